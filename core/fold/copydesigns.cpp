@@ -345,6 +345,22 @@ bool mirrorfoldedcopy(zdoc_tag* doc, zfolddesign* original, zfolddesign* copy, c
     mirrorfacesecs(doc, original, copy, mx);
     finddessec(doc, copy);
     refindfacesecs(copy);
+    // The outline fill of a print, mirrored, would run clockwise: it is
+    // made again from the face's own outline.
+    for (zfoldface* f = copy->facelist; f != nullptr; f = f->next) {
+      std::vector<zitemtree*> fills;
+      foreachsectionentry(f->printitems, [&](zitemtree* e) {
+        if (isoutlinefill(e)) fills.push_back(e);
+      });
+      if (fills.empty()) continue;
+      for (zitemtree* e : fills) {
+        unlinktreenode(e);
+        ideletetree_impl(&e);
+      }
+      addoutlinefill(doc, f);
+    }
+    finddessec(doc, copy);
+    refindfacesecs(copy);
   }
   clearmsg();
   return true;

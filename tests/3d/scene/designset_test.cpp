@@ -226,6 +226,7 @@ TEST_F(SceneDesigns, AMirroredCartonIsItsMirrorImageWithItsFacesOutwards) {
   a->baseface = 1;
   // A print box on the second panel, left of its middle.
   printbox(a->facelist->next, 0, 20, 10, 40, 30);
+  addoutlinefill(doc_, a->facelist->next);
   select(a);
   // The mirror in the plane x = 5 across x, then 30 on: x -> 40 - x.
   state()->axisvec[0] = 1, state()->axisvec[1] = state()->axisvec[2] = 0;
@@ -287,6 +288,16 @@ TEST_F(SceneDesigns, AMirroredCartonIsItsMirrorImageWithItsFacesOutwards) {
   itemstartpt(box, &p);
   EXPECT_LE(p.x, -20 + 1e-3);
   EXPECT_GE(p.x, -40 - 1e-3);
+  // Its outline fill is made from its own outline, counter-clockwise.
+  std::vector<zitemtree*> fills;
+  foreachsectionentry(printed->printitems, [&](zitemtree* e) {
+    if (isoutlinefill(e)) fills.push_back(e);
+  });
+  ASSERT_EQ(fills.size(), 1u);
+  zitem* fill = nullptr;
+  gettreeitems(fills[0], &fill);
+  EXPECT_GT(calcchainarea(fill), 0);
+  EXPECT_LT(xrange(fill).second, 1e-3f);
   // Folding it again from its base face keeps it where it stands.
   std::vector<zmatrix3d> placed;
   for (const zfoldface* f = c->facelist; f != nullptr; f = f->next) placed.push_back(f->facetransform);
