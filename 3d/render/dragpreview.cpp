@@ -7,6 +7,7 @@
 #include "3d/scene/designset.h"
 #include "3d/scene/drag3d.h"
 #include "3d/scene/selection.h"
+#include "core/fold/editservices.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldtransform.h"
 #include "core/fold/toolrecords.h"
@@ -39,13 +40,13 @@ const zarraycopy* arraypreview(const zdoc_tag* doc) {
   return dragged ? a : nullptr;
 }
 
-// A mirror copy is made of placed models only; with a folded design
-// selected no copy would be made, so none is shown.
+// With a folded design selected that cannot be mirrored no copy would be
+// made, so none is shown.
 bool mirrorable(const zdoc_tag* doc) {
   bool any = false;
   for (const zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
     if (!design3dselected(doc->foldmodel, d)) continue;
-    if (d->model <= 0) return false;
+    if (d->model <= 0 && !mirrorablefolded(d)) return false;
     any = true;
   }
   return any;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "3d/edit/arrayrefresh.h"
@@ -10,6 +12,7 @@
 #include "3d/scene/drag3d.h"
 #include "3d/scene/selection.h"
 #include "core/fold/deletedesigns.h"
+#include "core/fold/editservices.h"
 #include "core/fold/designsecs.h"
 #include "core/fold/designmoves.h"
 #include "core/fold/foldorder.h"
@@ -117,8 +120,10 @@ namespace {
 // Copies the selected designs count times, each copy placed by place(i,
 // original, copy); one undo step, or with joinopen the step already open.
 // Nothing is made for a count the design list cannot take.
+// finish runs once the copies have their sections, inside the step.
 template <typename Place>
-std::vector<zfolddesign*> copyselectionby(zdoc_tag* doc, int count, Place place, bool joinopen = false) {
+std::vector<zfolddesign*> copyselectionby(zdoc_tag* doc, int count, Place place, bool joinopen = false,
+                                          const std::function<void()>& finish = nullptr) {
   std::vector<zfolddesign*> made;
   if (doc == nullptr || doc->foldmodel == nullptr || count < 1 || count > kMaxCopies3d) return made;
   z3dstate* s = doc->foldmodel;
@@ -142,6 +147,7 @@ std::vector<zfolddesign*> copyselectionby(zdoc_tag* doc, int count, Place place,
   // Every design owns a "D%d" section in list order; the numbering drops
   // to steps of 1 when steps of 10 would run out.
   adddesignsecs(doc, nullptr, oldcount, 1, static_cast<int>(made.size()));
+  if (finish) finish();
   recordgroups(doc, undo, oldcount);
   if (own) trim3dundo(doc);
   dropdragbitmap(doc);
@@ -216,16 +222,24 @@ int copyselection3d(zdoc_tag* doc, int count, float dx, float dy, float dz) {
 int mirrorselection3d(zdoc_tag* doc, float distance) {
   zmatrix3d mirror;
   if (!mirrorcopytransform(doc, distance, &mirror)) return 0;
-  // A folded design mirrored through its placement would stand inside
-  // out, and the fold model turns its faces back on the next fold: only
-  // placed models are mirrored.
+  // A folded design is mirrored through its flat design; one whose bends,
+  // curved folds, mates or glue have no mirror here is not copied at all.
   for (zfolddesign* d : selecteddesigns(doc->foldmodel))
-    if (d->model <= 0) {
+    if (d->model <= 0 && !mirrorablefolded(d)) {
       setmsg("MIRFLD");
       return 0;
     }
-  const std::vector<zfolddesign*> made =
-      copyselectionby(doc, 1, [&](int, zfolddesign*, zfolddesign* c) { mirrorsolid(doc, c, mirror); });
+  std::vector<std::pair<zfolddesign*, zfolddesign*>> folded;
+  const std::vector<zfolddesign*> made = copyselectionby(
+      doc, 1,
+      [&](int, zfolddesign* d, zfolddesign* c) {
+        if (c->model > 0) mirrorsolid(doc, c, mirror);
+        else folded.emplace_back(d, c);
+      },
+      false,
+      [&] {
+        for (const auto& [d, c] : folded) mirrorfoldedcopy(doc, d, c, mirror);
+      });
   selectcopies(doc, made);
   return static_cast<int>(made.size());
 }

@@ -23,8 +23,11 @@ int copyselection3d(zdoc_tag* doc, int count, float dx, float dy, float dz);
 struct zmatrix3d;
 bool mirrorcopytransform(const zdoc_tag* doc, float distance, zmatrix3d* out);
 // One mirrored copy of the selection, the distance along the axis on
-// (see above); the copy becomes the selection. Placed models only: with a
-// folded design selected nothing is copied and the message is "MIRFLD".
+// (see above); the copy becomes the selection. A placed model gets a
+// mirrored model, a folded design a mirrored flat design of its own. With
+// a folded design selected that cannot be mirrored (bends, curved folds,
+// mates, closures, tear pieces, glue) nothing is copied and the message is
+// "MIRFLD".
 int mirrorselection3d(zdoc_tag* doc, float distance);
 // The copies of the array copy tool's layout, copy i moved on by i times
 // the step along the axis; the selection stays. Returns the designs made.

@@ -11,7 +11,14 @@
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/measure3d.h"
+#include "core/fold/boardtexture.h"
 #include "core/fold/unfolded.h"
+#include "core/geom/itemends.h"
+#include "core/geom/transform.h"
+#include "core/mfg/loops.h"
+#include "core/model/sectioncopy.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectiontree.h"
 #include "core/model/doc.h"
 #include "core/lang/message.h"
 #include "core/model/itemlist.h"
@@ -169,6 +176,26 @@ void copyfoldangles(zfolddesign* from, zfolddesign* to) {
   }
 }
 
+zmatrix3d mirroredfaceplacement(const zmatrix3d& mirror, const zmatrix3d& placement) {
+  zmatrix3d t = placement;
+  for (int k = 0; k < 3; ++k) t.m[k] = -t.m[k];
+  return followedby(t, mirror);
+}
+
+void mirrorfoldlines(zfolddesign* design) {
+  if (design == nullptr) return;
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+    const float s[2] = {-f->end[0], f->end[1]}, e[2] = {-f->start[0], f->start[1]};
+    f->start[0] = s[0], f->start[1] = s[1];
+    f->end[0] = e[0], f->end[1] = e[1];
+    // The mirror of the direction, reversed.
+    f->direction[1] = -f->direction[1];
+    const float l[4] = {-f->line[2], f->line[3], -f->line[0], f->line[1]};
+    std::memcpy(f->line, l, sizeof l);
+    for (float* p : {f->middle, f->mid, f->refpoint}) p[0] = -p[0];
+  }
+}
+
 void refindfacesecs(zfolddesign* d) {
   if (d == nullptr) return;
   auto below = [](zitemtree* parent, const char* name) -> zitemtree* {
@@ -199,4 +226,142 @@ void sharemasterfacesecs(zfolddesign* copy) {
     f->backprintitems = g != nullptr ? g->backprintitems : nullptr;
     if (g != nullptr) g = g->next;
   }
+}
+
+bool mirrorablefolded(const zfolddesign* d) {
+  if (d == nullptr || d->model > 0 || d->vertexdata != nullptr || d->facelist == nullptr) return false;
+  if (d->mates != nullptr || d->matefolds != nullptr || d->closure != nullptr || d->gluegroup != nullptr) return false;
+  if (d->npieces > 0 || d->tearparts > 0 || d->edgefolds != nullptr || d->bentmode == 1) return false;
+  for (const zfoldface* f = d->facelist; f != nullptr; f = f->next)
+    if (f->kind != 0 || f->bendrecord != nullptr || f->facebend != nullptr || f->benddata != nullptr) return false;
+  for (const zfold* f = d->foldlist; f != nullptr; f = f->masterlink)
+    if (f->kind != 0 || f->shape != 0 || f->bend != nullptr || f->bendradius > 0.0f || f->curveface != nullptr)
+      return false;
+  return true;
+}
+
+namespace {
+
+// The items mirrored in x, the list reversed so that a loop keeps its turn
+// (outlines run counter-clockwise, lines in their fold's direction).
+void mirroritems(const ztransform_tag& mx, zitem** list) {
+  if (list == nullptr || *list == nullptr) return;
+  for (zitem* i = *list; i != nullptr; i = i->next) itranspitem_impl(&mx, i);
+  reverseitemlist(list);
+}
+
+// The outline as the face's section "OUTSIDE" keeps it: its lines and
+// Beziers, rule 14 but for the items to drop.
+zitem* outsideitems(const zitem* outline) {
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  for (const zitem* i = outline; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE && i->type != ITEM_BEZIER) continue;
+    zitem* c = icopyitem_impl(i);
+    zitemhdr* h = ashdr(c);
+    if (h->typecode != 99) h->typecode = 14;
+    appenditemtail(c, &head, &tail);
+  }
+  return head;
+}
+
+zitemtree* namedbelow(zitemtree* parent, const char* name) {
+  if (parent == nullptr) return nullptr;
+  zitemtree* n = findsubsection(parent, name);
+  clearmsg();
+  return n;
+}
+
+// A mirrored copy of the section joined below the parent.
+void joinmirrored(const ztransform_tag& mx, zitemtree* section, zitemtree* parent) {
+  if (section == nullptr || parent == nullptr) return;
+  zitemtree* copy = duplicatetree(section, &mx);
+  if (copy != nullptr) ijointree_impl(copy, parent);
+}
+
+// The copy's own face sections under its section: each face's outline
+// from its mirrored outline, its inside lines and both prints mirrored
+// copies of the original face's.
+void mirrorfacesecs(zdoc_tag* doc, zfolddesign* original, zfolddesign* copy, const ztransform_tag& mx) {
+  zitemtree* dsec = copy->facesection;
+  if (dsec == nullptr) return;
+  int k = 0;
+  const zfoldface* g = original->facelist;
+  for (zfoldface* f = copy->facelist; f != nullptr; f = f->next, g = g != nullptr ? g->next : nullptr) {
+    char name[16];
+    std::snprintf(name, sizeof name, "FACE%d", ++k);
+    zitemtree* fsec = addsubsection(doc, dsec, name, 10 * k, 0);
+    if (fsec == nullptr) continue;
+    zitemtree* out = addsubsection(doc, fsec, "OUTSIDE", 100, 0);
+    zitem* items = outsideitems(f->outlineitems);
+    zitemtree* tree = nullptr;
+    if (items != nullptr) treeadditems(doc, items, 1, &tree);
+    if (tree != nullptr && out != nullptr) ijointree_impl(tree, out);
+    if (g == nullptr) continue;
+    joinmirrored(mx, namedbelow(g->facesection, "INSIDE"), fsec);
+    joinmirrored(mx, g->printitems, fsec);
+    joinmirrored(mx, g->backprintitems, fsec);
+  }
+}
+
+}  // namespace
+
+bool mirrorfoldedcopy(zdoc_tag* doc, zfolddesign* original, zfolddesign* copy, const zmatrix3d& mirror) {
+  if (doc == nullptr || doc->foldmodel == nullptr || copy == nullptr || !mirrorablefolded(original)) return false;
+  ztransform_tag mx;
+  mirrorxtrans(&mx);
+  // Faces stand in the design's frame: the mirror is taken there.
+  const zmatrix3d local = followedby(followedby(copy->transform, mirror), inverse3d(copy->transform));
+  for (zfoldface* f = copy->facelist; f != nullptr; f = f->next) {
+    mirroritems(mx, &f->outlineitems);
+    f->facetransform = mirroredfaceplacement(local, f->facetransform);
+    // The display is made again from the mirrored outline.
+    f->outline2 = nullptr;
+  }
+  mirrorfoldlines(copy);
+  for (zfold* f = copy->foldlist; f != nullptr; f = f->masterlink) {
+    mirroritems(mx, &f->items);
+    mirroritems(mx, &f->items2);
+    mirroritems(mx, &f->items3);
+    mirroritems(mx, &f->drawnline);
+    f->frame = mirroredfaceplacement(local, f->frame);
+    // The loops along the fold's sides are found again from the faces.
+    for (zholesec*& l : f->sideloops) CleanUpHoleSecStruct_impl(&l);
+    f->sourceitem = nullptr;
+  }
+  copy->flatorigin[0] = -copy->flatorigin[0];
+  // The mirrored flat design is a design of its own: its own master, so
+  // that its textures come from its own mirrored print.
+  copy->masterp = copy;
+  int n = 0;
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
+    ++n;
+    if (d == copy) copy->designnumber = copy->master = n;
+  }
+  {
+    zcurrentdoc current(doc);
+    findunfoldedsec(doc);
+    finddessec(doc, copy);
+    mirrorfacesecs(doc, original, copy, mx);
+    finddessec(doc, copy);
+    refindfacesecs(copy);
+    // The outline fill of a print, mirrored, would run clockwise: it is
+    // made again from the face's own outline.
+    for (zfoldface* f = copy->facelist; f != nullptr; f = f->next) {
+      std::vector<zitemtree*> fills;
+      foreachsectionentry(f->printitems, [&](zitemtree* e) {
+        if (isoutlinefill(e)) fills.push_back(e);
+      });
+      if (fills.empty()) continue;
+      for (zitemtree* e : fills) {
+        unlinktreenode(e);
+        ideletetree_impl(&e);
+      }
+      addoutlinefill(doc, f);
+    }
+    finddessec(doc, copy);
+    refindfacesecs(copy);
+  }
+  clearmsg();
+  return true;
 }

@@ -24,6 +24,26 @@ zfolddesign* copyseldesigns(zdoc_tag* doc, const float offset[3], const zmatrix3
 // A copy of the design, not yet in any list: one more copy of its master,
 // with faces, folds, mates and bends of its own.
 zfolddesign* copydesignrecord(zdoc_tag* doc, zfolddesign* design, bool keepgroup);
+// The placement of a face of a design mirrored in its flat x: the 3D
+// mirror after the face's transform after x -> -x, a turn again (never a
+// reflection), so the fold model keeps it as it stands.
+zmatrix3d mirroredfaceplacement(const zmatrix3d& mirror, const zmatrix3d& placement);
+// Every fold line of the design mirrored in its flat x, its ends swapped:
+// the mirrored line runs the other way, so the faces keep their sides of
+// it and every fold angle folds the mirror image.
+void mirrorfoldlines(zfolddesign* design);
+// Whether the mirror image of the folded design can be made: its faces
+// are plain (no bends, stand-ins or solver meshes), its folds straight,
+// and it has no mates, closures, tear pieces or glue.
+bool mirrorablefolded(const zfolddesign* design);
+// Makes the copy, a fresh copy of the original already in the design list
+// with its own section "D%d", the original's mirror image in space under
+// the mirror: its flat design is mirrored in x (faces, folds, the face
+// sections with their print), it becomes its own master, and every face
+// placement T becomes mirror T (x -> -x), a turn, so its faces face
+// outwards and fold, save and reopen as any design's. False when the
+// original cannot be mirrored (nothing changed).
+bool mirrorfoldedcopy(zdoc_tag* doc, zfolddesign* original, zfolddesign* copy, const zmatrix3d& mirror);
 // The design's faces find FACE1, FACE2 ... of its section and their
 // OUTSIDE, PRINT and BACKPRINT again (none where missing): joining
 // sections rebuilds the nodes above them.

@@ -199,9 +199,15 @@ TEST_F(DragPreview, MirrorAndArrayDragsPlaceTheirCopies) {
   zfolddesign* d = scene();
   state()->axisvec[0] = 1, state()->axisvec[1] = state()->axisvec[2] = 0;
   state()->pickpt[0] = 200;
-  // A folded design cannot be mirrored: its mirror drag shows nothing.
+  // A folded design shows its mirror copy; one with a bent face cannot be
+  // mirrored, so its drag shows nothing.
   drag(4, 100);
+  EXPECT_EQ(dragcopycount(doc_), 1);
+  zfoldface* bent = d->facelist;
+  bent->bendrecord = static_cast<float*>(std::calloc(5, sizeof(float)));
   EXPECT_EQ(dragcopycount(doc_), 0);
+  std::free(bent->bendrecord);
+  bent->bendrecord = nullptr;
   // A placed model shows one copy, mirrored in x = 200 and 100 on.
   d->model = 1;
   ASSERT_EQ(dragcopycount(doc_), 1);

@@ -1,26 +1,35 @@
 // Changing the set of 3D designs: copies, deletion, grouping and moves of
 // the selection, each one undo step.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <algorithm>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../renderfixture.h"
+#include "3d/render/glcontext.h"
+#include "3d/render/renderstate.h"
 #include "3d/scene/designset.h"
 #include "3d/scene/levelling.h"
 #include "3d/scene/selection.h"
 #include "core/fold/deletedesigns.h"
+#include "core/fold/render3d.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/unfolded.h"
 #include "core/fold/helpers3d.h"
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
+#include "core/mfg/loops.h"
 #include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
 #include "core/model/work.h"
+#include "core/ws/wsrestore.h"
+#include "core/ws/wssave.h"
 
 namespace {
 
@@ -84,7 +93,7 @@ TEST_F(SceneDesigns, CopyByOffsetIsOneUndoStepAndBadCountsChangeNothing) {
     EXPECT_EQ(designcount(doc_), 2);
     EXPECT_EQ(undorecords3d(doc_), 1);
   }
-  // Along the move axis by steps; a folded design is never mirrored.
+  // Along the move axis by steps; a bent folded design is not mirrored.
   state()->axisvec[0] = 1;
   state()->axisvec[1] = state()->axisvec[2] = 0;
   state()->pickpt[0] = 0;
@@ -93,6 +102,8 @@ TEST_F(SceneDesigns, CopyByOffsetIsOneUndoStepAndBadCountsChangeNothing) {
   // The axis goes on with the first copy; a copy refused leaves it.
   EXPECT_NEAR(state()->pickpt[0], 50, 1e-4);
   const int steps = undorecords3d(doc_);
+  zfoldface* bent = nth(4)->facelist->next;
+  bent->bendrecord = static_cast<float*>(std::calloc(5, sizeof(float)));
   icopy3ddesigns_impl(1, 1, 50);
   EXPECT_EQ(designcount(doc_), 4);
   EXPECT_EQ(undorecords3d(doc_), steps);
@@ -171,6 +182,245 @@ TEST_F(SceneDesigns, AMirroredModelIsMirroredInXWithItsFacesOutwards) {
   state()->axisvec[0] = 0;
   EXPECT_EQ(mirrorselection3d(doc_, 0), 0);
   EXPECT_EQ(designcount(doc_), 1);
+  clearmsg();
+}
+
+namespace {
+
+zpt3 column(const zmatrix3d& t, int k) { return {t.m[3 * k], t.m[3 * k + 1], t.m[3 * k + 2]}; }
+
+float determinant(const zmatrix3d& m) {
+  const float* t = m.m;
+  return t[0] * (t[4] * t[8] - t[7] * t[5]) - t[3] * (t[1] * t[8] - t[7] * t[2]) + t[6] * (t[1] * t[5] - t[4] * t[2]);
+}
+
+// The x extent of a list of items.
+std::pair<float, float> xrange(const zitem* list) {
+  float lo = 1e30f, hi = -1e30f;
+  for (const zitem* i = list; i != nullptr; i = i->next) {
+    zcoord_tag a{}, b{};
+    itemstartpt(i, &a);
+    itemendpt(i, &b);
+    lo = std::min({lo, a.x, b.x});
+    hi = std::max({hi, a.x, b.x});
+  }
+  return {lo, hi};
+}
+
+zitem* firstitem(zitemtree* section) {
+  zitem* found = nullptr;
+  foreachsectionentry(section, [&](zitemtree* e) {
+    if (found == nullptr && e->kind == TREE_LEAF) found = e->item;
+  });
+  return found;
+}
+
+}  // namespace
+
+TEST_F(SceneDesigns, AMirroredCartonIsItsMirrorImageWithItsFacesOutwards) {
+  zfolddesign* a = carton();
+  zmatrix3d lift = kIdentity3d;
+  lift.m[9] = 12, lift.m[10] = -4, lift.m[11] = 3;
+  transformdesign(lift, a);
+  a->basefacep = a->facelist;
+  a->baseface = 1;
+  // A print box on the second panel, left of its middle.
+  printbox(a->facelist->next, 0, 20, 10, 40, 30);
+  addoutlinefill(doc_, a->facelist->next);
+  select(a);
+  // The mirror in the plane x = 5 across x, then 30 on: x -> 40 - x.
+  state()->axisvec[0] = 1, state()->axisvec[1] = state()->axisvec[2] = 0;
+  state()->pickpt[0] = 5;
+  setcurdoc(doc_);
+  icopy3ddesigns_impl(1, 1, 30);
+  ASSERT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  ASSERT_EQ(designcount(doc_), 2);
+  zfolddesign* c = nth(2);
+  EXPECT_TRUE(design3dselected(state(), c));
+  // Its own master, with its own flat design.
+  EXPECT_EQ(c->masterp, c);
+  EXPECT_EQ(c->model, 0);
+  auto mirrored = [](zpt3 p) { return zpt3{40 - p.x, p.y, p.z}; };
+  // The middle of the tube: the mean of its panels' middles.
+  auto centre = [](const zfolddesign* d) {
+    zpt3 sum{0, 0, 0};
+    int n = 0;
+    for (const zfoldface* f = d->facelist; f != nullptr; f = f->next, ++n) {
+      const auto [lo, hi] = xrange(f->outlineitems);
+      sum = vec3::add(sum, xformflatpt(0.5f * (lo + hi), 20, f->facetransform));
+    }
+    return vec3::mul(sum, 1.0f / static_cast<float>(n));
+  };
+  const zpt3 ca = centre(a), cc = centre(c);
+  const zfoldface* g = a->facelist;
+  int k = 1;
+  for (const zfoldface* f = c->facelist; f != nullptr; f = f->next, g = g->next, ++k) {
+    ASSERT_NE(g, nullptr);
+    // A turn, its flat point (-x, y) where the original's (x, y) is mirrored.
+    EXPECT_NEAR(determinant(f->facetransform), 1, 1e-4) << k;
+    const auto [lo, hi] = xrange(g->outlineitems);
+    const float x = 0.25f * lo + 0.75f * hi, y = 13;
+    EXPECT_LT(dist3d(xformflatpt(-x, y, f->facetransform), mirrored(xformflatpt(x, y, g->facetransform))), 1e-3f) << k;
+    // The normal is the original's mirrored, and faces away from the
+    // tube's middle as the original's does.
+    const zpt3 na = column(g->facetransform, 2), nc = column(f->facetransform, 2);
+    EXPECT_LT(dist3d(nc, {-na.x, na.y, na.z}), 1e-4f) << k;
+    const float outa = vec3::dot(vec3::sub(xformflatpt(x, y, g->facetransform), ca), na);
+    const float outc = vec3::dot(vec3::sub(xformflatpt(-x, y, f->facetransform), cc), nc);
+    EXPECT_GT(outa * outc, 0) << k;
+    // The flat outline is mirrored in x and still runs counter-clockwise.
+    const auto [clo, chi] = xrange(f->outlineitems);
+    EXPECT_NEAR(clo, -hi, 1e-4) << k;
+    EXPECT_NEAR(chi, -lo, 1e-4) << k;
+    EXPECT_GT(calcchainarea(f->outlineitems), 0) << k;
+    EXPECT_NEAR(calcchainarea(f->outlineitems), calcchainarea(g->outlineitems), 1e-2) << k;
+    // Its sections are its own, the outline and print mirrored in them.
+    ASSERT_NE(f->outlinesection, nullptr) << k;
+    EXPECT_NE(f->outlinesection, g->outlinesection);
+  }
+  ASSERT_NE(c->facesection, nullptr);
+  zfoldface* printed = c->facelist->next;
+  ASSERT_NE(printed->printitems, nullptr);
+  EXPECT_NE(printed->printitems, a->facelist->next->printitems);
+  const zitem* box = firstitem(printed->printitems);
+  ASSERT_NE(box, nullptr);
+  zcoord_tag p{};
+  itemstartpt(box, &p);
+  EXPECT_LE(p.x, -20 + 1e-3);
+  EXPECT_GE(p.x, -40 - 1e-3);
+  // Its outline fill is made from its own outline, counter-clockwise.
+  std::vector<zitemtree*> fills;
+  foreachsectionentry(printed->printitems, [&](zitemtree* e) {
+    if (isoutlinefill(e)) fills.push_back(e);
+  });
+  ASSERT_EQ(fills.size(), 1u);
+  zitem* fill = nullptr;
+  gettreeitems(fills[0], &fill);
+  EXPECT_GT(calcchainarea(fill), 0);
+  EXPECT_LT(xrange(fill).second, 1e-3f);
+  // Folding it again from its base face keeps it where it stands.
+  std::vector<zmatrix3d> placed;
+  for (const zfoldface* f = c->facelist; f != nullptr; f = f->next) placed.push_back(f->facetransform);
+  for (zfoldface* f = c->facelist->next; f != nullptr; f = f->next) f->facetransform = kIdentity3d;
+  for (zfold* f = c->foldlist; f != nullptr; f = f->masterlink) calcft(doc_, c, f, true);
+  k = 0;
+  for (const zfoldface* f = c->facelist; f != nullptr; f = f->next, ++k)
+    for (int i = 0; i < 12; ++i) EXPECT_NEAR(f->facetransform.m[i], placed[static_cast<size_t>(k)].m[i], 1e-3f);
+  // One undo step takes it away and brings it back.
+  EXPECT_EQ(apply3dundo(0), 1);
+  EXPECT_EQ(designcount(doc_), 1);
+  clearmsg();
+  EXPECT_EQ(apply3dundo(1), 1);
+  ASSERT_EQ(designcount(doc_), 2);
+  EXPECT_EQ(nth(2)->masterp, nth(2));
+  EXPECT_NEAR(column(nth(2)->facelist->next->facetransform, 2).x, -column(a->facelist->next->facetransform, 2).x, 1e-4);
+  clearmsg();
+}
+
+TEST_F(SceneDesigns, AMirroredCartonIsSavedAndOpensAgainAsItStands) {
+  zfolddesign* a = carton();
+  a->basefacep = a->facelist;
+  a->baseface = 1;
+  select(a);
+  state()->axisvec[1] = 1, state()->axisvec[0] = state()->axisvec[2] = 0;
+  state()->pickpt[1] = -10;
+  setcurdoc(doc_);
+  icopy3ddesigns_impl(1, 1, 0);
+  ASSERT_EQ(designcount(doc_), 2);
+  zfolddesign* c = nth(2);
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("mirrored-" + std::to_string(::getpid()) + ".Q3D");
+  ASSERT_EQ(savedesignfile(doc_, file.string().c_str(), 0), 1) << std::string(gwork->messagecode, 6);
+  clearmsg();
+  zdoc_tag* again = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(again);
+  EXPECT_EQ(restoredesignfile(again, file.string().c_str()), 1) << std::string(gwork->messagecode, 6);
+  clearmsg();
+  setcurdoc(again);
+  rebuild3dstate();
+  clearmsg();
+  ASSERT_NE(again->foldmodel, nullptr);
+  zfolddesign* back = again->foldmodel->designlist != nullptr ? again->foldmodel->designlist->next : nullptr;
+  ASSERT_NE(back, nullptr);
+  // Its own master, its faces placed as they were (turns, not mirrors),
+  // each with its mirrored outline section.
+  EXPECT_EQ(back->masterp, back);
+  const zfoldface* g = c->facelist;
+  int k = 1;
+  for (const zfoldface* f = back->facelist; f != nullptr; f = f->next, g = g->next, ++k) {
+    ASSERT_NE(g, nullptr);
+    for (int i = 0; i < 12; ++i) EXPECT_NEAR(f->facetransform.m[i], g->facetransform.m[i], 1e-3f) << k << " " << i;
+    EXPECT_NEAR(determinant(f->facetransform), 1, 1e-4) << k;
+    ASSERT_NE(f->facesection, nullptr) << k;
+    const zitemtree* outside = findsubsection(f->facesection, "OUTSIDE");
+    ASSERT_NE(outside, nullptr) << k;
+    EXPECT_LT(outside->extent.xmax, 1e-3f) << k;
+    EXPECT_LT(outside->extent.xmin, -10) << k;
+  }
+  EXPECT_EQ(g, nullptr);
+  close3dcontextfor(again);
+  freedoc(again);
+  std::free(again);
+  setcurdoc(doc_);
+  std::filesystem::remove(file);
+  clearmsg();
+}
+
+TEST_F(SceneDesigns, AMirroredCartonShowsItsOutsideAsTheOriginalDoes) {
+  ensurecapabilities();
+  if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
+  // Red outside, blue inside (red in the low byte).
+  zfolddesign* a = tube({15, 100, 60, 100, 60}, 40, 1.5707964f, 0.5f, 0x000000E0u);
+  setmaterialfromcolour(&a->inside, 0x00E00000u, 0.0f);
+  a->basefacep = a->facelist;
+  a->baseface = 1;
+  select(a);
+  // Mirrored in x = 0, then 60 back: the copy stands left of the original.
+  state()->axisvec[0] = 1, state()->axisvec[1] = state()->axisvec[2] = 0;
+  setcurdoc(doc_);
+  icopy3ddesigns_impl(1, 1, -60);
+  ASSERT_EQ(designcount(doc_), 2);
+  freesellist(&state()->designselection);
+  refreshselstate3d(state());
+  for (zfolddesign* d = state()->designlist; d != nullptr; d = d->next) d->selected = 0;
+  // Seen along the mirror's plane, the copy's picture is the original's
+  // mirrored: its half of the window shows as much of the outside as the
+  // original's half does (drawn inside out, its outside would be culled).
+  window800();
+  view_->camera.azimuth = 0.0f;
+  view_->camera.elevation = 0.6f;
+  view_->fitstate = 1;
+  setcurview(view_);
+  const zpt3 pa = xformflatpt(60, 20, a->facelist->next->facetransform);
+  const float q[3] = {pa.x, pa.y, pa.z};
+  z3dcamera cam = view_->camera;
+  const auto frame = windowframe(doc_, view_, 800, 600);
+  cam = view_->camera;
+  float ax = 0, ay = 0;
+  project3dpoint(&cam, cam.view, q, &ax, &ay);
+  const qb::RasterDC& dc = *frame;
+  struct zside {
+    int red = 0, blue = 0;
+  } side[2];
+  std::vector<uint8_t> rgba(800 * 600 * 4);
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) {
+      const uint32_t c = dc.getpixel(x, y);
+      const int r = c & 0xFF, b = (c >> 16) & 0xFF;
+      uint8_t* p = &rgba[(static_cast<size_t>(y) * 800 + x) * 4];
+      p[0] = c & 0xFF, p[1] = (c >> 8) & 0xFF, p[2] = (c >> 16) & 0xFF, p[3] = 255;
+      zside& s = side[x < 400 ? 0 : 1];
+      if (r > b + 30) ++s.red;
+      else if (b > r + 30) ++s.blue;
+    }
+  writepngrgba(800, 600, -1, rgba.data(), (outdir() / "mirror-copy.png").string().c_str(), nullptr);
+  // The original stands on the right.
+  ASSERT_GT(ax, 400);
+  for (const zside& s : side) ASSERT_GT(s.red + s.blue, 2000);
+  const double share[2] = {side[0].red / double(side[0].red + side[0].blue),
+                           side[1].red / double(side[1].red + side[1].blue)};
+  EXPECT_NEAR(share[0], share[1], 0.05) << side[0].red << " " << side[0].blue << " / " << side[1].red << " "
+                                         << side[1].blue;
   clearmsg();
 }
 

@@ -1,7 +1,10 @@
 #include "core/fold/editservices.h"
 
+#include <cmath>
 #include <cstring>
+#include <vector>
 
+#include "core/fold/foldtransform.h"
 #include "core/fold/unfolded.h"
 #include "core/model/sectionpath.h"
 #include "foldfixture.h"
@@ -162,4 +165,47 @@ TEST_F(CopyDesignsTest, ADesignFreedWithItsSectionsLeavesTheTreeWhole) {
   freedesignlist(&a, 1);
   EXPECT_EQ(findsubsection(unfolded, "D1"), nullptr);
   EXPECT_EQ(findsubsection(unfolded, "D2"), b->facesection);
+}
+
+TEST_F(CopyDesignsTest, MirroredFoldLinesFoldTheMirrorImageWithTheSameAngles) {
+  // Three panels, the second fold's line drawn downwards, the first face
+  // stood up and turned.
+  zfolddesign* d = design({square(0, 0, 10), square(10, 0, 10), square(20, 0, 10)});
+  zfoldface* a = d->facelist;
+  fold(d, a, a->next, 10, 0, 10, 10, 1.2f);
+  fold(d, a->next, a->next->next, 20, 10, 20, 0, 2.0f);
+  const float c = std::cos(0.7f), s = std::sin(0.7f);
+  a->facetransform = {{c, s, 0, 0, 0, 1, s, -c, 0, 5, -3, 8}};
+  auto refold = [&] {
+    for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) calcft(doc_, d, f, true);
+  };
+  refold();
+  std::vector<zmatrix3d> was;
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) was.push_back(f->facetransform);
+  // The mirror in the plane through (4, 0, 0) across (1, 2, 2) / 3.
+  const float n[3] = {1 / 3.0f, 2 / 3.0f, 2 / 3.0f};
+  zmatrix3d m;
+  for (int col = 0; col < 3; ++col)
+    for (int row = 0; row < 3; ++row) m.m[col * 3 + row] = (row == col ? 1.0f : 0.0f) - 2 * n[row] * n[col];
+  for (int k = 0; k < 3; ++k) m.m[9 + k] = 8 * n[0] * n[k];
+  mirrorfoldlines(d);
+  a->facetransform = mirroredfaceplacement(m, was[0]);
+  for (zfoldface* f = a->next; f != nullptr; f = f->next) f->facetransform = kIdentity3d;
+  refold();
+  size_t k = 0;
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next, ++k) {
+    const zmatrix3d want = mirroredfaceplacement(m, was[k]);
+    const float* t = f->facetransform.m;
+    for (int i = 0; i < 12; ++i) EXPECT_NEAR(t[i], want.m[i], 1e-4f) << "face " << k << " entry " << i;
+    // A turn, so the face's outside is the mirror of the original's.
+    const float det = t[0] * (t[4] * t[8] - t[5] * t[7]) - t[3] * (t[1] * t[8] - t[2] * t[7]) +
+                      t[6] * (t[1] * t[5] - t[2] * t[4]);
+    EXPECT_NEAR(det, 1.0f, 1e-4f) << "face " << k;
+    // Every flat point lands on the mirror image of where it stood.
+    const zpt3 p = xformflatpt(-3, 7, f->facetransform), q = xformpt3d(xformflatpt(3, 7, was[k]), m);
+    EXPECT_NEAR(dist3d(p, q), 0, 1e-3f) << "face " << k;
+  }
+  EXPECT_FLOAT_EQ(d->foldlist->angle, 1.2f);
+  EXPECT_FLOAT_EQ(d->foldlist->start[0], -10);
+  EXPECT_FLOAT_EQ(d->foldlist->start[1], 10);
 }
