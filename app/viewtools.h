@@ -240,8 +240,9 @@ class CDragTool : public CTool {
   uint32_t GetMouseFlags() const { return mouseflags_; }
   void SetMouseFlags(uint32_t flags) { mouseflags_ = flags; }
   // Rewrites a pick of a free coordinate to the crossing of the view's
-  // alignment guides; false when there are not both.
-  bool AlignToGuides();
+  // alignment guides; false when there are not both. Tools that draw a
+  // direction may align it from their own anchor instead.
+  virtual bool AlignToGuides();
   // The hover pick of a move: whether a point of an item lies under the
   // cursor (it is then marked and taken as the cursor point).
   bool HoverSnap();

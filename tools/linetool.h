@@ -191,9 +191,6 @@ class CLineTool : public CDragPromptTool {
   int level_ = 0;
   CCoord start_, end_, enddevice_, drawnstart_, drawnend_;
   bool hasstart_ = false;
-  // The drag tool's wait for the start point, under the name the tools
-  // built on this one use.
-  bool& awaitstart_ = waitstart_;
   // Written by every build; never read before the first.
   bool offsetlockedfirst_ = false;
   int candidatecount_ = 0;

@@ -143,7 +143,7 @@ bool CMoveTool::Start(CCadView* view) {
   // is being put down.
   if (!CreatePrompts()) return false;
   const bool ok = CDragTool::Start(view);
-  awaitstart_ = false;
+  SetWaitingForStart(false);
   return ok;
 }
 
@@ -169,7 +169,7 @@ void CMoveTool::Restart() {
   valueat_ = kAngle;
   candidatecount_ = 0;
   hasstart_ = false;
-  awaitstart_ = false;
+  SetWaitingForStart(false);
   ResetPrompts();
   CDragPromptTool::current_ = PromptAt(kAngle);
   FreeDragItems();
@@ -251,9 +251,23 @@ void CMoveTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   PickPoint(v, flags, x, y, &pickup_, &pickuptext_);
   start_ = end_ = pickup_;
   hasstart_ = true;
-  awaitstart_ = false;
+  SetWaitingForStart(false);
   SetState(1);
   StartMoveDrag();
+}
+
+bool CMoveTool::PickAt(CGWnd* window, CCoord world, std::string* status) {
+  pickcursor_ = world;
+  return CConLineAO::PickAt(window, world, status);
+}
+
+bool CMoveTool::AlignToGuides() { return AlignDirectionFrom(pickup_); }
+
+bool CMoveTool::AlignDirectionFrom(CCoord anchor) {
+  CPrompt* prompt = InputPrompt();
+  if (window_ == nullptr || prompt == nullptr || prompt->GetLabelId() != 21467 || !prompt->IsEditable())
+    return CConLineAO::AlignToGuides();
+  return SnapToGuides(window_->WorldToDevice(pickcursor_), anchor, false);
 }
 
 void CMoveTool::PickPoint(CCadView* v, uint32_t flags, int x, int y, CCoord* point, std::string* text) {

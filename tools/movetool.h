@@ -67,8 +67,20 @@ class CMoveTool : public CConLineAO {
   const std::string& PickupText() const { return pickuptext_; }
   virtual int GetAssignToLayer() { return 0; }
   virtual void OnControlsChanged() {}
+  // Notes the cursor point of the pick for the direction's alignment.
+  bool PickAt(CGWnd* window, CCoord world, std::string* status) override;
+  // While the angle is typed or dragged, the direction from the pick-up
+  // point is aligned with the guides; otherwise the guides' crossing.
+  bool AlignToGuides() override;
 
  protected:
+  // The prompt taking input now (the line's, while the selection is put
+  // down).
+  virtual CPrompt* InputPrompt() { return PromptAt(valueat_); }
+  // With an editable angle prompt current, the alignment of the direction
+  // drawn from the anchor to the pick's cursor point; otherwise the drag
+  // tool's own.
+  bool AlignDirectionFrom(CCoord anchor);
   bool IsCopyTool() const { return GetId() == 25602; }
   virtual void SetState(int state);
   virtual void StartMoveDrag();
@@ -87,6 +99,8 @@ class CMoveTool : public CConLineAO {
   int state_ = 0;
   CCoord pickup_;
   std::string pickuptext_;
+  // Where the cursor was for the pick being made, before any snap.
+  CCoord pickcursor_;
   CDragInfo draginfo_;
   CCoord lastdrawn_{10000000.0f, 10000000.0f};
   zitem* dragitems_ = nullptr;
@@ -143,8 +157,15 @@ class CGenRotateTool : public CMoveTool {
   // Picks of the rotated items look only among the selected items.
   bool PicksInSelection() const { return pickinselection_; }
   bool PickAt(CGWnd* window, CCoord world, std::string* status) override;
+  // As the move's, the direction drawn from the fixed point.
+  bool AlignToGuides() override { return AlignDirectionFrom(about_); }
 
  protected:
+  // The angle's own prompt while the fixed point, the handle and the angle
+  // are asked for.
+  CPrompt* InputPrompt() override {
+    return state_ >= 2 && state_ <= 4 ? static_cast<CPrompt*>(&rotprompt_) : CMoveTool::InputPrompt();
+  }
   // The rotation by the angle expression; false when nothing ran.
   bool RunRotation(const std::string& angle);
   bool RunMove(const MoveValues& v) override;

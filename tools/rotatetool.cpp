@@ -241,7 +241,7 @@ void CGenRotateTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
       pickinselection_ = false;
       start_ = end_ = pickup_;
       hasstart_ = true;
-      awaitstart_ = false;
+      SetWaitingForStart(false);
       ctrl_ = false;
       SetState(1);
       StartMoveDrag();
@@ -323,6 +323,7 @@ bool CGenRotateTool::PickAt(CGWnd* window, CCoord world, std::string* status) {
   // Only the pick itself may set the alignment flag of the move.
   const bool used = alignused_;
   alignused_ = false;
+  pickcursor_ = world;
   bool aligned = false;
   bool picked = false;
   CCadView* view = GetCadView();

@@ -10,6 +10,8 @@
 #include "app/toolmgr.h"
 #include "app/viewselection.h"
 #include "core/model/selitems.h"
+#include "iface/draftaids.h"
+#include "iface/items.h"
 #include "app/mainframe.h"
 #include "tests/tools/toolsfixture.h"
 #include "platform/base/resources.h"
@@ -602,6 +604,56 @@ TEST_F(RotateTool, TheHandleSetsTheReferenceDirection) {
   ASSERT_EQ(rotor()->State(), 2);
   EXPECT_EQ(rotor()->ReferenceText().rfind("ang(", 0), 0u) << rotor()->ReferenceText();
   EXPECT_NEAR(rotor()->ReferenceAngle(), kPi / 2.0f, 1e-3f);
+}
+
+// While the angle is asked for, a pick's direction from the tool's anchor
+// (the move's pick-up point, the rotation's fixed point) is aligned with the
+// guides: along an axis it keeps the cursor though the guides cross
+// elsewhere. Any other prompt, or the rotation's fixed point, takes the
+// crossing as every drag tool does.
+TEST_F(RotateTool, TheAngleAlignsTheDirectionFromTheAnchorWithTheGuides) {
+  const struct {
+    int tool, state, prompt;  // the line's prompt current in the move
+    float x, y;
+    bool aligned;
+  } cases[] = {
+      {25526, 1, CLineTool::kAngle, 80.0f, 25.0f, false},   // level from the pick-up
+      {25526, 1, CLineTool::kAngle, 20.0f, 45.0f, false},   // upright from it
+      {25526, 1, CLineTool::kAngle, 58.1f, 37.0f, true},    // between two angle steps
+      {25526, 1, CLineTool::kLength, 80.0f, 25.0f, true},
+      {25527, 2, -1, 50.0f, 45.0f, false},                  // upright from the fixed point
+      {25527, 2, -1, 80.0f, 25.0f, false},                  // level from it
+      {25527, 2, -1, 36.6f, 46.1f, true},                   // between two angle steps
+      {25527, 3, -1, 50.0f, 45.0f, true},                   // the fixed point itself
+  };
+  const int switches = app_->IsAutoHorizVert();
+  app_->SetAutoHorizVert(1);
+  zview_tag* zv = view_->GetZView();
+  for (const auto& c : cases) {
+    const std::string row = std::to_string(c.tool) + " at " + std::to_string(c.x) + "," + std::to_string(c.y);
+    select("(:,1..2)");
+    ASSERT_TRUE(view_->SelectTool(c.tool));
+    if (c.tool == 25526) {
+      clickworld(20.0f, 25.0f);
+      tool()->SetCurrentPrompt(c.prompt);
+    } else if (c.state == 2) {
+      clickworld(50.0f, 25.0f);
+      clickworld(50.0f, 25.0f);
+    }
+    ASSERT_EQ(tool()->State(), c.state) << row;
+    ASSERT_TRUE(iAddDraftAssistGeom(zv, nullptr, {30.0f, 40.0f}, "END((:,1))"));
+    const zsize_tag window{0, 100, 0, 50};
+    zsize_tag box{};
+    ASSERT_GT(iGetAutoHorizVert(zv, &window, &box), 0);
+    std::string status;
+    tool()->PickAt(view_, CCoord(c.x, c.y), &status);
+    EXPECT_EQ(tool()->PointText().find("XORD") != std::string::npos, c.aligned) << row << " " << tool()->PointText();
+    if (c.aligned) EXPECT_EQ(tool()->GetSnapPoint().x, 30.0f) << row;
+    view_->GetToolMgr()->PopTool();
+    zitem* lines = iDeleteAutoHorizVert(zv);
+    if (lines != nullptr) idelitemlist(&lines);
+  }
+  app_->SetAutoHorizVert(switches);
 }
 
 }  // namespace
