@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "core/fold/creasegaps.h"
+#include "core/fold/designextent.h"
+#include "core/fold/designmoves.h"
 #include "core/fold/docsetup3d.h"
 #include "core/fold/extragroups.h"
 #include "core/fold/tearfinder.h"
@@ -1658,6 +1660,33 @@ struct zaddundo {
   zaddundo& operator=(const zaddundo&) = delete;
 };
 
+// Designs added to a scene that has some are set down beside them, as
+// designs brought in from another document are: the side of the new run
+// facing away from the view meets the point beside the scene on the view's
+// side, so the new designs stand clear of the old ones and in sight.
+namespace {
+float viewturnof(const zview_tag* view) {
+  const float a = view != nullptr ? view->camera.azimuth : 0.0f;
+  return std::isfinite(a) ? a : 0.0f;
+}
+
+void scenesidepoint(zdoc_tag* doc3d, const zview_tag* view, float point[3]) {
+  alldesignssidepoint(doc3d, viewturnof(view), point);
+  clearmsg();
+}
+
+void placenewdesigns(zdoc_tag* doc3d, const zview_tag* view, zfolddesign* first, const float point[3]) {
+  if (first == nullptr) return;
+  findallfacesecs(doc3d, first);
+  clearmsg();
+  float own[3];
+  designsidepoint(doc3d, viewturnof(view), first, nullptr, false, own);
+  const float dx = point[0] - own[0], dy = point[1] - own[1], dz = point[2] - own[2];
+  if (!std::isfinite(dx) || !std::isfinite(dy) || !std::isfinite(dz)) return;
+  shiftdesigns(doc3d, first, dx, dy, dz);
+}
+}  // namespace
+
 // The designs of a preview are discarded with the step that added them.
 void droppreviewstep(z3dstate* s, const zfolddesign* pending) {
   if (s == nullptr || pending == nullptr || s->undoopen != 0 || s->undohead == nullptr) return;
@@ -1913,6 +1942,12 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
       built = buildsolid(doc3d, design, view2d, solidvalue, code);
     }
     if (built != nullptr) s->newdesigns = built;
+    if (built != nullptr && *code == 0 && haddesigns) {
+      // A solid is placed by the scene as it stands with the solid in it.
+      float point[3];
+      scenesidepoint(doc3d, view3d, point);
+      placenewdesigns(doc3d, view3d, built, point);
+    }
     if (err24 == nullptr) idelitemlist_impl(errors);
     idelitemlist_impl(&localerrors);
     if (*code == 0) undo.keep(built);
@@ -1951,6 +1986,9 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
                                side.m21, side.m22};
     assigndesignnumbers(design, pieces, place);
   }
+  // Where the designs there before stand, taken before any new one joins.
+  float scenepoint[3] = {0, 0, 0};
+  if (haddesigns) scenesidepoint(doc3d, view3d, scenepoint);
   zfolddesign* first = nullptr;
   // The tear lists of the designs, for the piece finder.
   std::vector<std::pair<zfolddesign*, zitem*>> tearlists;
@@ -2094,6 +2132,7 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
     int drawflute = 0;
     if (showflute(d, &drawflute)) s->thickflag = 1;
   }
+  if (haddesigns) placenewdesigns(doc3d, view3d, first, scenepoint);
   linkmasterdesigns(doc3d);
   numberfolds(doc3d);
   if (first != nullptr) {

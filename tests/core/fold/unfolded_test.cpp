@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/fold/boardtexture.h"
+#include "core/fold/designextent.h"
 #include "core/graphics/images.h"
 #include "core/fold/docsetup3d.h"
 #include "core/fold/foldchanges.h"
@@ -630,6 +631,50 @@ TEST_F(Unfolded, DesignsAddedBesideOthersCanBeTakenBack) {
   EXPECT_EQ(convert(), nullptr);
   EXPECT_EQ(undorecords3d(doc_), 1);
   EXPECT_EQ(s->undoopen, 0);
+}
+
+TEST_F(Unfolded, DesignsAddedBesideOthersStandClearOfThemOnTheViewersSide) {
+  // The old design is 100 x 100; the new one, drawn far off at 60 x 40, is
+  // set down beside it: centred on it across the view, on the view's side
+  // of it with a gap of a twentieth of both sizes, on the same floor.
+  auto extent = [&](zfolddesign* d, float* e) {
+    designextent3d(doc_, d, d, true, nullptr, &e[0], &e[1], &e[2], &e[3], &e[4], &e[5]);
+  };
+  box(0, 0, 100, 100);
+  zfolddesign* old = convert();
+  ASSERT_NE(old, nullptr);
+  foldstate(doc_)->newdesigns = nullptr;
+  float o[6];
+  extent(old, o);
+  // The first design of a document stays where its flat design put it.
+  ASSERT_NEAR(o[0], 0.0f, 0.01f);
+  ASSERT_NEAR(o[4], 100.0f, 0.01f);
+  struct Case {
+    float azimuth;
+    int along, across;  // the axis the view runs along, the one across it
+  };
+  for (const Case c : {Case{0.0f, 1, 0}, Case{1.5707964f, 0, 1}}) {
+    SCOPED_TRACE(c.azimuth);
+    newflat();
+    box(500, 700, 60, 40);
+    zview_tag* view = static_cast<zview_tag*>(std::calloc(1, sizeof(zview_tag)));
+    view->camera.azimuth = c.azimuth;
+    float settings[4] = {1.5625f, 3.5625f, 8.0f, 0.5f};
+    zfolddesign* d = iaddunfolded_impl(doc_, view, nullptr, 1, 0, flat_, 0, 0, 0.0f, settings, &code_, &errors_,
+                                       &err24_, &err3_, nullptr, nullptr);
+    std::free(view);
+    ASSERT_NE(d, nullptr);
+    float e[6];
+    extent(d, e);
+    const float size = e[3 + c.along] - e[c.along], oldsize = o[3 + c.along] - o[c.along];
+    EXPECT_NEAR(o[c.along] - e[3 + c.along], 0.05f * (size + oldsize), 0.01f);
+    EXPECT_NEAR(e[c.across] + e[3 + c.across], o[c.across] + o[3 + c.across], 0.01f);
+    EXPECT_NEAR(e[2], o[2], 0.01f);
+    // The old design stays where it was.
+    float again[6];
+    extent(old, again);
+    for (int k = 0; k < 6; ++k) EXPECT_FLOAT_EQ(again[k], o[k]);
+  }
 }
 
 TEST_F(Unfolded, VeryManySeparateChainsAreRefusedWhenStrict) {
