@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "../renderfixture.h"
+#include "3d/render/camera.h"
 #include "3d/render/pipeline.h"
 #include "3d/render/renderstate.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/wireframe.h"
+#include "core/fold/camera3d.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/matrix3d.h"
 #include "core/fold/render3d.h"
@@ -263,6 +265,50 @@ TEST(RenderWireFrame, ThickFaceBoardLines) {
   bad.mesh.nvertices = 4;
   thickwirelines(&bad.node, kIdentity3d, nullptr, &outline, &creases);
   EXPECT_TRUE(outline.empty() && creases.empty());
+}
+
+// A round board (64 smooth corners) shows its thickness only where its rim
+// turns away from the eye: two lines seen from the side, none from above,
+// none without a camera; they reach a little past both surfaces.
+TEST(RenderWireFrame, ThickRimOnlyAtTheSilhouette) {
+  std::vector<std::pair<float, float>> rim;
+  std::vector<int> walls;
+  for (int k = 0; k < 64; ++k) {
+    const double a = 2 * 3.14159265358979 * k / 64;
+    rim.emplace_back(static_cast<float>(50 * std::cos(a)), static_cast<float>(50 * std::sin(a)));
+    walls.push_back(k);
+  }
+  thickface f(rim, walls);
+  auto camera = [](float elevation) {
+    z3dcamera c;
+    resetcamera3d(&c);
+    c.words[0] = 400, c.words[1] = 300;
+    c.perspective = 0;
+    c.distance = 500;
+    c.azimuth = 0;
+    c.roll = 0;
+    c.elevation = elevation;
+    c.eye[0] = 0;
+    c.eye[1] = -500 * std::cos(elevation);
+    c.eye[2] = 0.5f + 500 * std::sin(elevation);
+    setviewmatrix(&c);
+    return c;
+  };
+  std::vector<zwireline> outline, creases;
+  thickwirelines(&f.node, kIdentity3d, nullptr, &outline, &creases);
+  EXPECT_EQ(outline.size(), 128u);
+  EXPECT_TRUE(creases.empty());
+  const z3dcamera side = camera(0.0f);
+  thickwirelines(&f.node, kIdentity3d, &side, &outline, &creases);
+  ASSERT_EQ(creases.size(), 2u);
+  for (const zwireline& l : creases) {
+    EXPECT_NEAR(std::fabs(l.a[0]), 50.0f, 1.0f) << l.a[1];
+    EXPECT_LT(l.a[2], 0.0f);
+    EXPECT_GT(l.b[2], 1.0f);
+  }
+  const z3dcamera above = camera(1.5707964f);
+  thickwirelines(&f.node, kIdentity3d, &above, &outline, &creases);
+  EXPECT_TRUE(creases.empty());
 }
 
 }  // namespace
