@@ -47,6 +47,8 @@ int gdrawkind = 0;
 
 bool usable(float v) { return std::isfinite(v) && std::fabs(v) < 1e20f; }
 
+}  // namespace
+
 // The face's node for the current pose, or none when the fold model cannot
 // make one (a range fault in a broken face leaves the face out).
 zfacenode* facenode(zdoc_tag* doc, zfolddesign* design, zfoldface* face) {
@@ -64,6 +66,8 @@ zfacenode* facenode(zdoc_tag* doc, zfolddesign* design, zfoldface* face) {
 zmatrix3d faceplacement(const zfolddesign* design, const zfoldface* face) {
   return followedby(face->facetransform, design->transform);
 }
+
+namespace {
 
 zpt3 at(const float* p) { return {p[0], p[1], p[2]}; }
 

@@ -15,6 +15,7 @@ struct zfolddesign;
 struct zfoldface;
 struct z3dcamera;
 struct zfoldmaterial;
+struct zfacenode;
 
 // Every vertex of the design's faces in world coordinates.
 void designpoints3d(zdoc_tag* doc, zfolddesign* design, const std::function<void(const float[3])>& fn);
@@ -123,6 +124,11 @@ void resetlights(zdoc_tag* doc, const z3dcamera* camera);
 // A 3x4 placement as the model-view matrix in the rendering frame, after
 // the camera's.
 void loadmodelmatrix(const z3dcamera* camera, const float* placement);
+// The face's node for the current pose, or none when the fold model cannot
+// make one or its positions are unusable.
+zfacenode* facenode(zdoc_tag* doc, zfolddesign* design, zfoldface* face);
+// Where a face's own coordinates lie in the model.
+zmatrix3d faceplacement(const zfolddesign* design, const zfoldface* face);
 // The magenta of highlights and the grey of hidden designs shown.
 constexpr uint32_t kHighlightColour = 0xFF00FFu;
 constexpr uint32_t kHiddenColour = 0xBFBFBFu;

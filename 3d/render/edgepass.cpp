@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -48,20 +49,6 @@ bool pixelofworld(const z3dcamera* camera, const float world[3], float out[2]) {
   z3dcamera c = *camera;
   viewtopixel3d(&c, v, &out[0], &out[1]);
   return std::isfinite(out[0]) && std::isfinite(out[1]) && (!camera->perspective || v[1] > 0.0f);
-}
-
-bool pixelof(const z3dcamera* camera, const zfolddesign* d, zfoldface* face, float x, float y, float out[2],
-             float world[3]) {
-  const float p[2] = {x, y};
-  zpt3 q, n;
-  try {
-    getfacepoint3d(const_cast<zfolddesign*>(d), face, p, &q, &n);
-  } catch (...) {
-    return false;
-  }
-  q = xformpt3d(q, d->transform);
-  world[0] = q.x, world[1] = q.y, world[2] = q.z;
-  return pixelofworld(camera, world, out);
 }
 
 // Lines in the given order become chains: a line whose projected start
@@ -179,25 +166,25 @@ void edgepassbegintile(int tile) {
 
 void drawedgepassface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zfoldface* face) {
   if (doc == nullptr || doc->foldmodel == nullptr || camera == nullptr || d == nullptr || face == nullptr) return;
-  zitem* outline = nullptr;
-  zitem* creases = nullptr;
-  wireframelists(face, doc->foldmodel->creasepink != 0, &outline, &creases);
+  std::vector<zwireline> outline, creases;
+  wireframefacelines(doc, camera, d, face, &outline, &creases);
+  // Fold lines shown are found first, so that an outline running along
+  // one does not take its pixels.
+  const bool foldsfirst = doc->foldmodel->creasepink != 0;
   std::vector<edgechain> chains;
-  for (int layer = 0; layer < 2; ++layer) {
+  for (const std::vector<zwireline>* layer : {foldsfirst ? &creases : &outline, foldsfirst ? &outline : &creases}) {
     bool open = false;
-    for (const zitem* i = layer == 0 ? outline : creases; i != nullptr; i = i->next) {
-      const zgeomline& g = static_cast<const zlineitem*>(i)->geom;
+    for (const zwireline& l : *layer) {
       edgeseg s;
-      if (!pixelof(camera, d, face, g.startx, g.starty, s.a, s.wa) ||
-          !pixelof(camera, d, face, g.endx, g.endy, s.b, s.wb)) {
+      std::copy(l.a, l.a + 3, s.wa);
+      std::copy(l.b, l.b + 3, s.wb);
+      if (!pixelofworld(camera, s.wa, s.a) || !pixelofworld(camera, s.wb, s.b)) {
         open = false;
         continue;
       }
       addtochains(&chains, &open, s);
     }
   }
-  idelitemlist_impl(&outline);
-  idelitemlist_impl(&creases);
   drawchains(camera, chains);
 }
 

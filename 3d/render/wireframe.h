@@ -12,15 +12,39 @@ struct zfolddesign;
 struct zfoldface;
 struct zitem;
 struct zmatrix3d;
+struct zfacenode;
 
 // The plot colour of a line's rule type in the view (0x00BBGGRR); one equal
 // to the camera's background becomes black on white, else white.
 uint32_t wirelinecolour(zview_tag* view, const zitem* line);
+uint32_t wirerulecolour(zview_tag* view, int rule);
 // The outline and fold lines of a face as drawn: outline items without the
 // rule types that are not drawn (99, 101, 102), curves cut into straight
 // pieces of at most 4; with fold lines shown, fold types go to the second
 // list. Both lists are the caller's (free them).
 void wireframelists(const zfoldface* face, bool foldlinesshown, zitem** outline, zitem** creases);
+// A line of a thick face's wire frame, its ends in the world, with the rule
+// type it is drawn in.
+struct zwireline {
+  float a[3], b[3];
+  int16_t type;
+};
+// Whether a face is drawn with its board's thickness: the thickness shown,
+// a caliper over 0.1 and a mesh made with both surfaces.
+bool thickwireface(const zdoc_tag* doc, const zfolddesign* design, const zfacenode* node);
+// The lines of a thick face at its placement: each board edge on both
+// surfaces into the outline; into the creases first the thickness lines
+// at the corners (rule 1) between consecutive board edges: always at a
+// real corner, at a smooth one only with a camera where the corner is a
+// silhouette, lengthened and moved off the board a little so the depth
+// test keeps it; then every crease on both surfaces in its rule type.
+void thickwirelines(const zfacenode* node, const zmatrix3d& place, const z3dcamera* camera,
+                    std::vector<zwireline>* outline, std::vector<zwireline>* creases);
+// The lines a face is drawn with as a wire frame, ends in the world: the
+// thick face's board lines, else its outline and fold lines placed on the
+// face. True when they are the thick face's.
+bool wireframefacelines(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* design, zfoldface* face,
+                        std::vector<zwireline>* outline, std::vector<zwireline>* creases);
 // Draws one face, through a drag's transform when one is given; without a
 // view nothing is drawn.
 void drawWireFrameFace(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, zfolddesign* design,
