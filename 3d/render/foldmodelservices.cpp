@@ -41,11 +41,6 @@
 
 namespace {
 constexpr double kSquareAngle = 0.0541052;  // 3.1 degrees
-
-float viewturn(const zview_tag* view) {
-  const float a = view != nullptr ? view->camera.azimuth : 0.0f;
-  return std::isfinite(a) ? a : 0.0f;
-}
 }  // namespace
 
 void setfoldviewdefaults(zdoc_tag* doc) {
@@ -178,7 +173,7 @@ int brightestchannel(uint32_t colour) {
 bool designsreferencepoint(zdoc_tag* doc, zview_tag* view, float point[3]) {
   point[0] = point[1] = point[2] = 0.0f;
   if (doc == nullptr || doc->foldmodel == nullptr || doc->foldmodel->designlist == nullptr) return false;
-  alldesignssidepoint(doc, viewturn(view), point);
+  alldesignssidepoint(doc, viewturnangle(view), point);
   return true;
 }
 
@@ -187,19 +182,14 @@ void placedesignsfrom(zdoc_tag* doc, zview_tag* view, zfolddesign* design, const
   findallfacesecs(doc, design);
   clearmsg();
   if (keep || point == nullptr) return;
-  // The run's side facing away from the view's side point meets it.
-  float own[3];
-  designsidepoint(doc, viewturn(view), design, nullptr, false, own);
-  const float dx = point[0] - own[0], dy = point[1] - own[1], dz = point[2] - own[2];
-  if (!std::isfinite(dx) || !std::isfinite(dy) || !std::isfinite(dz)) return;
-  shiftdesigns(doc, design, dx, dy, dz);
+  placedesignsbeside(doc, view, design, point);
 }
 
 void placedesignsafter(zdoc_tag* doc, zfolddesign* design) {
   if (doc == nullptr || doc->foldmodel == nullptr || design == nullptr || design->next == nullptr) return;
   zview_tag* view = getcurview();
   float point[3];
-  designsidepoint(doc, viewturn(view), doc->foldmodel->designlist, design, true, point);
+  designsidepoint(doc, viewturnangle(view), doc->foldmodel->designlist, design, true, point);
   placedesignsfrom(doc, view, design->next, point, false);
 }
 

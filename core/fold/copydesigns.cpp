@@ -250,21 +250,6 @@ void mirroritems(const ztransform_tag& mx, zitem** list) {
   reverseitemlist(list);
 }
 
-// The outline as the face's section "OUTSIDE" keeps it: its lines and
-// Beziers, rule 14 but for the items to drop.
-zitem* outsideitems(const zitem* outline) {
-  zitem* head = nullptr;
-  zitem* tail = nullptr;
-  for (const zitem* i = outline; i != nullptr; i = i->next) {
-    if (i->type != ITEM_LINE && i->type != ITEM_BEZIER) continue;
-    zitem* c = icopyitem_impl(i);
-    zitemhdr* h = ashdr(c);
-    if (h->typecode != 99) h->typecode = 14;
-    appenditemtail(c, &head, &tail);
-  }
-  return head;
-}
-
 zitemtree* namedbelow(zitemtree* parent, const char* name) {
   if (parent == nullptr) return nullptr;
   zitemtree* n = findsubsection(parent, name);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/fold/camera3d.h"
+#include "core/fold/designmoves.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/unfolded.h"
@@ -13,6 +14,7 @@
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
+#include "core/model/view.h"
 
 namespace {
 
@@ -191,4 +193,18 @@ void designfaceextent(const zfolddesign* design, zsize_tag* extent) {
       itemlistextent(f->outlineitems, &e);
     if (e.xmin <= e.xmax) unionextent(&e, extent);
   }
+}
+
+float viewturnangle(const zview_tag* view) {
+  const float a = view != nullptr ? view->camera.azimuth : 0.0f;
+  return std::isfinite(a) ? a : 0.0f;
+}
+
+void placedesignsbeside(zdoc_tag* doc, const zview_tag* view, zfolddesign* first, const float point[3]) {
+  if (doc == nullptr || first == nullptr || point == nullptr) return;
+  float own[3];
+  designsidepoint(doc, viewturnangle(view), first, nullptr, false, own);
+  const float dx = point[0] - own[0], dy = point[1] - own[1], dz = point[2] - own[2];
+  if (!std::isfinite(dx) || !std::isfinite(dy) || !std::isfinite(dz)) return;
+  shiftdesigns(doc, first, dx, dy, dz);
 }

@@ -19,6 +19,15 @@ void designsidepoint(zdoc_tag* doc, float turnangle, zfolddesign* design, zfoldd
                      float point[3]);
 // The side point of every design of the document, the view's flip set.
 void alldesignssidepoint(zdoc_tag* doc, float turnangle, float point[3]);
+struct zview_tag;
+// The view's turn about the upright: 0 without a view or for a value that is
+// not a number.
+float viewturnangle(const zview_tag* view);
+// Designs added to a scene that has some are set down beside them: the side
+// of the run from first on that faces away from the view meets the point
+// beside the scene, so the new designs stand clear of the old ones and in
+// sight. The run's face sections must be found first.
+void placedesignsbeside(zdoc_tag* doc, const zview_tag* view, zfolddesign* first, const float point[3]);
 struct zsize_tag;
 // The flat extent of the design's faces (their outline sections, or their
 // outlines); empty (1e11, -1e11) without faces.

@@ -1660,18 +1660,11 @@ struct zaddundo {
   zaddundo& operator=(const zaddundo&) = delete;
 };
 
-// Designs added to a scene that has some are set down beside them, as
-// designs brought in from another document are: the side of the new run
-// facing away from the view meets the point beside the scene on the view's
-// side, so the new designs stand clear of the old ones and in sight.
+// New designs are set down beside those already in the scene, as designs
+// brought in from another document are.
 namespace {
-float viewturnof(const zview_tag* view) {
-  const float a = view != nullptr ? view->camera.azimuth : 0.0f;
-  return std::isfinite(a) ? a : 0.0f;
-}
-
 void scenesidepoint(zdoc_tag* doc3d, const zview_tag* view, float point[3]) {
-  alldesignssidepoint(doc3d, viewturnof(view), point);
+  alldesignssidepoint(doc3d, viewturnangle(view), point);
   clearmsg();
 }
 
@@ -1679,11 +1672,7 @@ void placenewdesigns(zdoc_tag* doc3d, const zview_tag* view, zfolddesign* first,
   if (first == nullptr) return;
   findallfacesecs(doc3d, first);
   clearmsg();
-  float own[3];
-  designsidepoint(doc3d, viewturnof(view), first, nullptr, false, own);
-  const float dx = point[0] - own[0], dy = point[1] - own[1], dz = point[2] - own[2];
-  if (!std::isfinite(dx) || !std::isfinite(dy) || !std::isfinite(dz)) return;
-  shiftdesigns(doc3d, first, dx, dy, dz);
+  placedesignsbeside(doc3d, view, first, point);
 }
 }  // namespace
 

@@ -115,6 +115,9 @@ bool adddessec(zdoc_tag* doc3d, zfolddesign* design);
 // number tells it from the fills laid on the face.
 constexpr int kOutlineFillNumber = 999;
 void addoutlinefill(zdoc_tag* doc3d, zfoldface* face);
+// Copies of an outline as a face's section "OUTSIDE" keeps it: its lines and
+// Beziers, rule 14 but for the items to drop.
+zitem* outsideitems(const zitem* outline);
 bool isoutlinefill(const zitemtree* node);
 // Lookups of the layout (positions from 1). The design's face section is
 // its facesection, the number of the design whose section it shows its

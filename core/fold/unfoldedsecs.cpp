@@ -44,10 +44,9 @@ void additems(zdoc_tag* doc, zitemtree* section, zitem* chain) {
   treeadditems(doc, chain, 1, &tree);
   if (tree != nullptr) ijointree_impl(tree, section);
 }
+}  // namespace
 
-// Copies of the outline as the section keeps it: rule 14 but for the items
-// to drop.
-zitem* outsidecopy(const zitem* outline) {
+zitem* outsideitems(const zitem* outline) {
   zitem* head = nullptr;
   zitem* tail = nullptr;
   for (const zitem* i = outline; i != nullptr; i = i->next) {
@@ -59,8 +58,6 @@ zitem* outsidecopy(const zitem* outline) {
   }
   return head;
 }
-
-}  // namespace
 
 int unfoldednumstep(zdoc_tag* doc3d) {
   const zitemtree* u = unfoldedsection(doc3d);
@@ -101,7 +98,7 @@ void addoutlinefill(zdoc_tag* doc3d, zfoldface* face) {
   char name[16];
   std::snprintf(name, sizeof name, "F%d", b);
   zitemtree* fill = addsubsection(doc3d, print, name, kOutlineFillNumber, 10);
-  additems(doc3d, fill, outsidecopy(face->outlineitems));
+  additems(doc3d, fill, outsideitems(face->outlineitems));
 }
 
 bool isoutlinefill(const zitemtree* node) {
@@ -146,7 +143,7 @@ bool adddessec(zdoc_tag* doc3d, zfolddesign* design) {
     refs.set(&f->facesection, fsec);
     f->multiloop = static_cast<int16_t>(checkfaceoutline(f->outlineitems));
     zitemtree* out = addsubsection(doc3d, fsec, "OUTSIDE", 100, 0);
-    additems(doc3d, out, outsidecopy(f->outlineitems));
+    additems(doc3d, out, outsideitems(f->outlineitems));
     refs.set(&f->outlinesection, out);
     if (f->insidelines != nullptr) {
       zitemtree* in = addsubsection(doc3d, fsec, "INSIDE", 200, 0);
