@@ -5,6 +5,7 @@
 #include "3d/render/pipeline.h"
 #include "core/fold/render3d.h"
 #include "core/model/work.h"
+#include "korvid/context.h"
 #include "korvid/startup.h"
 
 namespace {
@@ -21,10 +22,30 @@ class RenderEnvironment : public ::testing::Environment {
   }
 };
 
+// A test that makes its own view or document current and frees it would
+// leave the next test a dangling current one; each test gets back the pair
+// that was current when it started.
+class CurrentPairKeeper : public ::testing::EmptyTestEventListener {
+ public:
+  void OnTestStart(const ::testing::TestInfo&) override {
+    view_ = getcurview();
+    doc_ = getcurdoc();
+  }
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    setcurview(view_);
+    setcurdoc(doc_);
+  }
+
+ private:
+  zview_tag* view_ = nullptr;
+  zdoc_tag* doc_ = nullptr;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::AddGlobalTestEnvironment(new RenderEnvironment);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new CurrentPairKeeper);
   return RUN_ALL_TESTS();
 }
