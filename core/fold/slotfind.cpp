@@ -3,7 +3,9 @@
 #include <cmath>
 #include <vector>
 
+#include "core/fold/cornerreliefs.h"
 #include "core/fold/foldscene.h"
+#include "core/geom/mergechains.h"
 #include "core/geom/itemends.h"
 #include "core/mfg/loops.h"
 #include "core/model/extent.h"
@@ -130,7 +132,9 @@ bool slothole(const zitem* loop, zslotshape* out) {
 namespace {
 
 constexpr float kOnOtherFace = 0.1f;
-constexpr float kSin45 = 0.70710678f;   // the 45-degree turn
+// The turns that open and close a square notch and an angled one.
+const float kSin45 = std::sin(0.78453f), kCos45 = std::cos(0.78453f);
+const float kSin30 = std::sin(0.52273f), kCos30 = std::cos(0.52273f);
 constexpr float kLongEnough = 0.995f;
 constexpr float kBeyond = 1.995f;
 constexpr float kOnLine = 0.02f;
@@ -155,6 +159,12 @@ zedge edgeof(const zitem* i) {
   r.straight = i->type == ITEM_LINE && static_cast<const zlineitem*>(i)->geom.radius < 0.0f;
   r.cut = (i->type == ITEM_LINE || i->type == ITEM_BEZIER) && static_cast<const zitemhdr*>(i)->typecode == 1;
   return r;
+}
+
+int itemcount(const zitem* l) {
+  int n = 0;
+  for (; l != nullptr; l = l->next) ++n;
+  return n;
 }
 
 float cross(pt a, pt b) { return a.x * b.y - a.y * b.x; }
@@ -237,8 +247,11 @@ void findoutlineslots(zfolddesign* design, zfoldface* face, const zitem* outline
     const zedge& q = edges[k];
     if (!q.straight || q.length <= kLongEnough) continue;
     const zedge& first = edges[(k + 1) % n];
-    // A turn into the face of more than 45 degrees onto a cut opens the notch.
-    if (!first.cut || !(cross(q.d, first.d) > kSin45) || !(std::fabs(dot(q.d, first.d)) < kSin45)) continue;
+    // A turn into the face onto a cut opens a square notch; off a crease,
+    // a shallower turn opens an angled one.
+    const bool square = first.cut && cross(q.d, first.d) > kSin45 && std::fabs(dot(q.d, first.d)) < kCos45;
+    const bool angled = !square && !q.cut && cross(q.d, first.d) > kSin30 && std::fabs(dot(q.d, first.d)) < kCos30;
+    if (!square && !angled) continue;
     size_t j = (k + 1) % n;
     const zedge* closing = nullptr;
     std::vector<const zitem*> inner;
@@ -254,9 +267,11 @@ void findoutlineslots(zfolddesign* design, zfoldface* face, const zitem* outline
       inner.push_back(g.item);
     }
     if (closing == nullptr || inner.empty()) continue;
+    if (angled && closing->cut) continue;
     // The wall coming back out mirrors the one going in.
     const zedge& last = edges[(j + n - 1) % n];
-    if (!(cross(last.d, q.d) > kSin45) || !(std::fabs(dot(last.d, q.d)) < kSin45)) continue;
+    const float sine = square ? kSin45 : kSin30, cosine = square ? kCos45 : kCos30;
+    if (!(cross(last.d, q.d) > sine) || !(std::fabs(dot(last.d, q.d)) < cosine)) continue;
     zitem* piece = nullptr;
     zitem** tail = &piece;
     for (const zitem* i : inner) {
@@ -283,7 +298,7 @@ void findoutlineslots(zfolddesign* design, zfoldface* face, const zitem* outline
     ztabslot& e = table[(*count)++];
     e.design = design;
     e.face = face;
-    e.kind = 0;
+    e.kind = square ? 0 : 4;
     e.length = length;
     e.width = length;
     e.depth = depth;
@@ -315,25 +330,35 @@ void trimslotdepths(ztabslot* table, int count) {
 
 int findtabslotsonface(zfolddesign* design, zfoldface* face, int capacity, ztabslot* table) {
   if (face == nullptr || table == nullptr || capacity <= 0) return 0;
-  int items = 0;
-  for (const zitem* i = face->outlineitems; i != nullptr; i = i->next) ++items;
-  if (items < 8) return 0;
+  if (itemcount(face->outlineitems) < 8) return 0;
+  const float caliper = design != nullptr ? design->caliper() : 0.0f;
+  // The shapes are read with the corner reliefs closed, on copies.
+  zitem* outline = icopyitemlist_impl(face->outlineitems, nullptr);
+  closecornerreliefs(caliper, 0, &outline);
   int n = 0;
   for (const zholesec* h = face->loops; h != nullptr && n < capacity; h = h->next) {
+    zitem* hole = icopyitemlist_impl(h->items, nullptr);
+    closecornerreliefs(caliper, 0, &hole);
     zslotshape s{};
-    if (!slothole(h->items, &s)) continue;
-    ztabslot& e = table[n++];
-    e.design = design;
-    e.face = face;
-    e.kind = holeonotherface(design, face, h->items) ? 5 : 4;
-    e.length = s.length;
-    e.width = s.width;
-    e.depth = s.endwidth;
-    e.position[0] = s.centre[0];
-    e.position[1] = s.centre[1];
-    e.direction[0] = s.direction[0];
-    e.direction[1] = s.direction[1];
+    if (slothole(hole, &s)) {
+      ztabslot& e = table[n++];
+      e.design = design;
+      e.face = face;
+      e.kind = holeonotherface(design, face, hole) ? 5 : 4;
+      e.length = s.length;
+      e.width = s.width;
+      e.depth = s.endwidth;
+      e.position[0] = s.centre[0];
+      e.position[1] = s.centre[1];
+      e.direction[0] = s.direction[0];
+      e.direction[1] = s.direction[1];
+    }
+    idelitemlist_impl(&hole);
   }
-  findoutlineslots(design, face, face->outlineitems, capacity, &n, table);
+  if (itemcount(outline) >= 8) {
+    mergechainflag(outline, 0.005f, false);
+    findoutlineslots(design, face, outline, capacity, &n, table);
+  }
+  idelitemlist_impl(&outline);
   return n;
 }

@@ -7,7 +7,10 @@
 #include <cmath>
 #include <vector>
 
+#include "core/fold/cornerreliefs.h"
+#include "core/geom/itemends.h"
 #include "core/mfg/loops.h"
+#include "core/model/itemlist.h"
 #include "foldfixture.h"
 
 namespace {
@@ -136,6 +139,85 @@ TEST(SlotDepths, ASmallerNotchInTheMouthOfALargerEndsItsDepth) {
   t[1].position[0] = 9;
   trimslotdepths(t, 2);
   EXPECT_NEAR(t[0].depth, 10.0f, 1e-5f);
+}
+
+// The outline with rule types per item (1 cut, 2 crease).
+zitem* typedpolygon(const std::vector<zcoord_tag>& p, const std::vector<int>& types) {
+  zitem* head = polygon(p);
+  size_t k = 0;
+  for (zitem* i = head; i != nullptr; i = i->next) asline(i)->typecode = static_cast<int16_t>(types[k++]);
+  return head;
+}
+
+TEST_F(FaceSlots, AngledNotchOffACrease) {
+  // Walls at 40 degrees into the face: too shallow a turn for a square
+  // notch, enough for an angled one off a crease.
+  const float run = 5.0f / std::tan(40.0f * 3.14159265f / 180.0f);
+  const std::vector<zcoord_tag> pts = {{0, 0},  {15, 0}, {15 + run, 5}, {35 - run, 5},
+                                       {35, 0}, {50, 0}, {50, 40},      {0, 40}};
+  struct angledcase {
+    const char* name;
+    std::vector<int> types;
+    int count;
+  } cases[] = {
+      {"off a crease, closed by a crease", {2, 1, 1, 1, 2, 1, 1, 1}, 1},
+      {"off a cut", {1, 1, 1, 1, 1, 1, 1, 1}, 0},
+      {"closed by a cut", {2, 1, 1, 1, 1, 1, 1, 1}, 0},
+  };
+  for (const angledcase& c : cases) {
+    zfolddesign* d = design({typedpolygon(pts, c.types)});
+    ztabslot table[4] = {};
+    const int n = findtabslotsonface(d, d->facelist, 4, table);
+    ASSERT_EQ(n, c.count) << c.name;
+    if (n == 0) continue;
+    EXPECT_EQ(table[0].kind, 4);
+    EXPECT_NEAR(table[0].length, 20.0f, 1e-3f);
+    EXPECT_NEAR(table[0].depth, 5.0f - (d->caliper() - d->thickness2), 1e-3f);
+    EXPECT_NEAR(table[0].position[0], 25.0f, 1e-3f);
+  }
+}
+
+TEST(CornerReliefs, ShortItemsBetweenACutAndACreaseClose) {
+  struct reliefcase {
+    const char* name;
+    float caliper, relief;
+    int creasetype;
+    int removed;
+  } cases[] = {
+      {"short relief", 0.0f, 0.5f, 2, 1},
+      {"longer than the least limit", 0.0f, 1.0f, 2, 0},
+      {"a thick board's limit", 1.0f, 1.0f, 2, 1},
+      {"between two cuts", 0.0f, 0.5f, 1, 0},
+  };
+  for (const reliefcase& c : cases) {
+    // The crease along the bottom ends short of the cut going up; the
+    // relief steps across between them.
+    const float x = 10.0f + 0.6f * c.relief, y = 0.8f * c.relief;
+    zitem* loop = typedpolygon({{0, 0}, {10, 0}, {x, y}, {x, 10}, {0, 10}}, {c.creasetype, 1, 1, 1, 1});
+    EXPECT_EQ(closecornerreliefs(c.caliper, 0, &loop), c.removed) << c.name;
+    int items = 0;
+    for (zitem* i = loop; i != nullptr; i = i->next) ++items;
+    EXPECT_EQ(items, 5 - c.removed) << c.name;
+    if (c.removed == 1) {
+      // The crease and the cut now meet at the corner.
+      zcoord_tag s{}, e{};
+      zitem* keep = loop->next;
+      loop->next = nullptr;
+      chainends(loop, &s, &e);
+      loop->next = keep;
+      EXPECT_NEAR(e.x, x, 1e-4f) << c.name;
+      EXPECT_NEAR(e.y, 0.0f, 1e-4f) << c.name;
+      zcoord_tag s2{}, e2{};
+      zitem* up = loop->next;
+      zitem* after = up->next;
+      up->next = nullptr;
+      chainends(up, &s2, &e2);
+      up->next = after;
+      EXPECT_NEAR(s2.x, x, 1e-4f) << c.name;
+      EXPECT_NEAR(s2.y, 0.0f, 1e-4f) << c.name;
+    }
+    idelitemlist_impl(&loop);
+  }
 }
 
 }  // namespace
