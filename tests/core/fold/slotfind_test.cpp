@@ -97,6 +97,7 @@ struct notchcase {
   std::vector<zcoord_tag> outline;   // counter-clockwise
   int count;
   float length, depth, x, y;
+  int kind = 0;
 };
 
 TEST_F(FaceSlots, NotchesCutIntoTheOutline) {
@@ -104,7 +105,11 @@ TEST_F(FaceSlots, NotchesCutIntoTheOutline) {
       {"square notch", {{0, 0}, {15, 0}, {15, 5}, {25, 5}, {25, 0}, {40, 0}, {40, 40}, {0, 40}}, 1, 10, 5, 20, 0},
       {"too shallow", {{0, 0}, {15, 0}, {15, 0.5f}, {25, 0.5f}, {25, 0}, {40, 0}, {40, 40}, {0, 40}}, 0, 0, 0, 0, 0},
       {"a tab standing out", {{0, 0}, {15, 0}, {15, -5}, {25, -5}, {25, 0}, {40, 0}, {40, 40}, {0, 40}}, 0, 0, 0, 0, 0},
-      {"opening too narrow", {{0, 0}, {15, 0}, {15, 5}, {16.5f, 5}, {16.5f, 0}, {40, 0}, {40, 40}, {0, 40}}, 0, 0, 0, 0, 0},
+      // Too narrow to close as a square notch: deep enough to be one with
+      // parallel walls, placed at the middle of its mouth.
+      {"opening too narrow", {{0, 0}, {15, 0}, {15, 5}, {16.5f, 5}, {16.5f, 0}, {40, 0}, {40, 40}, {0, 40}}, 1, 5, 5, 15.75f, 0, 2},
+      {"narrow and shallow", {{0, 0}, {15, 0}, {15, 2.5f}, {16.5f, 2.5f}, {16.5f, 0}, {40, 0}, {40, 40}, {0, 40}}, 0, 0, 0, 0, 0},
+      {"parallel walls off a stepped edge", {{0, 0}, {15, 0}, {15, 12}, {19, 12}, {19, 2}, {40, 2}, {40, 40}, {0, 40}}, 1, 10, 10, 17, 2, 2},
   };
   for (const notchcase& c : cases)
     for (bool clockwise : {false, true}) {
@@ -117,12 +122,13 @@ TEST_F(FaceSlots, NotchesCutIntoTheOutline) {
       const int n = findtabslotsonface(d, d->facelist, 4, table);
       ASSERT_EQ(n, c.count) << c.name << (clockwise ? " clockwise" : "");
       if (n == 0) continue;
-      EXPECT_EQ(table[0].kind, 0) << c.name;
+      EXPECT_EQ(table[0].kind, c.kind) << c.name;
       EXPECT_NEAR(table[0].length, c.length, 1e-3f) << c.name;
       EXPECT_NEAR(table[0].depth, c.depth, 1e-3f) << c.name;
       EXPECT_NEAR(table[0].position[0], c.x, 1e-3f) << c.name;
       EXPECT_NEAR(table[0].position[1], c.y, 1e-3f) << c.name;
-      EXPECT_NEAR(table[0].direction[0], -1.0f, 1e-4f) << c.name;
+      // Back along the opening; across from the first wall to the second.
+      EXPECT_NEAR(table[0].direction[0], c.kind == 2 ? 1.0f : -1.0f, 1e-4f) << c.name;
     }
 }
 
