@@ -224,6 +224,64 @@ bool holeonotherface(const zfolddesign* design, const zfoldface* face, const zit
   return false;
 }
 
+// A tab standing in a square or angled notch (the last entry written,
+// opened by q) splits it: the notch ends at the tab's edge and the spaces
+// either side of the tab follow as notches of their own.
+void tabinnotch(const zedge& q, const std::vector<const zitem*>& inner, float wall, int capacity, int* count,
+                ztabslot* table) {
+  if (*count + 2 > capacity) return;
+  ztabslot& notch = table[*count - 1];
+  const pt o = q.e, u = q.d, in{-q.d.y, q.d.x};
+  auto along = [&](pt p) { return dot(u, {p.x - o.x, p.y - o.y}); };
+  auto level = [&](pt p) { return dot(in, {p.x - o.x, p.y - o.y}); };
+  std::vector<zedge> items;
+  for (const zitem* i : inner) items.push_back(edgeof(i));
+  if (items.size() < 3) return;
+  const float deepest = notch.depth + wall;
+  const float middle = notch.length / 2;
+  int edge = -1;
+  float best = 1e30f;
+  for (size_t k = 1; k + 1 < items.size(); ++k) {
+    const zedge& g = items[k];
+    const float h = level(g.s);
+    if (!g.straight || g.length <= kLongEnough || std::fabs(level(g.e) - h) > kSamePlace) continue;
+    if (!(h > kSamePlace && h < deepest - kLongEnough)) continue;
+    const float m = std::fabs((along(g.s) + along(g.e)) / 2 - middle);
+    if (m < best) {
+      best = m;
+      edge = static_cast<int>(k);
+    }
+  }
+  if (edge < 0) return;
+  const float t = level(items[static_cast<size_t>(edge)].s);
+  struct space {
+    float lo = 1e30f, hi = -1e30f, deep = -1e30f;
+  } sides[2];
+  for (size_t k = 0; k < items.size(); ++k) {
+    if (static_cast<int>(k) == edge) continue;
+    space& sp = sides[static_cast<int>(k) < edge ? 0 : 1];
+    for (const pt& p : {items[k].s, items[k].e}) {
+      sp.lo = std::min(sp.lo, along(p));
+      sp.hi = std::max(sp.hi, along(p));
+      sp.deep = std::max(sp.deep, level(p));
+    }
+  }
+  for (const space& sp : sides)
+    if (!(sp.deep > t + kLongEnough) || !(sp.hi - sp.lo > kBeyond)) return;
+  notch.depth = t - wall;
+  const ztabslot base = notch;
+  for (const space& sp : sides) {
+    ztabslot& e = table[(*count)++];
+    e = base;
+    e.kind = 0;
+    e.length = e.width = sp.hi - sp.lo;
+    e.depth = sp.deep - t;
+    const float a = (sp.lo + sp.hi) / 2;
+    e.position[0] = o.x + u.x * a + in.x * t;
+    e.position[1] = o.y + u.y * a + in.y * t;
+  }
+}
+
 struct zparallelnotch {
   pt start;     // the centre line's start, at the mouth
   pt across;    // unit, from the first wall towards the second
@@ -363,6 +421,7 @@ void findoutlineslots(zfolddesign* design, zfoldface* face, const zitem* outline
       e.position[1] = at.y;
       e.direction[0] = -q.d.x;
       e.direction[1] = -q.d.y;
+      tabinnotch(q, inner, wall, capacity, count, table);
     }();
     if (*count > before || *count >= capacity) continue;
     zparallelnotch p{};

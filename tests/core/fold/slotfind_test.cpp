@@ -226,4 +226,36 @@ TEST(CornerReliefs, ShortItemsBetweenACutAndACreaseClose) {
   }
 }
 
+TEST_F(FaceSlots, ATabInANotchSplitsItIntoTheSpacesBesideIt) {
+  // A 16 wide, 10 deep notch with a tab standing up to 4 from its mouth.
+  const std::vector<zcoord_tag> pts = {{0, 0},  {10, 0},  {10, 10}, {14, 10}, {14, 4}, {22, 4},
+                                       {22, 10}, {26, 10}, {26, 0},  {40, 0},  {40, 40}, {0, 40}};
+  for (int capacity : {4, 2}) {
+    zitem* cuts = polygon(pts);
+    for (zitem* i = cuts; i != nullptr; i = i->next) asline(i)->typecode = 1;
+    zfolddesign* d = design({cuts});
+    ztabslot table[4] = {};
+    const int n = findtabslotsonface(d, d->facelist, capacity, table);
+    if (capacity == 2) {
+      // No room for both spaces: the notch stays whole.
+      ASSERT_GE(n, 1);
+      EXPECT_NEAR(table[0].depth, 10.0f, 1e-3f);
+      continue;
+    }
+    ASSERT_EQ(n, 3);
+    EXPECT_NEAR(table[0].position[0], 18.0f, 1e-3f);
+    EXPECT_NEAR(table[0].length, 16.0f, 1e-3f);
+    EXPECT_NEAR(table[0].depth, 4.0f, 1e-3f);
+    const float xs[2] = {12, 24};
+    for (int k = 1; k < 3; ++k) {
+      EXPECT_EQ(table[k].kind, 0);
+      EXPECT_NEAR(table[k].width, 4.0f, 1e-3f);
+      EXPECT_NEAR(table[k].depth, 6.0f, 1e-3f);
+      EXPECT_NEAR(table[k].position[0], xs[k - 1], 1e-3f);
+      EXPECT_NEAR(table[k].position[1], 4.0f, 1e-3f);
+      EXPECT_NEAR(table[k].direction[0], -1.0f, 1e-4f);
+    }
+  }
+}
+
 }  // namespace
