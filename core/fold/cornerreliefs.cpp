@@ -15,14 +15,6 @@ bool cut(const zitem* i) {
   return (i->type == ITEM_LINE || i->type == ITEM_BEZIER) && static_cast<const zitemhdr*>(i)->typecode == 1;
 }
 
-void endsof(const zitem* i, zcoord_tag* s, zcoord_tag* e) {
-  zitem* m = const_cast<zitem*>(i);
-  zitem* keep = m->next;
-  m->next = nullptr;
-  chainends(m, s, e);
-  m->next = keep;
-}
-
 int count(const zitem* l) {
   int n = 0;
   for (; l != nullptr; l = l->next) ++n;
@@ -46,9 +38,9 @@ int closecornerreliefs(float caliper, int mode, zitem** loop) {
     zitem* prev = at(*loop, (k + n - 1) % n);
     zitem* next = at(*loop, (k + 1) % n);
     zcoord_tag ps{}, pe{}, s{}, e{}, ns{}, ne{};
-    endsof(prev, &ps, &pe);
-    endsof(item, &s, &e);
-    endsof(next, &ns, &ne);
+    itemends(prev, &ps, &pe);
+    itemends(item, &s, &e);
+    itemends(next, &ns, &ne);
     const float length = std::hypot(e.x - s.x, e.y - s.y);
     bool closed = false;
     if (length < limit && cut(prev) != cut(next) && straight(prev) && straight(next)) {

@@ -22,14 +22,6 @@ struct pt {
   float x, y;
 };
 
-void endsof(const zitem* i, zcoord_tag* s, zcoord_tag* e) {
-  zitem* m = const_cast<zitem*>(i);
-  zitem* keep = m->next;
-  m->next = nullptr;
-  chainends(m, s, e);
-  m->next = keep;
-}
-
 struct axisfit {
   bool ok = false;
   float span = 0.0f, width = 0.0f, endwidth = 0.0f;
@@ -85,7 +77,7 @@ bool slothole(const zitem* loop, zslotshape* out) {
   float xmin = 1e30f, xmax = -1e30f, ymin = 1e30f, ymax = -1e30f;
   for (const zitem* i = loop; i != nullptr; i = i->next) {
     zcoord_tag s{}, e{}, m{};
-    endsof(i, &s, &e);
+    itemends(i, &s, &e);
     igetmidpt_impl(i, &m);
     starts.push_back({s.x, s.y});
     mids.push_back({m.x, m.y});
@@ -157,7 +149,7 @@ zedge edgeof(const zitem* i) {
   zedge r{};
   r.item = i;
   zcoord_tag a{}, b{};
-  endsof(i, &a, &b);
+  itemends(i, &a, &b);
   r.s = {a.x, a.y};
   r.e = {b.x, b.y};
   r.length = std::hypot(b.x - a.x, b.y - a.y);

@@ -207,18 +207,11 @@ TEST(CornerReliefs, ShortItemsBetweenACutAndACreaseClose) {
     if (c.removed == 1) {
       // The crease and the cut now meet at the corner.
       zcoord_tag s{}, e{};
-      zitem* keep = loop->next;
-      loop->next = nullptr;
-      chainends(loop, &s, &e);
-      loop->next = keep;
+      itemends(loop, &s, &e);
       EXPECT_NEAR(e.x, x, 1e-4f) << c.name;
       EXPECT_NEAR(e.y, 0.0f, 1e-4f) << c.name;
       zcoord_tag s2{}, e2{};
-      zitem* up = loop->next;
-      zitem* after = up->next;
-      up->next = nullptr;
-      chainends(up, &s2, &e2);
-      up->next = after;
+      itemends(loop->next, &s2, &e2);
       EXPECT_NEAR(s2.x, x, 1e-4f) << c.name;
       EXPECT_NEAR(s2.y, 0.0f, 1e-4f) << c.name;
     }
