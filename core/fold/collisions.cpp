@@ -361,7 +361,7 @@ int collisiongutter(zdoc_tag* doc, float gutter) {
   }
   zintervallist* list = new zintervallist{};
   for (candidate& k : cands) {
-    k.tree = faceboxes(frame, k.design, k.face);
+    k.tree = faceboxes(doc, frame, k.design, k.face);
     if (k.tree == nullptr) continue;
     list->count = 0;
     list->gap = c->mergedist;

@@ -34,14 +34,6 @@ namespace {
 
 zfolddesign* masterof(zfolddesign* d) { return d->masterp != nullptr ? d->masterp : d; }
 
-void itemends(const zitem* i, zcoord_tag* s, zcoord_tag* e) {
-  zitem* m = const_cast<zitem*>(i);
-  zitem* keep = m->next;
-  m->next = nullptr;
-  chainends(m, s, e);
-  m->next = keep;
-}
-
 bool carriesfold(const zitem* loop) {
   for (const zitem* i = loop; i != nullptr; i = i->next)
     if ((i->type == ITEM_LINE || i->type == ITEM_BEZIER) && isfoldtype(static_cast<const zitemhdr*>(i)->typecode) != 0)

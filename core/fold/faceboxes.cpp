@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/fold/displaydata.h"
+#include "core/fold/docqueries3d.h"
 #include "core/fold/foldscene.h"
 #include "core/geom/itemends.h"
 #include "core/model/doc.h"
@@ -100,6 +102,61 @@ zboxtree* polygonnode(zpolyedge* outline, zpt3 normal, zpt3 first, float caliper
   std::memcpy(n->box, box, sizeof n->box);
   return n;
 }
+
+// One polygon of a mesh, its vertices already in the frame.
+zboxtree* meshpolygon(const std::vector<zpt3>& v, float caliper) {
+  if (v.size() < 3) return nullptr;
+  double area = 0.0;
+  for (size_t k = 0; k < v.size(); ++k) {
+    const zpt3& a = v[k];
+    const zpt3& b = v[(k + 1) % v.size()];
+    area += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+  }
+  zpt3 c[3] = {v[0], v[1], v[2]};
+  if (v.size() == 3 && area < 0.0) std::swap(c[1], c[2]);
+  zpt3 normal = vec3::cross(vec3::sub(c[1], c[0]), vec3::sub(c[2], c[0]));
+  if (vec3::dot(normal, normal) <= 0.0f) return nullptr;
+  float box[6];
+  emptybox(box);
+  for (const zpt3& p : v) grow(box, p);
+  zpolyedge* outline = nullptr;
+  if (v.size() > 3) {
+    zpolyedge** slot = &outline;
+    for (size_t k = 0; k < v.size(); ++k) {
+      const zpt3& a = v[k];
+      const zpt3& b = v[(k + 1) % v.size()];
+      *slot = new zpolyedge{{a.x, a.y}, {b.x, b.y}, a.z, b.z, nullptr};
+      slot = &(*slot)->next;
+    }
+    if (area < 0.0) reverseoutline3d(&outline);
+  }
+  zboxtree* n = polygonnode(outline, normal, c[0], caliper, box);
+  n->payload->corners[1] = c[1];
+  n->payload->corners[2] = c[2];
+  return n;
+}
+
+zboxtree* gathered(std::vector<zboxtree*>& leaves) {
+  return leaves.empty() ? nullptr : buildboxtree(leaves.data(), static_cast<int>(leaves.size()));
+}
+
+// The face's display node when it can be had: one already made, or one
+// made now through the document.
+zfacenode* facenode(zdoc_tag* doc, zfolddesign* d, zfoldface* face) {
+  if (face->curnode != nullptr || doc == nullptr) return face->curnode;
+  try {
+    return makeref(doc, d, face, 0);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+// Whether the face's mesh is drawn with both surfaces and so has walls.
+bool drawnthick(const zdoc_tag* doc, const zfolddesign* d) {
+  return doc != nullptr && doc->foldmodel != nullptr && doc->foldmodel->thickflag != 0 && d->caliper() > 0.1f;
+}
+
+constexpr int kWallPolygon = 2;
 
 }  // namespace
 
@@ -230,21 +287,101 @@ zboxtree* faceslab(const zmatrix3d& frame, zfolddesign* d, const zmatrix3d& ft, 
   return slab;
 }
 
-zboxtree* faceboxes(const zmatrix3d& frame, zfolddesign* d, zfoldface* face) {
-  if (face == nullptr || face->outlineitems == nullptr) return nullptr;
+zboxtree* facepolygons(zdoc_tag* doc, const zmatrix3d& frame, zfolddesign* d, const z3dmesh* part, zfoldface* face,
+                       bool holesonly) {
+  if (d == nullptr) return nullptr;
+  std::vector<zboxtree*> leaves;
+  std::vector<zpt3> v;
+  if (part != nullptr) {
+    // A solid has no board: its polygons are its surfaces.
+    const int nv = part->vertexcount();
+    const int np = static_cast<int>(part->offsets.size()) - 1;
+    const int ni = static_cast<int>(part->indices.size());
+    for (int p = 0; p < np && !holesonly; ++p) {
+      const int first = part->offsets[static_cast<size_t>(p)], last = part->offsets[static_cast<size_t>(p) + 1];
+      if (first < 0 || last > ni || last - first < 3) continue;
+      v.clear();
+      for (int k = first; k < last; ++k) {
+        const int ix = part->indices[static_cast<size_t>(k)];
+        if (ix < 0 || ix >= nv) break;
+        const float* q = &part->vertices[3 * static_cast<size_t>(ix)];
+        v.push_back(carry(frame, carry(d->transform, {q[0], q[1], q[2]})));
+      }
+      if (static_cast<int>(v.size()) != last - first) continue;
+      if (zboxtree* n = meshpolygon(v, 0.0f)) leaves.push_back(n);
+    }
+    return gathered(leaves);
+  }
+  if (face == nullptr) return nullptr;
+  const zfacenode* node = facenode(doc, d, face);
+  const zfacemesh* m = node != nullptr ? node->mesh : nullptr;
+  if (m == nullptr || node->positions == nullptr || m->primitives == nullptr || m->indices == nullptr) return nullptr;
+  // A mesh of one surface stands for the board around it; one of two
+  // surfaces is the board itself.
+  const float c = m->nvertices > m->npoints ? 0.0f : d->caliper() / 2.0f;
+  for (int p = 0; p < m->nprimitives; ++p) {
+    const int first = m->primitives[2 * p], kind = m->primitives[2 * p + 1], last = m->primitives[2 * p + 2];
+    if (holesonly && kind != kWallPolygon) continue;
+    if (first < 0 || last > m->nindices || last - first < 3) continue;
+    v.clear();
+    for (int k = first; k < last; ++k) {
+      const int ix = m->indices[k];
+      if (ix < 0 || ix >= m->nvertices) break;
+      const float* q = node->positions + 3 * ix;
+      v.push_back(carry(frame, carry(face->facetransform, {q[0], q[1], q[2]})));
+    }
+    if (static_cast<int>(v.size()) != last - first) continue;
+    if (zboxtree* n = meshpolygon(v, c)) leaves.push_back(n);
+  }
+  return gathered(leaves);
+}
+
+zboxtree* faceboxes(zdoc_tag* doc, const zmatrix3d& frame, zfolddesign* d, zfoldface* face) {
+  if (face == nullptr) return nullptr;
+  if (face->facebend != nullptr) {
+    zboxtree* bent = facepolygons(doc, frame, d, nullptr, face, false);
+    if (bent != nullptr) bent->kind = kBoxFace;
+    return bent;
+  }
+  if (face->outlineitems == nullptr) return nullptr;
   zboxtree* slab = faceslab(frame, d, face->facetransform, face->outlineitems, face->outlineitems);
-  if (slab != nullptr) slab->kind = kBoxFace;
+  if (slab == nullptr) return nullptr;
+  // Only a mesh drawn with both surfaces has walls; a thin one is not made
+  // for nothing.
+  if (drawnthick(doc, d) || face->curnode != nullptr)
+    if (zboxtree* walls = facepolygons(doc, frame, d, nullptr, face, true)) {
+      walls->kind = kBoxHoles;
+      boxtreeinsert(slab, walls);
+    }
+  slab->kind = kBoxFace;
   return slab;
 }
 
-zboxtree* faceboxtree(const zmatrix3d& frame, zfolddesign* d) {
+zboxtree* faceboxtree(zdoc_tag* doc, const zmatrix3d& frame, zfolddesign* d) {
   if (d == nullptr) return nullptr;
   std::vector<zboxtree*> faces;
   for (zfoldface* f = d->facelist; f != nullptr; f = f->next)
-    if (zboxtree* n = faceboxes(frame, d, f)) faces.push_back(n);
+    if (zboxtree* n = faceboxes(doc, frame, d, f)) faces.push_back(n);
   if (faces.empty()) return nullptr;
   zboxtree* root = newboxnode();
   for (zboxtree* n : faces) boxtreeinsert(root, n);
+  return root;
+}
+
+zboxtree* solidboxtree(zdoc_tag* doc, const zmatrix3d& frame, zfolddesign* d) {
+  const z3dmodel* solid = designsolid(doc, d);
+  if (solid == nullptr) return nullptr;
+  zboxtree* root = nullptr;
+  for (const z3dmesh& part : solid->meshes) {
+    zboxtree* t = facepolygons(doc, frame, d, &part, nullptr, false);
+    if (t == nullptr) continue;
+    t->kind = kBoxSolidPart;
+    if (root == nullptr) {
+      root = newboxnode();
+      root->kind = kBoxSolid;
+    }
+    boxtreeinsert(root, t);
+  }
   return root;
 }
 
@@ -253,7 +390,8 @@ zboxtree* designboxtree(zdoc_tag* doc, const zmatrix3d& frame, int flag) {
   if (doc == nullptr || doc->foldmodel == nullptr) return root;
   for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
     if ((d->selected != 0 ? 1 : 0) != flag) continue;
-    if (zboxtree* t = faceboxtree(frame, d)) boxtreeinsert(root, t);
+    zboxtree* t = designsolid(doc, d) != nullptr ? solidboxtree(doc, frame, d) : faceboxtree(doc, frame, d);
+    if (t != nullptr) boxtreeinsert(root, t);
   }
   return root;
 }

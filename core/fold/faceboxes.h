@@ -12,6 +12,7 @@ struct zdoc_tag;
 struct zfolddesign;
 struct zfoldface;
 struct zitem;
+struct z3dmesh;
 
 constexpr int16_t kBoxFace = 1;
 constexpr int16_t kBoxHoles = 2;
@@ -36,8 +37,19 @@ zpolyedge* polygonitems(const zmatrix3d& frame, const zmatrix3d& facetransform, 
 // The slab of a face: its outline at minus and plus half the caliper.
 zboxtree* faceslab(const zmatrix3d& frame, zfolddesign* design, const zmatrix3d& facetransform, const zitem* outer,
                    const zitem* inner);
-zboxtree* faceboxes(const zmatrix3d& frame, zfolddesign* design, zfoldface* face);
-zboxtree* faceboxtree(const zmatrix3d& frame, zfolddesign* design);
+// A balanced tree over the mesh polygons of a face (carried through the
+// face transform), or over the polygons of a part of the design's solid
+// (carried through the design's placement), in the frame; with holesonly,
+// only the wall polygons (kind 2) of the face. None without polygons.
+zboxtree* facepolygons(zdoc_tag* doc, const zmatrix3d& frame, zfolddesign* design, const z3dmesh* part,
+                       zfoldface* face, bool holesonly);
+// A bent face as its mesh polygons, another as its slab with the walls of
+// its mesh below it (kind 2); the face's node is of kind 1.
+zboxtree* faceboxes(zdoc_tag* doc, const zmatrix3d& frame, zfolddesign* design, zfoldface* face);
+zboxtree* faceboxtree(zdoc_tag* doc, const zmatrix3d& frame, zfolddesign* design);
+// The tree of the parts of the solid the design carries: the root of kind
+// 4, a part's polygons of kind 3. None without a solid.
+zboxtree* solidboxtree(zdoc_tag* doc, const zmatrix3d& frame, zfolddesign* design);
 // Over the designs whose selection mark is set (flag 1) or clear (flag 0).
 zboxtree* designboxtree(zdoc_tag* doc, const zmatrix3d& frame, int flag);
 

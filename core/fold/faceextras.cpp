@@ -37,13 +37,6 @@ int rulecode(const zitem* i) {
                                                                           : 0;
 }
 
-void itemends(const zitem* item, zcoord_tag* s, zcoord_tag* e) {
-  zitem* next = item->next;
-  const_cast<zitem*>(item)->next = nullptr;
-  chainends(item, s, e);
-  const_cast<zitem*>(item)->next = next;
-}
-
 bool onchain(zcoord_tag p, const zitem* chain) {
   zcoord_tag q{};
   if (nearestitem(const_cast<zitem*>(chain), p, &q, nullptr) == nullptr) return false;

@@ -28,13 +28,6 @@ namespace {
 
 constexpr int kFlapRule = 107;
 
-void itemends(const zitem* item, zcoord_tag* s, zcoord_tag* e) {
-  zitem* next = item->next;
-  const_cast<zitem*>(item)->next = nullptr;
-  chainends(item, s, e);
-  const_cast<zitem*>(item)->next = next;
-}
-
 bool nearestflapend(const zitem* loop, zcoord_tag p, zcoord_tag* out, float* distance) {
   bool found = false;
   *distance = 1e10f;

@@ -1,9 +1,12 @@
 #include "core/fold/slotfind.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "core/fold/cornerreliefs.h"
 #include "core/fold/foldscene.h"
+#include "core/geom/mergechains.h"
 #include "core/geom/itemends.h"
 #include "core/mfg/loops.h"
 #include "core/model/extent.h"
@@ -18,14 +21,6 @@ constexpr float kMatch = 0.015f;
 struct pt {
   float x, y;
 };
-
-void endsof(const zitem* i, zcoord_tag* s, zcoord_tag* e) {
-  zitem* m = const_cast<zitem*>(i);
-  zitem* keep = m->next;
-  m->next = nullptr;
-  chainends(m, s, e);
-  m->next = keep;
-}
 
 struct axisfit {
   bool ok = false;
@@ -82,7 +77,7 @@ bool slothole(const zitem* loop, zslotshape* out) {
   float xmin = 1e30f, xmax = -1e30f, ymin = 1e30f, ymax = -1e30f;
   for (const zitem* i = loop; i != nullptr; i = i->next) {
     zcoord_tag s{}, e{}, m{};
-    endsof(i, &s, &e);
+    itemends(i, &s, &e);
     igetmidpt_impl(i, &m);
     starts.push_back({s.x, s.y});
     mids.push_back({m.x, m.y});
@@ -130,11 +125,18 @@ bool slothole(const zitem* loop, zslotshape* out) {
 namespace {
 
 constexpr float kOnOtherFace = 0.1f;
-constexpr float kSin45 = 0.70710678f;   // the 45-degree turn
+// The turns that open and close a square notch and an angled one.
+const float kSin45 = std::sin(0.78453f), kCos45 = std::cos(0.78453f);
+const float kSin30 = std::sin(0.52273f), kCos30 = std::cos(0.52273f);
 constexpr float kLongEnough = 0.995f;
 constexpr float kBeyond = 1.995f;
 constexpr float kOnLine = 0.02f;
 constexpr float kSamePlace = 0.005f;
+constexpr float kWallLength = 3.0f;
+constexpr float kOffWall = 0.1f;
+constexpr float kParallel = 0.999f;
+constexpr float kBottoms = 5.005f;
+constexpr float kSymmetric = 0.05f;
 
 struct zedge {
   const zitem* item;
@@ -147,7 +149,7 @@ zedge edgeof(const zitem* i) {
   zedge r{};
   r.item = i;
   zcoord_tag a{}, b{};
-  endsof(i, &a, &b);
+  itemends(i, &a, &b);
   r.s = {a.x, a.y};
   r.e = {b.x, b.y};
   r.length = std::hypot(b.x - a.x, b.y - a.y);
@@ -155,6 +157,12 @@ zedge edgeof(const zitem* i) {
   r.straight = i->type == ITEM_LINE && static_cast<const zlineitem*>(i)->geom.radius < 0.0f;
   r.cut = (i->type == ITEM_LINE || i->type == ITEM_BEZIER) && static_cast<const zitemhdr*>(i)->typecode == 1;
   return r;
+}
+
+int itemcount(const zitem* l) {
+  int n = 0;
+  for (; l != nullptr; l = l->next) ++n;
+  return n;
 }
 
 float cross(pt a, pt b) { return a.x * b.y - a.y * b.x; }
@@ -208,6 +216,109 @@ bool holeonotherface(const zfolddesign* design, const zfoldface* face, const zit
   return false;
 }
 
+// A tab standing in a square or angled notch (the last entry written,
+// opened by q) splits it: the notch ends at the tab's edge and the spaces
+// either side of the tab follow as notches of their own.
+void tabinnotch(const zedge& q, const std::vector<const zitem*>& inner, float wall, int capacity, int* count,
+                ztabslot* table) {
+  if (*count + 2 > capacity) return;
+  ztabslot& notch = table[*count - 1];
+  const pt o = q.e, u = q.d, in{-q.d.y, q.d.x};
+  auto along = [&](pt p) { return dot(u, {p.x - o.x, p.y - o.y}); };
+  auto level = [&](pt p) { return dot(in, {p.x - o.x, p.y - o.y}); };
+  std::vector<zedge> items;
+  for (const zitem* i : inner) items.push_back(edgeof(i));
+  if (items.size() < 3) return;
+  const float deepest = notch.depth + wall;
+  const float middle = notch.length / 2;
+  int edge = -1;
+  float best = 1e30f;
+  for (size_t k = 1; k + 1 < items.size(); ++k) {
+    const zedge& g = items[k];
+    const float h = level(g.s);
+    if (!g.straight || g.length <= kLongEnough || std::fabs(level(g.e) - h) > kSamePlace) continue;
+    if (!(h > kSamePlace && h < deepest - kLongEnough)) continue;
+    const float m = std::fabs((along(g.s) + along(g.e)) / 2 - middle);
+    if (m < best) {
+      best = m;
+      edge = static_cast<int>(k);
+    }
+  }
+  if (edge < 0) return;
+  const float t = level(items[static_cast<size_t>(edge)].s);
+  struct space {
+    float lo = 1e30f, hi = -1e30f, deep = -1e30f;
+  } sides[2];
+  for (size_t k = 0; k < items.size(); ++k) {
+    if (static_cast<int>(k) == edge) continue;
+    space& sp = sides[static_cast<int>(k) < edge ? 0 : 1];
+    for (const pt& p : {items[k].s, items[k].e}) {
+      sp.lo = std::min(sp.lo, along(p));
+      sp.hi = std::max(sp.hi, along(p));
+      sp.deep = std::max(sp.deep, level(p));
+    }
+  }
+  for (const space& sp : sides)
+    if (!(sp.deep > t + kLongEnough) || !(sp.hi - sp.lo > kBeyond)) return;
+  notch.depth = t - wall;
+  const ztabslot base = notch;
+  for (const space& sp : sides) {
+    ztabslot& e = table[(*count)++];
+    e = base;
+    e.kind = 0;
+    e.length = e.width = sp.hi - sp.lo;
+    e.depth = sp.deep - t;
+    const float a = (sp.lo + sp.hi) / 2;
+    e.position[0] = o.x + u.x * a + in.x * t;
+    e.position[1] = o.y + u.y * a + in.y * t;
+  }
+}
+
+struct zparallelnotch {
+  pt start;     // the centre line's start, at the mouth
+  pt across;    // unit, from the first wall towards the second
+  float length, width;
+};
+
+// A notch between two straight walls facing each other: the wall at k
+// going into the face and one coming back out within the walk limit.
+bool parallelnotch(const std::vector<zedge>& edges, size_t k, float band, float limit, zparallelnotch* out) {
+  const size_t n = edges.size();
+  const zedge& w1 = edges[k];
+  if (!w1.straight || w1.length <= kWallLength) return false;
+  const pt u = w1.d;
+  auto side = [&](pt p) { return cross(u, {p.x - w1.s.x, p.y - w1.s.y}); };
+  auto along = [&](pt p) { return dot(u, {p.x - w1.s.x, p.y - w1.s.y}); };
+  float walked = 0.0f;
+  for (size_t j = (k + 1) % n, m = 1; m < n && walked <= limit; ++m, j = (j + 1) % n) {
+    const zedge& w2 = edges[j];
+    walked += w2.length;
+    // The notch lies off the face, on the right of a wall going in.
+    if (!w2.straight || w2.length <= kWallLength || !(side(w2.s) < -kOffWall) || !(side(w2.e) < -kOffWall) ||
+        -side(w2.s) > band || dot(w2.d, u) > -kParallel)
+      continue;
+    // Both bottoms at one depth, within the tolerance.
+    if (std::fabs(along(w2.s) - w1.length) > kBottoms) return false;
+    const float l = std::min(w1.length, w2.length);
+    const pt b = w1.e, c = w2.s;
+    const pt bm{b.x - u.x * l, b.y - u.y * l}, cm{c.x + w2.d.x * l, c.y + w2.d.y * l};
+    const pt m0{(bm.x + cm.x) / 2, (bm.y + cm.y) / 2}, m1{(b.x + c.x) / 2, (b.y + c.y) / 2};
+    const float length = std::hypot(m1.x - m0.x, m1.y - m0.y);
+    if (length <= kWallLength) return false;
+    const pt v{(m1.x - m0.x) / length, (m1.y - m0.y) / length};
+    auto off = [&](pt p) { return std::fabs(cross(v, {p.x - m0.x, p.y - m0.y})); };
+    if (std::fabs(off(b) - off(c)) >= kSymmetric || std::fabs(off(bm) - off(cm)) >= kSymmetric) return false;
+    const float width = off(b) + off(c);
+    if (!(length > width + kSamePlace)) return false;
+    out->start = m0;
+    out->across = {u.y, -u.x};
+    out->length = length;
+    out->width = width;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void findoutlineslots(zfolddesign* design, zfoldface* face, const zitem* outline, int capacity, int* count,
@@ -233,64 +344,91 @@ void findoutlineslots(zfolddesign* design, zfoldface* face, const zitem* outline
   } release{&reversed};
   const size_t n = edges.size();
   if (static_cast<int>(total) <= 6 || n < 3) return;
+  const float band = std::max(20.0f, 2.0f * (design != nullptr ? design->caliper() : 0.0f) + 1.0f);
   for (size_t k = 0; k < n && *count < capacity; ++k) {
-    const zedge& q = edges[k];
-    if (!q.straight || q.length <= kLongEnough) continue;
-    const zedge& first = edges[(k + 1) % n];
-    // A turn into the face of more than 45 degrees onto a cut opens the notch.
-    if (!first.cut || !(cross(q.d, first.d) > kSin45) || !(std::fabs(dot(q.d, first.d)) < kSin45)) continue;
-    size_t j = (k + 1) % n;
-    const zedge* closing = nullptr;
-    std::vector<const zitem*> inner;
-    for (size_t walked = 0; walked + 1 < n; ++walked, j = (j + 1) % n) {
-      const zedge& g = edges[j];
-      const float along = dot({g.s.x - q.e.x, g.s.y - q.e.y}, q.d);
-      if (g.straight && offline(g.s, q) <= kOnLine && offline(g.e, q) <= kOnLine && along >= kBeyond &&
-          dot({g.e.x - g.s.x, g.e.y - g.s.y}, q.d) >= kLongEnough) {
-        closing = &g;
-        break;
+    const auto written = [&](pt at) {
+      for (int m = 0; m < *count; ++m)
+        if (std::fabs(table[m].position[0] - at.x) <= kSamePlace && std::fabs(table[m].position[1] - at.y) <= kSamePlace)
+          return true;
+      return false;
+    };
+    const int before = *count;
+    [&] {
+      const zedge& q = edges[k];
+      if (!q.straight || q.length <= kLongEnough) return;
+      const zedge& first = edges[(k + 1) % n];
+      // A turn into the face onto a cut opens a square notch; off a crease,
+      // a shallower turn opens an angled one.
+      const bool square = first.cut && cross(q.d, first.d) > kSin45 && std::fabs(dot(q.d, first.d)) < kCos45;
+      const bool angled = !square && !q.cut && cross(q.d, first.d) > kSin30 && std::fabs(dot(q.d, first.d)) < kCos30;
+      if (!square && !angled) return;
+      size_t j = (k + 1) % n;
+      const zedge* closing = nullptr;
+      std::vector<const zitem*> inner;
+      for (size_t walked = 0; walked + 1 < n; ++walked, j = (j + 1) % n) {
+        const zedge& g = edges[j];
+        const float along = dot({g.s.x - q.e.x, g.s.y - q.e.y}, q.d);
+        if (g.straight && offline(g.s, q) <= kOnLine && offline(g.e, q) <= kOnLine && along >= kBeyond &&
+            dot({g.e.x - g.s.x, g.e.y - g.s.y}, q.d) >= kLongEnough) {
+          closing = &g;
+          break;
+        }
+        if (!g.cut) break;
+        inner.push_back(g.item);
       }
-      if (!g.cut) break;
-      inner.push_back(g.item);
-    }
-    if (closing == nullptr || inner.empty()) continue;
-    // The wall coming back out mirrors the one going in.
-    const zedge& last = edges[(j + n - 1) % n];
-    if (!(cross(last.d, q.d) > kSin45) || !(std::fabs(dot(last.d, q.d)) < kSin45)) continue;
-    zitem* piece = nullptr;
-    zitem** tail = &piece;
-    for (const zitem* i : inner) {
-      *tail = icopyitem_impl(i);
-      (*tail)->next = nullptr;
-      tail = &(*tail)->next;
-    }
-    const bool crease = q.item->type == ITEM_LINE && isfoldtype(static_cast<const zlineitem*>(q.item)->typecode) != 0;
-    const float basedir[2] = {q.d.x, q.d.y};
-    float length = 0.0f, depth = 0.0f, mid[2], dir[2];
-    const float opening = dot({closing->s.x - q.e.x, closing->s.y - q.e.y}, q.d);
-    if (!measuretabpiece(design, &piece, basedir, crease, true, 0.1f * opening + 5.005f, kLongEnough, &length, &depth,
-                         mid, dir))
-      continue;
-    idelitemlist_impl(&piece);
-    // The middle of the opening, in by the wall allowance for a crease.
-    const float wall = crease && design != nullptr ? design->caliper() - design->thickness2 : 0.0f;
-    const pt inward{-q.d.y, q.d.x};
-    const pt at{(q.e.x + closing->s.x) / 2 + wall * inward.x, (q.e.y + closing->s.y) / 2 + wall * inward.y};
-    bool known = false;
-    for (int m = 0; m < *count && !known; ++m)
-      known = std::fabs(table[m].position[0] - at.x) <= kSamePlace && std::fabs(table[m].position[1] - at.y) <= kSamePlace;
-    if (known) continue;
+      if (closing == nullptr || inner.empty()) return;
+      if (angled && closing->cut) return;
+      // The wall coming back out mirrors the one going in.
+      const zedge& last = edges[(j + n - 1) % n];
+      const float sine = square ? kSin45 : kSin30, cosine = square ? kCos45 : kCos30;
+      if (!(cross(last.d, q.d) > sine) || !(std::fabs(dot(last.d, q.d)) < cosine)) return;
+      zitem* piece = nullptr;
+      zitem** tail = &piece;
+      for (const zitem* i : inner) {
+        *tail = icopyitem_impl(i);
+        (*tail)->next = nullptr;
+        tail = &(*tail)->next;
+      }
+      const bool crease = q.item->type == ITEM_LINE && isfoldtype(static_cast<const zlineitem*>(q.item)->typecode) != 0;
+      const float basedir[2] = {q.d.x, q.d.y};
+      float length = 0.0f, depth = 0.0f, mid[2], dir[2];
+      const float opening = dot({closing->s.x - q.e.x, closing->s.y - q.e.y}, q.d);
+      if (!measuretabpiece(design, &piece, basedir, crease, true, 0.1f * opening + 5.005f, kLongEnough, &length, &depth,
+                           mid, dir))
+        return;
+      idelitemlist_impl(&piece);
+      // The middle of the opening, in by the wall allowance for a crease.
+      const float wall = crease && design != nullptr ? design->caliper() - design->thickness2 : 0.0f;
+      const pt inward{-q.d.y, q.d.x};
+      const pt at{(q.e.x + closing->s.x) / 2 + wall * inward.x, (q.e.y + closing->s.y) / 2 + wall * inward.y};
+      if (written(at)) return;
+      ztabslot& e = table[(*count)++];
+      e.design = design;
+      e.face = face;
+      e.kind = square ? 0 : 4;
+      e.length = length;
+      e.width = length;
+      e.depth = depth;
+      e.position[0] = at.x;
+      e.position[1] = at.y;
+      e.direction[0] = -q.d.x;
+      e.direction[1] = -q.d.y;
+      tabinnotch(q, inner, wall, capacity, count, table);
+    }();
+    if (*count > before || *count >= capacity) continue;
+    zparallelnotch p{};
+    if (!parallelnotch(edges, k, band, std::min(2.0f * band, 0.4f * total), &p) || written(p.start)) continue;
     ztabslot& e = table[(*count)++];
     e.design = design;
     e.face = face;
-    e.kind = 0;
-    e.length = length;
-    e.width = length;
-    e.depth = depth;
-    e.position[0] = at.x;
-    e.position[1] = at.y;
-    e.direction[0] = -q.d.x;
-    e.direction[1] = -q.d.y;
+    e.kind = 2;
+    e.length = p.length;
+    e.width = p.width;
+    e.depth = p.length;
+    e.position[0] = p.start.x;
+    e.position[1] = p.start.y;
+    e.direction[0] = p.across.x;
+    e.direction[1] = p.across.y;
   }
   trimslotdepths(table, *count);
 }
@@ -315,25 +453,35 @@ void trimslotdepths(ztabslot* table, int count) {
 
 int findtabslotsonface(zfolddesign* design, zfoldface* face, int capacity, ztabslot* table) {
   if (face == nullptr || table == nullptr || capacity <= 0) return 0;
-  int items = 0;
-  for (const zitem* i = face->outlineitems; i != nullptr; i = i->next) ++items;
-  if (items < 8) return 0;
+  if (itemcount(face->outlineitems) < 8) return 0;
+  const float caliper = design != nullptr ? design->caliper() : 0.0f;
+  // The shapes are read with the corner reliefs closed, on copies.
+  zitem* outline = icopyitemlist_impl(face->outlineitems, nullptr);
+  closecornerreliefs(caliper, 0, &outline);
   int n = 0;
   for (const zholesec* h = face->loops; h != nullptr && n < capacity; h = h->next) {
+    zitem* hole = icopyitemlist_impl(h->items, nullptr);
+    closecornerreliefs(caliper, 0, &hole);
     zslotshape s{};
-    if (!slothole(h->items, &s)) continue;
-    ztabslot& e = table[n++];
-    e.design = design;
-    e.face = face;
-    e.kind = holeonotherface(design, face, h->items) ? 5 : 4;
-    e.length = s.length;
-    e.width = s.width;
-    e.depth = s.endwidth;
-    e.position[0] = s.centre[0];
-    e.position[1] = s.centre[1];
-    e.direction[0] = s.direction[0];
-    e.direction[1] = s.direction[1];
+    if (slothole(hole, &s)) {
+      ztabslot& e = table[n++];
+      e.design = design;
+      e.face = face;
+      e.kind = holeonotherface(design, face, hole) ? 5 : 4;
+      e.length = s.length;
+      e.width = s.width;
+      e.depth = s.endwidth;
+      e.position[0] = s.centre[0];
+      e.position[1] = s.centre[1];
+      e.direction[0] = s.direction[0];
+      e.direction[1] = s.direction[1];
+    }
+    idelitemlist_impl(&hole);
   }
-  findoutlineslots(design, face, face->outlineitems, capacity, &n, table);
+  if (itemcount(outline) >= 8) {
+    mergechainflag(outline, 0.005f, false);
+    findoutlineslots(design, face, outline, capacity, &n, table);
+  }
+  idelitemlist_impl(&outline);
   return n;
 }

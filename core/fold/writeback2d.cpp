@@ -116,14 +116,6 @@ bool nearsegment(zcoord_tag p, float ax, float ay, float bx, float by, float tol
   return ex * ex + ey * ey <= tol * tol;
 }
 
-void itemends(const zitem* i, zcoord_tag* s, zcoord_tag* e) {
-  zitem* m = const_cast<zitem*>(i);
-  zitem* keep = m->next;
-  m->next = nullptr;
-  chainends(m, s, e);
-  m->next = keep;
-}
-
 // An item lies on the fold when its ends and middle are all within the
 // tolerance of one of the fold's crease items (or of the fold's own line
 // when it carries none).

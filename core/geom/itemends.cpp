@@ -118,6 +118,14 @@ void projontoline(zcoord_tag p, zcoord_tag a, zcoord_tag b, zcoord_tag* nearp, f
 
 }  // namespace
 
+void itemends(const zitem* item, zcoord_tag* start, zcoord_tag* end) {
+  zitem* m = const_cast<zitem*>(item);
+  zitem* keep = m->next;
+  m->next = nullptr;
+  chainends(m, start, end);
+  m->next = keep;
+}
+
 void chainends(const zitem* list, zcoord_tag* start, zcoord_tag* end) {
   *start = startof(list);
   while (list->next) list = list->next;

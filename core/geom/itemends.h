@@ -14,6 +14,8 @@ struct zdoc_tag;
 
 // Start of the first item and end of the last item (list not empty).
 void chainends(const zitem* list, zcoord_tag* start, zcoord_tag* end);
+// Start and end of the one item, whatever follows it in its list.
+void itemends(const zitem* item, zcoord_tag* start, zcoord_tag* end);
 void igetmidpt_impl(const zitem* item, zcoord_tag* out);
 // Stored length of a line item; integrated length of a Bezier.
 float itemlength(const zitem* item);

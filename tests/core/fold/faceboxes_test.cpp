@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "foldfixture.h"
 
@@ -100,9 +102,11 @@ TEST(FaceBoxes, AFullIntervalListDropsWhatMergesWithNothing) {
 class FaceBoxTree : public FoldDocTest {};
 
 TEST_F(FaceBoxTree, FacesBecomeSlabsAcrossTheBoard) {
+  // Drawn thin: the faces have no walls below their slabs.
+  state()->thickflag = 0;
   zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10)});
   d->reals3[1] = 0.4f;
-  zboxtree* t = faceboxtree(kIdentity3d, d);
+  zboxtree* t = faceboxtree(doc_, kIdentity3d, d);
   ASSERT_NE(t, nullptr);
   EXPECT_NEAR(t->box[0], 0.0f, 1e-5f);
   EXPECT_NEAR(t->box[3], 20.0f, 1e-5f);
@@ -122,7 +126,7 @@ TEST_F(FaceBoxTree, FacesBecomeSlabsAcrossTheBoard) {
   freeboxnode(t);
   // A design without faces gives no tree; the document root stays empty.
   zfolddesign* none = design({});
-  EXPECT_EQ(faceboxtree(kIdentity3d, none), nullptr);
+  EXPECT_EQ(faceboxtree(doc_, kIdentity3d, none), nullptr);
   zboxtree* all = designboxtree(doc_, kIdentity3d, 0);
   ASSERT_NE(all, nullptr);
   EXPECT_NEAR(all->box[3], 20.0f, 1e-5f);
@@ -131,6 +135,101 @@ TEST_F(FaceBoxTree, FacesBecomeSlabsAcrossTheBoard) {
   EXPECT_EQ(selected->left, nullptr);
   EXPECT_EQ(selected->payload, nullptr);
   freeboxnode(selected);
+}
+
+// Leaves of a tree, left to right.
+void leaves(const zboxtree* n, std::vector<const zboxtree*>* out) {
+  if (n == nullptr) return;
+  if (n->payload != nullptr) out->push_back(n);
+  leaves(n->left, out);
+  leaves(n->right, out);
+}
+
+float outlinearea(const zpolyedge* e) {
+  float a = 0.0f;
+  for (; e != nullptr; e = e->next) a += e->start[0] * e->end[1] - e->end[0] * e->start[1];
+  return a / 2.0f;
+}
+
+TEST_F(FaceBoxTree, SolidPartsBecomePolygonsInTheDesignsPlace) {
+  zfolddesign* d = design({});
+  d->transform.m[9] = 100.0f;  // placed 100 along x
+  z3dmodel model;
+  z3dmesh quad;  // a clockwise square
+  quad.vertices = {0, 0, 1, 0, 4, 1, 4, 4, 1, 4, 0, 1};
+  quad.indices = {0, 1, 2, 3};
+  quad.offsets = {0, 4};
+  z3dmesh tri;  // a clockwise triangle far off, and a polygon pointing past the vertices
+  tri.vertices = {50, 50, 0, 50, 60, 0, 60, 50, 0};
+  tri.indices = {0, 1, 2, 0, 1, 7};
+  tri.offsets = {0, 3, 6};
+  model.meshes = {quad, tri};
+  state()->scene.models.push_back(model);
+  d->model = 1;
+  zboxtree* t = solidboxtree(doc_, kIdentity3d, d);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->kind, kBoxSolid);
+  ASSERT_NE(t->left, nullptr);
+  ASSERT_NE(t->right, nullptr);
+  EXPECT_EQ(t->left->kind, kBoxSolidPart);
+  EXPECT_EQ(t->right->kind, kBoxSolidPart);
+  std::vector<const zboxtree*> polys;
+  leaves(t, &polys);
+  ASSERT_EQ(polys.size(), 2u);
+  // The square turned counter-clockwise, facing up, at x 100 .. 104.
+  const zpolygonrec* q = polys[0]->payload;
+  EXPECT_NEAR(polys[0]->box[0], 100.0f, 1e-5f);
+  EXPECT_NEAR(polys[0]->box[3], 104.0f, 1e-5f);
+  ASSERT_NE(q->outline, nullptr);
+  EXPECT_GT(outlinearea(q->outline), 0.0f);
+  EXPECT_NEAR(std::fabs(q->normal.z), 1.0f, 1e-6f);
+  // The triangle keeps no outline; its corners swapped to face up.
+  const zpolygonrec* r = polys[1]->payload;
+  EXPECT_EQ(r->outline, nullptr);
+  EXPECT_NEAR(r->normal.z, 1.0f, 1e-6f);
+  EXPECT_NEAR(r->corners[1].x, 160.0f, 1e-5f);
+  freeboxnode(t);
+  // The document's tree takes the solid for that design.
+  zboxtree* all = designboxtree(doc_, kIdentity3d, 0);
+  EXPECT_NEAR(all->box[3], 160.0f, 1e-4f);
+  freeboxnode(all);
+  // Without a solid there is no tree.
+  d->model = 0;
+  EXPECT_EQ(solidboxtree(doc_, kIdentity3d, d), nullptr);
+}
+
+TEST_F(FaceBoxTree, AFaceDrawnThickCarriesItsWallsBelowItsSlab) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10)});
+  d->reals3[1] = 0.4f;
+  state()->thickflag = 1;
+  zboxtree* t = faceboxes(doc_, kIdentity3d, d, d->facelist);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->kind, kBoxFace);
+  ASSERT_NE(t->right, nullptr);
+  EXPECT_EQ(t->right->kind, kBoxHoles);
+  std::vector<const zboxtree*> walls;
+  leaves(t->right, &walls);
+  ASSERT_EQ(walls.size(), 4u);
+  for (const zboxtree* w : walls) {
+    // Upright quads across the board along the square's sides.
+    EXPECT_LT(std::fabs(w->payload->normal.z), 1e-4f);
+    EXPECT_NEAR(w->box[5] - w->box[2], 0.4f, 1e-4f);
+    EXPECT_FLOAT_EQ(w->payload->caliper, 0.0f);
+  }
+  // The slab itself, both surfaces, sits on the left.
+  std::vector<const zboxtree*> slab;
+  leaves(t->left, &slab);
+  EXPECT_EQ(slab.size(), 2u);
+  freeboxnode(t);
+  // Drawn thin, the face is its slab alone.
+  state()->thickflag = 0;
+  zfolddesign* thin = design({foldtest::square(0, 0, 10)});
+  thin->reals3[1] = 0.4f;
+  zboxtree* s = faceboxes(doc_, kIdentity3d, thin, thin->facelist);
+  std::vector<const zboxtree*> two;
+  leaves(s, &two);
+  EXPECT_EQ(two.size(), 2u);
+  freeboxnode(s);
 }
 
 }  // namespace

@@ -7,7 +7,10 @@
 #include <cmath>
 #include <vector>
 
+#include "core/fold/cornerreliefs.h"
+#include "core/geom/itemends.h"
 #include "core/mfg/loops.h"
+#include "core/model/itemlist.h"
 #include "foldfixture.h"
 
 namespace {
@@ -94,6 +97,7 @@ struct notchcase {
   std::vector<zcoord_tag> outline;   // counter-clockwise
   int count;
   float length, depth, x, y;
+  int kind = 0;
 };
 
 TEST_F(FaceSlots, NotchesCutIntoTheOutline) {
@@ -101,7 +105,11 @@ TEST_F(FaceSlots, NotchesCutIntoTheOutline) {
       {"square notch", {{0, 0}, {15, 0}, {15, 5}, {25, 5}, {25, 0}, {40, 0}, {40, 40}, {0, 40}}, 1, 10, 5, 20, 0},
       {"too shallow", {{0, 0}, {15, 0}, {15, 0.5f}, {25, 0.5f}, {25, 0}, {40, 0}, {40, 40}, {0, 40}}, 0, 0, 0, 0, 0},
       {"a tab standing out", {{0, 0}, {15, 0}, {15, -5}, {25, -5}, {25, 0}, {40, 0}, {40, 40}, {0, 40}}, 0, 0, 0, 0, 0},
-      {"opening too narrow", {{0, 0}, {15, 0}, {15, 5}, {16.5f, 5}, {16.5f, 0}, {40, 0}, {40, 40}, {0, 40}}, 0, 0, 0, 0, 0},
+      // Too narrow to close as a square notch: deep enough to be one with
+      // parallel walls, placed at the middle of its mouth.
+      {"opening too narrow", {{0, 0}, {15, 0}, {15, 5}, {16.5f, 5}, {16.5f, 0}, {40, 0}, {40, 40}, {0, 40}}, 1, 5, 5, 15.75f, 0, 2},
+      {"narrow and shallow", {{0, 0}, {15, 0}, {15, 2.5f}, {16.5f, 2.5f}, {16.5f, 0}, {40, 0}, {40, 40}, {0, 40}}, 0, 0, 0, 0, 0},
+      {"parallel walls off a stepped edge", {{0, 0}, {15, 0}, {15, 12}, {19, 12}, {19, 2}, {40, 2}, {40, 40}, {0, 40}}, 1, 10, 10, 17, 2, 2},
   };
   for (const notchcase& c : cases)
     for (bool clockwise : {false, true}) {
@@ -114,12 +122,13 @@ TEST_F(FaceSlots, NotchesCutIntoTheOutline) {
       const int n = findtabslotsonface(d, d->facelist, 4, table);
       ASSERT_EQ(n, c.count) << c.name << (clockwise ? " clockwise" : "");
       if (n == 0) continue;
-      EXPECT_EQ(table[0].kind, 0) << c.name;
+      EXPECT_EQ(table[0].kind, c.kind) << c.name;
       EXPECT_NEAR(table[0].length, c.length, 1e-3f) << c.name;
       EXPECT_NEAR(table[0].depth, c.depth, 1e-3f) << c.name;
       EXPECT_NEAR(table[0].position[0], c.x, 1e-3f) << c.name;
       EXPECT_NEAR(table[0].position[1], c.y, 1e-3f) << c.name;
-      EXPECT_NEAR(table[0].direction[0], -1.0f, 1e-4f) << c.name;
+      // Back along the opening; across from the first wall to the second.
+      EXPECT_NEAR(table[0].direction[0], c.kind == 2 ? 1.0f : -1.0f, 1e-4f) << c.name;
     }
 }
 
@@ -136,6 +145,110 @@ TEST(SlotDepths, ASmallerNotchInTheMouthOfALargerEndsItsDepth) {
   t[1].position[0] = 9;
   trimslotdepths(t, 2);
   EXPECT_NEAR(t[0].depth, 10.0f, 1e-5f);
+}
+
+// The outline with rule types per item (1 cut, 2 crease).
+zitem* typedpolygon(const std::vector<zcoord_tag>& p, const std::vector<int>& types) {
+  zitem* head = polygon(p);
+  size_t k = 0;
+  for (zitem* i = head; i != nullptr; i = i->next) asline(i)->typecode = static_cast<int16_t>(types[k++]);
+  return head;
+}
+
+TEST_F(FaceSlots, AngledNotchOffACrease) {
+  // Walls at 40 degrees into the face: too shallow a turn for a square
+  // notch, enough for an angled one off a crease.
+  const float run = 5.0f / std::tan(40.0f * 3.14159265f / 180.0f);
+  const std::vector<zcoord_tag> pts = {{0, 0},  {15, 0}, {15 + run, 5}, {35 - run, 5},
+                                       {35, 0}, {50, 0}, {50, 40},      {0, 40}};
+  struct angledcase {
+    const char* name;
+    std::vector<int> types;
+    int count;
+  } cases[] = {
+      {"off a crease, closed by a crease", {2, 1, 1, 1, 2, 1, 1, 1}, 1},
+      {"off a cut", {1, 1, 1, 1, 1, 1, 1, 1}, 0},
+      {"closed by a cut", {2, 1, 1, 1, 1, 1, 1, 1}, 0},
+  };
+  for (const angledcase& c : cases) {
+    zfolddesign* d = design({typedpolygon(pts, c.types)});
+    ztabslot table[4] = {};
+    const int n = findtabslotsonface(d, d->facelist, 4, table);
+    ASSERT_EQ(n, c.count) << c.name;
+    if (n == 0) continue;
+    EXPECT_EQ(table[0].kind, 4);
+    EXPECT_NEAR(table[0].length, 20.0f, 1e-3f);
+    EXPECT_NEAR(table[0].depth, 5.0f - (d->caliper() - d->thickness2), 1e-3f);
+    EXPECT_NEAR(table[0].position[0], 25.0f, 1e-3f);
+  }
+}
+
+TEST(CornerReliefs, ShortItemsBetweenACutAndACreaseClose) {
+  struct reliefcase {
+    const char* name;
+    float caliper, relief;
+    int creasetype;
+    int removed;
+  } cases[] = {
+      {"short relief", 0.0f, 0.5f, 2, 1},
+      {"longer than the least limit", 0.0f, 1.0f, 2, 0},
+      {"a thick board's limit", 1.0f, 1.0f, 2, 1},
+      {"between two cuts", 0.0f, 0.5f, 1, 0},
+  };
+  for (const reliefcase& c : cases) {
+    // The crease along the bottom ends short of the cut going up; the
+    // relief steps across between them.
+    const float x = 10.0f + 0.6f * c.relief, y = 0.8f * c.relief;
+    zitem* loop = typedpolygon({{0, 0}, {10, 0}, {x, y}, {x, 10}, {0, 10}}, {c.creasetype, 1, 1, 1, 1});
+    EXPECT_EQ(closecornerreliefs(c.caliper, 0, &loop), c.removed) << c.name;
+    int items = 0;
+    for (zitem* i = loop; i != nullptr; i = i->next) ++items;
+    EXPECT_EQ(items, 5 - c.removed) << c.name;
+    if (c.removed == 1) {
+      // The crease and the cut now meet at the corner.
+      zcoord_tag s{}, e{};
+      itemends(loop, &s, &e);
+      EXPECT_NEAR(e.x, x, 1e-4f) << c.name;
+      EXPECT_NEAR(e.y, 0.0f, 1e-4f) << c.name;
+      zcoord_tag s2{}, e2{};
+      itemends(loop->next, &s2, &e2);
+      EXPECT_NEAR(s2.x, x, 1e-4f) << c.name;
+      EXPECT_NEAR(s2.y, 0.0f, 1e-4f) << c.name;
+    }
+    idelitemlist_impl(&loop);
+  }
+}
+
+TEST_F(FaceSlots, ATabInANotchSplitsItIntoTheSpacesBesideIt) {
+  // A 16 wide, 10 deep notch with a tab standing up to 4 from its mouth.
+  const std::vector<zcoord_tag> pts = {{0, 0},  {10, 0},  {10, 10}, {14, 10}, {14, 4}, {22, 4},
+                                       {22, 10}, {26, 10}, {26, 0},  {40, 0},  {40, 40}, {0, 40}};
+  for (int capacity : {4, 2}) {
+    zitem* cuts = polygon(pts);
+    for (zitem* i = cuts; i != nullptr; i = i->next) asline(i)->typecode = 1;
+    zfolddesign* d = design({cuts});
+    ztabslot table[4] = {};
+    const int n = findtabslotsonface(d, d->facelist, capacity, table);
+    if (capacity == 2) {
+      // No room for both spaces: the notch stays whole.
+      ASSERT_GE(n, 1);
+      EXPECT_NEAR(table[0].depth, 10.0f, 1e-3f);
+      continue;
+    }
+    ASSERT_EQ(n, 3);
+    EXPECT_NEAR(table[0].position[0], 18.0f, 1e-3f);
+    EXPECT_NEAR(table[0].length, 16.0f, 1e-3f);
+    EXPECT_NEAR(table[0].depth, 4.0f, 1e-3f);
+    const float xs[2] = {12, 24};
+    for (int k = 1; k < 3; ++k) {
+      EXPECT_EQ(table[k].kind, 0);
+      EXPECT_NEAR(table[k].width, 4.0f, 1e-3f);
+      EXPECT_NEAR(table[k].depth, 6.0f, 1e-3f);
+      EXPECT_NEAR(table[k].position[0], xs[k - 1], 1e-3f);
+      EXPECT_NEAR(table[k].position[1], 4.0f, 1e-3f);
+      EXPECT_NEAR(table[k].direction[0], -1.0f, 1e-4f);
+    }
+  }
 }
 
 }  // namespace
