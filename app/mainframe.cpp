@@ -718,6 +718,7 @@ void CMainFrame::OnNewDesign() {
   if (!name.empty()) doc->SetPathName(name, true);
   if (auto* design = dynamic_cast<CDesDoc*>(doc)) {
     app->BeginWaitCursor();
+    design->ApplyDatabaseDefaults();
     design->ApplyDefaultBoard();
     app->EndWaitCursor();
   }
