@@ -470,6 +470,15 @@ bool shownkinds(CDesView* view, uint8_t* kinds) {
   clearmsg();
   return true;
 }
+
+// The view's filter takes these kinds; its own text keeps its layers and
+// values.
+void filterkinds(CDesView* view, const zselkeywords& keywords) {
+  char text[kFilterTextSize] = {};
+  itextseldata(view->GetZDoc(), view->GetZView(), nullptr, text);
+  isetseldata(view->GetZDoc(), view->GetZView(), &keywords, nullptr, text, &view->GetZView()->viewfilter, 1);
+  clearmsg();
+}
 }  // namespace
 
 bool CDesView::AreConstructionLinesShown() {
@@ -481,12 +490,7 @@ void CDesView::OnShowConstructionLines() {
   zselkeywords keywords{};
   if (!shownkinds(this, keywords.kindflags)) return;
   keywords.kindflags[SELF_CONSTRUCT] = keywords.kindflags[SELF_CONSTRUCT] != 0 ? 0 : 1;
-  // The filter's own text keeps its layers and values; the kinds come from
-  // the keywords.
-  char text[kFilterTextSize] = {};
-  itextseldata(GetZDoc(), GetZView(), nullptr, text);
-  isetseldata(GetZDoc(), GetZView(), &keywords, nullptr, text, &GetZView()->viewfilter, 1);
-  clearmsg();
+  filterkinds(this, keywords);
   invalidate(true);
   updatewindow();
 }
@@ -553,6 +557,9 @@ int CDesView::ApplyStartupPlottingStyle() {
                                1,                b("HighGraphics"), b("CenterPoints"), b("Axes")};
   isetplotopts(doc, GetZView(), options);
   clearmsg();
+  // The filter shows what the style's layers and options now display.
+  zselkeywords keywords{};
+  if (shownkinds(this, keywords.kindflags)) filterkinds(this, keywords);
   return 1;
 }
 

@@ -245,6 +245,24 @@ TEST_F(DesignWindows, SnapOverrunAndConstructionLineSwitchesFlipAndTickWhatTheyC
   EXPECT_TRUE(boxes_.empty());
 }
 
+TEST_F(DesignWindows, TheStartUpStyleWritesTheShownKindsBackIntoTheViewsFilter) {
+  CKMView* view = newview();
+  ASSERT_NE(view, nullptr);
+  zseldata& filter = view->GetZView()->viewfilter;
+  // A filter left with a stray level and an odd flag is built again from
+  // what the view shows, construction lines included.
+  filter.level = 5;
+  filter.kindflags[SELF_TEXT] = 2;
+  filter.kindflags[SELF_CONSTRUCT] = 1;
+  filter.kindflags[SELF_ARC] = 0;
+  EXPECT_EQ(view->ApplyStartupPlottingStyle(), 1);
+  EXPECT_EQ(filter.level, 0);
+  EXPECT_EQ(filter.kindflags[SELF_TEXT], 1);
+  EXPECT_EQ(filter.kindflags[SELF_CONSTRUCT], 1);
+  EXPECT_EQ(filter.kindflags[SELF_ARC], 0);
+  EXPECT_NE(filter.kindflags[SELF_STRAIGHT], 0);
+}
+
 TEST_F(DesignWindows, AnNcFileOpensANewDesignNamedInItsFolderForTheCoreToo) {
   const fs::path folder = fs::path(QB_TEST_OUTPUT_DIR) / "ncfiles";
   fs::create_directories(folder);
