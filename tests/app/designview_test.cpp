@@ -24,6 +24,7 @@
 #include "app/kmapp.h"
 #include "app/mainframe.h"
 #include "app/stage.h"
+#include "app/webhelp.h"
 #include "core/lang/message.h"
 #include "core/model/selfilter.h"
 #include "core/model/view.h"
@@ -315,7 +316,26 @@ TEST_F(DesignWindows, BarCommandsShowAndHideTheirBarAndTheFramesOwnCommandsDoNot
     EXPECT_TRUE(main->oncmdmsg(id, 0, nullptr)) << id;
     EXPECT_TRUE(update(id).enabled()) << id;
   }
+  // The design view question is answered for a design view alone and shows
+  // nothing either way.
+  EXPECT_EQ(main->GetActiveDesignView(), nullptr);
+  EXPECT_TRUE(main->oncmdmsg(27713, 0, nullptr));
+  CKMView* view = newview();
+  EXPECT_EQ(main->GetActiveDesignView(), dynamic_cast<CDesView*>(view));
+  EXPECT_NE(main->GetActiveDesignView(), nullptr);
+  EXPECT_TRUE(main->oncmdmsg(27713, 0, nullptr));
   EXPECT_TRUE(boxes_.empty());
+
+  // The help index is the online help of the application's help command.
+  const char* const install = "Software\\Plenor\\PlenorCad";
+  qb::regSetString(qb::RegRoot::LocalMachine, install, "HELPSERVER", "http://h/");
+  std::vector<std::string> opened;
+  webcalls().status = [](const std::string&) { return 200; };
+  webcalls().open = [&](const std::string& a) { opened.push_back(a); };
+  EXPECT_TRUE(main->oncmdmsg(57666, 0, nullptr));
+  resetwebcalls();
+  qb::regDeleteValue(qb::RegRoot::LocalMachine, install, "HELPSERVER");
+  EXPECT_EQ(opened, std::vector<std::string>{"http://h/products/PlenorCAD"});
 }
 
 TEST_F(DesignWindows, OneMaterialDialogFollowsTheActiveDesignAndForgetsAClosedOne) {
