@@ -60,6 +60,8 @@
 #include "iface/references.h"
 #include "iface/viewpaint.h"
 #include "iface/viewsettings.h"
+#include "iface/appsettings.h"
+#include "defaults/catalogue/designgroups.h"
 #include "korvid/context.h"
 #include "platform/base/cnum.h"
 #include "platform/base/codepage.h"
@@ -551,6 +553,19 @@ int CDesView::ApplyStartupPlottingStyle() {
   }
   const std::string name = style.GetText("Name");
   if (!name.empty()) isetplotstylebyname(doc, GetZView(), qb::fromutf8(name).c_str());
+  CDimensionFormatDefaults dims(nullptr, "");
+  if (dims.Load(kOptionSystemThenUser, true) != 0)
+    GetMessageHandler(true)->ShowMessage(LastOptionsErrorText(), kMessageError, qb::kNoWindow);
+  zdimformat format{};
+  format.unittype = static_cast<int16_t>(dims.GetInt("UnitType"));
+  const std::string inch = dims.GetText("InchFormatType");
+  format.format = inch.empty() ? 'D' : inch[0];
+  format.mmdec = dims.GetInt("MMNumDP");
+  format.inchdec = dims.GetInt("InchNumDP");
+  format.trailzeros = static_cast<uint8_t>(dims.GetBool("ShowTrailZeros") ? 1 : 0);
+  format.rounding = dims.GetInt("RoundDimVal");
+  isetplotdimformat(GetZView(), dims.GetBool("OverrideDimFormat") ? 1 : 0, reinterpret_cast<const uint8_t*>(&format));
+  isetroundovdims(doc, dims.GetBool("ConsistentDim") ? 1 : 0);
   auto b = [&](const char* item) { return static_cast<uint8_t>(style.GetBool(item) ? 1 : 0); };
   const uint8_t options[14] = {b("FillStrokes"), b("Direction"), b("Bridges"),    b("CounterChannel"), b("EndPoints"),
                                b("RuleLabels"),  b("NickStyle"), b("NickGap"),    b("CreaseGap"),      0,

@@ -44,6 +44,10 @@
 #include "platform/qt/messages.h"
 #include "platform/qt/menus.h"
 #include "tests/app/doctesthelpers.h"
+#include "platform/base/registry.h"
+#include "defaults/catalogue/designgroups.h"
+#include "iface/viewsettings.h"
+#include "tools/dimformatdlg.h"
 #include "ui/common/autodimwindow.h"
 #include "ui/common/clickrecording.h"
 #include "ui/windows/doctabs.h"
@@ -262,6 +266,22 @@ TEST_F(DesignWindows, TheStartUpStyleWritesTheShownKindsBackIntoTheViewsFilter) 
   EXPECT_EQ(filter.kindflags[SELF_CONSTRUCT], 1);
   EXPECT_EQ(filter.kindflags[SELF_ARC], 0);
   EXPECT_NE(filter.kindflags[SELF_STRAIGHT], 0);
+
+  // The user's dimension format becomes the view's override.
+  CDimensionFormatDefaults dims(nullptr, "");
+  dims.SetNumber("OverrideDimFormat", 1);
+  dims.SetNumber("MMNumDP", 1);
+  dims.SetText("InchFormatType", "F");
+  ASSERT_TRUE(dims.MarkModifiedAndSave());
+  EXPECT_EQ(view->ApplyStartupPlottingStyle(), 1);
+  const std::string key = dims.RegistryKey();
+  for (const char* item : {"OverrideDimFormat", "MMNumDP", "InchFormatType"})
+    qb::regDeleteValue(qb::RegRoot::CurrentUser, key, item);
+  zdimformat format{};
+  EXPECT_EQ(igetplotdimformat(view->GetZView(), reinterpret_cast<uint8_t*>(&format)), 1);
+  EXPECT_EQ(format.mmdec, 1);
+  EXPECT_EQ(format.format, 'F');
+  EXPECT_EQ(format.inchdec, 3);
 }
 
 TEST_F(DesignWindows, AnNcFileOpensANewDesignNamedInItsFolderForTheCoreToo) {
