@@ -10,6 +10,14 @@
 
 #include "app/kmdoc.h"
 
+struct CustomerDBEnt;
+struct DesignerDBEnt;
+struct zidbentity;
+
+// A company or person of the database as the design's entity record.
+zidbentity DatabaseCompanyEntity(const CustomerDBEnt& rec);
+zidbentity DatabasePersonEntity(const DesignerDBEnt& rec);
+
 class CDesDoc : public CKMDoc {
  public:
   CDesDoc() = default;
@@ -37,6 +45,10 @@ class CDesDoc : public CKMDoc {
   // A new design's board: "Quorbyx Board", caliper 0.41, inside loss and
   // outside gain 0.2 millimetres (in inches for an inch design).
   void ApplyDefaultBoard();
+  // A new design's owner, designer and sales person: the defaults named in
+  // the database options, when the database is enabled and connected and
+  // knows them (a default it lacks is left unset, with a warning).
+  void ApplyDatabaseDefaults();
 
   // A rule name at the front of the three recent ones (once; the oldest
   // drops off).

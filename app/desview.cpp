@@ -60,6 +60,8 @@
 #include "iface/references.h"
 #include "iface/viewpaint.h"
 #include "iface/viewsettings.h"
+#include "iface/appsettings.h"
+#include "defaults/catalogue/designgroups.h"
 #include "korvid/context.h"
 #include "platform/base/cnum.h"
 #include "platform/base/codepage.h"
@@ -470,6 +472,15 @@ bool shownkinds(CDesView* view, uint8_t* kinds) {
   clearmsg();
   return true;
 }
+
+// The view's filter takes these kinds; its own text keeps its layers and
+// values.
+void filterkinds(CDesView* view, const zselkeywords& keywords) {
+  char text[kFilterTextSize] = {};
+  itextseldata(view->GetZDoc(), view->GetZView(), nullptr, text);
+  isetseldata(view->GetZDoc(), view->GetZView(), &keywords, nullptr, text, &view->GetZView()->viewfilter, 1);
+  clearmsg();
+}
 }  // namespace
 
 bool CDesView::AreConstructionLinesShown() {
@@ -481,12 +492,7 @@ void CDesView::OnShowConstructionLines() {
   zselkeywords keywords{};
   if (!shownkinds(this, keywords.kindflags)) return;
   keywords.kindflags[SELF_CONSTRUCT] = keywords.kindflags[SELF_CONSTRUCT] != 0 ? 0 : 1;
-  // The filter's own text keeps its layers and values; the kinds come from
-  // the keywords.
-  char text[kFilterTextSize] = {};
-  itextseldata(GetZDoc(), GetZView(), nullptr, text);
-  isetseldata(GetZDoc(), GetZView(), &keywords, nullptr, text, &GetZView()->viewfilter, 1);
-  clearmsg();
+  filterkinds(this, keywords);
   invalidate(true);
   updatewindow();
 }
@@ -547,12 +553,28 @@ int CDesView::ApplyStartupPlottingStyle() {
   }
   const std::string name = style.GetText("Name");
   if (!name.empty()) isetplotstylebyname(doc, GetZView(), qb::fromutf8(name).c_str());
+  CDimensionFormatDefaults dims(nullptr, "");
+  if (dims.Load(kOptionSystemThenUser, true) != 0)
+    GetMessageHandler(true)->ShowMessage(LastOptionsErrorText(), kMessageError, qb::kNoWindow);
+  zdimformat format{};
+  format.unittype = static_cast<int16_t>(dims.GetInt("UnitType"));
+  const std::string inch = dims.GetText("InchFormatType");
+  format.format = inch.empty() ? 'D' : inch[0];
+  format.mmdec = dims.GetInt("MMNumDP");
+  format.inchdec = dims.GetInt("InchNumDP");
+  format.trailzeros = static_cast<uint8_t>(dims.GetBool("ShowTrailZeros") ? 1 : 0);
+  format.rounding = dims.GetInt("RoundDimVal");
+  isetplotdimformat(GetZView(), dims.GetBool("OverrideDimFormat") ? 1 : 0, reinterpret_cast<const uint8_t*>(&format));
+  isetroundovdims(doc, dims.GetBool("ConsistentDim") ? 1 : 0);
   auto b = [&](const char* item) { return static_cast<uint8_t>(style.GetBool(item) ? 1 : 0); };
   const uint8_t options[14] = {b("FillStrokes"), b("Direction"), b("Bridges"),    b("CounterChannel"), b("EndPoints"),
                                b("RuleLabels"),  b("NickStyle"), b("NickGap"),    b("CreaseGap"),      0,
                                1,                b("HighGraphics"), b("CenterPoints"), b("Axes")};
   isetplotopts(doc, GetZView(), options);
   clearmsg();
+  // The filter shows what the style's layers and options now display.
+  zselkeywords keywords{};
+  if (shownkinds(this, keywords.kindflags)) filterkinds(this, keywords);
   return 1;
 }
 

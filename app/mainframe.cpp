@@ -163,6 +163,8 @@ const qb::desk::MessageMap* CMainFrame::classmap() {
       qb::desk::oncmd<&CMainFrame::OnOpenNcFile>(kCmdOpenNcFile),
       qb::desk::oncmd<&CMainFrame::OnTrace>(kCmdTrace),
       qb::desk::onupdateui<&CMainFrame::OnUpdateTrace>(kCmdTrace),
+      qb::desk::oncmd<&CMainFrame::OnActiveDesignView>(27713),
+      qb::desk::oncmd<&CMainFrame::OnHelpIndex>(57666),
       qb::desk::onupdateui<&CMainFrame::OnUpdateStatusPane>(26112),
       qb::desk::oncmd<&CMainFrame::OnGrainSwitch>(224),
       qb::desk::oncmd<&CMainFrame::OnGrainSwitch>(227),
@@ -687,6 +689,12 @@ intptr_t CMainFrame::OnPromptEscape() {
   return 1;
 }
 
+CDesView* CMainFrame::GetActiveDesignView() { return dynamic_cast<CDesView*>(GetActiveChildView()); }
+
+void CMainFrame::OnHelpIndex() {
+  if (qb::desk::Application* app = qb::desk::currentapp()) app->oncmdmsg(57670, 0, nullptr);
+}
+
 void CMainFrame::OnUpdateTrace(qb::desk::CommandUI& ui) { ui.settext(str(itraceison() != 0 ? 22963 : 22962)); }
 
 // ---------------------------------------------------------------- commands
@@ -718,6 +726,7 @@ void CMainFrame::OnNewDesign() {
   if (!name.empty()) doc->SetPathName(name, true);
   if (auto* design = dynamic_cast<CDesDoc*>(doc)) {
     app->BeginWaitCursor();
+    design->ApplyDatabaseDefaults();
     design->ApplyDefaultBoard();
     app->EndWaitCursor();
   }

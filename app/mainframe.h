@@ -23,6 +23,7 @@
 #include "platform/qt/docview.h"
 
 class CKMView;
+class CDesView;
 class CFlyOutToolBar;
 class CStageBar;
 class CFilesDropTarget;
@@ -128,6 +129,8 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   // prompts; none before the bars are made.
   qb::desk::Window* GetDialogBar() override { return dialogbar_.get(); }
   CKMView* GetActiveChildView() override;
+  // The active view when it is a design view, else null.
+  CDesView* GetActiveDesignView();
   void ShowStageBar(CKMView* view, int kind) override;
   int StageBarKind() const { return stagebarkind_; }
   // Set while a PDF is being written; "PDFWriter Done" clears it.
@@ -330,6 +333,11 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   void OnOpenNcFile();
   void OnTrace() {}
   void OnUpdateTrace(qb::desk::CommandUI& ui);
+  // Asks for the active design view and shows nothing.
+  void OnActiveDesignView() { (void)GetActiveDesignView(); }
+  // There is no local help file: the help index is the online help that
+  // the application's own help command opens.
+  void OnHelpIndex();
   // Commands no view or document took: nothing happens, the item stays as
   // it is.
   void OnInert() {}

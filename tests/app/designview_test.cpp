@@ -24,6 +24,7 @@
 #include "app/kmapp.h"
 #include "app/mainframe.h"
 #include "app/stage.h"
+#include "app/webhelp.h"
 #include "core/lang/message.h"
 #include "core/model/selfilter.h"
 #include "core/model/view.h"
@@ -43,6 +44,10 @@
 #include "platform/qt/messages.h"
 #include "platform/qt/menus.h"
 #include "tests/app/doctesthelpers.h"
+#include "platform/base/registry.h"
+#include "defaults/catalogue/designgroups.h"
+#include "iface/viewsettings.h"
+#include "tools/dimformatdlg.h"
 #include "ui/common/autodimwindow.h"
 #include "ui/common/clickrecording.h"
 #include "ui/windows/doctabs.h"
@@ -245,6 +250,40 @@ TEST_F(DesignWindows, SnapOverrunAndConstructionLineSwitchesFlipAndTickWhatTheyC
   EXPECT_TRUE(boxes_.empty());
 }
 
+TEST_F(DesignWindows, TheStartUpStyleWritesTheShownKindsBackIntoTheViewsFilter) {
+  CKMView* view = newview();
+  ASSERT_NE(view, nullptr);
+  zseldata& filter = view->GetZView()->viewfilter;
+  // A filter left with a stray level and an odd flag is built again from
+  // what the view shows, construction lines included.
+  filter.level = 5;
+  filter.kindflags[SELF_TEXT] = 2;
+  filter.kindflags[SELF_CONSTRUCT] = 1;
+  filter.kindflags[SELF_ARC] = 0;
+  EXPECT_EQ(view->ApplyStartupPlottingStyle(), 1);
+  EXPECT_EQ(filter.level, 0);
+  EXPECT_EQ(filter.kindflags[SELF_TEXT], 1);
+  EXPECT_EQ(filter.kindflags[SELF_CONSTRUCT], 1);
+  EXPECT_EQ(filter.kindflags[SELF_ARC], 0);
+  EXPECT_NE(filter.kindflags[SELF_STRAIGHT], 0);
+
+  // The user's dimension format becomes the view's override.
+  CDimensionFormatDefaults dims(nullptr, "");
+  dims.SetNumber("OverrideDimFormat", 1);
+  dims.SetNumber("MMNumDP", 1);
+  dims.SetText("InchFormatType", "F");
+  ASSERT_TRUE(dims.MarkModifiedAndSave());
+  EXPECT_EQ(view->ApplyStartupPlottingStyle(), 1);
+  const std::string key = dims.RegistryKey();
+  for (const char* item : {"OverrideDimFormat", "MMNumDP", "InchFormatType"})
+    qb::regDeleteValue(qb::RegRoot::CurrentUser, key, item);
+  zdimformat format{};
+  EXPECT_EQ(igetplotdimformat(view->GetZView(), reinterpret_cast<uint8_t*>(&format)), 1);
+  EXPECT_EQ(format.mmdec, 1);
+  EXPECT_EQ(format.format, 'F');
+  EXPECT_EQ(format.inchdec, 3);
+}
+
 TEST_F(DesignWindows, AnNcFileOpensANewDesignNamedInItsFolderForTheCoreToo) {
   const fs::path folder = fs::path(QB_TEST_OUTPUT_DIR) / "ncfiles";
   fs::create_directories(folder);
@@ -297,7 +336,26 @@ TEST_F(DesignWindows, BarCommandsShowAndHideTheirBarAndTheFramesOwnCommandsDoNot
     EXPECT_TRUE(main->oncmdmsg(id, 0, nullptr)) << id;
     EXPECT_TRUE(update(id).enabled()) << id;
   }
+  // The design view question is answered for a design view alone and shows
+  // nothing either way.
+  EXPECT_EQ(main->GetActiveDesignView(), nullptr);
+  EXPECT_TRUE(main->oncmdmsg(27713, 0, nullptr));
+  CKMView* view = newview();
+  EXPECT_EQ(main->GetActiveDesignView(), dynamic_cast<CDesView*>(view));
+  EXPECT_NE(main->GetActiveDesignView(), nullptr);
+  EXPECT_TRUE(main->oncmdmsg(27713, 0, nullptr));
   EXPECT_TRUE(boxes_.empty());
+
+  // The help index is the online help of the application's help command.
+  const char* const install = "Software\\Plenor\\PlenorCad";
+  qb::regSetString(qb::RegRoot::LocalMachine, install, "HELPSERVER", "http://h/");
+  std::vector<std::string> opened;
+  webcalls().status = [](const std::string&) { return 200; };
+  webcalls().open = [&](const std::string& a) { opened.push_back(a); };
+  EXPECT_TRUE(main->oncmdmsg(57666, 0, nullptr));
+  resetwebcalls();
+  qb::regDeleteValue(qb::RegRoot::LocalMachine, install, "HELPSERVER");
+  EXPECT_EQ(opened, std::vector<std::string>{"http://h/products/PlenorCAD"});
 }
 
 TEST_F(DesignWindows, OneMaterialDialogFollowsTheActiveDesignAndForgetsAClosedOne) {
