@@ -746,6 +746,11 @@ void CDragTool::ClearExtendItems(CKMPlotHint* hint) {
       zitem* item = ilocateitemref(doc, core, withsection(ref).c_str(), &env);
       clearmsg();
       if (item == nullptr) continue;
+      // The look-up hands back a copy of the item, which is ours to free.
+      struct copyowner {
+        zitem* item;
+        ~copyowner() { ideleteitem(&item); }
+      } owner{item};
       const bool removed = idelextenditem(doc, core, &env, getitemnumber(item));
       clearmsg();
       if (!removed || hint == nullptr) continue;

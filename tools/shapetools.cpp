@@ -342,9 +342,14 @@ void CRectFLTool::CreaseStep(CGeometryMgr* g, CKMPlotHint* hint) {
   if (formed == 1) {
     auto test = [&](const std::string& ref) {
       if (ref.empty()) return false;
-      zitem* item = ilocateitemref(view->GetZDoc(), view->GetZView(), qb::fromutf8(ref).c_str(), nullptr);
+      zenviron env{};
+      zitem* item = ilocateitemref(view->GetZDoc(), view->GetZView(), qb::fromutf8(ref).c_str(), &env);
       clearmsg();
-      return item != nullptr && IsLineInsideTheHoles(holes, item);
+      if (item == nullptr) return false;
+      // The look-up hands back a copy of the item, which is ours to free.
+      const bool in = IsLineInsideTheHoles(holes, item);
+      ideleteitem(&item);
+      return in;
     };
     inside[0] = test(refs[0]);
     inside[1] = test(refs[1]);

@@ -279,9 +279,10 @@ TEST_F(DesignWindows, TheStartUpStyleWritesTheShownKindsBackIntoTheViewsFilter) 
     qb::regDeleteValue(qb::RegRoot::CurrentUser, key, item);
   zdimformat format{};
   EXPECT_EQ(igetplotdimformat(view->GetZView(), reinterpret_cast<uint8_t*>(&format)), 1);
-  EXPECT_EQ(format.mmdec, 1);
-  EXPECT_EQ(format.format, 'F');
-  EXPECT_EQ(format.inchdec, 3);
+  // The record is packed: its fields are read by value.
+  EXPECT_EQ(+format.mmdec, 1);
+  EXPECT_EQ(+format.format, 'F');
+  EXPECT_EQ(+format.inchdec, 3);
 }
 
 TEST_F(DesignWindows, AnNcFileOpensANewDesignNamedInItsFolderForTheCoreToo) {
