@@ -1653,6 +1653,7 @@ class ExtendedPicks : public SnapSteps {
     CKMPlotHint hint(view_);
     iadd_extend_item(view_->GetZDoc(), view_->GetZView(), hint.GetHintRecord(), item, &env);
     clearmsg();
+    ideleteitem(&item);
   }
   int Extended() const {
     int n = 0;
