@@ -9,6 +9,7 @@
 #include "core/fold/displaydata.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/gluegroups.h"
+#include "core/fold/piecefit.h"
 #include "core/fold/piecefolds.h"
 #include "core/fold/piecegaps.h"
 #include "core/fold/boardtexture.h"
@@ -422,12 +423,15 @@ void buildpiecedesigns(zdoc_tag* doc3d, zdoc_tag* source, zfolddesign* whole,
       if (changed != 0 && inner != nullptr && outline != nullptr) {
         clipitemsbyloops(outline, 1, &inner);
         dropinneronoutline(outline, &inner);
+        fitrunstopiece(doc3d, whole, outline, &inner);
       }
       for (zitem* a = e.added; a != nullptr; a = a->next)
         if (isline(a)) asline(a)->pointage = 0;
       iappitemlist_impl(e.added, &inner);
       e.added = nullptr;
-      // Long perforations lying on tear lines show their bridge.
+      // The outline meets the whole design's folds and tear lines exactly;
+      // long perforations lying on tear lines show their bridge.
+      fitchaintofolds(whole, tearlines, outline);
       inserttearfbridges(whole, outline);
       if (outline == nullptr) {
         idelitemlist_impl(&inner);
@@ -443,6 +447,9 @@ void buildpiecedesigns(zdoc_tag* doc3d, zdoc_tag* source, zfolddesign* whole,
       *facetail = f;
       facetail = &f->next;
       faces.push_back({&e, f});
+      setupfacederived(f);
+      // The source face's mates lying on this face ride on the piece.
+      copymatestoface(whole, e.source, piece, f);
     }
     // Folds of the whole design running between two faces of the piece.
     zfold** foldtail = &piece->foldlist;

@@ -14,6 +14,7 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/tearaway.h"
+#include "core/fold/tearpoints.h"
 #include "core/geom/itemintersect.h"
 #include "core/geom/primitives.h"
 #include "core/geom/chaingroups.h"
@@ -25,6 +26,8 @@
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
+#include "core/model/extent.h"
+#include "korvid/context.h"
 
 namespace {
 
@@ -432,6 +435,30 @@ int tearnextpiece(zdoc_tag* doc, const char* text, zTearAwayAnimData* data) {
   return n + 1;
 }
 
+namespace {
+
+// The strip shows only the part of the source's print that reaches it.
+void clipstripprint(zdoc_tag* doc, zfoldface* strip, const zitemtree* source) {
+  if (strip == nullptr || strip->printitems == nullptr || source == nullptr) return;
+  zsize_tag box{1e11f, -1e11f, 1e11f, -1e11f};
+  itemlistextent(strip->outlineitems, &box);
+  if (!(box.xmin <= box.xmax)) return;
+  box = {box.xmin - kSame, box.xmax + kSame, box.ymin - kSame, box.ymax + kSame};
+  zdoc_tag* saved = getcurdoc();
+  setcurdoc(doc);
+  zitemtree* within = copysectionwithin(source, &box);
+  cleartreenode(strip->printitems);
+  clearextent(&strip->printitems->extent);
+  // Joining may move the section's record; the face's reference follows it
+  // while the document is current.
+  if (within != nullptr) ijointree_impl(within, strip->printitems);
+  updateancestors(strip->printitems);
+  fillclipsections(doc, strip);
+  setcurdoc(saved);
+}
+
+}  // namespace
+
 bool tearstripout(zdoc_tag* doc, zTearAwayAnimData* data) {
   if (data == nullptr || data->design == nullptr || data->chain == nullptr || data->chainlength < 1) return false;
   zfolddesign* d = data->design;
@@ -499,6 +526,7 @@ bool tearstripout(zdoc_tag* doc, zTearAwayAnimData* data) {
     if (f->secondface == g) f->secondface = w;
   }
   newfaceangles(w);
+  clipstripprint(doc, x, g->printitems);
   const zcoord_tag end{data->endpoint[0], data->endpoint[1]};
   labelfold(doc, end, "T2", nullptr, z);
   labelfold(doc, end, "T3", nullptr, y);
