@@ -18,6 +18,7 @@
 #include "core/fold/helpers3d.h"
 #include "core/fold/refold.h"
 #include "core/fold/teargroups.h"
+#include "core/fold/tearsteps.h"
 #include "core/geom/itemends.h"
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
@@ -519,6 +520,8 @@ int iMakeTearAwayAnim_impl(zdoc_tag* doc, zTearAwayAnimData* t) {
   while (*tail != nullptr) tail = &(*tail)->next;
   *tail = kept;
   recountframes(anim);
+  // The designs the piece's mates hold go along with it in every frame.
+  posesattachedinframes(doc, anim, g);
   if (t->continues == 0) setgroupinvisible(doc, g, true);
   return 1;
 }

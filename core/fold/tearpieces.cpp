@@ -14,6 +14,7 @@
 #include "core/fold/piecegaps.h"
 #include "core/fold/boardtexture.h"
 #include "core/fold/tearfbridges.h"
+#include "core/fold/tearreplay.h"
 #include "core/fold/teargroups.h"
 #include "core/fold/unfolded.h"
 #include "core/model/sectioncopy.h"
@@ -382,7 +383,7 @@ void copypiecegraphics(zdoc_tag* doc3d, zfolddesign* whole, zfolddesign* piece) 
 
 void buildpiecedesigns(zdoc_tag* doc3d, zdoc_tag* source, zfolddesign* whole,
                        std::vector<std::vector<ztearpiecefaceentry>>& pieces, const zitem* tearlines,
-                       int* maxdesignno) {
+                       int* maxdesignno, int mode) {
   if (doc3d == nullptr || whole == nullptr || maxdesignno == nullptr) return;
   sharecollinearangles(whole);
   for (size_t h = 0; h < pieces.size(); ++h) {
@@ -512,6 +513,13 @@ void buildpiecedesigns(zdoc_tag* doc3d, zdoc_tag* source, zfolddesign* whole,
     segmentfaceinner(doc3d, piece);
     creasestocuts(piece);
     if (adddessec(doc3d, piece)) copypiecegraphics(doc3d, whole, piece);
+    // A tear-away saved with the piece is torn again; its folds are
+    // numbered in with the rest.
+    if (restoretearsteps(doc3d, source, mode, piece) > 0) {
+      number = 0;
+      for (zfold* f = piece->foldlist; f != nullptr; f = f->masterlink) f->number = static_cast<int16_t>(++number);
+      countfoldsfaces(piece);
+    }
   }
   namepiecefolds(source, doc3d, whole);
   segmentfaceinner(doc3d, whole);
