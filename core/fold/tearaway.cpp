@@ -759,7 +759,8 @@ void readtearmove(int mode, zdoc_tag* doc, z3danimation* a, const z3dchange* mov
   const z3dchangedesign* entry = moveframe->designs;
   const zpt3 q0 = xformflatpt(t->endpoint[0], t->endpoint[1], ref);
   const zpt3 q1 = xformflatpt(t->endpoint[0] + t->teardirection[0], t->endpoint[1] + t->teardirection[1], ref);
-  const zpt3 normal{ref.m[6], ref.m[7], ref.m[8]};
+  // The face normal as the face point gives it: minus the third column.
+  const zpt3 normal{-ref.m[6], -ref.m[7], -ref.m[8]};
   const zpt3 x = unit(sub(q1, q0), 1e-6f);
   const zpt3 tearaxis = unit(cross(x, normal), 1e-7f);
   float axis[3] = {0, 0, 0}, point[3] = {0, 0, 0};
