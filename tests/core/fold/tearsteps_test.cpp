@@ -268,3 +268,43 @@ TEST_F(TearSteps, NoStripWithoutATearDirection) {
 }
 
 }  // namespace
+
+#include <string>
+
+#include "../ws/oldwsfixture.h"
+#include "core/fold/foldvars.h"
+#include "core/fold/tearreplay.h"
+#include "core/lang/varstore.h"
+
+namespace {
+
+// A tear-away saved with a design is torn again from the rule its first
+// tear fold was named after; without the saved tear, in another mode or
+// without animation variables nothing happens.
+TEST_F(TearSteps, ASavedTearIsTornAgain) {
+  olddoc flat;
+  zitemtree* u1 = flat.section(flat.root(), "U1", 100);
+  const float edges[][4] = {{0, 0, 100, 0}, {100, 0, 100, 20}, {100, 20, 0, 20}, {0, 20, 0, 0}};
+  for (int i = 0; i < 4; ++i) flat.line(u1, i + 1, edges[i][0], edges[i][1], edges[i][2], edges[i][3]);
+  flat.line(u1, 5, 99, 0, 99, 20);
+  const std::string name = "T" + foldidentity("U1", 5);
+  definevarbyname(flat.doc, "FOLDA.");
+  setrealvarbyname(flat.doc, "FOLDA.NFOLDS", 1);
+  settextvarbyname(flat.doc, "FOLDA.I1$", name.c_str());
+  state()->sourcedocument = flat.doc;
+  zfolddesign* d = design({outline({{0, 0}, {100, 0}, {100, 20}, {0, 20}})});
+  EXPECT_EQ(restoretearsteps(doc_, flat.doc, 0, d), 0);  // no animation variables
+  definevarbyname(flat.doc, "ANIM.");
+  EXPECT_EQ(restoretearsteps(doc_, flat.doc, 1, d), 0);
+  EXPECT_EQ(d->foldlist, nullptr);
+  ASSERT_EQ(restoretearsteps(doc_, flat.doc, 0, d), 1);
+  ASSERT_NE(d->foldlist, nullptr);
+  ASSERT_NE(d->foldlist->name, nullptr);
+  EXPECT_EQ(std::string(d->foldlist->name), name);
+  EXPECT_EQ(d->facelist->next->next, nullptr);  // one piece split off
+  settextvarbyname(flat.doc, "FOLDA.I1$", "K(U1,0.05)");
+  EXPECT_EQ(restoretearsteps(doc_, flat.doc, 0, d), 0);
+  state()->sourcedocument = nullptr;
+}
+
+}  // namespace
