@@ -32,6 +32,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/doc.h"
 #include "core/model/extent.h"
+#include "core/model/sectioncopy.h"
 #include "korvid/context.h"
 
 namespace {
@@ -454,9 +455,13 @@ void clipstripprint(zdoc_tag* doc, zfoldface* strip, const zitemtree* source) {
   zitemtree* within = copysectionwithin(source, &box);
   cleartreenode(strip->printitems);
   clearextent(&strip->printitems->extent);
+  std::vector<zitemtree*> entries;
+  if (within != nullptr) foreachsectionentry(within, [&](zitemtree* e) { entries.push_back(e); });
   // Joining may move the section's record; the face's reference follows it
   // while the document is current.
-  if (within != nullptr) ijointree_impl(within, strip->printitems);
+  for (zitemtree* e : entries)
+    if (zitemtree* copy = duplicatetree(e, nullptr)) ijointree_impl(copy, strip->printitems);
+  ideletetree_impl(&within);
   updateancestors(strip->printitems);
   fillclipsections(doc, strip);
   setcurdoc(saved);

@@ -308,3 +308,49 @@ TEST_F(TearSteps, ASavedTearIsTornAgain) {
 }
 
 }  // namespace
+
+#include "core/fold/faceparts.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+
+namespace {
+
+// The strip torn out keeps only the print that reaches it; the part beyond
+// takes all of the face's print.
+TEST_F(TearSteps, TheStripKeepsOnlyThePrintOverIt) {
+  zfolddesign* d = design({});
+  d->facesection = newnamedtreenode("D1");
+  zitemtree* print = newnamedtreenode("PRINT");
+  const float xs[] = {1.0f, 4.8f};
+  const char* names[] = {"LOGO", "TEXT"};
+  for (int k = 0; k < 2; ++k) {
+    zitemtree* art = newnamedtreenode(names[k]);
+    zitem* l = newlinexy(xs[k], 4, xs[k] + 0.4f, 6);
+    static_cast<zitemhdr*>(l)->itemnum = 100;
+    additemnode(doc_, l, art, nullptr);
+    addsectionnode(art, names[k], 100 + k, print);
+  }
+  zfoldface* g = createface(doc_, d, square(0, 0, 10), print, false);
+  ASSERT_NE(g->printitems, nullptr);
+  zTearAwayAnimData t = record(d, {{g, nullptr, 0, 0}});
+  t.startpoint[1] = 5;
+  t.endpoint[0] = 10;
+  t.endpoint[1] = 5;
+  t.teardirection[0] = 1;
+  t.tearlength = 10;
+  ASSERT_TRUE(tearstripout(doc_, &t));
+  zfoldface* strip = t.chain[t.chainlength - 1].face;
+  zfoldface* beyond = t.chain[t.chainlength - 2].face;
+  ASSERT_NE(strip->printitems, nullptr);
+  ASSERT_NE(beyond->printitems, nullptr);
+  EXPECT_EQ(findsubsection(strip->printitems, "LOGO"), nullptr);
+  EXPECT_NE(findsubsection(strip->printitems, "TEXT"), nullptr);
+  EXPECT_NE(findsubsection(beyond->printitems, "LOGO"), nullptr);
+  EXPECT_NE(findsubsection(beyond->printitems, "TEXT"), nullptr);
+  clearmsg();
+  cleartearawaydata(&t);
+  ideletetree_impl(&print);
+  ideletetree_impl(&d->facesection);
+}
+
+}  // namespace
