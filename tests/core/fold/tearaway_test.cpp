@@ -62,6 +62,34 @@ class TearAway : public FoldDocTest {
     iClearTearAwayAnim_impl(&data_);
     FoldDocTest::TearDown();
   }
+  // A strip piece of three faces 10 wide, to be torn along x.
+  zfolddesign* peelstrip() {
+    zfolddesign* strip =
+        design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10), foldtest::square(20, 0, 10)});
+    zfold* f1 = fold(strip, strip->facelist, strip->facelist->next, 10, 0, 10, 10, kPi);
+    zfold* f2 = fold(strip, strip->facelist->next, strip->facelist->next->next, 20, 0, 20, 10, kPi);
+    f1->refpoint[0] = 10, f1->refpoint[1] = 5;
+    f2->refpoint[0] = 20, f2->refpoint[1] = 5;
+    strip->basefacep = strip->facelist;
+    strip->teargroup = 2;
+    strip->tearpart = 1;
+    return strip;
+  }
+  // Its chain of all three faces, ending at (25, 5).
+  static zTearAwayAnimData peelrecord(zfolddesign* strip) {
+    zTearAwayAnimData t{};
+    t.design = strip;
+    t.chain = static_cast<ztearchainentry*>(std::calloc(3, sizeof(ztearchainentry)));
+    t.chain[0] = {strip->facelist, strip->foldlist, 0};
+    t.chain[1] = {strip->facelist->next, strip->foldlist->masterlink, 0};
+    t.chain[2] = {strip->facelist->next->next, nullptr, 0};
+    t.chainlength = 3;
+    t.teardirection[0] = 1;
+    t.tearlength = 30;
+    t.endpoint[0] = 25;
+    t.endpoint[1] = 5;
+    return t;
+  }
   zfolddesign* intact_ = nullptr;
   zfolddesign* piece_ = nullptr;
   zTearAwayAnimData data_{};
@@ -281,26 +309,10 @@ int foldentries(const z3dchange* r) {
 }
 
 TEST_F(TearAway, APeeledChainTurnsItsFoldsStepByStep) {
-  // A strip of three faces 10 wide torn along x.
-  zfolddesign* strip = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10), foldtest::square(20, 0, 10)});
-  zfold* f1 = fold(strip, strip->facelist, strip->facelist->next, 10, 0, 10, 10, kPi);
-  zfold* f2 = fold(strip, strip->facelist->next, strip->facelist->next->next, 20, 0, 20, 10, kPi);
-  f1->refpoint[0] = 10, f1->refpoint[1] = 5;
-  f2->refpoint[0] = 20, f2->refpoint[1] = 5;
-  strip->basefacep = strip->facelist;
-  strip->teargroup = 2;
-  strip->tearpart = 1;
-  zTearAwayAnimData t{};
-  t.design = strip;
-  t.chain = static_cast<ztearchainentry*>(std::calloc(3, sizeof(ztearchainentry)));
-  t.chain[0] = {strip->facelist, f1, 0};
-  t.chain[1] = {strip->facelist->next, f2, 0};
-  t.chain[2] = {strip->facelist->next->next, nullptr, 0};
-  t.chainlength = 3;
-  t.teardirection[0] = 1;
-  t.tearlength = 30;
-  t.endpoint[0] = 25;
-  t.endpoint[1] = 5;
+  zfolddesign* strip = peelstrip();
+  zfold* f1 = strip->foldlist;
+  zfold* f2 = f1->masterlink;
+  zTearAwayAnimData t = peelrecord(strip);
   ASSERT_EQ(inittearaway(doc_, 0, &t), 1);
   EXPECT_EQ(t.wholepiece, 0);
   EXPECT_FLOAT_EQ(t.peelangle, 30.0f);
@@ -696,34 +708,13 @@ namespace {
 // A peeled strip moved off at an angle between its face normal and the
 // tear direction: a second tear-away of it reads the distance and angle.
 TEST_F(TearAway, AnEarlierPeeledMoveIsReadBackAsDistanceAndAngle) {
-  zfolddesign* strip = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10), foldtest::square(20, 0, 10)});
-  zfold* f1 = fold(strip, strip->facelist, strip->facelist->next, 10, 0, 10, 10, kPi);
-  zfold* f2 = fold(strip, strip->facelist->next, strip->facelist->next->next, 20, 0, 20, 10, kPi);
-  f1->refpoint[0] = 10, f1->refpoint[1] = 5;
-  f2->refpoint[0] = 20, f2->refpoint[1] = 5;
-  strip->basefacep = strip->facelist;
-  strip->teargroup = 2;
-  strip->tearpart = 1;
-  const auto record = [&]() {
-    zTearAwayAnimData t{};
-    t.design = strip;
-    t.chain = static_cast<ztearchainentry*>(std::calloc(3, sizeof(ztearchainentry)));
-    t.chain[0] = {strip->facelist, f1, 0};
-    t.chain[1] = {strip->facelist->next, f2, 0};
-    t.chain[2] = {strip->facelist->next->next, nullptr, 0};
-    t.chainlength = 3;
-    t.teardirection[0] = 1;
-    t.tearlength = 30;
-    t.endpoint[0] = 25;
-    t.endpoint[1] = 5;
-    return t;
-  };
-  zTearAwayAnimData t = record();
+  zfolddesign* strip = peelstrip();
+  zTearAwayAnimData t = peelrecord(strip);
   ASSERT_EQ(inittearaway(doc_, 0, &t), 1);
   t.movedistance = 7;
   t.movedirection = 30;
   ASSERT_EQ(iMakeTearAwayAnim_impl(doc_, &t), 1);
-  zTearAwayAnimData again = record();
+  zTearAwayAnimData again = peelrecord(strip);
   ASSERT_EQ(inittearaway(doc_, 1, &again), 1);
   ASSERT_EQ(again.replacesframes, 1);
   EXPECT_NEAR(again.movedistance, 7.0f, 1e-3f);
