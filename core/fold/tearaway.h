@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/fold/matrix3d.h"
 
@@ -119,10 +120,8 @@ void analysetearaway(int mode, zdoc_tag* doc, zTearAwayAnimData* data);
 // Frames of the ordinary animation from the current one on: 1 + behind + ahead.
 void recountframes(z3danimation* anim);
 
-#include <vector>
 struct zpt3;
 struct zitem;
-struct zmatrix3d;
 // The outline's items carried through the flat part of the transform.
 void transformoutline2d(const zmatrix3d& transform, zitem* outline);
 // Some tear mark (rule 105) of B's outlines lies on one of A's.

@@ -727,3 +727,38 @@ TEST_F(TearAway, AnEarlierPeeledMoveIsReadBackAsDistanceAndAngle) {
 }
 
 }  // namespace
+
+namespace {
+
+// Any number of held designs take their poses, past fifty.
+TEST_F(TearAway, SixtyAttachedDesignsAllTakeTheirPoses) {
+  std::vector<zfolddesign*> held;
+  for (int k = 0; k < 60; ++k) {
+    zfolddesign* h = design({foldtest::square(0, 0, 1)});
+    h->basefacep = h->facelist;
+    zfoldmate* m = newfoldmate();
+    m->face = piece_->facelist;
+    m->design = piece_;
+    m->partnerdesign = h;
+    m->next = piece_->mates;
+    piece_->mates = m;
+    held.push_back(h);
+  }
+  z3danimation* a = newanimation(doc_, 0);
+  z3dchange* r = newchange();
+  adddesignchange(r, piece_)->placement.m[10] = 3;
+  a->ahead = r;
+  recountframes(a);
+  state()->curanim = a;
+  posesattachedinframes(doc_, a, piece_);
+  int entries = 0;
+  for (const z3dchangedesign* e = r->designs; e != nullptr; e = e->next)
+    if (e->design != piece_) {
+      ++entries;
+      EXPECT_FLOAT_EQ(e->placement.m[10], 3);
+    }
+  EXPECT_EQ(entries, 60);
+  freeanimation(doc_, a);
+}
+
+}  // namespace
