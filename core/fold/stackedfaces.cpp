@@ -97,7 +97,8 @@ void flatpointof(const zfoldface* f, const float p[3], float out[2]) {
   out[1] = m[3] * d[0] + m[4] * d[1] + m[5] * d[2];
 }
 
-// The total area of the loops where the two outlines overlap.
+}  // namespace
+
 float overlaparea(const zitem* a, const zitem* b) {
   if (a == nullptr || b == nullptr) return 0.0f;
   zitem* ca = icopyitemlist_impl(a, nullptr);
@@ -115,6 +116,8 @@ float overlaparea(const zitem* a, const zitem* b) {
   deletelooplist(&result);
   return total;
 }
+
+namespace {
 
 // The outline can be offset inwards by d.
 bool canshrink(const zitem* outline, float d) {

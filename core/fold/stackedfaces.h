@@ -35,6 +35,9 @@ struct zfoldbranches {
 };
 
 void foldbranches(zfolddesign* design, zfoldface* face, zfoldbranches* out);
+struct zitem;
+// The total area of the loops where the two closed outlines overlap.
+float overlaparea(const zitem* a, const zitem* b);
 // The record's hinge: the fold through which its face is reached from the
 // largest part of its design (none when the face has no fold).
 void setstackfold(zstackface* record);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/fold/baseface.h"
+#include "core/fold/camera3d.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldrecords.h"
@@ -17,6 +18,7 @@
 #include "core/fold/helpers3d.h"
 #include "core/fold/refold.h"
 #include "core/fold/teargroups.h"
+#include "core/fold/tearsteps.h"
 #include "core/geom/itemends.h"
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
@@ -478,19 +480,14 @@ int iMakeTearAwayAnim_impl(zdoc_tag* doc, zTearAwayAnimData* t) {
   } else {
     addgroupentries(doc, g, f1, true);
   }
-  std::vector<zfolddesign*> moving{g};
+  std::vector<zfolddesign*> moving;
   if (t->wholepiece != 0) {
-    // The piece and its mean downward normal: it lifts off as a whole.
-    zpt3 sum{0, 0, 0};
-    for (zfolddesign* d : moving)
-      for (zfoldface* face = d->facelist; face != nullptr; face = face->next) {
-        const float a = facearea(face);
-        sum.x -= a * face->facetransform.m[6];
-        sum.y -= a * face->facetransform.m[7];
-        sum.z -= a * face->facetransform.m[8];
-      }
-    dir = unit(sum, 1e-7f);
-    if (!(std::fabs(dir.x) + std::fabs(dir.y) + std::fabs(dir.z) > 0.0f)) dir = {0, 0, 1};
+    // The piece, the pieces lying on it that leave with it, and their mean
+    // downward normal: they lift off as a whole.
+    dir = {0, 0, 1};
+    companionpieces(doc, g, anim, &moving, &dir);
+    // A design of no tear group still leaves, alone.
+    if (moving.empty()) moving.push_back(g);
     axis = {1, 0, 0};
   } else if (n > 0 && t->chain != nullptr) {
     z3dchange* last = f1;
@@ -523,6 +520,8 @@ int iMakeTearAwayAnim_impl(zdoc_tag* doc, zTearAwayAnimData* t) {
   while (*tail != nullptr) tail = &(*tail)->next;
   *tail = kept;
   recountframes(anim);
+  // The designs the piece's mates hold go along with it in every frame.
+  posesattachedinframes(doc, anim, g);
   if (t->continues == 0) setgroupinvisible(doc, g, true);
   return 1;
 }
@@ -727,6 +726,75 @@ int findtearframes(zdoc_tag* doc, z3danimation* a, zfolddesign* q, int* continue
   return 0;
 }
 
+namespace {
+
+// How the earlier tear-away's move-away frame took the piece off: its turn
+// about the tear's axis through the end point, then a move, split along the
+// face normal and the tear direction (whole pieces: its length only).
+void readtearmove(int mode, zdoc_tag* doc, z3danimation* a, const z3dchange* moveframe, bool whole,
+                  zTearAwayAnimData* t) {
+  zfolddesign* g = t->design;
+  if (moveframe->designs == nullptr || t->chainlength < 1 || t->chain == nullptr) return;
+  zfoldface* face = nullptr;
+  if (whole) {
+    face = g->basefacep;
+  } else {
+    const int narrow = thinfaceindex(t);
+    face = t->chain[narrow >= 0 ? narrow : t->chainlength - 1].face;
+  }
+  if (face == nullptr) face = g->facelist;
+  if (face == nullptr) return;
+  zmatrix3d ref = kIdentity3d;
+  gotoframe(doc, t->startframe);
+  if (mode == 1) {
+    for (const z3dchangedesign* e = a->ahead != nullptr ? a->ahead->designs : nullptr; e != nullptr; e = e->next)
+      if (e->design == g) {
+        ref = e->placement;
+        break;
+      }
+  } else {
+    gotoframe(doc, t->startframe + 1);
+    ref = face->facetransform;
+  }
+  const z3dchangedesign* entry = moveframe->designs;
+  const zpt3 q0 = xformflatpt(t->endpoint[0], t->endpoint[1], ref);
+  const zpt3 q1 = xformflatpt(t->endpoint[0] + t->teardirection[0], t->endpoint[1] + t->teardirection[1], ref);
+  // The face normal as the face point gives it: minus the third column.
+  const zpt3 normal{-ref.m[6], -ref.m[7], -ref.m[8]};
+  const zpt3 x = unit(sub(q1, q0), 1e-6f);
+  const zpt3 tearaxis = unit(cross(x, normal), 1e-7f);
+  float axis[3] = {0, 0, 0}, point[3] = {0, 0, 0};
+  const float angle = matrixtoaxisangle(followedby(inverse3d(ref), entry->placement), axis, point);
+  float turn = 0.0f;
+  if (std::fabs(angle) < 1e-5f) {
+    turn = t->narrowinside != 0 ? 0.0f : 0.5f * t->curlangle + t->peelangle;
+  } else {
+    // The move-away turns by minus its turn angle about the tear's axis.
+    const float along = axis[0] * tearaxis.x + axis[1] * tearaxis.y + axis[2] * tearaxis.z;
+    turn = (along > 0.0f ? -angle : angle) / kDegree;
+  }
+  zpt3 turned{ref.m[9], ref.m[10], ref.m[11]};
+  if (std::fabs(angle) >= 1e-5f) {
+    const float ta[3] = {tearaxis.x, tearaxis.y, tearaxis.z}, tp[3] = {q0.x, q0.y, q0.z};
+    turned = xformpt3d(turned, foldrotation3d(ta, tp, kPi - turn * kDegree));
+  }
+  const zpt3 v = sub({entry->placement.m[9], entry->placement.m[10], entry->placement.m[11]}, turned);
+  if (whole) {
+    t->movedistance = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  } else {
+    const float cn = v.x * normal.x + v.y * normal.y + v.z * normal.z;
+    const float cx = v.x * x.x + v.y * x.y + v.z * x.z;
+    const float length = std::sqrt(cn * cn + cx * cx);
+    t->movedistance = length;
+    t->movedirection = normalised(length < 1e-6f ? kPi / 2 : std::atan2(cx, cn)) / kDegree;
+    t->turnangle = turn;
+  }
+  t->moveinvisible = entry->invisible;
+  if (t->chainend != 0) t->movedistance = t->movedirection = 0.0f;
+}
+
+}  // namespace
+
 void analysetearaway(int mode, zdoc_tag* doc, zTearAwayAnimData* t) {
   t->narrowindex = -1;
   t->startframe = t->endframe = 0;
@@ -749,6 +817,7 @@ void analysetearaway(int mode, zdoc_tag* doc, zTearAwayAnimData* t) {
     // The frames from the start: the peeling, ended by the move-away frame.
     float summed = 0.0f;
     int end = start, k = start;
+    const z3dchange* moveframe = nullptr;
     for (const z3dchange* r = a->ahead; r != nullptr; r = r->next) {
       ++k;
       summed += r->duration;
@@ -758,6 +827,7 @@ void analysetearaway(int mode, zdoc_tag* doc, zTearAwayAnimData* t) {
       if (r->designs != nullptr && k > start + 1) {
         t->moveduration = r->duration;
         t->moveinvisible = r->designs->invisible;
+        moveframe = r;
         end = k;
         break;
       }
@@ -771,6 +841,7 @@ void analysetearaway(int mode, zdoc_tag* doc, zTearAwayAnimData* t) {
     t->continues = static_cast<int16_t>(continues);
     if (whole != 0) t->wholepiece = 1;
     classifytearchain(t, a);
+    if (moveframe != nullptr) readtearmove(mode, doc, a, moveframe, whole != 0, t);
   }
   gotoframe(doc, mode == 1 || t->startframe == 0 ? current : t->startframe);
 }

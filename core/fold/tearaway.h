@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/fold/matrix3d.h"
 
@@ -118,3 +119,20 @@ int findtearframes(zdoc_tag* doc, z3danimation* anim, zfolddesign* design, int* 
 void analysetearaway(int mode, zdoc_tag* doc, zTearAwayAnimData* data);
 // Frames of the ordinary animation from the current one on: 1 + behind + ahead.
 void recountframes(z3danimation* anim);
+
+struct zpt3;
+struct zitem;
+// The outline's items carried through the flat part of the transform.
+void transformoutline2d(const zmatrix3d& transform, zitem* outline);
+// Some tear mark (rule 105) of B's outlines lies on one of A's.
+bool sharestearedge(const zfolddesign* a, const zfolddesign* b);
+// The pieces of the design's group that the animation's earlier tear-away
+// moves (by more than 0.1); their number.
+int movingtearpieces(zdoc_tag* doc, zfolddesign* design, z3danimation* anim, std::vector<zfolddesign*>* list);
+// The piece and the pieces that leave with it when it is torn away whole:
+// those lying face down on one already listed and sharing a tear edge with
+// it or with a moving piece; the direction becomes their area-weighted
+// mean downward normal. 0 (empty list) for a design of no group or a whole
+// design.
+int companionpieces(zdoc_tag* doc, zfolddesign* design, z3danimation* anim, std::vector<zfolddesign*>* list,
+                    zpt3* direction);

@@ -38,6 +38,14 @@ zsize_tag extentof(const zitem* items) {
   itemlistextent(items, &e);
   return e;
 }
+
+// The extent of the face's section, else of its outline.
+zsize_tag faceextent(const zfoldface* f) {
+  if (f->facesection != nullptr && f->facesection->extent.xmin <= f->facesection->extent.xmax)
+    return f->facesection->extent;
+  return extentof(f->outlineitems);
+}
+
 zcoord_tag centreof(const zsize_tag& e) { return {(e.xmin + e.xmax) / 2, (e.ymin + e.ymax) / 2}; }
 
 float chainlen(const zitem* chain) {
@@ -232,10 +240,12 @@ zfoldface* findtearend(zdoc_tag* doc, zfolddesign* design, int mode, const zfold
   zsize_tag whole{1e11f, -1e11f, 1e11f, -1e11f};
   int faces = 0;
   for (zfoldface* f = design->facelist; f != nullptr; f = f->next, ++faces) {
-    const zsize_tag e = extentof(f->outlineitems);
+    const zsize_tag e = faceextent(f);
     whole = {std::fmin(whole.xmin, e.xmin), std::fmax(whole.xmax, e.xmax), std::fmin(whole.ymin, e.ymin),
              std::fmax(whole.ymax, e.ymax)};
   }
+  // The design's section holds its faces' extent from now on.
+  if (design->facesection != nullptr && whole.xmin <= whole.xmax) design->facesection->extent = whole;
   std::vector<zfoldface*> moving;
   if ((mode == 1 || mode == 2) && doc != nullptr && doc->foldmodel != nullptr)
     moving = movingtearfaces(doc->foldmodel->curanim, design);

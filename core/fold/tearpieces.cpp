@@ -9,10 +9,12 @@
 #include "core/fold/displaydata.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/gluegroups.h"
+#include "core/fold/piecefit.h"
 #include "core/fold/piecefolds.h"
 #include "core/fold/piecegaps.h"
 #include "core/fold/boardtexture.h"
 #include "core/fold/tearfbridges.h"
+#include "core/fold/tearreplay.h"
 #include "core/fold/teargroups.h"
 #include "core/fold/unfolded.h"
 #include "core/model/sectioncopy.h"
@@ -381,7 +383,7 @@ void copypiecegraphics(zdoc_tag* doc3d, zfolddesign* whole, zfolddesign* piece) 
 
 void buildpiecedesigns(zdoc_tag* doc3d, zdoc_tag* source, zfolddesign* whole,
                        std::vector<std::vector<ztearpiecefaceentry>>& pieces, const zitem* tearlines,
-                       int* maxdesignno) {
+                       int* maxdesignno, int mode) {
   if (doc3d == nullptr || whole == nullptr || maxdesignno == nullptr) return;
   sharecollinearangles(whole);
   for (size_t h = 0; h < pieces.size(); ++h) {
@@ -422,12 +424,15 @@ void buildpiecedesigns(zdoc_tag* doc3d, zdoc_tag* source, zfolddesign* whole,
       if (changed != 0 && inner != nullptr && outline != nullptr) {
         clipitemsbyloops(outline, 1, &inner);
         dropinneronoutline(outline, &inner);
+        fitrunstopiece(doc3d, whole, outline, &inner);
       }
       for (zitem* a = e.added; a != nullptr; a = a->next)
         if (isline(a)) asline(a)->pointage = 0;
       iappitemlist_impl(e.added, &inner);
       e.added = nullptr;
-      // Long perforations lying on tear lines show their bridge.
+      // The outline meets the whole design's folds and tear lines exactly;
+      // long perforations lying on tear lines show their bridge.
+      fitchaintofolds(whole, tearlines, outline);
       inserttearfbridges(whole, outline);
       if (outline == nullptr) {
         idelitemlist_impl(&inner);
@@ -443,6 +448,9 @@ void buildpiecedesigns(zdoc_tag* doc3d, zdoc_tag* source, zfolddesign* whole,
       *facetail = f;
       facetail = &f->next;
       faces.push_back({&e, f});
+      setupfacederived(f);
+      // The source face's mates lying on this face ride on the piece.
+      copymatestoface(whole, e.source, piece, f);
     }
     // Folds of the whole design running between two faces of the piece.
     zfold** foldtail = &piece->foldlist;
@@ -505,6 +513,13 @@ void buildpiecedesigns(zdoc_tag* doc3d, zdoc_tag* source, zfolddesign* whole,
     segmentfaceinner(doc3d, piece);
     creasestocuts(piece);
     if (adddessec(doc3d, piece)) copypiecegraphics(doc3d, whole, piece);
+    // A tear-away saved with the piece is torn again; its folds are
+    // numbered in with the rest.
+    if (restoretearsteps(doc3d, source, mode, piece) > 0) {
+      number = 0;
+      for (zfold* f = piece->foldlist; f != nullptr; f = f->masterlink) f->number = static_cast<int16_t>(++number);
+      countfoldsfaces(piece);
+    }
   }
   namepiecefolds(source, doc3d, whole);
   segmentfaceinner(doc3d, whole);

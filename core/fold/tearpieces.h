@@ -55,10 +55,11 @@ struct ztearpiecefaceentry {
 // The piece designs of the whole design, one per list of entries: their
 // faces fitted from the entries, the whole design's folds that run between
 // two of their faces, flat joins where a source face was split, unique fold
-// names and the saved fold state read from the source document.
+// names and the saved fold state read from the source document; in mode 0
+// a tear-away saved with a piece is torn again.
 void buildpiecedesigns(zdoc_tag* doc3d, zdoc_tag* source, zfolddesign* whole,
                        std::vector<std::vector<ztearpiecefaceentry>>& pieces, const zitem* tearlines,
-                       int* maxdesignno);
+                       int* maxdesignno, int mode = 0);
 // Every item of the run is a perforation (rule 4 or 9) lying within 0.02
 // of a perforated tear line (rule 4 or 9, pointage 4).
 bool isperforationrun(const zitem* tearlines, const zitem* run);

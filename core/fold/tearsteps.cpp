@@ -8,12 +8,17 @@
 #include "core/fold/chaincleanup.h"
 #include "core/fold/faceparts.h"
 #include "core/fold/facedomains.h"
+#include "core/fold/baseface.h"
 #include "core/fold/foldchanges.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldservices.h"
+#include "core/fold/foldtransform.h"
 #include "core/fold/foldlabels.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/tearaway.h"
+#include "core/fold/tearpoints.h"
 #include "core/geom/itemintersect.h"
 #include "core/geom/primitives.h"
 #include "core/geom/chaingroups.h"
@@ -25,6 +30,10 @@
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
+#include "core/model/doc.h"
+#include "core/model/extent.h"
+#include "core/model/sectioncopy.h"
+#include "korvid/context.h"
 
 namespace {
 
@@ -432,6 +441,34 @@ int tearnextpiece(zdoc_tag* doc, const char* text, zTearAwayAnimData* data) {
   return n + 1;
 }
 
+namespace {
+
+// The strip shows only the part of the source's print that reaches it.
+void clipstripprint(zdoc_tag* doc, zfoldface* strip, const zitemtree* source) {
+  if (strip == nullptr || strip->printitems == nullptr || source == nullptr) return;
+  zsize_tag box{1e11f, -1e11f, 1e11f, -1e11f};
+  itemlistextent(strip->outlineitems, &box);
+  if (!(box.xmin <= box.xmax)) return;
+  box = {box.xmin - kSame, box.xmax + kSame, box.ymin - kSame, box.ymax + kSame};
+  zdoc_tag* saved = getcurdoc();
+  setcurdoc(doc);
+  zitemtree* within = copysectionwithin(source, &box);
+  cleartreenode(strip->printitems);
+  clearextent(&strip->printitems->extent);
+  std::vector<zitemtree*> entries;
+  if (within != nullptr) foreachsectionentry(within, [&](zitemtree* e) { entries.push_back(e); });
+  // Joining may move the section's record; the face's reference follows it
+  // while the document is current.
+  for (zitemtree* e : entries)
+    if (zitemtree* copy = duplicatetree(e, nullptr)) ijointree_impl(copy, strip->printitems);
+  ideletetree_impl(&within);
+  updateancestors(strip->printitems);
+  fillclipsections(doc, strip);
+  setcurdoc(saved);
+}
+
+}  // namespace
+
 bool tearstripout(zdoc_tag* doc, zTearAwayAnimData* data) {
   if (data == nullptr || data->design == nullptr || data->chain == nullptr || data->chainlength < 1) return false;
   zfolddesign* d = data->design;
@@ -499,6 +536,7 @@ bool tearstripout(zdoc_tag* doc, zTearAwayAnimData* data) {
     if (f->secondface == g) f->secondface = w;
   }
   newfaceangles(w);
+  clipstripprint(doc, x, g->printitems);
   const zcoord_tag end{data->endpoint[0], data->endpoint[1]};
   labelfold(doc, end, "T2", nullptr, z);
   labelfold(doc, end, "T3", nullptr, y);
@@ -510,4 +548,72 @@ bool tearstripout(zdoc_tag* doc, zTearAwayAnimData* data) {
   marktearablesteps(data, false);
   setbaseface(doc, d, x);
   return true;
+}
+
+namespace {
+
+zmatrix3d& liveposeof(zfolddesign* d) { return d->basefacep != nullptr ? d->basefacep->facetransform : d->transform; }
+
+// A design another one's mate holds, and the face of that mate.
+struct zattached {
+  zfolddesign* design;
+  zfoldface* face;
+  zmatrix3d local;                 // its pose in the face's frame
+  std::vector<zmatrix3d> poses;    // per frame, from frame 1
+  std::vector<int16_t> states;
+};
+
+}  // namespace
+
+void posesattachedinframes(zdoc_tag* doc, z3danimation* anim, zfolddesign* design) {
+  if (doc == nullptr || doc->foldmodel == nullptr || anim == nullptr || design == nullptr) return;
+  std::vector<zattached> attached;
+  for (zfoldmate* m = design->mates; m != nullptr; m = m->next) {
+    zfolddesign* q = m->partnerdesign;
+    if (q == nullptr || q == design || m->face == nullptr) continue;
+    bool known = false;
+    for (const zattached& a : attached) known = known || a.design == q;
+    if (!known) attached.push_back({q, m->face, kIdentity3d, {}, {}});
+  }
+  if (attached.empty()) return;
+  z3dstate* s = doc->foldmodel;
+  z3danimation* was = s->curanim;
+  s->curanim = anim;
+  int current = 0;
+  const int count = getanimframes(doc, &current);
+  if (count < 1 || current < 1) {
+    s->curanim = was;
+    return;
+  }
+  // Each attached design keeps its place on its mate's face as it is now.
+  calcftfolds(doc, design, design->foldlist);
+  for (zattached& a : attached) a.local = followedby(liveposeof(a.design), inverse3d(a.face->facetransform));
+  for (int k = 1; k <= count; ++k) {
+    gotoframe(doc, k);
+    calcftfolds(doc, design, design->foldlist);
+    for (zattached& a : attached) {
+      a.poses.push_back(followedby(a.local, a.face->facetransform));
+      a.states.push_back(a.design->invisible);
+    }
+  }
+  // From frame 1 every record lies ahead and holds what it applies: the
+  // record leading to frame k takes frame k's pose; frame 1's pose is the
+  // live one there.
+  gotoframe(doc, 1);
+  for (zattached& a : attached) {
+    liveposeof(a.design) = a.poses[0];
+    a.design->invisible = a.states[0];
+  }
+  int k = 2;
+  for (z3dchange* r = anim->ahead; r != nullptr && k <= count; r = r->next, ++k)
+    for (zattached& a : attached) {
+      z3dchangedesign* e = r->designs;
+      while (e != nullptr && e->design != a.design) e = e->next;
+      if (e == nullptr) e = newdesignnode(a.design, r);
+      e->placement = a.poses[k - 1];
+      e->invisible = a.states[k - 1];
+    }
+  gotoframe(doc, current);
+  calcftfolds(doc, design, design->foldlist);
+  s->curanim = was != nullptr ? was : anim;
 }

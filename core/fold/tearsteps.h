@@ -45,3 +45,8 @@ bool tearstripout(zdoc_tag* doc, zTearAwayAnimData* data);
 bool marktearablesteps(zTearAwayAnimData* data, bool angles);
 // Any frame table entry of the animation holds data.
 bool animhasframedata(const z3danimation* anim);
+struct zfolddesign;
+// The designs the design's mates hold ride on their mate's face in every
+// frame of the animation: each frame's record takes their pose there (a
+// new entry where it has none); the animation ends on the frame it was on.
+void posesattachedinframes(zdoc_tag* doc, z3danimation* anim, zfolddesign* design);

@@ -13,6 +13,8 @@
 #include "core/fold/mates.h"
 #include "core/fold/tearaway.h"
 #include "core/fold/teargroups.h"
+#include "core/fold/tearsteps.h"
+#include "core/fold/helpers3d.h"
 #include "core/lang/varstore.h"
 #include "core/model/sectiontree.h"
 #include "foldfixture.h"
@@ -59,6 +61,34 @@ class TearAway : public FoldDocTest {
   void TearDown() override {
     iClearTearAwayAnim_impl(&data_);
     FoldDocTest::TearDown();
+  }
+  // A strip piece of three faces 10 wide, to be torn along x.
+  zfolddesign* peelstrip() {
+    zfolddesign* strip =
+        design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10), foldtest::square(20, 0, 10)});
+    zfold* f1 = fold(strip, strip->facelist, strip->facelist->next, 10, 0, 10, 10, kPi);
+    zfold* f2 = fold(strip, strip->facelist->next, strip->facelist->next->next, 20, 0, 20, 10, kPi);
+    f1->refpoint[0] = 10, f1->refpoint[1] = 5;
+    f2->refpoint[0] = 20, f2->refpoint[1] = 5;
+    strip->basefacep = strip->facelist;
+    strip->teargroup = 2;
+    strip->tearpart = 1;
+    return strip;
+  }
+  // Its chain of all three faces, ending at (25, 5).
+  static zTearAwayAnimData peelrecord(zfolddesign* strip) {
+    zTearAwayAnimData t{};
+    t.design = strip;
+    t.chain = static_cast<ztearchainentry*>(std::calloc(3, sizeof(ztearchainentry)));
+    t.chain[0] = {strip->facelist, strip->foldlist, 0};
+    t.chain[1] = {strip->facelist->next, strip->foldlist->masterlink, 0};
+    t.chain[2] = {strip->facelist->next->next, nullptr, 0};
+    t.chainlength = 3;
+    t.teardirection[0] = 1;
+    t.tearlength = 30;
+    t.endpoint[0] = 25;
+    t.endpoint[1] = 5;
+    return t;
   }
   zfolddesign* intact_ = nullptr;
   zfolddesign* piece_ = nullptr;
@@ -279,26 +309,10 @@ int foldentries(const z3dchange* r) {
 }
 
 TEST_F(TearAway, APeeledChainTurnsItsFoldsStepByStep) {
-  // A strip of three faces 10 wide torn along x.
-  zfolddesign* strip = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10), foldtest::square(20, 0, 10)});
-  zfold* f1 = fold(strip, strip->facelist, strip->facelist->next, 10, 0, 10, 10, kPi);
-  zfold* f2 = fold(strip, strip->facelist->next, strip->facelist->next->next, 20, 0, 20, 10, kPi);
-  f1->refpoint[0] = 10, f1->refpoint[1] = 5;
-  f2->refpoint[0] = 20, f2->refpoint[1] = 5;
-  strip->basefacep = strip->facelist;
-  strip->teargroup = 2;
-  strip->tearpart = 1;
-  zTearAwayAnimData t{};
-  t.design = strip;
-  t.chain = static_cast<ztearchainentry*>(std::calloc(3, sizeof(ztearchainentry)));
-  t.chain[0] = {strip->facelist, f1, 0};
-  t.chain[1] = {strip->facelist->next, f2, 0};
-  t.chain[2] = {strip->facelist->next->next, nullptr, 0};
-  t.chainlength = 3;
-  t.teardirection[0] = 1;
-  t.tearlength = 30;
-  t.endpoint[0] = 25;
-  t.endpoint[1] = 5;
+  zfolddesign* strip = peelstrip();
+  zfold* f1 = strip->foldlist;
+  zfold* f2 = f1->masterlink;
+  zTearAwayAnimData t = peelrecord(strip);
   ASSERT_EQ(inittearaway(doc_, 0, &t), 1);
   EXPECT_EQ(t.wholepiece, 0);
   EXPECT_FLOAT_EQ(t.peelangle, 30.0f);
@@ -544,6 +558,207 @@ TEST_F(TearAway, AnEarlierWholePieceTearIsReadBack) {
   ASSERT_EQ(iMakeTearAwayAnim_impl(doc_, &again), 1);
   EXPECT_EQ(findanimation(doc_, 0)->framecount, 4);
   iClearTearAwayAnim_impl(&again);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr zmatrix3d kFaceDown = {{1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0}};
+
+// The torn piece lies face down; pieces lying face down on it leave with it
+// when they share a tear edge with it, others stay.
+class TearCompanions : public TearAway {
+ protected:
+  void SetUp() override {
+    TearAway::SetUp();
+    for (zfoldface* f = piece_->facelist; f != nullptr; f = f->next) f->facetransform = kFaceDown;
+    onit_ = lying(2, true);
+    apart_ = lying(3, false);
+    marktear(piece_->facelist);
+  }
+  // A 5 x 5 piece of the group face down 0.1 above the torn piece's first face.
+  zfolddesign* lying(int part, bool tearedge) {
+    zfolddesign* d = design({foldtest::square(0, 0, 5)});
+    d->teargroup = 1;
+    d->tearparts = 1;
+    d->tearpart = static_cast<int16_t>(part);
+    d->basefacep = d->facelist;
+    d->facelist->facetransform = kFaceDown;
+    d->facelist->facetransform.m[11] = 0.1f;
+    if (tearedge) marktear(d->facelist);
+    return d;
+  }
+  // The edge x = 0 of a square tears.
+  static void marktear(zfoldface* f) {
+    zitem* last = f->outlineitems;
+    while (last->next != nullptr) last = last->next;
+    asline(last)->typecode = 105;
+  }
+  zfolddesign* onit_ = nullptr;
+  zfolddesign* apart_ = nullptr;
+};
+
+TEST_F(TearCompanions, PiecesOnTheTornPieceSharingATearEdgeLeaveWithIt) {
+  std::vector<zfolddesign*> list;
+  zpt3 dir{0, 0, 0};
+  ASSERT_EQ(companionpieces(doc_, piece_, nullptr, &list, &dir), 2);
+  EXPECT_EQ(list[0], piece_);
+  EXPECT_EQ(list[1], onit_);
+  EXPECT_NEAR(dir.z, 1.0f, 1e-5f);
+  EXPECT_TRUE(sharestearedge(piece_, onit_));
+  EXPECT_FALSE(sharestearedge(piece_, apart_));
+  // A whole design and a design of no group take nobody along.
+  EXPECT_EQ(companionpieces(doc_, intact_, nullptr, &list, &dir), 0);
+  EXPECT_TRUE(list.empty());
+  // Raised farther than the tolerance (0.2 without a caliper), or face up,
+  // the piece stays behind.
+  onit_->facelist->facetransform.m[11] = 0.5f;
+  EXPECT_EQ(companionpieces(doc_, piece_, nullptr, &list, &dir), 1);
+  onit_->facelist->facetransform = kIdentity3d;
+  EXPECT_EQ(companionpieces(doc_, piece_, nullptr, &list, &dir), 1);
+}
+
+TEST_F(TearCompanions, AWholePieceTearMovesItsCompanionsAlong) {
+  ASSERT_EQ(inittearaway(doc_, 0, &data_), 1);
+  ASSERT_EQ(data_.wholepiece, 1);
+  ASSERT_EQ(iMakeTearAwayAnim_impl(doc_, &data_), 1);
+  z3danimation* a = findanimation(doc_, 0);
+  ASSERT_NE(a, nullptr);
+  const z3dchange* away = a->ahead->next->next;
+  ASSERT_NE(away, nullptr);
+  ASSERT_EQ(entries(away), 2);
+  for (const z3dchangedesign* e = away->designs; e != nullptr; e = e->next) {
+    EXPECT_TRUE(e->design == piece_ || e->design == onit_);
+    // Up, away from the faces lying face down.
+    EXPECT_NEAR(e->placement.m[11] - e->design->basefacep->facetransform.m[11], data_.movedistance, 1e-4);
+  }
+}
+
+// A second tear-away of a piece reads how the first one moved it off.
+TEST_F(TearAway, TheEarlierMoveIsReadBack) {
+  ASSERT_EQ(inittearaway(doc_, 0, &data_), 1);
+  data_.movedistance = 20;
+  ASSERT_EQ(iMakeTearAwayAnim_impl(doc_, &data_), 1);
+  zTearAwayAnimData again = data_;
+  again.chain = static_cast<ztearchainentry*>(std::calloc(1, sizeof(ztearchainentry)));
+  again.chain[0] = data_.chain[0];
+  ASSERT_EQ(inittearaway(doc_, 1, &again), 1);
+  ASSERT_EQ(again.replacesframes, 1);
+  EXPECT_NEAR(again.movedistance, 20.0f, 1e-3f);
+  iClearTearAwayAnim_impl(&again);
+}
+
+// A design held by the torn design's mate rides on the mate's face in
+// every frame, and the animation ends where it was.
+TEST_F(TearAway, AttachedDesignsTakeTheirPoseIntoEveryFrame) {
+  zfolddesign* held = design({foldtest::square(1, 1, 2)});
+  held->basefacep = held->facelist;
+  held->facelist->facetransform.m[9] = 1;  // one unit beside its place
+  zfoldmate* m = newfoldmate();
+  m->face = piece_->facelist;
+  m->design = piece_;
+  m->partnerdesign = held;
+  piece_->mates = m;
+  z3danimation* a = newanimation(doc_, 0);
+  z3dchange* r1 = newchange();
+  adddesignchange(r1, piece_)->placement.m[11] = 5;
+  z3dchange* r2 = newchange();
+  adddesignchange(r2, piece_)->placement.m[11] = 10;
+  adddesignchange(r2, held)->placement.m[10] = 99;  // replaced
+  r1->next = r2;
+  a->ahead = r1;
+  recountframes(a);
+  state()->curanim = a;
+  posesattachedinframes(doc_, a, piece_);
+  int current = 0;
+  getanimframes(doc_, &current);
+  EXPECT_EQ(current, 1);
+  EXPECT_FLOAT_EQ(held->facelist->facetransform.m[9], 1);
+  int k = 0;
+  for (const z3dchange* r : {r1, r2}) {
+    ++k;
+    int found = 0;
+    for (const z3dchangedesign* e = r->designs; e != nullptr; e = e->next)
+      if (e->design == held) {
+        ++found;
+        EXPECT_FLOAT_EQ(e->placement.m[9], 1) << k;
+        EXPECT_FLOAT_EQ(e->placement.m[10], 0) << k;
+        EXPECT_FLOAT_EQ(e->placement.m[11], 5.0f * k) << k;
+      }
+    EXPECT_EQ(found, 1) << k;
+  }
+  gotoframe(doc_, 3);
+  EXPECT_FLOAT_EQ(held->facelist->facetransform.m[11], 10);
+  gotoframe(doc_, 1);
+  EXPECT_FLOAT_EQ(held->facelist->facetransform.m[11], 0);
+  // No mate holding another design: nothing is written.
+  piece_->mates = nullptr;
+  freefoldmate(m);
+  zfolddesign* none = design({foldtest::square(0, 0, 1)});
+  posesattachedinframes(doc_, a, none);
+  EXPECT_EQ(r1->designs->next->next, nullptr);
+  freeanimation(doc_, a);
+}
+
+}  // namespace
+
+namespace {
+
+// A peeled strip moved off at an angle between its face normal and the
+// tear direction: a second tear-away of it reads the distance and angle.
+TEST_F(TearAway, AnEarlierPeeledMoveIsReadBackAsDistanceAndAngle) {
+  zfolddesign* strip = peelstrip();
+  zTearAwayAnimData t = peelrecord(strip);
+  ASSERT_EQ(inittearaway(doc_, 0, &t), 1);
+  t.movedistance = 7;
+  t.movedirection = 30;
+  ASSERT_EQ(iMakeTearAwayAnim_impl(doc_, &t), 1);
+  zTearAwayAnimData again = peelrecord(strip);
+  ASSERT_EQ(inittearaway(doc_, 1, &again), 1);
+  ASSERT_EQ(again.replacesframes, 1);
+  EXPECT_NEAR(again.movedistance, 7.0f, 1e-3f);
+  EXPECT_NEAR(again.movedirection, 30.0f, 1e-2f);
+  // Not turned: the turn is the one the peel leaves, half the curl angle
+  // (30 while it is read) plus the peel angle (30).
+  EXPECT_NEAR(again.turnangle, 45.0f, 1e-3f);
+  iClearTearAwayAnim_impl(&t);
+  iClearTearAwayAnim_impl(&again);
+}
+
+}  // namespace
+
+namespace {
+
+// Any number of held designs take their poses, past fifty.
+TEST_F(TearAway, SixtyAttachedDesignsAllTakeTheirPoses) {
+  std::vector<zfolddesign*> held;
+  for (int k = 0; k < 60; ++k) {
+    zfolddesign* h = design({foldtest::square(0, 0, 1)});
+    h->basefacep = h->facelist;
+    zfoldmate* m = newfoldmate();
+    m->face = piece_->facelist;
+    m->design = piece_;
+    m->partnerdesign = h;
+    m->next = piece_->mates;
+    piece_->mates = m;
+    held.push_back(h);
+  }
+  z3danimation* a = newanimation(doc_, 0);
+  z3dchange* r = newchange();
+  adddesignchange(r, piece_)->placement.m[10] = 3;
+  a->ahead = r;
+  recountframes(a);
+  state()->curanim = a;
+  posesattachedinframes(doc_, a, piece_);
+  int entries = 0;
+  for (const z3dchangedesign* e = r->designs; e != nullptr; e = e->next)
+    if (e->design != piece_) {
+      ++entries;
+      EXPECT_FLOAT_EQ(e->placement.m[10], 3);
+    }
+  EXPECT_EQ(entries, 60);
+  freeanimation(doc_, a);
 }
 
 }  // namespace

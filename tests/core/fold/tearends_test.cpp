@@ -9,6 +9,7 @@
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/tearbase.h"
+#include "core/model/sectiontree.h"
 #include "foldfixture.h"
 
 namespace {
@@ -59,6 +60,27 @@ TEST_F(TearEnds, GeneralCaseCrossesTowardsTheFarthestFace) {
   EXPECT_NEAR(far.x, 10.0f, 1e-4f);
   farthestraycrossing(d->facelist->outlineitems, {5, 5}, {5, 5}, &far);
   EXPECT_NEAR(far.x, 5.0f, 1e-4f);  // no direction: the point itself
+}
+
+// The design's section takes the extent of its faces: a face section's
+// extent where the face has one, its outline's where not.
+TEST_F(TearEnds, TheDesignExtentIsWrittenBack) {
+  zfolddesign* d = design({square(0, 0, 10), square(10, 0, 10)});
+  zitemtree* section = newtreenode();
+  zitemtree* face = newtreenode();
+  face->extent = {9.0f, 25.0f, -2.0f, 10.0f};
+  d->facesection = section;
+  d->facelist->next->facesection = face;
+  zcoord_tag start{2, 5}, end{};
+  findtearend(doc_, d, 0, d->facelist, &start, &end, nullptr);
+  EXPECT_FLOAT_EQ(section->extent.xmin, 0.0f);
+  EXPECT_FLOAT_EQ(section->extent.xmax, 25.0f);
+  EXPECT_FLOAT_EQ(section->extent.ymin, -2.0f);
+  EXPECT_FLOAT_EQ(section->extent.ymax, 10.0f);
+  d->facesection = nullptr;
+  d->facelist->next->facesection = nullptr;
+  ideletetree_impl(&face);
+  ideletetree_impl(&section);
 }
 
 TEST_F(TearEnds, TheFirstTearStartsOnTheLastSliver) {

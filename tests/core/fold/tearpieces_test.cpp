@@ -268,3 +268,44 @@ TEST_F(TearPieces, PieceFaceOutlinesHoldTheirHolesClockwise) {
 }
 
 }  // namespace
+
+#include "core/fold/foldrecords.h"
+
+namespace {
+
+// Each piece face takes the mates of its source face that lie on it.
+TEST_F(TearPieces, PieceFacesCarryTheMatesLyingOnThem) {
+  zfolddesign* whole = design({foldtest::square(0, 0, 20)});
+  whole->tearparts = 2;
+  whole->teargroup = 1;
+  for (float x : {3.0f, 13.0f}) {
+    zfoldmate* m = newfoldmate();
+    m->face = whole->facelist;
+    m->design = whole;
+    m->point[0] = x + 1;
+    m->point[1] = 5;
+    zitem* tail = nullptr;
+    appenditemtail(newlinexy(x, 5, x + 2, 5), &m->markers, &tail);
+    zfoldmate** slot = &whole->mates;
+    while (*slot != nullptr) slot = &(*slot)->next;
+    *slot = m;
+  }
+  std::vector<std::vector<ztearpiecefaceentry>> pieces(2);
+  pieces[0].push_back({whole->facelist, {}, foldtest::outline({{0, 0}, {10, 0}, {10, 20}, {0, 20}}), nullptr});
+  pieces[1].push_back({whole->facelist, {}, foldtest::outline({{10, 0}, {20, 0}, {20, 20}, {10, 20}}), nullptr});
+  int maxno = 1;
+  buildpiecedesigns(doc_, nullptr, whole, pieces, nullptr, &maxno);
+  for (int h = 0; h < 2; ++h) {
+    zfolddesign* piece = h == 0 ? whole->next : whole->next->next;
+    ASSERT_NE(piece, nullptr);
+    ASSERT_NE(piece->mates, nullptr) << h;
+    EXPECT_EQ(piece->mates->next, nullptr) << h;
+    EXPECT_EQ(piece->mates->face, piece->facelist) << h;
+    EXPECT_EQ(piece->mates->design, piece) << h;
+    EXPECT_FLOAT_EQ(piece->mates->point[0], h == 0 ? 4.0f : 14.0f) << h;
+  }
+  for (auto& p : pieces)
+    for (auto& e : p) idelitemlist_impl(&e.outline);
+}
+
+}  // namespace

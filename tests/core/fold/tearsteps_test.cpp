@@ -268,3 +268,89 @@ TEST_F(TearSteps, NoStripWithoutATearDirection) {
 }
 
 }  // namespace
+
+#include <string>
+
+#include "../ws/oldwsfixture.h"
+#include "core/fold/foldvars.h"
+#include "core/fold/tearreplay.h"
+#include "core/lang/varstore.h"
+
+namespace {
+
+// A tear-away saved with a design is torn again from the rule its first
+// tear fold was named after; without the saved tear, in another mode or
+// without animation variables nothing happens.
+TEST_F(TearSteps, ASavedTearIsTornAgain) {
+  olddoc flat;
+  zitemtree* u1 = flat.section(flat.root(), "U1", 100);
+  const float edges[][4] = {{0, 0, 100, 0}, {100, 0, 100, 20}, {100, 20, 0, 20}, {0, 20, 0, 0}};
+  for (int i = 0; i < 4; ++i) flat.line(u1, i + 1, edges[i][0], edges[i][1], edges[i][2], edges[i][3]);
+  flat.line(u1, 5, 99, 0, 99, 20);
+  const std::string name = "T" + foldidentity("U1", 5);
+  definevarbyname(flat.doc, "FOLDA.");
+  setrealvarbyname(flat.doc, "FOLDA.NFOLDS", 1);
+  settextvarbyname(flat.doc, "FOLDA.I1$", name.c_str());
+  state()->sourcedocument = flat.doc;
+  zfolddesign* d = design({outline({{0, 0}, {100, 0}, {100, 20}, {0, 20}})});
+  EXPECT_EQ(restoretearsteps(doc_, flat.doc, 0, d), 0);  // no animation variables
+  definevarbyname(flat.doc, "ANIM.");
+  EXPECT_EQ(restoretearsteps(doc_, flat.doc, 1, d), 0);
+  EXPECT_EQ(d->foldlist, nullptr);
+  ASSERT_EQ(restoretearsteps(doc_, flat.doc, 0, d), 1);
+  ASSERT_NE(d->foldlist, nullptr);
+  ASSERT_NE(d->foldlist->name, nullptr);
+  EXPECT_EQ(std::string(d->foldlist->name), name);
+  EXPECT_EQ(d->facelist->next->next, nullptr);  // one piece split off
+  settextvarbyname(flat.doc, "FOLDA.I1$", "K(U1,0.05)");
+  EXPECT_EQ(restoretearsteps(doc_, flat.doc, 0, d), 0);
+  state()->sourcedocument = nullptr;
+}
+
+}  // namespace
+
+#include "core/fold/faceparts.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+
+namespace {
+
+// The strip torn out keeps only the print that reaches it; the part beyond
+// takes all of the face's print.
+TEST_F(TearSteps, TheStripKeepsOnlyThePrintOverIt) {
+  zfolddesign* d = design({});
+  d->facesection = newnamedtreenode("D1");
+  zitemtree* print = newnamedtreenode("PRINT");
+  const float xs[] = {1.0f, 4.8f};
+  const char* names[] = {"LOGO", "TEXT"};
+  for (int k = 0; k < 2; ++k) {
+    zitemtree* art = newnamedtreenode(names[k]);
+    zitem* l = newlinexy(xs[k], 4, xs[k] + 0.4f, 6);
+    static_cast<zitemhdr*>(l)->itemnum = 100;
+    additemnode(doc_, l, art, nullptr);
+    addsectionnode(art, names[k], 100 + k, print);
+  }
+  zfoldface* g = createface(doc_, d, square(0, 0, 10), print, false);
+  ASSERT_NE(g->printitems, nullptr);
+  zTearAwayAnimData t = record(d, {{g, nullptr, 0, 0}});
+  t.startpoint[1] = 5;
+  t.endpoint[0] = 10;
+  t.endpoint[1] = 5;
+  t.teardirection[0] = 1;
+  t.tearlength = 10;
+  ASSERT_TRUE(tearstripout(doc_, &t));
+  zfoldface* strip = t.chain[t.chainlength - 1].face;
+  zfoldface* beyond = t.chain[t.chainlength - 2].face;
+  ASSERT_NE(strip->printitems, nullptr);
+  ASSERT_NE(beyond->printitems, nullptr);
+  EXPECT_EQ(findsubsection(strip->printitems, "LOGO"), nullptr);
+  EXPECT_NE(findsubsection(strip->printitems, "TEXT"), nullptr);
+  EXPECT_NE(findsubsection(beyond->printitems, "LOGO"), nullptr);
+  EXPECT_NE(findsubsection(beyond->printitems, "TEXT"), nullptr);
+  clearmsg();
+  cleartearawaydata(&t);
+  ideletetree_impl(&print);
+  ideletetree_impl(&d->facesection);
+}
+
+}  // namespace
