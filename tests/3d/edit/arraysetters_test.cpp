@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <cstdlib>
 #include <limits>
 
@@ -69,6 +73,28 @@ TEST_F(ArraySetters, MarginSetsTheGutterThatLeavesItAtTheBorder) {
   a->container = carton();
   iGetArrayMargin_impl(doc_, &m[0], &m[1], &m[2]);
   EXPECT_NEAR(m[0], 5, 1e-4);
+}
+
+// The showcase: three copies 20 wide of the tube carton over a room of 100
+// with margins of 5; its gutter and pitch go to edit.txt.
+TEST_F(ArraySetters, ShowcaseGutterAndPitchOfThreeCopiesWithMargins) {
+  zarraycopy* a = array();
+  a->container = carton();
+  a->span[0] = 100;
+  a->counts[0] = 3;
+  iSetArrayMargin_impl(doc_, 5, 5, 5);
+  ASSERT_FLOAT_EQ(a->gutter[0], 25);
+  ASSERT_FLOAT_EQ(a->step[0], 45);
+  const std::filesystem::path file = outdir() / "edit.txt";
+  std::ostringstream kept;
+  {
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line))
+      if (line.rfind("gutter\t", 0) != 0 && line.rfind("pitch\t", 0) != 0) kept << line << "\n";
+  }
+  kept << "gutter\t" << a->gutter[0] << "\npitch\t" << a->step[0] << "\n";
+  std::ofstream(file) << kept.str();
 }
 
 TEST_F(ArraySetters, ValuesLandOnTheArrayAxesByTheAxisMatching) {
