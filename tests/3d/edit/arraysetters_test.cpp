@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 #include <cstdlib>
 #include <limits>
 
@@ -185,6 +187,30 @@ TEST_F(ArraySetters, FillAllMeasuresTheContainerAndKeepsTheLayers) {
   iSetArrayFillAll_impl(doc_, false);
   EXPECT_EQ(a->fillall, 0);
   EXPECT_FLOAT_EQ(a->span[0], 7);
+}
+
+// Three areas in a row along x; the outer two lie on the region's border
+// along x, all three along y. Copies asked beyond the fit, or short of it,
+// change only the areas on the border.
+TEST_F(ArraySetters, CopiesAskedBeyondTheFitGoToTheAreasOnTheBorder) {
+  zarraycopy* a = array();
+  zholesec** slot = &a->loops;
+  for (const auto& x : {std::pair<float, float>{0, 20}, {30, 50}, {60, 100}}) {
+    newloop(slot);
+    (*slot)->items = foldtest::outline({{x.first, 0}, {x.second, 0}, {x.second, 30}, {x.first, 30}});
+    slot = &(*slot)->next;
+  }
+  iSetArrayFillAll_impl(doc_, true);
+  ASSERT_EQ(a->nfill, 3);
+  EXPECT_EQ(a->edgeareas[0], (std::vector<int32_t>{0, 2}));
+  EXPECT_EQ(a->edgeareas[1], (std::vector<int32_t>{0, 1, 2}));
+  const int fit = a->counts[0];
+  const int middle = a->areas[1].count[0];
+  for (const int asked : {fit + 2, fit - 1}) {
+    iSetArrayNumber_impl(doc_, asked, a->counts[1], 1);
+    EXPECT_EQ(a->counts[0], asked);
+    EXPECT_EQ(a->areas[1].count[0], middle) << asked;
+  }
 }
 
 TEST_F(ArraySetters, CommitCopiesTheSelectionOverTheGridInOneUndoStep) {
