@@ -11,16 +11,6 @@ namespace {
 
 constexpr double kInside = 0.005;
 
-double area(const std::vector<float>& c) {
-  const size_t n = c.size() / 2;
-  double a = 0;
-  for (size_t i = 0; i < n; ++i) {
-    const size_t k = (i + 1) % n;
-    a += double(c[2 * i]) * c[2 * k + 1] - double(c[2 * k]) * c[2 * i + 1];
-  }
-  return std::fabs(0.5 * a);
-}
-
 double cross(double ax, double ay, double bx, double by, double px, double py) {
   return (bx - ax) * (py - ay) - (by - ay) * (px - ax);
 }
@@ -122,7 +112,7 @@ void mergeprintgroups(std::vector<zprintgroup>* groups) {
         zprintgroup& a = (*groups)[i];
         zprintgroup& b = (*groups)[k];
         if (!extentsoverlap(a, b) || !outlinesoverlap(a.outline, b.outline)) continue;
-        const bool akeeps = area(a.outline) >= area(b.outline);
+        const bool akeeps = outlinearea(a.outline) >= outlinearea(b.outline);
         zprintgroup& keeper = akeeps ? a : b;
         zprintgroup& going = akeeps ? b : a;
         zitemtree* kept = sectionof(keeper);

@@ -105,37 +105,26 @@ zfolddesign* iGetCompareFaces_impl(zdoc_tag* doc, zcomparerec* compare) {
     if (gettextvarbyname(doc, "FLU$", flute, kVarTextSize) != 0) std::snprintf(board.flute, sizeof board.flute, "%s", flute);
   }
 
-  zdoc_tag* saveddoc = getcurdoc();
-  zview_tag* savedview = getcurview();
-  z3dstate* savedstate = getcur3dstate();
-  zview_tag tview{};
-  iinitview_impl(&tview);
   // A private 3D document made as the conversion makes one; the flat
   // document is read, never changed.
-  zdoc_tag* temp = convertto3d(nullptr, &tview, 0, 1, nullptr);
-  temp->unitscale = doc->unitscale;
+  zprivate3d temp(nullptr, 0, 1);
+  temp.doc->unitscale = doc->unitscale;
   int code = 0;
   char partflag = 0;
   int imageresult = 0;
-  zfolddesign* converted = iaddunfolded_impl(temp, &tview, nullptr, 0, 0, doc, 0, 1, 0.0f,
+  zfolddesign* converted = iaddunfolded_impl(temp.doc, &temp.view, nullptr, 0, 0, doc, 0, 1, 0.0f,
                                              const_cast<float*>(params), &code, nullptr, nullptr, nullptr, &partflag,
                                              &imageresult);
   zfolddesign* chain = nullptr;
   zfolddesign** tail = &chain;
   if (converted != nullptr && code == 0)
-    for (const zfolddesign* d = temp->foldmodel->designlist; d != nullptr; d = d->next) {
+    for (const zfolddesign* d = temp.doc->foldmodel->designlist; d != nullptr; d = d->next) {
       zfolddesign* e = buildcompareentry(d, board);
       if (e == nullptr) continue;
       *tail = e;
       tail = &e->next;
     }
-  setcur3dstate(nullptr);
-  destroydoc(temp);
-  std::free(temp);
-  freeview(&tview);
-  setcurdoc(saveddoc);
-  setcurview(savedview);
-  setcur3dstate(savedstate);
+  temp.release();
   clearmsg();
   // The record the front end hands on to the comparison takes the chain,
   // unless it already holds one of its own.
