@@ -28,6 +28,8 @@ namespace {
 
 // Gutters and margins beyond this are typing errors, not layouts.
 constexpr float kLengthLimit = 1e6f;
+// Within this of the fill region's border an area lies on it.
+constexpr float kBorder = 0.005f;
 
 zarraycopy* arrayof(zdoc_tag* doc) {
   return doc != nullptr && doc->foldmodel != nullptr ? doc->foldmodel->arraycopydata : nullptr;
@@ -151,10 +153,17 @@ void rebuildarrayfill(zdoc_tag* doc) {
       e.length[0] = b.xmax - b.xmin;
       e.length[1] = b.ymax - b.ymin;
       a->areas.push_back(e);
+      // An area reaching a border of the region along an axis is where
+      // copies asked beyond (or short of) what fits are added (or taken).
+      const int i = static_cast<int>(a->areas.size()) - 1;
+      if (b.xmin <= all.xmin + kBorder || b.xmax >= all.xmax - kBorder) a->edgeareas[0].push_back(i);
+      if (b.ymin <= all.ymin + kBorder || b.ymax >= all.ymax - kBorder) a->edgeareas[1].push_back(i);
     }
+  // The region filled as far as the copies fit; counts asked for later
+  // are spread from there.
+  arrayfitcounts(doc);
   a->requested[0] = a->counts[0];
   a->requested[1] = a->counts[1];
-  arrayfill(doc);
   arraystart(doc);
   // The low corner lifted onto the plane at the height of the picked point.
   const float height = invxformpt3d(pt(a->basepoint), a->arrayframe).z;

@@ -199,7 +199,8 @@ int iSetCopyPanel_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int step, 
         const zfold* h = c->hinge;
         const float hinge = h != nullptr ? std::hypot(h->end[0] - h->start[0], h->end[1] - h->start[1]) : 0.0f;
         result = edge > hinge + kOn ? 2 : 1;
-        placecopiedpanel(c);
+        if (placecopiedpanel(c)) copypanelpreview(doc);
+        else c->preview.clear();
       }
     }
   }
@@ -216,7 +217,10 @@ int iSetCopyPanelOptions_impl(zdoc_tag* doc, int option1, int option2, int commi
   c->option1 = option1;
   c->option2 = option2;
   const int has = c->faces.empty() ? 0 : 1;
-  if (c->state == 2 && placecopiedpanel(c) && commit != 0) {
+  const bool placed = c->state == 2 && placecopiedpanel(c);
+  if (placed) copypanelpreview(doc);
+  else c->preview.clear();
+  if (placed && commit != 0) {
     // The copy becomes part of the panel's own design only: a target edge
     // of another design, or of a face being copied, makes nothing.
     const bool own = c->targetdesign == c->design;

@@ -2,12 +2,16 @@
 // of the durations before it plus the export's offset, over the total.
 #include "3d/render/exportkeys.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/fold/camera3d.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
+#include "core/fold/toolrecords.h"
+#include "core/model/doc.h"
 
 namespace {
 
@@ -172,4 +176,107 @@ int compactkeys(std::vector<float>* times, std::vector<float>* values) {
     }
   }
   return static_cast<int>(t.size());
+}
+
+namespace {
+
+// What the export knows of a design or fold at a point of the animation.
+struct zrunningpose {
+  zfolddesign* design;
+  zmatrix3d placement;
+  int16_t invisible;
+  int16_t basefacenumber;
+  float anchor[3];
+};
+struct zrunningfold {
+  zfold* fold;
+  zfolddesign* design;
+  float values[3];
+};
+
+zmatrix3d placementof(const zfolddesign* d) { return d->basefacep != nullptr ? d->basefacep->facetransform : d->transform; }
+
+int16_t basefacenumberof(const zfolddesign* d) {
+  int16_t n = 1;
+  for (const zfoldface* f = d->facelist; f != nullptr; f = f->next, ++n)
+    if (f == d->basefacep) return n;
+  return 0;
+}
+
+void addpose(z3dchange* frame, const zrunningpose& p) {
+  z3dchangedesign* e = newchangedesign();
+  e->design = p.design;
+  e->basefacenumber = p.basefacenumber;
+  e->invisible = p.invisible;
+  e->placement = p.placement;
+  std::memcpy(e->refpoint, p.anchor, sizeof e->refpoint);
+  // Recording order: appended.
+  z3dchangedesign** tail = &frame->designs;
+  while (*tail != nullptr) tail = &(*tail)->next;
+  *tail = e;
+}
+
+void addfold(z3dchange* frame, const zrunningfold& f) {
+  z3dchangefold* e = newchangefold();
+  e->fold = f.fold;
+  e->design = f.design;
+  std::memcpy(e->values, f.values, sizeof e->values);
+  std::memcpy(e->held, f.values, sizeof e->held);
+  e->next = frame->folds;
+  frame->folds = e;
+}
+
+}  // namespace
+
+z3dchange* buildexportframes(zdoc_tag* doc) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr) return nullptr;
+  const z3danimation* a = s->curanim != nullptr ? s->curanim : findanimation(doc, 0);
+  if (a == nullptr) return nullptr;
+  std::vector<zrunningpose> poses;
+  std::vector<zrunningfold> folds;
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+    zrunningpose p{d, placementof(d), d->invisible, basefacenumberof(d), {0, 0, 0}};
+    designrefpoint(d, p.anchor);
+    poses.push_back(p);
+    for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) folds.push_back({f, d, {f->angle, f->angle2, f->value3}});
+  }
+  z3dchange* list = nullptr;
+  // A step list that runs into itself is not an animation: it ends at the
+  // frame count.
+  int steps = 0;
+  for (const z3dchange* step = a->ahead; step != nullptr && steps < std::max(0, a->framecount); step = step->next, ++steps) {
+    z3dchange* frame = newchange();
+    frame->duration = step->duration;
+    for (const z3dchangedesign* e = step->designs; e != nullptr; e = e->next) {
+      auto p = std::find_if(poses.begin(), poses.end(), [&](const zrunningpose& r) { return r.design == e->design; });
+      if (p == poses.end()) continue;
+      addpose(frame, *p);
+      p->placement = e->placement;
+      p->invisible = e->invisible;
+      if (e->basefacenumber > 0) p->basefacenumber = e->basefacenumber;
+      std::memcpy(p->anchor, e->refpoint, sizeof p->anchor);
+    }
+    for (const z3dchangefold* e = step->folds; e != nullptr; e = e->next) {
+      auto f = std::find_if(folds.begin(), folds.end(), [&](const zrunningfold& r) { return r.fold == e->fold; });
+      if (f == folds.end()) continue;
+      addfold(frame, *f);
+      std::memcpy(f->values, e->values, sizeof f->values);
+    }
+    frame->next = list;
+    list = frame;
+  }
+  z3dchange* last = newchange();
+  last->duration = 0.0f;
+  for (const zrunningpose& p : poses) addpose(last, p);
+  for (const zrunningfold& f : folds) addfold(last, f);
+  last->next = list;
+  return last;
+}
+
+std::vector<const z3dchange*> framesintimeorder(const z3dchange* newestfirst) {
+  std::vector<const z3dchange*> out;
+  for (const z3dchange* f = newestfirst; f != nullptr; f = f->next) out.push_back(f);
+  std::reverse(out.begin(), out.end());
+  return out;
 }

@@ -11,6 +11,7 @@
 #include "core/fold/matrix3d.h"
 
 struct z3dchange;
+struct zdoc_tag;
 struct zfolddesign;
 struct zfold;
 
@@ -53,3 +54,16 @@ int foldanglekeys(const zfold* fold, float baseangle, const std::vector<const z3
 // Removes keys too close in time to the one before, or whose value lies
 // within 0.0001 of both neighbours' values; returns the new count.
 int compactkeys(std::vector<float>* times, std::vector<float>* values);
+
+// The frames of the current animation as the export writes them, newest
+// first (the caller frees them with freechangelist). Each step ahead of
+// the current frame, in order, gives a frame of its duration holding, for
+// every design and fold the step changes, the pose and values they had
+// before it; a last frame of duration 0 holds every design's and fold's
+// values after the last step. A design's pose is its placed model's
+// placement or its base face's transform, its hidden flag and its anchor.
+// The export goes to the first frame before it asks, so that every step
+// lies ahead. None without an animation.
+z3dchange* buildexportframes(zdoc_tag* doc);
+// The frames of such a list in time order.
+std::vector<const z3dchange*> framesintimeorder(const z3dchange* newestfirst);

@@ -9,16 +9,6 @@ constexpr float kSame = 0.005f;
 
 bool sidekind(int16_t k) { return k >= LOFTGROUP_SIDE && k <= LOFTGROUP_WRAPFULL; }
 
-double outlinearea(const std::vector<float>& c) {
-  const size_t n = c.size() / 2;
-  double a = 0;
-  for (size_t i = 0; i < n; ++i) {
-    const size_t k = (i + 1) % n;
-    a += double(c[2 * i]) * c[2 * k + 1] - double(c[2 * k]) * c[2 * i + 1];
-  }
-  return std::fabs(0.5 * a);
-}
-
 // The lower contour's perimeter, walked from the strip's front triangle
 // (the one nearest x = 0 among those towards the viewer) both ways round
 // until the two walks meet; -1 when the strip has no front triangle.
@@ -66,6 +56,16 @@ double stripperimeter(const zloftmodel& m, size_t strip) {
 }
 
 }  // namespace
+
+double outlinearea(const std::vector<float>& c) {
+  const size_t n = c.size() / 2;
+  double a = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const size_t k = (i + 1) % n;
+    a += double(c[2 * i]) * c[2 * k + 1] - double(c[2 * k]) * c[2 * i + 1];
+  }
+  return std::fabs(0.5 * a);
+}
 
 zgroupextent groupextent(const zprintgroup& g) {
   zgroupextent e;

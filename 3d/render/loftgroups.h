@@ -36,6 +36,8 @@ struct zgroupextent {
   float xmin = 0, xmax = 0, ymin = 0, ymax = 0;
 };
 zgroupextent groupextent(const zprintgroup& g);
+// The area enclosed by a closed outline of x, y pairs.
+double outlinearea(const std::vector<float>& outline);
 
 // Whether a group of the width over the height range wraps all the way
 // round the body: its width reaches the mean of the largest and the smallest

@@ -17,6 +17,7 @@
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
+#include "core/model/view.h"
 #include "korvid/context.h"
 #include "korvid/crashlog.h"
 
@@ -144,4 +145,22 @@ zdoc_tag* convertto3d(zdoc_tag* source, zview_tag* view, uint8_t raisecaliper, u
   // "NOTIMP"; the fold itself has been judged by its result.
   if (msgis("NOTIMP")) clearmsg();
   return doc;
+}
+
+zprivate3d::zprivate3d(zdoc_tag* source, uint8_t raisecaliper, uint8_t graphics)
+    : saveddoc_(getcurdoc()), savedview_(getcurview()), savedstate_(getcur3dstate()) {
+  iinitview_impl(&view);
+  doc = convertto3d(source, &view, raisecaliper, graphics, &result);
+}
+
+void zprivate3d::release() {
+  if (doc == nullptr) return;
+  setcur3dstate(nullptr);
+  destroydoc(doc);
+  std::free(doc);
+  doc = nullptr;
+  freeview(&view);
+  setcurdoc(saveddoc_);
+  setcurview(savedview_);
+  setcur3dstate(savedstate_);
 }

@@ -7,9 +7,11 @@
 
 #include <cstdint>
 
+#include "core/model/view.h"
+
 struct zdoc_tag;
-struct zview_tag;
 struct zfolddesign;
+struct z3dstate;
 struct zfoldface;
 
 // Result codes of convertto3d.
@@ -34,3 +36,24 @@ zfoldface* longestfoldface(zfolddesign* design);
 // The conversion parameters of a source document: fixed gap, fixed gap + 2,
 // extra crease and tolerance, with their defaults for missing variables.
 void conversionparams(zdoc_tag* source, float out[4]);
+
+// A private 3D document for a look at a flat design: converted and folded
+// as above when a source is given, else empty; its own view. The context
+// that was current comes back, and the document goes, on release (at the
+// latest when the record goes).
+class zprivate3d {
+ public:
+  zprivate3d(zdoc_tag* source, uint8_t raisecaliper, uint8_t graphics);
+  ~zprivate3d() { release(); }
+  zprivate3d(const zprivate3d&) = delete;
+  zprivate3d& operator=(const zprivate3d&) = delete;
+  void release();
+  zdoc_tag* doc = nullptr;
+  zview_tag view{};
+  int result = -1;
+
+ private:
+  zdoc_tag* saveddoc_ = nullptr;
+  zview_tag* savedview_ = nullptr;
+  z3dstate* savedstate_ = nullptr;
+};

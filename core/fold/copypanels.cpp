@@ -67,18 +67,13 @@ void splitoutlineat(zitem* outline, zcoord_tag p) {
 
 }  // namespace
 
-int copypanels(zdoc_tag* doc) {
-  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
-  zcopypanel* c = s != nullptr ? s->copypaneldata : nullptr;
-  if (c == nullptr) return 0;
+bool copyplacement(zdoc_tag* doc, const zcopypanel* c, zcopyplacement* out) {
+  if (c == nullptr || out == nullptr) return false;
   zfolddesign* d = c->design;
   zfoldface* target = c->target;
   const float ex = c->edge[1][0] - c->edge[0][0], ey = c->edge[1][1] - c->edge[0][1];
   const float el = std::hypot(ex, ey);
-  if (d == nullptr || target == nullptr || c->faces.empty() || !(el > kOn) || !std::isfinite(el)) {
-    freecopypaneldata(s);
-    return 0;
-  }
+  if (d == nullptr || target == nullptr || !(el > kOn) || !std::isfinite(el)) return false;
   // From the source: turned by the stored turn about its placement point,
   // which goes to the origin, mirrored across x when asked; then along the
   // target edge to the target position.
@@ -89,12 +84,13 @@ int copypanels(zdoc_tag* doc) {
   source.ty = -turned.y;
   if (c->mirror != 0) source = compose(source, ztransform_tag{0, 0, 1, 0, 0, -1});
   const float ux = ex / el, uy = ey / el;
-  const ztransform_tag onto{c->position[0], c->position[1], ux, -uy, uy, ux};
-  const ztransform_tag place = compose(source, onto);
+  out->source = source;
+  out->onto = ztransform_tag{c->position[0], c->position[1], ux, -uy, uy, ux};
+  out->place = compose(source, out->onto);
+  out->narrow = 0.0f;
+  out->high = true;
   // One panel copied onto a body's ring of panels is narrowed to an edge a
   // little shorter than its own, on the side of the larger neighbour.
-  float narrow = 0.0f;
-  bool high = true;
   if (c->faces.size() == 1 && !c->folds.empty() && c->folds.front() != nullptr) {
     zpaneledge e{};
     e.design = d;
@@ -106,27 +102,82 @@ int copypanels(zdoc_tag* doc) {
     zpanelside ring[4];
     if (panelring(doc, e, true, ring)) {
       const zfold* hinge = c->folds.front();
-      const float source = std::hypot(hinge->end[0] - hinge->start[0], hinge->end[1] - hinge->start[1]);
-      narrow = copiedpanelfit(source, el, d->caliper());
+      const float length = std::hypot(hinge->end[0] - hinge->start[0], hinge->end[1] - hinge->start[1]);
+      out->narrow = copiedpanelfit(length, el, d->caliper());
       const auto area = [](const zfoldface* f) {
         return f != nullptr && f->outlineitems != nullptr ? std::fabs(calcchainarea(f->outlineitems)) : 0.0f;
       };
-      high = area(ring[1].edge.face) >= area(ring[3].edge.face);
+      out->high = area(ring[1].edge.face) >= area(ring[3].edge.face);
     }
   }
-  const auto fitted = [&](const zitem* list) {
-    zitem* tail = nullptr;
-    zitem* l = itransitemlist_impl(&source, icopyitemlist_impl(list, &tail));
-    if (narrow > 0.0f) {
-      fitoutlinewidth(narrow, high, false, l);
-      // Narrowed at its start, the copy still starts where the edge does.
-      if (!high) {
-        const ztransform_tag back{-narrow, 0, 1, 0, 0, 1};
-        itransitemlist_impl(&back, l);
+  return true;
+}
+
+zitem* placedfitted(const zcopyplacement& at, const zitem* list) {
+  zitem* tail = nullptr;
+  zitem* l = itransitemlist_impl(&at.source, icopyitemlist_impl(list, &tail));
+  if (at.narrow > 0.0f) {
+    fitoutlinewidth(at.narrow, at.high, false, l);
+    // Narrowed at its start, the copy still starts where the edge does.
+    if (!at.high) {
+      const ztransform_tag back{-at.narrow, 0, 1, 0, 0, 1};
+      itransitemlist_impl(&back, l);
+    }
+  }
+  return itransitemlist_impl(&at.onto, l);
+}
+
+int copypanelpreview(zdoc_tag* doc) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  zcopypanel* c = s != nullptr ? s->copypaneldata : nullptr;
+  if (c == nullptr) return 0;
+  c->preview.clear();
+  zcopyplacement at;
+  if (c->faces.empty() || !copyplacement(doc, c, &at)) return 0;
+  const zmatrix3d& m = c->target->facetransform;
+  const auto lift = [&](zcoord_tag p) {
+    for (int k = 0; k < 3; ++k) c->preview.push_back(m.m[k] * p.x + m.m[3 + k] * p.y + m.m[9 + k]);
+  };
+  const auto segment = [&](zcoord_tag a, zcoord_tag b) {
+    lift(a);
+    lift(b);
+  };
+  // The copies lie in the target face's plane, as they are made; an arc is
+  // drawn through its middle.
+  for (const zfoldface* f : c->faces) {
+    if (f == nullptr || f->outlineitems == nullptr) continue;
+    zitem* placed = placedfitted(at, f->outlineitems);
+    for (const zitem* i = placed; i != nullptr; i = i->next) {
+      if (i->type != ITEM_LINE) continue;
+      zcoord_tag a{}, b{}, mid{};
+      itemstartpt(i, &a);
+      itemendpt(i, &b);
+      if (asline(i)->geom.radius > 0.0f) {
+        igetmidpt_impl(i, &mid);
+        segment(a, mid);
+        segment(mid, b);
+      } else {
+        segment(a, b);
       }
     }
-    return itransitemlist_impl(&onto, l);
-  };
+    idelitemlist_impl(&placed);
+  }
+  return static_cast<int>(c->preview.size() / 6);
+}
+
+int copypanels(zdoc_tag* doc) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  zcopypanel* c = s != nullptr ? s->copypaneldata : nullptr;
+  if (c == nullptr) return 0;
+  zfolddesign* d = c->design;
+  zfoldface* target = c->target;
+  zcopyplacement at;
+  if (d == nullptr || target == nullptr || c->faces.empty() || !copyplacement(doc, c, &at)) {
+    freecopypaneldata(s);
+    return 0;
+  }
+  const ztransform_tag& place = at.place;
+  const auto fitted = [&](const zitem* list) { return placedfitted(at, list); };
   // One undo step keeps the design as it was before the copies.
   push3dundo(s, 1);
   recorddesignsnapshot(doc, d);

@@ -258,36 +258,20 @@ int buildoverlappanels(zdoc_tag* doc, zview_tag* view, int mode, zpanelset* reco
   iDelOverlapPanels_impl(record);
   if (doc == nullptr || !varexists(doc, "FOLDA.NFOLDS")) return 0;
   clearmsg();
-  zdoc_tag* saveddoc = getcurdoc();
-  zview_tag* savedview = getcurview();
-  z3dstate* savedstate = getcur3dstate();
-  zview_tag tview{};
-  iinitview_impl(&tview);
-  int converted = -1;
-  zdoc_tag* temp = convertto3d(doc, &tview, 1, 1, &converted);
-  const auto done = [&](int result) {
-    setcur3dstate(nullptr);
-    if (temp != nullptr) {
-      destroydoc(temp);
-      std::free(temp);
-    }
-    freeview(&tview);
-    setcurdoc(saveddoc);
-    setcurview(savedview);
-    setcur3dstate(savedstate);
-    return result;
-  };
+  zprivate3d folded(doc, 1, 1);
+  zdoc_tag* temp = folded.doc;
+  const int converted = folded.result;
   zfolddesign* d = temp != nullptr && temp->foldmodel != nullptr ? temp->foldmodel->designlist : nullptr;
   if (converted != kTo3dDone || d == nullptr) {
     clearmsg();
-    return done(0);
+    return 0;
   }
   // The board look reached by the folding is not what this list needs.
   clearmsg();
   zstackgroups groups;
   bool overflow = false;
   stackedpanelgroups(temp, d, kStackLimit, &groups, &overflow);
-  if (overflow) return done(0);
+  if (overflow) return 0;
   int members = static_cast<int>(groups.members.size());
   void* joints = nullptr;
   const bool glue = gluestackgroups(temp, d, &groups, &members, &joints) != 0;
@@ -390,7 +374,7 @@ int buildoverlappanels(zdoc_tag* doc, zview_tag* view, int mode, zpanelset* reco
       idelitemlist_impl(&entries[i].visible);
     }
     delete[] entries;
-    return done(0);
+    return 0;
   }
   for (int g = 0; g <= ngroups; ++g) bounds[g] = groups.starts[static_cast<size_t>(g)];
   record->entries = entries;
@@ -405,7 +389,7 @@ int buildoverlappanels(zdoc_tag* doc, zview_tag* view, int mode, zpanelset* reco
     entries[i].hinge = nullptr;
     entries[i].design = nullptr;
   }
-  done(1);
+  folded.release();
   if (mode == 2) overlapfilter(doc, view, record);
   return 1;
 }

@@ -312,6 +312,8 @@ struct zcopypanel {
   float targetmid[3] = {};      // the target edge's middle on the target face
   float targetnormal[3] = {};
   float targetmiduv[2] = {};
+  // ---- the preview's drawing list: 3D segments, x y z of both ends each
+  std::vector<float> preview{};
 };
 
 struct zstretchentry {

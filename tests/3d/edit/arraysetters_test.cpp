@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 #include <cstdlib>
 #include <limits>
 
@@ -69,6 +75,28 @@ TEST_F(ArraySetters, MarginSetsTheGutterThatLeavesItAtTheBorder) {
   a->container = carton();
   iGetArrayMargin_impl(doc_, &m[0], &m[1], &m[2]);
   EXPECT_NEAR(m[0], 5, 1e-4);
+}
+
+// The showcase: three copies 20 wide of the tube carton over a room of 100
+// with margins of 5; its gutter and pitch go to edit.txt.
+TEST_F(ArraySetters, ShowcaseGutterAndPitchOfThreeCopiesWithMargins) {
+  zarraycopy* a = array();
+  a->container = carton();
+  a->span[0] = 100;
+  a->counts[0] = 3;
+  iSetArrayMargin_impl(doc_, 5, 5, 5);
+  ASSERT_FLOAT_EQ(a->gutter[0], 25);
+  ASSERT_FLOAT_EQ(a->step[0], 45);
+  const std::filesystem::path file = outdir() / "edit.txt";
+  std::ostringstream kept;
+  {
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line))
+      if (line.rfind("gutter\t", 0) != 0 && line.rfind("pitch\t", 0) != 0) kept << line << "\n";
+  }
+  kept << "gutter\t" << a->gutter[0] << "\npitch\t" << a->step[0] << "\n";
+  std::ofstream(file) << kept.str();
 }
 
 TEST_F(ArraySetters, ValuesLandOnTheArrayAxesByTheAxisMatching) {
@@ -159,6 +187,30 @@ TEST_F(ArraySetters, FillAllMeasuresTheContainerAndKeepsTheLayers) {
   iSetArrayFillAll_impl(doc_, false);
   EXPECT_EQ(a->fillall, 0);
   EXPECT_FLOAT_EQ(a->span[0], 7);
+}
+
+// Three areas in a row along x; the outer two lie on the region's border
+// along x, all three along y. Copies asked beyond the fit, or short of it,
+// change only the areas on the border.
+TEST_F(ArraySetters, CopiesAskedBeyondTheFitGoToTheAreasOnTheBorder) {
+  zarraycopy* a = array();
+  zholesec** slot = &a->loops;
+  for (const auto& x : {std::pair<float, float>{0, 20}, {30, 50}, {60, 100}}) {
+    newloop(slot);
+    (*slot)->items = foldtest::outline({{x.first, 0}, {x.second, 0}, {x.second, 30}, {x.first, 30}});
+    slot = &(*slot)->next;
+  }
+  iSetArrayFillAll_impl(doc_, true);
+  ASSERT_EQ(a->nfill, 3);
+  EXPECT_EQ(a->edgeareas[0], (std::vector<int32_t>{0, 2}));
+  EXPECT_EQ(a->edgeareas[1], (std::vector<int32_t>{0, 1, 2}));
+  const int fit = a->counts[0];
+  const int middle = a->areas[1].count[0];
+  for (const int asked : {fit + 2, fit - 1}) {
+    iSetArrayNumber_impl(doc_, asked, a->counts[1], 1);
+    EXPECT_EQ(a->counts[0], asked);
+    EXPECT_EQ(a->areas[1].count[0], middle) << asked;
+  }
 }
 
 TEST_F(ArraySetters, CommitCopiesTheSelectionOverTheGridInOneUndoStep) {

@@ -117,6 +117,24 @@ TEST_F(CopyPanelTool, TheOptionsPlaceTheCopyAlongTheEdge) {
     EXPECT_NEAR(c->position[0], k.at, 1e-3f) << k.option1 << " " << k.option2;
     EXPECT_NEAR(c->position[1], 0, 1e-3f);
     EXPECT_EQ(c->mirror, k.option1);
+    // The preview draws the copy where it will be made: the flap's 40 by
+    // 50 outline below the edge, in the body's plane.
+    ASSERT_GE(c->preview.size(), 4u * 6u);
+    float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+    for (size_t i = 0; i + 2 < c->preview.size(); i += 3)
+      for (int j = 0; j < 3; ++j) lo[j] = std::min(lo[j], c->preview[i + j]), hi[j] = std::max(hi[j], c->preview[i + j]);
+    float elo[3] = {1e30f, 1e30f, 1e30f}, ehi[3] = {-1e30f, -1e30f, -1e30f};
+    const zmatrix3d& m = body()->facetransform;
+    for (const float x : {k.at, k.at + 40})
+      for (const float y : {-50.0f, 0.0f})
+        for (int j = 0; j < 3; ++j) {
+          const float v = m.m[j] * x + m.m[3 + j] * y + m.m[9 + j];
+          elo[j] = std::min(elo[j], v), ehi[j] = std::max(ehi[j], v);
+        }
+    for (int j = 0; j < 3; ++j) {
+      EXPECT_NEAR(lo[j], elo[j], 1e-3f) << k.option2;
+      EXPECT_NEAR(hi[j], ehi[j], 1e-3f) << k.option2;
+    }
   }
   // Cancelling frees the record; nothing was made.
   EXPECT_EQ(pick(0, d_, body(), 50, 0), 0);

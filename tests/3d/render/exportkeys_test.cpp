@@ -154,3 +154,69 @@ TEST_F(KeysShowcase, OneFrameAnimationOfTheTubeCarton) {
 }
 
 }  // namespace
+
+namespace {
+
+using ExportFrames = RenderDocTest;
+
+// Two steps of the tube carton: the first moves it and folds its first
+// fold, the second hides it. Each frame holds what the step found; the
+// last holds everything as it ends.
+TEST_F(ExportFrames, EachStepGivesAFrameOfWhatItFoundAndTheLastOfHowItEnds) {
+  zfolddesign* d = carton();
+  zfold* fold = d->foldlist;
+  ASSERT_NE(fold, nullptr);
+  const zmatrix3d start = d->basefacep != nullptr ? d->basefacep->facetransform : d->transform;
+  const float angle0 = fold->angle;
+  z3danimation* a = newanimation(doc_, 0);
+  state()->curanim = a;
+  z3dchange* first = newchange();
+  first->duration = 2.0f;
+  adddesignchange(first, d)->placement = moved(5, 0, 0);
+  addfoldchange(first, d, fold, 1.0f, 0.0f, 0.0f);
+  z3dchange* second = newchange();
+  second->duration = 3.0f;
+  z3dchangedesign* hide = adddesignchange(second, d);
+  hide->placement = moved(5, 0, 0);
+  hide->invisible = 1;
+  first->next = second;
+  a->ahead = first;
+  a->framecount = 3;
+  z3dchange* frames = buildexportframes(doc_);
+  const std::vector<const z3dchange*> f = framesintimeorder(frames);
+  ASSERT_EQ(f.size(), 3u);
+  EXPECT_FLOAT_EQ(f[0]->duration, 2.0f);
+  EXPECT_FLOAT_EQ(f[1]->duration, 3.0f);
+  EXPECT_FLOAT_EQ(f[2]->duration, 0.0f);
+  ASSERT_NE(f[0]->designs, nullptr);
+  EXPECT_FLOAT_EQ(f[0]->designs->placement.m[9], start.m[9]);
+  ASSERT_NE(f[0]->folds, nullptr);
+  EXPECT_FLOAT_EQ(f[0]->folds->values[0], angle0);
+  EXPECT_EQ(f[1]->folds, nullptr);
+  EXPECT_FLOAT_EQ(f[1]->designs->placement.m[9], 5.0f);
+  EXPECT_EQ(f[1]->designs->invisible, 0);
+  EXPECT_EQ(f[2]->designs->invisible, 1);
+  const z3dchangefold* last = f[2]->folds;
+  while (last != nullptr && last->fold != fold) last = last->next;
+  ASSERT_NE(last, nullptr);
+  EXPECT_FLOAT_EQ(last->values[0], 1.0f);
+  // The live design is untouched, and the keys read the frames.
+  EXPECT_FLOAT_EQ(fold->angle, angle0);
+  EXPECT_EQ(motionsegments(f, d, false).size(), 2u);
+  freechangelist(&frames);
+  // An animation without steps is one frame: no motion.
+  a->ahead = nullptr;
+  a->framecount = 1;
+  frames = buildexportframes(doc_);
+  EXPECT_TRUE(motionsegments(framesintimeorder(frames), d, false).empty());
+  freechangelist(&frames);
+  freechangelist(&first);
+}
+
+TEST_F(ExportFrames, NoAnimationGivesNoFrames) {
+  carton();
+  EXPECT_EQ(buildexportframes(doc_), nullptr);
+  EXPECT_EQ(buildexportframes(nullptr), nullptr);
+}
+
+}  // namespace
