@@ -123,3 +123,12 @@ bool dragcopymatrix(const zdoc_tag* doc, int n, zmatrix3d* out) {
   if (g->dragmode == kDragMirror) return mirrorcopytransform(doc, g->dragdist, out) && finite(out->m, 12);
   return translation(doc, *g, static_cast<float>(n), out);
 }
+
+bool dragmirrors(const zmatrix3d* drag) {
+  if (drag == nullptr) return false;
+  const float* t = drag->m;
+  const double det = static_cast<double>(t[0]) * (t[4] * t[8] - t[7] * t[5]) -
+                     static_cast<double>(t[3]) * (t[1] * t[8] - t[7] * t[2]) +
+                     static_cast<double>(t[6]) * (t[1] * t[5] - t[4] * t[2]);
+  return det < 0.0;
+}

@@ -183,6 +183,7 @@ void mirrorsolid(zdoc_tag* doc, zfolddesign* c, const zmatrix3d& mirror) {
   }
   models.push_back(std::move(m));
   c->model = static_cast<int32_t>(models.size());
+  recordaddedmodel(getopenundo(doc), c);
   zmatrix3d t = followedby(c->transform, mirror);
   for (int k = 0; k < 3; ++k) t.m[k] = -t.m[k];
   c->transform = t;

@@ -5,15 +5,18 @@
 
 #include <cmath>
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "../renderfixture.h"
+#include "3d/render/dragpreview.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/renderstate.h"
 #include "3d/scene/designset.h"
+#include "3d/scene/drag3d.h"
 #include "3d/scene/levelling.h"
 #include "3d/scene/selection.h"
 #include "core/fold/deletedesigns.h"
@@ -174,10 +177,20 @@ TEST_F(SceneDesigns, AMirroredModelIsMirroredInXWithItsFacesOutwards) {
   const float det = t[0] * (t[4] * t[8] - t[7] * t[5]) - t[3] * (t[1] * t[8] - t[7] * t[2]) +
                     t[6] * (t[1] * t[5] - t[4] * t[2]);
   EXPECT_NEAR(det, 1, 1e-5);
-  // The original model is untouched; undo takes the copy away.
+  // The original model is untouched; undo takes the copy and its model
+  // away, redo brings both back.
   EXPECT_FLOAT_EQ(was.vertices[3], 10);
+  EXPECT_EQ(iget3dNumberDes_impl(doc_), 3);
   EXPECT_EQ(apply3dundo(0), 1);
   EXPECT_EQ(designcount(doc_), 1);
+  EXPECT_EQ(state()->scene.models.size(), 1u);
+  EXPECT_EQ(iget3dNumberDes_impl(doc_), 2);
+  EXPECT_EQ(apply3dundo(1), 1);
+  ASSERT_EQ(state()->scene.models.size(), 2u);
+  EXPECT_EQ(c->model, 2);
+  EXPECT_FLOAT_EQ(state()->scene.models[1].meshes[0].vertices[3], -10);
+  EXPECT_EQ(apply3dundo(0), 1);
+  EXPECT_EQ(state()->scene.models.size(), 1u);
   // Without an axis nothing is mirrored.
   state()->axisvec[0] = 0;
   EXPECT_EQ(mirrorselection3d(doc_, 0), 0);
@@ -378,49 +391,64 @@ TEST_F(SceneDesigns, AMirroredCartonShowsItsOutsideAsTheOriginalDoes) {
   // Mirrored in x = 0, then 60 back: the copy stands left of the original.
   state()->axisvec[0] = 1, state()->axisvec[1] = state()->axisvec[2] = 0;
   setcurdoc(doc_);
-  icopy3ddesigns_impl(1, 1, -60);
-  ASSERT_EQ(designcount(doc_), 2);
-  freesellist(&state()->designselection);
-  refreshselstate3d(state());
-  for (zfolddesign* d = state()->designlist; d != nullptr; d = d->next) d->selected = 0;
-  // Seen along the mirror's plane, the copy's picture is the original's
-  // mirrored: its half of the window shows as much of the outside as the
-  // original's half does (drawn inside out, its outside would be culled).
   window800();
   view_->camera.azimuth = 0.0f;
   view_->camera.elevation = 0.6f;
   view_->fitstate = 1;
   setcurview(view_);
-  const zpt3 pa = xformflatpt(60, 20, a->facelist->next->facetransform);
-  const float q[3] = {pa.x, pa.y, pa.z};
-  z3dcamera cam = view_->camera;
-  const auto frame = windowframe(doc_, view_, 800, 600);
-  cam = view_->camera;
-  float ax = 0, ay = 0;
-  project3dpoint(&cam, cam.view, q, &ax, &ay);
-  const qb::RasterDC& dc = *frame;
   struct zside {
     int red = 0, blue = 0;
-  } side[2];
-  std::vector<uint8_t> rgba(800 * 600 * 4);
-  for (int y = 0; y < 600; ++y)
-    for (int x = 0; x < 800; ++x) {
-      const uint32_t c = dc.getpixel(x, y);
-      const int r = c & 0xFF, b = (c >> 16) & 0xFF;
-      uint8_t* p = &rgba[(static_cast<size_t>(y) * 800 + x) * 4];
-      p[0] = c & 0xFF, p[1] = (c >> 8) & 0xFF, p[2] = (c >> 16) & 0xFF, p[3] = 255;
-      zside& s = side[x < 400 ? 0 : 1];
-      if (r > b + 30) ++s.red;
-      else if (b > r + 30) ++s.blue;
-    }
-  writepngrgba(800, 600, -1, rgba.data(), (outdir() / "mirror-copy.png").string().c_str(), nullptr);
-  // The original stands on the right.
-  ASSERT_GT(ax, 400);
-  for (const zside& s : side) ASSERT_GT(s.red + s.blue, 2000);
-  const double share[2] = {side[0].red / double(side[0].red + side[0].blue),
-                           side[1].red / double(side[1].red + side[1].blue)};
-  EXPECT_NEAR(share[0], share[1], 0.05) << side[0].red << " " << side[0].blue << " / " << side[1].red << " "
-                                         << side[1].blue;
+    double share() const { return red / double(red + blue); }
+  };
+  // Seen along the mirror's plane, the copy's picture is the original's
+  // mirrored: its half of the window shows as much of the outside as the
+  // original's half does (drawn inside out, its outside would be culled).
+  auto halves = [&](const char* name, std::array<zside, 2>& side) {
+    const zpt3 pa = xformflatpt(60, 20, a->facelist->next->facetransform);
+    const float q[3] = {pa.x, pa.y, pa.z};
+    const auto frame = windowframe(doc_, view_, 800, 600);
+    z3dcamera cam = view_->camera;
+    float ax = 0, ay = 0;
+    project3dpoint(&cam, cam.view, q, &ax, &ay);
+    const qb::RasterDC& dc = *frame;
+    std::vector<uint8_t> rgba(800 * 600 * 4);
+    for (int y = 0; y < 600; ++y)
+      for (int x = 0; x < 800; ++x) {
+        const uint32_t c = dc.getpixel(x, y);
+        const int r = c & 0xFF, b = (c >> 16) & 0xFF;
+        uint8_t* p = &rgba[(static_cast<size_t>(y) * 800 + x) * 4];
+        p[0] = c & 0xFF, p[1] = (c >> 8) & 0xFF, p[2] = (c >> 16) & 0xFF, p[3] = 255;
+        zside& s = side[x < 400 ? 0 : 1];
+        if (r > b + 30) ++s.red;
+        else if (b > r + 30) ++s.blue;
+      }
+    writepngrgba(800, 600, -1, rgba.data(), (outdir() / name).string().c_str(), nullptr);
+    // The original stands on the right.
+    ASSERT_GT(ax, 400);
+    for (const zside& s : side) ASSERT_GT(s.red + s.blue, 2000);
+    EXPECT_NEAR(side[0].share(), side[1].share(), 0.05)
+        << name << ": " << side[0].red << " " << side[0].blue << " / " << side[1].red << " " << side[1].blue;
+  };
+  // The mirror drag shows the copy as it will be made.
+  a->selected = 0;
+  z3ddrag& g = drag3d();
+  g = z3ddrag{};
+  g.doc = doc_;
+  g.dragmode = 4;
+  g.dragdist = -60;
+  std::array<zside, 2> preview{};
+  halves("mirror-preview.png", preview);
+  g = z3ddrag{};
+  markdraggeddesigns(doc_);
+
+  icopy3ddesigns_impl(1, 1, -60);
+  ASSERT_EQ(designcount(doc_), 2);
+  freesellist(&state()->designselection);
+  refreshselstate3d(state());
+  for (zfolddesign* d = state()->designlist; d != nullptr; d = d->next) d->selected = 0;
+  std::array<zside, 2> made{};
+  halves("mirror-copy.png", made);
+  EXPECT_NEAR(preview[0].share(), made[0].share(), 0.05);
   clearmsg();
 }
 
