@@ -230,7 +230,7 @@ void sharemasterfacesecs(zfolddesign* copy) {
 
 bool mirrorablefolded(const zfolddesign* d) {
   if (d == nullptr || d->model > 0 || d->vertexdata != nullptr || d->facelist == nullptr) return false;
-  if (d->mates != nullptr || d->matefolds != nullptr || d->closure != nullptr || d->gluegroup != nullptr) return false;
+  if (d->mates != nullptr || d->matefolds != nullptr || d->closure != nullptr) return false;
   if (d->npieces > 0 || d->tearparts > 0 || d->edgefolds != nullptr || d->bentmode == 1) return false;
   for (const zfoldface* f = d->facelist; f != nullptr; f = f->next)
     if (f->kind != 0 || f->bendrecord != nullptr || f->facebend != nullptr || f->benddata != nullptr) return false;
@@ -349,4 +349,97 @@ bool mirrorfoldedcopy(zdoc_tag* doc, zfolddesign* original, zfolddesign* copy, c
   }
   clearmsg();
   return true;
+}
+
+namespace {
+
+template <class T>
+int placein(const T* list, const T* item, T* const T::*next) {
+  int k = 0;
+  for (const T* i = list; i != nullptr; i = i->*next, ++k)
+    if (i == item) return k;
+  return -1;
+}
+
+template <class T>
+T* nthin(T* list, int k, T* T::*next) {
+  if (k < 0) return nullptr;
+  for (T* i = list; i != nullptr; i = i->*next, --k)
+    if (k == 0) return i;
+  return nullptr;
+}
+
+// The same face or fold of the copy as of the original, by place.
+zfoldface* copyface(const zfolddesign* d, zfolddesign* c, const zfoldface* f) {
+  if (f == nullptr) return nullptr;
+  return nthin(c->facelist, placein<zfoldface>(d->facelist, f, &zfoldface::next), &zfoldface::next);
+}
+
+zfold* copyfold(const zfolddesign* d, zfolddesign* c, const zfold* f) {
+  if (f == nullptr) return nullptr;
+  return nthin(c->foldlist, placein<zfold>(d->foldlist, f, &zfold::masterlink), &zfold::masterlink);
+}
+
+}  // namespace
+
+int mirrorlinks(const std::vector<std::pair<zfolddesign*, zfolddesign*>>& pairs) {
+  auto copyof = [&](const zfolddesign* d) -> zfolddesign* {
+    for (const auto& [o, c] : pairs)
+      if (o == d) return c;
+    return nullptr;
+  };
+  // Both planes of a link are mirrored in their flat x, so what carries one
+  // into the other is the same map seen through that mirror: x -> -x on
+  // both sides of it.
+  auto mirror2d = [](ztransform_tag t) {
+    t.m12 = -t.m12, t.m21 = -t.m21, t.tx = -t.tx;
+    return t;
+  };
+  auto mirror3d = [](zmatrix3d t) {
+    for (int c = 0; c < 3; ++c)
+      for (int r = 0; r < 3; ++r)
+        if ((r == 0) != (c == 0)) t.m[c * 3 + r] = -t.m[c * 3 + r];
+    t.m[9] = -t.m[9];
+    return t;
+  };
+  std::vector<std::pair<const zlinkentry*, zlinkentry*>> made;
+  for (const auto& [d, c] : pairs) {
+    zlinkentry** tail = &c->links;
+    while (*tail != nullptr) tail = &(*tail)->next;
+    for (const zlinkentry* l = d->links; l != nullptr; l = l->next) {
+      // A link to a design that is not mirrored with it would tie the copy
+      // to a design on the other side of the mirror: the copy goes without.
+      zfolddesign* other = l->otherdesign != nullptr ? copyof(l->otherdesign) : nullptr;
+      if (l->otherdesign != nullptr && other == nullptr) continue;
+      const zfolddesign* partnerowner = nullptr;
+      if (l->partner != nullptr)
+        for (const auto& [o, oc] : pairs)
+          for (const zlinkentry* e = o->links; e != nullptr && partnerowner == nullptr; e = e->next)
+            if (e == l->partner) partnerowner = o;
+      if (l->partner != nullptr && partnerowner == nullptr) continue;
+      auto* e = new zlinkentry;
+      e->kind = l->kind;
+      e->side = l->side;
+      e->face = copyface(d, c, l->face);
+      e->design = c;
+      e->otherdesign = other;
+      e->fold = copyfold(d, c, l->fold);
+      e->otherfold = other != nullptr ? copyfold(l->otherdesign, other, l->otherfold) : nullptr;
+      e->active = l->active;
+      e->anchor[0] = -l->anchor[0];
+      e->anchor[1] = l->anchor[1];
+      e->placement = mirror2d(l->placement);
+      e->transform = mirror3d(l->transform);
+      // The solver's records of a closed pair are made when it closes.
+      *tail = e;
+      tail = &e->next;
+      made.emplace_back(l, e);
+    }
+  }
+  for (const auto& [l, e] : made) {
+    if (l->partner == nullptr) continue;
+    for (const auto& [m, f] : made)
+      if (m == l->partner) e->partner = f;
+  }
+  return static_cast<int>(made.size());
 }
