@@ -2,6 +2,7 @@
 // as another copy of the same master, sharing the master's face sections
 // and owning its faces, folds, mates and bends.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -230,10 +231,14 @@ void sharemasterfacesecs(zfolddesign* copy) {
 
 bool mirrorablefolded(const zfolddesign* d) {
   if (d == nullptr || d->model > 0 || d->vertexdata != nullptr || d->facelist == nullptr) return false;
-  if (d->mates != nullptr || d->matefolds != nullptr || d->closure != nullptr) return false;
+  if (d->mates != nullptr || d->matefolds != nullptr) return false;
   if (d->npieces > 0 || d->tearparts > 0 || d->edgefolds != nullptr || d->bentmode == 1) return false;
+  // A panel's own bend record (where its zones end across the bend and
+  // their angles) is kept as it is: the mirror keeps each face's sides,
+  // and the zones are measured from the bend's mirrored start along its
+  // mirrored axis. The bend tables built over folds are not mirrored.
   for (const zfoldface* f = d->facelist; f != nullptr; f = f->next)
-    if (f->kind != 0 || f->bendrecord != nullptr || f->facebend != nullptr || f->benddata != nullptr) return false;
+    if (f->kind != 0 || f->facebend != nullptr || f->benddata != nullptr) return false;
   for (const zfold* f = d->foldlist; f != nullptr; f = f->masterlink)
     if (f->kind != 0 || f->shape != 0 || f->bend != nullptr || f->bendradius > 0.0f || f->curveface != nullptr)
       return false;
@@ -315,6 +320,10 @@ bool mirrorfoldedcopy(zdoc_tag* doc, zfolddesign* original, zfolddesign* copy, c
     f->sourceitem = nullptr;
   }
   copy->flatorigin[0] = -copy->flatorigin[0];
+  // A closure waiting to be set up names its panels by fold numbers, which
+  // the mirrored folds keep.
+  std::free(copy->closure);
+  copy->closure = original->closure != nullptr ? strdup(original->closure) : nullptr;
   // The mirrored flat design is a design of its own: its own master, so
   // that its textures come from its own mirrored print.
   copy->masterp = copy;

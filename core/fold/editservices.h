@@ -34,9 +34,10 @@ zmatrix3d mirroredfaceplacement(const zmatrix3d& mirror, const zmatrix3d& placem
 // it and every fold angle folds the mirror image.
 void mirrorfoldlines(zfolddesign* design);
 // Whether the mirror image of the folded design can be made: its faces
-// are plain (no bends, stand-ins or solver meshes), its folds straight,
-// and it has no mates, closures or tear pieces. Glue needs the designs it
-// joins mirrored with it (see mirrorlinks).
+// are plain (no bend tables, stand-ins or solver meshes; a panel's own
+// bend record is kept), its folds straight and unbent, and it has no mates
+// or tear pieces. Glue needs the designs it joins mirrored with it (see
+// mirrorlinks); a closure waiting to be set up goes with the copy.
 bool mirrorablefolded(const zfolddesign* design);
 // Makes the copy, a fresh copy of the original already in the design list
 // with its own section "D%d", the original's mirror image in space under

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -96,7 +97,7 @@ TEST_F(SceneDesigns, CopyByOffsetIsOneUndoStepAndBadCountsChangeNothing) {
     EXPECT_EQ(designcount(doc_), 2);
     EXPECT_EQ(undorecords3d(doc_), 1);
   }
-  // Along the move axis by steps; a bent folded design is not mirrored.
+  // Along the move axis by steps; a design with a bent fold is not mirrored.
   state()->axisvec[0] = 1;
   state()->axisvec[1] = state()->axisvec[2] = 0;
   state()->pickpt[0] = 0;
@@ -105,8 +106,7 @@ TEST_F(SceneDesigns, CopyByOffsetIsOneUndoStepAndBadCountsChangeNothing) {
   // The axis goes on with the first copy; a copy refused leaves it.
   EXPECT_NEAR(state()->pickpt[0], 50, 1e-4);
   const int steps = undorecords3d(doc_);
-  zfoldface* bent = nth(4)->facelist->next;
-  bent->bendrecord = static_cast<float*>(std::calloc(5, sizeof(float)));
+  nth(4)->foldlist->bendradius = 5;
   icopy3ddesigns_impl(1, 1, 50);
   EXPECT_EQ(designcount(doc_), 4);
   EXPECT_EQ(undorecords3d(doc_), steps);
@@ -240,6 +240,12 @@ TEST_F(SceneDesigns, AMirroredCartonIsItsMirrorImageWithItsFacesOutwards) {
   // A print box on the second panel, left of its middle.
   printbox(a->facelist->next, 0, 20, 10, 40, 30);
   addoutlinefill(doc_, a->facelist->next);
+  // A flexed flap's bend record and a closure still to be set up.
+  const float flex[5] = {12, 30, 2.5f, 3.0f, 3.14159f};
+  zfoldface* flexed = a->facelist->next->next;
+  flexed->bendrecord = static_cast<float*>(std::malloc(sizeof flex));
+  std::memcpy(flexed->bendrecord, flex, sizeof flex);
+  a->closure = strdup("1 2: 3: 4: 5");
   select(a);
   // The mirror in the plane x = 5 across x, then 30 on: x -> 40 - x.
   state()->axisvec[0] = 1, state()->axisvec[1] = state()->axisvec[2] = 0;
@@ -253,6 +259,15 @@ TEST_F(SceneDesigns, AMirroredCartonIsItsMirrorImageWithItsFacesOutwards) {
   // Its own master, with its own flat design.
   EXPECT_EQ(c->masterp, c);
   EXPECT_EQ(c->model, 0);
+  // The flap's record and the closure go with it as they are: the folds
+  // keep their numbers and each face its sides.
+  const float* cflex = c->facelist->next->next->bendrecord;
+  ASSERT_NE(cflex, nullptr);
+  EXPECT_NE(cflex, flexed->bendrecord);
+  for (int i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(cflex[i], flex[i]) << i;
+  ASSERT_NE(c->closure, nullptr);
+  EXPECT_NE(c->closure, a->closure);
+  EXPECT_STREQ(c->closure, "1 2: 3: 4: 5");
   auto mirrored = [](zpt3 p) { return zpt3{40 - p.x, p.y, p.z}; };
   // The middle of the tube: the mean of its panels' middles.
   auto centre = [](const zfolddesign* d) {
