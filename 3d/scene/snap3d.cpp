@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "3d/scene/drag3d.h"
 #include "3d/scene/glueflaps.h"
 #include "3d/scene/projection.h"
 #include "core/fold/foldrecords.h"
@@ -51,6 +52,47 @@ std::vector<projected> facepolygon(z3dcamera* cam, const zfoldface* f) {
     out.push_back(q);
   }
   return out;
+}
+
+// Polygon k of the part of a placed model, projected: its points placed
+// by the design's transform.
+std::vector<projected> partpolygon(z3dcamera* cam, const zfolddesign* d, const z3dmesh& part, size_t k) {
+  std::vector<projected> out;
+  const size_t a = static_cast<size_t>(std::max(0, part.offsets[k]));
+  const size_t b = static_cast<size_t>(std::max(0, part.offsets[k + 1]));
+  if (b > part.indices.size() || a >= b) return out;
+  const size_t nv = part.vertices.size() / 3;
+  for (size_t i = a; i < b; ++i) {
+    const int32_t v = part.indices[i];
+    if (v < 0 || static_cast<size_t>(v) >= nv) return {};
+    const float* p = &part.vertices[static_cast<size_t>(v) * 3];
+    const zpt3 w = xformpt3d({p[0], p[1], p[2]}, d->transform);
+    if (!std::isfinite(w.x) || !std::isfinite(w.y) || !std::isfinite(w.z)) return {};
+    projected q{{w.x, w.y, w.z}, 0, 0, 0};
+    q.depth = project3dpoint(cam, cam->view, q.w, &q.px, &q.py);
+    out.push_back(q);
+  }
+  return out;
+}
+
+// The placed model a design carries, or none.
+const z3dmodel* designmodel(const z3dstate* s, const zfolddesign* d) {
+  if (d->model <= 0 || d->model > static_cast<int>(s->scene.models.size())) return nullptr;
+  return &s->scene.models[static_cast<size_t>(d->model - 1)];
+}
+
+// Every polygon of the design, projected: its faces' outlines, or the
+// polygons of its model's parts. fn(polygon, face) returns false to stop.
+template <class Fn>
+void eachpolygon(z3dcamera* cam, const z3dstate* s, const zfolddesign* d, bool faces, bool models, Fn fn) {
+  if (faces)
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next)
+      if (!fn(facepolygon(cam, f), f)) return;
+  const z3dmodel* m = models ? designmodel(s, d) : nullptr;
+  if (m == nullptr) return;
+  for (const z3dmesh& part : m->meshes)
+    for (size_t k = 0; k + 1 < part.offsets.size(); ++k)
+      if (!fn(partpolygon(cam, d, part, k), nullptr)) return;
 }
 
 // The fraction along a window segment corrected for perspective: the
@@ -158,56 +200,62 @@ std::vector<z3dsnap> snapcandidates3d(zdoc_tag* doc, zview_tag* view, float x, f
   z3dstate* s = doc->foldmodel;
   float mindepth = 1e30f;
   const bool designs = snapoptions3d().designs != 0;
-  for (zfolddesign* d = designs ? s->designlist : nullptr; d != nullptr; d = d->next) {
-    if (!shown(s, d)) continue;
-    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
-      const std::vector<projected> p = facepolygon(&cam, f);
-      const size_t n = p.size();
-      if (n < 2) continue;
-      for (size_t i = 0; i < n; ++i) {
-        const projected &a = p[i], &b = p[(i + 1) % n];
-        z3dsnap c;
-        for (int k = 0; k < 3; ++k) {
-          c.ends[0][k] = a.w[k];
-          c.ends[1][k] = b.w[k];
-        }
-        c.endpx[0][0] = a.px, c.endpx[0][1] = a.py, c.endpx[1][0] = b.px, c.endpx[1][1] = b.py;
-        c.edge = static_cast<int>(i);
-        c.design = d;
-        c.face = f;
-        c.kind = 1;
-        const float dx = b.px - a.px, dy = b.py - a.py, l2 = dx * dx + dy * dy;
-        if (mode == kSnapEdgeEnds) {
-          // The middle, or an end nearer the cursor.
-          const float tm = scenefraction(&cam, 0.5f, a.depth, b.depth);
-          float mid[3];
-          for (int k = 0; k < 3; ++k) mid[k] = a.w[k] + (b.w[k] - a.w[k]) * tm;
-          float mx, my;
-          const float md = project3dpoint(&cam, cam.view, mid, &mx, &my);
-          const float dists[3] = {std::hypot(x - a.px, y - a.py), std::hypot(x - b.px, y - b.py),
-                                  std::hypot(x - mx, y - my)};
-          const int pick = dists[2] <= dists[0] && dists[2] <= dists[1] ? 2 : (dists[0] <= dists[1] ? 0 : 1);
-          c.dist = dists[pick];
-          const float* w = pick == 0 ? a.w : (pick == 1 ? b.w : mid);
-          for (int k = 0; k < 3; ++k) c.point[k] = w[k];
-          c.px = pick == 0 ? a.px : (pick == 1 ? b.px : mx);
-          c.py = pick == 0 ? a.py : (pick == 1 ? b.py : my);
-          c.depth = pick == 0 ? a.depth : (pick == 1 ? b.depth : md);
-        } else {
-          float t = l2 > 0 ? ((x - a.px) * dx + (y - a.py) * dy) / l2 : 0.0f;
-          t = std::clamp(t, 0.0f, 1.0f);
-          c.px = a.px + t * dx;
-          c.py = a.py + t * dy;
-          c.dist = std::hypot(x - c.px, y - c.py);
-          const float ts = scenefraction(&cam, t, a.depth, b.depth);
-          for (int k = 0; k < 3; ++k) c.point[k] = a.w[k] + (b.w[k] - a.w[k]) * ts;
-          c.depth = a.depth + (b.depth - a.depth) * ts;
-        }
-        if (!(c.dist < tol)) continue;
-        mindepth = std::min(mindepth, c.depth);
-        if (c.depth < (mindepth > 0 ? 1.2f * mindepth : mindepth + 1e6f)) addcandidate(&list, c);
+  const bool models = snapoptions3d().models != 0;
+  auto edges = [&](zfolddesign* d, const std::vector<projected>& p, zfoldface* f) {
+    const size_t n = p.size();
+    if (n < 2) return true;
+    for (size_t i = 0; i < n; ++i) {
+      const projected &a = p[i], &b = p[(i + 1) % n];
+      z3dsnap c;
+      for (int k = 0; k < 3; ++k) {
+        c.ends[0][k] = a.w[k];
+        c.ends[1][k] = b.w[k];
       }
+      c.endpx[0][0] = a.px, c.endpx[0][1] = a.py, c.endpx[1][0] = b.px, c.endpx[1][1] = b.py;
+      c.edge = static_cast<int>(i);
+      c.design = d;
+      c.face = f;
+      c.kind = 1;
+      const float dx = b.px - a.px, dy = b.py - a.py, l2 = dx * dx + dy * dy;
+      if (mode == kSnapEdgeEnds) {
+        // The middle, or an end nearer the cursor.
+        const float tm = scenefraction(&cam, 0.5f, a.depth, b.depth);
+        float mid[3];
+        for (int k = 0; k < 3; ++k) mid[k] = a.w[k] + (b.w[k] - a.w[k]) * tm;
+        float mx, my;
+        const float md = project3dpoint(&cam, cam.view, mid, &mx, &my);
+        const float dists[3] = {std::hypot(x - a.px, y - a.py), std::hypot(x - b.px, y - b.py),
+                                std::hypot(x - mx, y - my)};
+        const int pick = dists[2] <= dists[0] && dists[2] <= dists[1] ? 2 : (dists[0] <= dists[1] ? 0 : 1);
+        c.dist = dists[pick];
+        const float* w = pick == 0 ? a.w : (pick == 1 ? b.w : mid);
+        for (int k = 0; k < 3; ++k) c.point[k] = w[k];
+        c.px = pick == 0 ? a.px : (pick == 1 ? b.px : mx);
+        c.py = pick == 0 ? a.py : (pick == 1 ? b.py : my);
+        c.depth = pick == 0 ? a.depth : (pick == 1 ? b.depth : md);
+      } else {
+        float t = l2 > 0 ? ((x - a.px) * dx + (y - a.py) * dy) / l2 : 0.0f;
+        t = std::clamp(t, 0.0f, 1.0f);
+        c.px = a.px + t * dx;
+        c.py = a.py + t * dy;
+        c.dist = std::hypot(x - c.px, y - c.py);
+        const float ts = scenefraction(&cam, t, a.depth, b.depth);
+        for (int k = 0; k < 3; ++k) c.point[k] = a.w[k] + (b.w[k] - a.w[k]) * ts;
+        c.depth = a.depth + (b.depth - a.depth) * ts;
+      }
+      if (!(c.dist < tol)) continue;
+      mindepth = std::min(mindepth, c.depth);
+      if (c.depth < (mindepth > 0 ? 1.2f * mindepth : mindepth + 1e6f)) addcandidate(&list, c);
     }
+    return true;
+  };
+  // What a move or turn drags along is not snapped to.
+  const int dragmode = drag3d().doc == doc ? drag3d().dragmode : 0;
+  const bool dragging = dragmode == 1 || dragmode == 3 || dragmode == 5;
+  for (zfolddesign* d = designs || models ? s->designlist : nullptr; d != nullptr; d = d->next) {
+    if (!shown(s, d) || (dragging && d->moving != 0)) continue;
+    eachpolygon(&cam, s, d, designs, models,
+                [&](const std::vector<projected>& p, zfoldface* f) { return edges(d, p, f); });
   }
   if (list.empty()) {
     snapglueflap(doc, &cam, x, y, tol, &list);
@@ -215,17 +263,18 @@ std::vector<z3dsnap> snapcandidates3d(zdoc_tag* doc, zview_tag* view, float x, f
   }
   // Candidates behind a nearer face are hidden: by more than half the
   // caliper and 0.05 (at most 1), so that the board's own faces do not
-  // hide their edges.
+  // hide their edges; by more than 3 behind a polygon of a placed model.
   for (z3dsnap& c : list)
     for (zfolddesign* d = s->designlist; d != nullptr && c.kind != 0; d = d->next) {
       if (!shown(s, d)) continue;
-      const float allowed = std::min(d->caliper() * 0.5f + 0.05f, 1.0f);
-      for (zfoldface* f = d->facelist; f != nullptr && c.kind != 0; f = f->next) {
-        const std::vector<projected> p = facepolygon(&cam, f);
-        if (p.size() < 3 || !insidepolygon(p, c.px, c.py)) continue;
+      const float board = std::min(d->caliper() * 0.5f + 0.05f, 1.0f);
+      eachpolygon(&cam, s, d, true, true, [&](const std::vector<projected>& p, zfoldface* f) {
         float z;
-        if (depthat(p, c.px, c.py, &z) && z < c.depth - allowed) c.kind = 0;
-      }
+        if (p.size() >= 3 && insidepolygon(p, c.px, c.py) && depthat(p, c.px, c.py, &z) &&
+            z < c.depth - (f != nullptr ? board : 3.0f))
+          c.kind = 0;
+        return c.kind != 0;
+      });
     }
   snapglueflap(doc, &cam, x, y, tol, &list);
   return list;

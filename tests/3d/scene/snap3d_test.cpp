@@ -109,4 +109,45 @@ TEST_F(Snap3d, TheSnapLineCollapsesOnTheNearerEnd) {
   EXPECT_FALSE(setsnapline3d(doc_, view_, 3, 3, 2));
 }
 
+TEST_F(Snap3d, PlacedModelsSnapWithTheirOptionAndHideWhatLiesBehindThem) {
+  tube({100}, 50, kPi);
+  // A placed model of one square 40 wide, placed by its design's
+  // transform (its own points about the origin).
+  zfolddesign* m = newfolddesign();
+  appenddesign(state(), m);
+  z3dmodel model;
+  z3dmesh part;
+  part.vertices = {-20, -20, 0, 20, -20, 0, 20, 20, 0, -20, 20, 0};
+  part.indices = {0, 1, 2, 3};
+  part.offsets = {0, 4};
+  model.meshes.push_back(part);
+  state()->scene.models.push_back(model);
+  m->model = 1;
+  m->transform.m[9] = 200;
+  fit();
+  // Its corner (220, 20, 0) snaps with the models option, not without.
+  const float corner[3] = {220, 20, 0};
+  float x, y;
+  pixel(corner, &x, &y);
+  z3dsnap c;
+  ASSERT_TRUE(snap3d(doc_, view_, x + 1, y, 5, kSnapEdgeEnds, &c));
+  EXPECT_TRUE(at(c.point, 220, 20, 0));
+  EXPECT_EQ(c.design, m);
+  EXPECT_EQ(c.face, nullptr);
+  iSet3dSnapOptions_impl(0, 1, 0);
+  EXPECT_FALSE(snap3d(doc_, view_, x + 1, y, 5, kSnapEdgeEnds, nullptr));
+  iSet3dSnapOptions_impl(1, 1, 0);
+  // Held in front of the tube's corner (100, 50) along the view, the square
+  // hides it when more than 3 nearer, not when 2.
+  const float* v = view_->camera.view.m;
+  const float towards[3] = {-v[1], -v[4], -v[7]};
+  const float tubecorner[3] = {100, 50, 0};
+  pixel(tubecorner, &x, &y);
+  for (const float by : {5.0f, 2.0f}) {
+    for (int k = 0; k < 3; ++k) m->transform.m[9 + k] = tubecorner[k] + towards[k] * by;
+    const bool hit = snap3d(doc_, view_, x, y, 4, kSnapEdgeEnds, &c) && at(c.point, 100, 50, 0);
+    EXPECT_EQ(hit, by < 3) << by;
+  }
+}
+
 }  // namespace
