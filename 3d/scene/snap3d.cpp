@@ -6,6 +6,8 @@
 #include "3d/scene/drag3d.h"
 #include "3d/scene/glueflaps.h"
 #include "3d/scene/projection.h"
+#include "core/fold/designextent.h"
+#include "core/fold/dragplanes.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
@@ -280,13 +282,88 @@ std::vector<z3dsnap> snapcandidates3d(zdoc_tag* doc, zview_tag* view, float x, f
   return list;
 }
 
-bool snap3d(zdoc_tag* doc, zview_tag* view, float x, float y, float tol, int mode, z3dsnap* result) {
-  for (const z3dsnap& c : snapcandidates3d(doc, view, x, y, tol, mode))
-    if (c.kind != 0) {
-      if (result != nullptr) *result = c;
-      return true;
+zfolddesign* snapboxes3d(zdoc_tag* doc, zview_tag* view, float x, float y, float tol, z3dsnap* result) {
+  if (doc == nullptr || doc->foldmodel == nullptr || !std::isfinite(x) || !std::isfinite(y)) return nullptr;
+  if (!std::isfinite(tol) || !(tol > 0)) return nullptr;
+  z3dcamera cam;
+  if (!viewcamera(view, &cam)) return nullptr;
+  z3dstate* s = doc->foldmodel;
+  const int dragmode = drag3d().doc == doc ? drag3d().dragmode : 0;
+  const bool dragging = dragmode == 1 || dragmode == 3 || dragmode == 5;
+  z3dsnap best;
+  best.dist = tol;
+  zfolddesign* winner = nullptr;
+  auto trybox = [&](const float b[6], zfolddesign* owner) {
+    if (!(b[3] >= b[0]) || !(b[4] >= b[1]) || !(b[5] >= b[2])) return;
+    projected c[8];
+    for (int k = 0; k < 8; ++k) {
+      projected& q = c[k];
+      q.w[0] = b[(k & 1) != 0 ? 3 : 0], q.w[1] = b[(k & 2) != 0 ? 4 : 1], q.w[2] = b[(k & 4) != 0 ? 5 : 2];
+      if (!std::isfinite(q.w[0]) || !std::isfinite(q.w[1]) || !std::isfinite(q.w[2])) return;
+      q.depth = project3dpoint(&cam, cam.view, q.w, &q.px, &q.py);
     }
-  return false;
+    // The four edges of the bottom, the four upright, the four of the top.
+    static constexpr int kEdges[12][2] = {{0, 1}, {1, 3}, {3, 2}, {2, 0}, {0, 4}, {1, 5},
+                                          {3, 7}, {2, 6}, {4, 5}, {5, 7}, {7, 6}, {6, 4}};
+    for (int e = 0; e < 12; ++e) {
+      const projected &a = c[kEdges[e][0]], &z = c[kEdges[e][1]];
+      const float dx = z.px - a.px, dy = z.py - a.py, l2 = dx * dx + dy * dy;
+      const float t = l2 > 0 ? std::clamp(((x - a.px) * dx + (y - a.py) * dy) / l2, 0.0f, 1.0f) : 0.0f;
+      const float dist = std::hypot(x - (a.px + t * dx), y - (a.py + t * dy));
+      if (!(dist < best.dist)) continue;
+      best = z3dsnap{};
+      best.dist = dist;
+      for (int k = 0; k < 3; ++k) {
+        best.ends[0][k] = a.w[k];
+        best.ends[1][k] = z.w[k];
+        best.point[k] = (a.w[k] + z.w[k]) * 0.5f;
+      }
+      best.endpx[0][0] = a.px, best.endpx[0][1] = a.py, best.endpx[1][0] = z.px, best.endpx[1][1] = z.py;
+      best.depth = project3dpoint(&cam, cam.view, best.point, &best.px, &best.py);
+      best.design = owner;
+      best.kind = 1;
+      winner = owner;
+    }
+  };
+  float b[6];
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+    if (d->extentflag == 0 || d->invisible != 0 || (dragging && d->moving != 0)) continue;
+    designextent3d(doc, d, d, true, nullptr, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);
+    trybox(b, d);
+  }
+  for (const zdesignrange* r = s->ranges; r != nullptr; r = r->next) {
+    if (r->extentflag == 0) continue;
+    zfolddesign* first = nullptr;
+    zfolddesign* last = nullptr;
+    groupends(s, r, &first, &last);
+    if (first == nullptr) continue;
+    designextent3d(doc, first, last, true, nullptr, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);
+    trybox(b, s->designlist);
+  }
+  if (s->bboxflag != 0) trybox(s->bbox, s->designlist);
+  if (winner != nullptr && result != nullptr) *result = best;
+  return winner;
+}
+
+int snap3d(zdoc_tag* doc, zview_tag* view, float x, float y, float tol, int mode, z3dsnap* result) {
+  const z3dsnap* best = nullptr;
+  const std::vector<z3dsnap> list = snapcandidates3d(doc, view, x, y, tol, mode);
+  for (const z3dsnap& c : list)
+    if (c.kind != 0) {
+      best = &c;
+      break;
+    }
+  // Along edges, the boxes drawn round designs snap too when nearer.
+  if (mode != kSnapEdgeEnds) {
+    z3dsnap box;
+    if (snapboxes3d(doc, view, x, y, best != nullptr ? best->dist : tol, &box) != nullptr) {
+      if (result != nullptr) *result = box;
+      return kSnapBox;
+    }
+  }
+  if (best == nullptr) return 0;
+  if (result != nullptr) *result = *best;
+  return kSnapDesign;
 }
 
 bool setsnapline3d(zdoc_tag* doc, zview_tag* view, float x, float y, float tol) {

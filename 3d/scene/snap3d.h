@@ -32,8 +32,21 @@ constexpr int kSnapEdgeEnds = 3;
 // The candidates within the tolerance, nearest first (at most 10, each
 // scene point once), with the hidden ones marked kind 0.
 std::vector<z3dsnap> snapcandidates3d(zdoc_tag* doc, zview_tag* view, float x, float y, float tol, int mode);
-// The nearest candidate not hidden; false when none.
-bool snap3d(zdoc_tag* doc, zview_tag* view, float x, float y, float tol, int mode, z3dsnap* result);
+// What a snap found: a point of a design's geometry, or an edge of a box
+// drawn round designs.
+constexpr int kSnapDesign = 1;
+constexpr int kSnapBox = 3;
+// The nearest candidate not hidden (kSnapDesign); along edges (modes other
+// than kSnapEdgeEnds) an edge of a box drawn round designs that is nearer
+// wins (kSnapBox); 0 when nothing snapped.
+int snap3d(zdoc_tag* doc, zview_tag* view, float x, float y, float tol, int mode, z3dsnap* result);
+// The nearest edge within the tolerance of the boxes drawn round designs:
+// designs marked extended (not hidden, not dragged along by a move or
+// turn), design groups marked extended, the scene's bounding box when it
+// is shown. The result's point is the edge's middle, its design the
+// design of a single design's box, else the first design. Returns that
+// design, none when no edge is near enough.
+zfolddesign* snapboxes3d(zdoc_tag* doc, zview_tag* view, float x, float y, float tol, z3dsnap* result);
 
 // The snap options: snap to placed models, to folded designs, and the snap
 // distance; both on at start.

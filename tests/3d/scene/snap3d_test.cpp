@@ -2,6 +2,7 @@
 // behind nearer faces, the snap line and the snap options.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "../renderfixture.h"
@@ -148,6 +149,39 @@ TEST_F(Snap3d, PlacedModelsSnapWithTheirOptionAndHideWhatLiesBehindThem) {
     const bool hit = snap3d(doc_, view_, x, y, 4, kSnapEdgeEnds, &c) && at(c.point, 100, 50, 0);
     EXPECT_EQ(hit, by < 3) << by;
   }
+}
+
+TEST_F(Snap3d, BoxEdgesSnapAlongEdgesWhenNearerThanTheDesigns) {
+  zfolddesign* d = tube({100}, 50, kPi);
+  // The scene's bounding box shown well outside the square.
+  state()->bboxflag = 1;
+  const float box[6] = {-50, -40, -30, 150, 90, 30};
+  std::copy(box, box + 6, state()->bbox);
+  fit();
+  // The middle of its edge along x at y -40, z -30.
+  const float a[3] = {-50, -40, -30}, b[3] = {150, -40, -30};
+  float ax, ay, bx, by;
+  pixel(a, &ax, &ay);
+  pixel(b, &bx, &by);
+  const float x = ax + (bx - ax) * 0.3f, y = ay + (by - ay) * 0.3f;
+  z3dsnap c;
+  ASSERT_EQ(snap3d(doc_, view_, x, y + 1, 5, kSnapEdgePoint, &c), kSnapBox);
+  EXPECT_TRUE(at(c.point, 50, -40, -30));
+  EXPECT_EQ(c.design, d);
+  // Edge ends do not snap to boxes; the box hidden, nothing snaps there.
+  EXPECT_EQ(snap3d(doc_, view_, x, y + 1, 5, kSnapEdgeEnds, nullptr), 0);
+  state()->bboxflag = 0;
+  EXPECT_EQ(snap3d(doc_, view_, x, y + 1, 5, kSnapEdgePoint, nullptr), 0);
+  // A design marked extended: its box lies about its own edges, and on
+  // the design's edge the design wins.
+  d->extentflag = 1;
+  const float e[3] = {50, 0, 0};
+  float ex, ey;
+  pixel(e, &ex, &ey);
+  ASSERT_EQ(snap3d(doc_, view_, ex, ey, 5, kSnapEdgePoint, &c), kSnapDesign);
+  EXPECT_EQ(c.face, d->facelist);
+  EXPECT_EQ(snapboxes3d(doc_, view_, ex, ey + 1, 5, &c), d);
+  EXPECT_EQ(snapboxes3d(doc_, view_, ex, ey + 1, 0, &c), nullptr);
 }
 
 }  // namespace
