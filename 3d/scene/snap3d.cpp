@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "3d/scene/drag3d.h"
+#include "3d/scene/foldpick.h"
 #include "3d/scene/glueflaps.h"
 #include "3d/scene/projection.h"
 #include "core/fold/designextent.h"
@@ -152,6 +153,92 @@ void addcandidate(std::vector<z3dsnap>* list, const z3dsnap& c) {
 
 z3dsnapline gline;
 
+zpt3 facenormal(const zfoldface* f) {
+  const float* m = f->facetransform.m;
+  return {m[6], m[7], m[8]};
+}
+
+}  // namespace
+
+zfold* snapfoldedge(zdoc_tag* doc, zview_tag* view, float x, float y, float tol, float depth,
+                    std::vector<z3dsnap>* list, int* side, float* distance) {
+  if (side != nullptr) *side = 0;
+  if (distance != nullptr) *distance = 1e30f;
+  if (doc == nullptr || doc->foldmodel == nullptr || !std::isfinite(tol) || !(tol > 0)) return nullptr;
+  z3dcamera cam;
+  if (!viewcamera(view, &cam)) return nullptr;
+  zfolddesign* d = nullptr;
+  zfold* f = nearestfold(doc, view, x, y, 2.0f * tol, depth, true, &d);
+  if (f == nullptr || d == nullptr || f->firstface == nullptr) return nullptr;
+  // The board's edge along the fold: half the caliper off the fold line
+  // across the bend's half angle, on the bisector of the faces' normals.
+  float half;
+  if (f->cutangle != 0.0f) {
+    half = 1.5707964f - f->cutangle;
+  } else {
+    if (f->secondface == nullptr) return nullptr;
+    half = std::remainder(0.5f * (3.14159265f - f->angle), 6.2831853f);
+  }
+  float c = std::cos(half);
+  if (f->cutangle == 0.0f) c = std::max(std::fabs(c), 0.707107f);
+  if (!(std::fabs(c) > 1e-6f)) return nullptr;
+  const float off = d->caliper() * 0.5f / c;
+  const zpt3 n1 = facenormal(f->firstface);
+  const zpt3 n2 = f->secondface != nullptr ? facenormal(f->secondface) : n1;
+  zpt3 n = vec3::add(n1, n2);
+  n = vec3::len(n) > 1e-4f ? vec3::mul(n, 1.0f / vec3::len(n)) : n1;
+  const zpt3 a = xformflatpt(f->start[0], f->start[1], f->firstface->facetransform);
+  const zpt3 b = xformflatpt(f->end[0], f->end[1], f->firstface->facetransform);
+  projected best[2];
+  float bestdist = 1e30f;
+  int bestside = 0;
+  for (int s = 0; s < 2; ++s) {
+    const float k = s == 0 ? off : -off;
+    projected e[2];
+    const zpt3 p[2] = {vec3::add(a, vec3::mul(n, k)), vec3::add(b, vec3::mul(n, k))};
+    for (int i = 0; i < 2; ++i) {
+      e[i] = projected{{p[i].x, p[i].y, p[i].z}, 0, 0, 0};
+      e[i].depth = project3dpoint(&cam, cam.view, e[i].w, &e[i].px, &e[i].py);
+    }
+    const float dx = e[1].px - e[0].px, dy = e[1].py - e[0].py, l2 = dx * dx + dy * dy;
+    const float t = l2 > 0 ? std::clamp(((x - e[0].px) * dx + (y - e[0].py) * dy) / l2, 0.0f, 1.0f) : 0.0f;
+    const float dist = std::hypot(x - (e[0].px + t * dx), y - (e[0].py + t * dy));
+    if (!(dist < bestdist)) continue;
+    bestdist = dist;
+    bestside = s;
+    best[0] = e[0], best[1] = e[1];
+  }
+  if (!(bestdist < tol)) return nullptr;
+  // The nearest of its ends and its middle.
+  projected mid{{0, 0, 0}, 0, 0, 0};
+  for (int k = 0; k < 3; ++k) mid.w[k] = 0.5f * (best[0].w[k] + best[1].w[k]);
+  mid.depth = project3dpoint(&cam, cam.view, mid.w, &mid.px, &mid.py);
+  const projected* at = &mid;
+  for (const projected& e : best)
+    if (std::hypot(x - e.px, y - e.py) < std::hypot(x - at->px, y - at->py)) at = &e;
+  z3dsnap cand;
+  for (int k = 0; k < 3; ++k) {
+    cand.ends[0][k] = best[0].w[k];
+    cand.ends[1][k] = best[1].w[k];
+    cand.point[k] = at->w[k];
+  }
+  cand.endpx[0][0] = best[0].px, cand.endpx[0][1] = best[0].py;
+  cand.endpx[1][0] = best[1].px, cand.endpx[1][1] = best[1].py;
+  cand.px = at->px, cand.py = at->py;
+  cand.depth = at->depth;
+  cand.dist = std::hypot(x - at->px, y - at->py);
+  cand.design = d;
+  cand.face = f->firstface;
+  cand.fold = f;
+  cand.kind = 1;
+  if (list != nullptr) addcandidate(list, cand);
+  if (side != nullptr) *side = bestside + 2;
+  if (distance != nullptr) *distance = bestdist;
+  return f;
+}
+
+namespace {
+
 // The glue flap under the cursor, while flaps are shown, snaps at its own
 // point when that is nearer than the best candidate so far; it lies on the
 // board, so nothing hides it.
@@ -260,6 +347,7 @@ std::vector<z3dsnap> snapcandidates3d(zdoc_tag* doc, zview_tag* view, float x, f
                 [&](const std::vector<projected>& p, zfoldface* f) { return edges(d, p, f); });
   }
   if (list.empty()) {
+    if (designs) snapfoldedge(doc, view, x, y, tol, 0.0f, &list, nullptr, nullptr);
     snapglueflap(doc, &cam, x, y, tol, &list);
     return list;
   }
@@ -278,6 +366,17 @@ std::vector<z3dsnap> snapcandidates3d(zdoc_tag* doc, zview_tag* view, float x, f
         return c.kind != 0;
       });
     }
+  // The board edges along folds, within the best distance so far.
+  const z3dsnap* first = nullptr;
+  for (const z3dsnap& c : list)
+    if (c.kind != 0) {
+      first = &c;
+      break;
+    }
+  if (designs) {
+    const float bound = first != nullptr ? first->dist : tol;
+    snapfoldedge(doc, view, x, y, bound, first != nullptr ? first->depth : 0.0f, &list, nullptr, nullptr);
+  }
   snapglueflap(doc, &cam, x, y, tol, &list);
   return list;
 }

@@ -9,6 +9,7 @@ struct zdoc_tag;
 struct zview_tag;
 struct zfolddesign;
 struct zfoldface;
+struct zfold;
 
 // One snap candidate or result.
 struct z3dsnap {
@@ -21,6 +22,7 @@ struct z3dsnap {
   int edge = -1;
   zfolddesign* design = nullptr;
   zfoldface* face = nullptr;
+  zfold* fold = nullptr;       // the fold whose board edge snapped, none
   int kind = 0;                // 0 hidden, 1 on an edge
 };
 
@@ -36,6 +38,14 @@ std::vector<z3dsnap> snapcandidates3d(zdoc_tag* doc, zview_tag* view, float x, f
 // drawn round designs.
 constexpr int kSnapDesign = 1;
 constexpr int kSnapBox = 3;
+// The board edge along the nearest fold within twice the tolerance (a
+// depth between 0 and 1e10 bounds the fold's): half the caliper off the
+// fold line across the bend's half angle, on the bisector of its faces'
+// normals, on the side nearer the cursor. Within the tolerance the nearest
+// of the edge's ends and middle joins the list (when given) and the fold
+// is returned with its side (2 or 3) and the window distance; else none.
+zfold* snapfoldedge(zdoc_tag* doc, zview_tag* view, float x, float y, float tol, float depth,
+                    std::vector<z3dsnap>* list, int* side, float* distance);
 // The nearest candidate not hidden (kSnapDesign); along edges (modes other
 // than kSnapEdgeEnds) an edge of a box drawn round designs that is nearer
 // wins (kSnapBox); 0 when nothing snapped.

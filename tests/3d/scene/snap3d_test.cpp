@@ -10,6 +10,7 @@
 #include "3d/scene/snap3d.h"
 #include "core/fold/designmoves.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/helpers3d.h"
 
 namespace {
 
@@ -182,6 +183,42 @@ TEST_F(Snap3d, BoxEdgesSnapAlongEdgesWhenNearerThanTheDesigns) {
   EXPECT_EQ(c.face, d->facelist);
   EXPECT_EQ(snapboxes3d(doc_, view_, ex, ey + 1, 5, &c), d);
   EXPECT_EQ(snapboxes3d(doc_, view_, ex, ey + 1, 0, &c), nullptr);
+}
+
+TEST_F(Snap3d, TheBoardEdgeAlongAFoldSnapsAtItsEndsAndMiddle) {
+  // Two panels at a right angle, board 4 thick: the outer edge along the
+  // fold lies 2 / cos 45 off the fold line, on the bisector of the faces'
+  // normals.
+  zfolddesign* d = tube({100, 100}, 50, kPi / 2, 4.0f);
+  fit();
+  zfold* f = d->foldlist;
+  ASSERT_NE(f, nullptr);
+  const zpt3 a = xformflatpt(f->start[0], f->start[1], f->firstface->facetransform);
+  const zpt3 b = xformflatpt(f->end[0], f->end[1], f->firstface->facetransform);
+  const float* m1 = f->firstface->facetransform.m;
+  const float* m2 = f->secondface->facetransform.m;
+  zpt3 n = vec3::add({m1[6], m1[7], m1[8]}, {m2[6], m2[7], m2[8]});
+  n = vec3::mul(n, 1.0f / vec3::len(n));
+  const float off = 2.0f / std::cos(kPi / 4);
+  const zpt3 mid = vec3::mul(vec3::add(a, b), 0.5f);
+  for (const float k : {off, -off}) {
+    const zpt3 edge = vec3::add(mid, vec3::mul(n, k));
+    const float p[3] = {edge.x, edge.y, edge.z};
+    float x, y;
+    pixel(p, &x, &y);
+    std::vector<z3dsnap> list;
+    int side = 0;
+    float dist = -1;
+    ASSERT_EQ(snapfoldedge(doc_, view_, x, y, 6, 0, &list, &side, &dist), f) << k;
+    EXPECT_EQ(side, k > 0 ? 2 : 3);
+    EXPECT_LT(dist, 6);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_TRUE(at(list[0].point, edge.x, edge.y, edge.z)) << k;
+    EXPECT_EQ(list[0].fold, f);
+  }
+  // Far from any fold, or a tolerance of nothing: none.
+  EXPECT_EQ(snapfoldedge(doc_, view_, 3, 3, 6, 0, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(snapfoldedge(doc_, view_, 400, 300, 0, 0, nullptr, nullptr, nullptr), nullptr);
 }
 
 }  // namespace
