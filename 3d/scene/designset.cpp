@@ -241,9 +241,9 @@ bool mirrorableselection3d(const zdoc_tag* doc) {
 int mirrorselection3d(zdoc_tag* doc, float distance) {
   zmatrix3d mirror;
   if (!mirrorcopytransform(doc, distance, &mirror)) return 0;
-  // A folded design is mirrored through its flat design; one whose bends,
-  // curved folds, mates or closures have no mirror here is not copied at
-  // all, nor part of a glued body.
+  // A folded design is mirrored through its flat design; one whose bent or
+  // curved folds have no mirror here is not copied at all, nor part of a
+  // glued body.
   if (!mirrorableselection3d(doc)) {
     if (doc->foldmodel->designselection != nullptr) setmsg("MIRFLD");
     return 0;

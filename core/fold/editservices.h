@@ -35,9 +35,11 @@ zmatrix3d mirroredfaceplacement(const zmatrix3d& mirror, const zmatrix3d& placem
 void mirrorfoldlines(zfolddesign* design);
 // Whether the mirror image of the folded design can be made: its faces
 // are plain (no bend tables, stand-ins or solver meshes; a panel's own
-// bend record is kept), its folds straight and unbent, and it has no mates
-// or tear pieces. Glue needs the designs it joins mirrored with it (see
-// mirrorlinks); a closure waiting to be set up goes with the copy.
+// bend record is kept), its folds and mate folds straight and unbent, no
+// label of it is placed with a plain design, and it has no tear pieces.
+// Glue needs the designs it joins mirrored with it (see mirrorlinks); a
+// closure waiting to be set up goes with the copy, its glue flaps and
+// labels mirrored on their faces (unglued, as a copy's are).
 bool mirrorablefolded(const zfolddesign* design);
 // Makes the copy, a fresh copy of the original already in the design list
 // with its own section "D%d", the original's mirror image in space under
