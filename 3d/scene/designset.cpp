@@ -108,6 +108,9 @@ zfolddesign* duplicatedesign(zdoc_tag* doc, zfolddesign* s) {
   c->masterp = masterof(s);
   copydesignfaces(s, c);
   copydesignfolds(doc, s, c, true, true, nullptr, nullptr);
+  // Its mate folds, glue flaps and bends, as the original has them.
+  copydesignflaps(s, c);
+  copybenddata(s, c);
   c->basefacep = nthface(c, facenumber(s, s->basefacep));
   c->baseface = s->baseface;
   countfoldsfaces(c);

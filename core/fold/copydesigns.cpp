@@ -356,19 +356,22 @@ zfold* copyfold(const zfolddesign* d, zfolddesign* c, const zfold* f) {
 
 }  // namespace
 
+void copydesignflaps(zfolddesign* original, zfolddesign* copy) {
+  if (original == nullptr || copy == nullptr) return;
+  copymatefolds(original, copy);
+  copydesignmates(original, copy);
+  // A face the copy could not find by its place is the one at the same
+  // place in the list.
+  const zfoldmate* m = original->mates;
+  for (zfoldmate* c = copy->mates; c != nullptr && m != nullptr; c = c->next, m = m->next)
+    if (c->face == nullptr) c->face = copyface(original, copy, m->face);
+}
+
 bool mirrorfoldedcopy(zdoc_tag* doc, zfolddesign* original, zfolddesign* copy, const zmatrix3d& mirror) {
   if (doc == nullptr || doc->foldmodel == nullptr || copy == nullptr || !mirrorablefolded(original)) return false;
   // A copy made without its glue flaps and labels takes them now, so that
   // they are mirrored with its faces.
-  if (copy->mates == nullptr && copy->matefolds == nullptr) {
-    copymatefolds(original, copy);
-    copydesignmates(original, copy);
-    // A face the copy could not find by its place is the one at the same
-    // place in the list.
-    const zfoldmate* m = original->mates;
-    for (zfoldmate* c = copy->mates; c != nullptr && m != nullptr; c = c->next, m = m->next)
-      if (c->face == nullptr) c->face = copyface(original, copy, m->face);
-  }
+  if (copy->mates == nullptr && copy->matefolds == nullptr) copydesignflaps(original, copy);
   ztransform_tag mx;
   mirrorxtrans(&mx);
   // Faces stand in the design's frame: the mirror is taken there.

@@ -49,6 +49,9 @@ bool mirrorablefolded(const zfolddesign* design);
 // outwards and fold, save and reopen as any design's. False when the
 // original cannot be mirrored (nothing changed).
 bool mirrorfoldedcopy(zdoc_tag* doc, zfolddesign* original, zfolddesign* copy, const zmatrix3d& mirror);
+// The original's mate folds and glue flaps given to its fresh copy (which
+// has none): unglued, each on the copy's face at its original's place.
+void copydesignflaps(zfolddesign* original, zfolddesign* copy);
 // The links of the originals (original, its mirror copy) given to their
 // copies, mirrored as their faces are: faces and folds by place, anchors
 // in -x, the plane maps seen through the mirror, partners and other

@@ -21,6 +21,8 @@
 #include "3d/scene/levelling.h"
 #include "3d/scene/selection.h"
 #include "core/fold/deletedesigns.h"
+#include "core/fold/facebends.h"
+#include "core/fold/foldrecords.h"
 #include "core/fold/render3d.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
@@ -667,6 +669,40 @@ TEST_F(SceneDesigns, SelectionQueries) {
   flat->masterp = nullptr;
   EXPECT_EQ(iCheck3DExternal_impl(), 0);
   EXPECT_EQ(icheckgroup3dexternal_impl(), 0);
+}
+
+TEST_F(SceneDesigns, ACopyKeepsItsGlueFlapsAndBends) {
+  zfolddesign* a = carton();
+  zfoldmate* m = newfoldmate();
+  std::strncpy(m->name, "glue", sizeof m->name - 1);
+  m->design = a;
+  m->face = a->facelist->next;
+  m->point[0] = 30, m->point[1] = 20;
+  m->shape = foldtest::square(20, 10, 20);
+  a->mates = m;
+  zfold* f = a->foldlist;
+  f->bend = newbend();
+  f->bend->face1 = f->firstface;
+  f->bend->face2 = f->secondface;
+  f->bend->nstrips = 1;
+  makestrippoints(&f->bend->strips[0], 3);
+  select(a);
+  ASSERT_EQ(copyselection3d(doc_, 1, 150, 0, 0), 1);
+  zfolddesign* c = nth(2);
+  ASSERT_NE(c->mates, nullptr);
+  EXPECT_NE(c->mates, m);
+  EXPECT_EQ(c->mates->design, c);
+  EXPECT_EQ(c->mates->face, c->facelist->next);
+  EXPECT_EQ(c->mates->engaged, 0);
+  ASSERT_NE(c->foldlist->bend, nullptr);
+  EXPECT_NE(c->foldlist->bend, f->bend);
+  EXPECT_EQ(c->foldlist->bend->face1, c->foldlist->firstface);
+  EXPECT_EQ(c->foldlist->bend->face2, c->foldlist->secondface);
+  // Its bent fold has no mirror image here: a mirror copy is refused.
+  state()->axisvec[0] = 1, state()->axisvec[1] = state()->axisvec[2] = 0;
+  EXPECT_EQ(mirrorselection3d(doc_, 0), 0);
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "MIRFLD");
+  clearmsg();
 }
 
 }  // namespace
