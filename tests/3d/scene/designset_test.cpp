@@ -210,17 +210,7 @@ float determinant(const zmatrix3d& m) {
 }
 
 // The x extent of a list of items.
-std::pair<float, float> xrange(const zitem* list) {
-  float lo = 1e30f, hi = -1e30f;
-  for (const zitem* i = list; i != nullptr; i = i->next) {
-    zcoord_tag a{}, b{};
-    itemstartpt(i, &a);
-    itemendpt(i, &b);
-    lo = std::min({lo, a.x, b.x});
-    hi = std::max({hi, a.x, b.x});
-  }
-  return {lo, hi};
-}
+std::pair<float, float> xrange(const zitem* list) { return itemsxrange(list); }
 
 zitem* firstitem(zitemtree* section) {
   zitem* found = nullptr;

@@ -3,7 +3,6 @@
 // mirror copy.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -22,7 +21,6 @@
 #include "core/fold/refoldservices.h"
 #include "core/fold/render3d.h"
 #include "core/fold/undo3d.h"
-#include "core/geom/itemends.h"
 #include "core/mfg/loops.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
@@ -289,14 +287,7 @@ TEST_F(GlueFlaps, AMirrorCopysFlapsAreTheMirrorImageOfTheOriginals) {
   // Its outline and markers lie over x -40 .. -20, where the original's
   // lie over 20 .. 40.
   for (const zitem* list : {cm->shape, cm->markers}) {
-    float lo = 1e30f, hi = -1e30f;
-    for (const zitem* i = list; i != nullptr; i = i->next) {
-      zcoord_tag a{}, b{};
-      itemstartpt(i, &a);
-      itemendpt(i, &b);
-      lo = std::min({lo, a.x, b.x});
-      hi = std::max({hi, a.x, b.x});
-    }
+    const auto [lo, hi] = itemsxrange(list);
     EXPECT_NEAR(lo, -40, 1e-4);
     EXPECT_NEAR(hi, -20, 1e-4);
   }
