@@ -465,6 +465,13 @@ int snap3d(zdoc_tag* doc, zview_tag* view, float x, float y, float tol, int mode
   return kSnapDesign;
 }
 
+bool snapedgevector(zdoc_tag* doc, zview_tag* view, float x, float y, float tol, float vector[3]) {
+  z3dsnap c;
+  const bool hit = snap3d(doc, view, x, y, tol, kSnapEdgeDirection, &c) != 0;
+  for (int k = 0; k < 3 && vector != nullptr; ++k) vector[k] = hit ? c.ends[1][k] - c.ends[0][k] : 0.0f;
+  return hit;
+}
+
 bool setsnapline3d(zdoc_tag* doc, zview_tag* view, float x, float y, float tol) {
   z3dsnap c;
   if (!snap3d(doc, view, x, y, tol, kSnapEdgePoint, &c)) return false;

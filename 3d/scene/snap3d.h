@@ -26,9 +26,10 @@ struct z3dsnap {
   int kind = 0;                // 0 hidden, 1 on an edge
 };
 
-// Snap modes: the nearest point of an edge, or (edge ends) its nearest end
-// or middle.
+// Snap modes: the nearest point of an edge (for a point, or for the edge's
+// direction), or (edge ends) its nearest end or middle.
 constexpr int kSnapEdgePoint = 1;
+constexpr int kSnapEdgeDirection = 2;
 constexpr int kSnapEdgeEnds = 3;
 
 // The candidates within the tolerance, nearest first (at most 10, each
@@ -57,6 +58,10 @@ int snap3d(zdoc_tag* doc, zview_tag* view, float x, float y, float tol, int mode
 // design of a single design's box, else the first design. Returns that
 // design, none when no edge is near enough.
 zfolddesign* snapboxes3d(zdoc_tag* doc, zview_tag* view, float x, float y, float tol, z3dsnap* result);
+
+// The direction of the edge under the cursor: from its first end to its
+// second (zero and false when nothing snapped).
+bool snapedgevector(zdoc_tag* doc, zview_tag* view, float x, float y, float tol, float vector[3]);
 
 // The snap options: snap to placed models, to folded designs, and the snap
 // distance; both on at start.

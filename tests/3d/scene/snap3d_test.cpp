@@ -104,6 +104,14 @@ TEST_F(Snap3d, TheSnapLineCollapsesOnTheNearerEnd) {
   EXPECT_TRUE(setsnapline3d(doc_, view_, x, y, len + 5));
   EXPECT_TRUE(at(snapline3d().ends[0], 0, 0, 0));
   EXPECT_TRUE(at(snapline3d().ends[1], 0, 0, 0));
+  // The edge's direction runs from one end to the other.
+  float v[3];
+  ASSERT_TRUE(snapedgevector(doc_, view_, (ax + bx) / 2, (ay + by) / 2, 3, v));
+  EXPECT_NEAR(std::fabs(v[0]), 100, 1e-3);
+  EXPECT_NEAR(v[1], 0, 1e-3);
+  EXPECT_NEAR(v[2], 0, 1e-3);
+  EXPECT_FALSE(snapedgevector(doc_, view_, 3, 3, 2, v));
+  EXPECT_EQ(v[0], 0);
   setcurdoc(doc_);
   EXPECT_EQ(iclear3dSnapLine_impl(), 1);
   EXPECT_EQ(iclear3dSnapLine_impl(), 0);
