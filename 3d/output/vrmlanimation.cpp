@@ -8,6 +8,7 @@
 #include "3d/output/vrmlwriter.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldservices.h"
+#include "core/fold/gluebody.h"
 #include "core/lang/message.h"
 #include "core/model/view.h"
 
@@ -195,8 +196,11 @@ bool vrmlgatheranimation(zvrmlexport& x, const std::vector<std::vector<zvrmltree
     x.designanim[designs[i]] = da;
   }
   // Folds: the turn of the face beyond each fold relative to its parent, as
-  // seen in the first frame's world.
+  // seen in the first frame's world. A glued body is written as one mesh
+  // in its pose of the first frame, moved only with its designs: it has no
+  // fold nodes to turn.
   for (size_t i = 0; i < designs.size(); ++i) {
+    if (gluebodyof(x.doc, designs[i]) != nullptr) continue;
     for (size_t j = 0; j < trees[i].size(); ++j) {
       const zvrmltreenode& node = trees[i][j];
       if (node.fold == nullptr) continue;

@@ -40,18 +40,6 @@ const zarraycopy* arraypreview(const zdoc_tag* doc) {
   return dragged ? a : nullptr;
 }
 
-// With a folded design selected that cannot be mirrored no copy would be
-// made, so none is shown.
-bool mirrorable(const zdoc_tag* doc) {
-  bool any = false;
-  for (const zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
-    if (!design3dselected(doc->foldmodel, d)) continue;
-    if (d->model <= 0 && !mirrorablefolded(d)) return false;
-    any = true;
-  }
-  return any;
-}
-
 bool finite(const float* v, int n) {
   for (int k = 0; k < n; ++k)
     if (!std::isfinite(v[k]) || std::fabs(v[k]) > 1e20f) return false;
@@ -106,7 +94,7 @@ int dragcopycount(const zdoc_tag* doc) {
   if (const zarraycopy* a = arraypreview(doc)) return std::min(arraycopycount(a), kMaxDragCopies);
   const z3ddrag* g = documentdrag(doc);
   if (g == nullptr) return 0;
-  if (g->dragmode == kDragMirror) return mirrorable(doc) ? 1 : 0;
+  if (g->dragmode == kDragMirror) return mirrorableselection3d(doc) ? 1 : 0;
   if (g->dragmode != kDragCopies || g->dragvalue <= 0) return 0;
   return g->dragvalue < kMaxDragCopies ? g->dragvalue : kMaxDragCopies;
 }
@@ -122,4 +110,13 @@ bool dragcopymatrix(const zdoc_tag* doc, int n, zmatrix3d* out) {
   const z3ddrag* g = documentdrag(doc);
   if (g->dragmode == kDragMirror) return mirrorcopytransform(doc, g->dragdist, out) && finite(out->m, 12);
   return translation(doc, *g, static_cast<float>(n), out);
+}
+
+bool dragmirrors(const zmatrix3d* drag) {
+  if (drag == nullptr) return false;
+  const float* t = drag->m;
+  const double det = static_cast<double>(t[0]) * (t[4] * t[8] - t[7] * t[5]) -
+                     static_cast<double>(t[3]) * (t[1] * t[8] - t[7] * t[2]) +
+                     static_cast<double>(t[6]) * (t[1] * t[5] - t[4] * t[2]);
+  return det < 0.0;
 }

@@ -29,3 +29,7 @@ int dragcopycount(const zdoc_tag* doc);
 // along the axis, the mirror copy's transform for the drag's distance, or
 // the array copy's place; false when n is not one of its copies.
 bool dragcopymatrix(const zdoc_tag* doc, int n, zmatrix3d* out);
+// True when the drag's transform is a reflection (the mirror copy's):
+// the designs drawn through it show their surfaces' fronts running the
+// other way round, so that they look as the copy will.
+bool dragmirrors(const zmatrix3d* drag);

@@ -44,6 +44,10 @@ int64_t gcolourpictures = 0;
 // The render kind of the frame being drawn: the materials' ambient follows
 // it (white surfaces in 4, lightened in 3).
 int gdrawkind = 0;
+// The order the surfaces of the design being drawn run when seen from
+// their front: a design drawn through a mirror (a mirror copy's preview)
+// runs the other way round.
+GLenum gfrontface = GL_CCW;
 
 bool usable(float v) { return std::isfinite(v) && std::fabs(v) < 1e20f; }
 
@@ -285,7 +289,7 @@ void sidefacing(int group) {
   } else {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    glFrontFace(GL_CCW);
+    glFrontFace(gfrontface);
   }
 }
 
@@ -1325,6 +1329,7 @@ void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdr
   for (const zdrawentry& e : entries) {
     const bool hiddenshown = e.design->invisible != 0;
     const zmatrix3d* drag = e.dragged ? &e.drag : nullptr;
+    gfrontface = dragmirrors(drag) ? GL_CW : GL_CCW;
     // In view mode 4 a window shows the designs being dragged as lines
     // over the edge picture; the others stay solid.
     const bool moving = kind == 4 && !edgepass && renderstate().windowframe && e.design->moving != 0;
@@ -1356,6 +1361,8 @@ void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdr
     if (e.alpha < 1.0f) glDepthMask(GL_TRUE);
   }
   gdrawkind = 0;
+  gfrontface = GL_CCW;
+  glFrontFace(GL_CCW);
   // What is drawn after the designs sets no texture pairs.
   enableGLtextCoordArray(false);
   checkglerror("draw3ddesigns::Below the designs");

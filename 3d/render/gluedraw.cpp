@@ -1,4 +1,5 @@
 #include "3d/render/gluedraw.h"
+#include "3d/render/dragpreview.h"
 
 #include <GL/gl.h>
 
@@ -107,7 +108,7 @@ void drawgluebody(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float 
       } else {
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
-        glFrontFace(GL_CCW);
+        glFrontFace(dragmirrors(drag) ? GL_CW : GL_CCW);
       }
       setColor(look, alpha);
       if (alpha < 1.0f) glDepthMask(GL_FALSE);

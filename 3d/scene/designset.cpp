@@ -108,6 +108,9 @@ zfolddesign* duplicatedesign(zdoc_tag* doc, zfolddesign* s) {
   c->masterp = masterof(s);
   copydesignfaces(s, c);
   copydesignfolds(doc, s, c, true, true, nullptr, nullptr);
+  // Its mate folds, glue flaps and bends, as the original has them.
+  copydesignflaps(s, c);
+  copybenddata(s, c);
   c->basefacep = nthface(c, facenumber(s, s->basefacep));
   c->baseface = s->baseface;
   countfoldsfaces(c);
@@ -183,6 +186,7 @@ void mirrorsolid(zdoc_tag* doc, zfolddesign* c, const zmatrix3d& mirror) {
   }
   models.push_back(std::move(m));
   c->model = static_cast<int32_t>(models.size());
+  recordaddedmodel(getopenundo(doc), c);
   zmatrix3d t = followedby(c->transform, mirror);
   for (int k = 0; k < 3; ++k) t.m[k] = -t.m[k];
   c->transform = t;
@@ -219,16 +223,34 @@ int copyselection3d(zdoc_tag* doc, int count, float dx, float dy, float dz) {
   return static_cast<int>(made.size());
 }
 
+bool mirrorableselection3d(const zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return false;
+  const z3dstate* s = doc->foldmodel;
+  bool any = false;
+  for (const zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+    if (!design3dselected(s, d)) continue;
+    any = true;
+    if (d->model > 0) continue;
+    if (!mirrorablefolded(d)) return false;
+    // A glued body is mirrored whole: a copy glued to a design left
+    // unmirrored could not stand glued to it.
+    if (d->gluegroup != nullptr)
+      for (const zfolddesign* g : d->gluegroup->designs)
+        if (!design3dselected(s, g)) return false;
+  }
+  return any;
+}
+
 int mirrorselection3d(zdoc_tag* doc, float distance) {
   zmatrix3d mirror;
   if (!mirrorcopytransform(doc, distance, &mirror)) return 0;
-  // A folded design is mirrored through its flat design; one whose bends,
-  // curved folds, mates or glue have no mirror here is not copied at all.
-  for (zfolddesign* d : selecteddesigns(doc->foldmodel))
-    if (d->model <= 0 && !mirrorablefolded(d)) {
-      setmsg("MIRFLD");
-      return 0;
-    }
+  // A folded design is mirrored through its flat design; one whose bent or
+  // curved folds have no mirror here is not copied at all, nor part of a
+  // glued body.
+  if (!mirrorableselection3d(doc)) {
+    if (doc->foldmodel->designselection != nullptr) setmsg("MIRFLD");
+    return 0;
+  }
   std::vector<std::pair<zfolddesign*, zfolddesign*>> folded;
   const std::vector<zfolddesign*> made = copyselectionby(
       doc, 1,
@@ -239,6 +261,8 @@ int mirrorselection3d(zdoc_tag* doc, float distance) {
       false,
       [&] {
         for (const auto& [d, c] : folded) mirrorfoldedcopy(doc, d, c, mirror);
+        // Glued copies form their own body, as their originals do.
+        if (mirrorlinks(folded) > 0) formgluegroups(doc);
       });
   selectcopies(doc, made);
   return static_cast<int>(made.size());

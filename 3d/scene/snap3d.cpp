@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "3d/scene/drag3d.h"
+#include "3d/scene/foldpick.h"
 #include "3d/scene/glueflaps.h"
 #include "3d/scene/projection.h"
+#include "core/fold/designextent.h"
+#include "core/fold/dragplanes.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
@@ -51,6 +55,47 @@ std::vector<projected> facepolygon(z3dcamera* cam, const zfoldface* f) {
     out.push_back(q);
   }
   return out;
+}
+
+// Polygon k of the part of a placed model, projected: its points placed
+// by the design's transform.
+std::vector<projected> partpolygon(z3dcamera* cam, const zfolddesign* d, const z3dmesh& part, size_t k) {
+  std::vector<projected> out;
+  const size_t a = static_cast<size_t>(std::max(0, part.offsets[k]));
+  const size_t b = static_cast<size_t>(std::max(0, part.offsets[k + 1]));
+  if (b > part.indices.size() || a >= b) return out;
+  const size_t nv = part.vertices.size() / 3;
+  for (size_t i = a; i < b; ++i) {
+    const int32_t v = part.indices[i];
+    if (v < 0 || static_cast<size_t>(v) >= nv) return {};
+    const float* p = &part.vertices[static_cast<size_t>(v) * 3];
+    const zpt3 w = xformpt3d({p[0], p[1], p[2]}, d->transform);
+    if (!std::isfinite(w.x) || !std::isfinite(w.y) || !std::isfinite(w.z)) return {};
+    projected q{{w.x, w.y, w.z}, 0, 0, 0};
+    q.depth = project3dpoint(cam, cam->view, q.w, &q.px, &q.py);
+    out.push_back(q);
+  }
+  return out;
+}
+
+// The placed model a design carries, or none.
+const z3dmodel* designmodel(const z3dstate* s, const zfolddesign* d) {
+  if (d->model <= 0 || d->model > static_cast<int>(s->scene.models.size())) return nullptr;
+  return &s->scene.models[static_cast<size_t>(d->model - 1)];
+}
+
+// Every polygon of the design, projected: its faces' outlines, or the
+// polygons of its model's parts. fn(polygon, face) returns false to stop.
+template <class Fn>
+void eachpolygon(z3dcamera* cam, const z3dstate* s, const zfolddesign* d, bool faces, bool models, Fn fn) {
+  if (faces)
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next)
+      if (!fn(facepolygon(cam, f), f)) return;
+  const z3dmodel* m = models ? designmodel(s, d) : nullptr;
+  if (m == nullptr) return;
+  for (const z3dmesh& part : m->meshes)
+    for (size_t k = 0; k + 1 < part.offsets.size(); ++k)
+      if (!fn(partpolygon(cam, d, part, k), nullptr)) return;
 }
 
 // The fraction along a window segment corrected for perspective: the
@@ -108,6 +153,92 @@ void addcandidate(std::vector<z3dsnap>* list, const z3dsnap& c) {
 
 z3dsnapline gline;
 
+zpt3 facenormal(const zfoldface* f) {
+  const float* m = f->facetransform.m;
+  return {m[6], m[7], m[8]};
+}
+
+}  // namespace
+
+zfold* snapfoldedge(zdoc_tag* doc, zview_tag* view, float x, float y, float tol, float depth,
+                    std::vector<z3dsnap>* list, int* side, float* distance) {
+  if (side != nullptr) *side = 0;
+  if (distance != nullptr) *distance = 1e30f;
+  if (doc == nullptr || doc->foldmodel == nullptr || !std::isfinite(tol) || !(tol > 0)) return nullptr;
+  z3dcamera cam;
+  if (!viewcamera(view, &cam)) return nullptr;
+  zfolddesign* d = nullptr;
+  zfold* f = nearestfold(doc, view, x, y, 2.0f * tol, depth, true, &d);
+  if (f == nullptr || d == nullptr || f->firstface == nullptr) return nullptr;
+  // The board's edge along the fold: half the caliper off the fold line
+  // across the bend's half angle, on the bisector of the faces' normals.
+  float half;
+  if (f->cutangle != 0.0f) {
+    half = 1.5707964f - f->cutangle;
+  } else {
+    if (f->secondface == nullptr) return nullptr;
+    half = std::remainder(0.5f * (3.14159265f - f->angle), 6.2831853f);
+  }
+  float c = std::cos(half);
+  if (f->cutangle == 0.0f) c = std::max(std::fabs(c), 0.707107f);
+  if (!(std::fabs(c) > 1e-6f)) return nullptr;
+  const float off = d->caliper() * 0.5f / c;
+  const zpt3 n1 = facenormal(f->firstface);
+  const zpt3 n2 = f->secondface != nullptr ? facenormal(f->secondface) : n1;
+  zpt3 n = vec3::add(n1, n2);
+  n = vec3::len(n) > 1e-4f ? vec3::mul(n, 1.0f / vec3::len(n)) : n1;
+  const zpt3 a = xformflatpt(f->start[0], f->start[1], f->firstface->facetransform);
+  const zpt3 b = xformflatpt(f->end[0], f->end[1], f->firstface->facetransform);
+  projected best[2];
+  float bestdist = 1e30f;
+  int bestside = 0;
+  for (int s = 0; s < 2; ++s) {
+    const float k = s == 0 ? off : -off;
+    projected e[2];
+    const zpt3 p[2] = {vec3::add(a, vec3::mul(n, k)), vec3::add(b, vec3::mul(n, k))};
+    for (int i = 0; i < 2; ++i) {
+      e[i] = projected{{p[i].x, p[i].y, p[i].z}, 0, 0, 0};
+      e[i].depth = project3dpoint(&cam, cam.view, e[i].w, &e[i].px, &e[i].py);
+    }
+    const float dx = e[1].px - e[0].px, dy = e[1].py - e[0].py, l2 = dx * dx + dy * dy;
+    const float t = l2 > 0 ? std::clamp(((x - e[0].px) * dx + (y - e[0].py) * dy) / l2, 0.0f, 1.0f) : 0.0f;
+    const float dist = std::hypot(x - (e[0].px + t * dx), y - (e[0].py + t * dy));
+    if (!(dist < bestdist)) continue;
+    bestdist = dist;
+    bestside = s;
+    best[0] = e[0], best[1] = e[1];
+  }
+  if (!(bestdist < tol)) return nullptr;
+  // The nearest of its ends and its middle.
+  projected mid{{0, 0, 0}, 0, 0, 0};
+  for (int k = 0; k < 3; ++k) mid.w[k] = 0.5f * (best[0].w[k] + best[1].w[k]);
+  mid.depth = project3dpoint(&cam, cam.view, mid.w, &mid.px, &mid.py);
+  const projected* at = &mid;
+  for (const projected& e : best)
+    if (std::hypot(x - e.px, y - e.py) < std::hypot(x - at->px, y - at->py)) at = &e;
+  z3dsnap cand;
+  for (int k = 0; k < 3; ++k) {
+    cand.ends[0][k] = best[0].w[k];
+    cand.ends[1][k] = best[1].w[k];
+    cand.point[k] = at->w[k];
+  }
+  cand.endpx[0][0] = best[0].px, cand.endpx[0][1] = best[0].py;
+  cand.endpx[1][0] = best[1].px, cand.endpx[1][1] = best[1].py;
+  cand.px = at->px, cand.py = at->py;
+  cand.depth = at->depth;
+  cand.dist = std::hypot(x - at->px, y - at->py);
+  cand.design = d;
+  cand.face = f->firstface;
+  cand.fold = f;
+  cand.kind = 1;
+  if (list != nullptr) addcandidate(list, cand);
+  if (side != nullptr) *side = bestside + 2;
+  if (distance != nullptr) *distance = bestdist;
+  return f;
+}
+
+namespace {
+
 // The glue flap under the cursor, while flaps are shown, snaps at its own
 // point when that is nearer than the best candidate so far; it lies on the
 // board, so nothing hides it.
@@ -158,86 +289,187 @@ std::vector<z3dsnap> snapcandidates3d(zdoc_tag* doc, zview_tag* view, float x, f
   z3dstate* s = doc->foldmodel;
   float mindepth = 1e30f;
   const bool designs = snapoptions3d().designs != 0;
-  for (zfolddesign* d = designs ? s->designlist : nullptr; d != nullptr; d = d->next) {
-    if (!shown(s, d)) continue;
-    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
-      const std::vector<projected> p = facepolygon(&cam, f);
-      const size_t n = p.size();
-      if (n < 2) continue;
-      for (size_t i = 0; i < n; ++i) {
-        const projected &a = p[i], &b = p[(i + 1) % n];
-        z3dsnap c;
-        for (int k = 0; k < 3; ++k) {
-          c.ends[0][k] = a.w[k];
-          c.ends[1][k] = b.w[k];
-        }
-        c.endpx[0][0] = a.px, c.endpx[0][1] = a.py, c.endpx[1][0] = b.px, c.endpx[1][1] = b.py;
-        c.edge = static_cast<int>(i);
-        c.design = d;
-        c.face = f;
-        c.kind = 1;
-        const float dx = b.px - a.px, dy = b.py - a.py, l2 = dx * dx + dy * dy;
-        if (mode == kSnapEdgeEnds) {
-          // The middle, or an end nearer the cursor.
-          const float tm = scenefraction(&cam, 0.5f, a.depth, b.depth);
-          float mid[3];
-          for (int k = 0; k < 3; ++k) mid[k] = a.w[k] + (b.w[k] - a.w[k]) * tm;
-          float mx, my;
-          const float md = project3dpoint(&cam, cam.view, mid, &mx, &my);
-          const float dists[3] = {std::hypot(x - a.px, y - a.py), std::hypot(x - b.px, y - b.py),
-                                  std::hypot(x - mx, y - my)};
-          const int pick = dists[2] <= dists[0] && dists[2] <= dists[1] ? 2 : (dists[0] <= dists[1] ? 0 : 1);
-          c.dist = dists[pick];
-          const float* w = pick == 0 ? a.w : (pick == 1 ? b.w : mid);
-          for (int k = 0; k < 3; ++k) c.point[k] = w[k];
-          c.px = pick == 0 ? a.px : (pick == 1 ? b.px : mx);
-          c.py = pick == 0 ? a.py : (pick == 1 ? b.py : my);
-          c.depth = pick == 0 ? a.depth : (pick == 1 ? b.depth : md);
-        } else {
-          float t = l2 > 0 ? ((x - a.px) * dx + (y - a.py) * dy) / l2 : 0.0f;
-          t = std::clamp(t, 0.0f, 1.0f);
-          c.px = a.px + t * dx;
-          c.py = a.py + t * dy;
-          c.dist = std::hypot(x - c.px, y - c.py);
-          const float ts = scenefraction(&cam, t, a.depth, b.depth);
-          for (int k = 0; k < 3; ++k) c.point[k] = a.w[k] + (b.w[k] - a.w[k]) * ts;
-          c.depth = a.depth + (b.depth - a.depth) * ts;
-        }
-        if (!(c.dist < tol)) continue;
-        mindepth = std::min(mindepth, c.depth);
-        if (c.depth < (mindepth > 0 ? 1.2f * mindepth : mindepth + 1e6f)) addcandidate(&list, c);
+  const bool models = snapoptions3d().models != 0;
+  auto edges = [&](zfolddesign* d, const std::vector<projected>& p, zfoldface* f) {
+    const size_t n = p.size();
+    if (n < 2) return true;
+    for (size_t i = 0; i < n; ++i) {
+      const projected &a = p[i], &b = p[(i + 1) % n];
+      z3dsnap c;
+      for (int k = 0; k < 3; ++k) {
+        c.ends[0][k] = a.w[k];
+        c.ends[1][k] = b.w[k];
       }
+      c.endpx[0][0] = a.px, c.endpx[0][1] = a.py, c.endpx[1][0] = b.px, c.endpx[1][1] = b.py;
+      c.edge = static_cast<int>(i);
+      c.design = d;
+      c.face = f;
+      c.kind = 1;
+      const float dx = b.px - a.px, dy = b.py - a.py, l2 = dx * dx + dy * dy;
+      if (mode == kSnapEdgeEnds) {
+        // The middle, or an end nearer the cursor.
+        const float tm = scenefraction(&cam, 0.5f, a.depth, b.depth);
+        float mid[3];
+        for (int k = 0; k < 3; ++k) mid[k] = a.w[k] + (b.w[k] - a.w[k]) * tm;
+        float mx, my;
+        const float md = project3dpoint(&cam, cam.view, mid, &mx, &my);
+        const float dists[3] = {std::hypot(x - a.px, y - a.py), std::hypot(x - b.px, y - b.py),
+                                std::hypot(x - mx, y - my)};
+        const int pick = dists[2] <= dists[0] && dists[2] <= dists[1] ? 2 : (dists[0] <= dists[1] ? 0 : 1);
+        c.dist = dists[pick];
+        const float* w = pick == 0 ? a.w : (pick == 1 ? b.w : mid);
+        for (int k = 0; k < 3; ++k) c.point[k] = w[k];
+        c.px = pick == 0 ? a.px : (pick == 1 ? b.px : mx);
+        c.py = pick == 0 ? a.py : (pick == 1 ? b.py : my);
+        c.depth = pick == 0 ? a.depth : (pick == 1 ? b.depth : md);
+      } else {
+        float t = l2 > 0 ? ((x - a.px) * dx + (y - a.py) * dy) / l2 : 0.0f;
+        t = std::clamp(t, 0.0f, 1.0f);
+        c.px = a.px + t * dx;
+        c.py = a.py + t * dy;
+        c.dist = std::hypot(x - c.px, y - c.py);
+        const float ts = scenefraction(&cam, t, a.depth, b.depth);
+        for (int k = 0; k < 3; ++k) c.point[k] = a.w[k] + (b.w[k] - a.w[k]) * ts;
+        c.depth = a.depth + (b.depth - a.depth) * ts;
+      }
+      if (!(c.dist < tol)) continue;
+      mindepth = std::min(mindepth, c.depth);
+      if (c.depth < (mindepth > 0 ? 1.2f * mindepth : mindepth + 1e6f)) addcandidate(&list, c);
     }
+    return true;
+  };
+  // What a move or turn drags along is not snapped to.
+  const int dragmode = drag3d().doc == doc ? drag3d().dragmode : 0;
+  const bool dragging = dragmode == 1 || dragmode == 3 || dragmode == 5;
+  for (zfolddesign* d = designs || models ? s->designlist : nullptr; d != nullptr; d = d->next) {
+    if (!shown(s, d) || (dragging && d->moving != 0)) continue;
+    eachpolygon(&cam, s, d, designs, models,
+                [&](const std::vector<projected>& p, zfoldface* f) { return edges(d, p, f); });
   }
   if (list.empty()) {
+    if (designs) snapfoldedge(doc, view, x, y, tol, 0.0f, &list, nullptr, nullptr);
     snapglueflap(doc, &cam, x, y, tol, &list);
     return list;
   }
   // Candidates behind a nearer face are hidden: by more than half the
   // caliper and 0.05 (at most 1), so that the board's own faces do not
-  // hide their edges.
+  // hide their edges; by more than 3 behind a polygon of a placed model.
   for (z3dsnap& c : list)
     for (zfolddesign* d = s->designlist; d != nullptr && c.kind != 0; d = d->next) {
       if (!shown(s, d)) continue;
-      const float allowed = std::min(d->caliper() * 0.5f + 0.05f, 1.0f);
-      for (zfoldface* f = d->facelist; f != nullptr && c.kind != 0; f = f->next) {
-        const std::vector<projected> p = facepolygon(&cam, f);
-        if (p.size() < 3 || !insidepolygon(p, c.px, c.py)) continue;
+      const float board = std::min(d->caliper() * 0.5f + 0.05f, 1.0f);
+      eachpolygon(&cam, s, d, true, true, [&](const std::vector<projected>& p, zfoldface* f) {
         float z;
-        if (depthat(p, c.px, c.py, &z) && z < c.depth - allowed) c.kind = 0;
-      }
+        if (p.size() >= 3 && insidepolygon(p, c.px, c.py) && depthat(p, c.px, c.py, &z) &&
+            z < c.depth - (f != nullptr ? board : 3.0f))
+          c.kind = 0;
+        return c.kind != 0;
+      });
     }
+  // The board edges along folds, within the best distance so far.
+  const z3dsnap* first = nullptr;
+  for (const z3dsnap& c : list)
+    if (c.kind != 0) {
+      first = &c;
+      break;
+    }
+  if (designs) {
+    const float bound = first != nullptr ? first->dist : tol;
+    snapfoldedge(doc, view, x, y, bound, first != nullptr ? first->depth : 0.0f, &list, nullptr, nullptr);
+  }
   snapglueflap(doc, &cam, x, y, tol, &list);
   return list;
 }
 
-bool snap3d(zdoc_tag* doc, zview_tag* view, float x, float y, float tol, int mode, z3dsnap* result) {
-  for (const z3dsnap& c : snapcandidates3d(doc, view, x, y, tol, mode))
-    if (c.kind != 0) {
-      if (result != nullptr) *result = c;
-      return true;
+zfolddesign* snapboxes3d(zdoc_tag* doc, zview_tag* view, float x, float y, float tol, z3dsnap* result) {
+  if (doc == nullptr || doc->foldmodel == nullptr || !std::isfinite(x) || !std::isfinite(y)) return nullptr;
+  if (!std::isfinite(tol) || !(tol > 0)) return nullptr;
+  z3dcamera cam;
+  if (!viewcamera(view, &cam)) return nullptr;
+  z3dstate* s = doc->foldmodel;
+  const int dragmode = drag3d().doc == doc ? drag3d().dragmode : 0;
+  const bool dragging = dragmode == 1 || dragmode == 3 || dragmode == 5;
+  z3dsnap best;
+  best.dist = tol;
+  zfolddesign* winner = nullptr;
+  auto trybox = [&](const float b[6], zfolddesign* owner) {
+    if (!(b[3] >= b[0]) || !(b[4] >= b[1]) || !(b[5] >= b[2])) return;
+    projected c[8];
+    for (int k = 0; k < 8; ++k) {
+      projected& q = c[k];
+      q.w[0] = b[(k & 1) != 0 ? 3 : 0], q.w[1] = b[(k & 2) != 0 ? 4 : 1], q.w[2] = b[(k & 4) != 0 ? 5 : 2];
+      if (!std::isfinite(q.w[0]) || !std::isfinite(q.w[1]) || !std::isfinite(q.w[2])) return;
+      q.depth = project3dpoint(&cam, cam.view, q.w, &q.px, &q.py);
     }
-  return false;
+    // The four edges of the bottom, the four upright, the four of the top.
+    static constexpr int kEdges[12][2] = {{0, 1}, {1, 3}, {3, 2}, {2, 0}, {0, 4}, {1, 5},
+                                          {3, 7}, {2, 6}, {4, 5}, {5, 7}, {7, 6}, {6, 4}};
+    for (int e = 0; e < 12; ++e) {
+      const projected &a = c[kEdges[e][0]], &z = c[kEdges[e][1]];
+      const float dx = z.px - a.px, dy = z.py - a.py, l2 = dx * dx + dy * dy;
+      const float t = l2 > 0 ? std::clamp(((x - a.px) * dx + (y - a.py) * dy) / l2, 0.0f, 1.0f) : 0.0f;
+      const float dist = std::hypot(x - (a.px + t * dx), y - (a.py + t * dy));
+      if (!(dist < best.dist)) continue;
+      best = z3dsnap{};
+      best.dist = dist;
+      for (int k = 0; k < 3; ++k) {
+        best.ends[0][k] = a.w[k];
+        best.ends[1][k] = z.w[k];
+        best.point[k] = (a.w[k] + z.w[k]) * 0.5f;
+      }
+      best.endpx[0][0] = a.px, best.endpx[0][1] = a.py, best.endpx[1][0] = z.px, best.endpx[1][1] = z.py;
+      best.depth = project3dpoint(&cam, cam.view, best.point, &best.px, &best.py);
+      best.design = owner;
+      best.kind = 1;
+      winner = owner;
+    }
+  };
+  float b[6];
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+    if (d->extentflag == 0 || d->invisible != 0 || (dragging && d->moving != 0)) continue;
+    designextent3d(doc, d, d, true, nullptr, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);
+    trybox(b, d);
+  }
+  for (const zdesignrange* r = s->ranges; r != nullptr; r = r->next) {
+    if (r->extentflag == 0) continue;
+    zfolddesign* first = nullptr;
+    zfolddesign* last = nullptr;
+    groupends(s, r, &first, &last);
+    if (first == nullptr) continue;
+    designextent3d(doc, first, last, true, nullptr, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);
+    trybox(b, s->designlist);
+  }
+  if (s->bboxflag != 0) trybox(s->bbox, s->designlist);
+  if (winner != nullptr && result != nullptr) *result = best;
+  return winner;
+}
+
+int snap3d(zdoc_tag* doc, zview_tag* view, float x, float y, float tol, int mode, z3dsnap* result) {
+  const z3dsnap* best = nullptr;
+  const std::vector<z3dsnap> list = snapcandidates3d(doc, view, x, y, tol, mode);
+  for (const z3dsnap& c : list)
+    if (c.kind != 0) {
+      best = &c;
+      break;
+    }
+  // Along edges, the boxes drawn round designs snap too when nearer.
+  if (mode != kSnapEdgeEnds) {
+    z3dsnap box;
+    if (snapboxes3d(doc, view, x, y, best != nullptr ? best->dist : tol, &box) != nullptr) {
+      if (result != nullptr) *result = box;
+      return kSnapBox;
+    }
+  }
+  if (best == nullptr) return 0;
+  if (result != nullptr) *result = *best;
+  return kSnapDesign;
+}
+
+bool snapedgevector(zdoc_tag* doc, zview_tag* view, float x, float y, float tol, float vector[3]) {
+  z3dsnap c;
+  const bool hit = snap3d(doc, view, x, y, tol, kSnapEdgeDirection, &c) != 0;
+  for (int k = 0; k < 3 && vector != nullptr; ++k) vector[k] = hit ? c.ends[1][k] - c.ends[0][k] : 0.0f;
+  return hit;
 }
 
 bool setsnapline3d(zdoc_tag* doc, zview_tag* view, float x, float y, float tol) {

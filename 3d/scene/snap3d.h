@@ -9,6 +9,7 @@ struct zdoc_tag;
 struct zview_tag;
 struct zfolddesign;
 struct zfoldface;
+struct zfold;
 
 // One snap candidate or result.
 struct z3dsnap {
@@ -21,19 +22,46 @@ struct z3dsnap {
   int edge = -1;
   zfolddesign* design = nullptr;
   zfoldface* face = nullptr;
+  zfold* fold = nullptr;       // the fold whose board edge snapped, none
   int kind = 0;                // 0 hidden, 1 on an edge
 };
 
-// Snap modes: the nearest point of an edge, or (edge ends) its nearest end
-// or middle.
+// Snap modes: the nearest point of an edge (for a point, or for the edge's
+// direction), or (edge ends) its nearest end or middle.
 constexpr int kSnapEdgePoint = 1;
+constexpr int kSnapEdgeDirection = 2;
 constexpr int kSnapEdgeEnds = 3;
 
 // The candidates within the tolerance, nearest first (at most 10, each
 // scene point once), with the hidden ones marked kind 0.
 std::vector<z3dsnap> snapcandidates3d(zdoc_tag* doc, zview_tag* view, float x, float y, float tol, int mode);
-// The nearest candidate not hidden; false when none.
-bool snap3d(zdoc_tag* doc, zview_tag* view, float x, float y, float tol, int mode, z3dsnap* result);
+// What a snap found: a point of a design's geometry, or an edge of a box
+// drawn round designs.
+constexpr int kSnapDesign = 1;
+constexpr int kSnapBox = 3;
+// The board edge along the nearest fold within twice the tolerance (a
+// depth between 0 and 1e10 bounds the fold's): half the caliper off the
+// fold line across the bend's half angle, on the bisector of its faces'
+// normals, on the side nearer the cursor. Within the tolerance the nearest
+// of the edge's ends and middle joins the list (when given) and the fold
+// is returned with its side (2 or 3) and the window distance; else none.
+zfold* snapfoldedge(zdoc_tag* doc, zview_tag* view, float x, float y, float tol, float depth,
+                    std::vector<z3dsnap>* list, int* side, float* distance);
+// The nearest candidate not hidden (kSnapDesign); along edges (modes other
+// than kSnapEdgeEnds) an edge of a box drawn round designs that is nearer
+// wins (kSnapBox); 0 when nothing snapped.
+int snap3d(zdoc_tag* doc, zview_tag* view, float x, float y, float tol, int mode, z3dsnap* result);
+// The nearest edge within the tolerance of the boxes drawn round designs:
+// designs marked extended (not hidden, not dragged along by a move or
+// turn), design groups marked extended, the scene's bounding box when it
+// is shown. The result's point is the edge's middle, its design the
+// design of a single design's box, else the first design. Returns that
+// design, none when no edge is near enough.
+zfolddesign* snapboxes3d(zdoc_tag* doc, zview_tag* view, float x, float y, float tol, z3dsnap* result);
+
+// The direction of the edge under the cursor: from its first end to its
+// second (zero and false when nothing snapped).
+bool snapedgevector(zdoc_tag* doc, zview_tag* view, float x, float y, float tol, float vector[3]);
 
 // The snap options: snap to placed models, to folded designs, and the snap
 // distance; both on at start.

@@ -2,7 +2,9 @@
 // as another copy of the same master, sharing the master's face sections
 // and owning its faces, folds, mates and bends.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "core/fold/designmoves.h"
@@ -182,9 +184,10 @@ zmatrix3d mirroredfaceplacement(const zmatrix3d& mirror, const zmatrix3d& placem
   return followedby(t, mirror);
 }
 
-void mirrorfoldlines(zfolddesign* design) {
-  if (design == nullptr) return;
-  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+namespace {
+
+void mirrorfoldchain(zfold* first) {
+  for (zfold* f = first; f != nullptr; f = f->masterlink) {
     const float s[2] = {-f->end[0], f->end[1]}, e[2] = {-f->start[0], f->start[1]};
     f->start[0] = s[0], f->start[1] = s[1];
     f->end[0] = e[0], f->end[1] = e[1];
@@ -194,6 +197,31 @@ void mirrorfoldlines(zfolddesign* design) {
     std::memcpy(f->line, l, sizeof l);
     for (float* p : {f->middle, f->mid, f->refpoint}) p[0] = -p[0];
   }
+}
+
+// A map between two planes both mirrored in their x, seen through that
+// mirror: x -> -x on both sides of it.
+zmatrix3d mirroredinx(zmatrix3d t) {
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 3; ++r)
+      if ((r == 0) != (c == 0)) t.m[c * 3 + r] = -t.m[c * 3 + r];
+  t.m[9] = -t.m[9];
+  return t;
+}
+
+bool plainfolds(const zfold* first) {
+  for (const zfold* f = first; f != nullptr; f = f->masterlink)
+    if (f->kind != 0 || f->shape != 0 || f->bend != nullptr || f->bendradius > 0.0f || f->curveface != nullptr)
+      return false;
+  return true;
+}
+
+}  // namespace
+
+void mirrorfoldlines(zfolddesign* design) {
+  if (design == nullptr) return;
+  mirrorfoldchain(design->foldlist);
+  mirrorfoldchain(design->matefolds);
 }
 
 void refindfacesecs(zfolddesign* d) {
@@ -230,14 +258,20 @@ void sharemasterfacesecs(zfolddesign* copy) {
 
 bool mirrorablefolded(const zfolddesign* d) {
   if (d == nullptr || d->model > 0 || d->vertexdata != nullptr || d->facelist == nullptr) return false;
-  if (d->mates != nullptr || d->matefolds != nullptr || d->closure != nullptr || d->gluegroup != nullptr) return false;
+  // A label placed with a plain design stands where that design does: no
+  // mirror of the label alone places it.
+  for (const zfoldmate* m = d->mates; m != nullptr; m = m->next)
+    for (int k = 0; k < 12; ++k)
+      if (m->placement.m[k] != kIdentity3d.m[k]) return false;
+  if (!plainfolds(d->matefolds)) return false;
   if (d->npieces > 0 || d->tearparts > 0 || d->edgefolds != nullptr || d->bentmode == 1) return false;
+  // A panel's own bend record (where its zones end across the bend and
+  // their angles) is kept as it is: the mirror keeps each face's sides,
+  // and the zones are measured from the bend's mirrored start along its
+  // mirrored axis. The bend tables built over folds are not mirrored.
   for (const zfoldface* f = d->facelist; f != nullptr; f = f->next)
-    if (f->kind != 0 || f->bendrecord != nullptr || f->facebend != nullptr || f->benddata != nullptr) return false;
-  for (const zfold* f = d->foldlist; f != nullptr; f = f->masterlink)
-    if (f->kind != 0 || f->shape != 0 || f->bend != nullptr || f->bendradius > 0.0f || f->curveface != nullptr)
-      return false;
-  return true;
+    if (f->kind != 0 || f->facebend != nullptr || f->benddata != nullptr) return false;
+  return plainfolds(d->foldlist);
 }
 
 namespace {
@@ -291,8 +325,53 @@ void mirrorfacesecs(zdoc_tag* doc, zfolddesign* original, zfolddesign* copy, con
 
 }  // namespace
 
+namespace {
+
+template <class T>
+int placein(const T* list, const T* item, T* const T::*next) {
+  int k = 0;
+  for (const T* i = list; i != nullptr; i = i->*next, ++k)
+    if (i == item) return k;
+  return -1;
+}
+
+template <class T>
+T* nthin(T* list, int k, T* T::*next) {
+  if (k < 0) return nullptr;
+  for (T* i = list; i != nullptr; i = i->*next, --k)
+    if (k == 0) return i;
+  return nullptr;
+}
+
+// The same face or fold of the copy as of the original, by place.
+zfoldface* copyface(const zfolddesign* d, zfolddesign* c, const zfoldface* f) {
+  if (f == nullptr) return nullptr;
+  return nthin(c->facelist, placein<zfoldface>(d->facelist, f, &zfoldface::next), &zfoldface::next);
+}
+
+zfold* copyfold(const zfolddesign* d, zfolddesign* c, const zfold* f) {
+  if (f == nullptr) return nullptr;
+  return nthin(c->foldlist, placein<zfold>(d->foldlist, f, &zfold::masterlink), &zfold::masterlink);
+}
+
+}  // namespace
+
+void copydesignflaps(zfolddesign* original, zfolddesign* copy) {
+  if (original == nullptr || copy == nullptr) return;
+  copymatefolds(original, copy);
+  copydesignmates(original, copy);
+  // A face the copy could not find by its place is the one at the same
+  // place in the list.
+  const zfoldmate* m = original->mates;
+  for (zfoldmate* c = copy->mates; c != nullptr && m != nullptr; c = c->next, m = m->next)
+    if (c->face == nullptr) c->face = copyface(original, copy, m->face);
+}
+
 bool mirrorfoldedcopy(zdoc_tag* doc, zfolddesign* original, zfolddesign* copy, const zmatrix3d& mirror) {
   if (doc == nullptr || doc->foldmodel == nullptr || copy == nullptr || !mirrorablefolded(original)) return false;
+  // A copy made without its glue flaps and labels takes them now, so that
+  // they are mirrored with its faces.
+  if (copy->mates == nullptr && copy->matefolds == nullptr) copydesignflaps(original, copy);
   ztransform_tag mx;
   mirrorxtrans(&mx);
   // Faces stand in the design's frame: the mirror is taken there.
@@ -304,17 +383,35 @@ bool mirrorfoldedcopy(zdoc_tag* doc, zfolddesign* original, zfolddesign* copy, c
     f->outline2 = nullptr;
   }
   mirrorfoldlines(copy);
-  for (zfold* f = copy->foldlist; f != nullptr; f = f->masterlink) {
-    mirroritems(mx, &f->items);
-    mirroritems(mx, &f->items2);
-    mirroritems(mx, &f->items3);
-    mirroritems(mx, &f->drawnline);
-    f->frame = mirroredfaceplacement(local, f->frame);
-    // The loops along the fold's sides are found again from the faces.
-    for (zholesec*& l : f->sideloops) CleanUpHoleSecStruct_impl(&l);
-    f->sourceitem = nullptr;
+  for (zfold* chain : {copy->foldlist, copy->matefolds})
+    for (zfold* f = chain; f != nullptr; f = f->masterlink) {
+      mirroritems(mx, &f->items);
+      mirroritems(mx, &f->items2);
+      mirroritems(mx, &f->items3);
+      mirroritems(mx, &f->drawnline);
+      f->frame = mirroredfaceplacement(local, f->frame);
+      // The loops along the fold's sides are found again from the faces.
+      for (zholesec*& l : f->sideloops) CleanUpHoleSecStruct_impl(&l);
+      f->sourceitem = nullptr;
+    }
+  // Glue flaps and labels are drawn on their faces: mirrored with them.
+  for (zfoldmate* m = copy->mates; m != nullptr; m = m->next) {
+    mirroritems(mx, &m->shape);
+    mirroritems(mx, &m->markers);
+    mirroritems(mx, &m->items3);
+    m->point[0] = -m->point[0];
+    // The plane map of a pair: a, b, c, d, then the move.
+    float* t = m->transform;
+    t[1] = -t[1], t[2] = -t[2], t[4] = -t[4];
+    for (size_t k = 0; k + 1 < m->ribbonvertices.size(); k += 2) m->ribbonvertices[k] = -m->ribbonvertices[k];
+    for (size_t k = 0; k + 2 < m->ribbontriangles.size(); k += 3)
+      std::swap(m->ribbontriangles[k + 1], m->ribbontriangles[k + 2]);
   }
   copy->flatorigin[0] = -copy->flatorigin[0];
+  // A closure waiting to be set up names its panels by fold numbers, which
+  // the mirrored folds keep.
+  std::free(copy->closure);
+  copy->closure = original->closure != nullptr ? strdup(original->closure) : nullptr;
   // The mirrored flat design is a design of its own: its own master, so
   // that its textures come from its own mirrored print.
   copy->masterp = copy;
@@ -349,4 +446,58 @@ bool mirrorfoldedcopy(zdoc_tag* doc, zfolddesign* original, zfolddesign* copy, c
   }
   clearmsg();
   return true;
+}
+
+
+int mirrorlinks(const std::vector<std::pair<zfolddesign*, zfolddesign*>>& pairs) {
+  auto copyof = [&](const zfolddesign* d) -> zfolddesign* {
+    for (const auto& [o, c] : pairs)
+      if (o == d) return c;
+    return nullptr;
+  };
+  // Both planes of a link are mirrored in their flat x (see mirroredinx).
+  auto mirror2d = [](ztransform_tag t) {
+    t.m12 = -t.m12, t.m21 = -t.m21, t.tx = -t.tx;
+    return t;
+  };
+  std::vector<std::pair<const zlinkentry*, zlinkentry*>> made;
+  for (const auto& [d, c] : pairs) {
+    zlinkentry** tail = &c->links;
+    while (*tail != nullptr) tail = &(*tail)->next;
+    for (const zlinkentry* l = d->links; l != nullptr; l = l->next) {
+      // A link to a design that is not mirrored with it would tie the copy
+      // to a design on the other side of the mirror: the copy goes without.
+      zfolddesign* other = l->otherdesign != nullptr ? copyof(l->otherdesign) : nullptr;
+      if (l->otherdesign != nullptr && other == nullptr) continue;
+      const zfolddesign* partnerowner = nullptr;
+      if (l->partner != nullptr)
+        for (const auto& [o, oc] : pairs)
+          for (const zlinkentry* e = o->links; e != nullptr && partnerowner == nullptr; e = e->next)
+            if (e == l->partner) partnerowner = o;
+      if (l->partner != nullptr && partnerowner == nullptr) continue;
+      auto* e = new zlinkentry;
+      e->kind = l->kind;
+      e->side = l->side;
+      e->face = copyface(d, c, l->face);
+      e->design = c;
+      e->otherdesign = other;
+      e->fold = copyfold(d, c, l->fold);
+      e->otherfold = other != nullptr ? copyfold(l->otherdesign, other, l->otherfold) : nullptr;
+      e->active = l->active;
+      e->anchor[0] = -l->anchor[0];
+      e->anchor[1] = l->anchor[1];
+      e->placement = mirror2d(l->placement);
+      e->transform = mirroredinx(l->transform);
+      // The solver's records of a closed pair are made when it closes.
+      *tail = e;
+      tail = &e->next;
+      made.emplace_back(l, e);
+    }
+  }
+  for (const auto& [l, e] : made) {
+    if (l->partner == nullptr) continue;
+    for (const auto& [m, f] : made)
+      if (m == l->partner) e->partner = f;
+  }
+  return static_cast<int>(made.size());
 }

@@ -6,6 +6,7 @@
 #include "core/fold/matrix3d.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/geom/geomtypes.h"
@@ -33,8 +34,12 @@ zmatrix3d mirroredfaceplacement(const zmatrix3d& mirror, const zmatrix3d& placem
 // it and every fold angle folds the mirror image.
 void mirrorfoldlines(zfolddesign* design);
 // Whether the mirror image of the folded design can be made: its faces
-// are plain (no bends, stand-ins or solver meshes), its folds straight,
-// and it has no mates, closures, tear pieces or glue.
+// are plain (no bend tables, stand-ins or solver meshes; a panel's own
+// bend record is kept), its folds and mate folds straight and unbent, no
+// label of it is placed with a plain design, and it has no tear pieces.
+// Glue needs the designs it joins mirrored with it (see mirrorlinks); a
+// closure waiting to be set up goes with the copy, its glue flaps and
+// labels mirrored on their faces (unglued, as a copy's are).
 bool mirrorablefolded(const zfolddesign* design);
 // Makes the copy, a fresh copy of the original already in the design list
 // with its own section "D%d", the original's mirror image in space under
@@ -44,6 +49,16 @@ bool mirrorablefolded(const zfolddesign* design);
 // outwards and fold, save and reopen as any design's. False when the
 // original cannot be mirrored (nothing changed).
 bool mirrorfoldedcopy(zdoc_tag* doc, zfolddesign* original, zfolddesign* copy, const zmatrix3d& mirror);
+// The original's mate folds and glue flaps given to its fresh copy (which
+// has none): unglued, each on the copy's face at its original's place.
+void copydesignflaps(zfolddesign* original, zfolddesign* copy);
+// The links of the originals (original, its mirror copy) given to their
+// copies, mirrored as their faces are: faces and folds by place, anchors
+// in -x, the plane maps seen through the mirror, partners and other
+// designs their copies. A link to a design outside the list is left off.
+// The solver's records of a glued pair are not copied: closing the pair
+// makes them. Returns the links made.
+int mirrorlinks(const std::vector<std::pair<zfolddesign*, zfolddesign*>>& pairs);
 // The design's faces find FACE1, FACE2 ... of its section and their
 // OUTSIDE, PRINT and BACKPRINT again (none where missing): joining
 // sections rebuilds the nodes above them.

@@ -18,6 +18,7 @@ struct zlinkentry;
 struct z3dstate;
 struct zfoldface;
 struct zfoldmate;
+struct z3dmodel;
 
 // One fold's angle before a change.
 struct zundoangle {
@@ -114,6 +115,14 @@ struct z3dundostep {
   // owned; applying the step trades them with the live ones.
   struct zdesignsnapshot* snapshots = nullptr;
   zundoscale* scale = nullptr;          // owned
+  // Solids the step made for designs it appended (a mirrored model): going
+  // back takes each out of the scene with its design, the step keeping it
+  // (owned) until it comes back.
+  struct zaddedmodel {
+    zfolddesign* design;
+    z3dmodel* kept = nullptr;
+  };
+  std::vector<zaddedmodel> models;
   zpendingundo* pending = nullptr;      // owned, the first to close first
   z3dundostep* next = nullptr;
   ~z3dundostep();
@@ -171,6 +180,8 @@ void takeallposes(zdoc_tag* doc);
 void takeselposes(zdoc_tag* doc);
 // The design is noted as appended by the open step.
 void recordaddeddesign(z3dundostep* undo, zfolddesign* design);
+// The design's solid was made by the step for it, and goes with it.
+void recordaddedmodel(z3dundostep* undo, zfolddesign* design);
 
 // The scale step's other side: every design takes the placement the step
 // kept (and the step the present one), the parts of its solids and the

@@ -144,7 +144,40 @@ void recordaddeddesign(z3dundostep* undo, zfolddesign* design) {
   if (undo != nullptr && design != nullptr) undo->added.push_back(design);
 }
 
+void recordaddedmodel(z3dundostep* undo, zfolddesign* design) {
+  if (undo != nullptr && design != nullptr && design->model > 0) undo->models.push_back({design, nullptr});
+}
+
 namespace {
+
+// The solids the step made leave the scene, newest first. Designs name a
+// solid by its place in the list, so only one at the end can go; the
+// steps are undone newest first, which keeps them there.
+void takeoutmodels(zdoc_tag* doc, z3dundostep* step) {
+  std::vector<z3dmodel>& models = doc->foldmodel->scene.models;
+  for (auto it = step->models.rbegin(); it != step->models.rend(); ++it) {
+    if (it->kept != nullptr || !designexists(doc, it->design) ||
+        it->design->model != static_cast<int32_t>(models.size()))
+      continue;
+    it->kept = new z3dmodel(std::move(models.back()));
+    // What was built to draw it is made again when it comes back.
+    it->kept->render.reset();
+    models.pop_back();
+  }
+}
+
+// The kept solids come back at the end of the list, their designs naming
+// their new places.
+void putbackmodels(z3dstate* s, z3dundostep* step) {
+  std::vector<z3dmodel>& models = s->scene.models;
+  for (z3dundostep::zaddedmodel& m : step->models) {
+    if (m.kept == nullptr) continue;
+    models.push_back(std::move(*m.kept));
+    delete m.kept;
+    m.kept = nullptr;
+    m.design->model = static_cast<int32_t>(models.size());
+  }
+}
 
 void takeposes(zdoc_tag* doc, bool selectedonly) {
   if (doc == nullptr || doc->foldmodel == nullptr) return;
@@ -280,6 +313,7 @@ int apply3dundo(int mode) {
     step->removed = nullptr;
     const int before = countlisted(s);
     for (zfolddesign* d : back) appenddesign(s, d);
+    putbackmodels(s, step);
     step->added = back;
     designset = true;
     // Designs back at the end own a section each again; a copy's is empty.
@@ -289,6 +323,7 @@ int apply3dundo(int mode) {
       clearmsg();
     }
   } else if (!step->added.empty()) {
+    takeoutmodels(doc, step);
     zfolddesign** tail = &step->removed;
     for (zfolddesign* d : step->added) {
       if (!designexists(doc, d)) continue;

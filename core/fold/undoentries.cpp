@@ -20,6 +20,7 @@
 
 z3dundostep::~z3dundostep() {
   delete scale;
+  for (zaddedmodel& m : models) delete m.kept;
   while (pending != nullptr) {
     zpendingundo* next = pending->next;
     delete pending;

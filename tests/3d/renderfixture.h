@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "../core/fold/foldfixture.h"
@@ -21,6 +22,7 @@
 #include "core/fold/foldtransform.h"
 #include "core/fold/render3d.h"
 #include "core/graphics/imagefiles.h"
+#include "core/geom/itemends.h"
 #include "core/graphics/images.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
@@ -149,6 +151,19 @@ class RenderDocTest : public FoldDocTest {
 
 // A window frame of the document's scene through the view, painted into a
 // raster of w x h on white.
+// The x extent of a list of items, over their ends.
+inline std::pair<float, float> itemsxrange(const zitem* list) {
+  float lo = 1e30f, hi = -1e30f;
+  for (const zitem* i = list; i != nullptr; i = i->next) {
+    zcoord_tag a{}, b{};
+    itemstartpt(i, &a);
+    itemendpt(i, &b);
+    lo = std::min({lo, a.x, b.x});
+    hi = std::max({hi, a.x, b.x});
+  }
+  return {lo, hi};
+}
+
 inline std::unique_ptr<qb::RasterDC> windowframe(zdoc_tag* doc, zview_tag* view, int w, int h) {
   auto dc = std::make_unique<qb::RasterDC>(w, h, qb::rgbcolor(255, 255, 255));
   zwnddata_tag wnd{};

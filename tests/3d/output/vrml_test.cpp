@@ -21,6 +21,7 @@
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldtransform.h"
 #include "core/fold/gluebody.h"
+#include "core/fold/gluegroups.h"
 #include "core/fold/output3d.h"
 #include "core/graphics/imagefiles.h"
 #include "core/graphics/images.h"
@@ -776,6 +777,47 @@ TEST_F(VrmlGlue, BackImagesFollowTheShowThrough) {
   }
   destroyimageitem(&im);
   clearmsg();
+}
+
+
+TEST_F(VrmlGlue, AnAnimatedGluedBodyIsOneBodyAndTurnsNoFoldsItDoesNotWrite) {
+  // The box's walls turn between the frames; a lid is glued onto its base,
+  // so the box and the lid are written as one glued body, which has no
+  // fold nodes for the walls' turns to drive.
+  zfolddesign* d = box();
+  zfolddesign* lid = design({foldtest::outline({{0, 0}, {100, 0}, {100, 60}, {0, 60}})});
+  lid->basefacep = lid->facelist;
+  lid->reals3[1] = 0.5f;
+  zlinkentry* ends[2] = {new zlinkentry, new zlinkentry};
+  zfolddesign* ds[2] = {d, lid};
+  for (int i = 0; i < 2; ++i) {
+    ends[i]->kind = 1;
+    ends[i]->active = 1;
+    ends[i]->face = ds[i]->facelist;
+    ends[i]->design = ds[i];
+    ds[i]->links = ends[i];
+  }
+  ends[0]->partner = ends[1];
+  ends[1]->partner = ends[0];
+  formgluegroups(doc_);
+  ASSERT_NE(d->gluegroup, nullptr);
+  look();
+  animate(d);
+  const fs::path p = dir_ / "gluedanim.wrl";
+  ASSERT_EQ(out(p, 0, 1, 0, 3, 1), 1);
+  const std::string a = slurp(p);
+  EXPECT_TRUE(checkvrml(a).ok) << checkvrml(a).fault;
+  EXPECT_EQ(a.find("TO Fold"), std::string::npos);
+  EXPECT_EQ(a.find("DEF Fold1 "), std::string::npos);
+  // Without the glue the walls turn as before.
+  d->links = lid->links = nullptr;
+  delete ends[0];
+  delete ends[1];
+  formgluegroups(doc_);
+  ASSERT_EQ(out(p, 0, 1, 0, 3, 1), 1);
+  const std::string b = slurp(p);
+  EXPECT_TRUE(checkvrml(b).ok) << checkvrml(b).fault;
+  EXPECT_EQ(count(b, "ROUTE FoldRotateTime.fraction_changed TO FoldRotate"), 4);
 }
 
 }  // namespace

@@ -199,15 +199,13 @@ TEST_F(DragPreview, MirrorAndArrayDragsPlaceTheirCopies) {
   zfolddesign* d = scene();
   state()->axisvec[0] = 1, state()->axisvec[1] = state()->axisvec[2] = 0;
   state()->pickpt[0] = 200;
-  // A folded design shows its mirror copy; one with a bent face cannot be
+  // A folded design shows its mirror copy; one with a bent fold cannot be
   // mirrored, so its drag shows nothing.
   drag(4, 100);
   EXPECT_EQ(dragcopycount(doc_), 1);
-  zfoldface* bent = d->facelist;
-  bent->bendrecord = static_cast<float*>(std::calloc(5, sizeof(float)));
+  d->foldlist->bendradius = 5;
   EXPECT_EQ(dragcopycount(doc_), 0);
-  std::free(bent->bendrecord);
-  bent->bendrecord = nullptr;
+  d->foldlist->bendradius = 0;
   // A placed model shows one copy, mirrored in x = 200 and 100 on.
   d->model = 1;
   ASSERT_EQ(dragcopycount(doc_), 1);

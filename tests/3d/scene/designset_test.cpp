@@ -4,19 +4,25 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "../renderfixture.h"
+#include "3d/render/dragpreview.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/renderstate.h"
 #include "3d/scene/designset.h"
+#include "3d/scene/drag3d.h"
 #include "3d/scene/levelling.h"
 #include "3d/scene/selection.h"
 #include "core/fold/deletedesigns.h"
+#include "core/fold/facebends.h"
+#include "core/fold/foldrecords.h"
 #include "core/fold/render3d.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
@@ -93,7 +99,7 @@ TEST_F(SceneDesigns, CopyByOffsetIsOneUndoStepAndBadCountsChangeNothing) {
     EXPECT_EQ(designcount(doc_), 2);
     EXPECT_EQ(undorecords3d(doc_), 1);
   }
-  // Along the move axis by steps; a bent folded design is not mirrored.
+  // Along the move axis by steps; a design with a bent fold is not mirrored.
   state()->axisvec[0] = 1;
   state()->axisvec[1] = state()->axisvec[2] = 0;
   state()->pickpt[0] = 0;
@@ -102,8 +108,7 @@ TEST_F(SceneDesigns, CopyByOffsetIsOneUndoStepAndBadCountsChangeNothing) {
   // The axis goes on with the first copy; a copy refused leaves it.
   EXPECT_NEAR(state()->pickpt[0], 50, 1e-4);
   const int steps = undorecords3d(doc_);
-  zfoldface* bent = nth(4)->facelist->next;
-  bent->bendrecord = static_cast<float*>(std::calloc(5, sizeof(float)));
+  nth(4)->foldlist->bendradius = 5;
   icopy3ddesigns_impl(1, 1, 50);
   EXPECT_EQ(designcount(doc_), 4);
   EXPECT_EQ(undorecords3d(doc_), steps);
@@ -174,10 +179,20 @@ TEST_F(SceneDesigns, AMirroredModelIsMirroredInXWithItsFacesOutwards) {
   const float det = t[0] * (t[4] * t[8] - t[7] * t[5]) - t[3] * (t[1] * t[8] - t[7] * t[2]) +
                     t[6] * (t[1] * t[5] - t[4] * t[2]);
   EXPECT_NEAR(det, 1, 1e-5);
-  // The original model is untouched; undo takes the copy away.
+  // The original model is untouched; undo takes the copy and its model
+  // away, redo brings both back.
   EXPECT_FLOAT_EQ(was.vertices[3], 10);
+  EXPECT_EQ(iget3dNumberDes_impl(doc_), 3);
   EXPECT_EQ(apply3dundo(0), 1);
   EXPECT_EQ(designcount(doc_), 1);
+  EXPECT_EQ(state()->scene.models.size(), 1u);
+  EXPECT_EQ(iget3dNumberDes_impl(doc_), 2);
+  EXPECT_EQ(apply3dundo(1), 1);
+  ASSERT_EQ(state()->scene.models.size(), 2u);
+  EXPECT_EQ(c->model, 2);
+  EXPECT_FLOAT_EQ(state()->scene.models[1].meshes[0].vertices[3], -10);
+  EXPECT_EQ(apply3dundo(0), 1);
+  EXPECT_EQ(state()->scene.models.size(), 1u);
   // Without an axis nothing is mirrored.
   state()->axisvec[0] = 0;
   EXPECT_EQ(mirrorselection3d(doc_, 0), 0);
@@ -195,17 +210,7 @@ float determinant(const zmatrix3d& m) {
 }
 
 // The x extent of a list of items.
-std::pair<float, float> xrange(const zitem* list) {
-  float lo = 1e30f, hi = -1e30f;
-  for (const zitem* i = list; i != nullptr; i = i->next) {
-    zcoord_tag a{}, b{};
-    itemstartpt(i, &a);
-    itemendpt(i, &b);
-    lo = std::min({lo, a.x, b.x});
-    hi = std::max({hi, a.x, b.x});
-  }
-  return {lo, hi};
-}
+std::pair<float, float> xrange(const zitem* list) { return itemsxrange(list); }
 
 zitem* firstitem(zitemtree* section) {
   zitem* found = nullptr;
@@ -227,6 +232,12 @@ TEST_F(SceneDesigns, AMirroredCartonIsItsMirrorImageWithItsFacesOutwards) {
   // A print box on the second panel, left of its middle.
   printbox(a->facelist->next, 0, 20, 10, 40, 30);
   addoutlinefill(doc_, a->facelist->next);
+  // A flexed flap's bend record and a closure still to be set up.
+  const float flex[5] = {12, 30, 2.5f, 3.0f, 3.14159f};
+  zfoldface* flexed = a->facelist->next->next;
+  flexed->bendrecord = static_cast<float*>(std::malloc(sizeof flex));
+  std::memcpy(flexed->bendrecord, flex, sizeof flex);
+  a->closure = strdup("1 2: 3: 4: 5");
   select(a);
   // The mirror in the plane x = 5 across x, then 30 on: x -> 40 - x.
   state()->axisvec[0] = 1, state()->axisvec[1] = state()->axisvec[2] = 0;
@@ -240,6 +251,15 @@ TEST_F(SceneDesigns, AMirroredCartonIsItsMirrorImageWithItsFacesOutwards) {
   // Its own master, with its own flat design.
   EXPECT_EQ(c->masterp, c);
   EXPECT_EQ(c->model, 0);
+  // The flap's record and the closure go with it as they are: the folds
+  // keep their numbers and each face its sides.
+  const float* cflex = c->facelist->next->next->bendrecord;
+  ASSERT_NE(cflex, nullptr);
+  EXPECT_NE(cflex, flexed->bendrecord);
+  for (int i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(cflex[i], flex[i]) << i;
+  ASSERT_NE(c->closure, nullptr);
+  EXPECT_NE(c->closure, a->closure);
+  EXPECT_STREQ(c->closure, "1 2: 3: 4: 5");
   auto mirrored = [](zpt3 p) { return zpt3{40 - p.x, p.y, p.z}; };
   // The middle of the tube: the mean of its panels' middles.
   auto centre = [](const zfolddesign* d) {
@@ -378,49 +398,64 @@ TEST_F(SceneDesigns, AMirroredCartonShowsItsOutsideAsTheOriginalDoes) {
   // Mirrored in x = 0, then 60 back: the copy stands left of the original.
   state()->axisvec[0] = 1, state()->axisvec[1] = state()->axisvec[2] = 0;
   setcurdoc(doc_);
-  icopy3ddesigns_impl(1, 1, -60);
-  ASSERT_EQ(designcount(doc_), 2);
-  freesellist(&state()->designselection);
-  refreshselstate3d(state());
-  for (zfolddesign* d = state()->designlist; d != nullptr; d = d->next) d->selected = 0;
-  // Seen along the mirror's plane, the copy's picture is the original's
-  // mirrored: its half of the window shows as much of the outside as the
-  // original's half does (drawn inside out, its outside would be culled).
   window800();
   view_->camera.azimuth = 0.0f;
   view_->camera.elevation = 0.6f;
   view_->fitstate = 1;
   setcurview(view_);
-  const zpt3 pa = xformflatpt(60, 20, a->facelist->next->facetransform);
-  const float q[3] = {pa.x, pa.y, pa.z};
-  z3dcamera cam = view_->camera;
-  const auto frame = windowframe(doc_, view_, 800, 600);
-  cam = view_->camera;
-  float ax = 0, ay = 0;
-  project3dpoint(&cam, cam.view, q, &ax, &ay);
-  const qb::RasterDC& dc = *frame;
   struct zside {
     int red = 0, blue = 0;
-  } side[2];
-  std::vector<uint8_t> rgba(800 * 600 * 4);
-  for (int y = 0; y < 600; ++y)
-    for (int x = 0; x < 800; ++x) {
-      const uint32_t c = dc.getpixel(x, y);
-      const int r = c & 0xFF, b = (c >> 16) & 0xFF;
-      uint8_t* p = &rgba[(static_cast<size_t>(y) * 800 + x) * 4];
-      p[0] = c & 0xFF, p[1] = (c >> 8) & 0xFF, p[2] = (c >> 16) & 0xFF, p[3] = 255;
-      zside& s = side[x < 400 ? 0 : 1];
-      if (r > b + 30) ++s.red;
-      else if (b > r + 30) ++s.blue;
-    }
-  writepngrgba(800, 600, -1, rgba.data(), (outdir() / "mirror-copy.png").string().c_str(), nullptr);
-  // The original stands on the right.
-  ASSERT_GT(ax, 400);
-  for (const zside& s : side) ASSERT_GT(s.red + s.blue, 2000);
-  const double share[2] = {side[0].red / double(side[0].red + side[0].blue),
-                           side[1].red / double(side[1].red + side[1].blue)};
-  EXPECT_NEAR(share[0], share[1], 0.05) << side[0].red << " " << side[0].blue << " / " << side[1].red << " "
-                                         << side[1].blue;
+    double share() const { return red / double(red + blue); }
+  };
+  // Seen along the mirror's plane, the copy's picture is the original's
+  // mirrored: its half of the window shows as much of the outside as the
+  // original's half does (drawn inside out, its outside would be culled).
+  auto halves = [&](const char* name, std::array<zside, 2>& side) {
+    const zpt3 pa = xformflatpt(60, 20, a->facelist->next->facetransform);
+    const float q[3] = {pa.x, pa.y, pa.z};
+    const auto frame = windowframe(doc_, view_, 800, 600);
+    z3dcamera cam = view_->camera;
+    float ax = 0, ay = 0;
+    project3dpoint(&cam, cam.view, q, &ax, &ay);
+    const qb::RasterDC& dc = *frame;
+    std::vector<uint8_t> rgba(800 * 600 * 4);
+    for (int y = 0; y < 600; ++y)
+      for (int x = 0; x < 800; ++x) {
+        const uint32_t c = dc.getpixel(x, y);
+        const int r = c & 0xFF, b = (c >> 16) & 0xFF;
+        uint8_t* p = &rgba[(static_cast<size_t>(y) * 800 + x) * 4];
+        p[0] = c & 0xFF, p[1] = (c >> 8) & 0xFF, p[2] = (c >> 16) & 0xFF, p[3] = 255;
+        zside& s = side[x < 400 ? 0 : 1];
+        if (r > b + 30) ++s.red;
+        else if (b > r + 30) ++s.blue;
+      }
+    writepngrgba(800, 600, -1, rgba.data(), (outdir() / name).string().c_str(), nullptr);
+    // The original stands on the right.
+    ASSERT_GT(ax, 400);
+    for (const zside& s : side) ASSERT_GT(s.red + s.blue, 2000);
+    EXPECT_NEAR(side[0].share(), side[1].share(), 0.05)
+        << name << ": " << side[0].red << " " << side[0].blue << " / " << side[1].red << " " << side[1].blue;
+  };
+  // The mirror drag shows the copy as it will be made.
+  a->selected = 0;
+  z3ddrag& g = drag3d();
+  g = z3ddrag{};
+  g.doc = doc_;
+  g.dragmode = 4;
+  g.dragdist = -60;
+  std::array<zside, 2> preview{};
+  halves("mirror-preview.png", preview);
+  g = z3ddrag{};
+  markdraggeddesigns(doc_);
+
+  icopy3ddesigns_impl(1, 1, -60);
+  ASSERT_EQ(designcount(doc_), 2);
+  freesellist(&state()->designselection);
+  refreshselstate3d(state());
+  for (zfolddesign* d = state()->designlist; d != nullptr; d = d->next) d->selected = 0;
+  std::array<zside, 2> made{};
+  halves("mirror-copy.png", made);
+  EXPECT_NEAR(preview[0].share(), made[0].share(), 0.05);
   clearmsg();
 }
 
@@ -624,6 +659,40 @@ TEST_F(SceneDesigns, SelectionQueries) {
   flat->masterp = nullptr;
   EXPECT_EQ(iCheck3DExternal_impl(), 0);
   EXPECT_EQ(icheckgroup3dexternal_impl(), 0);
+}
+
+TEST_F(SceneDesigns, ACopyKeepsItsGlueFlapsAndBends) {
+  zfolddesign* a = carton();
+  zfoldmate* m = newfoldmate();
+  std::strncpy(m->name, "glue", sizeof m->name - 1);
+  m->design = a;
+  m->face = a->facelist->next;
+  m->point[0] = 30, m->point[1] = 20;
+  m->shape = foldtest::square(20, 10, 20);
+  a->mates = m;
+  zfold* f = a->foldlist;
+  f->bend = newbend();
+  f->bend->face1 = f->firstface;
+  f->bend->face2 = f->secondface;
+  f->bend->nstrips = 1;
+  makestrippoints(&f->bend->strips[0], 3);
+  select(a);
+  ASSERT_EQ(copyselection3d(doc_, 1, 150, 0, 0), 1);
+  zfolddesign* c = nth(2);
+  ASSERT_NE(c->mates, nullptr);
+  EXPECT_NE(c->mates, m);
+  EXPECT_EQ(c->mates->design, c);
+  EXPECT_EQ(c->mates->face, c->facelist->next);
+  EXPECT_EQ(c->mates->engaged, 0);
+  ASSERT_NE(c->foldlist->bend, nullptr);
+  EXPECT_NE(c->foldlist->bend, f->bend);
+  EXPECT_EQ(c->foldlist->bend->face1, c->foldlist->firstface);
+  EXPECT_EQ(c->foldlist->bend->face2, c->foldlist->secondface);
+  // Its bent fold has no mirror image here: a mirror copy is refused.
+  state()->axisvec[0] = 1, state()->axisvec[1] = state()->axisvec[2] = 0;
+  EXPECT_EQ(mirrorselection3d(doc_, 0), 0);
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "MIRFLD");
+  clearmsg();
 }
 
 }  // namespace

@@ -1,15 +1,19 @@
 // Gluing faces in the 3D view: the glue flap under the pointer, the glue as
-// one undo step, and the picks and flaps that glue nothing.
+// one undo step, the picks and flaps that glue nothing, and the flaps of a
+// mirror copy.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "../renderfixture.h"
 #include "3d/render/camera.h"
+#include "3d/scene/designset.h"
 #include "3d/scene/glueflaps.h"
 #include "3d/scene/projection.h"
+#include "3d/scene/selection.h"
 #include "3d/scene/snap3d.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
@@ -17,6 +21,8 @@
 #include "core/fold/refoldservices.h"
 #include "core/fold/render3d.h"
 #include "core/fold/undo3d.h"
+#include "core/mfg/loops.h"
+#include "core/model/work.h"
 #include "korvid/context.h"
 
 namespace {
@@ -254,6 +260,50 @@ TEST(GlueFlapPoints, ArcsAreCutIntoPiecesOfTenUnitsAtMost) {
   d->facelist = nullptr;
   freefoldface(f);
   freefolddesign(d);
+}
+
+TEST_F(GlueFlaps, AMirrorCopysFlapsAreTheMirrorImageOfTheOriginals) {
+  zfolddesign* d = carton();
+  d->basefacep = d->facelist;
+  d->baseface = 1;
+  zfoldmate* m = flap(d, d->facelist->next, "glue", 0, 20, 5, 20);
+  m->markers = foldtest::outline({{20, 5}, {40, 5}});
+  look();
+  toggle3ddesign(doc_, d);
+  state()->axisvec[0] = 1, state()->axisvec[1] = state()->axisvec[2] = 0;
+  state()->pickpt[0] = -20;
+  ASSERT_EQ(mirrorselection3d(doc_, 0), 1) << std::string(gwork->messagecode, 6);
+  zfolddesign* c = d->next;
+  ASSERT_NE(c, nullptr);
+  zfoldmate* cm = c->mates;
+  ASSERT_NE(cm, nullptr);
+  EXPECT_EQ(cm->design, c);
+  EXPECT_EQ(cm->face, c->facelist->next);
+  EXPECT_FLOAT_EQ(cm->point[0], -30);
+  EXPECT_FLOAT_EQ(cm->point[1], 15);
+  // Its outline is mirrored and still turns counter-clockwise.
+  EXPECT_NEAR(calcchainarea(cm->shape), calcchainarea(m->shape), 1e-3);
+  EXPECT_GT(calcchainarea(cm->shape), 0);
+  // Its outline and markers lie over x -40 .. -20, where the original's
+  // lie over 20 .. 40.
+  for (const zitem* list : {cm->shape, cm->markers}) {
+    const auto [lo, hi] = itemsxrange(list);
+    EXPECT_NEAR(lo, -40, 1e-4);
+    EXPECT_NEAR(hi, -20, 1e-4);
+  }
+  // The flap's point stands on the mirror image of the original's, lifted
+  // off the same side of the board, and a pick there finds the copy's.
+  float p[3], q[3];
+  ASSERT_TRUE(glueflapsnappoint(m, p));
+  ASSERT_TRUE(glueflapsnappoint(cm, q));
+  EXPECT_NEAR(q[0], -40 - p[0], 1e-3);
+  EXPECT_NEAR(q[1], p[1], 1e-3);
+  EXPECT_NEAR(q[2], p[2], 1e-3);
+  int x = 0, y = 0;
+  pixel(cm, &x, &y);
+  z3dcamera cam = view_->camera;
+  EXPECT_EQ(pickglueflap(doc_, &cam, static_cast<float>(x), static_cast<float>(y), 3.0f, nullptr), cm);
+  clearmsg();
 }
 
 }  // namespace

@@ -4,17 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "../renderfixture.h"
 #include "3d/scene/designset.h"
 #include "3d/scene/projection.h"
 #include "3d/scene/selection.h"
 #include "core/fold/designmoves.h"
+#include "core/fold/faceframe.h"
+#include "core/fold/bendpose.h"
+#include "core/fold/deletedesigns.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/gluegroups.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/render3d.h"
 #include "core/fold/undo3d.h"
+#include "core/geom/transform.h"
+#include "core/lang/message.h"
+#include "core/model/work.h"
 #include "korvid/context.h"
 
 namespace {
@@ -140,6 +147,81 @@ TEST_F(GluedBodies, UngluingAPickedEdgeFormsTheBodiesAgainAndUndoes) {
   EXPECT_EQ(a_->gluegroup->designs.size(), 3u);
   ASSERT_EQ(apply3dundo(1), 1);
   EXPECT_EQ(a_->gluegroup, nullptr);
+}
+
+TEST_F(GluedBodies, AGluedBodyIsMirroredWholeAndItsCopyIsGluedToo) {
+  // b glued onto a's first face, turned a quarter and off its anchor; b
+  // is placed where the link puts it, as the fold model places it.
+  zlinkentry* other = glued_->partner;
+  rottransdeg(90.0f, &other->placement);
+  other->placement.tx = 15, other->placement.ty = -5;
+  other->anchor[0] = 70, other->anchor[1] = 10;
+  glued_->side = 2;
+  placelinkeddesign(glued_);
+  // A second link of a names b alone and carries b's first face from
+  // a's frame at its anchor.
+  auto* named = new zlinkentry;
+  named->kind = 2;
+  named->face = a_->facelist;
+  named->design = a_;
+  named->otherdesign = b_;
+  named->anchor[0] = 40, named->anchor[1] = 25;
+  zmatrix3d frame;
+  facexformat(a_, a_->facelist, zcoord_tag{40, 25}, &frame);
+  named->transform = multmatrix3d(b_->facelist->facetransform, inverse3d(frame));
+  glued_->next = named;
+  state()->axisvec[0] = 1, state()->axisvec[1] = state()->axisvec[2] = 0;
+  state()->pickpt[0] = -50;
+  // Half a body cannot be mirrored: nothing is made.
+  toggle3ddesign(doc_, a_);
+  EXPECT_EQ(mirrorselection3d(doc_, 0), 0);
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "MIRFLD");
+  clearmsg();
+  ASSERT_EQ(designcount(doc_), 3);
+  toggle3ddesign(doc_, b_);
+  ASSERT_EQ(mirrorselection3d(doc_, 0), 2);
+  ASSERT_EQ(designcount(doc_), 5);
+  zfolddesign* ca = c_->next;
+  zfolddesign* cb = ca->next;
+  // The copies form a body of their own, glued through mirrored links.
+  ASSERT_NE(ca->gluegroup, nullptr);
+  EXPECT_EQ(ca->gluegroup, cb->gluegroup);
+  EXPECT_NE(ca->gluegroup, a_->gluegroup);
+  EXPECT_EQ(a_->gluegroup, b_->gluegroup);
+  ASSERT_NE(ca->links, nullptr);
+  ASSERT_NE(cb->links, nullptr);
+  EXPECT_EQ(ca->links->partner, cb->links);
+  EXPECT_EQ(cb->links->partner, ca->links);
+  EXPECT_EQ(ca->links->face, ca->facelist);
+  EXPECT_EQ(cb->links->design, cb);
+  EXPECT_EQ(ca->links->side, 2);
+  EXPECT_FLOAT_EQ(cb->links->anchor[0], -70);
+  // Placed again through its mirrored link, the copy of b stays where the
+  // mirror put it: the link and the copies agree.
+  const zmatrix3d was = cb->facelist->facetransform;
+  placelinkeddesign(ca->links);
+  for (int k = 0; k < 12; ++k) EXPECT_NEAR(cb->facelist->facetransform.m[k], was.m[k], 2e-3f) << k;
+  ASSERT_NE(ca->links->next, nullptr);
+  EXPECT_EQ(ca->links->next->otherdesign, cb);
+  EXPECT_EQ(ca->links->next->partner, nullptr);
+  placelinkeddesign(ca->links->next);
+  for (int k = 0; k < 12; ++k) EXPECT_NEAR(cb->facelist->facetransform.m[k], was.m[k], 2e-3f) << k;
+  // The mirror image of b's corner is the copy's.
+  const zpt3 p = xformflatpt(100, 60, b_->facelist->facetransform);
+  const zpt3 q = xformflatpt(-100, 60, cb->facelist->facetransform);
+  EXPECT_NEAR(q.x, -100 - p.x, 2e-3f);
+  EXPECT_NEAR(q.y, p.y, 2e-3f);
+  EXPECT_NEAR(q.z, p.z, 2e-3f);
+  // Undone, the copies' body goes with them; redone, it is back.
+  int bodies = 0;
+  for (zgluegroup* g = state()->gluegroups; g != nullptr; g = g->next) ++bodies;
+  EXPECT_EQ(bodies, 2);
+  ASSERT_EQ(apply3dundo(0), 1);
+  EXPECT_EQ(designcount(doc_), 3);
+  EXPECT_EQ(state()->gluegroups->next, nullptr);
+  ASSERT_EQ(apply3dundo(1), 1);
+  EXPECT_NE(ca->gluegroup, nullptr);
+  EXPECT_EQ(ca->gluegroup, cb->gluegroup);
 }
 
 }  // namespace

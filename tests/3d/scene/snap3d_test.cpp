@@ -2,6 +2,7 @@
 // behind nearer faces, the snap line and the snap options.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "../renderfixture.h"
@@ -9,6 +10,7 @@
 #include "3d/scene/snap3d.h"
 #include "core/fold/designmoves.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/helpers3d.h"
 
 namespace {
 
@@ -102,11 +104,129 @@ TEST_F(Snap3d, TheSnapLineCollapsesOnTheNearerEnd) {
   EXPECT_TRUE(setsnapline3d(doc_, view_, x, y, len + 5));
   EXPECT_TRUE(at(snapline3d().ends[0], 0, 0, 0));
   EXPECT_TRUE(at(snapline3d().ends[1], 0, 0, 0));
+  // The edge's direction runs from one end to the other.
+  float v[3];
+  ASSERT_TRUE(snapedgevector(doc_, view_, (ax + bx) / 2, (ay + by) / 2, 3, v));
+  EXPECT_NEAR(std::fabs(v[0]), 100, 1e-3);
+  EXPECT_NEAR(v[1], 0, 1e-3);
+  EXPECT_NEAR(v[2], 0, 1e-3);
+  EXPECT_FALSE(snapedgevector(doc_, view_, 3, 3, 2, v));
+  EXPECT_EQ(v[0], 0);
   setcurdoc(doc_);
   EXPECT_EQ(iclear3dSnapLine_impl(), 1);
   EXPECT_EQ(iclear3dSnapLine_impl(), 0);
   // Nothing under the cursor: no line.
   EXPECT_FALSE(setsnapline3d(doc_, view_, 3, 3, 2));
+}
+
+TEST_F(Snap3d, PlacedModelsSnapWithTheirOptionAndHideWhatLiesBehindThem) {
+  tube({100}, 50, kPi);
+  // A placed model of one square 40 wide, placed by its design's
+  // transform (its own points about the origin).
+  zfolddesign* m = newfolddesign();
+  appenddesign(state(), m);
+  z3dmodel model;
+  z3dmesh part;
+  part.vertices = {-20, -20, 0, 20, -20, 0, 20, 20, 0, -20, 20, 0};
+  part.indices = {0, 1, 2, 3};
+  part.offsets = {0, 4};
+  model.meshes.push_back(part);
+  state()->scene.models.push_back(model);
+  m->model = 1;
+  m->transform.m[9] = 200;
+  fit();
+  // Its corner (220, 20, 0) snaps with the models option, not without.
+  const float corner[3] = {220, 20, 0};
+  float x, y;
+  pixel(corner, &x, &y);
+  z3dsnap c;
+  ASSERT_TRUE(snap3d(doc_, view_, x + 1, y, 5, kSnapEdgeEnds, &c));
+  EXPECT_TRUE(at(c.point, 220, 20, 0));
+  EXPECT_EQ(c.design, m);
+  EXPECT_EQ(c.face, nullptr);
+  iSet3dSnapOptions_impl(0, 1, 0);
+  EXPECT_FALSE(snap3d(doc_, view_, x + 1, y, 5, kSnapEdgeEnds, nullptr));
+  iSet3dSnapOptions_impl(1, 1, 0);
+  // Held in front of the tube's corner (100, 50) along the view, the square
+  // hides it when more than 3 nearer, not when 2.
+  const float* v = view_->camera.view.m;
+  const float towards[3] = {-v[1], -v[4], -v[7]};
+  const float tubecorner[3] = {100, 50, 0};
+  pixel(tubecorner, &x, &y);
+  for (const float by : {5.0f, 2.0f}) {
+    for (int k = 0; k < 3; ++k) m->transform.m[9 + k] = tubecorner[k] + towards[k] * by;
+    const bool hit = snap3d(doc_, view_, x, y, 4, kSnapEdgeEnds, &c) && at(c.point, 100, 50, 0);
+    EXPECT_EQ(hit, by < 3) << by;
+  }
+}
+
+TEST_F(Snap3d, BoxEdgesSnapAlongEdgesWhenNearerThanTheDesigns) {
+  zfolddesign* d = tube({100}, 50, kPi);
+  // The scene's bounding box shown well outside the square.
+  state()->bboxflag = 1;
+  const float box[6] = {-50, -40, -30, 150, 90, 30};
+  std::copy(box, box + 6, state()->bbox);
+  fit();
+  // The middle of its edge along x at y -40, z -30.
+  const float a[3] = {-50, -40, -30}, b[3] = {150, -40, -30};
+  float ax, ay, bx, by;
+  pixel(a, &ax, &ay);
+  pixel(b, &bx, &by);
+  const float x = ax + (bx - ax) * 0.3f, y = ay + (by - ay) * 0.3f;
+  z3dsnap c;
+  ASSERT_EQ(snap3d(doc_, view_, x, y + 1, 5, kSnapEdgePoint, &c), kSnapBox);
+  EXPECT_TRUE(at(c.point, 50, -40, -30));
+  EXPECT_EQ(c.design, d);
+  // Edge ends do not snap to boxes; the box hidden, nothing snaps there.
+  EXPECT_EQ(snap3d(doc_, view_, x, y + 1, 5, kSnapEdgeEnds, nullptr), 0);
+  state()->bboxflag = 0;
+  EXPECT_EQ(snap3d(doc_, view_, x, y + 1, 5, kSnapEdgePoint, nullptr), 0);
+  // A design marked extended: its box lies about its own edges, and on
+  // the design's edge the design wins.
+  d->extentflag = 1;
+  const float e[3] = {50, 0, 0};
+  float ex, ey;
+  pixel(e, &ex, &ey);
+  ASSERT_EQ(snap3d(doc_, view_, ex, ey, 5, kSnapEdgePoint, &c), kSnapDesign);
+  EXPECT_EQ(c.face, d->facelist);
+  EXPECT_EQ(snapboxes3d(doc_, view_, ex, ey + 1, 5, &c), d);
+  EXPECT_EQ(snapboxes3d(doc_, view_, ex, ey + 1, 0, &c), nullptr);
+}
+
+TEST_F(Snap3d, TheBoardEdgeAlongAFoldSnapsAtItsEndsAndMiddle) {
+  // Two panels at a right angle, board 4 thick: the outer edge along the
+  // fold lies 2 / cos 45 off the fold line, on the bisector of the faces'
+  // normals.
+  zfolddesign* d = tube({100, 100}, 50, kPi / 2, 4.0f);
+  fit();
+  zfold* f = d->foldlist;
+  ASSERT_NE(f, nullptr);
+  const zpt3 a = xformflatpt(f->start[0], f->start[1], f->firstface->facetransform);
+  const zpt3 b = xformflatpt(f->end[0], f->end[1], f->firstface->facetransform);
+  const float* m1 = f->firstface->facetransform.m;
+  const float* m2 = f->secondface->facetransform.m;
+  zpt3 n = vec3::add({m1[6], m1[7], m1[8]}, {m2[6], m2[7], m2[8]});
+  n = vec3::mul(n, 1.0f / vec3::len(n));
+  const float off = 2.0f / std::cos(kPi / 4);
+  const zpt3 mid = vec3::mul(vec3::add(a, b), 0.5f);
+  for (const float k : {off, -off}) {
+    const zpt3 edge = vec3::add(mid, vec3::mul(n, k));
+    const float p[3] = {edge.x, edge.y, edge.z};
+    float x, y;
+    pixel(p, &x, &y);
+    std::vector<z3dsnap> list;
+    int side = 0;
+    float dist = -1;
+    ASSERT_EQ(snapfoldedge(doc_, view_, x, y, 6, 0, &list, &side, &dist), f) << k;
+    EXPECT_EQ(side, k > 0 ? 2 : 3);
+    EXPECT_LT(dist, 6);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_TRUE(at(list[0].point, edge.x, edge.y, edge.z)) << k;
+    EXPECT_EQ(list[0].fold, f);
+  }
+  // Far from any fold, or a tolerance of nothing: none.
+  EXPECT_EQ(snapfoldedge(doc_, view_, 3, 3, 6, 0, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(snapfoldedge(doc_, view_, 400, 300, 0, 0, nullptr, nullptr, nullptr), nullptr);
 }
 
 }  // namespace
