@@ -220,7 +220,10 @@ TEST_F(GluedLooks, AHiddenDesignLeavesTheBodyWhicheverDesignLeadsIt) {
       }
     return n;
   };
-  // The leading design hidden, the other still shows; both hidden, none.
+  // Either design hidden, the other still shows; both hidden, none.
+  b_->invisible = 1;
+  EXPECT_GT(blues(), 1000);
+  b_->invisible = 0;
   a_->invisible = 1;
   EXPECT_GT(blues(), 1000);
   b_->invisible = 1;
@@ -238,8 +241,11 @@ TEST_F(GluedLooks, AWindowTakesSingleFacesOfGluedBodiesOnlyWhenAskedForThem) {
     }
     return std::make_pair(designs, faces);
   };
-  // Faces asked for: the four faces of the body, none of the loose design.
-  EXPECT_EQ(selectwindow3d(doc_, view_, -5000, -5000, 5000, 5000, 1), 1);
+  // Faces asked for through the window record: the four faces of the
+  // body, none of the loose design.
+  zselwindow3d faces;
+  faces.flag = 1;
+  EXPECT_EQ(iSelectWindow3DDesign_impl(doc_, view_, nullptr, -5000, -5000, 5000, 5000, &faces), 1);
   EXPECT_EQ(entries(), std::make_pair(0, 4));
   // A small window about one face takes that face out again.
   int x = 0, y = 0;
@@ -250,8 +256,9 @@ TEST_F(GluedLooks, AWindowTakesSingleFacesOfGluedBodiesOnlyWhenAskedForThem) {
   EXPECT_EQ(gluefaceselection(state(), group(), b_->facelist->next), 2);
   // A window that misses everything changes nothing.
   EXPECT_EQ(selectwindow3d(doc_, view_, 1, 1, 3, 3, 1), 0);
-  // Designs asked for: a window about the glued face takes its design whole.
-  EXPECT_EQ(selectwindow3d(doc_, view_, x - 3, y - 3, x + 3, y + 3, 0), 1);
+  // Designs asked for (no record): a window about the glued face takes its
+  // design whole.
+  EXPECT_EQ(iSelectWindow3DDesign_impl(doc_, view_, nullptr, x - 3, y - 3, x + 3, y + 3, nullptr), 1);
   EXPECT_EQ(entries(), std::make_pair(1, 3));
   EXPECT_TRUE(design3dselected(state(), b_));
 }
