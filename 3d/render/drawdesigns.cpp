@@ -509,14 +509,16 @@ GLuint facelists(zdoc_tag* doc, zfolddesign* design, zfacenode* node, const zren
   return base;
 }
 
-// The face's first 2D point among its design's faces, as the print
-// pictures number them.
+}  // namespace
+
 int32_t facefirstpoint(const zfolddesign* d, const zfoldface* face) {
   int32_t n = 0;
   for (const zfoldface* f = d->facelist; f != nullptr && f != face; f = f->next)
     if (f->mesh != nullptr && f->mesh->points != nullptr) n += f->mesh->npoints;
   return n;
 }
+
+namespace {
 
 void drawface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zfoldface* f, float alpha, bool hiddenshown,
               bool lines, bool white = false, bool textured = false, const zmatrix3d* drag = nullptr) {
@@ -1087,9 +1089,12 @@ bool usevertexbuffers(const zfolddesign* design) {
   return it != m.end() && it->second;
 }
 
-void sortdrawentries(std::vector<zdrawentry>* entries) {
-  std::stable_sort(entries->begin(), entries->end(), [](const zdrawentry& a, const zdrawentry& b) {
-    const bool ta = a.alpha < 1.0f, tb = b.alpha < 1.0f;
+void sortdrawentries(std::vector<zdrawentry>* entries, const zfolddesign* sectiondesign) {
+  auto seethrough = [sectiondesign](const zdrawentry& e) {
+    return e.alpha < 1.0f || (sectiondesign != nullptr && e.design == sectiondesign);
+  };
+  std::stable_sort(entries->begin(), entries->end(), [&](const zdrawentry& a, const zdrawentry& b) {
+    const bool ta = seethrough(a), tb = seethrough(b);
     if (ta != tb) return !ta;
     if (ta) return a.depth > b.depth;
     return false;
@@ -1331,7 +1336,7 @@ void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdr
     const bool lines = (kind == 1 && !edgepass) || moving;
     if (e.alpha < 1.0f) glDepthMask(GL_FALSE);
     if (e.face == nullptr && e.design->gluegroup != nullptr && drawnasgluebody(doc, e.design, kind)) {
-      drawgluebody(doc, camera, e.design, e.alpha, e.ghosts, drag);
+      drawgluebody(doc, camera, e.design, e.alpha, e.ghosts, drag, textured);
     } else if (e.face == nullptr && e.design->model > 0 && lines) {
       drawWireFrameSolid(doc, camera, e.design, e.design->selected != 0 || moving, hiddenshown, drag);
     } else if (e.face == nullptr && e.design->model > 0) {

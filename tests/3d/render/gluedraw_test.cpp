@@ -15,6 +15,7 @@
 #include "3d/scene/selection.h"
 #include "core/fold/fold3dtypes.h"
 #include "core/fold/gluegroups.h"
+#include "core/fold/renderrecord.h"
 #include "core/fold/render3d.h"
 #include "korvid/context.h"
 
@@ -228,6 +229,64 @@ TEST_F(GluedLooks, AHiddenDesignLeavesTheBodyWhicheverDesignLeadsIt) {
   EXPECT_GT(blues(), 1000);
   b_->invisible = 1;
   EXPECT_EQ(blues(), 0);
+}
+
+// Dark pixels of a frame against the same frame unprinted, and how many of
+// the changed pixels got darker.
+int darkened(const zimageitem* printed, const zimageitem* plain, int* darker) {
+  int n = 0;
+  *darker = 0;
+  for (int r = 0; r < plain->height; ++r)
+    for (int c = 0; c < plain->width; ++c) {
+      uint8_t p[3], q[3];
+      getimagepixel(printed, r, c, p);
+      getimagepixel(plain, r, c, q);
+      if (p[0] == q[0] && p[1] == q[1] && p[2] == q[2]) continue;
+      ++n;
+      if (p[0] + p[1] + p[2] < q[0] + q[1] + q[2]) ++*darker;
+    }
+  return n;
+}
+
+int darktexels(const zimageitem* im) {
+  int n = 0;
+  for (int r = 0; r < im->height; ++r)
+    for (int c = 0; c < im->width; ++c) {
+      uint8_t p[3];
+      if (getimagepixel(im, r, c, p) && p[0] + p[1] + p[2] < 100) ++n;
+    }
+  return n;
+}
+
+TEST_F(GluedLooks, GluedFacesShowTheirOwnDesignsPrint) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  group()->samebothsides = 1;
+  // Nested frames printed on the outside of a's first panel.
+  for (float i = 4.0f; i < 16.0f; i += 0.5f) printbox(a_->facelist, 0, i, i, 100.0f - i, 60.0f - i, 1);
+  ASSERT_TRUE(drawnasgluebody(doc_, a_, 0));
+  state()->graphflag = 0;
+  zimageitem* plain = frame();
+  ASSERT_NE(plain, nullptr);
+  state()->graphflag = 1;
+  zimageitem* printed = frame();
+  ASSERT_NE(printed, nullptr);
+  writepng(printed, outdir() / "glued-printed.png");
+  ASSERT_NE(a_->renderrecord, nullptr);
+  ASSERT_NE(a_->renderrecord->images[0], nullptr);
+  int darker = 0;
+  const int changed = darkened(printed, plain, &darker);
+  EXPECT_GT(changed, 1000);
+  EXPECT_GT(darker, changed * 9 / 10);
+  // Only the printed face changed: the centre of b's faces is as it was.
+  EXPECT_EQ(channelat(printed, b_, b_->facelist), channelat(plain, b_, b_->facelist));
+  // More print on the face: the body keeps its pictures until the glued
+  // prints are made again.
+  const int old = darktexels(static_cast<const zimageitem*>(a_->renderrecord->images[0]));
+  printbox(a_->facelist, 0, 40, 20, 60, 40, 1);
+  for (float i = 0.5f; i < 10.0f; i += 0.5f) printbox(a_->facelist, 0, 40 + i, 20 + i, 60 - i, 40 - i, 1);
+  rebuildgluedprints(doc_);
+  ASSERT_NE(a_->renderrecord->images[0], nullptr);
+  EXPECT_GT(darktexels(static_cast<const zimageitem*>(a_->renderrecord->images[0])), old);
 }
 
 TEST_F(GluedLooks, AWindowTakesSingleFacesOfGluedBodiesOnlyWhenAskedForThem) {
