@@ -178,6 +178,9 @@ struct z3dstate;
 bool textureddrawing(const z3dstate* state, int viewmode);
 // Whether the design is drawn whole from buffers built for it.
 bool hascartonbuffer(const zfolddesign* design);
+// Whether the design's carton is held in the Direct3D layer's records (made
+// with OpenGL off).
+bool cartonfromrecords(const zfolddesign* design);
 // Buffers and display lists built so far (for the reuse checks).
 int64_t cartonbuffersbuilt();
 int64_t facelistsbuilt();
