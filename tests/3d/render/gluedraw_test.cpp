@@ -231,23 +231,6 @@ TEST_F(GluedLooks, AHiddenDesignLeavesTheBodyWhicheverDesignLeadsIt) {
   EXPECT_EQ(blues(), 0);
 }
 
-// Dark pixels of a frame against the same frame unprinted, and how many of
-// the changed pixels got darker.
-int darkened(const zimageitem* printed, const zimageitem* plain, int* darker) {
-  int n = 0;
-  *darker = 0;
-  for (int r = 0; r < plain->height; ++r)
-    for (int c = 0; c < plain->width; ++c) {
-      uint8_t p[3], q[3];
-      getimagepixel(printed, r, c, p);
-      getimagepixel(plain, r, c, q);
-      if (p[0] == q[0] && p[1] == q[1] && p[2] == q[2]) continue;
-      ++n;
-      if (p[0] + p[1] + p[2] < q[0] + q[1] + q[2]) ++*darker;
-    }
-  return n;
-}
-
 int darktexels(const zimageitem* im) {
   int n = 0;
   for (int r = 0; r < im->height; ++r)
@@ -274,7 +257,7 @@ TEST_F(GluedLooks, GluedFacesShowTheirOwnDesignsPrint) {
   ASSERT_NE(a_->renderrecord, nullptr);
   ASSERT_NE(a_->renderrecord->images[0], nullptr);
   int darker = 0;
-  const int changed = darkened(printed, plain, &darker);
+  const int changed = differing(printed, plain, &darker);
   EXPECT_GT(changed, 1000);
   EXPECT_GT(darker, changed * 9 / 10);
   // Only the printed face changed: the centre of b's faces is as it was.

@@ -49,21 +49,6 @@ class RecordGraphics : public RenderDocTest {
   zimageitem* frame() { return offscreen3dimage(doc_, view_, 800, 600, nullptr, kRenderImage); }
 };
 
-int differing(const zimageitem* a, const zimageitem* b, int* dark) {
-  int n = 0;
-  *dark = 0;
-  for (int r = 0; r < a->height; ++r)
-    for (int c = 0; c < a->width; ++c) {
-      uint8_t p[3], q[3];
-      getimagepixel(a, r, c, p);
-      getimagepixel(b, r, c, q);
-      if (std::memcmp(p, q, 3) == 0) continue;
-      ++n;
-      if (p[0] + p[1] + p[2] < q[0] + q[1] + q[2]) ++*dark;
-    }
-  return n;
-}
-
 TEST_F(RecordGraphics, APrintedCartonIsDrawnWithItsPrintAndItsTexturesAreKept) {
   if (!haveegl()) GTEST_SKIP() << "no EGL";
   zfolddesign* d = printedcarton();
