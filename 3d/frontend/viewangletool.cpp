@@ -236,6 +236,7 @@ void C3DViewAngTool::Suspend(bool on) {
 
 void C3DViewAngTool::Stop() {
   if (GetCadView() != nullptr) SetFinalQuality(1);
+  ShowPrompts(false);
   CDragTool::Stop();
 }
 
@@ -388,9 +389,11 @@ void C3DViewAngTool::ShowStatusPrompt() {
   v->SetFrameText(v->IsInputBlocked() ? std::string() : std::string("拖拉鼠标旋转视图. 按住Ctrl拖拉鼠标倾斜视图"), 0);
 }
 
-void C3DViewAngTool::ShowPrompts(bool) {
-  // The sliders stay out of sight; focus moves and values still go to them.
-  azimuthslider_.Show(false);
-  elevationslider_.Show(false);
-  rollslider_.Show(false);
+void C3DViewAngTool::ShowPrompts(bool show) {
+  // The sliders stand in the prompt bar while the tool runs, and go with it.
+  if (!azimuthslider_.exists()) return;
+  azimuthslider_.Show(show);
+  elevationslider_.Show(show);
+  rollslider_.Show(show);
+  if (show) LayoutSliders();
 }

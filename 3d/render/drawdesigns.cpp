@@ -15,6 +15,7 @@
 #include "3d/render/dragpreview.h"
 #include "3d/render/edgepass.h"
 #include "3d/render/glcontext.h"
+#include "3d/render/vertexbuffers.h"
 #include "3d/render/gluedraw.h"
 #include "3d/render/printimages.h"
 #include "3d/render/recordgraphics.h"
@@ -180,6 +181,16 @@ struct zcartonbuffer {
   int64_t offsets[3] = {0, 0, 0};
   int ibytes = 2;
   zbufferlayout layout;
+  // With OpenGL off: the Direct3D layer's records of the outside, the
+  // inside and the edges, each with its own vertices.
+  bool records = false;
+  zvertexbuffer parts[3];
+  bool built() const {
+    if (!records) return vbo != 0 && ibo != 0;
+    for (const zvertexbuffer& p : parts)
+      if (p.ntriangles > 0) return true;
+    return false;
+  }
 };
 std::map<const zfolddesign*, zcartonbuffer>& cartonbuffers() {
   static std::map<const zfolddesign*, zcartonbuffer> m;
@@ -216,6 +227,43 @@ void deletebuffer(zcartonbuffer* b, bool live) {
     if (b->ibo != 0) glDeleteBuffers(1, &b->ibo);
   }
   b->vbo = b->ibo = 0;
+  for (zvertexbuffer& p : b->parts) {
+    if (live) freevertexbuffer(&p);
+    else p = zvertexbuffer{};
+  }
+  b->records = false;
+}
+
+// The records of each drawn part with the vertices that part uses, its
+// indices renumbered to them; false when a part needs more vertices than
+// 16-bit indices reach.
+bool cartonrecords(const zcartonarrays& a, bool textured, zvertexbuffer parts[3]) {
+  const int64_t n = a.vertexcount();
+  std::vector<int32_t> local(static_cast<size_t>(n), -1);
+  std::vector<zvertex> vertices;
+  std::vector<uint16_t> indices;
+  for (int g = 0; g < 3; ++g) {
+    vertices.clear();
+    indices.clear();
+    std::fill(local.begin(), local.end(), -1);
+    for (uint32_t i : a.groups[g]) {
+      if (i >= static_cast<uint64_t>(n)) return false;
+      int32_t& k = local[i];
+      if (k < 0) {
+        if (vertices.size() >= 65535) return false;
+        k = static_cast<int32_t>(vertices.size());
+        const float* p = &a.positions[3 * static_cast<size_t>(i)];
+        const float* q = &a.normals[3 * static_cast<size_t>(i)];
+        const float* t = textured ? &a.texcoords[2 * static_cast<size_t>(i)] : nullptr;
+        vertices.push_back(zvertex{p[0], p[1], p[2], q[0], q[1], q[2], t != nullptr ? t[0] : 0.0f,
+                                   t != nullptr ? t[1] : 0.0f});
+      }
+      indices.push_back(static_cast<uint16_t>(k));
+    }
+    setVertexBuffer2(&parts[g], vertices.data(), indices.data(), textured, static_cast<int>(vertices.size()),
+                     static_cast<int>(indices.size()));
+  }
+  return true;
 }
 
 zcartonbuffer* cartonbuffer(zdoc_tag* doc, zfolddesign* design, bool textured) {
@@ -226,10 +274,13 @@ zcartonbuffer* cartonbuffer(zdoc_tag* doc, zfolddesign* design, bool textured) {
   // the stamp sees the nodes the buffers are built from.
   for (zfoldface* f = design->facelist; f != nullptr; f = f->next) facenode(doc, design, f);
   uint64_t stamp = posestamp(design, record);
-  if (b.vbo != 0 && b.stamp == stamp && b.textured == textured) return &b;
+  // Buffers made for the other setting are made again.
+  const bool records = guseopengl == 0;
+  if (b.records != records) deletebuffer(&b, true);
+  if (b.built() && b.stamp == stamp && b.textured == textured) return &b;
   // Printed graphics switched off keep the buffer with its texture pairs:
   // it is drawn in plain colours, the pairs left unused.
-  if (!textured && b.vbo != 0 && b.textured && b.stamp == posestamp(design, masterof(design)->renderrecord))
+  if (!textured && b.built() && b.textured && b.stamp == posestamp(design, masterof(design)->renderrecord))
     return &b;
   deletebuffer(&b, true);
   // The texture pairs follow the print pictures: those missing are made
@@ -244,6 +295,15 @@ zcartonbuffer* cartonbuffer(zdoc_tag* doc, zfolddesign* design, bool textured) {
   b.textured = textured;
   b.nvertices = a.vertexcount();
   if (b.nvertices == 0) return &b;
+  // With OpenGL off the parts go into the Direct3D layer's records; a part
+  // past 16-bit indices keeps the shared buffers.
+  if (records && a.texcoords.size() >= (textured ? 2 * static_cast<size_t>(b.nvertices) : 0) &&
+      cartonrecords(a, textured, b.parts)) {
+    b.records = true;
+    ++gbuffersbuilt;
+    return &b;
+  }
+  for (zvertexbuffer& p : b.parts) freevertexbuffer(&p);
   b.layout = bufferlayout(b.nvertices, textured);
   b.ibytes = indexbytes(b.nvertices);
   glGenBuffers(1, &b.vbo);
@@ -395,10 +455,39 @@ bool bindgroup(zdoc_tag* doc, zrenderrecord* record, const zfolddesign* d, int g
   return tex != nullptr;
 }
 
+void drawcartonrecords(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, const zcartonbuffer* b, float alpha,
+                       bool hiddenshown, bool textured, const zmatrix3d* drag) {
+  float m[16];
+  glmatrix(camera, drag != nullptr ? *drag : kIdentity3d, m);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadMatrixf(m);
+  const bool pairs = textured && b->textured;
+  zrenderrecord* record = pairs && !hiddenshown && !d->selected ? masterof(d)->renderrecord : nullptr;
+  const ztexture* magenta = pairs && !hiddenshown && d->selected != 0 ? placeholdertexture(doc) : nullptr;
+  for (int g = 0; g < 3; ++g) {
+    if (b->parts[g].ntriangles == 0) continue;
+    const bool bound = bindgroup(doc, record, d, g, alpha, hiddenshown, false, magenta, g < 2);
+    sidefacing(g);
+    // Plain drawing leaves the pairs of a textured record unread: no
+    // texture is bound.
+    drawvertexrecords(b->parts[g]);
+    if (bound) {
+      glBindTexture(GL_TEXTURE_2D, 0);
+      glDisable(GL_TEXTURE_2D);
+    }
+  }
+  enableGLtextCoordArray(false);
+  checkglerror("drawcarton::Below DrawIndexedPrimitive");
+}
+
 void drawcarton(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float alpha, bool hiddenshown,
                 bool textured, const zmatrix3d* drag = nullptr) {
   zcartonbuffer* b = cartonbuffer(doc, d, textured);
-  if (b->vbo == 0 || b->ibo == 0) return;
+  if (!b->built()) return;
+  if (b->records) {
+    drawcartonrecords(doc, camera, d, b, alpha, hiddenshown, textured, drag);
+    return;
+  }
   // The buffers hold the design where it stands: a drag moves them whole.
   float m[16];
   glmatrix(camera, drag != nullptr ? *drag : kIdentity3d, m);
@@ -513,14 +602,16 @@ GLuint facelists(zdoc_tag* doc, zfolddesign* design, zfacenode* node, const zren
   return base;
 }
 
-// The face's first 2D point among its design's faces, as the print
-// pictures number them.
+}  // namespace
+
 int32_t facefirstpoint(const zfolddesign* d, const zfoldface* face) {
   int32_t n = 0;
   for (const zfoldface* f = d->facelist; f != nullptr && f != face; f = f->next)
     if (f->mesh != nullptr && f->mesh->points != nullptr) n += f->mesh->npoints;
   return n;
 }
+
+namespace {
 
 void drawface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zfoldface* f, float alpha, bool hiddenshown,
               bool lines, bool white = false, bool textured = false, const zmatrix3d* drag = nullptr) {
@@ -1080,7 +1171,7 @@ void choosevertexbuffers(zdoc_tag* doc, const z3dcamera* camera, int kind) {
     bool use = choosesvertexbuffers(doc, camera, d, kind);
     // Views that draw face by face build no buffers; a design whose faces
     // give no points to buffer is drawn from its face lists.
-    if (use && kind != 1 && kind != 4 && cartonbuffer(doc, d, textured)->vbo == 0) use = false;
+    if (use && kind != 1 && kind != 4 && !cartonbuffer(doc, d, textured)->built()) use = false;
     way[d] = use;
   }
 }
@@ -1091,9 +1182,12 @@ bool usevertexbuffers(const zfolddesign* design) {
   return it != m.end() && it->second;
 }
 
-void sortdrawentries(std::vector<zdrawentry>* entries) {
-  std::stable_sort(entries->begin(), entries->end(), [](const zdrawentry& a, const zdrawentry& b) {
-    const bool ta = a.alpha < 1.0f, tb = b.alpha < 1.0f;
+void sortdrawentries(std::vector<zdrawentry>* entries, const zfolddesign* sectiondesign) {
+  auto seethrough = [sectiondesign](const zdrawentry& e) {
+    return e.alpha < 1.0f || (sectiondesign != nullptr && e.design == sectiondesign);
+  };
+  std::stable_sort(entries->begin(), entries->end(), [&](const zdrawentry& a, const zdrawentry& b) {
+    const bool ta = seethrough(a), tb = seethrough(b);
     if (ta != tb) return !ta;
     if (ta) return a.depth > b.depth;
     return false;
@@ -1336,7 +1430,7 @@ void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdr
     const bool lines = (kind == 1 && !edgepass) || moving;
     if (e.alpha < 1.0f) glDepthMask(GL_FALSE);
     if (e.face == nullptr && e.design->gluegroup != nullptr && drawnasgluebody(doc, e.design, kind)) {
-      drawgluebody(doc, camera, e.design, e.alpha, e.ghosts, drag);
+      drawgluebody(doc, camera, e.design, e.alpha, e.ghosts, drag, textured);
     } else if (e.face == nullptr && e.design->model > 0 && lines) {
       drawWireFrameSolid(doc, camera, e.design, e.design->selected != 0 || moving, hiddenshown, drag);
     } else if (e.face == nullptr && e.design->model > 0) {
@@ -1442,10 +1536,16 @@ bool textureddrawing(const z3dstate* s, int viewmode) {
   return s != nullptr && s->graphflag != 0 && s->shadowmode >= 0 && s->edgepass == 0 && viewmode != 4;
 }
 
+bool cartonfromrecords(const zfolddesign* design) {
+  const auto& m = cartonbuffers();
+  const auto it = m.find(design);
+  return it != m.end() && it->second.records && it->second.built();
+}
+
 bool hascartonbuffer(const zfolddesign* design) {
   const auto& m = cartonbuffers();
   const auto it = m.find(design);
-  return it != m.end() && it->second.vbo != 0;
+  return it != m.end() && it->second.built();
 }
 
 void freedesigngraphics(zdoc_tag* doc, const zfolddesign* design) {

@@ -100,8 +100,9 @@ bool choosesvertexbuffers(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d
 void choosevertexbuffers(zdoc_tag* doc, const z3dcamera* camera, int kind);
 // The choice of the last frame.
 bool usevertexbuffers(const zfolddesign* design);
-// Opaque entries first in list order, then the transparent ones far to near.
-void sortdrawentries(std::vector<zdrawentry>* entries);
+// Opaque entries first in list order, then the transparent ones far to
+// near; the section design, when there is one, goes with the transparent.
+void sortdrawentries(std::vector<zdrawentry>* entries, const zfolddesign* sectiondesign = nullptr);
 // Fills the entries for the designs of the document and the nearest depth;
 // view mode 1 and 4 and transparency draw face by face, so does a design
 // the frame's choice keeps from its buffers. While the selection
@@ -129,6 +130,9 @@ void loadmodelmatrix(const z3dcamera* camera, const float* placement);
 zfacenode* facenode(zdoc_tag* doc, zfolddesign* design, zfoldface* face);
 // Where a face's own coordinates lie in the model.
 zmatrix3d faceplacement(const zfolddesign* design, const zfoldface* face);
+// The face's first 2D point among its design's faces, as the print
+// pictures number them.
+int32_t facefirstpoint(const zfolddesign* design, const zfoldface* face);
 // The magenta of highlights and the grey of hidden designs shown.
 constexpr uint32_t kHighlightColour = 0xFF00FFu;
 constexpr uint32_t kHiddenColour = 0xBFBFBFu;
@@ -174,6 +178,9 @@ struct z3dstate;
 bool textureddrawing(const z3dstate* state, int viewmode);
 // Whether the design is drawn whole from buffers built for it.
 bool hascartonbuffer(const zfolddesign* design);
+// Whether the design's carton is held in the Direct3D layer's records (made
+// with OpenGL off).
+bool cartonfromrecords(const zfolddesign* design);
 // Buffers and display lists built so far (for the reuse checks).
 int64_t cartonbuffersbuilt();
 int64_t facelistsbuilt();

@@ -3,9 +3,16 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "3d/render/drawdesigns.h"
+#include "3d/render/printimages.h"
+#include "3d/render/recordgraphics.h"
+#include "3d/render/solidbuffers.h"
+#include "3d/render/textures.h"
+#include "core/fold/displaydata.h"
+#include "core/fold/renderrecord.h"
 #include "core/fold/gluebody.h"
 #include "core/fold/gluegroups.h"
 #include "core/fold/helpers3d.h"
@@ -72,8 +79,55 @@ void gluefacelook(const zdoc_tag* doc, const zfolddesign* d, int record, int sid
   }
 }
 
+namespace {
+
+// Where a glued face's print comes from: its design's drawing record and
+// the face's flat points, numbered among its design's faces as the print
+// pictures number them.
+struct zgluedprint {
+  zrenderrecord* record = nullptr;
+  const zfacemesh* mesh = nullptr;
+  int32_t firstpoint = 0;
+};
+
+zgluedprint gluedprint(zdoc_tag* doc, const zgluegroup* g, const zgluefacenode& node) {
+  zgluedprint p;
+  if (node.record < 0 || node.record >= static_cast<int>(g->faces.size())) return p;
+  const zgluefacerec& r = g->faces[static_cast<size_t>(node.record)];
+  zfolddesign* owner = r.design;
+  if (owner == nullptr) return p;
+  zfoldface* face = owner->facelist;
+  for (int n = 1; face != nullptr && n < r.ref; ++n) face = face->next;
+  if (face == nullptr) return p;
+  // The body's points are the face node's vertices in order.
+  zfacenode* n = facenode(doc, owner, face);
+  if (n == nullptr || n->mesh == nullptr || n->mesh->points == nullptr || n->mesh->npoints <= 0 ||
+      static_cast<size_t>(n->mesh->nvertices) * 3 != node.points.size())
+    return p;
+  p.record = drawingrecord(doc, owner);
+  p.mesh = n->mesh;
+  p.firstpoint = facefirstpoint(owner, face);
+  return p;
+}
+
+}  // namespace
+
+void rebuildgluedprints(zdoc_tag* doc) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr) return;
+  const int level = std::max<int>(s->graphicres, 1);
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+    if (d->gluegroup == nullptr || d->facelist == nullptr || (d->masterp != nullptr && d->masterp != d)) continue;
+    const zrenderrecord* r = d->renderrecord;
+    if (r == nullptr || (r->images[0] == nullptr && r->images[1] == nullptr)) continue;
+    releasedesignside(doc, d, 1);
+    releasedesignside(doc, d, 2);
+    buildprintimages(doc, d, level);
+  }
+}
+
 void drawgluebody(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float factor, bool ghosts,
-                  const zmatrix3d* drag) {
+                  const zmatrix3d* drag, bool textured) {
   if (d == nullptr || d->gluegroup == nullptr || d->gluegroup->designs.front() != d) return;
   const zgluebody* body = gluebodyof(doc, d);
   if (body == nullptr || body->nodes.empty()) return;
@@ -92,16 +146,32 @@ void drawgluebody(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float 
                                    : nullptr;
     const bool hidden = owner != nullptr && owner->invisible != 0;
     if (hidden && !ghosts) continue;
+    const zgluedprint print = textured && !hidden ? gluedprint(doc, g, node) : zgluedprint{};
     for (size_t p = 0; p < node.polygons.size(); ++p) {
       const int side = p < node.sides.size() ? node.sides[p] : 0;
       zfoldmaterial look;
       float alpha = 1.0f;
       gluefacelook(doc, d, node.record, side == 2 ? 0 : side, &look, &alpha);
+      // The face's print of that side, or of the outside when the group
+      // looks the same from both sides; a face shown selected keeps the
+      // plain magenta.
+      const int printside = g->samebothsides != 0 ? 0 : side;
+      const ztexture* tex = print.record != nullptr && side < 2 && look.diffuse != kHighlightColour
+                                ? recordtexture(doc, print.record, printside)
+                                : nullptr;
       if (hidden) {
         setmaterialfromcolour(&look, kHiddenColour, 0.0f);
         alpha = 0.1f;
       } else {
         alpha *= factor;
+      }
+      if (tex != nullptr) {
+        // The picture carries the side's colour: the look only shades it.
+        greymodulation(&look.diffuse, &look.ambient);
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, tex->name);
+      } else {
+        glDisable(GL_TEXTURE_2D);
       }
       if (side == 2 || g->samebothsides != 0) {
         glDisable(GL_CULL_FACE);
@@ -121,12 +191,21 @@ void drawgluebody(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float 
       glNormal3fv(q);
       for (size_t k = 1; k + 1 < poly.size(); ++k)
         for (const size_t v : {size_t{0}, k, k + 1}) {
+          if (tex != nullptr) {
+            const int32_t at = poly[v] % print.mesh->npoints;
+            float ts = 0, tt = 0;
+            if (recordtexcoord(print.record, printside, print.firstpoint + at, print.mesh->points[2 * at],
+                               print.mesh->points[2 * at + 1], &ts, &tt))
+              glTexCoord2f(ts, tt);
+          }
           toglframe(&node.points[3 * static_cast<size_t>(poly[v])], q);
           glVertex3fv(q);
         }
       glEnd();
+      if (tex != nullptr) glBindTexture(GL_TEXTURE_2D, 0);
       if (alpha < 1.0f) glDepthMask(GL_TRUE);
     }
   }
+  glDisable(GL_TEXTURE_2D);
   glDisable(GL_CULL_FACE);
 }

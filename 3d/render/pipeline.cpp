@@ -368,7 +368,7 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
   const int hiddenshown = s.windowframe && st->showinvisible && st->shadowmode >= 0 ? 1 : 0;
   markdraggeddesigns(doc);
   filldrawentries(doc, camera, kind, hiddenshown, &entries, &nearest);
-  if (st->edgepass == 0 && st->shadowmode >= 0) sortdrawentries(&entries);
+  if (st->edgepass == 0 && st->shadowmode >= 0) sortdrawentries(&entries, st->sectiondesign);
   const float farplane = 1.6f * camera->distance;
   float nearplane = std::fmin(0.8f * nearest, 0.4f * camera->distance);
   // A scene that reaches behind the eye still gets a plane in front of it.

@@ -5,6 +5,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -190,9 +192,25 @@ int drawvertexrecords(const zvertexbuffer& c) {
   return c.ntriangles;
 }
 
+namespace {
+
+// The graphics library keeps each buffer's storage in the C heap. When a
+// scene's buffers are freed together the heap's top is handed back to the
+// system, and the next build of as many buffers faults every page in
+// again, so that building buffers for many designs cost more per design
+// the more there were. Held back up to 64 MiB, the pages serve the next
+// build.
+void keepbufferheap() {
+  static const bool kept = mallopt(M_TRIM_THRESHOLD, 64 << 20) != 0;
+  (void)kept;
+}
+
+}  // namespace
+
 void setVertexBuffer2(zvertexbuffer* out, const zvertex* vertices, const uint16_t* indices, bool textured,
                       int nvertices, int nindices) {
   if (out == nullptr) return;
+  keepbufferheap();
   freevertexbuffer(out);
   if (nvertices < 0 || vertices == nullptr) nvertices = 0;
   if (nindices < 0 || indices == nullptr) nindices = 0;

@@ -261,8 +261,8 @@ int iSelectFold_impl(zwnddata_tag*, int x, int y, float tol, int mode) {
   return selectfoldat(getcurdoc(), getcurview(), x, y, tol, mode);
 }
 
-int iSelectWindowFold_impl(zwnddata_tag*, int x1, int y1, int x2, int y2, zselwindow3d*) {
-  return selectwindowfolds(getcurdoc(), getcurview(), x1, y1, x2, y2, false);
+int iSelectWindowFold_impl(zwnddata_tag*, int x1, int y1, int x2, int y2, zselwindow3d* selection) {
+  return selectwindowfolds(getcurdoc(), getcurview(), x1, y1, x2, y2, selection != nullptr && selection->flag != 0);
 }
 
 float firstcreaseangle(zdoc_tag* doc) {

@@ -1,8 +1,11 @@
 #include "3d/scene/projection.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "3d/render/drawdesigns.h"
+#include "core/fold/foldscene.h"
+#include "core/model/doc.h"
 
 float project3dpoint(z3dcamera* c, const zmatrix3d& view, const float p[3], float* px, float* py) {
   if (c->words[0] == 0 && c->words[1] == 0) c->words[0] = c->words[1] = 100;
@@ -45,9 +48,31 @@ float boxpixelscale(z3dcamera* c, const float box[6]) {
   return static_cast<float>(pixels / model);
 }
 
+bool anyfaceunbuilt(const zdoc_tag* doc) {
+  const z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr) return false;
+  for (const zfolddesign* d = s->designlist; d != nullptr; d = d->next)
+    for (const zfoldface* f = d->facelist; f != nullptr; f = f->next)
+      if (f->curnode == nullptr) return true;
+  return false;
+}
+
 float view3dpixelscale(zdoc_tag* doc, z3dcamera* c) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr) return 1.0f;
   float box[6];
-  if (doc == nullptr || !designsextent3d(doc, box) || box[0] > box[3]) return 1.0f;
+  if (s->bboxpending != 0) {
+    std::memcpy(box, s->bboxsave, sizeof box);
+  } else if (anyfaceunbuilt(doc)) {
+    // Measuring the designs would build their faces: the scene box serves
+    // until the next frame has built them.
+    std::memcpy(box, s->bbox, sizeof box);
+  } else {
+    if (!designsextent3d(doc, box)) return 1.0f;
+    std::memcpy(s->bboxsave, box, sizeof box);
+    s->bboxpending = 1;
+  }
+  if (!(box[0] <= box[3])) return 1.0f;
   return boxpixelscale(c, box);
 }
 

@@ -13,9 +13,13 @@ struct zdoc_tag;
 float project3dpoint(z3dcamera* camera, const zmatrix3d& view, const float p[3], float* px, float* py);
 // The same through the camera's own transform, y negated when flip is set.
 float project3dpointflip(z3dcamera* camera, const float p[3], int flip, float out[2]);
-// Pixels per model unit along the edges of the scene's extent box; 1 when
-// no edge of the box projects longer than one pixel (a box seen end on or
-// no designs), so that callers never divide by nothing.
+// Whether some face of some design has no display built yet.
+bool anyfaceunbuilt(const zdoc_tag* doc);
+// Pixels per model unit along the edges of the scene's extent box: the
+// cached extent of the designs while it holds, the scene box while faces
+// are still unbuilt, else the designs' extent (then cached). 1 when no
+// edge of the box projects longer than one pixel (a box seen end on or no
+// designs), so that callers never divide by nothing.
 float view3dpixelscale(zdoc_tag* doc, z3dcamera* camera);
 // The pixel scale for an explicit box (minimum x, y, z, maximum x, y, z).
 float boxpixelscale(z3dcamera* camera, const float box[6]);

@@ -364,8 +364,8 @@ int selectwindow3d(zdoc_tag* doc, zview_tag* view, int x1, int y1, int x2, int y
 }
 
 int iSelectWindow3DDesign_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x1, int y1, int x2, int y2,
-                               zselwindow3d*) {
-  return selectwindow3d(doc, view, x1, y1, x2, y2, 0);
+                               zselwindow3d* selection) {
+  return selectwindow3d(doc, view, x1, y1, x2, y2, selection != nullptr ? selection->flag : 0);
 }
 
 namespace {

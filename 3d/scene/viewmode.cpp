@@ -8,6 +8,7 @@
 
 #include "3d/render/dragbitmap.h"
 #include "3d/render/glcontext.h"
+#include "3d/render/gluedraw.h"
 #include "3d/render/printimages.h"
 #include "3d/render/recordgraphics.h"
 #include "3d/render/renderstate.h"
@@ -84,11 +85,13 @@ void iset3DViewMode_impl(int wire, int thick, int graph, int transp, int cpink, 
   if (stale) {
     releasedesigngraphics(doc, false);
     if (thickchanged) rebuildall3d(doc, false);
+    if ((oldwire == 3) != (wire == 3)) rebuildgluedprints(doc);
   }
   dropdragbitmap(doc);
   zglrenderstate& r = renderstate();
   r.dragtimer = 2;
   r.dragtime = gdragclock();
+  if (transp == 0) s->sectiondesign = nullptr;
 }
 
 int iSet3DBackGroundImage_impl(zdoc_tag* doc, zview_tag* view, const char* file) {
@@ -132,7 +135,8 @@ int iSet3DGraphicRes_impl(int level) {
     return 1;
   }
   // The textures were sized for the old level; the masters' print images
-  // are made again at the new one, each side that had one.
+  // are made again at the new one, each side that had one. Glued faces
+  // draw from their own designs' pictures, so their prints come along.
   std::vector<zfolddesign*> printed;
   for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
     const zrenderrecord* r = d->renderrecord;

@@ -94,7 +94,12 @@ enum : int {
   kBoardVisible,
 };
 struct z3dcolourpick;
-struct zselwindow3d;
+// The option of a window selection in the 3D view: for designs, only the
+// faces of glued bodies are taken, each as a single face; for folds, the
+// creases of every class the window met are taken with the first one.
+struct zselwindow3d {
+  int32_t flag = 0;
+};
 struct z3daddrec;
 struct zbboxside;
 struct zbboxedge;

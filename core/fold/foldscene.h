@@ -853,6 +853,9 @@ struct z3dstate {
   uint8_t secuseround = 0;          // panel lengths are rounded
   float secwidth = 0.0f;            // the section's extent along the view's depth
   zfolddesign* csecdesign = nullptr;  // the design being built, in the design list
+  // The design cut by the last section: drawn with the see-through designs
+  // while the view is see-through (forgotten when it no longer is).
+  zfolddesign* sectiondesign = nullptr;
   float csecdragstart[2] = {0, 0}, csecdragend[2] = {0, 0};
   float csecdragthick = -1.0f;      // -1 no drag line, 0 a plain line, else the caliper
   int16_t csecdragmode = 0;

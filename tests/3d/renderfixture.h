@@ -185,6 +185,23 @@ inline double inked(const zimageitem* im) {
   return static_cast<double>(n) / (static_cast<double>(im->width) * im->height);
 }
 
+// How many pixels of two pictures of one size differ, and how many of
+// those are darker in the first.
+inline int differing(const zimageitem* a, const zimageitem* b, int* dark) {
+  int n = 0;
+  *dark = 0;
+  for (int r = 0; r < a->height; ++r)
+    for (int c = 0; c < a->width; ++c) {
+      uint8_t p[3], q[3];
+      getimagepixel(a, r, c, p);
+      getimagepixel(b, r, c, q);
+      if (p[0] == q[0] && p[1] == q[1] && p[2] == q[2]) continue;
+      ++n;
+      if (p[0] + p[1] + p[2] < q[0] + q[1] + q[2]) ++*dark;
+    }
+  return n;
+}
+
 // The image written as an opaque PNG file, to be looked at.
 inline void writepng(const zimageitem* im, const std::filesystem::path& file) {
   std::vector<uint8_t> rgba(static_cast<size_t>(im->width) * im->height * 4);

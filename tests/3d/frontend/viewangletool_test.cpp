@@ -181,6 +181,24 @@ TEST_F(ViewAngleTool, RightArrowTurnsOneStepInFullQuality) {
   EXPECT_NEAR(azimuth(), before, 1.0f) << once;
 }
 
+TEST_F(ViewAngleTool, SlidersShowWhileTheToolRunsAndGoWithIt) {
+  bar_.showwindow(qb::kShow);
+  auto shown = [&] {
+    int n = 0;
+    for (CSlider* s : tool_.Sliders()) n += s->isvisible() ? 1 : 0;
+    return n;
+  };
+  tool_.Restart();
+  EXPECT_EQ(shown(), 3);
+  tool_.Suspend(true);
+  EXPECT_EQ(shown(), 0);
+  tool_.Suspend(false);
+  EXPECT_EQ(shown(), 3);
+  EXPECT_EQ(tool_.GetCurrentSlider(), &tool_.AzimuthSlider());
+  tool_.Stop();
+  EXPECT_EQ(shown(), 0);
+}
+
 TEST_F(ViewAngleTool, FocusMovesRoundTheSliders) {
   tool_.SetCurrentSlider(nullptr);
   tool_.OnToolKey(qb::kKeyTab);

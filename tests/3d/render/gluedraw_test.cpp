@@ -15,6 +15,7 @@
 #include "3d/scene/selection.h"
 #include "core/fold/fold3dtypes.h"
 #include "core/fold/gluegroups.h"
+#include "core/fold/renderrecord.h"
 #include "core/fold/render3d.h"
 #include "korvid/context.h"
 
@@ -220,11 +221,55 @@ TEST_F(GluedLooks, AHiddenDesignLeavesTheBodyWhicheverDesignLeadsIt) {
       }
     return n;
   };
-  // The leading design hidden, the other still shows; both hidden, none.
+  // Either design hidden, the other still shows; both hidden, none.
+  b_->invisible = 1;
+  EXPECT_GT(blues(), 1000);
+  b_->invisible = 0;
   a_->invisible = 1;
   EXPECT_GT(blues(), 1000);
   b_->invisible = 1;
   EXPECT_EQ(blues(), 0);
+}
+
+int darktexels(const zimageitem* im) {
+  int n = 0;
+  for (int r = 0; r < im->height; ++r)
+    for (int c = 0; c < im->width; ++c) {
+      uint8_t p[3];
+      if (getimagepixel(im, r, c, p) && p[0] + p[1] + p[2] < 100) ++n;
+    }
+  return n;
+}
+
+TEST_F(GluedLooks, GluedFacesShowTheirOwnDesignsPrint) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  group()->samebothsides = 1;
+  // Nested frames printed on the outside of a's first panel.
+  for (float i = 4.0f; i < 16.0f; i += 0.5f) printbox(a_->facelist, 0, i, i, 100.0f - i, 60.0f - i, 1);
+  ASSERT_TRUE(drawnasgluebody(doc_, a_, 0));
+  state()->graphflag = 0;
+  zimageitem* plain = frame();
+  ASSERT_NE(plain, nullptr);
+  state()->graphflag = 1;
+  zimageitem* printed = frame();
+  ASSERT_NE(printed, nullptr);
+  writepng(printed, outdir() / "glued-printed.png");
+  ASSERT_NE(a_->renderrecord, nullptr);
+  ASSERT_NE(a_->renderrecord->images[0], nullptr);
+  int darker = 0;
+  const int changed = differing(printed, plain, &darker);
+  EXPECT_GT(changed, 1000);
+  EXPECT_GT(darker, changed * 9 / 10);
+  // Only the printed face changed: the centre of b's faces is as it was.
+  EXPECT_EQ(channelat(printed, b_, b_->facelist), channelat(plain, b_, b_->facelist));
+  // More print on the face: the body keeps its pictures until the glued
+  // prints are made again.
+  const int old = darktexels(static_cast<const zimageitem*>(a_->renderrecord->images[0]));
+  printbox(a_->facelist, 0, 40, 20, 60, 40, 1);
+  for (float i = 0.5f; i < 10.0f; i += 0.5f) printbox(a_->facelist, 0, 40 + i, 20 + i, 60 - i, 40 - i, 1);
+  rebuildgluedprints(doc_);
+  ASSERT_NE(a_->renderrecord->images[0], nullptr);
+  EXPECT_GT(darktexels(static_cast<const zimageitem*>(a_->renderrecord->images[0])), old);
 }
 
 TEST_F(GluedLooks, AWindowTakesSingleFacesOfGluedBodiesOnlyWhenAskedForThem) {
@@ -238,8 +283,11 @@ TEST_F(GluedLooks, AWindowTakesSingleFacesOfGluedBodiesOnlyWhenAskedForThem) {
     }
     return std::make_pair(designs, faces);
   };
-  // Faces asked for: the four faces of the body, none of the loose design.
-  EXPECT_EQ(selectwindow3d(doc_, view_, -5000, -5000, 5000, 5000, 1), 1);
+  // Faces asked for through the window record: the four faces of the
+  // body, none of the loose design.
+  zselwindow3d faces;
+  faces.flag = 1;
+  EXPECT_EQ(iSelectWindow3DDesign_impl(doc_, view_, nullptr, -5000, -5000, 5000, 5000, &faces), 1);
   EXPECT_EQ(entries(), std::make_pair(0, 4));
   // A small window about one face takes that face out again.
   int x = 0, y = 0;
@@ -250,8 +298,9 @@ TEST_F(GluedLooks, AWindowTakesSingleFacesOfGluedBodiesOnlyWhenAskedForThem) {
   EXPECT_EQ(gluefaceselection(state(), group(), b_->facelist->next), 2);
   // A window that misses everything changes nothing.
   EXPECT_EQ(selectwindow3d(doc_, view_, 1, 1, 3, 3, 1), 0);
-  // Designs asked for: a window about the glued face takes its design whole.
-  EXPECT_EQ(selectwindow3d(doc_, view_, x - 3, y - 3, x + 3, y + 3, 0), 1);
+  // Designs asked for (no record): a window about the glued face takes its
+  // design whole.
+  EXPECT_EQ(iSelectWindow3DDesign_impl(doc_, view_, nullptr, x - 3, y - 3, x + 3, y + 3, nullptr), 1);
   EXPECT_EQ(entries(), std::make_pair(1, 3));
   EXPECT_TRUE(design3dselected(state(), b_));
 }

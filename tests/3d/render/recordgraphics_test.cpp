@@ -11,6 +11,7 @@
 #include "3d/render/drawdesigns.h"
 #include "3d/render/foldmodelservices.h"
 #include "3d/render/glcontext.h"
+#include "3d/render/pipeline.h"
 #include "3d/render/recordgraphics.h"
 #include "3d/render/textures.h"
 #include "3d/scene/boardsettings.h"
@@ -47,21 +48,6 @@ class RecordGraphics : public RenderDocTest {
   }
   zimageitem* frame() { return offscreen3dimage(doc_, view_, 800, 600, nullptr, kRenderImage); }
 };
-
-int differing(const zimageitem* a, const zimageitem* b, int* dark) {
-  int n = 0;
-  *dark = 0;
-  for (int r = 0; r < a->height; ++r)
-    for (int c = 0; c < a->width; ++c) {
-      uint8_t p[3], q[3];
-      getimagepixel(a, r, c, p);
-      getimagepixel(b, r, c, q);
-      if (std::memcmp(p, q, 3) == 0) continue;
-      ++n;
-      if (p[0] + p[1] + p[2] < q[0] + q[1] + q[2]) ++*dark;
-    }
-  return n;
-}
 
 TEST_F(RecordGraphics, APrintedCartonIsDrawnWithItsPrintAndItsTexturesAreKept) {
   if (!haveegl()) GTEST_SKIP() << "no EGL";
@@ -137,6 +123,28 @@ TEST_F(RecordGraphics, APrintedCartonIsDrawnWithItsPrintAndItsTexturesAreKept) {
   EXPECT_NE(static_cast<ztexture*>(d->renderrecord->sets[0].texture)->name, 0u);
   EXPECT_EQ(differing(fresh, printed, &dark), 0);
   for (zimageitem* im : {plain, printed, again, selprinted, selplain, renewed, fresh}) destroyimageitem(&im);
+}
+
+TEST_F(RecordGraphics, WithOpenGLOffThePrintedCartonIsDrawnFromItsOwnRecordsAlike) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  zfolddesign* d = printedcarton();
+  state()->graphflag = 1;
+  zimageitem* pictures[2] = {nullptr, nullptr};
+  for (int gl : {1, 0}) {
+    setuseopengl(gl);
+    pictures[gl] = frame();
+    ASSERT_NE(pictures[gl], nullptr) << gl;
+    EXPECT_TRUE(hascartonbuffer(d)) << gl;
+    EXPECT_EQ(cartonfromrecords(d), gl == 0);
+  }
+  setuseopengl(1);
+  int dark = 0;
+  EXPECT_EQ(differing(pictures[0], pictures[1], &dark), 0);
+  // Back with OpenGL the shared buffers are made again.
+  zimageitem* again = frame();
+  ASSERT_NE(again, nullptr);
+  EXPECT_FALSE(cartonfromrecords(d));
+  for (zimageitem* im : {pictures[0], pictures[1], again}) destroyimageitem(&im);
 }
 
 TEST_F(RecordGraphics, ANewTextureLevelMakesThePrintImagesAgainUnlessFinerOnesAreKept) {

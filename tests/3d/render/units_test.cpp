@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "3d/render/drawdesigns.h"
+#include "core/fold/foldscene.h"
 #include "3d/render/solidbuffers.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/offscreen.h"
@@ -159,6 +160,14 @@ TEST(RenderDraw, TransparentEntriesComeAfterOpaqueFarToNear) {
   EXPECT_EQ(e[1].depth, 7);
   EXPECT_EQ(e[2].depth, 9);
   EXPECT_EQ(e[3].depth, 5);
+  // The section design goes with the see-through ones, opaque as it is.
+  zfolddesign section;
+  e[0].design = &section;  // opaque, depth 1
+  sortdrawentries(&e, &section);
+  EXPECT_EQ(e[0].depth, 7);
+  EXPECT_EQ(e[1].depth, 9);
+  EXPECT_EQ(e[2].depth, 5);
+  EXPECT_EQ(e[3].depth, 1);
 }
 
 }  // namespace

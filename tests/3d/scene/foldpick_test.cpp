@@ -9,6 +9,7 @@
 #include "core/fold/foldservices.h"
 #include "core/fold/render3d.h"
 #include "core/lang/message.h"
+#include "korvid/context.h"
 
 namespace {
 
@@ -98,9 +99,14 @@ TEST_F(FoldPick, WindowsSelectCrossedFoldsOrTheirWholeClass) {
             0);
   EXPECT_EQ(selected(), 1);
   iClearFoldSel_impl(doc_);
-  // With similar the one crease brings every crease of its class.
-  EXPECT_NE(selectwindowfolds(doc_, view_, static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2),
-                              static_cast<int>(y2), true),
+  // With similar (the window record's flag) the one crease brings every
+  // crease of its class.
+  zselwindow3d similar;
+  similar.flag = 1;
+  setcurdoc(doc_);
+  setcurview(view_);
+  EXPECT_NE(iSelectWindowFold_impl(nullptr, static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2),
+                                   static_cast<int>(y2), &similar),
             0);
   EXPECT_EQ(selected(), 3);
   iClearFoldSel_impl(doc_);

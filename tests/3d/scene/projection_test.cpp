@@ -2,6 +2,7 @@
 // picture sizes and the small polygon helpers of the renderer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -11,6 +12,9 @@
 #include "3d/scene/viewangles.h"
 #include "3d/render/drawdesigns.h"
 #include "3d/render/renderstate.h"
+#include "core/fold/designmoves.h"
+#include "core/fold/displaydata.h"
+#include "core/fold/foldscene.h"
 #include "korvid/context.h"
 
 namespace {
@@ -210,3 +214,44 @@ TEST_F(SceneView, AnglesAxisAndCloseUps) {
 }
 
 }  // namespace
+
+class ScenePixelScale : public RenderDocTest {};
+
+// Unbuilt faces take the scene box; built ones the designs' extent, which
+// is kept until the cache is let go.
+TEST_F(ScenePixelScale, ScaleComesFromTheSceneBoxTheDesignsOrTheCache) {
+  zfolddesign* d = tube({100, 100}, 60, 3.14159265f);
+  window800();
+  setcamera3d(doc_, view_, 800, 600, 0, 0.3f);
+  view_->camera.perspective = 1;
+  setviewmatrix(&view_->camera);
+  z3dstate* s = state();
+  z3dcamera& c = view_->camera;
+  // The fit built the faces and measured the designs.
+  EXPECT_FALSE(anyfaceunbuilt(doc_));
+  releasefacenode(doc_, d, d->facelist->next);
+  EXPECT_TRUE(anyfaceunbuilt(doc_));
+  s->bboxpending = 0;
+  const float scenebox[6] = {0, 0, 0, 50, 30, 20};
+  std::copy(scenebox, scenebox + 6, s->bbox);
+  EXPECT_FLOAT_EQ(view3dpixelscale(doc_, &c), boxpixelscale(&c, scenebox));
+  EXPECT_EQ(s->bboxpending, 0);
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) makeref(doc_, d, f, 0);
+  ASSERT_FALSE(anyfaceunbuilt(doc_));
+  float designs[6];
+  ASSERT_TRUE(designsextent3d(doc_, designs));
+  const float k = view3dpixelscale(doc_, &c);
+  EXPECT_FLOAT_EQ(k, boxpixelscale(&c, designs));
+  EXPECT_EQ(s->bboxpending, 1);
+  // Moved along the view the designs look another size, but the cached
+  // extent answers until it is let go.
+  zmatrix3d nearer = kIdentity3d;
+  nearer.m[10] = -200.0f;
+  transformdesign(nearer, d);
+  EXPECT_FLOAT_EQ(view3dpixelscale(doc_, &c), k);
+  s->bboxpending = 0;
+  EXPECT_NE(view3dpixelscale(doc_, &c), k);
+  s->bboxpending = 0;
+  ASSERT_TRUE(designsextent3d(doc_, designs));
+  EXPECT_FLOAT_EQ(view3dpixelscale(doc_, &c), boxpixelscale(&c, designs));
+}

@@ -49,6 +49,16 @@ TEST_F(SceneViewMode, OnlyChangesThatNeedItRebuildTheDisplayData) {
   // No background image: the image switch stays off.
   set(0, state()->thickflag, 1);
   EXPECT_EQ(state()->backgroundflag, 0);
+  // The section design is kept while the view is see-through, and
+  // forgotten once it is not.
+  zfolddesign* cut = state()->designlist;
+  state()->sectiondesign = cut;
+  view_->camera.transparency = 1;
+  set(0, state()->thickflag, 0);
+  EXPECT_EQ(state()->sectiondesign, cut);
+  view_->camera.transparency = 0;
+  set(0, state()->thickflag, 0);
+  EXPECT_EQ(state()->sectiondesign, nullptr);
   int16_t wire = -1, thick = -1;
   int colour = -1;
   EXPECT_NE(iget3DViewMode_impl(doc_, view_, &wire, &thick, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
