@@ -47,6 +47,10 @@ class CNickStylesTable;
 // looks the style up among the system's and the user's nick styles.
 bool ApplyNickStyleByName(const CNickStylesTable& table, const std::string& name, zview_tag* view);
 bool ApplyNickStyleByName(const std::string& name, zview_tag* view);
+class CStartupDefaultPlottingStyle;
+// With the start-up style's nick switch on, the view marks nicks by the
+// style it names and keeps that name; with it off both stay as they were.
+void ApplyStartupNickStyle(const CStartupDefaultPlottingStyle& style, zview_tag* view);
 
 class MToolMgr {
  public:

@@ -576,12 +576,7 @@ int CDesView::ApplyStartupPlottingStyle() {
                                1,                high,           b("CenterPoints"), b("Axes")};
   isetplotopts(doc, GetZView(), options);
   clearmsg();
-  if (style.GetBool("NickStyle")) {
-    const std::string nick = style.GetText("NickStyleName");
-    ApplyNickStyleByName(nick, GetZView());
-    const std::string core = qb::fromutf8(nick);
-    std::snprintf(GetZView()->nickstylename, sizeof GetZView()->nickstylename, "%s", core.c_str());
-  }
+  ApplyStartupNickStyle(style, GetZView());
   // The filter shows what the style's layers and options now display.
   zselkeywords keywords{};
   if (shownkinds(this, keywords.kindflags)) filterkinds(this, keywords);

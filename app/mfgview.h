@@ -385,6 +385,13 @@ class CMfgView : public CDesView {
 
 class CCtlView : public CMfgView {
  public:
+  static const qb::desk::MessageMap* classmap();
+  const qb::desk::MessageMap* messagemap() const override { return classmap(); }
   bool IsControlView() const override { return true; }
   std::unique_ptr<CStage> CreateStage() override;
+  int ApplyStartupPlottingStyle() override;
+
+ private:
+  // A control sheet has no tool bars of its own to arrange.
+  void OnToolBarsDialogIgnored() {}
 };

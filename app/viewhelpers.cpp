@@ -25,6 +25,7 @@
 #include "platform/qt/qtdc.h"
 #include "iface/viewsettings.h"
 #include "core/style/plotstyles.h"
+#include "defaults/catalogue/appgroups.h"
 #include "defaults/catalogue/nicks.h"
 
 namespace {
@@ -218,4 +219,12 @@ bool ApplyNickStyleByName(const std::string& name, zview_tag* view) {
   // A store that cannot be read leaves the styles it holds unknown.
   table.Load(kDefaultsSystemThenUser, true);
   return ApplyNickStyleByName(table, name, view);
+}
+
+void ApplyStartupNickStyle(const CStartupDefaultPlottingStyle& style, zview_tag* view) {
+  if (view == nullptr || !style.GetBool("NickStyle")) return;
+  const std::string name = style.GetText("NickStyleName");
+  ApplyNickStyleByName(name, view);
+  const std::string core = qb::fromutf8(name);
+  std::snprintf(view->nickstylename, sizeof view->nickstylename, "%s", core.c_str());
 }
