@@ -991,15 +991,20 @@ bool CMfgView::PickAndDelete(CCadView* window, int x, int y) {
   return result;
 }
 
-int CMfgView::ApplyStartupPlottingStyle() {
+bool CMfgView::SetUpLayoutPlot() {
   zdoc_tag* doc = GetZDoc();
-  if (doc == nullptr) return 0;
+  if (doc == nullptr) return false;
   if (!isetupcurrplotmfg(doc, GetZView())) {
     ShowErrorBox(std::string(), true);
     clearmsg();
-    return 0;
+    return false;
   }
   clearmsg();
+  return true;
+}
+
+int CMfgView::ApplyStartupPlottingStyle() {
+  if (!SetUpLayoutPlot()) return 0;
   for (int k = 0; k <= 5; ++k) {
     int failed = 0;
     RunPlain("exe MFGMKSECSTRUCT with " + std::to_string(k) + " FILE MFG", &failed);
@@ -1021,14 +1026,8 @@ const qb::desk::MessageMap* CCtlView::classmap() {
 }
 
 int CCtlView::ApplyStartupPlottingStyle() {
+  if (!SetUpLayoutPlot()) return 0;
   zdoc_tag* doc = GetZDoc();
-  if (doc == nullptr) return 0;
-  if (!isetupcurrplotmfg(doc, GetZView())) {
-    ShowErrorBox(std::string(), true);
-    clearmsg();
-    return 0;
-  }
-  clearmsg();
   // Of the one-up overlays a control sheet shows only the ninth.
   int32_t oneups[10] = {};
   oneups[8] = 1;

@@ -343,6 +343,12 @@ class CMfgView : public CDesView {
   void SetLastPointValid(bool valid) { lastpointvalid_ = valid; }
   // The layout's plot and section structure set up at the first update.
   int ApplyStartupPlottingStyle() override;
+
+ protected:
+  // The core's plot of the layout set up; its error shown when it fails.
+  bool SetUpLayoutPlot();
+
+ public:
   // The manufacturing stage (its bars, remembered tool and null default).
   std::unique_ptr<CStage> CreateStage() override;
   // After the common first update the layout makes its layer current again,
