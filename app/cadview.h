@@ -40,6 +40,18 @@ std::string ImageErrorText(int code, const std::string& filename);
 std::vector<qb::menuitem> PenMapMenuItems(const zplotstyle* first, const zplotstyle* current, int lineheight,
                                           int heightlimit);
 
+class CNickStylesTable;
+// Fills the view's nick marks from the sizes of the style of that name
+// (compared without regard to case) and answers true; without such a style
+// the marks stay as they were and the answer is false. The second form
+// looks the style up among the system's and the user's nick styles.
+bool ApplyNickStyleByName(const CNickStylesTable& table, const std::string& name, zview_tag* view);
+bool ApplyNickStyleByName(const std::string& name, zview_tag* view);
+class CStartupDefaultPlottingStyle;
+// With the start-up style's nick switch on, the view marks nicks by the
+// style it names and keeps that name; with it off both stay as they were.
+void ApplyStartupNickStyle(const CStartupDefaultPlottingStyle& style, zview_tag* view);
+
 class MToolMgr {
  public:
   virtual ~MToolMgr() = default;

@@ -65,6 +65,7 @@
 #include "korvid/context.h"
 #include "platform/base/cnum.h"
 #include "platform/base/codepage.h"
+#include "platform/qt/messages.h"
 
 namespace {
 
@@ -567,11 +568,15 @@ int CDesView::ApplyStartupPlottingStyle() {
   isetplotdimformat(GetZView(), dims.GetBool("OverrideDimFormat") ? 1 : 0, reinterpret_cast<const uint8_t*>(&format));
   isetroundovdims(doc, dims.GetBool("ConsistentDim") ? 1 : 0);
   auto b = [&](const char* item) { return static_cast<uint8_t>(style.GetBool(item) ? 1 : 0); };
+  // A palette display has too few colours for the shaded drawing.
+  const int colours = qb::desk::displaycolours();
+  const uint8_t high = colours >= 1 && colours <= 256 ? 0 : b("HighGraphics");
   const uint8_t options[14] = {b("FillStrokes"), b("Direction"), b("Bridges"),    b("CounterChannel"), b("EndPoints"),
                                b("RuleLabels"),  b("NickStyle"), b("NickGap"),    b("CreaseGap"),      0,
-                               1,                b("HighGraphics"), b("CenterPoints"), b("Axes")};
+                               1,                high,           b("CenterPoints"), b("Axes")};
   isetplotopts(doc, GetZView(), options);
   clearmsg();
+  ApplyStartupNickStyle(style, GetZView());
   // The filter shows what the style's layers and options now display.
   zselkeywords keywords{};
   if (shownkinds(this, keywords.kindflags)) filterkinds(this, keywords);

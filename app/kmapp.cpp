@@ -53,6 +53,7 @@
 #include "iface/frame.h"
 #include "iface/files.h"
 #include "iface/init.h"
+#include "korvid/palette.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "platform/base/cnum.h"
@@ -61,6 +62,7 @@
 #include "platform/base/registry.h"
 #include "platform/base/resources.h"
 #include "platform/base/winstyles.h"
+#include "platform/qt/messages.h"
 #include "platform/qt/window.h"
 
 namespace {
@@ -216,6 +218,9 @@ bool CKMApp::InitInstance() {
 
   BeginWaitCursor();
   const std::string version = str(22907);
+  // The core keeps a palette of its own on a display of few colours.
+  gdisplaycolours = qb::desk::displaycolours();
+  displayhaspalette();
   if (!regserver_) {
     if (corestart().init(version.c_str()) == 0) {
       EndWaitCursor();

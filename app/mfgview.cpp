@@ -7,6 +7,9 @@
 #include <sstream>
 
 #include "app/mfgdoc.h"
+#include "app/options.h"
+#include "defaults/catalogue/appgroups.h"
+#include "iface/mfgtooling.h"
 #include "app/corecalls.h"
 #include "app/mainframe.h"
 #include "app/plothint.h"
@@ -988,15 +991,20 @@ bool CMfgView::PickAndDelete(CCadView* window, int x, int y) {
   return result;
 }
 
-int CMfgView::ApplyStartupPlottingStyle() {
+bool CMfgView::SetUpLayoutPlot() {
   zdoc_tag* doc = GetZDoc();
-  if (doc == nullptr) return 0;
+  if (doc == nullptr) return false;
   if (!isetupcurrplotmfg(doc, GetZView())) {
     ShowErrorBox(std::string(), true);
     clearmsg();
-    return 0;
+    return false;
   }
   clearmsg();
+  return true;
+}
+
+int CMfgView::ApplyStartupPlottingStyle() {
+  if (!SetUpLayoutPlot()) return 0;
   for (int k = 0; k <= 5; ++k) {
     int failed = 0;
     RunPlain("exe MFGMKSECSTRUCT with " + std::to_string(k) + " FILE MFG", &failed);
@@ -1005,4 +1013,40 @@ int CMfgView::ApplyStartupPlottingStyle() {
   // The rest of the layout's plot set-up is not built.
   MfgNotImplemented();
   return 0;
+}
+
+// ---------------------------------------------------------------- the control view
+
+const qb::desk::MessageMap* CCtlView::classmap() {
+  static const qb::desk::MessageEntry entries[] = {
+      qb::desk::oncmd<&CCtlView::OnToolBarsDialogIgnored>(26122),
+  };
+  static const qb::desk::MessageMap map{CMfgView::classmap(), entries};
+  return &map;
+}
+
+int CCtlView::ApplyStartupPlottingStyle() {
+  if (!SetUpLayoutPlot()) return 0;
+  zdoc_tag* doc = GetZDoc();
+  // Of the one-up overlays a control sheet shows only the ninth.
+  int32_t oneups[10] = {};
+  oneups[8] = 1;
+  isetoneupoverlays(doc, GetZView(), &GetZView()->viewfilter, oneups, 10);
+  // What the select tool's controls asked of the graphics is not the
+  // control sheet's.
+  GetZView()->viewfilter.graphicsmode = 0;
+  CStartupDefaultPlottingStyle style;
+  if (style.Load(kOptionSystemThenUser, true) != 0)
+    GetMessageHandler(true)->ShowMessage(LastOptionsErrorText(), kMessageError, qb::kNoWindow);
+  isetplotstylebyname(doc, GetZView(), qb::fromutf8(style.GetText("Name")).c_str());
+  auto b = [&](const char* item) { return static_cast<uint8_t>(style.GetBool(item) ? 1 : 0); };
+  const uint8_t counter = b("CounterChannel") != 0 && igetcountertype(doc) == 0 ? 1 : 0;
+  const uint8_t options[14] = {b("FillStrokes"),    b("Direction"),    b("Bridges"),      counter,
+                               b("EndPoints"),      b("RuleLabels"),   b("NickStyle"),    b("NickGap"),
+                               b("CreaseGap"),      b("StrippingArea"), b("AreaOfEffect"), b("HighGraphics"),
+                               b("CenterPoints"),   b("Axes")};
+  isetplotopts(doc, GetZView(), options);
+  clearmsg();
+  ApplyStartupNickStyle(style, GetZView());
+  return 1;
 }

@@ -343,6 +343,12 @@ class CMfgView : public CDesView {
   void SetLastPointValid(bool valid) { lastpointvalid_ = valid; }
   // The layout's plot and section structure set up at the first update.
   int ApplyStartupPlottingStyle() override;
+
+ protected:
+  // The core's plot of the layout set up; its error shown when it fails.
+  bool SetUpLayoutPlot();
+
+ public:
   // The manufacturing stage (its bars, remembered tool and null default).
   std::unique_ptr<CStage> CreateStage() override;
   // After the common first update the layout makes its layer current again,
@@ -385,6 +391,13 @@ class CMfgView : public CDesView {
 
 class CCtlView : public CMfgView {
  public:
+  static const qb::desk::MessageMap* classmap();
+  const qb::desk::MessageMap* messagemap() const override { return classmap(); }
   bool IsControlView() const override { return true; }
   std::unique_ptr<CStage> CreateStage() override;
+  int ApplyStartupPlottingStyle() override;
+
+ private:
+  // A control sheet has no tool bars of its own to arrange.
+  void OnToolBarsDialogIgnored() {}
 };

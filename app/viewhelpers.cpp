@@ -2,7 +2,9 @@
 // use beside the command path: image error texts, the side and grain
 // question, the scroll ranges from the plot extent and the adjustments of
 // the main frame's menus.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include <QGuiApplication>
@@ -23,6 +25,8 @@
 #include "platform/qt/qtdc.h"
 #include "iface/viewsettings.h"
 #include "core/style/plotstyles.h"
+#include "defaults/catalogue/appgroups.h"
+#include "defaults/catalogue/nicks.h"
 
 namespace {
 
@@ -178,4 +182,49 @@ void CKMView::BuildViewModeMenu(std::vector<qb::menuitem>& parent) {
   popup.items = PenMapMenuItems(igetallpenmaps(), igetplotstyle(GetZDoc(), GetZView()), height, limit);
   clearmsg();
   parent.insert(parent.begin(), std::move(popup));
+}
+
+// ---------------------------------------------------------------- nick styles
+
+bool ApplyNickStyleByName(const CNickStylesTable& table, const std::string& name, zview_tag* view) {
+  if (view == nullptr) return false;
+  const auto* style = dynamic_cast<const CNickStyleItem*>(table.FindRow(name));
+  if (style == nullptr) return false;
+  znickmarking& marks = view->nickmarks;
+  // The symbols read for the old style are not the new style's.
+  freebridgemarkdesigns(&marks);
+  const std::vector<CNickStyleItemData*> sizes = style->Sizes();
+  const size_t count = std::min<size_t>(sizes.size(), kBridgeMarkStyles);
+  marks.count = static_cast<int16_t>(count);
+  for (size_t k = 0; k < kBridgeMarkStyles; ++k) {
+    zbridgemarkstyle& mark = marks.styles[k];
+    mark = zbridgemarkstyle{};
+    if (k >= count) continue;
+    const CNickStyleItemData* size = sizes[k];
+    mark.threshold = size->GetFloat("Size");
+    mark.kind = static_cast<int16_t>(size->GetInt("OutputType"));
+    mark.tick1 = size->GetFloat("NickStart");
+    mark.tick2 = size->GetFloat("NickEnd");
+    mark.textsize = size->GetFloat("TextSize");
+    mark.lengthfactor = size->GetFloat("LengthFactor");
+    mark.lengthaddend = size->GetFloat("SizeFactor");
+    const std::string file = qb::fromutf8(size->GetText("WorkspaceName"));
+    std::snprintf(mark.symbolfile, sizeof mark.symbolfile, "%s", file.c_str());
+  }
+  return true;
+}
+
+bool ApplyNickStyleByName(const std::string& name, zview_tag* view) {
+  CNickStylesTable table;
+  // A store that cannot be read leaves the styles it holds unknown.
+  table.Load(kDefaultsSystemThenUser, true);
+  return ApplyNickStyleByName(table, name, view);
+}
+
+void ApplyStartupNickStyle(const CStartupDefaultPlottingStyle& style, zview_tag* view) {
+  if (view == nullptr || !style.GetBool("NickStyle")) return;
+  const std::string name = style.GetText("NickStyleName");
+  ApplyNickStyleByName(name, view);
+  const std::string core = qb::fromutf8(name);
+  std::snprintf(view->nickstylename, sizeof view->nickstylename, "%s", core.c_str());
 }

@@ -263,8 +263,6 @@ int iscaletofitrect5(zdoc_tag* doc, zview_tag* view, zwnddata_tag* window, const
 
 namespace {
 
-constexpr int kPlotOptions = 14;
-
 // The counter option holds only for a design without a counter type.
 uint8_t counteroption(zdoc_tag* doc, uint8_t value) {
   if (value == 0 || doc == nullptr || doc->docmode == 3) return 0;
@@ -278,7 +276,7 @@ bool igetplotopts(zdoc_tag* doc, zview_tag* view, uint8_t* options) {
     if (view == nullptr || options == nullptr) return true;
     uint8_t* v = view->plot.dialogopts;
     if (v[2] != 0) v[7] = 0;
-    for (int i = 0; i < kPlotOptions; ++i) options[i] = v[i];
+    for (int i = 0; i < kPlotDialogOptions; ++i) options[i] = v[i];
     options[3] = counteroption(doc, v[3]);
     return true;
   });
@@ -288,7 +286,7 @@ bool isetplotopts(zdoc_tag* doc, zview_tag* view, const uint8_t* options) {
   return frbracket(doc, view, [&] {
     if (view == nullptr || options == nullptr) return true;
     uint8_t* v = view->plot.dialogopts;
-    for (int i = 0; i < kPlotOptions; ++i) v[i] = options[i];
+    for (int i = 0; i < kPlotDialogOptions; ++i) v[i] = options[i];
     v[3] = counteroption(doc, options[3]);
     if (v[2] != 0) v[7] = v[8] = 0;
     if (v[1] != 0 || v[4] != 0 || v[12] != 0) view->plot.dialogoptsany = 1;

@@ -229,6 +229,11 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
     return 0;
   }
   s->bridgemode = options != nullptr && options->allbridges ? 2 : 1;
+  if (view != nullptr && view->plot.dialogopts[kPlotOptionNickStyle] != 0 && view->nickmarks.count > 0) {
+    // The view's own table: the symbol designs it reads stay with the view.
+    s->marknicks = 1;
+    s->nickmarking = &view->nickmarks;
+  }
   // Drawing changes no section while it walks: the walk may read ahead.
   s->readahead = 1;
   // EPSF start.

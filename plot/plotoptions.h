@@ -79,6 +79,11 @@ struct zplotpoint {
   zplotpoint* next;
 };
 
+// The plot dialog's option bytes; the seventh marks the nicks of bridged
+// lines by the view's nick style.
+constexpr int kPlotDialogOptions = 14;
+constexpr int kPlotOptionNickStyle = 6;
+
 struct zviewplot {
   zplotoptions options;
   zoutdevice* channel;     // the view's output channel (newscreendevice)
@@ -112,6 +117,6 @@ struct zviewplot {
   int32_t dastate;
   // The plot dialog's fourteen option bytes, in the dialog's order, and
   // whether its second, fifth or thirteenth option is on.
-  uint8_t dialogopts[14];
+  uint8_t dialogopts[kPlotDialogOptions];
   uint8_t dialogoptsany;
 };

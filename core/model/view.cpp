@@ -94,6 +94,10 @@ void icopyview_impl(const zview_tag* source, zview_tag* dest) {
   dest->plot.channel = nullptr;
   dest->plot.points = nullptr;
   dest->plot.symbol = nullptr;
+  for (zbridgemarkstyle& style : dest->nickmarks.styles) {
+    style.symbol = nullptr;
+    style.loaded = 0;
+  }
 }
 
 void freeview(zview_tag* view) {
@@ -109,6 +113,7 @@ void freeview(zview_tag* view) {
   freedraftaids(&view->draftaids);
   freesnappoints(&view->censnaps);
   freeboxlist(&view->overlayareas);
+  freebridgemarkdesigns(&view->nickmarks);
   freelaserfills(view);
   freepathlist(&view->wasteregions);
   freeextendlist(&view->extlist1);

@@ -11,6 +11,7 @@
 #include "core/geom/geomtypes.h"
 #include "core/model/environ.h"
 #include "core/model/selfilter.h"
+#include "core/style/bridgemarks.h"
 #include "plot/plotoptions.h"
 
 struct zdoc_tag;
@@ -149,6 +150,10 @@ struct zview_tag {
   char diesawsection[260];
   // The two plot values a layout's plot is set up with.
   float mfgplotvalues[2];
+  // The nick style the view marks nicks by (its symbol designs the view's
+  // own once read) and the name of the style it came from.
+  znickmarking nickmarks;
+  char nickstylename[260];
 };
 
 // Drafting aids: kind 1 a point the tools align to (with the expression

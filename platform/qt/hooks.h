@@ -68,4 +68,7 @@ void setpopupmenuhook(popupmenuhookfn hook);
 // The pointer position getcursorpos() answers; null: the real pointer.
 void setcursorposhook(const winpoint* position);
 
+// The colour count displaycolours() answers; null: the real display's.
+void setdisplaycolourshook(const int* colours);
+
 }  // namespace qb::desk

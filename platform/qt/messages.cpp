@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -440,6 +441,27 @@ winpoint getcursorpos() {
   if (QCoreApplication::instance() == nullptr) return {};
   QPoint p = QCursor::pos();
   return {p.x(), p.y()};
+}
+
+// ---------------------------------------------------------------- the display
+
+namespace {
+bool ghascolours = false;
+int gcolours = 0;
+}  // namespace
+
+void setdisplaycolourshook(const int* colours) {
+  ghascolours = colours != nullptr;
+  if (colours != nullptr) gcolours = *colours;
+}
+
+int displaycolours() {
+  if (ghascolours) return gcolours;
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return 0;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return 0;
+  const int depth = screen->depth();
+  return depth >= 1 && depth <= 8 ? 1 << depth : 0;
 }
 
 void setcursorpos(winpoint p) {

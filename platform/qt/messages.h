@@ -83,6 +83,11 @@ void setcursorpos(winpoint p);
 // The innermost window under a screen point, kNoWindow when none.
 windowid windowfrompoint(winpoint p);
 
+// ---- the display
+// The colours a palette display offers (2 to the depth, at most 256); 0 for
+// a display of more colours, or none at all.
+int displaycolours();
+
 // A procedure that sees every message of one window before the window's
 // own procedure (which it reaches through callownwindowproc). Setting one
 // answers the hook it replaces; null takes it away. The hook goes with its

@@ -29,6 +29,7 @@
 #include "core/model/selfilter.h"
 #include "core/model/view.h"
 #include "defaults/catalogue/startup.h"
+#include "defaults/catalogue/nicks.h"
 #include "core/model/work.h"
 #include "core/style/plotstyles.h"
 #include "iface/dbrecords.h"
@@ -283,6 +284,68 @@ TEST_F(DesignWindows, TheStartUpStyleWritesTheShownKindsBackIntoTheViewsFilter) 
   EXPECT_EQ(+format.mmdec, 1);
   EXPECT_EQ(+format.format, 'F');
   EXPECT_EQ(+format.inchdec, 3);
+}
+
+TEST_F(DesignWindows, TheStartUpStyleMarksNicksByTheNamedStyleWhenItsSwitchIsOn) {
+  CKMView* view = newview();
+  ASSERT_NE(view, nullptr);
+  CNickStylesTable styles(nullptr, "");
+  auto* fine = static_cast<CNickStyleItem*>(styles.AddRow("Fine"));
+  fine->SetNumber("SizeCount", 2);
+  fine->CreateSizes();
+  fine->Sizes()[1]->SetNumber("NickEnd", 3);
+  fine->Sizes()[1]->SetNumber("OutputType", 4);
+  fine->Sizes()[1]->SetText("WorkspaceName", "\xe5\x88\x80");  // one character, two bytes in the core
+  ASSERT_EQ(styles.Save(kDefaultsUser), 0);
+  struct Case {
+    bool on;
+    const char* name;
+    int count;            // the marks the view ends with; 7 is what it had
+    const char* stored;   // the view's nick style name afterwards
+  };
+  const Case cases[] = {
+      {true, "fine", 2, "fine"},
+      {true, "Missing", 7, "Missing"},
+      {false, "Fine", 7, "Before"},
+  };
+  for (const Case& c : cases) {
+    zview_tag* core = view->GetZView();
+    core->nickmarks.count = 7;
+    std::snprintf(core->nickstylename, sizeof core->nickstylename, "Before");
+    CStartupDefaultPlottingStyle style;
+    style.SetNumber("NickStyle", c.on ? 1 : 0);
+    style.SetText("NickStyleName", c.name);
+    ASSERT_TRUE(style.MarkModifiedAndSave());
+    EXPECT_EQ(view->ApplyStartupPlottingStyle(), 1) << c.name;
+    EXPECT_EQ(core->nickmarks.count, c.count) << c.name;
+    EXPECT_STREQ(core->nickstylename, c.stored) << c.name;
+    if (c.count == 2) {
+      EXPECT_EQ(core->nickmarks.styles[1].tick2, 3.0f);
+      EXPECT_EQ(core->nickmarks.styles[1].kind, 4);
+      EXPECT_FLOAT_EQ(core->nickmarks.styles[0].textsize, 5.08f);
+      EXPECT_EQ(std::strlen(core->nickmarks.styles[1].symbolfile), 2u);
+      EXPECT_EQ(core->nickmarks.styles[2].kind, 0);
+    }
+  }
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, CStartupDefaultPlottingStyle().RegistryKey());
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, styles.RegistryKey());
+}
+
+TEST_F(DesignWindows, APaletteDisplayTurnsTheStartUpHighGraphicsOff) {
+  CKMView* view = newview();
+  ASSERT_NE(view, nullptr);
+  CStartupDefaultPlottingStyle style;
+  style.SetNumber("HighGraphics", 1);
+  ASSERT_TRUE(style.MarkModifiedAndSave());
+  // 0: more colours than a palette holds.
+  const std::pair<int, int> cases[] = {{256, 0}, {16, 0}, {2, 0}, {0, 1}, {257, 1}};
+  for (const auto& [colours, high] : cases) {
+    qb::desk::setdisplaycolourshook(&colours);
+    EXPECT_EQ(view->ApplyStartupPlottingStyle(), 1);
+    EXPECT_EQ(view->GetZView()->plot.dialogopts[11], high) << colours;
+  }
+  qb::desk::setdisplaycolourshook(nullptr);
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, style.RegistryKey());
 }
 
 TEST_F(DesignWindows, AnNcFileOpensANewDesignNamedInItsFolderForTheCoreToo) {

@@ -51,6 +51,9 @@
 #include "iface/viewsettings.h"
 #include "ui/common/util/evaluation.h"
 #include "platform/qt/hooks.h"
+#include "platform/base/registry.h"
+#include "defaults/catalogue/appgroups.h"
+#include "defaults/catalogue/nicks.h"
 #include "platform/qt/messages.h"
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
@@ -1424,6 +1427,68 @@ TEST_F(MfgViews, TheOrientationDialogStartsTheToolAgainWhateverItsAnswer) {
   EXPECT_EQ(made, kept);
   qb::desk::setmodalhook(nullptr);
   clearmsg();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MfgViews, AControlSheetTakesTheStartUpStyleWithItsOwnOverlaysAndOptions) {
+  CNickStylesTable nicks(nullptr, "");
+  auto* fine = static_cast<CNickStyleItem*>(nicks.AddRow("Fine"));
+  fine->SetNumber("SizeCount", 3);
+  fine->CreateSizes();
+  ASSERT_EQ(nicks.Save(kDefaultsUser), 0);
+  CStartupDefaultPlottingStyle style;
+  style.SetNumber("NickStyle", 1);
+  style.SetText("NickStyleName", "Fine");
+  style.SetNumber("StrippingArea", 1);
+  style.SetNumber("AreaOfEffect", 0);
+  style.SetNumber("Bridges", 1);
+  style.SetNumber("NickGap", 1);
+  ASSERT_TRUE(style.MarkModifiedAndSave());
+  CCtlView control;
+  auto child = std::make_unique<CChildFrame>(&doc_);
+  ASSERT_TRUE(child->createchild(app_->MainFrame(), &control, &doc_, "C", qb::winrect{0, 0, 300, 200}));
+  qb::desk::pumpmessages();
+  zview_tag* core = control.GetZView();
+  ASSERT_NE(core, nullptr);
+  // The stripping and effect areas take the places the design view gives
+  // the waste areas and its display flag; bridges hide the nick gaps.
+  const uint8_t* o = core->plot.dialogopts;
+  EXPECT_EQ(o[2], 1);
+  EXPECT_EQ(o[7], 0);
+  EXPECT_EQ(o[9], 1);
+  EXPECT_EQ(o[10], 0);
+  EXPECT_EQ(core->nickmarks.count, 3);
+  EXPECT_STREQ(core->nickstylename, "Fine");
+  int32_t shown[10] = {};
+  icheckoneupoverlays(doc_.GetZDoc(), core, &core->viewfilter, shown, 10);
+  for (int k = 0; k < 10; ++k) EXPECT_EQ(shown[k], k == 8 ? 1 : 0) << k;
+  // With its switch off the nick style is left as it was.
+  style.SetNumber("NickStyle", 0);
+  style.SetText("NickStyleName", "Other");
+  ASSERT_TRUE(style.MarkModifiedAndSave());
+  EXPECT_EQ(control.ApplyStartupPlottingStyle(), 1);
+  EXPECT_STREQ(core->nickstylename, "Fine");
+  EXPECT_EQ(core->nickmarks.count, 3);
+  // The tool bar dialog is not the control sheet's.
+  int asked = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog&) {
+    ++asked;
+    return qb::kAnswerCancel;
+  });
+  control.sendmessage(qb::kMsgCommand, 26122, 0);
+  EXPECT_EQ(asked, 0);
+  view_.sendmessage(qb::kMsgCommand, 26122, 0);
+  EXPECT_EQ(asked, 1);
+  qb::desk::setmodalhook(nullptr);
+  control.setdocument(nullptr);
+  child->destroywindow();
+  qb::desk::pumpmessages();
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, style.RegistryKey());
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, nicks.RegistryKey());
+  std::memcpy(gwork->messagecode, "      ", 6);
 }
 
 }  // namespace

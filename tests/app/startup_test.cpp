@@ -18,6 +18,7 @@
 #include "app/mainframe.h"
 #include "core/model/work.h"
 #include "iface/items.h"
+#include "korvid/palette.h"
 #include "korvid/startup.h"
 #include "platform/base/registry.h"
 #include "platform/base/winstyles.h"
@@ -97,6 +98,23 @@ TEST_F(Startup, StartsTheCoreOpensTheFrameAndEndsInOrder) {
     EXPECT_EQ(trace_, order);
     EXPECT_FALSE(Bulletor::Daemon::GetInstance().Running());
   }
+}
+
+TEST_F(Startup, TheCoreTakesItsPaletteModeFromTheDisplay) {
+  // 0: a display of more colours than a palette holds.
+  const std::pair<int, int> cases[] = {{16, 1}, {256, 1}, {0, 2}};
+  for (const auto& [colours, mode] : cases) {
+    qb::desk::setdisplaycolourshook(&colours);
+    CKMApp app;
+    start(app, {});
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(gdisplaycolours, colours);
+    EXPECT_EQ(gpalettemode, mode) << colours;
+    app.ExitInstance();
+  }
+  qb::desk::setdisplaycolourshook(nullptr);
+  gdisplaycolours = 0;
+  displayhaspalette();
 }
 
 TEST_F(Startup, RegisterServerRunEndsWithoutCoreOrWindow) {

@@ -1,6 +1,11 @@
 // Section painting: the window search for sections reaching far beyond the
 // window, and colour sections drawing in their print colour.
+#include <cstring>
+
+#include "core/geom/transform.h"
+#include "core/mfg/bridgedata.h"
 #include "core/model/textitems.h"
+#include "core/style/bridgemarks.h"
 #include "core/style/doccolours.h"
 #include "plot/paint.h"
 #include "plotfixture.h"
@@ -89,6 +94,47 @@ TEST_F(PaintTest, TextsDrawAsStrokeText) {
     for (int32_t x = 0; x < 120; ++x) (y >= 15 && y <= 42 ? inside : outside) += dark(x, y);
   EXPECT_GT(inside, 50);
   EXPECT_EQ(outside, 0);
+}
+
+TEST_F(PaintTest, BridgedLinesCarryTheViewsNickMarksWhileItsNickStyleIsOn) {
+  // A horizontal cut with one bridge at x 50; the view's only mark style
+  // draws a tick 20 units long across it.
+  static zbridgedata bridge;
+  std::memset(&bridge, 0, sizeof bridge);
+  bridge.kind = 3;
+  bridge.count = 1;
+  bridge.centres[0] = 40.0f;
+  bridge.width = 0.5f;
+  struct Case {
+    uint8_t nickstyle;
+    int16_t marks;
+    bool ticked;
+  };
+  zitemtree* top = addsection(doc.rootsection, "NICKS", 1);
+  zitem* cut = line(1, 10, 50, 90, 50);
+  setitembridges(&bridge, cut);
+  asline(cut)->bridgekind = 3;
+  additemnode(&doc, cut, top, nullptr);
+  const Case cases[] = {{1, 1, true}, {0, 1, false}, {1, 0, false}};
+  for (const Case& c : cases) {
+    raster(100, 100);
+    view.nickmarks = znickmarking{};
+    view.nickmarks.count = c.marks;
+    view.nickmarks.styles[0] = zbridgemarkstyle{1e6f, 1, -10.0f, 10.0f, 0, 0, 0, {}, 0, nullptr};
+    view.plot.dialogopts[kPlotOptionNickStyle] = c.nickstyle;
+    zenviron env;
+    initenviron(&doc, top, &env);
+    paintsection(&view, viewchannel(&view), env, &filter, false, nullptr, &identity, nullptr, &view.plot.options,
+                 false);
+    flushpolyline();
+    ASSERT_TRUE(msgok()) << code();
+    EXPECT_TRUE(dark(30, 50)) << int(c.nickstyle) << c.marks;
+    // Rows count down from the top: y 45 is row 55.
+    EXPECT_EQ(dark(50, 55), c.ticked) << int(c.nickstyle) << c.marks;
+    EXPECT_EQ(dark(50, 45), c.ticked) << int(c.nickstyle) << c.marks;
+  }
+  view.nickmarks.count = 0;
+  view.plot.dialogopts[kPlotOptionNickStyle] = 0;
 }
 
 }  // namespace
