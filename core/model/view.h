@@ -149,6 +149,9 @@ struct zview_tag {
   char diesawsection[260];
   // The two plot values a layout's plot is set up with.
   float mfgplotvalues[2];
+  // Tested by the 3D editing operations before they record an undo step;
+  // -1 after going to a frame had to reset the perspective.
+  int16_t changerecording;
 };
 
 // Drafting aids: kind 1 a point the tools align to (with the expression
