@@ -75,17 +75,7 @@ TEST_F(DocRelease, TheShadowsRendererObjectsGoApartFromItsData) {
   if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
   window800();
   carton();
-  float box[6];
-  ASSERT_TRUE(designsextent3d(doc_, box));
-  auto* g = new zshadowgrid;
-  g->xmin = box[0] - 200;
-  g->xmax = box[3] + 200;
-  g->ymin = box[1] - 200;
-  g->ymax = box[4] + 200;
-  g->floorz = box[2] - 0.5f;
-  g->rows = g->columns = 16;
-  g->cells.assign(256, 0);
-  state()->shadowgrid = g;
+  zshadowgrid* g = darkshadowgrid(doc_);
   state()->shadowmode = 1;
   auto frame = [&] {
     zimageitem* im = offscreen3dimage(doc_, view_, 64, 48, nullptr, kRenderImage);
