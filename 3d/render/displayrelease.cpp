@@ -10,6 +10,7 @@
 #include "core/fold/displaydata.h"
 #include "core/fold/docqueries3d.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/render3d.h"
 #include "core/fold/unfolded.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
@@ -37,12 +38,12 @@ bool emptyimage(const zitemtree* n) {
 }
 
 // The group's image made again from its outline; false when the group's
-// section is not one to rebuild.
-bool rebuildgroup(zdoc_tag* doc, zfolddesign* design, zmodelgroup* g, int mode) {
+// section is not one to rebuild. A picture already made is kept unless its
+// artwork changed (always).
+bool rebuildgroup(zdoc_tag* doc, zfolddesign* design, zmodelgroup* g, int mode, bool always = false) {
   zitemtree* section = g->section;
-  if (section == nullptr || entryof(section, 90) == nullptr || entryof(section, 100) == nullptr ||
-      !emptyimage(entryof(section, 200)))
-    return false;
+  if (section == nullptr || entryof(section, 90) == nullptr || entryof(section, 100) == nullptr) return false;
+  if (!always && !emptyimage(entryof(section, 200))) return false;
   zitem* outline = nullptr;
   gettreeitems(entryof(section, 100), &outline);
   outline = icopyitemlist_impl(outline, nullptr);
@@ -113,6 +114,29 @@ void rebuildsolidgraphics(zdoc_tag* doc, int mode) {
     }
     freevertexbuffers(&m);
   }
+}
+
+void rebuildvertexdisplay(zdoc_tag* doc, zfolddesign* design, zitemtree* groupsection) {
+  if (doc == nullptr || design == nullptr || groupsection == nullptr) return;
+  z3dmodel* m = designsolid(doc, design);
+  if (m == nullptr) return;
+  for (size_t g = 0; g < m->printgroups.size(); ++g) {
+    zmodelgroup& group = m->printgroups[g];
+    if (group.section != groupsection || !rebuildgroup(doc, design, &group, 0, true)) continue;
+    // The parts held the picture that went.
+    for (z3dmesh& part : m->meshes)
+      if (part.printgroup == static_cast<int32_t>(g + 1)) part.textureimage = group.image;
+  }
+  freevertexbuffers(m);
+}
+
+void refresh3dviews(zdoc_tag* doc, int mode) {
+  (void)mode;
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  doc->foldmodel->redraw = 1;
+  // The view showing the document draws again at its next paint.
+  if (doc == getcurdoc())
+    if (zview_tag* v = getcurview()) v->refresh = 1;
 }
 
 void rebuildgraphics(zdoc_tag* doc) {

@@ -1,7 +1,8 @@
 // What the renderer holds for a 3D document that is going: the context
 // when the document was the last one drawn, the drag picture taken over
-// its window and the display data of its designs.
+// its window, the display data of its designs and the shadow's texture.
 #include "3d/render/dragbitmap.h"
+#include "3d/render/floorshadow.h"
 #include "3d/render/pipeline.h"
 #include "3d/render/renderstate.h"
 #include "core/fold/displaydata.h"
@@ -24,3 +25,5 @@ void releasedragbitmap(zdoc_tag* doc) {
 }
 
 void releasedisplaydata(zdoc_tag* doc) { rebuildall3d(doc, true); }
+
+void releaseshadowobjects(const zshadowgrid* shadow) { dropshadowtextureof(shadow); }

@@ -63,6 +63,13 @@ void releaseshadowtexture(bool live) {
   c.serial = 0;
 }
 
+void dropshadowtextureof(const zshadowgrid* grid) {
+  zshadowtexture& c = cache();
+  // Outside a frame the context may not be made current: the texture
+  // object stays until the next frame replaces it.
+  if (grid != nullptr && c.serial == grid->serial) c.serial = 0;
+}
+
 int64_t shadowtexturesmade() { return gshadowtextures; }
 
 void drawShadow(zdoc_tag* doc, const z3dcamera* camera) {

@@ -17,5 +17,8 @@ void shadowalpha(const zshadowgrid& grid, uint8_t* out);
 // Forgets the shadow texture; live: the context is current and its texture
 // object is deleted.
 void releaseshadowtexture(bool live);
+// The texture made of a grid is no longer its own: the next frame that
+// draws the grid makes a new one and deletes the old in its context.
+void dropshadowtextureof(const zshadowgrid* grid);
 // Textures made for shadow grids since the start, for the reuse checks.
 int64_t shadowtexturesmade();

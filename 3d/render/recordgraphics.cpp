@@ -14,9 +14,11 @@
 #include "core/fold/render3d.h"
 #include "core/fold/renderrecord.h"
 #include "core/graphics/images.h"
+#include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
+#include "core/model/sectionpath.h"
 
 namespace {
 
@@ -138,10 +140,34 @@ void releasetexture(void** handle) {
   *handle = nullptr;
 }
 
-void renewprinttexture(zdoc_tag* doc, zfolddesign* design, int side) {
-  // The next frame renders the side's picture and makes its texture again.
-  if (side == 1 || side == 2) releasedesignside(doc, design, side);
+void rebuildsidetextures(zfolddesign* design, int side) {
+  if (design == nullptr || (side != 1 && side != 2)) return;
+  // A new print picture replaces the side's print section whole: the faces
+  // would otherwise keep the one that went, and the drawing reads its print
+  // from them.
+  const char* name = side == 1 ? "PRINT" : "BACKPRINT";
+  for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
+    zitemtree* found = f->facesection != nullptr ? findsubsection(f->facesection, name) : nullptr;
+    (side == 1 ? f->printitems : f->backprintitems) = found;
+  }
+  clearmsg();
 }
+
+void renewdesigntextures(zdoc_tag* doc, zfolddesign* design, int side) {
+  if (design == nullptr || (side != 1 && side != 2)) return;
+  zfolddesign* m = masterof(design);
+  // The copies are drawn from the master's sections, each through its own
+  // face records.
+  rebuildsidetextures(m, side);
+  z3dstate* st = doc != nullptr ? doc->foldmodel : nullptr;
+  if (st != nullptr)
+    for (zfolddesign* d = st->designlist; d != nullptr; d = d->next)
+      if (d != m && d->masterp == m) rebuildsidetextures(d, side);
+  // The next frame renders the side's picture and makes its texture again.
+  releasedesignside(doc, m, side);
+}
+
+void renewprinttexture(zdoc_tag* doc, zfolddesign* design, int side) { renewdesigntextures(doc, design, side); }
 
 zrenderrecord* drawingrecord(zdoc_tag* doc, zfolddesign* design) {
   if (doc == nullptr || design == nullptr) return nullptr;

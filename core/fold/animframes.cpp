@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/fold/camera3d.h"
+#include "core/fold/docsetup3d.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldpool.h"
 #include "core/fold/foldscene.h"
@@ -192,6 +193,8 @@ int gotoframe(zdoc_tag* doc, int target) {
   if (s == nullptr) return 0;
   int k = 0;
   const int n = getanimframes(doc, &k);
+  // The shadow is of the pose that is left.
+  clearshadow(doc);
   if (k == 0) return 0;
   if (s->curanim == nullptr) s->curanim = findanimation(doc, 0);
   if (target == k) {
@@ -245,6 +248,7 @@ int igotoFrameNumber_impl(zdoc_tag* doc, zview_tag* view, int frame) {
     float strength = 0.0f;
     if (getperspective3d(doc, &view->camera, &strength) && strength > 1.01f) {
       setperspective3d(doc, &view->camera, 1, 1.0f);
+      view->changerecording = -1;
       prepareframeviews(doc, view, use);
       r = gotoframe(doc, frame);
     }

@@ -7,6 +7,7 @@
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
+#include "core/fold/measure3d.h"
 #include "core/fold/render3d.h"
 #include "core/fold/unfolded.h"
 #include "core/lang/varstore.h"
@@ -14,6 +15,7 @@
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
+#include "korvid/context.h"
 
 namespace {
 int32_t glive3dstates = 0;
@@ -51,16 +53,36 @@ void freestatechanges(z3dstate* s) {
 
 void free3dstate(zdoc_tag* doc) {
   if (doc == nullptr || doc->foldmodel == nullptr) return;
+  z3dstate* s = doc->foldmodel;
+  // The releases below work on the current state; another document's state
+  // that was current stays so, this one is current no more once it goes.
+  z3dstate* was = getcur3dstate();
+  setcur3dstate(s);
   // The renderer lets go first: its display data point into the faces
   // and meshes freed below.
   releaserenderdoc(doc);
   forgetbasefacechoice(doc);
   releasedragbitmap(doc);
   releasedisplaydata(doc);
-  freestaterecords(doc->foldmodel);
+  clearshadow(doc);
+  freestaterecords(s);
   note3dstate(-1);
-  delete doc->foldmodel;
+  delete s;
   doc->foldmodel = nullptr;
+  setcur3dstate(was == s ? nullptr : was);
+}
+
+void releaseshadowgl(zdoc_tag* doc) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s != nullptr && s->shadowgrid != nullptr) releaseshadowobjects(s->shadowgrid);
+}
+
+void clearshadow(zdoc_tag* doc) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || s->shadowgrid == nullptr) return;
+  releaseshadowobjects(s->shadowgrid);
+  delete s->shadowgrid;
+  s->shadowgrid = nullptr;
 }
 
 void free3dundolist(zdoc_tag* doc) {

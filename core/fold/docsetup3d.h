@@ -21,6 +21,9 @@ void freestatechanges(z3dstate* state);
 // The state with everything it owns, the renderer's hold on it first.
 void free3dstate(zdoc_tag* doc);
 void free3dundolist(zdoc_tag* doc);
+// The floor shadow: its renderer objects only (the data stay), or all of it.
+void releaseshadowgl(zdoc_tag* doc);
+void clearshadow(zdoc_tag* doc);
 // The first failure is kept until cleared.
 void recordfoldfailure(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int code);
 void clearfoldfailure(z3dstate* state);

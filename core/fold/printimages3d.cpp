@@ -238,19 +238,26 @@ int iSet3dImageData_impl(zdoc_tag* doc, bool front, const char* file) {
   im->corners[3] = {p.centrex + w, p.centrey + p.height / 2};
   zitem* read = im;
   if (d->vertexdata != nullptr) {
-    char path[40];
-    std::snprintf(path, sizeof path, "G%d:ORIGINAL", x != nullptr ? x->group : 0);
-    zitemtree* sec = child(d->facesection, path);
+    char name[24];
+    std::snprintf(name, sizeof name, "G%d", x != nullptr ? x->group : 0);
+    zitemtree* group = child(d->facesection, name);
+    zitemtree* sec = child(group, "ORIGINAL");
     zitemtree* leaf = nullptr;
     if (sec != nullptr) finditembynum(sec, 200, &leaf);
     clearmsg();
-    if (sec != nullptr && leaf != nullptr) {
-      unlinktreenode(leaf);
-      ideletetree_impl(&leaf);
-      im->itemnum = 200;
-      additemnode(doc, im, sec, nullptr);
-      read = nullptr;
+    if (sec == nullptr || leaf == nullptr) {
+      idelitemlist_impl(&read);
+      return 5;
     }
+    unlinktreenode(leaf);
+    ideletetree_impl(&leaf);
+    im->itemnum = 200;
+    additemnode(doc, im, sec, nullptr);
+    // The group drawn on the model is made from the picture that "ORIGINAL"
+    // holds: it is made again, and nothing of the faces' print is touched.
+    rebuildvertexdisplay(doc, d, group);
+    refresh3dviews(doc, 1);
+    return 5;
   } else {
     for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
       if (f->facesection == nullptr) continue;
@@ -272,12 +279,8 @@ int iSet3dImageData_impl(zdoc_tag* doc, bool front, const char* file) {
       }
     }
   }
-  if (read != nullptr) idelitemlist_impl(&read);
-  if (d->vertexdata == nullptr) {
-    // The picture is set whether or not the renderer can show it yet.
-    renewprinttexture(doc, d, inside ? 2 : 1);
-    if (msgis("NOTIMP")) clearmsg();
-  }
+  idelitemlist_impl(&read);
+  renewprinttexture(doc, d, inside ? 2 : 1);
   for (zfolddesign* g = doc->foldmodel->designlist; g != nullptr; g = g->next)
     if (g == d || g->masterp == d) releasedesignfaces(doc, g);
   return 5;

@@ -233,12 +233,28 @@ void releasefacedisplaylist(zfacenode* node, int flag);
 void releaserenderdoc(zdoc_tag* doc);
 void releasedragbitmap(zdoc_tag* doc);
 void releasedisplaydata(zdoc_tag* doc);
+// The renderer's objects made of a floor shadow (its texture) let go; the
+// shadow's data stay.
+struct zshadowgrid;
+void releaseshadowobjects(const zshadowgrid* shadow);
 // The view angle of each frame of the current animation fitted at its key
 // frames, when the track is not computed yet.
 void prepareframeviews(zdoc_tag* doc, zview_tag* view, int use);
 // The renderer's textures of a design's print side (1 outside, 2 inside)
-// made again after its print picture changed.
+// made again after its print picture changed: the faces of the design (and
+// of every copy of its master) take the side's print section anew, and the
+// master's side graphics go so that the next frame makes them again.
 void renewprinttexture(zdoc_tag* doc, zfolddesign* design, int side);
+void rebuildsidetextures(zfolddesign* design, int side);
+void renewdesigntextures(zdoc_tag* doc, zfolddesign* design, int side);
+// After the picture of a placed model's printed group changed (a design
+// given as vertex data): the group's image made again from it, the model's
+// parts of the group textured with it and its buffers freed to be built
+// again. The group is the one whose section is given.
+struct zitemtree;
+void rebuildvertexdisplay(zdoc_tag* doc, zfolddesign* design, zitemtree* groupsection);
+// Every 3D view of the document is drawn again.
+void refresh3dviews(zdoc_tag* doc, int mode);
 // The 3D dimensions and the shown bounding box of the view as a section
 // "DIMS" under the parent, projected for a picture of width x height.
 struct z3dcamera;

@@ -360,6 +360,9 @@ int threedsavelevel(const zdoc_tag* doc) {
     // A layered board draws its edge from the build-up, which only the
     // extended save keeps.
     if (d->board.nliners > 0 && d->board.liners[0].caliper > 0.005f) level = 2;
+    // Construction lines of the 3D editing tools stand on the designs'
+    // faces: only the extended save keeps what they are built on.
+    if (s->conlines[0] != nullptr || s->conlines[1] != nullptr) level = 2;
   }
   // Without a design asking for more, the 3D dimensions set the level: one
   // measured from an edge needs the extended save, any other the plain one.

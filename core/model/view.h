@@ -154,6 +154,9 @@ struct zview_tag {
   // own once read) and the name of the style it came from.
   znickmarking nickmarks;
   char nickstylename[260];
+  // Tested by the 3D editing operations before they record an undo step;
+  // -1 after going to a frame had to reset the perspective.
+  int16_t changerecording;
 };
 
 // Drafting aids: kind 1 a point the tools align to (with the expression

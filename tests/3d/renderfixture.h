@@ -15,11 +15,13 @@
 
 #include "../core/fold/foldfixture.h"
 #include "3d/render/camera.h"
+#include "3d/render/drawdesigns.h"
 #include "3d/render/pipeline.h"
 #include "3d/scene/projection.h"
 #include "core/fold/designmoves.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/foldtransform.h"
+#include "core/fold/measure3d.h"
 #include "core/fold/render3d.h"
 #include "core/graphics/imagefiles.h"
 #include "core/geom/itemends.h"
@@ -172,6 +174,23 @@ inline std::unique_ptr<qb::RasterDC> windowframe(zdoc_tag* doc, zview_tag* view,
   wnd.height = h;
   draw3dscene(doc, view, &wnd, kRenderWindow, nullptr, w, h, 0);
   return dc;
+}
+
+// A grid of fully shaded cells well around the document's designs, just
+// under them, made the state's floor shadow.
+inline zshadowgrid* darkshadowgrid(zdoc_tag* doc) {
+  float box[6];
+  EXPECT_TRUE(designsextent3d(doc, box));
+  auto* g = new zshadowgrid;
+  g->xmin = box[0] - 200;
+  g->xmax = box[3] + 200;
+  g->ymin = box[1] - 200;
+  g->ymax = box[4] + 200;
+  g->floorz = box[2] - 0.5f;
+  g->rows = g->columns = 16;
+  g->cells.assign(256, 0);
+  doc->foldmodel->shadowgrid = g;
+  return g;
 }
 
 // Share of pixels of an image that are not the background white.

@@ -192,6 +192,30 @@ TEST_F(GroupImages, AGroupWithoutItsPictureIsRenderedAgain) {
   EXPECT_EQ(entry(200), made);
 }
 
+// A new picture in the group's artwork: the group's image is made again
+// though it had one, and the parts are textured with the new one.
+TEST_F(GroupImages, ANewArtworkMakesTheGroupsPictureAgain) {
+  rebuildsolidgraphics(doc_, 1);
+  zitemtree* before = entry(200);
+  ASSERT_NE(before, nullptr);
+  const double oldink = inked(static_cast<const zimageitem*>(before->item));
+  makesolidbuffers(doc_, &view_->camera, 0, &model());
+  ASSERT_NE(solidbuffers(&model()), nullptr);
+  add(entry(90), "MORE", 300, {{0, 10, 40, 10}});
+  rebuildvertexdisplay(doc_, design_, group_);
+  zitemtree* made = entry(200);
+  ASSERT_NE(made, nullptr);
+  ASSERT_EQ(made->item->type, ITEM_IMAGE);
+  EXPECT_GT(inked(static_cast<const zimageitem*>(made->item)), oldink) << "the picture without the new line";
+  EXPECT_EQ(model().printgroups[0].image, made->item);
+  EXPECT_EQ(model().meshes[0].textureimage, made->item);
+  EXPECT_EQ(model().meshes[1].textureimage, nullptr);
+  EXPECT_EQ(solidbuffers(&model()), nullptr);
+  // Another group's section changes nothing.
+  rebuildvertexdisplay(doc_, design_, section_);
+  EXPECT_EQ(entry(200), made);
+}
+
 TEST_F(GroupImages, APictureThatAlreadyMakesATextureIsUsedAsItIs) {
   // The group's one picture covers its outline.
   zitemtree* old = entry(200);

@@ -1,13 +1,20 @@
 // A 3D document that goes takes the renderer's hold on it along: its drag
-// picture, the context it was last drawn in and its designs' display data.
+// picture, the context it was last drawn in, its designs' display data and
+// its floor shadow; the state is current no more.
 #include <gtest/gtest.h>
 
 #include "../renderfixture.h"
+#include "3d/render/boundingbox.h"
 #include "3d/render/dragbitmap.h"
+#include "3d/render/drawdesigns.h"
+#include "3d/render/floorshadow.h"
+#include "3d/render/glcontext.h"
 #include "3d/render/renderstate.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/docsetup3d.h"
+#include "core/fold/measure3d.h"
 #include "core/fold/render3d.h"
+#include "korvid/context.h"
 #include "korvid/screendraw.h"
 #include "platform/base/rasterdc.h"
 
@@ -44,9 +51,12 @@ TEST_F(DocRelease, AGoingDocumentTakesTheRenderersHoldOnItAlong) {
   makeref(doc_, d, d->facelist->next, 0);
   ASSERT_NE(d->facelist->mesh, nullptr);
   renderstate().lastdoc = doc_;
+  state()->shadowgrid = new zshadowgrid;
+  setcur3dstate(state());
   const int32_t states = live3dstates(), meshes = facemeshesonfree(), nodes = facenodesonfree();
   free3dstate(doc_);
   EXPECT_EQ(doc_->foldmodel, nullptr);
+  EXPECT_EQ(getcur3dstate(), nullptr) << "the freed state stayed current";
   EXPECT_EQ(live3dstates(), states - 1);
   EXPECT_EQ(renderstate().dragbitmap, nullptr);
   EXPECT_EQ(renderstate().dragtimer, 0);
@@ -56,6 +66,33 @@ TEST_F(DocRelease, AGoingDocumentTakesTheRenderersHoldOnItAlong) {
   // Nothing is left to free twice.
   free3dstate(doc_);
   EXPECT_EQ(live3dstates(), states - 1);
+}
+
+// The shadow's texture goes with its renderer objects while the grid stays;
+// clearing the shadow takes the grid too.
+TEST_F(DocRelease, TheShadowsRendererObjectsGoApartFromItsData) {
+  ensurecapabilities();
+  if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
+  window800();
+  carton();
+  zshadowgrid* g = darkshadowgrid(doc_);
+  state()->shadowmode = 1;
+  auto frame = [&] {
+    zimageitem* im = offscreen3dimage(doc_, view_, 64, 48, nullptr, kRenderImage);
+    ASSERT_NE(im, nullptr);
+    destroyimageitem(&im);
+  };
+  const int64_t made = shadowtexturesmade();
+  frame();
+  frame();
+  EXPECT_EQ(shadowtexturesmade(), made + 1);
+  releaseshadowgl(doc_);
+  EXPECT_EQ(state()->shadowgrid, g);
+  frame();
+  EXPECT_EQ(shadowtexturesmade(), made + 2) << "the texture was kept";
+  clearshadow(doc_);
+  EXPECT_EQ(state()->shadowgrid, nullptr);
+  clearshadow(doc_);
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 #include "../renderfixture.h"
 #include "3d/render/animtimeline.h"
 #include "3d/render/camera.h"
+#include "core/fold/camera3d.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
+#include "core/fold/measure3d.h"
 #include "korvid/context.h"
 
 namespace {
@@ -118,6 +120,21 @@ TEST_F(FrameFitTrack, GoingToAFrameFitsTheTrackFirstAndShowsTheFramesAngle) {
   EXPECT_EQ(igotoFrameNumber_impl(doc_, view_, 2), 2);
   EXPECT_EQ(a->viewstate, 3);
   EXPECT_FLOAT_EQ(view_->camera.viewangle, 0.3f);
+  EXPECT_EQ(view_->changerecording, 0);
+  // A strong perspective goes back to 1 for the jump, the view's editing
+  // told that the change is not one to record; the pose's shadow goes.
+  const float scene[6] = {0, 0, 0, 100, 100, 100};
+  std::copy(scene, scene + 6, state()->sceneextent);
+  setperspective3d(doc_, &view_->camera, 1, 2.0f);
+  state()->shadowgrid = new zshadowgrid;
+  // The repeated jump finds the frame reached already.
+  EXPECT_EQ(igotoFrameNumber_impl(doc_, view_, 3), 1);
+  float strength = 0.0f;
+  EXPECT_TRUE(getperspective3d(doc_, &view_->camera, &strength));
+  EXPECT_NEAR(strength, 1.0f, 1e-3f);
+  EXPECT_EQ(view_->changerecording, -1);
+  EXPECT_EQ(state()->shadowgrid, nullptr);
+  EXPECT_EQ(currentframe(a), 3);
 }
 
 TEST_F(FrameFitTrack, EveryFrameButTheLastIsVisitedAndTheWalkEndsAtTheFirst) {

@@ -30,18 +30,7 @@ class FloorShadow : public RenderDocTest {
   // A grid of fully shaded cells well around the designs, just under them.
   zshadowgrid* darkgrid() {
     clearshadowgrid(doc_);
-    float box[6];
-    EXPECT_TRUE(designsextent3d(doc_, box));
-    auto* g = new zshadowgrid;
-    g->xmin = box[0] - 200;
-    g->xmax = box[3] + 200;
-    g->ymin = box[1] - 200;
-    g->ymax = box[4] + 200;
-    g->floorz = box[2] - 0.5f;
-    g->rows = g->columns = 16;
-    g->cells.assign(256, 0);
-    state()->shadowgrid = g;
-    return g;
+    return darkshadowgrid(doc_);
   }
   // Pixels of a frame that are black: only the shadow draws black.
   int64_t blackpixels() {

@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "core/fold/boardtexture.h"
+#include "core/fold/editservices.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldservices.h"
+#include "core/fold/unfolded.h"
 #include "core/fold/printimages3d.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
@@ -203,6 +207,32 @@ TEST_F(PrintImages, CoveringAndPartialImagesOfAFace) {
   freefoldface(f);
   ideletetree_impl(&holder);
   ideletetree_impl(&outline);
+}
+
+// A picture set on a design replaces the print section of each face: the
+// faces of the design and of its copies, which the drawing reads their
+// print from, must hold the new section (an inside print is new to them).
+TEST_F(PrintImages, ASetPictureIsWhatTheFacesOfTheDesignAndItsCopiesHold) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10)});
+  ASSERT_TRUE(adddessec(doc_, d));
+  zfolddesign* c = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10)});
+  c->masterp = d;
+  sharemasterfacesecs(c);
+  zselnode3d* n = newselnode();
+  n->design = d;
+  state()->designselection = n;
+  const std::string picture = smallpicture();
+  for (const bool front : {true, false}) {
+    EXPECT_EQ(iSet3dImageData_impl(doc_, front, picture.c_str()), 5) << front;
+    for (zfolddesign* g : {d, c})
+      for (zfoldface* f = g->facelist; f != nullptr; f = f->next) {
+        zitemtree* now = findsubsection(f->facesection, front ? "PRINT" : "BACKPRINT");
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(front ? f->printitems : f->backprintitems, now) << front << (g == c ? " copy" : " master");
+        EXPECT_NE(findsubsection(now, "F1"), nullptr);
+      }
+    clearmsg();
+  }
 }
 
 }  // namespace

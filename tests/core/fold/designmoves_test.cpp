@@ -9,6 +9,9 @@
 #include "core/fold/displaydata.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldchanges.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/render3d.h"
+#include "core/fold/undo3d.h"
 #include "core/fold/foldtransform.h"
 #include "core/fold/helpers3d.h"
 #include "core/model/sectiontree.h"
@@ -134,6 +137,26 @@ TEST_F(DesignMoves, ATurnAndItsInverseLeaveThePose) {
     expectorthonormal(f->facetransform);
     for (int k = 0; k < 12; ++k) EXPECT_NEAR(f->facetransform.m[k], before[i].m[k], 1e-5f) << k;
   }
+}
+
+// Turning the selection is one undo step that took the designs' poses
+// before the turn.
+TEST_F(DesignMoves, ATurnOfTheSelectionIsUndone) {
+  zfolddesign* d = panels(0, kPi / 3);
+  std::vector<zmatrix3d> before;
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) before.push_back(f->facetransform);
+  zselnode3d* n = newselnode();
+  n->design = d;
+  state()->designselection = n;
+  transformselection(doc_, turn(0.7f));
+  EXPECT_GT(std::fabs(d->facelist->facetransform.m[0] - before[0].m[0]), 1e-3f);
+  ASSERT_NE(state()->undohead, nullptr);
+  EXPECT_EQ(state()->undohead->poses.size(), 1u);
+  EXPECT_NE(apply3dundo(0), 0);
+  size_t i = 0;
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next, ++i)
+    for (int k = 0; k < 12; ++k) EXPECT_NEAR(f->facetransform.m[k], before[i].m[k], 1e-5f) << k;
+  clearmsg();
 }
 
 TEST_F(DesignMoves, ShiftsAndFramesTouchOnlyTheirDesigns) {

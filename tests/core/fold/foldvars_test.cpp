@@ -11,6 +11,7 @@
 #include <string>
 
 #include "../ws/oldwsfixture.h"
+#include "core/fold/conlines3d.h"
 #include "core/fold/docsetup3d.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldvars.h"
@@ -464,6 +465,13 @@ TEST_F(FoldVars, FoldAnglesOfSourcesAndStaleCopies) {
     delete m;
     state()->dims3d.clear();
   }
+  // Construction lines of either list of the editing tools.
+  for (int list = 0; list < 2; ++list) {
+    state()->conlines[list] = new z3dconlinerec;
+    EXPECT_EQ(threedsavelevel(doc_), 2) << list;
+    freeconlinelist(&state()->conlines[list]);
+  }
+  EXPECT_EQ(threedsavelevel(doc_), 0);
 }
 
 TEST_F(FoldVars, ExtentMarksOfDesignsAndRanges) {
