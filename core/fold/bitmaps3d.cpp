@@ -3,10 +3,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/fold/foldscene.h"
+#include "core/graphics/images.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
+#include "core/model/item.h"
+#include "korvid/context.h"
+#include "korvid/plotcore.h"
 
 void makematrix3d(const float o[3], const float x[3], const float y[3], const float z[3], zmatrix3d* out) {
   for (int k = 0; k < 3; ++k) {
@@ -42,11 +47,26 @@ void copyrenderedpixels(const uint32_t* rendered, int width, int height, zbitmap
 
 int render3dtodib(zdoc_tag* doc, zview_tag* view, int width, int height, zbitmap24* bm) {
   if (doc == nullptr || doc->foldmodel == nullptr || doc->foldmodel->viewmode < 2 || bm == nullptr) return 0;
-  (void)view;
   if (width <= 0 || height <= 0 || bm->pixels == nullptr) return 0;
-  // The scene's picture comes from the renderer, which has not landed.
-  setmsg("NOTIMP");
-  return 0;
+  zdoc_tag* saved = getcurdoc();
+  setcurdoc(doc);
+  zimageitem* image = render3dimage(doc, view, width, height, 0);
+  setcurdoc(saved);
+  if (image == nullptr) return 0;
+  const int w = image->width, h = image->height;
+  std::vector<uint32_t> rendered(static_cast<size_t>(w > 0 ? w : 0) * static_cast<size_t>(h > 0 ? h : 0));
+  std::vector<uint8_t> rgb(static_cast<size_t>(w > 0 ? w : 0) * 3);
+  bool read = w > 0 && h > 0;
+  for (int r = 0; r < h && read; ++r) {
+    read = readimagerow(image, r, rgb.data());
+    for (int x = 0; x < w && read; ++x)
+      rendered[static_cast<size_t>(r) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
+          (static_cast<uint32_t>(rgb[3 * x]) << 16) | (static_cast<uint32_t>(rgb[3 * x + 1]) << 8) | rgb[3 * x + 2];
+  }
+  destroyimageitem(&image);
+  if (!read) return 0;
+  copyrenderedpixels(rendered.data(), w, h, bm);
+  return 1;
 }
 
 bool sameboardkey(const zboardkey& a, float x, const zboardkey& b, float y) {

@@ -227,6 +227,7 @@ zfoldmate* copymaterecord(const zfoldmate* mate) {
   c->partnerdesign = nullptr;
   c->engaged = 0;
   c->links.clear();
+  c->glue = nullptr;
   c->facenext = nullptr;
   c->next = nullptr;
   return c;

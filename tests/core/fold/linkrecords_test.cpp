@@ -13,6 +13,7 @@
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/gluegroups.h"
 #include "core/fold/linkrecords.h"
 #include "core/fold/mates.h"
 #include "core/fold/refoldservices.h"
@@ -280,6 +281,60 @@ TEST_F(MateRing, ARingRunsAcrossAnotherGluedPairIntoTheOtherDesign) {
   EXPECT_EQ(a->joints, nullptr);
   EXPECT_EQ(p->partner, nullptr);
   EXPECT_EQ(g->partner, q) << "the other pair stays";
+}
+
+TEST_F(MateRing, TheRingsGlueGoesWithThePairAndAGonePartnerIsNeverRead) {
+  zfolddesign* a = row(3);
+  zfolddesign* b = row(3, 40);
+  zfoldmate* g = mate(a, face(a, 0), 0, 5, 5);
+  zfoldmate* q = mate(b, face(b, 2), 3, 25, 45);
+  std::strncpy(g->name, "other", sizeof g->name - 1);
+  std::strncpy(q->name, "other", sizeof q->name - 1);
+  g->fold = nth(a, 0);
+  g->partner = q, q->partner = g;
+  g->partnerdesign = b, q->partnerdesign = a;
+  g->engaged = q->engaged = 1;
+  zfoldmate* m = mate(a, face(a, 2), 0, 25, 5);
+  m->fold = nth(a, 1);
+  zfoldmate* p = mate(b, face(b, 0), 3, 5, 45);
+  ASSERT_EQ(engagemate(doc_, m, 1, 1, nullptr), 1);
+  // A glue entry on each side, each on its own design's list: the mate's
+  // names the ring's fold on its face, which then acts on the partner's.
+  ASSERT_NE(m->glue, nullptr);
+  ASSERT_NE(p->glue, nullptr);
+  EXPECT_EQ(a->links, m->glue);
+  EXPECT_EQ(b->links, p->glue);
+  EXPECT_EQ(m->glue->partner, p->glue);
+  EXPECT_EQ(m->glue->fold, nth(a, 1));
+  EXPECT_EQ(p->glue->fold, nullptr);
+  EXPECT_EQ(m->glue->otherdesign, b);
+  EXPECT_EQ(p->glue->face, face(b, 0));
+  ASSERT_EQ(m->glue->joints.size(), 1u);
+  EXPECT_EQ(m->glue->joints[0], m->links[0]);
+  // No glue of its own: it joins no glue group.
+  formgluegroups(doc_);
+  EXPECT_EQ(static_cast<zgluegroup*>(a->gluegroup), nullptr);
+  // b goes without its partners being told; its records go back to their
+  // pools and are taken again.
+  state()->designlist = a;
+  a->next = nullptr;
+  freedesignlist(&b, 0);
+  std::vector<zfoldmate*> reused;
+  for (int k = 0; k < 4; ++k) {
+    reused.push_back(newfoldmate());
+    reused.back()->engaged = 7;
+  }
+  unmatemate(doc_, m, nullptr);
+  EXPECT_EQ(m->partner, nullptr);
+  EXPECT_EQ(m->engaged, 0);
+  EXPECT_EQ(m->glue, nullptr);
+  EXPECT_EQ(a->links, nullptr);
+  EXPECT_EQ(a->joints, nullptr);
+  EXPECT_EQ(g->partner, nullptr) << "the other pair's partner went too";
+  for (zfoldmate* r : reused) {
+    EXPECT_EQ(r->engaged, 7) << "a gone partner's record is not written";
+    freefoldmate(r);
+  }
 }
 
 TEST_F(MateRing, WithoutARingAPairOnOneDesignIsReleased) {
