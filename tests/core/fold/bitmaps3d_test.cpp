@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/fold/bitmaps3d.h"
+#include "core/lang/message.h"
 #include "foldfixture.h"
 
 namespace {
@@ -25,6 +26,13 @@ TEST_F(Bitmaps3d, PureWhiteLeavesTheBitmapsPixel) {
   // A view type below 2 renders nothing.
   state()->viewmode = 1;
   EXPECT_EQ(render3dtodib(doc_, nullptr, 2, 2, &bm), 0);
+  // Without a view to render from nothing is drawn, and the renderer is
+  // asked rather than refused.
+  state()->viewmode = 2;
+  clearmsg();
+  EXPECT_EQ(render3dtodib(doc_, nullptr, 2, 2, &bm), 0);
+  EXPECT_FALSE(msgis("NOTIMP"));
+  EXPECT_EQ(pixels[0], 0x11);
 }
 
 TEST_F(Bitmaps3d, BoardValuesWithinATenthShareAnEntry) {
