@@ -58,6 +58,28 @@ TEST_F(Bitmaps3d, BoardValuesWithinATenthShareAnEntry) {
   EXPECT_FALSE(sameboardkey(a, 2, b, 2));
 }
 
+TEST_F(Bitmaps3d, ExportTablesShareAMastersEntryAndLeaveUnprintedDesignsOut) {
+  zfolddesign* master = design({foldtest::square(0, 0, 10)});
+  zfolddesign* copy = design({foldtest::square(50, 0, 10)});
+  zfolddesign* other = design({foldtest::square(90, 0, 10)});
+  copy->masterp = master;
+  copy->reals3[2] = 7.0f;  // a copy takes its master's entry whatever it holds
+  other->reals3[2] = 3.0f;
+  zexporttables t;
+  buildexporttables(doc_, true, &t);
+  clearmsg();
+  ASSERT_EQ(t.ndesigns, 3);
+  EXPECT_EQ(t.board.count, 2);
+  EXPECT_EQ(t.boardindex, (std::vector<int32_t>{0, 0, 1}));
+  // Nothing printed: no print entries, every index -1.
+  EXPECT_EQ(t.outside.count, 0);
+  EXPECT_EQ(t.insideindex, (std::vector<int32_t>{-1, -1, -1}));
+  EXPECT_EQ(t.exporter[0].size(), 4u);
+  freeexporttables(&t);
+  EXPECT_EQ(t.board.entries, nullptr);
+  EXPECT_EQ(t.ndesigns, 0);
+}
+
 TEST_F(Bitmaps3d, RotationsCompareWithoutTranslation) {
   zmatrix3d m{};
   const float o[3] = {5, 6, 7}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0}, z[3] = {0, 0, 1};
