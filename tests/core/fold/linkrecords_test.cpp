@@ -321,6 +321,9 @@ TEST_F(MateRing, TheRingsGlueGoesWithThePairAndAGonePartnerIsNeverRead) {
   state()->designlist = a;
   a->next = nullptr;
   freedesignlist(&b, 0);
+  // The glue left on a no longer names the gone design's entry.
+  EXPECT_EQ(m->glue->partner, nullptr);
+  EXPECT_EQ(m->glue->otherdesign, nullptr);
   std::vector<zfoldmate*> reused;
   for (int k = 0; k < 4; ++k) {
     reused.push_back(newfoldmate());
