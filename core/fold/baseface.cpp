@@ -418,8 +418,16 @@ bool isetbaseface_impl(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int 
         if (f->excluded != 1) calcft(doc, d, f, false);
     }
   }
-  (void)teardesign;
-  (void)tearface;
+  // The pieces torn from the design stand on the face of theirs that
+  // matches the chosen one.
+  if (teardesign != nullptr && tearface != nullptr)
+    for (zfolddesign* d = N; d != nullptr; d = d->next) {
+      if (d == teardesign || d->tearpart <= 0 || d->teargroup != teardesign->teargroup) continue;
+      zfoldface* b = matchface(d, tearface->outlineitems);
+      if (b == nullptr) continue;
+      d->basefacep = b;
+      d->baseface = static_cast<int16_t>(getfacenumber(d, b));
+    }
   if (all) {
     for (zfolddesign* d = N; d != nullptr; d = d->next) releasedisplay(doc, d);
   } else {

@@ -374,6 +374,22 @@ TEST_F(Refold, AConfirmedBaseFacePlacesTheCameraAndANewDesignStandsBesideTheOthe
   freeview(&view);
 }
 
+TEST_F(Refold, ThePiecesOfATornDesignStandOnTheFaceMatchingTheChosenOne) {
+  zfolddesign* intact = box();
+  // A piece of its tear group whose second face lies on the intact design's
+  // second face, and a piece of another group.
+  zfolddesign* piece = design({foldtest::square(20, 0, 10), foldtest::square(10, 0, 10)});
+  zfolddesign* stranger = design({foldtest::square(20, 0, 10), foldtest::square(10, 0, 10)});
+  intact->teargroup = piece->teargroup = 1;
+  stranger->teargroup = 2;
+  piece->tearpart = stranger->tearpart = 1;
+  state()->newdesigns = intact;
+  isetbaseface_impl(doc_, intact, intact->facelist->next, 0, 1, 0, 0, 0);
+  EXPECT_EQ(piece->basefacep, piece->facelist->next);
+  EXPECT_EQ(piece->baseface, 2);
+  EXPECT_EQ(stranger->basefacep, nullptr);
+}
+
 TEST_F(Refold, ConfirmingWithoutAnyBaseFaceEmptiesTheListAndFails) {
   zfolddesign* a = box();
   box(30);
