@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/fold/designextent.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldorder.h"
@@ -15,8 +16,10 @@
 #include "core/fold/mates.h"
 #include "core/fold/refold.h"
 #include "core/fold/refoldservices.h"
+#include "core/fold/render3d.h"
 #include "core/fold/storedclosures.h"
 #include "core/fold/teargroups.h"
+#include "core/fold/unfolded.h"
 #include "core/geom/chaingroups.h"
 #include "core/geom/itemends.h"
 #include "core/lang/message.h"
@@ -25,6 +28,7 @@
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
+#include "core/model/view.h"
 #include "korvid/context.h"
 
 namespace {
@@ -268,6 +272,35 @@ void iClearUndoBaseFace_impl() {
   endbasefacechoice(nullptr);
 }
 
+namespace {
+
+// The run from first on is set down beside the designs before it, on the
+// side away from the view: a run already there stays where it is.
+void placebesideearlier(zdoc_tag* doc, const zview_tag* view, zfolddesign* first) {
+  z3dstate* s = doc->foldmodel;
+  if (first == nullptr || first == s->designlist) return;
+  zfolddesign* before = s->designlist;
+  while (before != nullptr && before->next != first) before = before->next;
+  if (before == nullptr) return;
+  findunfoldedsecs(doc);
+  float point[3];
+  designsidepoint(doc, viewturnangle(view), s->designlist, before, true, point);
+  placedesignsbeside(doc, view, first, point);
+  clearmsg();
+}
+
+// The view is centred on the origin: its target goes there, the eye
+// keeping its distance and angles. The designs stay where they stand.
+void centresceneonorigin(zview_tag* view) {
+  if (view == nullptr) return;
+  z3dcamera& c = view->camera;
+  for (float& t : c.target) t = 0.0f;
+  placeeye(&c);
+  setviewmatrix(&c);
+}
+
+}  // namespace
+
 bool isetbaseface_impl(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int keep, int keepangles, int connected,
                        int select, int mode) {
   if (doc == nullptr || doc->foldmodel == nullptr || design == nullptr) return false;
@@ -385,21 +418,56 @@ bool isetbaseface_impl(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int 
         if (f->excluded != 1) calcft(doc, d, f, false);
     }
   }
-  (void)teardesign;
-  (void)tearface;
+  // The pieces torn from the design stand on the face of theirs that
+  // matches the chosen one.
+  if (teardesign != nullptr && tearface != nullptr)
+    for (zfolddesign* d = N; d != nullptr; d = d->next) {
+      if (d == teardesign || d->tearpart <= 0 || d->teargroup != teardesign->teargroup) continue;
+      zfoldface* b = matchface(d, tearface->outlineitems);
+      if (b == nullptr) continue;
+      d->basefacep = b;
+      d->baseface = static_cast<int16_t>(getfacenumber(d, b));
+    }
   if (all) {
     for (zfolddesign* d = N; d != nullptr; d = d->next) releasedisplay(doc, d);
   } else {
     releasedisplay(doc, T);
   }
-  if (select != 0 && s->viewmode != 1 && s->viewmode != 4) {
-    s->focusdesign = T;
-    s->focusmode = 2;
+  zview_tag* view = getcurview();
+  bool inbox = false;
+  if (select != 0) {
+    if (s->viewmode != 1 && s->viewmode != 4) {
+      s->focusdesign = T;
+      s->focusmode = 2;
+      if (view != nullptr) view->camera.transparency = 1;
+    }
+    // A scene with a box to stand in takes the design into it rather than
+    // beside the others.
+    if (face != nullptr && s->sceneextent[0] <= s->sceneextent[3]) {
+      fitdesigninscene(T, T->basefacep != nullptr ? T->basefacep : face);
+      inbox = true;
+    }
   }
+  if (!inbox && notfirst && confirm) placebesideearlier(doc, view, head ? N : (fresh ? T : nullptr));
   if (confirm) {
     const int saved = notfirst ? 0 : animtearpieces(doc, s->sourcedocument);
+    if (saved == 0) centresceneonorigin(view);
     if (tearpart && saved <= 1)
       for (zfolddesign* d = N; d != nullptr; d = d->next) placeteargroupof(doc, d, keepangles != 0);
+  }
+  if (view != nullptr && keepangles != 0 && design == s->designlist && view->camera.distance != 0.0f) {
+    const float distance = view->camera.distance;
+    setcamera3d(doc, view, view->winwidth, view->winheight, 1, 0.3f);
+    view->camera.distance = distance;
+  }
+  const bool replacecamera =
+      N != nullptr ? confirm : (fresh || notfirst || T->foldscleared != 0);
+  iClearShadow_impl(doc);
+  if (replacecamera && view != nullptr) {
+    view->camera.distance = designsdiagonal(doc);
+    setperspective(doc, view, view->camera.perspective, 0.5f);
+    setcamera3d(doc, view, view->winwidth, view->winheight, 1, 0.3f);
+    invalidateframezoom(doc);
   }
   if (notfirst) s->sourcedocument = nullptr;
   if (confirm) {

@@ -3,10 +3,18 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/fold/foldscene.h"
+#include "core/fold/printimages3d.h"
+#include "core/fold/render3d.h"
+#include "core/graphics/images.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "korvid/context.h"
+#include "korvid/plotcore.h"
 
 void makematrix3d(const float o[3], const float x[3], const float y[3], const float z[3], zmatrix3d* out) {
   for (int k = 0; k < 3; ++k) {
@@ -42,11 +50,26 @@ void copyrenderedpixels(const uint32_t* rendered, int width, int height, zbitmap
 
 int render3dtodib(zdoc_tag* doc, zview_tag* view, int width, int height, zbitmap24* bm) {
   if (doc == nullptr || doc->foldmodel == nullptr || doc->foldmodel->viewmode < 2 || bm == nullptr) return 0;
-  (void)view;
   if (width <= 0 || height <= 0 || bm->pixels == nullptr) return 0;
-  // The scene's picture comes from the renderer, which has not landed.
-  setmsg("NOTIMP");
-  return 0;
+  zdoc_tag* saved = getcurdoc();
+  setcurdoc(doc);
+  zimageitem* image = render3dimage(doc, view, width, height, 0);
+  setcurdoc(saved);
+  if (image == nullptr) return 0;
+  const int w = image->width, h = image->height;
+  std::vector<uint32_t> rendered(static_cast<size_t>(w > 0 ? w : 0) * static_cast<size_t>(h > 0 ? h : 0));
+  std::vector<uint8_t> rgb(static_cast<size_t>(w > 0 ? w : 0) * 3);
+  bool read = w > 0 && h > 0;
+  for (int r = 0; r < h && read; ++r) {
+    read = readimagerow(image, r, rgb.data());
+    for (int x = 0; x < w && read; ++x)
+      rendered[static_cast<size_t>(r) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
+          (static_cast<uint32_t>(rgb[3 * x]) << 16) | (static_cast<uint32_t>(rgb[3 * x + 1]) << 8) | rgb[3 * x + 2];
+  }
+  destroyimageitem(&image);
+  if (!read) return 0;
+  copyrenderedpixels(rendered.data(), w, h, bm);
+  return 1;
 }
 
 bool sameboardkey(const zboardkey& a, float x, const zboardkey& b, float y) {
@@ -66,38 +89,88 @@ zboardkey boardkeyof(const zfolddesign* d) {
   return k;
 }
 
-int buildboardtable(zdoc_tag* doc, zimagetable* table, int* index, int capacity) {
-  if (doc == nullptr || doc->foldmodel == nullptr || table == nullptr) return 0;
+namespace {
+
+const zfolddesign* masterof(const zfolddesign* d) { return d->masterp != nullptr ? d->masterp : d; }
+
+bool samepicture(const zimageitem* a, const zimageitem* b) {
+  return a != nullptr && b != nullptr && (a == b || (a->shared != nullptr && a->shared == b->shared));
+}
+
+bool grow(zimagetable* table) {
+  if (table->count < table->capacity) return true;
+  const int grown = table->capacity + 20;
+  void* p = std::realloc(table->entries, static_cast<size_t>(grown) * sizeof(zexportimage));
+  if (p == nullptr) return false;
+  table->entries = static_cast<zexportimage*>(p);
+  table->capacity = grown;
+  return true;
+}
+
+}  // namespace
+
+int buildimagetable(zdoc_tag* doc, int kind, zimagetable* table, int* index, int capacity) {
+  if (doc == nullptr || doc->foldmodel == nullptr || table == nullptr || kind < 1 || kind > 3) return 0;
   int n = 0;
   for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next, ++n) {
     if (n < capacity) index[n] = -1;
     if (d->vertexdata != nullptr) continue;
-    zfolddesign* master = d->masterp != nullptr ? d->masterp : d;
-    const float value = d->allowance();
     int found = -1;
-    for (int e = 0; e < table->count && found < 0; ++e) {
-      const zexportimage& x = table->entries[e];
-      zfolddesign* xm = x.design->masterp != nullptr ? x.design->masterp : x.design;
-      if (xm == master || (x.picture == nullptr && sameboardkey(x.key, x.value, boardkeyof(d), value))) found = e;
-    }
-    if (found < 0) {
-      if (table->count == table->capacity) {
-        const int grown = table->capacity + 20;
-        void* p = std::realloc(table->entries, static_cast<size_t>(grown) * sizeof(zexportimage));
-        if (p == nullptr) return table->count;
-        table->entries = static_cast<zexportimage*>(p);
-        table->capacity = grown;
+    for (int e = 0; e < table->count && found < 0; ++e)
+      if (masterof(table->entries[e].design) == masterof(d)) found = e;
+    const float value = d->allowance();
+    zimageitem* picture = nullptr;
+    bool entitled = kind == 3;
+    if (found < 0 && kind == 3) {
+      for (int e = 0; e < table->count && found < 0; ++e) {
+        const zexportimage& x = table->entries[e];
+        if (x.picture == nullptr && sameboardkey(x.key, x.value, boardkeyof(d), value)) found = e;
       }
+    } else if (found < 0) {
+      zfoldface* face = largestprintface(doc, d, kind == 2, 0, &picture, nullptr);
+      zitem* graphics = face != nullptr ? designprintgraphics(doc, d, kind) : nullptr;
+      entitled = face != nullptr && graphics != nullptr && picture != nullptr;
+      idelitemlist_impl(&graphics);
+      for (int e = 0; e < table->count && found < 0 && entitled; ++e)
+        if (samepicture(static_cast<const zimageitem*>(table->entries[e].picture), picture)) found = e;
+    }
+    if (found < 0 && entitled) {
+      if (!grow(table)) return table->count;
       zexportimage& x = table->entries[table->count];
       x = zexportimage{};
       x.design = d;
       x.key = boardkeyof(d);
       x.value = value;
+      x.picture = kind == 3 ? nullptr : picture;
       found = table->count++;
     }
     if (n < capacity) index[n] = found;
   }
   return table->count;
+}
+
+int buildboardtable(zdoc_tag* doc, zimagetable* table, int* index, int capacity) {
+  return buildimagetable(doc, 3, table, index, capacity);
+}
+
+void buildexporttables(zdoc_tag* doc, bool prints, zexporttables* out) {
+  if (out == nullptr) return;
+  freeexporttables(out);
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  for (const zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) ++out->ndesigns;
+  const size_t n = static_cast<size_t>(out->ndesigns);
+  for (auto* v : {&out->boardindex, &out->outsideindex, &out->insideindex}) v->assign(n, -1);
+  for (auto& a : out->exporter) a.assign(n + 1, 0);
+  buildimagetable(doc, 3, &out->board, out->boardindex.data(), out->ndesigns);
+  if (!prints) return;
+  buildimagetable(doc, 1, &out->outside, out->outsideindex.data(), out->ndesigns);
+  buildimagetable(doc, 2, &out->inside, out->insideindex.data(), out->ndesigns);
+}
+
+void freeexporttables(zexporttables* t) {
+  if (t == nullptr) return;
+  for (zimagetable* x : {&t->board, &t->outside, &t->inside}) freeimagetable(x);
+  *t = zexporttables{};
 }
 
 void freeimagetable(zimagetable* table) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/fold/matrix3d.h"
 
@@ -52,9 +53,26 @@ struct zimagetable {
   int32_t count = 0;
   int32_t capacity = 0;
 };
-// Board entries of the design list (kind 3) for designs without a board
-// picture: designs of one master, or of equal board key and value, share
-// an entry. Each design's index goes to index (one per design in list
-// order, -1 none). The number of entries.
+// The entries of one kind over the design list (1 the outside print, 2 the
+// inside print, 3 the board): designs of one master share an entry; boards
+// of equal key and value share one; prints of one picture share one (a
+// design whose largest printed face shows no picture, or whose print
+// graphics the renderer does not give, has none). Each design's index goes
+// to index (one per design in list order, -1 none). The number of entries.
+int buildimagetable(zdoc_tag* doc, int kind, zimagetable* table, int* index, int capacity);
+// The board entries (kind 3).
 int buildboardtable(zdoc_tag* doc, zimagetable* table, int* index, int capacity);
 void freeimagetable(zimagetable* table);
+
+// The tables an export shares its textures through, and per design (list
+// order) its entry in each; the two integer arrays (designs + 1 each,
+// zero-filled) are the exporter's.
+struct zexporttables {
+  zimagetable board, outside, inside;
+  std::vector<int32_t> boardindex, outsideindex, insideindex;
+  std::vector<int32_t> exporter[2];
+  int32_t ndesigns = 0;
+};
+// The board table, and with prints the outside and inside print tables.
+void buildexporttables(zdoc_tag* doc, bool prints, zexporttables* out);
+void freeexporttables(zexporttables* tables);

@@ -1,17 +1,23 @@
 #include "core/fold/comparedesigns.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/refold.h"
+#include "core/fold/unfolded.h"
 #include "core/geom/congruence.h"
 #include "core/geom/geomtypes.h"
+#include "core/graphics/images.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/model/sectioncopy.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 
@@ -69,10 +75,111 @@ void flatorigin(const zfolddesign* d, zsize_tag* box) {
   }
 }
 
-bool comparedesignboards(zdoc_tag*, zfolddesign* a, zfolddesign* b, const ztransform_tag*) {
-  const zitemtree* ba = a->facesection != nullptr ? findsubsection(a->facesection, "BOARD") : nullptr;
-  const zitemtree* bb = b->facesection != nullptr ? findsubsection(b->facesection, "BOARD") : nullptr;
-  return (ba == nullptr) == (bb == nullptr);
+namespace {
+
+bool sameimagedata(const zimageitem* a, const zimageitem* b) {
+  if (a->width != b->width || a->height != b->height || a->bits != b->bits || a->pixelkind != b->pixelkind)
+    return false;
+  if (a->source != nullptr && b->source != nullptr && a->sourcelen > 0 && b->sourcelen > 0)
+    return a->sourcelen == b->sourcelen && std::memcmp(a->source, b->source, static_cast<size_t>(a->sourcelen)) == 0;
+  if (a->width <= 0 || a->height <= 0) return true;
+  std::vector<uint8_t> ra(static_cast<size_t>(a->width) * 3), rb(ra.size());
+  for (int32_t r = 0; r < a->height; ++r) {
+    if (!readimagerow(a, r, ra.data()) || !readimagerow(b, r, rb.data())) return false;
+    if (ra != rb) return false;
+  }
+  return true;
+}
+
+const zitem* leafitem(zitemtree* section, int number) {
+  zitemtree* node = nullptr;
+  if (section != nullptr) finditembynum(section, number, &node);
+  return node != nullptr && node->kind == TREE_LEAF ? node->item : nullptr;
+}
+
+// The image items of the numbers: both absent, or both images with the
+// same picture.
+bool sameimages(zitemtree* a, zitemtree* b, std::initializer_list<int> numbers, bool bothneeded) {
+  for (int n : numbers) {
+    const zitem* x = leafitem(a, n);
+    const zitem* y = leafitem(b, n);
+    if (x == nullptr && y == nullptr && !bothneeded) continue;
+    if (x == nullptr || y == nullptr || x->type != ITEM_IMAGE || y->type != ITEM_IMAGE) return false;
+    if (!sameimagedata(static_cast<const zimageitem*>(x), static_cast<const zimageitem*>(y))) return false;
+  }
+  return true;
+}
+
+// A section's entries from number 100 on, in number order.
+std::vector<zitemtree*> printentries(zitemtree* section) {
+  std::vector<zitemtree*> out;
+  foreachsectionentry(section, [&](zitemtree* n) {
+    if (n->firstnum >= 100) out.push_back(n);
+  });
+  return out;
+}
+
+bool oneitemmatches(zitem* a, const ztransform_tag* t, zitem* b) {
+  // A leaf's item is compared alone.
+  zitem* na = a->next;
+  zitem* nb = b->next;
+  a->next = b->next = nullptr;
+  const bool same = listsmatch(a, t, 0.02f, b);
+  a->next = na;
+  b->next = nb;
+  return same;
+}
+
+bool sameprints(zitemtree* a, zitemtree* b, const ztransform_tag* t) {
+  if ((a == nullptr) != (b == nullptr)) return false;
+  if (a == nullptr) return true;
+  const std::vector<zitemtree*> ea = printentries(a), eb = printentries(b);
+  if (ea.size() != eb.size()) return false;
+  for (size_t k = 0; k < ea.size(); ++k) {
+    zitemtree* x = ea[k];
+    zitemtree* y = eb[k];
+    if ((x->header != nullptr) != (y->header != nullptr)) return false;
+    const bool gx = x->header != nullptr && x->header->classcode == kSectionClassImages;
+    const bool gy = y->header != nullptr && y->header->classcode == kSectionClassImages;
+    if (gx != gy) return false;
+    if (gx) {
+      if (!sameimages(x, y, {100, 200}, true)) return false;
+    } else if (x->header == nullptr) {
+      if (x->kind != TREE_LEAF || y->kind != TREE_LEAF || x->item == nullptr || y->item == nullptr) return false;
+      if (!oneitemmatches(x->item, t, y->item)) return false;
+    } else {
+      zitem* la = sectionlinechain(x);
+      zitem* lb = sectionlinechain(y);
+      const bool same = (la == nullptr) == (lb == nullptr) && (la == nullptr || listsmatch(la, t, 0.02f, lb));
+      idelitemlist_impl(&la);
+      idelitemlist_impl(&lb);
+      if (!same) return false;
+    }
+  }
+  return true;
+}
+
+// The board build-up: the layer counts, the two image heights and the
+// section width.
+bool sameboardbuild(const zboardbuild& a, const zboardbuild& b) {
+  if (a.onp != b.onp || a.inp != b.inp || a.enp != b.enp || a.nliners != b.nliners || a.nmediums != b.nmediums)
+    return false;
+  if (!near(a.outimh, b.outimh) || !near(a.inimh, b.inimh) || !near(a.sectwidth2, b.sectwidth2)) return false;
+  return a.haslin3b == b.haslin3b && a.wopt == b.wopt;
+}
+
+}  // namespace
+
+bool comparedesignboards(zdoc_tag*, zfolddesign* a, zfolddesign* b, const ztransform_tag* t) {
+  zitemtree* ba = a->facesection != nullptr ? findsubsection(a->facesection, "BOARD") : nullptr;
+  zitemtree* bb = b->facesection != nullptr ? findsubsection(b->facesection, "BOARD") : nullptr;
+  if ((ba == nullptr) != (bb == nullptr)) return false;
+  if (ba != nullptr && !sameimages(ba, bb, {100, 200, 300}, false)) return false;
+  for (const zfoldface *fa = a->facelist, *fb = b->facelist; fa != nullptr && fb != nullptr; fa = fa->next, fb = fb->next) {
+    if (!sameprints(fa->backprintitems, fb->backprintitems, t)) return false;
+    if (!sameprints(fa->printitems, fb->printitems, t)) return false;
+  }
+  return true;
 }
 
 bool comparedesigns(zdoc_tag* doc, zfolddesign* a, zfolddesign* b) {
@@ -83,6 +190,7 @@ bool comparedesigns(zdoc_tag* doc, zfolddesign* a, zfolddesign* b) {
   if (!near(ea.xmax - ea.xmin, eb.xmax - eb.xmin) || !near(ea.ymax - ea.ymin, eb.ymax - eb.ymin)) return false;
   if (!near(a->transparency, b->transparency)) return false;
   if (!samematerial(a->outside, b->outside) || !samematerial(a->inside, b->inside)) return false;
+  if (!sameboardbuild(a->board, b->board)) return false;
   if (std::strncmp(a->flutecode, b->flutecode, sizeof a->flutecode) != 0) return false;
   for (const zfoldface *fa = a->facelist, *fb = b->facelist; fa != nullptr; fa = fa->next, fb = fb->next) {
     if (fa->outlinevalue != fb->outlinevalue || fa->outlineflag != fb->outlineflag) return false;
@@ -100,10 +208,46 @@ bool comparedesigns(zdoc_tag* doc, zfolddesign* a, zfolddesign* b) {
   return comparedesignboards(doc, a, b, &t);
 }
 
+namespace {
+
+bool sectionempty(const zitemtree* sec) {
+  return sec == nullptr || sec->extent.xmin >= 1e10f || treenodeempty(sec);
+}
+
+// The design sections as the layout names them by place; a design without
+// one of its own (a copy) finds its master's by its number below. A
+// document without the layout keeps the sections its designs hold.
+bool findlayout(zdoc_tag* doc) {
+  if (findunfoldedsec(doc) == nullptr) return false;
+  findunfoldedsecs(doc);
+  return true;
+}
+
+// The faces of a design that now shows another design's section find
+// theirs in it.
+void findfacesin(zfolddesign* d) {
+  if (d->facesection == nullptr) return;
+  int k = 0;
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+    char name[16];
+    std::snprintf(name, sizeof name, "FACE%d", ++k);
+    zitemtree* sec = findsubsection(d->facesection, name);
+    if (sec == nullptr || sec == f->facesection) continue;
+    f->facesection = sec;
+    f->outlinesection = findsubsection(sec, "OUTSIDE");
+    f->printitems = findsubsection(sec, "PRINT");
+    f->backprintitems = findsubsection(sec, "BACKPRINT");
+  }
+}
+
+}  // namespace
+
 void sharefacesections(zdoc_tag* doc, zfolddesign* list) {
+  const bool layout = findlayout(doc);
   std::vector<zfolddesign*> designs;
   for (zfolddesign* d = list; d != nullptr; d = d->next)
     if (d->vertexdata == nullptr) {
+      if (layout && sectionempty(d->facesection)) d->facesection = getdessec(doc, d);
       zsize_tag box{};
       flatorigin(d, &box);
       d->flatorigin[0] = box.xmin;
@@ -125,6 +269,11 @@ void sharefacesections(zdoc_tag* doc, zfolddesign* list) {
       }
     }
   }
+  // Each design keeps the section it shows now; a copy's own section stays
+  // in the layout unread (faces and pictures made from it may still point
+  // into it).
+  if (layout)
+    for (zfolddesign* d : designs) findfacesin(d);
 }
 
 int relinkdesigns(zdoc_tag* doc, zfolddesign* list) {

@@ -579,6 +579,7 @@ void copydesignmates(zfolddesign* s, zfolddesign* t) {
     c->partner = nullptr;
     c->partnerdesign = nullptr;
     c->engaged = 0;
+    c->glue = nullptr;  // the source's pair holds it
     c->design = t;
     c->face = matchitembyplace(m->face, t->facelist);
     c->fold = m->fold != nullptr ? nearestfoldto(t, m->fold) : nullptr;

@@ -113,6 +113,14 @@ void freefolddesign(zfolddesign* design) {
   design->carton = nullptr;
   for (zlinkentry* l = design->links; l != nullptr;) {
     zlinkentry* next = l->next;
+    // The entry across the join, on a design that stays, forgets this one.
+    zlinkentry* across = l->partner;
+    bool own = false;
+    for (const zlinkentry* k = design->links; k != nullptr && !own; k = k->next) own = k == across;
+    if (across != nullptr && !own && across->partner == l) {
+      across->partner = nullptr;
+      if (across->otherdesign == design) across->otherdesign = nullptr;
+    }
     delete l;
     l = next;
   }
@@ -227,6 +235,7 @@ zfoldmate* copymaterecord(const zfoldmate* mate) {
   c->partnerdesign = nullptr;
   c->engaged = 0;
   c->links.clear();
+  c->glue = nullptr;
   c->facenext = nullptr;
   c->next = nullptr;
   return c;

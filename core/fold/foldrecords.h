@@ -39,6 +39,10 @@ struct zfoldmate {
   // design's joint list, not owned here), every one of them, so that
   // releasing the pair takes them all away again.
   std::vector<zfoldjoint*> links;
+  // The glue entry of the mate's side, on its design's link list, made when
+  // the pair closed a ring: the solver closes the ring through it and its
+  // partner entry. Released with the pair.
+  zlinkentry* glue = nullptr;
   zfoldmate* next = nullptr;
   // A label of the ribbon style: the band's width, its vertices (x, y pairs
   // in design coordinates, four per cross-section) and triangles (vertex

@@ -344,6 +344,8 @@ struct zlinkentry {
   zfolddesign* otherdesign = nullptr;
   zfold* otherfold = nullptr;
   zfold* fold = nullptr;
+  // 0 let go, 1 glued, 2 held by a mate pair that closed a ring (the solver
+  // closes through it; it is no glue of its own and joins no glue group).
   uint8_t active = 0;
   zlinkentry* partner = nullptr;
   float anchor[2] = {0, 0};         // in the face's plane

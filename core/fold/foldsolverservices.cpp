@@ -4,11 +4,13 @@
 // group is folded from and the placing of a design at its partner's mate.
 // Each is made of the solver's own passes; a stand-in installed in gstandins
 // (the tests' failing solvers) answers instead.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "core/fold/bendpose.h"
 #include "core/fold/bendrulings.h"
+#include "core/fold/curvefolds.h"
 #include "core/fold/designmoves.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/facebends.h"
@@ -46,6 +48,20 @@ float userangle(const zfold* f, float radians) {
   return radians == 0.0f ? -1e-7f : -radians;
 }
 
+// Two boards glued face to face: the partner's middle stands half of both
+// boards away along the mate's face normal, +1 or -1. A label on the inside
+// (side 2) has its partner below it. Seen from either mate of a pair the
+// answer agrees: mirrored pairs face each other, so both take the same
+// side; others take opposite ones, and where neither label says, the
+// pair's kind-3 mate lies on top.
+float gluedside(const zfoldmate* m, const zfoldmate* p, bool mirrored) {
+  const bool min = m->side == 2, pin = p->side == 2;
+  if (mirrored) return min || pin ? -1.0f : 1.0f;
+  if (min) return -1.0f;
+  if (pin) return 1.0f;
+  return m->kind == 3 ? -1.0f : 1.0f;
+}
+
 // The move that lays the partner's face at its mate onto the mate's face:
 // a flat point q of the mate's face and its image under the pair's flat
 // transform meet in space. A mirrored pair (both on the inside) turns the
@@ -68,7 +84,14 @@ bool matecorrection(zfoldmate* m, zmatrix3d* out) {
   zmatrix3d fm{}, fp{};
   facexformat(m->design, m->face, zcoord_tag{m->point[0], m->point[1]}, &fm);
   facexformat(p->design, p->face, zcoord_tag{p->point[0], p->point[1]}, &fp);
-  const zmatrix3d wanted = followedby(inverse3d(l), fm);
+  zmatrix3d wanted = followedby(inverse3d(l), fm);
+  const float off = (m->design->caliper() + p->design->caliper()) / 2 * gluedside(m, p, det < 0);
+  if (off != 0.0f && std::isfinite(off)) {
+    float n[3] = {fm.m[6], fm.m[7], fm.m[8]};
+    const float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (len > 1e-6f)
+      for (int k = 0; k < 3; ++k) wanted.m[9 + k] += off * n[k] / len;
+  }
   *out = followedby(inverse3d(fp), wanted);
   return true;
 }
@@ -92,6 +115,27 @@ void fitdesignoutlines(zdoc_tag* doc, zfolddesign* design) {
   for (zfoldface* f = design->facelist; f != nullptr; f = f->next) f->outlinefitted = 1;
 }
 
+// Between the two point passes of the curved folds: each section of a
+// curved fold's other side wants the points its first side was given, so
+// that the two sides' strips pair point for point. 1 when a count changed.
+int pairsidecounts(zfolddesign* design) {
+  int changed = 0;
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+    if (f->kind != 1 || f->curverecord == nullptr) continue;
+    zcurvefoldrec* r = static_cast<zcurvefoldrec*>(f->curverecord);
+    if (r->other == nullptr) continue;
+    for (int k = 0; k < r->count; ++k) {
+      const zcurvesection& first = r->sections[k];
+      const int32_t want = std::max<int32_t>(4, first.allocated > 0 ? first.allocated : first.wanted);
+      if (r->other[k].wanted != want) {
+        r->other[k].wanted = want;
+        changed = 1;
+      }
+    }
+  }
+  return changed;
+}
+
 }  // namespace
 
 // ---- the refold
@@ -107,7 +151,9 @@ void solverprepare(zdoc_tag* doc, zfolddesign* design) {
 
 int solverfolddomains(zfolddesign* design, int mode) {
   if (gstandins.solverfolddomains != nullptr) return gstandins.solverfolddomains(design, mode);
-  if (design == nullptr || design->vertexdata != nullptr || mode != 1) return 0;
+  if (design == nullptr || design->vertexdata != nullptr) return 0;
+  if (mode == 2) return pairsidecounts(design);
+  if (mode != 1) return 0;
   // One sweep of the bend records; the refold repeats it over all designs
   // until none grows a record or a strip.
   zdoc_tag* doc = getcurdoc();

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/fold/designmoves.h"
@@ -21,6 +23,7 @@
 #include "core/fold/refold.h"
 #include "core/fold/refoldservices.h"
 #include "core/fold/render3d.h"
+#include "core/fold/undo3d.h"
 #include "core/geom/itemends.h"
 #include "core/geom/projections.h"
 #include "core/mfg/loops.h"
@@ -538,6 +541,137 @@ std::vector<zfoldjoint*> buildmatechain(zfolddesign* a, zfolddesign* b, zfoldfac
   return made;
 }
 
+namespace {
+
+// The ring's fold on the face: the mate's own fold when the ring holds it.
+zfold* ringfoldat(const zfoldjoint* loop, const zfoldmate* m) {
+  if (m->face == nullptr) return nullptr;
+  zfold* first = nullptr;
+  for (int k = 0; k < loop->nfolds && k < kJointFolds; ++k) {
+    zfold* f = loop->folds[k];
+    if (f == nullptr || !hasface(f, m->face)) continue;
+    if (f == m->fold) return f;
+    if (first == nullptr) first = f;
+  }
+  return first;
+}
+
+ztransform_tag asplacement(const float t[6]) { return ztransform_tag{t[4], t[5], t[0], t[2], t[1], t[3]}; }
+
+void appendlink(zfolddesign* d, zlinkentry* e) {
+  zlinkentry** slot = &d->links;
+  while (*slot != nullptr) slot = &(*slot)->next;
+  *slot = e;
+}
+
+// The pair's glue entries: the solver lays a ring out across the glue and
+// closes it in space only through them. The side whose face the ring's fold
+// borders names that fold; the fold then acts on the partner's face.
+void gluering(zfoldmate* m, zfoldmate* p, zfoldjoint* loop) {
+  if (m->glue != nullptr || p->glue != nullptr || m->design == nullptr || p->design == nullptr ||
+      m->face == nullptr || p->face == nullptr)
+    return;
+  zfold* fm = ringfoldat(loop, m);
+  zfold* fp = fm == nullptr ? ringfoldat(loop, p) : nullptr;
+  if (fm == nullptr && fp == nullptr) return;
+  zlinkentry* em = new zlinkentry;
+  zlinkentry* ep = new zlinkentry;
+  const bool mirrored = m->side == 2 && p->side == 2;
+  // The usual glue: a flap's outside on a panel's inside.
+  // Mates that do not say which side of the board they lie on are glued
+  // flap inside on panel; the closing turns that round when the ring then
+  // folds against the angle asked for.
+  em->side = static_cast<int16_t>(mirrored || !(m->side != 2 && p->side == 2) ? 2 : 1);
+  ep->side = static_cast<int16_t>(mirrored || em->side == 1 ? 2 : 1);
+  for (auto [e, own, other, fold] : {std::tuple{em, m, p, fm}, std::tuple{ep, p, m, fp}}) {
+    e->kind = 1;
+    e->active = 2;
+    e->face = own->face;
+    e->design = own->design;
+    e->otherdesign = other->design != own->design ? other->design : nullptr;
+    e->fold = fold;
+    e->anchor[0] = own->point[0];
+    e->anchor[1] = own->point[1];
+    e->placement = asplacement(own->transform);
+    e->partner = e == em ? ep : em;
+    addjointtolink(loop, e);
+    appendlink(own->design, e);
+    own->glue = e;
+  }
+}
+
+// Whether the solver brought the driven fold to the other side of flat
+// from the angle asked for.
+bool againstangle(const std::vector<zsavedangle>& reached, const zfold* drive, float degrees) {
+  if (degrees == 0.0f) return false;
+  for (const zsavedangle& a : reached)
+    if (a.fold == drive && a.active > 0) return (a.angle < 0) != (degrees < 0);
+  return false;
+}
+
+// The glue's sides exchanged where the mates leave them open; false when
+// the pair has no such glue.
+bool turnglueover(zfoldmate* m, zfoldmate* p) {
+  zlinkentry* a = m->glue;
+  zlinkentry* b = p->glue;
+  if (a == nullptr || b == nullptr || a->partner != b || m->side == 2 || p->side == 2) return false;
+  std::swap(a->side, b->side);
+  return true;
+}
+
+bool unlinkentry(zfolddesign* d, const zlinkentry* e) {
+  if (d == nullptr) return false;
+  for (zlinkentry** slot = &d->links; *slot != nullptr; slot = &(*slot)->next)
+    if (*slot == e) {
+      *slot = e->next;
+      return true;
+    }
+  return false;
+}
+
+void deleteentry(zdoc_tag* doc, zlinkentry* e) {
+  // Steps that turned its glued state over forget it.
+  if (doc != nullptr && doc->foldmodel != nullptr)
+    for (z3dundostep* u = doc->foldmodel->undohead; u != nullptr; u = u->next) std::erase(u->gluelinks, e);
+  delete e;
+}
+
+// The entries the pair's closing made leave their lists. Without a partner
+// (its design went) the partner's entry is looked for by address on the
+// mate's own list only: on another design it went with that design.
+void dropmateglue(zdoc_tag* doc, zfoldmate* m, zfoldmate* p) {
+  zlinkentry* own = m->glue;
+  zlinkentry* other = p != nullptr ? p->glue : nullptr;
+  m->glue = nullptr;
+  if (p != nullptr) p->glue = nullptr;
+  if (own != nullptr && unlinkentry(m->design, own)) {
+    if (p == nullptr && own->partner != nullptr && unlinkentry(m->design, own->partner)) deleteentry(doc, own->partner);
+    deleteentry(doc, own);
+  }
+  if (other != nullptr && (unlinkentry(p->design, other) || unlinkentry(m->design, other))) deleteentry(doc, other);
+}
+
+// A partner whose design has gone is never read again: its mates let go
+// of it alone. Mates are looked for by address over the live designs and
+// those on their way out (still whole).
+void forgetgonepartners(zdoc_tag* doc, const zfolddesign* leaving = nullptr) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  std::unordered_set<const zfoldmate*> live;
+  const zfolddesign* lists[2] = {doc->foldmodel->designlist, leaving};
+  for (const zfolddesign* list : lists)
+    for (const zfolddesign* d = list; d != nullptr; d = d->next)
+      for (const zfoldmate* m = d->mates; m != nullptr; m = m->next) live.insert(m);
+  for (const zfolddesign* list : lists)
+    for (const zfolddesign* d = list; d != nullptr; d = d->next)
+      for (zfoldmate* m = d->mates; m != nullptr; m = m->next)
+        if (m->partner != nullptr && live.count(m->partner) == 0) {
+          m->partner = nullptr;
+          m->partnerdesign = nullptr;
+        }
+}
+
+}  // namespace
+
 int closemate(zdoc_tag* doc, zfoldmate* m, int select, int anglemode) {
   zfoldmate* p = m->partner;
   if (p == nullptr || doc == nullptr || doc->foldmodel == nullptr) return 3;
@@ -561,6 +695,7 @@ int closemate(zdoc_tag* doc, zfoldmate* m, int select, int anglemode) {
       if (j->kind == 2 || j->kind == 7) loop = j;
     }
   }
+  if (loop != nullptr) gluering(m, p, loop);
   // The fold across the ring from the mate's own fold turns the ring shut.
   zfold* drive = nullptr;
   if (loop != nullptr) {
@@ -588,8 +723,16 @@ int closemate(zdoc_tag* doc, zfoldmate* m, int select, int anglemode) {
     }
     // Every fold of both designs is kept: a failure puts each back exactly.
     const std::vector<zangle> saved = saveangles(a, b);
+    for (int k = 0; k < loop->nfolds && k < 4; ++k)
+      if (loop->folds[k] != nullptr) loop->refangles[k] = loop->folds[k]->angle;
     std::vector<zsavedangle> reached;
     result = setfoldanglesdeg(doc, 1, degrees, &reached);
+    if (result == 1 && againstangle(reached, drive, degrees) && turnglueover(m, p)) {
+      std::vector<zsavedangle> again;
+      const int r = setfoldanglesdeg(doc, 1, degrees, &again);
+      if (r == 1 && !againstangle(again, drive, degrees)) reached = std::move(again);
+      else turnglueover(m, p);
+    }
     if (result == 2) {
       for (const zangle& v : saved) {
         v.fold->angle = v.values[0];
@@ -618,9 +761,10 @@ int closemate(zdoc_tag* doc, zfoldmate* m, int select, int anglemode) {
 
 namespace {
 
-// The pair's folds and records gone and both sides free.
-void releasepair(std::vector<zfolddesign*>& designs, zfoldmate* m) {
+// The pair's folds, records and glue gone and both sides free.
+void releasepair(zdoc_tag* doc, std::vector<zfolddesign*>& designs, zfoldmate* m) {
   zfoldmate* p = m->partner;
+  dropmateglue(doc, m, p);
   removematefolds(designs, m);
   release(m);
   if (p != nullptr) release(p);
@@ -631,6 +775,7 @@ void releasepair(std::vector<zfolddesign*>& designs, zfoldmate* m) {
 bool unmatemate(zdoc_tag* doc, zfoldmate* m, z3dchange* record) {
   if (m == nullptr) return false;
   notechange(record, m, 2);
+  forgetgonepartners(doc);
   zfoldmate* p = m->partner;
   std::vector<zfolddesign*> masters;
   bool rebuild = false;
@@ -640,7 +785,7 @@ bool unmatemate(zdoc_tag* doc, zfoldmate* m, z3dchange* record) {
     m->engaged = 0;
     rebuild = !m->links.empty() || (p != nullptr && !p->links.empty());
   }
-  releasepair(masters, m);
+  releasepair(doc, masters, m);
   // The other placements of the design let go of the same mate.
   if (doc != nullptr && doc->foldmodel != nullptr && m->design != nullptr)
     for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
@@ -648,7 +793,7 @@ bool unmatemate(zdoc_tag* doc, zfoldmate* m, z3dchange* record) {
       zfoldmate* n = nearestmate(d, m);
       if (n == nullptr || n->engaged == 0) continue;
       std::vector<zfolddesign*> own{d};
-      releasepair(own, n);
+      releasepair(doc, own, n);
     }
   if (!masters.empty() && doc != nullptr && doc->foldmodel != nullptr) {
     refoldset(doc, masters, doc->foldmodel->designlist, true);
@@ -659,6 +804,7 @@ bool unmatemate(zdoc_tag* doc, zfoldmate* m, z3dchange* record) {
 
 void unmateall(zdoc_tag* doc, const zfolddesign* removed, zfolddesign* design) {
   if (design == nullptr) return;
+  forgetgonepartners(doc, removed);
   zfoldmate* engaged = nullptr;
   for (zfoldmate* m = design->mates; m != nullptr && engaged == nullptr; m = m->next)
     if (m->engaged != 0) engaged = m;
@@ -666,7 +812,7 @@ void unmateall(zdoc_tag* doc, const zfolddesign* removed, zfolddesign* design) {
   std::vector<zfolddesign*> masters = gathered(engaged);
   for (zfolddesign* d : masters) freedesign3ddata(doc, d);
   for (zfoldmate* m = design->mates; m != nullptr; m = m->next)
-    if (m->engaged != 0 || m->partner != nullptr) releasepair(masters, m);
+    if (m->engaged != 0 || m->partner != nullptr || m->glue != nullptr) releasepair(doc, masters, m);
   const int kept = dropdesignsfrom(removed, masters.data(), static_cast<int>(masters.size()));
   masters.resize(static_cast<size_t>(kept));
   if (!masters.empty() && doc != nullptr && doc->foldmodel != nullptr)

@@ -15,6 +15,9 @@ void rebuild3dstate();
 float firstcreaseangle(zdoc_tag* doc);
 void restorecameraangles(zview_tag* view);
 void setcamera3d(zdoc_tag* doc, zview_tag* view, int width, int height, int flag, float margin);
+// The design, placed by its base face, set into the scene box (centred, on
+// the box's floor); the previous 3D undo step joins the newest one.
+void fitdesigninscene(zfolddesign* design, zfoldface* baseface);
 void dropdragbitmap(zdoc_tag* doc);
 void iget3dplottrans_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd);
 int getuseopengl();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/fold/bitmaps3d.h"
+#include "core/lang/message.h"
 #include "foldfixture.h"
 
 namespace {
@@ -25,6 +26,13 @@ TEST_F(Bitmaps3d, PureWhiteLeavesTheBitmapsPixel) {
   // A view type below 2 renders nothing.
   state()->viewmode = 1;
   EXPECT_EQ(render3dtodib(doc_, nullptr, 2, 2, &bm), 0);
+  // Without a view to render from nothing is drawn, and the renderer is
+  // asked rather than refused.
+  state()->viewmode = 2;
+  clearmsg();
+  EXPECT_EQ(render3dtodib(doc_, nullptr, 2, 2, &bm), 0);
+  EXPECT_FALSE(msgis("NOTIMP"));
+  EXPECT_EQ(pixels[0], 0x11);
 }
 
 TEST_F(Bitmaps3d, BoardValuesWithinATenthShareAnEntry) {
@@ -48,6 +56,28 @@ TEST_F(Bitmaps3d, BoardValuesWithinATenthShareAnEntry) {
   zboardkey a, b;
   b.colours[2] = 1;
   EXPECT_FALSE(sameboardkey(a, 2, b, 2));
+}
+
+TEST_F(Bitmaps3d, ExportTablesShareAMastersEntryAndLeaveUnprintedDesignsOut) {
+  zfolddesign* master = design({foldtest::square(0, 0, 10)});
+  zfolddesign* copy = design({foldtest::square(50, 0, 10)});
+  zfolddesign* other = design({foldtest::square(90, 0, 10)});
+  copy->masterp = master;
+  copy->reals3[2] = 7.0f;  // a copy takes its master's entry whatever it holds
+  other->reals3[2] = 3.0f;
+  zexporttables t;
+  buildexporttables(doc_, true, &t);
+  clearmsg();
+  ASSERT_EQ(t.ndesigns, 3);
+  EXPECT_EQ(t.board.count, 2);
+  EXPECT_EQ(t.boardindex, (std::vector<int32_t>{0, 0, 1}));
+  // Nothing printed: no print entries, every index -1.
+  EXPECT_EQ(t.outside.count, 0);
+  EXPECT_EQ(t.insideindex, (std::vector<int32_t>{-1, -1, -1}));
+  EXPECT_EQ(t.exporter[0].size(), 4u);
+  freeexporttables(&t);
+  EXPECT_EQ(t.board.entries, nullptr);
+  EXPECT_EQ(t.ndesigns, 0);
 }
 
 TEST_F(Bitmaps3d, RotationsCompareWithoutTranslation) {

@@ -29,6 +29,30 @@ TEST_F(CompareDesigns, PlacementsAreEqualMirrorsAreNot) {
   EXPECT_FALSE(comparedesigns(doc_, a, b));
 }
 
+TEST_F(CompareDesigns, BoardsBuiltUpOtherwiseAreOtherDesigns) {
+  zfolddesign* a = design({foldtest::square(0, 0, 10)});
+  zfolddesign* b = design({foldtest::square(50, 0, 10)});
+  const struct {
+    const char* change;
+    void (*apply)(zboardbuild&);
+    bool same;
+  } cases[] = {
+      {"nothing", [](zboardbuild&) {}, true},
+      {"a liner more", [](zboardbuild& x) { x.nliners = 3; }, false},
+      {"the outside image height within 0.005", [](zboardbuild& x) { x.outimh += 0.004f; }, true},
+      {"the inside image height by 0.01", [](zboardbuild& x) { x.inimh += 0.01f; }, false},
+      {"the section width", [](zboardbuild& x) { x.sectwidth2 = 1.0f; }, false},
+      {"the third-liner flag", [](zboardbuild& x) { x.haslin3b = 1; }, false},
+      {"the width option", [](zboardbuild& x) { x.wopt = 2; }, false},
+  };
+  for (const auto& c : cases) {
+    a->board = b->board = zboardbuild{};
+    a->board.nliners = b->board.nliners = 2;
+    c.apply(b->board);
+    EXPECT_EQ(comparedesigns(doc_, a, b), c.same) << c.change;
+  }
+}
+
 TEST_F(CompareDesigns, ACopyOfACopyFollowsTheThirdDesign) {
   zfolddesign* first = design({foldtest::square(0, 0, 10)});
   zfolddesign* second = design({foldtest::square(50, 0, 10)});

@@ -11,8 +11,11 @@
 #include "../cmds/cmdfixture.h"
 #include "core/fold/baseface.h"
 #include "core/fold/convertto3d.h"
+#include "core/fold/curvefolds.h"
 #include "core/fold/designmoves.h"
+#include "core/fold/facebends.h"
 #include "core/fold/editservices.h"
+#include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldsolver.h"
@@ -328,23 +331,36 @@ TEST_F(SolverSteps, AMatedDesignIsBroughtToItsPartnersMate) {
   turn.m[0] = 0, turn.m[1] = 1, turn.m[3] = -1, turn.m[4] = 0;
   turn.m[9] = 7, turn.m[10] = -3, turn.m[11] = 2;
   transformdesign(turn, a);
+  // Boards 0.5 thick stand a board apart: below a label on the inside
+  // (side 2), above one whose partner's label is; mirrored pairs face each
+  // other.
   struct Case {
     bool mirrored;
-  } cases[] = {{false}, {true}};
+    float caliper;
+    int16_t mside, pside;
+    float below;  // -1 the partner stands below the mate's face, 1 above
+  } cases[] = {{false, 0, 0, 0, 1},     {true, 0, 0, 0, 1},     {false, 0.5f, 2, 0, -1},
+               {false, 0.5f, 0, 2, 1},  {true, 0.5f, 0, 0, 1},  {true, 0.5f, 2, 2, -1}};
   for (const Case& c : cases) {
+    a->reals3[1] = b->reals3[1] = c.caliper;
     freematelist(&a->mates);
     freematelist(&b->mates);
     zfoldmate* m = mate(a, a->facelist, 5, 5);
     zfoldmate* p = mate(b, b->facelist, 5, 35);
     m->kind = 3;
+    m->side = c.mside;
+    p->side = c.pside;
     // Flat: b's square lies 30 higher, mirrored across y = 35 for both
     // mates on the inside.
     const float t[6] = {1, 0, 0, c.mirrored ? -1.0f : 1.0f, 0, c.mirrored ? 40.0f : 30.0f};
     relinkmate(doc_, m, p, t);
     ASSERT_EQ(m->partner, p);
     resolvemate(doc_, m);
+    const zmatrix3d& fa = a->facelist->facetransform;
+    const float off = c.caliper * c.below;
     for (const zcoord_tag q : {zcoord_tag{5, 5}, zcoord_tag{2, 8}, zcoord_tag{9, 1}}) {
-      const zpt3 want = xformflatpt(q.x, q.y, a->facelist->facetransform);
+      zpt3 want = xformflatpt(q.x, q.y, fa);
+      want = {want.x + off * fa.m[6], want.y + off * fa.m[7], want.z + off * fa.m[8]};
       const float y = c.mirrored ? 40 - q.y : q.y + 30;
       const zpt3 got = xformflatpt(q.x, y, b->facelist->facetransform);
       EXPECT_NEAR(got.x, want.x, 1e-4) << c.mirrored;
@@ -374,37 +390,75 @@ TEST_F(SolverSteps, AMatedDesignIsBroughtToItsPartnersMate) {
 
 TEST_F(SolverSteps, AGlueFlapMateClosesItsRingThroughTheSolver) {
   // Four panels 10 wide and a glue flap; the flap's mate meets the first
-  // panel's, which closes a ring of four folds.
-  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10), foldtest::square(20, 0, 10),
-                           foldtest::square(30, 0, 10), foldtest::square(40, 0, 10)});
-  d->basefacep = d->facelist;
-  std::vector<zfoldface*> faces;
-  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) faces.push_back(f);
-  std::vector<zfold*> folds;
-  for (int k = 1; k < 5; ++k) {
-    folds.push_back(fold(d, faces[k - 1], faces[k], 10.0f * k, 0, 10.0f * k, 10, kPi));
-    folds.back()->mid[0] = 10.0f * k;
-    folds.back()->mid[1] = 5;
+  // panel's, which closes a ring of four folds. The flap must come to lie
+  // on the panel, folded the way the driven fold's angle asks, on thin and
+  // on thick board.
+  struct Case {
+    float start;  // every fold's angle before: flat, from either side
+    float caliper;
+  } cases[] = {{kPi, 0}, {-kPi, 0}, {kPi, 0.5f}};
+  for (const Case& c : cases) {
+    zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10), foldtest::square(20, 0, 10),
+                             foldtest::square(30, 0, 10), foldtest::square(40, 0, 10)});
+    d->reals3[1] = c.caliper;
+    d->basefacep = d->facelist;
+    std::vector<zfoldface*> faces;
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) faces.push_back(f);
+    std::vector<zfold*> folds;
+    for (int k = 1; k < 5; ++k) {
+      folds.push_back(fold(d, faces[k - 1], faces[k], 10.0f * k, 0, 10.0f * k, 10, c.start));
+      setfoldline(folds.back());
+    }
+    zfoldmate* m = mate(d, faces[4], 45, 5);
+    m->fold = folds[3];
+    zfoldmate* p = mate(d, faces[0], 5, 5);
+    p->kind = 3;
+    clearmsg();
+    const int r = engagemate(doc_, m, 1, 1, nullptr);
+    EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+    ASSERT_EQ(r, 1) << c.start << " " << c.caliper;
+    EXPECT_EQ(m->partner, p);
+    EXPECT_EQ(m->engaged, 1);
+    // The ring's record stands on the design, with the glue it closes
+    // through; the fold across from the flap's was driven to a quarter
+    // turn on its own side and the solver posed the rest.
+    ASSERT_EQ(m->links.size(), 1u);
+    EXPECT_EQ(d->joints, m->links[0]);
+    ASSERT_NE(m->glue, nullptr);
+    EXPECT_EQ(m->glue->partner, p->glue);
+    // Board thickness leaves the closure a little to turn.
+    EXPECT_NEAR(folds[1]->angle, (c.start > 0 ? 90 : -90) * kDegree, c.caliper > 0 ? 5e-3 : 1e-5) << c.start;
+    for (zfold* f : folds) EXPECT_LT(std::fabs(f->angle), kPi - 1e-3f) << "every fold of the ring turned";
+    // Closed in space: the flap's mate lies on the panel's, a board apart.
+    zpt3 a, b, n;
+    getfacepoint3d(d, faces[4], m->point, &a, &n);
+    getfacepoint3d(d, faces[0], p->point, &b, &n);
+    EXPECT_LT(dist3d(a, b), c.caliper + 0.01f) << c.start << " " << c.caliper;
+    EXPECT_EQ(state()->foldselection, nullptr);
+    EXPECT_TRUE(unmatemate(doc_, m, nullptr));
+    EXPECT_EQ(d->joints, nullptr);
+    EXPECT_EQ(d->links, nullptr) << "the glue goes with the pair";
+    EXPECT_EQ(m->glue, nullptr);
   }
-  zfoldmate* m = mate(d, faces[4], 45, 5);
-  m->fold = folds[3];
-  zfoldmate* p = mate(d, faces[0], 5, 5);
-  p->kind = 3;
-  clearmsg();
-  const int r = engagemate(doc_, m, 1, 1, nullptr);
-  EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
-  EXPECT_EQ(r, 1);
-  EXPECT_EQ(m->partner, p);
-  EXPECT_EQ(m->engaged, 1);
-  // The ring's record stands on the design; the fold across from the
-  // flap's was driven to a quarter turn and the solver posed the rest.
-  ASSERT_EQ(m->links.size(), 1u);
-  EXPECT_EQ(d->joints, m->links[0]);
-  EXPECT_NEAR(folds[1]->angle, 90 * kDegree, 1e-6);
-  for (zfold* f : folds) EXPECT_LT(std::fabs(f->angle), kPi - 1e-3f) << "every fold of the ring turned";
-  EXPECT_EQ(state()->foldselection, nullptr);
-  EXPECT_TRUE(unmatemate(doc_, m, nullptr));
-  EXPECT_EQ(d->joints, nullptr);
+}
+
+TEST_F(SolverSteps, ACurvedFoldsOtherSideWantsThePointsItsFirstSideGot) {
+  zfolddesign* d = box();
+  zfold* f = d->foldlist;
+  f->kind = 1;
+  zcurvefoldrec* r = newcurvefoldrec(2, true);
+  f->curverecord = r;
+  r->sections[0].allocated = 9;
+  r->sections[1].wanted = 6;  // not given points yet: what it wants
+  EXPECT_EQ(solverfolddomains(d, 2), 1);
+  EXPECT_EQ(r->other[0].wanted, 9);
+  EXPECT_EQ(r->other[1].wanted, 6);
+  EXPECT_EQ(solverfolddomains(d, 2), 0) << "nothing left to change";
+  // A fold without another side, or of another kind, is left alone.
+  f->kind = 3;
+  r->sections[0].allocated = 12;
+  EXPECT_EQ(solverfolddomains(d, 2), 0);
+  EXPECT_EQ(r->other[0].wanted, 9);
 }
 
 TEST_F(SolverSteps, AGroupIsFoldedFromItsFirstDesignUnlessThatOnlyFollows) {

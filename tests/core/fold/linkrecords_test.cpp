@@ -13,6 +13,7 @@
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/gluegroups.h"
 #include "core/fold/linkrecords.h"
 #include "core/fold/mates.h"
 #include "core/fold/refoldservices.h"
@@ -181,6 +182,30 @@ class MateRing : public LinkRecords {
     *panel = mate(d, face(d, 0), 3, 5, 5);
     return d;
   }
+  // Two rows of three panels, a's first panel already glued on b's last (a
+  // fold on one side); m on a's last panel and p on b's first close a ring
+  // of four folds when they are glued.
+  struct Glued {
+    zfolddesign *a, *b;
+    zfoldmate *g, *q, *m, *p;
+  };
+  Glued gluedrows() {
+    Glued r{};
+    r.a = row(3);
+    r.b = row(3, 40);
+    r.g = mate(r.a, face(r.a, 0), 0, 5, 5);
+    r.q = mate(r.b, face(r.b, 2), 3, 25, 45);
+    std::strncpy(r.g->name, "other", sizeof r.g->name - 1);
+    std::strncpy(r.q->name, "other", sizeof r.q->name - 1);
+    r.g->fold = nth(r.a, 0);
+    r.g->partner = r.q, r.q->partner = r.g;
+    r.g->partnerdesign = r.b, r.q->partnerdesign = r.a;
+    r.g->engaged = r.q->engaged = 1;
+    r.m = mate(r.a, face(r.a, 2), 0, 25, 5);
+    r.m->fold = nth(r.a, 1);
+    r.p = mate(r.b, face(r.b, 0), 3, 5, 45);
+    return r;
+  }
   zrefoldstandins saved_;
   static inline float gdegrees = 0;
   static inline zfold* gdriven = nullptr;
@@ -253,21 +278,9 @@ TEST_F(MateRing, OnlyARingOfFourFoldsIsDriven) {
 }
 
 TEST_F(MateRing, ARingRunsAcrossAnotherGluedPairIntoTheOtherDesign) {
-  zfolddesign* a = row(3);
-  zfolddesign* b = row(3, 40);
-  // Already glued: a's first panel on b's last, a fold on one side.
-  zfoldmate* g = mate(a, face(a, 0), 0, 5, 5);
-  zfoldmate* q = mate(b, face(b, 2), 3, 25, 45);
-  std::strncpy(g->name, "other", sizeof g->name - 1);
-  std::strncpy(q->name, "other", sizeof q->name - 1);
-  g->fold = nth(a, 0);
-  g->partner = q, q->partner = g;
-  g->partnerdesign = b, q->partnerdesign = a;
-  g->engaged = q->engaged = 1;
-  // Gluing a's last panel on b's first closes a ring of four folds.
-  zfoldmate* m = mate(a, face(a, 2), 0, 25, 5);
-  m->fold = nth(a, 1);
-  zfoldmate* p = mate(b, face(b, 0), 3, 5, 45);
+  const Glued r = gluedrows();
+  zfolddesign *a = r.a, *b = r.b;
+  zfoldmate *g = r.g, *q = r.q, *m = r.m, *p = r.p;
   EXPECT_EQ(engagemate(doc_, m, 1, 1, nullptr), 1);
   ASSERT_EQ(m->links.size(), 1u);
   const zfoldjoint* ring = m->links[0];
@@ -280,6 +293,53 @@ TEST_F(MateRing, ARingRunsAcrossAnotherGluedPairIntoTheOtherDesign) {
   EXPECT_EQ(a->joints, nullptr);
   EXPECT_EQ(p->partner, nullptr);
   EXPECT_EQ(g->partner, q) << "the other pair stays";
+}
+
+TEST_F(MateRing, TheRingsGlueGoesWithThePairAndAGonePartnerIsNeverRead) {
+  const Glued r = gluedrows();
+  zfolddesign *a = r.a, *b = r.b;
+  zfoldmate *g = r.g, *m = r.m, *p = r.p;
+  ASSERT_EQ(engagemate(doc_, m, 1, 1, nullptr), 1);
+  // A glue entry on each side, each on its own design's list: the mate's
+  // names the ring's fold on its face, which then acts on the partner's.
+  ASSERT_NE(m->glue, nullptr);
+  ASSERT_NE(p->glue, nullptr);
+  EXPECT_EQ(a->links, m->glue);
+  EXPECT_EQ(b->links, p->glue);
+  EXPECT_EQ(m->glue->partner, p->glue);
+  EXPECT_EQ(m->glue->fold, nth(a, 1));
+  EXPECT_EQ(p->glue->fold, nullptr);
+  EXPECT_EQ(m->glue->otherdesign, b);
+  EXPECT_EQ(p->glue->face, face(b, 0));
+  ASSERT_EQ(m->glue->joints.size(), 1u);
+  EXPECT_EQ(m->glue->joints[0], m->links[0]);
+  // No glue of its own: it joins no glue group.
+  formgluegroups(doc_);
+  EXPECT_EQ(static_cast<zgluegroup*>(a->gluegroup), nullptr);
+  // b goes without its partners being told; its records go back to their
+  // pools and are taken again.
+  state()->designlist = a;
+  a->next = nullptr;
+  freedesignlist(&b, 0);
+  // The glue left on a no longer names the gone design's entry.
+  EXPECT_EQ(m->glue->partner, nullptr);
+  EXPECT_EQ(m->glue->otherdesign, nullptr);
+  std::vector<zfoldmate*> reused;
+  for (int k = 0; k < 4; ++k) {
+    reused.push_back(newfoldmate());
+    reused.back()->engaged = 7;
+  }
+  unmatemate(doc_, m, nullptr);
+  EXPECT_EQ(m->partner, nullptr);
+  EXPECT_EQ(m->engaged, 0);
+  EXPECT_EQ(m->glue, nullptr);
+  EXPECT_EQ(a->links, nullptr);
+  EXPECT_EQ(a->joints, nullptr);
+  EXPECT_EQ(g->partner, nullptr) << "the other pair's partner went too";
+  for (zfoldmate* r : reused) {
+    EXPECT_EQ(r->engaged, 7) << "a gone partner's record is not written";
+    freefoldmate(r);
+  }
 }
 
 TEST_F(MateRing, WithoutARingAPairOnOneDesignIsReleased) {

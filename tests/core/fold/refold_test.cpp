@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/fold/baseface.h"
+#include "core/fold/designextent.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldorder.h"
@@ -16,6 +17,8 @@
 #include "core/fold/refoldservices.h"
 #include "core/geom/primitives.h"
 #include "core/model/itemlist.h"
+#include "core/model/view.h"
+#include "korvid/context.h"
 #include "foldfixture.h"
 
 namespace {
@@ -332,6 +335,59 @@ TEST_F(Refold, ATrialClickMarksTheDesignOnOfferUntilTheChoiceEnds) {
   forgetbasefacechoice(doc_);
   iClearUndoBaseFace_impl();
   EXPECT_EQ(state()->basefacedesign, a);
+}
+
+TEST_F(Refold, AConfirmedBaseFacePlacesTheCameraAndANewDesignStandsBesideTheOthers) {
+  zview_tag view{};
+  iinitview_impl(&view);
+  view.winwidth = 200;
+  view.winheight = 100;
+  zview_tag* before = getcurview();
+  setcurview(&view);
+  zfolddesign* a = box();
+  state()->newdesigns = a;
+  // A trial click leaves the camera alone.
+  EXPECT_TRUE(isetbaseface_impl(doc_, a, a->facelist, 0, 0, 0, 0, 0));
+  EXPECT_EQ(view.camera.distance, 0.0f);
+  // Confirmed with the select flag: the design has the focus, the view
+  // shows it see-through and stands off 1.4 times the scene's diagonal.
+  EXPECT_TRUE(isetbaseface_impl(doc_, a, a->facelist, 0, 0, 0, 1, 1));
+  EXPECT_EQ(state()->focusdesign, a);
+  EXPECT_EQ(state()->focusmode, 2);
+  EXPECT_EQ(view.camera.transparency, 1);
+  EXPECT_GT(view.camera.distance, 0.0f);
+  const float first = view.camera.distance;
+  // A second design, drawn where the first stands, is set down beside it
+  // and the camera stands off far enough for both.
+  zfolddesign* b = box();
+  state()->newdesigns = b;
+  EXPECT_TRUE(isetbaseface_impl(doc_, b, b->facelist, 0, 0, 0, 0, 1));
+  float ea[6], eb[6];
+  designextent3d(doc_, a, a, true, nullptr, &ea[0], &ea[1], &ea[2], &ea[3], &ea[4], &ea[5]);
+  designextent3d(doc_, b, b, true, nullptr, &eb[0], &eb[1], &eb[2], &eb[3], &eb[4], &eb[5]);
+  const bool apartx = eb[0] >= ea[3] - 1e-3f || eb[3] <= ea[0] + 1e-3f;
+  const bool aparty = eb[1] >= ea[4] - 1e-3f || eb[4] <= ea[1] + 1e-3f;
+  EXPECT_TRUE(apartx || aparty) << "the two designs overlap";
+  EXPECT_NEAR(view.camera.distance, designsdiagonal(doc_), 1e-3f);
+  EXPECT_GT(view.camera.distance, first);
+  setcurview(before);
+  freeview(&view);
+}
+
+TEST_F(Refold, ThePiecesOfATornDesignStandOnTheFaceMatchingTheChosenOne) {
+  zfolddesign* intact = box();
+  // A piece of its tear group whose second face lies on the intact design's
+  // second face, and a piece of another group.
+  zfolddesign* piece = design({foldtest::square(20, 0, 10), foldtest::square(10, 0, 10)});
+  zfolddesign* stranger = design({foldtest::square(20, 0, 10), foldtest::square(10, 0, 10)});
+  intact->teargroup = piece->teargroup = 1;
+  stranger->teargroup = 2;
+  piece->tearpart = stranger->tearpart = 1;
+  state()->newdesigns = intact;
+  isetbaseface_impl(doc_, intact, intact->facelist->next, 0, 1, 0, 0, 0);
+  EXPECT_EQ(piece->basefacep, piece->facelist->next);
+  EXPECT_EQ(piece->baseface, 2);
+  EXPECT_EQ(stranger->basefacep, nullptr);
 }
 
 TEST_F(Refold, ConfirmingWithoutAnyBaseFaceEmptiesTheListAndFails) {
