@@ -33,6 +33,7 @@
 #include "core/fold/render3d.h"
 #include "core/fold/renderrecord.h"
 #include "core/model/doc.h"
+#include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "korvid/context.h"
 
@@ -578,40 +579,126 @@ void drawface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zfoldface*
   }
 }
 
-// The face in the colours of its parts' identities for the face-identity
-// pass: unlit, untextured, seen from either side.
+// Whether the face's mesh has its inside apart from its outside: the
+// second half of the vertices, each its outside partner's other surface.
+bool surfacesapart(const zfacenode* node) {
+  const zfacemesh* m = node->mesh;
+  const int n = m->npoints;
+  if (n <= 0 || m->nvertices != 2 * n) return false;
+  for (int v = 0; v < n; ++v) {
+    const float* p = node->positions + 3 * v;
+    const float* q = node->positions + 3 * (v + n);
+    if (std::fabs(p[0] - q[0]) + std::fabs(p[1] - q[1]) + std::fabs(p[2] - q[2]) > 1e-4f) return true;
+  }
+  return false;
+}
+
+// The outline item a board wall stands on: the item that starts at the
+// wall's first outside corner and ends at its second, else the item whose
+// chord passes nearest the wall's middle in the flat.
+int wallitem(const zfacemesh* m, int items, int a, int b) {
+  const int nout = m->noutlinepoints;
+  if (nout == items && a < nout && b == (a + 1) % nout) return a;
+  if (m->points == nullptr || a >= m->npoints || b >= m->npoints || nout != items || nout == 0) return -1;
+  const float x = (m->points[2 * a] + m->points[2 * b]) / 2, y = (m->points[2 * a + 1] + m->points[2 * b + 1]) / 2;
+  int best = -1;
+  float bestd = 0.0f;
+  for (int k = 0; k < nout; ++k) {
+    const float* p = m->points + 2 * k;
+    const float* q = m->points + 2 * ((k + 1) % nout);
+    const float dx = q[0] - p[0], dy = q[1] - p[1], l2 = dx * dx + dy * dy;
+    const float t = l2 > 0.0f ? std::clamp(((x - p[0]) * dx + (y - p[1]) * dy) / l2, 0.0f, 1.0f) : 0.0f;
+    const float d = std::hypot(p[0] + t * dx - x, p[1] + t * dy - y);
+    if (best < 0 || d < bestd) best = k, bestd = d;
+  }
+  return best;
+}
+
+void identityglcolour(int32_t id) { glColor3ub(id & 0xFF, (id >> 8) & 0xFF, (id >> 16) & 0xFF); }
+
+// The face in its codes for the face-identity pass (the layout is in
+// edgepass.h): unlit, untextured, seen from either side, the surfaces a
+// little behind the outline lines drawn over them.
 void drawfaceidentity(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zfoldface* f, const zmatrix3d* drag) {
   zfacenode* node = facenode(doc, d, f);
   if (node == nullptr) return;
   const zmatrix3d place = drag != nullptr ? followedby(faceplacement(d, f), *drag) : faceplacement(d, f);
   for (float v : place.m)
     if (!usable(v)) return;
-  float m[16];
-  glmatrix(camera, place, m);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadMatrixf(m);
-  glDisable(GL_LIGHTING);
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_BLEND);
-  glDisable(GL_DITHER);
-  glDisable(GL_CULL_FACE);
+  const zfacemesh* m = node->mesh;
+  int items = 0;
+  for (const zitem* i = f->outlineitems; i != nullptr; i = i->next) ++items;
   zfaceidentity entry;
   entry.node = node;
   entry.design = d;
   entry.face = f;
   entry.first = faceidentitycounter();
-  entry.parts = node->mesh->nprimitives;
+  entry.twosurfaces = surfacesapart(node);
+  entry.parts = identitycodes(items, entry.twosurfaces);
+  // A face whose codes would run past the last identity starts again at 0.
+  if (nextidentity(entry.first, entry.parts) == 0 && entry.first != 0) entry.first = 0;
+  float mat[16];
+  glmatrix(camera, place, mat);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadMatrixf(mat);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_BLEND);
+  glDisable(GL_DITHER);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_LINE_SMOOTH);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.0f, 1.0f);
+  auto vertex = [&](int v) {
+    float q[3];
+    toglframe(node->positions + 3 * v, q);
+    glVertex3fv(q);
+  };
   glBegin(GL_TRIANGLES);
-  faceparts(node, [&](int part, int, zpt3, int a, int b, int c) {
-    const uint32_t id = static_cast<uint32_t>(entry.first + part);
-    glColor3ub(id & 0xFF, (id >> 8) & 0xFF, (id >> 16) & 0xFF);
-    for (int v : {a, b, c}) {
-      float q[3];
-      toglframe(node->positions + 3 * v, q);
-      glVertex3fv(q);
+  for (int p = 0; p < m->nprimitives && m->primitives != nullptr && m->indices != nullptr; ++p) {
+    const int first = m->primitives[2 * p], kind = m->primitives[2 * p + 1], last = m->primitives[2 * p + 2];
+    const int count = last - first;
+    if (count < 3 || first < 0 || last > m->nindices) continue;
+    const int32_t* ix = m->indices + first;
+    bool ok = true;
+    for (int k = 0; k < count; ++k) ok = ok && ix[k] >= 0 && ix[k] < m->nvertices;
+    if (!ok) continue;
+    int32_t code = entry.first;
+    if (kind == 1) {
+      // A thin face's inside lies on its outside: drawing both would let
+      // the two codes fight pixel by pixel.
+      if (!entry.twosurfaces) continue;
+      code = entry.first + 1;
+    } else if (kind != 0) {
+      if (!entry.twosurfaces) continue;  // a wall of no height
+      const int n = m->npoints;
+      const int k = wallitem(m, items, ix[0] % n, ix[1] % n);
+      if (k >= 0) code = entry.first + identityedgeoffset(k, true);
     }
-  });
+    identityglcolour(code);
+    for (int k = 1; k + 1 < count; ++k) {
+      vertex(ix[0]);
+      vertex(ix[k]);
+      vertex(ix[k + 1]);
+    }
+  }
   glEnd();
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  // The outline's items from the mesh's first points (one an item start),
+  // on the outside and, apart, on the inside.
+  const int nout = m->noutlinepoints;
+  if (nout == items && nout > 1 && nout <= m->npoints) {
+    glBegin(GL_LINES);
+    for (int surface = 0; surface < (entry.twosurfaces ? 2 : 1); ++surface)
+      for (int k = 0; k < nout; ++k) {
+        identityglcolour(entry.first + identityedgeoffset(k, entry.twosurfaces) + surface);
+        vertex(k + surface * m->npoints);
+        vertex((k + 1) % nout + surface * m->npoints);
+      }
+    glEnd();
+  }
   glEnable(GL_DITHER);
   glEnable(GL_LIGHTING);
   faceidentitytable().push_back(entry);
@@ -1320,7 +1407,7 @@ void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdr
   const bool edgelines = edgepass && doc->foldmodel->edgepass != 2;
   const bool findchains = edgelines && tile == 0;
   gdrawkind = kind;
-  if (edgepass) edgepassbegintile(tile);
+  if (edgepass) edgepassbegintile(tile, camera);
   if (edgelines && tile > 0) drawpathedges(camera);
   for (const zdrawentry& e : entries) {
     const bool hiddenshown = e.design->invisible != 0;

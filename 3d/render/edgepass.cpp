@@ -16,10 +16,12 @@
 #include "3d/render/wireframe.h"
 #include "core/fold/camera3d.h"
 #include "core/fold/docqueries3d.h"
+#include "core/fold/displaydata.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/render3d.h"
+#include "core/fold/visibleedges.h"
 #include "core/graphics/images.h"
 #include "core/lang/message.h"
 #include "core/mfg/overlaps.h"
@@ -27,6 +29,7 @@
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/sectioncopy.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
 #include "korvid/context.h"
@@ -34,6 +37,12 @@
 namespace {
 
 int gnextgroup = 1;
+
+bool anyfaceshown(const z3dstate* st) {
+  for (const zfolddesign* d = st->designlist; d != nullptr; d = d->next)
+    if (d->invisible == 0 && d->model <= 0 && d->facelist != nullptr) return true;
+  return false;
+}
 
 // A line of an edge chain: its ends in pixels of the whole picture and in
 // the world.
@@ -146,12 +155,41 @@ std::vector<zfaceidentity>& faceidentitytable() {
   return t;
 }
 
+std::vector<zedgeface> identityedgetable(const std::vector<zfaceidentity>& drawn) {
+  std::vector<zedgeface> table;
+  table.reserve(drawn.size());
+  for (const zfaceidentity& e : drawn) {
+    if (e.face == nullptr) continue;
+    zedgeface f;
+    f.face = e.face;
+    f.design = e.design;
+    f.basecode = e.first;
+    f.surfacestep = e.twosurfaces ? 1 : 0;
+    f.edges = outlineedgecodes(e.face);
+    for (size_t k = 0; k < f.edges.size(); ++k)
+      f.edges[k].offset = static_cast<int16_t>(identityedgeoffset(static_cast<int>(k), e.twosurfaces));
+    table.push_back(std::move(f));
+  }
+  return table;
+}
+
 int32_t& faceidentitycounter() {
   static int32_t n = 0;
   return n;
 }
 
-void edgepassbegintile(int tile) {
+namespace {
+z3dcamera gpasscamera{};
+bool gpasscameraset = false;
+}  // namespace
+
+const z3dcamera* edgepasscamera() { return gpasscameraset ? &gpasscamera : nullptr; }
+
+void edgepassbegintile(int tile, const z3dcamera* camera) {
+  if (camera != nullptr) {
+    gpasscamera = *camera;
+    gpasscameraset = true;
+  }
   if (tile == 0) {
     // A picture drawn again (a retry at another size) starts afresh.
     gnextgroup = 1;
@@ -360,9 +398,13 @@ zitemtree* calcedgetree(zdoc_tag* doc, zview_tag* view, int* width, int* height)
   st->backgroundflag = st->showmates = st->shadowmode = 0;
   st->backgroundmode = 0;
   st->smoothedges = 0;  // blended edges would name groups that are not there
-  st->edgepass = 1;
+  // The alternative edges come from the faces drawn in their codes; a
+  // scene without a shown face has none to give.
+  const bool alternative = st->alternateedges != 0 && anyfaceshown(st);
+  st->edgepass = alternative ? 2 : 1;
   edgepasswire() = oldmode;
   edgepassgroups().clear();
+  gpasscameraset = false;
   edgepaths().clear();
   view->camera.background = 0x00FFFFFFu;
   view->camera.transparency = 0;
@@ -381,8 +423,32 @@ zitemtree* calcedgetree(zdoc_tag* doc, zview_tag* view, int* width, int* height)
   std::vector<zedgegroup> groups;
   groups.swap(edgepassgroups());
   std::vector<zedgepath>().swap(edgepaths());
+  std::vector<zfaceidentity> faces;
+  faces.swap(faceidentitytable());
+  faceidentitycounter() = 0;
   st->edgepass = 0;
-  if (image != nullptr && !groups.empty()) {
+  if (alternative && image != nullptr && !faces.empty() && edgepasscamera() != nullptr) {
+    std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
+    for (int r = 0; r < h; ++r) getimagerowpixels(image, r, rgb.data() + static_cast<size_t>(r) * w * 3);
+    // Red, the low byte of a code, comes first in a row: the walk reads
+    // a pixel's first byte as its lowest.
+    const zcodepicture picture{w, h, 3 * w, rgb.data()};
+    // The walk measures in the picture's pixels and gives its lines y up;
+    // the tree is given in the picture's pixels, y down, as the group
+    // analysis gives it.
+    z3dcamera cam = *edgepasscamera();
+    cam.words[0] = w;
+    cam.words[1] = h;
+    tree = visibleedges(doc, identityedgetable(faces), st, &cam, picture);
+    if (tree != nullptr) {
+      const ztransform_tag flip{0.0f, static_cast<float>(h), 1.0f, 0.0f, 0.0f, -1.0f};
+      zdoc_tag* saved = getcurdoc();
+      setcurdoc(doc);
+      transformsectionitems(doc, &flip, tree);
+      setcurdoc(saved);
+      clearmsg();
+    }
+  } else if (image != nullptr && !groups.empty()) {
     std::vector<zedgepieces> pieces;
     if (oldmode != 1) {
       std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
@@ -394,17 +460,17 @@ zitemtree* calcedgetree(zdoc_tag* doc, zview_tag* view, int* width, int* height)
       for (const zedgegroup& g : groups) pieces.push_back({g.number, {g.lines}});
     }
     tree = edgetree(doc, pieces);
-    // Faces that meet at a fold both drew it: one copy is kept. The marker
-    // type keeps the comparison to the edge lines themselves.
-    if (tree != nullptr && oldmode != 1) {
-      swaplinerule(tree, 1, 255);
-      zdoc_tag* saved = getcurdoc();
-      setcurdoc(doc);
-      checkoverlapdefault(tree, tree, 0.1f);
-      setcurdoc(saved);
-      clearmsg();
-      swaplinerule(tree, 255, 1);
-    }
+  }
+  // Faces that meet at a fold both drew it: one copy is kept. The marker
+  // type keeps the comparison to the edge lines themselves.
+  if (tree != nullptr && oldmode != 1) {
+    swaplinerule(tree, 1, 255);
+    zdoc_tag* saved = getcurdoc();
+    setcurdoc(doc);
+    checkoverlapdefault(tree, tree, 0.1f);
+    setcurdoc(saved);
+    clearmsg();
+    swaplinerule(tree, 255, 1);
   }
   const bool drawn = image != nullptr;
   destroyimageitem(&image);

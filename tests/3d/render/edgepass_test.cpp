@@ -2,12 +2,14 @@
 // in group colours, read back and analysed into visible line pieces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <vector>
 #include <string>
 
 #include "../renderfixture.h"
+#include "3d/render/displayrelease.h"
 #include "3d/render/edgepass.h"
 #include "3d/render/foldmodelservices.h"
 #include "3d/render/glcontext.h"
@@ -21,6 +23,7 @@
 namespace {
 
 using RenderEdgePass = RenderDocTest;
+double totallength(zitemtree* tree);
 
 struct treecount {
   int layers = 0, subsections = 0, lines = 0;
@@ -123,6 +126,62 @@ TEST_F(RenderEdgePass, VisibleEdgesOfTheCarton) {
 }  // namespace
 
 namespace {
+
+// The alternative edges: the faces drawn in their codes and walked edge
+// by edge. They lie where the group analysis finds the outlines, in the
+// same pixels of the same picture, and the settings come back.
+TEST_F(RenderEdgePass, AlternativeEdgesLieOnTheOutlinesTheGroupsFind) {
+  ensurecapabilities();
+  if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
+  carton();
+  window800();
+  state()->viewmode = 2;
+  view_->winwidth = 1000;
+  view_->winheight = 500;
+  resetcamera3d(&view_->camera);
+  view_->camera.viewangle = 0.0f;
+  // Thick boards show both surfaces apart; thin ones only their outside.
+  for (int16_t thick : {1, 0}) {
+    state()->thickflag = thick;
+    rebuildgraphics(doc_);
+    int w = 0, h = 0;
+    zitemtree* groups = calcedgetree(doc_, view_, &w, &h);
+    ASSERT_NE(groups, nullptr);
+    state()->alternateedges = 1;
+    int aw = 0, ah = 0;
+    zitemtree* alt = calcedgetree(doc_, view_, &aw, &ah);
+    state()->alternateedges = 0;
+    ASSERT_NE(alt, nullptr) << thick;
+    EXPECT_EQ(aw, w);
+    EXPECT_EQ(ah, h);
+    EXPECT_EQ(alt->header->name[0], 'P');
+    EXPECT_EQ(state()->edgepass, 0);
+    EXPECT_TRUE(faceidentitytable().empty());
+    treecount a, g;
+    walk(alt, 0, &a);
+    walk(groups, 0, &g);
+    ASSERT_GT(a.lines, 4) << thick;
+    auto near = [&](float x, float y) {
+      for (const zgeomline& l : g.geoms) {
+        const float dx = l.endx - l.startx, dy = l.endy - l.starty, l2 = dx * dx + dy * dy;
+        const float t = l2 > 0 ? std::clamp(((x - l.startx) * dx + (y - l.starty) * dy) / l2, 0.0f, 1.0f) : 0.0f;
+        if (std::hypot(l.startx + t * dx - x, l.starty + t * dy - y) < 4.0f) return true;
+      }
+      return false;
+    };
+    double length = 0, onoutline = 0;
+    for (const zgeomline& l : a.geoms) {
+      const double len = std::hypot(l.endx - l.startx, l.endy - l.starty);
+      length += len;
+      if (near((l.startx + l.endx) / 2, (l.starty + l.endy) / 2)) onoutline += len;
+    }
+    EXPECT_GT(onoutline, 0.9 * length) << thick;
+    EXPECT_GT(length, 0.5 * totallength(groups)) << thick;
+    ideletetree_impl(&groups);
+    ideletetree_impl(&alt);
+  }
+  clearmsg();
+}
 
 TEST(FaceIdentities, TheCounterStartsAgainBeforeItCouldNameWhite) {
   EXPECT_EQ(nextidentity(10, 3), 13);
