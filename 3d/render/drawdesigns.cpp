@@ -23,7 +23,9 @@
 #include "3d/render/textures.h"
 #include "3d/render/wireframe.h"
 #include "3d/scene/bends.h"
+#include "3d/scene/boardsettings.h"
 #include "3d/scene/projection.h"
+#include "core/fold/boardedges.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/docqueries3d.h"
 #include "core/fold/foldscene.h"
@@ -107,6 +109,42 @@ void faceparts(const zfacenode* node, Emit emit) {
     }
     for (int k = 1; k + 1 < count; ++k) emit(p, group, n, ix[0], ix[k], ix[k + 1]);
   }
+}
+
+// The board-edge picture's pair of a wall corner: along the edge the
+// flute coordinate of the wall's outline segment (the picture repeating
+// once a flute pitch), across it 1 on the outside and 0 on the inside, as
+// the record's edge strip takes it. False when the part is not a wall.
+bool walltexcoord(const zfolddesign* d, const zfacemesh* m, int part, int v, float* s, float* t) {
+  if (m->primitives == nullptr || m->indices == nullptr || m->points == nullptr || part >= m->nprimitives) return false;
+  const int first = m->primitives[2 * part], kind = m->primitives[2 * part + 1], last = m->primitives[2 * part + 2];
+  const int n = m->npoints;
+  if (kind < 2 || last - first != 4 || first < 0 || last > m->nindices || n <= 0) return false;
+  const int32_t* ix = m->indices + first;
+  const int a = ix[0] % n, b = ix[1] % n;
+  float u0 = 0.0f, u1 = 0.0f;
+  int entry = -1;
+  for (int e = 0; m->outlineindex != nullptr && e + 1 < m->noutlineindex && entry < 0; ++e)
+    if (m->outlineindex[e] == a && m->outlineindex[e + 1] == b) entry = e;
+  if (entry >= 0) {
+    faceedgeflutes(d, m, 2, entry, entry + 1, false, &u0, &u1);
+  } else {
+    const float* p = m->points + 2 * a;
+    const float* q = m->points + 2 * b;
+    float length = 0.0f, factor = 0.0f, c = 0.0f;
+    if (edgeflutecoords(d, m, p, q, &length, &factor, &c)) {
+      u0 = 0.0f, u1 = 0.0004f;
+    } else {
+      const float pitch = d->flutepitch != 0.0f ? d->flutepitch : 1.0f;
+      const float period = factor != 0.0f ? std::fabs(pitch / factor) : std::fabs(pitch);
+      u0 = c;
+      u1 = c + (period > 0.0f ? length / period : 0.0f);
+    }
+  }
+  if (!std::isfinite(u0) || !std::isfinite(u1)) return false;
+  *s = v == ix[0] || v == ix[3] ? u0 : u1;
+  *t = v < n ? 1.0f : 0.0f;
+  return true;
 }
 
 uint32_t drawncolour(uint32_t c) { return c & 0xFFFFFFu; }
@@ -197,6 +235,7 @@ uint64_t posestamp(const zfolddesign* d, const zrenderrecord* record) {
   if (record != nullptr) {
     mix(record->images, sizeof record->images);
     mix(record->atlascoords, sizeof record->atlascoords);
+    mix(&record->edgeimage, sizeof record->edgeimage);
   }
   mix(d->transform.m, sizeof d->transform.m);
   mix(&d->outside, sizeof d->outside);
@@ -213,6 +252,15 @@ void deletebuffer(zcartonbuffer* b, bool live) {
     if (b->ibo != 0) glDeleteBuffers(1, &b->ibo);
   }
   b->vbo = b->ibo = 0;
+}
+
+// The board-edge picture of a design whose edge shows its flute or has a
+// picture of its own, made when missing; true when one was made.
+bool makeedgepicture(zdoc_tag* doc, zfolddesign* design, zrenderrecord* record) {
+  if (record == nullptr || record->edgeimage != nullptr || docoutofmemory(doc)) return false;
+  zfolddesign* m = masterof(design);
+  if (m->fluteflag == 0 && boardtextureimage(m, 3) == nullptr) return false;
+  return buildedgeimage(doc, 0, design) != nullptr;
 }
 
 zcartonbuffer* cartonbuffer(zdoc_tag* doc, zfolddesign* design, bool textured) {
@@ -235,6 +283,7 @@ zcartonbuffer* cartonbuffer(zdoc_tag* doc, zfolddesign* design, bool textured) {
     buildprintimages(doc, design, 1);
     stamp = posestamp(design, record);
   }
+  if (makeedgepicture(doc, design, record)) stamp = posestamp(design, record);
   zcartonarrays a;
   buildcartonarrays(doc, design, textured, &a, record);
   b.stamp = stamp;
@@ -377,7 +426,8 @@ bool bindgroup(zdoc_tag* doc, zrenderrecord* record, const zfolddesign* d, int g
                bool hiddenshown, bool colourpictures = false, const ztexture* instead = nullptr,
                bool lighten = true) {
   const bool baseface = group == 2 && baseedgesmarked(doc, d);
-  const ztexture* tex = group < 2 && record != nullptr ? recordtexture(doc, record, group) : nullptr;
+  const ztexture* tex = nullptr;
+  if (record != nullptr && (group < 2 || record->edgeimage != nullptr)) tex = recordtexture(doc, record, group);
   if (group < 2 && instead != nullptr) tex = instead;
   if (tex == nullptr && colourpictures && group < 2 && gdrawkind == 3)
     tex = colourpicture(doc, sidematerial(d, group).diffuse);
@@ -442,7 +492,7 @@ struct zfacelists {
   int nvertices = 0;
   float first[3] = {0, 0, 0};
   // The print pictures the texture pairs were taken from (none: untextured).
-  const void* pictures[4] = {nullptr, nullptr, nullptr, nullptr};
+  const void* pictures[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
 };
 std::map<const zfacenode*, zfacelists>& facelistmap() {
   static std::map<const zfacenode*, zfacelists> m;
@@ -454,16 +504,17 @@ std::map<const zfacenode*, zfacelists>& facelistmap() {
 GLuint facelists(zdoc_tag* doc, zfolddesign* design, zfacenode* node, const zrenderrecord* record = nullptr,
                  int32_t firstpoint = 0) {
   zfacelists& l = facelistmap()[node];
-  const void* pictures[4] = {nullptr, nullptr, nullptr, nullptr};
+  const void* pictures[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
   auto takepictures = [&] {
     if (record == nullptr) return;
     pictures[0] = record->images[0], pictures[1] = record->images[1];
     pictures[2] = record->atlascoords[0], pictures[3] = record->atlascoords[1];
+    pictures[4] = record->edgeimage;
   };
   takepictures();
   const bool same = l.base != 0 && l.design == design && l.positions == node->positions && l.mesh == node->mesh &&
                     l.nvertices == node->mesh->nvertices && std::equal(l.first, l.first + 3, node->positions) &&
-                    std::equal(pictures, pictures + 4, l.pictures);
+                    std::equal(pictures, pictures + 5, l.pictures);
   if (same) return l.base;
   // The texture pairs follow the print pictures: those missing are made
   // first (a side without print makes none and costs no more next time).
@@ -471,6 +522,7 @@ GLuint facelists(zdoc_tag* doc, zfolddesign* design, zfacenode* node, const zren
     buildprintimages(doc, design, 1);
     takepictures();
   }
+  if (record != nullptr && makeedgepicture(doc, design, const_cast<zrenderrecord*>(record))) takepictures();
   if (l.base != 0) glDeleteLists(l.base, 3);
   l = zfacelists{};
   const GLuint base = glGenLists(3);
@@ -478,7 +530,7 @@ GLuint facelists(zdoc_tag* doc, zfolddesign* design, zfacenode* node, const zren
   for (int g = 0; g < 3; ++g) {
     glNewList(base + g, GL_COMPILE);
     glBegin(GL_TRIANGLES);
-    faceprimitives(node, [&](int group, zpt3 n, int a, int b, int c) {
+    faceparts(node, [&](int part, int group, zpt3 n, int a, int b, int c) {
       if (group != g) return;
       float q[3];
       const float nn[3] = {n.x, n.y, n.z};
@@ -492,6 +544,9 @@ GLuint facelists(zdoc_tag* doc, zfolddesign* design, zfacenode* node, const zren
           if (recordtexcoord(record, group, firstpoint + p, m->points[2 * p], m->points[2 * p + 1], &ts, &tt))
             glTexCoord2f(ts, tt);
         }
+        float ws = 0, wt = 0;
+        if (record != nullptr && group == 2 && record->edgeimage != nullptr && walltexcoord(design, m, part, v, &ws, &wt))
+          glTexCoord2f(ws, wt);
         toglframe(node->positions + 3 * v, q);
         glVertex3fv(q);
       }
@@ -505,7 +560,7 @@ GLuint facelists(zdoc_tag* doc, zfolddesign* design, zfacenode* node, const zren
   l.mesh = node->mesh;
   l.nvertices = node->mesh->nvertices;
   std::copy(node->positions, node->positions + 3, l.first);
-  std::copy(pictures, pictures + 4, l.pictures);
+  std::copy(pictures, pictures + 5, l.pictures);
   ++glistsbuilt;
   return base;
 }
@@ -1049,7 +1104,7 @@ void buildcartonarrays(zdoc_tag* doc, zfolddesign* design, bool textured, zcarto
     const zfacemesh* mesh = node->mesh;
     const float* e = mesh->extent;
     const float w = e[1] - e[0], h = e[3] - e[2];
-    faceprimitives(node, [&](int group, zpt3 n, int a, int b, int c) {
+    faceparts(node, [&](int part, int group, zpt3 n, int a, int b, int c) {
       const zpt3 wn = vec3::rotateonly(n, t);
       const float nn[3] = {wn.x, wn.y, wn.z};
       float q[3];
@@ -1075,6 +1130,11 @@ void buildcartonarrays(zdoc_tag* doc, zfolddesign* design, bool textured, zcarto
             if (recordtexcoord(record, group, firstpoint + p, mesh->points[2 * p], mesh->points[2 * p + 1], &ps, &pt))
               s = ps, tt = pt;
           }
+          // A wall with a board-edge picture takes its pair in it.
+          float ws = 0, wt = 0;
+          if (record != nullptr && group == 2 && record->edgeimage != nullptr &&
+              walltexcoord(design, mesh, part, v, &ws, &wt))
+            s = ws, tt = wt;
           out->texcoords.push_back(s);
           out->texcoords.push_back(tt);
         }
