@@ -20,6 +20,7 @@
 #include "3d/render/recordgraphics.h"
 #include "3d/render/renderstate.h"
 #include "3d/render/solidbuffers.h"
+#include "3d/render/stripgroup.h"
 #include "3d/render/textures.h"
 #include "3d/render/wireframe.h"
 #include "3d/scene/bends.h"
@@ -477,6 +478,7 @@ void drawcarton(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float al
   enableGLtextCoordArray(false);
   unbindmesh();
   checkglerror("drawcarton::Below glDrawElements");
+  if (!hiddenshown) drawstripgroup(doc, camera, d, drag);
 }
 
 // The three display lists of a face node (outside, inside, edges), in the
@@ -1516,6 +1518,7 @@ void releasecartonbuffers(bool live) {
   markbuffers().clear();
   for (auto& [design, b] : cartonbuffers()) deletebuffer(&b, live);
   cartonbuffers().clear();
+  releaseallstripbuffers(live);
   if (live)
     for (auto& [node, l] : facelistmap())
       if (l.base != 0) glDeleteLists(l.base, 3);
@@ -1571,10 +1574,12 @@ void releasefacenodes(const zfolddesign* design, zdoc_tag* doc) {
     return;
   }
   releasefacelists(design);
+  const bool live = renderstate().context != nullptr && makeglcurrent();
+  releasestripbuffers(design, live);
   auto& m = cartonbuffers();
   auto it = m.find(design);
   if (it == m.end()) return;
-  deletebuffer(&it->second, renderstate().context != nullptr && makeglcurrent());
+  deletebuffer(&it->second, live);
   m.erase(it);
 }
 
