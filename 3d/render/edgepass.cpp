@@ -119,7 +119,7 @@ void drawchains(const z3dcamera* camera, const std::vector<edgechain>& chains) {
 }
 
 // A polygon's normal by the sum of its edges' cross products.
-void polygonnormal(const std::vector<float>& world, const int32_t* idx, int n, float out[3]) {
+void polygonnormal(const float* world, const int32_t* idx, int n, float out[3]) {
   out[0] = out[1] = out[2] = 0.0f;
   for (int k = 0; k < n; ++k) {
     const float* p = &world[3 * static_cast<size_t>(idx[k])];
@@ -226,6 +226,86 @@ void drawedgepassface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zf
   drawchains(camera, chains);
 }
 
+void solidpartedges(const z3dmesh& part, const float* world, const float* pixels, const uint8_t* placed, int edgemode,
+                    std::vector<int32_t>* out) {
+  out->clear();
+  const int32_t nv = part.vertexcount();
+  const int32_t npoly = static_cast<int32_t>(part.offsets.size()) - 1;
+  if (nv <= 0 || npoly <= 0) return;
+  // A polygon is usable when its corners are vertices of the part that
+  // project; its indices then run from first to last.
+  auto corners = [&](int32_t p, int32_t* first, int32_t* count) {
+    const int32_t a = part.offsets[p], b = part.offsets[p + 1];
+    if (a < 0 || b > static_cast<int32_t>(part.indices.size()) || b - a < 3) return false;
+    for (int32_t k = a; k < b; ++k)
+      if (part.indices[k] < 0 || part.indices[k] >= nv || !placed[part.indices[k]]) return false;
+    *first = a;
+    *count = b - a;
+    return true;
+  };
+  std::vector<float> area, normals;
+  // The polygons along each edge, found by the edge's two ends in either
+  // order: a neighbour is looked up in constant time however large the part.
+  std::unordered_map<uint64_t, std::vector<int32_t>> byedge;
+  auto edgekey = [](int32_t a, int32_t b) {
+    const uint32_t lo = static_cast<uint32_t>(std::min(a, b)), hi = static_cast<uint32_t>(std::max(a, b));
+    return (static_cast<uint64_t>(hi) << 32) | lo;
+  };
+  if (edgemode != 1) {
+    area.assign(static_cast<size_t>(npoly), 0.0f);
+    normals.assign(3 * static_cast<size_t>(npoly), 0.0f);
+    byedge.reserve(2 * static_cast<size_t>(npoly));
+    for (int32_t p = 0; p < npoly; ++p) {
+      int32_t first = 0, n = 0;
+      if (!corners(p, &first, &n)) continue;
+      const int32_t* idx = &part.indices[first];
+      // Facing the eye: counter-clockwise on the screen, whose rows run
+      // downwards.
+      double a2 = 0.0;
+      for (int k = 0; k < n; ++k) {
+        const float* u = &pixels[2 * static_cast<size_t>(idx[k])];
+        const float* v = &pixels[2 * static_cast<size_t>(idx[(k + 1) % n])];
+        a2 += static_cast<double>(u[0]) * -v[1] - static_cast<double>(v[0]) * -u[1];
+      }
+      area[p] = static_cast<float>(a2 / 2);
+      polygonnormal(world, idx, n, &normals[3 * static_cast<size_t>(p)]);
+      for (int k = 0; k < n; ++k) byedge[edgekey(idx[k], idx[(k + 1) % n])].push_back(p);
+    }
+  }
+  for (int32_t p = 0; p < npoly; ++p) {
+    int32_t first = 0, n = 0;
+    if (!corners(p, &first, &n)) continue;
+    if (edgemode != 1 && !(area[p] > 0.0f)) continue;
+    const int32_t* idx = &part.indices[first];
+    out->push_back(-1);
+    out->push_back(-1);
+    for (int k = 0; k < n; ++k) {
+      const int32_t a = idx[k], b = idx[(k + 1) % n];
+      if (edgemode != 1) {
+        // An edge between two faces seen from the front that meet
+        // nearly flat shows nothing.
+        const float* nk = &normals[3 * static_cast<size_t>(p)];
+        bool smooth = false;
+        const auto it = byedge.find(edgekey(a, b));
+        if (it != byedge.end())
+          for (int32_t q : it->second) {
+            if (q == p || !(area[q] > 0.0f)) continue;
+            const float* nq = &normals[3 * static_cast<size_t>(q)];
+            smooth = nk[0] * nq[0] + nk[1] * nq[1] + nk[2] * nq[2] >= 0.866f;
+            break;
+          }
+        if (smooth) {
+          out->push_back(-1);
+          out->push_back(-1);
+          continue;
+        }
+      }
+      out->push_back(a);
+      out->push_back(b);
+    }
+  }
+}
+
 void drawedgepasssolid(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, int edgemode) {
   if (doc == nullptr || camera == nullptr || d == nullptr || d->model <= 0) return;
   const z3dmodel* model = designsolid(doc, d);
@@ -248,74 +328,21 @@ void drawedgepasssolid(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, i
       placed[k] = std::fabs(q.x) < 1e20f && std::fabs(q.y) < 1e20f && std::fabs(q.z) < 1e20f &&
                   pixelofworld(camera, w, &pixels[2 * static_cast<size_t>(k)]);
     }
-    // A polygon is usable when its corners are vertices of the part that
-    // project; its indices then run from first to last.
-    auto corners = [&](int32_t p, int32_t* first, int32_t* count) {
-      const int32_t a = part.offsets[p], b = part.offsets[p + 1];
-      if (a < 0 || b > static_cast<int32_t>(part.indices.size()) || b - a < 3) return false;
-      for (int32_t k = a; k < b; ++k)
-        if (part.indices[k] < 0 || part.indices[k] >= nv || !placed[part.indices[k]]) return false;
-      *first = a;
-      *count = b - a;
-      return true;
-    };
-    std::vector<float> area, normals;
-    std::unordered_map<uint64_t, std::vector<int32_t>> byedge;
-    auto edgekey = [](int32_t a, int32_t b) {
-      const uint32_t lo = static_cast<uint32_t>(std::min(a, b)), hi = static_cast<uint32_t>(std::max(a, b));
-      return (static_cast<uint64_t>(hi) << 32) | lo;
-    };
-    if (edgemode != 1) {
-      area.assign(static_cast<size_t>(npoly), 0.0f);
-      normals.assign(3 * static_cast<size_t>(npoly), 0.0f);
-      for (int32_t p = 0; p < npoly; ++p) {
-        int32_t first = 0, n = 0;
-        if (!corners(p, &first, &n)) continue;
-        const int32_t* idx = &part.indices[first];
-        // Facing the eye: counter-clockwise on the screen, whose rows run
-        // downwards.
-        double a2 = 0.0;
-        for (int k = 0; k < n; ++k) {
-          const float* u = &pixels[2 * static_cast<size_t>(idx[k])];
-          const float* v = &pixels[2 * static_cast<size_t>(idx[(k + 1) % n])];
-          a2 += static_cast<double>(u[0]) * -v[1] - static_cast<double>(v[0]) * -u[1];
-        }
-        area[p] = static_cast<float>(a2 / 2);
-        polygonnormal(world, idx, n, &normals[3 * static_cast<size_t>(p)]);
-        for (int k = 0; k < n; ++k) byedge[edgekey(idx[k], idx[(k + 1) % n])].push_back(p);
+    std::vector<int32_t> edges;
+    solidpartedges(part, world.data(), pixels.data(), placed.data(), edgemode, &edges);
+    bool open = false;
+    for (size_t k = 0; k + 1 < edges.size(); k += 2) {
+      const int32_t ea = edges[k], eb = edges[k + 1];
+      if (ea < 0) {
+        open = false;
+        continue;
       }
-    }
-    for (int32_t p = 0; p < npoly; ++p) {
-      int32_t first = 0, n = 0;
-      if (!corners(p, &first, &n)) continue;
-      if (edgemode != 1 && !(area[p] > 0.0f)) continue;
-      const int32_t* idx = &part.indices[first];
-      bool open = false;
-      for (int k = 0; k < n; ++k) {
-        const int32_t a = idx[k], b = idx[(k + 1) % n];
-        if (edgemode != 1) {
-          // An edge between two faces seen from the front that meet
-          // nearly flat shows nothing.
-          const float* nk = &normals[3 * static_cast<size_t>(p)];
-          bool smooth = false;
-          for (int32_t q : byedge[edgekey(a, b)]) {
-            if (q == p || !(area[q] > 0.0f)) continue;
-            const float* nq = &normals[3 * static_cast<size_t>(q)];
-            smooth = nk[0] * nq[0] + nk[1] * nq[1] + nk[2] * nq[2] >= 0.866f;
-            break;
-          }
-          if (smooth) {
-            open = false;
-            continue;
-          }
-        }
-        edgeseg s;
-        std::memcpy(s.a, &pixels[2 * static_cast<size_t>(a)], sizeof s.a);
-        std::memcpy(s.b, &pixels[2 * static_cast<size_t>(b)], sizeof s.b);
-        std::memcpy(s.wa, &world[3 * static_cast<size_t>(a)], sizeof s.wa);
-        std::memcpy(s.wb, &world[3 * static_cast<size_t>(b)], sizeof s.wb);
-        addtochains(&chains, &open, s);
-      }
+      edgeseg s;
+      std::memcpy(s.a, &pixels[2 * static_cast<size_t>(ea)], sizeof s.a);
+      std::memcpy(s.b, &pixels[2 * static_cast<size_t>(eb)], sizeof s.b);
+      std::memcpy(s.wa, &world[3 * static_cast<size_t>(ea)], sizeof s.wa);
+      std::memcpy(s.wb, &world[3 * static_cast<size_t>(eb)], sizeof s.wb);
+      addtochains(&chains, &open, s);
     }
   }
   drawchains(camera, chains);

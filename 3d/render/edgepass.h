@@ -76,6 +76,12 @@ void drawedgepassface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* desig
 // otherwise only the edges of polygons facing the eye that are silhouettes
 // or lie between faces meeting at 30 degrees or more.
 void drawedgepasssolid(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* design, int edgemode);
+// The edges of one part of a placed model that pass drawn, as vertex index
+// pairs in drawing order, a pair of -1 where a chain breaks; world holds
+// three floats and pixels two a vertex, placed whether it projects.
+struct z3dmesh;
+void solidpartedges(const z3dmesh& part, const float* world, const float* pixels, const uint8_t* placed, int edgemode,
+                    std::vector<int32_t>* out);
 // The stored paths in their group colours: the later tiles' edge lines.
 void drawpathedges(const z3dcamera* camera);
 // The edge tree of the analysed pieces: layers "L1" ... of subsections

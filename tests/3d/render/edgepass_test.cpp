@@ -370,3 +370,42 @@ TEST_F(EdgePassModels, SilhouettesAndSharpEdgesOfTheFacesSeen) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two quads sharing the edge from vertex 1 to 4, seen from above (pixels
+// are x, -y): flat they show no line between them, folded up sharply the
+// shared edge shows, and a quad turned away gives nothing of its own.
+TEST(SolidPartEdges, SmoothNeighboursHideTheirSharedEdge) {
+  auto run = [](float lift, bool flipsecond, int mode) {
+    z3dmesh part;
+    part.vertices = {0, 0, 0, 1, 0, 0, 0, 1, 0, 2, 0, lift, 1, 1, 0, 2, 1, lift};
+    // 0 1 4 2 and 1 3 5 4, both counter-clockwise seen from above.
+    part.indices = {0, 1, 4, 2, 1, 3, 5, 4};
+    if (flipsecond) part.indices = {0, 1, 4, 2, 4, 5, 3, 1};
+    part.offsets = {0, 4, 8};
+    std::vector<float> pixels;
+    for (size_t k = 0; k < part.vertices.size(); k += 3)
+      pixels.insert(pixels.end(), {100 * part.vertices[k], -100 * part.vertices[k + 1]});
+    const std::vector<uint8_t> placed(6, 1);
+    std::vector<int32_t> out;
+    solidpartedges(part, part.vertices.data(), pixels.data(), placed.data(), mode, &out);
+    int lines = 0;
+    bool shared = false;
+    for (size_t k = 0; k + 1 < out.size(); k += 2) {
+      if (out[k] < 0) continue;
+      ++lines;
+      shared = shared || (std::min(out[k], out[k + 1]) == 1 && std::max(out[k], out[k + 1]) == 4);
+    }
+    return std::make_pair(lines, shared);
+  };
+  EXPECT_EQ(run(0.0f, false, 0), std::make_pair(6, false));
+  EXPECT_EQ(run(1.5f, false, 0), std::make_pair(8, true));
+  // Every edge of every polygon in edge mode 1, however they meet.
+  EXPECT_EQ(run(0.0f, false, 1), std::make_pair(8, true));
+  // The second quad seen from behind: only the first's four, the shared
+  // edge now a silhouette.
+  EXPECT_EQ(run(0.0f, true, 0), std::make_pair(4, true));
+}
+
+}  // namespace
