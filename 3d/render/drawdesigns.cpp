@@ -714,33 +714,29 @@ void drawfaceidentity(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zf
     glVertex3fv(q);
   };
   glBegin(GL_TRIANGLES);
-  for (int p = 0; p < m->nprimitives && m->primitives != nullptr && m->indices != nullptr; ++p) {
-    const int first = m->primitives[2 * p], kind = m->primitives[2 * p + 1], last = m->primitives[2 * p + 2];
-    const int count = last - first;
-    if (count < 3 || first < 0 || last > m->nindices) continue;
-    const int32_t* ix = m->indices + first;
-    bool ok = true;
-    for (int k = 0; k < count; ++k) ok = ok && ix[k] >= 0 && ix[k] < m->nvertices;
-    if (!ok) continue;
-    int32_t code = entry.first;
-    if (kind == 1) {
-      // A thin face's inside lies on its outside: drawing both would let
-      // the two codes fight pixel by pixel.
-      if (!entry.twosurfaces) continue;
-      code = entry.first + 1;
-    } else if (kind != 0) {
-      if (!entry.twosurfaces) continue;  // a wall of no height
-      const int n = m->npoints;
-      const int k = wallitem(m, items, ix[0] % n, ix[1] % n);
-      if (k >= 0) code = entry.first + identityedgeoffset(k, true);
+  int lastpart = -1;
+  int32_t code = -1;
+  faceparts(node, [&](int part, int group, zpt3, int a, int b, int c) {
+    if (part != lastpart) {
+      lastpart = part;
+      code = entry.first;
+      if (group == 1) {
+        // A thin face's inside lies on its outside: drawing both would let
+        // the two codes fight pixel by pixel.
+        code = entry.twosurfaces ? entry.first + 1 : -1;
+      } else if (group == 2) {
+        // A thin face's walls have no height.
+        const int32_t* ix = m->indices + m->primitives[2 * part];
+        const int k = entry.twosurfaces ? wallitem(m, items, ix[0] % m->npoints, ix[1] % m->npoints) : -1;
+        code = !entry.twosurfaces ? -1 : k >= 0 ? entry.first + identityedgeoffset(k, true) : entry.first;
+      }
+      if (code >= 0) identityglcolour(code);
     }
-    identityglcolour(code);
-    for (int k = 1; k + 1 < count; ++k) {
-      vertex(ix[0]);
-      vertex(ix[k]);
-      vertex(ix[k + 1]);
-    }
-  }
+    if (code < 0) return;
+    vertex(a);
+    vertex(b);
+    vertex(c);
+  });
   glEnd();
   glDisable(GL_POLYGON_OFFSET_FILL);
   // The outline's items from the mesh's first points (one an item start),

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <unordered_map>
 
 #include "3d/render/camera.h"
 #include "3d/render/drawdesigns.h"
@@ -244,20 +243,22 @@ void solidpartedges(const z3dmesh& part, const float* world, const float* pixels
     return true;
   };
   std::vector<float> area, normals;
-  // The polygons along each edge, found by the edge's two ends in either
-  // order: a neighbour is looked up in constant time however large the part.
-  std::unordered_map<uint64_t, std::vector<int32_t>> byedge;
-  auto edgekey = [](int32_t a, int32_t b) {
-    const uint32_t lo = static_cast<uint32_t>(std::min(a, b)), hi = static_cast<uint32_t>(std::max(a, b));
-    return (static_cast<uint64_t>(hi) << 32) | lo;
-  };
+  // The polygons along each edge, bucketed by the edge's lower vertex (a
+  // table addressed by the vertex itself): a neighbour is found among the
+  // few edges of one vertex however large the part, and the buckets lie in
+  // the vertices' order, as neighbouring polygons do.
+  std::vector<int32_t> start;
+  std::vector<std::pair<int32_t, int32_t>> bucket;  // the upper vertex, the polygon
+  auto edgeslot = [&](int32_t a, int32_t b) { return std::min(a, b); };
   if (edgemode != 1) {
     area.assign(static_cast<size_t>(npoly), 0.0f);
     normals.assign(3 * static_cast<size_t>(npoly), 0.0f);
-    byedge.reserve(2 * static_cast<size_t>(npoly));
+    start.assign(static_cast<size_t>(nv) + 1, 0);
+    std::vector<uint8_t> usable(static_cast<size_t>(npoly), 0);
     for (int32_t p = 0; p < npoly; ++p) {
       int32_t first = 0, n = 0;
       if (!corners(p, &first, &n)) continue;
+      usable[p] = 1;
       const int32_t* idx = &part.indices[first];
       // Facing the eye: counter-clockwise on the screen, whose rows run
       // downwards.
@@ -269,7 +270,19 @@ void solidpartedges(const z3dmesh& part, const float* world, const float* pixels
       }
       area[p] = static_cast<float>(a2 / 2);
       polygonnormal(world, idx, n, &normals[3 * static_cast<size_t>(p)]);
-      for (int k = 0; k < n; ++k) byedge[edgekey(idx[k], idx[(k + 1) % n])].push_back(p);
+      for (int k = 0; k < n; ++k) ++start[static_cast<size_t>(edgeslot(idx[k], idx[(k + 1) % n])) + 1];
+    }
+    for (size_t v = 1; v < start.size(); ++v) start[v] += start[v - 1];
+    bucket.resize(static_cast<size_t>(start.back()));
+    std::vector<int32_t> fill(start.begin(), start.end() - 1);
+    for (int32_t p = 0; p < npoly; ++p) {
+      if (usable[p] == 0) continue;
+      const int32_t first = part.offsets[p], n = part.offsets[p + 1] - first;
+      const int32_t* idx = &part.indices[first];
+      for (int k = 0; k < n; ++k) {
+        const int32_t a = idx[k], b = idx[(k + 1) % n];
+        bucket[static_cast<size_t>(fill[static_cast<size_t>(edgeslot(a, b))]++)] = {std::max(a, b), p};
+      }
     }
   }
   for (int32_t p = 0; p < npoly; ++p) {
@@ -286,14 +299,15 @@ void solidpartedges(const z3dmesh& part, const float* world, const float* pixels
         // nearly flat shows nothing.
         const float* nk = &normals[3 * static_cast<size_t>(p)];
         bool smooth = false;
-        const auto it = byedge.find(edgekey(a, b));
-        if (it != byedge.end())
-          for (int32_t q : it->second) {
-            if (q == p || !(area[q] > 0.0f)) continue;
-            const float* nq = &normals[3 * static_cast<size_t>(q)];
-            smooth = nk[0] * nq[0] + nk[1] * nq[1] + nk[2] * nq[2] >= 0.866f;
-            break;
-          }
+        const size_t lo = static_cast<size_t>(edgeslot(a, b));
+        const int32_t hi = std::max(a, b);
+        for (int32_t l = start[lo]; l < start[lo + 1]; ++l) {
+          const int32_t q = bucket[static_cast<size_t>(l)].second;
+          if (bucket[static_cast<size_t>(l)].first != hi || q == p || !(area[q] > 0.0f)) continue;
+          const float* nq = &normals[3 * static_cast<size_t>(q)];
+          smooth = nk[0] * nq[0] + nk[1] * nq[1] + nk[2] * nq[2] >= 0.866f;
+          break;
+        }
         if (smooth) {
           out->push_back(-1);
           out->push_back(-1);

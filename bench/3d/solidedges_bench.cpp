@@ -1,6 +1,7 @@
 // The edges a placed model shows in the edge pass: each polygon's edges
-// looked up among its neighbours by hash. The time a polygon at 20,000
-// polygons is to stay within 1.5 times that at 2,000.
+// looked up among its neighbours through a table addressed by the edge's
+// lower vertex. The time a polygon at 20,000 polygons is to stay within
+// 1.5 times that at 2,000.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

@@ -221,7 +221,9 @@ TEST_F(RenderOverlays, CrossSectionLineAndConstructionLineOverThePicture) {
     } else {
       for (int y = 0; y < 100; ++y) EXPECT_NE(dc.getpixel(100, y), kGreen) << r.what << " " << y;
     }
-    if (r.middle >= 0) EXPECT_EQ(dc.getpixel(100, r.middle), qb::rgbcolor(255, 255, 255)) << r.what;
+    if (r.middle >= 0) {
+      EXPECT_EQ(dc.getpixel(100, r.middle), qb::rgbcolor(255, 255, 255)) << r.what;
+    }
   }
   state()->csecactive = 0;
   // The construction line being placed, from its 3D ends.

@@ -304,23 +304,13 @@ TEST_F(RecordGraphics, TheBoardEdgePictureShowsOnTheWalls) {
   if (!haveegl()) GTEST_SKIP() << "no EGL";
   zfolddesign* d = tube({15, 100, 60, 100, 60}, 40, 1.5707964f, 6.0f);
   state()->graphflag = 1;
-  auto reddish = [](const zimageitem* im) {
-    int n = 0;
-    for (int r = 0; r < im->height; ++r)
-      for (int c = 0; c < im->width; ++c) {
-        uint8_t p[3];
-        getimagepixel(im, r, c, p);
-        if (p[0] > p[1] + 80 && p[0] > p[2] + 80) ++n;
-      }
-    return n;
-  };
   const float looks[] = {0.0f, 0.5f};
   int before[2];
   for (int k = 0; k < 2; ++k) {
     d->transparency = looks[k];
     zimageitem* plain = frame();
     ASSERT_NE(plain, nullptr);
-    before[k] = reddish(plain);
+    before[k] = reddishpixels(plain);
     destroyimageitem(&plain);
   }
   zitemtree* section = newnamedtreenode("D1");
@@ -338,7 +328,7 @@ TEST_F(RecordGraphics, TheBoardEdgePictureShowsOnTheWalls) {
     ASSERT_NE(d->renderrecord, nullptr);
     EXPECT_NE(d->renderrecord->edgeimage, nullptr);
     EXPECT_NE(d->renderrecord->sets[2].texture, nullptr);
-    EXPECT_GT(reddish(edged), before[k] + 500) << k;
+    EXPECT_GT(reddishpixels(edged), before[k] + 500) << k;
     destroyimageitem(&edged);
   }
   d->transparency = 0.0f;

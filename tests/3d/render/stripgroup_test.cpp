@@ -38,17 +38,6 @@ class StripGroup : public RenderDocTest {
   zitem* profile_ = nullptr;
 };
 
-int reddish(const zimageitem* im) {
-  int n = 0;
-  for (int r = 0; r < im->height; ++r)
-    for (int c = 0; c < im->width; ++c) {
-      uint8_t p[3];
-      getimagepixel(im, r, c, p);
-      if (p[0] > p[1] + 80 && p[0] > p[2] + 80) ++n;
-    }
-  return n;
-}
-
 TEST_F(StripGroup, TheProfileRunsAlongTheBandedEdgesInTheWorld) {
   zfolddesign* d = bandedcarton();
   std::vector<float> positions, normals;
@@ -88,13 +77,13 @@ TEST_F(StripGroup, DrawnInTheProfileColourFromKeptBuffers) {
   zimageitem* banded = offscreen3dimage(doc_, view_, 800, 600, nullptr, kRenderImage);
   ASSERT_NE(banded, nullptr);
   writepng(banded, outdir() / "carton-strips.png");
-  EXPECT_GT(reddish(banded), reddish(plain) + 300);
+  EXPECT_GT(reddishpixels(banded), reddishpixels(plain) + 300);
   EXPECT_EQ(stripbuffersbuilt(), before + 1);
   // The next frame draws the same from the same buffers.
   zimageitem* again = offscreen3dimage(doc_, view_, 800, 600, nullptr, kRenderImage);
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(stripbuffersbuilt(), before + 1);
-  EXPECT_EQ(reddish(again), reddish(banded));
+  EXPECT_EQ(reddishpixels(again), reddishpixels(banded));
   for (zimageitem* im : {plain, banded, again}) destroyimageitem(&im);
 }
 
