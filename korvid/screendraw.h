@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "core/fold/camera3d.h"
 #include "core/geom/geomtypes.h"
 #include "platform/base/dc.h"
 
@@ -43,8 +44,16 @@ struct zwnddata_tag {
   float corefloat2 = 10.0f, corefloat3 = 10.0f;
   float corefloat4 = 0.0f;
   int32_t coreword = 0;
-  // A 3D window showing a magnified part of its view (0: not zoomed).
-  int16_t zoom = 0;
+  // A 3D window showing a magnified part of its view (0: not zoomed): the
+  // magnification, the point it is about (pixels from the window centre),
+  // a switch that sets the window's camera up afresh from the view's, the
+  // magnification the camera was last brought up to date for, and the
+  // window's own camera.
+  float zoom = 0.0f;
+  int16_t zoompointx = 0, zoompointy = 0;
+  int16_t zoomreset = 0;
+  float lastzoom = 0.0f;
+  z3dcamera zoomcamera{};
 };
 
 // The position marker of a view: where it was drawn last and where it is to

@@ -85,6 +85,15 @@ void viewtopixel3d(z3dcamera* c, const float v[3], float* px, float* py) {
   *py = static_cast<float>(c->words[1] / 2.0 - v[2] * f);
 }
 
+void pixeltoworld3d(const z3dcamera* c, float px, float py, float depth, float out[3]) {
+  const double w = c->words[0] > 0 ? c->words[0] : 100.0, h = c->words[1] > 0 ? c->words[1] : 100.0;
+  const double e = c->perspective ? depth : c->distance;
+  const double t = std::tan(c->viewangle / 2.0) * e;
+  const double f = t != 0.0 ? (h / 2.0) / t : 1.0;
+  const float v[3] = {static_cast<float>((px - w / 2.0) / f), depth, static_cast<float>((h / 2.0 - py) / f)};
+  viewtoworld3d(c, v, out);
+}
+
 bool viewextent3d(zdoc_tag* doc, const z3dcamera* camera, int kind, zsize_tag* extent, float* nearest) {
   (void)kind;
   extentacc acc;

@@ -22,6 +22,8 @@ void viewtoworld3d(const z3dcamera* camera, const float v[3], float out[3]);
 // The window pixel of a view point; a camera of 0 x 0 pixels is made
 // 100 x 100 first.
 void viewtopixel3d(z3dcamera* camera, const float v[3], float* px, float* py);
+// The world point of a window pixel at a depth in front of the eye.
+void pixeltoworld3d(const z3dcamera* camera, float px, float py, float depth, float out[3]);
 // The projected extent of the scene of the given kind, and its nearest
 // depth; false when the extent stays empty.
 bool viewextent3d(zdoc_tag* doc, const z3dcamera* camera, int kind, zsize_tag* extent, float* nearest);

@@ -21,10 +21,13 @@
 #include "3d/render/recordgraphics.h"
 #include "3d/render/renderstate.h"
 #include "3d/render/solidbuffers.h"
+#include "3d/render/stripgroup.h"
 #include "3d/render/textures.h"
 #include "3d/render/wireframe.h"
 #include "3d/scene/bends.h"
+#include "3d/scene/boardsettings.h"
 #include "3d/scene/projection.h"
+#include "core/fold/boardedges.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/docqueries3d.h"
 #include "core/fold/foldscene.h"
@@ -34,6 +37,7 @@
 #include "core/fold/render3d.h"
 #include "core/fold/renderrecord.h"
 #include "core/model/doc.h"
+#include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "korvid/context.h"
 
@@ -111,6 +115,42 @@ void faceparts(const zfacenode* node, Emit emit) {
     }
     for (int k = 1; k + 1 < count; ++k) emit(p, group, n, ix[0], ix[k], ix[k + 1]);
   }
+}
+
+// The board-edge picture's pair of a wall corner: along the edge the
+// flute coordinate of the wall's outline segment (the picture repeating
+// once a flute pitch), across it 1 on the outside and 0 on the inside, as
+// the record's edge strip takes it. False when the part is not a wall.
+bool walltexcoord(const zfolddesign* d, const zfacemesh* m, int part, int v, float* s, float* t) {
+  if (m->primitives == nullptr || m->indices == nullptr || m->points == nullptr || part >= m->nprimitives) return false;
+  const int first = m->primitives[2 * part], kind = m->primitives[2 * part + 1], last = m->primitives[2 * part + 2];
+  const int n = m->npoints;
+  if (kind < 2 || last - first != 4 || first < 0 || last > m->nindices || n <= 0) return false;
+  const int32_t* ix = m->indices + first;
+  const int a = ix[0] % n, b = ix[1] % n;
+  float u0 = 0.0f, u1 = 0.0f;
+  int entry = -1;
+  for (int e = 0; m->outlineindex != nullptr && e + 1 < m->noutlineindex && entry < 0; ++e)
+    if (m->outlineindex[e] == a && m->outlineindex[e + 1] == b) entry = e;
+  if (entry >= 0) {
+    faceedgeflutes(d, m, 2, entry, entry + 1, false, &u0, &u1);
+  } else {
+    const float* p = m->points + 2 * a;
+    const float* q = m->points + 2 * b;
+    float length = 0.0f, factor = 0.0f, c = 0.0f;
+    if (edgeflutecoords(d, m, p, q, &length, &factor, &c)) {
+      u0 = 0.0f, u1 = 0.0004f;
+    } else {
+      const float pitch = d->flutepitch != 0.0f ? d->flutepitch : 1.0f;
+      const float period = factor != 0.0f ? std::fabs(pitch / factor) : std::fabs(pitch);
+      u0 = c;
+      u1 = c + (period > 0.0f ? length / period : 0.0f);
+    }
+  }
+  if (!std::isfinite(u0) || !std::isfinite(u1)) return false;
+  *s = v == ix[0] || v == ix[3] ? u0 : u1;
+  *t = v < n ? 1.0f : 0.0f;
+  return true;
 }
 
 uint32_t drawncolour(uint32_t c) { return c & 0xFFFFFFu; }
@@ -211,6 +251,7 @@ uint64_t posestamp(const zfolddesign* d, const zrenderrecord* record) {
   if (record != nullptr) {
     mix(record->images, sizeof record->images);
     mix(record->atlascoords, sizeof record->atlascoords);
+    mix(&record->edgeimage, sizeof record->edgeimage);
   }
   mix(d->transform.m, sizeof d->transform.m);
   mix(&d->outside, sizeof d->outside);
@@ -266,6 +307,15 @@ bool cartonrecords(const zcartonarrays& a, bool textured, zvertexbuffer parts[3]
   return true;
 }
 
+// The board-edge picture of a design whose edge shows its flute or has a
+// picture of its own, made when missing; true when one was made.
+bool makeedgepicture(zdoc_tag* doc, zfolddesign* design, zrenderrecord* record) {
+  if (record == nullptr || record->edgeimage != nullptr || docoutofmemory(doc)) return false;
+  zfolddesign* m = masterof(design);
+  if (m->fluteflag == 0 && boardtextureimage(m, 3) == nullptr) return false;
+  return buildedgeimage(doc, 0, design) != nullptr;
+}
+
 zcartonbuffer* cartonbuffer(zdoc_tag* doc, zfolddesign* design, bool textured) {
   zcartonbuffer& b = cartonbuffers()[design];
   // The record first: building it sets the board edges of the faces' nodes.
@@ -289,6 +339,7 @@ zcartonbuffer* cartonbuffer(zdoc_tag* doc, zfolddesign* design, bool textured) {
     buildprintimages(doc, design, 1);
     stamp = posestamp(design, record);
   }
+  if (makeedgepicture(doc, design, record)) stamp = posestamp(design, record);
   zcartonarrays a;
   buildcartonarrays(doc, design, textured, &a, record);
   b.stamp = stamp;
@@ -440,7 +491,8 @@ bool bindgroup(zdoc_tag* doc, zrenderrecord* record, const zfolddesign* d, int g
                bool hiddenshown, bool colourpictures = false, const ztexture* instead = nullptr,
                bool lighten = true) {
   const bool baseface = group == 2 && baseedgesmarked(doc, d);
-  const ztexture* tex = group < 2 && record != nullptr ? recordtexture(doc, record, group) : nullptr;
+  const ztexture* tex = nullptr;
+  if (record != nullptr && (group < 2 || record->edgeimage != nullptr)) tex = recordtexture(doc, record, group);
   if (group < 2 && instead != nullptr) tex = instead;
   if (tex == nullptr && colourpictures && group < 2 && gdrawkind == 3)
     tex = colourpicture(doc, sidematerial(d, group).diffuse);
@@ -519,6 +571,7 @@ void drawcarton(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float al
   enableGLtextCoordArray(false);
   unbindmesh();
   checkglerror("drawcarton::Below glDrawElements");
+  if (!hiddenshown) drawstripgroup(doc, camera, d, drag);
 }
 
 // The three display lists of a face node (outside, inside, edges), in the
@@ -534,7 +587,7 @@ struct zfacelists {
   int nvertices = 0;
   float first[3] = {0, 0, 0};
   // The print pictures the texture pairs were taken from (none: untextured).
-  const void* pictures[4] = {nullptr, nullptr, nullptr, nullptr};
+  const void* pictures[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
 };
 std::map<const zfacenode*, zfacelists>& facelistmap() {
   static std::map<const zfacenode*, zfacelists> m;
@@ -546,16 +599,17 @@ std::map<const zfacenode*, zfacelists>& facelistmap() {
 GLuint facelists(zdoc_tag* doc, zfolddesign* design, zfacenode* node, const zrenderrecord* record = nullptr,
                  int32_t firstpoint = 0) {
   zfacelists& l = facelistmap()[node];
-  const void* pictures[4] = {nullptr, nullptr, nullptr, nullptr};
+  const void* pictures[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
   auto takepictures = [&] {
     if (record == nullptr) return;
     pictures[0] = record->images[0], pictures[1] = record->images[1];
     pictures[2] = record->atlascoords[0], pictures[3] = record->atlascoords[1];
+    pictures[4] = record->edgeimage;
   };
   takepictures();
   const bool same = l.base != 0 && l.design == design && l.positions == node->positions && l.mesh == node->mesh &&
                     l.nvertices == node->mesh->nvertices && std::equal(l.first, l.first + 3, node->positions) &&
-                    std::equal(pictures, pictures + 4, l.pictures);
+                    std::equal(pictures, pictures + 5, l.pictures);
   if (same) return l.base;
   // The texture pairs follow the print pictures: those missing are made
   // first (a side without print makes none and costs no more next time).
@@ -563,6 +617,7 @@ GLuint facelists(zdoc_tag* doc, zfolddesign* design, zfacenode* node, const zren
     buildprintimages(doc, design, 1);
     takepictures();
   }
+  if (record != nullptr && makeedgepicture(doc, design, const_cast<zrenderrecord*>(record))) takepictures();
   if (l.base != 0) glDeleteLists(l.base, 3);
   l = zfacelists{};
   const GLuint base = glGenLists(3);
@@ -570,7 +625,7 @@ GLuint facelists(zdoc_tag* doc, zfolddesign* design, zfacenode* node, const zren
   for (int g = 0; g < 3; ++g) {
     glNewList(base + g, GL_COMPILE);
     glBegin(GL_TRIANGLES);
-    faceprimitives(node, [&](int group, zpt3 n, int a, int b, int c) {
+    faceparts(node, [&](int part, int group, zpt3 n, int a, int b, int c) {
       if (group != g) return;
       float q[3];
       const float nn[3] = {n.x, n.y, n.z};
@@ -584,6 +639,9 @@ GLuint facelists(zdoc_tag* doc, zfolddesign* design, zfacenode* node, const zren
           if (recordtexcoord(record, group, firstpoint + p, m->points[2 * p], m->points[2 * p + 1], &ts, &tt))
             glTexCoord2f(ts, tt);
         }
+        float ws = 0, wt = 0;
+        if (record != nullptr && group == 2 && record->edgeimage != nullptr && walltexcoord(design, m, part, v, &ws, &wt))
+          glTexCoord2f(ws, wt);
         toglframe(node->positions + 3 * v, q);
         glVertex3fv(q);
       }
@@ -597,7 +655,7 @@ GLuint facelists(zdoc_tag* doc, zfolddesign* design, zfacenode* node, const zren
   l.mesh = node->mesh;
   l.nvertices = node->mesh->nvertices;
   std::copy(node->positions, node->positions + 3, l.first);
-  std::copy(pictures, pictures + 4, l.pictures);
+  std::copy(pictures, pictures + 5, l.pictures);
   ++glistsbuilt;
   return base;
 }
@@ -673,40 +731,122 @@ void drawface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zfoldface*
   }
 }
 
-// The face in the colours of its parts' identities for the face-identity
-// pass: unlit, untextured, seen from either side.
+// Whether the face's mesh has its inside apart from its outside: the
+// second half of the vertices, each its outside partner's other surface.
+bool surfacesapart(const zfacenode* node) {
+  const zfacemesh* m = node->mesh;
+  const int n = m->npoints;
+  if (n <= 0 || m->nvertices != 2 * n) return false;
+  for (int v = 0; v < n; ++v) {
+    const float* p = node->positions + 3 * v;
+    const float* q = node->positions + 3 * (v + n);
+    if (std::fabs(p[0] - q[0]) + std::fabs(p[1] - q[1]) + std::fabs(p[2] - q[2]) > 1e-4f) return true;
+  }
+  return false;
+}
+
+// The outline item a board wall stands on: the item that starts at the
+// wall's first outside corner and ends at its second, else the item whose
+// chord passes nearest the wall's middle in the flat.
+int wallitem(const zfacemesh* m, int items, int a, int b) {
+  const int nout = m->noutlinepoints;
+  if (nout == items && a < nout && b == (a + 1) % nout) return a;
+  if (m->points == nullptr || a >= m->npoints || b >= m->npoints || nout != items || nout == 0) return -1;
+  const float x = (m->points[2 * a] + m->points[2 * b]) / 2, y = (m->points[2 * a + 1] + m->points[2 * b + 1]) / 2;
+  int best = -1;
+  float bestd = 0.0f;
+  for (int k = 0; k < nout; ++k) {
+    const float* p = m->points + 2 * k;
+    const float* q = m->points + 2 * ((k + 1) % nout);
+    const float dx = q[0] - p[0], dy = q[1] - p[1], l2 = dx * dx + dy * dy;
+    const float t = l2 > 0.0f ? std::clamp(((x - p[0]) * dx + (y - p[1]) * dy) / l2, 0.0f, 1.0f) : 0.0f;
+    const float d = std::hypot(p[0] + t * dx - x, p[1] + t * dy - y);
+    if (best < 0 || d < bestd) best = k, bestd = d;
+  }
+  return best;
+}
+
+void identityglcolour(int32_t id) { glColor3ub(id & 0xFF, (id >> 8) & 0xFF, (id >> 16) & 0xFF); }
+
+// The face in its codes for the face-identity pass (the layout is in
+// edgepass.h): unlit, untextured, seen from either side, the surfaces a
+// little behind the outline lines drawn over them.
 void drawfaceidentity(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zfoldface* f, const zmatrix3d* drag) {
   zfacenode* node = facenode(doc, d, f);
   if (node == nullptr) return;
   const zmatrix3d place = drag != nullptr ? followedby(faceplacement(d, f), *drag) : faceplacement(d, f);
   for (float v : place.m)
     if (!usable(v)) return;
-  float m[16];
-  glmatrix(camera, place, m);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadMatrixf(m);
-  glDisable(GL_LIGHTING);
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_BLEND);
-  glDisable(GL_DITHER);
-  glDisable(GL_CULL_FACE);
+  const zfacemesh* m = node->mesh;
+  int items = 0;
+  for (const zitem* i = f->outlineitems; i != nullptr; i = i->next) ++items;
   zfaceidentity entry;
   entry.node = node;
   entry.design = d;
   entry.face = f;
   entry.first = faceidentitycounter();
-  entry.parts = node->mesh->nprimitives;
+  entry.twosurfaces = surfacesapart(node);
+  entry.parts = identitycodes(items, entry.twosurfaces);
+  // A face whose codes would run past the last identity starts again at 0.
+  if (nextidentity(entry.first, entry.parts) == 0 && entry.first != 0) entry.first = 0;
+  float mat[16];
+  glmatrix(camera, place, mat);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadMatrixf(mat);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_BLEND);
+  glDisable(GL_DITHER);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_LINE_SMOOTH);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.0f, 1.0f);
+  auto vertex = [&](int v) {
+    float q[3];
+    toglframe(node->positions + 3 * v, q);
+    glVertex3fv(q);
+  };
   glBegin(GL_TRIANGLES);
-  faceparts(node, [&](int part, int, zpt3, int a, int b, int c) {
-    const uint32_t id = static_cast<uint32_t>(entry.first + part);
-    glColor3ub(id & 0xFF, (id >> 8) & 0xFF, (id >> 16) & 0xFF);
-    for (int v : {a, b, c}) {
-      float q[3];
-      toglframe(node->positions + 3 * v, q);
-      glVertex3fv(q);
+  int lastpart = -1;
+  int32_t code = -1;
+  faceparts(node, [&](int part, int group, zpt3, int a, int b, int c) {
+    if (part != lastpart) {
+      lastpart = part;
+      code = entry.first;
+      if (group == 1) {
+        // A thin face's inside lies on its outside: drawing both would let
+        // the two codes fight pixel by pixel.
+        code = entry.twosurfaces ? entry.first + 1 : -1;
+      } else if (group == 2) {
+        // A thin face's walls have no height.
+        const int32_t* ix = m->indices + m->primitives[2 * part];
+        const int k = entry.twosurfaces ? wallitem(m, items, ix[0] % m->npoints, ix[1] % m->npoints) : -1;
+        code = !entry.twosurfaces ? -1 : k >= 0 ? entry.first + identityedgeoffset(k, true) : entry.first;
+      }
+      if (code >= 0) identityglcolour(code);
     }
+    if (code < 0) return;
+    vertex(a);
+    vertex(b);
+    vertex(c);
   });
   glEnd();
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  // The outline's items from the mesh's first points (one an item start),
+  // on the outside and, apart, on the inside.
+  const int nout = m->noutlinepoints;
+  if (nout == items && nout > 1 && nout <= m->npoints) {
+    glBegin(GL_LINES);
+    for (int surface = 0; surface < (entry.twosurfaces ? 2 : 1); ++surface)
+      for (int k = 0; k < nout; ++k) {
+        identityglcolour(entry.first + identityedgeoffset(k, entry.twosurfaces) + surface);
+        vertex(k + surface * m->npoints);
+        vertex((k + 1) % nout + surface * m->npoints);
+      }
+    glEnd();
+  }
   glEnable(GL_DITHER);
   glEnable(GL_LIGHTING);
   faceidentitytable().push_back(entry);
@@ -1057,7 +1197,7 @@ void buildcartonarrays(zdoc_tag* doc, zfolddesign* design, bool textured, zcarto
     const zfacemesh* mesh = node->mesh;
     const float* e = mesh->extent;
     const float w = e[1] - e[0], h = e[3] - e[2];
-    faceprimitives(node, [&](int group, zpt3 n, int a, int b, int c) {
+    faceparts(node, [&](int part, int group, zpt3 n, int a, int b, int c) {
       const zpt3 wn = vec3::rotateonly(n, t);
       const float nn[3] = {wn.x, wn.y, wn.z};
       float q[3];
@@ -1083,6 +1223,11 @@ void buildcartonarrays(zdoc_tag* doc, zfolddesign* design, bool textured, zcarto
             if (recordtexcoord(record, group, firstpoint + p, mesh->points[2 * p], mesh->points[2 * p + 1], &ps, &pt))
               s = ps, tt = pt;
           }
+          // A wall with a board-edge picture takes its pair in it.
+          float ws = 0, wt = 0;
+          if (record != nullptr && group == 2 && record->edgeimage != nullptr &&
+              walltexcoord(design, mesh, part, v, &ws, &wt))
+            s = ws, tt = wt;
           out->texcoords.push_back(s);
           out->texcoords.push_back(tt);
         }
@@ -1418,7 +1563,7 @@ void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdr
   const bool edgelines = edgepass && doc->foldmodel->edgepass != 2;
   const bool findchains = edgelines && tile == 0;
   gdrawkind = kind;
-  if (edgepass) edgepassbegintile(tile);
+  if (edgepass) edgepassbegintile(tile, camera);
   if (edgelines && tile > 0) drawpathedges(camera);
   for (const zdrawentry& e : entries) {
     const bool hiddenshown = e.design->invisible != 0;
@@ -1470,6 +1615,7 @@ void releasecartonbuffers(bool live) {
   markbuffers().clear();
   for (auto& [design, b] : cartonbuffers()) deletebuffer(&b, live);
   cartonbuffers().clear();
+  releaseallstripbuffers(live);
   if (live)
     for (auto& [node, l] : facelistmap())
       if (l.base != 0) glDeleteLists(l.base, 3);
@@ -1525,10 +1671,12 @@ void releasefacenodes(const zfolddesign* design, zdoc_tag* doc) {
     return;
   }
   releasefacelists(design);
+  const bool live = renderstate().context != nullptr && makeglcurrent();
+  releasestripbuffers(design, live);
   auto& m = cartonbuffers();
   auto it = m.find(design);
   if (it == m.end()) return;
-  deletebuffer(&it->second, renderstate().context != nullptr && makeglcurrent());
+  deletebuffer(&it->second, live);
   m.erase(it);
 }
 

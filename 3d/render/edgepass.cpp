@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <unordered_map>
 
 #include "3d/render/camera.h"
 #include "3d/render/drawdesigns.h"
@@ -16,10 +15,12 @@
 #include "3d/render/wireframe.h"
 #include "core/fold/camera3d.h"
 #include "core/fold/docqueries3d.h"
+#include "core/fold/displaydata.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/render3d.h"
+#include "core/fold/visibleedges.h"
 #include "core/graphics/images.h"
 #include "core/lang/message.h"
 #include "core/mfg/overlaps.h"
@@ -27,6 +28,7 @@
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/sectioncopy.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
 #include "korvid/context.h"
@@ -34,6 +36,12 @@
 namespace {
 
 int gnextgroup = 1;
+
+bool anyfaceshown(const z3dstate* st) {
+  for (const zfolddesign* d = st->designlist; d != nullptr; d = d->next)
+    if (d->invisible == 0 && d->model <= 0 && d->facelist != nullptr) return true;
+  return false;
+}
 
 // A line of an edge chain: its ends in pixels of the whole picture and in
 // the world.
@@ -110,7 +118,7 @@ void drawchains(const z3dcamera* camera, const std::vector<edgechain>& chains) {
 }
 
 // A polygon's normal by the sum of its edges' cross products.
-void polygonnormal(const std::vector<float>& world, const int32_t* idx, int n, float out[3]) {
+void polygonnormal(const float* world, const int32_t* idx, int n, float out[3]) {
   out[0] = out[1] = out[2] = 0.0f;
   for (int k = 0; k < n; ++k) {
     const float* p = &world[3 * static_cast<size_t>(idx[k])];
@@ -146,12 +154,41 @@ std::vector<zfaceidentity>& faceidentitytable() {
   return t;
 }
 
+std::vector<zedgeface> identityedgetable(const std::vector<zfaceidentity>& drawn) {
+  std::vector<zedgeface> table;
+  table.reserve(drawn.size());
+  for (const zfaceidentity& e : drawn) {
+    if (e.face == nullptr) continue;
+    zedgeface f;
+    f.face = e.face;
+    f.design = e.design;
+    f.basecode = e.first;
+    f.surfacestep = e.twosurfaces ? 1 : 0;
+    f.edges = outlineedgecodes(e.face);
+    for (size_t k = 0; k < f.edges.size(); ++k)
+      f.edges[k].offset = static_cast<int16_t>(identityedgeoffset(static_cast<int>(k), e.twosurfaces));
+    table.push_back(std::move(f));
+  }
+  return table;
+}
+
 int32_t& faceidentitycounter() {
   static int32_t n = 0;
   return n;
 }
 
-void edgepassbegintile(int tile) {
+namespace {
+z3dcamera gpasscamera{};
+bool gpasscameraset = false;
+}  // namespace
+
+const z3dcamera* edgepasscamera() { return gpasscameraset ? &gpasscamera : nullptr; }
+
+void edgepassbegintile(int tile, const z3dcamera* camera) {
+  if (camera != nullptr) {
+    gpasscamera = *camera;
+    gpasscameraset = true;
+  }
   if (tile == 0) {
     // A picture drawn again (a retry at another size) starts afresh.
     gnextgroup = 1;
@@ -188,6 +225,101 @@ void drawedgepassface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zf
   drawchains(camera, chains);
 }
 
+void solidpartedges(const z3dmesh& part, const float* world, const float* pixels, const uint8_t* placed, int edgemode,
+                    std::vector<int32_t>* out) {
+  out->clear();
+  const int32_t nv = part.vertexcount();
+  const int32_t npoly = static_cast<int32_t>(part.offsets.size()) - 1;
+  if (nv <= 0 || npoly <= 0) return;
+  // A polygon is usable when its corners are vertices of the part that
+  // project; its indices then run from first to last.
+  auto corners = [&](int32_t p, int32_t* first, int32_t* count) {
+    const int32_t a = part.offsets[p], b = part.offsets[p + 1];
+    if (a < 0 || b > static_cast<int32_t>(part.indices.size()) || b - a < 3) return false;
+    for (int32_t k = a; k < b; ++k)
+      if (part.indices[k] < 0 || part.indices[k] >= nv || !placed[part.indices[k]]) return false;
+    *first = a;
+    *count = b - a;
+    return true;
+  };
+  std::vector<float> area, normals;
+  // The polygons along each edge, bucketed by the edge's lower vertex (a
+  // table addressed by the vertex itself): a neighbour is found among the
+  // few edges of one vertex however large the part, and the buckets lie in
+  // the vertices' order, as neighbouring polygons do.
+  std::vector<int32_t> start;
+  std::vector<std::pair<int32_t, int32_t>> bucket;  // the upper vertex, the polygon
+  auto edgeslot = [&](int32_t a, int32_t b) { return std::min(a, b); };
+  if (edgemode != 1) {
+    area.assign(static_cast<size_t>(npoly), 0.0f);
+    normals.assign(3 * static_cast<size_t>(npoly), 0.0f);
+    start.assign(static_cast<size_t>(nv) + 1, 0);
+    std::vector<uint8_t> usable(static_cast<size_t>(npoly), 0);
+    for (int32_t p = 0; p < npoly; ++p) {
+      int32_t first = 0, n = 0;
+      if (!corners(p, &first, &n)) continue;
+      usable[p] = 1;
+      const int32_t* idx = &part.indices[first];
+      // Facing the eye: counter-clockwise on the screen, whose rows run
+      // downwards.
+      double a2 = 0.0;
+      for (int k = 0; k < n; ++k) {
+        const float* u = &pixels[2 * static_cast<size_t>(idx[k])];
+        const float* v = &pixels[2 * static_cast<size_t>(idx[(k + 1) % n])];
+        a2 += static_cast<double>(u[0]) * -v[1] - static_cast<double>(v[0]) * -u[1];
+      }
+      area[p] = static_cast<float>(a2 / 2);
+      polygonnormal(world, idx, n, &normals[3 * static_cast<size_t>(p)]);
+      for (int k = 0; k < n; ++k) ++start[static_cast<size_t>(edgeslot(idx[k], idx[(k + 1) % n])) + 1];
+    }
+    for (size_t v = 1; v < start.size(); ++v) start[v] += start[v - 1];
+    bucket.resize(static_cast<size_t>(start.back()));
+    std::vector<int32_t> fill(start.begin(), start.end() - 1);
+    for (int32_t p = 0; p < npoly; ++p) {
+      if (usable[p] == 0) continue;
+      const int32_t first = part.offsets[p], n = part.offsets[p + 1] - first;
+      const int32_t* idx = &part.indices[first];
+      for (int k = 0; k < n; ++k) {
+        const int32_t a = idx[k], b = idx[(k + 1) % n];
+        bucket[static_cast<size_t>(fill[static_cast<size_t>(edgeslot(a, b))]++)] = {std::max(a, b), p};
+      }
+    }
+  }
+  for (int32_t p = 0; p < npoly; ++p) {
+    int32_t first = 0, n = 0;
+    if (!corners(p, &first, &n)) continue;
+    if (edgemode != 1 && !(area[p] > 0.0f)) continue;
+    const int32_t* idx = &part.indices[first];
+    out->push_back(-1);
+    out->push_back(-1);
+    for (int k = 0; k < n; ++k) {
+      const int32_t a = idx[k], b = idx[(k + 1) % n];
+      if (edgemode != 1) {
+        // An edge between two faces seen from the front that meet
+        // nearly flat shows nothing.
+        const float* nk = &normals[3 * static_cast<size_t>(p)];
+        bool smooth = false;
+        const size_t lo = static_cast<size_t>(edgeslot(a, b));
+        const int32_t hi = std::max(a, b);
+        for (int32_t l = start[lo]; l < start[lo + 1]; ++l) {
+          const int32_t q = bucket[static_cast<size_t>(l)].second;
+          if (bucket[static_cast<size_t>(l)].first != hi || q == p || !(area[q] > 0.0f)) continue;
+          const float* nq = &normals[3 * static_cast<size_t>(q)];
+          smooth = nk[0] * nq[0] + nk[1] * nq[1] + nk[2] * nq[2] >= 0.866f;
+          break;
+        }
+        if (smooth) {
+          out->push_back(-1);
+          out->push_back(-1);
+          continue;
+        }
+      }
+      out->push_back(a);
+      out->push_back(b);
+    }
+  }
+}
+
 void drawedgepasssolid(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, int edgemode) {
   if (doc == nullptr || camera == nullptr || d == nullptr || d->model <= 0) return;
   const z3dmodel* model = designsolid(doc, d);
@@ -210,74 +342,21 @@ void drawedgepasssolid(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, i
       placed[k] = std::fabs(q.x) < 1e20f && std::fabs(q.y) < 1e20f && std::fabs(q.z) < 1e20f &&
                   pixelofworld(camera, w, &pixels[2 * static_cast<size_t>(k)]);
     }
-    // A polygon is usable when its corners are vertices of the part that
-    // project; its indices then run from first to last.
-    auto corners = [&](int32_t p, int32_t* first, int32_t* count) {
-      const int32_t a = part.offsets[p], b = part.offsets[p + 1];
-      if (a < 0 || b > static_cast<int32_t>(part.indices.size()) || b - a < 3) return false;
-      for (int32_t k = a; k < b; ++k)
-        if (part.indices[k] < 0 || part.indices[k] >= nv || !placed[part.indices[k]]) return false;
-      *first = a;
-      *count = b - a;
-      return true;
-    };
-    std::vector<float> area, normals;
-    std::unordered_map<uint64_t, std::vector<int32_t>> byedge;
-    auto edgekey = [](int32_t a, int32_t b) {
-      const uint32_t lo = static_cast<uint32_t>(std::min(a, b)), hi = static_cast<uint32_t>(std::max(a, b));
-      return (static_cast<uint64_t>(hi) << 32) | lo;
-    };
-    if (edgemode != 1) {
-      area.assign(static_cast<size_t>(npoly), 0.0f);
-      normals.assign(3 * static_cast<size_t>(npoly), 0.0f);
-      for (int32_t p = 0; p < npoly; ++p) {
-        int32_t first = 0, n = 0;
-        if (!corners(p, &first, &n)) continue;
-        const int32_t* idx = &part.indices[first];
-        // Facing the eye: counter-clockwise on the screen, whose rows run
-        // downwards.
-        double a2 = 0.0;
-        for (int k = 0; k < n; ++k) {
-          const float* u = &pixels[2 * static_cast<size_t>(idx[k])];
-          const float* v = &pixels[2 * static_cast<size_t>(idx[(k + 1) % n])];
-          a2 += static_cast<double>(u[0]) * -v[1] - static_cast<double>(v[0]) * -u[1];
-        }
-        area[p] = static_cast<float>(a2 / 2);
-        polygonnormal(world, idx, n, &normals[3 * static_cast<size_t>(p)]);
-        for (int k = 0; k < n; ++k) byedge[edgekey(idx[k], idx[(k + 1) % n])].push_back(p);
+    std::vector<int32_t> edges;
+    solidpartedges(part, world.data(), pixels.data(), placed.data(), edgemode, &edges);
+    bool open = false;
+    for (size_t k = 0; k + 1 < edges.size(); k += 2) {
+      const int32_t ea = edges[k], eb = edges[k + 1];
+      if (ea < 0) {
+        open = false;
+        continue;
       }
-    }
-    for (int32_t p = 0; p < npoly; ++p) {
-      int32_t first = 0, n = 0;
-      if (!corners(p, &first, &n)) continue;
-      if (edgemode != 1 && !(area[p] > 0.0f)) continue;
-      const int32_t* idx = &part.indices[first];
-      bool open = false;
-      for (int k = 0; k < n; ++k) {
-        const int32_t a = idx[k], b = idx[(k + 1) % n];
-        if (edgemode != 1) {
-          // An edge between two faces seen from the front that meet
-          // nearly flat shows nothing.
-          const float* nk = &normals[3 * static_cast<size_t>(p)];
-          bool smooth = false;
-          for (int32_t q : byedge[edgekey(a, b)]) {
-            if (q == p || !(area[q] > 0.0f)) continue;
-            const float* nq = &normals[3 * static_cast<size_t>(q)];
-            smooth = nk[0] * nq[0] + nk[1] * nq[1] + nk[2] * nq[2] >= 0.866f;
-            break;
-          }
-          if (smooth) {
-            open = false;
-            continue;
-          }
-        }
-        edgeseg s;
-        std::memcpy(s.a, &pixels[2 * static_cast<size_t>(a)], sizeof s.a);
-        std::memcpy(s.b, &pixels[2 * static_cast<size_t>(b)], sizeof s.b);
-        std::memcpy(s.wa, &world[3 * static_cast<size_t>(a)], sizeof s.wa);
-        std::memcpy(s.wb, &world[3 * static_cast<size_t>(b)], sizeof s.wb);
-        addtochains(&chains, &open, s);
-      }
+      edgeseg s;
+      std::memcpy(s.a, &pixels[2 * static_cast<size_t>(ea)], sizeof s.a);
+      std::memcpy(s.b, &pixels[2 * static_cast<size_t>(eb)], sizeof s.b);
+      std::memcpy(s.wa, &world[3 * static_cast<size_t>(ea)], sizeof s.wa);
+      std::memcpy(s.wb, &world[3 * static_cast<size_t>(eb)], sizeof s.wb);
+      addtochains(&chains, &open, s);
     }
   }
   drawchains(camera, chains);
@@ -360,9 +439,13 @@ zitemtree* calcedgetree(zdoc_tag* doc, zview_tag* view, int* width, int* height)
   st->backgroundflag = st->showmates = st->shadowmode = 0;
   st->backgroundmode = 0;
   st->smoothedges = 0;  // blended edges would name groups that are not there
-  st->edgepass = 1;
+  // The alternative edges come from the faces drawn in their codes; a
+  // scene without a shown face has none to give.
+  const bool alternative = st->alternateedges != 0 && anyfaceshown(st);
+  st->edgepass = alternative ? 2 : 1;
   edgepasswire() = oldmode;
   edgepassgroups().clear();
+  gpasscameraset = false;
   edgepaths().clear();
   view->camera.background = 0x00FFFFFFu;
   view->camera.transparency = 0;
@@ -381,8 +464,32 @@ zitemtree* calcedgetree(zdoc_tag* doc, zview_tag* view, int* width, int* height)
   std::vector<zedgegroup> groups;
   groups.swap(edgepassgroups());
   std::vector<zedgepath>().swap(edgepaths());
+  std::vector<zfaceidentity> faces;
+  faces.swap(faceidentitytable());
+  faceidentitycounter() = 0;
   st->edgepass = 0;
-  if (image != nullptr && !groups.empty()) {
+  if (alternative && image != nullptr && !faces.empty() && edgepasscamera() != nullptr) {
+    std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
+    for (int r = 0; r < h; ++r) getimagerowpixels(image, r, rgb.data() + static_cast<size_t>(r) * w * 3);
+    // Red, the low byte of a code, comes first in a row: the walk reads
+    // a pixel's first byte as its lowest.
+    const zcodepicture picture{w, h, 3 * w, rgb.data()};
+    // The walk measures in the picture's pixels and gives its lines y up;
+    // the tree is given in the picture's pixels, y down, as the group
+    // analysis gives it.
+    z3dcamera cam = *edgepasscamera();
+    cam.words[0] = w;
+    cam.words[1] = h;
+    tree = visibleedges(doc, identityedgetable(faces), st, &cam, picture);
+    if (tree != nullptr) {
+      const ztransform_tag flip{0.0f, static_cast<float>(h), 1.0f, 0.0f, 0.0f, -1.0f};
+      zdoc_tag* saved = getcurdoc();
+      setcurdoc(doc);
+      transformsectionitems(doc, &flip, tree);
+      setcurdoc(saved);
+      clearmsg();
+    }
+  } else if (image != nullptr && !groups.empty()) {
     std::vector<zedgepieces> pieces;
     if (oldmode != 1) {
       std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
@@ -394,17 +501,17 @@ zitemtree* calcedgetree(zdoc_tag* doc, zview_tag* view, int* width, int* height)
       for (const zedgegroup& g : groups) pieces.push_back({g.number, {g.lines}});
     }
     tree = edgetree(doc, pieces);
-    // Faces that meet at a fold both drew it: one copy is kept. The marker
-    // type keeps the comparison to the edge lines themselves.
-    if (tree != nullptr && oldmode != 1) {
-      swaplinerule(tree, 1, 255);
-      zdoc_tag* saved = getcurdoc();
-      setcurdoc(doc);
-      checkoverlapdefault(tree, tree, 0.1f);
-      setcurdoc(saved);
-      clearmsg();
-      swaplinerule(tree, 255, 1);
-    }
+  }
+  // Faces that meet at a fold both drew it: one copy is kept. The marker
+  // type keeps the comparison to the edge lines themselves.
+  if (tree != nullptr && oldmode != 1) {
+    swaplinerule(tree, 1, 255);
+    zdoc_tag* saved = getcurdoc();
+    setcurdoc(doc);
+    checkoverlapdefault(tree, tree, 0.1f);
+    setcurdoc(saved);
+    clearmsg();
+    swaplinerule(tree, 255, 1);
   }
   const bool drawn = image != nullptr;
   destroyimageitem(&image);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "3d/render/axes3d.h"
+#include "3d/render/widgets3d.h"
 #include "3d/render/boundingbox.h"
 #include "3d/render/overlays.h"
 #include "3d/render/scenegeometry.h"
@@ -11,6 +12,10 @@
 #include "3d/render/thicklines.h"
 #include "3d/scene/snap3d.h"
 #include "core/fold/camera3d.h"
+#include "core/fold/conlinegeometry.h"
+#include "core/fold/conlines3d.h"
+#include "core/fold/selqueries.h"
+#include "core/fold/toolrecords.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
@@ -58,6 +63,8 @@ void queuefold(zfolddesign* d, zfold* f, const z3dcamera* camera, uint32_t colou
 }
 
 constexpr uint32_t kFeedbackColour = 0x6400u;
+constexpr uint32_t kPreviewColour = 0x7F00u;
+constexpr uint32_t kConlineColour = 0xFFBF00u;
 
 // The window-selection rectangle (window pixels) and the snap line, queued
 // over the scene in the feedback green.
@@ -83,6 +90,31 @@ void queuedragfeedback(const z3dstate* st, const z3dcamera* camera) {
 
 }  // namespace
 
+void queueconlines(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera) {
+  z3dstate* st = doc->foldmodel;
+  z3dcamera cam = *camera;
+  for (int list = 0; list < 2; ++list)
+    for (const z3dconlinerec* l = st->conlines[list]; l != nullptr; l = l->next) {
+      if (l->design == nullptr || l->face == nullptr || l->design->invisible != 0) continue;
+      float a[3], b[3], n[3];
+      conlineends(&cam, l, a, b, n);
+      uint32_t colour = kConlineColour;
+      if (conlineselected(doc, l)) {
+        colour = kSelectedFold;
+      } else if (list == 0) {
+        const int rule = l->linekind > 0 && l->linekind != 99 ? l->linekind : 1;
+        colour = view != nullptr ? static_cast<uint32_t>(igetplotstylecolor_impl(view, rule)) & 0xFFFFFFu : 0u;
+      }
+      queuepixelline(camera, a, b, 1.0f, colour, 3);
+    }
+}
+
+void queuetoolpreviews(const z3dstate* st, const z3dcamera* camera) {
+  // The construction line being placed.
+  if (const z3dconlinetool* t = st->conlinedata; t != nullptr && t->previewing != 0)
+    queuepixelline(camera, t->start3d, t->end3d, 1.3f, kPreviewColour, 2);
+}
+
 void queuefoldlines(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, bool skipselected) {
   z3dstate* st = doc->foldmodel;
   for (zfolddesign* d = st->designlist; d != nullptr; d = d->next) {
@@ -105,7 +137,6 @@ void draw3dextras(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, zwndd
   (void)kind;
   (void)extrasarg;
   (void)dropped;
-  (void)playing;
   if (!sortflag || doc == nullptr || doc->foldmodel == nullptr || camera == nullptr) return;
   z3dstate* st = doc->foldmodel;
   clearthicklines();
@@ -121,6 +152,9 @@ void draw3dextras(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, zwndd
     }
   }
   drawselectionboxes(doc, camera, mode);
+  if (mode == 1) queueconlines(doc, view, camera);
+  if (mode == 1 && st->handlemode != 0) drawaxishandles(doc, camera);
+  if (mode == 1 && !playing) queuetoolpreviews(st, camera);
   // A timer that ran out ends here; while a redraw is asked for the drag
   // feedback waits for the next frame.
   const int timer = renderstate().dragtimer;
@@ -132,5 +166,6 @@ void draw3dextras(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, zwndd
   drawthicklinequeue(doc, camera);
   if (mode == 1 && st->axesflag != 0 && !zoomed) draworientationaxes(camera);
   resetlights(doc, camera);
+  if (mode == 1 && st->showlights != 0 && !zoomed) drawlightmarkers(doc, view, camera);
   if (mode == 1) st->extrasdrawn = 1;
 }

@@ -15,3 +15,11 @@ void draw3dextras(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, zwndd
 // Queues the fold lines of every shown design, skipping the selected
 // folds when asked.
 void queuefoldlines(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, bool skipselected);
+
+struct z3dstate;
+// The construction lines of both lists over the scene (hidden by faces):
+// selected ones magenta, the first list's in their rule type's plot
+// colour, the second's orange.
+void queueconlines(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera);
+// The previews of the editing tools, green over the scene.
+void queuetoolpreviews(const z3dstate* st, const z3dcamera* camera);

@@ -10,6 +10,7 @@
 #include "3d/scene/snap3d.h"
 #include "core/fold/camera3d.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/toolrecords.h"
 #include "core/geom/geomtypes.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
@@ -113,10 +114,45 @@ bool overlaytext(qb::DeviceContext* dc, const z3dcamera* camera, const float poi
   return true;
 }
 
+namespace {
+
+// The cross-section line over the held picture: an outline as wide as the
+// board (a plain line when that is under a pixel) and the section's text.
+void crosssectionoverlay(qb::DeviceContext* dc, const z3dstate* s, const z3dcamera* camera) {
+  const float* a = s->csecdragstart;
+  const float* b = s->csecdragend;
+  float dx = b[0] - a[0], dy = b[1] - a[1];
+  const float len = std::hypot(dx, dy);
+  // The board's thickness in pixels where the line is drawn, in front of
+  // the eye.
+  float at[3];
+  pixeltoworld3d(camera, a[0], a[1], 0.45f * camera->distance, at);
+  const float pixel = pixelsize3d(camera, at);
+  const float half = pixel > 0.0f && std::isfinite(pixel) ? 0.5f * s->csecdragthick / pixel : 0.0f;
+  if (len > 0.0f && half >= 0.5f && std::isfinite(half)) {
+    dx /= len, dy /= len;
+    const float nx = -dy * half, ny = dx * half;
+    const float p[5][2] = {{a[0] + nx, a[1] + ny}, {b[0] + nx, b[1] + ny}, {b[0] - nx, b[1] - ny},
+                           {a[0] - nx, a[1] - ny}, {a[0] + nx, a[1] + ny}};
+    for (int k = 0; k < 4; ++k) overlayline(dc, p[k][0], p[k][1], p[k + 1][0], p[k + 1][1], 1);
+  } else {
+    overlayline(dc, a[0], a[1], b[0], b[1], 1);
+  }
+  if (!s->csecdragtext.empty()) {
+    float q[3];
+    pixeltoworld3d(camera, s->csecdragpos[0], s->csecdragpos[1], 0.45f * camera->distance, q);
+    overlaytext(dc, camera, q, s->csecdragtext.c_str());
+  }
+}
+
+}  // namespace
+
 void drawdragoverlays(qb::DeviceContext* dc, zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd) {
   if (dc == nullptr || doc == nullptr || doc->foldmodel == nullptr || view == nullptr) return;
   const z3dstate* s = doc->foldmodel;
   const z3dcamera* camera = &view->camera;
+  const bool zoomed = wnd != nullptr && wnd->zoom > 0;
+  if (!zoomed && s->csecactive != 0 && s->csecdragthick >= 0.0f) crosssectionoverlay(dc, s, camera);
   if (s->rectdrag != 0) overlayrect(dc, s->dragrect, 1);
   if (s->snaplineon == 1 && (wnd == nullptr || wnd->zoom <= 0)) {
     const z3dsnapline& l = snapline3d();
@@ -127,6 +163,9 @@ void drawdragoverlays(qb::DeviceContext* dc, zdoc_tag* doc, zview_tag* view, zwn
     overlaymarker(dc, camera, mid);
     overlayline3d(dc, camera, l.ends[0], l.ends[1], 2);
   }
+  // The construction line being placed.
+  if (const z3dconlinetool* t = s->conlinedata; t != nullptr && t->previewing != 0)
+    overlayline3d(dc, camera, t->start3d, t->end3d, 2);
   dc->flush();
 }
 

@@ -198,7 +198,17 @@ zimageitem* draw3dscene(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int m
     limitimagepixels(gwork->imagepixellimit, &width, &height);
   z3dcamera local{};
   z3dcamera* camera = nullptr;
-  if (view != nullptr) {
+  // A zoomed window shows a magnified part of its view through a camera
+  // of its own, brought up to date from the view's; the view keeps its
+  // size and fit.
+  const bool zoomed = view != nullptr && mode != kRenderImage && wnd != nullptr && wnd->zoom > 0.0f;
+  if (zoomed) {
+    preparecamera(doc, &view->camera);
+    updatezoomcamera(&view->camera, wnd);
+    camera = &wnd->zoomcamera;
+    camera->words[0] = width;
+    camera->words[1] = height;
+  } else if (view != nullptr) {
     if (mode == kRenderImage) {
       local = view->camera;
       camera = &local;

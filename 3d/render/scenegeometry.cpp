@@ -17,6 +17,7 @@
 #include "core/geom/primitives.h"
 #include "core/model/item.h"
 #include "core/model/view.h"
+#include "korvid/screendraw.h"
 
 namespace {
 
@@ -364,4 +365,29 @@ bool apply3dmousemotion(zdoc_tag* doc, zview_tag* view) {
   }
   m.pending = 0;
   return true;
+}
+
+void updatezoomcamera(const z3dcamera* viewcamera, zwnddata_tag* wnd) {
+  if (viewcamera == nullptr || wnd == nullptr || wnd->width <= 0 || wnd->height <= 0) return;
+  if (!(wnd->zoom > 0.0f) || !std::isfinite(wnd->zoom)) return;
+  z3dcamera& zc = wnd->zoomcamera;
+  if (wnd->zoomreset != 0 || !(zc.distance > 0.0f)) {
+    zc = *viewcamera;
+    zc.words[0] = wnd->width;
+    zc.words[1] = wnd->height;
+    const double viewheight = viewcamera->words[1] > 0 ? viewcamera->words[1] : wnd->height;
+    zoomtorect3d(&zc, wnd->zoompointx + wnd->width / 2.0, wnd->zoompointy + wnd->height / 2.0,
+                 viewheight * wnd->zoom / wnd->height);
+    wnd->zoomreset = 0;
+  } else if (std::fabs(wnd->zoom - wnd->lastzoom) > 0.001f || zc.words[0] != wnd->width ||
+             zc.words[1] != wnd->height) {
+    const z3dcamera start = zc;
+    zc.background = viewcamera->background;
+    zc.words[0] = wnd->width;
+    zc.words[1] = wnd->height;
+    const double last = wnd->lastzoom > 0.0f ? wnd->lastzoom : wnd->zoom;
+    const double startheight = start.words[1] > 0 ? start.words[1] : wnd->height;
+    zoomtorect3d(&zc, wnd->width / 2.0, wnd->height / 2.0, startheight * wnd->zoom / (wnd->height * last));
+  }
+  wnd->lastzoom = wnd->zoom;
 }

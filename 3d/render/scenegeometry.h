@@ -88,3 +88,10 @@ struct zview_tag;
 // start at the window centre; the motion is then done. False when none was
 // pending.
 bool apply3dmousemotion(zdoc_tag* doc, zview_tag* view);
+
+struct zwnddata_tag;
+// Brings the camera of a zoomed window up to date with its view's camera:
+// set up afresh (on the reset switch or before it has a distance) zoomed
+// about the window's zoom point, else zoomed on about its centre when the
+// magnification or the window's size changed.
+void updatezoomcamera(const z3dcamera* viewcamera, zwnddata_tag* wnd);

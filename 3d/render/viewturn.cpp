@@ -402,15 +402,9 @@ void zoomview3d(zdoc_tag* doc, zview_tag* view, float factor) {
   view->fitstate = 0;
 }
 
-void zoomrect3d(zdoc_tag* doc, zview_tag* view, int x1, int y1, int x2, int y2) {
-  if (view == nullptr) return;
-  z3dcamera* c = &view->camera;
-  const double width = c->words[0] > 0 ? c->words[0] : winw(view);
-  const double height = c->words[1] > 0 ? c->words[1] : winh(view);
-  const double w = std::abs(x1 - x2), h = std::abs(y1 - y2);
-  double g = 1.0;
-  if (w != 0 || h != 0) g = std::fmin(w > 0 ? width / w : 1e11, h > 0 ? height / h : 1e11);
-  const double cx = (x1 + x2) / 2.0, cy = (y1 + y2) / 2.0;
+void zoomtorect3d(z3dcamera* c, double cx, double cy, double g) {
+  const double width = c->words[0] > 0 ? c->words[0] : 100.0;
+  const double height = c->words[1] > 0 ? c->words[1] : 100.0;
   const double fov = c->viewangle;
   setviewmatrix(c);
   if (c->perspective != 0) {
@@ -440,8 +434,26 @@ void zoomrect3d(zdoc_tag* doc, zview_tag* view, int x1, int y1, int x2, int y2) 
       c->target[i] = moved[i];
     }
   }
-  c->viewangle = c->viewangleinuse = static_cast<float>(2 * std::atan(std::tan(fov / 2) / g));
+  if (g > 0.0 && std::isfinite(g))
+    c->viewangle = c->viewangleinuse = static_cast<float>(2 * std::atan(std::tan(fov / 2) / g));
   setviewmatrix(c);
+}
+
+void zoomrect3d(zdoc_tag* doc, zview_tag* view, int x1, int y1, int x2, int y2) {
+  if (view == nullptr) return;
+  z3dcamera* c = &view->camera;
+  const double width = c->words[0] > 0 ? c->words[0] : winw(view);
+  const double height = c->words[1] > 0 ? c->words[1] : winh(view);
+  const double w = std::abs(x1 - x2), h = std::abs(y1 - y2);
+  double g = 1.0;
+  if (w != 0 || h != 0) g = std::fmin(w > 0 ? width / w : 1e11, h > 0 ? height / h : 1e11);
+  const double cx = (x1 + x2) / 2.0, cy = (y1 + y2) / 2.0;
+  const int32_t words[2] = {c->words[0], c->words[1]};
+  c->words[0] = static_cast<int32_t>(width);
+  c->words[1] = static_cast<int32_t>(height);
+  zoomtorect3d(c, cx, cy, g);
+  c->words[0] = words[0];
+  c->words[1] = words[1];
   zoomrule3d(doc, view, std::tan(c->viewangle / 2.0), false);
   view->drag.startx = -1;
   view->fitstate = 0;

@@ -24,6 +24,9 @@ void zoomdrag3d(zdoc_tag* doc, zview_tag* view, bool squared, int height, int y)
 // Zooms by the factor about the start of the view change (one is started
 // at the window centre when none is under way).
 void zoomview3d(zdoc_tag* doc, zview_tag* view, float factor);
+// The camera turned (perspective) or moved (parallel) toward the window
+// point (cx, cy) of its own size and its field of view narrowed by g.
+void zoomtorect3d(z3dcamera* camera, double cx, double cy, double g);
 // Zooms to a window rectangle; a rectangle of no size zooms by 1.
 void zoomrect3d(zdoc_tag* doc, zview_tag* view, int x1, int y1, int x2, int y2);
 // Rows snapped to the nearest axes, each keeping the sign of the element

@@ -902,6 +902,16 @@ struct z3dstate {
   int16_t showaxes = 0;
   float pickpt[3] = {0, 0, 0};
   float pickuppt[3] = {0, 0, 0};
+  // ---- the axis handles of the move and rotate tools: the mode (0 none,
+  // 1 move, 2 rotate), the axis being dragged (0 none, 1 to 3), whether the
+  // move ruler shows (showruler, above), the handles' centre and the ruler's place and
+  // direction; whether the light markers are shown over the scene
+  int16_t handlemode = 0;
+  int16_t activeaxis = 0;
+  float axisorigin[3] = {0, 0, 0};
+  float axispos[3] = {0, 0, 0};
+  float axisdir[3] = {1, 0, 0};
+  int16_t showlights = 0;
   // 1 while the drawn designs show the selection's highlight; a change of
   // colours or look sets it to 0 so that the highlight is applied again.
   int16_t selshown = 0;

@@ -193,6 +193,18 @@ inline zshadowgrid* darkshadowgrid(zdoc_tag* doc) {
   return g;
 }
 
+// Pixels of an image whose red stands well over its green and blue.
+inline int reddishpixels(const zimageitem* im) {
+  int n = 0;
+  for (int r = 0; r < im->height; ++r)
+    for (int c = 0; c < im->width; ++c) {
+      uint8_t p[3];
+      getimagepixel(im, r, c, p);
+      if (p[0] > p[1] + 80 && p[0] > p[2] + 80) ++n;
+    }
+  return n;
+}
+
 // Share of pixels of an image that are not the background white.
 inline double inked(const zimageitem* im) {
   int64_t n = 0;

@@ -2,12 +2,14 @@
 // in group colours, read back and analysed into visible line pieces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <vector>
 #include <string>
 
 #include "../renderfixture.h"
+#include "3d/render/displayrelease.h"
 #include "3d/render/edgepass.h"
 #include "3d/render/foldmodelservices.h"
 #include "3d/render/glcontext.h"
@@ -21,6 +23,7 @@
 namespace {
 
 using RenderEdgePass = RenderDocTest;
+double totallength(zitemtree* tree);
 
 struct treecount {
   int layers = 0, subsections = 0, lines = 0;
@@ -123,6 +126,62 @@ TEST_F(RenderEdgePass, VisibleEdgesOfTheCarton) {
 }  // namespace
 
 namespace {
+
+// The alternative edges: the faces drawn in their codes and walked edge
+// by edge. They lie where the group analysis finds the outlines, in the
+// same pixels of the same picture, and the settings come back.
+TEST_F(RenderEdgePass, AlternativeEdgesLieOnTheOutlinesTheGroupsFind) {
+  ensurecapabilities();
+  if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
+  carton();
+  window800();
+  state()->viewmode = 2;
+  view_->winwidth = 1000;
+  view_->winheight = 500;
+  resetcamera3d(&view_->camera);
+  view_->camera.viewangle = 0.0f;
+  // Thick boards show both surfaces apart; thin ones only their outside.
+  for (int16_t thick : {1, 0}) {
+    state()->thickflag = thick;
+    rebuildgraphics(doc_);
+    int w = 0, h = 0;
+    zitemtree* groups = calcedgetree(doc_, view_, &w, &h);
+    ASSERT_NE(groups, nullptr);
+    state()->alternateedges = 1;
+    int aw = 0, ah = 0;
+    zitemtree* alt = calcedgetree(doc_, view_, &aw, &ah);
+    state()->alternateedges = 0;
+    ASSERT_NE(alt, nullptr) << thick;
+    EXPECT_EQ(aw, w);
+    EXPECT_EQ(ah, h);
+    EXPECT_EQ(alt->header->name[0], 'P');
+    EXPECT_EQ(state()->edgepass, 0);
+    EXPECT_TRUE(faceidentitytable().empty());
+    treecount a, g;
+    walk(alt, 0, &a);
+    walk(groups, 0, &g);
+    ASSERT_GT(a.lines, 4) << thick;
+    auto near = [&](float x, float y) {
+      for (const zgeomline& l : g.geoms) {
+        const float dx = l.endx - l.startx, dy = l.endy - l.starty, l2 = dx * dx + dy * dy;
+        const float t = l2 > 0 ? std::clamp(((x - l.startx) * dx + (y - l.starty) * dy) / l2, 0.0f, 1.0f) : 0.0f;
+        if (std::hypot(l.startx + t * dx - x, l.starty + t * dy - y) < 4.0f) return true;
+      }
+      return false;
+    };
+    double length = 0, onoutline = 0;
+    for (const zgeomline& l : a.geoms) {
+      const double len = std::hypot(l.endx - l.startx, l.endy - l.starty);
+      length += len;
+      if (near((l.startx + l.endx) / 2, (l.starty + l.endy) / 2)) onoutline += len;
+    }
+    EXPECT_GT(onoutline, 0.9 * length) << thick;
+    EXPECT_GT(length, 0.5 * totallength(groups)) << thick;
+    ideletetree_impl(&groups);
+    ideletetree_impl(&alt);
+  }
+  clearmsg();
+}
 
 TEST(FaceIdentities, TheCounterStartsAgainBeforeItCouldNameWhite) {
   EXPECT_EQ(nextidentity(10, 3), 13);
@@ -308,6 +367,45 @@ TEST_F(EdgePassModels, SilhouettesAndSharpEdgesOfTheFacesSeen) {
     // The next case's model alone is seen.
     for (zfolddesign* d = state()->designlist; d != nullptr; d = d->next) d->invisible = 1;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Two quads sharing the edge from vertex 1 to 4, seen from above (pixels
+// are x, -y): flat they show no line between them, folded up sharply the
+// shared edge shows, and a quad turned away gives nothing of its own.
+TEST(SolidPartEdges, SmoothNeighboursHideTheirSharedEdge) {
+  auto run = [](float lift, bool flipsecond, int mode) {
+    z3dmesh part;
+    part.vertices = {0, 0, 0, 1, 0, 0, 0, 1, 0, 2, 0, lift, 1, 1, 0, 2, 1, lift};
+    // 0 1 4 2 and 1 3 5 4, both counter-clockwise seen from above.
+    part.indices = {0, 1, 4, 2, 1, 3, 5, 4};
+    if (flipsecond) part.indices = {0, 1, 4, 2, 4, 5, 3, 1};
+    part.offsets = {0, 4, 8};
+    std::vector<float> pixels;
+    for (size_t k = 0; k < part.vertices.size(); k += 3)
+      pixels.insert(pixels.end(), {100 * part.vertices[k], -100 * part.vertices[k + 1]});
+    const std::vector<uint8_t> placed(6, 1);
+    std::vector<int32_t> out;
+    solidpartedges(part, part.vertices.data(), pixels.data(), placed.data(), mode, &out);
+    int lines = 0;
+    bool shared = false;
+    for (size_t k = 0; k + 1 < out.size(); k += 2) {
+      if (out[k] < 0) continue;
+      ++lines;
+      shared = shared || (std::min(out[k], out[k + 1]) == 1 && std::max(out[k], out[k + 1]) == 4);
+    }
+    return std::make_pair(lines, shared);
+  };
+  EXPECT_EQ(run(0.0f, false, 0), std::make_pair(6, false));
+  EXPECT_EQ(run(1.5f, false, 0), std::make_pair(8, true));
+  // Every edge of every polygon in edge mode 1, however they meet.
+  EXPECT_EQ(run(0.0f, false, 1), std::make_pair(8, true));
+  // The second quad seen from behind: only the first's four, the shared
+  // edge now a silhouette.
+  EXPECT_EQ(run(0.0f, true, 0), std::make_pair(4, true));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // helpers of the scene extras.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "../renderfixture.h"
@@ -12,6 +13,7 @@
 #include "3d/render/vertexbuffers.h"
 #include "core/fold/camera3d.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/toolrecords.h"
 #include "core/geom/primitives.h"
 #include "core/model/itemlist.h"
 #include "core/model/view.h"
@@ -180,6 +182,64 @@ TEST(RenderOverlayGeometry, BackSideMesh) {
   EXPECT_EQ(ot[0], 0u);
   EXPECT_EQ(ot[1], 2u);
   EXPECT_EQ(ot[2], 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The cross-section line over the held picture: as wide as the board
+// where it is drawn, a plain line for a thin one, none in a zoomed window;
+// the construction line being placed.
+TEST_F(RenderOverlays, CrossSectionLineAndConstructionLineOverThePicture) {
+  z3dcamera cam = testcamera(false);
+  view_->camera = cam;
+  const float a[2] = {40, 50}, b[2] = {160, 50};
+  float at[3];
+  pixeltoworld3d(&cam, a[0], a[1], 0.45f * cam.distance, at);
+  const float pixel = pixelsize3d(&cam, at);
+  state()->csecactive = 1;
+  std::copy(a, a + 2, state()->csecdragstart);
+  std::copy(b, b + 2, state()->csecdragend);
+  struct row {
+    const char* what;
+    float thickpixels;
+    bool zoomed;
+    int topline, middle;  // rows expected green / white at x 100
+  } rows[] = {{"ten pixels thick", 10, false, 45, 50}, {"plain", 0, false, 50, -1}, {"zoomed", 10, true, -1, -1}};
+  for (const row& r : rows) {
+    qb::RasterDC dc(200, 100, qb::rgbcolor(255, 255, 255));
+    zwnddata_tag w{};
+    w.dc = &dc;
+    w.width = 200;
+    w.height = 100;
+    w.zoom = r.zoomed ? 2.0f : 0.0f;
+    state()->csecdragthick = r.thickpixels * pixel;
+    drawdragoverlays(&dc, doc_, view_, &w);
+    if (r.topline >= 0) {
+      EXPECT_EQ(dc.getpixel(100, r.topline), kGreen) << r.what;
+    } else {
+      for (int y = 0; y < 100; ++y) EXPECT_NE(dc.getpixel(100, y), kGreen) << r.what << " " << y;
+    }
+    if (r.middle >= 0) {
+      EXPECT_EQ(dc.getpixel(100, r.middle), qb::rgbcolor(255, 255, 255)) << r.what;
+    }
+  }
+  state()->csecactive = 0;
+  // The construction line being placed, from its 3D ends.
+  z3dconlinetool tool{};
+  const float s[3] = {-50, 0, 0}, e[3] = {50, 0, 0};
+  std::copy(s, s + 3, tool.start3d);
+  std::copy(e, e + 3, tool.end3d);
+  tool.previewing = 1;
+  state()->conlinedata = &tool;
+  qb::RasterDC dc(200, 100, qb::rgbcolor(255, 255, 255));
+  drawdragoverlays(&dc, doc_, view_, nullptr);
+  float mx = 0, my = 0;
+  const float mid[3] = {0, 0, 0};
+  project(cam, mid, &mx, &my);
+  EXPECT_EQ(dc.getpixel(static_cast<int>(mx), static_cast<int>(my)), kGreen);
+  state()->conlinedata = nullptr;
 }
 
 }  // namespace

@@ -305,4 +305,43 @@ TEST_F(RecordGraphics, BoardPicturesLoadFromFilesAndBadFilesLeaveTheSidePlain) {
   ideletetree_impl(&section);
 }
 
+// A board-edge picture is drawn on the walls of a thick board: a red
+// picture turns the edges red, drawn as a whole carton and face by face
+// (a see-through design).
+TEST_F(RecordGraphics, TheBoardEdgePictureShowsOnTheWalls) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  zfolddesign* d = tube({15, 100, 60, 100, 60}, 40, 1.5707964f, 6.0f);
+  state()->graphflag = 1;
+  const float looks[] = {0.0f, 0.5f};
+  int before[2];
+  for (int k = 0; k < 2; ++k) {
+    d->transparency = looks[k];
+    zimageitem* plain = frame();
+    ASSERT_NE(plain, nullptr);
+    before[k] = reddishpixels(plain);
+    destroyimageitem(&plain);
+  }
+  zitemtree* section = newnamedtreenode("D1");
+  d->facesection = section;
+  const std::string red = (outdir() / "board-edge-red.png").string();
+  std::vector<uint8_t> rgba(16 * 8 * 4, 0);
+  for (size_t k = 0; k < rgba.size(); k += 4) rgba[k] = 255, rgba[k + 3] = 255;
+  ASSERT_EQ(writepngrgba(16, 8, -1, rgba.data(), red.c_str(), nullptr), 1);
+  ASSERT_EQ(loadboardpicture(doc_, d, 3, red.c_str()), 1);
+  for (int k = 0; k < 2; ++k) {
+    d->transparency = looks[k];
+    zimageitem* edged = frame();
+    ASSERT_NE(edged, nullptr);
+    if (k == 0) writepng(edged, outdir() / "carton-edge-picture.png");
+    ASSERT_NE(d->renderrecord, nullptr);
+    EXPECT_NE(d->renderrecord->edgeimage, nullptr);
+    EXPECT_NE(d->renderrecord->sets[2].texture, nullptr);
+    EXPECT_GT(reddishpixels(edged), before[k] + 500) << k;
+    destroyimageitem(&edged);
+  }
+  d->transparency = 0.0f;
+  releasedesignside(doc_, d, 3);
+  d->facesection = nullptr;
+  ideletetree_impl(&section);
+}
 }  // namespace

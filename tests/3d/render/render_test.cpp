@@ -548,3 +548,45 @@ TEST_F(RenderFrames, ANewViewOrDocumentAtAReusedAddressStartsClean) {
 }
 
 }  // namespace
+
+namespace {
+
+int coloured(const qb::RasterDC& dc, int w, int h) {
+  int n = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if ((dc.getpixel(x, y) & 0xFFFFFFu) != 0xFFFFFFu) ++n;
+  return n;
+}
+
+// A zoomed window draws a magnified part of its view through its own
+// camera and leaves the view's camera and size as they were.
+TEST_F(RenderFrames, AZoomedWindowMagnifiesThroughItsOwnCamera) {
+  ensurecapabilities();
+  if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
+  carton();
+  window800();
+  // Far enough for the whole carton to show small.
+  view_->camera.distance = 1500.0f;
+  placeeye(&view_->camera);
+  setviewmatrix(&view_->camera);
+  view_->fitstate = 0;
+  qb::RasterDC plain(400, 300, qb::rgbcolor(255, 255, 255));
+  paintwindow(&plain, 400, 300);
+  const z3dcamera fitted = view_->camera;
+  zwnddata_tag window{};
+  qb::RasterDC zoomed(400, 300, qb::rgbcolor(255, 255, 255));
+  window.dc = &zoomed;
+  window.width = 400;
+  window.height = 300;
+  window.zoom = 2.0f;
+  draw3dscene(doc_, view_, &window, kRenderWindow, nullptr, 400, 300, 1);
+  EXPECT_GT(window.zoomcamera.distance, 0.0f);
+  EXPECT_EQ(view_->winwidth, 400);
+  EXPECT_FLOAT_EQ(view_->camera.viewangle, fitted.viewangle);
+  // Twice the size: close to four times the pixels.
+  EXPECT_GT(coloured(zoomed, 400, 300), 3 * coloured(plain, 400, 300));
+  EXPECT_LT(coloured(plain, 400, 300), 400 * 300 / 8);
+}
+
+}  // namespace

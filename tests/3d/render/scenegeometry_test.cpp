@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "../renderfixture.h"
@@ -19,6 +20,7 @@
 #include "core/fold/measure3d.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "korvid/screendraw.h"
 
 namespace {
 
@@ -272,6 +274,61 @@ TEST_F(SceneMotion, PendingDeviceMotionMovesTheCameraOnce) {
   EXPECT_EQ(motion3d().fitrequested, 0);
   EXPECT_LT(view_->camera.distance, 5.0f * before.distance);
   clearmsg();
+}
+
+}  // namespace
+
+namespace {
+
+float halftan(const z3dcamera& c) { return std::tan(c.viewangle / 2.0f); }
+
+// A zoomed window's camera: set up from the view's about the zoom point,
+// left alone while nothing changes, zoomed on about its centre when the
+// magnification changes, set up again on the reset switch.
+TEST(ZoomCamera, FollowsTheViewAndTheMagnification) {
+  z3dcamera view = testcamera();
+  view.perspective = 0;
+  setviewmatrix(&view);
+  zwnddata_tag w{};
+  w.width = 400;
+  w.height = 300;
+  w.zoom = 2.0f;
+  updatezoomcamera(&view, &w);
+  const z3dcamera first = w.zoomcamera;
+  EXPECT_EQ(first.words[0], 400);
+  EXPECT_EQ(first.words[1], 300);
+  // The view's 600 rows shown on 300 at twice the size: 4 times narrower.
+  EXPECT_NEAR(halftan(first), halftan(view) / 4.0f, 1e-5f);
+  EXPECT_FLOAT_EQ(w.lastzoom, 2.0f);
+  // About the window centre a parallel camera keeps its target.
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(first.target[k], view.target[k], 1e-3f);
+  // Nothing changed: nothing moves, even when the view does.
+  z3dcamera turned = view;
+  turned.azimuth += 0.5f;
+  placeeye(&turned);
+  setviewmatrix(&turned);
+  updatezoomcamera(&turned, &w);
+  EXPECT_EQ(std::memcmp(&w.zoomcamera, &first, sizeof first), 0);
+  // Twice the magnification: twice narrower again, about the centre.
+  w.zoom = 4.0f;
+  updatezoomcamera(&view, &w);
+  EXPECT_NEAR(halftan(w.zoomcamera), halftan(first) / 2.0f, 1e-5f);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(w.zoomcamera.target[k], first.target[k], 1e-3f);
+  // The reset switch takes the view's camera again, here about a point
+  // off the centre, which moves the target; the switch is then off.
+  w.zoomreset = 1;
+  w.zoompointx = 100;
+  updatezoomcamera(&turned, &w);
+  EXPECT_EQ(w.zoomreset, 0);
+  EXPECT_NEAR(w.zoomcamera.azimuth, turned.azimuth, 1e-4f);
+  float moved = 0;
+  for (int k = 0; k < 3; ++k) moved += std::fabs(w.zoomcamera.target[k] - turned.target[k]);
+  EXPECT_GT(moved, 1.0f);
+  // A window of no size or without a magnification is left as it is.
+  zwnddata_tag none{};
+  none.zoom = 2.0f;
+  updatezoomcamera(&view, &none);
+  EXPECT_EQ(none.zoomcamera.distance, 0.0f);
 }
 
 }  // namespace
