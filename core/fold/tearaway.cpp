@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/fold/baseface.h"
+#include "core/fold/bentface.h"
 #include "core/fold/camera3d.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldchanges.h"
@@ -160,8 +161,10 @@ z3dchange* tearstepframes(zTearAwayAnimData* t, z3danimation* anim, z3dchange* p
   }
   const float d = stepduration(t, i);
   const bool curling = c > 1e-5f && t->chain[i].curl != 0 && face != nullptr && face->benddata != nullptr;
-  const float w = std::fmax(1.0f, t->curlsize);
-  const float length = 0.0f;
+  // The curve entries measure the curl from the far side of the bend, so
+  // they need the face's bend length; the curl keeps within 0.6 of it.
+  const float length = face != nullptr && face->benddata != nullptr ? std::fabs(face->benddata->width) : 0.0f;
+  const float w = std::fmax(1.0f, length > 0.0f ? std::fmin(t->curlsize, 0.6f * length) : t->curlsize);
   if (i == a) {
     addcurveentry(g, face, length, previous, 0, 0, 0, 1, 2.0f, true);
     if (t->curlback != 0) {
@@ -728,6 +731,45 @@ int findtearframes(zdoc_tag* doc, z3danimation* a, zfolddesign* q, int* continue
 
 namespace {
 
+// What the earlier peeling frames show of the curl and of the peel.
+struct zpeelreading {
+  float curl = 0.0f;      // radians, the whole curl of a face
+  float curlsize = 0.0f;
+  bool curled = false;
+  bool curlback = false;
+  int foldframes = 0;     // frames seen holding fold entries
+  bool peeled = false;
+  float peel = 0.0f;      // radians
+};
+
+void readpeelframe(const z3dchange* r, const zfolddesign* g, zpeelreading* p) {
+  for (const z3dchangecurve* c = r->curves; c != nullptr && !p->curled; c = c->next) {
+    if (c->design != g) continue;
+    const float a = normalised(c->bend[2] + kPi), b = normalised(c->bend[3] + kPi), cc = normalised(c->bend[4] + kPi);
+    if (std::fabs(a) > 1e-5f || std::fabs(cc) > 1e-5f || std::fabs(b) <= 1e-5f) continue;
+    // A face curled backwards first is the curl-back, not the curl.
+    if (b < -0.04f) {
+      p->curlback = true;
+      continue;
+    }
+    p->curl = b;
+    p->curled = true;
+    if (c->face != nullptr && c->face->benddata != nullptr) {
+      const float l = std::fabs(c->face->benddata->width);
+      p->curlsize = l - std::fmax(c->bend[0], l - c->bend[1]);
+    }
+  }
+  if (r->folds == nullptr) return;
+  ++p->foldframes;
+  if (p->foldframes != 2 && p->foldframes != 3) return;
+  // The first step's fold already turns by the curl as well; of the next
+  // two, the angle nearer a plain peel is the peel.
+  const float peel = normalised(kPi - r->folds->values[0]);
+  const float plain = 15.0f * kDegree;
+  if (!p->peeled || std::fabs(peel - plain) < std::fabs(p->peel - plain)) p->peel = peel;
+  p->peeled = true;
+}
+
 // How the earlier tear-away's move-away frame took the piece off: its turn
 // about the tear's axis through the end point, then a move, split along the
 // face normal and the tear direction (whole pieces: its length only).
@@ -818,6 +860,7 @@ void analysetearaway(int mode, zdoc_tag* doc, zTearAwayAnimData* t) {
     float summed = 0.0f;
     int end = start, k = start;
     const z3dchange* moveframe = nullptr;
+    zpeelreading peel;
     for (const z3dchange* r = a->ahead; r != nullptr; r = r->next) {
       ++k;
       summed += r->duration;
@@ -832,8 +875,14 @@ void analysetearaway(int mode, zdoc_tag* doc, zTearAwayAnimData* t) {
         break;
       }
       if (!ours) break;
+      readpeelframe(r, t->design, &peel);
       end = k;
     }
+    t->curlangle = 0.5f * peel.curl / kDegree;
+    if (peel.curlsize > 0.005f) t->curlsize = peel.curlsize;
+    if (std::fabs(peel.curl) > 1e-5f) t->curls = 1;
+    if (peel.peeled) t->peelangle = peel.peel / kDegree;
+    t->curlback = peel.curlback ? 1 : 0;
     t->startframe = start;
     t->endframe = std::min(end, count);
     t->longearlier = start > 2 || end < count ? 1 : 0;

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "core/fold/baseface.h"
+#include "core/fold/bentface.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/mates.h"
 #include "core/fold/tearaway.h"
@@ -720,8 +721,8 @@ TEST_F(TearAway, AnEarlierPeeledMoveIsReadBackAsDistanceAndAngle) {
   EXPECT_NEAR(again.movedistance, 7.0f, 1e-3f);
   EXPECT_NEAR(again.movedirection, 30.0f, 1e-2f);
   // Not turned: the turn is the one the peel leaves, half the curl angle
-  // (30 while it is read) plus the peel angle (30).
-  EXPECT_NEAR(again.turnangle, 45.0f, 1e-3f);
+  // read back (nothing curled) plus the peel angle read back (30).
+  EXPECT_NEAR(again.turnangle, 30.0f, 1e-3f);
   iClearTearAwayAnim_impl(&t);
   iClearTearAwayAnim_impl(&again);
 }
@@ -759,6 +760,58 @@ TEST_F(TearAway, SixtyAttachedDesignsAllTakeTheirPoses) {
     }
   EXPECT_EQ(entries, 60);
   freeanimation(doc_, a);
+}
+
+}  // namespace
+
+namespace {
+
+// A strip whose first two faces curl, peeled at a chosen curl and peel
+// angle (with and without a curl-back first): a second tear-away reads
+// them back, and the turn the peel left follows them.
+TEST_F(TearAway, AnEarlierCurledPeelIsReadBack) {
+  struct Case {
+    float peel, curl, size;
+    int16_t curlback;
+  };
+  int group = 10;
+  for (const Case c : {Case{20, 12, 4, 0}, Case{35, 8, 3, 1}}) {
+    SCOPED_TRACE(c.peel);
+    zfolddesign* strip = peelstrip();
+    strip->teargroup = ++group;  // each case a group of its own
+    zbentface bent[2];
+    bent[0].width = bent[1].width = 10;
+    strip->facelist->benddata = &bent[0];
+    strip->facelist->next->benddata = &bent[1];
+    const auto curling = [&] {
+      zTearAwayAnimData t = peelrecord(strip);
+      t.chain[0].curl = t.chain[1].curl = 1;
+      t.curls = 1;
+      return t;
+    };
+    zTearAwayAnimData t = curling();
+    ASSERT_EQ(inittearaway(doc_, 0, &t), 1);
+    t.peelangle = c.peel;
+    t.curlangle = c.curl;
+    t.curlsize = c.size;
+    t.curlback = c.curlback;
+    ASSERT_EQ(iMakeTearAwayAnim_impl(doc_, &t), 1);
+    zTearAwayAnimData again = curling();
+    again.curls = 0;  // only the frames tell that it curled
+    ASSERT_EQ(inittearaway(doc_, 1, &again), 1);
+    ASSERT_EQ(again.replacesframes, 1);
+    EXPECT_NEAR(again.peelangle, c.peel, 1e-3f);
+    EXPECT_NEAR(again.curlangle, c.curl, 1e-3f);
+    EXPECT_NEAR(again.curlsize, c.size, 1e-4f);
+    EXPECT_EQ(again.curls, 1);
+    EXPECT_EQ(again.curlback, c.curlback);
+    EXPECT_NEAR(again.turnangle, 0.5f * c.curl + c.peel, 1e-3f);
+    iClearTearAwayAnim_impl(&t);
+    iClearTearAwayAnim_impl(&again);
+    if (z3danimation* a = findanimation(doc_, 0)) freeanimation(doc_, a);
+    state()->curanim = nullptr;
+    strip->facelist->benddata = strip->facelist->next->benddata = nullptr;
+  }
 }
 
 }  // namespace
