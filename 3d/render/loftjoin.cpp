@@ -15,8 +15,10 @@
 #include "3d/render/loftgroupmerge.h"
 #include "3d/render/loftgroups.h"
 #include "3d/render/loftprintmap.h"
+#include "3d/render/viewvars.h"
 #include "core/fold/designsecs.h"
 #include "core/fold/unfolded.h"
+#include "core/geom/chainpos.h"
 #include "core/geom/primitives.h"
 #include "core/graphics/images.h"
 #include "core/model/itemlist.h"
@@ -261,7 +263,8 @@ void linkmodelgroups(zdoc_tag* doc) {
   }
 }
 
-zfolddesign* buildsolid(zdoc_tag* doc3d, zdoc_tag* design, zview_tag* view, float value, int* code) {
+zfolddesign* buildsolid(zdoc_tag* doc3d, zdoc_tag* design, zview_tag* view, float value, int* code,
+                        zitem** errors) {
   (void)view;
   int localcode = 0;
   if (code == nullptr) code = &localcode;
@@ -281,7 +284,11 @@ zfolddesign* buildsolid(zdoc_tag* doc3d, zdoc_tag* design, zview_tag* view, floa
   std::vector<zgeomline> erroritems;
   *code = makeloftedbody(source.profile, source.sections, source.markers, sidecode, loftresolution(design, value),
                          kLoftDefaultColour, &loft, &erroritems);
-  if (*code != LOFT_OK) return nullptr;
+  if (*code != LOFT_OK) {
+    if (errors != nullptr)
+      for (const zgeomline& g : erroritems) appendgeomitem(&g, 1, errors);
+    return nullptr;
+  }
   z3dstate* s = doc3d->foldmodel;
   zfolddesign* d = newfolddesign();
   setmaterialfromcolour(&d->outside, kLoftDefaultColour, 0.0f);
@@ -289,6 +296,9 @@ zfolddesign* buildsolid(zdoc_tag* doc3d, zdoc_tag* design, zview_tag* view, floa
   char name[kDocFileNameSize] = {};
   if (!getdocfilename(design, name, sizeof name) || name[0] == '\0') std::strcpy(name, "BODY");
   std::snprintf(d->designname, sizeof d->designname, "%s", name);
+  // The first design of a document brings its lights along.
+  if (s->designlist == nullptr) readlightvars(design, doc3d);
+  clearmsg();
   appenddesign(s, d);
   int count = 0;
   for (const zfolddesign* x = s->designlist; x != nullptr; x = x->next) ++count;

@@ -162,15 +162,32 @@ TEST_F(LoftJoin, ALabelBesideTheProfileIsPrintedOnTheBody) {
   EXPECT_EQ(m.printgroups[0].image, g.image);
 }
 
-TEST_F(LoftJoin, AProfileBesideTheAxisMakesNothing) {
-  // Wholly right of the axis: it never crosses it.
-  polygon(flat_->rootsection, {{10, 0}, {50, 0}, {50, 60}, {10, 60}});
-  zitemtree* sec = crosssection("SQ");
-  polygon(sec, {{100, 20}, {140, 20}, {140, 60}, {100, 60}});
-  EXPECT_EQ(convert(), nullptr);
-  EXPECT_EQ(code_, LOFT_PROFILEAXIS);
-  EXPECT_EQ(state()->designlist, nullptr);
-  EXPECT_TRUE(state()->scene.models.empty());
+TEST_F(LoftJoin, BodiesThatCannotBeMadeMakeNothing) {
+  struct Case {
+    const char* what;
+    float profilex;  // left edge of a 40-wide profile
+    float sectionwidth;
+    int code;
+    bool erroritems;
+  };
+  for (const Case& c : {Case{"beside the axis", 10, 40, LOFT_PROFILEAXIS, false},
+                        Case{"a section far wider than the body", -20, 200, LOFT_SECTIONFIT, true}}) {
+    freedoc(flat_);
+    initdoc(flat_);
+    flat_->loaded = 1;
+    flat_->unitscale = 1.0f;
+    if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+    const float x = c.profilex;
+    polygon(flat_->rootsection, {{x, 0}, {x + 40, 0}, {x + 40, 60}, {x, 60}});
+    zitemtree* sec = crosssection("SQ");
+    polygon(sec, {{100, 20}, {100 + c.sectionwidth, 20}, {100 + c.sectionwidth, 40}, {100, 40}});
+    EXPECT_EQ(convert(), nullptr) << c.what;
+    EXPECT_EQ(code_, c.code) << c.what;
+    EXPECT_EQ(errors_ != nullptr, c.erroritems) << c.what;
+    idelitemlist_impl(&errors_);
+    EXPECT_EQ(state()->designlist, nullptr) << c.what;
+    EXPECT_TRUE(state()->scene.models.empty()) << c.what;
+  }
 }
 
 }  // namespace
