@@ -29,6 +29,10 @@ class LoftJoin : public RenderDocTest {
   void SetUp() override {
     RenderDocTest::SetUp();
     flat_ = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+    newflat();
+  }
+  // The flat design empty, ready to be drawn in.
+  void newflat() {
     initdoc(flat_);
     flat_->loaded = 1;
     flat_->unitscale = 1.0f;
@@ -173,10 +177,7 @@ TEST_F(LoftJoin, BodiesThatCannotBeMadeMakeNothing) {
   for (const Case& c : {Case{"beside the axis", 10, 40, LOFT_PROFILEAXIS, false},
                         Case{"a section far wider than the body", -20, 200, LOFT_SECTIONFIT, true}}) {
     freedoc(flat_);
-    initdoc(flat_);
-    flat_->loaded = 1;
-    flat_->unitscale = 1.0f;
-    if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+    newflat();
     const float x = c.profilex;
     polygon(flat_->rootsection, {{x, 0}, {x + 40, 0}, {x + 40, 60}, {x, 60}});
     zitemtree* sec = crosssection("SQ");
