@@ -166,6 +166,29 @@ TEST_F(LoftJoin, ALabelBesideTheProfileIsPrintedOnTheBody) {
   EXPECT_EQ(m.printgroups[0].image, g.image);
 }
 
+TEST_F(LoftJoin, OverlappingLabelsArePrintedAsOne) {
+  polygon(flat_->rootsection, {{-20, 0}, {20, 0}, {20, 60}, {5, 80}, {5, 100}, {-5, 100}, {-5, 80}, {-20, 60}});
+  zitemtree* a = crosssection("A");
+  a->header->classcode = 20;
+  polygon(a, {{200, 20}, {230, 20}, {230, 40}, {200, 40}});
+  zitemtree* b = crosssection("B");
+  b->header->classcode = 20;
+  polygon(b, {{205, 25}, {215, 25}, {215, 35}, {205, 35}});
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0) << std::string(gwork->messagecode, 6);
+  ASSERT_NE(d, nullptr);
+  const z3dmodel& m = state()->scene.models[static_cast<size_t>(d->model - 1)];
+  ASSERT_EQ(m.printgroups.size(), 1u);
+  zitemtree* original = findsubsection(m.printgroups[0].section, "ORIGINAL");
+  ASSERT_NE(original, nullptr);
+  int merged = 0;
+  foreachsectionentry(original, [&](zitemtree* e) {
+    if (e->header != nullptr && std::string(e->header->name, 4) == "MERG") ++merged;
+  });
+  EXPECT_EQ(merged, 2);
+  EXPECT_NE(m.printgroups[0].image, nullptr);
+}
+
 TEST_F(LoftJoin, BodiesThatCannotBeMadeMakeNothing) {
   struct Case {
     const char* what;
