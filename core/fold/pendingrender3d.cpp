@@ -1,4 +1,4 @@
-// The 3D renderer is not built yet: its services answer "NOTIMP".
+// The 3D renderer services not built yet: they answer "NOTIMP".
 #include "core/fold/render3d.h"
 
 #include "core/lang/message.h"
@@ -129,9 +129,3 @@ zitem* designprintgraphics(zdoc_tag*, zfolddesign*, int) {
   setmsg("NOTIMP");
   return nullptr;
 }
-
-zfolddesign* buildsolid(zdoc_tag*, zdoc_tag*, zview_tag*, float, int*) {
-  setmsg("NOTIMP");
-  return nullptr;
-}
-

@@ -208,8 +208,12 @@ int apply3dundo(int arg0);
 // inside, 3 both) brought into 3D, or none.
 zitem* designprintgraphics(zdoc_tag* doc, zfolddesign* design, int side);
 // The 3D design of a solid (revolution or extrusion) design; codes 3, 4
-// and 5 on failure, the design or null.
-zfolddesign* buildsolid(zdoc_tag* doc3d, zdoc_tag* design, zview_tag* view, float value, int* code);
+// and 5 on failure, the design or null. value is the triangulation's
+// resolution (negative: the design's own). For a cross section that does
+// not fit the profile, its items and a line across the profile at its
+// height are added to the errors when given.
+zfolddesign* buildsolid(zdoc_tag* doc3d, zdoc_tag* design, zview_tag* view, float value, int* code,
+                        zitem** errors);
 
 // The raster image used as a side's texture of the design (1 outside, 2
 // inside, 3 the cut edge) with its source file name; none without one.

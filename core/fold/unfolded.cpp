@@ -1928,7 +1928,7 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
     if (partflag != nullptr && *partflag != 0) {
       *code = 7;
     } else {
-      built = buildsolid(doc3d, design, view2d, solidvalue, code);
+      built = buildsolid(doc3d, design, view2d, solidvalue, code, errors);
     }
     if (built != nullptr) s->newdesigns = built;
     if (built != nullptr && *code == 0 && haddesigns) {

@@ -509,8 +509,9 @@ TEST_F(Unfolded, SolidDesignsGoToTheSolidBuilder) {
   n->header->classcode = 19;
   ijointree_impl(n, flat_->rootsection);
   EXPECT_EQ(solidkind(flat_), 1);
+  // A square beside the axis is no profile of a body.
   EXPECT_EQ(convert(), nullptr);
-  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  EXPECT_EQ(code_, 3);
   clearmsg();
   // Creases in a solid design: code 7.
   rule(25, 0, 25, 50, 2);

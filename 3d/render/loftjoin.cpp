@@ -1,0 +1,324 @@
+// A bottle or jar drawn flat as a profile and its cross sections joins the
+// 3D document as a placed model: its triangulated body becomes the model's
+// part, a new design carries it.
+#include "3d/render/loftjoin.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "3d/render/groupimage.h"
+#include "3d/render/loftedbody.h"
+#include "3d/render/loftgroupmerge.h"
+#include "3d/render/loftgroups.h"
+#include "3d/render/loftprintmap.h"
+#include "3d/render/viewvars.h"
+#include "core/fold/designsecs.h"
+#include "core/fold/unfolded.h"
+#include "core/geom/chainpos.h"
+#include "core/geom/primitives.h"
+#include "core/graphics/images.h"
+#include "core/model/itemlist.h"
+#include "core/model/sectioncopy.h"
+#include "core/model/sectionpath.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/render3d.h"
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/sectiontree.h"
+
+namespace {
+
+constexpr int16_t kClassCrossSection = 19;
+constexpr int16_t kClassLabel = 20;
+constexpr int16_t kClassWrapLabel = 21;
+constexpr int16_t kMarkerRule = 10;
+
+// The profile, the cross sections and their marker lines of a design, and
+// the sections of the labels printed on it.
+struct zloftsource {
+  std::vector<zgeomline> profile;
+  std::vector<std::vector<zgeomline>> sections;
+  std::vector<zgeomline> markers;
+  std::vector<zitemtree*> labels;
+};
+
+// Lines and arcs outside the cross-section sections draw the profile; each
+// cross-section section (with what lies below it) is one section, its
+// lines of the marker rule type its marker lines. Included designs are
+// not walked: their items are not the design's own drawing.
+void gatherloft(zitemtree* section, int current, zloftsource* out) {
+  foreachsectionentry(section, [&](zitemtree* n) {
+    if (n->kind == TREE_INCLUDE) return;
+    if (n->header != nullptr) {
+      if (n->header->classcode == kClassLabel || n->header->classcode == kClassWrapLabel) {
+        // A label's artwork is printed on the body, never part of its shape.
+        out->labels.push_back(n);
+      } else if (current < 0 && n->header->classcode == kClassCrossSection) {
+        out->sections.emplace_back();
+        gatherloft(n, static_cast<int>(out->sections.size()) - 1, out);
+      } else {
+        gatherloft(n, current, out);
+      }
+      return;
+    }
+    const zitem* i = n->item;
+    if (i == nullptr || i->type != ITEM_LINE) return;
+    const zlineitem* l = asline(i);
+    if (current < 0) out->profile.push_back(l->geom);
+    else if (l->typecode == kMarkerRule) out->markers.push_back(l->geom);
+    else out->sections[static_cast<size_t>(current)].push_back(l->geom);
+  });
+}
+
+// The resolution asked for, else the design's own, else the default.
+float loftresolution(zdoc_tag* design, float value) {
+  if (std::isfinite(value) && value >= 0.0f) return value;
+  float v = -1.0f;
+  if (getrealvarbyname(design, "FOLDA.TRES", &v) != 0 && std::isfinite(v) && v >= 0.0f) return v;
+  clearmsg();
+  return 0.5f;
+}
+
+// The body's cells as the model's parts, each in the body's colour.
+z3dmodel bodymodel(const zloftmodel& loft, const zfoldmaterial& material, const char* name) {
+  z3dmodel m;
+  m.id = 1;
+  m.name = name;
+  for (const zloftcell& c : loft.cells) {
+    if (c.ntriangles() == 0) continue;
+    z3dmesh part;
+    part.vertices = c.points;
+    part.texcoords = c.texcoords;
+    part.indices = c.indices;
+    part.offsets = c.starts;
+    part.colour.base = material.diffuse;
+    part.colour.ambient = material.ambient;
+    part.colour.specular = material.specular;
+    std::memcpy(part.colour.cmyk, material.cmyk, sizeof part.colour.cmyk);
+    part.printgroup = c.groupnumber;
+    m.meshes.push_back(std::move(part));
+  }
+  return m;
+}
+
+// The body stands centred on its own base: half its height below and
+// above the scene's origin, as a folded design is centred on its extent.
+void centrebody(const z3dmodel& m, zfolddesign* d) {
+  float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+  for (const z3dmesh& part : m.meshes)
+    for (size_t v = 0; v + 2 < part.vertices.size(); v += 3)
+      for (int k = 0; k < 3; ++k) {
+        lo[k] = std::min(lo[k], part.vertices[v + k]);
+        hi[k] = std::max(hi[k], part.vertices[v + k]);
+      }
+  if (lo[0] > hi[0]) return;
+  for (int k = 0; k < 3; ++k) d->transform.m[9 + k] = -(lo[k] + hi[k]) / 2;
+}
+
+// The lowest point of the profile: heights on the body are measured from it.
+float profilebottom(const std::vector<zgeomline>& profile) {
+  float lo = 1e30f;
+  for (const zgeomline& g : profile) lo = std::min({lo, g.starty, g.endy});
+  return lo < 1e30f ? lo : 0.0f;
+}
+
+void addline(zdoc_tag* doc, zitemtree* section, float x0, float y0, float x1, float y1, int number) {
+  zlineitem* l = newlinexy(x0, y0, x1, y1);
+  l->typecode = 1;
+  l->itemnum = static_cast<uint16_t>(number);
+  additemnode(doc, l, section, nullptr);
+}
+
+// The labels' artwork copied onto the body: each centred on the axis at its
+// height above the profile's bottom, overlapping ones merged, classified by
+// where they sit, each stored in the design's section as "G%d" with its
+// artwork "ORIGINAL", its outline "CLIP" and its image (item 200), and laid
+// onto the body. The body's cells gain one cell per label mapped.
+std::vector<zmodelgroup> attachprintgroups(zdoc_tag* doc3d, zfolddesign* d, zitemtree* dsection,
+                                           const std::vector<zitemtree*>& labels, float mirror, float bottom,
+                                           zloftmodel* loft) {
+  std::vector<zmodelgroup> out;
+  if (labels.empty() || dsection == nullptr) return out;
+  // The copies wait under a holder of their own while they are merged.
+  zitemtree* holder = newnamedtreenode("");
+  std::vector<zprintgroup> groups;
+  int number = 0;
+  for (zitemtree* label : labels) {
+    const zsize_tag e = label->extent;
+    const float w = e.xmax - e.xmin, h = e.ymax - e.ymin;
+    if (!(w > 0.005f) || !(h > 0.005f) || !std::isfinite(w + h)) continue;
+    const float cx = (e.xmin + e.xmax) / 2;
+    const ztransform_tag t{-mirror * cx, -bottom, mirror, 0, 0, 1};
+    zitemtree* copy = duplicatetree(label, &t);
+    if (copy == nullptr) continue;
+    ++number;
+    addsectionnode(copy, "A", number, holder);
+    zprintgroup g;
+    g.kind = label->header->classcode == kClassWrapLabel ? LOFTGROUP_WRAPFULL : 0;
+    g.number = number;
+    g.section = copy;
+    g.height = (e.ymin + e.ymax) / 2 - bottom;
+    const float y0 = e.ymin - bottom, y1 = e.ymax - bottom;
+    g.outline = {-w / 2, y0, w / 2, y0, w / 2, y1, -w / 2, y1};
+    groups.push_back(std::move(g));
+  }
+  mergeprintgroups(&groups);
+  classifyprintgroups(*loft, [](const zprintgroup&, const zprintgroup&) { return false; }, &groups);
+  int n = 0;
+  for (zprintgroup& g : groups) {
+    auto* artwork = static_cast<zitemtree*>(g.section);
+    if (artwork == nullptr) continue;
+    g.number = ++n;
+    unlinktreenode(artwork);
+    char name[16];
+    std::snprintf(name, sizeof name, "G%d", n);
+    zitemtree* gs = newnamedtreenode(name);
+    addsectionnode(gs, name, 10 * n + 90, dsection);
+    addsectionnode(artwork, "ORIGINAL", 90, gs);
+    // The outline as the image's frame; the image is made before the
+    // outline joins the section, which it would otherwise show.
+    zitem* frame = nullptr;
+    const std::vector<float>& o = g.outline;
+    const size_t np = o.size() / 2;
+    for (size_t k = np; k-- > 0;) {
+      const size_t j = (k + 1) % np;
+      zlineitem* l = newlinexy(o[2 * k], o[2 * k + 1], o[2 * j], o[2 * j + 1]);
+      l->next = frame;
+      frame = l;
+    }
+    zmodelgroup mg;
+    mg.kind = g.kind;
+    mg.number = n;
+    mg.section = gs;
+    zimageitem* image = makegroupimage(doc3d, d, &mg, frame, 0, 0);
+    clearmsg();
+    idelitemlist_impl(&frame);
+    zitemtree* clip = newnamedtreenode("CLIP");
+    addsectionnode(clip, "CLIP", 100, gs);
+    for (size_t k = 0; k < np; ++k) {
+      const size_t j = (k + 1) % np;
+      addline(doc3d, clip, o[2 * k], o[2 * k + 1], o[2 * j], o[2 * j + 1], static_cast<int>(10 * (k + 1)));
+    }
+    if (image != nullptr) {
+      ashdr(image)->itemnum = 200;
+      additemnode(doc3d, image, gs, nullptr);
+    }
+    g.section = gs;
+    g.clip = clip;
+    g.image = image;
+    for (float& v : g.box) v = 0.0f;
+    mapprintgroup(loft, &g);
+    mg.clip = clip;
+    mg.image = image;
+    out.push_back(mg);
+  }
+  ideletetree_impl(&holder);
+  return out;
+}
+
+}  // namespace
+
+void linkmodelgroups(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  z3dstate* s = doc->foldmodel;
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+    if (d->model <= 0 || static_cast<size_t>(d->model) > s->scene.models.size()) continue;
+    z3dmodel& m = s->scene.models[static_cast<size_t>(d->model - 1)];
+    if (m.printgroups.empty()) continue;
+    zitemtree* section = d->facesection != nullptr ? d->facesection : finddessec(doc, d);
+    clearmsg();
+    // The groups' sections "G%d" in number order give the groups their
+    // numbers in list order.
+    std::vector<std::pair<int, zitemtree*>> found;
+    if (section != nullptr)
+      foreachsectionentry(section, [&](zitemtree* e) {
+        int k = 0;
+        if (e->header != nullptr && e->firstnum <= 30000 && std::sscanf(e->header->name, "G%d", &k) == 1 && k > 0)
+          found.emplace_back(k, e);
+      });
+    for (size_t g = 0; g < m.printgroups.size(); ++g) {
+      zmodelgroup& group = m.printgroups[g];
+      group.section = nullptr;
+      group.clip = nullptr;
+      group.image = nullptr;
+      if (g >= found.size()) continue;
+      group.number = found[g].first;
+      group.section = found[g].second;
+      group.clip = findsubsection(group.section, "CLIP");
+      clearmsg();
+      foreachsectionentry(group.section, [&](zitemtree* e) {
+        if (e->kind == TREE_LEAF && e->firstnum == 200 && e->item != nullptr && e->item->type == ITEM_IMAGE)
+          group.image = e->item;
+      });
+      for (z3dmesh& part : m.meshes)
+        if (part.printgroup == static_cast<int32_t>(g + 1)) part.textureimage = group.image;
+    }
+  }
+}
+
+zfolddesign* buildsolid(zdoc_tag* doc3d, zdoc_tag* design, zview_tag* view, float value, int* code,
+                        zitem** errors) {
+  (void)view;
+  int localcode = 0;
+  if (code == nullptr) code = &localcode;
+  *code = 0;
+  if (doc3d == nullptr || doc3d->foldmodel == nullptr || design == nullptr || design->rootsection == nullptr) {
+    *code = LOFT_PROFILEAXIS;
+    return nullptr;
+  }
+  zloftsource source;
+  gatherloft(design->rootsection, -1, &source);
+  // Without the variable the design is drawn as seen from the front.
+  float side = 0.0f;
+  if (getrealvarbyname(design, "SIDE", &side) == 0 || !std::isfinite(side)) side = 0.0f;
+  clearmsg();
+  const int16_t sidecode = side > 0.0f ? 1 : 0;
+  zloftmodel loft;
+  std::vector<zgeomline> erroritems;
+  *code = makeloftedbody(source.profile, source.sections, source.markers, sidecode, loftresolution(design, value),
+                         kLoftDefaultColour, &loft, &erroritems);
+  if (*code != LOFT_OK) {
+    if (errors != nullptr)
+      for (const zgeomline& g : erroritems) appendgeomitem(&g, 1, errors);
+    return nullptr;
+  }
+  z3dstate* s = doc3d->foldmodel;
+  zfolddesign* d = newfolddesign();
+  setmaterialfromcolour(&d->outside, kLoftDefaultColour, 0.0f);
+  d->inside = d->outside;
+  char name[kDocFileNameSize] = {};
+  if (!getdocfilename(design, name, sizeof name) || name[0] == '\0') std::strcpy(name, "BODY");
+  std::snprintf(d->designname, sizeof d->designname, "%s", name);
+  // The first design of a document brings its lights along.
+  if (s->designlist == nullptr) readlightvars(design, doc3d);
+  clearmsg();
+  appenddesign(s, d);
+  int count = 0;
+  for (const zfolddesign* x = s->designlist; x != nullptr; x = x->next) ++count;
+  // The design's section holds the labels' groups.
+  adddesignsecs(doc3d, nullptr, count - 1, 1, 1);
+  d->facesection = finddessec(doc3d, d);
+  clearmsg();
+  std::vector<zmodelgroup> groups = attachprintgroups(doc3d, d, d->facesection, source.labels,
+                                                      sidecode > 0 ? -1.0f : 1.0f, profilebottom(source.profile),
+                                                      &loft);
+  z3dmodel model = bodymodel(loft, d->outside, name);
+  model.printgroups = std::move(groups);
+  s->scene.models.push_back(std::move(model));
+  d->model = static_cast<int32_t>(s->scene.models.size());
+  centrebody(s->scene.models.back(), d);
+  linkmodelgroups(doc3d);
+  // The scene's extent takes the body in when it is next asked for.
+  for (int i = 0; i < 3; ++i) {
+    s->sceneextent[i] = 1e11f;
+    s->sceneextent[3 + i] = -1e11f;
+  }
+  return d;
+}

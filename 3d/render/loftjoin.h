@@ -1,0 +1,11 @@
+// A lofted body's place in a 3D document: the design carrying it as a
+// placed model and its labels' groups in the design's section.
+#pragma once
+
+struct zdoc_tag;
+
+// Every design with a placed model finds its printed groups again: the
+// groups, in list order, take the numbers of the design section's "G%d"
+// sections in number order, each its section, that section's "CLIP" and
+// its image (item 200); the model's parts of a group take its image.
+void linkmodelgroups(zdoc_tag* doc);

@@ -1,0 +1,217 @@
+// A bottle drawn flat as a profile and a cross section joins the 3D
+// document as a placed model carrying its body; a profile that does not
+// cross the axis twice makes nothing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "../renderfixture.h"
+#include "3d/render/glcontext.h"
+#include "3d/render/loftedbody.h"
+#include "3d/render/loftjoin.h"
+#include "3d/render/renderstate.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/surfaces3d.h"
+#include "core/fold/unfolded.h"
+#include "core/geom/primitives.h"
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+
+namespace {
+
+class LoftJoin : public RenderDocTest {
+ protected:
+  void SetUp() override {
+    RenderDocTest::SetUp();
+    flat_ = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+    newflat();
+  }
+  // The flat design empty, ready to be drawn in.
+  void newflat() {
+    initdoc(flat_);
+    flat_->loaded = 1;
+    flat_->unitscale = 1.0f;
+    if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+  }
+  void TearDown() override {
+    idelitemlist_impl(&errors_);
+    idelitemlist_impl(&err24_);
+    idelitemlist_impl(&err3_);
+    freedoc(flat_);
+    std::free(flat_);
+    RenderDocTest::TearDown();
+  }
+  void rule(zitemtree* section, float x0, float y0, float x1, float y1, int16_t code = 1) {
+    zlineitem* l = newlinexy(x0, y0, x1, y1);
+    l->typecode = code;
+    l->itemnum = static_cast<uint16_t>(next_);
+    next_ += 10;
+    additemnode(flat_, l, section, nullptr);
+  }
+  void polygon(zitemtree* section, std::initializer_list<std::pair<float, float>> p) {
+    const std::vector<std::pair<float, float>> v(p);
+    for (size_t i = 0; i < v.size(); ++i) {
+      const auto& a = v[i];
+      const auto& b = v[(i + 1) % v.size()];
+      rule(section, a.first, a.second, b.first, b.second);
+    }
+  }
+  // A cross-section section of the flat design.
+  zitemtree* crosssection(const char* name) {
+    zitemtree* n = newnamedtreenode(name);
+    n->firstnum = n->lastnum = static_cast<int16_t>(next_);
+    next_ += 10;
+    n->header->classcode = 19;
+    ijointree_impl(n, flat_->rootsection);
+    return n;
+  }
+  zfolddesign* convert() {
+    float settings[4] = {1.5625f, 3.5625f, 8.0f, 0.5f};
+    return iaddunfolded_impl(doc_, nullptr, nullptr, 1, 0, flat_, 0, 0, -1.0f, settings, &code_, &errors_, &err24_,
+                             &err3_, &partflag_, &imageresult_);
+  }
+  zdoc_tag* flat_ = nullptr;
+  int next_ = 100;
+  int code_ = -1, imageresult_ = 0;
+  char partflag_ = 0;
+  zitem* errors_ = nullptr;
+  zitem* err24_ = nullptr;
+  zitem* err3_ = nullptr;
+};
+
+TEST_F(LoftJoin, ABottleBecomesAPlacedModelThatIsDrawn) {
+  // A bottle 40 wide with a neck 10 wide, and a square section at its
+  // middle height drawn beside it.
+  polygon(flat_->rootsection, {{-20, 0}, {20, 0}, {20, 60}, {5, 80}, {5, 100}, {-5, 100}, {-5, 80}, {-20, 60}});
+  zitemtree* sec = crosssection("SQ");
+  polygon(sec, {{100, 20}, {140, 20}, {140, 60}, {100, 60}});
+  ASSERT_NE(solidkind(flat_), 0);
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0) << std::string(gwork->messagecode, 6);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->next, nullptr);
+  EXPECT_EQ(state()->designlist, d);
+  ASSERT_GT(d->model, 0);
+  const z3dmodel& m = state()->scene.models[static_cast<size_t>(d->model - 1)];
+  ASSERT_FALSE(m.meshes.empty());
+  const z3dmesh& body = m.meshes[0];
+  ASSERT_GT(body.indices.size(), 3u);
+  for (int32_t i : body.indices) {
+    ASSERT_GE(i, 0);
+    ASSERT_LT(i, body.vertexcount());
+  }
+  EXPECT_EQ(d->outside.diffuse, kLoftDefaultColour);
+  // The body stands centred about the origin: its height of 100 runs
+  // from -50 to 50 once placed.
+  float lo = 1e30f, hi = -1e30f;
+  for (size_t v = 2; v < body.vertices.size(); v += 3) {
+    lo = std::min(lo, body.vertices[v] + d->transform.m[11]);
+    hi = std::max(hi, body.vertices[v] + d->transform.m[11]);
+  }
+  EXPECT_NEAR(lo, -50.0f, 0.01f);
+  EXPECT_NEAR(hi, 50.0f, 0.01f);
+
+  ensurecapabilities();
+  if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
+  window800();
+  setcamera3d(doc_, view_, 800, 600, 0, 0.3f);
+  zimageitem* im = offscreen3dimage(doc_, view_, 200, 150, nullptr, kRenderImage);
+  ASSERT_NE(im, nullptr);
+  EXPECT_GT(inked(im), 0.02);
+  destroyimageitem(&im);
+}
+
+TEST_F(LoftJoin, ALabelBesideTheProfileIsPrintedOnTheBody) {
+  polygon(flat_->rootsection, {{-20, 0}, {20, 0}, {20, 60}, {5, 80}, {5, 100}, {-5, 100}, {-5, 80}, {-20, 60}});
+  // A label 30 wide from 20 to 40 high, drawn far to the right.
+  zitemtree* label = crosssection("LBL");
+  label->header->classcode = 20;
+  polygon(label, {{200, 20}, {230, 20}, {230, 40}, {200, 40}});
+  rule(label, 205, 25, 225, 35);
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0) << std::string(gwork->messagecode, 6);
+  ASSERT_NE(d, nullptr);
+  const z3dmodel& m = state()->scene.models[static_cast<size_t>(d->model - 1)];
+  ASSERT_EQ(m.printgroups.size(), 1u);
+  const zmodelgroup& g = m.printgroups[0];
+  EXPECT_EQ(g.number, 1);
+  EXPECT_EQ(g.kind, 3);  // on the side, not wrapping round
+  ASSERT_NE(g.section, nullptr);
+  EXPECT_EQ(std::string(g.section->header->name, 2), "G1");
+  EXPECT_EQ(g.section->firstnum, 100);
+  ASSERT_NE(findsubsection(g.section, "ORIGINAL"), nullptr);
+  ASSERT_NE(g.clip, nullptr);
+  ASSERT_NE(g.image, nullptr);
+  // The label's artwork now stands on the axis at its height on the body.
+  const zsize_tag e = findsubsection(g.section, "ORIGINAL")->extent;
+  EXPECT_NEAR(e.xmin, -15.0f, 0.01f);
+  EXPECT_NEAR(e.xmax, 15.0f, 0.01f);
+  EXPECT_NEAR(e.ymin, 20.0f, 0.01f);
+  // Part of the body carries the label's image, with coordinates into it.
+  int printed = 0;
+  for (const z3dmesh& part : m.meshes) {
+    if (part.printgroup != 1) continue;
+    ++printed;
+    EXPECT_EQ(part.textureimage, g.image);
+    EXPECT_EQ(part.texcoords.size() / 2, part.vertices.size() / 3);
+  }
+  EXPECT_EQ(printed, 1);
+  // After the groups are looked for again they are the same.
+  linkmodelgroups(doc_);
+  EXPECT_EQ(m.printgroups[0].image, g.image);
+}
+
+TEST_F(LoftJoin, OverlappingLabelsArePrintedAsOne) {
+  polygon(flat_->rootsection, {{-20, 0}, {20, 0}, {20, 60}, {5, 80}, {5, 100}, {-5, 100}, {-5, 80}, {-20, 60}});
+  zitemtree* a = crosssection("A");
+  a->header->classcode = 20;
+  polygon(a, {{200, 20}, {230, 20}, {230, 40}, {200, 40}});
+  zitemtree* b = crosssection("B");
+  b->header->classcode = 20;
+  polygon(b, {{205, 25}, {215, 25}, {215, 35}, {205, 35}});
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0) << std::string(gwork->messagecode, 6);
+  ASSERT_NE(d, nullptr);
+  const z3dmodel& m = state()->scene.models[static_cast<size_t>(d->model - 1)];
+  ASSERT_EQ(m.printgroups.size(), 1u);
+  zitemtree* original = findsubsection(m.printgroups[0].section, "ORIGINAL");
+  ASSERT_NE(original, nullptr);
+  int merged = 0;
+  foreachsectionentry(original, [&](zitemtree* e) {
+    if (e->header != nullptr && std::string(e->header->name, 4) == "MERG") ++merged;
+  });
+  EXPECT_EQ(merged, 2);
+  EXPECT_NE(m.printgroups[0].image, nullptr);
+}
+
+TEST_F(LoftJoin, BodiesThatCannotBeMadeMakeNothing) {
+  struct Case {
+    const char* what;
+    float profilex;  // left edge of a 40-wide profile
+    float sectionwidth;
+    int code;
+    bool erroritems;
+  };
+  for (const Case& c : {Case{"beside the axis", 10, 40, LOFT_PROFILEAXIS, false},
+                        Case{"a section far wider than the body", -20, 200, LOFT_SECTIONFIT, true}}) {
+    freedoc(flat_);
+    newflat();
+    const float x = c.profilex;
+    polygon(flat_->rootsection, {{x, 0}, {x + 40, 0}, {x + 40, 60}, {x, 60}});
+    zitemtree* sec = crosssection("SQ");
+    polygon(sec, {{100, 20}, {100 + c.sectionwidth, 20}, {100 + c.sectionwidth, 40}, {100, 40}});
+    EXPECT_EQ(convert(), nullptr) << c.what;
+    EXPECT_EQ(code_, c.code) << c.what;
+    EXPECT_EQ(errors_ != nullptr, c.erroritems) << c.what;
+    idelitemlist_impl(&errors_);
+    EXPECT_EQ(state()->designlist, nullptr) << c.what;
+    EXPECT_TRUE(state()->scene.models.empty()) << c.what;
+  }
+}
+
+}  // namespace
