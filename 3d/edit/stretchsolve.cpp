@@ -488,6 +488,15 @@ bool recordstretchundo(zdoc_tag* doc, zstretchset* s) {
   z3dundostep* step = push3dundo(st, 1);
   if (step == nullptr) return false;
   for (const zstrdesign& d : s->designs) recorddesignsnapshot(doc, d.design);
+  // The link anchors and the places of their partners' sides stretch with
+  // the faces; the snapshots hold neither.
+  for (const zstretchset::savedlink& sl : s->links) {
+    zlinkentry* l = heldlink(s, sl);
+    if (l == nullptr) continue;
+    recordlink(step, s->faces[static_cast<size_t>(sl.face)].design, l);
+    zlinkentry* p = l->partner;
+    if (p != nullptr && p->design != nullptr && designexists(doc, p->design)) recordlink(step, p->design, p);
+  }
   for (const zundopose& p : s->partnerposes)
     if (designexists(doc, p.design)) step->poses.push_back(p);
   if (!step->poses.empty()) step->posestaken = 1;

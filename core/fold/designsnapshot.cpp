@@ -125,6 +125,12 @@ bool swapdesignsnapshot(zdoc_tag* doc, zdesignsnapshot* s) {
   d->basefacep = nthface(d->facelist, s->baseface);
   if (d->basefacep == nullptr) d->basefacep = d->facelist;
   s->baseface = base;
+  // Link entries stood on faces now kept aside: each takes the face of
+  // its number among the faces coming back.
+  for (zlinkentry* l = d->links; l != nullptr; l = l->next) {
+    const int n = l->face != nullptr ? facenumberin(oldfaces, l->face) : 0;
+    if (n > 0) l->face = nthface(d->facelist, n);
+  }
   d->foldorder = nullptr;
   linkfolds(d);
   countfoldsfaces(d);

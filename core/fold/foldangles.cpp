@@ -899,7 +899,7 @@ void trim3dundo(zdoc_tag* doc) {
       break;
     }
     if (step->angles.empty() && step->designs.empty() && step->removed == nullptr && step->groups == nullptr &&
-        step->gluelinks.empty() && step->poses.empty() && step->added.empty() && step->dims.empty() &&
+        step->gluelinks.empty() && step->links.empty() && step->poses.empty() && step->added.empty() && step->dims.empty() &&
         step->parts.empty() && step->bends.empty() && step->mates.empty() && step->conlines.empty() &&
         step->snapshots == nullptr && step->scale == nullptr) {
       *s = step->next;

@@ -2,6 +2,7 @@
 // every stack holding a panel of a glue joint is gathered into the first
 // group, and that group is ordered from its top panel down like the others.
 #include <algorithm>
+#include <memory>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -19,6 +20,33 @@ bool glued(const zgluepairs& pairs, const zfoldface* f) {
   for (const auto& [a, b] : pairs)
     if (a == f || b == f) return true;
   return false;
+}
+
+bool covers(const zpanelentry& lower, int upper) {
+  for (int c = 0; c < lower.flapcount; ++c)
+    if (lower.flaps[c].panel == upper) return true;
+  return false;
+}
+
+int entryof(const zpanelentry* entries, int first, int last, const zfoldface* face) {
+  for (int i = first; i < last; ++i)
+    if (entries[i].face == face) return i;
+  return -1;
+}
+
+// Glued panels lie on one another however close they came in the folding:
+// the lower of each joint loses to the upper what the votes left it, the
+// upper being the one first in the group's order.
+void clipgluejoints(const zgluepairs& pairs, int first, int last, zpanelentry* entries) {
+  for (const auto& [a, b] : pairs) {
+    int u = entryof(entries, first, last, a), l = entryof(entries, first, last, b);
+    if (u < 0 || l < 0 || u == l) continue;
+    if (l < u) std::swap(u, l);
+    zpanelentry& upper = entries[u];
+    zpanelentry& lower = entries[l];
+    if (covers(lower, u) || covers(upper, l) || upper.design == nullptr) continue;
+    cutvisiblepart(&upper, u, planemap(upper.design, upper.face, lower.face), &lower);
+  }
 }
 
 }  // namespace
@@ -69,7 +97,7 @@ int gluestackgroups(zdoc_tag*, zfolddesign* design, zstackgroups* groups, int* m
 
 void glueoverlaporder(zdoc_tag*, zfolddesign*, void* joints, int32_t* starts, int groupcount, int members,
                       zpanelentry* entries) {
-  delete static_cast<zgluepairs*>(joints);
+  const std::unique_ptr<zgluepairs> pairs(static_cast<zgluepairs*>(joints));
   if (starts == nullptr || entries == nullptr || groupcount < 1) return;
   const int first = starts[0], last = std::min(starts[1], members);
   if (last - first < 2) return;
@@ -88,4 +116,5 @@ void glueoverlaporder(zdoc_tag*, zfolddesign*, void* joints, int32_t* starts, in
       int32_t& other = entries[i].flaps[c].panel;
       if (other >= 0 && other < members) other = where[static_cast<size_t>(other)];
     }
+  if (pairs != nullptr) clipgluejoints(*pairs, first, last, entries);
 }

@@ -30,7 +30,8 @@
 
 namespace {
 
-constexpr int kStackLimit = 24;
+// Fewer faces than this still get room for this many in a stack.
+constexpr int kStackRoom = 24;
 
 ztransform_tag inverse(const ztransform_tag& t) {
   const float det = t.m11 * t.m22 - t.m12 * t.m21;
@@ -270,7 +271,12 @@ int buildoverlappanels(zdoc_tag* doc, zview_tag* view, int mode, zpanelset* reco
   clearmsg();
   zstackgroups groups;
   bool overflow = false;
-  stackedpanelgroups(temp, d, kStackLimit, &groups, &overflow);
+  // Every face of the folded copy fits into the grouping and into any one
+  // stack: a large design is listed whole rather than refused.
+  int room = kStackRoom;
+  for (const zfolddesign* e = d; e != nullptr; e = e->next)
+    for (const zfoldface* f = e->facelist; f != nullptr; f = f->next) ++room;
+  stackedpanelgroups(temp, d, room, &groups, &overflow);
   if (overflow) return 0;
   int members = static_cast<int>(groups.members.size());
   void* joints = nullptr;

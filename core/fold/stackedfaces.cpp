@@ -4,6 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <queue>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 #include "core/fold/docqueries3d.h"
 #include "core/fold/facebends.h"
@@ -78,13 +83,6 @@ float outlinearea(const zfoldface* f) {
   return f != nullptr && f->outlineitems != nullptr ? std::fabs(calcchainarea(f->outlineitems)) : 0.0f;
 }
 
-int faceindex(const zfolddesign* d, const zfoldface* face) {
-  int i = 0;
-  for (const zfoldface* f = d->facelist; f != nullptr; f = f->next, ++i)
-    if (f == face) return i;
-  return -1;
-}
-
 zfoldface* otherface(const zfold* fold, const zfoldface* face) {
   return fold->firstface == face ? fold->secondface : fold->firstface;
 }
@@ -151,41 +149,72 @@ ztransform_tag planemap(zfolddesign* da, zfoldface* a, const zfoldface* b) {
 void foldbranches(zfolddesign* design, zfoldface* face, zfoldbranches* out) {
   *out = zfoldbranches{};
   if (design == nullptr || face == nullptr) return;
+  std::unordered_map<const zfoldface*, int> index;
   int n = 0;
-  for (const zfoldface* f = design->facelist; f != nullptr; f = f->next) ++n;
+  for (const zfoldface* f = design->facelist; f != nullptr; f = f->next) index.emplace(f, n++);
   out->nfaces = n;
   out->branch.assign(static_cast<size_t>(n), 0);
-  const int start = faceindex(design, face);
+  const auto at = [&](const zfoldface* f) {
+    const auto i = f != nullptr ? index.find(f) : index.end();
+    return i != index.end() ? i->second : -1;
+  };
+  const int start = at(face);
   if (start < 0) return;
   out->branch[static_cast<size_t>(start)] = 1;
   for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
     if ((f->firstface == face || f->secondface == face) && otherface(f, face) != nullptr && otherface(f, face) != face)
       out->folds.push_back(f);
   out->counts.assign(out->folds.size(), 0);
-  for (bool assigned = true; assigned;) {
-    assigned = false;
-    for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
-      if (f->firstface == nullptr || f->secondface == nullptr) continue;
-      const int a = faceindex(design, f->firstface), b = faceindex(design, f->secondface);
-      if (a < 0 || b < 0) continue;
-      int& ba = out->branch[static_cast<size_t>(a)];
-      int& bb = out->branch[static_cast<size_t>(b)];
-      if ((ba > 0) == (bb > 0)) continue;
-      const int from = ba > 0 ? ba : bb;
-      int& to = ba > 0 ? bb : ba;
-      int k = -1;
-      if (from == 1) {
-        for (size_t i = 0; i < out->folds.size() && k < 0; ++i)
-          if (out->folds[i] == f) k = static_cast<int>(i);
-        if (k < 0) continue;
-        to = k + 2;
-      } else {
-        to = from;
-        k = from - 2;
-      }
-      if (k >= 0 && k < static_cast<int>(out->counts.size())) ++out->counts[static_cast<size_t>(k)];
-      assigned = true;
+  // Sweeps over the fold list until one assigns nothing, replayed as
+  // events: a fold is looked at again only when one of its faces was just
+  // given a branch, at its place in the same sweep when it comes later in
+  // the list, else in the next. The branches come out as the sweeps give
+  // them, in time linear in the folds rather than in folds times faces.
+  struct link {
+    zfold* fold;
+    int a, b;
+  };
+  std::vector<link> links;
+  std::vector<std::vector<int>> touching(static_cast<size_t>(n));
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+    if (f->firstface == nullptr || f->secondface == nullptr) continue;
+    const int a = at(f->firstface), b = at(f->secondface);
+    if (a < 0 || b < 0) continue;
+    const int k = static_cast<int>(links.size());
+    links.push_back({f, a, b});
+    touching[static_cast<size_t>(a)].push_back(k);
+    if (b != a) touching[static_cast<size_t>(b)].push_back(k);
+  }
+  using event = std::pair<long long, int>;  // (sweep, place in the list)
+  std::priority_queue<event, std::vector<event>, std::greater<event>> due;
+  for (int k : touching[static_cast<size_t>(start)]) due.push({0, k});
+  long long lastsweep = -1;
+  int lastplace = -1;
+  while (!due.empty()) {
+    const auto [sweep, k] = due.top();
+    due.pop();
+    if (sweep == lastsweep && k == lastplace) continue;
+    lastsweep = sweep;
+    lastplace = k;
+    const link& l = links[static_cast<size_t>(k)];
+    int& ba = out->branch[static_cast<size_t>(l.a)];
+    int& bb = out->branch[static_cast<size_t>(l.b)];
+    if ((ba > 0) == (bb > 0)) continue;
+    const int from = ba > 0 ? ba : bb;
+    int& to = ba > 0 ? bb : ba;
+    const int reached = ba > 0 ? l.b : l.a;
+    int j = -1;
+    if (from == 1) {
+      for (size_t i = 0; i < out->folds.size() && j < 0; ++i)
+        if (out->folds[i] == l.fold) j = static_cast<int>(i);
+      if (j < 0) continue;
+      to = j + 2;
+    } else {
+      to = from;
+      j = from - 2;
     }
+    if (j >= 0 && j < static_cast<int>(out->counts.size())) ++out->counts[static_cast<size_t>(j)];
+    for (int m : touching[static_cast<size_t>(reached)]) due.push({m > k ? sweep : sweep + 1, m});
   }
   for (size_t i = 0; i < out->counts.size(); ++i)
     if (out->largest < 0 || out->counts[i] > out->counts[static_cast<size_t>(out->largest)])
@@ -363,8 +392,87 @@ void stackheights(std::vector<zstackface>* records, const float normal[3]) {
   }
 }
 
+namespace {
+
+void memohinge(zstackmemo* memo, zstackface* r) {
+  if (memo == nullptr) {
+    setstackfold(r);
+    return;
+  }
+  zstackmemo::facenote& n = memo->faces[r->face];
+  if (!n.hashinge) {
+    setstackfold(r);
+    n.hinge = r->hinge;
+    n.hashinge = true;
+  }
+  r->hinge = n.hinge;
+}
+
+bool memobend(zstackmemo* memo, const zfolddesign* d, const zfoldface* f) {
+  if (memo == nullptr) return facehasbend(d, f);
+  zstackmemo::facenote& n = memo->faces[f];
+  if (n.bend < 0) n.bend = static_cast<int8_t>(facehasbend(d, f) ? 1 : 0);
+  return n.bend != 0;
+}
+
+float memodepth(zstackmemo* memo, zfolddesign* d, zfoldface* f) {
+  if (memo == nullptr) return facedepth(d, f);
+  zstackmemo::facenote& n = memo->faces[f];
+  if (!n.hasdepth) {
+    n.depth = facedepth(d, f);
+    n.hasdepth = true;
+  }
+  return n.depth;
+}
+
+bool memoinside(zstackmemo* memo, const zfoldface* f, float out[2]) {
+  if (memo == nullptr) return insidepoint(f, out);
+  zstackmemo::facenote& n = memo->faces[f];
+  if (!n.hasinside) {
+    n.inside = insidepoint(f, n.point);
+    n.hasinside = true;
+  }
+  out[0] = n.point[0];
+  out[1] = n.point[1];
+  return n.inside;
+}
+
+const float* memoextent(zstackmemo* memo, const zfoldface* f, float scratch[4]) {
+  zstackmemo::facenote* n = memo != nullptr ? &memo->faces[f] : nullptr;
+  float* e = n != nullptr ? n->extent : scratch;
+  if (n == nullptr || !n->hasextent) {
+    zsize_tag b{};
+    itemlistextent(f->outlineitems, &b);
+    e[0] = b.xmin;
+    e[1] = b.ymin;
+    e[2] = b.xmax;
+    e[3] = b.ymax;
+    if (n != nullptr) n->hasextent = true;
+  }
+  return e;
+}
+
+// Whether the face's outline, carried by t, can reach into the extent:
+// the carried corners of its own extent bound it.
+bool extentsmeet(const float* from, const ztransform_tag& t, const float* into) {
+  float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+  for (int c = 0; c < 4; ++c) {
+    const float x = from[(c & 1) != 0 ? 2 : 0], y = from[(c & 2) != 0 ? 3 : 1];
+    const float q[2] = {t.tx + t.m11 * x + t.m12 * y, t.ty + t.m21 * x + t.m22 * y};
+    for (int k = 0; k < 2; ++k) {
+      lo[k] = std::min(lo[k], q[k]);
+      hi[k] = std::max(hi[k], q[k]);
+    }
+  }
+  constexpr float kSlack = 0.01f;
+  return lo[0] <= into[2] + kSlack && hi[0] >= into[0] - kSlack && lo[1] <= into[3] + kSlack && hi[1] >= into[1] - kSlack;
+}
+
+}  // namespace
+
 int findstackedfaces(zdoc_tag* doc, zfolddesign* design, zfoldface* reference, int limit, bool alldesigns,
-                     std::vector<zstackface>* records, float normal[3], bool* overflow, const zstackpick* pick) {
+                     std::vector<zstackface>* records, float normal[3], bool* overflow, const zstackpick* pick,
+                     zstackmemo* memo) {
   records->clear();
   if (doc == nullptr || doc->foldmodel == nullptr || design == nullptr || reference == nullptr || limit < 1) return 0;
   const bool picking = pick != nullptr && pick->camera != nullptr && pick->x >= 0.0f && pick->y >= 0.0f &&
@@ -382,7 +490,7 @@ int findstackedfaces(zdoc_tag* doc, zfolddesign* design, zfoldface* reference, i
   const bool grouping = overflow != nullptr;
   const float s = grouping ? 0.0523599f : 0.0017453f;
   const float p = grouping ? 0.94f : std::cos(0.0017453f);
-  const float refdepth = facedepth(design, reference);
+  const float refdepth = memodepth(memo, design, reference);
   float widest = 0.005f;
   std::vector<zstackface> definite, candidates;
   zstackface self;
@@ -393,7 +501,7 @@ int findstackedfaces(zdoc_tag* doc, zfolddesign* design, zfoldface* reference, i
     self.point[k] = refp[k];
     self.normal[k] = refn[k];
   }
-  setstackfold(&self);
+  memohinge(memo, &self);
   definite.push_back(self);
   for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
     if (d->invisible != 0) continue;
@@ -402,13 +510,13 @@ int findstackedfaces(zdoc_tag* doc, zfolddesign* design, zfoldface* reference, i
     if (!takes) continue;
     for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
       if (f == reference) continue;
-      if (facehasbend(d, f) || f->facebend != nullptr) continue;
+      if (f->facebend != nullptr || memobend(memo, d, f)) continue;
       float fi[2];
-      if (!insidepoint(f, fi)) continue;
+      if (!memoinside(memo, f, fi)) continue;
       float fp[3], fn[3];
       facepoint(d, f, fi, fp, fn);
       if (!(std::fabs(dot3(refn, fn)) > p)) continue;
-      const float b = 0.8f * (design->caliper() + d->caliper()) + s * (facedepth(d, f) + refdepth) + 1.5f;
+      const float b = 0.8f * (design->caliper() + d->caliper()) + s * (memodepth(memo, d, f) + refdepth) + 1.5f;
       widest = std::max(widest, b);
       const float diff[3] = {fp[0] - refp[0], fp[1] - refp[1], fp[2] - refp[2]};
       const float h = dot3(refn, diff);
@@ -433,10 +541,14 @@ int findstackedfaces(zdoc_tag* doc, zfolddesign* design, zfoldface* reference, i
         r.point[k] = fp[k];
         r.normal[k] = fn[k];
       }
-      setstackfold(&r);
+      memohinge(memo, &r);
       float local[2];
       flatpointof(f, refp, local);
-      std::vector<zstackface>& to = pointinface(f, local) ? definite : candidates;
+      // Outside the outline's extent the point lies outside the outline.
+      float scratch[4];
+      const float* box = memoextent(memo, f, scratch);
+      const bool over = local[0] > box[0] && local[0] < box[2] && local[1] > box[1] && local[1] < box[3];
+      std::vector<zstackface>& to = over && pointinface(f, local) ? definite : candidates;
       if (static_cast<int>(to.size()) < limit) to.push_back(r);
       else if (overflow != nullptr) *overflow = true;
     }
@@ -464,6 +576,8 @@ int findstackedfaces(zdoc_tag* doc, zfolddesign* design, zfoldface* reference, i
         for (const zstackface& r : definite) {
           if (r.face->facebend != nullptr) continue;
           const ztransform_tag t = planemap(c->design, c->face, r.face);
+          float sa[4], sb[4];
+          if (!extentsmeet(memoextent(memo, c->face, sa), t, memoextent(memo, r.face, sb))) continue;
           zitem* moved = icopyitemlist_impl(c->face->outlineitems, nullptr);
           itransitemlist_impl(&t, moved);
           area += overlaparea(moved, r.face->outlineitems);
@@ -507,8 +621,9 @@ int stackedpanelgroups(zdoc_tag* doc, zfolddesign* design, int limit, zstackgrou
     rows.resize(static_cast<size_t>(std::max(limit, 0)));
     if (overflow != nullptr) *overflow = true;
   }
-  std::vector<zfoldface*> grouped;
-  const auto isgrouped = [&](const zfoldface* f) { return std::find(grouped.begin(), grouped.end(), f) != grouped.end(); };
+  std::unordered_set<const zfoldface*> grouped;
+  const auto isgrouped = [&](const zfoldface* f) { return grouped.count(f) != 0; };
+  zstackmemo memo;
   for (const row& r : rows) {
     if (isgrouped(r.face) || r.face->outlineitems == nullptr) continue;
     if (groups->nfaces > 1 && !canshrink(r.face->outlineitems, d)) {
@@ -517,13 +632,13 @@ int stackedpanelgroups(zdoc_tag* doc, zfolddesign* design, int limit, zstackgrou
     }
     std::vector<zstackface> found;
     float n[3];
-    findstackedfaces(doc, design, r.face, limit, false, &found, n, overflow);
+    findstackedfaces(doc, design, r.face, limit, false, &found, n, overflow, nullptr, &memo);
     const int start = static_cast<int>(groups->members.size());
     for (zstackface& m : found) {
       if (m.design != design || isgrouped(m.face)) continue;
       for (int k = 0; k < 3; ++k) m.normal[k] = n[k];
       groups->members.push_back(m);
-      grouped.push_back(m.face);
+      grouped.insert(m.face);
     }
     if (static_cast<int>(groups->members.size()) > start) {
       groups->starts.push_back(start);

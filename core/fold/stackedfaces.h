@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "core/geom/geomtypes.h"
@@ -80,9 +81,26 @@ struct zstackpick {
 // measured from the reference face's point under it, and thinned as a
 // picked stack is (its nested panels marked; the normal then the largest
 // face's).
+// What the searches of one grouping share, face by face, while the design
+// stays as it is: the hinge, a point inside the outline, its extent, its
+// depth and whether it lies next to a bend.
+struct zstackmemo {
+  struct facenote {
+    zfold* hinge = nullptr;
+    bool hashinge = false;
+    bool hasinside = false, inside = false;
+    float point[2] = {0, 0};
+    bool hasextent = false;
+    float extent[4] = {0, 0, 0, 0};  // xmin, ymin, xmax, ymax of the outline
+    int8_t bend = -1;                // next to a bend: -1 not yet known
+    bool hasdepth = false;
+    float depth = 0.0f;
+  };
+  std::unordered_map<const zfoldface*, facenote> faces;
+};
 int findstackedfaces(zdoc_tag* doc, zfolddesign* design, zfoldface* reference, int limit, bool alldesigns,
                      std::vector<zstackface>* records, float normal[3], bool* overflow,
-                     const zstackpick* pick = nullptr);
+                     const zstackpick* pick = nullptr, zstackmemo* memo = nullptr);
 
 // The stacks of a design's faces: the members in group order, with the
 // group starts (groupcount + 1 values, the last the member count).

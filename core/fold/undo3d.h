@@ -9,6 +9,7 @@
 #include "core/fold/conlines3d.h"
 #include "core/fold/matrix3d.h"
 #include "core/fold/measure3d.h"
+#include "core/geom/geomtypes.h"
 
 struct zdoc_tag;
 struct zfolddesign;
@@ -60,6 +61,14 @@ struct zundobend {
 // A glue flap the step glued, with the partner and the plane map it was
 // glued with (not owned): applying the step parts the pair, or joins it
 // again.
+// A link entry's anchor on its face and the placement of its side, as
+// they were: applying the step trades them with the present ones.
+struct zundolink {
+  zfolddesign* design;  // the design holding the entry
+  zlinkentry* link;
+  float anchor[2];
+  ztransform_tag placement;
+};
 struct zundomate {
   zfoldmate* mate;
   zfoldmate* partner;
@@ -106,6 +115,7 @@ struct z3dundostep {
   // Glue links whose glued state the step turned over (not owned): applying
   // the step turns them back.
   std::vector<zlinkentry*> gluelinks;
+  std::vector<zundolink> links;         // anchors and placements of link entries
   std::vector<zundobend> bends;         // bend records before a bend change
   std::vector<zundomate> mates;         // flaps glued by the step
   // Con-lines the step took out (flag 1, owned) or put in (flag 0, listed):
@@ -134,6 +144,8 @@ zundopose currentpose(zfolddesign* design);
 z3dundostep* open3dundostep(zdoc_tag* doc);
 // A fold entry with the fold's present angles; nothing without a step.
 void recordfold(z3dundostep* undo, zfolddesign* design, zfold* fold);
+// The entry's anchor and placement, once a step; nothing without a step.
+void recordlink(z3dundostep* undo, zfolddesign* design, zlinkentry* link);
 // The design joins the step's removed designs, at their end.
 void recorddesign(z3dundostep* undo, zfolddesign* design);
 // Copies of the state's design groups whose first design number is above n.

@@ -412,6 +412,17 @@ int apply3dundo(int mode) {
     l->active = static_cast<uint8_t>(l->active != 0 ? 0 : 1);
     if (l->design != nullptr && designexists(doc, l->design)) addchanged(&changed, l->design);
   }
+  // Link entries go back to where they stood on their faces; an entry its
+  // design no longer holds is left alone.
+  for (zundolink& e : step->links) {
+    if (e.link == nullptr || e.design == nullptr || !designexists(doc, e.design)) continue;
+    const zlinkentry* l = e.design->links;
+    while (l != nullptr && l != e.link) l = l->next;
+    if (l == nullptr) continue;
+    for (int k = 0; k < 2; ++k) std::swap(e.link->anchor[k], e.anchor[k]);
+    std::swap(e.link->placement, e.placement);
+    addchanged(&changed, e.design);
+  }
   // Designs that came or went take their glue with them.
   if (!step->gluelinks.empty() || designset) formgluegroups(doc);
   // Flaps glued by the step come apart on the way back and join again on

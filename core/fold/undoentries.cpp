@@ -61,6 +61,13 @@ void recordfold(z3dundostep* undo, zfolddesign* design, zfold* fold) {
   undo->angles.insert(undo->angles.begin(), {design, fold, fold->angle, fold->angle2, fold->value3});
 }
 
+void recordlink(z3dundostep* undo, zfolddesign* design, zlinkentry* link) {
+  if (undo == nullptr || design == nullptr || link == nullptr) return;
+  for (const zundolink& e : undo->links)
+    if (e.link == link) return;
+  undo->links.push_back({design, link, {link->anchor[0], link->anchor[1]}, link->placement});
+}
+
 void recorddesign(z3dundostep* undo, zfolddesign* design) {
   if (undo == nullptr || design == nullptr) return;
   design->next = nullptr;

@@ -542,9 +542,23 @@ TEST_F(StretchInit, AGluedDesignFollowsTheStretchedFaceItIsGluedTo) {
   iClearStretchByWindow_impl(doc_);
   ASSERT_EQ(apply3dundo(0), 1);
   EXPECT_NEAR(xformflatpt(0, 0, e->facelist->facetransform).y, 900.0f, 1e-3f);
+  // The link stands where it stood, on a face the design holds again.
+  EXPECT_FLOAT_EQ(own->anchor[0], 140.0f);
+  EXPECT_FLOAT_EQ(own->anchor[1], 20.0f);
+  EXPECT_FLOAT_EQ(other->placement.tx, 140.0f);
+  EXPECT_EQ(own->face, d->facelist->next);
   ASSERT_EQ(apply3dundo(1), 1);
   EXPECT_NEAR(xformflatpt(0, 0, e->facelist->facetransform).x, 148.0f, 1e-3f);
   EXPECT_NEAR(xformflatpt(0, 0, e->facelist->facetransform).y, 20.0f, 1e-3f);
+  EXPECT_NEAR(own->anchor[0], 148.0f, 1e-3f);
+  EXPECT_NEAR(other->placement.tx, 148.0f, 1e-3f);
+  EXPECT_EQ(own->face, d->facelist->next);
+  // A stretch after the redo starts from the stretched anchor.
+  iClearStretchByWindow_impl(doc_);
+  window(80, -40, 260, 90);
+  ASSERT_GE(init(), 1);
+  iStretchByWindow_impl(doc_, 2.0f, 0);
+  EXPECT_NEAR(own->anchor[0], 150.0f, 1e-3f);
 }
 
 TEST_F(StretchInit, PanelsSquareToTheSceneAxesArePlates) {

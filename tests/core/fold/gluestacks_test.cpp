@@ -3,12 +3,16 @@
 // down with the covers following their entries.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "core/fold/conversion3d.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/overlappanels.h"
 #include "core/fold/stackedfaces.h"
+#include "core/mfg/loops.h"
+#include "core/model/itemlist.h"
+#include "foldfixture.h"
 
 namespace {
 
@@ -79,6 +83,45 @@ TEST_F(GlueStacks, GluedStacksBecomeTheFirstGroup) {
   EXPECT_FLOAT_EQ(entries[1].labelangle, 3);
   EXPECT_FLOAT_EQ(entries[2].labelangle, 1);
   EXPECT_EQ(entries[3].flaps[0].panel, 2);
+}
+
+TEST_F(GlueStacks, TheLowerPanelOfAJointIsClippedByTheUpper) {
+  // Glued panels folded onto one height cast no votes: the joint decides.
+  glue(1, 2);
+  void* joints = nullptr;
+  int members = 0;
+  ASSERT_EQ(gluestackgroups(nullptr, &design_, &groups_, &members, &joints), 1);
+  ASSERT_EQ(groups_.starts, (std::vector<int32_t>{0, 2, 3, 4}));
+  zpanelentry entries[4]{};
+  for (int i = 0; i < 4; ++i) {
+    entries[i].face = groups_.members[static_cast<size_t>(i)].face;
+    entries[i].design = &design_;
+    entries[i].labelangle = 2;
+  }
+  entries[0].outline = foldtest::outline({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  entries[1].outline = foldtest::outline({{0, 0}, {20, 0}, {20, 10}, {0, 10}});
+  // Panel 3 lies over panel 2 as well, but is no part of the joint.
+  entries[3].outline = foldtest::outline({{10, 0}, {20, 0}, {20, 10}, {10, 10}});
+  for (zpanelentry& e : entries)
+    if (e.outline != nullptr) e.visible = icopyitemlist_impl(e.outline, nullptr);
+  glueoverlaporder(nullptr, &design_, joints, groups_.starts.data(), groups_.groupcount, 4, entries);
+  ASSERT_EQ(entries[0].face, &faces_[1]);
+  EXPECT_EQ(entries[0].flapcount, 0);
+  EXPECT_NEAR(std::fabs(calcchainarea(entries[0].visible)), 100.0f, 0.5f);
+  ASSERT_EQ(entries[1].flapcount, 1);  // once, though both links name the joint
+  EXPECT_EQ(entries[1].flaps[0].panel, 0);
+  EXPECT_NEAR(std::fabs(calcchainarea(entries[1].visible)), 100.0f, 0.5f);
+  EXPECT_NEAR(std::fabs(calcchainarea(entries[3].visible)), 100.0f, 0.5f);
+  // A joint the votes already settled is left as they left it.
+  idelitemlist_impl(&entries[1].visible);
+  entries[1].visible = icopyitemlist_impl(entries[1].outline, nullptr);
+  ASSERT_EQ(gluestackgroups(nullptr, &design_, &groups_, &members, &joints), 1);
+  glueoverlaporder(nullptr, &design_, joints, groups_.starts.data(), groups_.groupcount, 4, entries);
+  EXPECT_NEAR(std::fabs(calcchainarea(entries[1].visible)), 200.0f, 0.5f);
+  for (zpanelentry& e : entries) {
+    idelitemlist_impl(&e.outline);
+    idelitemlist_impl(&e.visible);
+  }
 }
 
 }  // namespace

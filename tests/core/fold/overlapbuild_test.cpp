@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "../cmds/cmdfixture.h"
 #include "core/fold/overlappanels.h"
@@ -65,6 +67,27 @@ TEST_F(OverlapBuild, PanelsApartMakeOneGroupEach) {
     EXPECT_EQ(p.face, nullptr);
     EXPECT_EQ(p.design, nullptr);
   }
+}
+
+TEST_F(OverlapBuild, ADesignOfFortyPanelsIsListedWhole) {
+  // A strip of forty panels, ten wide, with a crease between each two.
+  constexpr int kPanels = 40;
+  std::vector<std::string> lines = {"FROM 0,0 TO 400,0 TYPE 1", "FROM 400,0 TO 400,50 TYPE 1",
+                                    "FROM 400,50 TO 0,50 TYPE 1", "FROM 0,50 TO 0,0 TYPE 1"};
+  for (int k = 1; k < kPanels; ++k) lines.push_back("FROM " + std::to_string(10 * k) + ",0 TO " + std::to_string(10 * k) + ",50 TYPE 2");
+  for (const std::string& l : lines) ASSERT_EQ(run(l.c_str()), "      ") << l;
+  definevarbyname(&doc_, "FOLDA.");
+  ASSERT_EQ(setrealvarbyname(&doc_, "FOLDA.NFOLDS", kPanels - 1.0f), 1);
+  ASSERT_EQ(buildoverlappanels(&doc_, nullptr, 0, &list_), 1);
+  clearmsg();
+  ASSERT_EQ(list_.count, kPanels);
+  EXPECT_EQ(list_.groupcount, kPanels);
+  float total = 0.0f;
+  for (int i = 0; i < kPanels; ++i) {
+    EXPECT_EQ(list_.entries[i].printkind, 1) << i;
+    total += std::fabs(calcchainarea(list_.entries[i].outline));
+  }
+  EXPECT_NEAR(total, 400.0f * 50.0f, 5.0f);
 }
 
 TEST_F(OverlapBuild, UpperPanelCutsTheVisiblePartBelow) {

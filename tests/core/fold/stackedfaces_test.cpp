@@ -155,6 +155,41 @@ TEST_F(StackedFaces, BranchesAroundAFace) {
   EXPECT_EQ(r.hinge, nullptr);
 }
 
+TEST_F(StackedFaces, BranchesRaceAroundARingInTheOrderOfTheFoldList) {
+  // Faces 0..4 in a ring through fold 4 (joining 4 back to 0), face 5 cut
+  // off; where the two branches meet depends on the order the folds are
+  // listed in, each pass over the list taking what it can reach.
+  zfolddesign* d = strip({10, 10, 10, 10, 10, 10}, 3.14159265f);
+  zfoldface* f[6];
+  zfold* k[5];
+  f[0] = d->facelist;
+  for (int i = 1; i < 6; ++i) f[i] = f[i - 1]->next;
+  k[0] = d->foldlist;
+  for (int i = 1; i < 5; ++i) k[i] = k[i - 1]->masterlink;
+  k[4]->firstface = f[4];
+  k[4]->secondface = f[0];
+  struct {
+    int order[5];
+    std::vector<int> branch;
+    int largest;
+  } cases[] = {
+      {{0, 1, 2, 3, 4}, {1, 2, 2, 2, 2, 0}, 0},
+      {{4, 3, 2, 1, 0}, {1, 2, 2, 2, 2, 0}, 0},
+      {{3, 2, 1, 0, 4}, {1, 2, 3, 3, 3, 0}, 1},  // the second pass finishes it
+      {{4, 0, 1, 2, 3}, {1, 3, 3, 3, 2, 0}, 1},
+  };
+  for (const auto& c : cases) {
+    for (int i = 0; i < 5; ++i) k[c.order[i]]->masterlink = i < 4 ? k[c.order[i + 1]] : nullptr;
+    d->foldlist = k[c.order[0]];
+    zfoldbranches b;
+    foldbranches(d, f[0], &b);
+    EXPECT_EQ(b.branch, c.branch) << c.order[0] << c.order[1];
+    EXPECT_EQ(b.largest, c.largest) << c.order[0] << c.order[1];
+  }
+  for (int i = 0; i < 5; ++i) k[i]->masterlink = i < 4 ? k[i + 1] : nullptr;
+  d->foldlist = k[0];
+}
+
 TEST_F(StackedFaces, PointInsideAFaceNotOnItsOutline) {
   zfolddesign* d = strip({30}, 3.14159265f);
   const float inside[2] = {10, 10}, edge[2] = {0, 10}, out[2] = {40, 10};
