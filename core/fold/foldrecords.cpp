@@ -111,16 +111,20 @@ void freefolddesign(zfolddesign* design) {
   freecartons(nullptr, design);
   droprenderrecord(nullptr, design);
   design->carton = nullptr;
-  for (zlinkentry* l = design->links; l != nullptr;) {
-    zlinkentry* next = l->next;
-    // The entry across the join, on a design that stays, forgets this one.
+  // The entry across each join, on a design that stays, forgets this one;
+  // done before any entry goes, since a join may have both ends here.
+  for (zlinkentry* l = design->links; l != nullptr; l = l->next) {
     zlinkentry* across = l->partner;
+    if (across == nullptr) continue;
     bool own = false;
     for (const zlinkentry* k = design->links; k != nullptr && !own; k = k->next) own = k == across;
-    if (across != nullptr && !own && across->partner == l) {
+    if (!own && across->partner == l) {
       across->partner = nullptr;
       if (across->otherdesign == design) across->otherdesign = nullptr;
     }
+  }
+  for (zlinkentry* l = design->links; l != nullptr;) {
+    zlinkentry* next = l->next;
     delete l;
     l = next;
   }
