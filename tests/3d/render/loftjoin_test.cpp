@@ -17,6 +17,7 @@
 #include "core/fold/unfolded.h"
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
+#include "core/lang/varstore.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/sectionpath.h"
@@ -124,6 +125,43 @@ TEST_F(LoftJoin, ABottleBecomesAPlacedModelThatIsDrawn) {
   ASSERT_NE(im, nullptr);
   EXPECT_GT(inked(im), 0.02);
   destroyimageitem(&im);
+}
+
+// A print colour's area over the profile colours the body with that print
+// colour; its lines are print, not shape. One beside the profile does not.
+TEST_F(LoftJoin, APrintColourOverTheProfileColoursTheBody) {
+  for (const bool over : {true, false}) {
+    SCOPED_TRACE(over);
+    if (!over) {
+      freedoc(flat_);
+      newflat();
+    }
+    polygon(flat_->rootsection, {{-20, 0}, {20, 0}, {20, 60}, {5, 80}, {5, 100}, {-5, 100}, {-5, 80}, {-20, 60}});
+    polygon(crosssection("SQ"), {{100, 20}, {140, 20}, {140, 60}, {100, 60}});
+    zitemtree* area = newnamedtreenode("INK");
+    area->firstnum = area->lastnum = static_cast<int16_t>(next_);
+    next_ += 10;
+    area->header->classcode = 1005;
+    ijointree_impl(area, flat_->rootsection);
+    // Across the axis: taken as shape it would cut the profile four times.
+    const float x = over ? 0.0f : 200.0f;
+    polygon(area, {{x - 15, 10}, {x + 15, 10}, {x + 15, 50}, {x - 15, 50}});
+    definevarbyname(flat_, "TYPES.");
+    definevarbyname(flat_, "TYPES.C5.");
+    for (const char* v : {"TYPES.C5.CYAN", "TYPES.C5.MAGNTA", "TYPES.C5.YELLOW", "TYPES.C5.BLACK"})
+      setrealvarbyname(flat_, v, v[9] == 'C' ? 100.0f : 0.0f);
+    const uint32_t ink = printcolourrgb(flat_, 5);
+    ASSERT_NE(ink, kLoftDefaultColour);
+    zfolddesign* d = convert();
+    ASSERT_EQ(code_, 0) << std::string(gwork->messagecode, 6);
+    ASSERT_NE(d, nullptr);
+    zfoldmaterial expect;
+    setmaterialfromcolour(&expect, over ? ink : kLoftDefaultColour, 0.0f);
+    EXPECT_EQ(d->outside.diffuse, expect.diffuse);
+    const z3dmodel& m = state()->scene.models[static_cast<size_t>(d->model - 1)];
+    ASSERT_FALSE(m.meshes.empty());
+    EXPECT_EQ(m.meshes[0].colour.base, expect.diffuse);
+  }
 }
 
 TEST_F(LoftJoin, ALabelBesideTheProfileIsPrintedOnTheBody) {
