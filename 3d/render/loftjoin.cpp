@@ -274,10 +274,14 @@ std::vector<zmodelgroup> attachprintgroups(zdoc_tag* doc3d, zfolddesign* d, zite
 void linkmodelgroups(zdoc_tag* doc) {
   if (doc == nullptr || doc->foldmodel == nullptr) return;
   z3dstate* s = doc->foldmodel;
+  // Copies of a body share its model, and their own sections hold no
+  // groups: a model is linked once, from the first of its designs whose
+  // section holds them, so that a copy never unlinks the body's prints.
+  std::vector<uint8_t> linked(s->scene.models.size(), 0);
   for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
     if (d->model <= 0 || static_cast<size_t>(d->model) > s->scene.models.size()) continue;
     z3dmodel& m = s->scene.models[static_cast<size_t>(d->model - 1)];
-    if (m.printgroups.empty()) continue;
+    if (m.printgroups.empty() || linked[static_cast<size_t>(d->model - 1)] != 0) continue;
     zitemtree* section = d->facesection != nullptr ? d->facesection : finddessec(doc, d);
     clearmsg();
     // The groups' sections "G%d" in number order give the groups their
@@ -289,6 +293,8 @@ void linkmodelgroups(zdoc_tag* doc) {
         if (e->header != nullptr && e->firstnum <= 30000 && std::sscanf(e->header->name, "G%d", &k) == 1 && k > 0)
           found.emplace_back(k, e);
       });
+    if (found.empty()) continue;
+    linked[static_cast<size_t>(d->model - 1)] = 1;
     for (size_t g = 0; g < m.printgroups.size(); ++g) {
       zmodelgroup& group = m.printgroups[g];
       group.section = nullptr;

@@ -11,6 +11,9 @@
 #include "3d/render/loftedbody.h"
 #include "3d/render/loftjoin.h"
 #include "3d/render/renderstate.h"
+#include "3d/scene/designset.h"
+#include "3d/scene/selection.h"
+#include "core/fold/deletedesigns.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/surfaces3d.h"
@@ -202,6 +205,30 @@ TEST_F(LoftJoin, ALabelBesideTheProfileIsPrintedOnTheBody) {
   // After the groups are looked for again they are the same.
   linkmodelgroups(doc_);
   EXPECT_EQ(m.printgroups[0].image, g.image);
+
+  // A copy shares the body and its prints; its own section holds no
+  // groups, and looking for them again keeps the body's.
+  const int model = d->model;
+  zitem* image = g.image;
+  toggle3ddesign(doc_, d);
+  ASSERT_EQ(copyselection3d(doc_, 1, 150, 0, 0), 1);
+  zfolddesign* copy = d->next;
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->model, model);
+  findunfoldedsecs(doc_);
+  ASSERT_NE(copy->facesection, d->facesection);
+  linkmodelgroups(doc_);
+  const z3dmodel& shared = state()->scene.models[static_cast<size_t>(model - 1)];
+  EXPECT_EQ(shared.printgroups[0].image, image);
+  // With the body gone its copy holds the groups, and they are found there.
+  if (design3dselected(state(), copy)) toggle3ddesign(doc_, copy);
+  if (!design3dselected(state(), d)) toggle3ddesign(doc_, d);
+  deletedesigns(doc_, nullptr);
+  ASSERT_EQ(state()->designlist, copy);
+  linkmodelgroups(doc_);
+  EXPECT_EQ(shared.printgroups[0].image, image);
+  for (const z3dmesh& part : shared.meshes)
+    if (part.printgroup == 1) EXPECT_EQ(part.textureimage, image);
 }
 
 TEST_F(LoftJoin, OverlappingLabelsArePrintedAsOne) {
