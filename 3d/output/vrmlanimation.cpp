@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "3d/output/vrmlwriter.h"
+#include "3d/render/exportkeys.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldservices.h"
 #include "core/fold/gluebody.h"
@@ -174,6 +175,18 @@ bool vrmlgatheranimation(zvrmlexport& x, const std::vector<std::vector<zvrmltree
   }
   gotoframe(doc, 1);
   clearmsg();
+  // The export frames, timed as the interpolators are: their visibility
+  // keys change a design's Switch at the frame that shows or hides it.
+  z3dchange* exportframes = buildexportframes(doc);
+  clearmsg();
+  std::vector<const z3dchange*> ordered = framesintimeorder(exportframes);
+  if (ordered.size() != static_cast<size_t>(n)) ordered.clear();
+  for (z3dchange* f = exportframes; f != nullptr; f = f->next) {
+    // Newest first: the last frame (duration 0) leads.
+    size_t k = ordered.size();
+    while (k > 0 && ordered[k - 1] != f) --k;
+    if (k > 0) f->duration = k - 1 < durations.size() ? durations[k - 1] : 0.0f;
+  }
   // Designs that turn, move or change visibility, numbered in list order.
   int number = 0;
   for (size_t i = 0; i < designs.size(); ++i) {
@@ -189,12 +202,15 @@ bool vrmlgatheranimation(zvrmlexport& x, const std::vector<std::vector<zvrmltree
         if (std::fabs(m.m[9 + c]) > 0.005f) da.moves = true;
       if (da.visible[k] != da.visible[0]) da.visibilitychanges = true;
     }
+    if (da.visibilitychanges && !ordered.empty())
+      visibilitykeys(ordered, 0.0f, span, designs[i], &da.visibilitytimes, &da.visibilityvalues);
     if (da.turns || da.moves || da.visibilitychanges) {
       da.number = ++number;
       x.animdesigns.push_back(designs[i]);
     }
     x.designanim[designs[i]] = da;
   }
+  freechangelist(&exportframes);
   // Folds: the turn of the face beyond each fold relative to its parent, as
   // seen in the first frame's world. A glued body is written as one mesh
   // in its pose of the first frame, moved only with its designs: it has no
@@ -566,11 +582,16 @@ void vrmlanimation(zvrmlexport& x) {
   for (const zfolddesign* d : x.animdesigns) {
     const zvrmldesignanim& a = x.designanim.at(d);
     if (!a.visibilitychanges) continue;
-    const int n = static_cast<int>(a.visible.size());
+    // Without export frames, one key a frame.
+    const bool keyed = !a.visibilitytimes.empty();
+    const int n = static_cast<int>(keyed ? a.visibilitytimes.size() : a.visible.size());
     t.f("DEF VisibilityChange%d ScalarInterpolator {\n", a.number);
-    vrmlkeys(t, mode, x.times.data(), n);
+    vrmlkeys(t, mode, keyed ? a.visibilitytimes.data() : x.times.data(), n);
     t.put("keyValue [");
-    auto put = [&](int k) { t.put(a.visible[k] ? " 0" : " -1"); };
+    auto put = [&](int k) {
+      const bool shown = keyed ? a.visibilityvalues[static_cast<size_t>(k)] > 0.5f : a.visible[static_cast<size_t>(k)] != 0;
+      t.put(shown ? " 0" : " -1");
+    };
     for (int k = 0; k < n; ++k) put(k);
     tailvalues(x, n, put);
     t.line(" ]");

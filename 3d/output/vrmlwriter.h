@@ -65,6 +65,9 @@ struct zvrmldesignanim {
   bool turns = false, moves = false;
   std::vector<uint8_t> visible;            // per frame
   bool visibilitychanges = false;
+  // The visibility keys of the export frames (times as fractions of the
+  // cycle, values 1 shown, 0 hidden): a change is instant at its frame.
+  std::vector<float> visibilitytimes, visibilityvalues;
 };
 
 struct zvrmlexport {

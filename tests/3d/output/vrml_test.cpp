@@ -449,8 +449,11 @@ TEST_F(VrmlBox, HiddenDesignsAndDesignsThatAppear) {
   s = slurp(p);
   EXPECT_TRUE(checkvrml(s).ok) << checkvrml(s).fault;
   EXPECT_NE(s.find("DEF Design1Switch Switch{\nchoice ["), std::string::npos);
-  EXPECT_NE(s.find("DEF VisibilityChange1 ScalarInterpolator {\nkey [ 0.00000 1.00000 1]\nkeyValue [ -1 0 0 ]"),
-            std::string::npos);
+  // The change is instant at the second frame: hidden until just before it.
+  EXPECT_NE(s.find("DEF VisibilityChange1 ScalarInterpolator {\nkey [ 0.00000 0.99995 1.00000 1]\n"
+                   "keyValue [ -1 -1 0 0 ]"),
+            std::string::npos)
+      << s.substr(s.find("DEF VisibilityChange1"), 120);
   EXPECT_NE(s.find("DEF SwitchFunctions Script {"), std::string::npos);
   EXPECT_NE(s.find("ROUTE SwitchFunctions.choiceval1 TO Design1Switch.set_whichChoice"), std::string::npos);
 }
