@@ -210,7 +210,6 @@ bool vrmlgatheranimation(zvrmlexport& x, const std::vector<std::vector<zvrmltree
     }
     x.designanim[designs[i]] = da;
   }
-  freechangelist(&exportframes);
   // Folds: the turn of the face beyond each fold relative to its parent, as
   // seen in the first frame's world. A glued body is written as one mesh
   // in its pose of the first frame, moved only with its designs: it has no
@@ -247,17 +246,28 @@ bool vrmlgatheranimation(zvrmlexport& x, const std::vector<std::vector<zvrmltree
           sign = theta[k] * delta > 0 ? 1.0f : -1.0f;
       }
       std::vector<float> values(n, 0.0f);
-      bool moving = false;
+      bool moving = false, own = sign != 0;
       for (int k = 0; k < n; ++k) {
         const float delta = sign * (fangle[i][j][k] - fangle[i][j][0]);
-        values[k] = sign != 0 && std::fabs(wrapangle(delta - theta[k])) < 0.01f ? delta : theta[k];
+        const bool explained = sign != 0 && std::fabs(wrapangle(delta - theta[k])) < 0.01f;
+        values[k] = explained ? delta : theta[k];
+        own = own && explained;
         if (std::fabs(values[k]) > 1e-4f) moving = true;
       }
       if (!moving) continue;
       x.animfolds.push_back(node.fold);
       x.foldnumber[node.fold] = static_cast<int>(x.animfolds.size());
-      x.foldangles[node.fold] = values;
       x.foldaxis[node.fold] = dir;
+      // Where the fold's own angle turns its face in every frame, the keys
+      // are the export frames' fold keys, relative to the first frame.
+      std::vector<float> times, keyed;
+      if (own && !ordered.empty() &&
+          foldanglekeys(node.fold, fangle[i][j][0], ordered, span, 0.0f, &times, &keyed) > 0) {
+        for (float& v : keyed) v *= sign;
+        x.foldtimes[node.fold] = times;
+        values = keyed;
+      }
+      x.foldangles[node.fold] = values;
     }
   }
   // The camera's field of view when the frames change it.
@@ -270,6 +280,7 @@ bool vrmlgatheranimation(zvrmlexport& x, const std::vector<std::vector<zvrmltree
       x.fovs.push_back(2.0f * std::atan(tv));
     }
   }
+  freechangelist(&exportframes);
   return true;
 }
 
@@ -532,7 +543,8 @@ void vrmlanimation(zvrmlexport& x) {
   // Folds.
   for (const zfold* f : x.animfolds) {
     std::vector<float> keys, values;
-    vrmlfoldkeys(x.times, x.foldangles.at(f), &keys, &values);
+    const auto own = x.foldtimes.find(f);
+    vrmlfoldkeys(own != x.foldtimes.end() ? own->second : x.times, x.foldangles.at(f), &keys, &values);
     const zpt3 d = x.foldaxis.at(f);
     t.f("DEF FoldRotate%d OrientationInterpolator {\n", x.foldnumber.at(f));
     vrmlkeys(t, mode, keys.data(), static_cast<int>(keys.size()));
