@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "3d/output/vrmlwriter.h"
+#include "3d/render/exportkeys.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldservices.h"
 #include "core/fold/gluebody.h"
@@ -174,6 +175,18 @@ bool vrmlgatheranimation(zvrmlexport& x, const std::vector<std::vector<zvrmltree
   }
   gotoframe(doc, 1);
   clearmsg();
+  // The export frames, timed as the interpolators are: their visibility
+  // keys change a design's Switch at the frame that shows or hides it.
+  z3dchange* exportframes = buildexportframes(doc);
+  clearmsg();
+  std::vector<const z3dchange*> ordered = framesintimeorder(exportframes);
+  if (ordered.size() != static_cast<size_t>(n)) ordered.clear();
+  for (z3dchange* f = exportframes; f != nullptr; f = f->next) {
+    // Newest first: the last frame (duration 0) leads.
+    size_t k = ordered.size();
+    while (k > 0 && ordered[k - 1] != f) --k;
+    if (k > 0) f->duration = k - 1 < durations.size() ? durations[k - 1] : 0.0f;
+  }
   // Designs that turn, move or change visibility, numbered in list order.
   int number = 0;
   for (size_t i = 0; i < designs.size(); ++i) {
@@ -189,6 +202,8 @@ bool vrmlgatheranimation(zvrmlexport& x, const std::vector<std::vector<zvrmltree
         if (std::fabs(m.m[9 + c]) > 0.005f) da.moves = true;
       if (da.visible[k] != da.visible[0]) da.visibilitychanges = true;
     }
+    if (da.visibilitychanges && !ordered.empty())
+      visibilitykeys(ordered, 0.0f, span, designs[i], &da.visibilitytimes, &da.visibilityvalues);
     if (da.turns || da.moves || da.visibilitychanges) {
       da.number = ++number;
       x.animdesigns.push_back(designs[i]);
@@ -231,17 +246,28 @@ bool vrmlgatheranimation(zvrmlexport& x, const std::vector<std::vector<zvrmltree
           sign = theta[k] * delta > 0 ? 1.0f : -1.0f;
       }
       std::vector<float> values(n, 0.0f);
-      bool moving = false;
+      bool moving = false, own = sign != 0;
       for (int k = 0; k < n; ++k) {
         const float delta = sign * (fangle[i][j][k] - fangle[i][j][0]);
-        values[k] = sign != 0 && std::fabs(wrapangle(delta - theta[k])) < 0.01f ? delta : theta[k];
+        const bool explained = sign != 0 && std::fabs(wrapangle(delta - theta[k])) < 0.01f;
+        values[k] = explained ? delta : theta[k];
+        own = own && explained;
         if (std::fabs(values[k]) > 1e-4f) moving = true;
       }
       if (!moving) continue;
       x.animfolds.push_back(node.fold);
       x.foldnumber[node.fold] = static_cast<int>(x.animfolds.size());
-      x.foldangles[node.fold] = values;
       x.foldaxis[node.fold] = dir;
+      // Where the fold's own angle turns its face in every frame, the keys
+      // are the export frames' fold keys, relative to the first frame.
+      std::vector<float> times, keyed;
+      if (own && !ordered.empty() &&
+          foldanglekeys(node.fold, fangle[i][j][0], ordered, span, 0.0f, &times, &keyed) > 0) {
+        for (float& v : keyed) v *= sign;
+        x.foldtimes[node.fold] = times;
+        values = keyed;
+      }
+      x.foldangles[node.fold] = values;
     }
   }
   // The camera's field of view when the frames change it.
@@ -254,6 +280,7 @@ bool vrmlgatheranimation(zvrmlexport& x, const std::vector<std::vector<zvrmltree
       x.fovs.push_back(2.0f * std::atan(tv));
     }
   }
+  freechangelist(&exportframes);
   return true;
 }
 
@@ -516,7 +543,8 @@ void vrmlanimation(zvrmlexport& x) {
   // Folds.
   for (const zfold* f : x.animfolds) {
     std::vector<float> keys, values;
-    vrmlfoldkeys(x.times, x.foldangles.at(f), &keys, &values);
+    const auto own = x.foldtimes.find(f);
+    vrmlfoldkeys(own != x.foldtimes.end() ? own->second : x.times, x.foldangles.at(f), &keys, &values);
     const zpt3 d = x.foldaxis.at(f);
     t.f("DEF FoldRotate%d OrientationInterpolator {\n", x.foldnumber.at(f));
     vrmlkeys(t, mode, keys.data(), static_cast<int>(keys.size()));
@@ -566,11 +594,16 @@ void vrmlanimation(zvrmlexport& x) {
   for (const zfolddesign* d : x.animdesigns) {
     const zvrmldesignanim& a = x.designanim.at(d);
     if (!a.visibilitychanges) continue;
-    const int n = static_cast<int>(a.visible.size());
+    // Without export frames, one key a frame.
+    const bool keyed = !a.visibilitytimes.empty();
+    const int n = static_cast<int>(keyed ? a.visibilitytimes.size() : a.visible.size());
     t.f("DEF VisibilityChange%d ScalarInterpolator {\n", a.number);
-    vrmlkeys(t, mode, x.times.data(), n);
+    vrmlkeys(t, mode, keyed ? a.visibilitytimes.data() : x.times.data(), n);
     t.put("keyValue [");
-    auto put = [&](int k) { t.put(a.visible[k] ? " 0" : " -1"); };
+    auto put = [&](int k) {
+      const bool shown = keyed ? a.visibilityvalues[static_cast<size_t>(k)] > 0.5f : a.visible[static_cast<size_t>(k)] != 0;
+      t.put(shown ? " 0" : " -1");
+    };
     for (int k = 0; k < n; ++k) put(k);
     tailvalues(x, n, put);
     t.line(" ]");

@@ -65,6 +65,9 @@ struct zvrmldesignanim {
   bool turns = false, moves = false;
   std::vector<uint8_t> visible;            // per frame
   bool visibilitychanges = false;
+  // The visibility keys of the export frames (times as fractions of the
+  // cycle, values 1 shown, 0 hidden): a change is instant at its frame.
+  std::vector<float> visibilitytimes, visibilityvalues;
 };
 
 struct zvrmlexport {
@@ -96,6 +99,9 @@ struct zvrmlexport {
   std::map<const zfold*, int> foldnumber;          // animated folds, from 1
   std::vector<const zfold*> animfolds;             // in order
   std::map<const zfold*, std::vector<float>> foldangles;  // relative angle per frame
+  // The times of those angles: the export frames' fold keys where the
+  // fold's own angle turns its face, else none (one key a frame).
+  std::map<const zfold*, std::vector<float>> foldtimes;
   std::map<const zfold*, zpt3> foldaxis;           // unit fold direction at frame 1 (model axes)
   std::map<const zfolddesign*, zvrmldesignanim> designanim;
   std::vector<const zfolddesign*> animdesigns;     // in order

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "core/fold/camera3d.h"
 #include "core/fold/foldchanges.h"
@@ -242,16 +244,24 @@ z3dchange* buildexportframes(zdoc_tag* doc) {
     for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) folds.push_back({f, d, {f->angle, f->angle2, f->value3}});
   }
   z3dchange* list = nullptr;
+  // What the step before changed is held again at the next frame, as it
+  // ended: a value one step sets and the next leaves would otherwise show
+  // only at the next frame that names it, and the keys between would
+  // stretch its change over every step up to there.
+  std::vector<uint8_t> posedbefore(poses.size(), 0), foldedbefore(folds.size(), 0);
   // A step list that runs into itself is not an animation: it ends at the
   // frame count.
   int steps = 0;
   for (const z3dchange* step = a->ahead; step != nullptr && steps < std::max(0, a->framecount); step = step->next, ++steps) {
     z3dchange* frame = newchange();
     frame->duration = step->duration;
+    std::vector<uint8_t> posed(poses.size(), 0), folded(folds.size(), 0);
     for (const z3dchangedesign* e = step->designs; e != nullptr; e = e->next) {
       auto p = std::find_if(poses.begin(), poses.end(), [&](const zrunningpose& r) { return r.design == e->design; });
       if (p == poses.end()) continue;
-      addpose(frame, *p);
+      const size_t k = static_cast<size_t>(p - poses.begin());
+      if (posed[k] == 0) addpose(frame, *p);
+      posed[k] = 1;
       p->placement = e->placement;
       p->invisible = e->invisible;
       if (e->basefacenumber > 0) p->basefacenumber = e->basefacenumber;
@@ -260,9 +270,17 @@ z3dchange* buildexportframes(zdoc_tag* doc) {
     for (const z3dchangefold* e = step->folds; e != nullptr; e = e->next) {
       auto f = std::find_if(folds.begin(), folds.end(), [&](const zrunningfold& r) { return r.fold == e->fold; });
       if (f == folds.end()) continue;
-      addfold(frame, *f);
+      const size_t k = static_cast<size_t>(f - folds.begin());
+      if (folded[k] == 0) addfold(frame, *f);
+      folded[k] = 1;
       std::memcpy(f->values, e->values, sizeof f->values);
     }
+    for (size_t k = 0; k < poses.size(); ++k)
+      if (posedbefore[k] != 0 && posed[k] == 0) addpose(frame, poses[k]);
+    for (size_t k = 0; k < folds.size(); ++k)
+      if (foldedbefore[k] != 0 && folded[k] == 0) addfold(frame, folds[k]);
+    posedbefore = std::move(posed);
+    foldedbefore = std::move(folded);
     frame->next = list;
     list = frame;
   }

@@ -59,8 +59,9 @@ int compactkeys(std::vector<float>* times, std::vector<float>* values);
 // first (the caller frees them with freechangelist). Each step ahead of
 // the current frame, in order, gives a frame of its duration holding, for
 // every design and fold the step changes, the pose and values they had
-// before it; a last frame of duration 0 holds every design's and fold's
-// values after the last step. A design's pose is its placed model's
+// before it, and of those the step before changed and this one leaves, the
+// values that step gave them; a last frame of duration 0 holds every
+// design's and fold's values after the last step. A design's pose is its placed model's
 // placement or its base face's transform, its hidden flag and its anchor.
 // The export goes to the first frame before it asks, so that every step
 // lies ahead. None without an animation.

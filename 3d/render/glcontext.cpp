@@ -14,6 +14,7 @@
 #include "3d/render/backgrounddraw.h"
 #include "3d/render/floorshadow.h"
 #include "3d/render/offscreen.h"
+#include "3d/render/vertexbuffers.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldscene.h"
 #include "core/model/doc.h"
@@ -251,6 +252,7 @@ void releaseglcontext(zdoc_tag* doc) {
   releaseshadowtexture(s.context != nullptr && makeglcurrent());
   freebackgroundcache(s.context != nullptr && makeglcurrent());
   if (s.context != nullptr && makeglcurrent()) DeleteGLFramebuffer();
+  releasebufferpool(s.context != nullptr && makeglcurrent());
   if (s.framebuffer != nullptr) {
     delete s.framebuffer;
     s.framebuffer = nullptr;

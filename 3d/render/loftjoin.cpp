@@ -30,8 +30,10 @@
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
+#include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/sectiontree.h"
+#include "core/style/doccolours.h"
 
 namespace {
 
@@ -40,14 +42,52 @@ constexpr int16_t kClassLabel = 20;
 constexpr int16_t kClassWrapLabel = 21;
 constexpr int16_t kMarkerRule = 10;
 
-// The profile, the cross sections and their marker lines of a design, and
-// the sections of the labels printed on it.
+// A print colour's area: its section's class (above 1000, the colour's
+// number modulo 1000) and the extent of its lines.
+struct zloftcolour {
+  int16_t classcode = 0;
+  zsize_tag extent{EMPTYEXTENT, -EMPTYEXTENT, EMPTYEXTENT, -EMPTYEXTENT};
+};
+
+// The profile, the cross sections and their marker lines of a design, the
+// sections of the labels printed on it and its print colour areas.
 struct zloftsource {
   std::vector<zgeomline> profile;
   std::vector<std::vector<zgeomline>> sections;
   std::vector<zgeomline> markers;
   std::vector<zitemtree*> labels;
+  std::vector<zloftcolour> colours;
 };
+
+bool printcolourarea(int16_t classcode) { return classcode > 1000 && classcode < 2000; }
+
+void addlineextent(const zgeomline& g, zsize_tag* e) {
+  zsize_tag one;
+  segmentextent(&g, &one);
+  unionextent(&one, e);
+}
+
+// The lines of a print colour's area, wherever they lie below it.
+void colourextent(zitemtree* section, zsize_tag* e) {
+  foreachsectionentry(section, [&](zitemtree* n) {
+    if (n->kind == TREE_INCLUDE) return;
+    if (n->header != nullptr) {
+      colourextent(n, e);
+      return;
+    }
+    if (n->item != nullptr && n->item->type == ITEM_LINE) addlineextent(asline(n->item)->geom, e);
+  });
+}
+
+// The body's print colour: the first print colour area lying over the
+// profile gives its number; 0 when none does.
+int bodycolournumber(const zloftsource& source) {
+  zsize_tag profile{EMPTYEXTENT, -EMPTYEXTENT, EMPTYEXTENT, -EMPTYEXTENT};
+  for (const zgeomline& g : source.profile) addlineextent(g, &profile);
+  for (const zloftcolour& c : source.colours)
+    if (extentsoverlap(&c.extent, &profile)) return c.classcode % 1000;
+  return 0;
+}
 
 // Lines and arcs outside the cross-section sections draw the profile; each
 // cross-section section (with what lies below it) is one section, its
@@ -60,6 +100,12 @@ void gatherloft(zitemtree* section, int current, zloftsource* out) {
       if (n->header->classcode == kClassLabel || n->header->classcode == kClassWrapLabel) {
         // A label's artwork is printed on the body, never part of its shape.
         out->labels.push_back(n);
+      } else if (current < 0 && printcolourarea(n->header->classcode)) {
+        // So is a print colour's area: it may colour the body.
+        zloftcolour c;
+        c.classcode = n->header->classcode;
+        colourextent(n, &c.extent);
+        out->colours.push_back(c);
       } else if (current < 0 && n->header->classcode == kClassCrossSection) {
         out->sections.emplace_back();
         gatherloft(n, static_cast<int>(out->sections.size()) - 1, out);
@@ -228,10 +274,14 @@ std::vector<zmodelgroup> attachprintgroups(zdoc_tag* doc3d, zfolddesign* d, zite
 void linkmodelgroups(zdoc_tag* doc) {
   if (doc == nullptr || doc->foldmodel == nullptr) return;
   z3dstate* s = doc->foldmodel;
+  // Copies of a body share its model, and their own sections hold no
+  // groups: a model is linked once, from the first of its designs whose
+  // section holds them, so that a copy never unlinks the body's prints.
+  std::vector<uint8_t> linked(s->scene.models.size(), 0);
   for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
     if (d->model <= 0 || static_cast<size_t>(d->model) > s->scene.models.size()) continue;
     z3dmodel& m = s->scene.models[static_cast<size_t>(d->model - 1)];
-    if (m.printgroups.empty()) continue;
+    if (m.printgroups.empty() || linked[static_cast<size_t>(d->model - 1)] != 0) continue;
     zitemtree* section = d->facesection != nullptr ? d->facesection : finddessec(doc, d);
     clearmsg();
     // The groups' sections "G%d" in number order give the groups their
@@ -243,6 +293,8 @@ void linkmodelgroups(zdoc_tag* doc) {
         if (e->header != nullptr && e->firstnum <= 30000 && std::sscanf(e->header->name, "G%d", &k) == 1 && k > 0)
           found.emplace_back(k, e);
       });
+    if (found.empty()) continue;
+    linked[static_cast<size_t>(d->model - 1)] = 1;
     for (size_t g = 0; g < m.printgroups.size(); ++g) {
       zmodelgroup& group = m.printgroups[g];
       group.section = nullptr;
@@ -282,8 +334,16 @@ zfolddesign* buildsolid(zdoc_tag* doc3d, zdoc_tag* design, zview_tag* view, floa
   const int16_t sidecode = side > 0.0f ? 1 : 0;
   zloftmodel loft;
   std::vector<zgeomline> erroritems;
+  // A print colour the design's colour table does not hold leaves the default.
+  const int colournumber = bodycolournumber(source);
+  float ink[4];
+  const bool inked =
+      colournumber > 0 && readcolourentry(design, false, colournumber, &ink[0], &ink[1], &ink[2], &ink[3], nullptr);
+  clearmsg();
+  const uint32_t colour = inked ? printcolourrgb(design, colournumber) : kLoftDefaultColour;
+  clearmsg();
   *code = makeloftedbody(source.profile, source.sections, source.markers, sidecode, loftresolution(design, value),
-                         kLoftDefaultColour, &loft, &erroritems);
+                         colour, &loft, &erroritems);
   if (*code != LOFT_OK) {
     if (errors != nullptr)
       for (const zgeomline& g : erroritems) appendgeomitem(&g, 1, errors);
@@ -291,7 +351,7 @@ zfolddesign* buildsolid(zdoc_tag* doc3d, zdoc_tag* design, zview_tag* view, floa
   }
   z3dstate* s = doc3d->foldmodel;
   zfolddesign* d = newfolddesign();
-  setmaterialfromcolour(&d->outside, kLoftDefaultColour, 0.0f);
+  setmaterialfromcolour(&d->outside, colour, 0.0f);
   d->inside = d->outside;
   char name[kDocFileNameSize] = {};
   if (!getdocfilename(design, name, sizeof name) || name[0] == '\0') std::strcpy(name, "BODY");

@@ -7,5 +7,8 @@ struct zdoc_tag;
 // Every design with a placed model finds its printed groups again: the
 // groups, in list order, take the numbers of the design section's "G%d"
 // sections in number order, each its section, that section's "CLIP" and
-// its image (item 200); the model's parts of a group take its image.
+// its image (item 200); the model's parts of a group take its image. A
+// model shared by a body and its copies is linked once, from the first of
+// them whose section holds groups (a copy's own section holds none; when
+// the body goes, its groups move to the copy that inherits it).
 void linkmodelgroups(zdoc_tag* doc);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "3d/render/drawdesigns.h"
+#include "3d/scene/drawmodes.h"
 #include "core/fold/camera3d.h"
 #include "core/fold/foldscene.h"
 
@@ -34,7 +35,7 @@ void toframe(const float p[3], float* out) {
   out[2] = -p[1];
 }
 
-void drawplainlines(const std::vector<const zthickline*>& lines, uint32_t colour) {
+void drawplainlines(const std::vector<const zthickline*>& lines, uint32_t colour, const z3dcamera* camera) {
   ++gplainbatches;
   std::vector<float> v;
   v.reserve(lines.size() * 6);
@@ -50,6 +51,7 @@ void drawplainlines(const std::vector<const zthickline*>& lines, uint32_t colour
   glDisable(GL_TEXTURE_2D);
   glEnable(GL_COLOR_MATERIAL);
   glColor3f((colour & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, ((colour >> 16) & 0xFF) / 255.0f);
+  identitythencamera(camera);
   glEnableClientState(GL_VERTEX_ARRAY);
   glVertexPointer(3, GL_FLOAT, 0, v.data());
   glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(v.size() / 3));
@@ -57,7 +59,7 @@ void drawplainlines(const std::vector<const zthickline*>& lines, uint32_t colour
 }
 
 // Each record a box: w across along its side vector, its end width deep.
-void drawthicklines(const std::vector<const zthickline*>& lines, uint32_t colour, int kind) {
+void drawthicklines(const std::vector<const zthickline*>& lines, uint32_t colour, int kind, const z3dcamera* camera) {
   ++gthickbatches;
   std::vector<float> pos, nrm;
   std::vector<GLuint> idx;
@@ -113,14 +115,9 @@ void drawthicklines(const std::vector<const zthickline*>& lines, uint32_t colour
       idx.insert(idx.end(), tri, tri + 6);
     }
   }
-  if (kind == 3) {
-    glEnable(GL_DEPTH_TEST);
-  } else {
-    glDisable(GL_DEPTH_TEST);
-  }
-  glDisable(GL_TEXTURE_2D);
+  // Only crease lines (kind 3) hide behind the faces; the rest show through.
+  setaxesdrawmode(camera, kind == 3);
   glDisable(GL_CULL_FACE);
-  glEnable(GL_LIGHTING);
   zfoldmaterial m;
   setmaterialfromcolour(&m, colour, 0.0f);
   setColor(m, 1.0f);
@@ -204,7 +201,6 @@ void drawthicklinequeue(zdoc_tag* doc, const z3dcamera* camera) {
   (void)doc;
   zthickqueue& q = thicklinequeue();
   if (q.count == 0) return;
-  loadmodelmatrix(camera, nullptr);
   for (int first = 0; first < q.count; ++first) {
     if (q.lines[first].kind == -1) continue;
     const uint32_t colour = q.lines[first].colour;
@@ -217,18 +213,18 @@ void drawthicklinequeue(zdoc_tag* doc, const z3dcamera* camera) {
       batch.push_back(&l);
       if (batch.size() == cap) {
         if (kind == 1) {
-          drawplainlines(batch, colour);
+          drawplainlines(batch, colour, camera);
         } else {
-          drawthicklines(batch, colour, kind);
+          drawthicklines(batch, colour, kind, camera);
         }
         batch.clear();
       }
     }
     if (!batch.empty()) {
       if (kind == 1) {
-        drawplainlines(batch, colour);
+        drawplainlines(batch, colour, camera);
       } else {
-        drawthicklines(batch, colour, kind);
+        drawthicklines(batch, colour, kind, camera);
       }
     }
     for (int i = first; i < q.count; ++i)

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 #include "3d/render/glcontext.h"
 #include "3d/render/renderstate.h"
@@ -128,6 +129,100 @@ std::vector<uint8_t> stagerecords(const zvertex* vs, int n, bool textured) {
 
 namespace {
 
+// Buffer names given back, with the size of their storage. glBufferData on
+// a kept name of the same size only overwrites its storage, where a new
+// name costs the library a buffer record, a resource and its storage from
+// the heap, and deleting one frees them again; with many designs that heap
+// traffic, not the copying, was most of the time. Bounded, so a scene that
+// shrinks does not hold its old buffers' memory for long.
+constexpr size_t kPoolNames = 1 << 16;
+constexpr size_t kPoolBytes = size_t{64} << 20;
+constexpr size_t kPoolLargest = size_t{1} << 20;
+
+struct zbufferpool {
+  void* context = nullptr;
+  std::unordered_map<size_t, std::vector<GLuint>> bysize;
+  size_t names = 0, bytes = 0;
+};
+
+zbufferpool& bufferpool() {
+  static zbufferpool p;
+  return p;
+}
+
+// The pool of the current context; names kept for another are forgotten
+// (they are not this context's to delete).
+zbufferpool& livepool() {
+  zbufferpool& p = bufferpool();
+  void* c = renderstate().context;
+  if (p.context != c) {
+    p.bysize.clear();
+    p.names = p.bytes = 0;
+    p.context = c;
+  }
+  return p;
+}
+
+GLuint takebuffer(size_t size) {
+  zbufferpool& p = livepool();
+  if (p.names > 0) {
+    auto it = p.bysize.find(size);
+    if (it == p.bysize.end() || it->second.empty()) {
+      // Any kept name serves; its storage is remade at the new size.
+      it = p.bysize.begin();
+      while (it != p.bysize.end() && it->second.empty()) ++it;
+    }
+    if (it != p.bysize.end()) {
+      const GLuint name = it->second.back();
+      it->second.pop_back();
+      --p.names;
+      p.bytes -= it->first;
+      return name;
+    }
+  }
+  GLuint name = 0;
+  glGenBuffers(1, &name);
+  return name;
+}
+
+void givebuffer(uint32_t name, size_t size) {
+  if (name == 0) return;
+  zbufferpool& p = livepool();
+  if (size > kPoolLargest || p.names >= kPoolNames || p.bytes + size > kPoolBytes) {
+    GLuint n = name;
+    glDeleteBuffers(1, &n);
+    return;
+  }
+  p.bysize[size].push_back(name);
+  ++p.names;
+  p.bytes += size;
+}
+
+// A buffer object of the given target filled with the bytes.
+uint32_t makebuffer(GLenum target, const void* data, size_t size) {
+  const GLuint name = takebuffer(size);
+  glBindBuffer(target, name);
+  glBufferData(target, static_cast<GLsizeiptr>(size), data, GL_STATIC_DRAW);
+  glBindBuffer(target, 0);
+  return name;
+}
+
+}  // namespace
+
+void releasebufferpool(bool live) {
+  zbufferpool& p = bufferpool();
+  if (live && p.context == renderstate().context)
+    for (auto& [size, names] : p.bysize)
+      if (!names.empty()) glDeleteBuffers(static_cast<GLsizei>(names.size()), names.data());
+  p.bysize.clear();
+  p.names = p.bytes = 0;
+  p.context = nullptr;
+}
+
+int pooledbuffers() { return static_cast<int>(bufferpool().names); }
+
+namespace {
+
 // The Direct3D layer's vertex and index buffers: made, locked, filled and
 // unlocked as its device would; they live in the shared context.
 void setrecordbuffers(zvertexbuffer* out, const zvertex* vertices, const uint16_t* indices, bool textured,
@@ -138,18 +233,14 @@ void setrecordbuffers(zvertexbuffer* out, const zvertex* vertices, const uint16_
   if (objects && nvertices > 0) {
     std::vector<uint8_t>& staged = stagingbytes();
     recordsinto(&staged, vertices, nvertices, textured);
-    glGenBuffers(1, &out->vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, out->vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(staged.size()), staged.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    out->vbo = makebuffer(GL_ARRAY_BUFFER, staged.data(), staged.size());
+    out->vbobytes = static_cast<uint32_t>(staged.size());
   } else {
     out->vertices = stagerecords(vertices, nvertices, textured);
   }
   if (objects && nindices > 0) {
-    glGenBuffers(1, &out->ibo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, out->ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(nindices) * 2, indices, GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    out->ibo = makebuffer(GL_ELEMENT_ARRAY_BUFFER, indices, static_cast<size_t>(nindices) * 2);
+    out->ibobytes = static_cast<uint32_t>(nindices) * 2;
   } else if (nindices > 0) {
     out->indices.assign(indices, indices + nindices);
   }
@@ -223,19 +314,15 @@ void setVertexBuffer2(zvertexbuffer* out, const zvertex* vertices, const uint16_
   if (objects && nvertices > 0) {
     std::vector<uint8_t>& staged = stagingbytes();
     stageinto(&staged, vertices, nvertices, textured, true);
-    glGenBuffers(1, &out->vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, out->vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(staged.size()), staged.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    out->vbo = makebuffer(GL_ARRAY_BUFFER, staged.data(), staged.size());
+    out->vbobytes = static_cast<uint32_t>(staged.size());
     checkglerror("setVertexBuffer2::Below bind VBO");
   } else {
     out->vertices = stagevertices(vertices, nvertices, textured, objects);
   }
   if (objects && gindexbuffer != 0 && nindices > 0) {
-    glGenBuffers(1, &out->ibo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, out->ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(nindices) * 2, indices, GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    out->ibo = makebuffer(GL_ELEMENT_ARRAY_BUFFER, indices, static_cast<size_t>(nindices) * 2);
+    out->ibobytes = static_cast<uint32_t>(nindices) * 2;
     checkglerror("setVertexBuffer2::Below bind IBO");
   } else if (nindices > 0) {
     out->indices.assign(indices, indices + nindices);
@@ -248,8 +335,8 @@ void setVertexBuffer2(zvertexbuffer* out, const zvertex* vertices, const uint16_
 void freevertexbuffer(zvertexbuffer* b) {
   if (b == nullptr) return;
   if ((b->vbo != 0 || b->ibo != 0) && glready()) {
-    if (b->vbo != 0) glDeleteBuffers(1, &b->vbo);
-    if (b->ibo != 0) glDeleteBuffers(1, &b->ibo);
+    givebuffer(b->vbo, b->vbobytes);
+    givebuffer(b->ibo, b->ibobytes);
   }
   *b = zvertexbuffer{};
 }

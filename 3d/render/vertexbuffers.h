@@ -32,6 +32,7 @@ struct zvertexbuffer {
   uint32_t ibo = 0;
   std::vector<uint16_t> indices;   // client memory
   int32_t ntriangles = 0;
+  uint32_t vbobytes = 0, ibobytes = 0;  // the buffer objects' storage
 };
 
 // Buffer objects are used (1) once their entry points are known; indices go
@@ -63,8 +64,16 @@ void unlockvertexbuffer(zvertexbuffer* buffer);
 // Draws a record made for the Direct3D setting as an indexed triangle
 // list; the triangles drawn (0 without a context or data).
 int drawvertexrecords(const zvertexbuffer& buffer);
-// Deletes the buffer objects (with the context current) and empties it.
+// Gives the buffer objects back (with the context current) and empties it.
+// The names and their storage are kept for the next buffers made in the
+// same context, up to a bound, so that remaking a scene's buffers reuses
+// them instead of the graphics library allocating and freeing each one.
 void freevertexbuffer(zvertexbuffer* buffer);
+// Deletes the kept names (with the context current, else only forgets
+// them); called before the context goes.
+void releasebufferpool(bool live);
+// How many names are kept (for tests).
+int pooledbuffers();
 // Deletes one buffer object name (with the context current) and forgets it.
 void deletebufferhandle(uint32_t* handle);
 

@@ -11,6 +11,7 @@
 #include "3d/render/lights.h"
 #include "3d/render/scenegeometry.h"
 #include "3d/render/thicklines.h"
+#include "3d/scene/drawmodes.h"
 #include "core/fold/camera3d.h"
 #include "core/fold/foldscene.h"
 #include "core/model/doc.h"
@@ -93,10 +94,7 @@ void drawaxishandles(zdoc_tag* doc, const z3dcamera* camera) {
       float u[3] = {0, 0, 0}, w[3];
       u[axis % 3] = 1.0f;
       cross(n, u, w);
-      glDisable(GL_DEPTH_TEST);
-      glDisable(GL_TEXTURE_2D);
-      glEnable(GL_LIGHTING);
-      loadmodelmatrix(camera, nullptr);
+      setaxesdrawmode(camera, false);
       plaincolour(colour, 1.0f);
       glBegin(GL_TRIANGLE_FAN);
       glnormalworld(n);
@@ -173,10 +171,7 @@ void drawmoveruler(zdoc_tag* doc, const z3dcamera* camera) {
   auto at = [&](float s, float t, float out[3]) {
     for (int k = 0; k < 3; ++k) out[k] = fr.start[k] + s * fr.along[k] + t * fr.up[k];
   };
-  loadmodelmatrix(camera, nullptr);
-  glEnable(GL_DEPTH_TEST);
-  glEnable(GL_LIGHTING);
-  glDisable(GL_TEXTURE_2D);
+  setaxesdrawmode(camera, true);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -254,9 +249,8 @@ std::vector<zlightmarker> lightmarkers(zdoc_tag* doc, zview_tag* view, const z3d
 void drawlightmarkers(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera) {
   const std::vector<zlightmarker> markers = lightmarkers(doc, view, camera);
   if (markers.empty()) return;
-  loadmodelmatrix(camera, nullptr);
-  glEnable(GL_LIGHTING);
-  glDisable(GL_TEXTURE_2D);
+  // Depth tested, so the inner sphere shows in front of the outer one.
+  setaxesdrawmode(camera, true);
   glDisable(GL_CULL_FACE);
   std::vector<float> positions, normals;
   for (const zlightmarker& m : markers) {

@@ -86,7 +86,9 @@ zfolddesign* duplicatedesign(zdoc_tag* doc, zfolddesign* s) {
   if (doc == nullptr || doc->foldmodel == nullptr || s == nullptr) return nullptr;
   zfolddesign* c = newfolddesign();
   // What the design owns is copied piece by piece; the flat design's
-  // sections and the placed model are shared.
+  // sections and the placed model are shared. A lofted body's copy shares
+  // the model's print groups too: they stay in the body's section, and its
+  // copy's section stays empty until the body goes and hands them over.
   c->thickness = s->thickness;
   c->thickness2 = s->thickness2;
   std::memcpy(c->reals3, s->reals3, sizeof c->reals3);

@@ -1,20 +1,28 @@
 #include "3d/scene/drawmodes.h"
 
+#include <EGL/egl.h>
 #include <GL/gl.h>
 
 #include "3d/render/renderstate.h"
 
 namespace {
 
-// Only with a context current: the helpers are called inside a pass, and
-// outside one there is nothing to set.
-bool live() { return glbackend() && renderstate().drawing != 0; }
+// Only with the renderer's own context current: a toolkit's context may be
+// current between frames, and its state is not ours to set.
+bool live() {
+  const zglrenderstate& s = renderstate();
+  return glbackend() && s.context != nullptr && eglGetCurrentContext() == static_cast<EGLContext>(s.context);
+}
 
 }  // namespace
 
-void setaxesdrawmode(bool depthtest) {
+void setaxesdrawmode(const z3dcamera* camera, bool depthtest) {
   if (!live()) return;
-  identitymodelview();
+  if (camera != nullptr) {
+    identitythencamera(camera);
+  } else {
+    identitymodelview();
+  }
   if (depthtest) glEnable(GL_DEPTH_TEST);
   else glDisable(GL_DEPTH_TEST);
   glDisable(GL_TEXTURE_2D);

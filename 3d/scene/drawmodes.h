@@ -5,9 +5,13 @@
 
 #include "core/fold/camera3d.h"
 
-// The model-view matrix becomes the identity; depth testing as asked,
-// 2D texturing off, lighting on.
-void setaxesdrawmode(bool depthtest);
+// The state of the passes that draw axis handles, markers and thick lines
+// in the scene: the world matrix the identity, depth testing as asked, 2D
+// texturing off, lighting on. The camera lives in the model-view here (the
+// lights are placed through it), so an identity world leaves the camera's
+// view of the scene; without a camera the model-view is the plain identity,
+// for geometry already in eye space.
+void setaxesdrawmode(const z3dcamera* camera, bool depthtest);
 // The model-view (world) matrix, or the matrix of the current mode, made
 // the identity.
 void identitymodelview();

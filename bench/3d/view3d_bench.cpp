@@ -165,9 +165,20 @@ void BM_PickDesign(benchmark::State& state) {
 }
 BENCHMARK(BM_PickDesign)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-// Every design's triangles into vertex and index buffers and freed again;
-// the second argument 0 makes them as the Direct3D setting does.
+// Every design's triangles into vertex and index buffers and freed again,
+// as a rebuild of a scene's display data does; the second argument 0 makes
+// them as the Direct3D setting does.
+// The growth between cases used to move with whatever the cases before had
+// left: each buffer cost the graphics library three heap blocks made and
+// freed again, so the time went with the state of a heap that the grids of
+// earlier cases had fragmented. The renderer now keeps freed buffer names
+// with their storage and fills them again, so the timed loop allocates
+// nothing once its first round is done. Each case still starts from a
+// clean state: its own grid and a new context (so no names kept from a
+// case before), released again at its end; the rounds Google Benchmark runs
+// to size the loop fill the kept names before the reported run.
 void BM_SetVertexBuffer2(benchmark::State& state) {
+  releaseglcontext(nullptr);
   grid g(static_cast<int>(state.range(0)));
   const int gl = static_cast<int>(state.range(1));
   std::vector<std::vector<zvertex>> tris;
@@ -190,6 +201,7 @@ void BM_SetVertexBuffer2(benchmark::State& state) {
     for (zvertexbuffer& b : buffers) freevertexbuffer(&b);
   }
   if (gl == 0) releasedirect3d();
+  releaseglcontext(nullptr);
   guseopengl = saved;
   perdesign(state);
 }

@@ -135,11 +135,22 @@ zlayout3d writerlayout(const zwsstate* st) {
   return {32767, 4};
 }
 
+}  // namespace
+
+int16_t meshtextureword(const z3dmesh& mesh) {
+  if (mesh.texcoords.size() != 2 * mesh.vertices.size() / 3 || mesh.vertices.size() % 3 != 0) return 0;
+  if (mesh.texture != 0) return mesh.texture;
+  if (mesh.printgroup > 0 && mesh.printgroup <= INT16_MAX) return static_cast<int16_t>(mesh.printgroup);
+  return 0;
+}
+
+namespace {
+
 void writemesh(zrec* r, const z3dmesh& mesh, const zlayout3d& lay) {
   const int32_t v = mesh.vertexcount();
-  // Coordinates go with a texture only: the record's texture word says
-  // whether they follow.
-  const bool coords = mesh.texture != 0 && mesh.texcoords.size() == static_cast<size_t>(2 * v);
+  // The record's texture word says whether coordinates follow.
+  const int16_t word = meshtextureword(mesh);
+  const bool coords = word != 0;
   const int32_t polys = mesh.offsets.empty() ? 0 : static_cast<int32_t>(mesh.offsets.size()) - 1;
   r->i32(v);
   r->i32(static_cast<int32_t>(mesh.indices.size()));
@@ -152,7 +163,7 @@ void writemesh(zrec* r, const z3dmesh& mesh, const zlayout3d& lay) {
   r->real(mesh.specular);
   r->real(mesh.value1);
   r->real(mesh.value2);
-  r->i16(coords ? mesh.texture : 0);
+  r->i16(word);
   r->put();
   for (int32_t i = 0; i < v && msgok(); ++i) {
     r->real(mesh.vertices[3 * i]);

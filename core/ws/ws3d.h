@@ -14,6 +14,7 @@ struct zdoc_tag;
 struct zwsstate;
 struct zfolddesign;
 struct zitemtree;
+struct z3dmesh;
 
 constexpr int kMaxMeshCount = 100000000;
 
@@ -39,6 +40,12 @@ bool foldsectiontest(zdoc_tag* doc, zwsstate* st, zitemtree* node, char* name, i
                      zitemtree** content);
 
 // ---- writing (a 3D document saved at revision 0 or 5 and above)
+// The texture word a mesh record carries; texture coordinates follow
+// exactly when it is not 0. A mesh's own texture number, else, for a part
+// printed by one of its model's print groups, the group's number, so that
+// the group's mapping survives a save; 0 when the mesh holds no coordinates
+// for every vertex, or nothing shows them.
+int16_t meshtextureword(const z3dmesh& mesh);
 void write3ddesigns(zdoc_tag* doc, zwsstate* st);
 void writeanimations(zdoc_tag* doc, zwsstate* st);
 void write3dextras(zdoc_tag* doc, zwsstate* st, int level);

@@ -17,6 +17,7 @@
 #include "core/model/doc.h"
 #include "core/model/searchlist.h"
 #include "core/model/work.h"
+#include "core/ws/ws3d.h"
 #include "korvid/channels.h"
 #include "korvid/settings.h"
 #include "platform/base/paths.h"
@@ -1088,8 +1089,9 @@ bool texturenumbergap(zdoc_tag* doc) {
   for (const z3dmodel& m : doc->foldmodel->scene.models) {
     int expected = 1;
     for (const z3dmesh& mesh : m.meshes) {
-      if (mesh.texture == 0 || mesh.texcoords.empty()) continue;
-      if (mesh.texture != expected) return true;
+      const int16_t word = meshtextureword(mesh);
+      if (word == 0 || mesh.vertices.empty()) continue;
+      if (word != expected) return true;
       ++expected;
     }
   }

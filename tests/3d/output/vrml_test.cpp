@@ -449,10 +449,43 @@ TEST_F(VrmlBox, HiddenDesignsAndDesignsThatAppear) {
   s = slurp(p);
   EXPECT_TRUE(checkvrml(s).ok) << checkvrml(s).fault;
   EXPECT_NE(s.find("DEF Design1Switch Switch{\nchoice ["), std::string::npos);
-  EXPECT_NE(s.find("DEF VisibilityChange1 ScalarInterpolator {\nkey [ 0.00000 1.00000 1]\nkeyValue [ -1 0 0 ]"),
-            std::string::npos);
+  // The change is instant at the second frame: hidden until just before it.
+  EXPECT_NE(s.find("DEF VisibilityChange1 ScalarInterpolator {\nkey [ 0.00000 0.99995 1.00000 1]\n"
+                   "keyValue [ -1 -1 0 0 ]"),
+            std::string::npos)
+      << s.substr(s.find("DEF VisibilityChange1"), 120);
   EXPECT_NE(s.find("DEF SwitchFunctions Script {"), std::string::npos);
   EXPECT_NE(s.find("ROUTE SwitchFunctions.choiceval1 TO Design1Switch.set_whichChoice"), std::string::npos);
+}
+
+// The walls turn in the first of two steps and the second only shows
+// another box: the folds' keys end their turn at the middle frame.
+TEST_F(VrmlBox, AFoldTurnedInOneStepEndsItsTurnAtThatStep) {
+  zfolddesign* a = box();
+  zfolddesign* b = box(kRight, 0x000000FFu);
+  b->invisible = 1;
+  look();
+  animate(a);
+  z3dchange* r = newchange();
+  adddesignchange(r, b);
+  b->invisible = 0;
+  state()->pending = r;
+  addframe3d(doc_);
+  clearmsg();
+  const fs::path p = dir_ / "steps.wrl";
+  ASSERT_EQ(out(p, 0, 1, 0, 3, 1), 1);
+  const std::string s = slurp(p);
+  EXPECT_TRUE(checkvrml(s).ok) << checkvrml(s).fault;
+  const size_t at = s.find("DEF FoldRotate1 OrientationInterpolator {");
+  ASSERT_NE(at, std::string::npos);
+  const std::string keys =
+      "DEF FoldRotate1 OrientationInterpolator {\nkey [ 0.00000 0.50000 1.00000 1]\nkeyValue [\n"
+      " 1.000000 0.000000 0.000000 0.00000\n 1.000000 0.000000 0.000000 -1.57080\n"
+      " 1.000000 0.000000 0.000000 -1.57080\n";
+  EXPECT_EQ(s.substr(at, keys.size()), keys);
+  EXPECT_NE(s.find("DEF VisibilityChange1 ScalarInterpolator {\nkey [ 0.00000 0.99995 1.00000 1]\n"
+                   "keyValue [ -1 -1 0 0 ]"),
+            std::string::npos);
 }
 
 TEST_F(VrmlBox, UnwritableFolderAndBadPathsLeaveNothing) {

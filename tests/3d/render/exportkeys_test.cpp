@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -192,7 +194,11 @@ TEST_F(ExportFrames, EachStepGivesAFrameOfWhatItFoundAndTheLastOfHowItEnds) {
   EXPECT_FLOAT_EQ(f[0]->designs->placement.m[9], start.m[9]);
   ASSERT_NE(f[0]->folds, nullptr);
   EXPECT_FLOAT_EQ(f[0]->folds->values[0], angle0);
-  EXPECT_EQ(f[1]->folds, nullptr);
+  // The second step leaves the fold: its frame holds it as the first left it.
+  ASSERT_NE(f[1]->folds, nullptr);
+  EXPECT_EQ(f[1]->folds->fold, fold);
+  EXPECT_FLOAT_EQ(f[1]->folds->values[0], 1.0f);
+  EXPECT_EQ(f[1]->folds->next, nullptr);
   EXPECT_FLOAT_EQ(f[1]->designs->placement.m[9], 5.0f);
   EXPECT_EQ(f[1]->designs->invisible, 0);
   EXPECT_EQ(f[2]->designs->invisible, 1);
@@ -200,9 +206,19 @@ TEST_F(ExportFrames, EachStepGivesAFrameOfWhatItFoundAndTheLastOfHowItEnds) {
   while (last != nullptr && last->fold != fold) last = last->next;
   ASSERT_NE(last, nullptr);
   EXPECT_FLOAT_EQ(last->values[0], 1.0f);
-  // The live design is untouched, and the keys read the frames.
+  // The live design is untouched, and the keys read the frames: the fold
+  // turns during the first step only, and the design hides at the end.
   EXPECT_FLOAT_EQ(fold->angle, angle0);
   EXPECT_EQ(motionsegments(f, d, false).size(), 2u);
+  std::vector<float> times, values;
+  ASSERT_GE(foldanglekeys(fold, angle0, f, 5.0f, 0.0f, &times, &values), 3);
+  const auto middle = std::find(times.begin(), times.end(), 0.4f);
+  ASSERT_NE(middle, times.end());
+  EXPECT_FLOAT_EQ(values[static_cast<size_t>(middle - times.begin())], values.back());
+  times.clear(), values.clear();
+  ASSERT_EQ(visibilitykeys(f, 0.0f, 5.0f, d, &times, &values), 3);
+  EXPECT_FLOAT_EQ(times[2], 1.0f);
+  EXPECT_FLOAT_EQ(values[1], 1.0f);
   freechangelist(&frames);
   // An animation without steps is one frame: no motion.
   a->ahead = nullptr;

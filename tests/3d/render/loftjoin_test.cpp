@@ -11,12 +11,16 @@
 #include "3d/render/loftedbody.h"
 #include "3d/render/loftjoin.h"
 #include "3d/render/renderstate.h"
+#include "3d/scene/designset.h"
+#include "3d/scene/selection.h"
+#include "core/fold/deletedesigns.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/surfaces3d.h"
 #include "core/fold/unfolded.h"
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
+#include "core/lang/varstore.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/sectionpath.h"
@@ -126,6 +130,43 @@ TEST_F(LoftJoin, ABottleBecomesAPlacedModelThatIsDrawn) {
   destroyimageitem(&im);
 }
 
+// A print colour's area over the profile colours the body with that print
+// colour; its lines are print, not shape. One beside the profile does not.
+TEST_F(LoftJoin, APrintColourOverTheProfileColoursTheBody) {
+  for (const bool over : {true, false}) {
+    SCOPED_TRACE(over);
+    if (!over) {
+      freedoc(flat_);
+      newflat();
+    }
+    polygon(flat_->rootsection, {{-20, 0}, {20, 0}, {20, 60}, {5, 80}, {5, 100}, {-5, 100}, {-5, 80}, {-20, 60}});
+    polygon(crosssection("SQ"), {{100, 20}, {140, 20}, {140, 60}, {100, 60}});
+    zitemtree* area = newnamedtreenode("INK");
+    area->firstnum = area->lastnum = static_cast<int16_t>(next_);
+    next_ += 10;
+    area->header->classcode = 1005;
+    ijointree_impl(area, flat_->rootsection);
+    // Across the axis: taken as shape it would cut the profile four times.
+    const float x = over ? 0.0f : 200.0f;
+    polygon(area, {{x - 15, 10}, {x + 15, 10}, {x + 15, 50}, {x - 15, 50}});
+    definevarbyname(flat_, "TYPES.");
+    definevarbyname(flat_, "TYPES.C5.");
+    for (const char* v : {"TYPES.C5.CYAN", "TYPES.C5.MAGNTA", "TYPES.C5.YELLOW", "TYPES.C5.BLACK"})
+      setrealvarbyname(flat_, v, v[9] == 'C' ? 100.0f : 0.0f);
+    const uint32_t ink = printcolourrgb(flat_, 5);
+    ASSERT_NE(ink, kLoftDefaultColour);
+    zfolddesign* d = convert();
+    ASSERT_EQ(code_, 0) << std::string(gwork->messagecode, 6);
+    ASSERT_NE(d, nullptr);
+    zfoldmaterial expect;
+    setmaterialfromcolour(&expect, over ? ink : kLoftDefaultColour, 0.0f);
+    EXPECT_EQ(d->outside.diffuse, expect.diffuse);
+    const z3dmodel& m = state()->scene.models[static_cast<size_t>(d->model - 1)];
+    ASSERT_FALSE(m.meshes.empty());
+    EXPECT_EQ(m.meshes[0].colour.base, expect.diffuse);
+  }
+}
+
 TEST_F(LoftJoin, ALabelBesideTheProfileIsPrintedOnTheBody) {
   polygon(flat_->rootsection, {{-20, 0}, {20, 0}, {20, 60}, {5, 80}, {5, 100}, {-5, 100}, {-5, 80}, {-20, 60}});
   // A label 30 wide from 20 to 40 high, drawn far to the right.
@@ -164,6 +205,30 @@ TEST_F(LoftJoin, ALabelBesideTheProfileIsPrintedOnTheBody) {
   // After the groups are looked for again they are the same.
   linkmodelgroups(doc_);
   EXPECT_EQ(m.printgroups[0].image, g.image);
+
+  // A copy shares the body and its prints; its own section holds no
+  // groups, and looking for them again keeps the body's.
+  const int model = d->model;
+  zitem* image = g.image;
+  toggle3ddesign(doc_, d);
+  ASSERT_EQ(copyselection3d(doc_, 1, 150, 0, 0), 1);
+  zfolddesign* copy = d->next;
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->model, model);
+  findunfoldedsecs(doc_);
+  ASSERT_NE(copy->facesection, d->facesection);
+  linkmodelgroups(doc_);
+  const z3dmodel& shared = state()->scene.models[static_cast<size_t>(model - 1)];
+  EXPECT_EQ(shared.printgroups[0].image, image);
+  // With the body gone its copy holds the groups, and they are found there.
+  if (design3dselected(state(), copy)) toggle3ddesign(doc_, copy);
+  if (!design3dselected(state(), d)) toggle3ddesign(doc_, d);
+  deletedesigns(doc_, nullptr);
+  ASSERT_EQ(state()->designlist, copy);
+  linkmodelgroups(doc_);
+  EXPECT_EQ(shared.printgroups[0].image, image);
+  for (const z3dmesh& part : shared.meshes)
+    if (part.printgroup == 1) EXPECT_EQ(part.textureimage, image);
 }
 
 TEST_F(LoftJoin, OverlappingLabelsArePrintedAsOne) {

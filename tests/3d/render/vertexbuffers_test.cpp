@@ -101,6 +101,62 @@ TEST(VertexBuffers, ClientMemoryAndBufferObjects) {
   EXPECT_EQ(b.vbo, 0u);
 }
 
+// Freed buffer objects are kept and handed out again: a kept name holds
+// the new data at the new size, large buffers are not kept, and the kept
+// names go with the context.
+TEST(VertexBuffers, FreedBuffersAreReusedWithTheirNewData) {
+  if (!createglcontext() || !makeglcurrent()) GTEST_SKIP() << "no EGL";
+  auto stored = [](uint32_t name, std::vector<uint8_t>* out) {
+    glBindBuffer(GL_ARRAY_BUFFER, name);
+    GLint size = 0;
+    glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
+    out->assign(static_cast<size_t>(size), 0);
+    glGetBufferSubData(GL_ARRAY_BUFFER, 0, size, out->data());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+  };
+  const std::vector<zvertex> three = threevertices();
+  std::vector<zvertex> four = three;
+  const float p[3] = {7, 8, 9}, n[3] = {1, 0, 0};
+  four.push_back(scenevertex(p, n));
+  for (zvertex& v : four) v.x += 10.0f;
+  const uint16_t idx[] = {0, 1, 2, 0, 2, 3};
+  releasebufferpool(true);
+  zvertexbuffer a;
+  setVertexBuffer2(&a, three.data(), idx, false, 3, 3);
+  const uint32_t names[2] = {a.vbo, a.ibo};
+  freevertexbuffer(&a);
+  EXPECT_EQ(pooledbuffers(), 2);
+  // Four textured vertices: no kept name has their size.
+  zvertexbuffer b;
+  setVertexBuffer2(&b, four.data(), idx, true, 4, 6);
+  EXPECT_EQ(pooledbuffers(), 0);
+  EXPECT_TRUE((b.vbo == names[0] && b.ibo == names[1]) || (b.vbo == names[1] && b.ibo == names[0]));
+  std::vector<uint8_t> got;
+  stored(b.vbo, &got);
+  EXPECT_EQ(got, stagevertices(four.data(), 4, true, true));
+  stored(b.ibo, &got);
+  ASSERT_EQ(got.size(), 12u);
+  EXPECT_EQ(std::memcmp(got.data(), idx, 12), 0);
+  freevertexbuffer(&b);
+  // Past a megabyte a buffer is deleted, not kept.
+  const int kept = pooledbuffers();
+  std::vector<zvertex> many(50000, three[0]);
+  zvertexbuffer big;
+  setVertexBuffer2(&big, many.data(), nullptr, false, 50000, 0);
+  const uint32_t bigname = big.vbo;
+  EXPECT_EQ(pooledbuffers(), kept - 1);
+  freevertexbuffer(&big);
+  EXPECT_EQ(pooledbuffers(), kept - 1);
+  EXPECT_FALSE(glIsBuffer(bigname));
+  releaseglcontext(nullptr);
+  EXPECT_EQ(pooledbuffers(), 0);
+  ASSERT_TRUE(createglcontext());
+  setVertexBuffer2(&a, three.data(), idx, false, 3, 3);
+  stored(a.vbo, &got);
+  EXPECT_EQ(got, stagevertices(three.data(), 3, false, true));
+  freevertexbuffer(&a);
+}
+
 TEST(VertexBuffers, TheDirect3DSettingKeepsWholeRecords) {
   const std::vector<zvertex> v = threevertices();
   const uint16_t idx[] = {0, 1, 2};

@@ -142,29 +142,35 @@ TEST(Coordinates3D, TheCameraMatrixSeesTheStoredFrameAsTheViewSeesTheScene) {
 TEST(Coordinates3D, TheAxesPassStartsFromTheIdentityOrTheCamera) {
   if (!createglcontext() || !makeglcurrent()) GTEST_SKIP() << "no EGL";
   const z3dcamera c = camera();
-  // Outside a frame nothing is touched.
+  // Without the renderer's context current nothing is touched.
   glEnable(GL_DEPTH_TEST);
-  setaxesdrawmode(false);
+  releasecurrentcontext();
+  setaxesdrawmode(nullptr, false);
+  ASSERT_TRUE(makeglcurrent());
   EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
-  renderstate().drawing = 1;
   glMatrixMode(GL_MODELVIEW);
   glTranslatef(3, 4, 5);
   glEnable(GL_TEXTURE_2D);
-  setaxesdrawmode(false);
+  setaxesdrawmode(nullptr, false);
   EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
   EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
   EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
   float m[16];
   glGetFloatv(GL_MODELVIEW_MATRIX, m);
   for (int k = 0; k < 16; ++k) EXPECT_FLOAT_EQ(m[k], k % 5 == 0 ? 1.0f : 0.0f) << k;
-  setaxesdrawmode(true);
+  // With the view's camera the world is the identity under it: the
+  // model-view is the camera's alone, whatever a pass left before.
+  glTranslatef(3, 4, 5);
+  setaxesdrawmode(&c, true);
   EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
-  identitythencamera(&c);
   float g[16];
   cameraglmatrix(&c, g);
   glGetFloatv(GL_MODELVIEW_MATRIX, m);
   for (int k = 0; k < 16; ++k) EXPECT_NEAR(m[k], g[k], 1e-4f) << k;
-  renderstate().drawing = 0;
+  glTranslatef(3, 4, 5);
+  identitythencamera(&c);
+  glGetFloatv(GL_MODELVIEW_MATRIX, m);
+  for (int k = 0; k < 16; ++k) EXPECT_NEAR(m[k], g[k], 1e-4f) << k;
   glDisable(GL_LIGHTING);
   glDisable(GL_DEPTH_TEST);
 }

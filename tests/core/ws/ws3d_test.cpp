@@ -21,6 +21,7 @@
 #include "core/model/doc.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/ws/wsaccess.h"
 #include "core/ws/wslayout.h"
 #include "core/ws/wsrestore.h"
 #include "core/ws/wssave.h"
@@ -528,6 +529,38 @@ TEST_F(Ws3d, MeshVectorsStopAtAMismatchedCount) {
   ASSERT_EQ(restore(p, &r), "      ");
   EXPECT_EQ(scene(r).models[0].meshes[0].hasvectors, 1);
   EXPECT_EQ(scene(r).models[0].meshes[1].hasvectors, 0);
+}
+
+// A part printed by one of its model's groups keeps its texture
+// coordinates through a save, under its group's number; coordinates that
+// nothing shows are not written.
+TEST_F(Ws3d, PrintedPartsKeepTheirTextureCoordinates) {
+  zdoc_tag* d = threed();
+  z3dmodel m;
+  m.meshes.push_back(mesh(4, 0, false));
+  m.meshes.back().texcoords = {0, 0, 1, 0, 1, 1, 0, 1};
+  m.meshes.back().printgroup = 2;
+  m.meshes.push_back(mesh(3, 0, false));
+  m.meshes.back().texcoords = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
+  m.meshes.push_back(mesh(3, 1, false));
+  scene(d).models.push_back(m);
+  zfolddesign placed;
+  placed.model = 1;
+  scene(d).designs.push_back(placed);
+  // Group numbers are not the textures 1, 2, 3 ... in mesh order.
+  EXPECT_TRUE(texturenumbergap(d));
+  zdoc_tag* r = nullptr;
+  ASSERT_EQ(restore(save(d, "a/P.Q3D"), &r), "      ");
+  const std::vector<z3dmesh>& got = scene(r).models.at(0).meshes;
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].texture, 2);
+  EXPECT_EQ(got[0].texcoords, m.meshes[0].texcoords);
+  EXPECT_EQ(got[0].vertices, m.meshes[0].vertices);
+  EXPECT_EQ(got[1].texture, 0);
+  EXPECT_TRUE(got[1].texcoords.empty());
+  EXPECT_EQ(got[2].texture, 1);
+  EXPECT_EQ(got[2].texcoords, m.meshes[2].texcoords);
+  EXPECT_EQ(got[2].indices, m.meshes[2].indices);
 }
 
 TEST_F(Ws3d, FoldSubsetKeepsTheSavedDiagrams) {
