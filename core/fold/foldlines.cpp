@@ -18,6 +18,7 @@
 #include "core/geom/projections.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/looptrees.h"
+#include "core/mfg/samplegeom.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
@@ -26,33 +27,20 @@ namespace {
 
 constexpr float kAgree = 0.005f;
 
-int rule(const zitem* i) {
-  return i != nullptr && i->type >= ITEM_LINE && i->type <= ITEM_FILEWIN ? static_cast<const zitemhdr*>(i)->typecode
-                                                                            : 0;
-}
-void setrule(zitem* i, int code) {
-  if (i != nullptr && i->type >= ITEM_LINE && i->type <= ITEM_FILEWIN)
-    static_cast<zitemhdr*>(i)->typecode = static_cast<int16_t>(code);
-}
+using samplegeom::dist;
+using samplegeom::endof;
+using samplegeom::startof;
+
+int rule(const zitem* i) { return samplegeom::rulecode(i); }
+void setrule(zitem* i, int code) { samplegeom::setrule(i, code); }
 // The fold model counts its own fold codes with the drawing's.
 bool foldcode(int code) { return isfoldtype(code) != 0 || code == 101 || code == 103 || code == 108 || code == 109; }
 
-zcoord_tag startof(const zitem* i) {
-  zcoord_tag p{};
-  itemstartpt(i, &p);
-  return p;
-}
-zcoord_tag endof(const zitem* i) {
-  zcoord_tag p{};
-  itemendpt(i, &p);
-  return p;
-}
 zcoord_tag midof(const zitem* i) {
   zcoord_tag p{};
   igetmidpt_impl(i, &p);
   return p;
 }
-float dist(zcoord_tag a, zcoord_tag b) { return std::hypot(a.x - b.x, a.y - b.y); }
 zcoord_tag pt(const float p[2]) { return {p[0], p[1]}; }
 
 zcoord_tag unit(float x, float y) {
@@ -62,15 +50,7 @@ zcoord_tag unit(float x, float y) {
 
 // Unit direction of travel at the start or the end of an item.
 zcoord_tag tangentat(const zitem* i, bool atend) {
-  if (i->type == ITEM_LINE) {
-    const zgeomline* g = &asline(i)->geom;
-    zcoord_tag p = atend ? zcoord_tag{g->endx, g->endy} : zcoord_tag{g->startx, g->starty};
-    zcoord_tag t{};
-    itangentvec_impl(g, &p, &t);
-    return t;
-  }
-  const zcoord_tag a = startof(i), b = endof(i);
-  return unit(b.x - a.x, b.y - a.y);
+  return atend ? samplegeom::endtangent(i) : samplegeom::starttangent(i);
 }
 
 zitem* lastof(zitem* list) {

@@ -21,6 +21,7 @@
 #include "core/mfg/followpath.h"
 #include "core/mfg/looptrees.h"
 #include "core/mfg/overlaps.h"
+#include "core/mfg/samplegeom.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
@@ -281,27 +282,13 @@ namespace {
 
 constexpr float kClose = 0.005f;
 
-int16_t rulecodeof(const zitem* i) {
-  return i != nullptr && i->type >= ITEM_LINE && i->type <= ITEM_FILEWIN ? static_cast<const zitemhdr*>(i)->typecode
-                                                                            : 0;
-}
-void setrulecodeof(zitem* i, int code) {
-  if (i != nullptr && i->type >= ITEM_LINE && i->type <= ITEM_FILEWIN)
-    static_cast<zitemhdr*>(i)->typecode = static_cast<int16_t>(code);
-}
-int16_t styleof(const zitem* i) { return i != nullptr && i->type == ITEM_LINE ? asline(i)->pointage : 0; }
-
-zcoord_tag startpt(const zitem* i) {
-  zcoord_tag p{};
-  itemstartpt(i, &p);
-  return p;
-}
-zcoord_tag endpt(const zitem* i) {
-  zcoord_tag p{};
-  itemendpt(i, &p);
-  return p;
-}
-float distance(zcoord_tag a, zcoord_tag b) { return std::hypot(a.x - b.x, a.y - b.y); }
+int16_t rulecodeof(const zitem* i) { return static_cast<int16_t>(samplegeom::rulecode(i)); }
+void setrulecodeof(zitem* i, int code) { samplegeom::setrule(i, code); }
+int16_t styleof(const zitem* i) { return static_cast<int16_t>(samplegeom::secondcode(i)); }
+zcoord_tag startpt(const zitem* i) { return samplegeom::startof(i); }
+zcoord_tag endpt(const zitem* i) { return samplegeom::endof(i); }
+using samplegeom::dist;
+float distance(zcoord_tag a, zcoord_tag b) { return dist(a, b); }
 bool agree(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) < kClose && std::fabs(a.y - b.y) < kClose; }
 zitem* lastitemof(zitem* l) {
   while (l != nullptr && l->next != nullptr) l = l->next;
