@@ -13,6 +13,7 @@
 #include "core/fold/segmentcounts.h"
 #include "core/geom/chaingroups.h"
 #include "core/geom/itemends.h"
+#include "core/geom/itemintersect.h"
 #include "core/geom/mergechains.h"
 #include "core/geom/projections.h"
 #include "core/geom/segmentarcs.h"
@@ -381,7 +382,12 @@ void unionoverlaps(zholesec** loops) {
       const bool boxes = ea.xmin <= eb.xmax && eb.xmin <= ea.xmax && ea.ymin <= eb.ymax && eb.ymin <= ea.ymax;
       bool crossing = false;
       for (const zitem* i = b->items; boxes && i != nullptr && !crossing; i = i->next)
-        crossing = idistfromlines_impl(startpt(i), a->items) <= kClose;
+        for (const zitem* j = a->items; j != nullptr && !crossing; j = j->next) {
+          int16_t count = 0;
+          intentry hits[kMaxIntEntries];
+          intitemsdef(i, j, &count, hits);
+          crossing = count > 0;
+        }
       if (!crossing) {
         bl = &b->next;
         continue;

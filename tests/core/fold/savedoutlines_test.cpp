@@ -303,3 +303,26 @@ TEST_F(FaceOutlineRebuild, GraphicsAlongTheOutlineGoAndTooManyGroupsAreDropped) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FaceLoopUnion, OverlappingLoopsBecomeTheirUnionAndApartOnesStay) {
+  zholesec* list = nullptr;
+  for (const float x : {0.0f, 5.0f, 30.0f}) {
+    zholesec* r = nullptr;
+    newloop(&r);
+    r->items = foldtest::square(x, 0, 10);
+    zholesec** tail = &list;
+    while (*tail != nullptr) tail = &(*tail)->next;
+    *tail = r;
+  }
+  unionoverlaps(&list);
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(list->next, nullptr);
+  EXPECT_EQ(list->next->next, nullptr);
+  EXPECT_NEAR(std::fabs(calcchainarea(list->items)), 150, 1e-2);
+  EXPECT_NEAR(std::fabs(calcchainarea(list->next->items)), 100, 1e-2);
+  CleanUpHoleSecStruct_impl(&list);
+}
+
+}  // namespace
