@@ -427,6 +427,8 @@ void copydesignfaces(zfolddesign* s, zfolddesign* t) {
     c->facesection = f->facesection;
     c->outline2 = f->outline2;
     c->outlineitems = copyitems(f->outlineitems);
+    c->graphicssection = f->graphicssection;
+    c->graphicsitems = copyitems(f->graphicsitems);
     if (f->bendrecord != nullptr) {
       c->bendrecord = static_cast<float*>(std::malloc(5 * sizeof(float)));
       std::memcpy(c->bendrecord, f->bendrecord, 5 * sizeof(float));

@@ -175,6 +175,7 @@ void freefoldface(zfoldface* face) {
   CleanUpHoleSecStruct_impl(&face->loops);
   freefacebend(face);
   idelitemlist_impl(&face->savedoutline);
+  idelitemlist_impl(&face->graphicsitems);
   idelitemlist_impl(&face->insidelines);
   if (face->cuts != nullptr) ideletetree_impl(&face->cuts);
   // Its labels outlive it on no face.

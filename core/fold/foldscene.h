@@ -198,6 +198,10 @@ struct alignas(64) zfoldface {
   zbendzones* bendzones = nullptr;       // not owned
   zfacelink* link = nullptr;             // not owned
   zitem* savedoutline = nullptr;         // owned; may be empty
+  // ---- the print and rule graphics lying on the face, rebuilt against its
+  // outline: the section is shared with the copies, the items are owned
+  zitemtree* graphicssection = nullptr;
+  zitem* graphicsitems = nullptr;
   int16_t reboardflag = 0;               // the face takes part in the reboard look
   // ---- built by the conversion of a flat design
   int16_t hole = 0;                      // 1: traced from a clockwise (hole) candidate

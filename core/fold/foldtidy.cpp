@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/fold/baseface.h"
+#include "core/fold/foldlines.h"
 #include "core/fold/foldmerge.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
@@ -63,70 +64,6 @@ bool inlist(const zfoldface* list, const zfoldface* f) {
   return false;
 }
 
-// The point at a fraction of an item, by its own geometry.
-zcoord_tag pointat(const zitem* i, float f) {
-  const zgeomline* g = &asline(i)->geom;
-  if (g->radius > 0.0f) {
-    const float a = std::atan2(g->starty - g->centrey, g->startx - g->centrex) + g->sweep * f;
-    return {g->centrex + g->radius * std::cos(a), g->centrey + g->radius * std::sin(a)};
-  }
-  return {g->startx + (g->endx - g->startx) * f, g->starty + (g->endy - g->starty) * f};
-}
-
-// A copy of the stretch of a chain of line items between two positions
-// along it.
-zitem* stretchof(const zitem* chain, float from, float to) {
-  zitem* out = nullptr;
-  zitem** tail = &out;
-  float at = 0.0f;
-  for (const zitem* i = chain; i != nullptr; i = i->next) {
-    const float len = itemlength(i);
-    const float s = at, e = at + len;
-    at = e;
-    if (i->type != ITEM_LINE || len <= 0.0f || e <= from + kNear || s >= to - kNear) continue;
-    zitem* c = icopyitem_impl(i);
-    c->next = nullptr;
-    if (to < e - kNear) {
-      const zcoord_tag p = pointat(i, (to - s) / len);
-      setitemend(1, &p, c);
-    }
-    if (from > s + kNear) {
-      const zcoord_tag p = pointat(i, (from - s) / len);
-      setitemend(2, &p, c);
-    }
-    *tail = c;
-    tail = &c->next;
-  }
-  return out;
-}
-
-// The stretch of a closed outline between the points nearest to the
-// fold's ends, the shorter way round, run from the fold's start to its end.
-zitem* outlinestretch(zitem* outline, zcoord_tag s, zcoord_tag e) {
-  const float total = listlength(outline);
-  float ps = 0.0f, pe = 0.0f;
-  if (nearestitem(outline, s, nullptr, &ps) == nullptr || nearestitem(outline, e, nullptr, &pe) == nullptr)
-    return nullptr;
-  const bool forward = pe >= ps ? pe - ps <= total - (pe - ps) : total - (ps - pe) <= ps - pe;
-  const float a = forward ? ps : pe, b = forward ? pe : ps;
-  zitem* out = nullptr;
-  if (a <= b) {
-    out = stretchof(outline, a, b);
-  } else {
-    out = stretchof(outline, a, total + 1.0f);
-    zitem* rest = stretchof(outline, -1.0f, b);
-    iappitemlist_impl(rest, &out);
-  }
-  if (!forward && out != nullptr) reverseitemlist(&out);
-  return out;
-}
-
-int itemcount(const zitem* list) {
-  int n = 0;
-  for (const zitem* i = list; i != nullptr; i = i->next) ++n;
-  return n;
-}
-
 }  // namespace
 
 void dropunattachedfolds(zfolddesign* design) {
@@ -169,7 +106,6 @@ void settlesharedfolds(zdoc_tag* doc, zfolddesign* design) {
 }
 
 void updatepanelfold(zdoc_tag* doc, zfolddesign* design, zfold* fold) {
-  (void)doc;
   // The re-forming may have released the fold: only a fold still in the
   // design is touched.
   if (design == nullptr || fold == nullptr || !inlist(design->foldlist, fold)) return;
@@ -198,55 +134,7 @@ void updatepanelfold(zdoc_tag* doc, zfolddesign* design, zfold* fold) {
   }
   for (int k = 0; k < 2; ++k)
     if (fold->sideface[k] != nullptr && !inlist(design->facelist, fold->sideface[k])) fold->sideface[k] = nullptr;
-}
-
-void rebuildfoldfromfaces(zdoc_tag* doc, zfolddesign* design, zfold* fold) {
-  if (design == nullptr || fold == nullptr || fold->items == nullptr) return;
-  zcoord_tag s{}, e{};
-  chainends(fold->items, &s, &e);
-  const float span = std::hypot(e.x - s.x, e.y - s.y);
-  zfoldface* faces[2] = {fold->firstface, fold->secondface};
-  zitem* runs[2] = {nullptr, nullptr};
-  for (int k = 0; k < 2; ++k) {
-    zfoldface* f = faces[k];
-    if (f == nullptr || f->outlineitems == nullptr) continue;
-    zsize_tag box{};
-    itemlistextent(f->outlineitems, &box);
-    if (!((box.xmax - box.xmin) + (box.ymax - box.ymin) + 0.2f > span)) continue;
-    // A face that encloses almost nothing marks its design as bad.
-    if (std::fabs(calcchainarea(f->outlineitems)) < 0.005f * listlength(f->outlineitems))
-      addbaddesign(design, doc, f, false);
-    runs[k] = outlinestretch(f->outlineitems, s, e);
-  }
-  if (runs[0] == nullptr || runs[1] == nullptr) {
-    idelitemlist_impl(&runs[0]);
-    idelitemlist_impl(&runs[1]);
-    return;
-  }
-  // Where one outline leaves the other along the fold the run is bridged
-  // and kept as a side piece.
-  bool bridged = false, bridged2 = false;
-  zholesec* pieces1 = arcifyruns(&runs[0], runs[1], &bridged);
-  zholesec* pieces2 = arcifyruns(&runs[1], runs[0], &bridged2);
-  bridged = bridged || bridged2;
-  spliceruns(pieces1, runs[0], &pieces2);
-  spliceruns(pieces2, runs[0], &pieces1);
-  CleanUpHoleSecStruct_impl(&fold->sideloops[0]);
-  CleanUpHoleSecStruct_impl(&fold->sideloops[1]);
-  fold->sideloops[0] = pieces1;
-  fold->sideloops[1] = pieces2;
-  fold->sideface[0] = faces[0];
-  fold->sideface[1] = faces[1];
-  // The fold's bent-edge mark: an outline run along it was bridged.
-  if (bridged && (pieces1 != nullptr || pieces2 != nullptr)) fold->bendedges = 1;
-  // The rebuilt chain of fewer items is the fold's line (the first face's
-  // on equal counts).
-  const int pick = runs[0] != nullptr && (runs[1] == nullptr || itemcount(runs[0]) <= itemcount(runs[1])) ? 0 : 1;
-  if (runs[pick] != nullptr) {
-    idelitemlist_impl(&fold->items);
-    fold->items = runs[pick];
-    runs[pick] = nullptr;
-  }
-  idelitemlist_impl(&runs[0]);
-  idelitemlist_impl(&runs[1]);
+  // The line follows the re-formed faces.
+  if (fold->items != nullptr && fold->firstface != nullptr && fold->secondface != nullptr)
+    buildfoldline(doc, design, fold);
 }

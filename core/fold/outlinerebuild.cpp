@@ -2,17 +2,30 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
+#include "core/fold/displaydata.h"
+#include "core/fold/faceloops.h"
 #include "core/fold/foldrecords.h"
+#include "core/fold/itemgroups.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
 #include "core/fold/segmentcounts.h"
+#include "core/geom/chaingroups.h"
 #include "core/geom/itemends.h"
+#include "core/geom/itemintersect.h"
+#include "core/geom/mergechains.h"
+#include "core/geom/projections.h"
+#include "core/geom/segmentarcs.h"
 #include "core/geom/primitives.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/followpath.h"
 #include "core/mfg/looptrees.h"
+#include "core/mfg/overlaps.h"
+#include "core/mfg/samplegeom.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
@@ -262,4 +275,428 @@ int iresetFaceOutlines_impl(zdoc_tag* doc, zoutlinerec* rec) {
   const int n = rec->count;
   rec->count = 0;
   return n;
+}
+
+// ---- the outline rebuild of one face
+
+namespace {
+
+constexpr float kClose = 0.005f;
+
+int16_t rulecodeof(const zitem* i) { return static_cast<int16_t>(samplegeom::rulecode(i)); }
+void setrulecodeof(zitem* i, int code) { samplegeom::setrule(i, code); }
+int16_t styleof(const zitem* i) { return static_cast<int16_t>(samplegeom::secondcode(i)); }
+zcoord_tag startpt(const zitem* i) { return samplegeom::startof(i); }
+zcoord_tag endpt(const zitem* i) { return samplegeom::endof(i); }
+using samplegeom::dist;
+float distance(zcoord_tag a, zcoord_tag b) { return dist(a, b); }
+bool agree(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) < kClose && std::fabs(a.y - b.y) < kClose; }
+zitem* lastitemof(zitem* l) {
+  while (l != nullptr && l->next != nullptr) l = l->next;
+  return l;
+}
+
+zholesec* looprecord(zitem* items) {
+  zholesec* r = nullptr;
+  newloop(&r);
+  r->items = items;
+  return r;
+}
+
+void appendloop(zholesec** list, zholesec* r) {
+  while (*list != nullptr) list = &(*list)->next;
+  *list = r;
+}
+
+// The items of the loops joined into one list (the records are freed).
+zitem* loopitems(zholesec** loops) {
+  zitem* out = nullptr;
+  for (zholesec* l = *loops; l != nullptr; l = l->next) {
+    iappitemlist_impl(l->items, &out);
+    l->items = nullptr;
+  }
+  CleanUpHoleSecStruct_impl(loops);
+  return out;
+}
+
+zsize_tag extentof(const zitem* l) {
+  zsize_tag b{};
+  itemlistextent(l, &b);
+  return b;
+}
+
+// One zero-width slit cut out of the loop; true when one was.
+bool cutoneslit(zholesec* loop, zitem** cuts) {
+  int count = 0;
+  for (const zitem* i = loop->items; i != nullptr; i = i->next) ++count;
+  if (count < 4) return false;
+  for (zitem** at = &loop->items; *at != nullptr && (*at)->next != nullptr; at = &(*at)->next) {
+    zitem* p = *at;
+    zitem* q = p->next;
+    if (p->type != ITEM_LINE || q->type != ITEM_LINE) continue;
+    const float lp = itemlength(p), lq = itemlength(q);
+    if (!(lp > 0.4f) || !(std::fabs(lp - lq) < 0.24f)) continue;
+    // q runs back over p: p's start on q's line, at least p's length along.
+    const zgeomline& g = asline(q)->geom;
+    const zcoord_tag s = startpt(p);
+    const float dx = g.endx - g.startx, dy = g.endy - g.starty;
+    const float l = std::hypot(dx, dy);
+    if (l <= 0.0f || g.radius > 0.0f || asline(p)->geom.radius > 0.0f) continue;
+    const float along = ((s.x - g.startx) * dx + (s.y - g.starty) * dy) / l;
+    const float off = std::fabs((s.x - g.startx) * dy - (s.y - g.starty) * dx) / l;
+    if (off > kClose || along < lp - kClose) continue;
+    // The mouth is the far end of the shorter item, the tip where they meet.
+    const zcoord_tag tip = endpt(p);
+    const zcoord_tag mouth = lp <= lq ? startpt(p) : endpt(q);
+    zlineitem* cut = newlinexy(mouth.x, mouth.y, tip.x, tip.y);
+    cut->typecode = asline(p)->typecode;
+    zitem* tail = lastitemof(*cuts);
+    if (tail != nullptr) tail->next = cut;
+    else *cuts = cut;
+    setitemend(1, &mouth, p);
+    setitemend(2, &mouth, q);
+    for (zitem** k = &loop->items; *k != nullptr;) {
+      if (itemlength(*k) < kClose)
+        delitemfromlist(k, k);
+      else
+        k = &(*k)->next;
+    }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void cutnarrowslits(zholesec* loops, zitem** cuts) {
+  for (zholesec* l = loops; l != nullptr; l = l->next)
+    while (l->items != nullptr && cutoneslit(l, cuts)) {
+    }
+}
+
+void unionoverlaps(zholesec** loops) {
+  for (zholesec* a = *loops; a != nullptr; a = a->next) {
+    for (zholesec** bl = &a->next; *bl != nullptr;) {
+      zholesec* b = *bl;
+      const zsize_tag ea = extentof(a->items), eb = extentof(b->items);
+      const bool boxes = ea.xmin <= eb.xmax && eb.xmin <= ea.xmax && ea.ymin <= eb.ymax && eb.ymin <= ea.ymax;
+      bool crossing = false;
+      for (const zitem* i = b->items; boxes && i != nullptr && !crossing; i = i->next)
+        for (const zitem* j = a->items; j != nullptr && !crossing; j = j->next) {
+          int16_t count = 0;
+          intentry hits[kMaxIntEntries];
+          intitemsdef(i, j, &count, hits);
+          crossing = count > 0;
+        }
+      if (!crossing) {
+        bl = &b->next;
+        continue;
+      }
+      zholesec* merged = nullptr;
+      zitem* bcopy = icopyitemlist_impl(b->items, nullptr);
+      combineloops(a->items, nullptr, bcopy, nullptr, 3, &merged);
+      if (merged == nullptr || merged->next != nullptr || merged->items == nullptr) {
+        CleanUpHoleSecStruct_impl(&merged);
+        bl = &b->next;
+        continue;
+      }
+      idelitemlist_impl(&a->items);
+      a->items = merged->items;
+      merged->items = nullptr;
+      CleanUpHoleSecStruct_impl(&merged);
+      *bl = b->next;
+      b->next = nullptr;
+      deleteloop(&b);
+    }
+  }
+}
+
+bool dropparallelnear(const zfolddesign* design, const zitem* outline, zitem** items) {
+  if (outline == nullptr || items == nullptr) return false;
+  const float reach = 0.1f + 0.1f * (design != nullptr ? design->caliper() : 0.0f);
+  bool dropped = false;
+  for (zitem** at = items; *at != nullptr;) {
+    zitem* i = *at;
+    zcoord_tag mid{}, q{};
+    igetmidpt_impl(i, &mid);
+    const zitem* near = nearestitem(const_cast<zitem*>(outline), mid, &q, nullptr);
+    bool drop = false;
+    if (near != nullptr && distance(mid, q) < reach) {
+      const zcoord_tag a0 = startpt(i), a1 = endpt(i), b0 = startpt(near), b1 = endpt(near);
+      const float la = distance(a0, a1), lb = distance(b0, b1);
+      if (la > 0.0f && lb > 0.0f) {
+        const float c = ((a1.x - a0.x) * (b1.x - b0.x) + (a1.y - a0.y) * (b1.y - b0.y)) / (la * lb);
+        drop = std::fabs(c) > 0.99f;
+      }
+    }
+    if (drop) {
+      delitemfromlist(at, at);
+      dropped = true;
+    } else {
+      at = &i->next;
+    }
+  }
+  return dropped;
+}
+
+zitemgroup* takelargestgroup(zitemgroup** groups) {
+  zitemgroup* best = nullptr;
+  float area = -1.0f;
+  for (zitemgroup* g = *groups; g != nullptr; g = g->next) {
+    const zsize_tag e = extentof(g->items);
+    const float a = (e.xmax - e.xmin) * (e.ymax - e.ymin);
+    if (a > area) {
+      area = a;
+      best = g;
+    }
+  }
+  return best != nullptr ? unlinkitemgroup(best, groups) : nullptr;
+}
+
+zholesec* groupstochains(zitemgroup** groups) {
+  zholesec* out = nullptr;
+  while (*groups != nullptr) {
+    zitemgroup* g = unlinkitemgroup(*groups, groups);
+    zitem* items = g->items;
+    g->items = nullptr;
+    freeitemgroup(&g);
+    if (items == nullptr) continue;
+    if (calcchainarea(items) > 0.0f) reverseitemlist(&items);
+    zholesec* r = looprecord(items);
+    r->cls = 2;
+    appendloop(&out, r);
+  }
+  return out;
+}
+
+bool iscutloop(const zitem* items) {
+  bool styled = false;
+  for (const zitem* i = items; i != nullptr; i = i->next) {
+    const int code = rulecodeof(i);
+    if (code != 1 && code != 3) return false;
+    styled = styled || styleof(i) == 3 || styleof(i) == 6;
+  }
+  return items != nullptr && styled;
+}
+
+bool isgraphicloop(const zitem* items) {
+  for (const zitem* i = items; i != nullptr; i = i->next) {
+    const int code = rulecodeof(i);
+    if (code == 1 || code == 3 || (styleof(i) != 3 && styleof(i) != 6)) return false;
+  }
+  return items != nullptr;
+}
+
+void setcopiesfacegraphics(zdoc_tag* doc, zfolddesign* master, zfoldface* face) {
+  eachcopyface(doc, master, face, [&](zfoldface* f) {
+    if (f->graphicssection != face->graphicssection) return;
+    idelitemlist_impl(&f->graphicsitems);
+    f->graphicsitems = face->graphicsitems != nullptr ? icopyitemlist_impl(face->graphicsitems, nullptr) : nullptr;
+  });
+}
+
+void setfacegraphics(zdoc_tag* doc, zfolddesign* design, zfoldface* face, zitem* items) {
+  idelitemlist_impl(&face->graphicsitems);
+  face->graphicsitems = items;
+  if (face->graphicssection == nullptr) return;
+  if (doc != nullptr) {
+    freetreenode(face->graphicssection);
+    if (items != nullptr) insertitems(doc, icopyitemlist_impl(items, nullptr), face->graphicssection, 29900);
+  }
+  setcopiesfacegraphics(doc, design, face);
+}
+
+namespace {
+
+// The outline rebuilt when its loops fall short of it: the closed path
+// around its items, else its largest group joined up.
+zholesec* rebuiltloops(zdoc_tag* doc, const zitem* outline) {
+  const zsize_tag box = extentof(outline);
+  zitem* items = icopyitemlist_impl(outline, nullptr);
+  delitemsoftype(99, &items);
+  zitem* path = followclosedpath(&items, {box.xmin - 1.0f, (box.ymin + box.ymax) / 2});
+  idelitemlist_impl(&items);
+  if (path != nullptr) return looprecord(path);
+  items = icopyitemlist_impl(outline, nullptr);
+  delitemsoftype(99, &items);
+  zitemgroup* groups = groupitemchains(doc, &items, 0, 0.0f, 0.01f);
+  idelitemlist_impl(&items);
+  while (joinneargroups(&groups, 0.025f)) {
+  }
+  zitemgroup* largest = takelargestgroup(&groups);
+  freeitemgroups(groups);
+  if (largest == nullptr) return nullptr;
+  zitem* chain = largest->items;
+  largest->items = nullptr;
+  freeitemgroup(&largest);
+  if (chain != nullptr) mergechain(chain, 0, kClose);
+  if (chain != nullptr) closeoutlinegaps(chain, 0.025f);
+  if (chain == nullptr) return nullptr;
+  if (calcchainarea(chain) > 0.0f) reverseitemlist(&chain);
+  zitemgroup* one = allocitemgroup();
+  one->items = chain;
+  return groupstochains(&one);
+}
+
+// A group counts as closed when its ends lie closer than 0.1 and than a
+// tenth of its length.
+bool closedenough(const zitem* items) {
+  if (items == nullptr) return false;
+  const float gap = distance(startpt(items), endpt(lastitemof(const_cast<zitem*>(items))));
+  return gap < 0.1f && gap < 0.1f * listlength(items);
+}
+
+bool holdsrule(const zitem* items, int code) {
+  for (const zitem* i = items; i != nullptr; i = i->next)
+    if (rulecodeof(i) == code) return true;
+  return false;
+}
+
+bool holdscurves(const zitem* items) {
+  for (const zitem* i = items; i != nullptr; i = i->next)
+    if (i->type == ITEM_BEZIER || (i->type == ITEM_LINE && asline(i)->geom.radius > 0.0f)) return true;
+  return false;
+}
+
+}  // namespace
+
+int rebuildfaceoutline(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int flag) {
+  if (doc == nullptr || design == nullptr || face == nullptr || face->loops != nullptr || face->outlineitems == nullptr)
+    return 0;
+  // Chains that double back at their ends give up their first item (kept
+  // for the graphics unless it is a cut-in) and their last.
+  zitem* aside = nullptr;
+  {
+    zitem* copy = icopyitemlist_impl(face->outlineitems, nullptr);
+    zitemgroup* chains = groupitemchains(doc, &copy, 0, 0.0f, kClose);
+    idelitemlist_impl(&copy);
+    for (zitemgroup* g = chains; g != nullptr; g = g->next) {
+      while (g->items != nullptr && g->items->next != nullptr &&
+             agree(endpt(g->items), startpt(lastitemof(g->items)))) {
+        zitem* first = g->items;
+        g->items = first->next;
+        first->next = nullptr;
+        if (rulecodeof(first) == 99)
+          idelitemlist_impl(&first);
+        else
+          iappitemlist_impl(first, &aside);
+        dellastitem(&g->items);
+      }
+    }
+    freeitemgroups(chains);
+  }
+  // The loops of the outline, gaps closed.
+  zitem* outline = icopyitemlist_impl(face->outlineitems, nullptr);
+  closeoutlinegaps(outline, 0.025f);
+  delitemsoftype(99, &outline);
+  zholesec* loops = nullptr;
+  if (outline != nullptr) {
+    zholesec* others = buildfaceloops(design->caliper(), &outline);
+    loops = looprecord(outline);
+    loops->next = others;
+  }
+  zsize_tag have{};
+  bool first = true;
+  for (const zholesec* l = loops; l != nullptr; l = l->next) {
+    if (l->items == nullptr) continue;
+    const zsize_tag e = extentof(l->items);
+    if (first) {
+      have = e;
+      first = false;
+    } else {
+      have.xmin = std::fmin(have.xmin, e.xmin);
+      have.ymin = std::fmin(have.ymin, e.ymin);
+      have.xmax = std::fmax(have.xmax, e.xmax);
+      have.ymax = std::fmax(have.ymax, e.ymax);
+    }
+  }
+  const zsize_tag want = extentof(face->outlineitems);
+  if (first || (want.xmax - want.xmin) - (have.xmax - have.xmin) > 0.1f ||
+      (want.ymax - want.ymin) - (have.ymax - have.ymin) > 0.1f) {
+    if (zholesec* again = rebuiltloops(doc, face->outlineitems)) {
+      CleanUpHoleSecStruct_impl(&loops);
+      loops = again;
+    }
+  }
+  zitem* cuts = nullptr;
+  cutnarrowslits(loops, &cuts);
+  unionoverlaps(&loops);
+  // Cut loops go to the graphics; the rest make the outline, the loops
+  // other than the outer one stay with the face.
+  zitem* cutloops = nullptr;
+  for (zholesec** at = &loops; *at != nullptr;) {
+    zholesec* l = *at;
+    if (l->items != nullptr && iscutloop(l->items)) {
+      iappitemlist_impl(l->items, &cutloops);
+      l->items = nullptr;
+      *at = l->next;
+      l->next = nullptr;
+      deleteloop(&l);
+    } else {
+      at = &l->next;
+    }
+  }
+  if (loops != nullptr) {
+    zholesec* inner = loops->next;
+    loops->next = nullptr;
+    zitem* items = loopitems(&loops);
+    for (const zholesec* l = inner; l != nullptr; l = l->next)
+      if (l->items != nullptr) iappitemlist_impl(icopyitemlist_impl(l->items, nullptr), &items);
+    if (items != nullptr) setfaceoutline(doc, design, face, items);
+    face->loops = inner;
+  }
+  // The graphics against the new outline.
+  zitem* graphics = face->graphicsitems != nullptr ? icopyitemlist_impl(face->graphicsitems, nullptr) : nullptr;
+  iappitemlist_impl(cutloops, &graphics);
+  iappitemlist_impl(cuts, &graphics);
+  iappitemlist_impl(aside, &graphics);
+  dropparallelnear(design, face->outlineitems, &graphics);
+  for (zitem* i = graphics; i != nullptr; i = i->next)
+    if (rulecodeof(i) > 29999) setrulecodeof(i, rulecodeof(i) - 30000);
+  zitemgroup* groups = graphics != nullptr ? groupitemchains(doc, &graphics, 0, 0.0f, kClose) : nullptr;
+  idelitemlist_impl(&graphics);
+  int count = 0;
+  zitem* result = nullptr;
+  for (zitemgroup* g = groups; g != nullptr; g = g->next) {
+    ++count;
+    zitem* items = g->items;
+    g->items = nullptr;
+    if (items == nullptr) continue;
+    if (closedenough(items)) {
+      const bool plain = !iscutloop(items) && !isgraphicloop(items) && !holdsrule(items, 206);
+      if (plain && std::fabs(calcchainarea(items)) < 0.005f * listlength(items)) {
+        // A closed group enclosing nothing is a line drawn there and back.
+        zitemtree* tree = nullptr;
+        treeadditems(nullptr, items, 1, &tree);
+        if (tree != nullptr) {
+          checkoverlapdefault(tree, tree, 0.01f);
+          items = nullptr;
+          gettreeitems(tree, &items);
+          items = icopyitemlist_impl(items, nullptr);
+          ideletetree_impl(&tree);
+        }
+      } else {
+        const zcoord_tag s = startpt(items), e = endpt(lastitemof(items));
+        if (distance(s, e) > kClose) {
+          zlineitem* gap = newlinexy(e.x, e.y, s.x, s.y);
+          gap->typecode = rulecodeof(items);
+          iappitemlist_impl(gap, &items);
+        }
+      }
+    }
+    delitemsoftype(206, &items);
+    iappitemlist_impl(items, &result);
+  }
+  freeitemgroups(groups);
+  if (holdscurves(result)) {
+    std::vector<const zitem*> all{result};
+    const float tolerance = segmentbudget(all, nullptr);
+    segmentarcs(&result, tolerance, 1.0f);
+  }
+  if (count > 500 && flag == 0) {
+    idelitemlist_impl(&result);
+    return 0;
+  }
+  setfacegraphics(doc, design, face, result);
+  return count;
 }

@@ -40,3 +40,31 @@ void setfaceoutline(zdoc_tag* doc, zfolddesign* design, zfoldface* face, zitem* 
 // place takes its outline section and marker, or its outline items.
 void setcopiesfacesection(zdoc_tag* doc, zfolddesign* master, zfoldface* face);
 void setcopiesfaceoutline(zdoc_tag* doc, zfolddesign* master, zfoldface* face);
+
+struct zholesec;
+struct zitemgroup;
+// The face's outline made into closed loops (gaps closed, slits cut,
+// overlapping loops united; rebuilt around its items when the loops fall
+// short of it) and its graphics rebuilt against it; the number of graphics
+// groups. Over 500 groups with the flag clear keep no graphics (0). A face
+// already holding loops, or without a document, is left alone.
+int rebuildfaceoutline(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int flag);
+// Zero-width slits of the loops (an item and the next running back over
+// it) cut back to their mouth; the slit lines are appended to the cut list.
+void cutnarrowslits(zholesec* loops, zitem** cuts);
+// Loops whose outlines meet replaced by their union when it is one loop.
+void unionoverlaps(zholesec** loops);
+// Items running along the outline (parallel, within 0.1 + 0.1 caliper of
+// it) removed; true when any was.
+bool dropparallelnear(const zfolddesign* design, const zitem* outline, zitem** items);
+zitemgroup* takelargestgroup(zitemgroup** groups);
+// One chain record per group (consumed), each turned clockwise.
+zholesec* groupstochains(zitemgroup** groups);
+// All cuts (rule 1 or 3), one at least of style 3 or 6.
+bool iscutloop(const zitem* items);
+// No cut, every item of style 3 or 6.
+bool isgraphicloop(const zitem* items);
+// The face's graphics replaced (its section refilled from 29900) and
+// handed to the copies sharing its graphics section.
+void setfacegraphics(zdoc_tag* doc, zfolddesign* design, zfoldface* face, zitem* items);
+void setcopiesfacegraphics(zdoc_tag* doc, zfolddesign* master, zfoldface* face);

@@ -7,6 +7,7 @@
 #include "core/fold/facemeshbuild.h"
 #include "core/fold/facerepair.h"
 #include "core/fold/foldfitting.h"
+#include "core/fold/foldlines.h"
 #include "core/fold/foldrefs.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/sideloops.h"
@@ -196,7 +197,13 @@ void tidyfoldfaces(zdoc_tag* doc, zfolddesign* design) {
   std::vector<zfoldroster> roster = takefoldroster(design);
   dropunattachedfolds(design);
   settledroppedfolds(doc, design, roster);
-  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) rebuildfoldfromfaces(doc, design, f);
+  // Each fold line is rebuilt from its faces' outlines; a fold that holds no
+  // line joins nothing and goes with the empty ones below.
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+    if (f->items == nullptr) continue;
+    orientfold(f);
+    buildfoldline(doc, design, f);
+  }
   for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) cleanfoldloops(doc, design, f);
   roster = takefoldroster(design);
   dropemptyfolds(design);

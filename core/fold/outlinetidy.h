@@ -19,7 +19,6 @@ void dropoutlinedetours(zdoc_tag* doc, zfolddesign* design);
 
 // Services of the fold records and the fold model that the sequence calls.
 void dropunattachedfolds(zfolddesign* design);
-void rebuildfoldfromfaces(zdoc_tag* doc, zfolddesign* design, zfold* fold);
 void dropemptyfolds(zfolddesign* design);
 void orientfold(zfold* fold);
 // The folds of the design joining the same two faces merged when they lie

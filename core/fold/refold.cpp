@@ -1,5 +1,7 @@
 #include "core/fold/refold.h"
 
+#include "core/fold/outlinerebuild.h"
+
 #include <cmath>
 #include <vector>
 
@@ -185,6 +187,7 @@ void rebuildalloutlines(zdoc_tag* doc) {
   if (doc == nullptr || doc->foldmodel == nullptr) return;
   for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
     if (iscopydesign(d)) continue;
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) rebuildfaceoutline(doc, d, f, 1);
     for (zfoldface* f = d->facelist; f != nullptr; f = f->next)
       if (f->savedoutline == nullptr && f->outlineitems != nullptr)
         f->savedoutline = icopyitemlist_impl(f->outlineitems, nullptr);

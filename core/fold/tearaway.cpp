@@ -165,16 +165,18 @@ z3dchange* tearstepframes(zTearAwayAnimData* t, z3danimation* anim, z3dchange* p
   // they need the face's bend length; the curl keeps within 0.6 of it.
   const float length = face != nullptr && face->benddata != nullptr ? std::fabs(face->benddata->width) : 0.0f;
   const float w = std::fmax(1.0f, length > 0.0f ? std::fmin(t->curlsize, 0.6f * length) : t->curlsize);
+  // The curve entries run from the side of the bend the tear comes from.
+  const bool direction = i == a || curlflagfor(t, b, i, bendreferencefold(g, face), fnext);
   if (i == a) {
-    addcurveentry(g, face, length, previous, 0, 0, 0, 1, 2.0f, true);
+    addcurveentry(g, face, length, previous, 0, 0, 0, 1, 2.0f, direction);
     if (t->curlback != 0) {
       const float k = t->curlbacksize > 0.0f ? t->curlbacksize : w;
       z3dchange* back = newframe(anim, &anim->ahead);
       back->duration = 2 * t->stepunit;
-      addcurveentry(g, face, length, back, 0, -std::fmax(turn, 0.6981316f), 0, 1, k, true);
+      addcurveentry(g, face, length, back, 0, -std::fmax(turn, 0.6981316f), 0, 1, k, direction);
       z3dchange* flat = newframe(anim, &anim->ahead);
       flat->duration = t->stepunit * 0.5f;
-      addcurveentry(g, face, length, flat, 0, 0, 0, 1, k, true);
+      addcurveentry(g, face, length, flat, 0, 0, 0, 1, k, direction);
       previous = flat;
     }
   }
@@ -186,18 +188,18 @@ z3dchange* tearstepframes(zTearAwayAnimData* t, z3danimation* anim, z3dchange* p
   z3dchange* last = newframe(anim, &anim->ahead);
   last->duration = mainduration;
   if (mainduration > 0.0f) {
-    if (curling) addcurveentry(g, face, length, last, 0, turn, 0, 1, w, true);
+    if (curling) addcurveentry(g, face, length, last, 0, turn, 0, 1, w, direction);
     if (fprev != nullptr) addfoldentry(g, fprev, h, e, last);
   }
   if (curling && (i < b || t->narrowinside != 0 || t->chainend != 0)) {
     z3dchange* curl = newframe(anim, &anim->ahead);
     curl->duration = d - t->stepunit * 0.5f - d1;
-    addcurveentry(g, face, length, curl, c, gang, 0, length - w, length - 1, true);
+    addcurveentry(g, face, length, curl, c, gang, 0, length - w, length - 1, direction);
     last = curl;
     if (!narrowlast) {
       z3dchange* more = newframe(anim, &anim->ahead);
       more->duration = d1;
-      addcurveentry(g, face, length, more, c, 0, 0, length - 2, length - 1, true);
+      addcurveentry(g, face, length, more, c, 0, 0, length - 2, length - 1, direction);
       last = more;
     }
   }
@@ -208,7 +210,14 @@ z3dchange* tearstepframes(zTearAwayAnimData* t, z3danimation* anim, z3dchange* p
     addfoldentry(g, fnext, fnext->angle, angle, last);
   }
   if (t->chainend != 0 && i == b) last->duration = t->moveduration;
-  (void)previous;
+  // The next face starts flat as this step ends, ready to curl in its own.
+  if (i < b && t->curlangle > 1e-5f && i + 1 < n) {
+    zfoldface* next = t->chain[i + 1].face;
+    const float nextlength = next != nullptr && next->benddata != nullptr ? std::fabs(next->benddata->width) : 0.0f;
+    const bool nextdirection =
+        i + 1 == a || curlflagfor(t, b, i + 1, bendreferencefold(g, next), t->chain[i + 1].fold);
+    addcurveentry(g, next, nextlength, last, 0, 0, 0, 1, 2.0f, nextdirection);
+  }
   return last;
 }
 
@@ -236,20 +245,24 @@ float facespan(const zfoldface* face, const float dir[2]) {
   return hi - lo;
 }
 
-float stepduration(const zTearAwayAnimData* t, int i) {
+float chainfacewidth(const zTearAwayAnimData* t, int i) {
   if (t->chain == nullptr || i < 0 || i >= t->chainlength) return 0.0f;
   const ztearchainentry& e = t->chain[i];
-  float width = 0.0f;
+  if (e.face != nullptr && e.face->benddata != nullptr) return std::fabs(e.face->benddata->width);
   const zfold* before = i > 0 ? t->chain[i - 1].fold : nullptr;
   const zfold* after = e.fold;
   if (before != nullptr && after != nullptr) {
     const float dx = before->end[0] - before->start[0], dy = before->end[1] - before->start[1];
     const float l = std::hypot(dx, dy);
-    width = l > 0.0f ? std::fabs((after->refpoint[0] - before->start[0]) * dy - (after->refpoint[1] - before->start[1]) * dx) / l
-                     : 0.0f;
-  } else {
-    width = facespan(e.face, t->teardirection);
+    return l > 0.0f ? std::fabs((after->refpoint[0] - before->start[0]) * dy - (after->refpoint[1] - before->start[1]) * dx) / l
+                    : 0.0f;
   }
+  return facespan(e.face, t->teardirection);
+}
+
+float stepduration(const zTearAwayAnimData* t, int i) {
+  if (t->chain == nullptr || i < 0 || i >= t->chainlength) return 0.0f;
+  const float width = chainfacewidth(t, i);
   if (width < 1.005f) return 0.0f;
   const float share = t->tearlength > 0.0f ? std::fmin(width / t->tearlength, 1.0f) : 1.0f;
   float d = std::fmax(2.6f * t->stepunit, t->stepspan * share);
@@ -264,6 +277,48 @@ float stepduration(const zTearAwayAnimData* t, int i) {
     return 0.0f;
   }
   return d;
+}
+
+int setcurlflags(zTearAwayAnimData* t, bool create) {
+  if (t == nullptr || t->chain == nullptr || t->chainlength <= 0) return 0;
+  float whole = 0.0f, curling = 0.0f;
+  for (int i = 0; i < t->chainlength; ++i) {
+    ztearchainentry& e = t->chain[i];
+    const float width = std::fmax(0.0f, chainfacewidth(t, i));
+    whole += width;
+    // Only a face with bend data can take a curl, and only one wide enough
+    // to make a step of its own.
+    e.curl = e.face != nullptr && e.face->benddata != nullptr && width >= 1.005f ? 1 : 0;
+    if (e.curl == 0) continue;
+    curling += width;
+    if (create && e.face->bendrecord == nullptr) {
+      float* b = static_cast<float*>(std::calloc(5, sizeof(float)));
+      b[2] = b[3] = b[4] = kPi;
+      e.face->bendrecord = b;
+    }
+  }
+  t->curls = whole > 0.0f && curling > 0.15f * whole ? 1 : 0;
+  t->mostlycurls = whole > 0.0f && curling > 0.85f * whole ? 1 : 0;
+  return t->mostlycurls;
+}
+
+zfold* bendreferencefold(const zfolddesign* design, const zfoldface* face) {
+  if (design == nullptr || face == nullptr || face->benddata == nullptr) return nullptr;
+  const zbentface* b = face->benddata;
+  zfold* best = nullptr;
+  float bestd = 1e30f;
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+    if (f->firstface != face && f->secondface != face) continue;
+    const float dx = f->end[0] - f->start[0], dy = f->end[1] - f->start[1];
+    const float l = std::hypot(dx, dy);
+    const float d = l > 0.0f ? std::fabs((b->start[0] - f->start[0]) * dy - (b->start[1] - f->start[1]) * dx) / l
+                             : std::hypot(b->start[0] - f->start[0], b->start[1] - f->start[1]);
+    if (d < bestd) {
+      bestd = d;
+      best = f;
+    }
+  }
+  return best;
 }
 
 float totaltearduration(const zTearAwayAnimData* t) {
@@ -427,6 +482,7 @@ int iMakeTearAwayAnim_impl(zdoc_tag* doc, zTearAwayAnimData* t) {
   if (t->wholepiece == 0) {
     const int k = t->narrowindex < 0 ? n : n - 2 + (t->middlenarrow == 0 ? 1 : 0);
     if (k <= 1 && t->curlangle <= 1e-5f && n > 0 && t->chain != nullptr && t->chain[0].curl != 0) t->curlangle = 0.5f;
+    if (t->deleteonly == 0) setcurlflags(t, true);
     refolddesign(doc, g, true);
   }
   zmatrix3d saved = g->basefacep != nullptr ? g->basefacep->facetransform : g->transform;
@@ -843,7 +899,10 @@ void analysetearaway(int mode, zdoc_tag* doc, zTearAwayAnimData* t) {
   t->replacesframes = 0;
   z3dstate* s = doc->foldmodel;
   t->animpresent = s->curanim != nullptr ? 1 : 0;
-  if (t->animpresent == 0) return;
+  if (t->animpresent == 0) {
+    setcurlflags(t, false);
+    return;
+  }
   z3danimation* a = s->curanim;
   int current = 0;
   const int count = getanimframes(doc, &current);
@@ -892,5 +951,6 @@ void analysetearaway(int mode, zdoc_tag* doc, zTearAwayAnimData* t) {
     classifytearchain(t, a);
     if (moveframe != nullptr) readtearmove(mode, doc, a, moveframe, whole != 0, t);
   }
+  setcurlflags(t, false);
   gotoframe(doc, mode == 1 || t->startframe == 0 ? current : t->startframe);
 }

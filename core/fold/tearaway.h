@@ -78,7 +78,19 @@ struct zTearAwayAnimData {
 
 void cleartearawaydata(zTearAwayAnimData* data);
 int inittearaway(zdoc_tag* doc, int mode, zTearAwayAnimData* data);
+// The width of a chain face across the tear: its bend length when it has
+// bend data, else the distance between the folds on either side, else its
+// span along the tear.
+float chainfacewidth(const zTearAwayAnimData* data, int index);
 float stepduration(const zTearAwayAnimData* data, int index);
+// Marks the chain faces that curl (those with bend data wide enough for a
+// step) and sets the curls and mostly-curls flags from the share of the
+// chain's width they take (over 15 and 85 %); with the flag each curling
+// face without a bend record gets a flat one. The mostly-curls flag.
+int setcurlflags(zTearAwayAnimData* data, bool create);
+// The fold of the design along the face whose line the face's bend starts
+// on; none for a face without bend data.
+zfold* bendreferencefold(const zfolddesign* design, const zfoldface* face);
 float totaltearduration(const zTearAwayAnimData* data);
 // Scales the step unit and span so that the steps take the total time.
 void scaletearsteps(zTearAwayAnimData* data);

@@ -15,6 +15,7 @@
 #include "core/fold/mates.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/facebends.h"
+#include "core/fold/foldtransform.h"
 #include "core/fold/helpers3d.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
@@ -43,18 +44,58 @@ float folddistance(const zfold* f, const float p[2]) {
   return std::hypot(p[0] - f->start[0] - t * dx, p[1] - f->start[1] - t * dy);
 }
 
-// The share of the face's outline length that lies on the outline.
-float sharedlength(const zfoldface* f, const zitem* outline) {
+// The share of the face's outline length that lies on the outline: an
+// item counts when its middle projects onto the outline within the
+// tolerance, per axis or, with byhypot, by distance.
+float sharedlength(const zfoldface* f, const zitem* outline, float tolerance, bool byhypot) {
   float on = 0.0f, all = 0.0f;
   for (const zitem* i = f->outlineitems; i != nullptr; i = i->next) {
-    if (i->type != ITEM_LINE) continue;
-    zcoord_tag mid{};
+    zcoord_tag mid{}, q{};
     igetmidpt_impl(i, &mid);
-    const float l = asline(i)->geom.length;
+    const float l = itemlength(i);
     all += l;
-    if (idistfromlines_impl(mid, outline) <= 0.007f) on += l;
+    if (nearestitem(const_cast<zitem*>(outline), mid, &q, nullptr) == nullptr) continue;
+    const bool near = byhypot ? std::hypot(mid.x - q.x, mid.y - q.y) <= tolerance
+                              : std::fabs(mid.x - q.x) <= tolerance && std::fabs(mid.y - q.y) <= tolerance;
+    if (near) on += l;
   }
   return all > 0.0f ? on / all : 0.0f;
+}
+
+// Inside the face: a crossing count, and farther than the tolerance from
+// its outline.
+bool insideface(const zfoldface* f, const float p[2], float tolerance) {
+  if (f->outlineitems == nullptr) return false;
+  bool inside = false;
+  for (const zitem* i = f->outlineitems; i != nullptr; i = i->next) {
+    zcoord_tag a{}, b{};
+    itemstartpt(i, &a);
+    itemendpt(i, &b);
+    if ((a.y > p[1]) != (b.y > p[1]) && a.x + (p[1] - a.y) * (b.x - a.x) / (b.y - a.y) > p[0]) inside = !inside;
+  }
+  return inside && idistfromlines_impl({p[0], p[1]}, f->outlineitems) > tolerance;
+}
+
+// The face's frame at the flat point (its local point there, the direction
+// to the point one unit along x, the normal) carried into the design.
+zmatrix3d faceframeat(zfolddesign* design, zfoldface* face, zcoord_tag q) {
+  zpt3 p0{}, n{}, p1{}, n1{};
+  facelocalpoint(nullptr, design, face, q.x, q.y, &p0, &n);
+  facelocalpoint(nullptr, design, face, q.x + 1.0f, q.y, &p1, &n1);
+  zpt3 x{p1.x - p0.x, p1.y - p0.y, p1.z - p0.z};
+  const float lx = std::sqrt(x.x * x.x + x.y * x.y + x.z * x.z);
+  if (lx >= 1e-6f) x = {x.x / lx, x.y / lx, x.z / lx};
+  zpt3 y{n.y * x.z - n.z * x.y, n.z * x.x - n.x * x.z, n.x * x.y - n.y * x.x};
+  const float ly = std::sqrt(y.x * y.x + y.y * y.y + y.z * y.z);
+  if (ly > 1e-7f) y = {y.x / ly, y.y / ly, y.z / ly};
+  zmatrix3d local = kIdentity3d;
+  const zpt3 cols[4] = {x, y, n, p0};
+  for (int c = 0; c < 4; ++c) {
+    local.m[3 * c] = cols[c].x;
+    local.m[3 * c + 1] = cols[c].y;
+    local.m[3 * c + 2] = cols[c].z;
+  }
+  return followedby(local, face->facetransform);
 }
 
 zfoldface* lastborderingface(zfolddesign* d, zfoldface* face) {
@@ -75,10 +116,34 @@ bool narrow(const zfoldface* f) {
 
 zfoldface* matchface(zfolddesign* d, const zitem* outline) {
   if (d == nullptr || d->facelist == nullptr || outline == nullptr) return d != nullptr ? d->facelist : nullptr;
-  zfoldface* best = d->facelist;
+  zcoord_tag p{};
+  findinsidepointchain(outline, &p);
+  const float at[2] = {p.x, p.y};
+  zfoldface* best = nullptr;
   float share = 0.0f;
+  // The faces that hold a point inside the outline, by the share of their
+  // outline lying on it.
   for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
-    const float s = sharedlength(f, outline);
+    if (f->outlineitems == nullptr) continue;
+    zsize_tag box{};
+    itemlistextent(f->outlineitems, &box);
+    if (p.x < box.xmin - 0.005f || p.x > box.xmax + 0.005f || p.y < box.ymin - 0.005f || p.y > box.ymax + 0.005f)
+      continue;
+    if (!insideface(f, at, 0.005f)) continue;
+    const float s = sharedlength(f, outline, 0.005f, false);
+    if (best == nullptr || s > share) {
+      share = s;
+      best = f;
+    }
+  }
+  if (best != nullptr) return best;
+  // None holds it (the outline was moved or reshaped): every face by a
+  // looser share.
+  best = d->facelist;
+  share = 0.0f;
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+    if (f->outlineitems == nullptr) continue;
+    const float s = sharedlength(f, outline, 0.15f, true);
     if (s > share) {
       share = s;
       best = f;
@@ -87,11 +152,18 @@ zfoldface* matchface(zfolddesign* d, const zitem* outline) {
   return best;
 }
 
-void alignface(zfolddesign*, zfoldface* fa, zfolddesign*, zfoldface* fb) {
+void alignface(zfolddesign* a, zfoldface* fa, zfolddesign* b, zfoldface* fb) {
   if (fa == nullptr || fb == nullptr) return;
-  // Flat faces of one flat design share their coordinates: lying on the
-  // other face is taking its placement.
-  fb->facetransform = fa->facetransform;
+  zcoord_tag q{};
+  if (fb->outlineitems != nullptr) findinsidepointchain(fb->outlineitems, &q);
+  // The same flat point's frame on both faces: B's face is carried from its
+  // frame onto A's. Flat faces of one flat design share their coordinates,
+  // so a flat face simply takes the other's placement.
+  const zmatrix3d from = faceframeat(b, fb, q);
+  const zmatrix3d onto = faceframeat(a, fa, q);
+  zmatrix3d t = followedby(fb->facetransform, followedby(inverse3d(from), onto));
+  orthonormalise3d(&t);
+  fb->facetransform = t;
   fb->changed = 1;
 }
 
@@ -283,16 +355,7 @@ zfoldface* nearestfaceto(zfolddesign* design, const float target[3], float* dist
     const float d = std::sqrt((q.x - target[0]) * (q.x - target[0]) + (q.y - target[1]) * (q.y - target[1]) +
                               (q.z - target[2]) * (q.z - target[2]));
     if (!(d < bestd)) continue;
-    // Inside the face: a crossing count away from its outline.
-    bool inside = false;
-    for (const zitem* i = f->outlineitems; i != nullptr; i = i->next) {
-      if (i->type != ITEM_LINE) continue;
-      const zgeomline& g = asline(i)->geom;
-      if ((g.starty > p[1]) != (g.endy > p[1]) &&
-          g.startx + (p[1] - g.starty) * (g.endx - g.startx) / (g.endy - g.starty) > p[0])
-        inside = !inside;
-    }
-    if (!inside || idistfromlines_impl({p[0], p[1]}, f->outlineitems) <= 0.005f) continue;
+    if (!insideface(f, p, 0.005f)) continue;
     bestd = d;
     best = f;
     if (point != nullptr) point[0] = q.x, point[1] = q.y, point[2] = q.z;

@@ -31,7 +31,9 @@ namespace {
 std::string smallpicture() {
   const std::filesystem::path dir = std::filesystem::path(QB_CORE_TEST_OUTPUT_DIR) / "fold";
   std::filesystem::create_directories(dir);
-  const std::string path = (dir / "reboardtorntop.png").string();
+  // Each test its own file: the suite's tests run side by side.
+  const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  const std::string path = (dir / ("reboardtorntop-" + name + ".png")).string();
   FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return path;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);

@@ -110,8 +110,9 @@ TEST_F(DeleteCreases, AHoleInTheKeptFaceStaysAHole) {
   ASSERT_NE(d, nullptr);
   ASSERT_EQ(faces(d), 2);
   float area = 0.0f;
-  // The hole is drawn into the first face's outline list.
-  EXPECT_EQ(closedloops(d->facelist->outlineitems, &area), -1);
+  // The refold rebuilt the first face's outline into its loops: the outer
+  // one and the hole.
+  EXPECT_EQ(closedloops(d->facelist->outlineitems, &area), 2);
   deletecrease(temp_, d, d->foldlist);
   ASSERT_EQ(faces(d), 1);
   EXPECT_EQ(closedloops(d->facelist->outlineitems, &area), 2);

@@ -1119,3 +1119,65 @@ TEST_F(FaceRest, LoopsGoToTheFacesOfTheSameSectionInTheMastersCopies) {
 }
 
 }  // namespace
+
+#include "core/fold/teargroups.h"
+
+namespace {
+
+TEST_F(FacePoints, AFlatPieceFaceIsLaidOntoABentFaceAtItsMiddle) {
+  // The intact design's face is bent (z = x * x / 10); the piece's face,
+  // cut from the same flat design, is flat and placed elsewhere.
+  zfolddesign* a = design({foldtest::square(0, 0, 10), foldtest::square(0, -10, 10)});
+  zfoldface* fa = ruledface(a, {0, 2, 4, 6, 8, 10});
+  zfolddesign* b = design({foldtest::square(0, 0, 10)});
+  zfoldface* fb = b->facelist;
+  fb->facetransform = zmatrix3d{{0, 1, 0, -1, 0, 0, 0, 0, 1, 30, 0, 0}};
+  alignface(a, fa, b, fb);
+  // At the face's middle the piece now lies on the bent face, along its
+  // tangent and on its side.
+  const float mid[2] = {5, 5};
+  zpt3 qa, na, qb, nb;
+  getfacepoint3d(a, fa, mid, &qa, &na);
+  getfacepoint3d(b, fb, mid, &qb, &nb);
+  EXPECT_NEAR(qb.x, qa.x, 1e-3);
+  EXPECT_NEAR(qb.y, qa.y, 1e-3);
+  EXPECT_NEAR(qb.z, qa.z, 1e-3);
+  EXPECT_NEAR(nb.x * na.x + nb.y * na.y + nb.z * na.z, 1, 1e-3);
+  const float along[2] = {5.01f, 5};
+  zpt3 ta, tb;
+  getfacepoint3d(a, fa, along, &ta, &na);
+  getfacepoint3d(b, fb, along, &tb, &nb);
+  const zpt3 da{ta.x - qa.x, ta.y - qa.y, ta.z - qa.z}, db{tb.x - qb.x, tb.y - qb.y, tb.z - qb.z};
+  const float la = std::sqrt(da.x * da.x + da.y * da.y + da.z * da.z);
+  const float lb = std::sqrt(db.x * db.x + db.y * db.y + db.z * db.z);
+  EXPECT_NEAR((da.x * db.x + da.y * db.y + da.z * db.z) / (la * lb), 1, 1e-3);
+  // The result is a rigid placement.
+  const zmatrix3d& t = fb->facetransform;
+  for (int c = 0; c < 3; ++c)
+    EXPECT_NEAR(t.m[3 * c] * t.m[3 * c] + t.m[3 * c + 1] * t.m[3 * c + 1] + t.m[3 * c + 2] * t.m[3 * c + 2], 1, 1e-5);
+}
+
+TEST_F(FacePoints, AnOutlineFindsTheFaceHoldingItOrElseTheOneNearest) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10), foldtest::square(20, 0, 10)});
+  zfoldface* second = d->facelist->next;
+  zfoldface* third = second->next;
+  struct Case {
+    float x, y, size;
+    zfoldface* want;
+  };
+  const Case cases[] = {
+      // The same square: the face holding its inside point wins.
+      {10, 0, 10, second},
+      // A smaller square in the third face's corner shares two of its sides.
+      {24, 4, 6, third},
+      // Moved off every face by 0.1: matched by the looser distance.
+      {10, 10.1f, 10, second},
+  };
+  for (const Case& c : cases) {
+    zitem* o = foldtest::square(c.x, c.y, c.size);
+    EXPECT_EQ(matchface(d, o), c.want) << c.x << "," << c.y;
+    idelitemlist_impl(&o);
+  }
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "core/fold/conlines3d.h"
+#include "core/fold/foldlines.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/outlinetidy.h"
 #include "core/geom/itemends.h"
@@ -158,7 +159,7 @@ TEST_F(FoldTidyTest, FoldRebuiltFromItsFacesTakesTheirEdge) {
   // The fold line stops short of the face corners; the outlines give the
   // whole shared edge.
   zfold* f = along(a_, b_, 10, 0.5f, 10, 9.5f);
-  rebuildfoldfromfaces(doc_, d_, f);
+  buildfoldline(doc_, d_, f);
   EXPECT_TRUE(msgok());
   ASSERT_NE(f->items, nullptr);
   zcoord_tag s{}, e{};
@@ -180,7 +181,7 @@ TEST_F(FoldTidyTest, FoldBesideANotchKeepsTheNotchAsASidePiece) {
   idelitemlist_impl(&b_->outlineitems);
   b_->outlineitems = outline({{10, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 5}});
   zfold* f = along(a_, b_, 10, 0, 10, 10);
-  rebuildfoldfromfaces(doc_, d_, f);
+  buildfoldline(doc_, d_, f);
   EXPECT_TRUE(msgok());
   EXPECT_TRUE(f->sideloops[0] != nullptr || f->sideloops[1] != nullptr);
   EXPECT_EQ(f->bendedges, 1);
@@ -195,7 +196,7 @@ TEST_F(FoldTidyTest, ThinFaceMarksItsDesignBad) {
   idelitemlist_impl(&b_->outlineitems);
   b_->outlineitems = outline({{10, 0}, {10.001f, 0}, {10.001f, 10}, {10, 10}});
   zfold* f = along(a_, b_, 10, 0, 10, 10);
-  rebuildfoldfromfaces(doc_, d_, f);
+  buildfoldline(doc_, d_, f);
   ASSERT_EQ(state()->nbaddesigns, 1);
   EXPECT_EQ(state()->baddesigns[0], d_);
   EXPECT_EQ(d_->badface, b_);

@@ -8,6 +8,7 @@
 #include "core/fold/outlinerebuild.h"
 #include "core/geom/itemends.h"
 #include "core/mfg/loops.h"
+#include "core/model/itemlist.h"
 #include "foldfixture.h"
 
 namespace {
@@ -218,6 +219,110 @@ TEST_F(SavedOutlines, CopiesFollowTheirMastersFaceOutline) {
   setcopiesfacesection(doc_, master, master->facelist);
   EXPECT_EQ(copy->facelist->marker, 3);
   EXPECT_EQ(stranger->facelist->marker, 0);
+}
+
+}  // namespace
+
+namespace {
+
+using FaceOutlineRebuild = FoldDocTest;
+
+int loops(const zholesec* l) {
+  int n = 0;
+  for (; l != nullptr; l = l->next) ++n;
+  return n;
+}
+
+TEST_F(FaceOutlineRebuild, AnOutlineWithAGapAndAHoleBecomesItsLoops) {
+  // A square of 10 whose first side stops 0.02 short, and a hole drawn
+  // into the same list.
+  zitem* o = foldtest::outline({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  zgeomline& first = asline(o)->geom;
+  first.endx = 9.98f;
+  calcgeomlength(&first);
+  iappitemlist_impl(foldtest::outline({{4, 4}, {4, 6}, {6, 6}, {6, 4}}), &o);
+  zfolddesign* d = design({o});
+  zfoldface* f = d->facelist;
+  EXPECT_EQ(rebuildfaceoutline(doc_, d, f, 1), 0);  // no graphics
+  ASSERT_EQ(loops(f->loops), 1);
+  EXPECT_NEAR(std::fabs(calcchainarea(f->loops->items)), 4, 1e-3);
+  // The outline holds both loops, closed.
+  EXPECT_NEAR(listlength(f->outlineitems), 48, 1e-2);
+  // Built once: a face holding its loops is left alone.
+  zitem* before = f->outlineitems;
+  EXPECT_EQ(rebuildfaceoutline(doc_, d, f, 1), 0);
+  EXPECT_EQ(f->outlineitems, before);
+  // Without a document nothing is done.
+  EXPECT_EQ(rebuildfaceoutline(nullptr, d, f, 1), 0);
+}
+
+TEST_F(FaceOutlineRebuild, AZeroWidthSlitIsCutBackAndDrawnAsAGraphicsLine) {
+  // A slit 3 deep into the bottom side, going in and coming back out.
+  zitem* o = foldtest::outline({{0, 0}, {5, 0}, {5, 3}, {5, 0}, {10, 0}, {10, 10}, {0, 10}});
+  zfolddesign* d = design({o});
+  zfoldface* f = d->facelist;
+  EXPECT_EQ(rebuildfaceoutline(doc_, d, f, 1), 1);
+  EXPECT_NEAR(listlength(f->outlineitems), 40, 1e-2);
+  ASSERT_NE(f->graphicsitems, nullptr);
+  EXPECT_NEAR(listlength(f->graphicsitems), 3, 1e-3);
+}
+
+TEST_F(FaceOutlineRebuild, GraphicsAlongTheOutlineGoAndTooManyGroupsAreDropped) {
+  zfolddesign* d = design({foldtest::square(0, 0, 100)});
+  zfoldface* f = d->facelist;
+  // A print line lying along the bottom edge, one across the face with a
+  // marked rule code.
+  zlineitem* along = newlinexy(10, 0.05f, 90, 0.05f);
+  along->typecode = 2;
+  zlineitem* across = newlinexy(50, 10, 50, 90);
+  across->typecode = 30002;
+  zitem* g = along;
+  appenditem(&g, across);
+  f->graphicsitems = g;
+  EXPECT_EQ(rebuildfaceoutline(doc_, d, f, 1), 1);
+  ASSERT_NE(f->graphicsitems, nullptr);
+  EXPECT_EQ(f->graphicsitems->next, nullptr);
+  EXPECT_EQ(asline(f->graphicsitems)->typecode, 2);
+  EXPECT_NEAR(asline(f->graphicsitems)->geom.startx, 50, 1e-5);
+
+  // 501 separate dashes: kept with the flag, dropped without it.
+  for (int flag : {0, 1}) {
+    zfolddesign* e = design({foldtest::square(0, 0, 100)});
+    zfoldface* h = e->facelist;
+    zitem* dashes = nullptr;
+    for (int k = 0; k < 501; ++k) {
+      const float x = 5 + (k % 30) * 3.0f, y = 5 + (k / 30) * 3.0f;
+      appenditem(&dashes, newlinexy(x, y, x + 1, y));
+    }
+    h->graphicsitems = dashes;
+    EXPECT_EQ(rebuildfaceoutline(doc_, e, h, flag), flag == 0 ? 0 : 501);
+    int n = 0;
+    for (const zitem* i = h->graphicsitems; i != nullptr; i = i->next) ++n;
+    EXPECT_EQ(n, 501);  // dropped means the old graphics stay
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FaceLoopUnion, OverlappingLoopsBecomeTheirUnionAndApartOnesStay) {
+  zholesec* list = nullptr;
+  for (const float x : {0.0f, 5.0f, 30.0f}) {
+    zholesec* r = nullptr;
+    newloop(&r);
+    r->items = foldtest::square(x, 0, 10);
+    zholesec** tail = &list;
+    while (*tail != nullptr) tail = &(*tail)->next;
+    *tail = r;
+  }
+  unionoverlaps(&list);
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(list->next, nullptr);
+  EXPECT_EQ(list->next->next, nullptr);
+  EXPECT_NEAR(std::fabs(calcchainarea(list->items)), 150, 1e-2);
+  EXPECT_NEAR(std::fabs(calcchainarea(list->next->items)), 100, 1e-2);
+  CleanUpHoleSecStruct_impl(&list);
 }
 
 }  // namespace

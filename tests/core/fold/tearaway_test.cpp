@@ -815,3 +815,158 @@ TEST_F(TearAway, AnEarlierCurledPeelIsReadBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The curve entries of one frame for a face.
+std::vector<const z3dchangecurve*> curvesfor(const z3dchange* r, const zfoldface* f) {
+  std::vector<const z3dchangecurve*> out;
+  for (const z3dchangecurve* c = r->curves; c != nullptr; c = c->next)
+    if (c->face == f) out.push_back(c);
+  return out;
+}
+
+TEST_F(TearAway, CurlingFacesAreThoseWithBendDataAndTheirShareSetsTheFlags) {
+  zfolddesign* strip = peelstrip();
+  zbentface bent[3];
+  struct Case {
+    float widths[3];  // 0: no bend data
+    int16_t curl[3];
+    int16_t curls, mostly;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, {0, 0, 0}, 0, 0},
+      // One face of three curls: a third of the width.
+      {{10, 0, 0}, {1, 0, 0}, 1, 0},
+      // A bend too narrow for a step of its own does not curl.
+      {{1, 0, 0}, {0, 0, 0}, 0, 0},
+      {{10, 10, 10}, {1, 1, 1}, 1, 1},
+  };
+  zfoldface* faces[3] = {strip->facelist, strip->facelist->next, strip->facelist->next->next};
+  for (const Case& c : cases) {
+    for (int k = 0; k < 3; ++k) {
+      bent[k].width = c.widths[k];
+      faces[k]->benddata = c.widths[k] > 0 ? &bent[k] : nullptr;
+    }
+    zTearAwayAnimData t = peelrecord(strip);
+    EXPECT_EQ(setcurlflags(&t, false), c.mostly);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(t.chain[k].curl, c.curl[k]) << k;
+    EXPECT_EQ(t.curls, c.curls);
+    EXPECT_EQ(t.mostlycurls, c.mostly);
+    for (zfoldface* f : faces) EXPECT_EQ(f->bendrecord, nullptr);
+    iClearTearAwayAnim_impl(&t);
+  }
+  // Creating gives each curling face a flat bend record.
+  zTearAwayAnimData t = peelrecord(strip);
+  setcurlflags(&t, true);
+  ASSERT_NE(faces[0]->bendrecord, nullptr);
+  EXPECT_FLOAT_EQ(faces[0]->bendrecord[0], 0.0f);
+  EXPECT_FLOAT_EQ(faces[0]->bendrecord[2], kPi);
+  EXPECT_FLOAT_EQ(faces[0]->bendrecord[4], kPi);
+  iClearTearAwayAnim_impl(&t);
+  for (zfoldface* f : faces) f->benddata = nullptr;
+}
+
+TEST_F(TearAway, ABentChainFaceStepsOverItsBendLength) {
+  zfolddesign* strip = peelstrip();
+  zTearAwayAnimData t = peelrecord(strip);
+  t.stepunit = 0.2f;  // the floor of 2.6 step units stays below the spans
+  t.stepspan = 6;
+  t.chainend = 1;  // no end-of-chain additions
+  t.curlangle = 30;
+  // The middle face lies 10 between its folds; its bend is 4 across.
+  EXPECT_NEAR(stepduration(&t, 1), 6.0f * 10 / 30, 1e-5);
+  zbentface bent;
+  bent.width = -4;
+  strip->facelist->next->benddata = &bent;
+  EXPECT_NEAR(chainfacewidth(&t, 1), 4, 1e-6);
+  EXPECT_NEAR(stepduration(&t, 1), 6.0f * 4 / 30, 1e-5);
+  bent.width = 0.5f;
+  EXPECT_EQ(stepduration(&t, 1), 0.0f);
+  strip->facelist->next->benddata = nullptr;
+  iClearTearAwayAnim_impl(&t);
+}
+
+TEST_F(TearAway, CurveEntriesRunFromTheBendsOwnFoldAndTheNextFaceStartsFlat) {
+  zfolddesign* strip = peelstrip();
+  zfoldface* middle = strip->facelist->next;
+  zfoldface* last = middle->next;
+  zfold* f2 = strip->foldlist->masterlink;
+  zbentface bent[2];
+  bent[0].width = bent[1].width = 10;
+  middle->benddata = &bent[0];
+  last->benddata = &bent[1];
+  z3danimation* anim = newanimation(doc_, 0);
+  struct Case {
+    float bendstart;  // x of the line the middle face's bend starts on
+    bool direction;   // the entries run from the far side
+  };
+  for (const Case c : {Case{20, true}, Case{10, false}}) {
+    SCOPED_TRACE(c.bendstart);
+    bent[0].start[0] = c.bendstart;
+    zTearAwayAnimData t = peelrecord(strip);
+    t.chain[1].curl = 1;
+    t.stepunit = 0.7f;
+    t.stepspan = 6;
+    t.peelangle = 30;
+    t.curlangle = 20;
+    t.curlsize = 3;
+    z3dchange* start = newchange();
+    anim->ahead = start;
+    z3dchange* end = tearstepframes(&t, anim, start, 0, 2, 1);
+    ASSERT_NE(end, nullptr);
+    // The main frame after the start: the curl begins.
+    const z3dchange* main = start->next;
+    ASSERT_EQ(curvesfor(main, middle).size(), 1u);
+    const z3dchangecurve* curl = curvesfor(main, middle)[0];
+    const float turn = 2 * 20 * 0.01745329f;
+    if (c.direction) {
+      // A and C exchanged, D and E measured from the far side.
+      EXPECT_NEAR(curl->bend[0], 10 - 3, 1e-5);
+      EXPECT_NEAR(curl->bend[1], 10 - 1, 1e-5);
+    } else {
+      EXPECT_NEAR(curl->bend[0], 1, 1e-5);
+      EXPECT_NEAR(curl->bend[1], 3, 1e-5);
+    }
+    EXPECT_NEAR(curl->bend[3], turn - kPi, 1e-5);
+    // The next face gets its flat entry as the step ends.
+    const std::vector<const z3dchangecurve*> next = curvesfor(end, last);
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_NEAR(next[0]->bend[3], -kPi + 2 * kPi, 1e-5);  // angle 0 minus pi, normalised
+    EXPECT_EQ(end->folds != nullptr && end->folds->fold == f2, true);
+    iClearTearAwayAnim_impl(&t);
+    freechangelist(&anim->ahead);
+  }
+  // Without a curl the next face gets nothing.
+  zTearAwayAnimData t = peelrecord(strip);
+  t.stepunit = 0.7f;
+  t.stepspan = 6;
+  z3dchange* start = newchange();
+    anim->ahead = start;
+  z3dchange* end = tearstepframes(&t, anim, start, 0, 2, 1);
+  ASSERT_NE(end, nullptr);
+  EXPECT_TRUE(curvesfor(end, last).empty());
+  iClearTearAwayAnim_impl(&t);
+  freechangelist(&anim->ahead);
+  freeanimation(doc_, anim);
+  middle->benddata = last->benddata = nullptr;
+}
+
+TEST_F(TearAway, SettingUpRecomputesTheCurlFlagsWithoutBendRecords) {
+  zfolddesign* strip = peelstrip();
+  zbentface bent;
+  bent.width = 10;
+  strip->facelist->benddata = &bent;
+  zTearAwayAnimData t = peelrecord(strip);
+  t.chain[1].curl = t.chain[2].curl = 1;  // what a stale chain claimed
+  ASSERT_EQ(inittearaway(doc_, 0, &t), 1);
+  EXPECT_EQ(t.chain[0].curl, 1);
+  EXPECT_EQ(t.chain[1].curl, 0);
+  EXPECT_EQ(t.chain[2].curl, 0);
+  EXPECT_EQ(t.curls, 1);
+  EXPECT_EQ(strip->facelist->bendrecord, nullptr);
+  iClearTearAwayAnim_impl(&t);
+  strip->facelist->benddata = nullptr;
+}
+
+}  // namespace
