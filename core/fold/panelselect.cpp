@@ -8,10 +8,13 @@
 #include "core/fold/modelediting.h"
 #include "core/fold/panelgeometry.h"
 #include "core/fold/panelpartner.h"
+#include "core/fold/paneltoolpieces.h"
 #include "core/fold/picklines.h"
 #include "core/fold/stackedfaces.h"
 #include "core/fold/toolrecords.h"
 #include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
 #include "core/model/view.h"
 
 namespace {
@@ -19,6 +22,7 @@ namespace {
 constexpr float kPi = 3.14159265f;
 // A second point this close to the first gives no line.
 constexpr float kSamePoint = 0.5f;
+constexpr float kOn = 0.005f;
 
 // Whether a fold of the face runs along the picked line.
 bool onfold(const zpickline& r) {
@@ -32,6 +36,46 @@ bool onfold(const zpickline& r) {
     if (off(f->start) < 0.005f && off(f->end) < 0.005f) return true;
   }
   return false;
+}
+
+// A line lying along a straight edge of its face's outline widened to that
+// whole edge, running the way it ran.
+bool widentofaceedge(zpaneledge* e) {
+  if (e->face == nullptr) return false;
+  const float ux = e->end[0] - e->start[0], uy = e->end[1] - e->start[1];
+  for (zitem* i = e->face->outlineitems; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE || asline(i)->geom.radius > 0.0f) continue;
+    const zgeomline& g = asline(i)->geom;
+    const float dx = g.endx - g.startx, dy = g.endy - g.starty;
+    const float l = std::hypot(dx, dy);
+    if (!(l > kOn)) continue;
+    const auto on = [&](const float p[2]) {
+      const float along = ((p[0] - g.startx) * dx + (p[1] - g.starty) * dy) / l;
+      const float off = std::fabs((p[0] - g.startx) * dy - (p[1] - g.starty) * dx) / l;
+      return off < kOn && along > -kOn && along < l + kOn;
+    };
+    if (!on(e->start) || !on(e->end)) continue;
+    const bool same = ux * dx + uy * dy >= 0.0f;
+    e->start[0] = same ? g.startx : g.endx;
+    e->start[1] = same ? g.starty : g.endy;
+    e->end[0] = same ? g.endx : g.startx;
+    e->end[1] = same ? g.endy : g.starty;
+    return true;
+  }
+  return false;
+}
+
+// The edge's face normal turned towards the eye, and the edge's cross
+// direction with it.
+void towardseye(const z3dcamera* camera, zpaneledge* f) {
+  const float* w = f->normal;
+  const float towards[3] = {camera->eye[0] - f->start3d[0], camera->eye[1] - f->start3d[1],
+                            camera->eye[2] - f->start3d[2]};
+  if (w[0] * towards[0] + w[1] * towards[1] + w[2] * towards[2] >= 0.0f) return;
+  for (float& v : f->normal) v = -v;
+  f->perp[0] = f->normal[1] * f->dir3d[2] - f->normal[2] * f->dir3d[1];
+  f->perp[1] = f->normal[2] * f->dir3d[0] - f->normal[0] * f->dir3d[2];
+  f->perp[2] = f->normal[0] * f->dir3d[1] - f->normal[1] * f->dir3d[0];
 }
 
 int pick(zdoc_tag* doc, z3dcamera* camera, float tol, float x, float y, zpickline records[6]) {
@@ -48,10 +92,10 @@ int iSelectPanelLine_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, 
                           int kind) {
   z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
   if (s == nullptr || view == nullptr || !(tol > 0.0f) || !std::isfinite(tol)) return 0;
-  // No outline is built from the geometry tool's document yet: a tool-mode
-  // pick would have nothing to shape the panel with.
-  if (toolmode != 0) return 0;
-  kind = 7;
+  // In tool mode the panel is shaped by the geometry tool: without one
+  // there is nothing to shape it with.
+  if (toolmode != 0 && (s->paneldata == nullptr || s->paneldata->geomtool == nullptr)) return 0;
+  if (toolmode == 0) kind = 7;
   z3dcamera* camera = &view->camera;
   zpickline records[6];
   const int n = pick(doc, camera, tol, static_cast<float>(x), static_cast<float>(y), records);
@@ -94,17 +138,7 @@ int iSelectPanelLine_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, 
   t->edges[0] = e;
   t->edges[1] = zpaneledge{};
   refreshpaneledge(&t->edges[0]);
-  // Towards the eye.
-  const float* w = t->edges[0].normal;
-  const float towards[3] = {camera->eye[0] - t->edges[0].start3d[0], camera->eye[1] - t->edges[0].start3d[1],
-                            camera->eye[2] - t->edges[0].start3d[2]};
-  if (w[0] * towards[0] + w[1] * towards[1] + w[2] * towards[2] < 0.0f) {
-    zpaneledge& f = t->edges[0];
-    for (float& v : f.normal) v = -v;
-    f.perp[0] = f.normal[1] * f.dir3d[2] - f.normal[2] * f.dir3d[1];
-    f.perp[1] = f.normal[2] * f.dir3d[0] - f.normal[0] * f.dir3d[2];
-    f.perp[2] = f.normal[0] * f.dir3d[1] - f.normal[1] * f.dir3d[0];
-  }
+  towardseye(camera, &t->edges[0]);
   t->face = e.face;
   t->design = e.design;
   t->refpt[0] = t->edges[0].middle[0];
@@ -133,6 +167,19 @@ int iSelectPanelLine_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, 
   t->secondstate = 0;
   t->joinangle = 0.0;
   t->foldangle = 0.0;
+  if (toolmode != 0) {
+    // A tool panel stands on the whole edge of the face when the line
+    // lies on its outline; a line inside the face keeps its ends.
+    if (t->innerline == 0 && widentofaceedge(&t->edges[0])) {
+      refreshpaneledge(&t->edges[0]);
+      towardseye(camera, &t->edges[0]);
+    }
+    // The tool's pieces at the line's width, and whether its first pieces
+    // are centred on a line of their own.
+    const int pieces = rebuildtoolpieces(doc, view, 0);
+    t->piececentred[0] = pieces > 0 && toolpiececentred(t->panels[0].lists[0]) ? 1 : 0;
+    t->piececentred[1] = pieces == 2 && t->piececentred[0] != 0 && toolpiececentred(t->panels[1].lists[0]) ? 1 : 0;
+  }
   selectpanelpartner(doc);
   return result;
 }
