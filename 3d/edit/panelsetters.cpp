@@ -52,14 +52,16 @@ void unit3(float v[3]) {
 
 // The side the panel's record hands to the panel builder: the picked line
 // with its material side, the panel's length and the angle it was given.
-// A tool's pieces stay as the tool made them; they go on the picked line
-// only (the other sides of a ring have no line of their own yet).
+// A tool's pieces stay as the tool made them; they go on the picked lines
+// (two lines on two faces take the tool's two banks; the other sides of a
+// ring have no line of their own).
 void preparesides(zdoc_tag* doc, zpaneltool* t) {
-  t->nsides = 1;
-  t->sides[0].edge = t->edges[0];
-  // The panel goes away from the face's material.
-  if (t->sides[0].edge.side == 0) panellineside(&t->sides[0].edge);
-  for (int k = 1; k < 4; ++k) t->sides[k].edge = zpaneledge{};
+  t->nsides = t->toolmode != 0 && t->nlines == 2 && t->edges[1].design != nullptr ? 2 : 1;
+  for (int k = 0; k < 4; ++k) {
+    t->sides[k].edge = k < t->nsides ? t->edges[k] : zpaneledge{};
+    // The panel goes away from the face's material.
+    if (k < t->nsides && t->sides[k].edge.side == 0) panellineside(&t->sides[k].edge);
+  }
   paneledgedirections(doc);
   t->edgelength = t->width;
   t->panellength = t->length;

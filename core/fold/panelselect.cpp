@@ -2,6 +2,7 @@
 // outline line under the cursor (or a line between two picked points), then
 // the face meeting it along that line.
 #include <cmath>
+#include <utility>
 
 #include "core/fold/displaydata.h"
 #include "core/fold/foldscene.h"
@@ -109,36 +110,71 @@ int iSelectPanelLine_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, 
   const int result = pointsnap && kind != 1 ? 2 : 1;
   zpaneltool* t = s->paneldata;
   const bool second = t != nullptr && t->secondpick != 0 && t->selected != 0;
-  zpaneledge e{};
-  e.design = r.design;
-  e.face = r.face;
-  e.start[0] = r.start[0];
-  e.start[1] = r.start[1];
-  e.end[0] = r.end[0];
-  e.end[1] = r.end[1];
-  e.middle[0] = pointsnap ? r.snap[0] : (r.start[0] + r.end[0]) * 0.5f;
-  e.middle[1] = pointsnap ? r.snap[1] : (r.start[1] + r.end[1]) * 0.5f;
-  e.middlegiven = pointsnap ? 1 : 0;
+  // The lines picked: the first, and in tool mode a line of another face
+  // along it (two lines of one face give one).
+  const auto lineof = [&](const zpickline& q) {
+    zpaneledge e{};
+    e.design = q.design;
+    e.face = q.face;
+    e.start[0] = q.start[0];
+    e.start[1] = q.start[1];
+    e.end[0] = q.end[0];
+    e.end[1] = q.end[1];
+    e.middle[0] = pointsnap ? q.snap[0] : (q.start[0] + q.end[0]) * 0.5f;
+    e.middle[1] = pointsnap ? q.snap[1] : (q.start[1] + q.end[1]) * 0.5f;
+    e.middlegiven = pointsnap ? 1 : 0;
+    return e;
+  };
+  zpaneledge c[2] = {lineof(r), zpaneledge{}};
+  int count = 1;
+  if (toolmode != 0)
+    for (int k = 1; k < n; ++k)
+      if (records[k].face != nullptr && records[k].face != r.face && !onfold(records[k])) {
+        c[1] = lineof(records[k]);
+        count = 2;
+        break;
+      }
   if (second) {
-    // The line runs from the first pick to this one, on the same face.
-    const zpaneledge& first = t->edges[0];
-    if (first.face != r.face) return 0;
-    const float gap = std::hypot(e.middle[0] - first.middle[0], e.middle[1] - first.middle[1]);
-    if (gap < kSamePoint) return 0;
-    e.start[0] = first.middle[0];
-    e.start[1] = first.middle[1];
-    e.end[0] = e.middle[0];
-    e.end[1] = e.middle[1];
-    e.middlegiven = 0;
+    // Each line runs from the first pick to this one, on the face it was
+    // picked on: new lines are matched to the old ones by their faces.
+    const int old = t->nlines == 2 ? 2 : 1;
+    zpaneledge l[2] = {t->edges[0], old == 2 ? t->edges[1] : zpaneledge{}};
+    const auto on = [&](int ci, int li) { return ci < count && li < old && c[ci].face == l[li].face; };
+    if (count == 2 && old == 2 && on(0, 0) && on(1, 1)) {
+      // In order.
+    } else if (count == 2 && old == 2 && on(0, 1) && on(1, 0)) {
+      std::swap(c[0], c[1]);
+    } else {
+      if (!on(0, 0) && !on(0, 1) && !on(1, 0) && !on(1, 1)) return 0;
+      // One line goes on: the new line on an old line's face, from that
+      // old line.
+      const bool useoldsecond = on(0, 1) || on(1, 1);
+      if (on(1, 0) || on(1, 1)) c[0] = c[1];
+      if (useoldsecond) l[0] = l[1];
+      count = 1;
+    }
+    for (int k = 0; k < count; ++k) {
+      const float gap = std::hypot(c[k].middle[0] - l[k].middle[0], c[k].middle[1] - l[k].middle[1]);
+      if (k == 0 && gap < kSamePoint) return 0;
+      c[k].start[0] = l[k].middle[0];
+      c[k].start[1] = l[k].middle[1];
+      c[k].end[0] = c[k].middle[0];
+      c[k].end[1] = c[k].middle[1];
+      c[k].middlegiven = 0;
+    }
   }
+  const zpaneledge& e = c[0];
   iInitPanelData_impl(doc, s->panelmode);
   t = s->paneldata;
   if (t == nullptr) return 0;
   const float lastpoint[2] = {e.middle[0], e.middle[1]};
-  t->edges[0] = e;
-  t->edges[1] = zpaneledge{};
-  refreshpaneledge(&t->edges[0]);
-  towardseye(camera, &t->edges[0]);
+  t->nlines = static_cast<int16_t>(count);
+  for (int k = 0; k < 2; ++k) {
+    t->edges[k] = k < count ? c[k] : zpaneledge{};
+    if (k >= count) continue;
+    refreshpaneledge(&t->edges[k]);
+    towardseye(camera, &t->edges[k]);
+  }
   t->face = e.face;
   t->design = e.design;
   t->refpt[0] = t->edges[0].middle[0];
@@ -168,9 +204,9 @@ int iSelectPanelLine_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, 
   t->joinangle = 0.0;
   t->foldangle = 0.0;
   if (toolmode != 0) {
-    // A tool panel stands on the whole edge of the face when the line
-    // lies on its outline; a line inside the face keeps its ends.
-    if (t->innerline == 0 && widentofaceedge(&t->edges[0])) {
+    // A single tool line stands on the whole edge of the face when it lies
+    // on its outline; a line inside the face keeps its ends.
+    if (count == 1 && t->innerline == 0 && widentofaceedge(&t->edges[0])) {
       refreshpaneledge(&t->edges[0]);
       towardseye(camera, &t->edges[0]);
     }
@@ -180,6 +216,7 @@ int iSelectPanelLine_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, 
     t->piececentred[0] = pieces > 0 && toolpiececentred(t->panels[0].lists[0]) ? 1 : 0;
     t->piececentred[1] = pieces == 2 && t->piececentred[0] != 0 && toolpiececentred(t->panels[1].lists[0]) ? 1 : 0;
   }
-  selectpanelpartner(doc);
+  // Two picked lines are the panel's two edges already.
+  if (count == 1) selectpanelpartner(doc);
   return result;
 }

@@ -289,3 +289,37 @@ TEST_F(SelectToolPanelLine, ALineBetweenTwoPointsStandsOnTheWholeEdge) {
   EXPECT_EQ(t->piececentred[0], 1);
   EXPECT_TRUE(msgok());
 }
+
+TEST_F(SelectToolPanelLine, TwoFacesAlongTheLineGiveTwoLinesAndASecondPickForEach) {
+  // A second design below the first, in the same plane: its top edge lies
+  // on the first face's lower edge.
+  zfolddesign* below = design({square(0, -100, 100)});
+  foldtest::standinview(below->facelist, &view_.camera);
+  zpaneltool* t = withtool(1);
+  ASSERT_EQ(select(60, 51, 3.0f, 1), 1);
+  ASSERT_EQ(t->nlines, 2);
+  EXPECT_NE(t->edges[0].face, t->edges[1].face);
+  for (const zpaneledge& e : t->edges) {
+    EXPECT_NEAR(std::fabs(e.end[0] - e.start[0]), 100, 1e-3f);
+    EXPECT_NEAR(e.start[1], 0, 1e-3f);
+  }
+  // From the middle to the end: each face keeps its own line, from its own
+  // first point.
+  ASSERT_EQ(select(75, 51, 3.0f, 1), 2);
+  ASSERT_EQ(t->nlines, 2);
+  zfoldface* faces[2] = {t->edges[0].face, t->edges[1].face};
+  ASSERT_EQ(select(75, 51, 3.0f, 1), 0);  // the same point makes no line
+  ASSERT_EQ(select(100, 51, 3.0f, 1), 2);
+  ASSERT_EQ(t->nlines, 2);
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_EQ(t->edges[k].face, faces[k]);
+    EXPECT_NEAR(t->edges[k].start[0], 50, 1e-3f);
+    EXPECT_NEAR(t->edges[k].end[0], 100, 1e-3f);
+  }
+  EXPECT_NEAR(t->width, 50, 1e-3f);
+  // In plain mode a pick takes one line.
+  iClearPanelData_impl(doc_, 1);
+  ASSERT_EQ(select(60, 51), 1);
+  EXPECT_EQ(state()->paneldata->nlines, 1);
+  EXPECT_TRUE(msgok());
+}
