@@ -50,11 +50,11 @@ void unit3(float v[3]) {
     for (int k = 0; k < 3; ++k) v[k] /= l;
 }
 
-// The side the panel's record hands to the panel builder: the picked line
-// with its material side, the panel's length and the angle it was given.
-// A tool's pieces stay as the tool made them; they go on the picked lines
-// (two lines on two faces take the tool's two banks; the other sides of a
-// ring have no line of their own).
+// The sides the panel's record hands to the panel builder: the picked line
+// with its material side, the panel's length and the angle it was given. A
+// tool's pieces stay as the tool made them; two tool lines on two faces
+// take the tool's two banks (the other sides of a ring have no line of
+// their own).
 void preparesides(zdoc_tag* doc, zpaneltool* t) {
   t->nsides = t->toolmode != 0 && t->nlines == 2 && t->edges[1].design != nullptr ? 2 : 1;
   for (int k = 0; k < 4; ++k) {
