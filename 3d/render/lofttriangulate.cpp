@@ -3,7 +3,8 @@
 // face each other), the mutual partners anchor the strip, and the strip is
 // walked once around both contours. The partner search runs over a tree of
 // bounding boxes of consecutive contour points, so that a strip costs about
-// n log n for contours of n points.
+// n log n for contours of n points; a second box turned along each run of
+// points and a tight facing bound keep near ties from opening whole runs.
 #include "3d/render/lofttriangulate.h"
 
 #include <algorithm>
@@ -217,10 +218,9 @@ struct strip {
     return c;
   }
 
-  // The reduction the corner and facing rules could give inside the box,
-  // for a point at least d from it, from the corners of the upright box.
-  static double boxfactor(const contour& from, int i, const contour::node& box, double d) {
-    const double px = from.x(i), py = from.y(i);
+  // The corner rule's reduction for the point against the box, and whether
+  // the facing rule could apply to a point of the box at least d away.
+  static double cornerfactor(const contour& from, int i, const contour::node& box, double d, bool* facing) {
     const double ci = from.corner[i];
     double factor = 1.0;
     const double m = std::max(ci, box.mincorner);
@@ -228,7 +228,18 @@ struct strip {
     const vec2 nrm = from.normal[i];
     // The largest agreement of the point's normal with the box's normals.
     const double agree = nrm.x * (nrm.x > 0 ? box.nmax[0] : box.nmin[0]) + nrm.y * (nrm.y > 0 ? box.nmax[1] : box.nmin[1]);
-    if (ci > 1.5 && box.maxcorner > 1.5 && d > 1e-12 && agree > 0) {
+    *facing = ci > 1.5 && box.maxcorner > 1.5 && d > 1e-12 && agree > 0;
+    return factor;
+  }
+
+  // The reduction the corner and facing rules could give inside the box,
+  // for a point at least d from it, from the corners of the upright box.
+  static double boxfactor(const contour& from, int i, const contour::node& box, double d) {
+    const double px = from.x(i), py = from.y(i);
+    const vec2 nrm = from.normal[i];
+    bool facing = false;
+    double factor = cornerfactor(from, i, box, d, &facing);
+    if (facing) {
       // How far along the point's normal the box reaches, against the distance.
       double q = 0;
       for (int cx = 0; cx < 2; ++cx)
@@ -252,13 +263,10 @@ struct strip {
   // from the box.
   static double tightfactor(const contour& from, int i, const contour::node& box, double d) {
     const double px = from.x(i), py = from.y(i);
-    const double ci = from.corner[i];
-    double factor = 1.0;
-    const double m = std::max(ci, box.mincorner);
-    if (m * m * m / 8.0 < 0.5) factor = m * m * m / 8.0;
     const vec2 nrm = from.normal[i];
-    const double agree = nrm.x * (nrm.x > 0 ? box.nmax[0] : box.nmin[0]) + nrm.y * (nrm.y > 0 ? box.nmax[1] : box.nmin[1]);
-    if (!(ci > 1.5 && box.maxcorner > 1.5 && d > 1e-12 && agree > 0)) return factor;
+    bool facing = false;
+    double factor = cornerfactor(from, i, box, d, &facing);
+    if (!facing) return factor;
     double q = 0;
     for (const double cx : {box.min[0] - px, box.max[0] - px})
       for (const double cy : {box.min[1] - py, box.max[1] - py}) q = std::max(q, std::fabs(cx * nrm.x + cy * nrm.y));
