@@ -275,4 +275,25 @@ TEST_F(PanelSetters, AToolPanelTakesTheToolsOutlineAtTheTypedLength) {
   clearmsg();
 }
 
+TEST_F(PanelSetters, EachSideGrowsItsPanelAtItsOwnAngle) {
+  zpaneltool* t = picked();
+  ASSERT_NE(t, nullptr);
+  // Side 0 at the tool's angle (flat: on down the face's plane, away from
+  // the face); side 1 on the same line turned a right angle; side 2 none.
+  t->sides[0].edge = t->edges[0];
+  t->sides[1].edge = t->edges[0];
+  t->sides[1].angle = kPi / 2;
+  t->sides[2].edge = zpaneledge{};
+  for (float& v : t->sides[2].paneldir) v = 7.0f;
+  paneledgedirections(doc_);
+  const float* flat = t->sides[0].paneldir;
+  const float* up = t->sides[1].paneldir;
+  EXPECT_NEAR(flat[0], 0.0f, 1e-5f);
+  EXPECT_NEAR(flat[1], 0.0f, 1e-5f);
+  EXPECT_NEAR(flat[2], -1.0f, 1e-5f);  // below the face's lower edge
+  EXPECT_NEAR(flat[0] * up[0] + flat[1] * up[1] + flat[2] * up[2], 0.0f, 1e-5f);
+  EXPECT_NEAR(std::fabs(up[1]), 1.0f, 1e-5f);  // across the face's plane
+  EXPECT_FLOAT_EQ(t->sides[2].paneldir[0], 7.0f);
+}
+
 }  // namespace
