@@ -161,7 +161,8 @@ void iSetPanelGeomTool_impl(zdoc_tag* doc, zview_tag* view, zdoc_tag* tool) {
   float len = 0.0f;
   if (t->widthvar2[0] == '\0') return;
   if (t->keepvalues == 0 && tvar(tool, t->widthvar2, &len)) t->length = len * u;
-  rebuildtoolpieces(doc, view, 1);
+  // A plain panel keeps its rectangle; a tool panel's pieces follow the tool.
+  if (t->toolmode != 0) rebuildtoolpieces(doc, view, 1);
 }
 
 int iSetPanelLength_impl(zdoc_tag* doc, zview_tag* view, float v, zpaneltoolstate state, int changed) {
