@@ -12,10 +12,12 @@
 #include "core/fold/modelediting.h"
 #include "core/fold/panelapply.h"
 #include "core/fold/panelgeometry.h"
+#include "core/fold/paneltoolpieces.h"
 #include "core/fold/picture3d.h"
 #include "core/fold/toolrecords.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
+#include "core/model/itemlist.h"
 #include "core/model/view.h"
 
 namespace {
@@ -48,14 +50,19 @@ void unit3(float v[3]) {
     for (int k = 0; k < 3; ++k) v[k] /= l;
 }
 
-// The side the panel's record hands to the panel builder: the picked line
-// with its material side, the panel's length and the angle it was given.
-void preparesides(zpaneltool* t) {
-  t->nsides = 1;
-  t->sides[0].edge = t->edges[0];
-  // The panel goes away from the face's material.
-  if (t->sides[0].edge.side == 0) panellineside(&t->sides[0].edge);
-  for (int k = 0; k < 3; ++k) t->sides[0].paneldir[k] = t->direction[k];
+// The sides the panel's record hands to the panel builder: the picked line
+// with its material side, the panel's length and the angle it was given. A
+// tool's pieces stay as the tool made them; two tool lines on two faces
+// take the tool's two banks (the other sides of a ring have no line of
+// their own).
+void preparesides(zdoc_tag* doc, zpaneltool* t) {
+  t->nsides = t->toolmode != 0 && t->nlines == 2 && t->edges[1].design != nullptr ? 2 : 1;
+  for (int k = 0; k < 4; ++k) {
+    t->sides[k].edge = k < t->nsides ? t->edges[k] : zpaneledge{};
+    // The panel goes away from the face's material.
+    if (k < t->nsides && t->sides[k].edge.side == 0) panellineside(&t->sides[k].edge);
+  }
+  paneledgedirections(doc);
   t->edgelength = t->width;
   t->panellength = t->length;
   t->checkedangle = t->anglemode == 1 ? t->angle : kPi;
@@ -63,7 +70,22 @@ void preparesides(zpaneltool* t) {
   t->freeside = 0;
 }
 
+float toolangle(const zpaneltool* t) { return t->anglemode == 1 ? t->angle : kPi; }
+
 }  // namespace
+
+void paneledgedirections(zdoc_tag* doc) {
+  zpaneltool* t = toolof(doc);
+  if (t == nullptr) return;
+  for (int k = 0; k < 4; ++k) {
+    zpanelside& s = t->sides[k];
+    if (s.edge.design == nullptr) continue;
+    const float a = k == 0 || s.angle == 0.0f ? toolangle(t) : s.angle;
+    float dir[3];
+    if (paneledgedirection(s.edge, a, dir))
+      for (int i = 0; i < 3; ++i) s.paneldir[i] = dir[i];
+  }
+}
 
 bool paneledgedirection(const zpaneledge& edge, float angle, float out[3]) {
   zpaneledge e = edge;
@@ -113,7 +135,7 @@ void iSetPanelWidthVars_impl(zdoc_tag* doc, const char* width, const char* lengt
   putname(t->widthvar2, length);
 }
 
-void iSetPanelGeomTool_impl(zdoc_tag* doc, zview_tag*, zdoc_tag* tool) {
+void iSetPanelGeomTool_impl(zdoc_tag* doc, zview_tag* view, zdoc_tag* tool) {
   zpaneltool* t = toolof(doc);
   if (t == nullptr) return;
   t->geomtool = tool;
@@ -137,10 +159,13 @@ void iSetPanelGeomTool_impl(zdoc_tag* doc, zview_tag*, zdoc_tag* tool) {
   float side = 0.0f;
   t->side = tvar(tool, "SIDE", &side) && side > 0.0f ? 1 : 0;
   float len = 0.0f;
-  if (t->widthvar2[0] != '\0' && t->keepvalues == 0 && tvar(tool, t->widthvar2, &len)) t->length = len * u;
+  if (t->widthvar2[0] == '\0') return;
+  if (t->keepvalues == 0 && tvar(tool, t->widthvar2, &len)) t->length = len * u;
+  // A plain panel keeps its rectangle; a tool panel's pieces follow the tool.
+  if (t->toolmode != 0) rebuildtoolpieces(doc, view, 1);
 }
 
-int iSetPanelLength_impl(zdoc_tag* doc, zview_tag*, float v, zpaneltoolstate state, int changed) {
+int iSetPanelLength_impl(zdoc_tag* doc, zview_tag* view, float v, zpaneltoolstate state, int changed) {
   zpaneltool* t = toolof(doc);
   if (t == nullptr) return 0;
   const int s = static_cast<int>(state);
@@ -171,12 +196,15 @@ int iSetPanelLength_impl(zdoc_tag* doc, zview_tag*, float v, zpaneltoolstate sta
   t->changedvalue = static_cast<int16_t>(changed);
   if (t->design == nullptr) return 0;
   float dir[3];
-  if (paneledgedirection(t->edges[0], t->anglemode == 1 ? t->angle : kPi, dir))
+  if (paneledgedirection(t->edges[0], toolangle(t), dir))
     for (int k = 0; k < 3; ++k) t->direction[k] = dir[k];
   for (int k = 0; k < 3; ++k) {
     t->corner1[k] = t->edges[0].start3d[k] + t->length * t->direction[k];
     t->corner2[k] = t->edges[0].end3d[k] + t->length * t->direction[k];
   }
+  // A tool panel takes its outline from the tool at the new values; a
+  // refresh reads them back from the tool.
+  if (t->toolmode != 0) rebuildtoolpieces(doc, view, s >= 6 ? 1 : 0);
   if (s < 6) {
     t->modified = 1;
     t->snapline = doc->foldmodel->snaplineon;
@@ -190,9 +218,14 @@ int iSetPanelLength_impl(zdoc_tag* doc, zview_tag*, float v, zpaneltoolstate sta
   if (s <= 5) return 1;
   // The panel is made as it stands now.
   t->modified = 0;
-  preparesides(t);
-  t->prepared = 0;
+  preparesides(doc, t);
+  // Without a tool (or with one that made nothing) the panel is a plain
+  // rectangle.
+  if (t->toolmode == 0 || t->npanels == 0) t->prepared = 0;
   applypaneltool(doc);
+  for (zpanelnew& p : t->panels)
+    for (zitem*& l : p.lists) idelitemlist_impl(&l);
+  t->npanels = 0;
   return 1;
 }
 

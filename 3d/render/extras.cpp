@@ -113,6 +113,11 @@ void queuetoolpreviews(const z3dstate* st, const z3dcamera* camera) {
   // The construction line being placed.
   if (const z3dconlinetool* t = st->conlinedata; t != nullptr && t->previewing != 0)
     queuepixelline(camera, t->start3d, t->end3d, 1.3f, kPreviewColour, 2);
+  // The copied panel's outline where it would land, once a target edge is
+  // picked.
+  if (const zcopypanel* c = st->copypaneldata; c != nullptr && c->state == 2)
+    for (size_t k = 0; k + 5 < c->preview.size(); k += 6)
+      queuepixelline(camera, &c->preview[k], &c->preview[k + 3], 1.3f, kPreviewColour, 2);
 }
 
 void queuefoldlines(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, bool skipselected) {

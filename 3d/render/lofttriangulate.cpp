@@ -3,7 +3,8 @@
 // face each other), the mutual partners anchor the strip, and the strip is
 // walked once around both contours. The partner search runs over a tree of
 // bounding boxes of consecutive contour points, so that a strip costs about
-// n log n for contours of n points.
+// n log n for contours of n points; a second box turned along each run of
+// points and a tight facing bound keep near ties from opening whole runs.
 #include "3d/render/lofttriangulate.h"
 
 #include <algorithm>
@@ -86,6 +87,17 @@ struct contour {
     double nabs[2];  // the largest size of the normals' x and y
     double nmin[2], nmax[2];  // the normals' ranges
     int left, right;
+    void extendturned(double px, double py) {
+      const double u = px * axis[0] + py * axis[1], v = py * axis[0] - px * axis[1];
+      umin = std::min(umin, u), umax = std::max(umax, u);
+      vmin = std::min(vmin, v), vmax = std::max(vmax, v);
+    }
+    // A second box, turned along the chord of the node's points: on a
+    // smooth contour it hugs the points far closer than the upright box,
+    // which keeps near ties (a long flat minimum of the distance when the
+    // contours lie far apart in height) from opening every leaf near them.
+    double axis[2];
+    double umin, umax, vmin, vmax;
   };
   std::vector<node> tree;
 
@@ -117,7 +129,12 @@ struct contour {
 
   int build(int lo, int hi) {
     const int k = static_cast<int>(tree.size());
-    tree.push_back({lo, hi, {kNone, kNone}, {-kNone, -kNone}, kNone, -kNone, {0, 0}, {kNone, kNone}, {-kNone, -kNone}, -1, -1});
+    tree.push_back({lo, hi, {kNone, kNone}, {-kNone, -kNone}, kNone, -kNone, {0, 0}, {kNone, kNone}, {-kNone, -kNone}, -1, -1,
+                    {1, 0}, kNone, -kNone, kNone, -kNone});
+    {
+      const vec2 u = unit2(x(hi - 1) - x(lo), y(hi - 1) - y(lo));
+      if (u.x != 0 || u.y != 0) tree[k].axis[0] = u.x, tree[k].axis[1] = u.y;
+    }
     if (hi - lo > 8) {
       const int mid = (lo + hi) / 2;
       const int l = build(lo, mid);
@@ -130,6 +147,12 @@ struct contour {
         me.mincorner = std::min(me.mincorner, c.mincorner), me.maxcorner = std::max(me.maxcorner, c.maxcorner);
         me.nabs[0] = std::max(me.nabs[0], c.nabs[0]), me.nabs[1] = std::max(me.nabs[1], c.nabs[1]);
         for (int d = 0; d < 2; ++d) me.nmin[d] = std::min(me.nmin[d], c.nmin[d]), me.nmax[d] = std::max(me.nmax[d], c.nmax[d]);
+        // The child's turned box holds its points: its corners bound them.
+        for (const double cu : {c.umin, c.umax})
+          for (const double cv : {c.vmin, c.vmax}) {
+            const double px = cu * c.axis[0] - cv * c.axis[1], py = cu * c.axis[1] + cv * c.axis[0];
+            me.extendturned(px, py);
+          }
       }
     } else {
       node& me = tree[k];
@@ -140,8 +163,14 @@ struct contour {
         me.nabs[0] = std::max(me.nabs[0], std::fabs(normal[i].x)), me.nabs[1] = std::max(me.nabs[1], std::fabs(normal[i].y));
         me.nmin[0] = std::min(me.nmin[0], normal[i].x), me.nmax[0] = std::max(me.nmax[0], normal[i].x);
         me.nmin[1] = std::min(me.nmin[1], normal[i].y), me.nmax[1] = std::max(me.nmax[1], normal[i].y);
+        me.extendturned(x(i), y(i));
       }
     }
+    // Widened by far more than rounding could move a corner, so that the
+    // box always holds its points.
+    node& me = tree[k];
+    for (double* e : {&me.umin, &me.vmin}) *e -= 1e-9 * (1 + std::fabs(*e));
+    for (double* e : {&me.umax, &me.vmax}) *e += 1e-9 * (1 + std::fabs(*e));
     return k;
   }
 };
@@ -189,14 +218,9 @@ struct strip {
     return c;
   }
 
-  // The least cost any point of the box can reach from the point: the
-  // distance to the box, times the strongest reduction the corner and
-  // facing rules could give inside it.
-  static double lowerbound(const contour& from, int i, const contour::node& box, double dz) {
-    const double px = from.x(i), py = from.y(i);
-    const double ex = std::max({box.min[0] - px, 0.0, px - box.max[0]});
-    const double ey = std::max({box.min[1] - py, 0.0, py - box.max[1]});
-    const double d = std::sqrt(ex * ex + ey * ey + dz * dz);
+  // The corner rule's reduction for the point against the box, and whether
+  // the facing rule could apply to a point of the box at least d away.
+  static double cornerfactor(const contour& from, int i, const contour::node& box, double d, bool* facing) {
     const double ci = from.corner[i];
     double factor = 1.0;
     const double m = std::max(ci, box.mincorner);
@@ -204,7 +228,18 @@ struct strip {
     const vec2 nrm = from.normal[i];
     // The largest agreement of the point's normal with the box's normals.
     const double agree = nrm.x * (nrm.x > 0 ? box.nmax[0] : box.nmin[0]) + nrm.y * (nrm.y > 0 ? box.nmax[1] : box.nmin[1]);
-    if (ci > 1.5 && box.maxcorner > 1.5 && d > 1e-12 && agree > 0) {
+    *facing = ci > 1.5 && box.maxcorner > 1.5 && d > 1e-12 && agree > 0;
+    return factor;
+  }
+
+  // The reduction the corner and facing rules could give inside the box,
+  // for a point at least d from it, from the corners of the upright box.
+  static double boxfactor(const contour& from, int i, const contour::node& box, double d) {
+    const double px = from.x(i), py = from.y(i);
+    const vec2 nrm = from.normal[i];
+    bool facing = false;
+    double factor = cornerfactor(from, i, box, d, &facing);
+    if (facing) {
       // How far along the point's normal the box reaches, against the distance.
       double q = 0;
       for (int cx = 0; cx < 2; ++cx)
@@ -218,7 +253,61 @@ struct strip {
       const double t = std::min(1.0, q / d) * std::min(1.0, qb / d);
       if (t > 0.6) factor = std::min(factor, (1.6 - t) * (1.6 - t) * (1.6 - t));
     }
-    return d * factor;
+    return factor;
+  }
+
+  // How much the corner and facing rules could cut the cost of a point of
+  // the box, tightly: the displacement to the box's corners against the
+  // corners of the box of its points' normals (the products are bilinear,
+  // so their largest size is at a pair of corners), for a point at least d
+  // from the box.
+  static double tightfactor(const contour& from, int i, const contour::node& box, double d) {
+    const double px = from.x(i), py = from.y(i);
+    const vec2 nrm = from.normal[i];
+    bool facing = false;
+    double factor = cornerfactor(from, i, box, d, &facing);
+    if (!facing) return factor;
+    double q = 0;
+    for (const double cx : {box.min[0] - px, box.max[0] - px})
+      for (const double cy : {box.min[1] - py, box.max[1] - py}) q = std::max(q, std::fabs(cx * nrm.x + cy * nrm.y));
+    // The facing rule needs both products above 0.6 of the distance.
+    if (!(q > 0.6 * d)) return factor;
+    double qb = 0;
+    for (const double cx : {box.min[0] - px, box.max[0] - px})
+      for (const double cy : {box.min[1] - py, box.max[1] - py})
+        for (const double nx : {box.nmin[0], box.nmax[0]})
+          for (const double ny : {box.nmin[1], box.nmax[1]}) qb = std::max(qb, std::fabs(cx * nx + cy * ny));
+    const double t = std::min(1.0, q / d) * std::min(1.0, qb / d);
+    if (t > 0.6) factor = std::min(factor, (1.6 - t) * (1.6 - t) * (1.6 - t));
+    return factor;
+  }
+
+  // The least cost any point of the box can reach from the point: the
+  // distance to the tighter of its two boxes, times the strongest
+  // reduction the corner and facing rules could give inside it.
+  static double lowerbound(const contour& from, int i, const contour::node& box, double dz) {
+    const double px = from.x(i), py = from.y(i);
+    const double ex = std::max({box.min[0] - px, 0.0, px - box.max[0]});
+    const double ey = std::max({box.min[1] - py, 0.0, py - box.max[1]});
+    const double pu = px * box.axis[0] + py * box.axis[1], pv = py * box.axis[0] - px * box.axis[1];
+    const double eu = std::max({box.umin - pu, 0.0, pu - box.umax});
+    const double ev = std::max({box.vmin - pv, 0.0, pv - box.vmax});
+    // The turned box is measured a hair short, so that rounding never lets
+    // its bound pass the cost of a point on its side.
+    const double plan = std::max(ex * ex + ey * ey, (eu * eu + ev * ev) * (1 - 1e-9));
+    const double d = std::sqrt(plan + dz * dz);
+    return d * tightfactor(from, i, box, d) * (1 - 1e-9);
+  }
+
+  // The order children are searched in: a looser bound from the upright
+  // box alone, kept so that of equally cheap partners the same one is
+  // always found first.
+  static double searchorder(const contour& from, int i, const contour::node& box, double dz) {
+    const double px = from.x(i), py = from.y(i);
+    const double ex = std::max({box.min[0] - px, 0.0, px - box.max[0]});
+    const double ey = std::max({box.min[1] - py, 0.0, py - box.max[1]});
+    const double d = std::sqrt(ex * ex + ey * ey + dz * dz);
+    return d * boxfactor(from, i, box, d);
   }
 
   // The cheapest partner on the other contour of point i of `from`.
@@ -252,9 +341,16 @@ struct strip {
         }
         continue;
       }
-      // The nearer child first, so that the bound prunes more.
+      // A child that cannot beat the best found waits for nothing: the best
+      // only gets cheaper. Of two that can, the nearer goes first.
       const double l = lowerbound(from, i, to.tree[nd.left], dz), r = lowerbound(from, i, to.tree[nd.right], dz);
-      if (l <= r) {
+      const bool keepl = l < bc, keepr = r < bc;
+      if (!keepl || !keepr) {
+        if (keepl) stack[top] = nd.left, bounds[top++] = l;
+        if (keepr) stack[top] = nd.right, bounds[top++] = r;
+        continue;
+      }
+      if (searchorder(from, i, to.tree[nd.left], dz) <= searchorder(from, i, to.tree[nd.right], dz)) {
         stack[top] = nd.right, bounds[top++] = r;
         stack[top] = nd.left, bounds[top++] = l;
       } else {

@@ -166,6 +166,8 @@ void drawdragoverlays(qb::DeviceContext* dc, zdoc_tag* doc, zview_tag* view, zwn
   // The construction line being placed.
   if (const z3dconlinetool* t = s->conlinedata; t != nullptr && t->previewing != 0)
     overlayline3d(dc, camera, t->start3d, t->end3d, 2);
+  if (const zcopypanel* c = s->copypaneldata; c != nullptr && c->state == 2)
+    for (size_t k = 0; k + 5 < c->preview.size(); k += 6) overlayline3d(dc, camera, &c->preview[k], &c->preview[k + 3], 2);
   dc->flush();
 }
 

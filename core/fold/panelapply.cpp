@@ -147,52 +147,6 @@ int balancepanelwidths(zdoc_tag* doc) {
   return 0;
 }
 
-void arrangepanelsides(zdoc_tag* doc) {
-  zpaneltool* t = toolof(doc);
-  if (t == nullptr) return;
-  struct entry {
-    zpanelnew lists;
-    float centre;
-    int place;
-  };
-  std::vector<entry> v;
-  for (int k = 0; k < 4; ++k) {
-    if (t->panels[k].lists[0] == nullptr) continue;
-    zsize_tag e{};
-    itemlistextent(t->panels[k].lists[0], &e);
-    v.push_back({t->panels[k], 0.5f * (e.xmin + e.xmax), k});
-    t->panels[k] = zpanelnew{};
-  }
-  if (v.empty()) return;
-  // In the order of their centres, starting from where the first list went.
-  std::vector<entry> sorted = v;
-  std::stable_sort(sorted.begin(), sorted.end(), [](const entry& x, const entry& y) { return x.centre < y.centre; });
-  size_t start = 0;
-  for (size_t k = 0; k < sorted.size(); ++k)
-    if (sorted[k].place == v.front().place) start = k;
-  std::rotate(sorted.begin(), sorted.begin() + static_cast<long>(start), sorted.end());
-  for (entry& e : sorted) {
-    const ztransform_tag move{-e.centre, 0, 1, 0, 0, 1};
-    for (zitem* l : e.lists.lists)
-      if (l != nullptr) itransitemlist_impl(&move, l);
-  }
-  if (sorted.size() == 1) {
-    t->panels[0] = sorted[0].lists;
-    t->nsides = 1;
-  } else if (sorted.size() == 2) {
-    t->panels[0] = sorted[0].lists;
-    t->panels[1] = sorted[1].lists;
-    t->nsides = 2;
-  } else {
-    for (size_t k = 0; k < sorted.size(); ++k) t->panels[k] = sorted[k].lists;
-    t->nsides = 4;
-    t->ring = 1;
-    balancepanelwidths(doc);
-  }
-  t->npanels = static_cast<int16_t>(sorted.size());
-  t->prepared = 1;
-}
-
 bool panelpoint(zdoc_tag* doc, int k, float u, float v, float out[3]) {
   zpaneltool* t = toolof(doc);
   if (t == nullptr || k < 0 || k > 3 || out == nullptr) return false;

@@ -21,12 +21,6 @@ int applypaneltool(zdoc_tag* doc);
 // difference, centred, and 0 is returned.
 int balancepanelwidths(zdoc_tag* doc);
 
-// The prepared outline lists given their sides: ordered by the centre x of
-// their extents (cyclically from the list that came first), each centred
-// on x = 0; one list one side, two lists the tool's two banks, three or
-// more a ring of four sides with the first two balanced.
-void arrangepanelsides(zdoc_tag* doc);
-
 // The scene point at (u, v) from side k's point: u along its edge, v
 // across it (the edge's normal crossed with its direction, or the side
 // vector the record keeps), moved across by the panel's depth. False

@@ -2,16 +2,20 @@
 // outline line under the cursor (or a line between two picked points), then
 // the face meeting it along that line.
 #include <cmath>
+#include <utility>
 
 #include "core/fold/displaydata.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/panelgeometry.h"
 #include "core/fold/panelpartner.h"
+#include "core/fold/paneltoolpieces.h"
 #include "core/fold/picklines.h"
 #include "core/fold/stackedfaces.h"
 #include "core/fold/toolrecords.h"
 #include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
 #include "core/model/view.h"
 
 namespace {
@@ -19,6 +23,7 @@ namespace {
 constexpr float kPi = 3.14159265f;
 // A second point this close to the first gives no line.
 constexpr float kSamePoint = 0.5f;
+constexpr float kOn = 0.005f;
 
 // Whether a fold of the face runs along the picked line.
 bool onfold(const zpickline& r) {
@@ -32,6 +37,46 @@ bool onfold(const zpickline& r) {
     if (off(f->start) < 0.005f && off(f->end) < 0.005f) return true;
   }
   return false;
+}
+
+// A line lying along a straight edge of its face's outline widened to that
+// whole edge, running the way it ran.
+bool widentofaceedge(zpaneledge* e) {
+  if (e->face == nullptr) return false;
+  const float ux = e->end[0] - e->start[0], uy = e->end[1] - e->start[1];
+  for (zitem* i = e->face->outlineitems; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE || asline(i)->geom.radius > 0.0f) continue;
+    const zgeomline& g = asline(i)->geom;
+    const float dx = g.endx - g.startx, dy = g.endy - g.starty;
+    const float l = std::hypot(dx, dy);
+    if (!(l > kOn)) continue;
+    const auto on = [&](const float p[2]) {
+      const float along = ((p[0] - g.startx) * dx + (p[1] - g.starty) * dy) / l;
+      const float off = std::fabs((p[0] - g.startx) * dy - (p[1] - g.starty) * dx) / l;
+      return off < kOn && along > -kOn && along < l + kOn;
+    };
+    if (!on(e->start) || !on(e->end)) continue;
+    const bool same = ux * dx + uy * dy >= 0.0f;
+    e->start[0] = same ? g.startx : g.endx;
+    e->start[1] = same ? g.starty : g.endy;
+    e->end[0] = same ? g.endx : g.startx;
+    e->end[1] = same ? g.endy : g.starty;
+    return true;
+  }
+  return false;
+}
+
+// The edge's face normal turned towards the eye, and the edge's cross
+// direction with it.
+void towardseye(const z3dcamera* camera, zpaneledge* f) {
+  const float* w = f->normal;
+  const float towards[3] = {camera->eye[0] - f->start3d[0], camera->eye[1] - f->start3d[1],
+                            camera->eye[2] - f->start3d[2]};
+  if (w[0] * towards[0] + w[1] * towards[1] + w[2] * towards[2] >= 0.0f) return;
+  for (float& v : f->normal) v = -v;
+  f->perp[0] = f->normal[1] * f->dir3d[2] - f->normal[2] * f->dir3d[1];
+  f->perp[1] = f->normal[2] * f->dir3d[0] - f->normal[0] * f->dir3d[2];
+  f->perp[2] = f->normal[0] * f->dir3d[1] - f->normal[1] * f->dir3d[0];
 }
 
 int pick(zdoc_tag* doc, z3dcamera* camera, float tol, float x, float y, zpickline records[6]) {
@@ -48,10 +93,10 @@ int iSelectPanelLine_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, 
                           int kind) {
   z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
   if (s == nullptr || view == nullptr || !(tol > 0.0f) || !std::isfinite(tol)) return 0;
-  // No outline is built from the geometry tool's document yet: a tool-mode
-  // pick would have nothing to shape the panel with.
-  if (toolmode != 0) return 0;
-  kind = 7;
+  // In tool mode the panel is shaped by the geometry tool: without one
+  // there is nothing to shape it with.
+  if (toolmode != 0 && (s->paneldata == nullptr || s->paneldata->geomtool == nullptr)) return 0;
+  if (toolmode == 0) kind = 7;
   z3dcamera* camera = &view->camera;
   zpickline records[6];
   const int n = pick(doc, camera, tol, static_cast<float>(x), static_cast<float>(y), records);
@@ -65,45 +110,70 @@ int iSelectPanelLine_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, 
   const int result = pointsnap && kind != 1 ? 2 : 1;
   zpaneltool* t = s->paneldata;
   const bool second = t != nullptr && t->secondpick != 0 && t->selected != 0;
-  zpaneledge e{};
-  e.design = r.design;
-  e.face = r.face;
-  e.start[0] = r.start[0];
-  e.start[1] = r.start[1];
-  e.end[0] = r.end[0];
-  e.end[1] = r.end[1];
-  e.middle[0] = pointsnap ? r.snap[0] : (r.start[0] + r.end[0]) * 0.5f;
-  e.middle[1] = pointsnap ? r.snap[1] : (r.start[1] + r.end[1]) * 0.5f;
-  e.middlegiven = pointsnap ? 1 : 0;
+  // The lines picked: the first, and in tool mode a line of another face
+  // along it (two lines of one face give one).
+  const auto lineof = [&](const zpickline& q) {
+    zpaneledge e{};
+    e.design = q.design;
+    e.face = q.face;
+    e.start[0] = q.start[0];
+    e.start[1] = q.start[1];
+    e.end[0] = q.end[0];
+    e.end[1] = q.end[1];
+    e.middle[0] = pointsnap ? q.snap[0] : (q.start[0] + q.end[0]) * 0.5f;
+    e.middle[1] = pointsnap ? q.snap[1] : (q.start[1] + q.end[1]) * 0.5f;
+    e.middlegiven = pointsnap ? 1 : 0;
+    return e;
+  };
+  zpaneledge c[2] = {lineof(r), zpaneledge{}};
+  int count = 1;
+  if (toolmode != 0)
+    for (int k = 1; k < n; ++k)
+      if (records[k].face != nullptr && records[k].face != r.face && !onfold(records[k])) {
+        c[1] = lineof(records[k]);
+        count = 2;
+        break;
+      }
   if (second) {
-    // The line runs from the first pick to this one, on the same face.
-    const zpaneledge& first = t->edges[0];
-    if (first.face != r.face) return 0;
-    const float gap = std::hypot(e.middle[0] - first.middle[0], e.middle[1] - first.middle[1]);
-    if (gap < kSamePoint) return 0;
-    e.start[0] = first.middle[0];
-    e.start[1] = first.middle[1];
-    e.end[0] = e.middle[0];
-    e.end[1] = e.middle[1];
-    e.middlegiven = 0;
+    // Each line runs from the first pick to this one, on the face it was
+    // picked on: new lines are matched to the old ones by their faces.
+    const int old = t->nlines == 2 ? 2 : 1;
+    zpaneledge l[2] = {t->edges[0], old == 2 ? t->edges[1] : zpaneledge{}};
+    const auto on = [&](int ci, int li) { return ci < count && li < old && c[ci].face == l[li].face; };
+    if (count == 2 && old == 2 && on(0, 0) && on(1, 1)) {
+      // In order.
+    } else if (count == 2 && old == 2 && on(0, 1) && on(1, 0)) {
+      std::swap(c[0], c[1]);
+    } else {
+      if (!on(0, 0) && !on(0, 1) && !on(1, 0) && !on(1, 1)) return 0;
+      // One line goes on: the new line on an old line's face, from that
+      // old line.
+      const bool useoldsecond = on(0, 1) || on(1, 1);
+      if (on(1, 0) || on(1, 1)) c[0] = c[1];
+      if (useoldsecond) l[0] = l[1];
+      count = 1;
+    }
+    for (int k = 0; k < count; ++k) {
+      const float gap = std::hypot(c[k].middle[0] - l[k].middle[0], c[k].middle[1] - l[k].middle[1]);
+      if (k == 0 && gap < kSamePoint) return 0;
+      c[k].start[0] = l[k].middle[0];
+      c[k].start[1] = l[k].middle[1];
+      c[k].end[0] = c[k].middle[0];
+      c[k].end[1] = c[k].middle[1];
+      c[k].middlegiven = 0;
+    }
   }
+  const zpaneledge& e = c[0];
   iInitPanelData_impl(doc, s->panelmode);
   t = s->paneldata;
   if (t == nullptr) return 0;
   const float lastpoint[2] = {e.middle[0], e.middle[1]};
-  t->edges[0] = e;
-  t->edges[1] = zpaneledge{};
-  refreshpaneledge(&t->edges[0]);
-  // Towards the eye.
-  const float* w = t->edges[0].normal;
-  const float towards[3] = {camera->eye[0] - t->edges[0].start3d[0], camera->eye[1] - t->edges[0].start3d[1],
-                            camera->eye[2] - t->edges[0].start3d[2]};
-  if (w[0] * towards[0] + w[1] * towards[1] + w[2] * towards[2] < 0.0f) {
-    zpaneledge& f = t->edges[0];
-    for (float& v : f.normal) v = -v;
-    f.perp[0] = f.normal[1] * f.dir3d[2] - f.normal[2] * f.dir3d[1];
-    f.perp[1] = f.normal[2] * f.dir3d[0] - f.normal[0] * f.dir3d[2];
-    f.perp[2] = f.normal[0] * f.dir3d[1] - f.normal[1] * f.dir3d[0];
+  t->nlines = static_cast<int16_t>(count);
+  for (int k = 0; k < 2; ++k) {
+    t->edges[k] = k < count ? c[k] : zpaneledge{};
+    if (k >= count) continue;
+    refreshpaneledge(&t->edges[k]);
+    towardseye(camera, &t->edges[k]);
   }
   t->face = e.face;
   t->design = e.design;
@@ -133,6 +203,20 @@ int iSelectPanelLine_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, 
   t->secondstate = 0;
   t->joinangle = 0.0;
   t->foldangle = 0.0;
-  selectpanelpartner(doc);
+  if (toolmode != 0) {
+    // A single tool line stands on the whole edge of the face when it lies
+    // on its outline; a line inside the face keeps its ends.
+    if (count == 1 && t->innerline == 0 && widentofaceedge(&t->edges[0])) {
+      refreshpaneledge(&t->edges[0]);
+      towardseye(camera, &t->edges[0]);
+    }
+    // The tool's pieces at the line's width, and whether its first pieces
+    // are centred on a line of their own.
+    const int pieces = rebuildtoolpieces(doc, view, 0);
+    t->piececentred[0] = pieces > 0 && toolpiececentred(t->panels[0].lists[0]) ? 1 : 0;
+    t->piececentred[1] = pieces == 2 && t->piececentred[0] != 0 && toolpiececentred(t->panels[1].lists[0]) ? 1 : 0;
+  }
+  // Two picked lines are the panel's two edges already.
+  if (count == 1) selectpanelpartner(doc);
   return result;
 }

@@ -271,6 +271,8 @@ struct zpaneltool {
   int16_t innerline = 0;         // an end of the line lies inside its face
   int16_t widthtyped = 0, lengthtyped = 0;
   int16_t keepvalues = 0;        // a new pick keeps the width and length
+  int16_t piececentred[2] = {};
+  int16_t nlines = 0;            // lines picked: 1, or 2 on two faces along one line  // the tool's first (second) piece has a line through its bottom middle
   float length2 = 0.0f;          // the tool's second length
   float direction[3] = {};       // unit: the panel grows this way from its line
   float corner1[3] = {}, corner2[3] = {};  // the panel's far corners

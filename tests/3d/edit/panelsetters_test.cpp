@@ -4,16 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #include "../../core/fold/foldfixture.h"
 #include "core/fold/camera3d.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/toolrecords.h"
 #include "core/lang/varstore.h"
+#include "core/model/itemextent.h"
 #include "core/model/view.h"
+#include "core/cmds/geomtools.h"
+#include "tests/core/cmds/ruledesignfile.h"
 
 using foldtest::square;
 
@@ -217,6 +223,77 @@ TEST_F(PanelSetters, GivingTheFinalLengthMakesThePanel) {
   EXPECT_NEAR(lo, -20.0f, 1e-3f);
   EXPECT_NEAR(hi, 0.0f, 1e-3f);
   clearmsg();
+}
+
+TEST_F(PanelSetters, AToolPanelTakesTheToolsOutlineAtTheTypedLength) {
+  const std::filesystem::path keep = std::filesystem::current_path();
+  const std::filesystem::path dir =
+      std::filesystem::path(::testing::TempDir()) / ("paneltool3d_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::filesystem::current_path(dir);
+  // A pointed flap: W wide at its foot (a crease), L high at its tip.
+  writeruledesign("POINT.QRD", {"FROM 0,0 TO W,0 TYPE 2", "FROM W,0 TO W/2,L TYPE 1", "FROM W/2,L TO 0,0 TYPE 1"}, {{{"W", 10.0f}, {"L", 5.0f}}});
+  zsidedesign side{};
+  ASSERT_EQ(opensidedesign("POINT.QRD", &side), 1);
+  iInitPanelData_impl(doc_, 0);
+  iSetPanelWidthVars_impl(doc_, "W", "L");
+  iSetPanelGeomTool_impl(doc_, &view_, side.doc);
+  ASSERT_EQ(iSelectPanelLine_impl(doc_, &view_, nullptr, 60, 51, 3.0f, 1, 7), 1);
+  zpaneltool* t = state()->paneldata;
+  ASSERT_EQ(t->npanels, 1);
+  // A typed length goes into the tool, whose outline follows it.
+  EXPECT_EQ(iSetPanelLength_impl(doc_, &view_, 30.0f, 4, 0), 1);
+  float l = 0.0f;
+  ASSERT_NE(getrealvarbyname(side.doc, "L", &l), 0);
+  EXPECT_FLOAT_EQ(l, 30.0f / side.doc->unitscale);
+  ASSERT_NE(t->panels[0].lists[0], nullptr);
+  zsize_tag box{};
+  itemlistextent(t->panels[0].lists[0], &box);
+  EXPECT_NEAR(box.ymax - box.ymin, 30.0f, 1e-3f);
+  EXPECT_NEAR(box.xmax - box.xmin, 100.0f, 1e-3f);
+  // The final value makes the panel in the tool's shape: three sides, its
+  // tip 30 from the edge, outside the face.
+  EXPECT_EQ(iSetPanelLength_impl(doc_, &view_, 30.0f, 6, 0), 1);
+  countfoldsfaces(d_);
+  EXPECT_EQ(d_->nfaces, 2);
+  EXPECT_EQ(d_->nfolds, 1);
+  int sides = 0;
+  float lo = 1e30f, hi = -1e30f;
+  for (const zitem* i = d_->facelist->next->outlineitems; i != nullptr; i = i->next, ++sides) {
+    zcoord_tag p{};
+    itemstartpt(i, &p);
+    lo = std::min(lo, p.y);
+    hi = std::max(hi, p.y);
+  }
+  EXPECT_EQ(sides, 3);
+  EXPECT_NEAR(lo, -30.0f, 1e-3f);
+  EXPECT_NEAR(hi, 0.0f, 1e-3f);
+  EXPECT_EQ(t->npanels, 0);
+  closesidedesign(&side);
+  std::filesystem::current_path(keep);
+  std::filesystem::remove_all(dir);
+  clearmsg();
+}
+
+TEST_F(PanelSetters, EachSideGrowsItsPanelAtItsOwnAngle) {
+  zpaneltool* t = picked();
+  ASSERT_NE(t, nullptr);
+  // Side 0 at the tool's angle (flat: on down the face's plane, away from
+  // the face); side 1 on the same line turned a right angle; side 2 none.
+  t->sides[0].edge = t->edges[0];
+  t->sides[1].edge = t->edges[0];
+  t->sides[1].angle = kPi / 2;
+  t->sides[2].edge = zpaneledge{};
+  for (float& v : t->sides[2].paneldir) v = 7.0f;
+  paneledgedirections(doc_);
+  const float* flat = t->sides[0].paneldir;
+  const float* up = t->sides[1].paneldir;
+  EXPECT_NEAR(flat[0], 0.0f, 1e-5f);
+  EXPECT_NEAR(flat[1], 0.0f, 1e-5f);
+  EXPECT_NEAR(flat[2], -1.0f, 1e-5f);  // below the face's lower edge
+  EXPECT_NEAR(flat[0] * up[0] + flat[1] * up[1] + flat[2] * up[2], 0.0f, 1e-5f);
+  EXPECT_NEAR(std::fabs(up[1]), 1.0f, 1e-5f);  // across the face's plane
+  EXPECT_FLOAT_EQ(t->sides[2].paneldir[0], 7.0f);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "3d/render/extras.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/thicklines.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/toolrecords.h"
 #include "core/geom/primitives.h"
 #include "core/graphics/imagefiles.h"
 
@@ -158,6 +160,34 @@ TEST_F(RenderExtras, FoldLinesOnlyWhereTheyBelong) {
   draw3dscene(doc_, view_, nullptr, kRenderWindow, nullptr, 400, 300, 1);
   EXPECT_EQ(state()->extrasdrawn, 1);
   state()->foldselection = nullptr;
+}
+
+TEST(RenderToolPreviews, TheCopiedPanelShowsOnceItsTargetIsPicked) {
+  const z3dcamera c = testcamera();
+  z3dstate st{};
+  zcopypanel copy{};
+  // Two segments, and a stray coordinate that makes no third.
+  copy.preview = {0, 0, 0, 10, 0, 0, 10, 0, 0, 10, 10, 0, 5};
+  st.copypaneldata = &copy;
+  const auto previews = [&] {
+    clearthicklines();
+    queuetoolpreviews(&st, &c);
+    const zthickqueue& q = thicklinequeue();
+    int n = 0;
+    for (int i = 0; i < q.count; ++i) n += q.lines[i].colour == 0x7F00u && q.lines[i].kind == 2 ? 1 : 0;
+    return n;
+  };
+  copy.state = 1;
+  EXPECT_EQ(previews(), 0);
+  copy.state = 2;
+  EXPECT_EQ(previews(), 2);
+  const zthickqueue& q = thicklinequeue();
+  ASSERT_EQ(q.count, 2);
+  EXPECT_FLOAT_EQ(q.lines[1].from[0], 10.0f);
+  EXPECT_FLOAT_EQ(q.lines[1].to[1], 10.0f);
+  copy.preview.clear();
+  EXPECT_EQ(previews(), 0);
+  clearthicklines();
 }
 
 TEST_F(RenderExtras, DragFeedbackInWindowsUnlessARedrawIsAsked) {

@@ -276,3 +276,73 @@ TEST(LoftStrip, ShoulderJoinsPointsOnTheSameSide) {
 }
 
 }  // namespace
+
+namespace {
+
+// Contours of a bottle's kind: round to rounded-square, stretched in x.
+std::vector<float> bottlering(int points, double radius, double squareness, double oval, float z) {
+  std::vector<float> out;
+  for (int p = 0; p < points; ++p) {
+    const double a = 2 * M_PI * p / points;
+    const double c = std::cos(a), si = std::sin(a);
+    const double r = radius * (1 + squareness * (std::pow(std::fabs(c), 4) + std::pow(std::fabs(si), 4) - 0.75));
+    out.insert(out.end(), {static_cast<float>(r * c * oval), static_cast<float>(r * si), z});
+  }
+  return out;
+}
+
+// Points alternately on two radii: sharp corners both ways.
+std::vector<float> starring(int points, double r1, double r2, double turn, float z) {
+  std::vector<float> out;
+  for (int p = 0; p < points; ++p) {
+    const double a = 2 * M_PI * p / points + turn;
+    const double r = p % 2 == 0 ? r1 : r2;
+    out.insert(out.end(), {static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a)), z});
+  }
+  return out;
+}
+
+// Dense contours far apart in height have long, nearly flat minima of the
+// partner cost, where a partner search that prunes loosely and one that
+// prunes tightly could part ways on near ties. These strips are pinned as
+// the plain box search made them (the mode, the count and a hash of every
+// triangle's corners and side), so a faster search must give the very
+// same triangles, mirror-image ties included.
+TEST(LoftStrip, DenseContoursGiveThePinnedStrips) {
+  struct Case {
+    const char* what;
+    std::vector<float> a, b;
+    int mode;
+    size_t count;
+    uint64_t hash;
+  };
+  const Case cases[] = {
+      {"oval over round", bottlering(2000, 30, 0.3, 1.0, 0), bottlering(2000, 32, 0.3, 1.15, 15), 0, 4000,
+       0x6a19baf184fa37c3ull},
+      {"shoulder", bottlering(1500, 31, 0.3, 1.15, 45), bottlering(1500, 20, 0.0, 1.0, 60), 1, 3000,
+       0x0c1041fa7fd62039ull},
+      {"neck", bottlering(3000, 12, 0.0, 1.0, 75), bottlering(2500, 11, 0.0, 1.15, 90), 0, 5500, 0xbae89f64a8877f03ull},
+      {"uneven counts", bottlering(300, 30, 0.3, 1.0, 0), bottlering(1700, 33, 0.3, 1.0, 15), 0, 2000,
+       0x0394e60ab7efba3full},
+      {"squares", bottlering(400, 20, 0.6, 1.0, 0), bottlering(400, 20, 0.6, 1.0, 10), 0, 800, 0x35cb67abc2d12b43ull},
+      {"stars", starring(600, 30, 20, 0.0, 0), starring(600, 28, 22, 0.003, 12), 2, 1200, 0xe45baebee0d914a3ull},
+      {"flat ellipse", bottlering(800, 30, 0.0, 1.0, 0), bottlering(800, 30, 0.0, 12.0, 5), 2, 1600,
+       0xe470bf085a8cb1abull},
+      {"wide change", bottlering(900, 40, 0.0, 1.0, 0), bottlering(900, 10, 0.2, 1.0, 8), 2, 1800,
+       0x92b918997e8e8ac3ull},
+  };
+  for (const Case& c : cases) {
+    std::vector<zlofttriangle> t;
+    EXPECT_EQ(stripcontours(c.a, c.b, 0, &t), c.mode) << c.what;
+    EXPECT_EQ(t.size(), c.count) << c.what;
+    uint64_t h = 1469598103934665603ull;
+    const auto mix = [&](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    for (const zlofttriangle& r : t) {
+      for (int32_t v : r.v) mix(static_cast<uint32_t>(v));
+      mix(static_cast<uint16_t>(r.upper));
+    }
+    EXPECT_EQ(h, c.hash) << c.what;
+  }
+}
+
+}  // namespace

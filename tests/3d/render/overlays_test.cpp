@@ -240,6 +240,18 @@ TEST_F(RenderOverlays, CrossSectionLineAndConstructionLineOverThePicture) {
   project(cam, mid, &mx, &my);
   EXPECT_EQ(dc.getpixel(static_cast<int>(mx), static_cast<int>(my)), kGreen);
   state()->conlinedata = nullptr;
+
+  // The copied panel's preview shows once its target edge is picked.
+  zcopypanel copy{};
+  copy.preview = {-50, 0, 0, 50, 0, 0};
+  state()->copypaneldata = &copy;
+  for (const int st : {1, 2}) {
+    copy.state = st;
+    qb::RasterDC pic(200, 100, qb::rgbcolor(255, 255, 255));
+    drawdragoverlays(&pic, doc_, view_, nullptr);
+    EXPECT_EQ(pic.getpixel(static_cast<int>(mx), static_cast<int>(my)) == kGreen, st == 2) << st;
+  }
+  state()->copypaneldata = nullptr;
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/panelgeometry.h"
+#include "core/fold/paneltoolpieces.h"
 #include "core/fold/toolrecords.h"
 #include "core/geom/itemends.h"
 #include "core/mfg/loops.h"
@@ -186,27 +188,47 @@ TEST_F(PanelApplyTest, WidthsBalanceByTheDifference) {
   EXPECT_EQ(balancepanelwidths(doc_), 0);
 }
 
-TEST_F(PanelApplyTest, SidesArrangedByTheirCentres) {
-  const float centres[] = {5, -20, 30};
-  for (int k = 0; k < 3; ++k) {
-    tool_->panels[k].lists[0] = panelrectangle(4, 2, 0, 0.5f);
-    const ztransform_tag t{centres[k], 0, 1, 0, 0, 1};
-    itransitemlist_impl(&t, tool_->panels[k].lists[0]);
-  }
-  zitem* first = tool_->panels[0].lists[0];
-  zitem* last = tool_->panels[2].lists[0];
-  zitem* low = tool_->panels[1].lists[0];
-  arrangepanelsides(doc_);
-  // From the first list on, in the order of their centres, each centred.
-  EXPECT_EQ(tool_->nsides, 4);
-  EXPECT_EQ(tool_->ring, 1);
-  EXPECT_EQ(tool_->panels[0].lists[0], first);
-  EXPECT_EQ(tool_->panels[1].lists[0], last);
-  EXPECT_EQ(tool_->panels[2].lists[0], low);
-  for (int k = 0; k < 3; ++k) {
-    zsize_tag box{};
-    itemlistextent(tool_->panels[k].lists[0], &box);
-    EXPECT_NEAR(box.xmin + box.xmax, 0.0f, 1e-4f);
+TEST_F(PanelApplyTest, ToolPiecesTakeTheEdgeSlotsFromTheFirstPieceOn) {
+  // Pieces highest centre first, from where the first piece stands; slots
+  // past the last piece stay empty, each piece is centred. Two pieces make
+  // the two banks; one a single side.
+  struct Case {
+    std::vector<float> centres;
+    std::vector<int> slots;  // the piece in each slot, -1 none
+    int nsides, ring;
+  };
+  const Case cases[] = {
+      {{5, -20, 30}, {0, 1, -1, 2}, 4, 1},
+      {{30, 5, -20}, {0, 1, 2, -1}, 4, 1},
+      {{5, 30, -20, 10}, {0, 2, 1, 3}, 4, 1},
+      {{-10, 40}, {0, 1, -1, -1}, 1, 0},
+      {{7}, {0, -1, -1, -1}, 1, 0},
+  };
+  for (const Case& c : cases) {
+    const int n = static_cast<int>(c.centres.size());
+    zitem* made[4] = {};
+    for (int k = 0; k < n; ++k) {
+      tool_->panels[k].lists[0] = panelrectangle(4, 2, 0, 0.5f);
+      const ztransform_tag t{c.centres[k], 0, 1, 0, 0, 1};
+      itransitemlist_impl(&t, tool_->panels[k].lists[0]);
+      made[k] = tool_->panels[k].lists[0];
+    }
+    tool_->npanels = static_cast<int16_t>(n);
+    tool_->nsides = 1;
+    tool_->ring = 0;
+    arrangetoolpieces(doc_);
+    EXPECT_EQ(tool_->nsides, c.nsides) << n;
+    EXPECT_EQ(tool_->ring, c.ring) << n;
+    EXPECT_EQ(tool_->prepared, 1);
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(tool_->panels[k].lists[0], c.slots[k] < 0 ? nullptr : made[c.slots[k]]) << n << " slot " << k;
+      if (tool_->panels[k].lists[0] == nullptr) continue;
+      zsize_tag box{};
+      itemlistextent(tool_->panels[k].lists[0], &box);
+      EXPECT_NEAR(box.xmin + box.xmax, 0.0f, 1e-4f);
+    }
+    for (zpanelnew& p : tool_->panels)
+      for (zitem*& l : p.lists) idelitemlist_impl(&l);
   }
 }
 

@@ -1,11 +1,19 @@
+#include <unistd.h>
+
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 
 #include "core/fold/camera3d.h"
 #include "core/fold/modelediting.h"
+#include "core/cmds/geomtools.h"
 #include "core/fold/panelpartner.h"
+#include "core/fold/paneltoolpieces.h"
+#include "core/model/itemextent.h"
 #include "core/fold/toolrecords.h"
 #include "core/model/view.h"
 #include "foldfixture.h"
+#include "tests/core/cmds/ruledesignfile.h"
 
 using foldtest::square;
 
@@ -207,5 +215,111 @@ TEST_F(SelectPanelLine, FoldLinesAreNotPanelLines) {
   d->foldlist = f;
   linkfolds(d);
   EXPECT_EQ(select(60, 51), 0);
+  EXPECT_TRUE(msgok());
+}
+
+// A geometry tool: a flap W wide and L long standing on y = 0, its bottom
+// of the given rule type.
+class SelectToolPanelLine : public SelectPanelLine {
+ protected:
+  void SetUp() override {
+    SelectPanelLine::SetUp();
+    keep_ = std::filesystem::current_path();
+    dir_ = std::filesystem::path(::testing::TempDir()) / ("paneltool_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    closesidedesign(&side_);
+    std::filesystem::current_path(keep_);
+    std::filesystem::remove_all(dir_);
+    SelectPanelLine::TearDown();
+  }
+  zpaneltool* withtool(int bottomtype) {
+    const std::string bottom = "FROM 0,0 TO W,0 TYPE " + std::to_string(bottomtype);
+    writeruledesign("FLAP.QRD", {bottom, "FROM W,0 TO W,L TYPE 1", "FROM W,L TO 0,L TYPE 1", "FROM 0,L TO 0,0 TYPE 1"},
+                    {{{"W", 10.0f}, {"L", 5.0f}}});
+    EXPECT_EQ(opensidedesign("FLAP.QRD", &side_), 1);
+    iInitPanelData_impl(doc_, 1);
+    zpaneltool* t = state()->paneldata;
+    t->geomtool = side_.doc;
+    std::strcpy(t->widthvar1, "W");
+    std::strcpy(t->widthvar2, "L");
+    t->length = 20.0f;
+    t->keepvalues = 1;  // the length stays for the pick
+    return t;
+  }
+  std::filesystem::path keep_, dir_;
+  zsidedesign side_{};
+};
+
+TEST_F(SelectToolPanelLine, ThePanelTakesTheToolsOutlineAtTheLinesWidth) {
+  // Tool mode without a tool picks nothing.
+  EXPECT_EQ(select(60, 51, 3.0f, 1), 0);
+  zpaneltool* t = withtool(1);
+  ASSERT_EQ(select(60, 51, 3.0f, 1), 1);
+  EXPECT_EQ(t->toolmode, 1);
+  EXPECT_NEAR(t->width, 100, 1e-3f);
+  ASSERT_EQ(t->npanels, 1);
+  ASSERT_NE(t->panels[0].lists[0], nullptr);
+  ASSERT_NE(t->panels[0].lists[2], nullptr);
+  // The tool rebuilt at the line's width and the record's length, centred.
+  zsize_tag box{};
+  itemlistextent(t->panels[0].lists[0], &box);
+  EXPECT_NEAR(box.xmin, -50, 1e-3f);
+  EXPECT_NEAR(box.xmax, 50, 1e-3f);
+  EXPECT_NEAR(box.ymax - box.ymin, 20, 1e-3f);
+  EXPECT_EQ(t->piececentred[0], 0);  // its bottom is a plain cut
+  EXPECT_EQ(getcurdoc(), doc_);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(SelectToolPanelLine, ALineBetweenTwoPointsStandsOnTheWholeEdge) {
+  zpaneltool* t = withtool(2);
+  // From the middle of the lower edge to its end: in tool mode the line
+  // widens to the whole edge of the face, and the tool's creased bottom
+  // passes through the middle.
+  ASSERT_EQ(select(75, 51, 3.0f, 1), 2);
+  ASSERT_EQ(select(100, 51, 3.0f, 1), 2);
+  EXPECT_EQ(t->secondpick, 0);
+  const float lo = std::min(t->edges[0].start[0], t->edges[0].end[0]);
+  const float hi = std::max(t->edges[0].start[0], t->edges[0].end[0]);
+  EXPECT_NEAR(lo, 0, 1e-3f);
+  EXPECT_NEAR(hi, 100, 1e-3f);
+  EXPECT_EQ(t->piececentred[0], 1);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(SelectToolPanelLine, TwoFacesAlongTheLineGiveTwoLinesAndASecondPickForEach) {
+  // A second design below the first, in the same plane: its top edge lies
+  // on the first face's lower edge.
+  zfolddesign* below = design({square(0, -100, 100)});
+  foldtest::standinview(below->facelist, &view_.camera);
+  zpaneltool* t = withtool(1);
+  ASSERT_EQ(select(60, 51, 3.0f, 1), 1);
+  ASSERT_EQ(t->nlines, 2);
+  EXPECT_NE(t->edges[0].face, t->edges[1].face);
+  for (const zpaneledge& e : t->edges) {
+    EXPECT_NEAR(std::fabs(e.end[0] - e.start[0]), 100, 1e-3f);
+    EXPECT_NEAR(e.start[1], 0, 1e-3f);
+  }
+  // From the middle to the end: each face keeps its own line, from its own
+  // first point.
+  ASSERT_EQ(select(75, 51, 3.0f, 1), 2);
+  ASSERT_EQ(t->nlines, 2);
+  zfoldface* faces[2] = {t->edges[0].face, t->edges[1].face};
+  ASSERT_EQ(select(75, 51, 3.0f, 1), 0);  // the same point makes no line
+  ASSERT_EQ(select(100, 51, 3.0f, 1), 2);
+  ASSERT_EQ(t->nlines, 2);
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_EQ(t->edges[k].face, faces[k]);
+    EXPECT_NEAR(t->edges[k].start[0], 50, 1e-3f);
+    EXPECT_NEAR(t->edges[k].end[0], 100, 1e-3f);
+  }
+  EXPECT_NEAR(t->width, 50, 1e-3f);
+  // In plain mode a pick takes one line.
+  iClearPanelData_impl(doc_, 1);
+  ASSERT_EQ(select(60, 51), 1);
+  EXPECT_EQ(state()->paneldata->nlines, 1);
   EXPECT_TRUE(msgok());
 }
