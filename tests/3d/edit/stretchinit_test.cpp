@@ -234,6 +234,40 @@ TEST_F(StretchInit, DraggingLengthensTheCutPanelAndCarriesTheOneInside) {
   EXPECT_NEAR(rightof(b), 167.0f, 1e-4f);
 }
 
+// A panel whose corners take parts of the drag (a gradient between its
+// neighbours, or a follower of the handle) moves each corner by its part,
+// and keeps the corners it shares with its neighbour where they go.
+TEST_F(StretchInit, CornersOfAGradedPanelMoveByTheirWeights) {
+  zfolddesign* d = tube({100, 60}, 40, kPi);
+  state()->curaxis = 1;
+  state()->axisvec[0] = 1.0f;
+  state()->axisvec[1] = state()->axisvec[2] = 0.0f;
+  window(80, -40, 260, 90);
+  ASSERT_GE(init(), 1);
+  zfoldface* a = d->facelist;
+  zfoldface* b = a->next;
+  zstretchset* s = set();
+  int32_t group = -1;
+  for (const zstrface& e : s->faces)
+    if (e.face == b) group = e.group;
+  ASSERT_GE(group, 0);
+  zstrgroup& g = s->groups[static_cast<size_t>(group)];
+  ASSERT_FALSE(g.entries.empty());
+  for (zstrentry& e : g.entries) e.weight = s->nodes[static_cast<size_t>(e.node)].p3[0] > 150.0f ? 0.5f : 1.0f;
+  const int32_t was = g.klass;
+  g.klass = 4;
+  g.graded = 1;
+  iStretchByWindow_impl(doc_, 10.0f, 0);
+  EXPECT_NEAR(rightof(a), 110.0f, 1e-4f);
+  EXPECT_NEAR(rightof(b), 165.0f, 1e-4f);  // its far side takes half the drag
+  EXPECT_NEAR(d->foldlist->start[0], 110.0f, 1e-4f);
+  // Weights that are no parts of the drag leave the panel to its sides.
+  g.graded = 0;
+  iStretchByWindow_impl(doc_, 10.0f, 0);
+  EXPECT_NEAR(rightof(b), 170.0f, 1e-4f);
+  g.klass = was;
+}
+
 TEST_F(StretchInit, TheFaceSectionTakesTheStretchedOutline) {
   zfolddesign* d = tube({100, 60}, 40, kPi);
   state()->curaxis = 1;
