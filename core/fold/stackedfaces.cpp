@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <queue>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -609,6 +610,27 @@ ztransform_tag rowplanemap(zstackmemo::scanface& row, const zfoldface* b) {
   return {qo[0], qo[1], qx[0] - qo[0], qy[0] - qo[0], qx[1] - qo[1], qy[1] - qo[1]};
 }
 
+// A stacked face as the candidates beside it are tried against it: its
+// outline extent, that extent's centre and half sizes, and how far its flat
+// frame can stretch a scene distance.
+struct zstacktarget {
+  std::array<float, 4> box;
+  float centre[2], half[2];
+  float reach;
+};
+
+zstacktarget stacktarget(const float* box, const zfoldface* f) {
+  zstacktarget t{};
+  std::copy(box, box + 4, t.box.begin());
+  for (int k = 0; k < 2; ++k) {
+    t.centre[k] = 0.5f * (t.box[static_cast<size_t>(k)] + t.box[static_cast<size_t>(k) + 2]);
+    t.half[k] = 0.5f * (t.box[static_cast<size_t>(k) + 2] - t.box[static_cast<size_t>(k)]);
+  }
+  const float* m = f->facetransform.m;
+  t.reach = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2] + m[3] * m[3] + m[4] * m[4] + m[5] * m[5]);
+  return t;
+}
+
 // Whether a row's outline extent, carried into flat face b, can come near
 // b's extent (centre and half sizes, b's frame stretching scene distances
 // at most by reach): a bound that never says no where extentsmeet says
@@ -648,6 +670,7 @@ std::vector<zstackmemo::scanface>& scantable(zstackmemo* memo, zdoc_tag* doc, co
   if (memo->scanned && memo->scangrouping == grouping && memo->scanall == alldesigns && memo->scandesign == key)
     return memo->scan;
   memo->scan.clear();
+  memo->indexed = false;
   memo->scanned = true;
   memo->scangrouping = grouping;
   memo->scanall = alldesigns;
@@ -671,6 +694,108 @@ std::vector<zstackmemo::scanface>& scantable(zstackmemo* memo, zdoc_tag* doc, co
     }
   }
   return memo->scan;
+}
+
+}  // namespace
+
+namespace {
+
+int64_t cellkey(int64_t a, int64_t b, int64_t c) { return (a * 73856093) ^ (b * 19349663) ^ (c * 83492791); }
+
+// The grid of the table's faces, and the depth order of each design's
+// faces. Usable only while every flat face has an orthonormal frame (the
+// bounds of the searches rest on that) and finite places.
+void buildstackindex(zstackmemo* memo) {
+  if (memo->indexed) return;
+  memo->indexed = true;
+  memo->indexok = false;
+  std::vector<zstackmemo::scanface>& table = memo->scan;
+  const size_t n = table.size();
+  memo->centres.assign(3 * n, 0.0f);
+  memo->cells.clear();
+  memo->rowof.clear();
+  memo->bydepth.clear();
+  memo->stamp.assign(n, 0);
+  memo->checked.assign(n, 0);
+  memo->state.assign(n, 0);
+  memo->visit = 0;
+  memo->diameter = memo->deepest = memo->thickest = 0.0f;
+  std::vector<char> placed(n, 0);
+  for (size_t k = 0; k < n; ++k) {
+    zstackmemo::scanface& row = table[k];
+    memo->rowof.emplace(row.face, static_cast<int32_t>(k));
+    memo->thickest = std::max(memo->thickest, row.design->caliper());
+    if (row.usable) memo->deepest = std::max(memo->deepest, row.note->depth);
+    if (row.face->facebend != nullptr || row.face->outlineitems == nullptr) continue;
+    const float* e = noteextent(row.note, row.face);
+    if (!(e[0] <= e[2]) || !(e[1] <= e[3])) return;
+    rowplanemap(row, row.face);
+    float ex[3], ey[3];
+    for (int c = 0; c < 3; ++c) {
+      ex[c] = row.basis[1][c] - row.basis[0][c];
+      ey[c] = row.basis[2][c] - row.basis[0][c];
+    }
+    const float lx = len3(ex), ly = len3(ey);
+    if (!(std::fabs(lx - 1.0f) < 1e-3f) || !(std::fabs(ly - 1.0f) < 1e-3f) || !(std::fabs(dot3(ex, ey)) < 1e-3f)) return;
+    const float cx = 0.5f * (e[0] + e[2]), cy = 0.5f * (e[1] + e[3]);
+    for (int c = 0; c < 3; ++c) memo->centres[3 * k + static_cast<size_t>(c)] = row.basis[0][c] + cx * ex[c] + cy * ey[c];
+    const float d = std::hypot(e[2] - e[0], e[3] - e[1]) * std::max(lx, ly);
+    if (!std::isfinite(d)) return;
+    for (int c = 0; c < 3; ++c)
+      if (!std::isfinite(memo->centres[3 * k + static_cast<size_t>(c)])) return;
+    memo->diameter = std::max(memo->diameter, d);
+    placed[k] = 1;
+  }
+  // Cells about as large as the reach of a search.
+  memo->cell = std::max(1.0f, 3.0f * memo->diameter + 2.0f * (1.6f * memo->thickest + 0.11f * memo->deepest + 1.6f));
+  for (size_t k = 0; k < n; ++k) {
+    if (placed[k] == 0) continue;
+    const float* c = &memo->centres[3 * k];
+    memo->cells[cellkey(static_cast<int64_t>(std::floor(c[0] / memo->cell)), static_cast<int64_t>(std::floor(c[1] / memo->cell)),
+                        static_cast<int64_t>(std::floor(c[2] / memo->cell)))]
+        .push_back(static_cast<int32_t>(k));
+  }
+  std::unordered_map<const zfolddesign*, size_t> at;
+  for (size_t k = 0; k < n; ++k) {
+    const auto it = at.emplace(table[k].design, memo->bydepth.size()).first;
+    if (it->second == memo->bydepth.size()) memo->bydepth.emplace_back();
+    memo->bydepth[it->second].push_back(static_cast<int32_t>(k));
+  }
+  for (std::vector<int32_t>& rows : memo->bydepth)
+    std::stable_sort(rows.begin(), rows.end(), [&](int32_t a, int32_t b) {
+      return table[static_cast<size_t>(a)].note->depth > table[static_cast<size_t>(b)].note->depth;
+    });
+  memo->indexok = true;
+}
+
+// The rows whose extent centre lies within r of the point, in no order;
+// every row when the grid would be walked wider than it holds.
+void rowsnear(zstackmemo* memo, const float q[3], float r, std::vector<int32_t>* out) {
+  out->clear();
+  const size_t n = memo->scan.size();
+  int64_t lo[3], hi[3];
+  double span = 1.0;
+  for (int k = 0; k < 3; ++k) {
+    lo[k] = static_cast<int64_t>(std::floor((q[k] - r) / memo->cell));
+    hi[k] = static_cast<int64_t>(std::floor((q[k] + r) / memo->cell));
+    span *= static_cast<double>(hi[k] - lo[k] + 1);
+  }
+  const auto take = [&](int32_t row) {
+    const float* c = &memo->centres[3 * static_cast<size_t>(row)];
+    const float d[3] = {c[0] - q[0], c[1] - q[1], c[2] - q[2]};
+    if (len3(d) <= r) out->push_back(row);
+  };
+  if (!std::isfinite(span) || span > static_cast<double>(memo->cells.size()) + 27.0) {
+    for (size_t k = 0; k < n; ++k) take(static_cast<int32_t>(k));
+    return;
+  }
+  for (int64_t a = lo[0]; a <= hi[0]; ++a)
+    for (int64_t b = lo[1]; b <= hi[1]; ++b)
+      for (int64_t c = lo[2]; c <= hi[2]; ++c) {
+        const auto it = memo->cells.find(cellkey(a, b, c));
+        if (it == memo->cells.end()) continue;
+        for (int32_t row : it->second) take(row);
+      }
 }
 
 }  // namespace
@@ -713,34 +838,42 @@ int findstackedfaces(zdoc_tag* doc, zfolddesign* design, zfoldface* reference, i
     return d->tearpart != 0 ? (!grouping && (alldesigns || d == design)) : (grouping || alldesigns || d == design);
   };
   // One face against the reference: of a like normal, within the band of
-  // the reference's plane with every corner, over the reference point or
-  // beside it.
-  const auto consider = [&](zfolddesign* d, zfoldface* f, const float fp[3], const float fn[3], float depth,
-                            const auto& cornerswithin, int32_t row, zstackmemo::facenote* note) {
-    if (!(std::fabs(dot3(refn, fn)) > p)) return;
+  // the reference's plane with every corner, over the reference point
+  // (2) or beside it (1); 0 when it is neither. A search that visits every
+  // face widens the band as it goes.
+  const auto classify = [&](zfolddesign* d, zfoldface* f, const float fp[3], const float fn[3], float depth,
+                            const auto& cornerswithin, int32_t row, zstackmemo::facenote* note, bool widen,
+                            zstackface* r) {
+    if (!(std::fabs(dot3(refn, fn)) > p)) return 0;
     const float b = 0.8f * (design->caliper() + d->caliper()) + s * (depth + refdepth) + 1.5f;
-    widest = std::max(widest, b);
+    if (widen) widest = std::max(widest, b);
     const float diff[3] = {fp[0] - refp[0], fp[1] - refp[1], fp[2] - refp[2]};
     const float h = dot3(refn, diff);
-    if (!(std::fabs(h) <= b) || !cornerswithin(b)) return;
-    zstackface r;
-    r.face = f;
-    r.design = d;
-    r.height = h;
-    r.scan = row;
+    if (!(std::fabs(h) <= b) || !cornerswithin(b)) return 0;
+    r->face = f;
+    r->design = d;
+    r->height = h;
+    r->scan = row;
     for (int k = 0; k < 3; ++k) {
-      r.point[k] = fp[k];
-      r.normal[k] = fn[k];
+      r->point[k] = fp[k];
+      r->normal[k] = fn[k];
     }
-    if (note != nullptr && note->hashinge) r.hinge = note->hinge;
-    else memohinge(memo, &r);
+    if (note != nullptr && note->hashinge) r->hinge = note->hinge;
+    else memohinge(memo, r);
     float local[2];
     flatpointof(f, refp, local);
     // Outside the outline's extent the point lies outside the outline.
     float scratch[4];
     const float* box = note != nullptr ? noteextent(note, f) : memoextent(memo, f, scratch);
     const bool over = local[0] > box[0] && local[0] < box[2] && local[1] > box[1] && local[1] < box[3];
-    std::vector<zstackface>& to = over && pointinface(f, local) ? definite : candidates;
+    return over && pointinface(f, local) ? 2 : 1;
+  };
+  const auto consider = [&](zfolddesign* d, zfoldface* f, const float fp[3], const float fn[3], float depth,
+                            const auto& cornerswithin, int32_t row, zstackmemo::facenote* note) {
+    zstackface r;
+    const int kind = classify(d, f, fp, fn, depth, cornerswithin, row, note, true, &r);
+    if (kind == 0) return;
+    std::vector<zstackface>& to = kind == 2 ? definite : candidates;
     if (static_cast<int>(to.size()) < limit) to.push_back(r);
     else if (overflow != nullptr) *overflow = true;
   };
@@ -748,29 +881,98 @@ int findstackedfaces(zdoc_tag* doc, zfolddesign* design, zfoldface* reference, i
     const float dq[3] = {q[0] - refp[0], q[1] - refp[1], q[2] - refp[2]};
     return std::fabs(dot3(refn, dq)) <= b;
   };
-  if (memo != nullptr) {
+  // A row's corners in the scene, worked out when first asked for.
+  const auto cornersof = [&](zstackmemo::scanface& row) {
+    return [&](float b) {
+      if (!row.hascorners) {
+        for (const zitem* i = row.face->outlineitems; i != nullptr; i = i->next) {
+          if (i->type != ITEM_LINE) continue;
+          const zgeomline& g = static_cast<const zlineitem*>(i)->geom;
+          const float q[2] = {g.startx, g.starty};
+          float qp[3];
+          facepoint(row.design, row.face, q, qp, nullptr);
+          row.corners.insert(row.corners.end(), qp, qp + 3);
+        }
+        row.hascorners = true;
+      }
+      for (size_t k = 0; k < row.corners.size(); k += 3)
+        if (!within(b, &row.corners[k])) return false;
+      return true;
+    };
+  };
+  // With the grid the search looks at the faces near the reference and
+  // near the faces that join it; the first face beside the reference and
+  // the widest band come from walks that stop at their first answer. What
+  // it finds is what the walk over every face finds.
+  bool indexed = false;
+  bool beside = false;       // some face lies beside the reference
+  zstackface firstbeside;
+  int32_t refrow = -1;
+  float bandmax = 0.0f, margin = 0.0f;
+  std::vector<int32_t> near;
+  if (memo != nullptr && !picking) {
+    std::vector<zstackmemo::scanface>& table = scantable(memo, doc, design, grouping, alldesigns, takes);
+    buildstackindex(memo);
+    const auto it = memo->rowof.find(reference);
+    refrow = it != memo->rowof.end() ? it->second : -1;
+    indexed = memo->indexok && static_cast<int>(table.size()) < limit && (refrow >= 0 || reference->facebend != nullptr);
+    if (indexed) {
+      ++memo->visit;
+      // The widest band: of each design the deepest face of a like normal.
+      for (const std::vector<int32_t>& rows : memo->bydepth)
+        for (int32_t k : rows) {
+          const zstackmemo::scanface& row = table[static_cast<size_t>(k)];
+          if (row.face == reference || !row.usable || !(std::fabs(dot3(refn, row.normal)) > p)) continue;
+          widest = std::max(widest, 0.8f * (design->caliper() + row.design->caliper()) + s * (row.note->depth + refdepth) + 1.5f);
+          break;
+        }
+      // The first face beside the reference, in the order of the walk.
+      for (size_t k = 0; k < table.size() && !beside; ++k) {
+        zstackmemo::scanface& row = table[k];
+        if (row.face == reference || !row.usable) continue;
+        zstackface r;
+        const int kind = classify(row.design, row.face, row.point, row.normal, row.note->depth, cornersof(row),
+                                  static_cast<int32_t>(k), row.note, false, &r);
+        memo->stamp[k] = memo->visit;
+        memo->state[k] = static_cast<int8_t>(kind);
+        if (kind == 1) {
+          beside = true;
+          firstbeside = r;
+        }
+      }
+      // Bounds of how far a face can lie from the reference point and still
+      // have it over itself, and from a stacked face and still reach it:
+      // both faces of like normals (within 20 degrees) and in the band.
+      bandmax = 0.8f * (design->caliper() + memo->thickest) + s * (memo->deepest + refdepth) + 1.5f + 0.01f;
+      const float d = memo->diameter;
+      margin = 0.05f + 2e-5f * (std::fabs(refp[0]) + std::fabs(refp[1]) + std::fabs(refp[2]) + 4.0f * d + 4.0f * bandmax);
+      const float over = 0.5f * d + (0.36f * d + bandmax) / 0.93f + margin;
+      rowsnear(memo, refp, over, &near);
+      std::sort(near.begin(), near.end());
+      near.erase(std::unique(near.begin(), near.end()), near.end());
+      for (int32_t k : near) {
+        zstackmemo::scanface& row = table[static_cast<size_t>(k)];
+        if (row.face == reference || !row.usable) continue;
+        zstackface r;
+        int kind = memo->state[static_cast<size_t>(k)];
+        if (memo->stamp[static_cast<size_t>(k)] != memo->visit) {
+          kind = classify(row.design, row.face, row.point, row.normal, row.note->depth, cornersof(row), k, row.note, false, &r);
+          memo->stamp[static_cast<size_t>(k)] = memo->visit;
+          memo->state[static_cast<size_t>(k)] = static_cast<int8_t>(kind);
+        } else if (kind == 2) {
+          classify(row.design, row.face, row.point, row.normal, row.note->depth, cornersof(row), k, row.note, false, &r);
+        }
+        if (kind == 2) definite.push_back(r);
+      }
+    }
+  }
+  if (!indexed && memo != nullptr) {
     for (zstackmemo::scanface& row : scantable(memo, doc, design, grouping, alldesigns, takes)) {
       if (row.face == reference || !row.usable) continue;
-      const auto corners = [&](float b) {
-        if (!row.hascorners) {
-          for (const zitem* i = row.face->outlineitems; i != nullptr; i = i->next) {
-            if (i->type != ITEM_LINE) continue;
-            const zgeomline& g = static_cast<const zlineitem*>(i)->geom;
-            const float q[2] = {g.startx, g.starty};
-            float qp[3];
-            facepoint(row.design, row.face, q, qp, nullptr);
-            row.corners.insert(row.corners.end(), qp, qp + 3);
-          }
-          row.hascorners = true;
-        }
-        for (size_t k = 0; k < row.corners.size(); k += 3)
-          if (!within(b, &row.corners[k])) return false;
-        return true;
-      };
-      consider(row.design, row.face, row.point, row.normal, row.note->depth, corners,
+      consider(row.design, row.face, row.point, row.normal, row.note->depth, cornersof(row),
                static_cast<int32_t>(&row - memo->scan.data()), row.note);
     }
-  } else {
+  } else if (!indexed) {
     for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
       if (!takes(d)) continue;
       for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
@@ -795,47 +997,124 @@ int findstackedfaces(zdoc_tag* doc, zfolddesign* design, zfoldface* reference, i
       }
     }
   }
+  if (!indexed) {
+    beside = !candidates.empty();
+    if (beside) firstbeside = candidates[0];
+  }
   float n[3] = {refn[0], refn[1], refn[2]};
   bool replaced = false;
-  if (definite.size() >= 2 || (definite.size() == 1 && !candidates.empty())) {
+  if (definite.size() >= 2 || (definite.size() == 1 && beside)) {
     float pn[3];
-    if (foldpairnormal(definite[0], definite.size() >= 2 ? definite[1] : candidates[0], pn)) {
+    if (foldpairnormal(definite[0], definite.size() >= 2 ? definite[1] : firstbeside, pn)) {
       for (int k = 0; k < 3; ++k) n[k] = pn[k];
       replaced = true;
     }
   }
   stackheights(&definite, n);
   stackheights(&candidates, n);
-  if ((picking && replaced) || definite.size() >= 2 || (definite.size() == 1 && !candidates.empty())) {
-    // Candidates lying over a definite face in its plane join the stack.
-    // A candidate that leaves the list is only marked gone there, so that
-    // the walk over the rest keeps its order without closing the gap.
+  const bool joining = (picking && replaced) || definite.size() >= 2 || (definite.size() == 1 && beside);
+  if (joining && indexed) {
+    // The faces beside the reference that lie near a stacked face, walked
+    // in their order, twice, as the plain walk meets them; a face near one
+    // that joins is taken into the walk where its place comes.
+    std::vector<zstackmemo::scanface>& table = memo->scan;
+    const float d = memo->diameter;
+    const float lambda = 1.21f * d + 0.02f;
+    const float reach = lambda + (2.0f * bandmax + 0.36f * d + 0.36f * lambda) / 0.93f + margin;
+    std::set<int32_t> walk;
+    std::vector<zstacktarget> targets;  // the definite faces
+    const auto gather = [&](const zstackface& r) {
+      float e[4];
+      targets.push_back(stacktarget(r.scan >= 0 ? noteextent(table[static_cast<size_t>(r.scan)].note, r.face)
+                                                : memoextent(memo, r.face, e),
+                                    r.face));
+      const int32_t at = r.face == reference ? refrow : r.scan;
+      if (r.face->facebend != nullptr || at < 0) return;
+      rowsnear(memo, &memo->centres[3 * static_cast<size_t>(at)], reach, &near);
+      for (int32_t k : near) {
+        zstackmemo::scanface& row = table[static_cast<size_t>(k)];
+        if (row.face == reference || !row.usable) continue;
+        if (memo->stamp[static_cast<size_t>(k)] != memo->visit) {
+          zstackface scratch;
+          memo->state[static_cast<size_t>(k)] = static_cast<int8_t>(
+              classify(row.design, row.face, row.point, row.normal, row.note->depth, cornersof(row), k, row.note, false, &scratch));
+          memo->stamp[static_cast<size_t>(k)] = memo->visit;
+        }
+        // 1 beside, not yet walked; 3 walked; 4 gone.
+        if (memo->state[static_cast<size_t>(k)] == 1) {
+          memo->state[static_cast<size_t>(k)] = 3;
+          memo->checked[static_cast<size_t>(k)] = 0;
+          walk.insert(k);
+        }
+      }
+    };
+    for (size_t i = 0; i < definite.size(); ++i) gather(definite[i]);
+    for (int pass = 0; pass < 2; ++pass) {
+      int32_t cursor = -1;
+      for (auto it = walk.upper_bound(cursor); it != walk.end(); it = walk.upper_bound(cursor)) {
+        cursor = *it;
+        const size_t k = static_cast<size_t>(cursor);
+        zstackmemo::scanface& row = table[k];
+        const float height = dot3(n, row.point);
+        if (std::fabs(height - definite[0].height) > widest) {
+          memo->state[k] = 4;
+          walk.erase(it);
+          continue;
+        }
+        float area = 0.0f;
+        const float* from = noteextent(row.note, row.face);
+        for (size_t ri = static_cast<size_t>(memo->checked[k]); ri < definite.size(); ++ri) {
+          const zstackface& r = definite[ri];
+          if (r.face->facebend != nullptr) continue;
+          const zstacktarget& g = targets[ri];
+          if (!rowmayreach(row, from, r.face, g.centre, g.half, g.reach)) continue;
+          const ztransform_tag t = rowplanemap(row, r.face);
+          if (!extentsmeet(from, t, g.box.data())) continue;
+          zitem* moved = icopyitemlist_impl(row.face->outlineitems, nullptr);
+          itransitemlist_impl(&t, moved);
+          area += overlaparea(moved, r.face->outlineitems);
+          idelitemlist_impl(&moved);
+        }
+        memo->checked[k] = static_cast<int32_t>(definite.size());
+        if (std::isnan(area)) {
+          memo->state[k] = 4;
+          walk.erase(it);
+          continue;
+        }
+        if (area > 0.0f) {
+          zstackface r;
+          r.face = row.face;
+          r.design = row.design;
+          r.scan = cursor;
+          r.hinge = row.note->hashinge ? row.note->hinge : nullptr;
+          if (!row.note->hashinge) memohinge(memo, &r);
+          for (int c = 0; c < 3; ++c) {
+            r.point[c] = row.point[c];
+            r.normal[c] = n[c];
+          }
+          r.height = height;
+          r.reference = 0;
+          definite.push_back(r);
+          memo->state[k] = 4;
+          walk.erase(it);
+          gather(definite.back());
+        }
+      }
+    }
+  } else if (joining) {
     std::vector<char> gone(candidates.size(), 0);
     // A candidate found apart from every definite face in one pass is
     // looked at again only against the faces that joined since: the area
     // it shares with the others is still none.
     std::vector<size_t> checked(candidates.size(), 0);
-    struct target {
-      std::array<float, 4> box;
-      float centre[2], half[2];
-      float reach;  // how far its flat frame can stretch a scene distance
-    };
-    std::vector<target> targets;  // the definite faces
+    std::vector<zstacktarget> targets;  // the definite faces
     const auto extentof = [&](const zstackface& r, float* e) -> const float* {
       return memo != nullptr && r.scan >= 0 ? noteextent(memo->scan[static_cast<size_t>(r.scan)].note, r.face)
                                             : memoextent(memo, r.face, e);
     };
     const auto targetof = [&](const zstackface& r) {
-      target t{};
-      const float* b = extentof(r, t.box.data());
-      std::copy(b, b + 4, t.box.begin());
-      for (int k = 0; k < 2; ++k) {
-        t.centre[k] = 0.5f * (t.box[static_cast<size_t>(k)] + t.box[static_cast<size_t>(k) + 2]);
-        t.half[k] = 0.5f * (t.box[static_cast<size_t>(k) + 2] - t.box[static_cast<size_t>(k)]);
-      }
-      const float* m = r.face->facetransform.m;
-      t.reach = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2] + m[3] * m[3] + m[4] * m[4] + m[5] * m[5]);
-      return t;
+      float e[4];
+      return stacktarget(extentof(r, e), r.face);
     };
     for (const zstackface& r : definite) targets.push_back(targetof(r));
     for (int pass = 0; pass < 2; ++pass)

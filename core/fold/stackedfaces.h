@@ -117,6 +117,19 @@ struct zstackmemo {
   std::vector<scanface> scan;
   bool scanned = false, scangrouping = false, scanall = false;
   const zfolddesign* scandesign = nullptr;
+  // The table's faces by where they lie: the centres of their outline
+  // extents in a grid, so that a search looks only at the faces that can
+  // lie over the reference or reach the faces stacked on it; and each
+  // design's faces by depth, deepest first, for the widest band.
+  bool indexed = false, indexok = false;
+  float cell = 0.0f, diameter = 0.0f, deepest = 0.0f, thickest = 0.0f;
+  std::vector<float> centres;                                // 3 a row
+  std::unordered_map<int64_t, std::vector<int32_t>> cells;
+  std::unordered_map<const zfoldface*, int32_t> rowof;
+  std::vector<std::vector<int32_t>> bydepth;
+  std::vector<int32_t> stamp, checked;
+  std::vector<int8_t> state;
+  int32_t visit = 0;
 };
 // A face is found in the searches of a grouping by visiting every face of
 // the table; without the table (plain) it is looked at afresh each time.

@@ -338,8 +338,8 @@ TEST_F(StackedFaces, APickedStackIsMeasuredUnderThePixelAndThinned) {
 }
 
 // The grouping's table of faces gives the stacks the plain search gives,
-// to the bit: random strips folded flat, square, partly and back, some of
-// them closed into rings, beside a second strip.
+// to the bit: random strips of up to 30 panels folded flat, square, partly
+// and back, some of them closed into rings, beside a second strip.
 TEST_F(StackedFaces, TheFaceTableGroupsAsThePlainSearchDoes) {
   std::mt19937 rng(1427);
   const float angles[] = {0.0f, 3.14159265f, 1.5707964f, -1.5707964f, 0.3f, 3.0f, 0.05f};
@@ -351,7 +351,7 @@ TEST_F(StackedFaces, TheFaceTableGroupsAsThePlainSearchDoes) {
     std::vector<zfolddesign*> designs;
     const int count = 1 + static_cast<int>(rng() % 2);
     for (int k = 0; k < count; ++k) {
-      std::vector<float> widths(2 + rng() % 9);
+      std::vector<float> widths(2 + rng() % 29);
       for (float& w : widths) w = 5.0f + static_cast<float>(rng() % 40);
       zfolddesign* d = strip(widths, 0.0f);
       for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) f->angle = angles[rng() % 7];
@@ -367,8 +367,8 @@ TEST_F(StackedFaces, TheFaceTableGroupsAsThePlainSearchDoes) {
     for (zfolddesign* d : designs) {
       zstackgroups indexed, plain;
       bool o1 = false, o2 = false;
-      const int n1 = stackedpanelgroups(doc_, d, 40, &indexed, &o1);
-      const int n2 = stackedpanelgroups(doc_, d, 40, &plain, &o2, true);
+      const int n1 = stackedpanelgroups(doc_, d, 80, &indexed, &o1);
+      const int n2 = stackedpanelgroups(doc_, d, 80, &plain, &o2, true);
       ASSERT_EQ(n1, n2);
       EXPECT_EQ(o1, o2);
       EXPECT_EQ(indexed.starts, plain.starts);
