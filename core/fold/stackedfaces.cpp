@@ -17,6 +17,7 @@
 #include "core/fold/faceloops.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
+#include "core/fold/outlinerepair.h"
 #include "core/fold/pick3d.h"
 #include "core/geom/itemends.h"
 #include "core/geom/projections.h"
@@ -130,6 +131,20 @@ bool canshrink(const zitem* outline, float d) {
     if (a > 0.0f && a < area) return true;
   }
   return false;
+}
+
+// The outline's copy cleaned of out-and-back pairs, notches and zig-zags
+// can be offset inwards by d.
+bool repairedcanshrink(const zitem* outline, float caliper, float d) {
+  zitem* copy = icopyitemlist_impl(outline, nullptr);
+  const float w = std::max(caliper, 0.0f);
+  mergezigzags(w, &copy);
+  mergeshortpairs(w, &copy);
+  removenotches(&copy);
+  clearmsg();
+  const bool ok = copy != nullptr && canshrink(copy, d);
+  idelitemlist_impl(&copy);
+  return ok;
 }
 
 }  // namespace
@@ -1186,8 +1201,12 @@ int stackedpanelgroups(zdoc_tag* doc, zfolddesign* design, int limit, zstackgrou
   for (const row& r : rows) {
     if (isgrouped(r.face) || r.face->outlineitems == nullptr) continue;
     if (groups->nfaces > 1 && !canshrink(r.face->outlineitems, d)) {
-      // Too narrow to be a panel.
-      if (overflow != nullptr || !canshrink(r.face->outlineitems, 0.05f)) continue;
+      // Too narrow to be a panel; outside the grouping an outline whose
+      // small defects (spikes, notches, zig-zags) stop the offset is judged
+      // once they are cleaned off, then at the least distance.
+      if (overflow != nullptr) continue;
+      if (!repairedcanshrink(r.face->outlineitems, design->caliper(), d) && !canshrink(r.face->outlineitems, 0.05f))
+        continue;
     }
     std::vector<zstackface> found;
     float n[3];
