@@ -129,9 +129,9 @@ void moved(const zstretchset* s, const zstrface& f, const zfaceshift& fs, float 
   out[1] = y + fs.shift[1] + k * fs.dir[1];
 }
 
-// A face of a group whose corner weights are the parts of the drag they
+// A face of a group whose corner weights are the shares of the drag they
 // take (a gradient between differing neighbours, or a follower of the
-// handle's group) moves its corners by those parts, along the drag in its
+// handle's group) moves its corners by those shares, along the drag in its
 // plane as its neighbours do, so that shared corners stay together.
 void weightedshift(const zstretchset* s, const zstrface& f, zfaceshift* fs) {
   if (f.group < 0 || static_cast<size_t>(f.group) >= s->groups.size()) return;

@@ -121,7 +121,7 @@ struct zstrgroup {
   // A group following the handle's: its second handle entry and the part
   // of the handle's reach its two handle entries stand at.
   int16_t handleentry2 = -1;
-  int16_t graded = 0;            // its weights are the parts of the drag its corners take
+  int16_t graded = 0;            // its weights are the shares of the drag its corners take
   float range[2] = {0, 1};
   std::vector<int32_t> faces;    // face entries, largest first
   std::vector<int32_t> corners;  // distinct end nodes of the faces' lines

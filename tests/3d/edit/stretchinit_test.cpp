@@ -234,7 +234,7 @@ TEST_F(StretchInit, DraggingLengthensTheCutPanelAndCarriesTheOneInside) {
   EXPECT_NEAR(rightof(b), 167.0f, 1e-4f);
 }
 
-// A panel whose corners take parts of the drag (a gradient between its
+// A panel whose corners take shares of the drag (a gradient between its
 // neighbours, or a follower of the handle) moves each corner by its part,
 // and keeps the corners it shares with its neighbour where they go.
 TEST_F(StretchInit, CornersOfAGradedPanelMoveByTheirWeights) {
@@ -261,7 +261,7 @@ TEST_F(StretchInit, CornersOfAGradedPanelMoveByTheirWeights) {
   EXPECT_NEAR(rightof(a), 110.0f, 1e-4f);
   EXPECT_NEAR(rightof(b), 165.0f, 1e-4f);  // its far side takes half the drag
   EXPECT_NEAR(d->foldlist->start[0], 110.0f, 1e-4f);
-  // Weights that are no parts of the drag leave the panel to its sides.
+  // Weights that are no shares of the drag leave the panel to its sides.
   g.graded = 0;
   iStretchByWindow_impl(doc_, 10.0f, 0);
   EXPECT_NEAR(rightof(b), 170.0f, 1e-4f);
