@@ -60,6 +60,16 @@ class StretchInit : public RenderDocTest {
     state()->dragrect[3] = hi[1];
   }
   int init() { return iInitStretchByWindow_impl(doc_, view_, nullptr, 0, 0); }
+  // Two flat panels 100 and 60 long, the stretch along x and the window
+  // over the first panel's far end and the whole second panel.
+  zfolddesign* flatpair() {
+    zfolddesign* d = tube({100, 60}, 40, kPi);
+    state()->curaxis = 1;
+    state()->axisvec[0] = 1.0f;
+    state()->axisvec[1] = state()->axisvec[2] = 0.0f;
+    window(80, -40, 260, 90);
+    return d;
+  }
   zstretchset* set() { return state()->stretchdata != nullptr ? state()->stretchdata->set : nullptr; }
 };
 
@@ -238,11 +248,7 @@ TEST_F(StretchInit, DraggingLengthensTheCutPanelAndCarriesTheOneInside) {
 // neighbours, or a follower of the handle) moves each corner by its part,
 // and keeps the corners it shares with its neighbour where they go.
 TEST_F(StretchInit, CornersOfAGradedPanelMoveByTheirWeights) {
-  zfolddesign* d = tube({100, 60}, 40, kPi);
-  state()->curaxis = 1;
-  state()->axisvec[0] = 1.0f;
-  state()->axisvec[1] = state()->axisvec[2] = 0.0f;
-  window(80, -40, 260, 90);
+  zfolddesign* d = flatpair();
   ASSERT_GE(init(), 1);
   zfoldface* a = d->facelist;
   zfoldface* b = a->next;
@@ -406,11 +412,7 @@ TEST_F(StretchInit, PointsBetweenAStayingAndAMovingEdgeStretchInProportion) {
 }
 
 TEST_F(StretchInit, ACommittedStretchIsUndoneAndRedoneWhole) {
-  zfolddesign* d = tube({100, 60}, 40, kPi);
-  state()->curaxis = 1;
-  state()->axisvec[0] = 1.0f;
-  state()->axisvec[1] = state()->axisvec[2] = 0.0f;
-  window(80, -40, 260, 90);
+  zfolddesign* d = flatpair();
   ASSERT_GE(init(), 1);
   const int before = undorecords3d(doc_);
   iStretchByWindow_impl(doc_, 6.0f, 0);
@@ -429,11 +431,7 @@ TEST_F(StretchInit, ACommittedStretchIsUndoneAndRedoneWhole) {
 }
 
 TEST_F(StretchInit, AStretchSetUpBeforeAnUndoStretchesNothing) {
-  zfolddesign* d = tube({100, 60}, 40, kPi);
-  state()->curaxis = 1;
-  state()->axisvec[0] = 1.0f;
-  state()->axisvec[1] = state()->axisvec[2] = 0.0f;
-  window(80, -40, 260, 90);
+  zfolddesign* d = flatpair();
   ASSERT_GE(init(), 1);
   iStretchByWindow_impl(doc_, 8.0f, 2);
   ASSERT_EQ(apply3dundo(0), 1);
