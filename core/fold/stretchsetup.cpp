@@ -831,10 +831,11 @@ void movepanelgroups(zstretchset* s, const float dragdir[3], float amount) {
     zpt3 m = vec3::unit(vec3::cross(axis, to), 1e-12f);
     if (vec3::dot(m, n) < 0.0f) m = vec3::mul(m, -1.0f);
     if (vec3::len(m) > 0.5f) put(m, g.movednormal);
-    if (g.klass < 4 || !(vec3::len(m) > 0.5f)) continue;
-    // A true turn about the hinge (not a twist) is the turn of the designs
-    // owning the panel; positive when the far end rises to the normal's
-    // side. The handle's panel gives the stretch its slope.
+    if (g.klass != 4 || !(vec3::len(m) > 0.5f)) continue;
+    // A true turn about the hinge (not a twist) of a deformed panel is the
+    // turn of the designs owning it (a follower of the handle turns with
+    // the handle's panel, not its design); positive when the far end rises
+    // to the normal's side. The handle's panel gives the stretch its slope.
     const zpt3 c = vec3::cross(n, m);
     const float l = vec3::len(c);
     if (!(l > 5e-4f) || !(std::fabs(vec3::dot(c, axis)) > 0.999f * l)) continue;

@@ -678,3 +678,26 @@ TEST_F(StretchModel, GroupsStandingOnTheHandlesCornersFollowIt) {
   }
   for (size_t k = 2; k < 5; ++k) EXPECT_EQ(s_.groups[k].klass, k == 4 ? 0 : 3) << k;
 }
+
+TEST_F(StretchModel, OnlyADeformedGroupTurnsItsDesign) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10)});
+  const float up[3] = {0, 0, 1};
+  for (const int32_t klass : {4, 5}) {
+    SCOPED_TRACE(klass);
+    zstrgroup g;
+    g.klass = klass;
+    g.face = d->facelist;
+    g.high[0] = 10.0f;
+    g.dragdir[0] = 1.0f;
+    g.faces = {0};
+    s_.groups = {g};
+    s_.designs = {{d, 0.0f}};
+    s_.faces.resize(1);
+    s_.faces[0].face = d->facelist;
+    s_.faces[0].design = d;
+    movepanelgroups(&s_, up, 10.0f);
+    // Both lift at the far end; a follower leaves its design's turn alone.
+    EXPECT_NEAR(s_.groups[0].movednormal[2], std::sqrt(0.5f), 1e-5f);
+    EXPECT_NEAR(s_.designs[0].angle, klass == 4 ? 0.785398f : 0.0f, 1e-4f);
+  }
+}
