@@ -429,7 +429,9 @@ int iInitStretchByWindow_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd,
     const zpt3 right = st->curaxis != 0 ? pt(st->axisvec) : zpt3{cam.view.m[0], cam.view.m[3], cam.view.m[6]};
     put(vec3::unit(right, 1e-12f), s->dragdir);
   }
+  facetransformsofgroups(s, vd);
   pickstretchhandle(st, s);
+  followpickedgroup(s, vd);
   s->startvalue = 0.0f;
   st->stretchamount = 0.0f;
   savestretchgeometry(s);

@@ -50,31 +50,94 @@ void flatdirection(const zmatrix3d& t, const float d[3], float out[2]) {
   out[1] = m[3] * d[0] + m[4] * d[1] + m[5] * d[2];
 }
 
-// How a flat point of a face moves: +1 with the window's inside, -1 with
-// its second side, 0 stays; by the node of the face's lines at the point.
-float movesign(const zstretchset* s, const zstrface& f, float x, float y) {
+// The node of the face's lines at a flat point, -1 none.
+int32_t nodeat(const zstretchset* s, const zstrface& f, float x, float y) {
   for (int32_t li : f.lines) {
     const zstrline& l = s->lines[static_cast<size_t>(li)];
     for (int32_t n : l.node) {
       if (n < 0) continue;
       const zstrnode& node = s->nodes[static_cast<size_t>(n)];
-      if (std::fabs(node.p2[0] - x) <= 0.01f && std::fabs(node.p2[1] - y) <= 0.01f)
-        return node.side == 1 ? 1.0f : node.side == 2 ? -1.0f : 0.0f;
+      if (std::fabs(node.p2[0] - x) <= 0.01f && std::fabs(node.p2[1] - y) <= 0.01f) return n;
     }
   }
-  return 0.0f;
+  return -1;
+}
+
+// How a flat point of a face moves: +1 with the window's inside, -1 with
+// its second side, 0 stays; by the node of the face's lines at the point.
+float movesign(const zstretchset* s, const zstrface& f, float x, float y) {
+  const int32_t n = nodeat(s, f, x, y);
+  if (n < 0) return 0.0f;
+  const int16_t side = s->nodes[static_cast<size_t>(n)].side;
+  return side == 1 ? 1.0f : side == 2 ? -1.0f : 0.0f;
 }
 
 struct zfaceshift {
   float shift[2] = {0, 0};  // of the face's anchor
   float anchor = 0.0f;      // the anchor's move sign
   float dir[2] = {0, 0};    // amount x the stretch direction in the plane
+  // A face of a group whose corners move by their weights (along dir).
+  const zstrgroup* group = nullptr;
+  bool anchored = false;    // hangs at this flat point on its parent's move
+  float anchorat[2] = {0, 0};
 };
 
+// The signed weight a corner of a deformed group moves by: its entry's
+// weight, turned back on the window's second side (or, for a corner of
+// neither side, when most of the group lies there); false for a point
+// that is no corner of the group.
+bool weightedmove(const zstretchset* s, const zstrface& f, const zfaceshift& fs, float x, float y, float* k) {
+  if (fs.group == nullptr) return false;
+  const int32_t n = nodeat(s, f, x, y);
+  if (n < 0) return false;
+  for (const zstrentry& e : fs.group->entries) {
+    if (e.node != n) continue;
+    const int16_t side = s->nodes[static_cast<size_t>(n)].side;
+    const bool back = side == 2 || (side == 0 && fs.group->majority == 2);
+    *k = back ? -e.weight : e.weight;
+    return true;
+  }
+  return false;
+}
+
+// A point's own move in a deformed group's face.
+void ownmove(const zstretchset* s, const zstrface& f, const zfaceshift& fs, float x, float y, float out[2]) {
+  float w = 0.0f;
+  if (weightedmove(s, f, fs, x, y, &w)) {
+    out[0] = w * fs.dir[0];
+    out[1] = w * fs.dir[1];
+    return;
+  }
+  const float k = movesign(s, f, x, y);
+  out[0] = k * fs.dir[0];
+  out[1] = k * fs.dir[1];
+}
+
 void moved(const zstretchset* s, const zstrface& f, const zfaceshift& fs, float x, float y, float out[2]) {
+  if (fs.group != nullptr) {
+    // The face hangs at its anchor: what the anchor itself would move by
+    // is already in the parent's shift.
+    float own[2], at[2] = {0, 0};
+    ownmove(s, f, fs, x, y, own);
+    if (fs.anchored) ownmove(s, f, fs, fs.anchorat[0], fs.anchorat[1], at);
+    out[0] = x + fs.shift[0] + own[0] - at[0];
+    out[1] = y + fs.shift[1] + own[1] - at[1];
+    return;
+  }
   const float k = movesign(s, f, x, y) - fs.anchor;
   out[0] = x + fs.shift[0] + k * fs.dir[0];
   out[1] = y + fs.shift[1] + k * fs.dir[1];
+}
+
+// A face of a group whose corner weights are the shares of the drag they
+// take (a gradient between differing neighbours, or a follower of the
+// handle's group) moves its corners by those shares, along the drag in its
+// plane as its neighbours do, so that shared corners stay together.
+void weightedshift(const zstretchset* s, const zstrface& f, zfaceshift* fs) {
+  if (f.group < 0 || static_cast<size_t>(f.group) >= s->groups.size()) return;
+  const zstrgroup& g = s->groups[static_cast<size_t>(f.group)];
+  if (g.klass < 3 || g.graded == 0 || g.entries.empty()) return;
+  fs->group = &g;
 }
 
 }  // namespace
@@ -329,8 +392,12 @@ void applystretchgeometry(zstretchset* s, float amount) {
         shifts[k].shift[0] = p[0] - sf->start[0];
         shifts[k].shift[1] = p[1] - sf->start[1];
         shifts[k].anchor = movesign(s, s->faces[parent], sf->start[0], sf->start[1]);
+        shifts[k].anchored = true;
+        shifts[k].anchorat[0] = sf->start[0];
+        shifts[k].anchorat[1] = sf->start[1];
       }
     }
+    weightedshift(s, f, &shifts[k]);
     zfacemap m{s, &f, &shifts[k], faceedges(s, f, shifts[k]), {d[0], d[1]}, s->kind, amount};
     // A face standing across the drag has no direction of its own in its
     // plane: its points are carried along its first axis by its edges.

@@ -66,41 +66,76 @@ int refitbendarcs(const std::vector<zgeomline>& reference, std::vector<zgeomline
     const zgeomline& r = reference[i];
     if (!isarc(r)) continue;
     const bool first = i == 0, last = i + 1 == n;
-    if ((first || last) && !closed) continue;
+    // The neighbours before and after it, where the chain has them.
+    const bool before = !first || closed, after = !last || closed;
     const size_t p = first ? n - 1 : i - 1, q = last ? 0 : i + 1;
-    const zgeomline& rp = reference[p];
-    const zgeomline& rq = reference[q];
-    if (isarc(rp) || isarc(rq) || isarc(working[p]) || isarc(working[q])) continue;
     // The arc's tangent corner and tangent length before the stretch.
     const zv t1 = arctangent(r, startof(r)), t2 = arctangent(r, endof(r));
     zv corner{};
     float tangent = 0.0f;
     if (!meet(startof(r), t1, endof(r), t2, &corner, &tangent) || !(tangent > 0.0f)) continue;
+    // A straight neighbour that meets the arc counts; it is tangent when
+    // it runs on in the arc's direction.
+    const auto counts = [&](size_t k, bool there, bool atstart) {
+      if (!there || isarc(reference[k]) || isarc(working[k])) return false;
+      const zgeomline& g = reference[k];
+      return atstart ? std::hypot(g.endx - r.startx, g.endy - r.starty) <= kMeet
+                     : std::hypot(g.startx - r.endx, g.starty - r.endy) <= kMeet;
+    };
+    const bool hasp = counts(p, before, true), hasq = counts(q, after, false);
     zv dp{}, dq{};
-    if (!unit(endof(rp) - startof(rp), &dp) || !unit(endof(rq) - startof(rq), &dq)) continue;
-    const bool meetsp = std::hypot(rp.endx - r.startx, rp.endy - r.starty) <= kMeet;
-    const bool meetsq = std::hypot(rq.startx - r.endx, rq.starty - r.endy) <= kMeet;
-    if (!(meetsp && dot(dp, t1) > kTangent) || !(meetsq && dot(dq, t2) > kTangent)) continue;
-    // The corner the stretched neighbours make.
-    zgeomline& wp = working[p];
-    zgeomline& wq = working[q];
+    const bool tp = hasp && unit(endof(reference[p]) - startof(reference[p]), &dp) && dot(dp, t1) > kTangent;
+    const bool tq = hasq && unit(endof(reference[q]) - startof(reference[q]), &dq) && dot(dq, t2) > kTangent;
+    if (!tp && !tq) continue;
+    zgeomline& w = working[i];
+    if (tp != tq && !isarc(w)) continue;
+    // The corner the stretched sides make: along a tangent neighbour, or
+    // along the stretched arc's own end where the side meets it at an
+    // angle.
     zv u1{}, u2{};
-    if (!unit(endof(wp) - startof(wp), &u1) || !unit(endof(wq) - startof(wq), &u2)) continue;
+    if (tp ? !unit(endof(working[p]) - startof(working[p]), &u1) : (u1 = arctangent(w, startof(w)), false)) continue;
+    if (tq ? !unit(endof(working[q]) - startof(working[q]), &u2) : (u2 = arctangent(w, endof(w)), false)) continue;
+    const zv from1 = tp ? endof(working[p]) : startof(w), from2 = tq ? startof(working[q]) : endof(w);
     zv now{};
     float along = 0.0f;
-    if (!meet(endof(wp), u1, startof(wq), u2, &now, &along)) continue;
-    // Neither neighbour may be cut back below its share of its length: the
-    // tangent length gives up the larger shortfall.
-    const float lp = dot((now - u1 * tangent) - startof(wp), u1);
-    const float lq = dot(endof(wq) - (now + u2 * tangent), u2);
-    const float shortfall = std::max(initial[p] * (1.0f - allowance) - lp, initial[q] * (1.0f - allowance) - lq);
-    if (shortfall > 0.0f) tangent -= shortfall;
+    if (!meet(from1, u1, from2, u2, &now, &along)) continue;
+    // Tangent after it only: the arc keeps its start where the side before
+    // meets it.
+    if (!tp) tangent = std::hypot(now.x - w.startx, now.y - w.starty);
+    // A neighbour's length up to the arc's new end, along itself.
+    const auto reaches = [&](size_t k, zv end, bool atstart) {
+      zv d{};
+      const zgeomline& g = working[k];
+      if (!unit(endof(g) - startof(g), &d)) return 0.0f;
+      return atstart ? dot(end - startof(g), d) : dot(endof(g) - end, d);
+    };
+    if (tp && tq) {
+      // Neither neighbour may be cut back below its share of its length:
+      // the tangent length gives up the larger shortfall.
+      const float lp = reaches(p, now - u1 * tangent, true);
+      const float lq = reaches(q, now + u2 * tangent, false);
+      const float shortfall = std::max(initial[p] * (1.0f - allowance) - lp, initial[q] * (1.0f - allowance) - lq);
+      if (shortfall > 0.0f) tangent -= shortfall;
+    } else {
+      // On one side only the arc gives way to a neighbour it would cut
+      // below half of what it is now.
+      bool left = false;
+      for (int side = 0; side < 2 && !left; ++side) {
+        const bool has = side == 0 ? hasp : hasq;
+        if (!has) continue;
+        const size_t k = side == 0 ? p : q;
+        const zgeomline& g = working[k];
+        const float l = side == 0 ? reaches(k, now - u1 * tangent, true) : reaches(k, now + u2 * tangent, false);
+        const float current = std::hypot(g.endx - g.startx, g.endy - g.starty);
+        left = l < initial[k] * (1.0f - allowance) && l < 0.5f * current;
+      }
+      if (left) continue;
+    }
     if (!(tangent > kMeet)) continue;
     const zv a = now - u1 * tangent, b = now + u2 * tangent;
     zv centre{};
     float off = 0.0f;
     if (!meet(a, zv{-u1.y, u1.x}, b, zv{-u2.y, u2.x}, &centre, &off)) continue;
-    zgeomline& w = working[i];
     w.startx = a.x;
     w.starty = a.y;
     w.endx = b.x;
@@ -108,12 +143,16 @@ int refitbendarcs(const std::vector<zgeomline>& reference, std::vector<zgeomline
     w.centrex = centre.x;
     w.centrey = centre.y;
     fixarccentre(&w);
-    wp.endx = a.x;
-    wp.endy = a.y;
-    calcgeomlength(&wp);
-    wq.startx = b.x;
-    wq.starty = b.y;
-    calcgeomlength(&wq);
+    if (hasp) {
+      working[p].endx = a.x;
+      working[p].endy = a.y;
+      calcgeomlength(&working[p]);
+    }
+    if (hasq) {
+      working[q].startx = b.x;
+      working[q].starty = b.y;
+      calcgeomlength(&working[q]);
+    }
     ++refitted;
   }
   return refitted;

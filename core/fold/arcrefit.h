@@ -14,7 +14,10 @@
 // working neighbours' corner: its ends lie the old tangent length back
 // along each neighbour, shortened where a neighbour would keep less than
 // (0.5 - 0.3 x setting) of its stretched length; its centre where the
-// normals at the new ends meet; the neighbours end at the arc. Arcs
-// tangent on one side only, or whose corner has no intersection, are left
-// as the stretch put them. Returns how many arcs were set again.
+// normals at the new ends meet; the neighbours end at the arc. An arc
+// tangent on one side only takes the corner of that neighbour with its own
+// stretched other end (keeping its start where only the side after it is
+// tangent), unless that would cut a neighbour below half of its length;
+// an arc tangent to neither side, or whose corner has no intersection, is
+// left as the stretch put it. Returns how many arcs were set again.
 int refitbendarcs(const std::vector<zgeomline>& reference, std::vector<zgeomline>& working, float setting = 0.0f);

@@ -3,9 +3,11 @@
 #include "core/fold/stackedfaces.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <queue>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -15,6 +17,7 @@
 #include "core/fold/faceloops.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
+#include "core/fold/outlinerepair.h"
 #include "core/fold/pick3d.h"
 #include "core/geom/itemends.h"
 #include "core/geom/projections.h"
@@ -128,6 +131,20 @@ bool canshrink(const zitem* outline, float d) {
     if (a > 0.0f && a < area) return true;
   }
   return false;
+}
+
+// The outline's copy cleaned of out-and-back pairs, notches and zig-zags
+// can be offset inwards by d.
+bool repairedcanshrink(const zitem* outline, float caliper, float d) {
+  zitem* copy = icopyitemlist_impl(outline, nullptr);
+  const float w = std::max(caliper, 0.0f);
+  mergezigzags(w, &copy);
+  mergeshortpairs(w, &copy);
+  removenotches(&copy);
+  clearmsg();
+  const bool ok = copy != nullptr && canshrink(copy, d);
+  idelitemlist_impl(&copy);
+  return ok;
 }
 
 }  // namespace
@@ -394,11 +411,122 @@ void stackheights(std::vector<zstackface>* records, const float normal[3]) {
 
 namespace {
 
+// The hinges of a design whose folds join its faces as trees: each branch
+// of a face is then the subtree across its fold, whatever order the sweeps
+// take, so one walk gives every face the fold foldbranches would. False
+// when the folds close a ring (the sweeps' order then decides).
+bool foresthinges(zfolddesign* design, std::unordered_map<const zfoldface*, zstackmemo::facenote>* notes) {
+  std::vector<zfoldface*> faces;
+  std::unordered_map<const zfoldface*, int> index;
+  for (zfoldface* f = design->facelist; f != nullptr; f = f->next)
+    if (index.emplace(f, static_cast<int>(faces.size())).second) faces.push_back(f);
+    else return false;
+  const int n = static_cast<int>(faces.size());
+  const auto at = [&](const zfoldface* f) {
+    const auto i = f != nullptr ? index.find(f) : index.end();
+    return i != index.end() ? i->second : -1;
+  };
+  std::vector<int> up(static_cast<size_t>(n));
+  for (int k = 0; k < n; ++k) up[static_cast<size_t>(k)] = k;
+  const std::function<int(int)> root = [&](int k) {
+    while (up[static_cast<size_t>(k)] != k) k = up[static_cast<size_t>(k)] = up[static_cast<size_t>(up[static_cast<size_t>(k)])];
+    return k;
+  };
+  struct edge {
+    int to;
+    const zfold* fold;
+  };
+  std::vector<std::vector<edge>> next(static_cast<size_t>(n));
+  std::vector<std::vector<zfold*>> touching(static_cast<size_t>(n));  // as foldbranches lists them
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+    const int a = at(f->firstface), b = at(f->secondface);
+    if (a >= 0 && f->secondface != nullptr && f->secondface != f->firstface) touching[static_cast<size_t>(a)].push_back(f);
+    if (b >= 0 && b != a && f->firstface != nullptr) touching[static_cast<size_t>(b)].push_back(f);
+    if (f->firstface == nullptr || f->secondface == nullptr || a < 0 || b < 0 || a == b) continue;
+    const int ra = root(a), rb = root(b);
+    if (ra == rb) return false;
+    up[static_cast<size_t>(ra)] = rb;
+    next[static_cast<size_t>(a)].push_back({b, f});
+    next[static_cast<size_t>(b)].push_back({a, f});
+  }
+  std::vector<int> parent(static_cast<size_t>(n), -1), size(static_cast<size_t>(n), 1), total(static_cast<size_t>(n), 0);
+  std::vector<const zfold*> parentfold(static_cast<size_t>(n), nullptr);
+  std::vector<char> seen(static_cast<size_t>(n), 0);
+  std::vector<int> order;
+  order.reserve(static_cast<size_t>(n));
+  for (int r = 0; r < n; ++r) {
+    if (seen[static_cast<size_t>(r)] != 0) continue;
+    const size_t from = order.size();
+    seen[static_cast<size_t>(r)] = 1;
+    order.push_back(r);
+    for (size_t q = from; q < order.size(); ++q)
+      for (const edge& e : next[static_cast<size_t>(order[q])])
+        if (seen[static_cast<size_t>(e.to)] == 0) {
+          seen[static_cast<size_t>(e.to)] = 1;
+          parent[static_cast<size_t>(e.to)] = order[q];
+          parentfold[static_cast<size_t>(e.to)] = e.fold;
+          order.push_back(e.to);
+        }
+    for (size_t q = order.size(); q-- > from + 1;)
+      size[static_cast<size_t>(parent[static_cast<size_t>(order[q])])] += size[static_cast<size_t>(order[q])];
+    for (size_t q = from; q < order.size(); ++q) total[static_cast<size_t>(order[q])] = size[static_cast<size_t>(r)];
+  }
+  for (int k = 0; k < n; ++k) {
+    const std::vector<zfold*>& folds = touching[static_cast<size_t>(k)];
+    int largest = -1, most = 0;
+    for (size_t i = 0; i < folds.size(); ++i) {
+      const int o = at(otherface(folds[i], faces[static_cast<size_t>(k)]));
+      int count = 0;
+      if (o >= 0 && parent[static_cast<size_t>(o)] == k && parentfold[static_cast<size_t>(o)] == folds[i])
+        count = size[static_cast<size_t>(o)];
+      else if (o >= 0 && parent[static_cast<size_t>(k)] == o && parentfold[static_cast<size_t>(k)] == folds[i])
+        count = total[static_cast<size_t>(k)] - size[static_cast<size_t>(k)];
+      if (largest < 0 || count > most) {
+        largest = static_cast<int>(i);
+        most = count;
+      }
+    }
+    zstackmemo::facenote& note = (*notes)[faces[static_cast<size_t>(k)]];
+    note.hinge = largest >= 0 ? folds[static_cast<size_t>(largest)] : nullptr;
+    note.hashinge = true;
+  }
+  return true;
+}
+
+// Every face of the design noted at once from one walk over its folds:
+// whether it lies next to a bend, its depth (the widest across any of its
+// folds) and, where the folds form trees, its hinge.
+void preparedesign(zstackmemo* memo, zfolddesign* d) {
+  if (d == nullptr || !memo->prepared.insert(d).second) return;
+  std::unordered_set<const zfoldface*> own;
+  for (const zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+    own.insert(f);
+    zstackmemo::facenote& n = memo->faces[f];
+    n.bend = 0;
+    n.depth = 0.0f;
+    n.hasdepth = true;
+  }
+  for (const zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
+    const int rule = f->items != nullptr ? static_cast<const zitemhdr*>(f->items)->typecode : 0;
+    const bool bend = f->kind == 2 || rule == 206 || (rule == 101 && f->kind != 5);
+    const float dir[2] = {f->end[0] - f->start[0], f->end[1] - f->start[1]};
+    for (int side = 0; side < 2; ++side) {
+      const zfoldface* g = side == 0 ? f->firstface : f->secondface;
+      if (g == nullptr || own.count(g) == 0 || (side == 1 && g == f->firstface)) continue;
+      zstackmemo::facenote& n = memo->faces[g];
+      if (bend) n.bend = 1;
+      n.depth = std::fmax(n.depth, facedepthacross(g, dir));
+    }
+  }
+  foresthinges(d, &memo->faces);
+}
+
 void memohinge(zstackmemo* memo, zstackface* r) {
   if (memo == nullptr) {
     setstackfold(r);
     return;
   }
+  preparedesign(memo, r->design);
   zstackmemo::facenote& n = memo->faces[r->face];
   if (!n.hashinge) {
     setstackfold(r);
@@ -408,8 +536,9 @@ void memohinge(zstackmemo* memo, zstackface* r) {
   r->hinge = n.hinge;
 }
 
-bool memobend(zstackmemo* memo, const zfolddesign* d, const zfoldface* f) {
+bool memobend(zstackmemo* memo, zfolddesign* d, const zfoldface* f) {
   if (memo == nullptr) return facehasbend(d, f);
+  preparedesign(memo, d);
   zstackmemo::facenote& n = memo->faces[f];
   if (n.bend < 0) n.bend = static_cast<int8_t>(facehasbend(d, f) ? 1 : 0);
   return n.bend != 0;
@@ -417,6 +546,7 @@ bool memobend(zstackmemo* memo, const zfolddesign* d, const zfoldface* f) {
 
 float memodepth(zstackmemo* memo, zfolddesign* d, zfoldface* f) {
   if (memo == nullptr) return facedepth(d, f);
+  preparedesign(memo, d);
   zstackmemo::facenote& n = memo->faces[f];
   if (!n.hasdepth) {
     n.depth = facedepth(d, f);
@@ -468,6 +598,221 @@ bool extentsmeet(const float* from, const ztransform_tag& t, const float* into) 
   return lo[0] <= into[2] + kSlack && hi[0] >= into[0] - kSlack && lo[1] <= into[3] + kSlack && hi[1] >= into[1] - kSlack;
 }
 
+const float* noteextent(zstackmemo::facenote* n, const zfoldface* f) {
+  if (!n->hasextent) {
+    zsize_tag b{};
+    itemlistextent(f->outlineitems, &b);
+    n->extent[0] = b.xmin;
+    n->extent[1] = b.ymin;
+    n->extent[2] = b.xmax;
+    n->extent[3] = b.ymax;
+    n->hasextent = true;
+  }
+  return n->extent;
+}
+
+// planemap from a row of the table: its three scene points taken once.
+ztransform_tag rowplanemap(zstackmemo::scanface& row, const zfoldface* b) {
+  if (!row.hasbasis) {
+    const float p[3][2] = {{0, 0}, {1, 0}, {0, 1}};
+    for (int k = 0; k < 3; ++k) facepoint(row.design, row.face, p[k], row.basis[k], nullptr);
+    row.hasbasis = true;
+  }
+  float qo[2], qx[2], qy[2];
+  flatpointof(b, row.basis[0], qo);
+  flatpointof(b, row.basis[1], qx);
+  flatpointof(b, row.basis[2], qy);
+  return {qo[0], qo[1], qx[0] - qo[0], qy[0] - qo[0], qx[1] - qo[1], qy[1] - qo[1]};
+}
+
+// A stacked face as the candidates beside it are tried against it: its
+// outline extent, that extent's centre and half sizes, and how far its flat
+// frame can stretch a scene distance.
+struct zstacktarget {
+  std::array<float, 4> box;
+  float centre[2], half[2];
+  float reach;
+};
+
+zstacktarget stacktarget(const float* box, const zfoldface* f) {
+  zstacktarget t{};
+  std::copy(box, box + 4, t.box.begin());
+  for (int k = 0; k < 2; ++k) {
+    t.centre[k] = 0.5f * (t.box[static_cast<size_t>(k)] + t.box[static_cast<size_t>(k) + 2]);
+    t.half[k] = 0.5f * (t.box[static_cast<size_t>(k) + 2] - t.box[static_cast<size_t>(k)]);
+  }
+  const float* m = f->facetransform.m;
+  t.reach = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2] + m[3] * m[3] + m[4] * m[4] + m[5] * m[5]);
+  return t;
+}
+
+// Whether a row's outline extent, carried into flat face b, can come near
+// b's extent (centre and half sizes, b's frame stretching scene distances
+// at most by reach): a bound that never says no where extentsmeet says
+// yes, so a face far away is passed over without its map.
+bool rowmayreach(zstackmemo::scanface& row, const float* extent, const zfoldface* b, const float centre[2],
+                 const float half[2], float reach) {
+  if (!row.hasbasis) rowplanemap(row, b);
+  float ex[3], ey[3], c[3];
+  const float cx = 0.5f * (extent[0] + extent[2]), cy = 0.5f * (extent[1] + extent[3]);
+  const float w = extent[2] - extent[0], h = extent[3] - extent[1];
+  float d1 = 0.0f, d2 = 0.0f;
+  for (int k = 0; k < 3; ++k) {
+    ex[k] = row.basis[1][k] - row.basis[0][k];
+    ey[k] = row.basis[2][k] - row.basis[0][k];
+    c[k] = row.basis[0][k] + cx * ex[k] + cy * ey[k];
+    d1 += (w * ex[k] + h * ey[k]) * (w * ex[k] + h * ey[k]);
+    d2 += (w * ex[k] - h * ey[k]) * (w * ex[k] - h * ey[k]);
+  }
+  const float spread = 0.5f * std::sqrt(std::max(d1, d2)) * reach;
+  float q[2];
+  flatpointof(b, c, q);
+  if (!std::isfinite(q[0]) || !std::isfinite(q[1]) || !std::isfinite(spread)) return true;
+  // The slack of extentsmeet and room for rounding at these magnitudes.
+  const float room = 0.01f + 1e-3f +
+                     1e-5f * (std::fabs(q[0]) + std::fabs(q[1]) + std::fabs(centre[0]) + std::fabs(centre[1]) + spread +
+                              half[0] + half[1]);
+  return std::fabs(q[0] - centre[0]) <= spread + half[0] + room && std::fabs(q[1] - centre[1]) <= spread + half[1] + room;
+}
+
+// The faces a search visits, in the order of the designs and their faces,
+// each with its point inside, that point's place in the scene and its
+// depth; made once for the designs a grouping takes.
+template <typename takesfn>
+std::vector<zstackmemo::scanface>& scantable(zstackmemo* memo, zdoc_tag* doc, const zfolddesign* design, bool grouping,
+                                             bool alldesigns, const takesfn& takes) {
+  const zfolddesign* key = grouping || alldesigns ? nullptr : design;
+  if (memo->scanned && memo->scangrouping == grouping && memo->scanall == alldesigns && memo->scandesign == key)
+    return memo->scan;
+  memo->scan.clear();
+  memo->indexed = false;
+  memo->scanned = true;
+  memo->scangrouping = grouping;
+  memo->scanall = alldesigns;
+  memo->scandesign = key;
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
+    if (!takes(d)) continue;
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+      zstackmemo::scanface row;
+      row.design = d;
+      row.face = f;
+      if (f->facebend == nullptr && !memobend(memo, d, f)) {
+        float fi[2];
+        if (memoinside(memo, f, fi)) {
+          row.usable = true;
+          facepoint(d, f, fi, row.point, row.normal);
+          memodepth(memo, d, f);
+        }
+      }
+      row.note = &memo->faces[f];
+      memo->scan.push_back(std::move(row));
+    }
+  }
+  return memo->scan;
+}
+
+}  // namespace
+
+namespace {
+
+int64_t cellkey(int64_t a, int64_t b, int64_t c) { return (a * 73856093) ^ (b * 19349663) ^ (c * 83492791); }
+
+// The grid of the table's faces, and the depth order of each design's
+// faces. Usable only while every flat face has an orthonormal frame (the
+// bounds of the searches rest on that) and finite places.
+void buildstackindex(zstackmemo* memo) {
+  if (memo->indexed) return;
+  memo->indexed = true;
+  memo->indexok = false;
+  std::vector<zstackmemo::scanface>& table = memo->scan;
+  const size_t n = table.size();
+  memo->centres.assign(3 * n, 0.0f);
+  memo->cells.clear();
+  memo->rowof.clear();
+  memo->bydepth.clear();
+  memo->stamp.assign(n, 0);
+  memo->checked.assign(n, 0);
+  memo->state.assign(n, 0);
+  memo->visit = 0;
+  memo->diameter = memo->deepest = memo->thickest = 0.0f;
+  std::vector<char> placed(n, 0);
+  for (size_t k = 0; k < n; ++k) {
+    zstackmemo::scanface& row = table[k];
+    memo->rowof.emplace(row.face, static_cast<int32_t>(k));
+    memo->thickest = std::max(memo->thickest, row.design->caliper());
+    if (row.usable) memo->deepest = std::max(memo->deepest, row.note->depth);
+    if (row.face->facebend != nullptr || row.face->outlineitems == nullptr) continue;
+    const float* e = noteextent(row.note, row.face);
+    if (!(e[0] <= e[2]) || !(e[1] <= e[3])) return;
+    rowplanemap(row, row.face);
+    float ex[3], ey[3];
+    for (int c = 0; c < 3; ++c) {
+      ex[c] = row.basis[1][c] - row.basis[0][c];
+      ey[c] = row.basis[2][c] - row.basis[0][c];
+    }
+    const float lx = len3(ex), ly = len3(ey);
+    if (!(std::fabs(lx - 1.0f) < 1e-3f) || !(std::fabs(ly - 1.0f) < 1e-3f) || !(std::fabs(dot3(ex, ey)) < 1e-3f)) return;
+    const float cx = 0.5f * (e[0] + e[2]), cy = 0.5f * (e[1] + e[3]);
+    for (int c = 0; c < 3; ++c) memo->centres[3 * k + static_cast<size_t>(c)] = row.basis[0][c] + cx * ex[c] + cy * ey[c];
+    const float d = std::hypot(e[2] - e[0], e[3] - e[1]) * std::max(lx, ly);
+    if (!std::isfinite(d)) return;
+    for (int c = 0; c < 3; ++c)
+      if (!std::isfinite(memo->centres[3 * k + static_cast<size_t>(c)])) return;
+    memo->diameter = std::max(memo->diameter, d);
+    placed[k] = 1;
+  }
+  // Cells about as large as the reach of a search.
+  memo->cell = std::max(1.0f, 3.0f * memo->diameter + 2.0f * (1.6f * memo->thickest + 0.11f * memo->deepest + 1.6f));
+  for (size_t k = 0; k < n; ++k) {
+    if (placed[k] == 0) continue;
+    const float* c = &memo->centres[3 * k];
+    memo->cells[cellkey(static_cast<int64_t>(std::floor(c[0] / memo->cell)), static_cast<int64_t>(std::floor(c[1] / memo->cell)),
+                        static_cast<int64_t>(std::floor(c[2] / memo->cell)))]
+        .push_back(static_cast<int32_t>(k));
+  }
+  std::unordered_map<const zfolddesign*, size_t> at;
+  for (size_t k = 0; k < n; ++k) {
+    const auto it = at.emplace(table[k].design, memo->bydepth.size()).first;
+    if (it->second == memo->bydepth.size()) memo->bydepth.emplace_back();
+    memo->bydepth[it->second].push_back(static_cast<int32_t>(k));
+  }
+  for (std::vector<int32_t>& rows : memo->bydepth)
+    std::stable_sort(rows.begin(), rows.end(), [&](int32_t a, int32_t b) {
+      return table[static_cast<size_t>(a)].note->depth > table[static_cast<size_t>(b)].note->depth;
+    });
+  memo->indexok = true;
+}
+
+// The rows whose extent centre lies within r of the point, in no order;
+// every row when the grid would be walked wider than it holds.
+void rowsnear(zstackmemo* memo, const float q[3], float r, std::vector<int32_t>* out) {
+  out->clear();
+  const size_t n = memo->scan.size();
+  int64_t lo[3], hi[3];
+  double span = 1.0;
+  for (int k = 0; k < 3; ++k) {
+    lo[k] = static_cast<int64_t>(std::floor((q[k] - r) / memo->cell));
+    hi[k] = static_cast<int64_t>(std::floor((q[k] + r) / memo->cell));
+    span *= static_cast<double>(hi[k] - lo[k] + 1);
+  }
+  const auto take = [&](int32_t row) {
+    const float* c = &memo->centres[3 * static_cast<size_t>(row)];
+    const float d[3] = {c[0] - q[0], c[1] - q[1], c[2] - q[2]};
+    if (len3(d) <= r) out->push_back(row);
+  };
+  if (!std::isfinite(span) || span > static_cast<double>(memo->cells.size()) + 27.0) {
+    for (size_t k = 0; k < n; ++k) take(static_cast<int32_t>(k));
+    return;
+  }
+  for (int64_t a = lo[0]; a <= hi[0]; ++a)
+    for (int64_t b = lo[1]; b <= hi[1]; ++b)
+      for (int64_t c = lo[2]; c <= hi[2]; ++c) {
+        const auto it = memo->cells.find(cellkey(a, b, c));
+        if (it == memo->cells.end()) continue;
+        for (int32_t row : it->second) take(row);
+      }
+}
+
 }  // namespace
 
 int findstackedfaces(zdoc_tag* doc, zfolddesign* design, zfoldface* reference, int limit, bool alldesigns,
@@ -503,92 +848,321 @@ int findstackedfaces(zdoc_tag* doc, zfolddesign* design, zfoldface* reference, i
   }
   memohinge(memo, &self);
   definite.push_back(self);
-  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
-    if (d->invisible != 0) continue;
-    const bool takes = d->tearpart != 0 ? (!grouping && (alldesigns || d == design))
-                                        : (grouping || alldesigns || d == design);
-    if (!takes) continue;
-    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
-      if (f == reference) continue;
-      if (f->facebend != nullptr || memobend(memo, d, f)) continue;
-      float fi[2];
-      if (!memoinside(memo, f, fi)) continue;
-      float fp[3], fn[3];
-      facepoint(d, f, fi, fp, fn);
-      if (!(std::fabs(dot3(refn, fn)) > p)) continue;
-      const float b = 0.8f * (design->caliper() + d->caliper()) + s * (memodepth(memo, d, f) + refdepth) + 1.5f;
-      widest = std::max(widest, b);
-      const float diff[3] = {fp[0] - refp[0], fp[1] - refp[1], fp[2] - refp[2]};
-      const float h = dot3(refn, diff);
-      if (!(std::fabs(h) <= b)) continue;
-      // Every corner of the face stays within the band.
-      bool within = true;
-      for (const zitem* i = f->outlineitems; i != nullptr && within; i = i->next) {
-        if (i->type != ITEM_LINE) continue;
-        const zgeomline& g = static_cast<const zlineitem*>(i)->geom;
-        const float q[2] = {g.startx, g.starty};
-        float qp[3];
-        facepoint(d, f, q, qp, nullptr);
-        const float dq[3] = {qp[0] - refp[0], qp[1] - refp[1], qp[2] - refp[2]};
-        within = std::fabs(dot3(refn, dq)) <= b;
-      }
-      if (!within) continue;
-      zstackface r;
-      r.face = f;
-      r.design = d;
-      r.height = h;
-      for (int k = 0; k < 3; ++k) {
-        r.point[k] = fp[k];
-        r.normal[k] = fn[k];
-      }
-      memohinge(memo, &r);
-      float local[2];
-      flatpointof(f, refp, local);
-      // Outside the outline's extent the point lies outside the outline.
-      float scratch[4];
-      const float* box = memoextent(memo, f, scratch);
-      const bool over = local[0] > box[0] && local[0] < box[2] && local[1] > box[1] && local[1] < box[3];
-      std::vector<zstackface>& to = over && pointinface(f, local) ? definite : candidates;
-      if (static_cast<int>(to.size()) < limit) to.push_back(r);
-      else if (overflow != nullptr) *overflow = true;
+  const auto takes = [&](const zfolddesign* d) {
+    if (d->invisible != 0) return false;
+    return d->tearpart != 0 ? (!grouping && (alldesigns || d == design)) : (grouping || alldesigns || d == design);
+  };
+  // One face against the reference: of a like normal, within the band of
+  // the reference's plane with every corner, over the reference point
+  // (2) or beside it (1); 0 when it is neither. A search that visits every
+  // face widens the band as it goes.
+  const auto classify = [&](zfolddesign* d, zfoldface* f, const float fp[3], const float fn[3], float depth,
+                            const auto& cornerswithin, int32_t row, zstackmemo::facenote* note, bool widen,
+                            zstackface* r) {
+    if (!(std::fabs(dot3(refn, fn)) > p)) return 0;
+    const float b = 0.8f * (design->caliper() + d->caliper()) + s * (depth + refdepth) + 1.5f;
+    if (widen) widest = std::max(widest, b);
+    const float diff[3] = {fp[0] - refp[0], fp[1] - refp[1], fp[2] - refp[2]};
+    const float h = dot3(refn, diff);
+    if (!(std::fabs(h) <= b) || !cornerswithin(b)) return 0;
+    r->face = f;
+    r->design = d;
+    r->height = h;
+    r->scan = row;
+    for (int k = 0; k < 3; ++k) {
+      r->point[k] = fp[k];
+      r->normal[k] = fn[k];
     }
+    if (note != nullptr && note->hashinge) r->hinge = note->hinge;
+    else memohinge(memo, r);
+    float local[2];
+    flatpointof(f, refp, local);
+    // Outside the outline's extent the point lies outside the outline.
+    float scratch[4];
+    const float* box = note != nullptr ? noteextent(note, f) : memoextent(memo, f, scratch);
+    const bool over = local[0] > box[0] && local[0] < box[2] && local[1] > box[1] && local[1] < box[3];
+    return over && pointinface(f, local) ? 2 : 1;
+  };
+  const auto consider = [&](zfolddesign* d, zfoldface* f, const float fp[3], const float fn[3], float depth,
+                            const auto& cornerswithin, int32_t row, zstackmemo::facenote* note) {
+    zstackface r;
+    const int kind = classify(d, f, fp, fn, depth, cornerswithin, row, note, true, &r);
+    if (kind == 0) return;
+    std::vector<zstackface>& to = kind == 2 ? definite : candidates;
+    if (static_cast<int>(to.size()) < limit) to.push_back(r);
+    else if (overflow != nullptr) *overflow = true;
+  };
+  const auto within = [&](float b, const float* q) {
+    const float dq[3] = {q[0] - refp[0], q[1] - refp[1], q[2] - refp[2]};
+    return std::fabs(dot3(refn, dq)) <= b;
+  };
+  // A row's corners in the scene, worked out when first asked for.
+  const auto cornersof = [&](zstackmemo::scanface& row) {
+    return [&](float b) {
+      if (!row.hascorners) {
+        for (const zitem* i = row.face->outlineitems; i != nullptr; i = i->next) {
+          if (i->type != ITEM_LINE) continue;
+          const zgeomline& g = static_cast<const zlineitem*>(i)->geom;
+          const float q[2] = {g.startx, g.starty};
+          float qp[3];
+          facepoint(row.design, row.face, q, qp, nullptr);
+          row.corners.insert(row.corners.end(), qp, qp + 3);
+        }
+        row.hascorners = true;
+      }
+      for (size_t k = 0; k < row.corners.size(); k += 3)
+        if (!within(b, &row.corners[k])) return false;
+      return true;
+    };
+  };
+  // With the grid the search looks at the faces near the reference and
+  // near the faces that join it; the first face beside the reference and
+  // the widest band come from walks that stop at their first answer. What
+  // it finds is what the walk over every face finds.
+  bool indexed = false;
+  bool beside = false;       // some face lies beside the reference
+  zstackface firstbeside;
+  int32_t refrow = -1;
+  float bandmax = 0.0f, margin = 0.0f;
+  std::vector<int32_t> near;
+  if (memo != nullptr && !picking) {
+    std::vector<zstackmemo::scanface>& table = scantable(memo, doc, design, grouping, alldesigns, takes);
+    buildstackindex(memo);
+    const auto it = memo->rowof.find(reference);
+    refrow = it != memo->rowof.end() ? it->second : -1;
+    indexed = memo->indexok && static_cast<int>(table.size()) < limit && (refrow >= 0 || reference->facebend != nullptr);
+    if (indexed) {
+      ++memo->visit;
+      // The widest band: of each design the deepest face of a like normal.
+      for (const std::vector<int32_t>& rows : memo->bydepth)
+        for (int32_t k : rows) {
+          const zstackmemo::scanface& row = table[static_cast<size_t>(k)];
+          if (row.face == reference || !row.usable || !(std::fabs(dot3(refn, row.normal)) > p)) continue;
+          widest = std::max(widest, 0.8f * (design->caliper() + row.design->caliper()) + s * (row.note->depth + refdepth) + 1.5f);
+          break;
+        }
+      // The first face beside the reference, in the order of the walk.
+      for (size_t k = 0; k < table.size() && !beside; ++k) {
+        zstackmemo::scanface& row = table[k];
+        if (row.face == reference || !row.usable) continue;
+        zstackface r;
+        const int kind = classify(row.design, row.face, row.point, row.normal, row.note->depth, cornersof(row),
+                                  static_cast<int32_t>(k), row.note, false, &r);
+        memo->stamp[k] = memo->visit;
+        memo->state[k] = static_cast<int8_t>(kind);
+        if (kind == 1) {
+          beside = true;
+          firstbeside = r;
+        }
+      }
+      // Bounds of how far a face can lie from the reference point and still
+      // have it over itself, and from a stacked face and still reach it:
+      // both faces of like normals (within 20 degrees) and in the band.
+      bandmax = 0.8f * (design->caliper() + memo->thickest) + s * (memo->deepest + refdepth) + 1.5f + 0.01f;
+      const float d = memo->diameter;
+      margin = 0.05f + 2e-5f * (std::fabs(refp[0]) + std::fabs(refp[1]) + std::fabs(refp[2]) + 4.0f * d + 4.0f * bandmax);
+      const float over = 0.5f * d + (0.36f * d + bandmax) / 0.93f + margin;
+      rowsnear(memo, refp, over, &near);
+      std::sort(near.begin(), near.end());
+      near.erase(std::unique(near.begin(), near.end()), near.end());
+      for (int32_t k : near) {
+        zstackmemo::scanface& row = table[static_cast<size_t>(k)];
+        if (row.face == reference || !row.usable) continue;
+        zstackface r;
+        int kind = memo->state[static_cast<size_t>(k)];
+        if (memo->stamp[static_cast<size_t>(k)] != memo->visit) {
+          kind = classify(row.design, row.face, row.point, row.normal, row.note->depth, cornersof(row), k, row.note, false, &r);
+          memo->stamp[static_cast<size_t>(k)] = memo->visit;
+          memo->state[static_cast<size_t>(k)] = static_cast<int8_t>(kind);
+        } else if (kind == 2) {
+          classify(row.design, row.face, row.point, row.normal, row.note->depth, cornersof(row), k, row.note, false, &r);
+        }
+        if (kind == 2) definite.push_back(r);
+      }
+    }
+  }
+  if (!indexed && memo != nullptr) {
+    for (zstackmemo::scanface& row : scantable(memo, doc, design, grouping, alldesigns, takes)) {
+      if (row.face == reference || !row.usable) continue;
+      consider(row.design, row.face, row.point, row.normal, row.note->depth, cornersof(row),
+               static_cast<int32_t>(&row - memo->scan.data()), row.note);
+    }
+  } else if (!indexed) {
+    for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
+      if (!takes(d)) continue;
+      for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+        if (f == reference) continue;
+        if (f->facebend != nullptr || facehasbend(d, f)) continue;
+        float fi[2];
+        if (!insidepoint(f, fi)) continue;
+        float fp[3], fn[3];
+        facepoint(d, f, fi, fp, fn);
+        const auto corners = [&](float b) {
+          for (const zitem* i = f->outlineitems; i != nullptr; i = i->next) {
+            if (i->type != ITEM_LINE) continue;
+            const zgeomline& g = static_cast<const zlineitem*>(i)->geom;
+            const float q[2] = {g.startx, g.starty};
+            float qp[3];
+            facepoint(d, f, q, qp, nullptr);
+            if (!within(b, qp)) return false;
+          }
+          return true;
+        };
+        consider(d, f, fp, fn, facedepth(d, f), corners, -1, nullptr);
+      }
+    }
+  }
+  if (!indexed) {
+    beside = !candidates.empty();
+    if (beside) firstbeside = candidates[0];
   }
   float n[3] = {refn[0], refn[1], refn[2]};
   bool replaced = false;
-  if (definite.size() >= 2 || (definite.size() == 1 && !candidates.empty())) {
+  if (definite.size() >= 2 || (definite.size() == 1 && beside)) {
     float pn[3];
-    if (foldpairnormal(definite[0], definite.size() >= 2 ? definite[1] : candidates[0], pn)) {
+    if (foldpairnormal(definite[0], definite.size() >= 2 ? definite[1] : firstbeside, pn)) {
       for (int k = 0; k < 3; ++k) n[k] = pn[k];
       replaced = true;
     }
   }
   stackheights(&definite, n);
   stackheights(&candidates, n);
-  if ((picking && replaced) || definite.size() >= 2 || (definite.size() == 1 && !candidates.empty())) {
-    // Candidates lying over a definite face in its plane join the stack.
-    for (int pass = 0; pass < 2; ++pass)
-      for (auto c = candidates.begin(); c != candidates.end();) {
-        if (std::fabs(c->height - definite[0].height) > widest) {
-          c = candidates.erase(c);
+  const bool joining = (picking && replaced) || definite.size() >= 2 || (definite.size() == 1 && beside);
+  if (joining && indexed) {
+    // The faces beside the reference that lie near a stacked face, walked
+    // in their order, twice, as the plain walk meets them; a face near one
+    // that joins is taken into the walk where its place comes.
+    std::vector<zstackmemo::scanface>& table = memo->scan;
+    const float d = memo->diameter;
+    const float lambda = 1.21f * d + 0.02f;
+    const float reach = lambda + (2.0f * bandmax + 0.36f * d + 0.36f * lambda) / 0.93f + margin;
+    std::set<int32_t> walk;
+    std::vector<zstacktarget> targets;  // the definite faces
+    const auto gather = [&](const zstackface& r) {
+      float e[4];
+      targets.push_back(stacktarget(r.scan >= 0 ? noteextent(table[static_cast<size_t>(r.scan)].note, r.face)
+                                                : memoextent(memo, r.face, e),
+                                    r.face));
+      const int32_t at = r.face == reference ? refrow : r.scan;
+      if (r.face->facebend != nullptr || at < 0) return;
+      rowsnear(memo, &memo->centres[3 * static_cast<size_t>(at)], reach, &near);
+      for (int32_t k : near) {
+        zstackmemo::scanface& row = table[static_cast<size_t>(k)];
+        if (row.face == reference || !row.usable) continue;
+        if (memo->stamp[static_cast<size_t>(k)] != memo->visit) {
+          zstackface scratch;
+          memo->state[static_cast<size_t>(k)] = static_cast<int8_t>(
+              classify(row.design, row.face, row.point, row.normal, row.note->depth, cornersof(row), k, row.note, false, &scratch));
+          memo->stamp[static_cast<size_t>(k)] = memo->visit;
+        }
+        // 1 beside, not yet walked; 3 walked; 4 gone.
+        if (memo->state[static_cast<size_t>(k)] == 1) {
+          memo->state[static_cast<size_t>(k)] = 3;
+          memo->checked[static_cast<size_t>(k)] = 0;
+          walk.insert(k);
+        }
+      }
+    };
+    for (size_t i = 0; i < definite.size(); ++i) gather(definite[i]);
+    for (int pass = 0; pass < 2; ++pass) {
+      int32_t cursor = -1;
+      for (auto it = walk.upper_bound(cursor); it != walk.end(); it = walk.upper_bound(cursor)) {
+        cursor = *it;
+        const size_t k = static_cast<size_t>(cursor);
+        zstackmemo::scanface& row = table[k];
+        const float height = dot3(n, row.point);
+        if (std::fabs(height - definite[0].height) > widest) {
+          memo->state[k] = 4;
+          walk.erase(it);
           continue;
         }
         float area = 0.0f;
-        for (const zstackface& r : definite) {
+        const float* from = noteextent(row.note, row.face);
+        for (size_t ri = static_cast<size_t>(memo->checked[k]); ri < definite.size(); ++ri) {
+          const zstackface& r = definite[ri];
           if (r.face->facebend != nullptr) continue;
-          const ztransform_tag t = planemap(c->design, c->face, r.face);
-          float sa[4], sb[4];
-          if (!extentsmeet(memoextent(memo, c->face, sa), t, memoextent(memo, r.face, sb))) continue;
+          const zstacktarget& g = targets[ri];
+          if (!rowmayreach(row, from, r.face, g.centre, g.half, g.reach)) continue;
+          const ztransform_tag t = rowplanemap(row, r.face);
+          if (!extentsmeet(from, t, g.box.data())) continue;
+          zitem* moved = icopyitemlist_impl(row.face->outlineitems, nullptr);
+          itransitemlist_impl(&t, moved);
+          area += overlaparea(moved, r.face->outlineitems);
+          idelitemlist_impl(&moved);
+        }
+        memo->checked[k] = static_cast<int32_t>(definite.size());
+        if (std::isnan(area)) {
+          memo->state[k] = 4;
+          walk.erase(it);
+          continue;
+        }
+        if (area > 0.0f) {
+          zstackface r;
+          r.face = row.face;
+          r.design = row.design;
+          r.scan = cursor;
+          r.hinge = row.note->hashinge ? row.note->hinge : nullptr;
+          if (!row.note->hashinge) memohinge(memo, &r);
+          for (int c = 0; c < 3; ++c) {
+            r.point[c] = row.point[c];
+            r.normal[c] = n[c];
+          }
+          r.height = height;
+          r.reference = 0;
+          definite.push_back(r);
+          memo->state[k] = 4;
+          walk.erase(it);
+          gather(definite.back());
+        }
+      }
+    }
+  } else if (joining) {
+    std::vector<char> gone(candidates.size(), 0);
+    // A candidate found apart from every definite face in one pass is
+    // looked at again only against the faces that joined since: the area
+    // it shares with the others is still none.
+    std::vector<size_t> checked(candidates.size(), 0);
+    std::vector<zstacktarget> targets;  // the definite faces
+    const auto extentof = [&](const zstackface& r, float* e) -> const float* {
+      return memo != nullptr && r.scan >= 0 ? noteextent(memo->scan[static_cast<size_t>(r.scan)].note, r.face)
+                                            : memoextent(memo, r.face, e);
+    };
+    const auto targetof = [&](const zstackface& r) {
+      float e[4];
+      return stacktarget(extentof(r, e), r.face);
+    };
+    for (const zstackface& r : definite) targets.push_back(targetof(r));
+    for (int pass = 0; pass < 2; ++pass)
+      for (size_t ci = 0; ci < candidates.size(); ++ci) {
+        if (gone[ci] != 0) continue;
+        zstackface* c = &candidates[ci];
+        if (std::fabs(c->height - definite[0].height) > widest) {
+          gone[ci] = 1;
+          continue;
+        }
+        float area = 0.0f;
+        float scratch[4];
+        const float* from = extentof(*c, scratch);
+        zstackmemo::scanface* row = memo != nullptr && c->scan >= 0 ? &memo->scan[static_cast<size_t>(c->scan)] : nullptr;
+        for (size_t ri = checked[ci]; ri < definite.size(); ++ri) {
+          const zstackface& r = definite[ri];
+          if (r.face->facebend != nullptr) continue;
+          if (row != nullptr && !rowmayreach(*row, from, r.face, targets[ri].centre, targets[ri].half, targets[ri].reach))
+            continue;
+          const ztransform_tag t = row != nullptr ? rowplanemap(*row, r.face) : planemap(c->design, c->face, r.face);
+          if (!extentsmeet(from, t, targets[ri].box.data())) continue;
           zitem* moved = icopyitemlist_impl(c->face->outlineitems, nullptr);
           itransitemlist_impl(&t, moved);
           area += overlaparea(moved, r.face->outlineitems);
           idelitemlist_impl(&moved);
         }
+        checked[ci] = definite.size();
+        if (std::isnan(area)) gone[ci] = 1;  // it never joins
         if (area > 0.0f && static_cast<int>(definite.size()) < limit) {
           c->reference = 0;
           definite.push_back(*c);
-          c = candidates.erase(c);
-        } else {
-          ++c;
+          targets.push_back(targetof(*c));
+          gone[ci] = 1;
         }
       }
   }
@@ -604,7 +1178,7 @@ int findstackedfaces(zdoc_tag* doc, zfolddesign* design, zfoldface* reference, i
   return static_cast<int>(definite.size());
 }
 
-int stackedpanelgroups(zdoc_tag* doc, zfolddesign* design, int limit, zstackgroups* groups, bool* overflow) {
+int stackedpanelgroups(zdoc_tag* doc, zfolddesign* design, int limit, zstackgroups* groups, bool* overflow, bool plain) {
   *groups = zstackgroups{};
   if (design == nullptr) return 0;
   struct row {
@@ -627,12 +1201,16 @@ int stackedpanelgroups(zdoc_tag* doc, zfolddesign* design, int limit, zstackgrou
   for (const row& r : rows) {
     if (isgrouped(r.face) || r.face->outlineitems == nullptr) continue;
     if (groups->nfaces > 1 && !canshrink(r.face->outlineitems, d)) {
-      // Too narrow to be a panel.
-      if (overflow != nullptr || !canshrink(r.face->outlineitems, 0.05f)) continue;
+      // Too narrow to be a panel; outside the grouping an outline whose
+      // small defects (spikes, notches, zig-zags) stop the offset is judged
+      // once they are cleaned off, then at the least distance.
+      if (overflow != nullptr) continue;
+      if (!repairedcanshrink(r.face->outlineitems, design->caliper(), d) && !canshrink(r.face->outlineitems, 0.05f))
+        continue;
     }
     std::vector<zstackface> found;
     float n[3];
-    findstackedfaces(doc, design, r.face, limit, false, &found, n, overflow, nullptr, &memo);
+    findstackedfaces(doc, design, r.face, limit, false, &found, n, overflow, nullptr, plain ? nullptr : &memo);
     const int start = static_cast<int>(groups->members.size());
     for (zstackface& m : found) {
       if (m.design != design || isgrouped(m.face)) continue;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/geom/geomtypes.h"
@@ -24,6 +25,7 @@ struct zstackface {
   float height = 0.0f;           // off the reference plane, then along the stack normal
   int16_t reference = 0;         // 1 the reference face, 0 found beside it
   int32_t mark = 0;              // 2 holds another record's panel, 1 lies within one
+  int32_t scan = -1;             // its row in the grouping's table
 };
 
 // The folds next to a face and the faces reached across each of them.
@@ -83,7 +85,9 @@ struct zstackpick {
 // face's).
 // What the searches of one grouping share, face by face, while the design
 // stays as it is: the hinge, a point inside the outline, its extent, its
-// depth and whether it lies next to a bend.
+// depth and whether it lies next to a bend; and the table of the faces
+// every search of the grouping visits, in the order the designs and their
+// faces come, with what each visit reads of them worked out once.
 struct zstackmemo {
   struct facenote {
     zfold* hinge = nullptr;
@@ -96,8 +100,40 @@ struct zstackmemo {
     bool hasdepth = false;
     float depth = 0.0f;
   };
+  struct scanface {
+    zfolddesign* design = nullptr;
+    zfoldface* face = nullptr;
+    facenote* note = nullptr;
+    bool usable = false;             // flat, next to no bend, with a point inside
+    float point[3] = {0, 0, 0};      // the inside point in the scene
+    float normal[3] = {0, 0, 0};
+    bool hascorners = false;
+    std::vector<float> corners;      // the starts of its lines in the scene
+    bool hasbasis = false;
+    float basis[3][3] = {};          // its flat (0, 0), (1, 0) and (0, 1) in the scene
+  };
   std::unordered_map<const zfoldface*, facenote> faces;
+  std::unordered_set<const zfolddesign*> prepared;  // bends, depths and hinges noted
+  std::vector<scanface> scan;
+  bool scanned = false, scangrouping = false, scanall = false;
+  const zfolddesign* scandesign = nullptr;
+  // The table's faces by where they lie: the centres of their outline
+  // extents in a grid, so that a search looks only at the faces that can
+  // lie over the reference or reach the faces stacked on it; and each
+  // design's faces by depth, deepest first, for the widest band.
+  bool indexed = false, indexok = false;
+  float cell = 0.0f, diameter = 0.0f, deepest = 0.0f, thickest = 0.0f;
+  std::vector<float> centres;                                // 3 a row
+  std::unordered_map<int64_t, std::vector<int32_t>> cells;
+  std::unordered_map<const zfoldface*, int32_t> rowof;
+  std::vector<std::vector<int32_t>> bydepth;
+  std::vector<int32_t> stamp, checked;
+  std::vector<int8_t> state;
+  int32_t visit = 0;
 };
+// A face is found in the searches of a grouping by visiting every face of
+// the table; without the table (plain) it is looked at afresh each time.
+// Both give the same stacks.
 int findstackedfaces(zdoc_tag* doc, zfolddesign* design, zfoldface* reference, int limit, bool alldesigns,
                      std::vector<zstackface>* records, float normal[3], bool* overflow,
                      const zstackpick* pick = nullptr, zstackmemo* memo = nullptr);
@@ -112,7 +148,9 @@ struct zstackgroups {
 };
 // Every face of the design (the limit largest when it has more, which sets
 // the overflow) in a stack; a face alone is a stack of one. The member count.
-int stackedpanelgroups(zdoc_tag* doc, zfolddesign* design, int limit, zstackgroups* groups, bool* overflow);
+// plain: every search looks at the faces afresh (the table's yardstick).
+int stackedpanelgroups(zdoc_tag* doc, zfolddesign* design, int limit, zstackgroups* groups, bool* overflow,
+                       bool plain = false);
 
 // The faces ordered along their folds: the last listed face of the fold
 // goes first, and each face's neighbours across folds follow it. The folds

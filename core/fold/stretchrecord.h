@@ -78,6 +78,10 @@ struct zstrface {
   int32_t group = -1;
   int16_t thinplate = 0;
   int16_t bent = 0;
+  // Carries the flat frame of its group's first face into its own (the
+  // identity for that face); a point of the group's weights is measured
+  // through it.
+  ztransform_tag grouptransform{0, 0, 1, 0, 0, 1};
 };
 
 // A corner of a panel group and how far it moves with the drag.
@@ -86,7 +90,9 @@ struct zstrentry {
   int32_t node = -1;
   float weight = 0.0f;
   int16_t source = -1;           // the group whose weight it took, -1 own
-  int16_t face = -1;             // the member face it lies on
+  int16_t face = -1;             // the face entry of the member it lies on, -1 none
+  float local[2] = {0, 0};       // its point in that face
+  int16_t mark = 0;              // 1 shared with the handle's group it follows
 };
 
 struct zstrgroup {
@@ -108,6 +114,15 @@ struct zstrgroup {
   zfoldface* face = nullptr;     // of the first face entry
   zfolddesign* design = nullptr;
   float moved[3] = {0, 0, 0}, movednormal[3] = {0, 0, 1};
+  float axis[3] = {0, 0, 0};     // the direction it stretches along in the scene
+  float side[3] = {0, 0, 0};     // the view direction crossed with the axis
+  float stretchdot = 0.0f;       // normal . stretch direction
+  float vec2[2] = {0, 0};
+  // A group following the handle's: its second handle entry and the part
+  // of the handle's reach its two handle entries stand at.
+  int16_t handleentry2 = -1;
+  int16_t graded = 0;            // its weights are the shares of the drag its corners take
+  float range[2] = {0, 1};
   std::vector<int32_t> faces;    // face entries, largest first
   std::vector<int32_t> corners;  // distinct end nodes of the faces' lines
   std::vector<zstrentry> entries;

@@ -744,6 +744,7 @@ bool stretchgradient(zstretchset*, zstrgroup& g, const float view[3]) {
   g.handleentry = static_cast<int16_t>(lo);
   g.span = l;
   g.klass = 4;
+  g.graded = 1;
   return true;
 }
 
@@ -830,10 +831,11 @@ void movepanelgroups(zstretchset* s, const float dragdir[3], float amount) {
     zpt3 m = vec3::unit(vec3::cross(axis, to), 1e-12f);
     if (vec3::dot(m, n) < 0.0f) m = vec3::mul(m, -1.0f);
     if (vec3::len(m) > 0.5f) put(m, g.movednormal);
-    if (g.klass < 4 || !(vec3::len(m) > 0.5f)) continue;
-    // A true turn about the hinge (not a twist) is the turn of the designs
-    // owning the panel; positive when the far end rises to the normal's
-    // side. The handle's panel gives the stretch its slope.
+    if (g.klass != 4 || !(vec3::len(m) > 0.5f)) continue;
+    // A true turn about the hinge (not a twist) of a deformed panel is the
+    // turn of the designs owning it (a follower of the handle turns with
+    // the handle's panel, not its design); positive when the far end rises
+    // to the normal's side. The handle's panel gives the stretch its slope.
     const zpt3 c = vec3::cross(n, m);
     const float l = vec3::len(c);
     if (!(l > 5e-4f) || !(std::fabs(vec3::dot(c, axis)) > 0.999f * l)) continue;
@@ -1463,4 +1465,182 @@ int nextgroupline(zstretchset* s, zstrgroup& g, float threshold, bool noframe, s
   if (pick < 0) return 0;
   lines.push_back(pick);
   return 1;
+}
+
+namespace {
+
+constexpr float kTwoPi = 6.2831853f;
+
+float wrapangle(float a) {
+  a = std::fmod(a, kTwoPi);
+  if (a > 3.14159265f) a -= kTwoPi;
+  else if (a <= -3.14159265f) a += kTwoPi;
+  return a;
+}
+
+// The 2D map that carries the own face's flat points onto the member's:
+// the member's line ends (x negated when the faces look apart) and the
+// same scene points in the own face, each set turned about its mean by the
+// weighted mean angle between them, mirrored back where x was negated.
+ztransform_tag fitgrouptransform(const zstretchset* s, const zstrface& own, const zstrface& member) {
+  const bool apart = vec3::dot(pt(own.normal), pt(member.normal)) < 0.0f;
+  std::vector<std::array<float, 2>> mp, op;
+  for (int32_t li : member.lines) {
+    const zstrline& l = s->lines[static_cast<size_t>(li)];
+    for (int k = 0; k < 2; ++k) {
+      const float x = l.line[2 * k], y = l.line[2 * k + 1];
+      const zpt3 q = invxformpt3d(xformflatpt(x, y, member.saved), own.saved);
+      mp.push_back({apart ? -x : x, y});
+      op.push_back({q.x, q.y});
+    }
+  }
+  if (mp.empty()) return {0, 0, 1, 0, 0, 1};
+  float a[2] = {0, 0}, b[2] = {0, 0};
+  for (size_t k = 0; k < mp.size(); ++k)
+    for (int c = 0; c < 2; ++c) {
+      a[c] += mp[k][static_cast<size_t>(c)];
+      b[c] += op[k][static_cast<size_t>(c)];
+    }
+  for (int c = 0; c < 2; ++c) {
+    a[c] /= static_cast<float>(mp.size());
+    b[c] /= static_cast<float>(mp.size());
+  }
+  std::vector<float> weight(mp.size()), turn(mp.size());
+  size_t heaviest = 0;
+  for (size_t k = 0; k < mp.size(); ++k) {
+    const float mx = mp[k][0] - a[0], my = mp[k][1] - a[1];
+    weight[k] = std::hypot(mx, my);
+    turn[k] = std::atan2(my, mx) - std::atan2(op[k][1] - b[1], op[k][0] - b[0]);
+    if (weight[k] > weight[heaviest]) heaviest = k;
+  }
+  const float s0 = wrapangle(turn[heaviest]);
+  float sum = 0.0f, total = 0.0f;
+  for (size_t k = 0; k < mp.size(); ++k) {
+    sum += weight[k] * wrapangle(turn[k] - s0);
+    total += weight[k];
+  }
+  const float rot = total > 0.0f ? s0 + sum / total : s0;
+  const float c = std::cos(rot), sn = std::sin(rot);
+  ztransform_tag t{a[0] - (c * b[0] - sn * b[1]), a[1] - (sn * b[0] + c * b[1]), c, -sn, sn, c};
+  if (apart) {
+    t.tx = -t.tx;
+    t.m11 = -t.m11;
+    t.m12 = -t.m12;
+  }
+  return t;
+}
+
+// A group's frame completed from its axis and the view: the side vector
+// the handle's followers are measured along.
+void framepanelgroup(zstrgroup& g, const float view[3]) {
+  const zpt3 axis = vec3::unit(pt(g.dragdir), 1e-12f);
+  put(axis, g.axis);
+  put(vec3::unit(vec3::cross(vec3::unit(pt(view), 1e-12f), axis), 1e-12f), g.side);
+}
+
+}  // namespace
+
+void facetransformsofgroups(zstretchset* s, const float view[3]) {
+  std::unordered_map<int32_t, int32_t> at;  // node, member face entry
+  for (zstrgroup& g : s->groups) {
+    g.vec2[0] = g.vec2[1] = 0.0f;
+    if (g.faces.empty()) continue;
+    const zstrface& own = s->faces[static_cast<size_t>(g.faces[0])];
+    at.clear();
+    for (size_t k = 0; k < g.faces.size(); ++k) {
+      zstrface& m = s->faces[static_cast<size_t>(g.faces[k])];
+      m.grouptransform = k == 0 ? ztransform_tag{0, 0, 1, 0, 0, 1} : fitgrouptransform(s, own, m);
+      for (int32_t li : m.lines)
+        for (int32_t n : s->lines[static_cast<size_t>(li)].node)
+          if (n >= 0) at.emplace(n, g.faces[k]);
+    }
+    for (zstrentry& e : g.entries) {
+      const auto it = at.find(e.node);
+      e.face = static_cast<int16_t>(it != at.end() ? it->second : -1);
+      if (it == at.end()) continue;
+      const zstrface& m = s->faces[static_cast<size_t>(it->second)];
+      const zpt3 q = invxformpt3d(pt(s->nodes[static_cast<size_t>(e.node)].p3), m.saved);
+      e.local[0] = q.x;
+      e.local[1] = q.y;
+    }
+    if (g.klass <= 2)
+      for (int k = 0; k < 3; ++k) g.dragdir[k] = s->dragdir[k];
+    framepanelgroup(g, view);
+    g.stretchdot = vec3::dot(pt(g.normal), pt(s->dragdir));
+  }
+}
+
+int followpickedgroup(zstretchset* s, const float view[3]) {
+  if (s->handlegroup < 0 || static_cast<size_t>(s->handlegroup) >= s->groups.size()) return 0;
+  const zstrgroup& p = s->groups[static_cast<size_t>(s->handlegroup)];
+  if (p.corners.empty()) return 0;
+  const zpt3 side = vec3::unit(vec3::cross(vec3::unit(pt(view), 1e-12f), vec3::unit(pt(p.dragdir), 1e-12f)), 1e-12f);
+  const zpt3 axis = vec3::unit(pt(p.dragdir), 1e-12f);
+  const zpt3 pn = vec3::unit(pt(p.normal), 1e-12f);
+  const zpt3 ref = pt(p.ref);
+  int32_t handlenode = p.corners[0];
+  if (s->handlepoint >= 0 && static_cast<size_t>(s->handlepoint) < p.corners.size())
+    handlenode = p.corners[static_cast<size_t>(s->handlepoint)];
+  const float reach = std::fabs(vec3::dot(vec3::sub(pt(s->nodes[static_cast<size_t>(handlenode)].p3), ref), side));
+  if (!(reach > 1e-6f)) return 0;
+  std::unordered_map<int32_t, int> ofhandle;
+  for (int32_t n : p.corners) ofhandle.emplace(n, 1);
+  int followers = 0;
+  for (size_t gi = 0; gi < s->groups.size(); ++gi) {
+    zstrgroup& g = s->groups[gi];
+    if (static_cast<int32_t>(gi) == s->handlegroup || g.face == nullptr) continue;
+    if (!(g.klass == 3 || (g.klass == 0 && std::fabs(g.viewdot) < 0.35f))) continue;
+    const zpt3 gn = vec3::unit(pt(g.normal), 1e-12f);
+    if (!(std::fabs(vec3::dot(vec3::cross(gn, pn), side)) > 0.5f) || !(std::fabs(vec3::dot(gn, axis)) > 0.2f)) continue;
+    int lo = -1, hi = -1;
+    float lov = 0.0f, hiv = 0.0f;
+    for (size_t k = 0; k < g.entries.size(); ++k) {
+      zstrentry& e = g.entries[k];
+      if (ofhandle.count(e.node) == 0) continue;
+      e.mark = 1;
+      const float v = vec3::dot(vec3::sub(pt(s->nodes[static_cast<size_t>(e.node)].p3), ref), side);
+      if (lo < 0 || v < lov) lo = static_cast<int>(k), lov = v;
+      if (hi < 0 || v > hiv) hi = static_cast<int>(k), hiv = v;
+    }
+    if (lo < 0) continue;
+    g.handleentry = static_cast<int16_t>(lo);
+    g.handleentry2 = static_cast<int16_t>(hi);
+    g.range[0] = lov / reach;
+    g.range[1] = hiv / reach;
+    const zstrentry& a = g.entries[static_cast<size_t>(lo)];
+    const zstrentry& b = g.entries[static_cast<size_t>(hi)];
+    g.low[0] = a.p2[0];
+    g.low[1] = a.p2[1];
+    g.high[0] = b.p2[0];
+    g.high[1] = b.p2[1];
+    if (g.klass == 0) {
+      // Its own direction in its plane: from the lower shared corner to
+      // the higher, else the side vector carried onto the face.
+      float d[2] = {b.p2[0] - a.p2[0], b.p2[1] - a.p2[1]};
+      if (!(std::hypot(d[0], d[1]) > 1e-4f)) {
+        const zpt3 from = xformflatpt(a.p2[0], a.p2[1], g.face->facetransform);
+        float q[2];
+        toface(g.face, vec3::add(from, side), q);
+        d[0] = q[0] - a.p2[0];
+        d[1] = q[1] - a.p2[1];
+      }
+      const float l = std::hypot(d[0], d[1]);
+      if (l > 1e-6f) {
+        g.sdir[0] = d[0] / l;
+        g.sdir[1] = d[1] / l;
+      }
+    }
+    g.span = std::fabs((g.high[0] - g.low[0]) * g.sdir[0] + (g.high[1] - g.low[1]) * g.sdir[1]);
+    // Its corners take the handle's reach in proportion along it.
+    for (zstrentry& e : g.entries) {
+      const float t = g.span > 1e-6f ? std::clamp(((e.p2[0] - g.low[0]) * g.sdir[0] + (e.p2[1] - g.low[1]) * g.sdir[1]) / g.span, 0.0f, 1.0f)
+                                     : 0.0f;
+      e.weight = std::clamp(g.range[0] + (g.range[1] - g.range[0]) * t, 0.0f, 1.0f);
+      e.source = -1;
+    }
+    g.klass = 5;
+    g.graded = 1;
+    ++followers;
+  }
+  return followers;
 }

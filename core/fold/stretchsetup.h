@@ -77,6 +77,18 @@ void attachnodestogroups(zstretchset* s, float threshold);
 // Each node's groups, largest key first: a deformed group (class 4 and
 // above) counts the size of its view dot, a rigid or edge-on one 1, none 0.
 void sortnodegroups(zstretchset* s);
+// Each member face of a group gets the 2D map from the group's first face
+// into its own frame, fitted on its line ends; each corner entry the member
+// face it lies on and its point there; rigid groups take the stretch
+// direction as their axis, and every group its side vector (view x axis)
+// and the dot of its normal with the stretch direction.
+void facetransformsofgroups(zstretchset* s, const float view[3]);
+// Groups standing edge-on beside the handle's group (or seen steeply, with
+// no class) that share its corners follow it: the shared corners lowest
+// and highest along its side vector become their handle entries, their
+// places over the handle's reach their weight range, and their class 5.
+// Returns how many follow.
+int followpickedgroup(zstretchset* s, const float view[3]);
 // Builds, classifies and weights the panel groups of the face entries.
 void buildstretchpanels(zstretchset* s, const float view[3]);
 // The folds between two stretched panels whose corners stand off the fold

@@ -60,6 +60,16 @@ class StretchInit : public RenderDocTest {
     state()->dragrect[3] = hi[1];
   }
   int init() { return iInitStretchByWindow_impl(doc_, view_, nullptr, 0, 0); }
+  // Two flat panels 100 and 60 long, the stretch along x and the window
+  // over the first panel's far end and the whole second panel.
+  zfolddesign* flatpair() {
+    zfolddesign* d = tube({100, 60}, 40, kPi);
+    state()->curaxis = 1;
+    state()->axisvec[0] = 1.0f;
+    state()->axisvec[1] = state()->axisvec[2] = 0.0f;
+    window(80, -40, 260, 90);
+    return d;
+  }
   zstretchset* set() { return state()->stretchdata != nullptr ? state()->stretchdata->set : nullptr; }
 };
 
@@ -234,6 +244,36 @@ TEST_F(StretchInit, DraggingLengthensTheCutPanelAndCarriesTheOneInside) {
   EXPECT_NEAR(rightof(b), 167.0f, 1e-4f);
 }
 
+// A panel whose corners take shares of the drag (a gradient between its
+// neighbours, or a follower of the handle) moves each corner by its part,
+// and keeps the corners it shares with its neighbour where they go.
+TEST_F(StretchInit, CornersOfAGradedPanelMoveByTheirWeights) {
+  zfolddesign* d = flatpair();
+  ASSERT_GE(init(), 1);
+  zfoldface* a = d->facelist;
+  zfoldface* b = a->next;
+  zstretchset* s = set();
+  int32_t group = -1;
+  for (const zstrface& e : s->faces)
+    if (e.face == b) group = e.group;
+  ASSERT_GE(group, 0);
+  zstrgroup& g = s->groups[static_cast<size_t>(group)];
+  ASSERT_FALSE(g.entries.empty());
+  for (zstrentry& e : g.entries) e.weight = s->nodes[static_cast<size_t>(e.node)].p3[0] > 150.0f ? 0.5f : 1.0f;
+  const int32_t was = g.klass;
+  g.klass = 4;
+  g.graded = 1;
+  iStretchByWindow_impl(doc_, 10.0f, 0);
+  EXPECT_NEAR(rightof(a), 110.0f, 1e-4f);
+  EXPECT_NEAR(rightof(b), 165.0f, 1e-4f);  // its far side takes half the drag
+  EXPECT_NEAR(d->foldlist->start[0], 110.0f, 1e-4f);
+  // Weights that are no shares of the drag leave the panel to its sides.
+  g.graded = 0;
+  iStretchByWindow_impl(doc_, 10.0f, 0);
+  EXPECT_NEAR(rightof(b), 170.0f, 1e-4f);
+  g.klass = was;
+}
+
 TEST_F(StretchInit, TheFaceSectionTakesTheStretchedOutline) {
   zfolddesign* d = tube({100, 60}, 40, kPi);
   state()->curaxis = 1;
@@ -372,11 +412,7 @@ TEST_F(StretchInit, PointsBetweenAStayingAndAMovingEdgeStretchInProportion) {
 }
 
 TEST_F(StretchInit, ACommittedStretchIsUndoneAndRedoneWhole) {
-  zfolddesign* d = tube({100, 60}, 40, kPi);
-  state()->curaxis = 1;
-  state()->axisvec[0] = 1.0f;
-  state()->axisvec[1] = state()->axisvec[2] = 0.0f;
-  window(80, -40, 260, 90);
+  zfolddesign* d = flatpair();
   ASSERT_GE(init(), 1);
   const int before = undorecords3d(doc_);
   iStretchByWindow_impl(doc_, 6.0f, 0);
@@ -395,11 +431,7 @@ TEST_F(StretchInit, ACommittedStretchIsUndoneAndRedoneWhole) {
 }
 
 TEST_F(StretchInit, AStretchSetUpBeforeAnUndoStretchesNothing) {
-  zfolddesign* d = tube({100, 60}, 40, kPi);
-  state()->curaxis = 1;
-  state()->axisvec[0] = 1.0f;
-  state()->axisvec[1] = state()->axisvec[2] = 0.0f;
-  window(80, -40, 260, 90);
+  zfolddesign* d = flatpair();
   ASSERT_GE(init(), 1);
   iStretchByWindow_impl(doc_, 8.0f, 2);
   ASSERT_EQ(apply3dundo(0), 1);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
+
 #include "core/fold/camera3d.h"
 #include "core/fold/faceframe.h"
 #include "core/fold/foldtransform.h"
@@ -332,6 +335,58 @@ TEST_F(StackedFaces, APickedStackIsMeasuredUnderThePixelAndThinned) {
   findstackedfaces(doc_, d, large, 24, false, &found, n, nullptr, &over);
   EXPECT_NEAR(found[0].point[0], 50.0f, 1e-3f);
   EXPECT_NEAR(found[0].point[2], 30.0f, 1e-3f);
+}
+
+// The grouping's table of faces gives the stacks the plain search gives,
+// to the bit: random strips of up to 30 panels folded flat, square, partly
+// and back, some of them closed into rings, beside a second strip.
+TEST_F(StackedFaces, TheFaceTableGroupsAsThePlainSearchDoes) {
+  std::mt19937 rng(1427);
+  const float angles[] = {0.0f, 3.14159265f, 1.5707964f, -1.5707964f, 0.3f, 3.0f, 0.05f};
+  int stacked = 0;
+  for (int scene = 0; scene < 24; ++scene) {
+    SCOPED_TRACE(scene);
+    TearDown();
+    SetUp();
+    std::vector<zfolddesign*> designs;
+    const int count = 1 + static_cast<int>(rng() % 2);
+    for (int k = 0; k < count; ++k) {
+      std::vector<float> widths(2 + rng() % 29);
+      for (float& w : widths) w = 5.0f + static_cast<float>(rng() % 40);
+      zfolddesign* d = strip(widths, 0.0f);
+      for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) f->angle = angles[rng() % 7];
+      if (widths.size() > 3 && rng() % 3 == 0) {
+        zfoldface* last = d->facelist;
+        while (last->next != nullptr) last = last->next;
+        fold(d, last, d->facelist, 0, 0, 0, 40, angles[rng() % 7]);
+      }
+      for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) calcft(doc_, d, f, true);
+      clearmsg();
+      designs.push_back(d);
+    }
+    for (zfolddesign* d : designs) {
+      zstackgroups indexed, plain;
+      bool o1 = false, o2 = false;
+      const int n1 = stackedpanelgroups(doc_, d, 80, &indexed, &o1);
+      const int n2 = stackedpanelgroups(doc_, d, 80, &plain, &o2, true);
+      ASSERT_EQ(n1, n2);
+      EXPECT_EQ(o1, o2);
+      EXPECT_EQ(indexed.starts, plain.starts);
+      EXPECT_EQ(indexed.groupcount, plain.groupcount);
+      for (size_t k = 0; k < indexed.members.size(); ++k) {
+        const zstackface& a = indexed.members[k];
+        const zstackface& b = plain.members[k];
+        EXPECT_EQ(a.face, b.face) << k;
+        EXPECT_EQ(a.hinge, b.hinge) << k;
+        EXPECT_EQ(a.reference, b.reference) << k;
+        EXPECT_EQ(std::memcmp(a.normal, b.normal, sizeof a.normal), 0) << k;
+        EXPECT_EQ(std::memcmp(&a.height, &b.height, sizeof a.height), 0) << k;
+      }
+      stacked += indexed.groupcount < n1 ? 1 : 0;
+    }
+  }
+  // Some scenes stacked panels at all.
+  EXPECT_GT(stacked, 3);
 }
 
 }  // namespace

@@ -546,3 +546,158 @@ TEST_F(StretchModel, GroupLinesAddedFarthestFirstOutsideTheChosenBands) {
   std::vector<int32_t> lines;
   EXPECT_EQ(nextgroupline(&s_, none, 0.0f, true, lines), 0);
 }
+
+namespace {
+
+// The flat point of a scene point in a face placed by t.
+void flatof(const zmatrix3d& t, zpt3 p, float out[2]) {
+  const zpt3 q = invxformpt3d(p, t);
+  out[0] = q.x;
+  out[1] = q.y;
+}
+
+}  // namespace
+
+TEST_F(StretchModel, MemberFacesMapFromTheGroupsFirstFace) {
+  struct {
+    const char* what;
+    zmatrix3d member;
+    float normal[3];
+  } cases[] = {
+      {"turned a quarter and moved", {{0, 1, 0, -1, 0, 0, 0, 0, 1, 5, 2, 0}}, {0, 0, 1}},
+      {"folded back onto the plane", {{1, 0, 0, 0, -1, 0, 0, 0, -1, 3, 0, 0}}, {0, 0, -1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    s_ = zstretchset{};
+    s_.dragdir[0] = 0.6f;
+    s_.dragdir[1] = 0.8f;
+    s_.dragdir[2] = 0.0f;
+    s_.faces.resize(2);
+    s_.faces[1].saved = c.member;
+    for (int k = 0; k < 3; ++k) s_.faces[1].normal[k] = c.normal[k];
+    // The member's outline as lines in its own frame, its corners as nodes.
+    const float corners[4][2] = {{0, 0}, {12, 0}, {12, 5}, {0, 5}};
+    for (int k = 0; k < 4; ++k) {
+      zstrnode n;
+      const zpt3 p = xformflatpt(corners[k][0], corners[k][1], c.member);
+      n.p3[0] = p.x, n.p3[1] = p.y, n.p3[2] = p.z;
+      s_.nodes.push_back(n);
+      const float* e = corners[(k + 1) % 4];
+      zstrline l = line2d(corners[k][0], corners[k][1], e[0], e[1], nullptr);
+      l.node[0] = k;
+      l.node[1] = (k + 1) % 4;
+      s_.lines.push_back(l);
+      s_.faces[1].lines.push_back(k);
+    }
+    zstrgroup g;
+    g.klass = 1;
+    g.faces = {0, 1};
+    for (int k = 0; k < 4; ++k) {
+      zstrentry e;
+      e.node = k;
+      g.entries.push_back(e);
+    }
+    s_.groups = {g};
+    const float view[3] = {0, 0, -1};
+    facetransformsofgroups(&s_, view);
+    const ztransform_tag& own = s_.faces[0].grouptransform;
+    EXPECT_FLOAT_EQ(own.m11, 1.0f);
+    EXPECT_FLOAT_EQ(own.tx, 0.0f);
+    // Any point of the first face lands where the member has it.
+    const ztransform_tag& t = s_.faces[1].grouptransform;
+    for (const float* q : {corners[0], corners[2]}) {
+      const float p[2] = {q[0] + 3.0f, q[1] - 7.0f};
+      float want[2];
+      flatof(c.member, xformflatpt(p[0], p[1], s_.faces[0].saved), want);
+      EXPECT_NEAR(t.tx + t.m11 * p[0] + t.m12 * p[1], want[0], 1e-3f);
+      EXPECT_NEAR(t.ty + t.m21 * p[0] + t.m22 * p[1], want[1], 1e-3f);
+    }
+    for (const zstrentry& e : s_.groups[0].entries) {
+      EXPECT_EQ(e.face, 1);
+      EXPECT_NEAR(e.local[0], corners[e.node][0], 1e-4f);
+      EXPECT_NEAR(e.local[1], corners[e.node][1], 1e-4f);
+    }
+    // A rigid group stretches along the drag.
+    EXPECT_FLOAT_EQ(s_.groups[0].dragdir[1], 0.8f);
+    EXPECT_FLOAT_EQ(s_.groups[0].stretchdot, 0.0f);
+  }
+}
+
+TEST_F(StretchModel, GroupsStandingOnTheHandlesCornersFollowIt) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, 0, 10)});
+  // The handle's panel lies in z = 0; a wall stands on its edge x = 10.
+  const float p3[6][3] = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {10, 10, 0}, {10, 0, 10}, {10, 10, 10}};
+  for (const auto& p : p3) {
+    zstrnode n;
+    for (int k = 0; k < 3; ++k) n.p3[k] = p[k];
+    s_.nodes.push_back(n);
+  }
+  zstrgroup handle;
+  handle.klass = 4;
+  handle.face = d->facelist;
+  handle.dragdir[0] = 1.0f;
+  handle.corners = {0, 1, 2, 3};
+  zstrgroup wall;
+  wall.klass = 3;
+  wall.face = d->facelist->next;
+  wall.normal[0] = 1.0f;
+  wall.normal[2] = 0.0f;
+  wall.corners = {1, 3, 4, 5};
+  const float flat[4][2] = {{0, 0}, {10, 0}, {0, 10}, {10, 10}};  // of nodes 1, 3, 4, 5 in the wall
+  for (int k = 0; k < 4; ++k) {
+    zstrentry e;
+    e.node = wall.corners[static_cast<size_t>(k)];
+    e.p2[0] = flat[k][0];
+    e.p2[1] = flat[k][1];
+    wall.entries.push_back(e);
+  }
+  zstrgroup parallel = wall, apart = wall, seen = wall;
+  parallel.normal[0] = 0.0f;  // lies in the handle's plane
+  parallel.normal[2] = 1.0f;
+  for (zstrentry& e : apart.entries) e.node = e.node == 1 ? 4 : e.node == 3 ? 5 : e.node;  // shares no corner
+  seen.klass = 0;
+  seen.viewdot = 0.5f;  // seen too squarely to follow
+  s_.groups = {handle, wall, parallel, apart, seen};
+  const float view[3] = {0, 0, 1};
+  EXPECT_EQ(followpickedgroup(&s_, view), 0);  // no handle picked
+  s_.handlegroup = 0;
+  s_.handlepoint = 2;  // node 2: the handle reaches 10 along the side
+  EXPECT_EQ(followpickedgroup(&s_, view), 1);
+  const zstrgroup& g = s_.groups[1];
+  EXPECT_EQ(g.klass, 5);
+  EXPECT_EQ(g.entries[static_cast<size_t>(g.handleentry)].node, 1);
+  EXPECT_EQ(g.entries[static_cast<size_t>(g.handleentry2)].node, 3);
+  EXPECT_FLOAT_EQ(g.range[0], 0.0f);
+  EXPECT_FLOAT_EQ(g.range[1], 1.0f);
+  const float weights[4] = {0, 1, 0, 1};
+  const int16_t marks[4] = {1, 1, 0, 0};
+  for (size_t k = 0; k < 4; ++k) {
+    EXPECT_FLOAT_EQ(g.entries[k].weight, weights[k]) << k;
+    EXPECT_EQ(g.entries[k].mark, marks[k]) << k;
+  }
+  for (size_t k = 2; k < 5; ++k) EXPECT_EQ(s_.groups[k].klass, k == 4 ? 0 : 3) << k;
+}
+
+TEST_F(StretchModel, OnlyADeformedGroupTurnsItsDesign) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10)});
+  const float up[3] = {0, 0, 1};
+  for (const int32_t klass : {4, 5}) {
+    SCOPED_TRACE(klass);
+    zstrgroup g;
+    g.klass = klass;
+    g.face = d->facelist;
+    g.high[0] = 10.0f;
+    g.dragdir[0] = 1.0f;
+    g.faces = {0};
+    s_.groups = {g};
+    s_.designs = {{d, 0.0f}};
+    s_.faces.resize(1);
+    s_.faces[0].face = d->facelist;
+    s_.faces[0].design = d;
+    movepanelgroups(&s_, up, 10.0f);
+    // Both lift at the far end; a follower leaves its design's turn alone.
+    EXPECT_NEAR(s_.groups[0].movednormal[2], std::sqrt(0.5f), 1e-5f);
+    EXPECT_NEAR(s_.designs[0].angle, klass == 4 ? 0.785398f : 0.0f, 1e-4f);
+  }
+}
