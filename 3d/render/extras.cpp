@@ -5,6 +5,7 @@
 #include "3d/render/axes3d.h"
 #include "3d/render/widgets3d.h"
 #include "3d/render/boundingbox.h"
+#include "3d/render/edgeoverlay.h"
 #include "3d/render/overlays.h"
 #include "3d/render/scenegeometry.h"
 #include "3d/render/drawdesigns.h"
@@ -24,6 +25,7 @@
 #include "core/model/itemlist.h"
 #include "core/geom/primitives.h"
 #include "core/style/plotstyles.h"
+#include "korvid/screendraw.h"
 
 namespace {
 
@@ -133,12 +135,10 @@ void queuefoldlines(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, boo
 
 void draw3dextras(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, zwnddata_tag* wnd, int mode, int kind,
                   int extrasarg, bool sortflag, bool dropped, bool zoomed, bool playing) {
-  (void)wnd;
-  (void)kind;
-  (void)extrasarg;
   (void)dropped;
   if (!sortflag || doc == nullptr || doc->foldmodel == nullptr || camera == nullptr) return;
   z3dstate* st = doc->foldmodel;
+  if (kind > 1 && extrasarg == 1 && wnd != nullptr && wnd->wantedges != 0) drawedgeoverlay(view, camera, wnd);
   clearthicklines();
   const bool pink = st->creasepink != 0;
   if (st->foldselection != nullptr || pink) {
