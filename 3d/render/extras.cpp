@@ -5,6 +5,7 @@
 #include "3d/render/axes3d.h"
 #include "3d/render/widgets3d.h"
 #include "3d/render/boundingbox.h"
+#include "3d/render/dimsolids.h"
 #include "3d/render/edgeoverlay.h"
 #include "3d/render/overlays.h"
 #include "3d/render/scenegeometry.h"
@@ -151,6 +152,7 @@ void draw3dextras(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, zwndd
       queuefoldlines(doc, view, camera, false);
     }
   }
+  if ((mode == 1 || extrasarg > 0) && !playing) draw3ddimensions(doc, view, camera);
   drawselectionboxes(doc, camera, mode);
   if (mode == 1) queueconlines(doc, view, camera);
   if (mode == 1 && st->handlemode != 0) drawaxishandles(doc, camera);
