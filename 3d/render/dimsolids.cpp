@@ -27,7 +27,7 @@ constexpr uint32_t kNoViewColour = 0xFF0000u;
 constexpr uint32_t kSelectedColour = 0xFF00FFu;
 // The arrow unit in text heights, and the arrowhead's half width in its
 // length.
-constexpr float kArrowUnit = 4.0f;
+constexpr float kArrowUnit = 2.0f;
 constexpr float kHeadHalfWidth = 1.0f / 3.0f;
 
 struct vec {
