@@ -12,6 +12,7 @@
 #include "3d/render/drawdesigns.h"
 #include "3d/render/renderstate.h"
 #include "3d/render/thicklines.h"
+#include "3d/render/toolpreviews.h"
 #include "3d/scene/snap3d.h"
 #include "core/fold/camera3d.h"
 #include "core/fold/conlinegeometry.h"
@@ -112,10 +113,15 @@ void queueconlines(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera) {
     }
 }
 
-void queuetoolpreviews(const z3dstate* st, const z3dcamera* camera) {
+void queuetoolpreviews(zdoc_tag* doc, const z3dcamera* camera) {
+  const z3dstate* st = doc->foldmodel;
+  queuecopypanelpreview(st, camera);
   // The construction line being placed.
   if (const z3dconlinetool* t = st->conlinedata; t != nullptr && t->previewing != 0)
     queuepixelline(camera, t->start3d, t->end3d, 1.3f, kPreviewColour, 2);
+  drawdragplane(st, camera);
+  queueglueflaps(doc, camera);
+  queuetabslotpreview(st, camera);
 }
 
 void queuefoldlines(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, bool skipselected) {
@@ -156,7 +162,7 @@ void draw3dextras(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, zwndd
   drawselectionboxes(doc, camera, mode);
   if (mode == 1) queueconlines(doc, view, camera);
   if (mode == 1 && st->handlemode != 0) drawaxishandles(doc, camera);
-  if (mode == 1 && !playing) queuetoolpreviews(st, camera);
+  if (mode == 1 && !playing) queuetoolpreviews(doc, camera);
   // A timer that ran out ends here; while a redraw is asked for the drag
   // feedback waits for the next frame.
   const int timer = renderstate().dragtimer;

@@ -97,7 +97,9 @@ void GLAPIENTRY tesserror(GLenum, void* user) { static_cast<ztess*>(user)->faile
 // With an edge-flag callback the tessellator gives plain triangles only.
 void GLAPIENTRY tessedge(GLboolean, void*) {}
 
-bool fill(ztextmesh* mesh) {
+}  // namespace
+
+bool fillcontours(ztextmesh* mesh) {
   GLUtesselator* tess = gluNewTess();
   if (tess == nullptr) return false;
   ztess t{mesh};
@@ -135,8 +137,6 @@ bool fill(ztextmesh* mesh) {
   }
   return true;
 }
-
-}  // namespace
 
 void textmeshface(zdoc_tag* doc, const zfont* font, char* face, int facesize, int* style) {
   if (font == nullptr && doc != nullptr) {
@@ -182,7 +182,7 @@ ztextmesh buildtextmesh(const char* face, int style, const char* text, int lengt
     }
   mesh.width = (hi[0] - lo[0]) * scale;
   mesh.height = height;
-  if (!fill(&mesh)) return ztextmesh{};
+  if (!fillcontours(&mesh)) return ztextmesh{};
   return mesh;
 }
 

@@ -27,6 +27,10 @@ void textmeshface(zdoc_tag* doc, const zfont* font, char* face, int facesize, in
 // height high. Empty when the face is missing or the text has no ink.
 ztextmesh buildtextmesh(const char* face, int style, const char* text, int length, float height);
 
+// Fills the mesh's contours (nonzero winding, holes left open) into its
+// points and triangles; false when they cannot be filled.
+bool fillcontours(ztextmesh* mesh);
+
 // The mesh as a slab from depth d0 to d1 along its normal: both faces and
 // the walls along the outlines, as triangles of three corners (positions
 // and unit normals, three floats a corner, in the text's frame: x, y, and
