@@ -142,7 +142,6 @@ void queuefoldlines(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, boo
 
 void draw3dextras(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, zwnddata_tag* wnd, int mode, int kind,
                   int extrasarg, bool sortflag, bool dropped, bool zoomed, bool playing) {
-  (void)dropped;
   if (!sortflag || doc == nullptr || doc->foldmodel == nullptr || camera == nullptr) return;
   z3dstate* st = doc->foldmodel;
   if (kind > 1 && extrasarg == 1 && wnd != nullptr && wnd->wantedges != 0) drawedgeoverlay(view, camera, wnd);
@@ -169,6 +168,7 @@ void draw3dextras(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, zwndd
   if (mode == 1 && timer == 3) {
     renderstate().dragtimer = 0;
   } else if (mode == 1 && timer != 2) {
+    if (timer == 1 && !dropped) crosssectiondragline(doc, camera);
     queuedragfeedback(st, camera);
   }
   drawthicklinequeue(doc, camera);

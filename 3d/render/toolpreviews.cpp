@@ -2,8 +2,10 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
 #include <vector>
 
+#include "3d/render/camera.h"
 #include "3d/render/drawdesigns.h"
 #include "3d/render/textmesh.h"
 #include "3d/render/thicklines.h"
@@ -24,6 +26,8 @@ constexpr uint32_t kPreviewColour = 0x7F00u;
 constexpr uint32_t kPlaneColour = 0x0000FFu;
 constexpr float kPlaneAlpha = 0.3f;
 constexpr int kMaxFlapPoints = 4096;
+constexpr uint32_t kFeedbackColour = 0x6400u;
+constexpr float kSectionTextPixels = 11.0f;
 
 void queueline(const z3dcamera* camera, const float* a, const float* b, float pixels, uint32_t colour) {
   queuethickline(camera, a, b, pixels, colour, 2);
@@ -95,6 +99,53 @@ void drawdragplane(const z3dstate* st, const z3dcamera* camera) {
   glDepthMask(GL_TRUE);
   if (!blended) glDisable(GL_BLEND);
   if (culled) glEnable(GL_CULL_FACE);
+}
+
+void crosssectiondragline(zdoc_tag* doc, const z3dcamera* camera) {
+  const z3dstate* st = doc->foldmodel;
+  if (st->csecactive == 0 || !(st->csecdragthick >= 0.0f)) return;
+  const float depth = 0.45f * camera->distance;
+  float a[3], b[3];
+  pixeltoworld3d(camera, st->csecdragstart[0], st->csecdragstart[1], depth, a);
+  pixeltoworld3d(camera, st->csecdragend[0], st->csecdragend[1], depth, b);
+  const float pixel = pixelsize3d(camera, a);
+  const float wide = pixel > 0.0f ? st->csecdragthick / pixel : 0.0f;
+  queuethickline(camera, a, b, std::isfinite(wide) ? std::fmax(wide, 1.2f) : 1.2f, kFeedbackColour, 2);
+  if (st->csecdragtext.empty()) return;
+  char face[64];
+  int style = 1;
+  textmeshface(doc, nullptr, face, sizeof face, &style);
+  const ztextmesh text = buildtextmesh(face, style, st->csecdragtext.data(),
+                                       static_cast<int>(st->csecdragtext.size()), 1.0f);
+  if (text.empty()) return;
+  float at[3], right[3], up[3];
+  const float d = 0.995f * depth;
+  pixeltoworld3d(camera, st->csecdragpos[0], st->csecdragpos[1], d, at);
+  const float h = kSectionTextPixels * pixelsize3d(camera, at);
+  {
+    float r[3], u[3];
+    pixeltoworld3d(camera, st->csecdragpos[0] + 1.0f, st->csecdragpos[1], d, r);
+    pixeltoworld3d(camera, st->csecdragpos[0], st->csecdragpos[1] - 1.0f, d, u);
+    for (int k = 0; k < 3; ++k) right[k] = r[k] - at[k], up[k] = u[k] - at[k];
+    const float lr = std::sqrt(right[0] * right[0] + right[1] * right[1] + right[2] * right[2]);
+    const float lu = std::sqrt(up[0] * up[0] + up[1] * up[1] + up[2] * up[2]);
+    if (!(lr > 0.0f) || !(lu > 0.0f)) return;
+    for (int k = 0; k < 3; ++k) right[k] /= lr, up[k] /= lu;
+  }
+  // Standing on the point, running right from it.
+  float c[3];
+  for (int k = 0; k < 3; ++k) c[k] = at[k] + right[k] * (text.width * h / 2) + up[k] * (h / 2);
+  loadmodelmatrix(camera, nullptr);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_TEXTURE_2D);
+  glColor3ub(0x00, 0xFF, 0x00);
+  glBegin(GL_TRIANGLES);
+  for (uint32_t i : text.triangles) {
+    const float x = text.points[2 * i] * h, y = text.points[2 * i + 1] * h;
+    glVertex3f(c[0] + right[0] * x + up[0] * y, c[2] + right[2] * x + up[2] * y, -(c[1] + right[1] * x + up[1] * y));
+  }
+  glEnd();
+  glEnable(GL_LIGHTING);
 }
 
 uint32_t glueflapcolour(const zfoldmate* flap) {

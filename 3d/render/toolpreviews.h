@@ -18,6 +18,10 @@ void queuetabslotpreview(const z3dstate* st, const z3dcamera* camera);
 // The outline of the plane a selection is being dragged on, filled in
 // see-through red, drawn at once.
 void drawdragplane(const z3dstate* st, const z3dcamera* camera);
+// The cross section's drag line at the depth the section is drawn, as
+// wide as its board (1.2 pixels at least), and its text filled in green
+// just in front of it.
+void crosssectiondragline(zdoc_tag* doc, const z3dcamera* camera);
 // The colour of a glue flap's outline by whether it is glued and its kind.
 uint32_t glueflapcolour(const zfoldmate* flap);
 // The outlines of the glue flaps of the shown designs (those being moved

@@ -46,8 +46,8 @@ class ToolPreviews : public RenderDocTest {
     return renderstate().caps.glprobed != 0;
   }
   // The thick lines of a colour a frame queued: a window's, or an image's.
-  int queued(uint32_t colour, bool window = true) {
-    renderstate().dragtimer = 0;
+  int queued(uint32_t colour, bool window = true, int timer = 0) {
+    renderstate().dragtimer = timer;
     if (window) {
       draw3dscene(doc_, view_, nullptr, kRenderWindow, nullptr, 400, 300, 1);
     } else {
@@ -144,6 +144,30 @@ TEST_F(ToolPreviews, GlueFlapsShowTheirStateAndStayOffMovingDesigns) {
   drag3d() = z3ddrag{};
   toggle3ddesign(doc_, d_);
   state()->showmates = 0;
+}
+
+// The cross section's drag line shows once its timer has run (not while a
+// redraw is asked for), its text filled green beside it.
+TEST_F(ToolPreviews, TheSectionDragLineAndItsText) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  queued(0x6400u);
+  state()->csecactive = 1;
+  state()->csecdragthick = 0.0f;
+  state()->csecdragstart[0] = 60, state()->csecdragstart[1] = 150;
+  state()->csecdragend[0] = 340, state()->csecdragend[1] = 150;
+  state()->csecdragpos[0] = 150, state()->csecdragpos[1] = 60;
+  state()->csecdragtext = "W 250";
+  EXPECT_EQ(queued(0x6400u, true, 0), 0);
+  EXPECT_EQ(queued(0x6400u, true, 1), 1);
+  renderstate().dragtimer = 1;
+  const auto dc = windowframe(doc_, view_, 400, 300);
+  int green = 0;
+  for (int y = 40; y < 62; ++y)
+    for (int x = 148; x < 220; ++x) green += (dc->getpixel(x, y) & 0xFFFFFFu) == 0x00FF00u ? 1 : 0;
+  EXPECT_GT(green, 30);
+  state()->csecactive = 0;
+  state()->csecdragthick = -1.0f;
+  renderstate().dragtimer = 0;
 }
 
 // The plane a selection slides on tints what lies behind it red.
