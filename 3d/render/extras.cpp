@@ -115,6 +115,7 @@ void queueconlines(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera) {
 
 void queuetoolpreviews(zdoc_tag* doc, const z3dcamera* camera) {
   const z3dstate* st = doc->foldmodel;
+  queueaddpanelpreview(st, camera);
   queuecopypanelpreview(st, camera);
   // The construction line being placed.
   if (const z3dconlinetool* t = st->conlinedata; t != nullptr && t->previewing != 0)

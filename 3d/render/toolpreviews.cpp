@@ -35,9 +35,18 @@ void queueline(const z3dcamera* camera, const float* a, const float* b, float pi
 
 }  // namespace
 
+void queueaddpanelpreview(const z3dstate* st, const z3dcamera* camera) {
+  const zpaneltool* p = st->paneldata;
+  if (p == nullptr || !(p->length >= 0.005f) || p->selected == 0) return;
+  if (st->copypaneldata != nullptr && st->copypaneldata->state != 2) return;
+  queueline(camera, p->hinge[0], p->corner1, 1.3f, kPreviewColour);
+  queueline(camera, p->corner1, p->corner2, 1.3f, kPreviewColour);
+  queueline(camera, p->corner2, p->hinge[1], 1.3f, kPreviewColour);
+}
+
 void queuecopypanelpreview(const z3dstate* st, const z3dcamera* camera) {
   const zcopypanel* c = st->copypaneldata;
-  if (c == nullptr || c->state != 2) return;
+  if (c == nullptr || c->state != 2 || st->paneldata != nullptr) return;
   for (size_t k = 0; k + 5 < c->preview.size(); k += 6)
     queueline(camera, &c->preview[k], &c->preview[k + 3], 1.3f, kPreviewColour);
 }

@@ -10,6 +10,10 @@ struct z3dstate;
 struct z3dcamera;
 struct zfoldmate;
 
+// The three outline lines of a new panel, from the ends of its line to its
+// far corners, once the line is chosen and the panel has a length (unless
+// a copied panel waits for its target edge).
+void queueaddpanelpreview(const z3dstate* st, const z3dcamera* camera);
 // The outline of a copied panel where it will land, once its target edge
 // is chosen (green, over the scene).
 void queuecopypanelpreview(const z3dstate* st, const z3dcamera* camera);

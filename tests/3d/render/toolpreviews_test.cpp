@@ -75,7 +75,7 @@ class ToolPreviews : public RenderDocTest {
   zfolddesign* d_ = nullptr;
 };
 
-TEST_F(ToolPreviews, ACopiedPanelShowsOnceItsTargetEdgeIsChosen) {
+TEST_F(ToolPreviews, PanelPreviewsShowOnceTheirPicksAreMade) {
   if (!haveegl()) GTEST_SKIP() << "no EGL";
   queued(kGreen);  // the first frame fits the camera
   auto* c = new zcopypanel{};
@@ -86,6 +86,22 @@ TEST_F(ToolPreviews, ACopiedPanelShowsOnceItsTargetEdgeIsChosen) {
   c->state = 2;
   EXPECT_EQ(queued(kGreen), 3);
   EXPECT_EQ(queued(kGreen, false), 0);  // never in pictures
+  // A new panel being made shows instead: its three outline lines once its
+  // line is chosen and it has a length.
+  auto* p = new zpaneltool{};
+  state()->paneldata = p;
+  const float hinge[2][3] = {{0, 0, 0}, {0, 0, 40}}, c1[3] = {0, -30, 0}, c2[3] = {0, -30, 40};
+  std::memcpy(p->hinge, hinge, sizeof hinge);
+  std::memcpy(p->corner1, c1, sizeof c1);
+  std::memcpy(p->corner2, c2, sizeof c2);
+  p->length = 30;
+  EXPECT_EQ(queued(kGreen), 0);
+  p->selected = 1;
+  EXPECT_EQ(queued(kGreen), 3);
+  c->state = 1;  // a copy waiting for its edge hides it
+  EXPECT_EQ(queued(kGreen), 0);
+  delete p;
+  state()->paneldata = nullptr;
 }
 
 TEST_F(ToolPreviews, TheChosenTabAndSlotShowTheirRectangles) {
