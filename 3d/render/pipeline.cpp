@@ -180,13 +180,20 @@ bool edgecamerachanged(const zwnddata_tag* wnd, const z3dcamera* camera) {
 }
 
 void retraceedges(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, const z3dcamera* camera) {
-  // The trace pictures the view's camera: a zoomed window's own camera
-  // stands in for it meanwhile.
+  // The trace pictures the frame's camera as it stands (a zoomed window's
+  // own camera, never fitted again to the picture), and leaves the view its
+  // drawing size.
   const z3dcamera saved = view->camera;
+  const int16_t fitstate = view->fitstate;
+  const int32_t winwidth = view->winwidth, winheight = view->winheight;
   view->camera = *camera;
+  view->fitstate = 0;
   int w = 0, h = 0;
   zitemtree* tree = calcedgetree(doc, view, &w, &h, wnd);
   view->camera = saved;
+  view->fitstate = fitstate;
+  view->winwidth = winwidth;
+  view->winheight = winheight;
   if (wnd->edgetree != nullptr) ideletetree_impl(&wnd->edgetree);
   wnd->edgetree = tree;
   wnd->edgewidth = w;

@@ -75,6 +75,9 @@ TEST_F(EdgeOverlay, AHiddenLineWindowDrawsItsTracedEdgesOnTheCarton) {
   ASSERT_NE(wnd_.edgetree, nullptr);
   EXPECT_EQ(wnd_.edgewidth, 2400);
   EXPECT_EQ(wnd_.edgeheight, 1800);
+  // The trace leaves the view its window's size.
+  EXPECT_EQ(view_->winwidth, 400);
+  EXPECT_EQ(view_->winheight, 300);
   savepng(*hidden, "carton-edges.png");
   const std::vector<zedgeoverlayline> lines = edgeoverlaylines(view_, &view_->camera, &wnd_);
   ASSERT_GT(lines.size(), 8u);
