@@ -7,6 +7,7 @@
 
 #include "3d/render/camera.h"
 #include "3d/render/textmesh.h"
+#include "3d/scene/projection.h"
 #include "core/fold/camera3d.h"
 
 namespace {
@@ -16,10 +17,8 @@ constexpr float kLetterDepth = 0.045f;         // each way, of the size
 constexpr uint32_t kAxisColours[3] = {0x0000FFu, 0x00C000u, 0xFF0000u};
 
 bool pixel(const z3dcamera* camera, const float p[3], float* x, float* y) {
-  float v[3];
-  worldtoview3d(camera, p, v);
   z3dcamera c = *camera;
-  viewtopixel3d(&c, v, x, y);
+  project3dpoint(&c, c.view, p, x, y);
   return std::isfinite(*x) && std::isfinite(*y);
 }
 

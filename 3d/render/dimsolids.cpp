@@ -15,6 +15,7 @@
 #include "3d/scene/projection.h"
 #include "core/fold/camera3d.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/helpers3d.h"
 #include "core/fold/measure3d.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
@@ -30,20 +31,15 @@ constexpr uint32_t kSelectedColour = 0xFF00FFu;
 constexpr float kArrowUnit = 2.0f;
 constexpr float kHeadHalfWidth = 1.0f / 3.0f;
 
-struct vec {
-  float x = 0, y = 0, z = 0;
-};
+using vec = zpt3;
 vec V(const float p[3]) { return {p[0], p[1], p[2]}; }
-vec operator+(vec a, vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-vec operator-(vec a, vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-vec operator*(vec a, float k) { return {a.x * k, a.y * k, a.z * k}; }
-float dot(vec a, vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-vec cross(vec a, vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-float len(vec a) { return std::sqrt(dot(a, a)); }
-vec unit(vec a) {
-  const float l = len(a);
-  return l > 0 ? a * (1.0f / l) : vec{};
-}
+vec operator+(vec a, vec b) { return vec3::add(a, b); }
+vec operator-(vec a, vec b) { return vec3::sub(a, b); }
+vec operator*(vec a, float k) { return vec3::mul(a, k); }
+using vec3::cross;
+using vec3::dot;
+using vec3::len;
+vec unit(vec a) { return len(a) > 0 ? vec3::unit(a, 0.0f) : vec{}; }
 void put(vec a, float out[3]) { out[0] = a.x, out[1] = a.y, out[2] = a.z; }
 
 struct zmeshout {
