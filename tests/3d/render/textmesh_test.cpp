@@ -62,6 +62,8 @@ TEST(TextMesh, NothingWithoutInkOrSize) {
   EXPECT_TRUE(plain("X", 0.0f).empty());
   EXPECT_TRUE(plain("", 1.0f).empty());
   EXPECT_TRUE(buildtextmesh(nullptr, 1, "X", 1, 1.0f).empty());
+  // A face that is not installed draws no letters.
+  EXPECT_TRUE(buildtextmesh("NoSuchFaceAnywhere", 1, "X", 1, 1.0f).empty());
 }
 
 // The slab: both faces at their depths facing out, and a wall for every
