@@ -129,6 +129,42 @@ TEST_F(EdgeOverlay, AHiddenLineWindowDrawsItsTracedEdgesOnTheCarton) {
   EXPECT_GT(inked(*wires), 300);
 }
 
+// A zoomed window traces the edges its own camera sees: they land on what
+// it draws, not where the unzoomed view would have them.
+TEST_F(EdgeOverlay, AZoomedWindowTracesWhatItsOwnCameraSees) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  carton();
+  window800();
+  view_->fitstate = 1;
+  state()->viewmode = 4;
+  wnd_.wantedges = 1;
+  paint(400, 300);  // fitted first
+  wnd_.zoom = 2.0f;
+  const auto dc = paint(400, 300);
+  savepng(*dc, "carton-edges-zoomed.png");
+  ASSERT_NE(wnd_.edgetree, nullptr);
+  z3dcamera cam = wnd_.zoomcamera;
+  const std::vector<zedgeoverlayline> lines = edgeoverlaylines(view_, &cam, &wnd_);
+  ASSERT_GT(lines.size(), 4u);
+  int ends = 0, drawn = 0;
+  for (const zedgeoverlayline& l : lines)
+    for (const float* p : {l.a, l.b}) {
+      float v[3], fx = 0, fy = 0;
+      worldtoview3d(&cam, p, v);
+      viewtopixel3d(&cam, v, &fx, &fy);
+      const int x = static_cast<int>(std::lround(fx)), y = static_cast<int>(std::lround(fy));
+      if (x < 1 || y < 1 || x > 398 || y > 298) continue;
+      ++ends;
+      bool ink = false;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) ink = ink || (dc->getpixel(x + dx, y + dy) & 0xFFFFFFu) != 0xFFFFFFu;
+      drawn += ink;
+    }
+  ASSERT_GT(ends, 4);
+  EXPECT_GT(drawn, ends * 9 / 10);
+  EXPECT_FLOAT_EQ(wnd_.edgedist, cam.distance);
+}
+
 // Lines of an edge image of another size land where they would on the
 // window: the ends are scaled from the image's pixels to the window's.
 TEST_F(EdgeOverlay, TreeEndsAreScaledFromTheEdgeImageIntoTheWindow) {
