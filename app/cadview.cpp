@@ -315,7 +315,7 @@ intptr_t CKMView::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam
       zsize_tag plot{};
       if (Is3DView()) {
         // The kept picture of the old size goes; the scene is fitted anew.
-        if (w->itemtree != nullptr) ideletetree(&w->itemtree);
+        if (w->edgetree != nullptr) ideletetree(&w->edgetree);
         SetWindowSize(width, height);
         if (coredoc_ != nullptr) iget3dplottrans(coredoc_, &coreview_, w);
         clearmsg();

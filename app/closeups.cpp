@@ -41,9 +41,9 @@ CZoomWnd* CZoomWnd::Create(CCadView* owner, int x, int y, int kind, float factor
   if (view == nullptr || !view->exists()) return nullptr;
   auto* w = new CZoomWnd(view);
   // The owner's window data, with a transform and size of its own; the
-  // item tree stays the owner's.
+  // edge tree stays the owner's.
   w->wnddata_ = *view->GetWndData();
-  w->wnddata_.itemtree = nullptr;
+  w->wnddata_.edgetree = nullptr;
   const bool plain = kind != 2;
   const int width = static_cast<int>(owner->GetValue(plain ? 21609 : 27088));
   const int height = static_cast<int>(owner->GetValue(plain ? 21608 : 27087));

@@ -45,7 +45,7 @@ CGWnd::CGWnd() {
 }
 
 CGWnd::~CGWnd() {
-  if (wnddata_.itemtree != nullptr) ideletetree(&wnddata_.itemtree);
+  if (wnddata_.edgetree != nullptr) ideletetree(&wnddata_.edgetree);
 }
 
 void CGWnd::SetWindowSize(int width, int height) {

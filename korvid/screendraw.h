@@ -38,7 +38,9 @@ struct zwnddata_tag {
   float originx = 0.0f, originy = 0.0f;
   float spare = 0.0f;
   // Fields the core owns; a desktop window only sets them up.
-  struct zitemtree* itemtree = nullptr;  // freed with ideletetree when the window goes
+  // A 3D window's edge tree: the visible edges of its last edge image, in
+  // that image's pixels; freed with ideletetree when the window goes.
+  struct zitemtree* edgetree = nullptr;
   int16_t panflag = 1;               // cleared by the 3D pan drag
   float corefloat1 = 0.0f;
   float corefloat2 = 10.0f, corefloat3 = 10.0f;
@@ -54,6 +56,14 @@ struct zwnddata_tag {
   int16_t zoomreset = 0;
   float lastzoom = 0.0f;
   z3dcamera zoomcamera{};
+  // Whether the window draws the visible edges over its scene in the view
+  // modes above 1, and the camera and size of the edge image its tree was
+  // traced from (the tree is traced again when the camera moves).
+  int16_t wantedges = 0;
+  float edgeazimuth = 0.0f, edgeelevation = 0.0f, edgeroll = 0.0f;
+  float edgedist = 0.0f, edgefov = 0.0f;
+  int16_t edgeperspective = 0;
+  int32_t edgewidth = 0, edgeheight = 0;
 };
 
 // The position marker of a view: where it was drawn last and where it is to

@@ -79,6 +79,9 @@ void waitcursor(bool on) {
 
 C3DView::C3DView() : history_(8) {
   SetToolMgr(std::make_unique<C3DToolMgr>(this));
+  // The hidden-line and shaded view modes draw the visible edges over the
+  // scene; close-ups copy this window's data and show them too.
+  GetWndData()->wantedges = 1;
   history_ = zviewhistory3d(stacksize(this));
 }
 
@@ -286,9 +289,9 @@ namespace {
 bool dropowntrees(CKMView* view) {
   bool deleted = false;
   auto drop = [&deleted](zwnddata_tag* w) {
-    if (w->itemtree == nullptr) return;
-    ideletetree(&w->itemtree);
-    w->itemtree = nullptr;
+    if (w->edgetree == nullptr) return;
+    ideletetree(&w->edgetree);
+    w->edgetree = nullptr;
     deleted = true;
   };
   drop(view->GetWndData());
@@ -297,9 +300,9 @@ bool dropowntrees(CKMView* view) {
 }
 
 bool holdstree(CKMView* view) {
-  if (view->GetWndData()->itemtree != nullptr) return true;
+  if (view->GetWndData()->edgetree != nullptr) return true;
   for (CZoomWnd* c : view->GetCloseUps())
-    if (c->GetWndData()->itemtree != nullptr) return true;
+    if (c->GetWndData()->edgetree != nullptr) return true;
   return false;
 }
 

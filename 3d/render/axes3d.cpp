@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "3d/render/axisletters.h"
 #include "3d/render/camera.h"
 #include "3d/render/drawdesigns.h"
 #include "3d/render/overlays.h"
@@ -112,6 +113,7 @@ void draworientationaxes(const z3dcamera* camera) {
     }
   }
   glEnd();
+  drawaxisletters(&c, o, s);
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_LIGHTING);
 }

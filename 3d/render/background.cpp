@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "3d/render/offscreen.h"
+#include "core/graphics/images.h"
+#include "core/model/item.h"
 
 zbgquad backgroundquad(int iw, int ih, int width, int height, int fit, const float fr[4]) {
   zbgquad q;
@@ -52,5 +54,35 @@ std::vector<uint8_t> padbackground(const uint8_t* rgb, int width, int height, in
   }
   *texwidth = tw;
   *texheight = th;
+  return out;
+}
+
+std::vector<uint8_t> fittedimagerows(const zimageitem* image, int W, int outw, int H, int outh, uint32_t fill,
+                                     bool flip, float d, float e, float f, int rowlength) {
+  std::vector<uint8_t> out;
+  if (image == nullptr || image->width <= 0 || image->height <= 0 || W <= 0 || H <= 0 || outw <= 0 || outh <= 0 ||
+      rowlength < 3 * outw)
+    return out;
+  out.assign(static_cast<size_t>(rowlength) * outh, 0);
+  const int sw = image->width, sh = image->height;
+  const double m = static_cast<double>(sh) / H;
+  const double l = std::round(flip ? H * d : (1.0 - e) * H);
+  const double c = std::round(W * f);
+  const uint8_t fillrgb[3] = {static_cast<uint8_t>(fill & 0xFF), static_cast<uint8_t>((fill >> 8) & 0xFF),
+                              static_cast<uint8_t>((fill >> 16) & 0xFF)};
+  for (int i = 0; i < outh; ++i) {
+    const double v = std::floor((l + i) * m);
+    const int row = flip ? sh - 1 - static_cast<int>(v) : static_cast<int>(v);
+    uint8_t* p = &out[static_cast<size_t>(i) * rowlength];
+    for (int j = 0; j < outw; ++j, p += 3) {
+      const double u = std::floor((j + c - W / 2.0) * m + sw / 2.0);
+      if (v < 0 || v >= sh || u < 0 || u >= sw) {
+        std::memcpy(p, fillrgb, 3);
+        continue;
+      }
+      std::memcpy(p, fillrgb, 3);
+      getimagepixel(image, row, static_cast<int>(u), p);
+    }
+  }
   return out;
 }

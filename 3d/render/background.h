@@ -12,6 +12,15 @@ struct zbgquad {
 // The picture's quad in window pixels for the tile whose part of the whole
 // is given by fractions (left, right, bottom, top); positions truncated.
 zbgquad backgroundquad(int imagewidth, int imageheight, int width, int height, int fit, const float fractions[4]);
+struct zimageitem;
+// The picture resampled (nearest) for a view of W x H pixels fitted to its
+// height and centred, into outh rows of outw pixels (rowlength bytes a
+// row) of the tile whose lower left lies at the fractions (left f, bottom
+// d, top e) of the view. Rows run up from the bottom with flip, else down
+// from the top; pixels off the picture take the fill colour (0x00BBGGRR).
+// Empty for an empty picture or size.
+std::vector<uint8_t> fittedimagerows(const zimageitem* image, int W, int outw, int H, int outh, uint32_t fill,
+                                     bool flip, float d, float e, float f, int rowlength);
 // The picture's RGB rows copied to the top left of a power-of-two buffer
 // (at least 4 a side); columns to the right repeat each row's last pixel,
 // rows below repeat the last row. Empty for an empty picture.

@@ -121,29 +121,18 @@ bool drawbackgroundpixels(zdoc_tag* doc, int width, int height, int tilewidth, i
     freebackgroundpixels();
     decodeimagedata(image);
     const int rowlength = (tilewidth * 3 + 3) / 4 * 4;
+    // Fitted to the height and centred, rows from the bottom as they are
+    // drawn; what the picture does not cover is the background colour.
     try {
-      c.rgb.assign(static_cast<size_t>(rowlength) * tileheight, 0);
+      c.rgb = fittedimagerows(image, width, tilewidth, height, tileheight, colour, true, fr[2], fr[3], fr[0],
+                              rowlength);
     } catch (const std::bad_alloc&) {
+      c.rgb.clear();
+    }
+    if (c.rgb.empty()) {
       freebackgroundpixels();
       return false;
     }
-    for (int y = 0; y < tileheight; ++y)
-      for (int x = 0; x < tilewidth; ++x) {
-        uint8_t* p = &c.rgb[static_cast<size_t>(y) * rowlength + x * 3];
-        p[0] = colour & 0xFF, p[1] = (colour >> 8) & 0xFF, p[2] = (colour >> 16) & 0xFF;
-      }
-    // The quad of the textured way, sampled nearest: rows counted from the
-    // bottom, the picture's first row at the top.
-    const zbgquad q = backgroundquad(image->width, image->height, width, height, 2, fr);
-    const int qw = q.right - q.left, qh = q.top - q.bottom;
-    if (qw > 0 && qh > 0)
-      for (int y = std::max(0, q.bottom); y < std::min(tileheight, q.top); ++y) {
-        const int row = static_cast<int>(static_cast<int64_t>(q.top - 1 - y) * image->height / qh);
-        for (int x = std::max(0, q.left); x < std::min(tilewidth, q.right); ++x) {
-          const int col = static_cast<int>(static_cast<int64_t>(x - q.left) * image->width / qw);
-          getimagepixel(image, row, col, &c.rgb[static_cast<size_t>(y) * rowlength + x * 3]);
-        }
-      }
     c.image = image;
     c.stamp = stamp;
     markedits();

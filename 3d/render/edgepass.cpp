@@ -421,7 +421,7 @@ void swaplinerule(zitemtree* tree, int from, int to) {
   swaplinerule(tree->right, from, to);
 }
 
-zitemtree* calcedgetree(zdoc_tag* doc, zview_tag* view, int* width, int* height) {
+zitemtree* calcedgetree(zdoc_tag* doc, zview_tag* view, int* width, int* height, const zwnddata_tag* wnd) {
   if (width != nullptr) *width = 0;
   if (height != nullptr) *height = 0;
   if (doc == nullptr || doc->foldmodel == nullptr || view == nullptr) return nullptr;
@@ -456,7 +456,7 @@ zitemtree* calcedgetree(zdoc_tag* doc, zview_tag* view, int* width, int* height)
   int w = 0, h = 0;
   zimageitem* image = nullptr;
   for (int limit : {kEdgeImageLimit, kEdgeImageRetryLimit}) {
-    if (!edgeimagesize(view, nullptr, limit, &w, &h)) break;
+    if (!edgeimagesize(view, wnd, limit, &w, &h)) break;
     image = offscreen3dimage(doc, view, w, h, nullptr, kRenderImage);
     if (image != nullptr) break;
   }

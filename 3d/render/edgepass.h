@@ -91,5 +91,7 @@ zitemtree* edgetree(zdoc_tag* doc, const std::vector<zedgepieces>& pieces);
 void swaplinerule(zitemtree* tree, int from, int to);
 // The edge tree of the view's scene and the size of its image (0 x 0 when
 // none could be drawn); none without visible edges. The display settings
-// and selections are given back as they were.
-zitemtree* calcedgetree(zdoc_tag* doc, zview_tag* view, int* width, int* height);
+// and selections are given back as they were. The image is sized by the
+// window when one is given, else by the view's drawing size.
+struct zwnddata_tag;
+zitemtree* calcedgetree(zdoc_tag* doc, zview_tag* view, int* width, int* height, const zwnddata_tag* wnd = nullptr);

@@ -5,11 +5,14 @@
 #include "3d/render/axes3d.h"
 #include "3d/render/widgets3d.h"
 #include "3d/render/boundingbox.h"
+#include "3d/render/dimsolids.h"
+#include "3d/render/edgeoverlay.h"
 #include "3d/render/overlays.h"
 #include "3d/render/scenegeometry.h"
 #include "3d/render/drawdesigns.h"
 #include "3d/render/renderstate.h"
 #include "3d/render/thicklines.h"
+#include "3d/render/toolpreviews.h"
 #include "3d/scene/snap3d.h"
 #include "core/fold/camera3d.h"
 #include "core/fold/conlinegeometry.h"
@@ -24,6 +27,7 @@
 #include "core/model/itemlist.h"
 #include "core/geom/primitives.h"
 #include "core/style/plotstyles.h"
+#include "korvid/screendraw.h"
 
 namespace {
 
@@ -109,15 +113,16 @@ void queueconlines(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera) {
     }
 }
 
-void queuetoolpreviews(const z3dstate* st, const z3dcamera* camera) {
+void queuetoolpreviews(zdoc_tag* doc, const z3dcamera* camera) {
+  const z3dstate* st = doc->foldmodel;
+  queueaddpanelpreview(st, camera);
+  queuecopypanelpreview(st, camera);
   // The construction line being placed.
   if (const z3dconlinetool* t = st->conlinedata; t != nullptr && t->previewing != 0)
     queuepixelline(camera, t->start3d, t->end3d, 1.3f, kPreviewColour, 2);
-  // The copied panel's outline where it would land, once a target edge is
-  // picked.
-  if (const zcopypanel* c = st->copypaneldata; c != nullptr && c->state == 2)
-    for (size_t k = 0; k + 5 < c->preview.size(); k += 6)
-      queuepixelline(camera, &c->preview[k], &c->preview[k + 3], 1.3f, kPreviewColour, 2);
+  drawdragplane(st, camera);
+  queueglueflaps(doc, camera);
+  queuetabslotpreview(st, camera);
 }
 
 void queuefoldlines(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, bool skipselected) {
@@ -138,12 +143,9 @@ void queuefoldlines(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, boo
 
 void draw3dextras(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, zwnddata_tag* wnd, int mode, int kind,
                   int extrasarg, bool sortflag, bool dropped, bool zoomed, bool playing) {
-  (void)wnd;
-  (void)kind;
-  (void)extrasarg;
-  (void)dropped;
   if (!sortflag || doc == nullptr || doc->foldmodel == nullptr || camera == nullptr) return;
   z3dstate* st = doc->foldmodel;
+  if (kind > 1 && extrasarg == 1 && wnd != nullptr && wnd->wantedges != 0) drawedgeoverlay(view, camera, wnd);
   clearthicklines();
   const bool pink = st->creasepink != 0;
   if (st->foldselection != nullptr || pink) {
@@ -156,16 +158,18 @@ void draw3dextras(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, zwndd
       queuefoldlines(doc, view, camera, false);
     }
   }
+  if ((mode == 1 || extrasarg > 0) && !playing) draw3ddimensions(doc, view, camera);
   drawselectionboxes(doc, camera, mode);
   if (mode == 1) queueconlines(doc, view, camera);
   if (mode == 1 && st->handlemode != 0) drawaxishandles(doc, camera);
-  if (mode == 1 && !playing) queuetoolpreviews(st, camera);
+  if (mode == 1 && !playing) queuetoolpreviews(doc, camera);
   // A timer that ran out ends here; while a redraw is asked for the drag
   // feedback waits for the next frame.
   const int timer = renderstate().dragtimer;
   if (mode == 1 && timer == 3) {
     renderstate().dragtimer = 0;
   } else if (mode == 1 && timer != 2) {
+    if (timer == 1 && !dropped) crosssectiondragline(doc, camera);
     queuedragfeedback(st, camera);
   }
   drawthicklinequeue(doc, camera);

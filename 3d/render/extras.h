@@ -21,5 +21,7 @@ struct z3dstate;
 // selected ones magenta, the first list's in their rule type's plot
 // colour, the second's orange.
 void queueconlines(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera);
-// The previews of the editing tools, green over the scene.
-void queuetoolpreviews(const z3dstate* st, const z3dcamera* camera);
+// The previews of the editing tools over the scene, in their order: the
+// new or copied panel, the construction line being placed, the drag plane, the
+// glue flaps and the chosen tab and slot.
+void queuetoolpreviews(zdoc_tag* doc, const z3dcamera* camera);

@@ -16,6 +16,7 @@
 #include "3d/render/d3dpath.h"
 #include "3d/render/dragbitmap.h"
 #include "3d/render/dragpreview.h"
+#include "3d/render/edgepass.h"
 #include "3d/render/drawdesigns.h"
 #include "3d/render/extras.h"
 #include "3d/render/floorshadow.h"
@@ -31,6 +32,7 @@
 #include "core/graphics/images.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
+#include "core/model/sectiontree.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
@@ -160,6 +162,50 @@ void close3dcontextfor(zdoc_tag* doc) {
   if (doc != nullptr && doc == renderstate().lastdoc) iClose3DdisplayLists_impl();
 }
 
+namespace {
+
+bool anydesignshown(const zdoc_tag* doc) {
+  for (const zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next)
+    if (!d->invisible) return true;
+  return false;
+}
+
+}  // namespace
+
+bool edgecamerachanged(const zwnddata_tag* wnd, const z3dcamera* camera) {
+  return std::fabs(wnd->edgeazimuth - camera->azimuth) > 1e-5f ||
+         std::fabs(wnd->edgeelevation - camera->elevation) > 1e-5f ||
+         std::fabs(wnd->edgefov - camera->viewangle) > 1e-5f || std::fabs(wnd->edgedist - camera->distance) > 0.005f ||
+         wnd->edgeperspective != camera->perspective;
+}
+
+void retraceedges(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, const z3dcamera* camera) {
+  // The trace pictures the frame's camera as it stands (a zoomed window's
+  // own camera, never fitted again to the picture), and leaves the view its
+  // drawing size.
+  const z3dcamera saved = view->camera;
+  const int16_t fitstate = view->fitstate;
+  const int32_t winwidth = view->winwidth, winheight = view->winheight;
+  view->camera = *camera;
+  view->fitstate = 0;
+  int w = 0, h = 0;
+  zitemtree* tree = calcedgetree(doc, view, &w, &h, wnd);
+  view->camera = saved;
+  view->fitstate = fitstate;
+  view->winwidth = winwidth;
+  view->winheight = winheight;
+  if (wnd->edgetree != nullptr) ideletetree_impl(&wnd->edgetree);
+  wnd->edgetree = tree;
+  wnd->edgewidth = w;
+  wnd->edgeheight = h;
+  wnd->edgeazimuth = camera->azimuth;
+  wnd->edgeelevation = camera->elevation;
+  wnd->edgeroll = camera->roll;
+  wnd->edgedist = camera->distance;
+  wnd->edgefov = camera->viewangle;
+  wnd->edgeperspective = camera->perspective;
+}
+
 zimageitem* draw3dscene(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int mode, void* dc, int width, int height,
                         int extrasarg) {
   zglrenderstate& s = renderstate();
@@ -198,6 +244,7 @@ zimageitem* draw3dscene(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int m
     limitimagepixels(gwork->imagepixellimit, &width, &height);
   z3dcamera local{};
   z3dcamera* camera = nullptr;
+  bool refitted = false;
   // A zoomed window shows a magnified part of its view through a camera
   // of its own, brought up to date from the view's; the view keeps its
   // size and fit.
@@ -238,6 +285,7 @@ zimageitem* draw3dscene(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int m
     preparecamera(doc, camera);
     // A view fitted automatically follows its window and its document.
     if (view->fitstate == 1 && (changed || unset || mode == kRenderImage) && st->backgroundmode != 2) {
+      refitted = true;
       // An image of a fitted view is fitted to its own size; the fit is
       // kept for the next image of the same size and look.
       zview_tag* f = view;
@@ -268,7 +316,15 @@ zimageitem* draw3dscene(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int m
       if (mode != kRenderImage) view->fitstate = 1;
     }
   }
-  (void)st;
+  // A window that shows its edges keeps the tree of the visible edges of
+  // its camera's picture; an image without a window would throw its tree
+  // away unused, so it is not traced.
+  const bool edges = view != nullptr && st->viewmode > 1 && wnd != nullptr && wnd->wantedges != 0;
+  if (camera != nullptr && edges && st->edgepass == 0 && (mode != kRenderImage || extrasarg != 0) &&
+      (refitted || wnd->edgetree == nullptr || edgecamerachanged(wnd, camera)) && anydesignshown(doc)) {
+    retraceedges(doc, view, wnd, camera);
+    ensurecapabilities();
+  }
   zimageitem* result = nullptr;
   if (camera != nullptr) result = draw3dscene1(doc, view, camera, wnd, mode, dc, width, height, extrasarg, shadowkind, 0);
   s.drawing = 0;
@@ -336,7 +392,12 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
   // An empty scene is only background: no image.
   if (!hasdesigns(doc)) return nullptr;
   int kind = wire;
-  if (st->edgepass) kind = 4;
+  if (st->edgepass) {
+    kind = 4;
+  } else if (kind == 4 && wnd != nullptr && wnd->wantedges == 0) {
+    // Hidden lines need the edge tree; a window without one shows wires.
+    kind = 1;
+  }
   s.lasttransparency = camera->transparency;
   s.lastgraphics = graphics;
   s.lastwire = wire;

@@ -37,6 +37,12 @@ zimageitem* makerenderbitmap(const uint8_t* buffer, int width, int height);
 // the context: only to or from mode 3.
 inline bool viewmodereset(int last, int now) { return last != now && (last == 3 || now == 3); }
 
+// Whether the camera moved from the one the window's edge tree was traced
+// with, and the tree traced again for the camera (its image's size and
+// camera kept with it).
+bool edgecamerachanged(const zwnddata_tag* wnd, const z3dcamera* camera);
+void retraceedges(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, const z3dcamera* camera);
+
 zimageitem* draw3dscene(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int mode, void* dc, int width, int height,
                         int extrasarg);
 zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnddata_tag* wnd, int mode, void* dc,

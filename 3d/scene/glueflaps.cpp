@@ -29,9 +29,9 @@ bool usable(float v) { return std::isfinite(v) && std::fabs(v) < 1e20f; }
 
 const zitem* flapoutline(const zfoldmate* m) { return m->shape != nullptr ? m->shape : m->markers; }
 
-// The flat points of the outline: each item's start, an arc's inner points
-// every 10 units or less.
-void outlinepoints(const zitem* items, std::vector<zcoord_tag>* out) {
+}  // namespace
+
+void flatoutlinepoints(const zitem* items, std::vector<zcoord_tag>* out) {
   for (const zitem* i = items; i != nullptr && out->size() < static_cast<size_t>(kMaxPoints); i = i->next) {
     if (i->type != ITEM_LINE) {
       zcoord_tag c;
@@ -52,6 +52,8 @@ void outlinepoints(const zitem* items, std::vector<zcoord_tag>* out) {
     }
   }
 }
+
+namespace {
 
 float segdistance(float px, float py, const float* a, const float* b, float* along) {
   const double dx = b[0] - a[0], dy = b[1] - a[1];
@@ -144,7 +146,7 @@ zpt3 liftedpoint(const zfoldmate* flap, float x, float y) {
 int glueflappoints(const zfoldmate* flap, float* out, int capacity) {
   if (flap == nullptr || flap->design == nullptr || flap->face == nullptr || out == nullptr) return 0;
   std::vector<zcoord_tag> flat;
-  outlinepoints(flapoutline(flap), &flat);
+  flatoutlinepoints(flapoutline(flap), &flat);
   int n = 0;
   for (const zcoord_tag& c : flat) {
     if (n >= capacity) break;

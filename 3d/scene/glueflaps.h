@@ -2,10 +2,17 @@
 // picked flap to its partner face as one undo step.
 #pragma once
 
+#include <vector>
+
 struct zdoc_tag;
+struct zitem;
+struct zcoord_tag;
 struct zfoldmate;
 struct z3dcamera;
 
+// The flat points of an outline: each item's start, an arc's inner points
+// every 10 units or less (4,096 points at most).
+void flatoutlinepoints(const zitem* items, std::vector<zcoord_tag>* out);
 // The outline of the flap in scene coordinates as the view shows it: the
 // points of its shape (curved items cut into pieces of at most 10 units),
 // each lifted off its face by half the caliper, to the outside for a flap

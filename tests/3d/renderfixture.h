@@ -166,13 +166,16 @@ inline std::pair<float, float> itemsxrange(const zitem* list) {
   return {lo, hi};
 }
 
-inline std::unique_ptr<qb::RasterDC> windowframe(zdoc_tag* doc, zview_tag* view, int w, int h) {
+inline std::unique_ptr<qb::RasterDC> windowframe(zdoc_tag* doc, zview_tag* view, int w, int h,
+                                                 int16_t wantedges = 0) {
   auto dc = std::make_unique<qb::RasterDC>(w, h, qb::rgbcolor(255, 255, 255));
   zwnddata_tag wnd{};
   wnd.dc = dc.get();
   wnd.width = w;
   wnd.height = h;
+  wnd.wantedges = wantedges;
   draw3dscene(doc, view, &wnd, kRenderWindow, nullptr, w, h, 0);
+  if (wnd.edgetree != nullptr) ideletetree_impl(&wnd.edgetree);
   return dc;
 }
 

@@ -38,8 +38,8 @@ class DesignLooks : public RenderDocTest {
   }
   zimageitem* image(int w, int h) { return offscreen3dimage(doc_, view_, w, h, nullptr, kRenderImage); }
   // A window frame into a raster of w x h; the count of pixels not white.
-  int windowinked(int w, int h) {
-    const auto dc = windowframe(doc_, view_, w, h);
+  int windowinked(int w, int h, int16_t wantedges = 0) {
+    const auto dc = windowframe(doc_, view_, w, h, wantedges);
     int n = 0;
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) n += dc->getpixel(x, y) != qb::rgbcolor(255, 255, 255) ? 1 : 0;
@@ -153,12 +153,12 @@ TEST_F(DesignLooks, InViewModeFourAWindowDrawsTheDraggedDesignsAsLines) {
   // View mode 4 draws white surfaces (the edge picture gives the lines);
   // a dragged design shows as its lines.
   state()->viewmode = 4;
-  const int white = windowinked(400, 300);
+  const int white = windowinked(400, 300, 1);
   // The drag of the selected design.
   toggle3ddesign(doc_, d);
   drag3d().doc = doc_;
   drag3d().dragmode = 1;
-  const int lines = windowinked(400, 300);
+  const int lines = windowinked(400, 300, 1);
   drag3d() = z3ddrag{};
   EXPECT_GT(shaded, 5000);
   EXPECT_LT(white, shaded / 50);

@@ -231,6 +231,8 @@ TEST(RenderLists, WhetherAPrintFitsOneTextureOfTheWholeDesign) {
 }  // namespace
 
 #include "3d/render/background.h"
+#include "core/graphics/images.h"
+#include "core/model/item.h"
 
 namespace {
 
@@ -262,6 +264,51 @@ TEST(RenderBackground, PlacementPaddingAndShadow) {
   EXPECT_TRUE(drawsshadow(0xFFFFFFu, 1, 0));
   EXPECT_FALSE(drawsshadow(0xFFFFFFu, 0, 0));
   EXPECT_FALSE(drawsshadow(0xFFFFFFu, 1, 1));
+}
+
+// A picture 4 x 2 fitted to the height of views 8 and 16 wide: each
+// source pixel covers 2 x 2, a wider view fills its sides; a tile sees its
+// own part; rows run up from the bottom with flip, down from the top
+// without.
+TEST(RenderBackground, FittedRowsSampleTheirPartOfThePicture) {
+  zimageitem* im = newimage(4, 2, 24, 72, 2);
+  ASSERT_NE(im, nullptr);
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 4; ++c) {
+      uint8_t* p = im->pixels + r * im->rowbytes + 3 * c;
+      p[0] = static_cast<uint8_t>(10 * (c + 1)), p[1] = static_cast<uint8_t>(100 * r), p[2] = 7;
+    }
+  auto red = [](const std::vector<uint8_t>& rows, int rowlength, int i, int j) { return rows[i * rowlength + 3 * j]; };
+  auto green = [](const std::vector<uint8_t>& rows, int rowlength, int i, int j) {
+    return rows[i * rowlength + 3 * j + 1];
+  };
+  const uint32_t fill = 0x0000FFu;  // red 255
+  const std::vector<uint8_t> whole = fittedimagerows(im, 8, 8, 4, 4, fill, true, 0, 1, 0, 24);
+  ASSERT_EQ(whole.size(), 96u);
+  struct Case {
+    int i, j, red, green;
+  } cases[] = {{0, 0, 10, 100}, {0, 7, 40, 100}, {3, 2, 20, 0}, {1, 5, 30, 100}, {2, 5, 30, 0}};
+  for (const Case& k : cases) {
+    EXPECT_EQ(red(whole, 24, k.i, k.j), k.red) << k.i << "," << k.j;
+    EXPECT_EQ(green(whole, 24, k.i, k.j), k.green) << k.i << "," << k.j;
+  }
+  // Without flip the first row is the picture's top.
+  const std::vector<uint8_t> down = fittedimagerows(im, 8, 8, 4, 4, fill, false, 0, 1, 0, 24);
+  EXPECT_EQ(green(down, 24, 0, 0), 0);
+  EXPECT_EQ(green(down, 24, 3, 0), 100);
+  // A view twice as wide: four columns of fill on either side.
+  const std::vector<uint8_t> wide = fittedimagerows(im, 16, 16, 4, 4, fill, true, 0, 1, 0, 48);
+  EXPECT_EQ(red(wide, 48, 0, 3), 255);
+  EXPECT_EQ(red(wide, 48, 0, 4), 10);
+  EXPECT_EQ(red(wide, 48, 0, 11), 40);
+  EXPECT_EQ(red(wide, 48, 0, 12), 255);
+  // The right half of the view as a tile, and its upper row of tiles.
+  const std::vector<uint8_t> right = fittedimagerows(im, 8, 4, 4, 2, fill, true, 0.5f, 1, 0.5f, 12);
+  EXPECT_EQ(red(right, 12, 0, 0), 30);
+  EXPECT_EQ(green(right, 12, 0, 0), 0);
+  EXPECT_TRUE(fittedimagerows(nullptr, 8, 8, 4, 4, fill, true, 0, 1, 0, 24).empty());
+  EXPECT_TRUE(fittedimagerows(im, 8, 8, 0, 4, fill, true, 0, 1, 0, 24).empty());
+  destroyimageitem(&im);
 }
 
 }  // namespace
