@@ -18,6 +18,7 @@
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/frameposes.h"
 #include "core/fold/gluegroups.h"
 #include "core/fold/foldtransform.h"
 #include "core/fold/helpers3d.h"
@@ -145,11 +146,13 @@ std::vector<zfolddesign*> copyselectionby(zdoc_tag* doc, int count, Place place,
       zfolddesign* c = duplicatedesign(doc, d);
       place(i, d, c);
       recordaddeddesign(undo, c);
+      posenewdesign(doc, c);
       made.push_back(c);
     }
   // Every design owns a "D%d" section in list order; the numbering drops
   // to steps of 1 when steps of 10 would run out.
   adddesignsecs(doc, nullptr, oldcount, 1, static_cast<int>(made.size()));
+  s->bboxpending = 0;
   if (finish) finish();
   recordgroups(doc, undo, oldcount);
   if (own) trim3dundo(doc);
