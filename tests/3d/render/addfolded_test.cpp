@@ -178,6 +178,7 @@ TEST_F(AddFolded, APastedDocumentAddsItsDesignsSelected) {
   src->baseface = 1;
   doc_ = keep;
   const fs::path file = fs::temp_directory_path() / ("paste-" + std::to_string(::getpid()) + ".Q3D");
+  flatsections(other_);
   ASSERT_EQ(savedesignfile(other_, file.string().c_str(), 0), 1);
   setcurdoc(doc_);
   clearmsg();
@@ -237,6 +238,7 @@ TEST_F(AddFolded, AddedDesignsArePosedInFramesThatMoveTheSceneAndPastedOnesAreNo
   // The same through the clipboard.
   a->ahead->next->frameoffset[0] = 40.0f;
   const fs::path file = fs::temp_directory_path() / ("poses-" + std::to_string(::getpid()) + ".Q3D");
+  flatsections(other_);
   ASSERT_EQ(savedesignfile(other_, file.string().c_str(), 0), 1);
   setcurdoc(doc_);
   clearmsg();

@@ -350,6 +350,7 @@ TEST_F(SceneDesigns, AMirroredCartonIsSavedAndOpensAgainAsItStands) {
   zfolddesign* c = nth(2);
   const std::filesystem::path file =
       std::filesystem::temp_directory_path() / ("mirrored-" + std::to_string(::getpid()) + ".Q3D");
+  flatsections(doc_);
   ASSERT_EQ(savedesignfile(doc_, file.string().c_str(), 0), 1) << std::string(gwork->messagecode, 6);
   clearmsg();
   zdoc_tag* again = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
