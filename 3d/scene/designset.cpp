@@ -11,6 +11,7 @@
 #include "3d/render/foldmodelservices.h"
 #include "3d/scene/drag3d.h"
 #include "3d/scene/selection.h"
+#include "3d/scene/snaplines.h"
 #include "core/fold/deletedesigns.h"
 #include "core/fold/editservices.h"
 #include "core/fold/designsecs.h"
@@ -501,6 +502,7 @@ void idel3ddesign_impl(zfolddesign* design) {
   if (doc == nullptr || doc->foldmodel == nullptr || !designexists(doc, design)) return;
   z3dundostep* undo = push3dundo(doc->foldmodel, 1);
   if (undo == nullptr) return;
+  dropsnaplines3d(doc, design);
   deletedesign(doc, design, undo);
   trim3dundo(doc);
   refreshselstate3d(doc->foldmodel);
@@ -513,6 +515,10 @@ void idel3ddesigns_impl() {
   z3dundostep* undo = push3dundo(s, 1);
   if (undo == nullptr) return;
   regroupfordelete(doc, undo);
+  // Snap lines go with the designs they are held with (parts picked out of
+  // a model leave the model standing).
+  if (!partselected(s->designselection))
+    for (zfolddesign* d : selecteddesigns(s)) dropsnaplines3d(doc, d);
   deletedesigns(doc, undo);
   trim3dundo(doc);
   clearselection(s);
