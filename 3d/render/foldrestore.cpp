@@ -403,11 +403,15 @@ zfolddesign* removeunstable(zdoc_tag* doc, zfolddesign* first) {
     removed = true;
   }
   if (!removed) return first;
-  for (zfolddesign* d : all) d->facesection = nullptr;
-  findallfacesecs(doc, s->designlist);
-  clearmsg();
+  // Master numbers name places that moved: they are taken from the links.
+  for (zfolddesign* d : all) {
+    d->master = d->masterp != nullptr ? positionin(all, d->masterp) : 0;
+    d->facesection = nullptr;
+  }
   linkstoredmasters(s);
   linkmasterdesigns(doc);
+  findallfacesecs(doc, s->designlist);
+  clearmsg();
   // The groups named designs by numbers that no longer hold.
   const int before = start - 1;
   for (zdesignrange** at = &s->ranges; *at != nullptr;) {

@@ -334,4 +334,26 @@ TEST_F(DesignRoundTrip, ACopyBeforeItsMasterBecomesTheMaster) {
   EXPECT_TRUE(msgok());
 }
 
+// A stored design without faces cannot stand: it is left out, and the
+// copy after it keeps its master under the master's place.
+TEST_F(DesignRoundTrip, ADesignWithoutFacesIsLeftOutAndTheCopiesAfterItKeepTheirMaster) {
+  zfolddesign* a = tube({40, 40}, 20, 1.5707964f);
+  appenddesign(state(), newfolddesign());
+  zfolddesign* c = tube({40, 40}, 20, 1.5707964f);
+  place(c, 100, 0, 0);
+  c->masterp = a;
+  clearmsg();
+  z3dstate* s = saveandopen();
+  const std::vector<zfolddesign*> back = designs(s);
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back[1]->masterp, back[0]);
+  EXPECT_EQ(back[1]->designnumber, 1);
+  EXPECT_EQ(back[1]->master, 1);
+  EXPECT_NE(back[1]->facelist->facesection, nullptr);
+  zitemtree* u = findunfoldedsec(again_);
+  EXPECT_EQ(findsubsection(u, "D3"), nullptr);
+  clearmsg();
+  expectsamepose(c, back[1]);
+}
+
 }  // namespace
