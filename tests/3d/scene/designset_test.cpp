@@ -696,4 +696,37 @@ TEST_F(SceneDesigns, ACopyKeepsItsGlueFlapsAndBends) {
   clearmsg();
 }
 
+// A label placed with a plain design is mirrored with its face and comes
+// out on its own, the plain design left where it stands.
+TEST_F(SceneDesigns, AMirrorCopyTakesALabelPlacedWithAPlainDesignUnplaced) {
+  zfolddesign* a = carton();
+  zfolddesign* plain = newfolddesign();
+  appenddesign(state(), plain);
+  zfoldmate* m = newfoldmate();
+  std::strncpy(m->name, "label", sizeof m->name - 1);
+  m->design = a;
+  m->face = a->facelist->next;
+  m->point[0] = 30, m->point[1] = 20;
+  m->shape = foldtest::square(20, 10, 20);
+  m->engaged = 2;
+  m->partnerdesign = plain;
+  m->placement.m[9] = 12.0f;
+  a->mates = m;
+  select(a);
+  state()->axisvec[0] = 1, state()->axisvec[1] = state()->axisvec[2] = 0;
+  ASSERT_EQ(mirrorselection3d(doc_, 0), 1) << std::string(gwork->messagecode, 6);
+  zfolddesign* c = nth(3);
+  ASSERT_NE(c, nullptr);
+  ASSERT_NE(c->mates, nullptr);
+  const zfoldmate* l = c->mates;
+  EXPECT_EQ(l->engaged, 0);
+  EXPECT_EQ(l->partnerdesign, nullptr);
+  EXPECT_FLOAT_EQ(l->placement.m[9], 0.0f);
+  EXPECT_FLOAT_EQ(l->point[0], -30.0f);
+  // The original keeps its place at the plain design.
+  EXPECT_EQ(m->partnerdesign, plain);
+  EXPECT_FLOAT_EQ(m->placement.m[9], 12.0f);
+  EXPECT_TRUE(msgok());
+}
+
 }  // namespace
