@@ -168,6 +168,23 @@ int clipseek(int32_t, int32_t, int32_t position, int) {
   return 0;
 }
 
+// The source document saved as a file would be and put on the clipboard;
+// the target made current again.
+bool toclipboard(zdoc_tag* source, zdoc_tag* target, const char* stem) {
+  const fs::path file = fs::temp_directory_path() / (stem + std::to_string(::getpid()) + ".Q3D");
+  flatsections(source);
+  const bool saved = savedesignfile(source, file.string().c_str(), 0) == 1;
+  setcurdoc(target);
+  clearmsg();
+  {
+    std::ifstream in(file, std::ios::binary);
+    gclip.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  fs::remove(file);
+  gclipat = 0;
+  return saved;
+}
+
 TEST_F(AddFolded, APastedDocumentAddsItsDesignsSelected) {
   carton();
   // The clipboard: a 3D document of one tube, saved as a file would be.
@@ -177,17 +194,7 @@ TEST_F(AddFolded, APastedDocumentAddsItsDesignsSelected) {
   src->basefacep = src->facelist;
   src->baseface = 1;
   doc_ = keep;
-  const fs::path file = fs::temp_directory_path() / ("paste-" + std::to_string(::getpid()) + ".Q3D");
-  flatsections(other_);
-  ASSERT_EQ(savedesignfile(other_, file.string().c_str(), 0), 1);
-  setcurdoc(doc_);
-  clearmsg();
-  {
-    std::ifstream in(file, std::ios::binary);
-    gclip.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  fs::remove(file);
-  gclipat = 0;
+  ASSERT_TRUE(toclipboard(other_, doc_, "paste-"));
   zfileiofns_tag fns{clipread, clipwrite, clipseek};
   EXPECT_EQ(iDo3dPaste_impl(doc_, view_, &fns), 1);
   ASSERT_EQ(designs(doc_), 2);
@@ -237,17 +244,7 @@ TEST_F(AddFolded, AddedDesignsArePosedInFramesThatMoveTheSceneAndPastedOnesAreNo
 
   // The same through the clipboard.
   a->ahead->next->frameoffset[0] = 40.0f;
-  const fs::path file = fs::temp_directory_path() / ("poses-" + std::to_string(::getpid()) + ".Q3D");
-  flatsections(other_);
-  ASSERT_EQ(savedesignfile(other_, file.string().c_str(), 0), 1);
-  setcurdoc(doc_);
-  clearmsg();
-  {
-    std::ifstream in(file, std::ios::binary);
-    gclip.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  fs::remove(file);
-  gclipat = 0;
+  ASSERT_TRUE(toclipboard(other_, doc_, "poses-"));
   state()->pending = newchange();
   zfileiofns_tag fns{clipread, clipwrite, clipseek};
   ASSERT_EQ(iDo3dPaste_impl(doc_, view_, &fns), 1);

@@ -662,15 +662,21 @@ TEST_F(SceneDesigns, SelectionQueries) {
   EXPECT_EQ(icheckgroup3dexternal_impl(), 0);
 }
 
-TEST_F(SceneDesigns, ACopyKeepsItsGlueFlapsAndBends) {
-  zfolddesign* a = carton();
+// A flap or label of the name on the design's second face.
+zfoldmate* flapon(zfolddesign* a, const char* name) {
   zfoldmate* m = newfoldmate();
-  std::strncpy(m->name, "glue", sizeof m->name - 1);
+  std::strncpy(m->name, name, sizeof m->name - 1);
   m->design = a;
   m->face = a->facelist->next;
   m->point[0] = 30, m->point[1] = 20;
   m->shape = foldtest::square(20, 10, 20);
   a->mates = m;
+  return m;
+}
+
+TEST_F(SceneDesigns, ACopyKeepsItsGlueFlapsAndBends) {
+  zfolddesign* a = carton();
+  zfoldmate* m = flapon(a, "glue");
   zfold* f = a->foldlist;
   f->bend = newbend();
   f->bend->face1 = f->firstface;
@@ -702,16 +708,10 @@ TEST_F(SceneDesigns, AMirrorCopyTakesALabelPlacedWithAPlainDesignUnplaced) {
   zfolddesign* a = carton();
   zfolddesign* plain = newfolddesign();
   appenddesign(state(), plain);
-  zfoldmate* m = newfoldmate();
-  std::strncpy(m->name, "label", sizeof m->name - 1);
-  m->design = a;
-  m->face = a->facelist->next;
-  m->point[0] = 30, m->point[1] = 20;
-  m->shape = foldtest::square(20, 10, 20);
+  zfoldmate* m = flapon(a, "label");
   m->engaged = 2;
   m->partnerdesign = plain;
   m->placement.m[9] = 12.0f;
-  a->mates = m;
   select(a);
   state()->axisvec[0] = 1, state()->axisvec[1] = state()->axisvec[2] = 0;
   ASSERT_EQ(mirrorselection3d(doc_, 0), 1) << std::string(gwork->messagecode, 6);
