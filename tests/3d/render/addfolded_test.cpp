@@ -61,6 +61,16 @@ class AddFolded : public RenderDocTest {
     for (const z3dundostep* u = state()->undohead; u != nullptr; u = u->next) ++n;
     return n;
   }
+  // A tube of two panels in the other document, standing on its first face.
+  zfolddesign* sourcetube() {
+    zdoc_tag* keep = doc_;
+    doc_ = other_;
+    zfolddesign* src = tube({30, 30}, 20, 1.2f);
+    src->basefacep = src->facelist;
+    src->baseface = 1;
+    doc_ = keep;
+    return src;
+  }
   // Two frames ahead of the current one; the second moves the scene by the
   // offset given.
   z3danimation* frames(float dx) {
@@ -188,12 +198,7 @@ bool toclipboard(zdoc_tag* source, zdoc_tag* target, const char* stem) {
 TEST_F(AddFolded, APastedDocumentAddsItsDesignsSelected) {
   carton();
   // The clipboard: a 3D document of one tube, saved as a file would be.
-  zdoc_tag* keep = doc_;
-  doc_ = other_;
-  zfolddesign* src = tube({30, 30}, 20, 1.2f);
-  src->basefacep = src->facelist;
-  src->baseface = 1;
-  doc_ = keep;
+  zfolddesign* src = sourcetube();
   ASSERT_TRUE(toclipboard(other_, doc_, "paste-"));
   zfileiofns_tag fns{clipread, clipwrite, clipseek};
   EXPECT_EQ(iDo3dPaste_impl(doc_, view_, &fns), 1);
@@ -217,12 +222,7 @@ TEST_F(AddFolded, APastedDocumentAddsItsDesignsSelected) {
 // still give it none. A paste drops such poses and the pending edits.
 TEST_F(AddFolded, AddedDesignsArePosedInFramesThatMoveTheSceneAndPastedOnesAreNot) {
   carton();
-  zdoc_tag* keep = doc_;
-  doc_ = other_;
-  zfolddesign* src = tube({30, 30}, 20, 1.2f);
-  src->basefacep = src->facelist;
-  src->baseface = 1;
-  doc_ = keep;
+  sourcetube();
   z3danimation* a = frames(40.0f);
   iaddfolded_impl(reinterpret_cast<z3daddrec*>(other_));
   ASSERT_EQ(designs(doc_), 2);
