@@ -61,10 +61,10 @@ bool crossing(const zitem* p, const zitem* q, zcoord_tag* at) {
   const zcoord_tag a = startof(p), b = endof(p), c = startof(q), d = endof(q);
   const double rx = double(b.x) - a.x, ry = double(b.y) - a.y, sx = double(d.x) - c.x, sy = double(d.y) - c.y;
   const double den = rx * sy - ry * sx;
-  if (std::fabs(den) < 1e-12) return false;
+  if (!(std::fabs(den) >= 1e-12)) return false;
   const double t = ((double(c.x) - a.x) * sy - (double(c.y) - a.y) * sx) / den;
   const double u = ((double(c.x) - a.x) * ry - (double(c.y) - a.y) * rx) / den;
-  if (t < 0.0 || t > 1.0 || u < 0.0 || u > 1.0) return false;
+  if (!(t >= 0.0 && t <= 1.0 && u >= 0.0 && u <= 1.0)) return false;
   *at = {static_cast<float>(a.x + t * rx), static_cast<float>(a.y + t * ry)};
   return true;
 }
@@ -129,7 +129,7 @@ bool fillone(zitem** list, float w) {
     for (size_t b = a + 2; b < n && b - a - 1 <= kMostNotchItems; ++b) {
       if (!straight(v[b])) continue;
       const zcoord_tag ea = endof(v[a]), sb = startof(v[b]);
-      if (dist(ea, sb) > w) continue;
+      if (!(dist(ea, sb) <= w)) continue;
       zitem* before = a > 0 ? v[a - 1] : nullptr;
       zitem* after = v[b]->next;
       if (fromline(v[a], startof(v[b])) < kOnLine && fromline(v[a], endof(v[b])) < kOnLine &&
@@ -151,7 +151,7 @@ bool fillone(zitem** list, float w) {
         continue;
       }
       zcoord_tag at{};
-      if (!crossing(v[a], v[b], &at) || dist(at, ea) > w) continue;
+      if (!crossing(v[a], v[b], &at) || !(dist(at, ea) <= w)) continue;
       // The later edge comes back across this one: both end at the crossing.
       zitem* first = lineof(startof(v[a]), at, v[a]);
       zitem* second = lineof(at, endof(v[b]), v[b]);

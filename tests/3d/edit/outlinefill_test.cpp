@@ -83,6 +83,10 @@ TEST(OutlineFill, ATabIsNeverCutOffAndAnEdgeThatComesBackAcrossClosesThePocket) 
     for (const zcoord_tag& p : {s, e}) EXPECT_FALSE(p.y > 1.0f && p.y < 150.0f) << p.x << " " << p.y;
   }
   idelitemlist_impl(&pocket);
+  // A point that is no number fills nothing and ends.
+  zitem* odd = notchedbox(400, 200, 100, std::nanf(""), 15);
+  EXPECT_EQ(fillnotches(&odd), 0);
+  idelitemlist_impl(&odd);
   zitem* none = nullptr;
   EXPECT_EQ(fillnotches(&none), 0);
   EXPECT_EQ(fillnotches(nullptr), 0);
