@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <utility>
@@ -23,6 +24,7 @@
 #include "core/fold/gluegroups.h"
 #include "core/fold/foldtransform.h"
 #include "core/fold/helpers3d.h"
+#include "core/fold/modelediting.h"
 #include "core/fold/render3d.h"
 #include "core/fold/selqueries.h"
 #include "core/fold/solidgroups.h"
@@ -540,6 +542,24 @@ int iget3dNumberDes_impl(zdoc_tag* doc) {
   for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next)
     if (d->masterp == nullptr || d->masterp == d) ++n;
   return n + static_cast<int>(doc->foldmodel->scene.models.size());
+}
+
+int is3dheavy(zdoc_tag* doc) {
+  const int n = iget3dNumberDes_impl(doc);
+  if (n > 20) return 1;
+  if (n <= 0) return 0;
+  // Texture memory counts in whole megabytes, each design's share cut off.
+  int64_t texture = 0, polygons = 0, copies = 0, load = 0;
+  for (int k = 1; k <= n; ++k) {
+    z3ddesdata data;
+    if (iget3dDesData_impl(doc, k, &data) == 0) continue;
+    if (std::isfinite(data.texturemb) && data.texturemb > 0.0f)
+      texture = static_cast<int64_t>(static_cast<double>(texture) + data.texturemb);
+    polygons += data.nsecond;
+    copies += data.usecount;
+    load += static_cast<int64_t>(data.usecount) * data.nsecond;
+  }
+  return texture > 100 || polygons > 50000 || copies > 50 || load > 150000 ? 1 : 0;
 }
 
 int iIsSelectedCartons_impl(zdoc_tag* doc) { return selectedkinds3d(doc); }

@@ -729,4 +729,35 @@ TEST_F(SceneDesigns, AMirrorCopyTakesALabelPlacedWithAPlainDesignUnplaced) {
   EXPECT_TRUE(msgok());
 }
 
+// A scene is heavy with more than 20 designs of their own, or when a solid
+// of many polygons is shown by many designs; an empty scene never is.
+TEST_F(SceneDesigns, AHeavySceneByItsDesignsAndTheirPolygons) {
+  EXPECT_EQ(is3dheavy(doc_), 0);
+  zfolddesign* a = carton();
+  EXPECT_EQ(is3dheavy(doc_), 0);
+  // 51 copies of the carton: more than 50 designs show it.
+  for (int k = 0; k < 51; ++k) {
+    zfolddesign* c = newfolddesign();
+    c->masterp = a;
+    appenddesign(state(), c);
+  }
+  EXPECT_EQ(iget3dNumberDes_impl(doc_), 1);
+  EXPECT_EQ(is3dheavy(doc_), 1);
+  // A solid of 30,000 polygons: heavy once six designs show it.
+  for (zfolddesign* d = a->next; d != nullptr; d = d->next) d->masterp = d;
+  freedesignlist(&a->next, 0);
+  state()->scene.models.resize(1);
+  z3dmesh& mesh = state()->scene.models[0].meshes.emplace_back();
+  mesh.offsets.resize(30001);
+  for (int k = 0; k < 6; ++k) {
+    zfolddesign* p = newfolddesign();
+    p->model = 1;
+    appenddesign(state(), p);
+    EXPECT_EQ(is3dheavy(doc_), k == 5 ? 1 : 0) << k;
+  }
+  // More than 20 designs of their own, whatever they hold.
+  for (int k = 0; k < 20; ++k) tube({20}, 20, 3.14159265f);
+  EXPECT_EQ(is3dheavy(doc_), 1);
+}
+
 }  // namespace
