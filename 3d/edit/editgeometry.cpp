@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "3d/scene/projection.h"
+#include "core/fold/camera3d.h"
 #include "core/geom/geomtypes.h"
 #include "core/model/item.h"
 
@@ -93,6 +95,20 @@ bool roundtostep(float step, float* value) {
   const double n = std::floor(std::fabs(*value) / step + 0.5);
   if (!(n < 1e9)) return false;
   *value = static_cast<float>(std::copysign(n * step, *value));
+  return true;
+}
+
+bool snapdragstep(z3dcamera* camera, float step, float tol, float x, float y, const float direction[3],
+                  const float point[3], float* v) {
+  if (camera == nullptr || v == nullptr || !std::isfinite(tol) || !std::isfinite(x) || !std::isfinite(y)) return false;
+  float rounded = *v;
+  if (!roundtostep(step, &rounded)) return false;
+  const float shift = rounded - *v;
+  const float r[3] = {point[0] + shift * direction[0], point[1] + shift * direction[1], point[2] + shift * direction[2]};
+  float px = 0, py = 0;
+  project3dpoint(camera, camera->view, r, &px, &py);
+  if (!(std::hypot(px - x, py - y) <= tol)) return false;
+  *v = rounded;
   return true;
 }
 

@@ -5,6 +5,7 @@
 
 struct zitem;
 struct ztransform_tag;
+struct z3dcamera;
 
 // Snaps the angle (radians) to a dominant edge direction of the face's
 // straight items (longer than 4), modulo a quarter turn, when it lies
@@ -22,5 +23,11 @@ bool boxesnear(const float a[6], const float b[6], float margin);
 // The drag value rounded to a whole multiple of the step (halves away from
 // 0); false, and the value kept, for a step of nothing or a value of 0.
 bool roundtostep(float step, float* value);
+// A drag distance v along the direction from the point (the point at v)
+// taken to the step's nearest multiple, kept only when the point moved
+// there projects within the tolerance (pixels) of the window point; true
+// when it snapped.
+bool snapdragstep(z3dcamera* camera, float step, float tol, float x, float y, const float direction[3],
+                  const float point[3], float* v);
 // The case size (x, y, z) turned by a pallet orientation code.
 void palletcasesize(int code, const float size[3], float out[3]);

@@ -10,6 +10,7 @@
 #include "3d/scene/selection.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/frameposes.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/render3d.h"
 #include "core/fold/tempdesigns.h"
@@ -105,8 +106,7 @@ void iaddfolded_impl(z3daddrec* add) {
   }
   findallfacesecs(doc, added.front());
   clearmsg();
-  z3dundostep* undo = getopenundo(doc);
-  for (zfolddesign* d : added) recordaddeddesign(undo, d);
+  recordaddeddesigns(doc, added.front(), getopenundo(doc));
   trim3dundo(doc);
   clearmsg();
   if (view != nullptr) view->fitstate = 1;
@@ -134,6 +134,9 @@ int iDo3dPaste_impl(zdoc_tag* doc, zview_tag* view, zfileiofns_tag* fns) {
   const bool added = msgok() && countdesigns(s) > before;
   clearmsg();
   if (added) {
+    // The frames of the scene say nothing of the pasted designs: they stand
+    // where they were put in every frame.
+    dropframeposes(doc, before);
     // The pasted designs are the selection, to be moved into place.
     freesellist(&s->designselection);
     refreshselstate3d(s);

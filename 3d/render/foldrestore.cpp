@@ -227,6 +227,206 @@ void linkstoredmasters(z3dstate* s) {
   }
 }
 
+int positionin(const std::vector<zfolddesign*>& all, const zfolddesign* d) {
+  for (size_t k = 0; k < all.size(); ++k)
+    if (all[k] == d) return static_cast<int>(k) + 1;
+  return 0;
+}
+
+std::vector<zfolddesign*> designsof(z3dstate* s) {
+  std::vector<zfolddesign*> all;
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) all.push_back(d);
+  return all;
+}
+
+bool placedmodel(const zfolddesign* d) { return d->model != 0 || d->vertexdata != nullptr; }
+
+// The sections "D<a>" and "D<b>" trade names and numbers, so the content of
+// the one is found under the other's name; a missing one is made empty.
+void tradedesignsections(zdoc_tag* doc, int a, int b) {
+  zitemtree* u = findunfoldedsec(doc);
+  clearmsg();
+  if (u == nullptr) return;
+  const int step = unfoldednumstep(doc);
+  zitemtree* na = findsubsection(u, name("D%d", a).c_str());
+  zitemtree* nb = findsubsection(u, name("D%d", b).c_str());
+  clearmsg();
+  if (na != nullptr) unlinktreenode(na);
+  if (nb != nullptr) unlinktreenode(nb);
+  if (na == nullptr) na = newnamedtreenode(name("D%d", b).c_str());
+  if (nb == nullptr) nb = newnamedtreenode(name("D%d", a).c_str());
+  addsectionnode(na, name("D%d", b).c_str(), b * step, u);
+  if (na->header != nullptr) na->header->parentnode = u;
+  addsectionnode(nb, name("D%d", a).c_str(), a * step, u);
+  if (nb->header != nullptr) nb->header->parentnode = u;
+}
+
+// Chains of masters are merged: a copy names the design at the end of its
+// chain, and a copy that comes before its master takes the master's section
+// under its own number and stands as the master of them all, so a master
+// always comes first. True when anything changed.
+bool mergemasterchains(zdoc_tag* doc) {
+  z3dstate* s = foldstate(doc);
+  const std::vector<zfolddesign*> all = designsof(s);
+  bool changed = false;
+  auto copy = [](const zfolddesign* d) { return !placedmodel(d) && d->masterp != nullptr && d->masterp != d; };
+  for (zfolddesign* d : all) {
+    if (!copy(d)) continue;
+    zfolddesign* m = d->masterp;
+    for (size_t guard = 0; guard < all.size() && m->masterp != nullptr && m->masterp != m; ++guard) m = m->masterp;
+    if (m == d->masterp || m == d) continue;
+    d->masterp = m;
+    d->designnumber = d->master = positionin(all, m);
+    d->facesection = m->facesection;
+    changed = true;
+  }
+  for (zfolddesign* d : all) {
+    if (!copy(d)) continue;
+    zfolddesign* m = d->masterp;
+    const int here = positionin(all, d), there = positionin(all, m);
+    if (here <= 0 || there <= 0 || here >= there) continue;
+    tradedesignsections(doc, here, there);
+    zitemtree* u = findunfoldedsec(doc);
+    zitemtree* sec = u != nullptr ? findsubsection(u, name("D%d", here).c_str()) : nullptr;
+    clearmsg();
+    for (zfolddesign* e : all) {
+      if (e != m && e->masterp != m) continue;
+      e->masterp = d;
+      e->designnumber = e->master = here;
+      e->facesection = sec;
+    }
+    d->masterp = d;
+    d->designnumber = d->master = here;
+    d->facesection = sec;
+    changed = true;
+  }
+  if (changed) {
+    findallfacesecs(doc, s->designlist);
+    clearmsg();
+  }
+  return changed;
+}
+
+// A placed model without anything to draw, or a folded design without faces
+// or whose master has neither a section that holds anything nor a face
+// outline of its own, cannot stand. A placed model set
+// down beyond every reach is brought back to the origin.
+bool cannotstand(zdoc_tag* doc, const std::vector<zfolddesign*>& all, zfolddesign* d) {
+  z3dstate* s = foldstate(doc);
+  if (placedmodel(d)) {
+    if (d->model > 0) {
+      const size_t m = static_cast<size_t>(d->model - 1);
+      if (m >= s->scene.models.size() || s->scene.models[m].meshes.empty()) return true;
+    }
+    bool far = false;
+    for (int i = 9; i < 12; ++i) far = far || !(std::fabs(d->transform.m[i]) < 1e10f);
+    if (far)
+      for (int i = 9; i < 12; ++i) d->transform.m[i] = 0.0f;
+    return false;
+  }
+  if (d->facelist == nullptr) return true;
+  const zfolddesign* m = d->masterp != nullptr ? d->masterp : d;
+  const int at = positionin(all, m);
+  zitemtree* u = findunfoldedsec(doc);
+  zitemtree* sec = u != nullptr && at > 0 ? findsubsection(u, name("D%d", at).c_str()) : nullptr;
+  clearmsg();
+  if (!treenodeempty(sec)) return false;
+  // Faces that keep their outlines in the design's own record still stand.
+  for (const zfoldface* f = m->facelist; f != nullptr; f = f->next)
+    if (f->outlineitems != nullptr) return false;
+  return true;
+}
+
+// The section "D<at>" goes and the sections after it move down by one
+// place (a missing one made anew), numbered by the step between the first
+// two new designs' sections.
+void closedesignsection(zdoc_tag* doc, int at, int last, int step) {
+  zitemtree* u = findunfoldedsec(doc);
+  clearmsg();
+  if (u == nullptr) return;
+  if (zitemtree* gone = findsubsection(u, name("D%d", at).c_str())) {
+    unlinktreenode(gone);
+    releasetree(&gone);
+  }
+  clearmsg();
+  for (int k = at + 1; k <= last; ++k) {
+    zitemtree* n = findsubsection(u, name("D%d", k).c_str());
+    clearmsg();
+    if (n != nullptr) unlinktreenode(n);
+    else n = newnamedtreenode(name("D%d", k - 1).c_str());
+    addsectionnode(n, name("D%d", k - 1).c_str(), (k - 1) * step, u);
+    if (n->header != nullptr) n->header->parentnode = u;
+  }
+}
+
+// The item-number step between two design sections.
+int designsectionstep(zdoc_tag* doc, int first) {
+  zitemtree* u = findunfoldedsec(doc);
+  clearmsg();
+  if (u == nullptr) return 10;
+  zitemtree* a = findsubsection(u, name("D%d", first).c_str());
+  zitemtree* b = findsubsection(u, name("D%d", first + 1).c_str());
+  clearmsg();
+  if (a == nullptr || b == nullptr || b->firstnum <= a->firstnum) return 10;
+  return b->firstnum - a->firstnum;
+}
+
+// The new designs from the given one on that cannot stand are taken out
+// with their sections; after a removal the masters are linked again and
+// the design groups the restore brought are let go. The first new design
+// left, or none.
+zfolddesign* removeunstable(zdoc_tag* doc, zfolddesign* first) {
+  z3dstate* s = foldstate(doc);
+  std::vector<zfolddesign*> all = designsof(s);
+  const int start = positionin(all, first);
+  if (start == 0) return first;
+  const int step = designsectionstep(doc, start);
+  bool removed = false;
+  for (int k = start; k <= static_cast<int>(all.size());) {
+    zfolddesign* d = all[static_cast<size_t>(k - 1)];
+    if (!cannotstand(doc, all, d)) {
+      ++k;
+      continue;
+    }
+    for (zfolddesign** at = &s->designlist; *at != nullptr; at = &(*at)->next)
+      if (*at == d) {
+        *at = d->next;
+        break;
+      }
+    // Copies that named it stand alone now.
+    for (zfolddesign* e : all)
+      if (e->masterp == d) e->masterp = nullptr;
+    closedesignsection(doc, k, static_cast<int>(all.size()), step);
+    d->next = nullptr;
+    freedesignlist(&d, 0);
+    all.erase(all.begin() + (k - 1));
+    removed = true;
+  }
+  if (!removed) return first;
+  // Master numbers name places that moved: they are taken from the links.
+  for (zfolddesign* d : all) {
+    d->master = d->masterp != nullptr ? positionin(all, d->masterp) : 0;
+    d->facesection = nullptr;
+  }
+  linkstoredmasters(s);
+  linkmasterdesigns(doc);
+  findallfacesecs(doc, s->designlist);
+  clearmsg();
+  // The groups named designs by numbers that no longer hold.
+  const int before = start - 1;
+  for (zdesignrange** at = &s->ranges; *at != nullptr;) {
+    zdesignrange* g = *at;
+    if (g->last <= before) {
+      at = &g->next;
+      continue;
+    }
+    *at = g->next;
+    delete g;
+  }
+  s->nbases = static_cast<int>(all.size());
+  return start <= static_cast<int>(all.size()) ? all[static_cast<size_t>(start - 1)] : nullptr;
+}
+
 // The designs the workspace file left as records in the source's scene.
 std::vector<zfolddesign*> takestoreddesigns(zdoc_tag* target, zdoc_tag* src, int count,
                                            std::vector<zfolddesign> records) {
@@ -403,7 +603,11 @@ zfolddesign* takedesigns(zdoc_tag* target, zdoc_tag* src) {
     src->foldmodel->scene.designs.clear();
     const std::vector<zfolddesign*> added = takestoreddesigns(target, src, count, std::move(records));
     first = added.empty() ? nullptr : added.front();
-    if (src == target || count == 0) linkstoredmasters(s);
+    if (src == target || count == 0) {
+      linkstoredmasters(s);
+      mergemasterchains(target);
+    }
+    first = removeunstable(target, first);
   } else {
     if (!varexists(src, "FOLD.NBASES")) {
       clearmsg();
@@ -459,7 +663,7 @@ zfolddesign* takedesigns(zdoc_tag* target, zdoc_tag* src) {
       setmsg(code.c_str());
       return nullptr;
     }
-    first = added.empty() ? nullptr : added.front();
+    first = removeunstable(target, added.empty() ? nullptr : added.front());
   }
   if (src == target || count == 0) {
     readdimstyle3d(src, target);

@@ -23,6 +23,7 @@
 #include "3d/render/glcontext.h"
 #include "3d/render/offscreen.h"
 #include "3d/render/scenegeometry.h"
+#include "3d/scene/designset.h"
 #include "core/fold/rangefault.h"
 #include "3d/render/solidbuffers.h"
 #include "3d/render/viewvars.h"
@@ -519,21 +520,7 @@ zimageitem* offscreen3dimage(zdoc_tag* doc, zview_tag* view, int width, int heig
   return image;
 }
 
-bool sceneheavy(zdoc_tag* doc) {
-  const z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
-  if (s == nullptr) return false;
-  int designs = 0;
-  int64_t faces = 0, points = 0;
-  for (const zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
-    ++designs;
-    for (const zfoldface* f = d->facelist; f != nullptr; f = f->next) {
-      ++faces;
-      if (f->mesh != nullptr) points += f->mesh->nvertices;
-    }
-  }
-  // Many faces with many points, or fewer faces with very many.
-  return designs > 20 || (faces > 100 && points > 50000) || (faces > 50 && points > 150000);
-}
+bool sceneheavy(zdoc_tag* doc) { return is3dheavy(doc) != 0; }
 
 // ---- settings and queries the core declares
 

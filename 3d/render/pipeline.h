@@ -50,7 +50,8 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
 // The 3D view of a document as an image of the given size (mode 2 or 6),
 // the current document and view kept; null on failure.
 zimageitem* offscreen3dimage(zdoc_tag* doc, zview_tag* view, int width, int height, void* dc, int mode);
-// True when the scene is too heavy for a picture drawn on the fly.
+// True when the scene is too heavy for a picture drawn on the fly (the
+// scene's own measure, is3dheavy).
 bool sceneheavy(zdoc_tag* doc);
 void release3dcontext();
 void close3dcontextfor(zdoc_tag* doc);

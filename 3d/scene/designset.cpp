@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "3d/render/foldmodelservices.h"
 #include "3d/scene/drag3d.h"
 #include "3d/scene/selection.h"
+#include "3d/scene/snaplines.h"
 #include "core/fold/deletedesigns.h"
 #include "core/fold/editservices.h"
 #include "core/fold/designsecs.h"
@@ -18,9 +20,11 @@
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/frameposes.h"
 #include "core/fold/gluegroups.h"
 #include "core/fold/foldtransform.h"
 #include "core/fold/helpers3d.h"
+#include "core/fold/modelediting.h"
 #include "core/fold/render3d.h"
 #include "core/fold/selqueries.h"
 #include "core/fold/solidgroups.h"
@@ -147,11 +151,13 @@ std::vector<zfolddesign*> copyselectionby(zdoc_tag* doc, int count, Place place,
       zfolddesign* c = duplicatedesign(doc, d);
       place(i, d, c);
       recordaddeddesign(undo, c);
+      posenewdesign(doc, c);
       made.push_back(c);
     }
   // Every design owns a "D%d" section in list order; the numbering drops
   // to steps of 1 when steps of 10 would run out.
   adddesignsecs(doc, nullptr, oldcount, 1, static_cast<int>(made.size()));
+  s->bboxpending = 0;
   if (finish) finish();
   recordgroups(doc, undo, oldcount);
   if (own) trim3dundo(doc);
@@ -500,6 +506,7 @@ void idel3ddesign_impl(zfolddesign* design) {
   if (doc == nullptr || doc->foldmodel == nullptr || !designexists(doc, design)) return;
   z3dundostep* undo = push3dundo(doc->foldmodel, 1);
   if (undo == nullptr) return;
+  dropsnaplines3d(doc, design);
   deletedesign(doc, design, undo);
   trim3dundo(doc);
   refreshselstate3d(doc->foldmodel);
@@ -512,6 +519,10 @@ void idel3ddesigns_impl() {
   z3dundostep* undo = push3dundo(s, 1);
   if (undo == nullptr) return;
   regroupfordelete(doc, undo);
+  // Snap lines go with the designs they are held with (parts picked out of
+  // a model leave the model standing).
+  if (!partselected(s->designselection))
+    for (zfolddesign* d : selecteddesigns(s)) dropsnaplines3d(doc, d);
   deletedesigns(doc, undo);
   trim3dundo(doc);
   clearselection(s);
@@ -533,6 +544,24 @@ int iget3dNumberDes_impl(zdoc_tag* doc) {
   for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next)
     if (d->masterp == nullptr || d->masterp == d) ++n;
   return n + static_cast<int>(doc->foldmodel->scene.models.size());
+}
+
+int is3dheavy(zdoc_tag* doc) {
+  const int n = iget3dNumberDes_impl(doc);
+  if (n > 20) return 1;
+  if (n <= 0) return 0;
+  // Texture memory counts in whole megabytes, each design's share cut off.
+  int64_t texture = 0, polygons = 0, copies = 0, load = 0;
+  for (int k = 1; k <= n; ++k) {
+    z3ddesdata data;
+    if (iget3dDesData_impl(doc, k, &data) == 0) continue;
+    if (std::isfinite(data.texturemb) && data.texturemb > 0.0f)
+      texture = static_cast<int64_t>(static_cast<double>(texture) + data.texturemb);
+    polygons += data.nsecond;
+    copies += data.usecount;
+    load += static_cast<int64_t>(data.usecount) * data.nsecond;
+  }
+  return texture > 100 || polygons > 50000 || copies > 50 || load > 150000 ? 1 : 0;
 }
 
 int iIsSelectedCartons_impl(zdoc_tag* doc) { return selectedkinds3d(doc); }

@@ -55,5 +55,10 @@ void regroupfordelete(zdoc_tag* doc, z3dundostep* undo);
 void dropgroupsbeyond(zdoc_tag* doc);
 // Reorders the design list so that every master comes before its copies.
 void mastersfirst(zfolddesign** list);
+// 1 when the scene is too heavy to be drawn on the fly: more than 20 designs
+// of their own and solids; otherwise when, over them, the texture memory
+// (whole megabytes) exceeds 100, the polygons 50,000, the designs showing
+// them 50, or the polygons times the designs showing them 150,000.
+int is3dheavy(zdoc_tag* doc);
 // 1 only folded designs selected, 2 only placed models, 3 both, 0 none.
 int selectedkinds3d(zdoc_tag* doc);

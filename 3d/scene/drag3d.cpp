@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "3d/edit/editgeometry.h"
 #include "3d/render/drawdesigns.h"
 #include "3d/scene/projection.h"
 #include "3d/scene/snap3d.h"
@@ -83,12 +84,8 @@ float dragdistance(zdoc_tag* doc, zview_tag* view, float x, float y, int mode, f
     distance = footfraction(&cam, j, e, x, y, foot) * half;
     if (g.axislength > 0 && std::fabs(distance) > g.axislength) distance = std::copysign(g.axislength, distance);
     if (step > 0.005f && std::isfinite(step)) {
-      const double n = std::floor(std::fabs(distance) / step + 0.5);
-      const float rounded = static_cast<float>(std::copysign(n * step, distance));
-      const float r[3] = {j[0] + rounded * dir[0], j[1] + rounded * dir[1], j[2] + rounded * dir[2]};
-      float px, py;
-      project3dpoint(&cam, cam.view, r, &px, &py);
-      if (std::isfinite(tol) && std::hypot(px - foot[0], py - foot[1]) <= tol) distance = rounded;
+      const float at[3] = {j[0] + distance * dir[0], j[1] + distance * dir[1], j[2] + distance * dir[2]};
+      snapdragstep(&cam, step, tol, foot[0], foot[1], dir, at, &distance);
     }
   }
   if (!std::isfinite(distance)) distance = 0.0f;

@@ -7,6 +7,7 @@
 #include "3d/scene/foldpick.h"
 #include "3d/scene/glueflaps.h"
 #include "3d/scene/projection.h"
+#include "3d/scene/snaplines.h"
 #include "core/fold/designextent.h"
 #include "core/fold/dragplanes.h"
 #include "core/fold/foldrecords.h"
@@ -392,6 +393,25 @@ zfolddesign* snapboxes3d(zdoc_tag* doc, zview_tag* view, float x, float y, float
   z3dsnap best;
   best.dist = tol;
   zfolddesign* winner = nullptr;
+  // A segment nearer the cursor than the best so far wins.
+  auto tryedge = [&](const projected& a, const projected& z, zfolddesign* owner) {
+    const float dx = z.px - a.px, dy = z.py - a.py, l2 = dx * dx + dy * dy;
+    const float t = l2 > 0 ? std::clamp(((x - a.px) * dx + (y - a.py) * dy) / l2, 0.0f, 1.0f) : 0.0f;
+    const float dist = std::hypot(x - (a.px + t * dx), y - (a.py + t * dy));
+    if (!(dist < best.dist)) return;
+    best = z3dsnap{};
+    best.dist = dist;
+    for (int k = 0; k < 3; ++k) {
+      best.ends[0][k] = a.w[k];
+      best.ends[1][k] = z.w[k];
+      best.point[k] = (a.w[k] + z.w[k]) * 0.5f;
+    }
+    best.endpx[0][0] = a.px, best.endpx[0][1] = a.py, best.endpx[1][0] = z.px, best.endpx[1][1] = z.py;
+    best.depth = project3dpoint(&cam, cam.view, best.point, &best.px, &best.py);
+    best.design = owner;
+    best.kind = 1;
+    winner = owner;
+  };
   auto trybox = [&](const float b[6], zfolddesign* owner) {
     if (!(b[3] >= b[0]) || !(b[4] >= b[1]) || !(b[5] >= b[2])) return;
     projected c[8];
@@ -404,25 +424,7 @@ zfolddesign* snapboxes3d(zdoc_tag* doc, zview_tag* view, float x, float y, float
     // The four edges of the bottom, the four upright, the four of the top.
     static constexpr int kEdges[12][2] = {{0, 1}, {1, 3}, {3, 2}, {2, 0}, {0, 4}, {1, 5},
                                           {3, 7}, {2, 6}, {4, 5}, {5, 7}, {7, 6}, {6, 4}};
-    for (int e = 0; e < 12; ++e) {
-      const projected &a = c[kEdges[e][0]], &z = c[kEdges[e][1]];
-      const float dx = z.px - a.px, dy = z.py - a.py, l2 = dx * dx + dy * dy;
-      const float t = l2 > 0 ? std::clamp(((x - a.px) * dx + (y - a.py) * dy) / l2, 0.0f, 1.0f) : 0.0f;
-      const float dist = std::hypot(x - (a.px + t * dx), y - (a.py + t * dy));
-      if (!(dist < best.dist)) continue;
-      best = z3dsnap{};
-      best.dist = dist;
-      for (int k = 0; k < 3; ++k) {
-        best.ends[0][k] = a.w[k];
-        best.ends[1][k] = z.w[k];
-        best.point[k] = (a.w[k] + z.w[k]) * 0.5f;
-      }
-      best.endpx[0][0] = a.px, best.endpx[0][1] = a.py, best.endpx[1][0] = z.px, best.endpx[1][1] = z.py;
-      best.depth = project3dpoint(&cam, cam.view, best.point, &best.px, &best.py);
-      best.design = owner;
-      best.kind = 1;
-      winner = owner;
-    }
+    for (int e = 0; e < 12; ++e) tryedge(c[kEdges[e][0]], c[kEdges[e][1]], owner);
   };
   float b[6];
   for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
@@ -440,6 +442,16 @@ zfolddesign* snapboxes3d(zdoc_tag* doc, zview_tag* view, float x, float y, float
     trybox(b, s->designlist);
   }
   if (s->bboxflag != 0) trybox(s->bbox, s->designlist);
+  // Then the snap lines held between the designs, where their designs are.
+  for (const zsnapline3d& line : s->snaplines) {
+    float ends[2][3];
+    if (!snaplineends3d(doc, line, ends)) continue;
+    projected a, z;
+    for (int k = 0; k < 3; ++k) a.w[k] = ends[0][k], z.w[k] = ends[1][k];
+    a.depth = project3dpoint(&cam, cam.view, a.w, &a.px, &a.py);
+    z.depth = project3dpoint(&cam, cam.view, z.w, &z.px, &z.py);
+    tryedge(a, z, line.design != nullptr ? line.design : s->designlist);
+  }
   if (winner != nullptr && result != nullptr) *result = best;
   return winner;
 }

@@ -258,11 +258,6 @@ void sharemasterfacesecs(zfolddesign* copy) {
 
 bool mirrorablefolded(const zfolddesign* d) {
   if (d == nullptr || d->model > 0 || d->vertexdata != nullptr || d->facelist == nullptr) return false;
-  // A label placed with a plain design stands where that design does: no
-  // mirror of the label alone places it.
-  for (const zfoldmate* m = d->mates; m != nullptr; m = m->next)
-    for (int k = 0; k < 12; ++k)
-      if (m->placement.m[k] != kIdentity3d.m[k]) return false;
   if (!plainfolds(d->matefolds)) return false;
   if (d->npieces > 0 || d->tearparts > 0 || d->edgefolds != nullptr || d->bentmode == 1) return false;
   // A panel's own bend record (where its zones end across the bend and
@@ -400,6 +395,9 @@ bool mirrorfoldedcopy(zdoc_tag* doc, zfolddesign* original, zfolddesign* copy, c
     mirroritems(mx, &m->markers);
     mirroritems(mx, &m->items3);
     m->point[0] = -m->point[0];
+    // A label placed with a plain design comes out on its own, as every
+    // copy's label does: the place it held that design at is let go.
+    m->placement = kIdentity3d;
     // The plane map of a pair: a, b, c, d, then the move.
     float* t = m->transform;
     t[1] = -t[1], t[2] = -t[2], t[4] = -t[4];

@@ -681,6 +681,15 @@ struct zpickedsegment {
 };
 
 // The 3D state of a 3D document.
+// A snap line held with a design: its ends in the placement of one of the
+// design's faces (face 0: of the design itself), so that it goes wherever
+// that face goes. Without a design its ends are in the scene.
+struct zsnapline3d {
+  zfolddesign* design = nullptr;
+  int16_t face = 0;
+  float ends[2][3] = {{0, 0, 0}, {0, 0, 0}};
+};
+
 struct z3dstate {
   z3dscene scene;
   int32_t viewmode = 0;            // 3D view mode (2, 3, 4 render a picture)
@@ -872,6 +881,7 @@ struct z3dstate {
   int16_t extrasdrawn = 0;          // a window frame drew the scene extras
   int16_t dragoverlay = 0;          // window picture for drags: 1 wanted, 2 held, 3 to be dropped
   int16_t snaplineon = 0;           // a snap line is shown
+  std::vector<zsnapline3d> snaplines;  // lines that snap, held with their designs
   int16_t graphicresdone = 0;       // graphicres holds the computed graphic resolution
   // ---- the editing tools: the running tool's record, none when idle
   int16_t editmode = 0;             // the active drag: 0 none, 1 plane drag, 6 array copy

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <string>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -23,6 +24,9 @@
 #include "core/fold/foldtransform.h"
 #include "core/fold/measure3d.h"
 #include "core/fold/render3d.h"
+#include "core/fold/unfolded.h"
+#include "core/lang/message.h"
+#include "core/model/sectionpath.h"
 #include "core/graphics/imagefiles.h"
 #include "core/geom/itemends.h"
 #include "core/graphics/images.h"
@@ -35,6 +39,49 @@
 #ifndef QB_TEST_OUTPUT_DIR
 #define QB_TEST_OUTPUT_DIR "test-output/3d"
 #endif
+
+// Every design of the document that is its own master keeps its flat
+// faces in its section "D<n>", as a converted design does: a "FACE<k>"
+// per face whose "OUTSIDE" holds a copy of the face's outline. Sections
+// that hold something already are left alone.
+inline void flatsections(zdoc_tag* doc) {
+  zitemtree* u = findunfoldedsec(doc);
+  clearmsg();
+  if (u == nullptr) return;
+  const int step = unfoldednumstep(doc);
+  auto section = [](zitemtree* parent, const std::string& name, int number) {
+    zitemtree* n = findsubsection(parent, name.c_str());
+    clearmsg();
+    if (n != nullptr) return n;
+    n = newnamedtreenode(name.c_str());
+    addsectionnode(n, name.c_str(), number, parent);
+    if (n->header != nullptr) n->header->parentnode = parent;
+    return n;
+  };
+  int n = 0;
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
+    ++n;
+    if (d->facelist == nullptr || (d->masterp != nullptr && d->masterp != d)) continue;
+    zitemtree* sec = section(u, "D" + std::to_string(n), n * step);
+    if (!treenodeempty(sec)) continue;
+    int k = 0;
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+      ++k;
+      zitemtree* out = section(section(sec, "FACE" + std::to_string(k), k * 10), "OUTSIDE", 10);
+      int number = 1;
+      for (zitem* i = icopyitemlist_impl(f->outlineitems, nullptr); i != nullptr; ++number) {
+        zitem* next = i->next;
+        i->next = nullptr;
+        static_cast<zitemhdr*>(i)->itemnum = static_cast<uint16_t>(number);
+        additemnode(doc, i, out, nullptr);
+        i = next;
+      }
+    }
+    d->facesection = sec;
+  }
+  findallfacesecs(doc, doc->foldmodel->designlist);
+  clearmsg();
+}
 
 class RenderDocTest : public FoldDocTest {
  protected:

@@ -14,6 +14,7 @@
 
 #include "../renderfixture.h"
 #include "3d/scene/selection.h"
+#include "core/fold/foldchanges.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/render3d.h"
@@ -58,6 +59,35 @@ class AddFolded : public RenderDocTest {
   int steps() {
     int n = 0;
     for (const z3dundostep* u = state()->undohead; u != nullptr; u = u->next) ++n;
+    return n;
+  }
+  // A tube of two panels in the other document, standing on its first face.
+  zfolddesign* sourcetube() {
+    zdoc_tag* keep = doc_;
+    doc_ = other_;
+    zfolddesign* src = tube({30, 30}, 20, 1.2f);
+    src->basefacep = src->facelist;
+    src->baseface = 1;
+    doc_ = keep;
+    return src;
+  }
+  // Two frames ahead of the current one; the second moves the scene by the
+  // offset given.
+  z3danimation* frames(float dx) {
+    z3danimation* a = newanimation(doc_, 0);
+    z3dchange* second = newchange();
+    second->frameoffset[0] = dx;
+    a->ahead = newchange();
+    a->ahead->next = second;
+    a->framecount = 3;
+    state()->curanim = a;
+    return a;
+  }
+  // The design entries the frames hold for the design.
+  static int entries(const z3danimation* a, const zfolddesign* d) {
+    int n = 0;
+    for (const z3dchange* r = a->ahead; r != nullptr; r = r->next)
+      for (const z3dchangedesign* e = r->designs; e != nullptr; e = e->next) n += e->design == d ? 1 : 0;
     return n;
   }
   zdoc_tag* other_ = nullptr;
@@ -148,18 +178,13 @@ int clipseek(int32_t, int32_t, int32_t position, int) {
   return 0;
 }
 
-TEST_F(AddFolded, APastedDocumentAddsItsDesignsSelected) {
-  carton();
-  // The clipboard: a 3D document of one tube, saved as a file would be.
-  zdoc_tag* keep = doc_;
-  doc_ = other_;
-  zfolddesign* src = tube({30, 30}, 20, 1.2f);
-  src->basefacep = src->facelist;
-  src->baseface = 1;
-  doc_ = keep;
-  const fs::path file = fs::temp_directory_path() / ("paste-" + std::to_string(::getpid()) + ".Q3D");
-  ASSERT_EQ(savedesignfile(other_, file.string().c_str(), 0), 1);
-  setcurdoc(doc_);
+// The source document saved as a file would be and put on the clipboard;
+// the target made current again.
+bool toclipboard(zdoc_tag* source, zdoc_tag* target, const char* stem) {
+  const fs::path file = fs::temp_directory_path() / (stem + std::to_string(::getpid()) + ".Q3D");
+  flatsections(source);
+  const bool saved = savedesignfile(source, file.string().c_str(), 0) == 1;
+  setcurdoc(target);
   clearmsg();
   {
     std::ifstream in(file, std::ios::binary);
@@ -167,6 +192,14 @@ TEST_F(AddFolded, APastedDocumentAddsItsDesignsSelected) {
   }
   fs::remove(file);
   gclipat = 0;
+  return saved;
+}
+
+TEST_F(AddFolded, APastedDocumentAddsItsDesignsSelected) {
+  carton();
+  // The clipboard: a 3D document of one tube, saved as a file would be.
+  zfolddesign* src = sourcetube();
+  ASSERT_TRUE(toclipboard(other_, doc_, "paste-"));
   zfileiofns_tag fns{clipread, clipwrite, clipseek};
   EXPECT_EQ(iDo3dPaste_impl(doc_, view_, &fns), 1);
   ASSERT_EQ(designs(doc_), 2);
@@ -181,6 +214,46 @@ TEST_F(AddFolded, APastedDocumentAddsItsDesignsSelected) {
   EXPECT_EQ(iDo3dPaste_impl(doc_, view_, &fns), 0);
   EXPECT_EQ(iDo3dPaste_impl(doc_, view_, nullptr), 0);
   EXPECT_EQ(designs(doc_), 2);
+  EXPECT_TRUE(msgok());
+}
+
+// Frames that move the scene give an added design a pose in every frame,
+// its anchor carried by each frame's offset; frames that keep the scene
+// still give it none. A paste drops such poses and the pending edits.
+TEST_F(AddFolded, AddedDesignsArePosedInFramesThatMoveTheSceneAndPastedOnesAreNot) {
+  carton();
+  sourcetube();
+  z3danimation* a = frames(40.0f);
+  iaddfolded_impl(reinterpret_cast<z3daddrec*>(other_));
+  ASSERT_EQ(designs(doc_), 2);
+  const zfolddesign* added = state()->designlist->next;
+  EXPECT_EQ(entries(a, added), 2);
+  EXPECT_EQ(entries(a, state()->designlist), 0);
+  const z3dchangedesign* far = a->ahead->next->designs;
+  const z3dchangedesign* near = a->ahead->designs;
+  ASSERT_NE(far, nullptr);
+  ASSERT_NE(near, nullptr);
+  EXPECT_EQ(far->offsetfilled, 1);
+  EXPECT_NEAR(far->refpoint[0] - near->refpoint[0], 40.0f, 1e-3f);
+  EXPECT_NEAR(far->placement.m[9], near->placement.m[9], 1e-5f);
+  // Added again with frames that stand still: no poses.
+  a->ahead->next->frameoffset[0] = 0.005f;
+  iaddfolded_impl(reinterpret_cast<z3daddrec*>(other_));
+  ASSERT_EQ(designs(doc_), 3);
+  EXPECT_EQ(entries(a, state()->designlist->next->next), 0);
+
+  // The same through the clipboard.
+  a->ahead->next->frameoffset[0] = 40.0f;
+  ASSERT_TRUE(toclipboard(other_, doc_, "poses-"));
+  state()->pending = newchange();
+  zfileiofns_tag fns{clipread, clipwrite, clipseek};
+  ASSERT_EQ(iDo3dPaste_impl(doc_, view_, &fns), 1);
+  ASSERT_EQ(designs(doc_), 4);
+  zfolddesign* pasted = state()->designlist;
+  while (pasted->next != nullptr) pasted = pasted->next;
+  EXPECT_EQ(entries(a, pasted), 0);
+  EXPECT_EQ(entries(a, added), 2);
+  EXPECT_EQ(state()->pending, nullptr);
   EXPECT_TRUE(msgok());
 }
 

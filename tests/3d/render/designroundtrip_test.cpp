@@ -62,6 +62,7 @@ class DesignRoundTrip : public RenderDocTest {
   // its designs rebuilt.
   z3dstate* saveandopen() {
     file_ = fs::temp_directory_path() / ("roundtrip-" + std::to_string(::getpid()) + ".Q3D");
+    flatsections(doc_);
     EXPECT_EQ(savedesignfile(doc_, file_.string().c_str(), 0), 1) << std::string(gwork->messagecode, 6);
     clearmsg();
     again_ = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
@@ -211,6 +212,7 @@ TEST_F(DesignRoundTrip, EveryStoredDesignComesBackWhateverTheCountSays) {
   for (int i = 0; i < 3; ++i) place(carton(), 200.0f * i, 0, 0);
   clearmsg();
   file_ = fs::temp_directory_path() / ("roundtrip-count-" + std::to_string(::getpid()) + ".Q3D");
+  flatsections(doc_);
   ASSERT_EQ(savedesignfile(doc_, file_.string().c_str(), 0), 1) << std::string(gwork->messagecode, 6);
   clearmsg();
   again_ = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
@@ -299,6 +301,59 @@ TEST_F(DesignRoundTrip, DimensionRecordsThatCannotBeReadAreSkipped) {
   EXPECT_FLOAT_EQ(s->dims3d[0]->divfac, 0.5f);
   EXPECT_EQ(s->dims3d[0]->formt, s->dimformat);
   EXPECT_TRUE(msgok());
+}
+
+// A copy that comes before its master, and a copy of that copy: on
+// opening, the first design takes the master's flat faces under its own
+// section and is the master of all three.
+TEST_F(DesignRoundTrip, ACopyBeforeItsMasterBecomesTheMaster) {
+  zfolddesign* a = tube({40, 40}, 20, 1.5707964f);
+  zfolddesign* b = tube({40, 40}, 20, 1.5707964f);
+  zfolddesign* c = tube({40, 40}, 20, 1.5707964f);
+  place(b, 100, 0, 0);
+  place(c, 200, 0, 0);
+  a->masterp = b;
+  c->masterp = a;
+  clearmsg();
+  z3dstate* s = saveandopen();
+  const std::vector<zfolddesign*> back = designs(s);
+  ASSERT_EQ(back.size(), 3u);
+  for (zfolddesign* d : back) {
+    EXPECT_EQ(d->masterp, back[0]);
+    EXPECT_EQ(d->designnumber, 1);
+  }
+  zitemtree* u = findunfoldedsec(again_);
+  zitemtree* one = findsubsection(u, "D1");
+  zitemtree* two = findsubsection(u, "D2");
+  clearmsg();
+  EXPECT_FALSE(treenodeempty(one));
+  EXPECT_TRUE(treenodeempty(two));
+  EXPECT_EQ(back[1]->facesection, one);
+  EXPECT_NE(back[1]->facelist->facesection, nullptr);
+  expectsamepose(b, back[1]);
+  EXPECT_TRUE(msgok());
+}
+
+// A stored design without faces cannot stand: it is left out, and the
+// copy after it keeps its master under the master's place.
+TEST_F(DesignRoundTrip, ADesignWithoutFacesIsLeftOutAndTheCopiesAfterItKeepTheirMaster) {
+  zfolddesign* a = tube({40, 40}, 20, 1.5707964f);
+  appenddesign(state(), newfolddesign());
+  zfolddesign* c = tube({40, 40}, 20, 1.5707964f);
+  place(c, 100, 0, 0);
+  c->masterp = a;
+  clearmsg();
+  z3dstate* s = saveandopen();
+  const std::vector<zfolddesign*> back = designs(s);
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back[1]->masterp, back[0]);
+  EXPECT_EQ(back[1]->designnumber, 1);
+  EXPECT_EQ(back[1]->master, 1);
+  EXPECT_NE(back[1]->facelist->facesection, nullptr);
+  zitemtree* u = findunfoldedsec(again_);
+  EXPECT_EQ(findsubsection(u, "D3"), nullptr);
+  clearmsg();
+  expectsamepose(c, back[1]);
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ class FoldRestore : public RenderDocTest {
  protected:
   void set(const std::string& n, float v) { setrealvarbyname(doc_, n.c_str(), v); }
   // A design record of the older layout: three faces, two folds.
-  void olddesign(int h, float face2ofsecond) {
+  void olddesign(int h, float face2ofsecond, bool flat = true) {
+    if (flat) flatsection(h);
     const std::string r = "FOLD.BS" + std::to_string(h) + ".";
     definevarbyname(doc_, r.c_str());
     set(r + "NFACES", 3);
@@ -48,6 +49,27 @@ class FoldRestore : public RenderDocTest {
       set(f + "FACE1", static_cast<float>(k));
       set(f + "FACE2", k == 2 ? face2ofsecond : static_cast<float>(k + 1));
     }
+  }
+  // The flat faces of design h in its section "D<h>": one line, numbered n.
+  void flatsection(int h, int number = 1) {
+    zitemtree* u = findunfoldedsec(doc_);
+    clearmsg();
+    ASSERT_NE(u, nullptr);
+    const std::string name = "D" + std::to_string(h);
+    zitemtree* sec = newnamedtreenode(name.c_str());
+    addsectionnode(sec, name.c_str(), h * 10, u);
+    sec->header->parentnode = u;
+    zitem* line = foldtest::outline({{0, 0}, {10, 0}});
+    idelitemlist_impl(&line->next);
+    static_cast<zitemhdr*>(line)->itemnum = static_cast<uint16_t>(number);
+    additemnode(doc_, line, sec, nullptr);
+  }
+  static int itemnumberin(zitemtree* sec) {
+    int n = 0;
+    foreachsectionentry(sec, [&](zitemtree* e) {
+      if (e->kind == TREE_LEAF && e->item != nullptr) n = static_cast<zitemhdr*>(e->item)->itemnum;
+    });
+    return n;
   }
   int designs() {
     int n = 0;
@@ -202,6 +224,32 @@ TEST_F(FoldRestore, RebuildingTheOwnStateDropsThePasteEntryAndMastersTheDesigns)
   rebuild3dstate();
   EXPECT_TRUE(msgok());
   EXPECT_EQ(designs(), 2);
+}
+
+// A design whose section holds nothing and whose faces have no outline of
+// their own cannot stand: it goes, the sections after it move down one
+// place in name and number, and the design groups are let go.
+TEST_F(FoldRestore, ADesignWithNothingToStandOnIsTakenOut) {
+  olddesign(1, 3);
+  olddesign(2, 3, false);
+  olddesign(3, 3, false);
+  flatsection(3, 7);
+  set("FOLD.NBASES", 3);
+  state()->ranges = new zdesignrange{1, 3, 0, nullptr};
+  zfolddesign* first = restorefolddesigns(doc_, doc_, 0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(designs(), 2);
+  EXPECT_EQ(state()->nbases, 2);
+  EXPECT_EQ(state()->ranges, nullptr);
+  zitemtree* u = findunfoldedsec(doc_);
+  zitemtree* second = findsubsection(u, "D2");
+  clearmsg();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->firstnum, 20);
+  EXPECT_EQ(itemnumberin(second), 7);
+  EXPECT_EQ(findsubsection(u, "D3"), nullptr);
+  clearmsg();
+  for (zfolddesign* d = state()->designlist; d != nullptr; d = d->next) EXPECT_EQ(d->masterp, d);
 }
 
 }  // namespace

@@ -350,6 +350,7 @@ TEST_F(SceneDesigns, AMirroredCartonIsSavedAndOpensAgainAsItStands) {
   zfolddesign* c = nth(2);
   const std::filesystem::path file =
       std::filesystem::temp_directory_path() / ("mirrored-" + std::to_string(::getpid()) + ".Q3D");
+  flatsections(doc_);
   ASSERT_EQ(savedesignfile(doc_, file.string().c_str(), 0), 1) << std::string(gwork->messagecode, 6);
   clearmsg();
   zdoc_tag* again = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
@@ -661,15 +662,21 @@ TEST_F(SceneDesigns, SelectionQueries) {
   EXPECT_EQ(icheckgroup3dexternal_impl(), 0);
 }
 
-TEST_F(SceneDesigns, ACopyKeepsItsGlueFlapsAndBends) {
-  zfolddesign* a = carton();
+// A flap or label of the name on the design's second face.
+zfoldmate* flapon(zfolddesign* a, const char* name) {
   zfoldmate* m = newfoldmate();
-  std::strncpy(m->name, "glue", sizeof m->name - 1);
+  std::strncpy(m->name, name, sizeof m->name - 1);
   m->design = a;
   m->face = a->facelist->next;
   m->point[0] = 30, m->point[1] = 20;
   m->shape = foldtest::square(20, 10, 20);
   a->mates = m;
+  return m;
+}
+
+TEST_F(SceneDesigns, ACopyKeepsItsGlueFlapsAndBends) {
+  zfolddesign* a = carton();
+  zfoldmate* m = flapon(a, "glue");
   zfold* f = a->foldlist;
   f->bend = newbend();
   f->bend->face1 = f->firstface;
@@ -693,6 +700,64 @@ TEST_F(SceneDesigns, ACopyKeepsItsGlueFlapsAndBends) {
   EXPECT_EQ(mirrorselection3d(doc_, 0), 0);
   EXPECT_EQ(std::string(gwork->messagecode, 6), "MIRFLD");
   clearmsg();
+}
+
+// A label placed with a plain design is mirrored with its face and comes
+// out on its own, the plain design left where it stands.
+TEST_F(SceneDesigns, AMirrorCopyTakesALabelPlacedWithAPlainDesignUnplaced) {
+  zfolddesign* a = carton();
+  zfolddesign* plain = newfolddesign();
+  appenddesign(state(), plain);
+  zfoldmate* m = flapon(a, "label");
+  m->engaged = 2;
+  m->partnerdesign = plain;
+  m->placement.m[9] = 12.0f;
+  select(a);
+  state()->axisvec[0] = 1, state()->axisvec[1] = state()->axisvec[2] = 0;
+  ASSERT_EQ(mirrorselection3d(doc_, 0), 1) << std::string(gwork->messagecode, 6);
+  zfolddesign* c = nth(3);
+  ASSERT_NE(c, nullptr);
+  ASSERT_NE(c->mates, nullptr);
+  const zfoldmate* l = c->mates;
+  EXPECT_EQ(l->engaged, 0);
+  EXPECT_EQ(l->partnerdesign, nullptr);
+  EXPECT_FLOAT_EQ(l->placement.m[9], 0.0f);
+  EXPECT_FLOAT_EQ(l->point[0], -30.0f);
+  // The original keeps its place at the plain design.
+  EXPECT_EQ(m->partnerdesign, plain);
+  EXPECT_FLOAT_EQ(m->placement.m[9], 12.0f);
+  EXPECT_TRUE(msgok());
+}
+
+// A scene is heavy with more than 20 designs of their own, or when a solid
+// of many polygons is shown by many designs; an empty scene never is.
+TEST_F(SceneDesigns, AHeavySceneByItsDesignsAndTheirPolygons) {
+  EXPECT_EQ(is3dheavy(doc_), 0);
+  zfolddesign* a = carton();
+  EXPECT_EQ(is3dheavy(doc_), 0);
+  // 51 copies of the carton: more than 50 designs show it.
+  for (int k = 0; k < 51; ++k) {
+    zfolddesign* c = newfolddesign();
+    c->masterp = a;
+    appenddesign(state(), c);
+  }
+  EXPECT_EQ(iget3dNumberDes_impl(doc_), 1);
+  EXPECT_EQ(is3dheavy(doc_), 1);
+  // A solid of 30,000 polygons: heavy once six designs show it.
+  for (zfolddesign* d = a->next; d != nullptr; d = d->next) d->masterp = d;
+  freedesignlist(&a->next, 0);
+  state()->scene.models.resize(1);
+  z3dmesh& mesh = state()->scene.models[0].meshes.emplace_back();
+  mesh.offsets.resize(30001);
+  for (int k = 0; k < 6; ++k) {
+    zfolddesign* p = newfolddesign();
+    p->model = 1;
+    appenddesign(state(), p);
+    EXPECT_EQ(is3dheavy(doc_), k == 5 ? 1 : 0) << k;
+  }
+  // More than 20 designs of their own, whatever they hold.
+  for (int k = 0; k < 20; ++k) tube({20}, 20, 3.14159265f);
+  EXPECT_EQ(is3dheavy(doc_), 1);
 }
 
 }  // namespace

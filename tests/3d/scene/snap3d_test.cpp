@@ -7,10 +7,15 @@
 
 #include "../renderfixture.h"
 #include "3d/scene/projection.h"
+#include "3d/scene/designset.h"
+#include "3d/scene/selection.h"
 #include "3d/scene/snap3d.h"
+#include "3d/scene/snaplines.h"
 #include "core/fold/designmoves.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
+#include "core/fold/render3d.h"
+#include "korvid/context.h"
 
 namespace {
 
@@ -227,6 +232,47 @@ TEST_F(Snap3d, TheBoardEdgeAlongAFoldSnapsAtItsEndsAndMiddle) {
   // Far from any fold, or a tolerance of nothing: none.
   EXPECT_EQ(snapfoldedge(doc_, view_, 3, 3, 6, 0, nullptr, nullptr, nullptr), nullptr);
   EXPECT_EQ(snapfoldedge(doc_, view_, 400, 300, 0, 0, nullptr, nullptr, nullptr), nullptr);
+}
+
+// A snap line held with a design snaps where the design stands: after a
+// move, after its undo, and not at all once the design is deleted. Lines
+// that are not numbers, or of a design not in the document, are refused.
+TEST_F(Snap3d, SnapLinesGoWhereTheirDesignsGo) {
+  tube({100}, 50, kPi);
+  zfolddesign* d = flatpanels(0);
+  fit();
+  const float a[3] = {0, -30, 0}, b[3] = {100, -30, 0};
+  ASSERT_TRUE(addsnapline3d(doc_, d, a, b));
+  const float nan[3] = {std::nanf(""), 0, 0};
+  EXPECT_FALSE(addsnapline3d(doc_, d, a, nan));
+  zfolddesign stranger;
+  EXPECT_FALSE(addsnapline3d(doc_, &stranger, a, b));
+  EXPECT_EQ(state()->snaplines.size(), 1u);
+  auto near = [&](float yline, z3dsnap* c) {
+    const float p[3] = {30, yline, 0};
+    float x, y;
+    pixel(p, &x, &y);
+    return snapboxes3d(doc_, view_, x, y, 3, c);
+  };
+  z3dsnap c;
+  ASSERT_EQ(near(-30, &c), d);
+  EXPECT_TRUE(at(c.point, 50, -30, 0));
+  setcurdoc(doc_);
+  toggle3ddesign(doc_, d);
+  ASSERT_TRUE(moveselection3d(doc_, 0, -20, 0));
+  EXPECT_EQ(near(-30, &c), nullptr);
+  ASSERT_EQ(near(-50, &c), d);
+  EXPECT_TRUE(at(c.point, 50, -50, 0));
+  apply3dundo(0);
+  ASSERT_EQ(near(-30, &c), d);
+  EXPECT_TRUE(at(c.point, 50, -30, 0));
+  // A line in the scene stays where it was put.
+  const float s0[3] = {0, -80, 0}, s1[3] = {100, -80, 0};
+  ASSERT_TRUE(addsnapline3d(doc_, nullptr, s0, s1));
+  idel3ddesigns_impl();
+  EXPECT_EQ(near(-30, &c), nullptr);
+  EXPECT_EQ(state()->snaplines.size(), 1u);
+  EXPECT_NE(near(-80, &c), nullptr);
 }
 
 }  // namespace
