@@ -2,6 +2,7 @@
 // both of its section namings, with damaged and foreign content.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +20,7 @@
 namespace {
 
 std::string writefile(const std::string& name, const std::string& text) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qb_importfile_test";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qb_importfile_test_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::string path = (dir / name).string();
   std::ofstream(path, std::ios::binary) << text;

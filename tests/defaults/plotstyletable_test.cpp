@@ -3,6 +3,7 @@
 // current name.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,7 +16,7 @@
 namespace {
 
 std::filesystem::path scratch() {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qb_plotstyletable_test";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qb_plotstyletable_test_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;

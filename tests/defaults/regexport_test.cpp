@@ -2,6 +2,7 @@
 // user's options file taken in by the user set's load.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <tuple>
 
 #include <filesystem>
@@ -16,7 +17,7 @@
 namespace {
 
 std::filesystem::path scratch() {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qb_regexport_test";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qb_regexport_test_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;

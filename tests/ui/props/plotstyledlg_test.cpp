@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -29,7 +30,7 @@ std::string readfile(const std::filesystem::path& path) {
 
 struct StyleDialog : ::testing::Test {
   CKMApp app;
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / "qb_plotstyledlg_test";
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qb_plotstyledlg_test_" + std::to_string(::getpid()));
   std::vector<std::string> boxes;
   int answer = qb::kAnswerYes;
   // Names typed into the name dialog in turn; none left cancels it.
