@@ -6,6 +6,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "core/fold/boardlook.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/docqueries3d.h"
 #include "core/fold/editservices.h"
@@ -21,6 +22,8 @@
 #include "core/fold/picklines.h"
 #include "core/fold/refold.h"
 #include "core/fold/release3d.h"
+#include "core/fold/teargroups.h"
+#include "core/fold/unfolded.h"
 #include "core/fold/undo3d.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
@@ -296,6 +299,13 @@ int iReplace3dDesign_impl(zdoc_tag* doc, const char* filename) {
   std::vector<zreplacepair> pairs = pairreplacementdesigns(doc, name, fresh);
   if (pairs.empty()) return 0;
 
+  findunfoldedsecs(doc);
+  // A new version cut into tear-away pieces hands them on to the replaced
+  // design's group (or to a group of its own when that has none).
+  const int group = groupnumberfor(doc, old, fresh);
+  bool oldgrouped = false;
+  zfolddesign* groupmain = groupmaindesign(doc, old, &oldgrouped);
+  const int oldgroup = old->teargroup;
   countboardimageuses(doc);
   // One undo step keeps every replaced master as it was (the steps that
   // were undone go, with the snapshots they held).
@@ -340,20 +350,59 @@ int iReplace3dDesign_impl(zdoc_tag* doc, const char* filename) {
       for (zfoldface* f = x->facelist; f != nullptr; f = f->next) f->outline2 = nullptr;
     }
   }
-  // The designs just added are gone again; the list stays dense.
-  zfolddesign* added = fresh;
+  // Of the designs just added only the pieces of the new version's own
+  // group stay, as pieces of the replaced group; the rest go again.
+  std::vector<zfolddesign*> added, pieces;
+  for (zfolddesign* d = fresh; d != nullptr; d = d->next) added.push_back(d);
+  for (zfolddesign* d : added)
+    if (group != 0 && d != fresh && d->teargroup == fresh->teargroup) pieces.push_back(d);
+  for (zfolddesign* d : pieces) d->teargroup = static_cast<int16_t>(group);
   s->newdesigns = nullptr;
-  std::vector<zfolddesign*> doomed;
-  for (zfolddesign* d = added; d != nullptr; d = d->next) doomed.push_back(d);
-  for (zfolddesign* d : doomed) {
+  int carried = 0;
+  if (group != 0) {
+    // Each kept piece takes the state of the old piece lying where it does.
+    // The replaced designs themselves stay: they are listed without a new
+    // design, so that nothing of theirs is handed to one about to go.
+    std::vector<zreplacepair> table;
+    for (const zreplacepair& p : pairs) table.push_back({p.old, nullptr, {0, 0}, p.score});
+    table.push_back({nullptr, fresh, {0, 0}, -1});
+    carried = finishreplaceundo(doc, fresh, &table);
+  }
+  if (oldgrouped) {
+    // The old pieces of the group give way to the new ones.
+    std::vector<zfolddesign*> oldpieces;
+    for (zfolddesign* d = s->designlist; d != nullptr && d != fresh; d = d->next)
+      if (d->tearpart != 0 && d->teargroup == oldgroup) oldpieces.push_back(d);
+    for (zfolddesign* d : oldpieces) {
+      releasemasterdisplay(doc, d);
+      freedesign3ddata(doc, d);
+      deletedesign(doc, d, nullptr);
+    }
+  }
+  if (group != 0 && groupmain != nullptr) {
+    groupmain->teargroup = static_cast<int16_t>(group);
+    groupmain->tearparts = fresh->tearparts;
+  }
+  for (zfolddesign* d : added) {
     releasemasterdisplay(doc, d);
     freedesign3ddata(doc, d);
-    deletedesign(doc, d, nullptr);
+    bool kept = false;
+    for (const zfolddesign* k : pieces) kept = kept || k == d;
+    // Deleting keeps the "D%d" sections dense: the kept pieces follow the
+    // surviving designs in order.
+    if (!kept) deletedesign(doc, d, nullptr);
   }
+  findunfoldedsecs(doc);
   repointheld(held);
   for (const zreplacepair& p : pairs) {
     freedesign3ddata(doc, p.old);
     refolddesign(doc, p.old, false);
+  }
+  if (group != 0) {
+    syncgroupstage(doc);
+    for (zfolddesign* d : pieces) refolddesign(doc, d, false);
+    // No piece found its old one: the group is laid onto its whole design.
+    if (carried == 0 && groupmain != nullptr) placeteargroup(doc, groupmain, true);
   }
   // Glued bodies are built from the faces by number: those of the replaced
   // designs are formed again.

@@ -80,10 +80,27 @@ bool clipsegment(zp2 a, zp2 b, float x0, float y0, float x1, float y1, float* t0
   return true;
 }
 
-zpt3 scenepoint(zfolddesign* d, zfoldface* f, zcoord_tag p) {
+// A face's points and normals come in its design's own frame; the design's
+// placement takes them into the scene the picture was drawn from.
+zpt3 placed(const zfolddesign* d, zpt3 p) { return d != nullptr ? xformpt3d(p, d->transform) : p; }
+zpt3 placedturn(const zfolddesign* d, zpt3 v) { return d != nullptr ? vec3::rotateonly(v, d->transform) : v; }
+
+// The face's placement in the scene: its own, then its design's.
+zmatrix3d sceneplacement(const zfolddesign* d, const zfoldface* f) {
+  return d != nullptr ? followedby(f->facetransform, d->transform) : f->facetransform;
+}
+
+void scenepointnormal(zfolddesign* d, zfoldface* f, zcoord_tag p, zpt3* point, zpt3* normal) {
   const float q[2] = {p.x, p.y};
   zpt3 s{0, 0, 0}, n{0, 0, 1};
   getfacepoint3d(d, f, q, &s, &n);
+  *point = placed(d, s);
+  *normal = placedturn(d, n);
+}
+
+zpt3 scenepoint(zfolddesign* d, zfoldface* f, zcoord_tag p) {
+  zpt3 s, n;
+  scenepointnormal(d, f, p, &s, &n);
   return s;
 }
 
@@ -160,8 +177,10 @@ bool boxesmeet(const float a[6], const float b[6]) {
 
 // The range of the scene line p + s u over the face's outline: from the
 // first to the last crossing of the outline's items (their chords).
-bool lineextentinface(const zpt3& p, const zpt3& u, const zfoldface* f, float* smin, float* smax) {
-  const float* m = f->facetransform.m;
+bool lineextentinface(const zpt3& p, const zpt3& u, const zfolddesign* design, const zfoldface* f, float* smin,
+                      float* smax) {
+  const zmatrix3d place = sceneplacement(design, f);
+  const float* m = place.m;
   const zpt3 d = vec3::sub(p, {m[9], m[10], m[11]});
   // The transposed placement takes the line into the face's own frame.
   const float px = m[0] * d.x + m[1] * d.y + m[2] * d.z, py = m[3] * d.x + m[4] * d.y + m[5] * d.z;
@@ -251,12 +270,13 @@ struct zendgrid {
 
 // Point n of a face's drawing mesh in the scene; false when the mesh has
 // no such point.
-bool meshscenepoint(const zfoldface* f, int n, float out[3]) {
+bool meshscenepoint(const zfolddesign* d, const zfoldface* f, int n, float out[3]) {
   const zfacemesh* m = f->mesh;
   if (m == nullptr || f->curnode == nullptr || f->curnode->positions == nullptr || n < 0 || n >= m->nvertices)
     return false;
   const float* p = f->curnode->positions + 3 * static_cast<size_t>(n);
-  const float* t = f->facetransform.m;
+  const zmatrix3d place = sceneplacement(d, f);
+  const float* t = place.m;
   for (int k = 0; k < 3; ++k) out[k] = t[k] * p[0] + t[3 + k] * p[1] + t[6 + k] * p[2] + t[9 + k];
   return std::isfinite(out[0] + out[1] + out[2]);
 }
@@ -452,9 +472,8 @@ void silhouetteedge(const zedgeface& entry, z3dcamera* camera, const zcodepictur
     if (c.item == nullptr || c.kind != 14) continue;
     zcoord_tag mid{};
     igetmidpt_impl(c.item, &mid);
-    const float q[2] = {mid.x, mid.y};
     zpt3 point{0, 0, 0}, normal{0, 0, 1};
-    getfacepoint3d(entry.design, entry.face, q, &point, &normal);
+    scenepointnormal(entry.design, entry.face, mid, &point, &normal);
     const zpt3 sight = vec3::unit(vec3::sub(point, eye), 1e-12f);
     const float dot = std::fabs(vec3::dot(vec3::unit(normal, 1e-12f), sight));
     if (!std::isfinite(dot)) continue;
@@ -483,8 +502,9 @@ void faceintersection(zfolddesign* da, zfolddesign* db, zfoldface* fa, zfoldface
     return;
   zpt3 pa = scenepoint(da, fa, itemstartpoint(fa->outlineitems));
   zpt3 pb = scenepoint(db, fb, itemstartpoint(fb->outlineitems));
-  const float* ma = fa->facetransform.m;
-  const float* mb = fb->facetransform.m;
+  const zmatrix3d placea = sceneplacement(da, fa), placeb = sceneplacement(db, fb);
+  const float* ma = placea.m;
+  const float* mb = placeb.m;
   zpt3 na = vec3::unit({-ma[6], -ma[7], -ma[8]}, 1e-12f);
   zpt3 nb = vec3::unit({-mb[6], -mb[7], -mb[8]}, 1e-12f);
   const float d = vec3::dot(na, nb);
@@ -506,7 +526,7 @@ void faceintersection(zfolddesign* da, zfolddesign* db, zfoldface* fa, zfoldface
   const zpt3 p = vec3::add(pa, vec3::add(vec3::mul(na, alpha), vec3::mul(nb, beta)));
   const zpt3 u = vec3::unit(vec3::cross(na, nb), 1e-12f);
   float a0, a1, b0, b1;
-  if (!lineextentinface(p, u, fa, &a0, &a1) || !lineextentinface(p, u, fb, &b0, &b1)) return;
+  if (!lineextentinface(p, u, da, fa, &a0, &a1) || !lineextentinface(p, u, db, fb, &b0, &b1)) return;
   const float s0 = std::max(a0, b0), s1 = std::min(a1, b1);
   if (!(s1 - s0 > 0.005f)) return;
   const zpt3 e0 = vec3::add(p, vec3::mul(u, s0)), e1 = vec3::add(p, vec3::mul(u, s1));
@@ -664,7 +684,7 @@ zitemtree* visibleedges(zdoc_tag* doc, const std::vector<zedgeface>& table, z3ds
         const int first = static_cast<int>(k) + mesh->npoints;
         const int second = static_cast<int>((k + 1) % mesh->noutlinepoints) + mesh->npoints;
         float ra[3], rb[3];
-        if (meshscenepoint(e.face, first, ra) && meshscenepoint(e.face, second, rb)) {
+        if (meshscenepoint(e.design, e.face, first, ra) && meshscenepoint(e.design, e.face, second, rb)) {
           int32_t raised[5];
           for (int i = 0; i < n; ++i) raised[i] = codes[i] + e.surfacestep;
           got = nullptr;

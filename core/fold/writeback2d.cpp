@@ -15,6 +15,7 @@
 #include "core/fold/boardlook.h"
 #include "core/fold/designextent.h"
 #include "core/fold/editservices.h"
+#include "core/fold/faceedgemodel.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
 #include "core/fold/foldvars.h"
@@ -201,9 +202,9 @@ zitemtree* newsection(const char* name, int number, zitemtree* parent) {
 }
 
 // "FACE%d" [10 n] and, with inside lines, "DINT%d" [10 n + 1] of face n.
-zitemtree* addfacesecs(zdoc_tag* doc, zfoldface* face, int n, zitemtree* u1) {
+zitemtree* addfacesecs(zdoc_tag* doc, const zfaceedgemodel* model, zfoldface* face, int n, zitemtree* u1) {
   zitem* items = nullptr;
-  for (zitem* i = copyitems(face->outlineitems); i != nullptr;) {
+  for (zitem* i = copyitems(faceedgeitems(model, n)); i != nullptr;) {
     zitem* next = i->next;
     i->next = nullptr;
     // Construction items of the conversion do not belong to the flat design.
@@ -462,15 +463,19 @@ int iUpdate2dDesign_impl(zdoc_tag* doc, zview_tag* view, const char* name, zdoc_
   zitemtree* u = newsection("U", 200, sec);
   zitemtree* u1 = newsection("U1", 15000, u);
 
+  // Each face is written from its outline pieces, an edge that two faces
+  // share drawn by one of them.
+  zfaceedgemodel* model = faceedgemodel(d);
   std::vector<zitemtree*> facesecs;
   int n = 0;
   for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
     ++n;
     if (10L * n > 29999) break;
-    facesecs.push_back(addfacesecs(flat, f, n, u1));
+    facesecs.push_back(addfacesecs(flat, model, f, n, u1));
     for (int side = 0; side < 2; ++side)
       if (missing[side]) copyfacegraphics(f, n, side, regimage[side], &graphics[side]);
   }
+  freefaceedgemodel(&model);
   updateancestors(u1);
   // A crease two faces share is drawn by both: the flat design keeps one.
   zseldata all;

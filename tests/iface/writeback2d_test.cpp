@@ -21,6 +21,8 @@
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
+#include "core/style/ruletypes.h"
+#include "core/style/typevars.h"
 #include "iface/model3d.h"
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
@@ -291,6 +293,78 @@ TEST_F(WriteBack, PrintGroupsBecomeOneGraphicsOverlay) {
   foreachsectionentry(doc_.rootsection, [&](zitemtree* n) { overlays += n->header != nullptr && n->header->classcode == 8; });
   EXPECT_EQ(overlays, 1);
   EXPECT_FLOAT_EQ(real("ZNOL"), 1.0f);
+  releasetree(&f->printitems);
+}
+
+// A rule type entry of a document's table: its code and name.
+void ruletype(zdoc_tag* d, int code, float cut, const char* name) {
+  deftypesrecord(d);
+  const int i = typescount(d) + 1;
+  char path[64];
+  std::snprintf(path, sizeof path, "TYPES.TP%d.", i);
+  definevarbyname(d, path);
+  const std::pair<const char*, float> members[] = {{"TCODE", static_cast<float>(code)}, {"GENTP", 1}, {"CUT", cut}, {"GAP", 1}, {"LAND", 0}};
+  for (const auto& m : members) {
+    std::snprintf(path, sizeof path, "TYPES.TP%d.%s", i, m.first);
+    setrealvarbyname(d, path, m.second);
+  }
+  std::snprintf(path, sizeof path, "TYPES.TP%d.NAME$", i);
+  settextvarbyname(d, path, name);
+  setrealvarbyname(d, "TYPES.NTYPE", static_cast<float>(i));
+  clearmsg();
+}
+
+// The code the document's table gives the named rule type, -1 none.
+int ruletypecode(zdoc_tag* d, const char* name) {
+  for (int i = 1; i <= typescount(d); ++i) {
+    char path[64], b[200] = {};
+    std::snprintf(path, sizeof path, "TYPES.TP%d.NAME$", i);
+    gettextvarbyname(d, path, b, sizeof b - 1);
+    if (std::strcmp(b, name) != 0) continue;
+    float code = -1;
+    std::snprintf(path, sizeof path, "TYPES.TP%d.TCODE", i);
+    getrealvarbyname(d, path, &code);
+    return static_cast<int>(code);
+  }
+  return -1;
+}
+
+// The print graphics carry the 3D document's rule types: the new overlay's
+// items are renumbered into the flat design's table, which takes the types
+// it lacks, and its own types keep their codes.
+TEST_F(WriteBack, PrintRuleTypesAreMergedIntoTheFlatDesign) {
+  ruletype(&doc_, 47, 1, "Perf");
+  draw();
+  ASSERT_NE(convert(), nullptr);
+  ruletype(temp_, 48, 5, "Glue strip");
+  zfoldface* f = temp_->foldmodel->designlist->facelist;
+  ASSERT_NE(f, nullptr);
+  // A print group whose line is drawn in the 3D document's own type.
+  f->printitems = newtreenode();
+  addsectionnode(f->printitems, "PRINT", 300, nullptr);
+  zitemtree* art = newtreenode();
+  addsectionnode(art, "ART", 100, f->printitems);
+  art->header->classcode = 1001;
+  zitem* line = newlinexy(10, 10, 20, 20);
+  ashdr(line)->typecode = 48;
+  ashdr(line)->itemnum = 100;
+  zitemtree* added = nullptr;
+  additemnode(nullptr, line, art, &added);
+  updateancestors(art);
+  ASSERT_EQ(writeback("box.qrd"), 1);
+  const int glue = ruletypecode(&doc_, "Glue strip");
+  ASSERT_GT(glue, 0);
+  EXPECT_NE(glue, 47);
+  EXPECT_EQ(ruletypecode(&doc_, "Perf"), 47);
+  int seen = 0;
+  foreachsectionentry(sec("O1:U1:FACE1:ART"), [&](zitemtree* n) {
+    if (n->kind != TREE_LEAF || n->item->type != ITEM_LINE) return;
+    EXPECT_EQ(ashdr(n->item)->typecode, glue);
+    ++seen;
+  });
+  EXPECT_EQ(seen, 1);
+  // The face's own print section is left as it was.
+  EXPECT_EQ(ashdr(line)->typecode, 48);
   releasetree(&f->printitems);
 }
 

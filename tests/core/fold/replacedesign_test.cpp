@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "../cmds/cmdfixture.h"
 #include "core/fold/convertto3d.h"
@@ -238,6 +239,68 @@ TEST_F(ReplaceDesign, EarlierStepsNameTheNewFoldsAndFaces) {
   bool listed = false;
   for (zfoldface* f = d->facelist; f != nullptr; f = f->next) listed = listed || f == step->bends[0].face;
   EXPECT_TRUE(listed);
+}
+
+namespace {
+
+std::string sectionname(const zfolddesign* d) {
+  if (d->facesection == nullptr || d->facesection->header == nullptr) return "?";
+  std::string n(d->facesection->header->name, sizeof d->facesection->header->name);
+  while (!n.empty() && (n.back() == ' ' || n.back() == '\0')) n.pop_back();
+  return n;
+}
+
+}  // namespace
+
+// A carton with a tear-away piece, replaced by a new version with its own
+// piece: the new piece joins the old group in the old piece's stead, the
+// whole design takes the new piece count, and nothing else added stays.
+TEST_F(ReplaceDesign, TheNewVersionsPieceTakesTheOldPiecesPlaceInTheGroup) {
+  zfolddesign* d = draw(kPanels);
+  ASSERT_NE(d, nullptr);
+  temp_->foldmodel->newdesigns = nullptr;
+  zfolddesign* oldpiece = addversion();
+  ASSERT_NE(oldpiece, nullptr);
+  temp_->foldmodel->newdesigns = nullptr;
+  d->teargroup = 1;
+  d->tearparts = 3;
+  oldpiece->teargroup = 1;
+  oldpiece->tearpart = 1;
+  EXPECT_EQ(run("FROM 75,0 TO 75,50 TYPE 2"), "      ");
+  zfolddesign* fresh = addversion();
+  ASSERT_NE(fresh, nullptr);
+  // The pieces differ from the whole version (each its own flat design).
+  EXPECT_EQ(run("FROM 80,0 TO 80,50 TYPE 2"), "      ");
+  temp_->foldmodel->newdesigns = nullptr;
+  zfolddesign* piece = addversion();
+  ASSERT_NE(piece, nullptr);
+  EXPECT_EQ(run("FROM 85,0 TO 85,50 TYPE 2"), "      ");
+  temp_->foldmodel->newdesigns = nullptr;
+  zfolddesign* stray = addversion();  // a piece of some other group
+  ASSERT_NE(stray, nullptr);
+  temp_->foldmodel->newdesigns = fresh;
+  fresh->teargroup = piece->teargroup = 7;
+  fresh->tearparts = 1;
+  piece->tearpart = 1;
+  stray->teargroup = 8;
+  stray->tearpart = 1;
+  ASSERT_EQ(designcount(temp_), 5);
+
+  ASSERT_EQ(iReplace3dDesign_impl(temp_, "Box.QRD"), 1);
+  clearnotimp();
+  ASSERT_EQ(designcount(temp_), 2);
+  EXPECT_EQ(temp_->foldmodel->designlist, d);
+  EXPECT_EQ(d->next, piece);
+  EXPECT_EQ(faces(d), 4);
+  EXPECT_EQ(d->teargroup, 1);
+  EXPECT_EQ(d->tearparts, 1);
+  EXPECT_EQ(piece->teargroup, 1);
+  EXPECT_EQ(piece->tearpart, 1);
+  // The kept piece's flat section follows the whole design's, numbered
+  // densely.
+  EXPECT_EQ(sectionname(d), "D1");
+  EXPECT_EQ(sectionname(piece), "D2");
+  for (zfoldface* f = piece->facelist; f != nullptr; f = f->next) EXPECT_NE(f->outlinesection, nullptr);
 }
 
 TEST(SolidCopyName, TheLeastFreeCountAfterTheBareName) {

@@ -261,6 +261,56 @@ TEST_F(VisibleEdges, CrossingFacesMeetAlongALineParallelOnesNever) {
   EXPECT_EQ(out, nullptr);
 }
 
+// The picture is drawn with each design at its placement: the edges have
+// to be walked there too, not where the design was made.
+TEST_F(VisibleEdges, AMovedAndTurnedDesignIsWalkedWhereItIsPlaced) {
+  zfolddesign* d = design({square(0, 0, 40)});
+  zfoldface* f = d->facelist;
+  // A quarter turn about z, then 30 along x and -20 along y: the square
+  // covers x -10..30, y -20..20 in the scene.
+  d->transform = {{0, 1, 0, -1, 0, 0, 0, 0, 1, 30, -20, 0}};
+  Picture pic(200, 200);
+  const zedgeface e = entry(d, f, 10);
+  pic.fill(-10, -20, 30, 20, 10);
+  for (const zedgecode& c : e.edges) {
+    zcoord_tag s = itemstartpoint(c.item), t{};
+    itemendpt(c.item, &t);
+    const float p[3] = {30 - s.y, s.x - 20, 0}, q[3] = {30 - t.y, t.x - 20, 0};
+    pic.line(p, q, e.basecode + c.offset);
+  }
+  zitemtree* p = visibleedges(doc_, {e}, state(), &pic.cam, pic.view());
+  ASSERT_NE(p, nullptr);
+  const auto chains = chainsof(p);
+  ASSERT_EQ(chains.size(), 1u);
+  ASSERT_EQ(chains[0].size(), 4u);
+  for (const Seg& g : chains[0]) {
+    for (float x : {g.x0, g.x1}) EXPECT_TRUE(x == 90.0f || x == 130.0f) << x;
+    for (float y : {g.y0, g.y1}) EXPECT_TRUE(y == 80.0f || y == 120.0f) << y;
+  }
+  ideletetree_impl(&p);
+
+  // Two designs whose faces cross only through the second one's placement:
+  // its upright face, made at x = 0, is moved to x = 20 over the first.
+  zfolddesign* flat = design({square(0, 0, 40)});
+  zfolddesign* moved = design({square(-10, 0, 20)});
+  moved->facelist->facetransform = {{0, 0, -1, 0, 1, 0, 1, 0, 0, 0, 0, 0}};
+  moved->transform = {{1, 0, 0, 0, 1, 0, 0, 0, 1, 20, 0, 0}};
+  Picture cross(200, 200);
+  const float a[3] = {20, 0, 0}, b[3] = {20, 20, 0};
+  cross.line(a, b, 10);
+  zpixeldisc disc;
+  pixeldisc(&disc);
+  zitem* out = nullptr;
+  faceintersection(flat, moved, flat->facelist, moved->facelist, &cross.cam, cross.view(), 10, 20, disc, &out);
+  const std::vector<Seg> got = segs(out);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_NEAR(got[0].x0, 120, 1e-3);
+  EXPECT_NEAR(got[0].x1, 120, 1e-3);
+  EXPECT_NEAR(std::min(got[0].y0, got[0].y1), 100, 1e-3);
+  EXPECT_NEAR(std::max(got[0].y0, got[0].y1), 120, 1e-3);
+  idelitemlist_impl(&out);
+}
+
 TEST_F(VisibleEdges, TooManyCrossingRunsAreAllDroppedOutlinesStay) {
   // A long strip crossed by upright faces along y = 2, 4, 6, 8, whose
   // crossing lines the picture shows in dots every 8 pixels: each dot a run.
