@@ -314,7 +314,10 @@ struct zringcache {
   std::vector<zsize_tag> tree;
   size_t leaves = 0;
   double ox = 0, oy = 0;
-  // Emptied for another boundary, keeping the room its arrays took.
+  // Emptied for another boundary, keeping the room its arrays took. The
+  // running sums and the tree keep their sizes too: the next index writes
+  // every place it reads, and filling them anew each turn cost as much as
+  // building them.
   void recycle() {
     std::vector<vertex> r = std::move(ring);
     zcelllists l = std::move(cells);
@@ -327,10 +330,6 @@ struct zringcache {
     near = std::move(nr);
     r.clear();
     s.clear();
-    d.clear();
-    pl.clear();
-    pc.clear();
-    t.clear();
     ring = std::move(r);
     cells = std::move(l);
     seen = std::move(s);
@@ -339,6 +338,9 @@ struct zringcache {
     pcross = std::move(pc);
     tree = std::move(t);
   }
+  // The running sums and the tree stand (a finite ring of 64 vertices or
+  // more).
+  bool indexed() const { return leaves != 0; }
 };
 
 zringcache* gringcache = nullptr;
@@ -355,44 +357,78 @@ void growextent(zsize_tag* e, float x, float y) {
   if (y > e->ymax) e->ymax = y;
 }
 
-void buildringindex(zringcache* c) {
+// Vertices per leaf of the extent tree: a range's ends are read vertex by
+// vertex within their blocks, the blocks between from the tree.
+constexpr size_t kExtentBlock = 16;
+
+// The running sums and the extent tree of the ring, and its extent; false
+// (and nothing indexed) when a vertex is not finite.
+bool buildringindex(zringcache* c, zsize_tag* extent) {
   const std::vector<vertex>& v = c->ring;
   const size_t n = v.size();
   c->ox = v[0].x;
   c->oy = v[0].y;
-  c->plen.assign(n + 1, 0);
-  c->pcross.assign(n + 1, 0);
-  c->pdegen.assign(n + 1, 0);
-  for (size_t k = 0; k < n; ++k) {
-    const vertex& a = v[k];
-    const vertex& b = v[k + 1 < n ? k + 1 : 0];
-    const double ax = a.x - c->ox, ay = a.y - c->oy, bx = b.x - c->ox, by = b.y - c->oy;
-    // Within a rounding of the double hypot, far inside the bound the
-    // measures allow for the float sums.
-    const double dx = bx - ax, dy = by - ay;
-    c->plen[k + 1] = c->plen[k] + std::sqrt(dx * dx + dy * dy);
-    c->pcross[k + 1] = c->pcross[k] + (ax * by - ay * bx);
-    c->pdegen[k + 1] = c->pdegen[k] + (degenerate(a, b) ? 1 : 0);
+  c->plen.resize(n + 1);
+  c->pcross.resize(n + 1);
+  c->pdegen.resize(n + 1);
+  const size_t blocks = (n + kExtentBlock - 1) / kExtentBlock;
+  size_t leaves = 1;
+  while (leaves < blocks) leaves *= 2;
+  c->tree.resize(2 * leaves);
+  double* plen = c->plen.data();
+  double* pcross = c->pcross.data();
+  uint32_t* pdegen = c->pdegen.data();
+  zsize_tag* leaf = c->tree.data() + leaves;
+  plen[0] = 0;
+  pcross[0] = 0;
+  pdegen[0] = 0;
+  bool finite = true;
+  for (size_t b = 0; b < blocks; ++b) {
+    const size_t k0 = b * kExtentBlock, k1 = std::min(n, k0 + kExtentBlock);
+    zsize_tag e{v[k0].x, v[k0].x, v[k0].y, v[k0].y};
+    for (size_t k = k0; k < k1; ++k) {
+      const vertex& a = v[k];
+      const vertex& q = v[k + 1 < n ? k + 1 : 0];
+      finite = finite && std::isfinite(a.x) && std::isfinite(a.y);
+      growextent(&e, a.x, a.y);
+      const double ax = a.x - c->ox, ay = a.y - c->oy, bx = q.x - c->ox, by = q.y - c->oy;
+      // Within a rounding of the double hypot, far inside the bound the
+      // measures allow for the float sums.
+      const double dx = bx - ax, dy = by - ay;
+      plen[k + 1] = plen[k] + std::sqrt(dx * dx + dy * dy);
+      pcross[k + 1] = pcross[k] + (ax * by - ay * bx);
+      pdegen[k + 1] = pdegen[k] + (degenerate(a, q) ? 1 : 0);
+    }
+    leaf[b] = e;
   }
-  c->leaves = 1;
-  while (c->leaves < n) c->leaves *= 2;
+  if (!finite) return false;
   zsize_tag empty;
   clearextent(&empty);
-  c->tree.assign(2 * c->leaves, empty);
-  for (size_t k = 0; k < n; ++k) c->tree[c->leaves + k] = {v[k].x, v[k].x, v[k].y, v[k].y};
-  for (size_t k = c->leaves; k-- > 1;) {
+  for (size_t b = blocks; b < leaves; ++b) leaf[b] = empty;
+  for (size_t k = leaves; k-- > 1;) {
     c->tree[k] = c->tree[2 * k];
     unionbox(c->tree[2 * k + 1], &c->tree[k]);
   }
+  c->leaves = leaves;
+  *extent = c->tree[1];
+  return true;
 }
 
 // The extent of the vertices first .. first + count - 1 (round the ring).
 void rangeextent(const zringcache* c, size_t first, size_t count, zsize_tag* e) {
   const size_t n = c->ring.size();
+  const std::vector<vertex>& v = c->ring;
   auto span = [&](size_t lo, size_t hi) {  // [lo, hi)
-    for (lo += c->leaves, hi += c->leaves; lo < hi; lo /= 2, hi /= 2) {
-      if (lo & 1) unionbox(c->tree[lo++], e);
-      if (hi & 1) unionbox(c->tree[--hi], e);
+    const size_t blo = (lo + kExtentBlock - 1) / kExtentBlock, bhi = hi / kExtentBlock;
+    if (blo >= bhi) {
+      for (size_t k = lo; k < hi; ++k) growextent(e, v[k].x, v[k].y);
+      return;
+    }
+    for (size_t k = lo; k < blo * kExtentBlock; ++k) growextent(e, v[k].x, v[k].y);
+    for (size_t k = bhi * kExtentBlock; k < hi; ++k) growextent(e, v[k].x, v[k].y);
+    for (size_t l = blo + c->leaves, h = bhi + c->leaves; l < h; l /= 2, h /= 2) {
+      if (l & 1) unionbox(c->tree[l++], e);
+      if (h & 1) unionbox(c->tree[--h], e);
     }
   };
   if (count == 0) return;
@@ -433,15 +469,22 @@ class zringscope {
       ringinto(boundary, &c_.ring);
     }
     const size_t n = c_.ring.size();
-    float xmin = 1e30f, xmax = -1e30f, ymin = 1e30f, ymax = -1e30f;
+    // A ring of 64 vertices or more gets its cells' size, running sums and
+    // extent tree, and its extent from the same pass.
+    zsize_tag box{1e30f, -1e30f, 1e30f, -1e30f};
     bool finite = true;
-    for (const vertex& v : c_.ring) {
-      finite = finite && std::isfinite(v.x) && std::isfinite(v.y);
-      xmin = std::min(xmin, v.x);
-      xmax = std::max(xmax, v.x);
-      ymin = std::min(ymin, v.y);
-      ymax = std::max(ymax, v.y);
+    if (n >= 64) {
+      finite = buildringindex(&c_, &box);
+    } else {
+      for (const vertex& v : c_.ring) {
+        finite = finite && std::isfinite(v.x) && std::isfinite(v.y);
+        box.xmin = std::min(box.xmin, v.x);
+        box.xmax = std::max(box.xmax, v.x);
+        box.ymin = std::min(box.ymin, v.y);
+        box.ymax = std::max(box.ymax, v.y);
+      }
     }
+    const float xmin = box.xmin, xmax = box.xmax, ymin = box.ymin, ymax = box.ymax;
     if (finite) c_.bound = std::max(std::fabs(xmin), std::fabs(xmax)) + std::max(std::fabs(ymin), std::fabs(ymax));
     if (finite && n >= 64) {
       const float w = std::max(xmax - xmin, 1e-3f), h = std::max(ymax - ymin, 1e-3f);
@@ -450,7 +493,6 @@ class zringscope {
       c_.y0 = ymin;
       c_.nx = std::max(1, static_cast<int>(std::ceil(w / c_.size)));
       c_.ny = std::max(1, static_cast<int>(std::ceil(h / c_.size)));
-      buildringindex(&c_);
     }
     gringcache = &c_;
   }
@@ -826,7 +868,7 @@ int roughmeasuresplit(zringcache* c, const zitem* cut, zroughmeasure* ma, zrough
 // being weighed where they settle it, else measured item by item.
 bool splitextents(const zitem* boundary, const zitem* cut, zsize_tag* ea, zsize_tag* eb) {
   zringcache* c = gringcache;
-  if (c != nullptr && c->boundary == boundary && c->nx != 0 && !c->tree.empty()) {
+  if (c != nullptr && c->boundary == boundary && c->nx != 0 && c->indexed()) {
     zroughmeasure ra, rb;
     const int got = roughmeasuresplit(c, cut, &ra, &rb);
     if (got == 0) return false;
@@ -1009,7 +1051,7 @@ bool narrowacross(const zchopparams& p, const zpathlist* region, const zitem* cu
 // when the bounds on the pieces' lengths settle it, -1 when they do not.
 int roughsliver(const zchopparams& p, const zpathlist* region, const zitem* cut) {
   zringcache* c = gringcache;
-  if (!gshortcuts || c == nullptr || c->boundary != region->items || c->nx == 0 || c->tree.empty()) return -1;
+  if (!gshortcuts || c == nullptr || c->boundary != region->items || c->nx == 0 || !c->indexed()) return -1;
   zroughmeasure ma, mb;
   const int got = roughmeasuresplit(c, cut, &ma, &mb);
   if (got <= 0) return got == 0 ? 1 : -1;
