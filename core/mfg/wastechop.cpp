@@ -704,6 +704,8 @@ float ringarea(const std::vector<vertex>& v) {
   return first ? 0.0f : static_cast<float>(sum * 0.5);
 }
 
+bool clearlyfull(const zitem* boundary, const zitem* cut, size_t count);
+
 // counts, when given, gets the pieces' numbers of items.
 // reuse, when given, holds the boundary's items (straight ones only), which
 // the pieces may take over: the boundary's chain is then broken, to be
@@ -716,8 +718,9 @@ bool splitbycut(const zitem* boundary, const zitem* cut, zitem** pa, zitem** pb,
   zringsources from;
   if (!splitrings(boundary, cut, &a, &b, ends, reuse != nullptr ? &from : nullptr)) return false;
   // calcchainarea of an empty chain is 0, as the ring's.
-  const bool flat = std::fabs(ringarea(a)) < 1e-3f || std::fabs(ringarea(b)) < 1e-3f;
-  if (flat) return false;
+  if (!clearlyfull(boundary, cut, a.size() + b.size()) &&
+      (std::fabs(ringarea(a)) < 1e-3f || std::fabs(ringarea(b)) < 1e-3f))
+    return false;
   if (reuse != nullptr) {
     size_t na = 0, nb = 0;
     zsize_tag own[2];
@@ -861,6 +864,30 @@ int roughmeasuresplit(zringcache* c, const zitem* cut, zroughmeasure* ma, zrough
   if (!measure({{e.x, e.y, 0}}, (ee + 1) % n, rest, cv, ma)) return -1;
   if (!measure({{s.x, s.y, 0}}, (es + 1) % n, part, tailb, mb)) return -1;
   return 1;
+}
+
+// Whether both pieces the cut makes of the boundary whose ring is being
+// weighed have an area so far from nothing that ringarea must find them
+// at least 1e-3 too: the running sums' areas, less a bound on how far two
+// double sums of up to count terms of at most 4 B^2 each (B the largest
+// |x| + |y| about) can stray from each other, and on what an edge of no
+// length left out can change.
+bool clearlyfull(const zitem* boundary, const zitem* cut, size_t count) {
+  zringcache* c = gringcache;
+  if (!gshortcuts || c == nullptr || c->boundary != boundary || c->nx == 0 || !c->indexed()) return false;
+  double big = c->bound;
+  for (const zitem* i = cut; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) return false;
+    const zgeomline& g = asline(i)->geom;
+    big = std::max({big, std::fabs(static_cast<double>(g.startx)) + std::fabs(static_cast<double>(g.starty)),
+                    std::fabs(static_cast<double>(g.endx)) + std::fabs(static_cast<double>(g.endy))});
+  }
+  if (!std::isfinite(big)) return false;
+  zroughmeasure ma, mb;
+  if (roughmeasuresplit(c, cut, &ma, &mb) != 1) return false;
+  const double terms = static_cast<double>(std::max(count, c->ring.size())) + 8;
+  const double stray = 1e-15 * 3 * terms * terms * big * big + 1e-5 * big + 1e-9;
+  return std::fabs(ma.area) > 2e-3 + stray && std::fabs(mb.area) > 2e-3 + stray;
 }
 
 // The extents of the two pieces splitbycut would make, and whether it
