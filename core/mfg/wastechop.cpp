@@ -172,22 +172,26 @@ zitem* chainofreusing(const std::vector<vertex>& v, const std::vector<int32_t>& 
   zitem* head = nullptr;
   zitem* tail = nullptr;
   const size_t n = v.size();
-  const size_t m = reuse->items->size();
+  const int32_t m = static_cast<int32_t>(reuse->items->size());
+  const zitem* const* items = reuse->items->data();
+  char* taken = reuse->taken.data();
+  listed.reserve(listed.size() + n);
+  origin.reserve(origin.size() + n);
   for (size_t k = 0; k < n; ++k) {
+    const size_t next = k + 1 < n ? k + 1 : 0;
     const vertex& a = v[k];
-    const vertex& b = v[(k + 1) % n];
+    const vertex& b = v[next];
     if (std::fabs(a.x - b.x) <= 1e-6f && std::fabs(a.y - b.y) <= 1e-6f) continue;
-    const int32_t f = from[k], t = from[(k + 1) % n];
+    const int32_t f = from[k], t = from[next];
     zitem* l = nullptr;
     int32_t took = -1;
-    const size_t after = static_cast<size_t>(f) + 1 == m ? 0 : static_cast<size_t>(f) + 1;
-    if (f >= 0 && t >= 0 && static_cast<size_t>(t) == after && !reuse->taken[f]) {
-      zitem* old = const_cast<zitem*>((*reuse->items)[f]);
+    if (f >= 0 && t >= 0 && t == (f + 1 == m ? 0 : f + 1) && !taken[f]) {
+      zitem* old = const_cast<zitem*>(items[f]);
       const bool same = reuse->made ? bitsof(asline(old)->geom.endx) == bitsof(b.x) &&
                                           bitsof(asline(old)->geom.endy) == bitsof(b.y)
                                     : makesagain(old, a, b);
       if (same) {
-        reuse->taken[f] = 1;
+        taken[f] = 1;
         old->next = nullptr;
         l = old;
         took = f;
@@ -199,7 +203,10 @@ zitem* chainofreusing(const std::vector<vertex>& v, const std::vector<int32_t>& 
       l = made;
       reuse->fresh.push_back(l);
     }
-    appenditemtail(l, &head, &tail);
+    // appenditemtail, the tail always known.
+    if (tail == nullptr) head = l;
+    else tail->next = l;
+    tail = l;
     listed.push_back(l);
     origin.push_back(took);
     ++*count;
@@ -636,19 +643,27 @@ bool splitrings(const zitem* boundary, const zitem* cut, std::vector<vertex>* ra
   // Walk from the start point to the end point along the boundary.
   std::vector<int32_t> partfrom, restfrom;
   auto walk = [&](size_t from, zcoord_tag fp, size_t to, float tto, zcoord_tag tp, std::vector<int32_t>* src) {
-    std::vector<vertex> out;
-    out.reserve(std::min(ring.size() + 3, (to + ring.size() - from) % ring.size() + 4));
-    out.push_back({fp.x, fp.y, ring[from].rule});
-    if (src != nullptr) src->push_back(-1);
-    size_t k = from;
     const float tfrom = from == es && fp.x == s.x && fp.y == s.y ? ts : te;
-    bool first = true;
-    for (size_t guard = 0; guard <= ring.size() + 1; ++guard) {
-      if (k == to && (!first || tto > tfrom)) break;
-      first = false;
-      k = (k + 1) % ring.size();
-      out.push_back(ring[k]);
-      if (src != nullptr) src->push_back(static_cast<int32_t>(k));
+    // The vertices after from up to to, round the whole ring when both lie
+    // on one edge the wrong way round, copied a run at a time.
+    const size_t n = ring.size();
+    size_t steps = from == to ? (tto > tfrom ? 0 : n) : (to + n - from) % n;
+    std::vector<vertex> out;
+    out.reserve(steps + 4);
+    out.push_back({fp.x, fp.y, ring[from].rule});
+    if (src != nullptr) {
+      src->reserve(steps + 4);
+      src->push_back(-1);
+    }
+    size_t k = from;
+    while (steps > 0) {
+      k = k + 1 == n ? 0 : k + 1;
+      const size_t run = std::min(steps, n - k);
+      out.insert(out.end(), ring.begin() + static_cast<ptrdiff_t>(k), ring.begin() + static_cast<ptrdiff_t>(k + run));
+      if (src != nullptr)
+        for (size_t j = 0; j < run; ++j) src->push_back(static_cast<int32_t>(k + j));
+      k += run - 1;
+      steps -= run;
     }
     out.push_back({tp.x, tp.y, 0});
     return out;
