@@ -256,28 +256,37 @@ inline float footdistance(const vertex& a, const vertex& b, zcoord_tag p, float*
 // bound, when not negative, is at least the largest |x| plus the largest
 // |y| of the ring's vertices: an edge whose box lies farther off than any
 // edge's margin can be is passed over without working its own out.
-bool locate(const std::vector<vertex>& v, zcoord_tag p, size_t* edge, float* t, float bound = -1) {
+// locate's search: the edges tried in ascending order, each against its
+// own margin.
+struct zlocating {
+  zcoord_tag p;
+  float pm, cap;
   float best = 0.01f;
   bool found = false;
-  const size_t n = v.size();
-  const float pm = std::fabs(p.x) + std::fabs(p.y);
-  // Every margin below is 0.0101 + 1e-6 times a float sum of at most pm +
-  // 2 * bound; the sum's rounding stays far inside the factor.
-  const float cap = bound >= 0 && std::isfinite(pm) ? (0.0101f + 1e-6f * (pm + 2 * bound)) * 1.0001f + 1e-6f : 1e30f;
-  for (size_t k = 0; k < n; ++k) {
-    const vertex& a = v[k];
-    const vertex& b = v[k + 1 < n ? k + 1 : 0];
+  size_t* edge;
+  float* t;
+  zlocating(zcoord_tag q, float bound, size_t* e, float* u) : p(q), edge(e), t(u) {
+    pm = std::fabs(p.x) + std::fabs(p.y);
+    // Every margin below is 0.0101 + 1e-6 times a float sum of at most pm +
+    // 2 * bound; the sum's rounding stays far inside the factor.
+    cap = bound >= 0 && std::isfinite(pm) ? (0.0101f + 1e-6f * (pm + 2 * bound)) * 1.0001f + 1e-6f : 1e30f;
+  }
+  // Whether every edge with both ends in the box lies beyond the cap.
+  bool beyond(const zsize_tag& b) const {
+    return std::max(b.xmin - p.x, p.x - b.xmax) > cap || std::max(b.ymin - p.y, p.y - b.ymax) > cap;
+  }
+  void consider(const vertex& a, const vertex& b, size_t k) {
     // The foot lies in the edge's box but for a rounding: an edge whose box
     // is clearly over 0.01 from the point cannot be the nearest within it.
     const float gx = std::max(std::min(a.x, b.x) - p.x, p.x - std::max(a.x, b.x));
     const float gy = std::max(std::min(a.y, b.y) - p.y, p.y - std::max(a.y, b.y));
-    if (gx > cap || gy > cap) continue;
+    if (gx > cap || gy > cap) return;
     const float margin =
         0.0101f + 1e-6f * (pm + std::fabs(a.x) + std::fabs(a.y) + std::fabs(b.x) + std::fabs(b.y));
-    if (gx > margin || gy > margin) continue;
+    if (gx > margin || gy > margin) return;
     float u = 0;
     const float d = footdistance(a, b, p, &u);
-    if (d < 0) continue;
+    if (d < 0) return;
     if (d < best) {
       best = d;
       *edge = k;
@@ -285,7 +294,13 @@ bool locate(const std::vector<vertex>& v, zcoord_tag p, size_t* edge, float* t, 
       found = true;
     }
   }
-  return found;
+};
+
+bool locate(const std::vector<vertex>& v, zcoord_tag p, size_t* edge, float* t, float bound = -1) {
+  zlocating l(p, bound, edge, t);
+  const size_t n = v.size();
+  for (size_t k = 0; k < n; ++k) l.consider(v[k], v[k + 1 < n ? k + 1 : 0], k);
+  return l.found;
 }
 
 // The ring of one boundary kept while its candidate cuts are weighed, with
@@ -447,12 +462,81 @@ void rangeextent(const zringcache* c, size_t first, size_t count, zsize_tag* e) 
   }
 }
 
+// locate over the ring's extent tree: the blocks whose vertices, with the
+// vertex after them, lie beyond the cap hold no edge locate would try, and
+// the rest are tried in locate's order, so the answer is locate's.
+bool locatebytree(const zringcache* c, zcoord_tag p, size_t* edge, float* t) {
+  const std::vector<vertex>& v = c->ring;
+  const size_t n = v.size();
+  zlocating l(p, c->bound, edge, t);
+  if (!(l.cap < 1e30f)) {
+    for (size_t k = 0; k < n; ++k) l.consider(v[k], v[k + 1 < n ? k + 1 : 0], k);
+    return l.found;
+  }
+  const size_t blocks = (n + kExtentBlock - 1) / kExtentBlock;
+  // Nodes by their block ranges, taken left to right.
+  struct znode {
+    size_t at, lo, hi;
+  };
+  znode stack[64];
+  size_t depth = 0;
+  stack[depth++] = {1, 0, c->leaves};
+  while (depth > 0) {
+    const znode q = stack[--depth];
+    if (q.lo >= blocks) continue;
+    const size_t first = q.lo * kExtentBlock, last = std::min(q.hi * kExtentBlock, n);
+    zsize_tag box = c->tree[q.at];
+    const vertex& after = v[last < n ? last : 0];
+    growextent(&box, after.x, after.y);
+    if (l.beyond(box)) continue;
+    if (q.at >= c->leaves) {
+      for (size_t k = first; k < last; ++k) l.consider(v[k], v[k + 1 < n ? k + 1 : 0], k);
+      continue;
+    }
+    const size_t mid = q.lo + (q.hi - q.lo) / 2;
+    stack[depth++] = {2 * q.at + 1, mid, q.hi};
+    stack[depth++] = {2 * q.at, q.lo, mid};
+  }
+  return l.found;
+}
+
 // Sums over the edges first .. first + count - 1 (round the ring).
 template <typename T>
 T rangesum(const std::vector<T>& prefix, size_t n, size_t first, size_t count) {
   if (count == 0) return 0;
   if (first + count <= n) return prefix[first + count] - prefix[first];
   return (prefix[n] - prefix[first]) + prefix[first + count - n];
+}
+
+// The bound, the cells' size, the running sums and the extent tree of the
+// cache's ring, made already.
+void setupring(zringcache* c) {
+  const size_t n = c->ring.size();
+  // A ring of 64 vertices or more gets its cells' size, running sums and
+  // extent tree, and its extent from the same pass.
+  zsize_tag box{1e30f, -1e30f, 1e30f, -1e30f};
+  bool finite = true;
+  if (n >= 64) {
+    finite = buildringindex(c, &box);
+  } else {
+    for (const vertex& v : c->ring) {
+      finite = finite && std::isfinite(v.x) && std::isfinite(v.y);
+      box.xmin = std::min(box.xmin, v.x);
+      box.xmax = std::max(box.xmax, v.x);
+      box.ymin = std::min(box.ymin, v.y);
+      box.ymax = std::max(box.ymax, v.y);
+    }
+  }
+  const float xmin = box.xmin, xmax = box.xmax, ymin = box.ymin, ymax = box.ymax;
+  if (finite) c->bound = std::max(std::fabs(xmin), std::fabs(xmax)) + std::max(std::fabs(ymin), std::fabs(ymax));
+  if (finite && n >= 64) {
+    const float w = std::max(xmax - xmin, 1e-3f), h = std::max(ymax - ymin, 1e-3f);
+    c->size = std::max(std::sqrt(w * h / static_cast<float>(n)), std::max(w, h) / 1024);
+    c->x0 = xmin;
+    c->y0 = ymin;
+    c->nx = std::max(1, static_cast<int>(std::ceil(w / c->size)));
+    c->ny = std::max(1, static_cast<int>(std::ceil(h / c->size)));
+  }
 }
 
 // While one lives, the splits of its boundary take the ring from it.
@@ -475,32 +559,7 @@ class zringscope {
     } else {
       ringinto(boundary, &c_.ring);
     }
-    const size_t n = c_.ring.size();
-    // A ring of 64 vertices or more gets its cells' size, running sums and
-    // extent tree, and its extent from the same pass.
-    zsize_tag box{1e30f, -1e30f, 1e30f, -1e30f};
-    bool finite = true;
-    if (n >= 64) {
-      finite = buildringindex(&c_, &box);
-    } else {
-      for (const vertex& v : c_.ring) {
-        finite = finite && std::isfinite(v.x) && std::isfinite(v.y);
-        box.xmin = std::min(box.xmin, v.x);
-        box.xmax = std::max(box.xmax, v.x);
-        box.ymin = std::min(box.ymin, v.y);
-        box.ymax = std::max(box.ymax, v.y);
-      }
-    }
-    const float xmin = box.xmin, xmax = box.xmax, ymin = box.ymin, ymax = box.ymax;
-    if (finite) c_.bound = std::max(std::fabs(xmin), std::fabs(xmax)) + std::max(std::fabs(ymin), std::fabs(ymax));
-    if (finite && n >= 64) {
-      const float w = std::max(xmax - xmin, 1e-3f), h = std::max(ymax - ymin, 1e-3f);
-      c_.size = std::max(std::sqrt(w * h / static_cast<float>(n)), std::max(w, h) / 1024);
-      c_.x0 = xmin;
-      c_.y0 = ymin;
-      c_.nx = std::max(1, static_cast<int>(std::ceil(w / c_.size)));
-      c_.ny = std::max(1, static_cast<int>(std::ceil(h / c_.size)));
-    }
+    setupring(&c_);
     gringcache = &c_;
   }
   ~zringscope() {
@@ -595,6 +654,8 @@ bool locateingrid(zringcache* c, zcoord_tag p, size_t* edge, float* t) {
   if (!c->filled) {
     bool found = false;
     if (gshortcuts && locatebygrid(c, p, edge, t, &found)) return found;
+    // Filling the cells costs a walk over the whole ring each turn.
+    if (gshortcuts && c->indexed()) return locatebytree(c, p, edge, t);
     if (++c->walks <= 8) return locate(v, p, edge, t, c->bound);
     fillringcells(c);
   }
@@ -2722,4 +2783,12 @@ zitemgroup* chopforrubber(zdoc_tag* doc, const zpathlist* regions) {
 
 bool splitboundarybycut(const zitem* boundary, const zitem* cut, zitem** pa, zitem** pb) {
   return splitbycut(boundary, cut, pa, pb);
+}
+
+bool locateonring(const std::vector<zcoord_tag>& ring, zcoord_tag p, bool indexed, size_t* side, float* along) {
+  zringcache c;
+  for (const zcoord_tag& q : ring) c.ring.push_back({q.x, q.y, 0});
+  if (c.ring.size() < 3) return false;
+  setupring(&c);
+  return indexed && c.indexed() ? locatebytree(&c, p, side, along) : locate(c.ring, p, side, along, c.bound);
 }
