@@ -192,7 +192,6 @@ zitem* chainofreusing(const std::vector<vertex>& v, const std::vector<int32_t>& 
                                     : makesagain(old, a, b);
       if (same) {
         taken[f] = 1;
-        old->next = nullptr;
         l = old;
         took = f;
       }
@@ -203,17 +202,23 @@ zitem* chainofreusing(const std::vector<vertex>& v, const std::vector<int32_t>& 
       l = made;
       reuse->fresh.push_back(l);
     }
-    // appenditemtail, the tail always known.
+    // appenditemtail, the tail always known; an item taken over after its
+    // neighbour on the old chain is linked to it already.
     if (tail == nullptr) head = l;
-    else tail->next = l;
+    else if (tail->next != l) tail->next = l;
     tail = l;
     listed.push_back(l);
     origin.push_back(took);
     ++*count;
-    zsize_tag box;
-    boxof(l, &box);
+    // boxof of the item, which runs from a to b (taken over or made).
+    zsize_tag box{a.x, a.x, a.y, a.y};
+    if (b.x < box.xmin) box.xmin = b.x;
+    if (b.x > box.xmax) box.xmax = b.x;
+    if (b.y < box.ymin) box.ymin = b.y;
+    if (b.y > box.ymax) box.ymax = b.y;
     unionbox(box, extent);
   }
+  if (tail != nullptr) tail->next = nullptr;
   return head;
 }
 
