@@ -113,6 +113,9 @@ struct zreuse {
   // Every item of the boundary was made by chainof from its ring, or by a
   // split from its own: each is newlinexy's line from its start to its end.
   bool made = false;
+  // Each item runs from its ring vertex to the next one exactly (the ring
+  // is the chain's, from the split that made it).
+  bool chainring = false;
   std::vector<char> taken;
   std::vector<zitem*> fresh;  // the pieces' items made anew
   // Each piece's items in chain order and the boundary's place each was
@@ -187,9 +190,10 @@ zitem* chainofreusing(const std::vector<vertex>& v, const std::vector<int32_t>& 
     int32_t took = -1;
     if (f >= 0 && t >= 0 && t == (f + 1 == m ? 0 : f + 1) && !taken[f]) {
       zitem* old = const_cast<zitem*>(items[f]);
-      const bool same = reuse->made ? bitsof(asline(old)->geom.endx) == bitsof(b.x) &&
-                                          bitsof(asline(old)->geom.endy) == bitsof(b.y)
-                                    : makesagain(old, a, b);
+      const bool same = reuse->chainring ||
+                        (reuse->made ? bitsof(asline(old)->geom.endx) == bitsof(b.x) &&
+                                           bitsof(asline(old)->geom.endy) == bitsof(b.y)
+                                     : makesagain(old, a, b));
       if (same) {
         taken[f] = 1;
         l = old;
@@ -330,6 +334,9 @@ struct zringcache {
   // yet, -1 not so).
   int bygrid = 0;
   float gap = 0;
+  // The ring came from the split that made the chain: item k runs from
+  // vertex k to vertex k + 1 exactly, every one a straight line.
+  bool chainring = false;
   std::vector<uint32_t> near;
   int cellx(float x) const { return gridcell(x, x0, size, nx); }
   int celly(float y) const { return gridcell(y, y0, size, ny); }
@@ -557,6 +564,7 @@ class zringscope {
     c_.boundary = boundary;
     if (items != nullptr && ring != nullptr && ring->size() == items->size()) {
       c_.ring.swap(*ring);
+      c_.chainring = true;
     } else if (items != nullptr) {
       c_.ring.clear();
       for (const zitem* i : *items)
@@ -618,6 +626,10 @@ struct znearestedge {
 // Whether the boundary's chain is its ring's edges, every item straight,
 // and how far an item's end lies from the next one's start.
 bool chainisring(zringcache* c) {
+  if (c->chainring) {
+    c->gap = 0;
+    return true;
+  }
   const std::vector<vertex>& v = c->ring;
   const size_t n = v.size();
   size_t k = 0;
@@ -803,6 +815,7 @@ bool splitbycut(const zitem* boundary, const zitem* cut, zitem** pa, zitem** pb,
       (std::fabs(ringarea(a)) < 1e-3f || std::fabs(ringarea(b)) < 1e-3f))
     return false;
   if (reuse != nullptr) {
+    reuse->chainring = reuse->made && gringcache != nullptr && gringcache->boundary == boundary && gringcache->chainring;
     size_t na = 0, nb = 0;
     zsize_tag own[2];
     zsize_tag* e = extents != nullptr ? extents : own;
