@@ -1360,11 +1360,18 @@ class zcandidatemap {
 // candidate its key finds in the region's map. The larger piece of a split
 // takes it over for the corners whose three items came through unchanged,
 // so its next turn neither pre-tests nor looks them up again.
+// One word a corner: a turn writes and reads one for every corner of its
+// boundary.
 struct zcornermemo {
   enum : uint8_t { unknown, none, known };
-  uint8_t state = unknown;
-  zcandidate* cand = nullptr;
+  // 0 unknown, 1 none, else the known corner's candidate.
+  uintptr_t bits = 0;
+  uint8_t state() const { return bits == 0 ? unknown : bits == 1 ? none : known; }
+  zcandidate* cand() const { return bits > 1 ? reinterpret_cast<zcandidate*>(bits) : nullptr; }
+  static zcornermemo nocut() { return {1}; }
+  static zcornermemo of(zcandidate* c) { return {reinterpret_cast<uintptr_t>(c)}; }
 };
+static_assert(alignof(zcandidate) > 1);
 struct zwalkmemo {
   const zitem* head = nullptr;
   float reach = 0;
@@ -1430,7 +1437,7 @@ void handonmemo(const std::vector<const zitem*>& old, const std::vector<zcornerm
     // the old chain too: not across the piece's own wrap.
     if (j + 2 >= m || !same[j] || !same[j + 1] || !same[j + 2]) continue;
     const zcornermemo& w = walked[at];
-    if (w.state == zcornermemo::known && gone.has(w.cand)) continue;
+    if (w.state() == zcornermemo::known && gone.has(w.cand())) continue;
     out->at[j] = w;
   }
 }
@@ -1851,14 +1858,14 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
         // Most corners turn the wrong way or are too short for a cut: they
         // are passed over before their key is looked up.
         const zcornermemo* was = memo != nullptr ? &memo->at[index] : nullptr;
-        if (was != nullptr && was->state == zcornermemo::known && gone.has(was->cand)) was = nullptr;
-        if (was != nullptr && was->state == zcornermemo::none) {
-          walked[index].state = zcornermemo::none;
+        if (was != nullptr && was->state() == zcornermemo::known && gone.has(was->cand())) was = nullptr;
+        if (was != nullptr && was->state() == zcornermemo::none) {
+          walked[index] = zcornermemo::nocut();
           continue;
         }
-        const bool remembered = was != nullptr && was->state == zcornermemo::known;
+        const bool remembered = was != nullptr && was->state() == zcornermemo::known;
         if (gshortcuts && !remembered && !cornermayofferacut(p, region->items, item, 1)) {
-          if (keyable) walked[index].state = zcornermemo::none;
+          if (keyable) walked[index] = zcornermemo::nocut();
           continue;
         }
         int thin = 0;
@@ -1867,13 +1874,13 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
         const bool keyed = keyable;
         zcandidate* known_c = nullptr;
         if (remembered) {
-          known_c = was->cand;
+          known_c = was->cand();
         } else if (keyed) {
           key = itemkeys.cornerat(index);
           auto it = known.find(key);
           if (it != known.end() && it->second.reach == reach && it->second.edge == edge) known_c = &it->second;
         }
-        if (known_c != nullptr) walked[index] = {zcornermemo::known, known_c};
+        if (known_c != nullptr) walked[index] = zcornermemo::of(known_c);
         zitem* own = nullptr;
         const zitem* cut = nullptr;
         float score = 0;
@@ -1908,7 +1915,7 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
             c.before = std::move(fp.before);
             clearextent(&c.span);
             for (const zsize_tag& b : c.boxes) unionextent(&b, &c.span);
-            walked[index] = {zcornermemo::known, known.assign(key, std::move(c))};
+            walked[index] = zcornermemo::of(known.assign(key, std::move(c)));
           } else if (keyed) {
             auto it = known.find(key);
             if (it != known.end()) {
