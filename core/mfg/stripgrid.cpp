@@ -8,13 +8,13 @@
 #include "core/geom/boxcells.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
+#include "core/geom/ringsides.h"
 #include "core/geom/transform.h"
 #include "core/mfg/chop.h"
 #include "core/mfg/cornercuts.h"
 #include "core/mfg/wastegraph.h"
 #include "core/mfg/wasteregions.h"
 #include "core/model/doc.h"
-#include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
@@ -36,77 +36,10 @@ std::vector<pt> ringof(const zitem* chain) {
   return v;
 }
 
-// The sides of a long ring filed by their boxes, each grown past the
-// rounding of the tests made against the side (1e-5 of its largest
-// coordinate); sides not finite or too large for that are kept aside and
-// tried by every query.
-class zsidecells {
- public:
-  static constexpr size_t kIndexed = 64;
-  static constexpr float kFar = 1e15f;
-
-  zsidecells() : cells_(1.0f) {}
-  explicit zsidecells(const std::vector<pt>& poly) : cells_(1.0f) {
-    const size_t n = poly.size();
-    if (n < kIndexed) return;
-    std::vector<zsize_tag> boxes(n);
-    std::vector<uint8_t> wild(n, 0);
-    for (size_t k = 0; k < n; ++k) {
-      const pt a = poly[k], b = poly[k + 1 < n ? k + 1 : 0];
-      const float big = std::max(std::max(std::fabs(a.x), std::fabs(a.y)), std::max(std::fabs(b.x), std::fabs(b.y)));
-      if (!(big < kFar)) {
-        wild[k] = 1;
-        continue;
-      }
-      const float m = 1e-5f * big + 1e-30f;
-      boxes[k] = {std::min(a.x, b.x) - m, std::max(a.x, b.x) + m, std::min(a.y, b.y) - m, std::max(a.y, b.y) + m};
-    }
-    std::vector<zsize_tag> sized;
-    for (size_t k = 0; k < n; ++k)
-      if (!wild[k]) sized.push_back(boxes[k]);
-    width_ = zboxcells::widthfor(sized);
-    cells_ = zboxcells(width_);
-    clearextent(&all_);
-    for (size_t k = 0; k < n; ++k) {
-      if (wild[k]) {
-        wild_.push_back(static_cast<int>(k));
-      } else {
-        cells_.insert(static_cast<int>(k), boxes[k]);
-        unionextent(&boxes[k], &all_);
-      }
-    }
-    indexed_ = true;
-  }
-  bool indexed() const { return indexed_; }
-  // A cell's width: boxes of about this size are found cheaply.
-  float width() const { return width_; }
-  // The box of every filed side.
-  const zsize_tag& all() const { return all_; }
-  // A point the lookups can place (finite and not too far out).
-  static bool placeable(pt q) { return std::fabs(q.x) < kFar && std::fabs(q.y) < kFar; }
-  // The sides whose grown boxes meet the box grown by the margin, and the
-  // sides kept aside, appended in no particular order.
-  void meeting(const zsize_tag& b, float margin, std::vector<int>* out) const {
-    cells_.meeting(b, margin, out);
-    out->insert(out->end(), wild_.begin(), wild_.end());
-  }
-  // The same without the sides kept aside.
-  void filed(const zsize_tag& b, float margin, std::vector<int>* out) const { cells_.meeting(b, margin, out); }
-
- private:
-  zboxcells cells_;
-  float width_ = 1.0f;
-  zsize_tag all_{};
-  std::vector<int> wild_;
-  bool indexed_ = false;
-};
-
 // Whether the point lies inside the polygon, counting the sides crossed by
-// the ray from it towards +x. With the sides' cells only those level with
-// the point and reaching its right are counted (the parity does not
-// depend on the order): a side wholly to its left by more than its box's
-// growth cannot pass the crossing test, whose rounding stays far inside it.
-bool inside(const std::vector<pt>& poly, pt p, const zsidecells* cells = nullptr) {
+// the ray from it towards +x; with the sides' cells only those that can
+// count (the parity does not depend on their order).
+bool inside(const std::vector<pt>& poly, pt p, const zringsides* cells = nullptr) {
   bool in = false;
   const size_t n = poly.size();
   // The side from poly[k] to poly[l], as the walk below takes it.
@@ -115,10 +48,9 @@ bool inside(const std::vector<pt>& poly, pt p, const zsidecells* cells = nullptr
     const pt& b = poly[l];
     if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) in = !in;
   };
-  if (cells != nullptr && cells->indexed() && zsidecells::placeable(p)) {
+  if (cells != nullptr && cells->indexed() && zringsides::placeable(p.x, p.y)) {
     std::vector<int> found;
-    const float right = std::max(cells->all().xmax, p.x);
-    cells->meeting({p.x, right, p.y, p.y}, 0, &found);
+    cells->levelright(p.x, p.y, &found);
     // Side j runs from poly[j] to poly[j + 1]: the walk takes it from its end.
     for (int j : found) cross(j + 1 < static_cast<int>(n) ? static_cast<size_t>(j) + 1 : 0, static_cast<size_t>(j));
     return in;
@@ -132,7 +64,7 @@ bool inside(const std::vector<pt>& poly, pt p, const zsidecells* cells = nullptr
 // for it the place along the side is a quotient of products, which keeps
 // its sign and misses the side's ends by a few units in the last place,
 // far inside the growth of their boxes.
-std::vector<std::pair<pt, pt>> clipinside(const std::vector<pt>& poly, pt a, pt b, const zsidecells* cells = nullptr) {
+std::vector<std::pair<pt, pt>> clipinside(const std::vector<pt>& poly, pt a, pt b, const zringsides* cells = nullptr) {
   std::vector<float> ts{0, 1};
   const float rx = b.x - a.x, ry = b.y - a.y;
   const size_t n = poly.size();
@@ -146,8 +78,8 @@ std::vector<std::pair<pt, pt>> clipinside(const std::vector<pt>& poly, pt a, pt 
     if (t > 0 && t < 1 && u >= 0 && u <= 1) ts.push_back(t);
   };
   const bool alongaxis = a.x == b.x || a.y == b.y;
-  const bool indexed = cells != nullptr && cells->indexed() && alongaxis && zsidecells::placeable(a) &&
-                       zsidecells::placeable(b);
+  const bool indexed = cells != nullptr && cells->indexed() && alongaxis && zringsides::placeable(a.x, a.y) &&
+                       zringsides::placeable(b.x, b.y);
   if (indexed) {
     // Across the axis the sides' boxes settle it; along it every side is
     // taken (there the crossing test's rounding is not so bounded).
@@ -316,7 +248,7 @@ std::vector<float> axispositions(const zchopparams& p, int axis, const std::vect
 }
 
 void makegridline(const zchopparams& p, const float box[4], const zsize_tag* sheet, const zpathlist* region,
-                  const std::vector<pt>& poly, const zsidecells& cells, pt a, pt b, zitemgroup** out) {
+                  const std::vector<pt>& poly, const zringsides& cells, pt a, pt b, zitemgroup** out) {
   for (const auto& [s, e] : clipinside(poly, a, b, &cells)) {
     zlineitem* l = newlinexy(s.x, s.y, e.x, e.y);
     l->typecode = 96;
@@ -534,7 +466,7 @@ pt enddirection(const zchopparams& p, const pl& l, bool atend, pt* endpoint) {
 class zsidelookup {
  public:
   explicit zsidelookup(const std::vector<pt>& poly, bool index = true)
-      : poly_(poly), cells_(index ? zsidecells(poly) : zsidecells()) {
+      : poly_(poly), cells_(index ? zringsides(poly) : zringsides()) {
     const size_t n = poly.size();
     len_.resize(n);
     for (size_t k = 0; k < n; ++k) len_[k] = plen(poly[k], poly[(k + 1) % n]);
@@ -554,7 +486,7 @@ class zsidelookup {
         at = k;
       }
     };
-    if (cells_.indexed() && zsidecells::placeable(q)) {
+    if (cells_.indexed() && zringsides::placeable(q.x, q.y)) {
       std::vector<int> found;
       cells_.filed({q.x, q.x, q.y, q.y}, cells_.width(), &found);
       for (int k : found) tryside(static_cast<size_t>(k));
@@ -590,7 +522,7 @@ class zsidelookup {
 
   const std::vector<pt>& poly_;
   std::vector<float> len_;
-  zsidecells cells_;
+  zringsides cells_;
 };
 
 std::vector<zitemgroup*> groupsof(zitemgroup* lines) {
@@ -1165,7 +1097,7 @@ zitemgroup* buildstripgrid(zdoc_tag* doc, const zchopparams& p, const float box[
       std::optional<zboundarygrid> grid;
       if (xs.size() + ys.size() >= 2 && zboundarygrid::suits(r->items)) grid.emplace(r->items);
       // A long boundary's sides by their boxes, for clipping the lines.
-      const zsidecells cells = xs.size() + ys.size() >= 2 ? zsidecells(poly) : zsidecells();
+      const zringsides cells = xs.size() + ys.size() >= 2 ? zringsides(poly) : zringsides();
       for (float x : xs) makegridline(p, box, sheet, r, poly, cells, {x, e.ymin - 1}, {x, e.ymax + 1}, &lines);
       for (float y : ys) makegridline(p, box, sheet, r, poly, cells, {e.xmin - 1, y}, {e.xmax + 1, y}, &lines);
     }
@@ -1195,7 +1127,7 @@ std::vector<std::pair<zcoord_tag, zcoord_tag>> cliptoring(const std::vector<zcoo
   for (const zcoord_tag& c : ring) poly.push_back({c.x, c.y});
   std::vector<std::pair<zcoord_tag, zcoord_tag>> out;
   if (poly.size() < 3) return out;
-  const zsidecells cells = indexed ? zsidecells(poly) : zsidecells();
+  const zringsides cells = indexed ? zringsides(poly) : zringsides();
   for (const auto& [s, e] : clipinside(poly, {a.x, a.y}, {b.x, b.y}, &cells)) out.push_back({{s.x, s.y}, {e.x, e.y}});
   return out;
 }
