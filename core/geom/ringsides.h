@@ -88,3 +88,27 @@ class zringsides {
   std::vector<int> wild_;
   bool indexed_ = false;
 };
+
+// Whether (x, y) lies inside the ring, counting the sides crossed by the
+// ray from it towards +x; with the ring's sides filed, only those that can
+// count (the parity does not depend on their order).
+template <class P>
+bool ringcontains(const std::vector<P>& ring, float x, float y, const zringsides* sides = nullptr) {
+  bool in = false;
+  const size_t n = ring.size();
+  if (n == 0) return false;
+  // The side from ring[k] back to ring[l].
+  auto cross = [&](size_t k, size_t l) {
+    const P& a = ring[k];
+    const P& b = ring[l];
+    if ((a.y > y) != (b.y > y) && x < a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y)) in = !in;
+  };
+  if (sides != nullptr && sides->indexed() && zringsides::placeable(x, y)) {
+    std::vector<int> found;
+    sides->levelright(x, y, &found);
+    for (int j : found) cross(static_cast<size_t>(j) + 1 < n ? static_cast<size_t>(j) + 1 : 0, static_cast<size_t>(j));
+    return in;
+  }
+  for (size_t k = 0, l = n - 1; k < n; l = k++) cross(k, l);
+  return in;
+}

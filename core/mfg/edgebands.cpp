@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
+#include "core/geom/ringsides.h"
 #include "core/geom/segmentarcs.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
@@ -54,25 +56,26 @@ std::vector<pt> polyof(const zitem* chain) {
   return v;
 }
 
-bool inpoly(const std::vector<pt>& poly, pt p) {
-  bool in = false;
-  for (size_t k = 0, l = poly.size() - 1; k < poly.size(); l = k++) {
-    const pt& a = poly[k];
-    const pt& b = poly[l];
-    if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) in = !in;
-  }
-  return in;
+bool inpoly(const std::vector<pt>& poly, pt p, const zringsides* sides = nullptr) {
+  return ringcontains(poly, p.x, p.y, sides);
 }
 
 // The nearest point of the closed ring, its distance and its position
 // along the ring from its first point.
+// The foot of the point on the ring's side k, and its fraction along it.
+inline pt sidefoot(const std::vector<pt>& ring, size_t k, pt p, float* t, float* l2) {
+  const pt a = ring[k], b = ring[k + 1 < ring.size() ? k + 1 : 0];
+  const float dx = b.x - a.x, dy = b.y - a.y;
+  *l2 = dx * dx + dy * dy;
+  *t = *l2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / *l2, 0.0f, 1.0f) : 0;
+  return {a.x + *t * dx, a.y + *t * dy};
+}
+
 float nearestonring(const std::vector<pt>& ring, pt p, pt* foot, float* along) {
   float best = 1e30f, run = 0;
   for (size_t k = 0; k < ring.size(); ++k) {
-    const pt a = ring[k], b = ring[(k + 1) % ring.size()];
-    const float dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
-    const float t = l2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0f, 1.0f) : 0;
-    const pt q{a.x + t * dx, a.y + t * dy};
+    float t, l2;
+    const pt q = sidefoot(ring, k, p, &t, &l2);
     const float d = dist(p, q);
     if (d < best) {
       best = d;
@@ -84,9 +87,34 @@ float nearestonring(const std::vector<pt>& ring, pt p, pt* foot, float* along) {
   return best;
 }
 
-bool onboundary(const std::vector<pt>& ring, pt p) {
+// nearestonring's distance and foot when the nearest side lies within the
+// reach; else a distance over the reach. With the ring's sides filed only
+// those whose boxes lie so near are tried, in ring order: any other lies
+// farther than the reach, so the first of the nearest is the walk's.
+float nearestwithin(const std::vector<pt>& ring, const zringsides* sides, pt p, float reach, pt* foot) {
+  if (sides == nullptr || !sides->indexed() || !zringsides::placeable(p.x, p.y))
+    return nearestonring(ring, p, foot, nullptr);
+  std::vector<int> near;
+  sides->meeting({p.x, p.x, p.y, p.y}, reach, &near);
+  std::sort(near.begin(), near.end());
+  float best = 1e30f;
+  for (int k : near) {
+    float t, l2;
+    const pt q = sidefoot(ring, static_cast<size_t>(k), p, &t, &l2);
+    const float d = dist(p, q);
+    if (d < best) {
+      best = d;
+      *foot = q;
+    }
+  }
+  return best;
+}
+
+// A foot within kTol on both axes lies within kTol times the root of two:
+// a nearest side farther off than twice kTol cannot give one.
+bool onboundary(const std::vector<pt>& ring, pt p, const zringsides* sides = nullptr) {
   pt f{};
-  nearestonring(ring, p, &f, nullptr);
+  if (!(nearestwithin(ring, sides, p, 2 * kTol, &f) <= 2 * kTol)) return false;
   return std::fabs(f.x - p.x) <= kTol && std::fabs(f.y - p.y) <= kTol;
 }
 
@@ -689,6 +717,9 @@ void makeedgebands(zdoc_tag* doc, int mode, float gap, const zitemgroup* edgestr
     // Band cuts along the strip chains that cross the region.
     {
       const std::vector<pt> ring = polyof(r->items);
+      // A long boundary's sides by their boxes: every strip chain near the
+      // region is tested against it.
+      std::optional<zringsides> sides;
       zitemgroup* take = nullptr;
       for (zitemgroup* s = strips; s != nullptr; s = s->next) {
         if (s->items == nullptr) continue;
@@ -698,9 +729,11 @@ void makeedgebands(zdoc_tag* doc, int mode, float gap, const zitemgroup* edgestr
           continue;
         zitem* last = s->items;
         while (last->next != nullptr) last = last->next;
-        if (!onboundary(ring, startof(s->items)) || !onboundary(ring, endof(last))) continue;
+        if (!sides) sides.emplace(ring);
+        if (!onboundary(ring, startof(s->items), &*sides) || !onboundary(ring, endof(last), &*sides)) continue;
         const pt m = middleof(s->items);
-        if (!inpoly(ring, m) || nearestonring(ring, m, nullptr, nullptr) <= 0.01f) continue;
+        pt f{};
+        if (!inpoly(ring, m, &*sides) || nearestwithin(ring, &*sides, m, 0.01f, &f) <= 0.01f) continue;
         zitemgroup* c = allocitemgroup();
         c->items = icopyitemlist_impl(s->items, nullptr);
         c->extent = s->extent;

@@ -36,27 +36,8 @@ std::vector<pt> ringof(const zitem* chain) {
   return v;
 }
 
-// Whether the point lies inside the polygon, counting the sides crossed by
-// the ray from it towards +x; with the sides' cells only those that can
-// count (the parity does not depend on their order).
 bool inside(const std::vector<pt>& poly, pt p, const zringsides* cells = nullptr) {
-  bool in = false;
-  const size_t n = poly.size();
-  // The side from poly[k] to poly[l], as the walk below takes it.
-  auto cross = [&](size_t k, size_t l) {
-    const pt& a = poly[k];
-    const pt& b = poly[l];
-    if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) in = !in;
-  };
-  if (cells != nullptr && cells->indexed() && zringsides::placeable(p.x, p.y)) {
-    std::vector<int> found;
-    cells->levelright(p.x, p.y, &found);
-    // Side j runs from poly[j] to poly[j + 1]: the walk takes it from its end.
-    for (int j : found) cross(j + 1 < static_cast<int>(n) ? static_cast<size_t>(j) + 1 : 0, static_cast<size_t>(j));
-    return in;
-  }
-  for (size_t k = 0, l = n - 1; k < n; l = k++) cross(k, l);
-  return in;
+  return ringcontains(poly, p.x, p.y, cells);
 }
 
 // The pieces of the segment inside the polygon. A segment along an axis
