@@ -810,3 +810,14 @@ void makeedgebands(zdoc_tag* doc, int mode, float gap, const zitemgroup* edgestr
   markcutoff(doc, gap, cutoff, *list);
   appendpathlist(list, cutoff);
 }
+
+int ringpointtests(const std::vector<zcoord_tag>& ring, zcoord_tag p, bool indexed) {
+  std::vector<pt> poly;
+  for (const zcoord_tag& c : ring) poly.push_back({c.x, c.y});
+  if (poly.empty()) return 0;
+  const zringsides sides = indexed ? zringsides(poly) : zringsides();
+  const pt q{p.x, p.y};
+  pt f{};
+  return (onboundary(poly, q, &sides) ? 1 : 0) | (nearestwithin(poly, &sides, q, 0.01f, &f) <= 0.01f ? 2 : 0) |
+         (inpoly(poly, q, &sides) ? 4 : 0);
+}

@@ -582,3 +582,64 @@ TEST_F(EdgeBands, ModeFiveBandsTheRegionsAwayFromTheEdgeToo) {
 }
 
 }  // namespace
+
+namespace {
+
+// An edge band's tests of strip chain ends and middles against a long
+// region through its sides' boxes: the same answers as walking every side.
+// The rings are combs with slanted teeth, repeated points, far offsets and
+// a point out of range or not a number; the points lie on vertices, on
+// sides and off them by amounts about the reaches of 0.005, 0.0071 and
+// 0.01, at random and far away.
+TEST(RingPointTests, BoxLookupGivesTheAnswersOfTheWalk) {
+  uint32_t seed = 31337;
+  auto next = [&](int range) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(range));
+  };
+  const float offsets[] = {0.0f, 3e3f, 2e5f, -4e6f};
+  const float offs[] = {0.0f, 0.004f, 0.005f, 0.0051f, 0.007f, 0.0072f, 0.0099f, 0.01f, 0.0101f, 0.02f};
+  int counts[8] = {};
+  for (int round = 0; round < 40; ++round) {
+    const float at = offsets[round % 4];
+    std::vector<zcoord_tag> ring;
+    const int teeth = 16 + next(60);
+    for (int k = 0; k < teeth; ++k) {
+      const float x = at + 10.0f * static_cast<float>(k), h = 5.0f * static_cast<float>(1 + next(3));
+      const float lean = next(2) == 0 ? 0.0f : 0.01f * static_cast<float>(next(200) - 100);
+      ring.push_back({x, at});
+      if (next(6) == 0) ring.push_back({x, at});
+      ring.push_back({x + lean, at + h});
+      ring.push_back({x + 5.0f, at + h});
+      ring.push_back({x + 5.0f, at + 0.003f * static_cast<float>(next(4))});
+    }
+    ring.push_back({at + 10.0f * static_cast<float>(teeth), at - 30.0f});
+    ring.push_back({at, at - 30.0f});
+    // A side out of the boxes' range that still runs by the points.
+    if (round % 5 == 3) ring[static_cast<size_t>(2 + next(static_cast<int>(ring.size()) - 4))].y = 2e15f;
+    if (round % 10 == 9) ring[static_cast<size_t>(next(static_cast<int>(ring.size())))].x = std::nanf("");
+    std::vector<zcoord_tag> points;
+    for (int k = 0; k < 300; ++k) {
+      const size_t i = static_cast<size_t>(next(static_cast<int>(ring.size())));
+      const zcoord_tag a = ring[i], b = ring[(i + 1) % ring.size()];
+      const float f = 0.25f * static_cast<float>(next(5));
+      const float o = offs[next(10)], ox = next(2) == 0 ? o : 0.0f, oy = next(3) == 0 ? -o : o - ox;
+      points.push_back({a.x + f * (b.x - a.x) + ox, a.y + f * (b.y - a.y) + oy});
+    }
+    for (int k = 0; k < 60; ++k)
+      points.push_back({at + 0.1f * static_cast<float>(next(100 * teeth)), at + 0.05f * static_cast<float>(next(800) - 700)});
+    points.push_back({at - 1e9f, at});
+    for (const zcoord_tag& p : points) {
+      const int walked = ringpointtests(ring, p, false);
+      ++counts[walked];
+      ASSERT_EQ(ringpointtests(ring, p, true), walked) << "round " << round << " at " << p.x << ", " << p.y;
+    }
+  }
+  // On the ring, near it only, inside and clear of it, and outside.
+  EXPECT_GT(counts[3] + counts[7], 500);
+  EXPECT_GT(counts[2] + counts[6], 100);
+  EXPECT_GT(counts[4], 100);
+  EXPECT_GT(counts[0], 100);
+}
+
+}  // namespace
