@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "core/geom/itemends.h"
@@ -383,7 +384,82 @@ float todistance(pt p, pt a, pt b) {
   return dist(p, {a.x + t * dx, a.y + t * dy});
 }
 
+// The items of a list of regions by the cells of their starts, for finding
+// an item with given ends without walking every region. A start within
+// kTol of a point lies in the point's cell or a neighbour (cells of twice
+// kTol, placed in double); starts too far out for a cell are tried by
+// every query, and starts not finite can meet no point.
+class zitemsbystart {
+ public:
+  explicit zitemsbystart(zpathlist* list) {
+    size_t place = 0;
+    for (zpathlist* r = list; r != nullptr; r = r->next, ++place)
+      for (const zitem* i = r->items; i != nullptr; i = i->next) {
+        const pt a = startof(i);
+        int64_t cx, cy;
+        if (cellof(a, &cx, &cy)) cells_[key(cx, cy)].push_back({place, r, i});
+        else if (std::isfinite(a.x) && std::isfinite(a.y)) far_.push_back({place, r, i});
+      }
+  }
+  // The last region of the list holding an item from s to e or from e to
+  // s, both ends within kTol, or none.
+  zpathlist* lastjoining(pt s, pt e) const {
+    const zentry* best = nullptr;
+    auto consider = [&](const zentry& x) {
+      const pt a = startof(x.item), b = endof(x.item);
+      if (((dist(a, s) <= kTol && dist(b, e) <= kTol) || (dist(a, e) <= kTol && dist(b, s) <= kTol)) &&
+          (best == nullptr || x.place >= best->place))
+        best = &x;
+    };
+    for (const pt q : {s, e}) {
+      int64_t cx, cy;
+      if (!cellof(q, &cx, &cy)) continue;
+      for (int64_t i = cx - 1; i <= cx + 1; ++i)
+        for (int64_t j = cy - 1; j <= cy + 1; ++j) {
+          auto c = cells_.find(key(i, j));
+          if (c != cells_.end())
+            for (const zentry& x : c->second) consider(x);
+        }
+    }
+    for (const zentry& x : far_) consider(x);
+    return best != nullptr ? best->region : nullptr;
+  }
+
+ private:
+  struct zentry {
+    size_t place;
+    zpathlist* region;
+    const zitem* item;
+  };
+  static bool cellof(pt p, int64_t* cx, int64_t* cy) {
+    const double x = std::floor(static_cast<double>(p.x) / (2.0 * kTol)), y = std::floor(static_cast<double>(p.y) / (2.0 * kTol));
+    if (!(std::fabs(x) < 1e15 && std::fabs(y) < 1e15)) return false;
+    *cx = static_cast<int64_t>(x);
+    *cy = static_cast<int64_t>(y);
+    return true;
+  }
+  static uint64_t key(int64_t cx, int64_t cy) {
+    return (static_cast<uint64_t>(cx) * 0x9E3779B97F4A7C15ull) ^ static_cast<uint64_t>(cy);
+  }
+  std::unordered_map<uint64_t, std::vector<zentry>> cells_;
+  std::vector<zentry> far_;
+};
+
+// The last region of the list holding an item from s to e or from e to s,
+// walking every item.
+zpathlist* lastjoiningwalk(zpathlist* list, pt s, pt e) {
+  zpathlist* found = nullptr;
+  for (zpathlist* r = list; r != nullptr; r = r->next)
+    for (const zitem* i = r->items; i != nullptr; i = i->next) {
+      const pt a = startof(i), b = endof(i);
+      if ((dist(a, s) <= kTol && dist(b, e) <= kTol) || (dist(a, e) <= kTol && dist(b, s) <= kTol)) found = r;
+    }
+  return found;
+}
+
 void markcutoff(zdoc_tag* doc, float gap, zpathlist* added, zpathlist* list) {
+  // Made with the first strip line: the list's items stay as they are.
+  std::optional<zitemsbystart> starts;
   for (zpathlist* n = added; n != nullptr; n = n->next) {
     n->mark = 1;
     if (gap <= 0) markmaleregion(doc, n);
@@ -393,13 +469,8 @@ void markcutoff(zdoc_tag* doc, float gap, zpathlist* added, zpathlist* list) {
     for (const zitem* i = n->items; i != nullptr; i = i->next)
       if (ruleof(i) == 93) strip = i;
     if (strip == nullptr) continue;
-    const pt s = startof(strip), e = endof(strip);
-    zpathlist* found = nullptr;
-    for (zpathlist* r = list; r != nullptr; r = r->next)
-      for (const zitem* i = r->items; i != nullptr; i = i->next) {
-        const pt a = startof(i), b = endof(i);
-        if ((dist(a, s) <= kTol && dist(b, e) <= kTol) || (dist(a, e) <= kTol && dist(b, s) <= kTol)) found = r;
-      }
+    if (!starts) starts.emplace(list);
+    zpathlist* found = starts->lastjoining(startof(strip), endof(strip));
     if (found != nullptr && found->kind == WASTE_CONFLICT) found->kind = WASTE_CLASSB;
   }
 }
@@ -820,4 +891,13 @@ int ringpointtests(const std::vector<zcoord_tag>& ring, zcoord_tag p, bool index
   pt f{};
   return (onboundary(poly, q, &sides) ? 1 : 0) | (nearestwithin(poly, &sides, q, 0.01f, &f) <= 0.01f ? 2 : 0) |
          (inpoly(poly, q, &sides) ? 4 : 0);
+}
+
+int lastjoiningregion(zpathlist* list, zcoord_tag s, zcoord_tag e, bool indexed) {
+  const zpathlist* found =
+      indexed ? zitemsbystart(list).lastjoining({s.x, s.y}, {e.x, e.y}) : lastjoiningwalk(list, {s.x, s.y}, {e.x, e.y});
+  int place = 0;
+  for (const zpathlist* r = list; r != nullptr; r = r->next, ++place)
+    if (r == found) return place;
+  return -1;
 }

@@ -120,6 +120,11 @@ void makeedgebands(zdoc_tag* doc, int mode, float gap, const zitemgroup* edgestr
 // it. indexed looks the sides of a long ring up by box, with the same
 // answers.
 int ringpointtests(const std::vector<zcoord_tag>& ring, zcoord_tag p, bool indexed);
+// The place in the list of the last region holding an item from s to e or
+// from e to s (both ends within 0.005), as an edge band's cut-off piece
+// looks for the region across its strip line; -1 for none. indexed finds
+// the items by the cells of their starts, with the same answer.
+int lastjoiningregion(zpathlist* list, zcoord_tag s, zcoord_tag e, bool indexed);
 // The region cut by the chains that run from boundary to boundary, the
 // shortest span first: the longer loop stays, the shorter becomes a new
 // region of kind 5 in the list of new regions. The chains are consumed.

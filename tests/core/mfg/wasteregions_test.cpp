@@ -643,3 +643,52 @@ TEST(RingPointTests, BoxLookupGivesTheAnswersOfTheWalk) {
 }
 
 }  // namespace
+
+namespace {
+
+// A cut-off piece's strip line looked up among the items of every region
+// by the cells of their starts: the last region holding it either way
+// round, as walking every item finds. Regions share items (so the last one
+// counts), ends lie off the line's by amounts about the reach of 0.005 on
+// a slant, far out, or not a number.
+TEST_F(WasteRegions, StripLineFoundInTheLastRegionAsTheWalkFindsIt) {
+  uint32_t seed = 2024;
+  auto next = [&](int range) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(range));
+  };
+  const float offs[] = {0.0f, 0.003f, 0.0035f, 0.0036f, 0.005f, 0.0051f, 0.007f};
+  int hits = 0;
+  for (int round = 0; round < 12; ++round) {
+    const float at = round % 3 == 2 ? 3e6f : 0.0f;
+    std::vector<zcoord_tag> lattice;
+    for (int k = 0; k < 40; ++k)
+      lattice.push_back({at + 0.01f * static_cast<float>(next(300)), at + 0.01f * static_cast<float>(next(300))});
+    if (round == 5) lattice[3].x = std::nanf("");
+    if (round == 7) lattice[4].y = 1e30f;
+    auto jitter = [&](zcoord_tag p) {
+      const float o = offs[next(7)];
+      return zcoord_tag{p.x + (next(2) == 0 ? o : -o), p.y + (next(3) == 0 ? o : 0.0f)};
+    };
+    zpathlist* list = nullptr;
+    for (int r = 0; r < 30; ++r) {
+      zpathlist* region = newpathnode();
+      for (int k = 0; k < 6; ++k) {
+        const zcoord_tag a = jitter(lattice[static_cast<size_t>(next(40))]);
+        const zcoord_tag b = jitter(lattice[static_cast<size_t>(next(40))]);
+        appenditem(&region->items, line(0, a.x, a.y, b.x, b.y));
+      }
+      appendpathlist(&list, region);
+    }
+    for (int q = 0; q < 200; ++q) {
+      const zcoord_tag s = lattice[static_cast<size_t>(next(40))], e = lattice[static_cast<size_t>(next(40))];
+      const int walked = lastjoiningregion(list, s, e, false);
+      hits += walked >= 0 ? 1 : 0;
+      ASSERT_EQ(lastjoiningregion(list, s, e, true), walked) << "round " << round << " query " << q;
+    }
+    freepathlist(&list);
+  }
+  EXPECT_GT(hits, 50);
+}
+
+}  // namespace
