@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/geom/boxcells.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/geom/ringsides.h"
@@ -478,6 +479,61 @@ void markcutoff(zdoc_tag* doc, float gap, zpathlist* added, zpathlist* list) {
 // The loops of a list (one after the other) turned so that those inside
 // an odd number of others run clockwise, the rest counter-clockwise: the
 // one-ups' loops stay holes for the offset that follows.
+// For each loop, how many of the others (of three points or more) hold its
+// first point. indexed tries only the loops whose boxes, grown past the
+// crossing test's rounding (1e-5 of their largest coordinate), hold the
+// point: outside such a box a row through the point crosses the loop an
+// even number of times or not at all. Loops with a point not finite or
+// too far out for that are always tried.
+std::vector<int> nestingdepths(const std::vector<std::vector<pt>>& polys, bool indexed) {
+  const size_t n = polys.size();
+  std::vector<int> depth(n, 0);
+  std::vector<zsize_tag> boxes(n);
+  std::vector<int> always;
+  std::vector<zsize_tag> sized;
+  if (indexed) {
+    for (size_t j = 0; j < n; ++j) {
+      zsize_tag b{1e30f, -1e30f, 1e30f, -1e30f};
+      float big = 0;
+      bool finite = true;
+      for (const pt& q : polys[j]) {
+        finite = finite && std::isfinite(q.x) && std::isfinite(q.y);
+        b = {std::min(b.xmin, q.x), std::max(b.xmax, q.x), std::min(b.ymin, q.y), std::max(b.ymax, q.y)};
+        big = std::max(big, std::max(std::fabs(q.x), std::fabs(q.y)));
+      }
+      if (!finite || !(big < 1e15f)) {
+        boxes[j] = {1, -1, 1, -1};
+        always.push_back(static_cast<int>(j));
+        continue;
+      }
+      const float m = 1e-5f * big + 1e-30f;
+      boxes[j] = {b.xmin - m, b.xmax + m, b.ymin - m, b.ymax + m};
+      sized.push_back(boxes[j]);
+    }
+  }
+  zboxcells cells(zboxcells::widthfor(sized));
+  if (indexed)
+    for (size_t j = 0; j < n; ++j)
+      if (boxes[j].xmin <= boxes[j].xmax) cells.insert(static_cast<int>(j), boxes[j]);
+  std::vector<int> found;
+  for (size_t k = 0; k < n; ++k) {
+    if (polys[k].empty()) continue;
+    const pt p = polys[k].front();
+    auto tryloop = [&](size_t j) {
+      if (j != k && polys[j].size() >= 3 && inpoly(polys[j], p)) ++depth[k];
+    };
+    if (!indexed || !std::isfinite(p.x) || !std::isfinite(p.y)) {
+      for (size_t j = 0; j < n; ++j) tryloop(j);
+      continue;
+    }
+    found.clear();
+    cells.meeting({p.x, p.x, p.y, p.y}, 0, &found);
+    found.insert(found.end(), always.begin(), always.end());
+    for (int j : found) tryloop(static_cast<size_t>(j));
+  }
+  return depth;
+}
+
 void orientnested(zitem** list) {
   std::vector<zitem*> loops;
   zitem* tail = nullptr;
@@ -494,12 +550,10 @@ void orientnested(zitem** list) {
   }
   std::vector<std::vector<pt>> polys;
   for (zitem* l : loops) polys.push_back(polyof(l));
+  const std::vector<int> depths = nestingdepths(polys, true);
   for (size_t k = 0; k < loops.size(); ++k) {
-    int depth = 0;
-    for (size_t j = 0; j < loops.size(); ++j)
-      if (j != k && polys[j].size() >= 3 && !polys[k].empty() && inpoly(polys[j], polys[k].front())) ++depth;
     const float a = calcchainarea(loops[k]);
-    if ((depth % 2 == 1) == (a > 0)) reverseitemlist(&loops[k]);
+    if ((depths[k] % 2 == 1) == (a > 0)) reverseitemlist(&loops[k]);
   }
   zitem* head = nullptr;
   for (zitem* l : loops) iappitemlist_impl(l, &head);
@@ -900,4 +954,13 @@ int lastjoiningregion(zpathlist* list, zcoord_tag s, zcoord_tag e, bool indexed)
   for (const zpathlist* r = list; r != nullptr; r = r->next, ++place)
     if (r == found) return place;
   return -1;
+}
+
+std::vector<int> loopnestingdepths(const std::vector<std::vector<zcoord_tag>>& loops, bool indexed) {
+  std::vector<std::vector<pt>> polys;
+  for (const std::vector<zcoord_tag>& l : loops) {
+    polys.emplace_back();
+    for (const zcoord_tag& c : l) polys.back().push_back({c.x, c.y});
+  }
+  return nestingdepths(polys, indexed);
 }

@@ -125,6 +125,11 @@ int ringpointtests(const std::vector<zcoord_tag>& ring, zcoord_tag p, bool index
 // looks for the region across its strip line; -1 for none. indexed finds
 // the items by the cells of their starts, with the same answer.
 int lastjoiningregion(zpathlist* list, zcoord_tag s, zcoord_tag e, bool indexed);
+// For each loop (a ring of points), how many of the others of three points
+// or more hold its first point, as an edge band orients the loops it
+// offsets. indexed tries only the loops whose boxes hold the point, with
+// the same answer.
+std::vector<int> loopnestingdepths(const std::vector<std::vector<zcoord_tag>>& loops, bool indexed);
 // The region cut by the chains that run from boundary to boundary, the
 // shortest span first: the longer loop stays, the shorter becomes a new
 // region of kind 5 in the list of new regions. The chains are consumed.

@@ -3,6 +3,7 @@
 // kinds the classification gives them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -689,6 +690,44 @@ TEST_F(WasteRegions, StripLineFoundInTheLastRegionAsTheWalkFindsIt) {
     freepathlist(&list);
   }
   EXPECT_GT(hits, 50);
+}
+
+}  // namespace
+
+namespace {
+
+// The nesting of the loops an edge band offsets, found through their boxes:
+// the depths of trying every loop. Squares and slanted quadrilaterals on a
+// coarse lattice nest, touch and share sides, so first points fall on other
+// loops' sides, corners and box edges; some loops sit far out, some hold a
+// point out of range or not a number, some have too few points.
+TEST(LoopNesting, BoxLookupGivesTheDepthsOfTheWalk) {
+  uint32_t seed = 555;
+  auto next = [&](int range) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(range));
+  };
+  int nested = 0;
+  for (int round = 0; round < 30; ++round) {
+    const float at = round % 3 == 1 ? 4e5f : 0.0f;
+    std::vector<std::vector<zcoord_tag>> loops;
+    const int count = 20 + next(120);
+    for (int k = 0; k < count; ++k) {
+      const float x = at + 5.0f * static_cast<float>(next(30)), y = at + 5.0f * static_cast<float>(next(30));
+      const float w = 5.0f * static_cast<float>(1 + next(8)), h = 5.0f * static_cast<float>(1 + next(8));
+      const float lean = next(3) == 0 ? 0.5f * static_cast<float>(next(5)) : 0.0f;
+      std::vector<zcoord_tag> l{{x, y}, {x + w, y + lean}, {x + w - lean, y + h}, {x, y + h}};
+      if (next(2) == 0) std::reverse(l.begin(), l.end());
+      if (next(15) == 0) l.resize(static_cast<size_t>(next(3)));
+      loops.push_back(l);
+    }
+    if (round % 10 == 4) loops[0].push_back({at, 2e15f});
+    if (round % 10 == 8) loops[1][1].x = std::nanf("");
+    const std::vector<int> walked = loopnestingdepths(loops, false);
+    for (int d : walked) nested += d > 0 ? 1 : 0;
+    ASSERT_EQ(loopnestingdepths(loops, true), walked) << "round " << round;
+  }
+  EXPECT_GT(nested, 500);
 }
 
 }  // namespace
