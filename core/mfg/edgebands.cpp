@@ -829,6 +829,26 @@ void makeedgebands(zdoc_tag* doc, int mode, float gap, const zitemgroup* edgestr
   segmentarcs(&marks, 0.0f, 0.5f);
   iappitemlist_impl(marks, &lines);
   zitemgroup* strips = linkitemchains(lines);
+  // The strip chains by their extents: each region takes only those near
+  // it, in the chains' order.
+  std::vector<zitemgroup*> stripat;
+  std::vector<zsize_tag> stripboxes;
+  for (zitemgroup* s = strips; s != nullptr; s = s->next)
+    if (s->items != nullptr) {
+      stripat.push_back(s);
+      stripboxes.push_back(s->extent);
+    }
+  // A box not finite passes no test that would leave its chain out.
+  auto finitebox = [](const zsize_tag& b) {
+    return std::isfinite(b.xmin) && std::isfinite(b.xmax) && std::isfinite(b.ymin) && std::isfinite(b.ymax);
+  };
+  zboxcells stripcells(zboxcells::widthfor(stripboxes));
+  std::vector<int> oddstrips;
+  for (size_t k = 0; k < stripat.size(); ++k) {
+    if (finitebox(stripboxes[k])) stripcells.insert(static_cast<int>(k), stripboxes[k]);
+    else oddstrips.push_back(static_cast<int>(k));
+  }
+  std::vector<int> nearstrips;
   zpathlist* cutoff = nullptr;
   std::vector<zpathlist*> regions;
   for (zpathlist* r = *list; r != nullptr; r = r->next) regions.push_back(r);
@@ -846,8 +866,17 @@ void makeedgebands(zdoc_tag* doc, int mode, float gap, const zitemgroup* edgestr
       // region is tested against it.
       std::optional<zringsides> sides;
       zitemgroup* take = nullptr;
-      for (zitemgroup* s = strips; s != nullptr; s = s->next) {
-        if (s->items == nullptr) continue;
+      nearstrips.clear();
+      if (finitebox(r->extent)) {
+        // Grown past the test below, which the chains found still make.
+        stripcells.meeting(r->extent, 0.02f, &nearstrips);
+        nearstrips.insert(nearstrips.end(), oddstrips.begin(), oddstrips.end());
+      } else {
+        for (size_t k = 0; k < stripat.size(); ++k) nearstrips.push_back(static_cast<int>(k));
+      }
+      std::sort(nearstrips.begin(), nearstrips.end());
+      for (int at : nearstrips) {
+        zitemgroup* s = stripat[static_cast<size_t>(at)];
         const zsize_tag& e = s->extent;
         if (e.xmax < r->extent.xmin - 0.01f || e.xmin > r->extent.xmax + 0.01f || e.ymax < r->extent.ymin - 0.01f ||
             e.ymin > r->extent.ymax + 0.01f)

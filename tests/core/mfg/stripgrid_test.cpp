@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../model/designfixture.h"
+#include "combrings.h"
 #include "core/geom/itemends.h"
 #include "core/mfg/chop.h"
 #include "core/mfg/stripgrid.h"
@@ -160,11 +161,7 @@ TEST(NearestRingSide, BoxLookupGivesTheSideOfTheWalk) {
 // last place either side of them and at random, with a few slanted ones
 // (which try every side).
 TEST(ClipToRing, BoxLookupGivesThePiecesOfTheWalk) {
-  uint32_t seed = 4242;
-  auto next = [&](int range) {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(range));
-  };
+  zcombdraw next(4242);
   auto bits = [](const std::vector<std::pair<zcoord_tag, zcoord_tag>>& v) {
     std::vector<uint32_t> out;
     for (const auto& [s, e] : v)
@@ -179,20 +176,9 @@ TEST(ClipToRing, BoxLookupGivesThePiecesOfTheWalk) {
   size_t pieces = 0;
   for (int round = 0; round < 40; ++round) {
     const float at = offsets[round % 3];
-    std::vector<zcoord_tag> ring;
     const int teeth = 20 + next(40);
-    for (int k = 0; k < teeth; ++k) {
-      const float x = at + 10.0f * static_cast<float>(k), h = 5.0f * static_cast<float>(1 + next(4));
-      const float lean = next(3) == 0 ? 0.0f : 0.01f * static_cast<float>(next(200) - 100);
-      ring.push_back({x, at});
-      if (next(5) == 0) ring.push_back({x, at});
-      ring.push_back({x + lean, at + h});
-      ring.push_back({x + 5.0f, at + h + lean});
-      ring.push_back({x + 5.0f - lean, at + 0.5f * static_cast<float>(next(3))});
-    }
+    std::vector<zcoord_tag> ring = combring(next, at, teeth, 4, 1.0f, 0.5f);
     const float right = at + 10.0f * static_cast<float>(teeth);
-    ring.push_back({right, at - 40.0f});
-    ring.push_back({at, at - 40.0f});
     if (round % 10 == 7) ring[static_cast<size_t>(next(static_cast<int>(ring.size())))].y = 1e20f;
     if (round % 10 == 9) ring[static_cast<size_t>(next(static_cast<int>(ring.size())))].x = std::nanf("");
     std::vector<std::pair<zcoord_tag, zcoord_tag>> lines;
@@ -207,7 +193,7 @@ TEST(ClipToRing, BoxLookupGivesThePiecesOfTheWalk) {
         x = at + 0.25f * static_cast<float>(next(40 * teeth));
         y = at + 0.25f * static_cast<float>(next(280) - 180);
       }
-      lines.push_back({{x, at - 41.0f}, {x, at + 21.0f}});
+      lines.push_back({{x, at - 31.0f}, {x, at + 21.0f}});
       lines.push_back({{at - 1.0f, y}, {right + 1.0f, y}});
     }
     lines.push_back({{at + 3.0f, at - 50.0f}, {at + 47.0f, at + 30.0f}});

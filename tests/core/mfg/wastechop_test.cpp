@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../model/designfixture.h"
+#include "combrings.h"
 #include "core/geom/itemends.h"
 #include "core/mfg/chop.h"
 #include "core/mfg/loops.h"
@@ -199,28 +200,13 @@ namespace {
 // and far offsets; the points lie on vertices, on sides, just inside and
 // just outside the reach of 0.01, at random and far away.
 TEST(LocateOnRing, TreeGivesTheSideOfTheWalk) {
-  uint32_t seed = 99;
-  auto next = [&](int range) {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(range));
-  };
+  zcombdraw next(99);
   const float offsets[] = {0.0f, 2.5e3f, 1e6f, -3.5e5f};
   int hits = 0;
   for (int round = 0; round < 48; ++round) {
     const float at = offsets[round % 4];
-    std::vector<zcoord_tag> ring;
     const int teeth = 16 + next(200);
-    for (int k = 0; k < teeth; ++k) {
-      const float x = at + 10.0f * static_cast<float>(k), h = 5.0f * static_cast<float>(1 + next(3));
-      const float lean = next(2) == 0 ? 0.0f : 0.001f * static_cast<float>(next(2000) - 1000);
-      ring.push_back({x, at});
-      if (next(6) == 0) ring.push_back({x, at});
-      ring.push_back({x + lean, at + h});
-      ring.push_back({x + 5.0f, at + h});
-      ring.push_back({x + 5.0f, at + 0.004f * static_cast<float>(next(4))});
-    }
-    ring.push_back({at + 10.0f * static_cast<float>(teeth), at - 30.0f});
-    ring.push_back({at, at - 30.0f});
+    const std::vector<zcoord_tag> ring = combring(next, at, teeth, 3, 1.0f, 0.004f);
     std::vector<zcoord_tag> points;
     for (int k = 0; k < 400; ++k) {
       const size_t i = static_cast<size_t>(next(static_cast<int>(ring.size())));

@@ -17,6 +17,7 @@
 #include "core/mfg/stripgrid.h"
 #include "core/mfg/cornercuts.h"
 #include "core/mfg/wastechop.h"
+#include "combrings.h"
 #include "wastefixture.h"
 
 namespace {
@@ -593,29 +594,14 @@ namespace {
 // sides and off them by amounts about the reaches of 0.005, 0.0071 and
 // 0.01, at random and far away.
 TEST(RingPointTests, BoxLookupGivesTheAnswersOfTheWalk) {
-  uint32_t seed = 31337;
-  auto next = [&](int range) {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(range));
-  };
+  zcombdraw next(31337);
   const float offsets[] = {0.0f, 3e3f, 2e5f, -4e6f};
   const float offs[] = {0.0f, 0.004f, 0.005f, 0.0051f, 0.007f, 0.0072f, 0.0099f, 0.01f, 0.0101f, 0.02f};
   int counts[8] = {};
   for (int round = 0; round < 40; ++round) {
     const float at = offsets[round % 4];
-    std::vector<zcoord_tag> ring;
     const int teeth = 16 + next(60);
-    for (int k = 0; k < teeth; ++k) {
-      const float x = at + 10.0f * static_cast<float>(k), h = 5.0f * static_cast<float>(1 + next(3));
-      const float lean = next(2) == 0 ? 0.0f : 0.01f * static_cast<float>(next(200) - 100);
-      ring.push_back({x, at});
-      if (next(6) == 0) ring.push_back({x, at});
-      ring.push_back({x + lean, at + h});
-      ring.push_back({x + 5.0f, at + h});
-      ring.push_back({x + 5.0f, at + 0.003f * static_cast<float>(next(4))});
-    }
-    ring.push_back({at + 10.0f * static_cast<float>(teeth), at - 30.0f});
-    ring.push_back({at, at - 30.0f});
+    std::vector<zcoord_tag> ring = combring(next, at, teeth, 3, 1.0f, 0.003f);
     // A side out of the boxes' range that still runs by the points.
     if (round % 5 == 3) ring[static_cast<size_t>(2 + next(static_cast<int>(ring.size()) - 4))].y = 2e15f;
     if (round % 10 == 9) ring[static_cast<size_t>(next(static_cast<int>(ring.size())))].x = std::nanf("");
@@ -653,11 +639,7 @@ namespace {
 // counts), ends lie off the line's by amounts about the reach of 0.005 on
 // a slant, far out, or not a number.
 TEST_F(WasteRegions, StripLineFoundInTheLastRegionAsTheWalkFindsIt) {
-  uint32_t seed = 2024;
-  auto next = [&](int range) {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(range));
-  };
+  zcombdraw next(2024);
   const float offs[] = {0.0f, 0.003f, 0.0035f, 0.0036f, 0.005f, 0.0051f, 0.007f};
   int hits = 0;
   for (int round = 0; round < 12; ++round) {
@@ -702,11 +684,7 @@ namespace {
 // loops' sides, corners and box edges; some loops sit far out, some hold a
 // point out of range or not a number, some have too few points.
 TEST(LoopNesting, BoxLookupGivesTheDepthsOfTheWalk) {
-  uint32_t seed = 555;
-  auto next = [&](int range) {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(range));
-  };
+  zcombdraw next(555);
   int nested = 0;
   for (int round = 0; round < 30; ++round) {
     const float at = round % 3 == 1 ? 4e5f : 0.0f;
