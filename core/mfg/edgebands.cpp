@@ -151,7 +151,7 @@ std::vector<std::pair<pt, pt>> clipsegment(const std::vector<pt>& poly, pt a, pt
   const float rx = b.x - a.x, ry = b.y - a.y;
   const size_t n = poly.size();
   eachedge([&](size_t k) {
-    const pt p = poly[k], q = poly[(k + 1) % n];
+    const pt p = poly[k], q = poly[k + 1 < n ? k + 1 : 0];
     const float sx = q.x - p.x, sy = q.y - p.y;
     const float den = rx * sy - ry * sx;
     if (std::fabs(den) < 1e-12f) return;
@@ -205,7 +205,7 @@ class zpolyslabs {
     slabs_.resize(static_cast<size_t>(count_));
     for (uint32_t k = 0; k < n; ++k) {
       const pt& a = poly[k];
-      const pt& b = poly[(k + 1) % n];
+      const pt& b = poly[k + 1 < n ? k + 1 : 0];
       for (int s = slab(std::min(a.y, b.y)); s <= slab(std::max(a.y, b.y)); ++s) slabs_[static_cast<size_t>(s)].push_back(k);
     }
     seen_.assign(n, 0);
@@ -232,7 +232,7 @@ class zpolyslabs {
     bool in = false;
     edges(p.y, p.y, [&](uint32_t e) {
       // inpoly's pair: the point after the edge's first and that one.
-      const pt& a = poly_[(e + 1) % n];
+      const pt& a = poly_[e + 1 < n ? e + 1 : 0];
       const pt& b = poly_[e];
       if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) in = !in;
     });
