@@ -6,10 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
+#include "core/geom/boxcells.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
+#include "core/geom/ringsides.h"
 #include "core/geom/segmentarcs.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
@@ -54,25 +58,26 @@ std::vector<pt> polyof(const zitem* chain) {
   return v;
 }
 
-bool inpoly(const std::vector<pt>& poly, pt p) {
-  bool in = false;
-  for (size_t k = 0, l = poly.size() - 1; k < poly.size(); l = k++) {
-    const pt& a = poly[k];
-    const pt& b = poly[l];
-    if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) in = !in;
-  }
-  return in;
+bool inpoly(const std::vector<pt>& poly, pt p, const zringsides* sides = nullptr) {
+  return ringcontains(poly, p.x, p.y, sides);
 }
 
 // The nearest point of the closed ring, its distance and its position
 // along the ring from its first point.
+// The foot of the point on the ring's side k, and its fraction along it.
+inline pt sidefoot(const std::vector<pt>& ring, size_t k, pt p, float* t, float* l2) {
+  const pt a = ring[k], b = ring[k + 1 < ring.size() ? k + 1 : 0];
+  const float dx = b.x - a.x, dy = b.y - a.y;
+  *l2 = dx * dx + dy * dy;
+  *t = *l2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / *l2, 0.0f, 1.0f) : 0;
+  return {a.x + *t * dx, a.y + *t * dy};
+}
+
 float nearestonring(const std::vector<pt>& ring, pt p, pt* foot, float* along) {
   float best = 1e30f, run = 0;
   for (size_t k = 0; k < ring.size(); ++k) {
-    const pt a = ring[k], b = ring[(k + 1) % ring.size()];
-    const float dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
-    const float t = l2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0f, 1.0f) : 0;
-    const pt q{a.x + t * dx, a.y + t * dy};
+    float t, l2;
+    const pt q = sidefoot(ring, k, p, &t, &l2);
     const float d = dist(p, q);
     if (d < best) {
       best = d;
@@ -84,9 +89,34 @@ float nearestonring(const std::vector<pt>& ring, pt p, pt* foot, float* along) {
   return best;
 }
 
-bool onboundary(const std::vector<pt>& ring, pt p) {
+// nearestonring's distance and foot when the nearest side lies within the
+// reach; else a distance over the reach. With the ring's sides filed only
+// those whose boxes lie so near are tried, in ring order: any other lies
+// farther than the reach, so the first of the nearest is the walk's.
+float nearestwithin(const std::vector<pt>& ring, const zringsides* sides, pt p, float reach, pt* foot) {
+  if (sides == nullptr || !sides->indexed() || !zringsides::placeable(p.x, p.y))
+    return nearestonring(ring, p, foot, nullptr);
+  std::vector<int> near;
+  sides->meeting({p.x, p.x, p.y, p.y}, reach, &near);
+  std::sort(near.begin(), near.end());
+  float best = 1e30f;
+  for (int k : near) {
+    float t, l2;
+    const pt q = sidefoot(ring, static_cast<size_t>(k), p, &t, &l2);
+    const float d = dist(p, q);
+    if (d < best) {
+      best = d;
+      *foot = q;
+    }
+  }
+  return best;
+}
+
+// A foot within kTol on both axes lies within kTol times the root of two:
+// a nearest side farther off than twice kTol cannot give one.
+bool onboundary(const std::vector<pt>& ring, pt p, const zringsides* sides = nullptr) {
   pt f{};
-  nearestonring(ring, p, &f, nullptr);
+  if (!(nearestwithin(ring, sides, p, 2 * kTol, &f) <= 2 * kTol)) return false;
   return std::fabs(f.x - p.x) <= kTol && std::fabs(f.y - p.y) <= kTol;
 }
 
@@ -121,7 +151,7 @@ std::vector<std::pair<pt, pt>> clipsegment(const std::vector<pt>& poly, pt a, pt
   const float rx = b.x - a.x, ry = b.y - a.y;
   const size_t n = poly.size();
   eachedge([&](size_t k) {
-    const pt p = poly[k], q = poly[(k + 1) % n];
+    const pt p = poly[k], q = poly[k + 1 < n ? k + 1 : 0];
     const float sx = q.x - p.x, sy = q.y - p.y;
     const float den = rx * sy - ry * sx;
     if (std::fabs(den) < 1e-12f) return;
@@ -175,7 +205,7 @@ class zpolyslabs {
     slabs_.resize(static_cast<size_t>(count_));
     for (uint32_t k = 0; k < n; ++k) {
       const pt& a = poly[k];
-      const pt& b = poly[(k + 1) % n];
+      const pt& b = poly[k + 1 < n ? k + 1 : 0];
       for (int s = slab(std::min(a.y, b.y)); s <= slab(std::max(a.y, b.y)); ++s) slabs_[static_cast<size_t>(s)].push_back(k);
     }
     seen_.assign(n, 0);
@@ -202,7 +232,7 @@ class zpolyslabs {
     bool in = false;
     edges(p.y, p.y, [&](uint32_t e) {
       // inpoly's pair: the point after the edge's first and that one.
-      const pt& a = poly_[(e + 1) % n];
+      const pt& a = poly_[e + 1 < n ? e + 1 : 0];
       const pt& b = poly_[e];
       if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) in = !in;
     });
@@ -355,7 +385,82 @@ float todistance(pt p, pt a, pt b) {
   return dist(p, {a.x + t * dx, a.y + t * dy});
 }
 
+// The items of a list of regions by the cells of their starts, for finding
+// an item with given ends without walking every region. A start within
+// kTol of a point lies in the point's cell or a neighbour (cells of twice
+// kTol, placed in double); starts too far out for a cell are tried by
+// every query, and starts not finite can meet no point.
+class zitemsbystart {
+ public:
+  explicit zitemsbystart(zpathlist* list) {
+    size_t place = 0;
+    for (zpathlist* r = list; r != nullptr; r = r->next, ++place)
+      for (const zitem* i = r->items; i != nullptr; i = i->next) {
+        const pt a = startof(i);
+        int64_t cx, cy;
+        if (cellof(a, &cx, &cy)) cells_[key(cx, cy)].push_back({place, r, i});
+        else if (std::isfinite(a.x) && std::isfinite(a.y)) far_.push_back({place, r, i});
+      }
+  }
+  // The last region of the list holding an item from s to e or from e to
+  // s, both ends within kTol, or none.
+  zpathlist* lastjoining(pt s, pt e) const {
+    const zentry* best = nullptr;
+    auto consider = [&](const zentry& x) {
+      const pt a = startof(x.item), b = endof(x.item);
+      if (((dist(a, s) <= kTol && dist(b, e) <= kTol) || (dist(a, e) <= kTol && dist(b, s) <= kTol)) &&
+          (best == nullptr || x.place >= best->place))
+        best = &x;
+    };
+    for (const pt q : {s, e}) {
+      int64_t cx, cy;
+      if (!cellof(q, &cx, &cy)) continue;
+      for (int64_t i = cx - 1; i <= cx + 1; ++i)
+        for (int64_t j = cy - 1; j <= cy + 1; ++j) {
+          auto c = cells_.find(key(i, j));
+          if (c != cells_.end())
+            for (const zentry& x : c->second) consider(x);
+        }
+    }
+    for (const zentry& x : far_) consider(x);
+    return best != nullptr ? best->region : nullptr;
+  }
+
+ private:
+  struct zentry {
+    size_t place;
+    zpathlist* region;
+    const zitem* item;
+  };
+  static bool cellof(pt p, int64_t* cx, int64_t* cy) {
+    const double x = std::floor(static_cast<double>(p.x) / (2.0 * kTol)), y = std::floor(static_cast<double>(p.y) / (2.0 * kTol));
+    if (!(std::fabs(x) < 1e15 && std::fabs(y) < 1e15)) return false;
+    *cx = static_cast<int64_t>(x);
+    *cy = static_cast<int64_t>(y);
+    return true;
+  }
+  static uint64_t key(int64_t cx, int64_t cy) {
+    return (static_cast<uint64_t>(cx) * 0x9E3779B97F4A7C15ull) ^ static_cast<uint64_t>(cy);
+  }
+  std::unordered_map<uint64_t, std::vector<zentry>> cells_;
+  std::vector<zentry> far_;
+};
+
+// The last region of the list holding an item from s to e or from e to s,
+// walking every item.
+zpathlist* lastjoiningwalk(zpathlist* list, pt s, pt e) {
+  zpathlist* found = nullptr;
+  for (zpathlist* r = list; r != nullptr; r = r->next)
+    for (const zitem* i = r->items; i != nullptr; i = i->next) {
+      const pt a = startof(i), b = endof(i);
+      if ((dist(a, s) <= kTol && dist(b, e) <= kTol) || (dist(a, e) <= kTol && dist(b, s) <= kTol)) found = r;
+    }
+  return found;
+}
+
 void markcutoff(zdoc_tag* doc, float gap, zpathlist* added, zpathlist* list) {
+  // Made with the first strip line: the list's items stay as they are.
+  std::optional<zitemsbystart> starts;
   for (zpathlist* n = added; n != nullptr; n = n->next) {
     n->mark = 1;
     if (gap <= 0) markmaleregion(doc, n);
@@ -365,13 +470,8 @@ void markcutoff(zdoc_tag* doc, float gap, zpathlist* added, zpathlist* list) {
     for (const zitem* i = n->items; i != nullptr; i = i->next)
       if (ruleof(i) == 93) strip = i;
     if (strip == nullptr) continue;
-    const pt s = startof(strip), e = endof(strip);
-    zpathlist* found = nullptr;
-    for (zpathlist* r = list; r != nullptr; r = r->next)
-      for (const zitem* i = r->items; i != nullptr; i = i->next) {
-        const pt a = startof(i), b = endof(i);
-        if ((dist(a, s) <= kTol && dist(b, e) <= kTol) || (dist(a, e) <= kTol && dist(b, s) <= kTol)) found = r;
-      }
+    if (!starts) starts.emplace(list);
+    zpathlist* found = starts->lastjoining(startof(strip), endof(strip));
     if (found != nullptr && found->kind == WASTE_CONFLICT) found->kind = WASTE_CLASSB;
   }
 }
@@ -379,6 +479,61 @@ void markcutoff(zdoc_tag* doc, float gap, zpathlist* added, zpathlist* list) {
 // The loops of a list (one after the other) turned so that those inside
 // an odd number of others run clockwise, the rest counter-clockwise: the
 // one-ups' loops stay holes for the offset that follows.
+// For each loop, how many of the others (of three points or more) hold its
+// first point. indexed tries only the loops whose boxes, grown past the
+// crossing test's rounding (1e-5 of their largest coordinate), hold the
+// point: outside such a box a row through the point crosses the loop an
+// even number of times or not at all. Loops with a point not finite or
+// too far out for that are always tried.
+std::vector<int> nestingdepths(const std::vector<std::vector<pt>>& polys, bool indexed) {
+  const size_t n = polys.size();
+  std::vector<int> depth(n, 0);
+  std::vector<zsize_tag> boxes(n);
+  std::vector<int> always;
+  std::vector<zsize_tag> sized;
+  if (indexed) {
+    for (size_t j = 0; j < n; ++j) {
+      zsize_tag b{1e30f, -1e30f, 1e30f, -1e30f};
+      float big = 0;
+      bool finite = true;
+      for (const pt& q : polys[j]) {
+        finite = finite && std::isfinite(q.x) && std::isfinite(q.y);
+        b = {std::min(b.xmin, q.x), std::max(b.xmax, q.x), std::min(b.ymin, q.y), std::max(b.ymax, q.y)};
+        big = std::max(big, std::max(std::fabs(q.x), std::fabs(q.y)));
+      }
+      if (!finite || !(big < 1e15f)) {
+        boxes[j] = {1, -1, 1, -1};
+        always.push_back(static_cast<int>(j));
+        continue;
+      }
+      const float m = 1e-5f * big + 1e-30f;
+      boxes[j] = {b.xmin - m, b.xmax + m, b.ymin - m, b.ymax + m};
+      sized.push_back(boxes[j]);
+    }
+  }
+  zboxcells cells(zboxcells::widthfor(sized));
+  if (indexed)
+    for (size_t j = 0; j < n; ++j)
+      if (boxes[j].xmin <= boxes[j].xmax) cells.insert(static_cast<int>(j), boxes[j]);
+  std::vector<int> found;
+  for (size_t k = 0; k < n; ++k) {
+    if (polys[k].empty()) continue;
+    const pt p = polys[k].front();
+    auto tryloop = [&](size_t j) {
+      if (j != k && polys[j].size() >= 3 && inpoly(polys[j], p)) ++depth[k];
+    };
+    if (!indexed || !std::isfinite(p.x) || !std::isfinite(p.y)) {
+      for (size_t j = 0; j < n; ++j) tryloop(j);
+      continue;
+    }
+    found.clear();
+    cells.meeting({p.x, p.x, p.y, p.y}, 0, &found);
+    found.insert(found.end(), always.begin(), always.end());
+    for (int j : found) tryloop(static_cast<size_t>(j));
+  }
+  return depth;
+}
+
 void orientnested(zitem** list) {
   std::vector<zitem*> loops;
   zitem* tail = nullptr;
@@ -395,12 +550,10 @@ void orientnested(zitem** list) {
   }
   std::vector<std::vector<pt>> polys;
   for (zitem* l : loops) polys.push_back(polyof(l));
+  const std::vector<int> depths = nestingdepths(polys, true);
   for (size_t k = 0; k < loops.size(); ++k) {
-    int depth = 0;
-    for (size_t j = 0; j < loops.size(); ++j)
-      if (j != k && polys[j].size() >= 3 && !polys[k].empty() && inpoly(polys[j], polys[k].front())) ++depth;
     const float a = calcchainarea(loops[k]);
-    if ((depth % 2 == 1) == (a > 0)) reverseitemlist(&loops[k]);
+    if ((depths[k] % 2 == 1) == (a > 0)) reverseitemlist(&loops[k]);
   }
   zitem* head = nullptr;
   for (zitem* l : loops) iappitemlist_impl(l, &head);
@@ -676,6 +829,26 @@ void makeedgebands(zdoc_tag* doc, int mode, float gap, const zitemgroup* edgestr
   segmentarcs(&marks, 0.0f, 0.5f);
   iappitemlist_impl(marks, &lines);
   zitemgroup* strips = linkitemchains(lines);
+  // The strip chains by their extents: each region takes only those near
+  // it, in the chains' order.
+  std::vector<zitemgroup*> stripat;
+  std::vector<zsize_tag> stripboxes;
+  for (zitemgroup* s = strips; s != nullptr; s = s->next)
+    if (s->items != nullptr) {
+      stripat.push_back(s);
+      stripboxes.push_back(s->extent);
+    }
+  // A box not finite passes no test that would leave its chain out.
+  auto finitebox = [](const zsize_tag& b) {
+    return std::isfinite(b.xmin) && std::isfinite(b.xmax) && std::isfinite(b.ymin) && std::isfinite(b.ymax);
+  };
+  zboxcells stripcells(zboxcells::widthfor(stripboxes));
+  std::vector<int> oddstrips;
+  for (size_t k = 0; k < stripat.size(); ++k) {
+    if (finitebox(stripboxes[k])) stripcells.insert(static_cast<int>(k), stripboxes[k]);
+    else oddstrips.push_back(static_cast<int>(k));
+  }
+  std::vector<int> nearstrips;
   zpathlist* cutoff = nullptr;
   std::vector<zpathlist*> regions;
   for (zpathlist* r = *list; r != nullptr; r = r->next) regions.push_back(r);
@@ -689,18 +862,32 @@ void makeedgebands(zdoc_tag* doc, int mode, float gap, const zitemgroup* edgestr
     // Band cuts along the strip chains that cross the region.
     {
       const std::vector<pt> ring = polyof(r->items);
+      // A long boundary's sides by their boxes: every strip chain near the
+      // region is tested against it.
+      std::optional<zringsides> sides;
       zitemgroup* take = nullptr;
-      for (zitemgroup* s = strips; s != nullptr; s = s->next) {
-        if (s->items == nullptr) continue;
+      nearstrips.clear();
+      if (finitebox(r->extent)) {
+        // Grown past the test below, which the chains found still make.
+        stripcells.meeting(r->extent, 0.02f, &nearstrips);
+        nearstrips.insert(nearstrips.end(), oddstrips.begin(), oddstrips.end());
+      } else {
+        for (size_t k = 0; k < stripat.size(); ++k) nearstrips.push_back(static_cast<int>(k));
+      }
+      std::sort(nearstrips.begin(), nearstrips.end());
+      for (int at : nearstrips) {
+        zitemgroup* s = stripat[static_cast<size_t>(at)];
         const zsize_tag& e = s->extent;
         if (e.xmax < r->extent.xmin - 0.01f || e.xmin > r->extent.xmax + 0.01f || e.ymax < r->extent.ymin - 0.01f ||
             e.ymin > r->extent.ymax + 0.01f)
           continue;
         zitem* last = s->items;
         while (last->next != nullptr) last = last->next;
-        if (!onboundary(ring, startof(s->items)) || !onboundary(ring, endof(last))) continue;
+        if (!sides) sides.emplace(ring);
+        if (!onboundary(ring, startof(s->items), &*sides) || !onboundary(ring, endof(last), &*sides)) continue;
         const pt m = middleof(s->items);
-        if (!inpoly(ring, m) || nearestonring(ring, m, nullptr, nullptr) <= 0.01f) continue;
+        pt f{};
+        if (!inpoly(ring, m, &*sides) || nearestwithin(ring, &*sides, m, 0.01f, &f) <= 0.01f) continue;
         zitemgroup* c = allocitemgroup();
         c->items = icopyitemlist_impl(s->items, nullptr);
         c->extent = s->extent;
@@ -776,4 +963,33 @@ void makeedgebands(zdoc_tag* doc, int mode, float gap, const zitemgroup* edgestr
   freeitemgroups(strips);
   markcutoff(doc, gap, cutoff, *list);
   appendpathlist(list, cutoff);
+}
+
+int ringpointtests(const std::vector<zcoord_tag>& ring, zcoord_tag p, bool indexed) {
+  std::vector<pt> poly;
+  for (const zcoord_tag& c : ring) poly.push_back({c.x, c.y});
+  if (poly.empty()) return 0;
+  const zringsides sides = indexed ? zringsides(poly) : zringsides();
+  const pt q{p.x, p.y};
+  pt f{};
+  return (onboundary(poly, q, &sides) ? 1 : 0) | (nearestwithin(poly, &sides, q, 0.01f, &f) <= 0.01f ? 2 : 0) |
+         (inpoly(poly, q, &sides) ? 4 : 0);
+}
+
+int lastjoiningregion(zpathlist* list, zcoord_tag s, zcoord_tag e, bool indexed) {
+  const zpathlist* found =
+      indexed ? zitemsbystart(list).lastjoining({s.x, s.y}, {e.x, e.y}) : lastjoiningwalk(list, {s.x, s.y}, {e.x, e.y});
+  int place = 0;
+  for (const zpathlist* r = list; r != nullptr; r = r->next, ++place)
+    if (r == found) return place;
+  return -1;
+}
+
+std::vector<int> loopnestingdepths(const std::vector<std::vector<zcoord_tag>>& loops, bool indexed) {
+  std::vector<std::vector<pt>> polys;
+  for (const std::vector<zcoord_tag>& l : loops) {
+    polys.emplace_back();
+    for (const zcoord_tag& c : l) polys.back().push_back({c.x, c.y});
+  }
+  return nestingdepths(polys, indexed);
 }

@@ -8,6 +8,7 @@
 #include "core/geom/boxcells.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
+#include "core/geom/ringsides.h"
 #include "core/geom/transform.h"
 #include "core/mfg/chop.h"
 #include "core/mfg/cornercuts.h"
@@ -35,35 +36,49 @@ std::vector<pt> ringof(const zitem* chain) {
   return v;
 }
 
-bool inside(const std::vector<pt>& poly, pt p) {
-  bool in = false;
-  for (size_t k = 0, l = poly.size() - 1; k < poly.size(); l = k++) {
-    const pt& a = poly[k];
-    const pt& b = poly[l];
-    if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) in = !in;
-  }
-  return in;
+bool inside(const std::vector<pt>& poly, pt p, const zringsides* cells = nullptr) {
+  return ringcontains(poly, p.x, p.y, cells);
 }
 
-// The pieces of the segment inside the polygon.
-std::vector<std::pair<pt, pt>> clipinside(const std::vector<pt>& poly, pt a, pt b) {
+// The pieces of the segment inside the polygon. A segment along an axis
+// (a stripping grid line) tries only the sides whose boxes reach its line:
+// for it the place along the side is a quotient of products, which keeps
+// its sign and misses the side's ends by a few units in the last place,
+// far inside the growth of their boxes.
+std::vector<std::pair<pt, pt>> clipinside(const std::vector<pt>& poly, pt a, pt b, const zringsides* cells = nullptr) {
   std::vector<float> ts{0, 1};
   const float rx = b.x - a.x, ry = b.y - a.y;
-  for (size_t k = 0; k < poly.size(); ++k) {
-    const pt p = poly[k], q = poly[(k + 1) % poly.size()];
+  const size_t n = poly.size();
+  auto tryside = [&](size_t k) {
+    const pt p = poly[k], q = poly[k + 1 < n ? k + 1 : 0];
     const float sx = q.x - p.x, sy = q.y - p.y;
     const float den = rx * sy - ry * sx;
-    if (std::fabs(den) < 1e-12f) continue;
+    if (std::fabs(den) < 1e-12f) return;
     const float wx = p.x - a.x, wy = p.y - a.y;
     const float t = (wx * sy - wy * sx) / den, u = (wx * ry - wy * rx) / den;
     if (t > 0 && t < 1 && u >= 0 && u <= 1) ts.push_back(t);
+  };
+  const bool alongaxis = a.x == b.x || a.y == b.y;
+  const bool indexed = cells != nullptr && cells->indexed() && alongaxis && zringsides::placeable(a.x, a.y) &&
+                       zringsides::placeable(b.x, b.y);
+  if (indexed) {
+    // Across the axis the sides' boxes settle it; along it every side is
+    // taken (there the crossing test's rounding is not so bounded).
+    const zsize_tag& all = cells->all();
+    const zsize_tag q = a.x == b.x ? zsize_tag{a.x, a.x, std::min(all.ymin, std::min(a.y, b.y)), std::max(all.ymax, std::max(a.y, b.y))}
+                                   : zsize_tag{std::min(all.xmin, std::min(a.x, b.x)), std::max(all.xmax, std::max(a.x, b.x)), a.y, a.y};
+    std::vector<int> found;
+    cells->meeting(q, 0, &found);
+    for (int k : found) tryside(static_cast<size_t>(k));
+  } else {
+    for (size_t k = 0; k < n; ++k) tryside(k);
   }
   std::sort(ts.begin(), ts.end());
   std::vector<std::pair<pt, pt>> out;
   for (size_t k = 0; k + 1 < ts.size(); ++k) {
     if (ts[k + 1] - ts[k] < 1e-6f) continue;
     const float m = (ts[k] + ts[k + 1]) / 2;
-    if (!inside(poly, {a.x + m * rx, a.y + m * ry})) continue;
+    if (!inside(poly, {a.x + m * rx, a.y + m * ry}, cells)) continue;
     const pt s{a.x + ts[k] * rx, a.y + ts[k] * ry}, e{a.x + ts[k + 1] * rx, a.y + ts[k + 1] * ry};
     if (!out.empty() && std::fabs(out.back().second.x - s.x) < 1e-4f && std::fabs(out.back().second.y - s.y) < 1e-4f)
       out.back().second = e;
@@ -214,8 +229,8 @@ std::vector<float> axispositions(const zchopparams& p, int axis, const std::vect
 }
 
 void makegridline(const zchopparams& p, const float box[4], const zsize_tag* sheet, const zpathlist* region,
-                  const std::vector<pt>& poly, pt a, pt b, zitemgroup** out) {
-  for (const auto& [s, e] : clipinside(poly, a, b)) {
+                  const std::vector<pt>& poly, const zringsides& cells, pt a, pt b, zitemgroup** out) {
+  for (const auto& [s, e] : clipinside(poly, a, b, &cells)) {
     zlineitem* l = newlinexy(s.x, s.y, e.x, e.y);
     l->typecode = 96;
     zitem* chain = l;
@@ -431,33 +446,11 @@ pt enddirection(const zchopparams& p, const pl& l, bool atend, pt* endpoint) {
 // nearer, or as near, is left out.
 class zsidelookup {
  public:
-  explicit zsidelookup(const std::vector<pt>& poly, bool index = true) : poly_(poly), cells_(1.0f) {
+  explicit zsidelookup(const std::vector<pt>& poly, bool index = true)
+      : poly_(poly), cells_(index ? zringsides(poly) : zringsides()) {
     const size_t n = poly.size();
     len_.resize(n);
     for (size_t k = 0; k < n; ++k) len_[k] = plen(poly[k], poly[(k + 1) % n]);
-    if (n < kIndexed || !index) return;
-    std::vector<zsize_tag> boxes(n);
-    std::vector<uint8_t> wild(n, 0);
-    for (size_t k = 0; k < n; ++k) {
-      const pt a = poly[k], b = poly[(k + 1) % n];
-      const float big = std::max(std::max(std::fabs(a.x), std::fabs(a.y)), std::max(std::fabs(b.x), std::fabs(b.y)));
-      if (!(big < kFar)) {
-        wild[k] = 1;
-        continue;
-      }
-      const float m = 1e-5f * big + 1e-30f;
-      boxes[k] = {std::min(a.x, b.x) - m, std::max(a.x, b.x) + m, std::min(a.y, b.y) - m, std::max(a.y, b.y) + m};
-    }
-    std::vector<zsize_tag> sized;
-    for (size_t k = 0; k < n; ++k)
-      if (!wild[k]) sized.push_back(boxes[k]);
-    cells_ = zboxcells(zboxcells::widthfor(sized));
-    width_ = zboxcells::widthfor(sized);
-    for (size_t k = 0; k < n; ++k) {
-      if (wild[k]) wild_.push_back(static_cast<int>(k));
-      else cells_.insert(static_cast<int>(k), boxes[k]);
-    }
-    indexed_ = true;
   }
 
   pt nearestdirection(pt q) const { return direction(nearest(q)); }
@@ -474,9 +467,9 @@ class zsidelookup {
         at = k;
       }
     };
-    if (indexed_ && std::fabs(q.x) < kFar && std::fabs(q.y) < kFar) {
+    if (cells_.indexed() && zringsides::placeable(q.x, q.y)) {
       std::vector<int> found;
-      cells_.meeting({q.x, q.x, q.y, q.y}, width_, &found);
+      cells_.filed({q.x, q.x, q.y, q.y}, cells_.width(), &found);
       for (int k : found) tryside(static_cast<size_t>(k));
       if (at < n) {
         const double reach = static_cast<double>(best) * (1 + 1e-4) + 1e-30;
@@ -485,7 +478,6 @@ class zsidelookup {
         best = 1e30f;
         at = n;
         for (int k : found) tryside(static_cast<size_t>(k));
-        for (int k : wild_) tryside(static_cast<size_t>(k));
         return at;
       }
     }
@@ -502,9 +494,6 @@ class zsidelookup {
   }
 
  private:
-  static constexpr size_t kIndexed = 64;
-  static constexpr float kFar = 1e15f;
-
   pt direction(size_t k) const {
     if (k >= poly_.size()) return {0, 0};
     const pt a = poly_[k], b = poly_[(k + 1) % poly_.size()];
@@ -514,10 +503,7 @@ class zsidelookup {
 
   const std::vector<pt>& poly_;
   std::vector<float> len_;
-  zboxcells cells_;
-  float width_ = 1.0f;
-  std::vector<int> wild_;
-  bool indexed_ = false;
+  zringsides cells_;
 };
 
 std::vector<zitemgroup*> groupsof(zitemgroup* lines) {
@@ -1091,8 +1077,10 @@ zitemgroup* buildstripgrid(zdoc_tag* doc, const zchopparams& p, const float box[
       // a grid (the same answers as walking it) once a few lines pay for it.
       std::optional<zboundarygrid> grid;
       if (xs.size() + ys.size() >= 2 && zboundarygrid::suits(r->items)) grid.emplace(r->items);
-      for (float x : xs) makegridline(p, box, sheet, r, poly, {x, e.ymin - 1}, {x, e.ymax + 1}, &lines);
-      for (float y : ys) makegridline(p, box, sheet, r, poly, {e.xmin - 1, y}, {e.xmax + 1, y}, &lines);
+      // A long boundary's sides by their boxes, for clipping the lines.
+      const zringsides cells = xs.size() + ys.size() >= 2 ? zringsides(poly) : zringsides();
+      for (float x : xs) makegridline(p, box, sheet, r, poly, cells, {x, e.ymin - 1}, {x, e.ymax + 1}, &lines);
+      for (float y : ys) makegridline(p, box, sheet, r, poly, cells, {e.xmin - 1, y}, {e.xmax + 1, y}, &lines);
     }
     idelitemlist_impl(&stops);
     trimgridends(p, r, lines);
@@ -1111,4 +1099,16 @@ int nearestringside(const std::vector<zcoord_tag>& ring, zcoord_tag q, bool inde
   const zsidelookup sides(poly, indexed);
   const size_t k = sides.nearest({q.x, q.y});
   return k < poly.size() ? static_cast<int>(k) : -1;
+}
+
+std::vector<std::pair<zcoord_tag, zcoord_tag>> cliptoring(const std::vector<zcoord_tag>& ring, zcoord_tag a, zcoord_tag b,
+                                                         bool indexed) {
+  std::vector<pt> poly;
+  poly.reserve(ring.size());
+  for (const zcoord_tag& c : ring) poly.push_back({c.x, c.y});
+  std::vector<std::pair<zcoord_tag, zcoord_tag>> out;
+  if (poly.size() < 3) return out;
+  const zringsides cells = indexed ? zringsides(poly) : zringsides();
+  for (const auto& [s, e] : clipinside(poly, {a.x, a.y}, {b.x, b.y}, &cells)) out.push_back({{s.x, s.y}, {e.x, e.y}});
+  return out;
 }

@@ -3,6 +3,7 @@
 // corners and of the die stops.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "core/geom/geomtypes.h"
@@ -45,6 +46,11 @@ void trimgridends(const zchopparams& params, const zpathlist* region, zitemgroup
 // ones, sides of no length passed over; -1 when there is none. indexed
 // looks the sides of a long ring up by box, with the same answer.
 int nearestringside(const std::vector<zcoord_tag>& ring, zcoord_tag q, bool indexed);
+// The pieces of the segment inside the ring (a polygon of three points or
+// more), in order along it. indexed tries only the sides of a long ring
+// whose boxes reach a segment along an axis, with the same answer.
+std::vector<std::pair<zcoord_tag, zcoord_tag>> cliptoring(const std::vector<zcoord_tag>& ring, zcoord_tag a, zcoord_tag b,
+                                                         bool indexed);
 // Cells of the region far under a step merged into a neighbour across the
 // grid line between them (that stretch of the line goes).
 void mergegridcells(const zchopparams& params, const zpathlist* region, zitemgroup** lines);

@@ -113,6 +113,9 @@ struct zreuse {
   // Every item of the boundary was made by chainof from its ring, or by a
   // split from its own: each is newlinexy's line from its start to its end.
   bool made = false;
+  // Each item runs from its ring vertex to the next one exactly (the ring
+  // is the chain's, from the split that made it).
+  bool chainring = false;
   std::vector<char> taken;
   std::vector<zitem*> fresh;  // the pieces' items made anew
   // Each piece's items in chain order and the boundary's place each was
@@ -172,23 +175,27 @@ zitem* chainofreusing(const std::vector<vertex>& v, const std::vector<int32_t>& 
   zitem* head = nullptr;
   zitem* tail = nullptr;
   const size_t n = v.size();
-  const size_t m = reuse->items->size();
+  const int32_t m = static_cast<int32_t>(reuse->items->size());
+  const zitem* const* items = reuse->items->data();
+  char* taken = reuse->taken.data();
+  listed.reserve(listed.size() + n);
+  origin.reserve(origin.size() + n);
   for (size_t k = 0; k < n; ++k) {
+    const size_t next = k + 1 < n ? k + 1 : 0;
     const vertex& a = v[k];
-    const vertex& b = v[(k + 1) % n];
+    const vertex& b = v[next];
     if (std::fabs(a.x - b.x) <= 1e-6f && std::fabs(a.y - b.y) <= 1e-6f) continue;
-    const int32_t f = from[k], t = from[(k + 1) % n];
+    const int32_t f = from[k], t = from[next];
     zitem* l = nullptr;
     int32_t took = -1;
-    const size_t after = static_cast<size_t>(f) + 1 == m ? 0 : static_cast<size_t>(f) + 1;
-    if (f >= 0 && t >= 0 && static_cast<size_t>(t) == after && !reuse->taken[f]) {
-      zitem* old = const_cast<zitem*>((*reuse->items)[f]);
-      const bool same = reuse->made ? bitsof(asline(old)->geom.endx) == bitsof(b.x) &&
-                                          bitsof(asline(old)->geom.endy) == bitsof(b.y)
-                                    : makesagain(old, a, b);
+    if (f >= 0 && t >= 0 && t == (f + 1 == m ? 0 : f + 1) && !taken[f]) {
+      zitem* old = const_cast<zitem*>(items[f]);
+      const bool same = reuse->chainring ||
+                        (reuse->made ? bitsof(asline(old)->geom.endx) == bitsof(b.x) &&
+                                           bitsof(asline(old)->geom.endy) == bitsof(b.y)
+                                     : makesagain(old, a, b));
       if (same) {
-        reuse->taken[f] = 1;
-        old->next = nullptr;
+        taken[f] = 1;
         l = old;
         took = f;
       }
@@ -199,14 +206,23 @@ zitem* chainofreusing(const std::vector<vertex>& v, const std::vector<int32_t>& 
       l = made;
       reuse->fresh.push_back(l);
     }
-    appenditemtail(l, &head, &tail);
+    // appenditemtail, the tail always known; an item taken over after its
+    // neighbour on the old chain is linked to it already.
+    if (tail == nullptr) head = l;
+    else if (tail->next != l) tail->next = l;
+    tail = l;
     listed.push_back(l);
     origin.push_back(took);
     ++*count;
-    zsize_tag box;
-    boxof(l, &box);
+    // boxof of the item, which runs from a to b (taken over or made).
+    zsize_tag box{a.x, a.x, a.y, a.y};
+    if (b.x < box.xmin) box.xmin = b.x;
+    if (b.x > box.xmax) box.xmax = b.x;
+    if (b.y < box.ymin) box.ymin = b.y;
+    if (b.y > box.ymax) box.ymax = b.y;
     unionbox(box, extent);
   }
+  if (tail != nullptr) tail->next = nullptr;
   return head;
 }
 
@@ -249,28 +265,37 @@ inline float footdistance(const vertex& a, const vertex& b, zcoord_tag p, float*
 // bound, when not negative, is at least the largest |x| plus the largest
 // |y| of the ring's vertices: an edge whose box lies farther off than any
 // edge's margin can be is passed over without working its own out.
-bool locate(const std::vector<vertex>& v, zcoord_tag p, size_t* edge, float* t, float bound = -1) {
+// locate's search: the edges tried in ascending order, each against its
+// own margin.
+struct zlocating {
+  zcoord_tag p;
+  float pm, cap;
   float best = 0.01f;
   bool found = false;
-  const size_t n = v.size();
-  const float pm = std::fabs(p.x) + std::fabs(p.y);
-  // Every margin below is 0.0101 + 1e-6 times a float sum of at most pm +
-  // 2 * bound; the sum's rounding stays far inside the factor.
-  const float cap = bound >= 0 && std::isfinite(pm) ? (0.0101f + 1e-6f * (pm + 2 * bound)) * 1.0001f + 1e-6f : 1e30f;
-  for (size_t k = 0; k < n; ++k) {
-    const vertex& a = v[k];
-    const vertex& b = v[k + 1 < n ? k + 1 : 0];
+  size_t* edge;
+  float* t;
+  zlocating(zcoord_tag q, float bound, size_t* e, float* u) : p(q), edge(e), t(u) {
+    pm = std::fabs(p.x) + std::fabs(p.y);
+    // Every margin below is 0.0101 + 1e-6 times a float sum of at most pm +
+    // 2 * bound; the sum's rounding stays far inside the factor.
+    cap = bound >= 0 && std::isfinite(pm) ? (0.0101f + 1e-6f * (pm + 2 * bound)) * 1.0001f + 1e-6f : 1e30f;
+  }
+  // Whether every edge with both ends in the box lies beyond the cap.
+  bool beyond(const zsize_tag& b) const {
+    return std::max(b.xmin - p.x, p.x - b.xmax) > cap || std::max(b.ymin - p.y, p.y - b.ymax) > cap;
+  }
+  void consider(const vertex& a, const vertex& b, size_t k) {
     // The foot lies in the edge's box but for a rounding: an edge whose box
     // is clearly over 0.01 from the point cannot be the nearest within it.
     const float gx = std::max(std::min(a.x, b.x) - p.x, p.x - std::max(a.x, b.x));
     const float gy = std::max(std::min(a.y, b.y) - p.y, p.y - std::max(a.y, b.y));
-    if (gx > cap || gy > cap) continue;
+    if (gx > cap || gy > cap) return;
     const float margin =
         0.0101f + 1e-6f * (pm + std::fabs(a.x) + std::fabs(a.y) + std::fabs(b.x) + std::fabs(b.y));
-    if (gx > margin || gy > margin) continue;
+    if (gx > margin || gy > margin) return;
     float u = 0;
     const float d = footdistance(a, b, p, &u);
-    if (d < 0) continue;
+    if (d < 0) return;
     if (d < best) {
       best = d;
       *edge = k;
@@ -278,7 +303,13 @@ bool locate(const std::vector<vertex>& v, zcoord_tag p, size_t* edge, float* t, 
       found = true;
     }
   }
-  return found;
+};
+
+bool locate(const std::vector<vertex>& v, zcoord_tag p, size_t* edge, float* t, float bound = -1) {
+  zlocating l(p, bound, edge, t);
+  const size_t n = v.size();
+  for (size_t k = 0; k < n; ++k) l.consider(v[k], v[k + 1 < n ? k + 1 : 0], k);
+  return l.found;
 }
 
 // The ring of one boundary kept while its candidate cuts are weighed, with
@@ -303,6 +334,9 @@ struct zringcache {
   // yet, -1 not so).
   int bygrid = 0;
   float gap = 0;
+  // The ring came from the split that made the chain: item k runs from
+  // vertex k to vertex k + 1 exactly, every one a straight line.
+  bool chainring = false;
   std::vector<uint32_t> near;
   int cellx(float x) const { return gridcell(x, x0, size, nx); }
   int celly(float y) const { return gridcell(y, y0, size, ny); }
@@ -314,7 +348,10 @@ struct zringcache {
   std::vector<zsize_tag> tree;
   size_t leaves = 0;
   double ox = 0, oy = 0;
-  // Emptied for another boundary, keeping the room its arrays took.
+  // Emptied for another boundary, keeping the room its arrays took. The
+  // running sums and the tree keep their sizes too: the next index writes
+  // every place it reads, and filling them anew each turn cost as much as
+  // building them.
   void recycle() {
     std::vector<vertex> r = std::move(ring);
     zcelllists l = std::move(cells);
@@ -327,10 +364,6 @@ struct zringcache {
     near = std::move(nr);
     r.clear();
     s.clear();
-    d.clear();
-    pl.clear();
-    pc.clear();
-    t.clear();
     ring = std::move(r);
     cells = std::move(l);
     seen = std::move(s);
@@ -339,6 +372,9 @@ struct zringcache {
     pcross = std::move(pc);
     tree = std::move(t);
   }
+  // The running sums and the tree stand (a finite ring of 64 vertices or
+  // more).
+  bool indexed() const { return leaves != 0; }
 };
 
 zringcache* gringcache = nullptr;
@@ -355,44 +391,78 @@ void growextent(zsize_tag* e, float x, float y) {
   if (y > e->ymax) e->ymax = y;
 }
 
-void buildringindex(zringcache* c) {
+// Vertices per leaf of the extent tree: a range's ends are read vertex by
+// vertex within their blocks, the blocks between from the tree.
+constexpr size_t kExtentBlock = 16;
+
+// The running sums and the extent tree of the ring, and its extent; false
+// (and nothing indexed) when a vertex is not finite.
+bool buildringindex(zringcache* c, zsize_tag* extent) {
   const std::vector<vertex>& v = c->ring;
   const size_t n = v.size();
   c->ox = v[0].x;
   c->oy = v[0].y;
-  c->plen.assign(n + 1, 0);
-  c->pcross.assign(n + 1, 0);
-  c->pdegen.assign(n + 1, 0);
-  for (size_t k = 0; k < n; ++k) {
-    const vertex& a = v[k];
-    const vertex& b = v[k + 1 < n ? k + 1 : 0];
-    const double ax = a.x - c->ox, ay = a.y - c->oy, bx = b.x - c->ox, by = b.y - c->oy;
-    // Within a rounding of the double hypot, far inside the bound the
-    // measures allow for the float sums.
-    const double dx = bx - ax, dy = by - ay;
-    c->plen[k + 1] = c->plen[k] + std::sqrt(dx * dx + dy * dy);
-    c->pcross[k + 1] = c->pcross[k] + (ax * by - ay * bx);
-    c->pdegen[k + 1] = c->pdegen[k] + (degenerate(a, b) ? 1 : 0);
+  c->plen.resize(n + 1);
+  c->pcross.resize(n + 1);
+  c->pdegen.resize(n + 1);
+  const size_t blocks = (n + kExtentBlock - 1) / kExtentBlock;
+  size_t leaves = 1;
+  while (leaves < blocks) leaves *= 2;
+  c->tree.resize(2 * leaves);
+  double* plen = c->plen.data();
+  double* pcross = c->pcross.data();
+  uint32_t* pdegen = c->pdegen.data();
+  zsize_tag* leaf = c->tree.data() + leaves;
+  plen[0] = 0;
+  pcross[0] = 0;
+  pdegen[0] = 0;
+  bool finite = true;
+  for (size_t b = 0; b < blocks; ++b) {
+    const size_t k0 = b * kExtentBlock, k1 = std::min(n, k0 + kExtentBlock);
+    zsize_tag e{v[k0].x, v[k0].x, v[k0].y, v[k0].y};
+    for (size_t k = k0; k < k1; ++k) {
+      const vertex& a = v[k];
+      const vertex& q = v[k + 1 < n ? k + 1 : 0];
+      finite = finite && std::isfinite(a.x) && std::isfinite(a.y);
+      growextent(&e, a.x, a.y);
+      const double ax = a.x - c->ox, ay = a.y - c->oy, bx = q.x - c->ox, by = q.y - c->oy;
+      // Within a rounding of the double hypot, far inside the bound the
+      // measures allow for the float sums.
+      const double dx = bx - ax, dy = by - ay;
+      plen[k + 1] = plen[k] + std::sqrt(dx * dx + dy * dy);
+      pcross[k + 1] = pcross[k] + (ax * by - ay * bx);
+      pdegen[k + 1] = pdegen[k] + (degenerate(a, q) ? 1 : 0);
+    }
+    leaf[b] = e;
   }
-  c->leaves = 1;
-  while (c->leaves < n) c->leaves *= 2;
+  if (!finite) return false;
   zsize_tag empty;
   clearextent(&empty);
-  c->tree.assign(2 * c->leaves, empty);
-  for (size_t k = 0; k < n; ++k) c->tree[c->leaves + k] = {v[k].x, v[k].x, v[k].y, v[k].y};
-  for (size_t k = c->leaves; k-- > 1;) {
+  for (size_t b = blocks; b < leaves; ++b) leaf[b] = empty;
+  for (size_t k = leaves; k-- > 1;) {
     c->tree[k] = c->tree[2 * k];
     unionbox(c->tree[2 * k + 1], &c->tree[k]);
   }
+  c->leaves = leaves;
+  *extent = c->tree[1];
+  return true;
 }
 
 // The extent of the vertices first .. first + count - 1 (round the ring).
 void rangeextent(const zringcache* c, size_t first, size_t count, zsize_tag* e) {
   const size_t n = c->ring.size();
+  const std::vector<vertex>& v = c->ring;
   auto span = [&](size_t lo, size_t hi) {  // [lo, hi)
-    for (lo += c->leaves, hi += c->leaves; lo < hi; lo /= 2, hi /= 2) {
-      if (lo & 1) unionbox(c->tree[lo++], e);
-      if (hi & 1) unionbox(c->tree[--hi], e);
+    const size_t blo = (lo + kExtentBlock - 1) / kExtentBlock, bhi = hi / kExtentBlock;
+    if (blo >= bhi) {
+      for (size_t k = lo; k < hi; ++k) growextent(e, v[k].x, v[k].y);
+      return;
+    }
+    for (size_t k = lo; k < blo * kExtentBlock; ++k) growextent(e, v[k].x, v[k].y);
+    for (size_t k = bhi * kExtentBlock; k < hi; ++k) growextent(e, v[k].x, v[k].y);
+    for (size_t l = blo + c->leaves, h = bhi + c->leaves; l < h; l /= 2, h /= 2) {
+      if (l & 1) unionbox(c->tree[l++], e);
+      if (h & 1) unionbox(c->tree[--h], e);
     }
   };
   if (count == 0) return;
@@ -404,12 +474,81 @@ void rangeextent(const zringcache* c, size_t first, size_t count, zsize_tag* e) 
   }
 }
 
+// locate over the ring's extent tree: the blocks whose vertices, with the
+// vertex after them, lie beyond the cap hold no edge locate would try, and
+// the rest are tried in locate's order, so the answer is locate's.
+bool locatebytree(const zringcache* c, zcoord_tag p, size_t* edge, float* t) {
+  const std::vector<vertex>& v = c->ring;
+  const size_t n = v.size();
+  zlocating l(p, c->bound, edge, t);
+  if (!(l.cap < 1e30f)) {
+    for (size_t k = 0; k < n; ++k) l.consider(v[k], v[k + 1 < n ? k + 1 : 0], k);
+    return l.found;
+  }
+  const size_t blocks = (n + kExtentBlock - 1) / kExtentBlock;
+  // Nodes by their block ranges, taken left to right.
+  struct znode {
+    size_t at, lo, hi;
+  };
+  znode stack[64];
+  size_t depth = 0;
+  stack[depth++] = {1, 0, c->leaves};
+  while (depth > 0) {
+    const znode q = stack[--depth];
+    if (q.lo >= blocks) continue;
+    const size_t first = q.lo * kExtentBlock, last = std::min(q.hi * kExtentBlock, n);
+    zsize_tag box = c->tree[q.at];
+    const vertex& after = v[last < n ? last : 0];
+    growextent(&box, after.x, after.y);
+    if (l.beyond(box)) continue;
+    if (q.at >= c->leaves) {
+      for (size_t k = first; k < last; ++k) l.consider(v[k], v[k + 1 < n ? k + 1 : 0], k);
+      continue;
+    }
+    const size_t mid = q.lo + (q.hi - q.lo) / 2;
+    stack[depth++] = {2 * q.at + 1, mid, q.hi};
+    stack[depth++] = {2 * q.at, q.lo, mid};
+  }
+  return l.found;
+}
+
 // Sums over the edges first .. first + count - 1 (round the ring).
 template <typename T>
 T rangesum(const std::vector<T>& prefix, size_t n, size_t first, size_t count) {
   if (count == 0) return 0;
   if (first + count <= n) return prefix[first + count] - prefix[first];
   return (prefix[n] - prefix[first]) + prefix[first + count - n];
+}
+
+// The bound, the cells' size, the running sums and the extent tree of the
+// cache's ring, made already.
+void setupring(zringcache* c) {
+  const size_t n = c->ring.size();
+  // A ring of 64 vertices or more gets its cells' size, running sums and
+  // extent tree, and its extent from the same pass.
+  zsize_tag box{1e30f, -1e30f, 1e30f, -1e30f};
+  bool finite = true;
+  if (n >= 64) {
+    finite = buildringindex(c, &box);
+  } else {
+    for (const vertex& v : c->ring) {
+      finite = finite && std::isfinite(v.x) && std::isfinite(v.y);
+      box.xmin = std::min(box.xmin, v.x);
+      box.xmax = std::max(box.xmax, v.x);
+      box.ymin = std::min(box.ymin, v.y);
+      box.ymax = std::max(box.ymax, v.y);
+    }
+  }
+  const float xmin = box.xmin, xmax = box.xmax, ymin = box.ymin, ymax = box.ymax;
+  if (finite) c->bound = std::max(std::fabs(xmin), std::fabs(xmax)) + std::max(std::fabs(ymin), std::fabs(ymax));
+  if (finite && n >= 64) {
+    const float w = std::max(xmax - xmin, 1e-3f), h = std::max(ymax - ymin, 1e-3f);
+    c->size = std::max(std::sqrt(w * h / static_cast<float>(n)), std::max(w, h) / 1024);
+    c->x0 = xmin;
+    c->y0 = ymin;
+    c->nx = std::max(1, static_cast<int>(std::ceil(w / c->size)));
+    c->ny = std::max(1, static_cast<int>(std::ceil(h / c->size)));
+  }
 }
 
 // While one lives, the splits of its boundary take the ring from it.
@@ -425,6 +564,7 @@ class zringscope {
     c_.boundary = boundary;
     if (items != nullptr && ring != nullptr && ring->size() == items->size()) {
       c_.ring.swap(*ring);
+      c_.chainring = true;
     } else if (items != nullptr) {
       c_.ring.clear();
       for (const zitem* i : *items)
@@ -432,26 +572,7 @@ class zringscope {
     } else {
       ringinto(boundary, &c_.ring);
     }
-    const size_t n = c_.ring.size();
-    float xmin = 1e30f, xmax = -1e30f, ymin = 1e30f, ymax = -1e30f;
-    bool finite = true;
-    for (const vertex& v : c_.ring) {
-      finite = finite && std::isfinite(v.x) && std::isfinite(v.y);
-      xmin = std::min(xmin, v.x);
-      xmax = std::max(xmax, v.x);
-      ymin = std::min(ymin, v.y);
-      ymax = std::max(ymax, v.y);
-    }
-    if (finite) c_.bound = std::max(std::fabs(xmin), std::fabs(xmax)) + std::max(std::fabs(ymin), std::fabs(ymax));
-    if (finite && n >= 64) {
-      const float w = std::max(xmax - xmin, 1e-3f), h = std::max(ymax - ymin, 1e-3f);
-      c_.size = std::max(std::sqrt(w * h / static_cast<float>(n)), std::max(w, h) / 1024);
-      c_.x0 = xmin;
-      c_.y0 = ymin;
-      c_.nx = std::max(1, static_cast<int>(std::ceil(w / c_.size)));
-      c_.ny = std::max(1, static_cast<int>(std::ceil(h / c_.size)));
-      buildringindex(&c_);
-    }
+    setupring(&c_);
     gringcache = &c_;
   }
   ~zringscope() {
@@ -505,6 +626,10 @@ struct znearestedge {
 // Whether the boundary's chain is its ring's edges, every item straight,
 // and how far an item's end lies from the next one's start.
 bool chainisring(zringcache* c) {
+  if (c->chainring) {
+    c->gap = 0;
+    return true;
+  }
   const std::vector<vertex>& v = c->ring;
   const size_t n = v.size();
   size_t k = 0;
@@ -546,6 +671,8 @@ bool locateingrid(zringcache* c, zcoord_tag p, size_t* edge, float* t) {
   if (!c->filled) {
     bool found = false;
     if (gshortcuts && locatebygrid(c, p, edge, t, &found)) return found;
+    // Filling the cells costs a walk over the whole ring each turn.
+    if (gshortcuts && c->indexed()) return locatebytree(c, p, edge, t);
     if (++c->walks <= 8) return locate(v, p, edge, t, c->bound);
     fillringcells(c);
   }
@@ -594,19 +721,27 @@ bool splitrings(const zitem* boundary, const zitem* cut, std::vector<vertex>* ra
   // Walk from the start point to the end point along the boundary.
   std::vector<int32_t> partfrom, restfrom;
   auto walk = [&](size_t from, zcoord_tag fp, size_t to, float tto, zcoord_tag tp, std::vector<int32_t>* src) {
-    std::vector<vertex> out;
-    out.reserve(std::min(ring.size() + 3, (to + ring.size() - from) % ring.size() + 4));
-    out.push_back({fp.x, fp.y, ring[from].rule});
-    if (src != nullptr) src->push_back(-1);
-    size_t k = from;
     const float tfrom = from == es && fp.x == s.x && fp.y == s.y ? ts : te;
-    bool first = true;
-    for (size_t guard = 0; guard <= ring.size() + 1; ++guard) {
-      if (k == to && (!first || tto > tfrom)) break;
-      first = false;
-      k = (k + 1) % ring.size();
-      out.push_back(ring[k]);
-      if (src != nullptr) src->push_back(static_cast<int32_t>(k));
+    // The vertices after from up to to, round the whole ring when both lie
+    // on one edge the wrong way round, copied a run at a time.
+    const size_t n = ring.size();
+    size_t steps = from == to ? (tto > tfrom ? 0 : n) : (to + n - from) % n;
+    std::vector<vertex> out;
+    out.reserve(steps + 4);
+    out.push_back({fp.x, fp.y, ring[from].rule});
+    if (src != nullptr) {
+      src->reserve(steps + 4);
+      src->push_back(-1);
+    }
+    size_t k = from;
+    while (steps > 0) {
+      k = k + 1 == n ? 0 : k + 1;
+      const size_t run = std::min(steps, n - k);
+      out.insert(out.end(), ring.begin() + static_cast<ptrdiff_t>(k), ring.begin() + static_cast<ptrdiff_t>(k + run));
+      if (src != nullptr)
+        for (size_t j = 0; j < run; ++j) src->push_back(static_cast<int32_t>(k + j));
+      k += run - 1;
+      steps -= run;
     }
     out.push_back({tp.x, tp.y, 0});
     return out;
@@ -662,6 +797,8 @@ float ringarea(const std::vector<vertex>& v) {
   return first ? 0.0f : static_cast<float>(sum * 0.5);
 }
 
+bool clearlyfull(const zitem* boundary, const zitem* cut, size_t count);
+
 // counts, when given, gets the pieces' numbers of items.
 // reuse, when given, holds the boundary's items (straight ones only), which
 // the pieces may take over: the boundary's chain is then broken, to be
@@ -674,9 +811,11 @@ bool splitbycut(const zitem* boundary, const zitem* cut, zitem** pa, zitem** pb,
   zringsources from;
   if (!splitrings(boundary, cut, &a, &b, ends, reuse != nullptr ? &from : nullptr)) return false;
   // calcchainarea of an empty chain is 0, as the ring's.
-  const bool flat = std::fabs(ringarea(a)) < 1e-3f || std::fabs(ringarea(b)) < 1e-3f;
-  if (flat) return false;
+  if (!clearlyfull(boundary, cut, a.size() + b.size()) &&
+      (std::fabs(ringarea(a)) < 1e-3f || std::fabs(ringarea(b)) < 1e-3f))
+    return false;
   if (reuse != nullptr) {
+    reuse->chainring = reuse->made && gringcache != nullptr && gringcache->boundary == boundary && gringcache->chainring;
     size_t na = 0, nb = 0;
     zsize_tag own[2];
     zsize_tag* e = extents != nullptr ? extents : own;
@@ -821,12 +960,36 @@ int roughmeasuresplit(zringcache* c, const zitem* cut, zroughmeasure* ma, zrough
   return 1;
 }
 
+// Whether both pieces the cut makes of the boundary whose ring is being
+// weighed have an area so far from nothing that ringarea must find them
+// at least 1e-3 too: the running sums' areas, less a bound on how far two
+// double sums of up to count terms of at most 4 B^2 each (B the largest
+// |x| + |y| about) can stray from each other, and on what an edge of no
+// length left out can change.
+bool clearlyfull(const zitem* boundary, const zitem* cut, size_t count) {
+  zringcache* c = gringcache;
+  if (!gshortcuts || c == nullptr || c->boundary != boundary || c->nx == 0 || !c->indexed()) return false;
+  double big = c->bound;
+  for (const zitem* i = cut; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) return false;
+    const zgeomline& g = asline(i)->geom;
+    big = std::max({big, std::fabs(static_cast<double>(g.startx)) + std::fabs(static_cast<double>(g.starty)),
+                    std::fabs(static_cast<double>(g.endx)) + std::fabs(static_cast<double>(g.endy))});
+  }
+  if (!std::isfinite(big)) return false;
+  zroughmeasure ma, mb;
+  if (roughmeasuresplit(c, cut, &ma, &mb) != 1) return false;
+  const double terms = static_cast<double>(std::max(count, c->ring.size())) + 8;
+  const double stray = 1e-15 * 3 * terms * terms * big * big + 1e-5 * big + 1e-9;
+  return std::fabs(ma.area) > 2e-3 + stray && std::fabs(mb.area) > 2e-3 + stray;
+}
+
 // The extents of the two pieces splitbycut would make, and whether it
 // would make them, without making them: from the running sums of the ring
 // being weighed where they settle it, else measured item by item.
 bool splitextents(const zitem* boundary, const zitem* cut, zsize_tag* ea, zsize_tag* eb) {
   zringcache* c = gringcache;
-  if (c != nullptr && c->boundary == boundary && c->nx != 0 && !c->tree.empty()) {
+  if (c != nullptr && c->boundary == boundary && c->nx != 0 && c->indexed()) {
     zroughmeasure ra, rb;
     const int got = roughmeasuresplit(c, cut, &ra, &rb);
     if (got == 0) return false;
@@ -1009,7 +1172,7 @@ bool narrowacross(const zchopparams& p, const zpathlist* region, const zitem* cu
 // when the bounds on the pieces' lengths settle it, -1 when they do not.
 int roughsliver(const zchopparams& p, const zpathlist* region, const zitem* cut) {
   zringcache* c = gringcache;
-  if (!gshortcuts || c == nullptr || c->boundary != region->items || c->nx == 0 || c->tree.empty()) return -1;
+  if (!gshortcuts || c == nullptr || c->boundary != region->items || c->nx == 0 || !c->indexed()) return -1;
   zroughmeasure ma, mb;
   const int got = roughmeasuresplit(c, cut, &ma, &mb);
   if (got <= 0) return got == 0 ? 1 : -1;
@@ -1197,11 +1360,18 @@ class zcandidatemap {
 // candidate its key finds in the region's map. The larger piece of a split
 // takes it over for the corners whose three items came through unchanged,
 // so its next turn neither pre-tests nor looks them up again.
+// One word a corner: a turn writes and reads one for every corner of its
+// boundary.
 struct zcornermemo {
   enum : uint8_t { unknown, none, known };
-  uint8_t state = unknown;
-  zcandidate* cand = nullptr;
+  // 0 unknown, 1 none, else the known corner's candidate.
+  uintptr_t bits = 0;
+  uint8_t state() const { return bits == 0 ? unknown : bits == 1 ? none : known; }
+  zcandidate* cand() const { return bits > 1 ? reinterpret_cast<zcandidate*>(bits) : nullptr; }
+  static zcornermemo nocut() { return {1}; }
+  static zcornermemo of(zcandidate* c) { return {reinterpret_cast<uintptr_t>(c)}; }
 };
+static_assert(alignof(zcandidate) > 1);
 struct zwalkmemo {
   const zitem* head = nullptr;
   float reach = 0;
@@ -1267,7 +1437,7 @@ void handonmemo(const std::vector<const zitem*>& old, const std::vector<zcornerm
     // the old chain too: not across the piece's own wrap.
     if (j + 2 >= m || !same[j] || !same[j + 1] || !same[j + 2]) continue;
     const zcornermemo& w = walked[at];
-    if (w.state == zcornermemo::known && gone.has(w.cand)) continue;
+    if (w.state() == zcornermemo::known && gone.has(w.cand())) continue;
     out->at[j] = w;
   }
 }
@@ -1688,14 +1858,14 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
         // Most corners turn the wrong way or are too short for a cut: they
         // are passed over before their key is looked up.
         const zcornermemo* was = memo != nullptr ? &memo->at[index] : nullptr;
-        if (was != nullptr && was->state == zcornermemo::known && gone.has(was->cand)) was = nullptr;
-        if (was != nullptr && was->state == zcornermemo::none) {
-          walked[index].state = zcornermemo::none;
+        if (was != nullptr && was->state() == zcornermemo::known && gone.has(was->cand())) was = nullptr;
+        if (was != nullptr && was->state() == zcornermemo::none) {
+          walked[index] = zcornermemo::nocut();
           continue;
         }
-        const bool remembered = was != nullptr && was->state == zcornermemo::known;
+        const bool remembered = was != nullptr && was->state() == zcornermemo::known;
         if (gshortcuts && !remembered && !cornermayofferacut(p, region->items, item, 1)) {
-          if (keyable) walked[index].state = zcornermemo::none;
+          if (keyable) walked[index] = zcornermemo::nocut();
           continue;
         }
         int thin = 0;
@@ -1704,13 +1874,13 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
         const bool keyed = keyable;
         zcandidate* known_c = nullptr;
         if (remembered) {
-          known_c = was->cand;
+          known_c = was->cand();
         } else if (keyed) {
           key = itemkeys.cornerat(index);
           auto it = known.find(key);
           if (it != known.end() && it->second.reach == reach && it->second.edge == edge) known_c = &it->second;
         }
-        if (known_c != nullptr) walked[index] = {zcornermemo::known, known_c};
+        if (known_c != nullptr) walked[index] = zcornermemo::of(known_c);
         zitem* own = nullptr;
         const zitem* cut = nullptr;
         float score = 0;
@@ -1745,7 +1915,7 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
             c.before = std::move(fp.before);
             clearextent(&c.span);
             for (const zsize_tag& b : c.boxes) unionextent(&b, &c.span);
-            walked[index] = {zcornermemo::known, known.assign(key, std::move(c))};
+            walked[index] = zcornermemo::of(known.assign(key, std::move(c)));
           } else if (keyed) {
             auto it = known.find(key);
             if (it != known.end()) {
@@ -2638,4 +2808,12 @@ zitemgroup* chopforrubber(zdoc_tag* doc, const zpathlist* regions) {
 
 bool splitboundarybycut(const zitem* boundary, const zitem* cut, zitem** pa, zitem** pb) {
   return splitbycut(boundary, cut, pa, pb);
+}
+
+bool locateonring(const std::vector<zcoord_tag>& ring, zcoord_tag p, bool indexed, size_t* side, float* along) {
+  zringcache c;
+  for (const zcoord_tag& q : ring) c.ring.push_back({q.x, q.y, 0});
+  if (c.ring.size() < 3) return false;
+  setupring(&c);
+  return indexed && c.indexed() ? locatebytree(&c, p, side, along) : locate(c.ring, p, side, along, c.bound);
 }

@@ -3,6 +3,11 @@
 // the regions ordered for the stripping grid.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
+#include "core/geom/geomtypes.h"
+
 struct zdoc_tag;
 struct zitem;
 struct zitemgroup;
@@ -55,3 +60,10 @@ zitemgroup* chopforrubber(zdoc_tag* doc, const zpathlist* regions);
 // followed by the cut reversed; false (none made) when an end is off the
 // boundary or a piece would enclose nothing.
 bool splitboundarybycut(const zitem* boundary, const zitem* cut, zitem** pa, zitem** pb);
+// Where the point lies on the closed ring of points, as a chopping turn
+// finds a cut's end on its region's boundary: the side (from each point to
+// the next, the last to the first) within 0.01, the first of the nearest,
+// and the fraction along it; false when none is so near. indexed finds it
+// through the ring's extent tree (rings of 64 points or more), with the
+// same answer.
+bool locateonring(const std::vector<zcoord_tag>& ring, zcoord_tag p, bool indexed, size_t* side, float* along);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/geom/geomtypes.h"
 
@@ -113,6 +114,22 @@ int malestripmode(zdoc_tag* doc);
 // A piece left after the band that also crosses one of the edge strip
 // pieces (the strip runs that reach the sheet's left or right side) goes.
 void makeedgebands(zdoc_tag* doc, int mode, float gap, const zitemgroup* edgestrips, zpathlist** list);
+// The tests an edge band puts to a strip chain's ends and middle against
+// a region's ring of points: bit 0 the point lies on the ring (its nearest
+// point within 0.005 on both axes), bit 1 within 0.01 of it, bit 2 inside
+// it. indexed looks the sides of a long ring up by box, with the same
+// answers.
+int ringpointtests(const std::vector<zcoord_tag>& ring, zcoord_tag p, bool indexed);
+// The place in the list of the last region holding an item from s to e or
+// from e to s (both ends within 0.005), as an edge band's cut-off piece
+// looks for the region across its strip line; -1 for none. indexed finds
+// the items by the cells of their starts, with the same answer.
+int lastjoiningregion(zpathlist* list, zcoord_tag s, zcoord_tag e, bool indexed);
+// For each loop (a ring of points), how many of the others of three points
+// or more hold its first point, as an edge band orients the loops it
+// offsets. indexed tries only the loops whose boxes hold the point, with
+// the same answer.
+std::vector<int> loopnestingdepths(const std::vector<std::vector<zcoord_tag>>& loops, bool indexed);
 // The region cut by the chains that run from boundary to boundary, the
 // shortest span first: the longer loop stays, the shorter becomes a new
 // region of kind 5 in the list of new regions. The chains are consumed.

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "../model/designfixture.h"
+#include "combrings.h"
 #include "core/geom/itemends.h"
 #include "core/mfg/chop.h"
 #include "core/mfg/stripgrid.h"
@@ -150,6 +152,61 @@ TEST(NearestRingSide, BoxLookupGivesTheSideOfTheWalk) {
           << "round " << round << " at " << q.x << ", " << q.y;
   }
   EXPECT_EQ(nearestringside({{0, 0}, {0, 0}}, {1, 1}, true), -1);
+}
+
+// Grid lines clipped to long rings through the sides' boxes: the same
+// pieces, bit for bit, as trying every side. The rings are combs with
+// slanted teeth, repeated points, far offsets, a point out of range or not
+// a number; the lines run along both axes through vertices, a unit in the
+// last place either side of them and at random, with a few slanted ones
+// (which try every side).
+TEST(ClipToRing, BoxLookupGivesThePiecesOfTheWalk) {
+  zcombdraw next(4242);
+  auto bits = [](const std::vector<std::pair<zcoord_tag, zcoord_tag>>& v) {
+    std::vector<uint32_t> out;
+    for (const auto& [s, e] : v)
+      for (float f : {s.x, s.y, e.x, e.y}) {
+        uint32_t b;
+        std::memcpy(&b, &f, sizeof b);
+        out.push_back(b);
+      }
+    return out;
+  };
+  const float offsets[] = {0.0f, 1e6f, -3.5e7f};
+  size_t pieces = 0;
+  for (int round = 0; round < 40; ++round) {
+    const float at = offsets[round % 3];
+    const int teeth = 20 + next(40);
+    std::vector<zcoord_tag> ring = combring(next, at, teeth, 4, 1.0f, 0.5f);
+    const float right = at + 10.0f * static_cast<float>(teeth);
+    if (round % 10 == 7) ring[static_cast<size_t>(next(static_cast<int>(ring.size())))].y = 1e20f;
+    if (round % 10 == 9) ring[static_cast<size_t>(next(static_cast<int>(ring.size())))].x = std::nanf("");
+    std::vector<std::pair<zcoord_tag, zcoord_tag>> lines;
+    for (int k = 0; k < 120; ++k) {
+      const zcoord_tag v = ring[static_cast<size_t>(next(static_cast<int>(ring.size())))];
+      float x = v.x, y = v.y;
+      if (next(3) == 1) {
+        x = std::nextafter(x, 1e30f);
+        y = std::nextafter(y, -1e30f);
+      }
+      if (next(4) == 0) {
+        x = at + 0.25f * static_cast<float>(next(40 * teeth));
+        y = at + 0.25f * static_cast<float>(next(280) - 180);
+      }
+      lines.push_back({{x, at - 31.0f}, {x, at + 21.0f}});
+      lines.push_back({{at - 1.0f, y}, {right + 1.0f, y}});
+    }
+    lines.push_back({{at + 3.0f, at - 50.0f}, {at + 47.0f, at + 30.0f}});
+    lines.push_back({{at + 5.0f, at - 50.0f}, {at + 5.0f, at - 50.0f}});
+    for (const auto& [a, b] : lines) {
+      const auto walked = cliptoring(ring, a, b, false);
+      pieces += walked.size();
+      ASSERT_EQ(bits(cliptoring(ring, a, b, true)), bits(walked))
+          << "round " << round << " from " << a.x << ", " << a.y << " to " << b.x << ", " << b.y;
+    }
+  }
+  // The lines do cross the teeth.
+  EXPECT_GT(pieces, 4000u);
 }
 
 TEST_F(StripGrid, ZonesMergeAsAWhole) {

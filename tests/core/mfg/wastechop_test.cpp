@@ -3,9 +3,13 @@
 // holds a long sheet edge.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "../model/designfixture.h"
+#include "combrings.h"
 #include "core/geom/itemends.h"
 #include "core/mfg/chop.h"
 #include "core/mfg/loops.h"
@@ -183,6 +187,50 @@ TEST_F(WasteChop, RubberCutsOnACopy) {
   EXPECT_NE(copy->items, regions->items);
   EXPECT_NEAR(calcchainarea(copy->items), calcchainarea(regions->items), 1e-3);
   freepathlist(&copy);
+}
+
+}  // namespace
+
+namespace {
+
+// A cut's end found on a long boundary through the ring's extent tree: the
+// side, and the fraction along it bit for bit, of the walk over every
+// side. The rings are combs whose teeth share lines (ties between sides),
+// with repeated points, a long side back along the bottom, slanted teeth
+// and far offsets; the points lie on vertices, on sides, just inside and
+// just outside the reach of 0.01, at random and far away.
+TEST(LocateOnRing, TreeGivesTheSideOfTheWalk) {
+  zcombdraw next(99);
+  const float offsets[] = {0.0f, 2.5e3f, 1e6f, -3.5e5f};
+  int hits = 0;
+  for (int round = 0; round < 48; ++round) {
+    const float at = offsets[round % 4];
+    const int teeth = 16 + next(200);
+    const std::vector<zcoord_tag> ring = combring(next, at, teeth, 3, 1.0f, 0.004f);
+    std::vector<zcoord_tag> points;
+    for (int k = 0; k < 400; ++k) {
+      const size_t i = static_cast<size_t>(next(static_cast<int>(ring.size())));
+      const zcoord_tag a = ring[i], b = ring[(i + 1) % ring.size()];
+      const float f = 0.125f * static_cast<float>(next(9));
+      const float nudge = 0.001f * static_cast<float>(next(25) - 12);
+      points.push_back({a.x + f * (b.x - a.x) + nudge, a.y + f * (b.y - a.y) - nudge});
+    }
+    for (int k = 0; k < 100; ++k)
+      points.push_back({at + 0.05f * static_cast<float>(next(200 * teeth)), at + 0.01f * static_cast<float>(next(4000) - 3500)});
+    points.push_back({at + 1e9f, at});
+    for (const zcoord_tag& p : points) {
+      size_t ws = 0, ts = 0;
+      float wt = -1, tt = -1;
+      const bool walked = locateonring(ring, p, false, &ws, &wt);
+      const bool tree = locateonring(ring, p, true, &ts, &tt);
+      ASSERT_EQ(tree, walked) << "round " << round << " at " << p.x << ", " << p.y;
+      if (!walked) continue;
+      ++hits;
+      ASSERT_EQ(ts, ws) << "round " << round << " at " << p.x << ", " << p.y;
+      ASSERT_EQ(std::bit_cast<uint32_t>(tt), std::bit_cast<uint32_t>(wt));
+    }
+  }
+  EXPECT_GT(hits, 8000);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // kinds the classification gives them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "core/mfg/stripgrid.h"
 #include "core/mfg/cornercuts.h"
 #include "core/mfg/wastechop.h"
+#include "combrings.h"
 #include "wastefixture.h"
 
 namespace {
@@ -579,6 +581,131 @@ TEST_F(EdgeBands, ModeFiveBandsTheRegionsAwayFromTheEdgeToo) {
     }
     freepathlist(&list);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// An edge band's tests of strip chain ends and middles against a long
+// region through its sides' boxes: the same answers as walking every side.
+// The rings are combs with slanted teeth, repeated points, far offsets and
+// a point out of range or not a number; the points lie on vertices, on
+// sides and off them by amounts about the reaches of 0.005, 0.0071 and
+// 0.01, at random and far away.
+TEST(RingPointTests, BoxLookupGivesTheAnswersOfTheWalk) {
+  zcombdraw next(31337);
+  const float offsets[] = {0.0f, 3e3f, 2e5f, -4e6f};
+  const float offs[] = {0.0f, 0.004f, 0.005f, 0.0051f, 0.007f, 0.0072f, 0.0099f, 0.01f, 0.0101f, 0.02f};
+  int counts[8] = {};
+  for (int round = 0; round < 40; ++round) {
+    const float at = offsets[round % 4];
+    const int teeth = 16 + next(60);
+    std::vector<zcoord_tag> ring = combring(next, at, teeth, 3, 1.0f, 0.003f);
+    // A side out of the boxes' range that still runs by the points.
+    if (round % 5 == 3) ring[static_cast<size_t>(2 + next(static_cast<int>(ring.size()) - 4))].y = 2e15f;
+    if (round % 10 == 9) ring[static_cast<size_t>(next(static_cast<int>(ring.size())))].x = std::nanf("");
+    std::vector<zcoord_tag> points;
+    for (int k = 0; k < 300; ++k) {
+      const size_t i = static_cast<size_t>(next(static_cast<int>(ring.size())));
+      const zcoord_tag a = ring[i], b = ring[(i + 1) % ring.size()];
+      const float f = 0.25f * static_cast<float>(next(5));
+      const float o = offs[next(10)], ox = next(2) == 0 ? o : 0.0f, oy = next(3) == 0 ? -o : o - ox;
+      points.push_back({a.x + f * (b.x - a.x) + ox, a.y + f * (b.y - a.y) + oy});
+    }
+    for (int k = 0; k < 60; ++k)
+      points.push_back({at + 0.1f * static_cast<float>(next(100 * teeth)), at + 0.05f * static_cast<float>(next(800) - 700)});
+    points.push_back({at - 1e9f, at});
+    for (const zcoord_tag& p : points) {
+      const int walked = ringpointtests(ring, p, false);
+      ++counts[walked];
+      ASSERT_EQ(ringpointtests(ring, p, true), walked) << "round " << round << " at " << p.x << ", " << p.y;
+    }
+  }
+  // On the ring, near it only, inside and clear of it, and outside.
+  EXPECT_GT(counts[3] + counts[7], 500);
+  EXPECT_GT(counts[2] + counts[6], 100);
+  EXPECT_GT(counts[4], 100);
+  EXPECT_GT(counts[0], 100);
+}
+
+}  // namespace
+
+namespace {
+
+// A cut-off piece's strip line looked up among the items of every region
+// by the cells of their starts: the last region holding it either way
+// round, as walking every item finds. Regions share items (so the last one
+// counts), ends lie off the line's by amounts about the reach of 0.005 on
+// a slant, far out, or not a number.
+TEST_F(WasteRegions, StripLineFoundInTheLastRegionAsTheWalkFindsIt) {
+  zcombdraw next(2024);
+  const float offs[] = {0.0f, 0.003f, 0.0035f, 0.0036f, 0.005f, 0.0051f, 0.007f};
+  int hits = 0;
+  for (int round = 0; round < 12; ++round) {
+    const float at = round % 3 == 2 ? 3e6f : 0.0f;
+    std::vector<zcoord_tag> lattice;
+    for (int k = 0; k < 40; ++k)
+      lattice.push_back({at + 0.01f * static_cast<float>(next(300)), at + 0.01f * static_cast<float>(next(300))});
+    if (round == 5) lattice[3].x = std::nanf("");
+    if (round == 7) lattice[4].y = 1e30f;
+    auto jitter = [&](zcoord_tag p) {
+      const float o = offs[next(7)];
+      return zcoord_tag{p.x + (next(2) == 0 ? o : -o), p.y + (next(3) == 0 ? o : 0.0f)};
+    };
+    zpathlist* list = nullptr;
+    for (int r = 0; r < 30; ++r) {
+      zpathlist* region = newpathnode();
+      for (int k = 0; k < 6; ++k) {
+        const zcoord_tag a = jitter(lattice[static_cast<size_t>(next(40))]);
+        const zcoord_tag b = jitter(lattice[static_cast<size_t>(next(40))]);
+        appenditem(&region->items, line(0, a.x, a.y, b.x, b.y));
+      }
+      appendpathlist(&list, region);
+    }
+    for (int q = 0; q < 200; ++q) {
+      const zcoord_tag s = lattice[static_cast<size_t>(next(40))], e = lattice[static_cast<size_t>(next(40))];
+      const int walked = lastjoiningregion(list, s, e, false);
+      hits += walked >= 0 ? 1 : 0;
+      ASSERT_EQ(lastjoiningregion(list, s, e, true), walked) << "round " << round << " query " << q;
+    }
+    freepathlist(&list);
+  }
+  EXPECT_GT(hits, 50);
+}
+
+}  // namespace
+
+namespace {
+
+// The nesting of the loops an edge band offsets, found through their boxes:
+// the depths of trying every loop. Squares and slanted quadrilaterals on a
+// coarse lattice nest, touch and share sides, so first points fall on other
+// loops' sides, corners and box edges; some loops sit far out, some hold a
+// point out of range or not a number, some have too few points.
+TEST(LoopNesting, BoxLookupGivesTheDepthsOfTheWalk) {
+  zcombdraw next(555);
+  int nested = 0;
+  for (int round = 0; round < 30; ++round) {
+    const float at = round % 3 == 1 ? 4e5f : 0.0f;
+    std::vector<std::vector<zcoord_tag>> loops;
+    const int count = 20 + next(120);
+    for (int k = 0; k < count; ++k) {
+      const float x = at + 5.0f * static_cast<float>(next(30)), y = at + 5.0f * static_cast<float>(next(30));
+      const float w = 5.0f * static_cast<float>(1 + next(8)), h = 5.0f * static_cast<float>(1 + next(8));
+      const float lean = next(3) == 0 ? 0.5f * static_cast<float>(next(5)) : 0.0f;
+      std::vector<zcoord_tag> l{{x, y}, {x + w, y + lean}, {x + w - lean, y + h}, {x, y + h}};
+      if (next(2) == 0) std::reverse(l.begin(), l.end());
+      if (next(15) == 0) l.resize(static_cast<size_t>(next(3)));
+      loops.push_back(l);
+    }
+    if (round % 10 == 4) loops[0].push_back({at, 2e15f});
+    if (round % 10 == 8) loops[1][1].x = std::nanf("");
+    const std::vector<int> walked = loopnestingdepths(loops, false);
+    for (int d : walked) nested += d > 0 ? 1 : 0;
+    ASSERT_EQ(loopnestingdepths(loops, true), walked) << "round " << round;
+  }
+  EXPECT_GT(nested, 500);
 }
 
 }  // namespace
