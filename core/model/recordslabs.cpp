@@ -87,9 +87,9 @@ char* readyrecordslab(zrecordslab* slab, char* from) {
     from = first;
   }
   if (from < to && madvise(from, static_cast<size_t>(to - from), MADV_POPULATE_WRITE) != 0) return end;
-  // Wholly present: the kernel may gather the small pages into huge ones
-  // later, in the background.
-  if (to == end && slab->smallrest) (void)madvise(base, slab->bytes, MADV_HUGEPAGE);
+  // What is present may be gathered into huge pages later, by the kernel in
+  // the background: the walks over a design gain from them for its life.
+  if (slab->smallrest) (void)madvise(base, static_cast<size_t>(to - base), MADV_HUGEPAGE);
   return to;
 #else
   (void)from;
