@@ -86,7 +86,18 @@ char* readyrecordslab(zrecordslab* slab, char* from) {
     }
     from = first;
   }
-  if (from < to && madvise(from, static_cast<size_t>(to - from), MADV_POPULATE_WRITE) != 0) return end;
+  if (from < to) {
+    const bool huge = slab->huge;
+    const auto t0 = std::chrono::steady_clock::now();
+    if (madvise(from, static_cast<size_t>(to - from), MADV_POPULATE_WRITE) != 0) return end;
+    // Slow huge pages behind a quick first one: the same.
+    const auto pages = static_cast<long>((static_cast<size_t>(to - from) + kHugePageBytes - 1) / kHugePageBytes);
+    if (huge && std::chrono::steady_clock::now() - t0 > kSlowHugePage * pages && to < end &&
+        madvise(to, static_cast<size_t>(end - to), MADV_NOHUGEPAGE) == 0) {
+      slab->huge = false;
+      slab->smallrest = true;
+    }
+  }
   // What is present may be gathered into huge pages later, by the kernel in
   // the background: the walks over a design gain from them for its life.
   if (slab->smallrest) (void)madvise(base, static_cast<size_t>(to - base), MADV_HUGEPAGE);
