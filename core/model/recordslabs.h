@@ -39,7 +39,10 @@ void freerecordslab(zrecordslab* slab);
 // it, a piece at a time from `from` (page-aligned, inside the slab) on, so
 // that the kernel fills it in bulk rather than fault by fault; returns the
 // end of what is present now (the slab's end for a heap slab, or when the
-// kernel cannot fill ahead: pages then come on first touch).
+// kernel cannot fill ahead: pages then come on first touch). Huge pages
+// that come slowly (memory the system must first fetch back) send the rest
+// of the slab to small pages, which cost far less then; what is present
+// stays open to being gathered into huge pages later.
 char* readyrecordslab(zrecordslab* slab, char* from);
 constexpr size_t kReadyPieceBytes = size_t{8} << 20;
 
