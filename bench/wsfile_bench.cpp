@@ -6,10 +6,12 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -142,6 +144,8 @@ void ratecounter(benchmark::State& state, double mb) {
       benchmark::Counter(mb * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// Saves of the design as users make them (temporary file, flush, rename),
+// wall-clock time per save.
 void BM_WsSave(benchmark::State& state) {
   ensuredesign();
   const std::string path = benchpath("save");
@@ -157,7 +161,13 @@ BENCHMARK(BM_WsSave)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3
 
 // The first restore of a program: each iteration runs in a process of its
 // own that has read no design before, so every record comes new from the
-// system. The time is the child's, of the restore alone.
+// system. The time is the child's, of the restore alone (a steady clock
+// read before and after the call; process start, loading and the core's
+// start-up are not in it), and the figure is the mean over the iterations.
+// The child also reports the page faults the restore took ("faults", mean
+// per restore): about 1,800 when the records come on huge pages, tens of
+// thousands when the pools fell back to small ones because huge pages came
+// slowly (memory the machine's host had taken back; see README.md).
 void BM_WsRestore(benchmark::State& state) {
   ensuredesign();
   const std::string path = benchpath("restore");
@@ -176,6 +186,7 @@ void BM_WsRestore(benchmark::State& state) {
   posix_spawn_file_actions_t quiet;
   posix_spawn_file_actions_init(&quiet);
   posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  double allfaults = 0.0;
   for (auto _ : state) {
     ::unlink(result.c_str());
     pid_t pid = 0;
@@ -186,13 +197,16 @@ void BM_WsRestore(benchmark::State& state) {
       break;
     }
     long long ns = 0;
+    long long faults = 0;
     std::ifstream in(result);
-    if (!(in >> ns) || ns <= 0) {
+    if (!(in >> ns >> faults) || ns <= 0) {
       state.SkipWithError("restore failed");
       break;
     }
     state.SetIterationTime(static_cast<double>(ns) / 1e9);
+    allfaults += static_cast<double>(faults);
   }
+  state.counters["faults"] = allfaults / static_cast<double>(std::max<int64_t>(1, state.iterations()));
   posix_spawn_file_actions_destroy(&quiet);
   ratecounter(state, filemb(path));
   ::unlink(path.c_str());
@@ -207,16 +221,21 @@ void restoreinfreshprocess(benchmark::State& state) {
   for (auto _ : state) {
     startcore();
     zdoc_tag* doc = newdoc();
+    rusage before{};
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &before);
     const auto t0 = std::chrono::steady_clock::now();
     const int ok = restoredesignfile(doc, file);
     const auto t1 = std::chrono::steady_clock::now();
+    ::getrusage(RUSAGE_SELF, &after);
     if (ok != 1) {
       state.SkipWithError("restore failed");
       std::exit(1);
     }
     // Created anew in the run's private folder.
     const int fd = ::open(result, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    const std::string ns = std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count());
+    const std::string ns = std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count()) +
+                           " " + std::to_string(after.ru_minflt - before.ru_minflt);
     if (fd < 0 || ::write(fd, ns.data(), ns.size()) != static_cast<ssize_t>(ns.size()) || ::close(fd) != 0) std::exit(1);
     dropdoc(doc);
   }
@@ -229,6 +248,7 @@ const bool gfreshregistered = [] {
 
 // Restores after one untimed restore and release, as in a process that has
 // opened a design before, so that the timed ones reuse released records.
+// Wall-clock time of the restore alone (the release is not timed).
 void BM_WsRestoreWarm(benchmark::State& state) {
   ensuredesign();
   const std::string path = benchpath("restorewarm");
@@ -247,7 +267,10 @@ void BM_WsRestoreWarm(benchmark::State& state) {
 }
 BENCHMARK(BM_WsRestoreWarm)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-// The same file copied with a plain read+write loop: the speed to compare with.
+// The same file copied with a plain read+write loop: the speed to compare
+// with. Wall-clock time per copy; the file is in the page cache (it was just
+// written) and the copy goes over the previous one, as in the restores,
+// whose file is cached too. MB/s everywhere is the file's size over the time.
 void BM_WsPlainCopy(benchmark::State& state) {
   ensuredesign();
   const std::string path = benchpath("copysrc");

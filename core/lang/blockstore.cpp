@@ -392,6 +392,17 @@ void usefilecode(uint8_t filecode) {
   s.slots[f.slot].stamp = ++s.usecounter;
 }
 
+int64_t blockfilebytes(uint8_t filecode) {
+  zblockstore& s = st();
+  if (!validcode(filecode)) return -1;
+  const int slot = s.files[filecode].slot;
+  const zblockfile* file = slot >= 1 && slot <= kIoSlots ? s.slots[slot].blockfile : nullptr;
+  if (file == nullptr || file->callbacks != nullptr || file->handle < 0) return -1;
+  struct stat sb;
+  if (::fstat(static_cast<int>(file->handle), &sb) != 0 || !S_ISREG(sb.st_mode)) return -1;
+  return static_cast<int64_t>(sb.st_size);
+}
+
 zioslot* currentioslot() {
   zblockstore& s = st();
   if (!validcode(s.curfilecode)) return nullptr;

@@ -141,6 +141,9 @@ uint8_t newwritefilecode(int32_t kind, const char* name, int32_t handle);
 // Called with the file's name before each block written to a local block
 // file (tests plant things at the name there); null when unused.
 extern void (*gblockwritehook)(const char* path);
+// Length in bytes of the local file open in the file code's slot; -1 when
+// it is not open, not a plain file, or read through the front end.
+int64_t blockfilebytes(uint8_t filecode);
 // Makes the file current, opening it in a slot when it has none.
 void usefilecode(uint8_t filecode);
 // The slot of the current file code (null when none is open).

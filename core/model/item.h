@@ -6,6 +6,7 @@
 // checking `type` (see the as...() helpers at the end).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/geom/geomtypes.h"
@@ -200,6 +201,10 @@ inline const zbezieritem* asbezier(const zitem* i) { return static_cast<const zb
 
 // Allocation and copies (bodies with the item operations).
 void allocitem(zitem** slot, int32_t type);
+// Room for `count` more items of the kind, taken at once before a large
+// build (see zrecordpool::reserve); the room the kind's records have.
+void reserveitems(int32_t type, size_t count);
+size_t itemroom(int32_t type);
 void ideleteitem_impl(zitem** slot);
 zitem* icopyitem_impl(const zitem* item);
 zitem* newsectionitem();

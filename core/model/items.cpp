@@ -140,6 +140,19 @@ void allocitem(zitem** slot, int32_t type) {
   *slot = item;
 }
 
+void reserveitems(int32_t type, size_t count) {
+  const size_t size = itemsize(type);
+  if (!kPoolItems || size == 0) return;
+  (void)classof(type, size).pool.reserve(count);
+}
+
+size_t itemroom(int32_t type) {
+  const size_t size = itemsize(type);
+  if (!kPoolItems || size == 0) return 0;
+  const zrecordpool& pool = classof(type, size).pool;
+  return pool.capacity() - pool.held();
+}
+
 namespace {
 
 // A record of the item's kind filled from the item: written once, not

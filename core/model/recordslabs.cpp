@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
@@ -41,19 +42,78 @@ void* maphugealigned(size_t bytes) {
   return p;
 }
 
+size_t roundtohuge(size_t bytes) { return (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes; }
+
+#ifdef MADV_POPULATE_WRITE
+// A huge page that takes longer than this to fill (a gigabyte a second;
+// clearing one takes a tenth of a millisecond) came from memory the system
+// first had to fetch back: on a virtual machine whose host reclaims idle
+// guest memory, each of those costs about 8 ms, while small pages, taken
+// from memory in use a moment ago, cost a twentieth of that per byte.
+constexpr auto kSlowHugePage = std::chrono::microseconds(2000);
+#endif
+
 }  // namespace
+
+zrecordslab maprecordslab(size_t bytes) {
+  zrecordslab slab;
+  if (!kMapSlabs) return slab;
+  const size_t rounded = roundtohuge(bytes == 0 ? 1 : bytes);
+  if (void* p = maphugealigned(rounded)) {
+    slab.base = p;
+    slab.bytes = rounded;
+    slab.mapped = true;
+  }
+  return slab;
+}
+
+char* readyrecordslab(zrecordslab* slab, char* from) {
+  char* const base = static_cast<char*>(slab->base);
+  char* const end = base + slab->bytes;
+#ifdef MADV_POPULATE_WRITE
+  if (!slab->mapped || from >= end) return end;
+  char* const to = from + std::min(kReadyPieceBytes, static_cast<size_t>(end - from));
+  if (slab->huge) {
+    // The first huge page of the piece is timed alone: a slow one sends
+    // the rest of the slab to small pages before more is paid at that rate.
+    char* const first = from + std::min(kHugePageBytes, static_cast<size_t>(to - from));
+    const auto t0 = std::chrono::steady_clock::now();
+    if (madvise(from, static_cast<size_t>(first - from), MADV_POPULATE_WRITE) != 0) return end;
+    if (std::chrono::steady_clock::now() - t0 > kSlowHugePage && first < end &&
+        madvise(first, static_cast<size_t>(end - first), MADV_NOHUGEPAGE) == 0) {
+      slab->huge = false;
+      slab->smallrest = true;
+    }
+    from = first;
+  }
+  if (from < to) {
+    const bool huge = slab->huge;
+    const auto t0 = std::chrono::steady_clock::now();
+    if (madvise(from, static_cast<size_t>(to - from), MADV_POPULATE_WRITE) != 0) return end;
+    // Slow huge pages behind a quick first one: the same.
+    const auto pages = static_cast<long>((static_cast<size_t>(to - from) + kHugePageBytes - 1) / kHugePageBytes);
+    if (huge && std::chrono::steady_clock::now() - t0 > kSlowHugePage * pages && to < end &&
+        madvise(to, static_cast<size_t>(end - to), MADV_NOHUGEPAGE) == 0) {
+      slab->huge = false;
+      slab->smallrest = true;
+    }
+  }
+  // What is present may be gathered into huge pages later, by the kernel in
+  // the background: the walks over a design gain from them for its life.
+  if (slab->smallrest) (void)madvise(base, static_cast<size_t>(to - base), MADV_HUGEPAGE);
+  return to;
+#else
+  (void)from;
+  return end;
+#endif
+}
 
 zrecordslab allocrecordslab(size_t bytes) {
   zrecordslab slab;
   if (bytes == 0) bytes = 1;
-  if (kMapSlabs && bytes >= kHugeSlabFrom) {
-    const size_t rounded = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
-    if (void* p = maphugealigned(rounded)) {
-      slab.base = p;  // fresh anonymous pages read as zero
-      slab.bytes = rounded;
-      slab.mapped = true;
-      return slab;
-    }
+  if (bytes >= kHugeSlabFrom) {
+    slab = maprecordslab(bytes);  // fresh anonymous pages read as zero
+    if (slab.base != nullptr) return slab;
   }
   slab.base = std::calloc(1, bytes);
   if (slab.base == nullptr) std::abort();
@@ -81,9 +141,13 @@ void zrecordpool::setup(size_t recordbytes, size_t firstslab, size_t maxslab) {
 // Makes the word of slab `s` at `wordindex` the current one.
 void zrecordpool::enter(slab* s, size_t wordindex) {
   if (s != slab_) {
-    if (slab_ != nullptr) slab_->fresh = fresh_;
+    if (slab_ != nullptr) {
+      slab_->fresh = fresh_;
+      slab_->ready = ready_;
+    }
     slab_ = s;
     fresh_ = s->fresh;
+    ready_ = s->ready;
   }
   word_ = s->bits + wordindex;
   wordbase_ = s->base + wordindex * 64 * size_;
@@ -117,17 +181,26 @@ uint64_t zrecordpool::nextword() {
   return *word_;
 }
 
-void zrecordpool::grow() {
-  if (size_ == 0) std::abort();
+// The records carved from the current slab have reached its ready mark.
+void zrecordpool::readyahead() {
+  char* from = ready_;
+  // Marks stay on page boundaries (the slab's base is one).
+  ready_ = readyrecordslab(&slab_->memory, from);
+  if (ready_ < fresh_) ready_ = fresh_;
+}
+
+// Enters the slab of that memory in address order; its index. The slabs
+// may move: the current and hinted slabs are found again.
+size_t zrecordpool::addslab(zrecordslab memory) {
   slab s;
-  s.memory = allocrecordslab(size_ * nextslab_);
+  s.memory = memory;
   s.base = static_cast<char*>(s.memory.base);
   s.count = s.memory.bytes / size_;
   s.bytes = s.count * size_;
   s.fresh = s.base;
+  s.ready = s.memory.mapped ? s.base : s.base + s.memory.bytes;
   // Offsets within a slab must stay below 2^32 for the index by reciprocal.
   if (s.bytes >= (uint64_t{1} << 32)) std::abort();
-  if (nextslab_ < maxslab_) nextslab_ = std::min(nextslab_ * 2, maxslab_);
   const size_t words = (s.count + 63) / 64;
   const size_t sums = (words + 63) / 64;
   s.words.reset(new uint64_t[sums + words]);
@@ -137,15 +210,46 @@ void zrecordpool::grow() {
   if (s.count % 64 != 0) s.bits[words - 1] = (uint64_t{1} << (s.count % 64)) - 1;
   std::fill(s.summary, s.summary + sums, ~uint64_t{0});
   if (words % 64 != 0) s.summary[sums - 1] = (uint64_t{1} << (words % 64)) - 1;
-  if (slab_ != nullptr) slab_->fresh = fresh_;
   const auto base = reinterpret_cast<uintptr_t>(s.base);
   const size_t at = static_cast<size_t>(std::upper_bound(bases_.begin(), bases_.end(), base) - bases_.begin());
+  const auto indexof = [&](const slab* p) {
+    if (p == nullptr || p == &none_) return SIZE_MAX;
+    const auto k = static_cast<size_t>(p - slabs_.data());
+    return k >= at ? k + 1 : k;
+  };
+  const size_t current = indexof(slab_);
+  const size_t hinted = indexof(hint_);
   bases_.insert(bases_.begin() + static_cast<std::ptrdiff_t>(at), base);
   slabs_.insert(slabs_.begin() + static_cast<std::ptrdiff_t>(at), std::move(s));
-  // Only called when no slab had a free record; the slabs may have moved.
-  slab_ = nullptr;
+  // The current slab's marks live in the pool while it is current.
+  if (current != SIZE_MAX) slab_ = &slabs_[current];
+  hint_ = hinted != SIZE_MAX ? &slabs_[hinted] : &none_;
+  return at;
+}
+
+void zrecordpool::grow() {
+  if (size_ == 0) std::abort();
+  const size_t at = addslab(allocrecordslab(size_ * nextslab_));
+  if (nextslab_ < maxslab_) nextslab_ = std::min(nextslab_ * 2, maxslab_);
+  // Only called when no slab had a free record.
   enter(&slabs_[at], 0);
   hint_ = slab_;
+}
+
+bool zrecordpool::reserve(size_t records) {
+  if (size_ == 0) std::abort();
+  const size_t room = capacity() - held();
+  if (records <= room) return false;
+  const size_t want = std::min(records - room, kMaxReserveBytes / size_);
+  // Less than a slab of the usual growth gains nothing.
+  if (want <= maxslab_) return false;
+  zrecordslab memory = maprecordslab(want * size_);
+  if (memory.base == nullptr) return false;
+  const size_t at = addslab(memory);
+  // The pool takes its lowest free record: the new slab's first one when it
+  // lies below the current word (or the pool had no slab).
+  if (slab_ == nullptr || std::less<void*>()(slabs_[at].base, wordbase_)) enter(&slabs_[at], 0);
+  return true;
 }
 
 void zrecordpool::clear() {
@@ -154,7 +258,7 @@ void zrecordpool::clear() {
   std::vector<uintptr_t>().swap(bases_);
   word_ = &noword_;
   slab_ = nullptr;
-  wordbase_ = fresh_ = nullptr;
+  wordbase_ = fresh_ = ready_ = nullptr;
   hint_ = &none_;
   nextslab_ = firstslab_;
 }

@@ -18,6 +18,8 @@ struct zrecordslab {
   void* base = nullptr;  // first byte; null when the slab could not be had
   size_t bytes = 0;      // usable size: at least what was asked, often more
   bool mapped = false;   // from the kernel rather than the heap
+  bool huge = true;      // a mapped slab still filled with huge pages
+  bool smallrest = false;  // part of it was given small pages instead
 };
 
 // Huge-page size on this platform; slabs of at least kHugeSlabFrom bytes are
@@ -27,7 +29,22 @@ constexpr size_t kHugeSlabFrom = size_t{1} << 20;
 
 // A zero-filled slab of at least `bytes` bytes; aborts when memory is out.
 zrecordslab allocrecordslab(size_t bytes);
+// The same from the kernel only, for room taken ahead of need: a null base
+// (never an abort) when the map is refused, and always null under the
+// address sanitizer, whose heap blocks the mapped ones would hide.
+zrecordslab maprecordslab(size_t bytes);
 void freerecordslab(zrecordslab* slab);
+
+// Memory of a mapped slab is made present ahead of the records carved from
+// it, a piece at a time from `from` (page-aligned, inside the slab) on, so
+// that the kernel fills it in bulk rather than fault by fault; returns the
+// end of what is present now (the slab's end for a heap slab, or when the
+// kernel cannot fill ahead: pages then come on first touch). Huge pages
+// that come slowly (memory the system must first fetch back) send the rest
+// of the slab to small pages, which cost far less then; what is present
+// stays open to being gathered into huge pages later.
+char* readyrecordslab(zrecordslab* slab, char* from);
+constexpr size_t kReadyPieceBytes = size_t{8} << 20;
 
 // A pool of records of one size, carved from slabs, that always hands out
 // its lowest free record: slab by slab from the lowest address up, and in a
@@ -63,7 +80,10 @@ class zrecordpool {
     if (w == 0) w = nextword();
     *word_ = w & (w - 1);
     char* p = wordbase_ + static_cast<size_t>(__builtin_ctzll(w)) * size_;
-    if (p >= fresh_) fresh_ = p + size_;
+    if (p >= fresh_) {
+      fresh_ = p + size_;
+      if (fresh_ > ready_) readyahead();
+    }
     return p;
   }
 
@@ -101,6 +121,15 @@ class zrecordpool {
   // Records the slabs have room for.
   size_t capacity() const;
 
+  // Room for `records` more records taken at once: when the free records
+  // fall short, one slab for the rest (at most kMaxReserveBytes), so that
+  // a large build carves one long run and its memory comes in a few large
+  // pieces, not slab by doubling slab. Added lazily: only what is handed
+  // out is made present. False when nothing was added (room enough, a
+  // shortfall the usual growth serves as well, or the map refused).
+  bool reserve(size_t records);
+  static constexpr size_t kMaxReserveBytes = size_t{1} << 30;
+
   // Gives every slab back; records still held become invalid.
   void clear();
 
@@ -113,6 +142,7 @@ class zrecordpool {
     size_t sumfrom = 0;            // summary words below this are clear
     size_t count = 0;              // records
     char* fresh = nullptr;         // records from here on were never handed out
+    char* ready = nullptr;         // memory from here on is not made present yet
     zrecordslab memory;
     std::unique_ptr<uint64_t[]> words;  // summary, then bits
   };
@@ -121,6 +151,8 @@ class zrecordpool {
   void lowerto(slab* s, uint64_t* w);
   void enter(slab* s, size_t wordindex);
   slab* searchslab(uintptr_t at);
+  void readyahead();
+  size_t addslab(zrecordslab memory);
   void grow();
   size_t freebits() const;
   size_t untouched() const;
@@ -141,6 +173,7 @@ class zrecordpool {
   slab* slab_ = nullptr;
   char* wordbase_ = nullptr;
   char* fresh_ = nullptr;
+  char* ready_ = nullptr;  // the ready mark of that slab, likewise
   slab* hint_ = &none_;  // the slab last given to
 };
 

@@ -1305,6 +1305,10 @@ void freeplacementpool() {
 
 int pooledtreenodes() { return nodepool != nullptr ? static_cast<int>(nodepool->released()) : 0; }
 
+void reservetreenodes(size_t count) { (void)nodestore().reserve(count); }
+
+size_t treenoderoom() { return nodestore().capacity() - nodestore().held(); }
+
 // --- Placed documents
 
 zplacement* makeincludeplacement(zitemtree* node, const char* filename, const ztransform_tag* t,

@@ -12,6 +12,7 @@
 // freesecheadpool, freeplacementpool).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/geom/geomtypes.h"
@@ -172,6 +173,10 @@ void freesecheadpool();
 void freeplacementpool();
 // Records lying in each pool (tests and benchmarks).
 int pooledtreenodes();
+// Room for `count` more tree nodes, taken at once before a large build
+// (see zrecordpool::reserve); the room the nodes have.
+void reservetreenodes(size_t count);
+size_t treenoderoom();
 
 // --- Placed documents
 // The embedded document is found in, or added to, the family of `family`

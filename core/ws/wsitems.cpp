@@ -831,6 +831,24 @@ void closeframe(openframe& f) {
   f.ordered = true;
 }
 
+// Every item read takes a record and at most two tree nodes (its leaf and
+// an inner node above it), and the shortest record that makes an item is a
+// line's end point: room for that many is taken before the stream is read,
+// so that a large design's records come in a few large pieces. The stream's
+// extent comes from the table of contents, which a damaged file can make
+// claim any length: only the part the file really holds is counted.
+void reserveforstream(const zwsstate* st, int32_t start, int32_t end) {
+  const int64_t filebytes = blockfilebytes(st->filecode);
+  if (filebytes < 0) return;
+  // Positions count from block 1, which is the file's first 1,024 bytes.
+  const int64_t held = std::min<int64_t>(end, filebytes + kBlockSize) - start;
+  const int shortest = wsrecordlength(244, 0);
+  if (held <= 0 || shortest <= 0) return;
+  const auto items = static_cast<size_t>(held / shortest);
+  reserveitems(ITEM_LINE, items);
+  reservetreenodes(2 * items);
+}
+
 bool gathers(const zitemtree* section) {
   return section->header == nullptr || section->header->classcode != kSectionClassImages;
 }
@@ -845,6 +863,7 @@ zitemtree* readwsstdtree(zdoc_tag* doc, zwsstate* st, bool* recompute) {
   if (!msgok()) return nullptr;
   // The first record of the area is the current one.
   int32_t start = st->inwindow ? st->windowstart : st->records.start;
+  reserveforstream(st, start, areaend(st));
   if (start < areaend(st)) {
     if (!setwscursor(st->filecode, start)) return nullptr;
     fetchrecord(st);

@@ -333,6 +333,42 @@ TEST(RecordSlabs, PoolReusesEverythingAfterABigRelease) {
   EXPECT_EQ(pool.capacity(), 0u);
 }
 
+// Room taken ahead comes as one slab that the next takes fill without the
+// pool growing; records in it are zero and writable however far they lie
+// from its start, and a pool with room enough, or a shortfall the usual
+// growth covers, takes nothing.
+TEST(RecordSlabs, ReservedRoomIsOneSlabFilledWithoutGrowing) {
+  constexpr size_t kSize = 72;
+  constexpr size_t kMaxSlab = 4096;
+  zrecordpool pool;
+  pool.setup(kSize, 256, kMaxSlab);
+  std::vector<char*> held;
+  for (int i = 0; i < 10; ++i) held.push_back(static_cast<char*>(pool.take()));
+  EXPECT_FALSE(pool.reserve(kMaxSlab));
+  const size_t want = 300000;  // several pieces made present ahead
+  if (kSanitized) {
+    EXPECT_FALSE(pool.reserve(want));
+    return;
+  }
+  ASSERT_TRUE(pool.reserve(want));
+  const size_t capacity = pool.capacity();
+  EXPECT_GE(capacity - pool.held(), want);
+  EXPECT_FALSE(pool.reserve(want));
+  std::set<char*> seen(held.begin(), held.end());
+  for (size_t i = 0; i < want; ++i) {
+    char* p = static_cast<char*>(pool.take());
+    ASSERT_TRUE(seen.insert(p).second);
+    ASSERT_TRUE(std::all_of(p, p + kSize, [](char b) { return b == 0; })) << i;
+    std::memset(p, 0x5A, kSize);
+    held.push_back(p);
+  }
+  EXPECT_EQ(pool.capacity(), capacity);
+  // Released and taken again, the records come back lowest first.
+  for (char* p : held) pool.give(p);
+  std::sort(held.begin(), held.end());
+  for (size_t i = 0; i < 1000; ++i) ASSERT_EQ(pool.take(), held[i]) << i;
+}
+
 // A record given back twice, or one the pool never held, would be handed
 // out to two owners: the pool stops instead.
 TEST(RecordSlabs, PoolRefusesARecordReleasedTwiceOrNotItsOwn) {

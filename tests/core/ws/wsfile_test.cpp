@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,8 @@
 #include "core/model/item.h"
 #include "core/model/sectiontree.h"
 #include "core/model/work.h"
+#include "core/lang/blockstore.h"
+#include "core/ws/wsaccess.h"
 #include "core/ws/wsitems.h"
 #include "core/ws/wslayout.h"
 #include "core/ws/wsrecords.h"
@@ -454,6 +457,56 @@ TEST(WsFile, DamagedFilesNeverCrashNorChangeTheDocumentOnFailure) {
     EXPECT_EQ(restoredesignfile(d.doc, variant.c_str()), 0) << "byte " << h.at;
     EXPECT_FALSE(msgok()) << "byte " << h.at;
     EXPECT_EQ(dump(d.doc), before) << "byte " << h.at;
+    clearmsg();
+    gwork->pendingcode[0] = ' ';
+  }
+  ::unlink(variant.c_str());
+  ::unlink(path.c_str());
+}
+
+// Room for the records is taken from the item stream's length before it is
+// read; a table of contents claiming a stream far longer than the file
+// holds must not make the pools take room for records that are not there,
+// and the restore fails as it would without the room taken.
+TEST(WsFile, StreamClaimedLongerThanTheFileTakesNoRoomForIt) {
+  const std::string path = tempbase("longstream") + ".QRD";
+  const std::string variant = tempbase("longstreamvariant") + ".QRD";
+  docholder a;
+  builddesign(a.doc);
+  ASSERT_EQ(savedesignfile(a.doc, path.c_str(), 0), 1) << std::string(gwork->messagecode, 6);
+  zwsstate* s = openwsfile(path.c_str(), false, nullptr, nullptr, false);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(openwsdesign(s, nullptr), 1);
+  const zwsarea records = s->records;
+  closewsfile(&s);
+  const std::vector<uint8_t> good = readall(path);
+  // The table entry of the stream: key, start, end (big-endian).
+  auto be32 = [](std::vector<uint8_t>& v, size_t at, int32_t x) {
+    for (int k = 0; k < 4; ++k) v[at + static_cast<size_t>(k)] = static_cast<uint8_t>(static_cast<uint32_t>(x) >> (24 - 8 * k));
+  };
+  std::vector<uint8_t> entry(10, 0);
+  entry[1] = kWsKeyRecords;
+  be32(entry, 2, records.start);
+  be32(entry, 6, records.end);
+  const auto at = std::search(good.begin(), good.end(), entry.begin(), entry.end());
+  ASSERT_NE(at, good.end());
+  const size_t endat = static_cast<size_t>(at - good.begin()) + 6;
+  for (int32_t claimed : {static_cast<int32_t>(good.size()) * 4096, INT32_MAX - kBlockSize}) {
+    SCOPED_TRACE(claimed);
+    std::vector<uint8_t> bad = good;
+    be32(bad, endat, claimed);
+    writeall(variant, bad);
+    const size_t lines = itemroom(ITEM_LINE);
+    const size_t nodes = treenoderoom();
+    docholder d;
+    EXPECT_EQ(restoredesignfile(d.doc, variant.c_str()), 0);
+    // The bytes after the stream are read as records: not a record code.
+    EXPECT_TRUE(msgis("NICODW")) << std::string(gwork->messagecode, 6);
+    EXPECT_EQ(d.doc->rootsection, nullptr);
+    // At most a slab of the usual growth each, not the millions of records
+    // the claimed length could hold.
+    EXPECT_LE(itemroom(ITEM_LINE), lines + 65536);
+    EXPECT_LE(treenoderoom(), nodes + 65536);
     clearmsg();
     gwork->pendingcode[0] = ' ';
   }
