@@ -3,13 +3,18 @@
 // cross the axis twice makes nothing.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "../renderfixture.h"
+#include "3d/render/foldrestore.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/loftedbody.h"
 #include "3d/render/loftjoin.h"
+#include "3d/render/pipeline.h"
 #include "3d/render/renderstate.h"
 #include "3d/scene/designset.h"
 #include "3d/scene/selection.h"
@@ -25,8 +30,13 @@
 #include "core/model/item.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/ws/wsrestore.h"
+#include "core/ws/wssave.h"
+#include "korvid/context.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 class LoftJoin : public RenderDocTest {
  protected:
@@ -229,6 +239,56 @@ TEST_F(LoftJoin, ALabelBesideTheProfileIsPrintedOnTheBody) {
   EXPECT_EQ(shared.printgroups[0].image, image);
   for (const z3dmesh& part : shared.meshes)
     if (part.printgroup == 1) EXPECT_EQ(part.textureimage, image);
+}
+
+TEST_F(LoftJoin, ASavedBodyShowsItsLabelWhenOpenedAgain) {
+  polygon(flat_->rootsection, {{-20, 0}, {20, 0}, {20, 60}, {5, 80}, {5, 100}, {-5, 100}, {-5, 80}, {-20, 60}});
+  zitemtree* label = crosssection("LBL");
+  label->header->classcode = 20;
+  polygon(label, {{200, 20}, {230, 20}, {230, 40}, {200, 40}});
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0) << std::string(gwork->messagecode, 6);
+  ASSERT_NE(d, nullptr);
+  const z3dmodel saved = state()->scene.models[static_cast<size_t>(d->model - 1)];
+  const fs::path file = fs::temp_directory_path() / ("loftbody-" + std::to_string(::getpid()) + ".Q3D");
+  ASSERT_EQ(savedesignfile(doc_, file.string().c_str(), 0), 1) << std::string(gwork->messagecode, 6);
+  clearmsg();
+  auto* again = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(again);
+  EXPECT_EQ(restoredesignfile(again, file.string().c_str()), 1) << std::string(gwork->messagecode, 6);
+  clearmsg();
+  setcurdoc(again);
+  rebuild3dstate();
+  clearmsg();
+  z3dstate* s = again->foldmodel;
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(s->designlist, nullptr);
+  ASSERT_GT(s->designlist->model, 0);
+  const z3dmodel& m = s->scene.models.at(static_cast<size_t>(s->designlist->model - 1));
+  ASSERT_EQ(m.printgroups.size(), 1u);
+  const zmodelgroup& g = m.printgroups[0];
+  EXPECT_EQ(g.number, 1);
+  ASSERT_NE(g.section, nullptr);
+  EXPECT_EQ(std::string(g.section->header->name, 2), "G1");
+  EXPECT_NE(g.clip, nullptr);
+  ASSERT_NE(g.image, nullptr);
+  // Each part comes back as it was: the printed one in its group, with its
+  // coordinates and the group's image; the plain ones untextured.
+  ASSERT_EQ(m.meshes.size(), saved.meshes.size());
+  for (size_t i = 0; i < m.meshes.size(); ++i) {
+    EXPECT_EQ(m.meshes[i].printgroup, saved.meshes[i].printgroup) << "part " << i;
+    EXPECT_EQ(m.meshes[i].texture, 0) << "part " << i;
+    EXPECT_EQ(m.meshes[i].texcoords, saved.meshes[i].texcoords) << "part " << i;
+    EXPECT_EQ(m.meshes[i].textureimage, m.meshes[i].printgroup == 1 ? g.image : nullptr) << "part " << i;
+  }
+  // Opening twice does not make the groups twice.
+  rebuildloftmodels(again);
+  EXPECT_EQ(m.printgroups.size(), 1u);
+  setcurdoc(doc_);
+  close3dcontextfor(again);
+  freedoc(again);
+  std::free(again);
+  fs::remove(file);
 }
 
 TEST_F(LoftJoin, OverlappingLabelsArePrintedAsOne) {
