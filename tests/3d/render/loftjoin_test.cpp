@@ -3,18 +3,13 @@
 // cross the axis twice makes nothing.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "../renderfixture.h"
-#include "3d/render/foldrestore.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/loftedbody.h"
 #include "3d/render/loftjoin.h"
-#include "3d/render/pipeline.h"
 #include "3d/render/renderstate.h"
 #include "3d/scene/designset.h"
 #include "3d/scene/selection.h"
@@ -30,13 +25,8 @@
 #include "core/model/item.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
-#include "core/ws/wsrestore.h"
-#include "core/ws/wssave.h"
-#include "korvid/context.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 class LoftJoin : public RenderDocTest {
  protected:
@@ -83,6 +73,15 @@ class LoftJoin : public RenderDocTest {
     n->header->classcode = 19;
     ijointree_impl(n, flat_->rootsection);
     return n;
+  }
+  // A bottle's profile with a label 30 wide from 20 to 40 high, drawn far
+  // to the right; the label's section.
+  zitemtree* labelledbottle() {
+    polygon(flat_->rootsection, {{-20, 0}, {20, 0}, {20, 60}, {5, 80}, {5, 100}, {-5, 100}, {-5, 80}, {-20, 60}});
+    zitemtree* label = crosssection("LBL");
+    label->header->classcode = 20;
+    polygon(label, {{200, 20}, {230, 20}, {230, 40}, {200, 40}});
+    return label;
   }
   zfolddesign* convert() {
     float settings[4] = {1.5625f, 3.5625f, 8.0f, 0.5f};
@@ -178,11 +177,7 @@ TEST_F(LoftJoin, APrintColourOverTheProfileColoursTheBody) {
 }
 
 TEST_F(LoftJoin, ALabelBesideTheProfileIsPrintedOnTheBody) {
-  polygon(flat_->rootsection, {{-20, 0}, {20, 0}, {20, 60}, {5, 80}, {5, 100}, {-5, 100}, {-5, 80}, {-20, 60}});
-  // A label 30 wide from 20 to 40 high, drawn far to the right.
-  zitemtree* label = crosssection("LBL");
-  label->header->classcode = 20;
-  polygon(label, {{200, 20}, {230, 20}, {230, 40}, {200, 40}});
+  zitemtree* label = labelledbottle();
   rule(label, 205, 25, 225, 35);
   zfolddesign* d = convert();
   ASSERT_EQ(code_, 0) << std::string(gwork->messagecode, 6);
@@ -242,24 +237,13 @@ TEST_F(LoftJoin, ALabelBesideTheProfileIsPrintedOnTheBody) {
 }
 
 TEST_F(LoftJoin, ASavedBodyShowsItsLabelWhenOpenedAgain) {
-  polygon(flat_->rootsection, {{-20, 0}, {20, 0}, {20, 60}, {5, 80}, {5, 100}, {-5, 100}, {-5, 80}, {-20, 60}});
-  zitemtree* label = crosssection("LBL");
-  label->header->classcode = 20;
-  polygon(label, {{200, 20}, {230, 20}, {230, 40}, {200, 40}});
+  labelledbottle();
   zfolddesign* d = convert();
   ASSERT_EQ(code_, 0) << std::string(gwork->messagecode, 6);
   ASSERT_NE(d, nullptr);
   const z3dmodel saved = state()->scene.models[static_cast<size_t>(d->model - 1)];
-  const fs::path file = fs::temp_directory_path() / ("loftbody-" + std::to_string(::getpid()) + ".Q3D");
-  ASSERT_EQ(savedesignfile(doc_, file.string().c_str(), 0), 1) << std::string(gwork->messagecode, 6);
-  clearmsg();
-  auto* again = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
-  initdoc(again);
-  EXPECT_EQ(restoredesignfile(again, file.string().c_str()), 1) << std::string(gwork->messagecode, 6);
-  clearmsg();
-  setcurdoc(again);
-  rebuild3dstate();
-  clearmsg();
+  const ReopenedDoc reopened(doc_, "loftbody");
+  zdoc_tag* again = reopened.doc();
   z3dstate* s = again->foldmodel;
   ASSERT_NE(s, nullptr);
   ASSERT_NE(s->designlist, nullptr);
@@ -284,11 +268,6 @@ TEST_F(LoftJoin, ASavedBodyShowsItsLabelWhenOpenedAgain) {
   // Opening twice does not make the groups twice.
   rebuildloftmodels(again);
   EXPECT_EQ(m.printgroups.size(), 1u);
-  setcurdoc(doc_);
-  close3dcontextfor(again);
-  freedoc(again);
-  std::free(again);
-  fs::remove(file);
 }
 
 TEST_F(LoftJoin, OverlappingLabelsArePrintedAsOne) {
