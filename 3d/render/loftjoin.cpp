@@ -336,13 +336,13 @@ void rebuildloftmodels(zdoc_tag* doc) {
   std::vector<uint8_t> seen(s->scene.models.size(), 0);
   for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
     z3dmodel* m = modelof(s, d);
-    // The first design placing a model speaks for it; a model that still
-    // has its groups was never saved.
-    if (m == nullptr || seen[static_cast<size_t>(d->model - 1)] != 0) continue;
-    seen[static_cast<size_t>(d->model - 1)] = 1;
-    if (!m->printgroups.empty()) continue;
+    // The first design placing a model whose section holds groups speaks
+    // for it (a copy's own section holds none); a model that still has its
+    // groups was never saved.
+    if (m == nullptr || seen[static_cast<size_t>(d->model - 1)] != 0 || !m->printgroups.empty()) continue;
     const size_t groups = groupsections(doc, d).size();
     if (groups == 0) continue;
+    seen[static_cast<size_t>(d->model - 1)] = 1;
     // A saved printed part carries its group's place in the list as its
     // texture word, with its texture coordinates; other words are real
     // texture numbers and stay.
