@@ -94,6 +94,56 @@ void triangle(vrmltext& t, const char* appearance, const float p[3][2], float z)
   t.line("    }");
 }
 
+// A design's placements and key frames from the export frames: the
+// frames where its motion starts, ends or changes, each at the time its
+// frame stands. A design standing still between two frames gets no key
+// inside the stretch, so its interpolator holds it there. Designs whose
+// place the frames do not hold as the world draws them (a fold tree
+// without a base face) keep the placements the frames were drawn with.
+const z3dchangedesign* poseof(const z3dchange* frame, const zfolddesign* d) {
+  for (const z3dchangedesign* p = frame != nullptr ? frame->designs : nullptr; p != nullptr; p = p->next)
+    if (p->design == d) return p;
+  return nullptr;
+}
+
+void designkeys(const zfolddesign* d, bool tree, const std::vector<const z3dchange*>& frames, float span,
+                zvrmldesignanim* da) {
+  if (tree != (d->basefacep != nullptr) || !(span > 0) || frames.size() != da->placements.size()) return;
+  const std::vector<zmotionsegment> segments = motionsegments(frames, d, false);
+  if (segments.size() + 1 != frames.size()) return;
+  // The world carries a base face's placement through the design's own
+  // transform; a placed model's placement is the design's transform.
+  std::vector<zmatrix3d> placed;
+  zmatrix3d p = da->placements[0];
+  if (const z3dchangedesign* pose = poseof(frames[0], d); pose != nullptr)
+    p = tree ? placementof(pose->placement, d->transform) : pose->placement;
+  placed.push_back(p);
+  for (const zmotionsegment& seg : segments) {
+    // relative is the new placement followed by the previous one undone.
+    const zmatrix3d own = tree ? followedby(p, inverse3d(d->transform)) : p;
+    const zmatrix3d next = followedby(seg.relative, own);
+    p = tree ? placementof(next, d->transform) : next;
+    placed.push_back(p);
+  }
+  auto still = [](const zmatrix3d& m) {
+    for (int c = 0; c < 12; ++c)
+      if (std::fabs(m.m[c] - kIdentity3d.m[c]) > 1e-5f) return false;
+    return true;
+  };
+  std::vector<int> frameskeyed{0};
+  for (size_t k = 0; k < segments.size(); ++k) {
+    if (still(segments[k].relative)) continue;
+    if (frameskeyed.back() != static_cast<int>(k)) frameskeyed.push_back(static_cast<int>(k));
+    frameskeyed.push_back(static_cast<int>(k + 1));
+  }
+  if (frameskeyed.back() != static_cast<int>(segments.size())) frameskeyed.push_back(static_cast<int>(segments.size()));
+  da->placements = std::move(placed);
+  da->keyframes = std::move(frameskeyed);
+  da->keytimes.clear();
+  for (int k : da->keyframes)
+    da->keytimes.push_back(k == 0 ? 0.0f : segments[static_cast<size_t>(k - 1)].end / span);
+}
+
 }  // namespace
 
 void vrmlfoldkeys(const std::vector<float>& times, const std::vector<float>& values, std::vector<float>* keys,
@@ -193,9 +243,10 @@ bool vrmlgatheranimation(zvrmlexport& x, const std::vector<std::vector<zvrmltree
     zvrmldesignanim da;
     da.placements = dplace[i];
     da.visible = dvisible[i];
-    const zmatrix3d inv1 = inverse3d(dplace[i][0]);
+    if (!ordered.empty()) designkeys(designs[i], !trees[i].empty(), ordered, span, &da);
+    const zmatrix3d inv1 = inverse3d(da.placements[0]);
     for (int k = 1; k < n; ++k) {
-      const zmatrix3d m = followedby(inv1, dplace[i][k]);
+      const zmatrix3d m = followedby(inv1, da.placements[k]);
       zpt3 axis;
       if (rotationof(m, &axis) > 1e-4f) da.turns = true;
       for (int c = 0; c < 3; ++c)
@@ -558,13 +609,17 @@ void vrmlanimation(zvrmlexport& x) {
   // Designs that turn or move: their placement relative to the first frame.
   for (const zfolddesign* d : x.animdesigns) {
     const zvrmldesignanim& a = x.designanim.at(d);
-    const int n = static_cast<int>(a.placements.size());
+    // Keyed at the frames where its motion changes, else at every frame.
+    const bool keyed = !a.keyframes.empty();
+    const int n = static_cast<int>(keyed ? a.keyframes.size() : a.placements.size());
+    const float* times = keyed ? a.keytimes.data() : x.times.data();
     const zmatrix3d inv1 = inverse3d(a.placements[0]);
     std::vector<zmatrix3d> rel;
-    for (const zmatrix3d& p : a.placements) rel.push_back(followedby(inv1, p));
+    for (int k = 0; k < n; ++k)
+      rel.push_back(followedby(inv1, a.placements[static_cast<size_t>(keyed ? a.keyframes[static_cast<size_t>(k)] : k)]));
     if (a.turns) {
       t.f("DEF DesignRotate%dn1 OrientationInterpolator {\n", a.number);
-      vrmlkeys(t, mode, x.times.data(), n);
+      vrmlkeys(t, mode, times, n);
       t.line("keyValue [");
       auto put = [&](int k) {
         zpt3 axis;
@@ -578,7 +633,7 @@ void vrmlanimation(zvrmlexport& x) {
     }
     if (a.moves) {
       t.f("DEF DesignMove%dn1 PositionInterpolator {\n", a.number);
-      vrmlkeys(t, mode, x.times.data(), n);
+      vrmlkeys(t, mode, times, n);
       t.line("keyValue [");
       auto put = [&](int k) {
         vrmlpoint(t, "", rel[k].m[9], rel[k].m[10], rel[k].m[11], x.scale);

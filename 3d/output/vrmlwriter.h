@@ -68,6 +68,11 @@ struct zvrmldesignanim {
   // The visibility keys of the export frames (times as fractions of the
   // cycle, values 1 shown, 0 hidden): a change is instant at its frame.
   std::vector<float> visibilitytimes, visibilityvalues;
+  // The frames its turn and move interpolators are keyed at (from the
+  // export frames' motion segments) and their times as fractions of the
+  // cycle; empty: one key a frame at the animation's times.
+  std::vector<int> keyframes;
+  std::vector<float> keytimes;
 };
 
 struct zvrmlexport {

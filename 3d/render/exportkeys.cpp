@@ -36,6 +36,8 @@ void place(const zmatrix3d& m, const float p[3], float out[3]) {
   for (int k = 0; k < 3; ++k) out[k] = m.m[k] * p[0] + m.m[3 + k] * p[1] + m.m[6 + k] * p[2] + m.m[9 + k];
 }
 
+zmatrix3d placementof(const zfolddesign* d) { return d->basefacep != nullptr ? d->basefacep->facetransform : d->transform; }
+
 float intoturn(float a) {
   if (!std::isfinite(a)) return 0.0f;
   a = std::fmod(a, kTwoPi);
@@ -48,17 +50,20 @@ std::vector<zmotionsegment> motionsegments(const std::vector<const z3dchange*>& 
                                            bool newestfirst) {
   std::vector<zmotionsegment> out;
   if (design == nullptr) return out;
+  // A frame stands at the sum of the durations before it, where its fold
+  // and visibility keys stand too: the motion into it ends there.
   float time = 0.0f;
+  float previoustime = 0.0f;
   zmatrix3d previous = kIdentity3d;
   const float* anchor = nullptr;
   for (size_t k = 0; k < frames.size(); ++k) {
     const z3dchangedesign* pose = poseof(frames[k], design);
-    const zmatrix3d placement = pose != nullptr ? pose->placement : design->transform;
-    const float start = time;
-    time += frames[k] != nullptr ? frames[k]->duration : 0.0f;
+    // A frame holds only the designs its step changes and those the step
+    // before changed: the others stand where they stood before.
+    const zmatrix3d placement = pose != nullptr ? pose->placement : (k > 0 ? previous : placementof(design));
     if (k > 0) {
       zmotionsegment s;
-      s.start = start;
+      s.start = previoustime;
       s.end = time;
       s.relative = followedby(placement, inverse3d(previous));
       if (pose != nullptr) {
@@ -77,6 +82,8 @@ std::vector<zmotionsegment> motionsegments(const std::vector<const z3dchange*>& 
     }
     if (pose != nullptr) anchor = pose->refpoint;
     previous = placement;
+    previoustime = time;
+    time += frames[k] != nullptr ? frames[k]->duration : 0.0f;
   }
   if (newestfirst) std::vector<zmotionsegment>(out.rbegin(), out.rend()).swap(out);
   return out;
@@ -195,8 +202,6 @@ struct zrunningfold {
   zfolddesign* design;
   float values[3];
 };
-
-zmatrix3d placementof(const zfolddesign* d) { return d->basefacep != nullptr ? d->basefacep->facetransform : d->transform; }
 
 int16_t basefacenumberof(const zfolddesign* d) {
   int16_t n = 1;

@@ -26,9 +26,12 @@ struct zmotionsegment {
   float start = 0.0f, end = 0.0f;    // in the animation's time unit
 };
 
-// The frames are given in time order, each adding its duration to the
-// running time. A design without a pose in a frame keeps its own
-// placement there and never rotates. Newest first when asked.
+// The frames are given in time order; a frame stands at the sum of the
+// durations before it, and the segment into a frame runs from the frame
+// before it to it. A design without a pose in a frame stands where it
+// stood in the frame before (in the first, at its current placement:
+// its base face's transform, else its own) and never rotates there.
+// Newest first when asked.
 std::vector<zmotionsegment> motionsegments(const std::vector<const z3dchange*>& frames, const zfolddesign* design,
                                            bool newestfirst);
 

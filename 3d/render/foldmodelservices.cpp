@@ -766,6 +766,10 @@ void rebindflapsandfolds(zdoc_tag*, int mode, zfold* oldfolds, zfoldface* oldfac
       r->driving = old->driving;
       r->links = std::move(old->links);
       old->links.clear();
+      // The ring's glue entry lives on the design's link list, which is
+      // rebound below; only the flap that answers for it changes.
+      r->glue = old->glue;
+      old->glue = nullptr;
       taken.emplace_back(old, r);
     }
     // Partners among the old flaps of this design are their successors;

@@ -14,6 +14,7 @@
 #include "3d/render/boundingbox.h"
 #include "3d/render/dims3d.h"
 #include "3d/render/foldmodelservices.h"
+#include "3d/render/loftjoin.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/measure3d.h"
 #include "core/fold/foldtransform.h"
@@ -682,6 +683,7 @@ zfolddesign* takedesigns(zdoc_tag* target, zdoc_tag* src) {
 zfolddesign* restorefolddesigns(zdoc_tag* target, zdoc_tag* src, int) {
   if (target == nullptr || src == nullptr) return nullptr;
   zfolddesign* first = takedesigns(target, src);
+  rebuildloftmodels(target);
   // Whatever came (or failed to come), the sections of every design are
   // found again and the floor shadow, cast by the old scene, is dropped;
   // the message code of the restore survives both.

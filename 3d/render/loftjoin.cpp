@@ -271,6 +271,29 @@ std::vector<zmodelgroup> attachprintgroups(zdoc_tag* doc3d, zfolddesign* d, zite
 
 }  // namespace
 
+namespace {
+
+// The sections "G%d" of a body's design section in number order.
+std::vector<std::pair<int, zitemtree*>> groupsections(zdoc_tag* doc, zfolddesign* d) {
+  std::vector<std::pair<int, zitemtree*>> found;
+  zitemtree* section = d->facesection != nullptr ? d->facesection : finddessec(doc, d);
+  clearmsg();
+  if (section != nullptr)
+    foreachsectionentry(section, [&](zitemtree* e) {
+      int k = 0;
+      if (e->header != nullptr && e->firstnum <= 30000 && std::sscanf(e->header->name, "G%d", &k) == 1 && k > 0)
+        found.emplace_back(k, e);
+    });
+  return found;
+}
+
+z3dmodel* modelof(z3dstate* s, const zfolddesign* d) {
+  if (d->model <= 0 || static_cast<size_t>(d->model) > s->scene.models.size()) return nullptr;
+  return &s->scene.models[static_cast<size_t>(d->model - 1)];
+}
+
+}  // namespace
+
 void linkmodelgroups(zdoc_tag* doc) {
   if (doc == nullptr || doc->foldmodel == nullptr) return;
   z3dstate* s = doc->foldmodel;
@@ -279,24 +302,15 @@ void linkmodelgroups(zdoc_tag* doc) {
   // section holds them, so that a copy never unlinks the body's prints.
   std::vector<uint8_t> linked(s->scene.models.size(), 0);
   for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
-    if (d->model <= 0 || static_cast<size_t>(d->model) > s->scene.models.size()) continue;
-    z3dmodel& m = s->scene.models[static_cast<size_t>(d->model - 1)];
-    if (m.printgroups.empty() || linked[static_cast<size_t>(d->model - 1)] != 0) continue;
-    zitemtree* section = d->facesection != nullptr ? d->facesection : finddessec(doc, d);
-    clearmsg();
+    z3dmodel* m = modelof(s, d);
+    if (m == nullptr || m->printgroups.empty() || linked[static_cast<size_t>(d->model - 1)] != 0) continue;
     // The groups' sections "G%d" in number order give the groups their
     // numbers in list order.
-    std::vector<std::pair<int, zitemtree*>> found;
-    if (section != nullptr)
-      foreachsectionentry(section, [&](zitemtree* e) {
-        int k = 0;
-        if (e->header != nullptr && e->firstnum <= 30000 && std::sscanf(e->header->name, "G%d", &k) == 1 && k > 0)
-          found.emplace_back(k, e);
-      });
+    const std::vector<std::pair<int, zitemtree*>> found = groupsections(doc, d);
     if (found.empty()) continue;
     linked[static_cast<size_t>(d->model - 1)] = 1;
-    for (size_t g = 0; g < m.printgroups.size(); ++g) {
-      zmodelgroup& group = m.printgroups[g];
+    for (size_t g = 0; g < m->printgroups.size(); ++g) {
+      zmodelgroup& group = m->printgroups[g];
       group.section = nullptr;
       group.clip = nullptr;
       group.image = nullptr;
@@ -309,10 +323,42 @@ void linkmodelgroups(zdoc_tag* doc) {
         if (e->kind == TREE_LEAF && e->firstnum == 200 && e->item != nullptr && e->item->type == ITEM_IMAGE)
           group.image = e->item;
       });
-      for (z3dmesh& part : m.meshes)
+      for (z3dmesh& part : m->meshes)
         if (part.printgroup == static_cast<int32_t>(g + 1)) part.textureimage = group.image;
     }
   }
+}
+
+void rebuildloftmodels(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  z3dstate* s = doc->foldmodel;
+  bool rebuilt = false;
+  std::vector<uint8_t> seen(s->scene.models.size(), 0);
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+    z3dmodel* m = modelof(s, d);
+    // The first design placing a model whose section holds groups speaks
+    // for it (a copy's own section holds none); a model that still has its
+    // groups was never saved.
+    if (m == nullptr || seen[static_cast<size_t>(d->model - 1)] != 0 || !m->printgroups.empty()) continue;
+    const size_t groups = groupsections(doc, d).size();
+    if (groups == 0) continue;
+    seen[static_cast<size_t>(d->model - 1)] = 1;
+    // A saved printed part carries its group's place in the list as its
+    // texture word, with its texture coordinates; other words are real
+    // texture numbers and stay.
+    bool any = false;
+    for (z3dmesh& part : m->meshes) {
+      const bool coords = !part.texcoords.empty() && part.texcoords.size() == 2 * part.vertices.size() / 3;
+      if (!coords || part.printgroup != 0 || part.texture < 1 || static_cast<size_t>(part.texture) > groups) continue;
+      part.printgroup = part.texture;
+      part.texture = 0;
+      any = true;
+    }
+    if (!any) continue;
+    m->printgroups.resize(groups);
+    rebuilt = true;
+  }
+  if (rebuilt) linkmodelgroups(doc);
 }
 
 zfolddesign* buildsolid(zdoc_tag* doc3d, zdoc_tag* design, zview_tag* view, float value, int* code,

@@ -12,3 +12,11 @@ struct zdoc_tag;
 // them whose section holds groups (a copy's own section holds none; when
 // the body goes, its groups move to the copy that inherits it).
 void linkmodelgroups(zdoc_tag* doc);
+// Bodies read back from a file find their printed groups again: for the
+// first design placing a model that holds no groups whose section holds
+// "G%d" sections (a copy's holds none), each printed part's
+// texture word names its group's place in the list of the design
+// section's "G%d" sections; the groups are made and linked as above, so
+// the parts show their labels. Words past those sections are texture
+// numbers and stay.
+void rebuildloftmodels(zdoc_tag* doc);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <map>
 #include <string>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -33,6 +35,9 @@
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
+#include "core/ws/wsrestore.h"
+#include "core/ws/wssave.h"
+#include "korvid/context.h"
 #include "korvid/screendraw.h"
 #include "platform/base/rasterdc.h"
 
@@ -294,3 +299,39 @@ inline void writepng(const zimageitem* im, const std::filesystem::path& file) {
     }
   ASSERT_EQ(writepngrgba(im->width, im->height, -1, rgba.data(), file.string().c_str(), nullptr), 1);
 }
+
+// A document saved to a workspace file of its own and opened as a second
+// document with its 3D designs rebuilt (the first stays current); the
+// second document and its file go with it.
+class ReopenedDoc {
+ public:
+  ReopenedDoc(zdoc_tag* doc, const std::string& stem)
+      : file_(std::filesystem::temp_directory_path() / (stem + "-" + std::to_string(::getpid()) + ".Q3D")) {
+    EXPECT_EQ(savedesignfile(doc, file_.string().c_str(), 0), 1) << std::string(gwork->messagecode, 6);
+    clearmsg();
+    again_ = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+    initdoc(again_);
+    EXPECT_EQ(restoredesignfile(again_, file_.string().c_str()), 1) << std::string(gwork->messagecode, 6);
+    clearmsg();
+    setcurdoc(again_);
+    rebuild3dstate();
+    clearmsg();
+    setcurdoc(doc);
+  }
+  ~ReopenedDoc() {
+    zdoc_tag* current = getcurdoc();
+    setcurdoc(again_);
+    close3dcontextfor(again_);
+    freedoc(again_);
+    std::free(again_);
+    setcurdoc(current);
+    std::filesystem::remove(file_);
+  }
+  ReopenedDoc(const ReopenedDoc&) = delete;
+  ReopenedDoc& operator=(const ReopenedDoc&) = delete;
+  zdoc_tag* doc() const { return again_; }
+
+ private:
+  std::filesystem::path file_;
+  zdoc_tag* again_ = nullptr;
+};

@@ -551,6 +551,33 @@ TEST_F(VrmlBox, ADesignThatMovesGetsItsOwnTransformAndInterpolator) {
   EXPECT_NEAR(d->basefacep->facetransform.m[9], 50.0f, 1e-4);
 }
 
+TEST_F(VrmlBox, ADesignThatStopsIsHeldWithoutAKeyAtEveryFrame) {
+  zfolddesign* d = box();
+  look();
+  addframe3d(doc_);
+  for (int k = 0; k < 3; ++k) {
+    z3dchange* r = newchange();
+    adddesignchange(r, d);
+    // It moves into the second frame only; the frames after keep it there.
+    if (k == 0) d->basefacep->facetransform.m[9] += 50.0f;
+    refolddesignfaces(doc_, d);
+    state()->pending = r;
+    addframe3d(doc_);
+    clearmsg();
+  }
+  const fs::path p = dir_ / "stops.wrl";
+  ASSERT_EQ(out(p, 0, 1, 0, 3, 1), 1);
+  const std::string s = slurp(p);
+  EXPECT_TRUE(checkvrml(s).ok) << checkvrml(s).fault;
+  const size_t at = s.find("DEF DesignMove1n1 PositionInterpolator {");
+  ASSERT_NE(at, std::string::npos);
+  const std::string keys =
+      "DEF DesignMove1n1 PositionInterpolator {\nkey [ 0.00000 0.33333 1.00000 1]\nkeyValue [\n"
+      " 0.000 0.000 0.000\n -50.000 0.000 0.000\n -50.000 0.000 0.000\n -50.000 0.000 0.000\n]";
+  EXPECT_EQ(s.substr(at, keys.size()), keys);
+  EXPECT_EQ(s.find("DesignRotate1n1"), std::string::npos);
+}
+
 TEST_F(VrmlBox, ABackgroundPictureGoesBesideTheWorldAtMost1024Wide) {
   box();
   look();

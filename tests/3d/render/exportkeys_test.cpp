@@ -52,8 +52,10 @@ TEST(ExportKeys, MotionSegmentsRotateOrMove) {
   EXPECT_EQ(s[0].rotates, 1);
   EXPECT_NEAR(std::fabs(s[0].angle), 1.5707964f, 1e-5);
   EXPECT_NEAR(std::fabs(s[0].axis[2]), 1.0f, 1e-5);
-  EXPECT_FLOAT_EQ(s[0].start, 2.0f);
-  EXPECT_FLOAT_EQ(s[0].end, 4.0f);
+  // The turn into the second frame ends where that frame stands (after
+  // the first frame's duration), as its fold and visibility keys do.
+  EXPECT_FLOAT_EQ(s[0].start, 0.0f);
+  EXPECT_FLOAT_EQ(s[0].end, 2.0f);
   // The anchor (1, 0, 0) carried by the quarter turn.
   EXPECT_NEAR(s[0].anchornew[1], 1.0f, 1e-5);
   EXPECT_EQ(s[1].rotates, 1);  // back from the quarter turn
@@ -70,9 +72,21 @@ TEST(ExportKeys, MotionSegmentsRotateOrMove) {
   std::vector<float> times, points;
   EXPECT_EQ(positionkeys(mv, 0, 6.0f, 0.0f, &times, &points), 2);
   ASSERT_EQ(times.size(), 3u);
-  EXPECT_FLOAT_EQ(times[0], 2.0f / 6);
-  EXPECT_FLOAT_EQ(times[2], 1.0f);
+  EXPECT_FLOAT_EQ(times[0], 0.0f);
+  EXPECT_FLOAT_EQ(times[2], 4.0f / 6);
   EXPECT_FLOAT_EQ(points[3 * 2], 10.0f);
+
+  // A frame that does not name the design leaves it where it was, not at
+  // its own transform: nothing moves into or out of that frame.
+  zfolddesign still;
+  still.transform = quarterturn(3);
+  fr.p[0].design = fr.p[2].design = &still;
+  fr.p[0].placement = fr.p[2].placement = moved(5, 0, 0);
+  fr.f[1].designs = nullptr;
+  for (const zmotionsegment& m : motionsegments(fr.list(3), &still, false)) {
+    EXPECT_EQ(m.rotates, 0);
+    EXPECT_NEAR(m.relative.m[9], 0.0f, 1e-6f);
+  }
 }
 
 TEST(ExportKeys, VisibilityChangesAreInstantAndHiddenDesignsHaveNone) {

@@ -416,6 +416,36 @@ TEST_F(Rebinding, RebuiltFlapsKeepTheirPartnersOnlyWhereTheyStayed) {
   freefolddesign(data);
 }
 
+TEST_F(Rebinding, TheRingsGlueGoesOnToTheRebuiltFlap) {
+  zfolddesign* other = tube({20}, 10, 3.14159265f);
+  zfoldmate* panel = flap(other, other->facelist, 5, 5);
+  zfoldmate* old = flap(d_, oldfaces_, 5, 20);
+  pair(old, panel);
+  auto* own = new zlinkentry;
+  auto* theirs = new zlinkentry;
+  own->face = oldfaces_;
+  own->design = d_;
+  own->partner = theirs;
+  theirs->face = other->facelist;
+  theirs->design = other;
+  theirs->partner = own;
+  d_->links = own;
+  other->links = theirs;
+  old->glue = own;
+  panel->glue = theirs;
+  zfolddesign* data = newfolddesign();
+  zfoldmate* rebuilt = flap(data, d_->facelist, 5.05f, 20);
+  rebindflapsandfolds(doc_, 2, oldfold_, oldfaces_, data, d_);
+  ASSERT_EQ(d_->mates, rebuilt);
+  EXPECT_EQ(rebuilt->partner, panel);
+  EXPECT_EQ(rebuilt->glue, own);
+  ASSERT_EQ(d_->links, own);  // the entry itself stays, on the new face
+  EXPECT_EQ(own->face, d_->facelist);
+  EXPECT_EQ(own->partner, theirs);
+  EXPECT_EQ(panel->glue, theirs);
+  freefolddesign(data);
+}
+
 class SceneFitting : public RenderDocTest {
  protected:
   zfolddesign* design() {

@@ -74,6 +74,15 @@ class LoftJoin : public RenderDocTest {
     ijointree_impl(n, flat_->rootsection);
     return n;
   }
+  // A bottle's profile with a label 30 wide from 20 to 40 high, drawn far
+  // to the right; the label's section.
+  zitemtree* labelledbottle() {
+    polygon(flat_->rootsection, {{-20, 0}, {20, 0}, {20, 60}, {5, 80}, {5, 100}, {-5, 100}, {-5, 80}, {-20, 60}});
+    zitemtree* label = crosssection("LBL");
+    label->header->classcode = 20;
+    polygon(label, {{200, 20}, {230, 20}, {230, 40}, {200, 40}});
+    return label;
+  }
   zfolddesign* convert() {
     float settings[4] = {1.5625f, 3.5625f, 8.0f, 0.5f};
     return iaddunfolded_impl(doc_, nullptr, nullptr, 1, 0, flat_, 0, 0, -1.0f, settings, &code_, &errors_, &err24_,
@@ -168,11 +177,7 @@ TEST_F(LoftJoin, APrintColourOverTheProfileColoursTheBody) {
 }
 
 TEST_F(LoftJoin, ALabelBesideTheProfileIsPrintedOnTheBody) {
-  polygon(flat_->rootsection, {{-20, 0}, {20, 0}, {20, 60}, {5, 80}, {5, 100}, {-5, 100}, {-5, 80}, {-20, 60}});
-  // A label 30 wide from 20 to 40 high, drawn far to the right.
-  zitemtree* label = crosssection("LBL");
-  label->header->classcode = 20;
-  polygon(label, {{200, 20}, {230, 20}, {230, 40}, {200, 40}});
+  zitemtree* label = labelledbottle();
   rule(label, 205, 25, 225, 35);
   zfolddesign* d = convert();
   ASSERT_EQ(code_, 0) << std::string(gwork->messagecode, 6);
@@ -229,6 +234,40 @@ TEST_F(LoftJoin, ALabelBesideTheProfileIsPrintedOnTheBody) {
   EXPECT_EQ(shared.printgroups[0].image, image);
   for (const z3dmesh& part : shared.meshes)
     if (part.printgroup == 1) EXPECT_EQ(part.textureimage, image);
+}
+
+TEST_F(LoftJoin, ASavedBodyShowsItsLabelWhenOpenedAgain) {
+  labelledbottle();
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0) << std::string(gwork->messagecode, 6);
+  ASSERT_NE(d, nullptr);
+  const z3dmodel saved = state()->scene.models[static_cast<size_t>(d->model - 1)];
+  const ReopenedDoc reopened(doc_, "loftbody");
+  zdoc_tag* again = reopened.doc();
+  z3dstate* s = again->foldmodel;
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(s->designlist, nullptr);
+  ASSERT_GT(s->designlist->model, 0);
+  const z3dmodel& m = s->scene.models.at(static_cast<size_t>(s->designlist->model - 1));
+  ASSERT_EQ(m.printgroups.size(), 1u);
+  const zmodelgroup& g = m.printgroups[0];
+  EXPECT_EQ(g.number, 1);
+  ASSERT_NE(g.section, nullptr);
+  EXPECT_EQ(std::string(g.section->header->name, 2), "G1");
+  EXPECT_NE(g.clip, nullptr);
+  ASSERT_NE(g.image, nullptr);
+  // Each part comes back as it was: the printed one in its group, with its
+  // coordinates and the group's image; the plain ones untextured.
+  ASSERT_EQ(m.meshes.size(), saved.meshes.size());
+  for (size_t i = 0; i < m.meshes.size(); ++i) {
+    EXPECT_EQ(m.meshes[i].printgroup, saved.meshes[i].printgroup) << "part " << i;
+    EXPECT_EQ(m.meshes[i].texture, 0) << "part " << i;
+    EXPECT_EQ(m.meshes[i].texcoords, saved.meshes[i].texcoords) << "part " << i;
+    EXPECT_EQ(m.meshes[i].textureimage, m.meshes[i].printgroup == 1 ? g.image : nullptr) << "part " << i;
+  }
+  // Opening twice does not make the groups twice.
+  rebuildloftmodels(again);
+  EXPECT_EQ(m.printgroups.size(), 1u);
 }
 
 TEST_F(LoftJoin, OverlappingLabelsArePrintedAsOne) {

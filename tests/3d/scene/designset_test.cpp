@@ -348,18 +348,9 @@ TEST_F(SceneDesigns, AMirroredCartonIsSavedAndOpensAgainAsItStands) {
   icopy3ddesigns_impl(1, 1, 0);
   ASSERT_EQ(designcount(doc_), 2);
   zfolddesign* c = nth(2);
-  const std::filesystem::path file =
-      std::filesystem::temp_directory_path() / ("mirrored-" + std::to_string(::getpid()) + ".Q3D");
   flatsections(doc_);
-  ASSERT_EQ(savedesignfile(doc_, file.string().c_str(), 0), 1) << std::string(gwork->messagecode, 6);
-  clearmsg();
-  zdoc_tag* again = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
-  initdoc(again);
-  EXPECT_EQ(restoredesignfile(again, file.string().c_str()), 1) << std::string(gwork->messagecode, 6);
-  clearmsg();
-  setcurdoc(again);
-  rebuild3dstate();
-  clearmsg();
+  const ReopenedDoc reopened(doc_, "mirrored");
+  zdoc_tag* again = reopened.doc();
   ASSERT_NE(again->foldmodel, nullptr);
   zfolddesign* back = again->foldmodel->designlist != nullptr ? again->foldmodel->designlist->next : nullptr;
   ASSERT_NE(back, nullptr);
@@ -379,11 +370,6 @@ TEST_F(SceneDesigns, AMirroredCartonIsSavedAndOpensAgainAsItStands) {
     EXPECT_LT(outside->extent.xmin, -10) << k;
   }
   EXPECT_EQ(g, nullptr);
-  close3dcontextfor(again);
-  freedoc(again);
-  std::free(again);
-  setcurdoc(doc_);
-  std::filesystem::remove(file);
   clearmsg();
 }
 
