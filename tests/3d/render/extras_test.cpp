@@ -169,9 +169,11 @@ TEST(RenderToolPreviews, TheCopiedPanelShowsOnceItsTargetIsPicked) {
   // Two segments, and a stray coordinate that makes no third.
   copy.preview = {0, 0, 0, 10, 0, 0, 10, 0, 0, 10, 10, 0, 5};
   st.copypaneldata = &copy;
+  zdoc_tag doc{};
+  doc.foldmodel = &st;
   const auto previews = [&] {
     clearthicklines();
-    queuetoolpreviews(&st, &c);
+    queuetoolpreviews(&doc, &c);
     const zthickqueue& q = thicklinequeue();
     int n = 0;
     for (int i = 0; i < q.count; ++i) n += q.lines[i].colour == 0x7F00u && q.lines[i].kind == 2 ? 1 : 0;
