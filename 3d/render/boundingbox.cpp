@@ -701,14 +701,8 @@ bool drawselectionboxes(zdoc_tag* doc, const z3dcamera* camera, int mode) {
   }
   if (mode == 1)
     for (const zdesignrange* r = s->ranges; r != nullptr; r = r->next) {
-      if (r->extentflag == 0) continue;
-      zfolddesign* first = nullptr;
-      zfolddesign* last = nullptr;
-      groupends(s, r, &first, &last);
-      if (first == nullptr) continue;
       float b[6];
-      designextent3d(doc, first, last, true, nullptr, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);
-      if (!(b[3] > b[0])) continue;
+      if (r->extentflag == 0 || !groupextent3d(doc, r, b) || !(b[3] > b[0])) continue;
       queueoutlinebox(camera, b, kExtended);
       drew = true;
     }

@@ -433,12 +433,7 @@ zfolddesign* snapboxes3d(zdoc_tag* doc, zview_tag* view, float x, float y, float
     trybox(b, d);
   }
   for (const zdesignrange* r = s->ranges; r != nullptr; r = r->next) {
-    if (r->extentflag == 0) continue;
-    zfolddesign* first = nullptr;
-    zfolddesign* last = nullptr;
-    groupends(s, r, &first, &last);
-    if (first == nullptr) continue;
-    designextent3d(doc, first, last, true, nullptr, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);
+    if (r->extentflag == 0 || !groupextent3d(doc, r, b)) continue;
     trybox(b, s->designlist);
   }
   if (s->bboxflag != 0) trybox(s->bbox, s->designlist);

@@ -556,6 +556,15 @@ void groupends(const z3dstate* s, const zdesignrange* group, zfolddesign** first
   }
 }
 
+bool groupextent3d(zdoc_tag* doc, const zdesignrange* group, float box[6]) {
+  zfolddesign* first = nullptr;
+  zfolddesign* last = nullptr;
+  groupends(doc->foldmodel, group, &first, &last);
+  if (first == nullptr) return false;
+  designextent3d(doc, first, last, true, nullptr, &box[0], &box[1], &box[2], &box[3], &box[4], &box[5]);
+  return true;
+}
+
 bool groupbox(zdoc_tag* doc, const zdesignrange* group, zmatrix3d* transform, float box[6]) {
   z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
   if (s == nullptr || group == nullptr || box == nullptr) return false;

@@ -74,6 +74,10 @@ bool designbox(zdoc_tag* doc, zfolddesign* design, int mode, zmatrix3d* transfor
 // The first and last designs a design group numbers (none when its first
 // number is past the list).
 void groupends(const z3dstate* s, const zdesignrange* group, zfolddesign** first, zfolddesign** last);
+// The scene extent of a design group's run of designs, hidden ones too (the
+// box as designextent3d gives it); false, the box untouched, when the group
+// numbers no first design.
+bool groupextent3d(zdoc_tag* doc, const zdesignrange* group, float box[6]);
 // The same for the designs of a design group, in the frame of its largest
 // design; false for a group of no design.
 bool groupbox(zdoc_tag* doc, const zdesignrange* group, zmatrix3d* transform, float box[6]);

@@ -24,6 +24,7 @@
 #include "core/mfg/overlaps.h"
 #include "core/mfg/samplegeom.h"
 #include "core/model/doc.h"
+#include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
@@ -604,10 +605,7 @@ int rebuildfaceoutline(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int 
       have = e;
       first = false;
     } else {
-      have.xmin = std::fmin(have.xmin, e.xmin);
-      have.ymin = std::fmin(have.ymin, e.ymin);
-      have.xmax = std::fmax(have.xmax, e.xmax);
-      have.ymax = std::fmax(have.ymax, e.ymax);
+      unionextent(&e, &have);
     }
   }
   const zsize_tag want = extentof(face->outlineitems);

@@ -590,11 +590,7 @@ int nearestboxhandle(zdoc_tag* doc, z3dcamera* camera, float sx, float sy, float
     tryhandles(b, 0, d, d);
   }
   for (const zdesignrange* r = s->ranges; r != nullptr; r = r->next) {
-    zfolddesign* first = nullptr;
-    zfolddesign* last = nullptr;
-    groupends(s, r, &first, &last);
-    if (first == nullptr) continue;
-    designextent3d(doc, first, last, true, nullptr, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);
+    if (!groupextent3d(doc, r, b)) continue;
     tryhandles(b, 1, r, s->designlist);
   }
   if (s->bboxflag != 0) tryhandles(s->bbox, 2, s->bbox, s->designlist);

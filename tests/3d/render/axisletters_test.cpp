@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "../renderfixture.h"
+#include "../windowpixels.h"
 #include "3d/render/axes3d.h"
 #include "3d/render/axisletters.h"
 #include "3d/render/camera.h"
@@ -29,13 +30,6 @@ z3dcamera camera(float azimuth, float elevation, int16_t perspective = 1) {
   return c;
 }
 
-void pixel(const z3dcamera& c, const float p[3], float* x, float* y) {
-  float v[3];
-  worldtoview3d(&c, p, v);
-  z3dcamera k = c;
-  viewtopixel3d(&k, v, x, y);
-}
-
 // A letter stands 6 pixels beyond its arrow's size along the axis, and
 // 6 sizes out for an axis seen end-on.
 TEST(AxisLetters, SixPixelsBeyondTheArrow) {
@@ -47,9 +41,9 @@ TEST(AxisLetters, SixPixelsBeyondTheArrow) {
     tip[axis - 1] += s;
     axisletterplace(&c, o, s, axis, at);
     float ox, oy, tx, ty, lx, ly;
-    pixel(c, o, &ox, &oy);
-    pixel(c, tip, &tx, &ty);
-    pixel(c, at, &lx, &ly);
+    worldtopixel(c, o, &ox, &oy);
+    worldtopixel(c, tip, &tx, &ty);
+    worldtopixel(c, at, &lx, &ly);
     // Perspective shortens the far part a little.
     EXPECT_NEAR(std::hypot(lx - tx, ly - ty), 6.0f, 0.5f) << axis;
   }
@@ -82,7 +76,7 @@ TEST_F(AxisLetterFrames, TheLettersShowInTheirAxesColours) {
   auto colourat = [&](int axis) {
     float at[3], x, y;
     axisletterplace(&c, o, s, axis, at);
-    pixel(c, at, &x, &y);
+    worldtopixel(c, at, &x, &y);
     return dc->getpixel(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))) & 0xFFFFFFu;
   };
   const uint32_t x = colourat(1), z = colourat(3);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "../renderfixture.h"
+#include "../windowpixels.h"
 #include "3d/render/axes3d.h"
 #include "3d/render/camera.h"
 #include "3d/render/dimsolids.h"
@@ -123,14 +124,7 @@ TEST_F(DimSolids, AWindowShowsTheDimensionOverTheCarton) {
   EXPECT_GT(changed, 300);
   EXPECT_GT(d->textwidth, 0.0f);
   EXPECT_NEAR(d->textpoint[0], (box[0] + box[3]) / 2, 1e-3f);
-  std::vector<uint8_t> rgba(400 * 300 * 4);
-  for (int y = 0; y < 300; ++y)
-    for (int x = 0; x < 400; ++x) {
-      const uint32_t c = after->getpixel(x, y);
-      uint8_t* p = &rgba[(static_cast<size_t>(y) * 400 + x) * 4];
-      p[0] = c & 0xFF, p[1] = (c >> 8) & 0xFF, p[2] = (c >> 16) & 0xFF, p[3] = 255;
-    }
-  EXPECT_EQ(writepngrgba(400, 300, -1, rgba.data(), (outdir() / "carton-dims.png").string().c_str(), nullptr), 1);
+  EXPECT_EQ(writerasterpng(*after, outdir() / "carton-dims.png"), 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "../renderfixture.h"
+#include "../windowpixels.h"
 #include "3d/edit/arrayrefresh.h"
 #include "3d/render/dragpreview.h"
 #include "3d/render/glcontext.h"
@@ -76,16 +77,7 @@ class DragPreview : public RenderDocTest {
           k.meanx += x;
         }
     if (k.count > 0) k.meanx /= k.count;
-    if (name != nullptr) {
-      std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-          const uint32_t c = dc.getpixel(x, y);
-          uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
-          p[0] = c & 0xFF, p[1] = (c >> 8) & 0xFF, p[2] = (c >> 16) & 0xFF, p[3] = 255;
-        }
-      writepngrgba(w, h, -1, rgba.data(), (outdir() / name).string().c_str(), nullptr);
-    }
+    if (name != nullptr) writerasterpng(dc, outdir() / name);
     return k;
   }
   zfolddesign* far_ = nullptr;

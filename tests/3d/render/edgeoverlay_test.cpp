@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "../renderfixture.h"
+#include "../windowpixels.h"
 #include "3d/render/camera.h"
 #include "3d/render/edgeoverlay.h"
 #include "3d/render/glcontext.h"
@@ -44,18 +45,25 @@ class EdgeOverlay : public RenderDocTest {
       for (int x = 0; x < dc.width(); ++x) n += (dc.getpixel(x, y) & 0xFFFFFFu) != 0xFFFFFFu ? 1 : 0;
     return n;
   }
-  static void savepng(const qb::RasterDC& dc, const char* name) {
-    const int w = dc.width(), h = dc.height();
-    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const uint32_t c = dc.getpixel(x, y);
-        uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
-        p[0] = c & 0xFF, p[1] = (c >> 8) & 0xFF, p[2] = (c >> 16) & 0xFF, p[3] = 255;
+  // Whether a pixel within r of (x, y) is inked.
+  static bool inkednear(const qb::RasterDC& dc, int x, int y, int r) {
+    for (int dy = -r; dy <= r; ++dy)
+      for (int dx = -r; dx <= r; ++dx) {
+        const int px = x + dx, py = y + dy;
+        if (px >= 0 && py >= 0 && px < dc.width() && py < dc.height() &&
+            (dc.getpixel(px, py) & 0xFFFFFFu) != 0xFFFFFFu)
+          return true;
       }
-    const std::filesystem::path file = outdir() / name;
-    ASSERT_EQ(writepngrgba(w, h, -1, rgba.data(), file.string().c_str(), nullptr), 1);
+    return false;
   }
+  // The pixel the camera puts a world point on.
+  static void pixelof(const z3dcamera& cam, const float p[3], int* x, int* y) {
+    float fx = 0, fy = 0;
+    worldtopixel(cam, p, &fx, &fy);
+    *x = static_cast<int>(std::lround(fx));
+    *y = static_cast<int>(std::lround(fy));
+  }
+  static void savepng(const qb::RasterDC& dc, const char* name) { ASSERT_EQ(writerasterpng(dc, outdir() / name), 1); }
   zwnddata_tag wnd_{};
 };
 
@@ -85,24 +93,13 @@ TEST_F(EdgeOverlay, AHiddenLineWindowDrawsItsTracedEdgesOnTheCarton) {
   // carton covers or touches.
   z3dcamera cam = view_->camera;
   int ends = 0, drawn = 0, oncarton = 0;
-  auto near = [](const qb::RasterDC& dc, int x, int y, int r) {
-    for (int dy = -r; dy <= r; ++dy)
-      for (int dx = -r; dx <= r; ++dx) {
-        const int px = x + dx, py = y + dy;
-        if (px >= 0 && py >= 0 && px < 400 && py < 300 && (dc.getpixel(px, py) & 0xFFFFFFu) != 0xFFFFFFu)
-          return true;
-      }
-    return false;
-  };
   for (const zedgeoverlayline& l : lines)
     for (const float* p : {l.a, l.b}) {
-      float v[3], fx = 0, fy = 0;
-      worldtoview3d(&cam, p, v);
-      viewtopixel3d(&cam, v, &fx, &fy);
-      const int x = static_cast<int>(std::lround(fx)), y = static_cast<int>(std::lround(fy));
+      int x = 0, y = 0;
+      pixelof(cam, p, &x, &y);
       ++ends;
-      drawn += near(*hidden, x, y, 1);
-      oncarton += near(*shaded, x, y, 2);
+      drawn += inkednear(*hidden, x, y, 1);
+      oncarton += inkednear(*shaded, x, y, 2);
     }
   EXPECT_GT(drawn, ends * 9 / 10);
   EXPECT_GT(oncarton, ends * 9 / 10);
@@ -149,16 +146,11 @@ TEST_F(EdgeOverlay, AZoomedWindowTracesWhatItsOwnCameraSees) {
   int ends = 0, drawn = 0;
   for (const zedgeoverlayline& l : lines)
     for (const float* p : {l.a, l.b}) {
-      float v[3], fx = 0, fy = 0;
-      worldtoview3d(&cam, p, v);
-      viewtopixel3d(&cam, v, &fx, &fy);
-      const int x = static_cast<int>(std::lround(fx)), y = static_cast<int>(std::lround(fy));
+      int x = 0, y = 0;
+      pixelof(cam, p, &x, &y);
       if (x < 1 || y < 1 || x > 398 || y > 298) continue;
       ++ends;
-      bool ink = false;
-      for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) ink = ink || (dc->getpixel(x + dx, y + dy) & 0xFFFFFFu) != 0xFFFFFFu;
-      drawn += ink;
+      drawn += inkednear(*dc, x, y, 1);
     }
   ASSERT_GT(ends, 4);
   EXPECT_GT(drawn, ends * 9 / 10);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "../renderfixture.h"
+#include "../windowpixels.h"
 #include "3d/render/camera.h"
 #include "3d/render/dragbitmap.h"
 #include "3d/render/overlays.h"
@@ -34,13 +35,6 @@ z3dcamera testcamera(bool perspective) {
   placeeye(&c);
   setviewmatrix(&c);
   return c;
-}
-
-void project(const z3dcamera& c, const float p[3], float* x, float* y) {
-  float v[3];
-  worldtoview3d(&c, p, v);
-  z3dcamera k = c;
-  viewtopixel3d(&k, v, x, y);
 }
 
 using RenderOverlays = RenderDocTest;
@@ -103,7 +97,7 @@ TEST(RenderOverlayGeometry, WindowPointsAndPulls) {
     windowpointtoworld(&c, &flip, centre, p);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(p[i], c.target[i], 1e-2f) << perspective;
     windowpointtoworld(&c, &flip, top, p);
-    project(c, p, &x, &y);
+    worldtopixel(c, p, &x, &y);
     EXPECT_NEAR(x, 150.0f, 1e-2f);
     EXPECT_NEAR(y, 0.0f, 1e-2f);
 
@@ -159,10 +153,10 @@ TEST(RenderOverlayGeometry, BoxOutlineAndWindowLines) {
   EXPECT_EQ(windowlinestothick(&c, lines, 2.0f, 300.0f, 0xFFu), 1);
   ASSERT_EQ(q.count, 1);
   float x, y;
-  project(c, q.lines[0].from, &x, &y);
+  worldtopixel(c, q.lines[0].from, &x, &y);
   EXPECT_NEAR(x, 20.0f, 1e-2f);
   EXPECT_NEAR(y, 30.0f, 1e-2f);
-  project(c, q.lines[0].to, &x, &y);
+  worldtopixel(c, q.lines[0].to, &x, &y);
   EXPECT_NEAR(x, 150.0f, 1e-2f);
   EXPECT_EQ(q.lines[0].kind, 2);
   idelitemlist_impl(&lines);
@@ -237,7 +231,7 @@ TEST_F(RenderOverlays, CrossSectionLineAndConstructionLineOverThePicture) {
   drawdragoverlays(&dc, doc_, view_, nullptr);
   float mx = 0, my = 0;
   const float mid[3] = {0, 0, 0};
-  project(cam, mid, &mx, &my);
+  worldtopixel(cam, mid, &mx, &my);
   EXPECT_EQ(dc.getpixel(static_cast<int>(mx), static_cast<int>(my)), kGreen);
   state()->conlinedata = nullptr;
 

@@ -277,3 +277,33 @@ TEST_F(DragPlaneTest, DesignAndGroupBoxesAndPickingThem) {
   EXPECT_EQ(pickgroupbox(doc_, &c, 75, 25, &none, nullptr, nullptr), 1e10f);
   EXPECT_TRUE(msgok());
 }
+
+TEST_F(DragPlaneTest, GroupExtentRunsFromItsFirstDesignToItsLast) {
+  zfolddesign* a = design({square(0, 0, 10)});
+  zfolddesign* b = design({square(0, 0, 10)});
+  zfolddesign* c = design({square(0, 0, 10)});
+  a->facelist->facetransform = at(0, -100);
+  b->facelist->facetransform = at(5, 20);
+  c->facelist->facetransform = at(8, 40);
+  c->invisible = 1;  // hidden designs still count
+  struct Case {
+    zdesignrange group;
+    float minx, maxx;
+  };
+  const Case cases[] = {
+      {{2, 3, 0, nullptr}, 20, 50},   // the first design left out
+      {{1, 1, 0, nullptr}, -100, -90},
+      {{2, 9, 0, nullptr}, 20, 50},   // a last number past the list runs to the end
+  };
+  for (const Case& k : cases) {
+    float box[6] = {};
+    ASSERT_TRUE(groupextent3d(doc_, &k.group, box)) << k.group.first;
+    EXPECT_NEAR(box[0], k.minx, 1e-3f) << k.group.first;
+    EXPECT_NEAR(box[3], k.maxx, 1e-3f) << k.group.first;
+  }
+  float box[6] = {7, 7, 7, 7, 7, 7};
+  const zdesignrange past{4, 6, 0, nullptr};
+  EXPECT_FALSE(groupextent3d(doc_, &past, box));
+  for (float v : box) EXPECT_EQ(v, 7.0f);
+  EXPECT_TRUE(msgok());
+}
