@@ -1,12 +1,8 @@
-// The automatic-dimension output stage: the dimensioning record that
-// collects the stage's items, and the dimensions it hands on.
+// The data of an automatic-dimension output stage: the dimensioning record
+// that collects the stage's items.
 #include "core/geom/autodim.h"
 #include "core/geom/outputgeom.h"
-#include "core/lang/message.h"
-#include "core/model/item.h"
-#include "core/model/itemlist.h"
 #include "core/model/outstages.h"
-#include "core/style/plotconvert.h"
 
 void startdimensionoutput(zdoc_tag* doc, zoutstage* stage) {
   zautodim* ad = new zautodim{};
@@ -21,16 +17,4 @@ void freedimensionoutput(zoutstage* stage) {
   freeautodim(ad);
   delete ad;
   stage->data = nullptr;
-}
-
-// The outline's own items are only measured: what the stage hands on are the
-// dimensions of each outline, once its outermost section has ended.
-void autodimstage(zdoc_tag* doc, zoutstage* stage, const zitem* input) {
-  zautodim* ad = static_cast<zautodim*>(stage->data);
-  if (ad == nullptr || input == nullptr) return;
-  autodimitem(doc, ad, input);
-  if (!msgok() || !ad->done) return;
-  ad->done = 0;
-  zitem* made = autodimresults(doc, ad);
-  if (made != nullptr) iappitemlist_impl(made, &stage->first);
 }

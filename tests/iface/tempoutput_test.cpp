@@ -329,6 +329,7 @@ TEST_F(TempOutput, AFinishedSplitOutputSucceeds) {
   // The finishing checks of a final run end without a failure of their own.
   zitemtree* die = addsection(doc.rootsection, "DIE", 400);
   rect(die, 100, 2, 2, 8, 8, 1);
+  rect(die, 300, 0, 0, 20, 20, 170);
   addline(die, 400, 10, 0, 10, 20);
   zitemtree* leaf = nullptr;
   finditembynum(die, 400, &leaf);

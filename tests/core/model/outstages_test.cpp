@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -135,39 +134,6 @@ TEST_F(OutStagesTest, ADimensionStageStartsWithTheDocumentsDimensionSettings) {
   EXPECT_EQ(ad->xlist, nullptr);
   freestages(&doc, &holder.first);
   EXPECT_EQ(holder.first, nullptr);
-}
-
-TEST_F(OutStagesTest, ADimensionStageHandsOutTheDimensionsOfAClosedOutline) {
-  doc.unitscale = 1.0f;
-  doc.propdefaults.dim.msize = 2.5f;
-  insertstage(STAGE_AUTODIM, &holder);
-  initstages(&holder.first);
-  ASSERT_TRUE(msgok()) << code();
-  auto outline = [&](float w, float h) {
-    stageappend(holder.first, newsectionitem());
-    stageappend(holder.first, line(100, 0, 0, w, 0));
-    stageappend(holder.first, line(101, w, 0, w, h));
-    stageappend(holder.first, line(102, w, h, 0, h));
-    stageappend(holder.first, line(103, 0, h, 0, 0));
-    zitem* end = nullptr;
-    allocitem(&end, ITEM_SECEND);
-    stageappend(holder.first, end);
-  };
-  // The outline's own lines are measured, not handed on: what comes out is
-  // its width and its height, once its section has ended.
-  outline(100, 50);
-  std::vector<float> values;
-  zitem* out = nullptr;
-  for (;;) {
-    runstage(nullptr, nullptr, holder.first, &out);
-    if (out == nullptr) break;
-    ASSERT_EQ(out->type, ITEM_DIM1);
-    values.push_back(asdim(out)->value);
-  }
-  ASSERT_TRUE(msgok()) << code();
-  std::sort(values.begin(), values.end());
-  EXPECT_EQ(values, (std::vector<float>{50, 100}));
-  EXPECT_TRUE(stageidle(holder.first));
 }
 
 TEST_F(OutStagesTest, PullingHandsOutConvertedItemsOneByOne) {
