@@ -339,6 +339,7 @@ TEST_F(TempOutput, AFinishedSplitOutputSucceeds) {
   zoutputsettings settings{};
   settings.pathmode = 3;
   settings.edgemask = 15;
+  settings.splitcount = 1;
   make(1, 3, {":DIE"}, &settings, &tooling);
   EXPECT_EQ(std::string(gwork->messagecode, 6), "      ");
   EXPECT_NE(sec(":TEMPOUTPUT:SPLIT1"), nullptr);
