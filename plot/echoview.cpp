@@ -536,3 +536,14 @@ void redrawtemplists(int mode) {
   for (int i = 0; i < w->refreshlistcount && i < kRefreshLists; ++i) drawtemplist(view, mode != 0, w->refreshlists[i]);
   flushpolyline();
 }
+
+// Items newly selected are drawn over the picture in the highlight pen;
+// removing the highlight is a repaint, so nothing is kept of them here.
+void highlightitems(zitem* chain) {
+  zview_tag* view = getcurview();
+  if (!drawing(view) || chain == nullptr) return;
+  drawtemplist(view, true, chain);
+  flushpolyline();
+}
+
+void highlightnewitems(zitem* chain) { highlightitems(chain); }

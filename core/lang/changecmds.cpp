@@ -18,7 +18,6 @@
 #include "core/lang/parsedcmd.h"
 #include "core/lang/vocabids.h"
 #include "core/mfg/bridgedata.h"
-#include "core/mfg/classtables.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
@@ -724,8 +723,10 @@ void changecmd(zdoc_tag* doc, zview_tag* view) {
   zenviron env{};
   if (msgok()) getcmdsection(&env, request.writeneeded ? 1 : 0);
   if (msgok()) {
+    // A new class needs no refresh afterwards: the document keeps no table
+    // of its sections' classes, every class filter reads the section's own
+    // code when it searches.
     changeitems(doc, view, &env, &request);
-    if (msgok() && request.classgiven && request.updated > 0) refreshclasses(doc);
   }
   if (msgok()) {
     if (w->execlevel == 0) {

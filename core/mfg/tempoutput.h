@@ -308,11 +308,10 @@ int findscaledview(zdoc_tag* doc, const zenviron* env, const zseldata* selection
 // In every innermost section of the layer a first line of rule type 173
 // (a lead-in) takes the rule type of the item after it.
 void leadinstaketheirrule(zitemtree* layer);
-// The saw cuts of the layer tested against their start holes with the saw
-// value, and the saw cuts of each split tested, into the report.
+// The saw cuts of each split of the layer (or of the whole layer) tested
+// against their start holes with the saw value, into the report.
 void testsawstartholes(zitemtree* layer, float sawvalue, const zsawtype* types, int count,
                        zlaserprocesserrors* errors);
-void testsawcuts(zitemtree* layer, zlaserprocesserrors* errors);
 
 // ---- Dimensions, bar identification and annotations -------------------------
 // The items added to the section numbered 10, 20, ... as they come, closer

@@ -214,20 +214,11 @@ bool toplevelpasses(const zwalk* k, const zitemtree* node, const zitemtree* sect
 }
 
 // Overlays and one-ups that are switched off are left out of picks unless
-// the document lifts that. The one-up flags are not kept yet ("NOTIMP"):
-// until they are, nothing counts as switched off and the pick goes on.
+// the document lifts that.
 void applyoverlayrestriction(zseldata* filter) {
   zdoc_tag* doc = getcurdoc();
   if (doc == nullptr || filter == nullptr) return;
-  char saved[6];
-  std::memcpy(saved, gwork->messagecode, 6);
-  auto forgivenotimp = [&] {
-    if (std::memcmp(gwork->messagecode, "NOTIMP", 6) == 0) std::memcpy(gwork->messagecode, saved, 6);
-  };
-  const bool lifted = oneupflagged(doc, 114);
-  forgivenotimp();
-  if (!lifted) excludeflaggedoneups(filter);
-  forgivenotimp();
+  if (!oneupflagged(doc, 114)) excludeflaggedoneups(filter);
 }
 
 // The filter of a pick: the caller's (or every kind), kept to the layers

@@ -325,6 +325,26 @@ TEST_F(TempOutput, DieSplitOutputNamesPiecesRowByRow) {
   EXPECT_EQ(down, 1);
 }
 
+TEST_F(TempOutput, AFinishedSplitOutputSucceeds) {
+  // The finishing checks of a final run end without a failure of their own.
+  zitemtree* die = addsection(doc.rootsection, "DIE", 400);
+  rect(die, 100, 2, 2, 8, 8, 1);
+  rect(die, 300, 0, 0, 20, 20, 170);
+  addline(die, 400, 10, 0, 10, 20);
+  zitemtree* leaf = nullptr;
+  finditembynum(die, 400, &leaf);
+  ASSERT_NE(leaf, nullptr);
+  asline(leaf->item)->typecode = 174;
+  zoutputtooling tooling{};
+  zoutputsettings settings{};
+  settings.pathmode = 3;
+  settings.edgemask = 15;
+  settings.splitcount = 1;
+  make(1, 3, {":DIE"}, &settings, &tooling);
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "      ");
+  EXPECT_NE(sec(":TEMPOUTPUT:SPLIT1"), nullptr);
+}
+
 TEST_F(TempOutput, SectionExtentsByMode) {
   zitemtree* out = addsection(doc.rootsection, "OUT", 100);
   rect(out, 100, 0, 0, 10, 10, 1);

@@ -200,6 +200,14 @@ TEST_F(DocPlotTest, AFailedOpenReportsInTheCallersBuffer) {
   EXPECT_EQ(iopendocplot_impl(1, file.c_str(), 0, nullptr, ":NOSUCH", nullptr, nullptr, plot.get(), code), 0);
   EXPECT_EQ(std::string(code, 6), "USNNOT");
   EXPECT_TRUE(msgok());
+  // A 3D import file is not restored: the 3D document it opens as has no
+  // top section to plot.
+  std::ofstream(path("model.wrl")) << "#VRML V2.0 utf8\n";
+  std::memcpy(code, "      ", 6);
+  EXPECT_EQ(iopendocplot_impl(1, path("model.wrl").c_str(), 0, nullptr, nullptr, nullptr, nullptr, plot.get(), code),
+            0);
+  EXPECT_EQ(std::string(code, 6), "FFAOPN");
+  EXPECT_EQ(plot->ownsdoc, 0);
   // Without a file: a section that does not resolve.
   EXPECT_EQ(iopendocplot_impl(1, nullptr, 0, nullptr, "NOSUCH", nullptr, nullptr, plot.get(), code), 0);
   EXPECT_NE(code[0], ' ');

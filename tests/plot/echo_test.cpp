@@ -165,3 +165,24 @@ TEST_F(EchoTest, TemporaryListsAreDrawnOnlyOnAShownView) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EchoTest, SelectedItemsAreHighlightedOnlyOnAShownView) {
+  zitem* l = line(100, 1, 5, 20, 5);
+  show(false);
+  highlightitems(l);
+  EXPECT_TRUE(msgok()) << code();
+  EXPECT_EQ(inked(), 0);
+  show(true);
+  highlightnewitems(l);
+  EXPECT_TRUE(msgok()) << code();
+  EXPECT_GT(inked(), 50);
+  clearoutput();
+  highlightitems(nullptr);
+  EXPECT_TRUE(msgok()) << code();
+  EXPECT_EQ(inked(), 0);
+  idelitemlist_impl(&l);
+}
+
+}  // namespace

@@ -265,6 +265,17 @@ TEST_F(ChangeCommands, ChangeTypeOfThreeLines) {
   EXPECT_EQ(exec("CHAnge TYPes 9 TO TYPe 6"), "WILNON");
 }
 
+TEST_F(ChangeCommands, ANewSectionClassIsAChangeThatSucceeds) {
+  addsectionnode(newtreenode(), "A", 500, doc_.rootsection);
+  const std::string code = exec("CHAnge CLAss 12");
+  ASSERT_EQ(code, "      ");
+  zitemtree* a = nullptr;
+  finditembynum(doc_.rootsection, 500, &a);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(a->header, nullptr);
+  EXPECT_EQ(a->header->classcode, 12);
+}
+
 TEST_F(ChangeCommands, BridgeDefaultsOfTheCommandBridgeEveryLine) {
   // Lines of 10, 40 and 100; the document's bridge widths by length apply.
   auto addlong = [&](int number, float length) {

@@ -9,6 +9,7 @@
 
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
+#include "core/mfg/loops.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/vocabids.h"
 #include "core/lang/longstr.h"
@@ -241,6 +242,19 @@ std::vector<std::string> refsof(const zselection& s) {
       out.push_back(n + " " + std::to_string(g->from) + "-" + std::to_string(g->to));
     }
   return out;
+}
+
+TEST_F(ItemNumbersTest, AnItemOfALayoutsOneUpIsSelected) {
+  doc.docmode = 3;
+  zitemtree* oneup = addsection(doc.rootsection, "L1O2", 100);
+  addline(oneup, 500, 0, 0, 1, 0);
+  initenviron(&doc, oneup, &view.workenv);
+  ASSERT_GE(getoneupindex(&doc, oneup), 0);
+  zselection s{};
+  EXPECT_EQ(iaddselectitem_impl(&s, nullptr, &view.workenv, 500), 1);
+  EXPECT_TRUE(msgok()) << code();
+  EXPECT_EQ(refsof(s).size(), 1u);
+  idelselitemlst_impl(&s.refs);
 }
 
 TEST_F(ItemNumbersTest, FirstAndLastItemsOfTheWorkingSection) {
