@@ -11,6 +11,24 @@
 #include "korvid/context.h"
 #include "core/model/work.h"
 
+namespace {
+
+// The dimension stage reads the document's dimension settings; the text
+// keywords the line gave (read into the text defaults) are carried over so
+// the new dimensions take them.
+void takelinetextsettings(zdoc_tag* doc) {
+  const zdrawdefaults& d = doc->drawdefaults;
+  zdimprops& dim = doc->propdefaults.dim;
+  if (haskey(KEY_SIZE)) dim.size = dim.msize = d.textsize;
+  if (haskey(KEY_ORIENT)) dim.rot = d.textrotation * 57.29577951f;
+  if (haskey(KEY_FORMAT)) {
+    dim.format = d.numformat;
+    dim.ndec = dim.mmdec = d.numdecimals;
+  }
+}
+
+}  // namespace
+
 void cmddimension(zdoc_tag* doc) {
   if (doc == nullptr) doc = getcurdoc();
   if (doc == nullptr) {
@@ -18,11 +36,17 @@ void cmddimension(zdoc_tag* doc) {
     return;
   }
   // The text keywords of the line shape the new dimensions only: the
-  // document's defaults come back whatever the copy did.
+  // document's text defaults and dimension settings come back whatever the
+  // copy did.
   const zdrawdefaults saved = doc->drawdefaults;
+  const zdimprops savedprops = doc->propdefaults.dim;
   cmdbdefault();
-  if (msgok()) cmdcopy();
+  if (msgok()) {
+    takelinetextsettings(doc);
+    cmdcopy();
+  }
   doc->drawdefaults = saved;
+  doc->propdefaults.dim = savedprops;
 }
 
 void cmdkerf() {

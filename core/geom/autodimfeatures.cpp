@@ -290,7 +290,11 @@ void initautodimtarget(zdoc_tag* doc, zautodim* ad) {
   if (doc != nullptr) {
     const zdimprops& d = doc->propdefaults.dim;
     const bool metric = doc->unitscale < 10;
-    ad->textheight = metric ? d.msize : d.size;
+    // A size never set would give texts of no height and no spacing: the
+    // metric size falls back to the general one, and that to the document's
+    // text size.
+    ad->textheight = metric && d.msize > 0 ? d.msize : d.size;
+    if (!(ad->textheight > 0)) ad->textheight = doc->drawdefaults.textsize;
     // 999 stands for text along the dimension: read as unturned here.
     ad->textangle = d.rot >= 999 ? 0.0f : d.rot * 0.01745329f;
     ad->formatletter = d.format;

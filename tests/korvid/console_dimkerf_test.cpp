@@ -41,13 +41,13 @@ TEST_F(ConsoleDimKerf, KerfIsTheOffsettingTransform) {
 }
 
 TEST_F(ConsoleDimKerf, DimensionKeepsTheTextDefaults) {
-  // While the dimension feed reports that it is not there, DIMension passes
-  // its code on and creates nothing; once it answers, the new items are
-  // dimensions of the given size. The defaults stay the document's.
+  // The new items are dimensions of the given size; the next command's take
+  // the document's size again, and the text defaults stay the
+  // document's, on success and on failure alike.
   const std::string text =
-      std::string(kRectangle) + "SET OK = 0\nTRY NOTIMP\n  DIMENSION 1..4 SIZE 7\nRECOVER\n  SET OK = 1\nENDTRY\n" +
-      "IF OK=1\n" + check("ITEMEXISTS((5))=0", "ZZD1") + "ELSE\n" +
-      check("COMPARE(ITEMTYPE('(5)'),'DISTANCE')=1 AND " + near("SIZE((5))", "7"), "ZZD2") + "ENDIF\n" +
+      std::string(kRectangle) + "DIMENSION 1..4 SIZE 7\n" +
+      check("COMPARE(ITEMTYPE('(5)'),'DISTANCE')=1 AND " + near("SIZE((5))", "7"), "ZZD2") +
+      "DIMENSION 1..4\n" + check("COMPARE(ITEMTYPE('(7)'),'DISTANCE')=1 AND " + near("SIZE((7))", "2.5"), "ZZD7") +
       "TEXT 'A' POS 0,0 ITEM 50\n" + check(near("SIZE((50))", "2.5"), "ZZD3") +
       fails("DIMENSION 1..4 SIZE 2000000", "UILSIZ") + check("OK=1", "ZZD4") + check("ITEMEXISTS((51))=0", "ZZD5") +
       "TEXT 'B' POS 10,0 ITEM 60\n" + check(near("SIZE((60))", "2.5"), "ZZD6");

@@ -222,6 +222,17 @@ TEST_F(AutoDim, TargetRecordFromTheDocumentSettings) {
   EXPECT_FLOAT_EQ(t.point.y, 6);
   gautodimcontext = {};
   freeautodim(&t);
+  // Sizes never set fall back, never to texts of no height.
+  doc.propdefaults.dim.msize = 0;
+  doc.propdefaults.dim.size = 5.08f;
+  initautodimtarget(&doc, &t);
+  EXPECT_FLOAT_EQ(t.textheight, 5.08f);
+  doc.propdefaults.dim.size = 0;
+  doc.drawdefaults.textsize = 2.5f;
+  initautodimtarget(&doc, &t);
+  EXPECT_FLOAT_EQ(t.textheight, 2.5f);
+  EXPECT_FLOAT_EQ(t.step, 5.5f);
+  freeautodim(&t);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -134,6 +135,47 @@ TEST_F(OutStagesTest, ADimensionStageStartsWithTheDocumentsDimensionSettings) {
   EXPECT_EQ(ad->xlist, nullptr);
   freestages(&doc, &holder.first);
   EXPECT_EQ(holder.first, nullptr);
+}
+
+TEST_F(OutStagesTest, ADimensionStageHandsOutTheDimensionsOfAClosedOutline) {
+  doc.unitscale = 1.0f;
+  doc.propdefaults.dim.msize = 2.5f;
+  insertstage(STAGE_AUTODIM, &holder);
+  initstages(&holder.first);
+  ASSERT_TRUE(msgok()) << code();
+  auto outline = [&](float w, float h) {
+    stageappend(holder.first, newsectionitem());
+    stageappend(holder.first, line(100, 0, 0, w, 0));
+    stageappend(holder.first, line(101, w, 0, w, h));
+    stageappend(holder.first, line(102, w, h, 0, h));
+    stageappend(holder.first, line(103, 0, h, 0, 0));
+    zitem* end = nullptr;
+    allocitem(&end, ITEM_SECEND);
+    stageappend(holder.first, end);
+  };
+  auto pulled = [&] {
+    std::vector<float> values;
+    zitem* out = nullptr;
+    for (;;) {
+      runstage(nullptr, nullptr, holder.first, &out);
+      if (out == nullptr) break;
+      EXPECT_EQ(out->type, ITEM_DIM1);
+      if (out->type == ITEM_DIM1) values.push_back(asdim(out)->value);
+    }
+    std::sort(values.begin(), values.end());
+    return values;
+  };
+  // The outline's own lines are measured, not handed on: what comes out is
+  // its width and its height, once its section has ended.
+  outline(100, 50);
+  EXPECT_EQ(pulled(), (std::vector<float>{50, 100}));
+  ASSERT_TRUE(msgok()) << code();
+  EXPECT_TRUE(stageidle(holder.first));
+  // A second outline of the same search is dimensioned on its own.
+  outline(30, 20);
+  EXPECT_EQ(pulled(), (std::vector<float>{20, 30}));
+  EXPECT_TRUE(msgok()) << code();
+  freestages(&doc, &holder.first);
 }
 
 TEST_F(OutStagesTest, PullingHandsOutConvertedItemsOneByOne) {
