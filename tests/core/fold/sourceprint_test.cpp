@@ -20,6 +20,10 @@ class SourcePrint : public FoldDocTest {
   void SetUp() override {
     FoldDocTest::SetUp();
     flat_ = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+    startflat();
+  }
+  // An empty flat document.
+  void startflat() {
     initdoc(flat_);
     flat_->loaded = 1;
     flat_->unitscale = 1.0f;
@@ -85,9 +89,7 @@ TEST_F(SourcePrint, EachSideGivesItsOwnPrint) {
   } cases[] = {{true, false, 4, 0, 0}, {false, true, 0, 1, 0}, {true, true, 4, 1, 5}, {false, false, 0, 0, 0}};
   for (const auto& c : cases) {
     freedoc(flat_);
-    initdoc(flat_);
-    flat_->loaded = 1;
-    if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+    startflat();
     flat(c.outside, c.inside);
     zfolddesign* d = design({foldtest::square(0, 0, 100)});
     d->sourcedoc = flat_;
@@ -138,9 +140,7 @@ TEST_F(SourcePrint, PrintComesInTheFacesFrame) {
   } cases[] = {{1, 0, 0, 20, 60}, {-1, 0, -100, -60, -20}, {1, -20000, -50, -30, 10}};
   for (const auto& c : cases) {
     freedoc(flat_);
-    initdoc(flat_);
-    flat_->loaded = 1;
-    if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+    startflat();
     setrealvarbyname(flat_, "SIDE", c.side);
     flat(true, false, c.x);
     zfolddesign* d = design({foldtest::square(c.facex, c.x != 0 ? -50.0f : 0.0f, 100)});
