@@ -163,18 +163,8 @@ TEST_F(SourcePrint, FacesAndPrintTablesSeeTheWaitingPrint) {
   // enters the print table only while its flat design prints that side.
   lines(section(flat_->rootsection, "ART", 1002, 10), foldtest::square(2, 2, 6));
   zfolddesign* d = design({});
-  zfoldface* f = newfoldface();
-  d->facelist = f;
-  zitemtree* outline = newnamedtreenode("OUTSIDE");
-  for (zitem* it = foldtest::square(0, 0, 10); it != nullptr;) {
-    zitem* next = it->next;
-    it->next = nullptr;
-    additemnode(doc_, it, outline, nullptr);
-    it = next;
-  }
-  zitemtree* holder = newnamedtreenode("FACE1");
-  f->outlinesection = outline;
-  f->facesection = holder;
+  zfoldface* f = sectionedface(d, foldtest::square(0, 0, 10));
+  zitemtree* holder = f->facesection;
   EXPECT_EQ(classifyfaceprint(doc_, d, 0, false, f, nullptr), 0);
   d->sourcedoc = flat_;
   EXPECT_EQ(classifyfaceprint(doc_, d, 0, false, f, nullptr), 4);
@@ -209,11 +199,7 @@ TEST_F(SourcePrint, FacesAndPrintTablesSeeTheWaitingPrint) {
     freeexporttables(&t);
   }
   clearmsg();
-  d->facelist = nullptr;
-  f->outlinesection = f->facesection = nullptr;
-  freefoldface(f);
-  ideletetree_impl(&holder);
-  ideletetree_impl(&outline);
+  dropsectionedface(d);
 }
 
 }  // namespace
