@@ -120,9 +120,6 @@ int classifyfaceprint(zdoc_tag* doc, zfolddesign* design, int strict, bool back,
     result = strict != 0 && covering->extflag == 1 && covering->name != nullptr ? 2 : 1;
   } else if (design != nullptr && doc != nullptr) {
     zitem* g = designprintgraphics(doc, design, back ? 2 : 1);
-    // Until the renderer brings the flat design's graphics into 3D there
-    // are none waiting.
-    if (msgis("NOTIMP")) clearmsg();
     if (g != nullptr) {
       result = 4;
       idelitemlist_impl(&g);

@@ -205,7 +205,10 @@ int iget3ddimdefs_impl(zdimdefs3d* defs);
 int iset3ddimdefs_impl(zdimdefs3d* defs);
 int apply3dundo(int arg0);
 // The print graphics of a design's flat source for a side (1 outside, 2
-// inside, 3 both) brought into 3D, or none.
+// inside, 3 both) brought into the frame of its faces, or none: copies the
+// caller frees. Of a design that is one piece of several, only the print
+// over its own faces; side 3 gives the outside's then the inside's, and
+// none unless both sides carry print.
 zitem* designprintgraphics(zdoc_tag* doc, zfolddesign* design, int side);
 // The 3D design of a solid (revolution or extrusion) design; codes 3, 4
 // and 5 on failure, the design or null. value is the triangulation's

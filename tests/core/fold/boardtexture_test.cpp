@@ -166,18 +166,8 @@ using PrintImages = FoldDocTest;
 
 TEST_F(PrintImages, CoveringAndPartialImagesOfAFace) {
   zfolddesign* d = design({});
-  zfoldface* f = newfoldface();
-  d->facelist = f;
-  zitemtree* outline = newnamedtreenode("OUTSIDE");
-  for (zitem* it = foldtest::square(0, 0, 10); it != nullptr;) {
-    zitem* next = it->next;
-    it->next = nullptr;
-    additemnode(doc_, it, outline, nullptr);
-    it = next;
-  }
-  zitemtree* holder = newnamedtreenode("FACE1");
-  f->outlinesection = outline;
-  f->facesection = holder;
+  zfoldface* f = sectionedface(d, foldtest::square(0, 0, 10));
+  zitemtree* holder = f->facesection;
   EXPECT_EQ(classifyfaceprint(doc_, d, 0, false, f, nullptr), 0);
   zitemtree* print = addsubsection(doc_, holder, "PRINT", 300, 0);
   zitemtree* group = addsubsection(doc_, print, "F1", 100, kSectionClassImages);
@@ -204,11 +194,7 @@ TEST_F(PrintImages, CoveringAndPartialImagesOfAFace) {
   EXPECT_EQ(largestprintface(doc_, d, false, 1, nullptr, nullptr), f);
   EXPECT_EQ(classifyfaceprint(doc_, d, 0, true, f, nullptr), 0);
   EXPECT_TRUE(msgok());
-  d->facelist = nullptr;
-  f->outlinesection = f->facesection = nullptr;
-  freefoldface(f);
-  ideletetree_impl(&holder);
-  ideletetree_impl(&outline);
+  dropsectionedface(d);
 }
 
 // A picture set on a design replaces the print section of each face: the

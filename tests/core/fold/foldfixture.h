@@ -17,6 +17,7 @@
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/sectiontree.h"
 #include "korvid/context.h"
 
 namespace foldtest {
@@ -84,6 +85,28 @@ class FoldDocTest : public ::testing::Test {
     appenddesign(state(), d);
     countfoldsfaces(d);
     return d;
+  }
+  // The design's only face, with its outline in an "OUTSIDE" section and a
+  // face section "FACE1" that no document holds; dropsectionedface frees them.
+  zfoldface* sectionedface(zfolddesign* d, zitem* outline) {
+    zfoldface* f = newfoldface();
+    d->facelist = f;
+    f->outlinesection = newnamedtreenode("OUTSIDE");
+    for (zitem* it = outline; it != nullptr;) {
+      zitem* next = it->next;
+      it->next = nullptr;
+      additemnode(doc_, it, f->outlinesection, nullptr);
+      it = next;
+    }
+    f->facesection = newnamedtreenode("FACE1");
+    return f;
+  }
+  void dropsectionedface(zfolddesign* d) {
+    zfoldface* f = d->facelist;
+    d->facelist = nullptr;
+    ideletetree_impl(&f->facesection);
+    ideletetree_impl(&f->outlinesection);
+    freefoldface(f);
   }
   zfold* fold(zfolddesign* d, zfoldface* a, zfoldface* b, float sx, float sy, float ex, float ey, float angle) {
     zfold* f = newfold();
