@@ -92,7 +92,7 @@ TEST_F(FaceItems, AnItemCoincidesOnlyWhenItsMiddleLiesOnTheTreeToo) {
   EXPECT_EQ(markcoincidentitems(chain, nullptr), 0);
   EXPECT_EQ(asline(chain)->bridgeset, 0);
   idelitemlist_impl(&chain);
-  releasetree(&t);
+  ideletetree_impl(&t);
 }
 
 TEST_F(FaceItems, RunsOfOneKindAndTheClosingRunJoinsTheFirst) {

@@ -107,7 +107,7 @@ TEST_F(ToolPreviews, PanelPreviewsShowOnceTheirPicksAreMade) {
 TEST_F(ToolPreviews, TheChosenTabAndSlotShowTheirRectangles) {
   if (!haveegl()) GTEST_SKIP() << "no EGL";
   queued(kGreen);
-  auto* t = static_cast<ztabslottool*>(std::calloc(1, sizeof(ztabslottool)));
+  auto* t = new ztabslottool{};
   t->entries = static_cast<ztabslot*>(std::calloc(400, sizeof(ztabslot)));
   t->tab = t->slot = -1;
   state()->tabslotdata = t;
