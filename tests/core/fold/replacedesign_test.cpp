@@ -414,7 +414,7 @@ TEST_F(ReplaceDesign, MatesStayWhereAFaceStillHoldsThemTheOthersAreReleased) {
   ASSERT_NE(last, nullptr);
   zfold* crease = nullptr;
   for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink)
-    if (std::fabs(f->refpoint[0] - 60) < 0.5f) crease = f;
+    if (std::fabs(f->start[0] - 60) < 0.5f && std::fabs(f->end[0] - 60) < 0.5f) crease = f;
   ASSERT_NE(crease, nullptr);
   addmate(d, firstpanel(d), "A", 15, 25);
   zfoldmate* b = addmate(d, last, "B", 63, 25);
@@ -471,7 +471,7 @@ TEST_F(ReplaceDesign, LinkRecordsNameTheNewFoldsAndFaces) {
   temp_->foldmodel->newdesigns = nullptr;
   zfold* crease = nullptr;
   for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink)
-    if (std::fabs(f->refpoint[0] - 30) < 0.5f) crease = f;
+    if (std::fabs(f->start[0] - 30) < 0.5f && std::fabs(f->end[0] - 30) < 0.5f) crease = f;
   ASSERT_NE(crease, nullptr);
   const float at[2] = {crease->refpoint[0], crease->refpoint[1]};
   matelink(d, c, crease, firstpanel(d));

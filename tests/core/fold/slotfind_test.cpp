@@ -167,25 +167,28 @@ TEST_F(FaceSlots, AngledNotchOffACrease) {
   const float run = 5.0f / std::tan(40.0f * 3.14159265f / 180.0f);
   const std::vector<zcoord_tag> pts = {{0, 0},  {15, 0}, {15 + run, 5}, {35 - run, 5},
                                        {35, 0}, {50, 0}, {50, 40},      {0, 40}};
+  // Not an angled notch, the others are found by their shape: as a
+  // square notch is written, the wall allowance deducted off a crease.
   struct angledcase {
     const char* name;
     std::vector<int> types;
-    int count;
+    int kind;
+    bool crease;
   } cases[] = {
-      {"off a crease, closed by a crease", {2, 1, 1, 1, 2, 1, 1, 1}, 1},
-      {"off a cut", {1, 1, 1, 1, 1, 1, 1, 1}, 0},
-      {"closed by a cut", {2, 1, 1, 1, 1, 1, 1, 1}, 0},
+      {"off a crease, closed by a crease", {2, 1, 1, 1, 2, 1, 1, 1}, 4, true},
+      {"off a cut", {1, 1, 1, 1, 1, 1, 1, 1}, 0, false},
+      {"closed by a cut", {2, 1, 1, 1, 1, 1, 1, 1}, 0, true},
   };
   for (const angledcase& c : cases) {
     zfolddesign* d = design({typedpolygon(pts, c.types)});
     ztabslot table[4] = {};
     const int n = findtabslotsonface(d, d->facelist, 4, table);
-    ASSERT_EQ(n, c.count) << c.name;
-    if (n == 0) continue;
-    EXPECT_EQ(table[0].kind, 4);
-    EXPECT_NEAR(table[0].length, 20.0f, 1e-3f);
-    EXPECT_NEAR(table[0].depth, 5.0f - (d->caliper() - d->thickness2), 1e-3f);
-    EXPECT_NEAR(table[0].position[0], 25.0f, 1e-3f);
+    ASSERT_EQ(n, 1) << c.name;
+    const float wall = c.crease ? d->caliper() - d->thickness2 : 0.0f;
+    EXPECT_EQ(table[0].kind, c.kind) << c.name;
+    EXPECT_NEAR(table[0].length, 20.0f, 1e-3f) << c.name;
+    EXPECT_NEAR(table[0].depth, 5.0f - wall, 1e-3f) << c.name;
+    EXPECT_NEAR(table[0].position[0], 25.0f, 1e-3f) << c.name;
   }
 }
 
