@@ -14,6 +14,7 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/foldsolver.h"
 #include "core/fold/refoldservices.h"
+#include "core/fold/replacedesign.h"
 #include "core/fold/undo3d.h"
 #include "core/fold/foldtransform.h"
 #include "core/fold/helpers3d.h"
@@ -591,7 +592,7 @@ void copydesignmates(zfolddesign* s, zfolddesign* t) {
   }
 }
 
-void refreshdesignfrom(zdoc_tag* doc, zfolddesign* s, zfolddesign* t) {
+void refreshdesignfrom(zdoc_tag* doc, zfolddesign* s, zfolddesign* t, int attachmode) {
   if (s == nullptr || t == nullptr) return;
   zfold* oldfolds = t->foldlist;
   zfoldface* oldbase = t->basefacep;
@@ -649,18 +650,23 @@ void refreshdesignfrom(zdoc_tag* doc, zfolddesign* s, zfolddesign* t) {
       n->bendrecord = nullptr;
     }
   }
-  if (t->mates != nullptr) {
-    for (zfoldmate* m = t->mates; m != nullptr; m = m->next) {
-      m->face = matchitembyplace(m->face, t->facelist);
-      if (!same) m->fold = mapfold(s, t, m->fold);
-    }
-  } else {
-    copydesignmates(s, t);
-  }
   // The solver sets up what the copied data lacks; the old faces and, when
   // the structure changed, the old folds go, with the display data of both
   // face lists.
   solverdesignsetup(doc, t);
+  // Mates, mate folds and link records still naming the old faces and folds
+  // move onto the new ones while both are whole. A copy refreshed from its
+  // master, whose faces are the master's, keeps its mates by place as they
+  // are; one without mates takes the master's.
+  if (attachmode < 0 && t->mates != nullptr) {
+    for (zfoldmate* m = t->mates; m != nullptr; m = m->next) {
+      m->face = matchitembyplace(m->face, t->facelist);
+      if (!same) m->fold = mapfold(s, t, m->fold);
+    }
+    attachmode = 0;
+  }
+  if (attachmode < 0) attachmode = s->mates != nullptr ? 2 : 0;
+  carryattachments(doc, attachmode, same ? nullptr : oldfolds, oldfaces, s, t);
   // The old faces' meshes and node lists go with them; a copy shares its
   // master's, so the whole group lets go and draws again.
   zfoldface* fresh = t->facelist;

@@ -42,7 +42,11 @@ void copymatefolds(zfolddesign* source, zfolddesign* target);
 void copybenddata(zfolddesign* source, zfolddesign* target);
 // The bends of matching mate folds point at the target's face tables.
 void remapmatefoldbends(zfolddesign* source, zfolddesign* target);
-void refreshdesignfrom(zdoc_tag* doc, zfolddesign* source, zfolddesign* target);
+// The target takes copies of the source's faces and folds where its own
+// stood. Its mates are carried as carryattachments does in the mode given;
+// by default a target with mates keeps them by place (its faces are the
+// source's), one without takes the source's.
+void refreshdesignfrom(zdoc_tag* doc, zfolddesign* source, zfolddesign* target, int attachmode = -1);
 std::vector<zfolddesign*> distinctmasters(zfolddesign* const* designs, int count);
 
 struct zsavedangle {

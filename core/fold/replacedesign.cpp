@@ -18,6 +18,8 @@
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/gluegroups.h"
+#include "core/fold/linkrecords.h"
+#include "core/fold/mates.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/picklines.h"
 #include "core/fold/refold.h"
@@ -29,6 +31,8 @@
 #include "core/model/doc.h"
 #include "core/model/sectioncopy.h"
 #include "core/model/sectiontree.h"
+#include "core/geom/chainhelpers.h"
+#include "core/geom/itemends.h"
 #include "core/geom/transform.h"
 #include "core/mfg/loops.h"
 
@@ -167,7 +171,161 @@ void keepsnapshotsections(zdoc_tag* doc, zfolddesign* o) {
   }
 }
 
+bool listedfold(const zfold* list, const zfold* f) {
+  for (; list != nullptr; list = list->masterlink)
+    if (list == f) return true;
+  return false;
+}
+
+bool listedface(const zfoldface* list, const zfoldface* f) {
+  for (; list != nullptr; list = list->next)
+    if (list == f) return true;
+  return false;
+}
+
+// The point lies in the face's outline or within the distance of it.
+bool faceholds(const zfoldface* f, const float point[2], float distance) {
+  if (f == nullptr || f->outlineitems == nullptr) return false;
+  const zcoord_tag p{point[0], point[1]};
+  if (pointinsidechain(f->outlineitems, p)) return true;
+  for (const zitem* i = f->outlineitems; i != nullptr; i = i->next) {
+    zcoord_tag a{}, b{};
+    itemends(i, &a, &b);
+    const float dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+    float t = l2 > 0.0f ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / l2 : 0.0f;
+    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+    if (std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y) <= distance) return true;
+  }
+  return false;
+}
+
+// A label moving to another face leaves the old face's label chain for the
+// new one's.
+void movelabel(zfoldmate* m, zfoldface* to) {
+  if (m->face == to) return;
+  bool onchain = false;
+  if (m->face != nullptr)
+    for (zfoldmate** slot = &m->face->labels; *slot != nullptr; slot = &(*slot)->facenext)
+      if (*slot == m) {
+        *slot = m->facenext;
+        onchain = true;
+        break;
+      }
+  m->facenext = nullptr;
+  m->face = to;
+  if (onchain && to != nullptr) {
+    m->facenext = to->labels;
+    to->labels = m;
+  }
+}
+
+bool tied(const zfoldmate* m) {
+  return m->engaged != 0 || m->partner != nullptr || m->glue != nullptr || !m->links.empty() || m->matefold != nullptr;
+}
+
+// The mate lets go of its partner through the mates code (its mate folds,
+// solver links and glue going with the pair), then leaves the design.
+void removemate(zdoc_tag* doc, zfolddesign* d, zfoldmate* m) {
+  if (tied(m)) unmatemate(doc, m, nullptr);
+  for (zfoldmate** slot = &d->mates; *slot != nullptr; slot = &(*slot)->next)
+    if (*slot == m) {
+      *slot = m->next;
+      break;
+    }
+  m->next = nullptr;
+  freefoldmate(m);
+}
+
+void keepmatesbyplace(zdoc_tag* doc, zfoldface* oldfaces, zfolddesign* d) {
+  std::vector<zfoldmate*> mates;
+  for (zfoldmate* m = d->mates; m != nullptr; m = m->next) mates.push_back(m);
+  std::vector<zfoldmate*> gone;
+  for (zfoldmate* m : mates) {
+    zfoldface* at = nullptr;
+    if (m->face != nullptr && listedface(oldfaces, m->face)) at = matchitembyplace(m->face, d->facelist);
+    else if (listedface(d->facelist, m->face)) at = m->face;
+    if (at == nullptr || !faceholds(at, m->point, 0.005f)) {
+      gone.push_back(m);
+      continue;
+    }
+    movelabel(m, at);
+  }
+  for (zfoldmate* m : gone) removemate(doc, d, m);
+}
+
+void takemastermates(zdoc_tag* doc, zfolddesign* master, zfolddesign* d) {
+  // An old mate without a new one near it, or tied by more than its
+  // partner link, lets go while it is still the design's.
+  std::vector<zfoldmate*> release;
+  for (zfoldmate* o = d->mates; o != nullptr; o = o->next) {
+    if (!tied(o)) continue;
+    const zfoldmate* n = nearestmate(master, o);
+    const bool near = n != nullptr && std::hypot(n->point[0] - o->point[0], n->point[1] - o->point[1]) <= 0.1f;
+    if (!near || o->partner == nullptr || !o->links.empty() || o->glue != nullptr || o->matefold != nullptr)
+      release.push_back(o);
+  }
+  for (zfoldmate* o : release) unmatemate(doc, o, nullptr);
+  zfoldmate* old = d->mates;
+  d->mates = nullptr;
+  copydesignmates(master, d);
+  for (zfoldmate* o = old; o != nullptr; o = o->next) {
+    zfoldmate* p = o->partner;
+    if (p == nullptr) continue;
+    zfoldmate* n = nearestmate(d, o);
+    if (n == nullptr || std::hypot(n->point[0] - o->point[0], n->point[1] - o->point[1]) > 0.1f) continue;
+    n->partner = p;
+    n->partnerdesign = p->design;
+    n->engaged = o->engaged;
+    n->driving = o->driving;
+    std::memcpy(n->transform, o->transform, sizeof n->transform);
+    p->partner = n;
+    p->partnerdesign = d;
+    o->partner = nullptr;
+    o->partnerdesign = nullptr;
+    o->engaged = 0;
+  }
+  freematelist(&old);
+}
+
 }  // namespace
+
+void carryattachments(zdoc_tag* doc, int mode, zfold* oldfolds, zfoldface* oldfaces, zfolddesign* master,
+                      zfolddesign* design) {
+  if (design == nullptr) return;
+  // A face or fold that has no counterpart to go to (faces without a flat
+  // place, a design left without folds) is left as it was.
+  auto newface = [&](zfoldface* f) {
+    zfoldface* g = f != nullptr && listedface(oldfaces, f) ? matchitembyplace(f, design->facelist) : nullptr;
+    return g != nullptr ? g : f;
+  };
+  auto newfold = [&](zfold* f) {
+    zfold* g = f != nullptr && oldfolds != nullptr && listedfold(oldfolds, f) ? nearestfoldto(design, f) : nullptr;
+    return g != nullptr ? g : f;
+  };
+  // The folds first: a mate released below is told apart from the others
+  // by the folds its mate folds and links name, compared with its own.
+  for (zfoldmate* m = design->mates; m != nullptr; m = m->next) m->fold = newfold(m->fold);
+  for (zfold* f = design->matefolds; f != nullptr; f = f->masterlink) {
+    f->firstface = newface(f->firstface);
+    f->secondface = newface(f->secondface);
+    f->sourcefold = newfold(f->sourcefold);
+  }
+  for (zfoldjoint** slot = &design->joints; *slot != nullptr;) {
+    zfoldjoint* j = *slot;
+    for (int k = 0; k < j->nfaces && k < kJointFaces; ++k) j->faces[k] = newface(j->faces[k]);
+    for (int k = 0; k < j->nfolds && k < kJointFolds; ++k) j->folds[k] = newfold(j->folds[k]);
+    if (j->nfolds > 0 || mode == 0) {
+      slot = &j->next;
+      continue;
+    }
+    *slot = j->next;
+    j->next = nullptr;
+    for (zfoldmate* m = design->mates; m != nullptr; m = m->next) std::erase(m->links, j);
+    givelinkrecord(&j);
+  }
+  if (mode == 1) keepmatesbyplace(doc, oldfaces, design);
+  if (mode == 2 && master != nullptr && master != design) takemastermates(doc, master, design);
+}
 
 void shiftdesignflat(zfolddesign* d, float dx, float dy) {
   if (d == nullptr || (dx == 0.0f && dy == 0.0f)) return;
@@ -333,8 +491,11 @@ int iReplace3dDesign_impl(zdoc_tag* doc, const char* filename) {
     for (zfolddesign* x : users) freedesign3ddata(doc, x);
     // Each user takes the new faces and folds where its own faces stood, so
     // that every copy keeps its place and the folds their angles.
+    // The new version's mates win; else the old design keeps its own
+    // where they still have a face.
+    const int attachmode = p.fresh->mates != nullptr ? 2 : (o->mates != nullptr ? 1 : 0);
     for (zfolddesign* x : users) {
-      refreshdesignfrom(doc, p.fresh, x);
+      refreshdesignfrom(doc, p.fresh, x, attachmode);
       std::snprintf(x->designname, sizeof x->designname, "%s", p.fresh->designname);
       x->outside = p.fresh->outside;
       x->inside = p.fresh->inside;

@@ -7,7 +7,9 @@
 #include <vector>
 
 struct zdoc_tag;
+struct zfold;
 struct zfolddesign;
+struct zfoldface;
 
 // The number of faces of the two designs whose flat extents coincide
 // (sizes and places within 0.05) under one common flat offset, with that
@@ -49,3 +51,20 @@ int copysolidrecord(zdoc_tag* doc, zfolddesign* design);
 // A copy of the design appended to the design list, carrying a copy of its
 // placed model.
 zfolddesign* copydesignwithsolid(zdoc_tag* doc, zfolddesign* design);
+
+// What still names the faces and folds a design has just been given anew
+// (from the master, the design whose faces it took) moves onto the new
+// ones; the old faces and folds are still whole, the old folds none when
+// the design kept its folds. Mode 1 keeps each mate whose face has a face
+// at its place that holds the mate's point (within 0.005), on that face and
+// with the nearest new fold for an old one; any other mate is released from
+// its partner (its mate folds and solver links go) and removed. Mode 2
+// gives the design copies of the master's mates instead: an old mate hands
+// its partner to the new mate within 0.1 of its point when nothing else
+// ties the pair, and is released otherwise; the old mates go. Mode 0 keeps
+// the mates as they are. In every mode, first, the mates' folds, the mate
+// folds and the design's link records take the faces at the places of old
+// faces and the nearest new folds for old ones; in modes 1 and 2 a link
+// record without folds goes.
+void carryattachments(zdoc_tag* doc, int mode, zfold* oldfolds, zfoldface* oldfaces, zfolddesign* master,
+                      zfolddesign* design);

@@ -274,6 +274,28 @@ void tabinnotch(const zedge& q, const std::vector<const zitem*>& inner, float wa
   }
 }
 
+// The outline's edges walked counter-clockwise, the face on their left: a
+// clockwise outline is read from a reversed copy, kept while the edges are.
+struct zccwedges {
+  zitem* reversed = nullptr;
+  std::vector<zedge> edges;
+  float total = 0.0f;
+  explicit zccwedges(const zitem* outline) {
+    if (calcchainarea(outline) < 0.0f) {
+      reversed = icopyitemlist_impl(outline, nullptr);
+      reverseitemlist(&reversed);
+      outline = reversed;
+    }
+    for (const zitem* i = outline; i != nullptr; i = i->next) {
+      edges.push_back(edgeof(i));
+      total += edges.back().length;
+    }
+  }
+  ~zccwedges() { idelitemlist_impl(&reversed); }
+  zccwedges(const zccwedges&) = delete;
+  zccwedges& operator=(const zccwedges&) = delete;
+};
+
 struct zparallelnotch {
   pt start;     // the centre line's start, at the mouth
   pt across;    // unit, from the first wall towards the second
@@ -324,26 +346,15 @@ bool parallelnotch(const std::vector<zedge>& edges, size_t k, float band, float 
 void findoutlineslots(zfolddesign* design, zfoldface* face, const zitem* outline, int capacity, int* count,
                       ztabslot* table) {
   if (outline == nullptr || count == nullptr || table == nullptr) return;
-  // The walk goes round counter-clockwise, the face on its left: a
-  // clockwise outline is walked as its reverse.
-  zitem* reversed = nullptr;
-  if (calcchainarea(outline) < 0.0f) {
-    reversed = icopyitemlist_impl(outline, nullptr);
-    reverseitemlist(&reversed);
-    outline = reversed;
-  }
-  std::vector<zedge> edges;
-  float total = 0.0f;
-  for (const zitem* i = outline; i != nullptr; i = i->next) {
-    edges.push_back(edgeof(i));
-    total += edges.back().length;
-  }
-  struct freelater {
-    zitem** list;
-    ~freelater() { idelitemlist_impl(list); }
-  } release{&reversed};
+  const zccwedges walk(outline);
+  const std::vector<zedge>& edges = walk.edges;
+  const float total = walk.total;
   const size_t n = edges.size();
-  if (static_cast<int>(total) <= 6 || n < 3) return;
+  const int found = *count;
+  if (static_cast<int>(total) <= 6 || n < 3) {
+    if (static_cast<int>(total) >= 4) findnotchesbyshape(design, face, outline, capacity, count, table);
+    return;
+  }
   const float band = std::max(20.0f, 2.0f * (design != nullptr ? design->caliper() : 0.0f) + 1.0f);
   for (size_t k = 0; k < n && *count < capacity; ++k) {
     const auto written = [&](pt at) {
@@ -431,6 +442,82 @@ void findoutlineslots(zfolddesign* design, zfoldface* face, const zitem* outline
     e.direction[1] = p.across.y;
   }
   trimslotdepths(table, *count);
+  if (*count == found && static_cast<int>(total) >= 4) findnotchesbyshape(design, face, outline, capacity, count, table);
+}
+
+void findnotchesbyshape(zfolddesign* design, zfoldface* face, const zitem* outline, int capacity, int* count,
+                        ztabslot* table) {
+  if (outline == nullptr || count == nullptr || table == nullptr) return;
+  const zccwedges walk(outline);
+  const std::vector<zedge>& edges = walk.edges;
+  const size_t n = edges.size();
+  if (static_cast<int>(walk.total) < 4 || n < 3) return;
+  const float limit = 0.4f * walk.total;
+  for (size_t k = 0; k < n && *count < capacity; ++k) {
+    const zedge& q = edges[k];
+    if (!q.straight || q.length <= kLongEnough) continue;
+    const pt inward{-q.d.y, q.d.x};
+    auto level = [&](pt p) { return dot(inward, {p.x - q.e.x, p.y - q.e.y}); };
+    // The outline leaves the edge into the face...
+    zcoord_tag firstmid{};
+    igetmidpt_impl(edges[(k + 1) % n].item, &firstmid);
+    if (!(level(edges[(k + 1) % n].e) > kSamePlace) && !(level({firstmid.x, firstmid.y}) > kSamePlace)) continue;
+    const zedge* closing = nullptr;
+    std::vector<const zitem*> inner;
+    float walked = 0.0f;
+    size_t j = (k + 1) % n;
+    for (size_t m = 1; m < n && walked <= limit; ++m, j = (j + 1) % n) {
+      const zedge& g = edges[j];
+      // ... and comes back onto its line further on, going on the same way.
+      const float opening = dot({g.s.x - q.e.x, g.s.y - q.e.y}, q.d);
+      if (!inner.empty() && g.straight && g.length > kLongEnough && dot(g.d, q.d) > kCos30 && opening > kBeyond &&
+          std::fabs(level(g.s)) <= std::max(kOnLine, 0.1f * opening)) {
+        closing = &g;
+        break;
+      }
+      zcoord_tag mid{};
+      igetmidpt_impl(g.item, &mid);
+      // Nothing of a notch lies outside the edge it is cut into.
+      if (level(g.e) < -kOnLine || level({mid.x, mid.y}) < -kOnLine) break;
+      inner.push_back(g.item);
+      walked += g.length;
+    }
+    if (closing == nullptr) continue;
+    const pt a = q.e, b = closing->s;
+    const float opening = std::hypot(b.x - a.x, b.y - a.y);
+    const float basedir[2] = {(b.x - a.x) / opening, (b.y - a.y) / opening};
+    zitem* piece = nullptr;
+    zitem** tail = &piece;
+    for (const zitem* i : inner) {
+      *tail = icopyitem_impl(i);
+      (*tail)->next = nullptr;
+      tail = &(*tail)->next;
+    }
+    const bool crease = q.item->type == ITEM_LINE && isfoldtype(static_cast<const zlineitem*>(q.item)->typecode) != 0;
+    float length = 0.0f, depth = 0.0f, mid[2], dir[2];
+    if (!measuretabpiece(design, &piece, basedir, crease, true, 0.1f * opening + 5.005f, kLongEnough, &length, &depth,
+                         mid, dir))
+      continue;
+    idelitemlist_impl(&piece);
+    const float wall = crease && design != nullptr ? design->caliper() - design->thickness2 : 0.0f;
+    const pt in{-basedir[1], basedir[0]};
+    const pt at{(a.x + b.x) / 2 + wall * in.x, (a.y + b.y) / 2 + wall * in.y};
+    bool written = false;
+    for (int m = 0; m < *count && !written; ++m)
+      written = std::fabs(table[m].position[0] - at.x) <= kSamePlace && std::fabs(table[m].position[1] - at.y) <= kSamePlace;
+    if (written) continue;
+    ztabslot& e = table[(*count)++];
+    e.design = design;
+    e.face = face;
+    e.kind = 0;
+    e.length = length;
+    e.width = length;
+    e.depth = depth;
+    e.position[0] = at.x;
+    e.position[1] = at.y;
+    e.direction[0] = -basedir[0];
+    e.direction[1] = -basedir[1];
+  }
 }
 
 void trimslotdepths(ztabslot* table, int count) {

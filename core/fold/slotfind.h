@@ -33,6 +33,18 @@ int findtabslotsonface(zfolddesign* design, zfoldface* face, int capacity, ztabs
 // end back to its start. A notch at the place of one written is skipped.
 void findoutlineslots(zfolddesign* design, zfoldface* face, const zitem* outline, int capacity, int* count,
                       ztabslot* table);
+// The notches the square, angled and parallel-walled searches cannot read,
+// found by their shape, appended from *count on while there is room: a
+// straight edge longer than 0.995 that the outline leaves into the face and
+// comes back onto (within a tenth of the opening) at least 1.995 on, along a
+// straight edge longer than 0.995 going on within 30 degrees of it, with
+// nothing between outside the edge's line and the way round no longer than
+// 0.4 of the outline; the part between must measure as a notch at least
+// 0.995 deep. Whatever the walls' angles, rule types or arcs. Kind 0, as a
+// square notch is written. findoutlineslots falls back on it when it finds
+// no notch.
+void findnotchesbyshape(zfolddesign* design, zfoldface* face, const zitem* outline, int capacity, int* count,
+                        ztabslot* table);
 // Where a smaller notch sits in the mouth of a larger one facing the same
 // way, the larger one's depth ends at the smaller one's opening.
 void trimslotdepths(ztabslot* table, int count);

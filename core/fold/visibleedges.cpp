@@ -27,6 +27,10 @@
 
 namespace {
 
+// The turn of the outline (cos) from which an edge's start is a corner of
+// the board's wall: 30 degrees.
+constexpr float kCornerCos = 0.8660254f;
+
 // A face lying along an edge within this carries the board past it.
 constexpr float kCoverTolerance = 0.02f;
 
@@ -392,6 +396,19 @@ std::vector<zedgecode> outlineedgecodes(const zfoldface* face) {
     e.kind = i->type == ITEM_LINE || i->type == ITEM_BEZIER ? ashdr(const_cast<zitem*>(i))->typecode : 1;
     out.push_back(e);
   }
+  // An edge starting where the outline turns by 30 degrees or more starts
+  // at a corner of the board's wall.
+  const size_t m = out.size();
+  for (size_t k = 0; k < m && m > 1; ++k) {
+    const zitem* a = out[(k + m - 1) % m].item;
+    const zitem* b = out[k].item;
+    zcoord_tag a0{}, a1{}, b0{}, b1{};
+    itemends(a, &a0, &a1);
+    itemends(b, &b0, &b1);
+    const float ax = a1.x - a0.x, ay = a1.y - a0.y, bx = b1.x - b0.x, by = b1.y - b0.y;
+    const float la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+    if (la > 0.0f && lb > 0.0f && meets(a1, b0) && (ax * bx + ay * by) / (la * lb) <= kCornerCos) out[k].flag = 1;
+  }
   return out;
 }
 
@@ -646,6 +663,35 @@ bool paneledgetest(zdoc_tag* doc, zfolddesign* design, zfoldface* face, const zi
   return true;
 }
 
+namespace {
+
+// The line across the board at the start of edge k of a face drawn with
+// both surfaces coded apart, when that start is a corner of its wall: from
+// the point on the first surface to the same point on the second, seen
+// where a wall meeting there shows (the edge's or the one before it, on
+// either surface's codes). Walked as a cut.
+void corneracross(const zedgeface& e, size_t k, const zedgecode& c, const zedgecode& prev, z3dcamera* camera,
+                  const zcodepicture& picture, const zpixeldisc& disc, zitem*** tail) {
+  const zfacemesh* mesh = e.face->mesh;
+  if (c.flag != 1 || e.surfacestep == 0 || mesh == nullptr || isflat(e.face) || k >= static_cast<size_t>(mesh->noutlinepoints))
+    return;
+  float a[3], b[3];
+  if (!meshscenepoint(e.design, e.face, static_cast<int>(k), a) ||
+      !meshscenepoint(e.design, e.face, static_cast<int>(k) + mesh->npoints, b))
+    return;
+  int32_t codes[5];
+  int n = 0;
+  for (int32_t step : {0, e.surfacestep}) {
+    addcode(e.basecode + c.offset + step, codes, &n);
+    if (prev.item != nullptr) addcode(e.basecode + prev.offset + step, codes, &n);
+  }
+  zitem* got = nullptr;
+  edgevisibility(camera, picture, a, b, codes, n, disc, 1, &got);
+  splice(got, tail);
+}
+
+}  // namespace
+
 zitemtree* visibleedges(zdoc_tag* doc, const std::vector<zedgeface>& table, z3dstate* state, z3dcamera* camera,
                         const zcodepicture& picture) {
   if (camera == nullptr || picture.pixels == nullptr || picture.width <= 0 || picture.height <= 0) return nullptr;
@@ -657,13 +703,16 @@ zitemtree* visibleedges(zdoc_tag* doc, const std::vector<zedgeface>& table, z3ds
     if (e.face == nullptr) continue;
     const bool flat = isflat(e.face);
     const size_t m = e.edges.size();
+    // Of a face drawn with its thickness only the cuts count: its other
+    // edges lie inside the drawn board; a tear edge only where nothing
+    // carries the board on past it.
+    auto examined = [&](const zedgecode& c) {
+      return c.item != nullptr &&
+             (flat || c.kind == 1 || (c.kind == kTearEdge && paneledgetest(doc, e.design, e.face, c.item)));
+    };
     for (size_t k = 0; k < m; ++k) {
       const zedgecode& c = e.edges[k];
-      if (c.item == nullptr) continue;
-      // Of a face drawn with its thickness only the cuts count: its other
-      // edges lie inside the drawn board; a tear edge only where nothing
-      // carries the board on past it.
-      if (!flat && c.kind != 1 && !(c.kind == kTearEdge && paneledgetest(doc, e.design, e.face, c.item))) continue;
+      if (!examined(c)) continue;
       int32_t codes[5];
       int n = 0;
       addcode(e.basecode + c.offset, codes, &n);
@@ -691,6 +740,11 @@ zitemtree* visibleedges(zdoc_tag* doc, const std::vector<zedgeface>& table, z3ds
           edgevisibility(camera, picture, ra, rb, raised, n, disc, c.kind, &got);
           splice(got, &runstail);
         }
+        // Across the board at the wall's corners: at the edge's start, and
+        // at its end when the edge after it is not walked itself.
+        corneracross(e, k, c, prev, camera, picture, disc, &runstail);
+        const size_t after = (k + 1) % m;
+        if (after != k && !examined(next)) corneracross(e, after, next, c, camera, picture, disc, &runstail);
       }
     }
     // Bend lines, each coded as the edge nearest its middle.

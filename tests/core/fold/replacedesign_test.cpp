@@ -13,7 +13,9 @@
 #include "core/fold/deletedesigns.h"
 #include "core/fold/designmoves.h"
 #include "core/fold/editservices.h"
+#include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
+#include "core/fold/linkrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/render3d.h"
@@ -47,6 +49,63 @@ zfoldface* firstpanel(zfolddesign* d) {
     itemlistextent(f->outlineitems, &e);
     if (std::fabs(e.xmin) < 0.01f && std::fabs(e.xmax - 30.0f) < 0.01f) return f;
   }
+  return nullptr;
+}
+
+// The face whose flat outline spans x0 .. x1.
+zfoldface* panelat(zfolddesign* d, float x0, float x1) {
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+    zsize_tag e{1e11f, -1e11f, 1e11f, -1e11f};
+    itemlistextent(f->outlineitems, &e);
+    if (std::fabs(e.xmin - x0) < 0.01f && std::fabs(e.xmax - x1) < 0.01f) return f;
+  }
+  return nullptr;
+}
+
+zfoldmate* addmate(zfolddesign* d, zfoldface* face, const char* name, float x, float y) {
+  zfoldmate* m = newfoldmate();
+  std::snprintf(m->name, sizeof m->name, "%s", name);
+  m->design = d;
+  m->face = face;
+  m->point[0] = x;
+  m->point[1] = y;
+  zfoldmate** slot = &d->mates;
+  while (*slot != nullptr) slot = &(*slot)->next;
+  *slot = m;
+  return m;
+}
+
+bool ownsfold(const zfolddesign* d, const zfold* f) {
+  for (const zfold* g = d->foldlist; g != nullptr; g = g->masterlink)
+    if (g == f) return true;
+  return false;
+}
+
+bool ownsface(const zfolddesign* d, const zfoldface* f) {
+  for (const zfoldface* g = d->facelist; g != nullptr; g = g->next)
+    if (g == f) return true;
+  return false;
+}
+
+// A solver link record of the kind a mate pair closes, on d's list and
+// owned by the partner's design (so that the design's own records, copied
+// from its master, leave it), naming the fold and face.
+zfoldjoint* matelink(zfolddesign* d, zfolddesign* owner, zfold* fold, zfoldface* face) {
+  zfoldjoint* j = takelinkrecord();
+  j->kind = 2;
+  j->partner = owner;
+  j->nfolds = 1;
+  j->folds[0] = fold;
+  j->nfaces = 1;
+  j->faces[0] = face;
+  j->next = d->joints;
+  d->joints = j;
+  return j;
+}
+
+zfoldjoint* findmatelink(zfolddesign* d, zfolddesign* owner) {
+  for (zfoldjoint* j = d->joints; j != nullptr; j = j->next)
+    if (j->kind == 2 && j->partner == owner) return j;
   return nullptr;
 }
 
@@ -339,4 +398,92 @@ TEST_F(ReplaceDesign, ACopyOfAPlacedModelCarriesItsOwnModelRecord) {
   EXPECT_EQ(designcount(temp_), 2);
   d->model = 0;
   EXPECT_EQ(copysolidrecord(temp_, d), 0);
+}
+
+// The old design keeps its mates where the new version still has a face
+// under them; the one left without lets go of its partner on a copy, its
+// mate fold and solver link going with the pair.
+TEST_F(ReplaceDesign, MatesStayWhereAFaceStillHoldsThemTheOthersAreReleased) {
+  zfolddesign* d = draw(kPanels);
+  ASSERT_NE(d, nullptr);
+  zfolddesign* c = copydesignrecord(temp_, d, false);
+  appenddesign(temp_->foldmodel, c);
+  shiftdesign(temp_, c, 200, 0, 0);
+  temp_->foldmodel->newdesigns = nullptr;
+  zfoldface* last = panelat(d, 60, 90);
+  ASSERT_NE(last, nullptr);
+  zfold* crease = nullptr;
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink)
+    if (std::fabs(f->start[0] - 60) < 0.5f && std::fabs(f->end[0] - 60) < 0.5f) crease = f;
+  ASSERT_NE(crease, nullptr);
+  addmate(d, firstpanel(d), "A", 15, 25);
+  zfoldmate* b = addmate(d, last, "B", 63, 25);
+  addmate(d, last, "C", 85, 25);
+  zfoldmate* p = addmate(c, firstpanel(c), "B", 15, 25);
+  b->fold = crease;
+  b->partner = p;
+  b->partnerdesign = c;
+  p->partner = b;
+  p->partnerdesign = d;
+  b->engaged = p->engaged = 1;
+  zfold* mf = newfold();
+  mf->design = d;
+  mf->sourcefold = crease;
+  mf->firstface = last;
+  d->matefolds = mf;
+  b->matefold = mf;
+  zfoldjoint* link = matelink(d, c, crease, last);
+  b->links.push_back(link);
+  p->links.push_back(link);
+
+  // The new version parts the last panel at 70: the part nearer its old
+  // place (70 .. 90) holds C but not B.
+  EXPECT_EQ(run("FROM 70,0 TO 70,50 TYPE 2"), "      ");
+  ASSERT_NE(addversion(), nullptr);
+  ASSERT_EQ(iReplace3dDesign_impl(temp_, "Box.QRD"), 1);
+  clearnotimp();
+  ASSERT_EQ(faces(d), 4);
+  std::string names;
+  for (zfoldmate* m = d->mates; m != nullptr; m = m->next) {
+    names += m->name;
+    EXPECT_TRUE(ownsface(d, m->face)) << m->name;
+  }
+  EXPECT_EQ(names, "AC");
+  EXPECT_EQ(d->mates->face, firstpanel(d));
+  EXPECT_EQ(d->mates->next->face, panelat(d, 70, 90));
+  // The partner stays on the copy, free.
+  ASSERT_NE(c->mates, nullptr);
+  EXPECT_EQ(c->mates->partner, nullptr);
+  EXPECT_EQ(c->mates->engaged, 0);
+  EXPECT_TRUE(c->mates->links.empty());
+  EXPECT_TRUE(ownsface(c, c->mates->face));
+  EXPECT_EQ(d->matefolds, nullptr);
+  EXPECT_EQ(findmatelink(d, c), nullptr);
+}
+
+// Without mates the design's link records that name old folds and faces
+// name the new ones at their places (they would point at freed folds).
+TEST_F(ReplaceDesign, LinkRecordsNameTheNewFoldsAndFaces) {
+  zfolddesign* d = draw(kPanels);
+  ASSERT_NE(d, nullptr);
+  zfolddesign* c = copydesignrecord(temp_, d, false);
+  appenddesign(temp_->foldmodel, c);
+  temp_->foldmodel->newdesigns = nullptr;
+  zfold* crease = nullptr;
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink)
+    if (std::fabs(f->start[0] - 30) < 0.5f && std::fabs(f->end[0] - 30) < 0.5f) crease = f;
+  ASSERT_NE(crease, nullptr);
+  const float at[2] = {crease->refpoint[0], crease->refpoint[1]};
+  matelink(d, c, crease, firstpanel(d));
+  EXPECT_EQ(run("FROM 75,0 TO 75,50 TYPE 2"), "      ");
+  ASSERT_NE(addversion(), nullptr);
+  ASSERT_EQ(iReplace3dDesign_impl(temp_, "Box.QRD"), 1);
+  clearnotimp();
+  EXPECT_EQ(d->mates, nullptr);
+  zfoldjoint* j = findmatelink(d, c);
+  ASSERT_NE(j, nullptr);
+  ASSERT_TRUE(ownsfold(d, j->folds[0]));
+  EXPECT_NEAR(j->folds[0]->refpoint[0], at[0], 1e-3f);
+  EXPECT_NEAR(j->folds[0]->refpoint[1], at[1], 1e-3f);
+  EXPECT_EQ(j->faces[0], firstpanel(d));
 }

@@ -110,6 +110,12 @@ TEST_F(FaceSlots, NotchesCutIntoTheOutline) {
       {"opening too narrow", {{0, 0}, {15, 0}, {15, 5}, {16.5f, 5}, {16.5f, 0}, {40, 0}, {40, 40}, {0, 40}}, 1, 5, 5, 15.75f, 0, 2},
       {"narrow and shallow", {{0, 0}, {15, 0}, {15, 2.5f}, {16.5f, 2.5f}, {16.5f, 0}, {40, 0}, {40, 40}, {0, 40}}, 0, 0, 0, 0, 0},
       {"parallel walls off a stepped edge", {{0, 0}, {15, 0}, {15, 12}, {19, 12}, {19, 2}, {40, 2}, {40, 40}, {0, 40}}, 1, 10, 10, 17, 2, 2},
+      // Walls too flat for a square notch off a cut: found by its shape.
+      {"wide V", {{0, 0}, {15, 0}, {20, 2}, {25, 0}, {40, 0}, {40, 40}, {0, 40}, {0, 20}}, 1, 10, 2, 20, 0},
+      {"wide V too shallow", {{0, 0}, {15, 0}, {20, 0.8f}, {25, 0}, {40, 0}, {40, 40}, {0, 40}, {0, 20}}, 0, 0, 0, 0, 0},
+      {"wide V with a rounded bottom", {{0, 0}, {15, 0}, {19, 2}, {20, 2.2f}, {21, 2}, {25, 0}, {40, 0}, {40, 40}}, 1, 10, 2.2f, 20, 0},
+      {"stepped edge, no notch", {{0, 0}, {20, 0}, {22, 1}, {24, 3}, {40, 3}, {40, 40}, {20, 40}, {0, 40}}, 0, 0, 0, 0, 0},
+      {"L-shaped face", {{0, 0}, {20, 0}, {40, 0}, {40, 20}, {20, 20}, {20, 40}, {0, 40}, {0, 20}}, 0, 0, 0, 0, 0},
   };
   for (const notchcase& c : cases)
     for (bool clockwise : {false, true}) {
@@ -161,25 +167,28 @@ TEST_F(FaceSlots, AngledNotchOffACrease) {
   const float run = 5.0f / std::tan(40.0f * 3.14159265f / 180.0f);
   const std::vector<zcoord_tag> pts = {{0, 0},  {15, 0}, {15 + run, 5}, {35 - run, 5},
                                        {35, 0}, {50, 0}, {50, 40},      {0, 40}};
+  // Not an angled notch, the others are found by their shape: as a
+  // square notch is written, the wall allowance deducted off a crease.
   struct angledcase {
     const char* name;
     std::vector<int> types;
-    int count;
+    int kind;
+    bool crease;
   } cases[] = {
-      {"off a crease, closed by a crease", {2, 1, 1, 1, 2, 1, 1, 1}, 1},
-      {"off a cut", {1, 1, 1, 1, 1, 1, 1, 1}, 0},
-      {"closed by a cut", {2, 1, 1, 1, 1, 1, 1, 1}, 0},
+      {"off a crease, closed by a crease", {2, 1, 1, 1, 2, 1, 1, 1}, 4, true},
+      {"off a cut", {1, 1, 1, 1, 1, 1, 1, 1}, 0, false},
+      {"closed by a cut", {2, 1, 1, 1, 1, 1, 1, 1}, 0, true},
   };
   for (const angledcase& c : cases) {
     zfolddesign* d = design({typedpolygon(pts, c.types)});
     ztabslot table[4] = {};
     const int n = findtabslotsonface(d, d->facelist, 4, table);
-    ASSERT_EQ(n, c.count) << c.name;
-    if (n == 0) continue;
-    EXPECT_EQ(table[0].kind, 4);
-    EXPECT_NEAR(table[0].length, 20.0f, 1e-3f);
-    EXPECT_NEAR(table[0].depth, 5.0f - (d->caliper() - d->thickness2), 1e-3f);
-    EXPECT_NEAR(table[0].position[0], 25.0f, 1e-3f);
+    ASSERT_EQ(n, 1) << c.name;
+    const float wall = c.crease ? d->caliper() - d->thickness2 : 0.0f;
+    EXPECT_EQ(table[0].kind, c.kind) << c.name;
+    EXPECT_NEAR(table[0].length, 20.0f, 1e-3f) << c.name;
+    EXPECT_NEAR(table[0].depth, 5.0f - wall, 1e-3f) << c.name;
+    EXPECT_NEAR(table[0].position[0], 25.0f, 1e-3f) << c.name;
   }
 }
 

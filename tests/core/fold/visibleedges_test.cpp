@@ -635,3 +635,75 @@ TEST_F(VisibleEdges, SilhouetteIsTheEdgeSeenSquareOn) {
     EXPECT_EQ(out, nullptr);
   }
 }
+
+TEST_F(VisibleEdges, BoardCornersAreWalkedAcrossTheBoard) {
+  // Corners where the outline turns by 30 degrees or more; not where a
+  // straight side is split, nor at a turn of 20 degrees.
+  {
+    zfolddesign* d = design({outline({{0, 0}, {20, 0}, {40, 0}, {40, 40}, {0, 40}}),
+                             outline({{0, 0}, {20, 0}, {38.794f, 6.840f}, {0, 40}})});
+    std::vector<int> flags;
+    for (const zfoldface* f = d->facelist; f != nullptr; f = f->next)
+      for (const zedgecode& c : outlineedgecodes(f)) flags.push_back(c.flag);
+    EXPECT_EQ(flags, (std::vector<int>{1, 0, 1, 1, 1, 1, 0, 1, 1}));
+  }
+  zfolddesign* d = design({square(0, 0, 40)});
+  zfoldface* f = d->facelist;
+  // The second surface drawn 2 below the first and off to the side, so
+  // that the line across the board shows from above.
+  float points[8] = {0, 0, 40, 0, 40, 40, 0, 40};
+  float positions[24];
+  for (int i = 0; i < 8; ++i) {
+    positions[3 * i] = points[2 * (i % 4)] - (i < 4 ? 0.0f : 6.0f);
+    positions[3 * i + 1] = points[2 * (i % 4) + 1] - (i < 4 ? 0.0f : 8.0f);
+    positions[3 * i + 2] = i < 4 ? 0.0f : -2.0f;
+  }
+  zfacemesh mesh;
+  mesh.npoints = 4;
+  mesh.nvertices = 8;
+  mesh.noutlinepoints = 4;
+  mesh.points = points;
+  zfacenode node;
+  node.positions = positions;
+  f->mesh = &mesh;
+  f->curnode = &node;
+  zedgeface e = entry(d, f, 10);
+  ASSERT_EQ(e.edges.size(), 4u);
+  e.surfacestep = 100;
+  const float from[3] = {40, 0, 0}, to[3] = {34, -8, -2};
+  // The corner at the start of the right edge (code 12) and the end of the
+  // lower one (11): either wall's code on either surface shows it.
+  auto across = [&](int32_t code) {
+    Picture pic(200, 200);
+    pic.line(from, to, code);
+    float a[2], b[2];
+    projectpoint3d(&pic.cam, from, a);
+    projectpoint3d(&pic.cam, to, b);
+    zitemtree* p = visibleedges(doc_, {e}, state(), &pic.cam, pic.view());
+    bool found = false;
+    if (p != nullptr)
+      for (const auto& c : chainsof(p))
+        for (const Seg& g : c)
+          for (bool turned : {false, true}) {
+            const float x0 = turned ? g.x1 : g.x0, x1 = turned ? g.x0 : g.x1;
+            found = found || (std::fabs(x0 - a[0]) < 1e-3f && std::fabs(x1 - b[0]) < 1e-3f &&
+                              std::fabs(std::fabs(g.y1 - g.y0) - std::fabs(b[1] - a[1])) < 1e-3f);
+          }
+    ideletetree_impl(&p);
+    return found;
+  };
+  const struct {
+    int32_t code;
+    bool seen;
+  } cases[] = {{12, true}, {11, true}, {112, true}, {111, true}, {13, false}, {10, false}};
+  for (const auto& c : cases) EXPECT_EQ(across(c.code), c.seen) << c.code;
+  // Not at an edge start that is no corner, nor without the second
+  // surface coded apart.
+  e.edges[1].flag = 0;
+  EXPECT_FALSE(across(12));
+  e.edges[1].flag = 1;
+  e.surfacestep = 0;
+  EXPECT_FALSE(across(12));
+  f->mesh = nullptr;
+  f->curnode = nullptr;
+}
