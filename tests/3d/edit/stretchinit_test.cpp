@@ -307,6 +307,9 @@ TEST_F(StretchInit, ACutPanelLengthensToTheReachOfItsMovingEnd) {
     zfoldface* b = a->next;
     EXPECT_NEAR(rightof(b), 160.0f + change, 1e-3f) << c.tilt;
     EXPECT_NEAR(rightof(a), 100.0f + change, 1e-3f) << c.tilt;
+    // It turns about the hinge across x as far as its moving end rose.
+    const float rise = std::atan2(c.amount * std::sin(c.tilt), 160.0f + c.amount * cu);
+    if (cu > 1e-3f) EXPECT_NEAR(std::fabs(s->designs[0].angle), std::fabs(rise), 1e-4f) << c.tilt;
     for (const zfoldface* f : {a, b})
       for (const zitem* i = f->outlineitems; i != nullptr; i = i->next) {
         const zgeomline& g = asline(i)->geom;
