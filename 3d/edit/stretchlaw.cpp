@@ -125,13 +125,13 @@ void stretchmappoint(const std::vector<zstretchedge>& edges, const float dir[2],
   out[1] = q[1] + ny * signeddist;
 }
 
-void stretchgeom(const std::vector<zstretchedge>& edges, const float dir[2], int kind, float amount, zgeomline* g) {
-  auto map = [&](float x, float y, zcoord_tag* out) {
-    const float p[2] = {x, y};
-    float q[2];
-    stretchmappoint(edges, dir, kind, amount, p, q);
-    *out = {q[0], q[1]};
-  };
+namespace {
+
+// A line's or arc's geometry through a map of points: the ends mapped, an
+// arc rebuilt through them and its mapped middle set off the new chord by
+// the bulge it had.
+template <typename F>
+void mapgeom(const F& map, zgeomline* g) {
   zcoord_tag s{}, e{};
   map(g->startx, g->starty, &s);
   map(g->endx, g->endy, &e);
@@ -159,6 +159,37 @@ void stretchgeom(const std::vector<zstretchedge>& edges, const float dir[2], int
   g->endx = e.x;
   g->endy = e.y;
   calcgeomlength(g);
+}
+
+}  // namespace
+
+void stretchgeom(const std::vector<zstretchedge>& edges, const float dir[2], int kind, float amount, zgeomline* g) {
+  mapgeom(
+      [&](float x, float y, zcoord_tag* out) {
+        const float p[2] = {x, y};
+        float q[2];
+        stretchmappoint(edges, dir, kind, amount, p, q);
+        *out = {q[0], q[1]};
+      },
+      g);
+}
+
+void mapgeomalong(const zstretchedge& edge, int kind, float amount, const float from[4], const float to[4],
+                  zgeomline* g) {
+  const float ox = from[2] - from[0], oy = from[3] - from[1], b = std::hypot(ox, oy);
+  const float nx = to[2] - to[0], ny = to[3] - to[1], a = std::hypot(nx, ny);
+  if (!(b > 1e-9f) || !(a > 1e-9f)) return;
+  const float ux = ox / b, uy = oy / b, vx = nx / a, vy = ny / a;
+  zstretchedge e = edge;
+  e.length = b;
+  mapgeom(
+      [&](float x, float y, zcoord_tag* out) {
+        const float px = x - from[0], py = y - from[1];
+        const float along = stretchposition(e, kind, amount, px * ux + py * uy, a, b);
+        const float off = px * -uy + py * ux;
+        *out = {to[0] + along * vx - off * vy, to[1] + along * vy + off * vx};
+      },
+      g);
 }
 
 zitem* stretchoutline(const std::vector<zstretchedge>& edges, const float dir[2], int kind, float amount,

@@ -27,3 +27,9 @@ zitem* stretchoutline(const std::vector<zstretchedge>& edges, const float direct
 // item of stretchoutline is (nothing is dropped).
 void stretchgeom(const std::vector<zstretchedge>& edges, const float direction[2], int kind, float amount,
                  zgeomline* g);
+// A line's or arc's geometry carried from one line to another: each point
+// keeps its side and distance off the line, and its position along it goes
+// by the stretch law of the edge (whose unstretched length is the first
+// line's) onto the second.
+void mapgeomalong(const zstretchedge& edge, int kind, float amount, const float from[4], const float to[4],
+                  zgeomline* g);

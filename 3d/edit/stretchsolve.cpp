@@ -12,6 +12,7 @@
 #include "core/fold/faceframe.h"
 #include "core/fold/facedomains.h"
 #include "core/fold/foldorder.h"
+#include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldtransform.h"
 #include "core/fold/helpers3d.h"
@@ -20,11 +21,14 @@
 #include "core/fold/stretchsetup.h"
 #include "core/fold/toolrecords.h"
 #include "core/fold/undo3d.h"
+#include "core/fold/unfolded.h"
 #include "core/geom/primitives.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/samplegeom.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
 #include "core/model/view.h"
 
 namespace {
@@ -76,8 +80,11 @@ struct zfaceshift {
   float shift[2] = {0, 0};  // of the face's anchor
   float anchor = 0.0f;      // the anchor's move sign
   float dir[2] = {0, 0};    // amount x the stretch direction in the plane
-  // A face of a group whose corners move by their weights (along dir).
+  // A face of a group whose corners move by their weights (along dir), or
+  // by the change of its length (lengthmove) when it lengthens as a whole.
   const zstrgroup* group = nullptr;
+  bool lengthens = false;
+  float lengthmove[2] = {0, 0};
   bool anchored = false;    // hangs at this flat point on its parent's move
   float anchorat[2] = {0, 0};
 };
@@ -103,7 +110,17 @@ bool weightedmove(const zstretchset* s, const zstrface& f, const zfaceshift& fs,
 // A point's own move in a deformed group's face.
 void ownmove(const zstretchset* s, const zstrface& f, const zfaceshift& fs, float x, float y, float out[2]) {
   float w = 0.0f;
-  if (weightedmove(s, f, fs, x, y, &w)) {
+  if (fs.lengthens) {
+    // The corners of the moving end take the whole change of the length;
+    // the staying ones (and those the window's other side pulls) keep the
+    // plain move of their side.
+    const int32_t n = nodeat(s, f, x, y);
+    if (n >= 0 && s->nodes[static_cast<size_t>(n)].side == fs.group->majority) {
+      out[0] = fs.lengthmove[0];
+      out[1] = fs.lengthmove[1];
+      return;
+    }
+  } else if (weightedmove(s, f, fs, x, y, &w)) {
     out[0] = w * fs.dir[0];
     out[1] = w * fs.dir[1];
     return;
@@ -133,9 +150,27 @@ void moved(const zstretchset* s, const zstrface& f, const zfaceshift& fs, float 
 // take (a gradient between differing neighbours, or a follower of the
 // handle's group) moves its corners by those shares, along the drag in its
 // plane as its neighbours do, so that shared corners stay together.
-void weightedshift(const zstretchset* s, const zstrface& f, zfaceshift* fs) {
+//
+// A deformed group whose corners the window's sides classify lengthens as
+// a whole: its moving corners go along the drag's direction in its plane
+// by the change of its length (changes[group], along that direction in
+// the scene), so that the panel keeps its shape across the drag.
+void weightedshift(const zstretchset* s, const zstrface& f, const std::vector<zpanellength>& changes,
+                   zfaceshift* fs) {
   if (f.group < 0 || static_cast<size_t>(f.group) >= s->groups.size()) return;
   const zstrgroup& g = s->groups[static_cast<size_t>(f.group)];
+  const zpanellength& c = changes[static_cast<size_t>(f.group)];
+  if (c.lengthens) {
+    float d[2];
+    flatdirection(f.saved, c.along, d);
+    const float l = std::hypot(d[0], d[1]);
+    if (!(l > 1e-6f)) return;
+    fs->group = &g;
+    fs->lengthens = true;
+    fs->lengthmove[0] = c.change * d[0] / l;
+    fs->lengthmove[1] = c.change * d[1] / l;
+    return;
+  }
   if (g.klass < 3 || g.graded == 0 || g.entries.empty()) return;
   fs->group = &g;
 }
@@ -155,6 +190,75 @@ zfolddesign* gluedpartner(const zlinkentry* l, const zfolddesign* own) {
 }
 
 }  // namespace
+
+namespace {
+
+// The position of a fold in the design's working fold list, from 1; 0 when
+// it is not there.
+int32_t workingnumber(const zfolddesign* design, const zfold* fold) {
+  int32_t n = 1;
+  for (const zfold* f = design->workingfolds; f != nullptr; f = f->working, ++n)
+    if (f == fold) return n;
+  return 0;
+}
+
+bool holdslink(const zfolddesign* design, const zlinkentry* link) {
+  for (const zlinkentry* l = design->links; l != nullptr; l = l->next)
+    if (l == link) return true;
+  return false;
+}
+
+// A bend entry for every link of a stretched design glued along one of
+// the design's own folds.
+void makebendentries(zstretchset* s) {
+  for (zstrbend& b : s->bends) idelitemlist_impl(&b.crease);
+  s->bends.clear();
+  for (const zstrdesign& d : s->designs) {
+    for (zlinkentry* l = d.design->links; l != nullptr; l = l->next) {
+      if (l->fold == nullptr || l->face == nullptr) continue;
+      zstrbend b;
+      b.design = d.design;
+      b.link = l;
+      b.foldnumber = workingnumber(d.design, l->fold);
+      b.facenumber = getfacenumber(d.design, l->face);
+      if (b.foldnumber > 0 && b.facenumber > 0) s->bends.push_back(b);
+    }
+    rebindbendentries(s, d.design);
+  }
+}
+
+}  // namespace
+
+int rebindbendentries(zstretchset* s, zfolddesign* design) {
+  int bound = 0;
+  for (zstrbend& b : s->bends) {
+    if (b.design != design) continue;
+    b.fold = nthfold(design->workingfolds, b.foldnumber);
+    b.face = getfacebynumber(design, b.facenumber);
+    if (b.fold == nullptr || b.link == nullptr || !holdslink(design, b.link)) continue;
+    idelitemlist_impl(&b.crease);
+    // A fold without crease items creases along the line between its ends.
+    zitem* crease = b.fold->items != nullptr
+                        ? icopyitemlist_impl(b.fold->items, nullptr)
+                        : newlinexy(b.fold->start[0], b.fold->start[1], b.fold->end[0], b.fold->end[1]);
+    b.crease = itransitemlist_impl(&b.link->placement, crease);
+    const zitem* first = b.crease;
+    const zitem* last = first;
+    while (last != nullptr && last->next != nullptr) last = last->next;
+    if (first != nullptr && samplegeom::isline(first) && samplegeom::isline(last)) {
+      const zgeomline& g0 = asline(first)->geom;
+      const zgeomline& g1 = asline(last)->geom;
+      b.ends[0] = g0.startx, b.ends[1] = g0.starty, b.ends[2] = g1.endx, b.ends[3] = g1.endy;
+    }
+    b.length = samplegeom::listlen(b.crease);
+    const float dx = b.ends[2] - b.ends[0], dy = b.ends[3] - b.ends[1], l = std::hypot(dx, dy);
+    b.direction[0] = l > 1e-6f ? dx / l : 0.0f;
+    b.direction[1] = l > 1e-6f ? dy / l : 0.0f;
+    b.link->fold = b.fold;
+    ++bound;
+  }
+  return bound;
+}
 
 void savestretchgeometry(zstretchset* s) {
   s->outlines.assign(s->faces.size(), {});
@@ -191,6 +295,7 @@ void savestretchgeometry(zstretchset* s) {
       for (const zundopose& p : s->partnerposes) seen = seen || p.design == other;
       if (!seen) s->partnerposes.push_back(currentpose(other));
     }
+  makebendentries(s);
   s->folds.clear();
   for (const zstrdesign& d : s->designs)
     for (zfold* f = d.design->foldlist; f != nullptr; f = f->masterlink) {
@@ -324,6 +429,78 @@ void mapchain(const zfacemap& m, const std::vector<zstretchset::saveditem>& chai
   for (size_t k = 0; k < chain.size(); ++k) asline(chain[k].item)->geom = after[k];
 }
 
+// A placement carried with a point of its plane from a to b, turned by the
+// angle about it.
+ztransform_tag turnedplacement(const ztransform_tag& p, const float a[2], const float b[2], float angle) {
+  if (angle == 0.0f) {
+    ztransform_tag t = p;
+    t.tx += b[0] - a[0];
+    t.ty += b[1] - a[1];
+    return t;
+  }
+  const float c = std::cos(angle), sn = std::sin(angle);
+  const float x = p.tx - a[0], y = p.ty - a[1];
+  return ztransform_tag{b[0] + c * x - sn * y, b[1] + sn * x + c * y,     c * p.m11 - sn * p.m21,
+                        c * p.m12 - sn * p.m22, sn * p.m11 + c * p.m21, sn * p.m12 + c * p.m22};
+}
+
+const zgeomline* savedgeom(const std::vector<zstretchset::saveditem>& items, const zitem* item) {
+  for (const zstretchset::saveditem& si : items)
+    if (si.item == item) return &si.geom;
+  return nullptr;
+}
+
+// The edge of a face's map that runs along the fold's kept line.
+const zstretchedge* foldedge(const std::vector<zstretchedge>& edges, const zstretchset::savedfold& sf) {
+  constexpr float kNear = 0.01f;
+  auto at = [](const float p[2], const float q[2]) { return std::hypot(p[0] - q[0], p[1] - q[1]) <= kNear; };
+  for (const zstretchedge& e : edges)
+    if ((at(e.start, sf.start) && at(e.end, sf.end)) || (at(e.start, sf.end) && at(e.end, sf.start))) return &e;
+  return nullptr;
+}
+
+void reverseedge(zstretchedge* e) {
+  std::swap(e->start[0], e->end[0]);
+  std::swap(e->start[1], e->end[1]);
+  std::swap(e->ends[0], e->ends[1]);
+  const float c0 = e->cuts[0], c1 = e->cuts[1];
+  e->cuts[0] = c1 >= 0.0f ? e->length - c1 : -1.0f;
+  e->cuts[1] = c0 >= 0.0f ? e->length - c0 : -1.0f;
+}
+
+// The open chains of the fold's two sides whose ends meet (either way
+// round), as they were kept: the halves of cut-outs across the fold.
+std::vector<const zholesec*> cutoutsacross(const zstretchset::savedfold& sf) {
+  constexpr float kMeet = 0.005f;
+  struct zchainends {
+    const zholesec* loop;
+    float a[2], b[2];
+  };
+  std::vector<zchainends> sides[2];
+  for (int side = 0; side < 2; ++side)
+    for (const zholesec* h = sf.fold->sideloops[side]; h != nullptr; h = h->next) {
+      const zgeomline* first = nullptr;
+      const zgeomline* last = nullptr;
+      for (const zitem* i = h->items; i != nullptr; i = i->next)
+        if (const zgeomline* g = savedgeom(sf.sides[side], i)) {
+          if (first == nullptr) first = g;
+          last = g;
+        }
+      if (first == nullptr) continue;
+      zchainends c{h, {first->startx, first->starty}, {last->endx, last->endy}};
+      if (std::hypot(c.a[0] - c.b[0], c.a[1] - c.b[1]) > kMeet) sides[side].push_back(c);
+    }
+  auto meet = [](const float p[2], const float q[2]) { return std::hypot(p[0] - q[0], p[1] - q[1]) <= kMeet; };
+  std::vector<const zholesec*> paired;
+  for (const zchainends& x : sides[0])
+    for (const zchainends& y : sides[1])
+      if ((meet(x.a, y.a) && meet(x.b, y.b)) || (meet(x.a, y.b) && meet(x.b, y.a))) {
+        paired.push_back(x.loop);
+        paired.push_back(y.loop);
+      }
+  return paired;
+}
+
 // The saved link entry while its design still holds it.
 zlinkentry* heldlink(const zstretchset* s, const zstretchset::savedlink& sl) {
   if (sl.face < 0 || static_cast<size_t>(sl.face) >= s->faces.size()) return nullptr;
@@ -368,6 +545,8 @@ void applystretchgeometry(zstretchset* s, float amount) {
       }
     return;
   }
+  std::vector<zpanellength> changes(s->groups.size());
+  for (size_t g = 0; g < s->groups.size(); ++g) changes[g] = panellengthchange(s, s->groups[g], s->dragdir, amount);
   std::vector<zfaceshift> shifts(s->faces.size());
   std::vector<zfacemap> maps;
   maps.reserve(s->faces.size());
@@ -397,7 +576,7 @@ void applystretchgeometry(zstretchset* s, float amount) {
         shifts[k].anchorat[1] = sf->start[1];
       }
     }
-    weightedshift(s, f, &shifts[k]);
+    weightedshift(s, f, changes, &shifts[k]);
     zfacemap m{s, &f, &shifts[k], faceedges(s, f, shifts[k]), {d[0], d[1]}, s->kind, amount};
     // A face standing across the drag has no direction of its own in its
     // plane: its points are carried along its first axis by its edges.
@@ -444,17 +623,35 @@ void applystretchgeometry(zstretchset* s, float amount) {
       m.geom(&g);
       asline(si.item)->geom = g;
     }
-    // A loop cut along one side lies on that side's face and stretches
-    // with it, as far as it reaches from the fold.
+    // A cut-out across the fold (a loop on each side, meeting on the fold
+    // line) is made again about the new fold line, so that its halves stay
+    // together: its points keep their distance off the line and go along
+    // it by the fold's own law. A loop cut along one side alone lies on
+    // that side's face and stretches with it, as far as it reaches from
+    // the fold.
+    const zstretchedge* along = foldedge(m.edges, sf);
+    std::vector<const zholesec*> across = along != nullptr ? cutoutsacross(sf) : std::vector<const zholesec*>{};
+    zstretchedge edge = along != nullptr ? *along : zstretchedge{};
+    if (along != nullptr && std::hypot(edge.start[0] - sf.end[0], edge.start[1] - sf.end[1]) <
+                                std::hypot(edge.start[0] - sf.start[0], edge.start[1] - sf.start[1]))
+      reverseedge(&edge);
+    const float from[4] = {sf.start[0], sf.start[1], sf.end[0], sf.end[1]};
+    const float to[4] = {fd->start[0], fd->start[1], fd->end[0], fd->end[1]};
     for (int side = 0; side < 2; ++side) {
       const zfoldface* own = side == 0 ? fd->firstface : fd->secondface;
       const zfacemap* sm = &m;
       for (size_t k = 0; k < s->faces.size(); ++k)
         if (s->faces[k].face == own && s->faces[k].design == s->faces[at].design) sm = &maps[k];
-      for (const zstretchset::saveditem& si : sf.sides[side]) {
-        zgeomline g = si.geom;
-        sm->geom(&g);
-        asline(si.item)->geom = g;
+      for (const zholesec* h = fd->sideloops[side]; h != nullptr; h = h->next) {
+        const bool paired = std::find(across.begin(), across.end(), h) != across.end();
+        for (zitem* i = h->items; i != nullptr; i = i->next) {
+          const zgeomline* was = savedgeom(sf.sides[side], i);
+          if (was == nullptr) continue;
+          zgeomline g = *was;
+          if (paired) mapgeomalong(edge, s->kind, amount, from, to, &g);
+          else sm->geom(&g);
+          asline(i)->geom = g;
+        }
       }
     }
     // A fold between panels of which one turned takes the change of the
@@ -483,15 +680,21 @@ void applystretchgeometry(zstretchset* s, float amount) {
     else if (delta <= -kPi) delta += 2.0f * kPi;
     fd->angle = sf.angle + delta;
   }
-  // Link entries keep their anchors on their faces as they stretch.
+  // Link entries keep their anchors on their faces as they stretch; a
+  // partner glued along a fold of the design also turns as the fold line
+  // turned in its face.
   for (const zstretchset::savedlink& sl : s->links)
     if (zlinkentry* l = heldlink(s, sl)) {
       maps[static_cast<size_t>(sl.face)].point(sl.anchor[0], sl.anchor[1], l->anchor);
-      if (l->partner != nullptr) {
-        l->partner->placement = sl.placement;
-        l->partner->placement.tx += l->anchor[0] - sl.anchor[0];
-        l->partner->placement.ty += l->anchor[1] - sl.anchor[1];
-      }
+      if (l->partner == nullptr) continue;
+      float turn = 0.0f;
+      for (const zstretchset::savedfold& sf : s->folds)
+        if (sf.fold == l->fold) {
+          const float* o = sf.direction;
+          const float* n = sf.fold->direction;
+          turn = std::atan2(o[0] * n[1] - o[1] * n[0], o[0] * n[0] + o[1] * n[1]);
+        }
+      l->partner->placement = turnedplacement(sl.placement, sl.anchor, l->anchor, turn);
     }
 }
 
@@ -532,6 +735,9 @@ void stretchfoldlinks(zdoc_tag* doc, zstretchset* s) {
 }
 
 void stretchsolve(zdoc_tag* doc, zstretchset* s, int mode) {
+  // The links name their folds again before the geometry turns their
+  // partners with them.
+  for (const zstrdesign& d : s->designs) rebindbendentries(s, d.design);
   applystretchgeometry(s, s->amount);
   if (mode == 2) stretchoverlaps(doc, s);
   // The face's section holds its outline for the flat views and the
@@ -543,6 +749,7 @@ void stretchsolve(zdoc_tag* doc, zstretchset* s, int mode) {
   for (size_t k = 0; k < s->designs.size(); ++k) {
     turnstretchpanel(s, k);
     refolddesignfaces(doc, s->designs[k].design);
+    rebindbendentries(s, s->designs[k].design);
   }
   stretchfoldlinks(doc, s);
 }

@@ -15,8 +15,11 @@ void savestretchgeometry(zstretchset* s);
 // law maps it over each face's stretch lines: faces walked from each base
 // face, an end inside the window moving by the amount along the stretch
 // direction in the face's plane, outlines, holes and fold lines mapped
-// along the stretched lines, and the angles of folds between panels that
-// turned recomputed from the panels' normals.
+// along the stretched lines, cut-outs across a fold made again about the
+// stretched fold line, link anchors and their partners' placements (turned
+// with the fold a partner is glued along) following their faces, and the
+// angles of folds between panels that turned recomputed from the panels'
+// normals.
 void applystretchgeometry(zstretchset* s, float amount);
 // The base face of the design at the index, when its panel group is a
 // deformed one that turned in the last step, takes its set-up placement
@@ -24,12 +27,21 @@ void applystretchgeometry(zstretchset* s, float amount);
 // that did not turn gives back the set-up placement. Other groups leave
 // the base face alone.
 void turnstretchpanel(zstretchset* s, size_t index);
+// The bend entries of the design (those of its links glued along one of
+// its folds) find their fold and face again by their numbers; an entry its
+// link still refers to takes a new copy of the fold's crease placed by the
+// link's placement, with its ends, length and direction, and the link
+// points to the fold. Answers how many were bound to their links.
+struct zfolddesign;
+int rebindbendentries(zstretchset* s, zfolddesign* design);
 // After the designs were folded again, the designs glued to a stretched
 // design (its glue links, unless the partner is a closure link) are placed
 // on its stretched faces again and drawn anew.
 void stretchfoldlinks(zdoc_tag* doc, zstretchset* s);
-// One solve: the geometry for the amount, then the designs folded again;
-// mode 2 (the commit) also resolves the cut-out loops that came to overlap.
+// One solve: the links' bend entries bound to their folds, the geometry
+// for the amount, then the designs folded again and the entries bound to
+// the refolded folds; mode 2 (the commit) also resolves the cut-out loops
+// that came to overlap.
 void stretchsolve(zdoc_tag* doc, zstretchset* s, int mode = 0);
 // Before a committed stretch: an undo step holding each stretched design
 // as it was at the set-up. False when no step could be opened.

@@ -151,6 +151,24 @@ struct zstrfoldentry {
   float split[3] = {0, 0, 0};        // second less first turn, third less first, the rest of the angle
 };
 
+// A fold a link of a stretched design is glued along, kept apart from the
+// design's fold lists so that it outlives the records a refold or a
+// restore gives the design: the crease as the link's partner sees it (the
+// fold's crease items placed by the link's placement) with its ends and
+// length, and the numbers by which its fold (in the working fold list) and
+// face are found again, from 1.
+struct zstrbend {
+  zfolddesign* design = nullptr;
+  struct zlinkentry* link = nullptr;  // the link that refers to it
+  zfold* fold = nullptr;
+  zfoldface* face = nullptr;
+  int32_t foldnumber = 0, facenumber = 0;
+  zitem* crease = nullptr;            // owned
+  float ends[4] = {0, 0, 0, 0};
+  float length = 0.0f;
+  float direction[2] = {0, 0};
+};
+
 struct zstrdesign {
   zfolddesign* design = nullptr;
   float angle = 0.0f;              // the turn of its turning panel in the last step
@@ -222,5 +240,6 @@ struct zstretchset {
   // Where the designs glued to the stretched ones stood at the set-up: a
   // committed stretch takes them back there on undo.
   std::vector<zundopose> partnerposes;
+  std::vector<zstrbend> bends;
   ~zstretchset();
 };

@@ -178,6 +178,7 @@ zstretchset::~zstretchset() {
     idelitemlist_impl(&l.bendedges[1]);
   }
   for (zstrface& f : faces) idelitemlist_impl(&f.outline);
+  for (zstrbend& b : bends) idelitemlist_impl(&b.crease);
 }
 
 float outlinemeanwidth(const zitem* outline) {
@@ -810,6 +811,45 @@ void propagatestretch(zstretchset* s, const float dragdir[3]) {
   }
 }
 
+zpanellength panellengthchange(const zstretchset* s, const zstrgroup& g, const float dragdir[3], float amount) {
+  zpanellength r;
+  if (g.klass != 4 || g.graded != 0 || g.corners.empty() || (g.majority != 1 && g.majority != 2)) return r;
+  const zpt3 n = vec3::unit(pt(g.normal), 1e-12f);
+  const zpt3 a = vec3::unit(pt(dragdir), 1e-12f);
+  const zpt3 in = vec3::sub(a, vec3::mul(n, vec3::dot(a, n)));
+  const float c = vec3::len(in);
+  // A drag square to the panel gives it no direction to lengthen along.
+  if (!(c > 1e-3f)) return r;
+  zpt3 u = vec3::mul(in, 1.0f / c);
+  // From the staying end towards the moving one: the corners of its
+  // majority side against the others.
+  float moving = 0.0f, other = 0.0f, lo = 1e30f, hi = -1e30f;
+  int nm = 0, no = 0;
+  for (int32_t k : g.corners) {
+    const zstrnode& node = s->nodes[static_cast<size_t>(k)];
+    const float p = vec3::dot(pt(node.p3), u);
+    lo = std::min(lo, p);
+    hi = std::max(hi, p);
+    if (node.side == g.majority) moving += p, ++nm;
+    else other += p, ++no;
+  }
+  if (nm == 0 || no == 0) return r;
+  if (moving / static_cast<float>(nm) < other / static_cast<float>(no)) u = vec3::mul(u, -1.0f);
+  const float length = hi - lo;
+  if (!(length > 0.005f)) return r;
+  // The moving end goes d along the drag and keeps its height e off it.
+  const float cu = vec3::dot(u, a);
+  const float d = length * cu + (g.majority == 2 ? -amount : amount);
+  const float e = length * std::sqrt(std::max(0.0f, 1.0f - cu * cu));
+  r.lengthens = true;
+  r.along[0] = u.x;
+  r.along[1] = u.y;
+  r.along[2] = u.z;
+  r.length = length;
+  r.change = std::sqrt(d * d + e * e) - length;
+  return r;
+}
+
 void movepanelgroups(zstretchset* s, const float dragdir[3], float amount) {
   // Every step measures the turns from the set-up's panels again.
   for (zstrdesign& d : s->designs) d.angle = 0.0f;
@@ -823,11 +863,14 @@ void movepanelgroups(zstretchset* s, const float dragdir[3], float amount) {
     // A deformed group turns about its hinge (across its direction in its
     // plane) as its far end moves with the drag.
     const zpt3 n = vec3::unit(pt(g.normal), 1e-12f);
-    const zpt3 axis = vec3::unit(vec3::cross(n, pt(g.dragdir)), 1e-12f);
     const float sign = g.majority == 2 ? -1.0f : 1.0f;
-    const zpt3 far = vec3::add(xformflatpt(g.high[0], g.high[1], g.face->facetransform),
-                               vec3::mul(pt(dragdir), sign * amount));
-    const zpt3 to = vec3::unit(vec3::sub(far, pt(g.moved)), 1e-12f);
+    // A panel that lengthens as a whole turns about the hinge across the
+    // direction it lengthens along, its moving end taken by the drag.
+    const zpanellength law = panellengthchange(s, g, dragdir, amount);
+    const zpt3 axis = vec3::unit(vec3::cross(n, law.lengthens ? pt(law.along) : pt(g.dragdir)), 1e-12f);
+    const zpt3 far = law.lengthens ? vec3::add(pt(g.moved), vec3::mul(pt(law.along), law.length))
+                                   : xformflatpt(g.high[0], g.high[1], g.face->facetransform);
+    const zpt3 to = vec3::unit(vec3::sub(vec3::add(far, vec3::mul(pt(dragdir), sign * amount)), pt(g.moved)), 1e-12f);
     zpt3 m = vec3::unit(vec3::cross(axis, to), 1e-12f);
     if (vec3::dot(m, n) < 0.0f) m = vec3::mul(m, -1.0f);
     if (vec3::len(m) > 0.5f) put(m, g.movednormal);

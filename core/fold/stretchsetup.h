@@ -60,6 +60,21 @@ bool stretchgradient(zstretchset* s, zstrgroup& g, const float view[3]);
 // The free ends of stretched lines moved along their lines by the drag
 // component, and the ends of inside lines lying on them with them.
 void propagatestretch(zstretchset* s, const float dragdir[3]);
+// How a deformed panel whose corners the window's sides classify (not one
+// graded by its neighbours) lengthens: its moving end (the corners of its
+// majority side) goes d along the drag and keeps its height e off it,
+// measured from its staying end along the drag's direction in its plane,
+// so its length becomes sqrt(d^2 + e^2). Every corner of the moving end
+// moves along that direction by the change; none when the panel is no
+// such panel or the drag stands square to it.
+struct zpanellength {
+  bool lengthens = false;
+  float along[3] = {0, 0, 0};  // unit, in the scene, towards the moving end
+  float length = 0.0f;         // from its staying end along that direction
+  float change = 0.0f;
+};
+zpanellength panellengthchange(const zstretchset* s, const zstrgroup& g, const float dragdir[3], float amount);
+
 // Moved origins and normals of the groups for the stretch amount; a
 // deformed group's turn about its hinge is stored as the turn of the
 // designs owning it (and as the record's slope for the handle's group).

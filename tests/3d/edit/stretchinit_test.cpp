@@ -274,6 +274,53 @@ TEST_F(StretchInit, CornersOfAGradedPanelMoveByTheirWeights) {
   g.klass = was;
 }
 
+// A panel the window cuts, pulled partly out of its plane, lengthens to
+// the new reach of its moving end: that end goes d along the drag and keeps
+// its height e off it, so the panel's flat length becomes sqrt(d^2 + e^2).
+// Every corner of the moving end goes by that one change along the drag's
+// direction in the plane: the panels keep their right angles.
+TEST_F(StretchInit, ACutPanelLengthensToTheReachOfItsMovingEnd) {
+  struct {
+    float tilt;    // of the drag out of the panels' plane
+    float amount;
+  } cases[] = {{0.0f, 10.0f}, {kPi / 3, 10.0f}, {kPi / 3, -10.0f}, {kPi / 2, 10.0f}};
+  for (const auto& c : cases) {
+    iClearStretchByWindow_impl(doc_);
+    freesellist(&state()->designselection);
+    zfolddesign* d = tube({100, 60}, 40, kPi);
+    toggle3ddesign(doc_, d);
+    state()->curaxis = 1;
+    state()->axisvec[0] = std::cos(c.tilt);
+    state()->axisvec[1] = 0.0f;
+    state()->axisvec[2] = std::sin(c.tilt);
+    window(80, -40, 260, 90);
+    ASSERT_GE(init(), 1);
+    const zstretchset* s = set();
+    ASSERT_EQ(s->groups.size(), 1u);
+    ASSERT_EQ(s->groups[0].klass, 4);  // its corners lie on both sides of the window's edge
+    ASSERT_EQ(s->groups[0].graded, 0);
+    iStretchByWindow_impl(doc_, c.amount, 0);
+    // From its staying end (x = 0) the panel reaches 160 along x.
+    const float cu = std::cos(c.tilt), dd = 160.0f * cu + c.amount, e = 160.0f * std::sin(c.tilt);
+    const float change = cu < 1e-3f ? 0.0f : std::sqrt(dd * dd + e * e) - 160.0f;
+    zfoldface* a = d->facelist;
+    zfoldface* b = a->next;
+    EXPECT_NEAR(rightof(b), 160.0f + change, 1e-3f) << c.tilt;
+    EXPECT_NEAR(rightof(a), 100.0f + change, 1e-3f) << c.tilt;
+    // It turns about the hinge across x as far as its moving end rose.
+    const float rise = std::atan2(c.amount * std::sin(c.tilt), 160.0f + c.amount * cu);
+    if (cu > 1e-3f) EXPECT_NEAR(std::fabs(s->designs[0].angle), std::fabs(rise), 1e-4f) << c.tilt;
+    for (const zfoldface* f : {a, b})
+      for (const zitem* i = f->outlineitems; i != nullptr; i = i->next) {
+        const zgeomline& g = asline(i)->geom;
+        for (float y : {g.starty, g.endy}) EXPECT_NEAR(std::fabs(y - 20.0f), 20.0f, 1e-4f) << c.tilt;
+        if (std::fabs(g.starty - g.endy) > 1.0f) EXPECT_NEAR(g.startx, g.endx, 1e-4f) << c.tilt;
+      }
+    iStretchByWindow_impl(doc_, 0.0f, 0);
+    EXPECT_FLOAT_EQ(rightof(b), 160.0f);
+  }
+}
+
 TEST_F(StretchInit, TheFaceSectionTakesTheStretchedOutline) {
   zfolddesign* d = tube({100, 60}, 40, kPi);
   state()->curaxis = 1;
@@ -593,6 +640,71 @@ TEST_F(StretchInit, AGluedDesignFollowsTheStretchedFaceItIsGluedTo) {
   EXPECT_NEAR(own->anchor[0], 150.0f, 1e-3f);
 }
 
+// A design glued along a fold whose far end the window takes turns with
+// the fold line in its face, and the fold it is glued along stays its own:
+// the link finds it again by its number, with the crease as the partner
+// sees it.
+TEST_F(StretchInit, AGlueAlongATurningFoldTurnsWithItAndKeepsItsCrease) {
+  zfolddesign* d = tube({100, 60}, 40, kPi);
+  zfolddesign* e = tube({30}, 20, kPi);
+  zmatrix3d away = kIdentity3d;
+  away.m[10] = 900.0f;
+  transformdesign(away, e);
+  state()->curaxis = 1;
+  state()->axisvec[0] = 1.0f;
+  state()->axisvec[1] = state()->axisvec[2] = 0.0f;
+  auto* own = new zlinkentry{};
+  auto* other = new zlinkentry{};
+  own->kind = other->kind = 1;
+  own->face = d->facelist;
+  own->design = d;
+  own->fold = d->foldlist;
+  own->anchor[0] = 100.0f;
+  own->anchor[1] = 20.0f;
+  own->placement = ztransform_tag{5, 0, 1, 0, 0, 1};
+  other->face = e->facelist;
+  other->design = e;
+  other->placement = ztransform_tag{100, 20, 1, 0, 0, 1};
+  own->partner = other;
+  other->partner = own;
+  d->links = own;
+  e->links = other;
+  window(80, 30, 260, 90);  // the fold's upper end, not its lower
+  ASSERT_GE(init(), 1);
+  zstretchset* s = set();
+  ASSERT_EQ(s->bends.size(), 1u);
+  EXPECT_EQ(s->bends[0].foldnumber, 1);
+  EXPECT_EQ(s->bends[0].facenumber, 1);
+  own->fold = nullptr;  // as a restore would leave it
+  iStretchByWindow_impl(doc_, 10.0f, 0);
+  const zfold* f = d->foldlist;
+  ASSERT_NEAR(f->start[0], 100.0f, 1e-3f);
+  ASSERT_NEAR(f->end[0], 110.0f, 1e-3f);
+  const float turn = std::atan2(-10.0f, 40.0f);
+  EXPECT_NEAR(other->placement.m11, std::cos(turn), 1e-4f);
+  EXPECT_NEAR(other->placement.m21, std::sin(turn), 1e-4f);
+  EXPECT_NEAR(other->placement.m12, -std::sin(turn), 1e-4f);
+  EXPECT_NEAR(other->placement.tx, own->anchor[0], 1e-4f);  // its corner stays on the anchor
+  EXPECT_NEAR(other->placement.ty, own->anchor[1], 1e-4f);
+  EXPECT_EQ(own->fold, d->foldlist);
+  const zstrbend& b = s->bends[0];
+  EXPECT_EQ(b.fold, d->foldlist);
+  EXPECT_EQ(b.face, d->facelist);
+  EXPECT_NEAR(b.ends[0], 105.0f, 1e-3f);
+  EXPECT_NEAR(b.ends[2], 115.0f, 1e-3f);
+  EXPECT_NEAR(b.ends[3], 40.0f, 1e-3f);
+  EXPECT_NEAR(b.length, std::hypot(10.0f, 40.0f), 1e-3f);
+  EXPECT_NEAR(b.direction[0], 10.0f / std::hypot(10.0f, 40.0f), 1e-4f);
+  iStretchByWindow_impl(doc_, 0.0f, 0);
+  EXPECT_FLOAT_EQ(other->placement.m11, 1.0f);
+  EXPECT_FLOAT_EQ(other->placement.tx, 100.0f);
+  EXPECT_NEAR(s->bends[0].ends[2], 105.0f, 1e-4f);
+  // An entry whose link the design no longer holds keeps its crease.
+  s->bends[0].link = other;
+  EXPECT_EQ(rebindbendentries(s, d), 0);
+  EXPECT_NE(s->bends[0].crease, nullptr);
+}
+
 TEST_F(StretchInit, PanelsSquareToTheSceneAxesArePlates) {
   struct {
     float angle;
@@ -641,6 +753,48 @@ TEST_F(StretchInit, LoopsAlongAFoldStretchWithTheFaceOfTheirSide) {
   iStretchByWindow_impl(doc_, 0.0f, 0);
   EXPECT_FLOAT_EQ(span(f->sideloops[1]).second, 150.0f);
   EXPECT_FLOAT_EQ(span(f->sideloops[0]).first, 85.0f);
+}
+
+// A cut-out across a fold, a half on each side meeting on the fold line,
+// is made again about the stretched fold: the half on the stretching panel
+// does not widen with it, and the halves stay together.
+TEST_F(StretchInit, ACutOutAcrossAFoldStaysWholeAboutTheStretchedFold) {
+  zfolddesign* d = tube({100, 60}, 40, kPi);
+  state()->curaxis = 1;
+  state()->axisvec[0] = 1.0f;
+  state()->axisvec[1] = state()->axisvec[2] = 0.0f;
+  zfold* f = d->foldlist;
+  auto open = [](std::initializer_list<zcoord_tag> pts) {
+    zitem* head = nullptr;
+    zitem* tail = nullptr;
+    const std::vector<zcoord_tag> p(pts);
+    for (size_t k = 0; k + 1 < p.size(); ++k) appenditemtail(newlinexy(p[k].x, p[k].y, p[k + 1].x, p[k + 1].y), &head, &tail);
+    return head;
+  };
+  newloop(&f->sideloops[0]);
+  f->sideloops[0]->items = open({{100, 10}, {90, 10}, {90, 30}, {100, 30}});
+  newloop(&f->sideloops[1]);
+  f->sideloops[1]->items = open({{100, 30}, {110, 30}, {110, 10}, {100, 10}});
+  window(80, -40, 260, 90);
+  ASSERT_GE(init(), 1);
+  auto box = [](const zholesec* h) {
+    zsize_tag b{};
+    itemlistextent(h->items, &b);
+    return b;
+  };
+  iStretchByWindow_impl(doc_, 10.0f, 0);
+  ASSERT_NEAR(f->start[0], 110.0f, 1e-3f);
+  const zsize_tag one = box(f->sideloops[0]), two = box(f->sideloops[1]);
+  EXPECT_NEAR(one.xmin, 100.0f, 1e-3f);
+  EXPECT_NEAR(one.xmax, 110.0f, 1e-3f);
+  EXPECT_NEAR(two.xmin, 110.0f, 1e-3f);
+  EXPECT_NEAR(two.xmax, 120.0f, 1e-3f);
+  EXPECT_NEAR(one.ymin, 10.0f, 1e-3f);
+  EXPECT_NEAR(two.ymax, 30.0f, 1e-3f);
+  // The halves meet where they met, on the fold.
+  EXPECT_NEAR(asline(f->sideloops[0]->items)->geom.startx, asline(f->sideloops[1]->items->next->next)->geom.endx, 1e-4f);
+  iStretchByWindow_impl(doc_, 0.0f, 0);
+  EXPECT_FLOAT_EQ(box(f->sideloops[0]).xmin, 90.0f);
 }
 
 TEST_F(StretchInit, ATurnedViewTakesTheMirrorImageTheOtherWay) {

@@ -138,4 +138,39 @@ TEST(StretchLaw, AnOutlineThroughTheStretch) {
   idelitemlist_impl(&out);
 }
 
+// A cut-out carried from a fold line to its stretched line keeps its side
+// and distance off the line; along it, the fold's law places it.
+TEST(StretchLaw, ACutOutCarriedFromOneLineToAnother) {
+  const float from[4] = {0, 0, 0, 40};
+  zstretchedge plain = edge(0, 0, 0, 40, 0, 0, 0);
+  zstretchedge moving = edge(0, 0, 0, 40, 1, 1, 0);
+  struct {
+    const zstretchedge* e;
+    int kind;
+    float to[4];
+    float want[2];
+  } cases[] = {
+      {&plain, 0, {10, 0, 10, 50}, {5, 25}},   // moved and lengthened: in proportion
+      {&plain, 0, {0, 0, 40, 0}, {20, 5}},     // turned a quarter: the left stays left
+      {&moving, 1, {10, 0, 10, 40}, {5, 20}},  // both ends moved: along with them
+  };
+  for (const auto& c : cases) {
+    zgeomline g{};
+    g.startx = -5, g.starty = 20, g.endx = 0, g.endy = 20;
+    mapgeomalong(*c.e, c.kind, 10, from, c.to, &g);
+    EXPECT_NEAR(g.startx, c.want[0], 1e-4f) << c.to[2];
+    EXPECT_NEAR(g.starty, c.want[1], 1e-4f) << c.to[2];
+    EXPECT_NEAR(std::hypot(g.endx - g.startx, g.endy - g.starty), 5, 1e-4f) << c.to[2];
+  }
+  // A half round off the line comes out the same half round.
+  zgeomline arc{};
+  const zcoord_tag a{0, 10}, m{-10, 20}, b{0, 30};
+  arc3points(&a, &m, &b, &arc);
+  const float to[4] = {10, 0, 10, 40};
+  mapgeomalong(moving, 1, 10, from, to, &arc);
+  EXPECT_NEAR(arc.radius, 10, 1e-3f);
+  EXPECT_NEAR(arc.centrex, 10, 1e-3f);
+  EXPECT_NEAR(arc.centrey, 20, 1e-3f);
+}
+
 }  // namespace
