@@ -58,6 +58,8 @@ void copysettings(const zfolddesign* d, zfolddesign* c, bool keepgroup) {
   c->facesection = d->facesection;
   c->outside = d->outside;
   c->inside = d->inside;
+  c->printcolours[0] = d->printcolours[0];
+  c->printcolours[1] = d->printcolours[1];
   c->transparency = d->transparency;
   c->flagword = d->flagword;
   c->printcount = d->printcount;

@@ -525,6 +525,9 @@ struct zfolddesign {
   int16_t grain = 2;
   int16_t partnum = 0;                     // the piece number the fold variables are named by
   int16_t partnumraw = 0;                  // the saved design number the piece continued, 0 none
+  // The print colour numbers its outside and inside took from the print on
+  // its faces (0 none): the board look gives way to them when refreshed.
+  int16_t printcolours[2] = {0, 0};
   zitem* longitems = nullptr;              // text items naming the flat items under its longest cuts, owned
   int16_t nomerge = 0;                     // set: folds between the same faces are never merged
   struct zitemgroup* extragroups = nullptr;  // the extra item groups its faces took, owned

@@ -1,6 +1,7 @@
 // Filters and the outline tree of the conversion to 3D.
 #include "core/fold/outlinetree.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "core/fold/conversion3d.h"
+#include "core/fold/extralines.h"
 #include "core/fold/unfolded.h"
 #include "core/geom/arcs.h"
 #include "core/geom/itemends.h"
@@ -288,13 +290,56 @@ zitemtree* makeoutlinetree(zdoc_tag* design, zitemtree* section) {
   return tree;
 }
 
-zitemtree* outlinetreeof(zdoc_tag* doc, zitem** outline, const zitem* foldends) {
-  if (outline == nullptr) return nullptr;
+zitemtree* outlinetreeof(zdoc_tag* doc, zitem** outline, const zitem* foldends, zitem** joins) {
+  zitem* joined = nullptr;
+  if (joins != nullptr) {
+    joined = *joins;
+    *joins = nullptr;
+  }
+  if (outline == nullptr) {
+    idelitemlist_impl(&joined);
+    return nullptr;
+  }
   splitfullcircles(*outline);
-  if (snaptofoldends(*outline, foldends)) dropshortitems(outline);
-  if (*outline == nullptr) return nullptr;
+  // A join line keeps meeting the cut ends it closes wherever they are
+  // pulled: both are pulled alike.
+  zitem* tail = nullptr;
+  if (joined != nullptr && *outline != nullptr) {
+    lastitem(*outline, &tail);
+    tail->next = joined;
+  }
+  const bool moved = snaptofoldends(*outline != nullptr ? *outline : joined, foldends);
+  if (tail != nullptr) tail->next = nullptr;
+  if (moved) {
+    dropshortitems(outline);
+    dropshortitems(&joined);
+  }
+  if (*outline == nullptr) {
+    idelitemlist_impl(&joined);
+    return nullptr;
+  }
   zitemtree* tree = nullptr;
   treeadditems(doc, *outline, 0, &tree);
   *outline = nullptr;
+  addjoinlines(doc, tree, joined);
   return tree;
+}
+
+zitemtree* addjoinlines(zdoc_tag* doc, zitemtree* tree, zitem* joins) {
+  if (joins == nullptr) return nullptr;
+  if (tree == nullptr) {
+    idelitemlist_impl(&joins);
+    return nullptr;
+  }
+  for (zitem* i = joins; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE && i->type != ITEM_BEZIER) continue;
+    ashdr(i)->typecode = 1;
+    setextraclass(i, 2);
+    setextramark(i, 0);
+  }
+  zitemtree* section = nullptr;
+  treeadditems(doc, joins, 0, &section);
+  if (section == nullptr) return nullptr;
+  addsectionnode(section, "JOINLINES", std::min(tree->lastnum + 1, 32767), tree);
+  return section;
 }

@@ -24,8 +24,15 @@ zitemtree* makeoutlinetree(zdoc_tag* design, zitemtree* section);
 // The outline tree of items already gathered (the list is taken over and
 // emptied): full circles halved, cut ends pulled onto the ends of the fold
 // items close by (those are only read) and items left too short dropped;
-// none when nothing is left. The tree's items are numbered in doc.
-zitemtree* outlinetreeof(zdoc_tag* doc, zitem** outline, const zitem* foldends);
+// none when nothing is left. The tree's items are numbered in doc. The
+// lines that close the outline's gaps (taken over when given) are pulled
+// with the cut ends and kept as its sub-section "JOINLINES".
+zitemtree* outlinetreeof(zdoc_tag* doc, zitem** outline, const zitem* foldends, zitem** joins = nullptr);
+// The lines that close the gaps of an outline, in its tree as the
+// sub-section "JOINLINES" numbered one above the tree's highest number,
+// each a cut (rule 1) of class 2 and mark 0. The list is taken over; the
+// new sub-section, none (nothing added) for an empty list.
+zitemtree* addjoinlines(zdoc_tag* doc, zitemtree* tree, zitem* joins);
 // An arc of radius over 100 and length over 10 (not a full circle) becomes
 // a 3-unit straight piece, the arc between and a 3-unit straight piece,
 // linked in its place.

@@ -459,13 +459,21 @@ zlineitem* marker(zcoord_tag at, float diameter, int rule) { return newcircle(&a
 
 struct zpiece {
   std::vector<zitem*> cuts;    // owned
+  std::vector<zitem*> joins;   // the lines closing its outline's gaps, owned
   zitem* outline = nullptr;    // counter-clockwise, owned
   std::vector<zcoord_tag> polygon;
   float area = 0.0f;
   int16_t piecenum = 0;        // the saved 3D design it continues, 0 none
   ~zpiece() {
     for (zitem* i : cuts) idelitemlist_impl(&i);
+    for (zitem* i : joins) idelitemlist_impl(&i);
     idelitemlist_impl(&outline);
+  }
+  // The cuts with the lines that close their gaps.
+  std::vector<zitem*> allcuts() const {
+    std::vector<zitem*> all = cuts;
+    all.insert(all.end(), joins.begin(), joins.end());
+    return all;
   }
 };
 
@@ -651,7 +659,13 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
     }
     if (open && *code == 0) *code = kConvGap;
   }
-  for (zitem* j : joins) cuts->push_back(j);
+  // The join lines are told from the cuts through the graph's edges.
+  constexpr int kJoinEdge = -2;
+  std::vector<int> edgetags(cuts->size(), -1);
+  for (zitem* j : joins) {
+    cuts->push_back(j);
+    edgetags.push_back(kJoinEdge);
+  }
 
   // The outer walks of the graph's parts are the outlines.
   zplanargraph g;
@@ -662,7 +676,7 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
       drawnends.push_back({l.startx, l.starty});
       drawnends.push_back({l.endx, l.endy});
     }
-  g.build(*cuts, {});
+  g.build(*cuts, edgetags);
   cuts->clear();
   const std::vector<char> crossing = crossingnodes(g, drawnends);
   std::vector<char> seen(2 * g.edges.size(), 0);
@@ -841,7 +855,8 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
       e.item = nullptr;
       continue;
     }
-    pieces[onepiece ? 0 : p]->cuts.push_back(e.item);
+    zpiece* holder = pieces[onepiece ? 0 : p];
+    (e.fold == kJoinEdge ? holder->joins : holder->cuts).push_back(e.item);
     e.item = nullptr;
   }
   if (!strays.empty() && straylength > 0.02f * outlinelength && *code == 0) {
@@ -1274,10 +1289,11 @@ int limitfaceloops(zfolddesign* d, int strict) {
 int buildfaces(zdoc_tag* design, zfolddesign* d, zpiece* piece, std::vector<zitem*> creases,
                const std::vector<std::string>& names, const zconvsettings* settings, float density, int strict,
                zitem** curved, zfold** openfolds, const std::vector<zfoldname>* saved) {
-  d->foldlist = buildfoldlist(std::move(creases), names, &piece->cuts, saved);
+  const std::vector<zitem*> allcuts = piece->allcuts();
+  d->foldlist = buildfoldlist(std::move(creases), names, &allcuts, saved);
   // Folds crossed by folds or cuts fold as separate pieces; the design's
   // saved folds are matched by the pieces' names.
-  splitfoldsatcrossings(design, piece->cuts, d, settings);
+  splitfoldsatcrossings(design, allcuts, d, settings);
   dropshortfolds(d);
   numberfoldnames(design, d);
   // Curved creases (rule 206) cannot be folded in 3D: they come back.
@@ -1314,8 +1330,15 @@ int buildfaces(zdoc_tag* design, zfolddesign* d, zpiece* piece, std::vector<zite
           copy->next = nullptr;
           appenditemtail(copy, &foldends, &foldtail);
         }
+    zitem* joins = nullptr;
+    zitem* jointail = nullptr;
+    for (const zitem* c : piece->joins) {
+      zitem* copy = icopyitem_impl(c);
+      copy->next = nullptr;
+      appenditemtail(copy, &joins, &jointail);
+    }
     zdoc_tag* owner = getcurdoc() != nullptr ? getcurdoc() : design;
-    zitemtree* tree = outlinetreeof(owner, &cuts, foldends);
+    zitemtree* tree = outlinetreeof(owner, &cuts, foldends, &joins);
     idelitemlist_impl(&foldends);
     if (tree != nullptr) {
       const int drawn = tree->lastnum;
@@ -1720,14 +1743,10 @@ int laydesignfills(zdoc_tag* doc3d, zdoc_tag* design, const ztransform_tag& side
   clearmsg();
   // A printed background is the colour of the board's surface; the colour
   // table is the flat design's, whose print it is.
-  auto paint = [&](zfoldmaterial* m, int cls) {
-    if (cls <= 0) return;
-    setmaterialfromcolour(m, printcolourrgb(design, cls % 1000), 0.0f);
-    m->specular = 0;
-    m->specularpercent = 0.0f;
-  };
-  paint(&d->outside, r.outsideclass);
-  paint(&d->inside, r.insideclass);
+  paintprintcolour(design, &d->outside, r.outsideclass);
+  paintprintcolour(design, &d->inside, r.insideclass);
+  d->printcolours[0] = static_cast<int16_t>(r.outsideclass > 0 ? r.outsideclass : 0);
+  d->printcolours[1] = static_cast<int16_t>(r.insideclass > 0 ? r.insideclass : 0);
   clearmsg();
   return 0;
 }
@@ -2124,6 +2143,8 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
   if (haddesigns) placenewdesigns(doc3d, view3d, first, scenepoint);
   linkmasterdesigns(doc3d);
   numberfolds(doc3d);
+  // New designs glued to others join their glue groups where they stand.
+  if (first != nullptr && *code == 0) numberglueparts(doc3d, first);
   if (first != nullptr) {
     int pos = 0;
     for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) d->designnumber = ++pos;

@@ -60,6 +60,9 @@ bool getdesignside(zdoc_tag* design, ztransform_tag* out);
 bool showflute(const zfolddesign* design, int* drawflute);
 // The RGB of print colour number mod 1000.
 uint32_t printcolourrgb(zdoc_tag* doc, int number);
+// The material takes the colour of print colour number mod 1000 of the
+// document, without a shine; number 0 or below leaves it.
+void paintprintcolour(zdoc_tag* doc, zfoldmaterial* m, int number);
 // The current print item id: "TYPES.CITEM" when it names an item, else 1.
 int curprintitem(zdoc_tag* doc);
 // The CMYK percentages of an RGB colour (red in the low byte).

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/fold/foldscene.h"
+#include "core/fold/surfaces3d.h"
 #include "core/fold/unfolded.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
@@ -205,4 +206,30 @@ int curprintitem(zdoc_tag* doc) {
   const int found = findprintitemid(doc, id);
   clearmsg();
   return found > 0 ? id : 1;
+}
+
+void paintprintcolour(zdoc_tag* doc, zfoldmaterial* m, int number) {
+  if (number <= 0) return;
+  setmaterialfromcolour(m, printcolourrgb(doc, number % 1000), 0.0f);
+  m->specular = 0;
+  m->specularpercent = 0.0f;
+}
+
+void refreshboardlook(zdoc_tag* doc) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr) return;
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+    // The look is kept with the flat design a design came from; a design
+    // whose document keeps none keeps the look it has.
+    zdoc_tag* source = d->sourcedoc != nullptr ? d->sourcedoc : doc;
+    if (!varexists(source, "BRD.OCOL")) continue;
+    readboardbuild(source, &d->board);
+    readboardcolors(source, d);
+    // A printed background stays the colour of the board's surface.
+    paintprintcolour(source, &d->outside, d->printcolours[0]);
+    paintprintcolour(source, &d->inside, d->printcolours[1]);
+    int drawflute = 0;
+    if (showflute(d, &drawflute)) s->thickflag = 1;
+  }
+  clearmsg();
 }

@@ -9,6 +9,7 @@
 #include "core/fold/foldgaps.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldsplit.h"
+#include "core/fold/gluegroups.h"
 #include "core/fold/notches.h"
 #include "core/fold/outlinetree.h"
 #include "core/geom/transform.h"
@@ -147,4 +148,20 @@ void addnotchcreases(zdoc_tag* design, const ztransform_tag& place, std::vector<
     }
   }
   cuts->erase(std::remove(cuts->begin(), cuts->end(), nullptr), cuts->end());
+}
+
+bool numberglueparts(zdoc_tag* doc3d, zfolddesign* first) {
+  if (doc3d == nullptr || first == nullptr) return false;
+  bool glued = false;
+  for (const zfolddesign* d = first; d != nullptr && !glued; d = d->next)
+    for (const zlinkentry* l = d->links; l != nullptr && !glued; l = l->next)
+      glued = l->kind == 1 && l->active == 1;
+  if (!glued) return false;
+  // The groups are made in list order from the glued links: those of the
+  // designs already there keep their places, and the new designs' come
+  // after them.
+  formgluegroups(doc3d);
+  for (const zfolddesign* d = first; d != nullptr; d = d->next)
+    if (d->gluegroup != nullptr) return true;
+  return false;
 }

@@ -45,3 +45,10 @@ void addnotchcreases(zdoc_tag* design, const ztransform_tag& place, std::vector<
 // A traced design finished: folds drawn by notch rules take the rule's
 // angle and only the largest group of faces joined by folds stays.
 void finishunfoldeddesign(zdoc_tag* design, const zitem* notches, zfolddesign* d);
+
+// The new designs (the first one to the end of the list) that a glued link
+// joins to another design take their place in a glue group; a group that
+// only new designs form comes after the groups in use, its number above
+// theirs. The groups are left as they are when no new design is glued.
+// True when a new design is in a group afterwards.
+bool numberglueparts(zdoc_tag* doc3d, zfolddesign* first);

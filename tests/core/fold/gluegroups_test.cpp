@@ -11,6 +11,7 @@
 #include "core/fold/gluegroups.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/tearpieces.h"
+#include "core/fold/unfoldedsteps.h"
 #include "foldfixture.h"
 
 namespace {
@@ -100,6 +101,32 @@ TEST_F(GlueGroups, DesignsJoinedThroughGluedLinksShareOneGroup) {
   EXPECT_EQ(nogluedesigns(doc_), 0);
   EXPECT_EQ(gluedesigns(state(), c, 100), (std::vector<zfolddesign*>{c, a, b}));
   EXPECT_EQ(gluedesigns(state(), c, 2).size(), 2u);
+}
+
+TEST_F(GlueGroups, NewGluedDesignsJoinGroupsNumberedAfterThoseInUse) {
+  zfolddesign* a = panels(1, 0);
+  zfolddesign* b = panels(1, 100);
+  glue(a, b, 1);
+  formgluegroups(doc_);
+  zgluegroup* old = a->gluegroup;
+  ASSERT_NE(old, nullptr);
+  // New designs without glue leave the groups as they are.
+  zfolddesign* c = panels(1, 200);
+  EXPECT_FALSE(numberglueparts(doc_, c));
+  EXPECT_EQ(state()->gluegroups, old);
+  EXPECT_EQ(c->gluegroup, nullptr);
+  // Two new designs glued to each other and one glued to an old design.
+  zfolddesign* d = panels(1, 300);
+  zfolddesign* e = panels(1, 400);
+  glue(c, d, 1);
+  glue(e, b, 1);
+  EXPECT_TRUE(numberglueparts(doc_, c));
+  ASSERT_EQ(groups(), 2);
+  EXPECT_EQ(gluegroupnumber(state(), a->gluegroup), 1);
+  EXPECT_EQ(a->gluegroup->designs, (std::vector<zfolddesign*>{a, b, e}));
+  ASSERT_NE(c->gluegroup, nullptr);
+  EXPECT_EQ(d->gluegroup, c->gluegroup);
+  EXPECT_EQ(gluegroupnumber(state(), c->gluegroup), 2);
 }
 
 TEST_F(GlueGroups, FacesKeepTheirLookWhenTheGroupsFormAgain) {

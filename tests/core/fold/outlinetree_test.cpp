@@ -16,6 +16,7 @@
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/model/itemlist.h"
+#include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
 
@@ -151,6 +152,58 @@ TEST_F(OutlineTree, SmallArcsNeverMoveAndTinyItemsGoOnceSomethingMoved) {
     if (l->geom.radius > 0.0f) a = l;
   ASSERT_NE(a, nullptr);
   EXPECT_FLOAT_EQ(a->geom.starty, 10.01f);
+}
+
+TEST_F(OutlineTree, GapLinesAreTheSubSectionJoinlinesAboveTheHighestNumber) {
+  // A fold, a cut its end pulls, a second cut, and the lines closing the
+  // gap between the cuts and running back to where the first one starts.
+  zlineitem* foldline = newlinexy(0, 0, 0, 10);
+  foldline->typecode = 2;
+  zitem* fold = foldline;
+  auto cuts = [] {
+    zlineitem* a = newlinexy(0.01f, 0, 5, 0);
+    zlineitem* b = newlinexy(6.2f, 0, 9, 0);
+    a->typecode = b->typecode = 1;
+    a->next = b;
+    return static_cast<zitem*>(a);
+  };
+  // Without gaps there is no such sub-section: the numbers are the cuts'.
+  zitem* list = cuts();
+  tree_ = outlinetreeof(&doc_, &list, fold, nullptr);
+  ASSERT_NE(tree_, nullptr);
+  EXPECT_EQ(findsubsection(tree_, "JOINLINES"), nullptr);
+  const int top = tree_->lastnum;
+  EXPECT_EQ(addjoinlines(&doc_, tree_, nullptr), nullptr);
+  EXPECT_EQ(tree_->lastnum, top);
+  ideletetree_impl(&tree_);
+
+  zlineitem* gap = newlinexy(5, 0, 6.2f, 0);
+  gap->typecode = 3;
+  zlineitem* back = newlinexy(0.01f, 3, 0.01f, 0);
+  back->typecode = 1;
+  back->pointage = 7;
+  back->bridgeset = 1;
+  gap->next = back;
+  list = cuts();
+  zitem* joins = gap;
+  tree_ = outlinetreeof(&doc_, &list, fold, &joins);
+  EXPECT_EQ(joins, nullptr);
+  ASSERT_NE(tree_, nullptr);
+  zitemtree* section = findsubsection(tree_, "JOINLINES");
+  ASSERT_NE(section, nullptr);
+  EXPECT_EQ(section->firstnum, top + 1);
+  EXPECT_EQ(tree_->lastnum, top + 1);
+  zitem* items = nullptr;
+  gettreeitems(section, &items);
+  ASSERT_EQ(countlist(items), 2);
+  for (const zitem* i = items; i != nullptr; i = i->next) {
+    EXPECT_EQ(asline(i)->typecode, 1);
+    EXPECT_EQ(asline(i)->pointage, 2);
+    EXPECT_EQ(asline(i)->bridgeset, 0);
+  }
+  // The line meeting the cut end the fold pulled was pulled with it.
+  EXPECT_FLOAT_EQ(asline(items->next)->geom.endx, 0.0f);
+  idelitemlist_impl(&fold);
 }
 
 TEST(ArcEnds, LargeArcsGetStraightEndsAndFullCirclesAreHalved) {

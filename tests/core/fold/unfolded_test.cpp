@@ -254,6 +254,32 @@ TEST_F(Unfolded, PlainBoardColours) {
   EXPECT_EQ(d->inside.diffuse, 0xB3BFC6u);
 }
 
+TEST_F(Unfolded, TheBoardLookIsRefreshedFromTheVariablesOfTheDesignsSource) {
+  box(0, 0, 50, 50);
+  zfolddesign* d = convert();
+  ASSERT_NE(d, nullptr);
+  // A source that keeps no look leaves the design's as it is.
+  refreshboardlook(doc_);
+  EXPECT_EQ(d->outside.diffuse, 0xC8C8C8u);
+  definevarbyname(flat_, "BRD.");
+  setrealvarbyname(flat_, "BRD.OCOL", static_cast<float>(0x102030));
+  setrealvarbyname(flat_, "BRD.ICOL", static_cast<float>(0x405060));
+  setrealvarbyname(flat_, "BRD.OIMH", 25.0f);
+  refreshboardlook(doc_);
+  EXPECT_EQ(d->outside.diffuse, 0x102030u);
+  EXPECT_EQ(d->inside.diffuse, 0x405060u);
+  EXPECT_FLOAT_EQ(d->board.outimh, 25.0f);
+  // An outside printed with colour 1005 keeps that colour.
+  definevarbyname(flat_, "TYPES.");
+  definevarbyname(flat_, "TYPES.C5.");
+  setrealvarbyname(flat_, "TYPES.C5.CYAN", 100.0f);
+  d->printcolours[0] = 1005;
+  refreshboardlook(doc_);
+  EXPECT_EQ(d->outside.diffuse, printcolourrgb(flat_, 5));
+  EXPECT_EQ(d->inside.diffuse, 0x405060u);
+  EXPECT_TRUE(msgok());
+}
+
 TEST_F(Unfolded, TwoOutlinesGiveTwoDesigns) {
   box(0, 0, 100, 100);
   box(300, 0, 100, 50);
@@ -404,6 +430,59 @@ TEST_F(Unfolded, SmallGapIsJoinedAndMarked) {
   EXPECT_EQ(ashdr(err24_)->typecode, 2);
   EXPECT_NEAR(asline(err24_)->geom.radius, 7.0f, 1e-4f);
   EXPECT_EQ(err3_, nullptr);
+  // The face closes over the gap.
+  ASSERT_EQ(count(d->facelist), 1);
+  EXPECT_NEAR(calcchainarea(d->facelist->outlineitems), 150000.0f, 1.0f);
+}
+
+// Faces as the tracer must give them where a gap or a crease's reach
+// decides which outline a fold side has.
+TEST_F(Unfolded, FaceTracesAtGapsAndCreaseEnds) {
+  struct Case {
+    const char* what;
+    void (*draw)(Unfolded*);
+    int faces, folds, holefaces;
+  };
+  const Case cases[] = {
+      {"a gap in the cut round a crease's end",
+       [](Unfolded* t) {
+         t->rule(0, 0, 200, 0);
+         t->rule(200, 0, 200, 100);
+         t->rule(200, 100, 100.5f, 100);
+         t->rule(99.5f, 100, 0, 100);
+         t->rule(0, 100, 0, 0);
+         t->rule(100, 0, 100, 100, 2);
+       },
+       2, 1, 0},
+      {"a crease stopping 1.0 short of the cut",
+       [](Unfolded* t) {
+         t->strip(1, 200, 100);
+         t->rule(100, 0, 100, 99, 2);
+       },
+       2, 1, 0},
+      {"a crease far from every cut: one face round it",
+       [](Unfolded* t) {
+         t->box(0, 0, 200, 100);
+         t->rule(100, 20, 100, 80, 2);
+       },
+       1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    newflat();
+    c.draw(this);
+    zfolddesign* d = convert();
+    ASSERT_EQ(code_, 0) << c.what;
+    ASSERT_NE(d, nullptr) << c.what;
+    EXPECT_EQ(count(d->facelist), c.faces) << c.what;
+    EXPECT_EQ(count(d->foldlist), c.folds) << c.what;
+    int holes = 0;
+    for (const zfoldface* f = d->facelist; f != nullptr; f = f->next) holes += f->hole;
+    EXPECT_EQ(holes, c.holefaces) << c.what;
+    for (const zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
+      EXPECT_NE(f->firstface, nullptr) << c.what;
+      EXPECT_NE(f->firstface, f->secondface) << c.what;
+    }
+  }
 }
 
 TEST_F(Unfolded, MarkersOfAFarDesignLieOnIt) {
