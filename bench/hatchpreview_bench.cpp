@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "buildpaths.h"
 #include "app/corecalls.h"
 #include "app/kmapp.h"
 #include "core/model/view.h"

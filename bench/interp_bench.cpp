@@ -28,6 +28,7 @@
 #include <map>
 #include <string>
 
+#include "buildpaths.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/work.h"

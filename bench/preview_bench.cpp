@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "buildpaths.h"
 #include "app/kmapp.h"
 #include "core/model/work.h"
 #include "platform/qt/hooks.h"

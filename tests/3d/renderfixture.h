@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "buildpaths.h"
 #include "../core/fold/foldfixture.h"
 #include "3d/render/camera.h"
 #include "3d/render/drawdesigns.h"

@@ -1,3 +1,4 @@
+#include "buildpaths.h"
 #include "app/cadview.h"
 
 #include <gtest/gtest.h>

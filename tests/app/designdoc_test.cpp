@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "buildpaths.h"
 #include "app/kmdoc.h"
 #include "core/model/work.h"
 #include "iface/docvars.h"

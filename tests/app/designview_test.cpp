@@ -2,6 +2,7 @@
 // what design documents, views, tool and geometry managers add.
 #include <gtest/gtest.h>
 
+#include "buildpaths.h"
 #include "ui/common/materialdlg.h"
 
 #include <cmath>

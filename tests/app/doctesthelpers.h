@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "buildpaths.h"
 #include "app/corestreams.h"
 #include "app/msgboxes.h"
 

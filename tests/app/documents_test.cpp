@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "buildpaths.h"
 #include "app/corecalls.h"
 #include "app/corestreams.h"
 #include "ui/common/materialdlg.h"

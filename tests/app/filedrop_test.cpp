@@ -1,5 +1,6 @@
 // Files dropped on the main window: designs and DXF drawings open, any
 // other file or a folder in the drop refuses all of it.
+#include "buildpaths.h"
 #include "ui/common/files/filedrop.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // its size under the units chosen, the tuning read, a damaged or cancelled
 // import that leaves nothing behind, the PostScript options and the view
 // helpers of imported layouts.
+#include "buildpaths.h"
 #include "app/docimport.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "buildpaths.h"
 #include "app/kmapp.h"
 
 #include <gtest/gtest.h>

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "buildpaths.h"
 #include "app/closeups.h"
 #include "app/companions.h"
 #include "app/desview.h"

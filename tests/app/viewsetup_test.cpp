@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "buildpaths.h"
 #include "app/cadview.h"
 #include "app/eventregistry.h"
 #include "app/kmdoc.h"

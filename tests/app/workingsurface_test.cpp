@@ -3,6 +3,7 @@
 // fly-out groups and the named bar layouts.
 #include <gtest/gtest.h>
 
+#include "buildpaths.h"
 #include "ui/props/createovldlg.h"
 
 #include <QAbstractItemView>

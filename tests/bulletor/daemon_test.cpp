@@ -6,6 +6,7 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "buildpaths.h"
 #include "bulletor/daemon.h"
 #include "bulletor/daemonimpl.h"
 #include "bulletor/httpserver.h"

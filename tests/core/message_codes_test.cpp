@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include "buildpaths.h"
 
 namespace {
 

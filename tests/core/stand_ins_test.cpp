@@ -254,6 +254,7 @@ bool ispending(const std::string& file) {
 
 TEST(StandIns, TheScannerFindsDefinitionsAndTheirLinkage) {
   const std::string text = R"(
+#include "buildpaths.h"
 #include "x.h"
 namespace {
 int helper(int a) { return a; }

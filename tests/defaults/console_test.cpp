@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "buildpaths.h"
 #include "platform/base/registry.h"
 
 namespace {

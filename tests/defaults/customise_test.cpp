@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "buildpaths.h"
 #include "defaults/catalogue/customise.h"
 #include "defaults/catalogue/roots.h"
 #include "defaults/defaults.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "buildpaths.h"
 #include "defaults/catalogue/mansets.h"
 #include "defaults/catalogue/oldsets.h"
 #include "defaults/catalogue/pins.h"

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "buildpaths.h"
 #include "core/cmds/savecmd.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "buildpaths.h"
 #include "../core/fold/foldfixture.h"
 #include "core/fold/fold3dtypes.h"
 #include "core/fold/modelediting.h"

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "buildpaths.h"
 #include "../core/fold/foldfixture.h"
 #include "core/fold/closureflaps.h"
 #include "core/fold/closurepanels.h"

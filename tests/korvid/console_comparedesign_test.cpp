@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "buildpaths.h"
 #include "../core/fold/foldfixture.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/tempdesigns.h"

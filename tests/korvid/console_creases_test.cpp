@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "buildpaths.h"
 #include "../core/fold/convertreport.h"
 #include "../core/fold/foldfixture.h"
 #include "core/fold/docsetup3d.h"

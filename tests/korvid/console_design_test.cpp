@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "buildpaths.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"

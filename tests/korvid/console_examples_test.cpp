@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "buildpaths.h"
 #include "core/graphics/imagefiles.h"
 #include "core/graphics/images.h"
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "buildpaths.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "buildpaths.h"
 #include "../core/fold/foldfixture.h"
 #include "../core/ws/oldwsfixture.h"
 #include "core/fold/foldchanges.h"

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include "buildpaths.h"
 
 class KorvidProcessTest : public ::testing::Test {
  protected:

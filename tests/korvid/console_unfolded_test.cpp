@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "buildpaths.h"
 #include "../core/fold/foldfixture.h"
 #include "core/fold/docsetup3d.h"
 #include "core/fold/surfaces3d.h"

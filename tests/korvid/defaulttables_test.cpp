@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "buildpaths.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"

@@ -1,6 +1,7 @@
 // Document plots: opening from files and their kinds, options, the fit, zoom
 // and scroll transforms, bitmap targets drawn through the screen driver and
 // written as PNG (also transparent), JPEG and TIFF files.
+#include "buildpaths.h"
 #include "korvid/docplots.h"
 
 #include <gtest/gtest.h>

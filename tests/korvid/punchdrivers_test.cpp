@@ -1,5 +1,6 @@
 // Punch driver libraries: finding a format, loading its library from the
 // driver folders, and what keeps a library from being loaded.
+#include "buildpaths.h"
 #include "korvid/punchdrivers.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+#include "buildpaths.h"
 #include "localert/localert.h"
 
 #include <gtest/gtest.h>

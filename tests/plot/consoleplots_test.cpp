@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "buildpaths.h"
 #include "core/graphics/imagefiles.h"
 #include "core/graphics/images.h"
 #include "plotfixture.h"

@@ -6,6 +6,7 @@
 #include <limits>
 #include <random>
 
+#include "buildpaths.h"
 #include "core/graphics/images.h"
 #include "korvid/docplots.h"
 #include "korvid/settings.h"

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "buildpaths.h"
 #include "core/style/rulegeom.h"
 #include "korvid/docplots.h"
 #include "korvid/settings.h"

@@ -2,6 +2,7 @@
 // a fresh screen plot, display keywords, extents and automatic placement.
 #include <filesystem>
 
+#include "buildpaths.h"
 #include "core/lang/vocabids.h"
 #include "korvid/docplots.h"
 #include "korvid/plotcore.h"

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "buildpaths.h"
 #include "core/lang/vocabids.h"
 #include "korvid/docplots.h"
 #include "platform/base/metafiledc.h"

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "buildpaths.h"
 #include "app/cadview.h"
 #include "app/viewselection.h"
 #include "tests/tools/toolsfixture.h"

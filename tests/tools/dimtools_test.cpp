@@ -4,6 +4,7 @@
 #include <QImage>
 #include <cmath>
 
+#include "buildpaths.h"
 #include "app/cadview.h"
 #include "app/toolmgr.h"
 #include "iface/viewqueries.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "buildpaths.h"
 #include "app/gwnd.h"
 #include "tests/tools/toolsfixture.h"
 #include "tools/adjustarc.h"

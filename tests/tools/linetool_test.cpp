@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+#include "buildpaths.h"
 #include "app/cadview.h"
 #include "app/kmapp.h"
 #include "app/mainframe.h"

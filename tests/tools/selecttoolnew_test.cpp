@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "buildpaths.h"
 #include "app/cadview.h"
 #include "app/closeups.h"
 #include "app/kmapp.h"

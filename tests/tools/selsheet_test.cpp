@@ -15,6 +15,7 @@
 
 #include <filesystem>
 
+#include "buildpaths.h"
 #include "app/cadview.h"
 #include "platform/qt/hooks.h"
 #include "platform/qt/menus.h"

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <cmath>
 
+#include "buildpaths.h"
 #include "platform/base/resources.h"
 #include "tests/tools/toolsfixture.h"
 #include "tools/dimkinds.h"

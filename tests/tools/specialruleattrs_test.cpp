@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "buildpaths.h"
 #include "app/desdoc.h"
 #include "app/viewselection.h"
 #include "core/style/ruledefs.h"

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <cmath>
 
+#include "buildpaths.h"
 #include "iface/draftaids.h"
 #include "tests/tools/toolsfixture.h"
 #include "tools/linetool.h"

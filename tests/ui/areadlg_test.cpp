@@ -1,4 +1,5 @@
 // The area report over the box of the examples.
+#include "buildpaths.h"
 #include "ui/common/areadlg.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // The colour controls: CMYK to RGB, the table lines and their names, the
 // colour control's custom entries and typed components, the CMYK dialog.
+#include "buildpaths.h"
 #include "ui/common/controls/colourcontrols.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // Menus decorated with tool-bar images and shortcut texts.
+#include "buildpaths.h"
 #include "ui/windows/coolmenu.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // The create-layer dialog on the box of the examples.
+#include "buildpaths.h"
 #include "ui/props/createovldlg.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // The option groups' own sheet: the page base's modified, read-only and
 // unit rules, and the generic page of a plain group.
+#include "buildpaths.h"
 #include "ui/props/defaultssheet.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // The design size: the extent and area of the box of the examples, inch
 // designs, and length edits that refuse negative values.
+#include "buildpaths.h"
 #include "ui/common/designsize.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // The design preview control: the section text, the one plot it holds,
 // damaged files and a control with or without its window.
+#include "buildpaths.h"
 #include "ui/controls/docplotctrl.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // The projects bar: a tab per document window, shown in mode 1 only.
+#include "buildpaths.h"
 #include "ui/windows/doctabs.h"
 
 #include <gtest/gtest.h>

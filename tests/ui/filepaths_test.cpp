@@ -1,4 +1,5 @@
 // Paths split, file kinds by extension and the core's lookups.
+#include "buildpaths.h"
 #include "ui/common/util/filepaths.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // The shared front-end helpers: empty designs, parametric lookups, and
 // pictures loaded and recoloured.
+#include "buildpaths.h"
 #include "ui/common/util/fronthelpers.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // The hatch command of a record and the preview that runs it on the
 // sample squares.
+#include "buildpaths.h"
 #include "ui/props/hatchpreview.h"
 
 #include <gtest/gtest.h>

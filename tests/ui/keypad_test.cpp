@@ -1,6 +1,7 @@
 // The application's keypad and variable pad over a design: what the keys
 // and the variable lines type into a prompt and the keypad edit, what the
 // keypad shows, and the modal keypad and step-function dialogs.
+#include "buildpaths.h"
 #include "ui/param/keypad.h"
 
 #include <gtest/gtest.h>

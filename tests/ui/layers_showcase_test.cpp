@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "buildpaths.h"
 #include "app/cadview.h"
 #include "app/corecalls.h"
 #include "app/kmapp.h"

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "buildpaths.h"
 #include "app/cadview.h"
 #include "app/corecalls.h"
 #include "app/kmapp.h"

@@ -1,5 +1,6 @@
 // The line attribute lists: their rows, what each row draws, and the
 // selection by data word.
+#include "buildpaths.h"
 #include "ui/controls/lineattrs.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // The rule-type list box of the geometry page: the entries its rows keep and
 // how each row is drawn, plain and selected.
+#include "buildpaths.h"
 #include "ui/controls/linetypesetlist.h"
 
 #include <gtest/gtest.h>

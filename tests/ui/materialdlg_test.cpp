@@ -1,4 +1,5 @@
 // The material window over the box of the examples.
+#include "buildpaths.h"
 #include "ui/common/materialdlg.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // Moving the box's rectangle to another layer.
+#include "buildpaths.h"
 #include "ui/props/movetolayerdlg.h"
 
 #include <gtest/gtest.h>

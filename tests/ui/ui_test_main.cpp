@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "buildpaths.h"
 #include "core/model/work.h"
 #include "iface/items.h"
 #include "platform/base/winstyles.h"

@@ -1,6 +1,7 @@
 // The pallet-load XML services on small files: values read, missing
 // children, first-in-file matches, cut attributes, and files that are not
 // well-formed or try to make the parser read other files.
+#include "buildpaths.h"
 #include "3d/edit/palletxml.h"
 
 #include <gtest/gtest.h>

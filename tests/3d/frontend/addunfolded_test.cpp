@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "buildpaths.h"
 #include "3d/frontend/addunfolded.h"
 #include "3d/frontend/doc3d.h"
 #include "3d/frontend/view3d.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "buildpaths.h"
 #include "3d/frontend/addunfolded.h"
 #include "3d/frontend/doc3d.h"
 #include "3d/frontend/install.h"

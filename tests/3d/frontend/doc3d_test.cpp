@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "buildpaths.h"
 #include "3d/frontend/doc3d.h"
 #include "3d/frontend/view3d.h"
 #include "3d/frontend/viewangletool.h"

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "buildpaths.h"
 #include "3d/frontend/doc3d.h"
 #include "3d/frontend/preview3d.h"
 #include "3d/frontend/view3d.h"

@@ -1,6 +1,7 @@
 // Lofted body surfaces: contours zipped into strips, resampling by the
 // resolution, fans closing the ends, and contours that give nothing to
 // zip. The showcase line "loft" goes to edit.txt.
+#include "buildpaths.h"
 #include "3d/render/lofttriangulate.h"
 
 #include <gtest/gtest.h>

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "buildpaths.h"
 #include "../renderfixture.h"
 #include "3d/render/glcontext.h"
 #include "core/fold/docsetup3d.h"

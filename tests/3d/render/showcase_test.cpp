@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "buildpaths.h"
 #include "../renderfixture.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/pipeline.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "buildpaths.h"
 #include "core/cmds/exchange.h"
 #include "core/exchange/psfontname.h"
 #include "core/geom/primitives.h"

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "buildpaths.h"
 #include "core/exchange/ddes3read.h"
 #include "core/exchange/drawingexchange.h"
 #include "core/exchange/dxfwrite.h"

@@ -1,4 +1,5 @@
 // The font import map: built-in table, file reading, lookups and saving.
+#include "buildpaths.h"
 #include "core/exchange/fontmap.h"
 
 #include <gtest/gtest.h>

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "buildpaths.h"
 #include "core/exchange/importforeign.h"
 #include "core/exchange/importlayout.h"
 #include "core/exchange/importtuning.h"

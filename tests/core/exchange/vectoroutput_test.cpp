@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "buildpaths.h"
 #include "core/cmds/exchange.h"
 #include "core/exchange/dxfout.h"
 #include "core/exchange/vectoroutput.h"

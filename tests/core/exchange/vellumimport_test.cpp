@@ -1,5 +1,6 @@
 // The Vellum import: its configuration, the conversion of objects, and
 // drawings restored into designs with their overlays.
+#include "buildpaths.h"
 #include "core/exchange/vellumimport.h"
 
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "buildpaths.h"
 #include "core/fold/boardtexture.h"
 #include "core/fold/editservices.h"
 #include "core/fold/foldrecords.h"

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "buildpaths.h"
 #include "../model/designfixture.h"
 #include "core/fold/foldlinetypes.h"
 #include "core/fold/foldservices.h"

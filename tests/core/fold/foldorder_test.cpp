@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "buildpaths.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldsolver.h"
 #include "core/fold/helpers3d.h"

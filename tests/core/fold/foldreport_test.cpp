@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "buildpaths.h"
 #include "convertreport.h"
 #include "core/fold/boardsection.h"
 #include "core/fold/boardtexture.h"

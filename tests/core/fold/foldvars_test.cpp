@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "buildpaths.h"
 #include "../ws/oldwsfixture.h"
 #include "core/fold/conlines3d.h"
 #include "core/fold/docsetup3d.h"

@@ -1,5 +1,6 @@
 // Pallet loads: the pack copies placed as the file stacks them and the
 // pallet's wooden parts.
+#include "buildpaths.h"
 #include "core/fold/palletmodel.h"
 
 #include <gtest/gtest.h>

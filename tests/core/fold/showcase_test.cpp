@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "buildpaths.h"
 #include "core/fold/camera3d.h"
 #include "core/fold/creaseprofile.h"
 #include "core/fold/displaydata.h"

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "buildpaths.h"
 #include "core/fold/baseface.h"
 #include "core/fold/bentface.h"
 #include "core/fold/foldchanges.h"

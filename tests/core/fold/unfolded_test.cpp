@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "buildpaths.h"
 #include "core/fold/boardtexture.h"
 #include "core/fold/designextent.h"
 #include "core/graphics/images.h"

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "buildpaths.h"
 #include "core/geom/transform.h"
 #include "core/lang/longstr.h"
 #include "core/lang/message.h"

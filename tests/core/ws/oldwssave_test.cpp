@@ -3,6 +3,7 @@
 // save that fails leaving the target alone.
 #include <sys/stat.h>
 
+#include "buildpaths.h"
 #include "core/lang/consoleline.h"
 #include "core/model/itemextent.h"
 #include "core/model/structuredump.h"

@@ -1,6 +1,7 @@
 // The SAVe verb: names that exist, the document's own file replaced in one
 // step, old-format sizes, one-ups in the same file, a save of several
 // designs that fails part way, and the paste save.
+#include "buildpaths.h"
 #include "core/cmds/savecmd.h"
 
 #include <gtest/gtest.h>

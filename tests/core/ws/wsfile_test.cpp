@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "buildpaths.h"
 #include "core/geom/transform.h"
 #include "core/graphics/images.h"
 #include "core/lang/longstr.h"

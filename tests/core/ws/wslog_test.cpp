@@ -9,6 +9,7 @@
 #include <random>
 #include <sstream>
 
+#include "buildpaths.h"
 #include "core/lang/message.h"
 #include "core/lang/msgfile.h"
 #include "core/ws/wsaccess.h"

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "buildpaths.h"
 #include "app/companions.h"
 #include "app/designwindow.h"
 #include "app/kmapp.h"

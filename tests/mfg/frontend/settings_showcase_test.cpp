@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "buildpaths.h"
 #include "frontendfixture.h"
 #include "iface/documents.h"
 #include "iface/workspace.h"

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "buildpaths.h"
 #include "core/geom/itemends.h"
 #include "core/mfg/loops.h"
 #include "core/ws/wssave.h"

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "buildpaths.h"
 #include "platform/base/handles.h"
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"

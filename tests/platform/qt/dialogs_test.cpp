@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "buildpaths.h"
 #include "platform/base/resources.h"
 #include "platform/qt/commondialogs.h"
 #include "platform/qt/controls.h"

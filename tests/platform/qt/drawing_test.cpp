@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <functional>
 
+#include "buildpaths.h"
 #include "platform/qt/internal.h"
 #include "platform/qt/qtdc.h"
 #include "qt_fixture.h"

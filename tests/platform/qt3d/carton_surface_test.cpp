@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+#include "buildpaths.h"
 #include "../../3d/renderfixture.h"
 #include "platform/qt/glsurface.h"
 

@@ -1,6 +1,7 @@
 // The design-file preview: the worker opens and plots the file into the
 // window, the description and size rows follow the design, files that
 // cannot be previewed say so, and a stop ends the job at once.
+#include "buildpaths.h"
 #include "ui/common/files/docplotwnd.h"
 #include "ui/common/files/filedlg.h"
 

@@ -1,5 +1,6 @@
 // The file dialog: names following the type, long paths refused, the
 // preview beside an open dialog and its place remembered.
+#include "buildpaths.h"
 #include "ui/common/files/filedlg.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // The file-window page's window: each control's command, the groups each
 // file type shows, and what leaving a type resets.
+#include "buildpaths.h"
 #include "ui/common/files/filepagewnd.h"
 
 #include <gtest/gtest.h>

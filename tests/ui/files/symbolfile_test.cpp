@@ -1,6 +1,7 @@
 // The symbol file of a file window: its three forms, the text read back,
 // the editing of the condition list, and the folder helpers behind the
 // names it stores.
+#include "buildpaths.h"
 #include "ui/common/files/symbolfile.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // The command-log editor on a view: listing, changing commands and their
 // parameters, free form, files, and cancel putting the design back.
+#include "buildpaths.h"
 #include "ui/param/editlogfiledlg.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // Formulas read into trees of function nodes, written back, and the tree
 // commands of the editor.
+#include "buildpaths.h"
 #include "ui/param/exprtree.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // must stay drawn, the checks of typed values and what reaches the
 // manager, display units, rule names, the catalogue lookup, and a picture
 // of the control with its preview.
+#include "buildpaths.h"
 #include "ui/props/hatchpropctrl.h"
 
 #include <gtest/gtest.h>

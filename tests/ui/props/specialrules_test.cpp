@@ -1,5 +1,6 @@
 // The special rule kinds: rows into panel fields and back, checks, and the
 // two definition texts.
+#include "buildpaths.h"
 #include "ui/props/specialrules.h"
 
 #include <gtest/gtest.h>
