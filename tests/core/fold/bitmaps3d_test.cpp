@@ -1,10 +1,12 @@
 // Rendered pixels copied into bitmaps and board entries shared on export.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "core/fold/bitmaps3d.h"
 #include "core/lang/message.h"
+#include "core/model/item.h"
 #include "foldfixture.h"
 
 namespace {
@@ -56,6 +58,39 @@ TEST_F(Bitmaps3d, BoardValuesWithinATenthShareAnEntry) {
   zboardkey a, b;
   b.colours[2] = 1;
   EXPECT_FALSE(sameboardkey(a, 2, b, 2));
+}
+
+TEST_F(Bitmaps3d, FlutedBoardsShareTheirEdgePictureAndPlainBoardsTheirKey) {
+  // Two designs of one single-wall board share the entry holding its edge
+  // picture, a finer flute of the same colours gets its own, and a plain
+  // board of the same key and value one without a picture.
+  const auto fluted = [&](float pitch) {
+    zfolddesign* d = design({foldtest::square(0, 0, 100)});
+    d->reals3[1] = 3.0f;
+    std::strcpy(d->flutecode, "C");
+    d->board.nliners = 2;
+    d->board.nmediums = 1;
+    d->board.liners[0].caliper = d->board.liners[1].caliper = 0.3f;
+    d->board.mediums[0].caliper = 0.2f;
+    d->board.flutes[0].height = 2.4f;
+    d->board.flutes[0].pitch = pitch;
+    return d;
+  };
+  fluted(8.0f);
+  fluted(8.0f);
+  fluted(4.0f);
+  design({foldtest::square(0, 0, 100)});
+  zimagetable t;
+  int index[4];
+  EXPECT_EQ(buildboardtable(doc_, &t, index, 4), 3);
+  EXPECT_EQ(std::vector<int>(index, index + 4), (std::vector<int>{0, 0, 1, 2}));
+  for (int e : {0, 1}) {
+    ASSERT_NE(t.entries[e].picture, nullptr) << e;
+    EXPECT_EQ(static_cast<const zimageitem*>(t.entries[e].picture)->typecode, 21);
+  }
+  EXPECT_EQ(t.entries[2].picture, nullptr);
+  freeimagetable(&t);  // the pictures drawn for the table go with it
+  clearmsg();
 }
 
 TEST_F(Bitmaps3d, ExportTablesShareAMastersEntryAndLeaveUnprintedDesignsOut) {
