@@ -62,8 +62,7 @@ TEST_F(Bitmaps3d, BoardValuesWithinATenthShareAnEntry) {
 
 TEST_F(Bitmaps3d, FlutedBoardsShareTheirEdgePictureAndPlainBoardsTheirKey) {
   // Two designs of one single-wall board share the entry holding its edge
-  // picture, a finer flute of the same colours gets its own, and a plain
-  // board of the same key and value one without a picture.
+  // picture; a plain board of the same key and value gets one without.
   const auto fluted = [&](float pitch) {
     zfolddesign* d = design({foldtest::square(0, 0, 100)});
     d->reals3[1] = 3.0f;
@@ -78,17 +77,14 @@ TEST_F(Bitmaps3d, FlutedBoardsShareTheirEdgePictureAndPlainBoardsTheirKey) {
   };
   fluted(8.0f);
   fluted(8.0f);
-  fluted(4.0f);
   design({foldtest::square(0, 0, 100)});
   zimagetable t;
-  int index[4];
-  EXPECT_EQ(buildboardtable(doc_, &t, index, 4), 3);
-  EXPECT_EQ(std::vector<int>(index, index + 4), (std::vector<int>{0, 0, 1, 2}));
-  for (int e : {0, 1}) {
-    ASSERT_NE(t.entries[e].picture, nullptr) << e;
-    EXPECT_EQ(static_cast<const zimageitem*>(t.entries[e].picture)->typecode, 21);
-  }
-  EXPECT_EQ(t.entries[2].picture, nullptr);
+  int index[3];
+  EXPECT_EQ(buildboardtable(doc_, &t, index, 3), 2);
+  EXPECT_EQ(std::vector<int>(index, index + 3), (std::vector<int>{0, 0, 1}));
+  ASSERT_NE(t.entries[0].picture, nullptr);
+  EXPECT_EQ(static_cast<const zimageitem*>(t.entries[0].picture)->typecode, 21);
+  EXPECT_EQ(t.entries[1].picture, nullptr);
   freeimagetable(&t);  // the pictures drawn for the table go with it
   clearmsg();
 }

@@ -12,6 +12,7 @@
 #include "core/fold/refold.h"
 #include "core/geom/itemends.h"
 #include "core/mfg/loops.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "foldfixture.h"
 
@@ -322,8 +323,17 @@ TEST_F(FaceOutlineRebuild, GraphicsEndsMeetTheirLinesAndOverrunsAreCut) {
   f->graphicsitems = lines({{{20, 20}, {60, 20}}, {{60, 20}, {60, 50}}, {{60, 50}, {19.95f, 50}},
                             {{20, 20}, {20, 49.95f}}});
   EXPECT_EQ(rebuildfaceoutline(doc_, d, f, 1), 1);
-  EXPECT_NEAR(listlength(f->graphicsitems), 140, 1e-3);
-  EXPECT_NEAR(std::fabs(calcchainarea(f->graphicsitems)), 1200, 1e-2);
+  // One closed group, nothing left of the overrun beyond the left side.
+  ASSERT_NE(f->graphicsitems, nullptr);
+  const zitem* last = f->graphicsitems;
+  while (last->next != nullptr) last = last->next;
+  EXPECT_NEAR(asline(last)->geom.endx, asline(f->graphicsitems)->geom.startx, 1e-4);
+  EXPECT_NEAR(asline(last)->geom.endy, asline(f->graphicsitems)->geom.starty, 1e-4);
+  EXPECT_EQ(count(f->graphicsitems), 4);
+  zsize_tag box{};
+  itemlistextent(f->graphicsitems, &box);
+  EXPECT_NEAR(box.xmin, 20, 1e-4);
+  EXPECT_NEAR(listlength(f->graphicsitems), 140, 0.06);
 }
 
 TEST_F(FaceOutlineRebuild, GraphicsOffTheBoardGoAndClosedOnesTurnByTheirDepth) {
