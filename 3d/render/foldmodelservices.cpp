@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "3d/render/edgepass.h"
+#include "3d/render/printimages.h"
 #include "3d/render/vertexbuffers.h"
 #include "core/fold/designextent.h"
 #include "core/fold/boardtexture.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldtransform.h"
 #include "core/fold/helpers3d.h"
+#include "core/fold/mates.h"
 #include "core/fold/undo3d.h"
 #include "core/geom/arcs.h"
 #include "core/geom/chainpos.h"
@@ -51,6 +53,13 @@ void setfoldviewdefaults(zdoc_tag* doc) {
   setrealvarbyname(doc, "FOLD.VANGLE", 30.0f);
   setrealvarbyname(doc, "FOLD.VELEV", 30.0f);
   clearmsg();
+}
+
+zimageitem* boardpicture(zdoc_tag* doc, int mode, zfolddesign* design) {
+  zimageitem* im = buildedgeimage(doc, mode, design);
+  // Drawn for the caller alone: kind 21 tells the export tables to free it.
+  if (im != nullptr && mode == 10) im->typecode = 21;
+  return im;
 }
 
 int loadboardpictures(zdoc_tag* doc, zdoc_tag* designdoc, zfolddesign* design) {
@@ -731,9 +740,18 @@ void unpair(zfoldmate* flap) {
   flap->partnerdesign = nullptr;
 }
 
+// A flap that goes lets go of its pair: the glue entries and loop records
+// its closing made leave the lists, and the partner no longer names it.
+void letgo(zdoc_tag* doc, zfolddesign* design, zfoldmate* flap) {
+  dropmateglue(doc, flap, flap->partner);
+  std::vector<zfolddesign*> holders{design};
+  removematefolds(holders, flap);
+  unpair(flap);
+}
+
 }  // namespace
 
-void rebindflapsandfolds(zdoc_tag*, int mode, zfold* oldfolds, zfoldface* oldfaces, zfolddesign* data,
+void rebindflapsandfolds(zdoc_tag* doc, int mode, zfold* oldfolds, zfoldface* oldfaces, zfolddesign* data,
                          zfolddesign* design) {
   if (design == nullptr) return;
   // Only records that are still alive are read: the new ones, or the old
@@ -791,9 +809,14 @@ void rebindflapsandfolds(zdoc_tag*, int mode, zfold* oldfolds, zfoldface* oldfac
       const bool moved = std::any_of(taken.begin(), taken.end(), [&](const auto& t) { return t.first == old; });
       if (moved) {
         old->partner = nullptr;  // its partner now names the successor
-      } else if (old->partner != nullptr && old->partner->design != design) {
-        unpair(old);
+        continue;
       }
+      // A flap that did not come back: its pair is undone with the glue
+      // and the loop records the pair's closing made, whether the partner
+      // is elsewhere, an old flap here or the successor standing for one.
+      const auto in = std::find_if(taken.begin(), taken.end(), [&](const auto& t) { return t.first == old->partner; });
+      if (in != taken.end()) old->partner = in->second;
+      letgo(doc, design, old);
     }
     freematelist(&design->mates);
     design->mates = rebuilt;
@@ -807,7 +830,7 @@ void rebindflapsandfolds(zdoc_tag*, int mode, zfold* oldfolds, zfoldface* oldfac
         at = &m->next;
         continue;
       }
-      unpair(m);
+      letgo(doc, design, m);
       *at = m->next;
       m->next = nullptr;
       freefoldmate(m);

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/fold/comparedesigns.h"
+#include "core/fold/foldmodel.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/printimages3d.h"
 #include "core/fold/render3d.h"
@@ -97,6 +99,27 @@ bool samepicture(const zimageitem* a, const zimageitem* b) {
   return a != nullptr && b != nullptr && (a == b || (a->shared != nullptr && a->shared == b->shared));
 }
 
+// A board picture is drawn where the board shows more than its colours:
+// fluted or thick board, or print on both of its sides.
+bool showsboard(zdoc_tag* doc, zfolddesign* d) {
+  if (!d->layerpitches.empty() || (d->flutecode[0] != '\0' && d->flutecode[0] != ' ' && d->caliper() > 0.1f))
+    return true;
+  zitem* both = designprintgraphics(doc, d, 3);
+  const bool printed = both != nullptr;
+  idelitemlist_impl(&both);
+  return printed;
+}
+
+// A picture drawn for the tables goes unless a face still shows it.
+void freemadepicture(zimageitem** picture) {
+  if (*picture == nullptr) return;
+  if (graphicin3d((*picture)->shared)) {
+    *picture = nullptr;
+    return;
+  }
+  destroyimageitem(picture);
+}
+
 bool grow(zimagetable* table) {
   if (table->count < table->capacity) return true;
   const int grown = table->capacity + 20;
@@ -121,10 +144,16 @@ int buildimagetable(zdoc_tag* doc, int kind, zimagetable* table, int* index, int
     const float value = d->allowance();
     zimageitem* picture = nullptr;
     bool entitled = kind == 3;
+    bool made = false;
     if (found < 0 && kind == 3) {
+      if (showsboard(doc, d)) picture = boardpicture(doc, 10, d);
+      made = picture != nullptr;
       for (int e = 0; e < table->count && found < 0; ++e) {
         const zexportimage& x = table->entries[e];
-        if (x.picture == nullptr && sameboardkey(x.key, x.value, boardkeyof(d), value)) found = e;
+        const auto* other = static_cast<const zimageitem*>(x.picture);
+        if (picture != nullptr ? other != nullptr && (samepicture(other, picture) || sameimagedata(other, picture))
+                               : other == nullptr && sameboardkey(x.key, x.value, boardkeyof(d), value))
+          found = e;
       }
     } else if (found < 0) {
       zfoldface* face = largestprintface(doc, d, kind == 2, 0, &picture, nullptr);
@@ -135,14 +164,19 @@ int buildimagetable(zdoc_tag* doc, int kind, zimagetable* table, int* index, int
         if (samepicture(static_cast<const zimageitem*>(table->entries[e].picture), picture)) found = e;
     }
     if (found < 0 && entitled) {
-      if (!grow(table)) return table->count;
+      if (!grow(table)) {
+        if (made) freemadepicture(&picture);
+        return table->count;
+      }
       zexportimage& x = table->entries[table->count];
       x = zexportimage{};
       x.design = d;
       x.key = boardkeyof(d);
       x.value = value;
-      x.picture = kind == 3 ? nullptr : picture;
+      x.picture = picture;
       found = table->count++;
+    } else if (made) {
+      freemadepicture(&picture);
     }
     if (n < capacity) index[n] = found;
   }
@@ -175,6 +209,10 @@ void freeexporttables(zexporttables* t) {
 
 void freeimagetable(zimagetable* table) {
   if (table == nullptr) return;
+  for (int e = 0; e < table->count; ++e) {
+    auto* picture = static_cast<zimageitem*>(table->entries[e].picture);
+    if (picture != nullptr && picture->typecode == 21) freemadepicture(&picture);
+  }
   std::free(table->entries);
   *table = zimagetable{};
 }

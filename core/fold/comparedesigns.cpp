@@ -75,8 +75,6 @@ void flatorigin(const zfolddesign* d, zsize_tag* box) {
   }
 }
 
-namespace {
-
 bool sameimagedata(const zimageitem* a, const zimageitem* b) {
   if (a->width != b->width || a->height != b->height || a->bits != b->bits || a->pixelkind != b->pixelkind)
     return false;
@@ -90,6 +88,8 @@ bool sameimagedata(const zimageitem* a, const zimageitem* b) {
   }
   return true;
 }
+
+namespace {
 
 const zitem* leafitem(zitemtree* section, int number) {
   zitemtree* node = nullptr;

@@ -7,8 +7,12 @@ struct zdoc_tag;
 struct zfolddesign;
 struct ztransform_tag;
 struct zsize_tag;
+struct zimageitem;
 
 bool comparedesigns(zdoc_tag* doc, zfolddesign* a, zfolddesign* b);
+// Two images of one size and kind holding the same picture (their stored
+// data, else their pixels).
+bool sameimagedata(const zimageitem* a, const zimageitem* b);
 bool comparedesignboards(zdoc_tag* doc, zfolddesign* a, zfolddesign* b, const ztransform_tag* t);
 // The union of the flat extents of the design's faces.
 void flatorigin(const zfolddesign* design, zsize_tag* box);

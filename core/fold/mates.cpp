@@ -636,21 +636,6 @@ void deleteentry(zdoc_tag* doc, zlinkentry* e) {
   delete e;
 }
 
-// The entries the pair's closing made leave their lists. Without a partner
-// (its design went) the partner's entry is looked for by address on the
-// mate's own list only: on another design it went with that design.
-void dropmateglue(zdoc_tag* doc, zfoldmate* m, zfoldmate* p) {
-  zlinkentry* own = m->glue;
-  zlinkentry* other = p != nullptr ? p->glue : nullptr;
-  m->glue = nullptr;
-  if (p != nullptr) p->glue = nullptr;
-  if (own != nullptr && unlinkentry(m->design, own)) {
-    if (p == nullptr && own->partner != nullptr && unlinkentry(m->design, own->partner)) deleteentry(doc, own->partner);
-    deleteentry(doc, own);
-  }
-  if (other != nullptr && (unlinkentry(p->design, other) || unlinkentry(m->design, other))) deleteentry(doc, other);
-}
-
 // A partner whose design has gone is never read again: its mates let go
 // of it alone. Mates are looked for by address over the live designs and
 // those on their way out (still whole).
@@ -671,6 +656,21 @@ void forgetgonepartners(zdoc_tag* doc, const zfolddesign* leaving = nullptr) {
 }
 
 }  // namespace
+
+// The entries the pair's closing made leave their lists. Without a partner
+// (its design went) the partner's entry is looked for by address on the
+// mate's own list only: on another design it went with that design.
+void dropmateglue(zdoc_tag* doc, zfoldmate* m, zfoldmate* p) {
+  zlinkentry* own = m->glue;
+  zlinkentry* other = p != nullptr ? p->glue : nullptr;
+  m->glue = nullptr;
+  if (p != nullptr) p->glue = nullptr;
+  if (own != nullptr && unlinkentry(m->design, own)) {
+    if (p == nullptr && own->partner != nullptr && unlinkentry(m->design, own->partner)) deleteentry(doc, own->partner);
+    deleteentry(doc, own);
+  }
+  if (other != nullptr && (unlinkentry(p->design, other) || unlinkentry(m->design, other))) deleteentry(doc, other);
+}
 
 int closemate(zdoc_tag* doc, zfoldmate* m, int select, int anglemode) {
   zfoldmate* p = m->partner;

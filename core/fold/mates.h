@@ -45,6 +45,11 @@ bool addunique(void* item, void** items, int* count, int capacity);
 int dropdesignsfrom(const zfolddesign* list, zfolddesign** array, int count);
 
 struct zfoldface;
+// The glue entries the pair's closing made leave their designs' lists and
+// are deleted (the undo steps that turned them over forget them); both
+// mates let go of them. Without a partner (its design went) the partner's
+// entry is looked for on the mate's own list only.
+void dropmateglue(zdoc_tag* doc, zfoldmate* mate, zfoldmate* partner);
 // Drops the pair's mate folds from the designs (and the mates' own) and
 // takes the link records that either mate holds off the design lists,
 // back to their pool; other mates holding one of them forget theirs.

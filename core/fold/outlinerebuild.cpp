@@ -1,7 +1,9 @@
 #include "core/fold/outlinerebuild.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
 #include <vector>
 
 #include "core/fold/displaydata.h"
@@ -20,6 +22,7 @@
 #include "core/geom/primitives.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/followpath.h"
+#include "core/mfg/loopcombine.h"
 #include "core/mfg/looptrees.h"
 #include "core/mfg/overlaps.h"
 #include "core/mfg/samplegeom.h"
@@ -182,8 +185,10 @@ bool closedgroup(const zitem* group) {
 }
 
 void setfaceoutline(zdoc_tag* doc, zfolddesign* design, zfoldface* face, zitem* items) {
-  idelitemlist_impl(&face->outlineitems);
-  face->outlineitems = items;
+  if (items != face->outlineitems) {
+    idelitemlist_impl(&face->outlineitems);
+    face->outlineitems = items;
+  }
   if (face->outlinesection != nullptr && doc != nullptr) {
     freetreenode(face->outlinesection);
     insertitems(doc, icopyitemlist_impl(items, nullptr), face->outlinesection, 29900);
@@ -561,6 +566,411 @@ bool holdscurves(const zitem* items) {
 
 }  // namespace
 
+// ---- the order of a chain, the graphics against the face, outline clean-up
+
+void orientchainleftright(zitem** list) {
+  if (list == nullptr || *list == nullptr) return;
+  std::vector<zitem*> pool;
+  for (zitem* i = *list; i != nullptr; i = i->next) pool.push_back(i);
+  for (zitem* i : pool) i->next = nullptr;
+  std::vector<bool> used(pool.size(), false);
+  // The unused item continuing the point, turned to run on from it (to
+  // run into it when backward); none.
+  const auto take = [&](zcoord_tag at, bool backward) -> zitem* {
+    for (size_t k = 0; k < pool.size(); ++k) {
+      if (used[k]) continue;
+      zitem* i = pool[k];
+      const bool along = agree(backward ? endpt(i) : startpt(i), at);
+      if (!along && !agree(backward ? startpt(i) : endpt(i), at)) continue;
+      if (!along) reverseitem(i);
+      used[k] = true;
+      return i;
+    }
+    return nullptr;
+  };
+  struct zrun {
+    std::vector<zitem*> items;
+    float left = 0;
+  };
+  std::vector<zrun> runs;
+  for (size_t s = 0; s < pool.size(); ++s) {
+    if (used[s]) continue;
+    used[s] = true;
+    zrun r;
+    r.items.push_back(pool[s]);
+    const auto closes = [&] { return agree(endpt(r.items.back()), startpt(r.items.front())); };
+    while (!closes())
+      if (zitem* i = take(endpt(r.items.back()), false)) r.items.push_back(i);
+      else break;
+    if (!closes())
+      while (zitem* i = take(startpt(r.items.front()), true)) r.items.insert(r.items.begin(), i);
+    if (closes()) {
+      size_t first = 0;
+      for (size_t k = 1; k < r.items.size(); ++k) {
+        const zcoord_tag a = startpt(r.items[k]), b = startpt(r.items[first]);
+        if (a.x < b.x || (a.x == b.x && a.y < b.y)) first = k;
+      }
+      std::rotate(r.items.begin(), r.items.begin() + static_cast<std::ptrdiff_t>(first), r.items.end());
+    } else if (startpt(r.items.front()).x > endpt(r.items.back()).x) {
+      std::reverse(r.items.begin(), r.items.end());
+      for (zitem* i : r.items) reverseitem(i);
+    }
+    r.left = extentof(r.items.front()).xmin;
+    for (zitem* i : r.items) r.left = std::fmin(r.left, extentof(i).xmin);
+    runs.push_back(std::move(r));
+  }
+  std::stable_sort(runs.begin(), runs.end(), [](const zrun& a, const zrun& b) { return a.left < b.left; });
+  zitem** slot = list;
+  for (const zrun& r : runs)
+    for (zitem* i : r.items) {
+      *slot = i;
+      slot = &i->next;
+    }
+  *slot = nullptr;
+}
+
+namespace {
+
+bool straightitem(const zitem* i) { return i->type == ITEM_LINE && !(asline(i)->geom.radius > 0.0f); }
+
+// Items by the cells of a square grid their extents (grown by the margin,
+// so that ends moved that far are still found) touch, for the questions of
+// one neighbourhood.
+class zitemcells {
+ public:
+  zitemcells(const std::vector<zitem*>& items, float cell, float margin) : cell_(cell), stamp_(items.size(), 0) {
+    for (size_t k = 0; k < items.size(); ++k) {
+      zsize_tag e = extentof(items[k]);
+      e.xmin -= margin;
+      e.ymin -= margin;
+      e.xmax += margin;
+      e.ymax += margin;
+      const long x0 = cellof(e.xmin), x1 = cellof(e.xmax), y0 = cellof(e.ymin), y1 = cellof(e.ymax);
+      if ((x1 - x0 + 1) * (y1 - y0 + 1) > 4096) {
+        wide_.push_back(k);
+        continue;
+      }
+      for (long x = x0; x <= x1; ++x)
+        for (long y = y0; y <= y1; ++y) cells_[key(x, y)].push_back(k);
+    }
+  }
+  // Each item whose cells meet the square of half side r about p, once.
+  template <class F>
+  void near(zcoord_tag p, float r, F&& fn) {
+    ++round_;
+    const auto visit = [&](size_t k) {
+      if (stamp_[k] == round_) return;
+      stamp_[k] = round_;
+      fn(k);
+    };
+    for (size_t k : wide_) visit(k);
+    for (long x = cellof(p.x - r); x <= cellof(p.x + r); ++x)
+      for (long y = cellof(p.y - r); y <= cellof(p.y + r); ++y) {
+        const auto it = cells_.find(key(x, y));
+        if (it != cells_.end())
+          for (size_t k : it->second) visit(k);
+      }
+  }
+
+ private:
+  long cellof(float v) const { return static_cast<long>(std::floor(v / cell_)); }
+  static long long key(long x, long y) { return (static_cast<long long>(x) << 32) ^ (y & 0xFFFFFFFFLL); }
+  float cell_;
+  std::unordered_map<long long, std::vector<size_t>> cells_;
+  std::vector<size_t> wide_;
+  std::vector<unsigned> stamp_;
+  unsigned round_ = 0;
+};
+
+// Where the straight ray from p along u (unit) first meets the straight
+// segment a-b within the reach; the distance along the ray, or -1.
+float raymeets(zcoord_tag p, zcoord_tag u, zcoord_tag a, zcoord_tag b, float reach) {
+  const zcoord_tag d{b.x - a.x, b.y - a.y};
+  const float den = samplegeom::cross(u, d);
+  if (std::fabs(den) < 1e-9f) return -1.0f;
+  const zcoord_tag w{a.x - p.x, a.y - p.y};
+  const float t = samplegeom::cross(w, d) / den;
+  const float s = samplegeom::cross(w, u) / den;
+  return t >= 0.0f && t <= reach && s >= -1e-4f && s <= 1.0f + 1e-4f ? t : -1.0f;
+}
+
+}  // namespace
+
+zitemgroup* offsetgroups(zdoc_tag* doc, zitemgroup** groups, float reach) {
+  if (groups == nullptr) return nullptr;
+  std::vector<zitem*> items;
+  for (zitemgroup* g = *groups; g != nullptr; g = g->next) {
+    for (zitem* i = g->items; i != nullptr; i = i->next) items.push_back(i);
+    g->items = nullptr;
+  }
+  freeitemgroups(*groups);
+  *groups = nullptr;
+  if (items.empty()) return nullptr;
+  for (zitem* i : items) i->next = nullptr;
+  if (reach > 0.0f) {
+    zsize_tag all = extentof(items.front());
+    for (zitem* i : items) {
+      const zsize_tag e = extentof(i);
+      unionextent(&e, &all);
+    }
+    const float cell = std::fmax(4.0f * reach, ((all.xmax - all.xmin) + (all.ymax - all.ymin)) / 256.0f);
+    zitemcells cells(items, cell, reach);
+    std::vector<bool> gone(items.size(), false);
+    const auto endof = [&](size_t k, int end) { return end == 1 ? startpt(items[k]) : endpt(items[k]); };
+    // How many other ends meet the end (1 the start, 2 the end) of item k.
+    const auto meeting = [&](size_t k, int end) {
+      const zcoord_tag p = endof(k, end);
+      int n = 0;
+      cells.near(p, kClose, [&](size_t j) {
+        if (j == k || gone[j]) return;
+        n += (agree(startpt(items[j]), p) ? 1 : 0) + (agree(endpt(items[j]), p) ? 1 : 0);
+      });
+      return n;
+    };
+    // The nearest place within the reach where a straight line met along
+    // the unit direction u from p crosses or ends on the line; -1 for none.
+    const auto firstmet = [&](size_t k, zcoord_tag p, zcoord_tag u) {
+      float best = -1.0f;
+      cells.near(p, reach, [&](size_t j) {
+        if (j == k || gone[j] || !straightitem(items[j])) return;
+        const zcoord_tag a = startpt(items[j]), b = endpt(items[j]);
+        float t = raymeets(p, u, a, b, reach);
+        if (t > kClose && (best < 0.0f || t < best)) best = t;
+        for (const zcoord_tag q : {a, b}) {
+          const zcoord_tag w{q.x - p.x, q.y - p.y};
+          t = samplegeom::dot(w, u);
+          if (t > kClose && t <= reach && std::fabs(samplegeom::cross(w, u)) < kClose && (best < 0.0f || t < best))
+            best = t;
+        }
+      });
+      return best;
+    };
+    // A free end running on past a crossing by less than the reach is cut
+    // back to it; a line that is nothing but such a run goes.
+    const auto trim = [&] {
+      for (size_t k = 0; k < items.size(); ++k) {
+        if (gone[k] || !straightitem(items[k])) continue;
+        const float length = itemlength(items[k]);
+        for (const int end : {1, 2}) {
+          if (gone[k] || meeting(k, end) != 0) continue;
+          if (length < reach && meeting(k, 3 - end) >= 2) {
+            gone[k] = true;
+            continue;
+          }
+          const zcoord_tag p = endof(k, end), q = endof(k, 3 - end);
+          const float l = samplegeom::dist(p, q);
+          if (!(l > kClose)) continue;
+          const zcoord_tag in{(q.x - p.x) / l, (q.y - p.y) / l};
+          const float t = firstmet(k, p, in);
+          if (t < 0.0f || t >= l - kClose) continue;
+          const zcoord_tag to{p.x + t * in.x, p.y + t * in.y};
+          setitemend(end == 1 ? 2 : 1, &to, items[k]);
+        }
+      }
+    };
+    // A free end stopping short of a line by less than the reach is
+    // carried onto it.
+    const auto extend = [&] {
+      for (size_t k = 0; k < items.size(); ++k) {
+        if (gone[k] || !straightitem(items[k])) continue;
+        for (const int end : {1, 2}) {
+          if (meeting(k, end) != 0) continue;
+          const zcoord_tag p = endof(k, end), q = endof(k, 3 - end);
+          const float l = samplegeom::dist(p, q);
+          if (!(l > kClose)) continue;
+          const zcoord_tag out{(p.x - q.x) / l, (p.y - q.y) / l};
+          const float t = firstmet(k, p, out);
+          if (t < 0.0f) continue;
+          const zcoord_tag to{p.x + t * out.x, p.y + t * out.y};
+          setitemend(end == 1 ? 2 : 1, &to, items[k]);
+        }
+      }
+    };
+    trim();
+    extend();
+    trim();
+    std::vector<zitem*> kept;
+    for (size_t k = 0; k < items.size(); ++k) {
+      if (!gone[k]) {
+        kept.push_back(items[k]);
+        continue;
+      }
+      zitem* i = items[k];
+      idelitemlist_impl(&i);
+    }
+    items.swap(kept);
+  }
+  zitem* list = nullptr;
+  zitem** slot = &list;
+  for (zitem* i : items) {
+    *slot = i;
+    slot = &i->next;
+  }
+  if (list == nullptr) return nullptr;
+  zitemgroup* out = groupitemchains(doc, &list, 0, 0.0f, kClose);
+  idelitemlist_impl(&list);
+  return out;
+}
+
+namespace {
+
+// A copy of the face's outline whose largest loop runs counter-clockwise
+// and whose other loops (its holes) clockwise, so that the board is what
+// the loops wind round once.
+zitem* boardloops(const zitem* outline) {
+  zholesec* loops = listtoloops(icopyitemlist_impl(outline, nullptr));
+  const zholesec* largest = nullptr;
+  float most = -1.0f;
+  for (const zholesec* l = loops; l != nullptr; l = l->next) {
+    const float a = std::fabs(calcchainarea(l->items));
+    if (a > most) {
+      most = a;
+      largest = l;
+    }
+  }
+  for (zholesec* l = loops; l != nullptr; l = l->next)
+    if ((calcchainarea(l->items) > 0.0f) != (l == largest)) reverseitemlist(&l->items);
+  return loopstoitems(loops);
+}
+
+}  // namespace
+
+bool facepiecesstep(const zitem* outline, zitem** graphics) {
+  if (outline == nullptr || graphics == nullptr || *graphics == nullptr) return false;
+  int before = 0, after = 0;
+  for (const zitem* i = *graphics; i != nullptr; i = i->next) ++before;
+  const float length = listlength(*graphics);
+  zitem* board = boardloops(outline);
+  clipitemsbyloops(board, nullptr, true, false, 0, false, graphics);
+  idelitemlist_impl(&board);
+  for (const zitem* i = *graphics; i != nullptr; i = i->next) ++after;
+  return after != before || std::fabs(listlength(*graphics) - length) > kClose;
+}
+
+namespace {
+
+// The rule code the outer loop's copies carry through the loop forming, so
+// that its loop can be told from the graphics'.
+constexpr int16_t kOutlineMark = 29999;
+
+// Whether the chain lies on the board: its first point off the outline
+// decides; one lying wholly along the outline counts as on it.
+bool onboard(const zitem* chain, zitemtree* face) {
+  for (const zitem* i = chain; i != nullptr; i = i->next) {
+    zcoord_tag mid{};
+    igetmidpt_impl(i, &mid);
+    for (const zcoord_tag p : {startpt(i), mid}) {
+      const int16_t at = pointinloop(&p, face, kClose);
+      if (at == 1) return true;
+      if (at == 2 || at == 3) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+zitem* classifyclosedgroups(const zitem* outer, const zitem* outline, std::vector<zitem*> chains) {
+  zitem* out = nullptr;
+  zitem** slot = &out;
+  const auto keep = [&](zitem* items) {
+    *slot = items;
+    while (*slot != nullptr) slot = &(*slot)->next;
+  };
+  if (outer == nullptr || outline == nullptr) {
+    for (zitem* c : chains) keep(c);
+    return out;
+  }
+  zitem* all = icopyitemlist_impl(outer, nullptr);
+  for (zitem* i = all; i != nullptr; i = i->next) setrulecodeof(i, kOutlineMark);
+  for (zitem* c : chains) iappitemlist_impl(c, &all);
+  zitemtree* tree = nullptr;
+  treeadditems(nullptr, all, 0, &tree);
+  zitem* gaps = nullptr;
+  float gross = 0, net = 0;
+  int32_t open = 0;
+  zholesec* loops = nullptr;
+  int16_t count = 0, stroke = 0;
+  if (tree != nullptr) formloops(8, kClose, &tree, &gaps, &gross, &net, &open, &loops, &count, &stroke);
+  ideletetree_impl(&tree);
+  idelitemlist_impl(&gaps);
+  zitem* facecopy = boardloops(outline);
+  zitemtree* face = nullptr;
+  buildlooptree(&facecopy, &face);
+  while (loops != nullptr) {
+    zholesec* l = loops;
+    loops = l->next;
+    l->next = nullptr;
+    zitem* items = loopstoitems(l);
+    if (holdsrule(items, kOutlineMark) || items == nullptr || !onboard(items, face))
+      idelitemlist_impl(&items);
+    else
+      keep(items);
+  }
+  ideletetree_impl(&face);
+  return out;
+}
+
+namespace {
+
+float radiusof(const zitem* i) { return i->type == ITEM_LINE && asline(i)->geom.radius > 0.0f ? asline(i)->geom.radius : 0.0f; }
+
+// One run of the outline that leaves a point and comes back into it the
+// way it left, round a small loop, taken out; true when one was.
+bool droponeretrace(zitem** outline) {
+  std::vector<zitem*> v;
+  for (zitem* i = *outline; i != nullptr; i = i->next) v.push_back(i);
+  const size_t n = v.size();
+  for (size_t i = 0; i < n; ++i) {
+    const zcoord_tag s = startpt(v[i]);
+    const zcoord_tag ts = samplegeom::starttangent(v[i]);
+    float length = samplegeom::lengthof(v[i]);
+    for (size_t j = i + 1; j < n && j - i + 1 < n; ++j) {
+      if (!agree(endpt(v[j - 1]), startpt(v[j]))) break;  // the loop ends there
+      length += samplegeom::lengthof(v[j]);
+      if (!agree(endpt(v[j]), s)) continue;
+      if (!(samplegeom::dot(ts, samplegeom::endtangent(v[j])) < -0.999f) ||
+          !(std::fabs(radiusof(v[i]) - radiusof(v[j])) <= kClose))
+        continue;
+      zitem* after = v[j]->next;
+      v[j]->next = nullptr;
+      const float area = std::fabs(calcchainarea(v[i]));
+      v[j]->next = after;
+      if (!(area < 0.05f * length || area < 0.5f)) break;
+      zitem** from = i == 0 ? outline : &v[i - 1]->next;
+      *from = after;
+      v[j]->next = nullptr;
+      zitem* run = v[i];
+      idelitemlist_impl(&run);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void dropretraces(zdoc_tag* doc, zfolddesign* design) {
+  if (design == nullptr) return;
+  for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
+    bool changed = false;
+    while (f->outlineitems != nullptr && droponeretrace(&f->outlineitems)) changed = true;
+    if (changed) setfaceoutline(doc, design, f, f->outlineitems);
+  }
+}
+
+void regroupfaceitems(zdoc_tag* doc, zfolddesign* design) {
+  if (design == nullptr) return;
+  for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
+    if (f->outlineitems == nullptr) continue;
+    int before = 0, after = 0;
+    for (const zitem* i = f->outlineitems; i != nullptr; i = i->next) ++before;
+    mergechainflag(f->outlineitems, kClose, false);
+    for (const zitem* i = f->outlineitems; i != nullptr; i = i->next) ++after;
+    if (after < before) setfaceoutline(doc, design, f, f->outlineitems);
+  }
+}
+
 int rebuildfaceoutline(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int flag) {
   if (doc == nullptr || design == nullptr || face == nullptr || face->loops != nullptr || face->outlineitems == nullptr)
     return 0;
@@ -614,6 +1024,7 @@ int rebuildfaceoutline(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int 
     if (zholesec* again = rebuiltloops(doc, face->outlineitems)) {
       CleanUpHoleSecStruct_impl(&loops);
       loops = again;
+      for (zholesec* l = loops; l != nullptr; l = l->next) orientchainleftright(&l->items);
     }
   }
   zitem* cuts = nullptr;
@@ -634,10 +1045,12 @@ int rebuildfaceoutline(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int 
       at = &l->next;
     }
   }
+  zitem* outer = nullptr;
   if (loops != nullptr) {
     zholesec* inner = loops->next;
     loops->next = nullptr;
     zitem* items = loopitems(&loops);
+    outer = icopyitemlist_impl(items, nullptr);
     for (const zholesec* l = inner; l != nullptr; l = l->next)
       if (l->items != nullptr) iappitemlist_impl(icopyitemlist_impl(l->items, nullptr), &items);
     if (items != nullptr) setfaceoutline(doc, design, face, items);
@@ -649,52 +1062,77 @@ int rebuildfaceoutline(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int 
   iappitemlist_impl(cuts, &graphics);
   iappitemlist_impl(aside, &graphics);
   dropparallelnear(design, face->outlineitems, &graphics);
+  if (graphics != nullptr && graphics->next != nullptr) {
+    zitemtree* tree = nullptr;
+    treeadditems(nullptr, graphics, 1, &tree);
+    graphics = nullptr;
+    if (tree != nullptr) {
+      intersecttrees(tree, tree, 0.1f);
+      gettreeitems(tree, &graphics);
+      graphics = icopyitemlist_impl(graphics, nullptr);
+      ideletetree_impl(&tree);
+    }
+  }
   for (zitem* i = graphics; i != nullptr; i = i->next)
     if (rulecodeof(i) > 29999) setrulecodeof(i, rulecodeof(i) - 30000);
   zitemgroup* groups = graphics != nullptr ? groupitemchains(doc, &graphics, 0, 0.0f, kClose) : nullptr;
   idelitemlist_impl(&graphics);
+  groups = offsetgroups(doc, &groups, 0.2f * design->caliper() + 0.1f);
   int count = 0;
-  zitem* result = nullptr;
+  for (const zitemgroup* g = groups; g != nullptr; g = g->next) ++count;
+  if (count > 500 && flag == 0) {
+    freeitemgroups(groups);
+    idelitemlist_impl(&outer);
+    return 0;
+  }
+  zitem* open = nullptr;
+  std::vector<zitem*> closed;
   for (zitemgroup* g = groups; g != nullptr; g = g->next) {
-    ++count;
     zitem* items = g->items;
     g->items = nullptr;
     if (items == nullptr) continue;
     if (closedenough(items)) {
       const bool plain = !iscutloop(items) && !isgraphicloop(items) && !holdsrule(items, 206);
       if (plain && std::fabs(calcchainarea(items)) < 0.005f * listlength(items)) {
-        // A closed group enclosing nothing is a line drawn there and back.
+        // A closed group enclosing nothing is a line drawn there and back:
+        // what is left of it is an open piece.
         zitemtree* tree = nullptr;
         treeadditems(nullptr, items, 1, &tree);
+        items = nullptr;
         if (tree != nullptr) {
           checkoverlapdefault(tree, tree, 0.01f);
-          items = nullptr;
           gettreeitems(tree, &items);
           items = icopyitemlist_impl(items, nullptr);
           ideletetree_impl(&tree);
         }
-      } else {
-        const zcoord_tag s = startpt(items), e = endpt(lastitemof(items));
-        if (distance(s, e) > kClose) {
-          zlineitem* gap = newlinexy(e.x, e.y, s.x, s.y);
-          gap->typecode = rulecodeof(items);
-          iappitemlist_impl(gap, &items);
-        }
+        iappitemlist_impl(items, &open);
+        continue;
       }
+      const zcoord_tag s = startpt(items), e = endpt(lastitemof(items));
+      if (distance(s, e) > kClose) {
+        zlineitem* gap = newlinexy(e.x, e.y, s.x, s.y);
+        gap->typecode = rulecodeof(items);
+        iappitemlist_impl(gap, &items);
+      }
+      closed.push_back(items);
+      continue;
     }
-    delitemsoftype(206, &items);
-    iappitemlist_impl(items, &result);
+    iappitemlist_impl(items, &open);
   }
+  // Open pieces keep to the board; closed ones are sorted under the
+  // outline, and what lies in a hole or off the face goes.
+  facepiecesstep(face->outlineitems, &open);
+  zitem* result =
+      classifyclosedgroups(outer != nullptr ? outer : face->outlineitems, face->outlineitems, std::move(closed));
+  iappitemlist_impl(open, &result);
+  delitemsoftype(206, &result);
   freeitemgroups(groups);
   if (holdscurves(result)) {
     std::vector<const zitem*> all{result};
     const float tolerance = segmentbudget(all, nullptr);
     segmentarcs(&result, tolerance, 1.0f);
   }
-  if (count > 500 && flag == 0) {
-    idelitemlist_impl(&result);
-    return 0;
-  }
+  idelitemlist_impl(&outer);
   setfacegraphics(doc, design, face, result);
   return count;
 }

@@ -68,3 +68,31 @@ bool isgraphicloop(const zitem* items);
 // handed to the copies sharing its graphics section.
 void setfacegraphics(zdoc_tag* doc, zfolddesign* design, zfoldface* face, zitem* items);
 void setcopiesfacegraphics(zdoc_tag* doc, zfolddesign* master, zfoldface* face);
+
+// The items put end to end (each reversed where it runs against its
+// neighbours): a closed run keeps its sense and starts at its leftmost
+// point (the lowest of equals), an open one runs from its left end; the
+// runs follow each other left to right.
+void orientchainleftright(zitem** list);
+// The free ends of the groups' straight lines tidied within the distance:
+// a line shorter than it that only runs on past a crossing is cut away, an
+// end stopping short of another line by less than it is carried onto that
+// line. The items (the groups are consumed) grouped again; a lone line
+// stays as drawn.
+zitemgroup* offsetgroups(zdoc_tag* doc, zitemgroup** groups, float distance);
+// The graphics cut where they cross the face's outline (its outer loop and
+// its holes) and the pieces off the board removed; true when any was.
+bool facepiecesstep(const zitem* outline, zitem** graphics);
+// The closed graphics chains (consumed) formed into loops together with
+// the outline's outer loop and classified by their nesting under it: each
+// comes back turned by its depth (a region directly on the face clockwise,
+// one inside it counter-clockwise, and so on); those off the board (outside
+// the outline or in a hole of it) are freed. The items of the loops kept.
+zitem* classifyclosedgroups(const zitem* outer, const zitem* outline, std::vector<zitem*> chains);
+// Runs of every face outline that go out and come back the same way round
+// a small loop (its area under 0.05 of its length, or under 0.5) removed;
+// the changed faces' outline sections refilled.
+void dropretraces(zdoc_tag* doc, zfolddesign* design);
+// Every face outline's items that continue one another merged; a face
+// left with fewer items has its outline section refilled.
+void regroupfaceitems(zdoc_tag* doc, zfolddesign* design);

@@ -187,6 +187,10 @@ void rebuildalloutlines(zdoc_tag* doc) {
   if (doc == nullptr || doc->foldmodel == nullptr) return;
   for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
     if (iscopydesign(d)) continue;
+    // Outlines cleaned of small retraced loops and of items split where
+    // nothing ends before their loops are made.
+    dropretraces(doc, d);
+    regroupfaceitems(doc, d);
     for (zfoldface* f = d->facelist; f != nullptr; f = f->next) rebuildfaceoutline(doc, d, f, 1);
     for (zfoldface* f = d->facelist; f != nullptr; f = f->next)
       if (f->savedoutline == nullptr && f->outlineitems != nullptr)

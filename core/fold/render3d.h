@@ -210,6 +210,12 @@ int apply3dundo(int arg0);
 // over its own faces; side 3 gives the outside's then the inside's, and
 // none unless both sides carry print.
 zitem* designprintgraphics(zdoc_tag* doc, zfolddesign* design, int side);
+struct zimageitem;
+// The board picture of a design: in mode 10 (for an export) its board-edge
+// picture (the edge texture of its board, else its flute section) drawn
+// afresh as an image of kind 21, the caller's to free; none when the
+// design gives nothing to draw.
+zimageitem* boardpicture(zdoc_tag* doc, int mode, zfolddesign* design);
 // The 3D design of a solid (revolution or extrusion) design; codes 3, 4
 // and 5 on failure, the design or null. value is the triangulation's
 // resolution (negative: the design's own). For a cross section that does

@@ -12,8 +12,10 @@
 #include "3d/render/foldmodelservices.h"
 #include "core/fold/designmoves.h"
 #include "core/fold/displaydata.h"
+#include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
+#include "core/fold/linkrecords.h"
 #include "core/fold/undo3d.h"
 #include "core/fold/unfolded.h"
 #include "core/model/extent.h"
@@ -444,6 +446,53 @@ TEST_F(Rebinding, TheRingsGlueGoesOnToTheRebuiltFlap) {
   EXPECT_EQ(own->partner, theirs);
   EXPECT_EQ(panel->glue, theirs);
   freefolddesign(data);
+}
+
+TEST_F(Rebinding, AFlapThatDoesNotComeBackTakesItsGlueAndRingRecordsAlong) {
+  // Mode 2 with nothing rebuilt near the flap, mode 0 with the flap beside
+  // its face: either way the pair's glue entries leave both designs' lists
+  // and the ring record its closing made goes back to the pool.
+  for (const int mode : {2, 0}) {
+    zfolddesign* other = tube({20}, 10, 3.14159265f);
+    zfoldmate* panel = flap(other, other->facelist, 5, 5);
+    zfoldmate* gone = mode == 2 ? flap(d_, oldfaces_, 5, 20) : flap(d_, oldfaces_->next, 200, 20);
+    pair(gone, panel);
+    gone->engaged = panel->engaged = 1;
+    auto* own = new zlinkentry;
+    auto* theirs = new zlinkentry;
+    own->face = oldfaces_;
+    own->design = d_;
+    own->partner = theirs;
+    theirs->face = other->facelist;
+    theirs->design = other;
+    theirs->partner = own;
+    zlinkentry* const before = d_->links;
+    own->next = d_->links;
+    d_->links = own;
+    other->links = theirs;
+    gone->glue = own;
+    panel->glue = theirs;
+    zfoldjoint* ring = takelinkrecord();
+    ring->kind = 2;
+    ring->partner = other;
+    ring->next = d_->joints;
+    d_->joints = ring;
+    for (zfoldmate* m : {gone, panel}) m->links.push_back(ring);
+    for (zlinkentry* e : {own, theirs}) addjointtolink(ring, e);
+    zfolddesign* data = nullptr;
+    if (mode == 2) {
+      data = newfolddesign();
+      flap(data, d_->facelist->next, 60, 20);
+    }
+    rebindflapsandfolds(doc_, mode, oldfold_, oldfaces_, data, d_);
+    EXPECT_EQ(panel->partner, nullptr) << mode;
+    EXPECT_EQ(panel->glue, nullptr) << mode;
+    EXPECT_TRUE(panel->links.empty()) << mode;
+    EXPECT_EQ(other->links, nullptr) << mode;
+    EXPECT_EQ(d_->links, before) << mode;
+    for (const zfoldjoint* j = d_->joints; j != nullptr; j = j->next) EXPECT_NE(j, ring) << mode;
+    if (data != nullptr) freefolddesign(data);
+  }
 }
 
 class SceneFitting : public RenderDocTest {

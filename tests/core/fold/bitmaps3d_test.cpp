@@ -1,10 +1,12 @@
 // Rendered pixels copied into bitmaps and board entries shared on export.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "core/fold/bitmaps3d.h"
 #include "core/lang/message.h"
+#include "core/model/item.h"
 #include "foldfixture.h"
 
 namespace {
@@ -56,6 +58,35 @@ TEST_F(Bitmaps3d, BoardValuesWithinATenthShareAnEntry) {
   zboardkey a, b;
   b.colours[2] = 1;
   EXPECT_FALSE(sameboardkey(a, 2, b, 2));
+}
+
+TEST_F(Bitmaps3d, FlutedBoardsShareTheirEdgePictureAndPlainBoardsTheirKey) {
+  // Two designs of one single-wall board share the entry holding its edge
+  // picture; a plain board of the same key and value gets one without.
+  const auto fluted = [&](float pitch) {
+    zfolddesign* d = design({foldtest::square(0, 0, 100)});
+    d->reals3[1] = 3.0f;
+    std::strcpy(d->flutecode, "C");
+    d->board.nliners = 2;
+    d->board.nmediums = 1;
+    d->board.liners[0].caliper = d->board.liners[1].caliper = 0.3f;
+    d->board.mediums[0].caliper = 0.2f;
+    d->board.flutes[0].height = 2.4f;
+    d->board.flutes[0].pitch = pitch;
+    return d;
+  };
+  fluted(8.0f);
+  fluted(8.0f);
+  design({foldtest::square(0, 0, 100)});
+  zimagetable t;
+  int index[3];
+  EXPECT_EQ(buildboardtable(doc_, &t, index, 3), 2);
+  EXPECT_EQ(std::vector<int>(index, index + 3), (std::vector<int>{0, 0, 1}));
+  ASSERT_NE(t.entries[0].picture, nullptr);
+  EXPECT_EQ(static_cast<const zimageitem*>(t.entries[0].picture)->typecode, 21);
+  EXPECT_EQ(t.entries[1].picture, nullptr);
+  freeimagetable(&t);  // the pictures drawn for the table go with it
+  clearmsg();
 }
 
 TEST_F(Bitmaps3d, ExportTablesShareAMastersEntryAndLeaveUnprintedDesignsOut) {

@@ -2,12 +2,17 @@
 // the preparation of curved fold lines.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/fold/curvefolds.h"
 #include "core/fold/outlinerebuild.h"
+#include "core/fold/refold.h"
 #include "core/geom/itemends.h"
 #include "core/mfg/loops.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "foldfixture.h"
 
@@ -300,6 +305,103 @@ TEST_F(FaceOutlineRebuild, GraphicsAlongTheOutlineGoAndTooManyGroupsAreDropped) 
     for (const zitem* i = h->graphicsitems; i != nullptr; i = i->next) ++n;
     EXPECT_EQ(n, 501);  // dropped means the old graphics stay
   }
+}
+
+// A list of straight lines through the points, each pair a line.
+zitem* lines(std::initializer_list<std::pair<zcoord_tag, zcoord_tag>> pts) {
+  zitem* head = nullptr;
+  for (const auto& [a, b] : pts) appenditem(&head, newlinexy(a.x, a.y, b.x, b.y));
+  return head;
+}
+
+TEST_F(FaceOutlineRebuild, GraphicsEndsMeetTheirLinesAndOverrunsAreCut) {
+  // A box printed on the face with its left side stopping 0.05 short of
+  // the top and the top running 0.05 past it: it comes back one closed
+  // group of exactly its sides.
+  zfolddesign* d = design({foldtest::square(0, 0, 100)});
+  zfoldface* f = d->facelist;
+  f->graphicsitems = lines({{{20, 20}, {60, 20}}, {{60, 20}, {60, 50}}, {{60, 50}, {19.95f, 50}},
+                            {{20, 20}, {20, 49.95f}}});
+  EXPECT_EQ(rebuildfaceoutline(doc_, d, f, 1), 1);
+  // One closed group, nothing left of the overrun beyond the left side.
+  ASSERT_NE(f->graphicsitems, nullptr);
+  const zitem* last = f->graphicsitems;
+  while (last->next != nullptr) last = last->next;
+  EXPECT_NEAR(asline(last)->geom.endx, asline(f->graphicsitems)->geom.startx, 1e-4);
+  EXPECT_NEAR(asline(last)->geom.endy, asline(f->graphicsitems)->geom.starty, 1e-4);
+  EXPECT_EQ(count(f->graphicsitems), 4);
+  zsize_tag box{};
+  itemlistextent(f->graphicsitems, &box);
+  EXPECT_NEAR(box.xmin, 20, 1e-4);
+  EXPECT_NEAR(listlength(f->graphicsitems), 140, 0.06);
+}
+
+TEST_F(FaceOutlineRebuild, GraphicsOffTheBoardGoAndClosedOnesTurnByTheirDepth) {
+  // A face of 100 with a hole at 40..60. Kept: the part of a line on the
+  // board (10 of 20), a box and the box inside it; gone: a line and a box
+  // in the hole, and a box beside the face.
+  zitem* o = foldtest::square(0, 0, 100);
+  iappitemlist_impl(foldtest::outline({{40, 40}, {40, 60}, {60, 60}, {60, 40}}), &o);
+  zfolddesign* d = design({o});
+  zfoldface* f = d->facelist;
+  zitem* g = lines({{{90, 10}, {110, 10}}, {{45, 45}, {55, 45}}});
+  for (const auto& [x, y, size] : {std::tuple{10.0f, 70.0f, 10.0f}, std::tuple{12.0f, 72.0f, 6.0f},
+                                   std::tuple{42.0f, 52.0f, 6.0f}, std::tuple{120.0f, 10.0f, 10.0f}})
+    iappitemlist_impl(foldtest::square(x, y, size), &g);
+  f->graphicsitems = g;
+  rebuildfaceoutline(doc_, d, f, 1);
+  EXPECT_NEAR(listlength(f->graphicsitems), 10 + 40 + 24, 1e-3);
+  // Each loop kept turned by its depth under the outline: the box on the
+  // face clockwise, the one inside it counter-clockwise.
+  zholesec* loops = listtoloops(icopyitemlist_impl(f->graphicsitems, nullptr));
+  int boxes = 0;
+  for (zholesec* l = loops; l != nullptr; l = l->next) {
+    const float area = calcchainarea(l->items);
+    if (std::fabs(std::fabs(area) - 100) < 1e-2) {
+      EXPECT_LT(area, 0);
+      ++boxes;
+    } else if (std::fabs(std::fabs(area) - 36) < 1e-2) {
+      EXPECT_GT(area, 0);
+      ++boxes;
+    }
+  }
+  EXPECT_EQ(boxes, 2);
+  CleanUpHoleSecStruct_impl(&loops);
+}
+
+TEST(ChainOrder, RunsAreChainedFromTheirLeftAndFollowLeftToRight) {
+  // An open line drawn right to left beside a square given out of order,
+  // one side reversed; the square keeps the sense of its first side.
+  zitem* l = lines({{{30, 0}, {20, 0}}, {{5, 10}, {15, 10}}, {{15, 0}, {5, 0}}, {{15, 10}, {15, 0}},
+                    {{5, 0}, {5, 10}}});
+  reverseitem(l->next->next->next);  // (15, 0) -> (15, 10), against the run
+  orientchainleftright(&l);
+  const float want[][4] = {{5, 0, 5, 10}, {5, 10, 15, 10}, {15, 10, 15, 0}, {15, 0, 5, 0}, {20, 0, 30, 0}};
+  int k = 0;
+  for (const zitem* i = l; i != nullptr; i = i->next, ++k) {
+    ASSERT_LT(k, 5);
+    const zgeomline& g = asline(i)->geom;
+    EXPECT_NEAR(g.startx, want[k][0], 1e-6) << k;
+    EXPECT_NEAR(g.starty, want[k][1], 1e-6) << k;
+    EXPECT_NEAR(g.endx, want[k][2], 1e-6) << k;
+    EXPECT_NEAR(g.endy, want[k][3], 1e-6) << k;
+  }
+  EXPECT_EQ(k, 5);
+  idelitemlist_impl(&l);
+}
+
+TEST_F(FaceOutlineRebuild, AllOutlinesLoseSmallRetracedLoopsAndSplitSides) {
+  // A square of 10 whose bottom is drawn in two pieces and whose right side
+  // runs out to (12, 5) and back round a loop of 0.01: rebuilt as its four
+  // sides. A wide loop on the way out (area 1) stays.
+  zitem* o = foldtest::outline({{0, 0}, {4, 0}, {10, 0}, {10, 5}, {12, 5}, {12, 5.01f}, {10, 5}, {10, 10}, {0, 10}});
+  zitem* kept = foldtest::outline({{0, 0}, {10, 0}, {10, 5}, {12, 5}, {12, 6}, {10, 5}, {10, 10}, {0, 10}});
+  zfolddesign* d = design({o, kept});
+  rebuildalloutlines(doc_);
+  const zfoldface* f = d->facelist;
+  EXPECT_EQ(count(f->outlineitems), 4);
+  EXPECT_NEAR(listlength(f->outlineitems), 40, 1e-3);
+  EXPECT_NEAR(listlength(f->next->outlineitems), 43 + std::sqrt(5.0f), 1e-2);
 }
 
 }  // namespace
