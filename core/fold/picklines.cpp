@@ -111,34 +111,6 @@ float faceviewpoint(z3dcamera* camera, zfolddesign* d, zfoldface* f, int side, c
   return e;
 }
 
-void facepointtopixel(z3dcamera* camera, zfolddesign* d, zfoldface* f, float offset, const float p[2], float pixel[2],
-                      float point[3]) {
-  zpt3 n;
-  const zpt3 q = vec3::add(facepoint(d, f, p[0], p[1], &n), vec3::mul(n, offset));
-  screenof(camera, q, pixel);
-  if (point != nullptr) put(q, point);
-}
-
-bool panelcandidate(z3dcamera* camera, zfolddesign* d, zfoldface* f, float offset, const float p[2], float x, float y,
-                    float* best, zpanelcandidate* candidate) {
-  float nv[3];
-  // The normal there faces away from the eye when e is positive: the lift
-  // goes against it.
-  const float e = faceviewpoint(camera, d, f, 1, p, nv, nullptr);
-  float pixel[2], q[3];
-  facepointtopixel(camera, d, f, e > 0.0f ? -offset : offset, p, pixel, q);
-  const float dist = std::hypot(pixel[0] - x, pixel[1] - y);
-  if (!(dist < *best)) return false;
-  *best = dist;
-  candidate->hit = 1;
-  candidate->distance = dist;
-  candidate->depth = dist3d(of(q), of(camera->eye));
-  candidate->facept[0] = p[0];
-  candidate->facept[1] = p[1];
-  for (int k = 0; k < 3; ++k) candidate->point[k] = q[k];
-  return true;
-}
-
 namespace {
 
 // The design holding the face, none.
@@ -160,16 +132,28 @@ zpickline linerecord(z3dcamera* camera, zfolddesign* d, zfoldface* f, const floa
   r.start[1] = a[1];
   r.end[0] = b[0];
   r.end[1] = b[1];
+  float nv[3];
+  // Lifted towards the eye.
+  const zpt3 n = faceviewpoint(camera, d, f, 1, a, nv, nullptr) > 0.0f ? vec3::mul(of(nv), -1.0f) : of(nv);
   const float pts[3][2] = {{a[0], a[1]}, {b[0], b[1]}, {(a[0] + b[0]) * 0.5f, (a[1] + b[1]) * 0.5f}};
   float snapd = 1e30f;
-  zpanelcandidate c;
-  for (int k = 0; k < (middle ? 3 : 2); ++k) panelcandidate(camera, d, f, offset, pts[k], x, y, &snapd, &c);
-  r.snap[0] = c.facept[0];
-  r.snap[1] = c.facept[1];
-  r.depth = c.depth;
+  zpt3 snap3{};
+  for (int k = 0; k < (middle ? 3 : 2); ++k) {
+    const zpt3 q = vec3::add(facepoint(d, f, pts[k][0], pts[k][1], nullptr), vec3::mul(n, offset));
+    float sp[2];
+    screenof(camera, q, sp);
+    const float dist = std::hypot(sp[0] - x, sp[1] - y);
+    if (dist < snapd) {
+      snapd = dist;
+      r.snap[0] = pts[k][0];
+      r.snap[1] = pts[k][1];
+      snap3 = q;
+    }
+  }
+  r.depth = dist3d(snap3, of(camera->eye));
   r.snapdistance = snapd;
   r.near = snapd < tol ? 1 : 0;
-  put(of(c.point), r.first3d);
+  put(snap3, r.first3d);
   return r;
 }
 
@@ -236,14 +220,22 @@ void crossingsnaps(z3dcamera* camera, const z3dstate* s, float tol, float depthl
     if (a != nullptr && lineintersect2d(a->flatstart, ad, b->flatstart, bd, crossings[n]) != 0) ++n;
   }
   float best = r->near != 0 ? r->snapdistance : tol;
+  float nv[3];
+  const float e = faceviewpoint(camera, r->design, r->face, 1, r->start, nv, nullptr);
+  const float off = e > 0.0f ? -pickoffset(r->design) : pickoffset(r->design);
   for (int k = 0; k < n; ++k) {
-    zpanelcandidate c;
-    if (!panelcandidate(camera, r->design, r->face, pickoffset(r->design), crossings[k], x, y, &best, &c)) continue;
-    r->snap[0] = c.facept[0];
-    r->snap[1] = c.facept[1];
-    r->snapdistance = c.distance;
+    const zpt3 q = vec3::add(facepoint(r->design, r->face, crossings[k][0], crossings[k][1], nullptr),
+                             vec3::mul(of(nv), off));
+    float sp[2];
+    screenof(camera, q, sp);
+    const float dist = std::hypot(sp[0] - x, sp[1] - y);
+    if (!(dist < best)) continue;
+    best = dist;
+    r->snap[0] = crossings[k][0];
+    r->snap[1] = crossings[k][1];
+    r->snapdistance = dist;
     r->near = 1;
-    put(of(c.point), r->first3d);
+    put(q, r->first3d);
   }
 }
 
