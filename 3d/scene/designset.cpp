@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "3d/edit/arrayrefresh.h"
 #include "3d/render/foldmodelservices.h"
 #include "3d/scene/drag3d.h"
+#include "3d/scene/mirrorrebuild.h"
 #include "3d/scene/selection.h"
 #include "3d/scene/snaplines.h"
 #include "core/fold/deletedesigns.h"
@@ -239,7 +241,7 @@ bool mirrorableselection3d(const zdoc_tag* doc) {
     if (!design3dselected(s, d)) continue;
     any = true;
     if (d->model > 0) continue;
-    if (!mirrorablefolded(d)) return false;
+    if (!mirrorablefolded(d) && !mirrorrebuildable(d)) return false;
     // A glued body is mirrored whole: a copy glued to a design left
     // unmirrored could not stand glued to it.
     if (d->gluegroup != nullptr)
@@ -252,13 +254,30 @@ bool mirrorableselection3d(const zdoc_tag* doc) {
 int mirrorselection3d(zdoc_tag* doc, float distance) {
   zmatrix3d mirror;
   if (!mirrorcopytransform(doc, distance, &mirror)) return 0;
-  // A folded design is mirrored through its flat design; one whose bent or
-  // curved folds have no mirror here is not copied at all, nor part of a
-  // glued body.
+  // A folded design is mirrored through its flat design: a plain one
+  // record by record, one with bends or curved folds by converting its
+  // mirrored flat design again. One that can be neither is not copied at
+  // all, nor part of a glued body.
   if (!mirrorableselection3d(doc)) {
     if (doc->foldmodel->designselection != nullptr) setmsg("MIRFLD");
     return 0;
   }
+  // Designs that are converted again are converted first: one whose
+  // conversion fails refuses the whole mirror before anything is copied.
+  std::vector<std::unique_ptr<zmirrorconversion>> conversions;
+  for (zfolddesign* d : selecteddesigns(doc->foldmodel)) {
+    if (d->model > 0 || mirrorablefolded(d)) continue;
+    conversions.push_back(std::make_unique<zmirrorconversion>(d));
+    if (!conversions.back()->ready()) {
+      setmsg("MIRFLD");
+      return 0;
+    }
+  }
+  auto conversionof = [&](const zfolddesign* d) -> zmirrorconversion* {
+    for (const auto& c : conversions)
+      if (c->original() == d) return c.get();
+    return nullptr;
+  };
   std::vector<std::pair<zfolddesign*, zfolddesign*>> folded;
   const std::vector<zfolddesign*> made = copyselectionby(
       doc, 1,
@@ -268,7 +287,12 @@ int mirrorselection3d(zdoc_tag* doc, float distance) {
       },
       false,
       [&] {
-        for (const auto& [d, c] : folded) mirrorfoldedcopy(doc, d, c, mirror);
+        for (const auto& [d, c] : folded)
+          if (zmirrorconversion* m = conversionof(d)) m->apply(doc, c, mirror);
+          else mirrorfoldedcopy(doc, d, c, mirror);
+        mirrorteargroups(doc, folded);
+        // The frames took the copies' poses before they were mirrored.
+        for (const auto& [d, c] : folded) posenewdesign(doc, c);
         // Glued copies form their own body, as their originals do.
         if (mirrorlinks(folded) > 0) formgluegroups(doc);
       });

@@ -24,11 +24,13 @@ struct zmatrix3d;
 bool mirrorcopytransform(const zdoc_tag* doc, float distance, zmatrix3d* out);
 // One mirrored copy of the selection, the distance along the axis on
 // (see above); the copy becomes the selection. A placed model gets a
-// mirrored model, a folded design a mirrored flat design of its own; the
-// links between mirrored designs go with them, so a glued body's copy is
-// glued too. With a folded design selected that cannot be mirrored (bent
-// or curved folds, labels placed with plain designs, tear pieces, or part
-// of a glued body only) nothing is copied and the message is "MIRFLD".
+// mirrored model, a folded design a mirrored flat design of its own (one
+// with bends or curved folds converted again from its flat design
+// mirrored); the links between mirrored designs go with them, so a glued
+// body's copy is glued too, and a tear group mirrored whole is a tear
+// group again. With a folded design selected that cannot be mirrored (bent
+// or curved folds without an open flat design, or part of a glued body
+// only) nothing is copied and the message is "MIRFLD".
 int mirrorselection3d(zdoc_tag* doc, float distance);
 // Whether the selection can be mirrored: some design selected, every
 // selected folded design mirrorable, and every glued body selected whole.

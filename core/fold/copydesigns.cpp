@@ -1,6 +1,7 @@
 // Copies of the selected 3D designs: each copy stands beside its original
 // as another copy of the same master, sharing the master's face sections
 // and owning its faces, folds, mates and bends.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,11 +9,13 @@
 #include <vector>
 
 #include "core/fold/designmoves.h"
+#include "core/fold/designpieces.h"
 #include "core/fold/designsecs.h"
 #include "core/fold/editservices.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/measure3d.h"
+#include "core/fold/tearregions.h"
 #include "core/fold/boardtexture.h"
 #include "core/fold/unfolded.h"
 #include "core/geom/itemends.h"
@@ -261,7 +264,7 @@ void sharemasterfacesecs(zfolddesign* copy) {
 bool mirrorablefolded(const zfolddesign* d) {
   if (d == nullptr || d->model > 0 || d->vertexdata != nullptr || d->facelist == nullptr) return false;
   if (!plainfolds(d->matefolds)) return false;
-  if (d->npieces > 0 || d->tearparts > 0 || d->edgefolds != nullptr || d->bentmode == 1) return false;
+  if (d->edgefolds != nullptr || d->bentmode == 1) return false;
   // A panel's own bend record (where its zones end across the bend and
   // their angles) is kept as it is: the mirror keeps each face's sides,
   // and the zones are measured from the bend's mirrored start along its
@@ -351,6 +354,59 @@ zfold* copyfold(const zfolddesign* d, zfolddesign* c, const zfold* f) {
   return nthin(c->foldlist, placein<zfold>(d->foldlist, f, &zfold::masterlink), &zfold::masterlink);
 }
 
+// A cut fold of a region copied with what it owns, on the copy's faces.
+zfold* copyregionfold(const zfolddesign* d, zfolddesign* c, const zfold* p) {
+  zfold* q = newfold();
+  *q = *p;
+  copyownedfoldparts(p, q);
+  q->name = p->name != nullptr ? strdup(p->name) : nullptr;
+  q->curverecord = nullptr;
+  q->masterlink = q->working = nullptr;
+  q->jointlast = nullptr;
+  q->sourceitem = q->sideitem[0] = q->sideitem[1] = nullptr;
+  q->sideface[0] = q->sideface[1] = nullptr;
+  q->firstface = copyface(d, c, p->firstface);
+  q->secondface = copyface(d, c, p->secondface);
+  q->curveface = copyface(d, c, p->curveface);
+  q->recordedface = copyface(d, c, p->recordedface);
+  return q;
+}
+
+// The pieces the original's tear lines part it into, mirrored as its faces
+// are: each region's outline and flap edges mirrored in x with their lists
+// reversed, so that a loop keeps its turn, and its cut folds as the
+// design's folds, on the copy's face at the original's place.
+void mirrorregions(const zfolddesign* d, zfolddesign* c, const ztransform_tag& mx) {
+  freedesignpieces(c);
+  if (d->pieces == nullptr || d->npieces <= 0) return;
+  const int n = d->npieces;
+  c->pieces = static_cast<zregion**>(std::calloc(static_cast<size_t>(n) + 1, sizeof(zregion*)));
+  for (int k = 0; k < n; ++k) {
+    zregion** tail = &c->pieces[k];
+    for (const zregion* r = d->pieces[k]; r != nullptr; r = r->next) {
+      zregion* q = newregion();
+      q->face = copyface(d, c, r->face);
+      q->piecenum = r->piecenum;
+      q->items = icopyitemlist_impl(r->items, nullptr);
+      q->flapedges = icopyitemlist_impl(r->flapedges, nullptr);
+      mirroritems(mx, &q->items);
+      mirroritems(mx, &q->flapedges);
+      zfold** ftail = &q->folds;
+      for (const zfold* f = r->folds; f != nullptr; f = f->masterlink) {
+        zfold* g = copyregionfold(d, c, f);
+        for (zitem** l : {&g->items, &g->items2, &g->items3, &g->drawnline}) mirroritems(mx, l);
+        *ftail = g;
+        ftail = &g->masterlink;
+      }
+      mirrorfoldchain(q->folds);
+      setregionextent(q);
+      *tail = q;
+      tail = &q->next;
+    }
+  }
+  c->npieces = static_cast<int16_t>(n);
+}
+
 }  // namespace
 
 void copydesignflaps(zfolddesign* original, zfolddesign* copy) {
@@ -391,6 +447,7 @@ bool mirrorfoldedcopy(zdoc_tag* doc, zfolddesign* original, zfolddesign* copy, c
       for (zholesec*& l : f->sideloops) CleanUpHoleSecStruct_impl(&l);
       f->sourceitem = nullptr;
     }
+  mirrorregions(original, copy, mx);
   // Glue flaps and labels are drawn on their faces: mirrored with them.
   for (zfoldmate* m = copy->mates; m != nullptr; m = m->next) {
     mirroritems(mx, &m->shape);
@@ -500,4 +557,39 @@ int mirrorlinks(const std::vector<std::pair<zfolddesign*, zfolddesign*>>& pairs)
       if (m == l->partner) e->partner = f;
   }
   return static_cast<int>(made.size());
+}
+
+int mirrorteargroups(zdoc_tag* doc, const std::vector<std::pair<zfolddesign*, zfolddesign*>>& pairs) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return 0;
+  int highest = 0;
+  for (const zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next)
+    highest = std::max(highest, static_cast<int>(d->teargroup));
+  auto mirrored = [&](const zfolddesign* d) {
+    for (const auto& [o, c] : pairs)
+      if (o == d) return true;
+    return false;
+  };
+  std::vector<int> done;
+  int groups = 0;
+  for (const auto& [o, c] : pairs) {
+    const int g = o->teargroup;
+    if (g == 0 || std::find(done.begin(), done.end(), g) != done.end()) continue;
+    done.push_back(g);
+    // A group is mirrored whole or not at all: a piece whose intact design
+    // stays behind stands alone, as every copy does.
+    bool whole = true;
+    for (const zfolddesign* d = doc->foldmodel->designlist; d != nullptr && whole; d = d->next)
+      if (d->teargroup == g && !mirrored(d)) whole = false;
+    if (!whole || highest >= 32767) continue;
+    const int16_t number = static_cast<int16_t>(++highest);
+    for (const auto& [p, q] : pairs) {
+      if (p->teargroup != g) continue;
+      q->teargroup = number;
+      q->tearpart = p->tearpart;
+      q->tearparts = p->tearparts;
+      q->tearpointsize = p->tearpointsize;
+    }
+    ++groups;
+  }
+  return groups;
 }

@@ -1,4 +1,5 @@
 #include "core/fold/designmoves.h"
+#include "core/fold/editservices.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -87,17 +88,6 @@ zbend* copybend(const zbend* b, zfolddesign* s, zfolddesign* t) {
   return c;
 }
 
-// A plain record copy of a fold shares what the fold owns; the copy gets
-// its own item lists, drawn line and side loops, and no bend until
-// the secondary data are copied.
-void copyownedfoldparts(const zfold* p, zfold* q) {
-  q->items = copyitems(p->items);
-  q->items2 = copyitems(p->items2);
-  q->items3 = copyitems(p->items3);
-  q->drawnline = copyitems(p->drawnline);
-  for (int i = 0; i < 2; ++i) q->sideloops[i] = p->sideloops[i] != nullptr ? copyholesec(p->sideloops[i]) : nullptr;
-  q->bend = nullptr;
-}
 
 // The records of a source design and their counterparts in its copy, by
 // which the pointers between bends and face tables are carried across.
@@ -209,6 +199,15 @@ void redirectstrips(zbend* b, const zbendpairs& pairs) {
 }
 
 }  // namespace
+
+void copyownedfoldparts(const zfold* p, zfold* q) {
+  q->items = copyitems(p->items);
+  q->items2 = copyitems(p->items2);
+  q->items3 = copyitems(p->items3);
+  q->drawnline = copyitems(p->drawnline);
+  for (int i = 0; i < 2; ++i) q->sideloops[i] = p->sideloops[i] != nullptr ? copyholesec(p->sideloops[i]) : nullptr;
+  q->bend = nullptr;
+}
 
 // ---------------------------------------------------------------- moves
 

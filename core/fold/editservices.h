@@ -13,6 +13,7 @@
 
 struct zdoc_tag;
 struct zfolddesign;
+struct zfold;
 
 // The selected designs were copied after the first oldcount designs, in
 // list order: every design group covering selected designs gets a twin
@@ -33,13 +34,13 @@ zmatrix3d mirroredfaceplacement(const zmatrix3d& mirror, const zmatrix3d& placem
 // the mirrored line runs the other way, so the faces keep their sides of
 // it and every fold angle folds the mirror image.
 void mirrorfoldlines(zfolddesign* design);
-// Whether the mirror image of the folded design can be made: its faces
-// are plain (no bend tables, stand-ins or solver meshes; a panel's own
-// bend record is kept), its folds and mate folds straight and unbent, no
-// label of it is placed with a plain design, and it has no tear pieces.
-// Glue needs the designs it joins mirrored with it (see mirrorlinks); a
-// closure waiting to be set up goes with the copy, its glue flaps and
-// labels mirrored on their faces (unglued, as a copy's are).
+// Whether the mirror image of the folded design can be made record by
+// record: its faces are plain (no bend tables, stand-ins or solver meshes;
+// a panel's own bend record is kept), its folds and mate folds straight and
+// unbent. Glue needs the designs it joins mirrored with it (see
+// mirrorlinks); a closure waiting to be set up goes with the copy, its glue
+// flaps and labels mirrored on their faces (unglued, as a copy's are), the
+// pieces its tear lines part it into mirrored with its faces.
 bool mirrorablefolded(const zfolddesign* design);
 // Makes the copy, a fresh copy of the original already in the design list
 // with its own section "D%d", the original's mirror image in space under
@@ -49,6 +50,16 @@ bool mirrorablefolded(const zfolddesign* design);
 // outwards and fold, save and reopen as any design's. False when the
 // original cannot be mirrored (nothing changed).
 bool mirrorfoldedcopy(zdoc_tag* doc, zfolddesign* original, zfolddesign* copy, const zmatrix3d& mirror);
+// After a plain record copy of a fold, which shares what the fold owns:
+// the copy gets its own item lists, drawn line and side loops, and no bend
+// until the secondary data are copied (designmoves.cpp).
+void copyownedfoldparts(const zfold* from, zfold* to);
+// The tear groups of the originals (original, its mirror copy) given to
+// their copies: a group whose every design is mirrored becomes a group of
+// the copies under a number of its own, each copy the piece (or the intact
+// design) its original is; the copies of part of a group stand alone, as
+// every copy does. Returns the groups made.
+int mirrorteargroups(zdoc_tag* doc, const std::vector<std::pair<zfolddesign*, zfolddesign*>>& pairs);
 // The original's mate folds and glue flaps given to its fresh copy (which
 // has none): unglued, each on the copy's face at its original's place.
 void copydesignflaps(zfolddesign* original, zfolddesign* copy);

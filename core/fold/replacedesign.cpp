@@ -343,6 +343,13 @@ void shiftdesignflat(zfolddesign* d, float dx, float dy) {
   }
   const float off[2] = {dx, dy};
   shiftfoldlines(off, d->foldlist);
+  shiftfoldlines(off, d->matefolds);
+  // Glue flaps and labels are drawn on their faces' flat places.
+  for (zfoldmate* m = d->mates; m != nullptr; m = m->next) {
+    for (zitem* l : {m->shape, m->markers, m->items3}) translateitems(l, dx, dy);
+    m->point[0] += dx;
+    m->point[1] += dy;
+  }
   d->flatorigin[0] += dx;
   d->flatorigin[1] += dy;
   const ztransform_tag t{dx, dy, 1, 0, 0, 1};

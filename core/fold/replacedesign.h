@@ -25,7 +25,8 @@ zfolddesign* bestmatchdesign(zdoc_tag* doc, zfolddesign* stop, const char* name,
                              const std::vector<zfolddesign*>& exclude, int* score, float offset[2]);
 
 // Moves the design's flat geometry (face outlines, holes and inside lines,
-// folds and its flat section) by the offset.
+// folds and mate folds, glue flaps and labels, and its flat section) by the
+// offset.
 void shiftdesignflat(zfolddesign* design, float dx, float dy);
 
 struct zreplacepair {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ namespace fs = std::filesystem;
 class DesignRoundTrip : public RenderDocTest {
  protected:
   void TearDown() override {
+    if (reopened_ != nullptr) {
+      reopened_.reset();
+      again_ = nullptr;
+    }
     if (again_ != nullptr) {
       setcurdoc(again_);
       close3dcontextfor(again_);
@@ -61,18 +66,9 @@ class DesignRoundTrip : public RenderDocTest {
   // Saves the document and opens the file as a document of its own with
   // its designs rebuilt.
   z3dstate* saveandopen() {
-    file_ = fs::temp_directory_path() / ("roundtrip-" + std::to_string(::getpid()) + ".Q3D");
     flatsections(doc_);
-    EXPECT_EQ(savedesignfile(doc_, file_.string().c_str(), 0), 1) << std::string(gwork->messagecode, 6);
-    clearmsg();
-    again_ = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
-    initdoc(again_);
-    EXPECT_EQ(restoredesignfile(again_, file_.string().c_str()), 1) << std::string(gwork->messagecode, 6);
-    clearmsg();
-    setcurdoc(again_);
-    rebuild3dstate();
-    clearmsg();
-    setcurdoc(doc_);
+    reopened_ = std::make_unique<ReopenedDoc>(doc_, "roundtrip");
+    again_ = reopened_->doc();
     return again_->foldmodel;
   }
   static std::vector<zfolddesign*> designs(z3dstate* s) {
@@ -105,8 +101,9 @@ class DesignRoundTrip : public RenderDocTest {
     EXPECT_EQ(y, nullptr);
     EXPECT_EQ(getfacenumber(a, a->basefacep), getfacenumber(b, b->basefacep));
   }
-  zdoc_tag* again_ = nullptr;
-  fs::path file_;
+  std::unique_ptr<ReopenedDoc> reopened_;
+  zdoc_tag* again_ = nullptr;  // the reopened document
+  fs::path file_;              // a file opened without the helper
 };
 
 TEST_F(DesignRoundTrip, DesignsComeBackInTheirPoses) {

@@ -19,11 +19,18 @@
 #include "3d/scene/designset.h"
 #include "3d/scene/drag3d.h"
 #include "3d/scene/levelling.h"
+#include "core/fold/editservices.h"
+#include "core/fold/foldchanges.h"
+#include "core/fold/foldservices.h"
+#include "core/fold/picklines.h"
+#include "core/fold/teargroups.h"
+#include "core/fold/tearregions.h"
 #include "3d/scene/selection.h"
 #include "core/fold/deletedesigns.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/render3d.h"
+#include "core/fold/surfaces3d.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/unfolded.h"
@@ -685,6 +692,287 @@ TEST_F(SceneDesigns, ACopyKeepsItsGlueFlapsAndBends) {
   state()->axisvec[0] = 1, state()->axisvec[1] = state()->axisvec[2] = 0;
   EXPECT_EQ(mirrorselection3d(doc_, 0), 0);
   EXPECT_EQ(std::string(gwork->messagecode, 6), "MIRFLD");
+  clearmsg();
+}
+
+// A flat design of its own: a panel 130 x 60 creased at x 50 by an arc
+// bulging 5 into the wider side, which the conversion turns into a curved
+// fold with a tab on each side. Freed with the test.
+class CurvedFoldMirror : public SceneDesigns {
+ protected:
+  void TearDown() override {
+    if (flat_ != nullptr) {
+      iClearUnfolddocPtr_impl(doc_, flat_);
+      freedoc(flat_);
+      std::free(flat_);
+    }
+    SceneDesigns::TearDown();
+  }
+  zfolddesign* converted() {
+    flat_ = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+    initdoc(flat_);
+    flat_->loaded = 1;
+    flat_->unitscale = 1.0f;
+    if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+    uint16_t number = 100;
+    auto add = [&](zlineitem* l, int16_t type) {
+      l->typecode = type;
+      l->itemnum = number;
+      number = static_cast<uint16_t>(number + 100);
+      additemnode(flat_, l, flat_->rootsection, nullptr);
+    };
+    const float xs[] = {0, 130, 130, 0}, ys[] = {0, 0, 60, 60};
+    for (int k = 0; k < 4; ++k) add(newlinexy(xs[k], ys[k], xs[(k + 1) % 4], ys[(k + 1) % 4]), 1);
+    zlineitem* arc = newlinexy(50, 0, 50, 60);
+    const float sag = 5, r = (900.0f + sag * sag) / (2.0f * sag), half = std::asin(30.0f / r);
+    arc->geom.radius = r;
+    arc->geom.centrex = 50 + sag - r;
+    arc->geom.centrey = 30;
+    arc->geom.sweep = 2 * half;
+    arc->geom.length = r * 2 * half;
+    add(arc, 2);
+    setcurdoc(doc_);
+    float settings[4] = {1.5625f, 3.5625f, 8.0f, 0.5f};
+    int code = -1, images = 0;
+    char partflag = 0;
+    zitem *errors = nullptr, *r24 = nullptr, *r3 = nullptr;
+    zfolddesign* d = iaddunfolded_impl(doc_, nullptr, nullptr, 1, 0, flat_, 0, 0, 0.0f, settings, &code, &errors,
+                                       &r24, &r3, &partflag, &images);
+    idelitemlist_impl(&errors);
+    idelitemlist_impl(&r24);
+    idelitemlist_impl(&r3);
+    EXPECT_EQ(code, 0);
+    return d;
+  }
+  zdoc_tag* flat_ = nullptr;
+};
+
+// The bend strips and face tables of a curved fold are built from the flat
+// design: the mirror copy is that flat design mirrored and converted again,
+// posed as the original's mirror image with its faces facing outwards.
+TEST_F(CurvedFoldMirror, AMirroredCurvedFoldStandsWhereTheMirrorPutsIt) {
+  zfolddesign* a = converted();
+  ASSERT_NE(a, nullptr);
+  ASSERT_FALSE(mirrorablefolded(a));
+  zfold* crease = a->foldlist;
+  ASSERT_NE(crease, nullptr);
+  ASSERT_NE(crease->masterlink, nullptr) << "the arc is a curved fold with tabs";
+  crease->angle = 1.5707964f;
+  refolddesignfaces(doc_, a);
+  clearmsg();
+  const zsize_tag flatextent = flat_->rootsection->extent;
+  select(a);
+  // The mirror in the plane x = 5 across x, then 30 on: x -> 40 - x.
+  state()->axisvec[0] = 1, state()->axisvec[1] = state()->axisvec[2] = 0;
+  state()->pickpt[0] = 5;
+  setcurdoc(doc_);
+  icopy3ddesigns_impl(1, 1, 30);
+  ASSERT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  ASSERT_EQ(designcount(doc_), 2);
+  zfolddesign* c = nth(2);
+  EXPECT_EQ(c->masterp, c);
+  EXPECT_EQ(getcurdoc(), doc_);
+  // The flat design is given back as it was.
+  EXPECT_FLOAT_EQ(flat_->rootsection->extent.xmin, flatextent.xmin);
+  EXPECT_FLOAT_EQ(flat_->rootsection->extent.xmax, flatextent.xmax);
+  int faces = 0;
+  for (const zfoldface* f = a->facelist; f != nullptr; f = f->next) ++faces;
+  // The copy's flat design is the original's mirrored in x, wherever the
+  // conversion centred it: (x, y) of the original is tocopy(x, y).
+  auto flatbox = [](const zfolddesign* d) {
+    std::array<float, 4> b{1e30f, 1e30f, -1e30f, -1e30f};
+    for (const zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+      float e[4];
+      if (!faceflatbox(f, e)) continue;
+      b = {std::min(b[0], e[0]), std::min(b[1], e[1]), std::max(b[2], e[2]), std::max(b[3], e[3])};
+    }
+    return b;
+  };
+  const std::array<float, 4> ba = flatbox(a), bc = flatbox(c);
+  EXPECT_NEAR(bc[2] - bc[0], ba[2] - ba[0], 0.05);
+  auto tocopy = [&](float x, float y) { return std::pair<float, float>{bc[0] + (ba[2] - x), bc[1] + (y - ba[1])}; };
+  auto placed = [](const zfolddesign* d, const zfoldface* f, float x, float y) {
+    return xformflatpt(x, y, followedby(f->facetransform, d->transform));
+  };
+  auto placedcopy = [&](const zfoldface* f, float x, float y) {
+    const auto [u, v] = tocopy(x, y);
+    return placed(c, f, u, v);
+  };
+  auto mirrored = [](zpt3 p) { return zpt3{40 - p.x, p.y, p.z}; };
+  // The original's face at the mirrored flat place of a face of the copy.
+  auto originalof = [&](const zfoldface* f) -> const zfoldface* {
+    float e[4];
+    if (f == nullptr || !faceflatbox(f, e)) return nullptr;
+    for (const zfoldface* o = a->facelist; o != nullptr; o = o->next) {
+      float g[4];
+      if (!faceflatbox(o, g)) continue;
+      const auto [x0, y0] = tocopy(g[2], g[1]);
+      const auto [x1, y1] = tocopy(g[0], g[3]);
+      if (std::fabs(x0 - e[0]) < 0.05f && std::fabs(x1 - e[2]) < 0.05f && std::fabs(y0 - e[1]) < 0.05f &&
+          std::fabs(y1 - e[3]) < 0.05f && o->kind == f->kind)
+        return o;
+    }
+    return nullptr;
+  };
+  int k = 0;
+  for (const zfoldface* f = c->facelist; f != nullptr; f = f->next, ++k) {
+    const zfoldface* g = originalof(f);
+    ASSERT_NE(g, nullptr) << k;
+    EXPECT_GT(calcchainarea(f->outlineitems), 0) << k;
+    EXPECT_NEAR(calcchainarea(f->outlineitems), calcchainarea(g->outlineitems), 5.0) << k;
+    const zmatrix3d tg = followedby(g->facetransform, a->transform), tf = followedby(f->facetransform, c->transform);
+    EXPECT_NEAR(determinant(tf), 1, 1e-3) << k;
+    float box[4];
+    faceflatbox(g, box);
+    const float x = 0.25f * box[0] + 0.75f * box[2], y = box[1] + 20;
+    EXPECT_LT(dist3d(placedcopy(f, x, y), mirrored(placed(a, g, x, y))), 0.05f) << k;
+    // Its normal is the original's mirrored: the face looks outwards as the
+    // original's does.
+    const zpt3 na = column(tg, 2), nc = column(tf, 2);
+    EXPECT_LT(dist3d(nc, {-na.x, na.y, na.z}), 1e-3f) << k;
+    ASSERT_NE(f->outlinesection, nullptr) << k;
+    EXPECT_NE(f->outlinesection, g->outlinesection) << k;
+  }
+  EXPECT_EQ(k, faces);
+  // Every fold folds as the original's between the same faces; the curved
+  // crease bends where the mirror puts the original's.
+  const zfold* cf = nullptr;
+  for (const zfold* f = c->foldlist; f != nullptr; f = f->masterlink) {
+    const zfoldface *p = originalof(f->firstface), *q = originalof(f->secondface);
+    const zfold* o = nullptr;
+    for (const zfold* g = a->foldlist; g != nullptr; g = g->masterlink)
+      if ((g->firstface == p && g->secondface == q) || (g->firstface == q && g->secondface == p)) o = g;
+    ASSERT_NE(o, nullptr);
+    EXPECT_FLOAT_EQ(f->angle, o->angle);
+    if (o == crease) cf = f;
+  }
+  ASSERT_NE(cf, nullptr);
+  const float cm[2] = {0.5f * (crease->start[0] + crease->end[0]), 0.5f * (crease->start[1] + crease->end[1])};
+  const auto [u, v] = tocopy(cm[0], cm[1]);
+  EXPECT_LT(dist3d(placed(c, cf->firstface, u, v), mirrored(placed(a, crease->firstface, cm[0], cm[1]))), 0.05f);
+  // One undo step takes it away.
+  EXPECT_EQ(apply3dundo(0), 1);
+  EXPECT_EQ(designcount(doc_), 1);
+  clearmsg();
+}
+
+// A carton whose tear lines part it into two pieces, each piece a design
+// of the group lying on the carton's first faces.
+TEST_F(SceneDesigns, ATearGroupMirroredWholeIsATearGroupOfTheCopies) {
+  zfolddesign* whole = carton();
+  whole->basefacep = whole->facelist;
+  whole->tearparts = 2;
+  whole->teargroup = 1;
+  // Its regions: the second panel, cut off along its right edge, then the
+  // third panel.
+  whole->npieces = 2;
+  whole->pieces = static_cast<zregion**>(std::calloc(3, sizeof(zregion*)));
+  const float lefts[2] = {15, 115}, rights[2] = {115, 175};
+  zfoldface* on[2] = {whole->facelist->next, whole->facelist->next->next};
+  for (int k = 0; k < 2; ++k) {
+    zregion* r = newregion();
+    r->face = on[k];
+    r->piecenum = static_cast<int16_t>(k);
+    r->items = foldtest::outline({{lefts[k], 0}, {rights[k], 0}, {rights[k], 40}, {lefts[k], 40}});
+    setregionextent(r);
+    whole->pieces[k] = r;
+  }
+  zfold* cut = newfold();
+  cut->start[0] = cut->end[0] = 115;
+  cut->end[1] = 40;
+  cut->direction[1] = 1;
+  cut->items = newlinexy(115, 0, 115, 40);
+  cut->firstface = on[0];
+  whole->pieces[0]->folds = cut;
+  std::vector<zfolddesign*> pieces;
+  for (int k = 1; k <= 2; ++k) {
+    zfolddesign* p = tube({15, 100}, 40, 1.5707964f);
+    p->basefacep = p->facelist;
+    p->tearpart = static_cast<int16_t>(k);
+    p->tearparts = 2;
+    p->teargroup = 1;
+    pieces.push_back(p);
+  }
+  for (zfolddesign* d : {whole, pieces[0], pieces[1]}) select(d);
+  state()->axisvec[0] = 1, state()->axisvec[1] = state()->axisvec[2] = 0;
+  setcurdoc(doc_);
+  ASSERT_EQ(mirrorselection3d(doc_, -60), 3);
+  ASSERT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  zfolddesign* cw = nth(4);
+  zfolddesign* cp[2] = {nth(5), nth(6)};
+  // A group of their own, each copy the part its original is.
+  EXPECT_EQ(cw->teargroup, 2);
+  EXPECT_EQ(cw->tearpart, 0);
+  EXPECT_EQ(cw->tearparts, 2);
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_EQ(cp[k]->teargroup, 2) << k;
+    EXPECT_EQ(cp[k]->tearpart, k + 1) << k;
+  }
+  // The regions are mirrored with the faces: on the copy's face at their
+  // original's place, mirrored in x and still counter-clockwise, and the cut
+  // fold mirrored with its ends swapped.
+  ASSERT_EQ(cw->npieces, 2);
+  ASSERT_NE(cw->pieces, nullptr);
+  for (int k = 0; k < 2; ++k) {
+    const zregion* r = cw->pieces[k];
+    ASSERT_NE(r, nullptr) << k;
+    EXPECT_EQ(r->face, k == 0 ? cw->facelist->next : cw->facelist->next->next) << k;
+    EXPECT_NE(r->items, whole->pieces[k]->items) << k;
+    EXPECT_NEAR(r->extent.xmin, -rights[k], 1e-4) << k;
+    EXPECT_NEAR(r->extent.xmax, -lefts[k], 1e-4) << k;
+    EXPECT_GT(calcchainarea(r->items), 0) << k;
+  }
+  const zfold* cc = cw->pieces[0]->folds;
+  ASSERT_NE(cc, nullptr);
+  EXPECT_NE(cc, cut);
+  EXPECT_EQ(cc->firstface, cw->facelist->next);
+  EXPECT_FLOAT_EQ(cc->start[0], -115);
+  EXPECT_FLOAT_EQ(cc->start[1], 40);
+  EXPECT_FLOAT_EQ(cc->end[1], 0);
+  EXPECT_EQ(itemsxrange(cc->items).first, -115);
+  // The group works as one: pieces moved off are laid onto the mirrored
+  // carton again.
+  shiftdesign(doc_, cp[0], 0, 0, 80);
+  placeteargroup(doc_, cw, true);
+  for (const zfoldface *f = cp[0]->facelist, *g = cw->facelist; f != nullptr; f = f->next, g = g->next)
+    for (int i = 0; i < 12; ++i) EXPECT_NEAR(f->facetransform.m[i], g->facetransform.m[i], 1e-3) << i;
+  // A piece mirrored without its carton stands alone.
+  freesellist(&state()->designselection);
+  refreshselstate3d(state());
+  for (zfolddesign* d = state()->designlist; d != nullptr; d = d->next) d->selected = 0;
+  select(pieces[0]);
+  ASSERT_EQ(mirrorselection3d(doc_, -60), 1);
+  EXPECT_EQ(nth(7)->teargroup, 0);
+  EXPECT_EQ(nth(7)->tearpart, 0);
+  clearmsg();
+}
+
+// With frames that move the scene, a mirror copy is posed in them where
+// the mirror puts it, not where its original stands.
+TEST_F(SceneDesigns, AMirrorCopyIsPosedInTheFramesAsItStands) {
+  zfolddesign* a = carton();
+  a->basefacep = a->facelist;
+  a->baseface = 1;
+  z3danimation* anim = newanimation(doc_, 0);
+  anim->ahead = newchange();
+  anim->ahead->next = newchange();
+  anim->ahead->next->frameoffset[0] = 40;
+  anim->framecount = 3;
+  state()->curanim = anim;
+  select(a);
+  state()->axisvec[0] = 1, state()->axisvec[1] = state()->axisvec[2] = 0;
+  state()->pickpt[0] = 5;
+  setcurdoc(doc_);
+  ASSERT_EQ(mirrorselection3d(doc_, 30), 1);
+  zfolddesign* c = nth(2);
+  int entries = 0;
+  for (const z3dchange* r = anim->ahead; r != nullptr; r = r->next)
+    for (const z3dchangedesign* e = r->designs; e != nullptr; e = e->next) {
+      if (e->design != c) continue;
+      ++entries;
+      for (int i = 0; i < 12; ++i) EXPECT_NEAR(e->placement.m[i], c->basefacep->facetransform.m[i], 1e-4) << i;
+    }
+  EXPECT_EQ(entries, 2);
   clearmsg();
 }
 

@@ -20,6 +20,7 @@
 #include "core/fold/modelediting.h"
 #include "core/fold/render3d.h"
 #include "core/fold/replacedesign.h"
+#include "core/geom/primitives.h"
 #include "core/fold/surfaces3d.h"
 #include "core/fold/undo3d.h"
 #include "core/lang/message.h"
@@ -262,6 +263,39 @@ TEST_F(ReplaceDesign, ANewVersionDrawnElsewhereIsLaidOntoTheOld) {
   zsize_tag e{1e11f, -1e11f, 1e11f, -1e11f};
   itemlistextent(f->outlineitems, &e);
   EXPECT_NEAR(e.ymin, 0, 1e-3);
+}
+
+// A new version laid onto the old one brings its glue flaps, labels and
+// mate folds along with its faces: they are drawn on the faces' flat places.
+TEST_F(ReplaceDesign, ADesignMovedOnItsSheetTakesItsFlapsAlong) {
+  zfolddesign* d = draw(kPanels);
+  ASSERT_NE(d, nullptr);
+  temp_->foldmodel->newdesigns = nullptr;
+  zfoldmate* m = newfoldmate();
+  m->face = d->facelist;
+  m->design = d;
+  m->point[0] = 10, m->point[1] = 5;
+  m->shape = newlinexy(0, 0, 10, 0);
+  m->markers = newlinexy(2, 2, 4, 2);
+  m->next = d->mates;
+  d->mates = m;
+  zfold* mf = newfold();
+  mf->start[0] = 30, mf->end[0] = 30, mf->end[1] = 50;
+  mf->refpoint[0] = 30, mf->refpoint[1] = 25;
+  mf->masterlink = d->matefolds;
+  d->matefolds = mf;
+  shiftdesignflat(d, 100, -20);
+  EXPECT_FLOAT_EQ(m->point[0], 110);
+  EXPECT_FLOAT_EQ(m->point[1], -15);
+  for (const zitem* l : {m->shape, m->markers}) {
+    zsize_tag e{1e11f, -1e11f, 1e11f, -1e11f};
+    itemlistextent(l, &e);
+    EXPECT_GE(e.xmin, 100 - 1e-3);
+    EXPECT_NEAR(e.ymin, l == m->shape ? -20 : -18, 1e-3);
+  }
+  EXPECT_FLOAT_EQ(mf->start[0], 130);
+  EXPECT_FLOAT_EQ(mf->end[1], 30);
+  EXPECT_FLOAT_EQ(mf->refpoint[1], 5);
 }
 
 TEST_F(ReplaceDesign, EarlierStepsNameTheNewFoldsAndFaces) {
