@@ -328,11 +328,12 @@ TEST_F(PanelSetters, EachSideGrowsItsPanelAtItsOwnAngle) {
 
 TEST_F(PanelSetters, ACentredToolPieceStandsWhereItsLineWasPicked) {
   intempfolder();
-  // A pointed flap whose creased foot runs through its bottom middle.
-  writeruledesign("POINT.QRD", {"FROM 0,0 TO W,0 TYPE 2", "FROM W,0 TO W/2,L TYPE 1", "FROM W/2,L TO 0,0 TYPE 1"},
+  // A flap whose creased foot runs through its bottom middle.
+  writeruledesign("FLAP.QRD", {"FROM 0,0 TO W,0 TYPE 2", "FROM W,0 TO W,L TYPE 1", "FROM W,L TO 0,L TYPE 1",
+                               "FROM 0,L TO 0,0 TYPE 1"},
                   {{{"W", 10.0f}, {"L", 5.0f}}});
   zsidedesign side{};
-  ASSERT_EQ(opensidedesign("POINT.QRD", &side), 1);
+  ASSERT_EQ(opensidedesign("FLAP.QRD", &side), 1);
   iInitPanelData_impl(doc_, 0);
   iSetPanelWidthVars_impl(doc_, "W", "L");
   iSetPanelGeomTool_impl(doc_, &view_, side.doc);
@@ -342,14 +343,34 @@ TEST_F(PanelSetters, ACentredToolPieceStandsWhereItsLineWasPicked) {
   ASSERT_EQ(iSelectPanelLine_impl(doc_, &view_, nullptr, 100, 51, 3.0f, 1, 7), 2);
   zpaneltool* t = state()->paneldata;
   ASSERT_EQ(t->piececentred[0], 1);
-  EXPECT_EQ(iSetPanelLength_impl(doc_, &view_, 30.0f, 6, 0), 1);
+  preparepanelsides(doc_);
+  EXPECT_EQ(t->sides[0].usebase, 1);
+  EXPECT_NEAR(t->sides[0].base[0], 75.0f, 1e-3f);
+  EXPECT_NEAR(t->sides[0].base[1], 0.0f, 1e-3f);
+  // A piece without a line of its own there stands on the edge's middle.
+  t->piececentred[0] = 0;
+  preparepanelsides(doc_);
+  EXPECT_EQ(t->sides[0].usebase, 0);
+  closesidedesign(&side);
+  leavetempfolder();
+  // A side standing on a base makes its panel there: 50 wide on the
+  // right half of the lower edge.
+  iClearPanelData_impl(doc_, 1);
+  t = picked();
+  ASSERT_NE(t, nullptr);
+  preparepanelsides(doc_);
+  t->sides[0].usebase = 1;
+  t->sides[0].base[0] = 75.0f;
+  t->sides[0].base[1] = 0.0f;
+  t->edgelength = 50.0f;
+  t->panellength = 20.0f;
+  t->prepared = 0;
+  EXPECT_EQ(applypaneltool(doc_), 1);
   countfoldsfaces(d_);
   ASSERT_EQ(d_->nfaces, 2);
   const auto [lo, hi] = xrange(d_->facelist->next);
   EXPECT_NEAR(lo, 50.0f, 1e-3f);
   EXPECT_NEAR(hi, 100.0f, 1e-3f);
-  closesidedesign(&side);
-  leavetempfolder();
   clearmsg();
 }
 
