@@ -12,6 +12,7 @@
 #include "core/fold/modelediting.h"
 #include "core/fold/panelapply.h"
 #include "core/fold/panelgeometry.h"
+#include "core/fold/panelring.h"
 #include "core/fold/paneltoolpieces.h"
 #include "core/fold/picture3d.h"
 #include "core/fold/toolrecords.h"
@@ -50,17 +51,35 @@ void unit3(float v[3]) {
     for (int k = 0; k < 3; ++k) v[k] /= l;
 }
 
-// The sides the panel's record hands to the panel builder: the picked line
-// with its material side, the panel's length and the angle it was given. A
-// tool's pieces stay as the tool made them; two tool lines on two faces
-// take the tool's two banks (the other sides of a ring have no line of
-// their own).
-void preparesides(zdoc_tag* doc, zpaneltool* t) {
+float toolangle(const zpaneltool* t) { return t->anglemode == 1 ? t->angle : kPi; }
+
+}  // namespace
+
+bool preparepanelsides(zdoc_tag* doc) {
+  zpaneltool* t = toolof(doc);
+  if (t == nullptr) return false;
   t->nsides = t->toolmode != 0 && t->nlines == 2 && t->edges[1].design != nullptr ? 2 : 1;
+  zpanelside ring[4];
+  const bool round = t->toolmode != 0 && t->nsides == 1 && t->ring != 0 && t->npanels == 4 &&
+                     panelring(doc, t->edges[0], true, ring);
+  if (round) t->nsides = 4;
+  else t->ring = 0;
   for (int k = 0; k < 4; ++k) {
-    t->sides[k].edge = k < t->nsides ? t->edges[k] : zpaneledge{};
+    zpanelside& side = t->sides[k];
+    side = zpanelside{};
+    if (k >= t->nsides) continue;
+    side.edge = round ? ring[k].edge : t->edges[k];
+    if (round && k == 0) side.edge = t->edges[0];
+    refreshpaneledge(&side.edge);
     // The panel goes away from the face's material.
-    if (k < t->nsides && t->sides[k].edge.side == 0) panellineside(&t->sides[k].edge);
+    if (side.edge.side == 0) panellineside(&side.edge);
+    // A tool piece centred on a line of its own stands where the line was
+    // picked, not on the middle of the whole edge the line widened to.
+    if (!round && k < 2 && t->toolmode != 0 && t->piececentred[k] != 0) {
+      side.usebase = 1;
+      side.base[0] = t->linemiddle[k][0];
+      side.base[1] = t->linemiddle[k][1];
+    }
   }
   paneledgedirections(doc);
   t->edgelength = t->width;
@@ -68,11 +87,8 @@ void preparesides(zdoc_tag* doc, zpaneltool* t) {
   t->checkedangle = t->anglemode == 1 ? t->angle : kPi;
   t->fallbackangle = kPi;
   t->freeside = 0;
+  return round;
 }
-
-float toolangle(const zpaneltool* t) { return t->anglemode == 1 ? t->angle : kPi; }
-
-}  // namespace
 
 void paneledgedirections(zdoc_tag* doc) {
   zpaneltool* t = toolof(doc);
@@ -218,7 +234,8 @@ int iSetPanelLength_impl(zdoc_tag* doc, zview_tag* view, float v, zpaneltoolstat
   if (s <= 5) return 1;
   // The panel is made as it stands now.
   t->modified = 0;
-  preparesides(doc, t);
+  // The ring's pieces are balanced against its sides' own edges.
+  if (preparepanelsides(doc)) rebuildtoolpieces(doc, view, 1);
   // Without a tool (or with one that made nothing) the panel is a plain
   // rectangle.
   if (t->toolmode == 0 || t->npanels == 0) t->prepared = 0;

@@ -13,3 +13,13 @@ bool paneledgedirection(const zpaneledge& edge, float angle, float out[3]);
 // grows in: the first at the tool's given angle (flat without one), the
 // others at their own angle when they have one.
 void paneledgedirections(zdoc_tag* doc);
+
+// The sides the panel tool's record hands to the panel builder: the picked
+// line with its material side, the panel's length and the angle it was
+// given. A tool's pieces stay as the tool made them; two tool lines on two
+// faces take the tool's two banks. A tool of four pieces goes round the
+// body the line's face belongs to: the other three sides are the edges the
+// ring's faces have along the line; without such a ring only the line gets
+// a panel. A tool piece centred on a line of its own stands where its line
+// was picked. True when the sides are a ring.
+bool preparepanelsides(zdoc_tag* doc);

@@ -137,6 +137,20 @@ void designkeys(const zfolddesign* d, bool tree, const std::vector<const z3dchan
     frameskeyed.push_back(static_cast<int>(k + 1));
   }
   if (frameskeyed.back() != static_cast<int>(segments.size())) frameskeyed.push_back(static_cast<int>(segments.size()));
+  // The first turn names the anchor: where its segment's anchor stood in
+  // the first frame.
+  for (size_t k = 0; k < segments.size(); ++k) {
+    if (segments[k].rotates == 0) continue;
+    const float* a = segments[k].anchornew;
+    zpt3 w{a[0], a[1], a[2]};
+    if (tree) w = xformpt3d(w, d->transform);
+    const zpt3 c = xformpt3d(w, followedby(inverse3d(placed[k + 1]), placed[0]));
+    if (std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.z)) {
+      da->anchored = true;
+      da->anchor = c;
+    }
+    break;
+  }
   da->placements = std::move(placed);
   da->keyframes = std::move(frameskeyed);
   da->keytimes.clear();
@@ -145,6 +159,11 @@ void designkeys(const zfolddesign* d, bool tree, const std::vector<const z3dchan
 }
 
 }  // namespace
+
+zpt3 vrmlanchoredmove(const zvrmldesignanim& a, const zmatrix3d& relative) {
+  const zpt3 c = a.anchored ? a.anchor : zpt3{0, 0, 0};
+  return vec3::sub(xformpt3d(c, relative), c);
+}
 
 void vrmlfoldkeys(const std::vector<float>& times, const std::vector<float>& values, std::vector<float>* keys,
                   std::vector<float>* out) {
@@ -249,8 +268,8 @@ bool vrmlgatheranimation(zvrmlexport& x, const std::vector<std::vector<zvrmltree
       const zmatrix3d m = followedby(inv1, da.placements[k]);
       zpt3 axis;
       if (rotationof(m, &axis) > 1e-4f) da.turns = true;
-      for (int c = 0; c < 3; ++c)
-        if (std::fabs(m.m[9 + c]) > 0.005f) da.moves = true;
+      const zpt3 move = vrmlanchoredmove(da, m);
+      if (std::fabs(move.x) > 0.005f || std::fabs(move.y) > 0.005f || std::fabs(move.z) > 0.005f) da.moves = true;
       if (da.visible[k] != da.visible[0]) da.visibilitychanges = true;
     }
     if (da.visibilitychanges && !ordered.empty())
@@ -636,7 +655,8 @@ void vrmlanimation(zvrmlexport& x) {
       vrmlkeys(t, mode, times, n);
       t.line("keyValue [");
       auto put = [&](int k) {
-        vrmlpoint(t, "", rel[k].m[9], rel[k].m[10], rel[k].m[11], x.scale);
+        const zpt3 move = vrmlanchoredmove(a, rel[k]);
+        vrmlpoint(t, "", move.x, move.y, move.z, x.scale);
         t.put("\n");
       };
       for (int k = 0; k < n; ++k) put(k);

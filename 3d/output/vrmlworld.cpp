@@ -96,6 +96,12 @@ void opendesigntransform(zvrmlexport& x, const zfolddesign* d, int* levels) {
     return;
   }
   x.t.f("DEF Design%dt1 Transform {\n", it->second.number);
+  // It turns about its anchor.
+  if (it->second.anchored) {
+    const zpt3& c = it->second.anchor;
+    vrmlpoint(x.t, "center", c.x, c.y, c.z, x.scale);
+    x.t.put("\n");
+  }
   x.t.line("children [");
   *levels = 1;
 }

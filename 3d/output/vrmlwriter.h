@@ -73,7 +73,14 @@ struct zvrmldesignanim {
   // cycle; empty: one key a frame at the animation's times.
   std::vector<int> keyframes;
   std::vector<float> keytimes;
+  // A turning design turns about its anchor (where the first frame has
+  // it): the Transform's centre, its moves those of the anchor.
+  bool anchored = false;
+  zpt3 anchor{0, 0, 0};
 };
+// The move of the design's Transform for its placement relative to the
+// first frame: where that placement takes the anchor, less the anchor.
+zpt3 vrmlanchoredmove(const zvrmldesignanim& a, const zmatrix3d& relative);
 
 struct zvrmlexport {
   zdoc_tag* doc = nullptr;

@@ -55,7 +55,6 @@ std::vector<zmotionsegment> motionsegments(const std::vector<const z3dchange*>& 
   float time = 0.0f;
   float previoustime = 0.0f;
   zmatrix3d previous = kIdentity3d;
-  const float* anchor = nullptr;
   for (size_t k = 0; k < frames.size(); ++k) {
     const z3dchangedesign* pose = poseof(frames[k], design);
     // A frame holds only the designs its step changes and those the step
@@ -73,14 +72,15 @@ std::vector<zmotionsegment> motionsegments(const std::vector<const z3dchange*>& 
           s.rotates = 1;
           s.angle = angle;
           for (int c = 0; c < 3; ++c) s.axis[c] = axis[c];
-          const float* a = pose->refpoint;
-          place(previous, anchor != nullptr ? anchor : a, s.anchorprev);
-          place(placement, a, s.anchornew);
+          // A pose's anchor is where its placement puts the design's
+          // anchor: the same point of the design stood where the turn
+          // undone puts it.
+          std::copy(pose->refpoint, pose->refpoint + 3, s.anchornew);
+          place(followedby(inverse3d(placement), previous), s.anchornew, s.anchorprev);
         }
       }
       out.push_back(s);
     }
-    if (pose != nullptr) anchor = pose->refpoint;
     previous = placement;
     previoustime = time;
     time += frames[k] != nullptr ? frames[k]->duration : 0.0f;
@@ -270,7 +270,9 @@ z3dchange* buildexportframes(zdoc_tag* doc) {
       p->placement = e->placement;
       p->invisible = e->invisible;
       if (e->basefacenumber > 0) p->basefacenumber = e->basefacenumber;
-      std::memcpy(p->anchor, e->refpoint, sizeof p->anchor);
+      // The anchor goes with the placement (a step records none of its
+      // own): where it puts the design's own origin.
+      for (int c = 0; c < 3; ++c) p->anchor[c] = e->placement.m[9 + c];
     }
     for (const z3dchangefold* e = step->folds; e != nullptr; e = e->next) {
       auto f = std::find_if(folds.begin(), folds.end(), [&](const zrunningfold& r) { return r.fold == e->fold; });

@@ -329,10 +329,121 @@ void linkmodelgroups(zdoc_tag* doc) {
   }
 }
 
+namespace {
+
+// The length of the body's cut at the height: the pieces each triangle of
+// its parts leaves on the level plane there.
+double perimeterat(const z3dmodel& m, float h) {
+  double total = 0;
+  for (const z3dmesh& part : m.meshes) {
+    const size_t nv = part.vertices.size() / 3;
+    for (size_t t = 0; t + 2 < part.indices.size(); t += 3) {
+      const float* p[3];
+      bool ok = true;
+      for (int k = 0; k < 3; ++k) {
+        const int32_t i = part.indices[t + static_cast<size_t>(k)];
+        ok = ok && i >= 0 && static_cast<size_t>(i) < nv;
+        p[k] = ok ? &part.vertices[3 * static_cast<size_t>(i)] : nullptr;
+      }
+      if (!ok) continue;
+      float cut[2][2];
+      int n = 0;
+      for (int k = 0; k < 3 && n < 2; ++k) {
+        const float* a = p[k];
+        const float* b = p[(k + 1) % 3];
+        const bool above = a[2] >= h, babove = b[2] >= h;
+        if (above == babove) continue;
+        const float f = (h - a[2]) / (b[2] - a[2]);
+        cut[n][0] = a[0] + f * (b[0] - a[0]);
+        cut[n][1] = a[1] + f * (b[1] - a[1]);
+        ++n;
+      }
+      if (n == 2) total += std::hypot(cut[1][0] - cut[0][0], cut[1][1] - cut[0][1]);
+    }
+  }
+  return total;
+}
+
+// Whether a group of the width over the height range wraps all the way
+// round the body: its width reaches the mean of the longest and the
+// shortest cut of the body within the range.
+bool wrapsround(const z3dmodel& m, float ymin, float ymax, float width) {
+  float lo = 1e30f, hi = -1e30f;
+  for (const z3dmesh& part : m.meshes)
+    for (size_t v = 2; v < part.vertices.size(); v += 3) lo = std::min(lo, part.vertices[v]), hi = std::max(hi, part.vertices[v]);
+  if (!(hi > lo)) return false;
+  const float inset = std::min(0.01f, 0.25f * (hi - lo));
+  double most = -1, least = 1e30;
+  for (float h : {ymin, 0.5f * (ymin + ymax), ymax}) {
+    const double p = perimeterat(m, std::clamp(h, lo + inset, hi - inset));
+    if (!(p > 0)) continue;
+    most = std::max(most, p), least = std::min(least, p);
+  }
+  return most > 0 && width >= 0.5 * (most + least);
+}
+
+// A reopened group gets its image again, rendered from its artwork over
+// its outline, and its kind from where it sits on the body: bottom, top or
+// side, a side group wrapping all the way round of the wrapping kinds.
+void rebuildgroup(zdoc_tag* doc, zfolddesign* d, const z3dmodel& m, zmodelgroup* g) {
+  if (g->section == nullptr || g->clip == nullptr) return;
+  std::vector<float> outline;
+  zitem* frame = nullptr;
+  zitem** tail = &frame;
+  foreachsectionentry(g->clip, [&](zitemtree* e) {
+    if (e->kind != TREE_LEAF || e->item == nullptr || e->item->type != ITEM_LINE) return;
+    const zgeomline& l = asline(e->item)->geom;
+    outline.push_back(l.startx);
+    outline.push_back(l.starty);
+    *tail = icopyitem_impl(e->item);
+    (*tail)->next = nullptr;
+    tail = &(*tail)->next;
+  });
+  if (outline.size() >= 6) {
+    zprintgroup shape;
+    shape.outline = outline;
+    const zgroupextent e = groupextent(shape);
+    float top = -1e30f;
+    for (const z3dmesh& part : m.meshes)
+      for (size_t v = 2; v < part.vertices.size(); v += 3) top = std::max(top, part.vertices[v]);
+    const float h = 0.5f * (e.ymin + e.ymax), w = e.xmax - e.xmin;
+    if (h <= 0.005f) g->kind = LOFTGROUP_BOTTOM;
+    else if (h >= top - 0.005f) g->kind = LOFTGROUP_TOP;
+    else if (!wrapsround(m, e.ymin, e.ymax, w)) g->kind = LOFTGROUP_SIDE;
+    else g->kind = outlinearea(outline) >= 0.95 * w * (e.ymax - e.ymin) ? LOFTGROUP_WRAPFULL : LOFTGROUP_WRAP;
+  }
+  zitemtree* artwork = findsubsection(g->section, "ORIGINAL");
+  clearmsg();
+  zimageitem* image = nullptr;
+  if (artwork != nullptr && frame != nullptr) {
+    zmodelgroup art = *g;
+    art.section = artwork;
+    image = makegroupimage(doc, d, &art, frame, 0, 0);
+    clearmsg();
+  }
+  idelitemlist_impl(&frame);
+  if (image == nullptr) return;
+  // The new image takes the old one's place.
+  zitemtree* old = nullptr;
+  foreachsectionentry(g->section, [&](zitemtree* e) {
+    if (e->kind == TREE_LEAF && e->firstnum == 200 && e->item != nullptr && e->item->type == ITEM_IMAGE) old = e;
+  });
+  if (old != nullptr) {
+    unlinktreenode(old);
+    ideletetree_impl(&old);
+  }
+  ashdr(image)->itemnum = 200;
+  additemnode(doc, image, g->section, nullptr);
+  g->image = image;
+}
+
+}  // namespace
+
 void rebuildloftmodels(zdoc_tag* doc) {
   if (doc == nullptr || doc->foldmodel == nullptr) return;
   z3dstate* s = doc->foldmodel;
   bool rebuilt = false;
+  std::vector<std::pair<zfolddesign*, size_t>> bodies;
   std::vector<uint8_t> seen(s->scene.models.size(), 0);
   for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
     z3dmodel* m = modelof(s, d);
@@ -356,9 +467,19 @@ void rebuildloftmodels(zdoc_tag* doc) {
     }
     if (!any) continue;
     m->printgroups.resize(groups);
+    bodies.emplace_back(d, static_cast<size_t>(d->model - 1));
     rebuilt = true;
   }
-  if (rebuilt) linkmodelgroups(doc);
+  if (!rebuilt) return;
+  linkmodelgroups(doc);
+  for (const auto& [d, k] : bodies) {
+    z3dmodel& m = s->scene.models[k];
+    for (size_t g = 0; g < m.printgroups.size(); ++g) {
+      rebuildgroup(doc, d, m, &m.printgroups[g]);
+      for (z3dmesh& part : m.meshes)
+        if (part.printgroup == static_cast<int32_t>(g + 1)) part.textureimage = m.printgroups[g].image;
+    }
+  }
 }
 
 zfolddesign* buildsolid(zdoc_tag* doc3d, zdoc_tag* design, zview_tag* view, float value, int* code,

@@ -18,5 +18,9 @@ void linkmodelgroups(zdoc_tag* doc);
 // texture word names its group's place in the list of the design
 // section's "G%d" sections; the groups are made and linked as above, so
 // the parts show their labels. Words past those sections are texture
-// numbers and stay.
+// numbers and stay. Each group's image is rendered again from its
+// artwork ("ORIGINAL") over its outline ("CLIP") and replaces item 200,
+// and the group takes its kind from where it sits on the body (bottom,
+// top, side, or wrapping all the way round, measured on the body's cuts).
+// The saved texture coordinates stand: they map the same outline.
 void rebuildloftmodels(zdoc_tag* doc);

@@ -13,7 +13,9 @@
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
+#include "core/fold/panelsnappoints.h"
 #include "core/fold/render3d.h"
+#include "core/fold/toolrecords.h"
 #include "core/geom/primitives.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
@@ -466,6 +468,25 @@ int snap3d(zdoc_tag* doc, zview_tag* view, float x, float y, float tol, int mode
       if (result != nullptr) *result = box;
       return kSnapBox;
     }
+  }
+  // To ends and middles, the panel tool's own points nearer than the
+  // best edge point win; they stay gathered for the tool to show.
+  if (mode == kSnapEdgeEnds && doc != nullptr && doc->foldmodel != nullptr && doc->foldmodel->paneldata != nullptr &&
+      doc->foldmodel->paneldata->toolmode != 0 && view != nullptr &&
+      collectpanelsnappoints(doc, &view->camera, x, y, best != nullptr ? best->dist : tol) > 0) {
+    const zpanelsnappoint* p = nearestpanelsnappoint(doc);
+    if (result != nullptr) {
+      *result = z3dsnap{};
+      std::copy(p->point, p->point + 3, result->point);
+      for (int e = 0; e < 2; ++e) std::copy(p->point, p->point + 3, result->ends[e]);
+      result->px = p->px;
+      result->py = p->py;
+      result->dist = p->dist;
+      result->design = p->design;
+      result->face = p->face;
+      result->kind = 1;
+    }
+    return kSnapTool;
   }
   if (best == nullptr) return 0;
   if (result != nullptr) *result = *best;

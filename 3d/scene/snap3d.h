@@ -38,6 +38,7 @@ std::vector<z3dsnap> snapcandidates3d(zdoc_tag* doc, zview_tag* view, float x, f
 // What a snap found: a point of a design's geometry, or an edge of a box
 // drawn round designs.
 constexpr int kSnapDesign = 1;
+constexpr int kSnapTool = 2;  // a point the panel tool offers (to ends and middles)
 constexpr int kSnapBox = 3;
 // The board edge along the nearest fold within twice the tolerance (a
 // depth between 0 and 1e10 bounds the fold's): half the caliper off the

@@ -693,6 +693,17 @@ struct zsnapline3d {
   float ends[2][3] = {{0, 0, 0}, {0, 0, 0}};
 };
 
+// A point the panel tool offers to snap to while it runs: an end or the
+// middle of a line it picked, or a far corner of the panel it shows.
+struct zpanelsnappoint {
+  zfolddesign* design = nullptr;
+  zfoldface* face = nullptr;        // the face it lies on; none off the faces
+  float flat[2] = {0, 0};           // on that face
+  float point[3] = {0, 0, 0};       // in the scene
+  float px = 0.0f, py = 0.0f;       // in the window it was collected in
+  float dist = 0.0f;                // from the cursor, in pixels
+};
+
 struct z3dstate {
   z3dscene scene;
   int32_t viewmode = 0;            // 3D view mode (2, 3, 4 render a picture)
@@ -885,6 +896,9 @@ struct z3dstate {
   int16_t dragoverlay = 0;          // window picture for drags: 1 wanted, 2 held, 3 to be dropped
   int16_t snaplineon = 0;           // a snap line is shown
   std::vector<zsnapline3d> snaplines;  // lines that snap, held with their designs
+  // The panel tool's points near the cursor, nearest first, while a pick
+  // or a snap looks at them.
+  std::vector<zpanelsnappoint> panelsnappoints;
   int16_t graphicresdone = 0;       // graphicres holds the computed graphic resolution
   // ---- the editing tools: the running tool's record, none when idle
   int16_t editmode = 0;             // the active drag: 0 none, 1 plane drag, 6 array copy

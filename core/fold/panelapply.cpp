@@ -255,7 +255,9 @@ int applypaneltool(zdoc_tag* doc) {
     }
     const float l = std::hypot(dir[0], dir[1]);
     if (!(l > kOn)) continue;
-    const float base[2] = {0.5f * (e.start[0] + e.end[0]), 0.5f * (e.start[1] + e.end[1])};
+    const zpanelside& side = t->sides[k];
+    const float base[2] = {side.usebase != 0 ? side.base[0] : 0.5f * (e.start[0] + e.end[0]),
+                           side.usebase != 0 ? side.base[1] : 0.5f * (e.start[1] + e.end[1])};
     const float normal[2] = {-dir[1] / l, dir[0] / l};
     placepaneloutline(outline, base, dir, normal, t->offset);
     placepaneloutline(t->panels[k].lists[1], base, dir, normal, t->offset);

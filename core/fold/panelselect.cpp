@@ -9,6 +9,7 @@
 #include "core/fold/modelediting.h"
 #include "core/fold/panelgeometry.h"
 #include "core/fold/panelpartner.h"
+#include "core/fold/panelsnappoints.h"
 #include "core/fold/paneltoolpieces.h"
 #include "core/fold/picklines.h"
 #include "core/fold/stackedfaces.h"
@@ -79,6 +80,21 @@ void towardseye(const z3dcamera* camera, zpaneledge* f) {
   f->perp[2] = f->normal[0] * f->dir3d[1] - f->normal[1] * f->dir3d[0];
 }
 
+// Whether the face point lies on the record's line.
+bool online(const zpickline& r, const float p[2]) {
+  const float dx = r.end[0] - r.start[0], dy = r.end[1] - r.start[1];
+  const float l2 = dx * dx + dy * dy;
+  const float t = l2 > 0.0f ? ((p[0] - r.start[0]) * dx + (p[1] - r.start[1]) * dy) / l2 : 0.0f;
+  if (t < -0.001f || t > 1.001f) return false;
+  return std::hypot(r.start[0] + t * dx - p[0], r.start[1] + t * dy - p[1]) < kOn;
+}
+
+// The panel tool's points gathered for one pick are let go after it.
+struct zsnappointsheld {
+  zdoc_tag* doc;
+  ~zsnappointsheld() { freepanelsnappoints(doc); }
+};
+
 int pick(zdoc_tag* doc, z3dcamera* camera, float tol, float x, float y, zpickline records[6]) {
   int n = picklines(doc, camera, tol, 0.0f, x, y, false, records);
   // A line just missed is taken with a looser tolerance.
@@ -95,13 +111,23 @@ int iSelectPanelLine_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, 
   if (s == nullptr || view == nullptr || !(tol > 0.0f) || !std::isfinite(tol)) return 0;
   // In tool mode the panel is shaped by the geometry tool: without one
   // there is nothing to shape it with.
+  z3dcamera* camera = &view->camera;
+  const zsnappointsheld held{doc};
+  if (toolmode != 0) collectpanelsnappoints(doc, camera, static_cast<float>(x), static_cast<float>(y), tol);
   if (toolmode != 0 && (s->paneldata == nullptr || s->paneldata->geomtool == nullptr)) return 0;
   if (toolmode == 0) kind = 7;
-  z3dcamera* camera = &view->camera;
   zpickline records[6];
   const int n = pick(doc, camera, tol, static_cast<float>(x), static_cast<float>(y), records);
   clear3dselection(doc, &s->designselection);
   if (n == 0) return 0;
+  // A pick at one of the tool's own points on the picked line (an end or
+  // the middle of a line it picked before) snaps to that point.
+  if (const zpanelsnappoint* p = nearestpanelsnappoint(doc);
+      p != nullptr && p->face != nullptr && p->face == records[0].face && online(records[0], p->flat)) {
+    records[0].snap[0] = p->flat[0];
+    records[0].snap[1] = p->flat[1];
+    records[0].near = 1;
+  }
   const zpickline& r = records[0];
   if (r.face == nullptr || onfold(r)) return 0;
   // A pick near an end or the middle of the line is a point snap; elsewhere
@@ -203,6 +229,8 @@ int iSelectPanelLine_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, 
   t->secondstate = 0;
   t->joinangle = 0.0;
   t->foldangle = 0.0;
+  for (int k = 0; k < 2; ++k)
+    for (int c = 0; c < 2; ++c) t->linemiddle[k][c] = k < count ? 0.5f * (t->edges[k].start[c] + t->edges[k].end[c]) : 0.0f;
   if (toolmode != 0) {
     // A single tool line stands on the whole edge of the face when it lies
     // on its outline; a line inside the face keeps its ends.

@@ -187,6 +187,8 @@ struct zpanelnew {
 struct zpanelside {
   zpaneledge edge;
   float paneldir[3];      // unit, from the edge into the panel
+  int16_t usebase;        // the panel stands on base, not on the edge's middle
+  float base[2];          // on the edge's face
   float sidevec[3];       // the side vector kept for the edge, when usesidevec
   int16_t usesidevec;
   int16_t paired;         // 1-based: the side whose edge this one's angle follows, 0 none
@@ -271,8 +273,9 @@ struct zpaneltool {
   int16_t innerline = 0;         // an end of the line lies inside its face
   int16_t widthtyped = 0, lengthtyped = 0;
   int16_t keepvalues = 0;        // a new pick keeps the width and length
-  int16_t piececentred[2] = {};
-  int16_t nlines = 0;            // lines picked: 1, or 2 on two faces along one line  // the tool's first (second) piece has a line through its bottom middle
+  int16_t piececentred[2] = {};  // the tool's first (second) piece has a line through its bottom middle
+  float linemiddle[2][2] = {};   // the middle of each picked line, before a widening
+  int16_t nlines = 0;            // lines picked: 1, or 2 on two faces along one line
   float length2 = 0.0f;          // the tool's second length
   float direction[3] = {};       // unit: the panel grows this way from its line
   float corner1[3] = {}, corner2[3] = {};  // the panel's far corners

@@ -10,9 +10,16 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "../../core/fold/foldfixture.h"
+#include "3d/scene/snap3d.h"
 #include "core/fold/camera3d.h"
+#include "core/fold/panelapply.h"
+#include "core/fold/panelgeometry.h"
+#include "core/fold/panelsnappoints.h"
+#include "core/fold/picture3d.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/toolrecords.h"
 #include "core/lang/varstore.h"
@@ -59,9 +66,32 @@ class PanelSetters : public FoldDocTest {
     getrealvarbyname(tool_, name, &v);
     return v;
   }
+  // A folder of its own for the tool files a test writes.
+  void intempfolder() {
+    keep_ = std::filesystem::current_path();
+    dir_ = std::filesystem::path(::testing::TempDir()) / ("paneltool3d_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    std::filesystem::current_path(dir_);
+  }
+  void leavetempfolder() {
+    std::filesystem::current_path(keep_);
+    std::filesystem::remove_all(dir_);
+  }
+  // The x range of a face's outline.
+  static std::pair<float, float> xrange(const zfoldface* f) {
+    float lo = 1e30f, hi = -1e30f;
+    for (const zitem* i = f->outlineitems; i != nullptr; i = i->next) {
+      zcoord_tag p{};
+      itemstartpt(i, &p);
+      lo = std::min(lo, p.x);
+      hi = std::max(hi, p.x);
+    }
+    return {lo, hi};
+  }
   zfolddesign* d_ = nullptr;
   zview_tag view_{};
   zdoc_tag* tool_ = nullptr;
+  std::filesystem::path keep_, dir_;
 };
 
 TEST_F(PanelSetters, AngleModes) {
@@ -294,6 +324,142 @@ TEST_F(PanelSetters, EachSideGrowsItsPanelAtItsOwnAngle) {
   EXPECT_NEAR(flat[0] * up[0] + flat[1] * up[1] + flat[2] * up[2], 0.0f, 1e-5f);
   EXPECT_NEAR(std::fabs(up[1]), 1.0f, 1e-5f);  // across the face's plane
   EXPECT_FLOAT_EQ(t->sides[2].paneldir[0], 7.0f);
+}
+
+TEST_F(PanelSetters, ACentredToolPieceStandsWhereItsLineWasPicked) {
+  intempfolder();
+  // A flap whose creased foot runs through its bottom middle.
+  writeruledesign("FLAP.QRD", {"FROM 0,0 TO W,0 TYPE 2", "FROM W,0 TO W,L TYPE 1", "FROM W,L TO 0,L TYPE 1",
+                               "FROM 0,L TO 0,0 TYPE 1"},
+                  {{{"W", 10.0f}, {"L", 5.0f}}});
+  zsidedesign side{};
+  ASSERT_EQ(opensidedesign("FLAP.QRD", &side), 1);
+  iInitPanelData_impl(doc_, 0);
+  iSetPanelWidthVars_impl(doc_, "W", "L");
+  iSetPanelGeomTool_impl(doc_, &view_, side.doc);
+  // From the middle of the lower edge to its end: the line widens to the
+  // whole edge, but the piece stays on the half that was picked.
+  ASSERT_EQ(iSelectPanelLine_impl(doc_, &view_, nullptr, 75, 51, 3.0f, 1, 7), 2);
+  ASSERT_EQ(iSelectPanelLine_impl(doc_, &view_, nullptr, 100, 51, 3.0f, 1, 7), 2);
+  zpaneltool* t = state()->paneldata;
+  ASSERT_EQ(t->piececentred[0], 1);
+  preparepanelsides(doc_);
+  EXPECT_EQ(t->sides[0].usebase, 1);
+  EXPECT_NEAR(t->sides[0].base[0], 75.0f, 1e-3f);
+  EXPECT_NEAR(t->sides[0].base[1], 0.0f, 1e-3f);
+  // A piece without a line of its own there stands on the edge's middle.
+  t->piececentred[0] = 0;
+  preparepanelsides(doc_);
+  EXPECT_EQ(t->sides[0].usebase, 0);
+  closesidedesign(&side);
+  leavetempfolder();
+  // A side standing on a base makes its panel there: 50 wide on the
+  // right half of the lower edge.
+  iClearPanelData_impl(doc_, 1);
+  t = picked();
+  ASSERT_NE(t, nullptr);
+  preparepanelsides(doc_);
+  t->sides[0].usebase = 1;
+  t->sides[0].base[0] = 75.0f;
+  t->sides[0].base[1] = 0.0f;
+  t->edgelength = 50.0f;
+  t->panellength = 20.0f;
+  t->prepared = 0;
+  EXPECT_EQ(applypaneltool(doc_), 1);
+  countfoldsfaces(d_);
+  ASSERT_EQ(d_->nfaces, 2);
+  const auto [lo, hi] = xrange(d_->facelist->next);
+  EXPECT_NEAR(lo, 50.0f, 1e-3f);
+  EXPECT_NEAR(hi, 100.0f, 1e-3f);
+  clearmsg();
+}
+
+TEST_F(PanelSetters, AToolOfFourPiecesGoesRoundTheBody) {
+  // A tube laid flat: four walls side by side, joined by upright folds.
+  zfolddesign* tube = design({square(0, 200, 10), square(10, 200, 10), square(20, 200, 10), square(30, 200, 10)});
+  tube->reals3[1] = 0.5f;
+  std::vector<zfoldface*> walls;
+  for (zfoldface* f = tube->facelist; f != nullptr; f = f->next) walls.push_back(f);
+  ASSERT_EQ(walls.size(), 4u);
+  for (int k = 0; k < 3; ++k) fold(tube, walls[k], walls[k + 1], 10.0f * (k + 1), 200, 10.0f * (k + 1), 210, 1.57f);
+  iInitPanelData_impl(doc_, 1);
+  zpaneltool* t = state()->paneldata;
+  // The first wall's top edge picked with a tool of four pieces.
+  const auto pick = [&] {
+    t->toolmode = 1;
+    t->ring = 1;
+    t->npanels = 4;
+    t->nlines = 1;
+    t->selected = 1;
+    zpaneledge& e = t->edges[0];
+    e = zpaneledge{};
+    e.design = tube;
+    e.face = walls[0];
+    e.start[0] = 0, e.start[1] = 210, e.end[0] = 10, e.end[1] = 210;
+    refreshpaneledge(&e);
+  };
+  pick();
+  ASSERT_TRUE(preparepanelsides(doc_));
+  ASSERT_EQ(t->nsides, 4);
+  for (int k = 0; k < 4; ++k) {
+    const zpaneledge& e = t->sides[k].edge;
+    EXPECT_EQ(e.face, walls[static_cast<size_t>(k)]) << k;
+    EXPECT_NEAR(std::min(e.start[0], e.end[0]), 10.0f * k, 1e-3f) << k;
+    EXPECT_NEAR(std::max(e.start[0], e.end[0]), 10.0f * k + 10, 1e-3f) << k;
+    EXPECT_NEAR(e.start[1], 210.0f, 1e-3f) << k;
+    EXPECT_NEAR(e.end[1], 210.0f, 1e-3f) << k;
+  }
+  // Each side takes its piece.
+  for (int k = 0; k < 4; ++k) t->panels[k].lists[0] = panelrectangle(10, 5, 0, 0.5f);
+  t->prepared = 1;
+  EXPECT_EQ(applypaneltool(doc_), 4);
+  countfoldsfaces(tube);
+  EXPECT_EQ(tube->nfaces, 8);
+  clearmsg();
+  // A plain panel, or a line on a face no ring goes through, has one side.
+  pick();
+  t->toolmode = 0;
+  EXPECT_FALSE(preparepanelsides(doc_));
+  EXPECT_EQ(t->nsides, 1);
+  EXPECT_EQ(t->ring, 0);
+  pick();
+  t->edges[0] = {};
+  t->edges[0].design = d_;
+  t->edges[0].face = d_->facelist;
+  t->edges[0].end[0] = 100;
+  refreshpaneledge(&t->edges[0]);
+  EXPECT_FALSE(preparepanelsides(doc_));
+  EXPECT_EQ(t->nsides, 1);
+  EXPECT_EQ(t->sides[1].edge.face, nullptr);
+}
+
+TEST_F(PanelSetters, TheToolsOwnPointsSnapWhileItRuns) {
+  zpaneltool* t = picked();
+  ASSERT_NE(t, nullptr);
+  t->toolmode = 1;
+  // A panel 20 long shown below the line.
+  ASSERT_EQ(iSetPanelLength_impl(doc_, &view_, 20.0f, 1, 0), 1);
+  float px[2];
+  projectpoint3d(&view_.camera, t->corner1, px);
+  z3dsnap r;
+  ASSERT_EQ(snap3d(doc_, &view_, px[0], px[1], 3.0f, kSnapEdgeEnds, &r), kSnapTool);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(r.point[k], t->corner1[k], 1e-4f);
+  EXPECT_EQ(r.design, d_);
+  // Each point once, nearest first: the line's ends and middle, the
+  // panel's far corners and the middle between them.
+  EXPECT_EQ(collectpanelsnappoints(doc_, &view_.camera, px[0], px[1], 1e6f), 6);
+  const zpanelsnappoint* nearest = nearestpanelsnappoint(doc_);
+  ASSERT_NE(nearest, nullptr);
+  EXPECT_NEAR(nearest->dist, 0.0f, 1e-3f);
+  EXPECT_EQ(nearest->face, nullptr);  // off the faces
+  const zpanelsnappoint& last = state()->panelsnappoints.back();
+  EXPECT_EQ(last.face, d_->facelist);  // the line's far end, on its face
+  // A pick lets them go; a plain panel offers none.
+  EXPECT_EQ(iSelectPanelLine_impl(doc_, &view_, nullptr, 60, 51, 3.0f, 0, 7), 1);
+  EXPECT_TRUE(state()->panelsnappoints.empty());
+  state()->paneldata->length = 20.0f;
+  EXPECT_NE(snap3d(doc_, &view_, px[0], px[1], 3.0f, kSnapEdgeEnds, &r), kSnapTool);
+  EXPECT_EQ(collectpanelsnappoints(doc_, nullptr, px[0], px[1], 3.0f), 0);
 }
 
 }  // namespace

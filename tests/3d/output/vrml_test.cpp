@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -549,6 +550,36 @@ TEST_F(VrmlBox, ADesignThatMovesGetsItsOwnTransformAndInterpolator) {
   EXPECT_EQ(s.find("FoldRotate1"), std::string::npos);      // nor fold
   // The frame it ended on is current again.
   EXPECT_NEAR(d->basefacep->facetransform.m[9], 50.0f, 1e-4);
+}
+
+TEST_F(VrmlBox, ADesignTurningAboutItsAnchorTurnsInPlace) {
+  zfolddesign* d = box();
+  // The base face's own origin (the design's anchor) stands at (20, 10, 0).
+  d->basefacep->facetransform.m[9] = 20.0f;
+  d->basefacep->facetransform.m[10] = 10.0f;
+  refolddesignfaces(doc_, d);
+  look();
+  addframe3d(doc_);
+  z3dchange* r = newchange();
+  adddesignchange(r, d);
+  // A quarter turn about z through the anchor: the anchor stays put.
+  const float turn[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+  std::copy(turn, turn + 9, d->basefacep->facetransform.m);
+  refolddesignfaces(doc_, d);
+  state()->pending = r;
+  addframe3d(doc_);
+  clearmsg();
+  const fs::path p = dir_ / "turns.wrl";
+  ASSERT_EQ(out(p, 0, 1, 0, 3, 1), 1);
+  const std::string s = slurp(p);
+  EXPECT_TRUE(checkvrml(s).ok) << checkvrml(s).fault;
+  const size_t at = s.find("DEF Design1t1 Transform {\n");
+  ASSERT_NE(at, std::string::npos);
+  // It turns about the anchor, so nothing moves it: about the world's
+  // origin it would swing round and need a move as well.
+  EXPECT_EQ(s.substr(at, 64), "DEF Design1t1 Transform {\ncenter -20.000 0.000 10.000\nchildren [") << s.substr(at, 80);
+  EXPECT_NE(s.find("DEF DesignRotate1n1 OrientationInterpolator {"), std::string::npos);
+  EXPECT_EQ(s.find("DesignMove1n1"), std::string::npos);
 }
 
 TEST_F(VrmlBox, ADesignThatStopsIsHeldWithoutAKeyAtEveryFrame) {

@@ -56,8 +56,12 @@ TEST(ExportKeys, MotionSegmentsRotateOrMove) {
   // the first frame's duration), as its fold and visibility keys do.
   EXPECT_FLOAT_EQ(s[0].start, 0.0f);
   EXPECT_FLOAT_EQ(s[0].end, 2.0f);
-  // The anchor (1, 0, 0) carried by the quarter turn.
-  EXPECT_NEAR(s[0].anchornew[1], 1.0f, 1e-5);
+  // The anchor stands at (1, 0, 0) after the quarter turn, so the turn
+  // carried it there from (0, -1, 0).
+  EXPECT_NEAR(s[0].anchornew[0], 1.0f, 1e-5);
+  EXPECT_NEAR(s[0].anchornew[1], 0.0f, 1e-5);
+  EXPECT_NEAR(s[0].anchorprev[0], 0.0f, 1e-5);
+  EXPECT_NEAR(s[0].anchorprev[1], -1.0f, 1e-5);
   EXPECT_EQ(s[1].rotates, 1);  // back from the quarter turn
   const std::vector<zmotionsegment> r = motionsegments(fr.list(3), &d, true);
   EXPECT_FLOAT_EQ(r[0].start, s[1].start);

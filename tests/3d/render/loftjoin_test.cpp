@@ -9,6 +9,7 @@
 #include "../renderfixture.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/loftedbody.h"
+#include "3d/render/loftgroups.h"
 #include "3d/render/loftjoin.h"
 #include "3d/render/renderstate.h"
 #include "3d/scene/designset.h"
@@ -268,6 +269,52 @@ TEST_F(LoftJoin, ASavedBodyShowsItsLabelWhenOpenedAgain) {
   // Opening twice does not make the groups twice.
   rebuildloftmodels(again);
   EXPECT_EQ(m.printgroups.size(), 1u);
+}
+
+TEST_F(LoftJoin, AReopenedBodyRendersItsLabelsAgainAndKnowsWhereTheySit) {
+  // Round at 40 wide up to 60: a label 30 wide on the side, and one wider
+  // than the body's circumference above it.
+  labelledbottle();
+  zitemtree* wide = crosssection("WIDE");
+  wide->header->classcode = 20;
+  polygon(wide, {{300, 44}, {430, 44}, {430, 56}, {300, 56}});
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0) << std::string(gwork->messagecode, 6);
+  ASSERT_NE(d, nullptr);
+  z3dmodel& made = state()->scene.models[static_cast<size_t>(d->model - 1)];
+  ASSERT_EQ(made.printgroups.size(), 2u);
+  // The images saved stand somewhere else: opened again, each is made anew
+  // over its outline.
+  for (const zmodelgroup& g : made.printgroups) {
+    ASSERT_NE(g.image, nullptr);
+    for (zcoord_tag& c : static_cast<zimageitem*>(g.image)->corners) c.x += 1000.0f;
+  }
+  const ReopenedDoc reopened(doc_, "loftlabels");
+  zdoc_tag* again = reopened.doc();
+  const z3dstate* s = again->foldmodel;
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(s->designlist, nullptr);
+  const z3dmodel& m = s->scene.models.at(static_cast<size_t>(s->designlist->model - 1));
+  ASSERT_EQ(m.printgroups.size(), 2u);
+  const struct {
+    float halfwidth;
+    int16_t kind;
+  } expect[2] = {{15, LOFTGROUP_SIDE}, {65, LOFTGROUP_WRAPFULL}};
+  for (size_t k = 0; k < 2; ++k) {
+    const zmodelgroup& g = m.printgroups[k];
+    EXPECT_EQ(g.kind, expect[k].kind) << k;
+    ASSERT_NE(g.image, nullptr) << k;
+    const auto* image = static_cast<const zimageitem*>(g.image);
+    EXPECT_NEAR(image->corners[0].x, -expect[k].halfwidth, 0.01f) << k;
+    EXPECT_NEAR(image->corners[3].x, expect[k].halfwidth, 0.01f) << k;
+    int images = 0;
+    foreachsectionentry(g.section, [&](zitemtree* e) {
+      if (e->kind == TREE_LEAF && e->firstnum == 200) ++images;
+    });
+    EXPECT_EQ(images, 1) << k;
+    for (const z3dmesh& part : m.meshes)
+      if (part.printgroup == static_cast<int32_t>(k + 1)) EXPECT_EQ(part.textureimage, g.image) << k;
+  }
 }
 
 TEST_F(LoftJoin, OverlappingLabelsArePrintedAsOne) {
