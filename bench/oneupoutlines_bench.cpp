@@ -140,13 +140,16 @@ void BM_CutRuleLoops(benchmark::State& state) {
 // Both sides in every iteration, in batches of calls one after the other,
 // so that a spell of load on the shared machine meets both alike; the
 // ratio is that of each side's fastest batch (counter "x_cutloops", the
-// target is 1.2 at most).
+// target is 1.2 at most). A third batch marks the sheet's section edited
+// before every call, so that each call walks the section afresh
+// ("x_edited": the first call after an edit).
 void BM_DesignOutlinesVsCutRuleLoops(benchmark::State& state) {
   startcore();
   zgridsheet sheet(17, 110, 70);
   zgridsheet one(1, 110, 70);
+  const zitemtree* l1 = findsection(&sheet.doc, sheet.doc.rootsection, "L1");
   constexpr int kBatch = 200;
-  double bestd = 1e30, bestc = 1e30;
+  double bestd = 1e30, bestc = 1e30, beste = 1e30;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     for (int k = 0; k < kBatch; ++k) {
@@ -161,12 +164,22 @@ void BM_DesignOutlinesVsCutRuleLoops(benchmark::State& state) {
       deletelooplist(&loops);
     }
     auto t2 = std::chrono::steady_clock::now();
+    for (int k = 0; k < kBatch; ++k) {
+      touchtreenode(l1);
+      zdesignoutline* d = designoutlines(&sheet.doc);
+      benchmark::DoNotOptimize(d);
+      freedesignoutlines(&d);
+    }
+    auto t3 = std::chrono::steady_clock::now();
     bestd = std::min(bestd, std::chrono::duration<double>(t1 - t0).count());
     bestc = std::min(bestc, std::chrono::duration<double>(t2 - t1).count());
+    beste = std::min(beste, std::chrono::duration<double>(t3 - t2).count());
   }
   state.counters["us_design"] = bestd * 1e6 / kBatch;
   state.counters["us_cutloops"] = bestc * 1e6 / kBatch;
+  state.counters["us_edited"] = beste * 1e6 / kBatch;
   state.counters["x_cutloops"] = bestd / bestc;
+  state.counters["x_edited"] = beste / bestc;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "core/mfg/oneupmerge.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -332,6 +333,72 @@ class zinstancecompose {
 #endif
 };
 
+// The headers of a section's sub-sections and one-ups in number order,
+// kept for the last few sections asked for. Tooling asks for the one-ups
+// of one sheet many times over (waste, rubber, stripping outlines), and a
+// walk of the section's nodes reads two nodes per one-up, most of the
+// lines such a call reads. A list is used again only while its section's
+// edit stamp says nothing below the section has changed; the headers'
+// fields (placement, class code) are read afresh by every caller.
+class zentryindex {
+ public:
+  // Valid until the next call.
+  const std::vector<const zsechead*>& heads(const zitemtree* section) {
+    const uint32_t stamp = treeeditstamp(section);
+    if (stamp != 0)
+      for (zentries& c : slots_)
+        if (c.section == section && c.stamp == stamp) return c.heads;
+    zentries& c = slots_[next_];
+    next_ = (next_ + 1) % slots_.size();
+    c.section = nullptr;
+    c.heads.clear();
+    if (section == nullptr || section->kind == TREE_LEAF) return c.heads;
+    gather(section, &c.heads);
+    if (stamp == 0) return c.heads;
+    c.section = section;
+    c.stamp = stamp;
+    // The stamp read above belongs to an epoch closed now: any later edit
+    // below the section gives it another.
+    markedits();
+    return c.heads;
+  }
+
+ private:
+  struct zentries {
+    const zitemtree* section = nullptr;
+    uint32_t stamp = 0;
+    std::vector<const zsechead*> heads;
+  };
+
+  // The headers of the entries below n in number order (as
+  // foreachsectionentry visits them). n is a node without header; the
+  // entries among its children are taken here, so that only nodes holding
+  // more entries are called for. The right child is asked for on the way
+  // down: the left half's walk hides the wait for it.
+  static void gather(const zitemtree* n, std::vector<const zsechead*>* out) {
+    for (;;) {
+      const zitemtree* l = n->left;
+      const zitemtree* r = n->right;
+      if (r != nullptr) __builtin_prefetch(r);
+      if (l != nullptr && l->kind != TREE_LEAF) {
+        if (l->header != nullptr) out->push_back(l->header);
+        else gather(l, out);
+      }
+      if (r == nullptr || r->kind == TREE_LEAF) return;
+      if (r->header != nullptr) {
+        out->push_back(r->header);
+        return;
+      }
+      n = r;
+    }
+  }
+
+  std::array<zentries, 4> slots_;
+  size_t next_ = 0;
+};
+
+zentryindex entryindex;
+
 }  // namespace
 
 void closechaingaps(zitem** list, float limit) {
@@ -624,20 +691,18 @@ zpathlist* placedoneupoutlines(const zenviron* env, zpathlist** inner, bool keep
   // would make a large sheet's outlines cost the square of its one-ups.
   zpathlist** outertail = &outer;
   zpathlist** holetail = &holes;
-  forsectionentries(env->node, [&](zitemtree* n) {
-    if (n->kind == TREE_LEAF || n->header == nullptr || n->header->placement == nullptr) return true;
-    const zplacement* p = n->header->placement;
-    if (p->document == nullptr) return true;
-    const zcachedloops* pair = cachedloops(&cache, p->document, n->header->classcode, keepruledata);
-    if (pair == nullptr) return true;
+  for (const zsechead* h : entryindex.heads(env->node)) {
+    const zplacement* p = h->placement;
+    if (p == nullptr || p->document == nullptr) continue;
+    const zcachedloops* pair = cachedloops(&cache, p->document, h->classcode, keepruledata);
+    if (pair == nullptr) continue;
     for (zholesec* r : pair->used) {
       zpathlist* node = pathnodeof(placedcopy(r, p->transform), p, r->cls == 1 ? 0 : 2);
       zpathlist**& tail = r->cls == 1 ? outertail : holetail;
       *tail = node;
       tail = &node->next;
     }
-    return true;
-  });
+  }
   releasecache(&cache);
   if (inner != nullptr) *inner = holes;
   else freepathlist(&holes);
@@ -734,14 +799,11 @@ zpathlist* layoutoneupoutlines(const zenviron* env, zpathlist** inner, bool keep
 
 namespace {
 
-// One outline per (design, class code) pair. The section's entries are
-// gathered first, in number order, into a flat list of their headers by a
-// walk that reads nothing but the nodes: it never waits on a header or a
-// placement, and the headers' reads are then independent of one another.
-// One-ups of a pair mostly stand together: a run of them is written into
-// the pair's own instance array by a loop that keeps the pair's inverse
-// and the array's end at hand. No one-up costs an allocation, a table
-// search or a second visit of its node.
+// One outline per (design, class code) pair, from the section's headers
+// in number order. One-ups of a pair mostly stand together: a run of them
+// is written into the pair's own instance array by a loop that keeps the
+// pair's inverse and the array's end at hand. No one-up costs an
+// allocation, a table search or a second visit of its header.
 class zdesignwalk {
  public:
   zdesignwalk() { pairs_.reserve(8); }
@@ -756,12 +818,10 @@ class zdesignwalk {
   zdesignwalk(const zdesignwalk&) = delete;
   zdesignwalk& operator=(const zdesignwalk&) = delete;
 
-  void section(const zitemtree* s, size_t expected) {
-    if (s == nullptr || s->kind == TREE_LEAF) return;
-    heads_.resize(std::max<size_t>(expected, 16));
-    const size_t count = gather(s, 0);
+  void section(const std::vector<const zsechead*>& list) {
+    const size_t count = list.size();
     count_ = count;
-    const zsechead* const* heads = heads_.data();
+    const zsechead* const* heads = list.data();
     size_t k = 0;
     while (k < count) {
       const zplacement* p = heads[k]->placement;
@@ -810,34 +870,6 @@ class zdesignwalk {
     int32_t capacity;
     ztransform_tag inverse;    // the first instance's transform
   };
-
-  // The headers of the entries below n in number order (as
-  // foreachsectionentry visits them) from place at on; the place after
-  // them. n is a node without header; the entries among its children are
-  // taken here, so that only nodes holding more entries are called for.
-  // The right child is asked for on the way down: the left half's walk
-  // hides the wait for it.
-  size_t gather(const zitemtree* n, size_t at) {
-    for (;;) {
-      const zitemtree* l = n->left;
-      const zitemtree* r = n->right;
-      if (r != nullptr) __builtin_prefetch(r);
-      if (l != nullptr && l->kind != TREE_LEAF) {
-        if (l->header != nullptr) at = add(l->header, at);
-        else at = gather(l, at);
-      }
-      if (r == nullptr || r->kind == TREE_LEAF) return at;
-      if (r->header != nullptr) return add(r->header, at);
-      n = r;
-    }
-  }
-
-  // The header at place at, the list grown when full; the next place.
-  size_t add(const zsechead* h, size_t at) {
-    if (at == heads_.size()) heads_.resize(at * 2);
-    heads_[at] = h;
-    return at + 1;
-  }
 
   // The one-ups from k on that belong to q, instances appended; the place
   // of the first that does not.
@@ -907,8 +939,7 @@ class zdesignwalk {
   }
 
   std::vector<zpair> pairs_;
-  std::vector<const zsechead*> heads_;
-  size_t count_ = 0;  // entries gathered
+  size_t count_ = 0;  // entries of the section
 };
 
 }  // namespace
@@ -918,14 +949,8 @@ zdesignoutline* designoutlines(zdoc_tag* doc) {
   zitemtree* l1 = findsection(doc, doc->rootsection, ":L1");
   clearmsg();
   if (l1 == nullptr || l1->kind == TREE_LEAF) return nullptr;
-  // The section's number range bounds its entries when the numbers are
-  // distinct; sparse numbers would make it a poor guess, hence the cap.
-  const zitemtree* lo = l1->left != nullptr ? l1->left : l1->right;
-  const zitemtree* hi = l1->right != nullptr ? l1->right : l1->left;
-  if (lo == nullptr) return nullptr;
-  const int span = std::clamp(hi->lastnum - lo->firstnum + 1, 1, 1024);
   zdesignwalk walk;
-  walk.section(l1, static_cast<size_t>(span));
+  walk.section(entryindex.heads(l1));
   return walk.result();
 }
 

@@ -41,7 +41,8 @@ constexpr int kOutlineDesignPairs = 300;
 // print item a when a is above 0); none when it has no usable cuts.
 zholesec* cutruleloops(zdoc_tag* doc, int16_t printitem, bool keepruledata);
 // The outlines of every one-up of the section, placed: the outer loops in
-// the result, the holes (kind 2) in *inner.
+// the result, the holes (kind 2) in *inner. This and designoutlines find a
+// section's one-ups again without a walk while its edit stamp stands.
 zpathlist* placedoneupoutlines(const zenviron* env, zpathlist** inner, bool keepruledata);
 // The same with the outlines that touch merged into one.
 zpathlist* layoutoneupoutlines(const zenviron* env, zpathlist** inner, bool keepruledata);

@@ -39,6 +39,20 @@ bool isopen(const zitem* chain) {
   return !(std::fabs(s.x - e.x) < kTol && std::fabs(s.y - e.y) < kTol);
 }
 
+// Whether the items follow one another end to start as one open chain:
+// what is left of a piece cut by the outline must be that to be closed
+// along it.
+bool oneopenchain(const zitem* list) {
+  if (list == nullptr || !isopen(list)) return false;
+  for (const zitem* it = list; it->next != nullptr; it = it->next) {
+    zcoord_tag s, e, ns, ne;
+    itemends(it, &s, &e);
+    itemends(it->next, &ns, &ne);
+    if (!(std::fabs(e.x - ns.x) < kTol && std::fabs(e.y - ns.y) < kTol)) return false;
+  }
+  return true;
+}
+
 void makeccw(zitem** chain) {
   if (*chain != nullptr && calcchainarea(*chain) < 0) reverseitemlist(chain);
 }
@@ -216,7 +230,10 @@ void closestripoutpiece(const zitem* outline, int mode, zitem** piece) {
   const int side = (g != (pcode == 180)) ? 1 : 0;
   zitem* copy = icopyitemlist_impl(*piece, nullptr);
   clipitemsbyloops(outline, side, piece);
-  if (*piece == nullptr || !isopen(*piece)) {
+  // Ends on the side the piece's code keeps leave it in two or more
+  // parts there that enclose nothing with the outline: the parts on the
+  // other side are the ones that meet the outline at both their ends.
+  if (!oneopenchain(*piece)) {
     idelitemlist_impl(piece);
     *piece = copy;
     clipitemsbyloops(outline, side == 1 ? 0 : 1, piece);

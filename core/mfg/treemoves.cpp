@@ -43,4 +43,6 @@ void moveitemtree(zitemtree* source, zitemtree* target) {
   updateancestors(target);
   clearextent(&source->extent);
   source->hasconstr = 0;
+  // The source lost its content: what was recorded of it must see an edit.
+  touchtreenode(source);
 }

@@ -15,6 +15,7 @@
 #include "core/mfg/loops.h"
 #include "core/mfg/oneupmerge.h"
 #include "core/mfg/rubberchainservices.h"
+#include "core/mfg/treemoves.h"
 #include "core/mfg/wasteregions.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
@@ -361,6 +362,67 @@ TEST_F(OneUpMerge, DesignOutlinesMatchTheReferenceWalk) {
     for (RefOutline& r : want) idelitemlist_impl(&r.items);
     TearDown();
   }
+}
+
+// Repeated calls on one sheet reuse what they found of its one-ups; every
+// edit of the sheet between calls shows in the next call's outlines.
+TEST_F(OneUpMerge, OutlinesFollowTheSheetsEdits) {
+  auto instances = [&](std::vector<float>* xs) {
+    zdesignoutline* d = designoutlines(&doc);
+    int outlines = 0;
+    xs->clear();
+    for (zdesignoutline* o = d; o != nullptr; o = o->next, ++outlines)
+      for (zinstancexform* x = o->instances; x != nullptr; x = x->next) xs->push_back(x->transform.tx);
+    freedesignoutlines(&d);
+    return outlines;
+  };
+  auto placed = [&]() {
+    zenviron e = l1env();
+    zpathlist* out = placedoneupoutlines(&e, nullptr, false);
+    const int n = countnodes(out);
+    freepathlist(&out);
+    return n;
+  };
+  // Insertions may move a one-up to another node: found by number.
+  auto numbered = [&](int number) {
+    zitemtree* found = nullptr;
+    foreachsectionentry(l1, [&](zitemtree* n) {
+      if (n->header != nullptr && n->firstnum == number) found = n;
+    });
+    return found;
+  };
+  std::vector<float> xs;
+  oneup("RECT", at(0, 0), {kRect});
+  oneup("RECT", at(200, 0), {kRect});
+  oneup("RECT", at(400, 0), {kRect});
+  EXPECT_EQ(instances(&xs), 1);
+  EXPECT_EQ(xs, (std::vector<float>{0, 200, 400}));
+  EXPECT_EQ(placed(), 3);
+  // Added, then taken away.
+  oneup("RECT", at(600, 0), {kRect});
+  EXPECT_EQ(instances(&xs), 1);
+  EXPECT_EQ(xs, (std::vector<float>{0, 200, 400, 600}));
+  EXPECT_EQ(placed(), 4);
+  zitemtree* b = numbered(20);
+  ASSERT_NE(b, nullptr);
+  unlinktreenode(b);
+  ideletetree_impl(&b);
+  EXPECT_EQ(instances(&xs), 1);
+  EXPECT_EQ(xs, (std::vector<float>{0, 400, 600}));
+  EXPECT_EQ(placed(), 3);
+  // A one-up moved and one given another class code, in place.
+  zitemtree* a = numbered(10);
+  ASSERT_NE(a, nullptr);
+  a->header->placement->transform.tx = 50;
+  a->header->classcode = 700;
+  EXPECT_EQ(instances(&xs), 2);
+  EXPECT_EQ(xs, (std::vector<float>{-400, 200, -50}));
+  // The sheet's content moved into another section leaves it empty.
+  zitemtree* other = addsection(doc.rootsection, "L2", 200);
+  moveitemtree(l1, other);
+  EXPECT_EQ(instances(&xs), 0);
+  EXPECT_EQ(placed(), 0);
+  EXPECT_TRUE(msgok());
 }
 
 TEST(CutGaps, GapLinesCloseOpenChainsOnly) {

@@ -5,11 +5,15 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "../model/designfixture.h"
 #include "core/geom/itemends.h"
+#include "core/geom/transform.h"
+#include "core/mfg/bridgedata.h"
+#include "core/mfg/bridging.h"
 #include "core/mfg/laserreport.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/rulechains.h"
@@ -81,6 +85,66 @@ TEST_F(StripOuts, PiecesAddAndTakeAwayTheirRegions) {
     const zitem* outline = list->next->items;
     EXPECT_NEAR(calcchainarea(outline), c.area, 1) << c.what;
     for (const zitem* it = outline; it != nullptr; it = it->next) EXPECT_EQ(chainrulecode(it), 175) << c.what;
+    EXPECT_EQ(laserreportcount(&report), 0) << c.what;
+    freelaserprocesserrors(&report);
+    release(list);
+  }
+}
+
+// A piece whose ends lie on the side its code would add or take away
+// encloses nothing there: the outline keeps its region, its code and its
+// bridges (a bridge on the top edge here).
+TEST_F(StripOuts, PiecesEnclosingNothingOnTheirSideLeaveTheOutline) {
+  struct Case {
+    const char* what;
+    int code;
+    std::vector<std::pair<float, float>> piece;
+  };
+  const std::vector<Case> cases = {
+      {"adds, ends outside", 180, {{30, -20}, {30, 10}, {70, 10}, {70, -20}}},
+      {"takes away, ends inside", 181, {{30, 10}, {30, -20}, {70, -20}, {70, 10}}},
+  };
+  for (const Case& c : cases) {
+    zitem* outline = square(175);
+    zitem* top = outline->next->next;
+    auto rec = std::make_unique<zbridgedata>();
+    igetbridgedata_impl(top, rec.get());
+    rec->kind = 3;
+    rec->style = 3;
+    rec->count = 1;
+    rec->width = 3;
+    rec->centres[0] = 50;
+    rec->widths[0] = 3;
+    setitembridges(rec.get(), top);
+    zitem* piece = nullptr;
+    zitem* tail = nullptr;
+    for (size_t k = 0; k + 1 < c.piece.size(); ++k) {
+      zlineitem* l = newlinexy(c.piece[k].first, c.piece[k].second, c.piece[k + 1].first, c.piece[k + 1].second);
+      l->typecode = static_cast<int16_t>(c.code);
+      appenditemtail(l, &piece, &tail);
+    }
+    zitemgroup* list = group(outline, group(piece));
+    zlaserprocesserrors report{};
+    initlaserprocesserrors(&report);
+    mergestripouts(&list, 0, 0, &report);
+    ASSERT_NE(list, nullptr) << c.what;
+    EXPECT_EQ(list->next, nullptr) << c.what;
+    EXPECT_NEAR(calcchainarea(list->items), 10000, 1) << c.what;
+    zcoord_tag s, e;
+    chainends(list->items, &s, &e);
+    EXPECT_NEAR(s.x, e.x, 0.005) << c.what;
+    EXPECT_NEAR(s.y, e.y, 0.005) << c.what;
+    int bridges = 0;
+    for (zitem* it = list->items; it != nullptr; it = it->next) {
+      EXPECT_EQ(chainrulecode(it), 175) << c.what;
+      igetbridgedata_impl(it, rec.get());
+      for (int k = 0; k < rec->count; ++k) {
+        ++bridges;
+        itemends(it, &s, &e);
+        EXPECT_NEAR(s.y, 100, 0.01) << c.what;
+      }
+    }
+    EXPECT_EQ(bridges, 1) << c.what;
     EXPECT_EQ(laserreportcount(&report), 0) << c.what;
     freelaserprocesserrors(&report);
     release(list);
