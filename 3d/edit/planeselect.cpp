@@ -280,6 +280,7 @@ int iSelectArrayPlane_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, in
   a->dirsign[1] = vec3::dot(v, pt(a->yaxis)) >= 0.0f ? 1.0f : -1.0f;
   if (vec3::dot(v, pt(a->zaxis2)) > 0.0f) put(vec3::mul(pt(a->zaxis2), -1.0f), a->zaxis2);
   s->editmode = 6;
+  a->dragmode = 2;
   a->fillall = region ? 1 : 0;
   iClearDragPlaneData_impl(doc);
   return region ? 1 : 2;

@@ -586,35 +586,83 @@ struct zfacelists {
   const zfacemesh* mesh = nullptr;
   int nvertices = 0;
   float first[3] = {0, 0, 0};
-  // The print pictures the texture pairs were taken from (none: untextured).
-  const void* pictures[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+  // The print pictures the texture pairs were taken from (none: untextured):
+  // the design's two, its two atlas pairs, its edge picture and the face's
+  // own two.
+  const void* pictures[7] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 };
 std::map<const zfacenode*, zfacelists>& facelistmap() {
   static std::map<const zfacenode*, zfacelists> m;
   return m;
 }
 
+// The textures of faces' own print pictures, by picture; a picture whose
+// pixels or size are not the texture's any more (made anew in its place)
+// gets a new one.
+struct zfacetexture {
+  const uint8_t* pixels = nullptr;
+  int32_t width = 0, height = 0;
+  ztexture* texture = nullptr;
+};
+std::map<const zimageitem*, zfacetexture>& facetexturemap() {
+  static std::map<const zimageitem*, zfacetexture> m;
+  return m;
+}
+int64_t gfacetexturesmade = 0;
+
+const ztexture* facetexture(zdoc_tag* doc, const zimageitem* image) {
+  if (image == nullptr || image->pixels == nullptr) return nullptr;
+  zfacetexture& e = facetexturemap()[image];
+  if (e.texture != nullptr && e.texture->name != 0 && e.pixels == image->pixels && e.width == image->width &&
+      e.height == image->height)
+    return e.texture;
+  if (e.texture != nullptr) deletetexture(&e.texture);
+  e = zfacetexture{};
+  if (!rendereractive(doc) || !makeglcurrent()) return nullptr;
+  e.texture = makeTexture(doc, image, -2.0f, false);
+  if (e.texture == nullptr) return nullptr;
+  ++gfacetexturesmade;
+  e.pixels = image->pixels;
+  e.width = image->width;
+  e.height = image->height;
+  return e.texture;
+}
+
+// Face textures stay while their lists are rebuilt; the context takes them.
+void forgetfacetextures(bool live) {
+  for (auto& [image, e] : facetexturemap()) forgettexture(&e.texture, live);
+  facetexturemap().clear();
+}
+
 // With a record, the outside and inside carry texture pairs into its print
 // pictures; firstpoint is the face's first 2D point among the design's.
 GLuint facelists(zdoc_tag* doc, zfolddesign* design, zfacenode* node, const zrenderrecord* record = nullptr,
-                 int32_t firstpoint = 0) {
+                 int32_t firstpoint = 0, zfoldface* face = nullptr) {
   zfacelists& l = facelistmap()[node];
-  const void* pictures[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+  const void* pictures[7] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  zfoldface* own = record != nullptr ? masterface(design, face) : nullptr;
   auto takepictures = [&] {
     if (record == nullptr) return;
     pictures[0] = record->images[0], pictures[1] = record->images[1];
     pictures[2] = record->atlascoords[0], pictures[3] = record->atlascoords[1];
     pictures[4] = record->edgeimage;
+    if (own != nullptr) pictures[5] = own->printimages[0], pictures[6] = own->printimages[1];
   };
   takepictures();
   const bool same = l.base != 0 && l.design == design && l.positions == node->positions && l.mesh == node->mesh &&
                     l.nvertices == node->mesh->nvertices && std::equal(l.first, l.first + 3, node->positions) &&
-                    std::equal(pictures, pictures + 5, l.pictures);
+                    std::equal(pictures, pictures + 7, l.pictures);
   if (same) return l.base;
   // The texture pairs follow the print pictures: those missing are made
   // first (a side without print makes none and costs no more next time).
   if (record != nullptr && (record->images[0] == nullptr || record->images[1] == nullptr) && !docoutofmemory(doc)) {
     buildprintimages(doc, design, 1);
+    takepictures();
+  }
+  // A face drawn alone shows the print of its own sides in pictures of
+  // their own.
+  if (own != nullptr && (own->printimages[0] == nullptr || own->printimages[1] == nullptr) && !docoutofmemory(doc)) {
+    buildfaceprintimages(doc, design, face, 1);
     takepictures();
   }
   if (record != nullptr && makeedgepicture(doc, design, const_cast<zrenderrecord*>(record))) takepictures();
@@ -636,7 +684,10 @@ GLuint facelists(zdoc_tag* doc, zfolddesign* design, zfacenode* node, const zren
         if (record != nullptr && group < 2 && m->points != nullptr && m->npoints > 0) {
           const int p = v % m->npoints;
           float ts = 0, tt = 0;
-          if (recordtexcoord(record, group, firstpoint + p, m->points[2 * p], m->points[2 * p + 1], &ts, &tt))
+          const zimageitem* mine = own != nullptr ? own->printimages[group] : nullptr;
+          if (mine != nullptr ? imagetexcoord(mine, group, m->points[2 * p], m->points[2 * p + 1], &ts, &tt)
+                              : recordtexcoord(record, group, firstpoint + p, m->points[2 * p], m->points[2 * p + 1],
+                                               &ts, &tt))
             glTexCoord2f(ts, tt);
         }
         float ws = 0, wt = 0;
@@ -655,7 +706,7 @@ GLuint facelists(zdoc_tag* doc, zfolddesign* design, zfacenode* node, const zren
   l.mesh = node->mesh;
   l.nvertices = node->mesh->nvertices;
   std::copy(node->positions, node->positions + 3, l.first);
-  std::copy(pictures, pictures + 5, l.pictures);
+  std::copy(pictures, pictures + 7, l.pictures);
   ++glistsbuilt;
   return base;
 }
@@ -696,7 +747,8 @@ void drawface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zfoldface*
   // Highlighted, ghosted, outlined and edge-pass faces keep plain colours.
   textured = textured && !highlight && !hiddenshown && !lines && !white && d->selected == 0;
   zrenderrecord* record = textured ? drawingrecord(doc, d) : nullptr;
-  const GLuint base = facelists(doc, d, node, record, record != nullptr ? facefirstpoint(d, f) : 0);
+  const GLuint base = facelists(doc, d, node, record, record != nullptr ? facefirstpoint(d, f) : 0, f);
+  const zfoldface* own = record != nullptr ? masterface(d, f) : nullptr;
   if (white) {
     // The edge pass: faces only hide what lies behind them, in the
     // background's white, a little behind their own edge lines.
@@ -717,7 +769,8 @@ void drawface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zfoldface*
       setmaterialfromcolour(&mg, kHighlightColour, 0.0f);
       setColor(mg, 1.0f);
     } else if (!lines) {
-      bindgroup(doc, record, d, g, alpha, hiddenshown, textured);
+      const zimageitem* mine = own != nullptr && g < 2 ? own->printimages[g] : nullptr;
+      bindgroup(doc, record, d, g, alpha, hiddenshown, textured, mine != nullptr ? facetexture(doc, mine) : nullptr);
     }
     sidefacing(lines ? 2 : g);
     glCallList(base + g);
@@ -1620,6 +1673,7 @@ void releasecartonbuffers(bool live) {
     for (auto& [node, l] : facelistmap())
       if (l.base != 0) glDeleteLists(l.base, 3);
   facelistmap().clear();
+  forgetfacetextures(live);
 }
 
 void releasefacelists(const zfolddesign* design) {
@@ -1803,6 +1857,7 @@ void widensectioncaliper(zdoc_tag* doc, z3dcamera* camera, zcaliperwidening* w) 
 
 int64_t cartonbuffersbuilt() { return gbuffersbuilt; }
 int64_t facelistsbuilt() { return glistsbuilt; }
+int64_t facetexturesmade() { return gfacetexturesmade; }
 int64_t markedfacebuffersbuilt() { return gmarkbuffersbuilt; }
 int64_t placeholdertexturesmade() { return gplaceholdersmade; }
 int64_t colourpicturesmade() { return gcolourpictures; }

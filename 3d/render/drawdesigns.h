@@ -184,6 +184,8 @@ bool cartonfromrecords(const zfolddesign* design);
 // Buffers and display lists built so far (for the reuse checks).
 int64_t cartonbuffersbuilt();
 int64_t facelistsbuilt();
+// Textures made of faces' own print pictures since the start.
+int64_t facetexturesmade();
 // Buffers made for faces with selected bends.
 int64_t markedfacebuffersbuilt();
 // Magenta textures made for highlighted surfaces (one a context).

@@ -174,6 +174,7 @@ std::vector<zedgepieces> analyseedgeimage(const zedgepicture& pic, const std::ve
                      [](const zedgepixel& a, const zedgepixel& b) { return a.position < b.position; });
     zedgepieces out;
     out.number = number;
+    out.rule = bynumber[number]->rule;
     if (lines.size() == 1) {
       const float len = linelength(lines[0]);
       if (len <= 3.0f || (len <= 5.0f && kept.size() > 1)) {

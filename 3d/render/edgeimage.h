@@ -16,11 +16,13 @@ struct zedgeline {
 struct zedgegroup {
   int32_t number = 0;               // from 1; its pixels' colour value
   std::vector<zedgeline> lines;     // a chain, in order
+  int16_t rule = 1;                 // a fold's rule type for a fold's lines, else 1
 };
 // The visible pieces of one group.
 struct zedgepieces {
   int32_t number = 0;
   std::vector<std::vector<zedgeline>> pieces;
+  int16_t rule = 1;                 // its group's
 };
 // An RGB picture, the first row at the top; a pixel's three bytes, the
 // first lowest, name its group; white names none.

@@ -6,6 +6,7 @@
 
 #include "3d/render/camera.h"
 #include "3d/render/drawdesigns.h"
+#include "3d/render/scenegeometry.h"
 #include "3d/render/wireframe.h"
 #include "core/fold/camera3d.h"
 #include "core/geom/primitives.h"
@@ -51,11 +52,19 @@ std::vector<zedgeoverlayline> edgeoverlaylines(zview_tag* view, const z3dcamera*
     zedgeoverlayline l{};
     place(a, l.a);
     place(b, l.b);
-    l.colour = wirerulecolour(view, static_cast<const zitemhdr*>(item)->typecode);
+    l.rule = static_cast<const zitemhdr*>(item)->typecode;
+    l.colour = wirerulecolour(view, l.rule);
     out.push_back(l);
   };
   foreachleaf(wnd->edgetree, take);
   return out;
+}
+
+int queueedgetreefolds(zview_tag* view, const z3dcamera* camera, const zwnddata_tag* wnd) {
+  int n = 0;
+  for (const zedgeoverlayline& l : edgeoverlaylines(view, camera, wnd))
+    if (l.rule != 1) n += queuepixelline(camera, l.a, l.b, 2.0f, l.colour & 0xFFFFFFu, 2);
+  return n;
 }
 
 void drawedgeoverlay(zview_tag* view, const z3dcamera* camera, const zwnddata_tag* wnd) {

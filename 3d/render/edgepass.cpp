@@ -24,6 +24,7 @@
 #include "core/graphics/images.h"
 #include "core/lang/message.h"
 #include "core/mfg/overlaps.h"
+#include "core/geom/listhelpers.h"
 #include "core/geom/primitives.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
@@ -47,6 +48,7 @@ bool anyfaceshown(const z3dstate* st) {
 // the world.
 struct edgeseg {
   float a[2], b[2], wa[3], wb[3];
+  int16_t rule = 1;  // a fold line's rule type
 };
 using edgechain = std::vector<edgeseg>;
 
@@ -62,7 +64,7 @@ bool pixelofworld(const z3dcamera* camera, const float world[3], float out[2]) {
 // Lines in the given order become chains: a line whose projected start
 // meets the projected end of the line before it carries the chain on.
 void addtochains(std::vector<edgechain>* chains, bool* open, const edgeseg& s) {
-  if (!*open || std::fabs(chains->back().back().b[0] - s.a[0]) > 0.005f ||
+  if (!*open || chains->back().back().rule != s.rule || std::fabs(chains->back().back().b[0] - s.a[0]) > 0.005f ||
       std::fabs(chains->back().back().b[1] - s.a[1]) > 0.005f)
     chains->emplace_back();
   chains->back().push_back(s);
@@ -102,6 +104,7 @@ void drawchains(const z3dcamera* camera, const std::vector<edgechain>& chains) {
     const int32_t n = gnextgroup++;
     zedgegroup g;
     g.number = n;
+    g.rule = chain.front().rule;
     zedgepath path;
     path.number = n;
     for (const edgeseg& s : chain) {
@@ -213,6 +216,9 @@ void drawedgepassface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zf
     bool open = false;
     for (const zwireline& l : *layer) {
       edgeseg s;
+      // The lines of a fold keep its rule, so that the traced tree can tell
+      // them from the outline (a thick board's corner lines are rule 1).
+      if (l.type > 1 && l.type != kWireKeepColour && isfoldtype(l.type) != 0) s.rule = l.type;
       std::copy(l.a, l.a + 3, s.wa);
       std::copy(l.b, l.b + 3, s.wb);
       if (!pixelofworld(camera, s.wa, s.a) || !pixelofworld(camera, s.wb, s.b)) {
@@ -399,7 +405,7 @@ zitemtree* edgetree(zdoc_tag* doc, const std::vector<zedgepieces>& pieces) {
       for (const zedgeline& l : piece) {
         zlineitem* item = newlinexy(l.x0, l.y0, l.x1, l.y1);
         if (item == nullptr) continue;
-        item->typecode = 1;
+        item->typecode = p.rule;
         item->itemnum = static_cast<uint16_t>(std::min(++number, 29999));
         additemnode(doc, item, sub, nullptr);
       }
@@ -498,7 +504,7 @@ zitemtree* calcedgetree(zdoc_tag* doc, zview_tag* view, int* width, int* height,
       const zedgepicture picture{w, h, rgb.data()};
       pieces = analyseedgeimage(picture, groups, static_cast<int32_t>(groups.size()));
     } else {
-      for (const zedgegroup& g : groups) pieces.push_back({g.number, {g.lines}});
+      for (const zedgegroup& g : groups) pieces.push_back({g.number, {g.lines}, g.rule});
     }
     tree = edgetree(doc, pieces);
   }

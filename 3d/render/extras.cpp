@@ -117,12 +117,15 @@ void queuetoolpreviews(zdoc_tag* doc, const z3dcamera* camera) {
   const z3dstate* st = doc->foldmodel;
   queueaddpanelpreview(st, camera);
   queuecopypanelpreview(st, camera);
+  queuestretchpreview(doc, camera);
   // The construction line being placed.
   if (const z3dconlinetool* t = st->conlinedata; t != nullptr && t->previewing != 0)
     queuepixelline(camera, t->start3d, t->end3d, 1.3f, kPreviewColour, 2);
   drawdragplane(st, camera);
+  queuearrayguides(st, camera);
   queueglueflaps(doc, camera);
   queuetabslotpreview(st, camera);
+  if (st->guidecount > 0) queuedragguides(st, camera);
 }
 
 void queuefoldlines(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, bool skipselected) {
@@ -148,14 +151,23 @@ void draw3dextras(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, zwndd
   if (kind > 1 && extrasarg == 1 && wnd != nullptr && wnd->wantedges != 0) drawedgeoverlay(view, camera, wnd);
   clearthicklines();
   const bool pink = st->creasepink != 0;
+  // A hidden-line window showing its traced edges takes the folds the edge
+  // tree saw rather than every fold.
+  const bool treefolds = st->viewmode == 4 && wnd != nullptr && wnd->wantedges != 0 && wnd->edgetree != nullptr;
+  auto foldlines = [&](bool skipselected) {
+    if (treefolds)
+      queueedgetreefolds(view, camera, wnd);
+    else
+      queuefoldlines(doc, view, camera, skipselected);
+  };
   if (st->foldselection != nullptr || pink) {
     if (mode == 1) {
       for (const zselnode3d* n = st->foldselection; n != nullptr; n = n->next)
         if (n->fold != nullptr && n->design != nullptr && !n->design->invisible)
           queuefold(n->design, n->fold, camera, kSelectedFold);
-      queuefoldlines(doc, view, camera, true);
+      foldlines(true);
     } else if (pink) {
-      queuefoldlines(doc, view, camera, false);
+      foldlines(false);
     }
   }
   if ((mode == 1 || extrasarg > 0) && !playing) draw3ddimensions(doc, view, camera);
@@ -171,6 +183,7 @@ void draw3dextras(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, zwndd
   } else if (mode == 1 && timer != 2) {
     if (timer == 1 && !dropped) crosssectiondragline(doc, camera);
     queuedragfeedback(st, camera);
+    boxsidedragline(doc, camera);
   }
   drawthicklinequeue(doc, camera);
   if (mode == 1 && st->axesflag != 0 && !zoomed) draworientationaxes(camera);

@@ -22,6 +22,7 @@ struct z3dstate;
 // colour, the second's orange.
 void queueconlines(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera);
 // The previews of the editing tools over the scene, in their order: the
-// new or copied panel, the construction line being placed, the drag plane, the
-// glue flaps and the chosen tab and slot.
+// new or copied panel, the stretch's reference line, the construction line
+// being placed, the drag plane, the array and collision guides, the glue
+// flaps, the chosen tab and slot and the move's guides.
 void queuetoolpreviews(zdoc_tag* doc, const z3dcamera* camera);

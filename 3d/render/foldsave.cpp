@@ -10,6 +10,7 @@
 
 #include "3d/render/camera.h"
 #include "3d/render/pipeline.h"
+#include "3d/render/printimages.h"
 #include "3d/render/renderstate.h"
 #include "core/graphics/images.h"
 #include "core/fold/foldscene.h"
@@ -108,7 +109,12 @@ void writedims(zdoc_tag* doc, const z3dstate* s) {
 // The preview steps may fault inside the renderer: the fault is logged and
 // the save goes on without the picture.
 void guardedpreview(zdoc_tag* doc, zview_tag* view, uint32_t line) {
-  guardcorevoid("savefoldvars", line, [&] { makefoldedpicture(doc, view); });
+  guardcorevoid("savefoldvars", line, [&] {
+    makefoldedpicture(doc, view);
+    // The picture may have drawn the faces' own print at its own detail:
+    // what stays held is kept to the window's.
+    rescalefaceimages(doc);
+  });
   clearmsg();
 }
 

@@ -12,6 +12,7 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/toolrecords.h"
 #include "core/geom/geomtypes.h"
+#include "core/graphics/images.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/view.h"
@@ -145,6 +146,30 @@ void crosssectionoverlay(qb::DeviceContext* dc, const z3dstate* s, const z3dcame
   }
 }
 
+// The bounding box's side drag: its first window line, the second when
+// its ends differ, and the text at its point.
+void boxsidedragoverlay(qb::DeviceContext* dc, const z3dstate* s, const z3dcamera* camera) {
+  const auto& p = s->bboxpts;
+  overlayline(dc, static_cast<float>(p[0][0]), static_cast<float>(p[0][1]), static_cast<float>(p[1][0]),
+              static_cast<float>(p[1][1]), 1);
+  if (p[2][0] != p[3][0] || p[2][1] != p[3][1])
+    overlayline(dc, static_cast<float>(p[2][0]), static_cast<float>(p[2][1]), static_cast<float>(p[3][0]),
+                static_cast<float>(p[3][1]), 1);
+  if (s->bboxlabel[0] == '\0') return;
+  float q[3];
+  pixeltoworld3d(camera, static_cast<float>(p[4][0]), static_cast<float>(p[4][1]), 0.45f * camera->distance, q);
+  overlaytext(dc, camera, q, s->bboxlabel);
+}
+
+// The new panel as the panel tool has it: its three outline lines from
+// the hinge and the hinge closing them, once its line is chosen and it
+// has a length.
+void paneloverlay(qb::DeviceContext* dc, const zpaneltool* p, const z3dcamera* camera) {
+  if (!(p->length >= 0.005f) || p->selected == 0) return;
+  const float* ring[5] = {p->hinge[0], p->corner1, p->corner2, p->hinge[1], p->hinge[0]};
+  for (int k = 0; k < 4; ++k) overlayline3d(dc, camera, ring[k], ring[k + 1], 2);
+}
+
 }  // namespace
 
 void drawdragoverlays(qb::DeviceContext* dc, zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd) {
@@ -163,6 +188,8 @@ void drawdragoverlays(qb::DeviceContext* dc, zdoc_tag* doc, zview_tag* view, zwn
     overlaymarker(dc, camera, mid);
     overlayline3d(dc, camera, l.ends[0], l.ends[1], 2);
   }
+  if (s->bboxdrag == 1) boxsidedragoverlay(dc, s, camera);
+  if (const zpaneltool* p = s->paneldata; p != nullptr) paneloverlay(dc, p, camera);
   // The construction line being placed.
   if (const z3dconlinetool* t = s->conlinedata; t != nullptr && t->previewing != 0)
     overlayline3d(dc, camera, t->start3d, t->end3d, 2);
@@ -284,6 +311,28 @@ int windowlinestothick(const z3dcamera* camera, const zitem* lines, float pixels
     n += queuepixelline(camera, a, b, pixels, colour, 2);
   }
   return n;
+}
+
+zimageitem* imagefromrgb(const zimageitem* t, int width, int height, const uint8_t* rgb) {
+  if (t == nullptr || rgb == nullptr || width <= 0 || height <= 0) return nullptr;
+  zimageitem* im = newimage(width, height, 24, t->xres, t->polarity);
+  if (im == nullptr) return nullptr;
+  im->itemnum = t->itemnum;
+  im->typecode = t->typecode;
+  im->trans = t->trans;
+  im->fourcorner = t->fourcorner;
+  std::memcpy(im->corners, t->corners, sizeof im->corners);
+  std::memcpy(im->extreals, t->extreals, sizeof im->extreals);
+  im->yres = t->yres;
+  im->unitflag = t->unitflag;
+  im->sourcecode = t->sourcecode;
+  im->brightness = t->brightness;
+  im->naturalw = t->naturalw, im->naturalh = t->naturalh;
+  std::memcpy(im->window, t->window, sizeof im->window);
+  const size_t row = static_cast<size_t>(width) * 3;
+  for (int r = 0; r < height; ++r)
+    std::memcpy(im->pixels + static_cast<size_t>(r) * im->rowbytes, rgb + static_cast<size_t>(r) * row, row);
+  return im;
 }
 
 void backsidemesh(const zvertex* v, int nv, const uint32_t* t, int nt, zvertex* ov, uint32_t* ot) {

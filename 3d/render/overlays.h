@@ -61,6 +61,11 @@ void boxoutline(const z3dcamera* camera, const float box[6], const zmatrix3d* ma
 // Line items in window pixels queued as thick lines over the scene at the
 // given depth in front of the eye.
 int windowlinestothick(const z3dcamera* camera, const zitem* lines, float pixels, float depth, uint32_t colour);
+struct zimageitem;
+// A new RGB picture of width x height from rows of 3 x width bytes that
+// keeps the template's placement, item number, rule, resolutions and
+// look; none without rows or for a size the store refuses.
+zimageitem* imagefromrgb(const zimageitem* templ, int width, int height, const uint8_t* rgb);
 // The back side of a mesh: normals reversed, each triangle wound the other
 // way round.
 void backsidemesh(const zvertex* vertices, int nvertices, const uint32_t* triangles, int ntriangles,

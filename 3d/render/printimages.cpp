@@ -9,6 +9,7 @@
 
 #include "3d/render/graphicres.h"
 #include "3d/render/groupimage.h"
+#include "3d/render/overlays.h"
 #include "3d/render/recordgraphics.h"
 #include "3d/render/textures.h"
 #include "3d/scene/boardsettings.h"
@@ -138,10 +139,26 @@ void placeon(zimageitem* im, float xmin, float xmax, float ymin, float ymax) {
   im->corners[3] = {xmax, ymax};
 }
 
+// A copy of the picture as item 100 of the section.
+void addpicturecopy(zdoc_tag* doc, const zimageitem* picture, zitemtree* section) {
+  zitem* tail = nullptr;
+  zitem* copy = icopyitemlist_impl(const_cast<zimageitem*>(picture), &tail);
+  if (copy == nullptr) return;
+  idelitemlist_impl(&copy->next);
+  static_cast<zimageitem*>(copy)->itemnum = 100;
+  additemnode(doc, copy, section, nullptr);
+}
+
 // The print sections of one side of every face, copied under a new root.
-zitemtree* sidesource(zdoc_tag* doc, zfolddesign* m, int side) {
+zitemtree* sidesource(zdoc_tag* doc, zfolddesign* m, int side, const zimageitem* board = nullptr) {
   zitemtree* root = newnamedtreenode("A");
   int number = 1;
+  // The board under the print.
+  if (board != nullptr) {
+    zitemtree* b = newnamedtreenode("B");
+    addpicturecopy(doc, board, b);
+    addsectionnode(b, "B", number++, root);
+  }
   for (zfoldface* f = m->facelist; f != nullptr; f = f->next) {
     zitemtree* sec = sideprint(f, side);
     if (sec == nullptr || (sec->left == nullptr && sec->right == nullptr)) continue;
@@ -156,15 +173,6 @@ zitemtree* sidesource(zdoc_tag* doc, zfolddesign* m, int side) {
   return root;
 }
 
-// A copy of the picture as item 100 of the section.
-void addpicturecopy(zdoc_tag* doc, const zimageitem* picture, zitemtree* section) {
-  zitem* tail = nullptr;
-  zitem* copy = icopyitemlist_impl(const_cast<zimageitem*>(picture), &tail);
-  if (copy == nullptr) return;
-  idelitemlist_impl(&copy->next);
-  static_cast<zimageitem*>(copy)->itemnum = 100;
-  additemnode(doc, copy, section, nullptr);
-}
 
 // The see-through side shows the reverse board's print: what is opaque in
 // it over both white and black is laid over the image, mirrored.
@@ -457,6 +465,101 @@ void overlayopaque(const uint8_t* onwhite, const uint8_t* onblack, int width, in
   }
 }
 
+namespace {
+
+// The flat extent of all the master's faces.
+zsize_tag facesregion(const zfolddesign* m) {
+  zsize_tag region{1e30f, -1e30f, 1e30f, -1e30f};
+  for (const zfoldface* f = m->facelist; f != nullptr; f = f->next) {
+    const zsize_tag e = faceextent(f);
+    if (!(e.xmin <= e.xmax)) continue;
+    region.xmin = std::min(region.xmin, e.xmin), region.xmax = std::max(region.xmax, e.xmax);
+    region.ymin = std::min(region.ymin, e.ymin), region.ymax = std::max(region.ymax, e.ymax);
+  }
+  return region;
+}
+
+int docpicturelevel(const zdoc_tag* doc) {
+  return std::clamp(doc->foldmodel != nullptr ? static_cast<int>(doc->foldmodel->texturelevel) : 1, 1, 4);
+}
+
+}  // namespace
+
+zimageitem* renderflatboardpicture(zdoc_tag* doc, zfolddesign* design, const zimageitem* picture, int side,
+                                   bool forced) {
+  constexpr int kLongestSide = 4096;
+  if (doc == nullptr || design == nullptr || picture == nullptr || (side != 0 && side != 1)) return nullptr;
+  zfolddesign* m = masterof(design);
+  zrenderrecord* rec = m->renderrecord;
+  if (rec == nullptr) return nullptr;
+  auto kept = [&] { return static_cast<zimageitem*>(rec->flatpictures[side]); };
+  zsize_tag tile{};
+  imageextent(picture, &tile);
+  const float tw = tile.xmax - tile.xmin, th = tile.ymax - tile.ymin;
+  const zsize_tag region = facesregion(m);
+  const float rw = region.xmax - region.xmin, rh = region.ymax - region.ymin;
+  if (!(tw > 0.005f) || !(th > 0.005f) || !(rw > 0.005f) || !(rh > 0.005f) || !std::isfinite(tw + th + rw + rh))
+    return kept();
+  const float r = extenttexelsize(region, docpicturelevel(doc));
+  if (!(r > 0.0f)) return kept();
+  int rows = 0, cols = 0;
+  if (const zimageitem* old = kept(); old != nullptr && !forced) {
+    gridsize(rw, rh, r, &rows, &cols);
+    if (old->width >= 0.85f * cols) {
+      rec->flatstate[side] = 2;
+      return kept();
+    }
+  }
+  float cell = gridsize(rw, rh, 0.9f * r, &rows, &cols);
+  if (std::max(rows, cols) > kLongestSide) {
+    cell *= static_cast<float>(std::max(rows, cols)) / kLongestSide;
+    rows = std::max(1, static_cast<int>(rh / cell) + 1);
+    cols = std::max(1, static_cast<int>(rw / cell) + 1);
+  }
+  // One tile at that detail (the picture's own pixels sampled), then laid
+  // over the region from the picture's own place.
+  const int tpw = std::clamp(static_cast<int>(tw / cell + 0.5f), 1, kLongestSide);
+  const int tph = std::clamp(static_cast<int>(th / cell + 0.5f), 1, kLongestSide);
+  uint8_t* one = resampleimage(picture, tph, tpw);
+  if (one == nullptr) return kept();
+  std::vector<uint8_t> rgb(static_cast<size_t>(cols) * rows * 3);
+  for (int y = 0; y < rows; ++y) {
+    const float wy = region.ymax - (static_cast<float>(y) + 0.5f) * cell;
+    float v = std::fmod(tile.ymax - wy, th);
+    if (v < 0.0f) v += th;
+    const int ty = std::min(tph - 1, static_cast<int>(v / th * tph));
+    const uint8_t* src = one + static_cast<size_t>(ty) * tpw * 3;
+    uint8_t* out = rgb.data() + static_cast<size_t>(y) * cols * 3;
+    for (int x = 0; x < cols; ++x) {
+      float u = std::fmod(region.xmin + (static_cast<float>(x) + 0.5f) * cell - tile.xmin, tw);
+      if (u < 0.0f) u += tw;
+      const int tx = std::min(tpw - 1, static_cast<int>(u / tw * tpw));
+      std::memcpy(out + 3 * x, src + 3 * tx, 3);
+    }
+  }
+  delete[] one;
+  zimageitem* im = imagefromrgb(picture, cols, rows, rgb.data());
+  if (im == nullptr) return kept();
+  placeon(im, region.xmin, region.xmin + cols * cell, region.ymax - rows * cell, region.ymax);
+  zitem* old = rec->flatpictures[side];
+  freerecordimage(&old);
+  rec->flatpictures[side] = im;
+  rec->flatstate[side] = 2;
+  return im;
+}
+
+const zimageitem* flatboardpicture(zdoc_tag* doc, zfolddesign* design, int side) {
+  if (doc == nullptr || design == nullptr || (side != 0 && side != 1)) return nullptr;
+  zfolddesign* m = masterof(design);
+  const zrenderrecord* rec = m->renderrecord;
+  if (rec == nullptr) return nullptr;
+  const auto* kept = static_cast<const zimageitem*>(rec->flatpictures[side]);
+  if (m != design || (kept != nullptr && rec->flatstate[side] != 3)) return kept;
+  const zimageitem* picture = boardtextureimage(design, side + 1);
+  if (picture == nullptr) return kept;
+  return renderflatboardpicture(doc, design, picture, side, rec->flatstate[side] == 3);
+}
+
 zimageitem* buildprintimages(zdoc_tag* doc, zfolddesign* design, int level) {
   if (doc == nullptr || design == nullptr) return nullptr;
   zfolddesign* m = masterof(design);
@@ -470,20 +573,16 @@ zimageitem* buildprintimages(zdoc_tag* doc, zfolddesign* design, int level) {
   if (cls[1] == kPrintNone && cls[0] == kPrintLinked && rec->images[0] != nullptr) return outsideimage();
   level = std::clamp(level, 1, 4);
   // The region: the flat extent of every face.
-  zsize_tag region{1e30f, -1e30f, 1e30f, -1e30f};
-  for (zfoldface* f = m->facelist; f != nullptr; f = f->next) {
-    const zsize_tag e = faceextent(f);
-    if (!(e.xmin <= e.xmax)) continue;
-    region.xmin = std::min(region.xmin, e.xmin), region.xmax = std::max(region.xmax, e.xmax);
-    region.ymin = std::min(region.ymin, e.ymin), region.ymax = std::max(region.ymax, e.ymax);
-  }
+  const zsize_tag region = facesregion(m);
   if (!(region.xmax - region.xmin > 0.005f) || !(region.ymax - region.ymin > 0.005f)) return outsideimage();
   for (int side = 0; side < 2; ++side) {
     if (rec->images[side] != nullptr || cls[side] == kPrintNone) continue;
     zprintlayout& l = layouts[side];
     const bool packed = !l.cells.empty();
     zsize_tag rect = region;
-    if (cls[side] == kPrintBoardOnly) {
+    // The board picture laid over the faces, made first when it is due.
+    const zimageitem* flat = flatboardpicture(doc, design, side);
+    if (cls[side] == kPrintBoardOnly && flat == nullptr) {
       // A board picture alone is drawn over its own extent.
       if (const zimageitem* board = boardtextureimage(design, side + 1)) imageextent(board, &rect);
     }
@@ -514,9 +613,13 @@ zimageitem* buildprintimages(zdoc_tag* doc, zfolddesign* design, int level) {
     zitemtree* source = nullptr;
     if (cls[side] == kPrintBoardOnly) {
       source = newnamedtreenode("A");
-      if (const zimageitem* board = boardtextureimage(design, side + 1)) addpicturecopy(doc, board, source);
+      if (flat != nullptr) {
+        addpicturecopy(doc, flat, source);
+      } else if (const zimageitem* board = boardtextureimage(design, side + 1)) {
+        addpicturecopy(doc, board, source);
+      }
     } else {
-      source = sidesource(doc, m, side);
+      source = sidesource(doc, m, side, flat);
     }
     // A packed side is plotted with square pixels at the atlas's density
     // down, then brought to its density across.
@@ -547,6 +650,90 @@ zimageitem* buildprintimages(zdoc_tag* doc, zfolddesign* design, int level) {
   }
   clearmsg();
   return outsideimage();
+}
+
+zfoldface* masterface(zfolddesign* design, zfoldface* face) {
+  if (design == nullptr || face == nullptr) return nullptr;
+  zfolddesign* m = masterof(design);
+  if (m == design) return face;
+  zfoldface* g = m->facelist;
+  for (const zfoldface* f = design->facelist; f != nullptr && g != nullptr; f = f->next, g = g->next)
+    if (f == face) return g;
+  return nullptr;
+}
+
+zimageitem* buildfaceprintimages(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int level) {
+  zfoldface* f = masterface(design, face);
+  if (doc == nullptr || f == nullptr) return nullptr;
+  zfolddesign* m = masterof(design);
+  const zsize_tag region = faceextent(f);
+  const float rw = region.xmax - region.xmin, rh = region.ymax - region.ymin;
+  if (!(rw > 0.005f) || !(rh > 0.005f) || !std::isfinite(rw + rh)) return f->printimages[0];
+  level = std::clamp(level, 1, 4);
+  const float area = boxarea(region);
+  for (int side = 0; side < 2; ++side) {
+    zitemtree* sec = sideprint(f, side);
+    if (sec == nullptr || (level < 2 && f->printimages[side] != nullptr)) continue;
+    // Print, not the marks and cut-outs along the face's edge.
+    bool printed = false;
+    foreachsectionentry(sec, [&](zitemtree* n) {
+      if (!printed && n->firstnum >= 100 && n->firstnum <= 30000 && !issmalldetail(n, f->outlineitems, area))
+        printed = true;
+    });
+    if (!printed) continue;
+    const float r = extenttexelsize(region, level);
+    if (!(r > 0.0f)) continue;
+    const int height = texturesize(static_cast<int>(rh / r + 0.5f), level, false, devicetexturemax());
+    const int width = texturesize(static_cast<int>(rw / r + 0.5f), level, false, devicetexturemax());
+    if (width <= 0 || height <= 0) continue;
+    if (const zimageitem* old = f->printimages[side]; old != nullptr && old->width == width && old->height == height)
+      continue;
+    // Square texels: the shorter way is widened about the face's middle.
+    zsize_tag rect = region;
+    const float ux = rw / width, uy = rh / height;
+    if (ux > uy) {
+      const float cy = (rect.ymin + rect.ymax) * 0.5f;
+      rect.ymin = cy - height * 0.5f * ux, rect.ymax = cy + height * 0.5f * ux;
+    } else {
+      const float cx = (rect.xmin + rect.xmax) * 0.5f;
+      rect.xmin = cx - width * 0.5f * uy, rect.xmax = cx + width * 0.5f * uy;
+    }
+    zitemtree* source = newnamedtreenode("A");
+    if (zitemtree* copy = duplicatetree(sec, nullptr)) addsectionnode(copy, "F1", 1, source);
+    zimageitem* im = plotsectionflat(doc, source, rect, width, height, sidecolour(m, side));
+    ideletetree_impl(&source);
+    if (im != nullptr && !rgbimage(im)) destroyimageitem(&im);
+    if (im == nullptr) continue;
+    if (side == 0) mirrorrows(im);
+    placeon(im, side == 0 ? rect.xmax : rect.xmin, side == 0 ? rect.xmin : rect.xmax, rect.ymin, rect.ymax);
+    destroyimageitem(&f->printimages[side]);
+    f->printimages[side] = im;
+  }
+  clearmsg();
+  return f->printimages[0];
+}
+
+int rescalefaceimages(zdoc_tag* doc) {
+  constexpr int kBound = 1024;
+  if (doc == nullptr || doc->foldmodel == nullptr) return 0;
+  int n = 0;
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
+    if (masterof(d) != d) continue;
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next)
+      for (zimageitem*& im : f->printimages) {
+        if (im == nullptr || im->pixels == nullptr || (im->width <= kBound && im->height <= kBound)) continue;
+        int w = im->width, h = im->height;
+        while (w > kBound || h > kBound) w = std::max(1, w / 2), h = std::max(1, h / 2);
+        uint8_t* rgb = resampleimage(im, h, w);
+        zimageitem* copy = imagefromrgb(im, w, h, rgb);
+        delete[] rgb;
+        if (copy == nullptr) continue;
+        destroyimageitem(&im);
+        im = copy;
+        ++n;
+      }
+  }
+  return n;
 }
 
 void refreshprintimages(zdoc_tag* doc) {

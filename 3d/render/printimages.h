@@ -78,10 +78,34 @@ bool composeatlas(zdoc_tag* doc, const zprintlayout& layout, int side, zimageite
 void overlayopaque(const uint8_t* onwhite, const uint8_t* onblack, int width, int height, int rowbytes,
                    uint8_t* pixels);
 
+// A side's board picture laid tile by tile (the picture's own extent is a
+// tile, placed where the picture is) over the flat extent of the master's
+// faces at the side's texture detail, kept on the master's render record.
+// A picture kept stays unless forced or coarser than 0.85 of the detail
+// asked. None without a record or a picture.
+zimageitem* renderflatboardpicture(zdoc_tag* doc, zfolddesign* design, const zimageitem* picture, int side,
+                                   bool forced);
+// The side's laid-out board picture: a copy's master's as it is; the one
+// kept unless it is to be made again; else made from the side's board
+// picture when there is one.
+const zimageitem* flatboardpicture(zdoc_tag* doc, zfolddesign* design, int side);
+
 // The outside print image of the whole design (level: the texture level),
 // building what is missing of both sides onto the master's render record;
 // none for a design without one, or without print.
 zimageitem* buildprintimages(zdoc_tag* doc, zfolddesign* design, int level);
+// The print pictures of one face (level: the texture level): each side of
+// the master's matching face whose print section holds print gets a
+// picture of that print alone over the face's flat extent, kept on the
+// face; at a level below 2 a side that has one keeps it. Returns the
+// outside's, none without print there.
+zimageitem* buildfaceprintimages(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int level);
+// Each face's own print pictures larger than 1,024 texels a side are
+// replaced by copies halved until they fit (the sides keep their powers of
+// two); the number replaced.
+int rescalefaceimages(zdoc_tag* doc);
+// The face of the master at the same place as the design's face.
+zfoldface* masterface(zfolddesign* design, zfoldface* face);
 // Every design that is its own master and has a render record gets the
 // print images of the whole design it lacks (texture level 1); the texture
 // pairs follow with its buffers, which are made again for new pictures.

@@ -213,6 +213,11 @@ bool recordtexcoord(const zrenderrecord* r, int side, int32_t index, float x, fl
     *t = r->atlascoords[side][2 * index + 1];
     return true;
   }
+  return imagetexcoord(im, side, x, y, s, t);
+}
+
+bool imagetexcoord(const zimageitem* im, int side, float x, float y, float* s, float* t) {
+  if (im == nullptr) return false;
   zsize_tag e{};
   imageextent(im, &e);
   const float w = e.xmax - e.xmin, h = e.ymax - e.ymin;
@@ -240,6 +245,8 @@ void releasedesignside(zdoc_tag* doc, zfolddesign* design, int side) {
     delete[] r->atlascoords[set];
     r->atlascoords[set] = nullptr;
     r->natlascoords[set] = 0;
+    // Its board picture may have changed: the laid-out one is made again.
+    if (r->flatpictures[set] != nullptr) r->flatstate[set] = 3;
   }
 }
 

@@ -10,6 +10,7 @@
 struct zdoc_tag;
 struct zfolddesign;
 struct zrenderrecord;
+struct zimageitem;
 struct ztexture;
 
 // An index buffer of a record: a GL element-buffer name and its 32-bit
@@ -31,6 +32,9 @@ const ztexture* recordtexture(zdoc_tag* doc, zrenderrecord* record, int set);
 // side is packed, else from the print image's placement (the outside seen
 // mirrored). False when the side has no print image.
 bool recordtexcoord(const zrenderrecord* record, int side, int32_t index, float x, float y, float* s, float* t);
+// The texture pair of a flat point in a picture from its placement (the
+// outside seen mirrored); false for a picture placed on nothing.
+bool imagetexcoord(const zimageitem* image, int side, float x, float y, float* s, float* t);
 // Releases a side's print graphics (1 outside, 2 inside, 3 board edge) of
 // the design's master record, and the carton buffers of every design that
 // shows them.

@@ -2,11 +2,15 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "3d/render/camera.h"
 #include "3d/render/drawdesigns.h"
+#include "3d/render/overlays.h"
+#include "3d/render/scenegeometry.h"
 #include "3d/render/textmesh.h"
 #include "3d/render/thicklines.h"
 #include "3d/scene/drag3d.h"
@@ -15,10 +19,15 @@
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
+#include "core/fold/stretchrecord.h"
 #include "core/fold/tabslots.h"
 #include "core/fold/toolrecords.h"
 #include "core/geom/geomtypes.h"
+#include "core/geom/primitives.h"
+#include "core/mfg/loops.h"
 #include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
 
 namespace {
 
@@ -31,6 +40,89 @@ constexpr float kSectionTextPixels = 11.0f;
 
 void queueline(const z3dcamera* camera, const float* a, const float* b, float pixels, uint32_t colour) {
   queuethickline(camera, a, b, pixels, colour, 2);
+}
+
+// A drag line's text, 11 pixels high, filled green at its window point
+// just in front of the line's depth, running right from the point.
+void drawsectiontext(zdoc_tag* doc, const z3dcamera* camera, const std::string& label, const float pos[2],
+                     float depth) {
+  if (label.empty()) return;
+  char face[64];
+  int style = 1;
+  textmeshface(doc, nullptr, face, sizeof face, &style);
+  const ztextmesh text = buildtextmesh(face, style, label.data(), static_cast<int>(label.size()), 1.0f);
+  if (text.empty()) return;
+  float at[3], right[3], up[3];
+  const float d = 0.995f * depth;
+  pixeltoworld3d(camera, pos[0], pos[1], d, at);
+  const float h = kSectionTextPixels * pixelsize3d(camera, at);
+  {
+    float r[3], u[3];
+    pixeltoworld3d(camera, pos[0] + 1.0f, pos[1], d, r);
+    pixeltoworld3d(camera, pos[0], pos[1] - 1.0f, d, u);
+    for (int k = 0; k < 3; ++k) right[k] = r[k] - at[k], up[k] = u[k] - at[k];
+    const float lr = std::sqrt(right[0] * right[0] + right[1] * right[1] + right[2] * right[2]);
+    const float lu = std::sqrt(up[0] * up[0] + up[1] * up[1] + up[2] * up[2]);
+    if (!(lr > 0.0f) || !(lu > 0.0f)) return;
+    for (int k = 0; k < 3; ++k) right[k] /= lr, up[k] /= lu;
+  }
+  // Standing on the point, running right from it.
+  float c[3];
+  for (int k = 0; k < 3; ++k) c[k] = at[k] + right[k] * (text.width * h / 2) + up[k] * (h / 2);
+  loadmodelmatrix(camera, nullptr);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_TEXTURE_2D);
+  glColor3ub(0x00, 0xFF, 0x00);
+  glBegin(GL_TRIANGLES);
+  for (uint32_t i : text.triangles) {
+    const float x = text.points[2 * i] * h, y = text.points[2 * i + 1] * h;
+    glVertex3f(c[0] + right[0] * x + up[0] * y, c[2] + right[2] * x + up[2] * y, -(c[1] + right[1] * x + up[1] * y));
+  }
+  glEnd();
+  glEnable(GL_LIGHTING);
+}
+
+constexpr uint32_t kGuideColour = 0xFF00FFu;
+constexpr uint32_t kContactColour = 0x00BF00u;
+constexpr float kCornerPixels = 54.0f;
+constexpr float kContactCrossPixels = 24.0f;
+
+void planepoint(const zmatrix3d& m, float x, float y, float out[3]) {
+  const zpt3 q = xformflatpt(x, y, m);
+  out[0] = q.x, out[1] = q.y, out[2] = q.z;
+}
+
+// Contact lines through the plane's matrix (a marker at each middle when
+// asked) and a cross along the plane's axes inside each contact region.
+void queuecontactgroups(const z3dcamera* camera, const zcontactgroups& g, const zmatrix3d& plane, bool middles) {
+  for (size_t k = 0; k + 3 < g.lines.size(); k += 4) {
+    float a[3], b[3];
+    planepoint(plane, g.lines[k], g.lines[k + 1], a);
+    planepoint(plane, g.lines[k + 2], g.lines[k + 3], b);
+    queueline(camera, a, b, 1.3f, kContactColour);
+    if (!middles) continue;
+    const float mid[3] = {(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2};
+    queuemarker(camera, mid, kMarkerSize, kContactColour, 2);
+  }
+  const float d1[3] = {plane.m[0], plane.m[1], plane.m[2]};
+  const float d2[3] = {plane.m[3], plane.m[4], plane.m[5]};
+  for (const std::vector<float>& r : g.regions) {
+    if (r.size() < 6) continue;
+    zitem* chain = nullptr;
+    zitem* tail = nullptr;
+    const size_t n = r.size() / 2;
+    for (size_t k = 0; k < n; ++k) {
+      const size_t j = (k + 1) % n;
+      appendtolisttail(newlinexy(r[2 * k], r[2 * k + 1], r[2 * j], r[2 * j + 1]), &chain, &tail);
+    }
+    zcoord_tag inside{};
+    findinsidepointchain(chain, &inside);
+    idelitemlist_impl(&chain);
+    float at[3];
+    planepoint(plane, inside.x, inside.y, at);
+    if (!std::isfinite(at[0]) || !std::isfinite(at[1]) || !std::isfinite(at[2])) continue;
+    crossmarker(at, d1, d2, nullptr, kContactCrossPixels / 2 * pixelsize3d(camera, at), kContactColour);
+  }
 }
 
 }  // namespace
@@ -49,6 +141,115 @@ void queuecopypanelpreview(const z3dstate* st, const z3dcamera* camera) {
   if (c == nullptr || c->state != 2 || st->paneldata != nullptr) return;
   for (size_t k = 0; k + 5 < c->preview.size(); k += 6)
     queueline(camera, &c->preview[k], &c->preview[k + 3], 1.3f, kPreviewColour);
+}
+
+void queuestretchpreview(zdoc_tag* doc, const z3dcamera* camera) {
+  const z3dstate* st = doc->foldmodel;
+  const zstretchset* s = st->stretchdata != nullptr ? st->stretchdata->set : nullptr;
+  if (s == nullptr || s->hasreference == 0) return;
+  zfoldface* face = nullptr;
+  zfolddesign* design = nullptr;
+  if (s->handlegroup >= 0 && s->handlegroup < static_cast<int32_t>(s->groups.size())) {
+    face = s->groups[s->handlegroup].face;
+    design = s->groups[s->handlegroup].design;
+  }
+  if ((face == nullptr || design == nullptr) && !s->faces.empty()) {
+    face = s->faces.front().face;
+    design = s->faces.front().design;
+  }
+  if (face == nullptr || design == nullptr) return;
+  // The face's frame in the scene: its reference point and its two axes.
+  const zpt3 o = xformpt3d(xformpt3d({0, 0, 0}, face->facetransform), design->transform);
+  const zpt3 u = vec3::sub(xformpt3d(xformpt3d({1, 0, 0}, face->facetransform), design->transform), o);
+  const zpt3 v = vec3::sub(xformpt3d(xformpt3d({0, 1, 0}, face->facetransform), design->transform), o);
+  const zpt3 n = vec3::cross(u, v);
+  const float len = std::sqrt(vec3::dot(n, n));
+  if (!(len > 0.0f) || !std::isfinite(len)) return;
+  const zpt3 unit = vec3::mul(n, 1.0f / len);
+  const zpt3 r{s->reference[0], s->reference[1], s->reference[2]};
+  const zpt3 foot = vec3::sub(r, vec3::mul(unit, vec3::dot(vec3::sub(r, o), unit)));
+  const float a[3] = {r.x, r.y, r.z}, b[3] = {foot.x, foot.y, foot.z};
+  queueline(camera, a, b, 3.0f, kPreviewColour);
+}
+
+void queuecornermarker(const z3dcamera* camera, const float p[3]) {
+  const float size = kCornerPixels * pixelsize3d(camera, p);
+  if (!(size > 0.0f) || !std::isfinite(size)) return;
+  float axes[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  for (auto& a : axes) {
+    const float toeye = a[0] * (camera->eye[0] - p[0]) + a[1] * (camera->eye[1] - p[1]) + a[2] * (camera->eye[2] - p[2]);
+    if (toeye < 0.0f)
+      for (float& c : a) c = -c;
+  }
+  const uint32_t colours[3] = {0x0000FFu, 0x00FF00u, 0xFF0000u};
+  for (int k = 0; k < 3; ++k) {
+    const float* u = axes[k];
+    const float* v = axes[(k + 1) % 3];
+    float c[4][3];
+    for (int i = 0; i < 3; ++i) {
+      c[0][i] = p[i];
+      c[1][i] = p[i] + size * u[i];
+      c[2][i] = p[i] + size * (u[i] + v[i]);
+      c[3][i] = p[i] + size * v[i];
+    }
+    // Open on the side that leads back to the point along the second axis.
+    for (int e = 0; e < 3; ++e) queueline(camera, c[e], c[e + 1], 1.3f, colours[k]);
+  }
+}
+
+void queuearrayguides(const z3dstate* st, const z3dcamera* camera) {
+  if (const zarraycopy* a = st->arraycopydata; a != nullptr) {
+    if (a->dragmode != 1 && a->dragmode != 2) return;
+    if (a->dragmode == 1) queuecornermarker(camera, a->dragcentre);
+    queuecontactgroups(camera, a->contacts, a->arrayframe, false);
+    return;
+  }
+  const zcollision* c = st->collisiondata;
+  if (c == nullptr) return;
+  if (c->kind == 1) {
+    queuecornermarker(camera, c->dragpoint);
+    return;
+  }
+  if (!c->contacts.empty() && c->regionset != 0 && st->showcontacts != 0)
+    queuecontactgroups(camera, c->contacts, c->plane, true);
+}
+
+void queuedragguides(const z3dstate* st, const z3dcamera* camera) {
+  const int n = std::min<int>(st->guidecount, 3);
+  for (int k = 0; k < n; ++k) {
+    float a[3], b[3];
+    if (st->guidekind == 3 && k == 1 && st->guideaxis != 0) {
+      const float reach = 0.6f * camera->distance;
+      for (int i = 0; i < 3; ++i) {
+        a[i] = st->axisorigin[i] - reach * st->axisdir[i];
+        b[i] = st->axisorigin[i] + reach * st->axisdir[i];
+      }
+    } else {
+      std::copy(st->guides[k][0], st->guides[k][0] + 3, a);
+      std::copy(st->guides[k][1], st->guides[k][1] + 3, b);
+    }
+    const float dx = b[0] - a[0], dy = b[1] - a[1], dz = b[2] - a[2];
+    if (std::sqrt(dx * dx + dy * dy + dz * dz) < 0.005f)
+      queuemarker(camera, a, kMarkerSize, kGuideColour, 2);
+    else
+      queuethickline(camera, a, b, 2.0f, kGuideColour, 2);
+  }
+}
+
+void boxsidedragline(zdoc_tag* doc, const z3dcamera* camera) {
+  const z3dstate* st = doc->foldmodel;
+  if (st->bboxdrag != 1) return;
+  const auto& p = st->bboxpts;
+  zitem* lines = nullptr;
+  zitem* tail = nullptr;
+  appendtolisttail(newlinexy(p[0][0], p[0][1], p[1][0], p[1][1]), &lines, &tail);
+  if (p[2][0] != p[3][0] || p[2][1] != p[3][1])
+    appendtolisttail(newlinexy(p[2][0], p[2][1], p[3][0], p[3][1]), &lines, &tail);
+  const float depth = 0.45f * camera->distance;
+  windowlinestothick(camera, lines, 1.2f, depth, kFeedbackColour);
+  idelitemlist_impl(&lines);
+  const float at[2] = {static_cast<float>(p[4][0]), static_cast<float>(p[4][1])};
+  drawsectiontext(doc, camera, st->bboxlabel, at, depth);
 }
 
 void queuetabslotpreview(const z3dstate* st, const z3dcamera* camera) {
@@ -120,41 +321,7 @@ void crosssectiondragline(zdoc_tag* doc, const z3dcamera* camera) {
   const float pixel = pixelsize3d(camera, a);
   const float wide = pixel > 0.0f ? st->csecdragthick / pixel : 0.0f;
   queuethickline(camera, a, b, std::isfinite(wide) ? std::fmax(wide, 1.2f) : 1.2f, kFeedbackColour, 2);
-  if (st->csecdragtext.empty()) return;
-  char face[64];
-  int style = 1;
-  textmeshface(doc, nullptr, face, sizeof face, &style);
-  const ztextmesh text = buildtextmesh(face, style, st->csecdragtext.data(),
-                                       static_cast<int>(st->csecdragtext.size()), 1.0f);
-  if (text.empty()) return;
-  float at[3], right[3], up[3];
-  const float d = 0.995f * depth;
-  pixeltoworld3d(camera, st->csecdragpos[0], st->csecdragpos[1], d, at);
-  const float h = kSectionTextPixels * pixelsize3d(camera, at);
-  {
-    float r[3], u[3];
-    pixeltoworld3d(camera, st->csecdragpos[0] + 1.0f, st->csecdragpos[1], d, r);
-    pixeltoworld3d(camera, st->csecdragpos[0], st->csecdragpos[1] - 1.0f, d, u);
-    for (int k = 0; k < 3; ++k) right[k] = r[k] - at[k], up[k] = u[k] - at[k];
-    const float lr = std::sqrt(right[0] * right[0] + right[1] * right[1] + right[2] * right[2]);
-    const float lu = std::sqrt(up[0] * up[0] + up[1] * up[1] + up[2] * up[2]);
-    if (!(lr > 0.0f) || !(lu > 0.0f)) return;
-    for (int k = 0; k < 3; ++k) right[k] /= lr, up[k] /= lu;
-  }
-  // Standing on the point, running right from it.
-  float c[3];
-  for (int k = 0; k < 3; ++k) c[k] = at[k] + right[k] * (text.width * h / 2) + up[k] * (h / 2);
-  loadmodelmatrix(camera, nullptr);
-  glDisable(GL_LIGHTING);
-  glDisable(GL_TEXTURE_2D);
-  glColor3ub(0x00, 0xFF, 0x00);
-  glBegin(GL_TRIANGLES);
-  for (uint32_t i : text.triangles) {
-    const float x = text.points[2 * i] * h, y = text.points[2 * i + 1] * h;
-    glVertex3f(c[0] + right[0] * x + up[0] * y, c[2] + right[2] * x + up[2] * y, -(c[1] + right[1] * x + up[1] * y));
-  }
-  glEnd();
-  glEnable(GL_LIGHTING);
+  drawsectiontext(doc, camera, st->csecdragtext, st->csecdragpos, depth);
 }
 
 uint32_t glueflapcolour(const zfoldmate* flap) {

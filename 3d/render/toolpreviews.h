@@ -17,6 +17,21 @@ void queueaddpanelpreview(const z3dstate* st, const z3dcamera* camera);
 // The outline of a copied panel where it will land, once its target edge
 // is chosen (green, over the scene).
 void queuecopypanelpreview(const z3dstate* st, const z3dcamera* camera);
+// The stretch's reference point dropped onto the plane of its chosen face
+// (the handle's face, else the first stretched one), once it is chosen.
+void queuestretchpreview(zdoc_tag* doc, const z3dcamera* camera);
+// The array's corner marker while it has no plane, and the contact groups
+// of the array's layout or of a collision drag on its plane.
+void queuearrayguides(const z3dstate* st, const z3dcamera* camera);
+// The corner marker at a point: three sides of a square 54 pixels wide in
+// each plane of two world axes, the axes turned toward the eye; red for x
+// and y, green for y and z, blue for z and x.
+void queuecornermarker(const z3dcamera* camera, const float point[3]);
+// The move's guides, up to three magenta segments (markers when short).
+void queuedragguides(const z3dstate* st, const z3dcamera* camera);
+// The bounding box's side drag: its two window lines over the scene and
+// its text, like the cross section's drag line.
+void boxsidedragline(zdoc_tag* doc, const z3dcamera* camera);
 // The marker rectangles of the chosen tab and slot.
 void queuetabslotpreview(const z3dstate* st, const z3dcamera* camera);
 // The outline of the plane a selection is being dragged on, filled in

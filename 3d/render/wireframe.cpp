@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kKeepColour = 0x7FFF;
+constexpr int kKeepColour = kWireKeepColour;
 constexpr float kLongestPiece = 4.0f;
 
 bool notdrawn(int code) { return code == 99 || code == 101 || code == 102; }

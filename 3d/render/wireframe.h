@@ -25,6 +25,8 @@ uint32_t wirerulecolour(zview_tag* view, int rule);
 void wireframelists(const zfoldface* face, bool foldlinesshown, zitem** outline, zitem** creases);
 // A line of a thick face's wire frame, its ends in the world, with the rule
 // type it is drawn in.
+// The type of a wire line that keeps the colour of the line before it.
+constexpr int16_t kWireKeepColour = 0x7FFF;
 struct zwireline {
   float a[3], b[3];
   int16_t type;

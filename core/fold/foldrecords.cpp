@@ -1,4 +1,6 @@
 #include "core/fold/foldrecords.h"
+
+#include "core/graphics/images.h"
 #include "core/fold/toolrecords.h"
 #include "core/fold/conlines3d.h"
 
@@ -178,6 +180,7 @@ void freefoldface(zfoldface* face) {
   idelitemlist_impl(&face->graphicsitems);
   idelitemlist_impl(&face->insidelines);
   if (face->cuts != nullptr) ideletetree_impl(&face->cuts);
+  for (zimageitem*& im : face->printimages) destroyimageitem(&im);
   // Its labels outlive it on no face.
   while (zfoldmate* m = face->labels) {
     face->labels = m->facenext;

@@ -213,6 +213,9 @@ struct alignas(64) zfoldface {
   // ---- tabs and slots: a face beside the one searched, whose outline
   // edges are not taken for slots of their own
   int16_t neighbour = 0;
+  // ---- the print pictures of the face alone (outside, inside), placed on
+  // its flat extent; owned, made for drawing and never saved
+  struct zimageitem* printimages[2] = {nullptr, nullptr};
 };
 
 // A fold between two faces. The first fields are what the workspace keeps;
@@ -943,6 +946,16 @@ struct z3dstate {
   float axispos[3] = {0, 0, 0};
   float axisdir[3] = {1, 0, 0};
   int16_t showlights = 0;
+  // The contact groups of a collision drag are shown.
+  int16_t showcontacts = 0;
+  // ---- the guides of the running move: how many of the three segments
+  // are shown (a segment shorter than 0.005 shows as a marker), and for
+  // the guide kind 3 whether the second is the move axis through
+  // axisorigin instead
+  int16_t guidekind = 0;
+  int16_t guidecount = 0;
+  int16_t guideaxis = 0;
+  float guides[3][2][3] = {};
   // 1 while the drawn designs show the selection's highlight; a change of
   // colours or look sets it to 0 so that the highlight is applied again.
   int16_t selshown = 0;

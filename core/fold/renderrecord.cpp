@@ -238,6 +238,7 @@ void freerenderrecord(zrenderrecord* record, bool all) {
   if (all) {
     for (zitem*& image : record->images) freerecordimage(&image);
     freerecordimage(&record->edgeimage);
+    for (zitem*& image : record->flatpictures) freerecordimage(&image);
     for (int side = 0; side < 2; ++side) {
       delete[] record->atlascoords[side];
       record->atlascoords[side] = nullptr;

@@ -49,6 +49,10 @@ struct zrenderrecord {
   float* atlascoords[2] = {nullptr, nullptr};
   int32_t natlascoords[2] = {0, 0};
   zitem* edgeimage = nullptr;              // the board-edge picture
+  // A side's board picture laid over the faces' flat extent, tile by tile,
+  // and whether it is to be made again (3) or was made (2).
+  zitem* flatpictures[2] = {nullptr, nullptr};
+  int16_t flatstate[2] = {0, 0};
   zrenderbuffers sets[3];
   zprofilebuffers* further = nullptr;
   int16_t nfurther = 0;

@@ -56,6 +56,15 @@ struct z3dconlinetool {
   int16_t kind;
 };
 
+// What the collision search found where the dragged designs meet the
+// standing ones, in the drag plane's frame: contact lines (x0 y0 x1 y1
+// each) and closed contact regions (x y of each corner in turn).
+struct zcontactgroups {
+  std::vector<float> lines;
+  std::vector<std::vector<float>> regions;
+  bool empty() const { return lines.empty() && regions.empty(); }
+};
+
 // One area of a container that an array fills, in the container's plane.
 struct zarrayfillarea {
   float offset[2];
@@ -115,6 +124,10 @@ struct zarraycopy {
   int32_t keep;
   float fillorigin[2];    // the fill region's low corner in the plane
   float fillorigin3d[3];
+  // ---- the drag's stage (1 made, 2 once its plane is chosen; any other
+  // value shows nothing) and what its layout meets on the plane
+  int32_t dragmode = 0;
+  zcontactgroups contacts{};
 };
 
 struct zcollisioninterval {
@@ -136,6 +149,12 @@ struct zcollision {
   float mergedist;
   int32_t lastinterval;           // the interval the last snap pushed out of, -1 none
   int32_t lastresult;
+  // ---- what the drag shows: kind 1 only the corner marker at the drag
+  // point; else the contact groups once the region is set
+  int16_t kind = 0;
+  int16_t regionset = 0;
+  float dragpoint[3] = {0, 0, 0};
+  zcontactgroups contacts{};
 };
 
 struct zfoldface;

@@ -127,6 +127,7 @@ void iInitArrayCopy_impl(zdoc_tag* doc) {
     a = new zarraycopy{};
     for (int32_t& c : a->counts) c = 1;
     a->totalcopies = 1;
+    a->dragmode = 1;
     a->arrayframe = kIdentity3d;
     matrixcolumns(a->arrayframe.m, a->xaxis, a->yaxis, a->zaxis);
     for (int i = 0; i < 3; ++i) a->zaxis2[i] = a->zaxis[i];

@@ -11,6 +11,8 @@
 #include "3d/render/glcontext.h"
 #include "3d/render/pipeline.h"
 #include "3d/render/renderstate.h"
+#include "3d/render/thicklines.h"
+#include "core/geom/listhelpers.h"
 #include "core/model/sectiontree.h"
 #include "core/geom/primitives.h"
 #include "core/graphics/imagefiles.h"
@@ -190,6 +192,60 @@ TEST_F(EdgeOverlay, TreeEndsAreScaledFromTheEdgeImageIntoTheWindow) {
   // Without an image size there is nothing to scale by.
   wnd_.edgewidth = 0;
   EXPECT_TRUE(edgeoverlaylines(view_, &view_->camera, &wnd_).empty());
+}
+
+// Tree lines traced from folds carry the fold's rule; a hidden-line window
+// showing its edges with fold lines on queues those (on the target plane,
+// as the tree saw them) instead of every fold.
+TEST_F(EdgeOverlay, FoldLinesOfAHiddenLineWindowComeFromItsTree) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  zfolddesign* d = carton();
+  // The panels' edges along their folds are creases, as a design's are.
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next)
+    for (zitem* i = f->outlineitems; i != nullptr; i = i->next) {
+      auto* l = static_cast<zlineitem*>(i);
+      if (i->type == ITEM_LINE && l->geom.startx == l->geom.endx && l->geom.startx > 0.5f && l->geom.startx < 334.5f)
+        l->typecode = 2;
+    }
+  window800();
+  state()->viewmode = 4;
+  wnd_.wantedges = 1;
+  paint(400, 300);
+  ASSERT_NE(wnd_.edgetree, nullptr);
+  std::vector<zedgeoverlayline> folds;
+  for (const zedgeoverlayline& l : edgeoverlaylines(view_, &view_->camera, &wnd_))
+    if (l.rule != 1) folds.push_back(l);
+  ASSERT_GE(folds.size(), 2u);
+  for (const zedgeoverlayline& l : folds) EXPECT_NE(isfoldtype(l.rule), 0) << l.rule;
+  const uint32_t colour = folds.front().colour & 0xFFFFFFu;
+  auto queuedfolds = [&] {
+    std::vector<zthickline> out;
+    const zthickqueue& q = thicklinequeue();
+    for (int i = 0; i < q.count; ++i)
+      if (q.lines[i].colour == colour) out.push_back(q.lines[i]);
+    return out;
+  };
+  const z3dcamera cam = view_->camera;
+  auto ontarget = [&](const zthickline& l) {
+    float v[3];
+    worldtoview3d(&cam, l.from, v);
+    return std::fabs(v[1] - cam.distance) < 1e-3f * cam.distance;
+  };
+  state()->creasepink = 1;
+  const zitemtree* kept = wnd_.edgetree;
+  paint(400, 300);
+  ASSERT_EQ(wnd_.edgetree, kept);
+  size_t same = 0;
+  for (const zedgeoverlayline& l : folds) same += (l.colour & 0xFFFFFFu) == colour ? 1 : 0;
+  const std::vector<zthickline> fromtree = queuedfolds();
+  EXPECT_EQ(fromtree.size(), same);
+  for (const zthickline& l : fromtree) EXPECT_TRUE(ontarget(l));
+  // Without the tree nothing of it is queued.
+  ideletetree_impl(&wnd_.edgetree);
+  wnd_.wantedges = 0;
+  paint(400, 300);
+  for (const zthickline& l : queuedfolds()) EXPECT_FALSE(ontarget(l));
+  state()->creasepink = 0;
 }
 
 }  // namespace

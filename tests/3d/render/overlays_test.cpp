@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "../renderfixture.h"
 #include "../windowpixels.h"
@@ -246,6 +247,62 @@ TEST_F(RenderOverlays, CrossSectionLineAndConstructionLineOverThePicture) {
     EXPECT_EQ(pic.getpixel(static_cast<int>(mx), static_cast<int>(my)) == kGreen, st == 2) << st;
   }
   state()->copypaneldata = nullptr;
+}
+
+// The bounding box's side drag over the picture: its first line, the
+// second only when its ends differ, its text; then the new panel's outline
+// closed along its hinge once the panel has a length and its line.
+TEST_F(RenderOverlays, BoxSideDragAndNewPanelOverThePicture) {
+  const z3dcamera cam = testcamera(false);
+  view_->camera = cam;
+  const qb::colorref white = qb::rgbcolor(255, 255, 255);
+  auto greenin = [&](const qb::RasterDC& dc, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += dc.getpixel(x, y) == kGreen ? 1 : 0;
+    return n;
+  };
+  state()->bboxdrag = 1;
+  const int32_t pts[5][2] = {{20, 30}, {180, 30}, {20, 70}, {20, 70}, {100, 98}};
+  std::copy(&pts[0][0], &pts[0][0] + 10, &state()->bboxpts[0][0]);
+  {
+    qb::RasterDC dc(200, 100, white);
+    drawdragoverlays(&dc, doc_, view_, nullptr);
+    EXPECT_EQ(dc.getpixel(100, 30), kGreen);
+    EXPECT_EQ(greenin(dc, 15, 65, 26, 76), 0);  // the second line's ends coincide
+    EXPECT_EQ(dc.textoutcount(), 0);            // no text
+  }
+  state()->bboxpts[3][0] = 180;
+  std::strcpy(state()->bboxlabel, "W 160");
+  {
+    qb::RasterDC dc(200, 100, white);
+    drawdragoverlays(&dc, doc_, view_, nullptr);
+    EXPECT_EQ(dc.getpixel(100, 70), kGreen);
+    EXPECT_EQ(dc.textoutcount(), 1);
+  }
+  state()->bboxdrag = 0;
+  state()->bboxlabel[0] = '\0';
+
+  zpaneltool panel{};
+  const float hinge[2][3] = {{-60, 0, -20}, {60, 0, -20}};
+  std::copy(&hinge[0][0], &hinge[0][0] + 6, &panel.hinge[0][0]);
+  const float c1[3] = {-60, 0, 20}, c2[3] = {60, 0, 20};
+  std::copy(c1, c1 + 3, panel.corner1);
+  std::copy(c2, c2 + 3, panel.corner2);
+  panel.length = 40;
+  state()->paneldata = &panel;
+  const float mid[3] = {0, 0, -20};
+  float mx = 0, my = 0;
+  worldtopixel(cam, mid, &mx, &my);
+  for (const int16_t selected : {0, 1}) {
+    panel.selected = selected;
+    qb::RasterDC dc(200, 100, white);
+    drawdragoverlays(&dc, doc_, view_, nullptr);
+    EXPECT_EQ(greenin(dc, static_cast<int>(mx) - 1, static_cast<int>(my) - 1, static_cast<int>(mx) + 2,
+                      static_cast<int>(my) + 2) > 0,
+              selected != 0);
+  }
+  state()->paneldata = nullptr;
 }
 
 }  // namespace

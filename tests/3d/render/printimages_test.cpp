@@ -3,17 +3,23 @@
 // and whole designs rendered from their faces' print sections.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "../renderfixture.h"
 #include "3d/render/printimages.h"
+#include "3d/render/recordgraphics.h"
+#include "3d/render/overlays.h"
 #include "core/fold/displaydata.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldscene.h"
 #include "core/fold/renderrecord.h"
 #include "core/graphics/images.h"
 #include "core/lang/longstr.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
 
@@ -363,6 +369,146 @@ TEST_F(PrintAtlas, TheBoardEdgePictureIsKeptExceptForExports) {
   }
   destroyimageitem(&exported);
   droprecord(d);
+}
+
+// A face drawn alone gets a picture of its own print, placed over its flat
+// extent; a plain face none; the pictures go with the face.
+TEST_F(PrintAtlas, AFaceGetsAPictureOfItsOwnPrintThatGoesWithIt) {
+  zfolddesign* d = tube({100, 100, 100}, 100, 3.1415927f);
+  zfoldface* printed = d->facelist->next;
+  printbox(printed, 0, 140, 40, 160, 60);
+  zimageitem* im = buildfaceprintimages(doc_, d, printed, 2);
+  ASSERT_NE(im, nullptr);
+  EXPECT_EQ(printed->printimages[0], im);
+  EXPECT_EQ(printed->printimages[1], nullptr);
+  EXPECT_GT(printedpixels(im, d->outside.diffuse), 0);
+  zsize_tag e{};
+  imageextent(im, &e);
+  EXPECT_LE(e.xmin, 100.01f);
+  EXPECT_GE(e.xmax, 199.99f);
+  EXPECT_EQ(buildfaceprintimages(doc_, d, printed, 2), im);  // kept at its size
+  EXPECT_EQ(buildfaceprintimages(doc_, d, d->facelist, 2), nullptr);
+  EXPECT_EQ(d->facelist->printimages[0], nullptr);
+  // A face that goes frees its pictures, pixels and all.
+  zfoldface* lone = newfoldface();
+  lone->printimages[1] = newimage(8, 8, 24, 100, 2);
+  const uint8_t* pixels = lone->printimages[1]->pixels;
+  ASSERT_TRUE(ownsimageblock(pixels));
+  freefoldface(lone);
+  EXPECT_FALSE(ownsimageblock(pixels));
+}
+
+// The image maker keeps its template's placement and numbers around new
+// pixels; face pictures above 1,024 a side are replaced by halved copies.
+TEST_F(PrintAtlas, ImageCopiesAndBoundedFacePictures) {
+  zimageitem* t = codedimage(4, 2);
+  t->itemnum = 100;
+  t->typecode = 7;
+  t->fourcorner = 1;
+  t->corners[2] = {30, 40};
+  const uint8_t rgb[] = {1, 2, 3, 4, 5, 6};
+  zimageitem* c = imagefromrgb(t, 2, 1, rgb);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->width, 2);
+  EXPECT_EQ(c->height, 1);
+  EXPECT_EQ(c->bits, 24);
+  EXPECT_EQ(c->itemnum, 100);
+  EXPECT_EQ(c->typecode, 7);
+  EXPECT_EQ(c->fourcorner, 1);
+  EXPECT_FLOAT_EQ(c->corners[2].y, 40.0f);
+  EXPECT_EQ(std::memcmp(c->pixels, rgb, sizeof rgb), 0);
+  EXPECT_EQ(imagefromrgb(t, 2, 1, nullptr), nullptr);
+  EXPECT_EQ(imagefromrgb(t, 0, 1, rgb), nullptr);
+  destroyimageitem(&c);
+  destroyimageitem(&t);
+
+  zfolddesign* d = tube({100, 100, 100}, 100, 3.1415927f);
+  zfoldface* big = d->facelist;
+  big->printimages[0] = codedimage(2048, 512);
+  big->printimages[0]->fourcorner = 1;
+  big->printimages[0]->corners[1] = {100, 0};
+  d->facelist->next->printimages[1] = codedimage(256, 256);
+  const zimageitem* small = d->facelist->next->printimages[1];
+  EXPECT_EQ(rescalefaceimages(doc_), 1);
+  ASSERT_NE(big->printimages[0], nullptr);
+  EXPECT_EQ(big->printimages[0]->width, 1024);
+  EXPECT_EQ(big->printimages[0]->height, 256);
+  EXPECT_FLOAT_EQ(big->printimages[0]->corners[1].x, 100.0f);
+  // Column 2k of the copy samples column 4k of the original (red its low byte).
+  uint8_t p[3];
+  getimagepixel(big->printimages[0], 0, 10, p);
+  EXPECT_EQ(p[0], 20);
+  EXPECT_EQ(d->facelist->next->printimages[1], small);
+  EXPECT_EQ(rescalefaceimages(doc_), 0);
+}
+
+// A side's board picture is laid tile by tile over the faces from where the
+// picture stands, kept on the record, made again once its side is
+// released, and what a board-only side's print image is drawn from.
+TEST_F(PrintAtlas, ABoardPictureIsLaidTileByTileOverTheFaces) {
+  zfolddesign* d = tube({100, 100, 100}, 100, 3.1415927f);
+  zitemtree* section = newnamedtreenode("D1");
+  trees_.push_back(section);
+  d->facesection = section;
+  zitemtree* board = newnamedtreenode("BOARD");
+  addsectionnode(board, "BOARD", 5, section);
+  // A tile 20 x 10: its left half dark, its right half light.
+  zimageitem* picture = newimage(8, 8, 24, 100, 2);
+  for (int r = 0; r < 8; ++r)
+    for (int c = 0; c < 8; ++c) std::memset(picture->pixels + r * picture->rowbytes + 3 * c, c < 4 ? 20 : 230, 3);
+  picture->fourcorner = 1;
+  picture->corners[0] = {0, 0};
+  picture->corners[1] = {20, 0};
+  picture->corners[2] = {0, 10};
+  picture->corners[3] = {20, 10};
+  picture->itemnum = 100;
+  additemnode(doc_, picture, board, nullptr);
+  d->texflags = 1;
+  EXPECT_EQ(flatboardpicture(doc_, d, 0), nullptr);  // no record to keep it on
+  giverecord(d);
+  const zimageitem* flat = flatboardpicture(doc_, d, 0);
+  ASSERT_NE(flat, nullptr);
+  EXPECT_EQ(d->renderrecord->flatpictures[0], flat);
+  EXPECT_EQ(d->renderrecord->flatstate[0], 2);
+  EXPECT_EQ(flatboardpicture(doc_, d, 1), nullptr);  // no inside picture
+  zsize_tag faces{1e30f, -1e30f, 1e30f, -1e30f};
+  for (const zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+    zsize_tag e{1e30f, -1e30f, 1e30f, -1e30f};
+    itemlistextent(f->outlineitems, &e);
+    faces.xmin = std::min(faces.xmin, e.xmin), faces.xmax = std::max(faces.xmax, e.xmax);
+    faces.ymin = std::min(faces.ymin, e.ymin), faces.ymax = std::max(faces.ymax, e.ymax);
+  }
+  zsize_tag e{};
+  imageextent(flat, &e);
+  EXPECT_LE(e.xmin, faces.xmin + 0.01f);
+  EXPECT_GE(e.xmax, faces.xmax - 0.01f);
+  EXPECT_GE(e.ymax, faces.ymax - 0.01f);
+  auto shade = [&](float x, float y) {
+    const int c = static_cast<int>((x - e.xmin) / (e.xmax - e.xmin) * flat->width);
+    const int r = static_cast<int>((e.ymax - y) / (e.ymax - e.ymin) * flat->height);
+    uint8_t p[3];
+    getimagepixel(flat, r, c, p);
+    return static_cast<int>(p[0]);
+  };
+  for (const float x : {5.0f, 105.0f, 245.0f}) {
+    EXPECT_LT(shade(x, 50), 60) << x;
+    EXPECT_GT(shade(x + 10, 50), 180) << x;
+  }
+  EXPECT_EQ(flatboardpicture(doc_, d, 0), flat);  // kept
+  // Released, the side's laid-out picture is made again.
+  releasedesignside(doc_, d, 1);
+  EXPECT_EQ(d->renderrecord->flatstate[0], 3);
+  const zimageitem* again = flatboardpicture(doc_, d, 0);
+  ASSERT_NE(again, nullptr);
+  EXPECT_NE(again, flat);
+  EXPECT_EQ(d->renderrecord->flatstate[0], 2);
+  // The board-only side is drawn from it: over the faces, not the tile.
+  zimageitem* im = buildprintimages(doc_, d, 1);
+  ASSERT_NE(im, nullptr);
+  imageextent(im, &e);
+  EXPECT_GE(e.xmax - e.xmin, faces.xmax - faces.xmin - 0.01f);
+  droprecord(d);
+  d->facesection = nullptr;
 }
 
 }  // namespace

@@ -19,7 +19,9 @@
 #include "core/fold/foldservices.h"
 #include "core/fold/render3d.h"
 #include "core/fold/renderrecord.h"
+#include "core/graphics/images.h"
 #include "core/lang/message.h"
+#include "core/model/itemextent.h"
 #include "korvid/context.h"
 
 namespace {
@@ -189,10 +191,36 @@ TEST_F(RecordGraphics, FacesDrawnOneByOneShowThePrintToo) {
   state()->graphflag = 0;
   zimageitem* plain = frame();
   state()->graphflag = 1;
+  const int64_t facetextures = facetexturesmade();
   zimageitem* printed = frame();
   ASSERT_NE(plain, nullptr);
   ASSERT_NE(printed, nullptr);
   writepng(printed, outdir() / "carton-printed-faces.png");
+  // Each printed face drawn alone has a picture of its own print over its
+  // flat extent, with a texture of its own; plain faces and sides none.
+  int own = 0;
+  for (const zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+    EXPECT_EQ(f->printimages[1], nullptr);
+    const zimageitem* im = f->printimages[0];
+    if (im == nullptr) continue;
+    ++own;
+    zsize_tag e{};
+    imageextent(im, &e);
+    zsize_tag fe{1e30f, -1e30f, 1e30f, -1e30f};
+    itemlistextent(f->outlineitems, &fe);
+    EXPECT_LE(e.xmin, fe.xmin + 0.01f);
+    EXPECT_GE(e.xmax, fe.xmax - 0.01f);
+    int inked = 0;
+    for (int r = 0; r < im->height; r += 2)
+      for (int c = 0; c < im->width; c += 2) {
+        uint8_t p[3];
+        getimagepixel(im, r, c, p);
+        inked += p[0] + p[1] + p[2] < 100 ? 1 : 0;
+      }
+    EXPECT_GT(inked, 20);
+  }
+  EXPECT_EQ(own, 2);
+  EXPECT_EQ(facetexturesmade() - facetextures, 2);
   int dark = 0;
   const int changed = differing(printed, plain, &dark);
   EXPECT_GT(changed, 2000);
@@ -211,6 +239,7 @@ TEST_F(RecordGraphics, FacesDrawnOneByOneShowThePrintToo) {
   ASSERT_NE(rebuilt, nullptr);
   EXPECT_GT(facelistsbuilt(), lists);
   EXPECT_EQ(recordtexturesmade(), textures);
+  EXPECT_EQ(facetexturesmade() - facetextures, 2);
   EXPECT_EQ(differing(rebuilt, printed, &dark), 0);
   for (zimageitem* im : {plain, printed, again, rebuilt}) destroyimageitem(&im);
 }

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
+#include <vector>
 
 #include "../renderfixture.h"
 #include "3d/render/glcontext.h"
@@ -12,7 +14,11 @@
 #include "3d/render/toolpreviews.h"
 #include "3d/scene/drag3d.h"
 #include "3d/scene/selection.h"
+#include "core/fold/facebends.h"
 #include "core/fold/foldrecords.h"
+#include "core/fold/helpers3d.h"
+#include "core/fold/modelediting.h"
+#include "core/fold/stretchrecord.h"
 #include "core/fold/tabslots.h"
 #include "core/fold/toolrecords.h"
 #include "platform/base/rasterdc.h"
@@ -39,6 +45,7 @@ class ToolPreviews : public RenderDocTest {
     }
     drag3d() = z3ddrag{};
     clearthicklines();
+    iClearStretchByWindow_impl(doc_);
     RenderDocTest::TearDown();
   }
   bool haveegl() {
@@ -71,6 +78,14 @@ class ToolPreviews : public RenderDocTest {
     m->next = d_->mates;
     d_->mates = m;
     return m;
+  }
+  // The queued records of a colour.
+  static std::vector<zthickline> records(uint32_t colour) {
+    std::vector<zthickline> out;
+    const zthickqueue& q = thicklinequeue();
+    for (int i = 0; i < q.count; ++i)
+      if (q.lines[i].colour == colour) out.push_back(q.lines[i]);
+    return out;
   }
   zfolddesign* d_ = nullptr;
 };
@@ -225,6 +240,146 @@ TEST_F(ToolPreviews, TheDragPlaneIsSeeThroughRed) {
   EXPECT_GT(redb, reda + 30) << std::hex << a << " " << b;
   // Still see-through: not plain red.
   EXPECT_GT(static_cast<int>((b >> 16) & 0xFF) + static_cast<int>((b >> 8) & 0xFF), 40) << std::hex << b;
+}
+
+// The stretch's reference point is dropped square onto the plane of the
+// face it stretches, once it has been picked.
+TEST_F(ToolPreviews, TheStretchReferenceDropsOntoItsFace) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  queued(kGreen);
+  zfoldface* face = d_->facelist->next;
+  const float flat[2] = {30, 20};
+  zpt3 on{}, normal{};
+  getfacepoint3d(d_, face, flat, &on, &normal);
+  on = xformpt3d(on, d_->transform);
+  normal = vec3::unit(vec3::rotateonly(normal, d_->transform), 1e-9f);
+  state()->stretchdata = new zstretch{};
+  auto* set = new zstretchset{};
+  state()->stretchdata->set = set;
+  set->faces.emplace_back();
+  set->faces.back().face = face;
+  set->faces.back().design = d_;
+  const zpt3 ref = vec3::add(on, vec3::mul(normal, 25.0f));
+  set->reference[0] = ref.x, set->reference[1] = ref.y, set->reference[2] = ref.z;
+  EXPECT_EQ(queued(kGreen), 0);  // not picked yet
+  set->hasreference = 1;
+  ASSERT_EQ(queued(kGreen), 1);
+  const zthickline l = records(kGreen).front();
+  EXPECT_NEAR(l.from[0], ref.x, 1e-3f);
+  EXPECT_NEAR(l.from[2], ref.z, 1e-3f);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(l.to[k], (&on.x)[k], 0.01f) << k;
+  EXPECT_EQ(queued(kGreen, false), 0);
+}
+
+// The array shows its corner marker until its plane is chosen; its
+// contact groups, and a collision drag's once its region is set and
+// contacts are shown, come in green: lines, a marker at each line's middle
+// for a collision, a cross inside each region.
+TEST_F(ToolPreviews, ArrayAndCollisionGuides) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  queued(kGreen);
+  constexpr uint32_t kContact = 0x00BF00u;
+  const zcontactgroups contacts{{0, 0, 40, 0}, {{0, 0, 20, 0, 20, 20, 0, 20}}};
+  auto corners = [&] {
+    int n = 0;
+    for (uint32_t c : {0x0000FFu, 0x00FF00u, 0xFF0000u}) n += static_cast<int>(records(c).size());
+    return n;
+  };
+  auto* c = new zcollision{};
+  c->plane = kIdentity3d;
+  c->contacts = contacts;
+  state()->collisiondata = c;
+  struct Case {
+    const char* what;
+    int16_t kind, regionset, shown;
+    int corner, contact;
+  } cases[] = {{"corner only", 1, 1, 1, 9, 0},
+               {"contacts shown", 0, 1, 1, 0, 4},
+               {"region not set", 0, 0, 1, 0, 0},
+               {"contacts hidden", 0, 1, 0, 0, 0}};
+  for (const Case& k : cases) {
+    c->kind = k.kind;
+    c->regionset = k.regionset;
+    state()->showcontacts = k.shown;
+    queued(kGreen);
+    EXPECT_EQ(corners(), k.corner) << k.what;
+    EXPECT_EQ(static_cast<int>(records(kContact).size()), k.contact) << k.what;
+  }
+  // An array takes over: its corner while it has no plane, its contacts
+  // (no middle markers) in both stages, nothing in any other.
+  auto* a = new zarraycopy{};
+  a->arrayframe = kIdentity3d;
+  a->contacts = contacts;
+  state()->arraycopydata = a;
+  for (const auto& [mode, corner, contact] : {std::tuple{1, 9, 3}, {2, 0, 3}, {0, 0, 0}}) {
+    a->dragmode = mode;
+    queued(kGreen);
+    EXPECT_EQ(corners(), corner) << mode;
+    EXPECT_EQ(static_cast<int>(records(kContact).size()), contact) << mode;
+  }
+  // The region's cross stands inside the region.
+  a->dragmode = 2;
+  queued(kGreen);
+  int crosses = 0;
+  for (const zthickline& l : records(kContact)) {
+    if (l.from[1] == 0.0f && l.to[1] == 0.0f) continue;  // the contact line
+    ++crosses;
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_GT(l.from[k] + l.to[k], 0.0f) << k;
+      EXPECT_LT(l.from[k] + l.to[k], 40.0f) << k;
+    }
+  }
+  EXPECT_EQ(crosses, 2);
+  EXPECT_EQ(queued(kContact, false), 0);
+}
+
+// The move's guides: long ones as lines, a short one as a marker, and for
+// guide kind 3 the move axis in place of the second.
+TEST_F(ToolPreviews, DragGuides) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  queued(kGreen);
+  constexpr uint32_t kMagenta = 0xFF00FFu;
+  const float guides[3][2][3] = {{{0, 0, 0}, {50, 0, 0}}, {{10, 10, 10}, {10, 10, 10}}, {{0, 0, 0}, {0, 0, 30}}};
+  std::memcpy(state()->guides, guides, sizeof guides);
+  EXPECT_EQ(queued(kMagenta), 0);
+  state()->guidecount = 2;
+  EXPECT_EQ(queued(kMagenta), 2);
+  std::vector<zthickline> r = records(kMagenta);
+  EXPECT_FLOAT_EQ(r[1].from[0], r[1].to[0]);  // the short one is a marker
+  state()->guidecount = 5;                    // three at most
+  EXPECT_EQ(queued(kMagenta), 3);
+  state()->guidekind = 3;
+  state()->guideaxis = 1;
+  state()->axisdir[0] = 0, state()->axisdir[1] = 1, state()->axisdir[2] = 0;
+  queued(kMagenta);
+  r = records(kMagenta);
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_NEAR(r[1].to[1] - r[1].from[1], 1.2f * view_->camera.distance, 1e-2f * view_->camera.distance);
+  state()->guidecount = 0;
+  state()->guidekind = state()->guideaxis = 0;
+}
+
+// The bounding box's side drag: its first line always, the second only
+// when its ends differ, its text filled green; not while a redraw waits.
+TEST_F(ToolPreviews, TheBoxSideDragLineAndItsText) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  queued(0x6400u);
+  state()->bboxdrag = 1;
+  const int32_t pts[5][2] = {{60, 150}, {340, 150}, {60, 200}, {60, 200}, {150, 60}};
+  std::memcpy(state()->bboxpts, pts, sizeof pts);
+  std::strcpy(state()->bboxlabel, "H 120");
+  EXPECT_EQ(queued(0x6400u), 1);
+  state()->bboxpts[3][0] = 340;
+  EXPECT_EQ(queued(0x6400u), 2);
+  EXPECT_EQ(queued(0x6400u, true, 2), 0);
+  renderstate().dragtimer = 0;
+  const auto dc = windowframe(doc_, view_, 400, 300);
+  int green = 0;
+  for (int y = 40; y < 62; ++y)
+    for (int x = 148; x < 220; ++x) green += (dc->getpixel(x, y) & 0xFFFFFFu) == 0x00FF00u ? 1 : 0;
+  EXPECT_GT(green, 30);
+  state()->bboxdrag = 0;
+  EXPECT_EQ(queued(0x6400u), 0);
 }
 
 }  // namespace
