@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "buildpaths.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -254,7 +256,6 @@ bool ispending(const std::string& file) {
 
 TEST(StandIns, TheScannerFindsDefinitionsAndTheirLinkage) {
   const std::string text = R"(
-#include "buildpaths.h"
 #include "x.h"
 namespace {
 int helper(int a) { return a; }
