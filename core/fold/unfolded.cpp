@@ -1482,7 +1482,7 @@ int buildfaces(zdoc_tag* design, zfolddesign* d, zpiece* piece, std::vector<zite
       float bestd = 0.01f;
       for (size_t e = 0; e < g.edges.size(); ++e) {
         if (g.edges[e].fold >= 0) continue;
-        const float dd = iperplinedist_impl(m, g.edges[e].item);
+        const float dd = idistfromlines_impl(m, g.edges[e].item);
         if (dd < bestd) {
           bestd = dd;
           best = static_cast<int>(e);
