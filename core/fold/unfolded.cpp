@@ -1286,6 +1286,39 @@ int limitfaceloops(zfolddesign* d, int strict) {
   return 0;
 }
 
+// The piece's cut reaching farthest in x: it lies on the outline, so the
+// face on its inner side is a panel even when no fold touches it.
+const zitem* rightmostcut(const std::vector<zitem*>& cuts) {
+  const zitem* best = nullptr;
+  float bestx = -1e11f;
+  for (const zitem* c : cuts) {
+    if (c == nullptr || (c->type != ITEM_LINE && c->type != ITEM_BEZIER)) continue;
+    if (!cutrule(static_cast<const zitemhdr*>(c)->typecode)) continue;
+    zsize_tag box{};
+    iitemextent_impl(c, &box);
+    if (box.xmax > bestx) {
+      bestx = box.xmax;
+      best = c;
+    }
+  }
+  return best;
+}
+
+// Whether the item's middle lies within 0.2 of some face's outline.
+bool nearfaceoutline(const zfolddesign* d, const zitem* item) {
+  const zcoord_tag m = midof(item);
+  for (const zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+    zsize_tag box{};
+    itemlistextent(f->outlineitems, &box);
+    if (m.x < box.xmin - 0.205f || m.x > box.xmax + 0.205f || m.y < box.ymin - 0.205f || m.y > box.ymax + 0.205f)
+      continue;
+    zcoord_tag p{};
+    float pos = 0.0f;
+    if (nearestitem(f->outlineitems, m, &p, &pos) != nullptr && pointdistance(p, m) < 0.2f) return true;
+  }
+  return false;
+}
+
 int buildfaces(zdoc_tag* design, zfolddesign* d, zpiece* piece, std::vector<zitem*> creases,
                const std::vector<std::string>& names, const zconvsettings* settings, float density, int strict,
                zitem** curved, zfold** openfolds, const std::vector<zfoldname>* saved) {
@@ -1438,6 +1471,26 @@ int buildfaces(zdoc_tag* design, zfolddesign* d, zpiece* piece, std::vector<zite
   // Sides the traces left open take a face running along them; folds with
   // no face at all are kept apart for the tear regions.
   matchfoldfaces(d, openfolds);
+  // A panel that no fold touches is traced from the outermost cut, from
+  // whichever side of it walks round a face.
+  if (d->foldlist != nullptr) {
+    const zitem* right = rightmostcut(piece->cuts);
+    if (right != nullptr && right->type == ITEM_LINE && !foldrule(static_cast<const zitemhdr*>(right)->typecode) &&
+        !nearfaceoutline(d, right)) {
+      const zcoord_tag m = midof(right);
+      int best = -1;
+      float bestd = 0.01f;
+      for (size_t e = 0; e < g.edges.size(); ++e) {
+        if (g.edges[e].fold >= 0) continue;
+        const float dd = idistfromlines_impl(m, g.edges[e].item);
+        if (dd < bestd) {
+          bestd = dd;
+          best = static_cast<int>(e);
+        }
+      }
+      if (best >= 0 && faceleft(2 * best + 1, 0.0f) == nullptr) faceleft(2 * best, 0.0f);
+    }
+  }
   // Folds that do not part two faces, or fold only a sliver along a longer
   // crease of their faces, are no folds.
   dropstrayfolds(nullptr, d);

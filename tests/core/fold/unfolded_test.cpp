@@ -467,6 +467,15 @@ TEST_F(Unfolded, FaceTracesAtGapsAndCreaseEnds) {
          t->rule(100, 20, 100, 80, 2);
        },
        1, 0, 0},
+      {"a panel no fold touches, round a flap hinged inside it",
+       [](Unfolded* t) {
+         t->box(0, 0, 100, 100);
+         t->rule(45, 50, 45, 40);
+         t->rule(45, 40, 50, 40);
+         t->rule(50, 40, 50, 50);
+         t->rule(45, 50, 50, 50, 2);
+       },
+       2, 1, 0},
   };
   for (const Case& c : cases) {
     newflat();
