@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "buildpaths.h"
+
 namespace {
 
 namespace fs = std::filesystem;
