@@ -210,8 +210,10 @@ void BM_ChopScaling(benchmark::State& state) {
   startcore();
   double ratio = 0;
   for (auto _ : state) {
+    // Best of three at both sizes: on a shared machine one slow run of the
+    // larger layout alone would swing the ratio by half.
     const double a = chopsecondsfor(100, 3) / 100.0;
-    const double b = chopsecondsfor(1000, 1) / 1000.0;
+    const double b = chopsecondsfor(1000, 3) / 1000.0;
     ratio = b / a;
   }
   state.counters["ratio"] = ratio;

@@ -1412,27 +1412,47 @@ void handonmemo(const std::vector<const zitem*>& old, const std::vector<zcornerm
   if (piece != nullptr && piece->next != nullptr && !sameitem(piece->next, old[(from + 1) % n]) &&
       sameitem(piece->next, old[(from + 2) % n]))
     from = (from + 1) % n;
-  std::vector<char> same;
+  auto step = [n](size_t a) { return a + 1 == n ? 0 : a + 1; };
   // at runs round the old chain with the piece's items.
   size_t at = from % n;
   if (listed != nullptr && origin != nullptr && origin->size() == listed->size() && !listed->empty() &&
       (*listed)[0] == piece) {
-    same.resize(listed->size());
-    for (size_t j = 0; j < listed->size(); ++j) {
-      same[j] = (*origin)[j] == static_cast<int32_t>(at) || sameitem((*listed)[j], old[at]);
-      at = at + 1 == n ? 0 : at + 1;
+    // One pass with the last three comparisons at hand: on the largest
+    // region this runs over thousands of items every turn.
+    const size_t m = listed->size();
+    out->at.resize(m);
+    if (m < 3 || m > n) return;
+    const auto sameat = [&](size_t j, size_t a) {
+      return (*origin)[j] == static_cast<int32_t>(a) || sameitem((*listed)[j], old[a]);
+    };
+    size_t a1 = step(at), a2 = step(a1);
+    bool s0 = sameat(0, at), s1 = sameat(1, a1);
+    for (size_t j = 0; j + 2 < m; ++j) {
+      const bool s2 = sameat(j + 2, a2);
+      if (s0 && s1 && s2) {
+        const zcornermemo& w = walked[at];
+        if (w.state() != zcornermemo::known || !gone.has(w.cand())) out->at[j] = w;
+      }
+      s0 = s1;
+      s1 = s2;
+      at = a1;
+      a1 = a2;
+      a2 = step(a2);
     }
-  } else {
+    return;
+  }
+  std::vector<char> same;
+  {
     for (const zitem* i = piece; i != nullptr; i = i->next) {
       same.push_back(sameitem(i, old[at]));
-      at = at + 1 == n ? 0 : at + 1;
+      at = step(at);
     }
   }
   const size_t m = same.size();
   out->at.resize(m);
   if (m < 3 || m > n) return;
   at = from % n;
-  for (size_t j = 0; j < m; ++j, at = at + 1 == n ? 0 : at + 1) {
+  for (size_t j = 0; j < m; ++j, at = step(at)) {
     // The piece's corner j, whose items j + 1 and j + 2 must follow on
     // the old chain too: not across the piece's own wrap.
     if (j + 2 >= m || !same[j] || !same[j + 1] || !same[j + 2]) continue;
