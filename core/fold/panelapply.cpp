@@ -20,6 +20,7 @@
 #include "core/fold/panelreform.h"
 #include "core/fold/designsnapshot.h"
 #include "core/fold/refold.h"
+#include "core/fold/rangefault.h"
 #include "core/fold/undo3d.h"
 #include "core/fold/toolrecords.h"
 #include "core/fold/boardtexture.h"
@@ -130,6 +131,30 @@ zfoldface* settleface(zdoc_tag* doc, zfolddesign* master, zfoldface* temp, std::
   return made;
 }
 
+void droppanels(zpaneltool* t) {
+  for (zpanelnew& p : t->panels)
+    for (zitem*& l : p.lists) idelitemlist_impl(&l);
+  t->prepared = 0;
+}
+
+// The snapshots the step took after `before` trade back with their designs
+// and leave the step, so that the designs stand as they were.
+void putbacksnapshots(zdoc_tag* doc, z3dundostep* step, const zdesignsnapshot* before) {
+  if (step == nullptr) return;
+  while (step->snapshots != nullptr && step->snapshots != before) {
+    zdesignsnapshot* s = step->snapshots;
+    step->snapshots = s->next;
+    s->next = nullptr;
+    try {
+      swapdesignsnapshot(doc, s);
+    } catch (const zrangefault&) {
+      // The design as it was folded before; a refold that fails now leaves
+      // its faces back in place all the same.
+    }
+    delete s;
+  }
+}
+
 }  // namespace
 
 int balancepanelwidths(zdoc_tag* doc) {
@@ -224,6 +249,18 @@ int applypaneltool(zdoc_tag* doc) {
     t->panels[0].lists[0] = panelrectangle(t->edgelength, t->panellength, t->panelkind, caliper);
   }
   const int npanels = std::clamp<int>(t->npanels, 0, 4);
+  // A piece without depth or width would leave faces of no area, which the
+  // refold refuses after the design was already re-formed.
+  for (int k = 0; k < nsides && k < npanels; ++k) {
+    const zitem* outline = t->panels[k].lists[0];
+    if (outline == nullptr) continue;
+    zsize_tag box{};
+    itemlistextent(outline, &box);
+    if (box.xmax - box.xmin > kOn && box.ymax - box.ymin > kOn) continue;
+    droppanels(t);
+    setmsg("PNLBAD");
+    return 0;
+  }
   for (int k = 0; k < npanels; ++k)
     for (int l = 0; l < 2; ++l) {
       if (t->mirror != 0) transformlist(t->panels[k].lists[l], 1, 0, 0, -1);
@@ -274,10 +311,13 @@ int applypaneltool(zdoc_tag* doc) {
     if (t->sidemode == 3) ncopies[1] = edgecopies(doc, t->sides[1].edge, copies[1]);
   }
   // One undo step keeps the side designs as they were before the panels.
-  push3dundo(doc->foldmodel, 1);
+  z3dundostep* own = push3dundo(doc->foldmodel, 1);
+  z3dundostep* step = getopenundo(doc);
+  const zdesignsnapshot* before = step != nullptr ? step->snapshots : nullptr;
   recorddesignsnapshot(doc, masterof(first));
   if (nsides > 1 && t->sides[1].edge.design != nullptr) recorddesignsnapshot(doc, masterof(t->sides[1].edge.design));
   int made = 0;
+  try {
   zfolddesign* second = nullptr;
   for (int k = 0; k < nsides && k < npanels; ++k) {
     zpaneledge& e = t->sides[k].edge;
@@ -370,6 +410,18 @@ int applypaneltool(zdoc_tag* doc) {
   if (second != nullptr && masterof(second) != m1) {
     releasedesignfaces(doc, masterof(second));
     refolddesign(doc, masterof(second), false);
+  }
+  } catch (const zrangefault&) {
+    // The designs go back to the snapshots this call took; a step of its
+    // own is dropped with them.
+    putbacksnapshots(doc, step, before);
+    if (own != nullptr) dropopenundo(doc);
+    droppanels(t);
+    relinkconlinefaces(doc);
+    refreshall3d(doc);
+    doc->foldmodel->redraw = 1;
+    setmsg("PNLBAD");
+    return 0;
   }
   trim3dundo(doc);
   relinkconlinefaces(doc);
