@@ -21,6 +21,8 @@
 #include "core/fold/panelsnappoints.h"
 #include "core/fold/picture3d.h"
 #include "core/fold/render3d.h"
+#include "core/fold/designsnapshot.h"
+#include "core/fold/undo3d.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/toolrecords.h"
 #include "core/lang/varstore.h"
@@ -399,12 +401,15 @@ TEST_F(PanelSetters, AToolPieceThatCannotBeMadeLeavesTheDesignAsItWas) {
   writeruledesign("SPIKE.QRD", {"FROM 0,0 TO W,0 TYPE 2", "FROM W,0 TO W,L TYPE 1", "FROM W,L TO W,0 TYPE 1",
                                 "FROM W,0 TO 0,0 TYPE 1"},
                   {{{"W", 10.0f}, {"L", 5.0f}}});
+  // The last inside an undo step already open that holds the design as it
+  // stood before: the commit keeps its own way back.
   struct Case {
     const char* file;
     float length;  // typed before the commit; none below 0
-  } cases[] = {{"FLAP.QRD", 0.0f}, {"SPIKE.QRD", -1.0f}};
+    bool outer;
+  } cases[] = {{"FLAP.QRD", 0.0f, false}, {"SPIKE.QRD", -1.0f, false}, {"SPIKE.QRD", -1.0f, true}};
   for (const Case& k : cases) {
-    SCOPED_TRACE(k.file);
+    SCOPED_TRACE(testing::Message() << k.file << k.outer);
     zsidedesign side{};
     ASSERT_EQ(opensidedesign(k.file, &side), 1);
     iClearPanelData_impl(doc_, 1);
@@ -414,6 +419,10 @@ TEST_F(PanelSetters, AToolPieceThatCannotBeMadeLeavesTheDesignAsItWas) {
     ASSERT_EQ(iSelectPanelLine_impl(doc_, &view_, nullptr, 75, 51, 3.0f, 1, 7), 2);
     ASSERT_EQ(iSelectPanelLine_impl(doc_, &view_, nullptr, 100, 51, 3.0f, 1, 7), 2);
     if (k.length >= 0.0f) ASSERT_EQ(iSetPanelLength_impl(doc_, &view_, k.length, 4, 0), 1);
+    if (k.outer) {
+      ASSERT_NE(push3dundo(state(), 1), nullptr);
+      ASSERT_TRUE(recorddesignsnapshot(doc_, d_));
+    }
     const z3dundostep* undo = state()->undohead;
     EXPECT_EQ(iSetPanelLength_impl(doc_, &view_, 0.0f, 6, 0), 0);
     EXPECT_FALSE(msgok());
@@ -426,6 +435,7 @@ TEST_F(PanelSetters, AToolPieceThatCannotBeMadeLeavesTheDesignAsItWas) {
     EXPECT_NEAR(hi, 100.0f, 1e-3f);
     // No undo step stands for what was not made.
     EXPECT_EQ(state()->undohead, undo);
+    if (k.outer) dropopenundo(doc_);
     closesidedesign(&side);
   }
   leavetempfolder();
