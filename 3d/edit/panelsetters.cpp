@@ -16,6 +16,7 @@
 #include "core/fold/paneltoolpieces.h"
 #include "core/fold/picture3d.h"
 #include "core/fold/toolrecords.h"
+#include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
 #include "core/model/itemlist.h"
@@ -239,11 +240,13 @@ int iSetPanelLength_impl(zdoc_tag* doc, zview_tag* view, float v, zpaneltoolstat
   // Without a tool (or with one that made nothing) the panel is a plain
   // rectangle.
   if (t->toolmode == 0 || t->npanels == 0) t->prepared = 0;
-  applypaneltool(doc);
+  // A panel the tool refuses (its message pending) is a failed commit.
+  const bool quiet = msgok();
+  const bool refused = applypaneltool(doc) == 0 && quiet && !msgok();
   for (zpanelnew& p : t->panels)
     for (zitem*& l : p.lists) idelitemlist_impl(&l);
   t->npanels = 0;
-  return 1;
+  return refused ? 0 : 1;
 }
 
 float iDragPanelLength_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, zpaneltoolstate state, int x, int y,

@@ -20,6 +20,7 @@
 #include "core/fold/panelreform.h"
 #include "core/fold/designsnapshot.h"
 #include "core/fold/refold.h"
+#include "core/fold/rangefault.h"
 #include "core/fold/undo3d.h"
 #include "core/fold/toolrecords.h"
 #include "core/fold/boardtexture.h"
@@ -130,6 +131,29 @@ zfoldface* settleface(zdoc_tag* doc, zfolddesign* master, zfoldface* temp, std::
   return made;
 }
 
+void droppanels(zpaneltool* t) {
+  for (zpanelnew& p : t->panels)
+    for (zitem*& l : p.lists) idelitemlist_impl(&l);
+  t->prepared = 0;
+}
+
+// The snapshots of the list ahead of `before` trade back with their designs
+// and leave it, so that the designs stand as they were.
+void putbacksnapshots(zdoc_tag* doc, zdesignsnapshot** list, const zdesignsnapshot* before) {
+  while (*list != nullptr && *list != before) {
+    zdesignsnapshot* s = *list;
+    *list = s->next;
+    s->next = nullptr;
+    try {
+      swapdesignsnapshot(doc, s);
+    } catch (const zrangefault&) {
+      // The design as it was folded before; a refold that fails now leaves
+      // its faces back in place all the same.
+    }
+    delete s;
+  }
+}
+
 }  // namespace
 
 int balancepanelwidths(zdoc_tag* doc) {
@@ -224,6 +248,18 @@ int applypaneltool(zdoc_tag* doc) {
     t->panels[0].lists[0] = panelrectangle(t->edgelength, t->panellength, t->panelkind, caliper);
   }
   const int npanels = std::clamp<int>(t->npanels, 0, 4);
+  // A piece without depth or width would leave faces of no area, which the
+  // refold refuses after the design was already re-formed.
+  for (int k = 0; k < nsides && k < npanels; ++k) {
+    const zitem* outline = t->panels[k].lists[0];
+    if (outline == nullptr) continue;
+    zsize_tag box{};
+    itemlistextent(outline, &box);
+    if (box.xmax - box.xmin > kOn && box.ymax - box.ymin > kOn) continue;
+    droppanels(t);
+    setmsg("PNLBAD");
+    return 0;
+  }
   for (int k = 0; k < npanels; ++k)
     for (int l = 0; l < 2; ++l) {
       if (t->mirror != 0) transformlist(t->panels[k].lists[l], 1, 0, 0, -1);
@@ -274,102 +310,135 @@ int applypaneltool(zdoc_tag* doc) {
     if (t->sidemode == 3) ncopies[1] = edgecopies(doc, t->sides[1].edge, copies[1]);
   }
   // One undo step keeps the side designs as they were before the panels.
-  push3dundo(doc->foldmodel, 1);
-  recorddesignsnapshot(doc, masterof(first));
-  if (nsides > 1 && t->sides[1].edge.design != nullptr) recorddesignsnapshot(doc, masterof(t->sides[1].edge.design));
+  z3dundostep* own = push3dundo(doc->foldmodel, 1);
+  z3dundostep* step = getopenundo(doc);
+  const zdesignsnapshot* before = step != nullptr ? step->snapshots : nullptr;
+  // A design the step does not take a fresh snapshot of (one step already
+  // open holding it, or none recording) gets one of this call's own, to go
+  // back to should the panels fail.
+  zdesignsnapshot* spare = nullptr;
+  const auto keep = [&](zfolddesign* d) {
+    recorddesignsnapshot(doc, d);
+    for (const zdesignsnapshot* s = step != nullptr ? step->snapshots : nullptr; s != before; s = s->next)
+      if (s->design == d) return;
+    if (zdesignsnapshot* s = makedesignsnapshot(d)) {
+      s->next = spare;
+      spare = s;
+    }
+  };
+  keep(masterof(first));
+  if (nsides > 1 && t->sides[1].edge.design != nullptr && masterof(t->sides[1].edge.design) != masterof(first))
+    keep(masterof(t->sides[1].edge.design));
   int made = 0;
-  zfolddesign* second = nullptr;
-  for (int k = 0; k < nsides && k < npanels; ++k) {
-    zpaneledge& e = t->sides[k].edge;
-    if (t->panels[k].lists[0] == nullptr || e.design == nullptr) continue;
-    zfolddesign* master = masterof(e.design);
-    if (k > 0 && e.design != first) second = e.design;
-    if (k < 2 && ncopies[k] > 0) replicateitems(copies[k], ncopies[k], &t->panels[k].lists[0]);
-    const std::vector<zfold*> old = foldsof(master);
-    newfolds[k] = panelfoldsof(doc, t->panels[k].lists[0], old);
-    zitemgroup* groups = groupsof(t->panels[k].lists[0]);
-    zfoldface* refs[2] = {e.face, nullptr};
-    if (t->existingfold != nullptr) {
-      refs[0] = t->existingfold->firstface;
-      refs[1] = t->existingfold->secondface;
+  try {
+    zfolddesign* second = nullptr;
+    for (int k = 0; k < nsides && k < npanels; ++k) {
+      zpaneledge& e = t->sides[k].edge;
+      if (t->panels[k].lists[0] == nullptr || e.design == nullptr) continue;
+      zfolddesign* master = masterof(e.design);
+      if (k > 0 && e.design != first) second = e.design;
+      if (k < 2 && ncopies[k] > 0) replicateitems(copies[k], ncopies[k], &t->panels[k].lists[0]);
+      const std::vector<zfold*> old = foldsof(master);
+      newfolds[k] = panelfoldsof(doc, t->panels[k].lists[0], old);
+      zitemgroup* groups = groupsof(t->panels[k].lists[0]);
+      zfoldface* refs[2] = {e.face, nullptr};
+      if (t->existingfold != nullptr) {
+        refs[0] = t->existingfold->firstface;
+        refs[1] = t->existingfold->secondface;
+      }
+      std::vector<zfoldface*> faces =
+          reformpanelfaces(doc, e.design, master, t->panels[k].lists[0], &groups, &newfolds[k], refs);
+      freegroups(&groups);
+      // The side's first fold takes the angle the tool gives it.
+      if (!newfolds[k].empty() && std::fabs(newfolds[k].front()->angle - kPi) < 1e-5f) {
+        // Two sides are the two banks of one panel pair; a ring's sides each
+        // take the angle its geometry gives.
+        zpanelangles a{};
+        a.nsides = nsides == 2 ? 2 : 1;
+        a.firstside = k == 0;
+        a.typed = t->typedangle;
+        a.firstangle = t->firstangle;
+        a.ring = t->ring != 0 && nsides == 4;
+        a.ringangle = a.ring ? panelfoldangle(doc, k) : kPi;
+        a.checked = t->checkedangle;
+        a.fallback = t->fallbackangle;
+        a.freeside = t->freeside != 0;
+        if (nsides != 2 || k == 0 || t->typedangle != 0.0f) newfolds[k].front()->angle = newpanelangle(a);
+      }
+      // The folds join the master's list, the faces its face list.
+      for (zfold* f : newfolds[k]) {
+        f->masterlink = nullptr;
+        zfold** slot = &master->foldlist;
+        while (*slot != nullptr) slot = &(*slot)->masterlink;
+        *slot = f;
+      }
+      for (zfoldface* f : faces)
+        if (settleface(doc, master, f, newfolds[k]) != nullptr) ++made;
+      linkfolds(master);
+      countfoldsfaces(master);
     }
-    std::vector<zfoldface*> faces =
-        reformpanelfaces(doc, e.design, master, t->panels[k].lists[0], &groups, &newfolds[k], refs);
-    freegroups(&groups);
-    // The side's first fold takes the angle the tool gives it.
-    if (!newfolds[k].empty() && std::fabs(newfolds[k].front()->angle - kPi) < 1e-5f) {
-      // Two sides are the two banks of one panel pair; a ring's sides each
-      // take the angle its geometry gives.
-      zpanelangles a{};
-      a.nsides = nsides == 2 ? 2 : 1;
-      a.firstside = k == 0;
-      a.typed = t->typedangle;
-      a.firstangle = t->firstangle;
-      a.ring = t->ring != 0 && nsides == 4;
-      a.ringangle = a.ring ? panelfoldangle(doc, k) : kPi;
-      a.checked = t->checkedangle;
-      a.fallback = t->fallbackangle;
-      a.freeside = t->freeside != 0;
-      if (nsides != 2 || k == 0 || t->typedangle != 0.0f) newfolds[k].front()->angle = newpanelangle(a);
+    // Folds that lost a face they stood on join nothing.
+    for (int k = 0; k < 4; ++k)
+      for (zfold* f : newfolds[k]) {
+        if (f->firstface != nullptr && f->secondface != nullptr) continue;
+        zfolddesign* m = masterof(t->sides[k].edge.design);
+        for (zfold** slot = &m->foldlist; *slot != nullptr; slot = &(*slot)->masterlink)
+          if (*slot == f) {
+            *slot = f->masterlink;
+            f->masterlink = nullptr;
+            freefold(f);
+            break;
+          }
+        linkfolds(m);
+        countfoldsfaces(m);
+      }
+    droppanels(t);
+    // The new folds run the way their faces lie.
+    for (int k = 0; k < 4; ++k)
+      for (zfold* f : newfolds[k])
+        if (f->firstface != nullptr && f->secondface != nullptr) orientfold(f);
+    zfolddesign* m1 = masterof(first);
+    if (t->existingfold != nullptr) updatepanelfold(doc, m1, t->existingfold);
+    settlesharedfolds(doc, m1);
+    // The master list takes the settled order, so that the folds standing
+    // behind stay at the end of both lists.
+    {
+      std::vector<zfold*> order;
+      for (zfold* f = m1->workingfolds; f != nullptr; f = f->working) order.push_back(f);
+      int n = 0;
+      for (zfold* f = m1->foldlist; f != nullptr; f = f->masterlink) ++n;
+      if (static_cast<int>(order.size()) == n && n > 0) {
+        for (size_t k = 0; k < order.size(); ++k) order[k]->masterlink = k + 1 < order.size() ? order[k + 1] : nullptr;
+        m1->foldlist = order.front();
+      }
     }
-    // The folds join the master's list, the faces its face list.
-    for (zfold* f : newfolds[k]) {
-      f->masterlink = nullptr;
-      zfold** slot = &master->foldlist;
-      while (*slot != nullptr) slot = &(*slot)->masterlink;
-      *slot = f;
+    linkfolds(m1);
+    countfoldsfaces(m1);
+    refreshconlinefacenumbers(doc);
+    // The designs stand in their new shape.
+    releasedesignfaces(doc, m1);
+    refolddesign(doc, m1, false);
+    if (second != nullptr && masterof(second) != m1) {
+      releasedesignfaces(doc, masterof(second));
+      refolddesign(doc, masterof(second), false);
     }
-    for (zfoldface* f : faces)
-      if (settleface(doc, master, f, newfolds[k]) != nullptr) ++made;
-    linkfolds(master);
-    countfoldsfaces(master);
+  } catch (const zrangefault&) {
+    // The designs go back to the snapshots this call took; a step of its
+    // own is dropped with them.
+    if (step != nullptr) putbacksnapshots(doc, &step->snapshots, before);
+    putbacksnapshots(doc, &spare, nullptr);
+    if (own != nullptr) dropopenundo(doc);
+    droppanels(t);
+    relinkconlinefaces(doc);
+    refreshall3d(doc);
+    doc->foldmodel->redraw = 1;
+    setmsg("PNLBAD");
+    return 0;
   }
-  // Folds that lost a face they stood on join nothing.
-  for (int k = 0; k < 4; ++k)
-    for (zfold* f : newfolds[k]) {
-      if (f->firstface != nullptr && f->secondface != nullptr) continue;
-      zfolddesign* m = masterof(t->sides[k].edge.design);
-      for (zfold** slot = &m->foldlist; *slot != nullptr; slot = &(*slot)->masterlink)
-        if (*slot == f) {
-          *slot = f->masterlink;
-          f->masterlink = nullptr;
-          freefold(f);
-          break;
-        }
-      linkfolds(m);
-      countfoldsfaces(m);
-    }
-  for (zpanelnew& p : t->panels)
-    for (zitem*& l : p.lists) idelitemlist_impl(&l);
-  t->prepared = 0;
-  // The new folds run the way their faces lie.
-  for (int k = 0; k < 4; ++k)
-    for (zfold* f : newfolds[k])
-      if (f->firstface != nullptr && f->secondface != nullptr) orientfold(f);
-  zfolddesign* m1 = masterof(first);
-  if (t->existingfold != nullptr) updatepanelfold(doc, m1, t->existingfold);
-  settlesharedfolds(doc, m1);
-  // The master list takes the settled order, so that the folds standing
-  // behind stay at the end of both lists.
-  {
-    std::vector<zfold*> order;
-    for (zfold* f = m1->workingfolds; f != nullptr; f = f->working) order.push_back(f);
-    int n = 0;
-    for (zfold* f = m1->foldlist; f != nullptr; f = f->masterlink) ++n;
-    if (static_cast<int>(order.size()) == n && n > 0) {
-      for (size_t k = 0; k < order.size(); ++k) order[k]->masterlink = k + 1 < order.size() ? order[k + 1] : nullptr;
-      m1->foldlist = order.front();
-    }
-  }
-  linkfolds(m1);
-  countfoldsfaces(m1);
-  refreshconlinefacenumbers(doc);
-  // The designs stand in their new shape.
-  releasedesignfaces(doc, m1);
-  refolddesign(doc, m1, false);
-  if (second != nullptr && masterof(second) != m1) {
-    releasedesignfaces(doc, masterof(second));
-    refolddesign(doc, masterof(second), false);
+  while (spare != nullptr) {
+    zdesignsnapshot* s = spare;
+    spare = s->next;
+    delete s;
   }
   trim3dundo(doc);
   relinkconlinefaces(doc);

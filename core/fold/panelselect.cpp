@@ -238,8 +238,11 @@ int iSelectPanelLine_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, 
       refreshpaneledge(&t->edges[0]);
       towardseye(camera, &t->edges[0]);
     }
-    // The tool's pieces at the line's width, and whether its first pieces
-    // are centred on a line of their own.
+    // The tool's pieces at the line's width (and, on a fresh pick, the
+    // tool's own length: a length of none would go into the tool and come
+    // back as a panel without depth), and whether its first pieces are
+    // centred on a line of their own.
+    if (t->keepvalues == 0) taketoollength(doc);
     const int pieces = rebuildtoolpieces(doc, view, 0);
     t->piececentred[0] = pieces > 0 && toolpiececentred(t->panels[0].lists[0]) ? 1 : 0;
     t->piececentred[1] = pieces == 2 && t->piececentred[0] != 0 && toolpiececentred(t->panels[1].lists[0]) ? 1 : 0;

@@ -111,6 +111,17 @@ void arrangetoolpieces(zdoc_tag* doc) {
   }
 }
 
+bool taketoollength(zdoc_tag* doc) {
+  zpaneltool* t = toolof(doc);
+  if (t == nullptr || t->geomtool == nullptr || t->widthvar2[0] == '\0') return false;
+  float v = 0.0f;
+  if (!varexists(t->geomtool, t->widthvar2) || getrealvarbyname(t->geomtool, t->widthvar2, &v) == 0) return false;
+  const float l = v * unitscaleof(doc);
+  if (!std::isfinite(l)) return false;
+  t->length = l;
+  return true;
+}
+
 int rebuildtoolpieces(zdoc_tag* doc, zview_tag* view, int refresh) {
   zpaneltool* t = toolof(doc);
   if (t == nullptr) return 0;

@@ -15,6 +15,12 @@ struct zview_tag;
 // replay that gives lines.
 int rebuildtoolpieces(zdoc_tag* doc, zview_tag* view, int refresh);
 
+// The record's length becomes the tool's own (its length variable times the
+// document's unit scale), so that pieces rebuilt before a length is given
+// keep the tool's length rather than none. False, nothing changed, without
+// a record, a tool, that variable or a finite value.
+bool taketoollength(zdoc_tag* doc);
+
 // Orders the pieces by the centre x of their extents, highest first, and
 // gives them the panel's edge slots from the slot of the first piece on;
 // each is centred on x = 0. One piece makes one side; two make the tool's

@@ -20,6 +20,9 @@
 #include "core/fold/panelgeometry.h"
 #include "core/fold/panelsnappoints.h"
 #include "core/fold/picture3d.h"
+#include "core/fold/render3d.h"
+#include "core/fold/designsnapshot.h"
+#include "core/fold/undo3d.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/toolrecords.h"
 #include "core/lang/varstore.h"
@@ -334,44 +337,108 @@ TEST_F(PanelSetters, ACentredToolPieceStandsWhereItsLineWasPicked) {
                   {{{"W", 10.0f}, {"L", 5.0f}}});
   zsidedesign side{};
   ASSERT_EQ(opensidedesign("FLAP.QRD", &side), 1);
-  iInitPanelData_impl(doc_, 0);
-  iSetPanelWidthVars_impl(doc_, "W", "L");
-  iSetPanelGeomTool_impl(doc_, &view_, side.doc);
-  // From the middle of the lower edge to its end: the line widens to the
-  // whole edge, but the piece stays on the half that was picked.
-  ASSERT_EQ(iSelectPanelLine_impl(doc_, &view_, nullptr, 75, 51, 3.0f, 1, 7), 2);
-  ASSERT_EQ(iSelectPanelLine_impl(doc_, &view_, nullptr, 100, 51, 3.0f, 1, 7), 2);
-  zpaneltool* t = state()->paneldata;
-  ASSERT_EQ(t->piececentred[0], 1);
-  preparepanelsides(doc_);
-  EXPECT_EQ(t->sides[0].usebase, 1);
-  EXPECT_NEAR(t->sides[0].base[0], 75.0f, 1e-3f);
-  EXPECT_NEAR(t->sides[0].base[1], 0.0f, 1e-3f);
-  // A piece without a line of its own there stands on the edge's middle.
-  t->piececentred[0] = 0;
-  preparepanelsides(doc_);
-  EXPECT_EQ(t->sides[0].usebase, 0);
+  // A centred piece stands on the half of the lower edge that was picked;
+  // one without a line of its own there on the middle of the whole edge.
+  struct Case {
+    int centred;
+    float lo, hi;
+  } cases[] = {{1, 50.0f, 100.0f}, {0, 25.0f, 75.0f}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.centred);
+    iClearPanelData_impl(doc_, 1);
+    iInitPanelData_impl(doc_, 0);
+    iSetPanelWidthVars_impl(doc_, "W", "L");
+    iSetPanelGeomTool_impl(doc_, &view_, side.doc);
+    // From the middle of the lower edge to its end: the line widens to the
+    // whole edge, the piece keeps the picked line's width.
+    ASSERT_EQ(iSelectPanelLine_impl(doc_, &view_, nullptr, 75, 51, 3.0f, 1, 7), 2);
+    ASSERT_EQ(iSelectPanelLine_impl(doc_, &view_, nullptr, 100, 51, 3.0f, 1, 7), 2);
+    zpaneltool* t = state()->paneldata;
+    ASSERT_EQ(t->piececentred[0], 1);
+    t->piececentred[0] = static_cast<int16_t>(k.centred);
+    preparepanelsides(doc_);
+    EXPECT_EQ(t->sides[0].usebase, k.centred);
+    if (k.centred != 0) {
+      EXPECT_NEAR(t->sides[0].base[0], 75.0f, 1e-3f);
+      EXPECT_NEAR(t->sides[0].base[1], 0.0f, 1e-3f);
+    }
+    // With no length given the commit makes the tool's own piece there,
+    // as deep as the tool's length, and leaves the rest of the edge to the
+    // face.
+    EXPECT_EQ(iSetPanelLength_impl(doc_, &view_, 20.0f, 6, 0), 1);
+    EXPECT_TRUE(msgok());
+    countfoldsfaces(d_);
+    ASSERT_EQ(d_->nfaces, 2);
+    EXPECT_EQ(d_->nfolds, 1);
+    const auto [lo, hi] = xrange(d_->facelist->next);
+    EXPECT_NEAR(lo, k.lo, 1e-3f);
+    EXPECT_NEAR(hi, k.hi, 1e-3f);
+    zsize_tag box{};
+    itemlistextent(d_->facelist->next->outlineitems, &box);
+    EXPECT_NEAR(box.ymax - box.ymin, 5.0f * side.doc->unitscale, 1e-3f);
+    // The face keeps its whole outline, its lower edge now in three parts
+    // or two.
+    const auto [flo, fhi] = xrange(d_->facelist);
+    EXPECT_NEAR(flo, 0.0f, 1e-3f);
+    EXPECT_NEAR(fhi, 100.0f, 1e-3f);
+    // Back to the one face for the next case.
+    ASSERT_EQ(apply3dundo(0), 1);
+    countfoldsfaces(d_);
+    ASSERT_EQ(d_->nfaces, 1);
+  }
   closesidedesign(&side);
   leavetempfolder();
-  // A side standing on a base makes its panel there: 50 wide on the
-  // right half of the lower edge.
-  iClearPanelData_impl(doc_, 1);
-  t = picked();
-  ASSERT_NE(t, nullptr);
-  preparepanelsides(doc_);
-  t->sides[0].usebase = 1;
-  t->sides[0].base[0] = 75.0f;
-  t->sides[0].base[1] = 0.0f;
-  t->edgelength = 50.0f;
-  t->panellength = 20.0f;
-  t->prepared = 0;
-  EXPECT_EQ(applypaneltool(doc_), 1);
-  countfoldsfaces(d_);
-  ASSERT_EQ(d_->nfaces, 2);
-  const auto [lo, hi] = xrange(d_->facelist->next);
-  EXPECT_NEAR(lo, 50.0f, 1e-3f);
-  EXPECT_NEAR(hi, 100.0f, 1e-3f);
   clearmsg();
+}
+
+TEST_F(PanelSetters, AToolPieceThatCannotBeMadeLeavesTheDesignAsItWas) {
+  intempfolder();
+  // A flap as before, and one whose far end doubles back onto itself: its
+  // piece has an extent but encloses nothing past the crease.
+  writeruledesign("FLAP.QRD", {"FROM 0,0 TO W,0 TYPE 2", "FROM W,0 TO W,L TYPE 1", "FROM W,L TO 0,L TYPE 1",
+                               "FROM 0,L TO 0,0 TYPE 1"},
+                  {{{"W", 10.0f}, {"L", 5.0f}}});
+  writeruledesign("SPIKE.QRD", {"FROM 0,0 TO W,0 TYPE 2", "FROM W,0 TO W,L TYPE 1", "FROM W,L TO W,0 TYPE 1",
+                                "FROM W,0 TO 0,0 TYPE 1"},
+                  {{{"W", 10.0f}, {"L", 5.0f}}});
+  // The last inside an undo step already open that holds the design as it
+  // stood before: the commit keeps its own way back.
+  struct Case {
+    const char* file;
+    float length;  // typed before the commit; none below 0
+    bool outer;
+  } cases[] = {{"FLAP.QRD", 0.0f, false}, {"SPIKE.QRD", -1.0f, false}, {"SPIKE.QRD", -1.0f, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.file << k.outer);
+    zsidedesign side{};
+    ASSERT_EQ(opensidedesign(k.file, &side), 1);
+    iClearPanelData_impl(doc_, 1);
+    iInitPanelData_impl(doc_, 0);
+    iSetPanelWidthVars_impl(doc_, "W", "L");
+    iSetPanelGeomTool_impl(doc_, &view_, side.doc);
+    ASSERT_EQ(iSelectPanelLine_impl(doc_, &view_, nullptr, 75, 51, 3.0f, 1, 7), 2);
+    ASSERT_EQ(iSelectPanelLine_impl(doc_, &view_, nullptr, 100, 51, 3.0f, 1, 7), 2);
+    if (k.length >= 0.0f) ASSERT_EQ(iSetPanelLength_impl(doc_, &view_, k.length, 4, 0), 1);
+    if (k.outer) {
+      ASSERT_NE(push3dundo(state(), 1), nullptr);
+      ASSERT_TRUE(recorddesignsnapshot(doc_, d_));
+    }
+    const z3dundostep* undo = state()->undohead;
+    EXPECT_EQ(iSetPanelLength_impl(doc_, &view_, 0.0f, 6, 0), 0);
+    EXPECT_FALSE(msgok());
+    clearmsg();
+    countfoldsfaces(d_);
+    EXPECT_EQ(d_->nfaces, 1);
+    EXPECT_EQ(d_->nfolds, 0);
+    const auto [lo, hi] = xrange(d_->facelist);
+    EXPECT_NEAR(lo, 0.0f, 1e-3f);
+    EXPECT_NEAR(hi, 100.0f, 1e-3f);
+    // No undo step stands for what was not made.
+    EXPECT_EQ(state()->undohead, undo);
+    if (k.outer) dropopenundo(doc_);
+    closesidedesign(&side);
+  }
+  leavetempfolder();
 }
 
 TEST_F(PanelSetters, AToolOfFourPiecesGoesRoundTheBody) {
