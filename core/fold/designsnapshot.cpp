@@ -57,6 +57,26 @@ zfoldface* nthface(zfoldface* list, int n) {
   return nullptr;
 }
 
+int foldnumberin(const zfold* list, const zfold* fold) {
+  int n = 1;
+  for (const zfold* f = list; f != nullptr; f = f->masterlink, ++n)
+    if (f == fold) return n;
+  return 0;
+}
+
+zfold* nthmasterfold(zfold* list, int n) {
+  for (int k = 1; list != nullptr; list = list->masterlink, ++k)
+    if (k == n) return list;
+  return nullptr;
+}
+
+// A fold of the list kept aside becomes the fold of its number among those
+// coming back, or none when they are fewer; any other fold stays.
+void refindfold(zfold*& fold, const zfold* oldfolds, zfold* newfolds) {
+  const int n = fold != nullptr ? foldnumberin(oldfolds, fold) : 0;
+  if (n > 0) fold = nthmasterfold(newfolds, n);
+}
+
 }  // namespace
 
 zdesignsnapshot::~zdesignsnapshot() {
@@ -131,6 +151,14 @@ bool swapdesignsnapshot(zdoc_tag* doc, zdesignsnapshot* s) {
     const int n = l->face != nullptr ? facenumberin(oldfaces, l->face) : 0;
     if (n > 0) l->face = nthface(d->facelist, n);
   }
+  // So do the folds links are glued along, the design's own links and the
+  // far ends of other designs' links alike: the folds kept aside are freed
+  // with the snapshot.
+  for (zfolddesign* o = doc->foldmodel->designlist; o != nullptr; o = o->next)
+    for (zlinkentry* l = o->links; l != nullptr; l = l->next) {
+      refindfold(l->fold, oldfolds, d->foldlist);
+      refindfold(l->otherfold, oldfolds, d->foldlist);
+    }
   d->foldorder = nullptr;
   linkfolds(d);
   countfoldsfaces(d);

@@ -30,7 +30,8 @@ zdesignsnapshot* makedesignsnapshot(zfolddesign* design);
 // True when the step holds one afterwards.
 bool recorddesignsnapshot(zdoc_tag* doc, zfolddesign* design);
 // The live design and the snapshot trade faces and folds, so that applying
-// it again goes back the other way; the design's glue flaps and con-lines
-// find their faces and folds again and the design is folded once more with
-// its copies. False when the design is no longer listed.
+// it again goes back the other way; the design's glue flaps, con-lines and
+// links (and the links of other designs glued along its folds) find their
+// faces and folds again by number or place, and the design is folded once
+// more with its copies. False when the design is no longer listed.
 bool swapdesignsnapshot(zdoc_tag* doc, zdesignsnapshot* snapshot);

@@ -19,6 +19,7 @@
 #include "core/fold/stretchrecord.h"
 #include "core/fold/render3d.h"
 #include "core/fold/toolrecords.h"
+#include "core/fold/undo3d.h"
 #include "core/fold/foldorder.h"
 #include "core/lang/message.h"
 #include "core/model/itemextent.h"
@@ -703,6 +704,61 @@ TEST_F(StretchInit, AGlueAlongATurningFoldTurnsWithItAndKeepsItsCrease) {
   s->bends[0].link = other;
   EXPECT_EQ(rebindbendentries(s, d), 0);
   EXPECT_NE(s->bends[0].crease, nullptr);
+}
+
+// The undo of a stretch trades the design's folds for the copies it kept;
+// the links glued along them, the design's own and its partner's far end,
+// follow by number, on the way back and forward again.
+TEST_F(StretchInit, LinksGluedAlongAFoldFollowTheFoldsAnUndoPutsBack) {
+  zfolddesign* d = tube({100, 60}, 40, kPi);
+  zfolddesign* e = tube({30}, 20, kPi);
+  zmatrix3d away = kIdentity3d;
+  away.m[10] = 900.0f;
+  transformdesign(away, e);
+  state()->curaxis = 1;
+  state()->axisvec[0] = 1.0f;
+  state()->axisvec[1] = state()->axisvec[2] = 0.0f;
+  auto* own = new zlinkentry{};
+  auto* other = new zlinkentry{};
+  own->kind = other->kind = 1;
+  own->face = d->facelist;
+  own->design = d;
+  own->fold = d->foldlist;
+  own->anchor[0] = 100.0f;
+  own->anchor[1] = 20.0f;
+  other->face = e->facelist;
+  other->design = e;
+  other->otherdesign = d;
+  other->otherfold = d->foldlist;
+  other->placement = ztransform_tag{100, 20, 1, 0, 0, 1};
+  own->partner = other;
+  other->partner = own;
+  d->links = own;
+  e->links = other;
+  window(80, 30, 260, 90);
+  ASSERT_GE(init(), 1);
+  iStretchByWindow_impl(doc_, 10.0f, 2);
+  iClearStretchByWindow_impl(doc_);
+  const zfold* stretched = d->foldlist;
+  ASSERT_EQ(apply3dundo(0), 1);
+  ASSERT_NE(d->foldlist, stretched);
+  EXPECT_EQ(own->fold, d->foldlist);
+  EXPECT_EQ(other->otherfold, d->foldlist);
+  EXPECT_FLOAT_EQ(own->fold->end[0], 100.0f);
+  ASSERT_EQ(apply3dundo(1), 1);
+  EXPECT_EQ(d->foldlist, stretched);
+  EXPECT_EQ(own->fold, stretched);
+  EXPECT_EQ(other->otherfold, stretched);
+  // Undone again and the redo dropped, the stretched folds are gone: the
+  // links still stand on folds of the design.
+  ASSERT_EQ(apply3dundo(0), 1);
+  ASSERT_NE(push3dundo(state(), 1), nullptr);
+  dropopenundo(doc_);
+  EXPECT_EQ(state()->redohead, nullptr);
+  ASSERT_EQ(own->fold, d->foldlist);
+  ASSERT_EQ(other->otherfold, d->foldlist);
+  EXPECT_FLOAT_EQ(own->fold->end[0], 100.0f);
+  EXPECT_FLOAT_EQ(other->otherfold->end[0], 100.0f);
 }
 
 TEST_F(StretchInit, PanelsSquareToTheSceneAxesArePlates) {
