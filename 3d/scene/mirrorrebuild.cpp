@@ -211,13 +211,8 @@ bool zmirrorconversion::apply(zdoc_tag* doc, zfolddesign* copy, const zmatrix3d&
   const float shift[2] = {-want.x1 - have.x0, want.y0 - have.y0};
   takeconverted(doc, fresh, copy);
   // Its own flat design, its own master, its own face sections.
-  copy->masterp = copy;
   copy->sourcedoc = nullptr;
-  int n = 0;
-  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
-    ++n;
-    if (d == copy) copy->designnumber = copy->master = n;
-  }
+  makeownmaster(doc, copy);
   {
     zcurrentdoc current(doc);
     findunfoldedsec(doc);

@@ -471,12 +471,7 @@ bool mirrorfoldedcopy(zdoc_tag* doc, zfolddesign* original, zfolddesign* copy, c
   copy->closure = original->closure != nullptr ? strdup(original->closure) : nullptr;
   // The mirrored flat design is a design of its own: its own master, so
   // that its textures come from its own mirrored print.
-  copy->masterp = copy;
-  int n = 0;
-  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
-    ++n;
-    if (d == copy) copy->designnumber = copy->master = n;
-  }
+  makeownmaster(doc, copy);
   {
     zcurrentdoc current(doc);
     findunfoldedsec(doc);
@@ -592,4 +587,13 @@ int mirrorteargroups(zdoc_tag* doc, const std::vector<std::pair<zfolddesign*, zf
     ++groups;
   }
   return groups;
+}
+
+void makeownmaster(zdoc_tag* doc, zfolddesign* copy) {
+  copy->masterp = copy;
+  int n = 0;
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
+    ++n;
+    if (d == copy) copy->designnumber = copy->master = n;
+  }
 }

@@ -59,6 +59,9 @@ void copyownedfoldparts(const zfold* from, zfold* to);
 // the copies under a number of its own, each copy the piece (or the intact
 // design) its original is; the copies of part of a group stand alone, as
 // every copy does. Returns the groups made.
+// Makes a copy the master of itself, numbered by its place in the
+// document's design list (a mirror copy has a flat design of its own).
+void makeownmaster(zdoc_tag* doc, zfolddesign* copy);
 int mirrorteargroups(zdoc_tag* doc, const std::vector<std::pair<zfolddesign*, zfolddesign*>>& pairs);
 // The original's mate folds and glue flaps given to its fresh copy (which
 // has none): unglued, each on the copy's face at its original's place.
