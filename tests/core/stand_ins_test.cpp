@@ -6,6 +6,8 @@
 // parameters.
 #include <gtest/gtest.h>
 
+#include "buildpaths.h"
+
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
