@@ -258,6 +258,7 @@ uint8_t newfilecode(int32_t type, int32_t kind, const char* name, const char* na
     setmsg("UFCMAX");
     return 0;
   }
+  if (fc > s.filetop) s.filetop = static_cast<int16_t>(fc);
   zfilecode& f = s.files[fc];
   freememnodes(&f);
   copytext(f.name, name, kFileNameSize);
@@ -282,7 +283,9 @@ uint8_t newfilecode(int32_t type, int32_t kind, const char* name, const char* na
 
 uint8_t findfilecode(const char* name, int32_t kind) {
   zblockstore& s = st();
-  for (int i = 1; i <= kFileCodes; ++i) {
+  // Entries above the top hold no name to find and nothing to forget.
+  const int top = s.filetop < kFileCodes ? s.filetop : kFileCodes;
+  for (int i = 1; i <= top; ++i) {
     zfilecode& f = s.files[i];
     if (f.usecount == 0 && f.slot == 0) {
       f.name[0] = '\0';
@@ -569,6 +572,7 @@ void resetstore() {
   s.tail = kCachePages;
   s.usecounter = 0;
   s.curfilecode = 0;
+  s.filetop = 0;
   s.reader = zrecordreader{};
   clearmsg();
   w->errorcolumn = 4095;

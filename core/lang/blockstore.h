@@ -117,6 +117,9 @@ struct zblockstore {
   int16_t tail;                           // least recently used page
   int32_t usecounter;
   uint8_t curfilecode;                    // made current last
+  // The highest entry handed out since the reset: those above it are as
+  // the reset left them.
+  int16_t filetop;
   zrecordreader reader;
 };
 

@@ -145,29 +145,6 @@ const char* missingcode(int32_t expected) {
   }
 }
 
-// ELSe and RECover move the skip state the same way.
-void switchbranch(zcontrollevel* lv) {
-  switch (gcontrol.skip) {
-    case kSkipToElse: gcontrol.skip = kSkipNone; break;
-    case kSkipNone: gcontrol.skip = kSkipToEnd; break;
-    case kSkipFindLabel:
-      gcontrol.skip = kSkipToEnd;
-      lv->skipmark = kSkipFindLabel;
-      break;
-    default: break;
-  }
-}
-
-// The end of a block: skip state back to the level's mark (a label search
-// goes on), the trap flag back when nothing is skipped, the level closed.
-void endblock(bool restoretrap) {
-  zcontrollevel* lv = &gcontrol.levels[gcontrol.count];
-  if (gcontrol.skip != kSkipFindLabel) gcontrol.skip = lv->skipmark;
-  gcontrol.recovercount = lv->recovermark;
-  if (restoretrap && gcontrol.skip == kSkipNone) gcontrol.trapflag = static_cast<uint8_t>(lv->trapflag);
-  closelevel();
-}
-
 void blockend(int32_t expected, uint8_t* done) {
   zwork_tag* w = gwork;
   if (!popcontrolcheck(expected)) {
@@ -182,7 +159,7 @@ void blockend(int32_t expected, uint8_t* done) {
     }
     return;
   }
-  endblock(expected != kCtlIf);
+  endcontrolblock(expected != kCtlIf);
 }
 
 // ACTion, ASSist, MINIt, PREACTION, DEFSUBrout: a body, or a one-line action.
@@ -342,22 +319,11 @@ void setdoctrapflag(zdoc_tag* /*doc*/, uint8_t flag) { gcontrol.trapflag = flag;
 // ---------------------------------------------------------------- levels
 
 void pushcontrol() {
-  zcontrolstate& c = gcontrol;
-  if (c.count >= kControlLevels) {
+  if (gcontrol.count >= kControlLevels) {
     setmsg("ACTLEV");
     return;
   }
-  ++c.count;
-  // Field by field: a level is read back field by field soon after.
-  zcontrollevel& lv = c.levels[c.count];
-  lv.kind = gwork->parsedcmd.cmdcode;
-  lv.line = gwork->curlinenum;
-  lv.start = 0;
-  lv.end = 0;
-  lv.recovermark = c.recovercount;
-  lv.labelmark = c.labelcount;
-  lv.trapflag = c.trapflag;
-  lv.skipmark = c.skip == kSkipToLabel ? kSkipNone : c.skip;
+  pushcontrolof(gwork->parsedcmd.cmdcode, gwork->curlinenum);
 }
 
 bool popcontrolcheck(int32_t expected) {
@@ -410,13 +376,7 @@ void runlabelnumber(int16_t n) {
   if (msgok()) matchlabel();
 }
 
-void matchlabel() {
-  zcontrolstate& c = gcontrol;
-  const zlabelentry& label = c.labels[c.labelcount];
-  if (label.number != c.gototarget) return;
-  if (c.skip == kSkipFindLabel || (c.skip == kSkipToLabel && label.line == c.labels[0].line))
-    c.skip = kSkipNone;
-}
+void matchlabel() { matchlabelnow(); }
 
 void rungotostatement() {
   if (!hasargument()) {
@@ -639,7 +599,7 @@ void runelse() {
 
 void runendif() {
   // What blockend does for an IF: an ENDIf never ends a level of its own.
-  if (popcontrolcheck(kCtlIf)) endblock(false);
+  if (popcontrolcheck(kCtlIf)) endcontrolblock(false);
 }
 
 void runblockverb(uint8_t* done) {
@@ -675,7 +635,7 @@ void runblockverb(uint8_t* done) {
     case VERB_ENDTRY: {
       zcontrollevel* lv = innermost();
       int32_t expected = lv != nullptr && lv->kind == kCtlRecover ? kCtlRecover : kCtlTry;
-      if (popcontrolcheck(expected)) endblock(true);
+      if (popcontrolcheck(expected)) endcontrolblock(true);
       break;
     }
     case VERB_MTITLE: menutitleverb(done); break;

@@ -139,9 +139,85 @@ void runlabelnumber(int16_t n);
 void rungotonumber(int16_t n);
 // After a label was recorded: ends a label search that it finishes.
 void matchlabel();
+inline void matchlabelnow() {
+  zcontrolstate& c = gcontrol;
+  const zlabelentry& label = c.labels[c.labelcount];
+  if (label.number != c.gototarget) return;
+  if (c.skip == kSkipFindLabel || (c.skip == kSkipToLabel && label.line == c.labels[0].line)) c.skip = kSkipNone;
+}
+// runlabelnumber for a caller that knows the statement's line; false, with
+// nothing changed, when runlabelnumber must run (and report a full table).
+inline bool labelnumberat(int16_t n, int16_t line) {
+  zcontrolstate& c = gcontrol;
+  if (c.skip != kSkipNone && c.skip != kSkipToLabel && c.skip != kSkipFindLabel) return true;
+  if (c.labelcount >= kLabels) return false;
+  ++c.labelcount;
+  c.labels[c.labelcount] = zlabelentry{n, line};
+  matchlabelnow();
+  return true;
+}
 
 // Opens a control level of the current command code ("ACTLEV" when 50 are open).
 void pushcontrol();
+// The same for a caller that knows the verb and its line and has checked
+// that fewer than 50 are open.
+inline void pushcontrolof(int32_t kind, int16_t line) {
+  zcontrolstate& c = gcontrol;
+  ++c.count;
+  // Field by field: a level is read back field by field soon after.
+  zcontrollevel& lv = c.levels[c.count];
+  lv.kind = kind;
+  lv.line = line;
+  lv.start = 0;
+  lv.end = 0;
+  lv.recovermark = c.recovercount;
+  lv.labelmark = c.labelcount;
+  lv.trapflag = c.trapflag;
+  lv.skipmark = c.skip == kSkipToLabel ? kSkipNone : c.skip;
+}
+
+// ELSe and RECover move the skip state the same way.
+inline void switchbranch(zcontrollevel* lv) {
+  switch (gcontrol.skip) {
+    case kSkipToElse: gcontrol.skip = kSkipNone; break;
+    case kSkipNone: gcontrol.skip = kSkipToEnd; break;
+    case kSkipFindLabel:
+      gcontrol.skip = kSkipToEnd;
+      lv->skipmark = kSkipFindLabel;
+      break;
+    default: break;
+  }
+}
+
+// The end of a block: skip state back to the level's mark (a label search
+// goes on), the trap flag back when nothing is skipped, the level closed.
+inline void endcontrolblock(bool restoretrap) {
+  zcontrolstate& c = gcontrol;
+  zcontrollevel* lv = &c.levels[c.count];
+  if (c.skip != kSkipFindLabel) c.skip = lv->skipmark;
+  c.recovercount = lv->recovermark;
+  if (restoretrap && c.skip == kSkipNone) c.trapflag = static_cast<uint8_t>(lv->trapflag);
+  if (c.count > 0) --c.count;
+}
+
+// ELSe or ENDIf without arguments, of execution level level (0..40), for a
+// caller that knows the statement: true when the innermost level of the
+// execution level is an IF and the statement ran as runelse or runendif
+// runs it; false, with nothing changed, when those must run (and report).
+inline bool closeifbranch(int level, bool iselse) {
+  zcontrolstate& c = gcontrol;
+  if (c.count <= c.controlmark[level]) return false;
+  zcontrollevel* lv = &c.levels[c.count];
+  if (lv->kind != kCtlIf) return false;
+  c.labelcount = lv->labelmark;
+  if (iselse) {
+    c.recovercount = lv->recovermark;
+    switchbranch(lv);
+  } else {
+    endcontrolblock(false);
+  }
+  return true;
+}
 // Checks that the innermost control level of the current execution level is
 // of the expected kind (PREACTION counts as ACTion); on success the label
 // count returns to the level's label mark. Mismatch codes: "AAELSE" ELSe,

@@ -812,6 +812,7 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
   zrun r{w, filecode, slot, chan->open, &w->execlevels[execlevel], slot->linecounter};
   zdoc_tag* doc = getcurdoc();
   const int16_t varlevel = execlevel < 0 ? 0 : execlevel >= kExecLevels ? kExecLevels - 1 : execlevel;
+  const int ctllevel = execlevel < 0 ? 0 : execlevel > kExecLevels ? kExecLevels : execlevel;
   uint32_t serial = ++grunserial;
   int quiet = -1;  // not looked at yet
   bool havestart = false;
@@ -859,8 +860,7 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
         r.compiled = &f;
         w->parsedcmd.cmdcode = f.kept.state.cmdcode;
         if (isif) {
-          putlines(r);
-          pushcontrol();
+          pushcontrolof(f.kept.state.cmdcode, r.line);
           zparsedcmd& pc = w->parsedcmd;
           const float v = pc.values[pc.valuecount];
           popcmdvalue();
@@ -930,8 +930,10 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
       ++count;
       if (verb == VERB_LABEL) {
         if (f.haslabel == 1) {
-          putlines(r);
-          runlabelnumber(f.label);
+          if (!labelnumberat(f.label, r.line)) {
+            putlines(r);
+            runlabelnumber(f.label);
+          }
         } else {
           putslot(r);
           putstate(r);
@@ -965,14 +967,17 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
         if (*done != 0 || !msgok() || w->execlevel != execlevel) break;
         r.line = slot->linecounter;
       } else if (verb == VERB_ELSE || verb == VERB_ENDIF) {
-        // Neither goes on to the dispatcher or leaves the level.
-        putlines(r);
-        if (verb == VERB_ELSE) {
-          runelse();
-        } else {
-          runendif();
+        // Neither goes on to the dispatcher or leaves the level; only a
+        // mismatch, which reports, needs the line counters put.
+        if (k.restpos > 0 || !closeifbranch(ctllevel, verb == VERB_ELSE)) {
+          putlines(r);
+          if (verb == VERB_ELSE) {
+            runelse();
+          } else {
+            runendif();
+          }
+          if (!msgok()) break;
         }
-        if (!msgok()) break;
       } else {
         putlines(r);
         runblockverb(done);
