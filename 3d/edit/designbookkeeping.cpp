@@ -17,11 +17,10 @@ int setbasefacenumber(zdoc_tag* doc, zfolddesign* design, bool byface, zfoldface
   const int n = getfacenumber(design, byface ? face : design->basefacep);
   if (n <= 0) return 0;
   for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
-    if (byface) {
-      // Designs with fewer faces have no counterpart and keep their own.
-      zfoldface* f = getfacebynumber(d, n);
-      if (f != nullptr && getfacenumber(d, f) == n && f != d->basefacep) setbaseface(doc, d, f);
-    }
+    // A design with fewer faces has no counterpart and keeps its own.
+    zfoldface* f = getfacebynumber(d, n);
+    if (f == nullptr || getfacenumber(d, f) != n) continue;
+    if (byface && f != d->basefacep) setbaseface(doc, d, f);
     d->baseface = static_cast<int16_t>(n);
     getfacesec(doc, d);
   }

@@ -6,11 +6,11 @@ struct zdoc_tag;
 struct zfolddesign;
 struct zfoldface;
 
-// With byface set every design whose face list reaches the face's number in
-// the given design takes its face of that number as base face, and that
-// number is the one stored; otherwise the number is the place of the given
-// design's base face. Every design then stores the number and has its face
-// sections looked up again. The number stored, 0 when there is none.
+// The number is the place of the face in the given design with byface set,
+// else that of the design's base face. Every design whose face list reaches
+// that number stores it as its base face number and has its face sections
+// looked up again; with byface its face of that number also becomes its
+// base face. Designs with fewer faces keep theirs. The number, 0 for none.
 int setbasefacenumber(zdoc_tag* doc, zfolddesign* design, bool byface, zfoldface* face);
 // The 3D state's plain (kind 0) construction lines sorted by the place of
 // their design in the design list, then by face number; lines of one face
