@@ -289,6 +289,8 @@ zitemgroup* pairquads(const zpaneledge* edges, int count) {
     for (int j = i + 1; j < count; ++j) {
       const zcoord_tag a0{edges[i].start[0], edges[i].start[1]}, a1{edges[i].end[0], edges[i].end[1]};
       zcoord_tag b0{edges[j].start[0], edges[j].start[1]}, b1{edges[j].end[0], edges[j].end[1]};
+      if (!finite2(edges[i].start) || !finite2(edges[i].end) || !finite2(edges[j].start) || !finite2(edges[j].end))
+        continue;
       if (segmentscross(a1, b0, b1, a0)) std::swap(b0, b1);
       const zcoord_tag corners[4] = {a0, a1, b0, b1};
       zitem* loop = nullptr;
@@ -307,13 +309,17 @@ zitemgroup* pairquads(const zpaneledge* edges, int count) {
   return loops;
 }
 
-bool splitbybulge(const zfolddesign* design, const zfoldface* face, float tolerance, zitemgroup* group) {
-  if (group == nullptr || group->items == nullptr || !(tolerance > 0.0f)) return false;
+namespace {
+
+// One cut of a chain at its bulge: 0 nothing to cut, 1 a fold along the
+// chain stopped the cut, 2 cut (the second part a new group after it).
+int cutatbulge(const zfolddesign* design, const zfoldface* face, float tolerance, zitemgroup* group) {
   zitem* chain = group->items;
+  if (chain == nullptr) return 0;
   zcoord_tag a{}, b{};
   chainends(chain, &a, &b);
   const float chord = pdist(a, b);
-  if (!(chord > 0.005f)) return false;
+  if (!(chord > 0.005f)) return 0;
   // The chain's corners, each with its place along the chain.
   std::vector<std::pair<zitem*, float>> corners;
   float along = 0.0f, worst = 0.0f;
@@ -325,7 +331,7 @@ bool splitbybulge(const zfolddesign* design, const zfoldface* face, float tolera
     along += itemlength(i);
     if (i->next != nullptr) corners.push_back({i, along});
   }
-  if (!(worst > tolerance)) return false;
+  if (!(worst > tolerance)) return 0;
   const float length = along, half = 0.1f * chord;
   float best = 0.0f;
   zitem* cut = nullptr;
@@ -337,17 +343,35 @@ bool splitbybulge(const zfolddesign* design, const zfoldface* face, float tolera
     const float bulge = offchord(a, b, e) - std::max(before, after);
     if (bulge > best) best = bulge, cut = item;
   }
-  if (cut == nullptr || !(best > 0.2f * tolerance)) return false;
+  if (cut == nullptr || !(best > 0.2f * tolerance)) return 0;
   if (design != nullptr && face != nullptr)
     for (const zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
-      if ((f->firstface == face || f->secondface == face) && foldalongchain(f, chain, a, b, length)) return true;
+      if ((f->firstface == face || f->secondface == face) && foldalongchain(f, chain, a, b, length)) return 1;
   zitemgroup* rest = allocitemgroup();
   rest->items = cut->next;
   rest->user = nullptr;
   cut->next = nullptr;
   rest->next = group->next;
   group->next = rest;
-  const bool first = splitbybulge(design, face, tolerance, group);
-  const bool second = splitbybulge(design, face, tolerance, rest);
-  return first || second;
+  return 2;
+}
+
+}  // namespace
+
+bool splitbybulge(const zfolddesign* design, const zfoldface* face, float tolerance, zitemgroup* group) {
+  if (group == nullptr || !(tolerance > 0.0f)) return false;
+  bool found = false;
+  // Parts still to look at; a long wavy chain would recurse too deep.
+  std::vector<zitemgroup*> todo{group};
+  while (!todo.empty()) {
+    zitemgroup* g = todo.back();
+    todo.pop_back();
+    const int r = cutatbulge(design, face, tolerance, g);
+    if (r == 1) found = true;
+    if (r == 2) {
+      todo.push_back(g->next);
+      todo.push_back(g);
+    }
+  }
+  return found;
 }

@@ -193,6 +193,11 @@ TEST(FaceGeometry, QuadsBetweenEveryPairOfEdgesRunCounterClockwise) {
   freeitemgroups(loops);
   EXPECT_EQ(pairquads(e, 1), nullptr);
   EXPECT_EQ(pairquads(e, 0), nullptr);
+  // An edge with an end not a number pairs with none.
+  e[2].start[0] = std::nanf("");
+  loops = pairquads(e, 3);
+  EXPECT_EQ(countitemgroups(loops), 1);
+  freeitemgroups(loops);
 }
 
 TEST_F(FaceItems, AChainIsCutAtItsBulgesUnlessAFoldRunsAlongIt) {
@@ -201,7 +206,7 @@ TEST_F(FaceItems, AChainIsCutAtItsBulgesUnlessAFoldRunsAlongIt) {
   struct {
     float tolerance;
     int groups;
-  } cases[] = {{1, 2}, {80, 1}};
+  } cases[] = {{1, 2}, {80, 1}, {0, 1}, {std::nanf(""), 1}};
   for (const auto& c : cases) {
     zitemgroup* g = allocitemgroup();
     g->items = ell();
