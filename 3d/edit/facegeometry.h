@@ -9,6 +9,8 @@ struct zitem;
 struct zitemtree;
 struct zfoldface;
 struct zitemgroup;
+struct zfolddesign;
+struct zpaneledge;
 
 // The nearest and farthest crossings of the line through the point along
 // the direction (reaching the items' width plus height both ways) with the
@@ -30,6 +32,26 @@ int markcoincidentitems(zitem* chain, zitemtree* tree);
 // its own in chain order (a closed chain whose last and first runs share
 // their kind is one run); the items move into the groups.
 zitemgroup* splitbykind(zitem** chain);
+// Both chains split into runs by kind; each run of kind 1 of the first is
+// linked (through the groups' user pointers, both ways) to the first run
+// of kind 1 of the second not yet linked that has the same two ends,
+// within 0.005, either way round. The items move into the groups; the
+// number of links.
+int pairkindruns(zitem** first, zitem** second, zitemgroup** firstruns, zitemgroup** secondruns);
+// For every pair of edges (i before j) the quadrilateral from edge i's
+// start to its end, to edge j's start and to its end (j's ends taken the
+// other way when the two joining sides would cross), its items shorter
+// than 0.005 dropped and turned counter-clockwise; one group a loop, in
+// pair order. None for fewer than two edges.
+zitemgroup* pairquads(const zpaneledge* edges, int count);
+// Cuts the group's chain at its sharpest bulge while it strays more than
+// the tolerance from its chord: the bulge is the apex of a window a fifth
+// of the chord long standing out beyond the window's two ends, and the cut
+// is made only for a bulge above 0.2 of the tolerance when no fold of the
+// face runs along the chain. Both parts (the second a new group after the
+// first) are cut again in turn. True when a fold running along a part
+// stopped a cut.
+bool splitbybulge(const zfolddesign* design, const zfoldface* face, float tolerance, zitemgroup* group);
 // The normal turned by the rotation: two unit vectors across it (from the
 // x axis, or the y axis when that cross product is shorter than 0.2) are
 // turned and crossed again.

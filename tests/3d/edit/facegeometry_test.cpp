@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "../../core/fold/foldfixture.h"
 #include "3d/edit/facegeometry.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/panelgeometry.h"
 #include "core/fold/helpers3d.h"
 #include "core/geom/primitives.h"
+#include "core/geom/itemends.h"
+#include "core/mfg/loops.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
@@ -123,6 +127,122 @@ TEST_F(FaceItems, RunsOfOneKindAndTheClosingRunJoinsTheFirst) {
   }
   zitem* none = nullptr;
   EXPECT_EQ(splitbykind(&none), nullptr);
+}
+
+// A chain of lines through the points, each item of the given kind.
+zitem* polyline(std::initializer_list<zcoord_tag> pts, std::initializer_list<uint8_t> kinds = {}) {
+  std::vector<zcoord_tag> p(pts);
+  std::vector<uint8_t> k(kinds);
+  zitem* chain = nullptr;
+  for (size_t i = 0; i + 1 < p.size(); ++i) {
+    zitem* l = newlinexy(p[i].x, p[i].y, p[i + 1].x, p[i + 1].y);
+    asline(l)->bridgeset = i < k.size() ? k[i] : 0;
+    appenditem(&chain, l);
+  }
+  return chain;
+}
+
+int chaincount(const zitem* c) {
+  int n = 0;
+  for (; c != nullptr; c = c->next) ++n;
+  return n;
+}
+
+TEST_F(FaceItems, KindRunsPairWhenTheirEndsMatchEitherWayRound) {
+  // First: a kind-1 run 0..20, a kind-0 run, a kind-1 run 30..40. Second:
+  // the first run backwards, then a kind-1 run ending elsewhere.
+  zitem* a = polyline({{0, 0}, {10, 0}, {20, 0}, {25, 5}, {30, 0}, {40, 0}}, {1, 1, 0, 0, 1});
+  zitem* b = polyline({{20, 0}, {10, 3}, {0, 0}, {-5, 0}, {30, 0}, {41, 0}}, {1, 1, 0, 1, 1});
+  zitemgroup* ra = nullptr;
+  zitemgroup* rb = nullptr;
+  EXPECT_EQ(pairkindruns(&a, &b, &ra, &rb), 1);
+  ASSERT_EQ(countitemgroups(ra), 3);
+  ASSERT_EQ(countitemgroups(rb), 3);
+  EXPECT_EQ(ra->user, rb);
+  EXPECT_EQ(rb->user, ra);
+  EXPECT_EQ(ra->next->user, nullptr);
+  EXPECT_EQ(ra->next->next->user, nullptr);  // 30..40 against 30..41
+  freeitemgroups(ra);
+  freeitemgroups(rb);
+}
+
+TEST(FaceGeometry, QuadsBetweenEveryPairOfEdgesRunCounterClockwise) {
+  zpaneledge e[3] = {};
+  const float ends[3][4] = {{0, 0, 10, 0}, {0, 5, 10, 5}, {10, 10, 0, 10}};
+  for (int k = 0; k < 3; ++k) {
+    e[k].start[0] = ends[k][0], e[k].start[1] = ends[k][1];
+    e[k].end[0] = ends[k][2], e[k].end[1] = ends[k][3];
+  }
+  zitemgroup* loops = pairquads(e, 3);
+  ASSERT_EQ(countitemgroups(loops), 3);
+  // Edges 0 and 1 run the same way: joined straight they would cross, so
+  // the second is taken backwards and the quad is the 10 x 5 rectangle.
+  const float areas[3] = {50, 100, 50};
+  int k = 0;
+  for (const zitemgroup* g = loops; g != nullptr; g = g->next, ++k) {
+    EXPECT_NEAR(calcchainarea(g->items), areas[k], 1e-3f) << k;
+    EXPECT_EQ(chaincount(g->items), 4) << k;
+  }
+  freeitemgroups(loops);
+  // Two edges sharing an end: the tiny side is gone, a triangle is left.
+  e[1].start[0] = 10, e[1].start[1] = 0, e[1].end[0] = 10, e[1].end[1] = 10;
+  loops = pairquads(e, 2);
+  ASSERT_EQ(countitemgroups(loops), 1);
+  EXPECT_EQ(chaincount(loops->items), 3);
+  EXPECT_NEAR(calcchainarea(loops->items), 50, 1e-3f);
+  freeitemgroups(loops);
+  EXPECT_EQ(pairquads(e, 1), nullptr);
+  EXPECT_EQ(pairquads(e, 0), nullptr);
+  // An edge with an end not a number pairs with none.
+  e[2].start[0] = std::nanf("");
+  loops = pairquads(e, 3);
+  EXPECT_EQ(countitemgroups(loops), 1);
+  freeitemgroups(loops);
+}
+
+TEST_F(FaceItems, AChainIsCutAtItsBulgesUnlessAFoldRunsAlongIt) {
+  // An L: 0,0 to 100,0 to 100,100; its corner bulges 70.7 from the chord.
+  auto ell = [] { return polyline({{0, 0}, {50, 0}, {100, 0}, {100, 50}, {100, 100}}); };
+  struct {
+    float tolerance;
+    int groups;
+  } cases[] = {{1, 2}, {80, 1}, {0, 1}, {std::nanf(""), 1}};
+  for (const auto& c : cases) {
+    zitemgroup* g = allocitemgroup();
+    g->items = ell();
+    g->next = nullptr;
+    EXPECT_FALSE(splitbybulge(nullptr, nullptr, c.tolerance, g));
+    EXPECT_EQ(countitemgroups(g), c.groups) << c.tolerance;
+    if (c.groups == 2) {
+      zcoord_tag s{}, e{};
+      chainends(g->items, &s, &e);
+      EXPECT_NEAR(e.x, 100, 1e-4f);
+      EXPECT_NEAR(e.y, 0, 1e-4f);
+      EXPECT_EQ(chaincount(g->items), 2);
+      EXPECT_EQ(chaincount(g->next->items), 2);
+    }
+    freeitemgroups(g);
+  }
+  // A chain bent by 3 at its middle is cut there at the tolerance 1,
+  // unless a fold of the face runs along it (a line 1 off its chord); a
+  // fold away from the chain, or of other faces, does not count.
+  zfolddesign* d = design({foldtest::square(0, -10, 100), foldtest::square(0, 90, 10), foldtest::square(200, 0, 10)});
+  fold(d, d->facelist, d->facelist->next, 0, 1, 100, 1, 3.14159f);
+  fold(d, d->facelist->next->next, d->facelist->next, 200, 0, 200, 10, 3.14159f);
+  fold(d, d->facelist->next->next, d->facelist, 0, 30, 100, 30, 3.14159f);
+  struct {
+    zfoldface* face;
+    bool found;
+    int groups;
+  } folds[] = {{nullptr, false, 2}, {d->facelist, true, 1}, {d->facelist->next->next, false, 2}};
+  for (const auto& c : folds) {
+    zitemgroup* g = allocitemgroup();
+    g->items = polyline({{0, 0}, {50, 3}, {100, 0}});
+    g->next = nullptr;
+    EXPECT_EQ(splitbybulge(d, c.face, 1, g), c.found) << c.groups;
+    EXPECT_EQ(countitemgroups(g), c.groups) << c.found;
+    freeitemgroups(g);
+  }
 }
 
 TEST(FaceGeometry, NormalsTurnAndPlacedBoxesGrow) {

@@ -123,6 +123,18 @@ TEST_F(Collisions, TheGutterShrinksTheMovingTreeOnlyAboveAThousandth) {
   clearcollisionrecord(doc_);
 }
 
+TEST_F(Collisions, AGutterPastHalfTheWidthShrinksToATenthNotBeyond) {
+  zfolddesign* d = plate(0, 0);
+  d->selected = 1;
+  zboxtree* t = designboxtree(doc_, kIdentity3d, 1);
+  shrinkcollisiontree(6.0f, t);
+  // 1 - 12 / 10 would turn the plate inside out; a tenth of it is kept,
+  // about its centre.
+  EXPECT_NEAR(t->box[3] - t->box[0], 1.0f, 1e-4f);
+  EXPECT_NEAR(t->box[0], 4.5f, 1e-4f);
+  freeboxnode(t);
+}
+
 TEST_F(Collisions, NoRecordOrNoMovingDesignFindsNothing) {
   float p = 5.0f;
   EXPECT_EQ(collisionsnap(doc_, &p), 0);
