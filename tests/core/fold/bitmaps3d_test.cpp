@@ -56,6 +56,17 @@ TEST_F(Bitmaps3d, BoardValuesWithinATenthShareAnEntry) {
     freeimagetable(&t);
     freedesignlist(&state()->designlist, 0);
   }
+  // A copy listed before its master and carrying no board real of its own
+  // enters with the master's, so a board of that value joins it.
+  zfolddesign* copy = design({foldtest::square(0, 0, 10)});
+  zfolddesign* master = design({foldtest::square(0, 0, 10)});
+  zfolddesign* plain = design({foldtest::square(0, 0, 10)});
+  copy->masterp = master;
+  master->reals3[2] = plain->reals3[2] = 3.0f;
+  zimagetable t;
+  int index[3];
+  EXPECT_EQ(buildboardtable(doc_, &t, index, 3), 1);
+  freeimagetable(&t);
   zboardkey a, b;
   b.colours[2] = 1;
   EXPECT_FALSE(sameboardkey(a, 2, b, 2));
