@@ -141,7 +141,8 @@ int buildimagetable(zdoc_tag* doc, int kind, zimagetable* table, int* index, int
     int found = -1;
     for (int e = 0; e < table->count && found < 0; ++e)
       if (masterof(table->entries[e].design) == masterof(d)) found = e;
-    const float value = d->allowance();
+    // A copy carrying no board real of its own stands for its master's.
+    const float value = masterof(d) != d && d->allowance() == 0.0f ? masterof(d)->allowance() : d->allowance();
     zimageitem* picture = nullptr;
     bool entitled = kind == 3;
     bool made = false;

@@ -31,11 +31,15 @@ void boardbuilddefaults(zfolddesign* design) {
   if (design == nullptr) return;
   zboardbuild& b = design->board;
   const size_t namelen = strnlen(design->flutecode, sizeof design->flutecode);
-  if ((b.nliners > 0 && design->sectwidth > 0.005f) || namelen == 0) return;
   const int nm = std::min<int>(b.nmediums, 4);
   bool bad = false;
   for (int i = 0; i < nm; ++i)
     if (!(b.flutes[i].height >= 0.005f) || !(b.flutes[i].pitch >= 0.005f)) bad = true;
+  // A build-up read with the board has no drawn width before its first
+  // cross section; it is the board's own all the same and must not give
+  // way to one derived from the caliper (its flute pitch would be lost).
+  const bool complete = b.nliners > 0 && nm > 0 && !bad;
+  if ((b.nliners > 0 && (design->sectwidth > 0.005f || complete)) || namelen == 0) return;
   const float caliper = design->caliper();
   if (b.nmediums <= 0 || bad) {
     if (namelen >= 2 || b.nmediums > 1) {

@@ -5,8 +5,9 @@
 
 struct zfolddesign;
 
-// Changes the design's build-up in place; nothing when it has one or names
-// no flute.
+// Changes the design's build-up in place; nothing when it names no flute or
+// has one (liners and mediums whose flutes all have a height and a pitch,
+// or liners with a cross section already drawn).
 void boardbuilddefaults(zfolddesign* design);
 // Paper calipers of 0.005 or less count as missing and are drawn as this.
 constexpr float kMissingPaperCaliper = 0.2f;

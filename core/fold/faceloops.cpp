@@ -75,20 +75,6 @@ float cutlength(const zitem* list) {
   return s;
 }
 
-zholesec* loopsof(zitem* items, float tolerance) {
-  zitemtree* tree = nullptr;
-  treeadditems(getcurdoc(), items, 0, &tree);
-  zitem* gaps = nullptr;
-  float gross = 0, net = 0;
-  int32_t open = 0;
-  zholesec* loops = nullptr;
-  int16_t count = 0, stroke = 0;
-  if (tree != nullptr) formloops(7, tolerance, &tree, &gaps, &gross, &net, &open, &loops, &count, &stroke);
-  ideletetree_impl(&tree);
-  idelitemlist_impl(&gaps);
-  return loops;
-}
-
 float loopscutlength(const zholesec* loops) {
   float s = 0.0f;
   for (; loops != nullptr; loops = loops->next) s += cutlength(loops->items);
@@ -96,6 +82,20 @@ float loopscutlength(const zholesec* loops) {
 }
 
 }  // namespace
+
+zholesec* loopsof(zdoc_tag* doc, zitem* items, float tolerance, int mode) {
+  zitemtree* tree = nullptr;
+  treeadditems(doc, items, 0, &tree);
+  zitem* gaps = nullptr;
+  float gross = 0, net = 0;
+  int32_t open = 0;
+  zholesec* loops = nullptr;
+  int16_t count = 0, stroke = 0;
+  if (tree != nullptr) formloops(mode, tolerance, &tree, &gaps, &gross, &net, &open, &loops, &count, &stroke);
+  ideletetree_impl(&tree);
+  idelitemlist_impl(&gaps);
+  return loops;
+}
 
 zitem* longestchainitem(zitem* first) {
   zitem* best = nullptr;
@@ -228,12 +228,12 @@ zholesec* buildfaceloops(float width, zitem** list) {
       else otherstail->next = c;
       otherstail = c;
     }
-  zholesec* loops = loopsof(*list, 0.005f);
+  zholesec* loops = loopsof(getcurdoc(), *list, 0.005f, 7);
   *list = nullptr;
   if (s1 - 0.05f > loopscutlength(loops)) {
     // Cut length went missing at the close tolerance: a looser one.
     CleanUpHoleSecStruct_impl(&loops);
-    loops = loopsof(icopyitemlist_impl(kept, nullptr), 0.01f);
+    loops = loopsof(getcurdoc(), icopyitemlist_impl(kept, nullptr), 0.01f, 7);
   }
   clearmsg();
   zholesec* outer = nullptr;

@@ -3,6 +3,7 @@
 // outer loop left in the list, holes touching it merged into it.
 #pragma once
 
+struct zdoc_tag;
 struct zitem;
 struct zholesec;
 struct zfoldface;
@@ -13,6 +14,10 @@ struct zfolddesign;
 // returned, freed by the caller with CleanUpHoleSecStruct_impl. Gaps over
 // 0.01 and up to the width are closed as the loops form.
 zholesec* buildfaceloops(float width, zitem** list);
+// The closed loops that the loop finder forms of the items (used up) in
+// its mode, ends closer than the tolerance joined; the gaps it reports are
+// dropped.
+zholesec* loopsof(zdoc_tag* doc, zitem* items, float tolerance, int mode);
 // Neighbours (the last with the first) of one rule type of which one is
 // shorter than shortlen, meeting within t and running on along one line,
 // become one straight item.

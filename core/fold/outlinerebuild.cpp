@@ -884,16 +884,7 @@ zitem* classifyclosedgroups(const zitem* outer, const zitem* outline, std::vecto
   zitem* all = icopyitemlist_impl(outer, nullptr);
   for (zitem* i = all; i != nullptr; i = i->next) setrulecodeof(i, kOutlineMark);
   for (zitem* c : chains) iappitemlist_impl(c, &all);
-  zitemtree* tree = nullptr;
-  treeadditems(nullptr, all, 0, &tree);
-  zitem* gaps = nullptr;
-  float gross = 0, net = 0;
-  int32_t open = 0;
-  zholesec* loops = nullptr;
-  int16_t count = 0, stroke = 0;
-  if (tree != nullptr) formloops(8, kClose, &tree, &gaps, &gross, &net, &open, &loops, &count, &stroke);
-  ideletetree_impl(&tree);
-  idelitemlist_impl(&gaps);
+  zholesec* loops = loopsof(nullptr, all, kClose, 8);
   zitem* facecopy = boardloops(outline);
   zitemtree* face = nullptr;
   buildlooptree(&facecopy, &face);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/fold/bitmaps3d.h"
+#include "core/fold/comparedesigns.h"
 #include "core/lang/message.h"
 #include "core/model/item.h"
 #include "foldfixture.h"
@@ -55,6 +56,17 @@ TEST_F(Bitmaps3d, BoardValuesWithinATenthShareAnEntry) {
     freeimagetable(&t);
     freedesignlist(&state()->designlist, 0);
   }
+  // A copy listed before its master and carrying no board real of its own
+  // enters with the master's, so a board of that value joins it.
+  zfolddesign* copy = design({foldtest::square(0, 0, 10)});
+  zfolddesign* master = design({foldtest::square(0, 0, 10)});
+  zfolddesign* plain = design({foldtest::square(0, 0, 10)});
+  copy->masterp = master;
+  master->reals3[2] = plain->reals3[2] = 3.0f;
+  zimagetable t;
+  int index[3];
+  EXPECT_EQ(buildboardtable(doc_, &t, index, 3), 1);
+  freeimagetable(&t);
   zboardkey a, b;
   b.colours[2] = 1;
   EXPECT_FALSE(sameboardkey(a, 2, b, 2));
@@ -62,7 +74,8 @@ TEST_F(Bitmaps3d, BoardValuesWithinATenthShareAnEntry) {
 
 TEST_F(Bitmaps3d, FlutedBoardsShareTheirEdgePictureAndPlainBoardsTheirKey) {
   // Two designs of one single-wall board share the entry holding its edge
-  // picture; a plain board of the same key and value gets one without.
+  // picture, a board of another flute pitch has its own; a plain board of
+  // the same key and value gets one without.
   const auto fluted = [&](float pitch) {
     zfolddesign* d = design({foldtest::square(0, 0, 100)});
     d->reals3[1] = 3.0f;
@@ -77,14 +90,21 @@ TEST_F(Bitmaps3d, FlutedBoardsShareTheirEdgePictureAndPlainBoardsTheirKey) {
   };
   fluted(8.0f);
   fluted(8.0f);
+  fluted(4.0f);
   design({foldtest::square(0, 0, 100)});
   zimagetable t;
-  int index[3];
-  EXPECT_EQ(buildboardtable(doc_, &t, index, 3), 2);
-  EXPECT_EQ(std::vector<int>(index, index + 3), (std::vector<int>{0, 0, 1}));
+  int index[4];
+  EXPECT_EQ(buildboardtable(doc_, &t, index, 4), 3);
+  EXPECT_EQ(std::vector<int>(index, index + 4), (std::vector<int>{0, 0, 1, 2}));
   ASSERT_NE(t.entries[0].picture, nullptr);
-  EXPECT_EQ(static_cast<const zimageitem*>(t.entries[0].picture)->typecode, 21);
-  EXPECT_EQ(t.entries[1].picture, nullptr);
+  ASSERT_NE(t.entries[1].picture, nullptr);
+  const auto* eight = static_cast<const zimageitem*>(t.entries[0].picture);
+  const auto* four = static_cast<const zimageitem*>(t.entries[1].picture);
+  EXPECT_EQ(eight->typecode, 21);
+  EXPECT_FALSE(sameimagedata(eight, four));
+  // One period of the flute across: the wider pitch, the wider picture.
+  EXPECT_GT(eight->width, four->width);
+  EXPECT_EQ(t.entries[2].picture, nullptr);
   freeimagetable(&t);  // the pictures drawn for the table go with it
   clearmsg();
 }

@@ -64,6 +64,24 @@ TEST(BoardSection, DoubleWallAndNoFlute) {
   EXPECT_FLOAT_EQ(given.board.flutes[0].pitch, 8.0f);
 }
 
+TEST(BoardSection, ABuildUpReadWithTheBoardSurvivesItsFirstDrawing) {
+  // Nothing drawn yet (no width): a complete build-up keeps its flute, one
+  // whose flute lacks a pitch is derived from the caliper.
+  const struct {
+    float pitch, wantpitch;
+  } cases[] = {{4.0f, 4.0f}, {8.0f, 8.0f}, {0.0f, 7.5f}};
+  for (const auto& c : cases) {
+    zfolddesign d = board("C", 3.0f);
+    d.board.nliners = 2;
+    d.board.nmediums = 1;
+    d.board.liners[0].caliper = d.board.liners[1].caliper = 0.3f;
+    d.board.flutes[0] = {"", 2.4f, c.pitch};
+    boardbuilddefaults(&d);
+    EXPECT_FLOAT_EQ(d.board.flutes[0].pitch, c.wantpitch) << c.pitch;
+    EXPECT_FLOAT_EQ(d.board.liners[0].caliper, c.pitch > 0.0f ? 0.3f : 3.0f * 0.37f / 3.0f / 1.6f) << c.pitch;
+  }
+}
+
 }  // namespace
 
 #include "core/geom/itemends.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "buildpaths.h"
-#include "../model/designfixture.h"
+#include "foldtypesfixture.h"
 #include "core/fold/foldlinetypes.h"
 #include "core/fold/foldservices.h"
 #include "core/lang/varstore.h"
@@ -19,51 +19,7 @@
 
 namespace {
 
-class FoldTypes : public DesignTest {
- protected:
-  void SetUp() override {
-    DesignTest::SetUp();
-    s_ = addsection(doc.rootsection, "S", 100);
-    for (int k = 1; k <= 30; ++k) additemnode(&doc, line(k * 100, 0, float(k), 50, float(k), 2), s_, nullptr);
-    // What the set-up leaves is no part of what the tests look at.
-    clearmsg();
-  }
-  zitem* item(int k) {
-    zitemtree* leaf = nullptr;
-    finditembynum(s_, k * 100, &leaf);
-    return leaf != nullptr ? leaf->item : nullptr;
-  }
-  int type(int k, bool* has = nullptr, float* angle = nullptr) {
-    bool h = false;
-    float a = 0;
-    int t = -1;
-    getfoldlineproperty(&doc, s_, item(k), &t, &h, &a);
-    if (has != nullptr) *has = h;
-    if (angle != nullptr) *angle = a;
-    return t;
-  }
-  // Sets the external type (and angle) of line k through the exported body.
-  void set(int k, int settype, int setangle, int external, float angle = 0) {
-    zenviron e{};
-    initenviron(&doc, s_, &e);
-    zselitemref* ref = makeselitemref(&e, k * 100);
-    isetFoldLineProperty_impl(ref, settype, setangle, external, angle);
-    idelselitemlst_impl(&ref);
-  }
-  float real(const char* name) {
-    float v = -1;
-    if (!varexists(&doc, name)) return -1;
-    getrealvarbyname(&doc, name, &v);
-    return v;
-  }
-  std::string text(const char* name) {
-    char b[4000] = "";
-    if (!varexists(&doc, name)) return "<none>";
-    gettextvarbyname(&doc, name, b, sizeof b - 1);
-    return b;
-  }
-  zitemtree* s_ = nullptr;
-};
+using FoldTypes = FoldTypesTest;
 
 TEST_F(FoldTypes, KeysNameSectionPathAndItemNumber) {
   EXPECT_EQ(foldlinekeytext(s_, item(5)), "(:S,5.00)");
@@ -158,10 +114,7 @@ TEST_F(FoldTypes, NetworkIsRefusedForSelectionsWithOtherItems) {
 }
 
 TEST_F(FoldTypes, FoldTypesShowcase) {
-  set(5, 1, 0, 1);
-  for (int k = 6; k <= 26; ++k) set(k, 1, 0, 3);
-  set(27, 1, 1, 0, 1.2f);
-  set(5, 1, 0, 0);
+  showcase();
   EXPECT_EQ(type(5), 0);
   EXPECT_EQ(type(26), 3);
   const std::filesystem::path dir = std::filesystem::path(QB_CORE_TEST_OUTPUT_DIR) / "fold";
