@@ -1,7 +1,7 @@
 // Services of the plotting core that document plots, bitmaps, images and the
 // plot commands call: painting a section, sample tiles, plot styles, 3D
-// renderings, device channels and display settings, all the plot
-// library's.
+// renderings, device channels and display settings: the 3D picture is the
+// 3D renderer's, the others the plot library's.
 #pragma once
 
 #include <cstdint>
