@@ -1,8 +1,7 @@
 // Services of the plotting core that document plots, bitmaps, images and the
 // plot commands call: painting a section, sample tiles, plot styles, 3D
-// renderings, device channels and display settings. Sample tiles and 3D
-// renderings are not built yet: they answer "NOTIMP"
-// (pendingplotcore.cpp); the others are the plot library's.
+// renderings, device channels and display settings: the 3D picture is the
+// 3D renderer's, the others the plot library's.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +25,14 @@ void paintsection(zenviron* env, zseldata* selection, const ztransform_tag* tran
 // Every paint of the command walks a copy.
 struct zselitemref;
 void setplotitems(zselitemref* items);
-// Draws the sample tiles (eight values scaled with the plot, count tiles).
+// Draws the sample tiles over the plot: count rectangles of the tile's
+// width and height (values 0 and 1), laid in rows of ceil(sqrt(count))
+// tiles from the plot's origin (where the transform puts 0, 0), the first
+// offset by the x and y gaps (values 3 and 5), each next along its row by
+// the x step (value 2), each row above the last by the y step (value 4).
+// The values are lengths of the plot, already scaled with it; the two
+// further gaps (values 6 and 7) leave the frames as they are. Nothing is
+// drawn for a tile without width or height; at most 10,000 tiles.
 void drawsampletiles(const float values[8], int count, const ztransform_tag* transform);
 // The plot style of that name (the default for an empty name, the first for
 // an unknown one).

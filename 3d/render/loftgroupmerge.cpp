@@ -130,6 +130,15 @@ void mergeprintgroups(std::vector<zprintgroup>* groups) {
         }
         putunder(kept, sectionof(going), going.number, itemnumber(going.number));
         going.section = nullptr;
+        // The group now covers both: its outline the box round the two,
+        // its height that box's middle.
+        const zgroupextent e = groupextent(keeper), f = groupextent(going);
+        const float x0 = std::min(e.xmin, f.xmin), x1 = std::max(e.xmax, f.xmax);
+        const float y0 = std::min(e.ymin, f.ymin), y1 = std::max(e.ymax, f.ymax);
+        if (x1 > e.xmax || x0 < e.xmin || y1 > e.ymax || y0 < e.ymin) {
+          keeper.outline = {x0, y0, x1, y0, x1, y1, x0, y1};
+          keeper.height += 0.5f * ((y0 + y1) - (e.ymin + e.ymax));
+        }
         groups->erase(groups->begin() + static_cast<std::ptrdiff_t>(akeeps ? k : i));
         merged = true;
       }

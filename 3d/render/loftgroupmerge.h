@@ -16,7 +16,7 @@ bool outlinesoverlap(const std::vector<float>& a, const std::vector<float>& b);
 // under a new section "H" as "MERG%d" (its number), unless it is such a
 // section already; the smaller group's section joins it there as
 // "MERG%d" with its own number, and the smaller group is taken out of the
-// list; the merged group's outline is made again from its section later.
+// list; the group left takes the box round both as its outline.
 // Item numbers of the sections under "H" are spread over 100 to 29,900 by
 // the number of groups.
 void mergeprintgroups(std::vector<zprintgroup>* groups);

@@ -93,6 +93,14 @@ bool groupwrapsaround(const zloftmodel& m, float ymin, float ymax, float width) 
   return width >= 0.5 * (most + least);
 }
 
+bool groupscontinue(const zprintgroup& before, const zprintgroup& group) {
+  if (before.outline.size() < 6 || group.outline.size() < 6) return false;
+  const zgroupextent a = groupextent(before), b = groupextent(group);
+  const float ca = 0.5f * (a.ymin + a.ymax), cb = 0.5f * (b.ymin + b.ymax);
+  if (!std::isfinite(ca) || !std::isfinite(cb)) return false;
+  return ca >= b.ymin - kSame && ca <= b.ymax + kSame && cb >= a.ymin - kSame && cb <= a.ymax + kSame;
+}
+
 void classifyprintgroups(const zloftmodel& m, const zgroupcontinues& continues, std::vector<zprintgroup>* groups) {
   float top = 0;
   for (const zloftsection& s : m.sections) top = std::max(top, s.height);

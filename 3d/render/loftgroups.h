@@ -44,8 +44,13 @@ double outlinearea(const std::vector<float>& outline);
 // perimeter of the strips the range meets. Needs the triangle arrays.
 bool groupwrapsaround(const zloftmodel& model, float ymin, float ymax, float width);
 
-// Whether the second group carries on from the first (the label layout's
-// own rule).
+// Whether the second group carries on from the first: the two stand at
+// the same height on the body, each one's centre height within the other's
+// height range, as a back label drawn beside its front label does. The
+// group carrying on is printed on the far side of the body.
+bool groupscontinue(const zprintgroup& before, const zprintgroup& group);
+
+// A rule telling whether the second group carries on from the first.
 using zgroupcontinues = std::function<bool(const zprintgroup& before, const zprintgroup& group)>;
 
 // Gives the groups their kinds in list order: bottom, top or side, a side

@@ -182,8 +182,9 @@ void addline(zdoc_tag* doc, zitemtree* section, float x0, float y0, float x1, fl
   additemnode(doc, l, section, nullptr);
 }
 
-// The labels' artwork copied onto the body: each centred on the axis at its
-// height above the profile's bottom, overlapping ones merged, classified by
+// The labels' artwork copied onto the body: overlapping ones merged where
+// they were drawn, each then centred on the axis at its height above the
+// profile's bottom (labels drawn apart at one height stay apart), classified by
 // where they sit, each stored in the design's section as "G%d" with its
 // artwork "ORIGINAL", its outline "CLIP" and its image (item 200), and laid
 // onto the body. The body's cells gain one cell per label mapped.
@@ -200,8 +201,8 @@ std::vector<zmodelgroup> attachprintgroups(zdoc_tag* doc3d, zfolddesign* d, zite
     const zsize_tag e = label->extent;
     const float w = e.xmax - e.xmin, h = e.ymax - e.ymin;
     if (!(w > 0.005f) || !(h > 0.005f) || !std::isfinite(w + h)) continue;
-    const float cx = (e.xmin + e.xmax) / 2;
-    const ztransform_tag t{-mirror * cx, -bottom, mirror, 0, 0, 1};
+    // Mirrored with the body, its height measured from the profile's bottom.
+    const ztransform_tag t{0, -bottom, mirror, 0, 0, 1};
     zitemtree* copy = duplicatetree(label, &t);
     if (copy == nullptr) continue;
     ++number;
@@ -212,11 +213,30 @@ std::vector<zmodelgroup> attachprintgroups(zdoc_tag* doc3d, zfolddesign* d, zite
     g.section = copy;
     g.height = (e.ymin + e.ymax) / 2 - bottom;
     const float y0 = e.ymin - bottom, y1 = e.ymax - bottom;
-    g.outline = {-w / 2, y0, w / 2, y0, w / 2, y1, -w / 2, y1};
+    const float x0 = std::min(mirror * e.xmin, mirror * e.xmax), x1 = x0 + w;
+    g.outline = {x0, y0, x1, y0, x1, y1, x0, y1};
     groups.push_back(std::move(g));
   }
   mergeprintgroups(&groups);
-  classifyprintgroups(*loft, [](const zprintgroup&, const zprintgroup&) { return false; }, &groups);
+  // Each group, merged or not, onto the axis.
+  for (zprintgroup& g : groups) {
+    auto* artwork = static_cast<zitemtree*>(g.section);
+    if (artwork == nullptr) continue;
+    const zgroupextent e = groupextent(g);
+    const float cx = 0.5f * (e.xmin + e.xmax);
+    for (size_t k = 0; k < g.outline.size(); k += 2) g.outline[k] -= cx;
+    const ztransform_tag t{-cx, 0, 1, 0, 0, 1};
+    zitemtree* moved = duplicatetree(artwork, &t);
+    if (moved == nullptr) continue;
+    zitemtree* parent = artwork->parent;
+    const int16_t itemnumber = artwork->firstnum;
+    unlinktreenode(artwork);
+    ideletetree_impl(&artwork);
+    moved->firstnum = moved->lastnum = itemnumber;
+    ijointree_impl(moved, parent);
+    g.section = moved;
+  }
+  classifyprintgroups(*loft, groupscontinue, &groups);
   int n = 0;
   for (zprintgroup& g : groups) {
     auto* artwork = static_cast<zitemtree*>(g.section);
@@ -382,10 +402,51 @@ bool wrapsround(const z3dmodel& m, float ymin, float ymax, float width) {
   return most > 0 && width >= 0.5 * (most + least);
 }
 
+// Whether the group's printed parts lie on the far side of the body: the
+// centre of their surface stands behind the middle of the body's depth by
+// over a quarter of it. A group carrying on from the one before was laid
+// onto the back, every other side group onto the front; a group wrapping
+// round has its centre near the middle.
+bool printedbehind(const z3dmodel& m, int32_t number) {
+  float lo = 1e30f, hi = -1e30f;
+  for (const z3dmesh& part : m.meshes)
+    for (size_t v = 1; v < part.vertices.size(); v += 3) lo = std::min(lo, part.vertices[v]), hi = std::max(hi, part.vertices[v]);
+  if (!(hi > lo)) return false;
+  double area = 0, moment = 0;
+  for (const z3dmesh& part : m.meshes) {
+    if (part.printgroup != number) continue;
+    const size_t nv = part.vertices.size() / 3;
+    for (size_t t = 0; t + 2 < part.indices.size(); t += 3) {
+      const float* p[3];
+      bool ok = true;
+      for (int k = 0; k < 3; ++k) {
+        const int32_t i = part.indices[t + static_cast<size_t>(k)];
+        ok = ok && i >= 0 && static_cast<size_t>(i) < nv;
+        p[k] = ok ? &part.vertices[3 * static_cast<size_t>(i)] : nullptr;
+      }
+      if (!ok) continue;
+      double u[3], w[3];
+      for (int k = 0; k < 3; ++k) u[k] = double(p[1][k]) - p[0][k], w[k] = double(p[2][k]) - p[0][k];
+      const double a = 0.5 * std::sqrt(std::pow(u[1] * w[2] - u[2] * w[1], 2) + std::pow(u[2] * w[0] - u[0] * w[2], 2) +
+                                       std::pow(u[0] * w[1] - u[1] * w[0], 2));
+      area += a;
+      moment += a * (double(p[0][1]) + p[1][1] + p[2][1]) / 3;
+    }
+  }
+  if (!(area > 0)) return false;
+  return moment / area > 0.5 * (double(lo) + hi) + 0.25 * (double(hi) - lo);
+}
+
+bool sidegroup(int16_t kind) { return kind >= LOFTGROUP_SIDE && kind <= LOFTGROUP_WRAPFULL; }
+
 // A reopened group gets its image again, rendered from its artwork over
 // its outline, and its kind from where it sits on the body: bottom, top or
-// side, a side group wrapping all the way round of the wrapping kinds.
-void rebuildgroup(zdoc_tag* doc, zfolddesign* d, const z3dmodel& m, zmodelgroup* g) {
+// side; a side group after another side group carries on from it when it
+// was printed on the far side; else one wrapping all the way round is of
+// the wrapping kinds. The group is the model's group of the number; the
+// kind before it is its predecessor's.
+void rebuildgroup(zdoc_tag* doc, zfolddesign* d, const z3dmodel& m, int32_t number, int16_t before,
+                  zmodelgroup* g) {
   if (g->section == nullptr || g->clip == nullptr) return;
   std::vector<float> outline;
   zitem* frame = nullptr;
@@ -409,6 +470,7 @@ void rebuildgroup(zdoc_tag* doc, zfolddesign* d, const z3dmodel& m, zmodelgroup*
     const float h = 0.5f * (e.ymin + e.ymax), w = e.xmax - e.xmin;
     if (h <= 0.005f) g->kind = LOFTGROUP_BOTTOM;
     else if (h >= top - 0.005f) g->kind = LOFTGROUP_TOP;
+    else if (sidegroup(before) && printedbehind(m, number)) g->kind = LOFTGROUP_CONTINUED;
     else if (!wrapsround(m, e.ymin, e.ymax, w)) g->kind = LOFTGROUP_SIDE;
     else g->kind = outlinearea(outline) >= 0.95 * w * (e.ymax - e.ymin) ? LOFTGROUP_WRAPFULL : LOFTGROUP_WRAP;
   }
@@ -475,7 +537,8 @@ void rebuildloftmodels(zdoc_tag* doc) {
   for (const auto& [d, k] : bodies) {
     z3dmodel& m = s->scene.models[k];
     for (size_t g = 0; g < m.printgroups.size(); ++g) {
-      rebuildgroup(doc, d, m, &m.printgroups[g]);
+      rebuildgroup(doc, d, m, static_cast<int32_t>(g + 1), g > 0 ? m.printgroups[g - 1].kind : int16_t{0},
+                   &m.printgroups[g]);
       for (z3dmesh& part : m.meshes)
         if (part.printgroup == static_cast<int32_t>(g + 1)) part.textureimage = m.printgroups[g].image;
     }

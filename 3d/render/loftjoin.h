@@ -21,6 +21,8 @@ void linkmodelgroups(zdoc_tag* doc);
 // numbers and stay. Each group's image is rendered again from its
 // artwork ("ORIGINAL") over its outline ("CLIP") and replaces item 200,
 // and the group takes its kind from where it sits on the body (bottom,
-// top, side, or wrapping all the way round, measured on the body's cuts).
+// top, side, carrying on from the side group before it when its parts were
+// printed on the body's far side, or wrapping all the way round, measured
+// on the body's cuts).
 // The saved texture coordinates stand: they map the same outline.
 void rebuildloftmodels(zdoc_tag* doc);

@@ -310,9 +310,6 @@ zfoldface* faceunderlayoutref(zdoc_tag* doc, zfolddesign* design) {
     int kind = 0;
     zcoord_tag p{};
     const int read = readlayoutref(doc, r, &kind, &p);
-    // The layout code reads the references once it stands; until then none
-    // is read and no face lies under one.
-    if (msgis("NOTIMP")) clearmsg();
     if (read == 0 || kind != 5 || sub == nullptr) continue;
     const double area = enclosedarea(sub);
     if (area > best) {

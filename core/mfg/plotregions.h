@@ -31,6 +31,7 @@ void addsplitparam(zsplitparams* params, float t);
 // replaces; empty when nothing is common).
 void clipitemstobox(const zsize_tag* box, zitem** list);
 // A group (section item of class 1001) of a copy of the items, or of the box's
-// rectangle, handed to the plot clipping, which consumes it.
+// rectangle, handed to the plot clipping, which consumes it (the plot
+// context is a zplotclip, core/exchange/plotclip.h).
 void makeclipgroup(void* plotcontext, bool useitems, const zitem* items, const zsize_tag* box, int* outcount,
                    zitem** groups);

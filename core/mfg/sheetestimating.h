@@ -338,7 +338,9 @@ int iILGetCostDie(zdoc_tag* doc, float* permetre, float* persquare, char* expres
 int iILSetCostDie(zdoc_tag* doc, float permetre, float persquare, const char* expression);
 int iILSetCostBoardArea(zdoc_tag* doc, float cost);
 
-// The data of a layout section reference: its reference kind (5 for the
-// references the 3D side looks for) and its reference point; 0 when it
-// cannot be read.
+// The data of a layout section reference, a print-area panel (class 908):
+// its kind, the area code its label section "T%d" (item 200) names (5 for
+// the references the 3D side looks for), and a point inside its print
+// area ("L", else "L1"); 0 when it is no panel or lacks its label or a
+// print area with items.
 int readlayoutref(zdoc_tag* doc, zitemtree* reference, int* kind, zcoord_tag* point);

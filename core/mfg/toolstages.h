@@ -60,5 +60,12 @@ void freemaskfilter(zoutstage* stage);
 void starttablestage(zoutstage* stage);
 void tablestage(zsearch* search, zview_tag* view, zoutstage* stage, const zitem* input);
 void freetablestage(zoutstage* stage);
-// Kind -4: the input stretched to the stage's width and height.
+// Kind -4: the input stretched to the stage's width and height. The first
+// section marker with an extent (the plotted section's) fixes the stretch:
+// that extent keeps its lower left corner and takes the width and height
+// (an extent without width or height scales that way as the other). Items
+// before it pass unchanged. Under unequal scales an arc comes out as
+// chords within the stage's step of the stretched arc (its bridges are not
+// carried over).
 void stretchstage(zoutstage* stage, const zitem* input);
+void freestretchstage(zoutstage* stage);

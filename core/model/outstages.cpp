@@ -100,6 +100,8 @@ void freestagedata(zdoc_tag* doc, zoutstage* st) {
     freetablestage(st);
   } else if (st->kind == STAGE_M) {
     freemaskfilter(st);
+  } else if (st->kind == STAGE_STRETCH) {
+    freestretchstage(st);
   } else if (st->kind == STAGE_GEOMETRY && st->data != nullptr) {
     delete static_cast<int32_t*>(st->data);
   }
@@ -259,6 +261,10 @@ void initstages(zoutstage** chain) {
           break;
         case STAGE_GEOMETRY:
           st->data = new int32_t(0);
+          break;
+        case STAGE_STRETCH:
+          // A chain started again stretches by what it meets next.
+          freestretchstage(st);
           break;
         case STAGE_TABLE:
           starttablestage(st);

@@ -437,6 +437,45 @@ TEST_F(DocPlotTest, WindowPlotsFitTheExtentAndTilesAreFramed) {
   closedocplot(plot.get());
 }
 
+TEST_F(DocPlotTest, SampleTilesAreFramedOverThePlot) {
+  addline(doc.rootsection, 100, 0, 0, 40, 20);
+  auto plot = newdocplot();
+  char code[7] = "      ";
+  ASSERT_EQ(iopendocplot_impl(1, nullptr, 0, nullptr, nullptr, nullptr, nullptr, plot.get(), code), 1);
+  // Two tiles 10 by 4 from the origin, 12 apart: one row of two.
+  std::ofstream(path("two.txt")) << "PCL\n0 0 10 4\nskip\nskip\n2 0 0 0 0 12 0\n";
+  ASSERT_EQ(isetdocplotsamtile_impl(path("two.txt").c_str(), plot.get()), 2);
+  const auto blue = qb::rgbcolor(0, 0, 255);
+  plot->background = blue;
+  zwnddata_tag wnd = window(100, 60);
+  // Whether a world point under the plot's fitted transform is inked (its
+  // pixel or the one above or below, as rows round either way).
+  auto inked = [&](qb::RasterDC& dc, float x, float y) {
+    const ztransform_tag& m = plot->transform;
+    const float mx = m.tx + m.m11 * x + m.m12 * y, my = m.ty + m.m21 * x + m.m22 * y;
+    const int px = static_cast<int>(std::lround(mx / kPixelMm)), py = static_cast<int>(std::lround(59 - my / kPixelMm));
+    return dc.getpixel(px, py - 1) != blue || dc.getpixel(px, py) != blue || dc.getpixel(px, py + 1) != blue;
+  };
+  struct Probe {
+    float x, y;
+    bool framed;
+  };
+  // The side edges of both tiles, the gap between them and the far side
+  // of where a third tile would stand.
+  const Probe probes[] = {{0, 2.5f, true}, {10, 2.5f, true}, {12, 2.5f, true}, {22, 2.5f, true},
+                          {11, 2.5f, false}, {34, 2.5f, false}, {5, 4, true}, {17, 4, true}};
+  for (const bool tiles : {false, true}) {
+    plot->tiles = tiles ? 1 : 0;
+    qb::RasterDC dc(100, 60, qb::rgbcolor(0, 0, 0));
+    wnd.dc = &dc;
+    ASSERT_EQ(iplotdocplot_impl(plot.get(), 0, &wnd), 1);
+    EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+    for (const Probe& p : probes)
+      EXPECT_EQ(inked(dc, p.x, p.y), tiles && p.framed) << p.x << " " << p.y << " tiles " << tiles;
+  }
+  closedocplot(plot.get());
+}
+
 TEST_F(BitmapTargetTest, RenderingsOfADesignAreWritten) {
   auto plot = newdocplot();
   char code[7] = "      ";

@@ -86,6 +86,19 @@ TEST(LoftGroups, ContinuingGroupsAndWrapAroundSections) {
   EXPECT_EQ(groups[2].number, 4);
   EXPECT_EQ(groups[2].kind, LOFTGROUP_SIDE);
 
+  // The layout's own rule: groups standing at the same height carry on,
+  // ones merely touching in height do not.
+  struct Pair {
+    float h1, y1, h2, y2;
+    bool carries;
+  };
+  const Pair pairs[] = {{20, 30, 16, 30, true}, {20, 30, 10, 34, true}, {20, 30, 10, 36, false}, {20, 30, 20, 45, false},
+                        {40, 50, 10, 68, false}};
+  for (const Pair& p : pairs) {
+    EXPECT_EQ(groupscontinue(rect(1, 30, p.h1, p.y1), rect(2, 30, p.h2, p.y2)), p.carries) << p.y1 << " " << p.y2;
+    EXPECT_EQ(groupscontinue(rect(1, 30, p.h2, p.y2), rect(2, 30, p.h1, p.y1)), p.carries) << p.y2 << " " << p.y1;
+  }
+
   // From a wrap-around section: not placed again, and told apart by outline
   // alone, even narrow ones.
   std::vector<zprintgroup> wraps = {rect(1, 20, 20, 0), diamond(2, 20, 20, 50)};

@@ -317,6 +317,54 @@ TEST_F(LoftJoin, AReopenedBodyRendersItsLabelsAgainAndKnowsWhereTheySit) {
   }
 }
 
+TEST_F(LoftJoin, ABackLabelCarriesOnFromTheFrontOneAndIsKnownAgainWhenOpened) {
+  // A front label and, drawn beside it at the same height, its back label.
+  labelledbottle();
+  zitemtree* back = crosssection("BACK");
+  back->header->classcode = 20;
+  polygon(back, {{300, 22}, {326, 22}, {326, 38}, {300, 38}});
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0) << std::string(gwork->messagecode, 6);
+  ASSERT_NE(d, nullptr);
+  z3dmodel& made = state()->scene.models[static_cast<size_t>(d->model - 1)];
+  ASSERT_EQ(made.printgroups.size(), 2u);
+  EXPECT_EQ(made.printgroups[0].kind, LOFTGROUP_SIDE);
+  EXPECT_EQ(made.printgroups[1].kind, LOFTGROUP_CONTINUED);
+  // The front label lies towards the viewer, the back one behind the axis.
+  auto meandepth = [](const z3dmodel& m, int32_t group) {
+    double y = 0;
+    size_t n = 0;
+    for (const z3dmesh& part : m.meshes)
+      if (part.printgroup == group)
+        for (size_t v = 1; v < part.vertices.size(); v += 3) y += part.vertices[v], ++n;
+    return n > 0 ? y / static_cast<double>(n) : 0.0;
+  };
+  EXPECT_LT(meandepth(made, 1), -10.0);
+  EXPECT_GT(meandepth(made, 2), 10.0);
+  {
+    const ReopenedDoc reopened(doc_, "loftback");
+    const z3dstate* s = reopened.doc()->foldmodel;
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->designlist, nullptr);
+    const z3dmodel& m = s->scene.models.at(static_cast<size_t>(s->designlist->model - 1));
+    ASSERT_EQ(m.printgroups.size(), 2u);
+    EXPECT_EQ(m.printgroups[0].kind, LOFTGROUP_SIDE);
+    EXPECT_EQ(m.printgroups[1].kind, LOFTGROUP_CONTINUED);
+  }
+  // A file made before back labels were printed behind holds both on the
+  // front: the second is an ordinary side group when opened.
+  for (z3dmesh& part : made.meshes)
+    if (part.printgroup == 2)
+      for (size_t v = 1; v < part.vertices.size(); v += 3) part.vertices[v] = -part.vertices[v];
+  const ReopenedDoc reopened(doc_, "loftfront");
+  const z3dstate* s = reopened.doc()->foldmodel;
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(s->designlist, nullptr);
+  const z3dmodel& m = s->scene.models.at(static_cast<size_t>(s->designlist->model - 1));
+  ASSERT_EQ(m.printgroups.size(), 2u);
+  EXPECT_EQ(m.printgroups[1].kind, LOFTGROUP_SIDE);
+}
+
 TEST_F(LoftJoin, OverlappingLabelsArePrintedAsOne) {
   polygon(flat_->rootsection, {{-20, 0}, {20, 0}, {20, 60}, {5, 80}, {5, 100}, {-5, 100}, {-5, 80}, {-20, 60}});
   zitemtree* a = crosssection("A");

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/exchange/plotclip.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
@@ -131,6 +132,84 @@ TEST(PlotRegions, LoopsClippedToABox) {
   zitem* apart = polygon({{50, 50}, {60, 50}, {60, 60}});
   clipitemstobox(&box, &apart);
   EXPECT_EQ(apart, nullptr);
+  clearmsg();
+}
+
+// The total length of the lines of a list, and how many other items it holds.
+float linelength(const zitem* list, int* others) {
+  float total = 0;
+  *others = 0;
+  for (const zitem* i = list; i != nullptr; i = i->next)
+    if (i->type == ITEM_LINE) total += asline(i)->geom.length;
+    else ++*others;
+  return total;
+}
+
+// A group as the plot clipping reads it: a section item, the region's
+// loops, an end record.
+zitem* group(zitem* loops) {
+  zitem* head = newsectionitem();
+  head->next = loops;
+  zitem* e = nullptr;
+  allocitem(&e, ITEM_SECEND);
+  e->next = nullptr;
+  iappitemlist_impl(e, &head);
+  return head;
+}
+
+TEST(PlotRegions, ClipGroupCutsThePlotsItemsToTheBoxInsideTheWindow) {
+  struct Case {
+    const char* what;
+    zsize_tag window;
+    int count;
+    float length;
+  };
+  // A line across the box at mid height; the plot's arrow passes whole.
+  const Case cases[] = {
+      {"box inside the window", {-100, 100, -100, 100}, 1, 10},
+      {"window cutting the box", {4, 100, -100, 100}, 1, 6},
+      {"window apart from the box", {50, 60, 50, 60}, 0, 30},
+  };
+  for (const Case& c : cases) {
+    zplotclip plot;
+    plot.items = newlinexy(-5, 5, 25, 5);
+    zitem* arrow = nullptr;
+    allocitem(&arrow, ITEM_ARROW);
+    arrow->next = nullptr;
+    iappitemlist_impl(arrow, &plot.items);
+    plot.window = c.window;
+    plot.haswindow = 1;
+    const zsize_tag box{0, 10, 0, 10};
+    zitem* groups = nullptr;
+    int count = -1;
+    makeclipgroup(&plot, false, nullptr, &box, &count, &groups);
+    EXPECT_EQ(count, c.count) << c.what;
+    EXPECT_EQ(groups, nullptr) << c.what;
+    int others = 0;
+    EXPECT_NEAR(linelength(plot.items, &others), c.length, 1e-3f) << c.what;
+    EXPECT_EQ(others, 1) << c.what;
+    idelitemlist_impl(&plot.items);
+    EXPECT_TRUE(msgok()) << c.what;
+  }
+}
+
+TEST(PlotRegions, OverlappingClipRegionsKeepEachPieceOnce) {
+  zplotclip plot;
+  plot.items = newlinexy(-5, 5, 25, 5);
+  zitem* groups = group(polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}));
+  iappitemlist_impl(group(polygon({{6, 0}, {16, 0}, {16, 10}, {6, 10}})), &groups);
+  int count = 0;
+  clipplotgroups(&plot, &count, &groups);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(groups, nullptr);
+  int others = 0;
+  EXPECT_NEAR(linelength(plot.items, &others), 16.0f, 1e-3f);
+  for (const zitem* i = plot.items; i != nullptr; i = i->next) {
+    const zgeomline& g = asline(i)->geom;
+    EXPECT_GE(std::fmin(g.startx, g.endx), -0.01f);
+    EXPECT_LE(std::fmax(g.startx, g.endx), 16.01f);
+  }
+  idelitemlist_impl(&plot.items);
   clearmsg();
 }
 

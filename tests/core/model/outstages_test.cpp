@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -102,6 +103,75 @@ TEST_F(OutStagesTest, StretchSizeRotationAndStep) {
   buildstages(&doc, &holder);
   EXPECT_FLOAT_EQ(holder.first->step, 0.2f);
   gwork->parsedcmd.cmdcode = kNoCommand;
+}
+
+TEST_F(OutStagesTest, AStretchTakesThePlottedSectionToTheSizeAsked) {
+  // A 10 x 10 section from (2, 4) holding a line corner to corner and a half
+  // circle round its middle, then a section end.
+  auto feed = [&](float width, float height) {
+    freestages(&doc, &holder.first);
+    zoutstage* st = insertstage(STAGE_STRETCH, &holder);
+    st->width = width, st->height = height, st->step = 0.0254f;
+    initstages(&holder.first);
+    zitem* marker = newsectionitem();
+    assection(marker)->extent = {2, 12, 4, 14};
+    stageappend(holder.first, marker);
+    stageappend(holder.first, line(100, 2, 4, 12, 14));
+    zlineitem* arc = asline(line(200, 12, 9, 2, 9));
+    arc->geom.centrex = 7, arc->geom.centrey = 9, arc->geom.radius = 5, arc->geom.sweep = 3.14159265f;
+    stageappend(holder.first, arc);
+    zitem* end = nullptr;
+    allocitem(&end, ITEM_SECEND);
+    stageappend(holder.first, end);
+    std::vector<zitem*> out;
+    for (zitem* item = nullptr;;) {
+      runstage(nullptr, nullptr, holder.first, &item);
+      if (item == nullptr) break;
+      out.push_back(icopyitem_impl(item));
+    }
+    EXPECT_TRUE(msgok()) << code();
+    return out;
+  };
+
+  // Twice as wide as high: the box keeps its corner and the arc becomes
+  // chords of the half ellipse, each within the step of it.
+  std::vector<zitem*> out = feed(100, 50);
+  ASSERT_GE(out.size(), 5u);
+  EXPECT_EQ(out.front()->type, ITEM_SECTION);
+  const zsize_tag e = assection(out.front())->extent;
+  EXPECT_FLOAT_EQ(e.xmin, 2);
+  EXPECT_FLOAT_EQ(e.xmax, 102);
+  EXPECT_FLOAT_EQ(e.ymin, 4);
+  EXPECT_FLOAT_EQ(e.ymax, 54);
+  const zgeomline& diagonal = asline(out[1])->geom;
+  EXPECT_NEAR(diagonal.endx, 102, 1e-3);
+  EXPECT_NEAR(diagonal.endy, 54, 1e-3);
+  EXPECT_EQ(out.back()->type, ITEM_SECEND);
+  int chords = 0;
+  for (size_t k = 2; k + 1 < out.size(); ++k) {
+    ASSERT_EQ(out[k]->type, ITEM_LINE);
+    const zgeomline& g = asline(out[k])->geom;
+    EXPECT_LT(g.radius, 0.0f);
+    EXPECT_EQ(ashdr(out[k])->itemnum, 200);
+    // Ends on the ellipse about (52, 29) with half axes 50 and 25, the
+    // middle no further inside than the step.
+    auto onellipse = [](float x, float y) { return std::hypot((x - 52) / 50, (y - 29) / 25); };
+    EXPECT_NEAR(onellipse(g.startx, g.starty), 1.0, 1e-4);
+    EXPECT_NEAR(onellipse(g.endx, g.endy), 1.0, 1e-4);
+    EXPECT_GT(onellipse((g.startx + g.endx) / 2, (g.starty + g.endy) / 2), 1.0 - 0.0254 / 25 - 1e-4);
+    ++chords;
+  }
+  EXPECT_GT(chords, 20);
+  EXPECT_NEAR(asline(out[2])->geom.startx, 102, 1e-3);
+  EXPECT_NEAR(asline(out[out.size() - 2])->geom.endx, 2, 1e-3);
+  for (zitem*& i : out) idelitemlist_impl(&i);
+
+  // The same size both ways keeps the arc an arc, twice as large.
+  out = feed(20, 20);
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_NEAR(asline(out[2])->geom.radius, 10, 1e-3);
+  EXPECT_NEAR(asline(out[2])->geom.centrex, 12, 1e-3);
+  for (zitem*& i : out) idelitemlist_impl(&i);
 }
 
 TEST_F(OutStagesTest, StretchAndGeometryStagesStayInFront) {
