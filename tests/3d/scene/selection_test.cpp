@@ -2,11 +2,14 @@
 // ranges, window selection and copies.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "../renderfixture.h"
 #include "3d/scene/designset.h"
 #include "3d/scene/projection.h"
 #include "3d/scene/selection.h"
 #include "core/fold/designmoves.h"
+#include "core/fold/displaydata.h"
 #include "core/fold/foldscene.h"
 
 namespace {
@@ -70,6 +73,29 @@ TEST_F(SceneSelect, PicksToggleAndEmptySpaceKeepsTheSelection) {
   view_->winwidth = view_->winheight = 0;
   view_->camera.words[0] = view_->camera.words[1] = 0;
   EXPECT_EQ(pick3ddesign(doc_, view_, x, y, 2, nullptr, nullptr), nullptr);
+}
+
+// A face is cut into triangles only when the circle of its sphere reaches
+// the point: a point just off a corner is still within the aperture, and a
+// face whose sphere lies elsewhere is passed over.
+TEST_F(SceneSelect, TheFaceSphereLetsThroughWhatTheApertureReaches) {
+  int cx, cy, kx, ky;
+  facepixel(a_, a_->facelist, 50, 30, &cx, &cy);
+  facepixel(a_, a_->facelist, 0, 0, &kx, &ky);
+  const float len = std::hypot(static_cast<float>(kx - cx), static_cast<float>(ky - cy));
+  ASSERT_GT(len, 10.0f);
+  const int x = kx + static_cast<int>(std::lround(4.0f * (kx - cx) / len));
+  const int y = ky + static_cast<int>(std::lround(4.0f * (ky - cy) / len));
+  const float reach = std::hypot(static_cast<float>(x - kx), static_cast<float>(y - ky));
+  EXPECT_EQ(pick3ddesign(doc_, view_, x, y, reach + 0.5f, nullptr, nullptr), a_);
+  EXPECT_EQ(pick3ddesign(doc_, view_, x, y, reach - 1.0f, nullptr, nullptr), nullptr);
+  zfacenode* node = a_->facelist->curnode;
+  ASSERT_NE(node, nullptr);
+  const float keep = node->centre[0];
+  node->centre[0] += 1e4f;
+  EXPECT_EQ(pick3ddesign(doc_, view_, cx, cy, 2, nullptr, nullptr), nullptr);
+  node->centre[0] = keep;
+  EXPECT_EQ(pick3ddesign(doc_, view_, cx, cy, 2, nullptr, nullptr), a_);
 }
 
 TEST_F(SceneSelect, RangesToggleWholeAndWindowsOnce) {
