@@ -184,6 +184,34 @@ zfolddesign* pick3ddesign(zdoc_tag* doc, zview_tag* view, int x, int y, float ap
   return best;
 }
 
+bool designnearpoint(zdoc_tag* doc, zview_tag* view, float x, float y, float tolerance, zfolddesign* design) {
+  if (doc == nullptr || doc->foldmodel == nullptr || view == nullptr || design == nullptr) return false;
+  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(tolerance)) return false;
+  const int w = windowwidth(view), h = windowheight(view);
+  if (w <= 0 || h <= 0) return false;
+  z3dcamera cam = view->camera;
+  cam.words[0] = w;
+  cam.words[1] = h;
+  // The board's thickness as the view shows it widens the reach.
+  const float reach = std::fmax(design->caliper(), 0.0f) * view3dpixelscale(doc, &cam) + std::fmax(tolerance, 0.0f);
+  const auto nearcursor = [&](const zmatrix3d& t, const zfacenode* node) {
+    return facespherenearpixel(&cam, t, node, x, y, reach);
+  };
+  bool near = false;
+  for (zfoldface* f = design->facelist; f != nullptr && !near; f = f->next)
+    facepolygons(doc, design, f, nearcursor, [&](const float* pts, int n) {
+      if (near) return;
+      std::vector<float> px(2 * static_cast<size_t>(n));
+      for (int k = 0; k < n; ++k) project3dpoint(&cam, cam.view, pts + 3 * k, &px[2 * k], &px[2 * k + 1]);
+      for (int k = 1; k + 1 < n && !near; ++k) {
+        const float *a = &px[0], *b = &px[2 * k], *c = &px[2 * k + 2];
+        near = intriangle(x, y, a, b, c) || segdistance(x, y, a, b) < reach || segdistance(x, y, b, c) < reach ||
+               segdistance(x, y, c, a) < reach;
+      }
+    });
+  return near;
+}
+
 bool design3dselected(const z3dstate* s, const zfolddesign* design) {
   for (const zselnode3d* n = s->designselection; n != nullptr; n = n->next)
     if (n->design == design && n->second == nullptr) return true;
