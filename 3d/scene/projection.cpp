@@ -44,6 +44,7 @@ float pickpixel3d(z3dcamera* c, const float p[3], float size, float* px, float* 
 }
 
 bool spherenearpixel(z3dcamera* c, const float centre[3], float size, float x, float y, float tolerance) {
+  if (!(size >= 0.0f)) return true;
   float px = 0, py = 0, r = 0;
   const float depth = pickpixel3d(c, centre, size, &px, &py, &r);
   // A sphere reaching the eye's plane has no circle on the screen, and one

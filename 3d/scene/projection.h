@@ -17,7 +17,8 @@ float project3dpoint(z3dcamera* camera, const zmatrix3d& view, const float p[3],
 float pickpixel3d(z3dcamera* camera, const float p[3], float size, float* px, float* py, float* radius);
 // Whether the sphere's circle on the screen, widened by the tolerance,
 // holds the pixel (x, y); also true for a sphere reaching the eye's plane
-// and for one that gives no finite pixel, which are never ruled out.
+// and for one that gives no finite pixel or has no size that is a number,
+// which are never ruled out.
 bool spherenearpixel(z3dcamera* camera, const float centre[3], float size, float x, float y, float tolerance);
 // The same for the sphere round a face's display data, in the scene through
 // the placement and widened by widen scene units; true when the face has

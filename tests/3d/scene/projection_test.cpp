@@ -107,6 +107,7 @@ TEST(SceneProjection, APickCircleIsAFifthWiderThanTheSphereItHolds) {
   EXPECT_TRUE(spherenearpixel(&c, ateye, 2.0f, 5, 5, 1.0f));
   const float nan[3] = {std::nanf(""), 0, 0};
   EXPECT_TRUE(spherenearpixel(&c, nan, 2.0f, 5, 5, 1.0f));
+  EXPECT_TRUE(spherenearpixel(&c, centre, std::nanf(""), 5, 5, 1.0f));
 }
 
 TEST(SceneProjection, FitImageSizeAndDimensionFactors) {
