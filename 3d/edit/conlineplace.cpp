@@ -1,6 +1,9 @@
 // Placing 3D construction lines on the edge the line tool started from: a
 // line parallel to the edge at a distance, or one at an angle from it. Each
 // placed line becomes the start of the next.
+#include "3d/edit/conlineplace.h"
+
+#include <algorithm>
 #include <cmath>
 
 #include "3d/edit/panelupdate.h"
@@ -12,8 +15,12 @@
 #include "core/fold/modelediting.h"
 #include "core/fold/render3d.h"
 #include "core/fold/toolrecords.h"
+#include "core/fold/picklines.h"
 #include "core/fold/undo3d.h"
+#include "core/geom/intersect.h"
+#include "core/geom/primitives.h"
 #include "core/model/doc.h"
+#include "core/model/item.h"
 #include "core/model/view.h"
 
 namespace {
@@ -54,6 +61,23 @@ void angledirection(const z3dconlinetool* t, const z3dconlineentry& e, float ang
   out[1] = u[1] * s0 * std::cos(a) + left[1] * s1 * std::sin(a);
 }
 
+// The entry of the tool's current edge: the chosen one, else the first;
+// -1 before a line was started.
+int currententry(const z3dconlinetool* t) {
+  if (t == nullptr || t->count <= 0) return -1;
+  const int k = t->chosen >= 0 && t->chosen < t->count && t->chosen < kConlineEntries ? t->chosen : 0;
+  const z3dconlineentry& e = t->entries[k];
+  return e.design != nullptr && e.face != nullptr ? k : -1;
+}
+
+zgeomline straight(float sx, float sy, float ex, float ey) {
+  zgeomline g{};
+  g.startx = sx, g.starty = sy, g.endx = ex, g.endy = ey;
+  g.length = std::hypot(ex - sx, ey - sy);
+  g.radius = -1.0f;
+  return g;
+}
+
 // The line of the value on the tool's current edge: shown (step 1) or
 // placed (any other step), and then made the start of the next. The placed
 // line, else none.
@@ -61,10 +85,9 @@ z3dconlinerec* placeconline(zdoc_tag* doc, float value, int step) {
   z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
   z3dconlinetool* t = s != nullptr ? s->conlinedata : nullptr;
   // Before a line was started there is no edge to place it on.
-  if (t == nullptr || t->count <= 0 || !std::isfinite(value)) return nullptr;
-  const int current = t->chosen >= 0 && t->chosen < t->count && t->chosen < kConlineEntries ? t->chosen : 0;
+  const int current = currententry(t);
+  if (current < 0 || !std::isfinite(value)) return nullptr;
   z3dconlineentry& e = t->entries[current];
-  if (e.design == nullptr || e.face == nullptr) return nullptr;
   if (e.anglemode != 0) {
     t->start[0] = e.start2d[0];
     t->start[1] = e.start2d[1];
@@ -118,6 +141,45 @@ z3dconlinerec* placeconline(zdoc_tag* doc, float value, int step) {
 }
 
 }  // namespace
+
+int placeconlinehit(zdoc_tag* doc, const z3dconlinetool* t, zitem** line, std::vector<zconlinecrossing>* out) {
+  if (line != nullptr) *line = nullptr;
+  if (out != nullptr) out->clear();
+  const z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  const int current = s != nullptr ? currententry(t) : -1;
+  if (current < 0) return 0;
+  const z3dconlineentry& e = t->entries[current];
+  const float a[2] = {e.edge[0][0], e.edge[0][1]}, b[2] = {e.edge[1][0], e.edge[1][1]};
+  const float len = std::hypot(b[0] - a[0], b[1] - a[1]);
+  float box[4];
+  if (!(len > 0.005f) || !std::isfinite(len) || !faceflatbox(e.face, box)) return 0;
+  const float u[2] = {(b[0] - a[0]) / len, (b[1] - a[1]) / len};
+  const float reach = (box[2] - box[0]) + (box[3] - box[1]);
+  const float from[2] = {a[0] - u[0] * reach, a[1] - u[1] * reach};
+  const zgeomline probe = straight(from[0], from[1], b[0] + u[0] * reach, b[1] + u[1] * reach);
+  std::vector<zconlinecrossing> found;
+  const auto add = [&](const zgeomline& g, const zitem* item, const z3dconlinerec* conline) {
+    int16_t n = 0;
+    zcoord_tag p[2]{};
+    iintersect_impl(&probe, &g, &n, &p[0], &p[1]);
+    // A count below 0: the two lie along each other and cross nowhere.
+    for (int k = 0; k < n && k < 2; ++k) {
+      const float at = (p[k].x - from[0]) * u[0] + (p[k].y - from[1]) * u[1];
+      found.push_back({{p[k].x, p[k].y}, at, item, conline});
+    }
+  };
+  for (const zitem* i = e.face->outlineitems; i != nullptr; i = i->next)
+    if (i->type == ITEM_LINE) add(asline(i)->geom, i, nullptr);
+  for (const z3dconlinerec* list : s->conlines)
+    for (const z3dconlinerec* l = list; l != nullptr; l = l->next)
+      if (l->face == e.face) add(straight(l->flatstart[0], l->flatstart[1], l->flatend[0], l->flatend[1]), nullptr, l);
+  std::stable_sort(found.begin(), found.end(),
+                   [](const zconlinecrossing& p, const zconlinecrossing& q) { return p.along < q.along; });
+  if (line != nullptr) *line = newlinexy(probe.startx, probe.starty, probe.endx, probe.endy);
+  const int count = static_cast<int>(found.size());
+  if (out != nullptr) *out = std::move(found);
+  return count;
+}
 
 void iSet3dConLine_impl(zdoc_tag* doc, zview_tag*, zwnddata_tag*, float value, int step) {
   z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;

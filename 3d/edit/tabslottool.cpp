@@ -52,12 +52,6 @@ void selectpicked(zdoc_tag* doc, z3dstate* s, zfolddesign* picked) {
   refreshselstate3d(s);
 }
 
-bool nearpoint(z3dcamera* camera, zfolddesign* d, float sx, float sy, float tol) {
-  for (zfoldface* f = d->facelist; f != nullptr; f = f->next)
-    if (cursornearface(camera, d, f, sx, sy, tol)) return true;
-  return false;
-}
-
 }  // namespace
 
 int iSetTabSlot_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, float tol, int x, int y) {
@@ -93,7 +87,7 @@ int iSetTabSlot_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, float tol, i
   for (zfolddesign* d = s->designlist; d != nullptr && *count < kSideEntries; d = d->next) {
     const bool moving = d->selected != 0;
     if (moving != (side == 0) || d->vertexdata != nullptr || d->model != 0) continue;
-    if (!nearpoint(&cam, d, sx, sy, 2.0f * tol) || !designstouch(d, picked.design)) continue;
+    if (!designnearpoint(doc, view, sx, sy, 2.0f * tol, d) || !designstouch(d, picked.design)) continue;
     collecttabslots(doc, d, entries, count);
   }
   const int chosen = nearestslotrecord(&cam, sx, sy, tol, entries, *count);

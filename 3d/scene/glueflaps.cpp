@@ -176,6 +176,8 @@ zfoldmate* pickglueflap(zdoc_tag* doc, z3dcamera* camera, float x, float y, floa
     if (d->invisible != 0) continue;
     for (zfoldmate* m = d->mates; m != nullptr; m = m->next) {
       if (m->face == nullptr || m->design != d) continue;
+      // The flap lies on its face, half a caliper off it.
+      if (!outlinespherenearpixel(camera, m->face, x, y, tolerance, d->caliper() * 0.5f)) continue;
       const int n = glueflappoints(m, pts.data(), kMaxPoints);
       if (n < 3) continue;
       px.assign(2 * static_cast<size_t>(n), 0.0f);

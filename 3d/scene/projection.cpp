@@ -4,22 +4,74 @@
 #include <cstring>
 
 #include "3d/render/drawdesigns.h"
+#include "core/fold/displaydata.h"
+#include "core/fold/helpers3d.h"
 #include "core/fold/foldscene.h"
 #include "core/model/doc.h"
 
-float project3dpoint(z3dcamera* c, const zmatrix3d& view, const float p[3], float* px, float* py) {
+namespace {
+
+// The view point of p and the window's pixels per view unit there (0 for a
+// point in the eye's plane or a camera without distance).
+double viewpoint(z3dcamera* c, const zmatrix3d& view, const float p[3], float v[3]) {
   if (c->words[0] == 0 && c->words[1] == 0) c->words[0] = c->words[1] = 100;
   const float* m = view.m;
-  float v[3];
   for (int k = 0; k < 3; ++k) v[k] = p[0] * m[k] + p[1] * m[3 + k] + p[2] * m[6 + k] + m[9 + k];
   const double d = c->perspective ? v[1] : c->distance;
   const double denom = d * std::tan(c->viewangle * 0.5);
-  // A point in the eye's plane (or a camera without distance) has no
-  // finite pixel: it is put at the centre rather than at infinity.
-  const double s = denom != 0.0 ? (c->words[1] * 0.5) / denom : 0.0;
+  return denom != 0.0 ? (c->words[1] * 0.5) / denom : 0.0;
+}
+
+}  // namespace
+
+float project3dpoint(z3dcamera* c, const zmatrix3d& view, const float p[3], float* px, float* py) {
+  float v[3];
+  // A point in the eye's plane has no finite pixel: it is put at the
+  // centre rather than at infinity.
+  const double s = viewpoint(c, view, p, v);
   *px = static_cast<float>(v[0] * s + c->words[0] * 0.5);
   *py = static_cast<float>(c->words[1] * 0.5 - v[2] * s);
   return v[1];
+}
+
+float pickpixel3d(z3dcamera* c, const float p[3], float size, float* px, float* py, float* radius) {
+  float v[3];
+  const double s = viewpoint(c, c->view, p, v);
+  *px = static_cast<float>(v[0] * s + c->words[0] * 0.5);
+  *py = static_cast<float>(c->words[1] * 0.5 - v[2] * s);
+  *radius = static_cast<float>(std::fabs(s) * size * 1.2);
+  return v[1];
+}
+
+bool spherenearpixel(z3dcamera* c, const float centre[3], float size, float x, float y, float tolerance) {
+  if (!(size >= 0.0f)) return true;
+  float px = 0, py = 0, r = 0;
+  const float depth = pickpixel3d(c, centre, size, &px, &py, &r);
+  // A sphere reaching the eye's plane has no circle on the screen, and one
+  // that cannot be measured is not ruled out either.
+  if (c->perspective != 0 && !(depth > size)) return true;
+  const float d = std::hypot(px - x, py - y);
+  if (!std::isfinite(d) || !std::isfinite(r)) return true;
+  return d < r + tolerance;
+}
+
+bool facespherenearpixel(z3dcamera* c, const zmatrix3d& placement, const zfacenode* node, float x, float y,
+                         float tolerance, float widen) {
+  if (node == nullptr || node->mesh == nullptr || node->mesh->ready == 0 || !(node->radius > 0.0f)) return true;
+  const zpt3 w = xformpt3d({node->centre[0], node->centre[1], node->centre[2]}, placement);
+  // The placement may stretch: the radius grows with its longest axis.
+  const float* m = placement.m;
+  float grow = 1.0f;
+  for (int k = 0; k < 3; ++k) grow = std::fmax(grow, std::hypot(m[3 * k], m[3 * k + 1], m[3 * k + 2]));
+  const float centre[3] = {w.x, w.y, w.z};
+  return spherenearpixel(c, centre, node->radius * grow + std::fmax(widen, 0.0f), x, y, tolerance);
+}
+
+bool outlinespherenearpixel(z3dcamera* c, const zfoldface* f, float x, float y, float tolerance, float widen) {
+  // A bent face's outline, placed flat, may leave the sphere of its bent
+  // surface.
+  if (f->facebend != nullptr || f->benddata != nullptr || f->bendshaped != 0) return true;
+  return facespherenearpixel(c, f->facetransform, f->curnode, x, y, tolerance, widen);
 }
 
 float project3dpointflip(z3dcamera* c, const float p[3], int flip, float out[2]) {

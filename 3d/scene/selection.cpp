@@ -21,9 +21,10 @@ namespace {
 bool usable(float v) { return std::isfinite(v) && std::fabs(v) < 1e20f; }
 
 // The drawn polygons of a face in scene coordinates, each handed over as a
-// run of points; a face the fold model cannot build is left out.
-template <class Fn>
-void facepolygons(zdoc_tag* doc, zfolddesign* design, zfoldface* face, Fn fn) {
+// run of points; a face the fold model cannot build is left out, and so is
+// one whose display data's sphere keep(placement, node) rules out.
+template <class Keep, class Fn>
+void facepolygons(zdoc_tag* doc, zfolddesign* design, zfoldface* face, Keep keep, Fn fn) {
   zfacenode* n = nullptr;
   try {
     n = makeref(doc, design, face, 0);
@@ -34,6 +35,7 @@ void facepolygons(zdoc_tag* doc, zfolddesign* design, zfoldface* face, Fn fn) {
   const zfacemesh* m = n->mesh;
   if (m->primitives == nullptr || m->indices == nullptr) return;
   const zmatrix3d t = followedby(face->facetransform, design->transform);
+  if (!keep(t, n)) return;
   std::vector<float> pts;
   for (int p = 0; p < m->nprimitives; ++p) {
     const int first = m->primitives[2 * p], last = m->primitives[2 * p + 2];
@@ -74,6 +76,8 @@ bool intriangle(float px, float py, const float a[2], const float b[2], const fl
 
 bool shown(const z3dstate* s, const zfolddesign* d) { return d->invisible == 0 || s->showinvisible != 0; }
 
+bool everyface(const zmatrix3d&, const zfacenode*) { return true; }
+
 int windowwidth(const zview_tag* v) { return v->winwidth > 0 ? v->winwidth : v->camera.words[0]; }
 int windowheight(const zview_tag* v) { return v->winheight > 0 ? v->winheight : v->camera.words[1]; }
 
@@ -96,7 +100,7 @@ bool facetoucheswindow(zdoc_tag* doc, z3dcamera* cam, zfolddesign* d, zfoldface*
     }
     return false;
   };
-  facepolygons(doc, d, f, [&](const float* pts, int n) {
+  facepolygons(doc, d, f, everyface, [&](const float* pts, int n) {
     if (hit) return;
     std::vector<float> px(2 * static_cast<size_t>(n));
     for (int k = 0; k < n; ++k) project3dpoint(cam, cam->view, pts + 3 * k, &px[2 * k], &px[2 * k + 1]);
@@ -150,10 +154,14 @@ zfolddesign* pick3ddesign(zdoc_tag* doc, zview_tag* view, int x, int y, float ap
   zfolddesign* best = nullptr;
   zfoldface* bestface = nullptr;
   float bestdepth = 1e30f;
+  // Only faces whose sphere can reach the point are cut into triangles.
+  const auto nearcursor = [&](const zmatrix3d& t, const zfacenode* node) {
+    return facespherenearpixel(&cam, t, node, static_cast<float>(x), static_cast<float>(y), aperture);
+  };
   for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
     if (!shown(s, d)) continue;
     for (zfoldface* f = d->facelist; f != nullptr; f = f->next)
-      facepolygons(doc, d, f, [&](const float* pts, int n) {
+      facepolygons(doc, d, f, nearcursor, [&](const float* pts, int n) {
         std::vector<float> px(2 * static_cast<size_t>(n)), dz(n);
         for (int k = 0; k < n; ++k) dz[k] = project3dpoint(&cam, cam.view, pts + 3 * k, &px[2 * k], &px[2 * k + 1]);
         for (int k = 1; k + 1 < n; ++k) {
@@ -174,6 +182,34 @@ zfolddesign* pick3ddesign(zdoc_tag* doc, zview_tag* view, int x, int y, float ap
   if (face != nullptr) *face = bestface;
   if (depth != nullptr) *depth = bestdepth;
   return best;
+}
+
+bool designnearpoint(zdoc_tag* doc, zview_tag* view, float x, float y, float tolerance, zfolddesign* design) {
+  if (doc == nullptr || doc->foldmodel == nullptr || view == nullptr || design == nullptr) return false;
+  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(tolerance)) return false;
+  const int w = windowwidth(view), h = windowheight(view);
+  if (w <= 0 || h <= 0) return false;
+  z3dcamera cam = view->camera;
+  cam.words[0] = w;
+  cam.words[1] = h;
+  // The board's thickness as the view shows it widens the reach.
+  const float reach = std::fmax(design->caliper(), 0.0f) * view3dpixelscale(doc, &cam) + std::fmax(tolerance, 0.0f);
+  const auto nearcursor = [&](const zmatrix3d& t, const zfacenode* node) {
+    return facespherenearpixel(&cam, t, node, x, y, reach);
+  };
+  bool near = false;
+  for (zfoldface* f = design->facelist; f != nullptr && !near; f = f->next)
+    facepolygons(doc, design, f, nearcursor, [&](const float* pts, int n) {
+      if (near) return;
+      std::vector<float> px(2 * static_cast<size_t>(n));
+      for (int k = 0; k < n; ++k) project3dpoint(&cam, cam.view, pts + 3 * k, &px[2 * k], &px[2 * k + 1]);
+      for (int k = 1; k + 1 < n && !near; ++k) {
+        const float *a = &px[0], *b = &px[2 * k], *c = &px[2 * k + 2];
+        near = intriangle(x, y, a, b, c) || segdistance(x, y, a, b) < reach || segdistance(x, y, b, c) < reach ||
+               segdistance(x, y, c, a) < reach;
+      }
+    });
+  return near;
 }
 
 bool design3dselected(const z3dstate* s, const zfolddesign* design) {

@@ -14,6 +14,9 @@ struct z3dstate;
 // point is outside the window, the window has no size or nothing is hit.
 zfolddesign* pick3ddesign(zdoc_tag* doc, zview_tag* view, int x, int y, float aperture, zfoldface** face,
                           float* depth);
+// Whether a drawn face of the design comes within the tolerance plus its
+// caliper as the view shows it (in pixels) of the pixel (x, y).
+bool designnearpoint(zdoc_tag* doc, zview_tag* view, float x, float y, float tolerance, zfolddesign* design);
 // Adds the design to the selection (1) or takes it out when it is in (2).
 int toggle3ddesign(zdoc_tag* doc, zfolddesign* design);
 // Adds a face of a glued body to the selection as a single face (1), or

@@ -89,11 +89,16 @@ const z3dmodel* designmodel(const z3dstate* s, const zfolddesign* d) {
 
 // Every polygon of the design, projected: its faces' outlines, or the
 // polygons of its model's parts. fn(polygon, face) returns false to stop.
+// With near (x, y and a tolerance) the faces that cannot reach that pixel
+// are passed over.
 template <class Fn>
-void eachpolygon(z3dcamera* cam, const z3dstate* s, const zfolddesign* d, bool faces, bool models, Fn fn) {
+void eachpolygon(z3dcamera* cam, const z3dstate* s, const zfolddesign* d, bool faces, bool models, const float* near,
+                 Fn fn) {
   if (faces)
     for (zfoldface* f = d->facelist; f != nullptr; f = f->next)
-      if (!fn(facepolygon(cam, f), f)) return;
+      if ((near == nullptr || outlinespherenearpixel(cam, f, near[0], near[1], near[2])) &&
+          !fn(facepolygon(cam, f), f))
+        return;
   const z3dmodel* m = models ? designmodel(s, d) : nullptr;
   if (m == nullptr) return;
   for (const z3dmesh& part : m->meshes)
@@ -341,12 +346,13 @@ std::vector<z3dsnap> snapcandidates3d(zdoc_tag* doc, zview_tag* view, float x, f
     }
     return true;
   };
+  const float cursor[3] = {x, y, tol};
   // What a move or turn drags along is not snapped to.
   const int dragmode = drag3d().doc == doc ? drag3d().dragmode : 0;
   const bool dragging = dragmode == 1 || dragmode == 3 || dragmode == 5;
   for (zfolddesign* d = designs || models ? s->designlist : nullptr; d != nullptr; d = d->next) {
     if (!shown(s, d) || (dragging && d->moving != 0)) continue;
-    eachpolygon(&cam, s, d, designs, models,
+    eachpolygon(&cam, s, d, designs, models, cursor,
                 [&](const std::vector<projected>& p, zfoldface* f) { return edges(d, p, f); });
   }
   if (list.empty()) {
@@ -361,7 +367,8 @@ std::vector<z3dsnap> snapcandidates3d(zdoc_tag* doc, zview_tag* view, float x, f
     for (zfolddesign* d = s->designlist; d != nullptr && c.kind != 0; d = d->next) {
       if (!shown(s, d)) continue;
       const float board = std::min(d->caliper() * 0.5f + 0.05f, 1.0f);
-      eachpolygon(&cam, s, d, true, true, [&](const std::vector<projected>& p, zfoldface* f) {
+      const float at[3] = {c.px, c.py, 0.0f};
+      eachpolygon(&cam, s, d, true, true, at, [&](const std::vector<projected>& p, zfoldface* f) {
         float z;
         if (p.size() >= 3 && insidepolygon(p, c.px, c.py) && depthat(p, c.px, c.py, &z) &&
             z < c.depth - (f != nullptr ? board : 3.0f))

@@ -111,6 +111,39 @@ float faceviewpoint(z3dcamera* camera, zfolddesign* d, zfoldface* f, int side, c
   return e;
 }
 
+void facepointtopixel(z3dcamera* camera, zfolddesign* d, zfoldface* f, float offset, const float p[2], float pixel[2],
+                      float point[3]) {
+  zpt3 n{};
+  // The normal is read only after the point has been mapped: the two must
+  // not share one expression.
+  const zpt3 on = facepoint(d, f, p[0], p[1], &n);
+  const zpt3 q = vec3::add(on, vec3::mul(n, offset));
+  screenof(camera, q, pixel);
+  if (point != nullptr) put(q, point);
+}
+
+bool panelcandidate(z3dcamera* camera, zfolddesign* d, zfoldface* f, float offset, const float p[2], float x, float y,
+                    float* best, zpanelcandidate* candidate) {
+  zpt3 n{};
+  const zpt3 on = facepoint(d, f, p[0], p[1], &n);
+  // The normal faces away from the eye when e is positive: the lift goes
+  // against it then.
+  const float e = vec3::dot(vec3::sub(on, of(camera->eye)), n);
+  const zpt3 q = vec3::add(on, vec3::mul(n, e > 0.0f ? -offset : offset));
+  float pixel[2];
+  screenof(camera, q, pixel);
+  const float dist = std::hypot(pixel[0] - x, pixel[1] - y);
+  if (!(dist < *best)) return false;
+  *best = dist;
+  candidate->hit = 1;
+  candidate->distance = dist;
+  candidate->depth = dist3d(q, of(camera->eye));
+  candidate->facept[0] = p[0];
+  candidate->facept[1] = p[1];
+  put(q, candidate->point);
+  return true;
+}
+
 namespace {
 
 // The design holding the face, none.
@@ -119,6 +152,22 @@ zfolddesign* designoffface(const z3dstate* s, const zfoldface* face) {
     for (const zfoldface* f = d->facelist; f != nullptr; f = f->next)
       if (f == face) return d;
   return nullptr;
+}
+
+// The record's snap point: of its start, end and (count 3) middle, lifted
+// by the offset towards the eye, the one showing nearest the cursor.
+void snaptonearest(z3dcamera* camera, float offset, int count, float x, float y, zpickline* r) {
+  const float pts[3][2] = {{r->start[0], r->start[1]},
+                           {r->end[0], r->end[1]},
+                           {(r->start[0] + r->end[0]) * 0.5f, (r->start[1] + r->end[1]) * 0.5f}};
+  float best = 1e30f;
+  zpanelcandidate c;
+  for (int k = 0; k < count; ++k) panelcandidate(camera, r->design, r->face, offset, pts[k], x, y, &best, &c);
+  r->snap[0] = c.facept[0];
+  r->snap[1] = c.facept[1];
+  r->depth = c.depth;
+  r->snapdistance = best;
+  for (int k = 0; k < 3; ++k) r->first3d[k] = c.point[k];
 }
 
 // A record of the flat line a .. b on the face, snapping to its start, end
@@ -132,28 +181,8 @@ zpickline linerecord(z3dcamera* camera, zfolddesign* d, zfoldface* f, const floa
   r.start[1] = a[1];
   r.end[0] = b[0];
   r.end[1] = b[1];
-  float nv[3];
-  // Lifted towards the eye.
-  const zpt3 n = faceviewpoint(camera, d, f, 1, a, nv, nullptr) > 0.0f ? vec3::mul(of(nv), -1.0f) : of(nv);
-  const float pts[3][2] = {{a[0], a[1]}, {b[0], b[1]}, {(a[0] + b[0]) * 0.5f, (a[1] + b[1]) * 0.5f}};
-  float snapd = 1e30f;
-  zpt3 snap3{};
-  for (int k = 0; k < (middle ? 3 : 2); ++k) {
-    const zpt3 q = vec3::add(facepoint(d, f, pts[k][0], pts[k][1], nullptr), vec3::mul(n, offset));
-    float sp[2];
-    screenof(camera, q, sp);
-    const float dist = std::hypot(sp[0] - x, sp[1] - y);
-    if (dist < snapd) {
-      snapd = dist;
-      r.snap[0] = pts[k][0];
-      r.snap[1] = pts[k][1];
-      snap3 = q;
-    }
-  }
-  r.depth = dist3d(snap3, of(camera->eye));
-  r.snapdistance = snapd;
-  r.near = snapd < tol ? 1 : 0;
-  put(snap3, r.first3d);
+  snaptonearest(camera, offset, middle ? 3 : 2, x, y, &r);
+  r.near = r.snapdistance < tol ? 1 : 0;
   return r;
 }
 
@@ -220,22 +249,14 @@ void crossingsnaps(z3dcamera* camera, const z3dstate* s, float tol, float depthl
     if (a != nullptr && lineintersect2d(a->flatstart, ad, b->flatstart, bd, crossings[n]) != 0) ++n;
   }
   float best = r->near != 0 ? r->snapdistance : tol;
-  float nv[3];
-  const float e = faceviewpoint(camera, r->design, r->face, 1, r->start, nv, nullptr);
-  const float off = e > 0.0f ? -pickoffset(r->design) : pickoffset(r->design);
   for (int k = 0; k < n; ++k) {
-    const zpt3 q = vec3::add(facepoint(r->design, r->face, crossings[k][0], crossings[k][1], nullptr),
-                             vec3::mul(of(nv), off));
-    float sp[2];
-    screenof(camera, q, sp);
-    const float dist = std::hypot(sp[0] - x, sp[1] - y);
-    if (!(dist < best)) continue;
-    best = dist;
-    r->snap[0] = crossings[k][0];
-    r->snap[1] = crossings[k][1];
-    r->snapdistance = dist;
+    zpanelcandidate c;
+    if (!panelcandidate(camera, r->design, r->face, pickoffset(r->design), crossings[k], x, y, &best, &c)) continue;
+    r->snap[0] = c.facept[0];
+    r->snap[1] = c.facept[1];
+    r->snapdistance = c.distance;
     r->near = 1;
-    put(q, r->first3d);
+    put(of(c.point), r->first3d);
   }
 }
 
@@ -321,9 +342,10 @@ int picklines(zdoc_tag* doc, z3dcamera* camera, float tol, float depthlimit, flo
       zcoord_tag a, b;
       itemstartpt(i, &a);
       itemendpt(i, &b);
+      const float fa[2] = {a.x, a.y}, fb[2] = {b.x, b.y};
       float sa[2], sb[2];
-      screenof(camera, vec3::add(facepoint(d, f, a.x, a.y, nullptr), vec3::mul(n, off)), sa);
-      screenof(camera, vec3::add(facepoint(d, f, b.x, b.y, nullptr), vec3::mul(n, off)), sb);
+      facepointtopixel(camera, d, f, off, fa, sa);
+      facepointtopixel(camera, d, f, off, fb, sb);
       zcoord_tag near{};
       const float dist = segmentdistance2d({sa[0], sa[1]}, {sb[0], sb[1]}, cursor, &near);
       if (dist < bestd) {
@@ -368,28 +390,9 @@ int picklines(zdoc_tag* doc, z3dcamera* camera, float tol, float depthlimit, flo
       }
     }
     // The snap point: the end or the middle nearest the cursor.
-    const float pts[3][2] = {{r.start[0], r.start[1]},
-                             {r.end[0], r.end[1]},
-                             {(r.start[0] + r.end[0]) * 0.5f, (r.start[1] + r.end[1]) * 0.5f}};
-    float snapd = 1e30f;
-    zpt3 snap3{};
-    for (const auto& p : pts) {
-      const zpt3 q = vec3::add(facepoint(d, f, p[0], p[1], nullptr), vec3::mul(n, off));
-      float sp[2];
-      screenof(camera, q, sp);
-      const float dist = std::hypot(sp[0] - x, sp[1] - y);
-      if (dist < snapd) {
-        snapd = dist;
-        r.snap[0] = p[0];
-        r.snap[1] = p[1];
-        snap3 = q;
-      }
-    }
-    r.depth = dist3d(snap3, of(camera->eye));
+    snaptonearest(camera, std::fabs(off), 3, x, y, &r);
     if (depthtest && !(r.depth < underdepth + depthtol)) return;
-    r.snapdistance = snapd;
-    r.near = snapd < tol ? 1 : 0;
-    put(snap3, r.first3d);
+    r.near = r.snapdistance < tol ? 1 : 0;
     insertbydepth(records, &count, r);
   };
   if (index != nullptr) {
@@ -484,8 +487,8 @@ bool addpickedsegment(zdoc_tag* doc, z3dcamera* camera, zfolddesign* d, zfoldfac
   z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
   if (s == nullptr || camera == nullptr || d == nullptr || f == nullptr) return false;
   float sa[2], sb[2];
-  screenof(camera, facepoint(d, f, a[0], a[1], nullptr), sa);
-  screenof(camera, facepoint(d, f, b[0], b[1], nullptr), sb);
+  facepointtopixel(camera, d, f, 0.0f, a, sa);
+  facepointtopixel(camera, d, f, 0.0f, b, sb);
   zcoord_tag near{};
   if (!(segmentdistance2d({sa[0], sa[1]}, {sb[0], sb[1]}, {x, y}, &near) <= tolerance)) return false;
   zpickedsegment seg;

@@ -46,6 +46,24 @@ bool faceflatbox(const zfoldface* face, float box[4]);
 // with both surfaces, else by 0.0001.
 float faceviewpoint(z3dcamera* camera, zfolddesign* design, zfoldface* face, int side, const float* p,
                     float normal[3], float point[3]);
+// The window pixel of the face point moved by the offset along the face's
+// normal there (the moved point too, when asked).
+void facepointtopixel(z3dcamera* camera, zfolddesign* design, zfoldface* face, float offset, const float facept[2],
+                      float pixel[2], float point[3] = nullptr);
+// A face point under the cursor: lifted by the offset towards the eye and
+// seen in the window.
+struct zpanelcandidate {
+  int16_t hit = 0;
+  float distance = 0.0f;          // pixels from the cursor
+  float depth = 0.0f;             // of the lifted point from the eye
+  float facept[2] = {0.0f, 0.0f};
+  float point[3] = {0.0f, 0.0f, 0.0f};  // the lifted point
+};
+// The face point lifted by the offset towards the eye and projected: when
+// it shows nearer the cursor (x, y) than best, best takes its distance and
+// it becomes the candidate; false (nothing changed) otherwise.
+bool panelcandidate(z3dcamera* camera, zfolddesign* design, zfoldface* face, float offset, const float facept[2],
+                    float x, float y, float* best, zpanelcandidate* candidate);
 // At most six picked lines nearest the eye first; depthlimit between 0 and
 // 1e10 leaves out lines more than 1.2 times it behind the point under the
 // cursor; nearonly keeps only records whose snap point is within the

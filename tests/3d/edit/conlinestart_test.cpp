@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "../renderfixture.h"
+#include "3d/edit/conlineplace.h"
 #include "core/fold/conlines3d.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/helpers3d.h"
@@ -16,6 +17,8 @@
 #include "core/fold/undo3d.h"
 #include "core/lang/message.h"
 #include "core/mfg/loops.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
 
 namespace {
 
@@ -166,6 +169,51 @@ TEST_F(ConLinePlace, APanelLineCutsItsFace) {
   EXPECT_NEAR(before, 4000.0f, 0.5f);
   EXPECT_NEAR(after, 3000.0f, 0.5f);
   EXPECT_EQ(view_->fitstate, 0);
+}
+
+// The line through the started edge reaches past the face both ways and
+// meets the face's side edges and the construction lines of that face only,
+// in order along it; the edge it lies along is no crossing.
+TEST_F(ConLinePlace, TheEdgeLineMeetsTheSidesAndTheLinesOfItsFace) {
+  ASSERT_EQ(started_, 1);
+  z3dconlinetool* t = tool();
+  const z3dconlineentry& e = t->entries[0];
+  ASSERT_EQ(e.face, carton_->facelist);
+  const auto conline = [&](zfoldface* f, float sx, float sy, float ex, float ey) {
+    auto* l = new z3dconlinerec();
+    l->design = carton_;
+    l->face = f;
+    l->flatstart[0] = sx, l->flatstart[1] = sy, l->flatend[0] = ex, l->flatend[1] = ey;
+    l->next = state()->conlines[1];
+    state()->conlines[1] = l;
+    return l;
+  };
+  const z3dconlinerec* across = conline(e.face, 50, -5, 50, 30);
+  conline(e.face, 10, 10, 90, 10);                 // beside the edge, never meeting it
+  conline(carton_->facelist->next, 130, -5, 130, 30);  // on the other panel
+  zitem* line = nullptr;
+  std::vector<zconlinecrossing> hits;
+  ASSERT_EQ(placeconlinehit(doc_, t, &line, &hits), 3);
+  ASSERT_NE(line, nullptr);
+  zcoord_tag a, b;
+  itemstartpt(line, &a);
+  itemendpt(line, &b);
+  EXPECT_NEAR(std::hypot(b.x - a.x, b.y - a.y), 100.0f + 2 * 140.0f, 1e-3f);  // 100 x 40: 140 each way
+  idelitemlist_impl(&line);
+  // Along the edge's own direction: its start, the line across, its end.
+  const float xs[3] = {e.edge[0][0], 50.0f, e.edge[1][0]};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(hits[k].point[0], xs[k], 1e-3f) << k;
+    EXPECT_NEAR(hits[k].point[1], 0.0f, 1e-3f) << k;
+    EXPECT_NEAR(hits[k].along, 140.0f + std::fabs(xs[k] - e.edge[0][0]), 1e-3f) << k;
+    EXPECT_EQ(hits[k].conline == nullptr, hits[k].item != nullptr) << k;
+  }
+  EXPECT_EQ(hits[1].conline, across);
+  // Nothing started: nothing found, nothing made.
+  EXPECT_EQ(placeconlinehit(doc_, nullptr, &line, &hits), 0);
+  EXPECT_EQ(line, nullptr);
+  EXPECT_TRUE(hits.empty());
+  EXPECT_TRUE(msgok());
 }
 
 TEST_F(ConLinePlace, NothingStartedOrNoNumberPlacesNothing) {

@@ -71,6 +71,45 @@ TEST(SceneProjection, PixelScaleNeverDividesByZero) {
   EXPECT_FLOAT_EQ(view3dpixelscale(nullptr, &c), 1.0f);
 }
 
+// The circle a sphere is looked for in: its centre's pixel, and a fifth
+// more than the pixels its radius covers at the centre's depth.
+TEST(SceneProjection, APickCircleIsAFifthWiderThanTheSphereItHolds) {
+  const float f10 = 300.0f / (std::tan(0.2617994f) * 10.0f);  // pixels a unit at depth 10
+  const struct {
+    int perspective;
+    float p[3];
+    float radius;  // expected, for a sphere of 2
+  } cases[] = {{0, {0, 0, 0}, 2.4f * f10},
+               {0, {3, 30, 1}, 2.4f * f10},          // parallel: depth changes nothing
+               {1, {0, 0, 0}, 2.4f * f10},
+               {1, {3, 30, 1}, 2.4f * f10 / 4.0f}};  // four times as far from the eye
+  for (const auto& t : cases) {
+    z3dcamera c = lookingalongy(10, t.perspective);
+    c.words[0] = 800;
+    c.words[1] = 600;
+    float x, y, r, ex, ey;
+    const float depth = pickpixel3d(&c, t.p, 2.0f, &x, &y, &r);
+    EXPECT_FLOAT_EQ(depth, project3dpoint(&c, c.view, t.p, &ex, &ey));
+    EXPECT_FLOAT_EQ(x, ex);
+    EXPECT_FLOAT_EQ(y, ey);
+    EXPECT_NEAR(r, t.radius, 1e-3f * t.radius) << t.perspective << " " << t.p[1];
+  }
+  z3dcamera c = lookingalongy(10, 1);
+  c.words[0] = 800;
+  c.words[1] = 600;
+  const float centre[3] = {0, 0, 0};
+  const float r = 2.4f * f10;
+  EXPECT_TRUE(spherenearpixel(&c, centre, 2.0f, 400 + r + 2.9f, 300, 3.0f));
+  EXPECT_FALSE(spherenearpixel(&c, centre, 2.0f, 400 + r + 3.1f, 300, 3.0f));
+  EXPECT_FALSE(spherenearpixel(&c, centre, 2.0f, 400, 300 - r - 0.1f, 0.0f));
+  // A sphere round the eye, or one that is not a number, is never ruled out.
+  const float ateye[3] = {0, -9.5f, 0};
+  EXPECT_TRUE(spherenearpixel(&c, ateye, 2.0f, 5, 5, 1.0f));
+  const float nan[3] = {std::nanf(""), 0, 0};
+  EXPECT_TRUE(spherenearpixel(&c, nan, 2.0f, 5, 5, 1.0f));
+  EXPECT_TRUE(spherenearpixel(&c, centre, std::nanf(""), 5, 5, 1.0f));
+}
+
 TEST(SceneProjection, FitImageSizeAndDimensionFactors) {
   struct Case {
     float w, h;

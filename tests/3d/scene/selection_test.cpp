@@ -2,12 +2,16 @@
 // ranges, window selection and copies.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "../renderfixture.h"
 #include "3d/scene/designset.h"
 #include "3d/scene/projection.h"
 #include "3d/scene/selection.h"
 #include "core/fold/designmoves.h"
+#include "core/fold/displaydata.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/helpers3d.h"
 
 namespace {
 
@@ -70,6 +74,64 @@ TEST_F(SceneSelect, PicksToggleAndEmptySpaceKeepsTheSelection) {
   view_->winwidth = view_->winheight = 0;
   view_->camera.words[0] = view_->camera.words[1] = 0;
   EXPECT_EQ(pick3ddesign(doc_, view_, x, y, 2, nullptr, nullptr), nullptr);
+}
+
+// A face is cut into triangles only when the circle of its sphere reaches
+// the point: a point just off a corner is still within the aperture, and a
+// face whose sphere lies elsewhere is passed over.
+TEST_F(SceneSelect, TheFaceSphereLetsThroughWhatTheApertureReaches) {
+  int cx, cy, kx, ky;
+  facepixel(a_, a_->facelist, 50, 30, &cx, &cy);
+  facepixel(a_, a_->facelist, 0, 0, &kx, &ky);
+  const float len = std::hypot(static_cast<float>(kx - cx), static_cast<float>(ky - cy));
+  ASSERT_GT(len, 10.0f);
+  const int x = kx + static_cast<int>(std::lround(4.0f * (kx - cx) / len));
+  const int y = ky + static_cast<int>(std::lround(4.0f * (ky - cy) / len));
+  const float reach = std::hypot(static_cast<float>(x - kx), static_cast<float>(y - ky));
+  EXPECT_EQ(pick3ddesign(doc_, view_, x, y, reach + 0.5f, nullptr, nullptr), a_);
+  EXPECT_EQ(pick3ddesign(doc_, view_, x, y, reach - 1.0f, nullptr, nullptr), nullptr);
+  zfacenode* node = a_->facelist->curnode;
+  ASSERT_NE(node, nullptr);
+  const float keep = node->centre[0];
+  node->centre[0] += 1e4f;
+  EXPECT_EQ(pick3ddesign(doc_, view_, cx, cy, 2, nullptr, nullptr), nullptr);
+  node->centre[0] = keep;
+  EXPECT_EQ(pick3ddesign(doc_, view_, cx, cy, 2, nullptr, nullptr), a_);
+}
+
+// A design is near a point when a drawn face comes within the tolerance
+// and its board's thickness as seen; the circle round a face reaching the
+// point is not enough.
+TEST_F(SceneSelect, ADesignIsNearWhereItsFacesAreDrawn) {
+  const auto at = [&](float fx, float fy, float* x, float* y) {
+    const zpt3 p = xformflatpt(fx, fy, followedby(a_->facelist->facetransform, a_->transform));
+    const float q[3] = {p.x, p.y, p.z};
+    z3dcamera cam = view_->camera;
+    project3dpoint(&cam, cam.view, q, x, y);
+  };
+  float x, y;
+  at(50, 30, &x, &y);
+  EXPECT_TRUE(designnearpoint(doc_, view_, x, y, 2, a_));
+  EXPECT_FALSE(designnearpoint(doc_, view_, x, y, 2, b_));
+  // Above the top edge, well inside the circle round the 100 x 60 face.
+  at(50, 85, &x, &y);
+  EXPECT_FALSE(designnearpoint(doc_, view_, x, y, 2, a_));
+  // Just off that edge: the reach is the tolerance and the caliper in pixels
+  // (from the board's surfaces, which stand half a caliper off its middle).
+  float ex, ey, cx, cy, lx, ly, rx, ry;
+  at(50, 60, &ex, &ey);
+  at(50, 30, &cx, &cy);
+  at(0, 60, &lx, &ly);
+  at(100, 60, &rx, &ry);
+  // Square to the edge as drawn, away from the face.
+  const float len = std::hypot(rx - lx, ry - ly);
+  float ux = -(ry - ly) / len, uy = (rx - lx) / len;
+  if (ux * (ex - cx) + uy * (ey - cy) < 0) ux = -ux, uy = -uy;
+  z3dcamera cam = view_->camera;
+  const float reach = 2.0f + a_->caliper() * view3dpixelscale(doc_, &cam);
+  EXPECT_TRUE(designnearpoint(doc_, view_, ex + ux * (reach - 0.3f), ey + uy * (reach - 0.3f), 2, a_));
+  EXPECT_FALSE(designnearpoint(doc_, view_, ex + ux * (reach + 1.0f), ey + uy * (reach + 1.0f), 2, a_));
+  EXPECT_FALSE(designnearpoint(doc_, view_, std::nanf(""), y, 2, a_));
 }
 
 TEST_F(SceneSelect, RangesToggleWholeAndWindowsOnce) {

@@ -4,6 +4,7 @@
 
 #include "core/fold/camera3d.h"
 #include "core/fold/conlines3d.h"
+#include "core/fold/picture3d.h"
 #include "foldfixture.h"
 
 using foldtest::square;
@@ -200,4 +201,38 @@ TEST_F(PickLinesTest, ACrossingWithAConstructionLineBecomesTheSnap) {
   ASSERT_EQ(picklines(doc_, &c, 3.0f, 0.0f, 79.0f, 51.0f, false, r), 1);
   EXPECT_EQ(r[0].near, 0);
   EXPECT_TRUE(msgok());
+}
+
+// A face point is lifted towards the eye whichever way its face's normal
+// points, and becomes the candidate only when it shows nearer the cursor.
+TEST_F(PickLinesTest, ACandidateIsLiftedTowardsTheEye) {
+  zfolddesign* d = facing();
+  zfoldface* f = d->facelist;
+  z3dcamera c = camera();
+  for (float ny : {1.0f, -1.0f}) {
+    f->facetransform.m[7] = ny;
+    const float p[2] = {50, 50};
+    float best = 10.0f;
+    zpanelcandidate cand;
+    ASSERT_TRUE(panelcandidate(&c, d, f, 5.0f, p, 75.0f, 26.0f, &best, &cand)) << ny;
+    EXPECT_EQ(cand.hit, 1);
+    EXPECT_NEAR(cand.point[1], 45.0f, 1e-4f) << ny;
+    EXPECT_NEAR(cand.depth, std::hypot(50.0f, 45.0f, 50.0f), 1e-3f) << ny;
+    EXPECT_FLOAT_EQ(best, cand.distance);
+    EXPECT_FLOAT_EQ(cand.facept[0], 50.0f);
+    // A point showing farther off leaves the candidate as it is.
+    const float far[2] = {0, 0};
+    EXPECT_FALSE(panelcandidate(&c, d, f, 5.0f, far, 75.0f, 26.0f, &best, &cand));
+    EXPECT_FLOAT_EQ(cand.facept[0], 50.0f);
+    // The pixel of the point moved along the normal itself (minus the
+    // placement's third column), whichever way that faces.
+    float px[2], q[3];
+    facepointtopixel(&c, d, f, 5.0f, p, px, q);
+    EXPECT_NEAR(q[1], 50.0f - 5.0f * ny, 1e-4f) << ny;
+    float pq[2];
+    const float pv[3] = {q[0], q[1], q[2]};
+    projectpoint3d(&c, pv, pq);
+    EXPECT_FLOAT_EQ(px[0], pq[0]);
+    EXPECT_FLOAT_EQ(px[1], pq[1]);
+  }
 }
