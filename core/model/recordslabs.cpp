@@ -55,14 +55,15 @@ size_t roundtohuge(size_t bytes) { return (bytes + kHugePageBytes - 1) / kHugePa
 //   - A piece's first huge page slower than kVerySlowHugePage sends the rest
 //     of the slab to small pages before more is paid at that rate.
 //   - A piece filled at more than kSlowHugePage a huge page (what its small
-//     pages would have cost) does the same; judged over the whole piece,
-//     because a single page of quick memory now and then takes 2 ms (the
-//     kernel making room for it).
+//     pages would have cost) does the same; judged over the whole piece and
+//     allowing one page of kOddHugePage, because a single page of quick
+//     memory now and then (about once a process) takes about 2 ms.
 //   - Memory is in that state for every pool at once: for kSlowMemoryLasts
 //     after a slab went to small pages, the next pieces of the other slabs
 //     go to small pages without paying a slow one first.
-constexpr auto kVerySlowHugePage = std::chrono::microseconds(2000);
+constexpr auto kVerySlowHugePage = std::chrono::microseconds(4000);
 constexpr auto kSlowHugePage = std::chrono::microseconds(600);
+constexpr auto kOddHugePage = std::chrono::microseconds(2000);
 constexpr auto kSlowMemoryLasts = std::chrono::seconds(1);
 
 std::chrono::steady_clock::time_point gslowmemoryat{};
@@ -120,7 +121,8 @@ char* readyrecordslab(zrecordslab* slab, char* from) {
       const auto t1 = threadcputime();
       if (madvise(first, static_cast<size_t>(to - first), MADV_POPULATE_WRITE) != 0) return end;
       const auto pages = static_cast<long>((static_cast<size_t>(to - from) + kHugePageBytes - 1) / kHugePageBytes);
-      if (huge && firsttook + (threadcputime() - t1) > kSlowHugePage * pages) tosmallpages(slab, to, end);
+      if (huge && firsttook + (threadcputime() - t1) > kSlowHugePage * pages + kOddHugePage)
+        tosmallpages(slab, to, end);
     }
   } else if (madvise(from, static_cast<size_t>(to - from), MADV_POPULATE_WRITE) != 0) {
     return end;
