@@ -222,7 +222,7 @@ void writefreshresult(std::chrono::steady_clock::duration took, const rusage& be
 // read before and after the call; process start, loading and the core's
 // start-up are not in it), and the figure is the mean over the iterations.
 // The child also reports the page faults the restore took ("faults", mean
-// per restore): about 1,800 when the records come on huge pages, tens of
+// per restore): about 2,400 when the records come on huge pages, tens of
 // thousands when the pools fell back to small ones because huge pages came
 // slowly (memory the machine's host had taken back; see README.md).
 void BM_WsRestore(benchmark::State& state) {
