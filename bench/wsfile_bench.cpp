@@ -38,8 +38,9 @@ namespace {
 constexpr int kSections = 100;
 constexpr int kLinesPerSection = 10000;
 
-// A fresh process restores the file named here once and writes the time it
-// took (nanoseconds) to the file named by the second variable.
+// A fresh process restores or copies the file named here once and writes the
+// time it took (nanoseconds) and its page faults to the file named by the
+// second variable.
 constexpr const char* kColdFileVar = "QB_WSBENCH_COLD_FILE";
 constexpr const char* kColdResultVar = "QB_WSBENCH_COLD_RESULT";
 
@@ -159,20 +160,12 @@ void BM_WsSave(benchmark::State& state) {
 }
 BENCHMARK(BM_WsSave)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// The first restore of a program: each iteration runs in a process of its
-// own that has read no design before, so every record comes new from the
-// system. The time is the child's, of the restore alone (a steady clock
-// read before and after the call; process start, loading and the core's
-// start-up are not in it), and the figure is the mean over the iterations.
-// The child also reports the page faults the restore took ("faults", mean
-// per restore): about 1,800 when the records come on huge pages, tens of
-// thousands when the pools fell back to small ones because huge pages came
-// slowly (memory the machine's host had taken back; see README.md).
-void BM_WsRestore(benchmark::State& state) {
-  ensuredesign();
-  const std::string path = benchpath("restore");
-  const std::string result = gfolder + "/restore.ns";
-  if (!savebig(state, path)) return;
+// Runs the fresh-process body named `child` once per iteration, each in a
+// process of its own (the benchmark program itself, running that body only),
+// on the file at `path`; the child times its work alone and reports it with
+// the page faults it took ("faults", mean per iteration).
+void runinfreshprocesses(benchmark::State& state, const std::string& path, const char* child) {
+  const std::string result = gfolder + "/fresh.ns";
   const std::string filevar = std::string(kColdFileVar) + "=" + path;
   const std::string resultvar = std::string(kColdResultVar) + "=" + result;
   std::vector<char*> env;
@@ -181,8 +174,8 @@ void BM_WsRestore(benchmark::State& state) {
   env.push_back(const_cast<char*>(resultvar.c_str()));
   env.push_back(nullptr);
   char self[] = "/proc/self/exe";
-  char filter[] = "--benchmark_filter=^BM_WsRestoreInFreshProcess/";
-  char* argv[] = {self, filter, nullptr};
+  std::string filter = std::string("--benchmark_filter=^") + child + "/";
+  char* argv[] = {self, filter.data(), nullptr};
   posix_spawn_file_actions_t quiet;
   posix_spawn_file_actions_init(&quiet);
   posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
@@ -193,14 +186,14 @@ void BM_WsRestore(benchmark::State& state) {
     int status = 0;
     if (posix_spawn(&pid, self, &quiet, nullptr, argv, env.data()) != 0 || ::waitpid(pid, &status, 0) != pid ||
         !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      state.SkipWithError("restore process failed");
+      state.SkipWithError("fresh process failed");
       break;
     }
     long long ns = 0;
     long long faults = 0;
     std::ifstream in(result);
     if (!(in >> ns >> faults) || ns <= 0) {
-      state.SkipWithError("restore failed");
+      state.SkipWithError("fresh process gave no time");
       break;
     }
     state.SetIterationTime(static_cast<double>(ns) / 1e9);
@@ -209,15 +202,41 @@ void BM_WsRestore(benchmark::State& state) {
   state.counters["faults"] = allfaults / static_cast<double>(std::max<int64_t>(1, state.iterations()));
   posix_spawn_file_actions_destroy(&quiet);
   ratecounter(state, filemb(path));
-  ::unlink(path.c_str());
   ::unlink(result.c_str());
+}
+
+// What a fresh-process body writes back: the time of its work (nanoseconds)
+// and the page faults it took, to a file created anew in the run's private
+// folder; exits with failure when that cannot be done.
+void writefreshresult(std::chrono::steady_clock::duration took, const rusage& before, const rusage& after) {
+  const int fd = ::open(std::getenv(kColdResultVar), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const std::string line = std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(took).count()) + " " +
+                           std::to_string(after.ru_minflt - before.ru_minflt);
+  if (fd < 0 || ::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()) || ::close(fd) != 0)
+    std::exit(1);
+}
+
+// The first restore of a program: each iteration runs in a process of its
+// own that has read no design before, so every record comes new from the
+// system. The time is the child's, of the restore alone (a steady clock
+// read before and after the call; process start, loading and the core's
+// start-up are not in it), and the figure is the mean over the iterations.
+// The child also reports the page faults the restore took ("faults", mean
+// per restore): about 2,400 when the records come on huge pages, tens of
+// thousands when the pools fell back to small ones because huge pages came
+// slowly (memory the machine's host had taken back; see README.md).
+void BM_WsRestore(benchmark::State& state) {
+  ensuredesign();
+  const std::string path = benchpath("restore");
+  if (!savebig(state, path)) return;
+  runinfreshprocesses(state, path, "BM_WsRestoreInFreshProcess");
+  ::unlink(path.c_str());
 }
 BENCHMARK(BM_WsRestore)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 // The body of one fresh-process restore (registered only in that process).
 void restoreinfreshprocess(benchmark::State& state) {
   const char* file = std::getenv(kColdFileVar);
-  const char* result = std::getenv(kColdResultVar);
   for (auto _ : state) {
     startcore();
     zdoc_tag* doc = newdoc();
@@ -232,17 +251,59 @@ void restoreinfreshprocess(benchmark::State& state) {
       state.SkipWithError("restore failed");
       std::exit(1);
     }
-    // Created anew in the run's private folder.
-    const int fd = ::open(result, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    const std::string ns = std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count()) +
-                           " " + std::to_string(after.ru_minflt - before.ru_minflt);
-    if (fd < 0 || ::write(fd, ns.data(), ns.size()) != static_cast<ssize_t>(ns.size()) || ::close(fd) != 0) std::exit(1);
+    writefreshresult(t1 - t0, before, after);
     dropdoc(doc);
   }
 }
+
+// The copy a fresh process makes of the file into memory it has never
+// used: plain 64 KB reads into a block of the file's size, allocated for
+// the copy, so that the copy pays the first touch of its memory as the
+// fresh-process restore pays that of its records (21 MB here against the
+// restore's 184 MB). Timed from the open to the last read; the block is
+// allocated inside the time.
+void BM_WsCopyInFreshProcess(benchmark::State& state) {
+  ensuredesign();
+  const std::string path = benchpath("freshcopy");
+  if (!savebig(state, path)) return;
+  runinfreshprocesses(state, path, "BM_WsCopyIntoFreshMemory");
+  ::unlink(path.c_str());
+}
+BENCHMARK(BM_WsCopyInFreshProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The body of one fresh-process copy (registered only in that process).
+void copyintofreshmemory(benchmark::State& state) {
+  const char* file = std::getenv(kColdFileVar);
+  for (auto _ : state) {
+    rusage before{};
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &before);
+    const auto t0 = std::chrono::steady_clock::now();
+    const int in = ::open(file, O_RDONLY | O_CLOEXEC);
+    struct stat sb {};
+    if (in < 0 || ::fstat(in, &sb) != 0 || sb.st_size <= 0) std::exit(1);
+    const auto size = static_cast<size_t>(sb.st_size);
+    char* block = static_cast<char*>(std::malloc(size));
+    if (block == nullptr) std::exit(1);
+    size_t at = 0;
+    ssize_t n = 0;
+    while (at < size && (n = ::read(in, block + at, std::min<size_t>(size - at, 1 << 16))) > 0)
+      at += static_cast<size_t>(n);
+    const auto t1 = std::chrono::steady_clock::now();
+    ::getrusage(RUSAGE_SELF, &after);
+    ::close(in);
+    if (at != size) std::exit(1);
+    benchmark::DoNotOptimize(block[size - 1]);
+    writefreshresult(t1 - t0, before, after);
+    std::free(block);
+  }
+}
+
 const bool gfreshregistered = [] {
-  if (std::getenv(kColdFileVar) != nullptr && std::getenv(kColdResultVar) != nullptr)
+  if (std::getenv(kColdFileVar) != nullptr && std::getenv(kColdResultVar) != nullptr) {
     benchmark::RegisterBenchmark("BM_WsRestoreInFreshProcess", restoreinfreshprocess)->Iterations(1);
+    benchmark::RegisterBenchmark("BM_WsCopyIntoFreshMemory", copyintofreshmemory)->Iterations(1);
+  }
   return true;
 }();
 

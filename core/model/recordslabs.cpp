@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
@@ -45,12 +46,47 @@ void* maphugealigned(size_t bytes) {
 size_t roundtohuge(size_t bytes) { return (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes; }
 
 #ifdef MADV_POPULATE_WRITE
-// A huge page that takes longer than this to fill (a gigabyte a second;
-// clearing one takes a tenth of a millisecond) came from memory the system
-// first had to fetch back: on a virtual machine whose host reclaims idle
-// guest memory, each of those costs about 8 ms, while small pages, taken
-// from memory in use a moment ago, cost a twentieth of that per byte.
-constexpr auto kSlowHugePage = std::chrono::microseconds(2000);
+// On a virtual machine whose host takes back guest memory left free for a
+// while, filling a huge page of such memory costs 1.5-8 ms instead of a
+// tenth of one, while small pages (taken from memory in use a moment ago)
+// cost 0.3-0.6 ms per 2 MiB either way. Fills are judged by the thread's
+// CPU time, which holds the host's work but not the time the thread waited
+// for a core on a loaded machine.
+//   - A piece's first huge page slower than kVerySlowHugePage sends the rest
+//     of the slab to small pages before more is paid at that rate.
+//   - A piece filled at more than kSlowHugePage a huge page (what its small
+//     pages would have cost) does the same; judged over the whole piece and
+//     allowing one page of kOddHugePage, because a single page of quick
+//     memory now and then (about once a process) takes about 2 ms.
+//   - Memory is in that state for every pool at once: for kSlowMemoryLasts
+//     after a slab went to small pages, the next pieces of the other slabs
+//     go to small pages without paying a slow one first.
+constexpr auto kVerySlowHugePage = std::chrono::microseconds(4000);
+constexpr auto kSlowHugePage = std::chrono::microseconds(600);
+constexpr auto kOddHugePage = std::chrono::microseconds(2000);
+constexpr auto kSlowMemoryLasts = std::chrono::seconds(1);
+
+std::chrono::steady_clock::time_point gslowmemoryat{};
+bool gslowmemoryseen = false;
+
+std::chrono::nanoseconds threadcputime() {
+  timespec ts{};
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) != 0) return std::chrono::nanoseconds(0);
+  return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+}
+
+bool memoryrecentlyslow() {
+  return gslowmemoryseen && std::chrono::steady_clock::now() - gslowmemoryat < kSlowMemoryLasts;
+}
+
+// The rest of the slab from `from` on goes to small pages.
+void tosmallpages(zrecordslab* slab, char* from, char* end) {
+  if (from >= end || madvise(from, static_cast<size_t>(end - from), MADV_NOHUGEPAGE) != 0) return;
+  slab->huge = false;
+  slab->smallrest = true;
+  gslowmemoryat = std::chrono::steady_clock::now();
+  gslowmemoryseen = true;
+}
 #endif
 
 }  // namespace
@@ -73,30 +109,23 @@ char* readyrecordslab(zrecordslab* slab, char* from) {
 #ifdef MADV_POPULATE_WRITE
   if (!slab->mapped || from >= end) return end;
   char* const to = from + std::min(kReadyPieceBytes, static_cast<size_t>(end - from));
+  if (slab->huge && memoryrecentlyslow()) tosmallpages(slab, from, end);
   if (slab->huge) {
-    // The first huge page of the piece is timed alone: a slow one sends
-    // the rest of the slab to small pages before more is paid at that rate.
     char* const first = from + std::min(kHugePageBytes, static_cast<size_t>(to - from));
-    const auto t0 = std::chrono::steady_clock::now();
+    const auto t0 = threadcputime();
     if (madvise(from, static_cast<size_t>(first - from), MADV_POPULATE_WRITE) != 0) return end;
-    if (std::chrono::steady_clock::now() - t0 > kSlowHugePage && first < end &&
-        madvise(first, static_cast<size_t>(end - first), MADV_NOHUGEPAGE) == 0) {
-      slab->huge = false;
-      slab->smallrest = true;
+    const auto firsttook = threadcputime() - t0;
+    if (firsttook > kVerySlowHugePage) tosmallpages(slab, first, end);
+    if (first < to) {
+      const bool huge = slab->huge;
+      const auto t1 = threadcputime();
+      if (madvise(first, static_cast<size_t>(to - first), MADV_POPULATE_WRITE) != 0) return end;
+      const auto pages = static_cast<long>((static_cast<size_t>(to - from) + kHugePageBytes - 1) / kHugePageBytes);
+      if (huge && firsttook + (threadcputime() - t1) > kSlowHugePage * pages + kOddHugePage)
+        tosmallpages(slab, to, end);
     }
-    from = first;
-  }
-  if (from < to) {
-    const bool huge = slab->huge;
-    const auto t0 = std::chrono::steady_clock::now();
-    if (madvise(from, static_cast<size_t>(to - from), MADV_POPULATE_WRITE) != 0) return end;
-    // Slow huge pages behind a quick first one: the same.
-    const auto pages = static_cast<long>((static_cast<size_t>(to - from) + kHugePageBytes - 1) / kHugePageBytes);
-    if (huge && std::chrono::steady_clock::now() - t0 > kSlowHugePage * pages && to < end &&
-        madvise(to, static_cast<size_t>(end - to), MADV_NOHUGEPAGE) == 0) {
-      slab->huge = false;
-      slab->smallrest = true;
-    }
+  } else if (madvise(from, static_cast<size_t>(to - from), MADV_POPULATE_WRITE) != 0) {
+    return end;
   }
   // What is present may be gathered into huge pages later, by the kernel in
   // the background: the walks over a design gain from them for its life.
