@@ -142,6 +142,59 @@ std::vector<zsnapshotpair> livepairs(const zfolddesign* d) {
   return out;
 }
 
+// No mate or link entry of any design holds the records any longer.
+void forgetjoints(z3dstate* st, const std::vector<zfoldjoint*>& gone) {
+  if (gone.empty()) return;
+  for (zfolddesign* o = st->designlist; o != nullptr; o = o->next) {
+    for (zfoldmate* m = o->mates; m != nullptr; m = m->next)
+      for (zfoldjoint* j : gone) std::erase(m->links, j);
+    for (zlinkentry* e = o->links; e != nullptr; e = e->next) {
+      for (zfoldjoint* j : gone) std::erase(e->joints, j);
+      e->njoints = static_cast<int32_t>(e->joints.size());
+    }
+  }
+}
+
+void freejointchain(zfoldjoint** list) {
+  while (zfoldjoint* j = *list) {
+    *list = j->next;
+    freejoint(j);
+  }
+}
+
+// Copies of the design's joint records standing on its own folds and faces
+// alone that none of its mates holds, on the snapshot's by number: those of
+// its pairs are made again when the pairs close.
+void keepjoints(const zfolddesign* design, zdesignsnapshot* s) {
+  zfoldjoint** tail = &s->joints;
+  for (const zfoldjoint* j = design->joints; j != nullptr; j = j->next) {
+    bool held = j->partner != nullptr && j->partner != design;
+    for (const zfoldmate* m = design->mates; m != nullptr && !held; m = m->next)
+      held = std::find(m->links.begin(), m->links.end(), j) != m->links.end();
+    if (held) continue;
+    zfoldjoint* c = takejointrecord();
+    *c = *j;
+    c->next = nullptr;
+    bool own = true;
+    for (int k = 0; k < c->nfolds && k < kJointFolds && own; ++k)
+      if (j->folds[k] != nullptr) {
+        c->folds[k] = nthmasterfold(s->folds, foldnumberin(design->foldlist, j->folds[k]));
+        own = c->folds[k] != nullptr;
+      }
+    for (int k = 0; k < c->nfaces && k < kJointFaces && own; ++k)
+      if (j->faces[k] != nullptr) {
+        c->faces[k] = nthface(s->faces, facenumberin(design->facelist, j->faces[k]));
+        own = c->faces[k] != nullptr;
+      }
+    if (!own) {
+      freejoint(c);
+      continue;
+    }
+    *tail = c;
+    tail = &c->next;
+  }
+}
+
 // Joint records naming folds or faces kept aside take those of the same
 // numbers among the ones coming back; a record left without one of them
 // goes, and the mates and glue entries holding it forget it.
@@ -169,15 +222,7 @@ void refindjoints(z3dstate* st, const zfold* oldfolds, zfolddesign* d, const zfo
       j->next = nullptr;
       gone.push_back(j);
     }
-  if (gone.empty()) return;
-  for (zfolddesign* o = st->designlist; o != nullptr; o = o->next) {
-    for (zfoldmate* m = o->mates; m != nullptr; m = m->next)
-      for (zfoldjoint* j : gone) std::erase(m->links, j);
-    for (zlinkentry* e = o->links; e != nullptr; e = e->next) {
-      for (zfoldjoint* j : gone) std::erase(e->joints, j);
-      e->njoints = static_cast<int32_t>(e->joints.size());
-    }
-  }
+  forgetjoints(st, gone);
   for (zfoldjoint* j : gone) freejoint(j);
 }
 
@@ -186,6 +231,7 @@ void refindjoints(z3dstate* st, const zfold* oldfolds, zfolddesign* d, const zfo
 zdesignsnapshot::~zdesignsnapshot() {
   // The mates first: each leaves its face's label chain.
   freematelist(&mates);
+  freejointchain(&joints);
   freefacelist(&faces);
   freefoldlist(&folds);
 }
@@ -200,6 +246,9 @@ zdesignsnapshot* makedesignsnapshot(zfolddesign* design, bool withmates) {
   copyfaceextras(design->facelist, scratch.facelist);
   copydesignfolds(nullptr, design, &scratch, true, true, nullptr, nullptr);
   copybenddata(design, &scratch);
+  // The bend copy duplicated the design's own joint records onto the
+  // scratch design, whose lists are never freed with it.
+  freejointchain(&scratch.joints);
   auto* s = new zdesignsnapshot;
   s->design = design;
   s->faces = scratch.facelist;
@@ -215,7 +264,10 @@ zdesignsnapshot* makedesignsnapshot(zfolddesign* design, bool withmates) {
   }
   s->baseface = static_cast<int16_t>(facenumberin(design->facelist, design->basefacep));
   s->filename = design->designname;
-  if (withmates) keepmates(design, s);
+  if (withmates) {
+    keepmates(design, s);
+    keepjoints(design, s);
+  }
   return s;
 }
 
@@ -247,6 +299,10 @@ bool swapdesignsnapshot(zdoc_tag* doc, zdesignsnapshot* s) {
       if (matetied(m)) unmatemate(doc, m, nullptr);
     std::swap(d->mates, s->mates);
     std::swap(pairs, s->pairs);
+    std::swap(d->joints, s->joints);
+    std::vector<zfoldjoint*> out;
+    for (zfoldjoint* j = s->joints; j != nullptr; j = j->next) out.push_back(j);
+    forgetjoints(st, out);
   }
   // The display data of the faces going out (their meshes and nodes, and
   // those the copies share) are released while they are still the design's:

@@ -12,6 +12,7 @@ struct zfoldface;
 struct zfold;
 struct z3dundostep;
 struct zfoldmate;
+struct zfoldjoint;
 
 // A pair of mates to join again when a snapshot's mates come back: the
 // mate and its partner (the partner only compared until it is found
@@ -31,8 +32,11 @@ struct zdesignsnapshot {
   // A snapshot taken with its mates trades them with the design's too: the
   // mates kept here are free (owned, on the kept faces and folds), their
   // pairs noted in pairs; those going out let go of their partners first.
+  // Its joint records, on the kept folds and faces, trade with the
+  // design's own too (those its pairs made go and come with the pairs).
   bool keepsmates = false;
   zfoldmate* mates = nullptr;
+  zfoldjoint* joints = nullptr;
   std::vector<zsnapshotpair> pairs;
   zdesignsnapshot* next = nullptr;
   ~zdesignsnapshot();
@@ -41,7 +45,8 @@ struct zdesignsnapshot {
 // A copy of the design's faces (with their outlines, holes and inside
 // lines) and folds (re-pointed at the copied faces by place, with their
 // bends); with mates, copies of the design's mates too, on the copied faces
-// and folds, with the pairs they are joined in. None without a design.
+// and folds, with the pairs they are joined in, and of the joint records of
+// its own folds and faces that no mate holds. None without a design.
 zdesignsnapshot* makedesignsnapshot(zfolddesign* design, bool withmates = false);
 // The open step takes a snapshot of the design unless it holds one of the
 // design already, and only while the step records designs (state 1 or 2).

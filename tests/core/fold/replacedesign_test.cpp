@@ -615,9 +615,9 @@ TEST_F(ReplaceMates, TheNewVersionsMatesTakeOverPartnersTiedOnlyByTheirPartner) 
 // partners, on the old faces and folds; doing it again hands them over as
 // the replacement did. With the redo dropped the mates kept for it go.
 TEST_F(ReplaceMates, AnUndoJoinsTheReleasedMatesAgainARedoReleasesThem) {
-  // A joint of the design's own names its first crease and panel.
-  zfoldjoint* own = matelink(d_, nullptr, d_->foldlist, firstpanel(d_));
-  own->kind = 0;
+  // A joint of the design's own names its first crease and panel; the new
+  // version brings none.
+  matelink(d_, nullptr, d_->foldlist, firstpanel(d_))->kind = 0;
   ASSERT_EQ(iReplace3dDesign_impl(temp_, "Box.QRD"), 1);
   clearnotimp();
   zdoc_tag* was = getcurdoc();
@@ -633,6 +633,11 @@ TEST_F(ReplaceMates, AnUndoJoinsTheReleasedMatesAgainARedoReleasesThem) {
     EXPECT_TRUE(joined(b, pb_)) << when;
     EXPECT_EQ(b->face, panelat(d_, 60, 90)) << when;
     EXPECT_EQ(matenamed(e_, "A"), pa_) << when;
+    // The design's own joint is back as it was, once.
+    int kept = 0;
+    for (zfoldjoint* j = d_->joints; j != nullptr; j = j->next)
+      kept += j->kind == 0 && j->nfolds == 1 && j->folds[0] == d_->foldlist && j->faces[0] == firstpanel(d_);
+    EXPECT_EQ(kept, 1) << when;
     for (zfoldjoint* j = d_->joints; j != nullptr; j = j->next) {
       for (int k = 0; k < j->nfolds; ++k) EXPECT_TRUE(ownsfold(d_, j->folds[k])) << when;
       for (int k = 0; k < j->nfaces; ++k) EXPECT_TRUE(ownsface(d_, j->faces[k])) << when;
