@@ -326,9 +326,8 @@ bool swapdesignsnapshot(zdoc_tag* doc, zdesignsnapshot* s) {
     if (n > 0) l->face = nthface(d->facelist, n);
   }
   // So do the folds links are glued along, the design's own links and the
-  // far ends of other designs' links alike: the folds kept aside are freed
-  // with the snapshot.
-  // Mate folds made from its folds, on any design, likewise.
+  // far ends of other designs' links alike, and the folds mate folds were
+  // made from: the folds kept aside are freed with the snapshot.
   for (zfolddesign* o = st->designlist; o != nullptr; o = o->next) {
     for (zlinkentry* l = o->links; l != nullptr; l = l->next) {
       refindfold(l->fold, oldfolds, d->foldlist);
