@@ -11,7 +11,10 @@
 #include "core/fold/editservices.h"
 #include "core/fold/facedomains.h"
 #include "core/fold/foldrecords.h"
+#include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/matelabels.h"
+#include "core/fold/mates.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/refold.h"
 #include "core/fold/release3d.h"
@@ -77,14 +80,163 @@ void refindfold(zfold*& fold, const zfold* oldfolds, zfold* newfolds) {
   if (n > 0) fold = nthmasterfold(newfolds, n);
 }
 
+void refindface(zfoldface*& face, const zfoldface* oldfaces, zfoldface* newfaces) {
+  const int n = face != nullptr ? facenumberin(oldfaces, face) : 0;
+  if (n > 0) face = nthface(newfaces, n);
+}
+
+// Copies of the design's mates standing on the snapshot's faces and folds
+// (by number), on their faces' label chains as the originals are, with the
+// pairs they are joined in: a partner of the same design as its copy, once.
+void keepmates(const zfolddesign* design, zdesignsnapshot* s) {
+  s->keepsmates = true;
+  std::vector<std::pair<const zfoldmate*, zfoldmate*>> copies;
+  auto copyof = [&](const zfoldmate* m) -> zfoldmate* {
+    for (const auto& [o, c] : copies)
+      if (o == m) return c;
+    return nullptr;
+  };
+  zfoldmate** tail = &s->mates;
+  for (const zfoldmate* m = design->mates; m != nullptr; m = m->next) {
+    zfoldmate* c = copymaterecord(m);
+    c->matefold = nullptr;
+    c->driving = 0;
+    c->face = nthface(s->faces, m->face != nullptr ? facenumberin(design->facelist, m->face) : 0);
+    c->fold = nthmasterfold(s->folds, m->fold != nullptr ? foldnumberin(design->foldlist, m->fold) : 0);
+    copies.push_back({m, c});
+    *tail = c;
+    tail = &c->next;
+  }
+  int n = 1;
+  for (const zfoldface* f = design->facelist; f != nullptr; f = f->next, ++n)
+    for (const zfoldmate* l = f->labels; l != nullptr; l = l->facenext)
+      if (zfoldmate* c = copyof(l); c != nullptr && c->face == nthface(s->faces, n)) addfacematelabel(c, c->face);
+  for (const auto& [m, c] : copies) {
+    if (m->engaged == 0 || m->partner == nullptr) continue;
+    zfoldmate* p = copyof(m->partner);
+    bool seen = false;
+    for (const zsnapshotpair& e : s->pairs) seen = seen || (p != nullptr && e.mate == p && e.partner == c);
+    if (seen) continue;
+    zsnapshotpair e;
+    e.mate = c;
+    e.partner = p != nullptr ? p : m->partner;
+    std::memcpy(e.transform, m->transform, sizeof e.transform);
+    s->pairs.push_back(e);
+  }
+}
+
+// The pairs the design's mates are joined in, each once.
+std::vector<zsnapshotpair> livepairs(const zfolddesign* d) {
+  std::vector<zsnapshotpair> out;
+  for (zfoldmate* m = d->mates; m != nullptr; m = m->next) {
+    if (m->engaged == 0 || m->partner == nullptr) continue;
+    bool seen = false;
+    for (const zsnapshotpair& e : out) seen = seen || (e.mate == m->partner && e.partner == m);
+    if (seen) continue;
+    zsnapshotpair e;
+    e.mate = m;
+    e.partner = m->partner;
+    std::memcpy(e.transform, m->transform, sizeof e.transform);
+    out.push_back(e);
+  }
+  return out;
+}
+
+// No mate or link entry of any design holds the records any longer.
+void forgetjoints(z3dstate* st, const std::vector<zfoldjoint*>& gone) {
+  if (gone.empty()) return;
+  for (zfolddesign* o = st->designlist; o != nullptr; o = o->next) {
+    for (zfoldmate* m = o->mates; m != nullptr; m = m->next)
+      for (zfoldjoint* j : gone) std::erase(m->links, j);
+    for (zlinkentry* e = o->links; e != nullptr; e = e->next) {
+      for (zfoldjoint* j : gone) std::erase(e->joints, j);
+      e->njoints = static_cast<int32_t>(e->joints.size());
+    }
+  }
+}
+
+void freejointchain(zfoldjoint** list) {
+  while (zfoldjoint* j = *list) {
+    *list = j->next;
+    freejoint(j);
+  }
+}
+
+// Copies of the design's joint records standing on its own folds and faces
+// alone that none of its mates holds, on the snapshot's by number: those of
+// its pairs are made again when the pairs close.
+void keepjoints(const zfolddesign* design, zdesignsnapshot* s) {
+  zfoldjoint** tail = &s->joints;
+  for (const zfoldjoint* j = design->joints; j != nullptr; j = j->next) {
+    bool held = j->partner != nullptr && j->partner != design;
+    for (const zfoldmate* m = design->mates; m != nullptr && !held; m = m->next)
+      held = std::find(m->links.begin(), m->links.end(), j) != m->links.end();
+    if (held) continue;
+    zfoldjoint* c = takejointrecord();
+    *c = *j;
+    c->next = nullptr;
+    bool own = true;
+    for (int k = 0; k < c->nfolds && k < kJointFolds && own; ++k)
+      if (j->folds[k] != nullptr) {
+        c->folds[k] = nthmasterfold(s->folds, foldnumberin(design->foldlist, j->folds[k]));
+        own = c->folds[k] != nullptr;
+      }
+    for (int k = 0; k < c->nfaces && k < kJointFaces && own; ++k)
+      if (j->faces[k] != nullptr) {
+        c->faces[k] = nthface(s->faces, facenumberin(design->facelist, j->faces[k]));
+        own = c->faces[k] != nullptr;
+      }
+    if (!own) {
+      freejoint(c);
+      continue;
+    }
+    *tail = c;
+    tail = &c->next;
+  }
+}
+
+// Joint records naming folds or faces kept aside take those of the same
+// numbers among the ones coming back; a record left without one of them
+// goes, and the mates and glue entries holding it forget it.
+void refindjoints(z3dstate* st, const zfold* oldfolds, zfolddesign* d, const zfoldface* oldfaces) {
+  std::vector<zfoldjoint*> gone;
+  for (zfolddesign* o = st->designlist; o != nullptr; o = o->next)
+    for (zfoldjoint** slot = &o->joints; *slot != nullptr;) {
+      zfoldjoint* j = *slot;
+      bool whole = true;
+      for (int k = 0; k < j->nfolds && k < kJointFolds; ++k) {
+        if (j->folds[k] == nullptr) continue;
+        refindfold(j->folds[k], oldfolds, d->foldlist);
+        whole = whole && j->folds[k] != nullptr;
+      }
+      for (int k = 0; k < j->nfaces && k < kJointFaces; ++k) {
+        if (j->faces[k] == nullptr) continue;
+        refindface(j->faces[k], oldfaces, d->facelist);
+        whole = whole && j->faces[k] != nullptr;
+      }
+      if (whole) {
+        slot = &j->next;
+        continue;
+      }
+      *slot = j->next;
+      j->next = nullptr;
+      gone.push_back(j);
+    }
+  forgetjoints(st, gone);
+  for (zfoldjoint* j : gone) freejoint(j);
+}
+
 }  // namespace
 
 zdesignsnapshot::~zdesignsnapshot() {
+  // The mates first: each leaves its face's label chain.
+  freematelist(&mates);
+  freejointchain(&joints);
   freefacelist(&faces);
   freefoldlist(&folds);
 }
 
-zdesignsnapshot* makedesignsnapshot(zfolddesign* design) {
+zdesignsnapshot* makedesignsnapshot(zfolddesign* design, bool withmates) {
   if (design == nullptr) return nullptr;
   // The copies are built on a scratch design that never joins a list; its
   // lists are taken over before it goes.
@@ -94,6 +246,9 @@ zdesignsnapshot* makedesignsnapshot(zfolddesign* design) {
   copyfaceextras(design->facelist, scratch.facelist);
   copydesignfolds(nullptr, design, &scratch, true, true, nullptr, nullptr);
   copybenddata(design, &scratch);
+  // The bend copy duplicated the design's own joint records onto the
+  // scratch design, whose lists are never freed with it.
+  freejointchain(&scratch.joints);
   auto* s = new zdesignsnapshot;
   s->design = design;
   s->faces = scratch.facelist;
@@ -109,10 +264,14 @@ zdesignsnapshot* makedesignsnapshot(zfolddesign* design) {
   }
   s->baseface = static_cast<int16_t>(facenumberin(design->facelist, design->basefacep));
   s->filename = design->designname;
+  if (withmates) {
+    keepmates(design, s);
+    keepjoints(design, s);
+  }
   return s;
 }
 
-bool recorddesignsnapshot(zdoc_tag* doc, zfolddesign* design) {
+bool recorddesignsnapshot(zdoc_tag* doc, zfolddesign* design, bool withmates) {
   if (doc == nullptr || doc->foldmodel == nullptr || design == nullptr) return false;
   const z3dstate* st = doc->foldmodel;
   if (st->undoopen != 1 && st->undoopen != 2) return false;
@@ -120,7 +279,7 @@ bool recorddesignsnapshot(zdoc_tag* doc, zfolddesign* design) {
   if (step == nullptr) return false;
   for (const zdesignsnapshot* s = step->snapshots; s != nullptr; s = s->next)
     if (s->design == design) return true;
-  zdesignsnapshot* s = makedesignsnapshot(design);
+  zdesignsnapshot* s = makedesignsnapshot(design, withmates);
   if (s == nullptr) return false;
   s->next = step->snapshots;
   step->snapshots = s;
@@ -130,6 +289,21 @@ bool recorddesignsnapshot(zdoc_tag* doc, zfolddesign* design) {
 bool swapdesignsnapshot(zdoc_tag* doc, zdesignsnapshot* s) {
   if (doc == nullptr || s == nullptr || !designexists(doc, s->design)) return false;
   zfolddesign* d = s->design;
+  z3dstate* st = doc->foldmodel;
+  // Mates going out with their faces let go of their partners while they
+  // are still the design's, the pairs noted for the way back.
+  std::vector<zsnapshotpair> pairs;
+  if (s->keepsmates) {
+    pairs = livepairs(d);
+    for (zfoldmate* m = d->mates; m != nullptr; m = m->next)
+      if (matetied(m)) unmatemate(doc, m, nullptr);
+    std::swap(d->mates, s->mates);
+    std::swap(pairs, s->pairs);
+    std::swap(d->joints, s->joints);
+    std::vector<zfoldjoint*> out;
+    for (zfoldjoint* j = s->joints; j != nullptr; j = j->next) out.push_back(j);
+    forgetjoints(st, out);
+  }
   // The display data of the faces going out (their meshes and nodes, and
   // those the copies share) are released while they are still the design's:
   // kept aside, they would never be freed.
@@ -152,21 +326,28 @@ bool swapdesignsnapshot(zdoc_tag* doc, zdesignsnapshot* s) {
     if (n > 0) l->face = nthface(d->facelist, n);
   }
   // So do the folds links are glued along, the design's own links and the
-  // far ends of other designs' links alike: the folds kept aside are freed
-  // with the snapshot.
-  for (zfolddesign* o = doc->foldmodel->designlist; o != nullptr; o = o->next)
+  // far ends of other designs' links alike, and the folds mate folds were
+  // made from: the folds kept aside are freed with the snapshot.
+  for (zfolddesign* o = st->designlist; o != nullptr; o = o->next) {
     for (zlinkentry* l = o->links; l != nullptr; l = l->next) {
       refindfold(l->fold, oldfolds, d->foldlist);
       refindfold(l->otherfold, oldfolds, d->foldlist);
     }
+    for (zfold* f = o->matefolds; f != nullptr; f = f->masterlink) refindfold(f->sourcefold, oldfolds, d->foldlist);
+  }
+  // The refold poses the faces from the joints as it finds them: it never
+  // makes them again.
+  refindjoints(st, oldfolds, d, oldfaces);
   d->foldorder = nullptr;
   linkfolds(d);
   countfoldsfaces(d);
-  // Glue flaps and mate folds stood on the faces and folds now kept aside.
-  for (zfoldmate* m = d->mates; m != nullptr; m = m->next) {
-    if (m->face != nullptr) m->face = matchitembyplace(m->face, d->facelist);
-    if (m->fold != nullptr) m->fold = nearestfoldto(d, m->fold);
-  }
+  // Glue flaps that stayed and mate folds stood on the faces and folds now
+  // kept aside; mates that came back stand on their own.
+  if (!s->keepsmates)
+    for (zfoldmate* m = d->mates; m != nullptr; m = m->next) {
+      if (m->face != nullptr) m->face = matchitembyplace(m->face, d->facelist);
+      if (m->fold != nullptr) m->fold = nearestfoldto(d, m->fold);
+    }
   for (zfold* f = d->matefolds; f != nullptr; f = f->masterlink)
     if (f->firstface != nullptr) f->firstface = matchitembyplace(f->firstface, d->facelist);
   // A selected fold may be one of those kept aside.
@@ -175,7 +356,20 @@ bool swapdesignsnapshot(zdoc_tag* doc, zdesignsnapshot* s) {
   refindfacesecs(d);
   for (zfoldface* f = d->facelist; f != nullptr; f = f->next) refillfacesection(f);
   relinkconlinefaces(doc);
+  // The pairs of the mates coming back join again where the partner is
+  // still listed and free; their rings close without folding, the angles
+  // having come back with the folds.
+  std::vector<zfolddesign*> partners;
+  for (const zsnapshotpair& e : pairs) {
+    if (!matelisted(doc, e.mate) || !matelisted(doc, e.partner) || e.mate == e.partner) continue;
+    if (e.mate->engaged != 0 || e.partner->engaged != 0 || e.partner->partner != nullptr) continue;
+    relinkmate(doc, e.mate, e.partner, e.transform);
+    closemate(doc, e.mate, 0, 0);
+    zfolddesign* q = e.partner->design;
+    if (q != nullptr && q != d && std::find(partners.begin(), partners.end(), q) == partners.end()) partners.push_back(q);
+  }
   freedesign3ddata(doc, d);
   refolddesign(doc, d, false);
+  if (!partners.empty()) refoldset(doc, partners, st->designlist, true);
   return true;
 }

@@ -907,6 +907,11 @@ void relinkmate(zdoc_tag* doc, zfoldmate* m, zfoldmate* p, const float t[6]) {
   makematefolds(doc, m, 2);
 }
 
+bool matetied(const zfoldmate* m) {
+  return m != nullptr && (m->engaged != 0 || m->partner != nullptr || m->glue != nullptr || !m->links.empty() ||
+                          m->matefold != nullptr);
+}
+
 bool matelisted(zdoc_tag* doc, const zfoldmate* mate) {
   if (doc == nullptr || doc->foldmodel == nullptr || mate == nullptr) return false;
   // The mate may be gone with its design: it is looked for, not read.

@@ -26,6 +26,9 @@ void rematchmates(zdoc_tag* doc);
 // mate onto the partner) and its mate fold made, without folding: the
 // undo of a release gives the angles back itself.
 void relinkmate(zdoc_tag* doc, zfoldmate* mate, zfoldmate* partner, const float t[6]);
+// Whether the mate holds anything of a pair: a partner, its engaged mark,
+// a glue entry, solver links or a mate fold.
+bool matetied(const zfoldmate* mate);
 // Whether the mate is still one of a design of the document (the pointer
 // is compared only: it may be stale).
 bool matelisted(zdoc_tag* doc, const zfoldmate* mate);

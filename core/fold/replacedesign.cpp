@@ -219,14 +219,10 @@ void movelabel(zfoldmate* m, zfoldface* to) {
   }
 }
 
-bool tied(const zfoldmate* m) {
-  return m->engaged != 0 || m->partner != nullptr || m->glue != nullptr || !m->links.empty() || m->matefold != nullptr;
-}
-
 // The mate lets go of its partner through the mates code (its mate folds,
 // solver links and glue going with the pair), then leaves the design.
 void removemate(zdoc_tag* doc, zfolddesign* d, zfoldmate* m) {
-  if (tied(m)) unmatemate(doc, m, nullptr);
+  if (matetied(m)) unmatemate(doc, m, nullptr);
   for (zfoldmate** slot = &d->mates; *slot != nullptr; slot = &(*slot)->next)
     if (*slot == m) {
       *slot = m->next;
@@ -258,7 +254,7 @@ void takemastermates(zdoc_tag* doc, zfolddesign* master, zfolddesign* d) {
   // partner link, lets go while it is still the design's.
   std::vector<zfoldmate*> release;
   for (zfoldmate* o = d->mates; o != nullptr; o = o->next) {
-    if (!tied(o)) continue;
+    if (!matetied(o)) continue;
     const zfoldmate* n = nearestmate(master, o);
     const bool near = n != nullptr && std::hypot(n->point[0] - o->point[0], n->point[1] - o->point[1]) <= 0.1f;
     if (!near || o->partner == nullptr || !o->links.empty() || o->glue != nullptr || o->matefold != nullptr)
@@ -472,10 +468,11 @@ int iReplace3dDesign_impl(zdoc_tag* doc, const char* filename) {
   zfolddesign* groupmain = groupmaindesign(doc, old, &oldgrouped);
   const int oldgroup = old->teargroup;
   countboardimageuses(doc);
-  // One undo step keeps every replaced master as it was (the steps that
-  // were undone go, with the snapshots they held).
+  // One undo step keeps every replaced master as it was, with its mates
+  // and the pairs they are joined in, which the carry below may release
+  // (the steps that were undone go, with the snapshots they held).
   push3dundo(s, 1);
-  for (const zreplacepair& p : pairs) recorddesignsnapshot(doc, p.old);
+  for (const zreplacepair& p : pairs) recorddesignsnapshot(doc, p.old, true);
   // Earlier steps name the folds and faces the users are about to lose.
   zheldrefs held;
   {

@@ -61,16 +61,52 @@ class StretchInit : public RenderDocTest {
     state()->dragrect[3] = hi[1];
   }
   int init() { return iInitStretchByWindow_impl(doc_, view_, nullptr, 0, 0); }
+  // The stretch runs along the scene's x axis.
+  void alongx() {
+    state()->curaxis = 1;
+    state()->axisvec[0] = 1.0f;
+    state()->axisvec[1] = state()->axisvec[2] = 0.0f;
+  }
   // Two flat panels 100 and 60 long, the stretch along x and the window
   // over the first panel's far end and the whole second panel.
   zfolddesign* flatpair() {
     zfolddesign* d = tube({100, 60}, 40, kPi);
-    state()->curaxis = 1;
-    state()->axisvec[0] = 1.0f;
-    state()->axisvec[1] = state()->axisvec[2] = 0.0f;
+    alongx();
     window(80, -40, 260, 90);
     return d;
   }
+  // Two flat panels 100 and 60 long and, far above them, a panel 30 wide
+  // glued on the given one of them at (x, 20): own is the entry of the
+  // panels' side, other the glued panel's, its corner placed on the
+  // anchor. The stretch runs along x.
+  struct zgluedpair {
+    zfolddesign* d;
+    zfolddesign* e;
+    zlinkentry* own;
+    zlinkentry* other;
+  };
+  zgluedpair gluedpair(zfoldface* (*panel)(zfolddesign*), float x) {
+    zgluedpair g{tube({100, 60}, 40, kPi), tube({30}, 20, kPi), new zlinkentry{}, new zlinkentry{}};
+    zmatrix3d away = kIdentity3d;
+    away.m[10] = 900.0f;
+    transformdesign(away, g.e);
+    alongx();
+    g.own->kind = g.other->kind = 1;
+    g.own->face = panel(g.d);
+    g.own->design = g.d;
+    g.own->anchor[0] = x;
+    g.own->anchor[1] = 20.0f;
+    g.other->face = g.e->facelist;
+    g.other->design = g.e;
+    g.other->placement = ztransform_tag{x, 20, 1, 0, 0, 1};
+    g.own->partner = g.other;
+    g.other->partner = g.own;
+    g.d->links = g.own;
+    g.e->links = g.other;
+    return g;
+  }
+  static zfoldface* firstpanel(zfolddesign* d) { return d->facelist; }
+  static zfoldface* secondpanel(zfolddesign* d) { return d->facelist->next; }
   zstretchset* set() { return state()->stretchdata != nullptr ? state()->stretchdata->set : nullptr; }
 };
 
@@ -195,9 +231,7 @@ float rightof(const zfoldface* f) {
 
 TEST_F(StretchInit, DraggingLengthensTheCutPanelAndCarriesTheOneInside) {
   zfolddesign* d = tube({100, 60}, 40, kPi);
-  state()->curaxis = 1;
-  state()->axisvec[0] = 1.0f;
-  state()->axisvec[1] = state()->axisvec[2] = 0.0f;
+  alongx();
   // A hole in the second panel, near its far side.
   newloop(&d->facelist->next->loops);
   d->facelist->next->loops->items = foldtest::square(140, 15, 10);
@@ -324,9 +358,7 @@ TEST_F(StretchInit, ACutPanelLengthensToTheReachOfItsMovingEnd) {
 
 TEST_F(StretchInit, TheFaceSectionTakesTheStretchedOutline) {
   zfolddesign* d = tube({100, 60}, 40, kPi);
-  state()->curaxis = 1;
-  state()->axisvec[0] = 1.0f;
-  state()->axisvec[1] = state()->axisvec[2] = 0.0f;
+  alongx();
   zfoldface* b = d->facelist->next;
   zitemtree* section = newnamedtreenode("FACE2");
   b->outlinesection = section;
@@ -417,9 +449,7 @@ TEST_F(StretchInit, StretchSettings) {
 
 TEST_F(StretchInit, PointsBetweenAStayingAndAMovingEdgeStretchInProportion) {
   zfolddesign* d = tube({100, 60}, 40, kPi);
-  state()->curaxis = 1;
-  state()->axisvec[0] = 1.0f;
-  state()->axisvec[1] = state()->axisvec[2] = 0.0f;
+  alongx();
   // A hole in the middle of the first panel, whose near side stays.
   newloop(&d->facelist->loops);
   d->facelist->loops->items = foldtest::square(40, 15, 10);
@@ -571,28 +601,7 @@ TEST_F(StretchInit, ABaseFaceOnATurningPanelTurnsAboutItsHingeAndTakesItsDesignA
 }
 
 TEST_F(StretchInit, AGluedDesignFollowsTheStretchedFaceItIsGluedTo) {
-  zfolddesign* d = tube({100, 60}, 40, kPi);
-  zfolddesign* e = tube({30}, 20, kPi);
-  zmatrix3d away = kIdentity3d;
-  away.m[10] = 900.0f;
-  transformdesign(away, e);
-  state()->curaxis = 1;
-  state()->axisvec[0] = 1.0f;
-  state()->axisvec[1] = state()->axisvec[2] = 0.0f;
-  auto* own = new zlinkentry{};
-  auto* other = new zlinkentry{};
-  own->kind = other->kind = 1;
-  own->face = d->facelist->next;
-  own->design = d;
-  own->anchor[0] = 140.0f;
-  own->anchor[1] = 20.0f;
-  other->face = e->facelist;
-  other->design = e;
-  other->placement = ztransform_tag{140, 20, 1, 0, 0, 1};  // its corner at the anchor
-  own->partner = other;
-  other->partner = own;
-  d->links = own;
-  e->links = other;
+  const auto [d, e, own, other] = gluedpair(secondpanel, 140.0f);
   window(80, -40, 260, 90);
   ASSERT_GE(init(), 1);
   ASSERT_EQ(set()->designs.size(), 1u);
@@ -646,30 +655,9 @@ TEST_F(StretchInit, AGluedDesignFollowsTheStretchedFaceItIsGluedTo) {
 // the link finds it again by its number, with the crease as the partner
 // sees it.
 TEST_F(StretchInit, AGlueAlongATurningFoldTurnsWithItAndKeepsItsCrease) {
-  zfolddesign* d = tube({100, 60}, 40, kPi);
-  zfolddesign* e = tube({30}, 20, kPi);
-  zmatrix3d away = kIdentity3d;
-  away.m[10] = 900.0f;
-  transformdesign(away, e);
-  state()->curaxis = 1;
-  state()->axisvec[0] = 1.0f;
-  state()->axisvec[1] = state()->axisvec[2] = 0.0f;
-  auto* own = new zlinkentry{};
-  auto* other = new zlinkentry{};
-  own->kind = other->kind = 1;
-  own->face = d->facelist;
-  own->design = d;
+  const auto [d, e, own, other] = gluedpair(firstpanel, 100.0f);
   own->fold = d->foldlist;
-  own->anchor[0] = 100.0f;
-  own->anchor[1] = 20.0f;
   own->placement = ztransform_tag{5, 0, 1, 0, 0, 1};
-  other->face = e->facelist;
-  other->design = e;
-  other->placement = ztransform_tag{100, 20, 1, 0, 0, 1};
-  own->partner = other;
-  other->partner = own;
-  d->links = own;
-  e->links = other;
   window(80, 30, 260, 90);  // the fold's upper end, not its lower
   ASSERT_GE(init(), 1);
   zstretchset* s = set();
@@ -710,31 +698,10 @@ TEST_F(StretchInit, AGlueAlongATurningFoldTurnsWithItAndKeepsItsCrease) {
 // the links glued along them, the design's own and its partner's far end,
 // follow by number, on the way back and forward again.
 TEST_F(StretchInit, LinksGluedAlongAFoldFollowTheFoldsAnUndoPutsBack) {
-  zfolddesign* d = tube({100, 60}, 40, kPi);
-  zfolddesign* e = tube({30}, 20, kPi);
-  zmatrix3d away = kIdentity3d;
-  away.m[10] = 900.0f;
-  transformdesign(away, e);
-  state()->curaxis = 1;
-  state()->axisvec[0] = 1.0f;
-  state()->axisvec[1] = state()->axisvec[2] = 0.0f;
-  auto* own = new zlinkentry{};
-  auto* other = new zlinkentry{};
-  own->kind = other->kind = 1;
-  own->face = d->facelist;
-  own->design = d;
+  const auto [d, e, own, other] = gluedpair(firstpanel, 100.0f);
   own->fold = d->foldlist;
-  own->anchor[0] = 100.0f;
-  own->anchor[1] = 20.0f;
-  other->face = e->facelist;
-  other->design = e;
   other->otherdesign = d;
   other->otherfold = d->foldlist;
-  other->placement = ztransform_tag{100, 20, 1, 0, 0, 1};
-  own->partner = other;
-  other->partner = own;
-  d->links = own;
-  e->links = other;
   window(80, 30, 260, 90);
   ASSERT_GE(init(), 1);
   iStretchByWindow_impl(doc_, 10.0f, 2);
@@ -761,6 +728,61 @@ TEST_F(StretchInit, LinksGluedAlongAFoldFollowTheFoldsAnUndoPutsBack) {
   EXPECT_FLOAT_EQ(other->otherfold->end[0], 100.0f);
 }
 
+// The joint records naming the stretched design's fold and faces, its own
+// and one of the glued design's held by the glue, follow them by number
+// through undo and redo; with the redo dropped they still name the
+// design's own.
+TEST_F(StretchInit, JointRecordsFollowTheFoldsAndFacesAnUndoPutsBack) {
+  const auto [d, e, own, other] = gluedpair(firstpanel, 100.0f);
+  own->fold = d->foldlist;
+  zfoldjoint* tie = takejointrecord();
+  tie->nfolds = 1;
+  tie->nfaces = 2;
+  d->joints = tie;
+  zfoldjoint* ring = takejointrecord();
+  ring->kind = 2;
+  ring->partner = d;
+  ring->nfolds = 1;
+  ring->nfaces = 2;
+  e->joints = ring;
+  other->joints.push_back(ring);
+  other->njoints = 1;
+  tie->folds[0] = ring->folds[0] = d->foldlist;
+  tie->faces[0] = ring->faces[0] = d->facelist;
+  tie->faces[1] = d->facelist->next;
+  ring->faces[1] = e->facelist;
+  auto expectnamed = [&](const char* when) {
+    ASSERT_EQ(d->joints, tie) << when;
+    ASSERT_EQ(e->joints, ring) << when;
+    EXPECT_EQ(tie->folds[0], d->foldlist) << when;
+    EXPECT_EQ(ring->folds[0], d->foldlist) << when;
+    EXPECT_EQ(tie->faces[0], d->facelist) << when;
+    EXPECT_EQ(tie->faces[1], d->facelist->next) << when;
+    EXPECT_EQ(ring->faces[0], d->facelist) << when;
+    EXPECT_EQ(ring->faces[1], e->facelist) << when;
+  };
+  window(80, 30, 260, 90);
+  ASSERT_GE(init(), 1);
+  iStretchByWindow_impl(doc_, 10.0f, 2);
+  iClearStretchByWindow_impl(doc_);
+  const zfold* stretched = d->foldlist;
+  expectnamed("stretched");
+  ASSERT_EQ(apply3dundo(0), 1);
+  ASSERT_NE(d->foldlist, stretched);
+  expectnamed("undo");
+  ASSERT_EQ(apply3dundo(1), 1);
+  EXPECT_EQ(d->foldlist, stretched);
+  expectnamed("redo");
+  ASSERT_EQ(apply3dundo(0), 1);
+  ASSERT_NE(push3dundo(state(), 1), nullptr);
+  dropopenundo(doc_);
+  EXPECT_EQ(state()->redohead, nullptr);
+  expectnamed("redo dropped");
+  EXPECT_FLOAT_EQ(tie->folds[0]->end[0], 100.0f);
+  ASSERT_EQ(other->joints.size(), 1u);
+  EXPECT_EQ(other->joints[0], ring);
+}
+
 TEST_F(StretchInit, PanelsSquareToTheSceneAxesArePlates) {
   struct {
     float angle;
@@ -783,9 +805,7 @@ TEST_F(StretchInit, PanelsSquareToTheSceneAxesArePlates) {
 
 TEST_F(StretchInit, LoopsAlongAFoldStretchWithTheFaceOfTheirSide) {
   zfolddesign* d = tube({100, 60}, 40, kPi);
-  state()->curaxis = 1;
-  state()->axisvec[0] = 1.0f;
-  state()->axisvec[1] = state()->axisvec[2] = 0.0f;
+  alongx();
   zfold* f = d->foldlist;
   // The first panel stretches up to the fold; the second moves whole.
   newloop(&f->sideloops[0]);
@@ -816,9 +836,7 @@ TEST_F(StretchInit, LoopsAlongAFoldStretchWithTheFaceOfTheirSide) {
 // does not widen with it, and the halves stay together.
 TEST_F(StretchInit, ACutOutAcrossAFoldStaysWholeAboutTheStretchedFold) {
   zfolddesign* d = tube({100, 60}, 40, kPi);
-  state()->curaxis = 1;
-  state()->axisvec[0] = 1.0f;
-  state()->axisvec[1] = state()->axisvec[2] = 0.0f;
+  alongx();
   zfold* f = d->foldlist;
   auto open = [](std::initializer_list<zcoord_tag> pts) {
     zitem* head = nullptr;
@@ -866,9 +884,7 @@ TEST_F(StretchInit, ATurnedViewTakesTheMirrorImageTheOtherWay) {
     freesellist(&state()->designselection);
     zfolddesign* d = tube({100, 60}, 40, kPi);
     toggle3ddesign(doc_, d);
-    state()->curaxis = 1;
-    state()->axisvec[0] = 1.0f;
-    state()->axisvec[1] = state()->axisvec[2] = 0.0f;
+    alongx();
     window(140, -40, 175, 90);
     ASSERT_GE(iInitStretchByWindow_impl(doc_, view_, nullptr, 0, c.modeb), 1);
     zstretchset* s = set();
@@ -911,9 +927,7 @@ TEST_F(StretchInit, TheToolSettingsOutliveANewSetUp) {
 
 TEST_F(StretchInit, ARoundedCornerTheWindowCutsStaysRound) {
   zfolddesign* d = tube({100, 60}, 40, kPi);
-  state()->curaxis = 1;
-  state()->axisvec[0] = 1.0f;
-  state()->axisvec[1] = state()->axisvec[2] = 0.0f;
+  alongx();
   zfoldface* b = d->facelist->next;
   idelitemlist_impl(&b->outlineitems);
   b->outlineitems = foldtest::outline({{100, 0}, {150, 0}, {160, 10}, {160, 40}, {100, 40}});

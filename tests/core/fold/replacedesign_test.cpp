@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "../cmds/cmdfixture.h"
@@ -16,6 +17,7 @@
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/linkrecords.h"
+#include "core/fold/mates.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/render3d.h"
@@ -520,4 +522,154 @@ TEST_F(ReplaceDesign, LinkRecordsNameTheNewFoldsAndFaces) {
   EXPECT_NEAR(j->folds[0]->refpoint[0], at[0], 1e-3f);
   EXPECT_NEAR(j->folds[0]->refpoint[1], at[1], 1e-3f);
   EXPECT_EQ(j->faces[0], firstpanel(d));
+}
+
+namespace {
+
+zfoldmate* matenamed(zfolddesign* d, const char* name) {
+  for (zfoldmate* m = d->mates; m != nullptr; m = m->next)
+    if (std::strcmp(m->name, name) == 0) return m;
+  return nullptr;
+}
+
+std::string matenames(const zfolddesign* d) {
+  std::string names;
+  for (const zfoldmate* m = d->mates; m != nullptr; m = m->next) names += m->name;
+  return names;
+}
+
+void join(zfoldmate* m, zfoldmate* p) {
+  m->partner = p;
+  m->partnerdesign = p->design;
+  p->partner = m;
+  p->partnerdesign = m->design;
+  m->engaged = p->engaged = 1;
+}
+
+bool joined(const zfoldmate* m, const zfoldmate* p) {
+  return m != nullptr && p != nullptr && m->partner == p && p->partner == m && m->engaged != 0 && p->engaged != 0;
+}
+
+bool unjoined(const zfoldmate* m) { return m != nullptr && m->partner == nullptr && m->engaged == 0 && m->links.empty(); }
+
+}  // namespace
+
+// A carton whose mates are joined with those of a second carton, replaced
+// by a version with mates of its own: B is tied only by its partner, A by
+// a solver link too.
+class ReplaceMates : public ReplaceDesign {
+ protected:
+  void SetUp() override {
+    ReplaceDesign::SetUp();
+    d_ = draw(kPanels);
+    ASSERT_NE(d_, nullptr);
+    std::snprintf(d_->designname, sizeof d_->designname, "%s", "Box.QRD");
+    e_ = addversion();
+    ASSERT_NE(e_, nullptr);
+    std::snprintf(e_->designname, sizeof e_->designname, "%s", "Other.QRD");
+    temp_->foldmodel->newdesigns = nullptr;
+    zmatrix3d away = kIdentity3d;
+    away.m[10] = 300.0f;
+    transformdesign(away, e_);
+    zfolddesign* d = d_;
+    zfolddesign* e = e_;
+    a_ = addmate(d, firstpanel(d), "A", 15, 25);
+    b_ = addmate(d, panelat(d, 60, 90), "B", 63, 25);
+    pa_ = addmate(e, firstpanel(e), "A", 15, 25);
+    pb_ = addmate(e, panelat(e, 60, 90), "B", 63, 25);
+    join(a_, pa_);
+    join(b_, pb_);
+    zfoldjoint* link = matelink(d, e, d->foldlist, firstpanel(d));
+    a_->links.push_back(link);
+    pa_->links.push_back(link);
+    EXPECT_EQ(run("FROM 70,0 TO 70,50 TYPE 2"), "      ");
+    zfolddesign* fresh = addversion();
+    ASSERT_NE(fresh, nullptr);
+    addmate(fresh, panelat(fresh, 60, 70), "B", 63.05f, 25);
+    addmate(fresh, firstpanel(fresh), "A", 15, 25);
+    addmate(fresh, panelat(fresh, 70, 90), "N", 80, 25);
+  }
+  zfolddesign* d_ = nullptr;
+  zfolddesign* e_ = nullptr;
+  zfoldmate *a_ = nullptr, *b_ = nullptr, *pa_ = nullptr, *pb_ = nullptr;
+};
+
+// The design takes copies of the new version's mates; the partner of the
+// old B, tied by nothing else, joins the new B within 0.1 of it, while the
+// old A lets go of its partner and its solver link.
+TEST_F(ReplaceMates, TheNewVersionsMatesTakeOverPartnersTiedOnlyByTheirPartner) {
+  ASSERT_EQ(iReplace3dDesign_impl(temp_, "Box.QRD"), 1);
+  clearnotimp();
+  ASSERT_EQ(designcount(temp_), 2);
+  EXPECT_EQ(matenames(d_), "BAN");
+  for (zfoldmate* m = d_->mates; m != nullptr; m = m->next) EXPECT_TRUE(ownsface(d_, m->face)) << m->name;
+  EXPECT_EQ(matenamed(d_, "B")->face, panelat(d_, 60, 70));
+  EXPECT_TRUE(joined(matenamed(d_, "B"), pb_));
+  EXPECT_TRUE(unjoined(matenamed(d_, "A")));
+  EXPECT_TRUE(unjoined(matenamed(d_, "N")));
+  EXPECT_TRUE(unjoined(pa_));
+  EXPECT_EQ(findmatelink(d_, e_), nullptr);
+}
+
+// Taking the replacement back brings the old mates back joined with their
+// partners, on the old faces and folds; doing it again hands them over as
+// the replacement did. With the redo dropped the mates kept for it go.
+TEST_F(ReplaceMates, AnUndoJoinsTheReleasedMatesAgainARedoReleasesThem) {
+  // A joint of the design's own names its first crease and panel; the new
+  // version brings none.
+  matelink(d_, nullptr, d_->foldlist, firstpanel(d_))->kind = 0;
+  ASSERT_EQ(iReplace3dDesign_impl(temp_, "Box.QRD"), 1);
+  clearnotimp();
+  zdoc_tag* was = getcurdoc();
+  setcurdoc(temp_);
+  auto expectold = [&](const char* when) {
+    EXPECT_EQ(faces(d_), 3) << when;
+    EXPECT_EQ(matenames(d_), "AB") << when;
+    zfoldmate* a = matenamed(d_, "A");
+    zfoldmate* b = matenamed(d_, "B");
+    ASSERT_NE(a, nullptr) << when;
+    ASSERT_NE(b, nullptr) << when;
+    EXPECT_TRUE(joined(a, pa_)) << when;
+    EXPECT_TRUE(joined(b, pb_)) << when;
+    EXPECT_EQ(b->face, panelat(d_, 60, 90)) << when;
+    EXPECT_EQ(matenamed(e_, "A"), pa_) << when;
+    // The design's own joint is back as it was, once.
+    int kept = 0;
+    for (zfoldjoint* j = d_->joints; j != nullptr; j = j->next)
+      kept += j->kind == 0 && j->nfolds == 1 && j->folds[0] == d_->foldlist && j->faces[0] == firstpanel(d_);
+    EXPECT_EQ(kept, 1) << when;
+    for (zfoldjoint* j = d_->joints; j != nullptr; j = j->next) {
+      for (int k = 0; k < j->nfolds; ++k) EXPECT_TRUE(ownsfold(d_, j->folds[k])) << when;
+      for (int k = 0; k < j->nfaces; ++k) EXPECT_TRUE(ownsface(d_, j->faces[k])) << when;
+    }
+  };
+  auto expectnew = [&](const char* when) {
+    EXPECT_EQ(faces(d_), 4) << when;
+    EXPECT_EQ(matenames(d_), "BAN") << when;
+    EXPECT_TRUE(joined(matenamed(d_, "B"), pb_)) << when;
+    EXPECT_TRUE(unjoined(matenamed(d_, "A"))) << when;
+    EXPECT_TRUE(unjoined(pa_)) << when;
+    for (zfoldmate* m = d_->mates; m != nullptr; m = m->next) EXPECT_TRUE(ownsface(d_, m->face)) << when;
+  };
+  ASSERT_EQ(apply3dundo(0), 1);
+  clearnotimp();
+  expectold("undo");
+  ASSERT_EQ(apply3dundo(1), 1);
+  clearnotimp();
+  expectnew("redo");
+  ASSERT_EQ(apply3dundo(0), 1);
+  clearnotimp();
+  expectold("undo again");
+  z3dstate* s = temp_->foldmodel;
+  ASSERT_NE(push3dundo(s, 1), nullptr);
+  dropopenundo(temp_);
+  EXPECT_EQ(s->redohead, nullptr);
+  expectold("redo dropped");
+  // The joined pairs let go cleanly of what the undo made for them.
+  unmatemate(temp_, matenamed(d_, "A"), nullptr);
+  unmatemate(temp_, matenamed(d_, "B"), nullptr);
+  EXPECT_TRUE(unjoined(pa_));
+  EXPECT_TRUE(unjoined(pb_));
+  clearnotimp();
+  setcurdoc(was);
 }

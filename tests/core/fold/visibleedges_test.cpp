@@ -116,8 +116,71 @@ std::vector<std::vector<Seg>> chainsof(zitemtree* p) {
 
 }  // namespace
 
+namespace {
+
+// A face drawn with both surfaces: the first at z = 0 over the points (x, y
+// pairs: the outline's corners, then any further ones such as a bend
+// line's ends), the second depth below and moved by (dx, dy). The face
+// lets go of it when it goes.
+struct TwoSurfaces {
+  std::vector<float> points;
+  std::vector<float> positions;  // x, y, z: every point on the first surface, then on the second
+  zfacemesh mesh;
+  zfacenode node;
+  zfoldface* face;
+  TwoSurfaces(zfoldface* f, std::vector<float> pts, int outlinepoints, float depth, float dx = 0, float dy = 0)
+      : points(std::move(pts)), face(f) {
+    const int n = static_cast<int>(points.size() / 2);
+    for (int i = 0; i < 2 * n; ++i) {
+      const bool second = i >= n;
+      positions.push_back(points[2 * (i % n)] + (second ? dx : 0.0f));
+      positions.push_back(points[2 * (i % n) + 1] + (second ? dy : 0.0f));
+      positions.push_back(second ? -depth : 0.0f);
+    }
+    mesh.npoints = n;
+    mesh.nvertices = 2 * n;
+    mesh.noutlinepoints = outlinepoints;
+    mesh.points = points.data();
+    node.positions = positions.data();
+    f->mesh = &mesh;
+    f->curnode = &node;
+  }
+  TwoSurfaces(const TwoSurfaces&) = delete;
+  TwoSurfaces& operator=(const TwoSurfaces&) = delete;
+  ~TwoSurfaces() {
+    face->mesh = nullptr;
+    face->curnode = nullptr;
+  }
+};
+
+}  // namespace
+
 class VisibleEdges : public FoldDocTest {
  protected:
+  void SetUp() override {
+    FoldDocTest::SetUp();
+    pixeldisc(&disc_);
+  }
+  // Whether some chain of the edges runs from the pixel of one scene point
+  // to that of the other (or back, when either way will do).
+  static bool holdsrun(zitemtree* p, Picture& pic, const float from[3], const float to[3],
+                       bool eitherway = false) {
+    float a[2], b[2];
+    projectpoint3d(&pic.cam, from, a);
+    projectpoint3d(&pic.cam, to, b);
+    bool found = false;
+    if (p != nullptr)
+      for (const auto& c : chainsof(p))
+        for (const Seg& g : c)
+          for (bool turned : {false, true}) {
+            if (turned && !eitherway) continue;
+            const float x0 = turned ? g.x1 : g.x0, x1 = turned ? g.x0 : g.x1;
+            found = found || (std::fabs(x0 - a[0]) < 1e-3f && std::fabs(x1 - b[0]) < 1e-3f &&
+                              std::fabs(std::fabs(g.y1 - g.y0) - std::fabs(b[1] - a[1])) < 1e-3f);
+          }
+    return found;
+  }
+  zpixeldisc disc_;
   zedgeface entry(zfolddesign* d, zfoldface* f, int32_t base) {
     zedgeface e;
     e.face = f;
@@ -141,8 +204,6 @@ TEST_F(VisibleEdges, DiscIsNearestFirst) {
 }
 
 TEST_F(VisibleEdges, EdgeRunsFollowWhatThePictureShows) {
-  zpixeldisc disc;
-  pixeldisc(&disc);
   const float a[3] = {-40, 0, 0}, b[3] = {40, 0, 0};
   const int32_t codes[2] = {7, 8};
   struct Case {
@@ -165,7 +226,7 @@ TEST_F(VisibleEdges, EdgeRunsFollowWhatThePictureShows) {
       pic.line(p, q, k.code);
     }
     zitem* out = nullptr;
-    edgevisibility(&pic.cam, pic.view(), a, b, codes, 2, disc, 1, &out);
+    edgevisibility(&pic.cam, pic.view(), a, b, codes, 2, disc_, 1, &out);
     const std::vector<Seg> got = segs(out);
     ASSERT_EQ(got.size(), k.runs.size()) << k.what;
     for (size_t i = 0; i < got.size(); ++i) {
@@ -179,7 +240,7 @@ TEST_F(VisibleEdges, EdgeRunsFollowWhatThePictureShows) {
   Picture pic(200, 200);
   const float far0[3] = {-1e7f, 500, 0}, far1[3] = {1e7f, 500, 0};
   zitem* out = nullptr;
-  edgevisibility(&pic.cam, pic.view(), far0, far1, codes, 2, disc, 1, &out);
+  edgevisibility(&pic.cam, pic.view(), far0, far1, codes, 2, disc_, 1, &out);
   EXPECT_EQ(out, nullptr);
 }
 
@@ -239,25 +300,23 @@ TEST_F(VisibleEdges, CrossingFacesMeetAlongALineParallelOnesNever) {
   Picture pic(200, 200);
   const float p[3] = {20, 0, 0}, q[3] = {20, 20, 0};
   pic.line(p, q, 10);
-  zpixeldisc disc;
-  pixeldisc(&disc);
   zitem* out = nullptr;
-  faceintersection(d, d, flat, upright, &pic.cam, pic.view(), 10, 20, disc, &out);
+  faceintersection(d, d, flat, upright, &pic.cam, pic.view(), 10, 20, disc_, &out);
   const std::vector<Seg> got = segs(out);
   ASSERT_EQ(got.size(), 1u);
   EXPECT_NEAR(std::min(got[0].y0, got[0].y1), 100, 1e-3);
   EXPECT_NEAR(std::max(got[0].y0, got[0].y1), 120, 1e-3);
   EXPECT_NEAR(got[0].x0, 120, 1e-3);
   idelitemlist_impl(&out);
-  faceintersection(d, d, flat, above, &pic.cam, pic.view(), 10, 30, disc, &out);
+  faceintersection(d, d, flat, above, &pic.cam, pic.view(), 10, 30, disc_, &out);
   EXPECT_EQ(out, nullptr);
   // Through the table: the same one run; two faces joined by a fold are
   // never tested.
   std::vector<zedgeface> table = {entry(d, flat, 10), entry(d, upright, 20), entry(d, above, 30)};
-  EXPECT_EQ(intersectionedges(table, &pic.cam, pic.view(), disc, &out), 1);
+  EXPECT_EQ(intersectionedges(table, &pic.cam, pic.view(), disc_, &out), 1);
   idelitemlist_impl(&out);
   fold(d, flat, upright, 20, 0, 20, 20, 0);
-  EXPECT_EQ(intersectionedges(table, &pic.cam, pic.view(), disc, &out), 0);
+  EXPECT_EQ(intersectionedges(table, &pic.cam, pic.view(), disc_, &out), 0);
   EXPECT_EQ(out, nullptr);
 }
 
@@ -298,10 +357,8 @@ TEST_F(VisibleEdges, AMovedAndTurnedDesignIsWalkedWhereItIsPlaced) {
   Picture cross(200, 200);
   const float a[3] = {20, 0, 0}, b[3] = {20, 20, 0};
   cross.line(a, b, 10);
-  zpixeldisc disc;
-  pixeldisc(&disc);
   zitem* out = nullptr;
-  faceintersection(flat, moved, flat->facelist, moved->facelist, &cross.cam, cross.view(), 10, 20, disc, &out);
+  faceintersection(flat, moved, flat->facelist, moved->facelist, &cross.cam, cross.view(), 10, 20, disc_, &out);
   const std::vector<Seg> got = segs(out);
   ASSERT_EQ(got.size(), 1u);
   EXPECT_NEAR(got[0].x0, 120, 1e-3);
@@ -331,10 +388,8 @@ TEST_F(VisibleEdges, TooManyCrossingRunsAreAllDroppedOutlinesStay) {
       const float a[3] = {-half, 2.0f * c, 0}, b[3] = {half, 2.0f * c, 0};
       pic.line(a, b, 10, 8);
     }
-    zpixeldisc disc;
-    pixeldisc(&disc);
     zitem* crossings = nullptr;
-    const int runs = intersectionedges(table, &pic.cam, pic.view(), disc, &crossings);
+    const int runs = intersectionedges(table, &pic.cam, pic.view(), disc_, &crossings);
     idelitemlist_impl(&crossings);
     zitemtree* p = visibleedges(doc_, table, state(), &pic.cam, pic.view());
     ASSERT_NE(p, nullptr);
@@ -447,10 +502,8 @@ TEST_F(VisibleEdges, ThickFacesCrossWhereTheirNearSurfacesDo) {
   Picture pic(200, 200);
   const float p[3] = {19, 0, 1}, q[3] = {19, 20, 1};
   pic.line(p, q, 11);
-  zpixeldisc disc;
-  pixeldisc(&disc);
   zitem* out = nullptr;
-  faceintersection(d, d, flat, upright, &pic.cam, pic.view(), 10, 20, disc, &out);
+  faceintersection(d, d, flat, upright, &pic.cam, pic.view(), 10, 20, disc_, &out);
   const std::vector<Seg> got = segs(out);
   float a[2], b[2];
   pic.pixel(19, 0, 1, a);
@@ -462,12 +515,12 @@ TEST_F(VisibleEdges, ThickFacesCrossWhereTheirNearSurfacesDo) {
   idelitemlist_impl(&out);
   // Without the thickness the second surface's code does not count.
   flat->mesh = nullptr;
-  faceintersection(d, d, flat, upright, &pic.cam, pic.view(), 10, 20, disc, &out);
+  faceintersection(d, d, flat, upright, &pic.cam, pic.view(), 10, 20, disc_, &out);
   EXPECT_EQ(out, nullptr);
   // A bent face takes no part in the table's crossings; an unbent thick one does.
   flat->mesh = &thick;
   std::vector<zedgeface> table = {entry(d, flat, 10), entry(d, upright, 20)};
-  EXPECT_EQ(intersectionedges(table, &pic.cam, pic.view(), disc, &out), 1);
+  EXPECT_EQ(intersectionedges(table, &pic.cam, pic.view(), disc_, &out), 1);
   idelitemlist_impl(&out);
   flat->mesh = nullptr;
 }
@@ -477,25 +530,10 @@ TEST_F(VisibleEdges, ThickFacesShowBendLinesAndTheirSecondSurface) {
   zfoldface* f = d->facelist;
   // The outline's corners, then a bend line's two ends; the second surface
   // lies 2 below the first.
-  float points[12] = {0, 0, 40, 0, 40, 40, 0, 40, 20, 0, 20, 40};
-  float positions[36];
-  for (int i = 0; i < 12; ++i) {
-    positions[3 * i] = points[2 * (i % 6)];
-    positions[3 * i + 1] = points[2 * (i % 6) + 1];
-    positions[3 * i + 2] = i < 6 ? 0.0f : -2.0f;
-  }
+  TwoSurfaces board(f, {0, 0, 40, 0, 40, 40, 0, 40, 20, 0, 20, 40}, 4, 2.0f);
   int32_t creases[3] = {4, 5, 2};
-  zfacemesh mesh;
-  mesh.npoints = 6;
-  mesh.nvertices = 12;
-  mesh.noutlinepoints = 4;
-  mesh.points = points;
-  mesh.creases = creases;
-  mesh.ncreases = 1;
-  zfacenode node;
-  node.positions = positions;
-  f->mesh = &mesh;
-  f->curnode = &node;
+  board.mesh.creases = creases;
+  board.mesh.ncreases = 1;
   zedgeface e = entry(d, f, 10);
   e.surfacestep = 100;
   struct Case {
@@ -513,17 +551,9 @@ TEST_F(VisibleEdges, ThickFacesShowBendLinesAndTheirSecondSurface) {
   for (const Case& k : cases) {
     Picture pic(200, 200);
     pic.line(k.from, k.to, k.code);
-    float a[2], b[2];
-    projectpoint3d(&pic.cam, k.from, a);
-    projectpoint3d(&pic.cam, k.to, b);
     zitemtree* p = visibleedges(doc_, {e}, state(), &pic.cam, pic.view());
     ASSERT_NE(p, nullptr) << k.what;
-    bool found = false;
-    for (const auto& c : chainsof(p))
-      for (const Seg& g : c)
-        found = found || (std::fabs(g.x0 - a[0]) < 1e-3f && std::fabs(g.x1 - b[0]) < 1e-3f &&
-                          std::fabs(std::fabs(g.y1 - g.y0) - std::fabs(b[1] - a[1])) < 1e-3f);
-    EXPECT_TRUE(found) << k.what;
+    EXPECT_TRUE(holdsrun(p, pic, k.from, k.to)) << k.what;
     ideletetree_impl(&p);
   }
   // Without the second surface coded apart its cut is not sought.
@@ -531,8 +561,6 @@ TEST_F(VisibleEdges, ThickFacesShowBendLinesAndTheirSecondSurface) {
   Picture pic(200, 200);
   pic.line(cases[1].from, cases[1].to, 114);
   EXPECT_EQ(visibleedges(doc_, {e}, state(), &pic.cam, pic.view()), nullptr);
-  f->mesh = nullptr;
-  f->curnode = nullptr;
 }
 
 TEST_F(VisibleEdges, ATearEdgeShowsOnlyWhereNoFaceCarriesTheBoardOn) {
@@ -540,22 +568,7 @@ TEST_F(VisibleEdges, ATearEdgeShowsOnlyWhereNoFaceCarriesTheBoardOn) {
   zfoldface* f = d->facelist;
   d->reals3[1] = 0.5f;
   // A face drawn with both surfaces whose left edge (code 14) is a tear.
-  float points[8] = {0, 0, 40, 0, 40, 40, 0, 40};
-  float positions[24];
-  for (int i = 0; i < 8; ++i) {
-    positions[3 * i] = points[2 * (i % 4)];
-    positions[3 * i + 1] = points[2 * (i % 4) + 1];
-    positions[3 * i + 2] = i < 4 ? 0.0f : -0.5f;
-  }
-  zfacemesh mesh;
-  mesh.npoints = 4;
-  mesh.nvertices = 8;
-  mesh.noutlinepoints = 4;
-  mesh.points = points;
-  zfacenode node;
-  node.positions = positions;
-  f->mesh = &mesh;
-  f->curnode = &node;
+  const TwoSurfaces board(f, {0, 0, 40, 0, 40, 40, 0, 40}, 4, 0.5f);
   zedgeface e = entry(d, f, 10);
   ASSERT_EQ(e.edges.size(), 4u);
   ashdr(const_cast<zitem*>(e.edges[3].item))->typecode = 105;
@@ -587,8 +600,6 @@ TEST_F(VisibleEdges, ATearEdgeShowsOnlyWhereNoFaceCarriesTheBoardOn) {
   beyond->facelist->facetransform.m[11] = 0.0f;
   beyond->invisible = 1;
   EXPECT_TRUE(shown()) << "the neighbour hidden";
-  f->mesh = nullptr;
-  f->curnode = nullptr;
 }
 
 TEST_F(VisibleEdges, SilhouetteIsTheEdgeSeenSquareOn) {
@@ -612,10 +623,8 @@ TEST_F(VisibleEdges, SilhouetteIsTheEdgeSeenSquareOn) {
     Picture pic(200, 200);
     const float p[3] = {k.at, 0, -10}, q[3] = {k.at, 20, -10};
     pic.line(p, q, 12);
-    zpixeldisc disc;
-    pixeldisc(&disc);
     zitem* out = nullptr;
-    silhouetteedge(e, &pic.cam, pic.view(), disc, &out);
+    silhouetteedge(e, &pic.cam, pic.view(), disc_, &out);
     const std::vector<Seg> got = segs(out);
     if (k.seen) {
       float a[2], b[2];
@@ -631,7 +640,7 @@ TEST_F(VisibleEdges, SilhouetteIsTheEdgeSeenSquareOn) {
     idelitemlist_impl(&out);
     // A flat face has no silhouette.
     f->mesh = nullptr;
-    silhouetteedge(e, &pic.cam, pic.view(), disc, &out);
+    silhouetteedge(e, &pic.cam, pic.view(), disc_, &out);
     EXPECT_EQ(out, nullptr);
   }
 }
@@ -651,22 +660,7 @@ TEST_F(VisibleEdges, BoardCornersAreWalkedAcrossTheBoard) {
   zfoldface* f = d->facelist;
   // The second surface drawn 2 below the first and off to the side, so
   // that the line across the board shows from above.
-  float points[8] = {0, 0, 40, 0, 40, 40, 0, 40};
-  float positions[24];
-  for (int i = 0; i < 8; ++i) {
-    positions[3 * i] = points[2 * (i % 4)] - (i < 4 ? 0.0f : 6.0f);
-    positions[3 * i + 1] = points[2 * (i % 4) + 1] - (i < 4 ? 0.0f : 8.0f);
-    positions[3 * i + 2] = i < 4 ? 0.0f : -2.0f;
-  }
-  zfacemesh mesh;
-  mesh.npoints = 4;
-  mesh.nvertices = 8;
-  mesh.noutlinepoints = 4;
-  mesh.points = points;
-  zfacenode node;
-  node.positions = positions;
-  f->mesh = &mesh;
-  f->curnode = &node;
+  const TwoSurfaces board(f, {0, 0, 40, 0, 40, 40, 0, 40}, 4, 2.0f, -6.0f, -8.0f);
   zedgeface e = entry(d, f, 10);
   ASSERT_EQ(e.edges.size(), 4u);
   e.surfacestep = 100;
@@ -676,19 +670,8 @@ TEST_F(VisibleEdges, BoardCornersAreWalkedAcrossTheBoard) {
   auto across = [&](int32_t code) {
     Picture pic(200, 200);
     pic.line(from, to, code);
-    float a[2], b[2];
-    projectpoint3d(&pic.cam, from, a);
-    projectpoint3d(&pic.cam, to, b);
     zitemtree* p = visibleedges(doc_, {e}, state(), &pic.cam, pic.view());
-    bool found = false;
-    if (p != nullptr)
-      for (const auto& c : chainsof(p))
-        for (const Seg& g : c)
-          for (bool turned : {false, true}) {
-            const float x0 = turned ? g.x1 : g.x0, x1 = turned ? g.x0 : g.x1;
-            found = found || (std::fabs(x0 - a[0]) < 1e-3f && std::fabs(x1 - b[0]) < 1e-3f &&
-                              std::fabs(std::fabs(g.y1 - g.y0) - std::fabs(b[1] - a[1])) < 1e-3f);
-          }
+    const bool found = holdsrun(p, pic, from, to, true);
     ideletetree_impl(&p);
     return found;
   };
@@ -704,6 +687,4 @@ TEST_F(VisibleEdges, BoardCornersAreWalkedAcrossTheBoard) {
   e.edges[1].flag = 1;
   e.surfacestep = 0;
   EXPECT_FALSE(across(12));
-  f->mesh = nullptr;
-  f->curnode = nullptr;
 }
