@@ -401,8 +401,7 @@ void rungotonumber(int16_t n) {
   gotolabel();
 }
 
-void gotolabel() {
-  zwork_tag* w = gwork;
+int16_t startjump() {
   zcontrolstate& c = gcontrol;
   int l = curlevel();
   for (int i = c.labelcount; i > c.labelmark[l]; --i) {
@@ -411,12 +410,21 @@ void gotolabel() {
     droplevelsto(l);
     c.labels[0].line = line;
     c.skip = kSkipToLabel;
-    const uint8_t filecode = w->execlevels[l].filecode;
-    if (!repositioninbuffer(filecode, line)) repositioncmdfile(filecode, line);
-    return;
+    return line;
   }
-  c.labels[0].line = w->curlinenum;
+  c.labels[0].line = gwork->curlinenum;
   c.skip = kSkipFindLabel;
+  return 0;
+}
+
+void jumptoline(int16_t line) {
+  const uint8_t filecode = gwork->execlevels[curlevel()].filecode;
+  if (!repositioninbuffer(filecode, line)) repositioncmdfile(filecode, line);
+}
+
+void gotolabel() {
+  const int16_t line = startjump();
+  if (line != 0) jumptoline(line);
 }
 
 void readrecoverlist() {

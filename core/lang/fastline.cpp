@@ -63,6 +63,21 @@ int16_t chainof(const zfastline& f, int results) {
   return static_cast<int16_t>(n);
 }
 
+inline bool istextvalue(zfastopkind k) { return k == kFastPushText || k == kFastLoadText; }
+
+// Whether f's operations are one joined text stored (see zfastline).
+bool textchainof(const zfastline& f, int results) {
+  const std::vector<zfastop>& o = f.ops;
+  const size_t n = o.size();
+  if (results != 0 || n < 2 || !istextvalue(o[0].kind) || o[n - 1].kind != kFastStoreText) return false;
+  for (size_t i = 1; i + 1 < n; ++i) {
+    if (o[i].kind == kFastAppendText) continue;
+    if (!istextvalue(o[i].kind) || i + 2 >= n || o[i + 1].kind != kFastJoin) return false;
+    ++i;
+  }
+  return true;
+}
+
 // The operator of a built-in operator's function, or the call of a function
 // that works on the value stacks alone; false for any other function.
 bool functionop(int function, zfastop* o) {
@@ -95,6 +110,7 @@ bool decodecode(const std::string& code, int results, zfastline* f) {
   f->ops.clear();
   f->texts.clear();
   f->procvars = 0;
+  f->textchain = 0;
   int depth = 0;  // values pushed, while only reals are pushed and combined
   int maxdepth = 0;
   bool plain = true;  // reals and operators only
@@ -116,6 +132,7 @@ bool decodecode(const std::string& code, int results, zfastline* f) {
       if (plain && depth != results) return false;
       f->maxdepth = plain ? maxdepth : 0;
       f->chainlength = plain ? chainof(*f, results) : 0;
+      f->textchain = textchainof(*f, results) ? 1 : 0;
       return true;
     }
     if (stored) return false;  // a store must not be undone by a later failure
@@ -400,6 +417,40 @@ bool runstack(zfastline& f, const std::string& texts, int results) {
   return true;
 }
 
+// runstack for a text chain: the texts joined where the stack would join
+// them, the store, the stacks left as the statement leaves them. Anything
+// the stack would refuse (too many texts, no room, a text too long to
+// store) runs the stack, which meets it step by step.
+bool runtextchain(zfastline& f) {
+  zparsedcmd& pc = gwork->parsedcmd;
+  const int16_t tc0 = pc.textcount;
+  if (tc0 + 2 > kMaxCmdTexts) return runstack(f, f.texts, 0);
+  char* const base = pc.textstore + pc.textlen;
+  const int room = kCmdTextStoreSize - pc.textlen;
+  int len = 0;
+  const zfastop* o = f.ops.data();
+  const zfastop* const store = o + f.ops.size() - 1;
+  for (; o < store; ++o) {
+    if (o->kind == kFastJoin) continue;
+    int n;
+    if (o->kind == kFastLoadText) {
+      const int left = room - len;
+      n = copylongtext(o->ref.slot->text, base + len, left < kVarTextSize ? left : kVarTextSize);
+      if (n < 0) return runstack(f, f.texts, 0);
+    } else {
+      n = o->length;
+      if (n > room - len) return runstack(f, f.texts, 0);
+      copyshort(base + len, f.texts.data() + o->key, static_cast<size_t>(n));
+    }
+    len += n;
+  }
+  if (len > 4095) return runstack(f, f.texts, 0);
+  setlongstr(&store->ref.slot->text, base, len);
+  if (pc.textmark > tc0) pc.textmark = tc0;
+  if (pc.valuemark > pc.valuecount) pc.valuemark = pc.valuecount;
+  return true;
+}
+
 // The running value of a chain that reads process variables, and the
 // operand of its last operator; false when one has no value read in place.
 bool readchain(const zfastop* o, const zfastop* end, float* result, float* lastoperand) {
@@ -431,7 +482,7 @@ bool runops(zfastline& f, zdoc_tag* doc, int16_t level, int results, uint32_t se
     f.reflevel = level;
   }
   f.refrun = serial;
-  if (f.chainlength == 0) return runstack(f, f.texts, results);
+  if (f.chainlength == 0) return f.textchain != 0 ? runtextchain(f) : runstack(f, f.texts, results);
   const int16_t vc0 = pc.valuecount;
   float* v = pc.values;
   // No operation takes more values than were pushed before it, so the count
@@ -654,6 +705,9 @@ uint8_t lineuse(zlineentry& e) {
   return use;
 }
 
+// What the state of the statement taken last comes from (zrun::state).
+enum : uint8_t { kStateCompiled = 1, kStateSplit, kStateBlank };
+
 // A run of fast lines and what it puts only where it can be seen: the line
 // counters, the slot's text and use stamp (for the lines taken since they
 // were put), the channel (past the line taken last), a statement's text
@@ -667,18 +721,22 @@ struct zrun {
   int16_t line;                      // the line taken last
   bool lines = false;                // line counters not put yet
   int16_t codepos = 0;               // line of the last statement taken, when not put yet
-  const zlineentry* text = nullptr;  // the line the slot holds, when not put yet
+  const zlineentry* slotline = nullptr;  // the line whose text the slot holds (null: not known)
   int stamps = 0;                    // lines taken since the slot's stamp was put
   const zlineentry* last = nullptr;  // the line taken last
-  bool behind = false;               // the channel is not yet past last
+  const zchanmark* mark = nullptr;   // where the channel must be put (past last, or a jump's line)
   // The state of the statement taken last, when not put yet: the extras
-  // of the last statement that compiled, and the last statement's text and
-  // lexer state (its split, with what compiling left when it compiled).
+  // of the last statement that compiled, and the line of the last
+  // statement, whose text and lexer state are its split, with what
+  // compiling left when it compiled (statekind).
   const zcompilestate* extras = nullptr;
-  const zsplitstate* split = nullptr;
-  const zlineentry* splitline = nullptr;
-  const zfastline* compiled = nullptr;  // the last statement compiled (else split only)
-  bool blank = false;                   // a line without a statement: no verb was looked up
+  const zlineentry* state = nullptr;
+  uint8_t statekind = 0;
+  // Statements taken from the statement cache, and lines run; kept here
+  // with the rest of the run's state rather than in registers the loop
+  // needs for its lines.
+  long hits = 0;
+  long count = 0;
 };
 
 // Takes the remembered line e as readfilestatement would: the line counters,
@@ -690,9 +748,8 @@ struct zrun {
   r.lines = true;
   if (statement) r.codepos = r.line;
   ++r.stamps;
-  r.text = &e;
   r.last = &e;
-  r.behind = true;
+  r.mark = &e.end;
 }
 
 // The line counters as reading the lines taken left them.
@@ -710,11 +767,11 @@ struct zrun {
 // file code made current and used once per line.
 [[gnu::always_inline]] inline void putslot(zrun& r) {
   putlines(r);
-  if (r.text != nullptr) {
-    const size_t n = r.text->text.size();
-    copyshort(r.slot->text, r.text->text.data(), n);
+  if (r.last != r.slotline) {
+    const size_t n = r.last->text.size();
+    copyshort(r.slot->text, r.last->text.data(), n);
     r.slot->textlen = static_cast<int16_t>(n);
-    r.text = nullptr;
+    r.slotline = r.last;
   }
   if (r.stamps > 0) {
     zblockstore& s = r.w->store;
@@ -726,9 +783,9 @@ struct zrun {
 }
 
 [[gnu::always_inline]] inline void putchannel(zrun& r) {
-  if (r.behind) {
-    movetochannelmark(r.od, r.last->end);
-    r.behind = false;
+  if (r.mark != nullptr) {
+    movetochannelmark(r.od, *r.mark);
+    r.mark = nullptr;
   }
 }
 
@@ -738,25 +795,24 @@ struct zrun {
     putextras(*r.extras);
     r.extras = nullptr;
   }
-  if (r.split == nullptr) return;
-  if (r.compiled != nullptr) {
-    putafter(*r.compiled, *r.split);
+  const zlineentry* e = r.state;
+  if (e == nullptr) return;
+  if (r.statekind == kStateCompiled) {
+    putafter(e->fast, e->first);
   } else {
     zwork_tag* w = r.w;
     const int32_t code = w->parsedcmd.cmdcode;
-    takesplit(*r.split, r.splitline->text.data());
-    if (r.blank) w->parsedcmd.cmdcode = code;
+    takesplit(e->first, e->text.data());
+    if (r.statekind == kStateBlank) w->parsedcmd.cmdcode = code;
   }
-  r.split = nullptr;
+  r.state = nullptr;
 }
 
 // A line whose statement (or lack of one) sets the lexer state by its split
 // alone; the verb looked up is current at once.
 [[gnu::always_inline]] inline void notesplit(zrun& r, const zlineentry& e, bool blank) {
-  r.split = &e.first;
-  r.splitline = &e;
-  r.compiled = nullptr;
-  r.blank = blank;
+  r.state = &e;
+  r.statekind = blank ? kStateBlank : kStateSplit;
   if (!blank) {
     r.w->parsedcmd.cmdcode = e.first.cmdcode;
     r.w->restpos = e.first.restpos;
@@ -817,8 +873,6 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
   int quiet = -1;  // not looked at yet
   bool havestart = false;
   zcompilepos start{};
-  long hits = 0;
-  long count = 0;
   // Decoded statements read no file variable: one named by the command
   // (which only code that runs puts there) makes them run their code.
   bool novarfile = w->parsedcmd.filevarname[0] == '\0';
@@ -845,25 +899,24 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
       if (f.line != r.line + 1) break;
       const bool isif = use == kUseIf;
       if (isif && gcontrol.count >= kControlLevels) break;
-      ++hits;
-      ++count;
+      ++r.hits;
+      ++r.count;
       if (f.decoded != 0 && novarfile) {
         if (!runops(f, doc, varlevel, isif ? 1 : 0, serial)) {
-          --hits;
-          --count;
+          --r.hits;
+          --r.count;
           break;
         }
         takeline(r, true, *e);
         r.extras = &f.kept.state;
-        r.split = &k;
-        r.splitline = e;
-        r.compiled = &f;
+        r.state = e;
+        r.statekind = kStateCompiled;
         w->parsedcmd.cmdcode = f.kept.state.cmdcode;
         if (isif) {
           pushcontrolof(f.kept.state.cmdcode, r.line);
           zparsedcmd& pc = w->parsedcmd;
           const float v = pc.values[pc.valuecount];
-          popcmdvalue();
+          popvalueof(pc);
           if (v == 0.0f) gcontrol.skip = kSkipToElse;
         }
         if (f.kept.state.localnamecount != 0) {
@@ -878,7 +931,7 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
         // The kept code runs as the statement's compile would run it, with
         // the line read and its state put.
         r.extras = nullptr;
-        r.split = nullptr;
+        r.state = nullptr;
         takeline(r, true, *e);
         putslot(r);
         putchannel(r);
@@ -904,6 +957,7 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
         if (*done != 0 || w->execlevel != execlevel) break;
         if (slot->owner != filecode || slot->channel != chan || chan->open != r.od) break;
         r.line = slot->linecounter;
+        r.slotline = nullptr;
         doc = getcurdoc();
         novarfile = w->parsedcmd.filevarname[0] == '\0';
         quiet = -1;
@@ -914,7 +968,7 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
       // Passed over inside a block that does not run.
       takeline(r, true, *e);
       notesplit(r, *e, false);
-      ++count;
+      ++r.count;
     } else if (use == kUseBlock || use == kUseIf) {
       const int32_t verb = k.cmdcode;
       // Only a jump can make a run endless: a break request ends the run
@@ -927,7 +981,7 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
       // read the statement.
       takeline(r, true, *e);
       notesplit(r, *e, false);
-      ++count;
+      ++r.count;
       if (verb == VERB_LABEL) {
         if (f.haslabel == 1) {
           if (!labelnumberat(f.label, r.line)) {
@@ -939,24 +993,56 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
           putstate(r);
           runlabelstatement();
           r.line = slot->linecounter;
+          r.slotline = nullptr;
         }
         if (!msgok()) break;
       } else if (verb == VERB_GOTO) {
         if (!skip) {
-          putslot(r);
-          putchannel(r);
+          int16_t to = 0;
           if (f.haslabel == 1) {
-            rungotonumber(f.label);
+            // As rungotonumber: reads only the line counter.
+            putlines(r);
+            clearcmdstate();
+            gcontrol.gototarget = f.label;
+            to = startjump();
+            if (to != 0 && to == f.jumpline && f.jumprun == serial && f.jumpwrites == channelwritecount() &&
+                r.od->fillgen == img.fillgen) {
+              // The same jump as before in this run over the same buffer:
+              // what repositioning inside the buffer does, the channel put
+              // at the label's line when it is next seen.
+              e = &img.lines[static_cast<size_t>(f.jumpindex)];
+              r.slotline = r.last;  // its text is not the slot's: the length says none
+              slot->textlen = 0;
+              w->scanpos = 0;
+              ++r.stamps;
+              r.line = static_cast<int16_t>(to - 1);
+              slot->linecounter = r.line;
+              r.mark = &e->start;
+              novarfile = true;
+              continue;
+            }
+            putslot(r);
+            putchannel(r);
+            if (to != 0) jumptoline(to);
           } else {
+            putslot(r);
+            putchannel(r);
             putstate(r);
             rungotostatement();
           }
           if (!msgok()) break;
           r.line = slot->linecounter;
+          r.slotline = nullptr;
           novarfile = true;  // the jump cleared the command
           // The jump moved the channel (or left it for a label search).
           const int32_t i = lineatchannel(img, r.od);
           if (i < 0) break;
+          if (to != 0) {
+            f.jumprun = serial;
+            f.jumpwrites = channelwritecount();
+            f.jumpline = to;
+            f.jumpindex = i;
+          }
           e = &img.lines[static_cast<size_t>(i)];
           continue;
         }
@@ -966,6 +1052,7 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
         runblockverb(done);
         if (*done != 0 || !msgok() || w->execlevel != execlevel) break;
         r.line = slot->linecounter;
+        r.slotline = nullptr;
       } else if (verb == VERB_ELSE || verb == VERB_ENDIF) {
         // Neither goes on to the dispatcher or leaves the level; only a
         // mismatch, which reports, needs the line counters put.
@@ -998,7 +1085,7 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
   putstate(r);
   putslot(r);
   putchannel(r);
-  stmtcachenotehits(hits);
-  gfastcount += count;
+  stmtcachenotehits(r.hits);
+  gfastcount += r.count;
   return r.last != nullptr;
 }

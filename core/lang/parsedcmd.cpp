@@ -105,11 +105,7 @@ void appendcmdtext(const char* text, int length) {
   p.textlen = static_cast<int16_t>(p.textlen + length);
 }
 
-void popcmdvalue() {
-  zparsedcmd& p = cmd();
-  if (p.valuecount > 0) --p.valuecount;
-  if (p.valuemark > p.valuecount) p.valuemark = p.valuecount;
-}
+void popcmdvalue() { popvalueof(cmd()); }
 
 void popcmdtext() {
   zparsedcmd& p = cmd();
