@@ -472,16 +472,18 @@ bool runops(zfastline& f, zdoc_tag* doc, int16_t level, int results, uint32_t se
   if (pc.valuecount + f.maxdepth > kMaxCmdValues) return false;
   // Within one run the variable store changes only through code that runs
   // (which starts the run's looks again): refs found good once stay good.
-  if (f.refrun != serial && (f.refgen != gvarstoregen || f.refdoc != doc || f.reflevel != level)) {
-    for (zfastop& o : f.ops)
-      if ((o.kind == kFastLoad || o.kind == kFastStore || o.kind == kFastLoadText || o.kind == kFastStoreText) &&
-          slotof(o, doc, level) == nullptr)
-        return false;
-    f.refgen = gvarstoregen;
-    f.refdoc = doc;
-    f.reflevel = level;
+  if (f.refrun != serial) {
+    if (f.refgen != gvarstoregen || f.refdoc != doc || f.reflevel != level) {
+      for (zfastop& o : f.ops)
+        if ((o.kind == kFastLoad || o.kind == kFastStore || o.kind == kFastLoadText || o.kind == kFastStoreText) &&
+            slotof(o, doc, level) == nullptr)
+          return false;
+      f.refgen = gvarstoregen;
+      f.refdoc = doc;
+      f.reflevel = level;
+    }
+    f.refrun = serial;
   }
-  f.refrun = serial;
   if (f.chainlength == 0) return f.textchain != 0 ? runtextchain(f) : runstack(f, f.texts, results);
   const int16_t vc0 = pc.valuecount;
   float* v = pc.values;
@@ -495,16 +497,23 @@ bool runops(zfastline& f, zdoc_tag* doc, int16_t level, int results, uint32_t se
   float last = 0.0f;
   if (f.procvars == 0) {
     acc = operandof(*o);
-    for (++o; o < end; o += 2) {
-      last = operandof(o[0]);
-      if (!apply(o[1].kind, acc, last, &acc)) return false;
+    if (f.chainlength == 3) {
+      // One operator on two values, the commonest chain.
+      last = operandof(o[1]);
+      if (!apply(o[2].kind, acc, last, &acc)) return false;
+    } else {
+      for (++o; o < end; o += 2) {
+        last = operandof(o[0]);
+        if (!apply(o[1].kind, acc, last, &acc)) return false;
+      }
     }
   } else if (!readchain(o, end, &acc, &last)) {
     return false;
   }
   v[vc0 + 1] = acc;
   if (f.chainlength > 1) v[vc0 + 2] = last;
-  if (end != f.ops.data() + f.ops.size()) {
+  // A SET's chain is followed by its store, an IF's condition is the chain.
+  if (results == 0) {
     end->ref.slot->real = acc;
   } else {
     pc.valuecount = static_cast<int16_t>(vc0 + 1);
@@ -916,7 +925,9 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
           pushcontrolof(f.kept.state.cmdcode, r.line);
           zparsedcmd& pc = w->parsedcmd;
           const float v = pc.values[pc.valuecount];
-          popvalueof(pc);
+          // What popcmdvalue does, on the command already in hand.
+          if (pc.valuecount > 0) --pc.valuecount;
+          if (pc.valuemark > pc.valuecount) pc.valuemark = pc.valuecount;
           if (v == 0.0f) gcontrol.skip = kSkipToElse;
         }
         if (f.kept.state.localnamecount != 0) {

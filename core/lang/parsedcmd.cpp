@@ -105,7 +105,11 @@ void appendcmdtext(const char* text, int length) {
   p.textlen = static_cast<int16_t>(p.textlen + length);
 }
 
-void popcmdvalue() { popvalueof(cmd()); }
+void popcmdvalue() {
+  zparsedcmd& p = cmd();
+  if (p.valuecount > 0) --p.valuecount;
+  if (p.valuemark > p.valuecount) p.valuemark = p.valuecount;
+}
 
 void popcmdtext() {
   zparsedcmd& p = cmd();

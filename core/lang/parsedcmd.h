@@ -74,11 +74,6 @@ void appendcmdtext(const char* text, int length);
 // Drops the last number / the last text slot (nothing when empty).
 void popcmdvalue();
 void popcmdtext();
-// popcmdvalue on the command p, for a caller that holds it.
-inline void popvalueof(zparsedcmd& p) {
-  if (p.valuecount > 0) --p.valuecount;
-  if (p.valuemark > p.valuecount) p.valuemark = p.valuecount;
-}
 // Claims the values and texts pushed since the previous keyword for keyword
 // k (0..290) and adds k to the keyword set. "UIDVAL" for k outside 0..290.
 void closekeyword(int k);
