@@ -728,12 +728,19 @@ struct zrun {
   zopendevice* od;
   zexeclevel* lv;
   int16_t line;                      // the line taken last
-  bool lines = false;                // line counters not put yet
+  int16_t putline;                   // the line the counters were put for (line: nothing to put)
   int16_t codepos = 0;               // line of the last statement taken, when not put yet
   const zlineentry* slotline = nullptr;  // the line whose text the slot holds (null: not known)
   int stamps = 0;                    // lines taken since the slot's stamp was put
-  const zlineentry* last = nullptr;  // the line taken last
-  const zchanmark* mark = nullptr;   // where the channel must be put (past last, or a jump's line)
+  // The line taken last; null after a jump or a verb's code, when the
+  // slot's text and the channel are where that left them (took: lines
+  // were taken before).
+  const zlineentry* last = nullptr;
+  bool took = false;
+  // The channel stands past chanline (last: nothing to put), or at a jump's
+  // line when jumpmark is set.
+  const zlineentry* chanline = nullptr;
+  const zchanmark* jumpmark = nullptr;
   // The state of the statement taken last, when not put yet: the extras
   // of the last statement that compiled, and the line of the last
   // statement, whose text and lexer state are its split, with what
@@ -754,22 +761,20 @@ struct zrun {
 // becomes the line); a line without one is passed over by the reader.
 [[gnu::always_inline]] inline void takeline(zrun& r, bool statement, const zlineentry& e) {
   ++r.line;
-  r.lines = true;
   if (statement) r.codepos = r.line;
   ++r.stamps;
   r.last = &e;
-  r.mark = &e.end;
 }
 
 // The line counters as reading the lines taken left them.
 [[gnu::always_inline]] inline void putlines(zrun& r) {
-  if (!r.lines) return;
+  if (r.line == r.putline) return;
   r.slot->linecounter = r.line;
   r.slot->stmtline = r.line;
   r.w->curlinenum = r.line;
   if (r.codepos != 0) r.lv->codepos = r.codepos;
   r.codepos = 0;
-  r.lines = false;
+  r.putline = r.line;
 }
 
 // The slot as reading the lines taken left it: the counters, its text, the
@@ -792,10 +797,29 @@ struct zrun {
 }
 
 [[gnu::always_inline]] inline void putchannel(zrun& r) {
-  if (r.mark != nullptr) {
-    movetochannelmark(r.od, *r.mark);
-    r.mark = nullptr;
+  if (r.last != r.chanline) {
+    movetochannelmark(r.od, r.last->end);
+    r.chanline = r.last;
+    r.jumpmark = nullptr;
+  } else if (r.jumpmark != nullptr) {
+    movetochannelmark(r.od, *r.jumpmark);
+    r.jumpmark = nullptr;
   }
+}
+
+// The run goes on from line after code or a verb that the counters and
+// the slot were put for left the counters there: the channel is put (no
+// verb reads it), and what the slot and the channel hold is no longer that
+// of a line the run knows, so the next line taken, even one taken before,
+// puts its own.
+[[gnu::always_inline]] inline void restartat(zrun& r, int16_t line) {
+  putchannel(r);
+  r.line = line;
+  r.putline = line;
+  r.took = true;
+  r.last = nullptr;
+  r.slotline = nullptr;
+  r.chanline = nullptr;
 }
 
 // The command text and lexer state as the statements taken left them.
@@ -874,7 +898,7 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
   // read it and at the run's end.
   zlineimage& img = glineimages[filecode];
   const int16_t execlevel = w->execlevel;
-  zrun r{w, filecode, slot, chan->open, &w->execlevels[execlevel], slot->linecounter};
+  zrun r{w, filecode, slot, chan->open, &w->execlevels[execlevel], slot->linecounter, slot->linecounter};
   zdoc_tag* doc = getcurdoc();
   const int16_t varlevel = execlevel < 0 ? 0 : execlevel >= kExecLevels ? kExecLevels - 1 : execlevel;
   const int ctllevel = execlevel < 0 ? 0 : execlevel > kExecLevels ? kExecLevels : execlevel;
@@ -967,8 +991,7 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
         // run looked at once.
         if (*done != 0 || w->execlevel != execlevel) break;
         if (slot->owner != filecode || slot->channel != chan || chan->open != r.od) break;
-        r.line = slot->linecounter;
-        r.slotline = nullptr;
+        restartat(r, slot->linecounter);
         doc = getcurdoc();
         novarfile = w->parsedcmd.filevarname[0] == '\0';
         quiet = -1;
@@ -1003,8 +1026,7 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
           putslot(r);
           putstate(r);
           runlabelstatement();
-          r.line = slot->linecounter;
-          r.slotline = nullptr;
+          restartat(r, slot->linecounter);
         }
         if (!msgok()) break;
       } else if (verb == VERB_GOTO) {
@@ -1022,13 +1044,18 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
               // what repositioning inside the buffer does, the channel put
               // at the label's line when it is next seen.
               e = &img.lines[static_cast<size_t>(f.jumpindex)];
-              r.slotline = r.last;  // its text is not the slot's: the length says none
+              // The slot and the channel hold no line's text or end now.
+              r.took = true;
+              r.last = nullptr;
+              r.slotline = nullptr;
               slot->textlen = 0;
               w->scanpos = 0;
               ++r.stamps;
               r.line = static_cast<int16_t>(to - 1);
+              r.putline = r.line;
               slot->linecounter = r.line;
-              r.mark = &e->start;
+              r.chanline = nullptr;
+              r.jumpmark = &e->start;
               novarfile = true;
               continue;
             }
@@ -1042,8 +1069,7 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
             rungotostatement();
           }
           if (!msgok()) break;
-          r.line = slot->linecounter;
-          r.slotline = nullptr;
+          restartat(r, slot->linecounter);
           novarfile = true;  // the jump cleared the command
           // The jump moved the channel (or left it for a label search).
           const int32_t i = lineatchannel(img, r.od);
@@ -1062,8 +1088,7 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
         putstate(r);
         runblockverb(done);
         if (*done != 0 || !msgok() || w->execlevel != execlevel) break;
-        r.line = slot->linecounter;
-        r.slotline = nullptr;
+        restartat(r, slot->linecounter);
       } else if (verb == VERB_ELSE || verb == VERB_ENDIF) {
         // Neither goes on to the dispatcher or leaves the level; only a
         // mismatch, which reports, needs the line counters put.
@@ -1098,5 +1123,5 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
   putchannel(r);
   stmtcachenotehits(r.hits);
   gfastcount += r.count;
-  return r.last != nullptr;
+  return r.took || r.last != nullptr;
 }
