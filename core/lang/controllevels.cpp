@@ -401,20 +401,20 @@ void rungotonumber(int16_t n) {
   gotolabel();
 }
 
-int16_t startjump() {
+bool startjump(int16_t* line) {
   zcontrolstate& c = gcontrol;
   int l = curlevel();
   for (int i = c.labelcount; i > c.labelmark[l]; --i) {
     if (c.labels[i].number != c.gototarget) continue;
-    int16_t line = c.labels[i].line;
+    *line = c.labels[i].line;
     droplevelsto(l);
-    c.labels[0].line = line;
+    c.labels[0].line = *line;
     c.skip = kSkipToLabel;
-    return line;
+    return true;
   }
   c.labels[0].line = gwork->curlinenum;
   c.skip = kSkipFindLabel;
-  return 0;
+  return false;
 }
 
 void jumptoline(int16_t line) {
@@ -423,8 +423,8 @@ void jumptoline(int16_t line) {
 }
 
 void gotolabel() {
-  const int16_t line = startjump();
-  if (line != 0) jumptoline(line);
+  int16_t line = 0;
+  if (startjump(&line)) jumptoline(line);
 }
 
 void readrecoverlist() {

@@ -231,10 +231,11 @@ void definelabelnumber(int16_t n);
 // Starts a jump to gcontrol.gototarget (repositioning the file or searching
 // forward).
 void gotolabel();
-// gotolabel in two steps: the label's line found (the levels above it
-// dropped and the skip state set), or 0 when a search forward starts; and
-// the file repositioned to that line. Between them nothing else may run.
-int16_t startjump();
+// gotolabel in two steps: true with the label's line when it is known
+// (the levels above it dropped and the skip state set), false when a search
+// forward starts; and the file repositioned to that line. Between them
+// nothing else may run.
+bool startjump(int16_t* line);
 void jumptoline(int16_t line);
 // Reads the message-code patterns after TRY into the recover list.
 void readrecoverlist();

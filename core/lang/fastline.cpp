@@ -1032,13 +1032,14 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
       } else if (verb == VERB_GOTO) {
         if (!skip) {
           int16_t to = 0;
+          bool found = false;
           if (f.haslabel == 1) {
             // As rungotonumber: reads only the line counter.
             putlines(r);
             clearcmdstate();
             gcontrol.gototarget = f.label;
-            to = startjump();
-            if (to != 0 && to == f.jumpline && f.jumprun == serial && f.jumpwrites == channelwritecount() &&
+            found = startjump(&to);
+            if (found && to == f.jumpline && f.jumprun == serial && f.jumpwrites == channelwritecount() &&
                 r.od->fillgen == img.fillgen) {
               // The same jump as before in this run over the same buffer:
               // what repositioning inside the buffer does, the channel put
@@ -1061,7 +1062,7 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
             }
             putslot(r);
             putchannel(r);
-            if (to != 0) jumptoline(to);
+            if (found) jumptoline(to);
           } else {
             putslot(r);
             putchannel(r);
@@ -1074,7 +1075,7 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
           // The jump moved the channel (or left it for a label search).
           const int32_t i = lineatchannel(img, r.od);
           if (i < 0) break;
-          if (to != 0) {
+          if (found) {
             f.jumprun = serial;
             f.jumpwrites = channelwritecount();
             f.jumpline = to;
