@@ -401,22 +401,30 @@ void rungotonumber(int16_t n) {
   gotolabel();
 }
 
-void gotolabel() {
-  zwork_tag* w = gwork;
+bool startjump(int16_t* line) {
   zcontrolstate& c = gcontrol;
   int l = curlevel();
   for (int i = c.labelcount; i > c.labelmark[l]; --i) {
     if (c.labels[i].number != c.gototarget) continue;
-    int16_t line = c.labels[i].line;
+    *line = c.labels[i].line;
     droplevelsto(l);
-    c.labels[0].line = line;
+    c.labels[0].line = *line;
     c.skip = kSkipToLabel;
-    const uint8_t filecode = w->execlevels[l].filecode;
-    if (!repositioninbuffer(filecode, line)) repositioncmdfile(filecode, line);
-    return;
+    return true;
   }
-  c.labels[0].line = w->curlinenum;
+  c.labels[0].line = gwork->curlinenum;
   c.skip = kSkipFindLabel;
+  return false;
+}
+
+void jumptoline(int16_t line) {
+  const uint8_t filecode = gwork->execlevels[curlevel()].filecode;
+  if (!repositioninbuffer(filecode, line)) repositioncmdfile(filecode, line);
+}
+
+void gotolabel() {
+  int16_t line = 0;
+  if (startjump(&line)) jumptoline(line);
 }
 
 void readrecoverlist() {

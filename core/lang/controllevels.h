@@ -204,7 +204,7 @@ inline void endcontrolblock(bool restoretrap) {
 // caller that knows the statement: true when the innermost level of the
 // execution level is an IF and the statement ran as runelse or runendif
 // runs it; false, with nothing changed, when those must run (and report).
-inline bool closeifbranch(int level, bool iselse) {
+[[gnu::always_inline]] inline bool closeifbranch(int level, bool iselse) {
   zcontrolstate& c = gcontrol;
   if (c.count <= c.controlmark[level]) return false;
   zcontrollevel* lv = &c.levels[c.count];
@@ -231,6 +231,12 @@ void definelabelnumber(int16_t n);
 // Starts a jump to gcontrol.gototarget (repositioning the file or searching
 // forward).
 void gotolabel();
+// gotolabel in two steps: true with the label's line when it is known
+// (the levels above it dropped and the skip state set), false when a search
+// forward starts; and the file repositioned to that line. Between them
+// nothing else may run.
+bool startjump(int16_t* line);
+void jumptoline(int16_t line);
 // Reads the message-code patterns after TRY into the recover list.
 void readrecoverlist();
 // Tries the traps of one execution level for the current message code;

@@ -63,6 +63,21 @@ int16_t chainof(const zfastline& f, int results) {
   return static_cast<int16_t>(n);
 }
 
+inline bool istextvalue(zfastopkind k) { return k == kFastPushText || k == kFastLoadText; }
+
+// Whether f's operations are one joined text stored (see zfastline).
+bool textchainof(const zfastline& f, int results) {
+  const std::vector<zfastop>& o = f.ops;
+  const size_t n = o.size();
+  if (results != 0 || n < 2 || !istextvalue(o[0].kind) || o[n - 1].kind != kFastStoreText) return false;
+  for (size_t i = 1; i + 1 < n; ++i) {
+    if (o[i].kind == kFastAppendText) continue;
+    if (!istextvalue(o[i].kind) || i + 2 >= n || o[i + 1].kind != kFastJoin) return false;
+    ++i;
+  }
+  return true;
+}
+
 // The operator of a built-in operator's function, or the call of a function
 // that works on the value stacks alone; false for any other function.
 bool functionop(int function, zfastop* o) {
@@ -95,6 +110,7 @@ bool decodecode(const std::string& code, int results, zfastline* f) {
   f->ops.clear();
   f->texts.clear();
   f->procvars = 0;
+  f->textchain = 0;
   int depth = 0;  // values pushed, while only reals are pushed and combined
   int maxdepth = 0;
   bool plain = true;  // reals and operators only
@@ -116,6 +132,7 @@ bool decodecode(const std::string& code, int results, zfastline* f) {
       if (plain && depth != results) return false;
       f->maxdepth = plain ? maxdepth : 0;
       f->chainlength = plain ? chainof(*f, results) : 0;
+      f->textchain = textchainof(*f, results) ? 1 : 0;
       return true;
     }
     if (stored) return false;  // a store must not be undone by a later failure
@@ -400,6 +417,40 @@ bool runstack(zfastline& f, const std::string& texts, int results) {
   return true;
 }
 
+// runstack for a text chain: the texts joined where the stack would join
+// them, the store, the stacks left as the statement leaves them. Anything
+// the stack would refuse (too many texts, no room, a text too long to
+// store) runs the stack, which meets it step by step.
+bool runtextchain(zfastline& f) {
+  zparsedcmd& pc = gwork->parsedcmd;
+  const int16_t tc0 = pc.textcount;
+  if (tc0 + 2 > kMaxCmdTexts) return runstack(f, f.texts, 0);
+  char* const base = pc.textstore + pc.textlen;
+  const int room = kCmdTextStoreSize - pc.textlen;
+  int len = 0;
+  const zfastop* o = f.ops.data();
+  const zfastop* const store = o + f.ops.size() - 1;
+  for (; o < store; ++o) {
+    if (o->kind == kFastJoin) continue;
+    int n;
+    if (o->kind == kFastLoadText) {
+      const int left = room - len;
+      n = copylongtext(o->ref.slot->text, base + len, left < kVarTextSize ? left : kVarTextSize);
+      if (n < 0) return runstack(f, f.texts, 0);
+    } else {
+      n = o->length;
+      if (n > room - len) return runstack(f, f.texts, 0);
+      copyshort(base + len, f.texts.data() + o->key, static_cast<size_t>(n));
+    }
+    len += n;
+  }
+  if (len > 4095) return runstack(f, f.texts, 0);
+  setlongstr(&store->ref.slot->text, base, len);
+  if (pc.textmark > tc0) pc.textmark = tc0;
+  if (pc.valuemark > pc.valuecount) pc.valuemark = pc.valuecount;
+  return true;
+}
+
 // The running value of a chain that reads process variables, and the
 // operand of its last operator; false when one has no value read in place.
 bool readchain(const zfastop* o, const zfastop* end, float* result, float* lastoperand) {
@@ -421,17 +472,19 @@ bool runops(zfastline& f, zdoc_tag* doc, int16_t level, int results, uint32_t se
   if (pc.valuecount + f.maxdepth > kMaxCmdValues) return false;
   // Within one run the variable store changes only through code that runs
   // (which starts the run's looks again): refs found good once stay good.
-  if (f.refrun != serial && (f.refgen != gvarstoregen || f.refdoc != doc || f.reflevel != level)) {
-    for (zfastop& o : f.ops)
-      if ((o.kind == kFastLoad || o.kind == kFastStore || o.kind == kFastLoadText || o.kind == kFastStoreText) &&
-          slotof(o, doc, level) == nullptr)
-        return false;
-    f.refgen = gvarstoregen;
-    f.refdoc = doc;
-    f.reflevel = level;
+  if (f.refrun != serial) {
+    if (f.refgen != gvarstoregen || f.refdoc != doc || f.reflevel != level) {
+      for (zfastop& o : f.ops)
+        if ((o.kind == kFastLoad || o.kind == kFastStore || o.kind == kFastLoadText || o.kind == kFastStoreText) &&
+            slotof(o, doc, level) == nullptr)
+          return false;
+      f.refgen = gvarstoregen;
+      f.refdoc = doc;
+      f.reflevel = level;
+    }
+    f.refrun = serial;
   }
-  f.refrun = serial;
-  if (f.chainlength == 0) return runstack(f, f.texts, results);
+  if (f.chainlength == 0) return f.textchain != 0 ? runtextchain(f) : runstack(f, f.texts, results);
   const int16_t vc0 = pc.valuecount;
   float* v = pc.values;
   // No operation takes more values than were pushed before it, so the count
@@ -444,16 +497,23 @@ bool runops(zfastline& f, zdoc_tag* doc, int16_t level, int results, uint32_t se
   float last = 0.0f;
   if (f.procvars == 0) {
     acc = operandof(*o);
-    for (++o; o < end; o += 2) {
-      last = operandof(o[0]);
-      if (!apply(o[1].kind, acc, last, &acc)) return false;
+    if (f.chainlength == 3) {
+      // One operator on two values, the commonest chain.
+      last = operandof(o[1]);
+      if (!apply(o[2].kind, acc, last, &acc)) return false;
+    } else {
+      for (++o; o < end; o += 2) {
+        last = operandof(o[0]);
+        if (!apply(o[1].kind, acc, last, &acc)) return false;
+      }
     }
   } else if (!readchain(o, end, &acc, &last)) {
     return false;
   }
   v[vc0 + 1] = acc;
   if (f.chainlength > 1) v[vc0 + 2] = last;
-  if (end != f.ops.data() + f.ops.size()) {
+  // A SET's chain is followed by its store, an IF's condition is the chain.
+  if (results == 0) {
     end->ref.slot->real = acc;
   } else {
     pc.valuecount = static_cast<int16_t>(vc0 + 1);
@@ -654,6 +714,9 @@ uint8_t lineuse(zlineentry& e) {
   return use;
 }
 
+// What the state of the statement taken last comes from (zrun::state).
+enum : uint8_t { kStateCompiled = 1, kStateSplit, kStateBlank };
+
 // A run of fast lines and what it puts only where it can be seen: the line
 // counters, the slot's text and use stamp (for the lines taken since they
 // were put), the channel (past the line taken last), a statement's text
@@ -665,20 +728,31 @@ struct zrun {
   zopendevice* od;
   zexeclevel* lv;
   int16_t line;                      // the line taken last
-  bool lines = false;                // line counters not put yet
+  int16_t putline;                   // the line the counters were put for (line: nothing to put)
   int16_t codepos = 0;               // line of the last statement taken, when not put yet
-  const zlineentry* text = nullptr;  // the line the slot holds, when not put yet
+  const zlineentry* slotline = nullptr;  // the line whose text the slot holds (null: not known)
   int stamps = 0;                    // lines taken since the slot's stamp was put
-  const zlineentry* last = nullptr;  // the line taken last
-  bool behind = false;               // the channel is not yet past last
+  // The line taken last; null after a jump or a verb's code, when the
+  // slot's text and the channel are where that left them (took: lines
+  // were taken before).
+  const zlineentry* last = nullptr;
+  bool took = false;
+  // The channel stands past chanline (last: nothing to put), or at a jump's
+  // line when jumpmark is set.
+  const zlineentry* chanline = nullptr;
+  const zchanmark* jumpmark = nullptr;
   // The state of the statement taken last, when not put yet: the extras
-  // of the last statement that compiled, and the last statement's text and
-  // lexer state (its split, with what compiling left when it compiled).
+  // of the last statement that compiled, and the line of the last
+  // statement, whose text and lexer state are its split, with what
+  // compiling left when it compiled (statekind).
   const zcompilestate* extras = nullptr;
-  const zsplitstate* split = nullptr;
-  const zlineentry* splitline = nullptr;
-  const zfastline* compiled = nullptr;  // the last statement compiled (else split only)
-  bool blank = false;                   // a line without a statement: no verb was looked up
+  const zlineentry* state = nullptr;
+  uint8_t statekind = 0;
+  // Statements taken from the statement cache, and lines run; kept here
+  // with the rest of the run's state rather than in registers the loop
+  // needs for its lines.
+  long hits = 0;
+  long count = 0;
 };
 
 // Takes the remembered line e as readfilestatement would: the line counters,
@@ -687,34 +761,31 @@ struct zrun {
 // becomes the line); a line without one is passed over by the reader.
 [[gnu::always_inline]] inline void takeline(zrun& r, bool statement, const zlineentry& e) {
   ++r.line;
-  r.lines = true;
   if (statement) r.codepos = r.line;
   ++r.stamps;
-  r.text = &e;
   r.last = &e;
-  r.behind = true;
 }
 
 // The line counters as reading the lines taken left them.
 [[gnu::always_inline]] inline void putlines(zrun& r) {
-  if (!r.lines) return;
+  if (r.line == r.putline) return;
   r.slot->linecounter = r.line;
   r.slot->stmtline = r.line;
   r.w->curlinenum = r.line;
   if (r.codepos != 0) r.lv->codepos = r.codepos;
   r.codepos = 0;
-  r.lines = false;
+  r.putline = r.line;
 }
 
 // The slot as reading the lines taken left it: the counters, its text, the
 // file code made current and used once per line.
 [[gnu::always_inline]] inline void putslot(zrun& r) {
   putlines(r);
-  if (r.text != nullptr) {
-    const size_t n = r.text->text.size();
-    copyshort(r.slot->text, r.text->text.data(), n);
+  if (r.last != r.slotline) {
+    const size_t n = r.last->text.size();
+    copyshort(r.slot->text, r.last->text.data(), n);
     r.slot->textlen = static_cast<int16_t>(n);
-    r.text = nullptr;
+    r.slotline = r.last;
   }
   if (r.stamps > 0) {
     zblockstore& s = r.w->store;
@@ -726,10 +797,29 @@ struct zrun {
 }
 
 [[gnu::always_inline]] inline void putchannel(zrun& r) {
-  if (r.behind) {
+  if (r.last != r.chanline) {
     movetochannelmark(r.od, r.last->end);
-    r.behind = false;
+    r.chanline = r.last;
+    r.jumpmark = nullptr;
+  } else if (r.jumpmark != nullptr) {
+    movetochannelmark(r.od, *r.jumpmark);
+    r.jumpmark = nullptr;
   }
+}
+
+// The run goes on from line after code or a verb that the counters and
+// the slot were put for left the counters there: the channel is put (no
+// verb reads it), and what the slot and the channel hold is no longer that
+// of a line the run knows, so the next line taken, even one taken before,
+// puts its own.
+[[gnu::always_inline]] inline void restartat(zrun& r, int16_t line) {
+  putchannel(r);
+  r.line = line;
+  r.putline = line;
+  r.took = true;
+  r.last = nullptr;
+  r.slotline = nullptr;
+  r.chanline = nullptr;
 }
 
 // The command text and lexer state as the statements taken left them.
@@ -738,25 +828,24 @@ struct zrun {
     putextras(*r.extras);
     r.extras = nullptr;
   }
-  if (r.split == nullptr) return;
-  if (r.compiled != nullptr) {
-    putafter(*r.compiled, *r.split);
+  const zlineentry* e = r.state;
+  if (e == nullptr) return;
+  if (r.statekind == kStateCompiled) {
+    putafter(e->fast, e->first);
   } else {
     zwork_tag* w = r.w;
     const int32_t code = w->parsedcmd.cmdcode;
-    takesplit(*r.split, r.splitline->text.data());
-    if (r.blank) w->parsedcmd.cmdcode = code;
+    takesplit(e->first, e->text.data());
+    if (r.statekind == kStateBlank) w->parsedcmd.cmdcode = code;
   }
-  r.split = nullptr;
+  r.state = nullptr;
 }
 
 // A line whose statement (or lack of one) sets the lexer state by its split
 // alone; the verb looked up is current at once.
 [[gnu::always_inline]] inline void notesplit(zrun& r, const zlineentry& e, bool blank) {
-  r.split = &e.first;
-  r.splitline = &e;
-  r.compiled = nullptr;
-  r.blank = blank;
+  r.state = &e;
+  r.statekind = blank ? kStateBlank : kStateSplit;
   if (!blank) {
     r.w->parsedcmd.cmdcode = e.first.cmdcode;
     r.w->restpos = e.first.restpos;
@@ -809,7 +898,7 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
   // read it and at the run's end.
   zlineimage& img = glineimages[filecode];
   const int16_t execlevel = w->execlevel;
-  zrun r{w, filecode, slot, chan->open, &w->execlevels[execlevel], slot->linecounter};
+  zrun r{w, filecode, slot, chan->open, &w->execlevels[execlevel], slot->linecounter, slot->linecounter};
   zdoc_tag* doc = getcurdoc();
   const int16_t varlevel = execlevel < 0 ? 0 : execlevel >= kExecLevels ? kExecLevels - 1 : execlevel;
   const int ctllevel = execlevel < 0 ? 0 : execlevel > kExecLevels ? kExecLevels : execlevel;
@@ -817,8 +906,6 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
   int quiet = -1;  // not looked at yet
   bool havestart = false;
   zcompilepos start{};
-  long hits = 0;
-  long count = 0;
   // Decoded statements read no file variable: one named by the command
   // (which only code that runs puts there) makes them run their code.
   bool novarfile = w->parsedcmd.filevarname[0] == '\0';
@@ -845,25 +932,26 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
       if (f.line != r.line + 1) break;
       const bool isif = use == kUseIf;
       if (isif && gcontrol.count >= kControlLevels) break;
-      ++hits;
-      ++count;
+      ++r.hits;
+      ++r.count;
       if (f.decoded != 0 && novarfile) {
         if (!runops(f, doc, varlevel, isif ? 1 : 0, serial)) {
-          --hits;
-          --count;
+          --r.hits;
+          --r.count;
           break;
         }
         takeline(r, true, *e);
         r.extras = &f.kept.state;
-        r.split = &k;
-        r.splitline = e;
-        r.compiled = &f;
+        r.state = e;
+        r.statekind = kStateCompiled;
         w->parsedcmd.cmdcode = f.kept.state.cmdcode;
         if (isif) {
           pushcontrolof(f.kept.state.cmdcode, r.line);
           zparsedcmd& pc = w->parsedcmd;
           const float v = pc.values[pc.valuecount];
-          popcmdvalue();
+          // What popcmdvalue does, on the command already in hand.
+          if (pc.valuecount > 0) --pc.valuecount;
+          if (pc.valuemark > pc.valuecount) pc.valuemark = pc.valuecount;
           if (v == 0.0f) gcontrol.skip = kSkipToElse;
         }
         if (f.kept.state.localnamecount != 0) {
@@ -878,7 +966,7 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
         // The kept code runs as the statement's compile would run it, with
         // the line read and its state put.
         r.extras = nullptr;
-        r.split = nullptr;
+        r.state = nullptr;
         takeline(r, true, *e);
         putslot(r);
         putchannel(r);
@@ -903,7 +991,7 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
         // run looked at once.
         if (*done != 0 || w->execlevel != execlevel) break;
         if (slot->owner != filecode || slot->channel != chan || chan->open != r.od) break;
-        r.line = slot->linecounter;
+        restartat(r, slot->linecounter);
         doc = getcurdoc();
         novarfile = w->parsedcmd.filevarname[0] == '\0';
         quiet = -1;
@@ -914,7 +1002,7 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
       // Passed over inside a block that does not run.
       takeline(r, true, *e);
       notesplit(r, *e, false);
-      ++count;
+      ++r.count;
     } else if (use == kUseBlock || use == kUseIf) {
       const int32_t verb = k.cmdcode;
       // Only a jump can make a run endless: a break request ends the run
@@ -927,7 +1015,7 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
       // read the statement.
       takeline(r, true, *e);
       notesplit(r, *e, false);
-      ++count;
+      ++r.count;
       if (verb == VERB_LABEL) {
         if (f.haslabel == 1) {
           if (!labelnumberat(f.label, r.line)) {
@@ -938,25 +1026,61 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
           putslot(r);
           putstate(r);
           runlabelstatement();
-          r.line = slot->linecounter;
+          restartat(r, slot->linecounter);
         }
         if (!msgok()) break;
       } else if (verb == VERB_GOTO) {
         if (!skip) {
-          putslot(r);
-          putchannel(r);
+          int16_t to = 0;
+          bool found = false;
           if (f.haslabel == 1) {
-            rungotonumber(f.label);
+            // As rungotonumber: reads only the line counter.
+            putlines(r);
+            clearcmdstate();
+            gcontrol.gototarget = f.label;
+            found = startjump(&to);
+            if (found && to == f.jumpline && f.jumprun == serial && f.jumpwrites == channelwritecount() &&
+                r.od->fillgen == img.fillgen) {
+              // The same jump as before in this run over the same buffer:
+              // what repositioning inside the buffer does, the channel put
+              // at the label's line when it is next seen.
+              e = &img.lines[static_cast<size_t>(f.jumpindex)];
+              // The slot and the channel hold no line's text or end now.
+              r.took = true;
+              r.last = nullptr;
+              r.slotline = nullptr;
+              slot->textlen = 0;
+              w->scanpos = 0;
+              ++r.stamps;
+              r.line = static_cast<int16_t>(to - 1);
+              r.putline = r.line;
+              slot->linecounter = r.line;
+              r.chanline = nullptr;
+              r.jumpmark = &e->start;
+              novarfile = true;
+              continue;
+            }
+            putslot(r);
+            putchannel(r);
+            if (found) jumptoline(to);
           } else {
+            putslot(r);
+            putchannel(r);
             putstate(r);
             rungotostatement();
           }
           if (!msgok()) break;
-          r.line = slot->linecounter;
+          restartat(r, slot->linecounter);
           novarfile = true;  // the jump cleared the command
           // The jump moved the channel (or left it for a label search).
           const int32_t i = lineatchannel(img, r.od);
           if (i < 0) break;
+          if (found) {
+            f.jumprun = serial;
+            f.jumpwrites = channelwritecount();
+            f.jumpline = to;
+            f.jumpindex = i;
+          }
           e = &img.lines[static_cast<size_t>(i)];
           continue;
         }
@@ -965,7 +1089,7 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
         putstate(r);
         runblockverb(done);
         if (*done != 0 || !msgok() || w->execlevel != execlevel) break;
-        r.line = slot->linecounter;
+        restartat(r, slot->linecounter);
       } else if (verb == VERB_ELSE || verb == VERB_ENDIF) {
         // Neither goes on to the dispatcher or leaves the level; only a
         // mismatch, which reports, needs the line counters put.
@@ -998,7 +1122,7 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
   putstate(r);
   putslot(r);
   putchannel(r);
-  stmtcachenotehits(hits);
-  gfastcount += count;
-  return r.last != nullptr;
+  stmtcachenotehits(r.hits);
+  gfastcount += r.count;
+  return r.took || r.last != nullptr;
 }

@@ -64,6 +64,13 @@ struct zfastline {
   // 0 not looked at yet.
   uint8_t haslabel = 0;
   int16_t label = 0;
+  // GOTo of a number: in run jumprun, with the channel writes at
+  // jumpwrites, the jump to line jumpline moved the channel inside its
+  // buffer to the start of entry jumpindex (the label's line).
+  uint32_t jumprun = 0;
+  uint32_t jumpwrites = 0;
+  int16_t jumpline = 0;
+  int32_t jumpindex = -1;
   // kFastSet, kFastIf: the code as operations (else the kept code runs).
   uint8_t decoded = 0;
   int maxdepth = 0;          // values the code pushes at most (chain, else 0)
@@ -73,6 +80,9 @@ struct zfastline {
   // before the store. 0: any other shape.
   int16_t chainlength = 0;
   uint8_t procvars = 0;      // a process variable is among the operations
+  // A SET of one joined text: a text, then texts each appended or pushed
+  // and joined, then the one store (the joined text is built in place).
+  uint8_t textchain = 0;
   std::vector<zfastop> ops;
   // Every variable of ops resolved at this variable store generation for
   // this document and level: the operations' slots hold without a look.

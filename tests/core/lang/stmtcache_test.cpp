@@ -390,6 +390,15 @@ TEST_F(FastLineTest, JumpsAndLevelsBehaveAsTheSlowPath) {
   writefile({"SET I=0", "LABel 1", "SET I=I+1", "IF I<3", "GOTo 1", "ENDIf", "GOTo 8"});
   r = both({"I"});
   EXPECT_EQ(r[0], "code ULBMIS");
+  // Many jumps back in one run, then the file goes on past the loop: the
+  // line after it is read from where the last pass left the channel (no
+  // pass more) and a failure there reports its own line.
+  for (const char* after : {"NOSUCHVERB", "SET Q=1/0"}) {
+    writefile({"SET I=0", "LABel 1", "SET I=I+1", "IF I<6", "GOTo 1", "ENDIf", after});
+    r = both({"I"}, true);
+    EXPECT_EQ(r[0], "code REPORT") << after;
+    EXPECT_EQ(r.back(), "I=6.000000") << after;
+  }
 }
 
 TEST_F(FastLineTest, LabelsDefinedTwiceAndBlockFailuresBehaveAsTheSlowPath) {
