@@ -189,7 +189,12 @@ void drawdragoverlays(qb::DeviceContext* dc, zdoc_tag* doc, zview_tag* view, zwn
     overlayline3d(dc, camera, l.ends[0], l.ends[1], 2);
   }
   if (s->bboxdrag == 1) boxsidedragoverlay(dc, s, camera);
-  if (const zpaneltool* p = s->paneldata; p != nullptr) paneloverlay(dc, p, camera);
+  if (const zpaneltool* p = s->paneldata; p != nullptr) {
+    paneloverlay(dc, p, camera);
+    // The tool's own snap points, as in the scene.
+    if (p->toolmode != 0)
+      for (const zpanelsnappoint& q : s->panelsnappoints) overlaymarker(dc, camera, q.point);
+  }
   // The construction line being placed.
   if (const z3dconlinetool* t = s->conlinedata; t != nullptr && t->previewing != 0)
     overlayline3d(dc, camera, t->start3d, t->end3d, 2);

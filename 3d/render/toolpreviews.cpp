@@ -136,6 +136,13 @@ void queueaddpanelpreview(const z3dstate* st, const z3dcamera* camera) {
   queueline(camera, p->corner2, p->hinge[1], 1.3f, kPreviewColour);
 }
 
+void queuepanelsnappoints(const z3dstate* st, const z3dcamera* camera) {
+  // The points outlive a pick until the next one gathers them again; once
+  // the tool is gone they are nothing to snap to.
+  if (st->paneldata == nullptr || st->paneldata->toolmode == 0) return;
+  for (const zpanelsnappoint& p : st->panelsnappoints) queuemarker(camera, p.point, kMarkerSize, kFeedbackColour, 2);
+}
+
 void queuecopypanelpreview(const z3dstate* st, const z3dcamera* camera) {
   const zcopypanel* c = st->copypaneldata;
   if (c == nullptr || c->state != 2 || st->paneldata != nullptr) return;

@@ -14,6 +14,9 @@ struct zfoldmate;
 // far corners, once the line is chosen and the panel has a length (unless
 // a copied panel waits for its target edge).
 void queueaddpanelpreview(const z3dstate* st, const z3dcamera* camera);
+// The panel tool's own snap points gathered near the cursor, as small
+// markers in the snap line's green, while the tool's record is there.
+void queuepanelsnappoints(const z3dstate* st, const z3dcamera* camera);
 // The outline of a copied panel where it will land, once its target edge
 // is chosen (green, over the scene).
 void queuecopypanelpreview(const z3dstate* st, const z3dcamera* camera);

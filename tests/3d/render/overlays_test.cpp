@@ -305,4 +305,30 @@ TEST_F(RenderOverlays, BoxSideDragAndNewPanelOverThePicture) {
   state()->paneldata = nullptr;
 }
 
+TEST_F(RenderOverlays, ThePanelToolsSnapPointsOverThePicture) {
+  const z3dcamera cam = testcamera(false);
+  view_->camera = cam;
+  const qb::colorref white = qb::rgbcolor(255, 255, 255);
+  zpaneltool panel{};
+  state()->paneldata = &panel;
+  zpanelsnappoint sp;
+  const float at[3] = {30, 0, 10};
+  std::copy(at, at + 3, sp.point);
+  state()->panelsnappoints.push_back(sp);
+  float x = 0, y = 0;
+  worldtopixel(cam, at, &x, &y);
+  const int cx = static_cast<int>(std::lround(x)), cy = static_cast<int>(std::lround(y));
+  for (const int16_t toolmode : {0, 1}) {
+    panel.toolmode = toolmode;
+    qb::RasterDC dc(200, 100, white);
+    drawdragoverlays(&dc, doc_, view_, nullptr);
+    // A square 3 pixels beyond the point, its middle left clear.
+    EXPECT_EQ(dc.getpixel(cx + 3, cy) == kGreen, toolmode != 0);
+    EXPECT_EQ(dc.getpixel(cx, cy - 3) == kGreen, toolmode != 0);
+    EXPECT_EQ(dc.getpixel(cx, cy), white);
+  }
+  state()->paneldata = nullptr;
+  state()->panelsnappoints.clear();
+}
+
 }  // namespace

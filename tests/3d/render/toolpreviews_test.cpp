@@ -119,6 +119,40 @@ TEST_F(ToolPreviews, PanelPreviewsShowOnceTheirPicksAreMade) {
   state()->paneldata = nullptr;
 }
 
+TEST_F(ToolPreviews, ThePanelToolsSnapPointsShowWhileItRuns) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  constexpr uint32_t kSnapGreen = 0x6400u;
+  queued(kSnapGreen);
+  auto* p = new zpaneltool{};
+  p->toolmode = 1;
+  state()->paneldata = p;
+  const float points[3][3] = {{0, 0, 0}, {50, 0, 0}, {50, 0, 40}};
+  for (const auto& q : points) {
+    zpanelsnappoint sp;
+    std::copy(q, q + 3, sp.point);
+    state()->panelsnappoints.push_back(sp);
+  }
+  EXPECT_EQ(queued(kSnapGreen), 3);
+  // Each a marker standing on its point.
+  const std::vector<zthickline> marks = records(kSnapGreen);
+  ASSERT_EQ(marks.size(), 3u);
+  for (size_t k = 0; k < marks.size(); ++k)
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_FLOAT_EQ(marks[k].from[i], points[k][i]);
+      EXPECT_FLOAT_EQ(marks[k].to[i], points[k][i]);
+    }
+  EXPECT_EQ(queued(kSnapGreen, false), 0);  // never in pictures
+  // A plain panel has none to offer; once the tool has gone the points
+  // left behind show no more.
+  p->toolmode = 0;
+  EXPECT_EQ(queued(kSnapGreen), 0);
+  p->toolmode = 1;
+  delete p;
+  state()->paneldata = nullptr;
+  EXPECT_EQ(queued(kSnapGreen), 0);
+  state()->panelsnappoints.clear();
+}
+
 TEST_F(ToolPreviews, TheChosenTabAndSlotShowTheirRectangles) {
   if (!haveegl()) GTEST_SKIP() << "no EGL";
   queued(kGreen);
