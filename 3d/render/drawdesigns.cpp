@@ -604,11 +604,24 @@ struct zfacetexture {
   int32_t width = 0, height = 0;
   ztexture* texture = nullptr;
 };
+// Never destroyed: faces freed while the program ends still let go of
+// their entries here.
 std::map<const zimageitem*, zfacetexture>& facetexturemap() {
-  static std::map<const zimageitem*, zfacetexture> m;
-  return m;
+  static auto* m = new std::map<const zimageitem*, zfacetexture>;
+  return *m;
+}
+// Textures of pictures that went outside a frame, deleted by the next
+// frame: outside one the renderer's context is not made current.
+std::vector<ztexture*>& droppedfacetextures() {
+  static auto* v = new std::vector<ztexture*>;
+  return *v;
 }
 int64_t gfacetexturesmade = 0;
+
+void deletedroppedfacetextures(bool live) {
+  for (ztexture*& t : droppedfacetextures()) forgettexture(&t, live);
+  droppedfacetextures().clear();
+}
 
 const ztexture* facetexture(zdoc_tag* doc, const zimageitem* image) {
   if (image == nullptr || image->pixels == nullptr) return nullptr;
@@ -628,10 +641,12 @@ const ztexture* facetexture(zdoc_tag* doc, const zimageitem* image) {
   return e.texture;
 }
 
-// Face textures stay while their lists are rebuilt; the context takes them.
+// Face textures stay while their lists are rebuilt; their pictures or the
+// context take them.
 void forgetfacetextures(bool live) {
   for (auto& [image, e] : facetexturemap()) forgettexture(&e.texture, live);
   facetexturemap().clear();
+  deletedroppedfacetextures(live);
 }
 
 // With a record, the outside and inside carry texture pairs into its print
@@ -1615,6 +1630,7 @@ void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdr
   // draw what it stored, the designs only hiding what lies behind them.
   const bool edgelines = edgepass && doc->foldmodel->edgepass != 2;
   const bool findchains = edgelines && tile == 0;
+  if (!droppedfacetextures().empty()) deletedroppedfacetextures(true);
   gdrawkind = kind;
   if (edgepass) edgepassbegintile(tile, camera);
   if (edgelines && tile > 0) drawpathedges(camera);
@@ -1674,6 +1690,27 @@ void releasecartonbuffers(bool live) {
       if (l.base != 0) glDeleteLists(l.base, 3);
   facelistmap().clear();
   forgetfacetextures(live);
+}
+
+void releaseimagetexture(const zimageitem* image) {
+  if (image == nullptr) return;
+  auto& m = facetexturemap();
+  const auto it = m.find(image);
+  if (it == m.end()) return;
+  ztexture* t = it->second.texture;
+  m.erase(it);
+  if (t == nullptr) return;
+  if (renderstate().drawing != 0 && makeglcurrent()) deletetexture(&t);
+  else droppedfacetextures().push_back(t);
+}
+
+void releasefaceimagetextures(const zfoldface* face) {
+  if (face == nullptr) return;
+  for (const zimageitem* im : face->printimages) releaseimagetexture(im);
+}
+
+int facetexturesheld() {
+  return static_cast<int>(facetexturemap().size() + droppedfacetextures().size());
 }
 
 void releasefacelists(const zfolddesign* design) {

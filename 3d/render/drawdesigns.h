@@ -184,8 +184,15 @@ bool cartonfromrecords(const zfolddesign* design);
 // Buffers and display lists built so far (for the reuse checks).
 int64_t cartonbuffersbuilt();
 int64_t facelistsbuilt();
-// Textures made of faces' own print pictures since the start.
+// Textures made of faces' own print pictures since the start, and those
+// held now (including the ones let go outside a frame, deleted by the
+// next one).
 int64_t facetexturesmade();
+int facetexturesheld();
+// The texture made of a face's own print picture goes with the picture:
+// at once inside a frame, else with the next frame.
+struct zimageitem;
+void releaseimagetexture(const zimageitem* image);
 // Buffers made for faces with selected bends.
 int64_t markedfacebuffersbuilt();
 // Magenta textures made for highlighted surfaces (one a context).

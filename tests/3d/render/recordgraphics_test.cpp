@@ -12,9 +12,11 @@
 #include "3d/render/foldmodelservices.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/pipeline.h"
+#include "3d/render/printimages.h"
 #include "3d/render/recordgraphics.h"
 #include "3d/render/textures.h"
 #include "3d/scene/boardsettings.h"
+#include "core/fold/deletedesigns.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldservices.h"
 #include "core/fold/render3d.h"
@@ -242,6 +244,39 @@ TEST_F(RecordGraphics, FacesDrawnOneByOneShowThePrintToo) {
   EXPECT_EQ(facetexturesmade() - facetextures, 2);
   EXPECT_EQ(differing(rebuilt, printed, &dark), 0);
   for (zimageitem* im : {plain, printed, again, rebuilt}) destroyimageitem(&im);
+}
+
+TEST_F(RecordGraphics, AFacesOwnTexturesGoWithItsPictures) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  zfolddesign* d = printedcarton();
+  d->transparency = 0.5f;
+  flatpanels(300);  // the scene keeps a design when the carton goes
+  state()->graphflag = 1;
+  auto draw = [&] {
+    zimageitem* im = frame();
+    ASSERT_NE(im, nullptr);
+    destroyimageitem(&im);
+  };
+  const int64_t made = facetexturesmade();
+  draw();
+  EXPECT_EQ(facetexturesheld(), 2);
+  EXPECT_EQ(facetexturesmade() - made, 2);
+  // A finer picture in a face's place: the next frame makes its texture,
+  // the old picture's went with it.
+  zfoldface* printed = d->facelist;
+  while (printed != nullptr && printed->printimages[0] == nullptr) printed = printed->next;
+  ASSERT_NE(printed, nullptr);
+  const zimageitem* old = printed->printimages[0];
+  const int oldwidth = old->width;
+  buildfaceprintimages(doc_, d, printed, 3);
+  ASSERT_GT(printed->printimages[0]->width, oldwidth);
+  draw();
+  EXPECT_EQ(facetexturesmade() - made, 3);
+  EXPECT_EQ(facetexturesheld(), 2);
+  // Faces freed with their design take their textures.
+  deletedesign(doc_, d, nullptr);
+  draw();
+  EXPECT_EQ(facetexturesheld(), 0);
 }
 
 TEST_F(RecordGraphics, ShortOfGraphicsMemoryThePrintedCartonIsDrawnPlain) {
