@@ -181,6 +181,9 @@ bool hascartonbuffer(const zfolddesign* design);
 // Whether the design's carton is held in the Direct3D layer's records (made
 // with OpenGL off).
 bool cartonfromrecords(const zfolddesign* design);
+// How many of the design's faces drawn one by one are held in the Direct3D
+// layer's records rather than display lists.
+int facesfromrecords(const zfolddesign* design);
 // Buffers and display lists built so far (for the reuse checks).
 int64_t cartonbuffersbuilt();
 int64_t facelistsbuilt();

@@ -246,6 +246,45 @@ TEST_F(RecordGraphics, FacesDrawnOneByOneShowThePrintToo) {
   for (zimageitem* im : {plain, printed, again, rebuilt}) destroyimageitem(&im);
 }
 
+TEST_F(RecordGraphics, WithOpenGLOffFacesDrawnOneByOneShowTheirOwnPrintAlike) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  zfolddesign* d = printedcarton();
+  d->transparency = 0.5f;
+  state()->graphflag = 1;
+  zimageitem* pictures[2] = {nullptr, nullptr};
+  int64_t made[2] = {0, 0};
+  for (int gl : {1, 0}) {
+    setuseopengl(gl);
+    const int64_t before = facetexturesmade();
+    pictures[gl] = frame();
+    made[gl] = facetexturesmade() - before;
+    ASSERT_NE(pictures[gl], nullptr) << gl;
+    EXPECT_EQ(facesfromrecords(d), gl == 0 ? 5 : 0) << gl;
+  }
+  // Each setting starts on a context of its own: the faces' two pictures
+  // get their textures on both.
+  EXPECT_EQ(made[1], 2);
+  EXPECT_EQ(made[0], 2);
+  state()->graphflag = 0;
+  setuseopengl(0);
+  zimageitem* plain = frame();
+  setuseopengl(1);
+  ASSERT_NE(plain, nullptr);
+  int dark = 0;
+  EXPECT_EQ(differing(pictures[0], pictures[1], &dark), 0);
+  const int changed = differing(pictures[0], plain, &dark);
+  EXPECT_GT(changed, 2000);
+  EXPECT_GT(dark, changed * 9 / 10);
+  writepng(pictures[0], outdir() / "carton-printed-faces-d3d.png");
+  // Back with OpenGL the faces take display lists again.
+  state()->graphflag = 1;
+  zimageitem* again = frame();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(facesfromrecords(d), 0);
+  EXPECT_EQ(differing(again, pictures[1], &dark), 0);
+  for (zimageitem* im : {pictures[0], pictures[1], plain, again}) destroyimageitem(&im);
+}
+
 TEST_F(RecordGraphics, AFacesOwnTexturesGoWithItsPictures) {
   if (!haveegl()) GTEST_SKIP() << "no EGL";
   zfolddesign* d = printedcarton();
