@@ -590,7 +590,29 @@ struct zfacelists {
   // the design's two, its two atlas pairs, its edge picture and the face's
   // own two.
   const void* pictures[7] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  // With OpenGL off the three parts are the Direct3D layer's records
+  // instead of lists; a part past 16-bit indices keeps the lists.
+  bool records = false;
+  bool forrecords = false;  // made for that setting (lists stand in for records too big)
+  zvertexbuffer parts[3];
+  bool built() const { return records || base != 0; }
 };
+
+void dropfacelists(zfacelists* l, bool live) {
+  if (live && l->base != 0) glDeleteLists(l->base, 3);
+  l->base = 0;
+  for (zvertexbuffer& p : l->parts) {
+    if (live) freevertexbuffer(&p);
+    else p = zvertexbuffer{};
+  }
+  l->records = false;
+}
+
+// One part of a face as its lists or records hold it.
+void drawfacepart(const zfacelists& l, int g) {
+  if (l.records) drawvertexrecords(l.parts[g]);
+  else if (l.base != 0) glCallList(l.base + g);
+}
 std::map<const zfacenode*, zfacelists>& facelistmap() {
   static std::map<const zfacenode*, zfacelists> m;
   return m;
@@ -604,11 +626,24 @@ struct zfacetexture {
   int32_t width = 0, height = 0;
   ztexture* texture = nullptr;
 };
+// Never destroyed: faces freed while the program ends still let go of
+// their entries here.
 std::map<const zimageitem*, zfacetexture>& facetexturemap() {
-  static std::map<const zimageitem*, zfacetexture> m;
-  return m;
+  static auto* m = new std::map<const zimageitem*, zfacetexture>;
+  return *m;
+}
+// Textures of pictures that went outside a frame, deleted by the next
+// frame: outside one the renderer's context is not made current.
+std::vector<ztexture*>& droppedfacetextures() {
+  static auto* v = new std::vector<ztexture*>;
+  return *v;
 }
 int64_t gfacetexturesmade = 0;
+
+void deletedroppedfacetextures(bool live) {
+  for (ztexture*& t : droppedfacetextures()) forgettexture(&t, live);
+  droppedfacetextures().clear();
+}
 
 const ztexture* facetexture(zdoc_tag* doc, const zimageitem* image) {
   if (image == nullptr || image->pixels == nullptr) return nullptr;
@@ -628,16 +663,87 @@ const ztexture* facetexture(zdoc_tag* doc, const zimageitem* image) {
   return e.texture;
 }
 
-// Face textures stay while their lists are rebuilt; the context takes them.
+// Face textures stay while their lists are rebuilt; their pictures or the
+// context take them.
 void forgetfacetextures(bool live) {
   for (auto& [image, e] : facetexturemap()) forgettexture(&e.texture, live);
   facetexturemap().clear();
+  deletedroppedfacetextures(live);
+}
+
+// The triangles of the face's three parts (outside, inside, edges) in the
+// rendering frame, three vertices each; with a record the outside and
+// inside carry texture pairs into the face's own pictures or the record's,
+// the edges into its edge picture. A vertex no pair reaches keeps the pair
+// before it, as the current pair of a list would.
+void facepartvertices(zfolddesign* design, const zfacenode* node, const zrenderrecord* record, int32_t firstpoint,
+                      const zfoldface* own, std::vector<zvertex> out[3]) {
+  for (int g = 0; g < 3; ++g) out[g].clear();
+  float pair[2] = {0, 0};
+  const zfacemesh* m = node->mesh;
+  faceparts(node, [&](int part, int group, zpt3 n, int a, int b, int c) {
+    float q[3];
+    const float nn[3] = {n.x, n.y, n.z};
+    toglframe(nn, q);
+    for (int v : {a, b, c}) {
+      if (record != nullptr && group < 2 && m->points != nullptr && m->npoints > 0) {
+        const int p = v % m->npoints;
+        float ts = 0, tt = 0;
+        const zimageitem* mine = own != nullptr ? own->printimages[group] : nullptr;
+        if (mine != nullptr ? imagetexcoord(mine, group, m->points[2 * p], m->points[2 * p + 1], &ts, &tt)
+                            : recordtexcoord(record, group, firstpoint + p, m->points[2 * p], m->points[2 * p + 1],
+                                             &ts, &tt))
+          pair[0] = ts, pair[1] = tt;
+      }
+      float ws = 0, wt = 0;
+      if (record != nullptr && group == 2 && record->edgeimage != nullptr && walltexcoord(design, m, part, v, &ws, &wt))
+        pair[0] = ws, pair[1] = wt;
+      float r[3];
+      toglframe(node->positions + 3 * v, r);
+      out[group].push_back(zvertex{r[0], r[1], r[2], q[0], q[1], q[2], pair[0], pair[1]});
+    }
+  });
+}
+
+// The parts as display lists; 0 when none could be made.
+GLuint compilefacelists(const std::vector<zvertex> parts[3], bool textured) {
+  const GLuint base = glGenLists(3);
+  if (base == 0) return 0;
+  for (int g = 0; g < 3; ++g) {
+    glNewList(base + g, GL_COMPILE);
+    glBegin(GL_TRIANGLES);
+    for (const zvertex& v : parts[g]) {
+      glNormal3f(v.nx, v.ny, v.nz);
+      if (textured) glTexCoord2f(v.u, v.v);
+      glVertex3f(v.x, v.y, v.z);
+    }
+    glEnd();
+    glEndList();
+  }
+  return base;
+}
+
+// The parts as the Direct3D layer's records; false when a part has more
+// vertices than 16-bit indices reach.
+bool facerecords(const std::vector<zvertex> parts[3], bool textured, zvertexbuffer out[3]) {
+  for (int g = 0; g < 3; ++g)
+    if (parts[g].size() > 65535) return false;
+  std::vector<uint16_t> indices;
+  for (int g = 0; g < 3; ++g) {
+    indices.resize(parts[g].size());
+    for (size_t k = 0; k < indices.size(); ++k) indices[k] = static_cast<uint16_t>(k);
+    setVertexBuffer2(&out[g], parts[g].data(), indices.data(), textured, static_cast<int>(parts[g].size()),
+                     static_cast<int>(indices.size()));
+  }
+  return true;
 }
 
 // With a record, the outside and inside carry texture pairs into its print
 // pictures; firstpoint is the face's first 2D point among the design's.
-GLuint facelists(zdoc_tag* doc, zfolddesign* design, zfacenode* node, const zrenderrecord* record = nullptr,
-                 int32_t firstpoint = 0, zfoldface* face = nullptr) {
+// Made for the setting in use: display lists with OpenGL, the Direct3D
+// layer's records without.
+const zfacelists* facelists(zdoc_tag* doc, zfolddesign* design, zfacenode* node, const zrenderrecord* record = nullptr,
+                            int32_t firstpoint = 0, zfoldface* face = nullptr) {
   zfacelists& l = facelistmap()[node];
   const void* pictures[7] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
   zfoldface* own = record != nullptr ? masterface(design, face) : nullptr;
@@ -649,10 +755,11 @@ GLuint facelists(zdoc_tag* doc, zfolddesign* design, zfacenode* node, const zren
     if (own != nullptr) pictures[5] = own->printimages[0], pictures[6] = own->printimages[1];
   };
   takepictures();
-  const bool same = l.base != 0 && l.design == design && l.positions == node->positions && l.mesh == node->mesh &&
-                    l.nvertices == node->mesh->nvertices && std::equal(l.first, l.first + 3, node->positions) &&
-                    std::equal(pictures, pictures + 7, l.pictures);
-  if (same) return l.base;
+  const bool records = guseopengl == 0;
+  const bool same = l.built() && l.forrecords == records && l.design == design && l.positions == node->positions &&
+                    l.mesh == node->mesh && l.nvertices == node->mesh->nvertices &&
+                    std::equal(l.first, l.first + 3, node->positions) && std::equal(pictures, pictures + 7, l.pictures);
+  if (same) return &l;
   // The texture pairs follow the print pictures: those missing are made
   // first (a side without print makes none and costs no more next time).
   if (record != nullptr && (record->images[0] == nullptr || record->images[1] == nullptr) && !docoutofmemory(doc)) {
@@ -666,41 +773,18 @@ GLuint facelists(zdoc_tag* doc, zfolddesign* design, zfacenode* node, const zren
     takepictures();
   }
   if (record != nullptr && makeedgepicture(doc, design, const_cast<zrenderrecord*>(record))) takepictures();
-  if (l.base != 0) glDeleteLists(l.base, 3);
+  dropfacelists(&l, true);
   l = zfacelists{};
-  const GLuint base = glGenLists(3);
-  if (base == 0) return 0;
-  for (int g = 0; g < 3; ++g) {
-    glNewList(base + g, GL_COMPILE);
-    glBegin(GL_TRIANGLES);
-    faceparts(node, [&](int part, int group, zpt3 n, int a, int b, int c) {
-      if (group != g) return;
-      float q[3];
-      const float nn[3] = {n.x, n.y, n.z};
-      toglframe(nn, q);
-      glNormal3fv(q);
-      const zfacemesh* m = node->mesh;
-      for (int v : {a, b, c}) {
-        if (record != nullptr && group < 2 && m->points != nullptr && m->npoints > 0) {
-          const int p = v % m->npoints;
-          float ts = 0, tt = 0;
-          const zimageitem* mine = own != nullptr ? own->printimages[group] : nullptr;
-          if (mine != nullptr ? imagetexcoord(mine, group, m->points[2 * p], m->points[2 * p + 1], &ts, &tt)
-                              : recordtexcoord(record, group, firstpoint + p, m->points[2 * p], m->points[2 * p + 1],
-                                               &ts, &tt))
-            glTexCoord2f(ts, tt);
-        }
-        float ws = 0, wt = 0;
-        if (record != nullptr && group == 2 && record->edgeimage != nullptr && walltexcoord(design, m, part, v, &ws, &wt))
-          glTexCoord2f(ws, wt);
-        toglframe(node->positions + 3 * v, q);
-        glVertex3fv(q);
-      }
-    });
-    glEnd();
-    glEndList();
+  std::vector<zvertex> parts[3];
+  facepartvertices(design, node, record, firstpoint, own, parts);
+  if (records && facerecords(parts, record != nullptr, l.parts)) {
+    l.records = true;
+  } else {
+    for (zvertexbuffer& p : l.parts) freevertexbuffer(&p);
+    l.base = compilefacelists(parts, record != nullptr);
+    if (l.base == 0) return nullptr;
   }
-  l.base = base;
+  l.forrecords = records;
   l.design = design;
   l.positions = node->positions;
   l.mesh = node->mesh;
@@ -708,7 +792,7 @@ GLuint facelists(zdoc_tag* doc, zfolddesign* design, zfacenode* node, const zren
   std::copy(node->positions, node->positions + 3, l.first);
   std::copy(pictures, pictures + 7, l.pictures);
   ++glistsbuilt;
-  return base;
+  return &l;
 }
 
 }  // namespace
@@ -747,7 +831,7 @@ void drawface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zfoldface*
   // Highlighted, ghosted, outlined and edge-pass faces keep plain colours.
   textured = textured && !highlight && !hiddenshown && !lines && !white && d->selected == 0;
   zrenderrecord* record = textured ? drawingrecord(doc, d) : nullptr;
-  const GLuint base = facelists(doc, d, node, record, record != nullptr ? facefirstpoint(d, f) : 0, f);
+  const zfacelists* parts = facelists(doc, d, node, record, record != nullptr ? facefirstpoint(d, f) : 0, f);
   const zfoldface* own = record != nullptr ? masterface(d, f) : nullptr;
   if (white) {
     // The edge pass: faces only hide what lies behind them, in the
@@ -758,12 +842,13 @@ void drawface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zfoldface*
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.0f, 1.0f);
     sidefacing(2);
-    for (int g = 0; g < 3 && base != 0; ++g) glCallList(base + g);
+    for (int g = 0; g < 3 && parts != nullptr; ++g) drawfacepart(*parts, g);
+    enableGLtextCoordArray(false);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glEnable(GL_LIGHTING);
     return;
   }
-  for (int g = 0; g < 3 && base != 0; ++g) {
+  for (int g = 0; g < 3 && parts != nullptr; ++g) {
     if (highlight && !lines) {
       zfoldmaterial mg{};
       setmaterialfromcolour(&mg, kHighlightColour, 0.0f);
@@ -773,8 +858,9 @@ void drawface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zfoldface*
       bindgroup(doc, record, d, g, alpha, hiddenshown, textured, mine != nullptr ? facetexture(doc, mine) : nullptr);
     }
     sidefacing(lines ? 2 : g);
-    glCallList(base + g);
+    drawfacepart(*parts, g);
   }
+  enableGLtextCoordArray(false);
   glBindTexture(GL_TEXTURE_2D, 0);
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_CULL_FACE);
@@ -1615,6 +1701,7 @@ void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdr
   // draw what it stored, the designs only hiding what lies behind them.
   const bool edgelines = edgepass && doc->foldmodel->edgepass != 2;
   const bool findchains = edgelines && tile == 0;
+  if (!droppedfacetextures().empty()) deletedroppedfacetextures(true);
   gdrawkind = kind;
   if (edgepass) edgepassbegintile(tile, camera);
   if (edgelines && tile > 0) drawpathedges(camera);
@@ -1669,11 +1756,30 @@ void releasecartonbuffers(bool live) {
   for (auto& [design, b] : cartonbuffers()) deletebuffer(&b, live);
   cartonbuffers().clear();
   releaseallstripbuffers(live);
-  if (live)
-    for (auto& [node, l] : facelistmap())
-      if (l.base != 0) glDeleteLists(l.base, 3);
+  for (auto& [node, l] : facelistmap()) dropfacelists(&l, live);
   facelistmap().clear();
   forgetfacetextures(live);
+}
+
+void releaseimagetexture(const zimageitem* image) {
+  if (image == nullptr) return;
+  auto& m = facetexturemap();
+  const auto it = m.find(image);
+  if (it == m.end()) return;
+  ztexture* t = it->second.texture;
+  m.erase(it);
+  if (t == nullptr) return;
+  if (renderstate().drawing != 0 && makeglcurrent()) deletetexture(&t);
+  else droppedfacetextures().push_back(t);
+}
+
+void releasefaceimagetextures(const zfoldface* face) {
+  if (face == nullptr) return;
+  for (const zimageitem* im : face->printimages) releaseimagetexture(im);
+}
+
+int facetexturesheld() {
+  return static_cast<int>(facetexturemap().size() + droppedfacetextures().size());
 }
 
 void releasefacelists(const zfolddesign* design) {
@@ -1693,7 +1799,7 @@ void releasefacelists(const zfolddesign* design) {
       ++it;
       continue;
     }
-    if (live && it->second.base != 0) glDeleteLists(it->second.base, 3);
+    dropfacelists(&it->second, live);
     it = m.erase(it);
   }
 }
@@ -1704,7 +1810,7 @@ void releasefacedisplaylist(zfacenode* node, int flag) {
   auto& m = facelistmap();
   const auto it = m.find(node);
   if (it != m.end()) {
-    if (live && it->second.base != 0) glDeleteLists(it->second.base, 3);
+    dropfacelists(&it->second, live);
     m.erase(it);
   }
   if (const auto mark = markbuffers().find(node); mark != markbuffers().end()) {
@@ -1736,6 +1842,12 @@ void releasefacenodes(const zfolddesign* design, zdoc_tag* doc) {
 
 bool textureddrawing(const z3dstate* s, int viewmode) {
   return s != nullptr && s->graphflag != 0 && s->shadowmode >= 0 && s->edgepass == 0 && viewmode != 4;
+}
+
+int facesfromrecords(const zfolddesign* design) {
+  int n = 0;
+  for (const auto& [node, l] : facelistmap()) n += l.design == design && l.records ? 1 : 0;
+  return n;
 }
 
 bool cartonfromrecords(const zfolddesign* design) {

@@ -181,11 +181,21 @@ bool hascartonbuffer(const zfolddesign* design);
 // Whether the design's carton is held in the Direct3D layer's records (made
 // with OpenGL off).
 bool cartonfromrecords(const zfolddesign* design);
+// How many of the design's faces drawn one by one are held in the Direct3D
+// layer's records rather than display lists.
+int facesfromrecords(const zfolddesign* design);
 // Buffers and display lists built so far (for the reuse checks).
 int64_t cartonbuffersbuilt();
 int64_t facelistsbuilt();
-// Textures made of faces' own print pictures since the start.
+// Textures made of faces' own print pictures since the start, and those
+// held now (including the ones let go outside a frame, deleted by the
+// next one).
 int64_t facetexturesmade();
+int facetexturesheld();
+// The texture made of a face's own print picture goes with the picture:
+// at once inside a frame, else with the next frame.
+struct zimageitem;
+void releaseimagetexture(const zimageitem* image);
 // Buffers made for faces with selected bends.
 int64_t markedfacebuffersbuilt();
 // Magenta textures made for highlighted surfaces (one a context).

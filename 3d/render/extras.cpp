@@ -116,6 +116,7 @@ void queueconlines(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera) {
 void queuetoolpreviews(zdoc_tag* doc, const z3dcamera* camera) {
   const z3dstate* st = doc->foldmodel;
   queueaddpanelpreview(st, camera);
+  queuepanelsnappoints(st, camera);
   queuecopypanelpreview(st, camera);
   queuestretchpreview(doc, camera);
   // The construction line being placed.

@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "3d/render/camera.h"
 #include "3d/render/scenegeometry.h"
 #include "3d/render/thicklines.h"
+#include "3d/render/toolpreviews.h"
 #include "3d/render/vertexbuffers.h"
 #include "3d/scene/snap3d.h"
 #include "core/fold/camera3d.h"
@@ -161,12 +163,19 @@ void boxsidedragoverlay(qb::DeviceContext* dc, const z3dstate* s, const z3dcamer
   overlaytext(dc, camera, q, s->bboxlabel);
 }
 
-// The new panel as the panel tool has it: its three outline lines from
-// the hinge and the hinge closing them, once its line is chosen and it
-// has a length.
-void paneloverlay(qb::DeviceContext* dc, const zpaneltool* p, const z3dcamera* camera) {
+// The new panel as the panel tool has it: the outlines of its pieces, or
+// without pieces its three outline lines from the hinge and the hinge
+// closing them, once its line is chosen and it has a length.
+void paneloverlay(qb::DeviceContext* dc, zdoc_tag* doc, const zpaneltool* p, const z3dcamera* camera) {
+  const std::vector<float> pieces = panelpiecesegments(doc);
+  if (!pieces.empty()) {
+    for (size_t k = 0; k + 5 < pieces.size(); k += 6) overlayline3d(dc, camera, &pieces[k], &pieces[k + 3], 2);
+    return;
+  }
   if (!(p->length >= 0.005f) || p->selected == 0) return;
-  const float* ring[5] = {p->hinge[0], p->corner1, p->corner2, p->hinge[1], p->hinge[0]};
+  float a[3], b[3];
+  panelhingeends(p, a, b);
+  const float* ring[5] = {a, p->corner1, p->corner2, b, a};
   for (int k = 0; k < 4; ++k) overlayline3d(dc, camera, ring[k], ring[k + 1], 2);
 }
 
@@ -189,7 +198,12 @@ void drawdragoverlays(qb::DeviceContext* dc, zdoc_tag* doc, zview_tag* view, zwn
     overlayline3d(dc, camera, l.ends[0], l.ends[1], 2);
   }
   if (s->bboxdrag == 1) boxsidedragoverlay(dc, s, camera);
-  if (const zpaneltool* p = s->paneldata; p != nullptr) paneloverlay(dc, p, camera);
+  if (const zpaneltool* p = s->paneldata; p != nullptr) {
+    paneloverlay(dc, doc, p, camera);
+    // The tool's own snap points, as in the scene.
+    if (p->toolmode != 0)
+      for (const zpanelsnappoint& q : s->panelsnappoints) overlaymarker(dc, camera, q.point);
+  }
   // The construction line being placed.
   if (const z3dconlinetool* t = s->conlinedata; t != nullptr && t->previewing != 0)
     overlayline3d(dc, camera, t->start3d, t->end3d, 2);

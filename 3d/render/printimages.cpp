@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "3d/render/drawdesigns.h"
 #include "3d/render/graphicres.h"
 #include "3d/render/groupimage.h"
 #include "3d/render/overlays.h"
@@ -706,6 +707,7 @@ zimageitem* buildfaceprintimages(zdoc_tag* doc, zfolddesign* design, zfoldface* 
     if (im == nullptr) continue;
     if (side == 0) mirrorrows(im);
     placeon(im, side == 0 ? rect.xmax : rect.xmin, side == 0 ? rect.xmin : rect.xmax, rect.ymin, rect.ymax);
+    releaseimagetexture(f->printimages[side]);
     destroyimageitem(&f->printimages[side]);
     f->printimages[side] = im;
   }
@@ -728,6 +730,7 @@ int rescalefaceimages(zdoc_tag* doc) {
         zimageitem* copy = imagefromrgb(im, w, h, rgb);
         delete[] rgb;
         if (copy == nullptr) continue;
+        releaseimagetexture(im);
         destroyimageitem(&im);
         im = copy;
         ++n;

@@ -12,6 +12,8 @@
 #include "3d/render/overlays.h"
 #include "3d/render/scenegeometry.h"
 #include "3d/render/textmesh.h"
+#include "3d/render/wireframe.h"
+#include "3d/edit/panelsetters.h"
 #include "3d/render/thicklines.h"
 #include "3d/scene/drag3d.h"
 #include "3d/scene/glueflaps.h"
@@ -19,6 +21,9 @@
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
+#include "core/fold/facebends.h"
+#include "core/fold/panelgeometry.h"
+#include "core/fold/panelring.h"
 #include "core/fold/stretchrecord.h"
 #include "core/fold/tabslots.h"
 #include "core/fold/toolrecords.h"
@@ -127,13 +132,101 @@ void queuecontactgroups(const z3dcamera* camera, const zcontactgroups& g, const 
 
 }  // namespace
 
+void panelhingeends(const zpaneltool* t, float a[3], float b[3]) {
+  // The far corners are reckoned from the picked line's ends; the record's
+  // hinge is not kept up by the line's selection.
+  const bool picked = t->nlines > 0 && t->edges[0].design != nullptr;
+  std::copy(picked ? t->edges[0].start3d : t->hinge[0], (picked ? t->edges[0].start3d : t->hinge[0]) + 3, a);
+  std::copy(picked ? t->edges[0].end3d : t->hinge[1], (picked ? t->edges[0].end3d : t->hinge[1]) + 3, b);
+}
+
 void queueaddpanelpreview(const z3dstate* st, const z3dcamera* camera) {
   const zpaneltool* p = st->paneldata;
   if (p == nullptr || !(p->length >= 0.005f) || p->selected == 0) return;
   if (st->copypaneldata != nullptr && st->copypaneldata->state != 2) return;
-  queueline(camera, p->hinge[0], p->corner1, 1.3f, kPreviewColour);
+  float a[3], b[3];
+  panelhingeends(p, a, b);
+  queueline(camera, a, p->corner1, 1.3f, kPreviewColour);
   queueline(camera, p->corner1, p->corner2, 1.3f, kPreviewColour);
-  queueline(camera, p->corner2, p->hinge[1], 1.3f, kPreviewColour);
+  queueline(camera, p->corner2, b, 1.3f, kPreviewColour);
+}
+
+std::vector<float> panelpiecesegments(zdoc_tag* doc) {
+  std::vector<float> out;
+  zpaneltool* t = doc != nullptr && doc->foldmodel != nullptr ? doc->foldmodel->paneldata : nullptr;
+  if (t == nullptr || t->selected == 0 || t->toolmode == 0 || t->prepared == 0 || t->nlines < 1 ||
+      t->edges[0].design == nullptr || t->edges[0].face == nullptr)
+    return out;
+  const int npanels = std::clamp<int>(t->npanels, 0, 4);
+  // The sides as applying the tool takes them: two picked lines are two
+  // sides, four pieces on one line go round the body when it has a ring.
+  zpaneledge edges[4] = {t->edges[0], t->edges[1], zpaneledge{}, zpaneledge{}};
+  int nsides = t->nlines == 2 && t->edges[1].design != nullptr ? 2 : 1;
+  bool ring = false;
+  if (nsides == 1 && npanels == 4 && t->ring != 0) {
+    // The ring search notes what it finds in the record; the preview leaves
+    // the record as it was.
+    const int16_t keepring = t->ring, keepsides = t->nsides;
+    zpanelside sides[4];
+    ring = panelring(doc, t->edges[0], true, sides);
+    t->ring = keepring;
+    t->nsides = keepsides;
+    if (ring) {
+      nsides = 4;
+      for (int k = 1; k < 4; ++k) edges[k] = sides[k].edge;
+    }
+  }
+  const float angle = t->anglemode == 1 ? t->angle : 3.14159265f;
+  const bool c = npanels == 2 && !ring && (t->sidemode == 0 || t->sidemode == 1 || t->sidemode == 3 || t->sidemode == 4);
+  for (int k = 0; k < nsides && k < npanels; ++k) {
+    const zitem* piece = t->panels[k].lists[0];
+    zpaneledge e = edges[k];
+    if (piece == nullptr || e.design == nullptr || e.face == nullptr) continue;
+    refreshpaneledge(&e);
+    if (e.side == 0) panellineside(&e);
+    float dir[3];
+    if (!paneledgedirection(e, angle, dir)) continue;
+    // Along the line the way a panel's outline runs: the line turned
+    // round when the material lies on its first side.
+    const float turn = e.side == 1 ? -1.0f : 1.0f;
+    const float along[3] = {turn * e.dir3d[0], turn * e.dir3d[1], turn * e.dir3d[2]};
+    float base[2] = {0.5f * (e.start[0] + e.end[0]), 0.5f * (e.start[1] + e.end[1])};
+    if (!ring && k < 2 && t->piececentred[k] != 0) base[0] = t->linemiddle[k][0], base[1] = t->linemiddle[k][1];
+    zpt3 o{}, n{};
+    getfacepoint3d(e.design, e.face, base, &o, &n);
+    // The pieces are mirrored onto the face's side of the line, a second
+    // bank turned round to face the first.
+    float sx = t->mirror != 0 ? 1.0f : -1.0f, sy = t->mirror != 0 ? -1.0f : 1.0f;
+    if (k == 1 && c != (t->mirror != 0)) sx = -sx, sy = -sy;
+    const auto place = [&](float x, float y, float* p) {
+      const float u = sx * x, v = sy * y + t->offset;
+      p[0] = o.x + u * along[0] + v * dir[0];
+      p[1] = o.y + u * along[1] + v * dir[1];
+      p[2] = o.z + u * along[2] + v * dir[2];
+    };
+    for (const zitem* i = piece; i != nullptr; i = i->next) {
+      if (i->type != ITEM_LINE) continue;
+      zitem* head = nullptr;
+      zitem* tail = nullptr;
+      straightpieces(static_cast<const zlineitem*>(i), &head, &tail);
+      for (const zitem* s = head; s != nullptr; s = s->next) {
+        const zgeomline& g = static_cast<const zlineitem*>(s)->geom;
+        float a[3], b[3];
+        place(g.startx, g.starty, a);
+        place(g.endx, g.endy, b);
+        if (std::isfinite(a[0] + a[1] + a[2] + b[0] + b[1] + b[2])) out.insert(out.end(), {a[0], a[1], a[2], b[0], b[1], b[2]});
+      }
+      idelitemlist_impl(&head);
+    }
+  }
+  return out;
+}
+
+void queuepanelsnappoints(const z3dstate* st, const z3dcamera* camera) {
+  // The points outlive a pick until the next one gathers them again; once
+  // the tool is gone they are nothing to snap to.
+  if (st->paneldata == nullptr || st->paneldata->toolmode == 0) return;
+  for (const zpanelsnappoint& p : st->panelsnappoints) queuemarker(camera, p.point, kMarkerSize, kFeedbackColour, 2);
 }
 
 void queuecopypanelpreview(const z3dstate* st, const z3dcamera* camera) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct zdoc_tag;
 struct z3dstate;
@@ -14,6 +15,21 @@ struct zfoldmate;
 // far corners, once the line is chosen and the panel has a length (unless
 // a copied panel waits for its target edge).
 void queueaddpanelpreview(const z3dstate* st, const z3dcamera* camera);
+// The line a new panel hinges on: the picked line's ends once it has one,
+// else the hinge the record keeps.
+struct zpaneltool;
+void panelhingeends(const zpaneltool* tool, float a[3], float b[3]);
+// The outlines of the panel tool's pieces where applying the tool puts
+// them: each piece on the side it goes to (the picked line, the second
+// line, or the sides of the ring round the body), mirrored and turned as
+// the panels are, standing on the line's middle (or where a centred piece's
+// line was picked) and growing away from the face's material at the tool's
+// angle. Segments of six floats (both ends), in the tool's own frame; none
+// without a chosen line or pieces.
+std::vector<float> panelpiecesegments(zdoc_tag* doc);
+// The panel tool's own snap points gathered near the cursor, as small
+// markers in the snap line's green, while the tool's record is there.
+void queuepanelsnappoints(const z3dstate* st, const z3dcamera* camera);
 // The outline of a copied panel where it will land, once its target edge
 // is chosen (green, over the scene).
 void queuecopypanelpreview(const z3dstate* st, const z3dcamera* camera);

@@ -43,8 +43,9 @@ zlineitem* straight(float x0, float y0, float x1, float y1, int16_t code) {
   return l;
 }
 
-// A line or arc as straight pieces of at most 4 units.
-void pieces(const zlineitem* l, zitem** head, zitem** tail) {
+}  // namespace
+
+void straightpieces(const zlineitem* l, zitem** head, zitem** tail) {
   const zgeomline& g = l->geom;
   if (!(std::fabs(g.sweep) > 0.0f) || !(g.radius > 0.0f)) {
     if (zlineitem* s = straight(g.startx, g.starty, g.endx, g.endy, l->typecode)) append(s, head, tail);
@@ -67,6 +68,8 @@ void pieces(const zlineitem* l, zitem** head, zitem** tail) {
     px = x, py = y;
   }
 }
+
+namespace {
 
 // A node position (in the face's own coordinates) in the world.
 zpt3 worldpoint(const zfacenode* node, int v, const zmatrix3d& place) {
@@ -127,9 +130,9 @@ void wireframelists(const zfoldface* face, bool foldlinesshown, zitem** outline,
     const zlineitem* l = static_cast<const zlineitem*>(i);
     if (notdrawn(l->typecode)) continue;
     if (foldlinesshown && isfoldtype(l->typecode) != 0) {
-      pieces(l, creases, &ctail);
+      straightpieces(l, creases, &ctail);
     } else {
-      pieces(l, outline, &otail);
+      straightpieces(l, outline, &otail);
     }
   }
 }

@@ -23,6 +23,10 @@ uint32_t wirerulecolour(zview_tag* view, int rule);
 // pieces of at most 4; with fold lines shown, fold types go to the second
 // list. Both lists are the caller's (free them).
 void wireframelists(const zfoldface* face, bool foldlinesshown, zitem** outline, zitem** creases);
+// A line or arc as straight pieces of at most 4 units, in its rule type,
+// appended to the list.
+struct zlineitem;
+void straightpieces(const zlineitem* line, zitem** head, zitem** tail);
 // A line of a thick face's wire frame, its ends in the world, with the rule
 // type it is drawn in.
 // The type of a wire line that keeps the colour of the line before it.

@@ -10,6 +10,7 @@
 #include "core/fold/designpieces.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldorder.h"
+#include "core/fold/render3d.h"
 #include "core/fold/renderrecord.h"
 #include "core/fold/sharedgroups.h"
 
@@ -180,6 +181,7 @@ void freefoldface(zfoldface* face) {
   idelitemlist_impl(&face->graphicsitems);
   idelitemlist_impl(&face->insidelines);
   if (face->cuts != nullptr) ideletetree_impl(&face->cuts);
+  releasefaceimagetextures(face);
   for (zimageitem*& im : face->printimages) destroyimageitem(&im);
   // Its labels outlive it on no face.
   while (zfoldmate* m = face->labels) {

@@ -239,6 +239,10 @@ void buildedgetexture(zdoc_tag* doc, zfolddesign* design);
 void createbuffersets(zdoc_tag* doc, zfolddesign* design);
 void releaseindexbuffer(void** handle);
 void releasetexture(void** handle);
+// The renderer's textures of a face's own print pictures, let go before
+// the face and its pictures are freed.
+struct zfoldface;
+void releasefaceimagetextures(const zfoldface* face);
 // Releases the face node's display list; with flag 1 its vertex buffers
 // stay, with 0 they go too.
 struct zfacenode;

@@ -12,9 +12,11 @@
 #include "3d/render/dragbitmap.h"
 #include "3d/render/overlays.h"
 #include "3d/render/thicklines.h"
+#include "3d/render/toolpreviews.h"
 #include "3d/render/vertexbuffers.h"
 #include "core/fold/camera3d.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/panelgeometry.h"
 #include "core/fold/toolrecords.h"
 #include "core/geom/primitives.h"
 #include "core/model/itemlist.h"
@@ -302,6 +304,68 @@ TEST_F(RenderOverlays, BoxSideDragAndNewPanelOverThePicture) {
                       static_cast<int>(my) + 2) > 0,
               selected != 0);
   }
+  state()->paneldata = nullptr;
+}
+
+TEST_F(RenderOverlays, ThePanelToolsSnapPointsOverThePicture) {
+  const z3dcamera cam = testcamera(false);
+  view_->camera = cam;
+  const qb::colorref white = qb::rgbcolor(255, 255, 255);
+  zpaneltool panel{};
+  state()->paneldata = &panel;
+  zpanelsnappoint sp;
+  const float at[3] = {30, 0, 10};
+  std::copy(at, at + 3, sp.point);
+  state()->panelsnappoints.push_back(sp);
+  float x = 0, y = 0;
+  worldtopixel(cam, at, &x, &y);
+  const int cx = static_cast<int>(std::lround(x)), cy = static_cast<int>(std::lround(y));
+  for (const int16_t toolmode : {0, 1}) {
+    panel.toolmode = toolmode;
+    qb::RasterDC dc(200, 100, white);
+    drawdragoverlays(&dc, doc_, view_, nullptr);
+    // A square 3 pixels beyond the point, its middle left clear.
+    EXPECT_EQ(dc.getpixel(cx + 3, cy) == kGreen, toolmode != 0);
+    EXPECT_EQ(dc.getpixel(cx, cy - 3) == kGreen, toolmode != 0);
+    EXPECT_EQ(dc.getpixel(cx, cy), white);
+  }
+  state()->paneldata = nullptr;
+  state()->panelsnappoints.clear();
+}
+
+TEST_F(RenderOverlays, ThePanelToolsPiecesOverThePicture) {
+  const z3dcamera cam = testcamera(false);
+  view_->camera = cam;
+  const qb::colorref white = qb::rgbcolor(255, 255, 255);
+  // A piece stood upright on the edge of a flat face, in the plane the
+  // camera looks at.
+  zfolddesign* flat = flatpanels(-50);
+  zpaneltool panel{};
+  panel.selected = panel.toolmode = panel.prepared = panel.npanels = panel.nlines = 1;
+  panel.anglemode = 1;
+  panel.angle = 1.5707964f;
+  zpaneledge& e = panel.edges[0];
+  e.design = flat;
+  e.face = flat->facelist;
+  e.start[0] = 0, e.start[1] = 0, e.end[0] = 100, e.end[1] = 0;
+  refreshpaneledge(&e);
+  panel.panels[0].lists[0] = foldtest::outline({{-30, 0}, {30, 0}, {30, 30}, {-30, 30}});
+  state()->paneldata = &panel;
+  const std::vector<float> segs = panelpiecesegments(doc_);
+  ASSERT_EQ(segs.size(), 24u);
+  qb::RasterDC dc(200, 100, white);
+  drawdragoverlays(&dc, doc_, view_, nullptr);
+  for (size_t k = 0; k < segs.size(); k += 6) {
+    const float mid[3] = {(segs[k] + segs[k + 3]) / 2, (segs[k + 1] + segs[k + 4]) / 2, (segs[k + 2] + segs[k + 5]) / 2};
+    float x = 0, y = 0;
+    worldtopixel(cam, mid, &x, &y);
+    int green = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        green += dc.getpixel(static_cast<int>(std::lround(x)) + dx, static_cast<int>(std::lround(y)) + dy) == kGreen;
+    EXPECT_GT(green, 0) << k / 6;
+  }
+  idelitemlist_impl(&panel.panels[0].lists[0]);
   state()->paneldata = nullptr;
 }
 

@@ -154,8 +154,40 @@ zimageitem* codedimage(int w, int h) {
 class PrintAtlas : public RenderDocTest {
  protected:
   void TearDown() override {
+    for (zfolddesign* d : boarded_) d->facesection = nullptr;
     for (zitemtree*& t : trees_) ideletetree_impl(&t);
     RenderDocTest::TearDown();
+  }
+  // Three flat panels 100 x 100 side by side.
+  zfolddesign* threepanels() { return tube({100, 100, 100}, 100, 3.1415927f); }
+  // The same with a small logo printed on the middle panel's outside.
+  zfolddesign* logocarton() {
+    zfolddesign* d = threepanels();
+    printbox(d->facelist->next, 0, 140, 40, 160, 60);
+    return d;
+  }
+  // The design's outside board: a picture of 8 x 8 pixels standing as a
+  // tile 20 x 10 from the origin, its left half of one shade and its right
+  // half of another, in a board section the fixture frees.
+  zimageitem* boardpicture(zfolddesign* d, uint8_t left, uint8_t right) {
+    zitemtree* section = newnamedtreenode("D1");
+    trees_.push_back(section);
+    boarded_.push_back(d);
+    d->facesection = section;
+    zitemtree* board = newnamedtreenode("BOARD");
+    addsectionnode(board, "BOARD", 5, section);
+    zimageitem* picture = newimage(8, 8, 24, 100, 2);
+    for (int r = 0; r < 8; ++r)
+      for (int c = 0; c < 8; ++c) std::memset(picture->pixels + r * picture->rowbytes + 3 * c, c < 4 ? left : right, 3);
+    picture->fourcorner = 1;
+    picture->corners[0] = {0, 0};
+    picture->corners[1] = {20, 0};
+    picture->corners[2] = {0, 10};
+    picture->corners[3] = {20, 10};
+    picture->itemnum = 100;
+    additemnode(doc_, picture, board, nullptr);
+    d->texflags = 1;
+    return picture;
   }
   // The master's render record, where the images are kept.
   static void giverecord(zfolddesign* d) {
@@ -168,13 +200,11 @@ class PrintAtlas : public RenderDocTest {
     d->renderrecord = nullptr;
   }
   std::vector<zitemtree*> trees_;
+  std::vector<zfolddesign*> boarded_;
 };
 
 TEST_F(PrintAtlas, StripsComeFromTheRenderedRegionAndSwatchesTakeTheSideColour) {
-  zfolddesign* d = tube({100, 100, 100}, 100, 3.1415927f);
-  std::vector<zfoldface*> faces;
-  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) faces.push_back(f);
-  printbox(faces[1], 0, 140, 40, 160, 60);
+  zfolddesign* d = logocarton();
   zprintlayout l;
   ASSERT_EQ(classifyprint(doc_, d, 0, &l), kPrintItems);
   ASSERT_EQ(l.cells.size(), 3u);
@@ -242,8 +272,7 @@ int printedpixels(const zimageitem* im, uint32_t board) {
 }
 
 TEST_F(PrintAtlas, AWholeDesignGetsItsPackedOutsideImage) {
-  zfolddesign* d = tube({100, 100, 100}, 100, 3.1415927f);
-  printbox(d->facelist->next, 0, 140, 40, 160, 60);
+  zfolddesign* d = logocarton();
   // Without a render record there is nowhere to keep the images.
   EXPECT_EQ(buildprintimages(doc_, d, 2), nullptr);
   giverecord(d);
@@ -268,10 +297,8 @@ TEST_F(PrintAtlas, AWholeDesignGetsItsPackedOutsideImage) {
 }
 
 TEST_F(PrintAtlas, RefreshesBuildWhatIsMissingOrWhatIsSelected) {
-  zfolddesign* d = tube({100, 100, 100}, 100, 3.1415927f);
-  zfolddesign* other = tube({100, 100, 100}, 100, 3.1415927f);
-  printbox(d->facelist->next, 0, 140, 40, 160, 60);
-  printbox(other->facelist->next, 0, 140, 40, 160, 60);
+  zfolddesign* d = logocarton();
+  zfolddesign* other = logocarton();
   // Without a record there is nowhere to keep pictures: nothing is made.
   refreshprintimages(doc_);
   EXPECT_EQ(d->renderrecord, nullptr);
@@ -304,21 +331,7 @@ TEST_F(PrintAtlas, RefreshesBuildWhatIsMissingOrWhatIsSelected) {
 
 TEST_F(PrintAtlas, ABoardPictureAloneGivesAtLeast256TexelsEachWay) {
   zfolddesign* d = tube({10, 10}, 10, 3.1415927f);
-  zitemtree* section = newnamedtreenode("D1");
-  trees_.push_back(section);
-  d->facesection = section;
-  zitemtree* board = newnamedtreenode("BOARD");
-  addsectionnode(board, "BOARD", 5, section);
-  zimageitem* picture = newimage(8, 8, 24, 100, 2);
-  std::memset(picture->pixels, 90, static_cast<size_t>(picture->rowbytes) * 8);
-  picture->fourcorner = 1;
-  picture->corners[0] = {0, 0};
-  picture->corners[1] = {20, 0};
-  picture->corners[2] = {0, 10};
-  picture->corners[3] = {20, 10};
-  picture->itemnum = 100;
-  additemnode(doc_, picture, board, nullptr);
-  d->texflags = 1;
+  zimageitem* picture = boardpicture(d, 90, 90);
   // The side's texture and its file's name.
   makelongstr("board.png", 9, &picture->name);
   std::string file;
@@ -335,7 +348,6 @@ TEST_F(PrintAtlas, ABoardPictureAloneGivesAtLeast256TexelsEachWay) {
   EXPECT_GE(im->width, 256);
   EXPECT_GE(im->height, 256);
   droprecord(d);
-  d->facesection = nullptr;
 }
 
 TEST_F(PrintAtlas, TheBoardEdgePictureIsKeptExceptForExports) {
@@ -374,9 +386,8 @@ TEST_F(PrintAtlas, TheBoardEdgePictureIsKeptExceptForExports) {
 // A face drawn alone gets a picture of its own print, placed over its flat
 // extent; a plain face none; the pictures go with the face.
 TEST_F(PrintAtlas, AFaceGetsAPictureOfItsOwnPrintThatGoesWithIt) {
-  zfolddesign* d = tube({100, 100, 100}, 100, 3.1415927f);
+  zfolddesign* d = logocarton();
   zfoldface* printed = d->facelist->next;
-  printbox(printed, 0, 140, 40, 160, 60);
   zimageitem* im = buildfaceprintimages(doc_, d, printed, 2);
   ASSERT_NE(im, nullptr);
   EXPECT_EQ(printed->printimages[0], im);
@@ -422,7 +433,7 @@ TEST_F(PrintAtlas, ImageCopiesAndBoundedFacePictures) {
   destroyimageitem(&c);
   destroyimageitem(&t);
 
-  zfolddesign* d = tube({100, 100, 100}, 100, 3.1415927f);
+  zfolddesign* d = threepanels();
   zfoldface* big = d->facelist;
   big->printimages[0] = codedimage(2048, 512);
   big->printimages[0]->fourcorner = 1;
@@ -446,24 +457,9 @@ TEST_F(PrintAtlas, ImageCopiesAndBoundedFacePictures) {
 // picture stands, kept on the record, made again once its side is
 // released, and what a board-only side's print image is drawn from.
 TEST_F(PrintAtlas, ABoardPictureIsLaidTileByTileOverTheFaces) {
-  zfolddesign* d = tube({100, 100, 100}, 100, 3.1415927f);
-  zitemtree* section = newnamedtreenode("D1");
-  trees_.push_back(section);
-  d->facesection = section;
-  zitemtree* board = newnamedtreenode("BOARD");
-  addsectionnode(board, "BOARD", 5, section);
-  // A tile 20 x 10: its left half dark, its right half light.
-  zimageitem* picture = newimage(8, 8, 24, 100, 2);
-  for (int r = 0; r < 8; ++r)
-    for (int c = 0; c < 8; ++c) std::memset(picture->pixels + r * picture->rowbytes + 3 * c, c < 4 ? 20 : 230, 3);
-  picture->fourcorner = 1;
-  picture->corners[0] = {0, 0};
-  picture->corners[1] = {20, 0};
-  picture->corners[2] = {0, 10};
-  picture->corners[3] = {20, 10};
-  picture->itemnum = 100;
-  additemnode(doc_, picture, board, nullptr);
-  d->texflags = 1;
+  zfolddesign* d = threepanels();
+  // Its left half dark, its right half light.
+  boardpicture(d, 20, 230);
   EXPECT_EQ(flatboardpicture(doc_, d, 0), nullptr);  // no record to keep it on
   giverecord(d);
   const zimageitem* flat = flatboardpicture(doc_, d, 0);
@@ -508,7 +504,6 @@ TEST_F(PrintAtlas, ABoardPictureIsLaidTileByTileOverTheFaces) {
   imageextent(im, &e);
   EXPECT_GE(e.xmax - e.xmin, faces.xmax - faces.xmin - 0.01f);
   droprecord(d);
-  d->facesection = nullptr;
 }
 
 }  // namespace

@@ -12,9 +12,11 @@
 #include "3d/render/foldmodelservices.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/pipeline.h"
+#include "3d/render/printimages.h"
 #include "3d/render/recordgraphics.h"
 #include "3d/render/textures.h"
 #include "3d/scene/boardsettings.h"
+#include "core/fold/deletedesigns.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldservices.h"
 #include "core/fold/render3d.h"
@@ -242,6 +244,78 @@ TEST_F(RecordGraphics, FacesDrawnOneByOneShowThePrintToo) {
   EXPECT_EQ(facetexturesmade() - facetextures, 2);
   EXPECT_EQ(differing(rebuilt, printed, &dark), 0);
   for (zimageitem* im : {plain, printed, again, rebuilt}) destroyimageitem(&im);
+}
+
+TEST_F(RecordGraphics, WithOpenGLOffFacesDrawnOneByOneShowTheirOwnPrintAlike) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  zfolddesign* d = printedcarton();
+  d->transparency = 0.5f;
+  state()->graphflag = 1;
+  zimageitem* pictures[2] = {nullptr, nullptr};
+  int64_t made[2] = {0, 0};
+  for (int gl : {1, 0}) {
+    setuseopengl(gl);
+    const int64_t before = facetexturesmade();
+    pictures[gl] = frame();
+    made[gl] = facetexturesmade() - before;
+    ASSERT_NE(pictures[gl], nullptr) << gl;
+    EXPECT_EQ(facesfromrecords(d), gl == 0 ? 5 : 0) << gl;
+  }
+  // Each setting starts on a context of its own: the faces' two pictures
+  // get their textures on both.
+  EXPECT_EQ(made[1], 2);
+  EXPECT_EQ(made[0], 2);
+  state()->graphflag = 0;
+  setuseopengl(0);
+  zimageitem* plain = frame();
+  setuseopengl(1);
+  ASSERT_NE(plain, nullptr);
+  int dark = 0;
+  EXPECT_EQ(differing(pictures[0], pictures[1], &dark), 0);
+  const int changed = differing(pictures[0], plain, &dark);
+  EXPECT_GT(changed, 2000);
+  EXPECT_GT(dark, changed * 9 / 10);
+  writepng(pictures[0], outdir() / "carton-printed-faces-d3d.png");
+  // Back with OpenGL the faces take display lists again.
+  state()->graphflag = 1;
+  zimageitem* again = frame();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(facesfromrecords(d), 0);
+  EXPECT_EQ(differing(again, pictures[1], &dark), 0);
+  for (zimageitem* im : {pictures[0], pictures[1], plain, again}) destroyimageitem(&im);
+}
+
+TEST_F(RecordGraphics, AFacesOwnTexturesGoWithItsPictures) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  zfolddesign* d = printedcarton();
+  d->transparency = 0.5f;
+  flatpanels(300);  // the scene keeps a design when the carton goes
+  state()->graphflag = 1;
+  auto draw = [&] {
+    zimageitem* im = frame();
+    ASSERT_NE(im, nullptr);
+    destroyimageitem(&im);
+  };
+  const int64_t made = facetexturesmade();
+  draw();
+  EXPECT_EQ(facetexturesheld(), 2);
+  EXPECT_EQ(facetexturesmade() - made, 2);
+  // A finer picture in a face's place: the next frame makes its texture,
+  // the old picture's went with it.
+  zfoldface* printed = d->facelist;
+  while (printed != nullptr && printed->printimages[0] == nullptr) printed = printed->next;
+  ASSERT_NE(printed, nullptr);
+  const zimageitem* old = printed->printimages[0];
+  const int oldwidth = old->width;
+  buildfaceprintimages(doc_, d, printed, 3);
+  ASSERT_GT(printed->printimages[0]->width, oldwidth);
+  draw();
+  EXPECT_EQ(facetexturesmade() - made, 3);
+  EXPECT_EQ(facetexturesheld(), 2);
+  // Faces freed with their design take their textures.
+  deletedesign(doc_, d, nullptr);
+  draw();
+  EXPECT_EQ(facetexturesheld(), 0);
 }
 
 TEST_F(RecordGraphics, ShortOfGraphicsMemoryThePrintedCartonIsDrawnPlain) {

@@ -2,6 +2,7 @@
 // panel, the chosen tab and slot, the glue flaps and the drag plane.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <tuple>
@@ -18,6 +19,7 @@
 #include "core/fold/foldrecords.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/modelediting.h"
+#include "core/fold/panelgeometry.h"
 #include "core/fold/stretchrecord.h"
 #include "core/fold/tabslots.h"
 #include "core/fold/toolrecords.h"
@@ -117,6 +119,132 @@ TEST_F(ToolPreviews, PanelPreviewsShowOnceTheirPicksAreMade) {
   EXPECT_EQ(queued(kGreen), 0);
   delete p;
   state()->paneldata = nullptr;
+}
+
+TEST_F(ToolPreviews, ANewPanelsOutlineRunsFromItsPickedLine) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  queued(kGreen);
+  // The picked line's ends, not the hinge the line's selection never sets.
+  auto* p = new zpaneltool{};
+  state()->paneldata = p;
+  p->nlines = 1;
+  p->edges[0].design = d_;
+  p->edges[0].face = d_->facelist;
+  const float a[3] = {10, 5, 0}, b[3] = {10, 5, 40}, c1[3] = {10, -25, 0}, c2[3] = {10, -25, 40};
+  std::copy(a, a + 3, p->edges[0].start3d);
+  std::copy(b, b + 3, p->edges[0].end3d);
+  std::copy(c1, c1 + 3, p->corner1);
+  std::copy(c2, c2 + 3, p->corner2);
+  p->length = 30;
+  p->selected = 1;
+  ASSERT_EQ(queued(kGreen), 3);
+  const std::vector<zthickline> lines = records(kGreen);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FLOAT_EQ(lines[0].from[i], a[i]);
+    EXPECT_FLOAT_EQ(lines[2].to[i], b[i]);
+  }
+  delete p;
+  state()->paneldata = nullptr;
+}
+
+TEST_F(ToolPreviews, ThePanelToolsPiecesStandWhereTheToolPutsThem) {
+  // The tool's piece on the top edge of a flat face 100 x 60: the edge runs
+  // along x, the face's material below it.
+  zfolddesign* flat = flatpanels(0);
+  zfoldface* f = flat->facelist;
+  auto* t = new zpaneltool{};
+  state()->paneldata = t;
+  t->selected = t->toolmode = t->prepared = t->npanels = t->nlines = 1;
+  zpaneledge& e = t->edges[0];
+  e.design = flat;
+  e.face = f;
+  e.start[0] = 0, e.start[1] = 60, e.end[0] = 100, e.end[1] = 60;
+  refreshpaneledge(&e);
+  t->linemiddle[0][0] = 30, t->linemiddle[0][1] = 60;
+  // Wider at its foot than at its top, and leaning: a mirror shows.
+  const float piece[4][2] = {{-20, 0}, {20, 0}, {5, 30}, {-20, 30}};
+  t->panels[0].lists[0] = foldtest::outline({{-20, 0}, {20, 0}, {5, 30}, {-20, 30}});
+  auto onface = [&](float x, float y) {
+    zpt3 q{}, n{};
+    const float at[2] = {x, y};
+    getfacepoint3d(flat, f, at, &q, &n);
+    return q;
+  };
+  // Where each corner goes on the face's plane: (base + sx x, 60 + sy y).
+  const struct {
+    int16_t mirror, centred;
+    float sx, sy, base;
+  } flatcases[] = {{0, 0, -1, 1, 50}, {1, 0, 1, -1, 50}, {0, 1, -1, 1, 30}};
+  for (const auto& c : flatcases) {
+    SCOPED_TRACE(testing::Message() << "mirror " << c.mirror << " centred " << c.centred);
+    t->mirror = c.mirror;
+    t->piececentred[0] = c.centred;
+    const std::vector<float> segs = panelpiecesegments(doc_);
+    ASSERT_EQ(segs.size(), 24u);
+    for (int k = 0; k < 4; ++k) {
+      const zpt3 want = onface(c.base + c.sx * piece[k][0], 60 + c.sy * piece[k][1]);
+      EXPECT_NEAR(segs[6 * k], want.x, 1e-3f);
+      EXPECT_NEAR(segs[6 * k + 1], want.y, 1e-3f);
+      EXPECT_NEAR(segs[6 * k + 2], want.z, 1e-3f);
+    }
+  }
+  // At a right angle the piece stands off the face by its height, its foot
+  // on the edge.
+  t->mirror = 0;
+  t->piececentred[0] = 0;
+  t->anglemode = 1;
+  t->angle = 1.5707964f;
+  const std::vector<float> up = panelpiecesegments(doc_);
+  ASSERT_EQ(up.size(), 24u);
+  for (int k = 0; k < 4; ++k) {
+    const zpt3 foot = onface(50 - piece[k][0], 60);
+    const float d[3] = {up[6 * k] - foot.x, up[6 * k + 1] - foot.y, up[6 * k + 2] - foot.z};
+    EXPECT_NEAR(std::fabs(d[2]), piece[k][1], 1e-3f);
+    EXPECT_NEAR(std::hypot(d[0], d[1]), 0.0f, 1e-3f);
+  }
+  // Nothing before a line is chosen, nor without pieces.
+  t->selected = 0;
+  EXPECT_TRUE(panelpiecesegments(doc_).empty());
+  t->selected = 1;
+  t->prepared = 0;
+  EXPECT_TRUE(panelpiecesegments(doc_).empty());
+  idelitemlist_impl(&t->panels[0].lists[0]);
+  delete t;
+  state()->paneldata = nullptr;
+}
+
+TEST_F(ToolPreviews, ThePanelToolsSnapPointsShowWhileItRuns) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  constexpr uint32_t kSnapGreen = 0x6400u;
+  queued(kSnapGreen);
+  auto* p = new zpaneltool{};
+  p->toolmode = 1;
+  state()->paneldata = p;
+  const float points[3][3] = {{0, 0, 0}, {50, 0, 0}, {50, 0, 40}};
+  for (const auto& q : points) {
+    zpanelsnappoint sp;
+    std::copy(q, q + 3, sp.point);
+    state()->panelsnappoints.push_back(sp);
+  }
+  EXPECT_EQ(queued(kSnapGreen), 3);
+  // Each a marker standing on its point.
+  const std::vector<zthickline> marks = records(kSnapGreen);
+  ASSERT_EQ(marks.size(), 3u);
+  for (size_t k = 0; k < marks.size(); ++k)
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_FLOAT_EQ(marks[k].from[i], points[k][i]);
+      EXPECT_FLOAT_EQ(marks[k].to[i], points[k][i]);
+    }
+  EXPECT_EQ(queued(kSnapGreen, false), 0);  // never in pictures
+  // A plain panel has none to offer; once the tool has gone the points
+  // left behind show no more.
+  p->toolmode = 0;
+  EXPECT_EQ(queued(kSnapGreen), 0);
+  p->toolmode = 1;
+  delete p;
+  state()->paneldata = nullptr;
+  EXPECT_EQ(queued(kSnapGreen), 0);
+  state()->panelsnappoints.clear();
 }
 
 TEST_F(ToolPreviews, TheChosenTabAndSlotShowTheirRectangles) {
