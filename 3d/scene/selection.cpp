@@ -21,7 +21,8 @@ namespace {
 bool usable(float v) { return std::isfinite(v) && std::fabs(v) < 1e20f; }
 
 // The drawn polygons of a face in scene coordinates, each handed over as a
-// run of points; a face the fold model cannot build is left out, and so is
+// run of points with its kind (0 outside, 1 inside, 2 and up board edges);
+// a face the fold model cannot build is left out, and so is
 // one whose display data's sphere keep(placement, node) rules out.
 template <class Keep, class Fn>
 void facepolygons(zdoc_tag* doc, zfolddesign* design, zfoldface* face, Keep keep, Fn fn) {
@@ -38,7 +39,7 @@ void facepolygons(zdoc_tag* doc, zfolddesign* design, zfoldface* face, Keep keep
   if (!keep(t, n)) return;
   std::vector<float> pts;
   for (int p = 0; p < m->nprimitives; ++p) {
-    const int first = m->primitives[2 * p], last = m->primitives[2 * p + 2];
+    const int first = m->primitives[2 * p], kind = m->primitives[2 * p + 1], last = m->primitives[2 * p + 2];
     if (last - first < 3 || first < 0 || last > m->nindices) continue;
     pts.clear();
     bool ok = true;
@@ -53,7 +54,7 @@ void facepolygons(zdoc_tag* doc, zfolddesign* design, zfoldface* face, Keep keep
       ok = usable(w.x) && usable(w.y) && usable(w.z);
       pts.insert(pts.end(), {w.x, w.y, w.z});
     }
-    if (ok) fn(pts.data(), static_cast<int>(pts.size() / 3));
+    if (ok) fn(pts.data(), static_cast<int>(pts.size() / 3), kind);
   }
 }
 
@@ -75,6 +76,23 @@ bool intriangle(float px, float py, const float a[2], const float b[2], const fl
 }
 
 bool shown(const z3dstate* s, const zfolddesign* d) { return d->invisible == 0 || s->showinvisible != 0; }
+
+// Twice the signed area of a projected polygon (x, y pairs, window y
+// downwards): above 0 when the polygon is turned away from the eye.
+float windowarea(const float* px, int n) {
+  double a = 0.0;
+  for (int k = 0; k < n; ++k) {
+    const float* p = px + 2 * k;
+    const float* q = px + 2 * ((k + 1) % n);
+    a += static_cast<double>(p[0]) * q[1] - static_cast<double>(q[0]) * p[1];
+  }
+  return static_cast<float>(a);
+}
+
+// Whether a polygon of the design counts seen from its back, as it is
+// drawn: the board's edges are drawn from either side, its surfaces only
+// from their own except on the design the shown cross section cuts.
+bool twosided(const z3dstate* s, const zfolddesign* d, int kind) { return kind >= 2 || d == s->sectiondesign; }
 
 bool everyface(const zmatrix3d&, const zfacenode*) { return true; }
 
@@ -100,7 +118,7 @@ bool facetoucheswindow(zdoc_tag* doc, z3dcamera* cam, zfolddesign* d, zfoldface*
     }
     return false;
   };
-  facepolygons(doc, d, f, everyface, [&](const float* pts, int n) {
+  facepolygons(doc, d, f, everyface, [&](const float* pts, int n, int) {
     if (hit) return;
     std::vector<float> px(2 * static_cast<size_t>(n));
     for (int k = 0; k < n; ++k) project3dpoint(cam, cam->view, pts + 3 * k, &px[2 * k], &px[2 * k + 1]);
@@ -161,9 +179,10 @@ zfolddesign* pick3ddesign(zdoc_tag* doc, zview_tag* view, int x, int y, float ap
   for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
     if (!shown(s, d)) continue;
     for (zfoldface* f = d->facelist; f != nullptr; f = f->next)
-      facepolygons(doc, d, f, nearcursor, [&](const float* pts, int n) {
+      facepolygons(doc, d, f, nearcursor, [&](const float* pts, int n, int kind) {
         std::vector<float> px(2 * static_cast<size_t>(n)), dz(n);
         for (int k = 0; k < n; ++k) dz[k] = project3dpoint(&cam, cam.view, pts + 3 * k, &px[2 * k], &px[2 * k + 1]);
+        if (!twosided(s, d, kind) && windowarea(px.data(), n) > 0.0f) return;
         for (int k = 1; k + 1 < n; ++k) {
           const float *a = &px[0], *b = &px[2 * k], *c = &px[2 * k + 2];
           const bool hit = intriangle(static_cast<float>(x), static_cast<float>(y), a, b, c) ||
@@ -199,7 +218,7 @@ bool designnearpoint(zdoc_tag* doc, zview_tag* view, float x, float y, float tol
   };
   bool near = false;
   for (zfoldface* f = design->facelist; f != nullptr && !near; f = f->next)
-    facepolygons(doc, design, f, nearcursor, [&](const float* pts, int n) {
+    facepolygons(doc, design, f, nearcursor, [&](const float* pts, int n, int) {
       if (near) return;
       std::vector<float> px(2 * static_cast<size_t>(n));
       for (int k = 0; k < n; ++k) project3dpoint(&cam, cam.view, pts + 3 * k, &px[2 * k], &px[2 * k + 1]);

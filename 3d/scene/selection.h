@@ -12,6 +12,9 @@ struct z3dstate;
 // The shown design nearest the eye whose drawn faces lie under the pixel
 // (within the aperture), with the face hit and its depth; none when the
 // point is outside the window, the window has no size or nothing is hit.
+// A board surface turned away from the eye is passed over, as the drawing
+// culls it; board edges and the design the cross section cuts count from
+// both sides.
 zfolddesign* pick3ddesign(zdoc_tag* doc, zview_tag* view, int x, int y, float aperture, zfoldface** face,
                           float* depth);
 // Whether a drawn face of the design comes within the tolerance plus its

@@ -99,6 +99,44 @@ TEST_F(SceneSelect, TheFaceSphereLetsThroughWhatTheApertureReaches) {
   EXPECT_EQ(pick3ddesign(doc_, view_, cx, cy, 2, nullptr, nullptr), a_);
 }
 
+// Each surface of the board is picked only from its own side, as it is
+// drawn; the design the shown cross section cuts is drawn, and picked,
+// from both.
+TEST_F(SceneSelect, ASurfaceSeenFromItsBackIsNotPickedUnlessTwoSided) {
+  int x, y;
+  facepixel(a_, a_->facelist, 50, 30, &x, &y);
+  ASSERT_EQ(pick3ddesign(doc_, view_, x, y, 2, nullptr, nullptr), a_);
+  zfacenode* node = a_->facelist->curnode;
+  ASSERT_NE(node, nullptr);
+  zfacemesh* m = node->mesh;
+  const int nt = m->ntriangles;
+  ASSERT_GE(m->nprimitives, 2 * nt);
+  int32_t* const primitives = m->primitives;
+  const uint16_t nprimitives = m->nprimitives;
+  // The surface whose normal, carried into the scene, points at the eye.
+  zfoldface* f = a_->facelist;
+  const zmatrix3d t = followedby(f->facetransform, a_->transform);
+  const zpt3 o = xformflatpt(50, 30, t), up = xformpt3d({50, 30, 1}, t);
+  const float p0[3] = {o.x, o.y, o.z}, p1[3] = {up.x, up.y, up.z};
+  z3dcamera cam = view_->camera;
+  float wx, wy;
+  const bool insidefacing = project3dpoint(&cam, cam.view, p1, &wx, &wy) < project3dpoint(&cam, cam.view, p0, &wx, &wy);
+  struct Case {
+    int from;  // first primitive kept: the outside's or the inside's triangles
+    bool facing;
+  } cases[] = {{0, !insidefacing}, {nt, insidefacing}};
+  for (const Case& c : cases) {
+    m->primitives = primitives + 2 * c.from;
+    m->nprimitives = static_cast<uint16_t>(nt);
+    EXPECT_EQ(pick3ddesign(doc_, view_, x, y, 2, nullptr, nullptr), c.facing ? a_ : nullptr) << c.from;
+    state()->sectiondesign = a_;
+    EXPECT_EQ(pick3ddesign(doc_, view_, x, y, 2, nullptr, nullptr), a_) << c.from;
+    state()->sectiondesign = nullptr;
+  }
+  m->primitives = primitives;
+  m->nprimitives = nprimitives;
+}
+
 // A design is near a point when a drawn face comes within the tolerance
 // and its board's thickness as seen; the circle round a face reaching the
 // point is not enough.
