@@ -83,9 +83,9 @@ float loopscutlength(const zholesec* loops) {
 
 }  // namespace
 
-zholesec* loopsof(zdoc_tag* doc, zitem* items, float tolerance, int mode) {
+zholesec* loopsof(zdoc_tag* doc, zitem* items, float tolerance, int mode, int step) {
   zitemtree* tree = nullptr;
-  treeadditems(doc, items, 0, &tree);
+  treeadditems(doc, items, step, &tree);
   zitem* gaps = nullptr;
   float gross = 0, net = 0;
   int32_t open = 0;

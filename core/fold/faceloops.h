@@ -16,8 +16,8 @@ struct zfolddesign;
 zholesec* buildfaceloops(float width, zitem** list);
 // The closed loops that the loop finder forms of the items (used up) in
 // its mode, ends closer than the tolerance joined; the gaps it reports are
-// dropped.
-zholesec* loopsof(zdoc_tag* doc, zitem* items, float tolerance, int mode);
+// dropped. The items are numbered from 100 by the step (0: automatic).
+zholesec* loopsof(zdoc_tag* doc, zitem* items, float tolerance, int mode, int step = 0);
 // Neighbours (the last with the first) of one rule type of which one is
 // shorter than shortlen, meeting within t and running on along one line,
 // become one straight item.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/fold/baseface.h"
+#include "core/fold/faceloops.h"
 #include "core/fold/facemeshbuild.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/itemgroups.h"
@@ -157,18 +158,9 @@ namespace {
 // The loops of an outline that does not close; 2 (rebuild from the folds)
 // when they lie apart, else the new outline in *out.
 int loopsofopenoutline(const zitem* outline, zitem** out) {
+  if (outline == nullptr) return 2;
   zitem* t = nullptr;
-  zitemtree* tree = nullptr;
-  treeadditems(nullptr, icopyitemlist_impl(outline, &t), 1, &tree);
-  if (tree == nullptr) return 2;
-  zitem* gaps = nullptr;
-  float gross = 0.0f, net = 0.0f;
-  int32_t open = 0;
-  int16_t count = 0, stroke = 0;
-  zholesec* loops = nullptr;
-  formloops(7, kAgree, &tree, &gaps, &gross, &net, &open, &loops, &count, &stroke);
-  idelitemlist_impl(&gaps);
-  ideletetree_impl(&tree);
+  zholesec* loops = loopsof(nullptr, icopyitemlist_impl(outline, &t), kAgree, 7, 1);
   zholesec* outer = nullptr;
   zholesec* aside = nullptr;
   while (loops != nullptr) {

@@ -21,6 +21,7 @@
 #include "core/fold/designmoves.h"
 #include "core/fold/designupkeep.h"
 #include "core/fold/editservices.h"
+#include "core/fold/faceloops.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/mfg/followpath.h"
@@ -1038,17 +1039,7 @@ bool subtractinnerholes(zdoc_tag* doc, zfoldface* face) {
   if (face == nullptr || face->outlineitems == nullptr) return false;
   if (doc == nullptr) doc = getcurdoc();
   zitem* t = nullptr;
-  zitemtree* tree = nullptr;
-  treeadditems(doc, icopyitemlist_impl(face->outlineitems, &t), 0, &tree);
-  if (tree == nullptr) return false;
-  zitem* gaps = nullptr;
-  zholesec* loops = nullptr;
-  float gross = 0.0f, net = 0.0f;
-  int32_t open = 0;
-  int16_t count = 0, stroke = 0;
-  formloops(7, kSame, &tree, &gaps, &gross, &net, &open, &loops, &count, &stroke);
-  idelitemlist_impl(&gaps);
-  if (tree != nullptr) ideletetree_impl(&tree);
+  zholesec* loops = loopsof(doc, icopyitemlist_impl(face->outlineitems, &t), kSame, 7);
   std::vector<zitem*> pieces;  // each loop's items, owned here
   for (const zholesec* l = loops; l != nullptr; l = l->next) pieces.push_back(icopyitemlist_impl(l->items, &t));
   CleanUpHoleSecStruct_impl(&loops);

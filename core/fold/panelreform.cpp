@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/fold/faceloops.h"
 #include "core/fold/facemeshbuild.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
@@ -263,16 +264,8 @@ std::vector<zfoldface*> reformpanelfaces(zdoc_tag* doc, zfolddesign* design, zfo
   zholesec* loops = nullptr;
   std::vector<zitem*> outers;
   if (rest != nullptr) {
-    zitemtree* tree = nullptr;
-    treeadditems(nullptr, rest, 1, &tree);
-    zitem* gaps = nullptr;
-    float gross = 0, net = 0;
-    int32_t open = 0;
-    int16_t count = 0, stroke = 0;
-    if (tree != nullptr) formloops(8, kOn, &tree, &gaps, &gross, &net, &open, &loops, &count, &stroke);
+    loops = loopsof(nullptr, rest, kOn, 8, 1);
     clearmsg();
-    idelitemlist_impl(&gaps);
-    if (tree != nullptr) ideletetree_impl(&tree);
     // Every loop stands outside until one is found inside another.
     for (zholesec* l = loops; l != nullptr; l = l->next)
       if (l->nesting == 0) l->nesting = 1;

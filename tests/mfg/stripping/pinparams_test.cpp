@@ -11,6 +11,7 @@
 #include "core/model/extent.h"
 #include "core/model/itemextent.h"
 #include "core/ws/wssave.h"
+#include "tests/core/cmds/ruledesignfile.h"
 #include "tests/mfg/stripping/stripfixture.h"
 
 namespace {
@@ -127,6 +128,42 @@ TEST_F(PinParams, ShapedPinTallerThanWideComesBackTurned) {
   text("MSTRP.AUTO.PINS.PPNAM$", dir + "/NONE.QRD");
   EXPECT_EQ(readpinparams(&doc, 0, nullptr, &p), 3);
   EXPECT_EQ(p.outline, nullptr);
+  EXPECT_TRUE(msgok());
+}
+
+// A parametric worksheet is rebuilt from its log with the source design's
+// standard-design values; its log never reaches outside the worksheet.
+TEST_F(PinParams, ParametricWorksheetRebuiltWithTheSourceValues) {
+  dir = ::testing::TempDir() + "pinws_" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  zruledesignvars vars;
+  vars.records = {"STDV.", "STDV.M1.", "STDV.M1.V1."};
+  vars.reals = {{"STDV.NMEN", 1}, {"STDV.M1.NVAR", 1}, {"STDV.M1.V1.TYPE", 0}, {"H", 3}};
+  vars.texts = {{"STDV.M1.EXE$", "PINMENU"}, {"STDV.M1.V1.VAR$", "H"}};
+  const std::vector<std::string> rectangle = {"FROM 0,0 TO 8,0 TYPE 190", "FROM 8,0 TO 8,H TYPE 190",
+                                              "FROM 8,H TO 0,H TYPE 190", "FROM 0,H TO 0,0 TYPE 190",
+                                              "FROM 1,1 TO 2,1 TYPE 1"};
+  const std::string file = dir + "/PINH.QRD";
+  writeruledesign(file, rectangle, vars);
+  text("MSTRP.AUTO.PINS.PPNAM$", file);
+  real("H", 5);
+  ASSERT_EQ(readpinparams(&doc, 0, &doc, &p), 1);
+  EXPECT_NEAR(p.clearancewidth, 8, 1e-4);
+  EXPECT_NEAR(p.clearanceheight, 5, 1e-4) << "the source's H, not the worksheet's own 3";
+  EXPECT_EQ(countlist(p.pinitems), 1);
+  EXPECT_EQ(getcurdoc(), &doc);
+  freepinparams(&p);
+
+  const std::string touched = dir + "/DID";
+  std::vector<std::string> hostile = rectangle;
+  hostile.insert(hostile.begin() + 2, "DO 'touch " + touched + "'");
+  const std::string bad = dir + "/PINDO.QRD";
+  writeruledesign(bad, hostile, vars);
+  text("MSTRP.AUTO.PINS.PPNAM$", bad);
+  EXPECT_EQ(readpinparams(&doc, 0, &doc, &p), 3);
+  EXPECT_FALSE(std::filesystem::exists(touched));
+  EXPECT_EQ(p.outline, nullptr);
+  EXPECT_EQ(getcurdoc(), &doc);
   EXPECT_TRUE(msgok());
 }
 
