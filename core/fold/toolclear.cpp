@@ -142,6 +142,7 @@ void freetoolrecords(z3dstate* s) {
     delete s->paneldata;
     s->paneldata = nullptr;
   }
+  s->panelsnappoints.clear();
   freecopypaneldata(s);
   if (s->stretchdata != nullptr) {
     freestretch(nullptr, s->stretchdata);
@@ -211,6 +212,8 @@ void iClearPanelData_impl(zdoc_tag* doc, int full) {
   s->panelmarker = 0;
   delete s->paneldata;
   s->paneldata = nullptr;
+  // The tool's own snap points name its lines; they go with it.
+  s->panelsnappoints.clear();
 }
 
 int iClearScaleDesigns_impl(zdoc_tag* doc, zscalerec* scale, int undo) {

@@ -75,14 +75,17 @@ TEST_F(ToolClearTest, PanelDataKeepsItsRecordUntilAFullClear) {
   p->panels[3].lists[2] = square(0, 0, 5);
   state()->paneldata = p;
   state()->panelmarker = 2;
+  state()->panelsnappoints.push_back(zpanelsnappoint{});
   iClearPanelData_impl(doc_, 0);
   ASSERT_EQ(state()->paneldata, p);
+  EXPECT_EQ(state()->panelsnappoints.size(), 1u);
   EXPECT_EQ(p->panels[0].lists[1], nullptr);
   EXPECT_EQ(p->panels[3].lists[2], nullptr);
   EXPECT_EQ(state()->panelmarker, 2);
   iClearPanelData_impl(doc_, 1);
   EXPECT_EQ(state()->paneldata, nullptr);
   EXPECT_EQ(state()->panelmarker, 0);
+  EXPECT_TRUE(state()->panelsnappoints.empty());
 }
 
 TEST_F(ToolClearTest, RecordsWithContentsAreFreedAndUnhooked) {
