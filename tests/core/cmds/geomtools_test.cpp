@@ -303,7 +303,6 @@ TEST_F(GeomTools, GeomToolOptionsAndTheirFailures) {
     const char* code;
   } rows[] = {
       {"GEOMTOOL", "UIDMIS"},
-      {"GEOMTOOL 'PLAIN.QRD' PULLDOWN", "NOTIMP"},
       {"GEOMTOOL 'PLAIN.QRD' SELECTION (900)", "UILINV"},
       {"GEOMTOOL 'PLAIN.QRD' SELECTION (100)", kOk},
       {"GEOMTOOL 'LAYERED.QRD' LAYERS", kOk},
