@@ -703,6 +703,7 @@ TEST_F(ReplaceMates, AnUndoJoinsTheMatesReleasedOnACopyAgain) {
     EXPECT_TRUE(joined(back, pc)) << when;
     EXPECT_EQ(back->face, panelat(c, 30, 60)) << when;
     EXPECT_TRUE(joined(matenamed(d_, "A"), pa_)) << when;
+    EXPECT_TRUE(joined(matenamed(d_, "B"), pb_)) << when;
     owned(when);
   };
   auto expectnew = [&](const char* when) {
@@ -712,6 +713,8 @@ TEST_F(ReplaceMates, AnUndoJoinsTheMatesReleasedOnACopyAgain) {
     EXPECT_EQ(matenames(c), "BAN") << when;
     EXPECT_TRUE(unjoined(pc)) << when;
     EXPECT_TRUE(unjoined(pa_)) << when;
+    // Releasing the copy's mate leaves the master's nearest mate joined.
+    EXPECT_TRUE(joined(matenamed(d_, "B"), pb_)) << when;
     owned(when);
   };
   expectnew("replaced");
