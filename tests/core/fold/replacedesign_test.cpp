@@ -737,3 +737,32 @@ TEST_F(ReplaceMates, AnUndoJoinsTheMatesReleasedOnACopyAgain) {
   clearnotimp();
   setcurdoc(was);
 }
+
+// A record naming a fold only the new version has goes when the undo
+// brings the old folds back; the mates' links name only listed records.
+TEST_F(ReplaceMates, AnUndoDropsAJointWhoseFoldHasNoCounterpart) {
+  ASSERT_EQ(iReplace3dDesign_impl(temp_, "Box.QRD"), 1);
+  clearnotimp();
+  ASSERT_EQ(folds(d_), 3);
+  zfold* last = d_->foldlist;
+  while (last->masterlink != nullptr) last = last->masterlink;
+  // On the partner's list, held by no mate: only the fold's fate drops it.
+  matelink(e_, d_, last, firstpanel(d_));
+  zdoc_tag* was = getcurdoc();
+  setcurdoc(temp_);
+  ASSERT_EQ(apply3dundo(0), 1);
+  clearnotimp();
+  EXPECT_EQ(folds(d_), 2);
+  EXPECT_EQ(findmatelink(e_, d_), nullptr);
+  auto listed = [&](const zfoldjoint* k) {
+    for (zfolddesign* x = temp_->foldmodel->designlist; x != nullptr; x = x->next)
+      for (const zfoldjoint* i = x->joints; i != nullptr; i = i->next)
+        if (i == k) return true;
+    return false;
+  };
+  for (zfoldmate* m : {pa_, pb_, matenamed(d_, "A"), matenamed(d_, "B")}) {
+    ASSERT_NE(m, nullptr);
+    for (const zfoldjoint* k : m->links) EXPECT_TRUE(listed(k)) << m->name;
+  }
+  setcurdoc(was);
+}
