@@ -352,9 +352,12 @@ bool swapdesignsnapshot(zdoc_tag* doc, zdesignsnapshot* s) {
     if (f->firstface != nullptr) f->firstface = matchitembyplace(f->firstface, d->facelist);
   // A selected fold may be one of those kept aside.
   if (doc->foldmodel->foldselection != nullptr) freesellist(&doc->foldmodel->foldselection);
-  // The face sections hold the outlines of the faces coming back.
-  refindfacesecs(d);
-  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) refillfacesection(f);
+  // The face sections hold the outlines of the faces coming back (a copy
+  // following its master shares the master's, refreshed with it).
+  if (!s->followsmaster) {
+    refindfacesecs(d);
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) refillfacesection(f);
+  }
   relinkconlinefaces(doc);
   // The pairs of the mates coming back join again where the partner is
   // still listed and free; their rings close without folding, the angles
@@ -369,7 +372,7 @@ bool swapdesignsnapshot(zdoc_tag* doc, zdesignsnapshot* s) {
     if (q != nullptr && q != d && std::find(partners.begin(), partners.end(), q) == partners.end()) partners.push_back(q);
   }
   freedesign3ddata(doc, d);
-  refolddesign(doc, d, false);
-  if (!partners.empty()) refoldset(doc, partners, st->designlist, true);
+  if (!s->followsmaster) refolddesign(doc, d, false);
+  if (!partners.empty()) refoldset(doc, partners, st->designlist, !s->followsmaster);
   return true;
 }

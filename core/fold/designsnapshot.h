@@ -38,6 +38,10 @@ struct zdesignsnapshot {
   zfoldmate* mates = nullptr;
   zfoldjoint* joints = nullptr;
   std::vector<zsnapshotpair> pairs;
+  // A copy's snapshot taken beside its master's, ahead of it in the step:
+  // the copy is neither folded nor given sections here, as the master's
+  // swap coming after refreshes every copy from the master's faces.
+  bool followsmaster = false;
   zdesignsnapshot* next = nullptr;
   ~zdesignsnapshot();
 };

@@ -786,12 +786,15 @@ bool unmatemate(zdoc_tag* doc, zfoldmate* m, z3dchange* record) {
     rebuild = !m->links.empty() || (p != nullptr && !p->links.empty());
   }
   releasepair(doc, masters, m);
-  // The other placements of the design let go of the same mate.
+  // The other placements of the design let go of the same mate: the one
+  // at its flat place (a placement whose mates differ keeps its own, even
+  // the nearest).
   if (doc != nullptr && doc->foldmodel != nullptr && m->design != nullptr)
     for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
       if (d == m->design || masterof(d) != masterof(m->design)) continue;
       zfoldmate* n = nearestmate(d, m);
       if (n == nullptr || n->engaged == 0) continue;
+      if (std::hypot(n->point[0] - m->point[0], n->point[1] - m->point[1]) > 0.1f) continue;
       std::vector<zfolddesign*> own{d};
       releasepair(doc, own, n);
     }

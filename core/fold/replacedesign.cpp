@@ -161,7 +161,8 @@ bool samesize(const zflatbox& a, const zflatbox& b) {
 void keepsnapshotsections(zdoc_tag* doc, zfolddesign* o) {
   z3dundostep* step = getopenundo(doc);
   for (zdesignsnapshot* n = step != nullptr ? step->snapshots : nullptr; n != nullptr; n = n->next) {
-    if (n->design != o) continue;
+    // A copy's faces name its master's sections, as the master's do.
+    if (n->design != o && n->design->masterp != o) continue;
     zfolddesign scratch;
     scratch.facesection = o->facesection;
     scratch.facelist = n->faces;
@@ -473,6 +474,16 @@ int iReplace3dDesign_impl(zdoc_tag* doc, const char* filename) {
   // (the steps that were undone go, with the snapshots they held).
   push3dundo(s, 1);
   for (const zreplacepair& p : pairs) recorddesignsnapshot(doc, p.old, true);
+  // So does every copy of theirs, whose mates the carry may release or
+  // replace too. Taken after the masters', the copies' snapshots stand
+  // ahead of them and trade first, mates and all; the masters' trades then
+  // refresh the copies' faces from the masters' as they come back.
+  for (const zreplacepair& p : pairs)
+    for (zfolddesign* x = s->designlist; x != nullptr && x != fresh; x = x->next) {
+      if (x == p.old || x->masterp != p.old || !recorddesignsnapshot(doc, x, true)) continue;
+      for (zdesignsnapshot* n = getopenundo(doc)->snapshots; n != nullptr; n = n->next)
+        if (n->design == x) n->followsmaster = true;
+    }
   // Earlier steps name the folds and faces the users are about to lose.
   zheldrefs held;
   {

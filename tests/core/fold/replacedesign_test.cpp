@@ -673,3 +673,96 @@ TEST_F(ReplaceMates, AnUndoJoinsTheReleasedMatesAgainARedoReleasesThem) {
   clearnotimp();
   setcurdoc(was);
 }
+
+// A copy's mate the replacement releases (no new mate stands at its place)
+// comes back joined with its partner on undo and goes again on redo, as
+// the master's do; with the redo dropped the copy keeps it.
+TEST_F(ReplaceMates, AnUndoJoinsTheMatesReleasedOnACopyAgain) {
+  zfolddesign* c = copydesignrecord(temp_, d_, false);
+  ASSERT_NE(c, nullptr);
+  // Placed ahead of the new version, which stays the list's tail.
+  c->next = e_->next;
+  e_->next = c;
+  shiftdesign(temp_, c, 200, 0, 0);
+  clearnotimp();
+  zfoldmate* m = addmate(c, panelat(c, 30, 60), "C", 45, 25);
+  zfoldmate* pc = addmate(e_, panelat(e_, 30, 60), "C", 45, 25);
+  join(m, pc);
+  ASSERT_EQ(iReplace3dDesign_impl(temp_, "Box.QRD"), 1);
+  clearnotimp();
+  zdoc_tag* was = getcurdoc();
+  setcurdoc(temp_);
+  auto owned = [&](const char* when) {
+    for (zfoldmate* k = d_->mates; k != nullptr; k = k->next) EXPECT_TRUE(ownsface(d_, k->face)) << when << k->name;
+  };
+  auto expectold = [&](const char* when) {
+    EXPECT_EQ(faces(d_), 3) << when;
+    EXPECT_EQ(faces(c), 3) << when;
+    zfoldmate* back = matenamed(c, "C");
+    ASSERT_NE(back, nullptr) << when;
+    EXPECT_TRUE(joined(back, pc)) << when;
+    EXPECT_EQ(back->face, panelat(c, 30, 60)) << when;
+    EXPECT_TRUE(joined(matenamed(d_, "A"), pa_)) << when;
+    EXPECT_TRUE(joined(matenamed(d_, "B"), pb_)) << when;
+    owned(when);
+  };
+  auto expectnew = [&](const char* when) {
+    EXPECT_EQ(faces(d_), 4) << when;
+    EXPECT_EQ(faces(c), 4) << when;
+    EXPECT_EQ(matenamed(c, "C"), nullptr) << when;
+    EXPECT_EQ(matenames(c), "BAN") << when;
+    EXPECT_TRUE(unjoined(pc)) << when;
+    EXPECT_TRUE(unjoined(pa_)) << when;
+    // Releasing the copy's mate leaves the master's nearest mate joined.
+    EXPECT_TRUE(joined(matenamed(d_, "B"), pb_)) << when;
+    owned(when);
+  };
+  expectnew("replaced");
+  ASSERT_EQ(apply3dundo(0), 1);
+  clearnotimp();
+  expectold("undo");
+  ASSERT_EQ(apply3dundo(1), 1);
+  clearnotimp();
+  expectnew("redo");
+  ASSERT_EQ(apply3dundo(0), 1);
+  clearnotimp();
+  expectold("undo again");
+  z3dstate* s = temp_->foldmodel;
+  ASSERT_NE(push3dundo(s, 1), nullptr);
+  dropopenundo(temp_);
+  EXPECT_EQ(s->redohead, nullptr);
+  expectold("redo dropped");
+  unmatemate(temp_, matenamed(c, "C"), nullptr);
+  EXPECT_TRUE(unjoined(pc));
+  clearnotimp();
+  setcurdoc(was);
+}
+
+// A record naming a fold only the new version has goes when the undo
+// brings the old folds back; the mates' links name only listed records.
+TEST_F(ReplaceMates, AnUndoDropsAJointWhoseFoldHasNoCounterpart) {
+  ASSERT_EQ(iReplace3dDesign_impl(temp_, "Box.QRD"), 1);
+  clearnotimp();
+  ASSERT_EQ(folds(d_), 3);
+  zfold* last = d_->foldlist;
+  while (last->masterlink != nullptr) last = last->masterlink;
+  // On the partner's list, held by no mate: only the fold's fate drops it.
+  matelink(e_, d_, last, firstpanel(d_));
+  zdoc_tag* was = getcurdoc();
+  setcurdoc(temp_);
+  ASSERT_EQ(apply3dundo(0), 1);
+  clearnotimp();
+  EXPECT_EQ(folds(d_), 2);
+  EXPECT_EQ(findmatelink(e_, d_), nullptr);
+  auto listed = [&](const zfoldjoint* k) {
+    for (zfolddesign* x = temp_->foldmodel->designlist; x != nullptr; x = x->next)
+      for (const zfoldjoint* i = x->joints; i != nullptr; i = i->next)
+        if (i == k) return true;
+    return false;
+  };
+  for (zfoldmate* m : {pa_, pb_, matenamed(d_, "A"), matenamed(d_, "B")}) {
+    ASSERT_NE(m, nullptr);
+    for (const zfoldjoint* k : m->links) EXPECT_TRUE(listed(k)) << m->name;
+  }
+  setcurdoc(was);
+}
