@@ -9,7 +9,9 @@
 #include "core/cmds/geomtools.h"
 #include "core/cmds/ruledesigns.h"
 #include "core/lang/message.h"
+#include "core/lang/recordcopy.h"
 #include "core/model/doc.h"
+#include "core/style/ruletypes.h"
 #include "korvid/context.h"
 
 namespace {
@@ -49,6 +51,24 @@ zitem* worksheetitems(zdoc_tag* worksheet, zdoc_tag* source) {
   zitem* items = worksheet->parametric == 1 ? rebuildsidefrom(side, source) : sidelines(worksheet, false);
   clearmsg();
   return items;
+}
+
+zitem* worksheetitemsatlength(zdoc_tag* worksheet, int flag, float length) {
+  zruledesign* record = recordof(worksheet);
+  if (record == nullptr || worksheet->parametric != 1) return nullptr;
+  zsidedesign* side = record->side;
+  side->saveddoc = getcurdoc();
+  side->savedview = getcurview();
+  zitem* items = rebuildsidewithlength(side, flag, length);
+  clearmsg();
+  return items;
+}
+
+void copyworksheettypes(zdoc_tag* doc, zdoc_tag* worksheet) {
+  if (doc == nullptr || worksheet == nullptr || doc == worksheet) return;
+  deftypesrecord(doc);
+  icopyirecvar2doc_impl(doc, worksheet, "TYPES.", "TYPES.");
+  clearmsg();
 }
 
 void closeworksheetdoc(zdoc_tag* worksheet) {

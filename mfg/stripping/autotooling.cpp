@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/cmds/worksheetdocs.h"
 #include "core/geom/chainpos.h"
 #include "core/geom/circularity.h"
 #include "core/geom/itemends.h"
@@ -33,6 +34,7 @@
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "mfg/stripping/maleboard.h"
+#include "mfg/stripping/stripping.h"
 #include "mfg/stripping/stripvars.h"
 
 namespace {
@@ -704,8 +706,42 @@ int fitpin(zdoc_tag* doc, const zpinparams* pin, zcoord_tag point, float step, b
 
 // ---------------------------------------------------------------- push rules
 
+namespace {
+
+float itemswidth(const zitem* items) {
+  zsize_tag e{};
+  itemlistextent(items, &e);
+  return isextentempty(&e) ? 0.0f : e.xmax - e.xmin;
+}
+
+// A worksheet whose rebuild grows with its "L" is kept open so that each
+// rule is rebuilt at its own length; one that does not is closed again and
+// its shape is stretched. A design with a log has the rebuild at its
+// minimum length as the kind's own shape (the result as a shape's load
+// gives it); 0 for one without, whose shape is loaded as it is.
+int openstretchingworksheet(const char* name, zdoc_tag* typesdoc, zruleparams* p) {
+  zdoc_tag* worksheet = openworksheetdoc(name, nullptr);
+  clearmsg();
+  if (worksheet == nullptr) return 0;
+  copyworksheettypes(typesdoc, worksheet);
+  zitem* shortest = worksheetitemsatlength(worksheet, 1, p->minl);
+  zitem* longer = worksheetitemsatlength(worksheet, 1, p->minl + 20.0f);
+  const bool stretches = shortest != nullptr && longer != nullptr && itemswidth(longer) > itemswidth(shortest) + 1.0f;
+  idelitemlist_impl(&longer);
+  if (stretches)
+    p->worksheet = worksheet;
+  else
+    closeworksheetdoc(worksheet);
+  if (shortest == nullptr) return 0;
+  const int result = splitshapeoutline(&shortest, true, &p->profile.outline, nullptr, nullptr, kRuleElementOutline);
+  clearmsg();
+  p->profile.items = shortest;
+  return result != 0 ? result : 3;
+}
+
+}  // namespace
+
 int readruleparams(zdoc_tag* doc, bool crossrules, bool usegroups, zdoc_tag* worksheetdoc, zruleparams* p) {
-  (void)worksheetdoc;
   std::memset(p, 0, sizeof *p);
   const char* prefix = crossrules ? "MSTRP.AUTO.XRULE." : "MSTRP.AUTO.RULE.";
   bool hasoff = false;
@@ -737,9 +773,12 @@ int readruleparams(zdoc_tag* doc, bool crossrules, bool usegroups, zdoc_tag* wor
     std::snprintf(p->profile.worksheet, sizeof p->profile.worksheet, "%s", name);
     zitem* extra = nullptr;
     uint8_t circular = 0;
-    result = loadworksheetshape(name, true, &p->profile.items, &p->profile.outline, &extra, &circular);
-    clearmsg();
-    idelitemlist_impl(&extra);
+    result = openstretchingworksheet(name, worksheetdoc != nullptr ? worksheetdoc : doc, p);
+    if (result == 0) {
+      result = loadworksheetshape(name, true, &p->profile.items, &p->profile.outline, &extra, &circular);
+      clearmsg();
+      idelitemlist_impl(&extra);
+    }
     if (usegroups && result == 1 && p->profile.outline == nullptr) result = 5;
     zsize_tag e{};
     itemlistextent(p->profile.outline, &e);
@@ -763,6 +802,8 @@ int readruleparams(zdoc_tag* doc, bool crossrules, bool usegroups, zdoc_tag* wor
 }
 
 void freeruleparams(zruleparams* p) {
+  closeworksheetdoc(p->worksheet);
+  p->worksheet = nullptr;
   idelitemlist_impl(&p->profile.items);
   idelitemlist_impl(&p->profile.outline);
 }

@@ -102,6 +102,9 @@ struct zruleparams {
   int defaultprofile;
   zrulekind profile;
   float profilestep;
+  // A named kind whose worksheet stretches keeps it open, to be rebuilt at
+  // each length instead of stretched (freed with the settings).
+  zdoc_tag* worksheet;
 };
 
 int readruleparams(zdoc_tag* doc, bool crossrules, bool usegroups, zdoc_tag* worksheetdoc, zruleparams* params);

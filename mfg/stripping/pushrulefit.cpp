@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/cmds/worksheetdocs.h"
 #include "core/geom/arcsplit.h"
 #include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
@@ -29,6 +30,7 @@
 #include "core/model/sectiontree.h"
 #include "mfg/stripping/componentfit.h"
 #include "mfg/stripping/maleboard.h"
+#include "mfg/stripping/stripping.h"
 
 namespace {
 
@@ -424,10 +426,34 @@ float twosidedrulefit(const zitem* band, zcoord_tag p1, zcoord_tag p2, float l, 
   return score;
 }
 
+namespace {
+
+// The kind's worksheet rebuilt at the length: its rule items and its outline
+// as one closed counter-clockwise chain; false when it is not kept open or
+// the rebuild leaves no outline.
+bool rebuiltatlength(const zruleparams* rule, float length, zitem** items, zitem** outline) {
+  *items = *outline = nullptr;
+  if (rule->worksheet == nullptr) return false;
+  *items = worksheetitemsatlength(rule->worksheet, 1, length);
+  splitshapeoutline(items, false, outline, nullptr, nullptr, kRuleElementOutline);
+  clearmsg();
+  if (*outline == nullptr) {
+    idelitemlist_impl(items);
+    return false;
+  }
+  if (calcchainarea(*outline) < 0.0f) reverseitemlist(outline);
+  return true;
+}
+
+}  // namespace
+
 zitem* ruleelementoutline(const zruleparams* rule, float offset, float length) {
   zitem* out = nullptr;
+  zitem* rebuilt = nullptr;
   if (rule->defaultprofile != 0) {
     out = profilecircle(rule->profile.halfheight + offset, length, kRuleElementOutline);
+  } else if (rebuiltatlength(rule, length, &rebuilt, &out)) {
+    idelitemlist_impl(&rebuilt);
   } else {
     out = icopyitemlist_impl(rule->profile.outline, nullptr);
     zsize_tag own{};
@@ -440,6 +466,8 @@ zitem* ruleelementoutline(const zruleparams* rule, float offset, float length) {
       out = itransitemlist_impl(&c, out);
       stretchprofile(out, length - ownlength);
     }
+  }
+  if (rule->defaultprofile == 0) {
     if (out != nullptr && std::fabs(offset) > kTol) {
       zitem* grown = offsetchaincopy(offset, 0, 0, out);
       clearmsg();
@@ -468,8 +496,19 @@ zitem* ruleprofileshape(const zruleparams* rule, float length) {
     appenditem(&out, l);
     return out;
   }
+  zitem* items = nullptr;
+  zitem* outline = nullptr;
+  if (rebuiltatlength(rule, length, &items, &outline)) {
+    // Rebuilt at the length: its items centred as its outline is.
+    zsize_tag e{};
+    itemlistextent(outline, &e);
+    idelitemlist_impl(&outline);
+    const ztransform_tag c{-(e.xmin + e.xmax) * 0.5f, -(e.ymin + e.ymax) * 0.5f, 1, 0, 0, 1};
+    iappitemlist_impl(itransitemlist_impl(&c, items), &out);
+    return out;
+  }
   // A named kind's items stretched with its outline, centred alike.
-  zitem* items = icopyitemlist_impl(rule->profile.items, nullptr);
+  items = icopyitemlist_impl(rule->profile.items, nullptr);
   zsize_tag oe{};
   itemlistextent(rule->profile.outline, &oe);
   zsize_tag own{};

@@ -19,6 +19,7 @@
 #include "core/model/undo.h"
 #include "core/ws/wssave.h"
 #include "mfg/stripping/maleboard.h"
+#include "tests/core/cmds/ruledesignfile.h"
 #include "tests/mfg/stripping/stripfixture.h"
 
 namespace {
@@ -659,6 +660,67 @@ TEST_F(MaleTools, PlainRulesWhereNoWorksheetKindFitsBecomeOneRuleEach) {
   idelitemlist_impl(&piece);
   freerulekinds(kinds, count);
   freeruleparams(&params);
+  clearmsg();
+}
+
+}  // namespace
+
+namespace {
+
+// A rule kind drawn from its "L" is rebuilt at each length, so what does
+// not scale with the length (here the height, L / 10 + 1) comes out as the
+// worksheet makes it; one that ignores its "L" is stretched.
+TEST_F(MaleTools, StretchingWorksheetRuleRebuiltAtTheLength) {
+  dir = ::testing::TempDir() + "maletools_" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  zruledesignvars vars;
+  vars.records = {"STDV.", "STDV.M1.", "STDV.M1.V1."};
+  vars.reals = {{"STDV.NMEN", 1}, {"STDV.M1.NVAR", 1}, {"STDV.M1.V1.TYPE", 0}, {"L", 50}};
+  vars.texts = {{"STDV.M1.EXE$", "RULEMENU"}, {"STDV.M1.V1.VAR$", "L"}};
+  const auto log = [](const std::string& w) {
+    const std::string h = w + "/10+1";
+    // Clockwise as drawn: the outline must come back counter-clockwise.
+    return std::vector<std::string>{"FROM 0,0 TO 0," + h + " TYPE 190", "FROM 0," + h + " TO " + w + "," + h + " TYPE 190",
+                                    "FROM " + w + "," + h + " TO " + w + ",0 TYPE 190", "FROM " + w + ",0 TO 0,0 TYPE 190",
+                                    "FROM 0,0.5 TO " + w + ",0.5 TYPE 186"};
+  };
+  struct Case {
+    const char* file;
+    std::string width;
+    bool stretches;
+    float height;  // of the outline at length 40
+  };
+  const Case cases[] = {{"RULEL.QRD", "L", true, 5.0f}, {"RULE30.QRD", "30", false, 4.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string file = dir + "/" + c.file;
+    writeruledesign(file, log(c.width), vars);
+    text("MSTRP.AUTO.RULE.DNAME$", file);
+    zruleparams params{};
+    ASSERT_EQ(readruleparams(&doc, false, false, nullptr, &params), 1);
+    EXPECT_EQ(params.worksheet != nullptr, c.stretches);
+    EXPECT_EQ(getcurdoc(), &doc);
+    zitem* outline = ruleelementoutline(&params, 0.0f, 40.0f);
+    ASSERT_NE(outline, nullptr);
+    zsize_tag e{};
+    itemlistextent(outline, &e);
+    EXPECT_NEAR(e.xmax - e.xmin, 40, 1e-3);
+    EXPECT_NEAR(e.ymax - e.ymin, c.height, 1e-3);
+    EXPECT_NEAR(e.xmin + e.xmax, 0, 1e-3);
+    EXPECT_GT(calcchainarea(outline), 0.0f);
+    idelitemlist_impl(&outline);
+    zitem* shape = ruleprofileshape(&params, 40.0f);
+    zitem* rule = extractitemsbyrule(186, &shape);
+    itemlistextent(rule, &e);
+    EXPECT_NEAR(e.xmax - e.xmin, 40, 1e-3);
+    idelitemlist_impl(&rule);
+    idelitemlist_impl(&shape);
+    EXPECT_EQ(getcurdoc(), &doc);
+    freeruleparams(&params);
+  }
+  // The push-rule tool takes the kind the same way.
+  CIPushRule tool;
+  EXPECT_EQ(tool.setRule(&doc, 1, 20, 10, nullptr), 1);
   clearmsg();
 }
 
