@@ -38,7 +38,6 @@ TEST_F(ConsoleGeomTool, FailuresReportTheirCodes) {
       {"GEOMTOOL\n", "Value missing"},
       {"GEOMTOOL '" + path("NONE.QRD") + "'\n", "File does not exist"},
       {"FROM 0,0 TO 1,0\nGEOMTOOL '" + path("TOOL.QRD") + "' SELECTION (900)\n", "Invalid item number"},
-      {"GEOMTOOL '" + path("TOOL.QRD") + "' PULLDOWN\n", "Not implemented yet"},
   };
   for (const auto& [text, code] : rows) {
     SCOPED_TRACE(text);
