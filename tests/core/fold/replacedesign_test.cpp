@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "../cmds/cmdfixture.h"
@@ -589,6 +590,24 @@ class ReplaceMates : public ReplaceDesign {
     addmate(fresh, firstpanel(fresh), "A", 15, 25);
     addmate(fresh, panelat(fresh, 70, 90), "N", 80, 25);
   }
+  // Undo, redo, undo again and the redo list dropped, each state checked.
+  void undoredoundo(const std::function<void(const char*)>& expectold,
+                    const std::function<void(const char*)>& expectnew) {
+    ASSERT_EQ(apply3dundo(0), 1);
+    clearnotimp();
+    expectold("undo");
+    ASSERT_EQ(apply3dundo(1), 1);
+    clearnotimp();
+    expectnew("redo");
+    ASSERT_EQ(apply3dundo(0), 1);
+    clearnotimp();
+    expectold("undo again");
+    z3dstate* s = temp_->foldmodel;
+    ASSERT_NE(push3dundo(s, 1), nullptr);
+    dropopenundo(temp_);
+    EXPECT_EQ(s->redohead, nullptr);
+    expectold("redo dropped");
+  }
   zfolddesign* d_ = nullptr;
   zfolddesign* e_ = nullptr;
   zfoldmate *a_ = nullptr, *b_ = nullptr, *pa_ = nullptr, *pb_ = nullptr;
@@ -651,20 +670,8 @@ TEST_F(ReplaceMates, AnUndoJoinsTheReleasedMatesAgainARedoReleasesThem) {
     EXPECT_TRUE(unjoined(pa_)) << when;
     for (zfoldmate* m = d_->mates; m != nullptr; m = m->next) EXPECT_TRUE(ownsface(d_, m->face)) << when;
   };
-  ASSERT_EQ(apply3dundo(0), 1);
-  clearnotimp();
-  expectold("undo");
-  ASSERT_EQ(apply3dundo(1), 1);
-  clearnotimp();
-  expectnew("redo");
-  ASSERT_EQ(apply3dundo(0), 1);
-  clearnotimp();
-  expectold("undo again");
-  z3dstate* s = temp_->foldmodel;
-  ASSERT_NE(push3dundo(s, 1), nullptr);
-  dropopenundo(temp_);
-  EXPECT_EQ(s->redohead, nullptr);
-  expectold("redo dropped");
+  undoredoundo(expectold, expectnew);
+  if (HasFatalFailure()) return;
   // The joined pairs let go cleanly of what the undo made for them.
   unmatemate(temp_, matenamed(d_, "A"), nullptr);
   unmatemate(temp_, matenamed(d_, "B"), nullptr);
@@ -718,20 +725,8 @@ TEST_F(ReplaceMates, AnUndoJoinsTheMatesReleasedOnACopyAgain) {
     owned(when);
   };
   expectnew("replaced");
-  ASSERT_EQ(apply3dundo(0), 1);
-  clearnotimp();
-  expectold("undo");
-  ASSERT_EQ(apply3dundo(1), 1);
-  clearnotimp();
-  expectnew("redo");
-  ASSERT_EQ(apply3dundo(0), 1);
-  clearnotimp();
-  expectold("undo again");
-  z3dstate* s = temp_->foldmodel;
-  ASSERT_NE(push3dundo(s, 1), nullptr);
-  dropopenundo(temp_);
-  EXPECT_EQ(s->redohead, nullptr);
-  expectold("redo dropped");
+  undoredoundo(expectold, expectnew);
+  if (HasFatalFailure()) return;
   unmatemate(temp_, matenamed(c, "C"), nullptr);
   EXPECT_TRUE(unjoined(pc));
   clearnotimp();
