@@ -351,21 +351,35 @@ void linkmodelgroups(zdoc_tag* doc) {
 
 namespace {
 
+// The corners of the part's triangle starting at index t; false when one
+// of its indices lies outside the part's points.
+bool trianglecorners(const z3dmesh& part, size_t t, const float* p[3]) {
+  const size_t nv = part.vertices.size() / 3;
+  for (int k = 0; k < 3; ++k) {
+    const int32_t i = part.indices[t + static_cast<size_t>(k)];
+    if (i < 0 || static_cast<size_t>(i) >= nv) return false;
+    p[k] = &part.vertices[3 * static_cast<size_t>(i)];
+  }
+  return true;
+}
+
+// The body's extent along one axis; false when it has none.
+bool bodyrange(const z3dmodel& m, int axis, float* lo, float* hi) {
+  *lo = 1e30f, *hi = -1e30f;
+  for (const z3dmesh& part : m.meshes)
+    for (size_t v = static_cast<size_t>(axis); v < part.vertices.size(); v += 3)
+      *lo = std::min(*lo, part.vertices[v]), *hi = std::max(*hi, part.vertices[v]);
+  return *hi > *lo;
+}
+
 // The length of the body's cut at the height: the pieces each triangle of
 // its parts leaves on the level plane there.
 double perimeterat(const z3dmodel& m, float h) {
   double total = 0;
   for (const z3dmesh& part : m.meshes) {
-    const size_t nv = part.vertices.size() / 3;
     for (size_t t = 0; t + 2 < part.indices.size(); t += 3) {
       const float* p[3];
-      bool ok = true;
-      for (int k = 0; k < 3; ++k) {
-        const int32_t i = part.indices[t + static_cast<size_t>(k)];
-        ok = ok && i >= 0 && static_cast<size_t>(i) < nv;
-        p[k] = ok ? &part.vertices[3 * static_cast<size_t>(i)] : nullptr;
-      }
-      if (!ok) continue;
+      if (!trianglecorners(part, t, p)) continue;
       float cut[2][2];
       int n = 0;
       for (int k = 0; k < 3 && n < 2; ++k) {
@@ -388,10 +402,8 @@ double perimeterat(const z3dmodel& m, float h) {
 // round the body: its width reaches the mean of the longest and the
 // shortest cut of the body within the range.
 bool wrapsround(const z3dmodel& m, float ymin, float ymax, float width) {
-  float lo = 1e30f, hi = -1e30f;
-  for (const z3dmesh& part : m.meshes)
-    for (size_t v = 2; v < part.vertices.size(); v += 3) lo = std::min(lo, part.vertices[v]), hi = std::max(hi, part.vertices[v]);
-  if (!(hi > lo)) return false;
+  float lo, hi;
+  if (!bodyrange(m, 2, &lo, &hi)) return false;
   const float inset = std::min(0.01f, 0.25f * (hi - lo));
   double most = -1, least = 1e30;
   for (float h : {ymin, 0.5f * (ymin + ymax), ymax}) {
@@ -408,23 +420,14 @@ bool wrapsround(const z3dmodel& m, float ymin, float ymax, float width) {
 // onto the back, every other side group onto the front; a group wrapping
 // round has its centre near the middle.
 bool printedbehind(const z3dmodel& m, int32_t number) {
-  float lo = 1e30f, hi = -1e30f;
-  for (const z3dmesh& part : m.meshes)
-    for (size_t v = 1; v < part.vertices.size(); v += 3) lo = std::min(lo, part.vertices[v]), hi = std::max(hi, part.vertices[v]);
-  if (!(hi > lo)) return false;
+  float lo, hi;
+  if (!bodyrange(m, 1, &lo, &hi)) return false;
   double area = 0, moment = 0;
   for (const z3dmesh& part : m.meshes) {
     if (part.printgroup != number) continue;
-    const size_t nv = part.vertices.size() / 3;
     for (size_t t = 0; t + 2 < part.indices.size(); t += 3) {
       const float* p[3];
-      bool ok = true;
-      for (int k = 0; k < 3; ++k) {
-        const int32_t i = part.indices[t + static_cast<size_t>(k)];
-        ok = ok && i >= 0 && static_cast<size_t>(i) < nv;
-        p[k] = ok ? &part.vertices[3 * static_cast<size_t>(i)] : nullptr;
-      }
-      if (!ok) continue;
+      if (!trianglecorners(part, t, p)) continue;
       double u[3], w[3];
       for (int k = 0; k < 3; ++k) u[k] = double(p[1][k]) - p[0][k], w[k] = double(p[2][k]) - p[0][k];
       const double a = 0.5 * std::sqrt(std::pow(u[1] * w[2] - u[2] * w[1], 2) + std::pow(u[2] * w[0] - u[0] * w[2], 2) +
