@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "core/lang/message.h"
@@ -15,6 +16,7 @@
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "core/ws/tempdocs.h"
+#include "core/ws/wssave.h"
 #include "korvid/context.h"
 #include "korvid/runcommand.h"
 
@@ -63,6 +65,31 @@ class CmdTest : public ::testing::Test {
   const zconitem* con(int n) {
     zitem* i = item(n);
     return i != nullptr && i->type == ITEM_CONLINE ? ascon(i) : nullptr;
+  }
+
+  // Saves as file a scratch design that fill makes (current while it
+  // fills), then makes the fixture's design current again.
+  void savescratchdesign(const char* file, float unitscale,
+                         const std::function<void(zdoc_tag& tool, zview_tag& view)>& fill) {
+    zdoc_tag tool{};
+    zview_tag view{};
+    iinitdoc_impl(&tool);
+    iinitview_impl(&view);
+    setcurdoc(&tool);
+    setcurview(&view);
+    newemptydoc(&tool, file);
+    tool.unitscale = unitscale;
+    fill(tool, view);
+    clearmsg();
+    EXPECT_EQ(savedesignfile(&tool, file, 0), 1);
+    setcurdoc(nullptr);
+    setcurview(nullptr);
+    freeview(&view);
+    freedoc(&tool);
+    setcurdoc(&doc_);
+    setcurview(&view_);
+    resetdocworksection(&doc_, &view_);
+    clearmsg();
   }
 
   zdoc_tag doc_{};

@@ -50,39 +50,23 @@ class GeomTools : public CmdTest {
   // variables are set by the given name/value pairs.
   void savetool(const char* file, const std::vector<std::string>& log,
                 const std::vector<std::pair<std::string, std::string>>& texts = {}) {
-    zdoc_tag tool{};
-    zview_tag view{};
-    iinitdoc_impl(&tool);
-    iinitview_impl(&view);
-    setcurdoc(&tool);
-    setcurview(&view);
-    newemptydoc(&tool, file);
-    tool.unitscale = 1.0f;
-    // The layers a rebuild empties and fills again.
-    zitemtree* s = newtreenode();
-    addsectionnode(s, "S", 100, tool.rootsection);
-    for (const char* n : {"D", "U"}) {
-      zitemtree* sub = newtreenode();
-      addsectionnode(sub, n, n[0] == 'D' ? 100 : 200, s);
-    }
-    ienablerebuild(&tool, &view);
-    clearmsg();
-    for (const auto& [n, v] : texts) settextvarbyname(&tool, n.c_str(), v.c_str());
-    for (const std::string& l : log) iaddundocmd_impl(&tool, nullptr, kLogBlockOnly, l.c_str());
-    tool.undo.stepopen = 0;
-    tool.logvalid = 1;
-    tool.parametric = 1;
-    tool.logoptimised = 1;  // the log as written, commands that made nothing kept
-    clearmsg();
-    EXPECT_EQ(savedesignfile(&tool, file, 0), 1);
-    setcurdoc(nullptr);
-    setcurview(nullptr);
-    freeview(&view);
-    freedoc(&tool);
-    setcurdoc(&doc_);
-    setcurview(&view_);
-    resetdocworksection(&doc_, &view_);
-    clearmsg();
+    savescratchdesign(file, 1.0f, [&](zdoc_tag& tool, zview_tag& view) {
+      // The layers a rebuild empties and fills again.
+      zitemtree* s = newtreenode();
+      addsectionnode(s, "S", 100, tool.rootsection);
+      for (const char* n : {"D", "U"}) {
+        zitemtree* sub = newtreenode();
+        addsectionnode(sub, n, n[0] == 'D' ? 100 : 200, s);
+      }
+      ienablerebuild(&tool, &view);
+      clearmsg();
+      for (const auto& [n, v] : texts) settextvarbyname(&tool, n.c_str(), v.c_str());
+      for (const std::string& l : log) iaddundocmd_impl(&tool, nullptr, kLogBlockOnly, l.c_str());
+      tool.undo.stepopen = 0;
+      tool.logvalid = 1;
+      tool.parametric = 1;
+      tool.logoptimised = 1;  // the log as written, commands that made nothing kept
+    });
   }
   // A design file without a log whose tree holds the given lines: (number,
   // rule, from, to) placed in the top section when number is below 1000,
@@ -93,35 +77,19 @@ class GeomTools : public CmdTest {
     float x0, y0, x1, y1;
   };
   void savetree(const char* file, const std::vector<ztreeline>& lines) {
-    zdoc_tag tool{};
-    zview_tag view{};
-    iinitdoc_impl(&tool);
-    iinitview_impl(&view);
-    setcurdoc(&tool);
-    setcurview(&view);
-    newemptydoc(&tool, file);
-    tool.unitscale = 1.0f;
-    zitemtree* s = newtreenode();
-    addsectionnode(s, "S", 100, tool.rootsection);
-    s = nullptr;
-    finditembynum(tool.rootsection, 100, &s);
-    for (const ztreeline& l : lines) {
-      zlineitem* item = newlinexy(l.x0, l.y0, l.x1, l.y1);
-      item->itemnum = static_cast<uint16_t>(l.number < 1000 ? l.number : l.number - 1000);
-      item->typecode = l.rule;
-      additemnode(&tool, item, l.number < 1000 ? tool.rootsection : s, nullptr);
-    }
-    tool.loaded = 1;
-    clearmsg();
-    EXPECT_EQ(savedesignfile(&tool, file, 0), 1);
-    setcurdoc(nullptr);
-    setcurview(nullptr);
-    freeview(&view);
-    freedoc(&tool);
-    setcurdoc(&doc_);
-    setcurview(&view_);
-    resetdocworksection(&doc_, &view_);
-    clearmsg();
+    savescratchdesign(file, 1.0f, [&](zdoc_tag& tool, zview_tag&) {
+      zitemtree* s = newtreenode();
+      addsectionnode(s, "S", 100, tool.rootsection);
+      s = nullptr;
+      finditembynum(tool.rootsection, 100, &s);
+      for (const ztreeline& l : lines) {
+        zlineitem* item = newlinexy(l.x0, l.y0, l.x1, l.y1);
+        item->itemnum = static_cast<uint16_t>(l.number < 1000 ? l.number : l.number - 1000);
+        item->typecode = l.rule;
+        additemnode(&tool, item, l.number < 1000 ? tool.rootsection : s, nullptr);
+      }
+      tool.loaded = 1;
+    });
   }
   void lines3(std::initializer_list<const char*> texts) {
     for (const char* t : texts) ASSERT_EQ(run(t), kOk) << t;

@@ -148,31 +148,13 @@ TEST_F(PullDown, GeomToolCarriesTheGraphicsIntoThePlacedGroup) {
       std::filesystem::path(::testing::TempDir()) / ("pulldown_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::filesystem::current_path(dir);
-  {
-    zdoc_tag tool{};
-    zview_tag view{};
-    iinitdoc_impl(&tool);
-    iinitview_impl(&view);
-    setcurdoc(&tool);
-    setcurview(&view);
-    newemptydoc(&tool, "PLAIN.QRD");
-    tool.unitscale = doc_.unitscale;
+  savescratchdesign("PLAIN.QRD", doc_.unitscale, [&](zdoc_tag& tool, zview_tag&) {
     zlineitem* line = newlinexy(0, 0, 10, 0);
     line->itemnum = 100;
     line->typecode = 1;
     additemnode(&tool, line, tool.rootsection, nullptr);
     tool.loaded = 1;
-    clearmsg();
-    EXPECT_EQ(savedesignfile(&tool, "PLAIN.QRD", 0), 1);
-    setcurdoc(nullptr);
-    setcurview(nullptr);
-    freeview(&view);
-    freedoc(&tool);
-    setcurdoc(&doc_);
-    setcurview(&view_);
-    resetdocworksection(&doc_, &view_);
-    clearmsg();
-  }
+  });
   designwithgraphics();
   zitemtree* top = doc_.workenv.node != nullptr ? doc_.workenv.node : doc_.rootsection;
   const int before = lastitemnum(top);
