@@ -107,6 +107,10 @@ struct zruleparams {
   zdoc_tag* worksheet;
 };
 
+// The opened worksheet's rebuild at minl + 20 is more than 1 wider than at
+// minl, so that a rule of it is rebuilt at each length rather than
+// stretched; the rebuild at minl out when asked for (none when it failed).
+bool worksheetstretches(zdoc_tag* worksheet, float minl, zitem** shortest);
 int readruleparams(zdoc_tag* doc, bool crossrules, bool usegroups, zdoc_tag* worksheetdoc, zruleparams* params);
 void freeruleparams(zruleparams* params);
 int readrulekinds(zdoc_tag* doc, zrulekind** kinds);
