@@ -212,7 +212,9 @@ int autorulesinregion(zdoc_tag* doc, zbritune* britune, bool crossrules, const z
                       const zrulekind* kinds, const zitem* piece, int* placed);
 // Push rules laid along the path in the region: cleaned, cut at sharp
 // turns and tight arcs, split, regrouped and kept apart; the number of rule
-// elements made.
+// elements made. With a profile whose worksheet stretches each chain is the
+// worksheet rebuilt along its longest item, at the first kind's length law
+// when that gives a least length, set against the item's free end.
 int rulesalongpath(zdoc_tag* doc, zbritune* britune, bool crossrules, const zruleparams* params, const zitem* region,
                    const zitem* path);
 // Each chain (consumed) of plain rule items, collinear gaps bridged, made

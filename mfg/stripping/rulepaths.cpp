@@ -2,7 +2,8 @@
 // construction sides and of stretches that run too close beside each
 // other, cut into chains at sharp turns and tight arcs, long chains split,
 // chains regrouped and kept apart from their neighbours, and each chain
-// that is long enough made a push-rule element.
+// that is long enough made a push-rule element: the chain itself, or the
+// profile's worksheet rebuilt at its length when the profile stretches.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -23,13 +24,13 @@
 #include "core/mfg/stripservices.h"
 #include "core/mfg/upperboard.h"
 #include "core/mfg/wasteregions.h"
+#include "core/model/environ.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
-#include "core/model/environ.h"
 #include "core/model/undorecords.h"
 #include "core/style/ruletypes.h"
 #include "core/style/typetables.h"
