@@ -714,6 +714,22 @@ float itemswidth(const zitem* items) {
   return isextentempty(&e) ? 0.0f : e.xmax - e.xmin;
 }
 
+}  // namespace
+
+bool worksheetstretches(zdoc_tag* worksheet, float minl, zitem** shortest) {
+  zitem* atmin = worksheetitemsatlength(worksheet, 1, minl);
+  zitem* longer = worksheetitemsatlength(worksheet, 1, minl + 20.0f);
+  const bool stretches = atmin != nullptr && longer != nullptr && itemswidth(longer) > itemswidth(atmin) + 1.0f;
+  idelitemlist_impl(&longer);
+  if (shortest != nullptr)
+    *shortest = atmin;
+  else
+    idelitemlist_impl(&atmin);
+  return stretches;
+}
+
+namespace {
+
 // A worksheet whose rebuild grows with its "L" is kept open so that each
 // rule is rebuilt at its own length; one that does not is closed again and
 // its shape is stretched. A design with a log has the rebuild at its
@@ -724,11 +740,8 @@ int openstretchingworksheet(const char* name, zdoc_tag* typesdoc, zruleparams* p
   clearmsg();
   if (worksheet == nullptr) return 0;
   copyworksheettypes(typesdoc, worksheet);
-  zitem* shortest = worksheetitemsatlength(worksheet, 1, p->minl);
-  zitem* longer = worksheetitemsatlength(worksheet, 1, p->minl + 20.0f);
-  const bool stretches = shortest != nullptr && longer != nullptr && itemswidth(longer) > itemswidth(shortest) + 1.0f;
-  idelitemlist_impl(&longer);
-  if (stretches)
+  zitem* shortest = nullptr;
+  if (worksheetstretches(worksheet, p->minl, &shortest))
     p->worksheet = worksheet;
   else
     closeworksheetdoc(worksheet);

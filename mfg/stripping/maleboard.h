@@ -107,6 +107,10 @@ struct zruleparams {
   zdoc_tag* worksheet;
 };
 
+// The opened worksheet's rebuild at minl + 20 is more than 1 wider than at
+// minl, so that a rule of it is rebuilt at each length rather than
+// stretched; the rebuild at minl out when asked for (none when it failed).
+bool worksheetstretches(zdoc_tag* worksheet, float minl, zitem** shortest);
 int readruleparams(zdoc_tag* doc, bool crossrules, bool usegroups, zdoc_tag* worksheetdoc, zruleparams* params);
 void freeruleparams(zruleparams* params);
 int readrulekinds(zdoc_tag* doc, zrulekind** kinds);
@@ -208,7 +212,9 @@ int autorulesinregion(zdoc_tag* doc, zbritune* britune, bool crossrules, const z
                       const zrulekind* kinds, const zitem* piece, int* placed);
 // Push rules laid along the path in the region: cleaned, cut at sharp
 // turns and tight arcs, split, regrouped and kept apart; the number of rule
-// elements made.
+// elements made. With a profile whose worksheet stretches each chain is the
+// worksheet rebuilt along its longest item, at the first kind's length law
+// when that gives a least length, set against the item's free end.
 int rulesalongpath(zdoc_tag* doc, zbritune* britune, bool crossrules, const zruleparams* params, const zitem* region,
                    const zitem* path);
 // Each chain (consumed) of plain rule items, collinear gaps bridged, made

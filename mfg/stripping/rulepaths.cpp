@@ -2,23 +2,29 @@
 // construction sides and of stretches that run too close beside each
 // other, cut into chains at sharp turns and tight arcs, long chains split,
 // chains regrouped and kept apart from their neighbours, and each chain
-// that is long enough made a push-rule element.
+// that is long enough made a push-rule element: the chain itself, or the
+// profile's worksheet rebuilt at its length when the profile stretches.
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "core/cmds/worksheetdocs.h"
 #include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
 #include "core/geom/mergechains.h"
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
+#include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/mfg/chainsplit.h"
 #include "core/mfg/loopcombine.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/offsets.h"
+#include "core/mfg/stripboards.h"
+#include "core/mfg/stripservices.h"
 #include "core/mfg/upperboard.h"
 #include "core/mfg/wasteregions.h"
+#include "core/model/environ.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
@@ -26,6 +32,8 @@
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
 #include "core/model/undorecords.h"
+#include "core/style/ruletypes.h"
+#include "core/style/typetables.h"
 #include "mfg/stripping/maleboard.h"
 #include "mfg/stripping/stripvars.h"
 
@@ -641,6 +649,105 @@ void clearrulepath(zdoc_tag* doc, const zitem* region, const std::vector<zitem*>
   clearmsg();
 }
 
+// A named profile that is rebuilt at each length: the worksheet it is
+// rebuilt from (opened here when the settings do not hold it open) and the
+// law its lengths keep.
+struct stretchingprofile {
+  zdoc_tag* worksheet = nullptr;
+  bool opened = false;
+  zrulekind law{};
+};
+
+stretchingprofile openstretchingprofile(zdoc_tag* doc, const zruleparams* params) {
+  stretchingprofile p;
+  if (params->defaultprofile != 0) return p;
+  p.worksheet = params->worksheet;
+  if (p.worksheet == nullptr) {
+    if (params->profile.worksheet[0] == '\0') return p;
+    zdoc_tag* ws = openworksheetdoc(params->profile.worksheet, nullptr);
+    clearmsg();
+    if (ws == nullptr) return p;
+    copyworksheettypes(doc, ws);
+    if (!worksheetstretches(ws, params->minl, nullptr)) {
+      closeworksheetdoc(ws);
+      return p;
+    }
+    p.worksheet = ws;
+    p.opened = true;
+  }
+  // The placed elements' rule types are merged into the document's table.
+  deftypesrecord(doc);
+  clearmsg();
+  p.law.variable = 1;
+  p.law.minlength = params->minl;
+  p.law.step = params->profile.step;
+  // The first rule kind's length law holds for the profile when it gives
+  // a least length.
+  if (stripvars::real(doc, "MSTRP.AUTO.RULE.R1.MINL") > 0.0f) {
+    p.law.minlength = stripvars::length(doc, "MSTRP.AUTO.RULE.R1.MINL");
+    p.law.step = stripvars::length(doc, "MSTRP.AUTO.RULE.R1.INC");
+  }
+  clearmsg();
+  return p;
+}
+
+void closestretchingprofile(stretchingprofile* p) {
+  if (p->opened) closeworksheetdoc(p->worksheet);
+  p->worksheet = nullptr;
+  p->opened = false;
+}
+
+// The end touches a rule of the others (within the tolerance).
+bool runsinto(zcoord_tag end, const zitem* rules) {
+  return rules != nullptr && idistfromlines_impl(end, rules) <= kTol;
+}
+
+// The profile's element laid along the chain's longest item, at the length
+// the law gives that item: against the item's end when its start runs into
+// another rule, against its start when its end does, else on its middle.
+// The element's items at the origin and its placing transform; none when
+// the chain has no item of length.
+zitem* elementalongchain(const zruleparams* params, const stretchingprofile& profile, const zitem* chain,
+                         const zitem* others, ztransform_tag* placement) {
+  const zitem* longest = nullptr;
+  for (const zitem* it = chain; it != nullptr; it = it->next)
+    if (longest == nullptr || itemlength(it) > itemlength(longest)) longest = it;
+  if (longest == nullptr) return nullptr;
+  const zcoord_tag a = startof(longest), b = endof(longest);
+  const float span = dist(a, b);
+  if (!(span > kTol)) return nullptr;
+  const float length = rulelength(&profile.law, itemlength(longest));
+  zruleparams rebuilt = *params;
+  rebuilt.worksheet = profile.worksheet;
+  zitem* element = ruleprofileshape(&rebuilt, length);
+  clearmsg();
+  if (element == nullptr) return nullptr;
+  // The rule's own reach along the axis sets where it stands; an element
+  // without rule items stands by its outline less its half height.
+  zsize_tag e{};
+  zitem* rules = icopyitemlist_impl(element, nullptr);
+  zitem* outline = extractitemsbyrule(kRuleElementOutline, &rules);
+  itemlistextent(rules, &e);
+  idelitemlist_impl(&rules);
+  idelitemlist_impl(&outline);
+  if (isextentempty(&e)) {
+    itemlistextent(element, &e);
+    e.xmin += params->profile.halfheight;
+    e.xmax -= params->profile.halfheight;
+  }
+  const bool startblocked = runsinto(a, others), endblocked = runsinto(b, others);
+  float shift = 0.5f * span - 0.5f * (e.xmin + e.xmax);
+  if (startblocked && !endblocked)
+    shift = span - e.xmax;
+  else if (endblocked && !startblocked)
+    shift = -e.xmin;
+  const zcoord_tag dir{(b.x - a.x) / span, (b.y - a.y) / span};
+  const ztransform_tag along{shift, 0, 1, 0, 0, 1};
+  const ztransform_tag turn{a.x, a.y, dir.x, -dir.y, dir.y, dir.x};
+  *placement = composedtrans(along, turn);
+  return element;
+}
+
 }  // namespace
 
 int rulesalongchains(zdoc_tag* doc, zbritune* britune, bool togutter, const zruleparams* params, const zitem* region,
@@ -763,19 +870,54 @@ int rulesalongpath(zdoc_tag* doc, zbritune* britune, bool crossrules, const zrul
   keepapart(&chains, h, d, params->min);
   regroup(doc, &chains, m, params, h, m);
   // What is long enough becomes a rule.
-  int made = 0;
   for (zitem*& c : chains) {
     dropshortends(&c, m);
-    if (c == nullptr || listlength(c) < m - kTol) {
-      idelitemlist_impl(&c);
-      continue;
+    if (c != nullptr && listlength(c) < m - kTol) idelitemlist_impl(&c);
+  }
+  chains.erase(std::remove(chains.begin(), chains.end(), nullptr), chains.end());
+  // A profile rebuilt at each length takes the place of each chain; one
+  // that is not keeps the chains as plain rules.
+  stretchingprofile profile = openstretchingprofile(doc, params);
+  std::vector<zitem*> elements(chains.size(), nullptr);
+  std::vector<ztransform_tag> placements(chains.size());
+  if (profile.worksheet != nullptr) {
+    zitem* board = sectiontreelines(pathnode(doc, ":MSTRIP"));
+    clearmsg();
+    zitem* boardrules = extractitemsbyrule(kRuleMaleRule, &board);
+    idelitemlist_impl(&board);
+    for (size_t i = 0; i < chains.size(); ++i) {
+      zitem* others = icopyitemlist_impl(boardrules, nullptr);
+      for (size_t j = 0; j < chains.size(); ++j)
+        if (j != i) iappitemlist_impl(icopyitemlist_impl(chains[j], nullptr), &others);
+      elements[i] = elementalongchain(params, profile, chains[i], others, &placements[i]);
+      idelitemlist_impl(&others);
     }
-    if (zitemtree* s = addmaleelement(doc, false, britune, crossrules, c, nullptr, nullptr, nullptr)) {
+    idelitemlist_impl(&boardrules);
+  }
+  int made = 0;
+  for (size_t i = 0; i < chains.size(); ++i) {
+    zitemtree* s = nullptr;
+    if (elements[i] != nullptr) {
+      idelitemlist_impl(&chains[i]);
+      s = addmaleelement(doc, false, britune, crossrules, elements[i], profile.worksheet, params->profile.worksheet,
+                         &placements[i]);
+      elements[i] = nullptr;
+      if (s != nullptr) {
+        clearmsg();
+        zenviron env{};
+        initenviron(doc, s, &env);
+        mergeruletypes(profile.worksheet, 0, &env);
+      }
+    } else {
+      s = addmaleelement(doc, false, britune, crossrules, chains[i], nullptr, nullptr, nullptr);
+      chains[i] = nullptr;
+    }
+    if (s != nullptr) {
       undorecordnode(doc, s);
       ++made;
     }
-    c = nullptr;
   }
+  closestretchingprofile(&profile);
   dropall(&chains);
   clearmsg();
   return made;

@@ -1,10 +1,15 @@
 // The male board: element sections and their numbering, the free area of a
 // region, pin and push-rule kinds and lengths, the board edge and rebuild,
 // air holes, tooling and repeats at a female hole.
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 #include <vector>
 
+#include "core/cmds/worksheetdocs.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/mfg/componentrecode.h"
@@ -17,6 +22,7 @@
 #include "core/model/itemextent.h"
 #include "core/model/itemnumbers.h"
 #include "mfg/stripping/maleboard.h"
+#include "tests/core/cmds/ruledesignfile.h"
 #include "tests/mfg/stripping/stripfixture.h"
 
 namespace {
@@ -769,6 +775,113 @@ TEST_F(MaleBoard, RulesAlongAPathAreCutTrimmedAndKeptApart) {
   freeruleparams(&params);
   idelitemlist_impl(&region);
   EXPECT_EQ(gwork->messagecode[0], ' ');
+}
+
+// A profile drawn from its "L" is rebuilt at the rule length the first
+// kind's law gives the path (20 + 15 k up to the 60 available: 50), and
+// stands against the end that does not run into another rule; a profile
+// that ignores its "L" leaves the path a plain rule.
+TEST_F(MaleBoard, StretchingProfileAlongAPathIsRebuiltAtTheRuleLength) {
+  const std::string dir = ::testing::TempDir() + "maleboard_" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  zruledesignvars vars;
+  vars.records = {"STDV.", "STDV.M1.", "STDV.M1.V1."};
+  vars.reals = {{"STDV.NMEN", 1}, {"STDV.M1.NVAR", 1}, {"STDV.M1.V1.TYPE", 0}, {"L", 50}};
+  vars.texts = {{"STDV.M1.EXE$", "RULEMENU"}, {"STDV.M1.V1.VAR$", "L"}};
+  const auto log = [](const std::string& w) {
+    const std::string h = w + "/10+1";
+    return std::vector<std::string>{"FROM 0,0 TO " + w + ",0 TYPE 190", "FROM " + w + ",0 TO " + w + "," + h + " TYPE 190",
+                                    "FROM " + w + "," + h + " TO 0," + h + " TYPE 190", "FROM 0," + h + " TO 0,0 TYPE 190",
+                                    "FROM 0,0.5 TO " + w + ",0.5 TYPE 186"};
+  };
+  const std::string stretching = dir + "/RULEL.QRD", fixed = dir + "/RULE30.QRD";
+  writeruledesign(stretching, log("L"), vars);
+  writeruledesign(fixed, log("30"), vars);
+  real("MSTRP.AUTO.RULE.OFF", 0.5f);
+  real("MSTRP.AUTO.RULE.MIN", 10);
+  real("MSTRP.AUTO.RULE.MINL", 5);
+  real("MSTRP.AUTO.RULE.POI", 2);
+  real("MSTRP.AUTO.RULE.SPC", 3);
+  real("MSTRP.AUTO.RULE.R1.MINL", 20);
+  real("MSTRP.AUTO.RULE.R1.INC", 15);
+  zitem* region = rect(-100, -100, 200, 200, 1);
+  zitemtree* in = sec(":MSTRIP:STRIPIN");
+  // The sections the call made (after the blocking rule, when there is one).
+  auto made = [&](int skip) {
+    std::vector<zitemtree*> out;
+    foreachsectionentry(in, [&](zitemtree* s) {
+      if (s->header != nullptr && skip-- <= 0) out.push_back(s);
+    });
+    return out;
+  };
+  struct Case {
+    const char* what;
+    bool blocked;
+    float blockx;  // where another rule crosses the path
+    bool ownopen;  // the settings do not hold the worksheet open
+    float from, to;
+  };
+  const Case cases[] = {{"free path: on the middle", false, 0, false, 5, 55},
+                        {"end runs into a rule: against the start", true, 60, false, 0, 50},
+                        {"start runs into a rule: against the end", true, 0, false, 10, 60},
+                        {"worksheet opened by the call itself", true, 60, true, 0, 50}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    freetreenode(in);
+    text("MSTRP.AUTO.RULE.DNAME$", stretching);
+    zruleparams params{};
+    ASSERT_EQ(readruleparams(&doc, false, false, nullptr, &params), 1);
+    ASSERT_NE(params.worksheet, nullptr);
+    if (c.ownopen) {
+      closeworksheetdoc(params.worksheet);
+      params.worksheet = nullptr;
+    }
+    if (c.blocked) {
+      zitem* other = newlinexy(c.blockx, -10, c.blockx, 10);
+      asline(other)->typecode = 186;
+      ASSERT_NE(addmaleelement(&doc, false, nullptr, false, other, nullptr, nullptr, nullptr), nullptr);
+    }
+    zitem* path = newlinexy(0, 0, 60, 0);
+    asline(path)->typecode = 1;
+    EXPECT_EQ(rulesalongpath(&doc, nullptr, false, &params, region, path), 1);
+    idelitemlist_impl(&path);
+    EXPECT_EQ(getcurdoc(), &doc);
+    const std::vector<zitemtree*> sections = made(c.blocked ? 1 : 0);
+    ASSERT_EQ(sections.size(), 1u);
+    EXPECT_EQ(sectionname(sections[0]).substr(0, 4), "RULE");
+    zitem* items = lines(sections[0]);
+    zitem* rule = extractitemsbyrule(186, &items);
+    zsize_tag e{};
+    itemlistextent(rule, &e);
+    EXPECT_NEAR(e.xmin, c.from, 1e-3);
+    EXPECT_NEAR(e.xmax, c.to, 1e-3);
+    // Rebuilt at 50, not stretched: the outline is 50 / 10 + 1 high.
+    itemlistextent(items, &e);
+    EXPECT_NEAR(e.xmax - e.xmin, 50, 1e-3);
+    EXPECT_NEAR(e.ymax - e.ymin, 6, 1e-3);
+    EXPECT_NEAR(e.ymin + e.ymax, 0, 1e-3);
+    idelitemlist_impl(&rule);
+    idelitemlist_impl(&items);
+    freeruleparams(&params);
+  }
+  // A fixed profile: the path's own plain rule, no outline.
+  freetreenode(in);
+  text("MSTRP.AUTO.RULE.DNAME$", fixed);
+  zruleparams params{};
+  ASSERT_EQ(readruleparams(&doc, false, false, nullptr, &params), 1);
+  EXPECT_EQ(params.worksheet, nullptr);
+  zitem* path = newlinexy(0, 0, 60, 0);
+  asline(path)->typecode = 1;
+  EXPECT_EQ(rulesalongpath(&doc, nullptr, false, &params, region, path), 1);
+  idelitemlist_impl(&path);
+  EXPECT_EQ(rulecount(in, 190), 0);
+  zitem* items = lines(in);
+  EXPECT_NEAR(listlength(items), 60, 1e-3);
+  idelitemlist_impl(&items);
+  freeruleparams(&params);
+  idelitemlist_impl(&region);
+  std::filesystem::remove_all(dir);
+  clearmsg();
 }
 
 TEST_F(MaleBoard, OuterRegionSidesGoOutToTheEdgeKindsLimits) {
