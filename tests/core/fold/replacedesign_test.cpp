@@ -177,6 +177,27 @@ TEST_F(ReplaceDesign, NothingToReplaceWhenOnlyTheNewDesignIsThere) {
   EXPECT_TRUE(msgok());
 }
 
+// The design added last is a copy of the one it would replace: the two
+// share their master, and nothing changes.
+TEST_F(ReplaceDesign, NothingToReplaceWhenTheNewDesignSharesTheOldOnesMaster) {
+  zfolddesign* d = draw(kPanels);
+  ASSERT_NE(d, nullptr);
+  std::snprintf(d->designname, sizeof d->designname, "%s", "Box.QRD");
+  zfolddesign* c = copydesignrecord(temp_, d, false);
+  appenddesign(temp_->foldmodel, c);
+  temp_->foldmodel->newdesigns = c;
+  z3dundostep* undo = temp_->foldmodel->undohead;
+  EXPECT_EQ(iReplace3dDesign_impl(temp_, "Box.QRD"), 0);
+  EXPECT_TRUE(msgok());
+  EXPECT_EQ(designcount(temp_), 2);
+  EXPECT_EQ(temp_->foldmodel->designlist, d);
+  EXPECT_EQ(d->next, c);
+  EXPECT_EQ(c->masterp, d);
+  EXPECT_EQ(faces(d), 3);
+  EXPECT_EQ(faces(c), 3);
+  EXPECT_EQ(temp_->foldmodel->undohead, undo);
+}
+
 TEST_F(ReplaceDesign, MasterAndCopiesTakeTheNewPanelsInPlace) {
   zfolddesign* d = draw(kPanels);
   ASSERT_NE(d, nullptr);
