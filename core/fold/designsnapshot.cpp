@@ -286,6 +286,30 @@ bool recorddesignsnapshot(zdoc_tag* doc, zfolddesign* design, bool withmates) {
   return true;
 }
 
+namespace {
+
+void letgo(zdoc_tag* doc, const std::vector<zdesignsnapshot*>& list) {
+  std::vector<zdesignsnapshot*> going;
+  for (zdesignsnapshot* s : list)
+    if (s->keepsmates && !s->released && designexists(doc, s->design)) going.push_back(s);
+  // Letting go of one mate lets go of the same mate on the design's other
+  // placements: every pair is noted before any goes.
+  for (zdesignsnapshot* s : going) s->outgoing = livepairs(s->design);
+  for (zdesignsnapshot* s : going) {
+    for (zfoldmate* m = s->design->mates; m != nullptr; m = m->next)
+      if (matetied(m)) unmatemate(doc, m, nullptr);
+    s->released = true;
+  }
+}
+
+}  // namespace
+
+void releasesnapshotmates(zdoc_tag* doc, zdesignsnapshot* first) {
+  std::vector<zdesignsnapshot*> list;
+  for (zdesignsnapshot* s = first; s != nullptr; s = s->next) list.push_back(s);
+  letgo(doc, list);
+}
+
 bool swapdesignsnapshot(zdoc_tag* doc, zdesignsnapshot* s) {
   if (doc == nullptr || s == nullptr || !designexists(doc, s->design)) return false;
   zfolddesign* d = s->design;
@@ -294,9 +318,10 @@ bool swapdesignsnapshot(zdoc_tag* doc, zdesignsnapshot* s) {
   // are still the design's, the pairs noted for the way back.
   std::vector<zsnapshotpair> pairs;
   if (s->keepsmates) {
-    pairs = livepairs(d);
-    for (zfoldmate* m = d->mates; m != nullptr; m = m->next)
-      if (matetied(m)) unmatemate(doc, m, nullptr);
+    letgo(doc, {s});
+    pairs = std::move(s->outgoing);
+    s->outgoing.clear();
+    s->released = false;
     std::swap(d->mates, s->mates);
     std::swap(pairs, s->pairs);
     std::swap(d->joints, s->joints);

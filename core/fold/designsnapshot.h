@@ -42,6 +42,10 @@ struct zdesignsnapshot {
   // the copy is neither folded nor given sections here, as the master's
   // swap coming after refreshes every copy from the master's faces.
   bool followsmaster = false;
+  // The design's mates let go ahead of the trade, with the pairs they were
+  // joined in, which the trade then keeps for the way back.
+  bool released = false;
+  std::vector<zsnapshotpair> outgoing;
   zdesignsnapshot* next = nullptr;
   ~zdesignsnapshot();
 };
@@ -68,3 +72,10 @@ bool recorddesignsnapshot(zdoc_tag* doc, zfolddesign* design, bool withmates = f
 // their rings go, without folding. False when the design is no longer
 // listed.
 bool swapdesignsnapshot(zdoc_tag* doc, zdesignsnapshot* snapshot);
+// The designs of the chain's snapshots that keep mates let go of their
+// partners before any of them trades, every pair noted first. Letting go
+// folds a design with its copies again, so it must happen while master
+// and copies still stand alike: done as each trades, a master letting go
+// after its copy traded would give the copy's mates places on the
+// master's outgoing faces.
+void releasesnapshotmates(zdoc_tag* doc, zdesignsnapshot* first);

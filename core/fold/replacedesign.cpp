@@ -250,7 +250,8 @@ void keepmatesbyplace(zdoc_tag* doc, zfoldface* oldfaces, zfolddesign* d) {
   for (zfoldmate* m : gone) removemate(doc, d, m);
 }
 
-void takemastermates(zdoc_tag* doc, zfolddesign* master, zfolddesign* d) {
+void releaseunmatchedmates(zdoc_tag* doc, zfolddesign* master, zfolddesign* d) {
+  if (master == nullptr || d == nullptr) return;
   // An old mate without a new one near it, or tied by more than its
   // partner link, lets go while it is still the design's.
   std::vector<zfoldmate*> release;
@@ -262,6 +263,26 @@ void takemastermates(zdoc_tag* doc, zfolddesign* master, zfolddesign* d) {
       release.push_back(o);
   }
   for (zfoldmate* o : release) unmatemate(doc, o, nullptr);
+}
+
+// The mates the carry would drop from the design (mode 1: no face of the
+// new version holds them) or release (mode 2), let go of ahead of it.
+void releasegoingmates(zdoc_tag* doc, int mode, zfolddesign* fresh, zfolddesign* d) {
+  if (mode == 2) {
+    releaseunmatchedmates(doc, fresh, d);
+    return;
+  }
+  if (mode != 1) return;
+  std::vector<zfoldmate*> gone;
+  for (zfoldmate* m = d->mates; m != nullptr; m = m->next) {
+    zfoldface* at = listedface(d->facelist, m->face) ? matchitembyplace(m->face, fresh->facelist) : nullptr;
+    if (at == nullptr || !faceholds(at, m->point, 0.005f)) gone.push_back(m);
+  }
+  for (zfoldmate* m : gone) removemate(doc, d, m);
+}
+
+void takemastermates(zdoc_tag* doc, zfolddesign* master, zfolddesign* d) {
+  releaseunmatchedmates(doc, master, d);
   zfoldmate* old = d->mates;
   d->mates = nullptr;
   copydesignmates(master, d);
@@ -501,14 +522,19 @@ int iReplace3dDesign_impl(zdoc_tag* doc, const char* filename) {
     std::vector<zfolddesign*> users;
     for (zfolddesign* x = s->designlist; x != nullptr && x != fresh; x = x->next)
       if (x == o || x->masterp == o) users.push_back(x);
+    // The new version's mates win; else the old design keeps its own
+    // where they still have a face.
+    const int attachmode = p.fresh->mates != nullptr ? 2 : (o->mates != nullptr ? 1 : 0);
+    // Letting go folds the design with all its placements again: done
+    // while master and copies still stand alike, before any takes the new
+    // faces, so that no placement is refreshed from its master in the
+    // middle of a refresh.
+    for (zfolddesign* x : users) releasegoingmates(doc, attachmode, p.fresh, x);
     // Their meshes and nodes go with the faces they stand on.
     releasemasterdisplay(doc, o);
     for (zfolddesign* x : users) freedesign3ddata(doc, x);
     // Each user takes the new faces and folds where its own faces stood, so
     // that every copy keeps its place and the folds their angles.
-    // The new version's mates win; else the old design keeps its own
-    // where they still have a face.
-    const int attachmode = p.fresh->mates != nullptr ? 2 : (o->mates != nullptr ? 1 : 0);
     for (zfolddesign* x : users) {
       refreshdesignfrom(doc, p.fresh, x, attachmode);
       std::snprintf(x->designname, sizeof x->designname, "%s", p.fresh->designname);

@@ -438,6 +438,7 @@ int apply3dundo(int mode) {
   // Designs whose faces the step re-formed trade them with its copies; they
   // are folded again there.
   std::vector<zfolddesign*> swapped;
+  releasesnapshotmates(doc, step->snapshots);
   for (zdesignsnapshot* snap = step->snapshots; snap != nullptr; snap = snap->next)
     if (swapdesignsnapshot(doc, snap)) addchanged(&swapped, snap->design);
   // Con-lines the step took out come back at the end of their list, and

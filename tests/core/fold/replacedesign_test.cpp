@@ -14,6 +14,7 @@
 #include "core/fold/convertto3d.h"
 #include "core/fold/deletedesigns.h"
 #include "core/fold/designmoves.h"
+#include "core/fold/designsecs.h"
 #include "core/fold/editservices.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
@@ -26,6 +27,7 @@
 #include "core/geom/primitives.h"
 #include "core/fold/surfaces3d.h"
 #include "core/fold/undo3d.h"
+#include "core/fold/unfolded.h"
 #include "core/lang/message.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
@@ -173,6 +175,27 @@ TEST_F(ReplaceDesign, NothingToReplaceWhenOnlyTheNewDesignIsThere) {
   EXPECT_EQ(iReplace3dDesign_impl(nullptr, "Box.QRD"), 0);
   EXPECT_EQ(iReplace3dDesign_impl(temp_, nullptr), 0);
   EXPECT_TRUE(msgok());
+}
+
+// The design added last is a copy of the one it would replace: the two
+// share their master, and nothing changes.
+TEST_F(ReplaceDesign, NothingToReplaceWhenTheNewDesignSharesTheOldOnesMaster) {
+  zfolddesign* d = draw(kPanels);
+  ASSERT_NE(d, nullptr);
+  std::snprintf(d->designname, sizeof d->designname, "%s", "Box.QRD");
+  zfolddesign* c = copydesignrecord(temp_, d, false);
+  appenddesign(temp_->foldmodel, c);
+  temp_->foldmodel->newdesigns = c;
+  z3dundostep* undo = temp_->foldmodel->undohead;
+  EXPECT_EQ(iReplace3dDesign_impl(temp_, "Box.QRD"), 0);
+  EXPECT_TRUE(msgok());
+  EXPECT_EQ(designcount(temp_), 2);
+  EXPECT_EQ(temp_->foldmodel->designlist, d);
+  EXPECT_EQ(d->next, c);
+  EXPECT_EQ(c->masterp, d);
+  EXPECT_EQ(faces(d), 3);
+  EXPECT_EQ(faces(c), 3);
+  EXPECT_EQ(temp_->foldmodel->undohead, undo);
 }
 
 TEST_F(ReplaceDesign, MasterAndCopiesTakeTheNewPanelsInPlace) {
@@ -583,6 +606,7 @@ class ReplaceMates : public ReplaceDesign {
     zfoldjoint* link = matelink(d, e, d->foldlist, firstpanel(d));
     a_->links.push_back(link);
     pa_->links.push_back(link);
+    placecopies();
     EXPECT_EQ(run("FROM 70,0 TO 70,50 TYPE 2"), "      ");
     zfolddesign* fresh = addversion();
     ASSERT_NE(fresh, nullptr);
@@ -590,6 +614,9 @@ class ReplaceMates : public ReplaceDesign {
     addmate(fresh, firstpanel(fresh), "A", 15, 25);
     addmate(fresh, panelat(fresh, 70, 90), "N", 80, 25);
   }
+  // Placements of the carton made before the new version joins the list,
+  // which it ends as the designs just added.
+  virtual void placecopies() {}
   // Undo, redo, undo again and the redo list dropped, each state checked.
   void undoredoundo(const std::function<void(const char*)>& expectold,
                     const std::function<void(const char*)>& expectnew) {
@@ -608,6 +635,22 @@ class ReplaceMates : public ReplaceDesign {
     EXPECT_EQ(s->redohead, nullptr);
     expectold("redo dropped");
   }
+  // Every placement of the carton, master and copies, has each face on its
+  // flat section and each mate on the face of its own under the mate.
+  void expectplacementswhole(const char* when) {
+    for (zfolddesign* x = temp_->foldmodel->designlist; x != nullptr; x = x->next) {
+      if (x->masterp != d_) continue;
+      const char* who = x == d_ ? " master " : " copy ";
+      for (zfoldface* f = x->facelist; f != nullptr; f = f->next) EXPECT_NE(f->outlinesection, nullptr) << when << who;
+      for (zfoldmate* k = x->mates; k != nullptr; k = k->next) {
+        ASSERT_TRUE(ownsface(x, k->face)) << when << who << k->name;
+        zsize_tag e{1e11f, -1e11f, 1e11f, -1e11f};
+        itemlistextent(k->face->outlineitems, &e);
+        EXPECT_TRUE(k->point[0] >= e.xmin && k->point[0] <= e.xmax && k->point[1] >= e.ymin && k->point[1] <= e.ymax)
+            << when << who << k->name << " on " << e.xmin << ".." << e.xmax;
+      }
+    }
+  }
   zfolddesign* d_ = nullptr;
   zfolddesign* e_ = nullptr;
   zfoldmate *a_ = nullptr, *b_ = nullptr, *pa_ = nullptr, *pb_ = nullptr;
@@ -621,7 +664,7 @@ TEST_F(ReplaceMates, TheNewVersionsMatesTakeOverPartnersTiedOnlyByTheirPartner) 
   clearnotimp();
   ASSERT_EQ(designcount(temp_), 2);
   EXPECT_EQ(matenames(d_), "BAN");
-  for (zfoldmate* m = d_->mates; m != nullptr; m = m->next) EXPECT_TRUE(ownsface(d_, m->face)) << m->name;
+  expectplacementswhole("replaced");
   EXPECT_EQ(matenamed(d_, "B")->face, panelat(d_, 60, 70));
   EXPECT_TRUE(joined(matenamed(d_, "B"), pb_));
   EXPECT_TRUE(unjoined(matenamed(d_, "A")));
@@ -661,6 +704,7 @@ TEST_F(ReplaceMates, AnUndoJoinsTheReleasedMatesAgainARedoReleasesThem) {
       for (int k = 0; k < j->nfolds; ++k) EXPECT_TRUE(ownsfold(d_, j->folds[k])) << when;
       for (int k = 0; k < j->nfaces; ++k) EXPECT_TRUE(ownsface(d_, j->faces[k])) << when;
     }
+    expectplacementswhole(when);
   };
   auto expectnew = [&](const char* when) {
     EXPECT_EQ(faces(d_), 4) << when;
@@ -668,7 +712,7 @@ TEST_F(ReplaceMates, AnUndoJoinsTheReleasedMatesAgainARedoReleasesThem) {
     EXPECT_TRUE(joined(matenamed(d_, "B"), pb_)) << when;
     EXPECT_TRUE(unjoined(matenamed(d_, "A"))) << when;
     EXPECT_TRUE(unjoined(pa_)) << when;
-    for (zfoldmate* m = d_->mates; m != nullptr; m = m->next) EXPECT_TRUE(ownsface(d_, m->face)) << when;
+    expectplacementswhole(when);
   };
   undoredoundo(expectold, expectnew);
   if (HasFatalFailure()) return;
@@ -681,27 +725,40 @@ TEST_F(ReplaceMates, AnUndoJoinsTheReleasedMatesAgainARedoReleasesThem) {
   setcurdoc(was);
 }
 
-// A copy's mate the replacement releases (no new mate stands at its place)
-// comes back joined with its partner on undo and goes again on redo, as
-// the master's do; with the redo dropped the copy keeps it.
-TEST_F(ReplaceMates, AnUndoJoinsTheMatesReleasedOnACopyAgain) {
-  zfolddesign* c = copydesignrecord(temp_, d_, false);
-  ASSERT_NE(c, nullptr);
-  // Placed ahead of the new version, which stays the list's tail.
-  c->next = e_->next;
-  e_->next = c;
-  shiftdesign(temp_, c, 200, 0, 0);
-  clearnotimp();
-  zfoldmate* m = addmate(c, panelat(c, 30, 60), "C", 45, 25);
-  zfoldmate* pc = addmate(e_, panelat(e_, 30, 60), "C", 45, 25);
-  join(m, pc);
+// The carton with a copy of it beside, made before the new version came,
+// whose mate C is joined with the second carton's and has no new mate at
+// its place.
+class ReplaceMatesOnACopy : public ReplaceMates {
+ protected:
+  void placecopies() override {
+    c_ = copydesignrecord(temp_, d_, false);
+    ASSERT_NE(c_, nullptr);
+    appenddesign(temp_->foldmodel, c_);
+    // As the copy command leaves it: the copy's own empty flat section.
+    const int n = designcount(temp_);
+    ensuredesignsecs(temp_, n - 1, n);
+    findunfoldedsecs(temp_);
+    shiftdesign(temp_, c_, 200, 0, 0);
+    clearnotimp();
+    m_ = addmate(c_, panelat(c_, 30, 60), "C", 45, 25);
+    pc_ = addmate(e_, panelat(e_, 30, 60), "C", 45, 25);
+    join(m_, pc_);
+  }
+  zfolddesign* c_ = nullptr;
+  zfoldmate *m_ = nullptr, *pc_ = nullptr;
+};
+
+// A copy's mate the replacement releases comes back joined with its
+// partner on undo and goes again on redo, as the master's do; with the
+// redo dropped the copy keeps it. The copy takes the new version's mates,
+// the one on the panel only the new version has too.
+TEST_F(ReplaceMatesOnACopy, AnUndoJoinsTheMatesReleasedOnACopyAgain) {
+  zfolddesign* c = c_;
+  zfoldmate* pc = pc_;
   ASSERT_EQ(iReplace3dDesign_impl(temp_, "Box.QRD"), 1);
   clearnotimp();
   zdoc_tag* was = getcurdoc();
   setcurdoc(temp_);
-  auto owned = [&](const char* when) {
-    for (zfoldmate* k = d_->mates; k != nullptr; k = k->next) EXPECT_TRUE(ownsface(d_, k->face)) << when << k->name;
-  };
   auto expectold = [&](const char* when) {
     EXPECT_EQ(faces(d_), 3) << when;
     EXPECT_EQ(faces(c), 3) << when;
@@ -711,7 +768,7 @@ TEST_F(ReplaceMates, AnUndoJoinsTheMatesReleasedOnACopyAgain) {
     EXPECT_EQ(back->face, panelat(c, 30, 60)) << when;
     EXPECT_TRUE(joined(matenamed(d_, "A"), pa_)) << when;
     EXPECT_TRUE(joined(matenamed(d_, "B"), pb_)) << when;
-    owned(when);
+    expectplacementswhole(when);
   };
   auto expectnew = [&](const char* when) {
     EXPECT_EQ(faces(d_), 4) << when;
@@ -722,7 +779,7 @@ TEST_F(ReplaceMates, AnUndoJoinsTheMatesReleasedOnACopyAgain) {
     EXPECT_TRUE(unjoined(pa_)) << when;
     // Releasing the copy's mate leaves the master's nearest mate joined.
     EXPECT_TRUE(joined(matenamed(d_, "B"), pb_)) << when;
-    owned(when);
+    expectplacementswhole(when);
   };
   expectnew("replaced");
   undoredoundo(expectold, expectnew);
