@@ -187,7 +187,6 @@ zholesec* orientedloops(const zitem* outline) {
       *tail = r;
       tail = &r->next;
     }
-    while (*tail != nullptr) tail = &(*tail)->next;
   }
   deletelooplist(&groups);
   return out;

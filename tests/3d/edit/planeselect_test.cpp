@@ -230,6 +230,18 @@ TEST_F(PlaneDrag, WithNothingInTheWayTheCartonReachesTheFloorsEdge) {
   EXPECT_TRUE(messageblank());
 }
 
+TEST_F(PlaneDrag, AHoleInTheFloorIsKeptClearOfLikeItsEdges) {
+  // A hole 20 square about (150, 200): the carton (about 40 deep in y)
+  // dragged up from (150, 100) stops with its side 0 to 1 short of y 190.
+  zitem* hole = foldtest::outline({{140, 190}, {140, 210}, {160, 210}, {160, 190}});
+  iappitemlist_impl(hole, &floor_->facelist->outlineitems);
+  ASSERT_EQ(start(), 4);
+  const zsize_tag at = dragto(150, 260);
+  EXPECT_LT(at.ymax, 190.01f);
+  EXPECT_GT(at.ymax, 189.0f);
+  EXPECT_TRUE(messageblank());
+}
+
 TEST_F(PlaneDrag, AFloorTooSmallToKeepClearOfPinsTheCartonToItsInsidePoint) {
   // 60 by 30 under a carton about 100 by 40 across: nothing is left of it.
   idelitemlist_impl(&floor_->facelist->outlineitems);
