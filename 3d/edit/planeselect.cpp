@@ -301,6 +301,20 @@ zitem* rectangleoutline(const float ext[4]) {
   return head;
 }
 
+// The drag's region over the chosen plane, the selection standing its lift
+// off it, with the record's gutter kept round the faces in its way. True
+// when bands were added.
+bool makeregion(z3dstate* s, zplanedrag* p, bool* bentfound) {
+  const zplaneframe f{{column(p->plane.planexform, 0), column(p->plane.planexform, 1)}, pt(p->plane.normal),
+                      pt(p->pick), p->plane.planexform};
+  float half[3];
+  selectionhalves(p, f, half);
+  std::vector<zobstacle> obstacles;
+  // Only a face's plane looks for what stands on it.
+  if (p->plane.face != nullptr) obstacles = nearobstaclefaces(s, p, f, half, p->lift, bentfound);
+  return buildregion(p, obstacles, half, std::fmax(0.0f, p->gutter));
+}
+
 }  // namespace
 
 void matcharrayaxes(zarraycopy* a, const zmatrix3d& plane) {
@@ -450,16 +464,11 @@ int iSelectDragPlane_impl(zwnddata_tag*, int x, int y, float tol) {
   for (zholesec*& l : p->loops) deletelooplist(&l);
   deletelooplist(&p->region);
   bool bentfound = false, bands = false;
+  p->lift = lift;
+  p->gutter = s->gutteron != 0 ? s->guttervalue : 0.0f;
   if (!axisplane && p->plane.planeoutline != nullptr) {
     p->loops[0] = itemloops(p->plane.planeoutline, false);
-    zplaneframe f{{column(p->plane.planexform, 0), column(p->plane.planexform, 1)}, normal, planepoint,
-                  p->plane.planexform};
-    float half[3];
-    selectionhalves(p, f, half);
-    std::vector<zobstacle> obstacles;
-    // Only a face's plane looks for what stands on it.
-    if (p->plane.face != nullptr) obstacles = nearobstaclefaces(s, p, f, half, lift, &bentfound);
-    bands = buildregion(p, obstacles, half, s->gutteron != 0 ? std::fmax(0.0f, s->guttervalue) : 0.0f);
+    bands = makeregion(s, p, &bentfound);
   }
   p->axisplane = axisplane ? 1 : 0;
 
@@ -555,6 +564,9 @@ void iSetCollisionGutter_impl(zdoc_tag* doc, zview_tag*, zwnddata_tag*, int on, 
     if (!(p->loops[1] != nullptr && std::fabs(p->gutter - g) <= 0.005f)) {
       p->gutter = g;
       deletelooplist(&p->loops[1]);
+      // The region keeps the new gutter round the faces in the way.
+      bool bentfound = false;
+      if (p->region != nullptr && p->active == 2 && p->axisplane == 0) makeregion(s, p, &bentfound);
     }
   }
   s->collisionon = static_cast<int16_t>(on);

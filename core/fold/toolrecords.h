@@ -195,6 +195,7 @@ struct zplanedrag {
   float startpoint[3];    // where the drag started on the plane
   float tolerance;        // the pick tolerance in pixels
   float gutter;           // kept free around the obstacles of the region
+  float lift;             // how far along the normal the selection stands off the plane
   int32_t axisplane;      // 1: a coordinate plane, with no region
   // Where the selection's centre may go, in plane coordinates: the outline
   // less the bands kept clear of its edges and of the standing faces; a

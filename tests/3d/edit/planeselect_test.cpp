@@ -185,15 +185,17 @@ TEST_F(PlaneDrag, TheCartonStopsShortOfABoardStandingInItsWay) {
   EXPECT_LT(at.ymax, 199.8f);
   EXPECT_GT(at.ymax, 198.5f);
   EXPECT_NEAR((at.xmin + at.xmax) * 0.5f, 150, 1.0f);
-  // With a gutter of 10 it stops 10 short of it.
-  iClearDragPlaneData_impl(doc_);
-  shiftdesign(doc_, box_, 0, -60, 0);
-  state()->gutteron = 1;
-  state()->guttervalue = 10;
-  ASSERT_EQ(start(), 4);
-  at = dragto(150, 260);
-  EXPECT_LT(at.ymax, 189.8f);
-  EXPECT_GT(at.ymax, 188.5f);
+  // A gutter of 10 set while dragging, and kept for the next drag, stops
+  // it 10 short of it.
+  for (int round = 0; round < 2; ++round) {
+    iClearDragPlaneData_impl(doc_);
+    shiftdesign(doc_, box_, 0, -60, 0);
+    ASSERT_EQ(start(), 4);
+    if (round == 0) iSetCollisionGutter_impl(doc_, view_, nullptr, 1, 1, 10, 0, 0);
+    at = dragto(150, 260);
+    EXPECT_LT(at.ymax, 189.8f) << round;
+    EXPECT_GT(at.ymax, 188.5f) << round;
+  }
   EXPECT_TRUE(messageblank());
 }
 
