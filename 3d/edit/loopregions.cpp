@@ -151,11 +151,12 @@ bool addregionboundary(const float a[2], const float b[2], const float direction
   return mergeloopsinto(&rect, region) > 0;
 }
 
-bool addchainboundary(const zitem* chain, float width, zholesec** region) {
+bool addchainboundary(const zitem* chain, float width, zholesec** region, const zholesec* touch) {
   if (chain == nullptr || region == nullptr || !std::isfinite(width) || width == 0.0f) return false;
   if (!(listlength(chain) > std::fabs(width) * 0.5f + 4.0f)) return false;
   bool touching = false;
-  for (const zholesec* l = *region; l != nullptr && !touching; l = l->next) touching = touches(chain, l);
+  for (const zholesec* l = touch != nullptr ? touch : *region; l != nullptr && !touching; l = l->next)
+    touching = touches(chain, l);
   if (!touching) return false;
   const bool quiet = msgok();
   zitem* side = offsetchaincopy(width, 1, 0, chain);
@@ -174,7 +175,7 @@ bool addchainboundary(const zitem* chain, float width, zholesec** region) {
   return mergeloopsinto(&band, region) > 0;
 }
 
-bool addedgeboundaries(const zitem* edges, float width, zholesec** region) {
+bool addedgeboundaries(const zitem* edges, float width, zholesec** region, const zholesec* touch) {
   bool added = false;
   const zitem* first = edges;
   while (first != nullptr) {
@@ -193,7 +194,7 @@ bool addedgeboundaries(const zitem* edges, float width, zholesec** region) {
       appenditem(&chain, icopyitem_impl(i));
       if (i == last) break;
     }
-    added = addchainboundary(chain, width, region) || added;
+    added = addchainboundary(chain, width, region, touch) || added;
     idelitemlist_impl(&chain);
     first = last->next;
   }

@@ -22,10 +22,12 @@ int mergeloopsinto(zitem** items, zholesec** loops);
 // width across the direction (the direction turned a quarter to the left).
 // United with the region; false when the segment has no reach across.
 bool addregionboundary(const float a[2], const float b[2], const float direction[2], float h, zholesec** region);
-// A chain longer than width / 2 + 4 that touches a loop of the region (an
-// end or item end within 0.005 of it) adds the band between it and its
-// copy offset by the width. True when a band was added.
-bool addchainboundary(const zitem* chain, float width, zholesec** region);
+// A chain longer than width / 2 + 4 that touches a loop of the touch list
+// (an end or item end within 0.005 of it; none given: the region's own
+// loops) adds the band between it and its copy offset by the width (a
+// positive width to the right of the chain's way). True when a band was
+// added.
+bool addchainboundary(const zitem* chain, float width, zholesec** region, const zholesec* touch = nullptr);
 // The edge list cut into chains where an item does not start at the end of
 // the one before it, each chain's band added; true when any was added.
-bool addedgeboundaries(const zitem* edges, float width, zholesec** region);
+bool addedgeboundaries(const zitem* edges, float width, zholesec** region, const zholesec* touch = nullptr);

@@ -12,6 +12,7 @@
 #include "core/fold/toolrecords.h"
 #include "core/geom/itemends.h"
 #include "core/geom/projections.h"
+#include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/view.h"
@@ -147,6 +148,87 @@ zpt3 outlinesnap(z3dcamera* cam, const zdragplane& plane, zpt3 p, float tol, flo
   return pixeldistance(cam, onitem, mx, my) < tol ? onitem : p;
 }
 
+// Whether a point of the plane lies in the region: an odd number of its
+// loops hold it (on a loop's line counts as held).
+bool inregion(const zholesec* region, zcoord_tag q) {
+  int held = 0;
+  for (const zholesec* l = region; l != nullptr; l = l->next)
+    if (l->tree != nullptr && pointinloop(&q, l->tree, 0.001f) <= 1) ++held;
+  return (held & 1) != 0;
+}
+
+// A point of the region next to one outside it: just past the nearest
+// point of the region's lines, seen from the point; the point itself when
+// none is found.
+zcoord_tag intoregion(const zholesec* region, zcoord_tag q) {
+  zcoord_tag best = q;
+  float bestd = 1e30f;
+  for (const zholesec* l = region; l != nullptr; l = l->next) {
+    zcoord_tag on{};
+    if (nearestitem(l->items, q, &on, nullptr) == nullptr) continue;
+    const float d = std::hypot(on.x - q.x, on.y - q.y);
+    if (d < bestd) {
+      bestd = d;
+      best = on;
+    }
+  }
+  if (!(bestd < 1e30f)) return q;
+  const float ux = bestd > 0.0f ? (best.x - q.x) / bestd : 0.0f, uy = bestd > 0.0f ? (best.y - q.y) / bestd : 0.0f;
+  for (float step : {0.005f, 0.02f, 0.1f}) {
+    const zcoord_tag c{best.x + ux * step, best.y + uy * step};
+    if (inregion(region, c)) return c;
+  }
+  return inregion(region, best) ? best : q;
+}
+
+// How far towards the target the selection's centre gets from a point of
+// the region before it would leave it: the way is walked in steps short
+// enough not to pass over a band, and the last step halved down to the
+// region's edge.
+zcoord_tag walkstraight(const zholesec* region, zcoord_tag from, zcoord_tag to) {
+  if (!inregion(region, from)) from = intoregion(region, from);
+  if (!inregion(region, from)) return from;
+  const float length = std::hypot(to.x - from.x, to.y - from.y);
+  if (!std::isfinite(length)) return from;
+  const int steps = std::clamp(static_cast<int>(std::ceil(length / 0.25f)), 1, 4000);
+  const auto along = [&](float t) { return zcoord_tag{from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}; };
+  float last = 0.0f;
+  for (int k = 1; k <= steps; ++k) {
+    const float t = static_cast<float>(k) / static_cast<float>(steps);
+    if (inregion(region, along(t))) {
+      last = t;
+      continue;
+    }
+    float out = t;
+    for (int round = 0; round < 30 && (out - last) * length > 1e-3f; ++round) {
+      const float mid = (last + out) * 0.5f;
+      (inregion(region, along(mid)) ? last : out) = mid;
+    }
+    return along(last);
+  }
+  return to;
+}
+
+float distance2d(zcoord_tag a, zcoord_tag b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// Stopped short, the selection slides along the edge it met: what is left
+// of the way is walked along one plane axis and then the other, in the
+// order that ends nearer the target.
+zcoord_tag walkinregion(const zholesec* region, zcoord_tag from, zcoord_tag to) {
+  const zcoord_tag stop = walkstraight(region, from, to);
+  if (distance2d(stop, to) < 1e-3f) return stop;
+  zcoord_tag best = stop;
+  for (int first = 0; first < 2; ++first) {
+    zcoord_tag at = stop;
+    for (int k = 0; k < 2; ++k) {
+      const bool alongx = (k == 0) == (first == 0);
+      at = walkstraight(region, at, alongx ? zcoord_tag{to.x, at.y} : zcoord_tag{at.x, to.y});
+    }
+    if (distance2d(at, to) < distance2d(best, to)) best = at;
+  }
+  return best;
+}
+
 }  // namespace
 
 int iDragOnPlane_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, int y, int continuing) {
@@ -161,6 +243,14 @@ int iDragOnPlane_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, int 
     if (pickonplane(cam, p->plane.anchor, p->plane.normal, mx, my, hit)) point = pt(hit);
     if (p->outlinesnap != 0 && p->plane.planeoutline != nullptr && p->snapoff == 0)
       point = outlinesnap(cam, p->plane, point, p->snaptol, mx, my);
+  }
+  if (p->region != nullptr) {
+    // The selection slides from where it is towards the point and stops
+    // at the region's edge.
+    const zpt3 was = invxformpt3d(pt(p->current), p->plane.planexform);
+    const zpt3 want = invxformpt3d(point, p->plane.planexform);
+    const zcoord_tag at = walkinregion(p->region, {was.x, was.y}, {want.x, want.y});
+    point = xformpt3d({at.x, at.y, want.z}, p->plane.planexform);
   }
   put(point, p->current);
   put(vec3::add(vec3::sub(point, pt(p->plane.anchor)), pt(p->baseoffset)), p->offset);

@@ -76,6 +76,15 @@ void cleardragplane(zdragplane* p) {
   *p = zdragplane{};
 }
 
+void deleteplanedrag(zplanedrag** drag) {
+  if (drag == nullptr || *drag == nullptr) return;
+  for (zholesec*& l : (*drag)->loops) deletelooplist(&l);
+  deletelooplist(&(*drag)->region);
+  cleardragplane(&(*drag)->plane);
+  delete *drag;
+  *drag = nullptr;
+}
+
 zstretchentry* newstretchentry() {
   zstretchentry* e = freestretchentries;
   if (e != nullptr) freestretchentries = e->next;
@@ -131,12 +140,7 @@ void freetoolrecords(z3dstate* s) {
     delete s->collisiondata;
     s->collisiondata = nullptr;
   }
-  if (s->planedragdata != nullptr) {
-    for (zholesec*& l : s->planedragdata->loops) deletelooplist(&l);
-    cleardragplane(&s->planedragdata->plane);
-    delete s->planedragdata;
-    s->planedragdata = nullptr;
-  }
+  deleteplanedrag(&s->planedragdata);
   if (s->paneldata != nullptr) {
     freepanellists(s->paneldata);
     delete s->paneldata;
@@ -195,12 +199,7 @@ void iClearArrayCopyData_impl(zdoc_tag* doc) {
 void iClearDragPlaneData_impl(zdoc_tag* doc) {
   z3dstate* s = stateof(doc);
   if (s == nullptr) return;
-  if (s->planedragdata != nullptr) {
-    for (zholesec*& l : s->planedragdata->loops) deletelooplist(&l);
-    cleardragplane(&s->planedragdata->plane);
-    delete s->planedragdata;
-    s->planedragdata = nullptr;
-  }
+  deleteplanedrag(&s->planedragdata);
   clearcollisionrecord(doc);
 }
 

@@ -195,8 +195,16 @@ struct zplanedrag {
   float startpoint[3];    // where the drag started on the plane
   float tolerance;        // the pick tolerance in pixels
   float gutter;           // kept free around the obstacles of the region
+  float lift;             // how far along the normal the selection stands off the plane
   int32_t axisplane;      // 1: a coordinate plane, with no region
+  // Where the selection's centre may go, in plane coordinates: the outline
+  // less the bands kept clear of its edges and of the standing faces; a
+  // point counts as inside when an odd number of the loops hold it. None:
+  // anywhere on the plane.
+  zholesec* region;
 };
+// Frees the plane drag with everything it holds.
+void deleteplanedrag(zplanedrag** drag);
 
 struct zpanelnew {
   zitem* lists[3];        // the outline, its holes, the outline's second bank

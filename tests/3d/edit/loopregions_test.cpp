@@ -140,4 +140,25 @@ TEST_F(LoopRegions, EdgeChainsTouchingTheRegionAddTheirBands) {
   EXPECT_FALSE(addchainboundary(nullptr, 2, nullptr));
 }
 
+TEST_F(LoopRegions, BandsGatherApartFromTheLoopsTheirChainsTouch) {
+  // The square's right side pushed in by 2 (left of its way up): the band
+  // goes to a list of its own, the square is only touched.
+  zholesec* square = listof({rect(0, 0, 10, 10)});
+  zholesec* bands = nullptr;
+  zitem* side = newlinexy(10, 0, 10, 10);
+  EXPECT_TRUE(addedgeboundaries(side, -2, &bands, square));
+  expectareas(square, {100});
+  expectareas(bands, {20});
+  zsize_tag e{1e11f, -1e11f, 1e11f, -1e11f};
+  loopextent(bands, &e);
+  EXPECT_NEAR(e.xmin, 8, 1e-3f);
+  // A chain away from the touched loops adds nothing.
+  zitem* away = newlinexy(30, 0, 30, 10);
+  EXPECT_FALSE(addedgeboundaries(away, -2, &bands, square));
+  idelitemlist_impl(&side);
+  idelitemlist_impl(&away);
+  deletelooplist(&bands);
+  deletelooplist(&square);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "../renderfixture.h"
@@ -27,6 +28,8 @@
 namespace {
 
 constexpr float kPi = 3.14159265f;
+
+zpt3 pt3(const float v[3]) { return {v[0], v[1], v[2]}; }
 
 class PlaneSelect : public RenderDocTest {
  protected:
@@ -107,8 +110,9 @@ TEST_F(PlaneSelect, AFaceTakesTheSelectionSetDownClearOfIt) {
   zplanedrag* p = state()->planedragdata;
   int x, y;
   pixel(40, 260, 0, &x, &y);
+  // The floor's edges keep the carton's half size: bands were added.
   const int r = iSelectDragPlane_impl(nullptr, x, y, 2);
-  ASSERT_EQ(r, 1);
+  ASSERT_EQ(r, 4);
   EXPECT_EQ(p->plane.design, floor_);
   EXPECT_EQ(p->axisplane, 0);
   EXPECT_NE(p->loops[0], nullptr);
@@ -121,6 +125,146 @@ TEST_F(PlaneSelect, AFaceTakesTheSelectionSetDownClearOfIt) {
   zrange(box_, &lo, &hi);
   EXPECT_GT(lo, -0.01f);
   EXPECT_LT(lo, 2.0f);
+  EXPECT_TRUE(messageblank());
+}
+
+namespace {
+
+// The lowest and highest x and y of the design's faces.
+zsize_tag footprint(zfolddesign* d) {
+  zsize_tag e{1e30f, -1e30f, 1e30f, -1e30f};
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next)
+    for (const zitem* i = f->outlineitems; i != nullptr; i = i->next) {
+      const zcoord_tag s = itemstartpoint(i);
+      const zpt3 p = xformflatpt(s.x, s.y, f->facetransform);
+      e.xmin = std::fmin(e.xmin, p.x);
+      e.xmax = std::fmax(e.xmax, p.x);
+      e.ymin = std::fmin(e.ymin, p.y);
+      e.ymax = std::fmax(e.ymax, p.y);
+    }
+  return e;
+}
+
+}  // namespace
+
+// The carton is picked up over the floor at (150, 100) and dragged towards
+// a point of the plane; where it is dropped.
+class PlaneDrag : public PlaneSelect {
+ protected:
+  int start() {
+    if (iInitPlaneDrag_impl(doc_) != 1) return -1;
+    int x, y;
+    pixel(150, 100, 0, &x, &y);
+    return iSelectDragPlane_impl(nullptr, x, y, 2);
+  }
+  zsize_tag dragto(float x, float y) {
+    zplanedrag* p = state()->planedragdata;
+    int px, py;
+    pixel(x, y, p->plane.anchor[2], &px, &py);
+    iDragOnPlane_impl(doc_, view_, nullptr, px, py, 1);
+    iDragOnPlane_impl(doc_, view_, nullptr, px, py, 0);
+    return footprint(box_);
+  }
+  // A board 100 wide and 50 high standing on the floor along x at y 200.
+  void wall() {
+    zfolddesign* w = tube({100}, 50, kPi);
+    zmatrix3d t = kIdentity3d;
+    const float cols[12] = {1, 0, 0, 0, 0, 1, 0, -1, 0, 100, 200, 0};
+    for (int i = 0; i < 12; ++i) t.m[i] = cols[i];
+    transformdesign(t, w);
+  }
+};
+
+TEST_F(PlaneDrag, TheCartonStopsShortOfABoardStandingInItsWay) {
+  wall();
+  ASSERT_EQ(start(), 4);
+  // The point beyond the board is one the carton may stand on; it does not
+  // get there through the board: its side stops at the board's face (half
+  // its 0.5 caliper off y 200).
+  zsize_tag at = dragto(150, 260);
+  EXPECT_LT(at.ymax, 199.8f);
+  EXPECT_GT(at.ymax, 198.5f);
+  EXPECT_NEAR((at.xmin + at.xmax) * 0.5f, 150, 1.0f);
+  // A gutter of 10 set while dragging, and kept for the next drag, stops
+  // it 10 short of it.
+  for (int round = 0; round < 2; ++round) {
+    iClearDragPlaneData_impl(doc_);
+    shiftdesign(doc_, box_, 0, -60, 0);
+    ASSERT_EQ(start(), 4);
+    if (round == 0) iSetCollisionGutter_impl(doc_, view_, nullptr, 1, 1, 10, 0, 0);
+    at = dragto(150, 260);
+    EXPECT_LT(at.ymax, 189.8f) << round;
+    EXPECT_GT(at.ymax, 188.5f) << round;
+  }
+  EXPECT_TRUE(messageblank());
+}
+
+TEST_F(PlaneDrag, WithNothingInTheWayTheCartonReachesTheFloorsEdge) {
+  const float nan = std::nanf("");
+  // Where the carton is dragged to and the sides that come to the floor's
+  // edges (x min, x max, y max; not a number: not looked at).
+  struct {
+    float to[2];
+    float edges[3];
+  } cases[] = {
+      {{450, 100}, {nan, 300, nan}},
+      {{-200, 500}, {0, nan, 300}},
+      {{150, 290}, {nan, nan, 300}},
+  };
+  const zsize_tag home = footprint(box_);
+  float lo0, hi0;
+  zrange(box_, &lo0, &hi0);
+  for (const auto& c : cases) {
+    ASSERT_EQ(start(), 4);
+    const zsize_tag at = dragto(c.to[0], c.to[1]);
+    const float got[3] = {at.xmin, at.xmax, at.ymax};
+    for (int k = 0; k < 3; ++k) {
+      if (std::isnan(c.edges[k])) continue;
+      EXPECT_NEAR(got[k], c.edges[k], 1.0f) << c.to[0] << " " << c.to[1] << " side " << k;
+      // Never past the edge.
+      EXPECT_LT(k == 0 ? -got[k] : got[k], (k == 0 ? -c.edges[k] : c.edges[k]) + 0.01f) << c.to[0];
+    }
+    iClearDragPlaneData_impl(doc_);
+    float lo, hi;
+    zrange(box_, &lo, &hi);
+    shiftdesign(doc_, box_, home.xmin - at.xmin, home.ymin - at.ymin, lo0 - lo);
+  }
+  EXPECT_TRUE(messageblank());
+}
+
+TEST_F(PlaneDrag, AHoleInTheFloorIsKeptClearOfLikeItsEdges) {
+  // A hole 20 square about (150, 200): the carton (about 40 deep in y)
+  // dragged up from (150, 100) stops with its side 0 to 1 short of y 190.
+  zitem* hole = foldtest::outline({{140, 190}, {140, 210}, {160, 210}, {160, 190}});
+  iappitemlist_impl(hole, &floor_->facelist->outlineitems);
+  ASSERT_EQ(start(), 4);
+  const zsize_tag at = dragto(150, 260);
+  EXPECT_LT(at.ymax, 190.01f);
+  EXPECT_GT(at.ymax, 189.0f);
+  EXPECT_TRUE(messageblank());
+}
+
+TEST_F(PlaneDrag, AFloorTooSmallToKeepClearOfPinsTheCartonToItsInsidePoint) {
+  // 60 by 30 under a carton about 100 by 40 across: nothing is left of it.
+  idelitemlist_impl(&floor_->facelist->outlineitems);
+  floor_->facelist->outlineitems = foldtest::outline({{120, 80}, {180, 80}, {180, 110}, {120, 110}});
+  ASSERT_EQ(start(), 4);
+  zplanedrag* p = state()->planedragdata;
+  const float in[2] = {p->plane.insidept[0], p->plane.insidept[1]};
+  for (const auto& to : {std::array<float, 2>{400, 100}, std::array<float, 2>{-100, -50}}) {
+    ASSERT_EQ(start(), 4);
+    p = state()->planedragdata;
+    int px, py;
+    pixel(to[0], to[1], p->plane.anchor[2], &px, &py);
+    iDragOnPlane_impl(doc_, view_, nullptr, px, py, 1);
+    const zpt3 q = invxformpt3d(pt3(p->current), p->plane.planexform);
+    EXPECT_NEAR(q.x, in[0], 0.15f) << to[0];
+    EXPECT_NEAR(q.y, in[1], 0.15f) << to[0];
+  }
+  // A floor too small for any band leaves the whole outline: a plain face.
+  idelitemlist_impl(&floor_->facelist->outlineitems);
+  floor_->facelist->outlineitems = foldtest::outline({{144, 94}, {156, 94}, {156, 106}, {144, 106}});
+  EXPECT_EQ(start(), 1);
   EXPECT_TRUE(messageblank());
 }
 
@@ -267,7 +411,7 @@ TEST_F(PlaneSelect, APlacedModelsTopOrAGroupsBoxGivesThePlane) {
   zplanedrag* p = state()->planedragdata;
   int x, y;
   pixel(40, 260, 5, &x, &y);
-  ASSERT_EQ(iSelectDragPlane_impl(nullptr, x, y, 2), 1);
+  ASSERT_EQ(iSelectDragPlane_impl(nullptr, x, y, 2), 4);
   EXPECT_EQ(p->plane.design, placed);
   EXPECT_NEAR(std::fabs(p->plane.normal[2]), 1.0f, 1e-4f);
   EXPECT_NEAR(p->startpoint[2], 5.0f, 0.01f);
@@ -281,7 +425,7 @@ TEST_F(PlaneSelect, APlacedModelsTopOrAGroupsBoxGivesThePlane) {
   ASSERT_EQ(iInitPlaneDrag_impl(doc_), 1);
   p = state()->planedragdata;
   pixel(40, 260, 0, &x, &y);
-  EXPECT_EQ(iSelectDragPlane_impl(nullptr, x, y, 2), 1);
+  EXPECT_EQ(iSelectDragPlane_impl(nullptr, x, y, 2), 4);
   EXPECT_EQ(p->plane.design, floor_);
   EXPECT_NEAR(std::fabs(p->plane.normal[2]), 1.0f, 1e-4f);
   ASSERT_NE(p->plane.planeoutline, nullptr);
