@@ -253,9 +253,19 @@ void linebridges(zlineitem* line, const zwsstate* st) {
   }
 }
 
+// An arc's radius, end and length from its start, centre and sweep.
+[[gnu::noinline]] void arcgeometry(zgeomline& g) {
+  g.radius = flen(g.centrex, g.centrey, g.startx, g.starty);
+  double a = std::atan2(double(g.starty) - g.centrey, double(g.startx) - g.centrex) + g.sweep;
+  g.endx = static_cast<float>(g.centrex + double(g.radius) * std::cos(a));
+  g.endy = static_cast<float>(g.centrey + double(g.radius) * std::sin(a));
+  g.length = static_cast<float>(double(g.radius) * std::fabs(double(g.sweep)));
+}
+
 // A line (244: end point) or arc (246: centre and signed sweep) from the pen
-// position and the attributes in force.
-zitem* makeline(int code, const float* v, const zwsstate* st) {
+// position and the attributes in force. Made inside the record loops, which
+// make most of a design's items.
+[[gnu::always_inline]] inline zitem* makeline(int code, const float* v, const zwsstate* st) {
   zwsitemread& r = gwsitemread;
   // Every field is set here.
   zlineitem* l = takelinerecord();
@@ -280,11 +290,7 @@ zitem* makeline(int code, const float* v, const zwsstate* st) {
     g.centrex = v[0];
     g.centrey = v[1];
     g.sweep = v[2];
-    g.radius = flen(g.centrex, g.centrey, g.startx, g.starty);
-    double a = std::atan2(double(g.starty) - g.centrey, double(g.startx) - g.centrex) + g.sweep;
-    g.endx = static_cast<float>(g.centrex + double(g.radius) * std::cos(a));
-    g.endy = static_cast<float>(g.centrey + double(g.radius) * std::sin(a));
-    g.length = static_cast<float>(double(g.radius) * std::fabs(double(g.sweep)));
+    arcgeometry(g);
   }
   l->bridgeset = r.subtype;
   l->pointage = r.val233;
@@ -321,10 +327,12 @@ zitem* plainrecords(zwsstate* st, Took&& took) {
   const uint8_t* page = pagedata(c.page);
   const int32_t base = c.block * kBlockSize;
   int off = c.offset;
+  // Records are read up to the block's end or the limit, whichever comes first.
+  const int stop = limit - base < kBlockSize ? limit - base : kBlockSize;
   zitem* made = nullptr;
   // Each case checks that its record lies whole in the block; any other
   // record (or a cut one) is left to the general reader.
-  while (made == nullptr && off < kBlockSize && base + off < limit) {
+  while (made == nullptr && off < stop) {
     const uint8_t* q = page + off;
     const int room = kBlockSize - off;
     int len = 0;
