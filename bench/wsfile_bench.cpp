@@ -260,7 +260,7 @@ void restoreinfreshprocess(benchmark::State& state) {
 // used: plain 64 KB reads into a block of the file's size, allocated for
 // the copy, so that the copy pays the first touch of its memory as the
 // fresh-process restore pays that of its records (21 MB here against the
-// restore's 184 MB). Timed from the open to the last read; the block is
+// restore's 176 MB). Timed from the open to the last read; the block is
 // allocated inside the time.
 void BM_WsCopyInFreshProcess(benchmark::State& state) {
   ensuredesign();

@@ -126,7 +126,7 @@ void transextentbyview(const ztransform_tag* t, const zsize_tag* source, zsize_t
 
 void segmentextent(const zgeomline* g, zsize_tag* dest) {
   const zgeomline line = *g;
-  extentofpoints({line.startx, line.starty}, {line.endx, line.endy}, dest);
+  endsextent(&line, dest);
   if (line.radius <= 0.0f) return;
   float x, y;
   if (line.sweep > 0.0f) {

@@ -40,6 +40,17 @@ void itransextent_impl(const ztransform_tag* t, const zsize_tag* source, zsize_t
 void transextentbyview(const ztransform_tag* t, const zsize_tag* source, zsize_tag* dest);
 
 void segmentextent(const zgeomline* line, zsize_tag* dest);
+// The extent of the line's two ends: all of a straight line's (radius not
+// above 0), where segmentextent starts for an arc. Inline for the builders
+// that make a leaf per line by the million.
+inline void endsextent(const zgeomline* line, zsize_tag* dest) {
+  zsize_tag r{line->startx, line->startx, line->starty, line->starty};
+  if (line->endx < r.xmin) r.xmin = line->endx;
+  if (line->endx > r.xmax) r.xmax = line->endx;
+  if (line->endy < r.ymin) r.ymin = line->endy;
+  if (line->endy > r.ymax) r.ymax = line->endy;
+  *dest = r;
+}
 bool segmentinextent(const zgeomline* line, const zsize_tag* e);   // straight line
 bool segmentnearextent(const zgeomline* line, const zsize_tag* e); // arc
 bool geomlineinextent(const zgeomline* line, const zsize_tag* e);

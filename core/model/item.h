@@ -33,7 +33,11 @@ enum zitemtype : int32_t {
   ITEM_FILEWIN = 13,
 };
 
+// The declared constructor keeps the record trivial but lets the kinds
+// lay their item number and type code in the 4 bytes after `type`, which a
+// plain struct would leave as padding: every kind is 8 bytes shorter.
 struct zitem {
+  zitem() = default;
   zitem* next;
   int32_t type;
 };
@@ -48,13 +52,17 @@ struct zsecenditem : zitem {
   uint16_t itemnum;
 };
 
+// The pointer last: after the 16-byte header, the 4 bytes of small fields
+// and the 36 of geometry end on a pointer boundary, so a line takes 64
+// bytes, one cache line (a design holds millions of them).
 struct zlineitem : zitemhdr {
   int16_t pointage;
   uint8_t bridgeset;
   uint8_t bridgekind;
-  zbridgedata* bridge;
   zgeomline geom;
+  zbridgedata* bridge;
 };
+static_assert(sizeof(zlineitem) == 64, "a line fills one cache line");
 
 struct zsectionitem : zitemhdr {
   zsize_tag extent;
@@ -201,6 +209,10 @@ inline const zbezieritem* asbezier(const zitem* i) { return static_cast<const zb
 
 // Allocation and copies (bodies with the item operations).
 void allocitem(zitem** slot, int32_t type);
+// A line record whose contents are undefined, for a maker that sets every
+// field itself: a restore makes lines by the million, and clearing each
+// before filling it was a tenth of the work.
+zlineitem* takelinerecord();
 // Room for `count` more items of the kind, taken at once before a large
 // build (see zrecordpool::reserve); the room the kind's records have.
 void reserveitems(int32_t type, size_t count);

@@ -140,6 +140,17 @@ void allocitem(zitem** slot, int32_t type) {
   *slot = item;
 }
 
+zlineitem* takelinerecord() {
+  void* block;
+  if (kPoolItems) {
+    block = takeitemblock(ITEM_LINE, sizeof(zlineitem));
+  } else {
+    block = std::calloc(1, sizeof(zlineitem));
+    if (!block) std::abort();
+  }
+  return static_cast<zlineitem*>(block);
+}
+
 void reserveitems(int32_t type, size_t count) {
   const size_t size = itemsize(type);
   if (!kPoolItems || size == 0) return;

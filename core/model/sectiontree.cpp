@@ -581,7 +581,9 @@ zitemtree* makeitemnode(zdoc_tag* doc, zitem** slot) {
     n->item = item;
     n->right = nullptr;
     n->header = nullptr;
-    segmentextent(&asline(item)->geom, &n->extent);
+    const zgeomline* g = &asline(item)->geom;
+    if (g->radius <= 0.0f) endsextent(g, &n->extent);
+    else segmentextent(g, &n->extent);
     n->firstnum = n->lastnum = static_cast<int16_t>(ashdr(item)->itemnum);
     n->kind = TREE_LEAF;
     n->hasconstr = 0;

@@ -253,14 +253,28 @@ void linebridges(zlineitem* line, const zwsstate* st) {
   }
 }
 
+// An arc's radius, end and length from its start, centre and sweep.
+[[gnu::noinline]] void arcgeometry(zgeomline& g) {
+  g.radius = flen(g.centrex, g.centrey, g.startx, g.starty);
+  double a = std::atan2(double(g.starty) - g.centrey, double(g.startx) - g.centrex) + g.sweep;
+  g.endx = static_cast<float>(g.centrex + double(g.radius) * std::cos(a));
+  g.endy = static_cast<float>(g.centrey + double(g.radius) * std::sin(a));
+  g.length = static_cast<float>(double(g.radius) * std::fabs(double(g.sweep)));
+}
+
 // A line (244: end point) or arc (246: centre and signed sweep) from the pen
-// position and the attributes in force.
-zitem* makeline(int code, const float* v, const zwsstate* st) {
+// position and the attributes in force. Made inside the record loops, which
+// make most of a design's items.
+[[gnu::always_inline]] inline zitem* makeline(int code, const float* v, const zwsstate* st) {
   zwsitemread& r = gwsitemread;
-  zitem* item = nullptr;
-  allocitem(&item, ITEM_LINE);
-  zlineitem* l = asline(item);
+  // Every field is set here.
+  zlineitem* l = takelinerecord();
+  zitem* item = l;
+  l->next = nullptr;
+  l->type = ITEM_LINE;
   takeitem(item);
+  l->bridgekind = 0;
+  l->bridge = nullptr;
   zgeomline& g = l->geom;
   g.startx = r.penx;
   g.starty = r.peny;
@@ -269,15 +283,14 @@ zitem* makeline(int code, const float* v, const zwsstate* st) {
     g.endy = v[1];
     g.radius = -1.0f;
     g.length = flen(g.startx, g.starty, g.endx, g.endy);
+    g.centrex = 0.0f;
+    g.centrey = 0.0f;
+    g.sweep = 0.0f;
   } else {
     g.centrex = v[0];
     g.centrey = v[1];
     g.sweep = v[2];
-    g.radius = flen(g.centrex, g.centrey, g.startx, g.starty);
-    double a = std::atan2(double(g.starty) - g.centrey, double(g.startx) - g.centrex) + g.sweep;
-    g.endx = static_cast<float>(g.centrex + double(g.radius) * std::cos(a));
-    g.endy = static_cast<float>(g.centrey + double(g.radius) * std::sin(a));
-    g.length = static_cast<float>(double(g.radius) * std::fabs(double(g.sweep)));
+    arcgeometry(g);
   }
   l->bridgeset = r.subtype;
   l->pointage = r.val233;
@@ -296,8 +309,11 @@ zitem* makeline(int code, const float* v, const zwsstate* st) {
 // attributes, and lines and arcs. Stops before any other record, a record
 // at or past the next section start or end or the area's end, a padded
 // block end, a number out of sequence or a damaged length; the general
-// reader takes that record. Returns the line or arc made, else null.
-zitem* plainrecords(zwsstate* st) {
+// reader takes that record. Each line or arc made goes to `took`: when it
+// answers false the line is returned at once, when true (it kept the line)
+// the records that follow are read on. Returns the line returned, else null.
+template <typename Took>
+zitem* plainrecords(zwsstate* st, Took&& took) {
   zwscursor& c = gwscursor;
   if (c.page < 1 || c.page > kCachePages) return nullptr;
   const zpagehead& h = gwork->store.heads[c.page];
@@ -311,10 +327,12 @@ zitem* plainrecords(zwsstate* st) {
   const uint8_t* page = pagedata(c.page);
   const int32_t base = c.block * kBlockSize;
   int off = c.offset;
+  // Records are read up to the block's end or the limit, whichever comes first.
+  const int stop = limit - base < kBlockSize ? limit - base : kBlockSize;
   zitem* made = nullptr;
   // Each case checks that its record lies whole in the block; any other
   // record (or a cut one) is left to the general reader.
-  while (made == nullptr && off < kBlockSize && base + off < limit) {
+  while (made == nullptr && off < stop) {
     const uint8_t* q = page + off;
     const int room = kBlockSize - off;
     int len = 0;
@@ -387,6 +405,7 @@ zitem* plainrecords(zwsstate* st) {
           ideleteitem_impl(&made);
           return nullptr;
         }
+        if (took(made)) made = nullptr;
         break;
       }
       default:
@@ -742,7 +761,7 @@ void readwsitem(zitem** out, zwsstate* st) {
   }
   while (msgok()) {
     if (pendingfetch) {
-      zitem* line = gwsdirectrecords ? plainrecords(st) : nullptr;
+      zitem* line = gwsdirectrecords ? plainrecords(st, [](zitem*) { return false; }) : nullptr;
       if (line != nullptr) {
         *out = line;
         return;
@@ -802,10 +821,13 @@ namespace {
 // One open section while a tree is read: its content is gathered and built
 // in one pass when the section ends (item by item insertion costs a walk to
 // the root per item). Sections of raster images take their items one by one,
-// because an image there takes the section's extent as it stands.
+// because an image there takes the section's extent as it stands. The open
+// sections gather into one shared list, each from where its own nodes begin:
+// a section's nodes are built and dropped before its parent gathers on, so
+// the list grows to its largest section once rather than once per section.
 struct openframe {
   zitemtree* section;
-  std::vector<zitemtree*> nodes;
+  size_t from;  // its first node in the shared list
   bool gather;
   // The gathered numbers rise strictly so far (checked as each node is made,
   // while it is still in the cache); the highest one.
@@ -813,21 +835,23 @@ struct openframe {
   int32_t lastnum = 0;
 };
 
-void gathernode(openframe& f, zitemtree* node) {
-  if (node->lastnum < node->firstnum || (!f.nodes.empty() && node->firstnum <= f.lastnum)) f.ordered = false;
+inline void gathernode(std::vector<zitemtree*>& nodes, openframe& f, zitemtree* node) {
+  if (node->lastnum < node->firstnum || (nodes.size() > f.from && node->firstnum <= f.lastnum)) f.ordered = false;
   f.lastnum = node->lastnum;
-  f.nodes.push_back(node);
+  nodes.push_back(node);
 }
 
-void closeframe(openframe& f) {
-  if (f.nodes.empty()) return;
+void closeframe(std::vector<zitemtree*>& nodes, openframe& f) {
+  if (nodes.size() <= f.from) return;
+  zitemtree* const* first = nodes.data() + f.from;
+  const int count = static_cast<int>(nodes.size() - f.from);
   // Every gathered node with a header has its parentnode set when it is
   // made (see readwsstdtree).
-  if (!buildsectioncontent(f.section, f.nodes.data(), static_cast<int>(f.nodes.size()), f.ordered)) {
+  if (!buildsectioncontent(f.section, first, count, f.ordered)) {
     // Numbers out of order (a damaged or hand-made file): one by one.
-    for (zitemtree* n : f.nodes) ijointree_impl(n, f.section);
+    for (int k = 0; k < count; ++k) ijointree_impl(first[k], f.section);
   }
-  f.nodes.clear();
+  nodes.resize(f.from);
   f.ordered = true;
 }
 
@@ -874,9 +898,26 @@ zitemtree* readwsstdtree(zdoc_tag* doc, zwsstate* st, bool* recompute) {
   zitemtree* root = nullptr;
   std::vector<openframe> open;
   open.reserve(kWsMaxOpenSections + 2);
+  std::vector<zitemtree*> nodes;
   int markdepth = 0;
   bool added = false;
   while (msgok()) {
+    if (pendingfetch && gwsdirectrecords && !open.empty() && open.back().gather && gwork->stopflag == 0) {
+      // The plain lines that follow go straight to their section: what the
+      // loop below does for a line, without a pass through it per line.
+      openframe& f = open.back();
+      const int depth = gwsitemread.depth;
+      const bool counted = depth >= 1 && depth <= kWsMaxOpenSections;
+      (void)plainrecords(st, [&](zitem* line) {
+        const int num = ashdr(line)->itemnum;
+        if (counted && num > usednum[depth]) usednum[depth] = num;
+        zitem* slot = line;
+        gathernode(nodes, f, makeitemnode(doc, &slot));
+        added = true;
+        return true;
+      });
+      if (!msgok()) break;
+    }
     zitem* item = nullptr;
     readwsitem(&item, st);
     if (item == nullptr) break;
@@ -888,7 +929,7 @@ zitemtree* readwsstdtree(zdoc_tag* doc, zwsstate* st, bool* recompute) {
       }
       zitem* slot = item;
       root = makeitemnode(doc, &slot);
-      open.push_back({root, {}, gathers(root)});
+      open.push_back({root, nodes.size(), gathers(root)});
       usednum[1] = 0;
       continue;
     }
@@ -896,7 +937,7 @@ zitemtree* readwsstdtree(zdoc_tag* doc, zwsstate* st, bool* recompute) {
       ideleteitem_impl(&item);
       int ended = gwsitemread.depth + 1;
       openframe& f = open.back();
-      closeframe(f);
+      closeframe(nodes, f);
       if (markdepth > 0) {
         f.section->extent = {kEmptyLow, kEmptyHigh, kEmptyLow, kEmptyHigh};
         if (ended <= markdepth) markdepth = 0;
@@ -927,7 +968,7 @@ zitemtree* readwsstdtree(zdoc_tag* doc, zwsstate* st, bool* recompute) {
     if (f.gather) {
       zitem* slot = item;
       node = makeitemnode(doc, &slot);
-      gathernode(f, node);
+      gathernode(nodes, f, node);
       added = true;
     } else {
       additemnode(doc, item, f.section, &node);
@@ -938,7 +979,7 @@ zitemtree* readwsstdtree(zdoc_tag* doc, zwsstate* st, bool* recompute) {
     if (section && node != nullptr) {
       if (node->header != nullptr) node->header->parentnode = f.section;
       if (node->kind == TREE_SECTION) {
-        open.push_back({node, {}, gathers(node)});
+        open.push_back({node, nodes.size(), gathers(node)});
       } else {
         // An include is not entered: its records end at once.
         zitem* end = nullptr;
@@ -948,7 +989,7 @@ zitemtree* readwsstdtree(zdoc_tag* doc, zwsstate* st, bool* recompute) {
     }
   }
   // Sections left open by an error or a stream cut short keep what was read.
-  for (size_t k = open.size(); k-- > 0;) closeframe(open[k]);
+  for (size_t k = open.size(); k-- > 0;) closeframe(nodes, open[k]);
   if (added && doc != nullptr) doc->tempitems = 0;
   return root;
 }

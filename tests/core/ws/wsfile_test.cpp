@@ -1166,6 +1166,58 @@ TEST(WsFile, DirectRecordReadingMatchesTheGeneralReader) {
   ::unlink(path.c_str());
 }
 
+// A restore fills line records without clearing them first: records
+// released with every field set to something else read back exactly as
+// the saved lines, whatever reader makes them.
+TEST(WsFile, LinesRestoredIntoReleasedRecordsKeepNothingOfThem) {
+  const std::string path = tempbase("stale") + ".QRD";
+  docholder a;
+  buildfulldesign(a.doc);
+  addmanylines(a.doc, addsection(a.doc, a.doc->rootsection, "MANY", 600, 0), false);
+  const std::string before = fulldump(a.doc);
+  clearmsg();
+  ASSERT_EQ(savedesignfile(a.doc, path.c_str(), 0), 1) << std::string(gwork->messagecode, 6);
+  for (const bool direct : {true, false}) {
+    std::vector<zitem*> junk(20000);
+    for (zitem*& j : junk) {
+      allocitem(&j, ITEM_LINE);
+      zlineitem* l = asline(j);
+      std::memset(static_cast<void*>(&l->pointage), 0x5A,
+                  reinterpret_cast<const char*>(&l->bridge) - reinterpret_cast<const char*>(&l->pointage));
+    }
+    for (zitem*& j : junk) ideleteitem_impl(&j);
+    gwsdirectrecords = direct;
+    docholder b;
+    makeroot(b.doc);
+    const int ok = restoredesignfile(b.doc, path.c_str());
+    gwsdirectrecords = true;
+    ASSERT_EQ(ok, 1) << std::string(gwork->messagecode, 6);
+    const std::string after = fulldump(b.doc);
+    EXPECT_EQ(after.substr(after.find("S[")), before.substr(before.find("S["))) << direct;
+    // What the dump leaves out of a straight line: its unused arc fields.
+    int straight = 0;
+    int unclear = 0;
+    std::vector<const zitemtree*> work{b.doc->rootsection};
+    while (!work.empty()) {
+      const zitemtree* n = work.back();
+      work.pop_back();
+      if (n == nullptr) continue;
+      if (n->kind != TREE_LEAF) {
+        work.push_back(n->left);
+        work.push_back(n->right);
+      } else if (n->item->type == ITEM_LINE && asline(n->item)->geom.radius < 0.0f) {
+        const zgeomline& g = asline(n->item)->geom;
+        if (g.centrex != 0.0f || g.centrey != 0.0f || g.sweep != 0.0f) ++unclear;
+        ++straight;
+      }
+    }
+    EXPECT_GT(straight, 4000);
+    EXPECT_EQ(unclear, 0) << direct;
+    clearmsg();
+  }
+  ::unlink(path.c_str());
+}
+
 // Lines without bridges are written in one piece: byte for byte what
 // writing their records one by one gives, in every form a save writes,
 // beside lines with bridges and every other kind of item.
