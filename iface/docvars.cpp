@@ -169,13 +169,23 @@ bool ievaltextexpitem(zdoc_tag* doc, int byidentity, int index, int all, const c
   });
 }
 
-float ievalcounterexpr(zdoc_tag* doc, int* status, int, const char*, char* out) {
+float ievalcounterexpr(zdoc_tag* doc, int* status, int kind, const char* text, char* out) {
   if (status != nullptr) *status = 0;
   if (out != nullptr) out[0] = '\0';
   if (doc == nullptr) return 0.0f;
-  return frbracket(doc, nullptr, [] {
-    setmsg("NOTIMP");
-    return 0.0f;
+  return frbracket(doc, nullptr, [&] {
+    static char msgtext[kEvalMsgSize + 1];
+    const float value = evalrealtext(text != nullptr ? text : "", msgtext);
+    clearmsg();
+    if (msgtext[0] != '\0') {
+      if (out != nullptr) std::snprintf(out, kEvalMsgSize + 1, "%s", msgtext);
+      return 0.0f;
+    }
+    if (status != nullptr) *status = 1;
+    // The counter record keeps its lengths in millimetres while the
+    // document's expressions give drawing units.
+    if (kind == 0) return value;
+    return value * (doc->unitscale > 0.0f ? doc->unitscale : 1.0f);
   });
 }
 

@@ -44,8 +44,10 @@ void igetAltLWDVars(zdoc_tag* doc, int16_t* length, int16_t* width, int16_t* dep
 // there is no such design or the evaluation failed.
 bool ievalrealexpitem(zdoc_tag* doc, int byidentity, int index, int all, const char* text, float* value);
 bool ievaltextexpitem(zdoc_tag* doc, int byidentity, int index, int all, const char* text, char* out);
-// Counter-plate expressions: their core routine is not there yet, so it
-// answers "NOTIMP" with its outputs cleared.
+// A counter-plate expression evaluated in the document: status 1 with its
+// value, a length in millimetres (kind 0: the plain number); status 0, the
+// value 0 and the failure's message text in out (kEvalMsgSize + 1 bytes of
+// room) when it does not evaluate.
 float ievalcounterexpr(zdoc_tag* doc, int* status, int kind, const char* text, char* out);
 // The chosen embedded design made current, the document remembered as the
 // manufacturing document; 1 when found.

@@ -296,11 +296,7 @@ void waitkey(char* key) {
 void readpointerevent(int inputmode, int pickmode, zcoord_tag* point, int* key, int* button, int* column,
                       int* row) {
   flushconsole();
-  // The view marker is cosmetic and comes with its own work: its "NOTIMP"
-  // must not fail the read.
-  const bool clean = msgok();
   updateviewcursor();
-  if (clean && msgis("NOTIMP")) clearmsg();
   zpendingpick& pending = gcmdoptions.pending;
   if (pending.key != 0) {
     *key = pending.key;

@@ -117,8 +117,7 @@ int startcore(char* starterror) {
 
 void startchecks(char* starterror) {
   starterror[0] = '\0';
-  // The display check's own code ("NOTIMP" until the command windows land)
-  // stays for the caller to see.
+  // A code the display check leaves stays for the caller to see.
   clearmsg();
   if (char* text = checkdisplaycaps()) {
     copystart(starterror, text);

@@ -1,6 +1,9 @@
 // Fitting an animation frame by moving the scene under a fixed camera, and
-// the picture of the folded designs that the conversion check looks at.
+// the picture of the folded designs that the conversion check looks at
+// (foldedimage3d, one of the renderer's services the core declares).
 #pragma once
+
+#include "core/fold/render3d.h"
 
 struct zdoc_tag;
 struct zview_tag;
@@ -13,9 +16,3 @@ struct z3dcamera;
 // withshadow (and a floor shadow shown) the shadow is made again and goes
 // along. The move is handed on to the current animation and its frames.
 void fitframebymovingscene(zdoc_tag* doc, z3dcamera* camera, bool withshadow);
-
-// The folded designs drawn off screen as wire frames, seen as the document
-// keeps its view, within 1000 by 1000 pixels. With keep the image (the
-// caller's); otherwise it is freed and the result is none. useopengl sets
-// the back end for the call.
-zimageitem* foldedimage3d(zdoc_tag* doc, zview_tag* view, bool keep, bool useopengl);

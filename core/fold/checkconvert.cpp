@@ -1,15 +1,19 @@
 // Whether a saved design folds into 3D without failing: opened into a
-// document of its own, converted, its first 3D design face-tested, each
-// stage under a guard that turns a fault into a result code.
+// document of its own, converted, its first 3D design face-tested and, when
+// asked, given a board and drawn, each stage under a guard that turns a
+// fault into a result code.
 #include <cstdlib>
 #include <exception>
 
 #include "core/fold/convertto3d.h"
+#include "core/fold/displaydata.h"
 #include "core/fold/facetest.h"
 #include "core/fold/fold3dtypes.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
 #include "core/fold/modelediting.h"
+#include "core/fold/render3d.h"
+#include "core/fold/tearbase.h"
 #include "core/fold/tempdesigns.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
@@ -78,15 +82,27 @@ int checkConvertTo3D(z3dtestdata* test) {
     guardedstage(2, 1002, test->designfile, &result, [&] {
       if (first != nullptr && result == 0) result = facetestdesign(doc3d, first);
     });
-    // The board and picture stages are the renderer's; they run when asked
-    // and answer what the renderer answers.
+    // The board and picture stages work on the converted document, which
+    // the renderer reads as the current one.
+    if (first != nullptr && result == 0 && (test->checkboard != 0 || test->checkrender != 0)) {
+      setcurdoc(doc3d);
+      setcur3dstate(doc3d->foldmodel);
+    }
     guardedstage(3, 1003, test->designfile, &result, [&] {
-      if (first != nullptr && test->checkboard != 0 && result == 0) setmsg("NOTIMP");
+      if (first == nullptr || test->checkboard == 0 || result != 0) return;
+      zboardrec board{};
+      board.apply[kBoardEdgeCrush] = 1;
+      board.edgecrush = 1;
+      zselnode3d** selection = &doc3d->foldmodel->designselection;
+      clear3dselection(doc3d, selection);
+      selectdesign(first, selection, nullptr);
+      iset3dBoardProperties_impl(&board);
+      clear3dselection(doc3d, selection);
     });
-    // With and without the graphics library.
+    // With and without OpenGL; the picture is let go at once.
     for (int stage = 4; stage <= 5; ++stage)
       guardedstage(stage, 1000 + stage, test->designfile, &result, [&] {
-        if (first != nullptr && test->checkrender != 0 && result == 0) setmsg("NOTIMP");
+        if (first != nullptr && test->checkrender != 0 && result == 0) foldedimage3d(doc3d, &view, false, stage == 4);
       });
   }
   // After a fault the documents may be in any state: they are left alone.

@@ -216,6 +216,11 @@ struct zimageitem;
 // afresh as an image of kind 21, the caller's to free; none when the
 // design gives nothing to draw.
 zimageitem* boardpicture(zdoc_tag* doc, int mode, zfolddesign* design);
+// The folded designs drawn off screen as wire frames, seen as the document
+// keeps its view, within 1000 by 1000 pixels. With keep the image (the
+// caller's); otherwise it is freed and the result is none. useopengl sets
+// the back end for the call. The conversion check looks at it.
+zimageitem* foldedimage3d(zdoc_tag* doc, zview_tag* view, bool keep, bool useopengl);
 // The 3D design of a solid (revolution or extrusion) design; codes 3, 4
 // and 5 on failure, the design or null. value is the triangulation's
 // resolution (negative: the design's own). For a cross section that does

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/func/docvars.h"
+#include "core/lang/evaluate.h"
 #include "core/lang/varstore.h"
 #include "iface/documents.h"
 #include "iface/docvars.h"
@@ -146,14 +147,25 @@ TEST_F(IfaceDocumentRows, CommandOutputGivesTheMessageText) {
   EXPECT_EQ(v, 2.0f);
 }
 
-TEST_F(IfaceDocumentRows, RowsWithoutACoreRoutineAnswerNotImplemented) {
-  char text[16] = "x";
-  int status = 3;
-  EXPECT_EQ(ievalcounterexpr(&doc, &status, 1, "1", text), 0.0f);
-  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
-  clearmsg();
+// Counter-plate texts are evaluated in the document; their values are
+// millimetres, so a length is scaled from drawing units.
+TEST_F(IfaceDocumentRows, CounterExpressionsEvaluateInTheDocument) {
+  ASSERT_TRUE(icommandoutput(&doc, &view, nullptr, nullptr, "SET CO = 2", nullptr));
+  const float saved = doc.unitscale;
+  doc.unitscale = 25.4f;
+  std::string text(kEvalMsgSize + 1, 'x');
+  int status = 7;
+  EXPECT_FLOAT_EQ(ievalcounterexpr(&doc, &status, 1, "CO*1.5", text.data()), 3.0f * 25.4f);
+  EXPECT_EQ(status, 1);
   EXPECT_EQ(text[0], '\0');
+  EXPECT_FLOAT_EQ(ievalcounterexpr(&doc, &status, 0, "CO*1.5", text.data()), 3.0f);
+  EXPECT_EQ(status, 1);
+  // A text that does not evaluate: no value, its message text, no code left.
+  EXPECT_EQ(ievalcounterexpr(&doc, &status, 1, "CO*(", text.data()), 0.0f);
   EXPECT_EQ(status, 0);
+  EXPECT_GT(std::strlen(text.c_str()), 0u);
+  EXPECT_TRUE(msgok());
+  doc.unitscale = saved;
   gifacemsg[0] = ' ';
   current();
 }

@@ -67,11 +67,9 @@ TEST_F(CheckConvert, APanelWithACreaseFoldsAndAnOpenLineDoesNot) {
                                  "FROM 50,0 TO 50,50 TYPE 2\n");
   EXPECT_EQ(check(panel), 0);
   EXPECT_TRUE(msgok());  // no board or picture stage ran
-  // The board and picture stages are the renderer's, which answers
-  // "NOTIMP" so far.
+  // With the board and picture stages as well.
   EXPECT_EQ(check(panel, 1, 1), 0);
-  EXPECT_TRUE(msgis("NOTIMP"));
-  clearmsg();
+  EXPECT_TRUE(msgok());
   EXPECT_EQ(check(save("LINE.QRD", "FROM 0,0 TO 100,0\n")), 8);
 }
 

@@ -50,8 +50,8 @@ TEST_F(StartupTest, WithoutGuiRootTheStartFailsWithItsText) {
   EXPECT_EQ(plotqueuefreecount(), 0);  // failed before the queue
 }
 
-// What the display check answers (its "NOTIMP" until the command windows
-// are built) reaches whoever ran the start-up checks.
+// What the display check answers reaches whoever ran the start-up checks;
+// a code left from before does not.
 TEST_F(StartupTest, DisplayCheckAnswerReachesTheCaller) {
   clearmsg();
   delete[] checkdisplaycaps();

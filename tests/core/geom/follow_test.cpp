@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "core/geom/follow.h"
 #include "core/geom/points.h"
 #include "core/model/plothints.h"
+#include "core/model/selfilter.h"
 #include "core/model/selitems.h"
 #include "geomcmdfixture.h"
 
@@ -159,6 +161,28 @@ TEST_F(FollowCommands, MfollowSegments) {
   EXPECT_LT(asline(made[0])->geom.radius, 0.0f);
   EXPECT_GT(asline(made[1])->geom.radius, 0.0f);
   for (zitem* i : made) EXPECT_EQ(ashdr(i)->typecode, 3);
+}
+
+// In a layout document MFOLLOW notes which of the classes 0..24 the view's
+// filter and the command's filter let through; a filter without class
+// ranges lets every class through.
+TEST_F(FollowCommands, MfollowInALayoutNotesTheFiltersClasses) {
+  zselblock* classes = parserangetext("0..2,10..", SELK_CLASSES);
+  ASSERT_NE(classes, nullptr);
+  classes->nextblock = view.viewfilter.blocks;
+  view.viewfilter.blocks = classes;
+  const int32_t savedmode = doc.docmode;
+  doc.docmode = 3;
+  std::memset(&gfollowclasses, 0, sizeof gfollowclasses);
+  finder.paths = {{{10, 10}, {20, 10}}};
+  const std::string code = exec("MFOLLOW 0,0,LINETO,10,0");
+  doc.docmode = savedmode;
+  idelseldata_impl(&view.viewfilter);
+  ASSERT_EQ(code, "      ");
+  for (int c = 0; c < 25; ++c) {
+    EXPECT_EQ(gfollowclasses.view[c], c <= 2 || c >= 10 ? 1 : 0) << c;
+    EXPECT_EQ(gfollowclasses.command[c], 1) << c;
+  }
 }
 
 // ---- the drawing tool
