@@ -170,6 +170,19 @@ bool createtempfile(const std::string& folder, zsavetemp* t) {
   return false;
 }
 
+// The rename puts the new file in the target's place whatever stands
+// there: a device, a pipe or a socket at that name is never a design to
+// replace (a device replaced by a plain file is lost to every other
+// program), so such a target is refused before anything is written. A
+// folder is left to the rename, which fails over it; a link is replaced
+// as a link always was, unless it stands for such a thing (/dev/stdout).
+bool replaceabletarget(const std::string& target) {
+  struct stat sb {};
+  if (::lstat(target.c_str(), &sb) != 0) return errno == ENOENT;
+  if (S_ISLNK(sb.st_mode) && ::stat(target.c_str(), &sb) != 0) return true;
+  return S_ISREG(sb.st_mode) || S_ISDIR(sb.st_mode);
+}
+
 // The temporary name still stands for the file this save made.
 bool stillours(const zsavetemp& t) {
   struct stat sb {};
@@ -244,6 +257,10 @@ void saveworkspace(zdoc_tag* doc, const char* varsubset, int keeplog, int savety
   const bool named = (savetype == kSaveNamed || savetype == kSaveFold) && file == nullptr;
   if (named && !continuing && target.empty()) {
     setmsg("UFANEX");
+    return;
+  }
+  if (named && !continuing && !replaceabletarget(target)) {
+    setmsg("UFAOPN");
     return;
   }
   // The log goes with the design that is not one of an embedded save; it
