@@ -38,6 +38,7 @@
 #include "core/ws/wsrecords.h"
 #include "core/ws/wsrestore.h"
 #include "core/ws/wsvars.h"
+#include "platform/base/paths.h"
 #include "korvid/context.h"
 
 // The temporary file of a named save: made new in the target's folder and
@@ -170,19 +171,6 @@ bool createtempfile(const std::string& folder, zsavetemp* t) {
   return false;
 }
 
-// The rename puts the new file in the target's place whatever stands
-// there: a device, a pipe or a socket at that name is never a design to
-// replace (a device replaced by a plain file is lost to every other
-// program), so such a target is refused before anything is written. A
-// folder is left to the rename, which fails over it; a link is replaced
-// as a link always was, unless it stands for such a thing (/dev/stdout).
-bool replaceabletarget(const std::string& target) {
-  struct stat sb {};
-  if (::lstat(target.c_str(), &sb) != 0) return errno == ENOENT;
-  if (S_ISLNK(sb.st_mode) && ::stat(target.c_str(), &sb) != 0) return true;
-  return S_ISREG(sb.st_mode) || S_ISDIR(sb.st_mode);
-}
-
 // The temporary name still stands for the file this save made.
 bool stillours(const zsavetemp& t) {
   struct stat sb {};
@@ -259,7 +247,8 @@ void saveworkspace(zdoc_tag* doc, const char* varsubset, int keeplog, int savety
     setmsg("UFANEX");
     return;
   }
-  if (named && !continuing && !replaceabletarget(target)) {
+  // A device or a pipe at the name is refused before anything is written.
+  if (named && !continuing && !qb::replaceablebyrename(target)) {
     setmsg("UFAOPN");
     return;
   }
