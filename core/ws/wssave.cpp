@@ -437,6 +437,11 @@ int savedesignfile(zdoc_tag* doc, const char* filename, int revision) {
     setmsg("UFANEX");
     return 0;
   }
+  // A name the document cannot hold whole would be saved cut, as another file.
+  if (std::strlen(filename) >= sizeof doc->docfilename) {
+    setmsg("UIFLNG");
+    return 0;
+  }
   std::snprintf(doc->docfilename, sizeof doc->docfilename, "%s", filename);
   zdoc_tag* prevdoc = getcurdoc();
   setcurdoc(doc);
