@@ -183,6 +183,9 @@ struct CXmlDocumentParser::impl {
 
   XmlNode* parsebuffer(const std::string& bytes, const char* id, XmlErrorText* error, bool file) {
     try {
+      // The parser would keep every document it ever made until its end: a
+      // parser kept for the program's life would grow with each file read.
+      parser->resetDocumentPool();
       prepare();
       MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(), id, false);
       parser->parse(source);
@@ -260,7 +263,7 @@ XmlNode* CXmlDocumentParser::CreateEmptyDocument(XmlErrorText* error) {
   XmlErrorText sink;
   if (error == nullptr) error = &sink;
   try {
-    impl_->parser->reset();
+    impl_->parser->resetDocumentPool();
     impl_->prepare();
     static const char kSeed[] = "<EOF/>";
     MemBufInputSource source(reinterpret_cast<const XMLByte*>(kSeed), 6, kMemoryId, false);

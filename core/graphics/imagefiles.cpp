@@ -512,6 +512,7 @@ bool readwholefile(const char* name, std::vector<uint8_t>* bytes, size_t limit) 
 bool writefileatomic(const char* name, const uint8_t* data, size_t length) {
   if (name == nullptr || name[0] == '\0') return false;
   const std::string target = imagesyspath(name);
+  if (!qb::replaceablebyrename(target)) return false;
   const size_t slash = target.find_last_of('/');
   const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
   std::string temp = (slash == std::string::npos ? std::string("./") : folder) + ".qbimgXXXXXX";

@@ -680,6 +680,10 @@ void saveoldworkspace(zdoc_tag* doc, int size, const zfileiofns_tag* callbacks) 
       return;
     }
     target = qb::tosyspath(qb::resolvepath(doc->docfilename));
+    if (!qb::replaceablebyrename(target)) {
+      setmsg("UFAOPN");
+      return;
+    }
     // The target is replaced only by a complete file: a failed save leaves
     // it as it was.
     file = createtemp(folderof(target), &temp);

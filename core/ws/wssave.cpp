@@ -38,6 +38,7 @@
 #include "core/ws/wsrecords.h"
 #include "core/ws/wsrestore.h"
 #include "core/ws/wsvars.h"
+#include "platform/base/paths.h"
 #include "korvid/context.h"
 
 // The temporary file of a named save: made new in the target's folder and
@@ -246,6 +247,11 @@ void saveworkspace(zdoc_tag* doc, const char* varsubset, int keeplog, int savety
     setmsg("UFANEX");
     return;
   }
+  // A device or a pipe at the name is refused before anything is written.
+  if (named && !continuing && !qb::replaceablebyrename(target)) {
+    setmsg("UFAOPN");
+    return;
+  }
   // The log goes with the design that is not one of an embedded save; it
   // is optimised first unless that was done.
   const bool withlog = keeplog != 0 && !continuing;
@@ -429,6 +435,11 @@ void finishnamedsave(zsavetemp* temp, const std::string& target) {
 int savedesignfile(zdoc_tag* doc, const char* filename, int revision) {
   if (doc == nullptr || filename == nullptr || filename[0] == '\0') {
     setmsg("UFANEX");
+    return 0;
+  }
+  // A name the document cannot hold whole would be saved cut, as another file.
+  if (std::strlen(filename) >= sizeof doc->docfilename) {
+    setmsg("UIFLNG");
     return 0;
   }
   std::snprintf(doc->docfilename, sizeof doc->docfilename, "%s", filename);

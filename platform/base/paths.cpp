@@ -267,6 +267,13 @@ bool isabsolutepath(const std::string& path) {
   return (!path.empty() && issep(path[0])) || isdriveprefix(path);
 }
 
+bool replaceablebyrename(const std::string& syspath) {
+  struct stat sb {};
+  if (::lstat(syspath.c_str(), &sb) != 0) return errno == ENOENT;
+  if (S_ISLNK(sb.st_mode) && ::stat(syspath.c_str(), &sb) != 0) return true;
+  return S_ISREG(sb.st_mode) || S_ISDIR(sb.st_mode);
+}
+
 std::string tosyspath(const std::string& path) { return toutf8(path); }
 std::string fromsyspath(const std::string& syspath) { return fromutf8(syspath); }
 

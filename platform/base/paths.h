@@ -57,6 +57,14 @@ std::string extension(const std::string& path);
 // True for "/x", "\x" and "C:..." forms.
 bool isabsolutepath(const std::string& path);
 
+// Whether a file written beside a system path may be renamed over it: a
+// rename puts the new file in the name's place whatever stands there, and
+// a device, a pipe or a socket (or a link to one, such as /dev/stdout)
+// replaced by a plain file is lost to every other program. True when
+// nothing is there, for a plain file, a link that leads nowhere, and a
+// folder (the rename fails over it by itself).
+bool replaceablebyrename(const std::string& syspath);
+
 // Core path (code page bytes) to the name handed to the OS (UTF-8), and back.
 std::string tosyspath(const std::string& path);
 std::string fromsyspath(const std::string& syspath);

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -322,6 +323,34 @@ TEST_F(ConsoleProgram, BadOptionsExitWithTwo) {
   }
   EXPECT_EQ(run("--help"), 0);
   EXPECT_NE(out_.find("usage"), std::string::npos);
+}
+
+// A save that cannot be made as asked fails with its message and leaves the
+// folder as it was: no folder there, a pipe at the name (a device is
+// refused the same way) and a name too long to keep whole, which would
+// otherwise be saved cut, as another file.
+TEST_F(ConsoleProgram, SaveThatCannotBeMadeFailsAndLeavesNothing) {
+  const std::string ok = file("ok.cmd", {"SET A = 1"});
+  const fs::path saves = dir_ / "saves";
+  fs::create_directories(saves);
+  const fs::path pipe = saves / "PIPE.QRD";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const struct {
+    fs::path target;
+    const char* message;
+  } cases[] = {{saves / "none" / "BOX.QRD", "File could not be opened"},
+               {pipe, "File could not be opened"},
+               {saves / (std::string(300, 'B') + ".QRD"), "File name too long"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(run("--save " + q(c.target.string()) + " " + q(ok)), 1) << c.target;
+    EXPECT_NE(err_.find("cannot save"), std::string::npos) << err_;
+    EXPECT_NE(err_.find(c.message), std::string::npos) << err_;
+    EXPECT_EQ(out_.find("saved"), std::string::npos) << out_;
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(saves)) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"PIPE.QRD"}) << c.target;
+  }
+  EXPECT_TRUE(fs::is_fifo(pipe));
 }
 
 // A file that cannot be opened is a failure, and the files after it run.

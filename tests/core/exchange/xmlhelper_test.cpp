@@ -2,6 +2,7 @@
 #include "core/exchange/xmlhelper.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <fstream>
 #include <sstream>
@@ -156,4 +157,26 @@ TEST(XmlHelper, BuildAndSave) {
   float f = 0;
   EXPECT_TRUE(XmlGetChildFloat(XmlFindElement(again, "Top"), "Half", &f));
   EXPECT_FLOAT_EQ(f, 0.5f);
+}
+
+// A parser kept for the program's life reads file after file: each parse
+// frees the document of the one before, so the heap stays at about one
+// document however many are read.
+TEST(XmlHelper, ParsingAgainFreesTheDocumentBefore) {
+  std::string text = "<r>";
+  for (int i = 0; i < 20000; ++i) text += "<e a='1'>x</e>";
+  text += "</r>";
+  CXmlDocumentParser parser;
+  XmlErrorText error;
+  auto inuse = [] {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;  // large blocks are mapped on their own
+  };
+  const size_t start = inuse();
+  ASSERT_NE(parser.ParseString(text.c_str(), &error), nullptr) << error.text;
+  const size_t one = inuse();
+  for (int i = 0; i < 10; ++i) ASSERT_NE(parser.ParseString(text.c_str(), &error), nullptr) << error.text;
+  const size_t after = inuse();
+  const size_t document = one > start ? one - start : 0;
+  EXPECT_LT(after > one ? after - one : 0, 3 * document + (1u << 20)) << "one document " << document;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -207,6 +208,12 @@ TEST_F(ImageFileFolder, FilesAreReplacedWholeOrLeftAlone) {
   EXPECT_FALSE(writefileatomic((dir_ + "/missing/out.png").c_str(), bytes, 3));
   std::filesystem::create_directory(dir_ + "/taken.png");
   EXPECT_FALSE(writefileatomic((dir_ + "/taken.png").c_str(), bytes, 3));
+  EXPECT_EQ(entries(), 1);
+  // A pipe (as a device would) is never replaced by a plain file.
+  const std::string pipe = dir_ + "/pipe.png";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_FALSE(writefileatomic(pipe.c_str(), bytes, 3));
+  EXPECT_TRUE(std::filesystem::is_fifo(pipe));
   EXPECT_EQ(entries(), 1);
 }
 

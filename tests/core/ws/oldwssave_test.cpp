@@ -243,4 +243,16 @@ TEST_F(OldWsSaveTest, FailedSaveLeavesTheTargetAsItWas) {
   EXPECT_EQ(count, 0);
 }
 
+TEST_F(OldWsSaveTest, PipeAtTheTargetIsRefusedAndKept) {
+  const std::string name = path("pipe.wsp");
+  ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
+  olddoc d;
+  buildoldsample(d);
+  EXPECT_EQ(save(d, name, 100), "UFAOPN");
+  struct stat sb {};
+  ASSERT_EQ(::lstat(name.c_str(), &sb), 0);
+  EXPECT_TRUE(S_ISFIFO(sb.st_mode));
+  ::unlink(name.c_str());
+}
+
 }  // namespace

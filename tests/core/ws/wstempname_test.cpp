@@ -215,3 +215,33 @@ TEST(WsTempName, SavesLeaveTheFoldersAsTheyFoundThem) {
   ::rmdir(folder.c_str());
   ::rmdir(tempdir.c_str());
 }
+
+// A name that stands for a pipe (as for a device, which a test cannot make)
+// is not a design file: the save is refused before anything is written,
+// the thing at the name stays what it was and no temporary file is left
+// beside it.
+TEST(WsTempName, TargetThatIsNoFileIsRefusedUntouched) {
+  const std::string folder = ::testing::TempDir() + "wsnofile_" + std::to_string(::getpid());
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  const std::string pipe = folder + "/P.QRD";
+  const std::string link = folder + "/L.QRD";  // a link to the pipe
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  ASSERT_EQ(::symlink(pipe.c_str(), link.c_str()), 0);
+  zdoc_tag* doc = smalldesign();
+  for (const std::string& target : {pipe, link}) {
+    clearmsg();
+    EXPECT_EQ(savedesignfile(doc, target.c_str(), 0), 0) << target;
+    EXPECT_TRUE(msgis("UFAOPN")) << target << " " << std::string(gwork->messagecode, 6);
+    clearmsg();
+    EXPECT_EQ(entries(folder), (std::vector<std::string>{"L.QRD", "P.QRD"})) << target;
+  }
+  struct stat sb {};
+  ASSERT_EQ(::lstat(pipe.c_str(), &sb), 0);
+  EXPECT_TRUE(S_ISFIFO(sb.st_mode));
+  ASSERT_EQ(::lstat(link.c_str(), &sb), 0);
+  EXPECT_TRUE(S_ISLNK(sb.st_mode));
+  dropdesign(doc);
+  ::unlink(link.c_str());
+  ::unlink(pipe.c_str());
+  ::rmdir(folder.c_str());
+}
