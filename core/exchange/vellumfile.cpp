@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/exchange/vellum.h"
+#include "platform/base/paths.h"
 
 namespace {
 
@@ -891,6 +892,9 @@ int ioOpen(io_buf** out, const char* path, int pathlen, int flags, int headerver
   // Writing.
   io->mode = 'w';
   io->formatversion = doc != nullptr && doc->formatversion != 0 ? doc->formatversion : 212;
+  // A device, pipe or socket at the name is no file to replace: opening it
+  // could block or write into it, and a rename would put a file in its place.
+  if (!qb::replaceablebyrename(io->path)) return failopen(out, io, kVtlCantOpen, nullptr);
   if ((flags & kVtlUnchecked) != 0) {
     io->writtenpath = static_cast<char*>(std::calloc(static_cast<size_t>(pathlen) + 1, 1));
     if (io->writtenpath == nullptr) std::abort();

@@ -834,6 +834,24 @@ void freeundolist(zdoc_tag* doc, zundostep** list) {
   *list = nullptr;
 }
 
+void rehomeundolists(zdoc_tag* doc, const zdoc_tag* from, zdoc_tag* to) {
+  if (doc == nullptr) return;
+  auto rehomecmds = [from, to](zundocmd* rec) {
+    for (; rec != nullptr; rec = rec->next) {
+      if (rec->valuedoc == from) rec->valuedoc = to;
+      for (zundosnap* list : {rec->before, rec->after})
+        for (zundosnap* snap = list; snap != nullptr; snap = snap->next)
+          if (snap->family == from) snap->family = to;
+    }
+  };
+  for (zundostep* list : {doc->undo.undolist, doc->undo.redolist}) {
+    for (zundostep* step = list; step != nullptr; step = step->next) {
+      rehomecmds(step->commands);
+      rehomecmds(step->pending);
+    }
+  }
+}
+
 void clearredolist(zdoc_tag* doc) {
   if (doc == nullptr) return;
   freeundolist(doc, &doc->undo.redolist);

@@ -208,6 +208,11 @@ void saveundovarbytext(zdoc_tag* doc, const char* text, int length);
 
 // ---- lists (command log and design resize)
 void freeundolist(zdoc_tag* doc, zundostep** list);
+// A document block that moved to another address (a restore hands its
+// scratch block over) keeps records naming the old one: their snapshots'
+// families and saved records' slot owners are pointed at the new block, on
+// doc's undo and redo lists.
+void rehomeundolists(zdoc_tag* doc, const zdoc_tag* from, zdoc_tag* to);
 void clearredolist(zdoc_tag* doc);
 void clearundoredo(zdoc_tag* doc);
 void unlinkundostep(zdoc_tag* doc, zundostep* step);

@@ -317,6 +317,12 @@ void oldput32(uint8_t* p, int32_t value) {
 }
 
 void oldinternalerror(const char* code) {
+  // The pages a cut file lacks read as zeros: page and record numbers
+  // taken from them are the cut showing, not a fault of the reader.
+  if (!st().writing && st().pagemissing != 0) {
+    if (msgok()) setmsg("UIFEOF");
+    return;
+  }
   ++st().internalerrors;
   internalerror(code);
 }
@@ -433,7 +439,10 @@ void readoldpage(int32_t n, uint8_t* buffer) {
     std::memset(buffer + got, 0, static_cast<size_t>(kOldPageSize - got));
     // The writer reads pages it has not written yet; a reader that finds a
     // page missing has a cut file.
-    if (!s.writing && msgok()) setmsg("UIFEOF");
+    if (!s.writing) {
+      s.pagemissing = 1;
+      if (msgok()) setmsg("UIFEOF");
+    }
   }
   const int fresh = takenode();
   s.cache[fresh].page = n;

@@ -174,6 +174,7 @@ struct zoldwsstate {
   zoldcursor varcursor;   // current variable (number 0: none)
   int16_t varname[2];
   int32_t internalerrors;
+  uint8_t pagemissing;    // reader: a page lay beyond the end of the file
 };
 
 extern zoldwsstate* goldws;

@@ -519,6 +519,10 @@ void restorefile(zdoc_tag* doc, const char* filename, int flag, int restoretype,
   markincomplete(target, false);
   target->usecount = uses;
   target->docchaintop = top;
+  // Changes made while reading (repairs of older layouts) were recorded
+  // against the scratch block, which is freed below.
+  rehomeundolists(target, scratch, target);
+  for (zdoc_tag* e = target->docchainnext; e != nullptr; e = e->docchainnext) rehomeundolists(e, scratch, target);
   if (target->rootsection != nullptr) initenviron(target, target->rootsection, &target->workenv);
   else initenviron(target, nullptr, &target->workenv);
   std::free(scratch);

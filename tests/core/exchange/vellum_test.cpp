@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "tests/core/exchange/vellumfixture.h"
 #include "tests/core/scratchdir.h"
 
@@ -212,6 +216,35 @@ TEST(VellumFile, HeaderChecks) {
   EXPECT_NE(vtlAlertLog().find("File appears to have been truncated"), std::string::npos);
   EXPECT_EQ(open(std::vector<uint8_t>(h.begin(), h.begin() + 40), kVtlRead), kVtlNoHeader);
   EXPECT_EQ(open(h, kVtlRead | kVtlWrite), kVtlBadArg);
+}
+
+// A pipe at the name (standing for a device too, which a test cannot make)
+// is refused before anything is written, in both write modes: the pipe
+// stays a pipe and no neighbouring file is left behind.
+TEST(VellumFile, TargetThatIsNoFileIsRefusedUntouched) {
+  const std::string folder = tmp("nofile");
+  ::mkdir(folder.c_str(), 0700);
+  const std::string pipe = folder + "/P.vc";
+  ::unlink(pipe.c_str());
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  for (int flags : {kVtlWrite, kVtlWrite | kVtlUnchecked}) {
+    io_buf* io = nullptr;
+    EXPECT_EQ(ioOpen(&io, pipe.c_str(), static_cast<int>(pipe.size()), flags, 1, false, nullptr), kVtlCantOpen)
+        << flags;
+    EXPECT_EQ(io, nullptr);
+    EXPECT_THROW(ioOpen(&io, pipe.c_str(), static_cast<int>(pipe.size()), flags, 1, true, nullptr), vtlFailure);
+  }
+  struct stat sb {};
+  ASSERT_EQ(::lstat(pipe.c_str(), &sb), 0);
+  EXPECT_TRUE(S_ISFIFO(sb.st_mode));
+  DIR* d = ::opendir(folder.c_str());
+  ASSERT_NE(d, nullptr);
+  std::vector<std::string> names;
+  while (dirent* e = ::readdir(d))
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+  ::closedir(d);
+  EXPECT_EQ(names, std::vector<std::string>{"P.vc"});
+  ::unlink(pipe.c_str());
 }
 
 TEST(VellumFile, LongRecordRaisesVersion) {

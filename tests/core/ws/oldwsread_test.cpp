@@ -1,6 +1,7 @@
 // Reading old-format workspaces: the walk through sections, the items it
 // builds, variables, and files that are cut or damaged.
 #include "core/geom/transform.h"
+#include "core/model/consoleask.h"
 #include "core/model/searchlist.h"
 #include "core/ws/wsrestore.h"
 #include "core/model/structuredump.h"
@@ -240,6 +241,35 @@ TEST_F(OldWsTest, CutOrDamagedFileLeavesTheDocumentAsItWas) {
   EXPECT_EQ(restoredesignfile(target.doc, name.c_str()), 0);
   EXPECT_EQ(takecode(), "UIFEOF");
   EXPECT_EQ(structuredump(target.doc), before);
+}
+
+// A file cut at any length is a cut file to the reader, never an internal
+// fault: the pages it lacks read as empty, and the page numbers found in
+// them are no reason to stop with an internal error.
+TEST_F(OldWsTest, FileCutAtAnyLengthFailsWithItsOwnCode) {
+  olddoc d;
+  buildoldsample(d);
+  const std::string name = path("cutany.wsp");
+  ASSERT_EQ(save(d, name, 100), "      ");
+  std::vector<char> bytes;
+  {
+    std::ifstream in(name, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_GT(bytes.size(), static_cast<size_t>(2 * kOldPageSize));
+  for (size_t cut = kOldPageSize; cut < bytes.size(); cut += 37) {
+    {
+      std::ofstream out(name, std::ios::binary | std::ios::trunc);
+      out.write(bytes.data(), static_cast<std::streamsize>(cut));
+    }
+    olddoc target;
+    const int faults = internalerrorcount();
+    clearmsg();
+    EXPECT_EQ(restoredesignfile(target.doc, name.c_str()), 0) << cut;
+    const std::string code = takecode();
+    EXPECT_TRUE(code == "UIFEOF" || code == "UIFWSP") << cut << " " << code;
+    EXPECT_EQ(internalerrorcount(), faults) << cut << " " << code;
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <fstream>
 #include <initializer_list>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -27,6 +28,7 @@
 #include "core/model/filetype.h"
 #include "core/model/item.h"
 #include "core/model/sectiontree.h"
+#include "core/model/undo.h"
 #include "core/model/work.h"
 #include "core/lang/blockstore.h"
 #include "core/ws/wsaccess.h"
@@ -1285,6 +1287,48 @@ namespace {
 
 // The top of the tree restored from a section path: the section's own item
 // heads it, then exactly what the section holds.
+// A stripping board in the layout the restore repairs: the repair is
+// recorded while the file is still read into a scratch block, and the
+// snapshot holds an included design. The restored document's undo records
+// name the document itself, so freeing it (or undoing) never reaches the
+// scratch block freed after the handover.
+TEST(WsFile, RepairsRecordedWhileReadingBelongToTheRestoredDocument) {
+  const std::string path = tempbase("repair") + ".QRD";
+  {
+    docholder a;
+    zitemtree* root = makeroot(a.doc);
+    zitemtree* fs = addsection(a.doc, root, "FSTRIP", 500, 0);
+    zitemtree* fixed = addsection(a.doc, addsection(a.doc, addsection(a.doc, fs, "STRIPOUT", 100, 0), "DIE", 100, 0),
+                                  "FIXED", 300, 0);
+    zitemtree* s = addsection(a.doc, fixed, "S", 100, 0);
+    addline(a.doc, s, 100, 175, 0, 0, 200, 0);
+    zitem* inc = newsectionitem();
+    zsectionitem* sec = assection(inc);
+    std::memset(sec->name, ' ', 10);
+    std::memcpy(sec->name, "U1", 2);
+    sec->itemnum = 200;
+    sec->include = 1;
+    std::memset(sec->u.filename, 0, sizeof sec->u.filename);
+    std::snprintf(sec->u.filename, sizeof sec->u.filename, "%s", "PLACED.QRD");
+    sec->placement = {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f};
+    additemnode(a.doc, inc, s, nullptr);
+    addsection(a.doc, fs, "STRIPIN", 200, 0);
+    ASSERT_EQ(savedesignfile(a.doc, path.c_str(), 0), 1) << std::string(gwork->messagecode, 6);
+  }
+  auto b = std::make_unique<docholder>();
+  ASSERT_EQ(restoredesignfile(b->doc, path.c_str()), 1) << std::string(gwork->messagecode, 6);
+  int snaps = 0;
+  for (const zundostep* step = b->doc->undo.undolist; step != nullptr; step = step->next)
+    for (const zundocmd* rec = step->commands; rec != nullptr; rec = rec->next)
+      for (const zundosnap* list : {rec->before, rec->after})
+        for (const zundosnap* snap = list; snap != nullptr; snap = snap->next, ++snaps)
+          EXPECT_EQ(snap->family, b->doc);
+  EXPECT_GT(snaps, 0) << "the repair recorded nothing";
+  b.reset();
+  clearmsg();
+  ::unlink(path.c_str());
+}
+
 TEST(WsFile, RestoreOfOneSectionByPathGivesThatSectionAlone) {
   const std::string path = tempbase("onesec") + ".QRD";
   docholder a;
