@@ -202,6 +202,16 @@ float flen(float x0, float y0, float x1, float y1) {
   return static_cast<float>(std::sqrt(dx * dx + dy * dy));
 }
 
+// A table entry that held nothing (a damaged record mended to no bridges)
+// is kept as none: the line then has no bridges.
+void takebridge(zlineitem* line, zbridgedata* entry) {
+  line->bridge = entry;
+  line->bridgekind = 0;
+  if (entry == nullptr) return;
+  ++entry->refcount;
+  line->bridgekind = static_cast<uint8_t>(entry->kind);
+}
+
 // The bridges of a rule line from the bridge attributes: a reference into
 // the bridge tables read before the items, or (older files) a bridge count.
 void linebridges(zlineitem* line, const zwsstate* st) {
@@ -213,19 +223,12 @@ void linebridges(zlineitem* line, const zwsstate* st) {
   if (r.bridgeref >= 0) {
     if (r.bridgeref > 9) {
       const size_t k = static_cast<size_t>(r.bridgeref - 10);
-      if (k < t1.size() && r.diffbris <= 0) {
-        line->bridge = t1[k];
-        ++line->bridge->refcount;
-        line->bridgekind = static_cast<uint8_t>(line->bridge->kind);
-      }
+      if (k < t1.size() && r.diffbris <= 0) takebridge(line, t1[k]);
     } else {
       line->bridgekind = static_cast<uint8_t>(r.bridgeref == 4 ? 4 : 0);
     }
-    if (r.diffbris > 0 && static_cast<size_t>(r.diffbris - 1) < t2.size()) {
-      line->bridge = t2[static_cast<size_t>(r.diffbris - 1)];
-      ++line->bridge->refcount;
-      line->bridgekind = static_cast<uint8_t>(line->bridge->kind);
-    }
+    if (r.diffbris > 0 && static_cast<size_t>(r.diffbris - 1) < t2.size())
+      takebridge(line, t2[static_cast<size_t>(r.diffbris - 1)]);
     return;
   }
   int count = r.bridgecount;

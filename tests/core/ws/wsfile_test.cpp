@@ -1283,6 +1283,36 @@ TEST(WsFile, FuzzSeedsRestore) {
   }
 }
 
+// A damaged bridge table whose record is mended to one holding nothing
+// leaves no entry to share; a line naming it restores without bridges
+// instead of following the empty entry.
+TEST(WsFile, ALineNamingAnEmptiedBridgeEntryHasNoBridges) {
+  const std::string path = std::string(QB_SOURCE_DIR) + "/tests/fuzz/corpus/restore_fuzz/bridge_entry_holding_nothing.QRD";
+  ASSERT_FALSE(readall(path).empty()) << path;
+  docholder d;
+  restoredesignfile(d.doc, path.c_str());
+  clearmsg();
+  gwork->pendingcode[0] = ' ';
+  if (d.doc->rootsection == nullptr) return;
+  int lines = 0;
+  auto walk = [&](auto& self, const zitemtree* n) -> void {
+    if (n == nullptr) return;
+    if (n->header == nullptr && n->kind == TREE_LEAF) {
+      if (n->item->type != ITEM_LINE) return;
+      ++lines;
+      const zlineitem* l = asline(n->item);
+      if (l->bridge == nullptr) return;
+      EXPECT_GT(l->bridge->refcount, 0);
+      EXPECT_EQ(l->bridgekind, l->bridge->kind);
+      return;
+    }
+    self(self, n->left);
+    self(self, n->right);
+  };
+  walk(walk, d.doc->rootsection);
+  EXPECT_GT(lines, 0);
+}
+
 namespace {
 
 // The top of the tree restored from a section path: the section's own item
