@@ -159,7 +159,7 @@ bool ievaltextexpitem(zdoc_tag* doc, int byidentity, int index, int all, const c
       return false;
     }
     static char result[kEvalTextSize + 1];
-    static char msgtext[kEvalMsgSize + 1];
+    char msgtext[kEvalMsgSize + 1] = {};
     result[0] = '\0';
     const bool ok = text != nullptr && evaltexttext(text, result, msgtext) == 0 && msgok();
     clearembedcontext();

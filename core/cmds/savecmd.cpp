@@ -105,11 +105,7 @@ int savedesignwithembedded(zdoc_tag* doc, const char* filename) {
     setmsg("UFANEX");
     return 0;
   }
-  // A name the document cannot hold whole would be saved cut, as another file.
-  if (std::strlen(filename) >= sizeof doc->docfilename) {
-    setmsg("UIFLNG");
-    return 0;
-  }
+  if (!savenamefits(doc, filename)) return 0;
   auto record = std::make_unique<zwsembedsave>();
   const bool embedded = buildembeddedsave(doc, filename, nullptr, record.get());
   if (!msgok()) return 0;

@@ -432,16 +432,18 @@ void finishnamedsave(zsavetemp* temp, const std::string& target) {
 
 }  // namespace
 
+bool savenamefits(const zdoc_tag* doc, const char* filename) {
+  if (std::strlen(filename) < sizeof doc->docfilename) return true;
+  setmsg("UIFLNG");
+  return false;
+}
+
 int savedesignfile(zdoc_tag* doc, const char* filename, int revision) {
   if (doc == nullptr || filename == nullptr || filename[0] == '\0') {
     setmsg("UFANEX");
     return 0;
   }
-  // A name the document cannot hold whole would be saved cut, as another file.
-  if (std::strlen(filename) >= sizeof doc->docfilename) {
-    setmsg("UIFLNG");
-    return 0;
-  }
+  if (!savenamefits(doc, filename)) return 0;
   std::snprintf(doc->docfilename, sizeof doc->docfilename, "%s", filename);
   zdoc_tag* prevdoc = getcurdoc();
   setcurdoc(doc);

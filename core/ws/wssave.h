@@ -33,6 +33,9 @@ void setwssaveembeds(const char* const* files, int count);
 
 // Saves the document under its own file name (save type 1).
 int savedesignfile(zdoc_tag* doc, const char* filename, int revision);
+// Whether the document's file-name field holds the name whole; a name it
+// would cut is another file, so the save is refused with "UIFLNG".
+bool savenamefits(const zdoc_tag* doc, const char* filename);
 
 // The temporary file name the next save into folder would use (its last
 // letter counts the failed renames: A, B, ...).
