@@ -8,6 +8,9 @@ jobs=$(nproc)
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 ctest --preset release
+# On CI the clone is thrown away afterwards: each build tree goes once its
+# tests have run, so no two of the three builds sit on the disk together.
+if [ "${CI:-}" = true ]; then rm -rf build/release; fi
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs" --target core_tests platform_base_tests korvid_tests plot_tests mfg_tests 3d_tests iface_tests platform_qt_tests app_tests ui_tests tools_tests 3d_frontend_tests
 # The font configuration library keeps its caches to the end of the process.
@@ -20,8 +23,6 @@ export ASAN_OPTIONS="intercept_tls_get_addr=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 ctest --preset asan
 # The desktop layer and program too (the asan preset itself keeps to the core tests).
 ctest --test-dir build/asan -R '^(platform_qt_tests|app_tests|ui_tests|tools_tests|3d_frontend_tests)$' --output-on-failure
-# On CI the clone is thrown away afterwards: the asan objects go before the
-# fuzz build so the three builds never sit on the disk together.
 if [ "${CI:-}" = true ]; then rm -rf build/asan; fi
 # libFuzzer targets: built with clang, each run briefly, starting from its
 # seed corpus in tests/fuzz/corpus/<target> when it has one (new inputs go
