@@ -28,39 +28,46 @@ if [ "${CI:-}" = true ]; then rm -rf build/asan; fi
 # seed corpus in tests/fuzz/corpus/<target> when it has one (new inputs go
 # to a scratch folder; inputs as long as the longest seed are allowed).
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs"
+# Each target links most of the core with its instrumentation (about 300 MB):
+# they are linked and run a batch at a time, side by side within a batch (each
+# with its own folders, so a batch takes about as long as one target), and on
+# CI a batch's programs go once they have run.
+targets=()
+for src in tests/fuzz/*_fuzz.cpp; do targets+=("$(basename "$src" .cpp)"); done
 fuzzdir=$(mktemp -d)
-# The targets run side by side (each with its own folders), so the run takes
-# about as long as one target.
-pids=()
-for f in build/fuzz/tests/fuzz/*_fuzz; do
-  [ -x "$f" ] || continue
-  name=$(basename "$f")
-  mkdir -p "$fuzzdir/$name" "$fuzzdir/$name.registry"
-  # A target may name seed files (one path a line) in tests/fuzz/<name>.seeds.
-  if [ -f "tests/fuzz/$name.seeds" ]; then
-    while read -r s; do cp "$s" "$fuzzdir/$name/"; done < "tests/fuzz/$name.seeds"
-  fi
-  seeds=()
-  [ -d "tests/fuzz/corpus/$name" ] && seeds=("tests/fuzz/corpus/$name")
-  maxlen=4096
-  longest=$(find "$fuzzdir/$name" "${seeds[@]}" -type f -printf '%s\n' | sort -n | tail -1)
-  [ -n "$longest" ] && [ "$longest" -gt "$maxlen" ] && maxlen=$longest
-  QUORBYX_REGISTRY_DIR="$fuzzdir/$name.registry" "$f" -max_total_time=15 -max_len="$maxlen" \
-    "$fuzzdir/$name" "${seeds[@]}" > "$fuzzdir/$name.log" 2>&1 &
-  pids+=("$!:$name")
-done
 failed=0
-for entry in "${pids[@]}"; do
-  pid=${entry%%:*}
-  name=${entry#*:}
-  if wait "$pid"; then
-    echo "$name: $(tail -1 "$fuzzdir/$name.log")"
-  else
-    echo "$name FAILED:"
-    tail -60 "$fuzzdir/$name.log"
-    failed=1
-  fi
+for ((first = 0; first < ${#targets[@]}; first += jobs)); do
+  batch=("${targets[@]:first:jobs}")
+  cmake --build --preset fuzz -j "$jobs" --target "${batch[@]}"
+  pids=()
+  for name in "${batch[@]}"; do
+    f=build/fuzz/tests/fuzz/$name
+    mkdir -p "$fuzzdir/$name" "$fuzzdir/$name.registry"
+    # A target may name seed files (one path a line) in tests/fuzz/<name>.seeds.
+    if [ -f "tests/fuzz/$name.seeds" ]; then
+      while read -r s; do cp "$s" "$fuzzdir/$name/"; done < "tests/fuzz/$name.seeds"
+    fi
+    seeds=()
+    [ -d "tests/fuzz/corpus/$name" ] && seeds=("tests/fuzz/corpus/$name")
+    maxlen=4096
+    longest=$(find "$fuzzdir/$name" "${seeds[@]}" -type f -printf '%s\n' | sort -n | tail -1)
+    [ -n "$longest" ] && [ "$longest" -gt "$maxlen" ] && maxlen=$longest
+    QUORBYX_REGISTRY_DIR="$fuzzdir/$name.registry" "$f" -max_total_time=15 -max_len="$maxlen" \
+      "$fuzzdir/$name" "${seeds[@]}" > "$fuzzdir/$name.log" 2>&1 &
+    pids+=("$!:$name")
+  done
+  for entry in "${pids[@]}"; do
+    pid=${entry%%:*}
+    name=${entry#*:}
+    if wait "$pid"; then
+      echo "$name: $(tail -1 "$fuzzdir/$name.log")"
+    else
+      echo "$name FAILED:"
+      tail -60 "$fuzzdir/$name.log"
+      failed=1
+    fi
+    if [ "${CI:-}" = true ]; then rm -f "build/fuzz/tests/fuzz/$name"; fi
+  done
 done
 rm -rf "$fuzzdir"
 exit "$failed"
