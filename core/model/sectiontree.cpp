@@ -988,8 +988,9 @@ constexpr int kNodeRun = 64;
 // The same tree the halving recursion gives (the first half takes the odd
 // node; a node is made after both its subtrees), built with a stack of the
 // first halves waiting for their second: the build makes an inner node per
-// item, and a call per node cost as much as the node. Runs of two and three
-// are joined at once, which spares the stack for most nodes.
+// item, and a call per node cost as much as the node. Runs of up to
+// kSmallRun are joined at once, which spares the stack for most nodes.
+constexpr int kSmallRun = 7;
 zitemtree* balancednodes(zitemtree* const* nodes, int lo, int hi, int count) {
   // The inner nodes (one fewer than the leaves) come from the pool a run at
   // a time, in the order they are joined.
@@ -1008,24 +1009,42 @@ zitemtree* balancednodes(zitemtree* const* nodes, int lo, int hi, int count) {
     if (i + kBuildAhead < count) __builtin_prefetch(nodes[i + kBuildAhead], 1);
     return nodes[i];
   };
+  // Runs of up to kSmallRun are built without the stack, each subtree in a
+  // statement of its own: a node is taken only after its subtrees.
+  auto upto3 = [&](int i, int n) __attribute__((always_inline)) {
+    zitemtree* a = leaf(i);
+    if (n == 1) return a;
+    zitemtree* b = leaf(i + 1);
+    a = joinnodes(next(), a, b);
+    if (n == 2) return a;
+    b = leaf(i + 2);
+    return joinnodes(next(), a, b);
+  };
+  auto smalltree = [&](int i, int n) __attribute__((always_inline)) {
+    if (n <= 3) return upto3(i, n);
+    const int h = (n + 1) / 2;
+    zitemtree* a = upto3(i, h < 4 ? h : 2);
+    if (h == 4) {
+      zitemtree* a2 = upto3(i + 2, 2);
+      a = joinnodes(next(), a, a2);
+    }
+    zitemtree* b = upto3(i + h, n - h);
+    return joinnodes(next(), a, b);
+  };
   struct waiting {
     zitemtree* first;  // the first half once built
     int mid, hi;       // the second half
   };
-  // The halves shrink from 2^31 to 4: at most 30 wait at once.
+  // The halves shrink from 2^31 to 8: at most 29 wait at once.
   waiting stack[32];
   int depth = 0;
   for (;;) {
-    while (hi - lo > 3) {
+    while (hi - lo > kSmallRun) {
       const int mid = lo + (hi - lo + 1) / 2;
       stack[depth++] = {nullptr, mid, hi};
       hi = mid;
     }
-    zitemtree* built = leaf(lo);
-    if (hi - lo >= 2) {
-      built = joinnodes(next(), built, leaf(lo + 1));
-      if (hi - lo == 3) built = joinnodes(next(), built, leaf(lo + 2));
-    }
+    zitemtree* built = smalltree(lo, hi - lo);
     for (;;) {
       if (depth == 0) return built;
       waiting& w = stack[depth - 1];
