@@ -270,8 +270,16 @@ void linebridges(zlineitem* line, const zwsstate* st) {
 // A line (244: end point) or arc (246: centre and signed sweep) from the pen
 // position and the attributes in force. Made inside the record loops, which
 // make most of a design's items.
+// Whether the lines made now keep cleared bridge fields: a small bridge
+// reference other than 4, or no reference and a zero count.
+inline bool linesnobridges() {
+  const zwsitemread& r = gwsitemread;
+  return r.bridgeref >= 0 ? (r.bridgeref <= 9 && r.bridgeref != 4 && r.diffbris <= 0) : r.bridgecount == 0;
+}
+
+// `nobridges` is linesnobridges(); otherwise the bridges may set a message.
 [[gnu::always_inline]] inline zitem* makeline(int code, float v0, float v1, float v2, const zwsstate* st,
-                                              zrecordpool* pool) {
+                                              zrecordpool* pool, bool nobridges) {
   zwsitemread& r = gwsitemread;
   // Every field is set here.
   zlineitem* l = pool != nullptr ? static_cast<zlineitem*>(pool->take()) : takelinerecord();
@@ -300,10 +308,6 @@ void linebridges(zlineitem* line, const zwsstate* st) {
   }
   l->bridgeset = r.subtype;
   l->pointage = r.val233;
-  // A line without bridges (a small reference other than 4, or no reference
-  // and a zero count) keeps its cleared bridge fields.
-  const bool nobridges = r.bridgeref >= 0 ? (r.bridgeref <= 9 && r.bridgeref != 4 && r.diffbris <= 0)
-                                          : r.bridgecount == 0;
   if (!nobridges) linebridges(l, st);
   r.penx = g.endx;
   r.peny = g.endy;
@@ -348,6 +352,7 @@ zitem* plainrecords(zwsstate* st, Took&& took) {
   // Records are read up to the block's end or the limit, whichever comes first.
   const int stop = limit - base < kBlockSize ? limit - base : kBlockSize;
   zrecordpool* const lines = linerecordpool();
+  bool nobridges = linesnobridges();
   zitem* made = nullptr;
   // A record is read here only when it lies whole in the block; any other
   // record (or a cut one) is left to the general reader.
@@ -358,6 +363,7 @@ zitem* plainrecords(zwsstate* st, Took&& took) {
     switch (q[0]) {
       case 208:
         r.diffbris = wsget16(q + 1);
+        nobridges = linesnobridges();
         break;
       case 209:
         r.ruletype = wsget16(q + 1);
@@ -370,12 +376,14 @@ zitem* plainrecords(zwsstate* st, Took&& took) {
         break;
       case 217:
         r.bridgeref = wsget16(q + 1);
+        nobridges = linesnobridges();
         break;
       case 233:
         r.val233 = q[1];
         break;
       case 234:
         r.bridgecount = static_cast<int16_t>(q[1] == 255 ? -1 : q[1]);
+        nobridges = linesnobridges();
         break;
       case 235: {
         const int n = wsget16(q + 1) & 0xFFFF;
@@ -393,8 +401,8 @@ zitem* plainrecords(zwsstate* st, Took&& took) {
         break;
       default: {  // 244 and 246, lines and arcs
         zitem* line = makeline(q[0], wsgetreal(q + 1), wsgetreal(q + 5), q[0] == 246 ? wsgetreal(q + 9) : 0.0f, st,
-                               lines);
-        if (!msgok()) {
+                               lines, nobridges);
+        if (!nobridges && !msgok()) {
           ideleteitem_impl(&line);
           return nullptr;
         }
@@ -546,7 +554,7 @@ bool readwsitemrecord(zitem** out, zwsstate* st) {
   switch (rec.code) {
     case 244:
     case 246:
-      item = makeline(rec.code, rec.r[0], rec.r[1], rec.r[2], st, linerecordpool());
+      item = makeline(rec.code, rec.r[0], rec.r[1], rec.r[2], st, linerecordpool(), linesnobridges());
       break;
     case 251: {
       allocitem(&item, ITEM_BEZIER);
