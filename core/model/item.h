@@ -213,6 +213,12 @@ void allocitem(zitem** slot, int32_t type);
 // field itself: a restore makes lines by the million, and clearing each
 // before filling it was a tenth of the work.
 zlineitem* takelinerecord();
+// The pool line records come from (recordslabs.h), for a reader that makes
+// lines by the million and takes their records inline, with contents as
+// takelinerecord gives them; null where every item is a heap block of its
+// own (then takelinerecord serves).
+class zrecordpool;
+zrecordpool* linerecordpool();
 // Room for `count` more items of the kind, taken at once before a large
 // build (see zrecordpool::reserve); the room the kind's records have.
 void reserveitems(int32_t type, size_t count);

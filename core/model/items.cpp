@@ -87,7 +87,6 @@ constinit zclasstable classtable;
 sizeclass* const classes = classtable.at;
 int classcount = 0;
 sizeclass* kindclass[kKinds] = {};
-long liveitems = 0;
 
 sizeclass& newclass(int32_t type, size_t size) {
   sizeclass* found = nullptr;
@@ -109,13 +108,11 @@ inline sizeclass& classof(int32_t type, size_t size) {
 }
 
 inline void* takeitemblock(int32_t type, size_t size) {
-  ++liveitems;
   return classof(type, size).pool.take();
 }
 
 inline void giveitemblock(void* block, int32_t type, size_t size) {
   classof(type, size).pool.give(block);
-  --liveitems;
 }
 
 }  // namespace
@@ -150,6 +147,8 @@ zlineitem* takelinerecord() {
   }
   return static_cast<zlineitem*>(block);
 }
+
+zrecordpool* linerecordpool() { return kPoolItems ? &classof(ITEM_LINE, sizeof(zlineitem)).pool : nullptr; }
 
 void reserveitems(int32_t type, size_t count) {
   const size_t size = itemsize(type);
@@ -193,8 +192,11 @@ zitem* copyrecord(const zitem* item) {
 
 void freeitempools() {
   // Items still held somewhere keep their slabs: freeing those would leave
-  // the holders pointing into freed memory.
-  if (liveitems != 0) return;
+  // the holders pointing into freed memory. (Counted here rather than per
+  // item: lines are taken inline by the readers that make millions.)
+  for (int c = 0; c < classcount; ++c) {
+    if (classes[c].pool.held() != 0) return;
+  }
   for (int c = 0; c < classcount; ++c) {
     classes[c].pool.clear();
     classes[c].size = 0;

@@ -87,6 +87,31 @@ class zrecordpool {
     return p;
   }
 
+  // The `count` lowest free records into `out`, lowest first: the same
+  // records as `count` calls of take(), for a maker of many records in a
+  // row, which takes a word of them at a time.
+  void take(void** out, size_t count) {
+    size_t k = 0;
+    while (k < count) {
+      uint64_t w = *word_;
+      if (w == 0) w = nextword();
+      char* const base = wordbase_;
+      const size_t size = size_;
+      char* p = nullptr;
+      do {
+        p = base + static_cast<size_t>(__builtin_ctzll(w)) * size;
+        out[k++] = p;
+        w &= w - 1;
+      } while (w != 0 && k < count);
+      *word_ = w;
+      // Records rise within a word: the last one taken is the highest.
+      if (p >= fresh_) {
+        fresh_ = p + size;
+        if (fresh_ > ready_) readyahead();
+      }
+    }
+  }
+
   void give(void* record) {
     const auto at = reinterpret_cast<uintptr_t>(record);
     slab* s = hint_;

@@ -572,23 +572,34 @@ zitemtree* newnamedtreenode(const char* name) {
   return n;
 }
 
+namespace {
+
+// Most leaves of a design hold lines: filled field by field.
+inline zitemtree* lineleaf(zitemtree* n, zitem* item) {
+  n->parent = nullptr;
+  n->item = item;
+  n->right = nullptr;
+  n->header = nullptr;
+  const zgeomline* g = &asline(item)->geom;
+  if (g->radius <= 0.0f) endsextent(g, &n->extent);
+  else segmentextent(g, &n->extent);
+  n->firstnum = n->lastnum = static_cast<int16_t>(ashdr(item)->itemnum);
+  n->kind = TREE_LEAF;
+  n->hasconstr = 0;
+  return n;
+}
+
+}  // namespace
+
+void makelineleaves(zitem* const* lines, int count, zitemtree** leaves) {
+  if (count <= 0) return;
+  nodestore().take(reinterpret_cast<void**>(leaves), static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) lineleaf(leaves[i], lines[i]);
+}
+
 zitemtree* makeitemnode(zdoc_tag* doc, zitem** slot) {
   zitem* item = *slot;
-  if (item->type == ITEM_LINE) {
-    // Most leaves of a design hold lines: filled field by field.
-    zitemtree* n = takerawnode();
-    n->parent = nullptr;
-    n->item = item;
-    n->right = nullptr;
-    n->header = nullptr;
-    const zgeomline* g = &asline(item)->geom;
-    if (g->radius <= 0.0f) endsextent(g, &n->extent);
-    else segmentextent(g, &n->extent);
-    n->firstnum = n->lastnum = static_cast<int16_t>(ashdr(item)->itemnum);
-    n->kind = TREE_LEAF;
-    n->hasconstr = 0;
-    return n;
-  }
+  if (item->type == ITEM_LINE) return lineleaf(takerawnode(), item);
   zitemtree* n = newtreenode();
   const int16_t number = static_cast<int16_t>(getitemnumber(item));
   switch (item->type) {
@@ -940,8 +951,7 @@ void addnextnumbered(zdoc_tag* doc, zitem* item, int* counter, zitemtree** roots
 namespace {
 
 // The balanced tree over nodes[lo, hi): halves become the two children of a
-// headerless inner node; one node stands for itself. The depth is the
-// logarithm of the count, so the recursion stays shallow. Inner nodes are
+// headerless inner node; one node stands for itself. Inner nodes are
 // taken after their children: a released tree gives its nodes back in the
 // reverse of that order (see freesubtree), so the next read of the same
 // design walks its memory forwards again.
@@ -949,16 +959,9 @@ namespace {
 // the build reaches in index order, are fetched while this part is built.
 constexpr int kBuildAhead = 16;
 
-zitemtree* balancednodes(zitemtree* const* nodes, int lo, int hi, int count) {
-  const int mid = lo + (hi - lo + 1) / 2;
-  auto leaf = [nodes, count](int i) {
-    if (i + kBuildAhead < count) __builtin_prefetch(nodes[i + kBuildAhead], 1);
-    return nodes[i];
-  };
-  zitemtree* l = mid - lo == 1 ? leaf(lo) : balancednodes(nodes, lo, mid, count);
-  zitemtree* r = hi - mid == 1 ? leaf(mid) : balancednodes(nodes, mid, hi, count);
-  // Every field is set here (the parent by the caller).
-  zitemtree* q = takerawnode();
+// A new headerless inner node over two subtrees; every field is set here
+// (its parent by the caller).
+inline zitemtree* joinnodes(zitemtree* q, zitemtree* l, zitemtree* r) {
   l->parent = q;
   r->parent = q;
   q->left = l;
@@ -970,6 +973,91 @@ zitemtree* balancednodes(zitemtree* const* nodes, int lo, int hi, int count) {
   q->firstnum = l->firstnum;
   q->lastnum = r->lastnum;
   return q;
+}
+
+// The next run of records for new nodes, at most kNodeRun of the `owed`
+// still to come; how many.
+constexpr int kNodeRun = 64;
+[[gnu::noinline]] int takenoderun(void** run, int* owed) {
+  const int n = *owed < kNodeRun ? *owed : kNodeRun;
+  nodestore().take(run, static_cast<size_t>(n));
+  *owed -= n;
+  return n;
+}
+
+// The same tree the halving recursion gives (the first half takes the odd
+// node; a node is made after both its subtrees), built with a stack of the
+// first halves waiting for their second: the build makes an inner node per
+// item, and a call per node cost as much as the node. Runs of up to
+// kSmallRun are joined at once, which spares the stack for most nodes.
+constexpr int kSmallRun = 7;
+zitemtree* balancednodes(zitemtree* const* nodes, int lo, int hi, int count) {
+  // The inner nodes (one fewer than the leaves) come from the pool a run at
+  // a time, in the order they are joined.
+  void* run[kNodeRun];
+  int owed = hi - lo - 1;
+  int inrun = 0;
+  int used = 0;
+  auto next = [&] {
+    if (used == inrun) {
+      inrun = takenoderun(run, &owed);
+      used = 0;
+    }
+    return static_cast<zitemtree*>(run[used++]);
+  };
+  auto leaf = [nodes, count](int i) {
+    if (i + kBuildAhead < count) __builtin_prefetch(nodes[i + kBuildAhead], 1);
+    return nodes[i];
+  };
+  // Runs of up to kSmallRun are built without the stack, each subtree in a
+  // statement of its own: a node is taken only after its subtrees.
+  auto upto3 = [&](int i, int n) __attribute__((always_inline)) {
+    zitemtree* a = leaf(i);
+    if (n == 1) return a;
+    zitemtree* b = leaf(i + 1);
+    a = joinnodes(next(), a, b);
+    if (n == 2) return a;
+    b = leaf(i + 2);
+    return joinnodes(next(), a, b);
+  };
+  auto smalltree = [&](int i, int n) __attribute__((always_inline)) {
+    if (n <= 3) return upto3(i, n);
+    const int h = (n + 1) / 2;
+    zitemtree* a = upto3(i, h < 4 ? h : 2);
+    if (h == 4) {
+      zitemtree* a2 = upto3(i + 2, 2);
+      a = joinnodes(next(), a, a2);
+    }
+    zitemtree* b = upto3(i + h, n - h);
+    return joinnodes(next(), a, b);
+  };
+  struct waiting {
+    zitemtree* first;  // the first half once built
+    int mid, hi;       // the second half
+  };
+  // The halves shrink from 2^31 to 8: at most 29 wait at once.
+  waiting stack[32];
+  int depth = 0;
+  for (;;) {
+    while (hi - lo > kSmallRun) {
+      const int mid = lo + (hi - lo + 1) / 2;
+      stack[depth++] = {nullptr, mid, hi};
+      hi = mid;
+    }
+    zitemtree* built = smalltree(lo, hi - lo);
+    for (;;) {
+      if (depth == 0) return built;
+      waiting& w = stack[depth - 1];
+      if (w.first == nullptr) {
+        w.first = built;
+        lo = w.mid;
+        hi = w.hi;
+        break;
+      }
+      built = joinnodes(next(), w.first, built);
+      --depth;
+    }
+  }
 }
 
 }  // namespace

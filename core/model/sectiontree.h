@@ -115,6 +115,10 @@ zitemtree* newnamedtreenode(const char* name);
 // The node for one item; a section reference item is consumed (freed) and
 // its slot cleared.
 zitemtree* makeitemnode(zdoc_tag* doc, zitem** slot);
+// The leaves of `count` line items (what makeitemnode makes for each), in
+// their order: a reader making lines by the thousand makes their leaves in
+// one call.
+void makelineleaves(zitem* const* lines, int count, zitemtree** leaves);
 zitemtree* newitemnodecurdoc(zitem** slot);
 // A new section reference item (type 2) describing a section or include node.
 zitem* sectionitemfromnode(const zitemtree* node);

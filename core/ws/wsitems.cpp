@@ -4,6 +4,7 @@
 #include "core/ws/wsitems.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
+#include "core/model/recordslabs.h"
 #include "core/model/sectiontree.h"
 #include "core/model/work.h"
 #include "core/style/dimfields.h"
@@ -268,10 +270,19 @@ void linebridges(zlineitem* line, const zwsstate* st) {
 // A line (244: end point) or arc (246: centre and signed sweep) from the pen
 // position and the attributes in force. Made inside the record loops, which
 // make most of a design's items.
-[[gnu::always_inline]] inline zitem* makeline(int code, const float* v, const zwsstate* st) {
+// Whether the lines made now keep cleared bridge fields: a small bridge
+// reference other than 4, or no reference and a zero count.
+inline bool linesnobridges() {
+  const zwsitemread& r = gwsitemread;
+  return r.bridgeref >= 0 ? (r.bridgeref <= 9 && r.bridgeref != 4 && r.diffbris <= 0) : r.bridgecount == 0;
+}
+
+// `nobridges` is linesnobridges(); otherwise the bridges may set a message.
+[[gnu::always_inline]] inline zitem* makeline(int code, float v0, float v1, float v2, const zwsstate* st,
+                                              zrecordpool* pool, bool nobridges) {
   zwsitemread& r = gwsitemread;
   // Every field is set here.
-  zlineitem* l = takelinerecord();
+  zlineitem* l = pool != nullptr ? static_cast<zlineitem*>(pool->take()) : takelinerecord();
   zitem* item = l;
   l->next = nullptr;
   l->type = ITEM_LINE;
@@ -282,30 +293,38 @@ void linebridges(zlineitem* line, const zwsstate* st) {
   g.startx = r.penx;
   g.starty = r.peny;
   if (code == 244) {
-    g.endx = v[0];
-    g.endy = v[1];
+    g.endx = v0;
+    g.endy = v1;
     g.radius = -1.0f;
     g.length = flen(g.startx, g.starty, g.endx, g.endy);
     g.centrex = 0.0f;
     g.centrey = 0.0f;
     g.sweep = 0.0f;
   } else {
-    g.centrex = v[0];
-    g.centrey = v[1];
-    g.sweep = v[2];
+    g.centrex = v0;
+    g.centrey = v1;
+    g.sweep = v2;
     arcgeometry(g);
   }
   l->bridgeset = r.subtype;
   l->pointage = r.val233;
-  // A line without bridges (a small reference other than 4, or no reference
-  // and a zero count) keeps its cleared bridge fields.
-  const bool nobridges = r.bridgeref >= 0 ? (r.bridgeref <= 9 && r.bridgeref != 4 && r.diffbris <= 0)
-                                          : r.bridgecount == 0;
   if (!nobridges) linebridges(l, st);
   r.penx = g.endx;
   r.peny = g.endy;
   return item;
 }
+
+// The length of each record plainrecords reads; 0 for the others.
+constexpr auto kPlainLength = [] {
+  std::array<uint8_t, 256> t{};
+  for (int code : {216, 232, 233, 234}) t[code] = 2;
+  for (int code : {208, 209, 217, 235}) t[code] = 3;
+  t[241] = 5;
+  t[243] = 9;
+  t[244] = 9;
+  t[246] = 13;
+  return t;
+}();
 
 // Reads the plain records at the cursor straight from its page, as the
 // general reader would take them: item numbers, pen moves, rule and bridge
@@ -332,91 +351,70 @@ zitem* plainrecords(zwsstate* st, Took&& took) {
   int off = c.offset;
   // Records are read up to the block's end or the limit, whichever comes first.
   const int stop = limit - base < kBlockSize ? limit - base : kBlockSize;
+  zrecordpool* const lines = linerecordpool();
+  bool nobridges = linesnobridges();
   zitem* made = nullptr;
-  // Each case checks that its record lies whole in the block; any other
+  // A record is read here only when it lies whole in the block; any other
   // record (or a cut one) is left to the general reader.
-  while (made == nullptr && off < stop) {
+  while (off < stop) {
     const uint8_t* q = page + off;
-    const int room = kBlockSize - off;
-    int len = 0;
+    const int len = kPlainLength[q[0]];
+    if (len == 0 || len > kBlockSize - off) break;
     switch (q[0]) {
       case 208:
-        if (room < 3) break;
         r.diffbris = wsget16(q + 1);
-        len = 3;
+        nobridges = linesnobridges();
         break;
       case 209:
-        if (room < 3) break;
         r.ruletype = wsget16(q + 1);
-        len = 3;
         break;
       case 232:
-        if (room < 2) break;
         r.ruletype = q[1];
-        len = 2;
         break;
       case 216:
-        if (room < 2) break;
         r.subtype = static_cast<uint8_t>(q[1] < 100 ? q[1] : 100);
-        len = 2;
         break;
       case 217:
-        if (room < 3) break;
         r.bridgeref = wsget16(q + 1);
-        len = 3;
+        nobridges = linesnobridges();
         break;
       case 233:
-        if (room < 2) break;
         r.val233 = q[1];
-        len = 2;
         break;
       case 234:
-        if (room < 2) break;
         r.bridgecount = static_cast<int16_t>(q[1] == 255 ? -1 : q[1]);
-        len = 2;
+        nobridges = linesnobridges();
         break;
       case 235: {
-        if (room < 3) break;
         const int n = wsget16(q + 1) & 0xFFFF;
         // Renumbered with a pending code: the general reader's business.
-        if (n <= r.previtemnum) break;
+        if (n <= r.previtemnum) goto done;
         r.itemnum = n;
-        len = 3;
         break;
       }
       case 241:
-        if (room < 5) break;
         r.bridgewidth = wsgetreal(q + 1);
-        len = 5;
         break;
       case 243:
-        if (room < 9) break;
         r.penx = wsgetreal(q + 1);
         r.peny = wsgetreal(q + 5);
-        len = 9;
         break;
-      case 244:
-      case 246: {
-        len = q[0] == 246 ? 13 : 9;
-        if (room < len) {
-          len = 0;
-          break;
-        }
-        const float v[3] = {wsgetreal(q + 1), wsgetreal(q + 5), q[0] == 246 ? wsgetreal(q + 9) : 0.0f};
-        made = makeline(q[0], v, st);
-        if (!msgok()) {
-          ideleteitem_impl(&made);
+      default: {  // 244 and 246, lines and arcs
+        zitem* line = makeline(q[0], wsgetreal(q + 1), wsgetreal(q + 5), q[0] == 246 ? wsgetreal(q + 9) : 0.0f, st,
+                               lines, nobridges);
+        if (!nobridges && !msgok()) {
+          ideleteitem_impl(&line);
           return nullptr;
         }
-        if (took(made)) made = nullptr;
-        break;
+        off += len;
+        if (took(line)) continue;
+        made = line;
+        goto done;
       }
-      default:
-        break;
     }
-    if (len == 0) break;
     off += len;
   }
+done:
   if (off >= kBlockSize) {
     // As the general reader: the next block is loaded when it is read.
     ++c.block;
@@ -556,7 +554,7 @@ bool readwsitemrecord(zitem** out, zwsstate* st) {
   switch (rec.code) {
     case 244:
     case 246:
-      item = makeline(rec.code, rec.r, st);
+      item = makeline(rec.code, rec.r[0], rec.r[1], rec.r[2], st, linerecordpool(), linesnobridges());
       break;
     case 251: {
       allocitem(&item, ITEM_BEZIER);
@@ -838,6 +836,10 @@ struct openframe {
   int32_t lastnum = 0;
 };
 
+// Lines whose leaves are made in one call (a block of records holds about a
+// hundred).
+constexpr int kLineBatch = 128;
+
 inline void gathernode(std::vector<zitemtree*>& nodes, openframe& f, zitemtree* node) {
   if (node->lastnum < node->firstnum || (nodes.size() > f.from && node->firstnum <= f.lastnum)) f.ordered = false;
   f.lastnum = node->lastnum;
@@ -876,6 +878,44 @@ void reserveforstream(const zwsstate* st, int32_t start, int32_t end) {
   reservetreenodes(2 * items);
 }
 
+// The plain lines at the cursor go straight to the open section's list:
+// what the tree loop does for a line, without a pass through it per line.
+// Their leaves are made a batch at a time; a line's leaf takes its number as
+// it stands, so the order is checked on the lines. Whether any was gathered.
+[[gnu::noinline]] bool gatherplainlines(zwsstate* st, openframe& f, std::vector<zitemtree*>& nodes) {
+  const int depth = gwsitemread.depth;
+  const bool counted = depth >= 1 && depth <= kWsMaxOpenSections;
+  zitem* batch[kLineBatch];
+  int batched = 0;
+  bool added = false;
+  // The frame's order state, kept here while the lines come.
+  bool after = nodes.size() > f.from;  // a node of the frame comes before
+  bool ordered = f.ordered;
+  int32_t last = f.lastnum;
+  auto flush = [&] {
+    const size_t at = nodes.size();
+    nodes.resize(at + static_cast<size_t>(batched));
+    makelineleaves(batch, batched, nodes.data() + at);
+    batched = 0;
+    added = true;
+  };
+  (void)plainrecords(st, [&](zitem* line) {
+    const int num = ashdr(line)->itemnum;
+    if (counted && num > usednum[depth]) usednum[depth] = num;
+    const auto leafnum = static_cast<int16_t>(num);
+    if (after && leafnum <= last) ordered = false;
+    after = true;
+    last = leafnum;
+    batch[batched++] = line;
+    if (batched == kLineBatch) flush();
+    return true;
+  });
+  if (batched > 0) flush();
+  f.ordered = ordered;
+  f.lastnum = last;
+  return added;
+}
+
 bool gathers(const zitemtree* section) {
   return section->header == nullptr || section->header->classcode != kSectionClassImages;
 }
@@ -908,17 +948,7 @@ zitemtree* readwsstdtree(zdoc_tag* doc, zwsstate* st, bool* recompute) {
     if (pendingfetch && gwsdirectrecords && !open.empty() && open.back().gather && gwork->stopflag == 0) {
       // The plain lines that follow go straight to their section: what the
       // loop below does for a line, without a pass through it per line.
-      openframe& f = open.back();
-      const int depth = gwsitemread.depth;
-      const bool counted = depth >= 1 && depth <= kWsMaxOpenSections;
-      (void)plainrecords(st, [&](zitem* line) {
-        const int num = ashdr(line)->itemnum;
-        if (counted && num > usednum[depth]) usednum[depth] = num;
-        zitem* slot = line;
-        gathernode(nodes, f, makeitemnode(doc, &slot));
-        added = true;
-        return true;
-      });
+      if (gatherplainlines(st, open.back(), nodes)) added = true;
       if (!msgok()) break;
     }
     zitem* item = nullptr;

@@ -239,8 +239,9 @@ TEST(RecordSlabs, ReleasedTreeNodesComeBackInAddressOrder) {
 }
 
 // Against a plain model (an ordered set of the free records), a random
-// mix of takes and releases over several slabs must always hand out the
-// lowest free record, keep the counts, and end with none held.
+// mix of takes (one at a time and in runs) and releases over several slabs
+// must always hand out the lowest free record, keep the counts, and end
+// with none held.
 TEST(RecordSlabs, PoolHandsOutItsLowestFreeRecord) {
   struct Case {
     size_t size, firstslab, maxslab;
@@ -253,8 +254,7 @@ TEST(RecordSlabs, PoolHandsOutItsLowestFreeRecord) {
     std::vector<char*> held;
     std::set<char*> freed;  // released, not yet taken again
     std::set<char*> seen;   // ever handed out
-    auto take = [&] {
-      char* p = static_cast<char*>(pool.take());
+    auto check = [&](char* p) {
       if (!freed.empty()) {
         // Records never handed out may lie lower (a slab mapped below).
         ASSERT_LE(p, *freed.begin());
@@ -267,9 +267,21 @@ TEST(RecordSlabs, PoolHandsOutItsLowestFreeRecord) {
       seen.insert(p);
       held.push_back(p);
     };
+    auto take = [&] { check(static_cast<char*>(pool.take())); };
+    // A run is the records single takes would have given, in their order.
+    auto takerun = [&](size_t n) {
+      std::vector<void*> run(n);
+      pool.take(run.data(), n);
+      for (void* p : run) ASSERT_NO_FATAL_FAILURE(check(static_cast<char*>(p)));
+    };
     for (int round = 0; round < 6; ++round) {
       const size_t grow = 1000 + random() % 4000;
-      for (size_t i = 0; i < grow; ++i) ASSERT_NO_FATAL_FAILURE(take());
+      for (size_t i = 0; i < grow;) {
+        const size_t n = std::min<size_t>(grow - i, random() % 3 == 0 ? 1 + random() % 200 : 1);
+        if (n == 1) ASSERT_NO_FATAL_FAILURE(take());
+        else ASSERT_NO_FATAL_FAILURE(takerun(n));
+        i += n;
+      }
       std::shuffle(held.begin(), held.end(), random);
       // Scattered releases of most of what is held, then a give-and-take
       // mix.
@@ -282,7 +294,9 @@ TEST(RecordSlabs, PoolHandsOutItsLowestFreeRecord) {
       ASSERT_EQ(pool.released(), freed.size());
       ASSERT_EQ(pool.held(), held.size());
       for (int i = 0; i < 2000; ++i) {
-        if (random() % 2 == 0 || held.empty()) {
+        if (random() % 16 == 0) {
+          ASSERT_NO_FATAL_FAILURE(takerun(1 + random() % 100));
+        } else if (random() % 2 == 0 || held.empty()) {
           ASSERT_NO_FATAL_FAILURE(take());
         } else {
           const size_t k = random() % held.size();

@@ -502,6 +502,45 @@ TEST_F(SectionTreeTest, BulkBuildRefusesUnorderedNumbersAndTakesASingleNode) {
 
 namespace {
 
+// Leaves below a node; false (with a failure) where a headerless inner node
+// does not split its leaves as halving does, the first half taking the odd
+// one.
+int halvedleaves(const zitemtree* n, bool* halved) {
+  if (n->kind == TREE_LEAF) return 1;
+  const int left = halvedleaves(n->left, halved);
+  const int right = n->right != nullptr ? halvedleaves(n->right, halved) : 0;
+  if (n->right != nullptr && left != (left + right + 1) / 2) *halved = false;
+  return left + right;
+}
+
+}  // namespace
+
+// Every size builds the halving shape, small runs and long ones alike, with
+// the numbers in order and every node's number range and parent right.
+TEST_F(SectionTreeTest, BulkBuildHalvesEveryRun) {
+  for (int count : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 15, 16, 17, 31, 33, 100, 1000, 4097}) {
+    zitemtree* top = newnamedtreenode("H");
+    std::vector<zitemtree*> nodes;
+    for (int n = 1; n <= count; ++n) {
+      zitem* item = makeline(n, static_cast<float>(n % 13), 0, 1, static_cast<float>(n % 5));
+      nodes.push_back(makeitemnode(&doc, &item));
+    }
+    ASSERT_TRUE(buildsectioncontent(top, nodes.data(), count)) << count;
+    bool halved = true;
+    EXPECT_EQ(halvedleaves(top, &halved), count);
+    EXPECT_TRUE(halved) << count;
+    Check c;
+    ASSERT_NO_FATAL_FAILURE(checknode(top, nullptr, 0, &c)) << count;
+    EXPECT_EQ(c.leaves, count);
+    int n = 0;
+    for (zitem* a = gettreeitems(top, nullptr); a != nullptr; a = a->next) ASSERT_EQ(getitemnumber(a), ++n);
+    EXPECT_EQ(n, count);
+    ideletetree_impl(&top);
+  }
+}
+
+namespace {
+
 // A plain recursive walk: the leaves' items in tree order, and the count of
 // nodes.
 void plainleaves(zitemtree* n, std::vector<zitem*>* items, int* nodes) {
