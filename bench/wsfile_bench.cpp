@@ -25,6 +25,7 @@
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
+#include "core/model/recordslabs.h"
 #include "core/model/sectiontree.h"
 #include "core/model/work.h"
 #include "core/ws/wsrestore.h"
@@ -299,10 +300,51 @@ void copyintofreshmemory(benchmark::State& state) {
   }
 }
 
+// The memory alone of a fresh-process restore: a process of its own takes
+// as many bytes as the restore's records of this design (per line its
+// record, its leaf and one inner node), in one slab, and makes them present
+// as the record pools do (the same slab calls, huge pages first, small ones
+// when those come slowly), touching a byte a page where the kernel was not
+// asked to fill ahead. No decoding: the floor under BM_WsRestore on the
+// machine as it is, in the same run.
+void BM_WsRecordMemoryInFreshProcess(benchmark::State& state) {
+  ensuredesign();
+  const std::string path = benchpath("recordmemory");
+  if (!savebig(state, path)) return;
+  runinfreshprocesses(state, path, "BM_WsRecordMemoryIntoFreshProcess");
+  ::unlink(path.c_str());
+}
+BENCHMARK(BM_WsRecordMemoryInFreshProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The body of one fresh-process fill (registered only in that process).
+void recordmemoryintofreshprocess(benchmark::State& state) {
+  const size_t bytes =
+      size_t{kSections} * kLinesPerSection * (sizeof(zlineitem) + 2 * sizeof(zitemtree));
+  for (auto _ : state) {
+    rusage before{};
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &before);
+    const auto t0 = std::chrono::steady_clock::now();
+    zrecordslab slab = allocrecordslab(bytes);
+    char* const end = static_cast<char*>(slab.base) + slab.bytes;
+    for (char* p = static_cast<char*>(slab.base); p < end;) {
+      char* const ready = readyrecordslab(&slab, p);
+      for (char* q = p; q < ready; q += 4096) *q = 1;
+      p = ready;
+    }
+    const auto t1 = std::chrono::steady_clock::now();
+    ::getrusage(RUSAGE_SELF, &after);
+    benchmark::DoNotOptimize(*(end - 1));
+    writefreshresult(t1 - t0, before, after);
+    freerecordslab(&slab);
+  }
+}
+
 const bool gfreshregistered = [] {
   if (std::getenv(kColdFileVar) != nullptr && std::getenv(kColdResultVar) != nullptr) {
     benchmark::RegisterBenchmark("BM_WsRestoreInFreshProcess", restoreinfreshprocess)->Iterations(1);
     benchmark::RegisterBenchmark("BM_WsCopyIntoFreshMemory", copyintofreshmemory)->Iterations(1);
+    benchmark::RegisterBenchmark("BM_WsRecordMemoryIntoFreshProcess", recordmemoryintofreshprocess)->Iterations(1);
   }
   return true;
 }();
