@@ -165,7 +165,7 @@ BENCHMARK(BM_WsSave)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3
 // process of its own (the benchmark program itself, running that body only),
 // on the file at `path`; the child times its work alone and reports it with
 // the page faults it took ("faults", mean per iteration).
-void runinfreshprocesses(benchmark::State& state, const std::string& path, const char* child) {
+void runinfreshprocessesonfile(benchmark::State& state, const std::string& path, const char* child) {
   const std::string result = gfolder + "/fresh.ns";
   const std::string filevar = std::string(kColdFileVar) + "=" + path;
   const std::string resultvar = std::string(kColdResultVar) + "=" + result;
@@ -206,6 +206,15 @@ void runinfreshprocesses(benchmark::State& state, const std::string& path, const
   ::unlink(result.c_str());
 }
 
+// The same on the big design saved to the run's file of that name.
+void runinfreshprocesses(benchmark::State& state, const char* file, const char* child) {
+  ensuredesign();
+  const std::string path = benchpath(file);
+  if (!savebig(state, path)) return;
+  runinfreshprocessesonfile(state, path, child);
+  ::unlink(path.c_str());
+}
+
 // What a fresh-process body writes back: the time of its work (nanoseconds)
 // and the page faults it took, to a file created anew in the run's private
 // folder; exits with failure when that cannot be done.
@@ -227,11 +236,7 @@ void writefreshresult(std::chrono::steady_clock::duration took, const rusage& be
 // thousands when the pools fell back to small ones because huge pages came
 // slowly (memory the machine's host had taken back; see README.md).
 void BM_WsRestore(benchmark::State& state) {
-  ensuredesign();
-  const std::string path = benchpath("restore");
-  if (!savebig(state, path)) return;
-  runinfreshprocesses(state, path, "BM_WsRestoreInFreshProcess");
-  ::unlink(path.c_str());
+  runinfreshprocesses(state, "restore", "BM_WsRestoreInFreshProcess");
 }
 BENCHMARK(BM_WsRestore)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
@@ -264,11 +269,7 @@ void restoreinfreshprocess(benchmark::State& state) {
 // restore's 176 MB). Timed from the open to the last read; the block is
 // allocated inside the time.
 void BM_WsCopyInFreshProcess(benchmark::State& state) {
-  ensuredesign();
-  const std::string path = benchpath("freshcopy");
-  if (!savebig(state, path)) return;
-  runinfreshprocesses(state, path, "BM_WsCopyIntoFreshMemory");
-  ::unlink(path.c_str());
+  runinfreshprocesses(state, "freshcopy", "BM_WsCopyIntoFreshMemory");
 }
 BENCHMARK(BM_WsCopyInFreshProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
@@ -308,11 +309,7 @@ void copyintofreshmemory(benchmark::State& state) {
 // asked to fill ahead. No decoding: the floor under BM_WsRestore on the
 // machine as it is, in the same run.
 void BM_WsRecordMemoryInFreshProcess(benchmark::State& state) {
-  ensuredesign();
-  const std::string path = benchpath("recordmemory");
-  if (!savebig(state, path)) return;
-  runinfreshprocesses(state, path, "BM_WsRecordMemoryIntoFreshProcess");
-  ::unlink(path.c_str());
+  runinfreshprocesses(state, "recordmemory", "BM_WsRecordMemoryIntoFreshProcess");
 }
 BENCHMARK(BM_WsRecordMemoryInFreshProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
