@@ -328,6 +328,33 @@ void extentof(const zexprnode* node, int* start, int* end, int guard) {
 }
 }  // namespace
 
+namespace {
+// Where a quoted text that opens at p ends (its closing quote, or last when
+// it does not close by then); p itself when no quoted text opens there. A
+// backquote opens one only where a value may begin, as the parser reads it:
+// after a digit or ":" it marks a number format, after a name character it
+// belongs to the name.
+int quotedend(int p, int last) {
+  const unsigned char q = at(p);
+  if (!isquote(q)) {
+    if (q != '`' || p >= last) return p;
+    if (p > 1) {
+      const unsigned char before = at(p - 1);
+      if (before == ':' || isnamechar(before) || isleadbyte(before)) return p;
+    }
+  }
+  for (int r = p + 1; r <= last; ++r) {
+    const unsigned char c = at(r);
+    if (isleadbyte(c) && r < last) {
+      ++r;
+      continue;
+    }
+    if (c == q) return r;
+  }
+  return last;
+}
+}  // namespace
+
 void exprextent(const zexprnode* node, int* start, int* end) {
   int s = *start;
   int e = *end;
@@ -345,6 +372,8 @@ void exprextent(const zexprnode* node, int* start, int* end) {
       ++p;
       continue;
     }
+    // A bracket inside a quoted text is the text's, not the formula's.
+    p = quotedend(p, e);
     if (c == '(') ++opens;
     if (c == ')') ++closes;
   }

@@ -264,4 +264,26 @@ TEST_F(ExprParseTest, ExtentTakesInBalancingBrackets) {
   EXPECT_EQ(e, 9);
 }
 
+TEST_F(ExprParseTest, BracketsInQuotedTextsDoNotWidenTheExtent) {
+  // Before, the lone bracket of the text was balanced by the call's own,
+  // and the text's extent took in "(" or the call's closing bracket.
+  for (const char* text : {"STRING(\")\",\"a\")", "STRING('(','a')", "STRING(`)`,\"a\")", "MAX(1,\"(\")"}) {
+    zexprnode* root = parse(text);
+    ASSERT_EQ(msgcode(), "      ") << text;
+    const zexprnode* quoted = nullptr;
+    auto find = [&](auto&& self, const zexprnode* n) -> void {
+      if (n == nullptr || quoted != nullptr) return;
+      if (n->kind == EXPR_TEXT) quoted = n;
+      for (const zexprnode* op : n->operand) self(self, op);
+    };
+    find(find, root);
+    ASSERT_NE(quoted, nullptr) << text;
+    int s = quoted->start;
+    int e = quoted->end;
+    exprextent(quoted, &s, &e);
+    EXPECT_EQ(s, quoted->start) << text;
+    EXPECT_EQ(e, quoted->start + 2) << text;
+  }
+}
+
 }  // namespace
