@@ -382,17 +382,27 @@ struct CExprTreeEditor::scanned {
 
 namespace {
 
-// Where a quoted text that opens at i ends (its closing quote, or npos when
-// it does not close); i itself when none opens there. Quotes as the core
-// reads them: a backquote after a digit or ":" marks a number format, and
+// Where a quoted text or a name's bracketed part that opens at i ends (its
+// closing quote or "]", npos when it does not close); i itself when neither
+// opens there. As the core reads them: inside, brackets and quotes are
+// characters; a backquote after a digit or ":" marks a number format, and
 // after a name character belongs to the name.
-size_t quotedend(const std::string& t, size_t i) {
+size_t opaqueend(const std::string& t, size_t i) {
   const char q = t[i];
+  if (q == '[') {
+    int nest = 1;
+    for (size_t r = i + 1; r < t.size(); ++r) {
+      if (t[r] == '[') ++nest;
+      if (t[r] == ']' && --nest == 0) return r;
+    }
+    return std::string::npos;
+  }
   if (q != '"' && q != '\'') {
     if (q != '`' || i + 1 >= t.size()) return i;
     if (i > 0) {
       const unsigned char before = static_cast<unsigned char>(t[i - 1]);
-      if (std::isalnum(before) || std::strchr(":#$&.^_`", static_cast<char>(before)) != nullptr) return i;
+      if (std::isalnum(before) || before >= 0x80 || std::strchr(":]#$&.^_`", static_cast<char>(before)) != nullptr)
+        return i;
     }
   }
   return t.find(q, i + 1);
@@ -415,7 +425,7 @@ std::vector<std::string> splitcall(const std::string& text) {
   size_t start = open + 1;
   for (size_t i = open + 1; i + 1 < close; ++i) {
     const char c = text[i];
-    i = quotedend(text, i);
+    i = opaqueend(text, i);
     if (i >= close - 1) return {};
     if (c == '(') ++depth;
     else if (c == ')') {
@@ -446,7 +456,7 @@ bool unwrap(std::string& t) {
   int depth = 0;
   for (size_t i = 0; i < t.size(); ++i) {
     const char c = t[i];
-    i = quotedend(t, i);
+    i = opaqueend(t, i);
     if (i == std::string::npos) return false;
     if (c == '(') ++depth;
     else if (c == ')' && --depth == 0 && i + 1 < t.size()) return false;
@@ -676,11 +686,11 @@ void CExprTreeEditor::build(const scanned& s, const CExprTreeNode& node, ExprIte
       arg(0, v, me);
       // The format's numbers without their brackets: "%d" reads no "(".
       auto number = [&](size_t i) {
-        std::string t = trimmed(s.args[i]->text);
-        while (unwrap(t)) {
+        std::string digits = trimmed(s.args[i]->text);
+        while (unwrap(digits)) {
         }
         int v = 0;
-        std::sscanf(t.c_str(), "%d", &v);
+        std::sscanf(digits.c_str(), "%d", &v);
         return v;
       };
       const int f = number(1), d = number(2), t = number(3);
