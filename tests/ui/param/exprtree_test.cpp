@@ -100,7 +100,7 @@ TEST(ExprTree, ArgumentsKeepTheirBrackets) {
         "TCASE((\"a\"),(L>5),\"b\")", "STEP((L),10,100,20)", "NUMTEXT((L),1,2,1)",
         // Brackets and commas inside quoted texts are the texts'.
         "STRING(\")\",\"a\")", "STRING('(',\"c\")", "STRING(\"(\",(\")\"))", "STRING('a,b',\"c\")",
-        "STRING(\"a\"\",\"\"b\",\"c\")"}) {
+        "STRING(\"a\"\",\"\"b\",\"c\")", "NUMTEXT([)],0,0,0)", "STRING([a,(b],\"c\")"}) {
     int code = -1;
     EXPECT_EQ(roundtrip(d, text, &code), text);
     EXPECT_EQ(code, 0) << text;
@@ -110,6 +110,8 @@ TEST(ExprTree, ArgumentsKeepTheirBrackets) {
   // The bracketed call stays a call of the tree.
   e.Load("STRING((STRING(\"a\",\"b\")),\"c\")");
   EXPECT_EQ(shape(t), " = CONCATENATE\n  + CONCATENATE\n    + \"a\"\n    + \"b\"\n  + \"c\"\n");
+  e.Load("STRING([a,(b],\"c\")");
+  EXPECT_EQ(t.Children(t.Root()).size(), 2u) << shape(t);
   e.Load("STRING('a,b',L:2`)");
   EXPECT_EQ(shape(t), " = CONCATENATE\n  + 'a,b'\n  + NUMBER TO TEXT\n    Value: L\n"
                       "    Format: Fractions, 2 decimals, Trailing zeros\n");
