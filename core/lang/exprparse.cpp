@@ -326,6 +326,45 @@ void extentof(const zexprnode* node, int* start, int* end, int guard) {
   if (node->end > *end) *end = node->end;
   for (const auto* op : node->operand) extentof(op, start, end, guard + 1);
 }
+
+// Where a quoted text or a name's bracketed part that opens at p ends (its
+// closing quote or "]", or last when it does not close by then); p itself
+// when neither opens there. Brackets and quotes inside are characters. A
+// backquote opens a text only where a value may begin, as the parser reads
+// it: after a digit or ":" it marks a number format, after a name character
+// it belongs to the name.
+int opaqueend(int p, int last) {
+  const unsigned char q = at(p);
+  if (q == '[') {
+    int nest = 1;
+    for (int r = p + 1; r <= last; ++r) {
+      const unsigned char c = at(r);
+      if (isleadbyte(c) && r < last) {
+        ++r;
+        continue;
+      }
+      if (c == '[') ++nest;
+      if (c == ']' && --nest == 0) return r;
+    }
+    return last;
+  }
+  if (!isquote(q)) {
+    if (q != '`' || p >= last) return p;
+    if (p > 1) {
+      const unsigned char before = at(p - 1);
+      if (before == ':' || before == ']' || isnamechar(before) || isleadbyte(before)) return p;
+    }
+  }
+  for (int r = p + 1; r <= last; ++r) {
+    const unsigned char c = at(r);
+    if (isleadbyte(c) && r < last) {
+      ++r;
+      continue;
+    }
+    if (c == q) return r;
+  }
+  return last;
+}
 }  // namespace
 
 void exprextent(const zexprnode* node, int* start, int* end) {
@@ -345,6 +384,8 @@ void exprextent(const zexprnode* node, int* start, int* end) {
       ++p;
       continue;
     }
+    // A bracket inside a quoted text or a name is the text's, not the formula's.
+    p = opaqueend(p, e);
     if (c == '(') ++opens;
     if (c == ')') ++closes;
   }

@@ -130,7 +130,8 @@ void wrapexprnode(zexprnode* node, int kind);
 // at the node's start, operand[1] a copy of the node.
 void makerefpair(zexprnode* node);
 // Smallest start and largest end over the node and its operands, widened to
-// take in balancing round brackets.
+// take in balancing round brackets (those inside quoted texts and names'
+// bracketed parts are characters, not brackets).
 void exprextent(const zexprnode* node, int* start, int* end);
 
 // ---------------------------------------------------------------- scan interface

@@ -24,6 +24,7 @@ void CExprTreeNode::Reset() {
   trailing = 1;
   comparison = 0;
   stepup = 0;
+  brackets = 0;
   condition.clear();
   stepvar.clear();
   lowerlimit.clear();
@@ -235,8 +236,9 @@ int familyindex(int32_t kind, int32_t first) { return kind - first; }
 
 }  // namespace
 
-int WriteExprTree(const CExprTree& tree, ExprItem item, std::string& out) {
-  if (!tree.Valid(item)) return 0;
+namespace {
+
+int writenode(const CExprTree& tree, ExprItem item, std::string& out) {
   const CExprTreeNode& n = tree.Node(item);
   const std::vector<ExprItem>& kids = tree.Children(item);
   auto child = [&](size_t i) { return i < kids.size() ? kids[i] : kNoItem; };
@@ -351,6 +353,17 @@ int WriteExprTree(const CExprTree& tree, ExprItem item, std::string& out) {
   }
 }
 
+}  // namespace
+
+int WriteExprTree(const CExprTree& tree, ExprItem item, std::string& out) {
+  if (!tree.Valid(item)) return 0;
+  const size_t pairs = static_cast<size_t>(std::max(tree.Node(item).brackets, 0));
+  out.append(pairs, '(');
+  if (int e = writenode(tree, item, out); e != 0) return e;
+  out.append(pairs, ')');
+  return 0;
+}
+
 // ---------------------------------------------------------------- reading
 
 // One scanned expression node, copied out of the core's scan so that the
@@ -362,9 +375,38 @@ struct CExprTreeEditor::scanned {
   std::string text;
   std::vector<std::unique_ptr<scanned>> args;
   bool rescan = false;  // args hold only their texts
+  // Bracket pairs the formula wrote around the node: the scan's text of a
+  // node leaves out the brackets that enclose it whole.
+  int brackets = 0;
 };
 
 namespace {
+
+// Where a quoted text or a name's bracketed part that opens at i ends (its
+// closing quote or "]", npos when it does not close); i itself when neither
+// opens there. As the core reads them: inside, brackets and quotes are
+// characters; a backquote after a digit or ":" marks a number format, and
+// after a name character belongs to the name.
+size_t opaqueend(const std::string& t, size_t i) {
+  const char q = t[i];
+  if (q == '[') {
+    int nest = 1;
+    for (size_t r = i + 1; r < t.size(); ++r) {
+      if (t[r] == '[') ++nest;
+      if (t[r] == ']' && --nest == 0) return r;
+    }
+    return std::string::npos;
+  }
+  if (q != '"' && q != '\'') {
+    if (q != '`' || i + 1 >= t.size()) return i;
+    if (i > 0) {
+      const unsigned char before = static_cast<unsigned char>(t[i - 1]);
+      if (std::isalnum(before) || before >= 0x80 || std::strchr(":]#$&.^_`", static_cast<char>(before)) != nullptr)
+        return i;
+    }
+  }
+  return t.find(q, i + 1);
+}
 
 // The top-level arguments of a call text "NAME(a,b,...)", quotes and
 // brackets kept whole; empty when the text is no such call.
@@ -380,16 +422,12 @@ std::vector<std::string> splitcall(const std::string& text) {
   while (close > open && text[close - 1] == ' ') --close;
   if (close == open + 1 || text[close - 1] != ')') return parts;
   int depth = 0;
-  char quote = 0;
   size_t start = open + 1;
   for (size_t i = open + 1; i + 1 < close; ++i) {
     const char c = text[i];
-    if (quote != 0) {
-      if (c == quote) quote = 0;
-      continue;
-    }
-    if (c == '"' || c == '`') quote = c;
-    else if (c == '(') ++depth;
+    i = opaqueend(text, i);
+    if (i >= close - 1) return {};
+    if (c == '(') ++depth;
     else if (c == ')') {
       if (--depth < 0) return {};
     } else if (c == ',' && depth == 0) {
@@ -397,12 +435,49 @@ std::vector<std::string> splitcall(const std::string& text) {
       start = i + 1;
     }
   }
-  if (depth != 0 || quote != 0) return {};
+  if (depth != 0) return {};
   parts.push_back(text.substr(start, close - 1 - start));
   return parts;
 }
 
 constexpr int kMaxScanDepth = 200;
+
+std::string trimmed(const std::string& s) {
+  size_t a = 0, b = s.size();
+  while (a < b && s[a] == ' ') ++a;
+  while (b > a && s[b - 1] == ' ') --b;
+  return s.substr(a, b - a);
+}
+
+// Takes off one pair of brackets that encloses the text whole, and the
+// blanks inside it; false when no pair does.
+bool unwrap(std::string& t) {
+  if (t.size() < 2 || t.front() != '(' || t.back() != ')') return false;
+  int depth = 0;
+  for (size_t i = 0; i < t.size(); ++i) {
+    const char c = t[i];
+    i = opaqueend(t, i);
+    if (i == std::string::npos) return false;
+    if (c == '(') ++depth;
+    else if (c == ')' && --depth == 0 && i + 1 < t.size()) return false;
+  }
+  if (depth != 0) return false;
+  t = trimmed(t.substr(1, t.size() - 2));
+  return true;
+}
+
+// The pairs of brackets around a node's scanned text in the text the
+// formula wrote for it; 0 when the written text is not just that node.
+int enclosing(const std::string& written, const std::string& scanned) {
+  const std::string inner = trimmed(scanned);
+  std::string t = trimmed(written);
+  int pairs = 0;
+  while (t != inner) {
+    if (!unwrap(t)) return 0;
+    ++pairs;
+  }
+  return pairs;
+}
 
 // The calls the tree knows, by their scan codes.
 bool iscall(int code) {
@@ -429,10 +504,11 @@ void capture(zdoc_tag* doc, zexprnode* node, void* outp, int depth) {
     out->code = 0;
     return;
   }
+  std::vector<std::string> parts;
   if (iscall(code)) {
     // The scan reports at most five arguments, and leaves some argument
     // lists as one separator chain: the call's own text tells them apart.
-    const std::vector<std::string> parts = splitcall(out->text);
+    parts = splitcall(out->text);
     if (!parts.empty() && static_cast<int>(parts.size()) != n) {
       out->rescan = true;
       for (const std::string& p : parts) {
@@ -458,15 +534,16 @@ void capture(zdoc_tag* doc, zexprnode* node, void* outp, int depth) {
   for (int i = 0; i < n && i < kExprOperands; ++i) {
     S a(new CExprTreeEditor::scanned);
     if (args[i] != nullptr) capture(doc, args[i], a.get(), depth + 1);
+    // The call's text keeps the brackets an argument was written in.
+    if (static_cast<size_t>(i) < parts.size()) a->brackets = enclosing(parts[static_cast<size_t>(i)], a->text);
     out->args.push_back(std::move(a));
   }
 }
 
-std::string trimmed(const std::string& s) {
-  size_t a = 0, b = s.size();
-  while (a < b && s[a] == ' ') ++a;
-  while (b > a && s[b - 1] == ' ') --b;
-  return s.substr(a, b - a);
+// A leaf's source text with the brackets it was written in.
+std::string leaftext(const CExprTreeEditor::scanned& s) {
+  const size_t pairs = static_cast<size_t>(std::max(s.brackets, 0));
+  return std::string(pairs, '(') + s.text + std::string(pairs, ')');
 }
 
 }  // namespace
@@ -480,6 +557,7 @@ ExprItem CExprTreeEditor::ScanIntoTree(const std::string& text, const CExprTreeN
     const std::string core = qb::fromutf8(text);
     if (ibeginscanexpr(doc, core.c_str(), kExprGoalText, &root) == 1 && root != nullptr) {
       capture(doc, root, &s, 0);
+      s.brackets = enclosing(qb::toutf8(core), s.text);
       ok = true;
     }
     iendscanexpr(doc);
@@ -511,11 +589,17 @@ void CExprTreeEditor::build(const scanned& s, const CExprTreeNode& node, ExprIte
     build(a, n, under, &ignored);
   };
   const size_t count = s.args.size();
-  auto argtext = [&](size_t i) { return s.rescan ? trimmed(s.args[i]->text) : s.args[i]->text; };
+  auto argtext = [&](size_t i) { return s.rescan ? trimmed(s.args[i]->text) : leaftext(*s.args[i]); };
   CExprTreeNode n = node;
+  n.brackets = s.brackets;
   auto insert = [&]() {
     *made = tree_.InsertItem(parent, kInsertLast, n);
     return *made;
+  };
+  auto leaf = [&](int32_t kind) {
+    n.SetContent(kind, leaftext(s));
+    n.brackets = 0;
+    insert();
   };
   switch (s.code) {
     case 358: case 352: case 351: {
@@ -600,10 +684,16 @@ void CExprTreeEditor::build(const scanned& s, const CExprTreeNode& node, ExprIte
       CExprTreeNode v;
       v.InitRole(kRoleNumTextValue, "");
       arg(0, v, me);
-      int f = 0, d = 0, t = 0;
-      std::sscanf(argtext(1).c_str(), "%d", &f);
-      std::sscanf(argtext(2).c_str(), "%d", &d);
-      std::sscanf(argtext(3).c_str(), "%d", &t);
+      // The format's numbers without their brackets: "%d" reads no "(".
+      auto number = [&](size_t i) {
+        std::string digits = trimmed(s.args[i]->text);
+        while (unwrap(digits)) {
+        }
+        int v = 0;
+        std::sscanf(digits.c_str(), "%d", &v);
+        return v;
+      };
+      const int f = number(1), d = number(2), t = number(3);
       CExprTreeNode fm;
       fm.InitRole(kRoleNumTextFormat, "");
       fm.SetFormat(f, d, t != 0 ? 1 : 0);
@@ -622,22 +712,18 @@ void CExprTreeEditor::build(const scanned& s, const CExprTreeNode& node, ExprIte
       return;
     }
     case 20000: case 346:
-      n.SetContent(kExprText, s.text);
-      insert();
+      leaf(kExprText);
       return;
     case 20004:
-      n.SetContent(kExprTextVar, s.text);
-      insert();
+      leaf(kExprTextVar);
       return;
     default:
-      n.SetContent(kExprNumber, s.text);
-      insert();
+      leaf(kExprNumber);
       return;
   }
   // A known call with an argument count the scanner never makes: kept as
   // its text, so that nothing of the formula is lost.
-  n.SetContent(kExprNumber, s.text);
-  insert();
+  leaf(kExprNumber);
 }
 
 void CExprTreeEditor::Load(const std::string& text) {
@@ -743,6 +829,7 @@ void CExprTreeEditor::CollapseIntoChild(ExprItem child, ExprItem parent) {
   p.format = c.format;
   p.decimals = c.decimals;
   p.trailing = c.trailing;
+  p.brackets = c.brackets;
   tree_.Relabel(parent);
   copychildren(child, parent);
   tree_.DeleteItem(child);
@@ -801,6 +888,8 @@ ExprItem CExprTreeEditor::InsertUnits(ExprItem item, uint32_t* message, std::str
   CExprTreeNode n;
   n.CopyFrom(sel);
   n.SetContent(kind, "");
+  // The brackets were the selected node's: they go into its branches.
+  n.brackets = 0;
   const ExprItem made = inplace(item, n);
   const float scale = doc_ != nullptr ? doc_->unitscale : 1.0f;
   for (int branch = 0; branch < 2; ++branch) {
@@ -815,6 +904,7 @@ ExprItem CExprTreeEditor::InsertUnits(ExprItem item, uint32_t* message, std::str
       b.format = sel.format;
       b.decimals = sel.decimals;
       b.trailing = sel.trailing;
+      b.brackets = sel.brackets;
       under = tree_.InsertItem(made, kInsertLast, b);
       copychildren(item, under);
     } else {
@@ -902,6 +992,7 @@ ExprItem CExprTreeEditor::InsertMinMax(ExprItem item, int radio) {
   CExprTreeNode n;
   n.CopyFrom(tree_.Node(item));
   n.SetContent(kind, "");
+  n.brackets = 0;
   const ExprItem made = inplace(item, n);
   const int args = kind == kExprMinMax ? 3 : 2;
   for (int i = 0; i < args; ++i) {
@@ -925,6 +1016,7 @@ ExprItem CExprTreeEditor::InsertRound(ExprItem item, int radio, const std::strin
   CExprTreeNode n;
   n.CopyFrom(tree_.Node(item));
   n.SetContent(kind, "");
+  n.brackets = 0;
   const ExprItem made = inplace(item, n);
   CExprTreeNode v = tree_.Node(item);
   v.role = vrole;
@@ -993,6 +1085,7 @@ ExprItem CExprTreeEditor::ReplaceStepLimit(ExprItem branch, const std::string& l
   n.decimals = old.decimals;
   n.trailing = old.trailing;
   n.stepup = old.stepup;
+  n.brackets = old.brackets;
   // The old branch must not stand in the way of its own new place.
   ExprItem after = FindStepInsertPoint(step, n.condition);
   if (after == branch) after = tree_.PrevSibling(branch) == kNoItem ? kInsertFirst : tree_.PrevSibling(branch);

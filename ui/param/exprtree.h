@@ -83,6 +83,9 @@ struct CExprTreeNode {
   int32_t format = 0;      // number format node: 0 default .. 4 sixteenths
   int32_t decimals = 3;
   int32_t trailing = 1;
+  // Bracket pairs written around a function node, as the formula had them;
+  // a leaf keeps its brackets in its value.
+  int32_t brackets = 0;
 
   void Reset();
   void InitRole(int32_t r, const std::string& cond);

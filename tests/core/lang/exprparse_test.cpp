@@ -264,4 +264,31 @@ TEST_F(ExprParseTest, ExtentTakesInBalancingBrackets) {
   EXPECT_EQ(e, 9);
 }
 
+TEST_F(ExprParseTest, BracketsInTextsAndNamesDoNotWidenTheExtent) {
+  // Before, the lone bracket of a text or of a name's bracketed part was
+  // balanced by the call's own, and the extent took in "(" or ")".
+  const struct {
+    const char* text;
+    int start, end;  // of the leaf
+  } cases[] = {{"STRING(\")\",\"a\")", 8, 10}, {"STRING('(','a')", 8, 10}, {"STRING(`)`,\"a\")", 8, 10},
+               {"MAX(1,\"(\")", 7, 9}, {"MAX(1,[)])", 7, 9}, {"MAX([(]B,1)", 5, 8}, {"MAX(1,[\"])", 7, 9}};
+  for (const auto& c : cases) {
+    zexprnode* root = parse(c.text);
+    ASSERT_EQ(msgcode(), "      ") << c.text;
+    const zexprnode* leaf = nullptr;
+    auto find = [&](auto&& self, const zexprnode* n) -> void {
+      if (n == nullptr || leaf != nullptr) return;
+      if ((n->kind == EXPR_TEXT || n->kind == EXPR_NAME) && n->start == c.start) leaf = n;
+      for (const zexprnode* op : n->operand) self(self, op);
+    };
+    find(find, root);
+    ASSERT_NE(leaf, nullptr) << c.text;
+    int s = leaf->start;
+    int e = leaf->end;
+    exprextent(leaf, &s, &e);
+    EXPECT_EQ(s, c.start) << c.text;
+    EXPECT_EQ(e, c.end) << c.text;
+  }
+}
+
 }  // namespace

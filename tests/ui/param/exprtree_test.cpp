@@ -88,6 +88,46 @@ TEST(ExprTree, FormulasReadAndWriteBackUnchanged) {
   record("step", roundtrip(d, "STEP(L,10,100,20)"));
 }
 
+TEST(ExprTree, ArgumentsKeepTheirBrackets) {
+  Design d;
+  // The scan's text of a node leaves out the brackets around it, and a
+  // bracketed list is one argument: without them it became several.
+  for (const char* text :
+       {"STRING(NUMTEX,(A,0),\"b\")", "STRING(NUMTEX,(LNUMT1:?:LT,0),\"b\")", "MIN((A,0),3)",
+        "STRING((A,0),\"b\")", "STRING(\"b\",(A,0))", "STRING(\"a\",((A,0)))", "((A,0))",
+        "STRING(NUMTEX,(A,0),\"b\",\"c\",\"d\",\"e\")", "STRING((STRING(\"a\",\"b\")),\"c\")",
+        "((STRING(\"b\",\"c\")))", "MIN((MIN(A,1)),2)", "MIN((L+1),3)", "CASE(1,(L>5),2)",
+        "TCASE((\"a\"),(L>5),\"b\")", "STEP((L),10,100,20)", "NUMTEXT((L),1,2,1)",
+        // Brackets and commas inside quoted texts are the texts'.
+        "STRING(\")\",\"a\")", "STRING('(',\"c\")", "STRING(\"(\",(\")\"))", "STRING('a,b',\"c\")",
+        "STRING(\"a\"\",\"\"b\",\"c\")", "NUMTEXT([)],0,0,0)", "STRING([a,(b],\"c\")"}) {
+    int code = -1;
+    EXPECT_EQ(roundtrip(d, text, &code), text);
+    EXPECT_EQ(code, 0) << text;
+  }
+  CExprTreeEditor e(&d.doc, &d.view);
+  CExprTree& t = e.Tree();
+  // The bracketed call stays a call of the tree.
+  e.Load("STRING((STRING(\"a\",\"b\")),\"c\")");
+  EXPECT_EQ(shape(t), " = CONCATENATE\n  + CONCATENATE\n    + \"a\"\n    + \"b\"\n  + \"c\"\n");
+  e.Load("STRING([a,(b],\"c\")");
+  EXPECT_EQ(t.Children(t.Root()).size(), 2u) << shape(t);
+  e.Load("STRING('a,b',L:2`)");
+  EXPECT_EQ(shape(t), " = CONCATENATE\n  + 'a,b'\n  + NUMBER TO TEXT\n    Value: L\n"
+                      "    Format: Fractions, 2 decimals, Trailing zeros\n");
+  // Commands carry the grouping with the node it belongs to.
+  std::string out;
+  uint32_t message = 0;
+  e.Load("STRING((STRING(\"a\",\"b\")),\"c\")");
+  e.Delete(find(t, t.Root(), "+ \"c\""), &message);
+  e.Write(&out);
+  EXPECT_EQ(out, "(STRING(\"a\",\"b\"))");
+  e.Load("STRING((STRING(\"a\",\"b\")),\"c\")");
+  e.InsertUnits(find(t, t.Root(), "+ CONCATENATE"), &message, nullptr);
+  e.Write(&out);
+  EXPECT_EQ(out, "STRING(TUNITS((STRING(\"a\",\"b\")),(STRING(\"a\",\"b\"))),\"c\")");
+}
+
 TEST(ExprTree, RejectedTextsAreOneValueNode) {
   Design d;
   for (const char* text : {"1+", "CASE(1,", "((L)", "STEP(", "\"open"}) {
