@@ -327,45 +327,41 @@ void extentof(const zexprnode* node, int* start, int* end, int guard) {
   for (const auto* op : node->operand) extentof(op, start, end, guard + 1);
 }
 
-// Where a quoted text or a name's bracketed part that opens at p ends (its
-// closing quote or "]", or last when it does not close by then); p itself
-// when neither opens there. Brackets and quotes inside are characters. A
-// backquote opens a text only where a value may begin, as the parser reads
-// it: after a digit or ":" it marks a number format, after a name character
-// it belongs to the name.
-int opaqueend(int p, int last) {
-  const unsigned char q = at(p);
+}  // namespace
+
+size_t opaquepartend(const char* text, size_t len, size_t i, bool pairs) {
+  auto byte = [text](size_t k) { return static_cast<unsigned char>(text[k]); };
+  auto pairat = [&](size_t k) { return pairs && isleadbyte(byte(k)) && k + 1 < len; };
+  const unsigned char q = byte(i);
   if (q == '[') {
     int nest = 1;
-    for (int r = p + 1; r <= last; ++r) {
-      const unsigned char c = at(r);
-      if (isleadbyte(c) && r < last) {
+    for (size_t r = i + 1; r < len; ++r) {
+      if (pairat(r)) {
         ++r;
         continue;
       }
-      if (c == '[') ++nest;
-      if (c == ']' && --nest == 0) return r;
+      if (byte(r) == '[') ++nest;
+      if (byte(r) == ']' && --nest == 0) return r;
     }
-    return last;
+    return len;
   }
   if (!isquote(q)) {
-    if (q != '`' || p >= last) return p;
-    if (p > 1) {
-      const unsigned char before = at(p - 1);
-      if (before == ':' || before == ']' || isnamechar(before) || isleadbyte(before)) return p;
+    if (q != '`' || i + 1 >= len) return i;
+    if (i > 0) {
+      const unsigned char before = byte(i - 1);
+      if (before == ':' || before == ']' || isnamechar(before) || (pairs ? isleadbyte(before) : before >= 0x80))
+        return i;
     }
   }
-  for (int r = p + 1; r <= last; ++r) {
-    const unsigned char c = at(r);
-    if (isleadbyte(c) && r < last) {
+  for (size_t r = i + 1; r < len; ++r) {
+    if (pairat(r)) {
       ++r;
       continue;
     }
-    if (c == q) return r;
+    if (byte(r) == q) return r;
   }
-  return last;
+  return len;
 }
-}  // namespace
 
 void exprextent(const zexprnode* node, int* start, int* end) {
   int s = *start;
@@ -385,7 +381,7 @@ void exprextent(const zexprnode* node, int* start, int* end) {
       continue;
     }
     // A bracket inside a quoted text or a name is the text's, not the formula's.
-    p = opaqueend(p, e);
+    p = static_cast<int>(opaquepartend(gwork->cmdtext, static_cast<size_t>(e), static_cast<size_t>(p - 1), true)) + 1;
     if (c == '(') ++opens;
     if (c == ')') ++closes;
   }

@@ -13,6 +13,7 @@
 // the caller releases it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/lang/vocabids.h"
@@ -129,6 +130,15 @@ void wrapexprnode(zexprnode* node, int kind);
 // The node becomes a reference pair (kind 332): operand[0] a new bare name
 // at the node's start, operand[1] a copy of the node.
 void makerefpair(zexprnode* node);
+// Where a quoted text or a name's bracketed part that opens at text[i] ends:
+// the index of its closing quote or "]", `len` when it does not close by
+// then, i itself when neither opens there. Inside, brackets and quotes are
+// characters. A backquote opens a text only where a value may begin, as the
+// parser reads it: after a digit or ":" it marks a number format, after a
+// name character it belongs to the name. With `pairs` the text is in the
+// core's code page (a lead byte and the next are one character); without,
+// every byte is one (UTF-8, whose longer characters hold no ASCII bytes).
+size_t opaquepartend(const char* text, size_t len, size_t i, bool pairs);
 // Smallest start and largest end over the node and its operands, widened to
 // take in balancing round brackets (those inside quoted texts and names'
 // bracketed parts are characters, not brackets).

@@ -382,31 +382,8 @@ struct CExprTreeEditor::scanned {
 
 namespace {
 
-// Where a quoted text or a name's bracketed part that opens at i ends (its
-// closing quote or "]", npos when it does not close); i itself when neither
-// opens there. As the core reads them: inside, brackets and quotes are
-// characters; a backquote after a digit or ":" marks a number format, and
-// after a name character belongs to the name.
-size_t opaqueend(const std::string& t, size_t i) {
-  const char q = t[i];
-  if (q == '[') {
-    int nest = 1;
-    for (size_t r = i + 1; r < t.size(); ++r) {
-      if (t[r] == '[') ++nest;
-      if (t[r] == ']' && --nest == 0) return r;
-    }
-    return std::string::npos;
-  }
-  if (q != '"' && q != '\'') {
-    if (q != '`' || i + 1 >= t.size()) return i;
-    if (i > 0) {
-      const unsigned char before = static_cast<unsigned char>(t[i - 1]);
-      if (std::isalnum(before) || before >= 0x80 || std::strchr(":]#$&.^_`", static_cast<char>(before)) != nullptr)
-        return i;
-    }
-  }
-  return t.find(q, i + 1);
-}
+// The end of a quoted text or name part opening at t[i], as the core reads it.
+size_t opaqueend(const std::string& t, size_t i) { return opaquepartend(t.data(), t.size(), i, false); }
 
 // The top-level arguments of a call text "NAME(a,b,...)", quotes and
 // brackets kept whole; empty when the text is no such call.
@@ -457,7 +434,7 @@ bool unwrap(std::string& t) {
   for (size_t i = 0; i < t.size(); ++i) {
     const char c = t[i];
     i = opaqueend(t, i);
-    if (i == std::string::npos) return false;
+    if (i >= t.size()) return false;
     if (c == '(') ++depth;
     else if (c == ')' && --depth == 0 && i + 1 < t.size()) return false;
   }
