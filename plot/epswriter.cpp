@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "core/lang/longstr.h"
@@ -123,8 +124,19 @@ void moveto(double x, double y) {
   }
 }
 
+// A point that is not a number or infinite has no place on any page, and
+// PostScript reads "nan" and "inf" as names that no dictionary holds: such a
+// figure is left out, so the rest of the file still prints.
+bool finite(std::initializer_list<double> values) {
+  for (double v : values)
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+
 void segment(const zgeomline& g) {
   const double sx = g.startx * kPt, sy = g.starty * kPt, ex = g.endx * kPt, ey = g.endy * kPt;
+  if (!finite({sx, sy, ex, ey}) || (g.radius > 0.0f && !finite({g.centrex * kPt, g.centrey * kPt, g.radius * kPt})))
+    return;
   moveto(sx, sy);
   if (g.radius <= 0.0f) {
     line("%.3f %.3f L", ex, ey);
@@ -143,6 +155,8 @@ void segment(const zgeomline& g) {
 }
 
 void bezier(const zbezieritem* b) {
+  for (const zcoord_tag& q : b->p)
+    if (!finite({q.x * kPt, q.y * kPt})) return;
   moveto(b->p[0].x * kPt, b->p[0].y * kPt);
   line("%.3f %.3f %.3f %.3f %.3f %.3f C", b->p[1].x * kPt, b->p[1].y * kPt, b->p[2].x * kPt, b->p[2].y * kPt,
        b->p[3].x * kPt, b->p[3].y * kPt);
@@ -273,6 +287,7 @@ void text(const ztextitem* t) {
   const double c = std::tan(sg) * std::cos(th) - std::sin(th), d = std::tan(sg) * std::sin(th) + std::cos(th);
   if (std::fabs((a * d - b * c) * size * size) < 0.000001 || size < 0.001) return;
   const double x = t->cell.anchorx * kPt, y = t->cell.anchory * kPt;
+  if (!finite({a, b, c, d, x, y, size, k})) return;
   const double ts = std::tan(sg);
   const double ox = (a * 22.9 - b * 22.52 - a * 2.65 * ts + a * 3.0 * (k - 1)) * size / 100;
   const double oy = (b * 22.9 + a * 22.52 - b * 2.65 * ts + b * 3.0 * (k - 1)) * size / 100;

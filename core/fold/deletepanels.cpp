@@ -128,27 +128,47 @@ int iDeleteHole_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, int y
     }
   }
   const zcoord_tag mouse{static_cast<float>(x), static_cast<float>(y)};
+  // The holes of a face are the inner loops of its outline and the hole
+  // loops the conversion keeps beside it (the face's own list).
   zholesec* chosen = nullptr;
+  zholesec* chosenkept = nullptr;
   float nearest = tol;
-  for (zholesec* l = loops; l != nullptr; l = l->next) {
-    if (l == outer) continue;
+  auto consider = [&](zholesec* l, zholesec* kept) {
     const float dist = polygondistance(screenpolygon(&view->camera, d, f, l->items), mouse);
-    if (dist == 0.0f) {
-      chosen = l;
-      break;
-    }
-    if (dist < nearest) {
+    if (dist < nearest || (dist == 0.0f && nearest > 0.0f)) {
       nearest = dist;
-      chosen = l;
+      chosen = kept == nullptr ? l : nullptr;
+      chosenkept = kept;
     }
-  }
-  if (chosen == nullptr || carriesfold(chosen->items)) {
+    return dist == 0.0f;
+  };
+  bool inside = false;
+  for (zholesec* l = loops; l != nullptr && !inside; l = l->next)
+    if (l != outer) inside = consider(l, nullptr);
+  for (zholesec* l = mf->loops; l != nullptr && !inside; l = l->next)
+    if (l->items != nullptr) inside = consider(l, l);
+  const zitem* chosenitems = chosenkept != nullptr ? chosenkept->items : chosen != nullptr ? chosen->items : nullptr;
+  if (chosenitems == nullptr || carriesfold(chosenitems)) {
     freeloops(loops);
     return 0;
   }
   // The step keeps the master's faces and folds as they were.
   push3dundo(doc->foldmodel, 1);
   recorddesignsnapshot(doc, m);
+  if (chosenkept != nullptr) {
+    freeloops(loops);
+    for (zholesec** at = &mf->loops; *at != nullptr; at = &(*at)->next)
+      if (*at == chosenkept) {
+        *at = chosenkept->next;
+        deleteloop(&chosenkept);
+        break;
+      }
+    freedesign3ddata(doc, m);
+    mf->changed = 1;
+    refolddesign(doc, m, false);
+    trim3dundo(doc);
+    return 1;
+  }
   zitem* rest = nullptr;
   for (zholesec** at = &loops; *at != nullptr;) {
     zholesec* l = *at;

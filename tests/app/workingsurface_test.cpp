@@ -211,6 +211,14 @@ TEST_F(WorkingSurface, ASinglePictureCopiesAsABitmapAndPngsRoundTripThroughPacke
 }
 
 TEST_F(WorkingSurface, ABitmapCopyIsTheSelectionCentredOnTheWindowColourInBlack) {
+  // The foreground colour slot, read by borrowing it and putting it back.
+  auto foreground = [] {
+    int slot = 0;
+    isetbitmapcolors(&slot);
+    iclearbitmapcolors(slot);
+    return slot;
+  };
+  const int foregroundbefore = foreground();
   view_->OnSelectAll();
   ASSERT_FALSE(view_->GetViewSelection()->IsEmpty());
   zwnddata_tag* data = view_->GetWndData();
@@ -245,9 +253,9 @@ TEST_F(WorkingSurface, ABitmapCopyIsTheSelectionCentredOnTheWindowColourInBlack)
   EXPECT_EQ(data->width, 800);
   EXPECT_EQ(data->height, 600);
   EXPECT_EQ(std::memcmp(&data->transform, &before, sizeof before), 0);
-  int colour = 0;
-  EXPECT_EQ(isetbitmapcolors(&colour), isetbitmapcolors(&colour)) << "bitmap colours handed back";
-  iclearbitmapcolors(colour);
+  // The foreground slot the copy borrowed for its black is handed back.
+  EXPECT_EQ(foreground(), foregroundbefore);
+  EXPECT_NE(foreground(), -100);
 }
 
 TEST_F(WorkingSurface, RenderingIntoAnotherContextDrawsTheAreaAndLeavesTheWindowAlone) {

@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "db/admin.h"
+#include "tests/facility.h"
 #include "db/client.h"
 #include "db/settings.h"
 #include "db/store.h"
@@ -90,8 +91,7 @@ std::string backendName(const ::testing::TestParamInfo<Backend>& info) {
 }
 
 void DbTest::SetUp() {
-  if (GetParam() == Backend::Postgres && postgresSocketDir().empty())
-    GTEST_SKIP() << "the PostgreSQL server programs are not installed";
+  if (GetParam() == Backend::Postgres) QB_NEED(!postgresSocketDir().empty(), "the PostgreSQL server programs");
   char tmpl[] = "/tmp/qbdbXXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   dir_ = tmpl;

@@ -42,7 +42,7 @@ class WriteBack : public CmdTest {
  protected:
   void SetUp() override {
     CmdTest::SetUp();
-    std::snprintf(doc_.docfilename, sizeof doc_.docfilename, "%s", "/work/box.qrd");
+    std::snprintf(doc_.docfilename, sizeof doc_.docfilename, "%s", "/srv/cartons/box.qrd");
   }
   void TearDown() override {
     release();

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 #include "buildpaths.h"
+#include "tests/facility.h"
 
 namespace {
 
@@ -228,7 +229,7 @@ TEST_F(ConsoleProgram, UnreadableCommandFileIsAFailure) {
 TEST_F(ConsoleProgram, TerminalIsReadLineByLine) {
   const std::string called = file("called.cmd", {"SET N = 0", "LABEL 1", "SET N = N+1", "IF N<3", "GOTO 1", "ENDIF"});
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) GTEST_SKIP() << "no pseudo-terminal";
+  QB_NEED(master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0, "a pseudo-terminal");
   const std::string slave = ptsname(master);
   const std::string errpath = (dir_ / "err.txt").string();
   const pid_t pid = fork();

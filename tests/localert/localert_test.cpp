@@ -17,6 +17,7 @@
 
 #include "platform/base/registry.h"
 #include "platform/base/resources.h"
+#include "tests/facility.h"
 
 using namespace localert;
 
@@ -283,7 +284,7 @@ TEST_F(Reminder, NoHelpHostOpensNothing) {
 // The program itself: silent and at once in a fitting locale, the box (it
 // keeps running) otherwise.
 TEST(ReminderProgram, EndsAtOnceOnlyInAFittingLocale) {
-  if (!installed("zh_CN.UTF-8") || !installed("en_US.UTF-8")) GTEST_SKIP() << "locales not installed";
+  QB_NEED(installed("zh_CN.UTF-8") && installed("en_US.UTF-8"), "the zh_CN.UTF-8 and en_US.UTF-8 locales");
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const char* n : {"LC_ALL", "LC_MESSAGES", "LC_CTYPE", "LANG", "LANGUAGE", "DISPLAY", "WAYLAND_DISPLAY"})
     env.remove(n);

@@ -3,6 +3,9 @@
 // images with degenerate corners, drawn on a raster and into an EPSF file.
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <limits>
 #include <random>
 
@@ -84,6 +87,15 @@ TEST_F(DamagedTest, PaintsOnARasterAndIntoAnEpsfFile) {
   clearmsg();
   setoutputfilename("");
   resetepsfsettings();
+  // The file is whole: its prologue, and its trailer after the items; no
+  // value that no PostScript reader takes.
+  std::ifstream back(file, std::ios::binary);
+  std::stringstream text;
+  text << back.rdbuf();
+  const std::string eps = text.str();
+  EXPECT_EQ(eps.rfind("%!", 0), 0u);
+  EXPECT_NE(eps.find("%%Trailer"), std::string::npos);
+  for (const char* bad : {"nan", "inf", "NAN", "INF"}) EXPECT_EQ(eps.find(bad), std::string::npos) << bad;
 }
 
 }  // namespace

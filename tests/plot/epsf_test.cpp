@@ -15,6 +15,7 @@
 #include "plot/epsftuning.h"
 #include "plot/paint.h"
 #include "plotfixture.h"
+#include "tests/facility.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ TEST_F(EpsfTest, APlotFileHoldsOnePathInTheTunedPenAndRenders) {
   EXPECT_EQ(moves, 1) << all.str();
   EXPECT_EQ(lines, 2) << all.str();
   EXPECT_EQ(magenta, 1) << all.str();
-  if (std::system("command -v gs > /dev/null 2>&1") != 0) GTEST_SKIP() << "Ghostscript is not installed";
+  QB_NEED(std::system("command -v gs > /dev/null 2>&1") == 0, "Ghostscript (gs)");
   const std::string png = outpath("twolines.png");
   fs::remove(png);
   const std::string run = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r36 -sOutputFile=" + png + " " + file +

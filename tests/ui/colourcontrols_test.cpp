@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "iface/items.h"
@@ -249,15 +250,25 @@ TEST(ColourControls, TheCmykDialogTakesAnEntryOrTheTypedValues) {
 TEST(ColourControls, Showcase) {
   const std::filesystem::path out = QB_TEST_OUTPUT_DIR;
   std::filesystem::create_directories(out);
-  std::ofstream f(out / "colours.txt");
-  f << "C M Y K\tR G B\n";
-  const int rows[4][4] = {{0, 0, 0, 0}, {100, 0, 0, 0}, {0, 0, 0, 100}, {0, 0, 0, 50}};
-  for (const auto& r : rows) {
-    const qb::colorref c = rgbof(r[0], r[1], r[2], r[3]);
-    f << r[0] << ' ' << r[1] << ' ' << r[2] << ' ' << r[3] << '\t' << qb::redof(c) << ' ' << qb::greenof(c) << ' '
-      << qb::blueof(c) << '\n';
+  {
+    std::ofstream f(out / "colours.txt");
+    f << "C M Y K\tR G B\n";
+    const int rows[4][4] = {{0, 0, 0, 0}, {100, 0, 0, 0}, {0, 0, 0, 100}, {0, 0, 0, 50}};
+    for (const auto& r : rows) {
+      const qb::colorref c = rgbof(r[0], r[1], r[2], r[3]);
+      f << r[0] << ' ' << r[1] << ' ' << r[2] << ' ' << r[3] << '\t' << qb::redof(c) << ' ' << qb::greenof(c) << ' '
+        << qb::blueof(c) << '\n';
+    }
+    ASSERT_TRUE(f.good());
   }
-  EXPECT_TRUE(f.good());
+  std::ifstream back(out / "colours.txt");
+  const std::string text((std::istreambuf_iterator<char>(back)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text,
+            "C M Y K\tR G B\n"
+            "0 0 0 0\t255 255 255\n"
+            "100 0 0 0\t0 160 198\n"
+            "0 0 0 100\t0 0 0\n"
+            "0 0 0 50\t127 127 127\n");
 }
 
 }  // namespace

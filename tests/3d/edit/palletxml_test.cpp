@@ -210,7 +210,14 @@ TEST_F(PalletXml, Showcase) {
   m << "bad\tnone\t" << error_ << "\n";
   std::filesystem::path out(QB_TEST_OUTPUT_DIR);
   std::filesystem::create_directories(out);
-  std::ofstream(out / "palletxml.txt") << m.str();
+  { std::ofstream(out / "palletxml.txt") << m.str(); }
+  std::ifstream back(out / "palletxml.txt");
+  std::stringstream kept;
+  kept << back.rdbuf();
+  EXPECT_EQ(kept.str(), m.str());
+  EXPECT_EQ(m.str().substr(0, std::string("good\t12.5\nunits\t0\nbad\tnone\t").size()),
+            "good\t12.5\nunits\t0\nbad\tnone\t");
+  EXPECT_NE(error_[0], '\0') << "the reason the bad file gives";
 }
 
 }  // namespace

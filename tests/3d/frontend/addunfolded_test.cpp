@@ -26,6 +26,7 @@
 #include "iface/fold3d.h"
 #include "iface/select3d.h"
 #include "platform/qt/hooks.h"
+#include "tests/3d/foldedbox.h"
 
 #ifndef QB_TEST_OUTPUT_DIR
 #define QB_TEST_OUTPUT_DIR "test-output/3d"
@@ -321,11 +322,13 @@ TEST_F(AddUnfolded, AnAddMakesTheAutomaticSaveDue) {
   EXPECT_TRUE(blank());
 }
 
-// The box the renderer's tests keep as a 3D document, added as folded
+// The fixture box as a 3D document, added as folded
 // designs: it comes in posed, one undo step, the file untouched.
 TEST_F(AddUnfolded, AFoldedFileAddsItsDesignsInTheirPoses) {
-  const fs::path box = fs::path(QB_TEST_OUTPUT_DIR) / "box.Q3D";
-  if (!fs::exists(box)) GTEST_SKIP() << "the renderer's tests have not written " << box;
+  std::string why;
+  const fs::path box =
+      qbtest::makefoldedbox(fs::path(QB_TEST_OUTPUT_DIR) / "frontend-box" / "addunfolded", QB_KORVID_PROGRAM, &why);
+  ASSERT_FALSE(box.empty()) << why;
   const auto stamp = fs::last_write_time(box);
   ASSERT_TRUE(AddFoldedDesignFile(&view_, box.string()));
   const z3dstate* s = doc_.GetZDoc()->foldmodel;

@@ -35,6 +35,7 @@
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
 #include "ui/common/util/filepaths.h"
+#include "tests/3d/foldedbox.h"
 
 namespace {
 
@@ -93,9 +94,11 @@ class Running3DApp : public ::testing::Test {
 };
 
 TEST_F(Running3DApp, AFoldedDesignAddedToAnEmptyModelOpensAsItsOwnDocument) {
-  // The box the renderer's tests save folded, its fold in its variables.
-  const fs::path box = fs::path(QB_TEST_OUTPUT_DIR) / "box.Q3D";
-  if (!fs::exists(box)) GTEST_SKIP() << "the renderer's tests have not written " << box;
+  // The fixture box saved folded, its fold in its variables.
+  std::string why;
+  const fs::path box =
+      qbtest::makefoldedbox(fs::path(QB_TEST_OUTPUT_DIR) / "frontend-box" / "app3d", QB_KORVID_PROGRAM, &why);
+  ASSERT_FALSE(box.empty()) << why;
   // Added to a 3D document of its own and saved: the file keeps the fold.
   const fs::path folded = folder_ / "FOLDED.Q3D";
   {

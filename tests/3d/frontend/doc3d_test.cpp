@@ -26,6 +26,7 @@
 #include "iface/display3d.h"
 #include "iface/docvars.h"
 #include "iface/fold3d.h"
+#include "tests/3d/foldedbox.h"
 
 namespace {
 
@@ -181,10 +182,12 @@ TEST_F(Doc3D, RenderModeIsWrittenAndMarksTheDocument) {
   clearmsg();
 }
 
-// The box the renderer's tests keep as a 3D document.
+// The fixture box as a 3D document.
 TEST(Doc3DFile, FixtureBoxOpensFoldedAndSavesAgain) {
-  const fs::path box = fs::path(QB_TEST_OUTPUT_DIR) / "box.Q3D";
-  if (!fs::exists(box)) GTEST_SKIP() << "the renderer's tests have not written " << box;
+  std::string why;
+  const fs::path box =
+      qbtest::makefoldedbox(fs::path(QB_TEST_OUTPUT_DIR) / "frontend-box" / "doc3d", QB_KORVID_PROGRAM, &why);
+  ASSERT_FALSE(box.empty()) << why;
   std::vector<std::string> shown;
   {
     C3DDoc doc;

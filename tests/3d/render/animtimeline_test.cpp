@@ -15,6 +15,7 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
 #include "core/fold/playrec.h"
+#include "tests/facility.h"
 
 namespace {
 
@@ -158,7 +159,7 @@ TEST(AnimationContext, ReleaseAskedForDuringAFrameIsDoneAfterIt) {
 
 TEST_F(Timeline, AFrameEndsAPendingRelease) {
   ensurecapabilities();
-  if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
+  QB_NEED(renderstate().caps.glprobed != 0, "an EGL display (Mesa)");
   zglrenderstate& r = renderstate();
   r.contextreleasepending = 1;
   r.animationcontext = 1;

@@ -13,6 +13,7 @@
 #include "3d/render/textmesh.h"
 #include "core/fold/camera3d.h"
 #include "platform/base/rasterdc.h"
+#include "tests/facility.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ class AxisLetterFrames : public RenderDocTest {};
 // red, the Z letter's middle (on its diagonal) blue.
 TEST_F(AxisLetterFrames, TheLettersShowInTheirAxesColours) {
   ensurecapabilities();
-  if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
+  QB_NEED(renderstate().caps.glprobed != 0, "an EGL display (Mesa)");
   carton();
   window800();
   view_->fitstate = 1;

@@ -17,6 +17,7 @@
 #include "core/fold/undo3d.h"
 #include "core/fold/foldservices.h"
 #include "core/model/work.h"
+#include "tests/facility.h"
 
 namespace {
 
@@ -348,7 +349,7 @@ TEST_F(BoundingBox, LightPassGeometry) {
 
 TEST_F(BoundingBox, RenderedLightPassKeepsTheLook) {
   ensurecapabilities();
-  if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
+  QB_NEED(renderstate().caps.glprobed != 0, "an EGL display (Mesa)");
   carton();
   z3dstate* s = state();
   s->bboxflag = 1;

@@ -10,6 +10,7 @@
 #include "3d/render/renderstate.h"
 #include "3d/render/scenegeometry.h"
 #include "core/fold/foldscene.h"
+#include "tests/facility.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ class RenderD3D : public RenderDocTest {
   void SetUp() override {
     RenderDocTest::SetUp();
     ensurecapabilities();
-    if (renderstate().caps.glprobed == 0 || !createglcontext()) GTEST_SKIP() << "no EGL";
+    QB_NEED(renderstate().caps.glprobed != 0 && createglcontext(), "an EGL display (Mesa)");
     savedmax_ = renderstate().caps.maxsamples;
     // Hardware with 8 samples at most, and not 6.
     d3dsupport().samples = [](int, int n) { return n == 8 || n == 4 || n == 2; };

@@ -27,6 +27,7 @@
 #include "korvid/context.h"
 #include "korvid/screendraw.h"
 #include "platform/base/rasterdc.h"
+#include "tests/facility.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ class DesignLooks : public RenderDocTest {
 bool isred(const uint8_t p[3]) { return p[0] > 200 && p[1] < 40 && p[2] < 40; }
 
 TEST_F(DesignLooks, TheBackgroundPictureIsDrawnBehindTheDesignsInEveryTile) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   carton();
   window800();
   setcurdoc(doc_);
@@ -146,7 +147,7 @@ TEST_F(DesignLooks, TheBackgroundPictureIsDrawnBehindTheDesignsInEveryTile) {
 }
 
 TEST_F(DesignLooks, InViewModeFourAWindowDrawsTheDraggedDesignsAsLines) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   zfolddesign* d = carton();
   window800();
   const int shaded = windowinked(400, 300);
@@ -172,7 +173,7 @@ TEST_F(DesignLooks, InViewModeFourAWindowDrawsTheDraggedDesignsAsLines) {
 }
 
 TEST_F(DesignLooks, TheBaseFaceDesignShowsItsBoardEdgesMarked) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   // A thick board, so that the edges show.
   zfolddesign* d = tube({15, 100, 60, 100, 60}, 40, 1.5707964f, 6.0f);
   zfolddesign* other = tube({100, 60}, 40, 1.5707964f, 6.0f);
@@ -196,7 +197,7 @@ TEST_F(DesignLooks, TheBaseFaceDesignShowsItsBoardEdgesMarked) {
 }
 
 TEST_F(DesignLooks, ViewModeThreeGivesUnprintedFaceSidesPicturesOfTheirColours) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   zfolddesign* d = carton();
   window800();
   // See-through: the design is drawn face by face.
@@ -228,7 +229,7 @@ TEST_F(DesignLooks, ViewModeThreeGivesUnprintedFaceSidesPicturesOfTheirColours) 
 namespace {
 
 TEST_F(DesignLooks, TheCrossSectionDesignIsDrawnAtLeastAFewPixelsThick) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   // Two boards too thin to be drawn thick; the first is the section's.
   zfolddesign* section = tube({100, 60}, 40, 1.5707964f, 0.1f);
   zfolddesign* other = tube({100, 60}, 40, 1.5707964f, 0.1f);
@@ -260,7 +261,7 @@ namespace {
 bool isbluish(const uint8_t p[3]) { return p[2] > p[0] + 60; }
 
 TEST_F(DesignLooks, AFaceWithSelectedBendsShowsThemMagenta) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   zfolddesign* d = carton();
   window800();
   zimageitem* plain = image(800, 600);
@@ -309,7 +310,7 @@ TEST_F(DesignLooks, AFaceWithSelectedBendsShowsThemMagenta) {
 namespace {
 
 TEST_F(DesignLooks, AHighlightedCartonWithTexturePairsShowsTheMagentaTexture) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   zfolddesign* d = carton();
   d->selected = 1;
   window800();
@@ -345,7 +346,7 @@ TEST_F(DesignLooks, AHighlightedCartonWithTexturePairsShowsTheMagentaTexture) {
 namespace {
 
 TEST_F(DesignLooks, ASeeThroughViewShowsTheDesignsAtHalfTheirOpacityInAWindow) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   carton();
   window800();
   // The carton's own colour, deep enough not to be mistaken for a blend

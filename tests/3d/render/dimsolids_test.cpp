@@ -14,6 +14,7 @@
 #include "core/fold/camera3d.h"
 #include "core/fold/measure3d.h"
 #include "platform/base/rasterdc.h"
+#include "tests/facility.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ TEST_F(DimSolids, TheTextReadsFromTheViewersSide) {
 // remembers where its text stands.
 TEST_F(DimSolids, AWindowShowsTheDimensionOverTheCarton) {
   ensurecapabilities();
-  if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
+  QB_NEED(renderstate().caps.glprobed != 0, "an EGL display (Mesa)");
   carton();
   window800();
   view_->fitstate = 1;

@@ -23,6 +23,7 @@
 #include "core/model/itemtrees.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "tests/facility.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ int facenodes(const zfolddesign* d) {
 
 TEST_F(DisplayRelease, FaceNodesGoUnlessTheCartonIsDrawnWhole) {
   ensurecapabilities();
-  if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
+  QB_NEED(renderstate().caps.glprobed != 0, "an EGL display (Mesa)");
   zfolddesign* d = carton();
   resetcamera3d(&view_->camera);
   auto draw = [&] {
@@ -75,7 +76,7 @@ TEST_F(DisplayRelease, FaceNodesGoUnlessTheCartonIsDrawnWhole) {
 
 TEST_F(DisplayRelease, RebuildingTheGraphicsMakesEverythingDrawnAgain) {
   ensurecapabilities();
-  if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
+  QB_NEED(renderstate().caps.glprobed != 0, "an EGL display (Mesa)");
   zfolddesign* d = carton();
   z3dmodel m;
   z3dmesh part;

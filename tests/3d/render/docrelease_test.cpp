@@ -17,6 +17,7 @@
 #include "korvid/context.h"
 #include "korvid/screendraw.h"
 #include "platform/base/rasterdc.h"
+#include "tests/facility.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ TEST_F(DocRelease, AGoingDocumentTakesTheRenderersHoldOnItAlong) {
 // clearing the shadow takes the grid too.
 TEST_F(DocRelease, TheShadowsRendererObjectsGoApartFromItsData) {
   ensurecapabilities();
-  if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
+  QB_NEED(renderstate().caps.glprobed != 0, "an EGL display (Mesa)");
   window800();
   carton();
   zshadowgrid* g = darkshadowgrid(doc_);

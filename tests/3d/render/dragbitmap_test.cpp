@@ -8,6 +8,7 @@
 #include "core/fold/render3d.h"
 #include "korvid/screendraw.h"
 #include "platform/base/rasterdc.h"
+#include "tests/facility.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ TEST_F(RenderDrag, RedrawRequestsAndZoomedWindows) {
 
 TEST_F(RenderDrag, AHeldPictureStandsInForTheScene) {
   ensurecapabilities();
-  if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
+  QB_NEED(renderstate().caps.glprobed != 0, "an EGL display (Mesa)");
   carton();
   qb::RasterDC dc(160, 120, qb::rgbcolor(0, 0, 255));
   zwnddata_tag w = window(&dc);

@@ -23,6 +23,7 @@
 #include "korvid/context.h"
 #include "korvid/screendraw.h"
 #include "platform/base/rasterdc.h"
+#include "tests/facility.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ class DragPreview : public RenderDocTest {
 };
 
 TEST_F(DragPreview, AWindowShowsTheSelectionWhereTheDragTakesIt) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   zfolddesign* d = scene();
   const zink still = window("drag-still.png");
   zimageitem* before = offscreen3dimage(doc_, view_, 400, 300, nullptr, kRenderImage);
@@ -151,7 +152,7 @@ TEST_F(DragPreview, AWindowShowsTheSelectionWhereTheDragTakesIt) {
 }
 
 TEST_F(DragPreview, ADragThatCannotBeShownLeavesTheSceneStanding) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   scene();
   const zink still = window();
   state()->axisvec[0] = 1;

@@ -18,6 +18,7 @@
 #include "core/graphics/imagefiles.h"
 #include "korvid/screendraw.h"
 #include "platform/base/rasterdc.h"
+#include "tests/facility.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ class EdgeOverlay : public RenderDocTest {
 // the camera stays and traced again when it turns; a window that does not
 // want edges draws the wire frame instead and traces none.
 TEST_F(EdgeOverlay, AHiddenLineWindowDrawsItsTracedEdgesOnTheCarton) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   carton();
   window800();
   const auto shaded = paint(400, 300);
@@ -131,7 +132,7 @@ TEST_F(EdgeOverlay, AHiddenLineWindowDrawsItsTracedEdgesOnTheCarton) {
 // A zoomed window traces the edges its own camera sees: they land on what
 // it draws, not where the unzoomed view would have them.
 TEST_F(EdgeOverlay, AZoomedWindowTracesWhatItsOwnCameraSees) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   carton();
   window800();
   view_->fitstate = 1;
@@ -198,7 +199,7 @@ TEST_F(EdgeOverlay, TreeEndsAreScaledFromTheEdgeImageIntoTheWindow) {
 // showing its edges with fold lines on queues those (on the target plane,
 // as the tree saw them) instead of every fold.
 TEST_F(EdgeOverlay, FoldLinesOfAHiddenLineWindowComeFromItsTree) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   zfolddesign* d = carton();
   // The panels' edges along their folds are creases, as a design's are.
   for (zfoldface* f = d->facelist; f != nullptr; f = f->next)

@@ -19,6 +19,7 @@
 #include "core/model/item.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
+#include "tests/facility.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ void walk(zitemtree* n, int depth, treecount* c) {
 
 TEST_F(RenderEdgePass, VisibleEdgesOfTheCarton) {
   ensurecapabilities();
-  if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
+  QB_NEED(renderstate().caps.glprobed != 0, "an EGL display (Mesa)");
   carton();
   window800();
   const int16_t mode = 2;
@@ -132,7 +133,7 @@ namespace {
 // same pixels of the same picture, and the settings come back.
 TEST_F(RenderEdgePass, AlternativeEdgesLieOnTheOutlinesTheGroupsFind) {
   ensurecapabilities();
-  if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
+  QB_NEED(renderstate().caps.glprobed != 0, "an EGL display (Mesa)");
   carton();
   window800();
   state()->viewmode = 2;
@@ -192,7 +193,7 @@ TEST(FaceIdentities, TheCounterStartsAgainBeforeItCouldNameWhite) {
 
 TEST_F(RenderEdgePass, TheFaceIdentityPassDrawsEachPartOfAFaceInItsOwnColour) {
   ensurecapabilities();
-  if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
+  QB_NEED(renderstate().caps.glprobed != 0, "an EGL display (Mesa)");
   carton();
   window800();
   state()->edgepass = 2;
@@ -244,7 +245,7 @@ double totallength(zitemtree* tree) {
 
 TEST_F(RenderEdgePass, LaterTilesDrawTheChainsTheFirstOneFound) {
   ensurecapabilities();
-  if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
+  QB_NEED(renderstate().caps.glprobed != 0, "an EGL display (Mesa)");
   carton();
   window800();
   view_->winwidth = 1000;
@@ -330,7 +331,7 @@ class EdgePassModels : public RenderDocTest {
 
 TEST_F(EdgePassModels, SilhouettesAndSharpEdgesOfTheFacesSeen) {
   ensurecapabilities();
-  if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
+  QB_NEED(renderstate().caps.glprobed != 0, "an EGL display (Mesa)");
   const struct {
     int16_t mode;
     float degrees;

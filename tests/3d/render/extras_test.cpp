@@ -13,6 +13,7 @@
 #include "core/fold/toolrecords.h"
 #include "core/geom/primitives.h"
 #include "core/graphics/imagefiles.h"
+#include "tests/facility.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ TEST(RenderThickLines, QueueGrowthShortSegmentsAndSides) {
 
 TEST(RenderThickLines, DrawnInBatchesByColourAndKind) {
   ensurecapabilities();
-  if (renderstate().caps.glprobed == 0 || !createglcontext()) GTEST_SKIP() << "no EGL";
+  QB_NEED(renderstate().caps.glprobed != 0 && createglcontext(), "an EGL display (Mesa)");
   InitialiseOpenGL();
   ASSERT_TRUE(makeglcurrent());
   const z3dcamera c = testcamera();
@@ -134,7 +135,7 @@ class RenderExtras : public RenderDocTest {
 };
 
 TEST_F(RenderExtras, FoldLinesOnlyWhereTheyBelong) {
-  if (!(ensurecapabilities(), renderstate().caps.glprobed)) GTEST_SKIP() << "no EGL";
+  QB_NEED((ensurecapabilities(), renderstate().caps.glprobed != 0), "an EGL display (Mesa)");
   const int64_t plain = darkimage();
   ASSERT_GE(plain, 0);
   // Pictures show the fold lines with the crease colour switch on.
@@ -193,7 +194,7 @@ TEST(RenderToolPreviews, TheCopiedPanelShowsOnceItsTargetIsPicked) {
 }
 
 TEST_F(RenderExtras, DragFeedbackInWindowsUnlessARedrawIsAsked) {
-  if (!(ensurecapabilities(), renderstate().caps.glprobed)) GTEST_SKIP() << "no EGL";
+  QB_NEED((ensurecapabilities(), renderstate().caps.glprobed != 0), "an EGL display (Mesa)");
   auto feedback = [&] {
     draw3dscene(doc_, view_, nullptr, kRenderWindow, nullptr, 400, 300, 1);
     int n = 0;

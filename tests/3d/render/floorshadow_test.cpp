@@ -13,6 +13,7 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/measure3d.h"
 #include "core/lang/message.h"
+#include "tests/facility.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ TEST_F(FloorShadow, AlphaIsTheShadeOfEachCell) {
 }
 
 TEST_F(FloorShadow, DrawnUnderTheDesignsOnlyWhileItIsShown) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   z3dstate* s = state();
   view_->camera.elevation = 0.6f;
   darkgrid();
@@ -110,7 +111,7 @@ TEST_F(FloorShadow, DrawnUnderTheDesignsOnlyWhileItIsShown) {
 }
 
 TEST_F(FloorShadow, AFrameBuildsTheMissingGrid) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   z3dstate* s = state();
   s->shadowmode = 1;
   ASSERT_EQ(s->shadowgrid, nullptr);

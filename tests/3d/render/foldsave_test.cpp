@@ -18,6 +18,7 @@
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "korvid/context.h"
+#include "tests/facility.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ TEST_F(FoldSave, ManyDesignsKeepTheirSectionNumbers) {
 
 TEST_F(FoldSave, TheEdgePassIsClearedAndOnePreviewIsKept) {
   ensurecapabilities();
-  if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
+  QB_NEED(renderstate().caps.glprobed != 0, "an EGL display (Mesa)");
   carton();
   view_->winwidth = 400;
   view_->winheight = 300;
@@ -144,7 +145,7 @@ TEST(FoldedPicture, SidesShareAThousandPixelsTheLongerAtMostEightHundred) {
 
 TEST_F(FoldSave, TheFoldedPictureIsItemHundredInASectionBeforeTheDesigns) {
   ensurecapabilities();
-  if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
+  QB_NEED(renderstate().caps.glprobed != 0, "an EGL display (Mesa)");
   carton();
   window800();
   setcamera3d(doc_, view_, 800, 600, 0, 0.3f);

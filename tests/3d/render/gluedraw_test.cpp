@@ -18,6 +18,7 @@
 #include "core/fold/renderrecord.h"
 #include "core/fold/render3d.h"
 #include "korvid/context.h"
+#include "tests/facility.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ class GluedLooks : public RenderDocTest {
 };
 
 TEST_F(GluedLooks, TheBodyShowsEachFacesOwnLookAndBothSidesAlikeWhenAsked) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   ASSERT_NE(group(), nullptr);
   ASSERT_EQ(group()->faces.size(), 4u);
   EXPECT_TRUE(drawnasgluebody(doc_, b_, 0));
@@ -192,7 +193,7 @@ TEST_F(GluedLooks, ASelectedFaceTakesColourAndTransparencyAloneTheWholeBodyOther
 }
 
 TEST_F(GluedLooks, ASelectedFaceIsDrawnMagentaTheRestInTheirLook) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   group()->samebothsides = 1;
   ASSERT_EQ(toggle3dface(doc_, a_, a_->facelist), 1);
   zfoldmaterial look;
@@ -205,7 +206,7 @@ TEST_F(GluedLooks, ASelectedFaceIsDrawnMagentaTheRestInTheirLook) {
 }
 
 TEST_F(GluedLooks, AHiddenDesignLeavesTheBodyWhicheverDesignLeadsIt) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   group()->samebothsides = 1;
   auto blues = [&] {
     // The camera fitted again to what is shown.
@@ -242,7 +243,7 @@ int darktexels(const zimageitem* im) {
 }
 
 TEST_F(GluedLooks, GluedFacesShowTheirOwnDesignsPrint) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   group()->samebothsides = 1;
   // Nested frames printed on the outside of a's first panel.
   for (float i = 4.0f; i < 16.0f; i += 0.5f) printbox(a_->facelist, 0, i, i, 100.0f - i, 60.0f - i, 1);

@@ -26,6 +26,7 @@
 #include "core/model/item.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "tests/facility.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ TEST_F(LoftJoin, ABottleBecomesAPlacedModelThatIsDrawn) {
   EXPECT_NEAR(hi, 50.0f, 0.01f);
 
   ensurecapabilities();
-  if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
+  QB_NEED(renderstate().caps.glprobed != 0, "an EGL display (Mesa)");
   window800();
   setcamera3d(doc_, view_, 800, 600, 0, 0.3f);
   zimageitem* im = offscreen3dimage(doc_, view_, 200, 150, nullptr, kRenderImage);

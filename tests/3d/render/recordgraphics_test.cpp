@@ -25,6 +25,7 @@
 #include "core/lang/message.h"
 #include "core/model/itemextent.h"
 #include "korvid/context.h"
+#include "tests/facility.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ class RecordGraphics : public RenderDocTest {
 };
 
 TEST_F(RecordGraphics, APrintedCartonIsDrawnWithItsPrintAndItsTexturesAreKept) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   zfolddesign* d = printedcarton();
   state()->graphflag = 0;
   zimageitem* plain = frame();
@@ -130,7 +131,7 @@ TEST_F(RecordGraphics, APrintedCartonIsDrawnWithItsPrintAndItsTexturesAreKept) {
 }
 
 TEST_F(RecordGraphics, WithOpenGLOffThePrintedCartonIsDrawnFromItsOwnRecordsAlike) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   zfolddesign* d = printedcarton();
   state()->graphflag = 1;
   zimageitem* pictures[2] = {nullptr, nullptr};
@@ -152,7 +153,7 @@ TEST_F(RecordGraphics, WithOpenGLOffThePrintedCartonIsDrawnFromItsOwnRecordsAlik
 }
 
 TEST_F(RecordGraphics, ANewTextureLevelMakesThePrintImagesAgainUnlessFinerOnesAreKept) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   zfolddesign* d = printedcarton();
   state()->graphflag = 1;
   state()->graphicres = 1;
@@ -186,7 +187,7 @@ TEST_F(RecordGraphics, ANewTextureLevelMakesThePrintImagesAgainUnlessFinerOnesAr
 }
 
 TEST_F(RecordGraphics, FacesDrawnOneByOneShowThePrintToo) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   zfolddesign* d = printedcarton();
   // See-through designs are drawn face by face from display lists.
   d->transparency = 0.5f;
@@ -247,7 +248,7 @@ TEST_F(RecordGraphics, FacesDrawnOneByOneShowThePrintToo) {
 }
 
 TEST_F(RecordGraphics, WithOpenGLOffFacesDrawnOneByOneShowTheirOwnPrintAlike) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   zfolddesign* d = printedcarton();
   d->transparency = 0.5f;
   state()->graphflag = 1;
@@ -286,7 +287,7 @@ TEST_F(RecordGraphics, WithOpenGLOffFacesDrawnOneByOneShowTheirOwnPrintAlike) {
 }
 
 TEST_F(RecordGraphics, AFacesOwnTexturesGoWithItsPictures) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   zfolddesign* d = printedcarton();
   d->transparency = 0.5f;
   flatpanels(300);  // the scene keeps a design when the carton goes
@@ -319,7 +320,7 @@ TEST_F(RecordGraphics, AFacesOwnTexturesGoWithItsPictures) {
 }
 
 TEST_F(RecordGraphics, ShortOfGraphicsMemoryThePrintedCartonIsDrawnPlain) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   zfolddesign* d = printedcarton();
   state()->outofmemory = 1;
   zimageitem* printed = frame();
@@ -412,7 +413,7 @@ TEST_F(RecordGraphics, BoardPicturesLoadFromFilesAndBadFilesLeaveTheSidePlain) {
 // picture turns the edges red, drawn as a whole carton and face by face
 // (a see-through design).
 TEST_F(RecordGraphics, TheBoardEdgePictureShowsOnTheWalls) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   zfolddesign* d = tube({15, 100, 60, 100, 60}, 40, 1.5707964f, 6.0f);
   state()->graphflag = 1;
   const float looks[] = {0.0f, 0.5f};

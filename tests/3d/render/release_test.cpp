@@ -8,6 +8,7 @@
 #include "3d/render/glcontext.h"
 #include "3d/render/textures.h"
 #include "core/fold/foldrecords.h"
+#include "tests/facility.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ using RenderRelease = RenderDocTest;
 
 TEST_F(RenderRelease, ReleasedGraphicsAreBuiltAgainByTheNextFrame) {
   ensurecapabilities();
-  if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
+  QB_NEED(renderstate().caps.glprobed != 0, "an EGL display (Mesa)");
   zfolddesign* d = carton();
   resetcamera3d(&view_->camera);
   view_->camera.viewangle = 0.0f;

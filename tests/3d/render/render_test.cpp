@@ -24,6 +24,7 @@
 #include "korvid/context.h"
 #include "korvid/screendraw.h"
 #include "platform/base/rasterdc.h"
+#include "tests/facility.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ bool haveegl() {
 }
 
 TEST(RenderContext, LlvmpipeCapabilities) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   const zglcaps& c = renderstate().caps;
   EXPECT_GE(c.glversion, 30);
   EXPECT_EQ(c.s3tc, 0);
@@ -52,7 +53,7 @@ TEST(RenderContext, LlvmpipeCapabilities) {
 // Each frame chooses, before its entries, which designs are drawn whole
 // from their buffers, and the choice stands until the next frame.
 TEST_F(RenderFrames, TheWayEachDesignIsDrawnIsChosenOnceAFrame) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   zfolddesign* d = carton();
   window800();
   auto frame = [&] {
@@ -99,7 +100,7 @@ TEST_F(RenderFrames, TheWayEachDesignIsDrawnIsChosenOnceAFrame) {
 }
 
 TEST_F(RenderFrames, AFaceWithoutThePointNumbersOfItsPrimitivesGivesTheFrameUp) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   zfolddesign* d = carton();
   window800();
   zimageitem* im = offscreen3dimage(doc_, view_, 160, 120, nullptr, kRenderImage);
@@ -122,7 +123,7 @@ TEST_F(RenderFrames, AFaceWithoutThePointNumbersOfItsPrimitivesGivesTheFrameUp) 
 }
 
 TEST_F(RenderFrames, ShowcaseCarton) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   const std::filesystem::path dir = outdir();
   // An empty 3D document gives no image.
   zimageitem* none = offscreen3dimage(doc_, view_, 800, 600, nullptr, kRenderImage);
@@ -182,7 +183,7 @@ TEST_F(RenderFrames, ShowcaseCarton) {
 }
 
 TEST_F(RenderFrames, DefaultDistanceAndReuseFromFrameToFrame) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   carton();
   // A camera without a distance stands 1.4 x the designs' diagonal away;
   // the view here is set by the user, so no fit moves it.
@@ -234,7 +235,7 @@ TEST_F(RenderFrames, DefaultDistanceAndReuseFromFrameToFrame) {
 }
 
 TEST_F(RenderFrames, AWindowPaintDrawsTheScene) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   carton();
   qb::RasterDC dc(160, 120, qb::rgbcolor(255, 255, 255));
   zwnddata_tag window{};
@@ -273,7 +274,7 @@ TEST_F(RenderFrames, AWindowPaintDrawsTheScene) {
 }
 
 TEST_F(RenderFrames, ColoursOfHiddenSelectedAndTransparentDesigns) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   zfolddesign* d = carton();
   EXPECT_EQ(designdrawcolour(d, 0), 0x00A05020u);
   d->selected = 1;
@@ -339,7 +340,7 @@ TEST_F(RenderFrames, ColoursOfHiddenSelectedAndTransparentDesigns) {
 }
 
 TEST_F(RenderFrames, AMeshOfMoreThan65535VerticesDrawsWhole) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   // A ring of 2000 narrow panels: some 72,000 vertices in one buffer.
   zfolddesign* d = tube(std::vector<float>(2000, 1.0f), 40, 3.14159265f - 6.2831853f / 2000);
   zcartonarrays a;
@@ -375,7 +376,7 @@ TEST_F(RenderFrames, AMeshOfMoreThan65535VerticesDrawsWhole) {
 }
 
 TEST_F(RenderFrames, SmoothedEdgesBlendTheOutline) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   carton();
   auto mixed = [](const zimageitem* im) {
     // Pixels that are neither white nor a flat shade: blended edge pixels.
@@ -409,7 +410,7 @@ TEST_F(RenderFrames, SmoothedEdgesBlendTheOutline) {
 }
 
 TEST_F(RenderFrames, BadInputGivesNoImage) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   carton();
   for (auto [w, h] : {std::pair{0, 100}, {100, -1}, {kMaxImageSide + 1, 10}, {20000, 20000}})
     EXPECT_EQ(offscreen3dimage(doc_, view_, w, h, nullptr, kRenderImage), nullptr) << w << "x" << h;
@@ -459,7 +460,7 @@ TEST(RenderLimit, ImagesShrinkInShapeUnderThePixelLimit) {
 }
 
 TEST_F(RenderFrames, AnImageKeepsToThePixelLimitAndAWindowFrameDoesNot) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   carton();
   ASSERT_EQ(gwork->imagepixellimit, kImagePixelLimit);
   gwork->imagepixellimit = 12000;
@@ -487,7 +488,7 @@ TEST_F(RenderFrames, AnImageKeepsToThePixelLimitAndAWindowFrameDoesNot) {
 }
 
 TEST_F(RenderFrames, FailuresGiveNullWithoutEndlessRetries) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   carton();
   // A target whose test render reads back the wrong colour fails at full
   // and half size; the retry skips the framebuffer and gives up.
@@ -509,7 +510,7 @@ TEST_F(RenderFrames, FailuresGiveNullWithoutEndlessRetries) {
 // A view or document freed and made again at the same address is a new
 // record: nothing of the old one's fitting or memory shortage carries over.
 TEST_F(RenderFrames, ANewViewOrDocumentAtAReusedAddressStartsClean) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   carton();
   // A camera without a field of view is fitted automatically.
   draw3dscene(doc_, view_, nullptr, kRenderWindow, nullptr, 160, 120, 1);
@@ -563,7 +564,7 @@ int coloured(const qb::RasterDC& dc, int w, int h) {
 // camera and leaves the view's camera and size as they were.
 TEST_F(RenderFrames, AZoomedWindowMagnifiesThroughItsOwnCamera) {
   ensurecapabilities();
-  if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
+  QB_NEED(renderstate().caps.glprobed != 0, "an EGL display (Mesa)");
   carton();
   window800();
   // Far enough for the whole carton to show small.

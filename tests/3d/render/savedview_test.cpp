@@ -20,6 +20,7 @@
 #include "core/ws/wsrestore.h"
 #include "core/ws/wssave.h"
 #include "korvid/context.h"
+#include "tests/facility.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ int run(const std::string& cmd) {
 
 TEST_F(SavedViewShowcase, TubeCartonViewIsSavedAndReadBack) {
   ensurecapabilities();
-  if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
+  QB_NEED(renderstate().caps.glprobed != 0, "an EGL display (Mesa)");
   const fs::path dir = fs::path(::testing::TempDir()) / ("savedview3d_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   std::ofstream(dir / "tube.cmd") << "FROM 15,0 TO 0,5\nFROM 0,5 TO 0,35\nFROM 0,35 TO 15,40\n"

@@ -15,6 +15,7 @@
 #include "core/lang/varstore.h"
 #include "core/model/sectionpath.h"
 #include "korvid/context.h"
+#include "tests/facility.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ TEST_F(SceneFit, AnEmptySceneLeavesEverythingAlone) {
 
 TEST_F(SceneFit, TheFoldedPictureIsAWireFrameOfTheKeptView) {
   ensurecapabilities();
-  if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
+  QB_NEED(renderstate().caps.glprobed != 0, "an EGL display (Mesa)");
   carton();
   definevarbyname(doc_, "FOLD.");
   setrealvarbyname(doc_, "FOLD.VANGLE", 40);

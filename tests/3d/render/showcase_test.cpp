@@ -18,6 +18,7 @@
 #include "core/fold/surfaces3d.h"
 #include "core/graphics/imagefiles.h"
 #include "core/ws/wsrestore.h"
+#include "tests/facility.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ std::string slurp(const fs::path& p) {
 
 TEST_F(RenderShowcase, TubeCartonByCommand) {
   ensurecapabilities();
-  if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
+  QB_NEED(renderstate().caps.glprobed != 0, "an EGL display (Mesa)");
   const fs::path out = outdir();
   // An empty 3D document: no picture.
   zimageitem* none = offscreen3dimage(doc_, view_, 800, 600, nullptr, kRenderImage);

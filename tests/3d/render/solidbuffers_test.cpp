@@ -21,6 +21,7 @@
 #include "korvid/context.h"
 #include "core/model/view.h"
 #include "platform/base/rasterdc.h"
+#include "tests/facility.h"
 
 namespace {
 
@@ -308,7 +309,7 @@ z3dmesh printedsquare(zimageitem* picture) {
 }
 
 TEST_F(SolidBuffers, AFrameBuildsAPlacedModelsGroupsAndDrawsThem) {
-  if (!createglcontext()) GTEST_SKIP() << "no EGL";
+  QB_NEED(createglcontext(), "an EGL display (Mesa)");
   z3dmodel* m = place({square(0x000000FFu)}, true);
   // Drawn from buffer objects and from client memory alike.
   for (int objects : {1, 0}) {
@@ -332,7 +333,7 @@ TEST_F(SolidBuffers, AFrameBuildsAPlacedModelsGroupsAndDrawsThem) {
 }
 
 TEST_F(SolidBuffers, ASeeThroughViewHalvesEachGroupsOwnOpacity) {
-  if (!createglcontext()) GTEST_SKIP() << "no EGL";
+  QB_NEED(createglcontext(), "an EGL display (Mesa)");
   // A red square 40 % see-through of its own: 0.6 opaque, 0.3 in a
   // see-through view. Over white a pixel keeps 1 - alpha of the white in
   // its green.
@@ -360,7 +361,7 @@ TEST_F(SolidBuffers, ASeeThroughViewHalvesEachGroupsOwnOpacity) {
 }
 
 TEST_F(SolidBuffers, AHiddenModelShownAnywayIsAFaintGhostInItsOwnColour) {
-  if (!createglcontext()) GTEST_SKIP() << "no EGL";
+  QB_NEED(createglcontext(), "an EGL display (Mesa)");
   place({square(0x000000FFu)});
   window800();
   view_->camera.distance = 300.0f;
@@ -379,7 +380,7 @@ TEST_F(SolidBuffers, AHiddenModelShownAnywayIsAFaintGhostInItsOwnColour) {
 }
 
 TEST_F(SolidBuffers, WithOpenGLOffTheModelIsDrawnFromItsOwnRecordsAlike) {
-  if (!createglcontext()) GTEST_SKIP() << "no EGL";
+  QB_NEED(createglcontext(), "an EGL display (Mesa)");
   z3dmodel* m = place({square(0x000000FFu)}, true);
   gbufferobjects = 1;
   std::vector<uint8_t> pictures[2];
@@ -412,7 +413,7 @@ TEST_F(SolidBuffers, WithOpenGLOffTheModelIsDrawnFromItsOwnRecordsAlike) {
 }
 
 TEST_F(SolidBuffers, TexturesMissingFromGroupsAreMadeOnALaterFrame) {
-  if (!createglcontext()) GTEST_SKIP() << "no EGL";
+  QB_NEED(createglcontext(), "an EGL display (Mesa)");
   zimageitem* im = squarepicture();
   ASSERT_NE(im, nullptr);
   z3dmodel* m = place({printedsquare(im)});
@@ -441,7 +442,7 @@ TEST_F(SolidBuffers, TexturesMissingFromGroupsAreMadeOnALaterFrame) {
 }
 
 TEST_F(SolidBuffers, ReleasesOfDisplayDataReachPlacedModels) {
-  if (!createglcontext()) GTEST_SKIP() << "no EGL";
+  QB_NEED(createglcontext(), "an EGL display (Mesa)");
   zimageitem* im = squarepicture();
   ASSERT_NE(im, nullptr);
   z3dmodel* m = place({square(0x000000FFu), printedsquare(im)});

@@ -15,6 +15,7 @@
 #include "core/fold/render3d.h"
 #include "core/fold/renderrecord.h"
 #include "core/lang/message.h"
+#include "tests/facility.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ TEST_F(StripGroup, TheProfileRunsAlongTheBandedEdgesInTheWorld) {
 
 TEST_F(StripGroup, DrawnInTheProfileColourFromKeptBuffers) {
   ensurecapabilities();
-  if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
+  QB_NEED(renderstate().caps.glprobed != 0, "an EGL display (Mesa)");
   zfolddesign* d = bandedcarton();
   window800();
   d->edgeprofile = nullptr;

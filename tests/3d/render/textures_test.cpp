@@ -5,6 +5,7 @@
 #include "../renderfixture.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/textures.h"
+#include "tests/facility.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ using RenderTextures = RenderDocTest;
 
 TEST_F(RenderTextures, AFailingSideCapsLaterTextures) {
   ensurecapabilities();
-  if (renderstate().caps.glprobed == 0 || !createglcontext()) GTEST_SKIP() << "no EGL";
+  QB_NEED(renderstate().caps.glprobed != 0 && createglcontext(), "an EGL display (Mesa)");
   InitialiseOpenGL();
   const int saved = renderstate().caps.maxtexsize;
   doc_->foldmodel->texturelevel = 4;

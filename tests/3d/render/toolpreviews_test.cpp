@@ -24,6 +24,7 @@
 #include "core/fold/tabslots.h"
 #include "core/fold/toolrecords.h"
 #include "platform/base/rasterdc.h"
+#include "tests/facility.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ class ToolPreviews : public RenderDocTest {
 };
 
 TEST_F(ToolPreviews, PanelPreviewsShowOnceTheirPicksAreMade) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   queued(kGreen);  // the first frame fits the camera
   auto* c = new zcopypanel{};
   state()->copypaneldata = c;
@@ -122,7 +123,7 @@ TEST_F(ToolPreviews, PanelPreviewsShowOnceTheirPicksAreMade) {
 }
 
 TEST_F(ToolPreviews, ANewPanelsOutlineRunsFromItsPickedLine) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   queued(kGreen);
   // The picked line's ends, not the hinge the line's selection never sets.
   auto* p = new zpaneltool{};
@@ -214,7 +215,7 @@ TEST_F(ToolPreviews, ThePanelToolsPiecesStandWhereTheToolPutsThem) {
 }
 
 TEST_F(ToolPreviews, ThePanelToolsSnapPointsShowWhileItRuns) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   constexpr uint32_t kSnapGreen = 0x6400u;
   queued(kSnapGreen);
   auto* p = new zpaneltool{};
@@ -248,7 +249,7 @@ TEST_F(ToolPreviews, ThePanelToolsSnapPointsShowWhileItRuns) {
 }
 
 TEST_F(ToolPreviews, TheChosenTabAndSlotShowTheirRectangles) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   queued(kGreen);
   auto* t = new ztabslottool{};
   t->entries = static_cast<ztabslot*>(std::calloc(400, sizeof(ztabslot)));
@@ -277,7 +278,7 @@ TEST_F(ToolPreviews, TheChosenTabAndSlotShowTheirRectangles) {
 // Flaps show while flaps are shown, coloured by whether they are glued and
 // their kind; the flaps of designs being moved are left out.
 TEST_F(ToolPreviews, GlueFlapsShowTheirStateAndStayOffMovingDesigns) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   queued(kGreen);
   zfoldmate* plain = flap(d_->facelist->next, 0);
   zfoldmate* three = flap(d_->facelist->next->next, 3);
@@ -308,7 +309,7 @@ TEST_F(ToolPreviews, GlueFlapsShowTheirStateAndStayOffMovingDesigns) {
 // The cross section's drag line shows once its timer has run (not while a
 // redraw is asked for), its text filled green beside it.
 TEST_F(ToolPreviews, TheSectionDragLineAndItsText) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   queued(0x6400u);
   state()->csecactive = 1;
   state()->csecdragthick = 0.0f;
@@ -331,7 +332,7 @@ TEST_F(ToolPreviews, TheSectionDragLineAndItsText) {
 
 // The plane a selection slides on tints what lies behind it red.
 TEST_F(ToolPreviews, TheDragPlaneIsSeeThroughRed) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   const auto before = windowframe(doc_, view_, 400, 300);
   auto* p = new zplanedrag{};
   state()->planedragdata = p;
@@ -373,7 +374,7 @@ TEST_F(ToolPreviews, TheDragPlaneIsSeeThroughRed) {
 // The stretch's reference point is dropped square onto the plane of the
 // face it stretches, once it has been picked.
 TEST_F(ToolPreviews, TheStretchReferenceDropsOntoItsFace) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   queued(kGreen);
   zfoldface* face = d_->facelist->next;
   const float flat[2] = {30, 20};
@@ -404,7 +405,7 @@ TEST_F(ToolPreviews, TheStretchReferenceDropsOntoItsFace) {
 // contacts are shown, come in green: lines, a marker at each line's middle
 // for a collision, a cross inside each region.
 TEST_F(ToolPreviews, ArrayAndCollisionGuides) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   queued(kGreen);
   constexpr uint32_t kContact = 0x00BF00u;
   const zcontactgroups contacts{{0, 0, 40, 0}, {{0, 0, 20, 0, 20, 20, 0, 20}}};
@@ -464,7 +465,7 @@ TEST_F(ToolPreviews, ArrayAndCollisionGuides) {
 // The move's guides: long ones as lines, a short one as a marker, and for
 // guide kind 3 the move axis in place of the second.
 TEST_F(ToolPreviews, DragGuides) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   queued(kGreen);
   constexpr uint32_t kMagenta = 0xFF00FFu;
   const float guides[3][2][3] = {{{0, 0, 0}, {50, 0, 0}}, {{10, 10, 10}, {10, 10, 10}}, {{0, 0, 0}, {0, 0, 30}}};
@@ -490,7 +491,7 @@ TEST_F(ToolPreviews, DragGuides) {
 // The bounding box's side drag: its first line always, the second only
 // when its ends differ, its text filled green; not while a redraw waits.
 TEST_F(ToolPreviews, TheBoxSideDragLineAndItsText) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   queued(0x6400u);
   state()->bboxdrag = 1;
   const int32_t pts[5][2] = {{60, 150}, {340, 150}, {60, 200}, {60, 200}, {150, 60}};

@@ -17,6 +17,7 @@
 #include "core/model/doc.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "tests/facility.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ using VectorDesign = RenderDocTest;
 
 TEST_F(VectorDesign, TheViewIsSavedAsEdgesWithItsDimensions) {
   ensurecapabilities();
-  if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
+  QB_NEED(renderstate().caps.glprobed != 0, "an EGL display (Mesa)");
   carton();
   window800();
   state()->viewmode = 2;

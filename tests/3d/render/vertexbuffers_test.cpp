@@ -19,6 +19,7 @@
 #include "core/model/work.h"
 #include "korvid/context.h"
 #include "tests/core/mfg/loopfixtures.h"
+#include "tests/facility.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST(VertexBuffers, ClientMemoryAndBufferObjects) {
   EXPECT_EQ(b.nvertices, 0);
   guseopengl = keep;
 
-  if (!createglcontext() || !makeglcurrent()) GTEST_SKIP() << "no EGL";
+  QB_NEED(createglcontext() && makeglcurrent(), "an EGL display (Mesa)");
   setVertexBuffer2(&b, v.data(), idx, true, 3, 3);
   ASSERT_NE(b.vbo, 0u);
   ASSERT_NE(b.ibo, 0u);
@@ -105,7 +106,7 @@ TEST(VertexBuffers, ClientMemoryAndBufferObjects) {
 // the new data at the new size, large buffers are not kept, and the kept
 // names go with the context.
 TEST(VertexBuffers, FreedBuffersAreReusedWithTheirNewData) {
-  if (!createglcontext() || !makeglcurrent()) GTEST_SKIP() << "no EGL";
+  QB_NEED(createglcontext() && makeglcurrent(), "an EGL display (Mesa)");
   auto stored = [](uint32_t name, std::vector<uint8_t>* out) {
     glBindBuffer(GL_ARRAY_BUFFER, name);
     GLint size = 0;
@@ -180,7 +181,7 @@ TEST(VertexBuffers, TheDirect3DSettingKeepsWholeRecords) {
   if (!createglcontext() || !prepared3ddevice(nullptr, &window, false, 2, 64, 64) || !makeglcurrent()) {
     freevertexbuffer(&b);
     guseopengl = keep;
-    GTEST_SKIP() << "no EGL";
+    QB_NEED(false, "an EGL display (Mesa)");
   }
   setVertexBuffer2(&b, v.data(), idx, true, 3, 3);
   EXPECT_EQ(b.kind, 2);
@@ -199,7 +200,7 @@ TEST(VertexBuffers, TheDirect3DSettingKeepsWholeRecords) {
 }
 
 TEST(VertexBuffers, TheTextureCoordinateArrayIsSwitchedOnlyWhenItChanges) {
-  if (!createglcontext() || !makeglcurrent()) GTEST_SKIP() << "no EGL";
+  QB_NEED(createglcontext() && makeglcurrent(), "an EGL display (Mesa)");
   zglrenderstate& s = renderstate();
   enableGLtextCoordArray(false);
   const int64_t before = s.texcoordswitches;

@@ -13,6 +13,7 @@
 #include "3d/render/thicklines.h"
 #include "3d/render/widgets3d.h"
 #include "core/fold/foldscene.h"
+#include "tests/facility.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ TEST_F(Widgets, TheSelectedLightStandsOutAndBrighterLightsAreLarger) {
 // lines, no disc; the light markers show where they are put.
 TEST_F(Widgets, AWindowShowsTheDiscAndTheLightMarkers) {
   ensurecapabilities();
-  if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
+  QB_NEED(renderstate().caps.glprobed != 0, "an EGL display (Mesa)");
   carton();
   window800();
   view_->fitstate = 1;

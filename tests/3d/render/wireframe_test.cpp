@@ -24,6 +24,7 @@
 #include "core/model/itemlist.h"
 #include "core/model/view.h"
 #include "core/style/plotstyles.h"
+#include "tests/facility.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ using RenderWireFrameSolid = RenderDocTest;
 // triangles they are drawn with.
 TEST_F(RenderWireFrameSolid, PolygonsAreClosedLoops) {
   ensurecapabilities();
-  if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
+  QB_NEED(renderstate().caps.glprobed != 0, "an EGL display (Mesa)");
   z3dmesh p;
   p.vertices = {0, 0, 0, 100, 0, 0, 100, 100, 0, 0, 100, 0};
   p.indices = {0, 1, 2, 3};
@@ -338,7 +339,7 @@ int darkpixels(zimageitem* im, int box[4]) {
 // corner lines between them; thin, one outline per face.
 TEST_F(RenderThickWireFrame, BothSurfacesAndCornersOfTheBoard) {
   ensurecapabilities();
-  if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
+  QB_NEED(renderstate().caps.glprobed != 0, "an EGL display (Mesa)");
   tube({100, 60, 100, 60}, 40, 1.5707964f, 4.0f);
   window800();
   view_->fitstate = 1;

@@ -21,6 +21,7 @@
 #include "core/ws/wsrestore.h"
 #include "core/ws/wssave.h"
 #include "korvid/context.h"
+#include "tests/facility.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ std::string slurp(const fs::path& p) {
 
 TEST_F(SceneBox, DrawnSolidAndWireAndSaved) {
   ensurecapabilities();
-  if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
+  QB_NEED(renderstate().caps.glprobed != 0, "an EGL display (Mesa)");
   const fs::path out = outdir();
   const fs::path dir = fs::path(::testing::TempDir()) / ("scenebox_" + std::to_string(::getpid()));
   fs::create_directories(dir);

@@ -16,6 +16,7 @@
 #include "3d/scene/projection.h"
 #include "core/geom/transform.h"
 #include "korvid/screendraw.h"
+#include "tests/facility.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ TEST(Coordinates3D, TheCameraMatrixSeesTheStoredFrameAsTheViewSeesTheScene) {
 }
 
 TEST(Coordinates3D, TheAxesPassStartsFromTheIdentityOrTheCamera) {
-  if (!createglcontext() || !makeglcurrent()) GTEST_SKIP() << "no EGL";
+  QB_NEED(createglcontext() && makeglcurrent(), "an EGL display (Mesa)");
   const z3dcamera c = camera();
   // Without the renderer's context current nothing is touched.
   glEnable(GL_DEPTH_TEST);

@@ -43,6 +43,7 @@
 #include "core/model/work.h"
 #include "core/ws/wsrestore.h"
 #include "core/ws/wssave.h"
+#include "tests/facility.h"
 
 namespace {
 
@@ -382,7 +383,7 @@ TEST_F(SceneDesigns, AMirroredCartonIsSavedAndOpensAgainAsItStands) {
 
 TEST_F(SceneDesigns, AMirroredCartonShowsItsOutsideAsTheOriginalDoes) {
   ensurecapabilities();
-  if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
+  QB_NEED(renderstate().caps.glprobed != 0, "an EGL display (Mesa)");
   // Red outside, blue inside (red in the low byte).
   zfolddesign* a = tube({15, 100, 60, 100, 60}, 40, 1.5707964f, 0.5f, 0x000000E0u);
   setmaterialfromcolour(&a->inside, 0x00E00000u, 0.0f);

@@ -20,6 +20,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
 #include "korvid/context.h"
+#include "tests/facility.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ TEST_F(SceneViewMode, OnlyChangesThatNeedItRebuildTheDisplayData) {
   EXPECT_EQ(colour, static_cast<int>(c.background));
 
   ensurecapabilities();
-  if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
+  QB_NEED(renderstate().caps.glprobed != 0, "an EGL display (Mesa)");
   auto draw = [&] {
     zimageitem* im = offscreen3dimage(doc_, view_, 160, 120, nullptr, kRenderImage);
     ASSERT_NE(im, nullptr);

@@ -170,8 +170,8 @@ namespace qb::print {
 namespace {
 
 TEST(PrintJob, OutputFilesAreSuggestedAndOldOnesRemovedByExactPath) {
-  EXPECT_EQ(suggestoutputfile("/work/designs/box.pdf", "", 1), "/work/designs/BOX.PDF");
-  EXPECT_EQ(suggestoutputfile("/work/designs/box.pdf", "/work/designs/BOX.PDF", 2), "/work/designs/BOX_2.PDF");
+  EXPECT_EQ(suggestoutputfile("/srv/cartons/box.pdf", "", 1), "/srv/cartons/BOX.PDF");
+  EXPECT_EQ(suggestoutputfile("/srv/cartons/box.pdf", "/srv/cartons/BOX.PDF", 2), "/srv/cartons/BOX_2.PDF");
 
   const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "print-accept";
   std::filesystem::remove_all(folder);

@@ -7,6 +7,8 @@
 set -u
 program=$(realpath "$1") korvid=$(realpath "$2") data=$(realpath "$3") source=$(realpath "$4")
 if ! command -v Xvfb >/dev/null || ! command -v xwininfo >/dev/null || ! command -v flock >/dev/null; then
+  # On CI everything is installed: a missing server is a broken set-up.
+  [ "${CI:-}" = true ] && { echo "Xvfb, xwininfo or flock missing"; exit 1; }
   echo "Xvfb, xwininfo or flock missing: skipped"
   exit 77
 fi

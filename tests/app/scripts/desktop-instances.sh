@@ -9,6 +9,8 @@
 set -u
 program=$1 data=$2 out=$3
 if ! command -v Xvfb >/dev/null || ! command -v xwininfo >/dev/null; then
+  # On CI everything is installed: a missing server is a broken set-up.
+  [ "${CI:-}" = true ] && { echo "Xvfb or xwininfo missing"; exit 1; }
   echo "Xvfb or xwininfo missing: skipped"
   exit 77
 fi

@@ -36,10 +36,12 @@ int folds(const zfolddesign* d) {
   for (const zfold* f = d->foldlist; f != nullptr; f = f->masterlink) ++n;
   return n;
 }
+// The loops of its outline and the holes kept beside it.
 int loopsof(const zfoldface* f) {
   zholesec* l = splitclosedloops(icopyitemlist_impl(f->outlineitems, nullptr));
-  const int n = countloops(l);
+  int n = countloops(l);
   deletelooplist(&l);
+  for (const zholesec* h = f->loops; h != nullptr; h = h->next) n += h->items != nullptr ? 1 : 0;
   return n;
 }
 zsize_tag extent(const zfoldface* f) {
@@ -75,7 +77,7 @@ class DeletePanels : public CmdTest {
     int result = -1;
     temp_ = convertto3d(&doc_, &tview_, 1, 0, &result);
     EXPECT_EQ(result, kTo3dDone);
-    // The board look is another service's, not built yet.
+    EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
     clearmsg();
     iinitview_impl(&view_);
     z3dcamera& c = view_.camera;
@@ -98,10 +100,9 @@ const std::initializer_list<const char*> kCarton = {
     "FROM 40,20 TO 50,20 TYPE 1", "FROM 50,20 TO 50,30 TYPE 1", "FROM 50,30 TO 40,30 TYPE 1",
     "FROM 40,30 TO 40,20 TYPE 1"};
 
-// The refold reaches the board look, another service not built yet; any
-// other message is a fault.
-void clearnotimp() {
-  if (!msgok()) EXPECT_STREQ(std::string(gwork->messagecode, 6).c_str(), "NOTIMP");
+// The edits and their undo leave no message.
+void expectnomessage() {
+  EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
   clearmsg();
 }
 
@@ -118,7 +119,7 @@ TEST_F(DeletePanels, AHoleUnderOrNearTheMouseGoes) {
   ASSERT_NE(d, nullptr);
   zfoldface* middle = faceholding(d, 45.0f);
   ASSERT_NE(middle, nullptr);
-  if (loopsof(middle) != 2) GTEST_SKIP() << "the conversion keeps holes apart from the outline";
+  ASSERT_EQ(loopsof(middle), 2) << "the face under the hole holds its outline and the hole";
   // Far from the hole, and off every face.
   EXPECT_EQ(iDeleteHole_impl(temp_, &view_, nullptr, px(35), py(45), 2.0f), 0);
   EXPECT_EQ(iDeleteHole_impl(temp_, &view_, nullptr, px(200), py(25), 2.0f), 0);
@@ -128,7 +129,16 @@ TEST_F(DeletePanels, AHoleUnderOrNearTheMouseGoes) {
   middle = faceholding(d, 45.0f);
   EXPECT_EQ(loopsof(middle), 1);
   EXPECT_EQ(faces(d), 3);
-  clearnotimp();
+  // Undo gives the face its hole again, redo takes it away once more.
+  zdoc_tag* was = getcurdoc();
+  setcurdoc(temp_);
+  ASSERT_EQ(apply3dundo(0), 1);
+  expectnomessage();
+  EXPECT_EQ(loopsof(faceholding(d, 45.0f)), 2);
+  ASSERT_EQ(apply3dundo(1), 1);
+  expectnomessage();
+  EXPECT_EQ(loopsof(faceholding(d, 45.0f)), 1);
+  setcurdoc(was);
 }
 
 TEST_F(DeletePanels, AnEndPanelGoesAndItsEdgeBecomesACut) {
@@ -154,7 +164,7 @@ TEST_F(DeletePanels, AnEndPanelGoesAndItsEdgeBecomesACut) {
     if (i->type == ITEM_LINE && asline(i)->geom.startx > 59.9f && asline(i)->geom.endx > 59.9f)
       cutat60 = asline(i)->typecode == 1;
   EXPECT_TRUE(cutat60);
-  clearnotimp();
+  expectnomessage();
 }
 
 TEST_F(DeletePanels, AMiddlePanelKeepsTheLargerSide) {
@@ -167,7 +177,7 @@ TEST_F(DeletePanels, AMiddlePanelKeepsTheLargerSide) {
   ASSERT_EQ(faces(d), 2);
   EXPECT_EQ(folds(d), 1);
   for (zfoldface* f = d->facelist; f != nullptr; f = f->next) EXPECT_GE(extent(f).xmin, 59.9f);
-  clearnotimp();
+  expectnomessage();
 }
 
 TEST_F(DeletePanels, ACopyLosesThePanelToo) {
@@ -182,18 +192,18 @@ TEST_F(DeletePanels, ACopyLosesThePanelToo) {
   EXPECT_EQ(faces(d), 2);
   EXPECT_EQ(faces(copy), 2);
   EXPECT_EQ(folds(copy), 1);
-  clearnotimp();
+  expectnomessage();
   // Undo gives the panel back to the design and its copy.
   zdoc_tag* was = getcurdoc();
   setcurdoc(temp_);
   ASSERT_EQ(apply3dundo(0), 1);
-  clearnotimp();
+  expectnomessage();
   EXPECT_EQ(faces(d), 3);
   EXPECT_EQ(folds(d), 2);
   EXPECT_EQ(faces(copy), 3);
   EXPECT_EQ(folds(copy), 2);
   ASSERT_EQ(apply3dundo(1), 1);
-  clearnotimp();
+  expectnomessage();
   EXPECT_EQ(faces(d), 2);
   EXPECT_EQ(faces(copy), 2);
   setcurdoc(was);
@@ -239,12 +249,12 @@ TEST_F(DeletePanels, ConLinesGoWithTheSelectionAndWithTheirPanel) {
   zdoc_tag* was = getcurdoc();
   setcurdoc(temp_);
   ASSERT_EQ(apply3dundo(0), 1);
-  clearnotimp();
+  expectnomessage();
   EXPECT_EQ(s->conlines[1], lines[1]);
   ASSERT_EQ(s->conlines[0], lines[2]);
   EXPECT_EQ(lines[2]->next, lines[0]);
   ASSERT_EQ(apply3dundo(1), 1);
-  clearnotimp();
+  expectnomessage();
   EXPECT_EQ(s->conlines[1], nullptr);
   EXPECT_EQ(lines[2]->next, nullptr);
   setcurdoc(was);
@@ -252,7 +262,7 @@ TEST_F(DeletePanels, ConLinesGoWithTheSelectionAndWithTheirPanel) {
   // The line on the far end panel goes with it.
   EXPECT_EQ(iDeletePanel_impl(temp_, &view_, nullptr, px(75), py(25), 2.0f), 1);
   EXPECT_EQ(s->conlines[0], nullptr);
-  clearnotimp();
+  expectnomessage();
 }
 
 }  // namespace

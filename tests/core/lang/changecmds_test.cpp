@@ -258,7 +258,6 @@ TEST_F(ChangeCommands, ChangeTypeOfThreeLines) {
   addline(200, 2);
   addline(300, 3);
   const std::string code = exec("CHAnge TYPe 5");
-  if (code == "NOTIMP") GTEST_SKIP() << "the section search is not there yet";
   ASSERT_EQ(code, "      ");
   EXPECT_EQ(textlines(), (std::vector<std::string>{"  3 items examined.", "  3 items updated."}));
   for (int n : {100, 200, 300}) EXPECT_EQ(ashdr(itemof(n))->typecode, 5) << n;
@@ -303,8 +302,7 @@ TEST_F(ChangeCommands, BridgeDefaultsOfTheCommandBridgeEveryLine) {
     addlong(200, 40);
     addlong(300, 100);
     const std::string code = exec(c.text);
-    if (code == "NOTIMP") GTEST_SKIP() << "the section search is not there yet";
-    ASSERT_EQ(code, "      ") << c.text;
+      ASSERT_EQ(code, "      ") << c.text;
     for (int i = 0; i < 3; ++i) {
       zbridgedata r{};
       igetbridgedata_impl(itemof(100 * (i + 1)), &r);

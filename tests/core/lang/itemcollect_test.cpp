@@ -110,7 +110,7 @@ TEST_F(ItemCollect, NearTheRangeOfEachReference) {
 }
 
 TEST_F(ItemCollect, ListModeGivesEachItemWithAnEndMarker) {
-  if (!answers(probenumbers)) GTEST_SKIP() << "item numbering not available";
+  ASSERT_TRUE(answers(probenumbers)) << "item numbering fails";
   reference("S:D", 3.5f, 1e10f);
   closekeyword(kFreeValuesKey);
   zcollectentry entries[1];
@@ -122,7 +122,7 @@ TEST_F(ItemCollect, ListModeGivesEachItemWithAnEndMarker) {
 }
 
 TEST_F(ItemCollect, ItemsWithoutRoomAreKeptTogetherInASection) {
-  if (!answers(probestep)) GTEST_SKIP() << "item numbering not available";
+  ASSERT_TRUE(answers(probestep)) << "item numbering fails";
   reference("S:D", 3, 5);
   closekeyword(kFreeValuesKey);
   zcollectentry entries[1];

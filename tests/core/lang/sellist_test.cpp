@@ -35,7 +35,7 @@ class SelList : public ::testing::Test {
  protected:
   void SetUp() override {
     ensurecore();
-    if (!itemnumbering()) GTEST_SKIP() << "item numbering not available";
+    ASSERT_TRUE(itemnumbering()) << "item numbering fails";
     saveddoc_ = getcurdoc();
     savedview_ = getcurview();
     doc_ = inewtemporarydesign_impl();

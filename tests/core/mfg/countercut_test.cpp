@@ -367,6 +367,7 @@ TEST_F(CounterCut, RandomGroupsEndWithOutputOrACode) {
       }
     }
     run(items);
+    EXPECT_TRUE(!out.empty() || !msgok()) << "round " << round << " gave neither output nor a code";
     for (zitem* i : out) ideleteitem_impl(&i);
     out.clear();
   }

@@ -332,6 +332,19 @@ TEST_F(MillPaths, RandomCounterPlatesGoThroughTheWholeRun) {
     }
     makedocmillpaths(&doc, &s, n);
     clearmsg();
+    // Whatever the settings, the output is tool groups "C<position>" in the
+    // users' order, each numbered after the one before.
+    int lastnumber = 0;
+    for (const std::string& made : sections(n)) {
+      ASSERT_EQ(made[0], 'C') << made << " in round " << round;
+      const size_t at = made.find('@');
+      const int position = std::stoi(made.substr(1, at - 1));
+      EXPECT_GE(position, 1) << made;
+      EXPECT_LE(position, 13) << made;
+      const int number = std::stoi(made.substr(at + 1));
+      EXPECT_GT(number, lastnumber) << made << " in round " << round;
+      lastnumber = number;
+    }
     drop(n);
   }
 }

@@ -15,6 +15,7 @@
 #include "core/model/itemextent.h"
 #include "core/model/sectiontree.h"
 #include "tests/3d/renderfixture.h"
+#include "tests/facility.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ class ReportFolded : public RenderDocTest {
 };
 
 TEST_F(ReportFolded, TheCartonsViewIsRenderedAndFittedIntoTheWindow) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   carton();
   window800();
   zitemtree* tree = placed(window(300, {10, 10}, {110, 60}), "", 0);
@@ -97,7 +98,7 @@ TEST_F(ReportFolded, TheCartonsViewIsRenderedAndFittedIntoTheWindow) {
 }
 
 TEST_F(ReportFolded, AFileSourceWithTheViewStateTakesTheWindowsProportionAndIsCentred) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   carton();
   window800();
   zitemtree* tree = placed(window(300, {0, 0}, {100, 25}), "CARTON.Q3D", 1);
@@ -123,7 +124,7 @@ TEST_F(ReportFolded, AFileSourceWithTheViewStateTakesTheWindowsProportionAndIsCe
 }
 
 TEST_F(ReportFolded, AViewOfEdgesShowsItsPictureSectionInsideTheWindow) {
-  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
   carton();
   window800();
   state()->viewmode = 1;

@@ -19,6 +19,7 @@
 #include "core/ws/wsrestore.h"
 #include "tests/core/style/strokefontfile.h"
 #include "tests/core/scratchdir.h"
+#include "tests/facility.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ std::vector<const zitem*> items(const zitem* list) {
 
 TEST(Glyphs, TrueTypeCapitalIIsFourLines) {
   zlogfont lf;
-  if (!findttface("Arial", &lf)) GTEST_SKIP() << "no face answers Arial";
+  QB_NEED(findttface("Arial", &lf), "a font face answering Arial (fonts-liberation2)");
   zitem* outline = nullptr;
   ttfglyphoutline("Arial", 1, 'I', &outline);
   const auto v = items(outline);
@@ -60,7 +61,7 @@ TEST(Glyphs, TrueTypeCapitalIIsFourLines) {
 // with "P1" holding one sub-section per loop.
 TEST(Glyphs, TrueTypeGlyphsAreGroupedIntoOutlineSections) {
   zlogfont lf;
-  if (!findttface("Arial", &lf)) GTEST_SKIP() << "no face answers Arial";
+  QB_NEED(findttface("Arial", &lf), "a font face answering Arial (fonts-liberation2)");
   auto font = std::make_unique<zfont>();
   std::memset(font.get(), 0, sizeof(zfont));
   font->truetype = 1;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include "tests/facility.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ TEST(CNumbers, IndependentOfTheProcessLocale) {
     ::unsetenv("LOCPATH");
     std::filesystem::remove_all(tempfolder);
   }
-  if (name.empty()) GTEST_SKIP() << "no locale with a decimal comma available";
+  QB_NEED(!name.empty(), "a locale with a decimal comma (de_DE.UTF-8)");
 }
 
 }  // namespace

@@ -10,13 +10,14 @@
 #include <QtTest/QTest>
 
 #include "platform/qt/glsurface.h"
+#include "tests/facility.h"
 
 namespace {
 
 TEST(GLSurface, AFrameFromTheRendererFillsTheFramebuffer) {
   {
     QOpenGLContext probe;
-    if (!probe.create()) GTEST_SKIP() << "no OpenGL on this platform";
+    QB_NEED(probe.create(), "OpenGL on this Qt platform");
   }
   qb::desk::GLSurface surface;
   surface.resize(160, 120);
@@ -36,7 +37,7 @@ TEST(GLSurface, AFrameFromTheRendererFillsTheFramebuffer) {
   });
   surface.show();
   if (!QTest::qWaitForWindowExposed(&surface, 2000) || surface.context() == nullptr || !surface.context()->isValid())
-    GTEST_SKIP() << "no OpenGL display";
+    QB_NEED(false, "an OpenGL display");
   const QImage shot = surface.grabFramebuffer();
   ASSERT_FALSE(shot.isNull());
   EXPECT_GE(asked, 1);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include "tests/facility.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST(PdfPrinterDC, DocumentAndPageBrackets) {
 // machine has one.
 TEST(PdfPrinterDC, FillsAndBitmapsLandWhereTheyWereDrawn) {
   const QString gs = QStandardPaths::findExecutable("gs");
-  if (gs.isEmpty()) GTEST_SKIP() << "no PDF renderer";
+  QB_NEED(!gs.isEmpty(), "Ghostscript (gs), to render PDF");
   const std::filesystem::path pdf = outfolder() / "picture.pdf";
   const std::filesystem::path png = outfolder() / "picture.png";
   // A page of 100 x 100 mm at 254 pixels per inch: 1,000 pixels square.

@@ -12,6 +12,7 @@
 #include "buildpaths.h"
 #include "../../3d/renderfixture.h"
 #include "platform/qt/glsurface.h"
+#include "tests/facility.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ using CartonSurface = RenderDocTest;
 TEST_F(CartonSurface, TheCartonIsPaintedIntoTheWidget) {
   {
     QOpenGLContext probe;
-    if (!probe.create()) GTEST_SKIP() << "no OpenGL on this platform";
+    QB_NEED(probe.create(), "OpenGL on this Qt platform");
   }
   carton();
   qb::desk::GLSurface surface;
@@ -39,7 +40,7 @@ TEST_F(CartonSurface, TheCartonIsPaintedIntoTheWidget) {
   });
   surface.show();
   if (!QTest::qWaitForWindowExposed(&surface, 2000) || surface.context() == nullptr || !surface.context()->isValid())
-    GTEST_SKIP() << "no OpenGL display";
+    QB_NEED(false, "an OpenGL display");
   const QImage shot = surface.grabFramebuffer();
   ASSERT_FALSE(shot.isNull());
   const std::filesystem::path dir = std::filesystem::path(QB_TEST_OUTPUT_DIR);

@@ -215,8 +215,8 @@ TEST(SpecialRules, ValidationAndPanelHelpers) {
   SetZipperBothSides(z.get(), false);
   EXPECT_EQ(z->Panel().Text(kRuleRun2), "0.000");
   EXPECT_FALSE(z->Panel().Get(kRuleWidth2).enabled);
-  EXPECT_EQ(WorkspaceEntryName("D:\\work\\pattern.QRD"), "pattern.QRD");
-  EXPECT_EQ(WorkspaceEntryName("/work/pattern.QRD"), "pattern.QRD");
+  EXPECT_EQ(WorkspaceEntryName("D:\\cartons\\pattern.QRD"), "pattern.QRD");
+  EXPECT_EQ(WorkspaceEntryName("/srv/cartons/pattern.QRD"), "pattern.QRD");
   EXPECT_EQ(CSpecialRuleBase::ConvertPanelText(nullptr, "1/4", false), "1/4");
   EXPECT_FLOAT_EQ(z->GetUnitFactor(), 1.0f);
   EXPECT_TRUE(z->IsPanelShown());
