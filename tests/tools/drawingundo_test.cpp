@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "buildpaths.h"
 #include "app/kmdoc.h"
@@ -14,6 +17,7 @@
 #include "core/model/item.h"
 #include "core/model/sectiontree.h"
 #include "core/model/undo.h"
+#include "core/lang/longstr.h"
 #include "iface/frame.h"
 #include "iface/undo.h"
 #include "iface/viewsettings.h"
@@ -193,9 +197,11 @@ TEST_F(DrawingUndoTable, EachToolsDrawingIsUndoneToTheOpenedDesignAndRedone) {
   EXPECT_NE(added.find(" section 'O"), std::string::npos) << added;
 }
 
-// A redo the core refuses shows the core's reason in the error box: here the
-// line's place was taken meanwhile by an item the history knows nothing of.
-TEST_F(DrawingUndo, ARefusedRedoNamesTheCoresReason) {
+// An undo or a redo the core refuses shows the core's reason in the error
+// box and leaves its step where it was: the undo when the sections its step
+// names are gone, the redo when the line's place was taken meanwhile by an
+// item the history knows nothing of.
+TEST_F(DrawingUndo, ARefusedUndoOrRedoNamesTheCoresReason) {
   ASSERT_TRUE(RunFrameCommand(25528));
   auto* t = dynamic_cast<CLineTool*>(current());
   ASSERT_NE(t, nullptr);
@@ -204,9 +210,44 @@ TEST_F(DrawingUndo, ARefusedRedoNamesTheCoresReason) {
   t->SetCurrentPrompt(CLineTool::kLength);
   ASSERT_TRUE(t->EnterValue("40"));
   ASSERT_EQ(runs("loggeom 'at 10 len 40").size(), 1u) << everything();
+  zdoc_tag* doc = view_->GetZDoc();
+  const int undos = igetnumundos(doc);
+  // The code the core left when the box came up, and the box (kept for the
+  // boxes the program's end may show).
+  static std::vector<std::pair<std::string, std::string>> shown;
+  shown.clear();
+  qb::desk::setmessageboxhook([](const qb::desk::messageboxcall& c) {
+    shown.emplace_back(std::string(igetlasterror(), 6), c.text);
+    return qb::kAnswerOk;
+  });
+  auto reasonshown = [&](const char* want) {
+    ASSERT_EQ(shown.size(), 1u);
+    const std::string code = shown[0].first;
+    if (want != nullptr) EXPECT_EQ(code, want);
+    ASSERT_NE(code[0], ' ');
+    const std::string reason = qb::toutf8(igeterrormsgshort(code.c_str()));
+    ASSERT_FALSE(reason.empty());
+    EXPECT_NE(shown[0].second.find(reason), std::string::npos) << shown[0].second;
+    shown.clear();
+  };
+
+  std::vector<std::pair<zundosnap*, std::string>> paths;
+  for (zundocmd* rec = doc->undo.undolist->commands; rec != nullptr; rec = rec->next)
+    for (zundosnap* n = rec->after; n != nullptr; n = n->next) {
+      char text[256];
+      int16_t length = 0;
+      igettextstr_impl(n->path, text, &length);
+      paths.emplace_back(n, std::string(text, static_cast<size_t>(length)));
+      setlongstr(&n->path, ":GONE", 5);
+    }
+  ASSERT_FALSE(paths.empty());
+  ASSERT_TRUE(RunFrameCommand(kEditUndo));
+  reasonshown(nullptr);
+  EXPECT_EQ(igetnumundos(doc), undos);
+  for (auto& [snap, path] : paths) setlongstr(&snap->path, path.data(), static_cast<int>(path.size()));
+
   ASSERT_TRUE(RunFrameCommand(kEditUndo));
   ASSERT_EQ(design(), opened_);
-  zdoc_tag* doc = view_->GetZDoc();
   zitemtree* taken = newtreenode();
   taken->kind = TREE_INNER;
   addsectionnode(taken, "U1", 15000, doc->rootsection);
@@ -217,13 +258,8 @@ TEST_F(DrawingUndo, ARefusedRedoNamesTheCoresReason) {
   asline(line)->geom.endx = 1.0f;
   asline(line)->geom.radius = -1.0f;
   additemnode(doc, line, taken, nullptr);
-  const size_t boxes = boxes_.size();
   ASSERT_TRUE(RunFrameCommand(kEditRedo));
-  ASSERT_EQ(boxes_.size(), boxes + 1);
-  const std::string reason = qb::toutf8(igeterrormsgshort("UILEXT"));
-  ASSERT_FALSE(reason.empty());
-  EXPECT_NE(boxes_.back().find(reason), std::string::npos) << boxes_.back();
-  // The step waits on the redo list as it was.
+  reasonshown("UILEXT");
   EXPECT_EQ(igetnumredos(doc), 1);
 }
 
