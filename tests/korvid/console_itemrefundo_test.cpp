@@ -43,6 +43,9 @@ class ConsoleItemRefUndo : public ::testing::Test {
 
   // The carton, then the statements; the exit status.
   int run(const std::string& statements) {
+    // SAVE writes no file over another.
+    for (const auto& f : fs::directory_iterator(dir_))
+      if (f.path().extension() == ".QRD") fs::remove(f.path());
     std::ofstream(dir_ / "steps.cmd") << statements;
     const std::string cmd = "cd '" + dir_.string() + "' && '" + std::string(QB_KORVID_PROGRAM) + "' '" +
                             (fs::path(QB_EXAMPLES_DIR) / "carton.cmd").string() + "' steps.cmd >out 2>err";
@@ -71,45 +74,63 @@ class ConsoleItemRefUndo : public ::testing::Test {
   std::string err_;
 };
 
-// The commands the desktop's line tool sends for one line from the cursor
-// point, then two UNDO and REDO pairs; the design is saved before the line
-// and after each step.
-TEST_F(ConsoleItemRefUndo, UndoTakesTheLineAndItsSubSectionAndRedoBringsBothBack) {
-  const std::string absent =
-      "IF ITEMEXISTS('(:U1,1)')\n  SET FAIL = ZZQ%d\nENDIF\n";
-  const std::string present =
-      "IF NOT ITEMEXISTS('(:U1,1)') OR ABSolute(LENGTH((:U1,1))-100)>0.001\n  SET FAIL = ZZQ%d\nENDIF\n";
-  auto numbered = [](const std::string& check, int n) {
+// The commands the desktop's drawing tools send for one drawing at the
+// cursor point, then two UNDO and REDO pairs; the design is saved before the
+// drawing and after each step.
+TEST_F(ConsoleItemRefUndo, UndoTakesTheDrawingAndItsSubSectionAndRedoBringsBothBack) {
+  struct Drawing {
+    const char* name;
+    const char* setup;    // before the design is saved as opened
+    const char* command;  // as the desktop logs it
+    const char* first;    // the first entry the drawing makes in "U1"
+  };
+  const Drawing drawings[] = {
+      {"line", "", "at 10 len 100 ITEMREF (:U1,1) type 1 poi 0", ":U1 100 type 1 "},
+      {"rectangle", "", "rect by 20 10 ITEMREF (:U1,1)", ":U1 100 section 'R1"},
+      {"circle", "", "cen (10,10) radius (5) cp ITEMREF (:U1,1)", ":U1 100 type 1 "},
+      {"construction line", "", "con from (30,30) at 30 type 34 ITEMREF (:U1,1)", ":U1 100 type 9"},
+      {"paste", "COPYD (:,1..2) ITEM 1\n", "paste 1 ITEMREF (:U1,1)", ":U1 100 section 'C1"},
+  };
+  const char* const absent = "IF ITEMEXISTS('(:U1,1)')\n  SET FAIL = ZZQ%d\nENDIF\n";
+  const char* const present = "IF NOT ITEMEXISTS('(:U1,1)')\n  SET FAIL = ZZQ%d\nENDIF\n";
+  auto numbered = [](const char* check, int n) {
     char text[256];
-    std::snprintf(text, sizeof text, check.c_str(), n);
+    std::snprintf(text, sizeof text, check, n);
     return std::string(text);
   };
-  std::string steps =
-      "SAVE 'OPENED.QRD'\n"
-      "BEGINUNDO\n"
-      "MOVE TO 10 -100\n"
-      "LOGGEOM 'at 10 len 100 ITEMREF (:U1,1) type 1 poi 0'\n"
-      "ENDUNDO\n"
-      "SAVE 'DRAWN.QRD'\n";
-  steps += numbered(present, 1);
-  for (int pair = 1; pair <= 2; ++pair) {
-    steps += "UNDO\nSAVE 'UNDO" + std::to_string(pair) + ".QRD'\n" + numbered(absent, 10 * pair);
-    steps += "REDO\nSAVE 'REDO" + std::to_string(pair) + ".QRD'\n" + numbered(present, 10 * pair + 1);
-  }
-  ASSERT_EQ(run(steps), 0) << err_;
+  for (const Drawing& d : drawings) {
+    SCOPED_TRACE(d.name);
+    std::string steps = std::string(d.setup) +
+                        "SAVE 'OPENED.QRD'\n"
+                        "BEGINUNDO\n"
+                        "MOVE TO 10 -100\n"
+                        "LOGGEOM '" + d.command + "'\n"
+                        "ENDUNDO\n"
+                        "SAVE 'DRAWN.QRD'\n";
+    steps += numbered(present, 1);
+    for (int pair = 1; pair <= 2; ++pair) {
+      steps += "UNDO\nSAVE 'UNDO" + std::to_string(pair) + ".QRD'\n" + numbered(absent, 10 * pair);
+      steps += "REDO\nSAVE 'REDO" + std::to_string(pair) + ".QRD'\n" + numbered(present, 10 * pair + 1);
+    }
+    ASSERT_EQ(run(steps), 0) << err_;
 
-  const std::string before = opened("OPENED.QRD");
-  const std::string drawn = opened("DRAWN.QRD");
-  // The carton's items stay; the line goes into a new sub-section "U1" of
-  // the root, as its first item.
-  ASSERT_NE(before.find("\n 4800 type 1 "), std::string::npos) << before;
-  EXPECT_EQ(before.find("'U1"), std::string::npos) << before;
-  EXPECT_NE(drawn.find(" 15000 section 'U1        '"), std::string::npos) << drawn;
-  EXPECT_NE(drawn.find(":U1 100 type 1 "), std::string::npos) << drawn;
-  EXPECT_EQ(drawn.substr(0, drawn.find(" 15000 section")), before.substr(0, before.find("\nWorkspace:")))
-      << drawn;
-  for (const char* name : {"UNDO1.QRD", "UNDO2.QRD"}) EXPECT_EQ(opened(name), before) << name;
-  for (const char* name : {"REDO1.QRD", "REDO2.QRD"}) EXPECT_EQ(opened(name), drawn) << name;
+    const std::string before = opened("OPENED.QRD");
+    const std::string drawn = opened("DRAWN.QRD");
+    // The carton's items stay; the drawing goes into a new sub-section "U1"
+    // of the root.
+    ASSERT_NE(before.find("\n 4800 type 1 "), std::string::npos) << before;
+    EXPECT_EQ(before.find("'U1"), std::string::npos) << before;
+    EXPECT_NE(drawn.find(" 15000 section 'U1        '"), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find(d.first), std::string::npos) << drawn;
+    // Apart from "U1" the entries are those of the design before.
+    std::string others;
+    std::istringstream lines(drawn.substr(0, drawn.find("\nWorkspace:")));
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind(" 15000 section", 0) != 0 && line.rfind(":U1", 0) != 0) others += line + "\n";
+    EXPECT_EQ(others, before.substr(0, before.find("\nWorkspace:"))) << drawn;
+    for (const char* name : {"UNDO1.QRD", "UNDO2.QRD"}) EXPECT_EQ(opened(name), before) << name;
+    for (const char* name : {"REDO1.QRD", "REDO2.QRD"}) EXPECT_EQ(opened(name), drawn) << name;
+  }
 }
 
 }  // namespace
