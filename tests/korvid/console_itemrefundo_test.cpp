@@ -83,6 +83,7 @@ TEST_F(ConsoleItemRefUndo, UndoTakesTheDrawingAndItsSubSectionAndRedoBringsBothB
     const char* setup;    // before the design is saved as opened
     const char* command;  // as the desktop logs it
     const char* first;    // the first entry the drawing makes in "U1"
+    bool typed = false;   // typed at the console, without an undo bracket
   };
   const Drawing drawings[] = {
       {"line", "", "at 10 len 100 ITEMREF (:U1,1) type 1 poi 0", ":U1 100 type 1 "},
@@ -90,6 +91,9 @@ TEST_F(ConsoleItemRefUndo, UndoTakesTheDrawingAndItsSubSectionAndRedoBringsBothB
       {"circle", "", "cen (10,10) radius (5) cp ITEMREF (:U1,1)", ":U1 100 type 1 "},
       {"construction line", "", "con from (30,30) at 30 type 34 ITEMREF (:U1,1)", ":U1 100 type 9"},
       {"paste", "COPYD (:,1..2) ITEM 1\n", "paste 1 ITEMREF (:U1,1)", ":U1 100 section 'C1"},
+      {"typed line", "", "FROM 10,-100 TO 50,-100 ITEMREF (:U1,1)", ":U1 100 type 1 ", true},
+      {"typed line and arc", "", "SC FROM 10,-100 AT 0 FINISH 90 TO 30,-90 ITEMREF (:U1,1)", ":U1 100 section 'SC1",
+       true},
   };
   const char* const absent = "IF ITEMEXISTS('(:U1,1)')\n  SET FAIL = ZZQ%d\nENDIF\n";
   const char* const present = "IF NOT ITEMEXISTS('(:U1,1)')\n  SET FAIL = ZZQ%d\nENDIF\n";
@@ -100,13 +104,10 @@ TEST_F(ConsoleItemRefUndo, UndoTakesTheDrawingAndItsSubSectionAndRedoBringsBothB
   };
   for (const Drawing& d : drawings) {
     SCOPED_TRACE(d.name);
-    std::string steps = std::string(d.setup) +
-                        "SAVE 'OPENED.QRD'\n"
-                        "BEGINUNDO\n"
-                        "MOVE TO 10 -100\n"
-                        "LOGGEOM '" + d.command + "'\n"
-                        "ENDUNDO\n"
-                        "SAVE 'DRAWN.QRD'\n";
+    std::string steps = std::string(d.setup) + "SAVE 'OPENED.QRD'\n";
+    if (d.typed) steps += std::string(d.command) + "\n";
+    else steps += "BEGINUNDO\nMOVE TO 10 -100\nLOGGEOM '" + std::string(d.command) + "'\nENDUNDO\n";
+    steps += "SAVE 'DRAWN.QRD'\n";
     steps += numbered(present, 1);
     for (int pair = 1; pair <= 2; ++pair) {
       steps += "UNDO\nSAVE 'UNDO" + std::to_string(pair) + ".QRD'\n" + numbered(absent, 10 * pair);
