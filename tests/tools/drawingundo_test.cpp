@@ -223,7 +223,9 @@ TEST_F(DrawingUndo, ARefusedUndoOrRedoNamesTheCoresReason) {
   auto reasonshown = [&](const char* want) {
     ASSERT_EQ(shown.size(), 1u);
     const std::string code = shown[0].first;
-    if (want != nullptr) EXPECT_EQ(code, want);
+    if (want != nullptr) {
+      EXPECT_EQ(code, want);
+    }
     ASSERT_NE(code[0], ' ');
     const std::string reason = qb::toutf8(igeterrormsgshort(code.c_str()));
     ASSERT_FALSE(reason.empty());
