@@ -14,10 +14,9 @@
 #include "core/model/undo.h"
 #include "core/model/undoexec.h"
 
+// A redo that fails leaves the core's reason for the front end's error box.
 bool iexredogui(zdoc_tag* doc, zview_tag* view, bool single, zplothints* hints) {
-  return frbracket(doc, view, [&] {
-    return iexredogui_impl(doc, view, single, hints);
-  });
+  return frmessage([&] { return frbracket(doc, view, [&] { return iexredogui_impl(doc, view, single, hints); }); });
 }
 
 int isavefortesting(zdoc_tag* doc, zview_tag* view, const char* path) {

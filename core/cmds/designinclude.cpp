@@ -214,5 +214,5 @@ void cmddupitem() {
   zitem* item = nullptr;
   if (!loadfirstitem(&item)) return;
   zitemtree* placed = additematcurrent(0, nullptr, item, 0, 0);
-  if (placed != nullptr && msgok() && doc->handovermode == 0) undorecordenvitem(doc, &view->workenv, placed->firstnum);
+  if (placed != nullptr && msgok() && doc->handovermode == 0) undorecordplaced(doc, placed, getitemnumber(item));
 }

@@ -449,10 +449,11 @@ void checknumberroom(int count) {
 zitem* addtypeditem(zlineitem* rec, bool bridges) {
   if (!msgok()) return nullptr;
   zdoc_tag* doc = getcurdoc();
-  zitem* item = addlineatcurrent(rec);
+  zitemtree* section = nullptr;
+  zitem* item = addlineatcurrent(rec, &section);
   if (item == nullptr || !msgok()) return nullptr;
   // The item is in the design: it is recorded before anything else can fail.
-  if (doc != nullptr) undorecordcuritem(doc, asline(item)->itemnum);
+  if (doc != nullptr) undorecordplaced(doc, section, asline(item)->itemnum);
   if (bridges) readbridgekeys(doc, item);
   return item;
 }

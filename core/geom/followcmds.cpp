@@ -397,8 +397,15 @@ void cmdmfollow() {
     if (copytree != nullptr) ideletetree_impl(&copytree);
   }
   idelitemlist_impl(&original);
+  zitemtree* parent = nullptr;
+  int refnumber = 0;
   if (msgok()) {
-    additematcurrent(0, "F", result, group ? kGroupClass : 0, 1);
+    // Placed by an item reference, the section may go to another section
+    // than the view's: it is recorded where it went.
+    const zkeyslot& ref = keyslot(KEY_ITEMREF);
+    if (haskey(KEY_ITEMREF) && ref.valuecount > 0)
+      refnumber = static_cast<int>(cmdvalue(ref.firstvalue) * 100.0f + 0.1f);
+    parent = additematcurrent(0, "F", result, group ? kGroupClass : 0, 1);
     result = nullptr;
   }
   idelitemlist_impl(&result);
@@ -407,5 +414,7 @@ void cmdmfollow() {
     idelseldata_impl(&commandfilter);
     keepcode.restore();
   }
-  if (msgok()) undorecordrangehinted(doc, view->workenv.node, firstnumber, lastnumber());
+  if (!msgok()) return;
+  if (refnumber > 0) undorecordplaced(doc, parent, refnumber);
+  else undorecordrangehinted(doc, view->workenv.node, firstnumber, lastnumber());
 }

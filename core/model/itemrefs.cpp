@@ -22,6 +22,7 @@
 #include "core/model/search.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/undorecords.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "core/style/ruleservices.h"
@@ -245,7 +246,11 @@ int resolveitemref(zdoc_tag* doc, zenviron* env, int* number) {
           char text[11];
           std::memcpy(text, name, static_cast<size_t>(namelen));
           text[namelen] = '\0';
-          addsectionnode(newemptysection(), text, subnumber, parent.node);
+          zitemtree* made = newemptysection();
+          addsectionnode(made, text, subnumber, parent.node);
+          // The section is part of the change: undoing the command that
+          // placed an item in it takes it away again.
+          undorecordnode(doc, made);
         }
       }
     }
@@ -346,7 +351,8 @@ zitemtree* addsectionatcurrent(const char* name, int renumber, zitem* list) {
   return additematcurrent(0, name, list, 0, renumber);
 }
 
-zitem* addlineatcurrent(zlineitem* body) {
+zitem* addlineatcurrent(zlineitem* body, zitemtree** section) {
+  if (section != nullptr) *section = nullptr;
   if (body == nullptr) return nullptr;
   zitem* item = nullptr;
   allocitem(&item, ITEM_LINE);
@@ -358,7 +364,9 @@ zitem* addlineatcurrent(zlineitem* body) {
   line->bridgekind = 0;
   line->bridge = nullptr;
   line->geom = body->geom;
-  if (additematcurrent(0, nullptr, item, 0, 0) == nullptr) return nullptr;
+  zitemtree* placed = additematcurrent(0, nullptr, item, 0, 0);
+  if (placed == nullptr) return nullptr;
+  if (section != nullptr) *section = placed;
   if (zview_tag* view = getcurview()) {
     view->lastpoint = zcoord_tag{body->geom.endx, body->geom.endy};
     view->lastangle = ifinishang_impl(&body->geom);

@@ -103,7 +103,8 @@ zitemtree* additematcurrent(int ignoreitemkey, const char* name, zitem* item, in
 zitemtree* addsectionatcurrent(const char* name, int renumber, zitem* list);
 // A line item from the body (number, rule code, pointage, subtype, geometry;
 // bridges cleared) placed with additematcurrent; body's number becomes the one used.
-zitem* addlineatcurrent(zlineitem* body);
+// The section that received it goes to *section when asked.
+zitem* addlineatcurrent(zlineitem* body, zitemtree** section = nullptr);
 zitemtree* newsubsection(const char* prefix);
 // Draws a node just placed in the environment's section on the current view.
 void echoplaced(const zenviron* env, const zitemtree* node);

@@ -312,6 +312,20 @@ void undorecordcuritem(zdoc_tag* doc, int itemnum) {
   if (hintson()) hintselected(&view->workenv, itemnum);
 }
 
+void undorecordplaced(zdoc_tag* doc, zitemtree* section, int itemnum) {
+  zview_tag* view = getcurview();
+  if (section == nullptr || (view != nullptr && view->workenv.node == section)) {
+    undorecordcuritem(doc, itemnum);
+    return;
+  }
+  if (!recordingon(doc)) return;
+  zenviron env;
+  initenviron(doc, section, &env);
+  undorecorditems(doc, &env, itemnum, itemnum, false, false);
+  if (congruenceon(doc)) congruenceitem(doc, &env, itemnum);
+  if (hintson()) hintselected(&env, itemnum);
+}
+
 void undorecordrange(zdoc_tag* doc, const zenviron* env, int a, int b) {
   if (!recordingon(doc) || env == nullptr) return;
   const int lo = a < b ? a : b;

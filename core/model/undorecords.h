@@ -25,6 +25,11 @@ void undorecordnode(zdoc_tag* doc, zitemtree* node);
 void undorecorditem(zdoc_tag* doc, const zenviron* env, const zitem* item);
 void undorecordenvitem(zdoc_tag* doc, const zenviron* env, int itemnum);
 void undorecordcuritem(zdoc_tag* doc, int itemnum);
+// An item additematcurrent has just placed, recorded in the section that
+// received it (what additematcurrent answers), which an item reference may
+// have made other than the view's working section; hinted as
+// undorecordcuritem hints. Without a section, undorecordcuritem.
+void undorecordplaced(zdoc_tag* doc, zitemtree* section, int itemnum);
 void undorecordrange(zdoc_tag* doc, const zenviron* env, int a, int b);
 void undosavesection(zdoc_tag* doc, zitemtree* node);
 void undorecordsectionall(zdoc_tag* doc, const zenviron* env);
