@@ -213,6 +213,12 @@ void cmddupitem() {
   if (!msgok()) return;
   zitem* item = nullptr;
   if (!loadfirstitem(&item)) return;
-  zitemtree* placed = additematcurrent(0, nullptr, item, 0, 0);
-  if (placed != nullptr && msgok() && doc->handovermode == 0) undorecordenvitem(doc, &view->workenv, placed->firstnum);
+  // The placing answers the section that took the item (ITEMREF may name
+  // another than the working one): the item is recorded there by its own
+  // number.
+  zitemtree* section = additematcurrent(0, nullptr, item, 0, 0);
+  if (section == nullptr || !msgok() || doc->handovermode != 0) return;
+  zenviron where{};
+  initenviron(doc, section, &where);
+  undorecordenvitem(doc, &where, ashdr(item)->itemnum);
 }

@@ -59,6 +59,11 @@ TEST_F(DesignInclude, FitIntoAWindowBySideGapAndRotation) {
   expectbox(6000, 25, 0, 75, 100);
   ASSERT_EQ(run("FITDESIGN WINDOW 0,0,100,100 ITEMREF (70)"), kOk);  // centred
   expectbox(7000, 0, 25, 100, 75);
+  // A window given corner to corner the other way round is the same window;
+  // a gap of a quarter of its width leaves half the width.
+  ASSERT_EQ(run("FITDESIGN WINDOW 100,100,0,0 GAP 25 LEFT ITEMREF (75)"), kOk);
+  expectbox(7500, 25, 37.5f, 75, 62.5f);
+  EXPECT_EQ(run("FITDESIGN WINDOW 0,0,100,100 LEFT RIGHT ITEMREF (80)"), "UIDSUR");
   EXPECT_EQ(run("FITDESIGN ITEMREF (80)"), "UIDMIS");
   EXPECT_EQ(run("FITDESIGN WINDOW 0,0,2000000,10 ITEMREF (80)"), "UILSIZ");
   EXPECT_EQ(node(8000), nullptr);
@@ -143,6 +148,29 @@ TEST_F(DesignInclude, HandedOverDesignAndItemBringTheirRuleTypes) {
   doc_.handoversection = nullptr;
   freeview(&otherview);
   freedoc(&other);
+}
+
+}  // namespace
+
+namespace {
+
+// The fixed files are found on the search path, as command files are, when
+// the working folder does not hold them.
+TEST_F(DesignInclude, FixedFilesAreFoundOnTheSearchPath) {
+  const std::filesystem::path lib = dir_ / "lib";
+  std::filesystem::create_directories(lib);
+  for (const char* name : {"FITDESIGN.QRD", "DUPDESIGN.QRD", "DUPITEM.QRD"}) {
+    savedesign(name);
+    std::filesystem::rename(dir_ / name, lib / name);
+  }
+  ASSERT_EQ(run("SEARCH '" + lib.string() + "/' 0"), kOk);
+  ASSERT_EQ(run("DUPDESIGN ITEMREF (50)"), kOk);
+  expectbox(5000, 0, 0, 20, 10);
+  ASSERT_EQ(run("FITDESIGN WINDOW 0,0,100,100 LEFT TOP ITEMREF (60)"), kOk);
+  expectbox(6000, 0, 50, 100, 100);
+  ASSERT_EQ(run("DUPITEM ITEMREF (70)"), kOk);
+  ASSERT_NE(item(7000), nullptr);
+  EXPECT_EQ(item(7000)->type, ITEM_LINE);
 }
 
 }  // namespace
