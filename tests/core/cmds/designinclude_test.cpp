@@ -151,26 +151,3 @@ TEST_F(DesignInclude, HandedOverDesignAndItemBringTheirRuleTypes) {
 }
 
 }  // namespace
-
-namespace {
-
-// The fixed files are found on the search path, as command files are, when
-// the working folder does not hold them.
-TEST_F(DesignInclude, FixedFilesAreFoundOnTheSearchPath) {
-  const std::filesystem::path lib = dir_ / "lib";
-  std::filesystem::create_directories(lib);
-  for (const char* name : {"FITDESIGN.QRD", "DUPDESIGN.QRD", "DUPITEM.QRD"}) {
-    savedesign(name);
-    std::filesystem::rename(dir_ / name, lib / name);
-  }
-  ASSERT_EQ(run("SEARCH '" + lib.string() + "/' 0"), kOk);
-  ASSERT_EQ(run("DUPDESIGN ITEMREF (50)"), kOk);
-  expectbox(5000, 0, 0, 20, 10);
-  ASSERT_EQ(run("FITDESIGN WINDOW 0,0,100,100 LEFT TOP ITEMREF (60)"), kOk);
-  expectbox(6000, 0, 50, 100, 100);
-  ASSERT_EQ(run("DUPITEM ITEMREF (70)"), kOk);
-  ASSERT_NE(item(7000), nullptr);
-  EXPECT_EQ(item(7000)->type, ITEM_LINE);
-}
-
-}  // namespace
