@@ -566,7 +566,8 @@ void CMainFrame::LayoutBars() {
       bar->movewindow(bar->FloatPoint().x, bar->FloatPoint().y, size.x, size.y);
     }
   setdockinsets(qb::winrect{used[2], used[0], used[3], used[1]});
-  FrameWindow::recalclayout();
+  // The document windows follow the area the bars leave.
+  MdiFrame::recalclayout();
 }
 
 std::vector<DockRecord> CMainFrame::CaptureBarState() {

@@ -112,6 +112,7 @@ bool FrameWindow::oncmdmsg(uint32_t id, uint32_t code, CommandUI* ui) {
 void FrameWindow::setmenu(const menubar& model) {
   menu_ = model;
   hasmenu_ = true;
+  preparemenu(menu_);
   if (bar_ != nullptr) {
     bar_->hide();
     bar_->deleteLater();
@@ -192,9 +193,13 @@ void FrameWindow::setpanetext(int pane, const std::string& text) {
   if (pane == 0) status_ = text;
   if (static_cast<size_t>(pane) >= panes_.size()) return;
   panes_[static_cast<size_t>(pane)] = text;
-  if (statusbar_ != nullptr)
-    if (auto* label = statusbar_->findChild<QLabel*>(QString("pane%1").arg(pane)))
-      label->setText(QString::fromStdString(text));
+  if (statusbar_ == nullptr) return;
+  const int height = statusbar_->sizeHint().height();
+  if (auto* label = statusbar_->findChild<QLabel*>(QString("pane%1").arg(pane)))
+    label->setText(QString::fromStdString(text));
+  // A text of another height (another script) makes the bar taller or
+  // lower: the strips above it move with it.
+  if (statusbar_->sizeHint().height() != height) recalclayout();
 }
 
 std::string FrameWindow::panetext(int pane) const {
@@ -281,7 +286,29 @@ bool MdiFrame::oncmdmsg(uint32_t id, uint32_t code, CommandUI* ui) {
   return FrameWindow::oncmdmsg(id, code, ui);
 }
 
-void MdiFrame::recalclayout() { FrameWindow::recalclayout(); }
+void MdiFrame::recalclayout() {
+  FrameWindow::recalclayout();
+  fitchildren();
+}
+
+void MdiFrame::fitchildren() {
+  const winrect area = layoutrect();
+  const int width = area.right - area.left, height = area.bottom - area.top;
+  for (MdiChild* c : std::vector<MdiChild*>(children_)) {
+    if (!c->exists()) continue;
+    if (c->maximised()) {
+      c->movewindow(area.left, area.top, width, height);
+      continue;
+    }
+    // A normal child: its place in this frame's client area, kept inside
+    // the layout area (shrunk only when larger than the area).
+    const winrect w = c->windowrect();
+    const winpoint at = screentoclient({w.left, w.top});
+    const int cw = std::min(w.right - w.left, width), ch = std::min(w.bottom - w.top, height);
+    const int x = std::clamp(at.x, area.left, area.right - cw), y = std::clamp(at.y, area.top, area.bottom - ch);
+    if (x != at.x || y != at.y || cw != w.right - w.left || ch != w.bottom - w.top) c->movewindow(x, y, cw, ch);
+  }
+}
 
 const MessageMap* MdiChild::classmap() {
   static const MessageMap map{FrameWindow::classmap(), {}};
@@ -320,6 +347,15 @@ bool MdiChild::createchild(MdiFrame* main, View* view, Document* document, const
   }
   main->activate(this);
   return true;
+}
+
+void MdiChild::setmaximised(bool on) {
+  if (maximised_ == on) return;
+  maximised_ = on;
+  if (on && main_ != nullptr && main_->exists() && exists()) {
+    const winrect area = main_->layoutrect();
+    movewindow(area.left, area.top, area.right - area.left, area.bottom - area.top);
+  }
 }
 
 bool MdiChild::isactiveframe() const { return main_ != nullptr && main_->activechild() == this; }
