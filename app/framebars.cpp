@@ -45,6 +45,8 @@ bool CMainFrame::CreateBars() {
   stagebar_ = std::make_unique<CStageBar>();
   if (!stagebar_->CreateStageBar(this)) return false;
   stagebar_->SetDock(DockSide::top, -1, 0);
+  // Only an active design view shows the stage bar (ShowStageBar).
+  stagebar_->showwindow(qb::kShowHide);
   // The prompt bar: an empty strip the tools fill while they run.
   dialogbar_ = std::make_unique<qb::desk::Window>();
   qb::desk::createparams p;

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QEvent>
 #include <QStatusBar>
 #include <algorithm>
 
@@ -76,6 +77,33 @@ bool View::oncmdmsg(uint32_t id, uint32_t code, CommandUI* ui) {
 }
 
 // ---------------------------------------------------------------- frame
+
+namespace {
+
+// A status bar that asks for another height (a text in another script,
+// the style's font once it shows) has its frame lay its strips out again.
+class statusheightwatch : public QObject {
+ public:
+  statusheightwatch(QStatusBar* bar, windowid frame) : QObject(bar), frame_(frame) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::LayoutRequest:
+      case QEvent::Show:
+      case QEvent::FontChange:
+      case QEvent::StyleChange:
+        if (auto* frame = dynamic_cast<FrameWindow*>(Window::fromhandle(frame_))) frame->checkstatusheight();
+        break;
+      default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  windowid frame_;
+};
+
+}  // namespace
 
 FrameWindow::FrameWindow() = default;
 FrameWindow::~FrameWindow() = default;
@@ -177,6 +205,7 @@ void FrameWindow::createstatusbar(const std::vector<uint32_t>& indicators) {
   if (statusbar_ != nullptr) statusbar_->deleteLater();
   statusbar_ = new QStatusBar(widget());
   statusbar_->setSizeGripEnabled(false);
+  statusbar_->installEventFilter(new statusheightwatch(statusbar_, handle()));
   panes_.assign(std::max<size_t>(1, indicators.size()), std::string());
   for (size_t k = 0; k < panes_.size(); ++k) {
     auto* label = new QLabel(statusbar_);
@@ -193,13 +222,13 @@ void FrameWindow::setpanetext(int pane, const std::string& text) {
   if (pane == 0) status_ = text;
   if (static_cast<size_t>(pane) >= panes_.size()) return;
   panes_[static_cast<size_t>(pane)] = text;
-  if (statusbar_ == nullptr) return;
-  const int height = statusbar_->sizeHint().height();
-  if (auto* label = statusbar_->findChild<QLabel*>(QString("pane%1").arg(pane)))
-    label->setText(QString::fromStdString(text));
-  // A text of another height (another script) makes the bar taller or
-  // lower: the strips above it move with it.
-  if (statusbar_->sizeHint().height() != height) recalclayout();
+  if (statusbar_ != nullptr)
+    if (auto* label = statusbar_->findChild<QLabel*>(QString("pane%1").arg(pane)))
+      label->setText(QString::fromStdString(text));
+}
+
+void FrameWindow::checkstatusheight() {
+  if (statusbar_ != nullptr && statusbar_->sizeHint().height() != statusheight_) recalclayout();
 }
 
 std::string FrameWindow::panetext(int pane) const {
@@ -219,8 +248,10 @@ void FrameWindow::recalclayout() {
   // Menu and status bar take their own strips; the docked bars lie between.
   const winrect outer = barrect();
   if (bar_ != nullptr) bar_->setGeometry(0, 0, clientrect().right, outer.top);
-  if (statusbar_ != nullptr)
+  if (statusbar_ != nullptr) {
     statusbar_->setGeometry(0, outer.bottom, clientrect().right, clientrect().bottom - outer.bottom);
+    statusheight_ = clientrect().bottom - outer.bottom;
+  }
   if (View* v = activeview(); v != nullptr && v->parent() == this) v->movewindow(r.left, r.top, r.width(), r.height());
 }
 

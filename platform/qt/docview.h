@@ -136,6 +136,9 @@ class FrameWindow : public Window {
   std::string panetext(int pane) const;
   // The message pane (pane 0).
   void setmessagetext(const std::string& text);
+  // Lays the frame out again when the status bar asks for another height
+  // than it was given (its own watch calls it).
+  void checkstatusheight();
   const std::string& messagetext() const { return status_; }
 
  protected:
@@ -161,6 +164,7 @@ class FrameWindow : public Window {
   std::string title_;
   uint32_t framestyle_ = 0;
   QStatusBar* statusbar_ = nullptr;
+  int statusheight_ = -1;
   std::vector<std::string> panes_;
 };
 

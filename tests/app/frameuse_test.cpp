@@ -30,8 +30,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int runkorvid(const std::string& arguments) {
-  return std::system((std::string(QB_KORVID_PROGRAM) + " " + arguments + " >/dev/null 2>&1").c_str());
+// The console program run in folder (the carton's command file plots into
+// the folder it runs in).
+int runkorvid(const fs::path& folder, const std::string& arguments) {
+  return std::system(
+      ("cd '" + folder.string() + "' && " + std::string(QB_KORVID_PROGRAM) + " " + arguments + " >/dev/null 2>&1").c_str());
 }
 
 bool overlap(const qb::winrect& a, const qb::winrect& b) {
@@ -154,6 +157,15 @@ class FrameAtWork : public ::testing::Test {
     qb::desk::setmessageboxhook(nullptr);
     qb::desk::pumpmessages();
   }
+  void restart(std::vector<std::string> arguments) {
+    app_->ExitInstance();
+    app_.reset();
+    qb::desk::pumpmessages();
+    app_ = std::make_unique<CKMApp>();
+    app_->setarguments(std::move(arguments));
+    ASSERT_TRUE(app_->InitInstance());
+    qb::desk::pumpmessages();
+  }
   CMainFrame* frame() { return app_->MainFrame(); }
   // The frame's bars a design window could hide: the tool bars docked in
   // it, the stage bar and the prompt bar.
@@ -192,10 +204,10 @@ class FrameAtWork : public ::testing::Test {
 TEST_F(FrameAtWork, TheDesignWindowLeavesEveryBarInSight) {
   const fs::path dir = doctest_helpers::freshoutputfolder("frameuse-bars");
   const fs::path carton = dir / "CARTON.QRD";
-  ASSERT_EQ(runkorvid("--save " + carton.string() + " " QB_SOURCE_DIR "/examples/carton.cmd"), 0);
-  frame()->showwindow(qb::kShowMaximized);
-  ASSERT_NE(app_->OpenDocumentFile(carton.string()), nullptr);
-  qb::desk::pumpmessages();
+  ASSERT_EQ(runkorvid(dir, "--save " + carton.string() + " " QB_SOURCE_DIR "/examples/carton.cmd"), 0);
+  // The program started on the carton, as from the desktop.
+  restart({"quorbyx", "nosplash", carton.string()});
+  ASSERT_EQ(app_->OpenWindows().size(), 1u);
   auto* child = dynamic_cast<CChildFrame*>(frame()->activechild());
   ASSERT_NE(child, nullptr);
   ASSERT_TRUE(child->IsMaximised());
@@ -256,7 +268,7 @@ TEST_F(FrameAtWork, TheDesignWindowLeavesEveryBarInSight) {
 TEST_F(FrameAtWork, FileExitAsksAboutChangesAndCancelKeepsTheProgram) {
   const fs::path dir = doctest_helpers::freshoutputfolder("frameuse-exit");
   const fs::path box = dir / "BOX.QRD";
-  ASSERT_EQ(runkorvid("--save " + box.string() + " " QB_SOURCE_DIR "/examples/box.cmd"), 0);
+  ASSERT_EQ(runkorvid(dir, "--save " + box.string() + " " QB_SOURCE_DIR "/examples/box.cmd"), 0);
   CKMDoc* doc = app_->OpenDocumentFile(box.string());
   ASSERT_NE(doc, nullptr);
   ASSERT_TRUE(fs::exists(dir / "BOX.QRD.alck"));
@@ -288,8 +300,10 @@ TEST_F(FrameAtWork, FileExitAsksAboutChangesAndCancelKeepsTheProgram) {
 TEST_F(FrameAtWork, FileMenusListRecentDesignsNewestFirstAndOpenThem) {
   const fs::path dir = doctest_helpers::freshoutputfolder("frameuse-recent");
   const fs::path a = dir / "A.QRD", b = dir / "B.QRD", c = dir / "C.QRD";
-  for (const fs::path& p : {a, b}) ASSERT_EQ(runkorvid("--save " + p.string() + " " QB_SOURCE_DIR "/examples/box.cmd"), 0);
+  for (const fs::path& p : {a, b}) ASSERT_EQ(runkorvid(dir, "--save " + p.string() + " " QB_SOURCE_DIR "/examples/box.cmd"), 0);
   ASSERT_TRUE(app_->RecentFiles().empty());
+  // The empty frame shows no stage bar: it belongs to a design.
+  EXPECT_FALSE(frame()->GetStageBar()->isvisible());
   EXPECT_TRUE(recententries(frame()->menu()).empty());
 
   CKMDoc* first = app_->OpenDocumentFile(a.string());
@@ -326,6 +340,7 @@ TEST_F(FrameAtWork, FileMenusListRecentDesignsNewestFirstAndOpenThem) {
   EXPECT_TRUE(app_->CloseDocument(second, false));
   qb::desk::pumpmessages();
   ASSERT_EQ(frame()->activechild(), nullptr);
+  EXPECT_FALSE(frame()->GetStageBar()->isvisible());
   EXPECT_EQ(recententries(frame()->menu()).size(), 3u);
   EXPECT_EQ(filemenu(frame()->menu()).back(), "(&X)退出=57665");
   EXPECT_TRUE(IsCommandEnabled(57618));
@@ -355,12 +370,7 @@ TEST_F(FrameAtWork, FileMenusListRecentDesignsNewestFirstAndOpenThem) {
   EXPECT_FALSE(fs::exists(c));
   // The list lasts into the next run.
   EXPECT_TRUE(app_->CloseDocument(active, false));
-  app_->ExitInstance();
-  app_.reset();
-  qb::desk::pumpmessages();
-  app_ = std::make_unique<CKMApp>();
-  app_->setarguments({"quorbyx"});
-  ASSERT_TRUE(app_->InitInstance());
+  restart({"quorbyx"});
   EXPECT_EQ(app_->RecentFiles(), (std::vector<std::string>{a.string(), b.string()}));
   EXPECT_EQ(recententries(frame()->menu()).size(), 2u);
 }

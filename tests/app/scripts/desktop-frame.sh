@@ -40,8 +40,9 @@ waitfor() {
   done
 }
 mkdir -p "$work/D"
-"$korvid" --save "$work/D/CARTON.QRD" "$source/examples/carton.cmd" >/dev/null || fail "korvid cannot make the carton"
-"$korvid" --save "$work/D/BOX.QRD" "$source/examples/box.cmd" >/dev/null || fail "korvid cannot make the box"
+# The carton's command file also plots, into the folder korvid runs in.
+(cd "$work/D" && "$korvid" --save CARTON.QRD "$source/examples/carton.cmd") >/dev/null || fail "korvid cannot make the carton"
+(cd "$work/D" && "$korvid" --save BOX.QRD "$source/examples/box.cmd") >/dev/null || fail "korvid cannot make the box"
 
 # Two X servers started at the same moment can claim the same free display:
 # the starts take turns until the server answers.
