@@ -118,6 +118,13 @@ QWidget* makecontrol(const std::string& classname, uint32_t style, const std::st
       case kButtonAutoCheckBox:
       case kButton3State:
       case kButtonAuto3State: {
+        if (style & kButtonPushLike) {
+          // A push-like check box is a button that stays down while checked.
+          auto* b = new QPushButton(t, parent);
+          b->setCheckable(true);
+          b->setAutoDefault(false);
+          return b;
+        }
         auto* b = new QCheckBox(t, parent);
         const uint32_t k = style & kButtonKindMask;
         b->setTristate(k == kButton3State || k == kButtonAuto3State);
@@ -125,6 +132,12 @@ QWidget* makecontrol(const std::string& classname, uint32_t style, const std::st
       }
       case kButtonRadio:
       case kButtonAutoRadio: {
+        if (style & kButtonPushLike) {
+          auto* b = new QPushButton(t, parent);
+          b->setCheckable(true);
+          b->setAutoDefault(false);
+          return b;
+        }
         auto* b = new QRadioButton(t, parent);
         b->setAutoExclusive(false);
         return b;
@@ -162,6 +175,10 @@ QWidget* makecontrol(const std::string& classname, uint32_t style, const std::st
       return f;
     }
     auto* l = new QLabel(kind == kStaticBitmap || kind == kStaticIcon ? QString() : t, parent);
+    // A static's text is never markup; its lines break between words (or
+    // between CJK characters) where the control is too narrow.
+    l->setTextFormat(Qt::PlainText);
+    if (kind == kStaticLeft || kind == kStaticCenter || kind == kStaticRight) l->setWordWrap(true);
     l->setAlignment(kind == kStaticCenter ? Qt::AlignHCenter | Qt::AlignTop
                     : kind == kStaticRight ? Qt::AlignRight | Qt::AlignTop
                                            : Qt::AlignLeft | Qt::AlignTop);
@@ -242,10 +259,11 @@ void connectnotifications(Window* control, const std::string& classname, uint32_
         while (first != sibs.begin() && !((*first)->style() & kStyleGroup)) --first;
         for (auto j = first; j != sibs.end(); ++j) {
           if (j != first && ((*j)->style() & kStyleGroup)) break;
-          auto* r = qobject_cast<QRadioButton*>((*j)->widget());
-          if (r != nullptr && *j != me) r->setChecked(false);
+          auto* r = qobject_cast<QAbstractButton*>((*j)->widget());
+          const uint32_t k = (*j)->style() & kButtonKindMask;
+          if (r != nullptr && (k == kButtonRadio || k == kButtonAutoRadio) && *j != me) r->setChecked(false);
         }
-        if (auto* r = qobject_cast<QRadioButton*>(me->widget())) r->setChecked(true);
+        if (auto* r = qobject_cast<QAbstractButton*>(me->widget())) r->setChecked(true);
       });
     }
     return;
