@@ -20,6 +20,8 @@
 #include <QElapsedTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QStyle>
+#include <QStyleOption>
 #include <QVBoxLayout>
 #include <QValidator>
 
@@ -351,6 +353,25 @@ uint32_t Button::getcheck() const {
     return c->checkState() == Qt::Checked ? kChecked : c->checkState() == Qt::PartiallyChecked ? kIndeterminate : kUnchecked;
   if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->isChecked() ? kChecked : kUnchecked;
   return kUnchecked;
+}
+
+int Button::widthfortext(const std::string& text) const {
+  auto* b = as<QAbstractButton>(this);
+  if (b == nullptr) return 0;
+  QString shown;
+  const QString t = QString::fromStdString(text);
+  for (qsizetype k = 0; k < t.size(); ++k) {
+    if (t[k] == u'&' && k + 1 < t.size()) ++k;
+    shown += t[k];
+  }
+  // What the style keeps round the text at the button's present size.
+  QStyleOptionButton o;
+  o.initFrom(b);
+  QStyle::SubElement part = QStyle::SE_PushButtonContents;
+  if (qobject_cast<QCheckBox*>(b) != nullptr) part = QStyle::SE_CheckBoxContents;
+  else if (qobject_cast<QRadioButton*>(b) != nullptr) part = QStyle::SE_RadioButtonContents;
+  const QRect room = b->style()->subElementRect(part, &o, b);
+  return QFontMetrics(b->font()).horizontalAdvance(shown) + (b->width() - room.width());
 }
 
 void Button::setimage(uint32_t imageid) {

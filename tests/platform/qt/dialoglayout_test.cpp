@@ -65,4 +65,61 @@ TEST_F(DialogLayout, EveryTemplateShowsEachControlWholeInsideItsDialog) {
   EXPECT_TRUE(report.empty()) << report;
 }
 
+TEST_F(DialogLayout, ALabelsMnemonicGivesTheFocusToTheNextControlOfTheTabOrder) {
+  // The dimension format dialog: "(&U)单位:" over the unit box, "(&M)毫米格式:"
+  // over the millimetre format.
+  Dialog d(12114);
+  ASSERT_TRUE(d.createmodeless());
+  d.showwindow(kShow);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(d.widget()));
+  auto* units = qobject_cast<QLabel*>(d.getdlgitem(5425)->widget());
+  auto* millimetres = qobject_cast<QLabel*>(d.getdlgitem(5427)->widget());
+  ASSERT_TRUE(units != nullptr && millimetres != nullptr);
+  EXPECT_EQ(units->buddy(), d.getdlgitem(5426)->widget());
+  EXPECT_EQ(millimetres->buddy(), d.getdlgitem(5428)->widget());
+  EXPECT_EQ(d.getdlgitemtext(5425), "(&U)单位:") << "the window text keeps its \"&\"";
+  EXPECT_EQ(units->textFormat(), Qt::PlainText);
+
+  auto focusin = [](QWidget* w) {
+    QWidget* f = QApplication::focusWidget();
+    return f != nullptr && (f == w || w->isAncestorOf(f));
+  };
+  d.getdlgitem(5423)->setfocus();
+  QTest::keyClick(d.widget(), Qt::Key_M, Qt::AltModifier);
+  EXPECT_TRUE(focusin(d.getdlgitem(5428)->widget()));
+  QTest::keyClick(d.widget(), Qt::Key_U, Qt::AltModifier);
+  EXPECT_TRUE(focusin(d.getdlgitem(5426)->widget()));
+
+  // Shown, "&U" is an underlined U: the label paints as a label of the
+  // same text with a buddy does, not as the literal text.
+  auto paint = [&](const QString& text, bool buddy) {
+    QWidget host;
+    host.setFont(units->font());
+    QLabel l(text, &host);
+    l.setTextFormat(Qt::PlainText);
+    l.setWordWrap(units->wordWrap());
+    l.setGeometry(units->geometry());
+    if (buddy) l.setBuddy(&host);
+    return l.grab().toImage();
+  };
+  const QImage shown = units->grab().toImage();
+  EXPECT_EQ(shown, paint(units->text(), true));
+  EXPECT_NE(shown, paint(units->text(), false));
+  d.destroywindow();
+}
+
+TEST_F(DialogLayout, PushLikeCheckBoxesAreButtonsThatStayDown) {
+  // Bold and italic of the dimension page.
+  Dialog d(261);
+  ASSERT_TRUE(d.createmodeless());
+  auto* bold = qobject_cast<QPushButton*>(d.getdlgitem(7249)->widget());
+  ASSERT_NE(bold, nullptr);
+  EXPECT_TRUE(bold->isCheckable());
+  EXPECT_EQ(d.isdlgbuttonchecked(7249), kUnchecked);
+  d.checkdlgbutton(7249, kChecked);
+  EXPECT_TRUE(bold->isChecked());
+  EXPECT_EQ(d.isdlgbuttonchecked(7249), kChecked);
+  d.destroywindow();
+}
+
 }  // namespace
