@@ -163,7 +163,9 @@ void QtDC::drawtext(int32_t x, int32_t y, const std::u32string& text) {
   QPainter p(&mask);
   p.setRenderHint(QPainter::TextAntialiasing, true);
   p.setRenderHint(QPainter::Antialiasing, false);
-  p.setFont(qf);
+  QFont smooth = qf;
+  smooth.setStyleStrategy(QFont::PreferMatch);
+  p.setFont(smooth);
   p.setPen(Qt::white);
   p.setTransform(t * QTransform::fromTranslate(-box.left(), -box.top()));
   p.drawText(QPointF(0, ascent), s);
