@@ -92,6 +92,8 @@ inline bool textroom(QWidget* w, QRect* room, QString* text, int* flags) {
     // An owner-drawn button draws itself; its text is only its name.
     const qb::desk::Window* win = qb::desk::Window::fromwidget(b);
     if (win != nullptr && (win->style() & qb::kButtonKindMask) == qb::kButtonOwnerDraw) return false;
+    // So does a button whose face is its picture.
+    if (b->property("qbpictureonly").toBool()) return false;
     if (b->text().isEmpty()) return false;
     QStyleOptionButton o;
     static_cast<PushPeek*>(b)->initStyleOption(&o);

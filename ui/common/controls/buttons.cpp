@@ -164,7 +164,10 @@ void CToggleButton::SetPushed(bool on) {
 bool CPngButton::LoadPng(uint32_t imageid) {
   width_ = height_ = -1;
   auto* b = qobject_cast<QAbstractButton*>(widget());
-  if (b != nullptr) b->setIcon(QIcon());
+  if (b != nullptr) {
+    b->setIcon(QIcon());
+    b->setProperty("qbpictureonly", false);
+  }
   const QImage image = resourceimage(imageid);
   if (image.isNull()) return false;
   width_ = image.width();
@@ -174,6 +177,8 @@ bool CPngButton::LoadPng(uint32_t imageid) {
     b->setIconSize(image.size());
     if (b->findChild<PngFace*>(QString(), Qt::FindDirectChildrenOnly) == nullptr)
       b->installEventFilter(new PngFace(b, handle()));
+    // Tells those who lay buttons out that this one shows no text.
+    b->setProperty("qbpictureonly", true);
     b->update();
   }
   return true;
