@@ -871,12 +871,13 @@ bool CLineValueEdit::Create(qb::desk::Window* parent, CTxLineAO* tool, int promp
   QWidget* w = qb::desk::makecontrol("EDIT", style, "", parent->widget());
   if (w == nullptr || !attach(w, parent, static_cast<uint32_t>(prompt == CLineTool::kAngle ? 21467 : 21468)))
     return false;
-  int width = 9 * 7 + 4, height = 16 + 4;
-  if (parent->widget() != nullptr) {
-    const QFontMetrics m(parent->widget()->font());
-    width = 9 * m.averageCharWidth() + 4;
-    height = m.height() + m.leading() + 4;
-  }
+  // Nine characters of the box's own font (digits, the widest of what it
+  // shows) inside the frame and margins the box really has.
+  const QFontMetrics m(w->font());
+  const int character = std::max(m.averageCharWidth(), m.horizontalAdvance(QLatin1Char('0')));
+  const int frame = std::max(4, w->sizeHint().width() - 17 * m.horizontalAdvance(QLatin1Char('x')));
+  const int width = 9 * character + frame;
+  const int height = std::max(m.height() + m.leading() + 4, w->sizeHint().height());
   movewindow(0, 0, width, height);
   showwindow(qb::kShowHide);
   return true;

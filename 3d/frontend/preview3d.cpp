@@ -202,11 +202,14 @@ bool C3DPreviewDlg::oninitdialog() {
   if (qb::desk::Window* b = getdlgitem(kUpdate)) b->enablewindow(false);
   // 4. the band under the picture
   if (qb::desk::Window* b = getdlgitem(kUpdate)) {
+    // Measured in the client area, whatever frame the window manager
+    // draws round the window (none offscreen or without a manager).
     const qb::winrect br = b->windowrect();
-    const qb::winrect dr = windowrect();
-    buttonright_ = dr.right - br.left - 8;
-    buttonbottom_ = dr.bottom - br.top - 8;
-    bottomband_ = std::max(25, dr.bottom - br.top - 3);
+    const qb::winpoint at = screentoclient({br.left, br.top});
+    const qb::winrect c = clientrect();
+    buttonright_ = c.right - at.x;
+    buttonbottom_ = c.bottom - at.y;
+    bottomband_ = std::max(25, c.bottom - at.y + 5);
   }
   if (QWidget* w = widget()) w->setMinimumSize(kMinWidth, kMinHeight);
   // 5. message hidden, the link

@@ -1,6 +1,10 @@
 // The typed-input tools: value boxes floating beside the band of the line,
 // circle and rectangle tools, their Tab order, and the annotations' layout.
 #include <QDir>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOption>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
@@ -223,6 +227,17 @@ TEST_F(TypedInput, LineToolBoxesFollowTheBandAndTakeTypedValues) {
   const float shown = std::atof(angle->text().c_str());
   EXPECT_NEAR(shown, 30.0f, 0.3f) << angle->text();
   EXPECT_EQ(angle->text().substr(angle->text().size() - 3), " °") << angle->text();
+  // The whole of the widest angle shows in the box, inside its frame and
+  // the edit's own margins (2 pixels a side).
+  if (auto* e = qobject_cast<QLineEdit*>(angle->widget())) {
+    QStyleOptionFrame o;
+    o.initFrom(e);
+    o.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, e);
+    const QRect room = e->style()->subElementRect(QStyle::SE_LineEditContents, &o, e);
+    EXPECT_LE(QFontMetrics(e->font()).horizontalAdvance(QString::fromUtf8("-179.99 °")), room.width() - 4);
+  } else {
+    ADD_FAILURE() << "the angle box is no line edit";
+  }
   EXPECT_NEAR(std::atof(length->text().c_str()), 80.0f / std::cos(30.0f * kPi / 180.0f), 0.5f) << length->text();
   EXPECT_TRUE(line->CursorLabel().empty()) << "the boxes show the values";
   const qb::winrect before = length->Rect();

@@ -55,6 +55,7 @@
 #include "core/model/work.h"
 #include "core/style/plotstyles.h"
 #include "defaults/catalogue/plotstyles.h"
+#include "../../platform/qt/layoutcheck.h"
 
 namespace {
 
@@ -988,6 +989,8 @@ TEST_F(PrintDialog, TheViewModeDialogShowsAndAppliesWhatTheViewDraws) {
     auto& m = static_cast<CPlotSelectDlg&>(d);
     lines = d.isdlgbuttonchecked(1670) != 0;
     styles = static_cast<qb::desk::ComboBox*>(d.getdlgitem(1687))->getcount();
+    // The button column fits "最小化 <<", the drop lists beside it.
+    for (const std::string& fault : qbtest::layoutfaults(d.widget())) ADD_FAILURE() << fault;
     d.checkdlgbutton(1674, 0);
     d.windowproc(qb::kMsgCommand, 1674, 0);
     EXPECT_EQ(d.isdlgbuttonchecked(1675), 0u) << "the annotation master clears its kinds";

@@ -97,13 +97,13 @@ TEST_F(Dialogs, TheDesignCheckTemplateMakesItsControlsHeadless) {
   EXPECT_EQ(d.getdlgitemtext(7785), "找到重线！");
 
   // Dialog units: a quarter of the dialog font's average width across, an
-  // eighth of its height down ("MS Shell Dlg" 8 points: 11 pixels).
+  // eighth of its line height down ("MS Shell Dlg" 8 points: 11 pixels).
   dcfont f;
   f.height = -11;
   f.face = "MS Shell Dlg";
   QFontMetrics fm(qfontof(f));
   const int bx = (fm.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2;
-  const int by = fm.height();
+  const int by = fm.lineSpacing();
   EXPECT_EQ(d.baseunits().width, bx);
   EXPECT_EQ(d.baseunits().height, by);
   auto px = [](int units, int base, int div) { return (units * base + div / 2) / div; };
