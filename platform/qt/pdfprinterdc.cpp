@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QPdfWriter>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/base/codepage.h"
@@ -33,6 +34,27 @@ PdfPrinterDC::PdfPrinterDC(float widthmm, float heightmm, int32_t dpi, std::stri
 
 PdfPrinterDC::~PdfPrinterDC() {
   if (painter_ && painter_->isActive()) painter_->end();
+}
+
+void PdfPrinterDC::setmargins(float leftmm, float topmm, float rightmm, float bottommm) {
+  auto px = [this](float mm) { return static_cast<int32_t>(std::lround(std::max(0.0f, mm) / 25.4 * dpi_)); };
+  printable_ = dcrect{px(leftmm), px(topmm), widthpx_ - px(rightmm), heightpx_ - px(bottommm)};
+  hasprintable_ = printable_.right > printable_.left && printable_.bottom > printable_.top;
+}
+
+void PdfPrinterDC::applyclip(const dcrect* rect) {
+  if (!pageopen_) return;
+  if (rect == nullptr && !hasprintable_) {
+    painter_->setClipping(false);
+    return;
+  }
+  QRect r = rect != nullptr ? QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top)
+                            : QRect(printable_.left, printable_.top, printable_.right - printable_.left,
+                                    printable_.bottom - printable_.top);
+  if (rect != nullptr && hasprintable_)
+    r = r.intersected(QRect(printable_.left, printable_.top, printable_.right - printable_.left,
+                            printable_.bottom - printable_.top));
+  painter_->setClipRect(r);
 }
 
 bool PdfPrinterDC::startdoc(const std::string& name, const std::string& output) {
@@ -76,6 +98,7 @@ bool PdfPrinterDC::startpage() {
   painter_->setRenderHint(QPainter::Antialiasing, true);
   // Bitmaps keep their exact colours: lossy compression greys small images.
   painter_->setRenderHint(QPainter::LosslessImageRendering, true);
+  applyclip(nullptr);
   return true;
 }
 
@@ -131,9 +154,7 @@ void PdfPrinterDC::drawpath(const QPainterPath& path, bool stroke, bool fill) {
 
 void PdfPrinterDC::setcliprect(const dcrect* rect) {
   RasterPrinterDC::setcliprect(rect);
-  if (!pageopen_) return;
-  if (rect == nullptr) painter_->setClipping(false);
-  else painter_->setClipRect(QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top));
+  applyclip(rect);
 }
 
 void PdfPrinterDC::moveto(int32_t x, int32_t y) {

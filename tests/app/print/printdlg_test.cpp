@@ -37,6 +37,7 @@
 #include "app/print/preview.h"
 #include "app/print/plotselect.h"
 #include "app/print/printitems.h"
+#include "app/print/printsetup.h"
 #include "core/func/docvars.h"
 #include "iface/docvars.h"
 #include "iface/expressions.h"
@@ -209,6 +210,12 @@ TEST_F(PrintDialog, FullSizeToFileGivesTwoA4PagesAndToThePrinterTwoJobs) {
     EXPECT_FALSE(inkat(right, 5, 150));
     EXPECT_TRUE(inkat(right, 100, 73.5f) && inkat(right, 100, 223.5f));
     EXPECT_FALSE(inkat(right, 200, 73.5f)) << "nothing beyond the box";
+    // The box's top and bottom cross the page edges between the pages: they
+    // end at the printable area, not in the margins.
+    EXPECT_TRUE(inkat(left, 203.5f, 73.5f));
+    EXPECT_FALSE(inkat(left, 208, 73.5f) || inkat(left, 208, 223.5f)) << "the first page's right margin";
+    EXPECT_TRUE(inkat(right, 6.5f, 73.5f));
+    EXPECT_FALSE(inkat(right, 2, 73.5f) || inkat(right, 2, 223.5f)) << "the second page's left margin";
   }
 
   // The same print without a file goes to the server, a job per page.
@@ -478,8 +485,8 @@ TEST_F(PrintDialog, ACountOfZeroIsRefusedAndTheDialogStays) {
   EXPECT_TRUE(service_.jobs.empty());
 }
 
-TEST_F(PrintDialog, WithoutAPrinterTheSetUpIsOfferedAndCancellingCloses) {
-  service_.entries.clear();
+TEST_F(PrintDialog, WithoutADefaultPrinterTheSetUpIsOfferedAndCancellingCloses) {
+  // The server has a printer but names none the default.
   service_.defaultname.clear();
   int setups = 0;
   CPrintDlg::SetPrinterSetup([&](const std::vector<qb::printdestination>&, std::string*) {
@@ -522,12 +529,89 @@ TEST_F(PrintDialog, ThePrinterSetUpTakesTheChosenPrinterOrSaysItCannotBeRead) {
     second = d.printerText;
     d.enddialog(qb::kAnswerCancel);
   });
-  EXPECT_EQ(offered, (std::vector<std::string>{"Test", "Wide", "Test", "Wide"}));
+  const std::string pdf = qb::print::pdffiledestination();
+  EXPECT_EQ(offered, (std::vector<std::string>{"Test", "Wide", pdf, "Test", "Wide", pdf}))
+      << "the PDF file after the server's printers";
   EXPECT_EQ(first, "Wide");
   EXPECT_FLOAT_EQ(left, 0.5f) << "a printer that prints to the edge keeps half a millimetre";
   EXPECT_EQ(second, "Wide") << "an unreadable printer leaves the one before";
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].text, "不能读系统打印机信息");
+}
+
+// The set-up dialog itself: the server's printers then the PDF file, the
+// papers of the printer chosen, and the paper and orientation it keeps for
+// the print and the next session.
+TEST_F(PrintDialog, ThePrintSetUpChoosesPrinterPaperAndOrientationForThePrint) {
+  qb::FakePrintService::entry wide;
+  wide.name = "Wide";
+  wide.media = qb::printmedia{420, 297, 4, 4, 4, 4};
+  service_.entries.push_back(wide);
+  std::vector<std::string> printers, widepapers;
+  std::string shownprinter, shownpaper;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    if (d.templateid() != 1539) return qb::kAnswerCancel;
+    auto& s = static_cast<CPrintSetupDlg&>(d);
+    auto* names = static_cast<qb::desk::ComboBox*>(d.getdlgitem(1139));
+    auto* papers = static_cast<qb::desk::ComboBox*>(d.getdlgitem(1137));
+    for (int k = 0; k < names->getcount(); ++k) printers.push_back(names->getlbtext(k));
+    shownprinter = names->getlbtext(names->getcursel());
+    shownpaper = papers->getlbtext(papers->getcursel());
+    // Choosing the wide printer lists its own paper first.
+    names->setcursel(1);
+    d.windowproc(qb::kMsgCommand, 1139 | (static_cast<uintptr_t>(qb::kNotifyComboSelChange) << 16), 0);
+    for (const auto& p : s.Papers()) widepapers.push_back(p.name);
+    // Then the PDF file on A3, landscape.
+    names->setcursel(2);
+    d.windowproc(qb::kMsgCommand, 1139 | (static_cast<uintptr_t>(qb::kNotifyComboSelChange) << 16), 0);
+    for (int k = 0; k < static_cast<int>(s.Papers().size()); ++k)
+      if (s.Papers()[static_cast<size_t>(k)].name == "A3") papers->setcursel(k);
+    d.checkdlgbutton(1056, 0);
+    d.checkdlgbutton(1057, 1);
+    d.onok();
+    return d.result();
+  });
+  GetPrintDlg()->PrintSetup();
+  const std::string pdf = qb::print::pdffiledestination();
+  EXPECT_EQ(printers, (std::vector<std::string>{"Test", "Wide", pdf}));
+  EXPECT_EQ(shownprinter, "Test");
+  EXPECT_EQ(shownpaper, "A4 (210 x 297 毫米)");
+  ASSERT_FALSE(widepapers.empty());
+  EXPECT_EQ(widepapers.front(), "") << "420 x 297 is none of the usual sheets the right way up";
+  EXPECT_EQ(GetPrintDlg()->settings.printerName, pdf);
+  EXPECT_FLOAT_EQ(GetPrintDlg()->settings.paperSize.y, 420);
+  EXPECT_FLOAT_EQ(GetPrintDlg()->settings.margins.left, 5);
+
+  std::string printer, command;
+  int landscape = -1;
+  print([&](CPrintDlg& d) {
+    printer = d.printerText;
+    landscape = static_cast<int>(d.isdlgbuttonchecked(1151));
+    command = d.PageCommand(1);
+    d.enddialog(qb::kAnswerCancel);
+  });
+  EXPECT_EQ(printer, pdf);
+  EXPECT_EQ(landscape, 1);
+  EXPECT_NE(command.find(" rot 90"), std::string::npos) << command;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto* names = static_cast<qb::desk::ComboBox*>(d.getdlgitem(1139));
+    auto* papers = static_cast<qb::desk::ComboBox*>(d.getdlgitem(1137));
+    shownprinter = names->getlbtext(names->getcursel());
+    shownpaper = papers->getlbtext(papers->getcursel());
+    return qb::kAnswerCancel;
+  });
+  // The next set-up opens on what the last one chose.
+  GetPrintDlg()->PrintSetup();
+  EXPECT_EQ(shownprinter, pdf);
+  EXPECT_EQ(shownpaper, "A3 (297 x 420 毫米)");
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front().text;
+
+  // The orientation is kept for the next session with the printer.
+  ASSERT_TRUE(GetPrintDlg()->SerializeSettings(true));
+  ReleasePrintDlg();
+  ASSERT_TRUE(GetPrintDlg()->SerializeSettings(false));
+  EXPECT_EQ(GetPrintDlg()->orientation, 1);
+  EXPECT_EQ(GetPrintDlg()->settings.printerName, pdf);
 }
 
 TEST_F(PrintDialog, TheCommandBoxChangesTheVerb) {
