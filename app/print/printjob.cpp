@@ -78,7 +78,10 @@ namespace qb::print {
 
 std::string suggestoutputfile(const std::string& documentpath, const std::string& current, int page) {
   if (!current.empty()) return numberfilename(current, page);
-  const std::filesystem::path p(documentpath);
+  // The design's own name would be offered for its own overwriting: the
+  // pages are PDF documents and take that extension instead.
+  std::filesystem::path p(documentpath);
+  if (p.has_filename()) p.replace_extension(".PDF");
   std::string name = p.filename().string();
   for (char& c : name)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);

@@ -59,7 +59,8 @@ printresult printpages(const layout& l, const commandparts& parts, const printru
 namespace qb::print {
 
 // The file name first offered for page 1: the document's file name in
-// capitals with the folder kept; for later pages the numbered name.
+// capitals with the folder kept and the extension .PDF; for later pages the
+// numbered name.
 std::string suggestoutputfile(const std::string& documentpath, const std::string& current, int page);
 
 // Takes a chosen output path: its folder must be there, and a file already

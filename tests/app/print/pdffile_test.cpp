@@ -125,6 +125,7 @@ class PdfFilePrint : public ::testing::Test {
   void answerfile(const std::string& name) {
     qb::desk::setfiledialoghook([this, name](const qb::desk::filedialogcall& c) {
       prompts_.push_back(c.title);
+      suggested_.push_back(fs::path(c.filename).filename().string());
       qb::desk::filedialogresult r;
       r.ok = true;
       r.paths.push_back(name.front() == '/' ? name : (folder_ / name).string());
@@ -137,7 +138,7 @@ class PdfFilePrint : public ::testing::Test {
   qb::FakePrintService server_;
   std::unique_ptr<CKMApp> app_;
   fs::path folder_;
-  std::vector<std::string> boxes_, prompts_, setupprinters_;
+  std::vector<std::string> boxes_, prompts_, suggested_, setupprinters_;
 };
 
 TEST_F(PdfFilePrint, TheCartonGoesWholeToAPdfAtItsSizeOnA3AndAtTheStatedScaleOnA4) {
@@ -173,6 +174,7 @@ TEST_F(PdfFilePrint, TheCartonGoesWholeToAPdfAtItsSizeOnA3AndAtTheStatedScaleOnA
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
   EXPECT_EQ(printer, pdf);
   EXPECT_EQ(prompts_, std::vector<std::string>{"打印到文件"});
+  EXPECT_EQ(suggested_, std::vector<std::string>{"CARTON.PDF"}) << "not the design's own file";
   ASSERT_TRUE(fs::exists(folder_ / "CARTON.PDF"));
   const QImage a3 = firstpage(folder_ / "CARTON.PDF");
   if (a3.isNull()) {

@@ -168,7 +168,7 @@ TEST_F(PrintDialog, FullSizeToFileGivesTwoA4PagesAndToThePrinterTwoJobs) {
     qb::desk::filedialogresult r;
     r.ok = true;
     const std::string name = std::filesystem::path(c.filename).filename().string();
-    r.paths.push_back((folder / (name == "BOX.QRD" ? "BOX.PDF" : name)).string());
+    r.paths.push_back((folder / name).string());
     return r;
   });
   std::string command;
@@ -190,7 +190,7 @@ TEST_F(PrintDialog, FullSizeToFileGivesTwoA4PagesAndToThePrinterTwoJobs) {
   EXPECT_NE(command.find(" scale 1"), std::string::npos) << command;
   EXPECT_EQ(command.find(" rot 90"), std::string::npos) << command;
   ASSERT_EQ(offered.size(), 2u);
-  EXPECT_EQ(std::filesystem::path(offered[0]).filename(), "BOX.QRD");
+  EXPECT_EQ(std::filesystem::path(offered[0]).filename(), "BOX.PDF");
   EXPECT_EQ(std::filesystem::path(offered[1]).filename(), "BOX_2.PDF");
   EXPECT_EQ(countpdfpages(folder / "BOX.PDF"), 1);
   EXPECT_EQ(countpdfpages(folder / "BOX_2.PDF"), 1);
@@ -247,7 +247,7 @@ TEST_F(PrintDialog, ThePdfWriterPrinterWritesEachPageToTheFileAskedAndSpoolsNoth
     qb::desk::filedialogresult r;
     r.ok = true;
     const std::string name = std::filesystem::path(c.filename).filename().string();
-    r.paths.push_back((folder / (name == "BOX.QRD" ? "My Box.PDF" : name)).string());
+    r.paths.push_back((folder / (name == "BOX.PDF" ? "My Box.PDF" : name)).string());
     return r;
   });
   const int answer = print([&](CPrintDlg& d) {

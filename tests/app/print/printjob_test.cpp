@@ -171,6 +171,9 @@ namespace {
 
 TEST(PrintJob, OutputFilesAreSuggestedAndOldOnesRemovedByExactPath) {
   EXPECT_EQ(suggestoutputfile("/work/designs/box.pdf", "", 1), "/work/designs/BOX.PDF");
+  EXPECT_EQ(suggestoutputfile("/work/designs/box.qrd", "", 1), "/work/designs/BOX.PDF")
+      << "never the design's own file";
+  EXPECT_EQ(suggestoutputfile("Design1", "", 1), "DESIGN1.PDF");
   EXPECT_EQ(suggestoutputfile("/work/designs/box.pdf", "/work/designs/BOX.PDF", 2), "/work/designs/BOX_2.PDF");
 
   const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "print-accept";
