@@ -71,7 +71,10 @@ class PdfPrinterDC : public RasterPrinterDC {
   void usepen(bool stroke);
   void usebrush(bool fill);
   void drawpath(const QPainterPath& path, bool stroke, bool fill);
+  // Keeps the clip the drawing set; useclip applies it within the printable
+  // area grown by that many pixels.
   void applyclip(const dcrect* rect);
+  void useclip(int32_t grow);
 
   int32_t dpi_, widthpx_, heightpx_;
   std::string path_;
@@ -84,6 +87,9 @@ class PdfPrinterDC : public RasterPrinterDC {
   dcpoint current_{0, 0};
   dcrect printable_{0, 0, 0, 0};
   bool hasprintable_ = false;
+  dcrect clip_{0, 0, 0, 0};
+  bool hasclip_ = false;
+  int32_t appliedgrow_ = -1;
 };
 
 }  // namespace qb::desk

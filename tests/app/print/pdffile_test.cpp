@@ -52,9 +52,12 @@ QImage firstpage(const fs::path& pdf) {
   return QImage(QString::fromStdString(stem.string() + ".png"));
 }
 
-// The rectangle of everything drawn on the page, millimetres.
+// The rectangle of everything drawn on the page, millimetres, and the
+// longest run of drawing along its left and right edges (within half a
+// millimetre of them).
 struct inkbox {
   float width = 0, height = 0;
+  float leftedge = 0, rightedge = 0;
 };
 inkbox ink(const QImage& page) {
   int left = page.width(), right = -1, top = page.height(), bottom = -1;
@@ -68,7 +71,21 @@ inkbox ink(const QImage& page) {
       bottom = std::max(bottom, y);
     }
   if (right < left) return inkbox{};
-  return inkbox{(right - left + 1) * 25.4f / kDpi, (bottom - top + 1) * 25.4f / kDpi};
+  auto edgerun = [&](int from, int to) {
+    int most = 0;
+    for (int x = std::max(0, from); x <= std::min(page.width() - 1, to); ++x) {
+      int n = 0;
+      for (int y = top; y <= bottom; ++y) {
+        const QColor c = page.pixelColor(x, y);
+        if (c.red() + c.green() + c.blue() < 600) ++n;
+      }
+      most = std::max(most, n);
+    }
+    return most * 25.4f / kDpi;
+  };
+  const int half = kDpi / 50;
+  return inkbox{(right - left + 1) * 25.4f / kDpi, (bottom - top + 1) * 25.4f / kDpi, edgerun(left, left + half),
+                edgerun(right - half, right)};
 }
 
 float pagewidthmm(const QImage& page) { return page.width() * 25.4f / kDpi; }
@@ -221,6 +238,10 @@ TEST_F(PdfFilePrint, TheCartonGoesWholeToAPdfAtItsSizeOnA3AndAtTheStatedScaleOnA
   const inkbox fit = ink(a4);
   EXPECT_NEAR(fit.width, kBlankWidth * scale, kBlankWidth * scale * 0.01);
   EXPECT_NEAR(fit.width / fit.height, kBlankWidth / kBlankHeight, 0.01 * kBlankWidth / kBlankHeight);
+  // The blank fills the printable width: its glue flap's edge and the last
+  // panel's edge lie on the printable area's edges and are drawn whole.
+  EXPECT_GT(fit.leftedge, 0.9f * 111 * scale) << "the glue flap's edge";
+  EXPECT_GT(fit.rightedge, 0.9f * 120 * scale) << "the last panel's edge";
 }
 
 TEST_F(PdfFilePrint, AFileThatCannotBeWrittenIsToldAndNothingIsPrinted) {

@@ -85,7 +85,7 @@ TEST(PrintJob, PagesRunInOrderWithACopyPerJob) {
   ASSERT_EQ(r.commands.size(), 4u);
   EXPECT_EQ(r.commands[0], r.commands[1]);
   EXPECT_NE(r.commands[0], r.commands[2]);
-  EXPECT_NE(r.commands[2].find(" win 200.0000*#m "), std::string::npos);
+  EXPECT_NE(r.commands[2].find(" from 200.0000*#m "), std::string::npos);
 }
 
 TEST(PrintJob, PrintToFileNumbersThePages) {
