@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QProcess>
+#include <QThread>
 #include <QStandardPaths>
 #include <QVariant>
 #include <QWidget>
@@ -17,8 +18,12 @@
 #include "ui/dialogs/smalldialogs.h"
 #include "ui/common/controls/droplists.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 
@@ -323,6 +328,133 @@ TEST_F(PrintDialog, ThroughThePrintServerEachPageIsOnePdfJob) {
   ASSERT_FALSE(boxes_.empty());
   EXPECT_EQ(boxes_.back().text, "Windows驱动错误:不能启动打印文档");
   CPrintDlg::SetPrintService(&service_);
+}
+
+// A print server of the test's own: cupsd on a socket in a fresh folder, with
+// one printer whose backend keeps each job's document as a file there.
+class OwnPrintServer {
+ public:
+  explicit OwnPrintServer(const std::filesystem::path& folder) : folder_(folder) {
+    namespace fs = std::filesystem;
+    cupsd_ = QStandardPaths::findExecutable("cupsd", {"/usr/sbin", "/usr/local/sbin"});
+    lpadmin_ = QStandardPaths::findExecutable("lpadmin", {"/usr/sbin", "/usr/local/sbin"});
+    if (cupsd_.isEmpty() || lpadmin_.isEmpty()) return;
+    for (const char* d : {"cache", "spool", "state", "ppd", "out", "bin/backend"}) fs::create_directories(folder / d);
+    for (const char* d : {"cache", "spool", "state", "ppd", "out"})
+      fs::permissions(folder / d, fs::perms::all, fs::perm_options::replace);
+    std::error_code ec;
+    for (const char* d : {"daemon", "filter", "cgi-bin", "monitor", "notifier", "driver"})
+      if (fs::exists(fs::path("/usr/lib/cups") / d)) fs::create_directory_symlink(fs::path("/usr/lib/cups") / d, folder / "bin" / d, ec);
+    const fs::path backend = folder / "bin/backend/keep";
+    std::ofstream(backend) << "#!/bin/sh\n"
+                              "if [ $# -eq 0 ]; then echo 'direct keep \"Unknown\" \"Keep\"'; exit 0; fi\n"
+                              "dir=${DEVICE_URI#keep:}\n"
+                              "if [ -n \"$6\" ]; then cat \"$6\"; else cat; fi > \"$dir/job-$1.pdf\"\n";
+    fs::permissions(backend, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec, fs::perm_options::replace);
+    socket_ = (folder / "cups.sock").string();
+    std::ofstream(folder / "cupsd.conf") << "Listen " << socket_ << "\nLogLevel warn\nDefaultAuthType None\n"
+                                            "<Policy default>\n<Limit All>\nOrder allow,deny\nAllow all\n"
+                                            "</Limit>\n</Policy>\n";
+    std::ofstream files(folder / "cups-files.conf");
+    files << "ServerRoot " << folder.string() << "\nServerBin " << (folder / "bin").string() << "\nCacheDir "
+          << (folder / "cache").string() << "\nRequestRoot " << (folder / "spool").string() << "\nTempDir "
+          << (folder / "spool").string() << "\nStateDir " << (folder / "state").string() << "\nErrorLog "
+          << (folder / "error_log").string() << "\nAccessLog /dev/null\nPageLog /dev/null\n";
+    // The server will not run its jobs as the superuser.
+    if (::geteuid() == 0) files << "User lp\nGroup lp\n";
+    files.close();
+    server_.start(cupsd_, {"-f", "-c", QString::fromStdString((folder / "cupsd.conf").string()), "-s",
+                           QString::fromStdString((folder / "cups-files.conf").string())});
+    if (!server_.waitForStarted()) return;
+    // Ready once it takes the printer.
+    for (int tries = 0; tries < 100 && !ready_; ++tries) {
+      QProcess admin;
+      admin.start(lpadmin_, {"-h", QString::fromStdString(socket_), "-p", "Keep", "-E", "-v",
+                             QString::fromStdString("keep:" + (folder / "out").string()), "-m", "raw"});
+      ready_ = admin.waitForFinished() && admin.exitCode() == 0;
+      if (!ready_) QThread::msleep(100);
+    }
+    if (ready_) {
+      QProcess admin;
+      admin.start(lpadmin_, {"-h", QString::fromStdString(socket_), "-d", "Keep"});
+      ready_ = admin.waitForFinished() && admin.exitCode() == 0;
+    }
+  }
+  ~OwnPrintServer() {
+    if (server_.state() != QProcess::NotRunning) {
+      server_.terminate();
+      if (!server_.waitForFinished()) server_.kill();
+    }
+  }
+  bool installed() const { return !cupsd_.isEmpty() && !lpadmin_.isEmpty(); }
+  bool ready() const { return ready_; }
+  const std::string& socket() const { return socket_; }
+  // The documents the printer was given, once the server has passed them on.
+  std::vector<std::string> documents(size_t expected) const {
+    std::vector<std::string> out;
+    for (int tries = 0; tries < 200; ++tries) {
+      out.clear();
+      for (const auto& e : std::filesystem::directory_iterator(folder_ / "out"))
+        out.push_back(doctest_helpers::readall(e.path()));
+      if (out.size() >= expected && std::all_of(out.begin(), out.end(), [](const std::string& d) { return !d.empty(); }))
+        break;
+      QThread::msleep(100);
+    }
+    return out;
+  }
+
+ private:
+  std::filesystem::path folder_;
+  QString cupsd_, lpadmin_;
+  std::string socket_;
+  QProcess server_;
+  bool ready_ = false;
+};
+
+// The job of the print dialog reaches a printer of a real print server; the
+// PDF file is offered after it.
+TEST_F(PrintDialog, APrintReachesThePrinterOfAPrintServer) {
+  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) /
+                                       ("quorbyx-cups-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  OwnPrintServer server(folder);
+  if (!server.installed()) {
+    if (qgetenv("CI") == "true") FAIL() << "cupsd and lpadmin (cups) are missing";
+    GTEST_SKIP() << "cupsd and lpadmin (cups) are missing";
+  }
+  ASSERT_TRUE(server.ready()) << doctest_helpers::readall(folder / "error_log");
+  std::unique_ptr<qb::PrintService> client = qb::makecupsservice(server.socket());
+  CPrintDlg::SetPrintService(client.get());
+  std::vector<std::string> printers;
+  std::string printer;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    if (d.templateid() == 1539) {
+      auto& s = static_cast<CPrintSetupDlg&>(d);
+      for (const auto& p : s.Printers()) printers.push_back(p.name);
+      for (int k = 0; k < static_cast<int>(s.Papers().size()); ++k)
+        if (s.Papers()[static_cast<size_t>(k)].name == "A4")
+          static_cast<qb::desk::ComboBox*>(d.getdlgitem(1137))->setcursel(k);
+      d.onok();
+      return d.result();
+    }
+    if (d.templateid() != 9) return qb::kAnswerCancel;
+    printer = static_cast<CPrintDlg&>(d).printerText;
+    press(static_cast<CPrintDlg&>(d), 1139);
+    press(static_cast<CPrintDlg&>(d), qb::kAnswerOk);
+    return d.ended() ? d.result() : qb::kAnswerCancel;
+  });
+  view_.oncmdmsg(57607, 0, nullptr);
+  CPrintDlg::SetPrintService(&service_);
+  EXPECT_EQ(printer, "Keep");
+  EXPECT_EQ(printers, (std::vector<std::string>{"Keep", qb::print::pdffiledestination()}));
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front().text;
+  const std::vector<std::string> documents = server.documents(1);
+  ASSERT_EQ(documents.size(), 1u) << doctest_helpers::readall(folder / "error_log");
+  EXPECT_EQ(documents[0].rfind("%PDF-", 0), 0u);
+  EXPECT_NE(documents[0].find("MediaBox [0 0 595"), std::string::npos) << "on the A4 chosen";
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
 }
 
 TEST_F(PrintDialog, APrintStartsWithTheCurrentPlottingStyleWhenTheCoreHasItsPenMap) {
