@@ -721,6 +721,7 @@ const qb::desk::MessageMap* CKMApp::classmap() {
       qb::desk::oncmd<&CKMApp::OnFileOpen>(57601),
       qb::desk::oncmd<&CKMApp::OnFileOpenReadOnly>(27890),
       qb::desk::oncmd<&CKMApp::OnOpenUrl>(27085),
+      qb::desk::oncmd<&CKMApp::OnFilePrintSetup>(57606),
       qb::desk::oncmdrange<&CKMApp::OnOpenRecentFile>(kFirstRecentFile, kFirstRecentFile + 15),
       qb::desk::oncmd<&CKMApp::OnAppExit>(57665),
   };
@@ -799,6 +800,8 @@ void CKMApp::OpenChosenFiles(bool readonly) {
   }
   for (const std::string& p : paths) OpenDocumentFile(p, readonly);
 }
+
+void CKMApp::OnFilePrintSetup() { GetPrintDlg()->PrintSetup(); }
 
 void CKMApp::OnOpenUrl() {
   COpenURLDlg dialog;

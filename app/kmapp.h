@@ -187,6 +187,9 @@ class CKMApp : public qb::desk::Application, public CCadApp {
   bool OnDDECommand(const std::string& command);
   // File > Open by address: the typed address read, read-only.
   void OnOpenUrl();
+  // File > Print Setup: the printer, paper and orientation the next print
+  // starts from.
+  void OnFilePrintSetup();
   // The command the stage of the active view chose (0: none), and the view
   // kind last left (-1: none).
   int GetCurrentStageCommand() const { return stagecommand_; }

@@ -228,26 +228,8 @@ void connectnotifications(Window* control, const std::string& classname, uint32_
   if (auto* b = qobject_cast<QAbstractButton*>(w)) {
     const uint32_t kind = style & kButtonKindMask;
     const bool manual = kind == kButtonCheckBox || kind == kButton3State || kind == kButtonRadio;
-    if (manual) {
-      // A check box or radio button without "auto" changes only when its
-      // parent says so: Qt's own toggle is taken back before the click is told.
-      QObject::connect(b, &QAbstractButton::pressed, b, [b] {
-        auto* c = qobject_cast<QCheckBox*>(b);
-        b->setProperty("qbcheckbefore", c != nullptr ? static_cast<int>(c->checkState()) : (b->isChecked() ? 2 : 0));
-      });
-      QObject::connect(b, &QAbstractButton::clicked, b, [b, h] {
-        const int before = b->property("qbcheckbefore").toInt();
-        {
-          const QSignalBlocker block(b);
-          if (auto* c = qobject_cast<QCheckBox*>(b)) c->setCheckState(static_cast<Qt::CheckState>(before));
-          else b->setChecked(before != 0);
-        }
-        notify(h, kNotifyButtonClicked);
-      });
-    } else {
-      QObject::connect(b, &QAbstractButton::clicked, b, [h] { notify(h, kNotifyButtonClicked); });
-    }
-    // Automatic radio buttons take the check from the others of their group.
+    // Automatic radio buttons take the check from the others of their group
+    // before the click is told, so that the parent reads the new choice.
     if (kind == kButtonAutoRadio) {
       QObject::connect(b, &QAbstractButton::clicked, b, [h] {
         Window* me = Window::fromhandle(h);
@@ -267,6 +249,25 @@ void connectnotifications(Window* control, const std::string& classname, uint32_
         }
         if (auto* r = qobject_cast<QAbstractButton*>(me->widget())) r->setChecked(true);
       });
+    }
+    if (manual) {
+      // A check box or radio button without "auto" changes only when its
+      // parent says so: Qt's own toggle is taken back before the click is told.
+      QObject::connect(b, &QAbstractButton::pressed, b, [b] {
+        auto* c = qobject_cast<QCheckBox*>(b);
+        b->setProperty("qbcheckbefore", c != nullptr ? static_cast<int>(c->checkState()) : (b->isChecked() ? 2 : 0));
+      });
+      QObject::connect(b, &QAbstractButton::clicked, b, [b, h] {
+        const int before = b->property("qbcheckbefore").toInt();
+        {
+          const QSignalBlocker block(b);
+          if (auto* c = qobject_cast<QCheckBox*>(b)) c->setCheckState(static_cast<Qt::CheckState>(before));
+          else b->setChecked(before != 0);
+        }
+        notify(h, kNotifyButtonClicked);
+      });
+    } else {
+      QObject::connect(b, &QAbstractButton::clicked, b, [h] { notify(h, kNotifyButtonClicked); });
     }
     return;
   }

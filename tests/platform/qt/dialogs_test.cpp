@@ -193,6 +193,28 @@ TEST_F(Dialogs, ControlsTellTheirParentAndKeysBecomeOkAndCancel) {
   EXPECT_FALSE(d.isvisible());
 }
 
+// Two automatic radio buttons of one group (the print set-up's orientation):
+// when the click is told, the clicked one alone is checked.
+TEST_F(Dialogs, AnAutomaticRadioButtonTellsItsClickWithTheGroupAlreadyChanged) {
+  class Orientation : public Dialog {
+   public:
+    Orientation() : Dialog(1539) {}
+    intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override {
+      if (message == kMsgCommand && loword(wparam) == 1057)
+        notes.push_back("landscape " + std::to_string(isdlgbuttonchecked(1057)) + " portrait " +
+                        std::to_string(isdlgbuttonchecked(1056)));
+      return Dialog::windowproc(message, wparam, lparam);
+    }
+  } d;
+  ASSERT_TRUE(d.createmodeless());
+  d.checkdlgbutton(1056, 1);
+  d.showwindow(kShow);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(d.widget()));
+  notes.clear();
+  QTest::mouseClick(d.getdlgitem(1057)->widget(), Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_EQ(notes, (std::vector<std::string>{"landscape 1 portrait 0"}));
+}
+
 TEST_F(Dialogs, ChildTemplatesLieInsideTheirParentAndLeaveItsKeysToIt) {
   CheckDialog outer;
   ASSERT_TRUE(outer.createmodeless());
