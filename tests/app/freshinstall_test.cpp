@@ -365,6 +365,9 @@ TEST_F(FreshInstallation, StockButtonsAndTheFileDialogSpeakChineseWhateverTheLoc
   ::unsetenv("LC_ALL");
   QLocale::setDefault(QLocale::c());
   start();
+  // Already installed by the start: the catalogue is there.
+  ASSERT_TRUE(qb::desk::installstocktranslations("zh_CN"))
+      << "the toolkit's qtbase_zh_CN catalogue is missing (Debian package qt6-translations-l10n)";
   {
     QMessageBox box;
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
