@@ -185,6 +185,9 @@ bool CKMApp::InitInstance() {
   std::setlocale(LC_TIME, "");
   std::setlocale(LC_CTYPE, "");
   std::setlocale(LC_COLLATE, "");
+  // The program speaks Simplified Chinese only: the toolkit's stock
+  // buttons and dialogs do too, whatever the locale.
+  qb::desk::installstocktranslations("zh_CN");
   parsecommandline(cmdline_);
   // Plain option groups are edited in their generic sheet.
   SetDefaultsSheetEditor(RunDefaultsSheet);

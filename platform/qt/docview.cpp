@@ -397,6 +397,13 @@ bool MdiChild::oncmdmsg(uint32_t id, uint32_t code, CommandUI* ui) {
   return dispatchcommand(id, code, ui);
 }
 
+bool MdiChild::pretranslatemessage(winmsg& msg) {
+  if (Window::pretranslatemessage(msg)) return true;
+  if (accelerators().empty()) return false;
+  Window* target = main_ != nullptr && main_->exists() ? static_cast<Window*>(main_) : this;
+  return translateaccelerator(target, accelerators(), msg);
+}
+
 intptr_t MdiChild::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
   if (message == kMsgDestroy && main_ != nullptr) {
     auto& c = main_->children_;

@@ -231,6 +231,10 @@ class MdiChild : public FrameWindow {
   bool oncmdmsg(uint32_t id, uint32_t code, CommandUI* ui) override;
   // A child frame that goes hands the activation to the last other child.
   intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+  // The child's accelerators command the main frame, whose route takes in
+  // the active child, the main frame and the application: a key of a
+  // command the child's own route lacks (open, new, help) is not lost.
+  bool pretranslatemessage(winmsg& msg) override;
 
  private:
   MdiFrame* main_ = nullptr;
