@@ -361,9 +361,12 @@ void CPrompt::UpdateDisplay(CPrompt* current) {
   if (!IsEditable()) return;
   edit_.settext(trimleft(display_));
   edit_.RefreshLook();
+  // A shown value in the edit with the keys is all selected: the first key
+  // typed replaces it rather than adding to it.
+  if (current != this && state_ == 0 && qb::desk::getfocus() == edit_.handle()) edit_.setsel(0, -1);
   if (current == this) {
     if (qb::desk::getfocus() != edit_.handle()) edit_.setfocus();
-    edit_.setsel(0, 10);
+    edit_.setsel(0, -1);
     if (padedit != nullptr) padedit->SetPrompt(this);
     bindpads();
   }
