@@ -396,6 +396,7 @@ TEST_F(TypedInput, AStartClickOnAnEndStartsThere) {
 
 }  // namespace
 
+#include <QLineEdit>
 #include <QTest>
 
 namespace {
@@ -466,6 +467,46 @@ TEST_F(TypedInput, ValuesTypedWithTabAndEnterMakeTheItem) {
     EXPECT_NE(made[0].find(r.contains), std::string::npos) << made[0];
     ASSERT_TRUE(RunFrameCommand(25520));
   }
+}
+
+// The line tool's boxes sit beside the start from the click itself; Esc
+// while typing gives the box back to the band; after a line the angle box
+// keeps the keys with its whole text selected.
+TEST_F(TypedInput, LineBoxesBesideTheStartFromTheClickAndEscDropsTheTyping) {
+  ASSERT_TRUE(RunFrameCommand(25528));
+  auto* line = dynamic_cast<CTxLineAO*>(current());
+  ASSERT_NE(line, nullptr);
+  view_->widget()->setFocus(Qt::MouseFocusReason);
+  clickat(120.0f, 40.0f);
+  ASSERT_TRUE(line->HasStartPoint());
+  const FloatingArea area = FloatingPromptArea(view_, CMainFrame::Get());
+  ASSERT_TRUE(area.valid);
+  const qb::winpoint s = area.Map(view_->WorldToDevice(line->StartPoint()));
+  for (int k : {CLineTool::kAngle, CLineTool::kLength}) {
+    const qb::winrect r = line->Box(k)->Rect();
+    EXPECT_TRUE(r.left >= area.area.left && r.top >= area.area.top && r.right <= area.area.right &&
+                r.bottom <= area.area.bottom)
+        << k << " at " << r.left << "," << r.top;
+    EXPECT_LT(std::hypot(static_cast<float>((r.left + r.right) / 2 - s.x), static_cast<float>((r.top + r.bottom) / 2 - s.y)),
+              150.0f)
+        << k << " far from the start";
+  }
+  QWidget* frame = view_->widget()->window();
+  CLineValueEdit* angle = line->Box(CLineTool::kAngle);
+  press(frame, "30");
+  EXPECT_EQ(angle->text(), "30");
+  press(frame, "Escape");
+  EXPECT_FALSE(angle->IsTyping());
+  EXPECT_NE(angle->text(), "30") << "the band's value again";
+  EXPECT_TRUE(line->HasStartPoint());
+  EXPECT_FALSE(line->IsLocked(CLineTool::kAngle));
+  ran_.clear();
+  for (const char* k : {"45", "Tab", "20", "Return"}) press(frame, k);
+  EXPECT_EQ(runs("loggeom 'at 45 len 20").size(), 1u);
+  auto* edit = qobject_cast<QLineEdit*>(frame->focusWidget());
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit, angle->widget()) << "the next line's angle has the keys";
+  EXPECT_EQ(edit->selectedText(), edit->text());
 }
 
 }  // namespace
