@@ -603,10 +603,22 @@ void CPrompt::OnKey(uint32_t key, uint32_t repeat, uint32_t flags) {
     case qb::kKeyShift:
     case qb::kKeyControl:
       return;
-    case qb::kKeyEscape:
+    case qb::kKeyEscape: {
       hidepads();
-      if (state_ != 0) SetState(0);
+      if (state_ != 0) {
+        // The typing goes; the edit shows the dragged value again.
+        SetState(0);
+        return;
+      }
+      // Nothing typed: the tool's own Esc. It may make the tool anew, this
+      // prompt with it, so the key reaches the view once this message is
+      // done with.
+      CKMView* k = view_ != nullptr ? view_->GetView() : nullptr;
+      if (k == nullptr || tool_ == nullptr || !edit_.exists() || qb::desk::getfocus() != edit_.handle()) return;
+      k->setfocus();
+      k->postmessage(qb::kMsgKeyDown, qb::kKeyEscape, 1);
       return;
+    }
     case qb::kKeySpace:
       OpenKeypad();
       return;

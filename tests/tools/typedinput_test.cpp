@@ -416,8 +416,8 @@ void press(QWidget* frame, const char* what) {
 }
 
 // Each typed-input tool from its menu command: a start click on empty
-// paper, values typed with
-// Tab between them and Enter: the command the values say runs once.
+// paper, values typed with Tab between them and Enter: the command the
+// values say runs once; Esc twice leaves the tool.
 TEST_F(TypedInput, ValuesTypedWithTabAndEnterMakeTheItem) {
   struct row {
     int id;
@@ -465,6 +465,16 @@ TEST_F(TypedInput, ValuesTypedWithTabAndEnterMakeTheItem) {
     const auto made = runs(r.command);
     ASSERT_EQ(made.size(), 1u) << all;
     EXPECT_NE(made[0].find(r.contains), std::string::npos) << made[0];
+    // Esc from the keys' place: the tool asks for a new start, then gives
+    // way to selection.
+    for (int i = 0; i < 2; ++i) {
+      press(frame, "Escape");
+      qb::desk::pumpmessages();
+    }
+    CToolMgr* tools = view_->GetToolMgr();
+    // Not yet for the rotation and the scale: Esc after their value leaves
+    // them current.
+    if (r.id != 25527 && r.id != 25525) EXPECT_EQ(tools->GetCurrentToolId(), tools->GetDefaultTool());
     ASSERT_TRUE(RunFrameCommand(25520));
   }
 }
