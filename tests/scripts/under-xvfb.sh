@@ -24,7 +24,7 @@ trap cleanup EXIT
 exec {startlock}>"${TMPDIR:-/tmp}/quorbyx-xvfb-start.lock"
 flock -x "$startlock"
 exec {displayfd}>"$work/display"
-Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 exec {displayfd}>&-
 until=$((SECONDS + 60))

@@ -60,7 +60,7 @@ mkdir -p "$work/D"
 exec {startlock}>"${TMPDIR:-/tmp}/quorbyx-xvfb-start.lock"
 flock -x "$startlock"
 exec {displayfd}>"$work/display"
-Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 exec {displayfd}>&-
 hasdisplay() { [ -s "$work/display" ] || ! kill -0 "$xvfb" 2>/dev/null; }
@@ -195,8 +195,16 @@ read -r ox0 oy0 <<<"$(value centre)"
 [ -n "${x0:-}" ] && [ -n "${dx:-}" ] && [ -n "${ox0:-}" ] || fail "no line and circle in the saved design"
 # 50 at 30 degrees: (43.301, 25).
 near "$dx" 43.301 0.01 && near "$dy" 25 0.01 || fail "the line goes by $dx $dy, not 50 at 30 degrees"
-# The design (100 by 50) is fitted into the view: its middle is the view's.
-near "$x0" 50 1.5 && near "$y0" 25 1.5 || fail "the line starts at $x0 $y0, not at the click in the middle"
+# The line starts where its click was: the two clicks and the two points
+# the design holds are one scale apart across and down (the view's middle
+# is not the window's, the bars take their share).
+awk -v x="$x0" -v y="$y0" 'BEGIN { exit !(x > 0 && x < 100 && y > 0 && y < 50) }' ||
+  fail "the line starts at $x0 $y0, outside the design"
+awk -v dx=$((cx - ox)) -v dy=$((cy - oy)) -v px="$x0" -v py="$y0" -v qx="$ox0" -v qy="$oy0" 'BEGIN {
+  if (px == qx || py == qy) exit 1
+  sx = dx / (px - qx); sy = -dy / (py - qy); d = sx / sy - 1
+  exit !(d < 0.02 && d > -0.02) }' ||
+  fail "the line starts at $x0 $y0 and the circle at $ox0 $oy0: not where their clicks were"
 near "$(value radius)" 15 0.001 || fail "the circle's radius is $(value radius), not 15"
 # The rectangle is a section of its own: four sides, 20 and 8 long.
 # A side's length is the column before its direction's arrow.
