@@ -278,7 +278,7 @@ void libraryfunction(int index) {
   w->procargcount = static_cast<int16_t>(nr);
   glibrarytextargs = static_cast<int16_t>(nt);
   w->exprscan = nullptr;
-  if (msgok() && w->tracelevel > 3 && (w->traceflags & 0x800) != 0) {
+  if (msgok() && w->echo != 0 && w->tracelevel > 3 && (w->traceflags & 0x800) != 0) {
     outline((std::string("Execute library function ") + name).c_str());
   }
   int32_t position = 0;
