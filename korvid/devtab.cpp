@@ -99,14 +99,9 @@ int readdefline(FILE* file, char* buffer) {
     size_t n = std::strlen(raw);
     consumed += static_cast<int>(n);
     bool ended = n > 0 && raw[n - 1] == '\n';
-    if (ended) {
-      raw[--n] = '\0';
-    } else if (n == kDefLineMax) {
-      // An over-long line: its tail is dropped, not taken for another entry.
-      int c;
-      while ((c = std::fgetc(file)) != EOF && c != '\n') ++consumed;
-      if (c == '\n') ++consumed;
-    }
+    // An over-long line is split: its first 127 characters are this line,
+    // the rest is read as the next one.
+    if (ended) raw[--n] = '\0';
     if (n > 0 && raw[n - 1] == '\r') raw[--n] = '\0';
     size_t p = 0;
     while (p < n && isblank(raw[p])) ++p;

@@ -31,9 +31,39 @@ constexpr int kDriverPathSize = 8192;
 constexpr size_t kFolderMax = 259;
 constexpr int kAcceptedId = 10;
 
-// No punch driver exists for this system: every row is free until an
-// installation's formats are entered here.
-zpunchformat formats[kPunchFormats] = {};
+// The punch formats: the cutting-table format of this system first, then
+// the machine and exchange formats. No two share their first three
+// characters, so every abbreviation names one row.
+const zpunchformat kFormatRows[kPunchFormats] = {
+    {"QRBXc", "punchqrbx", nullptr},  // the cutting tables of this system
+    {"CFF2x", "punchcff2", nullptr},  // common die exchange format
+    {"DDESx", "punchddes", nullptr},  // die design exchange
+    {"DXFx", "punchdxf", nullptr},    {"HPGLx", "punchhpgl", nullptr}, {"IGESx", "punchiges", nullptr},
+    {"STEPx", "punchstep", nullptr},  {"ISOx", "punchiso", nullptr},   {"DINx", "punchdin", nullptr},
+    {"EIAx", "puncheia", nullptr},    {"GCODx", "punchgcod", nullptr}, {"GERBx", "punchgerb", nullptr},
+    {"DMPLx", "punchdmpl", nullptr},  {"GPGLx", "punchgpgl", nullptr}, {"CAMMx", "punchcamm", nullptr},
+    {"SVGx", "punchsvg", nullptr},    {"EPSx", "puncheps", nullptr},   {"PDFx", "punchpdf", nullptr},
+    {"SMPLx", "punchsmpl", nullptr},  // sample cutting tables
+    {"PLTRx", "punchpltr", nullptr},  // flatbed plotters with a knife
+    {"LASRx", "punchlasr", nullptr},  // laser cutters of die boards
+    {"WJETx", "punchwjet", nullptr},  // water jet cutters
+    {"ROUTx", "punchrout", nullptr},  // routers
+    {"MILLx", "punchmill", nullptr},  // milling of counter plates
+    {"DRILx", "punchdril", nullptr},  // drilling of die boards
+    {"BENDx", "punchbend", nullptr},  // rule benders
+    {"NCKx", "punchnck", nullptr},    // nicking machines
+    {"CUTRx", "punchcutr", nullptr},  // rule cutters
+    {"PUNCx", "punchpunc", nullptr},  // punching presses
+    {"ENGRx", "punchengr", nullptr},  // engravers
+};
+
+zpunchformat formats[kPunchFormats] = {
+    kFormatRows[0],  kFormatRows[1],  kFormatRows[2],  kFormatRows[3],  kFormatRows[4],  kFormatRows[5],
+    kFormatRows[6],  kFormatRows[7],  kFormatRows[8],  kFormatRows[9],  kFormatRows[10], kFormatRows[11],
+    kFormatRows[12], kFormatRows[13], kFormatRows[14], kFormatRows[15], kFormatRows[16], kFormatRows[17],
+    kFormatRows[18], kFormatRows[19], kFormatRows[20], kFormatRows[21], kFormatRows[22], kFormatRows[23],
+    kFormatRows[24], kFormatRows[25], kFormatRows[26], kFormatRows[27], kFormatRows[28], kFormatRows[29],
+};
 
 // The folders of DRIVERPATH in order, up to the first empty one. Entries are
 // separated by ";" or ":" (a drive letter's colon stays with its folder).
@@ -203,6 +233,17 @@ void setpunchformatrow(int index, const char* format, const char* library) {
   row = zpunchformat{};
   std::snprintf(row.format, sizeof row.format, "%s", format != nullptr ? format : "");
   std::snprintf(row.library, sizeof row.library, "%s", library != nullptr ? library : "");
+}
+
+void resetpunchformats() {
+  for (int i = 0; i < kPunchFormats; ++i) {
+    delete formats[i].table;
+    formats[i] = kFormatRows[i];
+  }
+}
+
+const zpunchformat* punchformatrow(int index) {
+  return index >= 0 && index < kPunchFormats ? &formats[index] : nullptr;
 }
 
 std::vector<std::string> usabledriverfolders() {

@@ -56,6 +56,10 @@ bool matchdevicename(const char* entry, const char* name, int* unit);
 // Test rows: sets row index of the table (format and library; empty texts
 // clear it, forgetting a loaded table).
 void setpunchformatrow(int index, const char* format, const char* library);
+// Puts the fixed rows back, forgetting loaded tables.
+void resetpunchformats();
+// Row index of the table (null beyond it).
+const zpunchformat* punchformatrow(int index);
 
 // The system paths of the DRIVERPATH folders that may hold drivers, in order
 // (relative folders, web addresses and overlong names left out).

@@ -28,6 +28,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "core/style/dimdraw.h"
 #include "core/ws/changeddesignsave.h"
 #include "core/ws/oldwswrite.h"
 #include "core/ws/tempdocs.h"
@@ -239,6 +240,8 @@ int savecommand(const zfileiofns_tag* file, int mode, int savetype, bool keeplog
     putback(false);
     return 0;
   }
+  // The extension lines of a drawing pass are no part of the design.
+  freedimlines(doc);
   char tuning[kChannelNameSize] = {0};
   if (haskey(KEY_TUNE)) getkeypath(KEY_TUNE, tuning);
   char comment[kCommentMax + 1] = {0};

@@ -7,6 +7,7 @@
 
 #include "core/func/builtins.h"
 #include "core/func/valuestack.h"
+#include "core/lang/blockstore.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/lang/vocabids.h"
@@ -41,6 +42,36 @@ void result(int drop, float value) { replacereals(drop, value); }
 void failresult(int drop) {
   result(drop, 0.0f);
   failvalue();
+}
+
+// The estimator may compile and run expressions of its own; the page of
+// code the interpreter is running must read the same when it goes on.
+class zcodepagekeeper {
+ public:
+  zcodepagekeeper() : page_(gwork->compilepage) {
+    data_ = page_ >= 1 && page_ <= kCodePageLast ? pagedata(page_) : nullptr;
+    if (data_ != nullptr) std::memcpy(saved_, data_, sizeof saved_);
+  }
+  ~zcodepagekeeper() {
+    if (data_ != nullptr) std::memcpy(data_, saved_, sizeof saved_);
+  }
+  zcodepagekeeper(const zcodepagekeeper&) = delete;
+  zcodepagekeeper& operator=(const zcodepagekeeper&) = delete;
+
+ private:
+  int16_t page_;
+  uint8_t* data_;
+  uint8_t saved_[kBlockSize];
+};
+
+void runfiguresguarded(zdoc_tag* doc, int quantity, int centre, zrunfigures* run) {
+  zcodepagekeeper keep;
+  estimaterunfigures(doc, quantity, -1, centre, run);
+}
+
+void itemcostsguarded(zdoc_tag* doc, int slot, zitemcosts* costs) {
+  zcodepagekeeper keep;
+  estimateitemcosts(doc, slot, costs);
 }
 
 int quantityindex(int number) { return number > 0 ? number - 1 : number; }
@@ -233,7 +264,7 @@ void designfigure(int index) {
     case FUNC_ITEMC1000: {
       const int slot = s.design >= 2 ? s.design - 1 : estimatedesignslot(s.quantity);
       zitemcosts costs{};
-      estimateitemcosts(s.doc, slot, &costs);
+      itemcostsguarded(s.doc, slot, &costs);
       if (!msgok()) return;
       return result(0, index == FUNC_ITEMCOST ? costs.cost : costs.costper1000);
     }
@@ -283,7 +314,7 @@ void centredesignfigure(int index) {
     default: break;
   }
   zrunfigures run{};
-  estimaterunfigures(s.doc, s.quantity, -1, c, &run);
+  runfiguresguarded(s.doc, s.quantity, c, &run);
   if (!msgok()) return;
   switch (index) {
     case FUNC_RUNSPD: return result(1, run.speed);

@@ -4,7 +4,9 @@
 // state is set aside, the file runs at a new execution level with the
 // call's arguments as its parameters (reals first, then texts), its result
 // is what it last assigned to the variable RES (LIBRARY) or RES$
-// (TLIBRARY), and everything is put back as it was, on every path: the
+// (TLIBRARY): a statement leaves nothing on the value stacks (an assignment
+// takes its value, and every statement's values are cleared after it), so
+// the file names its result. Everything is put back as it was, on every path: the
 // caller's own RES variable too. The result is 0 or the empty text when
 // the file does not set it. The file is opened through the command-file opener, which
 // never takes statements from the web ("UIFURL").
@@ -276,7 +278,7 @@ void libraryfunction(int index) {
   w->procargcount = static_cast<int16_t>(nr);
   glibrarytextargs = static_cast<int16_t>(nt);
   w->exprscan = nullptr;
-  if (msgok() && w->tracelevel > 3 && (w->traceflags & 0x800) != 0) {
+  if (msgok() && w->echo != 0 && w->tracelevel > 3 && (w->traceflags & 0x800) != 0) {
     outline((std::string("Execute library function ") + name).c_str());
   }
   int32_t position = 0;

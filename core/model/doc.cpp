@@ -67,16 +67,6 @@ void copyname(char* dest, const std::string& name) {
 // The top document of a family: the document itself or the one holding it.
 zdoc_tag* topof(zdoc_tag* doc) { return doc->docchaintop != nullptr ? doc->docchaintop : doc; }
 
-void freesmallrecords(zdoc_tag* doc) {
-  zsmallrecord* rec = doc->smallrecords;
-  while (rec != nullptr) {
-    zsmallrecord* next = rec->next;
-    std::free(rec);
-    rec = next;
-  }
-  doc->smallrecords = nullptr;
-}
-
 void freevarblocks(zdoc_tag* doc) {
   for (zvarslot*& block : doc->varblocks) {
     std::free(block);
@@ -94,7 +84,6 @@ void freedocparts(zdoc_tag* doc) {
   freelistvarws(doc);  // a one-up workspace gives the variables back first
   // A document that never held a workspace may still have variables.
   freedocvars(doc);  // the variables with their texts, records and slot blocks
-  freesmallrecords(doc);
   freeruletypes(doc);  // the rule type records and the font table
   std::free(doc->protectedtypes);
   doc->protectedtypes = nullptr;
@@ -111,8 +100,6 @@ void freedocparts(zdoc_tag* doc) {
   doc->extrablock = nullptr;
   delete doc->rulespacing;
   doc->rulespacing = nullptr;
-  idelitemlist_impl(&doc->templist);
-  freedimlines(doc);
   freetagentries(doc);
   std::free(doc->rubbercutlist);
   doc->rubbercutlist = nullptr;
@@ -125,6 +112,17 @@ void freedocparts(zdoc_tag* doc) {
 }
 
 }  // namespace
+
+void freedocnodes(zdoc_tag* doc) {
+  if (doc == nullptr) return;
+  zsmallrecord* rec = doc->smallrecords;
+  while (rec != nullptr) {
+    zsmallrecord* next = rec->next;
+    std::free(rec);
+    rec = next;
+  }
+  doc->smallrecords = nullptr;
+}
 
 void initdoc(zdoc_tag* doc) {
   std::memset(doc, 0, sizeof *doc);

@@ -21,6 +21,7 @@
 #include "core/model/selfilter.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "core/style/typetables.h"
 #include "core/ws/wslayout.h"
 #include "core/ws/wsrestore.h"
 #include "korvid/context.h"
@@ -162,6 +163,12 @@ zitem* loadtempdesign(const char* filename, int kind) {
       }
       if (counts) ++counted;
       item->next = nullptr;
+      // Texts and dimensions carry the temporary document's fonts and
+      // colours: they take the current document's before they arrive.
+      if (item->type == ITEM_TEXT || (item->type >= ITEM_DIM1 && item->type <= ITEM_DIM4)) {
+        if (prevdoc != nullptr) mergepastedtypes(temp, prevdoc, 0, &item);
+        clearmsg();
+      }
       appenditemtail(item, &head, &tail);
     }
     if (state != nullptr) endsearch(&state);

@@ -16,9 +16,12 @@
 
 namespace {
 
-// Every file of the list goes into the design whole, or the save fails
-// naming the file: a design that silently lacks a file it was asked to
-// carry would be found out only when the file is needed.
+// A file of the list that is not there has nothing to carry and is left
+// out (the list names every file the design refers to, and a design must
+// stay savable when one of them is gone). A file that is there goes into
+// the design whole, or the save fails naming the file: a design that
+// silently lacks a file it was asked to carry would be found out only when
+// the file is needed.
 bool failembed(std::FILE* f, const char* path, const char* code) {
   if (f != nullptr) std::fclose(f);
   setmsgfilename(path);
@@ -52,7 +55,8 @@ int writeembeddedfiles(zwsstate* /*writer*/, const char* const* files, int count
     if (files[k] == nullptr) continue;
     std::FILE* f = std::fopen(files[k], "rb");
     if (f == nullptr) {
-      failembed(nullptr, files[k], errno == ENOENT ? "UFANEX" : "UFAEMB");
+      if (errno == ENOENT || errno == ENOTDIR) continue;
+      failembed(nullptr, files[k], "UFAEMB");
       return written;
     }
     // The size is what reading gives, not what the directory says.

@@ -126,14 +126,21 @@ TEST_F(DevtabTest, DamagedTablesGiveNoEntries) {
   EXPECT_EQ(iGetNumDriverDevices_impl(), 0);
 }
 
-TEST_F(DevtabTest, TheTailOfAnOverLongLineIsNoEntry) {
-  // The tail would read as an entry for the device TAIL.
+TEST_F(DevtabTest, AnOverLongLineIsSplitAfter127Characters) {
+  // The first 127 characters are one entry, the rest the next one.
   std::string longline = "LONG COM3 direct rs232 " + std::string(127 - 23, 'p') + " TAIL COM9 direct rs232";
-  writefile("devtab", kHeader + longline + "\nNEXT COM4 direct rs232\r\n");
-  EXPECT_EQ(find("LONG").name, "COM3");
-  EXPECT_EQ(find("TAIL").kind, kDevNone);
+  // A line of exactly 127 characters: its line end alone is an empty line.
+  std::string exact = "EXACT COM5 direct file " + std::string(127 - 23, 'q');
+  writefile("devtab", kHeader + longline + "\n" + exact + "\r\nNEXT COM4 direct rs232\r\n");
+  Lookup l = find("LONG");
+  EXPECT_EQ(l.name, "COM3");
+  EXPECT_EQ(l.params, std::string(127 - 23, 'p'));
+  l = find("TAIL");
+  EXPECT_EQ(l.kind, kDevSerial);
+  EXPECT_EQ(l.name, "COM9");
+  EXPECT_EQ(find("EXACT").name, "COM5");
   EXPECT_EQ(find("NEXT").name, "COM4");  // a CR LF line end is a line end too
-  EXPECT_EQ(iGetNumDriverDevices_impl(), 2);
+  EXPECT_EQ(iGetNumDriverDevices_impl(), 4);
 }
 
 TEST_F(DevtabTest, EntryListingWithAndWithoutPrefix) {

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 class PunchDriverTest : public TempFolderTest {
  protected:
   void TearDown() override {
-    for (int i = 0; i < kPunchFormats; ++i) setpunchformatrow(i, "", "");
+    resetpunchformats();
     clearsettingoverrides();
     TempFolderTest::TearDown();
   }
@@ -52,6 +52,32 @@ TEST(PunchFormats, NamesAbbreviateAFormatWithAUnit) {
   }
   setpunchformatrow(0, "", "");
   EXPECT_EQ(findpunchformat("ABC", nullptr), nullptr);
+  resetpunchformats();
+}
+
+// Every row of the fixed table is well formed and is found by its own name
+// and by its first three characters: no row hides another.
+TEST(PunchFormats, TheFixedTableNamesEveryRowOnce) {
+  resetpunchformats();
+  for (int i = 0; i < kPunchFormats; ++i) {
+    const zpunchformat* row = punchformatrow(i);
+    ASSERT_NE(row, nullptr);
+    const std::string format = row->format;
+    const std::string library = row->library;
+    ASSERT_GE(format.size(), 4u) << i;
+    ASSERT_LE(format.size(), 6u) << i;
+    const std::string name = format.substr(0, format.size() - 1);
+    for (char c : name) EXPECT_TRUE((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) << format;
+    EXPECT_TRUE(format.back() >= 'a' && format.back() <= 'z') << format;
+    ASSERT_GT(library.size(), 5u) << format;
+    EXPECT_EQ(library.substr(0, 5), "punch") << format;
+    for (char c : library.substr(5)) EXPECT_TRUE((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) << library;
+    for (const std::string& given : {name, name.substr(0, 3), name + "3"}) {
+      int unit = 0;
+      EXPECT_EQ(findpunchformat(given.c_str(), &unit), row) << given;
+    }
+  }
+  EXPECT_EQ(punchformatrow(kPunchFormats), nullptr);
 }
 
 TEST_F(PunchDriverTest, ALibraryInTheSecondFolderLoadsAndIdentifiesItself) {
@@ -81,6 +107,18 @@ TEST_F(PunchDriverTest, LibrariesThatAreNotAccepted) {
   // A format that failed is tried again.
   ::chmod((dir_ + "/lib/punchgrw.so").c_str(), 0755);
   EXPECT_EQ(icheckpunchdriver_impl("GRW"), 1);
+}
+
+// A format of the fixed table is checked through its own library.
+TEST_F(PunchDriverTest, AFormatOfTheTableLoadsItsLibrary) {
+  const zpunchformat* row = findpunchformat("CFF2", nullptr);
+  ASSERT_NE(row, nullptr);
+  driverpath(dir_ + "/lib");
+  EXPECT_EQ(icheckpunchdriver_impl("cff2"), 0);  // not installed
+  place("lib", "punchgood", row->library);
+  EXPECT_EQ(icheckpunchdriver_impl("cff2"), 1);
+  ASSERT_NE(igetpunchid_impl("CFF22"), nullptr);
+  EXPECT_STREQ(igetpunchid_impl("CFF22"), "Test punch driver");
 }
 
 TEST_F(PunchDriverTest, OnlyAbsoluteFoldersBeforeTheFirstEmptyOneAreSearched) {

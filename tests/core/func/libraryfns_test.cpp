@@ -10,6 +10,7 @@
 
 #include "core/func/builtins.h"
 #include "core/func/valuestack.h"
+#include "core/lang/consoleline.h"
 #include "core/lang/vocabids.h"
 #include "exprfixture.h"
 
@@ -78,6 +79,45 @@ TEST_F(LibraryCallTest, NameLengthAndDocument) {
   EXPECT_TRUE(msgis("UWSCUR"));
   setcurdoc(doc);
   clearmsg();
+}
+
+std::string gtraced;
+void tracesink(const uint8_t* bytes, int length) {
+  gtraced.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
+}
+
+// The call is traced only with the trace flag on, a trace level above 3 and
+// the library bit of the trace options.
+TEST_F(LibraryCallTest, TheCallIsTracedWhenAllThreeSettingsSayItIs) {
+  file_ = ::testing::TempDir() + "libtrace_" + std::to_string(::getpid()) + ".cmd";
+  std::ofstream(file_) << "SET RES = 1\n";
+  struct Case {
+    uint8_t echo;
+    int32_t level;
+    int32_t flags;
+    bool traced;
+  };
+  const Case cases[] = {{1, 4, 0x800, true}, {0, 4, 0x800, false}, {1, 3, 0x800, false}, {1, 9, 0x400, false}};
+  zwork_tag* w = gwork;
+  const uint8_t echo = w->echo;
+  const int32_t level = w->tracelevel, flags = w->traceflags;
+  for (const Case& c : cases) {
+    w->echo = c.echo;
+    w->tracelevel = c.level;
+    w->traceflags = c.flags;
+    gtraced.clear();
+    consolesink saved = setconsolesink(tracesink);
+    call(FUNC_LIBRARY, file_, 1);
+    flushconsole();
+    setconsolesink(saved);
+    EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+    EXPECT_EQ(gtraced.find("Execute library function ") != std::string::npos, c.traced)
+        << int(c.echo) << " " << c.level << " " << c.flags << ": " << gtraced;
+    clearmsg();
+  }
+  w->echo = echo;
+  w->tracelevel = level;
+  w->traceflags = flags;
 }
 
 }  // namespace

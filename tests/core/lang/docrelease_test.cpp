@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "core/lang/docrelease.h"
+
+#include <cstdlib>
+
+#include "core/geom/primitives.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
+#include "core/style/dimdraw.h"
 #include "tests/core/lang/langtestutil.h"
 
 namespace {
@@ -30,6 +35,29 @@ TEST(DocRelease, OnlyALoadedDocumentLosesItsVariables) {
     EXPECT_TRUE(msgok());
     freedoc(&doc);  // the one release path, then what is left
   }
+}
+
+// What a document keeps for one command or one drawing pass goes with its
+// contents, once: the later release of the rest finds nothing of it.
+TEST(DocRelease, TemporaryPointsDimensionLinesAndSmallRecordsGoFirst) {
+  ensurecore();
+  zdoc_tag doc{};
+  initdoc(&doc);
+  doc.templist = newlinexy(1.0f, 1.0f, 1.0f, 1.0f);
+  doc.tempchanged = 1;
+  ASSERT_NE(dimpassof(&doc), nullptr);
+  for (int k = 0; k < 3; ++k) {
+    auto* rec = static_cast<zsmallrecord*>(std::calloc(1, sizeof(zsmallrecord)));
+    rec->next = doc.smallrecords;
+    doc.smallrecords = rec;
+  }
+  releasedoccontents(&doc);
+  EXPECT_EQ(doc.templist, nullptr);
+  EXPECT_EQ(doc.tempchanged, 0);
+  EXPECT_EQ(doc.dimpass, nullptr);
+  EXPECT_EQ(doc.smallrecords, nullptr);
+  EXPECT_TRUE(msgok());
+  freedoc(&doc);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "core/style/ruleappend.h"
 #include "core/style/typetables.h"
 #include "core/style/typevars.h"
+#include "core/model/environ.h"
+#include "core/model/sectiontree.h"
 #include "stylefixture.h"
 
 namespace {
@@ -121,6 +123,37 @@ TEST_F(TypeTables, MergingSpecialTypesColoursAndFonts) {
   EXPECT_EQ(ashdr(t)->typecode, 42);        // TTF R of Arial added after TTF B
   EXPECT_EQ(text("TYPES.F2.WNAME$"), "TTF R");
   idelitemlist_impl(&list);
+}
+
+// The merge works on the items of the destination's section alone; flip
+// mode 2 turns one-sided rules over as they arrive.
+TEST_F(TypeTables, MergeIntoASectionRecodesOnlyThatSection) {
+  entryin(&source, 1, {{"TCODE", 41}, {"GENTP", 13}, {"WIDTH", 2}}, "Side");
+  entryin(&source, 2, {{"TCODE", 42}, {"GENTP", 1}, {"CUT", 5}, {"GAP", 1}, {"LAND", 0}}, "Unused");
+  entry(1, {{"TCODE", 41}, {"GENTP", 1}, {"CUT", 1}, {"GAP", 1}, {"LAND", 0}}, "Own");
+  zitemtree* part = addsection(doc.rootsection, "PART", 100);
+  zitem* inside = rule(0, 0, 1, 0, 41);
+  zitem* outside = rule(0, 1, 1, 1, 41);
+  additemnode(&doc, inside, part, nullptr);
+  additemnode(&doc, outside, doc.rootsection, nullptr);
+  zenviron env;
+  initenviron(&doc, part, &env);
+  mergeruletypes(&source, 2, &env);
+  ASSERT_TRUE(msgok());
+  EXPECT_EQ(ashdr(inside)->typecode, 42);   // the arriving type, under a new code
+  EXPECT_EQ(ashdr(outside)->typecode, 41);  // the document's own type
+  EXPECT_EQ(var("TYPES.NTYPE"), 2.0f);      // the unused type stays behind
+  EXPECT_EQ(text("TYPES.TP2.NAME$"), "Side");
+  EXPECT_EQ(var("TYPES.TP2.TCODE"), 42.0f);
+  EXPECT_EQ(var("TYPES.TP2.WIDTH"), -2.0f);
+  // Merged again: the type is found, nothing is added.
+  zitem* again = rule(0, 2, 1, 2, 41);
+  zitemtree* more = addsection(doc.rootsection, "MORE", 200);
+  additemnode(&doc, again, more, nullptr);
+  initenviron(&doc, more, &env);
+  mergeruletypes(&source, 2, &env);
+  EXPECT_EQ(ashdr(again)->typecode, 42);
+  EXPECT_EQ(var("TYPES.NTYPE"), 2.0f);
 }
 
 TEST_F(TypeTables, NewCodesNeverPassNinetyNine) {

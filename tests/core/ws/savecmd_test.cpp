@@ -199,12 +199,14 @@ TEST_F(SaveCmd, EmbedPacksTheFilesTheDesignRefersTo) {
   const std::string plain = path("PLAIN.QRD");
   EXPECT_EQ(run("SAVE '" + plain + "'"), "      ");
   EXPECT_EQ(readfile(plain).find("first picture bytes"), std::string::npos);
-  // A referred file that has gone fails the save and writes nothing.
+  // A referred file that has gone has nothing to carry: the design is
+  // saved with the files that are there.
   fs::remove(b);
   const std::string lost = path("LOST.QRD");
-  EXPECT_EQ(run("SAVE '" + lost + "' EMBED"), "UFANEX");
-  EXPECT_FALSE(fs::exists(lost));
-  EXPECT_EQ(strayfiles({"ART.TIF", "PACKED.QRD", "PLAIN.QRD"}), 0);
+  EXPECT_EQ(run("SAVE '" + lost + "' EMBED"), "      ");
+  const std::string kept = readfile(lost);
+  EXPECT_NE(kept.find("first picture bytes"), std::string::npos);
+  EXPECT_EQ(strayfiles({"ART.TIF", "PACKED.QRD", "PLAIN.QRD", "LOST.QRD"}), 0);
 }
 
 TEST_F(SaveCmd, PasteSaveOfAnEmptyBufferSavesNothing) {

@@ -12,6 +12,7 @@
 #include "core/fold/foldscene.h"
 #include "core/lang/varstore.h"
 #include "core/model/itemnumbers.h"
+#include "core/style/fonts.h"
 #include "core/ws/wsrestore.h"
 #include "core/ws/wssave.h"
 #include "tests/core/model/designfixture.h"
@@ -63,6 +64,48 @@ TEST_F(TempDocs, TemporaryDesignsGiveTheirItemsByKind) {
   EXPECT_EQ(loadtemplines((dir_ + "/NONE.QRD").c_str()), nullptr);
   EXPECT_TRUE(msgok());
   EXPECT_EQ(getcurdoc(), &doc);
+}
+
+// A text of a temporary design arrives in the current document with the
+// current document's number of its font, added there when missing.
+TEST_F(TempDocs, TextsTakeTheCurrentDocumentsFonts) {
+  zdocfont* font = nullptr;
+  findfont(&doc, "TTF R", "Arial", &font);
+  ASSERT_NE(font, nullptr);
+  const int16_t regular = static_cast<int16_t>(font->number);
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  zitem* text = nullptr;
+  allocitem(&text, ITEM_TEXT);
+  ashdr(text)->itemnum = 200;
+  ashdr(text)->typecode = regular;
+  astext(text)->cell.size = 2.5f;
+  additemnode(&doc, text, doc.rootsection, nullptr);
+  const std::string file = dir_ + "/F.QRD";
+  ASSERT_EQ(savedesignfile(&doc, file.c_str(), 0), 1);
+
+  zdoc_tag dest{};
+  initdoc(&dest);
+  dest.loaded = 1;
+  dest.rootsection = newnamedtreenode("");
+  initenviron(&dest, dest.rootsection, &dest.workenv);
+  findfont(&dest, "TTF B", "Arial", &font);
+  ASSERT_NE(font, nullptr);
+  const int bold = font->number;
+  clearmsg();
+  setcurdoc(&dest);
+  zitem* list = loadtempdesign(file.c_str(), kTempAllItems);
+  setcurdoc(&doc);
+  int16_t arrived = -1;
+  for (zitem* i = list; i != nullptr; i = i->next)
+    if (i->type == ITEM_TEXT) arrived = ashdr(i)->typecode;
+  EXPECT_EQ(count(list), 2);
+  EXPECT_NE(arrived, bold);
+  zdocfont* found = nullptr;
+  findfont(&dest, "TTF R", "Arial", &found);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(arrived, found->number);
+  EXPECT_TRUE(msgok());
+  freedoc(&dest);
 }
 
 TEST_F(TempDocs, CurrentItemOfTheView) {

@@ -177,8 +177,11 @@ TEST(WsAreas, EmbeddedFileRunsOnAcrossBlocksAndExtractsSafely) {
     std::vector<uint8_t> fill(static_cast<size_t>(pad), 0xEE);
     if (pad > 0) wswriterecord(fill.data(), pad);
     entry = wswriterpos();
-    const char* files[] = {src.c_str()};
-    EXPECT_EQ(writeembeddedfiles(s, files, 1, s), 1);
+    // A file of the list that is gone is left out: nothing is written for it.
+    const std::string gone = srcdir + "/GONE.BIN";
+    const char* files[] = {gone.c_str(), src.c_str()};
+    EXPECT_EQ(writeembeddedfiles(s, files, 2, s), 1);
+    EXPECT_TRUE(msgok());
   });
   ASSERT_EQ(entry % 1024, 1000);
   const std::vector<uint8_t> f = readall(path);

@@ -159,8 +159,8 @@ TEST(WsTempName, LinkPlantedWhileTheSaveWritesIsNeverWritten) {
   ::rmdir(folder.c_str());
 }
 
-// Saves that succeed and saves that fail (a file to embed that is missing
-// or cannot be read) leave the temporary folder and the target's folder as
+// Saves that succeed (a file to embed that is missing is left out) and
+// saves that fail (a file to embed that cannot be read) leave the temporary folder and the target's folder as
 // they found them, and a failed save leaves the old design file as it was.
 TEST(WsTempName, SavesLeaveTheFoldersAsTheyFoundThem) {
   const std::string base = ::testing::TempDir() + "wsfolders_" + std::to_string(::getpid());
@@ -186,7 +186,7 @@ TEST(WsTempName, SavesLeaveTheFoldersAsTheyFoundThem) {
   } cases[] = {
       {"plain", "", nullptr},
       {"embedding", emb, nullptr},
-      {"missing file to embed", base + "_none.BIN", "UFANEX"},
+      {"missing file to embed (left out)", base + "_none.BIN", nullptr},
       {"unreadable file to embed", unreadable, "UFAEMB"},
   };
   std::vector<uint8_t> ondisk;
