@@ -24,6 +24,7 @@
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
+#include "core/model/plothints.h"
 #include "core/model/search.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectionreplace.h"
@@ -532,6 +533,8 @@ void changeitems(zdoc_tag* doc, zview_tag* view, const zenviron* env, zchangereq
     const int colour = addcurrentcolor(doc);
     if (!msgok()) return;
     r->colourgroup = 1000 + colour;
+    // A colour new to the table changes how the whole view draws.
+    hintredrawall();
   }
   zsearch* search = nullptr;
   startcmdsearch(env, &commandfilter, 0, nullptr, nullptr, 2, &search);
