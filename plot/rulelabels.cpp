@@ -308,10 +308,11 @@ zitem* applymfgtypelabel(zdoc_tag* doc, float size, zitem** list) {
   return labelsof(doc, text, length, size, spacing, nullptr, list);
 }
 
-zitem* makerulelabels(bool flag, zsearch* search, zitem** chain) {
+zitem* makerulelabels(bool flag, zsearch* search, zitem** chain, bool* labelled) {
+  if (labelled != nullptr) *labelled = false;
   if (!flag || chain == nullptr || *chain == nullptr) return nullptr;
   // The rule types are those of the document the search reads its filter
   // by: an included design's own table.
   zdoc_tag* doc = search != nullptr && search->filterdoc != nullptr ? search->filterdoc : getcurdoc();
-  return applytypelabel(true, doc, nullptr, chain, nullptr);
+  return applytypelabel(true, doc, nullptr, chain, labelled);
 }

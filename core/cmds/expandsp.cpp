@@ -125,8 +125,8 @@ void cmdexpandsp() {
     ++k;
     while (k < items.size()) {
       const zfound& f = items[k];
-      if (!specialrule(f.item) || codeof(f.item) != codeof(run.front().item) || f.item->type != run.front().item->type ||
-          f.env.node != run.front().env.node)
+      // A Bezier of the rule runs on from a line of it, and the other way.
+      if (!specialrule(f.item) || codeof(f.item) != codeof(run.front().item) || f.env.node != run.front().env.node)
         break;
       zcoord_tag fs{}, fe{};
       itemendpts(f.item, &fs, &fe);

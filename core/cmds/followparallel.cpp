@@ -129,8 +129,11 @@ zitemtree* addnewitemundo(zitem* item) {
     return nullptr;
   }
   zitemtree* section = additematcurrent(0, nullptr, item, 0, 0);
-  if (section == nullptr || !msgok()) return section;
+  // A warning (numbering ran out of room after the item) leaves the item
+  // placed: it is recorded all the same.
+  if (section == nullptr || msgfailed()) return section;
   if (zdoc_tag* doc = getcurdoc()) {
+    zkeepmsg keep;
     zenviron where{};
     initenviron(doc, section, &where);
     undorecordenvitem(doc, &where, ashdr(item)->itemnum);

@@ -19,6 +19,7 @@
 #include "core/lang/vocabids.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
+#include "core/model/itemnumbers.h"
 #include "core/model/undo.h"
 #include "core/model/view.h"
 #include "korvid/context.h"
@@ -155,12 +156,19 @@ void cmdmergeline() {
   if (zdoc_tag* doc = getcurdoc()) openundostep(doc);
   zview_tag* view = getcurview();
   const bool itemref = haskey(KEY_ITEMREF);
-  const uint16_t savedcur = view != nullptr ? view->curitem : 0;
-  const int16_t savedstep = view != nullptr ? view->itemstep : 0;
+  // The new line goes where ITEm says, or at the current number; the view's
+  // numbering is the tool's again when the merge cannot keep it.
+  int savedcur = 0, savedstep = 0;
+  float savedpoint[2] = {0.0f, 0.0f};
+  float savedangle = 0.0f;
+  if (itemref) {
+    takecmditemnumber(&savedcur, &savedstep, savedpoint, &savedangle);
+    if (!msgok()) return;
+  }
   auto restore = [&] {
-    if (itemref && view != nullptr) {
-      view->curitem = savedcur;
-      view->itemstep = savedstep;
+    if (itemref) {
+      zkeepmsg keep;
+      setviewnumbering(savedcur, savedstep, savedpoint[0], savedpoint[1], savedangle);
     }
   };
   zitem* copy = nullptr;
@@ -191,7 +199,7 @@ void cmdmergeline() {
     ideleteitem_impl(&other);
   }
   if (msgok() && copy->type != ITEM_LINE && copy->type != ITEM_BEZIER) setmsg("UILDAT");
-  const zrubbereditscope rubber("MERGELINE");
+  zrubbereditscope rubber("MERGELINE");
   checkitemrefs();
   zcoord_tag from{}, to{};
   if (msgok()) readpoints(&from, &to);
@@ -205,7 +213,17 @@ void cmdmergeline() {
   asline(copy)->pointage = pointage;
   makestraight(copy, from, to);
   ashdr(copy)->itemnum = 0;
-  if (addnewitemundo(copy) == nullptr || !msgok()) restore();
+  const bool added = addnewitemundo(copy) != nullptr && !msgfailed();
+  if (!added) {
+    restore();
+    return;
+  }
+  if (itemref && (view == nullptr || view->numberingon == 0)) {
+    // No number left for the tool: the numbering it had comes back, and the
+    // rubber piece is left as it stands.
+    rubber.drop();
+    restore();
+  }
 }
 
 void cmdmergesect() {
@@ -263,11 +281,9 @@ void cmdmergesect() {
       }
     }
   }
-  bool leftover = false;
-  for (const zchainpart& p : pool) leftover = leftover || p.item != nullptr;
-  if (chain.empty() || leftover) {
-    freeall();
-    for (zchainpart& p : chain) ideleteitem_impl(&p.item);
+  // References off the chain take no part in the join.
+  freeall();
+  if (chain.empty()) {
     setmsg("UFKEND");
     return;
   }

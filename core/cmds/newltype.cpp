@@ -136,24 +136,16 @@ void cmdnewltype() {
   std::string p[5] = {word(3), word(4), word(5), word(6), word(7)};
   if (!fields && strcasecmp(p[2].c_str(), "type") == 0) p[2] = p[3] = p[4] = "";
   for (int i = 0; i < 3; ++i) evalwordsinplace(&p[i]);
+  // The five parameters are the five definition texts in order, in the
+  // short form one word each.
   zruletexts def;
   def.name = name;
   def.help = word(1);
   def.kind = code;
-  if (fields) {
-    def.texta = p[0];
-    def.textb = p[1];
-    def.common = p[2];
-    def.label = p[3];
-    def.wname = p[4];
-  } else {
-    // One word per parameter cannot fill several texts: the words are the
-    // parameter list of the first.
-    for (const std::string& s : p) {
-      if (s.empty()) continue;
-      if (!def.texta.empty()) def.texta += ' ';
-      def.texta += s;
-    }
-  }
+  def.texta = p[0];
+  def.textb = p[1];
+  def.common = p[2];
+  def.label = p[3];
+  def.wname = p[4];
   idefnewltype_impl(doc, def, number);
 }

@@ -226,6 +226,13 @@ zrubbereditscope::~zrubbereditscope() {
   }
 }
 
+void zrubbereditscope::drop() {
+  if (piece_ == nullptr) return;
+  zkeepmsg keep;
+  relayoutrubberelement(nullptr, nullptr);
+  piece_ = nullptr;
+}
+
 void cmdrectangle() {
   if (zdoc_tag* doc = getcurdoc()) openundostep(doc);
   if (keyslot(kFreeValuesKey).valuecount > 0) {

@@ -53,6 +53,8 @@ class zrubbereditscope {
   zrubbereditscope(const zrubbereditscope&) = delete;
   zrubbereditscope& operator=(const zrubbereditscope&) = delete;
   zitemtree* piece() const { return piece_; }
+  // The edit is done but the piece is not laid out again.
+  void drop();
 
  private:
   zdoc_tag* doc_ = nullptr;

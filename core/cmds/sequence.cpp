@@ -14,12 +14,15 @@
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/vocabids.h"
+#include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/itemrefs.h"
+#include "core/model/sectiontree.h"
+#include "core/model/selitems.h"
 #include "core/model/undo.h"
 #include "core/model/undorecords.h"
 #include "core/model/view.h"
@@ -77,6 +80,27 @@ void checknamedexist(zview_tag* view) {
     if (!msgok()) return;
     if (env.node == nullptr || nextitemnum(env.node, first, nullptr) != first) setmsg("UILNEX");
   }
+}
+
+// During congruent editing the members learn of the items the chain is
+// made from, as of any item an edit names.
+void undorecordrefitems(zdoc_tag* doc, zview_tag* view) {
+  if (doc->congruencecount <= 0) return;
+  zselitemref* refs = getkeyitemrefs(kFreeValuesKey, 0, &view->workenv);
+  for (const zselitemref* r = refs; r != nullptr && msgok(); r = r->next) {
+    if (r->env.node == nullptr) continue;
+    foreachsectionentry(r->env.node, [&](zitemtree* n) {
+      if (n->kind != TREE_LEAF) return;
+      for (const zitemrangenode* range = r->ranges; range != nullptr; range = range->next) {
+        const int to = range->to < range->from ? range->from : range->to;
+        if (n->firstnum >= range->from && n->firstnum <= to) {
+          congruenceitem(doc, &r->env, n->firstnum);
+          return;
+        }
+      }
+    });
+  }
+  idelselitemlst_impl(&refs);
 }
 
 void freeall(std::vector<zitem*>* items) {
@@ -140,7 +164,8 @@ void cmdsequence() {
     setmsg("UKFEND");
     return;
   }
-  checknamedexist(view);
+  undorecordrefitems(doc, view);
+  if (msgok()) checknamedexist(view);
   if (!msgok() || chain.empty()) {
     freeall(&chain);
     if (msgok()) setmsg("UKFEND");

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/cmds/changekinds.h"
 #include "core/cmds/includecmd.h"
@@ -22,6 +23,8 @@
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "core/model/plothints.h"
 #include "core/model/search.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectionreplace.h"
@@ -470,16 +473,75 @@ void writeitemback(zitem* item, const zenviron* env) {
 
 bool writeprotected(const zenviron* env) { return env->depth > 0; }
 
+bool colouredkind(int type) {
+  return type == ITEM_TEXT || type == ITEM_DIM1 || type == ITEM_DIM2 || type == ITEM_DIM3 || type == ITEM_DIM4;
+}
+
+struct zcolourmove {
+  zenviron env;
+  int number;
+};
+
+}  // namespace
+
+void movetocolourgroup(zdoc_tag* doc, const zenviron* env, int number, int group) {
+  zitemtree* section = env != nullptr ? env->node : nullptr;
+  if (doc == nullptr || section == nullptr || section->header == nullptr || !msgok()) return;
+  int entries = 0;
+  foreachsectionentry(section, [&](zitemtree*) { ++entries; });
+  // A section that holds the item alone is the group already; a "U"
+  // section belongs to the drawing tools and is never made a group, nor is
+  // the design's top.
+  if (entries == 1 && section->header->name[0] != 'U' && section->parent != nullptr) {
+    openundostep(doc);
+    undosavesection(doc, section);
+    if (!msgok()) return;
+    section->header->classcode = static_cast<int16_t>(group);
+    touchtreenode(section);
+    return;
+  }
+  zitemtree* leaf = nullptr;
+  finditembynum(section, number, &leaf);
+  if (leaf == nullptr || leaf->kind != TREE_LEAF || leaf->item == nullptr) return;
+  zitem* item = icopyitem_impl(leaf->item);
+  item->next = nullptr;
+  ashdr(item)->itemnum = 100;
+  zitemtree* tree = nullptr;
+  treefromchain(doc, item, &tree);
+  if (!msgok() || tree == nullptr) {
+    if (tree != nullptr) ideletetree_impl(&tree);
+    return;
+  }
+  // The item's before-image is in the undo step already (the change saved
+  // it): the group at its number is what undo takes away.
+  deleteitembynum(section, number);
+  char name[32];
+  std::snprintf(name, sizeof name, "COLOR%d", number / 100);
+  name[10] = '\0';
+  addsectionnode(tree, name, number, nullptr);
+  tree->header->classcode = static_cast<int16_t>(group);
+  ijointree_impl(tree, section);
+  openundostep(doc);
+  undorecordnode(doc, tree);
+}
+
+namespace {
+
 void changeitems(zdoc_tag* doc, zview_tag* view, const zenviron* env, zchangerequest* r) {
   (void)view;
   if (r->colourmode) {
     const int colour = addcurrentcolor(doc);
     if (!msgok()) return;
     r->colourgroup = 1000 + colour;
+    // A colour new to the table changes how the whole view draws.
+    hintredrawall();
   }
   zsearch* search = nullptr;
   startcmdsearch(env, &commandfilter, 0, nullptr, nullptr, 2, &search);
   zwriteback pending(writeitemback);
+  // Texts and dimensions changed in colour mode go into their colour group
+  // once the search is over: making a group changes the tree it walks.
+  std::vector<zcolourmove> moves;
   while (msgok() && search != nullptr) {
     zitem* item = nullptr;
     nextsearchitem(&search, &item);
@@ -538,6 +600,7 @@ void changeitems(zdoc_tag* doc, zview_tag* view, const zenviron* env, zchangereq
       ideleteitem_impl(&work);
       break;
     }
+    if (r->colourmode && colouredkind(work->type)) moves.push_back({itemenv, getitemnumber(work)});
     pending.add(depth, itemenv, work);
   }
   // Whatever waits goes back even when the search ended early.
@@ -547,6 +610,10 @@ void changeitems(zdoc_tag* doc, zview_tag* view, const zenviron* env, zchangereq
   pending.flushall();
   if (keep[0] != ' ') std::memcpy(gwork->messagecode, keep, 6);
   if (search != nullptr) endsearch(&search);
+  for (const zcolourmove& m : moves) {
+    if (!msgok()) break;
+    movetocolourgroup(doc, &m.env, m.number, r->colourgroup);
+  }
   if (msgok() && r->protectedcount > 0) setmsg("UISWRT");
 }
 

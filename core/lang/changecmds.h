@@ -79,6 +79,10 @@ void readchangekeys(zchangerequest* req);
 bool changeoneitem(zchangerequest* req, zdoc_tag* doc, const zenviron* env, zitem* item);
 // The warning of an item that could not be changed (top level only).
 void warnnotchanged(int itemnumber, const zenviron* env);
+// A text or dimension changed in colour mode joins a group of the colour
+// (group code 1000 + colour): its section when it is the section's only
+// item, else a new section "COLOR" in its place holding it as item 1.00.
+void movetocolourgroup(zdoc_tag* doc, const zenviron* env, int number, int group);
 
 // Changed copies of one section wait in a chain until the search has left
 // the section, then go back into it (and are drawn). Writing back takes the

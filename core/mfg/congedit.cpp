@@ -19,6 +19,7 @@
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
+#include "core/model/itemfilter.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/search.h"
@@ -291,7 +292,8 @@ void endcongedit(zdoc_tag* doc) {
   iclearrefreshlists();
 }
 
-void begincongedit(zdoc_tag* doc, const zcongsettings* settings, const zenviron* section, zselitemref* refs) {
+void begincongedit(zdoc_tag* doc, const zcongsettings* settings, const zenviron* section, zselitemref* refs,
+                   const zseldata* filter) {
   if (doc == nullptr || settings == nullptr || section == nullptr || section->node == nullptr) return;
   endcongedit(doc);
   auto* s = new zcongedit{};
@@ -301,6 +303,7 @@ void begincongedit(zdoc_tag* doc, const zcongsettings* settings, const zenviron*
   for (const zselitemref* r = refs; r != nullptr; r = r->next) {
     foreachsectionentry(r->env.node, [&](zitemtree* n) {
       if (n->kind != TREE_LEAF || n->header != nullptr || !isshape(n->item)) return;
+      if (filter != nullptr && !itempassesselfilter(doc, *filter, n->item)) return;
       for (const zitemrangenode* range = r->ranges; range != nullptr; range = range->next) {
         const int to = range->to < range->from ? range->from : range->to;
         if (n->firstnum >= range->from && n->firstnum <= to) {

@@ -67,9 +67,12 @@ void findcongsections(const zenviron* env, const zcongsettings* settings, zcongc
 void freecongclasses(zcongclass** classes);
 
 // --- Congruent editing
-// The referenced lines, arcs and Beziers of the section are the working
-// member; its congruent copies become the members that follow its changes.
-void begincongedit(zdoc_tag* doc, const zcongsettings* settings, const zenviron* section, zselitemref* refs);
+// The referenced lines, arcs and Beziers of the section that pass the filter
+// (none: every one) are the working member; its congruent copies become the
+// members that follow its changes.
+struct zseldata;
+void begincongedit(zdoc_tag* doc, const zcongsettings* settings, const zenviron* section, zselitemref* refs,
+                   const zseldata* filter = nullptr);
 void endcongedit(zdoc_tag* doc);
 // Records an item before it changes (the undo recorder calls these).
 void congrecorditem(zdoc_tag* doc, const zenviron* env, int itemnum);

@@ -8,8 +8,9 @@ struct zitem;
 struct zsearch;
 
 // The rule labels of a chain of a special rule (none unless the flag is
-// set); may replace or cut the chain.
-zitem* makerulelabels(bool flag, zsearch* search, zitem** chain);
+// set); may replace or cut the chain. labelled (may be none) tells whether
+// the chain's rule type has a label at all.
+zitem* makerulelabels(bool flag, zsearch* search, zitem** chain, bool* labelled = nullptr);
 
 // The sample-table output's tools.
 struct zsampletools {

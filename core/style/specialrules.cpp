@@ -18,10 +18,12 @@
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/search.h"
+#include "core/model/work.h"
 #include "core/style/bridgesplit.h"
 #include "core/style/rulegeom.h"
 #include "core/style/ruleitems.h"
 #include "core/style/ruleornaments.h"
+#include "core/style/rulequeries.h"
 #include "core/style/ruleoutput.h"
 #include "core/style/ruletypes.h"
 #include "core/style/typevars.h"
@@ -507,7 +509,8 @@ zitem* expandrulechain(zdoc_tag* doc, zsearch* search, int mode, bool nobridges,
   if (rule->kind == RKIND_PLAIN || rule->kind == RKIND_MPERF) startphase(&c, listlength(chain), &phase);
   search->carriedphase = phase;
   if (rulelabels) {
-    zitem* made = makerulelabels(true, search, &chain);
+    bool labelled = false;
+    zitem* made = makerulelabels(true, search, &chain, &labelled);
     if (!msgok()) {
       idelitemlist_impl(&made);
       idelitemlist_impl(&chain);
@@ -517,6 +520,11 @@ zitem* expandrulechain(zdoc_tag* doc, zsearch* search, int mode, bool nobridges,
       iappitemlist_impl(made, labels);
     } else {
       idelitemlist_impl(&made);
+    }
+    // The label names the rule: the line under it is drawn plain.
+    if (labelled && coresettings != nullptr && coresettings->rulelabels[2] != 0) {
+      if (rule->gentype != kNoGenericType) setspecialrulebasetype(doc, chain);
+      return chain;
     }
   }
   const float s = c.frame.s;

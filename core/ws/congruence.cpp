@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/cmds/edithelpers.h"
+#include "core/geom/transform.h"
 #include "core/lang/cmdrefs.h"
 #include "core/lang/keygetters.h"
 #include "core/lang/message.h"
@@ -22,9 +24,12 @@
 #include "core/model/environ.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/search.h"
 #include "core/model/sectioncopy.h"
+#include "core/model/sectionsearch.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
 #include "core/model/selitems.h"
 #include "core/model/undorecords.h"
 #include "core/model/view.h"
@@ -219,10 +224,20 @@ void cmdbegincong() {
   zenviron section;
   getcmdsection(&section, 0);
   if (!msgok()) return;
+  zdoc_tag* doc = getcurdoc();
+  // The pattern is what the references name and the filter keywords let
+  // through (LINTYPE 2 takes the creases of a reference alone).
+  idelseldata_impl(&commandfilter);
+  initselfilter(doc, 0);
   zview_tag* view = getcurview();
-  zselitemref* refs = getkeyitemrefs(kFreeValuesKey, 0, view != nullptr ? &view->workenv : nullptr);
-  if (msgok()) begincongedit(getcurdoc(), &o, &section, refs);
+  zselitemref* refs = nullptr;
+  if (msgok()) refs = getkeyitemrefs(kFreeValuesKey, 0, view != nullptr ? &view->workenv : nullptr);
+  if (msgok()) begincongedit(doc, &o, &section, refs, &commandfilter);
   idelselitemlst_impl(&refs);
+  {
+    zkeepmsg keep;
+    idelseldata_impl(&commandfilter);
+  }
   // The copies found show highlighted until the editing ends.
   if (msgok())
     for (zitem* i = congmembercopies(getcurdoc()); i != nullptr;) {
@@ -315,40 +330,43 @@ void cmdreplace() {
   // A copy of the source taken before anything changes.
   zitemtree* pattern = duplicatetree(source.node, nullptr);
   releasedocref(&source);
-  // The marker lines: the referenced lines and arcs, else every one of the
-  // working section; per section in number order.
+  // The marker lines: the lines and arcs of the working section that the
+  // references (none: every item) and the filter keywords let through, per
+  // section in search order. They are replaced once the walk is over, so
+  // that the walk never meets a copy made for an earlier marker.
   struct zmarker {
     zitemtree* section;
     int number;
     zcoord_tag start;
   };
   std::vector<zmarker> markers;
-  auto take = [&](zitemtree* section, zitemtree* n) {
-    if (n->kind == TREE_LEAF && n->item->type == ITEM_LINE)
-      markers.push_back({section, n->firstnum, {asline(n->item)->geom.startx, asline(n->item)->geom.starty}});
-  };
-  if (keyslot(kFreeValuesKey).textcount > 0) {
-    zselitemref* refs = getkeyitemrefs(kFreeValuesKey, 0, &view->workenv);
-    for (zselitemref* r = refs; r != nullptr && msgok(); r = r->next) {
-      forcontent(r->env.node, [&](zitemtree* n) {
-        for (zitemrangenode* range = r->ranges; range != nullptr; range = range->next) {
-          const int to = range->to < range->from ? range->from : range->to;
-          if (n->firstnum >= range->from && n->firstnum <= to) {
-            take(r->env.node, n);
-            break;
-          }
-        }
-      });
+  idelseldata_impl(&commandfilter);
+  buildselfilter(doc);
+  zsearch* search = nullptr;
+  if (msgok()) startcmdsearch(&view->workenv, &commandfilter, 0, &identitytrans, nullptr, 3, &search);
+  while (msgok() && search != nullptr) {
+    zitem* item = nullptr;
+    nextsearchitem(&search, &item);
+    if (item == nullptr) break;
+    const zenviron& where = search != nullptr ? search->environment : view->workenv;
+    // An included design is not changed from here.
+    if (item->type == ITEM_LINE && where.depth == 0 && where.node != nullptr) {
+      zitemtree* leaf = nullptr;
+      finditembynum(where.node, ashdr(item)->itemnum, &leaf);
+      if (leaf != nullptr && leaf->kind == TREE_LEAF && leaf->item != nullptr && leaf->item->type == ITEM_LINE)
+        markers.push_back({where.node, leaf->firstnum,
+                           {asline(leaf->item)->geom.startx, asline(leaf->item)->geom.starty}});
     }
-    idelselitemlst_impl(&refs);
-  } else {
-    std::vector<zitemtree*> sections{view->workenv.node};
-    for (size_t s = 0; s < sections.size(); ++s) {
-      forcontent(sections[s], [&](zitemtree* n) {
-        if (n->header != nullptr && !isinclude(n)) sections.push_back(n);
-        else take(sections[s], n);
-      });
-    }
+    ideleteitem_impl(&item);
+  }
+  if (search != nullptr) endsearch(&search);
+  {
+    zkeepmsg keep;
+    idelseldata_impl(&commandfilter);
+  }
+  if (!msgok()) {
+    if (pattern != nullptr) ideletetree_impl(&pattern);
+    return;
   }
   int count = 0;
   for (const zmarker& m : markers) {

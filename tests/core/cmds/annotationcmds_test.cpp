@@ -100,6 +100,54 @@ TEST_F(Annotations, TextNeedsPositionAndTakesColourSection) {
   EXPECT_EQ(inner->type, ITEM_TEXT);
 }
 
+TEST_F(Annotations, ChangedColourPutsTextsIntoColourGroups) {
+  const std::string ok = "      ";
+  auto section = [&](const char* name) {
+    const int n = view_.curitem;
+    EXPECT_EQ(run(std::string("SECTION ") + name), ok);
+    return n;
+  };
+  const int a = section("A");
+  ASSERT_EQ(run("TEXT 'ALONE' POSITION 0,0 SIZE 3"), ok);
+  ASSERT_EQ(run("OLD ^"), ok);
+  const int b = section("B");
+  ASSERT_EQ(run("TEXT 'BESIDE' POSITION 0,10 SIZE 3 ITEM 1"), ok);
+  ASSERT_EQ(run("FROM 0,0 TO 10,0 ITEM 2"), ok);
+  ASSERT_EQ(run("OLD ^"), ok);
+  const int u = section("UX");
+  ASSERT_EQ(run("TEXT 'TOOL' POSITION 0,20 SIZE 3 ITEM 1"), ok);
+  ASSERT_EQ(run("OLD ^"), ok);
+  ASSERT_EQ(run("CHAnge CMYK 0,100,100,0"), ok);
+  // The text alone in A: A is the group.
+  zitemtree* sa = node(a);
+  ASSERT_NE(sa, nullptr);
+  const int group = sa->header->classcode;
+  EXPECT_GT(group, 1000);
+  ASSERT_NE(item(100, sa), nullptr);
+  EXPECT_EQ(item(100, sa)->type, ITEM_TEXT);
+  // Beside a line, and in a section of the tools: a group of its own takes
+  // the text's place and holds it as item 1.00.
+  for (int s : {b, u}) {
+    zitemtree* sub = node(100, node(s));
+    ASSERT_NE(sub, nullptr) << s;
+    ASSERT_NE(sub->header, nullptr) << s;
+    EXPECT_EQ(std::string(sub->header->name, 6), "COLOR1") << s;
+    EXPECT_EQ(sub->header->classcode, group) << s;
+    ASSERT_NE(item(100, sub), nullptr) << s;
+    EXPECT_EQ(item(100, sub)->type, ITEM_TEXT) << s;
+  }
+  EXPECT_EQ(node(u)->header->classcode, 0);
+  ASSERT_NE(item(200, node(b)), nullptr);
+  EXPECT_EQ(item(200, node(b))->type, ITEM_LINE);
+  // One undo step takes the groups back.
+  ASSERT_EQ(run("UNDO"), ok);
+  EXPECT_EQ(node(a)->header->classcode, 0);
+  ASSERT_NE(item(100, node(b)), nullptr);
+  EXPECT_EQ(item(100, node(b))->type, ITEM_TEXT);
+  ASSERT_NE(item(100, node(u)), nullptr);
+  EXPECT_EQ(item(100, node(u))->type, ITEM_TEXT);
+}
+
 const zdimitem* dimat(zitem* i) {
   return i != nullptr && i->type >= ITEM_DIM1 && i->type <= ITEM_DIM4 ? asdim(i) : nullptr;
 }

@@ -227,7 +227,7 @@ TEST_F(DesColor, StrokeGroupsOfFilledSectionsAndLooseLines) {
 }
 
 TEST_F(DesColor, CuttingRuleTypesCloseAnOutline) {
-  ASSERT_EQ(run("NEWLTYPE 'BEVEL1 Bevelled RSIDEBEVEL 0.5 1 2 3 4' TYPE 45"), kOk);
+  ASSERT_EQ(run("NEWLTYPE \"BEVEL1\" \"Bevelled\" \"RSIDEBEVEL\" \"0.5 1 2 3\" TYPE 45"), kOk);
   square(0);
   for (int n = 100; n <= 400; n += 100) ashdr(item(n))->typecode = 41;  // its code
   ASSERT_EQ(run("DESCOLOR COLOR 3 ITEMREF (50)"), kOk);

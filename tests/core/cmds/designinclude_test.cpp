@@ -117,7 +117,7 @@ TEST_F(DesignInclude, HandedOverDesignAndItemBringTheirRuleTypes) {
     iruncommand_impl(&other, &otherview, nullptr, text, code);
     return std::string(code, 6);
   };
-  ASSERT_EQ(runon("NEWLTYPE 'BEVEL1 Bevelled RSIDEBEVEL 0.5 1 2 3 4' TYPE 45"), kOk);
+  ASSERT_EQ(runon("NEWLTYPE \"BEVEL1\" \"Bevelled\" \"RSIDEBEVEL\" \"0.5 1 2 3\" TYPE 45"), kOk);
   ASSERT_EQ(runon("FROM 0,0 TO 20,0"), kOk);
   zitemtree* line = nullptr;
   finditembynum(other.rootsection, 100, &line);
@@ -125,7 +125,7 @@ TEST_F(DesignInclude, HandedOverDesignAndItemBringTheirRuleTypes) {
   ashdr(line->item)->typecode = 41;  // its code
   setcurdoc(&doc_);
   setcurview(&view_);
-  ASSERT_EQ(run("NEWLTYPE 'CUT1 Cut RCUT 1 2 3 4 5' TYPE 45"), kOk);
+  ASSERT_EQ(run("NEWLTYPE \"CUT1\" \"Cut\" \"RCUT\" \"1 2 3 4 5\" TYPE 45"), kOk);
   doc_.handovermode = 2;
   doc_.handoverdoc = &other;
   doc_.handoversection = other.rootsection;

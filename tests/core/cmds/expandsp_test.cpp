@@ -62,6 +62,21 @@ TEST_F(ExpandSp, EachRunBecomesItsOwnSection) {
   for (const zitem* i = list; i != nullptr; i = i->next) EXPECT_EQ(ashdr(const_cast<zitem*>(i))->typecode, 1);
 }
 
+TEST_F(ExpandSp, ABezierOfTheRuleRunsOnFromALine) {
+  add(100, 0, 0, 5, 0, 41);
+  zitem* b = nullptr;
+  allocitem(&b, ITEM_BEZIER);
+  asbezier(b)->typecode = 41;
+  asbezier(b)->itemnum = 200;
+  const zcoord_tag p[4] = {{5, 0}, {6, 1}, {9, 1}, {10, 0}};
+  for (int k = 0; k < 4; ++k) asbezier(b)->p[k] = p[k];
+  zitemtree* result = nullptr;
+  additemnode(&doc_, b, doc_.rootsection, &result);
+  ASSERT_EQ(run("EXPANDSP 1..2"), kOk);
+  EXPECT_EQ(nameof(100), "SP100");
+  EXPECT_EQ(node(200), nullptr) << "one run, one section";
+}
+
 TEST_F(ExpandSp, AGapSplitsARunAndNothingToDoIsNoError) {
   add(100, 0, 0, 5, 0, 41);
   add(200, 5.01f, 0, 10, 0, 41);

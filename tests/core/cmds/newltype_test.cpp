@@ -21,15 +21,32 @@ class NewLtype : public CmdTest {
   }
 };
 
-TEST_F(NewLtype, CatalogueNameGivesTheKindAndParametersGoToTextA) {
-  ASSERT_EQ(run("NEWLTYPE 'BEVEL1 Bevelled RSIDEBEVEL 0.5 1 2 3 4' TYPE 45"), kOk);
+// The short form: one text whose words are the name, the help text, the
+// catalogue name and the five definition texts, one word each.
+TEST_F(NewLtype, ShortFormWordsAreTheFiveTextsInOrder) {
+  // A one-word first text leaves the bevel's burn type and width unread:
+  // the definition stands with the missing words' code.
+  ASSERT_EQ(run("NEWLTYPE 'BEVEL1 Bevelled RSIDEBEVEL 0.5 1 2 L3 W4' TYPE 45"), "UIDMIS");
   zruletexts t;
   ASSERT_TRUE(find("BEVEL1", &t));
   EXPECT_EQ(t.kind, -8);
+  EXPECT_EQ(t.help, "Bevelled");
   EXPECT_FLOAT_EQ(parsevalueword(valueword(t.texta, 1)), 0.5f);
-  float gentp = 0;
+  EXPECT_EQ(t.label, "L3");
+  float gentp = 0, rulht = 0;
   ASSERT_EQ(getrealvarbyname(&doc_, "TYPES.TP1.GENTP", &gentp), 1);
   EXPECT_EQ(gentp, 1.0f);
+  ASSERT_EQ(getrealvarbyname(&doc_, "TYPES.TP1.RULHT", &rulht), 1);
+  EXPECT_EQ(rulht, 2.0f) << "the third parameter is the manufacturing text";
+  // "type" in the third parameter's place: the short form ends there and the
+  // manufacturing text, label and name stay empty.
+  ASSERT_EQ(run("NEWLTYPE 'TEAR1 Tear RTEARTAPE 0.5 3 type' TYPE 46"), "UIDMIS");
+  ASSERT_TRUE(find("TEAR1", &t));
+  EXPECT_EQ(t.kind, -12);
+  EXPECT_EQ(t.label, "");
+  float colour = 0;
+  ASSERT_EQ(getrealvarbyname(&doc_, "TYPES.TP2.COLOR", &colour), 1);
+  EXPECT_EQ(colour, 3.0f) << "the second parameter is the second text";
 }
 
 TEST_F(NewLtype, UnknownCatalogueNamesDefineNothing) {
@@ -44,13 +61,15 @@ TEST_F(NewLtype, UnknownCatalogueNamesDefineNothing) {
 
 TEST_F(NewLtype, VariableParametersArePassedAsTheirValues) {
   setrealvarbyname(&doc_, "CUTW", 0.25f);
-  ASSERT_EQ(run("NEWLTYPE 'CUT1 Cut RCUT CUTW 2 3 4 5' TYPE 46"), kOk);
+  ASSERT_EQ(run("NEWLTYPE \"CUT1\" \"Cut\" \"RCUT\" \"CUTW 0.5 0 0 0\" \"0 0\" TYPE 46"), kOk);
   zruletexts t;
   ASSERT_TRUE(find("CUT1", &t));
   EXPECT_EQ(t.kind, 1);
-  float cut = 0;
+  float cut = 0, gap = 0;
   ASSERT_EQ(getrealvarbyname(&doc_, "TYPES.TP1.CUT", &cut), 1);
   EXPECT_FLOAT_EQ(cut, 0.25f);
+  ASSERT_EQ(getrealvarbyname(&doc_, "TYPES.TP1.GAP", &gap), 1);
+  EXPECT_FLOAT_EQ(gap, 0.5f);
 }
 
 // The line the desktop writes: every text quoted, a blank for the help
@@ -98,7 +117,7 @@ TEST_F(NewLtypeUndo, UndoTakesTheDefinitionBack) {
   doc.undo.undoon = 1;
   step([&] {
     char code[7] = "      ";
-    iruncommand_impl(&doc, &view, nullptr, "NEWLTYPE 'BEVEL1 Bevelled RSIDEBEVEL 0.5 1 2 3 4' TYPE 45", code);
+    iruncommand_impl(&doc, &view, nullptr, "NEWLTYPE \"BEVEL1\" \"Bevelled\" \"RSIDEBEVEL\" \"0.5 1 2 3\" TYPE 45", code);
     EXPECT_EQ(std::string(code, 6), kOk);
   });
   setcurdoc(&doc);

@@ -460,6 +460,39 @@ TEST_F(Reshapes, StraightenAndMerge) {
   EXPECT_EQ(item(1000), nullptr);
 }
 
+TEST_F(Reshapes, MergeLineTakesTheItemNumberOfItsCommand) {
+  ASSERT_EQ(run("FROM 0,0 TO 10,0 TYPE 3"), "      ");
+  ASSERT_EQ(run("FROM 0,5 TO 30,5 TYPE 4"), "      ");
+  ASSERT_EQ(run("FROM 0,9 TO 20,9 ITEM 3"), "      ");
+  // A number in use fails before anything is made.
+  view_.curitem = 900;
+  EXPECT_EQ(run("MERGELINE 2 3 ITEMREF 1 FROM 0,20 TO 5,20 ITEM 2"), "UILEXT");
+  EXPECT_EQ(view_.curitem, 900);
+  // ITEm is the current number of the command: the view goes on from it.
+  ASSERT_EQ(run("MERGELINE 2 3 ITEMREF 1 FROM 0,20 TO 5,20 ITEM 5"), "      ");
+  EXPECT_EQ(asline(item(500))->typecode, 4);
+  EXPECT_EQ(view_.curitem, 600);
+  // The last free number before 600 with a step of 0.01: no number is left
+  // after it, and the view's numbering comes back as it was before.
+  ASSERT_EQ(run("FROM 0,50 TO 1,50 ITEM 6"), "      ");
+  view_.curitem = 900;
+  view_.itemstep = 100;
+  // (numbering off is a warning, not a failure)
+  EXPECT_EQ(run("MERGELINE 2 3 ITEMREF 1 FROM 0,30 TO 5,30 ITEM 5.99 0.01"), "      ");
+  ASSERT_NE(item(599), nullptr);
+  EXPECT_EQ(view_.numberingon, 1);
+  EXPECT_EQ(view_.curitem, 900);
+  EXPECT_EQ(view_.itemstep, 100);
+  // The line is in the command's undo step all the same.
+  ASSERT_EQ(run("UNDO"), "      ");
+  EXPECT_EQ(item(599), nullptr);
+  ASSERT_NE(item(500), nullptr);
+  // Without ITEm the view must have a current number.
+  view_.numberingon = 0;
+  view_.curitem = 0;
+  EXPECT_EQ(run("MERGELINE 2 3 ITEMREF 1 FROM 0,40 TO 5,40"), "UILCUR");
+}
+
 TEST_F(Reshapes, MergeSectionCorners) {
   // Crossing lines joined through a short connector: both end at the crossing.
   ASSERT_EQ(run("FROM 0,0 TO 12,0"), "      ");
@@ -491,7 +524,11 @@ TEST_F(Reshapes, MergeSectionCorners) {
   ASSERT_EQ(run("FROM 10,0 TO 10,10 RADIUS 5"), "      ");
   ASSERT_EQ(run("FROM 10,10 TO 20,20"), "      ");
   ASSERT_EQ(run("FROM 30,0 TO 30,10"), "      ");
-  EXPECT_EQ(run("MERGESECT 1 2 4 FROM 0,0"), "UFKEND");
+  // A reference off the chain takes no part: the chain's ends are joined
+  // and the stray line stays as it was.
+  ASSERT_EQ(run("MERGESECT 1 2 4 FROM 0,0"), "      ");
+  expectline(geom(100), 0, 0, 10, 0);
+  expectline(geom(400), 30, 0, 30, 10);
   // Parallel ends do not meet.
   fresh();
   ASSERT_EQ(run("FROM 0,0 TO 10,0"), "      ");

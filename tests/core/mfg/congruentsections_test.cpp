@@ -15,6 +15,7 @@
 #include "core/lang/varstore.h"
 #include "core/model/itemlist.h"
 #include "core/model/search.h"
+#include "core/model/selfilter.h"
 #include "korvid/refresh.h"
 #include "tests/core/ws/cmdfixture.h"
 
@@ -193,6 +194,31 @@ TEST_F(Congruent, EditingOneMemberChangesTheOther) {
   EXPECT_EQ(countrefreshitems(), 0);
   ASSERT_EQ(run("FROM 1,1 TO 3,1"), "      ");
   EXPECT_EQ(count(":W:B"), 4);
+}
+
+TEST_F(Congruent, ThePatternIsWhatTheFilterLetsThrough) {
+  ASSERT_EQ(run("NEW W"), "      ");
+  polygon("A", square(0, 0));
+  polygon("B", square(50, 0));
+  // A crease inside A that B does not have: in the pattern no copy of A
+  // matches, so A stands alone.
+  ASSERT_EQ(run("OLD :W:A"), "      ");
+  ASSERT_EQ(run("FROM 2,5 TO 8,5 TYPE 2"), "      ");
+  ASSERT_EQ(run("OLD ^"), "      ");
+  const std::string refs = "BEGINCONG (:W:A,1) (:W:A,2) (:W:A,3) (:W:A,4) (:W:A,5) SECTION :W";
+  ASSERT_EQ(run(refs), "      ");
+  EXPECT_EQ(doc_.congruencecount, 1);
+  EXPECT_EQ(run("ENDCONG"), "      ");
+  // The cuts alone are the pattern: B follows it.
+  ASSERT_EQ(run(refs + " LINTYPE 1"), "      ");
+  EXPECT_EQ(doc_.congruencecount, 2);
+  EXPECT_EQ(countrefreshitems(), 8);
+  EXPECT_EQ(run("ENDCONG"), "      ");
+  // The filter is the command's alone: a later search sees every kind.
+  EXPECT_EQ(commandfilter.blocks, nullptr);
+  // Nothing of the references passes: no editing starts.
+  ASSERT_EQ(run(refs + " LINTYPE 7"), "      ");
+  EXPECT_EQ(doc_.congruencecount, 0);
 }
 
 TEST_F(Congruent, AnItemWithoutTwinChangesOnlyInTheWorkingMember) {

@@ -7,6 +7,7 @@
 #include "core/mfg/bridgedata.h"
 #include "core/model/sectiontree.h"
 #include "core/model/search.h"
+#include "core/model/work.h"
 #include "core/lang/longstr.h"
 #include "core/style/bridgemarks.h"
 #include "core/style/bridgesplit.h"
@@ -263,6 +264,55 @@ TEST_F(Expansion, ModesAndTheSimplifiedLevel) {
   EXPECT_EQ(expandspecialrule(&doc, s, kExpandFull, false, &none, &changed, false, nullptr, &last), nullptr);
   EXPECT_FALSE(changed);
   endsearch(&s);
+}
+
+TEST_F(Expansion, ALabelledRuleIsDrawnInItsGenericTypeWhenAskedFor) {
+  entry(2, {{"TCODE", 42}, {"GENTP", 3}, {"CUT", 1}, {"GAP", 1}, {"LAND", 0}, {"LANEND", 1}}, "Labelled");
+  entry(3, {{"TCODE", 43}, {"GENTP", 3}, {"CUT", 1}, {"GAP", 1}, {"LAND", 0}, {"LANEND", 1}}, "Plain");
+  definevarbyname(&doc, "TYPES.TP2.LABEL$");
+  settextvarbyname(&doc, "TYPES.TP2.LABEL$", "PERF");
+  clearmsg();
+  const uint8_t saved[3] = {coresettings->rulelabels[0], coresettings->rulelabels[1], coresettings->rulelabels[2]};
+  const float size = coresettings->rulelabelsize, spacing = coresettings->rulelabelspacing;
+  coresettings->rulelabels[1] = 1;  // above the line: the chain stays whole
+  coresettings->rulelabelsize = 1;
+  coresettings->rulelabelspacing = 5;
+  // Fed, then flushed as a plot with rule labels flushes.
+  auto plot = [&](int code, bool generic, int* labelcount) {
+    coresettings->rulelabels[2] = generic ? 1 : 0;
+    zsearch* s = newdocsearchstate(&doc, nullptr);
+    zitem* list = rule(0, 0, 20, 0, code);
+    bool changed = false;
+    zitem* last = nullptr;
+    list = expandspecialrule(&doc, s, kExpandFull, false, &list, &changed, false, nullptr, &last);
+    zitem* labels = nullptr;
+    flushspecialrules(&doc, s, &list, true, &labels);
+    *labelcount = countlist(labels);
+    idelitemlist_impl(&labels);
+    endsearch(&s);
+    return list;
+  };
+  int labels = 0;
+  zitem* out = plot(42, true, &labels);
+  EXPECT_GT(labels, 0);
+  ASSERT_EQ(countlist(out), 1) << "the chain as it came";
+  EXPECT_EQ(ashdr(out)->typecode, 3);
+  EXPECT_FLOAT_EQ(asline(out)->geom.endx, 20.0f);
+  idelitemlist_impl(&out);
+  // The option off: labelled and laid out.
+  out = plot(42, false, &labels);
+  EXPECT_GT(labels, 0);
+  EXPECT_GT(countlist(out), 5);
+  idelitemlist_impl(&out);
+  // A rule without a label is laid out whatever the option says.
+  out = plot(43, true, &labels);
+  EXPECT_EQ(labels, 0);
+  EXPECT_GT(countlist(out), 5);
+  idelitemlist_impl(&out);
+  for (int k = 0; k < 3; ++k) coresettings->rulelabels[k] = saved[k];
+  coresettings->rulelabelsize = size;
+  coresettings->rulelabelspacing = spacing;
+  EXPECT_TRUE(msgok()) << code();
 }
 
 TEST_F(Expansion, LandsAtTheEnds) {

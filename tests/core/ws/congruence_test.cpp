@@ -5,6 +5,7 @@
 
 #include "core/lang/varstore.h"
 #include "core/mfg/congruentsections.h"
+#include "core/model/selfilter.h"
 #include "core/ws/congruence.h"
 #include "tests/core/ws/cmdfixture.h"
 
@@ -102,6 +103,32 @@ TEST_F(Congruence, ReplaceNamesPastExistingSections) {
   EXPECT_FLOAT_EQ(sec(":W:H4")->extent.xmin, 7.0f);
   EXPECT_FLOAT_EQ(sec(":W:H4")->extent.ymax, 8.0f);
   EXPECT_EQ(run("REPLACE SNAMES ABCDEFGHIJ SECTION :SRC"), "USNLNG");
+}
+
+TEST_F(Congruence, ReplaceTakesTheMarkersTheFilterLetsThrough) {
+  ASSERT_EQ(run("NEW SRC"), "      ");
+  addline(sec(":SRC"), 100, 0, 0, 1, 1);
+  ASSERT_EQ(run("NEW W"), "      ");
+  ASSERT_EQ(run("FROM 5,5 TO 6,5 ITEM 2"), "      ");
+  ASSERT_EQ(run("FROM 7,7 TO 8,7 TYPE 2 ITEM 3"), "      ");
+  ASSERT_EQ(run("FROM 9,9 TO 9,10 TYPE 2 ITEM 4"), "      ");
+  // Of the referenced lines only the crease is a marker.
+  EXPECT_EQ(run("REPLACE (:W,2) (:W,3) LINTYPE 2 SECTION :SRC"), "      ");
+  ASSERT_NE(sec(":W:H1"), nullptr);
+  EXPECT_EQ(sec(":W:H1")->firstnum, 300);
+  EXPECT_EQ(sec(":W:H2"), nullptr);
+  zitemtree* kept = nullptr;
+  finditembynum(sec(":W"), 200, &kept);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->kind, TREE_LEAF);
+  // Without references the whole working section is searched.
+  EXPECT_EQ(run("REPLACE LINTYPE 2 SECTION :SRC"), "      ");
+  ASSERT_NE(sec(":W:H2"), nullptr);
+  EXPECT_EQ(sec(":W:H2")->firstnum, 400);
+  finditembynum(sec(":W"), 200, &kept);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->kind, TREE_LEAF);
+  EXPECT_EQ(commandfilter.blocks, nullptr);
 }
 
 TEST_F(Congruence, MatchsecAndTheVerbsOfTheCongruenceEngine) {
