@@ -471,8 +471,14 @@ TEST_F(TypedInput, ValuesTypedWithTabAndEnterMakeTheItem) {
     view_->widget()->setFocus(Qt::MouseFocusReason);
     ran_.clear();
     // Each start on paper of its own, away from the items made before.
+    // Rows further apart than the items are tall: a snap to the last row's
+    // item would turn this row's band (how near counts goes with the scale).
     for (const CCoord& c : r.clicks) clickat(120.0f + c.x, y + c.y);
-    y += 12.0f;
+    // The mouse a little up and to the right of the last click, as a hand
+    // leaves it: a band of no length has no direction of its own.
+    const CCoord last = r.clicks.back();
+    moveat(130.0f + last.x, y + last.y + 3.0f);
+    y += 30.0f;
     QWidget* frame = view_->widget()->window();
     for (const char* k : r.keys) press(frame, k);
     std::string all;
