@@ -26,6 +26,7 @@
 #include "core/lang/varstore.h"
 #include "korvid/context.h"
 #include "core/model/doc.h"
+#include "core/model/extent.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 
@@ -113,6 +114,17 @@ bool readoldfaces(zdoc_tag* src, int h, zfolddesign* d, int* folds) {
 
 void posedesign(zdoc_tag* target, zfolddesign* d, zfoldface* base);
 
+// A design read back has faces without outlines: they come from its face
+// sections. A design whose sections are missing keeps none and is judged
+// by whether it can stand.
+void takefaceoutlines(zdoc_tag* target, zfolddesign* d) {
+  try {
+    findfacesecs(target, d);
+  } catch (const zrangefault&) {
+  }
+  clearmsg();
+}
+
 // The folds, base face and colours of a design whose faces are made.
 void readoldfolds(zdoc_tag* target, zdoc_tag* src, int h, zfolddesign* d, int folds) {
   const std::string rec = name("FOLD.BS%d.", h);
@@ -165,6 +177,7 @@ void readoldfolds(zdoc_tag* target, zdoc_tag* src, int h, zfolddesign* d, int fo
   readmaterial(src, rec + "UPCOL.", &d->inside);
   const std::string code = msgok() ? "" : std::string(gwork->messagecode, 6);
   clearmsg();
+  takefaceoutlines(target, d);
   posedesign(target, d, base);
   if (!code.empty()) setmsg(code.c_str());
 }
@@ -177,15 +190,17 @@ void posedesign(zdoc_tag* target, zfolddesign* d, zfoldface* base) {
     if (f->firstface == nullptr || f->secondface == nullptr) f->excluded = 1;
   // A stored design whose geometry does not hold together opens with the
   // folds that do: a fold the placement cannot be computed through counts
-  // as broken.
+  // as broken, and a base face that cannot be made leaves the faces where
+  // the folds put them.
   if (base != nullptr) {
     try {
       makebaseface(target, d, base, 1);
     } catch (const zrangefault&) {
-      base = nullptr;
     }
   }
-  for (zfold* f = d->foldlist; f != nullptr && base != nullptr; f = f->masterlink) {
+  // Every fold that holds places its second face, with or without a base
+  // face: a design saved without one still opens folded.
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
     if (f->excluded != 0) continue;
     try {
       calcft(target, d, f, true);
@@ -452,6 +467,7 @@ std::vector<zfolddesign*> takestoreddesigns(zdoc_tag* target, zdoc_tag* src, int
     zfolddesign* d = added[i];
     if (d->designname[0] == '\0') optionaltext(src, name("FOLD.E%d$", static_cast<int>(i) + 1), d->designname,
                                                sizeof d->designname);
+    takefaceoutlines(target, d);
     posedesign(target, d, d->basefacep);
   }
   return added;
@@ -479,13 +495,17 @@ void clampdesignranges(z3dstate* s) {
   }
 }
 
-void deletefolded(zdoc_tag* doc) {
+// The picture stored with the file goes; the section itself stays, empty,
+// since it is what the document's 3D views paint from (their working
+// section), and a view already bound to it must not be left pointing at a
+// freed node.
+void emptyfolded(zdoc_tag* doc) {
   if (doc == nullptr || doc->rootsection == nullptr) return;
   zitemtree* f = findsubsection(doc->rootsection, "FOLDED");
   clearmsg();
   if (f == nullptr) return;
-  unlinktreenode(f);
-  releasetree(&f);
+  cleartreenode(f);
+  clearextent(&f->extent);
 }
 
 }  // namespace
@@ -673,7 +693,7 @@ zfolddesign* takedesigns(zdoc_tag* target, zdoc_tag* src) {
   s->nbases = countdesigns(s);
   clampdesignranges(s);
   if (beside && first != nullptr) placedesignsfrom(target, view, first, place, false);
-  deletefolded(target);
+  emptyfolded(target);
   if (!membercode.empty()) setmsg(membercode.c_str());
   return first;
 }

@@ -21,6 +21,7 @@
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
+#include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
@@ -199,28 +200,35 @@ void pictureproportion(zdoc_tag* doc, zview_tag* view, float* width, float* heig
 }
 
 // "FOLDED" emptied, or made with the number 200; it comes before
-// "UNFOLDED" in number.
+// "UNFOLDED" in number. An existing section keeps its node: the document's
+// 3D views paint from it and hold it as their working section.
 zitemtree* emptyfoldedsection(zdoc_tag* doc) {
   zitemtree* root = doc->rootsection;
-  zitemtree* old = findsubsection(root, "FOLDED");
+  zitemtree* folded = findsubsection(root, "FOLDED");
   clearmsg();
   int number = kFoldedNumber;
-  if (old != nullptr) {
-    // The old picture is the section's alone: it goes with it.
-    number = old->firstnum;
-    unlinktreenode(old);
-    ideletetree_impl(&old);
+  if (folded != nullptr) {
+    // The old picture is the section's alone: it goes.
+    number = folded->firstnum;
+    cleartreenode(folded);
+    clearextent(&folded->extent);
   }
   zitemtree* unfolded = findsubsection(root, "UNFOLDED");
   clearmsg();
-  if (unfolded != nullptr && unfolded->firstnum < number) {
+  const bool swap = unfolded != nullptr && unfolded->firstnum < number;
+  if (swap) {
     const int lower = unfolded->firstnum;
     unlinktreenode(unfolded);
+    if (folded != nullptr) unlinktreenode(folded);
     addsectionnode(unfolded, "UNFOLDED", number, root);
     unfolded->header->parentnode = root;
     number = lower;
   }
-  zitemtree* folded = newnamedtreenode("FOLDED");
+  if (folded == nullptr) {
+    folded = newnamedtreenode("FOLDED");
+  } else if (!swap) {
+    return folded;
+  }
   addsectionnode(folded, "FOLDED", number, root);
   folded->header->parentnode = root;
   return folded;

@@ -17,6 +17,7 @@
 #include "core/lang/longstr.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
+#include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/sectioncopy.h"
 #include "core/model/sectionpath.h"
@@ -107,13 +108,10 @@ void iprepare3DPrinting_impl(int mode, float width, float height, void* filename
   zitemtree* folded = findsubsection(doc->rootsection, "FOLDED");
   clearmsg();
   if (folded == nullptr) return;
-  // Its contents go: the section comes back empty with its own number.
-  const int number = folded->firstnum;
-  unlinktreenode(folded);
-  ideletetree_impl(&folded);
-  folded = newnamedtreenode("FOLDED");
-  addsectionnode(folded, "FOLDED", number, doc->rootsection);
-  folded->header->parentnode = doc->rootsection;
+  // Its contents go; the section stays where it is, the views' working
+  // section.
+  cleartreenode(folded);
+  clearextent(&folded->extent);
   clearmsg();
 
   zitemtree* picture = nullptr;

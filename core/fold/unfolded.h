@@ -133,8 +133,10 @@ zitemtree* finddessec(zdoc_tag* doc3d, zfolddesign* design);
 // missing or empty, that of an earlier design (the number is lowered).
 zitemtree* getdessec(zdoc_tag* doc3d, zfolddesign* design);
 void getfacesec(zdoc_tag* doc3d, zfolddesign* design);
-// Every face's sections from the layout; a missing design, face or
-// OUTSIDE section raises the limit check ("dessec", "unfoldsec", "outtree").
+// Every face's sections from the layout, and the outline and inside lines
+// of a face that holds none (one read back from a file) copied from them; a
+// missing design, face or OUTSIDE section raises the limit check ("dessec",
+// "unfoldsec", "outtree").
 void findfacesecs(zdoc_tag* doc3d, zfolddesign* design);
 void findallfacesecs(zdoc_tag* doc3d, zfolddesign* design);
 int faceindex(const zfoldface* first, const zfoldface* face);

@@ -44,6 +44,15 @@ void additems(zdoc_tag* doc, zitemtree* section, zitem* chain) {
   treeadditems(doc, chain, 1, &tree);
   if (tree != nullptr) ijointree_impl(tree, section);
 }
+
+// A copy of the items the section holds, in tree order; none for none.
+zitem* sectionitems(zitemtree* section) {
+  if (section == nullptr) return nullptr;
+  zitem* flat = nullptr;
+  gettreeitems(section, &flat);
+  zitem* tail = nullptr;
+  return icopyitemlist_impl(flat, &tail);
+}
 }  // namespace
 
 zitem* outsideitems(const zitem* outline) {
@@ -249,6 +258,11 @@ void findfacesecs(zdoc_tag* doc3d, zfolddesign* design) {
     limitcheck(f->facesection != nullptr, "unfoldsec");
     f->outlinesection = findsubsection(f->facesection, "OUTSIDE");
     limitcheck(f->outlinesection != nullptr, "outtree");
+    // A face read back from a file has only its sections: its outline and
+    // the lines drawn on it are taken from them, in their order. A face
+    // that holds its own keeps them.
+    if (f->outlineitems == nullptr) f->outlineitems = sectionitems(f->outlinesection);
+    if (f->insidelines == nullptr) f->insidelines = sectionitems(findsubsection(f->facesection, "INSIDE"));
     f->multiloop = static_cast<int16_t>(checkfaceoutline(f->outlineitems));
     f->printitems = findsubsection(f->facesection, "PRINT");
     f->backprintitems = findsubsection(f->facesection, "BACKPRINT");

@@ -12,6 +12,7 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -41,14 +42,18 @@
 #include "iface/fold3d.h"
 #include "iface/select3d.h"
 #include "iface/state3d.h"
+#include "iface/viewpaint.h"
+#include "3d/render/drawdesigns.h"
 #include "core/model/view.h"
 #include "core/model/doc.h"
 #include "core/fold/foldscene.h"
 #include <cstring>
+#include "platform/base/rasterdc.h"
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
 #include "ui/common/util/filepaths.h"
 #include "tests/3d/foldedbox.h"
+#include "tests/3d/windowpixels.h"
 
 namespace {
 
@@ -101,6 +106,36 @@ angles cameraof(C3DView* v) {
 
 bool samecamera(C3DView* v, const z3dcamera& before) {
   return std::memcmp(&v->GetZView()->camera, &before, sizeof before) == 0;
+}
+
+// A view painted the way its window paints itself, into a raster of the
+// window's size.
+qb::RasterDC paintedview(C3DView* view) {
+  const zwnddata_tag* wd = view->GetWndData();
+  qb::RasterDC dc(std::max(1, wd->width), std::max(1, wd->height));
+  view->Paint(&dc, nullptr);
+  return dc;
+}
+
+// The share of a picture's pixels that are not its background (the colour
+// of its top left corner).
+double inkedshare(const qb::RasterDC& dc) {
+  const qb::colorref ground = dc.getpixel(0, 0);
+  long inked = 0;
+  for (int y = 0; y < dc.height(); ++y)
+    for (int x = 0; x < dc.width(); ++x)
+      if (dc.getpixel(x, y) != ground) ++inked;
+  return static_cast<double>(inked) / (static_cast<double>(dc.width()) * dc.height());
+}
+
+// The share of pixels in which two pictures of one size differ.
+double changedshare(const qb::RasterDC& a, const qb::RasterDC& b) {
+  if (a.width() != b.width() || a.height() != b.height()) return 1.0;
+  long changed = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (a.getpixel(x, y) != b.getpixel(x, y)) ++changed;
+  return static_cast<double>(changed) / (static_cast<double>(a.width()) * a.height());
 }
 
 class Running3DApp : public ::testing::Test {
@@ -462,6 +497,67 @@ TEST_F(Running3DApp, TheRightArrowTurnsA3DWindowOpenedOnAFile) {
   keypress(tool->AzimuthSlider().GetValueBox()->widget(), Qt::Key_Right);
   EXPECT_EQ(tool->GetCurrentSlider(), &tool->ElevationSlider());
   EXPECT_FLOAT_EQ(cameraof(view).azimuth, after.azimuth);
+  EXPECT_TRUE(app_->CloseDocument(doc, false));
+  clearmsg();
+}
+
+TEST_F(Running3DApp, AFolded3DFileOpensFoldedOnScreenAndTheRightArrowTurnsIt) {
+  std::string why;
+  const fs::path box =
+      qbtest::makefoldedbox(fs::path(QB_TEST_OUTPUT_DIR) / "frontend-box" / "app3d", QB_KORVID_PROGRAM, &why);
+  ASSERT_FALSE(box.empty()) << why;
+  // The box as a live model shows it before it is saved.
+  const fs::path file = folder_ / "BOX3D.Q3D";
+  double before = 0;
+  {
+    C3DDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    C3DView view;
+    view.setdocument(&doc);
+    view.SetCoreDocument(doc.GetZDoc());
+    view.SetWindowSize(640, 480);
+    iinitialupdate3D(doc.GetZDoc(), view.GetZView(), 640, 480);
+    ASSERT_TRUE(AddFoldedDesignFile(&view, box.string()));
+    ASSERT_TRUE(isetupcurrplot3d(doc.GetZDoc(), view.GetZView()));
+    const qb::RasterDC live = paintedview(&view);
+    writerasterpng(live, folder_ / "box-live.png");
+    before = inkedshare(live);
+    EXPECT_TRUE(doc.OnSaveDocument(file.string()));
+    view.setdocument(nullptr);
+    view.SetCoreDocument(nullptr);
+    doc.OnCloseDocument();
+  }
+  clearmsg();
+  // A solid box fills a good part of its window; its flat faces drawn as
+  // outlines would ink only their lines.
+  ASSERT_GT(before, 0.05);
+
+  auto* doc = dynamic_cast<C3DDoc*>(app_->OpenDocumentFile(file.string()));
+  ASSERT_NE(doc, nullptr) << (boxes_.empty() ? "" : boxes_[0]);
+  qb::desk::pumpmessages();
+  auto* view = dynamic_cast<C3DView*>(doc->GetFirstKMView());
+  ASSERT_NE(view, nullptr);
+  QWidget* w = view->widget();
+  ASSERT_NE(w, nullptr);
+  // Its walls stand: the model is as high as they are (the box was saved
+  // without a base face).
+  float extent[6];
+  ASSERT_TRUE(designsextent3d(doc->GetZDoc(), extent));
+  EXPECT_NEAR(extent[5] - extent[2], 40.0f, 1.0f);
+  const qb::RasterDC opened = paintedview(view);
+  writerasterpng(opened, folder_ / "box-opened.png");
+  // The 3D way, not the flat one: the same solid as before it was saved.
+  EXPECT_EQ(view->LastPaintResult(), 0);
+  const double after = inkedshare(opened);
+  EXPECT_GT(after, before / 2) << "the opened file draws " << after << " of its window, the live model " << before;
+  // The arrow turns what the window shows.
+  keypress(w, Qt::Key_Right);
+  qb::desk::pumpmessages();
+  const qb::RasterDC turned = paintedview(view);
+  writerasterpng(turned, folder_ / "box-turned.png");
+  EXPECT_GT(changedshare(opened, turned), 0.01);
+  EXPECT_GT(inkedshare(turned), before / 2);
+  EXPECT_TRUE(boxes_.empty()) << boxes_[0];
   EXPECT_TRUE(app_->CloseDocument(doc, false));
   clearmsg();
 }

@@ -140,6 +140,42 @@ TEST_F(DesignRoundTrip, DesignsComeBackInTheirPoses) {
   EXPECT_TRUE(msgok());
 }
 
+// A design saved without a base face, as a conversion may leave it, opens
+// folded as it was saved, and every face takes its outline back from its
+// section, so the reopened scene has the extent of the saved one.
+TEST_F(DesignRoundTrip, ADesignWithoutABaseFaceComesBackFoldedWithItsOutlines) {
+  zfolddesign* box = carton();
+  ASSERT_EQ(box->basefacep, nullptr);
+  float saved[6];
+  ASSERT_TRUE(designsextent3d(doc_, saved));
+  z3dstate* s = saveandopen();
+  ASSERT_NE(s, nullptr);
+  const std::vector<zfolddesign*> back = designs(s);
+  ASSERT_EQ(back.size(), 1u);
+  expectsamepose(box, back[0]);
+  const zfoldface* f = box->facelist;
+  const zfoldface* g = back[0]->facelist;
+  for (int k = 1; f != nullptr && g != nullptr; f = f->next, g = g->next, ++k) {
+    ASSERT_NE(g->outlineitems, nullptr) << "face " << k;
+    EXPECT_NE(g->outlineitems, f->outlineitems);
+    int a = 0, b = 0;
+    for (const zitem* i = f->outlineitems; i != nullptr; i = i->next) ++a;
+    for (const zitem* i = g->outlineitems; i != nullptr; i = i->next) ++b;
+    EXPECT_EQ(a, b) << "face " << k;
+    const std::pair<float, float> x = itemsxrange(f->outlineitems), y = itemsxrange(g->outlineitems);
+    EXPECT_FLOAT_EQ(x.first, y.first) << "face " << k;
+    EXPECT_FLOAT_EQ(x.second, y.second) << "face " << k;
+    EXPECT_EQ(g->multiloop, 1) << "face " << k;
+  }
+  setcurdoc(again_);
+  float opened[6];
+  const bool drawn = designsextent3d(again_, opened);
+  setcurdoc(doc_);
+  ASSERT_TRUE(drawn);
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(opened[k], saved[k], 1e-3f) << k;
+  EXPECT_TRUE(msgok());
+}
+
 TEST_F(DesignRoundTrip, FaceBendRecordsAndFoldOffsetsComeBack) {
   zfolddesign* box = tube({40, 40, 40}, 30, 2.0f);
   place(box, 0, 0, 0);

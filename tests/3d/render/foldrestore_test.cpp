@@ -88,6 +88,15 @@ TEST_F(FoldRestore, NothingStoredRestoresNothing) {
 TEST_F(FoldRestore, OlderLayoutDesignsWithABrokenFold) {
   olddesign(1, 0);
   set("FOLD.NBASES", 1);
+  // The picture a save left in "FOLDED".
+  zitemtree* folded = findsubsection(doc_->rootsection, "FOLDED");
+  clearmsg();
+  ASSERT_NE(folded, nullptr);
+  zitem* picture = foldtest::outline({{0, 0}, {10, 0}});
+  idelitemlist_impl(&picture->next);
+  static_cast<zitemhdr*>(picture)->itemnum = 100;
+  additemnode(doc_, picture, folded, nullptr);
+  ASSERT_EQ(itemnumberin(folded), 100);
   state()->shadowgrid = new zshadowgrid;  // cast by the scene before
   zfolddesign* d = restorefolddesigns(doc_, doc_, 0);
   EXPECT_EQ(state()->shadowgrid, nullptr);
@@ -105,7 +114,10 @@ TEST_F(FoldRestore, OlderLayoutDesignsWithABrokenFold) {
   EXPECT_EQ(b->excluded, 1);  // its second face is 0
   EXPECT_EQ(b->secondface, nullptr);
   EXPECT_FLOAT_EQ(a->direction[1], 1.0f);
-  EXPECT_EQ(findsubsection(doc_->rootsection, "FOLDED"), nullptr);
+  // The stored picture goes; the section stays, empty, for the views that
+  // paint the folded model from it.
+  EXPECT_EQ(findsubsection(doc_->rootsection, "FOLDED"), folded);
+  EXPECT_EQ(itemnumberin(folded), 0);
   clearmsg();
 }
 
