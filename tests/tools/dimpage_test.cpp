@@ -244,8 +244,9 @@ TEST_F(DimPageTest, FontsAndColourShowWhatTheDimensionsShare) {
   const std::string cmyk = " cmyk " + std::to_string(t.c) + " " + std::to_string(t.m) + " " + std::to_string(t.y) +
                            " " + std::to_string(t.k);
   EXPECT_NE(runs("loggeom 'cha ")[0].find(cmyk), std::string::npos) << runs("loggeom 'cha ")[0];
-  // Shown again: the dimension's own font and colour.
-  page = open("(:,2)");
+  // Shown again: the dimension's own font and colour (the colour put it
+  // into a colour group of its own, in its place).
+  page = open("(:COLOR2,1)");
   ASSERT_NE(page, nullptr);
   ASSERT_GE(page->Fonts().getcursel(), 0);
   EXPECT_EQ(page->Fonts().getlbtext(page->Fonts().getcursel()), chosen);
@@ -268,7 +269,7 @@ TEST_F(DimPageTest, FontsAndColourShowWhatTheDimensionsShare) {
   std::filesystem::create_directories(out);
   EXPECT_TRUE(pic.save(QString::fromStdString((out / "dimpage-font-colour.png").string())));
   // Both: they differ in font, and a colour they do not share shows none.
-  page = open("(:,2) (:,4)");
+  page = open("(:COLOR2,1) (:,4)");
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->Properties().fontUniform, 0);
   EXPECT_EQ(page->Fonts().getcursel(), -1);

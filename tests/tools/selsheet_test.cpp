@@ -482,9 +482,13 @@ TEST_F(TextPageTest, EditsOfSelectedTextsRunAsCountedChanges) {
   EXPECT_TRUE(page->ToggleBold());
   EXPECT_TRUE(page->ApplyText("x\r\ny"));
   EXPECT_FALSE(page->ApplyText(std::string(1499, 'a') + "\n" + std::string(1499, 'b')));
+  // A text given a colour goes into its colour group: the changes after it
+  // name the text where it now is.
+  const std::string grouped = "cha (:COLOR1,1) lev 0 to ";
   auto has = [&](const std::string& part) {
-    return runs("loggeom '" + prefix + part).size() == 1;
+    return runs("loggeom '" + prefix + part).size() + runs("loggeom '" + grouped + part).size() == 1;
   };
+  EXPECT_EQ(runs("loggeom '" + grouped).size(), 4u);
   EXPECT_TRUE(has(" size 5.080")) << prefix;
   EXPECT_TRUE(has(" orient 2*45"));
   EXPECT_TRUE(has(" cmyk 0 0 0 0 \"-\""));
