@@ -642,9 +642,11 @@ void commandtext(char* buffer, int* length) {
       return;
     }
     int n = w->cmdtextlen;
-    if (n <= 0) return;
+    int from = 0;
+    while (from < n && w->cmdtext[from] == ' ') ++from;  // one blank between parts
+    if (from >= n) return;
     if (!out.empty()) out += ' ';
-    out.append(w->cmdtext, static_cast<size_t>(n));
+    out.append(w->cmdtext + from, static_cast<size_t>(n - from));
   };
   if (haskey(kFreeValuesKey) || verb == VERB_DV || verb == VERB_MVARIABLE || verb == VERB_RECORD)
     append(kFreeValuesKey);
