@@ -250,8 +250,9 @@ void nextcommand(uint8_t* replay) {
     if (!fromredo) {
       uint8_t filecode = kind == 0 ? 0 : level->filecode;
       if (kind == kFileText && filecode != 0) {
-        // A line that ran before runs from what it left on its remembered line.
-        if (runfastline(filecode, &done)) {
+        // A line that ran before runs from what it left on its remembered
+        // line, unless the trace is to show its statement.
+        if (gtrace.commands == 0 && runfastline(filecode, &done)) {
           if (done != 0 || !msgok() || stoprequested(w)) break;
           level = &w->execlevels[w->execlevel];
           continue;

@@ -214,6 +214,27 @@ TEST_F(ExecLevelsTest, StatementsOfAFileAreTraced) {
       << gcaptured;
 }
 
+// Lines run again by a loop are traced each time they run.
+TEST_F(ExecLevelsTest, ALoopIsTracedEveryTimeRound) {
+  std::string file = writefile("loop.cmd", {"TRACe", "SET ZZN=0", "LABel 1", "SET ZZN=ZZN+1", "IF ZZN<3",
+                                            "GOTO 1", "ENDIF", "TRACe OFF"});
+  gcaptured.clear();
+  consolesink old = setconsolesink(capturesink);
+  EXPECT_EQ(run(file), "");
+  flushconsole();
+  setconsolesink(old);
+  tracereset();
+  auto count = [](const std::string& what) {
+    int n = 0;
+    for (size_t at = gcaptured.find(what); at != std::string::npos; at = gcaptured.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("SET ZZN=ZZN+1"), 3) << gcaptured;
+  EXPECT_EQ(count("IF ZZN<3"), 3) << gcaptured;
+  EXPECT_EQ(count("GOTO 1"), 2) << gcaptured;
+  EXPECT_EQ(count("ENDIF"), 1) << gcaptured;
+}
+
 TEST_F(ExecLevelsTest, ParametersOfATextFile) {
   std::string f = writefile("params.cmd", {"VERSION 1", "PARAMETER &ALPHA,&B$", "SET ZZP=1"});
   char names[100];
