@@ -289,7 +289,7 @@ void simplifylist(float x, zfitrec* rec) {
   }
 }
 
-void simplifysectionoutline(zdoc_tag* doc, float tolerance, zitemtree* section, bool inch) {
+void simplifysection(zdoc_tag* doc, float tolerance, zitemtree* section, bool inch) {
   if (section == nullptr || section->kind == TREE_LEAF) return;
   zitem* headtail[2] = {nullptr, nullptr};
   flattentree(section, headtail);
