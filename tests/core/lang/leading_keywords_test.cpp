@@ -306,6 +306,19 @@ TEST_F(LeadingKeywords, CompiledCommandsAreTracedAsTheyRead) {
   tracereset();
   EXPECT_NE(gtraced.find(": PUT \"a\" FILE 2\n"), std::string::npos) << gtraced;
   EXPECT_EQ(gtraced.find("VERSION"), std::string::npos) << gtraced;
+  // The two keywords of one abbreviation come back as they were told apart.
+  writecompiled("TRSC1", {"SHORTCRE LENGTH 5"});
+  writecompiled("TRSC2", {"SHORTCRE LEN 5"});
+  ASSERT_EQ(run("TRACE SHORTCRE"), "");
+  gtraced.clear();
+  old = setconsolesink(tracesink);
+  run("EXE TRSC1");
+  run("EXE TRSC2");
+  flushconsole();
+  setconsolesink(old);
+  tracereset();
+  EXPECT_NE(gtraced.find(": SHORTCRE LENGTH 5\n"), std::string::npos) << gtraced;
+  EXPECT_NE(gtraced.find(": SHORTCRE LEN 5\n"), std::string::npos) << gtraced;
   setsearchlist(saved);
   iclearsearch_impl(&list);
 }
