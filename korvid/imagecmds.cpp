@@ -184,7 +184,7 @@ void cmdsmooth() {
   if (!msgok()) return;
   if (keyslot(kFreeValuesKey).textcount < 1) {
     // The working section's own lines and arcs.
-    simplifysectionoutline(doc, gap, view->workenv.node, false);
+    simplifysection(doc, gap, view->workenv.node, false);
     return;
   }
   zselitemref* refs = getkeyitemrefs(kFreeValuesKey, 0, nullptr);

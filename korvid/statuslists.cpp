@@ -18,6 +18,7 @@
 #include "core/func/execlevels.h"
 #include "core/mfg/output.h"
 #include "core/model/doc.h"
+#include "korvid/version.h"
 #include "core/model/filechannels.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
@@ -54,7 +55,7 @@ std::string listtext(const char* text, int size) {
 }
 
 void versionline() {
-  const int v = 10 * gwork->version + 4000;
+  const int v = productversion();
   outtext("KORVID Version");
   outnumber(v / 1000, 1, 0);
   outtext(".");
@@ -62,7 +63,11 @@ void versionline() {
   outnumber((v / 10) % 10, 0, 0);
   outtext(".");
   outnumber(v % 10, 0, 0);
-  outtext(" Jun 1 2004 ");
+  zversioninfo info{};
+  getversioninfo(&info);
+  outtext(" ");
+  outtext(info.builddate);
+  outtext(" ");
   outline(getversiontext());
 }
 

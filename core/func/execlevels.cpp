@@ -321,6 +321,27 @@ void mergelevelvars(int level) {
 
 }  // namespace
 
+bool codevariablekey(int level, int n, int32_t* key) {
+  *key = 0;
+  zwork_tag* w = gwork;
+  if (level < 0 || level >= kExecLevels || n < 1) return false;
+  const zexeclevel& l = w->execlevels[level];
+  zfilecode* f = l.filecode != 0 ? filecodeentry(l.filecode) : nullptr;
+  if (f == nullptr || f->type == kFileText) return false;
+  int rest = n;
+  for (int section : {4, 5}) {
+    std::string vars;
+    if (!readsection(l.filecode, l.tocpos, section, &vars)) return false;
+    const int count = static_cast<int>(vars.size() / 4);
+    if (rest <= count) {
+      *key = static_cast<int32_t>(be32(reinterpret_cast<const uint8_t*>(vars.data()) + 4 * (rest - 1)));
+      return true;
+    }
+    rest -= count;
+  }
+  return false;
+}
+
 void resetexeclevels() {
   droplabels(&glevels.levels[0].labels);
   glevels = zlevelstack{};

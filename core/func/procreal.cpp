@@ -441,7 +441,7 @@ bool simplevalue(int number, float* v) {
     }
     case PV_EPOS: *v = readingcommandfile() ? x.keptpos : 0; return true;
     case PV_ALIGNED: *v = 0; return true;
-    case PV_VERSION: *v = static_cast<float>(versionnumber(nullptr)); return true;
+    case PV_VERSION: *v = static_cast<float>(korvidversion()); return true;
     case PV_REZOOM: *v = view != nullptr ? view->rezoom : 0; return true;
     case PV_MDISPLAY: *v = curdisplay() != nullptr ? gterminal.displayflag : 0; return true;
     case PV_BITMAPPED: *v = 1; return true;

@@ -10,6 +10,7 @@
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemnumbers.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
 
@@ -289,7 +290,7 @@ void simplifylist(float x, zfitrec* rec) {
   }
 }
 
-void simplifysectionoutline(zdoc_tag* doc, float tolerance, zitemtree* section, bool inch) {
+void simplifysection(zdoc_tag* doc, float tolerance, zitemtree* section, bool inch) {
   if (section == nullptr || section->kind == TREE_LEAF) return;
   zitem* headtail[2] = {nullptr, nullptr};
   flattentree(section, headtail);
@@ -326,12 +327,25 @@ void simplifysectionoutline(zdoc_tag* doc, float tolerance, zitemtree* section, 
     scaletransmatrix(0.03937008f, &down);
     for (zitem* it = rec.items; it != nullptr; it = it->next) itranspitem_impl(&down, it);
   }
-  for (zitem* it = rec.items; it != nullptr; it = it->next) {
+  // Numbered from the step by the step, finer for many items, whatever
+  // step the view prefers.
+  const int step = autostepforcount(countlist(rec.items));
+  int number = step;
+  for (zitem* it = rec.items; it != nullptr;) {
+    if (!msgok()) {
+      idelitemlist_impl(&it);  // what a failed insertion left is not kept
+      break;
+    }
+    zitem* next = it->next;
+    it->next = nullptr;
     ashdr(it)->typecode = code;
     asline(it)->pointage = pointage;
+    ashdr(it)->itemnum = static_cast<uint16_t>(number);
+    number += step;
     // Bridges of the pieces do not fit the merged items.
     setitembridges(nullptr, it);
     asline(it)->bridgeset = 0;
+    additemnode(doc, it, section, nullptr);
+    it = next;
   }
-  insertitems(doc, rec.items, section, 30000);
 }

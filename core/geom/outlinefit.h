@@ -27,4 +27,4 @@ void fitpass(bool traced, float tolerance, zfitrec* rec, int16_t* merges);
 void simplifylist(float tolerance, zfitrec* rec);
 // The line and arc items of a section simplified and put back, numbered
 // anew; with the inch flag the fit runs on the items scaled by 25.4.
-void simplifysectionoutline(zdoc_tag* doc, float tolerance, zitemtree* section, bool inch);
+void simplifysection(zdoc_tag* doc, float tolerance, zitemtree* section, bool inch);

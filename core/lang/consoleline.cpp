@@ -6,6 +6,7 @@
 #include "core/func/numformat.h"
 #include "core/lang/blockstore.h"
 #include "core/lang/icode.h"
+#include "core/lang/unparser.h"
 #include "core/model/varname.h"
 #include "core/model/work.h"
 #include "korvid/channels.h"
@@ -221,6 +222,16 @@ void outvarrecord(const zvarpath* name) {
   int last = 0;
   formatvarname(name, 1, &last, buffer);
   if (last > 0) outbytes(buffer, last < kCmdTextSize ? last : kCmdTextSize);
+}
+
+void outquotedtext(const char* text, int length) {
+  if (text == nullptr || length < 0) length = 0;
+  // Every character may come out as a named special character ("{NL}") or
+  // a doubled quote: room for the longest form of each.
+  static char buffer[16 * kCmdTextSize + 16];
+  int n = 0;
+  if (quotetext(text != nullptr ? text : "", length, buffer, &n, static_cast<int>(sizeof buffer)) && n > 0)
+    outbytes(buffer, n);
 }
 
 void outlineprefix() {

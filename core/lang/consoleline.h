@@ -91,6 +91,9 @@ void outname10all(const char* name);
 // A variable name from its packed key, and from a name record.
 void outvarname(int32_t key);
 void outvarrecord(const zvarpath* name);
+// A text in its command-language notation (quoted, special characters by
+// name), as a statement would write it.
+void outquotedtext(const char* text, int length);
 // The current command file's line number (width 4) and ": "; 0 when the
 // current execution level has no file.
 void outlineprefix();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/func/execlevels.h"
 #include "core/func/handlers.h"
 #include "core/func/wildcard.h"
 #include "core/lang/blockstore.h"
@@ -12,6 +13,7 @@
 #include "core/lang/controllevels.h"
 #include "core/lang/icode.h"
 #include "core/lang/lexer.h"
+#include "core/lang/longstr.h"
 #include "core/lang/message.h"
 #include "core/lang/msgfile.h"
 #include "core/lang/parsedcmd.h"
@@ -136,29 +138,6 @@ std::string pathname(const zvarpath* path) {
   if (end < 0) end = 0;
   if (end > 150) end = 150;
   return std::string(buf, static_cast<size_t>(end));
-}
-
-// A number as the console writes it: up to 6 decimals, trailing zeros off.
-std::string numbertext(float value) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.6f", static_cast<double>(value));
-  std::string s = buf;
-  if (s.find('.') != std::string::npos) {
-    while (!s.empty() && s.back() == '0') s.pop_back();
-    if (!s.empty() && s.back() == '.') s.pop_back();
-  }
-  if (s == "-0") s = "0";
-  return s;
-}
-
-std::string quotedtext(const char* text, int length) {
-  std::string s = "'";
-  for (int i = 0; i < length; ++i) {
-    if (text[i] == '\'') s += '\'';
-    s += text[i];
-  }
-  s += '\'';
-  return s;
 }
 
 void stepprompt() {
@@ -477,72 +456,127 @@ void tracefilevar() {
   outtext(" ");
 }
 
-void traceassign(zdoc_tag* doc, const zvarname* name, int kind) {
+namespace {
+
+// The statement word of a traced assignment at a compiled level (or one
+// with no file): a text file's own statement was traced already.
+void outassignword(int kind) {
   zwork_tag* w = gwork;
-  if (!msgok() || name == nullptr || !isvartraced(name)) return;
-  tracepush();
   const zexeclevel& rec = w->execlevels[w->execlevel];
-  bool compiled = rec.filecode == 0 || filetypeof(rec.filecode) != kFileText;
-  if (compiled) {
-    if (kind == 0) {
-      outtext("SET ");
-    } else if (kind == 1) {
-      outtext("DSET ");
-    } else if (kind == 2) {
-      outtext("ISET ");
-    } else {
-      int depth = w->listrundepth > 0 ? w->listrundepth - 1 : 0;
-      int entry = kind - 3;
-      std::string list = "ISET(";
-      if (entry >= 0 && entry < 10) {
-        std::string n(w->listrunnames[depth][entry], 10);
-        while (!n.empty() && n.back() == ' ') n.pop_back();
-        list += n;
-      }
-      list += ") ";
-      outtext(list.c_str());
+  const bool compiled = rec.filecode == 0 || filetypeof(rec.filecode) != kFileText;
+  if (!compiled) return;
+  if (kind == 0) {
+    outtext("SET ");
+  } else if (kind == 1) {
+    outtext("DSET ");
+  } else if (kind == 2) {
+    outtext("ISET ");
+  } else {
+    // Entry k of the list-variable table of the list run in progress.
+    std::string list = "ISET(";
+    const int depth = w->listrundepth > 0 ? w->listrundepth - 1 : 0;
+    const int entry = kind;
+    if (depth < kExecLevels && entry >= 1 && entry <= 10) {
+      std::string n(w->listrunnames[depth][entry - 1], 10);
+      while (!n.empty() && (n.back() == ' ' || n.back() == '\0')) n.pop_back();
+      list += n;
     }
+    list += ") ";
+    outtext(list.c_str());
   }
-  outtext(pathname(name).c_str());
+}
+
+// One traced assignment: word, name, "=", the file variable and the value,
+// then the step prompt. The value is read back from the slot it went to.
+void traceassignline(zdoc_tag* doc, const zvarname& name, int kind, const zvarslot* slot) {
+  char keep[6];
+  std::memcpy(keep, gwork->messagecode, 6);
+  tracepush();
+  outassignword(kind);
+  outvarrecord(&name);
   outtext("=");
   tracefilevar();
-  if (name->kind == VARKIND_TEXT) {
+  if (name.kind == VARKIND_TEXT) {
     static char buf[kVarTextSize + 1];
     int length = 0;
-    gettextvar(doc, name, buf, &length);
+    if (slot != nullptr) {
+      if (slot->text != nullptr) {
+        int16_t got = 0;
+        if (longstrlen(slot->text) <= kVarTextSize) igettextstr_impl(slot->text, buf, &got);
+        length = got;
+      }
+    } else {
+      gettextvar(doc, &name, buf, &length);
+    }
     if (length < 0) length = 0;
-    outtext(quotedtext(buf, length).c_str());
+    outquotedtext(buf, length);
   } else {
-    float v = 0;
-    getrealvar(&v, doc, name);
-    outtext(numbertext(v).c_str());
+    float v = slot != nullptr ? slot->real : 0.0f;
+    if (slot == nullptr) getrealvar(&v, doc, &name);
+    outreal(v, 0, doc != nullptr ? doc->unitscale : getdocunitscale());
   }
-  clearmsg();
   outline("");
   tracepop();
-  if (msgis("NOTIMP")) clearmsg();
+  // Tracing never makes the assignment fail.
+  std::memcpy(gwork->messagecode, keep, 6);
   stepprompt();
 }
 
+// The name of the variable in a slot of compiled code: among the level's
+// own names, else (or when asked) the code variable whose slot it is, named
+// by the file's variable tables.
+bool slotvariablename(uint16_t slot, bool bycode, zvarname* name) {
+  zwork_tag* w = gwork;
+  const int level = w->execlevel >= 0 && w->execlevel < kExecLevels ? w->execlevel : 0;
+  int32_t key = 0;
+  bool found = false;
+  if (!bycode) {
+    for (const zvarnode* n = w->varlevels[level].chain; n != nullptr && !found; n = n->next) {
+      for (int i = 0; i < n->count; ++i) {
+        if (n->slots[i] != slot) continue;
+        key = static_cast<int32_t>(n->keys[i]);
+        found = true;
+        break;
+      }
+    }
+  }
+  if (!found) {
+    const uint16_t* vars = w->varlevels[level].icodevars;
+    for (int v = 0; v < kIcodeVarBlocks * kIcodeVarBlockSize && !found; ++v) {
+      if (vars[v] != slot) continue;
+      found = codevariablekey(level, v + 1, &key);
+    }
+  }
+  if (!found) return false;
+  *name = zvarname{};
+  name->parts[0] = key;
+  name->count = 1;
+  name->kind = varnamekind(key);
+  return true;
+}
+
+}  // namespace
+
+void traceassign(zdoc_tag* doc, const zvarname* name, int kind) {
+  if (!msgok() || name == nullptr || !isvartraced(name)) return;
+  traceassignline(doc, *name, kind, nullptr);
+}
+
 void traceslotassign(zdoc_tag* doc, uint16_t slot, int byname) {
-  (void)byname;
   if (!msgok() || doc == nullptr) return;
-  zvarslot value{};
-  getslotvalue(doc, slot, &value);
+  // Nothing is looked up unless assignments can be traced at all.
+  if (gtrace.variables == 0 && !(gtrace.commands != 0 && inset(VERB_SET, gtrace.verbset))) return;
+  zvarname name{};
+  const bool named = slotvariablename(slot, byname != 0, &name);
   if (!msgok()) {
+    // A variable table that cannot be read leaves the assignment untraced.
     clearmsg();
     return;
   }
-  if (!(gtrace.variables != 0 || (gtrace.commands != 0 && inset(VERB_SET, gtrace.verbset)))) return;
-  tracepush();
-  outtext("SET #");
-  outtext(std::to_string(slot).c_str());
-  outtext("=");
-  tracefilevar();
-  outline("");
-  tracepop();
-  if (msgis("NOTIMP")) clearmsg();
-  stepprompt();
+  if (!named || !isvartraced(&name)) return;
+  const zvarslot* value = varslotat(doc, slot);
+  if (value == nullptr) return;
+  traceassignline(doc, name, 0, value);
 }
 
 void tracerecordassign(const char* target, const char* source, int dset) {
@@ -608,9 +642,11 @@ void commandtext(char* buffer, int* length) {
       return;
     }
     int n = w->cmdtextlen;
-    if (n <= 0) return;
+    int from = 0;
+    while (from < n && w->cmdtext[from] == ' ') ++from;  // one blank between parts
+    if (from >= n) return;
     if (!out.empty()) out += ' ';
-    out.append(w->cmdtext, static_cast<size_t>(n));
+    out.append(w->cmdtext + from, static_cast<size_t>(n - from));
   };
   if (haskey(kFreeValuesKey) || verb == VERB_DV || verb == VERB_MVARIABLE || verb == VERB_RECORD)
     append(kFreeValuesKey);

@@ -94,12 +94,18 @@ void traceblankline();
 void tracereset();
 // Whether an assignment to the variable is traced.
 bool isvartraced(const zvarpath* path);
+// Whether any assignment may be traced (shortcuts that store without the
+// trace must then stand aside).
+inline bool assignmentsmaybetraced() { return gtrace.variables != 0 || gtrace.commands != 0; }
 // "FILE ", the file-variable name and a blank, when one is set.
 void tracefilevar();
 // Prints an assignment in the form of the statement that would make it.
 // kind: 0 SET, 1 DSET, 2 ISET, k > 2 ISET(name k of the list-variable table).
 void traceassign(zdoc_tag* doc, const zvarname* name, int kind);
-// The same for the variable held in a slot of compiled code.
+// The same for the variable held in document slot slot of compiled code,
+// written as SET. Its name is the level's own name of that slot, else (and
+// with byname at once) the name the file's variable tables give the code
+// variable of that slot; a slot that has neither is not traced.
 void traceslotassign(zdoc_tag* doc, uint16_t slot, int byname);
 // "SET " or "DSET " (flag), target, "=", the file variable and the source.
 void tracerecordassign(const char* target, const char* source, int dset);

@@ -189,6 +189,15 @@ void echocommand() {
 
 // ---------------------------------------------------------------- the loop
 
+namespace {
+
+// The verb's statements are followed by the trace.
+bool verbtraced(int code) {
+  return gtrace.commands != 0 && code >= 0 && code < kImpliedDrawVerb + 1 && inset(code, gtrace.verbset) != 0;
+}
+
+}  // namespace
+
 void nextcommand(uint8_t* replay) {
   zwork_tag* w = gwork;
   *replay = 0;
@@ -226,7 +235,12 @@ void nextcommand(uint8_t* replay) {
     int32_t pos = level->codepos;
     runicode(level->filecode, level->tocpos, &pos, level->filecode == 0 ? w->compilepage : 0);
     level->codepos = pos;
-    if (w->curopcode == kOpEnd && msgok()) endexeclevel(0, 1, 0);
+    if (w->curopcode == kOpEnd && msgok()) {
+      endexeclevel(0, 1, 0);
+      return;
+    }
+    // The command the code left is shown as its statement would read.
+    if (gtrace.commands != 0 && w->execlevel > 0 && msgok()) tracecompiledcommand();
     return;
   }
 
@@ -236,8 +250,9 @@ void nextcommand(uint8_t* replay) {
     if (!fromredo) {
       uint8_t filecode = kind == 0 ? 0 : level->filecode;
       if (kind == kFileText && filecode != 0) {
-        // A line that ran before runs from what it left on its remembered line.
-        if (runfastline(filecode, &done)) {
+        // A line that ran before runs from what it left on its remembered
+        // line, unless the trace is to show its statement.
+        if (gtrace.commands == 0 && runfastline(filecode, &done)) {
           if (done != 0 || !msgok() || stoprequested(w)) break;
           level = &w->execlevels[w->execlevel];
           continue;
@@ -298,6 +313,8 @@ void nextcommand(uint8_t* replay) {
     const bool ran = !skipping();
     if (isblockverb(code)) {
       done = 0;
+      const bool skipped = skipping();
+      if (!skipped && verbtraced(code) && (w->execlevel > 0 || getguirunning() != 0)) tracestatement();
       if (kind == 0) {
         setmsg("UMCINP");  // block verbs belong in command files
       } else if (code == VERB_RETURN) {
@@ -310,6 +327,9 @@ void nextcommand(uint8_t* replay) {
       } else {
         runblockverb(&done);
       }
+      // The block verb that ends a skip is shown where the statements run
+      // again.
+      if (skipped && !skipping() && verbtraced(code)) tracestatement();
     } else if (skipping()) {
       done = 0;  // passed over inside a block that does not run
     } else {
@@ -318,6 +338,7 @@ void nextcommand(uint8_t* replay) {
         capturejournaltext();
         captured = true;
       }
+      if (w->execlevel > 0 && verbtraced(code)) tracestatement();
       expandmacros();
       if (msgok()) compilecmd(kStmtCommand, 1, &done);
       if (msgok() && done == 0 && captured) echocommand();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/func/builtins.h"
+#include "core/func/execlevels.h"
 #include "core/func/procvars.h"
 #include "core/lang/assign.h"
 #include "core/lang/blockstore.h"
@@ -12,6 +13,7 @@
 #include "core/lang/compilecmd.h"
 #include "core/lang/controllevels.h"
 #include "core/lang/dictionaries.h"
+#include "core/lang/errorreport.h"
 #include "core/lang/evaluate.h"
 #include "core/lang/execloop.h"
 #include "core/lang/longstr.h"
@@ -321,6 +323,7 @@ step execute(runstate& rs, int op, const uint8_t* d, int len) {
         }
       } else {
         storevar(vn, op == 58);
+        if (msgok()) traceassign(getcurdoc(), &vn, op == 58 ? 1 : 0);
       }
       return step::next;
     }
@@ -356,7 +359,12 @@ step execute(runstate& rs, int op, const uint8_t* d, int len) {
       int n = get16(d + 1);
       if (op >= 139) {
         geticodevarindex(n, &index);
-        if (msgok() && index == 0) setmsg("UIVUND");
+        if (msgok() && index == 0) {
+          // Named after the file's variable tables, as the report shows it.
+          int32_t key = 0;
+          if (codevariablekey(w->execlevel, n, &key) && msgok()) reportundefkey(key);
+          if (msgok()) setmsg("UIVUND");
+        }
       } else {
         // Slots of the level's "&" variables follow the level counter as it
         // was when the level was entered.
@@ -390,6 +398,9 @@ step execute(runstate& rs, int op, const uint8_t* d, int len) {
           setslottext(doc, index, buf, blen);
         }
       }
+      // A code variable is named by the file's tables, a level variable by
+      // the level's names first.
+      if (action >= 2 && msgok()) traceslotassign(doc, index, op >= 139 ? 1 : 0);
       return step::next;
     }
     case kOpPushHundredths: pushcmdvalue(static_cast<float>(get16(d + 1)) / 100.0f); return step::next;
@@ -435,6 +446,7 @@ step execute(runstate& rs, int op, const uint8_t* d, int len) {
         pushvar(vn);
       } else {
         storevar(vn, false);
+        if (msgok()) traceassign(getcurdoc(), &vn, 0);
       }
       return step::next;
     }
@@ -483,9 +495,13 @@ step execute(runstate& rs, int op, const uint8_t* d, int len) {
         else storefilevar(&vn, op == 177 || op == 179);
         return msgok() ? step::next : step::stop;
       }
-      if (op == 175) pushvar(vn);
-      else if (op == 179) assigndefaulttop(getcurdoc(), &vn);
+      if (op == 175) {
+        pushvar(vn);
+        return step::next;
+      }
+      if (op == 179) assigndefaulttop(getcurdoc(), &vn);
       else storevar(vn, op == 177);
+      if (msgok()) traceassign(getcurdoc(), &vn, op == 179 ? 2 : op == 177 ? 1 : 0);
       return step::next;
     }
     case 171: case 173: case 174: {
@@ -493,8 +509,12 @@ step execute(runstate& rs, int op, const uint8_t* d, int len) {
       zvarname vn;
       decodevarpath(d + 1, &vn);
       if (!msgok()) return step::stop;
-      if (filevariableset()) storefilevar(&vn, false);
-      else storevar(vn, false);
+      if (filevariableset()) {
+        storefilevar(&vn, false);
+      } else {
+        storevar(vn, false);
+        if (msgok()) traceassign(getcurdoc(), &vn, 0);
+      }
       return msgok() ? step::next : step::stop;
     }
     case 256: pc.filevarname[0] = '\0'; return step::next;
@@ -642,6 +662,7 @@ inline bool fastinstruction(int op, const uint8_t* d) {
     case 157:
     case kOpPathStore:
     case kOpPathDset: {
+      if (assignmentsmaybetraced()) return false;
       int32_t key = 0;
       if (op == 157) {
         key = get32(d + 1);
@@ -660,7 +681,7 @@ inline bool fastinstruction(int op, const uint8_t* d) {
       return true;
     }
     case kOpStoreText:
-      return pc.filevarname[0] == '\0' && storetextvar(pc, get32(d + 1));
+      return pc.filevarname[0] == '\0' && !assignmentsmaybetraced() && storetextvar(pc, get32(d + 1));
     default: break;
   }
   if (op < 16 || op > 52) return false;

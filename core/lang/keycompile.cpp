@@ -71,6 +71,18 @@ int changeverbkeyword(int found, int ws, int we, const uint32_t* allowed) {
   return found;
 }
 
+// SHORTCRE takes two keywords of one abbreviation: the nick width
+// (LENgths) and the length its creases are shortened by (LENgth). Every
+// abbreviation finds the plural first, and both take a number, so the
+// singular is the word spelt in full: LENGTH.
+int shortcreverbkeyword(int found, int ws, int we, const uint32_t* allowed) {
+  if (found != KEY_LENGTHS || !keywordallowed(KEY_LENGTH, allowed)) return found;
+  const char* word = keywordtable[KEY_LENGTH].word;
+  int n = kVocabWordLen;
+  while (n > 0 && word[n - 1] == ' ') --n;
+  return we - ws + 1 == n && spelledlike(KEY_LENGTH, ws, we) ? KEY_LENGTH : found;
+}
+
 }  // namespace
 
 int nextkeywordentry(int from, int wordstart, int wordend, const uint32_t* allowed) {
@@ -236,6 +248,7 @@ void compilekeywords() {
         if (found == kNoKeyword && anyallowed) unusable = p;
       }
       if (found != kNoKeyword && code == VERB_CHANGE) found = changeverbkeyword(found, p, q, state.allowed);
+      if (found != kNoKeyword && code == VERB_SHORTCRE) found = shortcreverbkeyword(found, p, q, state.allowed);
       if (found != kNoKeyword && keptinvalue(keyword, found)) found = kNoKeyword;
       if (found == kNoKeyword) {
         p = q + 1;

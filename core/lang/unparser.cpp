@@ -1224,7 +1224,10 @@ void keywordname(int k, std::string* out) {
   const char* word = keywordtable[k].word;
   int n = kVocabWordLen;
   while (n > 0 && word[n - 1] == ' ') --n;
-  const bool full = n == 4 && word[3] >= 'a' && word[3] <= 'z';
+  // SHORTCRE tells its shortening length from the nick widths (LENgths,
+  // written LEN) only by the word in full.
+  const bool full = (n == 4 && word[3] >= 'a' && word[3] <= 'z') ||
+                    (k == KEY_LENGTH && gwork->parsedcmd.cmdcode == VERB_SHORTCRE);
   for (int i = 0; i < n; ++i) {
     const char c = word[i];
     if (full) *out += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;

@@ -188,6 +188,53 @@ TEST_F(ExecLevelsTest, ReturnIsTracedWithTheCallersFile) {
   EXPECT_TRUE(defined("ZZO"));
 }
 
+// Each traced statement of a file is shown with its line number, an
+// assignment after it without its word; a block the file skips is not.
+TEST_F(ExecLevelsTest, StatementsOfAFileAreTraced) {
+  std::string file = writefile("traced.cmd", {"TRACe", "SET ZZT=1", "IF ZZT>1", "SET ZZT=5", "ENDIF",
+                                              "SET ZZT=2", "TRACe OFF", "SET ZZT=3"});
+  gcaptured.clear();
+  consolesink old = setconsolesink(capturesink);
+  EXPECT_EQ(run(file), "");
+  flushconsole();
+  setconsolesink(old);
+  tracereset();
+  std::vector<std::string> lines;
+  std::string line;
+  for (char c : gcaptured) {
+    if (c == 3) {
+      if (!line.empty()) lines.push_back(line);
+      line.clear();
+    } else if (c >= ' ' && c < 127) {
+      line += c;
+    }
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"   2: SET ZZT=1", "ZZT=1", "   3: IF ZZT>1", "   5: ENDIF",
+                                             "   6: SET ZZT=2", "ZZT=2"}))
+      << gcaptured;
+}
+
+// Lines run again by a loop are traced each time they run.
+TEST_F(ExecLevelsTest, ALoopIsTracedEveryTimeRound) {
+  std::string file = writefile("loop.cmd", {"TRACe", "SET ZZN=0", "LABel 1", "SET ZZN=ZZN+1", "IF ZZN<3",
+                                            "GOTO 1", "ENDIF", "TRACe OFF"});
+  gcaptured.clear();
+  consolesink old = setconsolesink(capturesink);
+  EXPECT_EQ(run(file), "");
+  flushconsole();
+  setconsolesink(old);
+  tracereset();
+  auto count = [](const std::string& what) {
+    int n = 0;
+    for (size_t at = gcaptured.find(what); at != std::string::npos; at = gcaptured.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("SET ZZN=ZZN+1"), 3) << gcaptured;
+  EXPECT_EQ(count("IF ZZN<3"), 3) << gcaptured;
+  EXPECT_EQ(count("GOTO 1"), 2) << gcaptured;
+  EXPECT_EQ(count("ENDIF"), 1) << gcaptured;
+}
+
 TEST_F(ExecLevelsTest, ParametersOfATextFile) {
   std::string f = writefile("params.cmd", {"VERSION 1", "PARAMETER &ALPHA,&B$", "SET ZZP=1"});
   char names[100];

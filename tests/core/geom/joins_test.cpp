@@ -88,4 +88,22 @@ TEST_F(JoinsTest, AnArcIsExtendedAlongItsCircle) {
   EXPECT_NEAR(asline(a)->geom.radius, 5.0f, 1e-3f);
 }
 
+TEST_F(JoinsTest, TheCrossingNearestTheJointWinsOverOneBehindTheFirstItem) {
+  // A line from (0, 0) to (10, 0), then an arc of the circle about
+  // (3.5, 3) of radius 6 that starts just below the line's end and runs
+  // away from it. The extended items cross twice: at (8.696, 0), just
+  // behind the joint, and at (-1.696, 0), behind the line's start. Weighed
+  // in the copies' parameters as if they began at the items' starts, the
+  // far crossing would cost less and the line would be cut to nothing.
+  Chain c;
+  zitem* a = c.line(0, 0, 10, 0);
+  zitem* b = c.add(arc(3.5f, 3, 6, -40 * kPi / 180, -60 * kPi / 180));
+  mergeintersect(a, b);
+  ASSERT_TRUE(msgok());
+  expectat(startof(a), 0, 0);
+  expectat(endof(a), 3.5f + std::sqrt(27.0f), 0);
+  EXPECT_TRUE(samepoint(endof(a), startof(b)));
+  EXPECT_NEAR(pointdistance({3.5f, 3}, startof(b)), 6.0f, 1e-3f);
+}
+
 }  // namespace

@@ -13,7 +13,9 @@
 #include "core/func/handlers.h"
 #include "core/lang/blockstore.h"
 #include "core/lang/classsets.h"
+#include "core/lang/consoleline.h"
 #include "core/lang/controllevels.h"
+#include "core/lang/errorreport.h"
 #include "core/lang/execloop.h"
 #include "core/lang/icode.h"
 #include "core/lang/keycompile.h"
@@ -275,6 +277,48 @@ TEST_F(LeadingKeywords, StatementsReachTheirHandlers) {
   }
   // The handler of TRIM is reached: it answers for itself.
   EXPECT_EQ(run("TRIM 2 ITEMREF 1"), "UILNEX");
+  setsearchlist(saved);
+  iclearsearch_impl(&list);
+}
+
+std::string gtraced;
+void tracesink(const uint8_t* b, int n) {
+  for (int i = 0; i < n; ++i) {
+    if (b[i] == 3) gtraced += '\n';
+    else if (b[i] >= ' ' && b[i] < 127) gtraced += static_cast<char>(b[i]);
+  }
+}
+
+// A traced command of a compiled file is shown rebuilt from what its code
+// left, after the line it came from; an untraced verb is not shown.
+TEST_F(LeadingKeywords, CompiledCommandsAreTracedAsTheyRead) {
+  zsearchentry* saved = getsearchlist();
+  zsearchentry* list = nullptr;
+  addsearchentry((qb::fromsyspath(dir_) + "\\").c_str(), "", kSearchIcode, &list, false);
+  setsearchlist(list);
+  writecompiled("TRCMD", {"PUT 'a' FILE 2", "VERSION"});
+  ASSERT_EQ(run("TRACE PUT"), "");
+  gtraced.clear();
+  consolesink old = setconsolesink(tracesink);
+  run("EXE TRCMD");
+  flushconsole();
+  setconsolesink(old);
+  tracereset();
+  EXPECT_NE(gtraced.find(": PUT \"a\" FILE 2\n"), std::string::npos) << gtraced;
+  EXPECT_EQ(gtraced.find("VERSION"), std::string::npos) << gtraced;
+  // The two keywords of one abbreviation come back as they were told apart.
+  writecompiled("TRSC1", {"SHORTCRE LENGTH 5"});
+  writecompiled("TRSC2", {"SHORTCRE LEN 5"});
+  ASSERT_EQ(run("TRACE SHORTCRE"), "");
+  gtraced.clear();
+  old = setconsolesink(tracesink);
+  run("EXE TRSC1");
+  run("EXE TRSC2");
+  flushconsole();
+  setconsolesink(old);
+  tracereset();
+  EXPECT_NE(gtraced.find(": SHORTCRE LENGTH 5\n"), std::string::npos) << gtraced;
+  EXPECT_NE(gtraced.find(": SHORTCRE LEN 5\n"), std::string::npos) << gtraced;
   setsearchlist(saved);
   iclearsearch_impl(&list);
 }

@@ -65,4 +65,21 @@ TEST_F(ShortCre, ASnappedGapKeepsItsClearanceFromTheCut) {
   EXPECT_NEAR(xmax(":W:CH"), 101.0f, 1e-3f) << "a nick gap leaves the channel as it is";
 }
 
+// LENgths (a nick width) stands before LENgth (how far the creases are
+// shortened) and takes every abbreviation of both; the shortening is the
+// word written in full.
+TEST_F(ShortCre, LengthInFullShortensTheCreases) {
+  ASSERT_EQ(run("NEW W"), "      ");
+  ASSERT_EQ(run("FROM 0,0 TO 100,0 TYPE 2 POINTAGE 2"), "      ");
+  ASSERT_EQ(run("SHORTCRE LENGTH 5"), "      ");
+  ASSERT_NE(sec(":W:CREASES"), nullptr);
+  EXPECT_NEAR(xmax(":W:CREASES"), 95.0f, 1e-3f);
+
+  ASSERT_EQ(run("NEW V"), "      ");
+  ASSERT_EQ(run("FROM 0,0 TO 100,0 TYPE 2 POINTAGE 2"), "      ");
+  ASSERT_EQ(run("SHORTCRE LEN 5"), "      ");
+  const float reach = sec(":V:CREASES") != nullptr ? xmax(":V:CREASES") : xmax(":V");
+  EXPECT_NEAR(reach, 100.0f, 1e-3f) << "a nick width leaves the crease its length";
+}
+
 }  // namespace
