@@ -39,14 +39,6 @@ const std::map<uint32_t, const char*> kNotChecked = {
     {278, "the button column, widened to its texts"},
     // Their own sizes leave no room, whatever the font: still to be mended
     // in the templates.
-    {202, "the pin button lies on the variable list"},
-    {648, "the type list runs 4 units into the format group"},
-    {798, "the direction group is 17 units wide, its radios run past the panel"},
-    {810, "the direction group is 14 units wide, its radios run past the panel"},
-    {802, "the second-side rows lie below the panel"},
-    {9002, "\"表纸3b:\" is wider than its 24 units; \"(内侧)\" lies below the panel"},
-    {28052, "the value box runs past the panel's right edge"},
-    {29545, "\"Compression factor = R1/R2:\" is wider than its 90 units"},
 };
 
 TEST_F(DialogLayout, EveryTemplateShowsEachControlWholeInsideItsDialog) {
