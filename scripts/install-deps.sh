@@ -9,7 +9,7 @@ pkgs=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-de
   libsqlite3-dev libpq-dev libsodium-dev libxerces-c-dev postgresql python3-ezdxf
   libavformat-dev libavcodec-dev libminizip-dev qt6-svg-dev
   libegl-dev libgl-dev libglu1-mesa-dev libegl-mesa0 libgl1-mesa-dri libglx-mesa0 libqt6opengl6-dev
-  qt6-translations-l10n xdotool)
+  qt6-translations-l10n)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
