@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <cstdlib>
 #include <map>
 
 #include "platform/base/resources.h"
@@ -30,24 +31,28 @@ class DialogLayout : public DeskTest {};
 // must show every control whole.
 const std::map<uint32_t, const char*> kNotChecked = {
     // Laid out by their dialog classes when they open: of the controls that
-    // share a place, the class shows one set at a time.
+    // share a place, the class shows one set at a time. The tests of those
+    // dialogs check each set as it is shown.
     {328, "the command list or the free text, the parameter rows' buttons"},
     {357, "the value fields of the selected node's kind"},
     {744, "the rule types or the special rules, the pointage row"},
     {12792, "the key box over the row being edited"},
     {27917, "the catalogue list or the custom values"},
     {278, "the button column, widened to its texts"},
-    // Their own sizes leave no room, whatever the font: still to be mended
-    // in the templates.
 };
 
 TEST_F(DialogLayout, EveryTemplateShowsEachControlWholeInsideItsDialog) {
   int checked = 0;
   std::string report;
+  // To look at them: a folder in QB_DIALOG_PICTURES receives each
+  // template's picture as it opens.
+  const char* pictures = std::getenv("QB_DIALOG_PICTURES");
   for (uint32_t id : res::dialogids()) {
     if (kNotChecked.count(id) != 0) continue;
     Dialog d(id);
     ASSERT_TRUE(d.createmodeless()) << id;
+    if (pictures != nullptr && *pictures != '\0')
+      d.widget()->grab().save(QString::fromStdString(std::string(pictures) + "/" + std::to_string(id) + ".png"));
     for (const std::string& fault : qbtest::layoutfaults(d.widget()))
       report += "dialog " + std::to_string(id) + " \"" + res::dialog(id)->caption + "\": " + fault + "\n";
     d.destroywindow();
