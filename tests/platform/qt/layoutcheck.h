@@ -48,9 +48,6 @@ struct CheckPeek : QCheckBox {
 struct RadioPeek : QRadioButton {
   using QRadioButton::initStyleOption;
 };
-struct GroupPeek : QGroupBox {
-  using QGroupBox::initStyleOption;
-};
 
 inline std::string describe(const QWidget* w) {
   const char* kind = w->metaObject()->className();
@@ -77,15 +74,10 @@ inline bool textroom(QWidget* w, QRect* room, QString* text, int* flags) {
   }
   if (auto* g = qobject_cast<QGroupBox*>(w)) {
     if (g->title().isEmpty()) return false;
-    QStyleOptionGroupBox o;
-    static_cast<GroupPeek*>(g)->initStyleOption(&o);
-    *room = g->style()->subControlRect(QStyle::CC_GroupBox, &o, QStyle::SC_GroupBoxFrame, g);
-    // The title sits on the frame, inside its corners.
-    const QRect label = g->style()->subControlRect(QStyle::CC_GroupBox, &o, QStyle::SC_GroupBoxLabel, g);
-    room->setLeft(label.left());
-    room->setRight(room->right() - (label.left() - room->left()));
-    room->setTop(label.top());
-    room->setHeight(std::max(label.height(), 1));
+    // The title sits on the frame's top, a character in from either edge.
+    const QFontMetrics fm(g->font());
+    const int in = fm.averageCharWidth();
+    *room = QRect(in, 0, g->width() - 2 * in, fm.height());
     *text = g->title();
     return true;
   }
