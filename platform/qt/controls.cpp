@@ -236,8 +236,18 @@ QWidget* makecontrol(const std::string& classname, uint32_t style, const std::st
   if (isclass(classname, "msctls_progress32")) return new QProgressBar(parent);
   if (isclass(classname, "msctls_trackbar32")) return new QSlider((style & 2) ? Qt::Vertical : Qt::Horizontal, parent);
   if (isclass(classname, "msctls_updown32")) return new UpDownWidget(parent);
-  if (isclass(classname, "systreeview32")) return new QTreeWidget(parent);
-  if (isclass(classname, "syslistview32")) return new QTreeWidget(parent);
+  if (isclass(classname, "systreeview32")) {
+    // A tree has no column heads.
+    auto* t = new QTreeWidget(parent);
+    t->setHeaderHidden(true);
+    return t;
+  }
+  if (isclass(classname, "syslistview32")) {
+    // A list's heads are its owner's to name; until then they are blank.
+    auto* t = new QTreeWidget(parent);
+    t->setHeaderLabels({QString()});
+    return t;
+  }
   return nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 #include <cstdlib>
 #include <map>
 
@@ -103,6 +104,20 @@ TEST_F(DialogLayout, ALabelsMnemonicGivesTheFocusToTheNextControlOfTheTabOrder) 
   EXPECT_EQ(shown, paint(units->text(), true));
   EXPECT_NE(shown, paint(units->text(), false));
   d.destroywindow();
+}
+
+TEST_F(DialogLayout, TreesShowNoColumnHeadsAndListsNoneOfTheirOwn) {
+  Dialog files(594), lines(12007);
+  ASSERT_TRUE(files.createmodeless());
+  ASSERT_TRUE(lines.createmodeless());
+  auto* tree = qobject_cast<QTreeWidget*>(files.getdlgitem(2990)->widget());
+  auto* list = qobject_cast<QTreeWidget*>(lines.getdlgitem(6138)->widget());
+  ASSERT_TRUE(tree != nullptr && list != nullptr);
+  EXPECT_TRUE(tree->isHeaderHidden());
+  ASSERT_EQ(list->columnCount(), 1);
+  EXPECT_EQ(list->headerItem()->text(0), QString());
+  files.destroywindow();
+  lines.destroywindow();
 }
 
 TEST_F(DialogLayout, PushLikeCheckBoxesAreButtonsThatStayDown) {
