@@ -63,7 +63,7 @@ TEST_F(DialogLayout, EveryTemplateShowsEachControlWholeInsideItsDialog) {
   EXPECT_TRUE(report.empty()) << report;
 }
 
-TEST_F(DialogLayout, ALabelsMnemonicGivesTheFocusToTheNextControlOfTheTabOrder) {
+TEST_F(DialogLayout, ALabelsMnemonicFocusesTheNextControlOfTheTabOrderAndAButtonsClicksIt) {
   // The dimension format dialog: "(&U)单位:" over the unit box, "(&M)毫米格式:"
   // over the millimetre format.
   Dialog d(12114);
@@ -87,6 +87,17 @@ TEST_F(DialogLayout, ALabelsMnemonicGivesTheFocusToTheNextControlOfTheTabOrder) 
   EXPECT_TRUE(focusin(d.getdlgitem(5428)->widget()));
   QTest::keyClick(d.widget(), Qt::Key_U, Qt::AltModifier);
   EXPECT_TRUE(focusin(d.getdlgitem(5426)->widget()));
+
+  // A check box's and a radio button's mnemonic click them, as a click
+  // of the mouse would.
+  ASSERT_EQ(d.isdlgbuttonchecked(5430), kUnchecked);
+  QTest::keyClick(d.widget(), Qt::Key_Z, Qt::AltModifier);
+  QTRY_COMPARE(d.isdlgbuttonchecked(5430), kChecked);
+  EXPECT_TRUE(focusin(d.getdlgitem(5430)->widget()));
+  d.checkdlgbutton(5432, kChecked);
+  QTest::keyClick(d.widget(), Qt::Key_R, Qt::AltModifier);
+  QTRY_COMPARE(d.isdlgbuttonchecked(5433), kChecked);
+  EXPECT_EQ(d.isdlgbuttonchecked(5432), kUnchecked) << "one of the group at a time";
 
   // Shown, "&U" is an underlined U: the label paints as a label of the
   // same text with a buddy does, not as the literal text.
