@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -105,6 +106,36 @@ T* as(const Window* w) {
   return qobject_cast<T*>(w->widget());
 }
 
+// A group box drawn as templates lay their contents out in it: the frame's
+// top runs through the middle of the title, which sits on it a character
+// in from the left edge. Drawn with the title above the frame, the box
+// would reach down onto the controls placed just under its top.
+class FrameBox : public QGroupBox {
+ public:
+  using QGroupBox::QGroupBox;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QFontMetrics fm(font());
+    const int top = fm.height() / 2;
+    const QRect frame(0, top, width() - 2, height() - top - 2);
+    // An etched line: dark, with a light one beside it.
+    p.setPen(palette().color(QPalette::Light));
+    p.drawRect(frame.translated(1, 1));
+    p.setPen(palette().color(QPalette::Mid));
+    p.drawRect(frame);
+    const QString text = title();
+    if (text.isEmpty()) return;
+    const int left = fm.averageCharWidth();
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextShowMnemonic;
+    QRect label = fm.boundingRect(QRect(left, 0, std::max(1, width() - 2 * left), fm.height()), flags, text);
+    label.setHeight(fm.height());
+    p.fillRect(label.adjusted(-2, 0, 2, 0), palette().window());
+    style()->drawItemText(&p, label, flags, palette(), isEnabled(), text, QPalette::WindowText);
+  }
+};
+
 // Qt list calls answer -1 for "none"; index arguments out of range fail.
 bool inrange(int index, int count) { return index >= 0 && index < count; }
 
@@ -145,7 +176,7 @@ QWidget* makecontrol(const std::string& classname, uint32_t style, const std::st
         return b;
       }
       case kButtonGroupBox:
-        return new QGroupBox(t, parent);
+        return new FrameBox(t, parent);
       default: {
         auto* b = new QPushButton(t, parent);
         b->setAutoDefault(false);
@@ -205,8 +236,18 @@ QWidget* makecontrol(const std::string& classname, uint32_t style, const std::st
   if (isclass(classname, "msctls_progress32")) return new QProgressBar(parent);
   if (isclass(classname, "msctls_trackbar32")) return new QSlider((style & 2) ? Qt::Vertical : Qt::Horizontal, parent);
   if (isclass(classname, "msctls_updown32")) return new UpDownWidget(parent);
-  if (isclass(classname, "systreeview32")) return new QTreeWidget(parent);
-  if (isclass(classname, "syslistview32")) return new QTreeWidget(parent);
+  if (isclass(classname, "systreeview32")) {
+    // A tree has no column heads.
+    auto* t = new QTreeWidget(parent);
+    t->setHeaderHidden(true);
+    return t;
+  }
+  if (isclass(classname, "syslistview32")) {
+    // A list's heads are its owner's to name; until then they are blank.
+    auto* t = new QTreeWidget(parent);
+    t->setHeaderLabels({QString()});
+    return t;
+  }
   return nullptr;
 }
 

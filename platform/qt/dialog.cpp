@@ -44,11 +44,16 @@ class DialogWidget : public QDialog {
     }
     if (e->modifiers() == Qt::NoModifier || e->modifiers() == Qt::KeypadModifier) {
       if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        for (QPushButton* b : findChildren<QPushButton*>())
-          if (b->isDefault() && b->isVisible() && b->isEnabled()) {
+        // The default button takes Enter while it is enabled, hidden too
+        // (a hidden one keeps Enter from closing the dialog), but not one
+        // of a page that is not shown.
+        for (QPushButton* b : findChildren<QPushButton*>()) {
+          const QWidget* within = b->parentWidget();
+          if (b->isDefault() && b->isEnabled() && within != nullptr && within->isVisible()) {
             b->click();
             return;
           }
+        }
         command(kAnswerOk);
         return;
       }

@@ -30,6 +30,7 @@
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
 #include "tests/app/doctesthelpers.h"
+#include "tests/platform/qt/layoutcheck.h"
 
 namespace {
 
@@ -107,6 +108,7 @@ TEST_F(ShortcutsDialog, TheKeyBoxTakesKeysWithTheirModifiersAndIgnoresModifiersA
     EXPECT_EQ(d.EditedRow(), save);
     CAccelEdit& box = d.KeyBox();
     EXPECT_TRUE(box.IsOpen());
+    for (const std::string& fault : qbtest::layoutfaults(d.widget())) ADD_FAILURE() << fault;
     EXPECT_FALSE(box.widget()->isHidden());
     // Through the real key route: Ctrl+Shift+S.
     QTest::keyClick(box.widget(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);

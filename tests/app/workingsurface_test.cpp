@@ -66,6 +66,7 @@
 #include "platform/qt/menus.h"
 #include "platform/qt/messages.h"
 #include "platform/qt/qtdc.h"
+#include "tests/platform/qt/layoutcheck.h"
 #include <QPalette>
 
 namespace {
@@ -1430,6 +1431,7 @@ TEST_F(WorkingSurface, OtherTypesOpensTheRuleDialogAndACatalogueRuleIsDefinedOnT
     dlg.SpecialRules().Fill(CLineTypeTreeCtrl::kSpecialRules, dlg.Table(), view_);
     dlg.SpecialRules().SelectByText(view_->GetDocument()->GetToolMemory().specialrulename);
     remembered = dlg.SpecialRules().GetSelectedText();
+    for (const std::string& fault : qbtest::layoutfaults(d.widget())) ADD_FAILURE() << fault;
     const std::string cut = GetRuleTypeName(nullptr, nullptr, 1);
     EXPECT_TRUE(dlg.RuleTypes().SelectByText(cut)) << cut;
     typetext = dlg.Text();

@@ -145,6 +145,11 @@ TEST(LineAttrs, LineTypesShareTheWidestNameColumnAndShowNumbers) {
   auto offline = [&](const QtDC& dc) { return inknear(dc, 105, 115) - 10 * (dc.getpixel(110, 8) != window); };
   const QtDC with = drawn(types, 0, false);
   EXPECT_GT(offline(with), 0) << "the number at the right end";
+  // The sample stops at the number's cell: beside the stroke of "1" the
+  // line's row is clear.
+  int clear = 0;
+  for (int x = 110; x < 115; ++x) clear += with.getpixel(x, 8) == window;
+  EXPECT_GE(clear, 2);
   types.SetShowNumbers(false);
   const QtDC without = drawn(types, 0, true);
   EXPECT_EQ(offline(without), 0);

@@ -251,7 +251,12 @@ void CLineTypeListBox::drawitem(listdrawitem& item) {
     iDrawStyledLine(item.dc, entry->pen, entry->style, pixels, x, y, length);
     item.dc->settextcolor(getsyscolour(syscolour::windowtext));
     drawline(item.dc, entry->name, namerect, align::left);
-    if (shownumbers_ != 0) drawline(item.dc, number, numberrect, align::right);
+    if (shownumbers_ != 0) {
+      // The number on its own ground, as a text cell is drawn opaque: the
+      // sample running through it would read as a minus sign.
+      fill(item.dc, numberrect, getsyscolour(syscolour::window));
+      drawline(item.dc, number, numberrect, align::right);
+    }
   }
   if (DrawSelected(item)) {
     fill(item.dc, qb::winrect{rc.left + 2, rc.top, rc.left + w + 4, rc.bottom}, getsyscolour(syscolour::highlight));

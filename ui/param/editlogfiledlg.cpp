@@ -42,6 +42,9 @@ constexpr uint32_t kKeypad0 = 4772;
 constexpr uint32_t kPoint0 = 4776;
 constexpr uint32_t kLine0 = 4780;
 constexpr uint32_t kStepButtons[] = {4717, 4714, 4715, 4716};
+// Up and down pictures of the step buttons, in the order above.
+constexpr uint32_t kStepPictures[][2] = {{26586, 26587}, {26576, 26577}, {26578, 26579}, {26588, 26589}};
+constexpr uint32_t kKeypadUp = 371, kKeypadDown = 372, kKeypadDisabled = 26590;
 constexpr int kRows = 4;
 const char* const kLogFilter = "Log Files (*.log)|*.log|All Files (*.*)|*.*||";
 
@@ -105,6 +108,16 @@ CEditLogFileDlg::CEditLogFileDlg(CKMView* view)
 CEditLogFileDlg::~CEditLogFileDlg() = default;
 
 bool CEditLogFileDlg::oninitdialog() {
+  // Picture buttons as large as their pictures; a picture the program
+  // lacks leaves the up picture in its place.
+  auto picture = [this](uint32_t id, uint32_t up, uint32_t down, uint32_t focus, uint32_t disabled) {
+    auto have = [](uint32_t p) { return p != 0 && !qb::res::image(p).empty() ? p : 0u; };
+    down = have(down), focus = have(focus), disabled = have(disabled);
+    if (auto* b = dynamic_cast<qb::desk::Button*>(getdlgitem(id)); b != nullptr && b->loadbitmaps(up, down, focus, disabled))
+      b->sizetocontent();
+  };
+  for (size_t k = 0; k < std::size(kStepButtons); ++k)
+    picture(kStepButtons[k], kStepPictures[k][0], kStepPictures[k][1], 0, 0);
   list_.subclassdlgitem(kList, this);
   command_.subclassdlgitem(kCommand, this);
   rich_.subclassdlgitem(kRich, this);
@@ -113,6 +126,8 @@ bool CEditLogFileDlg::oninitdialog() {
   qb::desk::Window* cancel = getdlgitem(2);
   command_.SetPartner(cancel);
   for (CKillFocusEdit& e : edits_) e.SetPartner(cancel);
+  for (int i = 0; i < kRows; ++i)
+    picture(kKeypad0 + static_cast<uint32_t>(i), kKeypadUp, kKeypadDown, kKeypadUp, kKeypadDisabled);
   // The pick and step buttons have no function here.
   for (int i = 0; i < kRows; ++i) {
     if (auto* w = getdlgitem(kPoint0 + static_cast<uint32_t>(i))) w->enablewindow(false);

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
+#include <cstdlib>
 #include <map>
 
 #include "platform/base/resources.h"
@@ -30,32 +32,28 @@ class DialogLayout : public DeskTest {};
 // must show every control whole.
 const std::map<uint32_t, const char*> kNotChecked = {
     // Laid out by their dialog classes when they open: of the controls that
-    // share a place, the class shows one set at a time.
+    // share a place, the class shows one set at a time. The tests of those
+    // dialogs check each set as it is shown.
     {328, "the command list or the free text, the parameter rows' buttons"},
     {357, "the value fields of the selected node's kind"},
     {744, "the rule types or the special rules, the pointage row"},
     {12792, "the key box over the row being edited"},
     {27917, "the catalogue list or the custom values"},
     {278, "the button column, widened to its texts"},
-    // Their own sizes leave no room, whatever the font: still to be mended
-    // in the templates.
-    {202, "the pin button lies on the variable list"},
-    {648, "the type list runs 4 units into the format group"},
-    {798, "the direction group is 17 units wide, its radios run past the panel"},
-    {810, "the direction group is 14 units wide, its radios run past the panel"},
-    {802, "the second-side rows lie below the panel"},
-    {9002, "\"表纸3b:\" is wider than its 24 units; \"(内侧)\" lies below the panel"},
-    {28052, "the value box runs past the panel's right edge"},
-    {29545, "\"Compression factor = R1/R2:\" is wider than its 90 units"},
 };
 
 TEST_F(DialogLayout, EveryTemplateShowsEachControlWholeInsideItsDialog) {
   int checked = 0;
   std::string report;
+  // To look at them: a folder in QB_DIALOG_PICTURES receives each
+  // template's picture as it opens.
+  const char* pictures = std::getenv("QB_DIALOG_PICTURES");
   for (uint32_t id : res::dialogids()) {
     if (kNotChecked.count(id) != 0) continue;
     Dialog d(id);
     ASSERT_TRUE(d.createmodeless()) << id;
+    if (pictures != nullptr && *pictures != '\0')
+      d.widget()->grab().save(QString::fromStdString(std::string(pictures) + "/" + std::to_string(id) + ".png"));
     for (const std::string& fault : qbtest::layoutfaults(d.widget()))
       report += "dialog " + std::to_string(id) + " \"" + res::dialog(id)->caption + "\": " + fault + "\n";
     d.destroywindow();
@@ -65,7 +63,7 @@ TEST_F(DialogLayout, EveryTemplateShowsEachControlWholeInsideItsDialog) {
   EXPECT_TRUE(report.empty()) << report;
 }
 
-TEST_F(DialogLayout, ALabelsMnemonicGivesTheFocusToTheNextControlOfTheTabOrder) {
+TEST_F(DialogLayout, ALabelsMnemonicFocusesTheNextControlOfTheTabOrderAndAButtonsClicksIt) {
   // The dimension format dialog: "(&U)单位:" over the unit box, "(&M)毫米格式:"
   // over the millimetre format.
   Dialog d(12114);
@@ -90,6 +88,17 @@ TEST_F(DialogLayout, ALabelsMnemonicGivesTheFocusToTheNextControlOfTheTabOrder) 
   QTest::keyClick(d.widget(), Qt::Key_U, Qt::AltModifier);
   EXPECT_TRUE(focusin(d.getdlgitem(5426)->widget()));
 
+  // A check box's and a radio button's mnemonic click them, as a click
+  // of the mouse would.
+  ASSERT_EQ(d.isdlgbuttonchecked(5430), kUnchecked);
+  QTest::keyClick(d.widget(), Qt::Key_Z, Qt::AltModifier);
+  QTRY_COMPARE(d.isdlgbuttonchecked(5430), kChecked);
+  EXPECT_TRUE(focusin(d.getdlgitem(5430)->widget()));
+  d.checkdlgbutton(5432, kChecked);
+  QTest::keyClick(d.widget(), Qt::Key_R, Qt::AltModifier);
+  QTRY_COMPARE(d.isdlgbuttonchecked(5433), kChecked);
+  EXPECT_EQ(d.isdlgbuttonchecked(5432), kUnchecked) << "one of the group at a time";
+
   // Shown, "&U" is an underlined U: the label paints as a label of the
   // same text with a buddy does, not as the literal text.
   auto paint = [&](const QString& text, bool buddy) {
@@ -106,6 +115,20 @@ TEST_F(DialogLayout, ALabelsMnemonicGivesTheFocusToTheNextControlOfTheTabOrder) 
   EXPECT_EQ(shown, paint(units->text(), true));
   EXPECT_NE(shown, paint(units->text(), false));
   d.destroywindow();
+}
+
+TEST_F(DialogLayout, TreesShowNoColumnHeadsAndListsNoneOfTheirOwn) {
+  Dialog files(594), lines(12007);
+  ASSERT_TRUE(files.createmodeless());
+  ASSERT_TRUE(lines.createmodeless());
+  auto* tree = qobject_cast<QTreeWidget*>(files.getdlgitem(2990)->widget());
+  auto* list = qobject_cast<QTreeWidget*>(lines.getdlgitem(6138)->widget());
+  ASSERT_TRUE(tree != nullptr && list != nullptr);
+  EXPECT_TRUE(tree->isHeaderHidden());
+  ASSERT_EQ(list->columnCount(), 1);
+  EXPECT_EQ(list->headerItem()->text(0), QString());
+  files.destroywindow();
+  lines.destroywindow();
 }
 
 TEST_F(DialogLayout, PushLikeCheckBoxesAreButtonsThatStayDown) {

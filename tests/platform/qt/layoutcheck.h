@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -47,9 +48,6 @@ struct CheckPeek : QCheckBox {
 struct RadioPeek : QRadioButton {
   using QRadioButton::initStyleOption;
 };
-struct GroupPeek : QGroupBox {
-  using QGroupBox::initStyleOption;
-};
 
 inline std::string describe(const QWidget* w) {
   const char* kind = w->metaObject()->className();
@@ -76,15 +74,10 @@ inline bool textroom(QWidget* w, QRect* room, QString* text, int* flags) {
   }
   if (auto* g = qobject_cast<QGroupBox*>(w)) {
     if (g->title().isEmpty()) return false;
-    QStyleOptionGroupBox o;
-    static_cast<GroupPeek*>(g)->initStyleOption(&o);
-    *room = g->style()->subControlRect(QStyle::CC_GroupBox, &o, QStyle::SC_GroupBoxFrame, g);
-    // The title sits on the frame, inside its corners.
-    const QRect label = g->style()->subControlRect(QStyle::CC_GroupBox, &o, QStyle::SC_GroupBoxLabel, g);
-    room->setLeft(label.left());
-    room->setRight(room->right() - (label.left() - room->left()));
-    room->setTop(label.top());
-    room->setHeight(std::max(label.height(), 1));
+    // The title sits on the frame's top, a character in from either edge.
+    const QFontMetrics fm(g->font());
+    const int in = fm.averageCharWidth();
+    *room = QRect(in, 0, g->width() - 2 * in, fm.height());
     *text = g->title();
     return true;
   }
@@ -143,6 +136,22 @@ inline bool headsgroup(const QWidget* group, const QWidget* w) {
          r.bottom() >= g.top();
 }
 
+// A box over one cell of a list or tree, as the list edits that cell in
+// place: it covers the cell exactly.
+inline bool editsacell(const QWidget* view, const QWidget* w) {
+  auto* v = qobject_cast<const QAbstractItemView*>(view);
+  if (v == nullptr || v->model() == nullptr || v->viewport() == nullptr) return false;
+  const QAbstractItemModel* m = v->model();
+  for (int row = 0; row < m->rowCount(v->rootIndex()); ++row)
+    for (int column = 0; column < m->columnCount(v->rootIndex()); ++column) {
+      const QRect cell = v->visualRect(m->index(row, column, v->rootIndex()));
+      if (cell.isEmpty()) continue;
+      const QRect shown(v->viewport()->mapTo(v->parentWidget(), cell.topLeft()), cell.size());
+      if (shown == w->geometry()) return true;
+    }
+  return false;
+}
+
 }  // namespace detail
 
 // Every fault of the dialog's visible controls (its direct children), one
@@ -189,6 +198,7 @@ inline std::vector<std::string> layoutfaults(QWidget* dialog) {
       if (detail::isframe(controls[i]) && a.contains(b)) continue;
       if (detail::isframe(controls[j]) && b.contains(a)) continue;
       if (detail::headsgroup(controls[i], controls[j]) || detail::headsgroup(controls[j], controls[i])) continue;
+      if (detail::editsacell(controls[i], controls[j]) || detail::editsacell(controls[j], controls[i])) continue;
       // Two controls at one place are alternatives the dialog shows one at
       // a time.
       if (a == b) continue;

@@ -13,6 +13,7 @@
 
 #include "app/kmapp.h"
 #include "platform/qt/hooks.h"
+#include "../../platform/qt/layoutcheck.h"
 
 namespace {
 
@@ -146,6 +147,13 @@ TEST(EditExpTree, ExpressionEditsApplyWhatEnterAccepts) {
     QTest::keyClicks(var->widget(), "w");
     QTest::keyClick(var->widget(), Qt::Key_Return);
     EXPECT_EQ(d.CurrentExpression(), "STEP(W,20,200,10,300,30)") << "typed in capitals";
+    // Elsewhere Enter presses the hidden default button, which does
+    // nothing: the dialog stays open.
+    qb::desk::Window* tree = d.getdlgitem(1947);
+    tree->setfocus();
+    QTest::keyClick(tree->widget(), Qt::Key_Return);
+    EXPECT_FALSE(d.ended());
+    EXPECT_EQ(d.CurrentExpression(), "STEP(W,20,200,10,300,30)");
     d.onok();
   });
   EXPECT_EQ(e.out, "STEP(W,20,200,10,300,30)");
@@ -183,6 +191,29 @@ TEST(EditExpTree, TheFormatNode) {
     d.onok();
   });
   EXPECT_EQ(e.out, "NUMTEXT(L,3,4,0)");
+}
+
+TEST(EditExpTree, EachNodeKindShowsItsFieldsWhole) {
+  CKMApp app;
+  const auto check = [](CEditExpTreeDlg& d, const char* node) {
+    for (const std::string& fault : qbtest::layoutfaults(d.widget())) ADD_FAILURE() << node << ": " << fault;
+  };
+  Editing step("STEP(L,10,100,20,200,30)", [&](CEditExpTreeDlg& d) {
+    CExprTree& t = d.Editor().Tree();
+    d.SelectItem(t.Root());
+    check(d, "function");
+    d.SelectItem(t.Child(t.Root(), 0));
+    check(d, "step");
+    d.SelectItem(t.Child(t.Root(), 2));
+    check(d, "variable");
+    d.onok();
+  });
+  Editing format("NUMTEXT(L,1,2,1)", [&](CEditExpTreeDlg& d) {
+    CExprTree& t = d.Editor().Tree();
+    d.SelectItem(t.Child(t.Root(), 1));
+    check(d, "format");
+    d.onok();
+  });
 }
 
 TEST(EditExpTree, TooLongCannotBeConfirmed) {

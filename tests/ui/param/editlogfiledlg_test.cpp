@@ -25,6 +25,7 @@
 #include "iface/documents.h"
 #include "iface/undo.h"
 #include "platform/qt/hooks.h"
+#include "../../platform/qt/layoutcheck.h"
 
 namespace fs = std::filesystem;
 
@@ -117,6 +118,27 @@ TEST(EditLogFile, WithoutALogTheListIsEmpty) {
     e.onok();
   });
   EXPECT_EQ(run.result, qb::kAnswerOk);
+}
+
+TEST(EditLogFile, EveryCommandAndTheFreeTextShowTheirControlsWhole) {
+  CKMApp app;
+  BoxView box;
+  EditorRun run(box, [](CEditLogFileDlg& e) {
+    for (int line = 0; line < e.LineCount(); ++line) {
+      e.SelectLine(line);
+      e.RefreshFields();
+      EXPECT_GT(e.ParameterRows(), 0) << e.LineText(line);
+      for (const std::string& fault : qbtest::layoutfaults(e.widget())) ADD_FAILURE() << e.LineText(line) << ": " << fault;
+    }
+    // Four rows of a line, each keypad button showing its picture.
+    e.SelectLine(0);
+    e.RefreshFields();
+    const std::filesystem::path out = QB_TEST_OUTPUT_DIR;
+    e.widget()->grab().save(QString::fromStdString((out / "editlogfile.png").string()));
+    e.SetFreeForm(true);
+    for (const std::string& fault : qbtest::layoutfaults(e.widget())) ADD_FAILURE() << "free text: " << fault;
+    e.oncancel();
+  });
 }
 
 TEST(EditLogFile, CommandsAreChangedOrRefused) {

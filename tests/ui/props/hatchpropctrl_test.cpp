@@ -29,6 +29,7 @@
 #include "platform/base/winstyles.h"
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
+#include "../../platform/qt/layoutcheck.h"
 
 namespace {
 
@@ -100,6 +101,17 @@ TEST_F(HatchPropCtrlTest, HatchesOfTwoLineKindsShowNeitherKindsControls) {
   EXPECT_EQ(ctrl.HatchType(), -1);
   EXPECT_TRUE(shown(7082)) << "a mixed catalogue choice says so";
   EXPECT_EQ(ctrl.getdlgitemtext(2437), "3.175");
+}
+
+TEST_F(HatchPropCtrlTest, CatalogueAndCustomValuesEachShowTheirControlsWhole) {
+  for (int custom : {0, 1}) {
+    HatchSelProps s;
+    std::memset(static_cast<void*>(&s), 1, 19);
+    s.Custom = custom;
+    s.Width = 3.175f;
+    ctrl.ShowSelectionProps(s);
+    for (const std::string& fault : qbtest::layoutfaults(ctrl.widget())) ADD_FAILURE() << "custom " << custom << ": " << fault;
+  }
 }
 
 TEST_F(HatchPropCtrlTest, TheLastPartDrawnCannotBeSwitchedOff) {

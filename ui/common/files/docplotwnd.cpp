@@ -445,10 +445,7 @@ void CDocPlotWnd::onpaint() {
     return;
   }
   paint->fillrect(qb::dcrect{0, 0, r.right, r.bottom}, previewbackground());
-  if (!message_.empty()) {
-    const std::string text = qb::fromutf8(message_);
-    paint->textout(0, 0, text.c_str(), static_cast<int>(text.size()));
-  }
+  if (!message_.empty()) paint->textoututf8(0, 0, message_);
 }
 
 void CDocPlotWnd::setstatic(int index, const std::string& text, bool show) {
@@ -523,8 +520,5 @@ void ClearPreviewWindow(qb::desk::Window* window, const std::string& text) {
   qb::desk::ClientDC dc(*window);
   const qb::winrect r = window->clientrect();
   dc->fillrect(qb::dcrect{0, 0, r.right, r.bottom}, previewbackground());
-  if (!text.empty()) {
-    const std::string core = qb::fromutf8(text);
-    dc->textout(0, 0, core.c_str(), static_cast<int>(core.size()));
-  }
+  if (!text.empty()) dc->textoututf8(0, 0, text);
 }
