@@ -1,6 +1,9 @@
 // The database client against SQLite's own C API on the same file: one board
 // by id (cache off) and all boards, over 100000 boards; all persons and a
 // project search by part of the name, over 100000 of each.
+// BM_DbGetBoardRatio and BM_DbGetAllBoardsRatio print the client's time
+// over the C API's for the first two, both sides measured in turn in the
+// same run.
 //
 // SQLite's own part of a call (the file lock and the read, about 14 us for
 // one board) is the same on both sides, so the ratio shows the client's own
@@ -10,9 +13,12 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -90,6 +96,12 @@ struct Fixture {
               nullptr);
     st->commit();
     DB_LoadDataBaseDll(nullptr, false);
+    // The first call verifies the log-in, which no later call repeats.
+    BoardDBEnt* b;
+    DB_NewBoardEnt(b);
+    b->keyId = 1;
+    DB_GetBoard(1, b);
+    DB_FreeBoardEnt(b);
   }
   ~Fixture() { std::filesystem::remove_all(dir); }
 };
@@ -195,6 +207,113 @@ void BM_SqliteGetAllBoards(benchmark::State& state) {
   sqlite3_close(db);
 }
 BENCHMARK(BM_SqliteGetAllBoards)->Unit(benchmark::kMillisecond);
+
+// Both sides of one comparison in the same run: rounds taken in turn, the
+// best round of each kept, by the wall clock and by this process's CPU
+// time. A loaded machine slows whichever side runs in a slow moment; the
+// best of several rounds each is what the load leaves of the work.
+struct Spent {
+  double wall, cpu;
+};
+
+template <class F>
+Spent timed(F body) {
+  const auto start = std::chrono::steady_clock::now();
+  const std::clock_t c0 = std::clock();
+  body();
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+          static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC};
+}
+
+template <class Ours, class Theirs>
+void ratio(benchmark::State& state, int rounds, Ours ours, Theirs theirs) {
+  Spent o{1e30, 1e30}, t{1e30, 1e30};
+  for (auto _ : state)
+    for (int round = 0; round < rounds; ++round) {
+      const Spent a = timed([&] { ours(round); });
+      const Spent b = timed([&] { theirs(round); });
+      o = {std::min(o.wall, a.wall), std::min(o.cpu, a.cpu)};
+      t = {std::min(t.wall, b.wall), std::min(t.cpu, b.cpu)};
+    }
+  state.counters["wall_ratio"] = o.wall / t.wall;
+  state.counters["cpu_ratio"] = o.cpu / t.cpu;
+}
+
+struct SqliteBoards {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* one = nullptr;
+  sqlite3_stmt* all = nullptr;
+  explicit SqliteBoards(const Fixture& f) {
+    sqlite3_open((f.dir + "/quorbyx.db").c_str(), &db);
+    sqlite3_prepare_v2(db, (std::string("SELECT ") + kColumns + " FROM board WHERE p9 = ?").c_str(), -1, &one,
+                       nullptr);
+    sqlite3_prepare_v2(db, (std::string("SELECT ") + kColumns + " FROM board ORDER BY p9").c_str(), -1, &all,
+                       nullptr);
+  }
+  ~SqliteBoards() {
+    sqlite3_finalize(one);
+    sqlite3_finalize(all);
+    sqlite3_close(db);
+  }
+};
+
+// One board by key, 2,000 calls a round, and all boards, a round each.
+void BM_DbGetBoardRatio(benchmark::State& state) {
+  Fixture& f = fixture();
+  SqliteBoards c(f);
+  constexpr int kCalls = 2000;
+  BoardDBEnt* r;
+  DB_NewBoardEnt(r);
+  ratio(
+      state, 7,
+      [&](int round) {
+        std::mt19937 rng(round);
+        for (int i = 0; i < kCalls; ++i) {
+          r->keyId = static_cast<int>(rng() % kBoards) + 1;
+          benchmark::DoNotOptimize(DB_GetBoard(1, r));
+        }
+      },
+      [&](int round) {
+        std::mt19937 rng(round);
+        for (int i = 0; i < kCalls; ++i) {
+          sqlite3_reset(c.one);
+          sqlite3_bind_int(c.one, 1, static_cast<int>(rng() % kBoards) + 1);
+          if (sqlite3_step(c.one) == SQLITE_ROW) readRow(c.one, r);
+          benchmark::DoNotOptimize(r->keyId);
+        }
+        // An open statement holds its read lock, and the client's calls
+        // would then find the file locked by the process already.
+        sqlite3_reset(c.one);
+      });
+  DB_FreeBoardEnt(r);
+}
+BENCHMARK(BM_DbGetBoardRatio)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_DbGetAllBoardsRatio(benchmark::State& state) {
+  Fixture& f = fixture();
+  SqliteBoards c(f);
+  ratio(
+      state, 5,
+      [&](int) {
+        std::vector<BoardDBEnt*> list;
+        DB_GetAllBoards(1, list);
+        benchmark::DoNotOptimize(list.size());
+        DB_FreeBoardEntList(list);
+      },
+      [&](int) {
+        std::vector<BoardDBEnt*> list;
+        sqlite3_reset(c.all);
+        while (sqlite3_step(c.all) == SQLITE_ROW) {
+          BoardDBEnt* r;
+          DB_NewBoardEnt(r);
+          readRow(c.all, r);
+          list.push_back(r);
+        }
+        benchmark::DoNotOptimize(list.size());
+        DB_FreeBoardEntList(list);
+      });
+}
+BENCHMARK(BM_DbGetAllBoardsRatio)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_DbGetAllPersons(benchmark::State& state) {
   fixture();

@@ -8,6 +8,8 @@
 // 2,000 faces within 1.5 times that at 200 for both.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <vector>
 
@@ -48,6 +50,26 @@ void BM_MakeBaseFace(benchmark::State& state) {
   perface(state, c.faces);
 }
 BENCHMARK(BM_MakeBaseFace)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+// The rebuild's time per face at 2,000 faces over that at 200 in one run,
+// each the best of five rounds of rebuilds (20 at 200, 2 at 2,000), the
+// two sizes in turn.
+void BM_MakeBaseFaceScaling(benchmark::State& state) {
+  carton small(200), large(2000);
+  auto perface = [](carton& c, int rebuilds) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int k = 0; k < rebuilds; ++k) makebaseface(c.doc, c.design, c.design->facelist, 1);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / (rebuilds * c.faces);
+  };
+  double a = 1e30, b = 1e30;
+  for (auto _ : state)
+    for (int round = 0; round < 5; ++round) {
+      a = std::min(a, perface(small, 20));
+      b = std::min(b, perface(large, 2));
+    }
+  state.counters["ratio"] = b / a;
+}
+BENCHMARK(BM_MakeBaseFaceScaling)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The least a pose can cost: one product of 3D transforms per face along
 // the fold tree.

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <unordered_map>
 
 #include "db/store.h"
 #include "platform/base/codepage.h"
@@ -88,30 +90,51 @@ class PgStore : public Store {
   PGresult* exec(const std::string& sql, const std::vector<Value>& params) {
     if (PQstatus(conn_) != CONNECTION_OK) {
       PQreset(conn_);
+      // A new session knows none of the statements the old one prepared.
+      prepared_.clear();
       if (PQstatus(conn_) != CONNECTION_OK) { error_ = "the database server cannot be reached"; return nullptr; }
     }
-    std::vector<std::string> texts(params.size());
-    std::vector<const char*> vals(params.size());
+    texts_.resize(params.size());
+    vals_.resize(params.size());
     for (size_t i = 0; i < params.size(); ++i) {
       const Value& v = params[i];
+      std::string& t = texts_[i];
       char buf[64];
       switch (v.vt) {
-        case VT::I2: case VT::I4: texts[i] = std::to_string(v.i); vals[i] = texts[i].c_str(); break;
-        case VT::R8:
-          if (std::isnan(v.r)) { vals[i] = nullptr; break; }
-          std::snprintf(buf, sizeof buf, "%.17g", v.r);
-          texts[i] = buf; vals[i] = texts[i].c_str();
+        case VT::I2: case VT::I4: {
+          const int n = std::snprintf(buf, sizeof buf, "%d", static_cast<int>(v.i));
+          t.assign(buf, static_cast<size_t>(n));
+          vals_[i] = t.c_str();
           break;
-        case VT::Text: texts[i] = qb::toutf8(v.s); vals[i] = texts[i].c_str(); break;
-        default: vals[i] = nullptr; break;
+        }
+        case VT::R8: {
+          if (std::isnan(v.r)) { vals_[i] = nullptr; break; }
+          const int n = std::snprintf(buf, sizeof buf, "%.17g", v.r);
+          t.assign(buf, static_cast<size_t>(n));
+          vals_[i] = t.c_str();
+          break;
+        }
+        case VT::Text: t = qb::toutf8(v.s); vals_[i] = t.c_str(); break;
+        default: vals_[i] = nullptr; break;
       }
     }
-    std::string q = numbered(sql);
-    PGresult* r = PQexecParams(conn_, q.c_str(), static_cast<int>(params.size()), nullptr, vals.data(), nullptr,
-                               nullptr, 0);
+    const int n = static_cast<int>(params.size());
+    PGresult* r = send(sql, n);
+    // The server may have lost a statement this side still holds (it was
+    // deallocated, or a table changed under it so that its result type no
+    // longer fits): forget it, and where no transaction is open, where the
+    // failure changed nothing, run it once more freshly prepared.
+    if (r && prepared_.count(sql) && stalePlan(r)) {
+      prepared_.erase(sql);
+      if (depth() == 0) {
+        PQclear(r);
+        r = send(sql, n);
+      }
+    }
+    if (!r) return nullptr;
     ExecStatusType s = PQresultStatus(r);
     if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) {
-      error_ = qb::fromutf8(PQresultErrorMessage(r));
+      error_ = reason(r);
       PQclear(r);
       return nullptr;
     }
@@ -119,7 +142,70 @@ class PgStore : public Store {
   }
 
  private:
+  // The result of sql with the values in vals_, through the statement
+  // prepared for it on this connection (prepared now when it is new), or
+  // unprepared for one the server would not keep or past the limit. The
+  // server parses and plans a prepared statement once per session instead
+  // of on every call, and plans it again by itself when a table changes.
+  // Null, with the server's reason in error_, when it cannot be prepared.
+  PGresult* send(const std::string& sql, int nparams) {
+    auto it = prepared_.find(sql);
+    if (it == prepared_.end() && preparable(sql) && prepared_.size() < kMostPrepared) {
+      // Names are never reused within a session, so none can meet an old one.
+      std::string name = "qb" + std::to_string(++preparedCount_);
+      PGresult* p = PQprepare(conn_, name.c_str(), numbered(sql).c_str(), nparams, nullptr);
+      if (PQresultStatus(p) != PGRES_COMMAND_OK) {
+        // Refused as it is written, or by a failed transaction: the same
+        // reason the statement itself would get.
+        error_ = reason(p);
+        PQclear(p);
+        return nullptr;
+      }
+      PQclear(p);
+      it = prepared_.emplace(sql, std::move(name)).first;
+    }
+    PGresult* r = it != prepared_.end()
+                      ? PQexecPrepared(conn_, it->second.c_str(), nparams, vals_.data(), nullptr, nullptr, 0)
+                      : PQexecParams(conn_, numbered(sql).c_str(), nparams, nullptr, vals_.data(), nullptr, nullptr, 0);
+    if (!r) error_ = reason(nullptr);
+    return r;
+  }
+
+  // The server's message for a failed result, or the connection's when
+  // there is no result at all.
+  std::string reason(PGresult* r) const {
+    const char* m = r ? PQresultErrorMessage(r) : "";
+    return qb::fromutf8(m && *m ? m : PQerrorMessage(conn_));
+  }
+
+  // The failures of a prepared statement that the same statement prepared
+  // afresh does not meet.
+  static bool stalePlan(PGresult* r) {
+    if (PQresultStatus(r) != PGRES_FATAL_ERROR) return false;
+    const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+    if (!state) return false;
+    // 26000: no such prepared statement; 0A000 is what the server reports
+    // for "cached plan must not change result type".
+    return std::strcmp(state, "26000") == 0 || std::strcmp(state, "0A000") == 0;
+  }
+
+  // Only plain reads and changes are kept: the schema's statements and the
+  // transaction brackets run once or carry no plan.
+  static bool preparable(const std::string& sql) {
+    static const char* const kVerbs[] = {"SELECT ", "INSERT ", "UPDATE ", "DELETE ", "WITH "};
+    for (const char* v : kVerbs)
+      if (sql.compare(0, std::strlen(v), v) == 0) return true;
+    return false;
+  }
+
+  // Each filter combination of a listing is a statement of its own: past
+  // this many the rest run unprepared rather than fill the server's session.
+  static constexpr size_t kMostPrepared = 512;
   PGconn* conn_;
+  std::unordered_map<std::string, std::string> prepared_;
+  unsigned long preparedCount_ = 0;
+  std::vector<std::string> texts_;
+  std::vector<const char*> vals_;
 };
 
 }  // namespace

@@ -5,6 +5,9 @@
 // 10^3: compare the per_oneup and per_item counters of one run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include <cmath>
 #include <memory>
 
@@ -178,6 +181,31 @@ void BM_FindPinPositions(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FindPinPositions)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The target's ratio in one run: the time per item at 10^4 over that at
+// 10^3, each the best of three.
+double pinsecondsperitem(board* b, zitem* outline, int n) {
+  double best = 1e30;
+  for (int r = 0; r < 3; ++r) {
+    const auto start = std::chrono::steady_clock::now();
+    zpincandidate* list = findpinpositions(b->doc.get(), outline, 1.0f, 100.0f, 5.0f, false);
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    freepincandidates(&list);
+  }
+  return best / n;
+}
+
+void BM_FindPinPositionsScaling(benchmark::State& state) {
+  board b(1);
+  zitem* small = longoutline(1000);
+  zitem* large = longoutline(10000);
+  double ratio = 0;
+  for (auto _ : state) ratio = pinsecondsperitem(&b, large, 10000) / pinsecondsperitem(&b, small, 1000);
+  idelitemlist_impl(&small);
+  idelitemlist_impl(&large);
+  state.counters["ratio"] = ratio;
+}
+BENCHMARK(BM_FindPinPositionsScaling)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The male board on the same grids (its tooling over the female holes,
 // interior and gutter) must keep its time per one-up at 100 within 1.5

@@ -1,7 +1,10 @@
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrefs.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -663,39 +666,51 @@ bool foldsclose(const zfold* a, const zfold* b, float t) {
   return linedist(l, s->start) < t && linedist(l, s->end) < t && linedist(l, mid) < t;
 }
 
+// The working folds and the four, labelled by the joints that tie them: a
+// joint not yet reached holding an unlabelled fold (and none labelled)
+// starts a label, which spreads through every joint holding a fold of it.
+// A joint passed over once is never a starting joint later (its folds only
+// gain labels), so one walk of the joints finds the starts in turn, and
+// each label spreads from fold to fold through the joints holding them.
 bool tiedbyjoints(zfolddesign* design, zfold* const* folds) {
   if (design->joints == nullptr) return false;
   for (zfold* f = design->workingfolds; f != nullptr; f = f->working) f->selmark = 10;
   for (int i = 0; i < 4; ++i) folds[i]->selmark = 10;
+  std::vector<zfoldjoint*> joints;
+  std::vector<std::pair<const zfold*, size_t>> held;   // an unlabelled fold and a joint holding it
+  for (zfoldjoint* j = design->joints; j != nullptr; j = j->next) {
+    for (int i = 0; i < j->nfolds; ++i)
+      if (j->folds[i]->selmark == 10) held.emplace_back(j->folds[i], joints.size());
+    joints.push_back(j);
+  }
+  std::sort(held.begin(), held.end(), [](const auto& x, const auto& y) {
+    return std::less<const zfold*>()(x.first, y.first) || (x.first == y.first && x.second < y.second);
+  });
   int16_t label = 10;
-  for (;;) {
-    zfoldjoint* seed = nullptr;
-    for (zfoldjoint* j = design->joints; j != nullptr && seed == nullptr; j = j->next) {
-      bool ten = false, higher = false;
-      for (int i = 0; i < j->nfolds; ++i) {
-        ten = ten || j->folds[i]->selmark == 10;
-        higher = higher || j->folds[i]->selmark > 10;
+  std::vector<zfold*> reached;
+  auto take = [&](zfoldjoint* j) {
+    for (int i = 0; i < j->nfolds; ++i)
+      if (j->folds[i]->selmark == 10) {
+        j->folds[i]->selmark = label;
+        reached.push_back(j->folds[i]);
       }
-      if (ten && !higher) seed = j;
+  };
+  for (zfoldjoint* seed : joints) {
+    bool ten = false, higher = false;
+    for (int i = 0; i < seed->nfolds; ++i) {
+      ten = ten || seed->folds[i]->selmark == 10;
+      higher = higher || seed->folds[i]->selmark > 10;
     }
-    if (seed == nullptr) break;
+    if (!ten || higher) continue;
     limitcheck(label < INT16_MAX - 1, "tiedjoints");
     ++label;
-    for (int i = 0; i < seed->nfolds; ++i)
-      if (seed->folds[i]->selmark == 10) seed->folds[i]->selmark = label;
-    bool changed = true;
-    while (changed) {
-      changed = false;
-      for (zfoldjoint* j = design->joints; j != nullptr; j = j->next) {
-        bool has = false;
-        for (int i = 0; i < j->nfolds; ++i) has = has || j->folds[i]->selmark == label;
-        if (!has) continue;
-        for (int i = 0; i < j->nfolds; ++i)
-          if (j->folds[i]->selmark == 10) {
-            j->folds[i]->selmark = label;
-            changed = true;
-          }
-      }
+    take(seed);
+    while (!reached.empty()) {
+      const zfold* f = reached.back();
+      reached.pop_back();
+      auto at = std::lower_bound(held.begin(), held.end(), f,
+                                 [](const auto& x, const zfold* k) { return std::less<const zfold*>()(x.first, k); });
+      for (; at != held.end() && at->first == f; ++at) take(joints[at->second]);
     }
   }
   const bool tied = folds[0]->selmark != 10 && folds[0]->selmark == folds[1]->selmark &&

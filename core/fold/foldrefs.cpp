@@ -1,6 +1,8 @@
 #include "core/fold/foldrefs.h"
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "core/fold/displaydata.h"
@@ -198,17 +200,35 @@ std::vector<zfoldroster> takefoldroster(const zfolddesign* design) {
 
 void settledroppedfolds(zdoc_tag* doc, zfolddesign* design, const std::vector<zfoldroster>& roster) {
   if (doc == nullptr || design == nullptr || roster.empty()) return;
-  std::vector<zfold*> kept;
-  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) kept.push_back(f);
+  // The folds kept, sorted for look-up, and by the pair of faces each joins
+  // (either way round), in list order within a pair: the first kept fold on
+  // a pair is the heir of a fold dropped there.
+  using facepair = std::pair<const zfoldface*, const zfoldface*>;
+  auto pairof = [](const zfoldface* a, const zfoldface* b) {
+    if (std::less<const zfoldface*>()(b, a)) std::swap(a, b);
+    return facepair(a, b);
+  };
+  auto before = [](const facepair& x, const facepair& y) {
+    std::less<const zfoldface*> lt;
+    return lt(x.first, y.first) || (x.first == y.first && lt(x.second, y.second));
+  };
+  std::vector<const zfold*> kept;
+  std::vector<std::pair<facepair, zfold*>> byfaces;
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+    kept.push_back(f);
+    byfaces.emplace_back(pairof(f->firstface, f->secondface), f);
+  }
+  std::sort(kept.begin(), kept.end(), std::less<const zfold*>());
+  std::stable_sort(byfaces.begin(), byfaces.end(), [&](const auto& x, const auto& y) { return before(x.first, y.first); });
   for (const zfoldroster& w : roster) {
-    if (std::find(kept.begin(), kept.end(), w.fold) != kept.end()) continue;
+    if (std::binary_search(kept.begin(), kept.end(), w.fold, std::less<const zfold*>())) continue;
     zfold* heir = nullptr;
-    if (w.a != nullptr && w.b != nullptr)
-      for (zfold* k : kept)
-        if ((k->firstface == w.a && k->secondface == w.b) || (k->firstface == w.b && k->secondface == w.a)) {
-          heir = k;
-          break;
-        }
+    if (w.a != nullptr && w.b != nullptr) {
+      const facepair key = pairof(w.a, w.b);
+      auto found = std::lower_bound(byfaces.begin(), byfaces.end(), key,
+                                    [&](const auto& x, const facepair& k) { return before(x.first, k); });
+      if (found != byfaces.end() && found->first == key) heir = found->second;
+    }
     if (heir != nullptr) replacefoldrefs(doc, w.fold, heir);
     else clearfoldrefs(doc, design, w.fold);
   }

@@ -20,29 +20,35 @@ namespace {
 constexpr char kBeginUndo[] = "!BEGINUNDO";
 constexpr int kBeginUndoLen = 10;
 
-zundocmd* lastentry(zundostep* step) {
-  zundocmd* rec = step != nullptr ? step->commands : nullptr;
-  while (rec != nullptr && rec->next != nullptr) rec = rec->next;
-  return rec;
+// The step just newer than the scan's current one; null past the head.
+zundostep* popnewer(zlogscan* scan) {
+  if (scan->newersteps.empty()) return nullptr;
+  zundostep* s = scan->newersteps.back();
+  scan->newersteps.pop_back();
+  return s;
 }
 
-// The step just newer than step on the undo list starting at head; null
-// when step is the head (or not on the list).
-zundostep* newerstep(zundostep* head, const zundostep* step) {
-  for (zundostep* s = head; s != nullptr; s = s->next) {
-    if (s->next == step) return s;
-  }
-  return nullptr;
+// The scan's steps from the head down to step (excluded; all of them for
+// null), so that each newer step is found without a walk from the head.
+void stacknewer(zlogscan* scan, const zundostep* step) {
+  scan->newersteps.clear();
+  for (zundostep* s = scan->loghead; s != nullptr && s != step; s = s->next) scan->newersteps.push_back(s);
 }
 
 // The oldest step holding a command at or newer than from, walking towards
-// the head; steps without entries are passed over.
+// the head; steps without entries are passed over. Its commands are taken
+// oldest first: the oldest is nextcmd, the others wait in stepcmds.
 void settlestep(zlogscan* scan, zundostep* step) {
-  while (step != nullptr && step->commands == nullptr) {
-    step = step == scan->loghead ? nullptr : newerstep(scan->loghead, step);
-  }
+  while (step != nullptr && step->commands == nullptr) step = popnewer(scan);
   scan->nextstep = step;
-  scan->nextcmd = lastentry(step);
+  scan->stepcmds.clear();
+  for (zundocmd* rec = step != nullptr ? step->commands : nullptr; rec != nullptr; rec = rec->next)
+    scan->stepcmds.push_back(rec);
+  scan->nextcmd = nullptr;
+  if (!scan->stepcmds.empty()) {
+    scan->nextcmd = scan->stepcmds.back();
+    scan->stepcmds.pop_back();
+  }
 }
 
 void copyentrytext(const zundocmd* rec, char* text) {
@@ -109,6 +115,8 @@ int beginlogscan(zdoc_tag* doc, zlogscan* scan) {
   scan->lastcmd = nullptr;
   scan->redostep = nullptr;
   scan->redocmd = nullptr;
+  scan->newersteps.clear();
+  scan->stepcmds.clear();
   scan->loghead = doc->undo.undolist;
   scan->stepcount = doc->undo.undocount;
   const zundostep* undo = doc->undo.undolist;
@@ -116,9 +124,8 @@ int beginlogscan(zdoc_tag* doc, zlogscan* scan) {
   if ((undo == nullptr || undo->commands == nullptr) && (redo == nullptr || redo->commands == nullptr))
     return 0;
   if (undo != nullptr) {
-    zundostep* oldest = doc->undo.undolist;
-    while (oldest->next != nullptr) oldest = oldest->next;
-    settlestep(scan, oldest);
+    stacknewer(scan, nullptr);
+    settlestep(scan, popnewer(scan));
   }
   if (redo != nullptr) {
     scan->redostep = doc->undo.redolist;
@@ -134,13 +141,16 @@ void beginlogscanfrom(zdoc_tag* doc, zlogscan* scan, zundostep* step) {
   scan->lastcmd = nullptr;
   scan->redostep = nullptr;
   scan->redocmd = nullptr;
-  if (step == nullptr) {
-    zundostep* oldest = doc->undo.undolist;
-    while (oldest != nullptr && oldest->next != nullptr) oldest = oldest->next;
-    settlestep(scan, oldest);
+  scan->stepcmds.clear();
+  // The head, or a step not on the list, has no newer step: the scan ends
+  // at once.
+  stacknewer(scan, step);
+  if (step != nullptr && (scan->newersteps.empty() || scan->newersteps.back()->next != step)) {
+    scan->newersteps.clear();
+    settlestep(scan, nullptr);
     return;
   }
-  settlestep(scan, step == scan->loghead ? nullptr : newerstep(scan->loghead, step));
+  settlestep(scan, popnewer(scan));
 }
 
 int igetnextresizecmd_impl(zlogscan* scan, char* text) {
@@ -152,12 +162,11 @@ int igetnextresizecmd_impl(zlogscan* scan, char* text) {
   if (rec == nullptr || step == nullptr) return kLogEnd;
   copyentrytext(rec, text);
   const int code = blockcode(rec->next == nullptr, rec == step->commands);
-  if (rec != step->commands) {
-    zundocmd* before = step->commands;
-    while (before->next != rec) before = before->next;
-    scan->nextcmd = before;
+  if (!scan->stepcmds.empty()) {
+    scan->nextcmd = scan->stepcmds.back();
+    scan->stepcmds.pop_back();
   } else {
-    settlestep(scan, step == scan->loghead ? nullptr : newerstep(scan->loghead, step));
+    settlestep(scan, popnewer(scan));
   }
   return code;
 }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "core/mfg/loops.h"
 #include "core/ws/cmdlogfile.h"
@@ -34,7 +35,8 @@ constexpr int kLogSavedLayers = 101;    // ":S:U" and the overlays 1..100
 constexpr int kLogFontTable = 272;
 
 // The scan record of a log, owned by the caller. It points into the
-// document's lists and is valid until the log is next changed.
+// document's lists and is valid until the log is next changed; every begin
+// of a scan fills it afresh.
 struct zlogscan {
   zundostep* loghead;          // the undo list's newest step when the scan began
   int32_t stepcount;           // the document's step count when the scan began
@@ -55,6 +57,11 @@ struct zlogscan {
   int32_t fontcount;
   int32_t fontbefore[kLogFontTable];
   int32_t fontafter[kLogFontTable];
+  // The undo scan's way ahead, since the lists link only from new to old:
+  // the steps newer than nextstep, the next newer last, and the commands of
+  // nextstep still to come after nextcmd, the next one last.
+  std::vector<zundostep*> newersteps;
+  std::vector<zundocmd*> stepcmds;
 };
 
 // ---- scanning (the document's lists; the clean-up of document-plot

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <queue>
 #include <unordered_map>
 #include <vector>
 
@@ -39,11 +40,14 @@ struct cand {
 };
 
 // A grid over the extents of items: the items near a box, and the nearest
-// ones to a point, without visiting every item.
+// ones to a point, without visiting every item. The cells follow the
+// items' own size, not the area they spread over: along a long outline
+// each cell then holds a few items however long the outline grows. Only
+// the cells holding items are kept.
 struct itemgrid {
   std::vector<zitem*> items;
   std::vector<zsize_tag> boxes;
-  std::vector<std::vector<int>> cells;
+  std::unordered_map<int64_t, std::vector<int>> cells;
   zsize_tag all{};
   float cell = 1.0f;
   int nx = 1, ny = 1;
@@ -52,26 +56,36 @@ struct itemgrid {
 
   explicit itemgrid(const std::vector<zitem*>& list) : items(list) {
     all = {1e30f, -1e30f, 1e30f, -1e30f};
+    double sizes = 0.0;
     for (zitem* it : items) {
       zsize_tag e{};
       itemlistextentone(it, &e);
       boxes.push_back(e);
       all = {std::min(all.xmin, e.xmin), std::max(all.xmax, e.xmax), std::min(all.ymin, e.ymin),
              std::max(all.ymax, e.ymax)};
+      sizes += std::max(e.xmax - e.xmin, e.ymax - e.ymin);
     }
     const float w = std::max(all.xmax - all.xmin, 1e-3f);
     const float h = std::max(all.ymax - all.ymin, 1e-3f);
-    const float n = static_cast<float>(std::max<size_t>(items.size(), 1));
-    cell = std::max(std::sqrt(w * h / n) * 2.0f, 1e-3f);
-    nx = std::clamp(static_cast<int>(w / cell) + 1, 1, 2048);
-    ny = std::clamp(static_cast<int>(h / cell) + 1, 1, 2048);
+    const size_t n = std::max<size_t>(items.size(), 1);
+    cell = std::max({static_cast<float>(2.0 * sizes / static_cast<double>(n)), 1e-3f, std::max(w, h) / 1048576.0f});
+    // A few long items across many small ones would fill cells without end:
+    // the cells grow until the entries stay a small multiple of the items.
+    for (;;) {
+      double entries = 0.0;
+      for (const zsize_tag& e : boxes)
+        entries += (std::floor((e.xmax - e.xmin) / cell) + 2.0) * (std::floor((e.ymax - e.ymin) / cell) + 2.0);
+      if (entries <= 8.0 * static_cast<double>(n) + 64.0) break;
+      cell *= 2.0f;
+    }
+    nx = static_cast<int>(w / cell) + 1;
+    ny = static_cast<int>(h / cell) + 1;
     cell = std::max(w / static_cast<float>(nx), h / static_cast<float>(ny)) * 1.0001f;
-    cells.assign(static_cast<size_t>(nx) * ny, {});
     for (int k = 0; k < static_cast<int>(items.size()); ++k) {
       int x0, x1, y0, y1;
       range(boxes[k], &x0, &x1, &y0, &y1);
       for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) cells[static_cast<size_t>(y) * nx + x].push_back(k);
+        for (int x = x0; x <= x1; ++x) cells[key(x, y)].push_back(k);
     }
     seen.assign(items.size(), 0);
   }
@@ -81,8 +95,9 @@ struct itemgrid {
     itemlistextent(it, e);
     const_cast<zitem*>(it)->next = const_cast<zitem*>(next);
   }
-  int cx(float x) const { return std::clamp(static_cast<int>((x - all.xmin) / cell), 0, nx - 1); }
-  int cy(float y) const { return std::clamp(static_cast<int>((y - all.ymin) / cell), 0, ny - 1); }
+  int64_t key(int x, int y) const { return static_cast<int64_t>(y) * nx + x; }
+  int cx(float x) const { return static_cast<int>(std::clamp((x - all.xmin) / cell, 0.0f, static_cast<float>(nx - 1))); }
+  int cy(float y) const { return static_cast<int>(std::clamp((y - all.ymin) / cell, 0.0f, static_cast<float>(ny - 1))); }
   void range(const zsize_tag& b, int* x0, int* x1, int* y0, int* y1) const {
     *x0 = cx(b.xmin);
     *x1 = cx(b.xmax);
@@ -96,15 +111,28 @@ struct itemgrid {
     ++stamp;
     int x0, x1, y0, y1;
     range(b, &x0, &x1, &y0, &y1);
+    auto visit = [&](const std::vector<int>& in) {
+      for (int k : in) {
+        if (seen[k] == stamp) continue;
+        seen[k] = stamp;
+        const zsize_tag& e = boxes[k];
+        if (e.xmax < b.xmin || e.xmin > b.xmax || e.ymax < b.ymin || e.ymin > b.ymax) continue;
+        f(k);
+      }
+    };
+    // A box over more cells than hold items: the held cells are fewer.
+    if (static_cast<double>(x1 - x0 + 1) * (y1 - y0 + 1) > static_cast<double>(cells.size())) {
+      for (const auto& [at, in] : cells) {
+        const int x = static_cast<int>(at % nx), y = static_cast<int>(at / nx);
+        if (x >= x0 && x <= x1 && y >= y0 && y <= y1) visit(in);
+      }
+      return;
+    }
     for (int y = y0; y <= y1; ++y)
-      for (int x = x0; x <= x1; ++x)
-        for (int k : cells[static_cast<size_t>(y) * nx + x]) {
-          if (seen[k] == stamp) continue;
-          seen[k] = stamp;
-          const zsize_tag& e = boxes[k];
-          if (e.xmax < b.xmin || e.xmin > b.xmax || e.ymax < b.ymin || e.ymin > b.ymax) continue;
-          f(k);
-        }
+      for (int x = x0; x <= x1; ++x) {
+        auto found = cells.find(key(x, y));
+        if (found != cells.end()) visit(found->second);
+      }
   }
 };
 
@@ -417,21 +445,197 @@ struct search {
       h.resize(k > 1 ? k - 1 : k);
       hull = h;
     }
-    float m = 0.0f;
-    for (size_t i = 0; i < hull.size(); ++i)
-      for (size_t j = i + 1; j < hull.size(); ++j) m = std::max(m, dist2(hull[i], hull[j]));
-    return std::sqrt(m);
+    return std::sqrt(hulldiameter2(hull));
   }
-  float farthest(size_t i) const {
+  // The largest squared distance between corners of a convex hull (in
+  // turning order, no three in line): the farthest corner from each edge
+  // moves on round the hull as the edge does, so one turn finds every pair
+  // that can be the largest. The corners beside each one found are measured
+  // too, where rounding could stop the turn a corner early.
+  static float hulldiameter2(const std::vector<zcoord_tag>& hull) {
+    const size_t h = hull.size();
     float m = 0.0f;
-    for (size_t j = 0; j < list.size(); ++j)
-      if (j != i) m = std::max(m, dist2(list[i].centre, list[j].centre));
-    return std::sqrt(m);
+    if (h < 4) {
+      for (size_t i = 0; i < h; ++i)
+        for (size_t j = i + 1; j < h; ++j) m = std::max(m, dist2(hull[i], hull[j]));
+      return m;
+    }
+    auto area = [&](size_t a, size_t b, size_t c) {
+      const zcoord_tag o = hull[a], p = hull[b], q = hull[c];
+      return std::fabs((p.x - o.x) * (q.y - o.y) - (p.y - o.y) * (q.x - o.x));
+    };
+    size_t j = 1;
+    for (size_t i = 0; i < h; ++i) {
+      const size_t ni = (i + 1) % h;
+      for (size_t turn = 0; turn < h && area(i, ni, (j + 1) % h) > area(i, ni, j); ++turn) j = (j + 1) % h;
+      for (size_t k = j + h - 2; k <= j + h + 2; ++k) {
+        m = std::max(m, dist2(hull[i], hull[k % h]));
+        m = std::max(m, dist2(hull[ni], hull[k % h]));
+      }
+    }
+    return m;
   }
+
   void sortbyposition() {
     std::stable_sort(list.begin(), list.end(), [](const cand& a, const cand& b) { return a.position < b.position; });
   }
 };
+
+// Thinning of close pairs: again and again the pair of candidates nearest
+// along the path (either way round), nearer than the limit, loses one of
+// its two, until no such pair is left. Whether two candidates may make a
+// pair never changes, only which candidates are left; so each candidate
+// keeps its nearest partner, looked for again (among the candidates within
+// the limit along the path) only once that partner has gone, and a queue
+// hands out the nearest pair of all. Pairs equally near go in the order of
+// a walk along the candidates: by the first one, forward partners before
+// those round the end of the path.
+void thinclosepairs(search* sr, float limit, float w) {
+  std::vector<cand>& list = sr->list;
+  const path& p = sr->p;
+  const size_t n = list.size();
+  if (n < 2) return;
+  std::vector<size_t> prev(n), next(n);
+  for (size_t i = 0; i < n; ++i) {
+    prev[i] = (i + n - 1) % n;
+    next[i] = (i + 1) % n;
+  }
+  std::vector<char> alive(n, 1);
+  struct key {
+    float along;
+    size_t first, order;
+    bool operator<(const key& o) const {
+      if (along != o.along) return along < o.along;
+      if (first != o.first) return first < o.first;
+      return order < o.order;
+    }
+  };
+  auto keyof = [&](size_t i, size_t j) {
+    const size_t a = std::min(i, j), b = std::max(i, j);
+    const float d = list[b].position - list[a].position;
+    return key{p.cyclicgap(list[a].position, list[b].position), a, d <= p.length - d ? b : 2 * n - b};
+  };
+  auto pairable = [&](size_t i, size_t j) {
+    return list[i].kind == 2 || list[j].kind == 2 || dist2(list[i].centre, list[j].centre) < w * w;
+  };
+  struct entry {
+    key k;
+    size_t i, partner;
+    bool operator>(const entry& o) const { return o.k < k; }
+  };
+  std::priority_queue<entry, std::vector<entry>, std::greater<entry>> queue;
+  // The nearest partner of i among the candidates left, queued.
+  auto partnerof = [&](size_t i) {
+    bool found = false;
+    entry best{};
+    auto look = [&](size_t j) {
+      if (!pairable(i, j)) return;
+      const key k = keyof(i, j);
+      if (!(k.along < limit) || (found && !(k < best.k))) return;
+      best = {k, i, j};
+      found = true;
+    };
+    const float at = list[i].position;
+    for (size_t j = next[i]; j != i; j = next[j]) {
+      const float ahead = list[j].position >= at ? list[j].position - at : list[j].position + p.length - at;
+      if (!(ahead < limit)) break;
+      look(j);
+    }
+    for (size_t j = prev[i]; j != i; j = prev[j]) {
+      const float behind = list[j].position <= at ? at - list[j].position : at + p.length - list[j].position;
+      if (!(behind < limit)) break;
+      look(j);
+    }
+    if (found) queue.push(best);
+  };
+  // The largest distance from a candidate to another one left, with the
+  // one it was measured to: it holds while that one is left. The centres
+  // lie in a coarse grid; its cells are searched in order of the farthest
+  // their box reaches, until no cell left can reach farther than found.
+  zsize_tag ext{1e30f, -1e30f, 1e30f, -1e30f};
+  for (const cand& c : list)
+    ext = {std::min(ext.xmin, c.centre.x), std::max(ext.xmax, c.centre.x), std::min(ext.ymin, c.centre.y),
+           std::max(ext.ymax, c.centre.y)};
+  const int g = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(n) / 16.0)), 1, 256);
+  const float cw = std::max((ext.xmax - ext.xmin) / static_cast<float>(g), 1e-6f);
+  const float ch = std::max((ext.ymax - ext.ymin) / static_cast<float>(g), 1e-6f);
+  std::vector<std::vector<size_t>> members(static_cast<size_t>(g) * g);
+  std::vector<zsize_tag> cellbox(members.size(), zsize_tag{1e30f, -1e30f, 1e30f, -1e30f});
+  for (size_t i = 0; i < n; ++i) {
+    const zcoord_tag c = list[i].centre;
+    const int x = static_cast<int>(std::clamp((c.x - ext.xmin) / cw, 0.0f, static_cast<float>(g - 1)));
+    const int y = static_cast<int>(std::clamp((c.y - ext.ymin) / ch, 0.0f, static_cast<float>(g - 1)));
+    const size_t at = static_cast<size_t>(y) * g + x;
+    members[at].push_back(i);
+    zsize_tag& b = cellbox[at];
+    b = {std::min(b.xmin, c.x), std::max(b.xmax, c.x), std::min(b.ymin, c.y), std::max(b.ymax, c.y)};
+  }
+  std::vector<size_t> held;
+  for (size_t at = 0; at < members.size(); ++at)
+    if (!members[at].empty()) held.push_back(at);
+  std::vector<std::pair<float, size_t>> reach;
+  std::vector<float> far(n, -1.0f);
+  std::vector<size_t> farto(n, n);
+  auto farthest = [&](size_t i) {
+    if (farto[i] < n && alive[farto[i]]) return far[i];
+    const zcoord_tag q = list[i].centre;
+    reach.clear();
+    for (size_t at : held) {
+      const zsize_tag& b = cellbox[at];
+      // The box's corner farthest from q, measured as the centres are: no
+      // centre of the cell measures farther.
+      const zcoord_tag corner{std::fabs(q.x - b.xmin) > std::fabs(q.x - b.xmax) ? b.xmin : b.xmax,
+                              std::fabs(q.y - b.ymin) > std::fabs(q.y - b.ymax) ? b.ymin : b.ymax};
+      reach.push_back({dist2(q, corner), at});
+    }
+    // Most searches end after a few cells: a heap hands them out farthest
+    // first without ordering the rest.
+    std::make_heap(reach.begin(), reach.end());
+    float m = 0.0f;
+    size_t to = n;
+    for (auto end = reach.end(); end != reach.begin(); --end) {
+      std::pop_heap(reach.begin(), end);
+      const float bound = (end - 1)->first;
+      const size_t at = (end - 1)->second;
+      if (to != n && bound <= m) break;
+      for (size_t j : members[at])
+        if (j != i && alive[j]) {
+          const float d = dist2(q, list[j].centre);
+          if (to == n || d > m) {
+            m = d;
+            to = j;
+          }
+        }
+    }
+    far[i] = std::sqrt(m);
+    farto[i] = to;
+    return far[i];
+  };
+  for (size_t i = 0; i < n; ++i) partnerof(i);
+  while (!queue.empty()) {
+    const entry e = queue.top();
+    queue.pop();
+    if (!alive[e.i]) continue;
+    if (!alive[e.partner]) {
+      partnerof(e.i);
+      continue;
+    }
+    const size_t bi = e.k.first, bj = bi == e.i ? e.partner : e.i;
+    size_t drop;
+    const bool k2i = list[bi].kind == 2;
+    const bool k2j = list[bj].kind == 2;
+    if (k2i != k2j) drop = k2i ? bi : bj;
+    else drop = farthest(bi) < farthest(bj) ? bi : bj;
+    alive[drop] = 0;
+    next[prev[drop]] = next[drop];
+    prev[next[drop]] = prev[drop];
+    if (drop != e.i) partnerof(e.i);
+  }
+  size_t kept = 0;
+  for (size_t i = 0; i < n; ++i)
+    if (alive[i]) list[kept++] = list[i];
+  list.resize(kept);
+}
 
 // The outline point nearest a point.
 zcoord_tag nearestoutlinepoint(const std::vector<zitem*>& outline, zcoord_tag q, int* index) {
@@ -728,38 +932,8 @@ zpincandidate* findpinpositions(zdoc_tag* doc, const zitem* outline, float r, fl
   const float largest = sr.largestcentredistance();
   if (largest > 2.0f * r && largest < w) w = largest;
 
-  // 4. Thinning of close pairs. The candidates stay in position order, so
-  // only partners nearer along the path than the best pair so far (either
-  // way round the path) need a look.
-  for (;;) {
-    float best = s * 0.5f;
-    size_t bi = 0, bj = 0;
-    bool found = false;
-    const size_t n = sr.list.size();
-    auto consider = [&](size_t i, size_t j) {
-      const cand& a = sr.list[i];
-      const cand& b = sr.list[j];
-      const float along = p.cyclicgap(a.position, b.position);
-      if (!(along < best)) return;
-      if (!(a.kind == 2 || b.kind == 2 || dist2(a.centre, b.centre) < w * w)) return;
-      best = along;
-      bi = i;
-      bj = j;
-      found = true;
-    };
-    for (size_t i = 0; i < n; ++i) {
-      for (size_t j = i + 1; j < n && sr.list[j].position - sr.list[i].position < best; ++j) consider(i, j);
-      for (size_t j = n - 1; j > i && p.length - (sr.list[j].position - sr.list[i].position) < best; --j)
-        consider(i, j);
-    }
-    if (!found) break;
-    size_t drop;
-    const bool k2i = sr.list[bi].kind == 2;
-    const bool k2j = sr.list[bj].kind == 2;
-    if (k2i != k2j) drop = k2i ? bi : bj;
-    else drop = sr.farthest(bi) < sr.farthest(bj) ? bi : bj;
-    sr.list.erase(sr.list.begin() + static_cast<long>(drop));
-  }
+  // 4. Thinning of close pairs.
+  thinclosepairs(&sr, s * 0.5f, w);
 
   // 5. Even spread or gap filling.
   int k = 0;

@@ -275,4 +275,83 @@ TEST_F(CmdLogTest, CopyKeepsBlocksAndCountsBegunSteps) {
   EXPECT_EQ(other->undo.redolist, nullptr);
 }
 
+// The scan record keeps the steps and commands still ahead of it: beginning
+// it again after the log changed must follow the new log, not what it held.
+TEST_F(CmdLogTest, ScanBegunAgainFollowsTheChangedLog) {
+  makeblocks(doc, {2, 1});
+  zlogscan s{};
+  char text[kLogTextSize];
+  ASSERT_EQ(beginlogscan(doc, &s), 1);
+  ASSERT_EQ(igetnextresizecmd_impl(&s, text), kLogBlockFirst);
+  // New steps, the newest taken away again, and a step left without commands.
+  for (int type : {1, 4, 2, 3}) {
+    const std::string t = "SET W" + std::to_string(type) + "=1";
+    iaddundocmd_impl(doc, nullptr, type, t.c_str());
+  }
+  doc->undo.stepopen = 0;
+  zundostep* newest = doc->undo.undolist;
+  doc->undo.undolist = newest->next;
+  newest->next = nullptr;
+  freeundostep(newest);
+  --doc->undo.undocount;
+  freeundocmdlist(&doc->undo.undolist->next->commands);
+  auto rest = [&] {
+    std::vector<std::pair<int, std::string>> out;
+    for (int c = igetnextresizecmd_impl(&s, text); c != kLogEnd; c = igetnextresizecmd_impl(&s, text))
+      out.emplace_back(c, text);
+    return out;
+  };
+  ASSERT_EQ(beginlogscan(doc, &s), 1);
+  const std::vector<std::pair<int, std::string>> want = {
+      {1, "SET V0=0"}, {2, "SET V1=1"}, {1, "SET W1=1"}, {4, "SET W4=1"}, {2, "SET W2=1"}};
+  EXPECT_EQ(rest(), want);
+  EXPECT_EQ(scan(doc), want);
+
+  // Stopped inside a long block, then the whole log replaced by a shorter one.
+  makeblocks(doc, {40});
+  ASSERT_EQ(beginlogscan(doc, &s), 1);
+  for (int i = 0; i < 10; ++i) ASSERT_NE(igetnextresizecmd_impl(&s, text), kLogEnd);
+  const std::string p = writefile("!BEGINUNDO\nSET A=1\n!BEGINUNDO\nSET B=2\nSET C=3\n");
+  int line = -1;
+  ASSERT_EQ(irestorecmdlogfile_impl(doc, p.c_str(), &line), 1);
+  ASSERT_EQ(beginlogscan(doc, &s), 1);
+  const std::vector<std::pair<int, std::string>> read = {{3, "SET A=1"}, {1, "SET B=2"}, {2, "SET C=3"}};
+  EXPECT_EQ(rest(), read);
+
+  // An emptied log ends the record's scan at once.
+  freeundolist(doc, &doc->undo.undolist);
+  doc->undo.undocount = 0;
+  EXPECT_EQ(beginlogscan(doc, &s), 0);
+  EXPECT_EQ(igetnextresizecmd_impl(&s, text), kLogEnd);
+}
+
+// A scan begun after a given step: the oldest (null), a middle one, the
+// newest, and one of another log.
+TEST_F(CmdLogTest, ScanFromAStep) {
+  makeblocks(doc, {1, 3, 2});
+  makeblocks(other, {1});
+  zundostep* newest = doc->undo.undolist;
+  zundostep* middle = newest->next;
+  zundostep* oldest = middle->next;
+  struct Case {
+    zundostep* after;
+    std::vector<std::string> texts;
+  };
+  const Case cases[] = {
+      {nullptr, {"SET V0=0", "SET V1=1", "SET V2=2", "SET V3=3", "SET V4=4", "SET V5=5"}},
+      {oldest, {"SET V1=1", "SET V2=2", "SET V3=3", "SET V4=4", "SET V5=5"}},
+      {middle, {"SET V4=4", "SET V5=5"}},
+      {newest, {}},
+      {other->undo.undolist, {}},
+  };
+  char text[kLogTextSize];
+  for (const Case& c : cases) {
+    zlogscan s{};
+    beginlogscanfrom(doc, &s, c.after);
+    std::vector<std::string> got;
+    while (igetnextresizecmd_impl(&s, text) != kLogEnd) got.emplace_back(text);
+    EXPECT_EQ(got, c.texts);
+  }
+}
+
 }  // namespace

@@ -245,6 +245,63 @@ TEST_F(PinPositions, SquareOfCutRulesKeepsItsSpacing) {
   }
 }
 
+// Rings of many short rules, the corners alternately out and in, so that
+// the close candidates are thinned one by one and a removal often takes
+// away the nearest partner of another candidate. The pins are those the
+// plain thinning gave (every pair measured again after each removal).
+TEST_F(PinPositions, DenseRingsThinAsBefore) {
+  struct Case {
+    int items;
+    float radius, spacing, width;
+    int otherrule;   // every seventh item of this rule (0: none)
+    int pins;
+    double sumx, sumy, sumposition;
+    int sumkind;
+  };
+  const Case cases[] = {
+      {600, 1, 100, 5, 0, 119, 22875.177, -399449.217, 73255.248, 0},
+      {1200, 1, 20, 5, 0, 240, -18367.365, -3473354.743, 296818.250, 0},
+      {1200, 1, 100, 25, 0, 55, -16808.024, -166184.001, 66042.970, 0},
+      {1200, 2, 60, 12, 2, 103, -1766.869, -682898.769, 128305.306, 0},
+      {1200, 1, 30, 8, kRuleBoardMod, 170, -48543.760, -1767177.816, 209556.802, 0},
+      {1200, 0.5f, 8, 3, 2, 600, -114430.995, -21855239.935, 747385.982, 0},
+  };
+  for (const Case& c : cases) {
+    zitem* tail = nullptr;
+    const float radius = 2.0f * static_cast<float>(c.items) / 6.2831853f;
+    auto at = [&](int k) {
+      const float a = 6.2831853f * static_cast<float>(k % c.items) / static_cast<float>(c.items);
+      const float r = k % 2 == 0 ? radius : radius - 0.6f;
+      return zcoord_tag{r * std::cos(a), r * std::sin(a)};
+    };
+    for (int k = 0; k < c.items; ++k) {
+      const zcoord_tag p = at(k), q = at(k + 1);
+      zlineitem* l = newlinexy(p.x, p.y, q.x, q.y);
+      l->typecode = c.otherrule != 0 && k % 7 == 3 ? static_cast<int16_t>(c.otherrule) : 1;
+      appenditemtail(l, &outline, &tail);
+    }
+    found = findpinpositions(&doc, outline, c.radius, c.spacing, c.width, false);
+    int pins = 0, sumkind = 0;
+    double sumx = 0, sumy = 0, sumposition = 0;
+    for (const zpincandidate* a = found; a != nullptr; a = a->next) {
+      ++pins;
+      // Weighted by the place in the list: the order counts too.
+      sumx += pins * static_cast<double>(a->centre.x);
+      sumy += pins * static_cast<double>(a->centre.y);
+      sumposition += a->position;
+      sumkind += a->kind;
+    }
+    SCOPED_TRACE(c.items);
+    EXPECT_EQ(pins, c.pins);
+    EXPECT_NEAR(sumx, c.sumx, 1e-5 * std::fabs(c.sumx) + 0.5);
+    EXPECT_NEAR(sumy, c.sumy, 1e-5 * std::fabs(c.sumy) + 0.5);
+    EXPECT_NEAR(sumposition, c.sumposition, 1e-5 * std::fabs(c.sumposition) + 0.05);
+    EXPECT_EQ(sumkind, c.sumkind);
+    freepincandidates(&found);
+    idelitemlist_impl(&outline);
+  }
+}
+
 TEST(PinGeometry, LineDeviationAndEdgeDirection) {
   EXPECT_FLOAT_EQ(linedeviation({0, 0}, {5, -2}, {10, 0}), 2);
   EXPECT_FLOAT_EQ(linedeviation({0, 0}, {5, 2}, {10, 0}), -2);

@@ -1,0 +1,111 @@
+// The command-log scan, oldest command first, over logs of 10^4 and 10^5
+// commands in two shapes: steps of one command with every tenth step a
+// block of three (as commands typed one by one leave it), and one block
+// holding every command (as a log file without block marks reads back).
+// BM_LogScanScaling prints the time per command at 10^5 over that at 10^4,
+// both measured in the same run (best of three each): about 1 when the scan
+// is linear.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/undo.h"
+#include "core/model/work.h"
+#include "core/ws/cmdlog.h"
+
+void initcore();
+void latedefaults();
+
+namespace {
+
+enum Shape { kSteps = 0, kOneBlock = 1 };
+
+struct Logged {
+  Logged(int commands, int shape) {
+    static const bool started = [] {
+      if (!gwork) {
+        initcore();
+        latedefaults();
+      }
+      return true;
+    }();
+    (void)started;
+    initdoc(&doc);
+    doc.loaded = 1;
+    doc.undo.maxundosteps = commands + 10;
+    for (int i = 0; i < commands;) {
+      const std::string at = std::to_string(i);
+      if (shape == kOneBlock) {
+        const int code = i == 0 ? kLogBlockFirst : i == commands - 1 ? kLogBlockLast : kLogBlockInner;
+        iaddundocmd_impl(&doc, nullptr, code, ("FROM 0,0 TO " + at + ",50").c_str());
+        ++i;
+      } else if (i % 30 == 0 && i + 3 <= commands) {
+        iaddundocmd_impl(&doc, nullptr, kLogBlockFirst, ("TO " + at + ",1").c_str());
+        iaddundocmd_impl(&doc, nullptr, kLogBlockInner, ("TO " + at + ",2").c_str());
+        iaddundocmd_impl(&doc, nullptr, kLogBlockLast, ("TO " + at + ",3").c_str());
+        i += 3;
+      } else {
+        iaddundocmd_impl(&doc, nullptr, kLogBlockOnly, ("FROM 0,0 TO " + at + ",50").c_str());
+        ++i;
+      }
+    }
+    doc.undo.stepopen = 0;
+    clearmsg();
+  }
+  ~Logged() { freedoc(&doc); }
+  zdoc_tag doc{};
+};
+
+// Every command of the log read once, with its text.
+size_t scanall(zdoc_tag* doc) {
+  static char text[kLogTextSize];
+  zlogscan scan{};
+  size_t n = 0;
+  if (beginlogscan(doc, &scan) != 0)
+    while (igetnextresizecmd_impl(&scan, text) != kLogEnd) ++n;
+  return n;
+}
+
+void BM_LogScan(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  auto log = std::make_unique<Logged>(count, static_cast<int>(state.range(1)));
+  size_t n = 0;
+  for (auto _ : state) {
+    n = scanall(&log->doc);
+    benchmark::DoNotOptimize(n);
+  }
+  if (n != static_cast<size_t>(count)) state.SkipWithError("the scan missed commands");
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_LogScan)
+    ->ArgNames({"commands", "oneblock"})
+    ->ArgsProduct({{10000, 100000}, {kSteps, kOneBlock}})
+    ->Unit(benchmark::kMillisecond);
+
+// Seconds per command of the best of three scans.
+double percommand(Logged* log, int count) {
+  double best = 1e30;
+  for (int r = 0; r < 3; ++r) {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(scanall(&log->doc));
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best / count;
+}
+
+void BM_LogScanScaling(benchmark::State& state) {
+  const int shape = static_cast<int>(state.range(0));
+  auto small = std::make_unique<Logged>(10000, shape);
+  auto large = std::make_unique<Logged>(100000, shape);
+  double ratio = 0;
+  for (auto _ : state) ratio = percommand(large.get(), 100000) / percommand(small.get(), 10000);
+  state.counters["ratio"] = ratio;
+}
+BENCHMARK(BM_LogScanScaling)->ArgName("oneblock")->Arg(kSteps)->Arg(kOneBlock)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
