@@ -302,8 +302,10 @@ zitem* idragnest(zdoc_tag* doc, znestrecord* nest, float* point, float* anchor) 
   nest->dragcounts[0] = nest->dragcounts[1] = nest->dragcounts[2] = 1;
   const float px = nest->xstep - nest->xbackstep, py = nest->ystep - nest->ybackstep;
   float g = 0.0f, f = 0.0f, l = 0.0f, m = 0.0f;
-  if (a > 0) reach(nest, a, true, &g, &f);
-  if (b > 0) reach(nest, b, false, &l, &m);
+  // The counts take in the one-up itself: the a-th copy of the row is the
+  // (a - 1)-th one beside it.
+  if (a > 0) reach(nest, a - 1, true, &g, &f);
+  if (b > 0) reach(nest, b - 1, false, &l, &m);
   const zsize_tag& e = nest->extent;
   zsize_tag w{};
   float ax = 0.0f, ay = 0.0f;
