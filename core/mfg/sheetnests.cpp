@@ -233,10 +233,6 @@ int imakenest(zdoc_tag* doc, zview_tag* view, znestrecord* nest, zplothints* hin
   return made;
 }
 
-namespace {
-
-// Copies of the design's cutting lines (rule type 1, else any rule up to
-// 199; the type range of a kind-6 document), in its own coordinates.
 zitem* copydesignlines(zdoc_tag* design) {
   if (design == nullptr || design->rootsection == nullptr) return nullptr;
   zenviron env{};
@@ -272,6 +268,8 @@ zitem* copydesignlines(zdoc_tag* design) {
   clearmsg();
   return head;
 }
+
+namespace {
 
 // How far past the one-up's far edge (x or y) the n-th copy along the row
 // (alongx) or up the column reaches, plain and as the partner moves it.
