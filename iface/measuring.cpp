@@ -16,8 +16,8 @@ float icalcmfglength(zdoc_tag* doc, zview_tag* view, const char* sections, const
   return frbracket(doc, view, [&] { return icalcmfglength_impl(sections, typeset, options); });
 }
 
-float icalcsellength(zdoc_tag* doc, zview_tag* view, const zseldata* filter) {
-  return frbracket(doc, view, [&] { return icalcsellength_impl(filter); });
+float icalcsellength(zdoc_tag* doc, const zselection* selection) {
+  return frbracket(doc, nullptr, [&] { return icalcsellength_impl(selection); });
 }
 
 int icalcextent(zdoc_tag* doc, zview_tag* view, const char* typeset, zsize_tag* extent) {

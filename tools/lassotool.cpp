@@ -19,6 +19,7 @@
 #include "core/model/item.h"
 #include "core/model/selectionlists.h"
 #include "core/model/selitems.h"
+#include "defaults/catalogue/designsets.h"
 #include "iface/designpreviews.h"
 #include "iface/draftaids.h"
 #include "iface/expressions.h"
@@ -37,6 +38,16 @@
 #include "ui/common/util/planegeom.h"
 
 namespace {
+
+// The keep mode kept in the options (counted from 1 there), the first when
+// they cannot be read.
+int storedkeepmode() {
+  CStretchByLassoOpt options(nullptr, "");
+  if (options.Load(kDefaultsSystemThenUser, 1) != 0) return 0;
+  const CCADDefault* preserve = options.Find("Preserve");
+  const int mode = preserve != nullptr ? preserve->GetInt() - 1 : 0;
+  return mode >= 0 && mode <= 2 ? mode : 0;
+}
 
 using toolbarbits::barof;
 
@@ -96,9 +107,20 @@ bool CStretchByLassoTool::Initialize() {
     if (w == nullptr || !keepcombo_.attach(w, bar, 2460)) return false;
     keepcombo_.movewindow(pos.x + 12, 3, 15 * a, 400);
     for (uint32_t id : {21540u, 22164u, 22874u}) keepcombo_.addstring(res(id));
+    keep_ = storedkeepmode();
     keepcombo_.setcursel(keep_);
   }
   return true;
+}
+
+int CStretchByLassoTool::CurrentKeepMode() {
+  // The bar forwards no notices of its fields: the entry chosen is read
+  // when the stretch needs it.
+  if (keepcombo_.exists()) {
+    const int chosen = keepcombo_.getcursel();
+    if (chosen >= 0 && chosen <= 2) keep_ = chosen;
+  }
+  return keep_;
 }
 
 void CStretchByLassoTool::SetKeepMode(int mode) {
@@ -404,7 +426,7 @@ bool CStretchByLassoTool::SetText(int set, const std::string& by, const std::str
   if (sels_[set * 3] != nullptr) icheckitemtypeinselection(doc, zv, sels_[set * 3]->refs, ITEM_TEXT, &count);
   clearmsg();
   in.hastexts = count > 0;
-  in.keep = keep_;
+  in.keep = CurrentKeepMode();
   auto eval = [&](const std::string& e, bool* ok) {
     std::vector<char> result(kEvalTextSize + 8, '\0');
     const int r = ievaltext(doc, zv, qb::fromutf8(e).c_str(), result.data());
@@ -478,7 +500,7 @@ bool CStretchByLassoTool::ExecuteCommand() {
 zitem* CStretchByLassoTool::DragItems(CCoord d) {
   CCadView* view = GetCadView();
   if (view == nullptr) return nullptr;
-  zitem* out = igetlassodragitems(view->GetZDoc(), view->GetZView(), keep_, sels_[0]->refs, sels_[1]->refs,
+  zitem* out = igetlassodragitems(view->GetZDoc(), view->GetZView(), CurrentKeepMode(), sels_[0]->refs, sels_[1]->refs,
                                   sels_[2]->refs, d.x, d.y);
   clearmsg();
   return out;

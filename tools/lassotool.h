@@ -54,6 +54,8 @@ class CStretchByLassoTool : public CFreePointPick<CDragPromptTool> {
   int State() const { return state_; }
   size_t LassoPointCount() const { return lasso_.size(); }
   int KeepMode() const { return keep_; }
+  // The entry chosen in the bar's keep field, else the one last known.
+  int CurrentKeepMode();
   void SetKeepMode(int mode);
   CAngPrompt& Angle() { return angle_; }
   CLenPrompt& Length() { return length_; }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <unordered_set>
 
 #include "core/cmds/edithelpers.h"
 #include "core/cmds/handlers.h"
@@ -30,6 +32,7 @@
 #include "core/model/sectionsearch.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
+#include "core/model/selitems.h"
 #include "core/model/undo.h"
 #include "core/model/undorecords.h"
 #include "core/model/view.h"
@@ -275,6 +278,26 @@ float icalcsellength_impl(const zseldata* filter) {
   zenviron root{};
   initenviron(doc, doc->rootsection, &root);
   return rulelengthof(&root, filter);
+}
+
+float icalcsellength_impl(const zselection* selection) {
+  if (selection == nullptr) return 0.0f;
+  std::unordered_set<const zitem*> counted;
+  float total = 0.0f;
+  std::function<void(const zitemtree*)> add = [&](const zitemtree* node) {
+    if (node == nullptr) return;
+    if (node->kind == TREE_LEAF) {
+      if (node->item != nullptr && isrule(node->item) && counted.insert(node->item).second)
+        total += itemlength(node->item);
+      return;
+    }
+    // An include shows another document's items, which are not selected.
+    if (node->kind == TREE_INCLUDE) return;
+    add(node->left);
+    add(node->right);
+  };
+  foreachrefnode(selection->refs, [&](const zselitemref&, zitemtree*, int, zitemtree* node) { add(node); });
+  return total;
 }
 
 bool icalcextent_impl(const char* typeset, zsize_tag* extent) {

@@ -8,6 +8,7 @@
 
 struct zenviron;
 struct zseldata;
+struct zselection;
 
 // Most point pairs a best fit takes.
 constexpr int kMaxFitPoints = 10;
@@ -33,6 +34,9 @@ float icalcmfglength_impl(const char* sections, const char* typeset, int options
 // The summed length of the line and Bezier items of the top section that
 // pass the filter.
 float icalcsellength_impl(const zseldata* filter);
+// The summed length of the line and Bezier items the selection names (the
+// items of a selected section with it), each counted once.
+float icalcsellength_impl(const zselection* selection);
 // The extent of the items icalclinelength_impl measures (a sheet document:
 // its sheet layer's size); false and all zeros when there is none.
 bool icalcextent_impl(const char* typeset, zsize_tag* extent);

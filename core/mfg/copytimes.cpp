@@ -7,8 +7,10 @@
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
 #include "core/ws/loglayers.h"
 #include "core/mfg/layout.h"
+#include "core/mfg/sheetnests.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
@@ -75,7 +77,17 @@ void copyunder(const zitemtree* node, const ztransform_tag& t, zitem** tail) {
     *tail = copy;
     return;
   }
-  if (node->kind == TREE_INCLUDE) return;
+  if (node->kind == TREE_INCLUDE) {
+    // A one-up shows its design: the design's cutting lines at its place.
+    const zplacement* p = node->header != nullptr ? node->header->placement : nullptr;
+    if (p == nullptr || p->document == nullptr) return;
+    zitem* lines = copydesignlines(p->document);
+    if (lines == nullptr) return;
+    itransitemlist_impl(&p->transform, lines);
+    itransitemlist_impl(&t, lines);
+    *tail = lines;
+    return;
+  }
   zitem** at = tail;
   copyunder(node->left, t, at);
   while (*at != nullptr) at = &(*at)->next;

@@ -458,15 +458,14 @@ void groupcutlines(zdoc_tag* doc, zitemtree* nicktree, float maxjoingap, zitemtr
   zitem* loopitems = nullptr;
   zitemtree* l1 = doc != nullptr ? samplesubsection(doc->rootsection, "L1") : nullptr;
   if (l1 != nullptr) {
-    zitemtree* temp = newnamedtreenode("TEMPOUT");
-    std::string a, b;
-    placeoneupoutlines(doc, nullptr, temp, kTol, false, &a, &b);
+    zholesec* loops = nullptr;
+    oneuploops(doc, &loops, nullptr, kTol);
     clearmsg();
-    foreachsectionentry(temp, [&](zitemtree* n) {
-      zitem* copy = icopyitemlist_impl(gettreeitems(n, nullptr), nullptr);
+    for (zholesec* r = loops; r != nullptr; r = r->next) {
+      zitem* copy = icopyitemlist_impl(r->items, nullptr);
       if (copy != nullptr) appendpathlist(&outlines, newpathnode(copy));
-    });
-    ideletetree_impl(&temp);
+    }
+    CleanUpHoleSecStruct_impl(&loops);
   } else {
     zitem* copy = nullptr;
     zitem* copytail = nullptr;

@@ -181,7 +181,7 @@ void mirrorx(zitem* list) {
 
 // The one-ups of ":L1" and the outlines of their designs; false without the
 // layer or a selection.
-bool collectoneupdesigns(zdoc_tag* doc, const zseldata* selection, float tolerance, zoneupdesigns* out,
+bool collectoneupdesigns(zdoc_tag* doc, zseldata* selection, float tolerance, zoneupdesigns* out,
                          std::string* noitems, std::string* failed) {
   noitems->clear();
   failed->clear();
@@ -218,18 +218,24 @@ bool collectoneupdesigns(zdoc_tag* doc, const zseldata* selection, float toleran
     if (d.outline == nullptr) *failed += designname(d.doc);
     else if (d.mirrored) mirrorx(d.outline);
   }
+  // The selection is spent: the caller's filter takes every kind again.
+  idelseldata_impl(selection);
+  isetallselect_impl(selection);
   return true;
 }
 
 // The numbering step of n sub-sections.
 int numberstep(size_t n) { return n >= 300 ? 10 : 100; }
 
-// Each top-level entry of the section as a loop: its items copied as one
-// chain, orientation 1 when it turns counter-clockwise, else 2. The section
-// is freed.
-void sectionloopchains(zitemtree** section, std::vector<std::pair<zitem*, int>>* loops) {
-  forsectionentries(*section, [&](zitemtree* n) {
-    zitem* items = nullptr;
+}  // namespace
+
+void sectionlooprecords(zitemtree** section, zholesec** loops, int* count) {
+  if (loops != nullptr) *loops = nullptr;
+  if (count != nullptr) *count = 0;
+  if (section == nullptr || *section == nullptr) return;
+  zholesec** tail = loops;
+  int made = 0;
+  foreachsectionentry(*section, [&](zitemtree* n) {
     zitem* chain = nullptr;
     if (n->kind == TREE_LEAF) {
       if (n->item != nullptr && geometry(n->item)) {
@@ -241,21 +247,40 @@ void sectionloopchains(zitemtree** section, std::vector<std::pair<zitem*, int>>*
       if (n->left != nullptr) flattentree(n->left, ht);
       if (n->right != nullptr) flattentree(n->right, ht);
       if (ht[1] != nullptr) ht[1]->next = nullptr;
-      items = ht[0];
-      for (zitem* i = items; i != nullptr; i = i->next)
+      for (zitem* i = ht[0]; i != nullptr; i = i->next)
         if (geometry(i)) {
           zitem* copy = icopyitem_impl(i);
           copy->next = nullptr;
           appenditem(&chain, copy);
         }
     }
-    if (chain != nullptr) loops->push_back({chain, calcchainarea(chain) > 0 ? 1 : 2});
-    return true;
+    if (chain == nullptr || tail == nullptr) {
+      idelitemlist_impl(&chain);
+      return;
+    }
+    zholesec* rec = nullptr;
+    newloop(&rec);
+    rec->items = chain;
+    rec->cls = calcchainarea(chain) > 0 ? 1 : 2;
+    *tail = rec;
+    tail = &rec->next;
+    ++made;
   });
+  if (count != nullptr) *count = made;
   ideletetree_impl(section);
 }
 
-}  // namespace
+void oneuploops(zdoc_tag* doc, zholesec** loops, int* count, float tolerance) {
+  if (loops != nullptr) *loops = nullptr;
+  if (count != nullptr) *count = 0;
+  zitemtree* section = newnamedtreenode("");
+  zseldata selection{};
+  parsetypeset(&selection, "0..2,1000..", "1,19,99");
+  std::string noitems, failed;
+  placeoneupoutlines(doc, &selection, section, tolerance, true, &noitems, &failed);
+  idelseldata_impl(&selection);
+  sectionlooprecords(&section, loops, count);
+}
 
 void reformsectionloops(zitemtree* section) {
   if (section == nullptr || section->kind == TREE_LEAF) return;
@@ -292,7 +317,7 @@ void reformsectionloops(zitemtree* section) {
   setnextitem(section);
 }
 
-void placeoneupoutlines(zdoc_tag* doc, const zseldata* selection, zitemtree* target, float tolerance, bool reform,
+void placeoneupoutlines(zdoc_tag* doc, zseldata* selection, zitemtree* target, float tolerance, bool reform,
                         std::string* noitems, std::string* failed) {
   zoneupdesigns found;
   if (!collectoneupdesigns(doc, selection, tolerance, &found, noitems, failed) || target == nullptr) return;
@@ -331,22 +356,26 @@ int igetOneUpsOutlines_impl(zdoc_tag* doc, zview_tag* /*view*/, zitemchain** out
   for (size_t d = 0; d < found.pairs.size(); ++d) {
     const zdesignpair& pair = found.pairs[d];
     if (pair.outline == nullptr) continue;
-    zitemtree* section = newnamedtreenode("N");
+    char name[16];
+    std::snprintf(name, sizeof name, "N%d", static_cast<int>(d + 1));
+    zitemtree* section = newnamedtreenode(name);
     zitemtree* content = treeadditems(nullptr, icopyitemlist_impl(pair.outline, nullptr), 0, nullptr);
     if (content != nullptr) ijointree_impl(content, section);
     reformsectionloops(section);
     clearmsg();
-    std::vector<std::pair<zitem*, int>> loops;
-    sectionloopchains(&section, &loops);
+    zholesec* loops = nullptr;
+    sectionlooprecords(&section, &loops, nullptr);
     auto* record = new zitemchain{nullptr, nullptr, static_cast<int32_t>(d), nullptr, nullptr};
     zitemlistnode** outer = &record->outer;
     zitemlistnode** inner = &record->inner;
-    for (auto& [chain, orientation] : loops) {
+    for (zholesec* r = loops; r != nullptr; r = r->next) {
+      zitem* chain = icopyitemlist_impl(r->items, nullptr);
       segmentarcs(&chain, 0.0f, 0.5f);
-      zitemlistnode*** slot = orientation == 1 ? &outer : &inner;
+      zitemlistnode*** slot = r->cls == 1 ? &outer : &inner;
       **slot = newnode(chain);
       *slot = &(**slot)->next;
     }
+    CleanUpHoleSecStruct_impl(&loops);
     zoneupplacement** place = &record->placements;
     for (const zoneupref& o : found.oneups) {
       if (o.pair != d) continue;

@@ -34,6 +34,7 @@ void ideleteitemchain_impl(zitemchain** head);
 
 struct zseldata;
 struct zitemtree;
+struct zholesec;
 
 // The outlines of the one-ups selected (a list per distinct design, the
 // caller releases it with ideleteitemchain_impl); none without ":L1" or
@@ -44,9 +45,18 @@ int igetOneUpsOutlines_impl(zdoc_tag* doc, zview_tag* view, zitemchain** out);
 // the target's loops are formed again afterwards. The names of designs
 // without selected items and of those whose outline could not be formed
 // are written to the two texts. "UILSPA" when the numbers would pass
-// 29,900 (nothing placed).
-void placeoneupoutlines(zdoc_tag* doc, const zseldata* selection, zitemtree* target, float tolerance, bool reform,
+// 29,900 (nothing placed). The selection's blocks are released and its
+// kinds all taken again.
+void placeoneupoutlines(zdoc_tag* doc, zseldata* selection, zitemtree* target, float tolerance, bool reform,
                         std::string* noitems, std::string* failed);
+// Each top-level entry of the section, in number order, as a loop record
+// from the loop pool: its lines copied as one chain, class 1 when the chain
+// turns counter-clockwise, else 2. The section is freed; count may be none.
+void sectionlooprecords(zitemtree** section, zholesec** loops, int* count);
+// The outlines of every one-up of ":L1" (the rules of types 1, 19 and 99
+// of the designs' sections of classes 0 to 2 and 1000 on), their loops
+// formed again, as loop records; none without the layer.
+void oneuploops(zdoc_tag* doc, zholesec** loops, int* count, float tolerance);
 // The section's line items formed into loops again and stored in its loop
 // classes.
 void reformsectionloops(zitemtree* section);

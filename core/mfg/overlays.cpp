@@ -1,5 +1,6 @@
 // The overlays of a design: their sections, count, names and kinds as the
 // overlay table shows them, and the one-up a section of a layout belongs to.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -63,9 +64,18 @@ int getoverlaycount(zdoc_tag* doc) {
   return got != 0 ? static_cast<int>(value) : 0;
 }
 
+namespace {
+
+// The documents whose overlays the table describes: designs. A layout keeps
+// the count and names in the same variables but its views select by its
+// own layers.
+bool tabledoc(const zdoc_tag* doc) { return doc->docmode == 0 || doc->docmode == 1 || doc->docmode == 4; }
+
+}  // namespace
+
 void igetoverlaysused_impl(zdoc_tag* doc, const zseldata* filter, zoverlayuse* out) {
   if (doc == nullptr || out == nullptr) return;
-  if (doc->docmode != 0 && doc->docmode != 1 && doc->docmode != 4) return;
+  if (!tabledoc(doc)) return;
   out->count = 0;
   out->kinds[0] = 0;
   std::snprintf(out->names[0], kOverlayNameSize, "S");
@@ -207,8 +217,11 @@ int icreateoverlay_impl(zdoc_tag* doc, zview_tag* view, const char* name, int ki
   auto table = std::make_unique<zoverlayuse>();
   igetoverlaysused_impl(doc, filter, table.get());
   if (!msgok()) return -1;
-  if (table->count >= kMaxOverlayCount) return -1;
-  const int n = table->count + 1;
+  // The table is left empty for a layout: its count is the variable's.
+  const bool tabled = tabledoc(doc);
+  const int count = tabled ? table->count : std::max(0, getoverlaycount(doc));
+  if (count >= kMaxOverlayCount) return -1;
+  const int n = count + 1;
   char sname[16];
   std::snprintf(sname, sizeof sname, "O%d", n);
   zitemtree* section = doc->newoverlayok != 0 ? findoverlaysec(doc, n) : nullptr;
@@ -232,7 +245,9 @@ int icreateoverlay_impl(zdoc_tag* doc, zview_tag* view, const char* name, int ki
   char var[16];
   std::snprintf(var, sizeof var, "O%dN$", n);
   settextvarbyname(doc, var, name != nullptr ? name : "");
-  if (!msgok()) return n;
+  // Storing a table that a layout never fills would set its count back to
+  // none and hide its layers from the view.
+  if (!msgok() || !tabled) return n;
   const bool low = overlayshowslow(filter);
   *table = zoverlayuse{};
   igetoverlaysused_impl(doc, filter, table.get());

@@ -318,12 +318,10 @@ int imakesheetlayout(zdoc_tag* doc, zview_tag* view, zsheetcandidate* result, zs
   static znestrecord nest;
   zsheetcandidate found{};
   if (icalcsheetlayouts_impl(design, static_cast<int>(side), &asked, 1, result->sheet, 1, &found, &nest) < 1) return 0;
-  // The copies counted are those reaching no further than the used
-  // lengths: the drag goes to that corner (a count given to the drag
-  // would take that many beside the one-up, one more than counted).
-  nest.dragcounts[0] = 0;
-  nest.dragcounts[1] = 0;
-  float point[2] = {nest.box.xmin + found.used[0], nest.box.ymin + found.used[1]};
+  // The copies counted across and down, the one-up among them.
+  nest.dragcounts[0] = found.across;
+  nest.dragcounts[1] = found.down;
+  float point[2] = {1e10f, 1e10f};
   float anchor[2] = {};
   zitem* outlines = idragnest(doc, &nest, point, anchor);
   const bool selected = outlines != nullptr;

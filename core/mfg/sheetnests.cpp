@@ -233,10 +233,6 @@ int imakenest(zdoc_tag* doc, zview_tag* view, znestrecord* nest, zplothints* hin
   return made;
 }
 
-namespace {
-
-// Copies of the design's cutting lines (rule type 1, else any rule up to
-// 199; the type range of a kind-6 document), in its own coordinates.
 zitem* copydesignlines(zdoc_tag* design) {
   if (design == nullptr || design->rootsection == nullptr) return nullptr;
   zenviron env{};
@@ -273,6 +269,8 @@ zitem* copydesignlines(zdoc_tag* design) {
   return head;
 }
 
+namespace {
+
 // How far past the one-up's far edge (x or y) the n-th copy along the row
 // (alongx) or up the column reaches, plain and as the partner moves it.
 void reach(const znestrecord* nest, int n, bool alongx, float* plain, float* partner) {
@@ -302,8 +300,10 @@ zitem* idragnest(zdoc_tag* doc, znestrecord* nest, float* point, float* anchor) 
   nest->dragcounts[0] = nest->dragcounts[1] = nest->dragcounts[2] = 1;
   const float px = nest->xstep - nest->xbackstep, py = nest->ystep - nest->ybackstep;
   float g = 0.0f, f = 0.0f, l = 0.0f, m = 0.0f;
-  if (a > 0) reach(nest, a, true, &g, &f);
-  if (b > 0) reach(nest, b, false, &l, &m);
+  // The counts take in the one-up itself: the a-th copy of the row is the
+  // (a - 1)-th one beside it.
+  if (a > 0) reach(nest, a - 1, true, &g, &f);
+  if (b > 0) reach(nest, b - 1, false, &l, &m);
   const zsize_tag& e = nest->extent;
   zsize_tag w{};
   float ax = 0.0f, ay = 0.0f;

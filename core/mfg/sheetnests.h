@@ -55,6 +55,9 @@ struct znestrecord {
 // Lays the pattern out over the record's box (allowance: how far a copy
 // may reach past the box per copy), never beyond the one-up numbers the
 // layout has free.
+// Copies of the design's cutting lines (rule type 1, else any rule up to
+// 199; the type range of a kind-6 document), in its own coordinates.
+zitem* copydesignlines(zdoc_tag* design);
 void nestpattern(zdoc_tag* layout, znestrecord* nest, float allowance);
 // The backward steps corrected by the difference of the gaps, then laid out.
 void adjustneststeps(zdoc_tag* layout, znestrecord* nest, float a, float b, float c, float d, float allowance);

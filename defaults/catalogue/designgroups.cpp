@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/base/resources.h"
+
 using namespace qbdef;
 
 namespace {
@@ -117,7 +119,9 @@ CDimensionFormatDefaults::CDimensionFormatDefaults(CDefaultContainer* parent, st
 
 CDesShortcutTable::CDesShortcutTable(CDefaultContainer* parent, std::string keyname)
     : CShortcutTable(parent, std::move(keyname), "") {
-  GetLabel();
+  // The label is the table's own even when a name is passed, which the
+  // container would otherwise have taken as the label text.
+  SetLabelText(std::string(qb::res::string(GetLabelId())));
   SetKeyName("Design Shortcuts");
   SetSetFlag(1);
   modified_ = 1;

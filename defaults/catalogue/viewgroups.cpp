@@ -1,6 +1,7 @@
 #include "defaults/catalogue/viewgroups.h"
 
 #include "defaults/catalogue/designgroups.h"
+#include "platform/base/resources.h"
 
 using namespace qbdef;
 
@@ -107,7 +108,9 @@ void CShortcutTable::SetShortcut(const std::string& name, int32_t id, uint8_t fl
 
 C3DShortcutTable::C3DShortcutTable(CDefaultContainer* parent, std::string keyname)
     : CShortcutTable(parent, std::move(keyname), "") {
-  GetLabel();
+  // The label is the table's own even when a name is passed, which the
+  // container would otherwise have taken as the label text.
+  SetLabelText(std::string(qb::res::string(GetLabelId())));
   SetKeyName("3D Shortcuts");
   SetSetFlag(1);
   modified_ = 1;
@@ -116,7 +119,9 @@ C3DShortcutTable::C3DShortcutTable(CDefaultContainer* parent, std::string keynam
 
 CMfgShortcutTable::CMfgShortcutTable(CDefaultContainer* parent, std::string keyname)
     : CShortcutTable(parent, std::move(keyname), "") {
-  GetLabel();
+  // The label is the table's own even when a name is passed, which the
+  // container would otherwise have taken as the label text.
+  SetLabelText(std::string(qb::res::string(GetLabelId())));
   SetKeyName("Mfg Shortcuts");
   SetSetFlag(1);
   modified_ = 1;

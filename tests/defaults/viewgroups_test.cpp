@@ -1,8 +1,12 @@
-// The arrow group's exchange with the application and the 3D shortcut
-// table's fixed name and flags.
+// The arrow group's exchange with the application and the shortcut
+// tables' fixed names, labels and flags.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "defaults/catalogue/designgroups.h"
 #include "defaults/catalogue/viewgroups.h"
+#include "platform/base/resources.h"
 #include "platform/base/registry.h"
 
 namespace {
@@ -31,16 +35,29 @@ TEST(ViewGroups, ArrowTakesTheApplicationsValuesAndKeepsItsFactoryOnes) {
   SetAppArrowSettings(nullptr);
 }
 
-TEST(ViewGroups, ShortcutTableHasItsOwnNameWhateverIsPassed) {
-  for (const char* name : {"", "Other"}) {
-    C3DShortcutTable table(nullptr, name);
-    EXPECT_EQ(table.GetKeyName(), "3D Shortcuts") << name;
-    EXPECT_EQ(table.GetLabelId(), 22636u);
-    EXPECT_EQ(table.Count(), 0u);
-    EXPECT_EQ(table.GetSetFlag(), 1);
-    EXPECT_TRUE(table.IsModified());
-    EXPECT_TRUE(table.IsLoaded());
-  }
+TEST(ViewGroups, ShortcutTablesHaveTheirOwnNameAndLabelWhateverIsPassed) {
+  struct Case {
+    CDefaultContainer* (*make)(const char*);
+    const char* key;
+    uint32_t label;
+  };
+  const Case cases[] = {
+      {[](const char* n) -> CDefaultContainer* { return new CDesShortcutTable(nullptr, n); }, "Design Shortcuts", 22634},
+      {[](const char* n) -> CDefaultContainer* { return new CMfgShortcutTable(nullptr, n); }, "Mfg Shortcuts", 22635},
+      {[](const char* n) -> CDefaultContainer* { return new C3DShortcutTable(nullptr, n); }, "3D Shortcuts", 22636},
+  };
+  for (const Case& c : cases)
+    for (const char* name : {"", "Other"}) {
+      std::unique_ptr<CDefaultContainer> table(c.make(name));
+      EXPECT_EQ(table->GetKeyName(), c.key) << name;
+      EXPECT_EQ(table->GetLabelId(), c.label);
+      ASSERT_FALSE(qb::res::string(c.label).empty()) << c.label;
+      EXPECT_EQ(table->GetLabel(), qb::res::string(c.label)) << c.key << " named " << name;
+      EXPECT_EQ(table->Count(), 0u);
+      EXPECT_EQ(table->GetSetFlag(), 1);
+      EXPECT_TRUE(table->IsModified());
+      EXPECT_TRUE(table->IsLoaded());
+    }
 }
 
 TEST(ViewGroups, ShortcutRowsAreFoundByNameAndCommandAndComeBackFromTheStore) {

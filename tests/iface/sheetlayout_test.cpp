@@ -1,6 +1,7 @@
 // Step-and-repeat copies of selected one-ups dragged out on a sheet.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "core/geom/primitives.h"
@@ -75,6 +76,38 @@ TEST(IfaceSheetLayout, CopiesADragAsksForAndNoneWithoutASelection) {
   freecopytimes(&rec);
   EXPECT_TRUE(msgok());
   idelselitemlst_impl(&picked);
+
+  // A one-up that shows a design: the design's cutting lines at its place.
+  zdoc_tag* part = addembeddoc(&doc, "PART.DES");
+  part->loaded = 1;
+  part->rootsection = newnamedtreenode("");
+  initenviron(part, part->rootsection, &part->workenv);
+  zlineitem* cut = newlinexy(0, 0, 4, 0);
+  cut->itemnum = 100;
+  cut->typecode = 1;
+  additemnode(part, cut, part->rootsection, nullptr);
+  zitem* inc = newsectionitem();
+  zsectionitem* si = assection(inc);
+  std::memcpy(si->name, "N2        ", 10);
+  si->itemnum = 200;
+  si->include = 1;
+  si->placement = ztransform_tag{50, 20, 1, 0, 0, 1};
+  addincludenode(inc, part, l1);
+  ideleteitem_impl(&inc);
+  picked = makeselitemrefrange(&layer, 200, 200);
+  icalccopytimes(&doc, &view, picked, 10, 0, &rec);
+  EXPECT_EQ(rec.count, 1);
+  copies = idragcopytimes(&doc, &view, &rec, 2);
+  ASSERT_NE(copies, nullptr);
+  ASSERT_NE(copies->next, nullptr);
+  EXPECT_EQ(copies->next->next, nullptr);
+  EXPECT_FLOAT_EQ(asline(copies)->geom.startx, 60.0f);
+  EXPECT_FLOAT_EQ(asline(copies)->geom.starty, 20.0f);
+  EXPECT_FLOAT_EQ(asline(copies->next)->geom.endx, 74.0f);
+  idelitemlist_impl(&copies);
+  freecopytimes(&rec);
+  idelselitemlst_impl(&picked);
+  EXPECT_TRUE(msgok()) << gwork->messagecode;
   freeview(&view);
   freedoc(&doc);
 }

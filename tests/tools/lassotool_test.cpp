@@ -1,7 +1,9 @@
 // Stretch by lasso: the movelasso texts, and lassos drawn over a design.
+#include <QComboBox>
 #include <cmath>
 #include <string>
 
+#include "defaults/catalogue/designsets.h"
 #include "tests/tools/toolsfixture.h"
 #include "tools/lassotool.h"
 
@@ -50,6 +52,29 @@ class LassoTool : public TrimToolsBase {
     view_->sendmessage(qb::kMsgLButtonUp, 0, at(b.x, b.y));
   }
 };
+
+TEST_F(LassoTool, TheKeepFieldStartsAtTheStoredOptionAndTheEntryChosenIsUsed) {
+  CStretchByLassoOpt options(nullptr, "");
+  options.Find("Preserve")->SetInt(3);
+  ASSERT_EQ(options.Save(kDefaultsUser), 0);
+  box();
+  CStretchByLassoTool* tool = start();
+  ASSERT_NE(tool, nullptr);
+  EXPECT_EQ(tool->KeepMode(), 2);
+  QComboBox* field = nullptr;
+  CMainFrame* frame = CMainFrame::Get();
+  ASSERT_NE(frame, nullptr);
+  qb::desk::Window* bar = frame->GetDialogBar();
+  ASSERT_TRUE(bar != nullptr && bar->widget() != nullptr);
+  for (QComboBox* c : bar->widget()->findChildren<QComboBox*>())
+    if (c->count() == 3) field = c;
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->currentIndex(), 2);
+  field->setCurrentIndex(1);
+  EXPECT_EQ(tool->CurrentKeepMode(), 1);
+  options.Find("Preserve")->SetInt(1);
+  options.Save(kDefaultsUser);
+}
 
 TEST_F(LassoTool, RectangleLassoStretchesByTypedAngleAndLength) {
   box();

@@ -11,6 +11,7 @@
 #include "app/cadview.h"
 #include "app/corecalls.h"
 #include "app/kmapp.h"
+#include "app/viewselection.h"
 #include "core/model/doc.h"
 #include "iface/documents.h"
 #include "platform/base/winmsg.h"
@@ -70,6 +71,13 @@ TEST(MaterialWindow, AnInchDesignInSquareInches) {
   EXPECT_EQ(dialog.getdlgitemtext(7821), "1.00 sq.in.");
   EXPECT_EQ(dialog.getdlgitemtext(7823), "0.00 sq.in.");
   EXPECT_NE(dialog.getdlgitemtext(7816).find(" in."), std::string::npos);
+  EXPECT_EQ(dialog.getdlgitemtext(7817), "0.00 in.") << "nothing selected";
+  // The whole square selected.
+  CViewSelection* selection = view.GetViewSelection();
+  selection->SetKind(1);
+  selection->SetFromText("(:,1..30000)", nullptr);
+  dialog.FillMaterialInfo(&view);
+  EXPECT_EQ(dialog.getdlgitemtext(7817), "4.00 in.");
   dialog.destroywindow();
   iclosetemporarydesign(design);
 }

@@ -17,6 +17,7 @@
 #include "iface/measuring.h"
 #include "iface/mfgtooling.h"
 #include "iface/viewsettings.h"
+#include "ui/controls/cadviewcontext.h"
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
@@ -81,8 +82,7 @@ void CMaterialDlg::FillMaterialInfo(CKMView* view) {
   cut_ = measure("LENTYPE(1)", "1");
   crease_ = measure("LENTYPE(2)+LENTYPE(223)", "2");
   all_ = measure("#LENRULE", kRuleCodes);
-  // Nothing selected measures nothing.
-  selected_ = 0.0f;
+  selected_ = CCadViewContext(view_).GetSelectedLength();
   setdlgitemtext(kAllValue, FormatLengthForUnits(all_, -1) + lengthunit);
   setdlgitemtext(kSelectedValue, FormatLengthForUnits(selected_, -1) + lengthunit);
 

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "app/cadview.h"
+#include "app/viewselection.h"
 #include "core/func/docvars.h"
 #include "core/lang/message.h"
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "iface/docvars.h"
+#include "iface/measuring.h"
 #include "iface/mfgtooling.h"
 #include "iface/overlays.h"
 #include "iface/printgraphics.h"
@@ -154,4 +156,13 @@ void CCadViewContext::SwitchOverlaySide(bool toinside) {
   }
   isetoverlaysused(doc_, view_, table.get());
   clearmsg();
+}
+
+float CCadViewContext::GetSelectedLength() {
+  if (owner_ == nullptr || doc_ == nullptr) return 0.0f;
+  CViewSelection* selection = owner_->GetViewSelection();
+  if (selection == nullptr || selection->IsEmpty()) return 0.0f;
+  const float length = icalcsellength(doc_, selection->Record());
+  clearmsg();
+  return owner_->GetUnitScale() - 1.0f > 0.005f ? length / 25.4f : length;
 }

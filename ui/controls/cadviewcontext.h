@@ -26,6 +26,10 @@ class CCadViewContext {
   // inside): each layer group shown for the side left is shown for the
   // other side instead, and the current overlay follows its group.
   void SwitchOverlaySide(bool toinside);
+  // The length of the view's selected rules, in inches when the view's unit
+  // factor exceeds 1 by more than 0.005, else in millimetres; 0 with
+  // nothing selected.
+  float GetSelectedLength();
 
  private:
   zdoc_tag* doc_;

@@ -791,6 +791,56 @@ TEST_F(LayoutOneUps, ADragSelectsTheCopiesItReaches) {
   EXPECT_EQ(anchor[1], 10);
 }
 
+TEST_F(LayoutOneUps, ADragWithCountsTakesThatManyCopiesEachWay) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  auto nest = std::make_unique<znestrecord>();
+  // The one-up in the middle of the sheet, with copies on every side.
+  auto fresh = [&] {
+    std::memset(nest.get(), 0, sizeof(znestrecord));
+    nest->design = box;
+    nest->transform = identitytrans;
+    nest->transform.tx = 410;
+    nest->transform.ty = 310;
+    nest->box = zsize_tag{10, 990, 10, 690};
+    nest->extent = zsize_tag{410, 510, 310, 370};
+    nest->centre = zcoord_tag{460, 340};
+    nest->xstep = 100;
+    nest->xbackstep = -100;
+    nest->ystep = 60;
+    nest->ybackstep = -60;
+    nestpattern(&doc, nest.get(), 0);
+  };
+  struct Case {
+    int across, down;
+    float x, y;
+  } cases[] = {
+      {2, 3, 1e10f, 1e10f},    // up and to the right
+      {2, 3, -1e10f, -1e10f},  // down and to the left
+      {3, 2, 1e10f, -1e10f},
+      {1, 1, 1e10f, 1e10f},    // the one-up alone
+      {4, 1, -1e10f, 1e10f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.across) + " x " + std::to_string(c.down) + " towards " + std::to_string(c.x));
+    fresh();
+    nest->dragcounts[0] = c.across;
+    nest->dragcounts[1] = c.down;
+    float point[2] = {c.x, c.y}, anchor[2] = {0, 0};
+    zitem* lines = idragnest(&doc, nest.get(), point, anchor);
+    int count = 0;
+    for (zitem* i = lines; i != nullptr; i = i->next) ++count;
+    idelitemlist_impl(&lines);
+    int selected = 0;
+    for (int k = 0; k < nest->count; ++k) selected += nest->selected[k];
+    // The one-up is counted but not among the copies.
+    EXPECT_EQ(selected, c.across * c.down - 1);
+    EXPECT_EQ(count, 4 * selected);
+    EXPECT_EQ(nest->dragcounts[0], c.across);
+    EXPECT_EQ(nest->dragcounts[1], c.down);
+    EXPECT_EQ(nest->dragcounts[2], c.across * c.down);
+  }
+}
+
 TEST_F(LayoutOneUps, MovedOutIntoANewDesignFromTheTemplate) {
   char tmpl[] = "/tmp/moveoverXXXXXX";
   ASSERT_NE(::mkdtemp(tmpl), nullptr);
@@ -933,9 +983,7 @@ TEST_F(LayoutOneUps, ANestedDesignFillsTheUsableArea) {
   definevarbyname(&doc, "LAY.FIL2.");
   settextvarbyname(&doc, "LAY.FIL2.NAME$", "SMALL.QRD");
   EXPECT_EQ(iNestDesign(&doc, 2, 0, 0, 0, 0, 0, 0, 0, 2, 3), 1);
-  const int few = countl1includes(&doc, "SMALL.QRD", 0);
-  EXPECT_GE(few, 6);
-  EXPECT_LE(few, 12);
+  EXPECT_EQ(countl1includes(&doc, "SMALL.QRD", 0), 2 * 3);
   EXPECT_EQ(iNestDesign(&doc, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0), 0);
   EXPECT_TRUE(msgok()) << code();
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "../geom/geomcmdfixture.h"
+#include "core/mfg/loops.h"
 #include "core/mfg/oneupoutlines.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
@@ -109,6 +110,51 @@ TEST_F(OneUpLayout, PlacedOncePerOneUpMirroredWhereItMirrors) {
   EXPECT_NEAR(n1->extent.xmax, 10, 1e-3);
   EXPECT_NEAR(n2->extent.xmin, 40, 1e-3);
   EXPECT_NEAR(n2->extent.xmax, 50, 1e-3);
+}
+
+TEST_F(OneUpLayout, LoopRecordsOfEveryOneUp) {
+  zholesec* loops = nullptr;
+  int count = -1;
+  // No layer: no records.
+  oneuploops(&doc, &loops, &count, 0.254f);
+  EXPECT_EQ(loops, nullptr);
+  EXPECT_EQ(count, 0);
+  clearmsg();
+  oneup("BOX.QRD", 100, kIdentity);
+  oneup("BOX.QRD", 200, kMirrored);
+  oneuploops(&doc, &loops, &count, 0.254f);
+  ASSERT_TRUE(msgok()) << code();
+  // Each one-up's square and its hole, outer contours turning
+  // counter-clockwise.
+  ASSERT_EQ(count, 4);
+  int outer = 0, holes = 0, seen = 0;
+  for (zholesec* r = loops; r != nullptr; r = r->next, ++seen) {
+    EXPECT_EQ(countlist(r->items), 4);
+    const zsize_tag e = extentof(r->items);
+    if (r->cls == 1) {
+      ++outer;
+      EXPECT_NEAR(e.xmax - e.xmin, 10, 1e-3);
+      EXPECT_GT(calcchainarea(r->items), 0);
+    } else {
+      ++holes;
+      EXPECT_EQ(r->cls, 2);
+      EXPECT_NEAR(e.xmax - e.xmin, 4, 1e-3);
+    }
+  }
+  EXPECT_EQ(seen, count);
+  EXPECT_EQ(outer, 2);
+  EXPECT_EQ(holes, 2);
+  CleanUpHoleSecStruct_impl(&loops);
+
+  // A selection given to the placing is spent: its blocks go and every kind
+  // is taken again.
+  zseldata sel{};
+  parsetypeset(&sel, "0..2,1000..", "1,19,99");
+  sel.kindflags[4] = 0;
+  std::string noitems, failed;
+  placeoneupoutlines(&doc, &sel, work, 0.254f, false, &noitems, &failed);
+  EXPECT_EQ(sel.blocks, nullptr);
+  EXPECT_EQ(sel.kindflags[4], 1);
 }
 
 TEST_F(OneUpLayout, Verb) {

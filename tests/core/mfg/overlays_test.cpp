@@ -149,6 +149,28 @@ TEST_F(OverlaysTest, CreatedOverlaysTakeTheNextNameNumberAndHundred) {
   EXPECT_TRUE(msgok());
 }
 
+TEST_F(OverlaysTest, ALayoutsOverlaysAreNumberedOnFromItsCount) {
+  doc.docmode = 3;
+  view.viewfilter.blocks = parserangetext("100", SELK_ITEMS);
+  EXPECT_EQ(icreateoverlay_impl(&doc, &view, "A", 1, 1), 1);
+  EXPECT_EQ(icreateoverlay_impl(&doc, &view, "B", 5, 0), 2);
+  setrealvarbyname(&doc, "ZNOL", 6.0f);
+  EXPECT_EQ(icreateoverlay_impl(&doc, &view, "C", 8, 0), 7);
+  EXPECT_TRUE(msgok()) << code();
+  ASSERT_NE(sec(":O2"), nullptr);
+  ASSERT_NE(sec(":O7"), nullptr);
+  EXPECT_EQ(sec(":O2")->header->classcode, 5);
+  EXPECT_EQ(getroundvarbyname(&doc, "ZNOL"), 7);
+  EXPECT_EQ(getroundvarbyname(&doc, "CUROL"), 1);
+  EXPECT_EQ(textvar(&doc, "O2N$"), "B");
+  EXPECT_EQ(textvar(&doc, "O7N$"), "C");
+  // The view's selection of the layout's layers is left alone.
+  EXPECT_EQ(itemranges(view.viewfilter), (std::vector<std::pair<int, int>>{{100, 100}}));
+  setrealvarbyname(&doc, "ZNOL", 99.0f);
+  EXPECT_EQ(icreateoverlay_impl(&doc, &view, "D", 1, 1), -1);
+  EXPECT_EQ(getroundvarbyname(&doc, "ZNOL"), 99);
+}
+
 TEST_F(OverlaysTest, TheTableOfAFreshDesignAndLongNames) {
   static zoverlayuse table;
   table = zoverlayuse{};

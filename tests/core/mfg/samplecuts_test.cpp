@@ -369,6 +369,27 @@ TEST_F(CutGroups, NickAcrossTheGapKeepsGroupsApart) {
   ideletetree_impl(&nicks);
 }
 
+TEST_F(CutGroups, AOneUpOutlineAcrossTheGapKeepsGroupsApart) {
+  // Cut lines either side of the left edge of a one-up placed at (10, 0).
+  struct row {
+    bool layout;
+    std::vector<int> sizes;
+  } rows[] = {{false, {3}}, {true, {1, 1}}};
+  for (const row& r : rows) {
+    zitemtree* l1 = nullptr;
+    if (r.layout) {
+      l1 = addsection(doc.rootsection, "L1", 50);
+      placedesign(l1, 100, 10, 0, {ln(0, 0, 10, 0, 1), ln(10, 0, 10, 10, 1), ln(10, 10, 0, 10, 1), ln(0, 10, 0, 0, 1)});
+    }
+    zitemtree* cut = cutsection({ln(7, 5, 9.75f, 5, 120), ln(10.25f, 5, 13, 5, 120)});
+    groupcutlines(&doc, nullptr, 1.0f, cut);
+    EXPECT_TRUE(msgok()) << code();
+    EXPECT_EQ(groupsizes(cut), r.sizes) << r.layout;
+    deletesamplesection(doc.rootsection, "SCUT");
+    if (l1 != nullptr) deletesamplesection(doc.rootsection, "L1");
+  }
+}
+
 TEST_F(CutGroups, RightAngleSplitsAndShortGapsJoinAlongsideOtherCuts) {
   zitemtree* cut = cutsection({ln(0, 0, 2, 0, 120), ln(2, 0, 2, 2, 120)});
   groupcutlines(&doc, nullptr, 1.0f, cut);
