@@ -1,6 +1,7 @@
 // DIMension and KERf: thin rewrites of the command around the copy engine.
 #include "core/cmds/copyitems.h"
 #include "core/cmds/handlers.h"
+#include "core/geom/autodim.h"
 #include "core/fold/handlers.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
@@ -25,6 +26,10 @@ void takelinetextsettings(zdoc_tag* doc) {
     dim.format = d.numformat;
     dim.ndec = dim.mmdec = d.numdecimals;
   }
+  gautodimcontext.fontgiven = haskey(KEY_FONT) || haskey(KEY_TYPE) ? 1 : 0;
+  gautodimcontext.fontnum = d.fonttype;
+  gautodimcontext.slantgiven = haskey(KEY_SLANT) ? 1 : 0;
+  gautodimcontext.slant = d.textslant;
 }
 
 }  // namespace
@@ -45,6 +50,7 @@ void cmddimension(zdoc_tag* doc) {
     takelinetextsettings(doc);
     cmdcopy();
   }
+  gautodimcontext.fontgiven = gautodimcontext.slantgiven = 0;
   doc->drawdefaults = saved;
   doc->propdefaults.dim = savedprops;
 }

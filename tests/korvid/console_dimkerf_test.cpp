@@ -54,4 +54,14 @@ TEST_F(ConsoleDimKerf, DimensionKeepsTheTextDefaults) {
   ASSERT_EQ(run("'" + write("d.cmd", text) + "'"), 0) << err_;
 }
 
+TEST_F(ConsoleDimKerf, DimensionTakesTheLinesSlant) {
+  // The slant of the line goes into the new dimensions; the next ones are
+  // back on the document's settings.
+  const std::string text =
+      std::string(kRectangle) + "DIMENSION 1..4 SLANT 15\n" +
+      check("COMPARE(ITEMTYPE('(5)'),'DISTANCE')=1 AND " + near("SLANT((5))", "15"), "ZZF1") +
+      "DIMENSION 1..4\n" + check("COMPARE(ITEMTYPE('(7)'),'DISTANCE')=1 AND " + near("SLANT((7))", "0"), "ZZF2");
+  ASSERT_EQ(run("'" + write("f.cmd", text) + "'"), 0) << err_;
+}
+
 }  // namespace
