@@ -136,6 +136,34 @@ TEST_F(ViewImport, ExportOffersItsTypesAndCancelLeavesTheDocument) {
   EXPECT_EQ(view->GetDocument()->pathname(), before);
 }
 
+// The free export writes what its name asks for: a name ending in .DXF a
+// drawing exchange file that names the design's line, any other name the
+// design itself.
+TEST_F(ViewImport, FreeExportWritesTheFileItsNameAsksFor) {
+  CKMView* view = newview();
+  ASSERT_NE(view, nullptr);
+  int failed = 0;
+  view->GetDocument()->RunDocCommand("FROM 0,0 TO 50,0", &failed);
+  ASSERT_EQ(failed, 0);
+  const auto head = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::string text(200, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    return text;
+  };
+  answer_ = (work_ / "PLAN.dxf").string();
+  ASSERT_TRUE(view->OnExportCommand(26037));
+  ASSERT_EQ(dialogs_.size(), 1u);
+  EXPECT_NE(dialogs_[0].filter.find("*.DXF"), std::string::npos) << dialogs_[0].filter;
+  const std::string dxf = head(answer_);
+  EXPECT_EQ(dxf.rfind("  0\nSECTION", 0), 0u) << dxf;
+  answer_ = (work_ / "PLAN.QRD").string();
+  ASSERT_TRUE(view->OnExportCommand(26037));
+  EXPECT_EQ(head(answer_).find("SECTION"), std::string::npos);
+  EXPECT_TRUE(boxes_.empty());
+}
+
 TEST_F(ViewImport, PicturesComeInAtTheirScaleWithTheMoveTool) {
   CKMView* view = newview();
   ASSERT_NE(view, nullptr);
