@@ -362,6 +362,9 @@ void CKMView::onupdate(qb::desk::View* sender, intptr_t hint, void* hintobject) 
 
 void CKMView::PaintExtras(CGWnd* window, qb::DeviceContext* dc) {
   if (window != this || dc == nullptr || coredoc_ == nullptr) return;
+  // The preview of a text being written, filled in its colour, under the
+  // tool's own drawing.
+  DrawFillList(dc);
   if (toolmgr_ != nullptr)
     if (CTool* tool = toolmgr_->GetCurrentTool()) tool->OnPaint(window, dc);
   if (coreview_.extlist1 == nullptr && coreview_.extlist2 == nullptr) return;  // most paints

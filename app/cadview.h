@@ -358,6 +358,15 @@ class CKMView : public qb::desk::View, public CCadView {
   void OnSimulateClick();
   void OnViewDialogCommand(uint32_t id);
   void onactivateview(bool activate, qb::desk::View* activated, qb::desk::View* deactivated) override;
+  // A view that a dialog holds (the 3D preview) lies outside the main
+  // frame's child windows, so nothing there ever makes it active: the
+  // dialog does, when it is shown, and so does a press or the keyboard
+  // focus in the view; hiding the dialog makes it inactive. Its tool runs
+  // for it alone: the main frame's bars, prompt bar and active design are
+  // left as they are.
+  void SetDialogHosted(bool on) { dialoghosted_ = on; }
+  bool IsDialogHosted() const { return dialoghosted_; }
+  void ActivateInDialog(bool on);
   // Esc first, then the frame's shortcut lists without repeats.
   void RebuildAccelerators();
   // The wheel gesture ends.
@@ -640,6 +649,7 @@ class CKMView : public qb::desk::View, public CCadView {
   bool OnCursor(int hittest, uint32_t message);
   CTool* ActiveTool();
   bool active_ = false;
+  bool dialoghosted_ = false;
   bool showtoolids_ = false;
   std::string toolidtext_;
   std::string typedtrace_;

@@ -1,8 +1,5 @@
 #include "app/companions.h"
 
-#include <signal.h>
-#include <sys/types.h>
-
 #include <QProcess>
 #include <QStringList>
 #include <cstdio>
@@ -12,6 +9,9 @@
 #include "platform/base/registry.h"
 
 namespace {
+
+// How long the reminder is given to start, and to end once asked.
+constexpr int kStartWait = 5000, kEndWait = 3000;
 
 std::vector<std::string>* gtrace = nullptr;
 std::string gversion, guserid, gappuuid;
@@ -98,20 +98,56 @@ void LogFeedback(const std::string& text) {
 
 }  // namespace Usage
 
+LocaleReminder::LocaleReminder() = default;
+
+LocaleReminder::~LocaleReminder() {
+  if (child_ != nullptr) Terminate(1);
+}
+
 bool LocaleReminder::Start(const std::string& programfolder) {
   const std::filesystem::path program = std::filesystem::path(programfolder) / "localert";
   std::error_code ec;
   if (!std::filesystem::is_regular_file(program, ec)) return false;
-  qint64 pid = 0;
-  if (!QProcess::startDetached(QString::fromStdString(program.string()), QStringList(), QString(), &pid)) return false;
-  pid_ = pid;
+  // One reminder at a time: a second start replaces a first that still runs.
+  if (child_ != nullptr) Terminate(1);
+  auto child = std::make_unique<QProcess>();
+  child->setProgram(QString::fromStdString(program.string()));
+  // It writes where this program writes and reads nothing: no pipe of
+  // ours can fill up and stop it.
+  child->setProcessChannelMode(QProcess::ForwardedChannels);
+  child->setStandardInputFile(QProcess::nullDevice());
+  child->start();
+  if (!child->waitForStarted(kStartWait)) {
+    child->kill();
+    child->waitForFinished(kEndWait);
+    return false;
+  }
+  child_ = std::move(child);
   notecompanion("Localert Start");
   return true;
 }
 
 void LocaleReminder::Terminate(int code) {
   notecompanion("Localert Terminate " + std::to_string(code));
+  if (child_ == nullptr) return;
   // A process cannot be given another's exit code here: it is asked to end.
-  if (pid_ > 0) kill(static_cast<pid_t>(pid_), SIGTERM);
-  pid_ = 0;
+  // QProcess has reaped a child that ended, and signals only one it has
+  // not: no other program's process can be hit.
+  if (child_->state() != QProcess::NotRunning) {
+    child_->terminate();
+    if (!child_->waitForFinished(kEndWait)) {
+      child_->kill();
+      child_->waitForFinished(kEndWait);
+    }
+  }
+  child_.reset();
+}
+
+long long LocaleReminder::Pid() const { return Running() ? static_cast<long long>(child_->processId()) : 0; }
+
+bool LocaleReminder::Running() const {
+  if (child_ == nullptr) return false;
+  // An end not yet noticed by the event loop is noticed here.
+  if (child_->state() == QProcess::Running) child_->waitForFinished(0);
+  return child_->state() == QProcess::Running;
 }

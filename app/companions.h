@@ -5,10 +5,13 @@
 // records to usage.log beside the user's settings file.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bulletor/daemon.h"
+
+class QProcess;
 
 // Every companion call is noted here when a test asks for it.
 std::vector<std::string>* companiontrace();
@@ -62,15 +65,24 @@ void LogFeedback(const std::string& text);
 
 
 // The locale reminder: "localert" beside the program, started when it is
-// there; ended at exit.
+// there as a child of this process; ended at exit. The child is reaped
+// when it ends on its own, and only a child still running is signalled: a
+// remembered process id may name another program once its own has ended.
 class LocaleReminder {
  public:
+  LocaleReminder();
+  ~LocaleReminder();
+  LocaleReminder(const LocaleReminder&) = delete;
+  LocaleReminder& operator=(const LocaleReminder&) = delete;
   // False when there is no such program or it did not start.
   bool Start(const std::string& programfolder);
-  // Ends it (the code the original used is 1).
+  // Ends it when it still runs (the code the original used is 1): asked
+  // to end, then ended; either way reaped before this returns.
   void Terminate(int code);
-  long long Pid() const { return pid_; }
+  // The running child's process id, 0 when none runs.
+  long long Pid() const;
+  bool Running() const;
 
  private:
-  long long pid_ = 0;
+  std::unique_ptr<QProcess> child_;
 };

@@ -9,6 +9,7 @@
 #include "ui/windows/doctabs.h"
 
 CChildFrame::CChildFrame(CKMDoc* doc) : doc_(doc) {
+  setmaximised(true);
   if (CMainFrame* main = CMainFrame::Get())
     if (qb::ui::CProjectsBar* tabs = main->GetProjectsBar()) tabs->AddFrame(this);
 }

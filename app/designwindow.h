@@ -31,8 +31,8 @@ class CChildFrame : public qb::desk::MdiChild {
   static bool OpensMaximised(qb::desk::MdiFrame* frame);
   // A maximised child fills the frame's layout area; a normal one takes
   // two thirds of it.
-  bool IsMaximised() const { return maximised_; }
-  void SetMaximised(bool on) { maximised_ = on; }
+  bool IsMaximised() const { return maximised(); }
+  void SetMaximised(bool on) { setmaximised(on); }
   // The material window of the frame's view, made on first use and kept;
   // it is filled again whenever the frame becomes active.
   class CMaterialDlg* GetMaterialWindow(CKMView* view);
@@ -41,7 +41,6 @@ class CChildFrame : public qb::desk::MdiChild {
  private:
   void SelectTab();
   CKMDoc* doc_;
-  bool maximised_ = true;
   std::unique_ptr<class CMaterialDlg> material_;
   CKMView* materialview_ = nullptr;
 };

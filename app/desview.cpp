@@ -35,6 +35,7 @@
 #include "iface/plotstyles.h"
 #include "iface/ruletypes.h"
 #include "core/style/ruledefs.h"
+#include "defaults/catalogue/plotstyles.h"
 #include "defaults/catalogue/specialrules.h"
 #include "ui/props/currentlayer.h"
 #include "ui/props/layersdlg.h"
@@ -552,8 +553,12 @@ int CDesView::ApplyStartupPlottingStyle() {
       isetoverlaysused(doc, GetZView(), used.get());
     }
   }
-  const std::string name = style.GetText("Name");
-  if (!name.empty()) isetplotstylebyname(doc, GetZView(), qb::fromutf8(name).c_str());
+  // A fresh installation names no style: the table's current one (the
+  // default style) draws from the first paint, each rule type in its pen.
+  std::string name = style.GetText("Name");
+  if (name.empty()) name = GetPlottingStyleTable()->GetCurrentStyleName();
+  if (name.empty()) name = CPlottingStyleTable::GetDefaultStyleName();
+  isetplotstylebyname(doc, GetZView(), qb::fromutf8(name).c_str());
   CDimensionFormatDefaults dims(nullptr, "");
   if (dims.Load(kOptionSystemThenUser, true) != 0)
     GetMessageHandler(true)->ShowMessage(LastOptionsErrorText(), kMessageError, qb::kNoWindow);

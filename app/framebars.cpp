@@ -45,6 +45,8 @@ bool CMainFrame::CreateBars() {
   stagebar_ = std::make_unique<CStageBar>();
   if (!stagebar_->CreateStageBar(this)) return false;
   stagebar_->SetDock(DockSide::top, -1, 0);
+  // Only an active design view shows the stage bar (ShowStageBar).
+  stagebar_->showwindow(qb::kShowHide);
   // The prompt bar: an empty strip the tools fill while they run.
   dialogbar_ = std::make_unique<qb::desk::Window>();
   qb::desk::createparams p;
@@ -566,7 +568,8 @@ void CMainFrame::LayoutBars() {
       bar->movewindow(bar->FloatPoint().x, bar->FloatPoint().y, size.x, size.y);
     }
   setdockinsets(qb::winrect{used[2], used[0], used[3], used[1]});
-  FrameWindow::recalclayout();
+  // The document windows follow the area the bars leave.
+  MdiFrame::recalclayout();
 }
 
 std::vector<DockRecord> CMainFrame::CaptureBarState() {

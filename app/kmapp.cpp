@@ -1,6 +1,8 @@
 #include "app/plotstyleapply.h"
 #include "app/kmapp.h"
 
+#include "app/recentfiles.h"
+
 #include "app/formatsettings.h"
 #include "app/print/printdlg.h"
 #include "app/desview.h"
@@ -183,6 +185,9 @@ bool CKMApp::InitInstance() {
   std::setlocale(LC_TIME, "");
   std::setlocale(LC_CTYPE, "");
   std::setlocale(LC_COLLATE, "");
+  // The program speaks Simplified Chinese only: the toolkit's stock
+  // buttons and dialogs do too, whatever the locale.
+  qb::desk::installstocktranslations("zh_CN");
   parsecommandline(cmdline_);
   // Plain option groups are edited in their generic sheet.
   SetDefaultsSheetEditor(RunDefaultsSheet);
@@ -697,8 +702,7 @@ int CKMApp::CreateNewDesignAs(int kind, std::string* path) {
 }
 
 namespace {
-constexpr uint32_t kFirstRecentFile = 57616;
-constexpr int kMostRecentFiles = 16;
+constexpr uint32_t kFirstRecentFile = kFirstRecentFileCommand;
 const char kRecentKey[] = "Software\\Plenor\\Quorbyx\\Recent File List";
 
 bool samefile(const std::string& a, const std::string& b) {
@@ -720,7 +724,9 @@ const qb::desk::MessageMap* CKMApp::classmap() {
       qb::desk::oncmd<&CKMApp::OnFileOpen>(57601),
       qb::desk::oncmd<&CKMApp::OnFileOpenReadOnly>(27890),
       qb::desk::oncmd<&CKMApp::OnOpenUrl>(27085),
+      qb::desk::oncmd<&CKMApp::OnFilePrintSetup>(57606),
       qb::desk::oncmdrange<&CKMApp::OnOpenRecentFile>(kFirstRecentFile, kFirstRecentFile + 15),
+      qb::desk::oncmd<&CKMApp::OnAppExit>(57665),
   };
   static const qb::desk::MessageMap map{Application::classmap(), entries};
   return &map;
@@ -736,6 +742,11 @@ void CKMApp::LoadRecentFiles() {
       break;
     recent_.push_back(path);
   }
+  ShowRecentFiles();
+}
+
+void CKMApp::ShowRecentFiles() {
+  if (frame_ != nullptr && frame_->exists()) frame_->refreshmenu();
 }
 
 void CKMApp::SaveRecentFiles() const {
@@ -751,6 +762,7 @@ void CKMApp::AddToRecentFileList(const std::string& path) {
   const size_t most = static_cast<size_t>(std::min(mrusize_, kMostRecentFiles));
   if (recent_.size() > most) recent_.resize(most);
   SaveRecentFiles();
+  ShowRecentFiles();
 }
 
 void CKMApp::OnOpenRecentFile(uint32_t id) {
@@ -759,7 +771,16 @@ void CKMApp::OnOpenRecentFile(uint32_t id) {
   const std::string path = recent_[index];
   recent_.erase(recent_.begin() + static_cast<std::ptrdiff_t>(index));
   SaveRecentFiles();
-  OpenDocumentFile(path);
+  CKMDoc* doc = OpenDocumentFile(path);
+  // A design that was open already is only brought to the front: it takes
+  // no path again, so its entry comes back here.
+  if (doc != nullptr && std::none_of(recent_.begin(), recent_.end(), [&](const std::string& p) { return samefile(p, path); }))
+    AddToRecentFileList(path);
+  ShowRecentFiles();
+}
+
+void CKMApp::OnAppExit() {
+  if (frame_ != nullptr && frame_->exists()) frame_->sendmessage(qb::kMsgClose);
 }
 
 void CKMApp::OpenChosenFiles(bool readonly) {
@@ -782,6 +803,8 @@ void CKMApp::OpenChosenFiles(bool readonly) {
   }
   for (const std::string& p : paths) OpenDocumentFile(p, readonly);
 }
+
+void CKMApp::OnFilePrintSetup() { GetPrintDlg()->PrintSetup(); }
 
 void CKMApp::OnOpenUrl() {
   COpenURLDlg dialog;

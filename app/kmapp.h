@@ -134,6 +134,10 @@ class CKMApp : public qb::desk::Application, public CCadApp {
   // Opens entry id - 57616; the entry leaves the list first, so a file that
   // no longer opens is forgotten.
   void OnOpenRecentFile(uint32_t id);
+  // File > Exit: the main frame is closed as by its close box (every
+  // design asked about its changes; one the user keeps keeps the program
+  // running), which ends the program.
+  void OnAppExit();
   const std::string& WorkingFolder() const { return workingfolder_; }
   void SetWorkingFolder(const std::string& folder) { workingfolder_ = folder; }
   CMainFrame* MainFrame() const { return frame_.get(); }
@@ -183,6 +187,9 @@ class CKMApp : public qb::desk::Application, public CCadApp {
   bool OnDDECommand(const std::string& command);
   // File > Open by address: the typed address read, read-only.
   void OnOpenUrl();
+  // File > Print Setup: the printer, paper and orientation the next print
+  // starts from.
+  void OnFilePrintSetup();
   // The command the stage of the active view chose (0: none), and the view
   // kind last left (-1: none).
   int GetCurrentStageCommand() const { return stagecommand_; }
@@ -235,6 +242,8 @@ class CKMApp : public qb::desk::Application, public CCadApp {
   std::vector<std::string> recent_;
   void LoadRecentFiles();
   void SaveRecentFiles() const;
+  // The frame's File menu shows the list as it is now.
+  void ShowRecentFiles();
   int opendlgpos_[4] = {-1, -1, -1, -1};
   int docplotpos_[4] = {-1, -1, -1, -1};
   int defdlgpos_[4] = {-1, -1, -1, -1};

@@ -17,6 +17,7 @@
 #include "app/desdoc.h"
 #include "app/designwindow.h"
 #include "app/kmapp.h"
+#include "app/recentfiles.h"
 #include "iface/workspace.h"
 #include "iface/selectionrecords.h"
 #include "iface/overlays.h"
@@ -332,9 +333,17 @@ intptr_t CMainFrame::windowproc(uint32_t message, uintptr_t wparam, intptr_t lpa
     case qb::kMsgClose:
       // Every design is asked about its changes; one kept open keeps the
       // program running.
-      if (CKMApp* app = GetKMApp(); app != nullptr && app->MainFrame() == this)
+      if (CKMApp* app = GetKMApp(); app != nullptr && app->MainFrame() == this) {
         for (const auto& w : app->OpenWindows())
           if (!w->Document()->SaveModified()) return 0;
+        if (CKMView* view = GetActiveChildView()) view->CloseAllCloseUps();
+        SaveWindowPlacement();
+        // The documents close (their locks go) while the frame and the
+        // core they need are still there; the frame goes after them.
+        while (!app->OpenWindows().empty())
+          if (!app->CloseDocument(app->OpenWindows().back()->Document(), false)) break;
+        break;
+      }
       if (CKMView* view = GetActiveChildView()) view->CloseAllCloseUps();
       SaveWindowPlacement();
       break;
@@ -399,6 +408,11 @@ intptr_t CMainFrame::OnCopyData(const qb::copydata& data) {
     w->activateWindow();
   }
   return static_cast<intptr_t>(record.tickcount);
+}
+
+void CMainFrame::preparemenu(qb::menubar& model) {
+  CKMApp* app = GetKMApp();
+  ApplyRecentFileItems(model.items, app != nullptr ? app->RecentFiles() : std::vector<std::string>());
 }
 
 // ---------------------------------------------------------------- COuterFrame

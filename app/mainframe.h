@@ -120,6 +120,9 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   virtual intptr_t OnCopyData(const qb::copydata& data);
   int ShowRevision() const { return showrevision_; }
 
+  // The File menus list the application's recent files above Exit.
+  void preparemenu(qb::menubar& model) override;
+
   // ---- COuterFrame
   void RecalcFrameLayout() override { recalclayout(); }
   void recalclayout() override;

@@ -361,9 +361,12 @@ void CPrompt::UpdateDisplay(CPrompt* current) {
   if (!IsEditable()) return;
   edit_.settext(trimleft(display_));
   edit_.RefreshLook();
+  // A shown value in the edit with the keys is all selected: the first key
+  // typed replaces it rather than adding to it.
+  if (current != this && state_ == 0 && qb::desk::getfocus() == edit_.handle()) edit_.setsel(0, -1);
   if (current == this) {
     if (qb::desk::getfocus() != edit_.handle()) edit_.setfocus();
-    edit_.setsel(0, 10);
+    edit_.setsel(0, -1);
     if (padedit != nullptr) padedit->SetPrompt(this);
     bindpads();
   }
@@ -600,10 +603,22 @@ void CPrompt::OnKey(uint32_t key, uint32_t repeat, uint32_t flags) {
     case qb::kKeyShift:
     case qb::kKeyControl:
       return;
-    case qb::kKeyEscape:
+    case qb::kKeyEscape: {
       hidepads();
-      if (state_ != 0) SetState(0);
+      if (state_ != 0) {
+        // The typing goes; the edit shows the dragged value again.
+        SetState(0);
+        return;
+      }
+      // Nothing typed: the tool's own Esc. It may make the tool anew, this
+      // prompt with it, so the key reaches the view once this message is
+      // done with.
+      CKMView* k = view_ != nullptr ? view_->GetView() : nullptr;
+      if (k == nullptr || tool_ == nullptr || !edit_.exists() || qb::desk::getfocus() != edit_.handle()) return;
+      k->setfocus();
+      k->postmessage(qb::kMsgKeyDown, qb::kKeyEscape, 1);
       return;
+    }
     case qb::kKeySpace:
       OpenKeypad();
       return;

@@ -536,6 +536,10 @@ class CDragPromptTool : public CDragTool {
   virtual void RepeatMouseMove() { RepeatLastMove(); }
   virtual void OnNextPrompt(CPrompt* prompt);
   virtual void OnPreviousPrompt(CPrompt* prompt);
+  // A value typed into the prompt (its state 1) taken as its value, as Tab
+  // leaves it; false when the text does not evaluate (the prompt keeps the
+  // keys for its correction).
+  bool TakeTypedValue(CPrompt* prompt);
   virtual std::string GetBasePointText() { return basepointtext_; }
   // The tangent snap from the anchor with the directions named from the
   // base point's text.

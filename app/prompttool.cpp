@@ -78,8 +78,14 @@ void CDragPromptTool::ChangeCurrentPrompt(CPrompt* prompt) {
   current_ = prompt;
 }
 
+bool CDragPromptTool::TakeTypedValue(CPrompt* prompt) {
+  if (prompt == nullptr || prompt->State() != 1) return true;
+  return prompt->OnPick(Window(), WorldPoint()) != 0;
+}
+
 void CDragPromptTool::OnNextPrompt(CPrompt* prompt) {
   EraseRubberBand();
+  if (!TakeTypedValue(prompt)) return;
   if (prompt != nullptr && prompt->HasExpression()) {
     prompt->ApplyExpression(Window());
     prompt->UpdateDisplay(current_);
@@ -89,6 +95,7 @@ void CDragPromptTool::OnNextPrompt(CPrompt* prompt) {
 
 void CDragPromptTool::OnPreviousPrompt(CPrompt* prompt) {
   EraseRubberBand();
+  if (!TakeTypedValue(prompt)) return;
   if (prompt != nullptr && prompt->HasExpression()) {
     prompt->ApplyExpression(Window());
     prompt->UpdateDisplay(current_);

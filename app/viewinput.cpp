@@ -320,6 +320,28 @@ void CKMView::onactivateview(bool activate, qb::desk::View* activated, qb::desk:
   View::onactivateview(activate, activated, deactivated);
 }
 
+void CKMView::ActivateInDialog(bool on) {
+  if (!dialoghosted_ || on == active_) return;
+  ResetRedrawWord();
+  if (pantimer_ != 0) killtimer(kMotionTimer), pantimer_ = 0;
+  CToolMgr* tools = GetToolMgr();
+  tools->SetView(this);
+  if (on) {
+    if (stage_ == nullptr) oninitialupdate();
+    active_ = true;
+    // The stage's own tool, started here: the main frame's command route
+    // leads to the main frame's active view, not to this one.
+    CTool* tool = tools->GetCurrentTool();
+    if (tool == nullptr) SelectTool(stage_ != nullptr ? stage_->GetDefaultTool() : kToolNull);
+    else if (tool->IsSuspended()) tool->Suspend(false);
+  } else {
+    if (CTool* tool = tools->GetCurrentTool()) tool->Suspend(true);
+    if (exists() && qb::desk::getcapture() == handle()) qb::desk::releasecapture();
+    middle_ = panning_ = false;
+    active_ = false;
+  }
+}
+
 // ---------------------------------------------------------------- messages
 
 intptr_t CKMView::OnInputMessage(uint32_t message, uintptr_t wparam, intptr_t lparam, bool* handled) {
@@ -334,6 +356,16 @@ intptr_t CKMView::OnInputMessage(uint32_t message, uintptr_t wparam, intptr_t lp
     case qb::kMsgRButtonUp: RecordViewClick(this, kClickRight, x, y, false); break;
     default: break;
   }
+  if (dialoghosted_ && !active_)
+    switch (message) {
+      case qb::kMsgLButtonDown:
+      case qb::kMsgRButtonDown:
+      case qb::kMsgMButtonDown:
+      case qb::kMsgSetFocus:
+        ActivateInDialog(true);
+        break;
+      default: break;
+    }
   switch (message) {
     case qb::kMsgLButtonDown:
       setfocus();

@@ -555,10 +555,11 @@ void CDragTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   CKMView* k = v != nullptr ? v->GetView() : nullptr;
   if (k == nullptr || !k->Is3DView()) {
     std::string status;
-    // A release that finds nothing leaves the tool as it was.
+    // A release that finds nothing leaves the tool as it was, but for the
+    // start click: the start is then the point clicked.
     const bool picked = PickAt(window_, worldof(window_, x, y), &status);
     if (v != nullptr) v->SetFrameText(status, 1);
-    if (!picked) return;
+    if (!picked && !waitstart_) return;
   }
   if (waitstart_) {
     MoveToMousePoint(x, y);

@@ -7,6 +7,11 @@
 // BM_ChainPlainShuffled the same over the shuffled copy the grouping gets.
 // The shuffled runs come last: they leave the item pool's free records
 // scattered, which slows every list made after them.
+//
+// Every step is linear in its work; what grows beyond 10 times from 10^4 to
+// 10^5 is memory: the larger lists no longer fit the caches and their
+// records lie scattered, so each record visited costs a miss. The plain
+// pass over the shuffled copy shows how much of that the walk alone pays.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -1,6 +1,11 @@
 // The database client against SQLite's own C API on the same file: one board
 // by id (cache off) and all boards, over 100000 boards; all persons and a
 // project search by part of the name, over 100000 of each.
+//
+// SQLite's own part of a call (the file lock and the read, about 14 us for
+// one board) is the same on both sides, so the ratio shows the client's own
+// cost: the server object, its log-in and the record's property reads. The
+// file is made in the temporary folder; point TMPDIR away from a slow disk.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>

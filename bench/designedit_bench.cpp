@@ -2,6 +2,11 @@
 // sub-sections of at most 25,000, since numbers run to 30,000): deleting
 // every other line (DL by rule type), duplicating everything and measuring
 // the total length. The time per line must grow no faster than log n.
+//
+// What grows from 10^4 to 10^5 is memory, not work: per line the search walk
+// makes a fixed number of node visits and each deletion a log n descent, but
+// at 10^5 lines the nodes and items (about 20 MB) lie beyond the caches.
+// Count instructions (Callgrind) to see the work alone: it stays flat.
 #include <benchmark/benchmark.h>
 
 #include <string>

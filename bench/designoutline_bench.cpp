@@ -3,6 +3,11 @@
 // the time per item at 10^5 is to stay within 1.5 times that at 10^4, and the
 // outline's traced loop within twice one plain loop formation pass (mode 7)
 // over the same items in the same run.
+//
+// Teeth finer than the outline search's first gap (0.127) send it down its
+// tolerance ladder, several failing traces before the one that closes, so
+// the cartons grow with the count and keep the shape of their teeth: a
+// carton of fixed size would measure the ladder, not the growth.
 #include <benchmark/benchmark.h>
 
 #include "core/geom/mergechains.h"

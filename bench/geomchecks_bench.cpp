@@ -214,7 +214,12 @@ void BM_GeometryCheckGrowth(benchmark::State& state) {
 
 // The combined pass over every figure beside the single checks over their
 // own figures, in every iteration (counter "x_singles": the combined time
-// over the sum of the single times; the target is 1 at most).
+// over the sum of the single times; the target is 1 at most). This stays
+// above 1 by the design of the figures, not of the checks: the combined
+// design's figures meet one another (merges, near-axis lines, splits and gap
+// rows a single figure does not have), so the combined pass finds more
+// anomalies than the singles together and each detector meets every item of
+// a copy. BM_AllChecksVsSinglesOnOneDesign is the like-for-like reading.
 void BM_AllChecksVsSingles(benchmark::State& state) {
   startcore();
   const int copies = static_cast<int>(state.range(0));

@@ -232,9 +232,17 @@ void writefreshresult(std::chrono::steady_clock::duration took, const rusage& be
 // read before and after the call; process start, loading and the core's
 // start-up are not in it), and the figure is the mean over the iterations.
 // The child also reports the page faults the restore took ("faults", mean
-// per restore): about 2,400 when the records come on huge pages, tens of
-// thousands when the pools fell back to small ones because huge pages came
-// slowly (memory the machine's host had taken back; see README.md).
+// per restore): a few hundred to about 2,400 when the records come on huge
+// pages, tens of thousands when the pools fell back to small ones because
+// huge pages came slowly.
+//
+// That state, not the restore, decides the figure on a virtual machine: its
+// host takes back guest memory left free for a few seconds, and a huge page
+// of such memory costs milliseconds to fill (176 MB of records: 11-13 ms on
+// warm huge pages, 40-110 ms on small pages, 140-360 ms on huge pages the
+// host has taken back, against 35-60 ms of decoding and building). Read
+// "faults" before comparing two runs, and set the figure against
+// BM_WsRecordMemoryInFreshProcess of the same run, the memory alone.
 void BM_WsRestore(benchmark::State& state) {
   runinfreshprocesses(state, "restore", "BM_WsRestoreInFreshProcess");
 }
@@ -371,6 +379,10 @@ BENCHMARK(BM_WsRestoreWarm)->Unit(benchmark::kMillisecond)->UseRealTime()->Itera
 // with. Wall-clock time per copy; the file is in the page cache (it was just
 // written) and the copy goes over the previous one, as in the restores,
 // whose file is cached too. MB/s everywhere is the file's size over the time.
+// The reference gets no warm memory the restore lacks: the kernel allocates
+// fresh page cache for each copy (the previous copy's pages go with the
+// truncation, most of the copy's time), and the fresh-process copy, which
+// pays its first touch, comes out faster than this one, not slower.
 void BM_WsPlainCopy(benchmark::State& state) {
   ensuredesign();
   const std::string path = benchpath("copysrc");

@@ -243,14 +243,26 @@ void CLineTool::ChangeCurrentPrompt(CPrompt* prompt) {
   if (k >= 0 && k != valueat_) SetCurrentPrompt(k);
 }
 
+bool CLineTool::TakeBarValue(CPrompt* prompt) {
+  const int k = ValueOf(prompt);
+  if (k < 0 || prompt->State() != 1) return true;
+  const int flags = GetAppSnapFlags();
+  prompt->SetState(0);
+  SetAppSnapFlags(flags);
+  if (valueat_ != k) CLineTool::SetCurrentPrompt(k);
+  return TakeValue(prompt->EditText());
+}
+
 void CLineTool::OnNextPrompt(CPrompt* prompt) {
   const int k = ValueOf(prompt);
+  if (!TakeBarValue(prompt)) return;
   SetCurrentPrompt(NextPrompt(k >= 0 ? k : valueat_));
   if (CPrompt* p = PromptAt(valueat_); p != nullptr && p->IsEditable()) p->Edit().setfocus();
 }
 
 void CLineTool::OnPreviousPrompt(CPrompt* prompt) {
   const int k = ValueOf(prompt);
+  if (!TakeBarValue(prompt)) return;
   SetCurrentPrompt(PreviousPrompt(k >= 0 ? k : valueat_));
   if (CPrompt* p = PromptAt(valueat_); p != nullptr && p->IsEditable()) p->Edit().setfocus();
 }
@@ -471,7 +483,7 @@ void CLineTool::PickStep(CCoord at) {
   SetCurrentPrompt(PromptAfterPick());
 }
 
-bool CLineTool::EnterValue(const std::string& text, bool ctrl) {
+bool CLineTool::TakeValue(const std::string& text) {
   CCadView* view = GetCadView();
   if (view == nullptr || !HasStartPoint()) return false;
   int failed = 0;
@@ -485,6 +497,11 @@ bool CLineTool::EnterValue(const std::string& text, bool ctrl) {
   p.text = text;
   p.value = valueat_ == kAngle ? normangle(value * kPi / 180.0) : value * view->GetUnitScale();
   typing_.clear();
+  return true;
+}
+
+bool CLineTool::EnterValue(const std::string& text, bool ctrl) {
+  if (!TakeValue(text)) return false;
   moverequest_ = ctrl;
   // A typed value is no pick.
   snapkind_ = 7;
@@ -516,6 +533,8 @@ void CLineTool::OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_
       if (!typing_.empty()) EnterValue(typing_, keydown(qb::kKeyControl));
       return;
     case qb::kKeyTab:
+      // What was typed stays the value of the prompt left.
+      if (!typing_.empty() && !TakeValue(typing_)) return;
       return SetCurrentPrompt(shift ? PreviousPrompt(valueat_) : NextPrompt(valueat_));
     case qb::kKeyBack:
       if (!typing_.empty()) typing_.pop_back();
@@ -871,12 +890,13 @@ bool CLineValueEdit::Create(qb::desk::Window* parent, CTxLineAO* tool, int promp
   QWidget* w = qb::desk::makecontrol("EDIT", style, "", parent->widget());
   if (w == nullptr || !attach(w, parent, static_cast<uint32_t>(prompt == CLineTool::kAngle ? 21467 : 21468)))
     return false;
-  int width = 9 * 7 + 4, height = 16 + 4;
-  if (parent->widget() != nullptr) {
-    const QFontMetrics m(parent->widget()->font());
-    width = 9 * m.averageCharWidth() + 4;
-    height = m.height() + m.leading() + 4;
-  }
+  // Nine characters of the box's own font (digits, the widest of what it
+  // shows) inside the frame and margins the box really has.
+  const QFontMetrics m(w->font());
+  const int character = std::max(m.averageCharWidth(), m.horizontalAdvance(QLatin1Char('0')));
+  const int frame = std::max(4, w->sizeHint().width() - 17 * m.horizontalAdvance(QLatin1Char('x')));
+  const int width = 9 * character + frame;
+  const int height = std::max(m.height() + m.leading() + 4, w->sizeHint().height());
   movewindow(0, 0, width, height);
   showwindow(qb::kShowHide);
   return true;
@@ -884,7 +904,11 @@ bool CLineValueEdit::Create(qb::desk::Window* parent, CTxLineAO* tool, int promp
 
 bool CLineValueEdit::Accept(bool ctrl) {
   // Taken before the band is redrawn, which shows the dragged value.
-  const std::string typed = text();
+  std::string typed = text();
+  // The value shown for the angle carries its degree sign.
+  const std::string degree = " " + res(107);
+  if (!typing_ && typed.size() > degree.size() && typed.compare(typed.size() - degree.size(), degree.size(), degree) == 0)
+    typed.resize(typed.size() - degree.size());
   typing_ = false;
   if (tool_ == nullptr) return false;
   if (tool_->CurrentPrompt() != prompt_) tool_->SetCurrentPrompt(prompt_);
@@ -894,6 +918,15 @@ bool CLineValueEdit::Accept(bool ctrl) {
 void CLineValueEdit::Show(const std::string& value) {
   if (!exists() || typing_ || text() == value) return;
   settext(value);
+  if (HasFocus()) setsel(0, -1);
+}
+
+bool CLineValueEdit::HasFocus() { return exists() && qb::desk::getfocus() == handle(); }
+
+void CLineValueEdit::Focus() {
+  if (!exists() || !isvisible()) return;
+  if (!HasFocus()) setfocus();
+  setsel(0, -1);
 }
 
 qb::winrect CLineValueEdit::Rect() {
@@ -917,9 +950,18 @@ bool CLineValueEdit::pretranslatemessage(qb::winmsg& msg) {
       return true;
     }
     if (msg.wparam == qb::kKeyTab && tool_ != nullptr) {
-      typing_ = false;
-      tool_->SetCurrentPrompt(keydown(qb::kKeyShift) ? tool_->PreviousPrompt(prompt_) : tool_->NextPrompt(prompt_));
-      if (CLineValueEdit* next = tool_->Box(tool_->CurrentPrompt())) next->setfocus();
+      tool_->TabFrom(prompt_, keydown(qb::kKeyShift));
+      return true;
+    }
+    if (msg.wparam == qb::kKeyEscape && tool_ != nullptr) {
+      if (typing_) {
+        // The typing goes; the box shows the band's value again.
+        typing_ = false;
+        tool_->RepeatLastMove();
+        setsel(0, -1);
+      } else {
+        tool_->EscapeFromBox();
+      }
       return true;
     }
   }
@@ -933,7 +975,6 @@ intptr_t CLineValueEdit::windowproc(uint32_t message, uintptr_t wparam, intptr_t
     typing_ = true;
     if (tool_ != nullptr && tool_->CurrentPrompt() != prompt_) tool_->SetCurrentPrompt(prompt_);
   }
-  if (message == qb::kMsgKeyDown && wparam == qb::kKeyEscape) typing_ = false;
   return qb::desk::Edit::windowproc(message, wparam, lparam);
 }
 
@@ -1012,11 +1053,73 @@ void CTxLineAO::Stop() {
 }
 
 void CTxLineAO::Restart() {
+  const bool keys = BoxHasFocus();
   CLineAO::Restart();
   for (CLineValueEdit* box : {&angle_, &length_}) {
     box->SetTyping(false);
     if (box->exists()) box->showwindow(HasStartPoint() ? qb::kShowNormal : qb::kShowHide);
   }
+  if (!HasStartPoint()) {
+    CCadView* view = GetCadView();
+    if (CKMView* k = view != nullptr ? view->GetView() : nullptr; keys && k != nullptr) k->setfocus();
+    return;
+  }
+  // The boxes go beside the start point at once, not at the first move:
+  // the band from the start to the cursor as the next move draws it.
+  if (window_ != nullptr && !IsDrawn()) {
+    ComputeEnd(world_);
+    drawnstart_ = window_->WorldToDevice(start_);
+    drawnend_ = enddevice_;
+  }
+  PlacePrompts();
+  // The next line's values go into the boxes the keys were in.
+  if (keys) angle_.Focus();
+}
+
+bool CTxLineAO::BoxHasFocus() { return angle_.HasFocus() || length_.HasFocus(); }
+
+void CTxLineAO::SetCurrentPrompt(int prompt) {
+  const bool keys = BoxHasFocus();
+  CLineAO::SetCurrentPrompt(prompt);
+  CLineValueEdit* box = Box(valueat_);
+  if (box == nullptr) return;
+  box->SetTyping(false);
+  if (keys) box->Focus();
+}
+
+void CTxLineAO::TabFrom(int prompt, bool back) {
+  CLineValueEdit* box = Box(prompt);
+  if (valueat_ != prompt) CLineAO::SetCurrentPrompt(prompt);
+  // What was typed stays the value of the prompt left; a text that does
+  // not evaluate keeps the box for its correction.
+  if (box != nullptr && box->IsTyping()) {
+    const std::string typed = box->text();
+    box->SetTyping(false);
+    if (!TakeValue(typed)) {
+      box->SetTyping(true);
+      box->Focus();
+      return;
+    }
+  }
+  const int next = back ? PreviousPrompt(prompt) : NextPrompt(prompt);
+  CLineAO::SetCurrentPrompt(next);
+  if (CLineValueEdit* to = Box(next)) {
+    to->SetTyping(false);
+    ShowPromptValues();
+    to->Show(next == kAngle ? AngleText() : LengthText());
+    to->Focus();
+  }
+  RepeatLastMove();
+}
+
+void CTxLineAO::EscapeFromBox() {
+  CCadView* view = GetCadView();
+  CKMView* k = view != nullptr ? view->GetView() : nullptr;
+  if (k == nullptr) return;
+  // The tool may be made anew by its Esc, boxes and all: the key goes to
+  // the view once this box's message is done with.
+  k->setfocus();
+  k->postmessage(qb::kMsgKeyDown, qb::kKeyEscape, 1);
 }
 
 void CTxLineAO::OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) {
@@ -1033,6 +1136,7 @@ void CTxLineAO::OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_
     box->setsel(static_cast<int>(typed.size()), static_cast<int>(typed.size()));
     return;
   }
+  if (key == qb::kKeyTab) return TabFrom(valueat_, keydown(qb::kKeyShift));
   if (box->IsTyping()) {
     switch (key) {
       case qb::kKeyReturn: box->Accept(keydown(qb::kKeyControl)); return;

@@ -103,8 +103,14 @@ class CLineTool : public CDragPromptTool {
   // A value typed into the current prompt and Enter (with Ctrl: the line
   // becomes a move). False when the text does not evaluate (nothing sent).
   virtual bool EnterValue(const std::string& text, bool ctrl = false);
+  // A value typed into the current prompt held as that prompt's value, as
+  // Tab leaves it: nothing is built. False (with the message) when the text
+  // does not evaluate.
+  bool TakeValue(const std::string& text);
+  // The same for a value typed into one of the prompts on the bar.
+  bool TakeBarValue(CPrompt* prompt);
   // Makes a prompt current (Tab and the arrow keys).
-  void SetCurrentPrompt(int prompt);
+  virtual void SetCurrentPrompt(int prompt);
   // The prompts' edits show the band's values (a locked one its text).
   void ShowPromptValues();
   int CurrentPrompt() const { return valueat_; }
@@ -231,8 +237,12 @@ class CLineValueEdit : public qb::desk::Edit {
   bool Create(qb::desk::Window* parent, CTxLineAO* tool, int prompt);
   // Enter in the box: the typed text to its prompt.
   bool Accept(bool ctrl);
-  // The box shows the text unless the user is typing into it.
+  // The box shows the text unless the user is typing into it; with the
+  // keys in the box, all of it selected, so a key typed replaces it.
   void Show(const std::string& text);
+  // The keys into the box, its whole text selected.
+  void Focus();
+  bool HasFocus();
   bool IsTyping() const { return typing_; }
   void SetTyping(bool on) { typing_ = on; }
   // The box in its parent's client area, and the box moved there.
@@ -282,6 +292,18 @@ class CTxLineAO : public CTxDragPromptTool<CLineAO> {
   int PromptAfterPick() const override { return NextPrompt(valueat_); }
   // Keys typed on the view go into the box of the current value.
   void OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) override;
+  // The box of the prompt made current takes the keys with its whole text
+  // selected, when the keys were in a box already.
+  void SetCurrentPrompt(int prompt) override;
+  using CLineAO::SetCurrentPrompt;
+  // Tab or Shift+Tab in a box: the typed text becomes its prompt's value
+  // and the next box takes the keys.
+  void TabFrom(int prompt, bool back);
+  // Esc in a box that is not being typed into: the tool's own Esc, once
+  // the box has handed the keys back to the view.
+  void EscapeFromBox();
+  // One of the floating boxes has the keyboard focus.
+  bool BoxHasFocus();
   void PlacePrompts() override;
   // The angle and the length float in their own boxes: only the offsets
   // go on the prompt bar.

@@ -156,6 +156,8 @@ void CShapeTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   ReadStart();
   SetCurrentPrompt(GetFirstPrompt());
   ShowStatusPrompt();
+  // The band from the new start, and the prompts beside it at once.
+  RepeatLastMove();
 }
 
 void CShapeTool::TypeValue(CPrompt* prompt, const std::string& text) {

@@ -156,6 +156,7 @@ C3DPreviewDlg::~C3DPreviewDlg() {
   RememberPreviewPlacement(this);
   if (design_ != nullptr && design_->GetPreviewDocument() == doc3d_.get()) design_->SetPreviewDocument(nullptr);
   if (view_ != nullptr) {
+    view_->ActivateInDialog(false);
     if (view_->exists()) view_->destroywindow();
     view_->setdocument(nullptr);
     view_->SetCoreDocument(nullptr);
@@ -182,6 +183,7 @@ bool C3DPreviewDlg::oninitdialog() {
     doc3d_->SetDesignDocument(design_);
     if (design_ != nullptr) design_->SetPreviewDocument(doc3d_.get());
     view_ = std::make_unique<C3DView>();
+    view_->SetDialogHosted(true);
     view_->setdocument(doc3d_.get());
     view_->SetCoreDocument(doc3d_->GetZDoc());
     qb::desk::createparams vp;
@@ -202,11 +204,14 @@ bool C3DPreviewDlg::oninitdialog() {
   if (qb::desk::Window* b = getdlgitem(kUpdate)) b->enablewindow(false);
   // 4. the band under the picture
   if (qb::desk::Window* b = getdlgitem(kUpdate)) {
+    // Measured in the client area, whatever frame the window manager
+    // draws round the window (none offscreen or without a manager).
     const qb::winrect br = b->windowrect();
-    const qb::winrect dr = windowrect();
-    buttonright_ = dr.right - br.left - 8;
-    buttonbottom_ = dr.bottom - br.top - 8;
-    bottomband_ = std::max(25, dr.bottom - br.top - 3);
+    const qb::winpoint at = screentoclient({br.left, br.top});
+    const qb::winrect c = clientrect();
+    buttonright_ = c.right - at.x;
+    buttonbottom_ = c.bottom - at.y;
+    bottomband_ = std::max(25, c.bottom - at.y + 5);
   }
   if (QWidget* w = widget()) w->setMinimumSize(kMinWidth, kMinHeight);
   // 5. message hidden, the link
@@ -228,6 +233,10 @@ intptr_t C3DPreviewDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_t 
       OnSize(qb::loword(static_cast<uintptr_t>(lparam)), qb::hiword(static_cast<uintptr_t>(lparam)));
       return r;
     }
+    case qb::kMsgShowWindow:
+      // The picture takes the mouse and the keys while the window is up.
+      if (view_ != nullptr && viewready_) view_->ActivateInDialog(wparam != 0);
+      break;
     case kMsgDesignChanged: OnDesignChanged(); return 1;
     case qb::kMsgClose: OnClose(); return 0;
     default: break;

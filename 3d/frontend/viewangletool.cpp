@@ -42,6 +42,9 @@ CSlider* CSliderTool::GetPreviousSlider(CSlider* slider) const {
 qb::desk::Window* CSliderTool::PromptBar() const {
   CCadView* view = GetCadView();
   CKMView* k = view != nullptr ? view->GetView() : nullptr;
+  // The main frame's prompt bar serves its active design or 3D window; a
+  // view inside a dialog turns by the mouse and the keys alone.
+  if (k != nullptr && k->IsDialogHosted()) return nullptr;
   CMainFrame* frame = k != nullptr ? k->GetMainFrame() : nullptr;
   return frame != nullptr ? frame->GetDialogBar() : nullptr;
 }
@@ -197,7 +200,20 @@ void C3DViewAngTool::RedrawNow() {
 }
 
 void C3DViewAngTool::FocusAzimuth() {
-  if (azimuthslider_.FocusValueBox()) current_ = &azimuthslider_;
+  // The arrow keys turn the view only while it holds the keyboard, so the
+  // value boxes wait for Tab or a click; a typed value goes to the
+  // azimuth box first.
+  if (azimuthslider_.GetValueBox() != nullptr) current_ = &azimuthslider_;
+  CKMView* k = GetKMView();
+  if (k != nullptr && k->exists() && k->isvisible() && !BoxHasFocus()) k->setfocus();
+}
+
+bool C3DViewAngTool::BoxHasFocus() {
+  const qb::windowid focus = qb::desk::getfocus();
+  for (CSlider* s : Sliders())
+    if (qb::desk::ComboBox* box = s->GetValueBox(); box != nullptr && focus != qb::kNoWindow && box->handle() == focus)
+      return true;
+  return false;
 }
 
 void C3DViewAngTool::Sync() {
@@ -320,6 +336,12 @@ void C3DViewAngTool::OnLButtonUp(CCadView*, uint32_t, int, int) {
 
 void C3DViewAngTool::OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) {
   if (key == qb::kKeyTab) {
+    // From the view, Tab leads into the box of the slider last used.
+    CSlider* into = GetCurrentSlider() != nullptr ? GetCurrentSlider() : GetFirstSlider();
+    if (into != nullptr && !BoxHasFocus() && into->FocusValueBox()) {
+      SetCurrentSlider(into);
+      return;
+    }
     OnToolKey(key);
     return;
   }

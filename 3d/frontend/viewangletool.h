@@ -88,7 +88,9 @@ class C3DViewAngTool : public CSliderTool {
   C3DView* View3D() const;
   void SetFinalQuality(int on);
   void RedrawNow();
+  // The azimuth slider made current; the keyboard stays with the view.
   void FocusAzimuth();
+  bool BoxHasFocus();
   void ApplySlider(CSlider* slider, float value);
   CViewAngleSlider azimuthslider_;
   CViewEleBmpSlider elevationslider_;

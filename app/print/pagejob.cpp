@@ -41,6 +41,9 @@ bool pagejob::run(const std::string& command, const std::string& file) {
   bool ok;
   {
     qb::desk::PdfPrinterDC dc(printer_.paperSize.x, printer_.paperSize.y, kPdfDpi, output);
+    // A line that leaves the page's part of the design ends at the printable
+    // area, as a printer's own page would end it.
+    dc.setmargins(printer_.margins.left, printer_.margins.top, printer_.margins.right, printer_.margins.bottom);
     if (!dc.startdoc(kJobTitle, output)) {
       failure_ = 1728;
       return false;

@@ -40,6 +40,7 @@ constexpr uint32_t kImageMaster = 1678, kFillStroke = 1679, kImages = 1680, kHig
 constexpr uint32_t kLineTypeFilter = 1681, kPointFilter = 1682, kBridgeFilter = 1683;
 constexpr uint32_t kBridges = 1684, kNickGaps = 5467, kCutReturn = 5468, kNickType = 5443, kNickList = 5444;
 constexpr uint32_t kStyleList = 1687, kColourList = 2460, kReset = 2278, kApply = 1705, kStripping = 5532;
+constexpr uint32_t kCompact = 4826;
 constexpr uint32_t kLineTypeList = 1689, kPointList = 1691, kBridgeList = 1693;
 // The drop lists' list ids, in the order of their check boxes.
 constexpr uint32_t kDropListIds[3] = {1688, 1690, 1692};
@@ -256,7 +257,36 @@ bool CPlotSelectDlg::oninitdialog() {
   // The counter channel is drawn only for a counter of the plain kind.
   if (qb::desk::Window* w = getdlgitem(1686)) w->enablewindow(doc != nullptr && igetcountertype(doc) == 0);
   clearmsg();
+  FitButtonColumn();
   return true;
+}
+
+void CPlotSelectDlg::FitButtonColumn() {
+  // The column of buttons at the right is as wide as the widest of its
+  // texts (those the compact switch takes too) and the dialog widens with
+  // it, so that no text is cut; the drop lists leave no room to the left.
+  constexpr uint32_t kColumn[4] = {qb::kAnswerOk, kReset, kApply, kCompact};
+  std::vector<std::string> texts;
+  for (uint32_t id : kColumn) texts.push_back(getdlgitemtext(id));
+  texts.emplace_back(qb::res::string(22314));
+  texts.emplace_back(qb::res::string(22315));
+  int need = 0, have = 0;
+  for (uint32_t id : kColumn)
+    if (auto* b = dynamic_cast<qb::desk::Button*>(getdlgitem(id))) {
+      for (const std::string& t : texts) need = std::max(need, b->widthfortext(t));
+      have = b->windowrect().width();
+    }
+  if (have <= 0 || need <= have) return;
+  const int grow = need - have;
+  for (uint32_t id : kColumn)
+    if (qb::desk::Window* b = getdlgitem(id)) {
+      const qb::winrect r = b->windowrect();
+      const qb::winpoint at = screentoclient({r.left, r.top});
+      b->movewindow(at.x, at.y, r.width() + grow, r.height());
+    }
+  const qb::winrect me = windowrect();
+  const qb::winrect client = clientrect();
+  movewindow(me.left, me.top, client.right + grow, client.bottom);
 }
 
 void CPlotSelectDlg::LoadFromView() {

@@ -67,6 +67,8 @@ class CPlotSelectDlg : public qb::desk::Dialog {
 
  private:
   bool CreateDropLists();
+  // Widens the button column (and the dialog) to the buttons' texts.
+  void FitButtonColumn();
   CKMView* view_;
   qb::print::viewmodeflags flags_;
   bool colourchanged_ = false;

@@ -1,7 +1,6 @@
 #include "app/print/printdlg.h"
 
-#include <QInputDialog>
-#include <QStringList>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include "app/print/pagejob.h"
 #include "app/print/paperpage.h"
 #include "app/print/preview.h"
+#include "app/print/printsetup.h"
 #include "core/geom/geomtypes.h"
 #include "core/lang/message.h"
 #include "core/style/plotstyles.h"
@@ -24,6 +24,7 @@
 #include "iface/measuring.h"
 #include "iface/selectionrecords.h"
 #include "iface/viewsettings.h"
+#include "platform/base/fileerrors.h"
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
@@ -66,23 +67,6 @@ unsigned readcount(const std::string& text) {
   return static_cast<unsigned>(v);
 }
 
-// The system's printer set-up: a choice among the destinations.
-bool systemsetup(const std::vector<qb::printdestination>& dests, std::string* chosen) {
-  QStringList names;
-  int current = 0;
-  for (size_t k = 0; k < dests.size(); ++k) {
-    names << QString::fromStdString(dests[k].name);
-    if (dests[k].name == *chosen) current = static_cast<int>(k);
-  }
-  if (names.isEmpty()) return false;
-  bool ok = false;
-  const QString name = QInputDialog::getItem(nullptr, QString::fromStdString(str(kPrinterButton)),
-                                             QString::fromStdString(str(kPrinterButton)), names, current, false, &ok);
-  if (!ok) return false;
-  *chosen = name.toStdString();
-  return true;
-}
-
 // The command box: the whole command of a page and the verb that begins it.
 class CPrintCmdDlg : public qb::desk::Dialog {
  public:
@@ -112,7 +96,9 @@ qb::PrintService& CPrintDlg::GetPrintService() {
 
 void CPrintDlg::SetPrinterSetup(setupfn setup) { printersetup = std::move(setup); }
 
-CPrintDlg::CPrintDlg() : qb::desk::Dialog(kPrintTemplate) {}
+CPrintDlg::CPrintDlg()
+    : qb::desk::Dialog(kPrintTemplate),
+      destinations_([]() -> qb::PrintService& { return CPrintDlg::GetPrintService(); }) {}
 CPrintDlg::~CPrintDlg() = default;
 
 CPrintDlg* GetPrintDlg() {
@@ -122,7 +108,12 @@ CPrintDlg* GetPrintDlg() {
 
 void ReleasePrintDlg() { theprintdlg.reset(); }
 
-bool CPrintDlg::SerializeSettings(bool save) { return qb::print::serializesettings(settings, save); }
+bool CPrintDlg::SerializeSettings(bool save) {
+  if (save) settings.orientation = orientation;
+  const bool ok = qb::print::serializesettings(settings, save);
+  if (!save) orientation = settings.orientation;
+  return ok;
+}
 
 // ---------------------------------------------------------------- the run
 
@@ -217,7 +208,7 @@ bool CPrintDlg::UseCurrentPrinter() {
   settings.printerType = 0;
   plotVerb = "plot prtman";
   driverLabel = str(22790);
-  qb::PrintService& service = GetPrintService();
+  qb::PrintService& service = destinations_;
   qb::print::printerchoice choice;
   choice.paperSize = settings.paperSize;
   // A printer kept from an earlier session that is gone gives way to the
@@ -244,19 +235,35 @@ bool CPrintDlg::UseCurrentPrinter() {
   return true;
 }
 
-void CPrintDlg::ChoosePrinter() {
-  qb::PrintService& service = GetPrintService();
+bool CPrintDlg::ChoosePrinter() {
+  qb::PrintService& service = destinations_;
   std::string chosen = settings.printerName.empty() ? service.defaultdestination() : settings.printerName;
-  const setupfn& setup = printersetup ? printersetup : setupfn(systemsetup);
-  if (!setup(service.destinations(), &chosen)) return;
+  if (printersetup) {
+    if (!printersetup(service.destinations(), &chosen)) return false;
+  } else {
+    CPrintSetupDlg setup(&destinations_);
+    setup.printerName = chosen;
+    setup.orientation = orientation == 1 ? 1 : 0;
+    if (setup.domodal(exists() ? this : nullptr) != qb::kAnswerOk) return false;
+    chosen = setup.printerName;
+    if (setup.hasPaper) destinations_.choosepaper(chosen, setup.paper);
+    orientation = setup.orientation;
+  }
   // The chosen printer itself must answer; the default does not stand in.
   qb::print::printerchoice probe;
   if (!qb::print::usecurrentprinter(service, chosen, &probe)) {
     CMfcMessageHandler().ShowMessageById(22056, kMessageInformation, handle());
-    return;
+    return false;
   }
   settings.printerName = chosen;
   UseCurrentPrinter();
+  return true;
+}
+
+void CPrintDlg::PrintSetup() {
+  // The set-up opens on the printer the next print would take.
+  if (!UseCurrentPrinter()) settings.printerName.clear();
+  ChoosePrinter();
 }
 
 // ---------------------------------------------------------------- pages
@@ -349,6 +356,21 @@ bool CPrintDlg::AskOutputFile(int page, std::string* file) {
   const qb::desk::filedialogresult r = qb::desk::filedialog(call);
   if (!r.ok || r.paths.empty() || r.paths.front().empty()) return false;
   if (!qb::print::acceptoutputfile(r.paths.front())) return false;
+  // A file that cannot be written is told now, as any file the program
+  // cannot create, before a page is drawn for it.
+  const int cause = qb::print::writablefile(r.paths.front());
+  if (cause != qb::kFileNone) {
+    std::string text;
+    if (cause == qb::kFileAccessDenied) {
+      text = str(22930);
+      const size_t at = text.find("%1");
+      if (at != std::string::npos) text.replace(at, 2, r.paths.front());
+    } else {
+      text = qb::filecausetext(cause);
+    }
+    CMfcMessageHandler().ShowMessage(text, kMessageError, handle());
+    return false;
+  }
   *file = r.paths.front();
   return true;
 }
@@ -361,9 +383,10 @@ bool CPrintDlg::PrintPages() {
   run.toPage = static_cast<int>(toPage);
   run.copies = static_cast<int>(copies);
   run.printToFile = printToFile != 0;
-  run.pdfWriter = settings.printerType == 0 && qb::print::ispdfwritername(settings.printerName);
+  run.pdfWriter = settings.printerType == 0 && (qb::print::ispdfwritername(settings.printerName) ||
+                                                qb::print::ispdffiledestination(settings.printerName));
   qb::print::pagejob job(
-      GetPrintService(), printer_,
+      destinations_, printer_,
       [this](const std::string& command) {
         int failed = 0;
         view_->RunCommand(command, &failed);

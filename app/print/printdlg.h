@@ -28,8 +28,9 @@ class CPrintDlg : public qb::desk::Dialog {
   // give a fake; null returns to the system's).
   static void SetPrintService(qb::PrintService* service);
   static qb::PrintService& GetPrintService();
-  // The printer set-up: the destinations offered and the current one in
-  // chosen; false when the user cancels. Tests answer it themselves.
+  // A stand-in for the print set-up dialog: the destinations offered and
+  // the current one in chosen; false when the user cancels. Null shows the
+  // dialog.
   using setupfn = std::function<bool(const std::vector<qb::printdestination>&, std::string* chosen)>;
   static void SetPrinterSetup(setupfn setup);
 
@@ -74,7 +75,13 @@ class CPrintDlg : public qb::desk::Dialog {
   // The pages across and up of the current choices.
   qb::print::pagecount CountPages() const { return qb::print::layoutpages(Layout()); }
   bool UseCurrentPrinter();
-  void ChoosePrinter();
+  // The print set-up; false when the user cancelled it or the printer chosen
+  // cannot be read.
+  bool ChoosePrinter();
+  // File > Print Setup: the print set-up outside a print, kept for the next.
+  void PrintSetup();
+  // The server's printers and the PDF file, with the papers chosen for them.
+  qb::print::printdestinations& Destinations() { return destinations_; }
   // Prints the pages of the current choices; false when a page failed or a
   // file was refused.
   bool PrintPages();
@@ -98,6 +105,7 @@ class CPrintDlg : public qb::desk::Dialog {
   std::string OpeningStyleName() const;
 
   CKMView* view_ = nullptr;
+  qb::print::printdestinations destinations_;
   qb::print::printerchoice printer_;
   int failure_ = 0;
 };

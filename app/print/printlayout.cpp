@@ -30,6 +30,19 @@ std::string unitword(const layout& l, float v) {
   return l.unitScale == 1.0f ? formatvalue(v, 'D', 4) + "*#m " : formatvalue(v, 'D', 5) + "*#i ";
 }
 
+// The window of a page reaches half a millimetre of paper beyond the
+// page's part of the design on every side: the plot verb leaves out a line
+// that lies on the window's edge once its placing on the paper carries it a
+// hair beyond, and the blank's outline would lose the edge that fills the
+// printable area. The printer page itself ends the drawing at its printable
+// area.
+float windowedge(const layout& l, float v, bool far) {
+  constexpr float kBandMm = 0.5f;
+  const float s = l.scale > 0 ? l.scale : 1.0f;
+  const float band = kBandMm / l.unitScale / s;
+  return far ? v + band : v - band;
+}
+
 }  // namespace
 
 std::string formatvalue(float value, char letter, int places) {
@@ -153,7 +166,8 @@ std::string placementtext(const layout& l, int i, int j) {
   const frect r = pagerect(l, i, j);
   const fpoint at = placementorigin(l, fpoint{r.left, r.bottom});
   return " from " + unitword(l, r.left) + unitword(l, r.bottom) + " pos " + unitword(l, at.x) + unitword(l, at.y) +
-         " win " + unitword(l, r.left) + unitword(l, r.bottom) + unitword(l, r.right) + unitword(l, r.top);
+         " win " + unitword(l, windowedge(l, r.left, false)) + unitword(l, windowedge(l, r.bottom, false)) +
+         unitword(l, windowedge(l, r.right, true)) + unitword(l, windowedge(l, r.top, true));
 }
 
 std::string plotcommand(const layout& l, const commandparts& parts, int i, int j) {

@@ -5,6 +5,15 @@
 // which on the grid of plain rectangles must stay at least 0.9 and the
 // same at 16 and 64. The plastic cover of the same grids is held to the
 // same bound per one-up.
+//
+// The plain rectangles' coverage stays 0.882, one piece a one-up: the
+// rubber goes on the one-up's side of its outline (the layout's one-up
+// outlines run counter-clockwise), one closed ring with sharp corners. Its
+// area is at most 4 s (L - 2 c - s) for a side L, clearance c (rule offset
+// plus half the steel) and strip width s, so a 40 square with s = 3 and
+// c = 0.856 reaches at most (40 - 1.712 - 3) / 40 = 0.882. 0.9 would need
+// the rubber on the other side of the rule, which is the fill's design,
+// not a gap of it.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

@@ -1082,10 +1082,117 @@ class dxfreader {
     out->append(items.take());
   }
 
+  // A spline known by the points it passes through: the cubic through them
+  // that bends smoothly at every point (its pieces meet with the same first
+  // and second derivative), parameterised by the chord lengths, as Bezier
+  // items in file order. An end tangent given in the file fixes the
+  // direction there; else the curve runs out straight. Degree 1 joins the
+  // points with straight pieces. Points that repeat the one before are
+  // passed over.
+  void fitspline(const entity& e, int degree, const std::vector<double>& fx, const std::vector<double>& fy,
+                 const double* starttangent, const double* endtangent, itemlist* out) {
+    std::vector<double> px, py;
+    for (size_t i = 0; i < fx.size(); ++i) {
+      if (!std::isfinite(fx[i]) || !std::isfinite(fy[i])) return;
+      if (!px.empty() && std::hypot(fx[i] - px.back(), fy[i] - py.back()) <= 1e-6) continue;
+      px.push_back(fx[i]);
+      py.push_back(fy[i]);
+    }
+    const size_t n = px.size();
+    if (n < 2) return;
+    std::vector<double> h(n - 1);
+    for (size_t i = 0; i + 1 < n; ++i) h[i] = std::hypot(px[i + 1] - px[i], py[i + 1] - py[i]);
+    // Derivatives at the points: the tridiagonal system of the C2 cubic.
+    std::vector<double> dx(n, 0.0), dy(n, 0.0);
+    auto unit = [](const double* t, double* ux, double* uy) {
+      const double l = t != nullptr ? std::hypot(t[0], t[1]) : 0.0;
+      if (!(l > 1e-12) || !std::isfinite(l)) return false;
+      *ux = t[0] / l;
+      *uy = t[1] / l;
+      return true;
+    };
+    if (degree > 1) {
+      std::vector<double> a(n, 0.0), b(n, 0.0), c(n, 0.0), rx(n, 0.0), ry(n, 0.0);
+      double ux = 0, uy = 0;
+      if (unit(starttangent, &ux, &uy)) {
+        b[0] = 1.0;
+        rx[0] = ux;
+        ry[0] = uy;
+      } else {
+        b[0] = 2.0;
+        c[0] = 1.0;
+        rx[0] = 3.0 * (px[1] - px[0]) / h[0];
+        ry[0] = 3.0 * (py[1] - py[0]) / h[0];
+      }
+      for (size_t i = 1; i + 1 < n; ++i) {
+        a[i] = h[i];
+        b[i] = 2.0 * (h[i - 1] + h[i]);
+        c[i] = h[i - 1];
+        rx[i] = 3.0 * (h[i] * (px[i] - px[i - 1]) / h[i - 1] + h[i - 1] * (px[i + 1] - px[i]) / h[i]);
+        ry[i] = 3.0 * (h[i] * (py[i] - py[i - 1]) / h[i - 1] + h[i - 1] * (py[i + 1] - py[i]) / h[i]);
+      }
+      const size_t l = n - 1;
+      if (unit(endtangent, &ux, &uy)) {
+        a[l] = 0.0;
+        b[l] = 1.0;
+        rx[l] = ux;
+        ry[l] = uy;
+      } else {
+        a[l] = 1.0;
+        b[l] = 2.0;
+        rx[l] = 3.0 * (px[l] - px[l - 1]) / h[l - 1];
+        ry[l] = 3.0 * (py[l] - py[l - 1]) / h[l - 1];
+      }
+      // Thomas' elimination; the system is diagonally dominant.
+      for (size_t i = 1; i < n; ++i) {
+        const double m = a[i] / b[i - 1];
+        b[i] -= m * c[i - 1];
+        rx[i] -= m * rx[i - 1];
+        ry[i] -= m * ry[i - 1];
+      }
+      dx[l] = rx[l] / b[l];
+      dy[l] = ry[l] / b[l];
+      for (size_t i = l; i-- > 0;) {
+        dx[i] = (rx[i] - c[i] * dx[i + 1]) / b[i];
+        dy[i] = (ry[i] - c[i] * dy[i + 1]) / b[i];
+      }
+    }
+    const int mark = e.paper == 1 ? 1 : 0;
+    itemlist items;
+    for (size_t i = 0; i + 1 < n; ++i) {
+      double c1x, c1y, c2x, c2y;
+      if (degree > 1) {
+        c1x = px[i] + dx[i] * h[i] / 3.0;
+        c1y = py[i] + dy[i] * h[i] / 3.0;
+        c2x = px[i + 1] - dx[i + 1] * h[i] / 3.0;
+        c2y = py[i + 1] - dy[i + 1] * h[i] / 3.0;
+      } else {
+        c1x = (2.0 * px[i] + px[i + 1]) / 3.0;
+        c1y = (2.0 * py[i] + py[i + 1]) / 3.0;
+        c2x = (px[i] + 2.0 * px[i + 1]) / 3.0;
+        c2y = (py[i] + 2.0 * py[i + 1]) / 3.0;
+      }
+      zitem* item = nullptr;
+      allocitem(&item, ITEM_BEZIER);
+      zbezieritem* bz = asbezier(item);
+      bz->itemnum = static_cast<uint16_t>(mark);
+      bz->typecode = static_cast<int16_t>(curattr);
+      bz->pointage = static_cast<int16_t>(pen);
+      bz->p[0] = {static_cast<float>(px[i]), static_cast<float>(py[i])};
+      bz->p[1] = {static_cast<float>(c1x), static_cast<float>(c1y)};
+      bz->p[2] = {static_cast<float>(c2x), static_cast<float>(c2y)};
+      bz->p[3] = {static_cast<float>(px[i + 1]), static_cast<float>(py[i + 1])};
+      items.append(item);
+    }
+    out->append(items.take());
+  }
+
   void readspline(entity* e, itemlist* out) {
-    int degree = 0, nknots = 0, ncps = 0, counts = 0;
-    bool bad = false;
-    std::vector<double> xs, ys, zs, knots, weights;
+    int degree = 0, nknots = 0, ncps = 0, counts = 0, nfits = -1;
+    bool bad = false, zerocount = false;
+    std::vector<double> xs, ys, zs, knots, weights, fx, fy;
+    double tangent[2][2] = {{0, 0}, {0, 0}};
+    int tangents[2] = {0, 0};
     readrecord(e, [&] {
       if (bad) return;
       switch (g.code) {
@@ -1093,16 +1200,39 @@ class dxfreader {
         case 72:
         case 73: {
           const int v = g.i;
-          if (v <= 0) {
+          // A spline given by its fit points alone has no knots and no
+          // control points: the counts of 0 are kept for the fitting.
+          if (v < 0 || (v == 0 && g.code == 71)) {
             bad = true;
             return;
           }
+          if (v == 0) zerocount = true;
           if (g.code == 71) degree = v;
           else if (g.code == 72) nknots = v;
           else ncps = v;
           ++counts;
-          if (counts == 3 && (static_cast<long long>(nknots) != static_cast<long long>(ncps) + degree + 1))
+          if (counts == 3 && !zerocount &&
+              (static_cast<long long>(nknots) != static_cast<long long>(ncps) + degree + 1))
             bad = true;
+          break;
+        }
+        case 74:
+          if (nfits < 0 && g.i >= 0) nfits = g.i < 100000 ? g.i : 100000;
+          break;
+        case 11:
+        case 21:
+          if (nfits > 0) {
+            std::vector<double>& v = g.code == 11 ? fx : fy;
+            if (v.size() < static_cast<size_t>(nfits)) v.push_back(g.f * factor);
+          }
+          break;
+        case 12:
+        case 22:
+        case 13:
+        case 23: {
+          const int end = g.code % 10 == 2 ? 0 : 1;
+          tangent[end][g.code < 20 ? 0 : 1] = g.f;
+          ++tangents[end];
           break;
         }
         case 10:
@@ -1110,6 +1240,7 @@ class dxfreader {
         case 30:
         case 40:
         case 41: {
+          if (zerocount) break;  // knots of a fit-point spline: not used
           if (counts < 3) {
             bad = true;
             return;
@@ -1128,6 +1259,14 @@ class dxfreader {
       }
     });
     if (!msgok() || bad || counts != 3) return;
+    if (zerocount) {
+      if (nfits < 2 || fx.size() != static_cast<size_t>(nfits) || fy.size() != static_cast<size_t>(nfits)) return;
+      if (!resolve(e)) return;
+      const double* starttangent = tangents[0] == 2 ? tangent[0] : nullptr;
+      const double* endtangent = tangents[1] == 2 ? tangent[1] : nullptr;
+      fitspline(*e, degree, fx, fy, starttangent, endtangent, out);
+      return;
+    }
     const size_t np = static_cast<size_t>(ncps);
     if (knots.size() != static_cast<size_t>(nknots) || xs.size() != np || ys.size() != np || zs.size() != np ||
         (!weights.empty() && weights.size() != np))

@@ -334,21 +334,43 @@ int findoneup(const std::vector<zoneup>& list, const zincludeplace& at) {
   return findoneup(list, at.doc, nonuniform, sx, sy);
 }
 
+void enteroneup(zexportrun* run, const zoneup& e, zenviron* env);
+
 // The distinct one-ups of the run's section, and the number of placements
-// that mirror and turn.
+// that mirror and turn. DXF blocks may insert other blocks, so there the
+// one-ups' own includes are collected too (each walked once): a design
+// placed inside a placed design is written as an INSERT in its block
+// instead of being lost.
 void collectoneups(zexportrun* run) {
   run->oneups.clear();
   run->mirroredturned = 0;
-  walkitems(*run, [](zitem*) {}, true, [&](const zincludeplace& at) {
+  bool nested = false;
+  auto add = [&](const zincludeplace& at) {
     const ztransform_tag& t = at.transform;
-    if (transmirrors(&t) && std::fabs(t.m12) > 1e-5f) ++run->mirroredturned;
+    if (!nested && transmirrors(&t) && std::fabs(t.m12) > 1e-5f) ++run->mirroredturned;
     zoneup e;
     e.doc = at.doc;
     axisscales(t, &e.nonuniform, &e.sx, &e.sy);
     if (findoneup(run->oneups, at.doc, e.nonuniform, e.sx, e.sy) >= 0) return;
+    // A design that places itself, or a runaway of stretched variants, ends
+    // here rather than without end.
+    if (run->oneups.size() >= 10000) return;
     for (const zoneup& o : run->oneups) e.ordinal += o.doc == at.doc ? 1 : 0;
     run->oneups.push_back(e);
-  });
+  };
+  walkitems(*run, [](zitem*) {}, true, add);
+  if (run->kind != 4) return;
+  nested = true;
+  const zenviron* mainenv = run->env;
+  const ztransform_tag mainplace = run->transform;
+  for (size_t k = 0; k < run->oneups.size() && msgok(); ++k) {
+    zenviron env;
+    const zoneup e = run->oneups[k];
+    enteroneup(run, e, &env);
+    walkitems(*run, [](zitem*) {}, true, add);
+    run->env = mainenv;
+    run->transform = mainplace;
+  }
 }
 
 // A one-up's name: its design file name without folder and ".qrd", blanks as

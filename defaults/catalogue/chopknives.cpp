@@ -97,8 +97,30 @@ CCalcExpItem::CCalcExpItem(CTableDefaults* table, std::string name) : CTableData
 CCalcExpTable::CCalcExpTable(CDefaultContainer* parent, std::string keyname)
     : CTableDefaults(parent, std::move(keyname), "") {}
 
+// Plain numbers the document's unit never converts, though they are
+// millimetres and kilograms: the palletising programs read them as given.
 CPalletOptions::CPalletOptions(CDefaultContainer* parent, std::string keyname)
-    : CDefaultData(parent, std::move(keyname), "") {}
+    : CDefaultData(parent, std::move(keyname), "") {
+  addfloat(this, "MaxHeight", 1828.8f);
+  addfloat(this, "MaxWeight", 453.5929f);
+  addtext(this, "UserID", "");
+  addtext(this, "DefPalletName", "");
+  addfloat(this, "DefPalletLength", 0);
+  addfloat(this, "DefPalletWidth", 0);
+  addbool(this, "Stripped", 1);
+  addbool(this, "TrueCaliper", 1);
+  addfloat(this, "PalletTolerance", 3.175f);
+  addfloat(this, "SlackLength", 0);
+  addfloat(this, "SlackWidth", 0);
+  addfloat(this, "SlackHeight", 0);
+  addfloat(this, "MaxSizeLength", 0);
+  addfloat(this, "MaxSizeWidth", 0);
+  addfloat(this, "MaxSizeHeight", 0);
+  addint(this, "MinPriCount", 12);
+  addint(this, "MaxPriCount", 24);
+  addbool(this, "DoOneSixteenth", 0);
+  addint(this, "InstalledMode", 0);
+}
 
 CKOVAOptions::CKOVAOptions(CDefaultContainer* parent, std::string keyname)
     : CPalletOptions(parent, std::move(keyname)) {}

@@ -116,6 +116,7 @@ enum : uint32_t {
   kStaticEtchedHorz = 0x10,
   kStaticBitmap = 0xE,
   kStaticKindMask = 0x1F,
+  kStaticNoPrefix = 0x80,     // "&" is shown as it is, not as a mnemonic
   kStaticNotify = 0x100,
   kStaticCenterImage = 0x200,
   kStaticSunken = 0x1000,

@@ -4,7 +4,10 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <memory>
+#include <utility>
 
 #include "platform/base/crossthread.h"
 #include "platform/base/registry.h"
@@ -203,6 +206,23 @@ bool Application::writeprofileint(const std::string& section, const std::string&
 
 bool Application::writeprofilestring(const std::string& section, const std::string& entry, const std::string& value) {
   return regSetString(RegRoot::CurrentUser, profilekey(section), entry, value);
+}
+
+bool installstocktranslations(const std::string& language) {
+  // The catalogues stay installed while the application lives: one set
+  // per language, made once.
+  static std::vector<std::pair<std::string, std::unique_ptr<QTranslator>>> installed;
+  if (QCoreApplication::instance() == nullptr || language.empty()) return false;
+  for (const auto& [name, translator] : installed)
+    if (name == language) return true;
+  auto translator = std::make_unique<QTranslator>();
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  // qtbase holds the widgets' texts; the "qt" catalogue is only a list of
+  // the module catalogues.
+  if (!translator->load(QString::fromStdString("qtbase_" + language), folder)) return false;
+  if (!QCoreApplication::installTranslator(translator.get())) return false;
+  installed.emplace_back(language, std::move(translator));
+  return true;
 }
 
 int runapplication(Application& app, int argc, char** argv) {

@@ -116,6 +116,12 @@ Application* currentapp();
 // Each window's pretranslatemessage from the message's window up.
 bool walkpretranslatetree(winmsg& msg);
 
+// The toolkit's own texts (the stock buttons, the file dialog) in the
+// language given ("zh_CN"), whatever the locale: the catalogues of the
+// toolkit's translation folder are installed once per process. False when
+// none of them could be read (the toolkit's English then stays).
+bool installstocktranslations(const std::string& language);
+
 // Starts the application: makes the Qt application when none exists yet,
 // runs initinstance, and then the loop (run) or, when initinstance refused,
 // exitinstance; answers the exit code.

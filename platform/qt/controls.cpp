@@ -20,6 +20,8 @@
 #include <QElapsedTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QStyle>
+#include <QStyleOption>
 #include <QVBoxLayout>
 #include <QValidator>
 
@@ -118,6 +120,13 @@ QWidget* makecontrol(const std::string& classname, uint32_t style, const std::st
       case kButtonAutoCheckBox:
       case kButton3State:
       case kButtonAuto3State: {
+        if (style & kButtonPushLike) {
+          // A push-like check box is a button that stays down while checked.
+          auto* b = new QPushButton(t, parent);
+          b->setCheckable(true);
+          b->setAutoDefault(false);
+          return b;
+        }
         auto* b = new QCheckBox(t, parent);
         const uint32_t k = style & kButtonKindMask;
         b->setTristate(k == kButton3State || k == kButtonAuto3State);
@@ -125,6 +134,12 @@ QWidget* makecontrol(const std::string& classname, uint32_t style, const std::st
       }
       case kButtonRadio:
       case kButtonAutoRadio: {
+        if (style & kButtonPushLike) {
+          auto* b = new QPushButton(t, parent);
+          b->setCheckable(true);
+          b->setAutoDefault(false);
+          return b;
+        }
         auto* b = new QRadioButton(t, parent);
         b->setAutoExclusive(false);
         return b;
@@ -162,6 +177,10 @@ QWidget* makecontrol(const std::string& classname, uint32_t style, const std::st
       return f;
     }
     auto* l = new QLabel(kind == kStaticBitmap || kind == kStaticIcon ? QString() : t, parent);
+    // A static's text is never markup; its lines break between words (or
+    // between CJK characters) where the control is too narrow.
+    l->setTextFormat(Qt::PlainText);
+    if (kind == kStaticLeft || kind == kStaticCenter || kind == kStaticRight) l->setWordWrap(true);
     l->setAlignment(kind == kStaticCenter ? Qt::AlignHCenter | Qt::AlignTop
                     : kind == kStaticRight ? Qt::AlignRight | Qt::AlignTop
                                            : Qt::AlignLeft | Qt::AlignTop);
@@ -209,6 +228,28 @@ void connectnotifications(Window* control, const std::string& classname, uint32_
   if (auto* b = qobject_cast<QAbstractButton*>(w)) {
     const uint32_t kind = style & kButtonKindMask;
     const bool manual = kind == kButtonCheckBox || kind == kButton3State || kind == kButtonRadio;
+    // Automatic radio buttons take the check from the others of their group
+    // before the click is told, so that the parent reads the new choice.
+    if (kind == kButtonAutoRadio) {
+      QObject::connect(b, &QAbstractButton::clicked, b, [h] {
+        Window* me = Window::fromhandle(h);
+        if (me == nullptr || me->parent() == nullptr) return;
+        std::vector<Window*> sibs = me->parent()->children();
+        auto it = std::find(sibs.begin(), sibs.end(), me);
+        if (it == sibs.end()) return;
+        // The group runs from the last sibling with kStyleGroup at or before
+        // this one to the next sibling with kStyleGroup.
+        auto first = it;
+        while (first != sibs.begin() && !((*first)->style() & kStyleGroup)) --first;
+        for (auto j = first; j != sibs.end(); ++j) {
+          if (j != first && ((*j)->style() & kStyleGroup)) break;
+          auto* r = qobject_cast<QAbstractButton*>((*j)->widget());
+          const uint32_t k = (*j)->style() & kButtonKindMask;
+          if (r != nullptr && (k == kButtonRadio || k == kButtonAutoRadio) && *j != me) r->setChecked(false);
+        }
+        if (auto* r = qobject_cast<QAbstractButton*>(me->widget())) r->setChecked(true);
+      });
+    }
     if (manual) {
       // A check box or radio button without "auto" changes only when its
       // parent says so: Qt's own toggle is taken back before the click is told.
@@ -227,26 +268,6 @@ void connectnotifications(Window* control, const std::string& classname, uint32_
       });
     } else {
       QObject::connect(b, &QAbstractButton::clicked, b, [h] { notify(h, kNotifyButtonClicked); });
-    }
-    // Automatic radio buttons take the check from the others of their group.
-    if (kind == kButtonAutoRadio) {
-      QObject::connect(b, &QAbstractButton::clicked, b, [h] {
-        Window* me = Window::fromhandle(h);
-        if (me == nullptr || me->parent() == nullptr) return;
-        std::vector<Window*> sibs = me->parent()->children();
-        auto it = std::find(sibs.begin(), sibs.end(), me);
-        if (it == sibs.end()) return;
-        // The group runs from the last sibling with kStyleGroup at or before
-        // this one to the next sibling with kStyleGroup.
-        auto first = it;
-        while (first != sibs.begin() && !((*first)->style() & kStyleGroup)) --first;
-        for (auto j = first; j != sibs.end(); ++j) {
-          if (j != first && ((*j)->style() & kStyleGroup)) break;
-          auto* r = qobject_cast<QRadioButton*>((*j)->widget());
-          if (r != nullptr && *j != me) r->setChecked(false);
-        }
-        if (auto* r = qobject_cast<QRadioButton*>(me->widget())) r->setChecked(true);
-      });
     }
     return;
   }
@@ -333,6 +354,25 @@ uint32_t Button::getcheck() const {
     return c->checkState() == Qt::Checked ? kChecked : c->checkState() == Qt::PartiallyChecked ? kIndeterminate : kUnchecked;
   if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->isChecked() ? kChecked : kUnchecked;
   return kUnchecked;
+}
+
+int Button::widthfortext(const std::string& text) const {
+  auto* b = as<QAbstractButton>(this);
+  if (b == nullptr) return 0;
+  QString shown;
+  const QString t = QString::fromStdString(text);
+  for (qsizetype k = 0; k < t.size(); ++k) {
+    if (t[k] == u'&' && k + 1 < t.size()) ++k;
+    shown += t[k];
+  }
+  // What the style keeps round the text at the button's present size.
+  QStyleOptionButton o;
+  o.initFrom(b);
+  QStyle::SubElement part = QStyle::SE_PushButtonContents;
+  if (qobject_cast<QCheckBox*>(b) != nullptr) part = QStyle::SE_CheckBoxContents;
+  else if (qobject_cast<QRadioButton*>(b) != nullptr) part = QStyle::SE_RadioButtonContents;
+  const QRect room = b->style()->subElementRect(part, &o, b);
+  return QFontMetrics(b->font()).horizontalAdvance(shown) + (b->width() - room.width());
 }
 
 void Button::setimage(uint32_t imageid) {

@@ -49,6 +49,9 @@ class Button : public Window {
   bool getstate() const { return pushed_; }
   // The picture shown now (0 without pictures).
   uint32_t shownimage() const { return shown_; }
+  // The width in pixels at which the button shows text whole in its font
+  // ("&X" counting as X); for a check box or radio button with its mark.
+  int widthfortext(const std::string& text) const;
   intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
 
  private:

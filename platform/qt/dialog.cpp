@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <algorithm>
 #include <cmath>
@@ -97,9 +98,12 @@ bool Dialog::build(Window* parent) {
   f.face = t->face != nullptr && *t->face != '\0' ? t->face : "MS Shell Dlg";
   const QFont qf = qfontof(f, false);
   const QFontMetrics fm(qf);
-  // The average width of the letters, as dialog base units count it.
+  // The base units of the font the controls really show: the average
+  // width of the 52 letters, rounded as dialog base units count it, and the
+  // height of a line as the controls advance from one line to the next (so
+  // that a control n * 8 units high holds n lines).
   static const QString kLetters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-  base_ = {(fm.horizontalAdvance(kLetters) / 26 + 1) / 2, fm.height()};
+  base_ = {(fm.horizontalAdvance(kLetters) / 26 + 1) / 2, fm.lineSpacing()};
 
   QWidget* parentwidget = parent != nullptr ? parent->widget() : nullptr;
   auto* d = new DialogWidget(parentwidget);
@@ -155,7 +159,28 @@ bool Dialog::build(Window* parent) {
     p.id = id;
     if (win->create(p)) controls_.push_back(std::move(win));
   }
+  linkmnemonics();
   return true;
+}
+
+void Dialog::linkmnemonics() {
+  // A label's mnemonic gives the focus to the control after it in the tab
+  // order, as a static text's does; Qt shows "&X" underlined (and "&&" as
+  // one "&") only on a label with a buddy.
+  const size_t n = controls_.size();
+  for (size_t k = 0; k < n; ++k) {
+    auto* label = qobject_cast<QLabel*>(controls_[k]->widget());
+    const uint32_t kind = controls_[k]->style() & kStaticKindMask;
+    if (label == nullptr || (controls_[k]->style() & kStaticNoPrefix) ||
+        (kind != kStaticLeft && kind != kStaticCenter && kind != kStaticRight))
+      continue;
+    QWidget* buddy = nullptr;
+    for (size_t j = 1; j < n && buddy == nullptr; ++j) {
+      Window* next = controls_[(k + j) % n].get();
+      if ((next->style() & kStyleTabStop) && next->widget() != nullptr) buddy = next->widget();
+    }
+    label->setBuddy(buddy != nullptr ? buddy : widget());
+  }
 }
 
 int Dialog::domodal(Window* parent) {

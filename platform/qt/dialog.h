@@ -1,8 +1,10 @@
 // Dialogs made from dialog templates (res/dialogs/<id>.dlg).
 //
-// The template's font sets the dialog units: a unit across is a quarter of
-// the font's average character width, a unit down an eighth of its height,
-// and every control is placed by them. Enter sends the default button's
+// The template's font, as the desktop really shows it, sets the dialog
+// units: a unit across is a quarter of the average width of its 52 Latin
+// letters, a unit down an eighth of its line height, and every control is
+// placed by them. A label's "&X" underlines X and Alt+X gives the focus to
+// the next control of the tab order (not with the "noprefix" style). Enter sends the default button's
 // click, or the OK command (kAnswerOk) when the dialog has no default
 // button; Esc and the close box send the Cancel command (kAnswerCancel).
 // The default handlers of OK and Cancel end the dialog with that answer.
@@ -58,6 +60,7 @@ class Dialog : public Window {
 
  private:
   bool build(Window* parent);
+  void linkmnemonics();
   void okcommand() { onok(); }
   void cancelcommand() { oncancel(); }
 

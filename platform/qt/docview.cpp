@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QEvent>
 #include <QStatusBar>
 #include <algorithm>
 
@@ -77,6 +78,33 @@ bool View::oncmdmsg(uint32_t id, uint32_t code, CommandUI* ui) {
 
 // ---------------------------------------------------------------- frame
 
+namespace {
+
+// A status bar that asks for another height (a text in another script,
+// the style's font once it shows) has its frame lay its strips out again.
+class statusheightwatch : public QObject {
+ public:
+  statusheightwatch(QStatusBar* bar, windowid frame) : QObject(bar), frame_(frame) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::LayoutRequest:
+      case QEvent::Show:
+      case QEvent::FontChange:
+      case QEvent::StyleChange:
+        if (auto* frame = dynamic_cast<FrameWindow*>(Window::fromhandle(frame_))) frame->checkstatusheight();
+        break;
+      default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  windowid frame_;
+};
+
+}  // namespace
+
 FrameWindow::FrameWindow() = default;
 FrameWindow::~FrameWindow() = default;
 
@@ -112,6 +140,7 @@ bool FrameWindow::oncmdmsg(uint32_t id, uint32_t code, CommandUI* ui) {
 void FrameWindow::setmenu(const menubar& model) {
   menu_ = model;
   hasmenu_ = true;
+  preparemenu(menu_);
   if (bar_ != nullptr) {
     bar_->hide();
     bar_->deleteLater();
@@ -176,6 +205,7 @@ void FrameWindow::createstatusbar(const std::vector<uint32_t>& indicators) {
   if (statusbar_ != nullptr) statusbar_->deleteLater();
   statusbar_ = new QStatusBar(widget());
   statusbar_->setSizeGripEnabled(false);
+  statusbar_->installEventFilter(new statusheightwatch(statusbar_, handle()));
   panes_.assign(std::max<size_t>(1, indicators.size()), std::string());
   for (size_t k = 0; k < panes_.size(); ++k) {
     auto* label = new QLabel(statusbar_);
@@ -197,6 +227,10 @@ void FrameWindow::setpanetext(int pane, const std::string& text) {
       label->setText(QString::fromStdString(text));
 }
 
+void FrameWindow::checkstatusheight() {
+  if (statusbar_ != nullptr && statusbar_->sizeHint().height() != statusheight_) recalclayout();
+}
+
 std::string FrameWindow::panetext(int pane) const {
   if (pane == 0) return status_;
   return pane > 0 && static_cast<size_t>(pane) < panes_.size() ? panes_[static_cast<size_t>(pane)] : std::string();
@@ -214,8 +248,10 @@ void FrameWindow::recalclayout() {
   // Menu and status bar take their own strips; the docked bars lie between.
   const winrect outer = barrect();
   if (bar_ != nullptr) bar_->setGeometry(0, 0, clientrect().right, outer.top);
-  if (statusbar_ != nullptr)
+  if (statusbar_ != nullptr) {
     statusbar_->setGeometry(0, outer.bottom, clientrect().right, clientrect().bottom - outer.bottom);
+    statusheight_ = clientrect().bottom - outer.bottom;
+  }
   if (View* v = activeview(); v != nullptr && v->parent() == this) v->movewindow(r.left, r.top, r.width(), r.height());
 }
 
@@ -281,7 +317,29 @@ bool MdiFrame::oncmdmsg(uint32_t id, uint32_t code, CommandUI* ui) {
   return FrameWindow::oncmdmsg(id, code, ui);
 }
 
-void MdiFrame::recalclayout() { FrameWindow::recalclayout(); }
+void MdiFrame::recalclayout() {
+  FrameWindow::recalclayout();
+  fitchildren();
+}
+
+void MdiFrame::fitchildren() {
+  const winrect area = layoutrect();
+  const int width = area.right - area.left, height = area.bottom - area.top;
+  for (MdiChild* c : std::vector<MdiChild*>(children_)) {
+    if (!c->exists()) continue;
+    if (c->maximised()) {
+      c->movewindow(area.left, area.top, width, height);
+      continue;
+    }
+    // A normal child: its place in this frame's client area, kept inside
+    // the layout area (shrunk only when larger than the area).
+    const winrect w = c->windowrect();
+    const winpoint at = screentoclient({w.left, w.top});
+    const int cw = std::min(w.right - w.left, width), ch = std::min(w.bottom - w.top, height);
+    const int x = std::clamp(at.x, area.left, area.right - cw), y = std::clamp(at.y, area.top, area.bottom - ch);
+    if (x != at.x || y != at.y || cw != w.right - w.left || ch != w.bottom - w.top) c->movewindow(x, y, cw, ch);
+  }
+}
 
 const MessageMap* MdiChild::classmap() {
   static const MessageMap map{FrameWindow::classmap(), {}};
@@ -322,12 +380,28 @@ bool MdiChild::createchild(MdiFrame* main, View* view, Document* document, const
   return true;
 }
 
+void MdiChild::setmaximised(bool on) {
+  if (maximised_ == on) return;
+  maximised_ = on;
+  if (on && main_ != nullptr && main_->exists() && exists()) {
+    const winrect area = main_->layoutrect();
+    movewindow(area.left, area.top, area.right - area.left, area.bottom - area.top);
+  }
+}
+
 bool MdiChild::isactiveframe() const { return main_ != nullptr && main_->activechild() == this; }
 
 bool MdiChild::oncmdmsg(uint32_t id, uint32_t code, CommandUI* ui) {
   if (View* v = activeview())
     if (v->oncmdmsg(id, code, ui)) return true;
   return dispatchcommand(id, code, ui);
+}
+
+bool MdiChild::pretranslatemessage(winmsg& msg) {
+  if (Window::pretranslatemessage(msg)) return true;
+  if (accelerators().empty()) return false;
+  Window* target = main_ != nullptr && main_->exists() ? static_cast<Window*>(main_) : this;
+  return translateaccelerator(target, accelerators(), msg);
 }
 
 intptr_t MdiChild::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {

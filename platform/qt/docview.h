@@ -93,6 +93,7 @@ class FrameWindow : public Window {
   bool oncmdmsg(uint32_t id, uint32_t code, CommandUI* ui) override;
 
   // A menu bar over a model; items post their commands to this frame.
+  // The frame's preparemenu sees the model first.
   void setmenu(const menubar& model);
   const menubar* menu() const { return hasmenu_ ? &menu_ : nullptr; }
   // The model to edit (menus.h); refreshmenu shows it again.
@@ -135,11 +136,18 @@ class FrameWindow : public Window {
   std::string panetext(int pane) const;
   // The message pane (pane 0).
   void setmessagetext(const std::string& text);
+  // Lays the frame out again when the status bar asks for another height
+  // than it was given (its own watch calls it).
+  void checkstatusheight();
   const std::string& messagetext() const { return status_; }
 
  protected:
   // Places the active view (and other children) in the layout area.
   virtual void recalclayout();
+  // A model about to be shown as the menu bar: the frame may put items of
+  // its own into it (none by default). It may see a model it prepared
+  // before.
+  virtual void preparemenu(menubar& model) { (void)model; }
 
  public:
   // A size change lays the children out again after the frame's handler.
@@ -156,6 +164,7 @@ class FrameWindow : public Window {
   std::string title_;
   uint32_t framestyle_ = 0;
   QStatusBar* statusbar_ = nullptr;
+  int statusheight_ = -1;
   std::vector<std::string> panes_;
 };
 
@@ -164,6 +173,9 @@ class MdiChild;
 // The main frame of several documents: child frames live in its layout area.
 class MdiFrame : public FrameWindow {
  public:
+  // Children are fitted whenever the layout area changes (a size change,
+  // bars shown, hidden or moved): a maximised child fills the whole area,
+  // a normal one keeps its size and place as far as the area allows.
   static const MessageMap* classmap();
   const MessageMap* messagemap() const override { return classmap(); }
 
@@ -178,6 +190,8 @@ class MdiFrame : public FrameWindow {
 
  protected:
   void recalclayout() override;
+  // Every child placed in the layout area as recalclayout says.
+  void fitchildren();
 
  private:
   friend class MdiChild;
@@ -208,16 +222,25 @@ class MdiChild : public FrameWindow {
   }
   const menubar* sharedmenu() const { return hasshared_ ? &shared_ : nullptr; }
   bool isactiveframe() const override;
+  // A maximised child fills its main frame's layout area, and is put back
+  // there whenever that area changes.
+  bool maximised() const { return maximised_; }
+  void setmaximised(bool on);
   // The active view, then this frame (the main frame adds itself and the
   // application).
   bool oncmdmsg(uint32_t id, uint32_t code, CommandUI* ui) override;
   // A child frame that goes hands the activation to the last other child.
   intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+  // The child's accelerators command the main frame, whose route takes in
+  // the active child, the main frame and the application: a key of a
+  // command the child's own route lacks (open, new, help) is not lost.
+  bool pretranslatemessage(winmsg& msg) override;
 
  private:
   MdiFrame* main_ = nullptr;
   menubar shared_;
   bool hasshared_ = false;
+  bool maximised_ = false;
 };
 
 }  // namespace qb::desk

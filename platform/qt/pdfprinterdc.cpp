@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QPdfWriter>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/base/codepage.h"
@@ -33,6 +34,37 @@ PdfPrinterDC::PdfPrinterDC(float widthmm, float heightmm, int32_t dpi, std::stri
 
 PdfPrinterDC::~PdfPrinterDC() {
   if (painter_ && painter_->isActive()) painter_->end();
+}
+
+void PdfPrinterDC::setmargins(float leftmm, float topmm, float rightmm, float bottommm) {
+  auto px = [this](float mm) { return static_cast<int32_t>(std::lround(std::max(0.0f, mm) / 25.4 * dpi_)); };
+  printable_ = dcrect{px(leftmm), px(topmm), widthpx_ - px(rightmm), heightpx_ - px(bottommm)};
+  hasprintable_ = printable_.right > printable_.left && printable_.bottom > printable_.top;
+}
+
+void PdfPrinterDC::applyclip(const dcrect* rect) {
+  hasclip_ = rect != nullptr;
+  if (hasclip_) clip_ = *rect;
+  appliedgrow_ = -1;
+  useclip(0);
+}
+
+void PdfPrinterDC::useclip(int32_t grow) {
+  if (!pageopen_ || grow == appliedgrow_) return;
+  appliedgrow_ = grow;
+  if (!hasclip_ && !hasprintable_) {
+    painter_->setClipping(false);
+    return;
+  }
+  QRect r;
+  if (hasprintable_)
+    r = QRect(QPoint(printable_.left - grow, printable_.top - grow),
+              QPoint(printable_.right + grow, printable_.bottom + grow));
+  if (hasclip_) {
+    const QRect own(clip_.left, clip_.top, clip_.right - clip_.left, clip_.bottom - clip_.top);
+    r = hasprintable_ ? r.intersected(own) : own;
+  }
+  painter_->setClipRect(r);
 }
 
 bool PdfPrinterDC::startdoc(const std::string& name, const std::string& output) {
@@ -76,6 +108,8 @@ bool PdfPrinterDC::startpage() {
   painter_->setRenderHint(QPainter::Antialiasing, true);
   // Bitmaps keep their exact colours: lossy compression greys small images.
   painter_->setRenderHint(QPainter::LosslessImageRendering, true);
+  appliedgrow_ = -1;
+  useclip(0);
   return true;
 }
 
@@ -126,14 +160,16 @@ void PdfPrinterDC::drawpath(const QPainterPath& path, bool stroke, bool fill) {
   if (!pageopen_) return;
   usepen(stroke);
   usebrush(fill);
+  // A line that lies on the edge of the printable area keeps its whole
+  // width; a line that crosses it ends there.
+  const bool pen = stroke && painter_->pen().style() != Qt::NoPen;
+  useclip(pen ? static_cast<int32_t>(std::ceil(painter_->pen().widthF() / 2)) : 0);
   painter_->drawPath(path);
 }
 
 void PdfPrinterDC::setcliprect(const dcrect* rect) {
   RasterPrinterDC::setcliprect(rect);
-  if (!pageopen_) return;
-  if (rect == nullptr) painter_->setClipping(false);
-  else painter_->setClipRect(QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top));
+  applyclip(rect);
 }
 
 void PdfPrinterDC::moveto(int32_t x, int32_t y) {
@@ -192,6 +228,7 @@ void PdfPrinterDC::rectangle(int32_t l, int32_t t, int32_t r, int32_t b) {
 
 void PdfPrinterDC::fillrect(const dcrect& rect, colorref color) {
   if (!pageopen_) return;
+  useclip(0);
   painter_->fillRect(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top), qcolour(color));
 }
 
@@ -286,11 +323,14 @@ void PdfPrinterDC::strokeandfillpath() {
 }
 
 void PdfPrinterDC::setpixel(int32_t x, int32_t y, colorref color) {
-  if (pageopen_) painter_->fillRect(QRect(x, y, 1, 1), qcolour(color));
+  if (!pageopen_) return;
+  useclip(0);
+  painter_->fillRect(QRect(x, y, 1, 1), qcolour(color));
 }
 
 void PdfPrinterDC::textout(int32_t x, int32_t y, const char* text, int count) {
   if (!pageopen_ || text == nullptr || count <= 0) return;
+  useclip(0);
   const dcfont& f = font();
   QFont q(QString::fromStdString(f.face));
   q.setPixelSize(std::max(1, std::abs(f.height)));
@@ -337,6 +377,7 @@ bool PdfPrinterDC::stretchdib(int32_t x, int32_t y, int32_t w, int32_t h, int32_
       out[c] = qRgb(redof(col), greenof(col), blueof(col));
     }
   }
+  useclip(0);
   painter_->drawImage(QRectF(x, y, w, h), image, QRectF(sx, sy, sw, sh));
   return true;
 }

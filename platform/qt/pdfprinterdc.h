@@ -23,6 +23,10 @@ class PdfPrinterDC : public RasterPrinterDC {
   PdfPrinterDC(float widthmm, float heightmm, int32_t dpi, std::string path);
   ~PdfPrinterDC() override;
 
+  // The strips at the page's edges, millimetres, that a printer cannot
+  // reach: nothing is drawn on them, whatever the clip the drawing sets.
+  void setmargins(float leftmm, float topmm, float rightmm, float bottommm);
+
   // The file of the last document started.
   const std::string& path() const { return path_; }
   int pagecount() const { return pagecount_; }
@@ -67,6 +71,10 @@ class PdfPrinterDC : public RasterPrinterDC {
   void usepen(bool stroke);
   void usebrush(bool fill);
   void drawpath(const QPainterPath& path, bool stroke, bool fill);
+  // Keeps the clip the drawing set; useclip applies it within the printable
+  // area grown by that many pixels.
+  void applyclip(const dcrect* rect);
+  void useclip(int32_t grow);
 
   int32_t dpi_, widthpx_, heightpx_;
   std::string path_;
@@ -77,6 +85,11 @@ class PdfPrinterDC : public RasterPrinterDC {
   bool pageopen_ = false;
   int pagecount_ = 0;
   dcpoint current_{0, 0};
+  dcrect printable_{0, 0, 0, 0};
+  bool hasprintable_ = false;
+  dcrect clip_{0, 0, 0, 0};
+  bool hasclip_ = false;
+  int32_t appliedgrow_ = -1;
 };
 
 }  // namespace qb::desk

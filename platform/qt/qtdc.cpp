@@ -155,12 +155,17 @@ void QtDC::drawtext(int32_t x, int32_t y, const std::u32string& text) {
     }
     applymarks(bkcolor());
   }
+  // The glyphs are rendered smooth and every pixel they cover by about a
+  // third or more is set: at dialog sizes the thin strokes of CJK
+  // characters would drop out of a one-bit rendering or a half threshold.
   QImage mask(box.size(), QImage::Format_Grayscale8);
   mask.fill(0);
   QPainter p(&mask);
-  p.setRenderHint(QPainter::TextAntialiasing, false);
+  p.setRenderHint(QPainter::TextAntialiasing, true);
   p.setRenderHint(QPainter::Antialiasing, false);
-  p.setFont(qf);
+  QFont smooth = qf;
+  smooth.setStyleStrategy(QFont::PreferMatch);
+  p.setFont(smooth);
   p.setPen(Qt::white);
   p.setTransform(t * QTransform::fromTranslate(-box.left(), -box.top()));
   p.drawText(QPointF(0, ascent), s);
@@ -168,7 +173,7 @@ void QtDC::drawtext(int32_t x, int32_t y, const std::u32string& text) {
   for (int j = 0; j < mask.height(); ++j) {
     const uchar* row = mask.constScanLine(j);
     for (int i = 0; i < mask.width(); ++i)
-      if (row[i] >= 128) mark(box.left() + i, box.top() + j);
+      if (row[i] >= 80) mark(box.left() + i, box.top() + j);
   }
   applymarks(textcolor());
 }

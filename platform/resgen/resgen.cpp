@@ -395,6 +395,7 @@ const stylename kStaticStyles[] = {
     {"blackframe", qb::kStaticBlackFrame, qb::kStaticKindMask},
     {"etchedhorz", qb::kStaticEtchedHorz, qb::kStaticKindMask},
     {"notify", qb::kStaticNotify, 0},
+    {"noprefix", qb::kStaticNoPrefix, 0},
     {"centerimage", qb::kStaticCenterImage, 0},
     {"sunken", qb::kStaticSunken, 0},
 };

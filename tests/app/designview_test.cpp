@@ -382,8 +382,9 @@ TEST_F(DesignWindows, BarCommandsShowAndHideTheirBarAndTheFramesOwnCommandsDoNot
     return ui;
   };
   for (uint32_t id : {25401u, 25410u}) {
-    const bool shown = main->IsBarVisible(static_cast<int>(id)) ||
-                       (id == 25410u && main->GetStageBar()->isvisible());
+    // The stage bar is no table bar (asking the table for it finds the
+    // View bar).
+    const bool shown = id == 25410u ? main->GetStageBar()->isvisible() : main->IsBarVisible(static_cast<int>(id));
     for (bool expected : {!shown, shown}) {
       EXPECT_TRUE(main->oncmdmsg(id, 0, nullptr)) << id;
       const qb::desk::CommandUI ui = update(id);

@@ -2,6 +2,11 @@
 // kinds, factory values, core variables and labels, groups with their key
 // paths. A golden file is named after its class; a line "# args: ..." gives
 // the tool further arguments (rows of a table), other "#" lines are notes.
+// The tables are not a recording of what the code happens to build: each was
+// checked once against the documented definition of its group (value names,
+// their order and kinds, factory values, labels, core variables, child
+// groups), and the code was mended where it departed. Change a table only
+// together with a deliberate change of the group it describes.
 #include <gtest/gtest.h>
 
 #include <cstdio>

@@ -152,4 +152,28 @@ TEST(ChopKnives, PalletProgramsAndCalculatedTextRows) {
   EXPECT_EQ(row->Count(), 4u);
 }
 
+// The two programs' groups share their declarations but not their values,
+// and a restore brings back the plain numbers the programs expect.
+TEST(ChopKnives, PalletGroupsHoldTheirOwnValues) {
+  CPalletizationDefaults set(nullptr, "");
+  ASSERT_EQ(set.Count(), 2u);
+  CDefaultContainer* kova = set.At<CDefaultContainer>(0);
+  CDefaultContainer* tops = set.At<CDefaultContainer>(1);
+  ASSERT_EQ(kova->Count(), 19u);
+  ASSERT_EQ(tops->Count(), 19u);
+  kova->Find("MaxHeight")->SetFloat(1000);
+  kova->Find("Stripped")->SetInt(0);
+  kova->Find("MaxPriCount")->SetInt(40);
+  EXPECT_FLOAT_EQ(tops->Find("MaxHeight")->GetFloat(), 1828.8f);
+  EXPECT_EQ(tops->Find("Stripped")->GetInt(), 1);
+  kova->RestoreFactoryValues();
+  EXPECT_FLOAT_EQ(kova->Find("MaxHeight")->GetFloat(), 1828.8f);
+  EXPECT_FLOAT_EQ(kova->Find("MaxWeight")->GetFloat(), 453.5929f);
+  EXPECT_FLOAT_EQ(kova->Find("PalletTolerance")->GetFloat(), 3.175f);
+  EXPECT_EQ(kova->Find("Stripped")->GetInt(), 1);
+  EXPECT_EQ(kova->Find("TrueCaliper")->GetInt(), 1);
+  EXPECT_EQ(kova->Find("MinPriCount")->GetInt(), 12);
+  EXPECT_EQ(kova->Find("MaxPriCount")->GetInt(), 24);
+}
+
 }  // namespace

@@ -223,6 +223,27 @@ TEST_F(ConsoleProgram, UnreadableCommandFileIsAFailure) {
   EXPECT_NE(err_.find("folder.cmd"), std::string::npos) << err_;
 }
 
+// A folder where a file is wanted is told in words, whether it is given as
+// a command file, as the design to open or to a statement.
+TEST_F(ConsoleProgram, FolderInPlaceOfAFileIsToldInWords) {
+  const std::string folder = (dir_ / "folder.qrd").string();
+  fs::create_directories(folder);
+  const std::string plain = file("plain.cmd", {"SET A = 1"});
+  struct Case {
+    std::string args;
+    const char* text;
+  } cases[] = {
+      {q(folder), "The name is a folder, not a file"},
+      {"--open " + q(folder) + " " + q(plain), "The name is a folder, not a file"},
+      {q(file("call.cmd", {"EXECUTE '" + folder + "'"})), "The name is a folder, not a file"},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(run(k.args), 1) << k.args;
+    EXPECT_NE(err_.find(k.text), std::string::npos) << k.args << "\n" << err_;
+    EXPECT_EQ(err_.find("+++ UIO"), std::string::npos) << k.args << "\n" << err_;
+  }
+}
+
 // A terminal is read line by line: each statement runs as soon as its line
 // is typed, so a failing line ends the run while the terminal stays open. A
 // command file called from it returns to the line after the call.

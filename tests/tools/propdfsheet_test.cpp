@@ -1,5 +1,8 @@
 // The property defaults sheet: its pages for a view, the click in the view
-// that applies and hides it, and the arrow and detail pages' records.
+// and the Esc key that apply and hide it, and the arrow and detail pages'
+// records.
+#include <QTest>
+
 #include "app/cadview.h"
 #include "app/kmdoc.h"
 #include "platform/base/codepage.h"
@@ -104,6 +107,34 @@ TEST_F(PropDfSheet, InvalidEntryKeepsTheSheetOpenOnCloseAndOnClick) {
   sheet->sendmessage(qb::kMsgSysCommand, 0xF093);
   EXPECT_FALSE(sheet->isvisible());
   EXPECT_TRUE(arrows->valid);
+}
+
+TEST_F(PropDfSheet, EscInAPageAppliesAndHidesUnlessTheEntryIsRefused) {
+  CPropDfSheet* sheet = open();
+  CArrowDfPage* arrows = sheet->ArrowPage();
+  sheet->ActivatePage(arrows);
+  qb::desk::Window* thickness = arrows->getdlgitem(2253);
+  ASSERT_NE(thickness, nullptr);
+  ASSERT_NE(thickness->widget(), nullptr);
+  // A refused value: the key keeps the sheet, as the close box does.
+  arrows->setdlgitemtext(2253, "145");
+  boxes_.clear();
+  QTest::keyClick(thickness->widget(), Qt::Key_Escape);
+  EXPECT_TRUE(sheet->isvisible());
+  EXPECT_FALSE(arrows->valid);
+  EXPECT_EQ(boxes_.size(), 1u);
+  // Corrected: the key applies it and hides the sheet, which lives on.
+  arrows->setdlgitemtext(2253, "3");
+  QTest::keyClick(thickness->widget(), Qt::Key_Escape);
+  EXPECT_FALSE(sheet->isvisible());
+  EXPECT_TRUE(arrows->valid);
+  EXPECT_NEAR(arrows->Record().thick, 3 * kStrokeWidthUnit, 1e-4f);
+  EXPECT_EQ(FindDefaultsSheet(), sheet);
+  EXPECT_TRUE(sheet->exists());
+  // Esc on the sheet's own window, the tabs' parent, does the same.
+  sheet->showwindow(qb::kShow);
+  QTest::keyClick(sheet->widget(), Qt::Key_Escape);
+  EXPECT_FALSE(sheet->isvisible());
 }
 
 TEST_F(PropDfSheet, ArrowSizesRefusedOrSentToTheDocument) {

@@ -1,6 +1,10 @@
 // The typed-input tools: value boxes floating beside the band of the line,
 // circle and rectangle tools, their Tab order, and the annotations' layout.
 #include <QDir>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOption>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
@@ -8,6 +12,7 @@
 
 #include "buildpaths.h"
 #include "iface/draftaids.h"
+#include "app/viewselection.h"
 #include "tests/tools/toolsfixture.h"
 #include "tools/linetool.h"
 #include "tools/shapetools.h"
@@ -223,6 +228,17 @@ TEST_F(TypedInput, LineToolBoxesFollowTheBandAndTakeTypedValues) {
   const float shown = std::atof(angle->text().c_str());
   EXPECT_NEAR(shown, 30.0f, 0.3f) << angle->text();
   EXPECT_EQ(angle->text().substr(angle->text().size() - 3), " °") << angle->text();
+  // The whole of the widest angle shows in the box, inside its frame and
+  // the edit's own margins (2 pixels a side).
+  if (auto* e = qobject_cast<QLineEdit*>(angle->widget())) {
+    QStyleOptionFrame o;
+    o.initFrom(e);
+    o.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, e);
+    const QRect room = e->style()->subElementRect(QStyle::SE_LineEditContents, &o, e);
+    EXPECT_LE(QFontMetrics(e->font()).horizontalAdvance(QString::fromUtf8("-179.99 °")), room.width() - 4);
+  } else {
+    ADD_FAILURE() << "the angle box is no line edit";
+  }
   EXPECT_NEAR(std::atof(length->text().c_str()), 80.0f / std::cos(30.0f * kPi / 180.0f), 0.5f) << length->text();
   EXPECT_TRUE(line->CursorLabel().empty()) << "the boxes show the values";
   const qb::winrect before = length->Rect();
@@ -391,6 +407,131 @@ TEST_F(TypedInput, AStartClickOnAnEndStartsThere) {
   EXPECT_EQ(line->GetSnapKind(), 5);
   EXPECT_NEAR(line->StartPoint().x, 200.0f * view_->GetUnitScale(), 1e-3f);
   EXPECT_NEAR(line->StartPoint().y, 0.0f, 1e-3f);
+}
+
+}  // namespace
+
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+// Keys as the keyboard gives them: to the frame's widget with the focus
+// (another window, such as the floating design check, may be the active
+// one offscreen).
+void press(QWidget* frame, const char* what) {
+  QWidget* w = frame->focusWidget();
+  ASSERT_NE(w, nullptr) << "no widget has the keys for " << what;
+  const std::string k = what;
+  if (k == "Tab") QTest::keyClick(w, Qt::Key_Tab);
+  else if (k == "Backtab") QTest::keyClick(w, Qt::Key_Backtab, Qt::ShiftModifier);
+  else if (k == "Return") QTest::keyClick(w, Qt::Key_Return);
+  else if (k == "Escape") QTest::keyClick(w, Qt::Key_Escape);
+  else QTest::keyClicks(w, QString::fromStdString(k));
+}
+
+// Each typed-input tool from its menu command: a start click on empty
+// paper, values typed with Tab between them and Enter: the command the
+// values say runs once; Esc twice leaves the tool.
+TEST_F(TypedInput, ValuesTypedWithTabAndEnterMakeTheItem) {
+  struct row {
+    int id;
+    const char* selection;      // selected before the tool starts
+    std::vector<CCoord> clicks;  // from the row's point on the paper
+    std::vector<const char*> keys;
+    const char* command;   // how the command runs
+    const char* contains;  // and what else it says
+  } rows[] = {
+      {25528, nullptr, {{0, 0}}, {"30", "Tab", "50", "Return"}, "loggeom 'at 30 len 50", ""},
+      {25536, nullptr, {{0, 0}}, {"20", "Tab", "8", "Return"}, "loggeom 'rect by (20.00000*#M) (8.00000*#M)", ""},
+      {25534, nullptr, {{0, 0}}, {"15", "Return"}, "loggeom 'cen (#x,#y) radius (15.00000*#M) cp", ""},
+      {25535, nullptr, {{0, 0}}, {"40", "Tab", "20", "Return"},
+       "loggeom 'ELLIPSE FROM (#x,#y) BY (40.00000*#M) (20.00000*#M)", ""},
+      {25502, nullptr, {{0, 0}}, {"30", "Return"}, "loggeom 'con from ", " at (30) "},
+      // Chord 30 with the apex 5 above its middle.
+      {25696, nullptr, {{0, 0}}, {"30", "Tab", "5", "Return"}, "loggeom 'arc through ", ""},
+      {25526, "(:,1..2)", {{0, 0}}, {"30", "Tab", "50", "Return"}, "loggeom 'trans (:,1..2)  group BYANGLE 30 BYLENGTH 50", ""},
+      {25602, "(:,1..2)", {{0, 0}}, {"30", "Tab", "50", "Return"}, "loggeom 'dup (:,1..2)  group keep BYANGLE 30 BYLENGTH 50", ""},
+      // The centre, then the same point: the angle from the x axis.
+      {25527, "(:,1..2)", {{0, 0}, {0, 0}}, {"30", "Return"}, "loggeom 'trans (:,1..2) group about (", " rot (30)"},
+      // The fixed point, then the handle.
+      {25525, "(:,1..2)", {{0, 0}, {30, 0}}, {"2", "Return"}, "loggeom 'trans (:,1..2) group about (", " scale (2)"},
+  };
+  float y = 40.0f;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.id);
+    if (r.selection != nullptr) {
+      CViewSelection* s = view_->GetViewSelection();
+      s->SetKind(1);
+      s->SetFromText(r.selection, nullptr);
+    }
+    ASSERT_TRUE(RunFrameCommand(r.id));
+    ASSERT_NE(current(), nullptr);
+    // The press gives the view the keys; the tool takes them at the release.
+    view_->widget()->setFocus(Qt::MouseFocusReason);
+    ran_.clear();
+    // Each start on paper of its own, away from the items made before.
+    for (const CCoord& c : r.clicks) clickat(120.0f + c.x, y + c.y);
+    y += 12.0f;
+    QWidget* frame = view_->widget()->window();
+    for (const char* k : r.keys) press(frame, k);
+    std::string all;
+    for (const std::string& t : ran_) all += t + "\n";
+    const auto made = runs(r.command);
+    ASSERT_EQ(made.size(), 1u) << all;
+    EXPECT_NE(made[0].find(r.contains), std::string::npos) << made[0];
+    // Esc from the keys' place: the tool asks for a new start, then gives
+    // way to selection.
+    for (int i = 0; i < 2; ++i) {
+      press(frame, "Escape");
+      qb::desk::pumpmessages();
+    }
+    CToolMgr* tools = view_->GetToolMgr();
+    // Not yet for the rotation and the scale: Esc after their value leaves
+    // them current.
+    if (r.id != 25527 && r.id != 25525) EXPECT_EQ(tools->GetCurrentToolId(), tools->GetDefaultTool());
+    ASSERT_TRUE(RunFrameCommand(25520));
+  }
+}
+
+// The line tool's boxes sit beside the start from the click itself; Esc
+// while typing gives the box back to the band; after a line the angle box
+// keeps the keys with its whole text selected.
+TEST_F(TypedInput, LineBoxesBesideTheStartFromTheClickAndEscDropsTheTyping) {
+  ASSERT_TRUE(RunFrameCommand(25528));
+  auto* line = dynamic_cast<CTxLineAO*>(current());
+  ASSERT_NE(line, nullptr);
+  view_->widget()->setFocus(Qt::MouseFocusReason);
+  clickat(120.0f, 40.0f);
+  ASSERT_TRUE(line->HasStartPoint());
+  const FloatingArea area = FloatingPromptArea(view_, CMainFrame::Get());
+  ASSERT_TRUE(area.valid);
+  const qb::winpoint s = area.Map(view_->WorldToDevice(line->StartPoint()));
+  for (int k : {CLineTool::kAngle, CLineTool::kLength}) {
+    const qb::winrect r = line->Box(k)->Rect();
+    EXPECT_TRUE(r.left >= area.area.left && r.top >= area.area.top && r.right <= area.area.right &&
+                r.bottom <= area.area.bottom)
+        << k << " at " << r.left << "," << r.top;
+    EXPECT_LT(std::hypot(static_cast<float>((r.left + r.right) / 2 - s.x), static_cast<float>((r.top + r.bottom) / 2 - s.y)),
+              150.0f)
+        << k << " far from the start";
+  }
+  QWidget* frame = view_->widget()->window();
+  CLineValueEdit* angle = line->Box(CLineTool::kAngle);
+  press(frame, "30");
+  EXPECT_EQ(angle->text(), "30");
+  press(frame, "Escape");
+  EXPECT_FALSE(angle->IsTyping());
+  EXPECT_NE(angle->text(), "30") << "the band's value again";
+  EXPECT_TRUE(line->HasStartPoint());
+  EXPECT_FALSE(line->IsLocked(CLineTool::kAngle));
+  ran_.clear();
+  for (const char* k : {"45", "Tab", "20", "Return"}) press(frame, k);
+  EXPECT_EQ(runs("loggeom 'at 45 len 20").size(), 1u);
+  auto* edit = qobject_cast<QLineEdit*>(frame->focusWidget());
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit, angle->widget()) << "the next line's angle has the keys";
+  EXPECT_EQ(edit->selectedText(), edit->text());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QWidget>
 
 #include "platform/base/winstyles.h"
@@ -85,6 +86,14 @@ TEST(Buttons, TogglesKeepTheirLookAndPngButtonsTheirPicture) {
   png.SizeToIcon();
   EXPECT_EQ(png.widget()->width(), 22);
   EXPECT_EQ(png.widget()->height(), 22);
+  // With its picture the button shows no text: its face is the same
+  // whatever its name.
+  png.widget()->resize(60, 30);
+  png.settext("Dele");
+  const QImage named = png.widget()->grab().toImage();
+  png.settext("");
+  EXPECT_EQ(named, png.widget()->grab().toImage());
+  png.SizeToIcon();
   png.SetToolTipText("删除视图样式");
   EXPECT_EQ(png.widget()->toolTip().toStdString(), "删除视图样式");
   EXPECT_FALSE(png.IsHovered());

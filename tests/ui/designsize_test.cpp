@@ -21,6 +21,7 @@
 #include "platform/base/windowhost.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/hooks.h"
+#include "../platform/qt/layoutcheck.h"
 
 namespace {
 
@@ -58,6 +59,15 @@ TEST(DesignSize, TheBoxOfTheExamples) {
     texts[2] = b.AreaText();
     texts[3] = b.UnitText();
     hidden = dlg.getdlgitem(3530)->widget()->isHidden() && dlg.getdlgitem(3531)->widget()->isHidden();
+    // Closed up over the hidden rows, the dialog still shows every text
+    // whole, the OK button under the area and its unit.
+    for (const std::string& fault : qbtest::layoutfaults(dlg.widget())) ADD_FAILURE() << fault;
+    QWidget* area = dlg.getdlgitem(1892)->widget();
+    QWidget* ok = dlg.getdlgitem(1)->widget();
+    EXPECT_GT(ok->y(), area->geometry().bottom());
+    const std::filesystem::path out = QB_TEST_OUTPUT_DIR;
+    std::filesystem::create_directories(out);
+    dlg.widget()->grab().save(QString::fromStdString((out / "designsize.png").string()));
     return qb::kAnswerOk;
   });
   CBlankSizeDlg dialog(&d.view);

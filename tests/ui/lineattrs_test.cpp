@@ -152,6 +152,37 @@ TEST(LineAttrs, LineTypesShareTheWidestNameColumnAndShowNumbers) {
   EXPECT_EQ(without.getpixel(3, 0), highlight);
 }
 
+TEST(LineAttrs, RuleTypeNamesAreMeasuredAndDrawnAsTheUtf8TheyAre) {
+  // The application's rule-type names come from the resources, in UTF-8;
+  // read as code page 936 "切割" would be "鍒囧壊", a character wider.
+  Host host;
+  CLineTypeListBox types;
+  ASSERT_TRUE(types.createlist({0, 0, 120, 200}, &host.parent, 7834));
+  types.SetShowNumbers(false);
+  PlotStyleLineType cut{"切割", 1, 4, 0, 1}, crease{"压痕", 3, 8, 10, 2};
+  QtDC measure(1, 1);
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(measure.textextentutf8("切割", &w, &h));
+  types.NoteTypeName(cut.name);
+  types.NoteTypeName(crease.name);
+  EXPECT_EQ(types.WidestNameWidth(), w);
+  types.AddLineType(&cut);
+  types.AddLineType(&crease);
+  for (int row = 0; row < 2; ++row) {
+    const std::string name = row == 0 ? cut.name : crease.name;
+    const QtDC dc = drawn(types, row, false);
+    QtDC want(120, 16, qb::desk::getsyscolour(qb::desk::syscolour::window));
+    want.settextcolor(qb::desk::getsyscolour(qb::desk::syscolour::windowtext));
+    want.setbkmode(qb::dcbkmode::transparent);
+    want.settextalign(qb::dcalign::top);
+    want.textoututf8(2, (16 - want.textmetrics().height) / 2, name);
+    int differ = 0;
+    for (int x = 0; x < 2 + w; ++x)
+      for (int y = 0; y < 16; ++y) differ += dc.getpixel(x, y) != want.getpixel(x, y);
+    EXPECT_EQ(differ, 0) << name;
+  }
+}
+
 TEST(LineAttrs, PictureOfTheFourLists) {
   Host host;
   CLineTypeListBox types;

@@ -110,21 +110,36 @@ bool CBlankSizeDlg::oninitdialog() {
     const int gap = second->windowrect().top - first->windowrect().top;
     first->showwindow(qb::kShowHide);
     second->showwindow(qb::kShowHide);
-    for (uint32_t id : {kLabels[2], 1u}) {
-      if (qb::desk::Window* w = getdlgitem(id)) {
-        const qb::winrect r = w->windowrect();
-        const qb::winpoint at = screentoclient({r.left, r.top});
-        w->movewindow(at.x, at.y - 2 * gap, r.right - r.left, r.bottom - r.top);
-      }
-    }
-    for (qb::desk::Window* w : {static_cast<qb::desk::Window*>(&boxes_[2]), static_cast<qb::desk::Window*>(&unit_)}) {
+    int rowsbottom = 0;
+    for (qb::desk::Window* w : {getdlgitem(kLabels[2]), static_cast<qb::desk::Window*>(&boxes_[2]),
+                                static_cast<qb::desk::Window*>(&unit_)}) {
+      if (w == nullptr) continue;
       const qb::winrect r = w->windowrect();
       const qb::winpoint at = screentoclient({r.left, r.top});
       w->movewindow(at.x, at.y - 2 * gap, r.right - r.left, r.bottom - r.top);
+      rowsbottom = std::max(rowsbottom, at.y - 2 * gap + r.bottom - r.top);
+    }
+    for (qb::desk::Window* w : {static_cast<qb::desk::Window*>(&boxes_[0]), static_cast<qb::desk::Window*>(&boxes_[1])})
+      rowsbottom = std::max(rowsbottom, screentoclient({0, w->windowrect().bottom}).y);
+    // Closed up by the two rows, the OK button would lie over the area and
+    // its unit (or below the dialog's edge): it goes under the rows, at its
+    // own distance from the right edge, and the dialog ends as far below
+    // it as the template has it.
+    const qb::winrect client = clientrect();
+    int height = client.bottom - 2 * gap;
+    if (qb::desk::Window* ok = getdlgitem(1)) {
+      const qb::res::dialogtemplate* t = qb::res::dialog(templateid());
+      const qb::res::dialogcontrol* c = t != nullptr ? t->find(1) : nullptr;
+      const qb::winrect margins =
+          c != nullptr ? mapdialogrect({0, 0, 7, t->cy - (c->y + c->cy)}) : qb::winrect{0, 0, 10, 10};
+      const qb::winrect r = ok->windowrect();
+      const qb::winpoint at = screentoclient({r.left, r.top});
+      const int top = std::max(at.y - 2 * gap, rowsbottom + margins.right);
+      ok->movewindow(at.x, top, r.right - r.left, r.bottom - r.top);
+      height = std::max(height, top + (r.bottom - r.top) + margins.bottom);
     }
     const qb::winrect me = windowrect();
-    const qb::winrect client = clientrect();
-    movewindow(me.left, me.top, client.right, client.bottom - 2 * gap);
+    movewindow(me.left, me.top, client.right, height);
   }
   return true;
 }

@@ -26,17 +26,19 @@ void framerect(qb::DeviceContext* dc, const qb::winrect& r, qb::colorref c) {
   dc->fillrect(dcr(r.right - 1, r.top, r.right, r.bottom), c);
 }
 
-int textwidth(qb::desk::QtDC* dc, const std::string& core) {
+// The rows' texts are the front end's own (the rule-type names of the
+// resources, numbers), so UTF-8.
+int textwidth(qb::desk::QtDC* dc, const std::string& text) {
   int32_t w = 0, h = 0;
-  return dc->textextent(core.data(), static_cast<int>(core.size()), &w, &h) ? w : 0;
+  return dc->textextentutf8(text, &w, &h) ? w : 0;
 }
 
 int textheight(qb::desk::QtDC* dc) { return dc->textmetrics().height; }
 
 // One line, vertically centred; left-aligned, right-aligned or centred.
 enum class align { left, right, centre };
-void drawline(qb::desk::QtDC* dc, const std::string& core, const qb::winrect& r, align a) {
-  const int w = textwidth(dc, core);
+void drawline(qb::desk::QtDC* dc, const std::string& text, const qb::winrect& r, align a) {
+  const int w = textwidth(dc, text);
   int x = r.left;
   if (a == align::right) x = r.right - w;
   if (a == align::centre) x = r.left + (r.width() - w) / 2;
@@ -45,7 +47,7 @@ void drawline(qb::desk::QtDC* dc, const std::string& core, const qb::winrect& r,
   dc->setcliprect(nullptr);
   const qb::dcrect clip = dcr(r.left, r.top, r.right, r.bottom);
   dc->setcliprect(&clip);
-  dc->textout(x, y, core.data(), static_cast<int>(core.size()));
+  dc->textoututf8(x, y, text);
   dc->setcliprect(nullptr);
 }
 

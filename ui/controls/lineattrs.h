@@ -12,7 +12,7 @@
 // A line type of a plotting style as the line-type list shows it; the
 // plotting style dialog owns the entries.
 struct PlotStyleLineType {
-  std::string name;  // core text (code page 936)
+  std::string name;  // UTF-8, as the application's rule-type names
   int pen = 1;       // pen colour number, 0 none
   int width = 4;     // quarter points
   int style = 0;     // dash style code

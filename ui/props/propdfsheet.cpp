@@ -219,6 +219,16 @@ intptr_t CPropDfSheet::windowproc(uint32_t message, uintptr_t wparam, intptr_t l
   return qb::desk::Window::windowproc(message, wparam, lparam);
 }
 
+bool CPropDfSheet::pretranslatemessage(qb::winmsg& msg) {
+  // A desktop without a window manager draws no close box, and the pages
+  // are embedded, so their own Esc handling never reaches the sheet.
+  if (msg.message == qb::kMsgKeyDown && msg.wparam == qb::kKeyEscape && isvisible()) {
+    CloseSheet();
+    return true;
+  }
+  return qb::desk::Window::pretranslatemessage(msg);
+}
+
 bool CPropDfSheet::oncommand(uintptr_t wparam, intptr_t lparam) {
   const uint32_t id = static_cast<uint32_t>(wparam & 0xFFFF);
   if (id >= kFirstTabId && id < kFirstTabId + pages_.size() && (wparam >> 16) == qb::kNotifyButtonClicked) {

@@ -57,6 +57,8 @@ class CPropDfSheet : public qb::desk::Window {
 
   intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
   bool oncommand(uintptr_t wparam, intptr_t lparam) override;
+  // Esc anywhere in the sheet closes it as the close box does.
+  bool pretranslatemessage(qb::winmsg& msg) override;
 
   static constexpr uint32_t kFirstTabId = 7900;
 

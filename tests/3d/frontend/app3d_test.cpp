@@ -1,8 +1,18 @@
 // The 3D windows inside the running program: a folded design added to an
-// empty 3D document opens as a document of its own, and the main frame's
-// quality button shows the level and opens the quality pop-up by hovering.
+// empty 3D document opens as a document of its own, the main frame's
+// quality button shows the level and opens the quality pop-up by hovering,
+// and the mouse and the keys turn both a 3D window and the 3D preview of a
+// design.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QWidget>
+
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,12 +22,15 @@
 #include "3d/frontend/addunfolded.h"
 #include "3d/frontend/doc3d.h"
 #include "3d/frontend/install.h"
+#include "3d/frontend/preview3d.h"
 #include "3d/frontend/view3d.h"
+#include "3d/frontend/viewangletool.h"
 #include "3d/frontend/viewmodepanel.h"
 #include "app/companions.h"
 #include "app/controlbars.h"
 #include "app/desdoc.h"
 #include "app/designwindow.h"
+#include "app/desview.h"
 #include "app/kmapp.h"
 #include "app/mainframe.h"
 #include "app/stagebar.h"
@@ -44,6 +57,51 @@ namespace fs = std::filesystem;
 bool blank() { return gwork->messagecode[0] == ' ' || gwork->messagecode[0] == '\0'; }
 
 constexpr int kQualityBar = 25437;
+
+// Input as the window system gives it: Qt events on a window's widget, so
+// that they take the program's whole way to the view's tool.
+void send(QWidget* w, QEvent* e) { QApplication::sendEvent(w, e); }
+
+void leftdrag(QWidget* w, QPoint from, QPoint to, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QMouseEvent down(QEvent::MouseButtonPress, from, w->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, mods);
+  send(w, &down);
+  for (int k = 1; k <= 10; ++k) {
+    const QPoint p = from + (to - from) * k / 10;
+    QMouseEvent move(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, mods);
+    send(w, &move);
+  }
+  QMouseEvent up(QEvent::MouseButtonRelease, to, w->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, mods);
+  send(w, &up);
+}
+
+void wheelnotch(QWidget* w, QPoint at, int delta) {
+  QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                false);
+  send(w, &e);
+}
+
+void keypress(QWidget* w, Qt::Key key) {
+  QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+  send(w, &down);
+  QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+  send(w, &up);
+}
+
+struct angles {
+  float azimuth = 0, elevation = 0, roll = 0;
+};
+
+angles cameraof(C3DView* v) {
+  angles a;
+  igetviewangles(v->GetZDoc(), v->GetZView(), &a.azimuth, &a.elevation);
+  a.roll = iGetRollAngle(v->GetZDoc(), v->GetZView());
+  clearmsg();
+  return a;
+}
+
+bool samecamera(C3DView* v, const z3dcamera& before) {
+  return std::memcmp(&v->GetZView()->camera, &before, sizeof before) == 0;
+}
 
 class Running3DApp : public ::testing::Test {
  protected:
@@ -88,6 +146,10 @@ class Running3DApp : public ::testing::Test {
     return dynamic_cast<C3DDoc*>(app_->OpenDocumentFile(empty.string()));
   }
   CMainFrame* frame() { return app_->MainFrame(); }
+  void previewpanels();
+  CKMDoc* design_ = nullptr;
+  CDesView* designview_ = nullptr;
+  C3DPreviewDlg* preview_ = nullptr;
   fs::path folder_;
   std::vector<std::string> boxes_, trace_;
   std::unique_ptr<CKMApp> app_;
@@ -276,6 +338,131 @@ TEST_F(Running3DApp, AnActivated3DWindowTakesTheDesignCheckAndPutsTheStageBarAwa
   EXPECT_FALSE(stage->isvisible());
   EXPECT_TRUE(app_->CloseDocument(doc, false));
   EXPECT_TRUE(app_->CloseDocument(design, false));
+  clearmsg();
+}
+
+// A new design of three panels, cut round and creased between them, and
+// its 3D preview opened by the design view's command.
+void Running3DApp::previewpanels() {
+  // No preview shown before: a shown one would follow the new design.
+  SetPreviewPlacementForTests({0, 0, 0, 0}, false);
+  design_ = app_->NewDocumentFile();
+  ASSERT_NE(design_, nullptr);
+  qb::desk::pumpmessages();
+  designview_ = dynamic_cast<CDesView*>(frame()->GetActiveChildView());
+  ASSERT_NE(designview_, nullptr);
+  for (const char* line : {"FROM 0,0 TO 150,0", "FROM 150,0 TO 150,50", "FROM 150,50 TO 0,50", "FROM 0,50 TO 0,0",
+                           "FROM 50,0 TO 50,50 TYPE 2", "FROM 100,0 TO 100,50 TYPE 2"}) {
+    int failed = 0;
+    designview_->Execute(line, false, false, &failed, true);
+    ASSERT_EQ(failed, 0) << line;
+  }
+  clearmsg();
+  ASSERT_TRUE(designview_->oncmdmsg(kCmd3DPreview, 0, nullptr));
+  qb::desk::pumpmessages();
+  preview_ = dynamic_cast<C3DPreviewDlg*>(designview_->Get3DPreview());
+  ASSERT_NE(preview_, nullptr);
+  ASSERT_TRUE(preview_->isvisible());
+  ASSERT_TRUE(preview_->PictureShown()) << preview_->MessageText();
+}
+
+TEST_F(Running3DApp, ThePreviewOfADesignTurnsByDragTiltsByCtrlDragAndZoomsByTheWheel) {
+  ASSERT_NO_FATAL_FAILURE(previewpanels());
+  CKMDoc* design = design_;
+  CDesView* designview = designview_;
+  C3DPreviewDlg* preview = preview_;
+  C3DView* view = preview->View();
+  ASSERT_NE(view, nullptr);
+  // Shown, the picture takes the mouse; the main frame keeps its design.
+  EXPECT_TRUE(view->IsActive());
+  EXPECT_EQ(frame()->GetActiveChildView(), designview);
+  EXPECT_TRUE(designview->IsActive());
+  QWidget* w = view->widget();
+  ASSERT_NE(w, nullptr);
+  const QPoint centre(w->width() / 2, w->height() / 2);
+
+  // A drag of 100 pixels across turns the view round.
+  const angles start = cameraof(view);
+  z3dcamera before = view->GetZView()->camera;
+  leftdrag(w, centre - QPoint(50, 0), centre + QPoint(50, 0));
+  EXPECT_FALSE(samecamera(view, before));
+  const angles turned = cameraof(view);
+  EXPECT_GT(std::fabs(turned.azimuth - start.azimuth), 1.0f);
+  EXPECT_EQ(view->GetWndData()->panflag, 1);
+  // The same drag with Ctrl tilts it: the turn is another one.
+  before = view->GetZView()->camera;
+  leftdrag(w, centre - QPoint(50, 0), centre + QPoint(50, 0), Qt::ControlModifier);
+  EXPECT_FALSE(samecamera(view, before));
+  const angles tilted = cameraof(view);
+  EXPECT_FALSE(std::fabs(tilted.azimuth - turned.azimuth - (turned.azimuth - start.azimuth)) < 0.01f &&
+               std::fabs(tilted.elevation - turned.elevation) < 0.01f && std::fabs(tilted.roll - turned.roll) < 0.01f);
+  // A wheel notch zooms: the camera moves, its angles stay.
+  before = view->GetZView()->camera;
+  wheelnotch(w, centre, 120);
+  EXPECT_FALSE(samecamera(view, before));
+  const angles zoomed = cameraof(view);
+  EXPECT_NEAR(zoomed.azimuth, tilted.azimuth, 0.01f);
+  EXPECT_NEAR(zoomed.elevation, tilted.elevation, 0.01f);
+  // The arrow keys turn it in steps.
+  before = view->GetZView()->camera;
+  keypress(w, Qt::Key_Right);
+  EXPECT_FALSE(samecamera(view, before));
+  // Moving through the main frame's design left the design as it was.
+  EXPECT_EQ(frame()->GetActiveChildView(), designview);
+
+  // Hidden, the view takes nothing; shown again and clicked, it does.
+  Run3DPreview(designview);
+  EXPECT_FALSE(preview->isvisible());
+  EXPECT_FALSE(view->IsActive());
+  Run3DPreview(designview);
+  EXPECT_TRUE(preview->isvisible());
+  EXPECT_TRUE(view->IsActive());
+  before = view->GetZView()->camera;
+  leftdrag(w, centre, centre + QPoint(0, 60));
+  EXPECT_FALSE(samecamera(view, before));
+  designview->Set3DPreview(nullptr);
+  EXPECT_TRUE(app_->CloseDocument(design, false));
+  clearmsg();
+}
+
+TEST_F(Running3DApp, TheRightArrowTurnsA3DWindowOpenedOnAFile) {
+  // The preview's model saved as a 3D document of its own, then opened.
+  ASSERT_NO_FATAL_FAILURE(previewpanels());
+  const fs::path file = folder_ / "PANELS.Q3D";
+  ASSERT_TRUE(preview_->Document3D()->OnSaveDocument(file.string()));
+  designview_->Set3DPreview(nullptr);
+  ASSERT_TRUE(app_->CloseDocument(design_, false));
+  clearmsg();
+  auto* doc = dynamic_cast<C3DDoc*>(app_->OpenDocumentFile(file.string()));
+  ASSERT_NE(doc, nullptr) << (boxes_.empty() ? "" : boxes_[0]);
+  qb::desk::pumpmessages();
+  ASSERT_EQ(iget3dNumberDes(doc->GetZDoc()), 1);
+  clearmsg();
+  auto* view = dynamic_cast<C3DView*>(doc->GetFirstKMView());
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->IsActive());
+  QWidget* w = view->widget();
+  ASSERT_NE(w, nullptr);
+  // The main window's keyboard is with the view, not in the boxes of the
+  // prompt bar, where Right would only move between the boxes.
+  EXPECT_EQ(frame()->widget()->focusWidget(), w);
+  const angles start = cameraof(view);
+  keypress(w, Qt::Key_Right);
+  const angles after = cameraof(view);
+  EXPECT_GT(std::fabs(after.azimuth - start.azimuth) + std::fabs(after.elevation - start.elevation), 0.5f);
+  EXPECT_EQ(view->GetWndData()->panflag, 1);
+  EXPECT_EQ(qb::desk::getfocus(), view->handle());
+  // Tab leads from the view into the azimuth box, and Right there goes on
+  // to the elevation box, the view left as it is.
+  auto* tool = dynamic_cast<C3DViewAngTool*>(view->GetToolMgr()->GetCurrentTool());
+  ASSERT_NE(tool, nullptr);
+  ASSERT_NE(tool->AzimuthSlider().GetValueBox(), nullptr);
+  keypress(w, Qt::Key_Tab);
+  EXPECT_EQ(qb::desk::getfocus(), tool->AzimuthSlider().GetValueBox()->handle());
+  keypress(tool->AzimuthSlider().GetValueBox()->widget(), Qt::Key_Right);
+  EXPECT_EQ(tool->GetCurrentSlider(), &tool->ElevationSlider());
+  EXPECT_FLOAT_EQ(cameraof(view).azimuth, after.azimuth);
+  EXPECT_TRUE(app_->CloseDocument(doc, false));
   clearmsg();
 }
 

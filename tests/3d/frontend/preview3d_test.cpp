@@ -1,6 +1,8 @@
 // The 3D preview of a design view: where it opens, its Update button
 // following the design's changes, its least size, and the preview command
 // on an empty design.
+#include <QCoreApplication>
+#include <QRect>
 #include <gtest/gtest.h>
 
 #include <QWidget>
@@ -78,6 +80,16 @@ TEST_F(Preview3D, UpdateFollowsTheUndoCountAndTheSizeHasAFloor) {
   EXPECT_EQ(design_.GetPreviewDocument(), preview.Document3D());
   EXPECT_FALSE(preview.UpdateEnabled());
   EXPECT_GE(preview.BottomBand(), 25);
+  // The Update button keeps its place at the bottom right as the window
+  // is sized, whole inside the client area (no frame is counted in).
+  for (const QSize size : {QSize(600, 420), QSize(800, 600)}) {
+    preview.movewindow(0, 0, size.width(), size.height());
+    QCoreApplication::processEvents();
+    const QRect button = preview.getdlgitem(7805)->widget()->geometry();
+    EXPECT_TRUE(QRect(QPoint(0, 0), preview.widget()->size()).contains(button)) << size.width();
+    EXPECT_LT(size.width() - button.right(), 20) << "at the right edge";
+    EXPECT_LT(size.height() - button.bottom(), 20) << "at the bottom edge";
+  }
   const QSize least = preview.widget()->minimumSize();
   EXPECT_EQ(least.width(), 492);
   EXPECT_EQ(least.height(), 375);

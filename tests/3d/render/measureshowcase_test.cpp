@@ -1,10 +1,12 @@
 // The measuring showcase on the tube carton: a 3D dimension between two
-// corners of its long panel, the colour of the selected carton, a texture
+// corners of its long panel, two kept cross sections, the colour of the selected carton, a texture
 // width with nothing selected, the floor shadow and the print picture;
 // written to measure.txt, the workspace saved beside it.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -18,6 +20,12 @@
 #include "core/graphics/imagefiles.h"
 #include "core/model/work.h"
 #include "core/ws/wssave.h"
+#include "core/ws/wsrestore.h"
+#include "core/fold/render3d.h"
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/model/doc.h"
+#include "korvid/context.h"
 
 namespace {
 
@@ -58,6 +66,29 @@ TEST_F(MeasureShowcase, TubeCarton) {
   m << "dim\t" << std::lround(dim->value * 1000) / 1000.0 << "\n";
   m << "dimnumber\t" << dim->number << "\n";
 
+  // Two cross sections drawn across the view and kept: each a design of
+  // its own, named on from "CrossSection".
+  isetcurrdocview(doc_, view_);
+  definevarbyname(doc_, "FOLD.");
+  definevarbyname(doc_, "FOLD.IDES.");
+  setrealvarbyname(doc_, "FOLD.IDES.WIDTH", 40);
+  setrealvarbyname(doc_, "FOLD.IDES.CAL", 1);
+  clearmsg();
+  std::string kept[2];
+  for (int k = 0; k < 2; ++k) {
+    int from[2] = {300, 250 + 100 * k};
+    iCSecMoveTo_impl(from);
+    zcoord_tag to{500.0f, 250.0f + 100.0f * k};
+    ASSERT_GE(iCSecLine_impl(&to, 0, 0), 1) << k;
+    char name[260] = "";
+    ASSERT_EQ(iCSecFinish_impl(1, 0, 0, 0, name), 1) << k << " " << std::string(gwork->messagecode, 6);
+    kept[k] = name;
+  }
+  EXPECT_EQ(kept[0], "CrossSection");
+  EXPECT_EQ(kept[1], "CrossSection1");
+  m << "csec1\t" << kept[0] << "\n";
+  m << "csec2\t" << kept[1] << "\n";
+
   toggle3ddesign(doc_, d);
   z3dcolourpick c{0};
   EXPECT_EQ(iget3ddescolor_impl(0, 0, &c), 1);
@@ -97,6 +128,18 @@ TEST_F(MeasureShowcase, TubeCarton) {
   EXPECT_EQ(savedesignfile(doc_, q3d.string().c_str(), 0), 1) << std::string(gwork->messagecode, 6);
   EXPECT_GT(fs::file_size(q3d), 0u);
   clearmsg();
+  // The saved document holds the carton and the two inserts.
+  zdoc_tag* back = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(back);
+  EXPECT_EQ(restoredesignfile(back, q3d.string().c_str()), 1) << std::string(gwork->messagecode, 6);
+  float bases = -1;
+  getrealvarbyname(back, "FOLD.NBASES", &bases);
+  EXPECT_EQ(bases, 3.0f);
+  freedoc(back);
+  std::free(back);
+  clearmsg();
+  isetcurrdocview(nullptr, nullptr);
+  setcurdoc(doc_);
   setcurview(nullptr);
 }
 

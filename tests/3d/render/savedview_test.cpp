@@ -84,7 +84,9 @@ TEST_F(SavedViewShowcase, TubeCartonViewIsSavedAndReadBack) {
   iRotateViewRight_impl();
   EXPECT_NEAR(view_->camera.azimuth, 2.0943951f, 1e-5);
   savefoldvars(1);
-  const fs::path saved = dir / "saved.Q3D";
+  // The saved workspace stays in the showcase folder for the console.
+  const fs::path saved = outdir() / "saved.Q3D";
+  fs::remove(saved);
   ASSERT_EQ(savedesignfile(doc_, saved.string().c_str(), 0), 1) << std::string(gwork->messagecode, 6);
   clearmsg();
 
@@ -108,6 +110,7 @@ TEST_F(SavedViewShowcase, TubeCartonViewIsSavedAndReadBack) {
   freedoc(flat);
   std::free(flat);
   fs::remove_all(dir);
+  EXPECT_TRUE(fs::exists(saved));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QProcess>
+#include <QThread>
 #include <QStandardPaths>
 #include <QVariant>
 #include <QWidget>
@@ -17,8 +18,12 @@
 #include "ui/dialogs/smalldialogs.h"
 #include "ui/common/controls/droplists.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 
@@ -37,6 +42,7 @@
 #include "app/print/preview.h"
 #include "app/print/plotselect.h"
 #include "app/print/printitems.h"
+#include "app/print/printsetup.h"
 #include "core/func/docvars.h"
 #include "iface/docvars.h"
 #include "iface/expressions.h"
@@ -55,6 +61,7 @@
 #include "core/model/work.h"
 #include "core/style/plotstyles.h"
 #include "defaults/catalogue/plotstyles.h"
+#include "../../platform/qt/layoutcheck.h"
 
 namespace {
 
@@ -167,7 +174,7 @@ TEST_F(PrintDialog, FullSizeToFileGivesTwoA4PagesAndToThePrinterTwoJobs) {
     qb::desk::filedialogresult r;
     r.ok = true;
     const std::string name = std::filesystem::path(c.filename).filename().string();
-    r.paths.push_back((folder / (name == "BOX.QRD" ? "BOX.PDF" : name)).string());
+    r.paths.push_back((folder / name).string());
     return r;
   });
   std::string command;
@@ -189,7 +196,7 @@ TEST_F(PrintDialog, FullSizeToFileGivesTwoA4PagesAndToThePrinterTwoJobs) {
   EXPECT_NE(command.find(" scale 1"), std::string::npos) << command;
   EXPECT_EQ(command.find(" rot 90"), std::string::npos) << command;
   ASSERT_EQ(offered.size(), 2u);
-  EXPECT_EQ(std::filesystem::path(offered[0]).filename(), "BOX.QRD");
+  EXPECT_EQ(std::filesystem::path(offered[0]).filename(), "BOX.PDF");
   EXPECT_EQ(std::filesystem::path(offered[1]).filename(), "BOX_2.PDF");
   EXPECT_EQ(countpdfpages(folder / "BOX.PDF"), 1);
   EXPECT_EQ(countpdfpages(folder / "BOX_2.PDF"), 1);
@@ -209,6 +216,12 @@ TEST_F(PrintDialog, FullSizeToFileGivesTwoA4PagesAndToThePrinterTwoJobs) {
     EXPECT_FALSE(inkat(right, 5, 150));
     EXPECT_TRUE(inkat(right, 100, 73.5f) && inkat(right, 100, 223.5f));
     EXPECT_FALSE(inkat(right, 200, 73.5f)) << "nothing beyond the box";
+    // The box's top and bottom cross the page edges between the pages: they
+    // end at the printable area, not in the margins.
+    EXPECT_TRUE(inkat(left, 203.5f, 73.5f));
+    EXPECT_FALSE(inkat(left, 208, 73.5f) || inkat(left, 208, 223.5f)) << "the first page's right margin";
+    EXPECT_TRUE(inkat(right, 6.5f, 73.5f));
+    EXPECT_FALSE(inkat(right, 2, 73.5f) || inkat(right, 2, 223.5f)) << "the second page's left margin";
   }
 
   // The same print without a file goes to the server, a job per page.
@@ -240,7 +253,7 @@ TEST_F(PrintDialog, ThePdfWriterPrinterWritesEachPageToTheFileAskedAndSpoolsNoth
     qb::desk::filedialogresult r;
     r.ok = true;
     const std::string name = std::filesystem::path(c.filename).filename().string();
-    r.paths.push_back((folder / (name == "BOX.QRD" ? "My Box.PDF" : name)).string());
+    r.paths.push_back((folder / (name == "BOX.PDF" ? "My Box.PDF" : name)).string());
     return r;
   });
   const int answer = print([&](CPrintDlg& d) {
@@ -316,6 +329,133 @@ TEST_F(PrintDialog, ThroughThePrintServerEachPageIsOnePdfJob) {
   ASSERT_FALSE(boxes_.empty());
   EXPECT_EQ(boxes_.back().text, "Windows驱动错误:不能启动打印文档");
   CPrintDlg::SetPrintService(&service_);
+}
+
+// A print server of the test's own: cupsd on a socket in a fresh folder, with
+// one printer whose backend keeps each job's document as a file there.
+class OwnPrintServer {
+ public:
+  explicit OwnPrintServer(const std::filesystem::path& folder) : folder_(folder) {
+    namespace fs = std::filesystem;
+    cupsd_ = QStandardPaths::findExecutable("cupsd", {"/usr/sbin", "/usr/local/sbin"});
+    lpadmin_ = QStandardPaths::findExecutable("lpadmin", {"/usr/sbin", "/usr/local/sbin"});
+    if (cupsd_.isEmpty() || lpadmin_.isEmpty()) return;
+    for (const char* d : {"cache", "spool", "state", "ppd", "out", "bin/backend"}) fs::create_directories(folder / d);
+    for (const char* d : {"cache", "spool", "state", "ppd", "out"})
+      fs::permissions(folder / d, fs::perms::all, fs::perm_options::replace);
+    std::error_code ec;
+    for (const char* d : {"daemon", "filter", "cgi-bin", "monitor", "notifier", "driver"})
+      if (fs::exists(fs::path("/usr/lib/cups") / d)) fs::create_directory_symlink(fs::path("/usr/lib/cups") / d, folder / "bin" / d, ec);
+    const fs::path backend = folder / "bin/backend/keep";
+    std::ofstream(backend) << "#!/bin/sh\n"
+                              "if [ $# -eq 0 ]; then echo 'direct keep \"Unknown\" \"Keep\"'; exit 0; fi\n"
+                              "dir=${DEVICE_URI#keep:}\n"
+                              "if [ -n \"$6\" ]; then cat \"$6\"; else cat; fi > \"$dir/job-$1.pdf\"\n";
+    fs::permissions(backend, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec, fs::perm_options::replace);
+    socket_ = (folder / "cups.sock").string();
+    std::ofstream(folder / "cupsd.conf") << "Listen " << socket_ << "\nLogLevel warn\nDefaultAuthType None\n"
+                                            "<Policy default>\n<Limit All>\nOrder allow,deny\nAllow all\n"
+                                            "</Limit>\n</Policy>\n";
+    std::ofstream files(folder / "cups-files.conf");
+    files << "ServerRoot " << folder.string() << "\nServerBin " << (folder / "bin").string() << "\nCacheDir "
+          << (folder / "cache").string() << "\nRequestRoot " << (folder / "spool").string() << "\nTempDir "
+          << (folder / "spool").string() << "\nStateDir " << (folder / "state").string() << "\nErrorLog "
+          << (folder / "error_log").string() << "\nAccessLog /dev/null\nPageLog /dev/null\n";
+    // The server will not run its jobs as the superuser.
+    if (::geteuid() == 0) files << "User lp\nGroup lp\n";
+    files.close();
+    server_.start(cupsd_, {"-f", "-c", QString::fromStdString((folder / "cupsd.conf").string()), "-s",
+                           QString::fromStdString((folder / "cups-files.conf").string())});
+    if (!server_.waitForStarted()) return;
+    // Ready once it takes the printer.
+    for (int tries = 0; tries < 100 && !ready_; ++tries) {
+      QProcess admin;
+      admin.start(lpadmin_, {"-h", QString::fromStdString(socket_), "-p", "Keep", "-E", "-v",
+                             QString::fromStdString("keep:" + (folder / "out").string()), "-m", "raw"});
+      ready_ = admin.waitForFinished() && admin.exitCode() == 0;
+      if (!ready_) QThread::msleep(100);
+    }
+    if (ready_) {
+      QProcess admin;
+      admin.start(lpadmin_, {"-h", QString::fromStdString(socket_), "-d", "Keep"});
+      ready_ = admin.waitForFinished() && admin.exitCode() == 0;
+    }
+  }
+  ~OwnPrintServer() {
+    if (server_.state() != QProcess::NotRunning) {
+      server_.terminate();
+      if (!server_.waitForFinished()) server_.kill();
+    }
+  }
+  bool installed() const { return !cupsd_.isEmpty() && !lpadmin_.isEmpty(); }
+  bool ready() const { return ready_; }
+  const std::string& socket() const { return socket_; }
+  // The documents the printer was given, once the server has passed them on.
+  std::vector<std::string> documents(size_t expected) const {
+    std::vector<std::string> out;
+    for (int tries = 0; tries < 200; ++tries) {
+      out.clear();
+      for (const auto& e : std::filesystem::directory_iterator(folder_ / "out"))
+        out.push_back(doctest_helpers::readall(e.path()));
+      if (out.size() >= expected && std::all_of(out.begin(), out.end(), [](const std::string& d) { return !d.empty(); }))
+        break;
+      QThread::msleep(100);
+    }
+    return out;
+  }
+
+ private:
+  std::filesystem::path folder_;
+  QString cupsd_, lpadmin_;
+  std::string socket_;
+  QProcess server_;
+  bool ready_ = false;
+};
+
+// The job of the print dialog reaches a printer of a real print server; the
+// PDF file is offered after it.
+TEST_F(PrintDialog, APrintReachesThePrinterOfAPrintServer) {
+  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) /
+                                       ("quorbyx-cups-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  OwnPrintServer server(folder);
+  if (!server.installed()) {
+    if (qgetenv("CI") == "true") FAIL() << "cupsd and lpadmin (cups) are missing";
+    GTEST_SKIP() << "cupsd and lpadmin (cups) are missing";
+  }
+  ASSERT_TRUE(server.ready()) << doctest_helpers::readall(folder / "error_log");
+  std::unique_ptr<qb::PrintService> client = qb::makecupsservice(server.socket());
+  CPrintDlg::SetPrintService(client.get());
+  std::vector<std::string> printers;
+  std::string printer;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    if (d.templateid() == 1539) {
+      auto& s = static_cast<CPrintSetupDlg&>(d);
+      for (const auto& p : s.Printers()) printers.push_back(p.name);
+      for (int k = 0; k < static_cast<int>(s.Papers().size()); ++k)
+        if (s.Papers()[static_cast<size_t>(k)].name == "A4")
+          static_cast<qb::desk::ComboBox*>(d.getdlgitem(1137))->setcursel(k);
+      d.onok();
+      return d.result();
+    }
+    if (d.templateid() != 9) return qb::kAnswerCancel;
+    printer = static_cast<CPrintDlg&>(d).printerText;
+    press(static_cast<CPrintDlg&>(d), 1139);
+    press(static_cast<CPrintDlg&>(d), qb::kAnswerOk);
+    return d.ended() ? d.result() : qb::kAnswerCancel;
+  });
+  view_.oncmdmsg(57607, 0, nullptr);
+  CPrintDlg::SetPrintService(&service_);
+  EXPECT_EQ(printer, "Keep");
+  EXPECT_EQ(printers, (std::vector<std::string>{"Keep", qb::print::pdffiledestination()}));
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front().text;
+  const std::vector<std::string> documents = server.documents(1);
+  ASSERT_EQ(documents.size(), 1u) << doctest_helpers::readall(folder / "error_log");
+  EXPECT_EQ(documents[0].rfind("%PDF-", 0), 0u);
+  EXPECT_NE(documents[0].find("MediaBox [0 0 595"), std::string::npos) << "on the A4 chosen";
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
 }
 
 TEST_F(PrintDialog, APrintStartsWithTheCurrentPlottingStyleWhenTheCoreHasItsPenMap) {
@@ -478,8 +618,8 @@ TEST_F(PrintDialog, ACountOfZeroIsRefusedAndTheDialogStays) {
   EXPECT_TRUE(service_.jobs.empty());
 }
 
-TEST_F(PrintDialog, WithoutAPrinterTheSetUpIsOfferedAndCancellingCloses) {
-  service_.entries.clear();
+TEST_F(PrintDialog, WithoutADefaultPrinterTheSetUpIsOfferedAndCancellingCloses) {
+  // The server has a printer but names none the default.
   service_.defaultname.clear();
   int setups = 0;
   CPrintDlg::SetPrinterSetup([&](const std::vector<qb::printdestination>&, std::string*) {
@@ -522,12 +662,89 @@ TEST_F(PrintDialog, ThePrinterSetUpTakesTheChosenPrinterOrSaysItCannotBeRead) {
     second = d.printerText;
     d.enddialog(qb::kAnswerCancel);
   });
-  EXPECT_EQ(offered, (std::vector<std::string>{"Test", "Wide", "Test", "Wide"}));
+  const std::string pdf = qb::print::pdffiledestination();
+  EXPECT_EQ(offered, (std::vector<std::string>{"Test", "Wide", pdf, "Test", "Wide", pdf}))
+      << "the PDF file after the server's printers";
   EXPECT_EQ(first, "Wide");
   EXPECT_FLOAT_EQ(left, 0.5f) << "a printer that prints to the edge keeps half a millimetre";
   EXPECT_EQ(second, "Wide") << "an unreadable printer leaves the one before";
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].text, "不能读系统打印机信息");
+}
+
+// The set-up dialog itself: the server's printers then the PDF file, the
+// papers of the printer chosen, and the paper and orientation it keeps for
+// the print and the next session.
+TEST_F(PrintDialog, ThePrintSetUpChoosesPrinterPaperAndOrientationForThePrint) {
+  qb::FakePrintService::entry wide;
+  wide.name = "Wide";
+  wide.media = qb::printmedia{420, 297, 4, 4, 4, 4};
+  service_.entries.push_back(wide);
+  std::vector<std::string> printers, widepapers;
+  std::string shownprinter, shownpaper;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    if (d.templateid() != 1539) return qb::kAnswerCancel;
+    auto& s = static_cast<CPrintSetupDlg&>(d);
+    auto* names = static_cast<qb::desk::ComboBox*>(d.getdlgitem(1139));
+    auto* papers = static_cast<qb::desk::ComboBox*>(d.getdlgitem(1137));
+    for (int k = 0; k < names->getcount(); ++k) printers.push_back(names->getlbtext(k));
+    shownprinter = names->getlbtext(names->getcursel());
+    shownpaper = papers->getlbtext(papers->getcursel());
+    // Choosing the wide printer lists its own paper first.
+    names->setcursel(1);
+    d.windowproc(qb::kMsgCommand, 1139 | (static_cast<uintptr_t>(qb::kNotifyComboSelChange) << 16), 0);
+    for (const auto& p : s.Papers()) widepapers.push_back(p.name);
+    // Then the PDF file on A3, landscape.
+    names->setcursel(2);
+    d.windowproc(qb::kMsgCommand, 1139 | (static_cast<uintptr_t>(qb::kNotifyComboSelChange) << 16), 0);
+    for (int k = 0; k < static_cast<int>(s.Papers().size()); ++k)
+      if (s.Papers()[static_cast<size_t>(k)].name == "A3") papers->setcursel(k);
+    d.checkdlgbutton(1056, 0);
+    d.checkdlgbutton(1057, 1);
+    d.onok();
+    return d.result();
+  });
+  GetPrintDlg()->PrintSetup();
+  const std::string pdf = qb::print::pdffiledestination();
+  EXPECT_EQ(printers, (std::vector<std::string>{"Test", "Wide", pdf}));
+  EXPECT_EQ(shownprinter, "Test");
+  EXPECT_EQ(shownpaper, "A4 (210 x 297 毫米)");
+  ASSERT_FALSE(widepapers.empty());
+  EXPECT_EQ(widepapers.front(), "") << "420 x 297 is none of the usual sheets the right way up";
+  EXPECT_EQ(GetPrintDlg()->settings.printerName, pdf);
+  EXPECT_FLOAT_EQ(GetPrintDlg()->settings.paperSize.y, 420);
+  EXPECT_FLOAT_EQ(GetPrintDlg()->settings.margins.left, 5);
+
+  std::string printer, command;
+  int landscape = -1;
+  print([&](CPrintDlg& d) {
+    printer = d.printerText;
+    landscape = static_cast<int>(d.isdlgbuttonchecked(1151));
+    command = d.PageCommand(1);
+    d.enddialog(qb::kAnswerCancel);
+  });
+  EXPECT_EQ(printer, pdf);
+  EXPECT_EQ(landscape, 1);
+  EXPECT_NE(command.find(" rot 90"), std::string::npos) << command;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto* names = static_cast<qb::desk::ComboBox*>(d.getdlgitem(1139));
+    auto* papers = static_cast<qb::desk::ComboBox*>(d.getdlgitem(1137));
+    shownprinter = names->getlbtext(names->getcursel());
+    shownpaper = papers->getlbtext(papers->getcursel());
+    return qb::kAnswerCancel;
+  });
+  // The next set-up opens on what the last one chose.
+  GetPrintDlg()->PrintSetup();
+  EXPECT_EQ(shownprinter, pdf);
+  EXPECT_EQ(shownpaper, "A3 (297 x 420 毫米)");
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front().text;
+
+  // The orientation is kept for the next session with the printer.
+  ASSERT_TRUE(GetPrintDlg()->SerializeSettings(true));
+  ReleasePrintDlg();
+  ASSERT_TRUE(GetPrintDlg()->SerializeSettings(false));
+  EXPECT_EQ(GetPrintDlg()->orientation, 1);
+  EXPECT_EQ(GetPrintDlg()->settings.printerName, pdf);
 }
 
 TEST_F(PrintDialog, TheCommandBoxChangesTheVerb) {
@@ -988,6 +1205,8 @@ TEST_F(PrintDialog, TheViewModeDialogShowsAndAppliesWhatTheViewDraws) {
     auto& m = static_cast<CPlotSelectDlg&>(d);
     lines = d.isdlgbuttonchecked(1670) != 0;
     styles = static_cast<qb::desk::ComboBox*>(d.getdlgitem(1687))->getcount();
+    // The button column fits "最小化 <<", the drop lists beside it.
+    for (const std::string& fault : qbtest::layoutfaults(d.widget())) ADD_FAILURE() << fault;
     d.checkdlgbutton(1674, 0);
     d.windowproc(qb::kMsgCommand, 1674, 0);
     EXPECT_EQ(d.isdlgbuttonchecked(1675), 0u) << "the annotation master clears its kinds";

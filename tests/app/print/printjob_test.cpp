@@ -85,7 +85,7 @@ TEST(PrintJob, PagesRunInOrderWithACopyPerJob) {
   ASSERT_EQ(r.commands.size(), 4u);
   EXPECT_EQ(r.commands[0], r.commands[1]);
   EXPECT_NE(r.commands[0], r.commands[2]);
-  EXPECT_NE(r.commands[2].find(" win 200.0000*#m "), std::string::npos);
+  EXPECT_NE(r.commands[2].find(" from 200.0000*#m "), std::string::npos);
 }
 
 TEST(PrintJob, PrintToFileNumbersThePages) {
@@ -171,6 +171,9 @@ namespace {
 
 TEST(PrintJob, OutputFilesAreSuggestedAndOldOnesRemovedByExactPath) {
   EXPECT_EQ(suggestoutputfile("/srv/cartons/box.pdf", "", 1), "/srv/cartons/BOX.PDF");
+  EXPECT_EQ(suggestoutputfile("/srv/cartons/box.qrd", "", 1), "/srv/cartons/BOX.PDF")
+      << "never the design's own file";
+  EXPECT_EQ(suggestoutputfile("Design1", "", 1), "DESIGN1.PDF");
   EXPECT_EQ(suggestoutputfile("/srv/cartons/box.pdf", "/srv/cartons/BOX.PDF", 2), "/srv/cartons/BOX_2.PDF");
 
   const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "print-accept";

@@ -103,8 +103,9 @@ TEST(PrintLayout, CommandTexts) {
   l = a4(390, 150);
   l.hJustification = l.vJustification = 0;
   EXPECT_EQ(placementtext(l, 2, 1),
-            " from 200.0000*#m 0.0000*#m  pos 5.0000*#m 5.0000*#m  win 200.0000*#m 0.0000*#m 390.0000*#m "
-            "150.0000*#m ");
+            " from 200.0000*#m 0.0000*#m  pos 5.0000*#m 5.0000*#m  win 199.5000*#m -0.5000*#m 390.5000*#m "
+            "150.5000*#m ")
+      << "the window half a millimetre of paper beyond the page's part, so that the lines on its edges are plotted";
   l.unitScale = 25.4f;
   l.plotArea = {0, 10, 5, 0};
   const std::string inch = placementtext(l, 1, 1);

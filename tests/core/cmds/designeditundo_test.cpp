@@ -3,12 +3,16 @@
 // design).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
+#include "core/lang/varstore.h"
 #include "korvid/context.h"
 #include "korvid/runcommand.h"
+#include "core/ws/wssave.h"
 #include "tests/core/model/undofixture.h"
 
 namespace {
@@ -61,6 +65,72 @@ TEST_F(DesignEditUndo, UndoAndRedoGiveBackEachDesign) {
     view.curitem = 600;
     clearmsg();
   }
+}
+
+}  // namespace
+
+namespace {
+
+float realvar(zdoc_tag* doc, const char* name) {
+  float v = -99;
+  getrealvarbyname(doc, name, &v);
+  clearmsg();
+  return v;
+}
+
+// SIDE keeps the values it replaces in its undo step, the second side too:
+// undone, both come back; redone, the new ones.
+TEST_F(DesignEditUndo, SideValuesComeBackWithTheirUndo) {
+  ASSERT_EQ(run("SIDE 1 2"), "      ");
+  step([&] { EXPECT_EQ(run("SIDE 3 4"), "      "); });
+  EXPECT_FLOAT_EQ(realvar(&doc, "SIDE"), 3);
+  EXPECT_FLOAT_EQ(realvar(&doc, "DSIDE"), 4);
+  undosteps(&doc, true);
+  ASSERT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  EXPECT_FLOAT_EQ(realvar(&doc, "SIDE"), 1);
+  EXPECT_FLOAT_EQ(realvar(&doc, "DSIDE"), 2);
+  ASSERT_TRUE(iexredogui_impl(&doc, &view, true, nullptr));
+  EXPECT_FLOAT_EQ(realvar(&doc, "SIDE"), 3);
+  EXPECT_FLOAT_EQ(realvar(&doc, "DSIDE"), 4);
+  // One value leaves the second side alone, in the step and after it.
+  step([&] { EXPECT_EQ(run("SIDE 5"), "      "); });
+  EXPECT_FLOAT_EQ(realvar(&doc, "DSIDE"), 4);
+  undosteps(&doc, true);
+  EXPECT_FLOAT_EQ(realvar(&doc, "SIDE"), 3);
+  EXPECT_FLOAT_EQ(realvar(&doc, "DSIDE"), 4);
+}
+
+}  // namespace
+
+namespace {
+
+// The designs and the item placed from the fixed files go with their undo
+// step and come back with its redo.
+TEST_F(DesignEditUndo, PlacedDesignsAndItemsAreUndone) {
+  const std::filesystem::path keep = std::filesystem::current_path();
+  const std::filesystem::path dir =
+      std::filesystem::path(::testing::TempDir()) / ("placedundo_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::filesystem::current_path(dir);
+  for (const char* name : {"FITDESIGN.QRD", "DUPDESIGN.QRD", "DUPITEM.QRD"}) {
+    ASSERT_EQ(savedesignfile(&doc, name, 0), 1) << name;
+    setcurdoc(&doc);
+    setcurview(&view);
+  }
+  for (const char* c : {"DUPDESIGN ITEMREF (80)", "FITDESIGN WINDOW 0,0,100,100 ITEMREF (80)", "DUPITEM ITEMREF (80)"}) {
+    const std::string before = items();
+    step([&] { EXPECT_EQ(run(c), "      ") << c; });
+    const std::string after = items();
+    EXPECT_NE(after, before) << c;
+    undosteps(&doc, true);
+    EXPECT_EQ(items(), before) << "after UNDO of " << c;
+    ASSERT_TRUE(iexredogui_impl(&doc, &view, true, nullptr)) << c;
+    EXPECT_EQ(items(), after) << "after REDO of " << c;
+    undosteps(&doc, true);
+    clearmsg();
+  }
+  std::filesystem::current_path(keep);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

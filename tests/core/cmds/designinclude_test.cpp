@@ -59,6 +59,11 @@ TEST_F(DesignInclude, FitIntoAWindowBySideGapAndRotation) {
   expectbox(6000, 25, 0, 75, 100);
   ASSERT_EQ(run("FITDESIGN WINDOW 0,0,100,100 ITEMREF (70)"), kOk);  // centred
   expectbox(7000, 0, 25, 100, 75);
+  // A window given corner to corner the other way round is the same window;
+  // a gap of a quarter of its width leaves half the width.
+  ASSERT_EQ(run("FITDESIGN WINDOW 100,100,0,0 GAP 25 LEFT ITEMREF (75)"), kOk);
+  expectbox(7500, 25, 37.5f, 75, 62.5f);
+  EXPECT_EQ(run("FITDESIGN WINDOW 0,0,100,100 LEFT RIGHT ITEMREF (80)"), "UIDSUR");
   EXPECT_EQ(run("FITDESIGN ITEMREF (80)"), "UIDMIS");
   EXPECT_EQ(run("FITDESIGN WINDOW 0,0,2000000,10 ITEMREF (80)"), "UILSIZ");
   EXPECT_EQ(node(8000), nullptr);

@@ -299,6 +299,72 @@ TEST(DxfRead, SolidsSplinesAndViewports) {
   EXPECT_FLOAT_EQ(geom(items[1]).startx, 0);
 }
 
+// A SPLINE given only by the points it passes through (no knots, no control
+// points, as many programs write it) becomes Beziers through those points.
+TEST(DxfRead, SplinesByFitPoints) {
+  struct Case {
+    const char* what;
+    std::string extra;  // groups after the fit points
+    int degree;
+  } cases[] = {
+      {"free ends", "", 3},
+      {"end tangents", groups({{12, "0"}, {22, "1"}, {32, "0"}, {13, "0"}, {23, "-1"}, {33, "0"}}), 3},
+      {"degree 1", "", 1},
+  };
+  const double fit[4][2] = {{0, 0}, {10, 10}, {20, 0}, {30, 10}};
+  for (const Case& k : cases) {
+    std::string sp = groups({{0, "SPLINE"}, {8, "0"}, {70, "0"}, {71, std::to_string(k.degree)}, {72, "0"},
+                             {73, "0"}, {74, "5"}});
+    for (int i = 0; i < 4; ++i)
+      sp += groups({{11, std::to_string(fit[i][0])}, {21, std::to_string(fit[i][1])}, {31, "0"}});
+    // A point that repeats the one before it adds no piece.
+    sp += groups({{11, "30"}, {21, "10"}, {31, "0"}}) + k.extra;
+    auto r = read(drawing(sp + line("0", 0, 0, 1, 0)));
+    EXPECT_EQ(r->code, "      ") << k.what;
+    std::vector<zitem*> items = r->items();
+    ASSERT_EQ(items.size(), 4u) << k.what;  // three pieces and the line after them
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_EQ(items[i]->type, ITEM_BEZIER) << k.what;
+      const zbezieritem* b = asbezier(items[i]);
+      EXPECT_NEAR(b->p[0].x, fit[i][0], 1e-4) << k.what << i;
+      EXPECT_NEAR(b->p[0].y, fit[i][1], 1e-4) << k.what << i;
+      EXPECT_NEAR(b->p[3].x, fit[i + 1][0], 1e-4) << k.what << i;
+      EXPECT_NEAR(b->p[3].y, fit[i + 1][1], 1e-4) << k.what << i;
+      if (i > 0 && k.degree > 1) {
+        // Smooth at the point: the control points on either side in line.
+        const zbezieritem* a = asbezier(items[i - 1]);
+        const double ux = a->p[3].x - a->p[2].x, uy = a->p[3].y - a->p[2].y;
+        const double vx = b->p[1].x - b->p[0].x, vy = b->p[1].y - b->p[0].y;
+        EXPECT_NEAR(ux * vy - uy * vx, 0.0, 1e-3) << k.what << i;
+        EXPECT_GT(ux * vx + uy * vy, 0.0) << k.what << i;
+      }
+    }
+    const zbezieritem* first = asbezier(items[0]);
+    const zbezieritem* last = asbezier(items[2]);
+    if (k.degree == 1) {
+      EXPECT_NEAR(first->p[1].x, 10.0 / 3, 1e-4);
+      EXPECT_NEAR(first->p[1].y, 10.0 / 3, 1e-4);
+    } else if (!k.extra.empty()) {
+      // The curve leaves straight up and arrives heading down.
+      EXPECT_NEAR(first->p[1].x, 0, 1e-4);
+      EXPECT_GT(first->p[1].y, 0);
+      EXPECT_NEAR(last->p[2].x, 30, 1e-4);
+      EXPECT_GT(last->p[2].y, 10);
+    } else {
+      // A free end leaves towards the next point.
+      EXPECT_GT(first->p[1].x, 0);
+      EXPECT_GT(first->p[1].y, 0);
+    }
+    EXPECT_EQ(items[3]->type, ITEM_LINE) << k.what;
+  }
+  // A fit-point spline of one point gives nothing, and the file reads on.
+  auto r = read(drawing(groups({{0, "SPLINE"}, {8, "0"}, {71, "3"}, {72, "0"}, {73, "0"}, {74, "1"}, {11, "1"},
+                                {21, "1"}, {31, "0"}}) +
+                        line("0", 0, 0, 1, 0)));
+  EXPECT_EQ(r->code, "      ");
+  ASSERT_EQ(r->items().size(), 1u);
+}
+
 TEST(DxfRead, TextCodesAndItemHelpers) {
   struct {
     const char* in;

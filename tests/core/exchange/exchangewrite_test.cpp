@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,14 +18,17 @@
 #include "buildpaths.h"
 #include "core/exchange/ddes3read.h"
 #include "core/exchange/drawingexchange.h"
+#include "core/exchange/dxfread.h"
 #include "core/exchange/dxfwrite.h"
 #include "core/exchange/exporttuning.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/bridgedata.h"
 #include "core/geom/primitives.h"
 #include "core/model/sectiontree.h"
+#include "core/model/view.h"
 #include "core/style/ruletypes.h"
 #include "korvid/settings.h"
+#include "core/ws/wsrestore.h"
 #include "tests/core/ws/cmdfixture.h"
 
 namespace {
@@ -90,6 +94,57 @@ std::string ezdxfentities(const std::string& file) {
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
   return out;
 }
+
+// Runs a Python script with ezdxf on the file; its output without the last
+// line end.
+std::string ezdxfrun(const std::string& file, const std::string& body) {
+  const std::string script = file + ".run.py";
+  std::ofstream(script) << "import sys, ezdxf\nd = ezdxf.readfile(sys.argv[1])\n" << body;
+  const std::string cmd = std::string(kEzdxf) + " '" + script + "' '" + file + "' 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string out;
+  char buf[256];
+  while (p != nullptr && std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
+  if (p != nullptr) pclose(p);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+// The audit's findings: "<errors> <fixes>".
+std::string ezdxfaudit(const std::string& file) {
+  return ezdxfrun(file, "a = d.audit()\nprint(len(a.errors), len(a.fixes))\n");
+}
+
+// Every line of the drawing in world coordinates, the blocks exploded at
+// every depth: one "x1 y1 x2 y2" line each (ends in order), sorted.
+std::string ezdxfworldlines(const std::string& file) {
+  return ezdxfrun(file,
+                  "out = []\n"
+                  "def walk(es):\n"
+                  "    for e in es:\n"
+                  "        if e.dxftype() == 'INSERT': walk(e.virtual_entities())\n"
+                  "        elif e.dxftype() == 'LINE':\n"
+                  "            a, b = sorted([(round(e.dxf.start.x, 3) + 0.0, round(e.dxf.start.y, 3) + 0.0),\n"
+                  "                           (round(e.dxf.end.x, 3) + 0.0, round(e.dxf.end.y, 3) + 0.0)])\n"
+                  "            out.append('%g %g %g %g' % (a + b))\n"
+                  "walk(d.modelspace())\n"
+                  "print('\\n'.join(sorted(out)))\n");
+}
+
+bool onci() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && std::string(ci) == "true";
+}
+
+// ezdxf comes from Debian (python3-ezdxf); only a machine outside CI may
+// lack it.
+#define NEED_EZDXF()                                                               \
+  do {                                                                            \
+    if (!haveezdxf()) {                                                           \
+      if (onci()) FAIL() << "python3-ezdxf is not installed (scripts/install-deps.sh)"; \
+      GTEST_SKIP() << "python3-ezdxf is not installed";                           \
+    }                                                                             \
+  } while (0)
 
 class ExchangeWrite : public CmdDocTest {
  protected:
@@ -597,6 +652,90 @@ TEST_F(ExchangeOneUps, DimensionBlocksOfSeveralDesigns) {
   if (haveezdxf()) {
     EXPECT_EQ(ezdxfentities(file), "INSERT INSERT INSERT LINE DIMENSION");
   }
+}
+
+
+// A drawing whose block places another block twice, once mirrored: read,
+// saved and read again, every line is still there where it stood.
+TEST_F(ExchangeWrite, NestedBlocksSurviveReadAndSave) {
+  auto ln = [](float x1, float y1, float x2, float y2) {
+    char b[200];
+    std::snprintf(b, sizeof b, "0\nLINE\n8\n0\n10\n%g\n20\n%g\n11\n%g\n21\n%g\n", x1, y1, x2, y2);
+    return std::string(b);
+  };
+  const std::string drawing =
+      "0\nSECTION\n2\nBLOCKS\n"
+      "0\nBLOCK\n8\n0\n2\nINNER\n70\n0\n10\n0\n20\n0\n" + ln(0, 0, 10, 2) + "0\nENDBLK\n8\n0\n"
+      "0\nBLOCK\n8\n0\n2\nOUTER\n70\n0\n10\n0\n20\n0\n" + ln(0, 0, 0, 20) +
+      "0\nINSERT\n8\n0\n2\nINNER\n10\n5\n20\n5\n"
+      "0\nINSERT\n8\n0\n2\nINNER\n10\n30\n20\n5\n41\n-1\n"
+      "0\nENDBLK\n8\n0\n0\nENDSEC\n"
+      "0\nSECTION\n2\nENTITIES\n" + ln(0, 0, 50, 0) +
+      "0\nINSERT\n8\n0\n2\nOUTER\n10\n100\n20\n0\n"
+      "0\nENDSEC\n0\nEOF\n";
+  const std::string source = path("N.DXF");
+  std::ofstream(source, std::ios::binary) << drawing;
+  ASSERT_NE(restoredesignfile(&doc_, source.c_str(), 1), 0);
+  resetdocworksection(&doc_, &view_);
+  const std::string saved = path("S.DXF");
+  ASSERT_EQ(run("SAVE '" + saved + "' DXF"), "      ");
+  const auto g = groups(readfile(saved));
+  // One insert of the outer block, two of the inner one inside it.
+  EXPECT_EQ(count(g, 0, "INSERT"), 3) << readfile(saved);
+  EXPECT_EQ(count(g, 0, "BLOCK"), 2);
+
+  // Our reader finds the three designs and the placements again.
+  std::unique_ptr<zimportdesign[]> table(new zimportdesign[kImportDesigns]());
+  int designs = 0, flag = 0;
+  zitem* attrs = nullptr;
+  zitem* fonts = nullptr;
+  float unit = 0;
+  clearmsg();
+  readdxffile(saved.c_str(), nullptr, "", table.get(), &designs, &flag, &attrs, &fonts, &unit);
+  EXPECT_TRUE(msgok());
+  clearmsg();
+  ASSERT_EQ(designs, 3);
+  std::vector<int> includes(3, 0), lines(3, 0);
+  for (int d = 0; d < 3; ++d) {
+    for (const zitem* i = table[d].items; i != nullptr; i = i->next) {
+      if (i->type == ITEM_SECTION && assection(i)->include != 0) ++includes[d];
+      if (i->type == ITEM_LINE) ++lines[d];
+    }
+  }
+  for (int d = 0; d < kImportDesigns; ++d) freeimportitems(table[d].items);
+  freeimportitems(attrs);
+  freeimportitems(fonts);
+  EXPECT_EQ(includes[0] + includes[1] + includes[2], 3);
+  EXPECT_EQ(lines[0] + lines[1] + lines[2], 3);
+
+  NEED_EZDXF();
+  EXPECT_EQ(ezdxfaudit(saved), "0 0");
+  const std::string before = ezdxfworldlines(source);
+  EXPECT_EQ(before, "0 0 50 0\n100 0 100 20\n105 5 115 7\n120 7 130 5");
+  EXPECT_EQ(ezdxfworldlines(saved), before);
+}
+
+// What SAVe ... DXF writes stays clean under ezdxf's audit: no error and
+// nothing it has to fix, for arcs, texts, dimensions of each kind, hatches
+// and placed designs, in millimetres and in inches.
+TEST_F(ExchangeOneUps, AuditFindsNothingToFix) {
+  ASSERT_EQ(run("RECT FROM 0,-80 TO 40,-40"), "      ");
+  ASSERT_EQ(run("LOOPHATCH WIDTH 5"), "      ");
+  ASSERT_EQ(run("ARC FROM 10,-100 FINISH 180 TO 0,-110"), "      ");
+  ASSERT_EQ(run("ARC CENTER 70,-60 RADIUS 15"), "      ");
+  ASSERT_EQ(run("TEXT 'Quorbyx x^2' POSITION 5,-20 SIZE 3"), "      ");
+  ASSERT_EQ(run("FROM 0,-130 TO 30,-130"), "      ");
+  ASSERT_EQ(run("DISTANCE (0,-130) (30,-130) AT 0"), "      ");
+  const std::string file = path("AU.DXF");
+  ASSERT_EQ(run("SAVE '" + file + "' DXF"), "      ");
+  const auto g = groups(readfile(file));
+  for (const char* type : {"ARC", "CIRCLE", "TEXT", "DIMENSION", "INSERT", "LINE"})
+    EXPECT_GE(count(g, 0, type), 1) << type;
+  const std::string inch = path("AI.DXF");
+  ASSERT_EQ(run("SAVE '" + inch + "' DXF INCH"), "      ");
+  NEED_EZDXF();
+  EXPECT_EQ(ezdxfaudit(file), "0 0");
+  EXPECT_EQ(ezdxfaudit(inch), "0 0");
 }
 
 }  // namespace

@@ -138,22 +138,27 @@ std::vector<std::pair<std::string, std::string>> displayshowcase(zdoc_tag* doc, 
     unlist(state, d);
   }
   {
-    std::vector<double> v;
+    // Points and vertices of a plain face: thin (caliper 0.1), then thick
+    // (caliper 1, two surfaces half a caliper each side).
+    std::vector<double> thin, thick, sides;
     state->thickflag = 1;
     for (float c : {0.1f, 1.0f}) {
       zfolddesign* d = newdesign(state, {foldtest::square(0, 0, 10)}, c);
       zfacenode* node = makeref(doc, d, d->facelist, 0);
+      std::vector<double>& v = c > 0.5f ? thick : thin;
       v.push_back(node->mesh->npoints);
       v.push_back(node->mesh->nvertices);
       if (c > 0.5f) {
-        v.push_back(node->positions[2]);
-        v.push_back(node->positions[3 * 4 + 2]);
+        sides.push_back(node->positions[2]);
+        sides.push_back(node->positions[3 * 4 + 2]);
       }
       releasemasterdisplay(doc, d);
       unlist(state, d);
     }
     state->thickflag = 0;
-    add(line("thick", v), "thick 4 4 4 8 -0.5 0.5");
+    add(line("thick", thick), "thick 4 8");
+    add(line("thin", thin), "thin 4 4");
+    add(line("thicksides", sides), "thicksides -0.5 0.5");
   }
   {
     // An edge-fold point at position k reads profile points 11 - k and k.
@@ -315,7 +320,8 @@ std::vector<std::pair<std::string, std::string>> displayshowcase(zdoc_tag* doc, 
     c2->carton = nullptr;
     prefcarton(doc, c2);
     for (zcarton* c = m->cartons; c != nullptr; c = c->next) ++after;
-    add(line("cartons", {double(before), double(after), double(m->cartons == c2->carton)}), "cartons 1 2 1");
+    add(line("cartons", {double(before), double(after)}), "cartons 1 2");
+    add(line("cartonhead", {double(m->cartons == c2->carton)}), "cartonhead 1");
     freecartons(doc, m);
     releasemasterdisplay(doc, m);
     for (zfolddesign* d : {m, c1, c2})

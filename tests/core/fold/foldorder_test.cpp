@@ -979,6 +979,13 @@ TEST_F(FoldShowcase, Angles) {
     iSetFoldAngle_impl(doc_, 0, 90);
     out.push_back(line("tray90", {f[0]->angle, f[1]->angle, f[2]->angle, f[3]->angle}));
     clearfoldsel(doc_);
+    // A fold of reversed angle set flat keeps a sign: the least negative
+    // value stands for "flat, the other way".
+    f[0]->reversedangle = 1;
+    togglefoldsel(doc_, d, f[0]);
+    iSetFoldAngle_impl(doc_, 0, 0);
+    out.push_back(line("reversed", {f[0]->angle}));
+    clearfoldsel(doc_);
   }
   {
     zfolddesign* d = design({foldtest::square(0, 0, 100), foldtest::square(0, -10, 10), foldtest::square(0, 100, 10),
@@ -1069,12 +1076,13 @@ TEST_F(FoldShowcase, Angles) {
   EXPECT_EQ(out[0], "order f1 f2 f3 f4\n");
   EXPECT_EQ(out[1], "f2 B R 100 0 100 60\n");
   EXPECT_EQ(out[2], "tray90 1.570796 1.570796 1.570796 1.570796\n");
-  EXPECT_EQ(out[3], "short 100 3 1.4 0 0 1\n");
-  EXPECT_EQ(out[4], "pair 1 0 1.570796 1.570796 1\n");
-  EXPECT_EQ(out[5], "tube 1 3 -1\n");
-  EXPECT_EQ(out[6], "square 1.570796 1.570796 1.570796 1.570796\n");
-  EXPECT_EQ(out[7], "quad 2.094395 1.047198 2.094395\n");
-  EXPECT_EQ(out[8], "limits 0 14 0 14\n");
+  EXPECT_EQ(out[3], "reversed -1e-07\n");
+  EXPECT_EQ(out[4], "short 100 3 1.4 0 0 1\n");
+  EXPECT_EQ(out[5], "pair 1 0 1.570796 1.570796 1\n");
+  EXPECT_EQ(out[6], "tube 1 3 -1\n");
+  EXPECT_EQ(out[7], "square 1.570796 1.570796 1.570796 1.570796\n");
+  EXPECT_EQ(out[8], "quad 2.094395 1.047198 2.094395\n");
+  EXPECT_EQ(out[9], "limits 0 14 0 14\n");
 }
 
 }  // namespace

@@ -207,7 +207,8 @@ std::vector<std::pair<std::string, std::string>> meshshowcase(zdoc_tag* doc) {
     zitem* copy = icopyitemlist_impl(o, nullptr);
     zitemlistnode* chain =
         makeedgefolds(d, doc, f, &copy, nullptr, nullptr, nullptr, nullptr, 1.5f, false, nullptr, nullptr);
-    add(line("strip", {double(countlist(chain->items)), double(chain->value)}), "strip 12 2");
+    add(line("strip", {double(countlist(chain->items))}), "strip 12");
+    add(line("stripvalue", {double(chain->value)}), "stripvalue 2");
     freelistchain(&chain);
     idelitemlist_impl(&copy);
   }
@@ -304,7 +305,8 @@ std::vector<std::pair<std::string, std::string>> meshshowcase(zdoc_tag* doc) {
     makeslitgroups(chain, &index, 0, g, map);
     int distinct = 0;
     for (int j = 0; j < 6; ++j) distinct += g[0].points[j] == j;
-    add(line("slit", {double(distinct), g[0].measure}), line("slit", {6, listlength(slit)}));
+    add(line("slit", {double(distinct)}), "slit 6");
+    add(line("slitmeasure", {g[0].measure}), line("slitmeasure", {listlength(slit)}));
     zitem* outline = straightline({0.04f, -5}, {0.04f, 5}, 1);
     outline->next = straightline({2, 5}, {2, -5}, 1);
     zitem* item = straightline({0, 0}, {1, 0}, 105);

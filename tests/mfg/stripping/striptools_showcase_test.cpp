@@ -3,6 +3,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
 
 #include "buildpaths.h"
 #include "core/geom/itemends.h"
@@ -106,7 +109,8 @@ TEST_F(StripToolsShowcase, SequenceAndToolResults) {
   const std::vector<float> free = chopoffsets(false, 10);
   EXPECT_EQ(between.size(), 3u);
   EXPECT_EQ(free.size(), 4u);
-  text << "evenchop\t" << values(between) << " | " << values(free) << "\n";
+  // Both cases' offsets on the one line, as any other list of values.
+  text << "evenchop\t" << values(between) << " " << values(free) << "\n";
   // The one-ups of a 3 x 2 layout ordered from the top right.
   {
     TearDown();
@@ -176,7 +180,15 @@ TEST_F(StripToolsShowcase, SequenceAndToolResults) {
     text << "stripcom\t" << ref << " " << buf << "\n";
   }
   text.close();
-  EXPECT_TRUE(fs::exists(out / "striptools.txt"));
+  // Every line is a name, a tab and values separated by single blanks.
+  std::ifstream back(out / "striptools.txt");
+  const std::regex form(R"(^[a-z]+\t[^ \t|]+( [^ \t|]+)*$)");
+  std::vector<std::string> names;
+  for (std::string l; std::getline(back, l);) {
+    EXPECT_TRUE(std::regex_match(l, form)) << l;
+    names.push_back(l.substr(0, l.find('\t')));
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"evenchop", "oneups", "stripcom"}));
 }
 
 }  // namespace

@@ -97,13 +97,13 @@ TEST_F(Dialogs, TheDesignCheckTemplateMakesItsControlsHeadless) {
   EXPECT_EQ(d.getdlgitemtext(7785), "找到重线！");
 
   // Dialog units: a quarter of the dialog font's average width across, an
-  // eighth of its height down ("MS Shell Dlg" 8 points: 11 pixels).
+  // eighth of its line height down ("MS Shell Dlg" 8 points: 11 pixels).
   dcfont f;
   f.height = -11;
   f.face = "MS Shell Dlg";
   QFontMetrics fm(qfontof(f));
   const int bx = (fm.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2;
-  const int by = fm.height();
+  const int by = fm.lineSpacing();
   EXPECT_EQ(d.baseunits().width, bx);
   EXPECT_EQ(d.baseunits().height, by);
   auto px = [](int units, int base, int div) { return (units * base + div / 2) / div; };
@@ -191,6 +191,28 @@ TEST_F(Dialogs, ControlsTellTheirParentAndKeysBecomeOkAndCancel) {
   EXPECT_TRUE(d.ended());
   EXPECT_EQ(d.result(), kAnswerCancel);
   EXPECT_FALSE(d.isvisible());
+}
+
+// Two automatic radio buttons of one group (the print set-up's orientation):
+// when the click is told, the clicked one alone is checked.
+TEST_F(Dialogs, AnAutomaticRadioButtonTellsItsClickWithTheGroupAlreadyChanged) {
+  class Orientation : public Dialog {
+   public:
+    Orientation() : Dialog(1539) {}
+    intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override {
+      if (message == kMsgCommand && loword(wparam) == 1057)
+        notes.push_back("landscape " + std::to_string(isdlgbuttonchecked(1057)) + " portrait " +
+                        std::to_string(isdlgbuttonchecked(1056)));
+      return Dialog::windowproc(message, wparam, lparam);
+    }
+  } d;
+  ASSERT_TRUE(d.createmodeless());
+  d.checkdlgbutton(1056, 1);
+  d.showwindow(kShow);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(d.widget()));
+  notes.clear();
+  QTest::mouseClick(d.getdlgitem(1057)->widget(), Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_EQ(notes, (std::vector<std::string>{"landscape 1 portrait 0"}));
 }
 
 TEST_F(Dialogs, ChildTemplatesLieInsideTheirParentAndLeaveItsKeysToIt) {

@@ -207,6 +207,23 @@ TEST_F(Routing, CommandsTravelViewDocumentChildFrameMainFrameApplication) {
   EXPECT_EQ(notes[0], "main:25528");
 }
 
+TEST_F(Routing, AChildFramesAcceleratorsTakeTheWholeRoute) {
+  // Keys of the view's, the document's, the main frame's and the
+  // application's commands, all in the child frame's table.
+  child_.setaccelerators({{kAccelVirtKey | kAccelControl, 'L', 25528},
+                          {kAccelVirtKey | kAccelControl, 'S', 57603},
+                          {kAccelVirtKey | kAccelControl, 'M', 26001},
+                          {kAccelVirtKey | kAccelControl, 'O', 57601}});
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.widget()));
+  view_.setfocus();
+  for (Qt::Key key : {Qt::Key_L, Qt::Key_S, Qt::Key_M, Qt::Key_O}) QTest::keyClick(view_.widget(), key, Qt::ControlModifier);
+  pumpmessages();
+  std::vector<std::string> commands;
+  for (const std::string& n : notes)
+    if (n.find("key") == std::string::npos && n.find("focus") == std::string::npos) commands.push_back(n);
+  EXPECT_EQ(commands, (std::vector<std::string>{"view:25528", "doc:57603", "main:26001", "app:57601"}));
+}
+
 TEST_F(Routing, UpdateHandlersDecideWhatIsEnabled) {
   struct Case {
     uint32_t id;

@@ -40,8 +40,10 @@ struct BoxView {
     std::ifstream in(QB_SOURCE_DIR "/examples/box.cmd");
     for (std::string line; std::getline(in, line);) {
       if (line.empty() || line[0] == '!' || (line.rfind("TO", 0) != 0 && line.rfind("FROM", 0) != 0)) continue;
-      EXPECT_TRUE(RunCommandLine(view.GetZDoc(), view.GetZView(), line)) << line;
+      // As the desktop runs a command: its step opened with its text first,
+      // so that what it draws is recorded in that step.
       iaddundocmd(view.GetZDoc(), view.GetZView(), 3, line.c_str());
+      EXPECT_TRUE(RunCommandLine(view.GetZDoc(), view.GetZView(), line)) << line;
     }
   }
   ~BoxView() {
@@ -248,6 +250,18 @@ TEST(EditLogFileShowcase, EditGroupSaveAndCancel) {
   {
     BoxView box;
     const std::string before = box.savedlog(kOut / "before-cancel.log");
+    // One step for each of the four commands, each opening with its command.
+    std::istringstream log(before);
+    std::vector<std::string> l;
+    for (std::string line; std::getline(log, line);) l.push_back(line);
+    int steps = 0;
+    for (size_t i = 0; i < l.size(); ++i) {
+      if (l[i] != "!BEGINUNDO") continue;
+      ++steps;
+      ASSERT_LT(i + 1, l.size());
+      EXPECT_TRUE(l[i + 1].rfind("FROM", 0) == 0 || l[i + 1].rfind("TO", 0) == 0) << before;
+    }
+    EXPECT_EQ(steps, 4) << before;
     EditorRun run(box, [&](CEditLogFileDlg& e) {
       e.SelectLine(1);
       e.RefreshFields();

@@ -20,6 +20,7 @@
 #include "platform/qt/controls.h"
 #include "platform/qt/hooks.h"
 #include "ui/common/util/ruletypes.h"
+#include "../../platform/qt/layoutcheck.h"
 
 namespace {
 
@@ -116,6 +117,9 @@ TEST_F(StyleDialog, WithoutFilesOnlyTheFactoryStyleIsListed) {
       for (int code : GetRuleTypeGroup(group))
         expected += code >= 0 && std::find(known.begin(), known.end(), code) != known.end();
     EXPECT_EQ(d.LineTypes().getcount(), expected);
+    // Every text whole, nothing over anything else, the picture buttons
+    // beside the style list included.
+    for (const std::string& fault : qbtest::layoutfaults(d.widget())) ADD_FAILURE() << fault;
     d.oncancel();
   });
   EXPECT_TRUE(boxes.empty());

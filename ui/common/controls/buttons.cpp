@@ -2,8 +2,11 @@
 
 #include <QAbstractButton>
 #include <QIcon>
+#include <QEvent>
 #include <QImage>
+#include <QPainter>
 #include <QPalette>
+#include <QPen>
 #include <QPixmap>
 #include <QWidget>
 
@@ -20,6 +23,46 @@ QImage resourceimage(uint32_t id) {
 }
 
 constexpr uint32_t kDropMark = 12479;
+
+// A PNG button draws itself: its picture, a frame while the pointer is
+// over it and the focus mark; never its text, which stays its name.
+class PngFace : public QObject {
+ public:
+  PngFace(QObject* parent, qb::windowid button) : QObject(parent), button_(button) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Paint) return false;
+    auto* b = qobject_cast<QAbstractButton*>(watched);
+    auto* owner = dynamic_cast<CPngButton*>(qb::desk::Window::fromhandle(button_));
+    if (b == nullptr || owner == nullptr || b->icon().isNull()) return false;
+    QPainter p(b);
+    const QRect r = b->rect();
+    const QPalette& pal = b->palette();
+    p.fillRect(r, pal.color(QPalette::Button));
+    if (owner->IsHovered() || b->isDown()) {
+      const bool down = b->isDown();
+      p.setPen(pal.color(down ? QPalette::Dark : QPalette::Light));
+      p.drawLine(r.topLeft(), r.topRight());
+      p.drawLine(r.topLeft(), r.bottomLeft());
+      p.setPen(pal.color(down ? QPalette::Light : QPalette::Dark));
+      p.drawLine(r.bottomLeft(), r.bottomRight());
+      p.drawLine(r.topRight(), r.bottomRight());
+    }
+    if (b->hasFocus()) {
+      QPen dots(pal.color(QPalette::WindowText), 1, Qt::DotLine);
+      p.setPen(dots);
+      p.drawRect(r.adjusted(1, 1, -2, -2));
+    }
+    const QSize size(std::max(1, r.width() - 6), std::max(1, r.height() - 6));
+    const QPixmap picture = b->icon().pixmap(b->iconSize(), b->isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    p.drawPixmap(QRect(QPoint(3, 3), size.boundedTo(picture.size())), picture);
+    return true;
+  }
+
+ private:
+  qb::windowid button_;
+};
 
 }  // namespace
 
@@ -121,7 +164,10 @@ void CToggleButton::SetPushed(bool on) {
 bool CPngButton::LoadPng(uint32_t imageid) {
   width_ = height_ = -1;
   auto* b = qobject_cast<QAbstractButton*>(widget());
-  if (b != nullptr) b->setIcon(QIcon());
+  if (b != nullptr) {
+    b->setIcon(QIcon());
+    b->setProperty("qbpictureonly", false);
+  }
   const QImage image = resourceimage(imageid);
   if (image.isNull()) return false;
   width_ = image.width();
@@ -129,6 +175,11 @@ bool CPngButton::LoadPng(uint32_t imageid) {
   if (b != nullptr) {
     b->setIcon(QIcon(QPixmap::fromImage(image)));
     b->setIconSize(image.size());
+    if (b->findChild<PngFace*>(QString(), Qt::FindDirectChildrenOnly) == nullptr)
+      b->installEventFilter(new PngFace(b, handle()));
+    // Tells those who lay buttons out that this one shows no text.
+    b->setProperty("qbpictureonly", true);
+    b->update();
   }
   return true;
 }

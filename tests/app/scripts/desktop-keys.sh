@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# A new user's first start on a virtual display: the installation's folder
+# and an empty settings folder. The keys of the installed default profile
+# work in the design window with real key presses: Ctrl+S saves the carton
+# (the file is written afresh), Ctrl+O, a command of the application,
+# brings up the file dialog.
+# Usage: desktop-keys.sh PROGRAM KORVID DATA-FOLDER SOURCE-FOLDER
+set -u
+program=$(realpath "$1") korvid=$(realpath "$2") data=$(realpath "$3") source=$(realpath "$4")
+missing=
+for tool in Xvfb xwininfo xdotool flock; do command -v "$tool" >/dev/null || missing="$missing $tool"; done
+if [ -n "$missing" ]; then
+  echo "missing:$missing"
+  [ "${CI:-}" = "true" ] && exit 1
+  exit 77
+fi
+deadline=${QB_DESKTOP_DEADLINE:-60}
+work=$(mktemp -d)
+cleanup() {
+  [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "$1"
+  for f in "$work/run.log" "$work/xvfb.log"; do
+    [ -s "$f" ] && { echo "--- $(basename "$f")"; cat "$f"; }
+  done
+  exit 1
+}
+waitfor() {
+  local until=$((SECONDS + $1))
+  shift
+  while ! "$@"; do
+    [ $SECONDS -ge $until ] && return 1
+    sleep 0.1
+  done
+}
+mkdir -p "$work/D" "$work/cfg"
+(cd "$work/D" && "$korvid" --save CARTON.QRD "$source/examples/carton.cmd" >/dev/null) || fail "korvid cannot make the carton"
+
+# Servers started side by side take turns until theirs answers.
+exec {startlock}>"${TMPDIR:-/tmp}/quorbyx-xvfb-start.lock"
+flock -x "$startlock"
+exec {displayfd}>"$work/display"
+Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+exec {displayfd}>&-
+hasdisplay() { [ -s "$work/display" ] || ! kill -0 "$xvfb" 2>/dev/null; }
+waitfor "$deadline" hasdisplay
+[ -s "$work/display" ] || fail "the X server did not start"
+display=:$(head -n1 "$work/display" | tr -dc 0-9)
+serverup() { xwininfo -display "$display" -root >/dev/null 2>&1; }
+waitfor "$deadline" serverup || fail "the X server on $display does not answer"
+exec {startlock}>&-
+
+# No registry folder of the tests: the system settings are the
+# installation's, the user's are new.
+unset QUORBYX_REGISTRY_DIR LC_ALL
+export DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work/cfg HOME=$work
+export GUIROOTDIR=$data INTSEARCH=$data/start LANG=C.UTF-8
+chmod 700 "$work"
+title="Ruxo Quorbyx - CARTON - qrd $work/D/"
+window() { xwininfo -display "$display" -root -children 2>/dev/null | grep -qF "\"$1\""; }
+(cd "$work/D" && exec "$program" nosplash CARTON.QRD) >"$work/run.log" 2>&1 &
+pid=$!
+up() { ! kill -0 "$pid" 2>/dev/null || window "$title"; }
+waitfor "$deadline" up
+kill -0 "$pid" 2>/dev/null || fail "the program ended at start-up"
+window "$title" || fail "no window titled '$title'"
+locked() { [ -s "$work/D/CARTON.QRD.alck" ]; }
+waitfor "$deadline" locked || fail "the design was not opened"
+
+# A click on the empty part of the design window gives it the keys.
+xdotool mousemove 100 650 click 1
+sleep 0.5
+before=$(stat -c %i "$work/D/CARTON.QRD")
+xdotool key ctrl+s
+saved() { [ "$(stat -c %i "$work/D/CARTON.QRD" 2>/dev/null)" != "$before" ]; }
+waitfor "$deadline" saved || fail "Ctrl+S did not save the design"
+
+xdotool key ctrl+o
+opendialog() { window "打开"; }
+waitfor "$deadline" opendialog || fail "Ctrl+O did not bring up the file dialog"
+xdotool key Escape
+closed() { ! window "打开"; }
+waitfor "$deadline" closed || fail "the file dialog did not close on Esc"
+kill -0 "$pid" 2>/dev/null || fail "the program ended"
+echo "keys work in the design window"
+exit 0
