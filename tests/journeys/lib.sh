@@ -46,7 +46,8 @@ windowid() { windowids "$1" | tail -n1; }
 hasWindow() { [ -n "$(windowid "$1")" ]; }
 noWindow() { [ -z "$(windowid "$1")" ]; }
 geometry() {
-  # x y width height of a window.
+  # x y width height of a window (xwininfo without an id waits for a click).
+  [ -n "$1" ] || fail "no window to measure"
   xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
 }
 # Waits for a window and gives it the focus; sets dlg to it.
@@ -59,8 +60,9 @@ dialog() {
   dlg=$(windowid "$1")
   focus "$dlg"
 }
-# A point of a dialog given in its layout's units (the width and height of
-# the whole dialog in those units follow): sets px and py.
+# A point of the dialog given as it is laid out now: a point of a dialog of
+# the width and height that follow, scaled to the dialog's size on the
+# screen. Sets px and py.
 dlgpoint() {
   local x y w h
   [ -n "${dlgname:-}" ] && dlg=$(windowid "$dlgname")
@@ -77,7 +79,6 @@ keys() {
     sleep 0.4
   done
 }
-typetext() { xdotool type --delay 60 "$1"; sleep 0.3; }
 # The views follow the pointer: a click comes after a move onto its point.
 clickat() {
   xdotool mousemove $(($1 + 4)) $(($2 + 4))
@@ -100,13 +101,15 @@ dragfrom() {
   sleep 0.5
 }
 
-# A fresh user: home, settings and run-time folders of their own, and the
+# A fresh user: home, settings and run-time folders of their own, the
+# system's settings as installed, a Simplified Chinese desktop, and the
 # example carton saved by the console.
 newuser() {
   work=$(mktemp -d)
   chmod 700 "$work"
   mkdir -p "$work/D" "$work/config"
-  export HOME=$work XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work QUORBYX_REGISTRY_DIR=$work/registry
+  unset QUORBYX_REGISTRY_DIR LC_ALL LC_MESSAGES LANGUAGE
+  export HOME=$work XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work LANG=zh_CN.UTF-8
   export GUIROOTDIR=$data INTSEARCH=$data/start QT_QPA_PLATFORM=xcb QT_ENABLE_HIGHDPI_SCALING=0
   (cd "$work/D" && "$korvid" --save CARTON.QRD "$source/examples/carton.cmd") >"$work/korvid.log" 2>&1 ||
     fail "korvid cannot make the carton: $(tail -n 5 "$work/korvid.log")"
@@ -123,7 +126,9 @@ start() {
   kill -0 "$pid" 2>/dev/null || fail "the program ended at start-up"
   win=$(windowid "$title")
   [ -n "$win" ] || fail "no window titled '${title#^}'"
-  # Drawn once the window is mapped; give its first paint a moment.
+  # The design is open once its lock is taken; its first paint follows.
+  locked() { [ -s "$work/D/$1.alck" ]; }
+  waitfor "$deadline" locked "$1" || fail "the design $1 was not opened"
   sleep 1.5
   focus "$win"
 }
@@ -136,6 +141,10 @@ stop() {
 # What the console reads from a saved design: size and rule lengths.
 report() { "$korvid" --open "$1" "$here/report.cmd" 2>&1; }
 saveddesign() { report "$work/D/CARTON.QRD"; }
+# A file written afresh: saves go through a new file put in the old one's
+# place.
+fileid() { stat -c %i:%Y:%s "$1" 2>/dev/null; }
+rewritten() { [ "$(fileid "$1")" != "$2" ]; }
 
 # The carton's box on the screen: where the design's lines are drawn in
 # the main window (the lines are navy). Sets bx by bw bh and the window's
@@ -150,16 +159,9 @@ cartonbox() {
   [ "$bw" -gt 100 ] && [ "$bh" -gt 100 ] || fail "the carton is not in sight (its lines cover ${bw}x${bh} pixels)"
 }
 
-# Pictures that differ in more than a few pixels.
-differ() {
-  local n
-  n=$(compare -metric AE -fuzz 5% "$1" "$2" null: 2>&1 | cut -d' ' -f1)
-  [ "${n%.*}" -gt "${3:-50}" ]
-}
-
 # The bars of the main frame are in sight: between the menu and the
-# carton's view lies a band of the frame's grey (tool bars), and under the
-# view a status bar row, not the design's white.
+# carton's view lies a band of the frame's grey (tool bars), not the
+# design's white.
 barsinsight() {
   read -r wx wy ww wh <<<"$(geometry "$win")"
   local band
@@ -170,16 +172,32 @@ barsinsight() {
   awk -v m="$band" 'BEGIN{exit !(m < 0.5)}'
 }
 
-# The line tool from the menu and a line drawn under the carton: the first
-# click sets its start, the next its direction and the last its end. Sets
-# ly, lx1 and lx2.
+# How much of the drawn line's row in the last screenshot is in a colour
+# (navy: drawn, the selection's light red: selected), as a percentage.
+alongline() {
+  convert "$lastshot" -crop "$((lx2 - lx1 - 20))x5+$((lx1 + 10))+$((ly - 2))" +repage -fuzz 12% -fill black \
+    -opaque "$1" -fill white +opaque black -scale "x1!" -threshold 99% -negate -format '%[fx:int(100*mean+0.5)]' info:
+}
+lineshown() { [ "$(alongline navy)" -ge 90 ]; }
+lineselected() { [ "$(alongline '#FF807F')" -ge 90 ]; }
+linegone() { [ "$(alongline navy)" -le 5 ] && [ "$(alongline '#FF807F')" -le 5 ]; }
+
+# A line drawn with the line tool of the menu on the empty paper right of
+# the carton, below the design check panel: a click at its start, one at
+# its end for its direction and one there again for its length; Esc twice
+# ends the tool. Sets ly, lx1 and lx2.
 drawline() {
+  local panel x y w h
+  lx1=$((bx + bw + 20)) lx2=$((wx + ww - 30)) ly=$((by + bh * 3 / 4))
+  panel=$(windowid '^设计检查$')
+  if [ -n "$panel" ]; then
+    read -r x y w h <<<"$(geometry "$panel")"
+    [ $ly -le $((y + h + 20)) ] && ly=$((y + h + 40))
+  fi
+  [ $((lx2 - lx1)) -ge 80 ] && [ $ly -lt $((wy + wh - 60)) ] || fail "no empty paper beside the carton to draw on"
   keys alt+t g l
-  ly=$((by + bh + 30)) lx1=$((bx + 10)) lx2=$((bx + 150))
-  [ $ly -lt $((wy + wh - 40)) ] || ly=$((by - 30))
   clickat $lx1 $ly
   clickat $lx2 $ly
   clickat $lx2 $ly
-  keys Escape
+  keys Escape Escape
 }
-
