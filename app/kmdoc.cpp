@@ -597,6 +597,9 @@ bool CKMDoc::OnSaveDocument(const std::string& path) {
   int failed = 0;
   std::string command = "SAVE";
   if (KindCode() == kKindDesign && EmbedFolderHasFiles()) command += " REEMBED \"" + embedfolder_ + "\"";
+  // The drawing exchange file is written by the core's own DXF writer;
+  // embedded designs have no place in it.
+  if (savetype_ == kFileTypeDxf) command = "SAVE DXF";
   if (IsOldFormatSaveType(savetype_)) {
     oldformattarget_ = temp;
     failed = SaveOldFormat() ? 0 : 1;

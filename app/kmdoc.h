@@ -25,7 +25,7 @@ struct SideGrainDefaults;
 // Kind codes of file names and titles.
 enum : int { kKindDesign = 1, kKind3D = 2, kKindManufacturing = 3, kKindControl = 6 };
 // The native workspace file type and the design type of the save dialog.
-enum : int { kFileTypeNative = 0, kFileTypeDesign = 16 };
+enum : int { kFileTypeNative = 0, kFileTypeDxf = 7, kFileTypeDesign = 16 };
 
 class CKMDoc : public qb::desk::Document {
  public:
