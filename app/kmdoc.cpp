@@ -768,6 +768,21 @@ std::string CKMDoc::SaveCopyToTemp() {
   return std::string();
 }
 
+bool CKMDoc::WriteExportFile(int type, const std::string& path) {
+  const bool modified = this->modified();
+  const int savetype = savetype_;
+  const std::string savepath = savepath_;
+  savetype_ = type;
+  savepath_ = path;
+  savingcopy_ = true;
+  const bool ok = OnSaveDocument(path);
+  savingcopy_ = false;
+  savetype_ = savetype;
+  savepath_ = savepath;
+  setmodified(modified);
+  return ok;
+}
+
 bool CKMDoc::OnFileSaveCopyAs() {
   const std::string temp = SaveCopyToTemp();
   if (temp.empty()) return false;

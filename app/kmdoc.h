@@ -81,6 +81,9 @@ class CKMDoc : public qb::desk::Document {
   // The document written to a temporary file (its name; empty when it
   // could not be), keeping its own name, type and modified flag.
   std::string SaveCopyToTemp();
+  // Writes the design in another file's format without making that file
+  // the document's: its name, save type and unsaved changes stay.
+  bool WriteExportFile(int type, const std::string& path);
   bool DoSave(const std::string& path, bool replace);
   // Hooks of the document kinds: before every save, and whether a path
   // may be opened at all.

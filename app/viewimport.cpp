@@ -134,6 +134,10 @@ bool CKMView::OnExportCommand(uint32_t command) {
   if (!app->PromptFileName(&path, &type, call)) return false;
   if (type == 0 && !free) type = call.codes.front();
   if (free && !manufacturing) type = FileExtensionOf(path) == ".DXF" ? kFileTypeDxf : kFileTypeNative;
+  // A drawing exchange file is a copy for another program: the design stays
+  // the document, with its name and its unsaved changes (otherwise the next
+  // save, or the prompt at exit, would go to a file that cannot hold it all).
+  if (type == kFileTypeDxf) return doc->WriteExportFile(type, path);
   doc->SetSavePath(type, path);
   return doc->OnSaveDocument(path);
 }

@@ -153,9 +153,16 @@ TEST_F(ViewImport, FreeExportWritesTheFileItsNameAsksFor) {
     std::erase(t, '\r');
     return t;
   };
+  CKMDoc* doc = view->GetDocument();
+  const std::string name = doc->pathname(), corename = doc->GetZDoc()->docfilename;
+  doc->setmodified(true);  // as the drawing of the line leaves it
   answer_ = (work_ / "PLAN.dxf").string();
   ASSERT_TRUE(view->OnExportCommand(26037));
   ASSERT_EQ(dialogs_.size(), 1u);
+  // The exchange file is a copy: the design keeps its name and its change.
+  EXPECT_EQ(doc->pathname(), name);
+  EXPECT_EQ(std::string(doc->GetZDoc()->docfilename), corename);
+  EXPECT_TRUE(doc->modified()) << "an exit now would drop the line without asking";
   EXPECT_NE(dialogs_[0].filter.find("*.DXF"), std::string::npos) << dialogs_[0].filter;
   const std::string dxf = text(answer_);
   EXPECT_EQ(dxf.rfind("  0\nSECTION\n", 0), 0u) << dxf.substr(0, 200);
