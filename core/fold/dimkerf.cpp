@@ -48,7 +48,13 @@ void cmddimension(zdoc_tag* doc) {
   cmdbdefault();
   if (msgok()) {
     takelinetextsettings(doc);
+    // FONt is read: to the copy it would ask for a copy of the groups in
+    // place, which makes no dimensions.
+    zparsedcmd& p = gwork->parsedcmd;
+    const bool font = haskey(KEY_FONT);
+    if (font) removefromset(p.keyset, KEY_FONT);
     cmdcopy();
+    if (font) addtoset(p.keyset, KEY_FONT);
   }
   gautodimcontext.fontgiven = gautodimcontext.slantgiven = 0;
   doc->drawdefaults = saved;
