@@ -149,8 +149,10 @@ TEST_F(ParagraphTool, TheFirstClickOpensTheDialogAndLaterOnesMoveThePreview) {
   EXPECT_EQ(texts[0].rfind("TEXT \"a{nl}b\" POSITION ", 0), 0u) << texts[0];
   EXPECT_NE(texts[0].find(" font '"), std::string::npos) << texts[0];
   EXPECT_EQ(texts[0].find("cmyk"), std::string::npos) << texts[0];
-  // Only the question for a layer of texts, once.
-  EXPECT_EQ(boxes_.size(), 1u);
+  // The question for a layer of texts, once, and the font table this
+  // installation lacks.
+  ASSERT_EQ(boxes_.size(), 2u);
+  EXPECT_NE(boxes_[1].find("TBLFONT"), std::string::npos) << boxes_[1];
   // The design holds the text now.
   int failed = 0;
   EXPECT_GE(view_->EvaluateReal("NITEMS(TEXT)", &failed), 0.0f);
@@ -213,6 +215,63 @@ TEST_F(ParagraphTool, SizesColoursStrokeFontsAndCancel) {
   EXPECT_EQ(tool->Dialog(), nullptr);
   EXPECT_EQ(view_->GetItemList(13, 0), nullptr);
   EXPECT_TRUE(texts().empty());
+}
+
+TEST_F(ParagraphTool, TheStyleTogglesFollowTheFacesOfTheChosenFont) {
+  CParagraphTextTool* tool = start();
+  ASSERT_NE(tool, nullptr);
+  clickat(30.0f, 30.0f);
+  CParagraphTextDlg* d = tool->Dialog();
+  ASSERT_NE(d, nullptr);
+  type(d, "Hi");
+  const int codepage = FontComboCodePage();
+  SetFontComboCodePage(1252);
+  CFontCombo& fonts = d->Fonts();
+  fonts.ClearFonts();
+  ztruetype_tag boldonly;
+  boldonly.name = "Heavy";
+  boldonly.boldface = 1;
+  ztruetype_tag every;
+  every.name = "Every";
+  every.anystyle = every.boldface = every.italicface = 1;
+  fonts.AddFont(boldonly);
+  fonts.AddFont(every);
+  fonts.AddTableFont("Simplex");
+  fonts.Fill(true, true);
+  SetFontComboCodePage(codepage);
+  auto choose = [&](const std::string& name) {
+    for (int i = 0; i < fonts.getcount(); ++i)
+      if (fonts.getlbtext(i) == name) fonts.setcursel(i);
+    d->oncommand(6034 | (static_cast<uintptr_t>(qb::kNotifyComboSelChange) << 16), 0);
+  };
+  auto state = [&](uint32_t id) {
+    auto* b = dynamic_cast<qb::desk::Button*>(d->getdlgitem(id));
+    return b == nullptr ? std::string("?")
+                        : std::string(b->getcheck() == qb::kChecked ? "down" : "up") + (b->isenabled() ? "" : " off");
+  };
+  const struct {
+    const char* font;
+    const char* bold;
+    const char* italic;
+    const char* style;
+  } cases[] = {
+      // A family of one bold face keeps bold down and fixed; with a toggle
+      // fixed the style is left as it was.
+      {"Heavy", "down off", "up", ""},
+      {"Every", "down", "up", "TTF B"},
+      // A stroke font has no faces: its style is its name in the font table
+      // (a blank without one).
+      {"Simplex", "up off", "up off", " "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.font);
+    choose(c.font);
+    EXPECT_EQ(tool->Attributes().fontname, c.font);
+    EXPECT_EQ(state(6037), c.bold);
+    EXPECT_EQ(state(6038), c.italic);
+    EXPECT_EQ(tool->Attributes().style, c.style);
+  }
+  EXPECT_FALSE(d->Bold()) << "the table font released both";
 }
 
 TEST_F(ParagraphTool, StepsAndTheKeypadsRotation) {
