@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QWidget>
 
 #include "app/cadview.h"
 #include "app/menutable.h"
@@ -154,6 +155,28 @@ bool CParagraphTextDlg::oninitdialog() {
   }
   copytotool();
   SetPosition(e.position);
+  // Tab goes through the choices in the order they are read.
+  QWidget* previous = nullptr;
+  for (uint32_t id : {kFont, kSize, kBold, kItalic, kRotation, kEdit, 1u, 2u}) {
+    qb::desk::Window* w = getdlgitem(id);
+    QWidget* q = w != nullptr ? w->widget() : nullptr;
+    if (q == nullptr) continue;
+    if (previous != nullptr) QWidget::setTabOrder(previous, q);
+    previous = q;
+  }
+  // OK and Cancel close up to the right edge where the hidden Spell button
+  // ended.
+  qb::desk::Window* spell = getdlgitem(kSpell);
+  qb::desk::Window* cancel = getdlgitem(2);
+  if (spell != nullptr && cancel != nullptr) {
+    const int shift = spell->windowrect().right - cancel->windowrect().right;
+    for (uint32_t id : {1u, 2u})
+      if (qb::desk::Window* b = getdlgitem(id)) {
+        const qb::winrect r = b->windowrect();
+        const qb::winpoint at = screentoclient({r.left, r.top});
+        b->movewindow(at.x + shift, at.y, r.right - r.left, r.bottom - r.top);
+      }
+  }
   for (uint32_t id : {kSpell, kUpdateDefaults})
     if (qb::desk::Window* w = getdlgitem(id)) w->showwindow(qb::kShowHide);
   initialised_ = true;

@@ -111,6 +111,8 @@ TEST_F(ParagraphTool, TheFirstClickOpensTheDialogAndLaterOnesMoveThePreview) {
   EXPECT_TRUE(d->isvisible());
   EXPECT_FALSE(d->getdlgitem(1004)->isvisible());
   EXPECT_FALSE(d->getdlgitem(1198)->isvisible());
+  // OK and Cancel stand where the hidden Spell button ended.
+  EXPECT_EQ(d->getdlgitem(2)->windowrect().right, d->getdlgitem(1004)->windowrect().right);
   ASSERT_EQ(d->getdlgitem(7266) != nullptr, true);
   EXPECT_EQ(d->getdlgitemtext(6035), "20.00");
   EXPECT_NEAR(tool->Point().x, 30.0f, 1.0f);
