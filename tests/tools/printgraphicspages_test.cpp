@@ -2,6 +2,8 @@
 // the selected panels and what nothing selected sends.
 #include <functional>
 
+#include <QTest>
+
 #include "app/viewselection.h"
 #include "tests/tools/toolsfixture.h"
 #include "ui/common/util/formatting.h"
@@ -145,6 +147,24 @@ TEST_F(PrintPages, TheOrientationBarSendsEachChoice) {
   mixed.same[7] = 0;
   page->SetProperties(&mixed);
   for (uint32_t id : {508u, 512u, 514u, 516u}) EXPECT_FALSE(bar.IsChecked(id)) << id;
+
+  // Labels that differ show an empty field: leaving it untouched keeps
+  // them; what is typed is sent, and no more than 120 characters.
+  mixed.same[8] = 0;
+  page->SetProperties(&mixed);
+  ran_.clear();
+  const uintptr_t left = 2436 | (static_cast<uintptr_t>(qb::kNotifyEditKillFocus) << 16);
+  page->getdlgitem(2436)->setfocus();
+  page->sendmessage(qb::kMsgCommand, left, 0);
+  EXPECT_TRUE(runs("loggeom 'PLACEUPD").empty());
+  page->getdlgitem(2436)->setfocus();
+  QTest::keyClicks(page->getdlgitem(2436)->widget(), QString(130, QChar('a')));
+  EXPECT_EQ(page->getdlgitemtext(2436), std::string(120, 'a'));
+  page->sendmessage(qb::kMsgCommand, left, 0);
+  ASSERT_EQ(runs("loggeom 'PLACEUPD").size(), 1u);
+  EXPECT_NE(runs("loggeom 'PLACEUPD")[0].find(" DESC"), std::string::npos);
+  page->sendmessage(qb::kMsgCommand, left, 0);
+  EXPECT_EQ(runs("loggeom 'PLACEUPD").size(), 1u) << "not changed again";
   sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
 }
 

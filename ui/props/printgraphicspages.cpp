@@ -7,6 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTextEdit>
+
 #include "app/cadview.h"
 #include "app/filerules.h"
 #include "app/msgboxes.h"
@@ -111,6 +116,27 @@ bool readsize(CKMView* view, const std::string& text, float* size) {
   return true;
 }
 
+// Whether the user changed an edit's text since it was last looked at; the
+// mark is cleared. A field of texts that differ across the selection is
+// shown empty: leaving it untouched must not send that empty text.
+bool takemodified(qb::desk::Window* w, bool clearonly = false) {
+  QWidget* q = w != nullptr ? w->widget() : nullptr;
+  bool modified = false;
+  if (auto* e = qobject_cast<QLineEdit*>(q)) {
+    modified = e->isModified();
+    e->setModified(false);
+  } else if (auto* p = qobject_cast<QPlainTextEdit*>(q)) {
+    modified = p->document()->isModified();
+    p->document()->setModified(false);
+  } else if (auto* t = qobject_cast<QTextEdit*>(q)) {
+    modified = t->document()->isModified();
+    t->document()->setModified(false);
+  } else if (!clearonly) {
+    modified = true;
+  }
+  return modified;
+}
+
 std::string fontstyle(const qb::desk::Dialog* d, uint32_t bold, uint32_t italic) {
   return TrueTypeStyle(checked(d, bold), checked(d, italic));
 }
@@ -140,6 +166,8 @@ bool CDynamicArtPropPage::oninitdialog() {
   for (uint32_t id : {1802u, 1803u})
     if (qb::desk::ComboBox* sizes = combo(this, id)) FillTextSizeCombo(*sizes);
   for (uint32_t id : {6076u, 6077u}) fillcolours(combo(this, id));
+  for (uint32_t id : {2436u, 2437u})
+    if (auto* e = dynamic_cast<qb::desk::Edit*>(getdlgitem(id))) e->limittext(120);
   SetProperties(nullptr);
   return true;
 }
@@ -156,6 +184,7 @@ void CDynamicArtPropPage::SetProperties(const zseldynartprops* record) {
   showsize(combo(this, 1803), cache_.same[5] != 0, cache_.textsize * unit);
   setdlgitemtext(2436, cache_.same[8] != 0 ? field(cache_.labeltext, sizeof cache_.labeltext) : std::string());
   setdlgitemtext(2437, cache_.same[9] != 0 ? field(cache_.text, sizeof cache_.text) : std::string());
+  for (uint32_t id : {2436u, 2437u}) takemodified(getdlgitem(id), true);
   showstyle(this, 6078, 6079, field(cache_.labelstyle, sizeof cache_.labelstyle));
   showstyle(this, 6080, 6081, field(cache_.textstyle, sizeof cache_.textstyle));
   showcolour(combo(this, 6076), cache_.same[10] != 0, cache_.labeldefault, cache_.labelcmyk);
@@ -330,10 +359,16 @@ bool CDynamicArtPropPage::oncommand(uintptr_t wparam, intptr_t lparam) {
       if (code == qb::kNotifyComboKillFocus) return ApplySize(id == 1802, getdlgitemtext(id)), true;
       break;
     case 2436:
-      if (code == qb::kNotifyEditKillFocus) return ApplyLabelText(getdlgitemtext(id)), true;
+      if (code == qb::kNotifyEditKillFocus) {
+        if (takemodified(getdlgitem(id))) ApplyLabelText(getdlgitemtext(id));
+        return true;
+      }
       break;
     case 2437:
-      if (code == qb::kNotifyEditKillFocus) return ApplyText(getdlgitemtext(id)), true;
+      if (code == qb::kNotifyEditKillFocus) {
+        if (takemodified(getdlgitem(id))) ApplyText(getdlgitemtext(id));
+        return true;
+      }
       break;
     case 2438:
       if (code == qb::kNotifyEditKillFocus) return ApplyInstances(getdlgitemtext(id)), true;
