@@ -77,6 +77,7 @@ void CParagraphTextDlg::copytotool() {
 }
 
 bool CParagraphTextDlg::oninitdialog() {
+  edit_.Attach(kEdit, this);
   // A font table that cannot be read is told and leaves the system's
   // fonts only.
   if (fonts_.exists() || fonts_.subclassdlgitem(kFont, this)) InitFontCombo(this, &fonts_, true, true);
@@ -269,16 +270,7 @@ void CParagraphTextDlg::ApplyAndPreview() {
 
 void CParagraphTextDlg::OnTextChanged() {
   if (tool_ == nullptr) return;
-  const std::string typed = getdlgitemtext(kEdit);
-  if (typed.empty()) return;
-  if (!TextLengthFits(typed, 3000)) {
-    ShowAppMessageBox(res(22823), qb::kBoxOk | qb::kBoxIconWarning, handle());
-    if (qb::desk::Edit* e = dynamic_cast<qb::desk::Edit*>(getdlgitem(kEdit))) {
-      e->setfocus();
-      e->setsel(0, -1);
-    }
-    return;
-  }
+  if (!edit_.CheckTextLength(this, 3000)) return;
   tool_->EraseRubberBand();
   copytotool();
   tool_->SetText(TypedText());
@@ -475,13 +467,8 @@ bool CParagraphTextDlg::oncommand(uintptr_t wparam, intptr_t lparam) {
 }
 
 void CParagraphTextDlg::onok() {
-  const std::string typed = getdlgitemtext(kEdit);
   // An empty text keeps the dialog and the last preview silently.
-  if (typed.empty()) return;
-  if (!TextLengthFits(typed, 3000)) {
-    ShowAppMessageBox(res(22823), qb::kBoxOk | qb::kBoxIconWarning, handle());
-    return;
-  }
+  if (!edit_.CheckTextLength(this, 3000)) return;
   if (rotationpending_ != 0 && !ApplyRotation(std::string())) return;
   sizepending_ = 1;
   ApplySize(std::string());

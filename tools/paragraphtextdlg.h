@@ -7,6 +7,7 @@
 #include "platform/qt/dialog.h"
 #include "tools/paragraphtext.h"
 #include "ui/common/controls/dropdowns.h"
+#include "tools/enhtextedit.h"
 #include "ui/controls/fontcombo.h"
 
 class CParagraphTextDlg : public qb::desk::Dialog {
@@ -39,6 +40,7 @@ class CParagraphTextDlg : public qb::desk::Dialog {
   bool Bold() const { return bold_ != 0; }
   bool Italic() const { return italic_ != 0; }
   CFontCombo& Fonts() { return fonts_; }
+  CEnhTextEdit& Edit() { return edit_; }
   CDropDownButton& ColourButton() { return colour_; }
   CDropDownButton& PositionButton() { return position_; }
 
@@ -50,6 +52,7 @@ class CParagraphTextDlg : public qb::desk::Dialog {
   CParagraphTextTool* tool_;
   // The system's TrueType families and the font table's stroke fonts.
   CFontCombo fonts_;
+  CEnhTextEdit edit_;
   // The colour palette with the default text colour first, and the nine
   // anchors as pictures.
   CDropDownButton colour_, position_;

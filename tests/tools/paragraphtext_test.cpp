@@ -5,6 +5,7 @@
 #include "tests/tools/toolsfixture.h"
 #include "tools/paragraphtext.h"
 #include "tools/paragraphtextdlg.h"
+#include "platform/qt/hooks.h"
 
 namespace {
 
@@ -274,6 +275,86 @@ TEST_F(ParagraphTool, TheStyleTogglesFollowTheFacesOfTheChosenFont) {
     EXPECT_EQ(tool->Attributes().style, c.style);
   }
   EXPECT_FALSE(d->Bold()) << "the table font released both";
+}
+
+// The text edit: its undo swaps with the text, its own menu, its line
+// breaks and its length check.
+TEST_F(ParagraphTool, TheTextEditUndoesItsLastStepAndHasItsOwnMenu) {
+  CParagraphTextTool* tool = start();
+  ASSERT_NE(tool, nullptr);
+  clickat(30.0f, 30.0f);
+  CParagraphTextDlg* d = tool->Dialog();
+  ASSERT_NE(d, nullptr);
+  CEnhTextEdit& edit = d->Edit();
+  ASSERT_TRUE(edit.exists());
+  QWidget* w = edit.widget();
+
+  edit.SetTextWithNl("a{nl}{nl}b");
+  EXPECT_EQ(edit.text(), "a\n\nb");
+  EXPECT_EQ(edit.GetTextWithNl(), "a{nl}{nl}b");
+  edit.SetTextWithNl("");
+
+  // A fresh edit offers no undo; an empty selection no cut, copy or delete.
+  std::vector<qb::menuitem> shown;
+  uint32_t choose = 0;
+  qb::desk::setpopupmenuhook([&](const qb::menubar& menu, qb::winpoint) {
+    shown = menu.items.empty() ? std::vector<qb::menuitem>{} : menu.items;
+    return choose;
+  });
+  auto enabled = [&](uint32_t id) {
+    for (const qb::menuitem& m : shown)
+      if (m.id == id) return m.enabled;
+    for (const qb::menuitem& p : shown)
+      for (const qb::menuitem& m : p.items)
+        if (m.id == id) return m.enabled;
+    ADD_FAILURE() << "no item " << id;
+    return false;
+  };
+  EXPECT_FALSE(edit.ShowContextMenu({0, 0}, d));
+  EXPECT_FALSE(enabled(57643));
+  for (uint32_t id : {57635u, 57634u, 26146u}) EXPECT_FALSE(enabled(id)) << id;
+  EXPECT_TRUE(enabled(57642));
+
+  // Three typed characters are one step; undo swaps them back and forth.
+  edit.setfocus();
+  QTest::keyClicks(w, "xyz");
+  EXPECT_EQ(edit.text(), "xyz");
+  EXPECT_TRUE(edit.UndoAvailable());
+  QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(edit.text(), "");
+  QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(edit.text(), "xyz");
+  // Delete at the end does nothing and keeps the undo.
+  edit.SetSelection(3, 3);
+  QTest::keyClick(w, Qt::Key_Delete);
+  EXPECT_EQ(edit.text(), "xyz");
+  EXPECT_EQ(edit.UndoText(), "");
+  // Delete before a line break takes it whole; the menu's undo brings it back.
+  edit.settext("ab\ncd");
+  edit.SetSelection(2, 2);
+  QTest::keyClick(w, Qt::Key_Delete);
+  EXPECT_EQ(edit.text(), "abcd");
+  choose = 57643;
+  EXPECT_TRUE(edit.ShowContextMenu({0, 0}, d));
+  EXPECT_TRUE(enabled(57643));
+  EXPECT_EQ(edit.text(), "ab\ncd");
+  choose = 57642;
+  EXPECT_TRUE(edit.ShowContextMenu({0, 0}, d));
+  int a = -1, b = -1;
+  edit.GetSelection(&a, &b);
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, 5);
+  qb::desk::setpopupmenuhook(nullptr);
+
+  // 2,999 characters on two lines count 3,001.
+  // (The dialog checks each change itself too.)
+  edit.settext(std::string(1499, 'a') + "\n" + std::string(1499, 'b'));
+  boxes_.clear();
+  EXPECT_FALSE(edit.CheckTextLength(d, 3000));
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], "文本太长");
+  edit.settext(std::string(1498, 'a') + "\n" + std::string(1499, 'b'));
+  EXPECT_TRUE(edit.CheckTextLength(d, 3000));
 }
 
 TEST_F(ParagraphTool, StepsAndTheKeypadsRotation) {
