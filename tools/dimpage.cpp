@@ -176,6 +176,7 @@ std::string DimStyleText(bool bold, bool italic) {
 
 bool CGuiDimPage::oninitdialog() {
   qb::desk::Dialog::oninitdialog();
+  textedit_.Attach(1251, this);
   sizedirty_ = orientdirty_ = widthdirty_ = lengthdirty_ = gapdirty_ = textdirty_ = false;
   auto fill = [this](uint32_t id, const std::vector<std::string>& items) {
     auto* c = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(id));

@@ -13,6 +13,7 @@
 #include "platform/qt/menus.h"
 #include "platform/qt/messages.h"
 #include "tools/textcommands.h"
+#include "ui/common/controls/accentedit.h"
 
 namespace {
 
@@ -202,6 +203,11 @@ intptr_t CEnhTextEdit::windowproc(uint32_t message, uintptr_t wparam, intptr_t l
         return 0;
       }
       if (ctrl && !alt) {
+        // Ctrl with an accent key arms the accent for the next character;
+        // with any other character key it disarms.
+        const bool shift = (qb::desk::getkeystate(qb::kKeyShift) & qb::kKeyStateDown) != 0;
+        if (KeyCharacter(static_cast<uint32_t>(wparam), shift) != 0)
+          accent_ = AccentOfKey(static_cast<uint32_t>(wparam), shift);
         switch (wparam) {
           case 'A': SetSelection(0, -1); return 0;
           case 'C':
@@ -232,6 +238,20 @@ intptr_t CEnhTextEdit::windowproc(uint32_t message, uintptr_t wparam, intptr_t l
       }
       break;
     }
+    case qb::kMsgChar:
+      if (accent_ != 0) {
+        // The arming key's own character (Ctrl still down) never shows.
+        if ((qb::desk::getkeystate(qb::kKeyControl) & qb::kKeyStateDown) != 0) return 0;
+        if (wparam >= 32) {
+          const std::string letter = CombineAccent(accent_, static_cast<uint32_t>(wparam));
+          accent_ = 0;
+          if (!letter.empty()) {
+            replacesel(letter);
+            return 0;
+          }
+        }
+      }
+      break;
     case qb::kMsgLButtonDown:
       if (clickmark_ == -1) GetSelection(&clickmark_, nullptr);
       break;

@@ -1,7 +1,9 @@
 // The edit in which design text is typed (text items, dimension texts,
 // paragraph texts, line-type labels): a one-step undo of its own that
 // swaps with the current text, the Ctrl shortcuts, a context menu of its
-// own, and the design text's "{nl}" line breaks both ways.
+// own, accented letters composed as in the accent edits (Ctrl with an
+// accent key, then the letter), and the design text's "{nl}" line breaks
+// both ways.
 #pragma once
 
 #include <string>
@@ -49,4 +51,5 @@ class CEnhTextEdit : public qb::desk::Edit {
   // The caret at the first press since the last key, and after the latest
   // release: a click that moved the caret starts a new undo step.
   int clickmark_ = -1, releasemark_ = -1;
+  char accent_ = 0;
 };

@@ -163,6 +163,7 @@ void CLTLabelItemPropMgr::ArrowWidthChanged(float w) {
 // ---------------------------------------------------------------- control
 
 bool CLinetypeLabelPropCtrl::oninitdialog() {
+  textedit_.Attach(kText, this);
   dfpagebits::fillfontfamilies(combo(this, kFont));
   if (qb::desk::ComboBox* sizes = combo(this, kSize)) {
     FillTextSizeCombo(*sizes);

@@ -114,6 +114,7 @@ void CTextPage::ShowCalcPanels() {
 bool CTextPage::oninitdialog() {
   qb::desk::Dialog::oninitdialog();
   if (fonts_.exists() || fonts_.subclassdlgitem(1414, this)) InitFontCombo(this, &fonts_, true, true);
+  textedit_.Attach(1420, this);
   if (auto* size = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(1418))) {
     size->resetcontent();
     for (const char* s : {"8", "10", "12", "14", "18", "20", "24", "36", "48", "72"}) size->addstring(s);

@@ -6,6 +6,7 @@
 #include "tools/paragraphtext.h"
 #include "tools/paragraphtextdlg.h"
 #include "platform/qt/hooks.h"
+#include "ui/common/controls/accentedit.h"
 
 namespace {
 
@@ -345,6 +346,12 @@ TEST_F(ParagraphTool, TheTextEditUndoesItsLastStepAndHasItsOwnMenu) {
   EXPECT_EQ(a, 0);
   EXPECT_EQ(b, 5);
   qb::desk::setpopupmenuhook(nullptr);
+
+  // Ctrl with an accent key, then the letter: one accented letter.
+  edit.settext("");
+  QTest::keyClick(w, Qt::Key_Apostrophe, Qt::ControlModifier);
+  QTest::keyClicks(w, "e");
+  EXPECT_EQ(edit.text(), CombineAccent('\'', 'e'));
 
   // 2,999 characters on two lines count 3,001.
   // (The dialog checks each change itself too.)
