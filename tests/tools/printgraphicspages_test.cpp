@@ -284,6 +284,25 @@ TEST_F(PrintPages, PanelHeadsAndOffsetsRunOnlyOnAChange) {
   EXPECT_NEAR(page.Cache().headsize, 30.0f * 0.254f, 1e-4f);
   EXPECT_EQ(page.Cache().headtype, 5);
   EXPECT_NEAR(page.Cache().offset, 2.0f, 1e-4f);
+  // Leaving an untouched rotation of panels that differ checks nothing;
+  // a typed one is checked, and a refused one again at the next leaving.
+  shown = page.Cache();
+  shown.same[6] = 0;
+  page.SetProperties(&shown);
+  boxes_.clear();
+  ran_.clear();
+  const uintptr_t left = 1621 | (static_cast<uintptr_t>(qb::kNotifyEditKillFocus) << 16);
+  page.sendmessage(qb::kMsgCommand, left, 0);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_TRUE(panels().empty());
+  page.getdlgitem(1621)->setfocus();
+  QTest::keyClicks(page.getdlgitem(1621)->widget(), "400");
+  page.sendmessage(qb::kMsgCommand, left, 0);
+  EXPECT_EQ(boxes_.size(), 1u);
+  page.sendmessage(qb::kMsgCommand, left, 0);
+  EXPECT_EQ(boxes_.size(), 2u);
+  EXPECT_TRUE(panels().empty());
+
   // A negative offset is refused with its own caption.
   boxes_.clear();
   ran_.clear();

@@ -458,6 +458,7 @@ void CPrintAreaPropPage::SetProperties(const zselprintareaprops* record) {
     setdlgitemtext(2445, std::string());
   }
   headsizeedited_ = 0;
+  for (uint32_t id : {1621u, 2247u}) takemodified(getdlgitem(id), true);
   EnableControls();
 }
 
@@ -772,10 +773,17 @@ bool CPrintAreaPropPage::oncommand(uintptr_t wparam, intptr_t lparam) {
       if (code == qb::kNotifyButtonClicked) return ApplyLine2(checked(this, 2456)), true;
       break;
     case 1621:
-      if (code == qb::kNotifyEditKillFocus) return ApplyRotation(getdlgitemtext(id)), true;
-      break;
     case 2247:
-      if (code == qb::kNotifyEditKillFocus) return ApplyStrokeWidth(getdlgitemtext(id)), true;
+      // Only a value the user changed is checked: an empty field of values
+      // that differ is left as it is. A refused rotation stays marked, so
+      // that it is checked again.
+      if (code == qb::kNotifyEditKillFocus && takemodified(getdlgitem(id))) {
+        const bool ok = id == 1621 ? ApplyRotation(getdlgitemtext(id)) : ApplyStrokeWidth(getdlgitemtext(id));
+        if (!ok && id == 1621)
+          if (auto* e = qobject_cast<QLineEdit*>(getdlgitem(id)->widget())) e->setModified(true);
+        return true;
+      }
+      if (code == qb::kNotifyEditKillFocus) return true;
       break;
     case 2459:
       if (code == qb::kNotifyButtonClicked) {
