@@ -87,6 +87,7 @@ bool CParagraphTextDlg::oninitdialog() {
     colour_.SetUp(true, nullptr, 0, 0, 12019, textcolour, true);
     if (colour_.CreateDropDownDlg() == 0) return false;
     resize(&colour_, 32, 22);
+    FocusOnHover(&colour_, &edit_);
   }
   if (CDropDownListBox* list = colour_.GetDropDownList()) {
     FillColorPalette(list, static_cast<intptr_t>(textcolour), nullptr, true, 0);
@@ -96,6 +97,7 @@ bool CParagraphTextDlg::oninitdialog() {
     position_.SetUp(true, nullptr, 0, 0, 1024, 0xFF00FF, true);
     if (position_.CreateDropDownDlg() == 0) return false;
     resize(&position_, 32, 22);
+    FocusOnHover(&position_, &edit_);
   }
   if (CDropDownListBox* list = position_.GetDropDownList()) {
     list->ResetContent();

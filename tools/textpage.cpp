@@ -43,31 +43,7 @@ std::string quoted(const std::string& text) {
 
 namespace {
 
-// The pointer over a drop-down button whose list is closed gives the
-// button the focus, and leaving it gives the focus back to the page, so
-// the keys follow what the user points at.
-class HoverFocus : public QObject {
- public:
-  HoverFocus(qb::desk::Window* page, CDropDownButton* button)
-      : QObject(button->widget()), page_(page->handle()), button_(button->handle()) {}
-  bool eventFilter(QObject* object, QEvent* event) override {
-    (void)object;
-    if (event->type() != QEvent::Enter && event->type() != QEvent::Leave) return false;
-    auto* button = dynamic_cast<CDropDownButton*>(qb::desk::Window::fromhandle(button_));
-    qb::desk::Window* page = qb::desk::Window::fromhandle(page_);
-    if (button == nullptr || page == nullptr || button->IsDropped()) return false;
-    if (event->type() == QEvent::Enter) button->setfocus();
-    else page->setfocus();
-    return false;
-  }
-
- private:
-  qb::windowid page_, button_;
-};
-
-void hoverfocus(qb::desk::Window* page, CDropDownButton* button) {
-  if (QWidget* w = button->widget()) w->installEventFilter(new HoverFocus(page, button));
-}
+void hoverfocus(qb::desk::Window* page, CDropDownButton* button) { FocusOnHover(button, page); }
 
 }  // namespace
 
