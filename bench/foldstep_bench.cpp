@@ -99,21 +99,30 @@ BENCHMARK(BM_DesignExtent)->Args({200, 0})->Args({2000, 0})->Unit(benchmark::kMi
 // The figures the targets name, taken in one run: the drag step per face at
 // 2,000 faces over 200 ("per_face_ratio"), the step at 2,000 over the
 // vertex pass ("vs_bound") and the extent at 2,000 over the vertex pass
-// ("extent_vs_bound"). Every side is the best of nine rounds of about a
-// millisecond each (40 steps at 200, 4 at 2,000; passes alike), the sides
-// in turn within each round, so that a slow moment of the loaded machine
-// meets one round of one side and not the figure.
+// ("extent_vs_bound"). Every side is the best of nine rounds, the sides in
+// turn within each round, so that a slow moment of the loaded machine meets
+// one round of one side and not the figure. A round takes both sizes through
+// the same four angles (10 at 200, once at 2,000: about a millisecond
+// each), the rounds 17 degrees apart from 10 to 149, so that the sizes meet
+// the same poses.
 void BM_FoldStepScaling(benchmark::State& state) {
   const bool thick = state.range(0) != 0;
   meshed small(200, thick), large(2000, thick);
-  float asmall = 10, alarge = 10;
   besttime step200, step2000, bound2000, extent2000;
   float b[6];
   float sink = 0;
+  auto steps = [](meshed& m, float first, int repeats) {
+    for (int r = 0; r < repeats; ++r)
+      for (int k = 0; k < 4; ++k) {
+        float angle = first + static_cast<float>(k) - 1;
+        dragstep(m, &angle);
+      }
+  };
   for (auto _ : state)
     for (int round = 0; round < 9; ++round) {
-      step200.round([&] { for (int k = 0; k < 40; ++k) dragstep(small, &asmall); }, 40.0 * small.c.faces);
-      step2000.round([&] { for (int k = 0; k < 4; ++k) dragstep(large, &alarge); }, 4.0 * large.c.faces);
+      const float first = 10.0f + 17.0f * static_cast<float>(round);
+      step200.round([&] { steps(small, first, 10); }, 40.0 * small.c.faces);
+      step2000.round([&] { steps(large, first, 1); }, 4.0 * large.c.faces);
       bound2000.round(
           [&] {
             for (int k = 0; k < 4; ++k) {
@@ -133,7 +142,6 @@ void BM_FoldStepScaling(benchmark::State& state) {
           4.0 * large.c.faces);
     }
   benchmark::DoNotOptimize(sink);
-  benchmark::DoNotOptimize(b);
   state.counters["per_face_ratio"] = step2000.best / step200.best;
   state.counters["vs_bound"] = step2000.best / bound2000.best;
   state.counters["extent_vs_bound"] = extent2000.best / bound2000.best;
