@@ -303,6 +303,13 @@ TEST_F(PrintPages, PanelHeadsAndOffsetsRunOnlyOnAChange) {
   EXPECT_EQ(boxes_.size(), 2u);
   EXPECT_TRUE(panels().empty());
 
+  // The text lines hold 80 characters, typed or set.
+  page.getdlgitem(2436)->setfocus();
+  QTest::keyClicks(page.getdlgitem(2436)->widget(), QString(90, QChar('b')));
+  EXPECT_EQ(page.getdlgitemtext(2436), std::string(80, 'b'));
+  page.setdlgitemtext(2437, std::string(85, 'c'));
+  EXPECT_EQ(page.getdlgitemtext(2437), std::string(80, 'c'));
+
   // A negative offset is refused with its own caption.
   boxes_.clear();
   ran_.clear();
