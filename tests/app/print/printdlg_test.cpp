@@ -1,7 +1,8 @@
 // The print dialog driven as a user would: a 390 x 150 mm rectangle at full
 // size, portrait, on the fake printer "Test" (A4, 5 mm margins), into the
 // files BOX.PDF and BOX_2.PDF and as server jobs; counts of 0 refused; no
-// printer; the settings kept for the next start.
+// printer; the settings kept for the next start; the preview drawing each
+// page's part of the design.
 #include "app/print/printdlg.h"
 
 #include <QFontMetrics>
@@ -37,6 +38,7 @@
 #include "platform/base/winstyles.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/hooks.h"
+#include "platform/qt/messages.h"
 #include "platform/qt/qtdc.h"
 #include "app/print/paperpage.h"
 #include "app/print/preview.h"
@@ -894,6 +896,79 @@ TEST_F(PrintDialog, ThePreviewListsThePagesAndShowsThemColumnByColumn) {
   EXPECT_EQ(row, 1);
   EXPECT_TRUE(prepared);
   EXPECT_TRUE(boxes_.empty()) << boxes_.front().text;
+}
+
+// Whether anything is drawn within two pixels of the window's point.
+bool inknear(const QImage& shot, const CCoord& at) {
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -2; dx <= 2; ++dx) {
+      const int x = static_cast<int>(at.x + 0.5f) + dx, y = static_cast<int>(at.y + 0.5f) + dy;
+      if (x < 0 || y < 0 || x >= shot.width() || y >= shot.height()) continue;
+      const QColor c = shot.pixelColor(x, y);
+      if (c.red() + c.green() + c.blue() < 600) return true;
+    }
+  return false;
+}
+
+TEST_F(PrintDialog, ThePreviewDrawsEachPagesPartOfTheDesignOnItsPaperForEitherDestination) {
+  // The 390 mm rectangle at full size takes two A4 pages side by side: each
+  // page shows its part of the rules where the window puts the design, and
+  // nothing of the other page's part beyond its paper.
+  struct point {
+    float x, y;
+    bool drawn;
+  };
+  const std::vector<std::vector<point>> pages = {
+      {{100, 0, true}, {100, 150, true}, {0, 75, true}, {215, 0, false}, {215, 150, false}},
+      {{300, 0, true}, {300, 150, true}, {390, 75, true}, {185, 0, false}, {185, 150, false}},
+  };
+  for (const bool server : {true, false}) {
+    SCOPED_TRACE(server ? "the server's printer" : "the PDF file");
+    if (!server) {
+      // A server without printers leaves the PDF file as the destination.
+      service_.entries.clear();
+      service_.defaultname.clear();
+      ReleasePrintDlg();
+    }
+    std::string printer;
+    int count = 0;
+    std::vector<QImage> shots;
+    std::vector<std::vector<CCoord>> where;
+    qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+      if (d.templateid() == 188) {
+        CPreviewPlot& plot = static_cast<CPreviewDlg&>(d).Plot();
+        for (int k = 0; k < static_cast<int>(pages.size()); ++k) {
+          static_cast<CPreviewDlg&>(d).ChooseEntry(k);
+          qb::desk::pumpmessages();
+          shots.push_back(plot.widget()->grab().toImage());
+          where.emplace_back();
+          for (const point& p : pages[static_cast<size_t>(k)])
+            where.back().push_back(plot.WorldToDevice(CCoord(p.x, p.y)));
+        }
+        return qb::kAnswerCancel;
+      }
+      auto& dlg = static_cast<CPrintDlg&>(d);
+      printer = dlg.printerText;
+      d.checkdlgbutton(kFit, 0);
+      d.checkdlgbutton(kFull, 1);
+      press(dlg, kFull);
+      count = dlg.pageCount;
+      press(dlg, 1188);
+      return qb::kAnswerCancel;
+    });
+    view_.oncmdmsg(57607, 0, nullptr);
+    EXPECT_EQ(printer, server ? "Test" : qb::print::pdffiledestination());
+    ASSERT_EQ(count, 2);
+    ASSERT_EQ(shots.size(), pages.size());
+    for (size_t k = 0; k < pages.size(); ++k)
+      for (size_t n = 0; n < pages[k].size(); ++n) {
+        const point& p = pages[k][n];
+        EXPECT_EQ(inknear(shots[k], where[k][n]), p.drawn)
+            << "page " << k + 1 << " at (" << p.x << ", " << p.y << "), pixel (" << where[k][n].x << ", "
+            << where[k][n].y << ")";
+      }
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front().text;
+  }
 }
 
 TEST(Preview, EntriesRunRowsFastestAndAnEmptyRunListsNothing) {
