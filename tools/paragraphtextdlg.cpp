@@ -180,6 +180,8 @@ bool CParagraphTextDlg::oninitdialog() {
         b->movewindow(at.x + shift, at.y, r.right - r.left, r.bottom - r.top);
       }
   }
+  // The edit has no spelling service: Spell is off as well as hidden.
+  if (qb::desk::Window* w = getdlgitem(kSpell)) w->enablewindow(false);
   for (uint32_t id : {kSpell, kUpdateDefaults})
     if (qb::desk::Window* w = getdlgitem(id)) w->showwindow(qb::kShowHide);
   initialised_ = true;

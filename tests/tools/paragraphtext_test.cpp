@@ -113,6 +113,7 @@ TEST_F(ParagraphTool, TheFirstClickOpensTheDialogAndLaterOnesMoveThePreview) {
   EXPECT_TRUE(d->isvisible());
   EXPECT_FALSE(d->getdlgitem(1004)->isvisible());
   EXPECT_FALSE(d->getdlgitem(1198)->isvisible());
+  EXPECT_FALSE(d->getdlgitem(1004)->isenabled()) << "no spelling service";
   // OK and Cancel stand where the hidden Spell button ended.
   EXPECT_EQ(d->getdlgitem(2)->windowrect().right, d->getdlgitem(1004)->windowrect().right);
   ASSERT_EQ(d->getdlgitem(7266) != nullptr, true);
