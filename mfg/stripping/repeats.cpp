@@ -15,6 +15,7 @@
 #include "core/mfg/componentrepeat.h"
 #include "core/mfg/congruentholes.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/stripoutline.h"
 #include "core/mfg/stripservices.h"
 #include "core/model/doc.h"
 #include "core/model/extent.h"
@@ -70,6 +71,21 @@ zrepeatnode* nodesfromplacements(zplacementnode* list, int kind) {
     tail = &(*tail)->next;
   }
   return out;
+}
+
+// At most count repeats besides the element's own place.
+void keepatmost(zrepeatnode** list, int count) {
+  int n = 0;
+  for (zrepeatnode** link = list; *link != nullptr;) {
+    if (!transisidentitytol(&(*link)->transform) && ++n > count) {
+      zrepeatnode* drop = *link;
+      *link = drop->next;
+      drop->next = nullptr;
+      freerepeatnodes(&drop);
+      continue;
+    }
+    link = &(*link)->next;
+  }
 }
 
 }  // namespace
@@ -221,24 +237,38 @@ zrepeatnode* getrepeatpositions(zrepeatquery* q, int count, int flag) {
   float pos = 0.0f;
   nearestitem(female, a, &fa, &pos);
   nearestitem(female, b, &fb, &pos);
-  const zitem* reference = nearestitem(female, q->reference, nullptr, nullptr);
+  const zitem* reference = nearestoutlineitem(female, q->reference, nullptr, nullptr);
+  // A point that projects onto no item takes the item of the nearest end.
+  if (reference == nullptr) reference = nearestitem(female, q->reference, nullptr, nullptr);
   zplacementnode* places = repeatalongdie(doc, female, reference, fa, fb, whole, nullptr, 1, true);
   clearmsg();
   zrepeatnode* out = nodesfromplacements(places, q->kind);
   freeplacementnodes(&places);
   idelitemlist_impl(&female);
-  // At most count repeats besides the element's own place.
-  int n = 0;
-  for (zrepeatnode** link = &out; *link != nullptr;) {
-    if (!transisidentitytol(&(*link)->transform) && ++n > count) {
-      zrepeatnode* drop = *link;
-      *link = drop->next;
-      drop->next = nullptr;
-      freerepeatnodes(&drop);
-      continue;
-    }
-    link = &(*link)->next;
-  }
+  keepatmost(&out, count);
+  return out;
+}
+
+zrepeatnode* repeatalongdie(zdoc_tag* doc, zcoord_tag point, const zitem* region, int count) {
+  if (doc == nullptr || doc->rootsection == nullptr || region == nullptr) return nullptr;
+  zitemtree* die = findsection(doc, doc->rootsection, ":FSTRIP:STRIPOUT:DIE");
+  clearmsg();
+  zitem* items = die != nullptr ? sectiontreelines(die) : nullptr;
+  if (items == nullptr) return nullptr;
+  zcoord_tag a{}, b{};
+  chainends(region, &a, &b);
+  zcoord_tag fa{}, fb{};
+  float pos = 0.0f;
+  nearestitem(items, a, &fa, &pos);
+  nearestitem(items, b, &fb, &pos);
+  const zitem* reference = nearestoutlineitem(items, point, nullptr, nullptr);
+  if (reference == nullptr) reference = nearestitem(items, point, nullptr, nullptr);
+  zplacementnode* places = repeatalongdie(doc, items, reference, fa, fb, false, nullptr, 1, false);
+  clearmsg();
+  zrepeatnode* out = nodesfromplacements(places, 5);
+  freeplacementnodes(&places);
+  idelitemlist_impl(&items);
+  keepatmost(&out, count);
   return out;
 }
 
