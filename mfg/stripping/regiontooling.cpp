@@ -742,21 +742,18 @@ int maketoolingatpoint(zdoc_tag* doc, zbritune* britune, zcoord_tag point, int s
 
 int makeholetooling(zdoc_tag* doc, zbritune* britune, zitemtree* hole, zcoord_tag* firstpoint) {
   if (hole == nullptr) return 0;
-  // Carriers divide the hole's waste: every piece gets its own tooling.
+  // One point for the whole hole: the region the tooling is made for is
+  // not divided by the hole's carriers, so tooling made again at another
+  // piece's point would stand twice over the same waste.
   std::vector<zcoord_tag> points(100);
-  int count = holewastepoints(doc, hole, 100, points.data(), 1);
+  const int count = holewastepoints(doc, hole, 100, points.data(), 1);
   clearmsg();
   if (count <= 0) {
     findinsidepoint(hole, &points[0]);
     clearmsg();
-    count = 1;
   }
   if (firstpoint != nullptr) *firstpoint = points[0];
   clearholeeffects(doc, hole, points[0], 1, false);
-  int result = 1;
-  for (int k = 0; k < count; ++k) {
-    const int status = maketoolingatpoint(doc, britune, points[k], 0, true);
-    if (status <= 0) result = status;
-  }
-  return result;
+  const int status = maketoolingatpoint(doc, britune, points[0], 0, true);
+  return status > 0 ? 1 : status;
 }

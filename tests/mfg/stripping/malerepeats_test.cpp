@@ -209,6 +209,41 @@ TEST_F(MaleRepeats, ShapeKindTwoMakesTheFemaleHoleFirst) {
   clearmsg();
 }
 
+// A carrier across a hole: the hole's tooling is made once, not again for
+// each piece of waste the carrier leaves.
+TEST_F(MaleRepeats, HoleToolingIsMadeOnceWhateverItsCarriers) {
+  definevarbyname(&doc, "MSTRP.");
+  for (const char* v : {"MSTRP.AUTO.", "MSTRP.AUTO.RULE."}) definevarbyname(&doc, v);
+  const struct {
+    const char* name;
+    float value;
+  } vars[] = {{"MSTRP.AUTO.USER", 1},       {"MSTRP.AUTO.RULE.OFF", 0.1f}, {"MSTRP.AUTO.RULE.MIN", 0.5f},
+              {"MSTRP.AUTO.RULE.MINL", 0.5f}, {"MSTRP.AUTO.RULE.POI", 2}};
+  for (const auto& v : vars) ASSERT_EQ(setrealvarbyname(&doc, v.name, v.value), 1) << v.name;
+  clearmsg();
+  zcoord_tag p{15, 25};
+  ASSERT_EQ(MakeLowerHole(&doc, nullptr, &p, 0), 1);
+  endundostep(&doc);
+  zitemtree* hole = findlowerholeat(&doc, p);
+  ASSERT_NE(hole, nullptr);
+  const zsize_tag he = hole->extent;
+  const float mid = (he.xmin + he.xmax) / 2;
+  additemnode(&doc, line(100, mid, he.ymin - 1, mid, he.ymax + 1, 179), node(carry, "C1", 100, 1000), nullptr);
+  clearmsg();
+  openundostep(&doc);
+  zcoord_tag first{};
+  const int status = makeholetooling(&doc, nullptr, hole, &first);
+  endundostep(&doc);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(sections(in), 2);
+  // Made again, the old tooling makes way.
+  openundostep(&doc);
+  EXPECT_EQ(makeholetooling(&doc, nullptr, hole, &first), 1);
+  endundostep(&doc);
+  EXPECT_EQ(sections(in), 2);
+  clearmsg();
+}
+
 TEST_F(MaleRepeats, ToolingAtTheDieEdgeTakesTheRegionThere) {
   // Strip lines out to the sheet's right edge make a die-edge region there.
   strip(50, 22, 100, 22);
