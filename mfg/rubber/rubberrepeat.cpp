@@ -103,6 +103,7 @@ void repeatElement(zdoc_tag* doc, int congruent, int kind, const zitemgroup* pla
   // The copies of a changed element come with their places; a repeat finds
   // the die places congruent to the element.
   if (places == nullptr && kind == 1) found = findCongruentPlacements(doc, congruent, 1, 3.0f, y);
+  else if (places == nullptr && kind == 2) found = congruentrubberelements(doc, congruent, element);
   clearmsg();
   for (const zitemgroup* p = places != nullptr ? places : found; p != nullptr; p = p->next) {
     if (skip != nullptr && sametransform(&p->transform, skip)) continue;
