@@ -338,42 +338,9 @@ void clearmaleelementsinlist(zdoc_tag* doc, bool bylength, const zitem* items) {
   ideletetree_impl(&place);
 }
 
-namespace {
-
-// Without a hole the die-edge region at the point, closed out to the male
-// board, stands for it: at its repeats along the die a hole is deleted
-// where one stands, elsewhere (and at the point) only the place is cleared.
-void clearedgeregion(zdoc_tag* doc, zitemtree* region, zcoord_tag point, int count, int mode) {
-  if (count > 0) {
-    zrepeatquery q{};
-    initrepeatquery(doc, 5, &q);
-    setrepeatquerypoint(point, &q);
-    zrepeatnode* repeats = getrepeatpositions(&q, count, 0);
-    freerepeatquery(&q);
-    clearmsg();
-    for (zrepeatnode* n = repeats; n != nullptr; n = n->next) {
-      if (transisidentitytol(&n->transform)) continue;
-      zitem* items = itransitemlist_impl(&n->transform, sectiontreelines(region));
-      if (transmirrors(&n->transform)) reverseitemlist(&items);
-      zitemtree* placed = nullptr;
-      if (items != nullptr) treefromchain(doc, items, &placed);
-      clearmsg();
-      if (placed == nullptr) continue;
-      zcoord_tag moved{};
-      transpoint(point.x, point.y, &n->transform, &moved);
-      zitemtree* there = mode == 3 ? lowerholecontaining(doc, placed) : nullptr;
-      if (there != nullptr) clearholeeffects(doc, there, moved, 3, false);
-      else clearholeeffects(doc, placed, moved, mode == 3 ? 4 : mode, false);
-      ideletetree_impl(&placed);
-    }
-    freerepeatnodes(&repeats);
-  }
-  clearholeeffects(doc, region, point, mode == 3 ? 4 : mode, false);
-}
-
-}  // namespace
-
 int deleteholeat(zdoc_tag* doc, zview_tag* view, zcoord_tag point, int count, int mode, bool ownundo) {
+  // Without a hole the die-edge region at the point, closed out to the
+  // male board, stands for one.
   zitemtree* hole = findlowerholeat(doc, point);
   zitemtree* region = nullptr;
   if (hole == nullptr) {
@@ -388,31 +355,43 @@ int deleteholeat(zdoc_tag* doc, zview_tag* view, zcoord_tag point, int count, in
     isetcurrdocview(doc, view);
     openundostep(doc);
   }
-  const bool atedge = region != nullptr;
-  if (atedge) {
-    clearedgeregion(doc, region, point, count, mode);
-    ideletetree_impl(&region);
-  } else if (count > 0) {
-    // The same hole at its congruent places: deleted where there is one,
-    // else only what lies in its place is cleared.
-    zitemgroup* places = congruentplacements(doc, hole, 1, &hole->extent, count, &point);
-    for (zitemgroup* g = places; g != nullptr; g = g->next) {
-      if (g == places || g->items == nullptr) continue;
+  zitem* source = sectiontreelines(hole != nullptr ? hole : region);
+  if (count > 0) {
+    zrepeatquery q{};
+    initrepeatquery(doc, 5, &q);
+    if (hole != nullptr) setrepeatquerysection(hole, &q);
+    else setrepeatquerypoint(point, &q);
+    zrepeatnode* repeats = getrepeatpositions(&q, count, 0);
+    freerepeatquery(&q);
+    clearmsg();
+    // At each repeat a hole standing there is deleted; elsewhere (and
+    // without deleting) only what lies in the place is cleared.
+    for (zrepeatnode* n = repeats; n != nullptr; n = n->next) {
+      if (transisidentitytol(&n->transform)) continue;
+      zitem* items = itransitemlist_impl(&n->transform, icopyitemlist_impl(source, nullptr));
+      if (transmirrors(&n->transform)) reverseitemlist(&items);
       zitemtree* placed = nullptr;
-      treefromchain(doc, g->items, &placed);
-      g->items = nullptr;
+      if (items != nullptr) treefromchain(doc, items, &placed);
       clearmsg();
       if (placed == nullptr) continue;
       zcoord_tag moved{};
-      transpoint(point.x, point.y, &g->transform, &moved);
+      transpoint(point.x, point.y, &n->transform, &moved);
       zitemtree* there = mode == 3 ? lowerholecontaining(doc, placed) : nullptr;
       if (there != nullptr) clearholeeffects(doc, there, moved, 3, false);
       else clearholeeffects(doc, placed, moved, mode == 3 ? 4 : mode, false);
       ideletetree_impl(&placed);
     }
-    freeitemgroups(places);
+    freerepeatnodes(&repeats);
   }
-  if (!atedge) clearholeeffects(doc, findlowerholeat(doc, point), point, mode, false);
+  idelitemlist_impl(&source);
+  // The clicked place: the hole found again (the repeats may have moved
+  // nodes), or the region, which is no section to delete.
+  if (region != nullptr) {
+    clearholeeffects(doc, region, point, mode == 3 ? 4 : mode, false);
+    ideletetree_impl(&region);
+  } else {
+    clearholeeffects(doc, findlowerholeat(doc, point), point, mode, false);
+  }
   if (ownundo) {
     endundostep(doc);
     isetcurrdocview(nullptr, nullptr);

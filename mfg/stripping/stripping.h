@@ -299,6 +299,11 @@ void setrepeatquerysection(zitemtree* section, zrepeatquery* query);
 // place); none when there is nothing to repeat. Freed with freerepeatnodes.
 zrepeatnode* getrepeatpositions(zrepeatquery* query, int count, int flag);
 void freerepeatnodes(zrepeatnode** list);
+// A copy of a closed die-edge region outline opened where it leaves the
+// die: at its marker items (rule 14, else 96, else 93), taken out with the
+// companion items (93 for 14, else 96) at the new ends; a copy of the whole
+// outline when it holds none.
+zitem* openregionoutline(const zitem* outline);
 // The stretch of the die between the region's ends repeated on the die
 // outlines of the other one-ups, at most count besides its own place.
 zrepeatnode* repeatalongdie(zdoc_tag* doc, zcoord_tag point, const zitem* region, int count);
