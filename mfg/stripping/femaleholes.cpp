@@ -623,6 +623,22 @@ void clearmaleelementsin(zdoc_tag* doc, bool bylength, zitemtree* hole) {
     std::vector<zitemtree*> covered;
     foreachsectionentry(parent, [&](zitemtree* n) {
       if (n->header == nullptr || !extentsoverlap(&n->extent, &he)) return;
+      // By overlap alone an element counts only with an item inside the
+      // place: a block around a small place is not over it.
+      if (!bylength) {
+        zitem* own = sectiontreelines(n);
+        bool inside = false;
+        for (zitem* it = own; it != nullptr && !inside; it = it->next) {
+          zitem* next = it->next;
+          it->next = nullptr;
+          const float in = insidelength(it, hole, holeitems);
+          const float length = listlength(it);
+          inside = in > 0.3f * length || in > 1.0f;
+          it->next = next;
+        }
+        idelitemlist_impl(&own);
+        if (!inside) return;
+      }
       zitem* outline = elementoutline(doc, n, 0.2f);
       if (outline == nullptr || sectionsoverlap(doc, outline, holeitems, bylength)) covered.push_back(n);
       idelitemlist_impl(&outline);

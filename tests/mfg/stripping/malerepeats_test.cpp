@@ -306,6 +306,42 @@ TEST_F(MaleRepeats, ClearingWithoutAHoleTakesTheDieEdgeRegion) {
   clearmsg();
 }
 
+// Cleared by overlap alone, an element goes only with an item inside the
+// place: a block around a small place stays, one the place reaches into
+// goes.
+TEST_F(MaleRepeats, ClearingByOverlapNeedsAnItemInside) {
+  auto square = [&](float x0, float y0, float x1, float y1, int rule, int first) {
+    const float c[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+    zitem* out = nullptr;
+    for (int k = 0; k < 4; ++k) appenditem(&out, line(first + 100 * k, c[k][0], c[k][1], c[k + 1][0], c[k + 1][1], rule));
+    return out;
+  };
+  const struct {
+    float x0, y0, x1, y1;
+    bool stays;
+  } places[] = {{18, 18, 22, 22, true}, {30, 10, 50, 30, false}};
+  for (const auto& pl : places) {
+    SCOPED_TRACE(pl.x0);
+    zitemtree* block = node(in, "BLK100", 100, 1000);
+    for (zitem* it = square(0, 0, 40, 40, 180, 100); it != nullptr;) {
+      zitem* next = it->next;
+      it->next = nullptr;
+      additemnode(&doc, it, block, nullptr);
+      it = next;
+    }
+    clearmsg();
+    zitem* place = square(pl.x0, pl.y0, pl.x1, pl.y1, 1, 100);
+    openundostep(&doc);
+    clearmaleelementsinlist(&doc, false, place);
+    endundostep(&doc);
+    idelitemlist_impl(&place);
+    zitemtree* left = findsection(&doc, doc.rootsection, ":MSTRIP:STRIPIN:BLK100");
+    EXPECT_EQ(left != nullptr, pl.stays);
+    if (left != nullptr) deleteitembynum(in, 100);
+    clearmsg();
+  }
+}
+
 TEST_F(MaleRepeats, SelectingTheCopiesOfAnElement) {
   zcoord_tag p{15, 25};
   ASSERT_EQ(MakeLowerHole(&doc, nullptr, &p, 10), 1);
