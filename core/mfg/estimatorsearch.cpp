@@ -41,6 +41,9 @@ struct zplansearch {
   // For each score bucket (1-based) the first non-empty one from it on, or
   // one past the last: the search steps over empty buckets at once.
   int nextfull[kLayScoreBuckets + 2];
+  // The words of the composition sets any row of the library has bits
+  // in (a row reached by a link left from an earlier bucketing included).
+  int words;
 };
 
 void makeset(const zlayestim* c, const int16_t* counts, uint32_t* set) {
@@ -63,8 +66,8 @@ void makeset(const zlayestim* c, const int16_t* counts, uint32_t* set) {
   }
 }
 
-bool fits(const uint32_t* set, const zrowpattern* p) {
-  for (int w = 0; w < kLaySetWords; ++w)
+bool fits(const uint32_t* set, const zrowpattern* p, int words = kLaySetWords) {
+  for (int w = 0; w < words; ++w)
     if ((p->composition[w] & ~set[w]) != 0) return false;
   return true;
 }
@@ -416,7 +419,7 @@ void searchrows(zplansearch* s, int depth, int bucket) {
   zrowpattern* p = firstfrom(s, b, &b);
   int accepted = 0;
   while (p != nullptr && accepted < s->breadth[1]) {
-    if (fits(saved, p)) {
+    if (fits(saved, p, s->words)) {
       ++accepted;
       s->rows[k - 1] = p;
       subtract(s, p);
@@ -638,6 +641,11 @@ void searchplan(zdoc_tag* doc, zlayout* plan) {
   c->nodes = 0;
   s.code = 9999;
   std::memcpy(s.counts, plan->groupups, sizeof s.counts);
+  s.words = 0;
+  for (const zrowpattern* b : c->bins)
+    for (const zrowpattern* q = b; q != nullptr; q = q->next)
+      for (int w = s.words; w < kLaySetWords; ++w)
+        if (q->composition[w] != 0) s.words = w + 1;
   growplacements.begin();
   searchplanrows(&s);
   growplacements.end();
