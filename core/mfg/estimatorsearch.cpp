@@ -7,8 +7,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "core/lang/message.h"
