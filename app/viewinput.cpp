@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "app/msgboxes.h"
 #include "app/cadview.h"
 #include "app/closeups.h"
 #include "app/kmapp.h"
@@ -174,11 +175,12 @@ void CKMView::CopySelectedItems(bool redraw) {
 void CKMView::OnPrintItems() {
   zdoc_tag* doc = GetZDoc();
   if (doc == nullptr) return;
-  zprintitem* items = nullptr;
-  igetprintitems(doc, &items);
-  const bool any = items != nullptr;
-  idelpritem(&items);
-  if (!any) return;
+  const bool any = igetnprintitems(doc) != 0;
+  clearmsg();
+  if (!any) {
+    ShowAppMessageBoxById(23049, qb::kBoxOk, GetHwnd());
+    return;
+  }
   CPrintItems dialog(this);
   dialog.domodal(nullptr);
 }

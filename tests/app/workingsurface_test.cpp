@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/closeups.h"
+#include "app/companions.h"
 #include "app/controlbars.h"
 #include "app/corestreams.h"
 #include "app/desdoc.h"
@@ -44,6 +45,7 @@
 #include "app/appservices.h"
 #include "app/viewselection.h"
 #include "iface/docvars.h"
+#include "iface/designvars.h"
 #include "ui/common/util/ruletypes.h"
 #include "ui/controls/linetypecombo.h"
 #include "ui/dialogs/setlinetypedlg.h"
@@ -809,10 +811,69 @@ TEST_F(WorkingSurface, TheStageBarFollowsTheDesignAndChangesTheSelectedLines) {
   EXPECT_TRUE(bar->ApplyRuleType(2, ""));
   EXPECT_TRUE(ran("lev 0 lines bezier to type 2"));
   EXPECT_EQ(bar->CurrentType(), 2);
+  // The type leads the design's recent ones, and the change is one undo
+  // step that is closed.
+  auto* design = dynamic_cast<CDesDoc*>(view_->GetDocument());
+  ASSERT_NE(design, nullptr);
+  ASSERT_FALSE(design->UsedRuleTypes().empty());
+  EXPECT_EQ(design->UsedRuleTypes().front(), 2);
+  EXPECT_EQ(view_->GetZDoc()->undo.stepopen, 0);
+  // No labels to rewrite: no warning, no flush of the undo record.
+  EXPECT_FALSE(ran("flushundo"));
   // The grain switch shows the other button and the design follows.
   const uint32_t grain = bar->ShownOfPair(224);
   bar->OnGrainSwitch();
   EXPECT_NE(bar->ShownOfPair(224), grain);
+}
+
+TEST_F(WorkingSurface, TurningTheDesignOverIsRecordedAndShowsTheLayersOfTheSideUp) {
+  CStageBar* bar = CMainFrame::Get()->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  bar->AttachView(view_);
+  zdoc_tag* z = view_->GetZDoc();
+  const int outside = icreateoverlay(z, view_->GetZView(), "OB", 7, 0);
+  const int inside = icreateoverlay(z, view_->GetZView(), "IB", 16, 0);
+  const int notes = icreateoverlay(z, view_->GetZView(), "NOTES", 5, 0);
+  ASSERT_GT(outside, 0);
+  ASSERT_GT(inside, 0);
+  ASSERT_GT(notes, 0);
+  clearmsg();
+  auto shown = [&](int layer) {
+    auto table = std::make_unique<zoverlayuse>();
+    std::memset(table.get(), 0, sizeof *table);
+    igetoverlaysused(z, view_->GetZView(), table.get());
+    clearmsg();
+    return table->shown[layer] != 0;
+  };
+  std::vector<std::string> trace;
+  setcompaniontrace(&trace);
+  // Both ways round, whichever side the design starts on.
+  for (int pass = 0; pass < 2; ++pass) {
+    const bool toinside = bar->ShownOfPair(279) == 279u;
+    bar->OnSideSwitch();
+    EXPECT_EQ(bar->ShownOfPair(279), toinside ? 280u : 279u) << pass;
+    EXPECT_EQ(iGetDesSide(z), toinside ? 1 : -1) << pass;
+    const std::string record = std::string("AddRecord SIDESWITCH ") + (toinside ? "inside" : "outside");
+    EXPECT_NE(std::find(trace.begin(), trace.end(), record), trace.end()) << pass;
+    EXPECT_EQ(shown(inside), toinside) << pass;
+    EXPECT_EQ(shown(outside), !toinside) << pass;
+    EXPECT_TRUE(shown(notes)) << "a layer of both sides keeps its display";
+  }
+  setcompaniontrace(nullptr);
+  // The side switch's tips name the side; the menu keeps the short names.
+  EXPECT_EQ(bar->ToolTipText(279), "面 = 外面");
+  EXPECT_EQ(bar->ToolTipText(280), "面 = 内面");
+  for (uint32_t id : {57601u, 57603u, 57643u, 57644u, 1007u, 28425u, 28423u, 224u, 227u, 2411u, 2412u})
+    EXPECT_FALSE(bar->ToolTipText(id).empty()) << id;
+}
+
+TEST_F(WorkingSurface, PrintItemsOfADesignWithoutAny) {
+  ASSERT_EQ(igetnprintitems(view_->GetZDoc()), 0);
+  clearmsg();
+  boxes_.clear();
+  view_->sendmessage(qb::kMsgCommand, 2410, 0);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_.back(), "这个单模没有印刷项目.");
 }
 
 }  // namespace
