@@ -114,7 +114,7 @@ constexpr char kMnemonics[89][3] = {
     "PB",   "PD", "PG", "PM", "PR", "PS", "PT", "PU", "RA", "RO", "RR", "SA", "SC", "SG", "SI",
     "SL",   "SM", "SP", "SR", "SS", "TL", "UC", "UF", "VS", "WG", "XT", "YT", "WU", "PW"};
 
-constexpr int kLabel = 41;
+constexpr int kLabel = kHpglLabel;
 
 struct zmnemonicindex {
   std::array<int16_t, 89> order{};

@@ -23,6 +23,7 @@ void freestrokeglyphs();
 // --- HPGL instructions.
 constexpr int kHpglParamSize = 256;   // 255 characters and a NUL
 constexpr int kHpglEnd = -2;          // nothing but separators left
+constexpr int kHpglLabel = 41;        // LB: its text runs to the end-of-text character
 // The instruction number of a two-character mnemonic, or -1.
 int findhpglmnemonic(const char* text);
 // The next instruction of text[0..length): its number (0 the device-control

@@ -30,6 +30,7 @@
 #include "core/style/ruletypes.h"
 #include "korvid/context.h"
 #include "korvid/refresh.h"
+#include "plot/plotstate.h"
 #include "platform/base/codepage.h"
 #include "platform/base/paths.h"
 
@@ -369,6 +370,8 @@ void clearworkspace(zdoc_tag* doc, zview_tag* view) {
   freevarblocks(doc);
   doc->docvarcount = kDefaultDocVarCount;
   freeruletypes(doc);
+  // What the view last plotted belongs to the cleared design.
+  if (view != nullptr) releaseviewplot(view);
   if (gwork->execlevel == 0) outline("  Workspace clear.");
   --doc->usecount;
   setenv(&doc->workenv, getcurdoc(), nullptr);
@@ -453,9 +456,6 @@ bool igetcurrstate_impl(zdoc_tag* doc, zview_tag* view, bool design) {
       }
   }
   if (msgok()) applyoverlaylock(doc, design ? 1 : 0);
-  // The locked layers come with the layout code: until then their stand-in
-  // answers and the state reads as not applied.
-  if (std::memcmp(gwork->messagecode, "NOTIMP", 6) == 0) return false;
   if (msgok()) return true;
   clearmsg();
   return false;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/lang/blockstore.h"
+#include "core/lang/engineutil.h"
 #include "core/lang/message.h"
 #include "core/model/searchlist.h"
 #include "core/model/work.h"
@@ -55,49 +56,18 @@ bool readint(const std::string& s, long* value) {
   return true;
 }
 
-// One HPGL instruction: two letters, then parameters up to ';' or the next
-// letter pair. Gives the instruction's letters (empty for text that is none)
-// and whether its parameters are all numbers.
-struct hpglinstr {
-  bool isinstr;
-  bool label;
-  bool numeric;
-};
-
-bool nexthpgl(const char* text, size_t n, size_t* pos, hpglinstr* out) {
-  size_t p = *pos;
-  while (p < n && (text[p] == ' ' || text[p] == '\t' || text[p] == '\r' || text[p] == '\n' ||
-                   text[p] == ';'))
-    ++p;
-  if (p >= n) return false;
-  out->isinstr = false;
-  out->label = false;
-  out->numeric = true;
-  if (p + 1 < n && std::isupper(static_cast<unsigned char>(text[p])) &&
-      std::isupper(static_cast<unsigned char>(text[p + 1]))) {
-    out->isinstr = true;
-    out->label = text[p] == 'L' && text[p + 1] == 'B';
-    p += 2;
-    if (out->label) {
-      // The label runs to the end-of-text character.
-      while (p < n && text[p] != '\x03') ++p;
-      if (p < n) ++p;
-      *pos = p;
-      return true;
-    }
-    while (p < n && text[p] != ';' && !std::isupper(static_cast<unsigned char>(text[p]))) {
-      char c = text[p];
-      if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' ||
-            c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\n'))
-        out->numeric = false;
-      ++p;
-    }
-    *pos = p;
-    return true;
+// Parameters that are numbers only (blank-separated, as the scanner gives
+// them); none at all counts too.
+bool numericparams(const char* params) {
+  const char* p = params;
+  while (*p != '\0') {
+    while (*p == ' ') ++p;
+    if (*p == '\0') break;
+    char* end = nullptr;
+    std::strtod(p, &end);
+    if (end == p || (*end != ' ' && *end != '\0')) return false;
+    p = end;
   }
-  // Not an instruction: skip to the next separator.
-  while (p < n && text[p] != ';' && text[p] != '\n') ++p;
-  *pos = p;
   return true;
 }
 
@@ -148,13 +118,15 @@ bool iselcedetext(const char* text) {
 }
 
 bool ishpgltext(const char* text) {
-  size_t n = strnlen(text, kProbeSize - 1);
-  size_t pos = 0;
+  const int n = static_cast<int>(strnlen(text, kProbeSize - 1));
+  int pos = 0;
   int score = 0;
   int count = 0;
-  hpglinstr in{};
-  while (nexthpgl(text, n, &pos, &in)) {
-    if (in.isinstr && (in.label || in.numeric)) {
+  char params[kHpglParamSize];
+  for (;;) {
+    const int code = nexthpglinstruction(text, n, &pos, params);
+    if (code == kHpglEnd) break;
+    if (code >= 0 && (code == kHpglLabel || numericparams(params))) {
       ++score;
       ++count;
     } else {

@@ -116,7 +116,7 @@ void setitemsfromsectionnames(zdoc_tag* doc, int count, const char* const* names
 // Copies of the selected items without section start and end items,
 // construction lines and circles only with construction set, masks never; a
 // selection of kind 20 keeps only rule lines (of rule type 1, up to 199 with
-// ruleflag). "NOTIMP" until the selection code lands.
+// ruleflag).
 zitem* igetselitems_impl(const zselection* selection, int construction, int ruleflag);
 
 // ---- output list of an environment
@@ -124,6 +124,5 @@ void collectplotitems(const zenviron* env, zitem** list);
 
 // ---- selections of the front end (built by the selection code of the
 // front-end interface)
-// Walks the search into a selection of the given mode; "NOTIMP" until the
-// selection builders land.
+// Walks the search into a selection of the given mode.
 void buildselection(void* window, int mode, zsearch** search, zselection* out);

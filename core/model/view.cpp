@@ -86,11 +86,19 @@ void icopyview_impl(const zview_tag* source, zview_tag* dest) {
   dest->overlayareas = nullptr;
   dest->laserfills = nullptr;
   dest->wasteregions = nullptr;
-  // Filter value blocks and screen-state records are made only by their own
-  // areas, so a view holds none of them yet.
-  dest->viewfilter.blocks = nullptr;
-  dest->viewfilter.windows = nullptr;
+  // The copy shows what the source shows (a preview or print of a view keeps
+  // its hidden layers), but frees its own blocks.
+  dest->viewfilter.blocks = copyselblocks(source->viewfilter.blocks);
+  dest->viewfilter.windows = copyselblocks(source->viewfilter.windows);
   dest->screenstate = nullptr;
+  if (source->screenstate != nullptr) {
+    zscreenstate* own = viewscreenstate(dest);
+    *own = *source->screenstate;
+    // The plot the source shows stays the source's to free.
+    own->plotrecord = nullptr;
+    own->nextfree = nullptr;
+    own->owner = dest;
+  }
   dest->plot.channel = nullptr;
   dest->plot.points = nullptr;
   dest->plot.symbol = nullptr;
@@ -155,7 +163,13 @@ int resetviewstate(zdoc_tag* doc, zview_tag* view, bool full) {
   view->disptrans1 = kIdentity;
   view->disptrans2 = kIdentity;
   view->value2 = 1;
-  if (full) allkindsfilter(&view->viewfilter);
+  if (full) {
+    idelseldata_impl(&view->viewfilter);
+    allkindsfilter(&view->viewfilter);
+  }
+  // A fresh screen state: no placement, no extent, no plot from before.
+  releasescreenstate(view);
+  viewscreenstate(view);
   if (full) view->viewoptions.plotstyle = gwork->plotstylelist;
   return 1;
 }

@@ -733,6 +733,11 @@ int16_t newoldrecordnumber(int32_t address) {
   if (i == s.ndir) {
     // A new directory page for the next 125 numbers, while the header still
     // has room for its entry.
+    // Every directory entry used is the file's own limit and is reported as
+    // such; the save still treats it as a full workspace, so that the design
+    // goes on to a larger size or the native format rather than records with
+    // no number.
+    if (s.ndir >= kOldMaxDirEntries) oldinternalerror("FDRFUL");
     if (s.ndir >= kOldMaxDirEntries || oldheaderpages(s.ngroups, s.ndir + 1, s.ntypes) > s.headerpages) {
       setmsg("FDPPHF");
       return 0;

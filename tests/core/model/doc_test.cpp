@@ -18,6 +18,7 @@
 #include "core/model/work.h"
 #include "core/style/plotstyles.h"
 #include "korvid/context.h"
+#include "korvid/screendraw.h"
 
 namespace {
 
@@ -208,6 +209,9 @@ TEST_F(DocTest, ClearWorkspaceOfLoadedDocumentUnloadsIt) {
   doc.varblocks[2] = static_cast<zvarslot*>(std::calloc(kVarBlockSlots, sizeof(zvarslot)));
   view.state0 = 1;
   view.display[2] = 1;
+  zitem* symbol = nullptr;
+  allocitem(&symbol, ITEM_LINE);
+  view.plot.symbol = symbol;
   gwork->execlevel = 1;  // no console message
   clearworkspace(&doc, &view);
   gwork->execlevel = 0;
@@ -218,6 +222,7 @@ TEST_F(DocTest, ClearWorkspaceOfLoadedDocumentUnloadsIt) {
   EXPECT_EQ(doc.varblocks[2], nullptr);
   EXPECT_EQ(view.state0, 0);
   EXPECT_EQ(view.display[2], 0);
+  EXPECT_EQ(view.plot.symbol, nullptr);
   EXPECT_EQ(doc.workenv.document, &doc);
   freeview(&view);
 }
@@ -300,6 +305,35 @@ TEST(ViewTest, InitCopyAndReset) {
   freeview(&view);
   freedoc(&doc);
   setcurdoc(saved);
+}
+
+// A copy of a view (print preview, thumbnail, plot window) shows the layers
+// the view shows, and owns what it frees.
+TEST(ViewTest, CopyKeepsFilterAndOwnsItsState) {
+  zview_tag view;
+  iinitview_impl(&view);
+  appendselrange(&view.viewfilter, 8, 100, 290);
+  zscreenstate* state = viewscreenstate(&view);
+  state->drawheight = 480;
+  zview_tag copy;
+  icopyview_impl(&view, &copy);
+  ASSERT_NE(copy.viewfilter.blocks, nullptr);
+  EXPECT_NE(copy.viewfilter.blocks, view.viewfilter.blocks);
+  EXPECT_TRUE(selkindhasvalue(&copy.viewfilter, 8, 200));
+  EXPECT_FALSE(selkindhasvalue(&copy.viewfilter, 8, 300));
+  ASSERT_NE(copy.screenstate, nullptr);
+  EXPECT_NE(copy.screenstate, view.screenstate);
+  EXPECT_EQ(copy.screenstate->drawheight, 480);
+  freeview(&copy);
+  EXPECT_EQ(view.screenstate, state);
+  EXPECT_TRUE(selkindhasvalue(&view.viewfilter, 8, 200));
+
+  // A reset takes a fresh state record and, in full, drops the layers.
+  EXPECT_EQ(resetviewstate(nullptr, &view, true), 1);
+  ASSERT_NE(view.screenstate, nullptr);
+  EXPECT_EQ(view.screenstate->drawheight, 0);
+  EXPECT_EQ(view.viewfilter.blocks, nullptr);
+  freeview(&view);
 }
 
 TEST(TemporaryDesign, HoldsItsSectionsAndSide) {

@@ -378,6 +378,11 @@ TEST(WsFile, FileTypeDetection) {
   EXPECT_EQ(kind(icode), 0);
   icode.back() = 15;
   EXPECT_EQ(kind(icode), 1);
+  // Plot text: instructions with numeric parameters or labels score; one
+  // instruction alone, or prose, is not a plot.
+  EXPECT_EQ(kind("IN;SP1;PU0,0;PD100,100,200,0;LBBox\x03;PU;"), 7);
+  EXPECT_EQ(kind("PA1,2;"), 0);
+  EXPECT_EQ(kind("Dear reader, nothing here plots."), 0);
   EXPECT_EQ(i3DImportFileType_impl("part.PRT.3"), 43);
   EXPECT_EQ(i3DImportFileType_impl("model.STEP"), 39);
   EXPECT_EQ(i3DImportFileType_impl("scene.DAE"), 57);
