@@ -15,6 +15,7 @@
 #include "ui/props/propdfsheet.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -1007,10 +1008,13 @@ void CKMApp::OnShowKeypad() {
 void CKMApp::CollectOpenDocuments(std::vector<CKMDoc*>* list) const {
   if (list == nullptr) return;
   std::vector<CKMDoc*> seen;
-  for (const auto& w : windows_) {
-    CKMDoc* doc = w->Document();
-    if (doc == nullptr || std::find(seen.begin(), seen.end(), doc) != seen.end()) continue;
-    seen.push_back(doc);
-    list->push_back(doc);
-  }
+  // Template by template: the designs' documents, then the 3D ones.
+  for (const bool folded : {false, true})
+    for (const auto& w : windows_) {
+      CKMDoc* doc = w->Document();
+      if (doc == nullptr || (doc->KindCode() == kKind3D) != folded) continue;
+      if (std::find(seen.begin(), seen.end(), doc) != seen.end()) continue;
+      seen.push_back(doc);
+      list->push_back(doc);
+    }
 }

@@ -205,8 +205,9 @@ class CKMApp : public qb::desk::Application, public CCadApp {
   class CKMDoc* NewDocumentFile();
   // The open documents of the design template.
   const std::vector<std::unique_ptr<class CDesignWindow>>& OpenWindows() const { return windows_; }
-  // Appends every open document, in the order they were opened, each once
-  // however many windows show it; the list keeps what it held.
+  // Appends every open document, each once however many windows show it:
+  // the designs in the order they were opened, then the 3D documents; the
+  // list keeps what it held.
   void CollectOpenDocuments(std::vector<class CKMDoc*>* list) const;
   // Closes the document's window after asking about its changes; false
   // when the user kept it.

@@ -158,6 +158,12 @@ void CStageBar::OnLayerButton() { RunLayerButton(view_); }
 
 void CStageBar::SetDrawingTipText(const std::string& text) { drawingtip_ = DrawingTipText(text); }
 
+std::string CStageBar::ToolTipText(uint32_t command) const {
+  constexpr uint32_t kDynamicDrawing = 28354;
+  if (command == kDynamicDrawing && GroupOfCommand(command) >= 0) return drawingtip_;
+  return CFlyOutToolBar::ToolTipText(command);
+}
+
 void CStageBar::SetFeedbackButtonState(bool open) { SetButtonState(28423, open ? kButtonChecked : 0); }
 
 void CStageBar::UpdatePrintItemButton() {
@@ -269,6 +275,14 @@ void FillPointageCombo(qb::desk::ComboBox* combo) {
   for (int k = 2; k <= 9; ++k) combo->setitemdata(combo->addstring(std::to_string(k)), static_cast<uintptr_t>(k));
 }
 
+void CStageBar::SizePointageDropDown() {
+  if (pointages_ == nullptr || !pointages_->exists()) return;
+  auto* c = qobject_cast<QComboBox*>(pointages_->widget());
+  if (c == nullptr) return;
+  // The list's own lines: the edit and the frame take the other two.
+  c->setMaxVisibleItems(std::max(1, PointageDropDownLines(c->count()) - 2));
+}
+
 void SetPointageComboValue(int pointage, qb::desk::ComboBox* combo) {
   if (combo == nullptr || !combo->exists()) return;
   const std::string text = PointageValueText(pointage);
@@ -314,6 +328,7 @@ bool CStageBar::CreateStageBar(qb::desk::Window* frame) {
   pointages->setInsertPolicy(QComboBox::NoInsert);
   pointages_->attach(pointages, this, kPointageComboId);
   FillPointageCombo(pointages_.get());
+  SizePointageDropDown();
   QObject::connect(pointages, qOverload<int>(&QComboBox::activated), pointages,
                    [this, pointages](int) { OnPointageEntered(pointages->currentText().toStdString()); });
   elements_ = std::make_unique<qb::desk::ComboBox>();
@@ -380,7 +395,10 @@ int CStageBar::UpdatePointageState() {
   bool enable = true;
   if ((code >= 40 && code <= 80) || code >= CLineTypeComboBox::kNoCode) {
     // A special rule brings its own pointage.
-    SetPointageComboValue(2, pointages_.get());
+    int type = 0, pointage = 2;
+    CLineTypeCtrl::DecodeEntry(types_->GetItemPointer(index), &type, &pointage);
+    if (pointage < 0 || pointage == 65535) pointage = 2;
+    SetPointageComboValue(pointage, pointages_.get());
     enable = false;
   } else if (ihaspointage(code) == 2) {
     SetPointageComboValue(0, pointages_.get());

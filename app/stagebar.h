@@ -159,6 +159,11 @@ class CStageBar : public CFlyOutToolBar {
   void UpdatePrintItemButton();
   const std::string& PrintItemText() const { return printitemtext_; }
   void SetDrawingTipText(const std::string& text);
+  // The dynamic-drawing button, where the bar has one, tells what
+  // SetDrawingTipText gave it.
+  std::string ToolTipText(uint32_t command) const override;
+  // The pointage list drops down as high as PointageDropDownLines says.
+  void SizePointageDropDown();
   // The feedback button stays down while the feedback dialog is open.
   void SetFeedbackButtonState(bool open);
   const std::string& DrawingTip() const { return drawingtip_; }

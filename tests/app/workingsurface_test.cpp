@@ -865,6 +865,10 @@ TEST_F(WorkingSurface, TurningTheDesignOverIsRecordedAndShowsTheLayersOfTheSideU
   EXPECT_EQ(bar->ToolTipText(280), "面 = 内面");
   for (uint32_t id : {57601u, 57603u, 57643u, 57644u, 1007u, 28425u, 28423u, 224u, 227u, 2411u, 2412u})
     EXPECT_FALSE(bar->ToolTipText(id).empty()) << id;
+  // The pointage list drops down whole: eleven entries.
+  auto* pointages = qobject_cast<QComboBox*>(bar->GetPointageCombo()->widget());
+  ASSERT_NE(pointages, nullptr);
+  EXPECT_EQ(pointages->maxVisibleItems(), pointages->count());
 }
 
 TEST_F(WorkingSurface, PrintItemsOfADesignWithoutAny) {
@@ -963,6 +967,45 @@ TEST(CloseUpReplace, AMiddleClickInsideADynamicCloseUpReplacesIt) {
   qb::desk::pumpmessages();
   EXPECT_EQ(view_->GetCloseUps().size(), 1u);
   view_->CloseAllCloseUps();
+  view->destroywindow();
+  view->setdocument(nullptr);
+}
+
+TEST(CloseUpReplace, AltSpaceOffersTheOptionsAndTheDynamicSwitch) {
+  CKMDoc doc;
+  doc.settitle("Design1");
+  ASSERT_TRUE(doc.OnNewDocument());
+  auto view = std::make_unique<closeupview>();
+  view->setdocument(&doc);
+  qb::desk::createparams p;
+  p.style = qb::kStylePopup;
+  p.rect = {0, 0, 400, 300};
+  ASSERT_TRUE(view->create(p));
+  view->oninitialupdate();
+  CZoomWnd* w = CZoomWnd::Create(view.get(), 150, 100, 1, 1.0f, true);
+  ASSERT_NE(w, nullptr);
+  view->AddCloseUp(w);
+  std::vector<qb::menubar> shown;
+  qb::desk::setpopupmenuhook([&](const qb::menubar& menu, qb::winpoint) {
+    shown.push_back(menu);
+    return static_cast<uint32_t>(kCloseUpDynamicCommand);
+  });
+  ASSERT_EQ(w->IsDynamic(), 1);
+  for (int pass = 0; pass < 2; ++pass) {
+    const bool dynamic = w->IsDynamic() != 0;
+    w->sendmessage(qb::kMsgSysKeyDown, qb::kKeySpace, 0);
+    ASSERT_EQ(shown.size(), static_cast<size_t>(pass + 1));
+    const std::vector<qb::menuitem>& items = shown.back().items;
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].text, "选项");
+    EXPECT_EQ(items[0].id, static_cast<uint32_t>(kCloseUpOptionsCommand));
+    EXPECT_EQ(items[1].text, "动态的");
+    EXPECT_EQ(items[1].checked, dynamic) << pass;
+    // The choice is the window's system command: the switch flips.
+    EXPECT_EQ(w->IsDynamic() != 0, !dynamic) << pass;
+  }
+  qb::desk::setpopupmenuhook(nullptr);
+  view->CloseAllCloseUps();
   view->destroywindow();
   view->setdocument(nullptr);
 }
@@ -1159,11 +1202,15 @@ TEST_F(WorkingSurface, ThePointageListFollowsTheChosenTypeAndComesBackAfterARefu
   int32_t type = 1, pointage = 0;
   GetCadApp()->TransferLineTypeAndPointage(&type, &pointage, 1);
   const std::string shown = pointage == 255 ? "1.5" : std::to_string(pointage);
-  // A special rule fixes its own pointage.
+  // A special rule fixes its own pointage: its entry's.
   bar->SelectType(view_, 45);
+  CLineTypeComboBox* types = bar->GetTypeCombo();
+  const CLineTypeEntry* entry = types->GetItemPointer(types->getcursel());
+  ASSERT_NE(entry, nullptr);
   EXPECT_EQ(bar->UpdatePointageState(), 0);
   EXPECT_FALSE(pointages->isenabled());
-  EXPECT_EQ(pointages->getlbtext(pointages->getcursel()), "2");
+  const std::string own = entry->penwidth == 255 ? "1.5" : std::to_string(entry->penwidth);
+  EXPECT_EQ(pointages->getlbtext(pointages->getcursel()), own);
   // A plain type: the default pointage, open to change.
   bar->SelectType(view_, type);
   EXPECT_EQ(bar->UpdatePointageState(), 1);
