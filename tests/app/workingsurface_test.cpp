@@ -46,6 +46,7 @@
 #include "app/viewselection.h"
 #include "iface/docvars.h"
 #include "iface/designvars.h"
+#include "iface/appsettings.h"
 #include "ui/common/util/ruletypes.h"
 #include "ui/controls/linetypecombo.h"
 #include "ui/dialogs/setlinetypedlg.h"
@@ -869,6 +870,29 @@ TEST_F(WorkingSurface, TurningTheDesignOverIsRecordedAndShowsTheLayersOfTheSideU
   auto* pointages = qobject_cast<QComboBox*>(bar->GetPointageCombo()->widget());
   ASSERT_NE(pointages, nullptr);
   EXPECT_EQ(pointages->maxVisibleItems(), pointages->count());
+}
+
+TEST_F(WorkingSurface, TheViewTogglesDrawingDuringRebuildAndServesTheDatabaseCommands) {
+  auto update = [&](uint32_t id) {
+    qb::desk::CommandUI ui(id);
+    ui.enable(true);
+    EXPECT_TRUE(view_->oncmdmsg(id, qb::desk::kCodeUpdate, &ui)) << id;
+    return ui;
+  };
+  CKMDoc* doc = view_->GetDocument();
+  ASSERT_NE(doc, nullptr);
+  EXPECT_FALSE(doc->DrawsDuringRebuild());
+  for (int expected : {1, 0}) {
+    EXPECT_TRUE(view_->oncmdmsg(26111, 0, nullptr));
+    EXPECT_EQ(doc->DrawsDuringRebuild(), expected == 1);
+    EXPECT_EQ(update(26111).check(), expected);
+  }
+  const bool enabled = iIsDatabaseEnabled() != 0, connected = iIsDatabaseConnected() != 0;
+  for (uint32_t id : {26546u, 19451u, 19382u, 19450u}) EXPECT_EQ(update(id).enabled(), enabled && connected) << id;
+  EXPECT_EQ(update(28109).enabled(), enabled && !connected);
+  // The view takes the cache reloads (and 19450) before the frame does.
+  for (uint32_t id : {27840u, 27841u, 27842u, 27843u, 27844u, 27845u, 27896u, 19450u})
+    EXPECT_TRUE(view_->oncmdmsg(id, 0, nullptr)) << id;
 }
 
 TEST_F(WorkingSurface, PrintItemsOfADesignWithoutAny) {
