@@ -558,6 +558,15 @@ class CKMView : public qb::desk::View, public CCadView {
   void OnHighGraphics();
   void OnClearAids();
   void OnRefreshView();
+  void OnToggleDrawDuringRebuild();
+  void OnUpdateDrawDuringRebuild(qb::desk::CommandUI& ui);
+  void OnSyncStageBarCommand() { SyncStageBar(); }
+  void OnNothing() {}
+  void OnRecalcNormals();
+  // Reloads one of the database client's caches (boards, companies, ...).
+  void OnRefreshDatabaseCache(uint32_t id);
+  void OnUpdateDatabaseConnected(qb::desk::CommandUI& ui);
+  void OnUpdateDatabaseNotConnected(qb::desk::CommandUI& ui);
   void OnZoomToFit() { ZoomToFit(false), ClearItems(2); }
   void OnZoomToFitBorder() { ZoomToFit(true), ClearItems(2); }
   void OnSaveToolBars();

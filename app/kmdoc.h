@@ -53,6 +53,9 @@ class CKMDoc : public qb::desk::Document {
   bool IsReadOnly() const { return readonly_; }
   void SetReadOnly(bool on) { readonly_ = on; }
   void SetQuiet(bool on) { quiet_ = on; }
+  // Whether a rebuild draws as it goes (the view's toggle; off when made).
+  bool DrawsDuringRebuild() const { return drawduringrebuild_; }
+  void SetDrawsDuringRebuild(bool on) { drawduringrebuild_ = on; }
   bool IsQuiet() const { return quiet_; }
   CMessageHandler* Handler() { return handler_.get(); }
   CKMDocSaveConfiguration& SaveConfiguration() { return saveconfig_; }
@@ -240,6 +243,7 @@ class CKMDoc : public qb::desk::Document {
   int currentlayer_ = 0;
   bool pathassigned_ = false;
   bool quiet_ = false;
+  bool drawduringrebuild_ = false;
   bool readonly_ = false;
   bool savingcopy_ = false;
   bool redoing_ = false;

@@ -51,8 +51,9 @@ class CViewItemStore {
   int ClearMarkers(int kind, CKMPlotHint* hint);
   void SetFlagWord(int value) { flag_ = value; }
   int GetFlagWord() const { return flag_; }
-  // A marker's square (the core's marker size over the scale) into the hint.
-  void AddMarkerSquare(const CCoord& point, float scale, CKMPlotHint* hint);
+  // A marker's square into the hint: the core's marker size over the
+  // scale of the view and of each of its close-ups.
+  void AddMarkerSquare(const CCoord& point, CKMPlotHint* hint);
 
  private:
   zitem*& slot(int kind) { return lists_[kind]; }
