@@ -24,7 +24,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/undoexec.h"
 #include "mfg/rubber/rubber.h"
-#include "mfg/rubber/rubberexpand.h"
+#include "core/mfg/rubberexpand.h"
 #include "mfg/rubber/rubberseparators.h"
 
 namespace {
@@ -180,7 +180,7 @@ void renumberrubberlayout(zdoc_tag* doc, int typeindex, bool undo) {
 }
 
 void installrubberlayouthooks() {
-  const zrubberlayouthooks hooks{replaceseparators, renumberrubberlayout, iexpandRubberOutline_impl};
+  const zrubberlayouthooks hooks{replaceseparators, renumberrubberlayout};
   setrubberlayouthooks(&hooks);
   setrubberseparatorplacer(placeautoseparators);
 }
