@@ -696,8 +696,7 @@ int igetbridgestartpos(zdoc_tag* doc, int path, zcoord_tag* start, zcoord_tag* e
                        float* startangle, float* endangle, float* markerangle) {
   return frforward([&] {
     zitemtree* p = findpath(rulesection(doc), path);
-    zitem* mark = nullptr;
-    const std::vector<zitem*> items = itemsof(p, &mark);
+    const std::vector<zitem*> items = itemsof(p);
     if (items.empty() || items.front()->type != ITEM_LINE || items.back()->type != ITEM_LINE) return 0;
     const zgeomline& first = asline(items.front())->geom;
     const zgeomline& last = asline(items.back())->geom;
@@ -705,8 +704,8 @@ int igetbridgestartpos(zdoc_tag* doc, int path, zcoord_tag* start, zcoord_tag* e
     if (end != nullptr) *end = {last.endx, last.endy};
     if (startangle != nullptr) *startangle = tangentat(first, {first.startx, first.starty});
     if (endangle != nullptr) *endangle = tangentat(last, {last.endx, last.endy});
-    if (mark == nullptr || mark->type != ITEM_LINE) return 0;
-    const zcoord_tag at{asline(mark)->geom.startx, asline(mark)->geom.starty};
+    zcoord_tag at{};
+    if (!getstartmarkerbynum(doc, path, &at)) return 0;
     float position = 0.0f;
     zcoord_tag foot{};
     const zitem* on = nullptr;
