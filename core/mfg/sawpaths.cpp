@@ -1,13 +1,13 @@
 // The die-saw processing of die paths: every saw chain is made to start at
 // one of the start holes (full circles of its saw type's hole rule) found
-// among the paths, and the saw cuts of the finished output are tested
-// against their start holes. Chains and holes are matched as the prepared
+// among the paths. Chains and holes are matched as the prepared
 // splits match them, so that a die cut from either route starts alike.
 #include <cstring>
 #include <vector>
 
 #include "core/lang/message.h"
 #include "core/mfg/laserhelpers.h"
+#include "core/mfg/laserprocess.h"
 #include "core/mfg/laserreport.h"
 #include "core/mfg/outputrecords.h"
 #include "core/mfg/tempoutput.h"
@@ -50,70 +50,6 @@ zitemtree* holetreeof(zitem* holes) {
   return tree;
 }
 
-// Leaves of the subtree in order, not entering includes.
-template <typename F>
-void leavesinorder(zitemtree* n, F&& fn) {
-  if (n == nullptr) return;
-  if (n->kind == TREE_LEAF) {
-    if (n->item != nullptr) fn(n->item);
-    return;
-  }
-  if (n->kind == TREE_INCLUDE) return;
-  leavesinorder(n->left, fn);
-  leavesinorder(n->right, fn);
-}
-
-bool issplitname(const zsechead* h) {
-  if (h == nullptr || std::strncmp(h->name, "SPLIT", 5) != 0) return false;
-  int digits = 0;
-  for (int k = 5; k < 10 && h->name[k] >= '0' && h->name[k] <= '9'; ++k) ++digits;
-  return digits > 0 && (5 + digits == 10 || h->name[5 + digits] == ' ' || h->name[5 + digits] == '\0');
-}
-
-// The "SPLIT<n>" sections of the layer, outermost first; none when the
-// layer is not split.
-void findsplits(zitemtree* section, std::vector<zitemtree*>& out) {
-  foreachsectionentry(section, [&](zitemtree* n) {
-    if (n->kind == TREE_LEAF || n->kind == TREE_INCLUDE) return;
-    if (issplitname(n->header))
-      out.push_back(n);
-    else
-      findsplits(n, out);
-  });
-}
-
-// The saw chains of one section and the sections below it: consecutive
-// items of one saw code that continue one another, in tree order.
-void sawchains(zitemtree* section, const zsawtype* types, int count, std::vector<std::pair<zitem*, const zsawtype*>>& out) {
-  const zsawtype* current = nullptr;
-  zitem* chain = nullptr;
-  zitem* tail = nullptr;
-  auto close = [&] {
-    if (chain != nullptr) out.emplace_back(chain, current);
-    chain = tail = nullptr;
-    current = nullptr;
-  };
-  foreachsectionentry(section, [&](zitemtree* n) {
-    if (n->kind != TREE_LEAF) {
-      close();
-      if (n->kind != TREE_INCLUDE) sawchains(n, types, count, out);
-      return;
-    }
-    const zitem* i = n->item;
-    const zsawtype* saw = i != nullptr && isline(i) ? sawofcode(types, count, codeof(i)) : nullptr;
-    if (saw == nullptr) {
-      close();
-      return;
-    }
-    if (chain != nullptr && (saw != current || !same(endof(tail), startof(i)))) close();
-    zitem* c = icopyitem_impl(i);
-    c->next = nullptr;
-    current = saw;
-    appenditemtail(c, &chain, &tail);
-  });
-  close();
-}
-
 }  // namespace
 
 zpathnode* diesawpaths(int /*mode*/, const zsawtype* types, int count, const zdiesawparams* /*diesaw*/,
@@ -145,31 +81,19 @@ void sawpathswithholes(const zoutputtooling* /*tooling*/, const zsawtype* types,
   *chains = diesawpaths(0, types, count, diesaw, nullptr, *chains, nullptr, errors);
 }
 
-void testsawstartholes(zitemtree* layer, float /*sawvalue*/, const zsawtype* types, int count,
-                       zlaserprocesserrors* errors) {
-  if (layer == nullptr || types == nullptr || count <= 0) return;
-  // A saw cut can only start at a hole of its own piece.
-  std::vector<zitemtree*> scopes;
-  findsplits(layer, scopes);
-  if (scopes.empty()) scopes.push_back(layer);
-  for (zitemtree* scope : scopes) {
-    zitem* holes = nullptr;
-    zitem* tail = nullptr;
-    leavesinorder(scope, [&](zitem* i) {
-      if (!isline(i) || !isholecode(types, count, codeof(i))) return;
-      zitem* c = icopyitem_impl(i);
-      c->next = nullptr;
-      appenditemtail(c, &holes, &tail);
-    });
-    zitemtree* tree = holetreeof(holes);
-    std::vector<std::pair<zitem*, const zsawtype*>> chains;
-    sawchains(scope, types, count, chains);
-    for (auto& [chain, saw] : chains) {
-      if (holeatpoint(chainstart(chain), tree, saw->minholesize) == 0 && errors != nullptr)
-        addlaserprocesserror(11, chain, errors);
-      else
-        freechain(&chain);
-    }
-    if (tree != nullptr) ideletetree_impl(&tree);
+int sawlaserruletypes(const zsawtype* types, int count, zlaserruletype* out) {
+  if (types == nullptr || out == nullptr || count <= 0) return 0;
+  const int n = count < kMaxLaserRuleTypes ? count : kMaxLaserRuleTypes;
+  for (int k = 0; k < n; ++k) {
+    zlaserruletype& t = out[k];
+    t = zlaserruletype{};
+    t.code = types[k].sawcode;
+    // The tool entry's value is the cut's width, held as a float.
+    std::memcpy(&t.slotwidth, &types[k].sawvalue, sizeof t.slotwidth);
+    t.holecode = types[k].holecode;
+    t.holeword = types[k].holefilter;
+    t.holediameter = types[k].minholesize;
+    std::memcpy(&t.angle, &types[k].sawextra, sizeof t.angle);
   }
+  return n;
 }

@@ -305,13 +305,11 @@ int windowmirrors(zdoc_tag* doc, const zfilewinitem* window);
 // 1 when the document holds a scaled view (a file window of kind 2 or 4 on
 // file 1 with both flag words 0).
 int findscaledview(zdoc_tag* doc, const zenviron* env, const zseldata* selection, float* scale, int* mirror);
-// In every innermost section of the layer a first line of rule type 173
-// (a lead-in) takes the rule type of the item after it.
-void leadinstaketheirrule(zitemtree* layer);
-// The saw cuts of each split of the layer (or of the whole layer) tested
-// against their start holes with the saw value, into the report.
-void testsawstartholes(zitemtree* layer, float sawvalue, const zsawtype* types, int count,
-                       zlaserprocesserrors* errors);
+// The saw types as the laser rule types of the finished output's checks:
+// the saw's code and cut width (its value), its start holes' rule code,
+// output-filter value and minimum size; the count written (at most 20).
+struct zlaserruletype;
+int sawlaserruletypes(const zsawtype* types, int count, zlaserruletype* out);
 
 // ---- Dimensions, bar identification and annotations -------------------------
 // The items added to the section numbered 10, 20, ... as they come, closer

@@ -1,10 +1,12 @@
-// Saw chains of die paths start at their start holes, and the finished
-// output's saw cuts are tested against the holes of their own piece.
+// Saw chains of die paths start at their start holes, and the saws serve
+// as the laser rule types of the finished output's checks.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "core/geom/primitives.h"
+#include "core/mfg/laserprocess.h"
 #include "core/mfg/laserreport.h"
 #include "core/mfg/tempoutput.h"
 #include "core/mfg/toolpaths.h"
@@ -92,28 +94,25 @@ TEST_F(SawPaths, WithoutSawTypesNothingChanges) {
   freepathnodes(&paths);
 }
 
-TEST_F(SawPaths, OutputCutsAreTestedAgainstTheHolesOfTheirSplit) {
-  zitemtree* layer = addsection(doc.rootsection, "TEMPOUTPUT", 29200);
-  zitemtree* one = addsection(layer, "SPLIT1", 100);
-  zitemtree* g1 = addsection(one, "G1", 100);
-  additemnode(&doc, hole(0, 0), g1, nullptr);
-  zitem* a = line(200, 0, 0, 10, 0, kSaw);
-  additemnode(&doc, a, g1, nullptr);
-  additemnode(&doc, line(300, 10, 0, 10, 10, kSaw), g1, nullptr);
-  // The same cut in the second split has no hole of its own.
-  zitemtree* two = addsection(layer, "SPLIT2", 200);
-  zitemtree* g2 = addsection(two, "G1", 100);
-  additemnode(&doc, line(100, 0, 0, 10, 0, kSaw), g2, nullptr);
-  testsawstartholes(layer, 0.0f, &saw, 1, &report);
-  ASSERT_EQ(laserreportcount(&report), 1);
-  EXPECT_EQ(laserreportcode(&report, 0), 11);
-  // Unsplit, the one hole serves them all.
-  freelaserprocesserrors(&report);
-  zitemtree* plain = addsection(doc.rootsection, "PLAIN", 29300);
-  additemnode(&doc, hole(0, 0), plain, nullptr);
-  additemnode(&doc, line(200, 0, 0, 10, 0, kSaw), plain, nullptr);
-  testsawstartholes(plain, 0.0f, &saw, 1, &report);
-  EXPECT_EQ(laserreportcount(&report), 0);
+TEST_F(SawPaths, SawsAreTheLaserRuleTypesOfTheFinishedCuts) {
+  zsawtype saws[2] = {saw, saw};
+  const float width = 1.5f;
+  std::memcpy(&saws[1].sawvalue, &width, sizeof width);
+  saws[1].sawcode = 145;
+  saws[1].holecode = 0;
+  saws[1].holefilter = 7;
+  saws[1].minholesize = 3;
+  zlaserruletype types[kMaxLaserRuleTypes];
+  ASSERT_EQ(sawlaserruletypes(saws, 2, types), 2);
+  EXPECT_EQ(types[0].code, kSaw);
+  EXPECT_EQ(types[0].holecode, kHole);
+  EXPECT_EQ(types[1].code, 145);
+  EXPECT_FLOAT_EQ(types[1].slotwidth, 1.5f);
+  EXPECT_EQ(types[1].holeword, 7);
+  EXPECT_FLOAT_EQ(types[1].holediameter, 3);
+  EXPECT_EQ(sawlaserruletypes(nullptr, 2, types), 0);
+  zsawtype many[kMaxSawTypes + 5] = {};
+  EXPECT_EQ(sawlaserruletypes(many, kMaxSawTypes + 5, types), kMaxLaserRuleTypes);
 }
 
 }  // namespace
