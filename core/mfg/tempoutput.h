@@ -204,13 +204,19 @@ struct zdiesplitrequest {
 // into the layer; the outline is consumed.
 void makediesplitoutput(const zenviron* layer, zitem** outline, const zdiesplitrequest& request);
 
-// The saw chains among the die chains made to start at start holes (the
-// die-saw processing of the bridges and rule paths).
+// The die chains through the die-saw processing, the final flag asking
+// for one record per start hole.
 void sawpathswithholes(const zoutputtooling* tooling, const zsawtype* types, int count,
                        const zdiesawparams* diesaw, int final, zpathnode** chains, zlaserprocesserrors* errors);
-// The die-saw processing of one piece's or run's paths.
-zpathnode* diesawpaths(int mode, const zsawtype* types, int count, const zdiesawparams* diesaw,
-                       const zitem* boundary, zpathnode* paths, zpathnode* context, zlaserprocesserrors* errors);
+// The die-saw processing of one piece's or run's paths: the cuts of the
+// saws become pieces pierced at an end, a joint or a start hole made for
+// them (full circles of the saw's hole rule, with a lead-in when the hole
+// lies off the cut), by the laser process with the tooling record's slot
+// entries and the die-saw record as its limits; the list in cutting order.
+// What cannot be cut is reported.
+zpathnode* diesawpaths(const zoutputtooling* tooling, int mode, const zsawtype* types, int count,
+                       const zdiesawparams* diesaw, const zitem* boundary, zpathnode* paths, zpathnode* context,
+                       zlaserprocesserrors* errors);
 
 // ---- Output sub-documents and the one-up layer ------------------------------
 

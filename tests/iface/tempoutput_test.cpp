@@ -901,6 +901,52 @@ TEST_F(TempOutput, FinishedSawCutsEndInsideTheirHolesAndCrowdedHolesAreReported)
   EXPECT_EQ(crowded, 1);
 }
 
+TEST_F(TempOutput, SawnDieCutsGetStartHoles) {
+  // A die cut in pieces: the saw's cut is pierced at an end, where a start
+  // hole of the saw's hole rule is made.
+  zitemtree* die = addsection(doc.rootsection, "DIE", 400);
+  rect(die, 100, 0, 0, 100, 100, 170);
+  addline(die, 500, 20, 50, 80, 50);
+  zitemtree* leaf = nullptr;
+  finditembynum(die, 500, &leaf);
+  ASSERT_NE(leaf, nullptr);
+  asline(leaf->item)->typecode = 142;
+  zoutputtooling tooling{};
+  tooling.tools[2].kind = 6;
+  tooling.tools[2].linked = 5;
+  tooling.tools[4].kind = 2;
+  const float size = 3.0f;
+  std::memcpy(&tooling.tools[4].value, &size, sizeof size);
+  zoutputsettings settings{};
+  settings.pathmode = 3;
+  settings.edgemask = 15;
+  settings.splitcount = 1;
+  settings.diesawvalues[0] = 1;
+  settings.diesawvalues[1] = 20;
+  settings.diesawvalues[2] = 200;
+  make(0, 3, {":DIE"}, &settings, &tooling);
+  zitemtree* out = sec(":TEMPOUTPUT");
+  ASSERT_NE(out, nullptr);
+  std::vector<zcoord_tag> holes;
+  struct walk {
+    static void go(const zitemtree* n, std::vector<zcoord_tag>* h) {
+      if (n == nullptr) return;
+      if (n->kind == TREE_LEAF) {
+        if (n->item == nullptr || n->item->type != ITEM_LINE) return;
+        const zlineitem* l = asline(n->item);
+        if (l->typecode == 144 && l->geom.radius > 0) h->push_back({l->geom.centrex, l->geom.centrey});
+        return;
+      }
+      go(n->left, h);
+      go(n->right, h);
+    }
+  };
+  walk::go(out, &holes);
+  ASSERT_EQ(holes.size(), 1u);
+  EXPECT_NEAR(holes[0].y, 50, 1e-3f);
+  EXPECT_TRUE(std::fabs(holes[0].x - 20) < 1e-3f || std::fabs(holes[0].x - 80) < 1e-3f) << holes[0].x;
+}
+
 TEST_F(TempOutput, SawTypesFromTheToolingRecord) {
   zoutputtooling tooling{};
   tooling.tools[2].kind = 6;  // code 142
