@@ -188,12 +188,14 @@ TEST_F(CounterMake, BadInputGivesThePlateOrNothing) {
   placepickupholes(marks, hole, parent);
   EXPECT_EQ(parent->left, nullptr);
   idelitemlist_impl(&marks);
-  // Two marks: a moved copy of the hole each.
+  // Two marks: a moved copy of the hole each, numbered by the view's step.
   zitem* two = line(0, 5, 5, 6, 5);
   appenditem(&two, line(0, 20, 5, 21, 5));
+  view.itemstep = 10;
   placepickupholes(two, hole, parent);
   zitemtree* second = sec(":H:CPH2");
   ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->firstnum, 110);
   EXPECT_EQ(second->header->classcode, 1000);
   EXPECT_NEAR(second->extent.xmin, 20, 1e-4);
   idelitemlist_impl(&two);
