@@ -105,6 +105,15 @@ TEST_F(SawPaths, SawCutsArePiercedAndGetTheirStartHoles) {
   }
   EXPECT_EQ(laserreportcount(&report), 0);
   freepathnodes(&paths);
+  // A saw without a start-hole tool: the cut is still ordered, but no
+  // circle of no size is made for it.
+  saw.minholesize = 0;
+  zpathnode* bare = diesawpaths(nullptr, 0, &saw, 1, &diesaw, nullptr, newpathnode(line(0, 0, 0, 40, 0, kSaw)),
+                                nullptr, &report);
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(bare->next, nullptr);
+  EXPECT_EQ(asline(bare->items)->typecode, kSaw);
+  freepathnodes(&bare);
 }
 
 TEST_F(SawPaths, WithoutSawTypesNothingChanges) {
