@@ -390,7 +390,9 @@ void deletecountersection(zitemtree* parent, const char* name) {
 
 zitem* loadpickuphole(const char* filename) {
   if (filename == nullptr || filename[0] == '\0') return nullptr;
-  zitem* all = loadtempdesign(filename, kTempCurves);
+  // Only the hole design's drawing and tooling classes; the rule types are
+  // sorted out below.
+  zitem* all = loadtempdesignof(filename, kTempCurves, "0..9,100..", "");
   clearmsg();
   zitem* head = nullptr;
   zitem* tail = nullptr;
