@@ -597,6 +597,9 @@ bool CKMDoc::OnSaveDocument(const std::string& path) {
   int failed = 0;
   std::string command = "SAVE";
   if (KindCode() == kKindDesign && EmbedFolderHasFiles()) command += " REEMBED \"" + embedfolder_ + "\"";
+  // The drawing exchange file is written by the core's own DXF writer;
+  // embedded designs have no place in it.
+  if (savetype_ == kFileTypeDxf) command = "SAVE DXF";
   if (IsOldFormatSaveType(savetype_)) {
     oldformattarget_ = temp;
     failed = SaveOldFormat() ? 0 : 1;
@@ -763,6 +766,21 @@ std::string CKMDoc::SaveCopyToTemp() {
   if (ok) return name;
   ::unlink(name.c_str());
   return std::string();
+}
+
+bool CKMDoc::WriteExportFile(int type, const std::string& path) {
+  const bool modified = this->modified();
+  const int savetype = savetype_;
+  const std::string savepath = savepath_;
+  savetype_ = type;
+  savepath_ = path;
+  savingcopy_ = true;
+  const bool ok = OnSaveDocument(path);
+  savingcopy_ = false;
+  savetype_ = savetype;
+  savepath_ = savepath;
+  setmodified(modified);
+  return ok;
 }
 
 bool CKMDoc::OnFileSaveCopyAs() {

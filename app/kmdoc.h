@@ -25,7 +25,7 @@ struct SideGrainDefaults;
 // Kind codes of file names and titles.
 enum : int { kKindDesign = 1, kKind3D = 2, kKindManufacturing = 3, kKindControl = 6 };
 // The native workspace file type and the design type of the save dialog.
-enum : int { kFileTypeNative = 0, kFileTypeDesign = 16 };
+enum : int { kFileTypeNative = 0, kFileTypeDxf = 7, kFileTypeDesign = 16 };
 
 class CKMDoc : public qb::desk::Document {
  public:
@@ -81,6 +81,9 @@ class CKMDoc : public qb::desk::Document {
   // The document written to a temporary file (its name; empty when it
   // could not be), keeping its own name, type and modified flag.
   std::string SaveCopyToTemp();
+  // Writes the design in another file's format without making that file
+  // the document's: its name, save type and unsaved changes stay.
+  bool WriteExportFile(int type, const std::string& path);
   bool DoSave(const std::string& path, bool replace);
   // Hooks of the document kinds: before every save, and whether a path
   // may be opened at all.

@@ -123,12 +123,21 @@ bool CKMView::OnExportCommand(uint32_t command) {
   call.open = false;
   call.title = str(21552);
   call.codes = ExportTypesFor(command, manufacturing);
-  call.templates = call.codes.empty();
+  // The free export offers the design and the drawing exchange file; a
+  // name ending in .DXF is that file whichever filter was shown.
+  const bool free = call.codes.empty();
+  call.templates = free;
+  if (free && !manufacturing) call.codes.push_back(kFileTypeDxf);
   call.filename = upper(doc->MakeFileName(2));
   std::string path;
   int type = 0;
   if (!app->PromptFileName(&path, &type, call)) return false;
-  if (type == 0 && !call.codes.empty()) type = call.codes.front();
+  if (type == 0 && !free) type = call.codes.front();
+  if (free && !manufacturing) type = FileExtensionOf(path) == ".DXF" ? kFileTypeDxf : kFileTypeNative;
+  // A drawing exchange file is a copy for another program: the design stays
+  // the document, with its name and its unsaved changes (otherwise the next
+  // save, or the prompt at exit, would go to a file that cannot hold it all).
+  if (type == kFileTypeDxf) return doc->WriteExportFile(type, path);
   doc->SetSavePath(type, path);
   return doc->OnSaveDocument(path);
 }

@@ -7,7 +7,7 @@ pkgs=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-de
   libfontconfig-dev libfreetype-dev fonts-liberation2
   ghostscript poppler-utils cups-daemon cups-client xvfb x11-utils xdotool locales libpolyclipping-dev libdxflib-dev
   libsqlite3-dev libpq-dev libsodium-dev libxerces-c-dev postgresql python3-ezdxf
-  libavformat-dev libavcodec-dev libminizip-dev qt6-svg-dev
+  libavformat-dev libavcodec-dev libminizip-dev qt6-svg-dev imagemagick
   libegl-dev libgl-dev libglu1-mesa-dev libegl-mesa0 libgl1-mesa-dri libglx-mesa0 libqt6opengl6-dev
   qt6-translations-l10n)
 missing=()

@@ -18,6 +18,7 @@
 #include "core/fold/refoldservices.h"
 #include "core/fold/render3d.h"
 #include "core/fold/storedclosures.h"
+#include "core/fold/tearbase.h"
 #include "core/fold/teargroups.h"
 #include "core/fold/unfolded.h"
 #include "core/geom/chaingroups.h"
@@ -419,15 +420,20 @@ bool isetbaseface_impl(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int 
     }
   }
   // The pieces torn from the design stand on the face of theirs that
-  // matches the chosen one.
-  if (teardesign != nullptr && tearface != nullptr)
-    for (zfolddesign* d = N; d != nullptr; d = d->next) {
-      if (d == teardesign || d->tearpart <= 0 || d->teargroup != teardesign->teargroup) continue;
-      zfoldface* b = matchface(d, tearface->outlineitems);
-      if (b == nullptr) continue;
-      d->basefacep = b;
-      d->baseface = static_cast<int16_t>(getfacenumber(d, b));
-    }
+  // matches the chosen one; a piece with no such face takes the one under
+  // the chosen face, or its far end from it. Each piece is posed from its
+  // new base face with its folds turning the way the design's do, and
+  // without a face the pieces lose theirs.
+  if (teardesign != nullptr) {
+    if (tearface != nullptr)
+      for (zfolddesign* d = N; d != nullptr; d = d->next) {
+        if (d == teardesign || d->tearpart <= 0 || d->teargroup != teardesign->teargroup) continue;
+        zfoldface* b = matchface(d, tearface->outlineitems);
+        d->basefacep = b;
+        d->baseface = b != nullptr ? static_cast<int16_t>(getfacenumber(d, b)) : 0;
+      }
+    propagatebaseface(doc, teardesign, tearface);
+  }
   if (all) {
     for (zfolddesign* d = N; d != nullptr; d = d->next) releasedisplay(doc, d);
   } else {

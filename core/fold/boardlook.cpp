@@ -11,6 +11,9 @@
 void writeboardappearance(zdoc_tag* doc3d, zdoc_tag* target, zfolddesign* design) {
   if (target == nullptr || design == nullptr) return;
   static const char* const kImages[3] = {"BRD.OIMG$", "BRD.IIMG$", "BRD.EIMG$"};
+  // A design that never had its board written has no record to write into;
+  // one that has keeps the members written here not.
+  if (definevarbyname(target, "BRD.") == 0) return;
   setrealvarbyname(target, "BRD.OCOL", static_cast<float>(design->outside.diffuse));
   setrealvarbyname(target, "BRD.OAMB", static_cast<float>(design->outside.ambient));
   setrealvarbyname(target, "BRD.OIMH", design->board.outimh);

@@ -10,6 +10,7 @@
 #include "core/fold/foldtransform.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
+#include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
 
 namespace {
@@ -59,7 +60,94 @@ zfoldface* facebynumber(zfolddesign* d, int n) {
   return nullptr;
 }
 
+int32_t glivesaved = 0;
+int32_t gliveitemrecords = 0;
+
+void freeranges(zdesignrange** list) {
+  while (*list != nullptr) {
+    zdesignrange* n = *list;
+    *list = n->next;
+    delete n;
+  }
+}
+
+void freeblocknodes(z3dblocknode** list) {
+  while (*list != nullptr) {
+    z3dblocknode* n = *list;
+    *list = n->next;
+    std::free(n->points);
+    delete n;
+  }
+}
+
+void freefacenumbers(z3dfacenumber** list) {
+  while (*list != nullptr) {
+    z3dfacenumber* n = *list;
+    *list = n->next;
+    delete n;
+  }
+}
+
 }  // namespace
+
+z3dsaveddesign* newsaveddesign() {
+  ++glivesaved;
+  return new z3dsaveddesign;
+}
+
+void freesaveddesigns(z3dsaveddesign** list) {
+  if (list == nullptr) return;
+  while (*list != nullptr) {
+    z3dsaveddesign* n = *list;
+    *list = n->next;
+    freefacelist(&n->faces);
+    freefoldlist(&n->folds);
+    freematelist(&n->mates);
+    delete n;
+    --glivesaved;
+  }
+}
+
+z3ditemrecord* new3ditemrecord() {
+  ++gliveitemrecords;
+  return new z3ditemrecord;
+}
+
+void free3ditemrecord(z3ditemrecord* record) {
+  if (record == nullptr) return;
+  for (float*& a : record->arrays) {
+    std::free(a);
+    a = nullptr;
+  }
+  delete record;
+  --gliveitemrecords;
+}
+
+void freeitemversions(z3ditemversion** list, int mode) {
+  if (list == nullptr) return;
+  while (*list != nullptr) {
+    z3ditemversion* n = *list;
+    *list = n->next;
+    if (n->after != nullptr)
+      free3ditemrecord(n->after);
+    else if (mode == 1)
+      free3ditemrecord(n->before);
+    delete n;
+  }
+}
+
+void freeblockrecord(z3dblockrecord** slot) {
+  if (slot == nullptr || *slot == nullptr) return;
+  z3dblockrecord* b = *slot;
+  freeblocknodes(&b->blocks1);
+  freeblocknodes(&b->blocks2);
+  idelitemlist_impl(&b->items);
+  delete b;
+  *slot = nullptr;
+}
+
+int32_t livesaveddesigns() { return glivesaved; }
+int32_t liveitemrecords() { return gliveitemrecords; }
 
 z3dchange* newchange() { return gchanges.take(); }
 
@@ -76,9 +164,19 @@ void clearchange(z3dchange* r) {
     r->mates = m->next;
     delete m;
   }
-  // The editing records (saved structures, item versions, blocks, whole
-  // states) are filled by the 3D editing code, which frees them before it
-  // hands a record over; what it leaves is not ours to interpret.
+  freesaveddesigns(&r->saved1);
+  freesaveddesigns(&r->saved2);
+  freeitemversions(&r->itemlists[0], 1);
+  freeitemversions(&r->itemlists[1], 0);
+  freeitemversions(&r->itemlists[2], 0);
+  for (zdesignrange*& l : r->rangelists) freeranges(&l);
+  freeblockrecord(&r->blockrecord);
+  freefacenumbers(&r->facenumbers);
+  if (r->wholestate != nullptr) {
+    freedesignlist(&r->wholestate->designs, 0);
+    delete r->wholestate;
+    r->wholestate = nullptr;
+  }
   z3dchange* link = r->next;
   *r = z3dchange{};
   r->next = link;

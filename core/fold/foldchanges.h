@@ -15,6 +15,7 @@ struct zview_tag;
 struct zfolddesign;
 struct zfoldface;
 struct zfold;
+struct zfoldmate;
 struct zitem;
 struct z3dstate;
 
@@ -55,20 +56,71 @@ struct z3dmatechange {
   z3dmatechange* next = nullptr;
 };
 
+// A design's structure taken out by an edit (faces, folds and mates, all
+// owned), put back when the record is applied.
+struct z3dsaveddesign {
+  zfolddesign* design = nullptr;  // not owned
+  zfoldface* faces = nullptr;
+  zfold* folds = nullptr;
+  zfoldmate* mates = nullptr;
+  z3dsaveddesign* next = nullptr;
+};
+
+// A 3D item record of the editing code: three arrays always there, two
+// optional, all owned.
+struct z3ditemrecord {
+  float* arrays[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+  int32_t count = 0;
+  int32_t live = 1;
+  z3ditemrecord* next = nullptr;
+};
+
+// An item record before and after an edit.
+struct z3ditemversion {
+  z3ditemrecord* before = nullptr;
+  z3ditemrecord* after = nullptr;
+  z3ditemversion* next = nullptr;
+};
+
+struct z3dblocknode {
+  int32_t count = 0;
+  float* points = nullptr;  // owned
+  z3dblocknode* next = nullptr;
+};
+struct z3dblockrecord {
+  z3dblocknode* blocks1 = nullptr;
+  z3dblocknode* blocks2 = nullptr;
+  zitem* items = nullptr;   // owned item chain
+  z3dblockrecord* next = nullptr;
+};
+
+struct z3dfacenumber {
+  int16_t number = 0;
+  z3dfacenumber* next = nullptr;
+};
+
+// The whole design set as it was, restored in one piece.
+struct z3dwholestate {
+  zfolddesign* designs = nullptr;  // owned, freed as a design list
+};
+
+struct zdesignrange;
+
 struct z3dchange {
   z3dchangedesign* designs = nullptr;  // recording order
   z3dchangefold* folds = nullptr;      // newest first
   z3dchangecurve* curves = nullptr;    // newest first
   int32_t flag = 0;
-  void* saved1 = nullptr;              // removed structure of designs (3D editing)
-  void* saved2 = nullptr;
+  // Every list and block below is owned by the record and freed with it.
+  z3dsaveddesign* saved1 = nullptr;    // removed structure of designs (3D editing)
+  z3dsaveddesign* saved2 = nullptr;
   zfolddesign* designcopies = nullptr; // designs removed or replaced by the step
-  void* itemlists[3] = {nullptr, nullptr, nullptr};
-  void* rangelists[3] = {nullptr, nullptr, nullptr};
+  z3ditemversion* itemlists[3] = {nullptr, nullptr, nullptr};
+  zdesignrange* rangelists[3] = {nullptr, nullptr, nullptr};
   z3dmatechange* mates = nullptr;
-  void* blockrecord = nullptr;
-  void* facenumbers = nullptr;
-  void* wholestate = nullptr;
+  z3dblockrecord* blockrecord = nullptr;
+  z3dfacenumber* facenumbers = nullptr;
+  z3dwholestate* wholestate = nullptr;
   float duration = 0.0f;               // seconds to reach this frame
   float frameoffset[3] = {0, 0, 0};    // scene translation at the frame it leads to
   z3dchange* next = nullptr;
@@ -87,6 +139,17 @@ z3dchangedesign* newchangedesign();
 void releasechangedesign(z3dchangedesign** slot);
 z3dchangefold* newchangefold();
 void releasechangefold(z3dchangefold** slot);
+// Freeing the editing lists of a record. An item-version list freed with
+// mode 1 frees each node's "after" record, or its "before" record when
+// there is no "after"; with mode 0 only the "after" records go.
+void freesaveddesigns(z3dsaveddesign** list);
+void free3ditemrecord(z3ditemrecord* record);
+void freeitemversions(z3ditemversion** list, int mode);
+void freeblockrecord(z3dblockrecord** slot);
+int32_t livesaveddesigns();
+int32_t liveitemrecords();
+z3dsaveddesign* newsaveddesign();
+z3ditemrecord* new3ditemrecord();
 int32_t livechangedesigns();
 int32_t livechangefolds();
 int32_t freechanges();

@@ -494,8 +494,11 @@ bool Window::showwindow(int command) {
     case kShowNormal: w->showNormal(); break;
     default: w->show(); break;
   }
+  // Qt counts a child made inside a parent not yet shown as shown already:
+  // a window's first show asks for its first picture all the same.
+  const bool first = (style_ & kStyleVisible) == 0;
   style_ |= kStyleVisible;
-  if (!was && state_->drawing) invalidate(true);
+  if ((!was || first) && state_->drawing) invalidate(true);
   return was;
 }
 

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -134,6 +135,43 @@ TEST_F(ViewImport, ExportOffersItsTypesAndCancelLeavesTheDocument) {
   for (char c : dialogs_[0].filter) bars += c == '|';
   EXPECT_EQ(bars, 3u) << dialogs_[0].filter;
   EXPECT_EQ(view->GetDocument()->pathname(), before);
+}
+
+// The free export writes what its name asks for: a name ending in .DXF a
+// drawing exchange file that holds the design's line, any other name the
+// design itself.
+TEST_F(ViewImport, FreeExportWritesTheFileItsNameAsksFor) {
+  CKMView* view = newview();
+  ASSERT_NE(view, nullptr);
+  int failed = 0;
+  view->GetDocument()->RunDocCommand("FROM 0,0 TO 50,0", &failed);
+  ASSERT_EQ(failed, 0);
+  // The file's text with its line ends as plain line feeds.
+  const auto text = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::string t((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::erase(t, '\r');
+    return t;
+  };
+  CKMDoc* doc = view->GetDocument();
+  const std::string name = doc->pathname(), corename = doc->GetZDoc()->docfilename;
+  doc->setmodified(true);  // as the drawing of the line leaves it
+  answer_ = (work_ / "PLAN.dxf").string();
+  ASSERT_TRUE(view->OnExportCommand(26037));
+  ASSERT_EQ(dialogs_.size(), 1u);
+  // The exchange file is a copy: the design keeps its name and its change.
+  EXPECT_EQ(doc->pathname(), name);
+  EXPECT_EQ(std::string(doc->GetZDoc()->docfilename), corename);
+  EXPECT_TRUE(doc->modified()) << "an exit now would drop the line without asking";
+  EXPECT_NE(dialogs_[0].filter.find("*.DXF"), std::string::npos) << dialogs_[0].filter;
+  const std::string dxf = text(answer_);
+  EXPECT_EQ(dxf.rfind("  0\nSECTION\n", 0), 0u) << dxf.substr(0, 200);
+  EXPECT_NE(dxf.find("\nLINE\n"), std::string::npos);
+  EXPECT_NE(dxf.find("\n 11\n50\n"), std::string::npos) << "the line's end";
+  answer_ = (work_ / "PLAN.QRD").string();
+  ASSERT_TRUE(view->OnExportCommand(26037));
+  EXPECT_EQ(text(answer_).find("SECTION"), std::string::npos);
+  EXPECT_TRUE(boxes_.empty());
 }
 
 TEST_F(ViewImport, PicturesComeInAtTheirScaleWithTheMoveTool) {

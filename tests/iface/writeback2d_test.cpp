@@ -159,6 +159,16 @@ TEST_F(WriteBack, RebuildsTheMainSectionAndWritesTheFoldState) {
   EXPECT_EQ(ashdr(leaf->item)->typecode, 2);
 }
 
+TEST_F(WriteBack, AFlatDesignWithoutABoardRecordGetsOne) {
+  draw();
+  deletevarbyname(&doc_, "BRD.");
+  ASSERT_FALSE(varexists(&doc_, "BRD.OCOL"));
+  ASSERT_NE(convert(), nullptr);
+  ASSERT_EQ(writeback("box.qrd"), 1);
+  EXPECT_FALSE(std::isnan(real("BRD.OCOL")));
+  EXPECT_FALSE(std::isnan(real("BRD.ICOL")));
+}
+
 TEST_F(WriteBack, LongestCutOfTheFirstFaceNamed) {
   draw();
   ASSERT_NE(convert(), nullptr);

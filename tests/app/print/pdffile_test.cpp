@@ -3,6 +3,8 @@
 // whole, at its size on A3 and at the scale the dialog states on A4; a file
 // that cannot be written is told and nothing is printed.
 #include <QImage>
+#include <QPixmap>
+#include <QWidget>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -208,6 +210,7 @@ TEST_F(PdfFilePrint, TheCartonGoesWholeToAPdfAtItsSizeOnA3AndAtTheStatedScaleOnA
   // draws the page.
   float scale = 0;
   bool prepared = false;
+  QImage preview;
   answerfile("CARTON-A4.PDF");
   qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
     if (d.templateid() == kSetupTemplate) {
@@ -215,7 +218,12 @@ TEST_F(PdfFilePrint, TheCartonGoesWholeToAPdfAtItsSizeOnA3AndAtTheStatedScaleOnA
       return d.result();
     }
     if (d.templateid() == kPreviewTemplate) {
-      prepared = static_cast<CPreviewDlg&>(d).Plot().PreparePage();
+      CPreviewPlot& plot = static_cast<CPreviewDlg&>(d).Plot();
+      prepared = plot.PreparePage();
+      // What the preview shows once its paints are done: at least the
+      // page's frame.
+      qb::desk::pumpmessages();
+      preview = plot.widget()->grab().toImage();
       return qb::kAnswerCancel;
     }
     if (d.templateid() != kPrintTemplate) return qb::kAnswerCancel;
@@ -229,6 +237,9 @@ TEST_F(PdfFilePrint, TheCartonGoesWholeToAPdfAtItsSizeOnA3AndAtTheStatedScaleOnA
   });
   EXPECT_TRUE(RunFrameCommand(57607));
   EXPECT_TRUE(prepared);
+  ASSERT_FALSE(preview.isNull());
+  const inkbox shown = ink(preview);
+  EXPECT_GT(shown.width, 0.5f * pagewidthmm(preview)) << "the preview shows no page";
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
   const QImage a4 = firstpage(folder_ / "CARTON-A4.PDF");
   ASSERT_FALSE(a4.isNull());

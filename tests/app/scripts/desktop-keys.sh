@@ -44,7 +44,9 @@ mkdir -p "$work/D" "$work/cfg"
 exec {startlock}>"${TMPDIR:-/tmp}/quorbyx-xvfb-start.lock"
 flock -x "$startlock"
 exec {displayfd}>"$work/display"
-Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+# The server must not hold the start lock: it would keep every other start
+# waiting for as long as it runs.
+( [ -z "${startlock:-}" ] || exec {startlock}>&-; exec Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp -noreset ) >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 exec {displayfd}>&-
 hasdisplay() { [ -s "$work/display" ] || ! kill -0 "$xvfb" 2>/dev/null; }
@@ -72,13 +74,24 @@ window "$title" || fail "no window titled '$title'"
 locked() { [ -s "$work/D/CARTON.QRD.alck" ]; }
 waitfor "$deadline" locked || fail "the design was not opened"
 
-# A click on the empty part of the design window gives it the keys.
-xdotool mousemove 100 650 click 1
-sleep 0.5
+# The frame is mapped a moment after it is titled, and on a loaded
+# machine the design window is laid out later still: a click before that
+# lands on nothing.
+main=$(xdotool search --name "^Ruxo Quorbyx - CARTON" 2>/dev/null | head -n1)
+[ -n "$main" ] || fail "no window titled '$title' to click in"
+mapped() { xwininfo -display "$display" -id "$main" 2>/dev/null | grep -q 'IsViewable'; }
+waitfor "$deadline" mapped || fail "the main window is not shown"
+# A click on the empty part of the design window gives it the keys; a
+# key pressed while the program is still busy starting waits for it.
 before=$(stat -c %i "$work/D/CARTON.QRD")
-xdotool key ctrl+s
 saved() { [ "$(stat -c %i "$work/D/CARTON.QRD" 2>/dev/null)" != "$before" ]; }
-waitfor "$deadline" saved || fail "Ctrl+S did not save the design"
+for try in 1 2 3; do
+  xdotool mousemove 100 650 click 1
+  sleep 1
+  xdotool key ctrl+s
+  waitfor 15 saved && break
+done
+saved || fail "Ctrl+S did not save the design"
 
 xdotool key ctrl+o
 opendialog() { window "打开"; }

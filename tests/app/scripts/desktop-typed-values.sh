@@ -60,7 +60,9 @@ mkdir -p "$work/D"
 exec {startlock}>"${TMPDIR:-/tmp}/quorbyx-xvfb-start.lock"
 flock -x "$startlock"
 exec {displayfd}>"$work/display"
-Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+# The server must not hold the start lock: it would keep every other start
+# waiting for as long as it runs.
+( [ -z "${startlock:-}" ] || exec {startlock}>&-; exec Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp -noreset ) >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 exec {displayfd}>&-
 hasdisplay() { [ -s "$work/display" ] || ! kill -0 "$xvfb" 2>/dev/null; }

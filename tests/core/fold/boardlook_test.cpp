@@ -45,6 +45,24 @@ TEST_F(BoardLook, ColoursAreWrittenAsRealsAndImagesLeftAlone) {
   EXPECT_FALSE(varexists(flat.doc, "BRD.ECOL"));
 }
 
+TEST_F(BoardLook, AFreshDesignGetsItsBoardRecord) {
+  olddoc flat;
+  ASSERT_FALSE(varexists(flat.doc, "BRD.OCOL"));
+  zfolddesign* d = design({square(0, 0, 10)});
+  d->outside.diffuse = 13158600u;
+  writeboardappearance(doc_, flat.doc, d);
+  clearmsg();
+  float v = 0;
+  ASSERT_NE(getrealvarbyname(flat.doc, "BRD.OCOL", &v), 0);
+  EXPECT_EQ(v, 13158600.0f);
+  // Writing again keeps what the record held besides.
+  setrealvarbyname(flat.doc, "BRD.CAL", 0.4f);
+  writeboardappearance(doc_, flat.doc, d);
+  clearmsg();
+  ASSERT_NE(getrealvarbyname(flat.doc, "BRD.CAL", &v), 0);
+  EXPECT_FLOAT_EQ(v, 0.4f);
+}
+
 TEST_F(BoardLook, SelectionsShareASolidOrNot) {
   zfolddesign* a = design({square(0, 0, 10)});
   zfolddesign* b = design({square(0, 0, 10)});

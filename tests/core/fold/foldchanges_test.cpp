@@ -6,6 +6,8 @@
 
 #include "core/fold/docsetup3d.h"
 #include "core/fold/foldchanges.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldscene.h"
 #include "core/func/docvars.h"
 #include "core/lang/varstore.h"
 #include "foldfixture.h"
@@ -137,6 +139,44 @@ TEST_F(FoldChanges, ReleasingKeepsTheMovedLists) {
   EXPECT_EQ(livechangefolds(), folds);
   releasechangefold(&moved);
   EXPECT_EQ(livechangefolds(), folds - 1);
+}
+
+TEST_F(FoldChanges, FreeingARecordFreesWhatEditingFilledIn) {
+  const int faces = livefoldfaces(), folds = livefolds(), saved = livesaveddesigns(),
+            items = liveitemrecords();
+  z3dchange* r = newchange();
+  for (z3dsaveddesign** slot : {&r->saved1, &r->saved2}) {
+    *slot = newsaveddesign();
+    (*slot)->faces = newfoldface();
+    (*slot)->folds = newfold();
+  }
+  // Mode 1 for the first list frees "after", else "before"; the others
+  // free only "after" (their "before" is held elsewhere).
+  z3ditemrecord* kept = new3ditemrecord();
+  r->itemlists[0] = new z3ditemversion{new3ditemrecord(), nullptr, nullptr};
+  r->itemlists[1] = new z3ditemversion{kept, new3ditemrecord(), nullptr};
+  r->itemlists[2] = new z3ditemversion{kept, nullptr, nullptr};
+  r->itemlists[0]->before->arrays[0] = static_cast<float*>(std::malloc(16));
+  r->rangelists[1] = new zdesignrange{1, 2, 0, new zdesignrange{3, 4, 0, nullptr}};
+  r->blockrecord = new z3dblockrecord;
+  r->blockrecord->blocks1 = new z3dblocknode{2, static_cast<float*>(std::malloc(24)), nullptr};
+  r->facenumbers = new z3dfacenumber{3, new z3dfacenumber{4, nullptr}};
+  r->wholestate = new z3dwholestate;
+  r->wholestate->designs = newfolddesign();
+  EXPECT_FALSE(changeempty(r));
+  EXPECT_EQ(livesaveddesigns(), saved + 2);
+  EXPECT_EQ(liveitemrecords(), items + 3);
+  freechange(&r);
+  EXPECT_EQ(r, nullptr);
+  EXPECT_EQ(livesaveddesigns(), saved);
+  EXPECT_EQ(livefoldfaces(), faces);
+  EXPECT_EQ(livefolds(), folds);
+  EXPECT_EQ(liveitemrecords(), items + 1);  // the shared "before" stays
+  free3ditemrecord(kept);
+  // A record taken again from the free list comes back empty.
+  z3dchange* again = newchange();
+  EXPECT_TRUE(changeempty(again));
+  freechange(&again);
 }
 
 TEST_F(FoldChanges, GoingToAFrameClampsToTheAnimation) {

@@ -380,14 +380,24 @@ TEST_F(Refold, ThePiecesOfATornDesignStandOnTheFaceMatchingTheChosenOne) {
   // second face, and a piece of another group.
   zfolddesign* piece = design({foldtest::square(20, 0, 10), foldtest::square(10, 0, 10)});
   zfolddesign* stranger = design({foldtest::square(20, 0, 10), foldtest::square(10, 0, 10)});
-  intact->teargroup = piece->teargroup = 1;
+  // A piece with no face at the chosen place stands on its far end from it.
+  zfolddesign* away = design({foldtest::square(50, 0, 10), foldtest::square(60, 0, 10)});
+  intact->teargroup = piece->teargroup = away->teargroup = 1;
   stranger->teargroup = 2;
   piece->tearpart = stranger->tearpart = 1;
+  away->tearpart = 2;
   state()->newdesigns = intact;
   isetbaseface_impl(doc_, intact, intact->facelist->next, 0, 1, 0, 0, 0);
   EXPECT_EQ(piece->basefacep, piece->facelist->next);
   EXPECT_EQ(piece->baseface, 2);
+  EXPECT_EQ(away->basefacep, away->facelist);
+  EXPECT_EQ(away->baseface, 1);
   EXPECT_EQ(stranger->basefacep, nullptr);
+  // A click that chooses no face takes the pieces' base faces away.
+  isetbaseface_impl(doc_, intact, nullptr, 0, 1, 0, 0, 0);
+  EXPECT_EQ(piece->basefacep, nullptr);
+  EXPECT_EQ(away->basefacep, nullptr);
+  EXPECT_EQ(away->baseface, 0);
 }
 
 TEST_F(Refold, ConfirmingWithoutAnyBaseFaceEmptiesTheListAndFails) {

@@ -93,3 +93,16 @@ TEST(Crossings, TheTableStopsAtItsMaximumWhateverEachPairAdds) {
 }
 
 }  // namespace
+
+namespace {
+TEST(Overlaps, ARuleDrawnTwiceIsKeptOnce) {
+  zitemtree* t = treeof(join(line(50, 0, 50, 50, 2), line(50, 0, 50, 50, 2)));
+  checkoverlapdefault(t, t, 0.1f);
+  EXPECT_EQ(itemsof(t).size(), 1u);
+  ideletetree_impl(&t);
+  zitemtree* r = treeof(join(line(50, 0, 50, 50, 2), line(50, 50, 50, 0, 2)));
+  checkoverlapdefault(r, r, 0.1f);
+  EXPECT_EQ(itemsof(r).size(), 1u);
+  ideletetree_impl(&r);
+}
+}  // namespace

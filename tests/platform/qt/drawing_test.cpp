@@ -199,6 +199,35 @@ TEST_F(Drawing, PaintContextsDrawTheInvalidPartAndTheWidgetShowsThePicture) {
   EXPECT_EQ(shown, w.picture());
 }
 
+// A child made visible inside a parent not yet shown (a dialog's plot window
+// made while the dialog initialises) paints its first picture, whether it
+// is made visible or shown afterwards.
+TEST_F(Drawing, AChildMadeInsideAHiddenParentPaintsItsFirstPicture) {
+  qbtest::Recorder parent;
+  createparams pp;
+  pp.classname = "QbTestWhite";
+  pp.style = kStylePopup;
+  pp.rect = {10, 10, 210, 210};
+  ASSERT_TRUE(parent.create(pp));
+  Painter visible, shownlater;
+  createparams cp;
+  cp.classname = "QbTestWhite";
+  cp.parent = &parent;
+  cp.style = kStyleChild | kStyleVisible;
+  cp.rect = {0, 0, 100, 100};
+  ASSERT_TRUE(visible.create(cp));
+  cp.style = kStyleChild;
+  cp.rect = {100, 100, 200, 200};
+  ASSERT_TRUE(shownlater.create(cp));
+  shownlater.showwindow(kShow);
+  parent.showwindow(kShow);
+  pumpmessages();
+  for (Painter* w : {&visible, &shownlater}) {
+    EXPECT_EQ(w->painted.right, 100);
+    EXPECT_EQ(countcolor(w->picture(), 0x0000FF), 100 * 100);
+  }
+}
+
 // A picture drawn elsewhere becomes the window's without a copy: shown on
 // the widget, drawn on by the window's contexts, and the old one handed back
 // untouched; one of another size or layout changes nothing.

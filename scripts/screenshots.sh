@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Takes the README's pictures of the desktop program after a build: the
+# example carton in the design window, its 3D preview, the print preview
+# and a line's property sheet, each played by X input on a virtual display
+# of its own and written to docs/images/ as a small PNG. Run it again when
+# the windows change.
+# Usage: scripts/screenshots.sh [BUILD-FOLDER]   (default build/release)
+set -u
+root=$(realpath "$(dirname "$0")/..")
+build=$(realpath "${1:-$root/build/release}")
+if [ -z "${QB_SCREENSHOTS_DISPLAY:-}" ]; then
+  for f in "$build/app/quorbyx" "$build/korvid/korvid"; do
+    [ -x "$f" ] || { echo "$f is missing: build the quorbyx and korvid targets first"; exit 1; }
+  done
+  QB_SCREENSHOTS_DISPLAY=1 exec bash "$root/tests/scripts/under-xvfb.sh" bash "$0" "$build"
+fi
+for p in xdotool xwininfo import convert; do
+  command -v "$p" >/dev/null || { echo "$p is missing (scripts/install-deps.sh installs it)"; exit 1; }
+done
+program=$build/app/quorbyx korvid=$build/korvid/korvid data=$root/data source=$root
+out=$(mktemp -d)
+images=$root/docs/images
+mkdir -p "$images"
+here=$root/tests/journeys
+. "$here/lib.sh"
+trap 'cleanup; rm -rf "$out"' EXIT
+
+# The window's part of the last screenshot, in few colours to stay small.
+keep() {
+  local x y w h
+  read -r x y w h <<<"$(geometry "$2")"
+  convert "$lastshot" -crop "${w}x${h}+${x}+${y}" +repage -strip -colors 128 "PNG8:$images/$1.png"
+  echo "docs/images/$1.png: $(($(stat -c %s "$images/$1.png") / 1024)) KB"
+}
+
+picture_design() {
+  newuser
+  start CARTON.QRD
+  shot design
+  keep design "$win"
+}
+
+picture_preview3d() {
+  newuser
+  start CARTON.QRD
+  keys alt+t p
+  dialog '^3D 预览$' "after Tools > 3D preview"
+  sleep 3
+  shot preview3d
+  keep preview3d "$win"
+}
+
+picture_printpreview() {
+  newuser
+  start CARTON.QRD
+  keys alt+f p
+  dialog '^打印$' "after File > Print"
+  local before
+  before=$(windowids '.' | sort)
+  # The preview button of the dialog's 300 by 212 layout.
+  dlgpoint 106 177 300 212
+  clickat $px $py
+  sleep 3
+  local view
+  view=$(comm -13 <(echo "$before") <(windowids '.' | sort) | tail -n1)
+  [ -n "$view" ] || fail "no print preview window"
+  shot printpreview
+  keep printpreview "$view"
+}
+
+picture_properties() {
+  newuser
+  start CARTON.QRD
+  shot opened
+  cartonbox
+  clickat $bx $((by + bh / 2))
+  keys alt+e o
+  dialog '^属性$' "after Edit > Properties"
+  shot properties
+  keep properties "$win"
+}
+
+status=0
+for p in design preview3d printpreview properties; do
+  (trap cleanup EXIT; journey=$p; "picture_$p") || status=1
+done
+exit $status
