@@ -1321,8 +1321,15 @@ TEST_F(ToolsInAView, APanDrawsQuicklyWhileItDragsAndEndsInTheWindowUnderTheRelea
   for (const uint8_t high : {1, 0}) {
     zv->highgraphics = high;
     press(view, 400, 300);
+    const int sx = view->GetScrollPosition(0), sy = view->GetScrollPosition(1);
     view->sendmessage(qb::kMsgMouseMove, qb::kButtonLeft, at(420, 310));
     EXPECT_EQ(zv->highgraphics, 0);
+    // The scroll bars follow the picture, pixel for pixel.
+    EXPECT_EQ(view->GetScrollPosition(0), sx - 20);
+    EXPECT_EQ(view->GetScrollPosition(1), sy - 10);
+    view->sendmessage(qb::kMsgMouseMove, qb::kButtonLeft, at(415, 318));
+    EXPECT_EQ(view->GetScrollPosition(0), sx - 15);
+    EXPECT_EQ(view->GetScrollPosition(1), sy - 18);
     release(view, 430, 320);
     EXPECT_EQ(zv->highgraphics, high) << "the view's own drawing is back";
     EXPECT_EQ(pan->State(), 1);
