@@ -70,8 +70,10 @@ struct itemgrid {
     const size_t n = std::max<size_t>(items.size(), 1);
     cell = std::max({static_cast<float>(2.0 * sizes / static_cast<double>(n)), 1e-3f, std::max(w, h) / 1048576.0f});
     // A few long items across many small ones would fill cells without end:
-    // the cells grow until the entries stay a small multiple of the items.
-    for (;;) {
+    // the cells grow until the entries stay a small multiple of the items
+    // (a bounded number of times: an extent that is not a number never
+    // settles).
+    for (int grow = 0; grow < 64; ++grow) {
       double entries = 0.0;
       for (const zsize_tag& e : boxes)
         entries += (std::floor((e.xmax - e.xmin) / cell) + 2.0) * (std::floor((e.ymax - e.ymin) / cell) + 2.0);

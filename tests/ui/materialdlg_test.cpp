@@ -60,25 +60,28 @@ TEST(MaterialWindow, TheBoxsLengthsAndAreas) {
 TEST(MaterialWindow, AnInchDesignInSquareInches) {
   CKMApp app;
   zdoc_tag* design = inewtemporarydesign();
-  CKMView view;
-  view.SetCoreDocument(design);
-  for (const char* line : {"FROM 0,0 TO 25.4,0", "TO 25.4,25.4", "TO 0,25.4", "TO 0,0"})
-    ASSERT_TRUE(RunCommandLine(view.GetZDoc(), view.GetZView(), line)) << line;
-  design->unitscale = 25.4f;
-  CMaterialDlg dialog(&view);
-  ASSERT_TRUE(dialog.createmodeless(nullptr));
-  dialog.FillMaterialInfo(&view);
-  EXPECT_EQ(dialog.getdlgitemtext(7821), "1.00 sq.in.");
-  EXPECT_EQ(dialog.getdlgitemtext(7823), "0.00 sq.in.");
-  EXPECT_NE(dialog.getdlgitemtext(7816).find(" in."), std::string::npos);
-  EXPECT_EQ(dialog.getdlgitemtext(7817), "0.00 in.") << "nothing selected";
-  // The whole square selected.
-  CViewSelection* selection = view.GetViewSelection();
-  selection->SetKind(1);
-  selection->SetFromText("(:,1..30000)", nullptr);
-  dialog.FillMaterialInfo(&view);
-  EXPECT_EQ(dialog.getdlgitemtext(7817), "4.00 in.");
-  dialog.destroywindow();
+  {
+    // The view goes before its design: its selection names the design's items.
+    CKMView view;
+    view.SetCoreDocument(design);
+    for (const char* line : {"FROM 0,0 TO 25.4,0", "TO 25.4,25.4", "TO 0,25.4", "TO 0,0"})
+      ASSERT_TRUE(RunCommandLine(view.GetZDoc(), view.GetZView(), line)) << line;
+    design->unitscale = 25.4f;
+    CMaterialDlg dialog(&view);
+    ASSERT_TRUE(dialog.createmodeless(nullptr));
+    dialog.FillMaterialInfo(&view);
+    EXPECT_EQ(dialog.getdlgitemtext(7821), "1.00 sq.in.");
+    EXPECT_EQ(dialog.getdlgitemtext(7823), "0.00 sq.in.");
+    EXPECT_NE(dialog.getdlgitemtext(7816).find(" in."), std::string::npos);
+    EXPECT_EQ(dialog.getdlgitemtext(7817), "0.00 in.") << "nothing selected";
+    // The whole square selected.
+    CViewSelection* selection = view.GetViewSelection();
+    selection->SetKind(1);
+    selection->SetFromText("(:,1..30000)", nullptr);
+    dialog.FillMaterialInfo(&view);
+    EXPECT_EQ(dialog.getdlgitemtext(7817), "4.00 in.");
+    dialog.destroywindow();
+  }
   iclosetemporarydesign(design);
 }
 

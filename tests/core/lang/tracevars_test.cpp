@@ -14,6 +14,7 @@
 #include "commandfixture.h"
 #include "core/lang/blockstore.h"
 #include "core/lang/icode.h"
+#include "core/lang/longstr.h"
 #include "core/lang/parsedcmd.h"
 #include "core/model/varname.h"
 
@@ -163,6 +164,8 @@ TEST_F(TraceVariables, SlotsOfCompiledCodeAreTracedByName) {
   EXPECT_EQ(runcode({144, 0, 1, 141, 0, 3, 1}), "UIVUND");
   EXPECT_EQ(gwork->undefinedvar, key("U"));
   gwork->varlevels[0].savedlevelcount = savedbase;
+  // The slots were made here, not by a level's start: their text goes here.
+  if (zvarslot* slot = varslotat(&doc_, m)) freelongstr(&slot->text);
 }
 
 }  // namespace

@@ -38,7 +38,9 @@ inline QString shownmnemonictext(const QString& t) {
 
 namespace detail {
 
-// The style options a button or group box paints with.
+// The style options a button paints with, taken through a pointer to the
+// member: the widgets are not of these types, so a cast to one would be
+// undefined.
 struct PushPeek : QPushButton {
   using QPushButton::initStyleOption;
 };
@@ -89,7 +91,7 @@ inline bool textroom(QWidget* w, QRect* room, QString* text, int* flags) {
     if (b->property("qbpictureonly").toBool()) return false;
     if (b->text().isEmpty()) return false;
     QStyleOptionButton o;
-    static_cast<PushPeek*>(b)->initStyleOption(&o);
+    (b->*(&PushPeek::initStyleOption))(&o);
     *room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &o, b);
     if (!b->icon().isNull()) room->setLeft(room->left() + b->iconSize().width() + 4);
     *text = b->text();
@@ -98,7 +100,7 @@ inline bool textroom(QWidget* w, QRect* room, QString* text, int* flags) {
   if (auto* b = qobject_cast<QCheckBox*>(w)) {
     if (b->text().isEmpty()) return false;
     QStyleOptionButton o;
-    static_cast<CheckPeek*>(b)->initStyleOption(&o);
+    (b->*(&CheckPeek::initStyleOption))(&o);
     *room = b->style()->subElementRect(QStyle::SE_CheckBoxContents, &o, b);
     *text = b->text();
     return true;
@@ -106,7 +108,7 @@ inline bool textroom(QWidget* w, QRect* room, QString* text, int* flags) {
   if (auto* b = qobject_cast<QRadioButton*>(w)) {
     if (b->text().isEmpty()) return false;
     QStyleOptionButton o;
-    static_cast<RadioPeek*>(b)->initStyleOption(&o);
+    (b->*(&RadioPeek::initStyleOption))(&o);
     *room = b->style()->subElementRect(QStyle::SE_RadioButtonContents, &o, b);
     *text = b->text();
     return true;
