@@ -424,8 +424,12 @@ bool CDragTool::Start(CCadView* view) {
 
 void CDragTool::Stop() {
   EraseRubberBand();
+  // The previews this tool left in the view go with it.
+  if (CCadView* view = GetCadView())
+    for (int kind : {12, 0, 5, 8}) view->FreeItemList(kind);
   ClearViewSnapText();
   ClearPickRecord();
+  ClearHoverRecord();
   // The extensions stay for whoever runs the next command.
   extenditems_.clear();
   markshown_ = false;
@@ -444,6 +448,7 @@ void CDragTool::Restart() {
   CTool::Restart();
   ShowStatusPrompt();
   ClearViewSnapText();
+  ResetViewWord();
   // The use of the previous tool is filed before this one's starts.
   Usage::Recorder& recorder = Usage::Recorder::Instance();
   if (!recorder.CurrentItem().GetFeatureId().empty()) recorder.AddRecord();
@@ -570,6 +575,8 @@ void CDragTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   } else {
     EndPickStep();
   }
+  // Where a tool named what the release snapped to, the circle shows it.
+  DrawViewSnapPoint(false);
   OnMouseMove(view, flags, x, y);
 }
 
@@ -588,6 +595,12 @@ void CDragTool::ClearPickRecord() {
   pickedline_ = zgeomline{};
   pickeddirection_ = CCoord();
   pointfound_ = false;
+}
+
+void CDragTool::ClearHoverRecord() {
+  hover_ = CCoord();
+  markpointset_ = false;
+  hoverlineends_ = false;
 }
 
 bool CDragTool::OverUnderApplies() const {
@@ -1073,8 +1086,9 @@ void CPanZoomTool::Restart() {
 }
 
 void CPanZoomTool::Stop() {
+  // The tool below keeps its marks, lists and snap text: only the quick
+  // drawing of a drag cut short is given back.
   RestoreHighGraphics();
-  CDragTool::Stop();
 }
 
 void CPanZoomTool::Suspend(bool on) {
