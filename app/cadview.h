@@ -379,6 +379,12 @@ class CKMView : public qb::desk::View, public CCadView {
   // The scroll position of a bar (horizontal: 0, vertical: 1) and its range.
   void SetScrollState(int bar, int position, int low, int high);
   int GetScrollPosition(int bar) const { return scroll_[bar].pos; }
+  // The picture was moved by (dx, dy) pixels from outside the scroll bars:
+  // both positions follow it, within their ranges left as they are.
+  void ShiftScrollPositions(int dx, int dy) {
+    scroll_[0].pos -= dx;
+    scroll_[1].pos -= dy;
+  }
   // ---- helpers (viewhelpers.cpp)
   // The main frame, or the frame the view's child frame lives in.
   class CMainFrame* GetMainFrame() const;

@@ -448,6 +448,27 @@ TEST_F(MfgViews, ChangesByToolsOtherThanTheLayoutsMarkItsStructure) {
   clearmsg();
 }
 
+TEST_F(MfgViews, SavingGivesUpOnlyTheToolsOfTheLayoutControls) {
+  view_.SetToolMgr(std::make_unique<AnyToolMgr>(&view_));
+  CStage* stage = view_.GetStage();
+  ASSERT_NE(stage, nullptr);
+  const int fallback = stage->GetDefaultTool();
+  // The four tools the layout's controls start are left for the stage's
+  // own tool; their neighbours and anything else stay.
+  const struct {
+    int tool;
+    int after;
+  } cases[] = {{25645, 25645}, {25646, fallback}, {25647, fallback}, {25648, fallback},
+               {25649, fallback}, {25650, 25650}, {25526, 25526}};
+  for (const auto& c : cases) {
+    view_.SelectTool(c.tool);
+    ASSERT_EQ(view_.GetCurrentToolId(), c.tool);
+    view_.ReselectToolFromControls();
+    EXPECT_EQ(view_.GetCurrentToolId(), c.after) << c.tool;
+  }
+  clearmsg();
+}
+
 TEST_F(MfgViews, ClosingTheLayoutForgetsTheRememberedTool) {
   MfgStageRecord().rememberedtool = 25636;
   doc_.OnCloseDocument();

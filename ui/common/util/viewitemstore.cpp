@@ -136,6 +136,8 @@ void CViewItemStore::AddItems(int kind, const zitem* items, bool firstonly, int 
   }
 }
 
+zitem* CViewItemStore::GetPlainList(int kind) { return plainkind(kind) ? slot(kind) : nullptr; }
+
 void CViewItemStore::FreeList(int kind) {
   if (plainkind(kind)) idelitemlist(&slot(kind));
 }

@@ -43,6 +43,8 @@ class CViewItemStore {
   void ClearKind(int kind);
   // Frees a plain list without redrawing (a tool starting over).
   void FreeList(int kind);
+  // A plain kind's list (null for the keyed kinds).
+  zitem* GetPlainList(int kind);
   std::vector<CCoord>* GetMarkers(int kind);
   std::vector<std::string>& GetTexts() { return texts_; }
   void FreeTexts() { texts_.clear(); }
