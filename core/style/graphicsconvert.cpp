@@ -55,19 +55,7 @@ bool convertitem(zdoc_tag* doc, const zrecords& r, zitem* item) {
     ashdr(item)->typecode = e->newcode;
     return true;
   }
-  // Angle dimensions have no units to convert.
-  if ((t == ITEM_DIM1 || t == ITEM_DIM3 || t == ITEM_DIM4) && r.second != nullptr) {
-    zdimitem* d = asdim(item);
-    const zdimitem before = *d;
-    convertdimunits(doc, &r.second->format, d);
-    if (QB_FILLED(r.second, zoutdimstyle, headtype) && r.second->headtype >= 0) dimheadtype(d) = r.second->headtype;
-    if (QB_FILLED(r.second, zoutdimstyle, headclass) && r.second->headclass >= 0) dimheadclass(d) = r.second->headclass;
-    const bool changed = before.value != d->value || before.format != d->format ||
-                         std::memcmp(before.vals, d->vals, sizeof d->vals) != 0 ||
-                         std::memcmp(before.vals2, d->vals2, sizeof d->vals2) != 0;
-    if (changed) remeasuredimtext(doc, d);
-    return changed;
-  }
+  if (t == ITEM_DIM1 || t == ITEM_DIM3 || t == ITEM_DIM4) return applyoutputdimstyle(doc, r.second, asdim(item));
   return false;
 }
 
@@ -90,6 +78,26 @@ bool convertsection(zdoc_tag* doc, const zrecords& r, zitemtree* section) {
 
 }  // namespace
 
+bool applyoutputdimstyle(zdoc_tag* doc, const void* second, zdimitem* d) {
+  const auto* style = static_cast<const zoutdimstyle*>(second);
+  // Angle dimensions have no units to convert.
+  if (d == nullptr || !QB_FILLED(style, zoutdimstyle, format) || d->type == ITEM_DIM2) return false;
+  const zdimitem before = *d;
+  convertdimunits(doc, &style->format, d);
+  if (QB_FILLED(style, zoutdimstyle, headtype) && style->headtype >= 0) dimheadtype(d) = style->headtype;
+  if (QB_FILLED(style, zoutdimstyle, headclass) && style->headclass >= 0) dimheadclass(d) = style->headclass;
+  const bool changed = before.value != d->value || before.format != d->format ||
+                       std::memcmp(before.vals, d->vals, sizeof d->vals) != 0 ||
+                       std::memcmp(before.vals2, d->vals2, sizeof d->vals2) != 0;
+  if (changed) remeasuredimtext(doc, d);
+  return changed;
+}
+
+bool graphicshasentries(const void* first) {
+  const auto* g = static_cast<const zoutgraphics*>(first);
+  return QB_FILLED(g, zoutgraphics, entries) && g->entries != nullptr && g->count > 0;
+}
+
 bool wantsgraphicsconversion(const void* first, const void* second) {
   if (second != nullptr) return true;
   const auto* g = static_cast<const zoutgraphics*>(first);
@@ -101,8 +109,7 @@ int convertoutputgraphics(zenviron* env, const void* first, const void* second) 
   if (env == nullptr || env->node == nullptr) return 0;
   zrecords r;
   r.first = static_cast<const zoutgraphics*>(first);
-  if (QB_FILLED(r.first, zoutgraphics, entries) && r.first->entries != nullptr && r.first->count > 0)
-    r.count = r.first->count;
+  if (graphicshasentries(first)) r.count = r.first->count;
   r.second = static_cast<const zoutdimstyle*>(second);
   if (r.second != nullptr && !QB_FILLED(r.second, zoutdimstyle, format)) r.second = nullptr;
   if (r.count == 0 && r.second == nullptr) return 0;

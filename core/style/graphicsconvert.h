@@ -11,6 +11,8 @@
 
 #include "core/style/dimsettings.h"
 
+struct zdimitem;
+struct zdoc_tag;
 struct zenviron;
 
 // One output style of the first record. The first entry whose kind and code
@@ -41,6 +43,13 @@ struct zoutdimstyle {
 // Whether report window content is to be converted: the first record given
 // with its conversion flag set, or a second record given.
 bool wantsgraphicsconversion(const void* first, const void* second);
+
+// Whether the first record holds output styles.
+bool graphicshasentries(const void* first);
+
+// Gives a dimension (not an angle) the second record's units and arrow
+// style; true when that changed it. Nothing without a usable record.
+bool applyoutputdimstyle(zdoc_tag* doc, const void* second, zdimitem* dim);
 
 // Converts the items of the environment's section and its sub-sections (not
 // placed designs) by the two graphics records; nonzero when anything
