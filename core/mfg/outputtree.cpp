@@ -616,7 +616,7 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
     }
   }
   zitemtree* l1 = nullptr;
-  if (oneups != nullptr) l1 = makeoneuplayer(subdocs, &oneups, st, req.outputtransform, root);
+  if (oneups != nullptr) l1 = makeoneuplayer(subdocs, &oneups, st, req.outputtransform, root, req.tooling);
   if (l1 != nullptr) assignstripstooneups(l1, &paths, lowestgroup);
   if (dims != nullptr) {
     zitemtree* t = findsubsection(root, "T");
