@@ -260,8 +260,13 @@ int firstoutputgroup(zdoc_tag* sub);
 void refreshoneupextents(const std::vector<zdoc_tag*>& subdocs, zitem* oneups);
 // "L1" (100) under the root: the one-ups (consumed) in sequence as includes
 // of their sub-documents named "N%dG%d" and numbered 100, 110, 120 ...
+// A sub-document whose ":S" opens with "GROUP" sections first gives every
+// further group that the tooling's marks give tools of its own to a
+// sub-document "%s_g%d" of its own (after it in the chain; its one-ups
+// show that group through copies) and names the other groups "GROUP%d".
 zitemtree* makeoneuplayer(std::vector<zdoc_tag*>& subdocs, zitem** oneups, const zoutputsettings* settings,
-                          const ztransform_tag* outputtransform, zitemtree* root);
+                          const ztransform_tag* outputtransform, zitemtree* root,
+                          const zoutputtooling* tooling = nullptr);
 // The design's filtered copy (a sub-document of its items but construction
 // lines and masks, rule types as the selection's), made on first use.
 zdoc_tag* filtereddesigncopy(const zseldata* selection, int group, zdoc_tag* design, void* specials);

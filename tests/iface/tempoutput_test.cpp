@@ -633,6 +633,67 @@ TEST_F(TempOutputOneUps, OneUpsOfGroupedOutputFollowTheOthers) {
   ideletetree_impl(&root);
 }
 
+TEST_F(TempOutputOneUps, GroupsWithToolsOfTheirOwnBecomeSubDocumentsOfTheirOwn) {
+  // "A" starts with groups 1, 2 and 4; the tool marks give tools to mark 4
+  // only, so group 4 goes out alone and group 2 stays, renamed.
+  zdoc_tag* a = addembeddoc(&doc, "A.QRD");
+  a->loaded = 1;
+  a->rootsection = newnamedtreenode("");
+  initenviron(a, a->rootsection, &a->workenv);
+  a->dockind = 5;
+  a->subdoconeup = 1;
+  zitemtree* s = addsection(a->rootsection, "S", 100);
+  for (const auto& [gname, number] : {std::pair<const char*, int>{"GROUP1", 100}, {"GROUPX", 200}, {"GROUP4", 400}})
+    addline(addsection(s, gname, number), 100, 0, 0, static_cast<float>(number) / 100, 0);
+  int tool = 0;
+  zpassrecord passes[4] = {};
+  passes[3].tooldata = &tool;
+  zoutputtooling tooling{};
+  tooling.passcount = 4;
+  tooling.passes = passes;
+  std::vector<zdoc_tag*> subs{a};
+  zitem* oneups = nullptr;
+  zitem* tail = nullptr;
+  for (int number : {500, 510}) {
+    zsectionitem* o = assection(newsectionitem());
+    o->include = 1;
+    std::snprintf(o->u.filename, sizeof o->u.filename, "%s", "A.QRD");
+    o->placement = identitytrans;
+    o->extent = {0, 10, 0, 10};
+    o->typecode = 1;
+    o->itemnum = static_cast<uint16_t>(number);
+    appenditemtail(o, &oneups, &tail);
+  }
+  zitemtree* root = newnamedtreenode("");
+  zitemtree* l1 = makeoneuplayer(subs, &oneups, nullptr, nullptr, root, &tooling);
+  ASSERT_NE(l1, nullptr);
+  ASSERT_EQ(subs.size(), 2u);
+  zdoc_tag* g4 = subs[1];
+  EXPECT_STREQ(g4->docfilename, "A_g4");
+  EXPECT_EQ(g4->dockind, 5);
+  EXPECT_EQ(g4->subdoconeup, 1);
+  s = findsubsection(a->rootsection, "S");
+  std::vector<std::string> left;
+  foreachsectionentry(s, [&](zitemtree* n) { left.push_back(name(n)); });
+  EXPECT_EQ(left, (std::vector<std::string>{"GROUP1", "GROUP2"}));
+  std::vector<std::string> moved;
+  foreachsectionentry(findsubsection(g4->rootsection, "S"), [&](zitemtree* n) { moved.push_back(name(n)); });
+  EXPECT_EQ(moved, std::vector<std::string>{"GROUP4"});
+  // Both one-ups show group 1 of "A", then both show "A_g4".
+  std::vector<std::pair<std::string, zdoc_tag*>> shown;
+  foreachsectionentry(l1, [&](zitemtree* n) {
+    if (n->kind == TREE_INCLUDE) shown.push_back({name(n), n->header->placement->document});
+  });
+  EXPECT_EQ(shown, (std::vector<std::pair<std::string, zdoc_tag*>>{
+                       {"N1G500", a}, {"N2G510", a}, {"N3G500", g4}, {"N4G510", g4}}));
+  ideletetree_impl(&root);
+  // The output links its sub-documents to the document, which frees them.
+  g4->docchaintop = &doc;
+  zdoc_tag** link = &doc.docchainnext;
+  while (*link != nullptr) link = &(*link)->docchainnext;
+  *link = g4;
+}
+
 TEST_F(TempOutputOneUps, LabelHeight) {
   EXPECT_FLOAT_EQ(oneuplabelheight(10, 6, 5), 10.0f / 7 / 0.7f);
   EXPECT_FLOAT_EQ(oneuplabelheight(100, 6, 5), 5.0f);
