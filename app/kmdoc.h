@@ -80,7 +80,10 @@ class CKMDoc : public qb::desk::Document {
   // ---- commands
   virtual bool FileSave();
   virtual bool FileSaveAs(const std::string& name);
-  bool OnFileSaveCopyAs();
+  // Saves under the chosen name and type, the document taking the name;
+  // a file held by someone else is refused.
+  bool SaveAsTarget(const std::string& path, int type);
+  virtual bool OnFileSaveCopyAs();
   // The document written to a temporary file (its name; empty when it
   // could not be), keeping its own name, type and modified flag.
   std::string SaveCopyToTemp();
