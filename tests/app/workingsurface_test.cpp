@@ -45,6 +45,9 @@
 #include "app/viewselection.h"
 #include "iface/docvars.h"
 #include "ui/common/util/ruletypes.h"
+#include "ui/props/currentlayer.h"
+#include "ui/props/layersdlg.h"
+#include "iface/overlays.h"
 #include "ui/controls/linetypecombo.h"
 #include "ui/dialogs/setlinetypedlg.h"
 #include "ui/props/specialrules.h"
@@ -1214,6 +1217,39 @@ TEST_F(WorkingSurface, TheStageBarNamesThePrintItemAndChoosesRulesByName) {
   EXPECT_EQ(bar->CurrentType(), code);
   clearmsg();
   view_->ClearSelection(true);
+}
+
+TEST_F(WorkingSurface, TheLayersDialogNamesTheChosenLayerOnTheStageBar) {
+  CStageBar* bar = CMainFrame::Get() != nullptr ? CMainFrame::Get()->GetStageBar() : nullptr;
+  ASSERT_TRUE(bar != nullptr && bar->View() == view_);
+  zdoc_tag* doc = view_->GetZDoc();
+  const int layer = icreateoverlay(doc, view_->GetZView(), "Varnish", 1, 0);
+  clearmsg();
+  ASSERT_GT(layer, 0);
+  bar->UpdateLayerButton();
+  ASSERT_EQ(bar->LayerText(), "主设计");
+  // Each way out of the dialog that takes the choice names it at once.
+  for (int way = 0; way < 3; ++way) {
+    SetCurrentLayer(view_, way % 2 == 0 ? layer : 0, 1);
+    const int chosen = way % 2 == 0 ? 0 : layer;
+    std::string shown;
+    qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+      auto& l = static_cast<CLayersDialog&>(d);
+      for (int r = 0; r < l.List().Count(); ++r)
+        if (l.List().Row(r).layer == chosen) l.List().SetCurSel(r);
+      if (way == 0) l.onok();
+      else if (way == 1) l.OnClose();
+      else l.OnProperties();
+      shown = bar->LayerText();
+      return l.result();
+    });
+    CLayersDialog dialog(view_);
+    dialog.domodal(nullptr);
+    qb::desk::setmodalhook(nullptr);
+    EXPECT_EQ(shown, chosen == 0 ? "主设计" : "Varnish") << "way " << way;
+  }
+  SetCurrentLayer(view_, 0, 1);
+  clearmsg();
 }
 
 TEST_F(WorkingSurface, TheLayerButtonOpensTheLayersAgainWhenAsked) {
