@@ -38,9 +38,11 @@
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
 #include "platform/base/winstyles.h"
+#include "platform/qt/commondialogs.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/qtdc.h"
 #include "ui/common/util/ruletypelist.h"
+#include "ui/common/util/ltlabels.h"
 #include "ui/common/util/ruletypes.h"
 #include "ui/controls/linetypecombo.h"
 #include "ui/props/currentlayer.h"
@@ -660,9 +662,28 @@ bool CStageBar::ApplyRuleType(int type, const std::string& suffix, const std::st
   }
   const std::string command = RuleTypeCommand(previous, type, suffix, defaultpointage(), iisrule(type), bridges);
   clearmsg();
+  // The labels of the layout the design came from would change as well,
+  // past undo: the user agrees first.
+  if (LayoutLabelsNeedUpdate(view_) &&
+      qb::desk::messagebox(this, std::string(qb::res::string(18571)), std::string(qb::res::string(22101)),
+                           qb::kBoxOkCancel | qb::kBoxIconWarning) != qb::kAnswerOk)
+    return false;
+  const std::string oldname = previous >= 0 ? GetRuleTypeName(view_->GetZDoc(), view_->GetZView(), previous) : "";
+  const std::string oldspecial = GetSpecialRuleLabelText(view_->GetZDoc(), view_, previous);
+  clearmsg();
   // A rule defined for the change runs first, inside the change's undo step.
   if (RunOnSelection(view_, command, ruletext, true, true, true) != 1) return false;
   currenttype_ = type;
+  CKMPlotHint hint(view_);
+  const int labels =
+      UpdateLineTypeLabels(view_, view_->GetViewSelection()->Record(), type, oldspecial, oldname, &hint);
+  if (labels == kLabelsLayoutEmptied || labels == kLabelsBoth) {
+    int failed = 0;
+    view_->GetGeometryMgr()->RunCommand("flushundo", &failed);
+  }
+  if (labels == kLabelsLocked || labels == kLabelsBoth)
+    qb::desk::messagebox(this, std::string(qb::res::string(18572)), std::string(qb::res::string(22101)),
+                         qb::kBoxOk | qb::kBoxIconWarning);
   return true;
 }
 
