@@ -137,8 +137,10 @@ int UpdateLabelsNearItems(zdoc_tag* doc, CKMView* view, CKMView* origin, const z
           if (hint != nullptr) hint->GetHintRecord()->redrawall = 1;
         }
       }
+      // Command lines are UTF-8 here: they are converted once on their way
+      // into the core.
       const std::string command =
-          std::string("CHA ") + reference + " LEVEL 0 TO TEXT " + QuoteText(qb::fromutf8(replacement), '"');
+          "CHA " + qb::toutf8(reference) + " LEVEL 0 TO TEXT " + QuoteText(replacement, '"');
       CGeometryMgr* geometry = view->GetGeometryMgr();
       if (firstpass) {
         CKMPlotHint own(view);
