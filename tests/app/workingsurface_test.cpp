@@ -48,6 +48,11 @@
 #include "iface/designvars.h"
 #include "iface/appsettings.h"
 #include "ui/common/util/ruletypes.h"
+#include "ui/props/currentlayer.h"
+#include "ui/props/layersdlg.h"
+#include "iface/overlays.h"
+#include "iface/annotations.h"
+#include "iface/selectionqueries.h"
 #include "ui/controls/linetypecombo.h"
 #include "ui/dialogs/setlinetypedlg.h"
 #include "ui/props/specialrules.h"
@@ -1346,6 +1351,77 @@ TEST_F(WorkingSurface, TheStageBarNamesThePrintItemAndChoosesRulesByName) {
   EXPECT_EQ(bar->CurrentType(), code);
   clearmsg();
   view_->ClearSelection(true);
+}
+
+TEST_F(WorkingSurface, TheLayersDialogNamesTheChosenLayerOnTheStageBar) {
+  CStageBar* bar = CMainFrame::Get() != nullptr ? CMainFrame::Get()->GetStageBar() : nullptr;
+  ASSERT_TRUE(bar != nullptr && bar->View() == view_);
+  zdoc_tag* doc = view_->GetZDoc();
+  const int layer = icreateoverlay(doc, view_->GetZView(), "Varnish", 1, 0);
+  clearmsg();
+  ASSERT_GT(layer, 0);
+  bar->UpdateLayerButton();
+  ASSERT_EQ(bar->LayerText(), "主设计");
+  // Each way out of the dialog that takes the choice names it at once.
+  for (int way = 0; way < 3; ++way) {
+    SetCurrentLayer(view_, way % 2 == 0 ? layer : 0, 1);
+    const int chosen = way % 2 == 0 ? 0 : layer;
+    std::string shown;
+    qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+      auto& l = static_cast<CLayersDialog&>(d);
+      for (int r = 0; r < l.List().Count(); ++r)
+        if (l.List().Row(r).layer == chosen) l.List().SetCurSel(r);
+      if (way == 0) l.onok();
+      else if (way == 1) l.OnClose();
+      else l.OnProperties();
+      shown = bar->LayerText();
+      return l.result();
+    });
+    CLayersDialog dialog(view_);
+    dialog.domodal(nullptr);
+    qb::desk::setmodalhook(nullptr);
+    EXPECT_EQ(shown, chosen == 0 ? "主设计" : "Varnish") << "way " << way;
+  }
+  SetCurrentLayer(view_, 0, 1);
+  clearmsg();
+}
+
+TEST_F(WorkingSurface, ARuleTypeChangeFromTheStageBarRenamesTheLineTypeLabel) {
+  CStageBar* bar = CMainFrame::Get()->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  view_->onactivateview(true, view_, nullptr);
+  bar->AttachView(view_);
+  zdoc_tag* doc = view_->GetZDoc();
+  const std::string before = GetRuleTypeName(doc, view_->GetZView(), 1);
+  const std::string after = GetRuleTypeName(doc, view_->GetZView(), 2);
+  ASSERT_NE(before, after);
+  auto labeltext = [&] {
+    zselitemref* labels = nullptr;
+    std::string text;
+    if (ifindLTLabels(doc, &labels) == 1 && labels != nullptr) {
+      char reference[300] = {}, buffer[4097] = {};
+      int length = 0;
+      igetlabeltext(labels, reference, buffer, &length, 4096);
+      if (length > 0) text = qb::toutf8(std::string(buffer, static_cast<size_t>(length)));
+    }
+    idelselitemlst(&labels);
+    clearmsg();
+    return text;
+  };
+  int failed = -1;
+  view_->RunCommand("LTLABEL '" + before + "' ITEMREF 100 POSITION 25 -10 TO 25 0", &failed);
+  ASSERT_EQ(failed, 0);
+  ASSERT_EQ(labeltext(), before);
+  view_->ClearSelection(true);
+  view_->GetViewSelection()->SetKind(1);
+  ASSERT_NE(view_->GetViewSelection()->SelectAtPoint(75.0f, 0.0f, 1.0f), 0);
+  bar->SyncWithView(view_);
+  ASSERT_EQ(bar->CurrentType(), 1);
+  ASSERT_TRUE(bar->ApplyRuleType(2, ""));
+  EXPECT_EQ(labeltext(), after) << "the label named the line's old type alone";
+  EXPECT_TRUE(boxes_.empty()) << "a design of its own asks nothing";
+  view_->ClearSelection(true);
+  clearmsg();
 }
 
 TEST_F(WorkingSurface, TheLayerButtonOpensTheLayersAgainWhenAsked) {
