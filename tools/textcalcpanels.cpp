@@ -219,6 +219,12 @@ void CTextCalcDlg::ValueTypeChanged(bool apply) {
   ApplyExpression();
 }
 
+void CTextCalcDlg::SetSampleText(const std::string& text) {
+  loading_ = true;
+  setdlgitemtext(kSample, TextFromNl(text));
+  loading_ = false;
+}
+
 void CTextCalcDlg::MarkDirty(uint32_t id) {
   if (id == kDesc) descdirty_ = true;
   else if (id == kSample) textdirty_ = true;

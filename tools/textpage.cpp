@@ -469,7 +469,10 @@ bool CTextPage::ApplyText(const std::string& edittext) {
   }
   const std::string prefix = GetChangePrefix();
   if (prefix.empty()) return false;
-  return RunTextCommand(prefix + " text " + quoted(TextWithNl(edittext)), false, false, false);
+  const std::string text = TextWithNl(edittext);
+  const bool ran = RunTextCommand(prefix + " text " + quoted(text), false, false, false);
+  if (calcpanel_ != nullptr && calcpanel_->exists()) calcpanel_->SetSampleText(text);
+  return ran;
 }
 
 bool CTextPage::ApplyTrueTypeFont(const std::string& name) {
