@@ -67,6 +67,23 @@ bool CEnhTextEdit::CheckTextLength(qb::desk::Window* owner, int limit) {
   return false;
 }
 
+bool CheckEditTextLength(qb::desk::Window* parent, qb::desk::Edit* edit, bool shortlimit) {
+  if (edit == nullptr) return false;
+  const std::string t = edit->text();
+  if (t.empty()) return false;
+  if (TextLengthFits(t, shortlimit ? 131 : 3000)) return true;
+  qb::desk::messagebox(parent, res(22823), res(22101), qb::kBoxOk);
+  edit->setfocus();
+  // A multi-line edit is not reached by the edit's own selection call.
+  if (auto* p = qobject_cast<QPlainTextEdit*>(edit->widget())) {
+    p->selectAll();
+    p->ensureCursorVisible();
+  } else {
+    edit->setsel(0, -1);
+  }
+  return false;
+}
+
 void CEnhTextEdit::GetSelection(int* start, int* end) const {
   int a = 0, b = 0;
   QWidget* w = const_cast<CEnhTextEdit*>(this)->widget();

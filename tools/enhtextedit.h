@@ -53,3 +53,7 @@ class CEnhTextEdit : public qb::desk::Edit {
   int clickmark_ = -1, releasemark_ = -1;
   char accent_ = 0;
 };
+
+// The same check for a plain multi-line edit: the limit is 131 with the
+// short limit, else 3,000.
+bool CheckEditTextLength(qb::desk::Window* parent, qb::desk::Edit* edit, bool shortlimit);

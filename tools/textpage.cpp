@@ -20,6 +20,7 @@
 #include "iface/itemmakers.h"
 #include "iface/selectionqueries.h"
 #include "iface/selectionrecords.h"
+#include "platform/qt/commondialogs.h"
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
@@ -457,12 +458,21 @@ bool CTextPage::ApplyPendingEdits() {
 bool CTextPage::ApplyText(const std::string& edittext) {
   textdirty_ = false;
   if (!TextLengthFits(edittext, 3000)) {
-    if (!edittext.empty()) ShowAppMessageBox(res(22823), qb::kBoxOk | qb::kBoxIconWarning, qb::kNoWindow);
+    if (!edittext.empty()) {
+      qb::desk::messagebox(this, res(22823), res(22101), qb::kBoxOk);
+      if (textedit_.exists()) {
+        textedit_.setfocus();
+        textedit_.SetSelection(0, -1);
+      }
+    }
     return false;
   }
   const std::string prefix = GetChangePrefix();
   if (prefix.empty()) return false;
-  return RunTextCommand(prefix + " text " + quoted(TextWithNl(edittext)), false, false, false);
+  const std::string text = TextWithNl(edittext);
+  const bool ran = RunTextCommand(prefix + " text " + quoted(text), false, false, false);
+  if (calcpanel_ != nullptr && calcpanel_->exists()) calcpanel_->SetSampleText(text);
+  return ran;
 }
 
 bool CTextPage::ApplyTrueTypeFont(const std::string& name) {

@@ -1,5 +1,6 @@
 // The paragraph text tool: the command's attribute part, and a text placed
 // from its dialog in a design view with its preview.
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include "tests/tools/toolsfixture.h"
@@ -363,6 +364,53 @@ TEST_F(ParagraphTool, TheTextEditUndoesItsLastStepAndHasItsOwnMenu) {
   EXPECT_EQ(boxes_[0], "文本太长");
   edit.settext(std::string(1498, 'a') + "\n" + std::string(1499, 'b'));
   EXPECT_TRUE(edit.CheckTextLength(d, 3000));
+}
+
+// The check of a plain multi-line edit: the short limit is 131, the long
+// one 3,000, each line after the first counting two more; a refusal warns
+// under its caption and leaves the whole text selected.
+TEST_F(ParagraphTool, APlainEditsTextLengthCheck) {
+  CParagraphTextTool* tool = start();
+  ASSERT_NE(tool, nullptr);
+  clickat(30.0f, 30.0f);
+  CParagraphTextDlg* d = tool->Dialog();
+  ASSERT_NE(d, nullptr);
+  qb::desk::Edit* edit = &d->Edit();
+  std::vector<std::string> captions;
+  qb::desk::setmessageboxhook([&](const qb::desk::messageboxcall& c) {
+    captions.push_back(c.text + "|" + c.caption);
+    return qb::kAnswerOk;
+  });
+  struct Case {
+    std::string text;
+    bool shortlimit, fits;
+  } cases[] = {
+      {"", true, false},                                           // empty: refused without a word
+      {std::string(131, 'a'), true, true},
+      {std::string(132, 'a'), true, false},
+      {std::string(64, 'a') + "\n" + std::string(65, 'b'), true, false},  // 130 with the break count 132
+      {std::string(64, 'a') + "\n" + std::string(64, 'b'), true, true},
+      {std::string(132, 'a'), false, true},
+      {std::string(1499, 'a') + "\n" + std::string(1499, 'b'), false, false},
+  };
+  for (const Case& c : cases) {
+    edit->settext(c.text);
+    captions.clear();
+    EXPECT_EQ(CheckEditTextLength(d, edit, c.shortlimit), c.fits) << c.text.size();
+    const bool warned = !c.fits && !c.text.empty();
+    ASSERT_EQ(captions.size(), warned ? 1u : 0u) << c.text.size();
+    if (warned) {
+      EXPECT_EQ(captions[0], "文本太长|警告");
+      auto* p = qobject_cast<QPlainTextEdit*>(edit->widget());
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(p->textCursor().selectedText().size(), p->document()->characterCount() - 1);
+    }
+  }
+  EXPECT_FALSE(CheckEditTextLength(d, nullptr, false));
+  qb::desk::setmessageboxhook([this](const qb::desk::messageboxcall& c) {
+    boxes_.push_back(c.text);
+    return qb::kAnswerOk;
+  });
 }
 
 TEST_F(ParagraphTool, StepsAndTheKeypadsRotation) {
