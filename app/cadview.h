@@ -250,6 +250,16 @@ class CKMView : public qb::desk::View, public CCadView {
   const qb::desk::MessageMap* messagemap() const override { return classmap(); }
 
   void SetCoreDocument(zdoc_tag* doc);
+  // Where the view mode dialog stood when it last closed with OK; false
+  // until it has.
+  bool GetViewModePosition(qb::winpoint* at) const {
+    if (viewmodeplaced_ && at != nullptr) *at = viewmodeat_;
+    return viewmodeplaced_;
+  }
+  void SaveViewModePosition(qb::winpoint at) {
+    viewmodeat_ = at;
+    viewmodeplaced_ = true;
+  }
 
   // ---- CGWnd
   CKMView* GetView() override { return this; }
@@ -642,6 +652,8 @@ class CKMView : public qb::desk::View, public CCadView {
   zview_tag coreview_{};
   std::unique_ptr<CToolMgr> toolmgr_;
   uint8_t selectionflag_ = 0;
+  bool viewmodeplaced_ = false;
+  qb::winpoint viewmodeat_{};
   qb::colorref listcolor_ = 0;
   CCoord layerpoint_;  // cursor point when a diagram or output layer was entered
   bool scrollbars_ = true;

@@ -5,6 +5,7 @@
 // page's part of the design.
 #include "app/print/printdlg.h"
 
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLineEdit>
@@ -29,10 +30,12 @@
 #include <memory>
 
 #include "app/cadview.h"
+#include "defaults/catalogue/nicks.h"
 #include "app/mainframe.h"
 #include "app/toolmgr.h"
 #include "app/viewselection.h"
 #include "iface/documents.h"
+#include "platform/base/codepage.h"
 #include "platform/base/registry.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
@@ -60,6 +63,9 @@
 #include "iface/items.h"
 #include "tests/app/doctesthelpers.h"
 #include "tests/platform/base/ippresponder.h"
+#include "core/model/sectiontree.h"
+#include "core/model/doc.h"
+#include "core/model/sectionpath.h"
 #include "core/model/work.h"
 #include "core/style/plotstyles.h"
 #include "defaults/catalogue/plotstyles.h"
@@ -167,6 +173,23 @@ class PrintDialog : public ::testing::Test {
   qb::FakePrintService service_;
   std::vector<qb::desk::messageboxcall> boxes_;
 };
+
+// A 3D workspace prints its folded picture: the section made for the print
+// is there while the dialog runs and gone once it has closed.
+TEST_F(PrintDialog, AThreeDWorkspacePrintsThroughItsFoldedSection) {
+  zitemtree* folded = newnamedtreenode("FOLDED");
+  ijointree_impl(folded, design_->rootsection);
+  const int32_t mode = design_->docmode;
+  design_->docmode = 2;
+  bool during = false;
+  print([&](CPrintDlg&) { during = findsubsection(design_->rootsection, "FOLDED") != nullptr; });
+  clearmsg();
+  const bool after = findsubsection(design_->rootsection, "FOLDED") != nullptr;
+  clearmsg();
+  design_->docmode = mode;
+  EXPECT_TRUE(during);
+  EXPECT_FALSE(after);
+}
 
 TEST_F(PrintDialog, FullSizeToFileGivesTwoA4PagesAndToThePrinterTwoJobs) {
   const std::filesystem::path folder = doctest_helpers::freshoutputfolder("print");
@@ -870,7 +893,7 @@ TEST(PaperPage, InchDocumentsShowInchesAndStoreMillimetres) {
 namespace {
 
 TEST_F(PrintDialog, ThePreviewListsThePagesAndShowsThemColumnByColumn) {
-  int entries = -1, column = 0, row = 0;
+  int entries = -1, column = 0, row = 0, flat = 0;
   bool prepared = false;
   std::string failedcommand;
   qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
@@ -881,6 +904,7 @@ TEST_F(PrintDialog, ThePreviewListsThePagesAndShowsThemColumnByColumn) {
       column = p.Plot().Column();
       row = p.Plot().Row();
       prepared = p.Plot().PreparePage();
+      flat = p.Plot().FlatPaint();
       return qb::kAnswerCancel;
     }
     auto& dlg = static_cast<CPrintDlg&>(d);
@@ -895,6 +919,7 @@ TEST_F(PrintDialog, ThePreviewListsThePagesAndShowsThemColumnByColumn) {
   EXPECT_EQ(column, 2) << "one row: the second entry is the second column";
   EXPECT_EQ(row, 1);
   EXPECT_TRUE(prepared);
+  EXPECT_EQ(flat, 1) << "the page paints flat";
   EXPECT_TRUE(boxes_.empty()) << boxes_.front().text;
 }
 
@@ -1294,6 +1319,104 @@ TEST_F(PrintDialog, TheViewModeDialogShowsAndAppliesWhatTheViewDraws) {
   EXPECT_GE(styles, 0);
   EXPECT_TRUE(applied);
   EXPECT_TRUE(boxes_.empty()) << "opening on fresh stores raises no error";
+}
+
+// "最小化 <<" leaves the column of buttons and brings everything back; the
+// dialog opens where it stood when OK last closed it for this view; a drop
+// list of five entries opens to all five.
+TEST_F(PrintDialog, TheViewModeDialogFoldsToItsButtonsAndKeepsItsPlace) {
+  struct zfold {
+    bool hidden = false, shownagain = false;
+    qb::winpoint compactok{}, ok{}, okagain{};
+    std::string compacttext, fulltext;
+    int colours = 0;
+  } seen;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto& m = static_cast<CPlotSelectDlg&>(d);
+    auto okat = [&] {
+      const qb::winrect r = d.getdlgitem(qb::kAnswerOk)->windowrect();
+      return d.screentoclient({r.left, r.top});
+    };
+    seen.ok = okat();
+    if (auto* box = qobject_cast<QComboBox*>(d.getdlgitem(2460)->widget())) seen.colours = box->maxVisibleItems();
+    d.windowproc(qb::kMsgCommand, 4826, 0);
+    EXPECT_TRUE(m.Compact());
+    seen.hidden = d.getdlgitem(1669)->widget()->isHidden() && d.getdlgitem(5626)->widget()->isHidden();
+    seen.compactok = okat();
+    seen.compacttext = d.getdlgitemtext(4826);
+    d.windowproc(qb::kMsgCommand, 4826, 0);
+    seen.shownagain = !d.getdlgitem(1669)->widget()->isHidden() && !d.getdlgitem(1677)->widget()->isHidden();
+    seen.okagain = okat();
+    seen.fulltext = d.getdlgitemtext(4826);
+    const qb::winrect r = d.windowrect();
+    d.movewindow(123, 77, r.width(), r.height());
+    d.onok();
+    return qb::kAnswerOk;
+  });
+  {
+    CPlotSelectDlg dialog(&view_);
+    dialog.domodal(nullptr);
+  }
+  EXPECT_TRUE(seen.hidden);
+  EXPECT_EQ(seen.compactok.x, 5);
+  EXPECT_EQ(seen.compactok.y, 5);
+  EXPECT_EQ(seen.compacttext, "最大 >>");
+  EXPECT_TRUE(seen.shownagain);
+  EXPECT_EQ(seen.okagain.x, seen.ok.x);
+  EXPECT_EQ(seen.okagain.y, seen.ok.y);
+  EXPECT_EQ(seen.fulltext, "最少 <<");
+  EXPECT_EQ(seen.colours, 5);
+  qb::winrect reopened{};
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    reopened = d.windowrect();
+    return qb::kAnswerCancel;
+  });
+  CPlotSelectDlg again(&view_);
+  again.domodal(nullptr);
+  EXPECT_EQ(reopened.left, 123);
+  EXPECT_EQ(reopened.top, 77);
+}
+
+// With "缺刻类型:" set, the chosen nick type becomes the view's own, and the
+// dialog opens on it the next time.
+TEST_F(PrintDialog, TheViewModeDialogGivesTheViewItsNickType) {
+  {
+    CNickStylesTable styles(nullptr, "");
+    styles.AddRow("Coarse");
+    styles.AddRow("Fine");
+    ASSERT_EQ(styles.Save(kDefaultsUser), 0);
+  }
+  struct zrestore {
+    ~zrestore() { CNickStylesTable(nullptr, "").Save(kDefaultsUser); }
+  } restore;
+  std::string chosen;
+  int count = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto* nicks = static_cast<qb::desk::ComboBox*>(d.getdlgitem(5444));
+    count = nicks->getcount();
+    if (count < 2) return qb::kAnswerCancel;
+    nicks->setcursel(count - 1);
+    chosen = nicks->getlbtext(count - 1);
+    d.checkdlgbutton(5443, 1);
+    static_cast<CPlotSelectDlg&>(d).ApplyToView();
+    return qb::kAnswerOk;
+  });
+  {
+    CPlotSelectDlg dialog(&view_);
+    dialog.domodal(nullptr);
+  }
+  ASSERT_GE(count, 2);
+  const zview_tag* zv = view_.GetZView();
+  EXPECT_EQ(qb::toutf8(std::string(zv->nickstylename, strnlen(zv->nickstylename, sizeof zv->nickstylename))), chosen);
+  std::string shown;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto* nicks = static_cast<qb::desk::ComboBox*>(d.getdlgitem(5444));
+    shown = nicks->getlbtext(nicks->getcursel());
+    return qb::kAnswerCancel;
+  });
+  CPlotSelectDlg again(&view_);
+  again.domodal(nullptr);
+  EXPECT_EQ(shown, chosen);
 }
 
 TEST_F(PrintDialog, ResetShowsEveryKindWithTheDisplayOfNewViews) {
