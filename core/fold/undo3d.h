@@ -187,6 +187,10 @@ z3dundostep* push3dundo(z3dstate* state, int value);
 z3dundostep* getopenundo(zdoc_tag* doc);
 // The open step is discarded (a failed operation).
 void dropopenundo(zdoc_tag* doc);
+// The step's placements, fold values and bends join the pending frame
+// (made when there is none), each design, fold and face once: those the
+// frame already holds keep their values. Nothing for a step without them.
+void mergeundointopending(zdoc_tag* doc, const z3dundostep* step);
 // Every design's (or every selected design's) placement, once per step.
 void takeallposes(zdoc_tag* doc);
 void takeselposes(zdoc_tag* doc);

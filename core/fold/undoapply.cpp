@@ -13,6 +13,7 @@
 #include "core/fold/designsnapshot.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/designsecs.h"
+#include "core/fold/foldchanges.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldtransform.h"
@@ -105,9 +106,43 @@ void applydimundo(z3dstate* s, zdimundo* e) {
   s->dimselection = static_cast<int32_t>(s->dimsel.size());
 }
 
+// A frame's values become a step of the undo list ahead of the frame's
+// being applied, so that applying it can be taken back. Nothing while a
+// step is open.
+void pushframeundo(zdoc_tag* doc, const z3dchange* frame);
+
+// Frame offsets trade places as the frame is passed.
+void tradeframeoffset(z3danimation* a, z3dchange* r) {
+  for (int i = 0; i < 3; ++i) std::swap(a->curoffset[i], r->frameoffset[i]);
+}
+
+// Applies a frame of an animation or the pending frame (modes 2 to 5).
+int applyframe(zdoc_tag* doc, int mode);
+
 }  // namespace
 
 zundopose currentpose(zfolddesign* design) { return poseofdesign(design); }
+
+void mergeundointopending(zdoc_tag* doc, const z3dundostep* step) {
+  if (doc == nullptr || doc->foldmodel == nullptr || step == nullptr) return;
+  if (step->poses.empty() && step->angles.empty() && step->bends.empty()) return;
+  z3dchange* add = newchange();
+  for (const zundopose& p : step->poses) {
+    if (p.design == nullptr) continue;
+    z3dchangedesign* e = adddesignchange(add, p.design);
+    e->basefacenumber = p.baseface;
+    e->invisible = p.hidden;
+    e->placement = p.placement;
+  }
+  // Oldest first, so that the entries keep the step's newest-first order.
+  for (auto a = step->angles.rbegin(); a != step->angles.rend(); ++a)
+    if (a->fold != nullptr) addfoldchange(add, a->design, a->fold, a->angle, a->angle2, a->value3);
+  for (auto b = step->bends.rbegin(); b != step->bends.rend(); ++b)
+    if (b->face != nullptr) addcurvechange(add, b->design, b->face, b->record);
+  mergechange(add, &doc->foldmodel->pending);
+  freechange(&add);
+}
+
 
 z3dundostep* push3dundo(z3dstate* state, int value) {
   if (state == nullptr) return nullptr;
@@ -291,8 +326,8 @@ int apply3dundo(int mode) {
   zdoc_tag* doc = getcurdoc();
   if (doc == nullptr || doc->foldmodel == nullptr) return 0;
   z3dstate* s = doc->foldmodel;
-  // Frames of animations are change records of their own, stepped by the
-  // animation; only the undo and redo lists are applied here.
+  // Frames are change records of their own, applied by exchange.
+  if (mode >= 2 && mode <= 5) return applyframe(doc, mode);
   if (mode != 0 && mode != 1) return 0;
   z3dundostep** from = mode == 0 ? &s->undohead : &s->redohead;
   z3dundostep** to = mode == 0 ? &s->redohead : &s->undohead;
@@ -300,10 +335,13 @@ int apply3dundo(int mode) {
   if (step == nullptr) return 0;
   std::vector<zfolddesign*> changed;
 
+  // A scale step places its designs itself: its poses are left alone.
+  const bool poses = step->scale == nullptr && !step->poses.empty();
   // The poses on this side of the change, for the way back.
   std::vector<zundopose> current;
-  for (const zundopose& p : step->poses)
-    if (p.design != nullptr) current.push_back(poseofdesign(p.design));
+  if (poses)
+    for (const zundopose& p : step->poses)
+      if (p.design != nullptr) current.push_back(poseofdesign(p.design));
 
   // Only the first kind of design-set change a step holds is applied.
   bool designset = false;
@@ -364,12 +402,14 @@ int apply3dundo(int mode) {
   }
   if (step->groupsall != 0) std::swap(s->ranges, step->groups);
 
-  for (const zundopose& p : step->poses)
-    if (p.design != nullptr && designexists(doc, p.design)) {
-      applypose(p);
-      addchanged(&changed, p.design);
-    }
-  step->poses = current;
+  if (poses) {
+    for (const zundopose& p : step->poses)
+      if (p.design != nullptr && designexists(doc, p.design)) {
+        applypose(p);
+        addchanged(&changed, p.design);
+      }
+    step->poses = current;
+  }
 
   for (zundoangle& e : step->angles) {
     if (e.fold == nullptr || e.design == nullptr || !designexists(doc, e.design)) continue;
@@ -469,6 +509,8 @@ int apply3dundo(int mode) {
   *from = step->next;
   step->next = *to;
   *to = step;
+  // What the step now holds is where the shown frame stood before it.
+  if (s->curanim != nullptr) mergeundointopending(doc, step);
 
   if (designset) {
     for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) refolddesignfaces(doc, d);
@@ -479,3 +521,82 @@ int apply3dundo(int mode) {
   dropdragbitmap(doc);
   return 1;
 }
+
+namespace {
+
+void pushframeundo(zdoc_tag* doc, const z3dchange* frame) {
+  z3dstate* s = doc->foldmodel;
+  z3dundostep* step = push3dundo(s, 1);
+  if (step == nullptr) return;
+  for (const z3dchangedesign* e = frame->designs; e != nullptr; e = e->next)
+    if (e->design != nullptr && designexists(doc, e->design)) step->poses.push_back(poseofdesign(e->design));
+  step->posestaken = step->poses.empty() ? 0 : 1;
+  // The step's fold and bend entries are newest first, as the frame's.
+  for (const z3dchangefold* e = frame->folds; e != nullptr; e = e->next)
+    if (e->fold != nullptr && e->design != nullptr && designexists(doc, e->design))
+      step->angles.push_back({e->design, e->fold, e->fold->angle, e->fold->angle2, e->fold->value3});
+  for (const z3dchangecurve* e = frame->curves; e != nullptr; e = e->next) {
+    if (e->face == nullptr || e->design == nullptr || !designexists(doc, e->design)) continue;
+    zundobend b{e->design, e->face, {0, 0, 3.14159274f, 3.14159274f, 3.14159274f}};
+    if (e->face->bendrecord != nullptr) std::copy(e->face->bendrecord, e->face->bendrecord + 5, b.record);
+    step->bends.push_back(b);
+  }
+  // A frame's step holds no designs: it is closed as it stands, outside
+  // the frame it was made from.
+  s->undoopen = 0;
+}
+
+int applyframe(zdoc_tag* doc, int mode) {
+  z3dstate* s = doc->foldmodel;
+  z3danimation* a = nullptr;
+  z3dchange* r = nullptr;
+  if (mode == 5) {
+    a = findanimation(doc, 1);
+    if (a != nullptr) r = a->ahead;
+  } else if (mode == 4) {
+    r = s->pending;
+  } else {
+    a = s->curanim;
+    if (a != nullptr) r = mode == 2 ? a->behind : a->ahead;
+  }
+  if (r == nullptr) return 0;
+  pushframeundo(doc, r);
+  if (mode == 5) {
+    // The configuration keeps its placements and fold values; only its
+    // bends trade places.
+    std::vector<z3dchangedesign> kept;
+    for (const z3dchangedesign* e = r->designs; e != nullptr; e = e->next) kept.push_back(*e);
+    swapchange(doc, r);
+    size_t k = 0;
+    for (z3dchangedesign* e = r->designs; e != nullptr && k < kept.size(); e = e->next, ++k) {
+      z3dchangedesign* next = e->next;
+      *e = kept[k];
+      e->next = next;
+    }
+    for (z3dchangefold* e = r->folds; e != nullptr; e = e->next)
+      if (e->fold != nullptr) {
+        e->values[0] = e->fold->angle;
+        e->values[1] = e->fold->angle2;
+        e->values[2] = e->fold->value3;
+      }
+  } else if (mode == 4) {
+    swapchange(doc, r);
+    freechange(&s->pending);
+  } else if (mode == 2) {
+    a->behind = r->next;
+    swapchange(doc, r);
+    r->next = a->ahead;
+    a->ahead = r;
+    tradeframeoffset(a, r);
+  } else {
+    a->ahead = r->next;
+    swapchange(doc, r);
+    r->next = a->behind;
+    a->behind = r;
+    tradeframeoffset(a, r);
+  }
+  dropdragbitmap(doc);
+  return 1;
+}
+
+}  // namespace

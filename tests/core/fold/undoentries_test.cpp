@@ -3,6 +3,7 @@
 #include "core/fold/camera3d.h"
 #include "core/fold/conlines3d.h"
 #include "core/fold/displaydata.h"
+#include "core/fold/foldchanges.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
@@ -360,4 +361,117 @@ TEST_F(UndoEntriesTest, RefreshMeshesRemakesOnlyStaleDesigns) {
   refreshmeshes(doc_);
   for (zfolddesign* d : {a, b}) EXPECT_TRUE(d->facelist->mesh == nullptr || d->facelist->mesh->ready == 1);
   EXPECT_TRUE(a->facelist->mesh != ma || ma->npoints != 4);
+}
+
+namespace {
+// A step of the undo list holding an added design, made and closed.
+void addedstep(zdoc_tag* doc, zfolddesign* d) {
+  z3dundostep* u = push3dundo(doc->foldmodel, 1);
+  ASSERT_NE(u, nullptr);
+  recordaddeddesign(u, d);
+  trim3dundo(doc);
+}
+}  // namespace
+
+TEST_F(UndoEntriesTest, OnlyStepsOfWholeDesignsCountAgainstTheBound) {
+  zfolddesign* d = design({square(0, 0, 10), square(10, 0, 10)});
+  zfold* f = fold(d, d->facelist, d->facelist->next, 10, 0, 10, 10, 2.0f);
+  // A hundred steps of fold values above ten steps of added designs are
+  // all kept.
+  for (int i = 0; i < 10; ++i) addedstep(doc_, d);
+  for (int i = 0; i < 100; ++i) {
+    z3dundostep* u = push3dundo(state(), 1);
+    ASSERT_NE(u, nullptr);
+    recordfold(u, d, f);
+    trim3dundo(doc_);
+  }
+  EXPECT_EQ(undorecords3d(doc_), 110);
+  // The eleventh step of added designs frees the oldest one only.
+  addedstep(doc_, d);
+  EXPECT_EQ(undorecords3d(doc_), 110);
+  const z3dundostep* last = state()->undohead;
+  while (last->next != nullptr) last = last->next;
+  EXPECT_FALSE(last->added.empty());
+}
+
+TEST_F(UndoEntriesTest, EditsUnderAShownAnimationJoinItsPendingFrame) {
+  zfolddesign* d = design({square(0, 0, 10), square(10, 0, 10)});
+  zfold* f = fold(d, d->facelist, d->facelist->next, 10, 0, 10, 10, 2.0f);
+  z3danimation* anim = newanimation(doc_, 0);
+  ASSERT_NE(anim, nullptr);
+  state()->curanim = anim;
+  // No frames yet: closing a step leaves the pending frame alone.
+  z3dundostep* u = push3dundo(state(), 1);
+  recordfold(u, d, f);
+  trim3dundo(doc_);
+  EXPECT_EQ(state()->pending, nullptr);
+  anim->framecount = 1;
+  u = push3dundo(state(), 1);
+  recordfold(u, d, f);
+  f->angle = 3.0f;
+  trim3dundo(doc_);
+  ASSERT_NE(state()->pending, nullptr);
+  ASSERT_NE(state()->pending->folds, nullptr);
+  EXPECT_EQ(state()->pending->folds->fold, f);
+  EXPECT_EQ(state()->pending->folds->values[0], 2.0f);
+  // A later edit of the same fold keeps the frame's first value.
+  u = push3dundo(state(), 1);
+  recordfold(u, d, f);
+  f->angle = 1.0f;
+  trim3dundo(doc_);
+  EXPECT_EQ(state()->pending->folds->values[0], 2.0f);
+  EXPECT_EQ(state()->pending->folds->next, nullptr);
+  // Applying the pending frame gives the frame's value back, drops the
+  // frame and can itself be undone.
+  ASSERT_EQ(apply3dundo(4), 1);
+  EXPECT_EQ(f->angle, 2.0f);
+  EXPECT_EQ(state()->pending, nullptr);
+  EXPECT_EQ(apply3dundo(4), 0);
+  state()->curanim = nullptr;
+  ASSERT_EQ(apply3dundo(0), 1);
+  EXPECT_EQ(f->angle, 1.0f);
+}
+
+TEST_F(UndoEntriesTest, FramesStepBothWaysAndEachStepCanBeUndone) {
+  zfolddesign* d = design({square(0, 0, 10), square(10, 0, 10)});
+  zfold* f = fold(d, d->facelist, d->facelist->next, 10, 0, 10, 10, 0.5f);
+  EXPECT_EQ(apply3dundo(2), 0);  // no animation shown
+  EXPECT_EQ(apply3dundo(3), 0);
+  EXPECT_EQ(apply3dundo(5), 0);  // no configurations
+  z3danimation* anim = newanimation(doc_, 0);
+  anim->framecount = 2;
+  anim->ahead = newchange();
+  addfoldchange(anim->ahead, d, f, 1.5f, 0.0f, 0.0f);
+  state()->curanim = anim;
+  EXPECT_EQ(apply3dundo(2), 0);  // nothing behind
+  ASSERT_EQ(apply3dundo(3), 1);
+  EXPECT_EQ(f->angle, 1.5f);
+  EXPECT_EQ(anim->ahead, nullptr);
+  ASSERT_NE(anim->behind, nullptr);
+  ASSERT_EQ(apply3dundo(2), 1);
+  EXPECT_EQ(f->angle, 0.5f);
+  ASSERT_NE(anim->ahead, nullptr);
+  EXPECT_EQ(anim->behind, nullptr);
+  // Each frame applied left a step of its own on the undo list.
+  state()->curanim = nullptr;
+  EXPECT_EQ(undorecords3d(doc_), 2);
+  ASSERT_EQ(apply3dundo(0), 1);
+  EXPECT_EQ(f->angle, 1.5f);
+}
+
+TEST_F(UndoEntriesTest, TheConfigurationKeepsItsValuesAndAPlainUndoReturns) {
+  zfolddesign* d = design({square(0, 0, 10), square(10, 0, 10)});
+  zfold* f = fold(d, d->facelist, d->facelist->next, 10, 0, 10, 10, 0.25f);
+  z3danimation* config = newanimation(doc_, 1);
+  ASSERT_NE(config, nullptr);
+  config->ahead = newchange();
+  addfoldchange(config->ahead, d, f, 1.0f, 0.0f, 0.0f);
+  ASSERT_EQ(apply3dundo(5), 1);
+  EXPECT_EQ(f->angle, 1.0f);
+  EXPECT_EQ(config->ahead->folds->values[0], 1.0f);
+  ASSERT_EQ(apply3dundo(5), 1);  // applied again: the same pose
+  EXPECT_EQ(f->angle, 1.0f);
+  ASSERT_EQ(apply3dundo(0), 1);
+  ASSERT_EQ(apply3dundo(0), 1);
+  EXPECT_EQ(f->angle, 0.25f);
 }
