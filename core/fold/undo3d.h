@@ -191,6 +191,9 @@ void dropopenundo(zdoc_tag* doc);
 // (made when there is none), each design, fold and face once: those the
 // frame already holds keep their values. Nothing for a step without them.
 void mergeundointopending(zdoc_tag* doc, const z3dundostep* step);
+// Every 3D dimension leaves the document and is kept by the open step
+// (by a step of its own when none is open) as deleted.
+void undoremovealldims(zdoc_tag* doc);
 // Every design's (or every selected design's) placement, once per step.
 void takeallposes(zdoc_tag* doc);
 void takeselposes(zdoc_tag* doc);

@@ -14,6 +14,7 @@
 #include "core/fold/displaydata.h"
 #include "core/fold/designsecs.h"
 #include "core/fold/foldchanges.h"
+#include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldtransform.h"
@@ -122,6 +123,23 @@ int applyframe(zdoc_tag* doc, int mode);
 }  // namespace
 
 zundopose currentpose(zfolddesign* design) { return poseofdesign(design); }
+
+void undoremovealldims(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr || doc->foldmodel->dims3d.empty()) return;
+  z3dstate* s = doc->foldmodel;
+  z3dundostep* undo = getopenundo(doc);
+  const bool own = undo == nullptr;
+  if (own) undo = push3dundo(s, 1);
+  if (undo == nullptr) return;
+  std::vector<z3ddim*> dims;
+  dims.swap(s->dims3d);
+  s->dimsel.clear();
+  s->dimselection = 0;
+  // Entries are given back newest first: the last dimension is noted first
+  // so that they come back in their order.
+  for (auto d = dims.rbegin(); d != dims.rend(); ++d) recorddimchange(undo, *d, 1);
+  if (own) trim3dundo(doc);
+}
 
 void mergeundointopending(zdoc_tag* doc, const z3dundostep* step) {
   if (doc == nullptr || doc->foldmodel == nullptr || step == nullptr) return;

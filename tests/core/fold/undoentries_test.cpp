@@ -475,3 +475,29 @@ TEST_F(UndoEntriesTest, TheConfigurationKeepsItsValuesAndAPlainUndoReturns) {
   ASSERT_EQ(apply3dundo(0), 1);
   EXPECT_EQ(f->angle, 0.25f);
 }
+
+TEST_F(UndoEntriesTest, RemovingAllDimensionsIsOneStepUnlessOneIsOpen) {
+  undoremovealldims(doc_);  // none: no step
+  EXPECT_EQ(undorecords3d(doc_), 0);
+  for (int n : {4, 5, 6}) {
+    z3ddim* d = new z3ddim{};
+    d->number = n;
+    state()->dims3d.push_back(d);
+  }
+  state()->dimsel.push_back(state()->dims3d[1]);
+  state()->dimselection = 1;
+  undoremovealldims(doc_);
+  EXPECT_TRUE(state()->dims3d.empty());
+  EXPECT_TRUE(state()->dimsel.empty());
+  EXPECT_EQ(state()->undoopen, 0);
+  EXPECT_EQ(undorecords3d(doc_), 1);
+  ASSERT_EQ(apply3dundo(0), 1);
+  ASSERT_EQ(state()->dims3d.size(), 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(state()->dims3d[static_cast<size_t>(i)]->number, 4 + i);
+  // Within an open step they join it.
+  open3dundo(doc_);
+  undoremovealldims(doc_);
+  EXPECT_NE(state()->undoopen, 0);
+  EXPECT_EQ(open3dundostep(doc_)->dims.size(), 3u);
+  trim3dundo(doc_);
+}
