@@ -2,6 +2,7 @@
 // the values on the other side of its change; applying it exchanges them
 // with the live ones, so the same step goes back again the other way.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -23,6 +24,8 @@
 #include "core/fold/mates.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/render3d.h"
+#include "core/fold/refold.h"
+#include "core/fold/refoldservices.h"
 #include "core/fold/undo3d.h"
 #include "core/fold/unfolded.h"
 #include "core/lang/message.h"
@@ -123,6 +126,35 @@ int applyframe(zdoc_tag* doc, int mode);
 }  // namespace
 
 zundopose currentpose(zfolddesign* design) { return poseofdesign(design); }
+
+void setfoldangleundo(zdoc_tag* doc, zview_tag* view, zfolddesign* design, zfold* fold, float angle, bool redraw) {
+  if (doc == nullptr || doc->foldmodel == nullptr || design == nullptr || fold == nullptr || !std::isfinite(angle))
+    return;
+  z3dstate* s = doc->foldmodel;
+  // The solver folds the fold selection: a selection of this fold alone
+  // stands in for the user's, which comes back afterwards.
+  zselnode3d* kept = s->foldselection;
+  zselnode3d* n = newselnode();
+  n->design = design;
+  n->fold = fold;
+  n->second = fold;
+  s->foldselection = n;
+  // The solver reads the angle with the user's sign.
+  const float stored = fold->angle;
+  fold->angle = angle;
+  const float degrees = closureangle(fold) / 0.01745329f;
+  fold->angle = stored;
+  std::vector<zsavedangle> reached;
+  const int r = setfoldanglesdeg(doc, 1, degrees, &reached);
+  if (r == 1) {
+    applysavedangles(doc, reached);
+    refoldselection(doc, true);
+    if (redraw && view != nullptr) s->redraw = 1;
+  }
+  freesellist(&s->foldselection);
+  s->foldselection = kept;
+  fold->angle = angle;
+}
 
 void undoremovealldims(zdoc_tag* doc) {
   if (doc == nullptr || doc->foldmodel == nullptr || doc->foldmodel->dims3d.empty()) return;
@@ -429,15 +461,26 @@ int apply3dundo(int mode) {
     step->poses = current;
   }
 
-  for (zundoangle& e : step->angles) {
+  // The recorded angles are reached through the solver, so that what hangs
+  // on a fold follows it; the recorded values then stand as they were.
+  std::vector<std::array<float, 3>> before;
+  before.reserve(step->angles.size());
+  for (const zundoangle& e : step->angles) {
+    const bool live = e.fold != nullptr && e.design != nullptr && designexists(doc, e.design);
+    before.push_back(live ? std::array<float, 3>{e.fold->angle, e.fold->angle2, e.fold->value3}
+                          : std::array<float, 3>{e.angle, e.angle2, e.value3});
+    if (live) clearchangemarks(e.design);
+  }
+  for (size_t k = 0; k < step->angles.size(); ++k) {
+    zundoangle& e = step->angles[k];
     if (e.fold == nullptr || e.design == nullptr || !designexists(doc, e.design)) continue;
-    const float now[3] = {e.fold->angle, e.fold->angle2, e.fold->value3};
+    setfoldangleundo(doc, getcurview(), e.design, e.fold, e.angle, false);
     e.fold->angle = e.angle;
     e.fold->angle2 = e.angle2;
     e.fold->value3 = e.value3;
-    e.angle = now[0];
-    e.angle2 = now[1];
-    e.value3 = now[2];
+    e.angle = before[k][0];
+    e.angle2 = before[k][1];
+    e.value3 = before[k][2];
     addchanged(&changed, e.design);
   }
 

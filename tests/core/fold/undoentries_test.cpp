@@ -9,6 +9,7 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/measure3d.h"
 #include "core/fold/render3d.h"
+#include "core/fold/refoldservices.h"
 #include "core/fold/replacedesign.h"
 #include "foldfixture.h"
 
@@ -500,4 +501,75 @@ TEST_F(UndoEntriesTest, RemovingAllDimensionsIsOneStepUnlessOneIsOpen) {
   EXPECT_NE(state()->undoopen, 0);
   EXPECT_EQ(open3dundostep(doc_)->dims.size(), 3u);
   trim3dundo(doc_);
+}
+
+namespace {
+int gsolveranswer = 1;
+float gsolverdegrees = 0.0f;
+zfold* gsolverfold = nullptr;  // what the solver moves along with the selection
+}  // namespace
+
+class UndoSolverTest : public UndoEntriesTest {
+ protected:
+  void SetUp() override {
+    UndoEntriesTest::SetUp();
+    saved_ = gstandins;
+    // The solver drives the selected fold and moves one more fold with it.
+    gstandins.setfoldanglesdeg = [](zdoc_tag* doc, int, float degrees, std::vector<zsavedangle>* out) {
+      gsolverdegrees = degrees;
+      out->clear();
+      if (gsolveranswer != 1) return gsolveranswer;
+      const zselnode3d* n = doc->foldmodel->foldselection;
+      out->push_back({n->fold, n->design, 1, degrees * 0.01745329f});
+      if (gsolverfold != nullptr) out->push_back({gsolverfold, n->design, 1, 0.75f});
+      return 1;
+    };
+    gsolveranswer = 1;
+    gsolverfold = nullptr;
+  }
+  void TearDown() override {
+    gstandins = saved_;
+    UndoEntriesTest::TearDown();
+  }
+  zrefoldstandins saved_;
+};
+
+TEST_F(UndoSolverTest, TheSolverSetsTheAngleAndWhatFollowsIt) {
+  zfolddesign* d = design({square(0, 0, 10), square(10, 0, 10), square(20, 0, 10)});
+  zfold* f = fold(d, d->facelist, d->facelist->next, 10, 0, 10, 10, 0.2f);
+  zfold* g = fold(d, d->facelist->next, d->facelist->next->next, 20, 0, 20, 10, 0.1f);
+  zselnode3d* user = newselnode();
+  user->design = d;
+  user->fold = g;
+  state()->foldselection = user;
+  gsolverfold = g;
+  setfoldangleundo(doc_, nullptr, d, f, 0.5f, true);
+  EXPECT_NEAR(gsolverdegrees, 0.5f / 0.01745329f, 1e-3f);
+  EXPECT_EQ(f->angle, 0.5f);
+  EXPECT_EQ(g->angle, 0.75f);
+  EXPECT_EQ(state()->foldselection, user);  // the user's selection is back
+  // Out of reach: the fold still holds the angle asked for, nothing else moves.
+  gsolveranswer = 2;
+  setfoldangleundo(doc_, nullptr, d, f, 1.25f, false);
+  EXPECT_EQ(f->angle, 1.25f);
+  EXPECT_EQ(g->angle, 0.75f);
+  EXPECT_EQ(state()->foldselection, user);
+}
+
+TEST_F(UndoSolverTest, UndoAndRedoOfAFoldAngleGoThroughTheSolver) {
+  zfolddesign* d = design({square(0, 0, 10), square(10, 0, 10)});
+  zfold* f = fold(d, d->facelist, d->facelist->next, 10, 0, 10, 10, 0.3f);
+  z3dundostep* u = push3dundo(state(), 1);
+  recordfold(u, d, f);
+  f->angle = 1.1f;
+  trim3dundo(doc_);
+  gsolverdegrees = 0.0f;
+  ASSERT_EQ(apply3dundo(0), 1);
+  EXPECT_NEAR(gsolverdegrees, 0.3f / 0.01745329f, 1e-3f);
+  EXPECT_EQ(f->angle, 0.3f);
+  ASSERT_EQ(state()->redohead, u);
+  EXPECT_EQ(u->angles[0].angle, 1.1f);
+  ASSERT_EQ(apply3dundo(1), 1);
+  EXPECT_EQ(f->angle, 1.1f);
+  EXPECT_EQ(u->angles[0].angle, 0.3f);
 }
