@@ -9,6 +9,7 @@
 #include "core/fold/closures.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/bendpose.h"
+#include "core/fold/foldchanges.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldservices.h"
@@ -956,10 +957,15 @@ void trim3dundo(zdoc_tag* doc) {
       delete step;
       continue;
     }
-    if (step->removed != nullptr || !step->added.empty() || step->snapshots != nullptr) ++heavy;
+    // Steps that bring or take whole designs or solids are the heavy ones;
+    // re-formed faces are kept as small copies and do not count.
+    if (step->removed != nullptr || !step->added.empty() || !step->models.empty()) ++heavy;
     s = &step->next;
   }
   state->undoopen = 0;
+  // Edits made while an animation is shown also belong to the frame being
+  // edited.
+  if (state->curanim != nullptr && state->curanim->framecount > 0) mergeundointopending(doc, state->undohead);
 }
 
 int undorecords3d(const zdoc_tag* doc) {
