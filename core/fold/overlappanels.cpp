@@ -329,9 +329,13 @@ int addclosureoverlapgroup(zdoc_tag* doc, zfolddesign* design, zoverlapresult* r
     e.design = design;
     e.fold = fold;
     std::memcpy(e.normal, normal, sizeof normal);
-    if (face != nullptr && face->outlineitems != nullptr) {
+    // The closure's own outline of the face comes first when it has one.
+    const zitem* outline = face == nullptr ? nullptr
+                           : face->savedoutline != nullptr ? face->savedoutline
+                                                           : face->outlineitems;
+    if (outline != nullptr) {
       zcoord_tag inside{};
-      findinsidepointchain(face->outlineitems, &inside);
+      findinsidepointchain(outline, &inside);
       const float p[2] = {inside.x, inside.y};
       float nn[3];
       facepoint3d(design, face, p, e.point, nn);
