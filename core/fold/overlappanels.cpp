@@ -329,10 +329,7 @@ int addclosureoverlapgroup(zdoc_tag* doc, zfolddesign* design, zoverlapresult* r
     e.design = design;
     e.fold = fold;
     std::memcpy(e.normal, normal, sizeof normal);
-    // The closure's own outline of the face comes first when it has one.
-    const zitem* outline = face == nullptr ? nullptr
-                           : face->savedoutline != nullptr ? face->savedoutline
-                                                           : face->outlineitems;
+    const zitem* outline = closureoutline(face);
     if (outline != nullptr) {
       zcoord_tag inside{};
       findinsidepointchain(outline, &inside);

@@ -13,6 +13,7 @@
 #include "core/fold/closureflaps.h"
 #include "core/fold/closurepanels.h"
 #include "core/fold/facebends.h"
+#include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
 #include "core/mfg/loops.h"
 #include "core/fold/overlappanels.h"
@@ -309,6 +310,23 @@ TEST_F(ClosureStyles, FlexedClosureIsStoredUntilItsHingeIsTurnedFlat) {
   EXPECT_EQ(saveclosurevar(doc_, doc_, e.d, 1), 0);
   EXPECT_LE(gettextvarbyname(doc_, "FOLDA.CLOS$", text, sizeof text), 0);
   clearmsg();
+}
+
+TEST_F(ClosureStyles, SettingAHingeAngleLaysTheClosureFlatFirst) {
+  end e = make({hookpanel, trappanel, rightpanel, leftpanel});
+  ASSERT_EQ(recogniseclosure(doc_, e.q, kClosurePanels, 1, false, nullptr), 1);
+  clearmsg();
+  zclosure c;
+  ASSERT_EQ(findclosure(doc_, e.d, 0, &c), 1);
+  zselnode3d* n = newselnode();
+  n->design = e.d;
+  n->fold = c.panels[1].hinge;
+  state()->foldselection = n;
+  setfoldangles(doc_, 2, 90.0f);
+  clearmsg();
+  freesellist(&state()->foldselection);
+  for (zfoldface* f = e.d->facelist; f != nullptr; f = f->next) EXPECT_FALSE(faceflexed(f));
+  EXPECT_EQ(findclosure(doc_, e.d, 0, nullptr), 0);
 }
 
 TEST_F(ClosureStyles, PriorityFlexesOnlyWhenARequestNamesAClosureFace) {
