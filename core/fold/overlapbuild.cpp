@@ -355,7 +355,9 @@ int buildoverlappanels(zdoc_tag* doc, zview_tag* view, int mode, zpanelset* reco
   std::vector<float> areas(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) areas[static_cast<size_t>(i)] = area(entries[i].outline);
   for (int g = 0; g < ngroups; ++g) {
-    if (last(g) - first(g) < 2 || (glue && g == 0)) continue;
+    // The glue group is ordered by its joints; the closure group keeps the
+    // closure's panel order, which the seam merge and its flags rely on.
+    if (last(g) - first(g) < 2 || ((glue || closed) && g == 0)) continue;
     for (bool swapped = true; swapped;) {
       swapped = false;
       for (int j = first(g) + 1; j < last(g); ++j) {
