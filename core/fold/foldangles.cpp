@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/fold/closurepanels.h"
 #include "core/fold/closures.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/bendpose.h"
@@ -1199,6 +1200,8 @@ void setfoldangles(zdoc_tag* doc, int kind, float value) {
   // Steps that note no undo (those of a drag after its first) have the
   // propagation set the folds no joint lists on its walk.
   solution.setleft = kind != 3 && getcurview() != nullptr && state->undoopen == 0 ? 0 : 1;
+  // Turning the hinge of a flexed closure lays its panels flat again first.
+  flattenclosurepanels(doc);
   adjustclosureselection(doc);
   int propagated = 0;
   if (setclosureangles(doc, value)) {
