@@ -245,6 +245,8 @@ TEST_F(AddFolded, AddedDesignsArePosedInFramesThatMoveTheSceneAndPastedOnesAreNo
   // The same through the clipboard.
   a->ahead->next->frameoffset[0] = 40.0f;
   ASSERT_TRUE(toclipboard(other_, doc_, "poses-"));
+  // Pending edits of its own (the adds before joined theirs into it).
+  freechange(&state()->pending);
   state()->pending = newchange();
   zfileiofns_tag fns{clipread, clipwrite, clipseek};
   ASSERT_EQ(iDo3dPaste_impl(doc_, view_, &fns), 1);
