@@ -250,6 +250,16 @@ class CKMView : public qb::desk::View, public CCadView {
   const qb::desk::MessageMap* messagemap() const override { return classmap(); }
 
   void SetCoreDocument(zdoc_tag* doc);
+  // Where the view mode dialog stood when it last closed with OK; false
+  // until it has.
+  bool GetViewModePosition(qb::winpoint* at) const {
+    if (viewmodeplaced_ && at != nullptr) *at = viewmodeat_;
+    return viewmodeplaced_;
+  }
+  void SaveViewModePosition(qb::winpoint at) {
+    viewmodeat_ = at;
+    viewmodeplaced_ = true;
+  }
 
   // ---- CGWnd
   CKMView* GetView() override { return this; }
@@ -379,6 +389,12 @@ class CKMView : public qb::desk::View, public CCadView {
   // The scroll position of a bar (horizontal: 0, vertical: 1) and its range.
   void SetScrollState(int bar, int position, int low, int high);
   int GetScrollPosition(int bar) const { return scroll_[bar].pos; }
+  // The picture was moved by (dx, dy) pixels from outside the scroll bars:
+  // both positions follow it, within their ranges left as they are.
+  void ShiftScrollPositions(int dx, int dy) {
+    scroll_[0].pos -= dx;
+    scroll_[1].pos -= dy;
+  }
   // ---- helpers (viewhelpers.cpp)
   // The main frame, or the frame the view's child frame lives in.
   class CMainFrame* GetMainFrame() const;
@@ -558,6 +574,15 @@ class CKMView : public qb::desk::View, public CCadView {
   void OnHighGraphics();
   void OnClearAids();
   void OnRefreshView();
+  void OnToggleDrawDuringRebuild();
+  void OnUpdateDrawDuringRebuild(qb::desk::CommandUI& ui);
+  void OnSyncStageBarCommand() { SyncStageBar(); }
+  void OnNothing() {}
+  void OnRecalcNormals();
+  // Reloads one of the database client's caches (boards, companies, ...).
+  void OnRefreshDatabaseCache(uint32_t id);
+  void OnUpdateDatabaseConnected(qb::desk::CommandUI& ui);
+  void OnUpdateDatabaseNotConnected(qb::desk::CommandUI& ui);
   void OnZoomToFit() { ZoomToFit(false), ClearItems(2); }
   void OnZoomToFitBorder() { ZoomToFit(true), ClearItems(2); }
   void OnSaveToolBars();
@@ -627,6 +652,8 @@ class CKMView : public qb::desk::View, public CCadView {
   zview_tag coreview_{};
   std::unique_ptr<CToolMgr> toolmgr_;
   uint8_t selectionflag_ = 0;
+  bool viewmodeplaced_ = false;
+  qb::winpoint viewmodeat_{};
   qb::colorref listcolor_ = 0;
   CCoord layerpoint_;  // cursor point when a diagram or output layer was entered
   bool scrollbars_ = true;

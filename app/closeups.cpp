@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "app/cadview.h"
 #include "app/closeupoptions.h"
@@ -9,6 +10,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include "platform/qt/menus.h"
 #include "platform/qt/messages.h"
 #include "iface/display3d.h"
 #include "platform/base/winstyles.h"
@@ -92,6 +94,21 @@ CZoomWnd* CZoomWnd::Create(CCadView* owner, int x, int y, int kind, float factor
   w->centreon(clicked);
   w->Repaint();
   return w;
+}
+
+void CZoomWnd::ShowWindowMenu() {
+  // The window manager keeps the title bar's menu to itself: the close-up
+  // offers its two entries in a menu of its own at its top left corner.
+  std::vector<qb::menuitem> items(2);
+  items[0].text = "选项";
+  items[0].id = kCloseUpOptionsCommand;
+  items[1].text = "动态的";
+  items[1].id = kCloseUpDynamicCommand;
+  items[1].checkstyle = qb::menucheckstyle::checkbox;
+  items[1].checked = IsDynamic() != 0;
+  const qb::winpoint corner = clienttoscreen(qb::winpoint{0, 0});
+  const uint32_t chosen = qb::desk::trackpopupmenu(items, qb::kTrackReturnCmd, corner, this);
+  if (chosen != 0) sendmessage(qb::kMsgSysCommand, chosen, 0);
 }
 
 CCadView* CZoomWnd::GetCadView() { return owner_; }
@@ -287,6 +304,13 @@ intptr_t CZoomWnd::windowproc(uint32_t message, uintptr_t wparam, intptr_t lpara
       }
       return result;
     }
+    case qb::kMsgSysKeyDown:
+      // Alt+Space: the window's own menu.
+      if (wparam == qb::kKeySpace) {
+        ShowWindowMenu();
+        return 0;
+      }
+      break;
     case qb::kMsgSysCommand:
       if ((wparam & 0xFFFF) == kCloseUpOptionsCommand) {
         const qb::winrect c = clientrect();

@@ -37,6 +37,9 @@ class CZoomWnd : public qb::desk::Window, public CGWnd {
   // The zoom divided by the close-up zoom-out setting.
   void ZoomOut();
   void Repaint();
+  // The window's menu: "选项" and "动态的" (checked while dynamic), each
+  // sent as the window's system command.
+  void ShowWindowMenu();
 
   intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
 

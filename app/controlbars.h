@@ -177,7 +177,7 @@ class CFlyOutToolBar : public qb::desk::Window {
   // The tip of a command of the bar: its tip text and, when the chosen
   // design profile gives it a key, that key in parentheses; "" for a
   // command the bar lacks.
-  std::string ToolTipText(uint32_t command) const;
+  virtual std::string ToolTipText(uint32_t command) const;
   intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
   void DrawButtonImage(qb::DeviceContext* dc, uint32_t command, int x, int y, int state) const;
 

@@ -121,7 +121,7 @@ std::unique_ptr<CKMDoc> ImportFile(const std::string& path, int* epsfmode, int* 
   static constexpr uint32_t kPostWarnings[] = {18406, 29526, 29527, 29528};
   if (post >= 1 && post <= 4) warn(str(kPostWarnings[post - 1]));
   for (zdoc_tag* d = imported; d != nullptr; d = d->docchainnext) {
-    TranslateImportedOverlayNames(d, d->docmode == 5 ? false : p.mode == 1);
+    TranslateImportedOverlayNames(d, d->docmode == 5 ? false : p.mode == 1, kind);
     clearmsg();
   }
   const bool layout = p.mode == 1;

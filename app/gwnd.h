@@ -63,6 +63,7 @@ class CGWnd {
   // close-up options' border percentage.
   virtual void ScaleToFit(zdoc_tag* doc, zview_tag* view, bool withborder);
   virtual void SetFlatPaint(int flat) { flatpaint_ = static_cast<uint8_t>(flat != 0); }
+  int FlatPaint() const { return flatpaint_; }
   virtual zwnddata_tag* GetWndData() { return &wnddata_; }
   virtual CKMView* GetView() = 0;
   virtual CCadView* GetCadView() = 0;

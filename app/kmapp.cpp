@@ -14,6 +14,8 @@
 #include "ui/props/guipropsheet.h"
 #include "ui/props/propdfsheet.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -28,6 +30,7 @@
 #include <memory>
 
 #include "app/cadview.h"
+#include "app/toolmgr.h"
 #include "app/corecalls.h"
 #include "app/designsettings.h"
 #include "app/designwindow.h"
@@ -670,7 +673,7 @@ bool CKMApp::PromptFileName(std::string* path, int* type, const PromptFileCall& 
   // are refused and an open dialog previews the selected design.
   CFileDlg dialog(filter.codes, call.open, call.title,
                   start == std::string::npos ? std::string() : defaultext.substr(start), name,
-                  call.flags | (call.multiple ? static_cast<uint32_t>(qb::kFileAllowMultiSelect) : 0u), false);
+                  call.flags | (call.multiple ? static_cast<uint32_t>(qb::kFileAllowMultiSelect) : 0u), call.controlview);
   dialog.Call().folder = workingfolder_;
   dialog.Call().filter = filter.text;
   dialog.Call().filterindex = filterindex_[kind] + 1;
@@ -727,6 +730,7 @@ const qb::desk::MessageMap* CKMApp::classmap() {
       qb::desk::oncmd<&CKMApp::OnFilePrintSetup>(57606),
       qb::desk::oncmdrange<&CKMApp::OnOpenRecentFile>(kFirstRecentFile, kFirstRecentFile + 15),
       qb::desk::oncmd<&CKMApp::OnAppExit>(57665),
+      qb::desk::oncmd<&CKMApp::OnShowKeypad>(26061),
   };
   static const qb::desk::MessageMap map{Application::classmap(), entries};
   return &map;
@@ -990,4 +994,27 @@ void CKMApp::GetDieBoardFactoryValues(dieboardrecord* record) {
   record->setreal(10, 9.525f);
   record->setwhole(11, 0);
   record->setwhole(12, 1);
+}
+
+void CKMApp::OnShowKeypad() {
+  if (CKMView* view = GetActiveKMView()) {
+    if (CToolMgr* tools = view->GetToolMgr())
+      if (CTool* tool = tools->GetCurrentTool()) tool->OnShowKeypad();
+    return;
+  }
+  if (MAppPads* pads = GetPads()) pads->ShowPadsAtCursor();
+}
+
+void CKMApp::CollectOpenDocuments(std::vector<CKMDoc*>* list) const {
+  if (list == nullptr) return;
+  std::vector<CKMDoc*> seen;
+  // Template by template: the designs' documents, then the 3D ones.
+  for (const bool folded : {false, true})
+    for (const auto& w : windows_) {
+      CKMDoc* doc = w->Document();
+      if (doc == nullptr || (doc->KindCode() == kKind3D) != folded) continue;
+      if (std::find(seen.begin(), seen.end(), doc) != seen.end()) continue;
+      seen.push_back(doc);
+      list->push_back(doc);
+    }
 }

@@ -33,6 +33,7 @@ struct PromptFileCall {
   bool templates = false;         // the design template's own filter first
   int kind = 0;                   // 0 to 9: whose remembered filter index
   bool multiple = false;
+  bool controlview = false;       // the preview opens designs as a control layout does
 };
 
 // The core calls of start-up; tests put recorders in their place.
@@ -204,6 +205,10 @@ class CKMApp : public qb::desk::Application, public CCadApp {
   class CKMDoc* NewDocumentFile();
   // The open documents of the design template.
   const std::vector<std::unique_ptr<class CDesignWindow>>& OpenWindows() const { return windows_; }
+  // Appends every open document, each once however many windows show it:
+  // the designs in the order they were opened, then the 3D documents; the
+  // list keeps what it held.
+  void CollectOpenDocuments(std::vector<class CKMDoc*>* list) const;
   // Closes the document's window after asking about its changes; false
   // when the user kept it.
   bool CloseDocument(class CKMDoc* doc, bool ask = true);
@@ -219,6 +224,9 @@ class CKMApp : public qb::desk::Application, public CCadApp {
   void OnProductWebSite();
   void OnKnowledgeBase();
   void OnFileNew() { NewDocumentFile(); }
+  // The keypad: the active view's tool opens its own; without a view the
+  // pads come up at the cursor.
+  void OnShowKeypad();
   void OnFileOpen() { OpenChosenFiles(false); }
   void OnFileOpenReadOnly() { OpenChosenFiles(true); }
   void OpenChosenFiles(bool readonly);

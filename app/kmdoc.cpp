@@ -718,6 +718,10 @@ bool CKMDoc::FileSaveAs(const std::string& name) {
     if (coredoc_.docmode == 4 && proposed.find(':') != std::string::npos) proposed = proposed.substr(proposed.find(':') + 1);
     if (!promptdesign(&path, &type, proposed)) return false;
   }
+  return SaveAsTarget(path, type);
+}
+
+bool CKMDoc::SaveAsTarget(const std::string& path, int type) {
   qb::lockrecord holder;
   bool locked = false;
   std::string error;

@@ -53,6 +53,9 @@ class CKMDoc : public qb::desk::Document {
   bool IsReadOnly() const { return readonly_; }
   void SetReadOnly(bool on) { readonly_ = on; }
   void SetQuiet(bool on) { quiet_ = on; }
+  // Whether a rebuild draws as it goes (the view's toggle; off when made).
+  bool DrawsDuringRebuild() const { return drawduringrebuild_; }
+  void SetDrawsDuringRebuild(bool on) { drawduringrebuild_ = on; }
   bool IsQuiet() const { return quiet_; }
   CMessageHandler* Handler() { return handler_.get(); }
   CKMDocSaveConfiguration& SaveConfiguration() { return saveconfig_; }
@@ -77,7 +80,10 @@ class CKMDoc : public qb::desk::Document {
   // ---- commands
   virtual bool FileSave();
   virtual bool FileSaveAs(const std::string& name);
-  bool OnFileSaveCopyAs();
+  // Saves under the chosen name and type, the document taking the name;
+  // a file held by someone else is refused.
+  bool SaveAsTarget(const std::string& path, int type);
+  virtual bool OnFileSaveCopyAs();
   // The document written to a temporary file (its name; empty when it
   // could not be), keeping its own name, type and modified flag.
   std::string SaveCopyToTemp();
@@ -240,6 +246,7 @@ class CKMDoc : public qb::desk::Document {
   int currentlayer_ = 0;
   bool pathassigned_ = false;
   bool quiet_ = false;
+  bool drawduringrebuild_ = false;
   bool readonly_ = false;
   bool savingcopy_ = false;
   bool redoing_ = false;

@@ -536,8 +536,11 @@ void CMfgDoc::ChooseLayerAfterLoad() {
   const int count = GetLayerCount();
   SetCurrentMfgLayer(MigrateMfgLayer(static_cast<int>(curol), fileversion_, count - 1), true);
   // The design's own layer numbering has no current layer in a layout:
-  // new items go to the working section the current element names.
+  // new items go to the working section the current element names. The
+  // core keeps the design layer and its item number side by side.
   SetCurrentLayer(-1);
+  doc->curoneup = -1;
+  doc->curitemnum = -1;
 }
 
 bool CMfgDoc::CheckPressNames() {

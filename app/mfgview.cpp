@@ -7,6 +7,9 @@
 #include <sstream>
 
 #include "app/mfgdoc.h"
+#include "app/desdoc.h"
+#include "app/filelocks.h"
+#include "app/docimport.h"
 #include "app/options.h"
 #include "defaults/catalogue/appgroups.h"
 #include "iface/mfgtooling.h"
@@ -22,6 +25,7 @@
 #include "app/print/plotselect.h"
 #include "core/lang/message.h"
 #include "iface/docvars.h"
+#include "iface/documents.h"
 #include "platform/base/codepage.h"
 #include "platform/base/winstyles.h"
 #include "app/msgboxes.h"
@@ -172,6 +176,8 @@ void CMfgView::OnMfgSettingsCommand(uint32_t id) {
   it->second(this);
   RestartCurrentTool();
 }
+
+CMfgView::~CMfgView() { freecntconflicts(&conflicts_); }
 
 CMfgView::CMfgView() {
   SetToolMgr(std::make_unique<CMfgToolMgr>(this));
@@ -546,12 +552,15 @@ int CMfgView::AddOneUp(const std::string& path, const std::string& name, CKMDoc*
     return c;
   }
   if (CounterSubtypeConflict(oneup)) {
-    // A control layout keeps no one-up whose counter does not fit.
+    // A control layout keeps no one-up whose counter does not fit: it is
+    // gone before the user reads why.
+    int result = c;
     if (IsControlView()) {
       RemoveOneUp(oneup, n, design);
-      return 0;
+      result = 0;
     }
-    return c;
+    ShowCounterConflicts();
+    return result;
   }
   CompareOneUpWithLayout(oneup);
   return c;
@@ -559,7 +568,27 @@ int CMfgView::AddOneUp(const std::string& path, const std::string& name, CKMDoc*
 
 int CMfgView::EmbedOneUp(const std::string& name, const std::string& path, CKMDoc* design, bool hasdesign,
                          bool selecttool) {
-  (void)name, (void)path, (void)design, (void)hasdesign, (void)selecttool;
+  (void)path, (void)hasdesign, (void)selecttool;
+  zdoc_tag* doc = GetZDoc();
+  if (doc == nullptr) return 0;
+  const std::string corename = qb::fromutf8(name);
+  if (IsControlView()) {
+    // A counter is made from the die outline: a design without one has an
+    // empty extent.
+    zsize_tag box{};
+    igetoneupsize(doc, corename.c_str(), &box, 0);
+    clearmsg();
+    if (box.xmin >= 1e10f || box.ymin >= 1e10f) {
+      char text[1024];
+      std::snprintf(text, sizeof text, "设计 %s 没有底模.  请在设计中制作底模并再试一次.", name.c_str());
+      ShowAppMessageBox(text, qb::kBoxOk | qb::kBoxIconWarning, GetHwnd());
+      return 0;
+    }
+  }
+  if (design == nullptr) {
+    igetdocdata1(doc, corename.c_str());
+    clearmsg();
+  }
   // Putting a design into the layout as a one-up is not available.
   clearmsg();
   setmsg("NOTIMP");
@@ -597,9 +626,15 @@ bool CMfgView::CounterSubtypeConflict(const std::string& name) {
     freecntconflicts(&list);
     return false;
   }
-  ShowCounterSubtypeConflicts(this, list, !IsControlView(), GetUnitScale());
-  freecntconflicts(&list);
+  freecntconflicts(&conflicts_);
+  conflicts_ = list;
   return true;
+}
+
+void CMfgView::ShowCounterConflicts() {
+  if (conflicts_ == nullptr) return;
+  ShowCounterSubtypeConflicts(this, conflicts_, !IsControlView(), GetUnitScale());
+  freecntconflicts(&conflicts_);
 }
 
 void CMfgView::AdoptOneUpBoard(const std::string& path) {
@@ -636,6 +671,7 @@ void CMfgView::OnAddOneUps() {
   call.codes = {15, 3, 16, 20};
   call.flags = 0x1806;
   call.multiple = true;
+  call.controlview = IsControlView();
   std::string first;
   int type = 0;
   std::vector<std::string> paths;
@@ -649,10 +685,37 @@ void CMfgView::OnAddOneUps() {
   int total = 0;
   for (const std::string& path : paths) {
     const size_t cut = path.find_last_of("\\/:");
+    std::unique_ptr<CKMDoc> design = OpenOneUpDesign(path);
+    if (design == nullptr && skippedoneup_) continue;
     // Without a document of its own the core reads the design by name.
-    total += AddOneUp(path, cut == std::string::npos ? path : path.substr(cut + 1), nullptr, true);
+    total += AddOneUp(path, cut == std::string::npos ? path : path.substr(cut + 1), design.get(), true);
   }
   if (total > 1) ClearSelection(true);
+}
+
+std::unique_ptr<CKMDoc> CMfgView::OpenOneUpDesign(const std::string& path) {
+  skippedoneup_ = false;
+  // An exchange file becomes a design of its own; only a design can be a
+  // one-up.
+  int type = 0, result = 0;
+  std::unique_ptr<CKMDoc> imported = ImportExchangeFile(path, &type, &result, true);
+  if (imported != nullptr) {
+    if (dynamic_cast<CDesDoc*>(imported.get()) == nullptr) imported.reset();
+    return imported;
+  }
+  qb::lockrecord holder;
+  bool locked = false;
+  std::string error;
+  if (TestFileLock(path, &holder, &locked, &error) && locked && !IsOwnLock(holder)) {
+    CFileInUseDlg dialog(kLockAddingToLayout, path, holder);
+    if (dialog.domodal(this) == qb::kAnswerCancel) {
+      skippedoneup_ = true;
+      return nullptr;
+    }
+  }
+  auto design = std::make_unique<CDesDoc>();
+  if (!design->OnOpenDocument(path)) return nullptr;
+  return design;
 }
 
 std::string ChannelWidthWarning(const float layout[3], const float oneup[3], float tolerance, bool withdepth) {

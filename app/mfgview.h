@@ -144,6 +144,7 @@ class CMfgGeometryMgr : public CDesGeometryMgr {
 class CMfgView : public CDesView {
  public:
   CMfgView();
+  ~CMfgView() override;
   static const qb::desk::MessageMap* classmap();
   const qb::desk::MessageMap* messagemap() const override { return classmap(); }
   bool IsManufacturingView() const override { return true; }
@@ -359,18 +360,25 @@ class CMfgView : public CDesView {
   // Adds one design as a one-up: the count the embedding gave, 0 when it
   // was refused (the reason shown) or failed.
   int AddOneUp(const std::string& path, const std::string& name, CKMDoc* design, bool selecttool);
-  // The checks before the embedding, and the embedding (not available:
-  // "NOTIMP", 0).
+  // The checks before the embedding (a control layout refuses a design
+  // without die outline), and the embedding (not available: "NOTIMP", 0).
   virtual int EmbedOneUp(const std::string& name, const std::string& path, CKMDoc* design, bool hasdesign,
                          bool selecttool);
   int OneUpCount();
   // Add One-ups (26543): the chosen design files each added as a one-up,
   // the whole choice refused when it would pass 99.
   void OnAddOneUps();
+  // The design of a chosen one-up file, for the while it is added: an
+  // exchange file imported, else the design opened; null when it cannot
+  // be opened (the core then reads it by name) or, with skippedoneup_,
+  // when its user keeps it.
+  std::unique_ptr<CKMDoc> OpenOneUpDesign(const std::string& path);
   // The counter subtype conflicts a new one-up brings (a control view asks
-  // for that one-up, a manufacturing view for the whole layout); shown,
-  // true when there were any.
+  // for that one-up, a manufacturing view for the whole layout); true when
+  // there were any, kept for ShowCounterConflicts.
   virtual bool CounterSubtypeConflict(const std::string& name);
+  // The conflicts found last, shown and let go.
+  void ShowCounterConflicts();
   // The layout takes the board of its first one-up.
   virtual void AdoptOneUpBoard(const std::string& path);
   // The channel widths and (manufacturing layouts) the board code of a
@@ -385,6 +393,8 @@ class CMfgView : public CDesView {
   // follows it, so there is nothing to do; true.
   bool PrepareElementChange();
   std::unique_ptr<CMfgViewParts> parts_;
+  struct zcntconflict* conflicts_ = nullptr;
+  bool skippedoneup_ = false;
   CCoord lastpoint_{0.0f, 0.0f};
   bool lastpointvalid_ = false;
 };

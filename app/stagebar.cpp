@@ -40,6 +40,7 @@
 #include "platform/base/winstyles.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/qtdc.h"
+#include "ui/common/util/ltlabels.h"
 #include "ui/common/util/ruletypelist.h"
 #include "ui/common/util/ruletypes.h"
 #include "ui/controls/linetypecombo.h"
@@ -157,6 +158,12 @@ void CStageBar::OnLayerButton() { RunLayerButton(view_); }
 
 void CStageBar::SetDrawingTipText(const std::string& text) { drawingtip_ = DrawingTipText(text); }
 
+std::string CStageBar::ToolTipText(uint32_t command) const {
+  constexpr uint32_t kDynamicDrawing = 28354;
+  if (command == kDynamicDrawing && GroupOfCommand(command) >= 0) return drawingtip_;
+  return CFlyOutToolBar::ToolTipText(command);
+}
+
 void CStageBar::SetFeedbackButtonState(bool open) { SetButtonState(28423, open ? kButtonChecked : 0); }
 
 void CStageBar::UpdatePrintItemButton() {
@@ -268,6 +275,14 @@ void FillPointageCombo(qb::desk::ComboBox* combo) {
   for (int k = 2; k <= 9; ++k) combo->setitemdata(combo->addstring(std::to_string(k)), static_cast<uintptr_t>(k));
 }
 
+void CStageBar::SizePointageDropDown() {
+  if (pointages_ == nullptr || !pointages_->exists()) return;
+  auto* c = qobject_cast<QComboBox*>(pointages_->widget());
+  if (c == nullptr) return;
+  // The list's own lines: the edit and the frame take the other two.
+  c->setMaxVisibleItems(std::max(1, PointageDropDownLines(c->count()) - 2));
+}
+
 void SetPointageComboValue(int pointage, qb::desk::ComboBox* combo) {
   if (combo == nullptr || !combo->exists()) return;
   const std::string text = PointageValueText(pointage);
@@ -313,6 +328,7 @@ bool CStageBar::CreateStageBar(qb::desk::Window* frame) {
   pointages->setInsertPolicy(QComboBox::NoInsert);
   pointages_->attach(pointages, this, kPointageComboId);
   FillPointageCombo(pointages_.get());
+  SizePointageDropDown();
   QObject::connect(pointages, qOverload<int>(&QComboBox::activated), pointages,
                    [this, pointages](int) { OnPointageEntered(pointages->currentText().toStdString()); });
   elements_ = std::make_unique<qb::desk::ComboBox>();
@@ -379,7 +395,10 @@ int CStageBar::UpdatePointageState() {
   bool enable = true;
   if ((code >= 40 && code <= 80) || code >= CLineTypeComboBox::kNoCode) {
     // A special rule brings its own pointage.
-    SetPointageComboValue(2, pointages_.get());
+    int type = 0, pointage = 2;
+    CLineTypeCtrl::DecodeEntry(types_->GetItemPointer(index), &type, &pointage);
+    if (pointage < 0 || pointage == 65535) pointage = 2;
+    SetPointageComboValue(pointage, pointages_.get());
     enable = false;
   } else if (ihaspointage(code) == 2) {
     SetPointageComboValue(0, pointages_.get());
@@ -419,6 +438,7 @@ void CStageBar::OnTypeSelChange() {
       types_->setcursel(found);
     }
     UpdatePointageState();
+    RefreshSelection();
     return;
   }
   // The lines get the chosen entry; "其它..." first asks which, with its
@@ -434,6 +454,7 @@ void CStageBar::OnTypeSelChange() {
     CLinetypeWarningDlg warning(view_, code);
     if (warning.RunModal() != qb::kAnswerOk) {
       SyncWithView(view_);
+      RefreshSelection();
       return;
     }
   }
@@ -455,6 +476,19 @@ void CStageBar::OnTypeSelChange() {
   }
   clearmsg();
   SyncWithView(view_);
+  RefreshSelection();
+}
+
+void CStageBar::RefreshSelection() {
+  zdoc_tag* doc = view_ != nullptr ? view_->GetZDoc() : nullptr;
+  CViewSelection* sel = doc != nullptr && view_->exists() ? view_->GetViewSelection() : nullptr;
+  if (sel == nullptr || sel->IsEmpty()) return;
+  // The combo took the focus from the view: the selection marks are drawn
+  // again over what changed.
+  CKMPlotHint hint(view_);
+  icopyselitems(doc, view_->GetZView(), sel->Record()->refs, &hint.GetHintRecord()->selitems);
+  clearmsg();
+  view_->UpdateAllViews(&hint);
 }
 
 void CStageBar::OnUnitSwitch() {
@@ -651,19 +685,69 @@ void CStageBar::SyncWithView(CKMView* view) {
 
 bool CStageBar::ApplyRuleType(int type, const std::string& suffix, const std::string& ruletext) {
   if (view_ == nullptr || view_->GetZDoc() == nullptr) return false;
+  zdoc_tag* doc = view_->GetZDoc();
   const int previous = currenttype_;
   bool bridges = false;
   if (previous >= 0 && iisrule(previous) == 2 && iisrule(type) == 1) {
     // From a manufacturing line to a rule: the default bridges, if wanted.
-    const std::string text(qb::res::string(24266));
-    bridges = ShowAppMessageBox(text, qb::kBoxYesNo | qb::kBoxIconWarning, view_->GetHwnd()) == qb::kAnswerYes;
+    bridges = ShowMessageBox(std::string(qb::res::string(24266)), std::string(qb::res::string(22101)),
+                             qb::kBoxYesNo | qb::kBoxIconWarning, view_->GetHwnd()) == qb::kAnswerYes;
   }
   const std::string command = RuleTypeCommand(previous, type, suffix, defaultpointage(), iisrule(type), bridges);
   clearmsg();
+  if (previous > 40 && previous < 80 && (type < 40 || type > 80) && suffix.empty())
+    SetPointageComboValue(defaultpointage(), pointages_.get());
+  // Labels of the sheet layout follow outside the design's undo: the user
+  // agrees first.
+  if (LayoutLabelsNeedUpdate(view_) &&
+      ShowMessageBox(std::string(qb::res::string(18571)), std::string(qb::res::string(22101)),
+                     qb::kBoxOkCancel | qb::kBoxIconWarning, view_->GetHwnd()) != qb::kAnswerOk)
+    return false;
+  const std::string oldspecial = previous >= 40 && previous <= 80 ? GetSpecialRuleLabelText(doc, view_, previous) : "";
+  const std::string oldname = previous > 0 ? GetRuleTypeName(doc, view_->GetZView(), previous) : "";
+  clearmsg();
+  CKMPlotHint hint(view_);
+  CGeometryMgr* geometry = view_->GetGeometryMgr();
+  geometry->BeginUndo(&hint);
   // A rule defined for the change runs first, inside the change's undo step.
-  if (RunOnSelection(view_, command, ruletext, true, true, true) != 1) return false;
-  currenttype_ = type;
-  return true;
+  bool ok = ruletext.empty() || !geometry->LogCommand(&hint, ruletext);
+  // The labels are read while the lines still carry the old type.
+  const int labels = ok ? UpdateLineTypeLabels(view_, view_->GetViewSelection()->Record(), type, oldspecial,
+                                               oldname, &hint)
+                        : kLabelsDone;
+  ok = ok && RunOnSelection(view_, command, std::string(), true, false, false) == 1;
+  if (ok) {
+    currenttype_ = type;
+    NoteCurrentType(type);
+    FinishTypeChange(&hint);
+  } else {
+    // The step closes all the same: later commands would join it.
+    geometry->EndUndo(&hint);
+  }
+  clearmsg();
+  // A layout label rewritten cannot be undone with the design's step.
+  if (labels == kLabelsLayoutEmptied || labels == kLabelsBoth) geometry->RunCommand("flushundo");
+  if (labels == kLabelsLocked || labels == kLabelsBoth)
+    ShowMessageBox(std::string(qb::res::string(18572)), std::string(qb::res::string(22101)),
+                   qb::kBoxOk | qb::kBoxIconWarning, view_->GetHwnd());
+  clearmsg();
+  return ok;
+}
+
+void CStageBar::NoteCurrentType(int type) {
+  if (dynamic_cast<CDesView*>(view_) == nullptr) return;
+  if (auto* design = dynamic_cast<CDesDoc*>(view_->GetDocument())) design->NoteRecentRuleType(type);
+}
+
+void CStageBar::FinishTypeChange(CKMPlotHint* hint) {
+  // The views redraw the changed items, not the selection marks; closing
+  // the step refreshes them with the hint.
+  CViewSelection* selection = view_->GetViewSelection();
+  const int kind = selection->Kind();
+  selection->SetKind(0);
+  hint->GetHintRecord()->selchanged = 0;
+  view_->GetGeometryMgr()->EndUndo(hint);
+  selection->SetKind(kind);
 }
 
 bool CStageBar::OnPointageEntered(const std::string& text) {
@@ -681,6 +765,7 @@ bool CStageBar::OnPointageEntered(const std::string& text) {
       if (auto* c = qobject_cast<QComboBox*>(pointages_->widget()); c != nullptr && c->lineEdit() != nullptr)
         c->lineEdit()->selectAll();
     }
+    RefreshSelection();
     return false;
   }
   CViewSelection* sel = view_ != nullptr ? view_->GetViewSelection() : nullptr;
@@ -696,9 +781,10 @@ bool CStageBar::OnPointageEntered(const std::string& text) {
     }
     return true;
   }
-  if (RunOnSelection(view_, PointageCommand(pointage), std::string(), true, true, true) != 1) return false;
-  currentpointage_ = pointage == 255 ? "1.5" : std::to_string(pointage);
-  return true;
+  const bool ok = RunOnSelection(view_, PointageCommand(pointage), std::string(), true, true, true) == 1;
+  if (ok) currentpointage_ = pointage == 255 ? "1.5" : std::to_string(pointage);
+  RefreshSelection();
+  return ok;
 }
 
 void CStageBar::OnGrainSwitch() {
@@ -720,6 +806,7 @@ void CStageBar::OnSideSwitch() {
   if (!sel->IsEmpty()) sel->GetText(&kept);
   view_->GetGeometryMgr()->SetSide(next == 280 ? 1 : -1, true);
   clearmsg();
+  Usage::Recorder::Instance().AddRecord("SIDESWITCH", next == 280 ? "inside" : "outside");
   showpair(next);
   if (CKMDoc* doc = view_->GetDocument()) doc->setmodified(true);
   view_->UpdateAllViews(nullptr);
@@ -727,8 +814,46 @@ void CStageBar::OnSideSwitch() {
     sel->SelectByText(kept, false);
     sel->SelectByText(std::string(), true);
   }
+  CSideLayerDisplay(view_).Update(next == 280 ? 1 : 0);
   view_->ClearSelection(true);
   view_->ZoomToFit(false);
   const int tool = view_->GetCurrentToolId();
   if (tool != 25520 && tool != 25601) view_->SelectTool(tool);
+}
+
+int SideOfLayerKind(int kind) {
+  switch (kind) {
+    case 7:   // outside bleed
+    case 10:  // outside varnish 1
+    case 12:  // outside image
+    case 14:  // outside varnish 2
+    case 15:  // outside varnish 3
+      return 0;
+    case 16:  // inside bleed
+    case 17:  // inside image
+    case 18:  // inside varnish
+      return 1;
+    default:
+      return -1;
+  }
+}
+
+void CSideLayerDisplay::Update(int inside) {
+  zdoc_tag* doc = view_ != nullptr ? view_->GetZDoc() : nullptr;
+  if (doc == nullptr) return;
+  auto table = std::make_unique<zoverlayuse>();
+  std::memset(table.get(), 0, sizeof *table);
+  igetoverlaysused(doc, view_->GetZView(), table.get());
+  bool changed = false;
+  for (int n = 1; n <= table->count && n < kOverlaySlots; ++n) {
+    const int side = SideOfLayerKind(table->kinds[n]);
+    if (side < 0) continue;
+    const uint8_t shown = side == (inside != 0 ? 1 : 0) ? 1 : 0;
+    if (table->shown[n] != shown) {
+      table->shown[n] = shown;
+      changed = true;
+    }
+  }
+  if (changed) isetoverlaysused(doc, view_->GetZView(), table.get());
+  clearmsg();
 }

@@ -14,6 +14,7 @@
 #include "app/controlbars.h"
 
 class CKMView;
+class CKMPlotHint;
 class CLineTypeComboBox;
 namespace qb::desk {
 class ComboBox;
@@ -56,6 +57,21 @@ std::string NamedRuleSuffix(const std::string& pointage, int subtype);
 // as it or the layer properties ask; after each the tool in use is
 // selected again where the current layer or its lock changed.
 void RunLayerButton(CKMView* view);
+
+// The side a layer kind is drawn for: 1 the inside (bleed, image,
+// varnish), 0 the outside (bleed, image, the three varnishes), -1 both.
+int SideOfLayerKind(int kind);
+// Turning the design over shows the layers printed on the side now up and
+// hides those of the other side; the other layers keep their display.
+class CSideLayerDisplay {
+ public:
+  explicit CSideLayerDisplay(CKMView* view) : view_(view) {}
+  // 1 the inside is up, 0 the outside.
+  void Update(int inside);
+
+ private:
+  CKMView* view_;
+};
 
 // The pointage list: "0", "1", "1.5" (255) and "2" to "9".
 void FillPointageCombo(qb::desk::ComboBox* combo);
@@ -121,6 +137,12 @@ class CStageBar : public CFlyOutToolBar {
   // The rule type of the selected lines changed; false when nothing ran.
   // ruletext: a rule definition run before the change, in its undo step.
   bool ApplyRuleType(int type, const std::string& suffix, const std::string& ruletext = std::string());
+  // The type goes to the front of a design's recent rule types.
+  void NoteCurrentType(int type);
+  // Closes the change's undo step, the views redrawn with the hint.
+  void FinishTypeChange(CKMPlotHint* hint);
+  // The view's selection drawn again, when it has one.
+  void RefreshSelection();
   // A pointage typed or chosen: the default pointage without lines
   // selected, else the selected lines' pointage. False for a text that is
   // no pointage (refused with its message).
@@ -137,6 +159,11 @@ class CStageBar : public CFlyOutToolBar {
   void UpdatePrintItemButton();
   const std::string& PrintItemText() const { return printitemtext_; }
   void SetDrawingTipText(const std::string& text);
+  // The dynamic-drawing button, where the bar has one, tells what
+  // SetDrawingTipText gave it.
+  std::string ToolTipText(uint32_t command) const override;
+  // The pointage list drops down as high as PointageDropDownLines says.
+  void SizePointageDropDown();
   // The feedback button stays down while the feedback dialog is open.
   void SetFeedbackButtonState(bool open);
   const std::string& DrawingTip() const { return drawingtip_; }

@@ -29,11 +29,17 @@ void CTool::ClearToolFlags() {
 }
 
 void CTool::Restart() {
+  ResetViewWord();
   ClearToolFlags();
   if (cadview_ == nullptr) return;
   // The temporary item lists of the last tool's previews.
   for (int kind : {12, 0, 5, 8}) cadview_->FreeItemList(kind);
   CheckFoldedViewRestart();
+}
+
+void CTool::ResetViewWord() {
+  // A wheel gesture does not outlive the tool it began under.
+  if (kmview_ != nullptr) kmview_->ResetRedrawWord();
 }
 
 void CTool::CheckFoldedViewRestart() {

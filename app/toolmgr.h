@@ -130,6 +130,8 @@ class CTool {
   // In a folded view showing the perspective of one view (option word 4),
   // a tool that is not a viewing tool makes the view show it in all.
   void CheckFoldedViewRestart();
+  // A wheel gesture of the view ends with every restart.
+  void ResetViewWord();
 
  private:
   int id_;

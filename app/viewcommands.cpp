@@ -20,7 +20,10 @@
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
+#include "db/dbclient.h"
+#include "iface/appsettings.h"
 #include "iface/display3d.h"
+#include "iface/model3d.h"
 #include "iface/editing.h"
 #include "iface/frame.h"
 #include "iface/runcommand.h"
@@ -247,6 +250,48 @@ void CKMView::OnHighGraphics() {
 }
 
 void CKMView::OnRefreshView() { invalidate(true); }
+
+void CKMView::OnToggleDrawDuringRebuild() {
+  if (CKMDoc* doc = GetDocument()) doc->SetDrawsDuringRebuild(!doc->DrawsDuringRebuild());
+}
+
+void CKMView::OnUpdateDrawDuringRebuild(qb::desk::CommandUI& ui) {
+  CKMDoc* doc = GetDocument();
+  ui.enable(true);
+  ui.setcheck(doc != nullptr && doc->DrawsDuringRebuild() ? 1 : 0);
+}
+
+void CKMView::OnRecalcNormals() {
+  if (!Is3DView() || GetZDoc() == nullptr) return;
+  iRecalcNormals(GetZDoc());
+  clearmsg();
+}
+
+void CKMView::OnRefreshDatabaseCache(uint32_t id) {
+  dbEntityCache kind = dbCacheAll;
+  switch (id) {
+    case 27840: kind = dbCacheBoardHierarchy; break;
+    case 27841: kind = dbCacheCharacteristics; break;
+    case 27842: kind = dbCacheCustomers; break;
+    case 27843: kind = dbCacheCompanyTypes; break;
+    case 27844: kind = dbCacheDesigners; break;
+    case 27845: kind = dbCacheUserFields; break;
+    case 27896: kind = dbCacheResources; break;
+    default: return;
+  }
+  CCadApp* app = GetCadApp();
+  if (app != nullptr) app->BeginWaitCursor();
+  DB_SetCache(dbCacheReload, kind);
+  if (app != nullptr) app->EndWaitCursor();
+}
+
+void CKMView::OnUpdateDatabaseConnected(qb::desk::CommandUI& ui) {
+  ui.enable(iIsDatabaseEnabled() != 0 && iIsDatabaseConnected() != 0);
+}
+
+void CKMView::OnUpdateDatabaseNotConnected(qb::desk::CommandUI& ui) {
+  ui.enable(iIsDatabaseEnabled() != 0 && iIsDatabaseConnected() == 0);
+}
 
 // ---- tool bars and shortcuts
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "app/msgboxes.h"
 #include "app/cadview.h"
 #include "app/closeups.h"
 #include "app/kmapp.h"
@@ -130,6 +131,18 @@ const qb::desk::MessageMap* CKMView::classmap() {
       qb::desk::onupdateui<&CKMView::OnUpdateEnabled>(27796),
       qb::desk::onupdateui<&CKMView::OnUpdateEnabled>(28423),
       qb::desk::onupdateui<&CKMView::OnUpdateEnabled>(26004),
+      qb::desk::oncmd<&CKMView::OnToggleDrawDuringRebuild>(26111),
+      qb::desk::onupdateui<&CKMView::OnUpdateDrawDuringRebuild>(26111),
+      qb::desk::oncmd<&CKMView::OnSyncStageBarCommand>(21604),
+      qb::desk::oncmd<&CKMView::OnNothing>(19450),
+      qb::desk::oncmd<&CKMView::OnRecalcNormals>(28170),
+      qb::desk::oncmdrange<&CKMView::OnRefreshDatabaseCache>(27840, 27845),
+      qb::desk::oncmdrange<&CKMView::OnRefreshDatabaseCache>(27896, 27896),
+      qb::desk::onupdateui<&CKMView::OnUpdateDatabaseConnected>(26546),
+      qb::desk::onupdateui<&CKMView::OnUpdateDatabaseConnected>(19451),
+      qb::desk::onupdateui<&CKMView::OnUpdateDatabaseConnected>(19382),
+      qb::desk::onupdateui<&CKMView::OnUpdateDatabaseConnected>(19450),
+      qb::desk::onupdateui<&CKMView::OnUpdateDatabaseNotConnected>(28109),
       qb::desk::oncmd<&CKMView::OnSnapOptions>(26054),
       qb::desk::oncmd<&CKMView::OnSnapOptions>(26056),
       // bridging formulas
@@ -174,11 +187,12 @@ void CKMView::CopySelectedItems(bool redraw) {
 void CKMView::OnPrintItems() {
   zdoc_tag* doc = GetZDoc();
   if (doc == nullptr) return;
-  zprintitem* items = nullptr;
-  igetprintitems(doc, &items);
-  const bool any = items != nullptr;
-  idelpritem(&items);
-  if (!any) return;
+  const bool any = igetnprintitems(doc) != 0;
+  clearmsg();
+  if (!any) {
+    ShowAppMessageBoxById(23049, qb::kBoxOk, GetHwnd());
+    return;
+  }
   CPrintItems dialog(this);
   dialog.domodal(nullptr);
 }

@@ -284,7 +284,6 @@ bool CDragTool::PickAt(CGWnd* window, CCoord world, std::string* status) {
     }
   }
   if (status != nullptr) *status = text;
-  view->SetSnapText(pointtext_);
   // The core extends the item at a snapped point until the next command.
   if (snapkind_ == 5 || snapkind_ == 6) extenditems_.push_back(pointtext_);
   return true;

@@ -115,6 +115,10 @@ void redrawnow(CGWnd* w) {
   d->updatewindow();
 }
 
+void focusview(CCadView* view) {
+  if (CKMView* k = view != nullptr ? view->GetView() : nullptr) k->setfocus();
+}
+
 // The core's rectangle of a 3D view taken off, its window redrawn.
 void resetrectangledrag(CCadView* view, CGWnd* w) {
   if (view == nullptr) return;
@@ -420,8 +424,12 @@ bool CDragTool::Start(CCadView* view) {
 
 void CDragTool::Stop() {
   EraseRubberBand();
+  // The previews this tool left in the view go with it.
+  if (CCadView* view = GetCadView())
+    for (int kind : {12, 0, 5, 8}) view->FreeItemList(kind);
   ClearViewSnapText();
   ClearPickRecord();
+  ClearHoverRecord();
   // The extensions stay for whoever runs the next command.
   extenditems_.clear();
   markshown_ = false;
@@ -440,6 +448,7 @@ void CDragTool::Restart() {
   CTool::Restart();
   ShowStatusPrompt();
   ClearViewSnapText();
+  ResetViewWord();
   // The use of the previous tool is filed before this one's starts.
   Usage::Recorder& recorder = Usage::Recorder::Instance();
   if (!recorder.CurrentItem().GetFeatureId().empty()) recorder.AddRecord();
@@ -566,6 +575,8 @@ void CDragTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   } else {
     EndPickStep();
   }
+  // Where a tool named what the release snapped to, the circle shows it.
+  DrawViewSnapPoint(false);
   OnMouseMove(view, flags, x, y);
 }
 
@@ -584,6 +595,12 @@ void CDragTool::ClearPickRecord() {
   pickedline_ = zgeomline{};
   pickeddirection_ = CCoord();
   pointfound_ = false;
+}
+
+void CDragTool::ClearHoverRecord() {
+  hover_ = CCoord();
+  markpointset_ = false;
+  hoverlineends_ = false;
 }
 
 bool CDragTool::OverUnderApplies() const {
@@ -897,7 +914,11 @@ void CZoomRect::DrawRubberBand(qb::DeviceContext* dc) {
   const CCoord p = flat ? window_->WorldToDevice(press_) : CCoord(static_cast<float>(pressx_), static_cast<float>(pressy_));
   const CCoord c = device_;
   const CCoord from = AboutCentre() ? CCoord(2.0f * p.x - c.x, 2.0f * p.y - c.y) : p;
-  if (corerectangle(GetCadView(), window_, from, c)) return;
+  if (corerectangle(GetCadView(), window_, from, c)) {
+    // The core's rectangle is on the picture: it has to be taken off too.
+    drawn_ = true;
+    return;
+  }
   DrawRectangle(dc, from, c);
 }
 
@@ -1016,8 +1037,7 @@ void CPanZoomTool::TakeRadioChoice(bool read) {
   EraseRubberBand();
   SetMode(zoommode_ == 1 ? 3 : 1);
   Restart();
-  CCadView* view = GetCadView();
-  if (CKMView* k = view != nullptr ? view->GetView() : nullptr) k->setfocus();
+  focusview(GetCadView());
 }
 
 bool CPanZoomTool::Start(CCadView* view) {
@@ -1041,6 +1061,7 @@ void CPanZoomTool::SetMode(int mode) {
     // A mode as the radio buttons ask for it.
     if (controls_.Exists()) {
       controls_.SetRadio(zoommode_);
+      focusview(GetCadView());
       controls_.Enable(true);
       controls_.Show(true);
     }
@@ -1065,14 +1086,18 @@ void CPanZoomTool::Restart() {
 }
 
 void CPanZoomTool::Stop() {
+  // The tool below keeps its marks, lists and snap text: only the quick
+  // drawing of a drag cut short is given back.
   RestoreHighGraphics();
-  CDragTool::Stop();
 }
 
 void CPanZoomTool::Suspend(bool on) {
   if (on) RestoreHighGraphics();
   CDragTool::Suspend(on);
-  if (!on) SetMode(state_ == 1 || state_ == 3 ? state_ : 0);
+  if (!on) {
+    SetMode(state_ == 1 || state_ == 3 ? state_ : 0);
+    focusview(GetCadView());
+  }
   SetAppSnapFlags(0x100);
 }
 
@@ -1135,6 +1160,8 @@ void CPanZoomTool::OnLButtonDown(CCadView* view, uint32_t flags, int x, int y) {
   if (state_ == 3) {
     const zwnddata_tag* d = v->GetWndData();
     centre_ = worldof(v, d->width / 2, d->height / 2);
+    // The zoom starts from the quick picture.
+    redrawnow(v);
   }
   SetMode(state_ == 1 ? 2 : 4);
   SetToolCursor();
@@ -1149,13 +1176,21 @@ void CPanZoomTool::PanStep() {
   const float s = std::sqrt(std::fabs(t.m11 * t.m22 - t.m12 * t.m21));
   // The press point follows the cursor; the transform of the press is the
   // start of every step, so no rounding builds up.
+  const int dx = static_cast<int>(device_.x - last_.x), dy = static_cast<int>(device_.y - last_.y);
   t.tx += (c.x - press_.x) * s;
   t.ty += (c.y - press_.y) * s;
   last_ = device_;
-  if (CKMView* k = v->GetView()) {
-    k->invalidate(true);
-    k->updatewindow();
-  }
+  CKMView* k = v->GetView();
+  if (k == nullptr) return;
+  // Only the strips the move uncovers are drawn anew; the rest of the
+  // picture is the old one moved.
+  k->ShiftScrollPositions(dx, dy);
+  k->scrollwindow(dx, dy);
+  zview_tag* zv = v->GetZView();
+  const uint8_t high = zv != nullptr ? zv->highgraphics : 0;
+  if (zv != nullptr) zv->highgraphics = 0;
+  k->updatewindow();
+  if (zv != nullptr) zv->highgraphics = high;
 }
 
 void CPanZoomTool::ZoomStep(int y) {

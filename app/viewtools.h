@@ -215,6 +215,8 @@ class CDragTool : public CTool {
   int GetPickMode() const { return pickmode_; }
   // The item found by the last pick is forgotten.
   void ClearPickRecord();
+  // What the last hover pick found: its point and the marks it asked for.
+  void ClearHoverRecord();
   bool HasPickedItem() const { return haspicked_; }
   // The placed line of the picked item and its direction vector.
   const zgeomline& GetPickedGeometry() const { return pickedline_; }

@@ -257,15 +257,17 @@ struct SqliteBoards {
   }
 };
 
-// One board by key, 2,000 calls a round, and all boards, a round each.
+// One board by key, 1,000 calls a round (about 20 ms) in 15 rounds, and
+// all boards, a round each in 7: the more, shorter rounds, the likelier
+// each side meets a quiet moment of the loaded machine.
 void BM_DbGetBoardRatio(benchmark::State& state) {
   Fixture& f = fixture();
   SqliteBoards c(f);
-  constexpr int kCalls = 2000;
+  constexpr int kCalls = 1000;
   BoardDBEnt* r;
   DB_NewBoardEnt(r);
   ratio(
-      state, 7,
+      state, 15,
       [&](int round) {
         std::mt19937 rng(round);
         for (int i = 0; i < kCalls; ++i) {
@@ -293,7 +295,7 @@ void BM_DbGetAllBoardsRatio(benchmark::State& state) {
   Fixture& f = fixture();
   SqliteBoards c(f);
   ratio(
-      state, 5,
+      state, 7,
       [&](int) {
         std::vector<BoardDBEnt*> list;
         DB_GetAllBoards(1, list);

@@ -81,4 +81,34 @@ void BM_FoldPoseBound(benchmark::State& state) {
 }
 BENCHMARK(BM_FoldPoseBound)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
+// A drag step of every fold against the plain pose in one run, at 200 and
+// 2,000 faces ("ratio_200", "ratio_2000"), and the step per face at 2,000
+// over 200 ("per_face_ratio"). Every side is the best of nine rounds of
+// about a millisecond (100 calls at 200, 10 at 2,000), the sides in turn.
+void BM_SetFoldAngleRatio(benchmark::State& state) {
+  carton small(200), large(2000);
+  selectfolds(small.doc, small.design, nullptr, true);
+  selectfolds(large.doc, large.design, nullptr, true);
+  std::vector<ztrans3d> psmall(static_cast<size_t>(small.faces) + 1), plarge(static_cast<size_t>(large.faces) + 1);
+  besttime set200, set2000, pose200, pose2000;
+  float asmall = 10, alarge = 10;
+  auto steps = [](carton& c, float* angle, int count) {
+    for (int k = 0; k < count; ++k) {
+      *angle = *angle >= 170 ? 10 : *angle + 1;
+      iSetFoldAngle_impl(c.doc, 1, *angle);
+    }
+  };
+  for (auto _ : state)
+    for (int round = 0; round < 9; ++round) {
+      set200.round([&] { steps(small, &asmall, 100); }, 100.0 * small.faces);
+      pose200.round([&] { for (int k = 0; k < 100; ++k) plainpose(small.design, &psmall); }, 100.0 * small.faces);
+      set2000.round([&] { steps(large, &alarge, 10); }, 10.0 * large.faces);
+      pose2000.round([&] { for (int k = 0; k < 10; ++k) plainpose(large.design, &plarge); }, 10.0 * large.faces);
+    }
+  state.counters["ratio_200"] = set200.best / pose200.best;
+  state.counters["ratio_2000"] = set2000.best / pose2000.best;
+  state.counters["per_face_ratio"] = set2000.best / set200.best;
+}
+BENCHMARK(BM_SetFoldAngleRatio)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <vector>
 
@@ -140,6 +141,19 @@ inline zfolddesign* tubecarton(zdoc_tag* doc, float caliper = -1.0f) {
 inline void perunit(benchmark::State& state, const char* name, double n) {
   state.counters[name] = benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
+
+// The best time of one call of body over rounds, as seconds per unit
+// (units per call given): the least the load left of the work.
+struct besttime {
+  double best = 1e30;
+  template <class F>
+  void round(F&& body, double units) {
+    const auto start = std::chrono::steady_clock::now();
+    body();
+    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / units;
+    best = t < best ? t : best;
+  }
+};
 
 // The least a pose can cost: one product of 3D transforms per face along
 // the fold tree.

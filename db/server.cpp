@@ -286,6 +286,32 @@ struct Layout {
   }
 };
 
+// A record made the empty one in place: each value takes the empty one's
+// type and number, its text and byte buffers kept for the next read. A
+// spare record's values would otherwise be copied whole, arrays and all, for
+// every object a call makes.
+void blankRecord(Row& r, const Row& empty) {
+  if (r.size() != empty.size()) {
+    r = empty;
+    return;
+  }
+  for (size_t k = 0; k < r.size(); ++k) {
+    Value& v = r[k];
+    const Value& e = empty[k];
+    v.vt = e.vt;
+    v.i = e.i;
+    v.r = e.r;
+    v.d = e.d;
+    v.ref = e.ref;
+    if (e.s.empty()) v.s.clear();
+    else v.s = e.s;
+    if (e.arr.empty()) v.arr.clear();
+    else v.arr = e.arr;
+    if (e.bytes.empty()) v.bytes.clear();
+    else v.bytes = e.bytes;
+  }
+}
+
 const Layout& layoutOf(const Table& t) {
   static std::map<const Table*, Layout> all;
   auto it = all.find(&t);
@@ -321,7 +347,7 @@ class TableObject : public IDispatch {
                                          design_(std::strcmp(t.name, "design") == 0),
                                          row_(lay_.take()) {
     // A spare record keeps its buffers; its values become the empty record's.
-    cur_ = lay_.empty;
+    blankRecord(cur_, lay_.empty);
   }
   ~TableObject() override {
     if (login_) login_->Release();
@@ -392,7 +418,7 @@ class TableObject : public IDispatch {
     if (dispid == t_.execute) return Value::i2(execute(args.empty() ? 0 : args[0].asInt()));
     if (dispid == t_.reset) {
       if (dirty_) {
-        cur_ = lay_.empty;
+        blankRecord(cur_, lay_.empty);
         put_ = 0;
         dirty_ = false;
       }
@@ -827,7 +853,7 @@ class TableObject : public IDispatch {
       if (full.size() >= best) { best = full.size(); *args[3].ref = valueOf(1).i; }
     }
     if (*args[3].ref > 0) reload(st, Value::i4(*args[3].ref));
-    else cur_ = lay_.empty;
+    else blankRecord(cur_, lay_.empty);
     return Value();
   }
 

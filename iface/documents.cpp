@@ -6,12 +6,14 @@
 #include "iface/frame.h"
 #include "iface/runcommand.h"
 #include "iface/selectionqueries.h"
+#include "core/exchange/importlayout.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
+#include "core/style/ruletypes.h"
 #include "core/ws/newdesign.h"
 #include "core/ws/tempdocs.h"
 #include "core/ws/wsrestore.h"
@@ -84,13 +86,18 @@ void icreatenewdes(zdoc_tag* doc, zview_tag* view) {
   if (doc == nullptr) return;
   frlocked([&] {
     frbracket(doc, view, [&] {
+      // The document keeps its own records (a memset start would lose what
+      // a used document holds); its tree becomes the new design's skeleton.
       newemptydoc(doc, "");
-      newdesignsections(doc, doc->rootsection);
+      addaxisconstructionlines(doc, doc->rootsection);
+      adddefaultsections(doc, doc->rootsection, false);
+      clearmsg();
       if (view != nullptr) {
         resetdocworksection(doc, view);
       } else {
         resetdocworksection(doc);
       }
+      deftypesrecord(doc);
     });
   });
 }

@@ -14,7 +14,9 @@
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/bridgedata.h"
+#include "core/geom/projections.h"
 #include "core/mfg/bridging.h"
+#include "core/mfg/bridgesplitpos.h"
 #include "core/mfg/bridgepoints.h"
 #include "core/mfg/nickqueries.h"
 #include "core/mfg/rulepathbridging.h"
@@ -696,8 +698,7 @@ int igetbridgestartpos(zdoc_tag* doc, int path, zcoord_tag* start, zcoord_tag* e
                        float* startangle, float* endangle, float* markerangle) {
   return frforward([&] {
     zitemtree* p = findpath(rulesection(doc), path);
-    zitem* mark = nullptr;
-    const std::vector<zitem*> items = itemsof(p, &mark);
+    const std::vector<zitem*> items = itemsof(p);
     if (items.empty() || items.front()->type != ITEM_LINE || items.back()->type != ITEM_LINE) return 0;
     const zgeomline& first = asline(items.front())->geom;
     const zgeomline& last = asline(items.back())->geom;
@@ -705,8 +706,8 @@ int igetbridgestartpos(zdoc_tag* doc, int path, zcoord_tag* start, zcoord_tag* e
     if (end != nullptr) *end = {last.endx, last.endy};
     if (startangle != nullptr) *startangle = tangentat(first, {first.startx, first.starty});
     if (endangle != nullptr) *endangle = tangentat(last, {last.endx, last.endy});
-    if (mark == nullptr || mark->type != ITEM_LINE) return 0;
-    const zcoord_tag at{asline(mark)->geom.startx, asline(mark)->geom.starty};
+    zcoord_tag at{};
+    if (!getstartmarkerbynum(doc, path, &at)) return 0;
     float position = 0.0f;
     zcoord_tag foot{};
     const zitem* on = nullptr;
@@ -1105,52 +1106,31 @@ int iChangeWrapPoint(zdoc_tag* doc, zview_tag* view, int first, int second, cons
   });
 }
 
-namespace {
-
-// The number (from 1) of the centre nearest the point among count centres
-// of the line, the first of equals; its point. 0, the point untouched,
-// without one.
-template <class Skip>
-int nearestcentre(const zgeomline& g, const float* centres, int count, const zcoord_tag* point, zcoord_tag* found,
-                  Skip skip) {
-  int best = 0;
-  float bestdist = 0.0f;
-  zcoord_tag bestpoint{};
-  for (int i = 0; i < count; ++i) {
-    if (skip(i)) continue;
-    zcoord_tag c{};
-    ipointonline_impl(&g, centres[i], &c);
-    const float d = std::hypot(c.x - point->x, c.y - point->y);
-    if (best == 0 || d < bestdist) {
-      best = i + 1;
-      bestdist = d;
-      bestpoint = c;
-    }
-  }
-  if (best != 0 && found != nullptr) *found = bestpoint;
-  return best;
-}
-
-}  // namespace
-
 int igetnearestbridge(const zitem* item, const zcoord_tag* point, zcoord_tag* found) {
-  return frforward([&] {
-    if (item == nullptr || point == nullptr || item->type != ITEM_LINE) return 0;
-    auto rec = bridgesof(item);
-    const zgeomline& g = asline(item)->geom;
-    const int count = std::min<int>(rec->count, kMaxBridges);
-    std::vector<float> centres(static_cast<size_t>(std::max(count, 0)));
-    for (int i = 0; i < count; ++i) centres[static_cast<size_t>(i)] = bridgecentre(rec.get(), i, g.length);
-    return nearestcentre(g, centres.data(), count, point, found, [](int) { return false; });
-  });
+  return frforward([&] { return point == nullptr ? 0 : igetnearestbridge_impl(item, *point, found); });
 }
 
 int igetnearestnick(const zitem* item, const zcoord_tag* point, zcoord_tag* found) {
+  return frforward([&] { return point == nullptr ? 0 : igetnearestnick_impl(item, *point, found, 1); });
+}
+
+int iGetAddBridgeSplitPos(const zitem* item, zcoord_tag point, float width, zcoord_tag* position1,
+                          zcoord_tag* position2) {
   return frforward([&] {
-    if (item == nullptr || point == nullptr || item->type != ITEM_LINE) return 0;
-    auto rec = bridgesof(item);
-    const int count = std::min<int>(rec->nickcount, kMaxNicks);
-    return nearestcentre(asline(item)->geom, rec->nickcentres, count, point, found, [](int) { return false; });
+    zcoord_tag on = point;
+    float pos = 0.0f, dist = 0.0f;
+    if (item == nullptr || !projpointitem(point, item, &on, &pos, &dist)) return 0;
+    return iGetAddBridgeSplitPos_impl(item, on, width, position1, position2);
+  });
+}
+
+int iGetAddNickSplitPos(const zitem* item, zcoord_tag point, float width, zcoord_tag* position1,
+                        zcoord_tag* position2) {
+  return frforward([&] {
+    zcoord_tag on = point;
+    float pos = 0.0f, dist = 0.0f;
+    if (item == nullptr || !projpointitem(point, item, &on, &pos, &dist)) return 0;
+    return iGetAddNickSplitPos_impl(item, on, width, position1, position2);
   });
 }
 

@@ -94,6 +94,13 @@ int ideleteRulepath(zdoc_tag* doc, int path, int repeat);
 // untouched, for an item without them or of another type.
 int igetnearestbridge(const zitem* item, const zcoord_tag* point, zcoord_tag* found);
 int igetnearestnick(const zitem* item, const zcoord_tag* point, zcoord_tag* found);
+// Where the rule would be split for a new bridge (nick) of the width at the
+// point, projected onto it first: the gap code with both positions, -1 when
+// it does not fit, 0 when the rule needs no split.
+int iGetAddBridgeSplitPos(const zitem* item, zcoord_tag point, float width, zcoord_tag* position1,
+                          zcoord_tag* position2);
+int iGetAddNickSplitPos(const zitem* item, zcoord_tag point, float width, zcoord_tag* position1,
+                        zcoord_tag* position2);
 
 // The distinct rules of the layers "L1", "DIE" and "STRIP" of the working
 // section (sections of classes 3 to 999 and included designs not entered),

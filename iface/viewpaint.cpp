@@ -1,5 +1,7 @@
 #include "iface/viewpaint.h"
 
+#include <algorithm>
+
 #include "3d/render/pipeline.h"
 
 #include "core/fold/foldscene.h"
@@ -67,11 +69,23 @@ namespace {
 
 // The window a paint draws into, lent to the view's output for the paint:
 // the output target, device kind and channel are given back when it goes.
+// A view that a plot command, a prompt or a drag gave a screen state of its
+// own keeps that state's size for its own window; the paint draws in the
+// rows and columns of the lent window, so the size is lent too.
 class zlentwindow {
  public:
   zlentwindow(zview_tag* view, zwnddata_tag* window, const float* area)
       : view_(view), savedwindow_(getoutputwindow()), saveddc_(getoutputdc()), savedkind_(gwork->devicekind) {
     gwork->devicekind = 1;
+    if (zscreenstate* s = view->screenstate; s != nullptr && &s->wnd != window) {
+      state_ = s;
+      savedwidth_ = s->wnd.width;
+      savedheight_ = s->wnd.height;
+      saveddrawheight_ = s->drawheight;
+      s->wnd.width = window->width;
+      s->wnd.height = window->height;
+      s->drawheight = 0;
+    }
     setoutputtarget(window, window->dc);
     newoutdevice(&device_);
     device_->flags[1] = 1;
@@ -91,6 +105,11 @@ class zlentwindow {
     freeoutdevice(&device_);
     setoutputtarget(savedwindow_, saveddc_);
     gwork->devicekind = savedkind_;
+    if (state_ != nullptr && view_->screenstate == state_) {
+      state_->wnd.width = savedwidth_;
+      state_->wnd.height = savedheight_;
+      state_->drawheight = saveddrawheight_;
+    }
   }
   zlentwindow(const zlentwindow&) = delete;
   zlentwindow& operator=(const zlentwindow&) = delete;
@@ -102,12 +121,25 @@ class zlentwindow {
   int16_t savedkind_;
   zoutdevice* device_ = nullptr;
   zoutdevice* savedchannel_ = nullptr;
+  zscreenstate* state_ = nullptr;
+  int32_t savedwidth_ = 0, savedheight_ = 0, saveddrawheight_ = 0;
 };
 
 // Paints the section of env into the window with the view's pen and output;
 // 1 when the paint left no message.
+// A clip the caller set (a preview's page) holds inside the window and
+// is given back afterwards.
 int paintsection2d(zview_tag* view, zwnddata_tag* window, const float* area, zseldata* filter, zenviron* env) {
-  const qb::dcrect clip{0, 0, window->width, window->height};
+  qb::dcrect clip{0, 0, window->width, window->height};
+  const qb::dcrect* callers = window->dc->cliprect();
+  const bool held = callers != nullptr;
+  const qb::dcrect saved = held ? *callers : qb::dcrect{};
+  if (held) {
+    clip.left = std::max(clip.left, saved.left);
+    clip.top = std::max(clip.top, saved.top);
+    clip.right = std::max(clip.left, std::min(clip.right, saved.right));
+    clip.bottom = std::max(clip.top, std::min(clip.bottom, saved.bottom));
+  }
   window->dc->setcliprect(&clip);
   int painted = 0;
   {
@@ -122,7 +154,7 @@ int paintsection2d(zview_tag* view, zwnddata_tag* window, const float* area, zse
     if (windows == nullptr && used->windows != nullptr) freeselblock(&used->windows);
     painted = msgok() ? 1 : 0;
   }
-  window->dc->setcliprect(nullptr);
+  window->dc->setcliprect(held ? &saved : nullptr);
   return painted;
 }
 

@@ -55,6 +55,8 @@ void begindocplot(zdocplot* record, zwnddata_tag* window, zwindowtarget* t) {
   gwork->devicekind = 1;
   iinitview_impl(&t->temp);
   t->temp.numberingon = record->itemnumbers;
+  // A style chosen for the plot draws it in place of the work's default.
+  if (record->styleflag != 0 && record->style != nullptr) t->temp.viewoptions.plotstyle = record->style;
   setcurview(&t->temp);
   setoutputtarget(window, window != nullptr ? window->dc : nullptr);
   qb::DeviceContext* dc = getoutputdc();

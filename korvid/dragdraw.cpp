@@ -358,6 +358,8 @@ void dragpaint(int32_t x, int32_t y) {
       if (g.first == kHoldRadius) arcfixedradius(p);
       else if (g.first == kHoldCentre) arcstartangle(p);
       else if (g.first == kHoldEnd) paintarcthrough(p);
+      else if (g.first == kHoldCentreRun || g.first == kHoldCentreRise) archeldcentreoffset(p);
+      else if (g.first == kHoldStartAngle && g.quantity == kDragLength) arcradiuscentre(p);
       else if (g.first == kHoldNone || g.first == kHoldStartAngle) arcthroughend(p);
       break;
     case kFormSC:

@@ -321,13 +321,134 @@ void arcstartangle(zcoord_tag p) {
 }
 
 void arcradiuscentre(zcoord_tag p) {
-  d().end = p;
-  d().free = iPtAngLen_impl(d().start, d().startangle + HALFPI_F, std::fabs(d().radius), d().end);
-  d().cenrun = d().free.x - d().start.x;
-  d().cenrise = d().free.y - d().start.y;
+  // The centre stays on the normal of the start direction: the pointer's
+  // foot on it gives the radius, snapped; the end lies toward the pointer.
+  const zcoord_tag s = d().start;
+  const float normal = d().startangle + HALFPI_F;
+  const zcoord_tag foot = iPtPtAng_impl(p, s, normal);
+  const float r = snaplength(dragdist(s, foot));
+  if (!(r >= d().tolerance)) {
+    d().failure = 1;
+    return;
+  }
+  d().free = iPtAngLen_impl(s, normal, r, foot);
+  d().radius = r * static_cast<float>(handside(d().startangle, s, d().free));
+  const float along = dragdist(d().free, p);
+  d().end = along > 0.0f ? zcoord_tag{d().free.x + r * (p.x - d().free.x) / along,
+                                      d().free.y + r * (p.y - d().free.y) / along}
+                         : s;
+  d().cenrun = d().free.x - s.x;
+  d().cenrise = d().free.y - s.y;
+  d().endangle = endtangentangle(d().end, d().free, d().radius);
   elementarc();
   overrunmarks(d().end, d().start);
   draglabel(d().start, d().end, 0);
+}
+
+namespace {
+
+// The end of an arc about the free point by the held end offset: the point
+// of the circle at that rise (run) from the start, on the side the offset
+// and the radius's sense give; otherwise the end keeps its direction from
+// the centre. False when the circle does not reach the offset.
+bool solveheldarcend() {
+  const zcoord_tag s = d().start, f = d().free;
+  const float r = std::fabs(d().radius);
+  if (d().second == kHoldRise) {
+    if (std::fabs(d().rise) < d().tolerance) {
+      d().end = s;
+      return true;
+    }
+    d().end = circlepointatvoffset(f, r, s.y + d().rise - f.y, -d().rise * d().radius);
+    return std::fabs(d().end.y - (s.y + d().rise)) <= d().tolerance;
+  }
+  if (d().second == kHoldRun) {
+    if (std::fabs(d().run) < d().tolerance) {
+      d().end = s;
+      return true;
+    }
+    d().end = circlepointathoffset(f, r, s.x + d().run - f.x, d().run * d().radius);
+    return std::fabs(d().end.x - (s.x + d().run)) <= d().tolerance;
+  }
+  const float along = dragdist(f, d().end);
+  if (along > 0.0f) d().end = {f.x + r * (d().end.x - f.x) / along, f.y + r * (d().end.y - f.y) / along};
+  else d().end = s;
+  return true;
+}
+
+}  // namespace
+
+void archeldcentreoffset(zcoord_tag p) {
+  const bool run = d().first == kHoldCentreRun;
+  const zcoord_tag s = d().start;
+  const float held = run ? d().cenrun : d().cenrise;
+  // The centre keeps its run (rise) from the start: it moves on the line at
+  // that offset.
+  auto offline = [&](zcoord_tag c) { return run ? c.x - s.x : c.y - s.y; };
+  auto sidesign = [&]() { return held < 0.0f ? -1.0f : 1.0f; };
+  uint8_t snapped = 0;
+  bool endsolved = false;
+  switch (d().quantity) {
+    case kDragStartAngle: {
+      zcoord_tag foot{};
+      d().startangle = snapangle(s, p, d().first, &foot, &snapped);
+      const float normal = d().startangle + HALFPI_F;
+      d().free = run ? pointathoffset(s, normal, held) : pointatvoffset(s, normal, held);
+      d().radius = dragdist(s, d().free) * static_cast<float>(handside(d().startangle, s, d().free));
+      break;
+    }
+    case kDragLength: {
+      float r = snaplength(dragdist(s, p));
+      if (r < std::fabs(held)) r = std::fabs(held);
+      d().free = run ? circlepointathoffset(s, r, held, p.y < s.y ? -1.0f : 1.0f)
+                     : circlepointatvoffset(s, r, held, p.x < s.x ? -1.0f : 1.0f);
+      d().radius = r * sidesign();
+      break;
+    }
+    case kDragRise:
+    case kDragRun: {
+      // The end follows the pointer in the driven offset (both when no end
+      // offset is held); the centre is where the chord's bisector meets the
+      // held offset.
+      if (d().quantity == kDragRise || d().second != kHoldRise) d().rise = snaplength(p.y - s.y);
+      if (d().quantity == kDragRun || d().second != kHoldRun) d().run = snaplength(p.x - s.x);
+      d().end = {s.x + d().run, s.y + d().rise};
+      const zcoord_tag m = midpoint(s, d().end);
+      const float across = vecangle(s, d().end) + HALFPI_F;
+      d().free = run ? pointathoffset(m, across, s.x + held - m.x) : pointatvoffset(m, across, s.y + held - m.y);
+      d().radius = dragdist(s, d().free);
+      if (std::fabs(arcsweepof(s, d().end, d().free, d().radius)) > PI_F) d().radius = -d().radius;
+      endsolved = true;
+      break;
+    }
+    case kDragCentreRise:
+    case kDragCentreRun:
+      if (run) d().cenrise = snaplength(p.y - s.y);
+      else d().cenrun = snaplength(p.x - s.x);
+      d().free = {s.x + d().cenrun, s.y + d().cenrise};
+      d().radius = dragdist(s, d().free) * sidesign();
+      break;
+    default:
+      d().fallback = 1;
+      return;
+  }
+  if (d().failure != 0 || std::fabs(offline(d().free) - held) > d().tolerance ||
+      !(std::fabs(d().radius) >= d().tolerance)) {
+    d().failure = 1;
+    return;
+  }
+  if (!endsolved && !solveheldarcend()) {
+    d().failure = 1;
+    return;
+  }
+  if (d().second != kHoldRun) d().run = d().end.x - s.x;
+  if (d().second != kHoldRise) d().rise = d().end.y - s.y;
+  if (d().quantity != kDragStartAngle) d().startangle = endtangentangle(s, d().free, d().radius);
+  d().endangle = endtangentangle(d().end, d().free, d().radius);
+  centreoffsets();
+  elementarc();
+  overrunmarks(d().end, s);
+  draglabel(s, d().end, snapped);
 }
 
 void boxfollow(zcoord_tag p) {

@@ -27,6 +27,8 @@ void arcthroughend(zcoord_tag p);
 void arcfixedradius(zcoord_tag p);
 void arcstartangle(zcoord_tag p);
 void arcradiuscentre(zcoord_tag p);
+// An arc whose centre keeps its run or rise from the start.
+void archeldcentreoffset(zcoord_tag p);
 void boxfollow(zcoord_tag p);
 void boxrunfixed(zcoord_tag p);
 void boxrisefixed(zcoord_tag p);

@@ -10,6 +10,7 @@
 #include "korvid/context.h"
 #include "korvid/outdevices.h"
 #include "korvid/plotcore.h"
+#include "plot/epsftuning.h"
 #include "plot/tileplot.h"
 
 bool plotdevicetiles(zdevchannel*, zoutdevice* device, zenviron* env, zseldata* selection,
@@ -18,7 +19,7 @@ bool plotdevicetiles(zdevchannel*, zoutdevice* device, zenviron* env, zseldata* 
   const zkeyslot& k = keyslot(KEY_TILE);
   int order = 1;
   if (k.valuecount > 0) {
-    const float v = cmdvalue(k.firstvalue);
+    const float v = getkeyreal(KEY_TILE);
     order = std::isfinite(v) ? static_cast<int>(std::lround(v)) : 0;
     if (order < 1 || order > 8) {
       setmsg("UIDVAL");

@@ -28,6 +28,7 @@
 #include "korvid/plotdevice.h"
 #include "korvid/punchdevice.h"
 #include "korvid/screendraw.h"
+#include "plot/epsftuning.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ void bitmapvalues(int key, zplottarget* t, bool quality) {
   t->bitmapcount = k.valuecount;
   if (quality) {
     if (k.valuecount >= 5) {
-      gwork->bitmapquality = static_cast<int16_t>(std::lround(cmdvalue(k.firstvalue)));
+      gwork->bitmapquality = static_cast<int16_t>(std::lround(getkeyreal(key)));
       ++t->bitmapfirst;
       --t->bitmapcount;
     } else {

@@ -124,6 +124,7 @@ void startchecks(char* starterror) {
     delete[] text;
   }
   gcmdoptions.menupick = 1;
+  setstartchecked();
 }
 
 void setversionnumber(const char* versiontext) {

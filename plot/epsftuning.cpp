@@ -12,10 +12,10 @@
 
 #include "core/graphics/imagefiles.h"
 #include "core/lang/parsedcmd.h"
+#include "core/lang/settingcmds.h"
 #include "korvid/settings.h"
 
 zepsfsettings gepsf;
-uint8_t gcolourmapswitch = 0;
 
 namespace {
 
@@ -154,7 +154,7 @@ void readline(const std::string& line) {
     if (read > 0) return;
   }
   if (matches(w[0], "COLORMAP") && w.size() > 1) {
-    if (gcolourmapswitch) copyname(gepsf.colourmap, w[1]);
+    if (gcolourmap) copyname(gepsf.colourmap, w[1]);
     return;
   }
   if (matches(w[0], "INSERT") && w.size() > 1) {
@@ -251,8 +251,13 @@ void loadcolourmap(const char* name) {
     resetcorners();
     return;
   }
+  // Only a plain file is a map: a device or pipe named in a tuning file
+  // would stall the plot waiting for input.
+  const std::string path = settingfile(name);
+  struct stat sb;
   std::vector<uint8_t> bytes;
-  if (!readwholefile(settingfile(name).c_str(), &bytes, kFileMax)) {
+  if (::stat(imagesyspath(path.c_str()).c_str(), &sb) != 0 || !S_ISREG(sb.st_mode) ||
+      !readwholefile(path.c_str(), &bytes, kFileMax)) {
     resetcorners();
     return;
   }

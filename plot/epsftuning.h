@@ -26,12 +26,12 @@ struct zepsfsettings {
   float margins[4];               // left, right, bottom, top
   char insertfile[260];
   uint8_t endofjob;
-  char colourmap[260];            // the file named by the last COLORMAP line
+  // The file named by the last COLORMAP line; such lines count only while
+  // the colour-map option of the command language (gcolourmap) is on.
+  char colourmap[260];
 };
 
 extern zepsfsettings gepsf;
-// The on/off setting that lets tuning files name a colour map.
-extern uint8_t gcolourmapswitch;
 
 void resetepsfsettings();
 // Reads the lines of a tuning text (every line, then the colour map).

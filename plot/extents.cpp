@@ -17,6 +17,7 @@
 #include "core/model/search.h"
 #include "core/model/sectionsearch.h"
 #include "core/model/sectiontree.h"
+#include "core/model/itemfilter.h"
 #include "core/model/selfilter.h"
 #include "core/style/ruleitems.h"
 
@@ -60,11 +61,35 @@ void nearextent(const zenviron* env, const zseldata* filter, zsize_tag* out) {
   walkextent(s, out, true);
 }
 
+void filteredtreeextent(zdoc_tag* doc, const zitemtree* node, const zseldata* filter, zsize_tag* out) {
+  if (node == nullptr) return;
+  if (node->kind == TREE_LEAF) {
+    if (node->item == nullptr || isextentempty(&node->extent)) return;
+    if (filter == nullptr || itempassesselfilter(doc, *filter, node->item)) unionextent(&node->extent, out);
+    return;
+  }
+  if (node->header != nullptr) {
+    if (isextentempty(&node->extent)) return;
+    if (filter != nullptr) {
+      // The filter judges a sub-section or placed design as the reference
+      // item that stands for it in its holding section.
+      zitem* ref = sectionitemfromnode(node);
+      const bool passes = ref != nullptr && itempassesselfilter(doc, *filter, ref);
+      ideleteitem_impl(&ref);
+      if (!passes) return;
+    }
+    unionextent(&node->extent, out);
+    return;
+  }
+  filteredtreeextent(doc, node->left, filter, out);
+  filteredtreeextent(doc, node->right, filter, out);
+}
+
 void designextent(zdoc_tag* doc, const zseldata* filter, zsize_tag* out) {
-  (void)filter;
   clearextent(out);
-  if (doc != nullptr && doc->rootsection != nullptr && !isextentempty(&doc->rootsection->extent))
-    unionextent(&doc->rootsection->extent, out);
+  if (doc == nullptr || doc->rootsection == nullptr || doc->rootsection->kind == TREE_LEAF) return;
+  filteredtreeextent(doc, doc->rootsection->left, filter, out);
+  filteredtreeextent(doc, doc->rootsection->right, filter, out);
 }
 
 void docextent(const zenviron* env, const ztransform_tag* transform, zsize_tag* out) {

@@ -23,7 +23,12 @@ void cmdrefsextent(const zenviron* env, const zseldata* filter, const ztransform
                    zsize_tag* out);
 // The union of the extents of the items of the environment's section.
 void nearextent(const zenviron* env, const zseldata* filter, zsize_tag* out);
+// The union of the extents of a design's items and sections under the
+// filter (none: all), each sub-section or placed design judged as a whole;
+// empty when nothing passes.
 void designextent(zdoc_tag* doc, const zseldata* filter, zsize_tag* out);
+// Grows out by the entries below a tree node that pass the filter.
+void filteredtreeextent(zdoc_tag* doc, const zitemtree* node, const zseldata* filter, zsize_tag* out);
 // The extent of the environment's section (through its own transform) under
 // the transform.
 void docextent(const zenviron* env, const ztransform_tag* transform, zsize_tag* out);

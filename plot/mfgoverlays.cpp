@@ -40,6 +40,7 @@
 #include "korvid/plotdevice.h"
 #include "korvid/screendraw.h"
 #include "plot/channels.h"
+#include "plot/extents.h"
 #include "plot/itemdraw.h"
 #include "plot/plotoptions.h"
 #include "plot/plotstate.h"
@@ -710,14 +711,24 @@ float oneuplabelsize(float width, int letters, float m, float limit, float chann
   return u;
 }
 
-void drawoneuplabel(zdoc_tag* doc, zoutdevice* ch, zsearch* search, const zplotoptions* options,
-                    const zitem* reference, const zsize_tag* extent) {
+void drawoneuplabel(zdoc_tag* doc, zoutdevice* ch, const zseldata* filter, zsearch* search,
+                    const zplotoptions* options, const zitem* reference, const zsize_tag* extent) {
   if (doc == nullptr || ch == nullptr || options == nullptr || reference == nullptr ||
       reference->type != ITEM_SECTION || options->labelmode < 1 || options->labelmode > 2)
     return;
   const zsectionitem* s = assection(reference);
   if (!s->include) return;
-  const zsize_tag& e = s->extent;
+  zdoc_tag* design = findlayoutdesign(doc, s->u.filename);
+  clearmsg();
+  // The label covers what of the design passes the filter; a design that
+  // cannot be read is labelled over the extent its reference records.
+  zsize_tag e = s->extent;
+  if (design != nullptr) {
+    zsize_tag own;
+    designextent(design, filter, &own);
+    if (isextentempty(&own)) return;
+    itransextent_impl(&s->placement, &own, &e);
+  }
   if (!(e.xmax > e.xmin) || !(e.ymax >= e.ymin) || !std::isfinite(e.xmax - e.xmin) || !std::isfinite(e.ymax - e.ymin))
     return;
   const zsize_tag& c = extent != nullptr ? *extent : ch->extent;
@@ -725,8 +736,6 @@ void drawoneuplabel(zdoc_tag* doc, zoutdevice* ch, zsearch* search, const zploto
   std::vector<std::string> lines;
   float m = 0.7f;
   float limit = 0;
-  zdoc_tag* design = findlayoutdesign(doc, s->u.filename);
-  clearmsg();
   const char* file = s->u.filename;
   const char* base = std::strrchr(file, '/');
   base = base != nullptr ? base + 1 : file;

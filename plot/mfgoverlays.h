@@ -129,8 +129,10 @@ void drawrubbersheetcounts(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const
 void drawtempdims(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const ztransform_tag* transform);
 void drawlasererrorfills(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const ztransform_tag* transform);
 // The label of a one-up reference (a section item of an included design in
-// output coordinates) inside the channel extent.
-void drawoneuplabel(zdoc_tag* doc, zoutdevice* ch, zsearch* search, const zplotoptions* options,
+// output coordinates) inside the channel extent, sized to what of its design
+// passes the filter.
+void drawoneuplabel(zdoc_tag* doc, zoutdevice* ch, const zseldata* filter, zsearch* search,
+                    const zplotoptions* options,
                     const zitem* reference, const zsize_tag* extent);
 // The label height: u from the extent width and letters, eased above 0.016
 // of the channel width, at most size times the search scale, on the screen

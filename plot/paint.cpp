@@ -454,7 +454,7 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
           }
           drawdecorations(view, ch, options, item, options->pathlabels ? path : nullptr, length, code % 100);
         } else if (labels && item->type == ITEM_SECTION && assection(item)->include) {
-          drawoneuplabel(doc, ch, d, options, item, &passextent);
+          drawoneuplabel(doc, ch, filter, d, options, item, &passextent);
           // Only decorations need what lies inside a one-up.
           if (!options->decorations && d != nullptr) skipsearchnode(d);
         }

@@ -268,7 +268,16 @@ void punchsection(const zpunchops* device, const ztransform_tag* transform, zsel
   zplotstyle* style = punchstyle();
   if (!msgok()) return;
   const ztransform_tag identity{0, 0, 1, 0, 0, 1};
-  const ztransform_tag& t = transform != nullptr ? *transform : identity;
+  zplotplacement place{transform != nullptr ? *transform : identity, env->node, 0, 0, {0, 0}};
+  if (device != nullptr && device->placement != nullptr) {
+    bool scale = false;
+    if (device->placement(device->context, &scale, &place.target)) {
+      place.autoposition = 1;
+      place.autoscale = scale ? 1 : 0;
+    }
+  }
+  autoplace(&place);
+  const ztransform_tag t = place.transform;
   if (device != nullptr && device->wantsextent && msgok()) {
     zsize_tag near, e;
     nearextent(env, selection, &near);

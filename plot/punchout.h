@@ -23,6 +23,9 @@ struct zpunchops {
   void (*endlevel)(void* context, int level) = nullptr;
   void (*send)(void* context, const zitem* item, int pen, bool low, bool high) = nullptr;
   void (*setreal)(void* context, int id, float value) = nullptr;
+  // Whether the device wants the design moved onto its origin (and may
+  // scale it), and that origin; no answer counts as no.
+  bool (*placement)(void* context, bool* autoscale, zcoord_tag* origin) = nullptr;
   // A placed design's level begins with its print item's name (1511), its
   // file name (1512), then as reals its instance (1513: placements of the
   // same design, overlay and placement in their holder share one) and the

@@ -45,13 +45,6 @@ std::string quoted(const std::string& text) {
   return out + "\"";
 }
 
-size_t countchars(const std::string& text) {
-  size_t n = 0;
-  for (unsigned char c : text)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
-
 // "{nl}" of a stored text as the edit's line breaks.
 std::string withlinebreaks(const std::string& text) {
   std::string out;
@@ -148,8 +141,9 @@ bool DimTextPart(const std::string& text, bool uniform, std::string* part, DimRe
     if (uniform) *part = " text \"\"";
     return true;
   }
-  if (countchars(text) > 131) {
-    *refusal = DimRefusal{22823, 0};
+  // Each line after the first counts two more, as in the text edits.
+  if (!TextLengthFits(text, 131)) {
+    *refusal = DimRefusal{22823, 22101};
     return false;
   }
   *part = " text " + quoted(withnl(text));
@@ -176,6 +170,7 @@ std::string DimStyleText(bool bold, bool italic) {
 
 bool CGuiDimPage::oninitdialog() {
   qb::desk::Dialog::oninitdialog();
+  textedit_.Attach(1251, this);
   sizedirty_ = orientdirty_ = widthdirty_ = lengthdirty_ = gapdirty_ = textdirty_ = false;
   auto fill = [this](uint32_t id, const std::vector<std::string>& items) {
     auto* c = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(id));
@@ -371,7 +366,10 @@ void CGuiDimPage::refuse(uint32_t id, const DimRefusal& refusal) {
   if (sheet_ != nullptr) sheet_->valuesAccepted = 0;
   qb::desk::messagebox(this, res(refusal.message), refusal.caption != 0 ? res(refusal.caption) : std::string(),
                        qb::kBoxOk | qb::kBoxIconWarning);
-  if (qb::desk::Window* w = getdlgitem(id)) {
+  if (id == 1251 && textedit_.exists()) {
+    textedit_.setfocus();
+    textedit_.SetSelection(0, -1);
+  } else if (qb::desk::Window* w = getdlgitem(id)) {
     w->setfocus();
     if (auto* e = dynamic_cast<qb::desk::Edit*>(w)) e->setsel(0, -1);
   }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/model/seldimprops.h"
+#include "tools/enhtextedit.h"
 #include "ui/common/controls/dropdowns.h"
 #include "ui/controls/fontcombo.h"
 #include "ui/common/controls/picturecombos.h"
@@ -103,5 +104,6 @@ class CGuiDimPage : public CGuiPropPage {
   CDimTextPosComboBox positions_;
   CRadStyleComboBox radiusforms_;
   CFontCombo fonts_;
+  CEnhTextEdit textedit_;
   CDropDownButton colour_;
 };

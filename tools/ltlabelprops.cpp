@@ -13,6 +13,7 @@
 #include "iface/selectionqueries.h"
 #include "iface/selectionrecords.h"
 #include "iface/selections.h"
+#include "platform/qt/commondialogs.h"
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
@@ -163,6 +164,7 @@ void CLTLabelItemPropMgr::ArrowWidthChanged(float w) {
 // ---------------------------------------------------------------- control
 
 bool CLinetypeLabelPropCtrl::oninitdialog() {
+  textedit_.Attach(kText, this);
   dfpagebits::fillfontfamilies(combo(this, kFont));
   if (qb::desk::ComboBox* sizes = combo(this, kSize)) {
     FillTextSizeCombo(*sizes);
@@ -297,8 +299,11 @@ bool CLinetypeLabelPropCtrl::ApplyArrowWidth(const std::string& text) {
 bool CLinetypeLabelPropCtrl::ApplyText(const std::string& edittext) {
   if (!TextLengthFits(edittext, 3000)) {
     if (!edittext.empty()) {
-      ShowAppMessageBox(res(22823), qb::kBoxOk | qb::kBoxIconWarning, handle());
-      selecttext(this, kText);
+      qb::desk::messagebox(this, res(22823), res(22101), qb::kBoxOk);
+      if (textedit_.exists()) {
+        textedit_.setfocus();
+        textedit_.SetSelection(0, -1);
+      }
     }
     return false;
   }

@@ -9,6 +9,7 @@
 
 #include "core/model/propdefaults.h"
 #include "platform/qt/dialog.h"
+#include "tools/enhtextedit.h"
 
 class CCadView;
 class CKMView;
@@ -179,4 +180,5 @@ class CLinetypeLabelPropCtrl : public qb::desk::Dialog {
   float extensionlength_ = 2.2f;
   int border_ = 0, fill_ = 0;
   int fillcmyk_[4] = {0, 0, 0, 0};
+  CEnhTextEdit textedit_;
 };

@@ -18,6 +18,7 @@
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/style/ruledefs.h"
+#include "defaults/catalogue/designsets.h"
 #include "iface/draftaids.h"
 #include "iface/expressions.h"
 #include "iface/items.h"
@@ -85,60 +86,183 @@ std::string LtLabelText(const std::string& text, const std::string& position, co
   return out;
 }
 
+// ---------------------------------------------------------------- the strip
+
+bool CLinetypeLabelCtrl::Create(qb::desk::Window* parent, CCadView* view, CLinetypeLabelTool* tool) {
+  tool_ = tool;
+  SetView(view);
+  if (exists()) return true;
+  if (parent == nullptr || !parent->exists()) return false;
+  qb::desk::createparams p;
+  p.style = qb::kStyleChild | qb::kStyleVisible;
+  p.rect = {0, 0, 600, 27};
+  p.parent = parent;
+  p.id = kControlStripId;
+  if (!create(p)) return false;
+  const int a = textwidth(this, "A");
+  int x = 12;
+  auto place = [&](qb::desk::Window* w, const char* kind, uint32_t style, const std::string& text, uint32_t id) {
+    QWidget* c = qb::desk::makecontrol(kind, style, text, widget());
+    return c != nullptr && w->attach(c, this, id);
+  };
+  auto label = [&](qb::desk::Static* s, const std::string& text, int gap) {
+    if (!place(s, "STATIC", qb::kStyleChild | qb::kStyleVisible, text, 0xFFFF)) return false;
+    const int width = textwidth(this, text);
+    s->movewindow(x, 4, width, 16);
+    x += width + gap;
+    return true;
+  };
+  if (!label(&sizelabel_, res(22585) + ":", 6)) return false;
+  if (!place(&sizecombo_, "COMBOBOX", 0x50A00042, "", 2460)) return false;
+  sizecombo_.movewindow(x, 3, 8 * a, 400);
+  x += 8 * a + 12;
+  if (!place(&propbutton_, "BUTTON", qb::kStyleChild | qb::kStyleVisible, "...", 1004)) return false;
+  propbutton_.movewindow(x, 3, 25, 21);
+  x += 25 + 12;
+  const std::string defaults = res(18360);
+  if (!place(&defaultsbutton_, "BUTTON", qb::kStyleChild | qb::kStyleVisible, defaults, 1198)) return false;
+  const int dw = textwidth(this, defaults) + 24;
+  defaultsbutton_.movewindow(x, 3, dw, 21);
+  x += dw + 12;
+  if (!label(&textlabel_, res(22554) + ":", 3)) return false;
+  if (!place(&textedit_, "EDIT", 0x50000080, "", 2436)) return false;
+  textedit_.movewindow(x, 3, 40 * a, 20);
+  x += 40 * a + 12;
+  if (!label(&sourcelabel_, res(18524), 3)) return false;
+  if (!place(&sourcecombo_, "COMBOBOX", 0x50A00003, "", 2461)) return false;
+  sourcecombo_.movewindow(x, 3, 30 * a, 400);
+  x += 30 * a + 4;
+  movewindow(0, 0, x, 27);
+  SetStripWidth(x);
+
+  for (int s = 8; s <= 28; s += 2) sizecombo_.addstring(fixed(static_cast<float>(s), 2));
+  for (int s = 32; s <= 48; s += 4) sizecombo_.addstring(fixed(static_cast<float>(s), 2));
+  for (int s = 56; s <= 96; s += 8) sizecombo_.addstring(fixed(static_cast<float>(s), 2));
+  sizecombo_.addstring("100.00");
+  ShowSize();
+  FillLabelKindCombo(sourcecombo_);
+  CLineTypeLabelOpt options(nullptr, "");
+  int source = 0;
+  if (options.Load(kDefaultsSystemThenUser, 1) == 0) {
+    const CCADDefault* opt = options.Find("TextOpt");
+    source = opt != nullptr ? opt->GetInt() : 0;
+  }
+  if (source < 0 || source > 2) source = 0;
+  SelectComboByData(sourcecombo_, static_cast<uintptr_t>(source));
+  if (tool_ != nullptr) tool_->SetTextSource(source);
+  sourcecombo_.enablewindow(true);
+  return true;
+}
+
+void CLinetypeLabelCtrl::ShowChildControls(bool show) {
+  for (qb::desk::Window* w : std::initializer_list<qb::desk::Window*>{
+           &sizelabel_, &sizecombo_, &propbutton_, &defaultsbutton_, &textlabel_, &textedit_, &sourcelabel_, &sourcecombo_})
+    if (w->exists()) w->showwindow(show ? qb::kShowNormal : qb::kShowHide);
+}
+
+void CLinetypeLabelCtrl::ShowSize() {
+  if (!sizecombo_.exists()) return;
+  const float points = tool_ != nullptr ? tool_->GetLabelDef().size * 100.0f / 25.4f : 20.0f;
+  const std::string text = fixed(points, 2);
+  const int at = sizecombo_.findstringexact(-1, text);
+  if (at >= 0) sizecombo_.setcursel(at);
+  else {
+    sizecombo_.setcursel(-1);
+    sizecombo_.settext(text);
+  }
+}
+
+void CLinetypeLabelCtrl::ShowText(const std::string& text) {
+  text_ = text;
+  writing_ = true;
+  if (textedit_.exists()) textedit_.settext(text);
+  writing_ = false;
+  if (sourcecombo_.exists()) sourcecombo_.enablewindow(text.empty());
+}
+
+void CLinetypeLabelCtrl::takesize(const std::string& text) {
+  if (tool_ == nullptr || tool_->ApplySize(text)) return;
+  sizecombo_.setfocus();
+}
+
+void CLinetypeLabelCtrl::taketext() {
+  if (writing_ || tool_ == nullptr || !isvisible() || !textedit_.isvisible()) return;
+  const std::string text = textedit_.text();
+  // Only a change the user made: a focus leaving an untouched edit keeps
+  // the proposal as it is.
+  if (text == text_) return;
+  text_ = text;
+  tool_->SetLabelText(text);
+  sourcecombo_.enablewindow(text.empty());
+}
+
+bool CLinetypeLabelCtrl::oncommand(uintptr_t wparam, intptr_t lparam) {
+  const uint32_t id = static_cast<uint32_t>(wparam & 0xFFFF);
+  const uint32_t code = static_cast<uint32_t>((wparam >> 16) & 0xFFFF);
+  if (tool_ == nullptr) return CControlsWindow::oncommand(wparam, lparam);
+  switch (id) {
+    case 2460:
+      if (code == qb::kNotifyComboSelChange) {
+        const int at = sizecombo_.getcursel();
+        takesize(at >= 0 ? sizecombo_.getlbtext(at) : sizecombo_.text());
+        return true;
+      }
+      if (code == qb::kNotifyComboKillFocus) return takesize(sizecombo_.text()), true;
+      break;
+    case 1004:
+      if (code == qb::kNotifyButtonClicked) return tool_->EditProperties(), true;
+      break;
+    case 1198:
+      if (code == qb::kNotifyButtonClicked) return tool_->SaveLabelDefaults(), true;
+      break;
+    case 2436:
+      if (code == qb::kNotifyEditUpdate || code == qb::kNotifyEditKillFocus) return taketext(), true;
+      break;
+    case 2461:
+      if (code == qb::kNotifyComboSelChange) {
+        const int at = sourcecombo_.getcursel();
+        if (at >= 0) tool_->ChangeTextSource(static_cast<int>(sourcecombo_.getitemdata(at)));
+        return true;
+      }
+      break;
+    default:
+      break;
+  }
+  return CControlsWindow::oncommand(wparam, lparam);
+}
+
 // ---------------------------------------------------------------- the tool
 
 CLinetypeLabelTool::~CLinetypeLabelTool() {
-  for (qb::desk::Window* w : std::initializer_list<qb::desk::Window*>{&sizelabel_, &textlabel_, &sourcelabel_,
-                                                                     &sizecombo_, &sourcecombo_, &textedit_})
-    if (w->exists()) w->destroywindow();
+  if (controls_.exists()) controls_.destroywindow();
 }
 
 bool CLinetypeLabelTool::Start(CCadView* view) {
   Attach(view);
+  controls_.SetView(view);
   layercheckpending_ = true;
   if (CCadApp* app = GetCadApp()) app->TransferLineTypeLabelDefaults(&def_, 1, view != nullptr ? view->GetView() : nullptr);
-  qb::desk::Window* bar = barof(view);
-  if (bar == nullptr || bar->widget() == nullptr) return false;
-  if (!sizecombo_.exists()) {
-    const int a = textwidth(bar, "A");
-    int x = 12;
-    auto label = [&](qb::desk::Static* s, const std::string& text) {
-      QWidget* w = qb::desk::makecontrol("STATIC", qb::kStyleChild | qb::kStyleVisible, text, bar->widget());
-      if (w == nullptr || !s->attach(w, bar, 0xFFFF)) return false;
-      const int width = textwidth(bar, text);
-      s->movewindow(x, 4, width, 16);
-      x += width + 6;
-      return true;
-    };
-    if (!label(&sizelabel_, res(22585) + ":")) return false;
-    QWidget* c = qb::desk::makecontrol("COMBOBOX", 0x50A00042, "", bar->widget());
-    if (c == nullptr || !sizecombo_.attach(c, bar, 2460)) return false;
-    sizecombo_.movewindow(x, 3, 8 * a, 400);
-    x += 8 * a + 12;
-    for (int s = 8; s <= 28; s += 2) sizecombo_.addstring(fixed(static_cast<float>(s), 2));
-    for (int s = 32; s <= 48; s += 4) sizecombo_.addstring(fixed(static_cast<float>(s), 2));
-    for (int s = 56; s <= 96; s += 8) sizecombo_.addstring(fixed(static_cast<float>(s), 2));
-    sizecombo_.addstring("100.00");
-    if (!label(&textlabel_, res(22554) + ":")) return false;
-    QWidget* e = qb::desk::makecontrol("EDIT", 0x50000080, "", bar->widget());
-    if (e == nullptr || !textedit_.attach(e, bar, 2436)) return false;
-    textedit_.movewindow(x - 3, 3, 40 * a, 20);
-    x += 40 * a + 4;
-    if (!label(&sourcelabel_, res(18524))) return false;
-    QWidget* p = qb::desk::makecontrol("COMBOBOX", 0x50A00003, "", bar->widget());
-    if (p == nullptr || !sourcecombo_.attach(p, bar, 2461)) return false;
-    sourcecombo_.movewindow(x - 3, 3, 30 * a, 400);
-    FillLabelKindCombo(sourcecombo_);
-    SelectComboByData(sourcecombo_, static_cast<uintptr_t>(source_));
-  }
+  if (!Initialize()) return false;
+  controls_.ShowSize();
   SetWindow(view);
   Restart();
   return true;
 }
 
+bool CLinetypeLabelTool::Initialize() {
+  qb::desk::Window* bar = barof(GetCadView());
+  if (bar == nullptr || bar->widget() == nullptr) return false;
+  return controls_.Create(bar, GetCadView(), this);
+}
+
 void CLinetypeLabelTool::Stop() {
   ShowPrompts(false);
   CDragTool::Stop();
+}
+
+void CLinetypeLabelTool::SaveLabelDefaults() {
+  CCadView* view = GetCadView();
+  if (CCadApp* app = GetCadApp()) app->TransferLineTypeLabelDefaults(&def_, 0, view != nullptr ? view->GetView() : nullptr);
 }
 
 bool CLinetypeLabelTool::CheckLabelLayer() {
@@ -159,7 +283,7 @@ bool CLinetypeLabelTool::CheckLabelLayer() {
 void CLinetypeLabelTool::Restart() {
   typed_ = false;
   labeltext_.clear();
-  if (textedit_.exists()) textedit_.settext(std::string());
+  controls_.ShowText(std::string());
   droptool_ = 0;
   positiontext_.clear();
   ruletext_.clear();
@@ -194,15 +318,13 @@ void CLinetypeLabelTool::ShowStatusPrompt() {
 void CLinetypeLabelTool::ShowPrompts(bool show) {
   CCadView* view = GetCadView();
   if (show && view != nullptr && view->IsInputBlocked()) return;
-  for (qb::desk::Window* w : std::initializer_list<qb::desk::Window*>{&sizelabel_, &textlabel_, &sourcelabel_,
-                                                                     &sizecombo_, &sourcecombo_, &textedit_})
-    if (w->exists()) w->showwindow(show ? qb::kShowNormal : qb::kShowHide);
+  controls_.ShowChildControls(show);
+  if (controls_.exists()) controls_.showwindow(show ? qb::kShowNormal : qb::kShowHide);
 }
 
 void CLinetypeLabelTool::SetLabelText(const std::string& text) {
   labeltext_ = text;
   if (!text.empty()) typed_ = true;
-  if (sourcecombo_.exists()) sourcecombo_.enablewindow(text.empty());
 }
 
 bool CLinetypeLabelTool::EditProperties() {
@@ -212,9 +334,11 @@ bool CLinetypeLabelTool::EditProperties() {
   CLinetypeLabelPropDlg dlg(k, &def_);
   dlg.labeltext = labeltext_;
   if (dlg.domodal(nullptr) != qb::kAnswerOk) return false;
+  controls_.ShowSize();
   if (dlg.labeltext != labeltext_) {
+    controls_.ShowText(dlg.labeltext);
     SetLabelText(dlg.labeltext);
-    if (textedit_.exists()) textedit_.settext(dlg.labeltext);
+    k->setfocus();
   }
   return true;
 }
@@ -227,7 +351,7 @@ void CLinetypeLabelTool::ChangeTextSource(int source) {
 
 void CLinetypeLabelTool::Propose() {
   labeltext_ = rulename_.empty() && rulelabel_.empty() ? std::string() : ProposedLabelText(source_, rulename_, rulelabel_);
-  if (textedit_.exists()) textedit_.settext(labeltext_);
+  controls_.ShowText(labeltext_);
 }
 
 bool CLinetypeLabelTool::ApplySize(const std::string& text) {
@@ -237,7 +361,6 @@ bool CLinetypeLabelTool::ApplySize(const std::string& text) {
   uint32_t refused = failed != 0 || view == nullptr ? 21466 : LabelSizeCheck(v);
   if (refused != 0) {
     ShowAppMessageBoxById(refused, qb::kBoxOk | qb::kBoxIconWarning, qb::kNoWindow);
-    if (sizecombo_.exists()) sizecombo_.setfocus();
     return false;
   }
   def_.size = v * 25.4f / 100.0f;

@@ -9,6 +9,7 @@
 #include "core/model/propdefaults.h"
 #include "platform/qt/controls.h"
 #include "tools/freepoint.h"
+#include "ui/common/controls/controlstrip.h"
 #include "ui/controls/valueedit.h"
 
 // The proposed text of a source: 0 the type's name, 1 the name and the
@@ -21,6 +22,41 @@ uint32_t LabelSizeCheck(float points);
 // The command of a label; unit the document's unit factor.
 std::string LtLabelText(const std::string& text, const std::string& position, const std::string& rule,
                         const zltlabelprops& def, float unit);
+
+class CLinetypeLabelTool;
+
+// The tool's strip: the size, the properties dialog, the defaults button,
+// the text and the choice of the proposed text. Its controls report to it,
+// and it hands each change to the tool.
+class CLinetypeLabelCtrl : public CControlsWindow {
+ public:
+  bool Create(qb::desk::Window* parent, CCadView* view, CLinetypeLabelTool* tool);
+  void ShowChildControls(bool show);
+  // The tool's size in points (20 without a tool), its entry chosen or the
+  // text written into the combo's edit.
+  void ShowSize();
+  // The edit shows the text; the proposal is offered only while it is empty.
+  void ShowText(const std::string& text);
+  bool oncommand(uintptr_t wparam, intptr_t lparam) override;
+  qb::desk::Edit& TextEdit() { return textedit_; }
+  qb::desk::ComboBox& SizeCombo() { return sizecombo_; }
+  qb::desk::ComboBox& SourceCombo() { return sourcecombo_; }
+  qb::desk::Button& PropertiesButton() { return propbutton_; }
+  qb::desk::Button& DefaultsButton() { return defaultsbutton_; }
+  const std::string& Text() const { return text_; }
+
+ private:
+  void takesize(const std::string& text);
+  void taketext();
+  CLinetypeLabelTool* tool_ = nullptr;
+  qb::desk::Static sizelabel_, textlabel_, sourcelabel_;
+  qb::desk::ComboBox sizecombo_, sourcecombo_;
+  qb::desk::Button propbutton_, defaultsbutton_;
+  qb::desk::Edit textedit_;
+  std::string text_;
+  // The program's own writes into the edit are not the user's typing.
+  bool writing_ = false;
+};
 
 class CLinetypeLabelTool : public CFreePointPick<CDragTool> {
  public:
@@ -41,6 +77,7 @@ class CLinetypeLabelTool : public CFreePointPick<CDragTool> {
   bool IsSnapOn() override { return state_ == 1; }
   bool EndPickStep() override;
   void OnPointMoved() override {}
+  bool Initialize() override;
 
   void SetState(int state);
   virtual bool ExecuteLabel();
@@ -48,6 +85,10 @@ class CLinetypeLabelTool : public CFreePointPick<CDragTool> {
   virtual bool CheckLabelLayer();
   zltlabelprops& GetLabelDef() { return def_; }
   void SetLabelText(const std::string& text);
+  // The record back into the application's line-type label settings.
+  void SaveLabelDefaults();
+  bool IsLayerCheckOn() const { return layercheckon_; }
+  void SetLayerCheckOn(int on) { layercheckon_ = on != 0; }
   void SetTextSource(int source) { source_ = source; }
   void ChangeTextSource(int source);
   // The label's properties and text in their dialog; on OK the tool takes
@@ -59,7 +100,8 @@ class CLinetypeLabelTool : public CFreePointPick<CDragTool> {
   int State() const { return state_; }
   const std::string& LabelText() const { return labeltext_; }
   const std::string& LastCommand() const { return lastcommand_; }
-  qb::desk::Edit& TextEdit() { return textedit_; }
+  qb::desk::Edit& TextEdit() { return controls_.TextEdit(); }
+  CLinetypeLabelCtrl& Controls() { return controls_; }
 
  private:
   void Propose();
@@ -75,8 +117,5 @@ class CLinetypeLabelTool : public CFreePointPick<CDragTool> {
   int source_ = 0;
   std::string rulename_, rulelabel_;
   std::string lastcommand_;
-  // The bar.
-  qb::desk::Static sizelabel_, textlabel_, sourcelabel_;
-  qb::desk::ComboBox sizecombo_, sourcecombo_;
-  qb::desk::Edit textedit_;
+  CLinetypeLabelCtrl controls_;
 };

@@ -2,11 +2,16 @@
 
 #include <QFontMetrics>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
 
 #include "app/appservices.h"
+#include "app/msgboxes.h"
+#include "app/options.h"
+#include "defaults/catalogue/catalogtables.h"
+#include "defaults/defaults.h"
 #include "app/cadview.h"
 #include "app/desview.h"
 #include "app/gwnd.h"
@@ -170,6 +175,50 @@ std::vector<std::pair<std::string, std::string>> GroupWidths(const std::vector<f
   return out;
 }
 
+std::vector<std::pair<std::string, std::string>> BridgeRows(const zbridgedata& b, bool crease, float length,
+                                                            float unit) {
+  std::vector<std::pair<std::string, std::string>> rows;
+  auto counted = [](int n) { return n >= 2 ? "x" + std::to_string(n) : std::string(); };
+  const int count = std::clamp<int>(b.count, 0, kMaxBridges);
+  const int nicks = std::clamp<int>(b.nickcount, 0, kMaxNicks);
+  if (count > 1 && b.varying == 1) {
+    for (const auto& g : GroupWidths(std::vector<float>(b.widths, b.widths + count), unit))
+      rows.emplace_back(res(23424), g.first + "    " + g.second);
+    // A crease's end nicks that reach over the line's ends are its returns.
+    std::vector<float> grouped;
+    std::vector<std::string> returns;
+    for (int i = 0; i < nicks; ++i) {
+      const float w = b.nickwidths[i], at = b.nickcentres[i];
+      const bool first = i == 0 && w / 2.0f + 0.005f > at;
+      const bool last = i == nicks - 1 && at > length - w / 2.0f - 0.005f;
+      if (crease && (first || last))
+        returns.push_back(BridgeWidthText(w, unit));
+      else
+        grouped.push_back(w);
+    }
+    for (const auto& g : GroupWidths(grouped, unit)) rows.emplace_back(res(23425), g.first + "    " + g.second);
+    for (const std::string& r : returns) rows.emplace_back(res(24813), r);
+    return rows;
+  }
+  if (count >= 1) rows.emplace_back(res(23424), BridgeWidthText(b.width, unit) + "    " + counted(count));
+  if (nicks >= 1) rows.emplace_back(res(23425), BridgeWidthText(b.nickwidth, unit) + "    " + counted(nicks));
+  return rows;
+}
+
+std::string SubtypeText(int code, const CSubtypeCatalog* two, const CSubtypeCatalog* one) {
+  auto nameof = [code](const CSubtypeCatalog* catalog) -> std::string {
+    if (catalog == nullptr) return std::string();
+    for (CDefault* child : const_cast<CSubtypeCatalog*>(catalog)->Children())
+      if (auto* item = dynamic_cast<CSubtypeItem*>(child)) return item->SubtypeName(code);
+    return std::string();
+  };
+  std::string name = nameof(two);
+  if (name.empty()) name = nameof(one);
+  char text[32];
+  std::snprintf(text, sizeof text, "%d", code);
+  return name.empty() ? std::string(text) : std::string(text) + "   " + name;
+}
+
 // ---------------------------------------------------------------- pinned windows
 
 CMeasureDlg::CMeasureDlg(uint32_t templateid, std::string title, std::vector<std::pair<std::string, std::string>> rows,
@@ -292,6 +341,14 @@ float CMeasureTool::Unit() const {
 bool CMeasureTool::Start(CCadView* view) {
   Attach(view);
   if (!controls_.Create(barof(view), this)) return false;
+  sourcetwo_ = std::make_unique<CSubtypeCatalog>(nullptr, "");
+  sourceone_ = std::make_unique<CSubtypeCatalog>(nullptr, "");
+  sourcetwo_->Load(kDefaultsUser, 1);
+  if (sourceone_->Load(kDefaultsSystem, 1) != 0) {
+    CMfcMessageHandler sink;
+    sink.ShowMessage(LastOptionsErrorText(), kMessageError, qb::kNoWindow);
+    sourceone_.reset();
+  }
   SetWindow(view);
   Restart();
   return true;
@@ -373,20 +430,12 @@ std::vector<std::pair<std::string, std::string>> CMeasureTool::AttributeRows(con
   rows.emplace_back(res(23422), GetRuleTypeName(view->GetZDoc(), view->GetZView(), type));
   clearmsg();
   rows.emplace_back(res(23423), line->pointage == 255 ? std::string("1.5") : std::to_string(line->pointage));
-  rows.emplace_back(res(24152) + ":", std::to_string(line->typecode));
+  // The subtype is the line's own word, not its rule type.
+  rows.emplace_back(res(24152) + ":", SubtypeText(line->bridgeset, sourcetwo_.get(), sourceone_.get()));
   auto bridges = std::make_unique<zbridgedata>();
   if (igetbridgedata(item, bridges.get()) == 1) {
-    const float u = Unit();
-    if (bridges->count > 1 && bridges->varying == 1) {
-      std::vector<float> widths(bridges->widths, bridges->widths + bridges->count);
-      for (const auto& g : GroupWidths(widths, u)) rows.emplace_back(res(23424), g.first + "    " + g.second);
-    } else if (bridges->count >= 1) {
-      rows.emplace_back(res(23424), BridgeWidthText(bridges->width, u) + "    " +
-                                        (bridges->count >= 2 ? "x" + std::to_string(bridges->count) : std::string()));
-    }
-    if (bridges->nickcount >= 1)
-      rows.emplace_back(res(23425), BridgeWidthText(bridges->nickwidth, u) + "    " +
-                                        (bridges->nickcount >= 2 ? "x" + std::to_string(bridges->nickcount) : std::string()));
+    const bool crease = iisCreaseType(item, type) != 0;
+    for (auto& r : BridgeRows(*bridges, crease, line->geom.length, Unit())) rows.push_back(std::move(r));
   }
   clearmsg();
   return rows;

@@ -12,6 +12,7 @@
 
 #include "app/viewtools.h"
 #include "core/geom/geomtypes.h"
+#include "defaults/catalogue/catalogtables.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/dialog.h"
 #include "tools/freepoint.h"
@@ -47,6 +48,15 @@ std::string MeasureTitle(int kind);
 std::vector<std::pair<std::string, std::string>> GroupWidths(const std::vector<float>& widths, float unit);
 // A bridge width in the attributes: divided by 25.4 in inch designs.
 std::string BridgeWidthText(float width, float unit);
+// The bridge lists of a line's attributes as rows of caption and value:
+// the bridge widths, the nick widths and, for a crease rule whose first or
+// last nick reaches over its end, those nicks as crease returns.
+struct zbridgedata;
+std::vector<std::pair<std::string, std::string>> BridgeRows(const zbridgedata& bridges, bool crease, float length,
+                                                            float unit);
+// The subtype of the attributes: its number and, when one of the two
+// tables (the second asked first) names it, the name.
+std::string SubtypeText(int code, const CSubtypeCatalog* two, const CSubtypeCatalog* one);
 
 // A pinned measurement or attribute list: rows of caption and value, and
 // separated lists below.
@@ -135,4 +145,8 @@ class CMeasureTool : public CFreePointPick<CDragTool> {
   int hoverclass_ = -1;
   std::vector<std::pair<std::string, std::string>> hover_;
   CMeasureControls controls_;
+  // The subtype names of the two option sources; the first is dropped
+  // when it cannot be read.
+  std::unique_ptr<CSubtypeCatalog> sourceone_;
+  std::unique_ptr<CSubtypeCatalog> sourcetwo_;
 };

@@ -3,12 +3,18 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QWidget>
+
 #include "app/cadview.h"
+#include "app/menutable.h"
 #include "app/msgboxes.h"
 #include "core/lang/message.h"
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "tools/dfpagebits.h"
+#include "tools/textpage.h"
 #include "tools/textcommands.h"
 #include "ui/common/util/formatting.h"
 #include "ui/param/guieditexp.h"
@@ -36,6 +42,24 @@ qb::colorref cmykcolour(int c, int m, int y, int k) {
   return static_cast<qb::colorref>(channel(c) | (channel(m) << 8) | (channel(y) << 16));
 }
 
+// The drop-down buttons are 32 x 22 pixels wherever the template put them.
+void resize(qb::desk::Window* w, int width, int height) {
+  const qb::winrect r = w->windowrect();
+  qb::winpoint at{r.left, r.top};
+  if (qb::desk::Window* parent = w->parent()) at = parent->screentoclient(at);
+  w->movewindow(at.x, at.y, width, height);
+}
+
+// The list's popup takes the list's own size.
+void fit(CDropDownButton* button, CDropDownListBox* list) {
+  const qb::winsize size = list->GetLayoutSize();
+  if (CDropDownDlg* popup = button->GetDropDownDlg()) {
+    const qb::winrect r = popup->windowrect();
+    popup->movewindow(r.left, r.top, size.width, size.height);
+  }
+  list->movewindow(0, 0, size.width, size.height);
+}
+
 }  // namespace
 
 CParagraphTextDlg::CParagraphTextDlg(CParagraphTextTool* tool) : qb::desk::Dialog(389), tool_(tool) {}
@@ -53,20 +77,35 @@ void CParagraphTextDlg::copytotool() {
 }
 
 bool CParagraphTextDlg::oninitdialog() {
-  dfpagebits::fillfontfamilies(combo(this, kFont));
+  edit_.Attach(kEdit, this);
+  // A font table that cannot be read is told and leaves the system's
+  // fonts only.
+  if (fonts_.exists() || fonts_.subclassdlgitem(kFont, this)) InitFontCombo(this, &fonts_, true, true);
   if (qb::desk::ComboBox* sizes = combo(this, kSize)) FillTextSizeCombo(*sizes);
-  if (qb::desk::ComboBox* colours = combo(this, kColour)) {
-    colours->addstring("默认颜色");
-    for (int i = 0; i < kColourTableSize; ++i) {
-      const int* c = ColourTableEntry(i);
-      char text[48];
-      std::snprintf(text, sizeof text, "%d %d %d %d", c[0], c[1], c[2], c[3]);
-      colours->addstring(text);
-    }
-    colours->addstring("CMYK 颜色...");
+  const qb::colorref textcolour = tool_ != nullptr ? tool_->GetDefaultTextColour() : 0xFF0000;
+  if (!colour_.exists() && colour_.subclassdlgitem(kColour, this)) {
+    colour_.SetUp(true, nullptr, 0, 0, 12019, textcolour, true);
+    if (colour_.CreateDropDownDlg() == 0) return false;
+    resize(&colour_, 32, 22);
+    FocusOnHover(&colour_, &edit_);
   }
-  if (qb::desk::ComboBox* codes = combo(this, kPosition))
-    for (int i = 0; i < 9; ++i) codes->addstring(std::to_string(i));
+  if (CDropDownListBox* list = colour_.GetDropDownList()) {
+    FillColorPalette(list, static_cast<intptr_t>(textcolour), nullptr, true, 0);
+    fit(&colour_, list);
+  }
+  if (!position_.exists() && position_.subclassdlgitem(kPosition, this)) {
+    position_.SetUp(true, nullptr, 0, 0, 1024, 0xFF00FF, true);
+    if (position_.CreateDropDownDlg() == 0) return false;
+    resize(&position_, 32, 22);
+    FocusOnHover(&position_, &edit_);
+  }
+  if (CDropDownListBox* list = position_.GetDropDownList()) {
+    list->ResetContent();
+    list->SetColumns(3);
+    list->LoadImages(18, 15, 0, 1023);
+    for (int code = 0; code <= 8; ++code) list->AddItem(std::string(), code, 255);
+    fit(&position_, list);
+  }
   if (qb::desk::ComboBox* presets = combo(this, kRotation))
     for (const char* t : {"90.0", "-90.0", "180.0", "0.0"}) presets->addstring(t);
   // The keypad serves the rotation while the dialog is open.
@@ -82,12 +121,12 @@ bool CParagraphTextDlg::oninitdialog() {
   setdlgitemtext(kRotation, rotation);
   rotationpending_ = 1;
   ApplyRotation(std::string());
-  if (qb::desk::ComboBox* fonts = combo(this, kFont)) {
+  if (fonts_.exists()) {
     int found = -1;
-    for (int i = 0; i < fonts->getcount() && found < 0; ++i)
-      if (fonts->getlbtext(i) == e.fontname) found = i;
-    // Without the font among the system's the choice stays the default's.
-    fonts->setcursel(found);
+    for (int i = 0; i < fonts_.getcount() && found < 0; ++i)
+      if (fonts_.getlbtext(i) == e.fontname) found = i;
+    // Without the font among those listed the choice stays the default's.
+    fonts_.setcursel(found);
   }
   dfpagebits::selectortype(combo(this, kSize), FormatValue(e.size / 0.254f, 68, 2), false);
   const bool truetype = e.style == "TTF R" || e.style == "TTF B" || e.style == "TTF I" || e.style == "TTF BI";
@@ -95,10 +134,11 @@ bool CParagraphTextDlg::oninitdialog() {
   italic_ = truetype && (e.style == "TTF I" || e.style == "TTF BI") ? 1 : 0;
   showstyle(truetype);
   if (e.usedefaultcolour) {
-    if (qb::desk::ComboBox* colours = combo(this, kColour)) colours->setcursel(0);
+    if (CDropDownListBox* list = colour_.GetDropDownList()) list->SetCurSel(0);
+    colour_.SetIndicatorColour(textcolour);
     attributes_.cyan = attributes_.magenta = attributes_.yellow = attributes_.black = -1;
     attributes_.usedefaultcolour = 1;
-    if (tool_ != nullptr) tool_->SetPreviewColour(tool_->GetDefaultTextColour());
+    if (tool_ != nullptr) tool_->SetPreviewColour(textcolour);
   } else {
     attributes_.cyan = e.cmyk[0], attributes_.magenta = e.cmyk[1], attributes_.yellow = e.cmyk[2],
     attributes_.black = e.cmyk[3];
@@ -109,11 +149,39 @@ bool CParagraphTextDlg::oninitdialog() {
       const int* c = ColourTableEntry(i);
       if (c[0] == e.cmyk[0] && c[1] == e.cmyk[1] && c[2] == e.cmyk[2] && c[3] == e.cmyk[3]) row = i + 1;
     }
-    if (qb::desk::ComboBox* colours = combo(this, kColour)) colours->setcursel(row);
+    colour_.SetIndicatorColour(cmykcolour(e.cmyk[0], e.cmyk[1], e.cmyk[2], e.cmyk[3]));
+    if (CDropDownListBox* list = colour_.GetDropDownList()) {
+      list->SetCurSel(row);
+      list->SetCurrentColor(e.cmyk[0], e.cmyk[1], e.cmyk[2], e.cmyk[3]);
+    }
     if (tool_ != nullptr) tool_->SetPreviewColour(cmykcolour(e.cmyk[0], e.cmyk[1], e.cmyk[2], e.cmyk[3]));
   }
   copytotool();
   SetPosition(e.position);
+  // Tab goes through the choices in the order they are read.
+  QWidget* previous = nullptr;
+  for (uint32_t id : {kFont, kSize, kBold, kItalic, kRotation, kEdit, 1u, 2u}) {
+    qb::desk::Window* w = getdlgitem(id);
+    QWidget* q = w != nullptr ? w->widget() : nullptr;
+    if (q == nullptr) continue;
+    if (previous != nullptr) QWidget::setTabOrder(previous, q);
+    previous = q;
+  }
+  // OK and Cancel close up to the right edge where the hidden Spell button
+  // ended.
+  qb::desk::Window* spell = getdlgitem(kSpell);
+  qb::desk::Window* cancel = getdlgitem(2);
+  if (spell != nullptr && cancel != nullptr) {
+    const int shift = spell->windowrect().right - cancel->windowrect().right;
+    for (uint32_t id : {1u, 2u})
+      if (qb::desk::Window* b = getdlgitem(id)) {
+        const qb::winrect r = b->windowrect();
+        const qb::winpoint at = screentoclient({r.left, r.top});
+        b->movewindow(at.x + shift, at.y, r.right - r.left, r.bottom - r.top);
+      }
+  }
+  // The edit has no spelling service: Spell is off as well as hidden.
+  if (qb::desk::Window* w = getdlgitem(kSpell)) w->enablewindow(false);
   for (uint32_t id : {kSpell, kUpdateDefaults})
     if (qb::desk::Window* w = getdlgitem(id)) w->showwindow(qb::kShowHide);
   initialised_ = true;
@@ -129,9 +197,72 @@ void CParagraphTextDlg::showstyle(bool enabled) {
     }
 }
 
+void CParagraphTextDlg::selectsizetext() {
+  qb::desk::ComboBox* sizes = combo(this, kSize);
+  if (sizes == nullptr) return;
+  if (auto* q = qobject_cast<QComboBox*>(sizes->widget()); q != nullptr && q->lineEdit() != nullptr)
+    q->lineEdit()->selectAll();
+  sizes->setfocus();
+}
+
+intptr_t CParagraphTextDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == kMsgDropDownClosed) {
+    const int row = static_cast<int>(lparam);
+    if (static_cast<uint32_t>(wparam) == kColour && row >= 0) {
+      ApplyColourRow(row);
+    } else if (static_cast<uint32_t>(wparam) == kPosition && row >= 0) {
+      CDropDownListBox* list = position_.GetDropDownList();
+      const int code = list != nullptr && row < list->GetCount() ? static_cast<int>(list->GetItemData(row)) : row;
+      SetPosition(code);
+      invalidate(true);
+      attributes_.position = code;
+      copytotool();
+      ApplyAndPreview();
+    }
+    if (qb::desk::Window* e = getdlgitem(kEdit)) e->setfocus();
+    return 0;
+  }
+  switch (message) {
+    case qb::kMsgActivate:
+      // Back in the dialog the preview follows what was typed; leaving it
+      // hands the tool the text for the next click in the view.
+      if (tool_ != nullptr && initialised_) {
+        if ((wparam & 0xFFFF) != 0) {
+          tool_->EraseRubberBand();
+          OnTextChanged();
+        } else {
+          copytotool();
+          tool_->SetText(TypedText());
+        }
+      }
+      break;
+    case qb::kMsgShowWindow: {
+      const intptr_t r = qb::desk::Dialog::windowproc(message, wparam, lparam);
+      if (wparam != 0 && initialised_) {
+        if (qb::desk::Window* edit = getdlgitem(kEdit)) edit->setfocus();
+        if (tool_ != nullptr) tool_->SetText(TypedText());
+      }
+      return r;
+    }
+    case qb::kMsgMouseMove:
+      if (tool_ != nullptr) tool_->EraseRubberBand();
+      break;
+    default: break;
+  }
+  return qb::desk::Dialog::windowproc(message, wparam, lparam);
+}
+
 void CParagraphTextDlg::SetPosition(int code) {
   if (code < 0 || code > 8) code = 8;
-  if (qb::desk::ComboBox* codes = combo(this, kPosition)) codes->setcursel(code);
+  if (!position_.exists()) return;
+  position_.SetUp(true, nullptr, 0, 0, 1024 + static_cast<uint32_t>(code), 0xFF00FF, true);
+  if (CDropDownListBox* list = position_.GetDropDownList()) list->SetCurSel(code);
+  position_.invalidate(true);
+}
+
+int CParagraphTextDlg::Position() const {
+  CDropDownListBox* list = const_cast<CDropDownButton&>(position_).GetDropDownList();
+  return list != nullptr ? list->GetCurSel() : -1;
 }
 
 void CParagraphTextDlg::ApplyAndPreview() {
@@ -143,16 +274,7 @@ void CParagraphTextDlg::ApplyAndPreview() {
 
 void CParagraphTextDlg::OnTextChanged() {
   if (tool_ == nullptr) return;
-  const std::string typed = getdlgitemtext(kEdit);
-  if (typed.empty()) return;
-  if (!TextLengthFits(typed, 3000)) {
-    ShowAppMessageBox(res(22823), qb::kBoxOk | qb::kBoxIconWarning, handle());
-    if (qb::desk::Edit* e = dynamic_cast<qb::desk::Edit*>(getdlgitem(kEdit))) {
-      e->setfocus();
-      e->setsel(0, -1);
-    }
-    return;
-  }
+  if (!edit_.CheckTextLength(this, 3000)) return;
   tool_->EraseRubberBand();
   copytotool();
   tool_->SetText(TypedText());
@@ -168,27 +290,40 @@ void CParagraphTextDlg::ApplyStyle() {
 }
 
 void CParagraphTextDlg::ApplyColourRow(int row) {
+  CDropDownListBox* list = colour_.exists() ? colour_.GetDropDownList() : nullptr;
   int index = -1;
   const ColourRow kind = ClassifyColourRow(row, true, &index);
   if (kind == ColourRow::kNone) return;
-  if (qb::desk::ComboBox* colours = combo(this, kColour); colours != nullptr && colours->getcursel() != row)
-    colours->setcursel(row);
   qb::colorref swatch = 0xFF0000;
   int c[4] = {-1, -1, -1, -1};
   bool usedefault = false;
   if (kind == ColourRow::kDefault) {
     usedefault = true;
-    swatch = tool_ != nullptr ? tool_->GetDefaultTextColour() : 0xFF0000;
+    swatch = list != nullptr ? static_cast<qb::colorref>(list->GetItemData(0))
+                             : (tool_ != nullptr ? tool_->GetDefaultTextColour() : 0xFF0000);
   } else if (kind == ColourRow::kTable) {
     const int* t = ColourTableEntry(index);
     for (int k = 0; k < 4; ++k) c[k] = t[k];
   } else {
-    for (int k = 0; k < 4; ++k) c[k] = custom_[k];
+    // The CMYK dialog; a cancelled one chooses nothing.
+    if (list != nullptr) {
+      if (!ChooseDropDownColour(list, row, this)) return;
+      list->GetCurrentColor(&c[0], &c[1], &c[2], &c[3]);
+    } else {
+      for (int k = 0; k < 4; ++k) c[k] = custom_[k];
+    }
+    for (int k = 0; k < 4; ++k) custom_[k] = c[k];
   }
+  if (list != nullptr) list->SetCurSel(row);
   attributes_.usedefaultcolour = usedefault ? 1 : 0;
   attributes_.cyan = c[0], attributes_.magenta = c[1], attributes_.yellow = c[2], attributes_.black = c[3];
   copytotool();
-  if (tool_ != nullptr) tool_->SetPreviewColour(usedefault ? swatch : cmykcolour(c[0], c[1], c[2], c[3]));
+  const qb::colorref shown = usedefault ? swatch : cmykcolour(c[0], c[1], c[2], c[3]);
+  if (tool_ != nullptr) tool_->SetPreviewColour(shown);
+  if (colour_.exists()) {
+    colour_.SetIndicatorColour(shown);
+    colour_.Redraw();
+  }
   ApplyAndPreview();
 }
 
@@ -204,7 +339,7 @@ bool CParagraphTextDlg::ApplySize(const std::string& given) {
   const uint32_t refused = failed != 0 ? 21466 : ParagraphSizeCheck(value);
   if (refused != 0) {
     ShowAppMessageBoxById(refused, qb::kBoxOk | qb::kBoxIconWarning, handle());
-    if (qb::desk::ComboBox* sizes = combo(this, kSize)) sizes->setfocus();
+    selectsizetext();
     sizepending_ = 1;
     return false;
   }
@@ -256,13 +391,27 @@ void CParagraphTextDlg::SetRotationText(const std::string& text) {
 
 void CParagraphTextDlg::OnFontChange() {
   if (tool_ != nullptr) tool_->EraseRubberBand();
-  qb::desk::ComboBox* fonts = combo(this, kFont);
-  const int selected = fonts != nullptr ? fonts->getcursel() : -1;
+  const int selected = fonts_.exists() ? fonts_.getcursel() : -1;
+  qb::desk::Button* b = button(this, kBold);
+  qb::desk::Button* i = button(this, kItalic);
+  // The toggles follow the faces the family has: a table font has none,
+  // a family of one styled face keeps that face pressed.
+  if (selected >= 0) {
+    OnFontSelected(&fonts_, b, i, nullptr);
+    bold_ = b != nullptr && b->getcheck() == qb::kChecked ? 1 : 0;
+    italic_ = i != nullptr && i->getcheck() == qb::kChecked ? 1 : 0;
+  }
   if (selected < 0) return;
-  // The system's fonts are all TrueType families here, every face offered.
-  showstyle(true);
-  ApplyStyle();
-  attributes_.fontname = fonts->getlbtext(selected);
+  if (fonts_.getitemdata(selected) == CFontCombo::kTableFont) {
+    attributes_.fontname = fonts_.getlbtext(selected);
+    const std::string workspace = TableFontWorkspace(attributes_.fontname);
+    if (!workspace.empty()) attributes_.style = workspace.substr(0, 20);
+  } else {
+    const ztruetype_tag* face = fonts_.FontAt(selected);
+    attributes_.fontname = face != nullptr ? face->name : fonts_.getlbtext(selected);
+    ApplyStyle();
+  }
+  copytotool();
   ApplyAndPreview();
 }
 
@@ -301,23 +450,6 @@ bool CParagraphTextDlg::oncommand(uintptr_t wparam, intptr_t lparam) {
         return true;
       }
       break;
-    case kColour:
-      if (code == qb::kNotifyComboSelChange && selected >= 0) {
-        ApplyColourRow(selected);
-        if (qb::desk::Window* e = getdlgitem(kEdit)) e->setfocus();
-        return true;
-      }
-      break;
-    case kPosition:
-      if (code == qb::kNotifyComboSelChange && selected >= 0) {
-        SetPosition(selected);
-        attributes_.position = selected;
-        copytotool();
-        ApplyAndPreview();
-        if (qb::desk::Window* e = getdlgitem(kEdit)) e->setfocus();
-        return true;
-      }
-      break;
     case kRotation:
       if (code == qb::kNotifyComboSelChange && selected >= 0) {
         setdlgitemtext(kRotation, box->getlbtext(selected));
@@ -339,28 +471,29 @@ bool CParagraphTextDlg::oncommand(uintptr_t wparam, intptr_t lparam) {
 }
 
 void CParagraphTextDlg::onok() {
-  const std::string typed = getdlgitemtext(kEdit);
   // An empty text keeps the dialog and the last preview silently.
-  if (typed.empty()) return;
-  if (!TextLengthFits(typed, 3000)) {
-    ShowAppMessageBox(res(22823), qb::kBoxOk | qb::kBoxIconWarning, handle());
-    return;
-  }
+  if (!edit_.CheckTextLength(this, 3000)) return;
   if (rotationpending_ != 0 && !ApplyRotation(std::string())) return;
   sizepending_ = 1;
   ApplySize(std::string());
-  if (qb::desk::ComboBox* fonts = combo(this, kFont); fonts != nullptr && fonts->getcursel() >= 0) OnFontChange();
+  if (fonts_.exists() && fonts_.getcursel() >= 0) OnFontChange();
   ApplyStyle();
-  if (qb::desk::ComboBox* codes = combo(this, kPosition); codes != nullptr && codes->getcursel() >= 0)
-    attributes_.position = codes->getcursel();
-  if (qb::desk::ComboBox* colours = combo(this, kColour); colours != nullptr && colours->getcursel() >= 0) {
+  if (Position() >= 0) attributes_.position = Position();
+  CDropDownListBox* colours = colour_.exists() ? colour_.GetDropDownList() : nullptr;
+  if (colours != nullptr && colours->GetCurSel() >= 0) {
     int index = -1;
-    const ColourRow kind = ClassifyColourRow(colours->getcursel(), true, &index);
+    const ColourRow kind = ClassifyColourRow(colours->GetCurSel(), true, &index);
     if (kind == ColourRow::kDefault) {
       attributes_.usedefaultcolour = 1;
       attributes_.cyan = attributes_.magenta = attributes_.yellow = attributes_.black = -1;
     } else if (kind == ColourRow::kTable || kind == ColourRow::kCustom) {
-      const int* t = kind == ColourRow::kTable ? ColourTableEntry(index) : custom_;
+      int t[4];
+      if (kind == ColourRow::kTable) {
+        const int* e = ColourTableEntry(index);
+        for (int k = 0; k < 4; ++k) t[k] = e[k];
+      } else {
+        colours->GetCurrentColor(&t[0], &t[1], &t[2], &t[3]);
+      }
       attributes_.usedefaultcolour = 0;
       attributes_.cyan = t[0], attributes_.magenta = t[1], attributes_.yellow = t[2], attributes_.black = t[3];
     }

@@ -6,6 +6,9 @@
 
 #include "platform/qt/dialog.h"
 #include "tools/paragraphtext.h"
+#include "ui/common/controls/dropdowns.h"
+#include "tools/enhtextedit.h"
+#include "ui/controls/fontcombo.h"
 
 class CParagraphTextDlg : public qb::desk::Dialog {
  public:
@@ -26,19 +29,33 @@ class CParagraphTextDlg : public qb::desk::Dialog {
   bool ApplySize(const std::string& text);
   bool ApplyRotation(const std::string& text);
   void SetPosition(int code);
+  // The anchor the position list has chosen, -1 for none.
+  int Position() const;
   void OnFontChange();
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
 
   // The edit's text with "{nl}" line breaks.
   std::string TypedText() const;
   const ParagraphAttributes& Attributes() const { return attributes_; }
   bool Bold() const { return bold_ != 0; }
   bool Italic() const { return italic_ != 0; }
+  CFontCombo& Fonts() { return fonts_; }
+  CEnhTextEdit& Edit() { return edit_; }
+  CDropDownButton& ColourButton() { return colour_; }
+  CDropDownButton& PositionButton() { return position_; }
 
  private:
   void copytotool();
   std::string rotationtext() const;
   void showstyle(bool enabled);
+  void selectsizetext();
   CParagraphTextTool* tool_;
+  // The system's TrueType families and the font table's stroke fonts.
+  CFontCombo fonts_;
+  CEnhTextEdit edit_;
+  // The colour palette with the default text colour first, and the nine
+  // anchors as pictures.
+  CDropDownButton colour_, position_;
   ParagraphAttributes attributes_;
   int sizepending_ = 0, rotationpending_ = 0;
   int bold_ = 0, italic_ = 0;

@@ -431,13 +431,40 @@ void CCopyMirrorLineTool::ClearToolFlags() {
 void CCopyMirrorLineTool::OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) {
   if (key == qb::kKeyControl) {
     copy_ = true;
+    qb::desk::setcursor(qb::desk::Cursor::load(12541));
     return;
   }
   if (key == qb::kKeyEscape) return CDragTool::OnKeyDown(view, key, repeat, flags);
 }
 
 void CCopyMirrorLineTool::OnKeyUp(CCadView*, uint32_t key, uint32_t, uint32_t) {
-  if (key == qb::kKeyControl) copy_ = false;
+  if (key != qb::kKeyControl) return;
+  copy_ = false;
+  qb::desk::setcursor(qb::desk::Cursor::load(194));
+}
+
+bool CCopyMirrorLineTool::OnSetCursor(CCadView* view, int hittest, uint32_t) {
+  // The cursor tells a copy from a plain mirror; the view never sets its own.
+  if (hittest == qb::kHitClient && view != nullptr && view == GetCadView())
+    qb::desk::setcursor(qb::desk::Cursor::load(copy_ ? 12541 : 194));
+  return true;
+}
+
+void CCopyMirrorLineTool::ShowStatusPrompt() {
+  if (mode_ != 0) return;
+  CCadView* view = GetCadView();
+  // Number 103 of the shared string table is the locale reminder's, so the
+  // tool keeps its prompt itself.
+  if (view != nullptr) view->SetFrameText("选择线、辅助线，或者两个点（按住Ctrl以复制镜像）", 0);
+}
+
+void CCopyMirrorLineTool::DrawLineEndsHook(qb::DeviceContext* dc, CCoord start, CCoord end) {
+  if (mode_ != 0 || dc == nullptr) return;
+  // Its direction in the window's own pixels, whose y axis points down.
+  const float angle = std::atan2(end.y - start.y, end.x - start.x);
+  SelectRubberBandPen(dc, 2);
+  DrawExtensionLine(dc, start, end, angle);
+  RestoreBlackPen(dc);
 }
 
 CCoord CCopyMirrorLineTool::GetConstrainedPoint(bool shift) const {

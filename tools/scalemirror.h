@@ -105,8 +105,12 @@ class CCopyMirrorLineTool : public CMirrorLineTool {
   void OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) override;
   void OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) override;
   void OnKeyUp(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) override;
+  bool OnSetCursor(CCadView* view, int hittest, uint32_t message) override;
+  void ShowStatusPrompt() override;
   bool HasRubberBand() override { return true; }
   void DrawRubberBand(qb::DeviceContext* dc) override;
+  // A hovered line is shown across the window as the axis it would be.
+  void DrawLineEndsHook(qb::DeviceContext* dc, CCoord start, CCoord end) override;
   CCoord GetConstrainedPoint(bool shift) const;
   void SetCopy(bool on) { copy_ = on; }
 

@@ -72,9 +72,9 @@ std::string TransformCommandText(const std::string& sel, const SelBox& box, int 
 
 // Where a dragged end of a line goes (world units): onto the line's own
 // direction or its perpendicular from the fixed end when that lies within
-// reach of the cursor, else onto the angle step counted from the x axis
-// when within the tolerance; with Shift onto a right angle from the x axis
-// within the tolerance. marked: the end was snapped.
+// reach of the cursor, else onto a right angle from the x axis when within
+// the tolerance; with Shift onto that right angle only. marked: the end was
+// snapped.
 CCoord SnapLineEnd(CCoord fixed, CCoord handle, CCoord cursor, float step, float tolerance, float reach, bool shift,
                    bool* marked);
 // A value for a command: in document units, 4 decimals, with the unit mark.
@@ -317,6 +317,7 @@ class CSelLineEdittor : public CSelEditor {
   using CSelEditor::CSelEditor;
   void Reset() override;
   void Begin(CCadView* view, int handle) override;
+  void End() override;
   void Finish(CCadView* view) override;
   void DragPreview(qb::DeviceContext* dc) override;
   void DrawAnnotations(qb::DeviceContext* dc) override;
@@ -342,6 +343,9 @@ class CSelLineEdittor : public CSelEditor {
   CCoord TrackAngle(CCoord cursor);
   void DrawEndDrag(qb::DeviceContext* dc, CCoord cursor);
   void DrawAngleAnnotation(qb::DeviceContext* dc);
+  // The core's pick among the selected items at an end: the point's text
+  // when it snapped, the item's name when it found one (empty otherwise).
+  void PickSelectedEnd(CCadView* view, CCoord at, std::string* point, std::string* name) const;
   int handle_ = 0;
   float angle_ = 0.0f;
   CCoord fixed_;

@@ -20,6 +20,9 @@
 #include "iface/expressions.h"
 #include "platform/base/codepage.h"
 #include "iface/selectionqueries.h"
+#include "iface/selectionrecords.h"
+#include "korvid/context.h"
+#include "platform/qt/messages.h"
 #include "platform/base/winmsg.h"
 #include "app/plothint.h"
 #include "app/selcommand.h"
@@ -49,15 +52,10 @@ CCoord SnapLineEnd(CCoord fixed, CCoord handle, CCoord cursor, float step, float
   };
   auto near = [&](CCoord p, float limit) { return std::hypot(p.x - cursor.x, p.y - cursor.y) < limit; };
   const double here = std::atan2(dy, dx);
-  if (shift) {
-    const CCoord p = along(RoundToStep(here, 1.5707964));
-    *marked = near(p, tolerance);
-    return *marked ? p : cursor;
-  }
   // Counted from the line's own direction: the same line longer or
   // shorter, or its perpendicular.
   const double axis = std::atan2(handle.y - fixed.y, handle.x - fixed.x);
-  if (step > 0.0f) {
+  if (!shift && step > 0.0f) {
     const double turn = RoundToStep(here - axis, step);
     const double quarters = turn / 1.5707963267948966;
     if (std::fabs(quarters - std::round(quarters)) < 1e-4) {
@@ -67,13 +65,11 @@ CCoord SnapLineEnd(CCoord fixed, CCoord handle, CCoord cursor, float step, float
         return p;
       }
     }
-    const CCoord p = along(RoundToStep(here, step));
-    if (near(p, tolerance)) {
-      *marked = true;
-      return p;
-    }
   }
-  return cursor;
+  // Then (with Shift at once) the quarter turns from the x axis.
+  const CCoord p = along(RoundToStep(here, 1.5707964));
+  *marked = near(p, tolerance);
+  return *marked ? p : cursor;
 }
 
 std::string CommandValue(float v, float unit) {
@@ -165,18 +161,24 @@ void CSelLineEdittor::Begin(CCadView* v, int kind) {
   v->GetViewSelection()->GetText(&name_);
   const float unit = v->GetUnitScale();
   CGWnd* w = t->window_;
+  if (CKMView* k = v->GetView()) k->setcapture();
   if (kind == 1024) {
     t->movepress_ = w->DeviceToWorld(AngleHandleOffset(w->WorldToDevice(s0), w->WorldToDevice(e0), 50.0f));
     fixed_ = CCoord((s0.x + e0.x) / 2.0f, (s0.y + e0.y) / 2.0f);
     t->fromtext_ = "HANDLE(" + name_ + ",5)";
     t->draginfo_.SetRotateDrag(v->GetViewSelection(), fixed_, t->movepress_);
+    // Both guides while the line turns.
+    if (!t->IsDrawn()) t->SetAlignMode(1536);
     return;
   }
   t->movepress_ = kind == 1 ? s0 : e0;
   fixed_ = kind == 1 ? e0 : s0;
-  std::string status;
-  const bool picked = t->PickAt(w, t->movepress_, &status);
-  t->fromtext_ = picked && (t->snapkind_ == 5 || t->snapkind_ == 6) ? t->pointtext_ : std::string();
+  // Only the selected items are looked at, so the end is named through
+  // the line itself even where other items meet it.
+  std::string picked, pickname;
+  PickSelectedEnd(v, t->movepress_, &picked, &pickname);
+  t->fromtext_ = picked;
+  if (!pickname.empty()) name_ = pickname;
   if (t->fromtext_.empty()) {
     char text[96];
     std::snprintf(text, sizeof text, "(%f,%f)", static_cast<double>(t->movepress_.x / unit),
@@ -184,6 +186,56 @@ void CSelLineEdittor::Begin(CCadView* v, int kind) {
     t->fromtext_ = text;
   }
   t->draginfo_.SetMoveDrag(v->GetViewSelection(), t->movepress_, t->movepress_);
+  if (!t->IsDrawn()) t->SetAlignMode(0);
+}
+
+void CSelLineEdittor::PickSelectedEnd(CCadView* v, CCoord at, std::string* point, std::string* name) const {
+  point->clear();
+  name->clear();
+  zdoc_tag* doc = v->GetZDoc();
+  const zselection* selection = v->GetViewSelection()->Record();
+  if (doc == nullptr || selection == nullptr || selection->refs == nullptr) return;
+  zpickresult pick{};
+  int aligned = 0;
+  iprompt_select_sel(&pick, doc, v->GetZView(), zcoord_tag{at.x, at.y}, WorldTolerance(), selection->refs, 0x8600,
+                     static_cast<int>(tool_->GetMarkerFlags()), &aligned, 0);
+  clearmsg();
+  if (pick.item != nullptr) {
+    zdoc_tag* olddoc = getcurdoc();
+    zview_tag* oldview = getcurview();
+    setcurdoc(doc);
+    setcurview(v->GetZView());
+    std::vector<char> buffer(kRefBufferSize + 8, '\0');
+    int length = 0;
+    if (pick.snapped != 0) {
+      formatitemreftext(buffer.data(), &length, &pick, 1);
+      if (msgok() && length > 0 && length < kRefBufferSize) point->assign(buffer.data(), static_cast<size_t>(length));
+      point->erase(0, std::min(point->size(), point->find_first_not_of(' ')));
+      clearmsg();
+    }
+    if (pick.literallen == 0 && pick.groupmode <= 0) {
+      length = 0;
+      buffer[0] = '\0';
+      appendparenlist(buffer.data(), &length, pick.path, pick.pathlen, getitemnumber(pick.item), 0);
+      if (msgok() && length > 0 && length < kRefBufferSize) name->assign(buffer.data(), static_cast<size_t>(length));
+      clearmsg();
+    }
+    setcurdoc(olddoc);
+    setcurview(oldview);
+  }
+  clearpickresult(&pick);
+}
+
+void CSelLineEdittor::End() {
+  CSelEditor::End();
+  CCadView* v = tool_->GetCadView();
+  CKMView* k = v != nullptr ? v->GetView() : nullptr;
+  if (k != nullptr && qb::desk::getcapture() == k->handle()) qb::desk::releasecapture();
+  for (CPrompt* p : {static_cast<CPrompt*>(&tool_->AnglePrompt()), static_cast<CPrompt*>(&tool_->LengthPrompt())}) {
+    p->Reset(v);
+    p->SetState(0);
+    p->Show(qb::kShowHide);
+  }
 }
 
 void CSelLineEdittor::Finish(CCadView* v) {
@@ -312,14 +364,22 @@ void CSelLineEdittor::DrawAnnotations(qb::DeviceContext* dc) {
   CGWnd* w = t->window_;
   if (handle_ == 1024) return DrawAngleAnnotation(dc);
   CCadView* v = t->GetCadView();
+  if (v == nullptr || w == nullptr || lineendshort_) return;
+  const CCoord handle = w->WorldToDevice(t->movepress_), end = w->WorldToDevice(lineend_);
+  if (t->IsPromptMode()) {
+    // The prompt is the dimension's text: the arrows leave room for it.
+    const CCoord box = PromptBoxSize(Prompt());
+    t->Painter().DrawDimension(dc, end, handle, LayoutDimension(end, handle, box.x, box.y), true);
+    RestoreBlackPen(dc);
+    return;
+  }
   // The length the end moves, while the button is held.
-  if (v == nullptr || w == nullptr || lineendshort_ || (t->mouseflags_ & qb::kButtonLeft) == 0) return;
+  if ((t->mouseflags_ & qb::kButtonLeft) == 0) return;
   const float unit = v->GetUnitScale() > 0.0f ? v->GetUnitScale() : 1.0f;
   const float moved = std::hypot(lineend_.x - t->movepress_.x, lineend_.y - t->movepress_.y) / unit;
   std::string text = FormatLengthForUnits(moved, -1);
   if (text.empty()) text = FormatValue(moved, 'D', 2);
-  txdim::DrawDimensionWithText(dc, w->WorldToDevice(t->movepress_), w->WorldToDevice(lineend_), text,
-                               kCentreMarkColour);
+  txdim::DrawDimensionWithText(dc, handle, end, text, kCentreMarkColour);
   RestoreBlackPen(dc);
 }
 

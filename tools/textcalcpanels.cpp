@@ -19,6 +19,7 @@
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
+#include "tools/enhtextedit.h"
 #include "tools/textcommands.h"
 #include "tools/textpage.h"
 #include "ui/common/util/texthelpers.h"
@@ -218,6 +219,12 @@ void CTextCalcDlg::ValueTypeChanged(bool apply) {
   ApplyExpression();
 }
 
+void CTextCalcDlg::SetSampleText(const std::string& text) {
+  loading_ = true;
+  setdlgitemtext(kSample, TextFromNl(text));
+  loading_ = false;
+}
+
 void CTextCalcDlg::MarkDirty(uint32_t id) {
   if (id == kDesc) descdirty_ = true;
   else if (id == kSample) textdirty_ = true;
@@ -231,11 +238,7 @@ bool CTextCalcDlg::ApplyCalcField(uint32_t id) {
   const std::string prefix = page_->GetChangePrefix();
   if (prefix.empty()) return false;
   const std::string typed = getdlgitemtext(id);
-  if (!typed.empty() && !TextLengthFits(typed, 3000)) {
-    ShowAppMessageBox(res(22823), qb::kBoxOk | qb::kBoxIconWarning, handle());
-    selectall(this, id);
-    return false;
-  }
+  if (!typed.empty() && !CheckEditTextLength(this, dynamic_cast<qb::desk::Edit*>(getdlgitem(id)), false)) return false;
   const char* keyword = id == kDesc ? "desc" : id == kSample ? "text" : "calcexp";
   // The flag stays: each later focus loss sends the field again.
   return page_->RunTextCommand(prefix + CalcFieldPart(keyword, TextWithNl(typed)), false, false, false);

@@ -48,6 +48,9 @@ class CTextCalcDlg : public qb::desk::Dialog {
   void OpenExpressionTree();
   // One field when it was edited: 3503 "desc", 3505 "text", 3507 "calcexp".
   bool ApplyCalcField(uint32_t id);
+  // The sample field shows a design text (line breaks as "{nl}") the page
+  // has just sent: no edit of the user's.
+  void SetSampleText(const std::string& text);
   void ClearDirty() { descdirty_ = textdirty_ = expdirty_ = false; }
   void MarkDirty(uint32_t id);
   int Type() const { return type_; }

@@ -20,6 +20,7 @@
 #include "iface/itemmakers.h"
 #include "iface/selectionqueries.h"
 #include "iface/selectionrecords.h"
+#include "platform/qt/commondialogs.h"
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
@@ -43,31 +44,7 @@ std::string quoted(const std::string& text) {
 
 namespace {
 
-// The pointer over a drop-down button whose list is closed gives the
-// button the focus, and leaving it gives the focus back to the page, so
-// the keys follow what the user points at.
-class HoverFocus : public QObject {
- public:
-  HoverFocus(qb::desk::Window* page, CDropDownButton* button)
-      : QObject(button->widget()), page_(page->handle()), button_(button->handle()) {}
-  bool eventFilter(QObject* object, QEvent* event) override {
-    (void)object;
-    if (event->type() != QEvent::Enter && event->type() != QEvent::Leave) return false;
-    auto* button = dynamic_cast<CDropDownButton*>(qb::desk::Window::fromhandle(button_));
-    qb::desk::Window* page = qb::desk::Window::fromhandle(page_);
-    if (button == nullptr || page == nullptr || button->IsDropped()) return false;
-    if (event->type() == QEvent::Enter) button->setfocus();
-    else page->setfocus();
-    return false;
-  }
-
- private:
-  qb::windowid page_, button_;
-};
-
-void hoverfocus(qb::desk::Window* page, CDropDownButton* button) {
-  if (QWidget* w = button->widget()) w->installEventFilter(new HoverFocus(page, button));
-}
+void hoverfocus(qb::desk::Window* page, CDropDownButton* button) { FocusOnHover(button, page); }
 
 }  // namespace
 
@@ -114,6 +91,7 @@ void CTextPage::ShowCalcPanels() {
 bool CTextPage::oninitdialog() {
   qb::desk::Dialog::oninitdialog();
   if (fonts_.exists() || fonts_.subclassdlgitem(1414, this)) InitFontCombo(this, &fonts_, true, true);
+  textedit_.Attach(1420, this);
   if (auto* size = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(1418))) {
     size->resetcontent();
     for (const char* s : {"8", "10", "12", "14", "18", "20", "24", "36", "48", "72"}) size->addstring(s);
@@ -480,12 +458,21 @@ bool CTextPage::ApplyPendingEdits() {
 bool CTextPage::ApplyText(const std::string& edittext) {
   textdirty_ = false;
   if (!TextLengthFits(edittext, 3000)) {
-    if (!edittext.empty()) ShowAppMessageBox(res(22823), qb::kBoxOk | qb::kBoxIconWarning, qb::kNoWindow);
+    if (!edittext.empty()) {
+      qb::desk::messagebox(this, res(22823), res(22101), qb::kBoxOk);
+      if (textedit_.exists()) {
+        textedit_.setfocus();
+        textedit_.SetSelection(0, -1);
+      }
+    }
     return false;
   }
   const std::string prefix = GetChangePrefix();
   if (prefix.empty()) return false;
-  return RunTextCommand(prefix + " text " + quoted(TextWithNl(edittext)), false, false, false);
+  const std::string text = TextWithNl(edittext);
+  const bool ran = RunTextCommand(prefix + " text " + quoted(text), false, false, false);
+  if (calcpanel_ != nullptr && calcpanel_->exists()) calcpanel_->SetSampleText(text);
+  return ran;
 }
 
 bool CTextPage::ApplyTrueTypeFont(const std::string& name) {

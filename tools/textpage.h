@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/model/seltextprops.h"
+#include "tools/enhtextedit.h"
 #include "tools/textcalcpanels.h"
 #include "tools/textcommands.h"
 #include "ui/common/controls/dropdowns.h"
@@ -110,6 +111,7 @@ class CTextPage : public CGuiPropPage {
   void followfont(int item);
   std::unique_ptr<zseltextprops> record_ = std::make_unique<zseltextprops>();
   CFontCombo fonts_;
+  CEnhTextEdit textedit_;
   CDropDownButton colour_;
   CDropDownButton justifybutton_;
   void showjustification();

@@ -1,11 +1,14 @@
 #include "3d/frontend/doc3d.h"
 
+#include <cctype>
 #include <cstring>
+#include <string>
 
 #include "3d/frontend/view3d.h"
 #include "3d/render/pipeline.h"
 #include "app/closeups.h"
 #include "app/corecalls.h"
+#include "app/kmapp.h"
 #include "core/fold/dimdefs3d.h"
 #include "core/fold/outlinerebuild.h"
 #include "core/lang/message.h"
@@ -18,8 +21,7 @@
 #include "iface/select3d.h"
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
-
-float C3DDoc::appdimtextsize_ = 5.08f;
+#include "ui/dialogs/registrysettings.h"
 
 units3d unitsof3dfile(const char* uni) {
   // A file without a unit was made in the factory unit, millimetres.
@@ -67,7 +69,7 @@ bool C3DDoc::OnNewDocument() {
     ShowCoreError();
     return false;
   }
-  FixDimensionDefaults(appdimtextsize_);
+  FixDimensionDefaults(AppDimensionDefaults().size);
   SetCoreKind(kKind3D);
   return true;
 }
@@ -88,7 +90,7 @@ bool C3DDoc::AfterLoad(const std::string& path) {
     ShowCoreError();
     return false;
   }
-  FixDimensionDefaults(appdimtextsize_);
+  FixDimensionDefaults(AppDimensionDefaults().size);
   if (auto* view = dynamic_cast<C3DView*>(GetActiveKMView())) {
     view->ApplyViewModeDefaults(0, 0);
     view->SelectTool(kNullToolId);
@@ -135,5 +137,67 @@ bool C3DDoc::OpenAsSource(const std::string& path) {
   const size_t cut = path.find_last_of("\\/:");
   const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
   RunDocCommand("restore \"" + name + "\" update", nullptr);
+  return true;
+}
+
+namespace {
+
+bool startsnocase7(const std::string& path, const char* head) {
+  if (path.size() < 7) return false;
+  for (int i = 0; i < 7; ++i)
+    if (std::tolower(static_cast<unsigned char>(path[static_cast<size_t>(i)])) != head[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+bool C3DDoc::PromptSave3D(const std::string& title, const std::string& proposed, std::string* path, int* type) {
+  CKMApp* app = GetKMApp();
+  if (app == nullptr) return false;
+  PromptFileCall call;
+  call.open = false;
+  call.title = title;
+  call.filename = proposed;
+  call.flags = qb::kFileHideReadOnly;
+  call.codes = {kFileType3D};
+  call.kind = 1;
+  *type = kFileType3D;
+  if (!app->PromptFileName(path, type, call)) return false;
+  if (*type == 0) *type = kFileType3D;
+  return true;
+}
+
+bool C3DDoc::FileSave() {
+  SetSavePath(kFileTypeNative, pathname());
+  if (IsReadOnly()) {
+    ShowText(std::string(qb::res::string(18497)), kMessageError);
+    return false;
+  }
+  const std::string path = pathname();
+  if (path.empty() || startsnocase7(path, "http://") || GetFileType() != kFileTypeNative)
+    return FileSaveAs(std::string());
+  return DoSave(path, true);
+}
+
+bool C3DDoc::FileSaveAs(const std::string& name) {
+  std::string path = name;
+  int type = kFileType3D;
+  if (path.empty()) {
+    std::string proposed = MakeFileName(2);
+    const size_t colon = proposed.find(':');
+    if (GetZDoc()->docmode == 4 && colon != std::string::npos) proposed = proposed.substr(colon + 1);
+    if (!PromptSave3D(std::string(qb::res::string(61441)), proposed, &path, &type)) return false;
+  }
+  return SaveAsTarget(path, type);
+}
+
+bool C3DDoc::OnFileSaveCopyAs() {
+  std::string path;
+  int type = kFileType3D;
+  if (!PromptSave3D("Save Copy As", MakeFileName(2), &path, &type)) return false;
+  // Written as an export is: the document's own name, save type and
+  // unsaved changes stay as they were.
+  if (!WriteExportFile(type, path)) return false;
+  if (CKMApp* app = GetKMApp()) app->AddToRecentFileList(path);
   return true;
 }

@@ -40,6 +40,14 @@ class C3DDoc : public CKMDoc {
   // previewed design marked modified), the link to it dropped, the
   // close-ups gone.
   void OnCloseDocument() override;
+  // File > Save: a read-only document says so first; a document without a
+  // path of its own, from the web or read from another type asks for one.
+  bool FileSave() override;
+  // Offers the 3D workspace type alone; a given name is saved as one.
+  bool FileSaveAs(const std::string& name) override;
+  // Writes the document to the chosen file and keeps its own name, title
+  // and changes; the copy joins the recent files once written.
+  bool OnFileSaveCopyAs() override;
   // Opens a 3D file whose designs another 3D document takes over.
   bool OpenAsSource(const std::string& path);
   // The design a preview was made from (not owned), and its back-link.
@@ -50,16 +58,15 @@ class C3DDoc : public CKMDoc {
   // show the advanced quality lists.
   int qualitylevel = -1;
   bool advancedquality = false;
-  // The 3D dimension text size the program gives documents that have none.
-  static void SetAppDimTextSize(float size) { appdimtextsize_ = size; }
 
  protected:
   bool AfterLoad(const std::string& path) override;
 
  private:
   void FixDimensionDefaults(float fallback);
+  // The save dialog over the 3D workspace type; false when cancelled.
+  bool PromptSave3D(const std::string& title, const std::string& proposed, std::string* path, int* type);
   // The core's last error through the document's own message handler.
   void ShowCoreError();
   CKMDoc* design_ = nullptr;
-  static float appdimtextsize_;
 };

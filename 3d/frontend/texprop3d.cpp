@@ -6,11 +6,14 @@
 
 #include "3d/frontend/proppages3d.h"
 #include "3d/frontend/view3d.h"
+#include "app/cadview.h"
+#include "app/kmapp.h"
 #include "app/kmdoc.h"
 #include "app/msgboxes.h"
 #include "core/fold/fold3dtypes.h"
 #include "core/lang/message.h"
 #include "iface/display3d.h"
+#include "platform/base/codepage.h"
 #include "platform/qt/controls.h"
 
 namespace {
@@ -25,6 +28,19 @@ float unitscale(C3DView* v) {
 void hideblanktext(qb::desk::Dialog* page) {
   if (qb::desk::Window* w = page->getdlgitem(static_cast<uint32_t>(-1))) w->showwindow(qb::kShowHide);
 }
+
+// A change to the designs' textures may reload and rebuild images: the
+// wait cursor stays up until the operation returns, whichever way.
+struct waitcursor {
+  waitcursor() {
+    if (CKMApp* a = GetKMApp()) a->BeginWaitCursor();
+  }
+  ~waitcursor() {
+    if (CKMApp* a = GetKMApp()) a->EndWaitCursor();
+  }
+  waitcursor(const waitcursor&) = delete;
+  waitcursor& operator=(const waitcursor&) = delete;
+};
 
 }  // namespace
 
@@ -42,10 +58,12 @@ void C3DBoardTextureMgr::Changed() {
 int C3DBoardTextureMgr::SetTextureFile(int side, const std::string& name, std::string* error) {
   if (view == nullptr) return 1;
   if (!Confirm()) return 0;
-  const int code = iset3DBoardTexture(view->GetZDoc(), side, name.c_str());
+  waitcursor busy;
+  // The control's texts are UTF-8; the core keeps code page 936.
+  const int code = iset3DBoardTexture(view->GetZDoc(), side, qb::fromutf8(name).c_str());
   clearmsg();
   if (code != 1) {
-    const std::string text = name + " (" + std::to_string(code) + ")";
+    const std::string text = ImageErrorText(code, name);
     if (error != nullptr) *error = text;
     ShowAppMessageBox(text, qb::kBoxOk, qb::windowid{});
     return 0;
@@ -57,6 +75,7 @@ int C3DBoardTextureMgr::SetTextureFile(int side, const std::string& name, std::s
 int C3DBoardTextureMgr::SetTextureOn(int side, bool on) {
   if (view == nullptr) return 1;
   if (!Confirm()) return 0;
+  waitcursor busy;
   iset3DBoardTextureOn(view->GetZDoc(), side, on ? 1 : 0);
   clearmsg();
   Changed();
@@ -66,6 +85,7 @@ int C3DBoardTextureMgr::SetTextureOn(int side, bool on) {
 int C3DBoardTextureMgr::SetStretch(int option) {
   if (view == nullptr) return 1;
   if (!Confirm()) return 0;
+  waitcursor busy;
   iset3DBoardStretch(view->GetZDoc(), option);
   clearmsg();
   Changed();
@@ -76,6 +96,7 @@ int C3DBoardTextureMgr::SetTextureHeight(int side, float value) {
   if (view == nullptr) return 1;
   if (!std::isfinite(value) || value < 0) return 0;
   if (!Confirm()) return 0;
+  waitcursor busy;
   iset3DBoardTextureHeight(view->GetZDoc(), side, value * unitscale(view));
   clearmsg();
   Changed();
@@ -85,6 +106,7 @@ int C3DBoardTextureMgr::SetTextureHeight(int side, float value) {
 int C3DBoardTextureMgr::SetTextureWidth(int side, int setting) {
   if (view == nullptr) return 1;
   if (!Confirm()) return 0;
+  waitcursor busy;
   iset3DBoardTextureWidth(view->GetZDoc(), side, setting);
   clearmsg();
   Changed();
@@ -125,9 +147,9 @@ void C3DTextureProp::Refresh() {
   zdoc_tag* doc = v->GetZDoc();
   char file[3][261] = {};
   for (int side = 1; side <= 3; ++side) iget3DBoardTexture(doc, side, file[side - 1]);
-  textureCtrl.SetOutsideImage(file[0]);
-  textureCtrl.SetInsideImage(file[1]);
-  textureCtrl.SetEdgeImage(file[2]);
+  textureCtrl.SetOutsideImage(qb::toutf8(file[0]));
+  textureCtrl.SetInsideImage(qb::toutf8(file[1]));
+  textureCtrl.SetEdgeImage(qb::toutf8(file[2]));
   const float u = unitscale(v);
   textureCtrl.SetOutsideHeight(iget3DBoardTextureHeight(doc, 1) / u);
   textureCtrl.SetInsideHeight(iget3DBoardTextureHeight(doc, 2) / u);

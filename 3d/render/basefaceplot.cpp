@@ -17,6 +17,9 @@
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
+#include "core/model/rangesel.h"
+#include "core/model/search.h"
+#include "core/model/selfilter.h"
 #include "core/model/sectioncopy.h"
 #include "core/model/sectiontree.h"
 #include "korvid/context.h"
@@ -64,11 +67,23 @@ zitemtree* iplotunfolded_impl(zdoc_tag* sidedoc, zfolddesign* design) {
   ztransform_tag mirror{0, 0, 1, 0, 0, 1};
   const bool flip = sideflip(sidedoc, &mirror);
   zitemtree* root = newnamedtreenode(" ");
+  zseldata filter{};
+  iinitseldata_impl(&filter);
+  parsetypeset(&filter, "0..2,8,17,100..899,991..", "1..6,8..9,13..16,108..109,206,223..224,251..256,261");
   int n = 0;
   for (zfolddesign* d = dlg.list; d != nullptr; d = d->next) {
     // Repeat copies show the same flat design as their master.
     if (d->copynumber >= 1) continue;
-    zitemtree* tree = d->facesection != nullptr ? duplicatetree(d->facesection, nullptr) : newnamedtreenode(" ");
+    // What a plot shows of the design's section: its drawn lines and
+    // graphics, not its construction and reference items.
+    zitemtree* tree = nullptr;
+    if (d->facesection != nullptr) {
+      zenviron env{};
+      initenviron(doc, d->facesection, &env);
+      treeofcmditems(&env, &filter, &tree);
+      clearmsg();
+    }
+    if (tree == nullptr) tree = newnamedtreenode(" ");
     // The face outlines, one sub-section each, in "H" after its last item.
     zitemtree* h = nullptr;
     int k = 0;
@@ -94,6 +109,7 @@ zitemtree* iplotunfolded_impl(zdoc_tag* sidedoc, zfolddesign* design) {
     addsectionnode(tree, name, n, root);
     if (tree->header != nullptr) tree->header->parentnode = root;
   }
+  idelseldata_impl(&filter);
   clearmsg();
   dlg.plot = root;
   return root;

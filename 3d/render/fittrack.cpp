@@ -113,12 +113,11 @@ void visitframes(zdoc_tag* doc, const std::function<void(zdoc_tag*, int)>& colle
   gotoframe(doc, 1);
 }
 
-int addbendentry(zdoc_tag* doc, zfolddesign* design, zfoldface* face) {
-  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
-  if (s == nullptr) return -1;
+z3dstate::zbendsel* addbendentry(zfolddesign* design, zfoldface* face, std::vector<z3dstate::zbendsel>* list) {
+  if (list == nullptr) return nullptr;
   z3dstate::zbendsel e;
   e.face = face;
   e.design = design;
-  s->bendselection.push_back(e);
-  return static_cast<int>(s->bendselection.size()) - 1;
+  list->push_back(e);
+  return &list->back();
 }

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <functional>
+#include <vector>
+
+#include "core/fold/foldscene.h"
 
 struct zdoc_tag;
 struct zview_tag;
@@ -21,6 +24,6 @@ void fitkeyframes(zdoc_tag* doc, z3danimation* anim, zview_tag* view, int count)
 // Frames 1 .. count - 1 visited in turn, the faces placed for each and the
 // collector called; the document ends at frame 1.
 void visitframes(zdoc_tag* doc, const std::function<void(zdoc_tag*, int)>& collect);
-// A bend entry (face, design) appended to the 3D state's bend selection;
-// its index there, -1 without a state.
-int addbendentry(zdoc_tag* doc, zfolddesign* design, zfoldface* face);
+// A bend entry (face, design) appended at the end of a bend list such as
+// the bend selection; the entry, valid until the list grows again.
+z3dstate::zbendsel* addbendentry(zfolddesign* design, zfoldface* face, std::vector<z3dstate::zbendsel>* list);

@@ -1,4 +1,5 @@
 #include "3d/render/glcontext.h"
+#include "core/fold/render3d.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <EGL/egl.h>
@@ -151,8 +152,11 @@ bool createglcontext() {
   s.context = c;
   s.texcoordarray = 0;
   if (!makeglcurrent()) {
-    eglDestroyContext(d, c);
-    s.context = nullptr;
+    // The failure may have released the context already.
+    if (s.context == c) {
+      eglDestroyContext(d, c);
+      s.context = nullptr;
+    }
     return false;
   }
   return true;
@@ -162,8 +166,19 @@ bool makeglcurrent() {
   zglrenderstate& s = renderstate();
   if (s.context == nullptr || s.display == nullptr) return false;
   if (eglGetCurrentContext() == static_cast<EGLContext>(s.context)) return true;
-  return eglMakeCurrent(static_cast<EGLDisplay>(s.display), EGL_NO_SURFACE, EGL_NO_SURFACE,
-                        static_cast<EGLContext>(s.context)) == EGL_TRUE;
+  if (eglMakeCurrent(static_cast<EGLDisplay>(s.display), EGL_NO_SURFACE, EGL_NO_SURFACE,
+                     static_cast<EGLContext>(s.context)) == EGL_TRUE)
+    return true;
+  // A context that can no longer be made current is of no use: it goes with
+  // the document last drawn, which is drawn afresh next time. Releasing it
+  // asks for the context again, which must not start a second release.
+  static bool releasing = false;
+  if (!releasing) {
+    releasing = true;
+    iClose3DdisplayLists_impl();
+    releasing = false;
+  }
+  return false;
 }
 
 void enableGLtextCoordArray(bool on) {

@@ -31,10 +31,25 @@
 #include "core/model/itemlist.h"
 #include "core/model/sectioncopy.h"
 #include "core/model/sectiontree.h"
+#include "core/model/work.h"
 #include "core/style/pencolours.h"
 #include "plot/plotstate.h"
 
 namespace {
+
+// Print images may be far larger than an ordinary picture, and at the
+// coarsest texture level no limit is wanted at all; every way out of the
+// build leaves the usual limit behind.
+struct printpixellimit {
+  explicit printpixellimit(int level) {
+    if (gwork != nullptr) gwork->imagepixellimit = level < 2 ? 0 : 100000000;
+  }
+  ~printpixellimit() {
+    if (gwork != nullptr) gwork->imagepixellimit = kImagePixelLimit;
+  }
+  printpixellimit(const printpixellimit&) = delete;
+  printpixellimit& operator=(const printpixellimit&) = delete;
+};
 
 float boxarea(const zsize_tag& e) {
   const float w = e.xmax - e.xmin, h = e.ymax - e.ymin;
@@ -576,6 +591,7 @@ zimageitem* buildprintimages(zdoc_tag* doc, zfolddesign* design, int level) {
   // The region: the flat extent of every face.
   const zsize_tag region = facesregion(m);
   if (!(region.xmax - region.xmin > 0.005f) || !(region.ymax - region.ymin > 0.005f)) return outsideimage();
+  printpixellimit limit(level);
   for (int side = 0; side < 2; ++side) {
     if (rec->images[side] != nullptr || cls[side] == kPrintNone) continue;
     zprintlayout& l = layouts[side];
@@ -670,6 +686,7 @@ zimageitem* buildfaceprintimages(zdoc_tag* doc, zfolddesign* design, zfoldface* 
   const zsize_tag region = faceextent(f);
   const float rw = region.xmax - region.xmin, rh = region.ymax - region.ymin;
   if (!(rw > 0.005f) || !(rh > 0.005f) || !std::isfinite(rw + rh)) return f->printimages[0];
+  printpixellimit limit(level);
   level = std::clamp(level, 1, 4);
   const float area = boxarea(region);
   for (int side = 0; side < 2; ++side) {

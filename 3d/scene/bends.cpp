@@ -6,6 +6,7 @@
 
 #include "3d/render/dragbitmap.h"
 #include "3d/render/drawdesigns.h"
+#include "3d/render/fittrack.h"
 #include "3d/render/renderstate.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldorder.h"
@@ -157,7 +158,7 @@ bool togglebendselection(z3dstate* s, zfolddesign* design, zfoldface* face, int 
   auto& list = s->bendselection;
   auto it = std::find_if(list.begin(), list.end(), [&](const z3dstate::zbendsel& e) { return e.face == face; });
   if (it == list.end()) {
-    if ((mask & 7) != 0) list.push_back({face, design, static_cast<int16_t>(mask & 7)});
+    if ((mask & 7) != 0) addbendentry(design, face, &list)->mask = static_cast<int16_t>(mask & 7);
   } else {
     it->mask = static_cast<int16_t>(it->mask ^ (mask & 7));
     if (it->mask == 0) list.erase(it);

@@ -31,6 +31,7 @@
 #include "core/model/sectiontree.h"
 #include "core/style/pencolours.h"
 #include "korvid/context.h"
+#include "korvid/rasterimages.h"
 
 // The section maker of the board textures, declared here alone: its header
 // and the renderer's state both name a tile grid of their own.
@@ -466,14 +467,20 @@ int iset3DBoardTexture_impl(int side, const char* filename) {
     changedlook(s);
     return 0;
   }
-  zimageitem* loaded = readimagefile(filename);
-  if (loaded == nullptr) return 0;
+  // Loaded as any imported picture is, so that every kind the import reads
+  // serves and a failure names the loader's own reason.
+  zitem* one = nullptr;
+  zimageitem* loaded = nullptr;
+  const int code = pasteimage(getcurdoc(), filename, &one, &loaded, 0);
+  if (code != 1 || loaded == nullptr) {
+    if (one != nullptr) idelitemlist_impl(&one);
+    return code != 1 ? code : 3;
+  }
   int took = 0, failed = 0;
   for (zfolddesign* d : t) {
     if (takeboardpicture(d, side, loaded)) ++took;
     else ++failed;
   }
-  zitem* one = loaded;
   idelitemlist_impl(&one);
   changedlook(s);
   return took > 0 && failed == 0 ? 1 : 0;

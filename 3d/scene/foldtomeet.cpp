@@ -5,6 +5,7 @@
 #include "3d/scene/bends.h"
 #include "3d/scene/foldpick.h"
 #include "3d/scene/snap3d.h"
+#include "core/fold/displaydata.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
@@ -199,6 +200,11 @@ int solveonefold(zdoc_tag* doc, zmeetpicks& m, z3dundostep* undo) {
   const float dv = meetdistance(doc, d, f, v, m.faces[0], localmid, worldtarget);
   const float dw = meetdistance(doc, d, f, w, m.faces[0], localmid, worldtarget);
   if (!(dw < dv)) meetdistance(doc, d, f, v, m.faces[0], localmid, worldtarget);
+  // The nearer reading is set once more through the solver, so that what
+  // hangs on the fold follows it.
+  clearchangemarks(d);
+  setfoldangleundo(doc, getcurview(), d, f, dw < dv ? w : v, true);
+  releasedesignfaces(doc, d);
   return 0;
 }
 

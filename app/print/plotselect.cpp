@@ -6,6 +6,11 @@
 #include <memory>
 #include <strings.h>
 
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QScreen>
+
 #include "app/cadview.h"
 #include "app/msgboxes.h"
 #include "defaults/catalogue/appgroups.h"
@@ -223,6 +228,11 @@ void CPlotSelectDlg::Exchange(bool save) {
 
 bool CPlotSelectDlg::oninitdialog() {
   zdoc_tag* doc = view_ != nullptr ? view_->GetZDoc() : nullptr;
+  qb::winpoint saved{};
+  if (GetSavedPosition(&saved)) {
+    const qb::winrect r = windowrect();
+    movewindow(saved.x, saved.y, r.width(), r.height());
+  }
   if (!CreateDropLists()) return false;
   if (qb::desk::ComboBox* styles = combo(this, kStyleList)) {
     const zplotstyle* current = doc != nullptr ? igetplotstyle(doc, view_->GetZView()) : nullptr;
@@ -249,8 +259,17 @@ bool CPlotSelectDlg::oninitdialog() {
     clearmsg();
     for (size_t k = 0; k < table.Count(); ++k)
       if (const CDefault* row = table.Child(k)) nicks->addstring(row->GetKeyName());
-    if (nicks->getcount() > 0) nicks->setcursel(0);
+    // The view's own nick type, else the first.
+    const zview_tag* zv = view_ != nullptr ? view_->GetZView() : nullptr;
+    const std::string own =
+        zv != nullptr ? qb::toutf8(std::string(zv->nickstylename, strnlen(zv->nickstylename, sizeof zv->nickstylename)))
+                      : std::string();
+    const int at = own.empty() ? -1 : nicks->findstringexact(-1, own);
+    if (nicks->getcount() > 0) nicks->setcursel(at >= 0 ? at : 0);
   }
+  FitDropHeight(kStyleList);
+  FitDropHeight(kNickList);
+  FitDropHeight(kColourList);
   colourchanged_ = false;
   LoadFromView();
   if (qb::desk::Window* w = getdlgitem(kStripping)) w->enablewindow(false);
@@ -258,7 +277,71 @@ bool CPlotSelectDlg::oninitdialog() {
   if (qb::desk::Window* w = getdlgitem(1686)) w->enablewindow(doc != nullptr && igetcountertype(doc) == 0);
   clearmsg();
   FitButtonColumn();
+  // The compact layout stacks the buttons as they stand now.
+  qb::desk::Window* ok = getdlgitem(qb::kAnswerOk);
+  qb::desk::Window* reset = getdlgitem(kReset);
+  if (ok != nullptr && reset != nullptr) {
+    const qb::winrect a = ok->windowrect(), b = reset->windowrect();
+    firstbutton_ = screentoclient({a.left, a.top});
+    buttonwidth_ = a.width();
+    buttonheight_ = a.height();
+    buttongap_ = std::max(0, b.top - a.bottom);
+  }
   return true;
+}
+
+void CPlotSelectDlg::SavePosition(qb::winpoint at) {
+  if (view_ != nullptr) view_->SaveViewModePosition(at);
+}
+
+bool CPlotSelectDlg::GetSavedPosition(qb::winpoint* at) const {
+  return view_ != nullptr && view_->GetViewModePosition(at);
+}
+
+void CPlotSelectDlg::FitDropHeight(uint32_t listid) {
+  qb::desk::ComboBox* list = combo(this, listid);
+  auto* box = list != nullptr ? qobject_cast<QComboBox*>(list->widget()) : nullptr;
+  if (box == nullptr) return;
+  const int itemheight = std::max(1, QFontMetrics(box->font()).boundingRect(QLatin1Char('A')).height());
+  const QScreen* screen = box->screen();
+  const int room = screen != nullptr ? screen->availableGeometry().bottom() - 30 : 450;
+  const int height = qb::print::fitdropheight(itemheight, box->count(), room);
+  // The drop-down shows its lines less the one of the text field.
+  box->setMaxVisibleItems(std::max(1, height / itemheight - 1));
+}
+
+namespace {
+
+// What the compact layout hides: the left column's check boxes (the group
+// boxes go with them).
+constexpr uint32_t kLeftColumn[] = {1669, 1670, 1671, 1672, 1673, 1674, 1675, 1676, 1677, 1679, 1680, 1678, 5626};
+
+}  // namespace
+
+void CPlotSelectDlg::StackButtons(int x, int y) {
+  constexpr uint32_t kColumn[4] = {qb::kAnswerOk, kReset, kApply, kCompact};
+  for (uint32_t id : kColumn) {
+    if (qb::desk::Window* b = getdlgitem(id)) b->movewindow(x, y, buttonwidth_, buttonheight_);
+    y += buttonheight_ + buttongap_;
+  }
+}
+
+void CPlotSelectDlg::ToggleCompact() {
+  const qb::winrect me = windowrect();
+  const int dx = firstbutton_.x, dy = firstbutton_.y;
+  compact_ = !compact_;
+  for (uint32_t id : kLeftColumn)
+    if (qb::desk::Window* w = getdlgitem(id)) w->showwindow(compact_ ? qb::kShowHide : qb::kShowNormal);
+  for (qb::desk::Window* w : children())
+    if (qobject_cast<QGroupBox*>(w->widget()) != nullptr) w->showwindow(compact_ ? qb::kShowHide : qb::kShowNormal);
+  if (compact_) {
+    movewindow(me.left + dx, me.top + dy, me.width() - dx, me.height() - dy);
+    StackButtons(5, 5);
+  } else {
+    movewindow(std::max(0, me.left - dx), std::max(0, me.top - dy), me.width() + dx, me.height() + dy);
+    StackButtons(firstbutton_.x, firstbutton_.y);
+  }
+  setdlgitemtext(kCompact, std::string(qb::res::string(compact_ ? 22314 : 22315)));
 }
 
 void CPlotSelectDlg::FitButtonColumn() {
@@ -422,6 +505,16 @@ bool CPlotSelectDlg::ApplyToView() {
     colourchanged_ = false;
   }
   OnApply();
+  if (flags_[kNickType])
+    if (qb::desk::ComboBox* nicks = combo(this, kNickList)) {
+      const int k = nicks->getcursel();
+      if (k >= 0) {
+        const std::string name = nicks->getlbtext(k);
+        zview_tag* zv = view_->GetZView();
+        ApplyNickStyleByName(name, zv);
+        std::snprintf(zv->nickstylename, sizeof zv->nickstylename, "%s", qb::fromutf8(name).c_str());
+      }
+    }
   view_->invalidate(true);
   return true;
 }
@@ -456,6 +549,11 @@ void CPlotSelectDlg::Reset() {
     for (int k = 0; k < styles->getcount(); ++k)
       if (!wanted.empty() && strcasecmp(styles->getlbtext(k).c_str(), wanted.c_str()) == 0) styles->setcursel(k);
   }
+  if (qb::desk::ComboBox* nicks = combo(this, kNickList)) {
+    const std::string wanted = start.GetText("NickStyleName");
+    const int at = wanted.empty() ? -1 : nicks->findstringexact(-1, wanted);
+    if (nicks->getcount() > 0) nicks->setcursel(at >= 0 ? at : 0);
+  }
   // The screen colour of new views; white when it cannot be read.
   CScreenColorDefaults screen;
   const int32_t colour =
@@ -473,6 +571,8 @@ void CPlotSelectDlg::Reset() {
 
 void CPlotSelectDlg::onok() {
   if (!ApplyToView()) return;
+  const qb::winrect me = windowrect();
+  SavePosition({me.left, me.top});
   enddialog(qb::kAnswerOk);
 }
 
@@ -486,6 +586,10 @@ intptr_t CPlotSelectDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_t
     }
     if (id == kReset) {
       Reset();
+      return 0;
+    }
+    if (id == kCompact) {
+      ToggleCompact();
       return 0;
     }
     if (code == qb::kNotifyComboSelChange) {

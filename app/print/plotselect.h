@@ -64,9 +64,18 @@ class CPlotSelectDlg : public qb::desk::Dialog {
   CPlotSelList* DropList(uint32_t listid) const;
   // Which drop list changed last (its list id, 0 none).
   uint32_t ChangedList() const { return changedlist_; }
+  // The position the dialog keeps in its view between runs.
+  virtual void SavePosition(qb::winpoint at);
+  virtual bool GetSavedPosition(qb::winpoint* at) const;
+  // A drop list opens to as many entries as fit the screen, at most 20.
+  virtual void FitDropHeight(uint32_t listid);
+  // "最小化 <<": only the column of buttons, or everything again.
+  void ToggleCompact();
+  bool Compact() const { return compact_; }
 
  private:
   bool CreateDropLists();
+  void StackButtons(int x, int y);
   // Widens the button column (and the dialog) to the buttons' texts.
   void FitButtonColumn();
   CKMView* view_;
@@ -74,4 +83,9 @@ class CPlotSelectDlg : public qb::desk::Dialog {
   bool colourchanged_ = false;
   uint32_t changedlist_ = 0;
   std::unique_ptr<CPlotSelList> lists_[3];
+  bool compact_ = false;
+  // The button column as the dialog opened: the OK button's place, each
+  // button's size and the gap between them.
+  qb::winpoint firstbutton_{};
+  int buttonwidth_ = 0, buttonheight_ = 0, buttongap_ = 0;
 };

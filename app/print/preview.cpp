@@ -106,6 +106,9 @@ int CPreviewDlg::RunPreview(CKMView* view, CPrintDlg* dlg, int pages, int across
 }
 
 bool CPreviewDlg::oninitdialog() {
+  // The page is painted flat, as the print draws it, even for a 3D
+  // workspace whose views show the model.
+  plot_.SetFlatPaint(1);
   if (qb::desk::Window* holder = getdlgitem(kPlotFrame)) {
     const qb::winrect screen = holder->windowrect();
     const qb::winpoint a = screentoclient(qb::winpoint{screen.left, screen.top});

@@ -8,6 +8,7 @@
 
 #include "app/cadview.h"
 #include "iface/designvars.h"
+#include "iface/display3d.h"
 #include "app/corecalls.h"
 #include "app/msgboxes.h"
 #include "app/print/pagejob.h"
@@ -16,12 +17,14 @@
 #include "app/print/printsetup.h"
 #include "core/geom/geomtypes.h"
 #include "core/lang/message.h"
+#include "core/model/doc.h"
 #include "core/style/plotstyles.h"
 #include "defaults/catalogue/plotstyles.h"
 #include "iface/docvars.h"
 #include "iface/expressions.h"
 #include "iface/filtertext.h"
 #include "iface/measuring.h"
+#include "iface/overlays.h"
 #include "iface/selectionrecords.h"
 #include "iface/viewsettings.h"
 #include "platform/base/fileerrors.h"
@@ -146,7 +149,21 @@ int CPrintDlg::DoPrint(CKMView* view) {
   settings.hStretch = settings.vStretch = 1.0f;
   settings.sideUp = ViewSide() == 1 ? qb::print::kSideOutside : qb::print::kSideInside;
   outputFile.clear();
-  return domodal(nullptr);
+  // A 3D workspace prints the folded picture, made for this print and
+  // taken away again after it.
+  zdoc_tag* doc = view_->GetZDoc();
+  const bool folded = doc->docmode == 2;
+  if (folded) {
+    char none[1] = "";
+    iprepare3DPrinting(doc, view_->GetZView(), 0, 0.0f, 0.0f, none, nullptr, nullptr);
+    clearmsg();
+  }
+  const int answer = domodal(nullptr);
+  if (folded && view_ != nullptr && view_->GetZDoc() == doc) {
+    icancel3DPrinting(doc, view_->GetZView());
+    clearmsg();
+  }
+  return answer;
 }
 
 std::string CPrintDlg::OpeningStyleName() const {

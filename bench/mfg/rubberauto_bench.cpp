@@ -6,14 +6,12 @@
 // same at 16 and 64. The plastic cover of the same grids is held to the
 // same bound per one-up.
 //
-// The plain rectangles' coverage stays 0.882, one piece a one-up: the
-// rubber goes on the one-up's side of its outline (the layout's one-up
-// outlines run counter-clockwise), one closed ring with sharp corners. Its
-// area is at most 4 s (L - 2 c - s) for a side L, clearance c (rule offset
-// plus half the steel) and strip width s, so a 40 square with s = 3 and
-// c = 0.856 reaches at most (40 - 1.712 - 3) / 40 = 0.882. 0.9 would need
-// the rubber on the other side of the rule, which is the fill's design,
-// not a gap of it.
+// The rubber goes on both sides of a rule beside waste, so a coverage of 1
+// per side is 2 in all. On the plain rectangles it is 2.0, two pieces a
+// one-up: a ring inside the outline and one outside it, whose areas are
+// 4 s (L - 2 c - s) and 4 s (L + 2 c + s) for a side L, clearance c and
+// strip width s, 8 s L together against a rule length of 4 L. The carton
+// with holes reaches 1.75.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

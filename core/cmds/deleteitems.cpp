@@ -537,9 +537,7 @@ void cmdds() {
   if (summariesshown()) {
     // Typed at the console, each section of a span is confirmed first.
     std::vector<int> confirmed;
-    bool stop = false;
     for (int n : numbers) {
-      if (stop) break;
       zitemtree* node = nullptr;
       finditembynum(ref.node, n, &node);
       if (node == nullptr || node->header == nullptr) continue;
@@ -554,9 +552,11 @@ void cmdds() {
       newline();
       outtext(" Delete this section (Y/N) ? ");
       flushoutline();
+      // One key answers: Y keeps the section for deletion; N, a blank or
+      // the interrupt key spares it.
       bool yes = false;
-      askyesnoexit(&yes, &stop);
-      if (yes && !stop) confirmed.push_back(n);
+      askyesnokey(&yes);
+      if (yes) confirmed.push_back(n);
     }
     numbers.swap(confirmed);
   }

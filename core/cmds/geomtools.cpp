@@ -756,9 +756,14 @@ void cmdgeomtool() {
   };
   if (bylayer) {
     // The layers go to sections of their own and leave the group at the
-    // reference empty; as nothing else records it, undo is told here.
-    if (haskey(KEY_ITEMREF) && !stripping)
-      if (zitemtree* group = referencegroup()) undorecordnode(doc, group);
+    // reference empty; as nothing else records it, undo is told here. A
+    // stripping group is the component the finish files and repeats.
+    if (haskey(KEY_ITEMREF)) {
+      if (zitemtree* group = referencegroup()) {
+        if (stripping) component = group;
+        else undorecordnode(doc, group);
+      }
+    }
     if (msgok()) {
       for (zitemtree* layer : layers) {
         zitemtree* g = placetoollayer(doc, tool.doc, layer, &t);

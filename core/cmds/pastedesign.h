@@ -26,11 +26,10 @@ struct zitemranges {
 // for a text that is not such a list or holds more ranges than the record.
 bool parseitemranges(const char* text, zitemranges* out);
 
-// 1 when an entry was made, else 0 (the target unchanged). An EPSF file
-// with epsfmode 2 answers 0 with "NOTIMP" kept (its post-import step is
-// not built). outflag: when it
-// holds 0 it receives whether the pasted contents hold an image or a
-// special section. epsfmode 2 asks for the post-import step of EPSF files.
+// 1 when an entry was made, else 0 (the target unchanged). epsfmode 2
+// prepares the colour sections of a file read as EPSF as an import does
+// (ipostimportepsf_impl, preparation step). outflag: when it holds 0 it
+// receives whether the pasted contents hold an image or a special section.
 int irestorepaste_impl(const char* folder, const char* name, const zfileiofns_tag* table, zdoc_tag* doc,
                        zview_tag* view, zcoord_tag position, int epsfmode, const zitemranges* ranges,
                        int* outflag);

@@ -8,6 +8,7 @@
 
 #include "core/cmds/edithelpers.h"
 #include "core/cmds/handlers.h"
+#include "core/cmds/reshapes.h"
 #include "core/geom/bezierexpand.h"
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
@@ -97,6 +98,9 @@ void cmdmovepoint() {
     getkeypoint(KEY_BY, unit, &by);
   }
   if (!msgok()) return;
+  // A point of a rubber piece moves on its congruent pieces too, and the
+  // piece's separators are placed afresh once the points are written back.
+  const zrubbereditscope rubber("MOVEPOINT");
   initselfilter(doc, 0);
   if (!msgok()) return;
   clearselflags(&commandfilter);

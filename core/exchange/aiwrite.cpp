@@ -22,6 +22,7 @@
 #include "core/geom/bezierexpand.h"
 #include "core/geom/curves.h"
 #include "core/graphics/images.h"
+#include "plot/imageplot.h"
 #include "core/lang/longstr.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/vocabids.h"
@@ -623,6 +624,26 @@ struct zhexlines {
 // then either its own pixels (an upright, undistorted image) or a rendering
 // of it over the area it covers, written to the file as it is made. False
 // when nothing of it shows; without a file only that is found out.
+// The colour at (s across, t down) of the image, both in [0, 1): the four
+// pixels around the point weighted by their nearness; the edge pixels
+// reach to the image's border.
+void samplebilinear(zimageitem* image, double s, double t, uint8_t rgb[3]) {
+  const double fx = std::clamp(s * image->width - 0.5, 0.0, static_cast<double>(image->width - 1));
+  const double fy = std::clamp(t * image->height - 0.5, 0.0, static_cast<double>(image->height - 1));
+  const int32_t c0 = static_cast<int32_t>(fx), r0 = static_cast<int32_t>(fy);
+  const int32_t c1 = std::min(c0 + 1, image->width - 1), r1 = std::min(r0 + 1, image->height - 1);
+  const double ax = fx - c0, ay = fy - r0;
+  uint8_t q[4][3];
+  const int32_t at[4][2] = {{r0, c0}, {r0, c1}, {r1, c0}, {r1, c1}};
+  for (int k = 0; k < 4; ++k)
+    if (!getimagepixel(image, at[k][0], at[k][1], q[k])) q[k][0] = q[k][1] = q[k][2] = 255;
+  for (int i = 0; i < 3; ++i) {
+    const double top = q[0][i] + (q[1][i] - q[0][i]) * ax;
+    const double bottom = q[2][i] + (q[3][i] - q[2][i]) * ax;
+    rgb[i] = static_cast<uint8_t>(std::clamp(top + (bottom - top) * ay + 0.5, 0.0, 255.0));
+  }
+}
+
 bool aiimage(const aiout& out, zimageitem* image, const zgroupstate& group, FILE* f) {
   std::string text;
   if (image->width <= 0 || image->height <= 0) return false;
@@ -705,20 +726,23 @@ bool aiimage(const aiout& out, zimageitem* image, const zgroupstate& group, FILE
     const int32_t rows = std::max<int32_t>(1, static_cast<int32_t>(h / size + 0.5));
     const int32_t columns = std::max<int32_t>(1, static_cast<int32_t>(w / size + 0.5));
     airasterbegin(out, rows, columns, {x0, y0}, {x1, y0}, {x0, y1}, &text);
-    // Each output pixel takes the image pixel under its centre, white
-    // where the image is not.
-    const double ax = p[1].x - p[0].x, ay = p[1].y - p[0].y, bx = p[2].x - p[0].x, by = p[2].y - p[0].y;
-    const double det = ax * by - ay * bx;
+    // Each output pixel is sampled through the inverse of the image's corner
+    // mapping (all four corners, so a distorted image keeps its shape) and
+    // blends the four image pixels around that point by their distance:
+    // turned and scaled images keep their edges smooth instead of stepping
+    // from pixel to pixel. White where the image is not.
+    zimagemap map{};
+    const bool mapped = initimagemapping(image, &map);
     for (int32_t r = 0; r < rows; ++r)
       for (int32_t c = 0; c < columns; ++c) {
-        const double px = x0 + (c + 0.5) * w / columns - p[0].x, py = y1 - (r + 0.5) * h / rows - p[0].y;
-        const double s = det != 0 ? (px * by - py * bx) / det : -1, t = det != 0 ? (ax * py - ay * px) / det : -1;
-        rgb[0] = rgb[1] = rgb[2] = 255;
-        if (s >= 0 && s < 1 && t >= 0 && t < 1) {
-          const int32_t col = std::min(image->width - 1, static_cast<int32_t>(s * image->width));
-          const int32_t row = std::min(image->height - 1, static_cast<int32_t>((1 - t) * image->height));
-          if (!getimagepixel(image, row, col, rgb)) rgb[0] = rgb[1] = rgb[2] = 255;
+        const double px = x0 + (c + 0.5) * w / columns, py = y1 - (r + 0.5) * h / rows;
+        double s = -1, t = -1;
+        if (!mapped || !imagemappoint(&map, px, py, &s, &t) || !(s >= 0 && s < 1 && t >= 0 && t < 1)) {
+          rgb[0] = rgb[1] = rgb[2] = 255;
+          hex.pixel(rgb);
+          continue;
         }
+        samplebilinear(image, s, t, rgb);
         hex.pixel(rgb);
       }
   }

@@ -21,6 +21,7 @@
 #include "core/model/itemfilter.h"
 #include "core/model/itemrefs.h"
 #include "core/model/nearitem.h"
+#include "core/model/selfilter.h"
 #include "core/model/selitems.h"
 #include "core/model/sectiontree.h"
 #include "core/style/ruledefs.h"
@@ -196,23 +197,36 @@ bool attrsmatchexcept(const zimpattr& p, const zimpattr& r, const zimpattr* excl
   return true;
 }
 
-// The environment's sections of the classes, as references: the holding
-// section and the section's number. Includes are not entered.
-void attrsectionrefs(zdoc_tag* doc, const zenviron* env, const std::set<int>& classes, zselitemref** out) {
+// The environment's sections of the classes that the caller's filter lets
+// through, as references: the holding section and the section's number.
+// The filter's class criterion decides which sections are entered, as in a
+// search; includes are not entered; no filter: every section.
+void attrsectionrefs(zdoc_tag* doc, const zseldata* filter, const zenviron* env, const std::set<int>& classes,
+                     zselitemref** out) {
   idelselitemlst_impl(out);
   *out = nullptr;
   zitemtree* root = env != nullptr && env->node != nullptr ? env->node : doc->rootsection;
   if (root == nullptr) return;
+  auto passes = [&](zitemtree* n) {
+    if (filter == nullptr) return true;
+    zitem* item = sectionitemfromnode(n);
+    if (item == nullptr) return false;
+    const bool ok = itempassesselfilter(doc, *filter, item);
+    ideleteitem_impl(&item);
+    clearmsg();
+    return ok;
+  };
   std::function<void(zitemtree*)> walk = [&](zitemtree* section) {
     foreachsectionentry(section, [&](zitemtree* n) {
       if (n->header == nullptr || n->header->placement != nullptr) return;
       if (classes.count(n->header->classcode) != 0) {
+        if (!passes(n)) return;
         zenviron holder;
         initenviron(doc, section, &holder);
         appendselitemref(makeselitemref(&holder, n->firstnum), out);
         return;
       }
-      walk(n);
+      if (filter == nullptr || sectionclasspasses(filter, n)) walk(n);
     });
   };
   walk(root);
@@ -228,9 +242,29 @@ std::set<int> matchingclasses(zdoc_tag* doc, const zimpattr* pattern, const zimp
   return classes;
 }
 
-// Gives the lines of the sections of the classes (and of plain sections on
-// the way, as the restricted class filter lets them through) the rule type.
-void setlinerule(zdoc_tag* doc, const zseldata* filter, const zenviron* env, const std::set<int>* classes, int rule) {
+// The filter's class criterion becomes the plain classes 0 and 1000 and
+// the given ones, in place of the one it had (or after its other blocks).
+void restrictclassfilter(zseldata* filter, const std::set<int>& classes) {
+  std::string text = "0,1000";
+  for (int c : classes) text += "," + std::to_string(c);
+  zselblock* block = parserangetext(text.c_str(), SELK_CLASSES);
+  if (block == nullptr) return;
+  zselblock** link = &filter->blocks;
+  while (*link != nullptr && (*link)->kind != SELK_CLASSES) link = &(*link)->nextblock;
+  if (*link != nullptr) {
+    zselblock* old = *link;
+    block->nextblock = old->nextblock;
+    old->nextblock = nullptr;
+    *link = block;
+    freeselranges(&old);
+  } else {
+    *link = block;
+  }
+}
+
+// Every line, arc and Bezier below the environment that passes the filter
+// (sections entered as its class criterion allows) gets the rule type.
+void setlinerule(zdoc_tag* doc, const zseldata* filter, const zenviron* env, int rule) {
   zitemtree* root = env != nullptr && env->node != nullptr ? env->node : doc->rootsection;
   if (root == nullptr) return;
   std::function<void(zitemtree*)> walk = [&](zitemtree* section) {
@@ -238,16 +272,16 @@ void setlinerule(zdoc_tag* doc, const zseldata* filter, const zenviron* env, con
       if (n->kind == TREE_LEAF) {
         zitem* item = n->item;
         if (item == nullptr || (item->type != ITEM_LINE && item->type != ITEM_BEZIER)) return;
-        if (filter != nullptr && !itemkindpasses(item, filter)) return;
+        if (filter != nullptr && !itempassesselfilter(doc, *filter, item)) return;
         ashdr(item)->typecode = static_cast<int16_t>(rule);
         return;
       }
       if (n->header == nullptr || n->header->placement != nullptr) return;
-      const int c = n->header->classcode;
-      if (classes == nullptr || c == 0 || c == 1000 || classes->count(c) != 0) walk(n);
+      if (filter == nullptr || sectionclasspasses(filter, n)) walk(n);
     });
   };
   walk(root);
+  clearmsg();
 }
 
 struct current {
@@ -270,7 +304,7 @@ int iload_impattrs_impl(zdoc_tag* doc, int reset, zseldata* filter, zenviron* en
     out->count = static_cast<int32_t>(records.size());
   }
   if (count != nullptr) *count = static_cast<int>(records.size());
-  if (reset != 0) setlinerule(doc, filter, env, nullptr, 0);
+  if (reset != 0) setlinerule(doc, filter, env, 0);
   return 1;
 }
 
@@ -297,7 +331,7 @@ int iget_selattr_itemref_impl(zdoc_tag* doc, zcoord_tag* point, float pick, zsel
     zimpattr r;
     if (importattrrecord(doc, classcode, &r)) {
       if (record != nullptr) *record = r;
-      attrsectionrefs(doc, &root, std::set<int>{classcode}, list);
+      attrsectionrefs(doc, filter, &root, std::set<int>{classcode}, list);
       answer = 1;
     }
   }
@@ -307,25 +341,23 @@ int iget_selattr_itemref_impl(zdoc_tag* doc, zcoord_tag* point, float pick, zsel
 
 int iget_sameattr_itemref_impl(zdoc_tag* doc, const zimpattr* pattern, zseldata* filter, zenviron* env,
                                zselitemref** list) {
-  (void)filter;
   if (doc == nullptr || list == nullptr) return 0;
   const std::set<int> classes = matchingclasses(doc, pattern, nullptr, 0);
   idelselitemlst_impl(list);
   *list = nullptr;
   if (classes.empty()) return 0;
-  attrsectionrefs(doc, env, classes, list);
+  attrsectionrefs(doc, filter, env, classes, list);
   return *list != nullptr ? 1 : 0;
 }
 
 int iget_inputattr_itemref_impl(zdoc_tag* doc, zseldata* filter, zenviron* env, const zimpattr* pattern,
                                 const zimpattr* excluded, int count, zselitemref** list) {
-  (void)filter;
   if (doc == nullptr || list == nullptr) return 0;
   const std::set<int> classes = matchingclasses(doc, pattern, excluded, count);
   idelselitemlst_impl(list);
   *list = nullptr;
   if (classes.empty()) return 0;
-  attrsectionrefs(doc, env, classes, list);
+  attrsectionrefs(doc, filter, env, classes, list);
   return *list != nullptr ? 1 : 0;
 }
 
@@ -350,7 +382,12 @@ int ichange_attr_linetype_impl(zdoc_tag* doc, zseldata* filter, zenviron* env, c
     if (!msgok() || code <= 0) return 0;
     rule = code;
   }
-  setlinerule(doc, filter, env, &classes, rule);
+  zseldata copy;
+  iinitseldata_impl(&copy);
+  if (filter != nullptr) icopyseldata_impl(filter, &copy);
+  restrictclassfilter(&copy, classes);
+  setlinerule(doc, &copy, env, rule);
+  idelseldata_impl(&copy);
   return 1;
 }
 

@@ -19,13 +19,19 @@
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/bridgereset.h"
+#include "core/mfg/chainutils.h"
+#include "core/mfg/loopform.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/looptrees.h"
 #include "core/mfg/mfglayers.h"
+#include "core/mfg/layoutmodel.h"
 #include "core/mfg/treemoves.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/extent.h"
 #include "core/model/filehelpers.h"
 #include "core/model/item.h"
+#include "core/model/itemlist.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/sectioncopy.h"
@@ -344,7 +350,7 @@ class regrouper {
       } else if (textsection && textoption_) {
         code = "5";
       } else if (textsection || colouroption_) {
-        colourup(h, r);
+        colourup(n, h, r);
         code = "8";
       }
       if (code.empty()) return;
@@ -355,9 +361,50 @@ class regrouper {
     });
   }
 
+  // An unstroked PDF path is an area: the section's items become the closed
+  // loops of a fill of the colour. A section whose items close no loop keeps
+  // them as they are.
+  static void fillsection(zitemtree* n, int colour) {
+    zitem* items = nullptr;
+    gettreeitems(n, &items);
+    zitem* tail = nullptr;
+    zitem* copies = icopyitemlist_impl(items, &tail);
+    zitemtree* tree = nullptr;
+    buildlooptree(&copies, &tree);
+    if (tree == nullptr) {
+      idelitemlist_impl(&copies);
+      clearmsg();
+      return;
+    }
+    zholesec* loops = nullptr;
+    int16_t count = 0, stroke = 0;
+    zitem* gaps = nullptr;
+    float gross = 0, net = 0;
+    int32_t open = 0;
+    formloops(0, 0.254f, &tree, &gaps, &gross, &net, &open, &loops, &count, &stroke);
+    idelitemlist_impl(&gaps);
+    if (tree != nullptr) ideletetree_impl(&tree);
+    if (!msgok() || loops == nullptr) {
+      deletelooplist(&loops);
+      clearmsg();
+      return;
+    }
+    for (zholesec* r = loops; r != nullptr; r = r->next) {
+      if (r->tree != nullptr) {
+        gettreeitems(r->tree, &r->items);
+        releasetree(&r->tree);
+      }
+    }
+    resetlooptypes(loops);
+    freetreenode(n);
+    putloopstroke(n, 10, static_cast<int16_t>(1000 + colour), &loops, count);
+    updateancestors(n);
+    clearmsg();
+  }
+
   // A PDF section without entry keeps its colour: its header gets the
   // design colour of its inks, stroked by its width or filled.
-  void colourup(zsechead* h, const zimpattr& r) {
+  void colourup(zitemtree* n, zsechead* h, const zimpattr& r) {
     double w = std::strtod(r.attrs[1], nullptr);
     float cmyk[4];
     if (std::fabs(w + 2.0) < 0.01) {
@@ -374,6 +421,7 @@ class regrouper {
     if (std::fabs(w) < 0.0005) {
       h->stroke = 10;
       h->strokewidth = 0.0f;
+      fillsection(n, c);
     } else {
       h->stroke = 8;
       h->strokewidth = static_cast<float>(w * 0.35277778);
@@ -714,6 +762,8 @@ void clearoneupnumbers(zdoc_tag* doc) {
 
 bool emptybox(const zsize_tag& b) { return !(b.xmax >= b.xmin) || !(b.ymax >= b.ymin) || b.xmin >= kEmpty; }
 
+}  // namespace
+
 void importsheet(zdoc_tag* doc, bool ssize) {
   zitemtree* sheet = doc->rootsection != nullptr ? findsubsection(doc->rootsection, "SHEET") : nullptr;
   if (sheet == nullptr) {
@@ -759,8 +809,9 @@ void importsheet(zdoc_tag* doc, bool ssize) {
     zitemtree* l1 = findsubsection(doc->rootsection, "L1");
     inner = l1 != nullptr && !emptybox(l1->extent) ? l1->extent : outer;
   }
-  unlinktreenode(sheet);
-  ideletetree_impl(&sheet);
+  // Emptied, not removed: the sheet is drawn again into it below.
+  freetreenode(sheet);
+  updateancestors(sheet);
   if (emptybox(outer)) return;
   const ztransform_tag t{-outer.xmin, -outer.ymin, 1.0f, 0.0f, 0.0f, 1.0f};
   if (t.tx != 0.0f || t.ty != 0.0f) transformsectiontree(&t, doc->rootsection);
@@ -774,9 +825,50 @@ void importsheet(zdoc_tag* doc, bool ssize) {
   setrealvarbyname(doc, "LAY.SHT1.TOP", (outer.ymax - inner.ymax) / u);
   setrealvarbyname(doc, "LAY.SHT1.BOTTOM", (inner.ymin - outer.ymin) / u);
   clearmsg();
+  imakesheet_impl(doc);
+  clearmsg();
 }
 
-}  // namespace
+// Every section holding Bezier curves gets them as lines and arcs, each
+// curve's pieces in its place in the section's item tree.
+void convertsectionbeziers(zdoc_tag* doc, zitemtree* top) {
+  if (top == nullptr || top->kind == TREE_LEAF) return;
+  std::vector<zitemtree*> curves;
+  std::vector<zitemtree*> subs;
+  std::vector<zitemtree*> stack;
+  if (top->right != nullptr) stack.push_back(top->right);
+  if (top->left != nullptr) stack.push_back(top->left);
+  while (!stack.empty()) {
+    zitemtree* n = stack.back();
+    stack.pop_back();
+    if (n->kind == TREE_LEAF) {
+      if (n->item != nullptr && n->item->type == ITEM_BEZIER) curves.push_back(n);
+      continue;
+    }
+    if (n->header != nullptr) {
+      if (!isinclude(n)) subs.push_back(n);
+      continue;
+    }
+    if (n->right != nullptr) stack.push_back(n->right);
+    if (n->left != nullptr) stack.push_back(n->left);
+  }
+  for (zitemtree* n : curves) {
+    zitem* list = n->item;
+    n->item = nullptr;
+    list->next = nullptr;
+    unlinktreenode(n);
+    pooltreenode(&n);
+    expandbeziers(doc, &list);
+    while (list != nullptr) {
+      zitem* next = list->next;
+      list->next = nullptr;
+      additemnode(doc, list, top, nullptr);
+      list = next;
+    }
+  }
+  clearmsg();
+  for (zitemtree* s : subs) convertsectionbeziers(doc, s);
+}
 
 int regroupimport(int format, zdoc_tag* doc, zimporttune* tune, zimpattrlist* list, int mode, bool embedded) {
   if (doc == nullptr) return 0;
@@ -897,7 +989,11 @@ int ipostimporttune_impl(zdoc_tag* doc, const char* name, zimporttune* tune, zim
   if (mode == 0) deletevarbyname(doc, "LAY.");
   else clearoneupnumbers(doc);
   clearmsg();
-  importsheet(doc, code == 8 && option(4) != 0);
+  importsheet(doc, code == 8 && option(5) != 0);
+  if ((code == 13 && option(6) != 0) || (code == 3 && tune != nullptr && tune->optioncount >= 5 && option(4) != 0)) {
+    convertsectionbeziers(doc, doc->rootsection);
+    clearmsg();
+  }
   if (result == 0 && std::strncmp(gwork->pendingcode, "IMERR", 5) == 0) {
     const int digit = gwork->pendingcode[5] - '0';
     if (digit > 0 && digit <= 9) result = digit;

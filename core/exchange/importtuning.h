@@ -77,6 +77,12 @@ std::string pdfcolourkey(const char* text);
 int regroupimport(int format, zdoc_tag* doc, zimporttune* tune, zimpattrlist* list, int mode, bool embedded);
 // Sections of more than 1,500 entries become balanced trees.
 void balanceimporttree(zitemtree* section);
+// The imported sheet: the design moved to the corner of the box of the
+// "SHEET" section (widened by the SSIZE record when asked), the layout sheet
+// variables set from it and the sheet drawn again.
+void importsheet(zdoc_tag* doc, bool ssize);
+// The Bezier curves of every section below the top become lines and arcs.
+void convertsectionbeziers(zdoc_tag* doc, zitemtree* top);
 
 // The format code of a format name (any case); -1 when unknown.
 int importformatcode(const char* name);

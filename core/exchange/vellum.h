@@ -457,6 +457,18 @@ double vtlAngleDeg(double x, double y);
 double vtlArcRadius(const vtlArc* arc);
 void vtlArcFrame(const vtlArc* arc, double m[16]);
 double vtlArcSweep(const vtlArc* arc);
+// Vectors have four components and matrices are 16 reals, row after row.
+// The status results are 0, -4 for a zero divisor or an all-zero row, -1 for
+// a zero pivot and -3 when working space cannot be had.
+int vtlVecDiv(int n, const double* v, double divisor, double* out);
+int vtlVecNormalize(const double* v, double* out);
+int vtlVecEqual(const double* a, const double* b);
+void vtlVecTimesMatrix(const double* v, const double* m, double* out);  // out may be v
+void vtlTranspose(const double* m, double* out);                          // out may be m
+void vtlSetVec(int n, double* v, ...);                                    // n ints
+int vtlLuDecompose(double* m, int* perm);
+int vtlLuSolve(const double* lu, const int* perm, const double* rhs, double* x);
+// Solves (m transposed) x = rhs for an n by n matrix.
 int vtlSolve(int n, const double* rhs, const double* m, double* x);
 vtlObj* vtlSplineToBeziers(const vtlSpline* spline);
 vtlSpline* vtlBezierToSpline(const vtlBezier* b);

@@ -1,10 +1,14 @@
 // Vellum object records: the class table with its versions, the type
 // registry, object records, references, groups, the common header and the
 // property list, and the record bodies of every type the library keeps.
+#include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "core/exchange/vellum.h"
 
@@ -1273,32 +1277,147 @@ void vtlArcFrame(const vtlArc* arc, double m[16]) {
   }
 }
 
-int vtlSolve(int n, const double* rhs, const double* m, double* x) {
-  if (n != 4) return -1;
-  // (m transposed) x = rhs, by elimination with partial pivoting.
-  double a[4][5];
-  for (int r = 0; r < 4; ++r) {
-    for (int c = 0; c < 4; ++c) a[r][c] = m[c * 4 + r];
-    a[r][4] = rhs[r];
-  }
-  for (int c = 0; c < 4; ++c) {
-    int piv = c;
-    for (int r = c + 1; r < 4; ++r)
-      if (std::fabs(a[r][c]) > std::fabs(a[piv][c])) piv = r;
-    if (a[piv][c] == 0.0) return -1;
-    if (piv != c)
-      for (int k = 0; k < 5; ++k) std::swap(a[c][k], a[piv][k]);
-    for (int r = c + 1; r < 4; ++r) {
-      const double f = a[r][c] / a[c][c];
-      for (int k = c; k < 5; ++k) a[r][k] -= f * a[c][k];
-    }
-  }
-  for (int r = 3; r >= 0; --r) {
-    double s = a[r][4];
-    for (int k = r + 1; k < 4; ++k) s -= a[r][k] * x[k];
-    x[r] = s / a[r][r];
+int vtlVecDiv(int n, const double* v, double divisor, double* out) {
+  if (divisor == 0.0) return -4;
+  for (int i = 0; i < n; ++i) out[i] = v[i] / divisor;
+  return 0;
+}
+
+int vtlVecNormalize(const double* v, double* out) {
+  double s = 0;
+  for (int i = 0; i < 4; ++i) s += v[i] * v[i];
+  if (vtlVecDiv(4, v, std::sqrt(s), out) != 0) {
+    for (int i = 0; i < 4; ++i) out[i] = 0.0;
+    return -4;
   }
   return 0;
+}
+
+int vtlVecEqual(const double* a, const double* b) {
+  for (int i = 0; i < 4; ++i)
+    if (a[i] != b[i]) return 0;
+  return 1;
+}
+
+void vtlVecTimesMatrix(const double* v, const double* m, double* out) {
+  double r[4];
+  for (int i = 0; i < 4; ++i) {
+    r[i] = 0.0;
+    for (int j = 0; j < 4; ++j) r[i] += v[j] * m[j * 4 + i];
+  }
+  for (int i = 0; i < 4; ++i) out[i] = r[i];
+}
+
+void vtlTranspose(const double* m, double* out) {
+  double t[16];
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) t[c * 4 + r] = m[r * 4 + c];
+  for (int i = 0; i < 16; ++i) out[i] = t[i];
+}
+
+void vtlSetVec(int n, double* v, ...) {
+  va_list ap;
+  va_start(ap, v);
+  for (int i = 0; i < n; ++i) v[i] = static_cast<double>(va_arg(ap, int));
+  va_end(ap);
+}
+
+namespace {
+// Crout's method on an n by n matrix, pivoting on the values scaled by their
+// row's largest element so that a row of large numbers does not win the pivot
+// by size alone.
+int ludecompose(int n, double* a, int* perm, double* scale) {
+  for (int r = 0; r < n; ++r) {
+    double big = 0.0;
+    for (int c = 0; c < n; ++c) big = std::max(big, std::fabs(a[r * n + c]));
+    if (big == 0.0) return -4;
+    scale[r] = big;
+    perm[r] = r;
+  }
+  for (int j = 0; j < n; ++j) {
+    for (int i = 0; i < j; ++i) {
+      double s = a[i * n + j];
+      for (int k = 0; k < i; ++k) s -= a[i * n + k] * a[k * n + j];
+      a[i * n + j] = s;
+    }
+    double big = -1.0;
+    int piv = j;
+    for (int i = j; i < n; ++i) {
+      double s = a[i * n + j];
+      for (int k = 0; k < j; ++k) s -= a[i * n + k] * a[k * n + j];
+      a[i * n + j] = s;
+      const double v = std::fabs(s) / scale[i];
+      if (v > big) {
+        big = v;
+        piv = i;
+      }
+    }
+    if (piv != j) {
+      for (int k = 0; k < n; ++k) std::swap(a[piv * n + k], a[j * n + k]);
+      std::swap(scale[piv], scale[j]);
+      std::swap(perm[piv], perm[j]);
+    }
+    if (a[j * n + j] == 0.0) return -1;
+    for (int i = j + 1; i < n; ++i) a[i * n + j] /= a[j * n + j];
+  }
+  return 0;
+}
+
+int lusolve(int n, const double* lu, const int* perm, const double* rhs, double* x, double* y) {
+  for (int i = 0; i < n; ++i) {
+    double s = rhs[perm[i]];
+    for (int k = 0; k < i; ++k) s -= lu[i * n + k] * y[k];
+    y[i] = s;
+  }
+  for (int i = n - 1; i >= 0; --i) {
+    if (lu[i * n + i] == 0.0) return -1;
+    double s = y[i];
+    for (int k = i + 1; k < n; ++k) s -= lu[i * n + k] * x[k];
+    x[i] = s / lu[i * n + i];
+  }
+  return 0;
+}
+}  // namespace
+
+int vtlLuDecompose(double* m, int* perm) {
+  double scale[4];
+  return ludecompose(4, m, perm, scale);
+}
+
+int vtlLuSolve(const double* lu, const int* perm, const double* rhs, double* x) {
+  double y[4];
+  return lusolve(4, lu, perm, rhs, x, y);
+}
+
+int vtlSolve(int n, const double* rhs, const double* m, double* x) {
+  if (n < 1) return -1;
+  const size_t elems = static_cast<size_t>(n) * static_cast<size_t>(n);
+  if (n == 4) {
+    double a[16];
+    vtlTranspose(m, a);
+    int perm[4];
+    const int rc = vtlLuDecompose(a, perm);
+    return rc != 0 ? rc : vtlLuSolve(a, perm, rhs, x);
+  }
+  double fixed[16 + 3 * 4];
+  int fperm[4];
+  double* work = fixed;
+  int* perm = fperm;
+  std::unique_ptr<double[]> heap;
+  std::unique_ptr<int[]> heapperm;
+  if (elems > 16) {
+    heap.reset(new (std::nothrow) double[elems + 2 * static_cast<size_t>(n)]);
+    heapperm.reset(new (std::nothrow) int[static_cast<size_t>(n)]);
+    if (heap == nullptr || heapperm == nullptr) return -3;
+    work = heap.get();
+    perm = heapperm.get();
+  }
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c) work[c * n + r] = m[r * n + c];
+  double* scale = work + elems;
+  double* y = scale + n;
+  const int rc = ludecompose(n, work, perm, scale);
+  return rc != 0 ? rc : lusolve(n, work, perm, rhs, x, y);
 }
 
 double vtlArcSweep(const vtlArc* arc) {
@@ -1507,10 +1626,7 @@ void normalizearcs(vtlObj* o) {
     const double t = (s - 90.0) * (3.14159265358979323846 / 180.0);
     const double vec[4] = {std::cos(t), std::sin(t), 0.0, 0.0};
     double out[4];
-    for (int i = 0; i < 4; ++i) {
-      out[i] = 0;
-      for (int j = 0; j < 4; ++j) out[i] += vec[j] * f[j * 4 + i];
-    }
+    vtlVecTimesMatrix(vec, f, out);
     for (int i = 0; i < 4; ++i) {
       a->axis2[i] = out[i];
       std::swap(a->start[i], a->end[i]);

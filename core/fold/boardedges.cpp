@@ -144,14 +144,17 @@ int meshedgepoints(const zfolddesign* design, zfacemesh* m) {
   for (int i = 0; i < h; ++i) {
     m->cornerkinds[i] = kinds[static_cast<size_t>(i)];
     indexcheck(k, cap, "edgeptg");
-    indexcheck(quads[4 * i], m->nvertices > 0 ? m->nvertices : m->npoints, "edgepth");
+    const int nv = m->nvertices > 0 ? m->nvertices : m->npoints;
+    indexcheck(quads[4 * i], nv, "edgepth");
+    indexcheck(quads[4 * i + 2], nv, "edgeptk");
     m->edgelist1[k] = static_cast<uint16_t>(quads[4 * i]);
     m->edgelist2[k] = static_cast<uint16_t>(quads[4 * i + 2]);
     m->segments[2 * i] = k;
     m->segments[2 * i + 1] = k + 1;
     if (kinds[static_cast<size_t>(i)] != kCornerSmooth) {
       indexcheck(k + 1, cap, "edgepti");
-      indexcheck(quads[4 * i + 1], m->nvertices > 0 ? m->nvertices : m->npoints, "edgeptj");
+      indexcheck(quads[4 * i + 1], nv, "edgeptj");
+      indexcheck(quads[4 * i + 3], nv, "edgeptl");
       m->edgelist1[k + 1] = static_cast<uint16_t>(quads[4 * i + 1]);
       m->edgelist2[k + 1] = static_cast<uint16_t>(quads[4 * i + 3]);
       k += 2;

@@ -109,9 +109,9 @@ void findflatpanels(zdoc_tag*, zfolddesign* d, zclosurepanel* panels, int* count
   zfoldface* candidates[kClosurePanels];
   int nc = 0;
   for (zfoldface* f = d->facelist; f != nullptr && nc < kClosurePanels; f = f->next) {
-    if (isused(panels, n, f) || f->benddata != nullptr || f->outlineitems == nullptr) continue;
+    if (isused(panels, n, f) || f->benddata != nullptr || closureoutline(f) == nullptr) continue;
     zcoord_tag inside{};
-    findinsidepointchain(f->outlineitems, &inside);
+    findinsidepointchain(closureoutline(f), &inside);
     const float p[2] = {inside.x, inside.y};
     zpt3 q{}, qn{};
     if (!facepoint(d, f, p, &q, &qn)) continue;
@@ -157,8 +157,8 @@ void findflatpanels(zdoc_tag*, zfolddesign* d, zclosurepanel* panels, int* count
 
 // The face's outline with its seam run cut out, appended to the list.
 void appendopened(zdoc_tag* doc, const zfoldface* face, zitem** combined) {
-  if (face == nullptr || face->outlineitems == nullptr) return;
-  zitem* copy = icopyitemlist_impl(face->outlineitems, nullptr);
+  if (face == nullptr || closureoutline(face) == nullptr) return;
+  zitem* copy = icopyitemlist_impl(closureoutline(face), nullptr);
   for (zitem* i = copy; i != nullptr; i = i->next)
     if (i->type == ITEM_LINE && asline(i)->typecode == 102) asline(i)->typecode = 101;
   zitem* seam = copyitemsoftype(101, copy);
@@ -269,7 +269,7 @@ int findclosure(zdoc_tag* doc, zfolddesign* d, int mode, zclosure* result) {
       appendopened(doc, p.face, &p.outline);
       appendopened(doc, p.flapface, &p.outline);
     } else if (p.face != nullptr) {
-      p.outline = icopyitemlist_impl(p.face->outlineitems, nullptr);
+      p.outline = icopyitemlist_impl(closureoutline(p.face), nullptr);
     }
     p.area = calcchainarea(p.outline);
     if (!std::isfinite(p.area)) p.area = 0.0f;
@@ -306,6 +306,11 @@ int closureforpriority(zdoc_tag* doc, const zclosurereq* requests, int count, in
   }
   result->style = 0;
   return 0;
+}
+
+const zitem* closureoutline(const zfoldface* face) {
+  if (face == nullptr) return nullptr;
+  return face->savedoutline != nullptr ? face->savedoutline : face->outlineitems;
 }
 
 void flattenclosurepanels(zdoc_tag* doc) {

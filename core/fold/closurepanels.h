@@ -35,6 +35,9 @@ struct zclosure {
   zclosurepanel panels[kClosurePanels];
 };
 
+// The outline the closure code reads: the face's own closure outline when
+// it has one, else its outline.
+const zitem* closureoutline(const zfoldface* face);
 // A fold of the master list that marks an overlap seam: kind 5 with a
 // first item of rule 101.
 bool isclosurefold(const zfold* fold);

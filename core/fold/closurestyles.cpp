@@ -191,7 +191,7 @@ int recogniseclosure(zdoc_tag* doc, zclosurereq* requests, int count, int mode, 
   };
   for (int i = 0; i < kClosurePanels; ++i) {
     zfoldface* face = requests[i].face;
-    const zitem* source = entries != nullptr ? entries[i].outline : (face != nullptr ? face->outlineitems : nullptr);
+    const zitem* source = entries != nullptr ? entries[i].outline : closureoutline(face);
     if (face == nullptr || source == nullptr || !panelframe(source, requests[i].hinge, &p[i].frame)) {
       release();
       return 0;

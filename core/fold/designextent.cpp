@@ -39,17 +39,28 @@ zmatrix3d composed(const zmatrix3d& t, const viewing* v) {
 
 // Every point of the array (three floats each) through the transform into
 // the box.
+// The bounds and the matrix are held in named scalars: kept in arrays
+// indexed by the axis they went through memory at every point, each point
+// waiting on the store of the one before.
 void takepoints(const zmatrix3d& t, const float* p, int n, float* box) {
   const float* m = t.m;
-  float lo[3] = {box[0], box[1], box[2]}, hi[3] = {box[3], box[4], box[5]};
+  const float m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3], m4 = m[4], m5 = m[5];
+  const float m6 = m[6], m7 = m[7], m8 = m[8], m9 = m[9], m10 = m[10], m11 = m[11];
+  float lox = box[0], loy = box[1], loz = box[2], hix = box[3], hiy = box[4], hiz = box[5];
   for (int i = 0; i < n; ++i, p += 3) {
-    for (int k = 0; k < 3; ++k) {
-      const float w = m[k] * p[0] + m[3 + k] * p[1] + m[6 + k] * p[2] + m[9 + k];
-      lo[k] = w < lo[k] ? w : lo[k];
-      hi[k] = w > hi[k] ? w : hi[k];
-    }
+    const float x = p[0], y = p[1], z = p[2];
+    const float wx = m0 * x + m3 * y + m6 * z + m9;
+    const float wy = m1 * x + m4 * y + m7 * z + m10;
+    const float wz = m2 * x + m5 * y + m8 * z + m11;
+    lox = wx < lox ? wx : lox;
+    hix = wx > hix ? wx : hix;
+    loy = wy < loy ? wy : loy;
+    hiy = wy > hiy ? wy : hiy;
+    loz = wz < loz ? wz : loz;
+    hiz = wz > hiz ? wz : hiz;
   }
-  for (int k = 0; k < 3; ++k) box[k] = lo[k], box[3 + k] = hi[k];
+  box[0] = lox, box[1] = loy, box[2] = loz;
+  box[3] = hix, box[4] = hiy, box[5] = hiz;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // DIMension and KERf: thin rewrites of the command around the copy engine.
 #include "core/cmds/copyitems.h"
 #include "core/cmds/handlers.h"
+#include "core/geom/autodim.h"
 #include "core/fold/handlers.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
@@ -25,6 +26,10 @@ void takelinetextsettings(zdoc_tag* doc) {
     dim.format = d.numformat;
     dim.ndec = dim.mmdec = d.numdecimals;
   }
+  gautodimcontext.fontgiven = haskey(KEY_FONT) || haskey(KEY_TYPE) ? 1 : 0;
+  gautodimcontext.fontnum = d.fonttype;
+  gautodimcontext.slantgiven = haskey(KEY_SLANT) ? 1 : 0;
+  gautodimcontext.slant = d.textslant;
 }
 
 }  // namespace
@@ -43,8 +48,15 @@ void cmddimension(zdoc_tag* doc) {
   cmdbdefault();
   if (msgok()) {
     takelinetextsettings(doc);
+    // FONt is read: to the copy it would ask for a copy of the groups in
+    // place, which makes no dimensions.
+    zparsedcmd& p = gwork->parsedcmd;
+    const bool font = haskey(KEY_FONT);
+    if (font) removefromset(p.keyset, KEY_FONT);
     cmdcopy();
+    if (font) addtoset(p.keyset, KEY_FONT);
   }
+  gautodimcontext.fontgiven = gautodimcontext.slantgiven = 0;
   doc->drawdefaults = saved;
   doc->propdefaults.dim = savedprops;
 }

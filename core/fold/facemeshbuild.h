@@ -186,8 +186,8 @@ void splitbendstripregions(const zfolddesign* design, zitemlistnode* chain);
 // The strips split into quads, then the loops taken out of the strip
 // regions (kinds 2 to 4; what is left is kind 3, a region gone empty is
 // dropped), and the short items of every region but kind 1 merged to half
-// the mesh size.
-void cutbendregions(const zfolddesign* design, const zholesec* loops, float meshsize, zitemlistnode** chain);
+// the mesh size. Each loop is split where it crosses the regions it cut.
+void cutbendregions(const zfolddesign* design, zholesec* loops, float meshsize, zitemlistnode** chain);
 // Holes and loops out of the mesh regions (every kind but the bend strips,
 // kind 2): a region a loop crosses loses what the loop covers, possibly
 // falling apart into regions of its kind that follow it; a loop inside a

@@ -6,9 +6,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/fold/closurepanels.h"
 #include "core/fold/closures.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/bendpose.h"
+#include "core/fold/foldchanges.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldservices.h"
@@ -176,6 +178,26 @@ struct zpropindex {
     for (int32_t k = f->entry; k != 0; k = chain[static_cast<size_t>(k - 1)])
       if (s->entries[k - 1].design == design) return k;
     return 0;
+  }
+  // A fold's angle handed on to the other folds of the same-angle joints
+  // (kind 3) of the design that list it. The index holds those joints when
+  // it was built from that design alone; the design's joints are walked
+  // otherwise.
+  void spreadangle(zfolddesign* design, zfold* fold) const {
+    if (design == nullptr || fold == nullptr) return;
+    if (count != 1 || designs[0] != design || !hasjoints(fold)) {
+      spreadjointangle(design, fold);
+      return;
+    }
+    for (const auto& [joint, pos] : jointsof(fold)) {
+      if (joint->kind != 3) continue;
+      for (int k = 0; k < joint->nfolds && k < kJointFolds; ++k) {
+        zfold* other = joint->folds[k];
+        if (other == nullptr || other == fold) continue;
+        other->angle = fold->angle;
+        other->selmark = 1;
+      }
+    }
   }
   // The last listed design that holds the fold; with one design, the
   // design its joints came from.
@@ -372,7 +394,7 @@ int solvetube(zdoc_tag* doc, const zpropindex* x, zfoldsolution* s, int mode, co
     for (int i = 0; i < nf; ++i) {
       if (j->folds[i] == nullptr) continue;
       j->folds[i]->angle = saved[i];
-      spreadjointangle(design, j->folds[i]);
+      x->spreadangle(design, j->folds[i]);
     }
     return r;
   };
@@ -519,11 +541,32 @@ void freefoldsolution(zfoldsolution* s) {
   s->others = std::move(others);
 }
 
+void clearfoldsolution(zfoldsolution* s) {
+  zjointstate* states = s->states;
+  const int32_t roomstates = s->roomstates;
+  zfoldangleentry* entries = s->entries;
+  const int32_t capentries = s->capentries;
+  auto left = std::move(s->left);
+  auto touched = std::move(s->touched);
+  auto others = std::move(s->others);
+  *s = zfoldsolution{};
+  left.clear();
+  touched.clear();
+  others.clear();
+  s->left = std::move(left);
+  s->touched = std::move(touched);
+  s->others = std::move(others);
+  s->states = states;
+  s->roomstates = roomstates;
+  s->entries = entries;
+  s->capentries = capentries;
+}
+
 int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s) {
   const float radians = degrees * kDegree;
   const bool cleared = s->marksclear != 0;
   const bool setleft = s->setleft != 0;
-  freefoldsolution(s);
+  clearfoldsolution(s);
   if (doc == nullptr || doc->foldmodel == nullptr) return 0;
   z3dstate* state = doc->foldmodel;
   zfolddesign* designs[kMaxDesigns];
@@ -555,12 +598,21 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
     for (zselnode3d* g = state->foldselection; g != nullptr; g = g->next)
       for (zselnode3d* n = g; n != nullptr; n = n->chain)
         if (n->fold != nullptr) n->fold->selmark = 1;
-    freefoldsolution(s);
+    clearfoldsolution(s);
     return 0;
   }
+  // The states' room is kept from pass to pass (a drag step would otherwise
+  // ask for a block the size of the joints at every step); a state is set
+  // whole when it is taken, so the room is not cleared.
   s->capstates = joints + 2;
-  s->states = static_cast<zjointstate*>(std::calloc(static_cast<size_t>(s->capstates), sizeof(zjointstate)));
-  limitcheck(s->states != nullptr, "getfolda");
+  if (s->roomstates < s->capstates) {
+    std::free(s->states);
+    s->states = nullptr;
+    s->roomstates = 0;
+    s->states = static_cast<zjointstate*>(std::calloc(static_cast<size_t>(s->capstates), sizeof(zjointstate)));
+    limitcheck(s->states != nullptr, "getfolda");
+    s->roomstates = s->capstates;
+  }
   // Room for an entry per fold of the designs reached; a fold named by a
   // link entry can take a second one, and the array grows for it.
   int folds = 0;
@@ -906,10 +958,15 @@ void trim3dundo(zdoc_tag* doc) {
       delete step;
       continue;
     }
-    if (step->removed != nullptr || !step->added.empty() || step->snapshots != nullptr) ++heavy;
+    // Steps that bring or take whole designs or solids are the heavy ones;
+    // re-formed faces are kept as small copies and do not count.
+    if (step->removed != nullptr || !step->added.empty() || !step->models.empty()) ++heavy;
     s = &step->next;
   }
   state->undoopen = 0;
+  // Edits made while an animation is shown also belong to the frame being
+  // edited.
+  if (state->curanim != nullptr && state->curanim->framecount > 0) mergeundointopending(doc, state->undohead);
 }
 
 int undorecords3d(const zdoc_tag* doc) {
@@ -1136,12 +1193,15 @@ void setfoldangles(zdoc_tag* doc, int kind, float value) {
     clearselchangemarks(doc);
     return;
   }
-  // One solution kept from step to step: its lists keep their room.
+  // One solution kept from step to step: its arrays and lists keep their
+  // room.
   static zfoldsolution solution;
-  freefoldsolution(&solution);
+  clearfoldsolution(&solution);
   // Steps that note no undo (those of a drag after its first) have the
   // propagation set the folds no joint lists on its walk.
   solution.setleft = kind != 3 && getcurview() != nullptr && state->undoopen == 0 ? 0 : 1;
+  // Turning the hinge of a flexed closure lays its panels flat again first.
+  flattenclosurepanels(doc);
   adjustclosureselection(doc);
   int propagated = 0;
   if (setclosureangles(doc, value)) {
@@ -1156,14 +1216,14 @@ void setfoldangles(zdoc_tag* doc, int kind, float value) {
     } catch (const zrangefault&) {
       restoreleftangles(&solution);
       markleftfolds(doc, &solution);
-      freefoldsolution(&solution);
+      clearfoldsolution(&solution);
       throw;
     }
   }
   if (propagated == 2) {
     restoreleftangles(&solution);
     markleftfolds(doc, &solution);
-    freefoldsolution(&solution);
+    clearfoldsolution(&solution);
     if (msgok()) setmsg("FOLDJT");
     return;
   }
@@ -1176,7 +1236,7 @@ void setfoldangles(zdoc_tag* doc, int kind, float value) {
   }
   applyfoldangles(doc, &solution, kind, value);
   refreshafterangles(doc, 1);
-  freefoldsolution(&solution);
+  clearfoldsolution(&solution);
   if (view != nullptr) {
     if (kind == 1) state->undoopen = 1;
     else trim3dundo(doc);

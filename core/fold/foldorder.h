@@ -153,8 +153,13 @@ struct zfoldsolution {
   std::vector<std::pair<zfold*, float>> left;
   std::vector<zfolddesign*> touched;
   std::vector<std::pair<zfolddesign*, zfold*>> others;
+  // The states' allocated room (capstates is the pass's bound).
+  int32_t roomstates = 0;
 };
 void freefoldsolution(zfoldsolution* solution);
+// An empty solution that keeps the room of its arrays and lists for the
+// next pass; freefoldsolution gives it back.
+void clearfoldsolution(zfoldsolution* solution);
 // The measured angle of a gusset's side fold posed at the trial angle.
 float bendfoldangle(zdoc_tag* doc, zfolddesign* design, float trial, zfold* side, zfoldjoint* joint);
 // 0 no joint reached, 1 solved, 2 a joint could not be solved.

@@ -11,6 +11,7 @@
 #include "core/fold/displaydata.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/facebends.h"
+#include "core/fold/foldorder.h"
 #include "core/fold/foldseams.h"
 #include "core/fold/foldsolver.h"
 #include "core/fold/foldscene.h"
@@ -163,12 +164,12 @@ zmatrix3d frameon(zfolddesign* design, zfoldface* face, zfold* f) {
 // The second face of a fold between faces of which one or both bend: the
 // fold's frame on each bent face (from its fold-transform table, or on its
 // surface at the fold's middle) carries the flat fold line into place.
-void bentfoldtransform(zfolddesign* design, zfold* f, zfoldface* f1, zfoldface* f2, int closure) {
+void bentfoldtransform(zfolddesign* design, zfold* f, zfoldface* f1, zfoldface* f2, int closure, bool asked) {
   const zfacebend* b1 = f1->facebend;
   const zfacebend* b2 = f2->facebend;
   const zmatrix3d t1 = f1->facetransform;
   zmatrix3d t2 = f2->facetransform;
-  const bool special = f->kind > 0 && f->kind != 3;
+  const bool special = asked && f->kind > 0 && f->kind != 3;
   if (b1 != nullptr && b2 != nullptr && f->shape == 2 && !special) {
     const int h = tableindex(b1, f), m = tableindex(b2, f);
     limitcheck(h >= 0 && m >= 0, "calcft");
@@ -211,21 +212,35 @@ int calcft(zdoc_tag* doc, zfolddesign* design, zfold* f0, bool) {
              "calcft");
   // A fold whose ends meet has no line to turn about.
   limitcheck(std::fabs(f0->direction[0]) + std::fabs(f0->direction[1]) > 0.5f, "calcft");
-  const int closure = design != nullptr && design->closure != nullptr ? closurestate(doc, design, f0) : 0;
+  // A further segment of a curved fold beside a curved panel turns with its
+  // master: the master's frame places the faces, and when the master came
+  // first in the working order from another face, its faces are the ones
+  // placed.
+  zfold* f = f0;
+  if (design != nullptr && f0->kind == 4) {
+    f = nearestcurvefold(design, f0);
+    const int at = workingfoldposition(design, f);
+    if (f1 != f->firstface && at > 0 && at < workingfoldposition(design, f0) && f->firstface != nullptr &&
+        f->secondface != nullptr) {
+      f1 = f->firstface;
+      f2 = f->secondface;
+    }
+  }
+  const int closure = design != nullptr && design->closure != nullptr ? closurestate(doc, design, f) : 0;
   const zfacebend* b1 = design != nullptr ? f1->facebend : nullptr;
   const zfacebend* b2 = design != nullptr ? f2->facebend : nullptr;
   if (closure >= 1 && closure <= 3) {
     // The closure places the second face.
   } else if (b1 != nullptr || b2 != nullptr) {
-    bentfoldtransform(design, f0, f1, f2, closure);
+    bentfoldtransform(design, f, f1, f2, closure, f == f0);
   } else if (doc != nullptr && doc->foldmodel != nullptr) {
-    zfoldface* keep1 = f0->firstface;
-    zfoldface* keep2 = f0->secondface;
-    f0->firstface = f1;
-    f0->secondface = f2;
-    plainfoldtransform(f0);
-    f0->firstface = keep1;
-    f0->secondface = keep2;
+    zfoldface* keep1 = f->firstface;
+    zfoldface* keep2 = f->secondface;
+    f->firstface = f1;
+    f->secondface = f2;
+    plainfoldtransform(f);
+    f->firstface = keep1;
+    f->secondface = keep2;
   }
   orthonormalise3d(&f2->facetransform);
   if (f2->kind == 3) {
@@ -328,8 +343,8 @@ void turnpose(const zfold* f, const zpose3d& t1, double c, double s, double* __r
 
 void posetreefolds(zdoc_tag* doc, zfolddesign* design) {
   // A plain fold between flat faces is turned here, in double along the
-  // tree; closures, bent or stand-in faces and faces with seams to close go
-  // through calcft, and the faces below them start again from their float
+  // tree; closures, segments that turn with their curved fold's master, bent
+  // or stand-in faces and faces with seams to close go through calcft, and the faces below them start again from their float
   // transforms. Folds of one angle share its sine and cosine.
   const bool closures = design->closure != nullptr;
   uint32_t lastangle = 0x7fc00001u;  // a NaN: no angle that passes the check
@@ -343,7 +358,7 @@ void posetreefolds(zdoc_tag* doc, zfolddesign* design) {
     zfoldface* a = f->firstface;
     zfoldface* b = f->secondface;
     if (a == nullptr || b == nullptr) continue;
-    if (closures || a->kind == 4 || b->kind == 4 || b->kind == 3 || a->facebend != nullptr || b->facebend != nullptr ||
+    if (closures || f->kind == 4 || a->kind == 4 || b->kind == 4 || b->kind == 3 || a->facebend != nullptr || b->facebend != nullptr ||
         (a->curnode != nullptr && b->curnode != nullptr)) {
       calcft(doc, design, f, false);
       b->posestamp = 0;

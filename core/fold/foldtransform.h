@@ -14,7 +14,10 @@ zmatrix3d foldrotation3d(const float axis[3], const float point[3], float angle)
 void plainfoldtransform(zfold* fold);
 struct zfoldface;
 // The second face's transform across a fold of which one or both faces bend.
-void bentfoldtransform(zfolddesign* design, zfold* fold, zfoldface* first, zfoldface* second, int closure);
+// A segment of a curved fold asked for itself (not through its master) is
+// never placed from the faces' tables alone.
+void bentfoldtransform(zfolddesign* design, zfold* fold, zfoldface* first, zfoldface* second, int closure,
+                       bool asked = true);
 void cyclecolumns3d(int direction, zmatrix3d* t);
 void orthonormalise3d(zmatrix3d* t);
 int workingfoldposition(const zfolddesign* design, const zfold* fold);

@@ -17,6 +17,7 @@
 #include "core/fold/foldservices.h"
 #include "core/fold/foldtransform.h"
 #include "core/fold/longitems.h"
+#include "core/fold/storedclosures.h"
 #include "core/fold/surfaces3d.h"
 #include "core/func/numformat.h"
 #include "core/geom/itemends.h"
@@ -428,10 +429,6 @@ void writerefvars(zdoc_tag* doc3d, zdoc_tag* t, zfolddesign* d, int design) {
 
 void saveclosurevars(zdoc_tag* doc3d, zdoc_tag* t, zfolddesign* d, int copy) { saveclosurevar(doc3d, t, d, copy); }
 
-// The closure keeps no working value of its own while its records are not
-// built; the pair stays so that the save lends and returns it in one place.
-int saveclosuremark(zfolddesign*) { return 0; }
-void restoreclosuremark(zfolddesign*, int) {}
 
 void savedesignfoldvars(zdoc_tag* doc3d, zview_tag* view, zfolddesign* d, zdoc_tag* t, int copy) {
   if (doc3d == nullptr || doc3d->foldmodel == nullptr || d == nullptr || t == nullptr) return;
@@ -448,7 +445,9 @@ void savedesignfoldvars(zdoc_tag* doc3d, zview_tag* view, zfolddesign* d, zdoc_t
     if (copy != 1) definevarbyname(t, "FOLDA.");
     definevarbyname(t, p.c_str());
   }
-  const int mark = saveclosuremark(d);
+  // The folds are numbered afresh for the variables and the stored closure;
+  // the design keeps its own numbers once they are written.
+  int32_t* orders = savefoldorders(d);
   foldvarnames names(p);
   int n = 0;
   std::string basetext;
@@ -487,7 +486,7 @@ void savedesignfoldvars(zdoc_tag* doc3d, zview_tag* view, zfolddesign* d, zdoc_t
     if (d->invisible != 0) setreal(t, p + "INVIS", 1.0f);
     else deletevarbyname(t, (p + "INVIS").c_str());
   }
-  restoreclosuremark(d, mark);
+  restorefoldorders(d, orders);
   definevarbyname(t, "FOLDA.");
   setreal(t, "FOLDA.IGNCON", d->ignoreconnected != 0 ? 1.0f : 0.0f);
   if (view != nullptr && view->camera.viewangle > 1e-5f) {

@@ -39,8 +39,6 @@ void writerefvars(zdoc_tag* doc3d, zdoc_tag* target, zfolddesign* design, int n)
 void writebendvars(zdoc_tag* unused, zdoc_tag* target, zfolddesign* design, int n);
 // Plain write of the closure of one design.
 void saveclosurevars(zdoc_tag* doc3d, zdoc_tag* target, zfolddesign* design, int copy);
-int saveclosuremark(zfolddesign* design);
-void restoreclosuremark(zfolddesign* design, int mark);
 
 // ---- restoring
 // 1 when a saved entry was given to the fold.

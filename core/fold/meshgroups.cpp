@@ -489,9 +489,17 @@ int32_t secgroups(zfolddesign* design, zfacemesh* mesh, zitemlistnode* chain, zp
         const zcoord_tag e = itemend(it);
         const int32_t i = findin(index, e);
         limitcheck(i >= 0, "secgrpb");
-        if (mesh->pointgroups[i] >= 0) continue;
-        limitcheck(static_cast<int>(loose.size()) < scratch, "maxptsc");
-        loose.push_back(i);
+        // The same point stored twice follows the bend too.
+        const int32_t second = index->match2;
+        if (mesh->pointgroups[i] < 0) {
+          limitcheck(static_cast<int>(loose.size()) < scratch, "maxptsc");
+          loose.push_back(i);
+        }
+        if (second >= 0 && second != i && mesh->pointgroups[second] < 0 &&
+            std::find(loose.begin(), loose.end(), second) == loose.end()) {
+          limitcheck(static_cast<int>(loose.size()) < scratch, "maxptsd");
+          loose.push_back(second);
+        }
       }
       if (!loose.empty()) {
         float best = 1e30f;

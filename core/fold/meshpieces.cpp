@@ -338,10 +338,30 @@ void splitbendstripregions(const zfolddesign* design, zitemlistnode* chain) {
   }
 }
 
-void cutbendregions(const zfolddesign* design, const zholesec* loops, float meshsize, zitemlistnode** chain) {
+namespace {
+
+// The loop's items split where they cross the region's outline, so that the
+// loop carries a vertex under every crossing; the region's items stay.
+void splitloopatregion(zholesec* loop, const zitem* region) {
+  if (loop->items == nullptr || region == nullptr) return;
+  zitemtree* ta = nullptr;
+  zitemtree* tb = nullptr;
+  treeadditems(nullptr, icopyitemlist_impl(region, nullptr), 1, &ta);
+  treeadditems(nullptr, loop->items, 1, &tb);
+  loop->items = nullptr;
+  if (ta != nullptr && tb != nullptr) intersecttrees(ta, tb, 0.005f);
+  if (tb != nullptr) gettreeitems(tb, &loop->items);
+  unmarkitemtypes(loop->items);
+  releasetree(&tb);
+  if (ta != nullptr) ideletetree_impl(&ta);
+}
+
+}  // namespace
+
+void cutbendregions(const zfolddesign* design, zholesec* loops, float meshsize, zitemlistnode** chain) {
   splitbendstripregions(design, *chain);
-  std::vector<std::pair<const zholesec*, zbox>> cutters;
-  for (const zholesec* l = loops; l != nullptr; l = l->next)
+  std::vector<std::pair<zholesec*, zbox>> cutters;
+  for (zholesec* l = loops; l != nullptr; l = l->next)
     if (l->cls != 3 && l->items != nullptr) cutters.push_back({l, boxof(l->items)});
   if (cutters.empty()) return;
   // Region by region, each loop in turn cuts every piece the region has
@@ -358,10 +378,12 @@ void cutbendregions(const zfolddesign* design, const zholesec* loops, float mesh
         if (r->items == nullptr || !overlap(boxes[k], lb)) continue;
         // A loop that only touches the region leaves it as it is.
         if (!shareanarea(r->items, l->items)) {
+          splitloopatregion(l, r->items);
           r->value = 3;
           continue;
         }
         zitem* left = subtractloops(r->items, l->items);
+        if (left != nullptr) splitloopatregion(l, r->items);
         emptyinto(r, nullptr);
         bool firstloop = true;
         while (left != nullptr) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/fold/closurepanels.h"
 #include "core/fold/conversion3d.h"
 #include "core/fold/convertto3d.h"
 #include "core/fold/facebends.h"
@@ -53,6 +54,53 @@ zitem* loopitems(zholesec* l) {
 }
 
 float dot3(const float* a, const zpt3& p) { return a[0] * p.x + a[1] * p.y + a[2] * p.z; }
+
+// The design's flexed closure put in front of the stacks as a group of its
+// own (the stacks holding one of its panels give them up); false, the
+// stacks untouched, when the design has none.
+bool closuregroup(zdoc_tag* doc, zfolddesign* design, zstackgroups* groups, zclosure* closure) {
+  zoverlapresult result;
+  int count = static_cast<int>(groups->members.size());
+  result.entries = static_cast<zoverlapgroupentry*>(std::calloc(static_cast<size_t>(count) + 1, sizeof(zoverlapgroupentry)));
+  result.bounds = static_cast<int32_t*>(std::calloc(static_cast<size_t>(groups->groupcount) + 1, sizeof(int32_t)));
+  bool changed = false;
+  if (result.entries != nullptr && result.bounds != nullptr) {
+    for (int i = 0; i < count; ++i) {
+      const zstackface& m = groups->members[static_cast<size_t>(i)];
+      zoverlapgroupentry& e = result.entries[i];
+      e.face = m.face;
+      e.design = m.design;
+      e.fold = m.hinge;
+      for (int k = 0; k < 3; ++k) {
+        e.normal[k] = m.normal[k];
+        e.point[k] = m.point[k];
+      }
+    }
+    for (int g = 0; g <= groups->groupcount; ++g) result.bounds[g] = groups->starts[static_cast<size_t>(g)];
+    result.groupcount = groups->groupcount;
+    changed = addclosureoverlapgroup(doc, design, &result, &count, closure) != 0;
+  }
+  if (changed) {
+    groups->members.assign(static_cast<size_t>(count), zstackface{});
+    for (int i = 0; i < count; ++i) {
+      const zoverlapgroupentry& e = result.entries[i];
+      zstackface& m = groups->members[static_cast<size_t>(i)];
+      m.face = e.face;
+      m.design = e.design;
+      m.hinge = e.fold;
+      for (int k = 0; k < 3; ++k) {
+        m.normal[k] = e.normal[k];
+        m.point[k] = e.point[k];
+      }
+      m.height = m.normal[0] * m.point[0] + m.normal[1] * m.point[1] + m.normal[2] * m.point[2];
+    }
+    groups->groupcount = result.groupcount;
+    groups->starts.assign(result.bounds, result.bounds + result.groupcount + 1);
+  }
+  std::free(result.entries);
+  std::free(result.bounds);
+  return changed;
+}
 
 }  // namespace
 
@@ -281,8 +329,12 @@ int buildoverlappanels(zdoc_tag* doc, zview_tag* view, int mode, zpanelset* reco
   int members = static_cast<int>(groups.members.size());
   void* joints = nullptr;
   const bool glue = gluestackgroups(temp, d, &groups, &members, &joints) != 0;
+  // A flexed closure is a stack by nature and comes first; a design with
+  // glue joints keeps that place for its glue stacks.
+  zclosure closure{};
+  const bool closed = !glue && closuregroup(temp, d, &groups, &closure);
   members = static_cast<int>(groups.members.size());
-  const int n = members;
+  int n = members;
   auto* entries = new zpanelentry[static_cast<size_t>(n) + 3]();
   for (int i = 0; i < n; ++i) {
     const zstackface& m = groups.members[static_cast<size_t>(i)];
@@ -303,7 +355,9 @@ int buildoverlappanels(zdoc_tag* doc, zview_tag* view, int mode, zpanelset* reco
   std::vector<float> areas(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) areas[static_cast<size_t>(i)] = area(entries[i].outline);
   for (int g = 0; g < ngroups; ++g) {
-    if (last(g) - first(g) < 2 || (glue && g == 0)) continue;
+    // The glue group is ordered by its joints; the closure group keeps the
+    // closure's panel order, which the seam merge and its flags rely on.
+    if (last(g) - first(g) < 2 || ((glue || closed) && g == 0)) continue;
     for (bool swapped = true; swapped;) {
       swapped = false;
       for (int j = first(g) + 1; j < last(g); ++j) {
@@ -372,6 +426,8 @@ int buildoverlappanels(zdoc_tag* doc, zview_tag* view, int mode, zpanelset* reco
       }
   }
   if (glue) glueoverlaporder(temp, d, joints, groups.starts.data(), ngroups, n, entries);
+  // Closure panels cut apart only by an overlap seam are one panel.
+  if (closed) mergeoverlappanels(temp, d, &closure, groups.starts.data(), ngroups, &n, entries);
   for (int i = 0; i < n; ++i) entries[i].printkind = entries[i].flapcount < 1 ? 1 : 2;
   auto* bounds = static_cast<int32_t*>(std::calloc(static_cast<size_t>(ngroups) + 1, sizeof(int32_t)));
   if (bounds == nullptr) {

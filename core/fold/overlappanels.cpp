@@ -329,9 +329,10 @@ int addclosureoverlapgroup(zdoc_tag* doc, zfolddesign* design, zoverlapresult* r
     e.design = design;
     e.fold = fold;
     std::memcpy(e.normal, normal, sizeof normal);
-    if (face != nullptr && face->outlineitems != nullptr) {
+    const zitem* outline = closureoutline(face);
+    if (outline != nullptr) {
       zcoord_tag inside{};
-      findinsidepointchain(face->outlineitems, &inside);
+      findinsidepointchain(outline, &inside);
       const float p[2] = {inside.x, inside.y};
       float nn[3];
       facepoint3d(design, face, p, e.point, nn);

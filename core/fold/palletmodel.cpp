@@ -208,6 +208,7 @@ int imakePalette_impl(zdoc_tag* doc, zview_tag* view, const char* file) {
   // The pack is the designs on stage as they stand now: animations and the
   // designs off stage go.
   freeallanimations(doc);
+  undoremovealldims(doc);
   deleteoffstagedesigns(doc, nullptr);
   const int n = countdesigns(s);
   clear3dselection(doc, &s->designselection);

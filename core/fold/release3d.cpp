@@ -3,6 +3,7 @@
 #include "core/fold/renderrecord.h"
 
 #include <cmath>
+#include <utility>
 
 #include "core/fold/boardedges.h"
 #include "core/fold/displaydata.h"
@@ -11,6 +12,7 @@
 #include "core/fold/helpers3d.h"
 #include "core/fold/sharedgroups.h"
 #include "core/geom/chainpos.h"
+#include "core/geom/projections.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 
@@ -111,6 +113,21 @@ void curvefoldframe(zfolddesign* design, zfoldface* face, zfold* fold, zmatrix3d
     pointalongchain(chain, 0.25f * L, &a);
     pointalongchain(chain, 0.75f * L, &b);
   }
+  // Positions of the samples along the chain.
+  float sa = ends101 ? 0.0f : 0.25f * L, sb = ends101 ? L : 0.75f * L;
+  if (fold->shape == 4) {
+    // A joint-shaped fold's chain holds pieces of rule type 0 that are no
+    // part of its line: a sample on one moves to the line's nearest point.
+    for (auto [p, s] : {std::pair{&a, &sa}, std::pair{&b, &sb}}) {
+      const zitem* near = nearestitem(chain, *p, nullptr, nullptr);
+      if (near == nullptr || static_cast<const zitemhdr*>(near)->typecode != 0) continue;
+      zcoord_tag on{0, 0};
+      float along = 0.0f;
+      if (nearestlinepos(c, *p, &on, &along) == nullptr) continue;
+      *p = on;
+      nearestitem(chain, on, nullptr, s);
+    }
+  }
   float t[2] = {b.x - a.x, b.y - a.y};
   const float tl = std::hypot(t[0], t[1]);
   if (tl >= 0.005f) {
@@ -126,7 +143,6 @@ void curvefoldframe(zfolddesign* design, zfoldface* face, zfold* fold, zmatrix3d
   localpoint(design, g, b, &Pb, &Nb);
   if (fold->shape == 4) {
     // The middle between the samples, weighted by where half the length falls.
-    const float sa = 0.25f * L, sb = 0.75f * L;
     const float w = std::fabs(sa - sb) > 1e-6f ? (L / 2 - sb) / (sa - sb) : 0.5f;
     q = {(1 - w) * b.x + w * a.x, (1 - w) * b.y + w * a.y};
     P = add(mul(Pb, 1 - w), mul(Pa, w));

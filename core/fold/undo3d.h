@@ -187,6 +187,19 @@ z3dundostep* push3dundo(z3dstate* state, int value);
 z3dundostep* getopenundo(zdoc_tag* doc);
 // The open step is discarded (a failed operation).
 void dropopenundo(zdoc_tag* doc);
+// The step's placements, fold values and bends join the pending frame
+// (made when there is none), each design, fold and face once: those the
+// frame already holds keep their values. Nothing for a step without them.
+void mergeundointopending(zdoc_tag* doc, const z3dundostep* step);
+// Every 3D dimension leaves the document and is kept by the open step
+// (by a step of its own when none is open) as deleted.
+void undoremovealldims(zdoc_tag* doc);
+struct zview_tag;
+// The fold is brought to the angle (radians) through the solver, on a
+// selection of its own (the fold selection is kept), and what the solver
+// reached is refolded, with redraw asked for; the fold holds the angle
+// afterwards whatever the solver answered.
+void setfoldangleundo(zdoc_tag* doc, zview_tag* view, zfolddesign* design, zfold* fold, float angle, bool redraw);
 // Every design's (or every selected design's) placement, once per step.
 void takeallposes(zdoc_tag* doc);
 void takeselposes(zdoc_tag* doc);

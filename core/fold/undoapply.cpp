@@ -2,6 +2,7 @@
 // the values on the other side of its change; applying it exchanges them
 // with the live ones, so the same step goes back again the other way.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "core/fold/designsnapshot.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/designsecs.h"
+#include "core/fold/foldchanges.h"
+#include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldtransform.h"
@@ -21,6 +24,8 @@
 #include "core/fold/mates.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/render3d.h"
+#include "core/fold/refold.h"
+#include "core/fold/refoldservices.h"
 #include "core/fold/undo3d.h"
 #include "core/fold/unfolded.h"
 #include "core/lang/message.h"
@@ -105,9 +110,89 @@ void applydimundo(z3dstate* s, zdimundo* e) {
   s->dimselection = static_cast<int32_t>(s->dimsel.size());
 }
 
+// A frame's values become a step of the undo list ahead of the frame's
+// being applied, so that applying it can be taken back. Nothing while a
+// step is open.
+void pushframeundo(zdoc_tag* doc, const z3dchange* frame);
+
+// Frame offsets trade places as the frame is passed.
+void tradeframeoffset(z3danimation* a, z3dchange* r) {
+  for (int i = 0; i < 3; ++i) std::swap(a->curoffset[i], r->frameoffset[i]);
+}
+
+// Applies a frame of an animation or the pending frame (modes 2 to 5).
+int applyframe(zdoc_tag* doc, int mode);
+
 }  // namespace
 
 zundopose currentpose(zfolddesign* design) { return poseofdesign(design); }
+
+void setfoldangleundo(zdoc_tag* doc, zview_tag* view, zfolddesign* design, zfold* fold, float angle, bool redraw) {
+  if (doc == nullptr || doc->foldmodel == nullptr || design == nullptr || fold == nullptr || !std::isfinite(angle))
+    return;
+  z3dstate* s = doc->foldmodel;
+  // The solver folds the fold selection: a selection of this fold alone
+  // stands in for the user's, which comes back afterwards.
+  zselnode3d* kept = s->foldselection;
+  zselnode3d* n = newselnode();
+  n->design = design;
+  n->fold = fold;
+  n->second = fold;
+  s->foldselection = n;
+  // The solver reads the angle with the user's sign.
+  const float stored = fold->angle;
+  fold->angle = angle;
+  const float degrees = closureangle(fold) / 0.01745329f;
+  fold->angle = stored;
+  std::vector<zsavedangle> reached;
+  const int r = setfoldanglesdeg(doc, 1, degrees, &reached);
+  if (r == 1) {
+    applysavedangles(doc, reached);
+    refoldselection(doc, true);
+    if (redraw && view != nullptr) s->redraw = 1;
+  }
+  freesellist(&s->foldselection);
+  s->foldselection = kept;
+  fold->angle = angle;
+}
+
+void undoremovealldims(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr || doc->foldmodel->dims3d.empty()) return;
+  z3dstate* s = doc->foldmodel;
+  z3dundostep* undo = getopenundo(doc);
+  const bool own = undo == nullptr;
+  if (own) undo = push3dundo(s, 1);
+  if (undo == nullptr) return;
+  std::vector<z3ddim*> dims;
+  dims.swap(s->dims3d);
+  s->dimsel.clear();
+  s->dimselection = 0;
+  // Entries are given back newest first: the last dimension is noted first
+  // so that they come back in their order.
+  for (auto d = dims.rbegin(); d != dims.rend(); ++d) recorddimchange(undo, *d, 1);
+  if (own) trim3dundo(doc);
+}
+
+void mergeundointopending(zdoc_tag* doc, const z3dundostep* step) {
+  if (doc == nullptr || doc->foldmodel == nullptr || step == nullptr) return;
+  if (step->poses.empty() && step->angles.empty() && step->bends.empty()) return;
+  z3dchange* add = newchange();
+  for (const zundopose& p : step->poses) {
+    if (p.design == nullptr) continue;
+    z3dchangedesign* e = adddesignchange(add, p.design);
+    e->basefacenumber = p.baseface;
+    e->invisible = p.hidden;
+    e->placement = p.placement;
+  }
+  // Oldest first, so that the entries keep the step's newest-first order.
+  for (auto a = step->angles.rbegin(); a != step->angles.rend(); ++a)
+    if (a->fold != nullptr) addfoldchange(add, a->design, a->fold, a->angle, a->angle2, a->value3);
+  for (auto b = step->bends.rbegin(); b != step->bends.rend(); ++b)
+    if (b->face != nullptr) addcurvechange(add, b->design, b->face, b->record);
+  mergechange(add, &doc->foldmodel->pending);
+  freechange(&add);
+}
+
 
 z3dundostep* push3dundo(z3dstate* state, int value) {
   if (state == nullptr) return nullptr;
@@ -291,8 +376,8 @@ int apply3dundo(int mode) {
   zdoc_tag* doc = getcurdoc();
   if (doc == nullptr || doc->foldmodel == nullptr) return 0;
   z3dstate* s = doc->foldmodel;
-  // Frames of animations are change records of their own, stepped by the
-  // animation; only the undo and redo lists are applied here.
+  // Frames are change records of their own, applied by exchange.
+  if (mode >= 2 && mode <= 5) return applyframe(doc, mode);
   if (mode != 0 && mode != 1) return 0;
   z3dundostep** from = mode == 0 ? &s->undohead : &s->redohead;
   z3dundostep** to = mode == 0 ? &s->redohead : &s->undohead;
@@ -300,10 +385,13 @@ int apply3dundo(int mode) {
   if (step == nullptr) return 0;
   std::vector<zfolddesign*> changed;
 
+  // A scale step places its designs itself: its poses are left alone.
+  const bool poses = step->scale == nullptr && !step->poses.empty();
   // The poses on this side of the change, for the way back.
   std::vector<zundopose> current;
-  for (const zundopose& p : step->poses)
-    if (p.design != nullptr) current.push_back(poseofdesign(p.design));
+  if (poses)
+    for (const zundopose& p : step->poses)
+      if (p.design != nullptr) current.push_back(poseofdesign(p.design));
 
   // Only the first kind of design-set change a step holds is applied.
   bool designset = false;
@@ -364,22 +452,35 @@ int apply3dundo(int mode) {
   }
   if (step->groupsall != 0) std::swap(s->ranges, step->groups);
 
-  for (const zundopose& p : step->poses)
-    if (p.design != nullptr && designexists(doc, p.design)) {
-      applypose(p);
-      addchanged(&changed, p.design);
-    }
-  step->poses = current;
+  if (poses) {
+    for (const zundopose& p : step->poses)
+      if (p.design != nullptr && designexists(doc, p.design)) {
+        applypose(p);
+        addchanged(&changed, p.design);
+      }
+    step->poses = current;
+  }
 
-  for (zundoangle& e : step->angles) {
+  // The recorded angles are reached through the solver, so that what hangs
+  // on a fold follows it; the recorded values then stand as they were.
+  std::vector<std::array<float, 3>> before;
+  before.reserve(step->angles.size());
+  for (const zundoangle& e : step->angles) {
+    const bool live = e.fold != nullptr && e.design != nullptr && designexists(doc, e.design);
+    before.push_back(live ? std::array<float, 3>{e.fold->angle, e.fold->angle2, e.fold->value3}
+                          : std::array<float, 3>{e.angle, e.angle2, e.value3});
+    if (live) clearchangemarks(e.design);
+  }
+  for (size_t k = 0; k < step->angles.size(); ++k) {
+    zundoangle& e = step->angles[k];
     if (e.fold == nullptr || e.design == nullptr || !designexists(doc, e.design)) continue;
-    const float now[3] = {e.fold->angle, e.fold->angle2, e.fold->value3};
+    setfoldangleundo(doc, getcurview(), e.design, e.fold, e.angle, false);
     e.fold->angle = e.angle;
     e.fold->angle2 = e.angle2;
     e.fold->value3 = e.value3;
-    e.angle = now[0];
-    e.angle2 = now[1];
-    e.value3 = now[2];
+    e.angle = before[k][0];
+    e.angle2 = before[k][1];
+    e.value3 = before[k][2];
     addchanged(&changed, e.design);
   }
 
@@ -469,6 +570,8 @@ int apply3dundo(int mode) {
   *from = step->next;
   step->next = *to;
   *to = step;
+  // What the step now holds is where the shown frame stood before it.
+  if (s->curanim != nullptr) mergeundointopending(doc, step);
 
   if (designset) {
     for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) refolddesignfaces(doc, d);
@@ -479,3 +582,82 @@ int apply3dundo(int mode) {
   dropdragbitmap(doc);
   return 1;
 }
+
+namespace {
+
+void pushframeundo(zdoc_tag* doc, const z3dchange* frame) {
+  z3dstate* s = doc->foldmodel;
+  z3dundostep* step = push3dundo(s, 1);
+  if (step == nullptr) return;
+  for (const z3dchangedesign* e = frame->designs; e != nullptr; e = e->next)
+    if (e->design != nullptr && designexists(doc, e->design)) step->poses.push_back(poseofdesign(e->design));
+  step->posestaken = step->poses.empty() ? 0 : 1;
+  // The step's fold and bend entries are newest first, as the frame's.
+  for (const z3dchangefold* e = frame->folds; e != nullptr; e = e->next)
+    if (e->fold != nullptr && e->design != nullptr && designexists(doc, e->design))
+      step->angles.push_back({e->design, e->fold, e->fold->angle, e->fold->angle2, e->fold->value3});
+  for (const z3dchangecurve* e = frame->curves; e != nullptr; e = e->next) {
+    if (e->face == nullptr || e->design == nullptr || !designexists(doc, e->design)) continue;
+    zundobend b{e->design, e->face, {0, 0, 3.14159274f, 3.14159274f, 3.14159274f}};
+    if (e->face->bendrecord != nullptr) std::copy(e->face->bendrecord, e->face->bendrecord + 5, b.record);
+    step->bends.push_back(b);
+  }
+  // A frame's step holds no designs: it is closed as it stands, outside
+  // the frame it was made from.
+  s->undoopen = 0;
+}
+
+int applyframe(zdoc_tag* doc, int mode) {
+  z3dstate* s = doc->foldmodel;
+  z3danimation* a = nullptr;
+  z3dchange* r = nullptr;
+  if (mode == 5) {
+    a = findanimation(doc, 1);
+    if (a != nullptr) r = a->ahead;
+  } else if (mode == 4) {
+    r = s->pending;
+  } else {
+    a = s->curanim;
+    if (a != nullptr) r = mode == 2 ? a->behind : a->ahead;
+  }
+  if (r == nullptr) return 0;
+  pushframeundo(doc, r);
+  if (mode == 5) {
+    // The configuration keeps its placements and fold values; only its
+    // bends trade places.
+    std::vector<z3dchangedesign> kept;
+    for (const z3dchangedesign* e = r->designs; e != nullptr; e = e->next) kept.push_back(*e);
+    swapchange(doc, r);
+    size_t k = 0;
+    for (z3dchangedesign* e = r->designs; e != nullptr && k < kept.size(); e = e->next, ++k) {
+      z3dchangedesign* next = e->next;
+      *e = kept[k];
+      e->next = next;
+    }
+    for (z3dchangefold* e = r->folds; e != nullptr; e = e->next)
+      if (e->fold != nullptr) {
+        e->values[0] = e->fold->angle;
+        e->values[1] = e->fold->angle2;
+        e->values[2] = e->fold->value3;
+      }
+  } else if (mode == 4) {
+    swapchange(doc, r);
+    freechange(&s->pending);
+  } else if (mode == 2) {
+    a->behind = r->next;
+    swapchange(doc, r);
+    r->next = a->ahead;
+    a->ahead = r;
+    tradeframeoffset(a, r);
+  } else {
+    a->ahead = r->next;
+    swapchange(doc, r);
+    r->next = a->behind;
+    a->behind = r;
+    tradeframeoffset(a, r);
+  }
+  dropdragbitmap(doc);
+  return 1;
+}
+
+}  // namespace

@@ -62,6 +62,7 @@
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
+#include "core/model/sectioncopy.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
 #include "korvid/context.h"
@@ -1070,6 +1071,65 @@ int foldkindof(const zitem* chain) {
   return n > 1 ? 1 : 0;
 }
 
+void makedefaultfold(const std::vector<zitem*>& items, zfolddesign* d) {
+  if (d == nullptr) return;
+  const zitem* best = nullptr;
+  zcoord_tag far{-1e10f, 0.0f};
+  zgeomline g{};
+  for (const zitem* i : items) {
+    if (i == nullptr || i->type != ITEM_LINE) continue;
+    zcoord_tag p{};
+    zgeomline ig{};
+    rightmostpointofitem(i, &p, &ig);
+    if (p.x > far.x) {
+      far = p;
+      g = ig;
+      best = i;
+    }
+  }
+  if (best == nullptr) return;
+  zfold* f = newfold();
+  d->foldlist = f;
+  d->workingfolds = f;
+  f->start[0] = g.startx;
+  f->start[1] = g.starty;
+  f->end[0] = g.endx;
+  f->end[1] = g.endy;
+  f->line[0] = g.startx;
+  f->line[1] = g.starty;
+  f->line[2] = g.endx;
+  f->line[3] = g.endy;
+  f->angle = kPi;
+  f->hidden = 1;
+  f->reversedangle = 0;
+  zcoord_tag m{};
+  ipointonline_impl(&g, g.length * 0.5f, &m);
+  f->mid[0] = m.x;
+  f->mid[1] = m.y;
+  f->direction[0] = 0.0f;
+  f->direction[1] = 1.0f;
+  zlineitem* l = newlinexy(g.startx, g.starty, g.endx, g.endy);
+  l->geom = g;
+  l->typecode = 1;
+  l->itemnum = 0;
+  f->items = l;
+  dropfoldhooks(&f->items);
+  f->foldkind = static_cast<int16_t>(foldkindof(f->items));
+}
+
+void dropdefaultfold(zfolddesign* d) {
+  if (d == nullptr) return;
+  if (d->keepfolds == 0) {
+    freefoldlist(&d->foldlist);
+    d->workingfolds = nullptr;
+    d->foldorder = nullptr;
+    d->nfolds = 0;
+    d->nofolds = 1;
+  }
+  d->basefacep = d->facelist;
+  d->baseface = d->facelist != nullptr ? 1 : 0;
+}
+
 zfold* buildfoldlist(std::vector<zitem*> creases, const std::vector<std::string>& names,
                      const std::vector<zitem*>* cuts, const std::vector<zfoldname>* saved) {
   // Chains: items joined end to start when they run on within 15 degrees
@@ -1502,16 +1562,17 @@ int buildfaces(zdoc_tag* design, zfolddesign* d, zpiece* piece, std::vector<zite
   // Curved creases fold as straight ones or through tabs cut for them.
   curvedcreasetabs(d);
   if (d->foldlist == nullptr) {
-    // One flat face: the piece's whole outline. The default fold it is
-    // traced from is gone once the face is there.
+    // One flat face: the piece's whole outline, the side of the default
+    // fold along its rightmost cut. The fold goes once the face is there.
     freefacelist(&d->facelist);
+    makedefaultfold(piece->allcuts(), d);
     zitem* tail = nullptr;
     zitem* outline = icopyitemlist_impl(piece->outline, &tail);
     zfoldface** only = &d->facelist;
     zfoldface* f = newface(&only, outline, 0);
+    if (d->foldlist != nullptr) d->foldlist->firstface = f;
     d->nofolds = 1;
-    d->baseface = 1;
-    d->basefacep = f;
+    dropdefaultfold(d);
   }
   // Cut loops inside the faces are their holes: the walks round them that
   // no face took, clockwise, given to the smallest face round them.

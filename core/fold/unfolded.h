@@ -171,6 +171,13 @@ void dropfoldhooks(zitem** chain);
 void sharefoldangles(zfolddesign* design);
 // 0 straight of one item, 1 straight of several, 2 curved, 5 rule 206.
 int foldkindof(const zitem* chain);
+// A design without folds gets one hidden flat fold along the line or arc
+// holding the rightmost point of the items, so that its single face is the
+// one side of a fold; nothing without such an item.
+void makedefaultfold(const std::vector<zitem*>& items, zfolddesign* design);
+// Once the single face is there the default fold goes again, unless the
+// design keeps its folds; the first face becomes the base face.
+void dropdefaultfold(zfolddesign* design);
 
 // 2 when the root holds a section of class 21 among the numbers 1 to
 // 10100, 1 for one of class 19 or 20, else 0 (an ordinary design).

@@ -101,6 +101,12 @@ struct zautodimcontext {
   zcoord_tag point;
   uint8_t windowflag;
   zsize_tag window;
+  // The font and slant a dimensioning line gave, for the records made while
+  // it runs; the document's dimension settings hold neither.
+  uint8_t fontgiven;
+  int16_t fontnum;
+  uint8_t slantgiven;
+  float slant;
 };
 extern zautodimcontext gautodimcontext;
 // A record for an output target: cleared, its text settings from the

@@ -312,6 +312,8 @@ void initautodimtarget(zdoc_tag* doc, zautodim* ad) {
     }
   }
   ad->text3 = 0;
+  if (doc != nullptr && gautodimcontext.fontgiven) ad->fontnum = gautodimcontext.fontnum;
+  if (doc != nullptr && gautodimcontext.slantgiven) ad->text3 = gautodimcontext.slant;
   ad->step = 2.2f * ad->textheight;
   ad->pointflag = gautodimcontext.pointflag;
   ad->point = gautodimcontext.point;

@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "core/geom/curves.h"
 #include "core/geom/intersect.h"
+#include "core/geom/transform.h"
 #include "core/model/item.h"
 #include "core/model/environ.h"
 #include "core/model/itemlist.h"
@@ -40,11 +42,10 @@ void iprompt_select_sel_impl(zcoord_tag point, float tolerance, const zselitemre
   if (tolerance <= 0.0f) return;
   float best = tolerance * tolerance;
   zitem* nearest = nullptr;
-  foreachrefnode(entries, [&](const zselitemref& entry, zitemtree*, int number, zitemtree* node) {
-    if (node == nullptr || node->kind != TREE_LEAF || node->item == nullptr) return;
-    zitem* copy = nullptr;
-    copysectionitem(&entry.env, number, &copy);
+  auto consider = [&](const zenviron& env, zitemtree* node) {
+    zitem* copy = icopyitem_impl(node->item);
     if (copy == nullptr) return;
+    if (env.hastransform != 0) itranspitem_impl(&env.transform, copy);
     const float d = iitemdistsq_impl(copy, point);
     if (d >= best) {
       idelitemlist_impl(&copy);
@@ -54,7 +55,30 @@ void iprompt_select_sel_impl(zcoord_tag point, float tolerance, const zselitemre
     if (nearest != nullptr) idelitemlist_impl(&nearest);
     nearest = copy;
     result->node = node;
-    result->env = entry.env;
+    icopyenviron_impl(&env, &result->env);
+  };
+  // A selected group is selected with everything in it: its items are
+  // looked at in its own section, down through its sub-groups (placed
+  // designs are not entered).
+  std::function<void(const zenviron&, zitemtree*)> descend = [&](const zenviron& env, zitemtree* section) {
+    zenviron inner{};
+    icopyenviron_impl(&env, &inner);
+    inner.node = section;
+    foreachsectionentry(section, [&](zitemtree* n) {
+      if (n->kind == TREE_LEAF) {
+        if (n->item != nullptr) consider(inner, n);
+      } else if (n->kind == TREE_SECTION && n->header != nullptr && n->header->placement == nullptr) {
+        descend(inner, n);
+      }
+    });
+  };
+  foreachrefnode(entries, [&](const zselitemref& entry, zitemtree*, int, zitemtree* node) {
+    if (node == nullptr) return;
+    if (node->kind == TREE_LEAF) {
+      if (node->item != nullptr) consider(entry.env, node);
+    } else if (node->kind == TREE_SECTION && node->header != nullptr && node->header->placement == nullptr) {
+      descend(entry.env, node);
+    }
   });
   if (nearest == nullptr) return;
   result->item = nearest;

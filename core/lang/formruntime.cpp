@@ -2,6 +2,7 @@
 
 #include "core/func/execlevels.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -575,6 +576,11 @@ void returnaction() {
     if (f->curitem == 0) {
       int cur = 0, seed = 0;
       findseed(&cur, &seed);
+      if (gwork->debug != 0) {
+        char line[48];
+        std::snprintf(line, sizeof line, "DORETACTION valid seed = %d", f->curitem);
+        outline(line);
+      }
     }
     resumeform();
   }
@@ -729,7 +735,12 @@ void showmenuitem(int index, int store, int show, char* text) {
   const int width = item->width;
   char field[kScreenColumns + 1];
   uint8_t attribute = kAttrField;
-  if (width > kScreenColumns) return;
+  // A field past the console's edge is refused before it is filled.
+  const int screen = promptarea.screenwidth > kScreenColumns ? kScreenColumns : promptarea.screenwidth;
+  if (width < 0 || item->valuecolumn + width > screen) {
+    setmsg("UIDROW");
+    return;
+  }
   if (vlen > width) {
     std::memset(field, '*', static_cast<size_t>(width));
   } else if (vlen == 0 && item->optional != 0) {
@@ -740,11 +751,6 @@ void showmenuitem(int index, int store, int show, char* text) {
     std::memset(field + vlen, ' ', static_cast<size_t>(width - vlen));
   }
   if (item->enabled == 0) attribute = kAttrPlain;
-  const int screen = promptarea.screenwidth > kScreenColumns ? kScreenColumns : promptarea.screenwidth;
-  if (item->valuecolumn + width > screen) {
-    setmsg("UIDROW");
-    return;
-  }
   if (show != 0)
     for (int c = 0; c < width; ++c) putcell(item->valuecolumn + c, item->valueline, attribute, field[c]);
 }

@@ -25,6 +25,7 @@
 #include "core/lang/vocabids.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
+#include "korvid/textwindow.h"
 
 namespace {
 
@@ -362,10 +363,16 @@ void redrawformframe() {
   zpromptarea& a = promptarea;
   zform* f = currentform();
   if (f == nullptr) return;
-  if (f->shown != 0 && f->returnmode == 2 && f->state != 5) consoleclearall();
+  if (f->shown != 0 && f->returnmode == 2 && f->state != 5) {
+    consoleclearall();
+    cleartextbuffer();  // the window's own cells go with the console's
+  }
   cleardragprompts();
   const int left = f->leftcolumn;
   a.margin = static_cast<int16_t>(left < 3 ? -1 : left - 1);
+  // The text window draws the form's margin where the form begins.
+  if (left < 3) hidecolumnmarker();
+  else setcolumnmarker(left - 1);
   consoletouchall();
   if (f->shown == 0) {
     if (left < 3) putcell(1, 1, kAttrTitle, '{');

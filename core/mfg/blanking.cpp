@@ -13,6 +13,7 @@
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
+#include "core/model/itemfilter.h"
 #include "core/model/search.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
@@ -167,8 +168,8 @@ bool sameshape(const std::vector<zgridsegment>& a, const std::vector<zgridsegmen
 }
 
 // The segments of one bar of width w from its line and arc items in order.
-void barsegments(zitemtree* bar, float width, std::vector<zgridsegment>* out, zgridplacement* place,
-                 float* direction) {
+void barsegments(zdoc_tag* doc, const zseldata& filter, zitemtree* bar, float width,
+                 std::vector<zgridsegment>* out, zgridplacement* place, float* direction) {
   bool haveprev = false;
   zgeomline prev{};
   float arcbefore = 0.0f;   // length of the arc before the previous line
@@ -176,6 +177,8 @@ void barsegments(zitemtree* bar, float width, std::vector<zgridsegment>* out, zg
   float radiusafter = 0.0f;
   forsectionentries(bar, [&](zitemtree* n) {
     if (n->kind != TREE_LEAF || n->item == nullptr || n->item->type != ITEM_LINE) return true;
+    // Construction lines and other rules drawn into a bar are not its centre line.
+    if (!itempassesselfilter(doc, filter, n->item)) return true;
     const zgeomline& g = asline(n->item)->geom;
     if (g.radius >= 0.0f) {
       arcafter = g.length;
@@ -233,9 +236,12 @@ zgridcache* gridbarshapes() {
   c = new zgridcache{};
   c->doc = doc;
   gwork->expr.grids = c;
+  zseldata filter;
+  parsetypeset(&filter, "0..2,100..", "12,100..");
   int barnumber = 0;
   forsectionentries(grid, [&](zitemtree* n) {
     if (n->header == nullptr || n->kind == TREE_INCLUDE) return true;
+    if (!sectionclasspasses(&filter, n)) return true;
     char name[11];
     headername(n->header, name);
     if (name[0] == 'N') {
@@ -249,7 +255,7 @@ zgridcache* gridbarshapes() {
     zgridplacement place{};
     place.bar = static_cast<int16_t>(barnumber);
     float direction = 0.0f;
-    barsegments(n, w, &segments, &place, &direction);
+    barsegments(doc, filter, n, w, &segments, &place, &direction);
     if (segments.empty()) return true;
     for (zgridshape& shape : c->shapes) {
       if (sameshape(shape.segments, segments)) {
@@ -271,6 +277,8 @@ zgridcache* gridbarshapes() {
     c->shapes.push_back(std::move(shape));
     return true;
   });
+  idelseldata_impl(&filter);
+  clearmsg();
   return c;
 }
 

@@ -9,6 +9,7 @@
 #include "core/geom/itemends.h"
 #include "core/geom/itemintersect.h"
 #include "core/geom/listhelpers.h"
+#include "core/geom/points.h"
 #include "core/graphics/printitems.h"
 #include "core/lang/message.h"
 #include "core/mfg/chainsplit.h"
@@ -188,6 +189,47 @@ zitem* splitchainat(zitem* chain, zcoord_tag point) {
     return i;
   }
   return nullptr;
+}
+
+bool nearestfeet(zcoord_tag p, const zitem* list, zcoord_tag* nearest, zcoord_tag* second, float* nearestpos,
+                 float* secondpos) {
+  struct zfoot {
+    zcoord_tag at;
+    float pos, dist;
+  };
+  std::vector<zfoot> feet;
+  float before = 0.0f;
+  for (const zitem* i = list; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    const zgeomline& g = asline(i)->geom;
+    float pos = 0.0f, dist = 0.0f;
+    zcoord_tag foot{};
+    const zcoord_tag s{g.startx, g.starty}, e{g.endx, g.endy};
+    if (g.length <= 0.0f || !projectonitem(i, p, &pos, &dist, &foot)) {
+      foot = s;
+      pos = 0.0f;
+    } else if (pos < 0.0f || pos > g.length) {
+      // Beyond the item: its nearer end.
+      const bool atstart = pointdistance(p, s) <= pointdistance(p, e);
+      foot = atstart ? s : e;
+      pos = atstart ? 0.0f : g.length;
+    }
+    feet.push_back({foot, before + pos, pointdistance(p, foot)});
+    before += g.length;
+  }
+  if (feet.empty()) return false;
+  std::stable_sort(feet.begin(), feet.end(), [](const zfoot& a, const zfoot& b) { return a.dist < b.dist; });
+  if (feet.size() > 4) feet.resize(4);
+  const zfoot& first = feet.front();
+  const zfoot* other = &first;
+  for (size_t k = 1; k < feet.size(); ++k)
+    if (feet[k].dist <= first.dist + 0.005f && pointdistance(feet[k].at, first.at) > pointdistance(other->at, first.at))
+      other = &feet[k];
+  if (nearest != nullptr) *nearest = first.at;
+  if (second != nullptr) *second = other->at;
+  if (nearestpos != nullptr) *nearestpos = first.pos;
+  if (secondpos != nullptr) *secondpos = other->pos;
+  return true;
 }
 
 void rotatecollinear(zitem** chain) {

@@ -25,6 +25,12 @@ zitem* splitchainat(zitem* chain, zcoord_tag point);
 // (an arc's measured in its sense from its start), the distance from it and
 // the foot. False for other kinds or no geometry.
 bool projectonitem(const zitem* item, zcoord_tag p, float* pos, float* dist, zcoord_tag* foot);
+// The point's nearest foot on the list (each item's foot kept within it)
+// and, of the other three nearest feet, the farthest from it of those no
+// more than 0.005 farther off (the nearest itself when there is none), with
+// their positions along the list. False when the list has no line or arc.
+bool nearestfeet(zcoord_tag p, const zitem* list, zcoord_tag* nearest, zcoord_tag* second, float* nearestpos,
+                 float* secondpos);
 // Items continuing the first item's line moved from the end to the front.
 void rotatecollinear(zitem** chain);
 // Every loop item gets rule type 14 (99 kept), pointage 0, subtype 0 and no

@@ -792,6 +792,75 @@ void snaptoaxis(zcoord_tag* d) {
   }
 }
 
+// The cells of the segment's box in bands across its longer axis, from
+// its start on, until the nearest crossing found lies before the next
+// band: a long cut across a large region meets the boundary after a few
+// cells, and the rest of its box cannot hold a nearer crossing. Gives the
+// nearest crossing (and its item) the search over the whole box would;
+// false when two items cross at that distance, whose order only the whole
+// box's walk settles.
+template <typename Consider>
+bool marchtrim(zgrid* g, zcoord_tag a, zcoord_tag b, float len, float sx0, float sx1, float sy0, float sy1,
+               Consider consider, float* best, const zitem** bestitem) {
+  const bool alongx = std::fabs(b.x - a.x) >= std::fabs(b.y - a.y);
+  const float du = alongx ? b.x - a.x : b.y - a.y;
+  if (!(std::fabs(du) > 0.0f) || !(len > 0.0f)) return false;
+  const float au = alongx ? a.x : a.y, av = alongx ? a.y : a.x, bv = alongx ? b.y : b.x;
+  const float u0 = alongx ? g->x0 : g->y0;
+  const int nu = alongx ? g->nx : g->ny;
+  const float ulo = alongx ? sx0 : sy0, uhi = alongx ? sx1 : sy1;
+  const float vlo = alongx ? sy0 : sx0, vhi = alongx ? sy1 : sx1;
+  auto ucell = [&](float u) { return alongx ? g->cellx(u) : g->celly(u); };
+  auto vcell = [&](float v) { return alongx ? g->celly(v) : g->cellx(v); };
+  // Room for the rounding of a crossing point, of an item's box and of the
+  // cell a coordinate falls in.
+  const float slack = 0.01f + 1e-3f * g->size +
+                      1e-5f * (std::fabs(u0) + std::fabs(au) + std::fabs(av) + std::fabs(bv) + std::fabs(uhi) +
+                               std::fabs(ulo) + static_cast<float>(nu) * g->size);
+  const bool rising = du > 0.0f;
+  const int first = rising ? ucell(ulo) : ucell(uhi), last = rising ? ucell(uhi) : ucell(ulo);
+  const int from = rising ? std::max(first, ucell(au - slack)) : std::min(first, ucell(au + slack));
+  int ties = 0;
+  float tied = 1e30f;
+  // consider keeps the first of equal distances: how many are as near.
+  auto note = [&](const zitem* i) {
+    const zitem* had = *bestitem;
+    const float d = consider(i);
+    if (*bestitem != had) {
+      ties = 1;
+      tied = *best;
+    } else if (d == tied && d >= 0.0f) {
+      ++ties;
+    }
+  };
+  g->next();
+  for (int c = from;; c += rising ? 1 : -1) {
+    // The band's stretch of the longer axis, the shorter axis's stretch
+    // the segment sweeps over it, and its cells.
+    const float blo = c == 0 ? -1e30f : u0 + static_cast<float>(c) * g->size;
+    const float bhi = c == nu - 1 ? 1e30f : u0 + static_cast<float>(c + 1) * g->size;
+    const float p0 = std::max(blo - slack, ulo), p1 = std::min(bhi + slack, uhi);
+    if (p0 <= p1) {
+      const float t0 = (p0 - au) / du, t1 = (p1 - au) / du;
+      const float w0 = av + (bv - av) * std::clamp(t0, 0.0f, 1.0f), w1 = av + (bv - av) * std::clamp(t1, 0.0f, 1.0f);
+      const float q0 = std::max(std::min(w0, w1) - slack, vlo), q1 = std::min(std::max(w0, w1) + slack, vhi);
+      if (q0 <= q1)
+        for (int v = vcell(q0); v <= vcell(q1); ++v) {
+          const size_t cell = alongx ? static_cast<size_t>(v) * g->nx + c : static_cast<size_t>(c) * g->nx + v;
+          g->eachincell(cell, [&](uint32_t k) {
+            if (g->first(k)) note(g->items[k]);
+          });
+        }
+    }
+    if (c == last) break;
+    // A crossing not yet met lies beyond this band.
+    const float edge = rising ? bhi - slack : blo + slack;
+    const float reach = (edge - au) / du * len;
+    if (*best < 1e30f && *best < reach * (1.0f - 1e-5f) - 1e-4f) break;
+  }
+  return ties <= 1;
+}
+
 bool trimcutatboundary(const zitem* boundary, zitem* segment) {
   const zcoord_tag a = startof(segment), b = endof(segment);
   const float len = dist(a, b);
@@ -800,31 +869,41 @@ bool trimcutatboundary(const zitem* boundary, zitem* segment) {
   const zitem* bestitem = nullptr;
   const float sx0 = std::min(a.x, b.x) - 0.01f, sx1 = std::max(a.x, b.x) + 0.01f;
   const float sy0 = std::min(a.y, b.y) - 0.01f, sy1 = std::max(a.y, b.y) + 0.01f;
+  // The distance of the item's crossing (-1 when none counts).
   auto consider = [&](const zitem* i) {
     const zgeomline& g = asline(i)->geom;
     if (std::max(g.startx, g.endx) < sx0 || std::min(g.startx, g.endx) > sx1 || std::max(g.starty, g.endy) < sy0 ||
         std::min(g.starty, g.endy) > sy1)
-      return;
+      return -1.0f;
     float t, u;
-    if (!crossing(a, b, startof(i), endof(i), &t, &u)) return;
-    if (u < -1e-6f || u > 1 + 1e-6f || t < 0 || t > 1) return;
+    if (!crossing(a, b, startof(i), endof(i), &t, &u)) return -1.0f;
+    if (u < -1e-6f || u > 1 + 1e-6f || t < 0 || t > 1) return -1.0f;
     const float d = t * len;
-    if (d > 0.005f && d < best) {
+    if (!(d > 0.005f)) return -1.0f;
+    if (d < best) {
       best = d;
       bestitem = i;
     }
+    return d;
   };
   zgrid* grid = gridfor(boundary);
   // Only a segment whose box covers few cells is worth the grid.
   if (grid != nullptr && std::isfinite(sx0) && std::isfinite(sx1) && std::isfinite(sy0) && std::isfinite(sy1) &&
       static_cast<double>(grid->cellx(sx1) - grid->cellx(sx0) + 1) * (grid->celly(sy1) - grid->celly(sy0) + 1) <
           static_cast<double>(grid->items.size())) {
-    grid->next();
-    for (int y = grid->celly(sy0); y <= grid->celly(sy1); ++y)
-      for (int x = grid->cellx(sx0); x <= grid->cellx(sx1); ++x)
-        grid->eachincell(static_cast<size_t>(y) * grid->nx + x, [&](uint32_t k) {
-          if (grid->first(k)) consider(grid->items[k]);
-        });
+    // Every cell of the segment's box, row by row: the order that settles
+    // which of the items crossed at one distance is noted.
+    auto wholebox = [&] {
+      best = 1e30f;
+      bestitem = nullptr;
+      grid->next();
+      for (int y = grid->celly(sy0); y <= grid->celly(sy1); ++y)
+        for (int x = grid->cellx(sx0); x <= grid->cellx(sx1); ++x)
+          grid->eachincell(static_cast<size_t>(y) * grid->nx + x, [&](uint32_t k) {
+            if (grid->first(k)) consider(grid->items[k]);
+          });
+    };
+    if (!gfarskips || !marchtrim(grid, a, b, len, sx0, sx1, sy0, sy1, consider, &best, &bestitem)) wholebox();
   } else {
     for (const zitem* i = boundary; i != nullptr; i = i->next)
       if (isline(i)) consider(i);

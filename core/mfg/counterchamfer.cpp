@@ -24,6 +24,7 @@
 #include "core/model/environ.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemnumbers.h"
 #include "core/model/itemtrees.h"
 #include "core/model/search.h"
 #include "core/model/sectionpath.h"
@@ -445,6 +446,12 @@ void imakechamfer_impl(zcounterparams* p, int oneup) {
   clearmsg();
   zitemtree* chamfer = newnamedtreenode("CHAMFER");
   addsectionnode(chamfer, "CHAMFER", 300, u1);
+  // The sections follow the view's numbering habit, so that a plate made in a
+  // finely numbered view keeps its chamfers within the same range.
+  int step = 0;
+  itemnumberstep(100, 29900, static_cast<int>(contourloops.size()), curviewitemstep(), &step);
+  if (step <= 0) step = 1;
+  clearmsg();
   int k = 0;
   for (zitem* l : contourloops) {
     bool found = false;
@@ -453,7 +460,7 @@ void imakechamfer_impl(zcounterparams* p, int oneup) {
     if (l == nullptr) continue;
     char name[16];
     std::snprintf(name, sizeof name, "C%d", ++k);
-    putcountersection(doc, chamfer, name, 100 * k > 30000 ? 30000 : 100 * k, l, 0);
+    putcountersection(doc, chamfer, name, std::min(100 + (k - 1) * step, 30000), l, 0);
   }
   contourloops.clear();
   undorecordnode(doc, chamfer);

@@ -27,6 +27,7 @@
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
+#include "core/model/itemnumbers.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
@@ -389,7 +390,9 @@ void deletecountersection(zitemtree* parent, const char* name) {
 
 zitem* loadpickuphole(const char* filename) {
   if (filename == nullptr || filename[0] == '\0') return nullptr;
-  zitem* all = loadtempdesign(filename, kTempCurves);
+  // Only the hole design's drawing and tooling classes; the rule types are
+  // sorted out below.
+  zitem* all = loadtempdesignof(filename, kTempCurves, "0..9,100..", "");
   clearmsg();
   zitem* head = nullptr;
   zitem* tail = nullptr;
@@ -411,8 +414,11 @@ void placepickupholes(const zitem* marks, const zitem* geometry, zitemtree* pare
   long count = 0;
   for (const zitem* m = marks; m != nullptr; m = m->next) ++count;
   if (count == 0 || count > 32767) return;
-  int step = 100;
-  while (step > 1 && 100 + (count - 1) * static_cast<long>(step) > 29900) step = step >= 10 ? step / 10 : 1;
+  // Numbered by the view's own step where the count leaves room for it.
+  int step = 0;
+  itemnumberstep(100, 29900, static_cast<int>(count), curviewitemstep(), &step);
+  clearmsg();
+  if (step <= 0) step = 1;
   if (100 + (count - 1) * static_cast<long>(step) > 30000) return;
   zdoc_tag* doc = getcurdoc();
   int k = 0;

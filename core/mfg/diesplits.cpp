@@ -545,7 +545,7 @@ void makediesplitoutput(const zenviron* layer, zitem** outline, const zdiesplitr
       zpathnode* paths =
           rulestotoolpaths(doc, req.tooling, st->toolgroups, nullptr, 0, 0, req.specials, items, 0, 0, 0, req.errors);
       clearmsg();
-      if (req.diesaw != nullptr) paths = diesawpaths(1, req.sawtypes, req.sawcount, req.diesaw, pieces[k], paths, nullptr, req.errors);
+      if (req.diesaw != nullptr) paths = diesawpaths(req.tooling, 1, req.sawtypes, req.sawcount, req.diesaw, pieces[k], paths, nullptr, req.errors);
       dienode = newnamedtreenode("DIE");
       addsectionnode(dienode, "DIE", 100, piecenode != nullptr ? piecenode : target);
       writeoutputgroups(&paths, dienode, req.diesaw != nullptr ? 4 : 0);

@@ -364,6 +364,10 @@ struct zrowpattern {
   zrowpattern* nextscore;
   zrowpattern* nexthash;
   uint32_t composition[kLaySetWords];
+  // The row search's placement of this row: valid while placedstamp is the
+  // search's stamp.
+  uint32_t placedstamp;
+  uint32_t placedslot;
 };
 zpoolcount patternpoolcount();
 // The across extent of a design's one-up at across position pos.

@@ -24,6 +24,7 @@ zrowpattern* newpattern() {
     ++gpatternsmade;
   }
   p->next = p->nextscore = p->nexthash = nullptr;
+  p->placedstamp = p->placedslot = 0;
   return p;
 }
 
@@ -199,12 +200,28 @@ int enumrowpatterns(zdoc_tag* doc) {
   return c->npatterns;
 }
 
+static int bitsin(uint32_t v) {
+  // Without a popcount instruction in the target the builtin is a library call.
+  v = v - ((v >> 1) & 0x55555555u);
+  v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+  return static_cast<int>((((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
+}
+
 void setgroupcounts(const zlayestim* c, const uint32_t* set, int16_t* counts) {
+  // The row search asks this of every row it tries: a group's bits are
+  // counted a word at a time.
+  constexpr int kBits = kLaySetWords * 32;
   for (int g = 0; g < c->ngroups; ++g) {
     int n = 0;
-    for (int k = 0; k < c->groupmax[g]; ++k) {
-      const int bit = c->groupfirst[g] + k;
-      if (bit < kLaySetWords * 32 && (set[bit / 32] & (1u << (bit % 32))) != 0) ++n;
+    const int from = std::max<int>(c->groupfirst[g], 0);
+    const int to = std::min<int>(c->groupfirst[g] + std::max<int>(c->groupmax[g], 0), kBits);
+    for (int bit = from; bit < to;) {
+      const int w = bit / 32, lo = bit % 32;
+      const int hi = std::min(to - w * 32, 32);
+      uint32_t mask = hi == 32 ? ~0u : (1u << hi) - 1u;
+      mask &= ~((1u << lo) - 1u);
+      n += bitsin(set[w] & mask);
+      bit = w * 32 + hi;
     }
     counts[g] = static_cast<int16_t>(n);
   }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "core/lang/message.h"
 #include "core/mfg/estimate.h"
@@ -35,19 +36,36 @@ struct zplansearch {
   int16_t code;
   float width;
   int deepest;
+  // For each score bucket (1-based) the first non-empty one from it on, or
+  // one past the last: the search steps over empty buckets at once.
+  int nextfull[kLayScoreBuckets + 2];
+  // The words of the composition sets any row of the library has bits
+  // in (a row reached by a link left from an earlier bucketing included).
+  int words;
 };
 
 void makeset(const zlayestim* c, const int16_t* counts, uint32_t* set) {
   std::memset(set, 0, sizeof(uint32_t) * kLaySetWords);
-  for (int g = 0; g < c->ngroups; ++g)
-    for (int k = 0; k < counts[g] && k < c->groupmax[g]; ++k) {
-      const int bit = c->groupfirst[g] + k;
-      if (bit < kLaySetWords * 32) set[bit / 32] |= 1u << (bit % 32);
+  // Each group's first bits, a word at a time.
+  constexpr int kBits = kLaySetWords * 32;
+  for (int g = 0; g < c->ngroups; ++g) {
+    const int n = std::min<int>(counts[g], c->groupmax[g]);
+    if (n <= 0) continue;
+    const int from = c->groupfirst[g];
+    const int to = std::min(from + n, kBits);
+    for (int bit = from; bit < to;) {
+      const int w = bit / 32, lo = bit % 32;
+      const int hi = std::min(to - w * 32, 32);
+      uint32_t mask = hi == 32 ? ~0u : (1u << hi) - 1u;
+      mask &= ~((1u << lo) - 1u);
+      set[w] |= mask;
+      bit = w * 32 + hi;
     }
+  }
 }
 
-bool fits(const uint32_t* set, const zrowpattern* p) {
-  for (int w = 0; w < kLaySetWords; ++w)
+bool fits(const uint32_t* set, const zrowpattern* p, int words = kLaySetWords) {
+  for (int w = 0; w < words; ++w)
     if ((p->composition[w] & ~set[w]) != 0) return false;
   return true;
 }
@@ -58,9 +76,11 @@ bool empty(const int16_t* counts, int n) {
   return true;
 }
 
-void subtract(zplansearch* s, const zrowpattern* p) {
-  int16_t row[kEstMaxGroups];
-  setgroupcounts(s->c, p->composition, row);
+const int16_t* rowcounts(zlayestim* c, zrowpattern* p, int16_t* scratch);
+
+void subtract(zplansearch* s, zrowpattern* p) {
+  int16_t scratch[kEstMaxGroups];
+  const int16_t* row = rowcounts(s->c, p, scratch);
   for (int g = 0; g < s->c->ngroups; ++g) s->counts[g] = static_cast<int16_t>(s->counts[g] - row[g]);
   makeset(s->c, s->counts, s->remainder);
 }
@@ -81,21 +101,24 @@ void bucketrowpatterns(zplansearch* s, const int16_t* counts, float minimum, flo
       p->nextscore = c->scorebuckets[bucket - 1];
       c->scorebuckets[bucket - 1] = p;
     }
+  s->nextfull[kLayScoreBuckets + 1] = kLayScoreBuckets + 1;
+  for (int k = kLayScoreBuckets; k >= 1; --k)
+    s->nextfull[k] = c->scorebuckets[k - 1] != nullptr ? k : s->nextfull[k + 1];
 }
 
 // The head of the first non-empty bucket from b (1-based); its bucket.
-zrowpattern* firstfrom(const zlayestim* c, int b, int* bucket) {
-  for (int k = std::max(b, 1); k <= kLayScoreBuckets; ++k)
-    if (c->scorebuckets[k - 1] != nullptr) {
-      *bucket = k;
-      return c->scorebuckets[k - 1];
-    }
-  return nullptr;
+zrowpattern* firstfrom(const zplansearch* s, int b, int* bucket) {
+  const int from = std::max(b, 1);
+  if (from > kLayScoreBuckets) return nullptr;
+  const int k = s->nextfull[from];
+  if (k > kLayScoreBuckets) return nullptr;
+  *bucket = k;
+  return s->c->scorebuckets[k - 1];
 }
 
-zrowpattern* nextcandidate(const zlayestim* c, zrowpattern* p, int* bucket) {
+zrowpattern* nextcandidate(const zplansearch* s, zrowpattern* p, int* bucket) {
   if (p->nextscore != nullptr) return p->nextscore;
-  return firstfrom(c, *bucket + 1, bucket);
+  return firstfrom(s, *bucket + 1, bucket);
 }
 
 const zlaydesign* groupdesign(const zlayestim* c, int g) { return c->groups[g]->design; }
@@ -108,8 +131,10 @@ int designindex(const zlayestim* c, const zlaydesign* d) {
 
 // One row placed from its composition: groups in table order, arranged so
 // that each may follow the one before, copies of a group together.
-int placerow(zlayestim* c, const zrowpattern* p, float base, float offset, zlayposition* out, int first,
-             float* top) {
+// Across positions before the row's shift to its base, and the lowest
+// and highest extent across.
+int placerowraw(zlayestim* c, const zrowpattern* p, float offset, zlayposition* out, int first, float* lowout,
+                float* highout) {
   int16_t counts[kEstMaxGroups];
   setgroupcounts(c, p->composition, counts);
   int order[kEstMaxGroups];
@@ -158,9 +183,74 @@ int placerow(zlayestim* c, const zrowpattern* p, float base, float offset, zlayp
       if (at == first || hi > high) high = hi;
       ++at;
     }
+  *lowout = low;
+  *highout = high;
+  return at;
+}
+
+int placerowanew(zlayestim* c, const zrowpattern* p, float base, float offset, zlayposition* out, int first,
+                 float* top) {
+  float low = 0.0f, high = 0.0f;
+  const int at = placerowraw(c, p, offset, out, first, &low, &high);
   for (int k = first; k < at; ++k) out[k].across += base - low;
   *top = high + base - low;
   return at;
+}
+
+// A row's one-ups before the shift across to its base, with their lowest
+// and highest extent: the same for every candidate layout a plan's search
+// places the row in, while the nests stay as they are.
+struct zplacedrow {
+  uint32_t from = 0;
+  int n = 0;
+  float low = 0.0f, high = 0.0f;
+  int16_t counts[kEstMaxGroups];
+};
+
+// The rows placed during one plan's search (the nests do not change while
+// it runs): a row's slot is valid while its stamp is the search's.
+struct zrowplacements {
+  std::vector<zplacedrow> rows;
+  std::vector<zlayposition> positions;
+  uint32_t stamp = 0;
+  bool on = false;
+  void begin() {
+    rows.clear();
+    positions.clear();
+    if (++stamp == 0) stamp = 1;  // patterns made since carry stamp 0
+    on = true;
+  }
+  void end() {
+    on = false;
+    if (++stamp == 0) stamp = 1;
+  }
+  const zplacedrow& find(zlayestim* c, zrowpattern* p) {
+    if (p->placedstamp == stamp && p->placedslot < rows.size()) return rows[p->placedslot];
+    p->placedstamp = stamp;
+    p->placedslot = static_cast<uint32_t>(rows.size());
+    zplacedrow& r = rows.emplace_back();
+    static zlayposition scratch[kLayMaxUps];
+    r.n = placerowraw(c, p, 0.0f, scratch, 0, &r.low, &r.high);
+    r.from = static_cast<uint32_t>(positions.size());
+    positions.insert(positions.end(), scratch, scratch + r.n);
+    setgroupcounts(c, p->composition, r.counts);
+    return r;
+  }
+};
+zrowplacements growplacements;
+
+int placerow(zlayestim* c, zrowpattern* p, float base, float offset, zlayposition* out, int first,
+             float* top) {
+  if (!growplacements.on || offset != 0.0f) return placerowanew(c, p, base, offset, out, first, top);
+  const zplacedrow& r = growplacements.find(c, p);
+  if (r.n >= kLayMaxUps || first + r.n > kLayMaxUps) return placerowanew(c, p, base, offset, out, first, top);
+  const zlayposition* from = growplacements.positions.data() + r.from;
+  for (int k = 0; k < r.n; ++k) {
+    out[first + k] = from[k];
+    out[first + k].across += base - r.low;
+  }
+  *top = r.high + base - r.low;
+  return first + r.n;
 }
 
 // The rows placed one after another across the sheet; the count placed.
@@ -188,13 +278,49 @@ int layoutextent(zlayestim* c, zrowpattern* const* rows, int n, zlayposition* ou
   return at;
 }
 
+// A row's one-ups per group, kept with its placement during a search.
+const int16_t* rowcounts(zlayestim* c, zrowpattern* p, int16_t* scratch) {
+  if (growplacements.on) return growplacements.find(c, p).counts;
+  setgroupcounts(c, p->composition, scratch);
+  return scratch;
+}
+
+// The extent layoutextent gives, from the rows' placements kept for the
+// plan's search, without placing the one-ups; the count placed, or -1 when
+// the rows must be placed (rows brought together on their outlines, rows
+// aligned right, or no placements kept).
+int rowsextent(zlayestim* c, zrowpattern* const* rows, int n, float* across, float* along) {
+  if (!growplacements.on || c->rightalign != 0) return -1;
+  float longest = 0.0f;
+  for (int k = 0; k < n; ++k) longest = std::max(longest, rows[k]->length);
+  float base = c->usable[USE_ACROSSLOW];
+  int at = 0;
+  for (int k = 0; k < n && at < kLayMaxUps; ++k) {
+    if (k > 0 && (rows[k - 1]->highoverhang != 0 || rows[k]->lowoverhang != 0)) return -1;
+    const zplacedrow& r = growplacements.find(c, rows[k]);
+    if (r.n >= kLayMaxUps || at + r.n > kLayMaxUps) return -1;
+    at += r.n;
+    base = r.high + base - r.low;
+  }
+  *across = base + c->usable[USE_ACROSSHIGH];
+  *along = c->usable[USE_ALONGLOW] + longest + c->usable[USE_ALONGHIGH];
+  return at;
+}
+
 float sheetacross(const zlayestim* c) { return c->usable[USE_MAXACROSS]; }
 
 void trylayoutcandidate(zplansearch* s, int n, bool force) {
   zlayestim* c = s->c;
   static zlayposition positions[kLayMaxUps];
   float x = 0.0f, y = 0.0f;
-  const int ups = layoutextent(c, s->rows, n, positions, &x, &y);
+  // Most candidates are measured and dropped: their one-ups are placed
+  // only when one is kept (or its rows are brought together).
+  bool placed = false;
+  int ups = rowsextent(c, s->rows, n, &x, &y);
+  if (ups < 0) {
+    ups = layoutextent(c, s->rows, n, positions, &x, &y);
+    placed = true;
+  }
   const float e = x * y * static_cast<float>(s->plan->run);
   ++c->nodes;
   // The rows and both margins must fit the largest sheet across.
@@ -213,6 +339,7 @@ void trylayoutcandidate(zplansearch* s, int n, bool force) {
     }
   }
   if (accept) {
+    if (!placed) layoutextent(c, s->rows, n, positions, &x, &y);
     c->bestboard = e;
     c->searchreason = 5;
     if (c->best == nullptr) c->best = newlayoutrecord();
@@ -287,13 +414,10 @@ void searchrows(zplansearch* s, int depth, int bucket) {
   std::memcpy(savedcounts, s->counts, sizeof savedcounts);
   const float w0 = s->width;
   int b = bucket;
-  zrowpattern* p = firstfrom(c, b, &b);
+  zrowpattern* p = firstfrom(s, b, &b);
   int accepted = 0;
   while (p != nullptr && accepted < s->breadth[1]) {
-    std::memcpy(s->remainder, saved, sizeof saved);
-    std::memcpy(s->counts, savedcounts, sizeof savedcounts);
-    s->width = w0;
-    if (fits(saved, p)) {
+    if (fits(saved, p, s->words)) {
       ++accepted;
       s->rows[k - 1] = p;
       subtract(s, p);
@@ -310,15 +434,20 @@ void searchrows(zplansearch* s, int depth, int bucket) {
           if (c->best == nullptr && k <= s->depthlimit) checklayoutstop(c, &s->code);
         }
       }
+      // Only a row taken changes the state: the next candidate starts from
+      // the one saved.
+      std::memcpy(s->remainder, saved, sizeof saved);
+      std::memcpy(s->counts, savedcounts, sizeof savedcounts);
+      s->width = w0;
       if (k > s->code) break;
       if (k == s->code) {
         s->code = 9999;
-        p = firstfrom(c, 1, &b);
+        p = firstfrom(s, 1, &b);
         accepted = 0;
         continue;
       }
     }
-    p = nextcandidate(c, p, &b);
+    p = nextcandidate(s, p, &b);
   }
   std::memcpy(s->remainder, saved, sizeof saved);
   std::memcpy(s->counts, savedcounts, sizeof savedcounts);
@@ -337,7 +466,7 @@ void searchplanrows(zplansearch* s) {
   zlayestim* c = s->c;
   bucketrowpatterns(s, s->plan->groupups, c->minrowlength, c->maxrowlength, c->targetlength);
   int b = 1;
-  zrowpattern* cand = firstfrom(c, 1, &b);
+  zrowpattern* cand = firstfrom(s, 1, &b);
   hashrowpatterns(c);
   int designs = 0;
   for (int d = 0; d < c->ndesigns; ++d) {
@@ -351,7 +480,7 @@ void searchplanrows(zplansearch* s) {
       takefirstrow(s, cand);
       const float h = estimaterowlength(c, s->counts, s->n - 1, nullptr);
       adjustrowwindow(s, h);
-      cand = c->maxrowlength > c->usable[USE_LENGTH] || s->code == -1 ? nullptr : firstfrom(c, 1, &b);
+      cand = c->maxrowlength > c->usable[USE_LENGTH] || s->code == -1 ? nullptr : firstfrom(s, 1, &b);
     }
   } else {
     s->deepest = 20;
@@ -371,7 +500,7 @@ void searchplanrows(zplansearch* s) {
     c->elapsed = now() - c->planstart;
     if (c->elapsed >= s->limit || c->stopped != 0) break;
     if (s->code > 1) {
-      cand = nextcandidate(c, cand, &b);
+      cand = nextcandidate(s, cand, &b);
     } else if (s->code < 0) {
       break;
     } else {
@@ -381,7 +510,7 @@ void searchplanrows(zplansearch* s) {
       }
       s->code = 9999;
       tried = 0;
-      cand = firstfrom(c, 1, &b);
+      cand = firstfrom(s, 1, &b);
     }
   }
 }
@@ -510,7 +639,14 @@ void searchplan(zdoc_tag* doc, zlayout* plan) {
   c->nodes = 0;
   s.code = 9999;
   std::memcpy(s.counts, plan->groupups, sizeof s.counts);
+  s.words = 0;
+  for (const zrowpattern* b : c->bins)
+    for (const zrowpattern* q = b; q != nullptr; q = q->next)
+      for (int w = s.words; w < kLaySetWords; ++w)
+        if (q->composition[w] != 0) s.words = w + 1;
+  growplacements.begin();
   searchplanrows(&s);
+  growplacements.end();
   zlayout* b = c->best;
   if (b == nullptr) return;
   std::memcpy(b->groupups, plan->groupups, sizeof b->groupups);

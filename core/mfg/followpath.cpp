@@ -741,18 +741,46 @@ void addcross(std::vector<zcross>& out, const zgeomline& a, const zgeomline& b, 
   out.push_back({pa, posalong(a, pa), pb, posalong(b, pb)});
 }
 
+// Two items meet (within kSame of both) only where their boxes come that
+// near, and a straight item meets an arc only near the arc's circle: a walk
+// with a wide tolerance meets many candidates that only its ends can reach.
+// oneisarc: one of the two is an arc, the other straight.
+bool crossingsapart(const zsize_tag& ea, const zsize_tag& eb, bool oneisarc, const zgeomline& a,
+                    const zgeomline& b) {
+  const float near = 2.0f * kSame + 0.01f +
+                     1e-5f * (std::fabs(ea.xmin) + std::fabs(ea.xmax) + std::fabs(ea.ymin) + std::fabs(ea.ymax));
+  if (eb.xmin > ea.xmax + near || eb.xmax < ea.xmin - near || eb.ymin > ea.ymax + near || eb.ymax < ea.ymin - near)
+    return true;
+  if (!oneisarc) return false;
+  // A straight item wholly inside the circle of an arc, or wholly outside
+  // it, by more than that: as a search circle around many items meets most
+  // of them.
+  const zgeomline& arc = isarc(a) ? a : b;
+  const zgeomline& line = isarc(a) ? b : a;
+  const double cx = arc.centrex, cy = arc.centrey, r = arc.radius;
+  const double sx = line.startx - cx, sy = line.starty - cy, ex = line.endx - cx, ey = line.endy - cy;
+  const double dx = ex - sx, dy = ey - sy, l2 = dx * dx + dy * dy;
+  const double far = std::sqrt(std::max(sx * sx + sy * sy, ex * ex + ey * ey));
+  const double u = l2 > 0.0 ? std::clamp(-(sx * dx + sy * dy) / l2, 0.0, 1.0) : 0.0;
+  const double close = std::hypot(sx + u * dx, sy + u * dy);
+  const double m = near + 1e-5 * (std::fabs(cx) + std::fabs(cy) + r);
+  return far < r - m || close > r + m;
+}
+
 // At most two crossings of the current geometry a with the candidate b,
 // ends that stop short of or overshoot the other item within the walk
-// tolerance counting as crossings.
-std::vector<zcross> tolerantintersect(const zgeomline& a, const zgeomline& b, float tol, bool acon = false,
-                                      bool bcon = false) {
-  std::vector<zcross> out;
+// tolerance counting as crossings; into out (emptied first), which a walk
+// keeps from one call to the next. boxa and boxb, when given, are the
+// items' extents (itemextent of each).
+void tolerantintersectinto(std::vector<zcross>& out, const zgeomline& a, const zgeomline& b, float tol, bool acon,
+                           bool bcon, const zsize_tag* boxa, const zsize_tag* boxb) {
+  out.clear();
   if (identical(a, b)) {
     out.push_back({gstart(a), 0.0f, gstart(b), 0.0f});
     if (a.length >= tol) out.push_back({gend(a), a.length, gend(b), b.length});
-    return out;
+    return;
   }
-  if (a.length < kSame || b.length < kSame) return out;
+  if (a.length < kSame || b.length < kSame) return;
   const bool arcs = isarc(a) || isarc(b);
   const zcoord_tag as = gstart(a), ae = gend(a), bs = gstart(b), be = gend(b);
   bool shared = !acon && !bcon;  // construction items have no ends to share
@@ -763,7 +791,7 @@ std::vector<zcross> tolerantintersect(const zgeomline& a, const zgeomline& b, fl
   else if (same(be, as)) out.push_back({as, 0.0f, be, b.length});
   else shared = false;
   if (shared) {
-    if (!arcs) return out;
+    if (!arcs) return;
     const zgeomline& arc = isarc(a) ? a : b;
     const zgeomline& line = isarc(a) ? b : a;
     if (isarc(a) != isarc(b) && std::fabs(arc.sweep) < 2.45f) {
@@ -775,14 +803,14 @@ std::vector<zcross> tolerantintersect(const zgeomline& a, const zgeomline& b, fl
         dx = -dx;
         dy = -dy;
       }
-      if (dx * (other.x - p.x) + dy * (other.y - p.y) > 0.0f) return out;
+      if (dx * (other.x - p.x) + dy * (other.y - p.y) > 0.0f) return;
     }
     if (same(as, bs) && b.length > a.length && std::fabs(a.radius - b.radius) < kSame) {
       float d = 0.0f;
       const float pos = posalong(b, ae, &d);
       if (d < kSame && pos > kSame) {
         out[0] = {ae, a.length, ae, pos};
-        return out;
+        return;
       }
     }
   } else {
@@ -791,16 +819,24 @@ std::vector<zcross> tolerantintersect(const zgeomline& a, const zgeomline& b, fl
     ia.geom = a;
     ib.geom = b;
     zsize_tag ea, eb;
-    itemextent(nullptr, &ia, 1, &ea);
-    itemextent(nullptr, &ib, 1, &eb);
+    if (boxa != nullptr) ea = *boxa;
+    else itemextent(nullptr, &ia, 1, &ea);
+    if (boxb != nullptr) eb = *boxb;
+    else itemextent(nullptr, &ib, 1, &eb);
     if (eb.xmin - kSame > ea.xmax + tol || eb.xmax + kSame < ea.xmin - tol || eb.ymin - kSame > ea.ymax + tol ||
         eb.ymax + kSame < ea.ymin - tol)
-      return out;
-    intentry table[kMaxIntEntries];
-    int16_t n = 0;
-    intitems(&ia, &ib, kSame, &n, table);
-    clearmsg();
-    for (int k = 0; k < n && k < 2; ++k) addcross(out, a, b, {table[k].x, table[k].y}, {table[k].x, table[k].y});
+      return;
+    const bool apart = crossingsapart(ea, eb, arcs && isarc(a) != isarc(b), a, b);
+    if (!apart) {
+      intentry table[kMaxIntEntries];
+      int16_t n = 0;
+      intitems(&ia, &ib, kSame, &n, table);
+      clearmsg();
+      for (int k = 0; k < n && k < 2; ++k) addcross(out, a, b, {table[k].x, table[k].y}, {table[k].x, table[k].y});
+    } else {
+      // Left as the intersection leaves it: no message.
+      clearmsg();
+    }
   }
   const size_t can = arcs ? 2 : 1;
   if ((out.size() < can || (arcs && !acon && !bcon)) && !ps.circle) {
@@ -822,7 +858,9 @@ std::vector<zcross> tolerantintersect(const zgeomline& a, const zgeomline& b, fl
       endon(be, a, false);
     }
     if (out.size() > 2) {
-      std::stable_sort(out.begin(), out.end(), [](const zcross& x, const zcross& y) { return x.posa < y.posa; });
+      // At most six: sorted in place, keeping the order of equal ones.
+      for (size_t i = 1; i < out.size(); ++i)
+        for (size_t j = i; j > 0 && out[j].posa < out[j - 1].posa; --j) std::swap(out[j], out[j - 1]);
       const zcross first = out.front(), last = out.back();
       float d = kSame;
       if (found > 0) {
@@ -845,6 +883,12 @@ std::vector<zcross> tolerantintersect(const zgeomline& a, const zgeomline& b, fl
     }
     if (!closedcircle(b, tol)) c.posb = std::clamp(c.posb, 0.0f, b.length);
   }
+}
+
+std::vector<zcross> tolerantintersect(const zgeomline& a, const zgeomline& b, float tol, bool acon = false,
+                                      bool bcon = false) {
+  std::vector<zcross> out;
+  tolerantintersectinto(out, a, b, tol, acon, bcon, nullptr, nullptr);
   return out;
 }
 
@@ -951,21 +995,24 @@ std::vector<zjunction> findjunctions(const zgeomline& cur, float tol, zcoord_tag
   // A candidate whose box stays further than the tolerance (and a little
   // more) from the current item's box shares no end with it and is not
   // within reach of it: its crossings would be none.
-  zsize_tag reach;
+  zsize_tag reach, curbox;
   {
     zlineitem ia{};
     ia.type = ITEM_LINE;
     ia.geom = cur;
     itemextent(nullptr, &ia, 1, &reach);
+    curbox = reach;
     const float m = tol + 2.0f * kSame;
     reach = {reach.xmin - m, reach.xmax + m, reach.ymin - m, reach.ymax + m};
   }
+  static std::vector<zcross> crossings;
   for (size_t k = 0; k < ps.nearitems.size(); ++k) {
     const zlineitem* n = ps.nearitems[k];
     const zsize_tag& nb = ps.nearboxes[k];
     if (nb.xmin > reach.xmax || nb.xmax < reach.xmin || nb.ymin > reach.ymax || nb.ymax < reach.ymin) continue;
     const zgeomline cg = candidategeom(n->geom);
-    for (const zcross& c : tolerantintersect(cur, cg, tol, ps.curcon && !ps.circle, iscon(n))) {
+    tolerantintersectinto(crossings, cur, cg, tol, ps.curcon && !ps.circle, iscon(n), &curbox, &nb);
+    for (const zcross& c : crossings) {
       float p = c.posa;
       if (p <= kSame) {
         if (!circle) continue;

@@ -746,7 +746,9 @@ void laserprocessrules(zdoc_tag* doc, const ztoolentry* slots, const zlaserrulet
       p->items = p->leadin;
       p->leadin = nullptr;
     }
-    if (p->kind < 1) continue;
+    // A type without a hole size (a saw with no start-hole tool) gets no
+    // degenerate circle of nothing.
+    if (p->kind < 1 || !(p->diameter > kSame)) continue;
     const zlaserruletype* h = holeentryof(table, count, p->holecode);
     const int k = h != nullptr ? static_cast<int>(h - table) : p->type;
     bool there = false;

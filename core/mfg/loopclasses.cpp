@@ -14,6 +14,7 @@
 #include "core/mfg/overlaps.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
+#include "core/model/itemfilter.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/itemtrees.h"
@@ -190,19 +191,21 @@ bool gaptype(int code) {
 // Copies of the line, arc and Bezier items of the rule types, from sections
 // whose class passes (top-level sections only when asked).
 void collectrules(zitemtree* node, bool (*wanted)(int), bool (*sectionok)(const zitemtree*), int depth, zitem** list,
-                  zitem** tail) {
+                  zitem** tail, const zseldata* filter = nullptr) {
   if (node == nullptr) return;
   if (node->kind == TREE_LEAF) {
     zitem* it = node->item;
-    if (it != nullptr && (it->type == ITEM_LINE || it->type == ITEM_BEZIER) && wanted(ashdr(it)->typecode))
+    if (it != nullptr && (it->type == ITEM_LINE || it->type == ITEM_BEZIER) && wanted(ashdr(it)->typecode) &&
+        (filter == nullptr || itempassesselfilter(getcurdoc(), *filter, it)))
       appenditemtail(icopyitem_impl(it), list, tail);
     return;
   }
   if (node->kind == TREE_INCLUDE) return;
   if (node->header != nullptr && depth > 0 && !sectionok(node)) return;
+  if (node->header != nullptr && depth > 0 && filter != nullptr && !sectionclasspasses(filter, node)) return;
   const int next = node->header != nullptr ? depth + 1 : depth;
-  collectrules(node->left, wanted, sectionok, next, list, tail);
-  collectrules(node->right, wanted, sectionok, next, list, tail);
+  collectrules(node->left, wanted, sectionok, next, list, tail, filter);
+  collectrules(node->right, wanted, sectionok, next, list, tail, filter);
 }
 
 zitem* gaplinesof(zitem* items, float gap) {
@@ -223,16 +226,18 @@ zitem* gaplinesof(zitem* items, float gap) {
 
 }  // namespace
 
-zitem* igetgaplines_impl(zdoc_tag* doc, const zseldata* /*filter*/, float gap) {
+zitem* igetgaplines_impl(zdoc_tag* doc, const zseldata* filter, float gap) {
   if (doc == nullptr || doc->rootsection == nullptr) return nullptr;
   zitem* first = nullptr;
   zitem* tail = nullptr;
+  // The caller's filter narrows the rules of the first pass; the cuts of the
+  // top sections are looked at whatever it says.
   collectrules(doc->rootsection, gaptype,
                [](const zitemtree* n) {
                  const int c = n->header->classcode;
                  return (c >= 0 && c <= 2) || c >= 1000;
                },
-               0, &first, &tail);
+               0, &first, &tail, filter);
   zitem* a = gaplinesof(first, gap);
   zitem* second = nullptr;
   tail = nullptr;

@@ -355,8 +355,82 @@ void refreshoneupextents(const std::vector<zdoc_tag*>& subdocs, zitem* oneups) {
   }
 }
 
+namespace {
+
+// Whether the tooling gives a group tooling of its own: its tool marks reach
+// the group and one of them above the previous group carries a tool.
+bool grouphastools(const zoutputtooling* tooling, int previous, int group) {
+  if (tooling == nullptr || tooling->passes == nullptr || tooling->passcount < group) return false;
+  for (int k = std::max(previous + 1, 1); k <= group; ++k)
+    if (tooling->passes[k - 1].tooldata != nullptr) return true;
+  return false;
+}
+
+void namesection(zitemtree* n, const char* name) {
+  std::memset(n->header->name, ' ', sizeof n->header->name);
+  std::memcpy(n->header->name, name, std::min(std::strlen(name), sizeof n->header->name));
+  touchtreenode(n);
+}
+
+// A sub-document whose ":S" opens with "GROUP" sections: every further
+// group with tooling of its own moves into a sub-document of its own
+// ("%s_g%d", linked right after), the others are renamed by their group.
+// The groups that moved come back with their new documents.
+std::vector<std::pair<int, zdoc_tag*>> splitoutputgroups(std::vector<zdoc_tag*>& subdocs, size_t at,
+                                                         const zoutputtooling* tooling) {
+  std::vector<std::pair<int, zdoc_tag*>> moved;
+  zdoc_tag* sub = subdocs[at];
+  if (sub == nullptr || sub->rootsection == nullptr) return moved;
+  zitemtree* s = findsubsection(sub->rootsection, "S");
+  clearmsg();
+  if (s == nullptr) return moved;
+  std::vector<zitemtree*> run;
+  bool open = true;
+  foreachsectionentry(s, [&](zitemtree* c) {
+    if (!open) return;
+    open = c->header != nullptr && c->kind != TREE_LEAF && c->kind != TREE_INCLUDE && c->firstnum <= 29999 &&
+           std::strncmp(c->header->name, "GROUP", 5) == 0;
+    if (open) run.push_back(c);
+  });
+  if (run.size() < 2) return moved;
+  const std::string base = withoutextension(basenameof(sub->docfilename));
+  int previous = std::clamp(run[0]->firstnum / 100, 0, 100);
+  size_t after = at;
+  for (size_t k = 1; k < run.size(); ++k) {
+    zitemtree* g = run[k];
+    const int group = std::clamp(g->firstnum / 100, 0, 100);
+    char name[kDocFileNameSize];
+    if (grouphastools(tooling, previous, group)) {
+      std::snprintf(name, sizeof name, "%s_g%d", base.c_str(), group);
+      zdoc_tag* doc = addembeddoc(nullptr, name);
+      std::snprintf(doc->docfilename, sizeof doc->docfilename, "%s", name);
+      doc->loaded = 1;
+      doc->rootsection = newnamedtreenode("");
+      initenviron(doc, doc->rootsection, &doc->workenv);
+      takeruletypes(sub, doc);
+      zitemtree* own = addchild(doc->rootsection, "S", 100);
+      unlinktreenode(g);
+      ijointree_impl(g, own);
+      doc->unitscale = sub->unitscale;
+      oneupnumberof(doc) = oneupnumberof(sub);
+      sourceof(doc) = sourceof(sub);
+      doc->dockind = kSubDocKind;
+      subdocs.insert(subdocs.begin() + static_cast<long>(++after), doc);
+      moved.push_back({group, doc});
+    } else {
+      std::snprintf(name, sizeof name, "GROUP%d", group);
+      namesection(g, name);
+    }
+    previous = group;
+  }
+  return moved;
+}
+
+}  // namespace
+
 zitemtree* makeoneuplayer(std::vector<zdoc_tag*>& subdocs, zitem** oneups, const zoutputsettings* settings,
-                          const ztransform_tag* outputtransform, zitemtree* root) {
+                          const ztransform_tag* outputtransform, zitemtree* root,
+                          const zoutputtooling* tooling) {
   if (oneups == nullptr || *oneups == nullptr) return nullptr;
   std::vector<zitem*> list;
   for (zitem* i = *oneups; i != nullptr; i = i->next) list.push_back(i);
@@ -380,14 +454,33 @@ zitemtree* makeoneuplayer(std::vector<zdoc_tag*>& subdocs, zitem** oneups, const
     idelitemlist_impl(&copies);
     list.swap(ordered);
   }
+  // Groups with tooling of their own go out as documents of their own.
+  std::vector<std::pair<zdoc_tag*, std::vector<std::pair<int, zdoc_tag*>>>> splits;
+  for (size_t k = 0; k < subdocs.size(); ++k) {
+    std::vector<std::pair<int, zdoc_tag*>> moved = splitoutputgroups(subdocs, k, tooling);
+    if (moved.empty()) continue;
+    splits.push_back({subdocs[k], moved});
+    k += moved.size();
+  }
   // The one-ups of designs whose output starts with groups follow the
-  // others, by their first group, each list keeping the sequence.
+  // others, by their first group, each list keeping the sequence; a group
+  // that went out on its own gets a one-up of its document in its list.
   {
     std::vector<std::vector<zitem*>> bygroup(102);
     for (zitem* i : list) {
       const zsectionitem* s = assection(i);
-      const int g = firstoutputgroup(findoutputsubdoc(subdocs, s->u.filename, s->typecode));
+      zdoc_tag* sub = findoutputsubdoc(subdocs, s->u.filename, s->typecode);
+      const int g = firstoutputgroup(sub);
       bygroup[static_cast<size_t>(g + 1)].push_back(i);
+      for (const auto& split : splits) {
+        if (split.first != sub) continue;
+        for (const auto& [group, doc] : split.second) {
+          zitem* copy = icopyitem_impl(i);
+          copy->next = nullptr;
+          std::snprintf(assection(copy)->u.filename, sizeof assection(copy)->u.filename, "%s", doc->docfilename);
+          bygroup[static_cast<size_t>(group + 1)].push_back(copy);
+        }
+      }
     }
     list.clear();
     for (const std::vector<zitem*>& g : bygroup) list.insert(list.end(), g.begin(), g.end());

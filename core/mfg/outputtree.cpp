@@ -28,6 +28,7 @@
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
+#include "core/style/graphicsconvert.h"
 #include "core/style/rulekinds.h"
 #include "core/style/typetables.h"
 #include "korvid/context.h"
@@ -77,6 +78,59 @@ zitemtree* addchild(zitemtree* parent, const char* name, int number) {
   zitemtree* n = newnamedtreenode(name);
   addsectionnode(n, name, number, parent);
   return n;
+}
+
+// The tool paths as the groups of "STRIP" under the root; none when no
+// group came of them.
+void writestrip(zdoc_tag*, zitemtree* root, zpathnode** paths, int groupcode) {
+  zitemtree* strip = addchild(root, "STRIP", 300);
+  writeoutputgroups(paths, strip, groupcode);
+  if (treenodeempty(strip)) {
+    unlinktreenode(strip);
+    ideletetree_impl(&strip);
+  }
+}
+
+// The items restyled by the graphics records in a section of their own
+// (so that extents and fonts are those of the output document) and taken
+// out again in number order. Section references stay out of it: a tree
+// would consume them.
+void restyleitems(zdoc_tag* doc, zitem** items, const void* first, const void* second) {
+  zitemtree* t = newnamedtreenode("T");
+  t->firstnum = t->lastnum = 200;
+  zitem* kept = nullptr;
+  zitem* keptail = nullptr;
+  bool any = false;
+  for (zitem* i = *items; i != nullptr;) {
+    zitem* next = i->next;
+    i->next = nullptr;
+    if (i->type >= ITEM_LINE && i->type != ITEM_SECTION) {
+      additemnode(doc, i, t, nullptr);
+      any = true;
+    } else {
+      appenditemtail(i, &kept, &keptail);
+    }
+    i = next;
+  }
+  *items = nullptr;
+  if (any) {
+    zenviron env{};
+    initenviron(doc, t, &env);
+    convertoutputgraphics(&env, first, second);
+    clearmsg();
+    zitem* ht[2] = {nullptr, nullptr};
+    if (t->left != nullptr) flattentree(t->left, ht);
+    if (t->right != nullptr) flattentree(t->right, ht);
+    if (ht[1] != nullptr) ht[1]->next = nullptr;
+    releasetree(&t->left);
+    releasetree(&t->right);
+    *items = ht[0];
+  }
+  ideletetree_impl(&t);
+  zitem* tail = *items;
+  while (tail != nullptr && tail->next != nullptr) tail = tail->next;
+  if (tail != nullptr) tail->next = kept;
+  else *items = kept;
 }
 
 struct zwalk {
@@ -380,6 +434,10 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
         }
         continue;
       }
+      if (t >= ITEM_DIM1 && t <= ITEM_DIM4 && t != ITEM_DIM2 && req.graphics2 != nullptr) {
+        applyoutputdimstyle(doc, req.graphics2, asdim(item));
+        clearmsg();
+      }
       if (t >= ITEM_DIM1 && t <= ITEM_DIM4 && t != ITEM_DIM2 && (req.kind <= 3 || req.kind == 6 || req.kind == 9 || req.kind == 11)) {
         const int number = ashdr(item)->itemnum;
         zitem* lines = textoutputitems(doc, 3, false, item, current->header != nullptr ? current->header->classcode : 0);
@@ -490,6 +548,27 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
   }
   appendpathlist(&paths, toolpaths);
 
+  // Styled output: the tool paths go out before the other items are
+  // restyled, so that no style reaches them.
+  const bool styled = graphicshasentries(req.graphics1) || req.graphics2 != nullptr;
+  if (styled && pathsout == nullptr && paths != nullptr) writestrip(doc, root, &paths, groupcode);
+  bool setaside = false;
+  if (styled && others != nullptr) {
+    if (side == 1 || side == 2) setaside = true;
+    else restyleitems(doc, &others, req.graphics1, req.graphics2);
+  }
+  if (setaside) {
+    // A report's own side decides the output: these items keep their form.
+    zitemtree* t = addchild(root, "T", 200);
+    for (zitem* i = others; i != nullptr;) {
+      zitem* next = i->next;
+      i->next = nullptr;
+      additemnode(doc, i, t, nullptr);
+      i = next;
+    }
+    others = nullptr;
+  }
+
   // Texts and other items: the output items of their class in "T".
   zitem* dims = nullptr;
   int klass = 20;
@@ -537,7 +616,7 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
     }
   }
   zitemtree* l1 = nullptr;
-  if (oneups != nullptr) l1 = makeoneuplayer(subdocs, &oneups, st, req.outputtransform, root);
+  if (oneups != nullptr) l1 = makeoneuplayer(subdocs, &oneups, st, req.outputtransform, root, req.tooling);
   if (l1 != nullptr) assignstripstooneups(l1, &paths, lowestgroup);
   if (dims != nullptr) {
     zitemtree* t = findsubsection(root, "T");
@@ -549,12 +628,7 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
   if (pathsout != nullptr) {
     *pathsout = paths;
   } else if (paths != nullptr) {
-    zitemtree* strip = addchild(root, "STRIP", 300);
-    writeoutputgroups(&paths, strip, groupcode);
-    if (treenodeempty(strip)) {
-      unlinktreenode(strip);
-      ideletetree_impl(&strip);
-    }
+    writestrip(doc, root, &paths, groupcode);
   }
   // The sub-documents go in front of the document's embedded ones.
   uniquesubdocnames(subdocs);

@@ -405,7 +405,7 @@ class zkeptstarts {
   bool visitwithin(zcoord_tag q, float radius, F&& f) const {
     int64_t cx = 0, cy = 0;
     if (cellof(q, &cx, &cy)) {
-      const int64_t reach = static_cast<int64_t>(std::ceil(radius / kCell));
+      const int64_t reach = static_cast<int64_t>(std::ceil(static_cast<double>(radius) / kCell));
       for (int64_t i = cx - reach; i <= cx + reach; ++i)
         for (int64_t j = cy - reach; j <= cy + reach; ++j) {
           auto c = cells_.find(key(i, j));
@@ -468,9 +468,20 @@ class zkeptstarts {
  private:
   static bool cellof(zcoord_tag p, int64_t* cx, int64_t* cy) {
     if (!(std::fabs(p.x) < 1e9f && std::fabs(p.y) < 1e9f)) return false;
-    *cx = static_cast<int64_t>(std::floor(p.x / kCell));
-    *cy = static_cast<int64_t>(std::floor(p.y / kCell));
+    *cx = exactcell(p.x);
+    *cy = exactcell(p.y);
     return true;
+  }
+  // The n with n * kCell <= v < (n + 1) * kCell in exact arithmetic, so that
+  // two starts closer than the reach never land further apart than the
+  // cells scanned, wherever they lie.
+  static int64_t exactcell(float v) {
+    const double c = kCell;
+    double n = std::floor(static_cast<double>(v) / c);
+    // fma rounds once, so the sign of its result is the sign of the exact one.
+    while (std::fma(n, c, -static_cast<double>(v)) > 0.0) n -= 1.0;
+    while (std::fma(n + 1.0, c, -static_cast<double>(v)) <= 0.0) n += 1.0;
+    return static_cast<int64_t>(n);
   }
   static uint64_t key(int64_t cx, int64_t cy) {
     return (static_cast<uint64_t>(cx) * 0x9E3779B97F4A7C15ull) ^ static_cast<uint64_t>(cy);

@@ -11,6 +11,8 @@
 #include "core/model/sectiontree.h"
 #include "core/model/undo.h"
 #include "core/model/undorecords.h"
+#include "core/model/view.h"
+#include "korvid/context.h"
 
 namespace {
 
@@ -102,6 +104,9 @@ int puttempdim(zdoc_tag* doc, zitem* dimension) {
   } else {
     undorecordrangein(nullptr, doc, section, number, number);
   }
+  // The view shows the layer from now on; drawing it clears the flag again
+  // once the layer is gone.
+  if (zview_tag* view = getcurview()) view->plot.tempdims = 1;
   return number;
 }
 

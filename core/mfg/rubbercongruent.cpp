@@ -14,6 +14,7 @@
 #include "core/lang/message.h"
 #include "core/mfg/laserhelpers.h"
 #include "core/mfg/rubberedits.h"
+#include "core/mfg/rubberexpand.h"
 #include "core/mfg/rubbersections.h"
 #include "core/mfg/samplecuts.h"
 #include "core/model/doc.h"
@@ -113,11 +114,7 @@ void isetRubberCongruent_impl(int mode) { setrubbercongruent(mode); }
 
 zitem* expandrubberoutline(zdoc_tag* doc, zitemtree* piece, int* changed) {
   if (changed != nullptr) *changed = 0;
-  if (ghooks.expandoutline == nullptr) {
-    setmsg("NOTIMP");
-    return nullptr;
-  }
-  return ghooks.expandoutline(doc, piece, changed);
+  return iexpandRubberOutline_impl(doc, piece, changed);
 }
 
 bool isrubberpiece(const zitemtree* section) { return pieceof(const_cast<zitemtree*>(section)) != nullptr; }
@@ -130,7 +127,7 @@ zitemtree* findcongruentrubber(zdoc_tag* doc, zitemtree* piece) {
   const int t = rubbertypeofelement(piece);
   if (t > 0) {
     getrubbertypesection(doc, t - 1);
-    undorubbertypes(doc, t - 2, false);
+    undorubbertypes(doc, t - 1, false);
     clearmsg();
   }
   zitemgroup* all = congruentrubberelements(doc, rubbercongruent(), piece);
@@ -247,7 +244,7 @@ int relayoutrubberelement(zdoc_tag* doc, zitemtree* piece) {
   idelitemlist_impl(&edited);
   droplist();
   if (ghooks.renumberlayout != nullptr && t > 0) ghooks.renumberlayout(doc, t - 1, false);
-  return t > 0 ? undorubbertypes(doc, t - 2, true) : 1;
+  return t > 0 ? undorubbertypes(doc, t - 1, true) : 1;
 }
 
 std::vector<zrubbernickcopy> congruentnickitems(zdoc_tag* doc, const zenviron* env, int number, int mode) {

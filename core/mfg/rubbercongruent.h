@@ -22,16 +22,13 @@ struct zrubberlayouthooks {
   void (*replaceseparators)(zdoc_tag* doc, int typeindex, zitem** chain);
   // Renames the nested pieces of the types after the index.
   void (*renumberlayout)(zdoc_tag* doc, int typeindex, bool undo);
-  // The piece's outline laid flat for nesting (a new list; changed 1 when
-  // it was unfolded or turned).
-  zitem* (*expandoutline)(zdoc_tag* doc, zitemtree* piece, int* changed);
 };
 void setrubberlayouthooks(const zrubberlayouthooks* hooks);
 
 // Stores the congruent mode of rubber edits.
 void isetRubberCongruent_impl(int mode);
-// The piece's flat outline through the installed rubber tooling; "NOTIMP"
-// and none where no tooling is installed.
+// The piece's flat outline for nesting (a new list; changed 1 when it was
+// unfolded or turned); the same in the console as in the desktop program.
 zitem* expandrubberoutline(zdoc_tag* doc, zitemtree* piece, int* changed);
 
 // True for a section at or below a numbered piece of a rubber type section.

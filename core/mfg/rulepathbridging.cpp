@@ -8,6 +8,7 @@
 
 #include "core/geom/curves.h"
 #include "core/geom/itemends.h"
+#include "core/geom/mergechains.h"
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
@@ -17,8 +18,10 @@
 #include "core/mfg/bridgereset.h"
 #include "core/mfg/bridging.h"
 #include "core/mfg/centrepaths.h"
+#include "core/mfg/chainutils.h"
 #include "core/mfg/congruentsections.h"
 #include "core/mfg/looptrees.h"
+#include "core/mfg/offsets.h"
 #include "core/mfg/rulepathlayer.h"
 #include "core/mfg/rulepathbits.h"
 #include "core/model/doc.h"
@@ -301,80 +304,231 @@ bool fusepathitems(zitem* list) {
   return any;
 }
 
-float findbridgestart(const zitem* items, zcoord_tag* point, float distance, bool* found) {
-  *found = false;
-  const float total = itemsum(items);
-  zcoord_tag s{}, e{};
-  chainends(items, &s, &e);
-  const bool closed = coincide(s, e);
-  // Two items that face each other across the path (a slot's sides, a
-  // half circle's ends): the start lies midway between where they face.
+namespace {
+
+struct zpathwalk {
   std::vector<const zitem*> it;
   std::vector<float> at;
-  float run = 0.0f;
-  for (const zitem* i = items; i != nullptr; i = i->next) {
-    if (i->type != ITEM_LINE) continue;
-    it.push_back(i);
-    at.push_back(run);
-    run += asline(i)->geom.length;
+  float total = 0.0f;
+  explicit zpathwalk(const zitem* list) {
+    for (const zitem* i = list; i != nullptr; i = i->next) {
+      if (i->type != ITEM_LINE) continue;
+      it.push_back(i);
+      at.push_back(total);
+      total += asline(i)->geom.length;
+    }
   }
-  float bestgap = 0.0f, bestpos = 0.0f;
+};
+
+// Position of the point's foot along the item's line or circle, an arc's
+// taken before its start when that is nearer than beyond its end, and the
+// distance of the point from that line or circle.
+float facingfoot(const zgeomline& g, zcoord_tag p, float* offline) {
+  zcoord_tag foot{};
+  float pos = 0.0f, sd = 0.0f;
+  iprojpoint_impl(p, &g, &foot, &pos, &sd);
+  *offline = std::fabs(sd);
+  if (g.radius > 0.0f && pos > g.length) {
+    const float round = static_cast<float>(kTwoPi) * g.radius;
+    if (round - pos < pos - g.length) pos -= round;
+  }
+  return pos;
+}
+
+// Two items that face each other across the path (a slot's sides, a
+// half circle's ends, the arms of a hairpin): the path position midway
+// between where they face, on the shortest way between them.
+bool facingstart(const zpathwalk& w, bool closed, float s, float* result) {
+  float bestgap = 0.0f;
   bool have = false;
-  for (size_t x = 0; x < it.size(); ++x)
-    for (size_t y = 0; y < it.size(); ++y) {
-      if (x == y) continue;
-      const zgeomline& go = asline(it[x])->geom;
-      const zgeomline& gt = asline(it[y])->geom;
-      if (go.length <= distance || gt.length <= distance || gt.length > go.length) continue;
-      if (gt.length == go.length && y < x) continue;
-      zcoord_tag fs{}, fe{};
-      float ps = 0, pe = 0, sds = 0, sde = 0;
-      iprojpoint_impl({gt.startx, gt.starty}, &go, &fs, &ps, &sds);
-      iprojpoint_impl({gt.endx, gt.endy}, &go, &fe, &pe, &sde);
+  for (size_t x = 0; x < w.it.size(); ++x)
+    for (size_t y = x + 1; y < w.it.size(); ++y) {
+      const bool xlonger = asline(w.it[x])->geom.length >= asline(w.it[y])->geom.length;
+      const size_t oi = xlonger ? x : y, ti = xlonger ? y : x;
+      const zgeomline& go = asline(w.it[oi])->geom;
+      const zgeomline& gt = asline(w.it[ti])->geom;
+      if (go.length <= s || gt.length <= s) continue;
+      const zcoord_tag ts{gt.startx, gt.starty}, te{gt.endx, gt.endy};
+      float offs = 0.0f, offe = 0.0f;
+      const float ps = facingfoot(go, ts, &offs), pe = facingfoot(go, te, &offe);
       const float half = go.length / 2.0f;
-      if (pointdistance(fs, {gt.startx, gt.starty}) > half || pointdistance(fe, {gt.endx, gt.endy}) > half) continue;
+      if (offs > half || offe > half) continue;
       if (!(pe < ps) || ps - pe < 0.8f * gt.length) continue;
-      // Pairs of facing points: t's end with its foot, t's start with its.
-      const float tend = at[y] + gt.length, tstart = at[y];
-      const float pairs[2][2] = {{tend, at[x] + std::fmax(0.0f, std::fmin(pe, go.length))},
-                                 {tstart, at[x] + std::fmax(0.0f, std::fmin(ps, go.length))}};
+      // Each pair: a point of t with its foot on o, or, where that foot
+      // falls off o, o's end with its own foot on t.
+      auto pair = [&](float tpos, float foot, float out[2]) {
+        if (foot >= 0.0f && foot <= go.length) {
+          out[0] = w.at[ti] + tpos;
+          out[1] = w.at[oi] + foot;
+          return;
+        }
+        const zcoord_tag oend = foot < 0.0f ? zcoord_tag{go.startx, go.starty} : zcoord_tag{go.endx, go.endy};
+        float off = 0.0f;
+        const float back = std::fmax(0.0f, std::fmin(facingfoot(gt, oend, &off), gt.length));
+        out[0] = w.at[ti] + back;
+        out[1] = w.at[oi] + (foot < 0.0f ? 0.0f : go.length);
+      };
+      float pairs[2][2];
+      pair(gt.length, pe, pairs[0]);
+      pair(0.0f, ps, pairs[1]);
       for (const auto& pr : pairs) {
-        float gap = std::fabs(pr[0] - pr[1]);
-        if (closed) gap = std::fmin(gap, total - gap);
-        float mid = (pr[0] + pr[1]) / 2.0f;
-        if (closed && std::fabs(pr[0] - pr[1]) > total / 2.0f) {
-          mid += total / 2.0f;
-          if (mid >= total) mid -= total;
+        const float apart = std::fabs(pr[0] - pr[1]);
+        float gap = apart, mid = (pr[0] + pr[1]) / 2.0f;
+        if (closed && apart > w.total / 2.0f) {
+          // The other way round the closed path is the shorter.
+          gap = w.total - apart;
+          mid += w.total / 2.0f;
+          if (mid >= w.total) mid -= w.total;
         }
         if (!have || gap < bestgap) {
           have = true;
           bestgap = gap;
-          bestpos = mid;
+          *result = mid;
         }
       }
     }
-  if (have) {
-    bool ok = true;
-    if (closed) {
-      // Only at the middle of an item.
-      ok = false;
-      for (size_t k = 0; k < it.size(); ++k) {
-        const float l = asline(it[k])->geom.length;
-        if (bestpos >= at[k] - kSame && bestpos <= at[k] + l + kSame)
-          ok = std::fabs((bestpos - at[k]) - (at[k] + l - bestpos)) < 0.01f;
-        if (bestpos >= at[k] && bestpos <= at[k] + l) break;
+  return have;
+}
+
+// Whether the position halves the item it falls on.
+bool midofitem(const zpathwalk& w, float pos) {
+  for (size_t k = 0; k < w.it.size(); ++k) {
+    const float l = asline(w.it[k])->geom.length;
+    if (pos < w.at[k] - kSame || pos > w.at[k] + l + kSame) continue;
+    if (std::fabs((pos - w.at[k]) - (w.at[k] + l - pos)) < 0.01f) return true;
+    if (pos >= w.at[k] && pos <= w.at[k] + l) return false;
+  }
+  return false;
+}
+
+zcoord_tag tangentat(const zgeomline& g, bool atend) {
+  zcoord_tag u{};
+  if (g.radius > 0.0f) {
+    const zcoord_tag p = atend ? zcoord_tag{g.endx, g.endy} : zcoord_tag{g.startx, g.starty};
+    const float sign = g.sweep >= 0.0f ? 1.0f : -1.0f;
+    const float rx = p.x - g.centrex, ry = p.y - g.centrey, r = std::hypot(rx, ry);
+    if (r > 0.0f) u = {-sign * ry / r, sign * rx / r};
+    return u;
+  }
+  float d = 0.0f;
+  unitvecdist({g.startx, g.starty}, {g.endx, g.endy}, &u, &d);
+  return u;
+}
+
+// The point of the offset to take the path's feet from: on a closed path
+// its sharpest joint (dot product below 0.8), on an open one the item
+// middle or end farthest from the nearer end of the path, when that is
+// farther than the path's ends lie apart.
+bool offsetprobe(const zitem* offset, bool closed, zcoord_tag s, zcoord_tag e, zcoord_tag* probe) {
+  std::vector<const zgeomline*> g;
+  for (const zitem* i = offset; i != nullptr; i = i->next)
+    if (i->type == ITEM_LINE && asline(i)->geom.length > 0.0f) g.push_back(&asline(i)->geom);
+  if (g.empty()) return false;
+  if (closed) {
+    float sharpest = 0.8f;
+    bool have = false;
+    for (size_t k = 0; k < g.size(); ++k) {
+      const zgeomline& a = *g[k];
+      const zgeomline& b = *g[(k + 1) % g.size()];
+      if (g.size() < 2) break;
+      const float dot = dotprod(tangentat(a, true), tangentat(b, false));
+      if (dot < sharpest) {
+        sharpest = dot;
+        *probe = {a.endx, a.endy};
+        have = true;
       }
     }
-    if (ok) {
-      *found = true;
-      if (point != nullptr) *point = pointat(items, bestpos);
-      return bestpos;
-    }
-    if (point != nullptr) *point = pointat(items, total / 2.0f);
-    return total / 2.0f;
+    return have;
   }
-  if (point != nullptr) *point = pointat(items, total / 2.0f);
-  return total / 2.0f;
+  const float chord = pointdistance(s, e);
+  float farthest = chord;
+  bool have = false;
+  for (const zgeomline* l : g) {
+    zcoord_tag mid{};
+    ipointonline_impl(l, l->length / 2.0f, &mid);
+    for (const zcoord_tag q : {zcoord_tag{l->startx, l->starty}, mid, zcoord_tag{l->endx, l->endy}}) {
+      const float d = std::fmin(pointdistance(q, s), pointdistance(q, e));
+      if (d > farthest) {
+        farthest = d;
+        *probe = q;
+        have = true;
+      }
+    }
+  }
+  return have;
+}
+
+// Where the path folds back on itself: the inner offset's probe point lies
+// as near two stretches of the path well apart along it.
+bool foldstart(const zitem* path, bool closed, float s, float* result) {
+  const float total = itemsum(path);
+  zcoord_tag ps{}, pe{};
+  chainends(path, &ps, &pe);
+  const float chord = pointdistance(ps, pe);
+  for (int pass = 0; pass < 10; ++pass, s *= 0.7f) {
+    zitem* right = offsetchaincopy(s, 0, 0, path);
+    zitem* left = offsetchaincopy(-s, 0, 0, path);
+    zitem* inner = right;
+    if (inner == nullptr || (left != nullptr && itemsum(left) < itemsum(right))) inner = left;
+    zcoord_tag probe{};
+    const bool have = inner != nullptr && offsetprobe(inner, closed, ps, pe, &probe);
+    idelitemlist_impl(&right);
+    idelitemlist_impl(&left);
+    if (!have) continue;
+    float f = 0.0f, g = 0.0f;
+    if (!nearestfeet(probe, path, nullptr, nullptr, &f, &g)) return false;
+    float gap = std::fabs(g - f), mid = (f + g) / 2.0f;
+    if (closed && gap > total / 2.0f) {
+      // Feet either side of a closed path's start: the short way round.
+      gap = total - gap;
+      mid += total / 2.0f;
+      if (mid >= total) mid -= total;
+    }
+    const bool apart = gap > 3.842f * s;
+    const bool far = !closed && pointdistance(probe, ps) > 1.4f * chord && pointdistance(probe, pe) > 1.4f * chord;
+    if (!apart && !far) continue;
+    *result = mid;
+    return *result > kSame && *result < total - kSame;
+  }
+  return false;
+}
+
+}  // namespace
+
+float findbridgestart(const zitem* items, zcoord_tag* point, float distance, bool* found) {
+  *found = false;
+  const float total = itemsum(items);
+  zitem* copy = icopyitemlist_impl(items, nullptr);
+  zcoord_tag s{}, e{};
+  chainends(copy, &s, &e);
+  const bool closed = copy != nullptr && coincide(s, e);
+  if (closed) {
+    // Bridges and rule types must not keep pieces of one line or arc apart.
+    for (zitem* i = copy; i != nullptr; i = i->next) {
+      if (i->type != ITEM_LINE) continue;
+      setitembridges(nullptr, i);
+      ashdr(i)->typecode = 1;
+    }
+    mergeandclose(&copy, 0.01f, 0);
+  }
+  const zpathwalk w(copy);
+  float at = 0.0f;
+  bool settled = false;
+  if (facingstart(w, closed, distance, &at)) {
+    // A closed path starts only where that halves an item.
+    settled = !closed || midofitem(w, at);
+  } else {
+    settled = foldstart(copy, closed, distance, &at);
+  }
+  float result = total / 2.0f;
+  if (settled) {
+    // On the merged copy of a closed path positions differ from the path's.
+    result = closed ? std::fmax(0.0f, projectalong(items, pointat(copy, at), nullptr)) : at;
+    *found = true;
+  }
+  idelitemlist_impl(&copy);
+  if (point != nullptr) *point = pointat(items, result);
+  return result;
 }
 
 bool getstartmarker(zitemtree* path, zcoord_tag* point) {
@@ -386,6 +540,12 @@ bool getstartmarker(zitemtree* path, zcoord_tag* point) {
     found = true;
   });
   return found;
+}
+
+bool getstartmarkerbynum(zdoc_tag* doc, int number, zcoord_tag* point) {
+  zitemtree* path = findrulepathnode(doc, number);
+  clearmsg();
+  return path != nullptr && getstartmarker(path, point);
 }
 
 void deletestartmarker(zitemtree* path) {
@@ -491,6 +651,7 @@ zitem* bridgeone(zdoc_tag* doc, zitemtree* rule, zitemtree* path, const zpathbri
       }
       after = nullptr;
       fusepathitems(items);
+      straightenflatarcs(items);
       asone = true;
       if (!(1.2f * p.n > length / 2.0f)) e = length / 2.0f;
     } else if (items != nullptr) {

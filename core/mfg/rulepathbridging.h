@@ -35,6 +35,8 @@ float findbridgestart(const zitem* items, zcoord_tag* point, float distance, boo
 
 // The start marker of a path.
 bool getstartmarker(zitemtree* path, zcoord_tag* point);
+// The same for the path of that number in ":RULEPATH:RULE".
+bool getstartmarkerbynum(zdoc_tag* doc, int number, zcoord_tag* point);
 void setstartmarker(zdoc_tag* doc, zitemtree* path, zcoord_tag point);
 void deletestartmarker(zitemtree* path);
 // The path's items replaced by the list (consumed), numbered below 29900,

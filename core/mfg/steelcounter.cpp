@@ -576,7 +576,12 @@ int makesteelchannels(zdoc_tag* doc, const zcounterparams* p, int oneup, int app
   if (channels != nullptr) deletecountersection(u1, "CHANNELS");
   channels = findorcreate(u1, "CHANNELS", lastitemnum(u1) + 100);
   int n = 0;
-  const int step = std::max(1, std::min(100, 29900 / static_cast<int>(outlines.size() + 1)));
+  // The channels follow the view's numbering step, as the other counter
+  // sections do.
+  int step = 0;
+  itemnumberstep(100, 29900, static_cast<int>(outlines.size()), curviewitemstep(), &step);
+  clearmsg();
+  if (step <= 0) step = 1;
   for (zitem* o : outlines) {
     ++n;
     const std::string name = "C" + std::to_string(n);

@@ -596,6 +596,37 @@ int regionatpoint(zdoc_tag* doc, zcoord_tag point, float reach, int filter, int 
   return (filter & cls) != 0 ? cls : 0;
 }
 
+zitem* makemalepathat(zdoc_tag* doc, zitemtree* section, zcoord_tag point, int blockFlag) {
+  if (doc == nullptr || section == nullptr) return nullptr;
+  if (blockFlag != 0) return sectiontreelines(section);
+  zpathlist* regions = getwasteregions(doc, malestripmode(doc), 0.0f);
+  clearmsg();
+  zpathlist* region = takeregionat(doc, &regions, point, 4.0f);
+  freepathlist(&regions);
+  zitem* out = nullptr;
+  if (region != nullptr && region->items != nullptr) {
+    // A piece the carriers cut out of the hole lies inside it; a region
+    // reaching out of the section (the section stands for something else
+    // than the waste there) is not its opening.
+    zitemtree* t = nullptr;
+    treefromchain(doc, icopyitemlist_impl(region->items, nullptr), &t);
+    clearmsg();
+    zcoord_tag inside{};
+    if (t != nullptr) findinsidepoint(t, &inside);
+    clearmsg();
+    const bool within = t != nullptr && pointinloop(&inside, section, 0.005f) == 1 &&
+                        region->extent.xmin >= section->extent.xmin - 0.01f &&
+                        region->extent.xmax <= section->extent.xmax + 0.01f &&
+                        region->extent.ymin >= section->extent.ymin - 0.01f &&
+                        region->extent.ymax <= section->extent.ymax + 0.01f;
+    clearmsg();
+    if (t != nullptr) ideletetree_impl(&t);
+    if (within) out = icopyitemlist_impl(region->items, nullptr);
+  }
+  if (region != nullptr) freepathnode(&region);
+  return out != nullptr ? out : sectiontreelines(section);
+}
+
 bool findtoolregionat(zdoc_tag* doc, float size, int mode, int, int, zcoord_tag point, zitem** items,
                       zpathlist** node, bool* edge) {
   if (items != nullptr) *items = nullptr;

@@ -74,6 +74,12 @@ struct zpathlist;
 // of the region's outline and outline the female hole's or none.
 int regionatpoint(zdoc_tag* doc, zcoord_tag point, float reach, int filter, int blockFlag, zitem** items,
                   zitem** outline);
+// The outline of the male opening the tooling at the point is built over
+// within the section: with the block flag the section's whole outline (a
+// block covers the hole), else the waste piece at the point (within 4.0)
+// when it lies inside the section, falling back to the section's outline.
+// None without a section or items.
+zitem* makemalepathat(zdoc_tag* doc, zitemtree* section, zcoord_tag point, int blockFlag);
 // True when a female hole or a waste region (getwasteregions in the mode)
 // holds the point (a region within size of it): items a copy of its outline, node
 // the region's own path node (none for a hole; the caller frees it with

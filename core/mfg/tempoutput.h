@@ -204,13 +204,19 @@ struct zdiesplitrequest {
 // into the layer; the outline is consumed.
 void makediesplitoutput(const zenviron* layer, zitem** outline, const zdiesplitrequest& request);
 
-// The saw chains among the die chains made to start at start holes (the
-// die-saw processing of the bridges and rule paths).
+// The die chains through the die-saw processing, the final flag asking
+// for one record per start hole.
 void sawpathswithholes(const zoutputtooling* tooling, const zsawtype* types, int count,
                        const zdiesawparams* diesaw, int final, zpathnode** chains, zlaserprocesserrors* errors);
-// The die-saw processing of one piece's or run's paths.
-zpathnode* diesawpaths(int mode, const zsawtype* types, int count, const zdiesawparams* diesaw,
-                       const zitem* boundary, zpathnode* paths, zpathnode* context, zlaserprocesserrors* errors);
+// The die-saw processing of one piece's or run's paths: the cuts of the
+// saws become pieces pierced at an end, a joint or a start hole made for
+// them (full circles of the saw's hole rule, with a lead-in when the hole
+// lies off the cut), by the laser process with the tooling record's slot
+// entries and the die-saw record as its limits; the list in cutting order.
+// What cannot be cut is reported.
+zpathnode* diesawpaths(const zoutputtooling* tooling, int mode, const zsawtype* types, int count,
+                       const zdiesawparams* diesaw, const zitem* boundary, zpathnode* paths, zpathnode* context,
+                       zlaserprocesserrors* errors);
 
 // ---- Output sub-documents and the one-up layer ------------------------------
 
@@ -254,8 +260,13 @@ int firstoutputgroup(zdoc_tag* sub);
 void refreshoneupextents(const std::vector<zdoc_tag*>& subdocs, zitem* oneups);
 // "L1" (100) under the root: the one-ups (consumed) in sequence as includes
 // of their sub-documents named "N%dG%d" and numbered 100, 110, 120 ...
+// A sub-document whose ":S" opens with "GROUP" sections first gives every
+// further group that the tooling's marks give tools of its own to a
+// sub-document "%s_g%d" of its own (after it in the chain; its one-ups
+// show that group through copies) and names the other groups "GROUP%d".
 zitemtree* makeoneuplayer(std::vector<zdoc_tag*>& subdocs, zitem** oneups, const zoutputsettings* settings,
-                          const ztransform_tag* outputtransform, zitemtree* root);
+                          const ztransform_tag* outputtransform, zitemtree* root,
+                          const zoutputtooling* tooling = nullptr);
 // The design's filtered copy (a sub-document of its items but construction
 // lines and masks, rule types as the selection's), made on first use.
 zdoc_tag* filtereddesigncopy(const zseldata* selection, int group, zdoc_tag* design, void* specials);
@@ -305,13 +316,11 @@ int windowmirrors(zdoc_tag* doc, const zfilewinitem* window);
 // 1 when the document holds a scaled view (a file window of kind 2 or 4 on
 // file 1 with both flag words 0).
 int findscaledview(zdoc_tag* doc, const zenviron* env, const zseldata* selection, float* scale, int* mirror);
-// In every innermost section of the layer a first line of rule type 173
-// (a lead-in) takes the rule type of the item after it.
-void leadinstaketheirrule(zitemtree* layer);
-// The saw cuts of each split of the layer (or of the whole layer) tested
-// against their start holes with the saw value, into the report.
-void testsawstartholes(zitemtree* layer, float sawvalue, const zsawtype* types, int count,
-                       zlaserprocesserrors* errors);
+// The saw types as the laser rule types of the finished output's checks:
+// the saw's code and cut width (its value), its start holes' rule code,
+// output-filter value and minimum size; the count written (at most 20).
+struct zlaserruletype;
+int sawlaserruletypes(const zsawtype* types, int count, zlaserruletype* out);
 
 // ---- Dimensions, bar identification and annotations -------------------------
 // The items added to the section numbered 10, 20, ... as they come, closer

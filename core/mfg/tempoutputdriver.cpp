@@ -8,6 +8,7 @@
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/mfg/laserhelpers.h"
+#include "core/mfg/laserprocess.h"
 #include "core/mfg/laserreport.h"
 #include "core/mfg/mfgoutput.h"
 #include "core/mfg/outputfilters.h"
@@ -54,34 +55,7 @@ bool sectionhascontent(zdoc_tag* doc, const char* path) {
   return ok;
 }
 
-// Sections holding no sections of their own.
-template <typename F>
-void foreachinnermost(zitemtree* section, F&& fn) {
-  bool inner = false;
-  foreachsectionentry(section, [&](zitemtree* n) {
-    if (n->kind != TREE_LEAF && n->header != nullptr && n->kind != TREE_INCLUDE) {
-      inner = true;
-      foreachinnermost(n, fn);
-    }
-  });
-  if (!inner) fn(section);
-}
-
 }  // namespace
-
-void leadinstaketheirrule(zitemtree* layer) {
-  foreachinnermost(layer, [](zitemtree* s) {
-    zitem* first = nullptr;
-    zitem* second = nullptr;
-    foreachsectionentry(s, [&](zitemtree* n) {
-      if (n->kind != TREE_LEAF || n->item == nullptr) return;
-      if (first == nullptr) first = n->item;
-      else if (second == nullptr) second = n->item;
-    });
-    if (first != nullptr && second != nullptr && isline(first) && codeof(first) == 173 && second->type >= ITEM_LINE)
-      ashdr(first)->typecode = ashdr(second)->typecode;
-  });
-}
 
 zpathnode* splitoffbelowgroup(zpathnode** chains, int group, zitemtree* output, int* number) {
   *number = 0;
@@ -293,10 +267,16 @@ int imaketempoutput_impl(int final, int kind, int count, char** names, const flo
   freechain(&sizeonly);
   if (final != 0 && split) {
     if (zitemtree* out = tempoutputnode(doc)) {
-      leadinstaketheirrule(out);
-      // The start-hole test is the finishing check of the saw cuts: a cut
-      // that starts at no hole of its own split is reported there.
-      if (st->sawflag != 0) testsawstartholes(out, st->sawvalue, sawtypes, sawcount, errors);
+      leadintypes(out);
+      // The saws are the laser rule types of the finished cuts: a cut that
+      // ends in its start hole is drawn back by the saw value, and start
+      // holes crowding another hole or arc of their split are reported.
+      zlaserruletype lasertypes[kMaxLaserRuleTypes] = {};
+      const int lasercount = sawlaserruletypes(sawtypes, sawcount, lasertypes);
+      zenviron outenv{};
+      initenviron(doc, out, &outenv);
+      if (st->sawflag != 0) trimatholes(&outenv, lasertypes, st->sawvalue, lasercount);
+      checkholespacing(&outenv, lasertypes, lasercount, errors);
     }
   }
   doc->undo.recording = undorecording;

@@ -591,7 +591,7 @@ zitemtree* makewindowcontent(zdoc_tag* source, const zfilewinitem* w, zview_tag*
   }
   // The output's graphics records may restyle the content (texts, line
   // widths, dimensions); what changed size is fitted again.
-  if (content != nullptr && (run.graphics1 != nullptr || run.graphics2 != nullptr)) {
+  if (content != nullptr && wantsgraphicsconversion(run.graphics1, run.graphics2)) {
     zenviron converted{};
     initenviron(getcurdoc() != nullptr ? getcurdoc() : shown, content, &converted);
     const int changed = convertoutputgraphics(&converted, run.graphics1, run.graphics2);

@@ -132,7 +132,9 @@ void initviewcurrentitem(zview_tag* view) {
   ideleteitem_impl(&copy);
 }
 
-zitem* loadtempdesign(const char* filename, int kind) {
+zitem* loadtempdesign(const char* filename, int kind) { return loadtempdesignof(filename, kind, nullptr, nullptr); }
+
+zitem* loadtempdesignof(const char* filename, int kind, const char* classes, const char* types) {
   zdoc_tag* temp = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
   if (temp == nullptr) std::abort();
   initdoc(temp);
@@ -148,6 +150,7 @@ zitem* loadtempdesign(const char* filename, int kind) {
   if (msgok() && temp->rootsection != nullptr) {
     zseldata filter;
     iinitseldata_impl(&filter);
+    if (classes != nullptr || types != nullptr) parsetypeset(&filter, classes, types);
     zenviron env;
     initenviron(temp, temp->rootsection, &env);
     zsearch* state = nullptr;

@@ -28,6 +28,9 @@ void initviewcurrentitem(zview_tag* view);
 // items chosen by kind; null (with the message code clear) when nothing was
 // chosen or the file could not be read.
 zitem* loadtempdesign(const char* filename, int kind);
+// The same, only items of the rule types in sections of the classes (type
+// set texts; none: the kind alone decides).
+zitem* loadtempdesignof(const char* filename, int kind, const char* classes, const char* types);
 zitem* loadtemplines(const char* filename);
 
 // The embedded document of that name in top's family, read from its file

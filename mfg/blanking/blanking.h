@@ -120,6 +120,9 @@ bool SectionsCross(zitemtree* a, zitemtree* b, int ruleType);
 // A dimension tying a part to the layout, appended to the part's items;
 // false for a missing document or an empty item list.
 bool AddPartDimension(zdoc_tag* doc, float x, float y, float angle, zitem** items, float offset);
+// A distance dimension item in the document's current dimension style,
+// its points still to be set.
+zitem* newpartdimension(zdoc_tag* doc);
 // angle in degrees: horizontal from the layout's centre line, else vertical
 // from the layout's bottom, to (x, y).
 bool SetPartDimension(zdoc_tag* doc, zitem* dim, float angle, float x, float y, float offset);

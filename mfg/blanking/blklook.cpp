@@ -13,7 +13,10 @@
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
 #include "core/style/changeservices.h"
+#include "core/model/doc.h"
+#include "core/model/propdefaults.h"
 #include "korvid/context.h"
+#include "core/style/dimfields.h"
 #include "mfg/blanking/blanking.h"
 #include "mfg/blanking/blkvars.h"
 
@@ -169,18 +172,25 @@ int TrimExtendGridBar(zdoc_tag* doc, zview_tag* view, zplothints* hints, char* p
 bool AddVerticalDimension(zdoc_tag* doc, float x1, float y1, float x2, float y2, zitem** items, float offset) {
   (void)offset;
   if (doc == nullptr || items == nullptr) return false;
-  zitem* d = nullptr;
-  allocitem(&d, ITEM_DIM1);
+  zitem* d = newpartdimension(doc);
   if (d == nullptr) return false;
   zdimitem* dim = asdim(d);
-  dim->pts.kind = ITEM_DIM1;
   dim->pts.a = {x1, y1};
   dim->pts.b = {x2, y2};
   dim->pts.g = {1.5707964f, 0};
   dim->pts.h = {x2, y2};
   dim->value = std::hypot(x2 - x1, y2 - y1);
+  // The text sits well left of the line, laid out as the dimension itself
+  // places it whatever the document's text mode: that is set for the build
+  // only.
+  int16_t& mode = doc->propdefaults.dim.postype;
+  const int16_t oldmode = mode;
+  mode = 0;
+  dimpostype(dim) = mode;
+  setdimtextpos(dim, zcoord_tag{x1 - 40.0f, y1});
   rebuilddimension(doc, d);
   clearmsg();
+  mode = oldmode;
   appenditem(items, d);
   return true;
 }

@@ -14,9 +14,13 @@
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/itemtrees.h"
+#include "core/model/propdefaults.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/style/changeservices.h"
+#include "core/style/dimfields.h"
+#include "core/style/dimfit.h"
+#include "core/style/fonts.h"
 #include "korvid/context.h"
 #include "mfg/blanking/blanking.h"
 
@@ -50,28 +54,65 @@ bool SetPartDimension(zdoc_tag* doc, zitem* item, float angle, float x, float y,
   const float cx = (l.xmin + l.xmax) / 2;
   const float cy = (l.ymin + l.ymax) / 2;
   zdimpoints& p = dim->pts;
+  zcoord_tag text{};
   if (std::fabs(std::sin(angle * kDegrees)) < kPointTol) {
+    const float off = y > cy ? offset : -offset;
     p.a = {cx, y};
     p.b = {x, y};
-    p.g = {0, y > cy ? offset : -offset};
+    p.g = {0, off};
+    text = {(cx + x) / 2, y + off};
   } else {
     p.a = {x, l.ymin};
     p.b = {x, y};
     p.g = {1.5707964f, 0};
+    text = {x < cx ? x - offset : x + offset, (l.ymin + y) / 2};
   }
   p.h = {x, y};
   dim->value = std::hypot(p.b.x - p.a.x, p.b.y - p.a.y);
+  // The text stands free beside the measured line and across it, whatever
+  // the document's own dimension settings: those are set for the build
+  // only.
+  zdimprops& defaults = doc->propdefaults.dim;
+  const float oldrot = defaults.rot;
+  const int16_t oldpos = defaults.postype;
+  defaults.rot = 1002.0f;
+  defaults.postype = 2;
+  dimpostype(dim) = defaults.postype;
+  dim->cell.angle = readabledimangle(dim) - 1.5707964f;
+  setdimtextpos(dim, text);
   rebuilddimension(doc, item);
   clearmsg();
+  defaults.rot = oldrot;
+  defaults.postype = oldpos;
   return true;
+}
+
+zitem* newpartdimension(zdoc_tag* doc) {
+  if (doc == nullptr) return nullptr;
+  zitem* d = nullptr;
+  allocitem(&d, ITEM_DIM1);
+  if (d == nullptr) return nullptr;
+  zdimitem* dim = asdim(d);
+  dim->pts.kind = ITEM_DIM1;
+  const zdimprops& defaults = doc->propdefaults.dim;
+  const bool metric = std::fabs(doc->unitscale - 1.0f) <= kPointTol;
+  dim->cell.size = metric ? defaults.msize : defaults.size;
+  int16_t font = kFallbackFontNumber;
+  findfontnumber(doc, defaults.fontfile, defaults.fontname, &font);
+  clearmsg();
+  dim->typecode = font;
+  dimheadtype(dim) = defaults.headtype;
+  dimheadclass(dim) = defaults.headsize;
+  dimswidth(dim) = metric ? defaults.mwidth : defaults.width;
+  dimpostype(dim) = defaults.postype;
+  dimunits(dim) = metric ? 2 : 1;
+  return d;
 }
 
 bool AddPartDimension(zdoc_tag* doc, float x, float y, float angle, zitem** items, float offset) {
   if (doc == nullptr || items == nullptr || *items == nullptr) return false;
-  zitem* d = nullptr;
-  allocitem(&d, ITEM_DIM1);
+  zitem* d = newpartdimension(doc);
   if (d == nullptr) return false;
-  asdim(d)->pts.kind = ITEM_DIM1;
   if (!SetPartDimension(doc, d, angle, x, y, offset)) {
     idelitemlist_impl(&d);
     return false;

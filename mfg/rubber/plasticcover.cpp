@@ -35,7 +35,7 @@
 #include "mfg/rubber/rubberselect.h"
 #include "mfg/rubber/rubbertrace.h"
 #include "mfg/rubber/rubbertree.h"
-#include "mfg/rubber/rubbervars.h"
+#include "core/mfg/rubbervars.h"
 
 using laserpath::codeof;
 using laserpath::copychain;

@@ -291,9 +291,11 @@ zitem* selectedrubberitems(zdoc_tag* doc, zselitemref* sel);
 void repeatRubberElements(zdoc_tag* doc, zview_tag* view, int congruent, zselitemref* sel);
 // New pieces of the element's type for every place (kind 1: the congruent
 // die places found here when none are given) other than the skipped
-// transform and the element's own place; the rubber they overlap deleted.
+// transform and the element's own place; the rubber they overlap deleted,
+// each deleted element of a type below index `recorded` (the type sections
+// the caller's step holds whole) saved in the step first.
 void repeatElement(zdoc_tag* doc, int congruent, int kind, const zitemgroup* places, zitemtree* element,
-                   const ztransform_tag* skip, zitemgroup** pieces);
+                   const ztransform_tag* skip, zitemgroup** pieces, int recorded);
 // The element equals its mirror image about its extent's centre: left to
 // right from mode 2, also top to bottom in mode 3; the mirror given out.
 bool isMirrorSymmetric(int congruent, zitemtree* element, ztransform_tag* transform);

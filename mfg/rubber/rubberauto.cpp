@@ -46,7 +46,7 @@
 #include "mfg/rubber/rubberselect.h"
 #include "mfg/rubber/rubbertrace.h"
 #include "mfg/rubber/rubbertree.h"
-#include "mfg/rubber/rubbervars.h"
+#include "core/mfg/rubbervars.h"
 
 using laserpath::copychain;
 using laserpath::freechain;

@@ -24,7 +24,7 @@
 #include "mfg/rubber/rubberedges.h"
 #include "mfg/rubber/rubberselect.h"
 #include "mfg/rubber/rubbertree.h"
-#include "mfg/rubber/rubbervars.h"
+#include "core/mfg/rubbervars.h"
 
 namespace {
 

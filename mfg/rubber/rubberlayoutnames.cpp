@@ -23,8 +23,9 @@
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
 #include "core/model/undoexec.h"
+#include "core/model/undorecords.h"
 #include "mfg/rubber/rubber.h"
-#include "mfg/rubber/rubberexpand.h"
+#include "core/mfg/rubberexpand.h"
 #include "mfg/rubber/rubberseparators.h"
 
 namespace {
@@ -172,6 +173,8 @@ void renumberrubberlayout(zdoc_tag* doc, int typeindex, bool undo) {
         if (std::memcmp(fresh.data(), p->header->name, 10) == 0) continue;
         if (undo) undosavesection(doc, p);
         std::memcpy(p->header->name, fresh.data(), 10);
+        // Redo must find the new name as well as undo the old.
+        if (undo) undorecordnode(doc, p);
       }
     }
     for (zrubbershape& s : shapes) idelitemlist_impl(&s.outline);
@@ -180,7 +183,7 @@ void renumberrubberlayout(zdoc_tag* doc, int typeindex, bool undo) {
 }
 
 void installrubberlayouthooks() {
-  const zrubberlayouthooks hooks{replaceseparators, renumberrubberlayout, iexpandRubberOutline_impl};
+  const zrubberlayouthooks hooks{replaceseparators, renumberrubberlayout};
   setrubberlayouthooks(&hooks);
   setrubberseparatorplacer(placeautoseparators);
 }

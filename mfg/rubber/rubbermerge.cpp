@@ -24,7 +24,7 @@
 #include "mfg/rubber/rubberchains.h"
 #include "mfg/rubber/rubberselect.h"
 #include "mfg/rubber/rubberseparators.h"
-#include "mfg/rubber/rubbervars.h"
+#include "core/mfg/rubbervars.h"
 
 using laserpath::codeof;
 using laserpath::copychain;

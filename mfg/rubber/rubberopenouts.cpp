@@ -316,7 +316,7 @@ void storechange(zdoc_tag* doc, zview_tag* view, int congruent, zitemtree* eleme
   saverubbertypes(doc, type - 1);
   replaceitems(doc, section, outline);
   zitemgroup* pieces = nullptr;
-  repeatElement(doc, congruent, 2, copies, group, mirror, &pieces);
+  repeatElement(doc, congruent, 2, copies, group, mirror, &pieces, type - 1);
   putrubberelmts(doc, pieces, nullptr, false);
   freeitemgroups(pieces);
   freeitemgroups(copies);

@@ -5,7 +5,7 @@
 
 #include "core/model/itemlist.h"
 #include "mfg/rubber/rubber.h"
-#include "mfg/rubber/rubbervars.h"
+#include "core/mfg/rubbervars.h"
 
 void freeContours(znestShape* shape) {
   if (shape == nullptr || shape->contours == nullptr) return;

@@ -22,7 +22,7 @@
 #include "iface/mfglayers.h"
 #include "mfg/rubber/rubber.h"
 #include "mfg/rubber/rubbertree.h"
-#include "mfg/rubber/rubbervars.h"
+#include "core/mfg/rubbervars.h"
 
 namespace {
 

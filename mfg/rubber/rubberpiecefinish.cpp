@@ -32,7 +32,7 @@
 #include "mfg/rubber/rubberretype.h"
 #include "mfg/rubber/rubberselect.h"
 #include "mfg/rubber/rubbertrace.h"
-#include "mfg/rubber/rubbervars.h"
+#include "core/mfg/rubbervars.h"
 
 using laserpath::codeof;
 using laserpath::dist;

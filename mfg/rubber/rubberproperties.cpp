@@ -27,7 +27,7 @@
 #include "mfg/rubber/rubber.h"
 #include "mfg/rubber/rubberretype.h"
 #include "mfg/rubber/rubbertree.h"
-#include "mfg/rubber/rubbervars.h"
+#include "core/mfg/rubbervars.h"
 
 namespace {
 

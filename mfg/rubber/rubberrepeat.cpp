@@ -18,6 +18,7 @@
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
+#include "core/model/undorecords.h"
 #include "core/model/selitems.h"
 #include "mfg/rubber/rubber.h"
 #include "mfg/rubber/rubbertree.h"
@@ -61,7 +62,10 @@ bool overlap(const zitem* a, const zitem* b) {
   return common;
 }
 
-void deleteoverlapped(zdoc_tag* doc, const zitem* outline, const zsize_tag& extent) {
+// Sections RT<n> with n - 1 at or above `recorded` are in the open step
+// whole; an element deleted from a lower type is saved on its own, or undo
+// could not bring it back.
+void deleteoverlapped(zdoc_tag* doc, const zitem* outline, const zsize_tag& extent, int recorded) {
   zitemtree* rubber = rubbertree::rubber(doc);
   const int last = rubber != nullptr ? maxrubbertype(rubber) : 0;
   for (int n = 1; n <= last; ++n) {
@@ -79,6 +83,7 @@ void deleteoverlapped(zdoc_tag* doc, const zitem* outline, const zsize_tag& exte
     for (int k : doomed) {
       zitemtree* e = rubbertree::childat(type, k);
       if (e == nullptr) continue;
+      if (n - 1 < recorded) undosavesection(doc, e);
       unlinktreenode(e);
       ideletetree_impl(&e);
     }
@@ -88,7 +93,7 @@ void deleteoverlapped(zdoc_tag* doc, const zitem* outline, const zsize_tag& exte
 }  // namespace
 
 void repeatElement(zdoc_tag* doc, int congruent, int kind, const zitemgroup* places, zitemtree* element,
-                   const ztransform_tag* skip, zitemgroup** pieces) {
+                   const ztransform_tag* skip, zitemgroup** pieces, int recorded) {
   if (doc == nullptr || element == nullptr || pieces == nullptr) return;
   const int k = rubbertypeofelement(element) - 1;
   if (k < 0) return;
@@ -98,6 +103,7 @@ void repeatElement(zdoc_tag* doc, int congruent, int kind, const zitemgroup* pla
   // The copies of a changed element come with their places; a repeat finds
   // the die places congruent to the element.
   if (places == nullptr && kind == 1) found = findCongruentPlacements(doc, congruent, 1, 3.0f, y);
+  else if (places == nullptr && kind == 2) found = congruentrubberelements(doc, congruent, element);
   clearmsg();
   for (const zitemgroup* p = places != nullptr ? places : found; p != nullptr; p = p->next) {
     if (skip != nullptr && sametransform(&p->transform, skip)) continue;
@@ -111,7 +117,7 @@ void repeatElement(zdoc_tag* doc, int congruent, int kind, const zitemgroup* pla
     }
     zsize_tag extent{};
     itemlistextent(moved, &extent);
-    deleteoverlapped(doc, moved, extent);
+    deleteoverlapped(doc, moved, extent, recorded);
     zitemgroup* g = allocitemgroup();
     g->items = moved;
     g->extent = extent;
@@ -142,17 +148,20 @@ void repeatRubberElements(zdoc_tag* doc, zview_tag* view, int congruent, zselite
   // Several elements at once are repeated by translation only, never onto
   // mirrored places.
   const int mode = chosen.size() < 2 ? congruent : (congruent != 0 ? 1 : 0);
+  // The type sections are recorded whole from one below the lowest selected
+  // type on.
+  const int from = mintype - 1;
   beginrubberedit(doc, view);
-  saverubbertypes(doc, mintype);
+  saverubbertypes(doc, from);
   zitemgroup* pieces = nullptr;
   for (const auto& c : chosen) {
     zitemtree* element = rubbertree::childat(c.first, c.second);
-    if (element != nullptr) repeatElement(doc, mode, 1, nullptr, element, &identitytrans, &pieces);
+    if (element != nullptr) repeatElement(doc, mode, 1, nullptr, element, &identitytrans, &pieces, from);
   }
   putrubberelmts(doc, pieces, nullptr, false);
   freeitemgroups(pieces);
-  renamerubberelmts(doc, mintype, false);
-  undorubbertypes(doc, mintype, true);
+  renamerubberelmts(doc, from, false);
+  undorubbertypes(doc, from, true);
   endrubberedit();
   clearmsg();
 }

@@ -25,7 +25,7 @@
 #include "core/model/sectiontree.h"
 #include "mfg/rubber/rubber.h"
 #include "mfg/rubber/rubberedges.h"
-#include "mfg/rubber/rubbervars.h"
+#include "core/mfg/rubbervars.h"
 
 namespace {
 

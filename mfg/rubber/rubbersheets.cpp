@@ -14,7 +14,7 @@
 #include "core/model/sectiontree.h"
 #include "mfg/rubber/rubber.h"
 #include "mfg/rubber/rubbertree.h"
-#include "mfg/rubber/rubbervars.h"
+#include "core/mfg/rubbervars.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "core/lang/varstore.h"
 #include "core/model/undo.h"
 #include "mfg/rubber/rubber.h"
-#include "mfg/rubber/rubbervars.h"
+#include "core/mfg/rubbervars.h"
 
 using rubbervars::name;
 

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/geom/arcs.h"
+#include "core/geom/congruence.h"
 #include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
@@ -452,8 +454,64 @@ struct carrierread {
   zitem* profile;
 };
 
+// The end profile's copy laid at the carrier's tip as its maker lays it
+// (either side of the line) falls on the carrier's own items, item for item.
+bool profilefits(const zitem* profile, const zitem* carrier, zcoord_tag tip, zcoord_tag outward) {
+  float low = 0.0f;
+  float high = 0.0f;
+  lowestitemsofrule(const_cast<zitem*>(profile), kRuleCarrier, &low, &high);
+  const zcoord_tag at{tip.x - low * outward.x, tip.y - low * outward.y};
+  for (int flag : {0, 1}) {
+    zitem* placed = placeprofile(profile, at, outward, flag);
+    bool all = placed != nullptr;
+    for (const zitem* p = placed; p != nullptr && all; p = p->next) {
+      bool found = false;
+      for (const zitem* c = carrier; c != nullptr && !found; c = c->next) found = sameitemtol(p, c, 0.01f);
+      all = found;
+    }
+    idelitemlist_impl(&placed);
+    if (all) return true;
+  }
+  return false;
+}
+
+// The end worksheet of a carrier: the built profile first, then each name
+// of the document's list, made with the carrier's width and end radius;
+// the first that fits names it, none leaves the name empty.
+void identifyworksheet(zdoc_tag* doc, const zitem* carrier, zcoord_tag tip, int code, carrierread* out) {
+  zcarrierproperties& p = out->props;
+  std::vector<std::string> names{""};
+  char list[4095];
+  stripvars::text(doc, "FSTR.CARRY.WSLST$", list, 4094);
+  const std::string all(list);
+  for (size_t at = 0; at < all.size();) {
+    const size_t end = std::min(all.find(';', at), all.size());
+    if (end > at) names.push_back(all.substr(at, end - at));
+    at = end + 1;
+  }
+  for (const std::string& name : names) {
+    int pointage = code;
+    float length = 0.0f;
+    zitem* candidate = makecarrierprofile(doc, p.width, p.endradius, name.c_str(), &pointage, &length);
+    bool fits = false;
+    if (candidate == nullptr) {
+      fits = name.empty() && p.width < kTol;
+    } else {
+      float low = 0.0f;
+      float high = 0.0f;
+      const bool ruled = lowestitemsofrule(candidate, kRuleCarrier, &low, &high) != nullptr;
+      fits = (!ruled || pointage == code) && profilefits(candidate, carrier, tip, out->direction);
+    }
+    idelitemlist_impl(&candidate);
+    if (!fits) continue;
+    std::snprintf(p.worksheet, sizeof p.worksheet, "%s", name.c_str());
+    p.usesworksheet = name.empty() ? 0 : 1;
+    out->profilelength = length;
+    return;
+  }
+}
+
 bool readcarrieritems(zdoc_tag* doc, zitemtree* section, int lengthtype, carrierread* out) {
-  (void)doc;
   std::memset(&out->props, 0, sizeof out->props);
   out->props.lengthtype = lengthtype;
   out->profile = nullptr;
@@ -476,6 +534,8 @@ bool readcarrieritems(zdoc_tag* doc, zitemtree* section, int lengthtype, carrier
   };
   walk::node(section->left, &items);
   walk::node(section->right, &items);
+  // Kept whole for telling the end worksheet.
+  zitem* all = icopyitemlist_impl(items, nullptr);
   // The carrier line: the longest straight carrier item.
   const zlineitem* longest = nullptr;
   for (const zitem* it = items; it != nullptr; it = it->next)
@@ -484,6 +544,7 @@ bool readcarrieritems(zdoc_tag* doc, zitemtree* section, int lengthtype, carrier
       longest = asline(it);
   if (longest == nullptr) {
     idelitemlist_impl(&items);
+    idelitemlist_impl(&all);
     return false;
   }
   const zgeomline& g = longest->geom;
@@ -534,12 +595,11 @@ bool readcarrieritems(zdoc_tag* doc, zitemtree* section, int lengthtype, carrier
   out->props.secondside = sides[1];
   out->props.usesworksheet = 0;
   out->props.worksheet[0] = '\0';
-  if (profile != nullptr) {
-    // With built profiles the line reaches past the profile's start by the
-    // arc; the carrier's length runs to the profile ends along the line.
-    out->profilelength = 0.0f;
-  }
+  out->profilelength = 0.0f;
   out->profile = profile;
+  const zcoord_tag tip{o.x + hi * u.x, o.y + hi * u.y};
+  identifyworksheet(doc, all, tip, pointage, out);
+  idelitemlist_impl(&all);
   return true;
 }
 

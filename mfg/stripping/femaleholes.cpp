@@ -15,6 +15,7 @@
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
+#include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/mfg/insidepoints.h"
 #include "core/mfg/loops.h"
@@ -310,40 +311,86 @@ int MakeLowerHole(zdoc_tag* doc, zview_tag* view, zcoord_tag* point, int count) 
   return result;
 }
 
+void clearholeeffects(zdoc_tag* doc, zitemtree* hole, zcoord_tag point, int mode, bool keep) {
+  if (doc == nullptr || hole == nullptr) return;
+  if (mode == 2) {
+    // Only what stands over the opening at the point: other openings of
+    // the same hole keep their tooling.
+    zitem* path = makemalepathat(doc, hole, point, keep || pinsonblocks(doc) ? 1 : 0);
+    clearmsg();
+    if (path != nullptr) clearmaleelementsinlist(doc, true, path);
+    idelitemlist_impl(&path);
+    return;
+  }
+  clearmaleelementsin(doc, true, hole);
+  if (mode >= 3) clearcarriersinhole(doc, hole, true);
+  // A tree made for a place stands in no parent and is the caller's to free.
+  if (mode == 3 && hole->header != nullptr && hole->header->parentnode != nullptr) deletesection(doc, hole);
+}
+
+void clearmaleelementsinlist(zdoc_tag* doc, bool bylength, const zitem* items) {
+  if (doc == nullptr || items == nullptr) return;
+  zitemtree* place = nullptr;
+  treefromchain(doc, icopyitemlist_impl(items, nullptr), &place);
+  clearmsg();
+  if (place == nullptr) return;
+  clearmaleelementsin(doc, bylength, place);
+  ideletetree_impl(&place);
+}
+
 int deleteholeat(zdoc_tag* doc, zview_tag* view, zcoord_tag point, int count, int mode, bool ownundo) {
-  (void)count;
+  // Without a hole the die-edge region at the point, closed out to the
+  // male board, stands for one.
   zitemtree* hole = findlowerholeat(doc, point);
-  if (hole == nullptr) return 0;
+  zitemtree* region = nullptr;
+  if (hole == nullptr) {
+    zupperboardparams upper{};
+    getUpperBoardParams(doc, &upper);
+    const zsize_tag rect{upper.xmin, upper.xmax, upper.ymin, upper.ymax};
+    if (zitem* closed = closeregiontoboard(doc, &rect, point)) treefromchain(doc, closed, &region);
+    clearmsg();
+    if (region == nullptr) return 0;
+  }
   if (ownundo) {
     isetcurrdocview(doc, view);
     openundostep(doc);
   }
+  zitem* source = sectiontreelines(hole != nullptr ? hole : region);
   if (count > 0) {
-    // The same hole at its congruent places: deleted where there is one,
-    // else only what lies in its place is cleared.
-    zitemgroup* places = congruentplacements(doc, hole, 1, &hole->extent, count, &point);
-    for (zitemgroup* g = places; g != nullptr; g = g->next) {
-      if (g == places || g->items == nullptr) continue;
+    zrepeatquery q{};
+    initrepeatquery(doc, 5, &q);
+    if (hole != nullptr) setrepeatquerysection(hole, &q);
+    else setrepeatquerypoint(point, &q);
+    zrepeatnode* repeats = getrepeatpositions(&q, count, 0);
+    freerepeatquery(&q);
+    clearmsg();
+    // At each repeat a hole standing there is deleted; elsewhere (and
+    // without deleting) only what lies in the place is cleared.
+    for (zrepeatnode* n = repeats; n != nullptr; n = n->next) {
+      if (transisidentitytol(&n->transform)) continue;
+      zitem* items = itransitemlist_impl(&n->transform, icopyitemlist_impl(source, nullptr));
+      if (transmirrors(&n->transform)) reverseitemlist(&items);
       zitemtree* placed = nullptr;
-      treefromchain(doc, g->items, &placed);
-      g->items = nullptr;
+      if (items != nullptr) treefromchain(doc, items, &placed);
       clearmsg();
-      zitemtree* there = placed != nullptr ? lowerholecontaining(doc, placed) : nullptr;
-      if (there != nullptr) ideletetree_impl(&placed);
-      zitemtree* target = there != nullptr ? there : placed;
-      if (target == nullptr) continue;
-      clearmaleelementsin(doc, true, target);
-      if (mode >= 3) clearcarriersinhole(doc, target, true);
-      if (mode == 3 && there != nullptr) deletesection(doc, there);
-      if (placed != nullptr) ideletetree_impl(&placed);
+      if (placed == nullptr) continue;
+      zcoord_tag moved{};
+      transpoint(point.x, point.y, &n->transform, &moved);
+      zitemtree* there = mode == 3 ? lowerholecontaining(doc, placed) : nullptr;
+      if (there != nullptr) clearholeeffects(doc, there, moved, 3, false);
+      else clearholeeffects(doc, placed, moved, mode == 3 ? 4 : mode, false);
+      ideletetree_impl(&placed);
     }
-    freeitemgroups(places);
-    hole = findlowerholeat(doc, point);
+    freerepeatnodes(&repeats);
   }
-  if (hole != nullptr) {
-    clearmaleelementsin(doc, true, hole);
-    if (mode >= 3) clearcarriersinhole(doc, hole, true);
-    if (mode == 3) deletesection(doc, hole);
+  idelitemlist_impl(&source);
+  // The clicked place: the hole found again (the repeats may have moved
+  // nodes), or the region, which is no section to delete.
+  if (region != nullptr) {
+    clearholeeffects(doc, region, point, mode == 3 ? 4 : mode, false);
+    ideletetree_impl(&region);
+  } else {
+    clearholeeffects(doc, findlowerholeat(doc, point), point, mode, false);
   }
   if (ownundo) {
     endundostep(doc);
@@ -576,6 +623,22 @@ void clearmaleelementsin(zdoc_tag* doc, bool bylength, zitemtree* hole) {
     std::vector<zitemtree*> covered;
     foreachsectionentry(parent, [&](zitemtree* n) {
       if (n->header == nullptr || !extentsoverlap(&n->extent, &he)) return;
+      // By overlap alone an element counts only with an item inside the
+      // place: a block around a small place is not over it.
+      if (!bylength) {
+        zitem* own = sectiontreelines(n);
+        bool inside = false;
+        for (zitem* it = own; it != nullptr && !inside; it = it->next) {
+          zitem* next = it->next;
+          it->next = nullptr;
+          const float in = insidelength(it, hole, holeitems);
+          const float length = listlength(it);
+          inside = in > 0.3f * length || in > 1.0f;
+          it->next = next;
+        }
+        idelitemlist_impl(&own);
+        if (!inside) return;
+      }
       zitem* outline = elementoutline(doc, n, 0.2f);
       if (outline == nullptr || sectionsoverlap(doc, outline, holeitems, bylength)) covered.push_back(n);
       idelitemlist_impl(&outline);

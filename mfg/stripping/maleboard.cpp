@@ -1069,9 +1069,25 @@ zitemtree* repeatelement(zdoc_tag* doc, zitemtree* section, const ztransform_tag
 
 void repeatholetooling(zdoc_tag* doc, zitemtree* source, zcoord_tag point, const ztransform_tag& t,
                        bool checkopening, zitemtree* target) {
-  (void)checkopening;
   zitem* area = linesof(source);
   if (area == nullptr) return;
+  // Tooling made at a point covers the opening there; only what stands in
+  // it is copied, and a partial opening clears only its own image.
+  bool partial = false;
+  bool partialbyarea = false;
+  if (checkopening) {
+    zitem* opening = makemalepathat(doc, source, point, 1);
+    clearmsg();
+    if (opening != nullptr) {
+      zsize_tag oe{}, se{};
+      itemlistextent(opening, &oe);
+      itemlistextent(area, &se);
+      partialbyarea = std::fabs(calcchainarea(opening)) < 0.95f * std::fabs(calcchainarea(area));
+      partial = partialbyarea || (oe.xmax - oe.xmin) < (se.xmax - se.xmin) - kTol;
+      idelitemlist_impl(&area);
+      area = opening;
+    }
+  }
   std::vector<zitemtree*> sections(kMaxRegionElements, nullptr);
   const int n = findelementsinregion(doc, area, true, kMaxRegionElements, nullptr, sections.data());
   zsize_tag joint{1e11f, -1e11f, 1e11f, -1e11f};
@@ -1080,7 +1096,6 @@ void repeatholetooling(zdoc_tag* doc, zitemtree* source, zcoord_tag point, const
     unionextent(&sections[i]->extent, &joint);
     paths.push_back(pathof(sections[i]));
   }
-  idelitemlist_impl(&area);
   // The same place: the target is the source, or the source's inside point
   // lies in the target.
   bool same = target == source;
@@ -1097,12 +1112,27 @@ void repeatholetooling(zdoc_tag* doc, zitemtree* source, zcoord_tag point, const
     box = itransitemlist_impl(&t, box);
     itemlistextent(box, &moved);
     idelitemlist_impl(&box);
-    if (boxesoverlap(&joint, &moved, kTol)) return;
+    if (boxesoverlap(&joint, &moved, partial ? -kTol : kTol)) {
+      idelitemlist_impl(&area);
+      return;
+    }
   }
   zcoord_tag movedpoint{};
   transpoint(point.x, point.y, &t, &movedpoint);
-  (void)movedpoint;
-  if (target != nullptr) clearmaleelementsin(doc, true, target);
+  if (partialbyarea) {
+    zitem* image = itransitemlist_impl(&t, icopyitemlist_impl(area, nullptr));
+    if (calcchainarea(image) < 0.0f) reverseitemlist(&image);
+    zitemtree* place = nullptr;
+    if (image != nullptr) treefromchain(doc, image, &place);
+    clearmsg();
+    if (place != nullptr) {
+      clearholeeffects(doc, place, movedpoint, 2, false);
+      ideletetree_impl(&place);
+    }
+  } else if (target != nullptr) {
+    clearholeeffects(doc, target, movedpoint, 2, false);
+  }
+  idelitemlist_impl(&area);
   for (const std::string& p : paths)
     if (zitemtree* s = pathnode(doc, p.c_str())) repeatelement(doc, s, t);
 }

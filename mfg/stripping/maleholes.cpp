@@ -31,6 +31,7 @@
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/itemtrees.h"
+#include "core/model/sectioncopy.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/undo.h"
@@ -149,50 +150,105 @@ void MakeAirHole(zdoc_tag* doc, zview_tag* view, zcoord_tag* corner1, zcoord_tag
 
 namespace {
 
-// The carriers lying in the source hole and the modifiers crossing it,
-// copied by the transform as new carrier and modifier sections.
-void copyholeparts(zdoc_tag* doc, zitemtree* source, const ztransform_tag& t) {
+// The female hole under the point copied by the transform onto its place:
+// into the hole standing there (its carriers and modifiers cleared) or a
+// new one, with the carriers lying in the source hole.
+void repeatfemalehole(zdoc_tag* doc, zcoord_tag point, const ztransform_tag& t) {
+  zitemtree* source = findlowerholeat(doc, point);
+  if (source == nullptr || source->header == nullptr || source->header->parentnode == nullptr) return;
+  zcoord_tag moved{};
+  transpoint(point.x, point.y, &t, &moved);
+  zitemtree* target = findlowerholeat(doc, moved);
+  if (target == source) return;
+  zitemtree* holes = source->header->parentnode;
   zitem* hole = linesof(source);
-  zsize_tag he = source->extent;
-  zitemtree* carry = pathnode(doc, ":FSTRIP:CARRY");
-  zitemtree* mods = pathnode(doc, ":FSTRIP:MOD");
-  std::vector<zitemtree*> carriers, modifiers;
-  if (carry != nullptr)
+  const zsize_tag he = source->extent;
+  // The carriers are read before any section is added: adding moves nodes.
+  std::vector<zitem*> carriers;
+  if (zitemtree* carry = pathnode(doc, ":FSTRIP:CARRY"))
     foreachsectionentry(carry, [&](zitemtree* c) {
       if (c->header == nullptr || !boxesoverlap(&c->extent, &he, 0.005f)) return;
       zitem* items = linesof(c);
-      if (items != nullptr && sectionsoverlap(doc, items, hole, true)) carriers.push_back(c);
-      idelitemlist_impl(&items);
+      if (items != nullptr && sectionsoverlap(doc, items, hole, true)) carriers.push_back(items);
+      else idelitemlist_impl(&items);
     });
-  if (mods != nullptr)
-    foreachsectionentry(mods, [&](zitemtree* m) {
-      if (m->header != nullptr && boxesoverlap(&m->extent, &he, 0.005f)) modifiers.push_back(m);
+  if (target != nullptr) {
+    undosavesection(doc, target);
+    std::vector<int> old;
+    foreachsectionentry(target, [&](zitemtree* n) {
+      if (n->header == nullptr) old.push_back(n->firstnum);
     });
-  for (zitemtree* c : carriers) {
+    for (int k : old) deleteitembynum(target, k);
+  } else {
     int index = 0;
-    const int number = tenstepnumber(carry, &index);
+    const int number = tenstepnumber(holes, &index);
+    char name[16];
+    std::snprintf(name, sizeof name, "H%d", index);
+    target = addboardsection(holes, name, number);
+  }
+  if (target != nullptr) {
+    insertitems(doc, itransitemlist_impl(&t, icopyitemlist_impl(hole, nullptr)), target, 29900);
+    clearmsg();
+    undorecordnode(doc, target);
+    clearcarriersinhole(doc, findlowerholeat(doc, moved), true);
+  }
+  zitemtree* carry = target != nullptr ? pathnode(doc, ":FSTRIP:CARRY") : nullptr;
+  for (zitem*& items : carriers) {
+    int index = 0;
+    const int number = carry != nullptr ? tenstepnumber(carry, &index) : 0;
     char name[16];
     std::snprintf(name, sizeof name, "C%d", index);
-    zitemtree* s = addboardsection(carry, name, number, kBoardClassGroup);
-    if (s == nullptr) break;
-    insertitems(doc, itransitemlist_impl(&t, linesof(c)), s, 29900);
-    clearmsg();
-    undorecordnode(doc, s);
-  }
-  for (zitemtree* m : modifiers) {
-    const int number = lastitemnum(mods) + 1;
-    char name[16];
-    std::snprintf(name, sizeof name, "M%d", number);
-    zitemtree* s = addboardsection(mods, name, number, kBoardClassGroup);
-    if (s == nullptr) break;
-    insertitems(doc, itransitemlist_impl(&t, linesof(m)), s, 29900);
-    clearmsg();
-    undorecordnode(doc, s);
+    zitemtree* c = carry != nullptr ? addboardsection(carry, name, number, kBoardClassGroup) : nullptr;
+    if (c != nullptr) {
+      insertitems(doc, itransitemlist_impl(&t, items), c, 29900);
+      items = nullptr;
+      clearmsg();
+      undorecordnode(doc, c);
+    }
+    idelitemlist_impl(&items);
   }
   idelitemlist_impl(&hole);
 }
 
-int repeatplaces(zdoc_tag* doc, zview_tag* view, zcoord_tag* point, int count, int female, int male, bool ownundo);
+// The modifiers crossing the source copied by the transform; those crossing
+// the target place instead make way.
+void repeatmodifiers(zdoc_tag* doc, zitemtree* source, const ztransform_tag& t, zitemtree* target) {
+  zitemtree* mods = pathnode(doc, ":FSTRIP:MOD");
+  if (mods == nullptr || source == nullptr) return;
+  std::vector<zitem*> copies;
+  std::vector<int> doomed;
+  foreachsectionentry(mods, [&](zitemtree* m) {
+    if (m->header == nullptr) return;
+    if (boxesoverlap(&m->extent, &source->extent, 0.005f) && treesintersect(m, source))
+      copies.push_back(linesof(m));
+    else if (target != nullptr && boxesoverlap(&m->extent, &target->extent, 0.005f) && treesintersect(m, target))
+      doomed.push_back(m->firstnum);
+  });
+  for (int n : doomed) {
+    zitemtree* m = nullptr;
+    foreachsectionentry(mods, [&](zitemtree* e) {
+      if (e->header != nullptr && e->firstnum == n) m = e;
+    });
+    if (m == nullptr) continue;
+    undosavesection(doc, m);
+    deleteitembynum(mods, n);
+    clearmsg();
+  }
+  for (zitem*& items : copies) {
+    const int number = lastitemnum(mods) + 1;
+    char name[16];
+    std::snprintf(name, sizeof name, "M%d", number);
+    if (zitemtree* s = addboardsection(mods, name, number, kBoardClassGroup)) {
+      insertitems(doc, itransitemlist_impl(&t, items), s, 29900);
+      items = nullptr;
+      clearmsg();
+      undorecordnode(doc, s);
+    }
+    idelitemlist_impl(&items);
+  }
+}
+
+void repeatintoholes(zdoc_tag* doc, zcoord_tag point, int count, int shapekind, bool merged);
 }  // namespace
 
 bool findregionat(zdoc_tag* doc, zcoord_tag point, bool forrepeat, zitem** outline, bool* insideregion) {
@@ -258,10 +314,7 @@ zitemtree* treeof(zdoc_tag* doc, const zitem* items) {
 
 // The male elements over the outline go.
 void clearmaleover(zdoc_tag* doc, const zitem* outline) {
-  if (zitemtree* place = treeof(doc, outline)) {
-    clearmaleelementsin(doc, false, place);
-    ideletetree_impl(&place);
-  }
+  clearmaleelementsinlist(doc, false, outline);
   clearmsg();
 }
 
@@ -415,7 +468,7 @@ int MakeUpperHole(zdoc_tag* doc, zview_tag* view, zbritune* britune, zcoord_tag*
     if (!opened) openundostep(doc);
     opened = true;
     if (side <= 0) {
-      clearmaleelementsin(doc, true, hole);
+      clearholeeffects(doc, hole, *point, 2, shapeKind == 1 || merged > 0);
       if (shapeKind == 2 && carriers > 0) {
         zcoord_tag first{};
         hole = findlowerholeat(doc, *point);
@@ -423,7 +476,7 @@ int MakeUpperHole(zdoc_tag* doc, zview_tag* view, zbritune* britune, zcoord_tag*
       } else {
         status = maketoolingatpoint(doc, britune, *point, shapeKind, shapeKind == 1 || merged > 0);
       }
-      if (repeatCount > 0 && status > 0) repeatplaces(doc, view, point, repeatCount, 0, 1, false);
+      if (repeatCount > 0 && status > 0) repeatintoholes(doc, *point, repeatCount, shapeKind, merged > 0);
     } else if (insideregion) {
       status = insideedgetooling(doc, britune, *point, repeatCount, shapeKind, &outline, lp);
     } else {
@@ -439,58 +492,121 @@ int MakeUpperHole(zdoc_tag* doc, zview_tag* view, zbritune* britune, zcoord_tag*
 
 namespace {
 
-// The repeats of the hole under the point; with ownundo the first repeat
-// opens an undo step and the last closes it.
-int repeatplaces(zdoc_tag* doc, zview_tag* view, zcoord_tag* point, int count, int female, int male, bool ownundo) {
-  zitemtree* source = findlowerholeat(doc, *point);
-  if (source == nullptr) return 0;
-  zitemtree* holes = pathnode(doc, ":FSTRIP:STRIPIN");
-  zitem* sourceitems = linesof(source);
-  zsize_tag se = source->extent;
-  int made = 0;
-  // The other holes of the same shape, and the places on congruent one-ups
-  // that have none yet.
-  zitemgroup* places = congruentplacements(doc, source, 1, &se, count > 0 ? count : 1000, point);
+// The tooling made in the hole under the point repeated into the female
+// holes standing at its congruent places (a place without one gets none).
+void repeatintoholes(zdoc_tag* doc, zcoord_tag point, int count, int shapekind, bool merged) {
+  zitemtree* hole = findlowerholeat(doc, point);
+  if (hole == nullptr) return;
+  zsize_tag e = hole->extent;
+  if (shapekind != 2) {
+    // Tooling made at a point covers the opening there only.
+    zitem* opening = makemalepathat(doc, hole, point, 0);
+    clearmsg();
+    if (opening != nullptr) itemlistextent(opening, &e);
+    idelitemlist_impl(&opening);
+    e = {e.xmin + 0.01f, e.xmax - 0.01f, e.ymin + 0.01f, e.ymax - 0.01f};
+  }
+  const std::string path = pathof(hole);
+  zitemgroup* places = congruentplacements(doc, hole, 1, &e, count + 1, &point);
   clearmsg();
-  bool opened = false;
-  int done = 0;
   for (zitemgroup* g = places; g != nullptr; g = g->next) {
-    if (transisidentitytol(&g->transform)) continue;
-    if (count > 0 && done >= count) break;
-    ++done;
-    if (!opened && ownundo) {
+    if (transisidentitytol(&g->transform) || g->items == nullptr) continue;
+    zitemtree* placed = treeof(doc, g->items);
+    zitemtree* there = placed != nullptr ? lowerholecontaining(doc, placed) : nullptr;
+    if (placed != nullptr) ideletetree_impl(&placed);
+    zitemtree* source = pathnode(doc, path.c_str());
+    if (there != nullptr && source != nullptr)
+      repeatholetooling(doc, source, point, g->transform, shapekind != 2 || merged, there);
+  }
+  freeitemgroups(places);
+}
+
+// The tooling of the female hole or die-edge region under the point
+// repeated onto its congruent places; the first repeat opens an undo step
+// and the last closes it.
+int repeatplaces(zdoc_tag* doc, zview_tag* view, zcoord_tag* point, int count, int female, int male) {
+  zitemtree* source = nullptr;
+  zrepeatnode* repeats = nullptr;
+  if (zitemtree* hole = findlowerholeat(doc, *point)) {
+    // What is copied is the male opening at the point, not the whole hole:
+    // a hole its carriers divide has one opening per piece.
+    zitem* items = makemalepathat(doc, hole, *point, 0);
+    clearmsg();
+    source = treeof(doc, items);
+    idelitemlist_impl(&items);
+    if (source == nullptr) return 0;
+    const zsize_tag& e = source->extent;
+    const zsize_tag inner{e.xmin + 0.1f, e.xmax - 0.1f, e.ymin + 0.1f, e.ymax - 0.1f};
+    // The other holes of the same shape, and the places on congruent
+    // one-ups that have none yet, never mirrored; the own place comes first
+    // and is skipped.
+    zitemgroup* places = congruentplacements(doc, hole, 1, &inner, count > 0 ? count + 1 : 1000, nullptr);
+    clearmsg();
+    zrepeatnode** tail = &repeats;
+    for (zitemgroup* g = places; g != nullptr; g = g->next) {
+      *tail = new zrepeatnode{nullptr, nullptr, g->transform, 3, nullptr};
+      tail = &(*tail)->next;
+    }
+    freeitemgroups(places);
+  } else {
+    zitem* region = nullptr;
+    int index = 0;
+    const int side = findedgeregion(doc, *point, &region, &index);
+    clearmsg();
+    if (side <= 0 || region == nullptr) {
+      idelitemlist_impl(&region);
+      return 0;
+    }
+    zitem* outline = nullptr;
+    bool inside = false;
+    if (!findregionat(doc, *point, true, &outline, &inside)) outline = icopyitemlist_impl(region, nullptr);
+    if (inside) {
+      zrepeatquery q{};
+      initrepeatquery(doc, 5, &q);
+      addtorepeatquery(outline, &q);
+      repeats = getrepeatpositions(&q, count, 0);
+      freerepeatquery(&q);
+    } else {
+      repeats = repeatalongdie(doc, *point, region, count);
+    }
+    clearmsg();
+    source = treeof(doc, outline);
+    idelitemlist_impl(&outline);
+    idelitemlist_impl(&region);
+    if (source == nullptr) {
+      freerepeatnodes(&repeats);
+      return 0;
+    }
+  }
+  bool opened = false;
+  int made = 0;
+  for (zrepeatnode* n = repeats; n != nullptr; n = n->next) {
+    if (transisidentitytol(&n->transform)) continue;
+    if (count > 0 && made >= count) break;
+    if (!opened) {
       isetcurrdocview(doc, view);
       beginundostep(doc);
       openundostep(doc);
       opened = true;
     }
     zcoord_tag moved{};
-    transpoint(point->x, point->y, &g->transform, &moved);
-    zitemtree* target = findlowerholeat(doc, moved);
-    if (female != 0 && target == nullptr && holes != nullptr) {
-      zitem* copy = itransitemlist_impl(&g->transform, icopyitemlist_impl(sourceitems, nullptr));
-      int index = 0;
-      const int number = tenstepnumber(holes, &index);
-      char name[16];
-      std::snprintf(name, sizeof name, "H%d", index);
-      target = addboardsection(holes, name, number);
-      if (target == nullptr) {
-        idelitemlist_impl(&copy);
-        continue;
-      }
-      insertitems(doc, copy, target, 29900);
-      clearmsg();
-      undorecordnode(doc, target);
-      copyholeparts(doc, source, g->transform);
+    transpoint(point->x, point->y, &n->transform, &moved);
+    const bool same = findlowerholeat(doc, *point) == findlowerholeat(doc, moved);
+    zitem* copy = itransitemlist_impl(&n->transform, sectiontreelines(source));
+    if (transmirrors(&n->transform)) reverseitemlist(&copy);
+    zitemtree* target = treeof(doc, copy);
+    idelitemlist_impl(&copy);
+    if (male != 0) clearholeeffects(doc, target, moved, same ? 1 : (female != 0 ? 4 : 2), false);
+    if (female != 0) {
+      repeatfemalehole(doc, *point, n->transform);
+      repeatmodifiers(doc, source, n->transform, target);
     }
-    if (male != 0 && target != nullptr) {
-      source = findlowerholeat(doc, *point);
-      if (source != nullptr) repeatholetooling(doc, source, *point, g->transform, false, target);
-    }
+    if (male != 0) repeatholetooling(doc, source, *point, n->transform, false, target);
+    if (target != nullptr) ideletetree_impl(&target);
     ++made;
   }
-  freeitemgroups(places);
-  idelitemlist_impl(&sourceitems);
+  freerepeatnodes(&repeats);
+  ideletetree_impl(&source);
   if (opened) {
     endundostep(doc);
     clearmsg();
@@ -503,5 +619,5 @@ int repeatplaces(zdoc_tag* doc, zview_tag* view, zcoord_tag* point, int count, i
 
 int RepeatUpperHole(zdoc_tag* doc, zview_tag* view, zcoord_tag* point, int count, int female, int male) {
   if (doc == nullptr || point == nullptr) return 0;
-  return repeatplaces(doc, view, point, count, female, male, true);
+  return repeatplaces(doc, view, point, count, female, male);
 }

@@ -742,11 +742,18 @@ int maketoolingatpoint(zdoc_tag* doc, zbritune* britune, zcoord_tag point, int s
 
 int makeholetooling(zdoc_tag* doc, zbritune* britune, zitemtree* hole, zcoord_tag* firstpoint) {
   if (hole == nullptr) return 0;
-  zcoord_tag point{};
-  findinsidepoint(hole, &point);
+  // One point for the whole hole: the region the tooling is made for is
+  // not divided by the hole's carriers, so tooling made again at another
+  // piece's point would stand twice over the same waste.
+  std::vector<zcoord_tag> points(100);
+  const int count = holewastepoints(doc, hole, 100, points.data(), 1);
   clearmsg();
-  if (firstpoint != nullptr) *firstpoint = point;
-  clearmaleelementsin(doc, true, hole);
-  const int status = maketoolingatpoint(doc, britune, point, 0, true);
+  if (count <= 0) {
+    findinsidepoint(hole, &points[0]);
+    clearmsg();
+  }
+  if (firstpoint != nullptr) *firstpoint = points[0];
+  clearholeeffects(doc, hole, points[0], 1, false);
+  const int status = maketoolingatpoint(doc, britune, points[0], 0, true);
   return status > 0 ? 1 : status;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
@@ -15,6 +16,7 @@
 #include "core/mfg/componentrepeat.h"
 #include "core/mfg/congruentholes.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/stripoutline.h"
 #include "core/mfg/stripservices.h"
 #include "core/model/doc.h"
 #include "core/model/extent.h"
@@ -72,7 +74,65 @@ zrepeatnode* nodesfromplacements(zplacementnode* list, int kind) {
   return out;
 }
 
+// At most count repeats besides the element's own place.
+void keepatmost(zrepeatnode** list, int count) {
+  int n = 0;
+  for (zrepeatnode** link = list; *link != nullptr;) {
+    if (!transisidentitytol(&(*link)->transform) && ++n > count) {
+      zrepeatnode* drop = *link;
+      *link = drop->next;
+      drop->next = nullptr;
+      freerepeatnodes(&drop);
+      continue;
+    }
+    link = &(*link)->next;
+  }
+}
+
 }  // namespace
+
+zitem* openregionoutline(const zitem* outline) {
+  zitem* copy = icopyitemlist_impl(outline, nullptr);
+  auto rule = [](const zitem* it) {
+    return it->type == ITEM_LINE || it->type == ITEM_BEZIER ? ashdr(const_cast<zitem*>(it))->typecode : -1;
+  };
+  int marker = 0;
+  for (int r : {14, 96, 93}) {
+    for (const zitem* it = copy; it != nullptr && marker == 0; it = it->next)
+      if (rule(it) == r) marker = r;
+    if (marker != 0) break;
+  }
+  if (marker == 0) return copy;
+  const int companion = marker == 14 ? 93 : 96;
+  std::vector<zitem*> items;
+  for (zitem* it = copy; it != nullptr; it = it->next) items.push_back(it);
+  const size_t n = items.size();
+  // The loop starts again after the last item of the markers' run.
+  size_t start = n;
+  for (size_t i = 0; i < n && start == n; ++i)
+    if (rule(items[i]) == marker && rule(items[(i + 1) % n]) != marker) start = (i + 1) % n;
+  if (start == n) return copy;
+  std::vector<zitem*> kept, dropped;
+  for (size_t k = 0; k < n; ++k) {
+    zitem* it = items[(start + k) % n];
+    (rule(it) == marker ? dropped : kept).push_back(it);
+  }
+  size_t first = 0, last = kept.size();
+  while (first < last && rule(kept[first]) == companion) dropped.push_back(kept[first++]);
+  while (last > first && rule(kept[last - 1]) == companion) dropped.push_back(kept[--last]);
+  zitem* out = nullptr;
+  zitem** tail = &out;
+  for (size_t k = first; k < last; ++k) {
+    *tail = kept[k];
+    tail = &kept[k]->next;
+  }
+  *tail = nullptr;
+  for (zitem* d : dropped) {
+    d->next = nullptr;
+    idelitemlist_impl(&d);
+  }
+  return out;
+}
 
 float repeatmargin(float size) { return std::max(0.6f * size + 5.0f, 19.0f); }
 
@@ -209,8 +269,20 @@ zrepeatnode* getrepeatpositions(zrepeatquery* q, int count, int flag) {
   bool whole = false;
   if (q->greatestedge <= 0.0f || q->kind == 6) {
     whole = true;
+    // A closed region runs along the die between the ends of its marker
+    // items; its ends would otherwise be one point.
+    zcoord_tag s{}, e{};
+    chainends(q->edgereference, &s, &e);
+    if (std::hypot(s.x - e.x, s.y - e.y) < kTol) {
+      zitem* open = openregionoutline(q->edgereference);
+      reverseitemlist(&open);
+      if (open != nullptr) {
+        idelitemlist_impl(&q->edgereference);
+        q->edgereference = open;
+      }
+    }
     chainends(q->edgereference, &a, &b);
-    q->reference = pointat(q->edgereference, length * 0.5f);
+    q->reference = pointat(q->edgereference, listlength(q->edgereference) * 0.5f);
   } else {
     const float lo = std::max(q->leastedge - margin, 8.0f);
     const float hi = std::min(q->greatestedge + margin, length - 8.0f);
@@ -221,24 +293,38 @@ zrepeatnode* getrepeatpositions(zrepeatquery* q, int count, int flag) {
   float pos = 0.0f;
   nearestitem(female, a, &fa, &pos);
   nearestitem(female, b, &fb, &pos);
-  const zitem* reference = nearestitem(female, q->reference, nullptr, nullptr);
+  const zitem* reference = nearestoutlineitem(female, q->reference, nullptr, nullptr);
+  // A point that projects onto no item takes the item of the nearest end.
+  if (reference == nullptr) reference = nearestitem(female, q->reference, nullptr, nullptr);
   zplacementnode* places = repeatalongdie(doc, female, reference, fa, fb, whole, nullptr, 1, true);
   clearmsg();
   zrepeatnode* out = nodesfromplacements(places, q->kind);
   freeplacementnodes(&places);
   idelitemlist_impl(&female);
-  // At most count repeats besides the element's own place.
-  int n = 0;
-  for (zrepeatnode** link = &out; *link != nullptr;) {
-    if (!transisidentitytol(&(*link)->transform) && ++n > count) {
-      zrepeatnode* drop = *link;
-      *link = drop->next;
-      drop->next = nullptr;
-      freerepeatnodes(&drop);
-      continue;
-    }
-    link = &(*link)->next;
-  }
+  keepatmost(&out, count);
+  return out;
+}
+
+zrepeatnode* repeatalongdie(zdoc_tag* doc, zcoord_tag point, const zitem* region, int count) {
+  if (doc == nullptr || doc->rootsection == nullptr || region == nullptr) return nullptr;
+  zitemtree* die = findsection(doc, doc->rootsection, ":FSTRIP:STRIPOUT:DIE");
+  clearmsg();
+  zitem* items = die != nullptr ? sectiontreelines(die) : nullptr;
+  if (items == nullptr) return nullptr;
+  zcoord_tag a{}, b{};
+  chainends(region, &a, &b);
+  zcoord_tag fa{}, fb{};
+  float pos = 0.0f;
+  nearestitem(items, a, &fa, &pos);
+  nearestitem(items, b, &fb, &pos);
+  const zitem* reference = nearestoutlineitem(items, point, nullptr, nullptr);
+  if (reference == nullptr) reference = nearestitem(items, point, nullptr, nullptr);
+  zplacementnode* places = repeatalongdie(doc, items, reference, fa, fb, false, nullptr, 1, false);
+  clearmsg();
+  zrepeatnode* out = nodesfromplacements(places, 5);
+  freeplacementnodes(&places);
+  idelitemlist_impl(&items);
+  keepatmost(&out, count);
   return out;
 }
 

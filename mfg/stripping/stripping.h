@@ -263,6 +263,11 @@ int makelowerholeat(zdoc_tag* doc, zview_tag* view, zcoord_tag point, bool repla
 int insertlowerhole(zdoc_tag* doc, zitem* outline, bool withtacks, const zlowerboardparams* params, int* merged);
 int deleteholeat(zdoc_tag* doc, zview_tag* view, zcoord_tag point, int count, int mode, bool ownundo);
 void clearcarriersinhole(zdoc_tag* doc, zitemtree* hole, bool withmodifiers);
+// What a hole's place holds, cleared: mode 2 the male elements over the
+// opening at the point (the whole hole with keep or pins on blocks), mode 1
+// those over the hole, from mode 3 on its carriers and modifiers too, and
+// mode 3 the hole section itself when it is one.
+void clearholeeffects(zdoc_tag* doc, zitemtree* hole, zcoord_tag point, int mode, bool keep);
 // The side code of the die-edge region at the point (0 none), its outline
 // and the index of its lower bounding profile.
 int findedgeregion(zdoc_tag* doc, zcoord_tag point, zitem** region, int* index);
@@ -273,6 +278,8 @@ int SetCarrierProperties(zdoc_tag* doc, zview_tag* view, zselitemref* selection,
 bool sectionsoverlap(zdoc_tag* doc, const zitem* a, const zitem* b, bool bylength);
 // The male elements over the hole go.
 void clearmaleelementsin(zdoc_tag* doc, bool bylength, zitemtree* hole);
+// The same over a closed outline given as items.
+void clearmaleelementsinlist(zdoc_tag* doc, bool bylength, const zitem* items);
 // The die-edge region at the point closed out to a board rectangle; none
 // without a region there.
 zitem* closeregiontoboard(zdoc_tag* doc, const zsize_tag* board, zcoord_tag point);
@@ -292,6 +299,14 @@ void setrepeatquerysection(zitemtree* section, zrepeatquery* query);
 // place); none when there is nothing to repeat. Freed with freerepeatnodes.
 zrepeatnode* getrepeatpositions(zrepeatquery* query, int count, int flag);
 void freerepeatnodes(zrepeatnode** list);
+// A copy of a closed die-edge region outline opened where it leaves the
+// die: at its marker items (rule 14, else 96, else 93), taken out with the
+// companion items (93 for 14, else 96) at the new ends; a copy of the whole
+// outline when it holds none.
+zitem* openregionoutline(const zitem* outline);
+// The stretch of the die between the region's ends repeated on the die
+// outlines of the other one-ups, at most count besides its own place.
+zrepeatnode* repeatalongdie(zdoc_tag* doc, zcoord_tag point, const zitem* region, int count);
 bool pinsonblocks(zdoc_tag* doc);
 
 // ---------------------------------------------------------------- male board

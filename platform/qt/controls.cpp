@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -519,7 +520,28 @@ void Edit::setreadonly(bool on) {
 }
 
 void Edit::limittext(int chars) {
-  if (auto* e = as<QLineEdit>(this)) e->setMaxLength(chars > 0 ? chars : 32767);
+  if (auto* e = as<QLineEdit>(this)) {
+    e->setMaxLength(chars > 0 ? chars : 32767);
+  } else if (auto* p = as<QPlainTextEdit>(this)) {
+    // A multi-line edit has no limit of its own: what goes past it is cut
+    // off as it arrives, typed or pasted.
+    p->setProperty("qbmaxlength", chars > 0 ? chars : 0);
+    if (!p->property("qblimited").toBool()) {
+      p->setProperty("qblimited", true);
+      QObject::connect(p, &QPlainTextEdit::textChanged, p, [p] {
+        const int max = p->property("qbmaxlength").toInt();
+        const QString text = p->toPlainText();
+        if (max <= 0 || text.size() <= max) return;
+        QTextCursor c = p->textCursor();
+        const int at = std::min(c.position(), max);
+        c.setPosition(max);
+        c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+        c.setPosition(at);
+        p->setTextCursor(c);
+      });
+    }
+  }
 }
 
 // ---------------------------------------------------------------- statics

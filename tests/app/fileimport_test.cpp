@@ -181,10 +181,30 @@ TEST_F(FileImport, TuningsThatCannotBeReadKeepThePreview) {
   EXPECT_EQ(ImportFile((dir_ / "PLAN.DXF").string(), &mode, &error, false), nullptr);
   ASSERT_EQ(boxes_.size(), 2u) << ::testing::PrintToString(boxes_);
   EXPECT_EQ(boxes_[0], "配置文件是空的");
-  EXPECT_EQ(boxes_[1].rfind("不能打开文件:", 0), 0u) << boxes_[1];
+  EXPECT_EQ(boxes_[1], "不能打开文件:") << "the tuning's name is not part of it";
   EXPECT_TRUE(open);
   EXPECT_EQ(sizeafter, sizebefore);
   EXPECT_EQ(mode, 9);
+}
+
+TEST_F(FileImport, TheCloseBoxAppliesTheSettingsAndCancels) {
+  std::vector<std::string> seen;
+  answer([&](qb::desk::Dialog& d) {
+    auto* dlg = dynamic_cast<CImportFileDlg*>(&d);
+    if (dlg == nullptr) return int(qb::kAnswerCancel);
+    boxes_.clear();
+    d.sendmessage(qb::kMsgClose, 0, 0);
+    seen = boxes_;
+    return d.result();
+  });
+  int mode = -1, error = 0;
+  EXPECT_EQ(ImportFile((dir_ / "PLAN.DXF").string(), &mode, &error, false), nullptr);
+  EXPECT_EQ(mode, 9) << "closed is cancelled";
+  EXPECT_EQ(error, 1);
+  // The settings were applied: without a tuning read, the default one is
+  // announced as for OK.
+  ASSERT_EQ(seen.size(), 1u) << ::testing::PrintToString(seen);
+  EXPECT_EQ(seen[0], "没有指定的有效配置文件, \n默认的导入调整将被使用.\n它将在新的层中放入每个属性.");
 }
 
 TEST_F(FileImport, PostScriptOptionsChooseBetweenGraphicsAndLines) {

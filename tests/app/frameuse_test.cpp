@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/appservices.h"
 #include "app/cadview.h"
 #include "app/companions.h"
 #include "app/designwindow.h"
@@ -25,6 +26,7 @@
 #include "platform/qt/messages.h"
 #include "tests/app/doctesthelpers.h"
 #include "ui/controls/linetypecombo.h"
+#include "ui/param/keypad.h"
 
 namespace {
 
@@ -295,6 +297,35 @@ TEST_F(FrameAtWork, FileExitAsksAboutChangesAndCancelKeepsTheProgram) {
   EXPECT_FALSE(frame()->exists());
   EXPECT_EQ(app_->mainwindow(), nullptr);
   EXPECT_EQ(doctest_helpers::readall(box), saved) << "the change was not saved";
+}
+
+TEST_F(FrameAtWork, TheKeypadCommandGoesToTheToolOrShowsThePadsAndOpenDocumentsAreListedOnce) {
+  CKMDoc* first = app_->NewDocumentFile();
+  CKMDoc* second = app_->NewDocumentFile();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  qb::desk::pumpmessages();
+  // The list is added to, not emptied.
+  std::vector<CKMDoc*> docs{nullptr};
+  app_->CollectOpenDocuments(&docs);
+  EXPECT_EQ(docs, (std::vector<CKMDoc*>{nullptr, first, second}));
+  app_->CollectOpenDocuments(nullptr);
+
+  // With a design active the command is its tool's: the select tool has no
+  // keypad, so the pads stay hidden.
+  ASSERT_NE(GetActiveKMView(), nullptr);
+  CKeypad* keypad = app_->GetPads()->GetKeypad();
+  ASSERT_NE(keypad, nullptr);
+  keypad->showwindow(qb::kShowHide);
+  EXPECT_TRUE(RunFrameCommand(26061));
+  EXPECT_FALSE(keypad->isvisible());
+  // Without one the pads come up.
+  while (!app_->OpenWindows().empty()) app_->CloseDocument(app_->OpenWindows().back()->Document(), false);
+  qb::desk::pumpmessages();
+  ASSERT_EQ(GetActiveKMView(), nullptr);
+  EXPECT_TRUE(RunFrameCommand(26061));
+  EXPECT_TRUE(keypad->isvisible());
+  app_->GetPads()->HidePads();
 }
 
 TEST_F(FrameAtWork, FileMenusListRecentDesignsNewestFirstAndOpenThem) {

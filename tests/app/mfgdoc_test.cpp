@@ -111,6 +111,8 @@ TEST_F(MfgDocs, NewLayoutsRunTheElementMacroOfTheirLayer) {
   EXPECT_EQ(doc.lines.back(), "exe MFGSETELEMENT with 0 2 2 `:DIE` FILE MFG");
   EXPECT_EQ(doc.GetCurrentMfgLayer(), 0);
   EXPECT_EQ(doc.GetCurrentLayer(), -1) << "new items go to the working section";
+  EXPECT_EQ(doc.GetZDoc()->curoneup, -1);
+  EXPECT_EQ(doc.GetZDoc()->curitemnum, -1);
   doc.SelectLayerAtDisplayIndex(17);
   EXPECT_EQ(doc.GetCurrentMfgLayer(), 15);
   EXPECT_EQ(doc.lines.back(), "exe MFGSETELEMENT with 1003 2 2 `:BLKFRAME:GEOM` FILE MFG");

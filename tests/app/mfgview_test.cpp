@@ -24,6 +24,9 @@
 
 #include <QWidget>
 #include "app/docimport.h"
+#include "app/desdoc.h"
+#include "app/filelocks.h"
+#include "platform/base/lockfile.h"
 #include "core/lang/message.h"
 #include "app/kmdoc.h"
 #include "core/mfg/layoutmodel.h"
@@ -445,6 +448,27 @@ TEST_F(MfgViews, ChangesByToolsOtherThanTheLayoutsMarkItsStructure) {
   clearmsg();
 }
 
+TEST_F(MfgViews, SavingGivesUpOnlyTheToolsOfTheLayoutControls) {
+  view_.SetToolMgr(std::make_unique<AnyToolMgr>(&view_));
+  CStage* stage = view_.GetStage();
+  ASSERT_NE(stage, nullptr);
+  const int fallback = stage->GetDefaultTool();
+  // The four tools the layout's controls start are left for the stage's
+  // own tool; their neighbours and anything else stay.
+  const struct {
+    int tool;
+    int after;
+  } cases[] = {{25645, 25645}, {25646, fallback}, {25647, fallback}, {25648, fallback},
+               {25649, fallback}, {25650, 25650}, {25526, 25526}};
+  for (const auto& c : cases) {
+    view_.SelectTool(c.tool);
+    ASSERT_EQ(view_.GetCurrentToolId(), c.tool);
+    view_.ReselectToolFromControls();
+    EXPECT_EQ(view_.GetCurrentToolId(), c.after) << c.tool;
+  }
+  clearmsg();
+}
+
 TEST_F(MfgViews, ClosingTheLayoutForgetsTheRememberedTool) {
   MfgStageRecord().rememberedtool = 25636;
   doc_.OnCloseDocument();
@@ -679,6 +703,7 @@ TEST_F(ConflictViews, ACounterConflictUndoesTheOneUpOnlyInAControlLayout) {
   std::memcpy(gwork->messagecode, "      ", 6);
 }
 
+
 }  // namespace
 
 namespace {
@@ -810,6 +835,109 @@ TEST_F(MfgViews, ImportedOneUpLayersJoinTheClassesTheViewDraws) {
 
   EXPECT_EQ(gwork->messagecode[0], ' ');
 }
+
+// A design saved with nothing drawn, hence no die outline.
+std::string savedempty(const fs::path& dir, const std::string& name) {
+  CKMDoc d;
+  d.settitle(name);
+  EXPECT_TRUE(d.OnNewDocument());
+  const std::string path = (dir / (name + ".QRD")).string();
+  EXPECT_TRUE(d.OnSaveDocument(path));
+  return path;
+}
+
+TEST_F(ConflictViews, AControlLayoutRefusesADesignWithoutDieOutline) {
+  const fs::path dir = doctest_helpers::freshoutputfolder("oneupoutline");
+  const std::string empty = savedempty(dir, "EMPTY");
+  const std::string drawn = savedoneup(dir, "DRAWN");
+  struct held {
+    CCtlView control;
+    CMfgView mfg;
+  } views;
+  for (CMfgView* view : {static_cast<CMfgView*>(&views.control), &views.mfg}) {
+    auto child = std::make_unique<CChildFrame>(&doc_);
+    ASSERT_TRUE(child->createchild(app_->MainFrame(), view, &doc_, "L", qb::winrect{0, 0, 300, 200}));
+    qb::desk::pumpmessages();
+    boxes_.clear();
+    clearmsg();
+    EXPECT_EQ(view->EmbedOneUp(empty, empty, nullptr, false, false), 0);
+    if (view->IsControlView()) {
+      ASSERT_EQ(boxes_.size(), 1u);
+      EXPECT_EQ(boxes_[0], "设计 " + empty + " 没有底模.  请在设计中制作底模并再试一次.");
+    } else {
+      EXPECT_TRUE(boxes_.empty()) << "a manufacturing layout makes no such check";
+    }
+    // A design with an outline goes on to the embedding.
+    boxes_.clear();
+    clearmsg();
+    EXPECT_EQ(view->EmbedOneUp(drawn, drawn, nullptr, false, false), 0);
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+    clearmsg();
+    view->setdocument(nullptr);
+    child->destroywindow();
+    qb::desk::pumpmessages();
+  }
+}
+
+// Records what each one-up came with; embeds nothing.
+struct EmbedRecorder : CMfgView {
+  int EmbedOneUp(const std::string& name, const std::string&, CKMDoc* design, bool hasdesign, bool) override {
+    names.push_back(name);
+    withdesign.push_back(hasdesign && dynamic_cast<CDesDoc*>(design) != nullptr);
+    return 0;
+  }
+  std::vector<std::string> names;
+  std::vector<bool> withdesign;
+};
+
+TEST_F(ConflictViews, AddedOneUpsComeWithTheirOpenedDesignUnlessHeldElsewhere) {
+  const fs::path dir = doctest_helpers::freshoutputfolder("oneupopen");
+  const std::string drawn = savedoneup(dir, "DRAWN");
+  const std::string gone = (dir / "GONE.QRD").string();
+  EmbedRecorder view;
+  auto child = std::make_unique<CChildFrame>(&doc_);
+  ASSERT_TRUE(child->createchild(app_->MainFrame(), &view, &doc_, "L", qb::winrect{0, 0, 300, 200}));
+  qb::desk::pumpmessages();
+  qb::desk::setfiledialoghook([&](const qb::desk::filedialogcall&) {
+    qb::desk::filedialogresult r;
+    r.ok = true;
+    r.paths = {drawn, gone};
+    return r;
+  });
+  std::vector<int> modes;
+  int answer = qb::kAnswerCancel;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    if (auto* inuse = dynamic_cast<CFileInUseDlg*>(&d)) modes.push_back(inuse->Mode());
+    return answer;
+  });
+  clearmsg();
+  view.oncmdmsg(26543, 0, nullptr);
+  // A file that cannot be opened is added without a document.
+  EXPECT_EQ(view.names, (std::vector<std::string>{"DRAWN.QRD", "GONE.QRD"}));
+  EXPECT_EQ(view.withdesign, (std::vector<bool>{true, false}));
+  EXPECT_TRUE(modes.empty());
+  // Held by another instance: the user decides.
+  qb::heldlock elsewhere;
+  std::string message;
+  ASSERT_TRUE(elsewhere.take(drawn, qb::lockrecord{"Bo", 1700000000, "{ANOTHER-INSTANCE}"}, &message));
+  view.names.clear(), view.withdesign.clear();
+  view.oncmdmsg(26543, 0, nullptr);
+  EXPECT_EQ(modes, (std::vector<int>{kLockAddingToLayout}));
+  EXPECT_EQ(view.names, (std::vector<std::string>{"GONE.QRD"})) << "kept by the user";
+  answer = qb::kAnswerOk;
+  view.names.clear(), view.withdesign.clear();
+  view.oncmdmsg(26543, 0, nullptr);
+  EXPECT_EQ(view.names, (std::vector<std::string>{"DRAWN.QRD", "GONE.QRD"}));
+  EXPECT_EQ(view.withdesign, (std::vector<bool>{true, false}));
+  qb::desk::setmodalhook(nullptr);
+  elsewhere.release();
+  view.setdocument(nullptr);
+  child->destroywindow();
+  qb::desk::pumpmessages();
+  clearmsg();
+}
+
 
 }  // namespace
 

@@ -50,6 +50,8 @@
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
 #include "platform/qt/qtdc.h"
+#include "core/mfg/loops.h"
+#include "ui/common/util/viewitemstore.h"
 
 namespace {
 
@@ -1307,6 +1309,36 @@ TEST_F(SnapSteps, AToolThatLeavesTakesItsSnapLineAndAlignmentLines) {
   idelitemlist(&left);
 }
 
+// A drawing tool's previews go when it stops, but a viewing tool run over
+// it and left again keeps them; every restart ends a wheel gesture.
+TEST_F(ToolsInAView, AStoppedToolTakesItsPreviewsAlongButAPanOverItDoesNot) {
+  CKMDoc* doc = app_->NewDocumentFile();
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CKMView*>(doc->views()[0]);
+  ASSERT_NE(view, nullptr);
+  view->SetWindowSize(800, 600);
+  CViewItemStore* store = view->GetItemStore();
+  for (int kind : {12, 0, 8}) view->SetItemList(kind, makerectitems(0, 0, 10, 10, 1), 0, 1);
+  ASSERT_TRUE(view->SelectTool(25866));
+  key(view, qb::kKeyEscape);
+  view->sendmessage(qb::kMsgMouseMove, 0, at(300, 300));
+  EXPECT_NE(view->GetToolMgr()->GetCurrentToolId(), 25866);
+  for (int kind : {12, 0, 8}) EXPECT_NE(store->GetPlainList(kind), nullptr) << kind;
+  {
+    picktool tool;
+    ASSERT_TRUE(tool.Start(view));
+    for (int kind : {12, 0, 8}) view->SetItemList(kind, makerectitems(0, 0, 10, 10, 1), 0, 1);
+    tool.Stop();
+    for (int kind : {12, 0, 8}) EXPECT_EQ(store->GetPlainList(kind), nullptr) << kind;
+  }
+  const qb::winrect r = view->clientrect();
+  const qb::winpoint s = view->clienttoscreen(qb::winpoint{r.right / 2, r.bottom / 2});
+  view->sendmessage(qb::kMsgMouseWheel, static_cast<uintptr_t>(120) << 16, at(s.x, s.y));
+  ASSERT_TRUE(view->WheelGestureActive());
+  ASSERT_TRUE(view->SelectTool(25521));
+  EXPECT_FALSE(view->WheelGestureActive());
+}
+
 TEST_F(ToolsInAView, APanDrawsQuicklyWhileItDragsAndEndsInTheWindowUnderTheRelease) {
   CKMDoc* doc = app_->NewDocumentFile();
   ASSERT_NE(doc, nullptr);
@@ -1321,8 +1353,15 @@ TEST_F(ToolsInAView, APanDrawsQuicklyWhileItDragsAndEndsInTheWindowUnderTheRelea
   for (const uint8_t high : {1, 0}) {
     zv->highgraphics = high;
     press(view, 400, 300);
+    const int sx = view->GetScrollPosition(0), sy = view->GetScrollPosition(1);
     view->sendmessage(qb::kMsgMouseMove, qb::kButtonLeft, at(420, 310));
     EXPECT_EQ(zv->highgraphics, 0);
+    // The scroll bars follow the picture, pixel for pixel.
+    EXPECT_EQ(view->GetScrollPosition(0), sx - 20);
+    EXPECT_EQ(view->GetScrollPosition(1), sy - 10);
+    view->sendmessage(qb::kMsgMouseMove, qb::kButtonLeft, at(415, 318));
+    EXPECT_EQ(view->GetScrollPosition(0), sx - 15);
+    EXPECT_EQ(view->GetScrollPosition(1), sy - 18);
     release(view, 430, 320);
     EXPECT_EQ(zv->highgraphics, high) << "the view's own drawing is back";
     EXPECT_EQ(pan->State(), 1);

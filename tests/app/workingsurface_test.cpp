@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/closeups.h"
+#include "app/companions.h"
 #include "app/controlbars.h"
 #include "app/corestreams.h"
 #include "app/desdoc.h"
@@ -44,7 +45,14 @@
 #include "app/appservices.h"
 #include "app/viewselection.h"
 #include "iface/docvars.h"
+#include "iface/designvars.h"
+#include "iface/appsettings.h"
 #include "ui/common/util/ruletypes.h"
+#include "ui/props/currentlayer.h"
+#include "ui/props/layersdlg.h"
+#include "iface/overlays.h"
+#include "iface/annotations.h"
+#include "iface/selectionqueries.h"
 #include "ui/controls/linetypecombo.h"
 #include "ui/dialogs/setlinetypedlg.h"
 #include "ui/props/specialrules.h"
@@ -809,10 +817,96 @@ TEST_F(WorkingSurface, TheStageBarFollowsTheDesignAndChangesTheSelectedLines) {
   EXPECT_TRUE(bar->ApplyRuleType(2, ""));
   EXPECT_TRUE(ran("lev 0 lines bezier to type 2"));
   EXPECT_EQ(bar->CurrentType(), 2);
+  // The type leads the design's recent ones, and the change is one undo
+  // step that is closed.
+  auto* design = dynamic_cast<CDesDoc*>(view_->GetDocument());
+  ASSERT_NE(design, nullptr);
+  ASSERT_FALSE(design->UsedRuleTypes().empty());
+  EXPECT_EQ(design->UsedRuleTypes().front(), 2);
+  EXPECT_EQ(view_->GetZDoc()->undo.stepopen, 0);
+  // No labels to rewrite: no warning, no flush of the undo record.
+  EXPECT_FALSE(ran("flushundo"));
   // The grain switch shows the other button and the design follows.
   const uint32_t grain = bar->ShownOfPair(224);
   bar->OnGrainSwitch();
   EXPECT_NE(bar->ShownOfPair(224), grain);
+}
+
+TEST_F(WorkingSurface, TurningTheDesignOverIsRecordedAndShowsTheLayersOfTheSideUp) {
+  CStageBar* bar = CMainFrame::Get()->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  bar->AttachView(view_);
+  zdoc_tag* z = view_->GetZDoc();
+  const int outside = icreateoverlay(z, view_->GetZView(), "OB", 7, 0);
+  const int inside = icreateoverlay(z, view_->GetZView(), "IB", 16, 0);
+  const int notes = icreateoverlay(z, view_->GetZView(), "NOTES", 5, 0);
+  ASSERT_GT(outside, 0);
+  ASSERT_GT(inside, 0);
+  ASSERT_GT(notes, 0);
+  clearmsg();
+  auto shown = [&](int layer) {
+    auto table = std::make_unique<zoverlayuse>();
+    std::memset(table.get(), 0, sizeof *table);
+    igetoverlaysused(z, view_->GetZView(), table.get());
+    clearmsg();
+    return table->shown[layer] != 0;
+  };
+  std::vector<std::string> trace;
+  setcompaniontrace(&trace);
+  // Both ways round, whichever side the design starts on.
+  for (int pass = 0; pass < 2; ++pass) {
+    const bool toinside = bar->ShownOfPair(279) == 279u;
+    bar->OnSideSwitch();
+    EXPECT_EQ(bar->ShownOfPair(279), toinside ? 280u : 279u) << pass;
+    EXPECT_EQ(iGetDesSide(z), toinside ? 1 : -1) << pass;
+    const std::string record = std::string("AddRecord SIDESWITCH ") + (toinside ? "inside" : "outside");
+    EXPECT_NE(std::find(trace.begin(), trace.end(), record), trace.end()) << pass;
+    EXPECT_EQ(shown(inside), toinside) << pass;
+    EXPECT_EQ(shown(outside), !toinside) << pass;
+    EXPECT_TRUE(shown(notes)) << "a layer of both sides keeps its display";
+  }
+  setcompaniontrace(nullptr);
+  // The side switch's tips name the side; the menu keeps the short names.
+  EXPECT_EQ(bar->ToolTipText(279), "面 = 外面");
+  EXPECT_EQ(bar->ToolTipText(280), "面 = 内面");
+  for (uint32_t id : {57601u, 57603u, 57643u, 57644u, 1007u, 28425u, 28423u, 224u, 227u, 2411u, 2412u})
+    EXPECT_FALSE(bar->ToolTipText(id).empty()) << id;
+  // The pointage list drops down whole: eleven entries.
+  auto* pointages = qobject_cast<QComboBox*>(bar->GetPointageCombo()->widget());
+  ASSERT_NE(pointages, nullptr);
+  EXPECT_EQ(pointages->maxVisibleItems(), pointages->count());
+}
+
+TEST_F(WorkingSurface, TheViewTogglesDrawingDuringRebuildAndServesTheDatabaseCommands) {
+  auto update = [&](uint32_t id) {
+    qb::desk::CommandUI ui(id);
+    ui.enable(true);
+    EXPECT_TRUE(view_->oncmdmsg(id, qb::desk::kCodeUpdate, &ui)) << id;
+    return ui;
+  };
+  CKMDoc* doc = view_->GetDocument();
+  ASSERT_NE(doc, nullptr);
+  EXPECT_FALSE(doc->DrawsDuringRebuild());
+  for (int expected : {1, 0}) {
+    EXPECT_TRUE(view_->oncmdmsg(26111, 0, nullptr));
+    EXPECT_EQ(doc->DrawsDuringRebuild(), expected == 1);
+    EXPECT_EQ(update(26111).check(), expected);
+  }
+  const bool enabled = iIsDatabaseEnabled() != 0, connected = iIsDatabaseConnected() != 0;
+  for (uint32_t id : {26546u, 19451u, 19382u, 19450u}) EXPECT_EQ(update(id).enabled(), enabled && connected) << id;
+  EXPECT_EQ(update(28109).enabled(), enabled && !connected);
+  // The view takes the cache reloads (and 19450) before the frame does.
+  for (uint32_t id : {27840u, 27841u, 27842u, 27843u, 27844u, 27845u, 27896u, 19450u})
+    EXPECT_TRUE(view_->oncmdmsg(id, 0, nullptr)) << id;
+}
+
+TEST_F(WorkingSurface, PrintItemsOfADesignWithoutAny) {
+  ASSERT_EQ(igetnprintitems(view_->GetZDoc()), 0);
+  clearmsg();
+  boxes_.clear();
+  view_->sendmessage(qb::kMsgCommand, 2410, 0);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_.back(), "这个单模没有印刷项目.");
 }
 
 }  // namespace
@@ -902,6 +996,45 @@ TEST(CloseUpReplace, AMiddleClickInsideADynamicCloseUpReplacesIt) {
   qb::desk::pumpmessages();
   EXPECT_EQ(view_->GetCloseUps().size(), 1u);
   view_->CloseAllCloseUps();
+  view->destroywindow();
+  view->setdocument(nullptr);
+}
+
+TEST(CloseUpReplace, AltSpaceOffersTheOptionsAndTheDynamicSwitch) {
+  CKMDoc doc;
+  doc.settitle("Design1");
+  ASSERT_TRUE(doc.OnNewDocument());
+  auto view = std::make_unique<closeupview>();
+  view->setdocument(&doc);
+  qb::desk::createparams p;
+  p.style = qb::kStylePopup;
+  p.rect = {0, 0, 400, 300};
+  ASSERT_TRUE(view->create(p));
+  view->oninitialupdate();
+  CZoomWnd* w = CZoomWnd::Create(view.get(), 150, 100, 1, 1.0f, true);
+  ASSERT_NE(w, nullptr);
+  view->AddCloseUp(w);
+  std::vector<qb::menubar> shown;
+  qb::desk::setpopupmenuhook([&](const qb::menubar& menu, qb::winpoint) {
+    shown.push_back(menu);
+    return static_cast<uint32_t>(kCloseUpDynamicCommand);
+  });
+  ASSERT_EQ(w->IsDynamic(), 1);
+  for (int pass = 0; pass < 2; ++pass) {
+    const bool dynamic = w->IsDynamic() != 0;
+    w->sendmessage(qb::kMsgSysKeyDown, qb::kKeySpace, 0);
+    ASSERT_EQ(shown.size(), static_cast<size_t>(pass + 1));
+    const std::vector<qb::menuitem>& items = shown.back().items;
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].text, "选项");
+    EXPECT_EQ(items[0].id, static_cast<uint32_t>(kCloseUpOptionsCommand));
+    EXPECT_EQ(items[1].text, "动态的");
+    EXPECT_EQ(items[1].checked, dynamic) << pass;
+    // The choice is the window's system command: the switch flips.
+    EXPECT_EQ(w->IsDynamic() != 0, !dynamic) << pass;
+  }
+  qb::desk::setpopupmenuhook(nullptr);
+  view->CloseAllCloseUps();
   view->destroywindow();
   view->setdocument(nullptr);
 }
@@ -1098,11 +1231,15 @@ TEST_F(WorkingSurface, ThePointageListFollowsTheChosenTypeAndComesBackAfterARefu
   int32_t type = 1, pointage = 0;
   GetCadApp()->TransferLineTypeAndPointage(&type, &pointage, 1);
   const std::string shown = pointage == 255 ? "1.5" : std::to_string(pointage);
-  // A special rule fixes its own pointage.
+  // A special rule fixes its own pointage: its entry's.
   bar->SelectType(view_, 45);
+  CLineTypeComboBox* types = bar->GetTypeCombo();
+  const CLineTypeEntry* entry = types->GetItemPointer(types->getcursel());
+  ASSERT_NE(entry, nullptr);
   EXPECT_EQ(bar->UpdatePointageState(), 0);
   EXPECT_FALSE(pointages->isenabled());
-  EXPECT_EQ(pointages->getlbtext(pointages->getcursel()), "2");
+  const std::string own = entry->penwidth == 255 ? "1.5" : std::to_string(entry->penwidth);
+  EXPECT_EQ(pointages->getlbtext(pointages->getcursel()), own);
   // A plain type: the default pointage, open to change.
   bar->SelectType(view_, type);
   EXPECT_EQ(bar->UpdatePointageState(), 1);
@@ -1214,6 +1351,77 @@ TEST_F(WorkingSurface, TheStageBarNamesThePrintItemAndChoosesRulesByName) {
   EXPECT_EQ(bar->CurrentType(), code);
   clearmsg();
   view_->ClearSelection(true);
+}
+
+TEST_F(WorkingSurface, TheLayersDialogNamesTheChosenLayerOnTheStageBar) {
+  CStageBar* bar = CMainFrame::Get() != nullptr ? CMainFrame::Get()->GetStageBar() : nullptr;
+  ASSERT_TRUE(bar != nullptr && bar->View() == view_);
+  zdoc_tag* doc = view_->GetZDoc();
+  const int layer = icreateoverlay(doc, view_->GetZView(), "Varnish", 1, 0);
+  clearmsg();
+  ASSERT_GT(layer, 0);
+  bar->UpdateLayerButton();
+  ASSERT_EQ(bar->LayerText(), "主设计");
+  // Each way out of the dialog that takes the choice names it at once.
+  for (int way = 0; way < 3; ++way) {
+    SetCurrentLayer(view_, way % 2 == 0 ? layer : 0, 1);
+    const int chosen = way % 2 == 0 ? 0 : layer;
+    std::string shown;
+    qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+      auto& l = static_cast<CLayersDialog&>(d);
+      for (int r = 0; r < l.List().Count(); ++r)
+        if (l.List().Row(r).layer == chosen) l.List().SetCurSel(r);
+      if (way == 0) l.onok();
+      else if (way == 1) l.OnClose();
+      else l.OnProperties();
+      shown = bar->LayerText();
+      return l.result();
+    });
+    CLayersDialog dialog(view_);
+    dialog.domodal(nullptr);
+    qb::desk::setmodalhook(nullptr);
+    EXPECT_EQ(shown, chosen == 0 ? "主设计" : "Varnish") << "way " << way;
+  }
+  SetCurrentLayer(view_, 0, 1);
+  clearmsg();
+}
+
+TEST_F(WorkingSurface, ARuleTypeChangeFromTheStageBarRenamesTheLineTypeLabel) {
+  CStageBar* bar = CMainFrame::Get()->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  view_->onactivateview(true, view_, nullptr);
+  bar->AttachView(view_);
+  zdoc_tag* doc = view_->GetZDoc();
+  const std::string before = GetRuleTypeName(doc, view_->GetZView(), 1);
+  const std::string after = GetRuleTypeName(doc, view_->GetZView(), 2);
+  ASSERT_NE(before, after);
+  auto labeltext = [&] {
+    zselitemref* labels = nullptr;
+    std::string text;
+    if (ifindLTLabels(doc, &labels) == 1 && labels != nullptr) {
+      char reference[300] = {}, buffer[4097] = {};
+      int length = 0;
+      igetlabeltext(labels, reference, buffer, &length, 4096);
+      if (length > 0) text = qb::toutf8(std::string(buffer, static_cast<size_t>(length)));
+    }
+    idelselitemlst(&labels);
+    clearmsg();
+    return text;
+  };
+  int failed = -1;
+  view_->RunCommand("LTLABEL '" + before + "' ITEMREF 100 POSITION 25 -10 TO 25 0", &failed);
+  ASSERT_EQ(failed, 0);
+  ASSERT_EQ(labeltext(), before);
+  view_->ClearSelection(true);
+  view_->GetViewSelection()->SetKind(1);
+  ASSERT_NE(view_->GetViewSelection()->SelectAtPoint(75.0f, 0.0f, 1.0f), 0);
+  bar->SyncWithView(view_);
+  ASSERT_EQ(bar->CurrentType(), 1);
+  ASSERT_TRUE(bar->ApplyRuleType(2, ""));
+  EXPECT_EQ(labeltext(), after) << "the label named the line's old type alone";
+  EXPECT_TRUE(boxes_.empty()) << "a design of its own asks nothing";
+  view_->ClearSelection(true);
+  clearmsg();
 }
 
 TEST_F(WorkingSurface, TheLayerButtonOpensTheLayersAgainWhenAsked) {

@@ -293,17 +293,15 @@ TEST(StandIns, NoPendingFunctionIsDefinedElsewhere) {
   for (const zsourcefn& f : all)
     if (!f.def.local) byname[f.def.name].push_back(&f);
   std::string faults;
-  int pending = 0;
+  // Every stand-in has its service now; the rule holds for any that comes.
   for (const zsourcefn& f : all) {
     if (!ispending(f.file) || f.def.local) continue;
-    ++pending;
     for (const zsourcefn* other : byname[f.def.name]) {
       if (other->file == f.file) continue;
       faults += "  " + f.def.name + "(" + f.def.params + ") in " + f.file + " is also defined as " +
                 other->def.name + "(" + other->def.params + ") in " + other->file + "\n";
     }
   }
-  EXPECT_GT(pending, 0);
   EXPECT_TRUE(faults.empty()) << "stand-ins shadowing a real service:\n" << faults;
 }
 

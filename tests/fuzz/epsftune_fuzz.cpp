@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/lang/settingcmds.h"
 #include "plot/epsftuning.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -13,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t split = size > 0 ? 1 + (size - 1) * data[0] / 255 : 0;
   const char* text = reinterpret_cast<const char*>(data);
   resetepsfsettings();
-  gcolourmapswitch = 0;
+  // The option on, so that COLORMAP lines reach the name buffer.
+  gcolourmap = 1;
   if (split > 1) readepsftuningtext(text + 1, split - 1);
   if (strnlen(gepsf.insertfile, sizeof gepsf.insertfile) >= sizeof gepsf.insertfile ||
       strnlen(gepsf.colourmap, sizeof gepsf.colourmap) >= sizeof gepsf.colourmap)

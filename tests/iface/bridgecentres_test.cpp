@@ -51,4 +51,22 @@ TEST(BridgeCentres, APointHalfwayPicksTheFirst) {
   ideleteitem_impl(&item);
 }
 
+TEST(BridgeCentres, ANewBridgeOfAnotherWidthSplitsTheRuleAroundThePointOnIt) {
+  // Bridges 1 wide at 12.5, 37.5, 62.5 and 87.5; a new one 0.5 wide asked
+  // for off the rule at 25 splits it midway to the gaps on either side.
+  zlineitem* line = newlinexy(0, 0, 100, 0);
+  auto r = record(1, 4);
+  setitembridges(r.get(), line);
+  zcoord_tag p1{}, p2{};
+  EXPECT_EQ(iGetAddBridgeSplitPos(line, {25.0f, 3.0f}, 0.5f, &p1, &p2), 3);
+  EXPECT_NEAR(p1.x, (13.0f + 24.75f) / 2, 1e-3f);
+  EXPECT_NEAR(p1.y, 0, 1e-4f);
+  EXPECT_NEAR(p2.x, (37.0f + 25.25f) / 2, 1e-3f);
+  EXPECT_EQ(iGetAddBridgeSplitPos(line, {25.0f, 3.0f}, 1.0f, &p1, &p2), 0);
+  EXPECT_EQ(iGetAddNickSplitPos(line, {25.0f, 3.0f}, 1.0f, &p1, &p2), 0);
+  EXPECT_EQ(iGetAddBridgeSplitPos(nullptr, {25.0f, 3.0f}, 0.5f, &p1, &p2), 0);
+  zitem* item = line;
+  ideleteitem_impl(&item);
+}
+
 }  // namespace

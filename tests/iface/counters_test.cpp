@@ -12,6 +12,7 @@
 #include "core/mfg/countertune.h"
 #include "core/mfg/mfgoutput.h"
 #include "core/model/plothints.h"
+#include "core/model/sectiontree.h"
 #include "core/style/rulekinds.h"
 #include "iface/counters.h"
 #include "iface/mfgtooling.h"
@@ -47,9 +48,12 @@ TEST_F(IfaceCounters, SteelCounterThatMakesNothingFlagsTheView) {
 TEST_F(IfaceCounters, SavedSetMakesThePlateInOneUndoStep) {
   zitemtree* s = addsection(doc.rootsection, "S", 30000);
   addsection(s, "U", 100);
-  const float pts[6][4] = {{0, 0, 100, 0}, {100, 0, 100, 60}, {100, 60, 0, 60}, {0, 60, 0, 0}, {0, 30, 100, 30}, {50, 0, 50, 30}};
-  for (int k = 0; k < 6; ++k) {
-    zitem* l = line(100 * (k + 1), pts[k][0], pts[k][1], pts[k][2], pts[k][3], k < 4 ? 1 : 2);
+  // Two panels side by side, far enough apart for a chamfer loop each.
+  const float pts[12][4] = {{0, 0, 100, 0},     {100, 0, 100, 60},   {100, 60, 0, 60},   {0, 60, 0, 0},
+                            {0, 30, 100, 30},   {50, 0, 50, 30},     {200, 0, 300, 0},   {300, 0, 300, 60},
+                            {300, 60, 200, 60}, {200, 60, 200, 0},   {200, 30, 300, 30}, {250, 0, 250, 30}};
+  for (int k = 0; k < 12; ++k) {
+    zitem* l = line(100 * (k + 1), pts[k][0], pts[k][1], pts[k][2], pts[k][3], k % 6 < 4 ? 1 : 2);
     asline(l)->pointage = 2;
     additemnode(&doc, l, doc.rootsection, nullptr);
   }
@@ -81,9 +85,15 @@ TEST_F(IfaceCounters, SavedSetMakesThePlateInOneUndoStep) {
   clearmsg();
   back.chamfd = 1;
   back.tac = 90;
+  view.itemstep = 10;
   imakechamfer(&doc, &view, &back, 0);
   EXPECT_TRUE(msgok()) << code();
   EXPECT_NE(sec(":S:U:U1:CHAMFER:C1"), nullptr);
+  // The chamfer sections follow the view's item-number step from 100.
+  std::vector<int> numbers;
+  foreachsectionentry(sec(":S:U:U1:CHAMFER"), [&](zitemtree* e) { numbers.push_back(e->firstnum); });
+  ASSERT_EQ(numbers.size(), 2u) << "one chamfer loop per panel";
+  for (size_t k = 0; k < numbers.size(); ++k) EXPECT_EQ(numbers[k], 100 + 10 * static_cast<int>(k));
   EXPECT_NE(sec(":S:U:U1:PERIF"), nullptr);
   clearmsg();
 }

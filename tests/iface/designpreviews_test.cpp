@@ -152,6 +152,37 @@ TEST_F(IfaceDesignPreviews, APromptPickAmongTheSelectedItems) {
   setcurview(&view);
 }
 
+// A selected group brings the items inside it, down through its own
+// groups; the pick names the item through the group's path.
+TEST_F(IfaceDesignPreviews, APromptPickLooksInsideTheSelectedGroups) {
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  zitemtree* group = addsection(doc.rootsection, "G", 200);
+  addline(group, 100, 0, 5, 10, 5);
+  zitemtree* inner = addsection(group, "H", 200);
+  addline(inner, 100, 0, 9, 10, 9);
+  zselitemref* entries = makeselitemref(&doc.workenv, 200);
+  zpickresult pick{};
+  int aligned = -1;
+  iprompt_select_sel(&pick, &doc, &view, {9.8f, 5.1f}, 1.0f, entries, 0x8600, 0, &aligned, 0);
+  ASSERT_NE(pick.item, nullptr);
+  EXPECT_EQ(aligned, 1);
+  EXPECT_FLOAT_EQ(pick.point.y, 5.0f);
+  EXPECT_EQ(pick.env.node, group);
+  EXPECT_GT(pick.pathlen, 0);
+  clearpickresult(&pick);
+  iprompt_select_sel(&pick, &doc, &view, {5, 8.7f}, 1.0f, entries, 0, 0, &aligned, 0);
+  ASSERT_NE(pick.item, nullptr);
+  EXPECT_FLOAT_EQ(asline(pick.item)->geom.starty, 9.0f);
+  EXPECT_EQ(pick.env.node, inner);
+  clearpickresult(&pick);
+  // The line beside the group is not selected.
+  iprompt_select_sel(&pick, &doc, &view, {5, 0.1f}, 1.0f, entries, 0, 0, &aligned, 0);
+  EXPECT_EQ(pick.item, nullptr);
+  idelselitemlst_impl(&entries);
+  setcurdoc(&doc);
+  setcurview(&view);
+}
+
 TEST_F(IfaceDesignPreviews, PrintItemsFoundByNameWithoutRegardToCase) {
   zprintitem items[2]{};
   std::strcpy(items[0].name, "Black");

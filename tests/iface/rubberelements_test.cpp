@@ -6,8 +6,10 @@
 #include <string>
 
 
+#include "core/geom/itemends.h"
 #include "core/mfg/rubbercongruent.h"
 #include "core/mfg/rubberedits.h"
+#include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
 #include "iface/frame.h"
 #include "tests/core/model/designfixture.h"
@@ -39,15 +41,23 @@ TEST_F(IfaceRubberElements, CongruentModeAndExpansionWithoutTheTooling) {
   isetRubberCongruent(1);
   EXPECT_EQ(rubbercongruent(), 1);
   isetRubberCongruent(start);
-  // The flat outline comes from the rubber tooling; where it is not
-  // installed the export says so instead of answering an empty outline.
+  // The console installs no rubber tooling: the flat outline is still the
+  // piece's own, not a refusal.
   setrubberlayouthooks(nullptr);
   zitemtree* piece = addsection(addsection(addsection(doc.rootsection, "RUBBER", 100), "RT1", 100), "R1N1", 10);
-  addline(piece, 220, 0, 0, 10, 0);
+  const float box[4][4] = {{0, 0, 10, 0}, {10, 0, 10, 4}, {10, 4, 0, 4}, {0, 4, 0, 0}};
+  for (int k = 0; k < 4; ++k) additemnode(&doc, line(100 * (k + 1), box[k][0], box[k][1], box[k][2], box[k][3], 220), piece, nullptr);
   int changed = -1;
-  EXPECT_EQ(iexpandRubberOutline(&doc, piece, &changed), nullptr);
+  zitem* flat = iexpandRubberOutline(&doc, piece, &changed);
+  EXPECT_EQ(igetlasterror()[0], ' ');
+  ASSERT_NE(flat, nullptr);
   EXPECT_EQ(changed, 0);
-  EXPECT_EQ(std::string(igetlasterror(), 6), "NOTIMP");
+  float length = 0;
+  int n = 0;
+  for (const zitem* it = flat; it != nullptr; it = it->next, ++n) length += itemlength(it);
+  EXPECT_EQ(n, 4);
+  EXPECT_NEAR(length, 28.0f, 1e-4f);
+  idelitemlist_impl(&flat);
 }
 
 }  // namespace

@@ -633,6 +633,67 @@ TEST_F(TempOutputOneUps, OneUpsOfGroupedOutputFollowTheOthers) {
   ideletetree_impl(&root);
 }
 
+TEST_F(TempOutputOneUps, GroupsWithToolsOfTheirOwnBecomeSubDocumentsOfTheirOwn) {
+  // "A" starts with groups 1, 2 and 4; the tool marks give tools to mark 4
+  // only, so group 4 goes out alone and group 2 stays, renamed.
+  zdoc_tag* a = addembeddoc(&doc, "A.QRD");
+  a->loaded = 1;
+  a->rootsection = newnamedtreenode("");
+  initenviron(a, a->rootsection, &a->workenv);
+  a->dockind = 5;
+  a->subdoconeup = 1;
+  zitemtree* s = addsection(a->rootsection, "S", 100);
+  for (const auto& [gname, number] : {std::pair<const char*, int>{"GROUP1", 100}, {"GROUPX", 200}, {"GROUP4", 400}})
+    addline(addsection(s, gname, number), 100, 0, 0, static_cast<float>(number) / 100, 0);
+  int tool = 0;
+  zpassrecord passes[4] = {};
+  passes[3].tooldata = &tool;
+  zoutputtooling tooling{};
+  tooling.passcount = 4;
+  tooling.passes = passes;
+  std::vector<zdoc_tag*> subs{a};
+  zitem* oneups = nullptr;
+  zitem* tail = nullptr;
+  for (int number : {500, 510}) {
+    zsectionitem* o = assection(newsectionitem());
+    o->include = 1;
+    std::snprintf(o->u.filename, sizeof o->u.filename, "%s", "A.QRD");
+    o->placement = identitytrans;
+    o->extent = {0, 10, 0, 10};
+    o->typecode = 1;
+    o->itemnum = static_cast<uint16_t>(number);
+    appenditemtail(o, &oneups, &tail);
+  }
+  zitemtree* root = newnamedtreenode("");
+  zitemtree* l1 = makeoneuplayer(subs, &oneups, nullptr, nullptr, root, &tooling);
+  ASSERT_NE(l1, nullptr);
+  ASSERT_EQ(subs.size(), 2u);
+  zdoc_tag* g4 = subs[1];
+  EXPECT_STREQ(g4->docfilename, "A_g4");
+  EXPECT_EQ(g4->dockind, 5);
+  EXPECT_EQ(g4->subdoconeup, 1);
+  s = findsubsection(a->rootsection, "S");
+  std::vector<std::string> left;
+  foreachsectionentry(s, [&](zitemtree* n) { left.push_back(name(n)); });
+  EXPECT_EQ(left, (std::vector<std::string>{"GROUP1", "GROUP2"}));
+  std::vector<std::string> moved;
+  foreachsectionentry(findsubsection(g4->rootsection, "S"), [&](zitemtree* n) { moved.push_back(name(n)); });
+  EXPECT_EQ(moved, std::vector<std::string>{"GROUP4"});
+  // Both one-ups show group 1 of "A", then both show "A_g4".
+  std::vector<std::pair<std::string, zdoc_tag*>> shown;
+  foreachsectionentry(l1, [&](zitemtree* n) {
+    if (n->kind == TREE_INCLUDE) shown.push_back({name(n), n->header->placement->document});
+  });
+  EXPECT_EQ(shown, (std::vector<std::pair<std::string, zdoc_tag*>>{
+                       {"N1G500", a}, {"N2G510", a}, {"N3G500", g4}, {"N4G510", g4}}));
+  ideletetree_impl(&root);
+  // The output links its sub-documents to the document, which frees them.
+  g4->docchaintop = &doc;
+  zdoc_tag** link = &doc.docchainnext;
+  while (*link != nullptr) link = &(*link)->docchainnext;
+  *link = g4;
+}
+
 TEST_F(TempOutputOneUps, LabelHeight) {
   EXPECT_FLOAT_EQ(oneuplabelheight(10, 6, 5), 10.0f / 7 / 0.7f);
   EXPECT_FLOAT_EQ(oneuplabelheight(100, 6, 5), 5.0f);
@@ -835,6 +896,116 @@ TEST_F(TempOutput, SplitSectionNames) {
   EXPECT_STREQ(name, "SPLIT12");
   EXPECT_EQ(igetdiesplitsec(1, name), 6);
   EXPECT_STREQ(name, "SPLIT1");
+}
+
+TEST_F(TempOutput, FinishedSawCutsEndInsideTheirHolesAndCrowdedHolesAreReported) {
+  // Prepared splits: in the first a saw cut (code 142, 2 wide) leaves a
+  // start hole of radius 2; the second holds two holes 4.6 apart.
+  zitemtree* prep = addsection(doc.rootsection, "PREP", 500);
+  zitemtree* one = addsection(prep, "SPLIT1", 100);
+  zitemtree* two = addsection(prep, "SPLIT2", 200);
+  const zcoord_tag centres[3] = {{0, 0}, {50, 0}, {54.6f, 0}};
+  for (int k = 0; k < 3; ++k) {
+    zitem* h = newcircle(&centres[k], 4, 144);
+    ashdr(h)->itemnum = static_cast<uint16_t>(100 + 10 * k);
+    additemnode(&doc, h, k == 0 ? one : two, nullptr);
+  }
+  addline(one, 200, 0, 0, 20, 0);
+  zitemtree* leaf = nullptr;
+  finditembynum(one, 200, &leaf);
+  ASSERT_NE(leaf, nullptr);
+  asline(leaf->item)->typecode = 142;
+  zoutputtooling tooling{};
+  tooling.tools[2].kind = 6;  // code 142, a saw cutting 2 wide
+  const float width = 2.0f, size = 1.0f;
+  std::memcpy(&tooling.tools[2].value, &width, sizeof width);
+  tooling.tools[2].linked = 5;
+  tooling.tools[4].kind = 2;  // code 144, its start holes
+  std::memcpy(&tooling.tools[4].value, &size, sizeof size);
+  zoutputsettings settings{};
+  settings.pathmode = 3;
+  settings.edgemask = 15;
+  settings.splitcount = 1;
+  settings.sawflag = 1;
+  settings.sawvalue = 0.5f;
+  std::strcpy(settings.splitsection, ":PREP");
+  make(1, 3, {":DIE"}, &settings, &tooling);
+  zitemtree* out = sec(":TEMPOUTPUT");
+  ASSERT_NE(out, nullptr);
+  const zgeomline* cut = nullptr;
+  const zgeomline* hole = nullptr;
+  struct walk {
+    static void go(const zitemtree* n, const zgeomline** c, const zgeomline** h) {
+      if (n == nullptr) return;
+      if (n->kind == TREE_LEAF) {
+        if (n->item == nullptr || n->item->type != ITEM_LINE) return;
+        const zlineitem* l = asline(n->item);
+        if (l->typecode == 142) *c = &l->geom;
+        if (l->typecode == 144 && l->geom.centrex < 20 && *h == nullptr) *h = &l->geom;
+        return;
+      }
+      go(n->left, c, h);
+      go(n->right, c, h);
+    }
+  };
+  walk::go(out, &cut, &hole);
+  ASSERT_NE(cut, nullptr);
+  ASSERT_NE(hole, nullptr);
+  // Drawn back by sqrt(2^2 - 1^2) - 0.5, the hole with it.
+  const float back = std::sqrt(3.0f) - 0.5f;
+  EXPECT_NEAR(std::fmin(cut->startx, cut->endx), back, 1e-3f);
+  EXPECT_NEAR(std::fmax(cut->startx, cut->endx), 20, 1e-3f);
+  EXPECT_NEAR(hole->centrex, back, 1e-3f);
+  EXPECT_NEAR(hole->radius, 2, 1e-4f);
+  int crowded = 0;
+  for (int k = 0; k < laserreportcount(&errors); ++k) crowded += laserreportcode(&errors, k) == 19;
+  EXPECT_EQ(crowded, 1);
+}
+
+TEST_F(TempOutput, SawnDieCutsGetStartHoles) {
+  // A die cut in pieces: the saw's cut is pierced at an end, where a start
+  // hole of the saw's hole rule is made.
+  zitemtree* die = addsection(doc.rootsection, "DIE", 400);
+  rect(die, 100, 0, 0, 100, 100, 170);
+  addline(die, 500, 20, 50, 80, 50);
+  zitemtree* leaf = nullptr;
+  finditembynum(die, 500, &leaf);
+  ASSERT_NE(leaf, nullptr);
+  asline(leaf->item)->typecode = 142;
+  zoutputtooling tooling{};
+  tooling.tools[2].kind = 6;
+  tooling.tools[2].linked = 5;
+  tooling.tools[4].kind = 2;
+  const float size = 3.0f;
+  std::memcpy(&tooling.tools[4].value, &size, sizeof size);
+  zoutputsettings settings{};
+  settings.pathmode = 3;
+  settings.edgemask = 15;
+  settings.splitcount = 1;
+  settings.diesawvalues[0] = 1;
+  settings.diesawvalues[1] = 20;
+  settings.diesawvalues[2] = 200;
+  make(0, 3, {":DIE"}, &settings, &tooling);
+  zitemtree* out = sec(":TEMPOUTPUT");
+  ASSERT_NE(out, nullptr);
+  std::vector<zcoord_tag> holes;
+  struct walk {
+    static void go(const zitemtree* n, std::vector<zcoord_tag>* h) {
+      if (n == nullptr) return;
+      if (n->kind == TREE_LEAF) {
+        if (n->item == nullptr || n->item->type != ITEM_LINE) return;
+        const zlineitem* l = asline(n->item);
+        if (l->typecode == 144 && l->geom.radius > 0) h->push_back({l->geom.centrex, l->geom.centrey});
+        return;
+      }
+      go(n->left, h);
+      go(n->right, h);
+    }
+  };
+  walk::go(out, &holes);
+  ASSERT_EQ(holes.size(), 1u);
+  EXPECT_NEAR(holes[0].y, 50, 1e-3f);
+  EXPECT_TRUE(std::fabs(holes[0].x - 20) < 1e-3f || std::fabs(holes[0].x - 80) < 1e-3f) << holes[0].x;
 }
 
 TEST_F(TempOutput, SawTypesFromTheToolingRecord) {

@@ -1,10 +1,14 @@
 // Views bound to a design's top section take their item numbering from it.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/lang/varstore.h"
+#include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
 #include "iface/documents.h"
@@ -43,6 +47,32 @@ TEST(ViewBinding, NextNumberIsTheNextStepAboveTheLastItem) {
     freeview(&view);
     freedoc(&doc);
   }
+}
+
+TEST(ViewBinding, ANewDesignHasTheStandardSkeleton) {
+  zdoc_tag doc;
+  iinitdoc(&doc);
+  zview_tag view;
+  iinitview_impl(&view);
+  icreatenewdes(&doc, &view);
+  ASSERT_NE(doc.rootsection, nullptr);
+  // The two axis construction lines at the top, then S with D, U and U1.
+  std::vector<int> lines;
+  foreachsectionentry(doc.rootsection, [&](zitemtree* n) {
+    if (n->kind == TREE_LEAF && n->item != nullptr && n->item->type == ITEM_CONLINE)
+      lines.push_back(ashdr(n->item)->itemnum);
+  });
+  EXPECT_EQ(lines, std::vector<int>({10, 20}));
+  zitemtree* s = findsubsection(doc.rootsection, "S");
+  ASSERT_NE(s, nullptr);
+  EXPECT_NE(findsubsection(s, "D"), nullptr);
+  zitemtree* u = findsubsection(s, "U");
+  ASSERT_NE(u, nullptr);
+  EXPECT_NE(findsubsection(u, "U1"), nullptr);
+  EXPECT_TRUE(varexists(&doc, "TYPES.NTYPE"));
+  EXPECT_TRUE(msgok());
+  freeview(&view);
+  freedoc(&doc);
 }
 
 TEST(ViewBinding, ADesignWithoutTreeLeavesTheViewAlone) {

@@ -1,5 +1,5 @@
-// The window box of a paint and the plot extent of a view with and
-// without its temporary dimensions.
+// The window box of a paint, the plot extent of a view with and without
+// its temporary dimensions, and paints into the window a desktop view lends.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -310,6 +310,37 @@ TEST_F(IfaceExtendItems, TextsAreDrawnInTheirFontIntoTheLentWindowWithoutGivingT
     EXPECT_EQ(outside, 0) << c.degrees;
     before = std::move(dc);
   }
+}
+
+// A plot command gives the view it runs in a screen of its own, sized for
+// no window; a later paint through a desktop window still draws where that
+// window puts the design, inside the clip its caller set, and both the
+// screen's size and the caller's clip are as they were afterwards.
+TEST_F(IfaceExtendItems, AViewWithAScreenOfItsOwnPaintsInTheLentWindowInsideTheCallersClip) {
+  zscreenstate* screen = viewscreenstate(&view);
+  ASSERT_NE(screen, nullptr);
+  screen->wnd.width = 0;
+  screen->wnd.height = 0;
+  fresh();
+  ASSERT_EQ(ipaintarea(&doc, &view, &window, 0, nullptr, nullptr, nullptr, 1, 0), 1);
+  EXPECT_GT(darknear(0, 0), 0);
+  EXPECT_GT(darknear(50, 25), 0);
+  EXPECT_GT(darknear(100, 50), 0);
+  EXPECT_EQ(screen->wnd.width, 0);
+  EXPECT_EQ(screen->wnd.height, 0);
+
+  // The caller's clip ends half-way along the line.
+  fresh();
+  int mx, my;
+  pixel(50, 25, &mx, &my);
+  const qb::dcrect left{0, 0, mx, window.height};
+  dc->setcliprect(&left);
+  ASSERT_EQ(ipaintarea(&doc, &view, &window, 0, nullptr, nullptr, nullptr, 1, 0), 1);
+  EXPECT_GT(darknear(25, 12.5f), 0);
+  EXPECT_EQ(darknear(75, 37.5f), 0) << "drawn beyond the caller's clip";
+  ASSERT_NE(dc->cliprect(), nullptr);
+  EXPECT_EQ(dc->cliprect()->right, mx);
+  releasescreenstate(&view);
 }
 
 TEST_F(IfaceExtendItems, APooledRecordForgetsWhereItsLastItemWasPicked) {

@@ -10,7 +10,7 @@
 # Usage: under-xvfb.sh journeys.sh PROGRAM KORVID DATA-FOLDER SOURCE-FOLDER OUTPUT-FOLDER [JOURNEY ...]
 #        journeys.sh --summary OUTPUT-FOLDER JOURNEY ...
 set -u
-all=(draw crease preview3d print dxf exit)
+all=(draw crease preview3d print printpreview dxf exit)
 
 if [ "${1:-}" = --summary ]; then
   out=$2
@@ -219,6 +219,45 @@ journey_print() {
   w=${g%%x*} g=${g#*x} h=${g%%+*}
   [ "$w" -ge 2561 ] && [ "$w" -le 2586 ] && [ "$h" -ge 2307 ] && [ "$h" -le 2332 ] ||
     fail "the printed carton is $((w / 10)).$((w % 10)) by $((h / 10)).$((h % 10)) mm, not 256.6 by 231.2"
+}
+
+# File > Print and the print dialog's preview: the page shows the carton
+# fitted to the paper's printable width, inside the paper's frame (A4, the
+# PDF file's paper, fit to the page); the close button ends the preview.
+journey_printpreview() {
+  newuser
+  start CARTON.QRD
+  local g fw fx cw ch cx cy vx vy vw vh
+  keys alt+f p
+  dialog '^打印$' "after File > Print"
+  shot printdialog
+  # The preview button of the dialog (450 by 451 pixels as laid out now).
+  dlgpoint 159 376 450 451
+  clickat $px $py
+  dialog '^预览$' "after the print dialog's preview button"
+  sleep 1
+  shot preview
+  read -r vx vy vw vh <<<"$(geometry "$dlg")"
+  # Below the page list: the paper's frame in black, the carton's cuts in
+  # navy.
+  convert "$lastshot" -crop "${vw}x$((vh - vh / 8))+${vx}+$((vy + vh / 8))" +repage "$out/$journey-page.png"
+  g=$(convert "$out/$journey-page.png" -fuzz 10% -fill white +opaque black -format '%@' info:)
+  fw=${g%%x*} g=${g#*+} fx=${g%%+*}
+  g=$(convert "$out/$journey-page.png" -fuzz 10% -fill white +opaque navy -format '%@' info:)
+  cw=${g%%x*} g=${g#*x} ch=${g%%+*} g=${g#*+} cx=${g%%+*} cy=${g#*+}
+  [ "$fw" -gt $((vw / 2)) ] 2>/dev/null || fail "the preview shows no paper (its frame is ${fw} pixels wide)"
+  [ "$cw" -gt 0 ] && [ "$ch" -gt 0 ] 2>/dev/null || fail "the preview shows the paper's frame but no carton"
+  # 200 mm of the carton on 210 mm of paper, within a pixel or two.
+  [ "$cx" -gt "$fx" ] && [ $((cx + cw)) -lt $((fx + fw)) ] ||
+    fail "the carton (${cw} pixels from $cx) is not inside the paper's frame (${fw} from $fx)"
+  [ $((cw * 210)) -ge $(((fw - 4) * 196)) ] && [ $((cw * 210)) -le $(((fw - 4) * 204)) ] ||
+    fail "the carton is $cw pixels wide on a paper $((fw - 4)) wide, not 200 mm of 210"
+  # The blank's proportions, 256.6 by 231.2, within 2 %.
+  [ $((ch * 2566 * 100)) -ge $((cw * 2312 * 98)) ] && [ $((ch * 2566 * 100)) -le $((cw * 2312 * 102)) ] ||
+    fail "the carton is shown $cw by $ch pixels, not in the blank's proportions"
+  keys Escape
+  waitfor "$deadline" noWindow '^预览$' || fail "the preview stays open after Esc"
+  shot closed
 }
 
 # File > Export as DXF: ezdxf audits the file clean and measures the rules'

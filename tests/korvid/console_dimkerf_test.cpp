@@ -54,4 +54,17 @@ TEST_F(ConsoleDimKerf, DimensionKeepsTheTextDefaults) {
   ASSERT_EQ(run("'" + write("d.cmd", text) + "'"), 0) << err_;
 }
 
+TEST_F(ConsoleDimKerf, DimensionTakesTheLinesFontAndSlant) {
+  // The font and slant of the line go into the new dimensions (the font
+  // as a text of that font gets it); the next ones are back on the
+  // document's settings.
+  const std::string text =
+      std::string(kRectangle) + "DIMENSION 1..4 FONT `HELVET.FT` `Helvetica` SLANT 15\n" + "DIMENSION 1..4\n" +
+      "TEXT 'A' POS 0,-20 FONT `HELVET.FT` `Helvetica` ITEM 50\n" +
+      check("COMPARE(ITEMTYPE('(5)'),'DISTANCE')=1 AND " + near("SLANT((5))", "15"), "ZZF1") +
+      check("TYPE((5))=TYPE((50)) AND TYPE((50))<>20", "ZZF2") +
+      check("COMPARE(ITEMTYPE('(7)'),'DISTANCE')=1 AND " + near("SLANT((7))", "0") + " AND TYPE((7))=20", "ZZF3");
+  ASSERT_EQ(run("'" + write("f.cmd", text) + "'"), 0) << err_;
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "core/graphics/imagefiles.h"
 #include "core/graphics/images.h"
 #include "core/lang/varstore.h"
+#include "core/style/plotstyles.h"
 #include "core/ws/wssave.h"
 #include "korvid/rasterimages.h"
 
@@ -473,6 +475,45 @@ TEST_F(DocPlotTest, SampleTilesAreFramedOverThePlot) {
     for (const Probe& p : probes)
       EXPECT_EQ(inked(dc, p.x, p.y), tiles && p.framed) << p.x << " " << p.y << " tiles " << tiles;
   }
+  closedocplot(plot.get());
+}
+
+TEST_F(DocPlotTest, TheChosenStyleDrawsThePlot) {
+  addline(doc.rootsection, 100, 0, 0, 40, 20);
+  auto plot = newdocplot();
+  char code[7] = "      ";
+  ASSERT_EQ(iopendocplot_impl(1, nullptr, 0, nullptr, nullptr, nullptr, nullptr, plot.get(), code), 1);
+  // Two styles that draw the line's type with other pens (pen values are
+  // the pen number times ten, solid).
+  std::vector<zplotstyle*> made;
+  for (const auto& [name, pen] : {std::pair{"Plot red", 20}, std::pair{"Plot green", 30}}) {
+    zplotstyle* s = nullptr;
+    inewplotstyle_impl(name, &s);
+    iaddpensel_impl(s, nullptr, 1, pen, 0, 0, 0);
+    imergeuserplotstyle_impl(s);
+    made.push_back(s);
+  }
+  const auto blue = qb::rgbcolor(0, 0, 255);
+  plot->background = blue;
+  zwnddata_tag wnd = window(100, 60);
+  auto inks = [&](const char* style) {
+    isetdocplotstyle_impl(style, plot.get());
+    qb::RasterDC dc(100, 60, qb::rgbcolor(0, 0, 0));
+    wnd.dc = &dc;
+    EXPECT_EQ(iplotdocplot_impl(plot.get(), 0, &wnd), 1);
+    std::vector<qb::colorref> seen;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 100; ++x)
+        if (const auto c = dc.getpixel(x, y); c != blue && std::find(seen.begin(), seen.end(), c) == seen.end())
+          seen.push_back(c);
+    return seen;
+  };
+  const auto red = inks("Plot red"), green = inks("PLOT GREEN");
+  ASSERT_FALSE(red.empty());
+  ASSERT_FALSE(green.empty());
+  EXPECT_NE(red, green) << "each style draws with its own pen";
+  EXPECT_EQ(inks("Plot red"), red);
+  for (zplotstyle* s : made) ideleteuserplotstyle_impl(&s);
   closedocplot(plot.get());
 }
 

@@ -2,10 +2,12 @@
 // values the echo shows.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "core/geom/dragconstruct.h"
 #include "core/lang/message.h"
 #include "korvid/dragpaint.h"
 #include "korvid/dragstate.h"
@@ -178,6 +180,8 @@ TEST_F(DragUpdatesTest, EveryElementPaintedTwiceAtOnePointerLeavesTheWindow) {
       {kFormValue, kDragNone, kHoldRise},     {kFormRect, kDragNone, kHoldNone},
       {kFormRect, kDragNone, kHoldRun},       {kFormCircle, kDragLength, kHoldNone},
       {kFormArc, kDragNone, kHoldStartAngle}, {kFormArc, kDragNone, kHoldEnd},
+      {kFormArc, kDragLength, kHoldStartAngle}, {kFormArc, kDragCentreRise, kHoldCentreRun},
+      {kFormArc, kDragCentreRun, kHoldCentreRise},
       {4, kDragNone, kHoldNone},              {5, kDragNone, kHoldNone},
   };
   for (const zform& f : forms) {
@@ -255,3 +259,88 @@ TEST(DragOctantTest, SectorsRunClockwiseOnTheScreenInOctantsOrQuadrants) {
     EXPECT_EQ(dragoctant(c.degrees, 0), c.quadrant) << c.degrees;
   }
 }
+
+namespace {
+
+// Arcs whose centre keeps its run (or rise) from the start: whatever value
+// the pointer drives, the centre stays at that offset and the end on the
+// circle; a start direction whose normal never reaches the offset builds
+// nothing.
+TEST_F(DragUpdatesTest, ArcsKeepTheHeldCentreOffset) {
+  struct zcase {
+    int first, second, quantity;
+  };
+  const zcase cases[] = {
+      {kHoldCentreRun, kHoldNone, kDragStartAngle},  {kHoldCentreRun, kHoldNone, kDragLength},
+      {kHoldCentreRun, kHoldRun, kDragRise},         {kHoldCentreRun, kHoldRise, kDragLength},
+      {kHoldCentreRun, kHoldNone, kDragCentreRise},  {kHoldCentreRise, kHoldNone, kDragStartAngle},
+      {kHoldCentreRise, kHoldNone, kDragLength},     {kHoldCentreRise, kHoldRise, kDragRun},
+      {kHoldCentreRise, kHoldNone, kDragCentreRun},
+  };
+  for (const zcase& c : cases) {
+    initcmddrag();
+    gcmddrag.width = gcmddrag.height = 80;
+    gcmddrag.tolerance = 0.005f;
+    gcmddrag.scale = 1.0f;
+    grubber.kind = kFormArc;
+    gcmddrag.kindcopy = kFormArc;
+    gcmddrag.first = static_cast<int16_t>(c.first);
+    gcmddrag.second = static_cast<int16_t>(c.second);
+    gcmddrag.quantity = static_cast<int16_t>(c.quantity);
+    gcmddrag.start = {20, 40};
+    gcmddrag.end = {60, 40};
+    gcmddrag.cenrun = 12;
+    gcmddrag.cenrise = 9;
+    gcmddrag.run = 30;
+    gcmddrag.rise = 6;
+    const qb::RasterDC before = *dc_;
+    drawdragfeedback(47, 58);
+    const std::string what = std::to_string(c.first) + "/" + std::to_string(c.second) + "/" +
+                             std::to_string(c.quantity);
+    ASSERT_EQ(gcmddrag.failure, 0) << what;
+    const zcmddrag& g = gcmddrag;
+    if (c.first == kHoldCentreRun) EXPECT_NEAR(g.free.x - g.start.x, 12.0f, 1e-3) << what;
+    else EXPECT_NEAR(g.free.y - g.start.y, 9.0f, 1e-3) << what;
+    EXPECT_NEAR(dragdist(g.free, g.start), std::fabs(g.radius), 1e-2) << what;
+    EXPECT_NEAR(dragdist(g.free, g.end), std::fabs(g.radius), 1e-2) << what;
+    if (c.second == kHoldRun) EXPECT_NEAR(g.end.x - g.start.x, 30.0f, 1e-2) << what;
+    if (c.second == kHoldRise) EXPECT_NEAR(g.end.y - g.start.y, 6.0f, 1e-2) << what;
+    EXPECT_GT(changedpixels(before, *dc_), 0) << what;
+    drawdragfeedback(47, 58);
+    EXPECT_EQ(changedpixels(before, *dc_), 0) << what;
+  }
+  // A horizontal start direction: its normal is the vertical through the
+  // start, which never reaches a centre run of 12.
+  initcmddrag();
+  gcmddrag.tolerance = 0.005f;
+  gcmddrag.scale = 1.0f;
+  gcmddrag.first = kHoldCentreRun;
+  gcmddrag.second = kHoldNone;
+  gcmddrag.quantity = kDragStartAngle;
+  gcmddrag.start = {20, 40};
+  gcmddrag.cenrun = 12;
+  const qb::RasterDC before = *dc_;
+  archeldcentreoffset({70, 40});
+  EXPECT_EQ(gcmddrag.failure, 1);
+  EXPECT_EQ(changedpixels(before, *dc_), 0);
+}
+
+// A held start direction with the radius driven: the centre on the normal
+// at the pointer's foot, the end on the circle toward the pointer.
+TEST_F(DragUpdatesTest, TheRadiusOfAnArcOfHeldStartDirectionComesFromThePointersFoot) {
+  initcmddrag();
+  gcmddrag.tolerance = 0.005f;
+  gcmddrag.scale = 1.0f;
+  gcmddrag.first = kHoldStartAngle;
+  gcmddrag.quantity = kDragLength;
+  gcmddrag.start = {20, 40};
+  gcmddrag.startangle = 0.0f;
+  arcradiuscentre({35, 64});
+  ASSERT_EQ(gcmddrag.failure, 0);
+  EXPECT_NEAR(gcmddrag.free.x, 20.0f, 1e-3) << "on the normal of the start direction";
+  EXPECT_NEAR(std::fabs(gcmddrag.radius), std::fabs(gcmddrag.free.y - 40.0f), 1e-3);
+  EXPECT_NEAR(dragdist(gcmddrag.free, gcmddrag.end), std::fabs(gcmddrag.radius), 1e-2);
+  EXPECT_GT(gcmddrag.free.y, 40.0f) << "on the pointer's side";
+}
+
+}  // namespace

@@ -19,12 +19,18 @@ class TempFolderTest : public ::testing::Test {
     dir_ = tmpl;
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
+    // The program's own store comes back afterwards, for the tests that follow.
+    const char* was = std::getenv("QUORBYX_REGISTRY_DIR");
+    oldregistry_ = was != nullptr ? was : "";
     setenv("QUORBYX_REGISTRY_DIR", dir_.c_str(), 1);
     qb::regReload();
   }
   void TearDown() override {
     std::filesystem::current_path(old_);
-    unsetenv("QUORBYX_REGISTRY_DIR");
+    if (oldregistry_.empty())
+      unsetenv("QUORBYX_REGISTRY_DIR");
+    else
+      setenv("QUORBYX_REGISTRY_DIR", oldregistry_.c_str(), 1);
     qb::regReload();
     std::filesystem::remove_all(dir_);
   }
@@ -43,4 +49,5 @@ class TempFolderTest : public ::testing::Test {
   }
   std::string dir_;
   std::filesystem::path old_;
+  std::string oldregistry_;
 };

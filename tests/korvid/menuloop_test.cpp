@@ -20,6 +20,7 @@
 #include "core/func/execlevels.h"
 #include "core/func/handlers.h"
 #include "core/lang/formruntime.h"
+#include "core/lang/formverbs.h"
 #include "core/lang/menurecords.h"
 #include "core/lang/msgfile.h"
 #include "korvid/cmdoptions.h"
@@ -690,6 +691,26 @@ TEST_F(MenuLoopTest, ARepaintOfTheTextWindowDrawsTheMenuAgain) {
   // The repaint keeps the cells as they were.
   EXPECT_EQ(shown(beta->line, beta->column, 4), "Beta");
   EXPECT_EQ(gtextwindow.attrs[textcell(beta->line, beta->column)], kMenuAttrHighlight);
+}
+
+// A form opened at the right edge has the text window draw its margin one
+// column left of it, over a window emptied of what the console showed; a
+// form at the left edge takes the margin away.
+TEST_F(MenuLoopTest, AFormSetsTheTextWindowMarginAndEmptiesIt) {
+  OpenWindows windows;
+  ASSERT_NE(windows.text, qb::kNoWindow);
+  for (int b : {148, 1 + 8, 5 + 8}) textputchar(b);
+  writetext("zzz", 3);
+  flushtextrun();
+  ASSERT_EQ(std::string(gtextwindow.chars + textcell(5, 1), 3), "zzz");
+  ASSERT_EQ(build({"MTITLE 'Box' PULLDOWN WIDTH 30", "MBUTTON 'Go'", "ENDMENU"}), "");
+  ASSERT_GT(form()->leftcolumn, 2);
+  EXPECT_EQ(gtextwindow.markershown, 1);
+  EXPECT_EQ(gtextwindow.markercolumn, form()->leftcolumn - 1);
+  EXPECT_EQ(std::string(gtextwindow.chars + textcell(5, 1), 3), "   ");
+  form()->leftcolumn = 0;
+  redrawformframe();
+  EXPECT_EQ(gtextwindow.markershown, 0);
 }
 
 // A soft key chosen from the text window's menu bar comes to the loop as a

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/lang/consoleline.h"
+#include "core/lang/formrecords.h"
 #include "core/lang/message.h"
 #include "core/model/searchlist.h"
 #include "core/model/work.h"
@@ -61,6 +62,7 @@ TEST_F(StartupTest, DisplayCheckAnswerReachesTheCaller) {
   char text[kStartErrorSize];
   startchecks(text);
   EXPECT_EQ(msgok(), aloneok);
+  EXPECT_EQ(promptarea.startchecked, 1);  // the forms know the start-up is over
   if (!aloneok) {
     EXPECT_EQ(std::string(gwork->messagecode, 6), alone);
   }

@@ -9,6 +9,7 @@
 
 #include "buildpaths.h"
 #include "core/style/rulegeom.h"
+#include "core/lang/settingcmds.h"
 #include "korvid/docplots.h"
 #include "korvid/settings.h"
 #include "plot/epsfplot.h"
@@ -31,6 +32,7 @@ class EpsfTest : public PlotTest {
   void TearDown() override {
     resetepsfsettings();
     loadcolourmaptext("", 0);
+    gcolourmap = 0;
     setoutputfilename("");
     PlotTest::TearDown();
   }
@@ -76,6 +78,32 @@ TEST_F(EpsfTest, ColourMapEntriesMapExactlyAndResultsStayInRange) {
   for (float v : {0.0f, 33.0f, 100.0f}) {
     mapcolour(v, 100 - v, v / 2, 7, &c, &m, &y, &k);
     for (float o : {c, m, y, k}) EXPECT_TRUE(o >= 0.0f && o <= 100.0f) << o;
+  }
+}
+
+// A tuning file names its colour map only while the colour-map option of
+// the command language is on; a name that is no plain file leaves the
+// corners.
+TEST_F(EpsfTest, ColourMapLinesFollowTheColourMapOption) {
+  const std::string map = outpath("tune_map.txt");
+  {
+    std::ofstream f(map);
+    f << "COLORMAP\nGREENISH 0 100 0 0 10 90 0 0\nBLUEISH 60 20 0 0 70 20 0 0\n";
+  }
+  const std::string tuning = "COLORMAP " + map + "\n";
+  struct Case {
+    uint8_t option;
+    std::string text;
+    int count;
+  };
+  for (const Case& c : {Case{0, tuning, 16}, Case{1, tuning, 17}, Case{1, "COLORMAP /dev/null\n", 16},
+                        Case{1, "COLORMAP " + std::string(QB_TEST_OUTPUT_DIR) + "\n", 16}}) {
+    gcolourmap = c.option;
+    tune(c.text);
+    EXPECT_EQ(colourmapcount(), c.count) << int(c.option) << " " << c.text;
+    float cmyk[4];
+    mapcolour(0, 100, 0, 0, &cmyk[0], &cmyk[1], &cmyk[2], &cmyk[3]);
+    EXPECT_EQ(cmyk[0], c.count > 16 ? 10.0f : 0.0f) << c.text;
   }
 }
 

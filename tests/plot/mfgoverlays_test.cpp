@@ -190,11 +190,42 @@ TEST_F(MfgOverlayTest, OneUpLabelsStayInsideTheWindowAndReadableOnTheScreen) {
     raster(100, 100);
     zoutdevice* ch = viewchannel(&view);
     s->extent = {x0, x0 + 60, 40, 60};
-    drawoneuplabel(&doc, ch, nullptr, &options, ref, &ch->extent);
+    drawoneuplabel(&doc, ch, nullptr, nullptr, &options, ref, &ch->extent);
     flushpolyline();
     EXPECT_TRUE(msgok()) << code();
     EXPECT_EQ(darkpixels() > 0, drawn) << x0;
   }
+  ideleteitem_impl(&ref);
+}
+
+// A one-up whose design is at hand is labelled over what of the design
+// passes the filter, placed by its reference; nothing passing, no label.
+TEST_F(MfgOverlayTest, OneUpLabelsCoverTheFilteredDesign) {
+  zdoc_tag* design = addembeddoc(&doc, "TRAY.QRD");
+  design->loaded = 1;
+  design->rootsection = newnamedtreenode("");
+  initenviron(design, design->rootsection, &design->workenv);
+  additemnode(design, line(100, 0, 0, 60, 20), addsection(design->rootsection, "BODY", 101, 5), nullptr);
+  zplotoptions options{};
+  options.labelmode = 1;
+  zitem* ref = newsectionitem();
+  zsectionitem* s = assection(ref);
+  s->include = 1;
+  std::strcpy(s->u.filename, "TRAY.QRD");
+  s->extent = {500, 560, 500, 520};  // stale: outside the window
+  s->placement = ztransform_tag{20, 40, 1, 0, 0, 1};
+  zseldata other{};
+  iinitseldata_impl(&other);
+  appendselrange(&other, SELK_CLASSES, 6, 9);
+  for (const auto& [filter, drawn] : {std::pair{static_cast<zseldata*>(nullptr), true}, std::pair{&other, false}}) {
+    raster(100, 100);
+    zoutdevice* ch = viewchannel(&view);
+    drawoneuplabel(&doc, ch, filter, nullptr, &options, ref, &ch->extent);
+    flushpolyline();
+    EXPECT_TRUE(msgok()) << code();
+    EXPECT_EQ(darkpixels() > 0, drawn) << (filter != nullptr);
+  }
+  idelseldata_impl(&other);
   ideleteitem_impl(&ref);
 }
 

@@ -10,6 +10,8 @@
 #include "plot/epsftuning.h"
 #include "plot/extents.h"
 #include "plot/plotoptions.h"
+#include "core/model/extent.h"
+#include "core/model/selfilter.h"
 #include "plotfixture.h"
 
 namespace {
@@ -111,6 +113,28 @@ TEST_F(PlotCommandTest, ExtentsAndPlacement) {
   EXPECT_EQ(p.autoscale, 0);
   EXPECT_FLOAT_EQ(p.transform.tx, -20.0f);
   EXPECT_FLOAT_EQ(p.transform.ty, -40.0f);
+}
+
+// A design's extent takes what passes the filter: loose items by
+// themselves, a sub-section as a whole by its reference.
+TEST_F(PlotCommandTest, DesignExtentFollowsTheFilter) {
+  zsize_tag e;
+  designextent(&doc, &filter, &e);
+  EXPECT_TRUE(isextentempty(&e)) << "an empty design";
+  addline(addsection(doc.rootsection, "A", 101, 5), 100, 0, 0, 10, 10);
+  addline(addsection(doc.rootsection, "B", 102, 50), 100, 100, 0, 200, 20);
+  addline(doc.rootsection, 103, -30, 0, -20, 5);
+  designextent(&doc, &filter, &e);
+  EXPECT_FLOAT_EQ(e.xmin, -30.0f);
+  EXPECT_FLOAT_EQ(e.xmax, 200.0f);
+  EXPECT_FLOAT_EQ(e.ymax, 20.0f);
+  zseldata classes{};
+  iinitseldata_impl(&classes);
+  appendselrange(&classes, SELK_CLASSES, 0, 10);
+  designextent(&doc, &classes, &e);
+  EXPECT_LT(e.xmax, 100.0f) << "section B fails the class block";
+  EXPECT_FLOAT_EQ(e.ymax, 10.0f);
+  idelseldata_impl(&classes);
 }
 
 }  // namespace

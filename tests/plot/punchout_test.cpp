@@ -72,6 +72,42 @@ TEST_F(PunchOutTest, TheDeviceGetsEveryLineButRuleType215) {
   EXPECT_TRUE(sent[1].low && !sent[1].high);
 }
 
+// A device that asks for it gets the design's lower left corner on its
+// origin; POSition keeps the design where the command puts it.
+TEST_F(PunchOutTest, TheDevicePlacementMovesTheDesignOntoItsOrigin) {
+  additemnode(&doc, line(100, 10, 20, 30, 50), doc.rootsection, nullptr);
+  struct zfirst {
+    bool seen = false;
+    float x = 0, y = 0;
+  };
+  const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+  for (const bool position : {false, true}) {
+    clearcmdstate();
+    if (position) closekeyword(KEY_POSITION);
+    zfirst first;
+    zpunchops ops;
+    ops.context = &first;
+    ops.send = [](void* context, const zitem* item, int, bool, bool) {
+      auto* f = static_cast<zfirst*>(context);
+      if (f->seen || item->type != ITEM_LINE) return;
+      f->seen = true;
+      f->x = std::fmin(asline(item)->geom.startx, asline(item)->geom.endx);
+      f->y = std::fmin(asline(item)->geom.starty, asline(item)->geom.endy);
+    };
+    ops.placement = [](void*, bool* scale, zcoord_tag* origin) {
+      *scale = true;
+      *origin = zcoord_tag{100, 50};
+      return true;
+    };
+    punchsection(&ops, &identity, &filter, &doc.workenv);
+    ASSERT_TRUE(msgok()) << code();
+    ASSERT_TRUE(first.seen);
+    EXPECT_FLOAT_EQ(first.x, position ? 10.0f : 100.0f);
+    EXPECT_FLOAT_EQ(first.y, position ? 20.0f : 50.0f);
+  }
+  clearcmdstate();
+}
+
 TEST_F(PunchOutTest, ItemsThatAreNoLinesGoOutWithTheLowToolTextsOnlyWhenPunched) {
   zitem* arrow = nullptr;
   allocitem(&arrow, ITEM_ARROW);

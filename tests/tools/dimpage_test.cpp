@@ -84,6 +84,10 @@ TEST(DimPageParts, SizesWidthsOrientationsAndTexts) {
   EXPECT_TRUE(DimTextPart(std::string(131, 'x'), true, &part, &refusal));
   EXPECT_FALSE(DimTextPart(std::string(132, 'x'), true, &part, &refusal));
   EXPECT_EQ(refusal.message, 22823u);
+  EXPECT_EQ(refusal.caption, 22101u);
+  // A line break counts three: 130 characters on two lines are too long.
+  EXPECT_TRUE(DimTextPart(std::string(64, 'x') + "\n" + std::string(64, 'y'), true, &part, &refusal));
+  EXPECT_FALSE(DimTextPart(std::string(64, 'x') + "\n" + std::string(65, 'y'), true, &part, &refusal));
   EXPECT_EQ(DimStyleText(true, false), "TTF B");
   EXPECT_EQ(DimStyleText(true, true), "TTF BI");
 }

@@ -2,7 +2,9 @@
 // label attached to a rule in a design view.
 #include "core/model/propdefaults.h"
 #include "tests/tools/toolsfixture.h"
+#include "tools/ltlabelpages.h"
 #include "tools/ltlabeltool.h"
+#include "ui/common/util/formatting.h"
 #include "ui/common/util/ruletypes.h"
 
 namespace {
@@ -71,6 +73,65 @@ TEST_F(LabelTool, RuleThenPositionWithTheProposedText) {
   EXPECT_FLOAT_EQ(tool->GetLabelDef().size, 800.0f * 25.4f / 100.0f);
   ASSERT_FALSE(boxes_.empty());
   EXPECT_EQ(boxes_.back(), "尺寸是应该在1和800点之间");
+}
+
+uintptr_t notice(uint32_t id, uint32_t code) { return (static_cast<uintptr_t>(code) << 16) | id; }
+
+TEST_F(LabelTool, TheStripSizesTypesEditsAndStoresTheDefaults) {
+  lines({"FROM 0,0 TO 100,0"});
+  ASSERT_TRUE(RunFrameCommand(25862));
+  auto* tool = dynamic_cast<CLinetypeLabelTool*>(current());
+  ASSERT_NE(tool, nullptr);
+  CLinetypeLabelCtrl& strip = tool->Controls();
+  ASSERT_TRUE(strip.exists());
+  for (uint32_t id : {2460u, 1004u, 1198u, 2436u, 2461u}) EXPECT_NE(strip.getdlgitem(id), nullptr) << id;
+  EXPECT_EQ(strip.DefaultsButton().text(), "更新属性默认值");
+  EXPECT_EQ(strip.PropertiesButton().text(), "...");
+  EXPECT_EQ(strip.SizeCombo().text(), FormatValue(tool->GetLabelDef().size * 100.0f / 25.4f, 68, 2));
+
+  // A size typed into the combo: refused outside the points' range, else taken.
+  const float before = tool->GetLabelDef().size;
+  strip.SizeCombo().settext("900");
+  strip.sendmessage(qb::kMsgCommand, notice(2460, qb::kNotifyComboKillFocus), 0);
+  EXPECT_FLOAT_EQ(tool->GetLabelDef().size, before);
+  ASSERT_FALSE(boxes_.empty());
+  EXPECT_EQ(boxes_.back(), "尺寸是应该在1和800点之间");
+  strip.SizeCombo().settext("30");
+  strip.sendmessage(qb::kMsgCommand, notice(2460, qb::kNotifyComboKillFocus), 0);
+  EXPECT_FLOAT_EQ(tool->GetLabelDef().size, 30.0f * 25.4f / 100.0f);
+
+  // The defaults button stores the record as the strip left it.
+  zltlabelprops stored{};
+  app_->TransferLineTypeLabelDefaults(&stored, 1, view_);
+  EXPECT_NE(stored.size, tool->GetLabelDef().size);
+  strip.sendmessage(qb::kMsgCommand, notice(1198, qb::kNotifyButtonClicked), 0);
+  app_->TransferLineTypeLabelDefaults(&stored, 1, view_);
+  EXPECT_FLOAT_EQ(stored.size, 30.0f * 25.4f / 100.0f);
+
+  // Typed text wins over the hovered rule's, and the proposal choice is off.
+  strip.TextEdit().settext("我的标签");
+  strip.sendmessage(qb::kMsgCommand, notice(2436, qb::kNotifyEditUpdate), 0);
+  EXPECT_EQ(tool->LabelText(), "我的标签");
+  EXPECT_FALSE(strip.SourceCombo().isenabled());
+  moveat(50.0f, 0.0f);
+  EXPECT_EQ(tool->LabelText(), "我的标签");
+
+  // The "..." button: the dialog's text goes to the edit and the tool.
+  qb::desk::setmodalhook([](qb::desk::Dialog& d) {
+    auto& p = static_cast<CLinetypeLabelPropDlg&>(d);
+    p.Control().setdlgitemtext(1420, "新标签");
+    p.onok();
+    return qb::kAnswerOk;
+  });
+  strip.sendmessage(qb::kMsgCommand, notice(1004, qb::kNotifyButtonClicked), 0);
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_EQ(tool->LabelText(), "新标签");
+  EXPECT_EQ(strip.TextEdit().text(), "新标签");
+
+  // Emptied, the proposal comes back.
+  strip.TextEdit().settext("");
+  strip.sendmessage(qb::kMsgCommand, notice(2436, qb::kNotifyEditKillFocus), 0);
+  EXPECT_TRUE(strip.SourceCombo().isenabled());
 }
 
 }  // namespace

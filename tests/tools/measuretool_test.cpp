@@ -2,6 +2,10 @@
 // tool hovering, pinning and switching modes in a design view.
 #include <cmath>
 
+#include <memory>
+
+#include "core/mfg/bridgedata.h"
+#include "defaults/catalogue/catalogtables.h"
 #include "tests/tools/toolsfixture.h"
 #include "tools/measuretool.h"
 #include "ui/common/util/formatting.h"
@@ -42,6 +46,52 @@ TEST(MeasureValues, LinesVectorsAndWidths) {
   EXPECT_EQ(groups[1].second, "");
   EXPECT_EQ(BridgeWidthText(25.4f, 25.4f), FormatLengthForUnits(1.0f, -1));
   EXPECT_EQ(BridgeWidthText(3.0f, 1.0f), FormatLengthForUnits(3.0f, -1));
+}
+
+// The bridge lists: single widths grouped; a crease's end nicks that reach
+// over its ends listed apart as its returns; common widths counted.
+TEST(MeasureValues, BridgeListsAndCreaseReturns) {
+  using rows = std::vector<std::pair<std::string, std::string>>;
+  auto w = [](float v) { return FormatLengthForUnits(v, -1); };
+  auto b = std::make_unique<zbridgedata>();
+  b->count = 3;
+  b->varying = 1;
+  b->widths[0] = 3.0f, b->widths[1] = 6.0f, b->widths[2] = 3.0f;
+  b->nickcount = 3;
+  // Over the start, in the middle, over the end of a line 100 long.
+  b->nickwidths[0] = 4.0f, b->nickcentres[0] = 1.0f;
+  b->nickwidths[1] = 2.0f, b->nickcentres[1] = 50.0f;
+  b->nickwidths[2] = 4.0f, b->nickcentres[2] = 99.0f;
+  EXPECT_EQ(BridgeRows(*b, true, 100.0f, 1.0f),
+            (rows{{"桥宽:", w(3) + "    x2"}, {"桥宽:", w(6) + "    "}, {"Nick width:", w(2) + "    "},
+                  {"折线切割返回", w(4)}, {"折线切割返回", w(4)}}));
+  EXPECT_EQ(BridgeRows(*b, false, 100.0f, 1.0f),
+            (rows{{"桥宽:", w(3) + "    x2"}, {"桥宽:", w(6) + "    "}, {"Nick width:", w(4) + "    x2"},
+                  {"Nick width:", w(2) + "    "}}));
+  // The middle nick alone does not reach an end.
+  b->nickcentres[0] = 10.0f, b->nickcentres[2] = 90.0f;
+  EXPECT_EQ(BridgeRows(*b, true, 100.0f, 1.0f).size(), 4u);
+  b->varying = 0;
+  b->count = 2, b->width = 5.0f;
+  b->nickcount = 1, b->nickwidth = 2.0f;
+  EXPECT_EQ(BridgeRows(*b, true, 100.0f, 1.0f), (rows{{"桥宽:", w(5) + "    x2"}, {"Nick width:", w(2) + "    "}}));
+  b->count = 0, b->nickcount = 0;
+  EXPECT_TRUE(BridgeRows(*b, false, 100.0f, 1.0f).empty());
+}
+
+TEST(MeasureValues, TheSubtypeIsNamedByTheSecondTableFirst) {
+  CSubtypeCatalog one{nullptr, ""}, two{nullptr, ""};
+  auto* o = static_cast<CSubtypeItem*>(one.CreateRow("Subtypes"));
+  o->AddSubtype("SubtypeNum0", 5, "Five");
+  o->AddSubtype("SubtypeNum1", 12, "Twelve");
+  one.Add(o);
+  auto* t = static_cast<CSubtypeItem*>(two.CreateRow("Subtypes"));
+  t->AddSubtype("SubtypeNum0", 12, "Mine");
+  two.Add(t);
+  EXPECT_EQ(SubtypeText(12, &two, &one), "12   Mine");
+  EXPECT_EQ(SubtypeText(5, &two, &one), "5   Five");
+  EXPECT_EQ(SubtypeText(5, &two, nullptr), "5");
+  EXPECT_EQ(SubtypeText(7, &two, &one), "7");
 }
 
 class MeasureTool : public TrimToolsBase {};

@@ -1,10 +1,13 @@
 // The paragraph text tool: the command's attribute part, and a text placed
 // from its dialog in a design view with its preview.
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include "tests/tools/toolsfixture.h"
 #include "tools/paragraphtext.h"
 #include "tools/paragraphtextdlg.h"
+#include "platform/qt/hooks.h"
+#include "ui/common/controls/accentedit.h"
 
 namespace {
 
@@ -111,6 +114,9 @@ TEST_F(ParagraphTool, TheFirstClickOpensTheDialogAndLaterOnesMoveThePreview) {
   EXPECT_TRUE(d->isvisible());
   EXPECT_FALSE(d->getdlgitem(1004)->isvisible());
   EXPECT_FALSE(d->getdlgitem(1198)->isvisible());
+  EXPECT_FALSE(d->getdlgitem(1004)->isenabled()) << "no spelling service";
+  // OK and Cancel stand where the hidden Spell button ended.
+  EXPECT_EQ(d->getdlgitem(2)->windowrect().right, d->getdlgitem(1004)->windowrect().right);
   ASSERT_EQ(d->getdlgitem(7266) != nullptr, true);
   EXPECT_EQ(d->getdlgitemtext(6035), "20.00");
   EXPECT_NEAR(tool->Point().x, 30.0f, 1.0f);
@@ -149,8 +155,10 @@ TEST_F(ParagraphTool, TheFirstClickOpensTheDialogAndLaterOnesMoveThePreview) {
   EXPECT_EQ(texts[0].rfind("TEXT \"a{nl}b\" POSITION ", 0), 0u) << texts[0];
   EXPECT_NE(texts[0].find(" font '"), std::string::npos) << texts[0];
   EXPECT_EQ(texts[0].find("cmyk"), std::string::npos) << texts[0];
-  // Only the question for a layer of texts, once.
-  EXPECT_EQ(boxes_.size(), 1u);
+  // The question for a layer of texts, once, and the font table this
+  // installation lacks.
+  ASSERT_EQ(boxes_.size(), 2u);
+  EXPECT_NE(boxes_[1].find("TBLFONT"), std::string::npos) << boxes_[1];
   // The design holds the text now.
   int failed = 0;
   EXPECT_GE(view_->EvaluateReal("NITEMS(TEXT)", &failed), 0.0f);
@@ -213,6 +221,196 @@ TEST_F(ParagraphTool, SizesColoursStrokeFontsAndCancel) {
   EXPECT_EQ(tool->Dialog(), nullptr);
   EXPECT_EQ(view_->GetItemList(13, 0), nullptr);
   EXPECT_TRUE(texts().empty());
+}
+
+TEST_F(ParagraphTool, TheStyleTogglesFollowTheFacesOfTheChosenFont) {
+  CParagraphTextTool* tool = start();
+  ASSERT_NE(tool, nullptr);
+  clickat(30.0f, 30.0f);
+  CParagraphTextDlg* d = tool->Dialog();
+  ASSERT_NE(d, nullptr);
+  type(d, "Hi");
+  const int codepage = FontComboCodePage();
+  SetFontComboCodePage(1252);
+  CFontCombo& fonts = d->Fonts();
+  fonts.ClearFonts();
+  ztruetype_tag boldonly;
+  boldonly.name = "Heavy";
+  boldonly.boldface = 1;
+  ztruetype_tag every;
+  every.name = "Every";
+  every.anystyle = every.boldface = every.italicface = 1;
+  fonts.AddFont(boldonly);
+  fonts.AddFont(every);
+  fonts.AddTableFont("Simplex");
+  fonts.Fill(true, true);
+  SetFontComboCodePage(codepage);
+  auto choose = [&](const std::string& name) {
+    for (int i = 0; i < fonts.getcount(); ++i)
+      if (fonts.getlbtext(i) == name) fonts.setcursel(i);
+    d->oncommand(6034 | (static_cast<uintptr_t>(qb::kNotifyComboSelChange) << 16), 0);
+  };
+  auto state = [&](uint32_t id) {
+    auto* b = dynamic_cast<qb::desk::Button*>(d->getdlgitem(id));
+    return b == nullptr ? std::string("?")
+                        : std::string(b->getcheck() == qb::kChecked ? "down" : "up") + (b->isenabled() ? "" : " off");
+  };
+  const struct {
+    const char* font;
+    const char* bold;
+    const char* italic;
+    const char* style;
+  } cases[] = {
+      // A family of one bold face keeps bold down and fixed; with a toggle
+      // fixed the style is left as it was.
+      {"Heavy", "down off", "up", ""},
+      {"Every", "down", "up", "TTF B"},
+      // A stroke font has no faces: its style is its name in the font table
+      // (a blank without one).
+      {"Simplex", "up off", "up off", " "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.font);
+    choose(c.font);
+    EXPECT_EQ(tool->Attributes().fontname, c.font);
+    EXPECT_EQ(state(6037), c.bold);
+    EXPECT_EQ(state(6038), c.italic);
+    EXPECT_EQ(tool->Attributes().style, c.style);
+  }
+  EXPECT_FALSE(d->Bold()) << "the table font released both";
+}
+
+// The text edit: its undo swaps with the text, its own menu, its line
+// breaks and its length check.
+TEST_F(ParagraphTool, TheTextEditUndoesItsLastStepAndHasItsOwnMenu) {
+  CParagraphTextTool* tool = start();
+  ASSERT_NE(tool, nullptr);
+  clickat(30.0f, 30.0f);
+  CParagraphTextDlg* d = tool->Dialog();
+  ASSERT_NE(d, nullptr);
+  CEnhTextEdit& edit = d->Edit();
+  ASSERT_TRUE(edit.exists());
+  QWidget* w = edit.widget();
+
+  edit.SetTextWithNl("a{nl}{nl}b");
+  EXPECT_EQ(edit.text(), "a\n\nb");
+  EXPECT_EQ(edit.GetTextWithNl(), "a{nl}{nl}b");
+  edit.SetTextWithNl("");
+
+  // A fresh edit offers no undo; an empty selection no cut, copy or delete.
+  std::vector<qb::menuitem> shown;
+  uint32_t choose = 0;
+  qb::desk::setpopupmenuhook([&](const qb::menubar& menu, qb::winpoint) {
+    shown = menu.items.empty() ? std::vector<qb::menuitem>{} : menu.items;
+    return choose;
+  });
+  auto enabled = [&](uint32_t id) {
+    for (const qb::menuitem& m : shown)
+      if (m.id == id) return m.enabled;
+    for (const qb::menuitem& p : shown)
+      for (const qb::menuitem& m : p.items)
+        if (m.id == id) return m.enabled;
+    ADD_FAILURE() << "no item " << id;
+    return false;
+  };
+  EXPECT_FALSE(edit.ShowContextMenu({0, 0}, d));
+  EXPECT_FALSE(enabled(57643));
+  for (uint32_t id : {57635u, 57634u, 26146u}) EXPECT_FALSE(enabled(id)) << id;
+  EXPECT_TRUE(enabled(57642));
+
+  // Three typed characters are one step; undo swaps them back and forth.
+  edit.setfocus();
+  QTest::keyClicks(w, "xyz");
+  EXPECT_EQ(edit.text(), "xyz");
+  EXPECT_TRUE(edit.UndoAvailable());
+  QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(edit.text(), "");
+  QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(edit.text(), "xyz");
+  // Delete at the end does nothing and keeps the undo.
+  edit.SetSelection(3, 3);
+  QTest::keyClick(w, Qt::Key_Delete);
+  EXPECT_EQ(edit.text(), "xyz");
+  EXPECT_EQ(edit.UndoText(), "");
+  // Delete before a line break takes it whole; the menu's undo brings it back.
+  edit.settext("ab\ncd");
+  edit.SetSelection(2, 2);
+  QTest::keyClick(w, Qt::Key_Delete);
+  EXPECT_EQ(edit.text(), "abcd");
+  choose = 57643;
+  EXPECT_TRUE(edit.ShowContextMenu({0, 0}, d));
+  EXPECT_TRUE(enabled(57643));
+  EXPECT_EQ(edit.text(), "ab\ncd");
+  choose = 57642;
+  EXPECT_TRUE(edit.ShowContextMenu({0, 0}, d));
+  int a = -1, b = -1;
+  edit.GetSelection(&a, &b);
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, 5);
+  qb::desk::setpopupmenuhook(nullptr);
+
+  // Ctrl with an accent key, then the letter: one accented letter.
+  edit.settext("");
+  QTest::keyClick(w, Qt::Key_Apostrophe, Qt::ControlModifier);
+  QTest::keyClicks(w, "e");
+  EXPECT_EQ(edit.text(), CombineAccent('\'', 'e'));
+
+  // 2,999 characters on two lines count 3,001.
+  // (The dialog checks each change itself too.)
+  edit.settext(std::string(1499, 'a') + "\n" + std::string(1499, 'b'));
+  boxes_.clear();
+  EXPECT_FALSE(edit.CheckTextLength(d, 3000));
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], "文本太长");
+  edit.settext(std::string(1498, 'a') + "\n" + std::string(1499, 'b'));
+  EXPECT_TRUE(edit.CheckTextLength(d, 3000));
+}
+
+// The check of a plain multi-line edit: the short limit is 131, the long
+// one 3,000, each line after the first counting two more; a refusal warns
+// under its caption and leaves the whole text selected.
+TEST_F(ParagraphTool, APlainEditsTextLengthCheck) {
+  CParagraphTextTool* tool = start();
+  ASSERT_NE(tool, nullptr);
+  clickat(30.0f, 30.0f);
+  CParagraphTextDlg* d = tool->Dialog();
+  ASSERT_NE(d, nullptr);
+  qb::desk::Edit* edit = &d->Edit();
+  std::vector<std::string> captions;
+  qb::desk::setmessageboxhook([&](const qb::desk::messageboxcall& c) {
+    captions.push_back(c.text + "|" + c.caption);
+    return qb::kAnswerOk;
+  });
+  struct Case {
+    std::string text;
+    bool shortlimit, fits;
+  } cases[] = {
+      {"", true, false},                                           // empty: refused without a word
+      {std::string(131, 'a'), true, true},
+      {std::string(132, 'a'), true, false},
+      {std::string(64, 'a') + "\n" + std::string(65, 'b'), true, false},  // 130 with the break count 132
+      {std::string(64, 'a') + "\n" + std::string(64, 'b'), true, true},
+      {std::string(132, 'a'), false, true},
+      {std::string(1499, 'a') + "\n" + std::string(1499, 'b'), false, false},
+  };
+  for (const Case& c : cases) {
+    edit->settext(c.text);
+    captions.clear();
+    EXPECT_EQ(CheckEditTextLength(d, edit, c.shortlimit), c.fits) << c.text.size();
+    const bool warned = !c.fits && !c.text.empty();
+    ASSERT_EQ(captions.size(), warned ? 1u : 0u) << c.text.size();
+    if (warned) {
+      EXPECT_EQ(captions[0], "文本太长|警告");
+      auto* p = qobject_cast<QPlainTextEdit*>(edit->widget());
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(p->textCursor().selectedText().size(), p->document()->characterCount() - 1);
+    }
+  }
+  EXPECT_FALSE(CheckEditTextLength(d, nullptr, false));
+  qb::desk::setmessageboxhook([this](const qb::desk::messageboxcall& c) {
+    boxes_.push_back(c.text);
+    return qb::kAnswerOk;
+  });
 }
 
 TEST_F(ParagraphTool, StepsAndTheKeypadsRotation) {

@@ -1,5 +1,9 @@
 // The dynamic art and print area pages: refused values, the commands of
 // the selected panels and what nothing selected sends.
+#include <functional>
+
+#include <QTest>
+
 #include "app/viewselection.h"
 #include "tests/tools/toolsfixture.h"
 #include "ui/common/util/formatting.h"
@@ -143,6 +147,24 @@ TEST_F(PrintPages, TheOrientationBarSendsEachChoice) {
   mixed.same[7] = 0;
   page->SetProperties(&mixed);
   for (uint32_t id : {508u, 512u, 514u, 516u}) EXPECT_FALSE(bar.IsChecked(id)) << id;
+
+  // Labels that differ show an empty field: leaving it untouched keeps
+  // them; what is typed is sent, and no more than 120 characters.
+  mixed.same[8] = 0;
+  page->SetProperties(&mixed);
+  ran_.clear();
+  const uintptr_t left = 2436 | (static_cast<uintptr_t>(qb::kNotifyEditKillFocus) << 16);
+  page->getdlgitem(2436)->setfocus();
+  page->sendmessage(qb::kMsgCommand, left, 0);
+  EXPECT_TRUE(runs("loggeom 'PLACEUPD").empty());
+  page->getdlgitem(2436)->setfocus();
+  QTest::keyClicks(page->getdlgitem(2436)->widget(), QString(130, QChar('a')));
+  EXPECT_EQ(page->getdlgitemtext(2436), std::string(120, 'a'));
+  page->sendmessage(qb::kMsgCommand, left, 0);
+  ASSERT_EQ(runs("loggeom 'PLACEUPD").size(), 1u);
+  EXPECT_NE(runs("loggeom 'PLACEUPD")[0].find(" DESC"), std::string::npos);
+  page->sendmessage(qb::kMsgCommand, left, 0);
+  EXPECT_EQ(runs("loggeom 'PLACEUPD").size(), 1u) << "not changed again";
   sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
 }
 
@@ -204,6 +226,98 @@ TEST_F(PrintPages, PanelChangesAreOneCommandEach) {
   EXPECT_NE(panels()[0].find(" HEADTYPE 0 SWIDTH "), std::string::npos) << panels()[0];
   EXPECT_TRUE(page.ApplyMainPanel(true));
   EXPECT_NE(panels().back().find(" CP 1 "), std::string::npos);
+  page.destroywindow();
+}
+
+TEST_F(PrintPages, PanelHeadsAndOffsetsRunOnlyOnAChange) {
+  CGuiPropSheet* sheet = opensheet(true);
+  ASSERT_NE(sheet, nullptr);
+  CPrintAreaPropPage page(sheet);
+  page.createmodeless(sheet);
+  page.usesizefactor = false;
+  zselprintareaprops shown = page.Cache();
+  shown.same[13] = shown.same[14] = shown.same[16] = 1;
+  shown.headtype = 2;
+  shown.headsize = 20.0f * 0.254f;
+  shown.offset = 1.0f;
+  shown.same[18] = 0;
+  shown.same[17] = 0;
+  page.SetProperties(&shown);
+  // Panels that differ show the boxes neither ticked nor clear.
+  EXPECT_EQ(page.isdlgbuttonchecked(2459), qb::kIndeterminate);
+  EXPECT_EQ(page.isdlgbuttonchecked(2964), qb::kIndeterminate);
+
+  const struct {
+    const char* what;
+    std::function<bool()> act;
+    const char* sent;  // nullptr: nothing runs
+  } cases[] = {
+      {"the head size shown", [&] { return page.ApplyHeadSize("20"); }, nullptr},
+      {"a new head size", [&] { return page.ApplyHeadSize("30"); }, " HEADSIZE "},
+      {"a head size out of range", [&] { return page.ApplyHeadSize("900"); }, nullptr},
+      {"the head type shown", [&] { return page.ApplyHeadType(2); }, nullptr},
+      {"a new head type", [&] { return page.ApplyHeadType(5); }, " HEADTYPE  5"},
+      {"the offset shown",
+       [&] {
+         page.setdlgitemtext(2438, "1");
+         return page.ApplyOffsets();
+       },
+       nullptr},
+      {"a new offset",
+       [&] {
+         page.setdlgitemtext(2438, "2");
+         return page.ApplyOffsets();
+       },
+       " OFFSET 2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ran_.clear();
+    c.act();
+    if (c.sent == nullptr) {
+      EXPECT_TRUE(panels().empty()) << panels()[0];
+    } else {
+      ASSERT_EQ(panels().size(), 1u);
+      EXPECT_NE(panels()[0].find(c.sent), std::string::npos) << panels()[0];
+    }
+  }
+  EXPECT_NEAR(page.Cache().headsize, 30.0f * 0.254f, 1e-4f);
+  EXPECT_EQ(page.Cache().headtype, 5);
+  EXPECT_NEAR(page.Cache().offset, 2.0f, 1e-4f);
+  // Leaving an untouched rotation of panels that differ checks nothing;
+  // a typed one is checked, and a refused one again at the next leaving.
+  shown = page.Cache();
+  shown.same[6] = 0;
+  page.SetProperties(&shown);
+  boxes_.clear();
+  ran_.clear();
+  const uintptr_t left = 1621 | (static_cast<uintptr_t>(qb::kNotifyEditKillFocus) << 16);
+  page.sendmessage(qb::kMsgCommand, left, 0);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_TRUE(panels().empty());
+  page.getdlgitem(1621)->setfocus();
+  QTest::keyClicks(page.getdlgitem(1621)->widget(), "400");
+  page.sendmessage(qb::kMsgCommand, left, 0);
+  EXPECT_EQ(boxes_.size(), 1u);
+  page.sendmessage(qb::kMsgCommand, left, 0);
+  EXPECT_EQ(boxes_.size(), 2u);
+  EXPECT_TRUE(panels().empty());
+
+  // The text lines hold 80 characters, typed or set.
+  page.getdlgitem(2436)->setfocus();
+  QTest::keyClicks(page.getdlgitem(2436)->widget(), QString(90, QChar('b')));
+  EXPECT_EQ(page.getdlgitemtext(2436), std::string(80, 'b'));
+  page.setdlgitemtext(2437, std::string(85, 'c'));
+  EXPECT_EQ(page.getdlgitemtext(2437), std::string(80, 'c'));
+
+  // A negative offset is refused with its own caption.
+  boxes_.clear();
+  ran_.clear();
+  page.setdlgitemtext(2438, "-1");
+  EXPECT_FALSE(page.ApplyOffsets());
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], "不可使用负值");
+  EXPECT_TRUE(panels().empty());
   page.destroywindow();
 }
 

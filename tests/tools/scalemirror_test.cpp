@@ -159,6 +159,12 @@ TEST_F(ScaleMirror, CtrlMirrorsCopies) {
   ASSERT_TRUE(view_->SelectTool(25733));
   auto* tool = dynamic_cast<CCopyMirrorLineTool*>(view_->GetToolMgr()->GetCurrentTool());
   ASSERT_NE(tool, nullptr);
+  CMainFrame* frame = CMainFrame::Get();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->panetext(0), "选择线、辅助线，或者两个点（按住Ctrl以复制镜像）");
+  // The tool sets its cursor over the whole view, copy or not.
+  EXPECT_TRUE(tool->OnSetCursor(view_, qb::kHitClient, 0));
+  EXPECT_TRUE(tool->OnSetCursor(nullptr, qb::kHitClient, 0));
   tool->SetCopy(true);
   clickworld(200.0f, 200.0f, qb::kModControl);
   ran_.clear();

@@ -342,13 +342,13 @@ TEST_F(LineEditor, DraggingAnEndMovesIt) {
   ran_.clear();
   drag(dev(100, 30));
   release(dev(100, 30));
-  const auto moved = runs("loggeom 'MOVEPOINT (:,1) FROM ");
+  const auto moved = runs("loggeom 'MOVEPOINT 1 FROM ");
   ASSERT_EQ(moved.size(), 1u) << all();
   EXPECT_NE(moved[0].find(" BY "), std::string::npos) << moved[0];
   EXPECT_EQ(tool()->LineHandle(), 0);
 }
 
-TEST(LineEditSnap, AnEndSnapsOntoItsLineItsPerpendicularOrTheAngleStep) {
+TEST(LineEditSnap, AnEndSnapsOntoItsLineItsPerpendicularOrARightAngle) {
   // The line from (0, 0) to (100, 0) at 30 degrees; its end is dragged.
   const CCoord fixed(0, 0), handle(86.60254f, 50.0f);
   const float step = 15.0f * 0.01745329f, tol = 2.0f, reach = 4.0f;
@@ -361,8 +361,10 @@ TEST(LineEditSnap, AnEndSnapsOntoItsLineItsPerpendicularOrTheAngleStep) {
       {CCoord(120.0f, 72.3f), false, true, CCoord(121.31f, 70.04f)},
       // Near its perpendicular.
       {CCoord(-26.0f, 44.0f), false, true, CCoord(-25.55f, 44.26f)},
-      // Near 45 degrees from the x axis (a step, not the line's course).
-      {CCoord(50.0f, 51.0f), false, true, CCoord(50.5f, 50.5f)},
+      // Near a right angle from the x axis (not the line's course).
+      {CCoord(1.0f, 60.0f), false, true, CCoord(0.0f, 60.0f)},
+      // Near 45 degrees: the angle step does not hold an end.
+      {CCoord(50.0f, 51.0f), false, false, CCoord(50.0f, 51.0f)},
       // Nowhere near: the cursor itself.
       {CCoord(60.0f, 41.0f), false, false, CCoord(60.0f, 41.0f)},
       // Shift: onto the nearest right angle from the x axis.
@@ -378,6 +380,33 @@ TEST(LineEditSnap, AnEndSnapsOntoItsLineItsPerpendicularOrTheAngleStep) {
   }
 }
 
+// An end's edit holds the mouse from the press to the release and names
+// the line and its start point as the pick among the selected items gives
+// them; the angle handle starts with both guides.
+TEST_F(LineEditor, AnEditHoldsTheMouseAndStartsFromTheLinesOwnEnd) {
+  press(dev(100, 0));
+  ASSERT_EQ(tool()->LineHandle(), 2);
+  EXPECT_EQ(qb::desk::getcapture(), view_->handle());
+  ran_.clear();
+  drag(dev(100, 30));
+  release(dev(100, 30));
+  const auto moved = runs("loggeom 'MOVEPOINT 1 FROM END(1) ");
+  ASSERT_EQ(moved.size(), 1u) << all();
+  EXPECT_NE(qb::desk::getcapture(), view_->handle());
+  int failed = -1;
+  EXPECT_NEAR(view_->EvaluateReal("yord(end(1))", &failed), 30.0f, 0.5f);
+  EXPECT_EQ(failed, 0);
+
+  // The line now ends where it was dragged to.
+  const CCoord handle = AngleHandleOffset(dev(0, 0), dev(100, 30), 50.0f);
+  press(handle);
+  ASSERT_EQ(tool()->LineHandle(), 1024);
+  EXPECT_EQ(tool()->GetAlignMode(), 1536);
+  key(qb::kKeyEscape);
+  release(handle);
+  EXPECT_NE(qb::desk::getcapture(), view_->handle());
+}
+
 // Dragged a little off the line's course the end stays on it: the line
 // only grows, by the length shown.
 TEST_F(LineEditor, AnEndDraggedAlongTheLineKeepsItsCourse) {
@@ -389,7 +418,7 @@ TEST_F(LineEditor, AnEndDraggedAlongTheLineKeepsItsCourse) {
   EXPECT_TRUE(tool()->LineEndSnapped()) << tool()->LineEnd().x << "," << tool()->LineEnd().y;
   EXPECT_FLOAT_EQ(tool()->LineEnd().y, 0.0f);
   release(CCoord(c.x, c.y - 2));
-  const auto moved = runs("loggeom 'MOVEPOINT (:,1) FROM ");
+  const auto moved = runs("loggeom 'MOVEPOINT 1 FROM ");
   ASSERT_EQ(moved.size(), 1u) << all();
   const size_t by = moved[0].find(" BY ");
   ASSERT_NE(by, std::string::npos) << moved[0];
@@ -444,7 +473,7 @@ TEST_F(LineEditor, KeysTypedOnTheViewGoIntoTheLengthPrompt) {
       EXPECT_TRUE(runs("loggeom").empty()) << all();
       release(dev(c.from + 30, 0));
     }
-    const auto moved = runs("loggeom 'MOVEPOINT (:,1) FROM ");
+    const auto moved = runs("loggeom 'MOVEPOINT 1 FROM ");
     ASSERT_EQ(moved.size(), 1u) << all();
     EXPECT_NE(moved[0].find(" BY 50.0000*#M 0.0000*#M"), std::string::npos) << moved[0];
     EXPECT_FALSE(tool()->IsMoving());
@@ -462,6 +491,7 @@ TEST_F(LineEditor, CtrlCopiesTheLineThenMovesTheCopysEnd) {
   const auto moved = runs("loggeom 'MOVEPOINT ");
   ASSERT_EQ(moved.size(), 1u) << all();
   EXPECT_EQ(moved[0].find("MOVEPOINT (:,1) "), std::string::npos) << moved[0];
+  EXPECT_EQ(moved[0].find("MOVEPOINT 1 "), std::string::npos) << moved[0];
   EXPECT_EQ(runs("beginundo").size(), 1u) << all();
   EXPECT_EQ(ran_.back(), "endundo") << all();
 }
@@ -1078,12 +1108,12 @@ TEST_F(SelectPrompts, TheTransformerTakesATypedOffsetOrAngle) {
 TEST_F(SelectPrompts, TheLineEditorTakesATypedLengthOrAngle) {
   const Case cases[] = {
       {"end, moved 50", "(:,5)", CCoord(250, -100), false, CCoord(300, -100), 0, "50",
-       "MOVEPOINT (:,5) FROM "},
+       "MOVEPOINT 5 FROM "},
       {"angle handle, 30 degrees", "(:,5)", CCoord(75, -100), false, CCoord(0, 0), 1, "30",
        "trans (:,1) GROUP ABOUT HANDLE((:,1), 5) ROT 30.000000"},
   };
   run(cases[0]);
-  const auto moved = runs("loggeom 'MOVEPOINT (:,5) FROM ");
+  const auto moved = runs("loggeom 'MOVEPOINT 5 FROM ");
   ASSERT_EQ(moved.size(), 1u) << all();
   EXPECT_NE(moved[0].find(" BY 50.0000*#M 0.0000*#M"), std::string::npos) << moved[0];
   // The angle handle sits 50 pixels off the line's middle; another line,

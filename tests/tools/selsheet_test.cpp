@@ -25,6 +25,8 @@
 #include "app/viewselection.h"
 #include "iface/mfgtooling.h"
 #include "app/appservices.h"
+#include "iface/overlays.h"
+#include "ui/common/util/texthelpers.h"
 #include "tests/tools/toolsfixture.h"
 #include "ui/dialogs/setlinetypedlg.h"
 #include "ui/props/geompage.h"
@@ -793,6 +795,57 @@ TEST_F(TextPageTest, SpinArrowsBesideTheirFieldsStepTheValues) {
   EXPECT_EQ(pw->geometry(), pagebefore);
   EXPECT_EQ(sw->height(), sheetbefore);
   sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A label of the line's old type on a locked layer stays as it was; the
+// page says so once the type has changed.
+TEST_F(SelectionSheet, ATypeChangeWarnsOfLabelsLeftOnLockedLayers) {
+  zdoc_tag* doc = view_->GetZDoc();
+  int failed = -1;
+  const int oldtype = static_cast<int>(view_->EvaluateReal("TYPE((:,1))", &failed));
+  ASSERT_EQ(failed, 0);
+  const std::string oldname = GetRuleTypeName(doc, view_->GetZView(), oldtype);
+  ASSERT_FALSE(oldname.empty());
+  const int layer = icreateoverlay(doc, view_->GetZView(), "labels", 0, 1);
+  ASSERT_GT(layer, 0);
+  failed = -1;
+  view_->Execute("LTLABEL " + QuoteText(oldname, '"') +
+                     " POS (50,20) TO DIV((:,1), 0.5000) FONT 'ARIAL' 'Arial' SIZE 3.048 ORIENT 0.00 ITEMREF (:O" +
+                     std::to_string(layer) + ",1)",
+                 false, false, &failed, true);
+  ASSERT_EQ(failed, 0) << std::string(gwork->messagecode, 6);
+  ASSERT_FALSE(ilayerempty(doc, view_->GetZView(), layer));
+  std::vector<uint8_t> locks(kOverlaySlots + 1, 0);
+  igetlockedlayers(doc, locks.data());
+  locks[static_cast<size_t>(layer)] = 1;
+  isetlockedlayers(doc, locks.data());
+
+  int other = -1;
+  for (int code = 1; code < 200 && other < 0; ++code)
+    if (code != oldtype && ihaspointage(code) == 2 && iisrule(code) == 0) other = code;
+  ASSERT_GT(other, 0);
+  select("(:,1)");
+  ASSERT_TRUE(RunFrameCommand(26065));
+  CGeomPage* page = FindSelectionSheet()->GeometryPage();
+  ASSERT_NE(page, nullptr);
+  boxes_.clear();
+  page->OnTypeChosen(other);
+  EXPECT_EQ(view_->EvaluateReal("TYPE((:,1))", &failed), static_cast<float>(other));
+  ASSERT_EQ(std::count(boxes_.begin(), boxes_.end(), std::string("锁定层上的行类型标签没有更新。")), 1)
+      << (boxes_.empty() ? "" : boxes_.back());
+
+  // With the layer unlocked the next change says nothing.
+  locks[static_cast<size_t>(layer)] = 0;
+  isetlockedlayers(doc, locks.data());
+  select("(:,1)");
+  ASSERT_TRUE(RunFrameCommand(26065));
+  boxes_.clear();
+  FindSelectionSheet()->GeometryPage()->OnTypeChosen(oldtype);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 
 }  // namespace

@@ -229,6 +229,7 @@ TEST_F(SpecialRuleSheet, TheRulesParametersShowInTheirPage) {
   EXPECT_TRUE(sheet_->HasPage(page));
   ASSERT_NE(sheet_->RuleManufacturingPage(), nullptr);
   EXPECT_FALSE(sheet_->HasPage(sheet_->RuleManufacturingPage())) << "made and filled, never a tab";
+  EXPECT_EQ(sheet_->RuleManufacturingPage()->GeometryPage(), sheet_->GeometryPage()) << "it applies through it";
   ASSERT_NE(page->GetEditor(), nullptr);
   EXPECT_EQ(page->GetEditor()->Code(), -2) << "the wave's editor";
   EXPECT_EQ(page->Item()->GetLabel(), "Wave A");

@@ -104,6 +104,11 @@ TEST_F(CalcPanels, ACalculatedTextShowsThePanelsAndSendsItsFields) {
   EXPECT_EQ(sent(" desc \"\"'").size(), 1u) << (ran_.empty() ? "" : ran_.back());
   // A field not edited is not sent.
   EXPECT_FALSE(calc->ApplyCalcField(3505));
+  // The page's text goes into the sample field, which does not send it
+  // again as an edit of its own.
+  EXPECT_TRUE(page->ApplyText("p\nq"));
+  EXPECT_EQ(calc->getdlgitemtext(3505), "p\nq");
+  EXPECT_FALSE(calc->ApplyCalcField(3505));
 
   // An area: square units; back to a distance, plain ones.
   calc->setdlgitemtext(3507, "7");

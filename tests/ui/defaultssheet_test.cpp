@@ -47,6 +47,8 @@ TEST_F(DefaultsSheet, UnitFactorsAreOneOrAnInch) {
   page.MarkPainted();
   page.SetModified(true);
   EXPECT_TRUE(page.modified);
+  EXPECT_EQ(page.GetDesignFileExtension(), ".QRD");
+  EXPECT_EQ(page.GetDesignFileFilter(), "Plenor 设计 (*.QRD)|*.QRD|所有文件 (*.*)|*.*||");
 }
 
 TEST_F(DefaultsSheet, UntouchedReadOnlyAndRefusedValues) {

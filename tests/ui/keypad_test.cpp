@@ -622,6 +622,23 @@ TEST_F(Pads, ARightClickOnAStepCallEditsIt) {
     ADD_FAILURE() << "unexpected message box: " << c.text;
     return qb::kAnswerOk;
   });
+  // The button's release opens the dialog, not its press; the edit has the
+  // focus back after a cancel.
+  edit.settext("step(X,1)");
+  p.edit.setfocus();
+  EXPECT_FALSE(edit.HasPadFocus());
+  int runs = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog&) {
+    ++runs;
+    return qb::kAnswerCancel;
+  });
+  QTest::mousePress(edit.widget(), Qt::RightButton, {}, QPoint(3, edit.widget()->height() / 2));
+  EXPECT_EQ(runs, 0);
+  QTest::mouseRelease(edit.widget(), Qt::RightButton, {}, QPoint(3, edit.widget()->height() / 2));
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(edit.text(), "step(X,1)");
+  EXPECT_TRUE(edit.HasPadFocus());
+  qb::desk::setmodalhook(nullptr);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "app/cadview.h"
 #include "app/corecalls.h"
 #include "app/kmapp.h"
+#include "core/model/doc.h"
 #include "iface/documents.h"
 
 namespace {
@@ -50,6 +51,16 @@ TEST(LineTypeLabels, ADesignWithoutLabelsOrLayout) {
   EXPECT_EQ(UpdateLineTypeLabels(&view, view.GetViewSelection()->Record(), 2, "", "", nullptr), kLabelsDone);
   EXPECT_FALSE(LayoutLabelsNeedUpdate(&view)) << "a design outside a layout";
   EXPECT_EQ(UpdateLineTypeLabels(nullptr, nullptr, 2, "", "", nullptr), kLabelsDone);
+  // A one-up design whose layout is not open has no layout to warn of.
+  zdoc_tag* sheet = inewtemporarydesign();
+  design->docmode = 4;
+  design->docchaintop = sheet;
+  EXPECT_FALSE(LayoutLabelsNeedUpdate(&view)) << "a plain view";
+  EXPECT_EQ(UpdateLineTypeLabels(&view, view.GetViewSelection()->Record(), 3, "", "", nullptr), kLabelsDone);
+  design->docchaintop = nullptr;
+  design->docmode = 1;
+  iclosetemporarydesign(sheet);
+
   view.GetViewSelection()->ClearInto(nullptr);
   view.SetCoreDocument(nullptr);
   iclosetemporarydesign(design);

@@ -4,13 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 
+#include "app/cadview.h"
 #include "app/kmapp.h"
+#include "core/lang/message.h"
 #include "core/mfg/loops.h"
+#include "core/ws/cmdlogclasses.h"
 #include "iface/docvars.h"
 #include "iface/documents.h"
+#include "iface/overlays.h"
 #include "platform/qt/hooks.h"
 #include "ui/common/listboxdlg.h"
 
@@ -40,6 +46,11 @@ TEST(MfgLayers, NamesOfFixedAndDesignLayers) {
   for (int p = 2; p < 22; ++p) EXPECT_EQ(GetMfgLayerName(MfgListIndexToLayerIndex(p)), names[p == 2 ? 2 : p]) << p;
   EXPECT_EQ(MfgListIndexToLayerIndex(0), 0);
   EXPECT_EQ(MfgListIndexToLayerIndex(22), 23);
+  // A section name gives its fixed layer by its beginning.
+  const std::pair<const char*, int> sections[] = {{":DIE", 0},      {":USER3", 14},   {":BLKFRAME", 15},
+                                                 {":COUNTER", 19}, {":DIE2", 0},     {":L1O1", -1},
+                                                 {":die", -1},     {"", -1},         {":BLKPUSHER", 18}};
+  for (const auto& [section, index] : sections) EXPECT_EQ(MfgLayerIndexFromName(section), index) << section;
 
   zdoc_tag* design = inewtemporarydesign();
   ASSERT_TRUE(isetirealvar(design, "ZNOL", 2.0f) == 1);
@@ -93,6 +104,49 @@ TEST(MfgLayers, ImportedLayerNamesBecomeClassNames) {
   std::string counter;
   ASSERT_TRUE(GetOrSetLayerName(design, 2, counter));
   EXPECT_EQ(counter, "钢制底模");
+  iclosetemporarydesign(design);
+}
+
+TEST(MfgLayers, LayersOfAPdfImportGetNamesOfTheirKind) {
+  CKMApp app;
+  zdoc_tag* design = inewtemporarydesign();
+  struct Case {
+    const char* name;
+    const char* pdf;
+  } cases[] = {
+      {"untranslatedClipping", "修剪"},
+      {"UNTRANSLATEDCLIPPING", "修剪"},
+      {"Logo Bitmap", "Logo 位图"},
+      {"Big Logo Bitmap", "Big Logo Bitmap"},  // three words: not a bitmap layer
+      {"Red fill", "Red 填充"},
+      {"Path Uncolored Uncolored fill", "Path 未上色 未上色 填充"},
+      {"Uncolored fill", "Uncolored 填充"},  // two words: the fill alone
+      {"5", "注释"},                          // a class number, as for every import
+      {"Outline", "Outline"},
+  };
+  const int n = static_cast<int>(std::size(cases));
+  CKMView view;
+  view.SetCoreDocument(design);
+  for (int i = 0; i < n; ++i) ASSERT_EQ(icreateoverlay(design, view.GetZView(), "L", 1, 0), i + 1);
+  clearmsg();
+  for (const int type : {0, kPdfImport}) {
+    for (int i = 0; i < n; ++i) {
+      ASSERT_EQ(isetitextvar(design, ("O" + std::to_string(i + 1) + "N$").c_str(), cases[i].name), 1);
+      isetoverlayclass(design, i + 1, 1);
+    }
+    TranslateImportedOverlayNames(design, false, type);
+    for (int i = 0; i < n; ++i) {
+      std::string name;
+      ASSERT_TRUE(GetOrSetLayerName(design, i + 1, name));
+      const bool classnumber = std::string(cases[i].name) == "5";
+      EXPECT_EQ(name, type == kPdfImport || classnumber ? cases[i].pdf : cases[i].name) << cases[i].name;
+    }
+    auto table = std::make_unique<zoverlayuse>();
+    igetoverlaysused(design, nullptr, table.get());
+    EXPECT_EQ(table->kinds[1], type == kPdfImport ? 5 : 1) << "a clipping layer becomes a class 5 layer";
+    EXPECT_EQ(table->kinds[3], 1);
+  }
+  view.SetCoreDocument(nullptr);
   iclosetemporarydesign(design);
 }
 

@@ -58,16 +58,25 @@ TEST(PadRules, DeleteTakesTheSelectionOrTheCharacterBeforeTheCaret) {
 TEST(PadRules, StepCallsAreFoundNearTheirStart) {
   int start = -1, end = -1;
   std::string inner;
-  EXPECT_EQ(FindStepCall("2*step(X,1,(10),2)+1", 3, &start, &end, &inner), 1);
+  EXPECT_EQ(FindStepCall("2*step(X,1,2)+1", 3, &start, &end, &inner), 1);
   EXPECT_EQ(start, 2);
-  EXPECT_EQ(end, 18);
-  EXPECT_EQ(inner, "X,1,(10),2");
+  EXPECT_EQ(end, 13);
+  EXPECT_EQ(inner, "X,1,2");
+  // The call ends at the first closing bracket.
+  EXPECT_EQ(FindStepCall("step(X,(10),2)", 0, &start, &end, &inner), 1);
+  EXPECT_EQ(end, 11);
+  EXPECT_EQ(inner, "X,(10");
   EXPECT_EQ(FindStepCall("STEP (X,1)", 2, &start, &end, &inner), 1);
   EXPECT_EQ(inner, "X,1");
+  // The word nearest the click wins.
+  EXPECT_EQ(FindStepCall("stepstep(A)", 4, &start, &end, &inner), 1);
+  EXPECT_EQ(start, 4);
   EXPECT_EQ(FindStepCall("2*step(X,1)", 7, nullptr, nullptr, nullptr), 0);  // too far in
   EXPECT_EQ(FindStepCall("step X", 0, nullptr, nullptr, nullptr), 2);
   EXPECT_EQ(FindStepCall("step(X,1", 0, nullptr, nullptr, nullptr), 2);
-  EXPECT_EQ(FindStepCall("mystep(X)", 2, nullptr, nullptr, nullptr), 0);
+  // A name ending in the word is read as the word.
+  EXPECT_EQ(FindStepCall("mystep(X)", 2, &start, &end, &inner), 1);
+  EXPECT_EQ(start, 2);
 }
 
 }  // namespace

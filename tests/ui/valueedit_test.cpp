@@ -340,6 +340,15 @@ TEST(ValueEdit, BadTextsAreShownOnceAndNeverWithCancelPending) {
   EXPECT_EQ(error, 1);
   EXPECT_EQ(boxes.seen.size(), 1u);
   EXPECT_EQ(edit.text(), "5.00");
+  // One Enter on a bad text: one box. The release of an Enter pressed
+  // elsewhere (the box's own) is no second entry.
+  boxes.seen.clear();
+  type(edit, "*");
+  enter(edit);
+  EXPECT_EQ(boxes.seen.size(), 1u);
+  QTest::keyRelease(edit.widget(), Qt::Key_Return);
+  EXPECT_EQ(boxes.seen.size(), 1u);
+  EXPECT_TRUE(owner.told.empty());
 }
 
 struct Tool : CEditKMTool {

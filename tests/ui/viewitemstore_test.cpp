@@ -7,7 +7,9 @@
 #include "app/corecalls.h"
 #include "app/kmapp.h"
 #include "app/plothint.h"
+#include "core/model/selitems.h"
 #include "iface/documents.h"
+#include "iface/drags.h"
 #include "iface/items.h"
 #include "iface/mfgtooling.h"
 
@@ -120,6 +122,22 @@ TEST_F(StoreOverABox, MarkersByKindAndGroup) {
   EXPECT_TRUE(store.GetMarkers(0)->empty());
   store.SetFlagWord(9);
   EXPECT_EQ(store.GetFlagWord(), 9);
+}
+
+TEST_F(StoreOverABox, AMarkersRedrawSquareFollowsTheViewsScale) {
+  CViewItemStore store(&view);
+  const float size = igetmarkersize(view.GetWndData());
+  for (float scale : {1.0f, 4.0f, 0.5f}) {
+    ztransform_tag& t = view.GetWndData()->transform;
+    t.m11 = t.m22 = scale;
+    t.m12 = t.m21 = 0.0f;
+    CKMPlotHint hint(&view);
+    store.AddMarkerSquare(CCoord{10, 20}, &hint);
+    const zboxnode* box = hint.GetHintRecord()->extents;
+    ASSERT_NE(box, nullptr) << scale;
+    EXPECT_NEAR(box->box.xmax - 10.0f, size / scale, 1e-4f) << scale;
+    EXPECT_NEAR(20.0f - box->box.ymin, size / scale, 1e-4f) << scale;
+  }
 }
 
 }  // namespace

@@ -355,6 +355,8 @@ intptr_t CValueEdit::valuechar(uintptr_t wparam, intptr_t lparam) {
       discard();
       return textchar(wparam, lparam);
     case 0x0D:
+      // This Enter is committed now; its release commits nothing more.
+      enterdown_ = 0;
       Commit();
       return 0;
     case 0x20:
@@ -370,10 +372,19 @@ intptr_t CValueEdit::windowproc(uint32_t message, uintptr_t wparam, intptr_t lpa
   switch (message) {
     case qb::kMsgChar:
       return valuechar(wparam, lparam);
+    case qb::kMsgKeyDown:
+      if (wparam == qb::kKeyReturn) enterdown_ = 1;
+      return CTextEdit::windowproc(message, wparam, lparam);
     case qb::kMsgKeyUp: {
       const intptr_t r = defaultproc();
+      // An Enter commits once: at its character when that came, else at its
+      // release. The release of an Enter pressed elsewhere (the one that
+      // closed a box about this edit's text) is not this edit's.
       if (wparam == qb::kKeyEscape) discard();
-      else if (wparam == qb::kKeyReturn) Commit();
+      else if (wparam == qb::kKeyReturn && enterdown_ != 0) {
+        enterdown_ = 0;
+        Commit();
+      }
       else if (wparam == qb::kKeyDelete) dirty_ = 1;
       return r;
     }

@@ -88,6 +88,8 @@ class CValueEdit : public CTextEdit {
   int focuschecks_ = 1;
   std::string lastgood_;
   int cancelpending_ = 0;
+  // The Enter key went down in this edit and its release is still to come.
+  int enterdown_ = 0;
   int syntaxonly_ = 0;
   int nocommitonfocusloss_ = 0;
 };

@@ -406,7 +406,7 @@ void CImportFileDlg::OnTuningChanged() {
   if (r == -2) {
     report(str(23431));
   } else if (r < 0) {
-    report(str(21490) + " " + tuningname_);
+    report(str(21490));
   } else {
     char line[32];
     std::snprintf(line, sizeof line, "%d", r);
@@ -555,6 +555,12 @@ bool CImportFileDlg::oncommand(uintptr_t wparam, intptr_t lparam) {
 }
 
 intptr_t CImportFileDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == qb::kMsgClose) {
+    // The close box applies the settings as OK does, and then cancels: the
+    // imported document, which no one takes, stays the preview's to free.
+    if (ApplySettings()) preview_.SetOwnsDocument(true);
+    return Dialog::windowproc(message, wparam, lparam);
+  }
   if (message == kMsgImportTuningChanged) {
     OnTuningChanged();
     return 0;

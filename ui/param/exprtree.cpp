@@ -238,6 +238,28 @@ int familyindex(int32_t kind, int32_t first) { return kind - first; }
 
 namespace {
 
+// An argument's text that holds a comma outside brackets and quotes would
+// read back as several arguments (a blank the scan took as a separator can
+// leave one so): it is written bracketed, which reads back as one.
+std::string oneargument(const std::string& text) {
+  int depth = 0;
+  char quote = 0;
+  for (char c : text) {
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'' || c == '[') {
+      quote = c == '[' ? ']' : c;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      --depth;
+    } else if (c == ',' && depth == 0) {
+      return "(" + text + ")";
+    }
+  }
+  return text;
+}
+
 int writenode(const CExprTree& tree, ExprItem item, std::string& out) {
   const CExprTreeNode& n = tree.Node(item);
   const std::vector<ExprItem>& kids = tree.Children(item);
@@ -305,7 +327,7 @@ int writenode(const CExprTree& tree, ExprItem item, std::string& out) {
     }
     case kExprStep: {
       out += n.stepup == 1 ? "STEPUP(" : "STEP(";
-      out += n.value;
+      out += oneargument(n.value);
       if (kids.empty()) return 5;
       for (size_t i = 0; i < kids.size(); ++i) {
         const CExprTreeNode& c = tree.Node(kids[i]);
@@ -348,7 +370,7 @@ int writenode(const CExprTree& tree, ExprItem item, std::string& out) {
       return 0;
     }
     default:
-      out += n.value;
+      out += tree.Parent(item) != kNoItem ? oneargument(n.value) : n.value;
       return 0;
   }
 }

@@ -15,6 +15,9 @@ bool CGuiEditExp::Create(uint32_t style, const qb::winrect& rect, qb::desk::Wind
   QWidget* w = qb::desk::makecontrol("EDIT", style, "", parent->widget());
   if (w == nullptr || !attach(w, parent, id)) return false;
   qb::desk::connectnotifications(this, "EDIT", style);
+  // The right button's release belongs to the step calls: no menu of the
+  // toolkit's own on the press.
+  w->setContextMenuPolicy(Qt::PreventContextMenu);
   movewindow(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
   if (style & qb::kStyleVisible) showwindow(qb::kShowNormal);
   return true;
@@ -53,9 +56,11 @@ void CGuiEditExp::EditStepCallAt(int at) {
   }
   setsel(start, end);
   CStepFunDlg dialog(inner);
-  if (dialog.domodal(toplevel()) != qb::kAnswerOk) return;
-  replacesel(dialog.ResultText());
-  CopyToTargets();
+  if (dialog.domodal(toplevel()) == qb::kAnswerOk) {
+    replacesel(dialog.ResultText());
+    CopyToTargets();
+  }
+  setfocus();
 }
 
 intptr_t CGuiEditExp::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
@@ -82,18 +87,14 @@ intptr_t CGuiEditExp::windowproc(uint32_t message, uintptr_t wparam, intptr_t lp
       if (Window* p = parent()) p->sendmessage(kMsgPadEditLeft, dlgctrlid(), static_cast<intptr_t>(wparam));
       return r;
     }
-    case qb::kMsgRButtonDown: {
-      auto* e = qobject_cast<QLineEdit*>(widget());
-      if (e != nullptr) {
+    case qb::kMsgRButtonUp: {
+      const intptr_t r = qb::desk::Edit::windowproc(message, wparam, lparam);
+      if (auto* e = qobject_cast<QLineEdit*>(widget()); e != nullptr) {
         const int x = static_cast<int16_t>(qb::loword(static_cast<uintptr_t>(lparam)));
         const int y = static_cast<int16_t>(qb::hiword(static_cast<uintptr_t>(lparam)));
-        const int at = e->cursorPositionAt(QPoint(x, y));
-        if (FindStepCall(text(), at, nullptr, nullptr, nullptr) != 0) {
-          EditStepCallAt(at);
-          return 0;
-        }
+        EditStepCallAt(e->cursorPositionAt(QPoint(x, y)));
       }
-      break;
+      return r;
     }
     default:
       break;

@@ -117,25 +117,24 @@ int FindStepCall(const std::string& text, int at, int* start, int* end, std::str
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   };
   if (at < 0 || at > n) return 0;
-  for (int s = std::max(0, at - 3); s <= at && s + 4 <= n; ++s) {
+  // The word is looked for at the click first and then up to three
+  // characters back, so the nearest start wins.
+  for (int s = at; s >= 0 && s >= at - 3; --s) {
+    if (s + 4 > n) continue;
     if (lower(s) != 's' || lower(s + 1) != 't' || lower(s + 2) != 'e' || lower(s + 3) != 'p') continue;
-    // A longer name that only begins with "step" is no call.
-    if (s > 0 && (isletterch(chars[s - 1]) || isdigitch(chars[s - 1]))) continue;
     int open = s + 4;
     while (open < n && chars[open] == " ") ++open;
     if (open >= n || chars[open] != "(") return 2;
-    int depth = 0;
-    for (int i = open; i < n; ++i) {
-      if (chars[i] == "(") ++depth;
-      else if (chars[i] == ")" && --depth == 0) {
-        if (start != nullptr) *start = s;
-        if (end != nullptr) *end = i + 1;
-        if (inner != nullptr) {
-          inner->clear();
-          for (int k = open + 1; k < i; ++k) *inner += chars[k];
-        }
-        return 1;
+    // The arguments end at the first ")": the dialog edits plain values.
+    for (int i = open + 1; i < n; ++i) {
+      if (chars[i] != ")") continue;
+      if (start != nullptr) *start = s;
+      if (end != nullptr) *end = i + 1;
+      if (inner != nullptr) {
+        inner->clear();
+        for (int k = open + 1; k < i; ++k) *inner += chars[k];
       }
+      return 1;
     }
     return 2;
   }

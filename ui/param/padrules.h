@@ -29,8 +29,9 @@ std::string PadRemoveText(const std::string& text, int start, int end, int* care
 int PadCaretIndex(int start, int end, bool wantend);
 
 // A right click at character index at of text over a step call: 1 when the
-// word "step" (any case) starts at most three characters before at and is
-// followed by "(" and its matching ")", with [start, end) the whole call
+// word "step" (any case) starts at at or at most three characters before it
+// (the nearest first) and is followed by "(" and a ")", with [start, end)
+// the call through the first ")"
 // and inner the text between the brackets; 2 when such a word lacks its
 // "(" (or its ")"); 0 when no step call is there.
 int FindStepCall(const std::string& text, int at, int* start, int* end, std::string* inner);

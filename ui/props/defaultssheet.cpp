@@ -72,6 +72,10 @@ void CCADDefaultsPropertyPage::SetModified(bool flag) {
   if (painted && flag) modified = true;
 }
 
+std::string CCADDefaultsPropertyPage::GetDesignFileExtension() const { return std::string(qb::res::string(22298)); }
+
+std::string CCADDefaultsPropertyPage::GetDesignFileFilter() const { return std::string(qb::res::string(22911)); }
+
 bool CCADDefaultsPropertyPage::SetUnitFactor(float value) {
   if (std::fabs(value - 25.4f) > 0.005f && std::fabs(value - 1.0f) > 0.005f) return false;
   unitFactor = value;

@@ -27,6 +27,10 @@ class CCADDefaultsPropertyPage : public qb::desk::Dialog {
   // Accepted within 0.005 of 1 or 25.4 only.
   virtual bool SetUnitFactor(float value);
   virtual bool CanLeave() { return true; }
+  // For a page that lets the user browse for a design: the extension of
+  // design files and the file dialog's filter for them.
+  virtual std::string GetDesignFileExtension() const;
+  virtual std::string GetDesignFileFilter() const;
   void EnableAllControls(bool enable);
   // Counts only once the page was painted.
   void SetModified(bool flag);

@@ -9,6 +9,7 @@
 #include "app/geommgr.h"
 #include "app/kmapp.h"
 #include "app/msgboxes.h"
+#include "platform/qt/commondialogs.h"
 #include "app/plothint.h"
 #include "app/selcommand.h"
 #include "app/viewselection.h"
@@ -267,12 +268,22 @@ bool CGeomPage::ApplyRuleType(int newtype, bool refreshviews, const std::string&
     bnumdef = ShowAppMessageBox(res(24266), qb::kBoxYesNo | qb::kBoxIconWarning, qb::kNoWindow) == qb::kAnswerYes;
   }
   const std::string command = RuleTypeCommand(newtype, newclass, pointage, bnumdef);
+  // The labels of the layout the design came from change with it, and no
+  // undo brings them back: the user agrees first.
+  if (LayoutLabelsNeedUpdate(view) &&
+      qb::desk::messagebox(this, res(18571), res(22101), qb::kBoxOkCancel | qb::kBoxIconWarning) != qb::kAnswerOk) {
+    currenttype_ = oldtype;
+    SelectTypeInList(record_.ruletype >= 0 ? oldtype : -1, std::string());
+    return false;
+  }
   CKMPlotHint hint(view);
   CGeometryMgr* g = view->GetGeometryMgr();
   g->BeginUndo(&hint);
   if (!logtext.empty()) g->LogCommand(&hint, logtext);
   const bool ok = RunSelectionCommand(command, std::string(), false);
-  if (ok) UpdateLineTypeLabels(view, view->GetViewSelection()->Record(), newtype, oldlabel, oldname, &hint);
+  const int labels =
+      ok ? UpdateLineTypeLabels(view, view->GetViewSelection()->Record(), newtype, oldlabel, oldname, &hint)
+         : kLabelsDone;
   if (auto* doc = dynamic_cast<CDesDoc*>(view->GetDocument())) doc->NoteRecentRuleType(newtype);
   record_.ruletype = newtype;
   if (refreshviews) {
@@ -283,6 +294,14 @@ bool CGeomPage::ApplyRuleType(int newtype, bool refreshviews, const std::string&
     view->SetSelectionFlag(0);
     g->EndUndo(&hint);
   }
+  // Labels of the layout were rewritten outside the undo log: what the
+  // log holds can no longer be undone safely, nor the sheet's changes.
+  if (labels == kLabelsLayoutEmptied || labels == kLabelsBoth) {
+    g->RunCommand("flushundo");
+    if (sheet_ != nullptr) sheet_->changeCount = 0;
+  }
+  if (labels == kLabelsLocked || labels == kLabelsBoth)
+    qb::desk::messagebox(this, res(18572), res(22101), qb::kBoxOk | qb::kBoxIconWarning);
   if ((oldclass == 2 && newclass == 1) || (oldclass == 1 && newclass == 2)) {
     if (sheet_ != nullptr) sheet_->Refill(view);
   }

@@ -106,6 +106,8 @@ class CGeomPage : public CGuiPropPage {
   // The display names of the special rules the design uses, then of the
   // design's recent rule types not among them.
   std::vector<std::string> SpecialRuleNamesInUse();
+  // The code of a special rule the design's items use, by its shown name.
+  bool SpecialRuleCodeInUse(const std::string& name, int* code);
   int ReuseCode() const { return reusecode_; }
   // Selects the entry of exactly the type's display text (the name given,
   // else the type's name, else "类型 n"); none when the list lacks it.

@@ -100,6 +100,7 @@ void CGeomPage::ShowSpecialRulePages(int type, std::string name) {
   CSpecialRuleTableItem* item = SpecialRuleItem(def.kind, name);
   SetSpecialRuleFromDefinition(item, def);
   mfgpage_ = sheet_->ShowRuleManufacturingPage(item);
+  if (mfgpage_ != nullptr) mfgpage_->SetGeometryPage(this);
   if (HasAttributeParameters(def.kind)) sheet_->ShowSpecialRuleAttributesPage(item);
   else sheet_->RemoveSpecialRuleAttributesPage();
 }
@@ -130,6 +131,26 @@ std::vector<std::string> CGeomPage::SpecialRuleNamesInUse() {
     }
   clearmsg();
   return names;
+}
+
+bool CGeomPage::SpecialRuleCodeInUse(const std::string& name, int* code) {
+  CKMView* view = OwnerView();
+  if (view == nullptr) return false;
+  auto attrs = std::make_unique<zattrsrecord>();
+  std::memset(attrs.get(), 0, sizeof *attrs);
+  igetattrsused(view->GetZDoc(), view->GetZView(), nullptr, kAttrsTypes, attrs.get(), nullptr);
+  clearmsg();
+  for (int k = 0; k < attrs->count && k < kAttrsUsedTypes; ++k) {
+    const int type = attrs->types[k];
+    if (type < 41 || type > 79) continue;
+    const std::string own = GetRuleTypeName(attrs->documents[k], view->GetZView(), type);
+    if (own.empty() || (own != name && TranslateRuleTypeName(own) != name)) continue;
+    *code = type;
+    clearmsg();
+    return true;
+  }
+  clearmsg();
+  return false;
 }
 
 bool CGeomPage::ConfirmDefinitionChange(std::string* name, bool mainsizechanged, bool showhint) {
@@ -285,7 +306,7 @@ int CGeomPage::ApplySpecialRuleByName(const std::string& name, bool create, int 
   }
   // A rule the design knows by that name, else the type as given.
   int code = type;
-  if (!RuleTypeCodeByName(view, name, &code)) code = type;
+  if (!SpecialRuleCodeInUse(name, &code) && !RuleTypeCodeByName(view, name, &code, false)) code = type;
   if (code < 41 || code > 79) return -1;
   // The lines' own pointage when they share one; none rather than a
   // negative one when nothing was given.

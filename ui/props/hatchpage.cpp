@@ -55,7 +55,7 @@ void copytext(char* out, size_t size, const std::string& text) {
 
 }  // namespace
 
-bool RuleTypeCodeByName(CKMView* view, const std::string& name, int* code) {
+bool RuleTypeCodeByName(CKMView* view, const std::string& name, int* code, bool plaincodes) {
   if (view == nullptr || view->GetZDoc() == nullptr || name.empty()) return false;
   zdoc_tag* doc = view->GetZDoc();
   // The rule types used lately come first, then every one the design
@@ -66,7 +66,7 @@ bool RuleTypeCodeByName(CKMView* view, const std::string& name, int* code) {
         *code = recent;
         return true;
       }
-  for (int c = 0; c <= 40; ++c)
+  for (int c = 0; plaincodes && c <= 40; ++c)
     if (GetRuleTypeName(doc, view->GetZView(), c) == name) {
       *code = c;
       return true;

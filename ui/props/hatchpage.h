@@ -14,10 +14,10 @@
 class CKMView;
 class CHatchPage;
 
-// A rule type by its name in the view's design: the special rules it
-// uses, the rule types used lately and every rule type it defines. False
-// (code untouched) for a name the design does not know.
-bool RuleTypeCodeByName(CKMView* view, const std::string& name, int* code);
+// A rule type by its name in the view's design: the rule types used lately,
+// the plain codes 0 to 40 (unless plaincodes is false) and every rule type
+// the design defines. False (code untouched) for a name it does not know.
+bool RuleTypeCodeByName(CKMView* view, const std::string& name, int* code, bool plaincodes = true);
 
 class CHatchItemPropMgr : public CHatchPropMgr {
  public:

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
@@ -130,6 +131,10 @@ bool CHatchPropCtrl::oninitdialog() {
   crossedit_.subclassdlgitem(kCrossAngle, this);
   scaleedit_.subclassdlgitem(kScale, this);
   strokeedit_.subclassdlgitem(kStrokeWidth, this);
+  if (patternedit_.subclassdlgitem(kPatternFile, this)) {
+    patternedit_.SetTextMode(true);
+    patternedit_.SetKeypadLink(0);
+  }
   // The control checks its own values when an edit is left.
   for (CValueEdit* e : {&spacing_, &angleedit_, &crossedit_, &scaleedit_, static_cast<CValueEdit*>(&strokeedit_)}) {
     e->NoCommitOnFocusLoss();
@@ -230,9 +235,6 @@ bool CHatchPropCtrl::oncommand(uintptr_t wparam, intptr_t lparam) {
     case kStrokeWidth:
     case kName:
       if (code == qb::kNotifyEditKillFocus) return OnValueEditDone(id), true;
-      break;
-    case kPatternFile:
-      if (code == qb::kNotifyEditKillFocus) return OnPatternFileEntered(), true;
       break;
     case kPoints:
       if (code == qb::kNotifyComboSelChange) {
@@ -703,8 +705,14 @@ bool CHatchPropCtrl::OnValueEditDone(uint32_t id) {
   qb::desk::Window* w = item(id);
   // Spacing and scale count only while they are shown.
   if ((id == kSpacing || id == kScale) && w != nullptr && !w->isvisible()) return true;
+  // An edit the user emptied does not evaluate and is refused like any
+  // such text; one left blank for values the hatches do not share is no
+  // entry and may be passed through.
   const std::string text = getdlgitemtext(id);
-  if (text.empty()) return true;
+  if (text.empty()) {
+    const CValueEdit* e = id == kStrokeWidth ? &strokeedit_ : valueedit(id);
+    if (e == nullptr || !e->exists() || e->GetDirty() == 0) return true;
+  }
   float value = 0.0f;
   const uint32_t refused = CheckRealText(text, 0.0f, &value);
   if (refused != 0) {
@@ -741,7 +749,11 @@ bool CHatchPropCtrl::OnPointageText(const std::string& text) {
   const uint32_t refused = ReadPointageText(text, &value);
   if (refused != 0) {
     ShowMessageBoxByIds(refused, 21874, qb::kBoxOk | qb::kBoxIconWarning, handle());
-    if (qb::desk::Window* c = item(kPoints)) c->setfocus();
+    if (qb::desk::Window* c = item(kPoints)) {
+      if (auto* q = qobject_cast<QComboBox*>(c->widget()); q != nullptr && q->lineEdit() != nullptr)
+        q->lineEdit()->selectAll();
+      c->setfocus();
+    }
     return false;
   }
   if (value == pointage_) return true;
@@ -857,6 +869,7 @@ void CHatchPropCtrl::OnPatternFileEntered() {
       refuse(kPatternFile, 0);
       // Still an entry to judge: the next departure checks it again.
       if (auto* e = w != nullptr ? qobject_cast<QLineEdit*>(w->widget()) : nullptr) e->setModified(true);
+      if (patternedit_.exists()) patternedit_.SetDirty(1);
       return;
     }
   }

@@ -167,6 +167,8 @@ class CHatchPropCtrl : public qb::desk::Dialog {
   CSubtypeComboBox subtypes_;
   CTextSizeEdit strokeedit_;
   CValueEdit spacing_, angleedit_, crossedit_, scaleedit_;
+  // The pattern file's path: a text, reported when its entry is finished.
+  CValueEdit patternedit_;
   CDropDownButton strokebutton_, fillbutton_;
   CHatchCatTableTreeCtrl tree_;
   qb::desk::Static mark_;

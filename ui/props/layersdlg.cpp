@@ -12,6 +12,7 @@
 
 #include "app/cadview.h"
 #include "app/mainframe.h"
+#include "app/stagebar.h"
 #include "core/lang/message.h"
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
@@ -502,9 +503,13 @@ void CLayersDialog::ApplyCurrentLayer() {
   view_->DocumentChanged(nullptr);
 }
 
-// The stage bar's layers button names the current layer once the bar is
-// there; until then the bar has nothing to show.
-void CLayersDialog::UpdateStageBar() {}
+// The stage bar's layers button names the current layer; a bar showing
+// another window's design keeps its own.
+void CLayersDialog::UpdateStageBar() {
+  CMainFrame* frame = view_ != nullptr ? view_->GetMainFrame() : nullptr;
+  CStageBar* bar = frame != nullptr ? frame->GetStageBar() : nullptr;
+  if (bar != nullptr && bar->View() == view_) bar->UpdateLayerButton();
+}
 
 void CLayersDialog::OnToggleAllShown() {
   if (view_ == nullptr || view_->GetZDoc() == nullptr) return;

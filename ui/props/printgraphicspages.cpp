@@ -7,6 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTextEdit>
+
 #include "app/cadview.h"
 #include "app/filerules.h"
 #include "app/msgboxes.h"
@@ -111,6 +116,27 @@ bool readsize(CKMView* view, const std::string& text, float* size) {
   return true;
 }
 
+// Whether the user changed an edit's text since it was last looked at; the
+// mark is cleared. A field of texts that differ across the selection is
+// shown empty: leaving it untouched must not send that empty text.
+bool takemodified(qb::desk::Window* w, bool clearonly = false) {
+  QWidget* q = w != nullptr ? w->widget() : nullptr;
+  bool modified = false;
+  if (auto* e = qobject_cast<QLineEdit*>(q)) {
+    modified = e->isModified();
+    e->setModified(false);
+  } else if (auto* p = qobject_cast<QPlainTextEdit*>(q)) {
+    modified = p->document()->isModified();
+    p->document()->setModified(false);
+  } else if (auto* t = qobject_cast<QTextEdit*>(q)) {
+    modified = t->document()->isModified();
+    t->document()->setModified(false);
+  } else if (!clearonly) {
+    modified = true;
+  }
+  return modified;
+}
+
 std::string fontstyle(const qb::desk::Dialog* d, uint32_t bold, uint32_t italic) {
   return TrueTypeStyle(checked(d, bold), checked(d, italic));
 }
@@ -140,6 +166,8 @@ bool CDynamicArtPropPage::oninitdialog() {
   for (uint32_t id : {1802u, 1803u})
     if (qb::desk::ComboBox* sizes = combo(this, id)) FillTextSizeCombo(*sizes);
   for (uint32_t id : {6076u, 6077u}) fillcolours(combo(this, id));
+  for (uint32_t id : {2436u, 2437u})
+    if (auto* e = dynamic_cast<qb::desk::Edit*>(getdlgitem(id))) e->limittext(120);
   SetProperties(nullptr);
   return true;
 }
@@ -156,6 +184,7 @@ void CDynamicArtPropPage::SetProperties(const zseldynartprops* record) {
   showsize(combo(this, 1803), cache_.same[5] != 0, cache_.textsize * unit);
   setdlgitemtext(2436, cache_.same[8] != 0 ? field(cache_.labeltext, sizeof cache_.labeltext) : std::string());
   setdlgitemtext(2437, cache_.same[9] != 0 ? field(cache_.text, sizeof cache_.text) : std::string());
+  for (uint32_t id : {2436u, 2437u}) takemodified(getdlgitem(id), true);
   showstyle(this, 6078, 6079, field(cache_.labelstyle, sizeof cache_.labelstyle));
   showstyle(this, 6080, 6081, field(cache_.textstyle, sizeof cache_.textstyle));
   showcolour(combo(this, 6076), cache_.same[10] != 0, cache_.labeldefault, cache_.labelcmyk);
@@ -330,10 +359,16 @@ bool CDynamicArtPropPage::oncommand(uintptr_t wparam, intptr_t lparam) {
       if (code == qb::kNotifyComboKillFocus) return ApplySize(id == 1802, getdlgitemtext(id)), true;
       break;
     case 2436:
-      if (code == qb::kNotifyEditKillFocus) return ApplyLabelText(getdlgitemtext(id)), true;
+      if (code == qb::kNotifyEditKillFocus) {
+        if (takemodified(getdlgitem(id))) ApplyLabelText(getdlgitemtext(id));
+        return true;
+      }
       break;
     case 2437:
-      if (code == qb::kNotifyEditKillFocus) return ApplyText(getdlgitemtext(id)), true;
+      if (code == qb::kNotifyEditKillFocus) {
+        if (takemodified(getdlgitem(id))) ApplyText(getdlgitemtext(id));
+        return true;
+      }
       break;
     case 2438:
       if (code == qb::kNotifyEditKillFocus) return ApplyInstances(getdlgitemtext(id)), true;
@@ -380,6 +415,8 @@ bool CPrintAreaPropPage::oninitdialog() {
   if (qb::desk::ComboBox* types = combo(this, 2246))
     for (int i = 0; i < 12; ++i) types->addstring(std::to_string(i));
   fillcolours(combo(this, 1613));
+  for (uint32_t id : {2436u, 2437u})
+    if (auto* e = dynamic_cast<qb::desk::Edit*>(getdlgitem(id))) e->limittext(80);
   checkdlgbutton(2458, qb::kChecked);
   SetProperties(nullptr);
   return true;
@@ -390,7 +427,8 @@ void CPrintAreaPropPage::SetProperties(const zselprintareaprops* record) {
   CKMView* view = OwnerView();
   if (!exists() || view == nullptr) return;
   const float unit = unitfactor(view);
-  checkdlgbutton(2459, cache_.same[18] != 0 && cache_.mainpanel != 0 ? qb::kChecked : qb::kUnchecked);
+  // Panels that differ show the main-panel box neither ticked nor clear.
+  checkdlgbutton(2459, cache_.same[18] == 0 ? qb::kIndeterminate : cache_.mainpanel != 0 ? qb::kChecked : qb::kUnchecked);
   if (qb::desk::ComboBox* sides = combo(this, 2460); sides != nullptr && cache_.same[19] != 0)
     for (int i = 0; i < sides->getcount(); ++i)
       if (static_cast<int>(sides->getitemdata(i)) == cache_.side) sides->setcursel(i);
@@ -416,9 +454,11 @@ void CPrintAreaPropPage::SetProperties(const zselprintareaprops* record) {
     checkdlgbutton(2964, two ? qb::kChecked : qb::kUnchecked);
     setdlgitemtext(2445, FormatLengthForUnits((two ? cache_.offset2 : cache_.offset) / unit, -1));
   } else {
-    checkdlgbutton(2964, qb::kUnchecked);
+    checkdlgbutton(2964, qb::kIndeterminate);
     setdlgitemtext(2445, std::string());
   }
+  headsizeedited_ = 0;
+  for (uint32_t id : {1621u, 2247u}) takemodified(getdlgitem(id), true);
   EnableControls();
 }
 
@@ -619,29 +659,84 @@ bool CPrintAreaPropPage::ApplyOffsets() {
     else std::snprintf(text, sizeof text, "%.5f*#M", v);
     return std::string(text);
   };
-  for (uint32_t id : {2438u, 2445u}) {
-    const std::string t = getdlgitemtext(id);
+  const bool two = checked(this, 2964);
+  // Each offset typed is read into the cache; only a change runs.
+  bool changed = false;
+  float read[2] = {cache_.offset, cache_.offset2};
+  const uint32_t ids[2] = {2438u, 2445u};
+  for (int i = 0; i < 2; ++i) {
+    if (i == 1 && !two) continue;
+    const std::string t = getdlgitemtext(ids[i]);
     if (t.empty()) continue;
     int failed = 0;
     const float v = view->EvaluateReal(t, &failed) * unit;
     clearmsg();
-    if (failed == 0 && v < -0.005f) {
-      ShowAppMessageBox(res(28168), qb::kBoxOk | qb::kBoxIconWarning, qb::kNoWindow);
+    if (failed != 0) continue;
+    if (v < -0.005f) {
+      qb::desk::messagebox(this, res(28168), res(21712), qb::kBoxOk);
       return false;
     }
+    if (std::fabs(v - read[i]) > 0.005f || cache_.same[16 + i] == 0) changed = true;
+    read[i] = v;
   }
+  // Switching the second offset on or off is a change of its own.
+  if (two != (cache_.same[17] != 0 && std::fabs(cache_.offset - cache_.offset2) > 0.005f)) changed = true;
+  if (!changed) return true;
   const std::string head = PanelHead(view);
   if (head.empty()) return false;
   const std::string first = getdlgitemtext(2438);
-  std::string command = head + " OFFSET " + (first.empty() ? length(cache_.offset) : first);
-  const bool two = checked(this, 2964);
+  std::string command = head + " OFFSET " + (first.empty() ? length(read[0]) : first);
   if (two) {
     const std::string second = getdlgitemtext(2445);
-    command += " OFFSET2 " + (second.empty() ? length(cache_.offset2) : second);
+    command += " OFFSET2 " + (second.empty() ? length(read[1]) : second);
   }
   if (!RunPageCommand(this, command, false, false)) return false;
+  cache_.offset = read[0];
   cache_.same[16] = 1;
-  if (two) cache_.same[17] = 1;
+  if (two) {
+    cache_.offset2 = read[1];
+    cache_.same[17] = 1;
+  }
+  return true;
+}
+
+bool CPrintAreaPropPage::ApplyHeadSize(const std::string& text) {
+  CKMView* view = OwnerView();
+  qb::desk::ComboBox* sizes = combo(this, 1230);
+  if (view == nullptr || sizes == nullptr) return false;
+  const std::string t = !text.empty() ? text : sizes->getcursel() >= 0 ? sizes->getlbtext(sizes->getcursel())
+                                                                      : getdlgitemtext(1230);
+  const float unit = unitfactor(view);
+  int failed = 0;
+  const float v = view->EvaluateReal(t, &failed);
+  clearmsg();
+  if (failed != 0 || !(v > 1.0f) || v > 800.0f) {
+    if (headsizeedited_ != 0) {
+      headsizeedited_ = 0;
+      qb::desk::messagebox(sizes, res(21466), res(21466), qb::kBoxOk);
+      sizes->setfocus();
+    }
+    return false;
+  }
+  headsizeedited_ = 0;
+  const float size = 0.254f * v;
+  const bool changed = std::fabs(size - cache_.headsize * unit) > 0.005f;
+  // Panels whose heads differ all take the size, even the one shown.
+  if (!changed && cache_.same[14] != 0) return true;
+  if (!RunKeywordValue(this, PanelHead(view), " HEADSIZE ", SizeText(view, size, usesizefactor), false, false))
+    return false;
+  cache_.headsize = size / unit;
+  cache_.same[14] = 1;
+  return true;
+}
+
+bool CPrintAreaPropPage::ApplyHeadType(int row) {
+  if (row < 0 || (cache_.same[13] != 0 && row == cache_.headtype)) return false;
+  char type[16];
+  std::snprintf(type, sizeof type, "%d", row);
+  if (!RunKeywordValue(this, PanelHead(OwnerView()), " HEADTYPE ", type, false, false)) return false;
+  cache_.headtype = row;
+  cache_.same[13] = 1;
   return true;
 }
 
@@ -678,13 +773,35 @@ bool CPrintAreaPropPage::oncommand(uintptr_t wparam, intptr_t lparam) {
       if (code == qb::kNotifyButtonClicked) return ApplyLine2(checked(this, 2456)), true;
       break;
     case 1621:
-      if (code == qb::kNotifyEditKillFocus) return ApplyRotation(getdlgitemtext(id)), true;
-      break;
     case 2247:
-      if (code == qb::kNotifyEditKillFocus) return ApplyStrokeWidth(getdlgitemtext(id)), true;
+      // Only a value the user changed is checked: an empty field of values
+      // that differ is left as it is. A refused rotation stays marked, so
+      // that it is checked again.
+      if (code == qb::kNotifyEditKillFocus && takemodified(getdlgitem(id))) {
+        const bool ok = id == 1621 ? ApplyRotation(getdlgitemtext(id)) : ApplyStrokeWidth(getdlgitemtext(id));
+        if (!ok && id == 1621)
+          if (auto* e = qobject_cast<QLineEdit*>(getdlgitem(id)->widget())) e->setModified(true);
+        return true;
+      }
+      if (code == qb::kNotifyEditKillFocus) return true;
       break;
     case 2459:
-      if (code == qb::kNotifyButtonClicked) return ApplyMainPanel(checked(this, 2459)), true;
+      if (code == qb::kNotifyButtonClicked) {
+        // A click on the mixed state ticks the box.
+        if (isdlgbuttonchecked(2459) == qb::kIndeterminate) checkdlgbutton(2459, qb::kChecked);
+        return ApplyMainPanel(checked(this, 2459)), true;
+      }
+      break;
+    case 1230:
+      if (code == qb::kNotifyComboSelChange && selected >= 0) {
+        headsizeedited_ = 1;
+        return ApplyHeadSize(box->getlbtext(selected)), true;
+      }
+      if (code == qb::kNotifyComboEditUpdate || code == qb::kNotifyComboEditChange) return headsizeedited_ = 1, true;
+      if (code == qb::kNotifyComboKillFocus && headsizeedited_ != 0) return ApplyHeadSize(getdlgitemtext(1230)), true;
+      break;
+    case 2246:
+      if (code == qb::kNotifyComboSelChange) return ApplyHeadType(selected), true;
       break;
     case 2460:
       if (code == qb::kNotifyComboSelChange) return ApplySide(selected), true;
@@ -697,7 +814,10 @@ bool CPrintAreaPropPage::oncommand(uintptr_t wparam, intptr_t lparam) {
       if (code == qb::kNotifyEditKillFocus) return ApplyOffsets(), true;
       break;
     case 2964:
-      if (code == qb::kNotifyButtonClicked) return EnableControls(), ApplyOffsets(), true;
+      if (code == qb::kNotifyButtonClicked) {
+        if (isdlgbuttonchecked(2964) == qb::kIndeterminate) checkdlgbutton(2964, qb::kChecked);
+        return EnableControls(), ApplyOffsets(), true;
+      }
       break;
     case 2458:
       if (code == qb::kNotifyButtonClicked) return EnableControls(), true;

@@ -63,10 +63,16 @@ class CPrintAreaPropPage : public CGuiPropPage {
   bool ApplyArrow(bool on);
   bool ApplyColourRow(int row);
   bool ApplyOffsets();
+  // The head size typed or chosen in hundredths of an inch (the combo's
+  // text when text is empty).
+  bool ApplyHeadSize(const std::string& text);
+  bool ApplyHeadType(int row);
   const zselprintareaprops& Cache() const { return cache_; }
   bool usesizefactor = true;
 
  private:
   std::string style(int line) const;
   zselprintareaprops cache_{};
+  // The head size combo's text was typed and not yet read.
+  int headsizeedited_ = 0;
 };

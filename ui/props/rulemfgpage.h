@@ -8,6 +8,7 @@
 
 #include "ui/props/guipropsheet.h"
 
+class CGeomPage;
 class CKMView;
 class CSpecialRuleTableItem;
 
@@ -33,11 +34,15 @@ class CRuleManufacturingPage : public CGuiPropPage {
   void RepresentationChosen(int index);
   int Representation() const { return representation_; }
   float UnitFactor() const;
+  // The geometry page whose rule this page shows; it applies the changes.
+  void SetGeometryPage(CGeomPage* page) { geometry_ = page; }
+  CGeomPage* GeometryPage() const { return geometry_; }
 
  private:
   std::string coretext(uint32_t id, bool divide) const;
   CKMView* view_ = nullptr;
   CSpecialRuleTableItem* item_ = nullptr;
+  CGeomPage* geometry_ = nullptr;
   int representation_ = 0;
   bool labeledited_ = false;
 };

@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +20,7 @@
 #include "3d/frontend/view3d.h"
 #include "3d/frontend/viewangletool.h"
 #include "app/desdoc.h"
+#include "app/kmapp.h"
 #include "app/msgboxes.h"
 #include "core/fold/foldscene.h"
 #include "core/lang/message.h"
@@ -26,11 +29,20 @@
 #include "iface/display3d.h"
 #include "iface/docvars.h"
 #include "iface/fold3d.h"
+#include "iface/select3d.h"
+#include "ui/dialogs/registrysettings.h"
+#include "platform/base/resources.h"
+#include "platform/qt/hooks.h"
 #include "tests/3d/foldedbox.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
 
 struct recorder : CMessageHandler {
   std::vector<std::string>* texts;
@@ -229,6 +241,80 @@ TEST(Doc3DFile, FixtureBoxOpensFoldedAndSavesAgain) {
     again.OnCloseDocument();
     fs::remove(copy);
   }
+  clearmsg();
+}
+
+TEST_F(Doc3D, SavesOfferTheThreeDTypeAndACopyLeavesTheDocumentAsItWas) {
+  CKMApp app;
+  std::vector<qb::desk::filedialogcall> asked;
+  fs::path answer;
+  qb::desk::setfiledialoghook([&](const qb::desk::filedialogcall& c) {
+    asked.push_back(c);
+    qb::desk::filedialogresult r;
+    r.ok = !answer.empty();
+    if (r.ok) r.paths = {answer.string()};
+    return r;
+  });
+  const std::string readonly(qb::res::string(18497));
+  // Read-only is told before anything is asked, whatever the path.
+  doc_.SetReadOnly(true);
+  EXPECT_FALSE(doc_.FileSave());
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_NE(shown_[0].find(readonly), std::string::npos);
+  EXPECT_TRUE(asked.empty());
+  doc_.SetReadOnly(false);
+  shown_.clear();
+  // Without a path of its own the document asks, offering only 3D files.
+  EXPECT_FALSE(doc_.FileSave());
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_FALSE(asked[0].open);
+  EXPECT_EQ(asked[0].title, std::string(qb::res::string(61441)));
+  EXPECT_NE(upper(asked[0].filter).find("Q3D"), std::string::npos);
+  EXPECT_EQ(upper(asked[0].filter).find("QRD"), std::string::npos);
+  // A copy is written where asked; the document keeps its name and changes.
+  answer = fs::temp_directory_path() / ("copy3d-" + std::to_string(::getpid()) + ".Q3D");
+  doc_.setmodified(true);
+  const std::string path = doc_.pathname(), title = doc_.title();
+  EXPECT_TRUE(doc_.OnFileSaveCopyAs());
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1].title, "Save Copy As");
+  EXPECT_TRUE(fs::exists(answer));
+  EXPECT_TRUE(doc_.modified());
+  EXPECT_EQ(doc_.pathname(), path);
+  EXPECT_EQ(doc_.title(), title);
+  const std::vector<std::string>& recent = app.RecentFiles();
+  EXPECT_NE(std::find(recent.begin(), recent.end(), answer.string()), recent.end());
+  EXPECT_TRUE(shown_.empty()) << shown_[0];
+  qb::desk::setfiledialoghook(nullptr);
+  fs::remove(answer);
+  clearmsg();
+}
+
+TEST_F(Doc3D, AStoredDimensionTextSizeOfNoneTakesTheProgramsOwn) {
+  zdimdefs3d defs{};
+  ASSERT_NE(iget3ddimdefs(doc_.GetZDoc(), &defs), 0);
+  defs.size = 0.0f;
+  iset3ddimdefs(doc_.GetZDoc(), &defs);
+  clearmsg();
+  const fs::path file = fs::temp_directory_path() / ("dims3d-" + std::to_string(::getpid()) + ".Q3D");
+  ASSERT_TRUE(doc_.OnSaveDocument(file.string()));
+  const float kept = AppDimensionDefaults().size;
+  struct row {
+    float app, opened;
+  };
+  for (const row& r : {row{7.0f, 7.0f}, row{0.01f, 5.08f}}) {
+    AppDimensionDefaults().size = r.app;
+    C3DDoc again;
+    std::vector<std::string> shown;
+    again.SetHandler(std::make_unique<recorder>(&shown));
+    ASSERT_TRUE(again.OnOpenDocument(file.string()));
+    zdimdefs3d got{};
+    ASSERT_NE(iget3ddimdefs(again.GetZDoc(), &got), 0);
+    EXPECT_FLOAT_EQ(got.size, r.opened) << r.app;
+    again.OnCloseDocument();
+  }
+  AppDimensionDefaults().size = kept;
+  fs::remove(file);
   clearmsg();
 }
 

@@ -19,6 +19,7 @@
 #include "3d/frontend/texprop3d.h"
 #include "3d/frontend/view3d.h"
 #include "3d/scene/selection.h"
+#include "app/cadview.h"
 #include "app/kmapp.h"
 #include "app/msgboxes.h"
 #include "core/fold/fold3dtypes.h"
@@ -31,6 +32,7 @@
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/itemlist.h"
+#include "core/model/sectiontree.h"
 #include "core/model/work.h"
 #include "iface/display3d.h"
 #include "iface/dbrecords.h"
@@ -38,9 +40,11 @@
 #include "3d/render/appearance.h"
 #include "iface/fold3d.h"
 #include "iface/select3d.h"
+#include "platform/base/codepage.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/hooks.h"
 #include "ui/props/guipropsheet.h"
+#include "../scene/tinypng.h"
 
 namespace {
 
@@ -758,18 +762,54 @@ TEST_F(Pages3D, TextureSizesAreStoredInWorldUnitsAndABadImageChangesNothing) {
   EXPECT_FLOAT_EQ(iget3DBoardTextureHeight(z, 1), 10.0f * view_.GetUnitScale());
   char before[261] = {}, after[261] = {};
   iget3DBoardTexture(z, 1, before);
-  std::string error;
-  EXPECT_EQ(t->Manager().SetTextureFile(1, "/no/such/image.xyz", &error), 0);
-  ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_NE(boxes_[0].find("image.xyz"), std::string::npos);
-  EXPECT_EQ(error, boxes_[0]);
+  // The loader's reason is told, the wait cursor up meanwhile.
+  CKMApp app;
+  int waiting = -1;
+  qb::desk::setmessageboxhook([&](const qb::desk::messageboxcall& c) {
+    boxes_.push_back(c.text);
+    waiting = app.waitcursorcount();
+    return answer_;
+  });
+  struct Failure {
+    std::string file;
+    int code;
+  };
+  const std::string odd = "/tmp/pages3d-" + std::to_string(getpid()) + ".xyz";
+  if (std::FILE* f = std::fopen(odd.c_str(), "wb")) {
+    std::fputs("not a picture", f);
+    std::fclose(f);
+  }
+  for (const Failure& c : {Failure{"/no/such/纸板.png", 3}, Failure{odd, 14}}) {
+    boxes_.clear();
+    std::string error;
+    EXPECT_EQ(t->Manager().SetTextureFile(1, c.file, &error), 0) << c.file;
+    ASSERT_EQ(boxes_.size(), 1u) << c.file;
+    EXPECT_EQ(boxes_[0], ImageErrorText(c.code, c.file));
+    EXPECT_EQ(error, boxes_[0]);
+    EXPECT_GT(waiting, 0);
+    EXPECT_EQ(app.waitcursorcount(), 0);
+  }
+  std::remove(odd.c_str());
   iget3DBoardTexture(z, 1, after);
   EXPECT_STREQ(before, after);
+  // A name in Chinese reaches the core in its own code page and comes back
+  // to the control as typed.
+  const std::string png = writetinypng("pages3d");
+  ASSERT_FALSE(png.empty());
+  const std::string named = png.substr(0, png.size() - 4) + "-纸板.png";
+  ASSERT_EQ(std::rename(png.c_str(), named.c_str()), 0);
+  a->facesection = newnamedtreenode("D1");
+  EXPECT_EQ(t->Manager().SetTextureFile(1, named, nullptr), 1);
+  iget3DBoardTexture(z, 1, after);
+  EXPECT_EQ(std::string(after), qb::fromutf8(named));
+  t->Refresh();
+  EXPECT_EQ(t->Control().GetOutsideImage(), named);
+  std::remove(named.c_str());
   // Switched off, the texture keeps its name; the box is cleared.
   EXPECT_EQ(t->Manager().SetTextureOn(1, false), 1);
   t->Refresh();
   EXPECT_EQ(t->Control().IsOutsideOn(), 0);
-  EXPECT_EQ(t->Control().GetOutsideImage(), std::string(after));
+  EXPECT_EQ(t->Control().GetOutsideImage(), qb::toutf8(after));
   clearmsg();
 }
 

@@ -54,6 +54,35 @@ TEST_F(BaseFacePlot, ListPlotsEachMasterOnce) {
   EXPECT_TRUE(gwork->messagecode[0] == ' ' || gwork->messagecode[0] == '\0');
 }
 
+TEST_F(BaseFacePlot, TheListPlotShowsOnlyPlottedKindsOfItems) {
+  zfolddesign* a = tube({20, 10}, 10, 3.14159265f);
+  // A reference line (rule 7) among the outline of the first face.
+  static_cast<zitemhdr*>(a->facelist->outlineitems)->typecode = 7;
+  flatsections(doc_);
+  ASSERT_NE(a->facesection, nullptr);
+  setbasefacedialoglist(a);
+  zitemtree* plot = iplotunfolded_impl(nullptr, a);
+  ASSERT_NE(plot, nullptr);
+  zitemtree* d1 = findsubsection(plot, "D1");
+  ASSERT_NE(d1, nullptr);
+  auto count = [](zitemtree* sec) {
+    zitem* items = nullptr;
+    gettreeitems(sec, &items);
+    int n = 0;
+    for (zitem* i = items; i != nullptr; i = i->next) ++n;
+    return n;
+  };
+  zitemtree* face1 = findsubsection(d1, "FACE1");
+  zitemtree* face2 = findsubsection(d1, "FACE2");
+  ASSERT_NE(face1, nullptr);
+  ASSERT_NE(face2, nullptr);
+  EXPECT_EQ(count(face1), 3);  // the reference line is left out
+  EXPECT_EQ(count(face2), 4);
+  // The design's own section is left as it was.
+  EXPECT_EQ(count(findsubsection(a->facesection, "FACE1")), 4);
+  clearmsg();
+}
+
 TEST_F(BaseFacePlot, BaseFacesAndTheirOutlines) {
   zfolddesign* a = tube({20, 10}, 10, 3.14159265f);
   zfolddesign* b = tube({30}, 10, 3.14159265f);

@@ -152,8 +152,10 @@ TEST_F(FrameFitTrack, EveryFrameButTheLastIsVisitedAndTheWalkEndsAtTheFirst) {
 }
 
 TEST_F(FrameFitTrack, BendEntriesAreAppended) {
-  EXPECT_EQ(addbendentry(doc_, d_, d_->facelist), 0);
-  EXPECT_EQ(addbendentry(doc_, d_, d_->facelist->next), 1);
+  EXPECT_EQ(addbendentry(d_, d_->facelist, nullptr), nullptr);
+  ASSERT_NE(addbendentry(d_, d_->facelist, &state()->bendselection), nullptr);
+  z3dstate::zbendsel* e = addbendentry(d_, d_->facelist->next, &state()->bendselection);
+  EXPECT_EQ(e, &state()->bendselection.back());
   ASSERT_EQ(state()->bendselection.size(), 2u);
   EXPECT_EQ(state()->bendselection[1].face, d_->facelist->next);
   EXPECT_EQ(state()->bendselection[1].design, d_);

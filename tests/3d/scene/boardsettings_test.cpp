@@ -161,8 +161,17 @@ TEST_F(SceneBoard, TextureFilesLoadOnceASideAndAnEmptyNameSwitchesOff) {
   ASSERT_FALSE(path.empty());
   a_->facesection = newnamedtreenode("D1");
   toggle3ddesign(doc_, c_);
-  EXPECT_EQ(iset3DBoardTexture_impl(1, "/tmp/no-such-board-texture.png"), 0);
+  // A failed load answers with the loader's code and changes nothing.
+  const std::string odd = path + ".xyz";
+  if (std::FILE* f = std::fopen(odd.c_str(), "wb")) {
+    std::fputs("not a picture", f);
+    std::fclose(f);
+  }
+  EXPECT_EQ(iset3DBoardTexture_impl(1, "/tmp/no-such-board-texture.png"), 3);
+  EXPECT_EQ(iset3DBoardTexture_impl(1, odd.c_str()), 14);
+  std::remove(odd.c_str());
   EXPECT_EQ(a_->texflags, 0);
+  EXPECT_EQ(findsubsection(a_->facesection, "BOARD"), nullptr);
   EXPECT_EQ(iset3DBoardTexture_impl(1, path.c_str()), 1);
   EXPECT_EQ(iset3DBoardTexture_impl(1, path.c_str()), 1);
   zitemtree* board = findsubsection(a_->facesection, "BOARD");

@@ -3,6 +3,7 @@
 // whole, at its size on A3 and at the scale the dialog states on A4; a file
 // that cannot be written is told and nothing is printed.
 #include <QImage>
+#include <QRect>
 #include <QPixmap>
 #include <QWidget>
 #include <QProcess>
@@ -12,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -91,6 +93,28 @@ inkbox ink(const QImage& page) {
 }
 
 float pagewidthmm(const QImage& page) { return page.width() * 25.4f / kDpi; }
+
+// The pixels that hold anything drawn within the rectangle, as a box.
+QRect inkpixels(const QImage& image, const QRect& within) {
+  QRect box;
+  for (int y = std::max(0, within.top()); y <= std::min(image.height() - 1, within.bottom()); ++y)
+    for (int x = std::max(0, within.left()); x <= std::min(image.width() - 1, within.right()); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.red() + c.green() + c.blue() < 600) box |= QRect(x, y, 1, 1);
+    }
+  return box;
+}
+
+// Where the drawing lies on its paper: its left, top, right and bottom
+// edges as fractions of the paper's width and height from the top left.
+struct placement {
+  double left, top, right, bottom;
+};
+placement placed(const QRect& drawing, const QRect& paper) {
+  const double w = paper.width(), h = paper.height();
+  return placement{(drawing.left() - paper.left()) / w, (drawing.top() - paper.top()) / h,
+                   (drawing.right() + 1 - paper.left()) / w, (drawing.bottom() + 1 - paper.top()) / h};
+}
 
 class PdfFilePrint : public ::testing::Test {
  protected:
@@ -220,8 +244,7 @@ TEST_F(PdfFilePrint, TheCartonGoesWholeToAPdfAtItsSizeOnA3AndAtTheStatedScaleOnA
     if (d.templateid() == kPreviewTemplate) {
       CPreviewPlot& plot = static_cast<CPreviewDlg&>(d).Plot();
       prepared = plot.PreparePage();
-      // What the preview shows once its paints are done: at least the
-      // page's frame.
+      // What the preview shows once its paints are done.
       qb::desk::pumpmessages();
       preview = plot.widget()->grab().toImage();
       return qb::kAnswerCancel;
@@ -238,11 +261,22 @@ TEST_F(PdfFilePrint, TheCartonGoesWholeToAPdfAtItsSizeOnA3AndAtTheStatedScaleOnA
   EXPECT_TRUE(RunFrameCommand(57607));
   EXPECT_TRUE(prepared);
   ASSERT_FALSE(preview.isNull());
-  const inkbox shown = ink(preview);
-  EXPECT_GT(shown.width, 0.5f * pagewidthmm(preview)) << "the preview shows no page";
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
   const QImage a4 = firstpage(folder_ / "CARTON-A4.PDF");
   ASSERT_FALSE(a4.isNull());
+  // The preview's page is the PDF's: the paper's frame, drawn two pixels
+  // outside the paper, holds the carton where the PDF's page has it.
+  const QRect frame = inkpixels(preview, preview.rect());
+  ASSERT_GT(frame.width(), preview.width() / 2) << "the preview shows no paper";
+  const QRect paper = frame.adjusted(2, 2, -2, -2);
+  const QRect drawing = inkpixels(preview, frame.adjusted(3, 3, -3, -3));
+  ASSERT_FALSE(drawing.isEmpty()) << "the preview shows the paper's frame only";
+  EXPECT_NEAR(paper.height() / double(paper.width()), 297.0 / 210, 0.01);
+  const placement shown = placed(drawing, paper), printed = placed(inkpixels(a4, a4.rect()), a4.rect());
+  EXPECT_NEAR(shown.left, printed.left, 0.01);
+  EXPECT_NEAR(shown.top, printed.top, 0.01);
+  EXPECT_NEAR(shown.right, printed.right, 0.01);
+  EXPECT_NEAR(shown.bottom, printed.bottom, 0.01);
   EXPECT_NEAR(pagewidthmm(a4), 210, 0.5);
   // 200 mm between the margins over the blank's 256.6.
   EXPECT_NEAR(scale, 200 / kBlankWidth, 0.002);

@@ -1,9 +1,11 @@
 // The print dialog driven as a user would: a 390 x 150 mm rectangle at full
 // size, portrait, on the fake printer "Test" (A4, 5 mm margins), into the
 // files BOX.PDF and BOX_2.PDF and as server jobs; counts of 0 refused; no
-// printer; the settings kept for the next start.
+// printer; the settings kept for the next start; the preview drawing each
+// page's part of the design.
 #include "app/print/printdlg.h"
 
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLineEdit>
@@ -28,15 +30,18 @@
 #include <memory>
 
 #include "app/cadview.h"
+#include "defaults/catalogue/nicks.h"
 #include "app/mainframe.h"
 #include "app/toolmgr.h"
 #include "app/viewselection.h"
 #include "iface/documents.h"
+#include "platform/base/codepage.h"
 #include "platform/base/registry.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/hooks.h"
+#include "platform/qt/messages.h"
 #include "platform/qt/qtdc.h"
 #include "app/print/paperpage.h"
 #include "app/print/preview.h"
@@ -58,6 +63,9 @@
 #include "iface/items.h"
 #include "tests/app/doctesthelpers.h"
 #include "tests/platform/base/ippresponder.h"
+#include "core/model/sectiontree.h"
+#include "core/model/doc.h"
+#include "core/model/sectionpath.h"
 #include "core/model/work.h"
 #include "core/style/plotstyles.h"
 #include "defaults/catalogue/plotstyles.h"
@@ -165,6 +173,23 @@ class PrintDialog : public ::testing::Test {
   qb::FakePrintService service_;
   std::vector<qb::desk::messageboxcall> boxes_;
 };
+
+// A 3D workspace prints its folded picture: the section made for the print
+// is there while the dialog runs and gone once it has closed.
+TEST_F(PrintDialog, AThreeDWorkspacePrintsThroughItsFoldedSection) {
+  zitemtree* folded = newnamedtreenode("FOLDED");
+  ijointree_impl(folded, design_->rootsection);
+  const int32_t mode = design_->docmode;
+  design_->docmode = 2;
+  bool during = false;
+  print([&](CPrintDlg&) { during = findsubsection(design_->rootsection, "FOLDED") != nullptr; });
+  clearmsg();
+  const bool after = findsubsection(design_->rootsection, "FOLDED") != nullptr;
+  clearmsg();
+  design_->docmode = mode;
+  EXPECT_TRUE(during);
+  EXPECT_FALSE(after);
+}
 
 TEST_F(PrintDialog, FullSizeToFileGivesTwoA4PagesAndToThePrinterTwoJobs) {
   const std::filesystem::path folder = doctest_helpers::freshoutputfolder("print");
@@ -868,7 +893,7 @@ TEST(PaperPage, InchDocumentsShowInchesAndStoreMillimetres) {
 namespace {
 
 TEST_F(PrintDialog, ThePreviewListsThePagesAndShowsThemColumnByColumn) {
-  int entries = -1, column = 0, row = 0;
+  int entries = -1, column = 0, row = 0, flat = 0;
   bool prepared = false;
   std::string failedcommand;
   qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
@@ -879,6 +904,7 @@ TEST_F(PrintDialog, ThePreviewListsThePagesAndShowsThemColumnByColumn) {
       column = p.Plot().Column();
       row = p.Plot().Row();
       prepared = p.Plot().PreparePage();
+      flat = p.Plot().FlatPaint();
       return qb::kAnswerCancel;
     }
     auto& dlg = static_cast<CPrintDlg&>(d);
@@ -893,7 +919,81 @@ TEST_F(PrintDialog, ThePreviewListsThePagesAndShowsThemColumnByColumn) {
   EXPECT_EQ(column, 2) << "one row: the second entry is the second column";
   EXPECT_EQ(row, 1);
   EXPECT_TRUE(prepared);
+  EXPECT_EQ(flat, 1) << "the page paints flat";
   EXPECT_TRUE(boxes_.empty()) << boxes_.front().text;
+}
+
+// Whether anything is drawn within two pixels of the window's point.
+bool inknear(const QImage& shot, const CCoord& at) {
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -2; dx <= 2; ++dx) {
+      const int x = static_cast<int>(at.x + 0.5f) + dx, y = static_cast<int>(at.y + 0.5f) + dy;
+      if (x < 0 || y < 0 || x >= shot.width() || y >= shot.height()) continue;
+      const QColor c = shot.pixelColor(x, y);
+      if (c.red() + c.green() + c.blue() < 600) return true;
+    }
+  return false;
+}
+
+TEST_F(PrintDialog, ThePreviewDrawsEachPagesPartOfTheDesignOnItsPaperForEitherDestination) {
+  // The 390 mm rectangle at full size takes two A4 pages side by side: each
+  // page shows its part of the rules where the window puts the design, and
+  // nothing of the other page's part beyond its paper.
+  struct point {
+    float x, y;
+    bool drawn;
+  };
+  const std::vector<std::vector<point>> pages = {
+      {{100, 0, true}, {100, 150, true}, {0, 75, true}, {215, 0, false}, {215, 150, false}},
+      {{300, 0, true}, {300, 150, true}, {390, 75, true}, {185, 0, false}, {185, 150, false}},
+  };
+  for (const bool server : {true, false}) {
+    SCOPED_TRACE(server ? "the server's printer" : "the PDF file");
+    if (!server) {
+      // A server without printers leaves the PDF file as the destination.
+      service_.entries.clear();
+      service_.defaultname.clear();
+      ReleasePrintDlg();
+    }
+    std::string printer;
+    int count = 0;
+    std::vector<QImage> shots;
+    std::vector<std::vector<CCoord>> where;
+    qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+      if (d.templateid() == 188) {
+        CPreviewPlot& plot = static_cast<CPreviewDlg&>(d).Plot();
+        for (int k = 0; k < static_cast<int>(pages.size()); ++k) {
+          static_cast<CPreviewDlg&>(d).ChooseEntry(k);
+          qb::desk::pumpmessages();
+          shots.push_back(plot.widget()->grab().toImage());
+          where.emplace_back();
+          for (const point& p : pages[static_cast<size_t>(k)])
+            where.back().push_back(plot.WorldToDevice(CCoord(p.x, p.y)));
+        }
+        return qb::kAnswerCancel;
+      }
+      auto& dlg = static_cast<CPrintDlg&>(d);
+      printer = dlg.printerText;
+      d.checkdlgbutton(kFit, 0);
+      d.checkdlgbutton(kFull, 1);
+      press(dlg, kFull);
+      count = dlg.pageCount;
+      press(dlg, 1188);
+      return qb::kAnswerCancel;
+    });
+    view_.oncmdmsg(57607, 0, nullptr);
+    EXPECT_EQ(printer, server ? "Test" : qb::print::pdffiledestination());
+    ASSERT_EQ(count, 2);
+    ASSERT_EQ(shots.size(), pages.size());
+    for (size_t k = 0; k < pages.size(); ++k)
+      for (size_t n = 0; n < pages[k].size(); ++n) {
+        const point& p = pages[k][n];
+        EXPECT_EQ(inknear(shots[k], where[k][n]), p.drawn)
+            << "page " << k + 1 << " at (" << p.x << ", " << p.y << "), pixel (" << where[k][n].x << ", "
+            << where[k][n].y << ")";
+      }
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front().text;
+  }
 }
 
 TEST(Preview, EntriesRunRowsFastestAndAnEmptyRunListsNothing) {
@@ -1219,6 +1319,104 @@ TEST_F(PrintDialog, TheViewModeDialogShowsAndAppliesWhatTheViewDraws) {
   EXPECT_GE(styles, 0);
   EXPECT_TRUE(applied);
   EXPECT_TRUE(boxes_.empty()) << "opening on fresh stores raises no error";
+}
+
+// "最小化 <<" leaves the column of buttons and brings everything back; the
+// dialog opens where it stood when OK last closed it for this view; a drop
+// list of five entries opens to all five.
+TEST_F(PrintDialog, TheViewModeDialogFoldsToItsButtonsAndKeepsItsPlace) {
+  struct zfold {
+    bool hidden = false, shownagain = false;
+    qb::winpoint compactok{}, ok{}, okagain{};
+    std::string compacttext, fulltext;
+    int colours = 0;
+  } seen;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto& m = static_cast<CPlotSelectDlg&>(d);
+    auto okat = [&] {
+      const qb::winrect r = d.getdlgitem(qb::kAnswerOk)->windowrect();
+      return d.screentoclient({r.left, r.top});
+    };
+    seen.ok = okat();
+    if (auto* box = qobject_cast<QComboBox*>(d.getdlgitem(2460)->widget())) seen.colours = box->maxVisibleItems();
+    d.windowproc(qb::kMsgCommand, 4826, 0);
+    EXPECT_TRUE(m.Compact());
+    seen.hidden = d.getdlgitem(1669)->widget()->isHidden() && d.getdlgitem(5626)->widget()->isHidden();
+    seen.compactok = okat();
+    seen.compacttext = d.getdlgitemtext(4826);
+    d.windowproc(qb::kMsgCommand, 4826, 0);
+    seen.shownagain = !d.getdlgitem(1669)->widget()->isHidden() && !d.getdlgitem(1677)->widget()->isHidden();
+    seen.okagain = okat();
+    seen.fulltext = d.getdlgitemtext(4826);
+    const qb::winrect r = d.windowrect();
+    d.movewindow(123, 77, r.width(), r.height());
+    d.onok();
+    return qb::kAnswerOk;
+  });
+  {
+    CPlotSelectDlg dialog(&view_);
+    dialog.domodal(nullptr);
+  }
+  EXPECT_TRUE(seen.hidden);
+  EXPECT_EQ(seen.compactok.x, 5);
+  EXPECT_EQ(seen.compactok.y, 5);
+  EXPECT_EQ(seen.compacttext, "最大 >>");
+  EXPECT_TRUE(seen.shownagain);
+  EXPECT_EQ(seen.okagain.x, seen.ok.x);
+  EXPECT_EQ(seen.okagain.y, seen.ok.y);
+  EXPECT_EQ(seen.fulltext, "最少 <<");
+  EXPECT_EQ(seen.colours, 5);
+  qb::winrect reopened{};
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    reopened = d.windowrect();
+    return qb::kAnswerCancel;
+  });
+  CPlotSelectDlg again(&view_);
+  again.domodal(nullptr);
+  EXPECT_EQ(reopened.left, 123);
+  EXPECT_EQ(reopened.top, 77);
+}
+
+// With "缺刻类型:" set, the chosen nick type becomes the view's own, and the
+// dialog opens on it the next time.
+TEST_F(PrintDialog, TheViewModeDialogGivesTheViewItsNickType) {
+  {
+    CNickStylesTable styles(nullptr, "");
+    styles.AddRow("Coarse");
+    styles.AddRow("Fine");
+    ASSERT_EQ(styles.Save(kDefaultsUser), 0);
+  }
+  struct zrestore {
+    ~zrestore() { CNickStylesTable(nullptr, "").Save(kDefaultsUser); }
+  } restore;
+  std::string chosen;
+  int count = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto* nicks = static_cast<qb::desk::ComboBox*>(d.getdlgitem(5444));
+    count = nicks->getcount();
+    if (count < 2) return qb::kAnswerCancel;
+    nicks->setcursel(count - 1);
+    chosen = nicks->getlbtext(count - 1);
+    d.checkdlgbutton(5443, 1);
+    static_cast<CPlotSelectDlg&>(d).ApplyToView();
+    return qb::kAnswerOk;
+  });
+  {
+    CPlotSelectDlg dialog(&view_);
+    dialog.domodal(nullptr);
+  }
+  ASSERT_GE(count, 2);
+  const zview_tag* zv = view_.GetZView();
+  EXPECT_EQ(qb::toutf8(std::string(zv->nickstylename, strnlen(zv->nickstylename, sizeof zv->nickstylename))), chosen);
+  std::string shown;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto* nicks = static_cast<qb::desk::ComboBox*>(d.getdlgitem(5444));
+    shown = nicks->getlbtext(nicks->getcursel());
+    return qb::kAnswerCancel;
+  });
+  CPlotSelectDlg again(&view_);
+  again.domodal(nullptr);
+  EXPECT_EQ(shown, chosen);
 }
 
 TEST_F(PrintDialog, ResetShowsEveryKindWithTheDisplayOfNewViews) {

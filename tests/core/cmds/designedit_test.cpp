@@ -420,32 +420,35 @@ TEST_F(DesignEdit, DeletingSections) {
   EXPECT_NE(run("DS Q"), kOk);
 }
 
-std::vector<std::string> ganswers;
-bool scriptedanswer(char* text, int capacity, int* length) {
-  if (ganswers.empty()) return false;
-  const std::string a = ganswers.front();
-  ganswers.erase(ganswers.begin());
-  *length = std::min(static_cast<int>(a.size()), capacity);
-  std::memcpy(text, a.data(), static_cast<size_t>(*length));
-  return true;
+std::string gkeys;
+int scriptedkey() {
+  if (gkeys.empty()) return ' ';
+  const int k = static_cast<unsigned char>(gkeys.front());
+  gkeys.erase(gkeys.begin());
+  return k;
 }
 
+// Each section of a span is confirmed by one key: Y or y deletes it; N, a
+// blank or the interrupt key spares it; any other key asks again.
 TEST_F(DesignEdit, DeletingASpanOfSectionsAsksForEach) {
-  lines({"NEW A", "OLD :", "NEW B", "OLD :", "NEW C", "OLD :", "NEW D", "OLD :"});
+  lines({"NEW A", "OLD :", "NEW B", "OLD :", "NEW C", "OLD :", "NEW D", "OLD :", "NEW E", "OLD :"});
   const int16_t mode = consoleprompt->inputmode;
   consoleprompt->inputmode = 2;
-  setanswerlinesource(scriptedanswer);
-  ganswers = {"Y", "N", "YES"};
-  const std::string code = run("DS A..D");
-  setanswerlinesource(nullptr);
+  const consolekeysource previous = setconsolekeysource(scriptedkey);
+  gkeys = std::string("YNqy") + char(3);
+  const std::string code = run("DS A..E");
+  setconsolekeysource(previous);
   consoleprompt->inputmode = mode;
   ASSERT_EQ(code, kOk);
+  EXPECT_TRUE(gkeys.empty());
   EXPECT_NE(gout.find("Section B"), std::string::npos) << gout;
   EXPECT_NE(gout.find(" Delete this section (Y/N) ? "), std::string::npos) << gout;
+  EXPECT_NE(gout.find("  Hit \"Y\" or \"N\". "), std::string::npos) << gout;
   EXPECT_EQ(section("A"), nullptr);
   EXPECT_NE(section("B"), nullptr);
   EXPECT_EQ(section("C"), nullptr);
   EXPECT_NE(section("D"), nullptr);
+  EXPECT_NE(section("E"), nullptr);
 }
 
 TEST_F(DesignEdit, DeletingEmptySectionsStaysInTheNamedSection) {

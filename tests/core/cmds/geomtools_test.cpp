@@ -391,6 +391,24 @@ TEST_F(GeomTools, LayersWithAReferenceLeaveAnEmptyGroupThereThatUndoTakesBack) {
   clearmsg();
 }
 
+TEST_F(GeomTools, LayersWithAReferenceInStrippingModeFileTheComponentGroup) {
+  savetool("LAYERED.QRD", {"OLD S", "FROM 0,0 TO 10,0"});
+  doc_.docmode = 3;
+  ASSERT_EQ(run("GEOMTOOL 'LAYERED.QRD' LAYERS ITEMREF (5) GROUP"), kOk);
+  zitemtree* g = findsection(&doc_, doc_.rootsection, "MSTRIP:STRIPOUT:GUL:GT1");
+  clearmsg();
+  ASSERT_NE(g, nullptr) << "the stripping service makes the target group";
+  EXPECT_EQ(g->header->classcode, 701);
+  char name[64] = {0};
+  ASSERT_NE(gettextvarbyname(&doc_, "STCOM.C1.W$", name, 63), 0);
+  EXPECT_STREQ(name, "LAYERED");
+  EXPECT_TRUE(linesbelow(g).empty()) << "the layers went to their own sections";
+  EXPECT_EQ(linesbelow(doc_.rootsection), (std::vector<std::pair<float, float>>{{0.0f, 10.0f}}));
+  doc_.docmode = 1;
+  clearundoredo(&doc_);
+  clearmsg();
+}
+
 TEST_F(GeomTools, FileTakesTheItemsOfTheTemporaryDesign) {
   savetool("PLAIN.QRD", {"FROM 0,0 TO 10,0"});
   char temp[260];

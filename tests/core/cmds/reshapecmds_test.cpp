@@ -827,6 +827,29 @@ TEST_F(Reshapes, EditOfARubberPieceIsCarriedToItsCongruentPiece) {
   EXPECT_NEAR(c->extent.ymax, 60, 1e-4);
 }
 
+TEST_F(Reshapes, MovedPointOfARubberPieceMovesOnItsCongruentPiece) {
+  rubberpieces([&](const std::string& t) { return run(t); });
+  ASSERT_EQ(run("MOVEPOINT (:RUBBER:RT1:R1N1,1) FROM END((:RUBBER:RT1:R1N1,1)) BY 0,-5"), "      ");
+  auto section = [&](const char* path) {
+    zenviron from{}, found{};
+    initenviron(&doc_, doc_.rootsection, &from);
+    char code[6];
+    lookupsection(static_cast<int>(std::strlen(path)), path, &from, &found, code);
+    return code[0] == ' ' ? found.node : nullptr;
+  };
+  zitemtree* a = section(":RUBBER:RT1:R1N1");
+  zitemtree* b = section(":RUBBER:RT1:R2N1");
+  zitemtree* c = section(":RUBBER:RT1:R3N2");
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(c, nullptr);
+  EXPECT_NEAR(a->extent.ymin, -5, 1e-4);
+  EXPECT_NEAR(b->extent.ymin, -5, 1e-4) << "the congruent piece takes the edit";
+  EXPECT_NEAR(b->extent.xmin, 100, 1e-4);
+  EXPECT_NEAR(c->extent.ymin, 50, 1e-4) << "a piece of another shape keeps its own";
+  EXPECT_EQ(congruentrubbercount(), 0);
+}
+
 TEST_F(Reshapes, RandomStatementsEndWithACodeOrSucceed) {
   const std::vector<std::string> verbs = {"RECT",    "ELL",      "ADJUSTARC", "ADJUSTBEZ", "FOLLOWARC",
                                           "PARALLEL", "STRAIGHT", "MERGEARC",  "MERGEBEZ",  "MERGELINE",

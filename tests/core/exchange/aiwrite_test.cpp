@@ -421,6 +421,29 @@ TEST_F(AiGroups, Illustrator8Images) {
   additemnode(&doc_, rgbimage(4, 2, 100, 50, 30), view_.workenv.node, nullptr);
   const std::string turned = save("turn.ai", "8");
   EXPECT_TRUE(has(turned, "] 4 3 0 Xh\n")) << turned;
+  {
+    // Its pixels blend the red corner into the white around it: there are
+    // shades between the two, and none darker than the red.
+    const size_t from = turned.find("%%BeginData:", turned.find("] 4 3 0 Xh"));
+    const size_t to = turned.find("%%EndData", from);
+    ASSERT_NE(from, std::string::npos);
+    std::string digits;
+    for (size_t at = turned.find("\n%", from); at < to; at = turned.find("\n%", at + 1)) {
+      const size_t end = turned.find('\n', at + 1);
+      if (turned.compare(at + 1, 2, "%%") == 0) break;
+      digits += turned.substr(at + 2, end - at - 2);
+    }
+    ASSERT_EQ(digits.size(), 4u * 3u * 8u) << turned;
+    int shades = 0;
+    for (size_t k = 0; k < digits.size(); k += 8) {
+      const std::string px = digits.substr(k, 8);
+      const int cyan = std::stoi(px.substr(0, 2), nullptr, 16), magenta = std::stoi(px.substr(2, 2), nullptr, 16);
+      EXPECT_EQ(cyan, 0) << px;
+      EXPECT_EQ(px.substr(2, 2), px.substr(4, 2)) << px;
+      if (magenta > 0 && magenta < 255) ++shades;
+    }
+    EXPECT_GT(shades, 0) << digits;
+  }
 
   // A slightly uneven image is copied at the standard resolution, and
   // rendered at one fine enough to show its unevenness.

@@ -17,6 +17,7 @@
 #include "core/model/sectionpath.h"
 #include "core/model/selitems.h"
 #include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
 #include "tests/core/scratchdir.h"
@@ -155,6 +156,41 @@ TEST(AttrRefs, PatternsAndRuleTypes) {
   EXPECT_EQ(d.rules(), std::vector<int>({99, 99, 0, 99}));
   EXPECT_EQ(idelete_defaultattr_impl(d.doc, nullptr, nullptr, nullptr, 0), 1);
   EXPECT_EQ(d.rules(), std::vector<int>({99, 99, 99, 99}));
+  clearmsg();
+}
+
+TEST(AttrRefs, TheCallersFilterLimitsFindsAndChanges) {
+  design d({"3", "12345", "7", "4"});
+  const zimpattr range = pattern("1..5");
+  // A class criterion of the first attribute's sections only.
+  zseldata first;
+  iinitseldata_impl(&first);
+  first.blocks = parserangetext("2001", SELK_CLASSES);
+  zselitemref* list = nullptr;
+  EXPECT_EQ(iget_sameattr_itemref_impl(d.doc, &range, &first, nullptr, &list), 1);
+  EXPECT_EQ(refcount(list), 1);
+  EXPECT_EQ(iget_inputattr_itemref_impl(d.doc, &first, nullptr, &range, nullptr, 0, &list), 1);
+  EXPECT_EQ(refcount(list), 1);
+  idelselitemlst_impl(&list);
+  // The change keeps the caller's kinds but not its classes: texts only
+  // change no line; every kind changes both matching attributes.
+  zseldata texts;
+  iinitseldata_impl(&texts);
+  clearselflags(&texts);
+  texts.kindflags[4] = 1;
+  EXPECT_EQ(ichange_attr_linetype_impl(d.doc, &texts, nullptr, &range, nullptr, 0, 5, nullptr, nullptr, nullptr,
+                                       nullptr, nullptr, nullptr),
+            1);
+  EXPECT_EQ(d.rules(), std::vector<int>({1, 2, 3, 4}));
+  EXPECT_EQ(ichange_attr_linetype_impl(d.doc, &first, nullptr, &range, nullptr, 0, 5, nullptr, nullptr, nullptr,
+                                       nullptr, nullptr, nullptr),
+            1);
+  EXPECT_EQ(d.rules(), std::vector<int>({5, 2, 3, 5}));
+  // The caller's filter is left as it was.
+  ASSERT_NE(first.blocks, nullptr);
+  EXPECT_EQ(first.blocks->nextrange, nullptr);
+  idelseldata_impl(&first);
+  idelseldata_impl(&texts);
   clearmsg();
 }
 

@@ -264,18 +264,22 @@ TEST(DxfRead, SolidsSplinesAndViewports) {
   }
   EXPECT_EQ(items[10]->type, ITEM_SECEND);
 
-  // Seven control points of degree 3: two Beziers, the second span first.
+  // Seven control points of degree 3: two Beziers in a group "SP<n>", the
+  // empty spans between them passed over.
   std::string sp = groups({{0, "SPLINE"}, {8, "0"}, {70, "8"}, {71, "3"}, {72, "11"}, {73, "7"}});
   for (const char* k : {"0", "0", "0", "0", "1", "1", "1", "2", "2", "2", "2"}) sp += groups({{40, k}});
   for (int i = 0; i < 7; ++i)
     sp += groups({{10, std::to_string(i * 10)}, {20, std::to_string((i % 2) * 10)}, {30, "0"}});
   r = read(drawing(sp));
   items = r->items();
-  ASSERT_EQ(items.size(), 2u);
-  EXPECT_EQ(items[0]->type, ITEM_BEZIER);
-  EXPECT_NEAR(asbezier(items[0])->p[3].x, 60, 1e-3);
+  ASSERT_EQ(items.size(), 4u);
+  ASSERT_EQ(items[0]->type, ITEM_SECTION);
+  EXPECT_EQ(std::string(assection(items[0])->name, 3), "SP1");
+  EXPECT_EQ(items[1]->type, ITEM_BEZIER);
   EXPECT_NEAR(asbezier(items[1])->p[0].x, 0, 1e-3);
-  EXPECT_NEAR(asbezier(items[0])->p[0].x, asbezier(items[1])->p[3].x, 1e-3);
+  EXPECT_NEAR(asbezier(items[2])->p[3].x, 60, 1e-3);
+  EXPECT_NEAR(asbezier(items[1])->p[3].x, asbezier(items[2])->p[0].x, 1e-3);
+  EXPECT_EQ(items[3]->type, ITEM_SECEND);
   // A knot count that does not fit the degree drops the spline.
   r = read(drawing(groups({{0, "SPLINE"}, {8, "0"}, {71, "3"}, {72, "5"}, {73, "4"}, {40, "0"}})));
   EXPECT_TRUE(r->items().empty());
@@ -297,6 +301,93 @@ TEST(DxfRead, SolidsSplinesAndViewports) {
   EXPECT_FLOAT_EQ(geom(items[0]).endx, -88);
   EXPECT_EQ(ashdr(items[0])->itemnum, 0);
   EXPECT_FLOAT_EQ(geom(items[1]).startx, 0);
+}
+
+namespace {
+
+// A clamped spline of the degree over the control points, knots evenly
+// spaced inside.
+std::string clampedspline(int degree, const std::vector<std::pair<double, double>>& cps) {
+  const int n = static_cast<int>(cps.size());
+  std::string sp = groups({{0, "SPLINE"}, {8, "0"}, {70, "8"}, {71, std::to_string(degree)},
+                           {72, std::to_string(n + degree + 1)}, {73, std::to_string(n)}});
+  const int inner = n - degree - 1;
+  for (int k = 0; k <= degree; ++k) sp += groups({{40, "0"}});
+  for (int k = 1; k <= inner; ++k) sp += groups({{40, std::to_string(static_cast<double>(k) / (inner + 1))}});
+  for (int k = 0; k <= degree; ++k) sp += groups({{40, "1"}});
+  for (const auto& [x, y] : cps) sp += groups({{10, std::to_string(x)}, {20, std::to_string(y)}, {30, "0"}});
+  return sp;
+}
+
+std::string secname(const zitem* item) {
+  std::string s(assection(item)->name, 10);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+TEST(DxfRead, SplineConversionByDegree) {
+  // A quadratic of one span: one Bezier reproducing the parabola.
+  auto r = read(drawing(clampedspline(2, {{0, 0}, {10, 20}, {20, 0}})));
+  std::vector<zitem*> items = r->items();
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(secname(items[0]), "SP1");
+  ASSERT_EQ(items[1]->type, ITEM_BEZIER);
+  const zbezieritem* b = asbezier(items[1]);
+  // The cubic form of a quadratic: control points at 2/3 of the way to the
+  // quadratic's middle point.
+  EXPECT_NEAR(b->p[0].x, 0, 1e-4);
+  EXPECT_NEAR(b->p[1].x, 20.0 / 3, 1e-4);
+  EXPECT_NEAR(b->p[1].y, 40.0 / 3, 1e-4);
+  EXPECT_NEAR(b->p[2].x, 40.0 / 3, 1e-4);
+  EXPECT_NEAR(b->p[3].x, 20, 1e-4);
+
+  // Degrees 4 to 7: a chain of arcs fitted to the curve, grouped under the
+  // degree less one and the subdivisions used; it follows the curve within
+  // the fit's tolerance at its ends.
+  for (int degree = 4; degree <= 7; ++degree) {
+    std::vector<std::pair<double, double>> cps;
+    for (int i = 0; i <= degree + 2; ++i) cps.push_back({i * 10.0, (i % 2) * 10.0});
+    r = read(drawing(clampedspline(degree, cps)));
+    items = r->items();
+    ASSERT_GE(items.size(), 3u) << degree;
+    const std::string name = secname(items[0]);
+    const std::string head = "S" + std::to_string(degree - 1) + "A";
+    EXPECT_EQ(name.substr(0, 3), head) << name;
+    const int subdiv = name[3] - '0';
+    EXPECT_GE(subdiv, 2) << name;
+    EXPECT_LE(subdiv, 5) << name;
+    EXPECT_EQ(name[4], 'C') << name;
+    EXPECT_EQ(items.back()->type, ITEM_SECEND);
+    // Every group of four points makes one piece: 4 v (n - 1) steps over
+    // the curve, the spans' shared end points taken by both.
+    const int n = static_cast<int>(cps.size());
+    const int steps = 4 * subdiv * (n - 1);
+    const int pieces = static_cast<int>(items.size()) - 2;
+    EXPECT_GE(pieces, steps / 4) << name;
+    EXPECT_LE(pieces, (steps + (n - degree) - 1 + 3) / 4) << name;
+    for (size_t k = 1; k + 1 < items.size(); ++k) ASSERT_EQ(items[k]->type, ITEM_LINE) << name;
+    EXPECT_NEAR(asline(items[1])->geom.startx, 0, 1e-3);
+    EXPECT_NEAR(asline(items[items.size() - 2])->geom.endx, cps.back().first, 1e-3);
+    for (size_t k = 2; k + 1 < items.size(); ++k) {
+      EXPECT_NEAR(asline(items[k])->geom.startx, asline(items[k - 1])->geom.endx, 1e-3) << name << k;
+      EXPECT_NEAR(asline(items[k])->geom.starty, asline(items[k - 1])->geom.endy, 1e-3) << name << k;
+    }
+  }
+
+  // A straight spline of degree 5 fits at once with two subdivisions, as
+  // straight pieces.
+  r = read(drawing(clampedspline(5, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}})));
+  items = r->items();
+  ASSERT_GE(items.size(), 3u);
+  EXPECT_EQ(secname(items[0]), "S4A2C1");
+  for (size_t k = 1; k + 1 < items.size(); ++k) EXPECT_LT(asline(items[k])->geom.radius, 0.0f);
+
+  // Degree 1 makes nothing.
+  r = read(drawing(clampedspline(1, {{0, 0}, {10, 0}})));
+  EXPECT_TRUE(r->items().empty());
+  EXPECT_EQ(r->code, "      ");
 }
 
 // A SPLINE given only by the points it passes through (no knots, no control

@@ -16,6 +16,7 @@
 #include "core/exchange/importforeign.h"
 #include "core/exchange/importlayout.h"
 #include "core/exchange/importtuning.h"
+#include "core/geom/primitives.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
@@ -585,4 +586,171 @@ TEST(ImportPost, DamagedTreesFinish) {
     clearmsg();
     freeimpattrs(&list);
   }
+}
+
+namespace {
+
+struct scratchdesign {
+  zdoc_tag* doc = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  scratchdesign(int format) {
+    initdoc(doc);
+    doc->loaded = 1;
+    doc->fileformat = format;
+    doc->unitscale = 1.0f;
+    doc->rootsection = newimporttop();
+  }
+  ~scratchdesign() {
+    freedoc(doc);
+    std::free(doc);
+    clearmsg();
+  }
+  zitemtree* section(const char* name, int number, int cls) {
+    zitemtree* s = newnamedtreenode(name);
+    char full[16];
+    std::snprintf(full, sizeof full, "%-10s", name);
+    addsectionnode(s, full, number, doc->rootsection);
+    s->header->classcode = static_cast<int16_t>(cls);
+    return s;
+  }
+  void rect(zitemtree* s, float x0, float y0, float x1, float y1, int rule = 1) {
+    const float c[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+    for (int k = 0; k < 4; ++k) {
+      zlineitem* l = newlinexy(c[k][0], c[k][1], c[k + 1][0], c[k + 1][1]);
+      l->typecode = static_cast<int16_t>(rule);
+      ashdr(l)->itemnum = static_cast<int16_t>(lastitemnum(s) + 100);
+      additemnode(doc, l, s, nullptr);
+    }
+  }
+};
+
+float realvar(zdoc_tag* doc, const char* name) {
+  float v = -1.0f;
+  if (getrealvarbyname(doc, name, &v) != 1) clearmsg();
+  return v;
+}
+
+}  // namespace
+
+TEST(ImportPost, UnstrokedPdfPathsBecomeFills) {
+  scratchdesign d(13);
+  definevarbyname(d.doc, "PDF.");
+  setrealvarbyname(d.doc, "PDF.NATTR", 2.0f);
+  settextvarbyname(d.doc, "PDF.L1$", "A 0 '' -1 'Cyan' '' '' '' 100 0 0 0");
+  settextvarbyname(d.doc, "PDF.L2$", "B 0 '' -1 'Cyan' '' '' '' 100 0 0 0");
+  d.rect(d.section("D1", 100, 2001), 0, 0, 20, 10);
+  // Two lines that close nothing: kept as they are.
+  zitemtree* open = d.section("D2", 200, 2002);
+  additemnode(d.doc, newlinexy(0, 0, 5, 0), open, nullptr);
+  additemnode(d.doc, newlinexy(5, 0, 5, 5), open, nullptr);
+  clearmsg();
+  tuning t("0 0 0 0 0 0 1\n", "PDF", 2);
+  zimpattrlist list;
+  loadimportattrs(d.doc, "PDF.", &list);
+  matchallimportattrs(d.doc, t.tune.get(), &list);
+  EXPECT_EQ(regroupimport(13, d.doc, t.tune.get(), &list, 0, false), 0);
+  std::vector<zitemtree*> moved;
+  std::function<void(zitemtree*)> walk = [&](zitemtree* s) {
+    foreachsectionentry(s, [&](zitemtree* n) {
+      if (n->header == nullptr) return;
+      if (n->header->name[0] == 'D' && n->header->name[1] != ' ') moved.push_back(n);
+      else walk(n);
+    });
+  };
+  walk(d.doc->rootsection);
+  ASSERT_EQ(moved.size(), 2u);
+  for (zitemtree* n : moved) {
+    EXPECT_GT(n->header->classcode, 1000);
+    EXPECT_EQ(n->header->stroke, 10);
+    EXPECT_EQ(n->header->strokewidth, 0.0f);
+  }
+  zitemtree* filled = nameof(moved[0]) == "D1" ? moved[0] : moved[1];
+  zitemtree* kept = filled == moved[0] ? moved[1] : moved[0];
+  // The rectangle is now a loop section of cut rules with the fill colour.
+  const std::vector<std::string> subs = sectionnames(filled);
+  ASSERT_EQ(subs.size(), 1u);
+  const std::vector<zitem*> loopitems = itemsof(filled);
+  ASSERT_EQ(loopitems.size(), 4u);
+  for (zitem* i : loopitems) {
+    ASSERT_EQ(i->type, ITEM_LINE);
+    EXPECT_EQ(asline(i)->typecode, 14);
+  }
+  EXPECT_EQ(itemsof(kept).size(), 2u);
+  EXPECT_TRUE(sectionnames(kept).empty());
+  freeimpattrs(&list);
+}
+
+TEST(ImportPost, SheetIsRebuiltFromTheImportedBox) {
+  for (const bool ssize : {false, true}) {
+    scratchdesign d(8);
+    d.rect(d.section("SHEET", 100, 0), 10, 20, 110, 70);
+    d.rect(d.section("DIE", 200, 0), 20, 30, 40, 50);
+    definevarbyname(d.doc, "SSIZE.");
+    setrealvarbyname(d.doc, "SSIZE.MINX", 5.0f);
+    setrealvarbyname(d.doc, "SSIZE.MAXX", 205.0f);
+    setrealvarbyname(d.doc, "SSIZE.MINY", 10.0f);
+    setrealvarbyname(d.doc, "SSIZE.MAXY", 110.0f);
+    clearmsg();
+    importsheet(d.doc, ssize);
+    EXPECT_TRUE(msgok());
+    EXPECT_EQ(realvar(d.doc, "LAY.SHT1.SIZEX"), ssize ? 200.0f : 100.0f);
+    EXPECT_EQ(realvar(d.doc, "LAY.SHT1.SIZEY"), ssize ? 100.0f : 50.0f);
+    zitemtree* sheet = findsubsection(d.doc->rootsection, "SHEET");
+    ASSERT_NE(sheet, nullptr) << ssize;
+    EXPECT_EQ(sectionnames(sheet), std::vector<std::string>({"EDGE", "USABLE"}));
+    EXPECT_EQ(sheet->extent.xmin, 0.0f);
+    EXPECT_EQ(sheet->extent.xmax, ssize ? 200.0f : 100.0f);
+    // The design moved with the box's corner.
+    zitemtree* die = findsubsection(d.doc->rootsection, "DIE");
+    ASSERT_NE(die, nullptr);
+    EXPECT_EQ(die->extent.xmin, ssize ? 15.0f : 10.0f);
+    EXPECT_EQ(die->extent.ymin, ssize ? 20.0f : 10.0f);
+  }
+  // The CFF2 post-import widens the box by the sixth option value.
+  for (const int opt : {0, 1}) {
+    scratchdesign d(8);
+    adddefaultsections(d.doc, d.doc->rootsection, true);
+    d.rect(findsubsection(d.doc->rootsection, "SHEET"), 0, 0, 100, 50);
+    definevarbyname(d.doc, "SSIZE.");
+    setrealvarbyname(d.doc, "SSIZE.MINX", 0.0f);
+    setrealvarbyname(d.doc, "SSIZE.MAXX", 300.0f);
+    setrealvarbyname(d.doc, "SSIZE.MINY", 0.0f);
+    setrealvarbyname(d.doc, "SSIZE.MAXY", 60.0f);
+    clearmsg();
+    zimporttune tune{};
+    tune.optioncount = 6;
+    tune.optints[5] = opt;
+    tune.optints[4] = 1 - opt;
+    ipostimporttune_impl(d.doc, "CFF2", &tune, nullptr, 1, 0, 1.0f);
+    if (opt != 0) EXPECT_EQ(realvar(d.doc, "LAY.SHT1.SIZEX"), 300.0f);
+    else EXPECT_NE(realvar(d.doc, "LAY.SHT1.SIZEX"), 300.0f);
+  }
+}
+
+TEST(ImportPost, CurveConversionReplacesBeziersInTheirSections) {
+  scratchdesign d(3);
+  zitemtree* s = d.section("S", 100, 0);
+  zitemtree* inner = newnamedtreenode("T");
+  addsectionnode(inner, "T         ", 100, s);
+  zitem* b = nullptr;
+  allocitem(&b, ITEM_BEZIER);
+  const zcoord_tag p[4] = {{0, 0}, {10, 20}, {30, 20}, {40, 0}};
+  for (int k = 0; k < 4; ++k) asbezier(b)->p[k] = p[k];
+  asbezier(b)->typecode = 1;
+  ashdr(b)->itemnum = 100;
+  additemnode(d.doc, b, inner, nullptr);
+  zlineitem* l = newlinexy(0, 0, 40, 0);
+  ashdr(l)->itemnum = 200;
+  additemnode(d.doc, l, inner, nullptr);
+  clearmsg();
+  convertsectionbeziers(d.doc, d.doc->rootsection);
+  EXPECT_TRUE(msgok());
+  const std::vector<zitem*> items = itemsof(inner);
+  int beziers = 0;
+  for (zitem* i : items) beziers += i->type == ITEM_BEZIER ? 1 : 0;
+  EXPECT_EQ(beziers, 0);
+  ASSERT_GE(items.size(), 3u);
+  // The pieces still run from one end of the curve to the other.
+  EXPECT_NEAR(s->extent.xmin, 0.0f, 1e-3f);
+  EXPECT_NEAR(s->extent.xmax, 40.0f, 1e-3f);
+  EXPECT_NEAR(s->extent.ymax, 15.0f, 0.1f);
 }

@@ -560,6 +560,66 @@ TEST(VellumGeometry, JoiningAndAngles) {
   EXPECT_NEAR(vtlArcSweep(q), 90.0, 1e-9);
 }
 
+TEST(VellumGeometry, VectorsAndMatrices) {
+  double v[4] = {3, 0, 4, 0}, out[4] = {9, 9, 9, 9};
+  EXPECT_EQ(vtlVecDiv(4, v, 0.0, out), -4);
+  EXPECT_EQ(out[0], 9.0);  // untouched on a zero divisor
+  EXPECT_EQ(vtlVecNormalize(v, out), 0);
+  EXPECT_DOUBLE_EQ(out[0], 0.6);
+  EXPECT_DOUBLE_EQ(out[2], 0.8);
+  const double zero[4] = {0, 0, 0, 0};
+  EXPECT_EQ(vtlVecNormalize(zero, out), -4);
+  EXPECT_EQ(vtlVecEqual(out, zero), 1);
+  vtlSetVec(4, v, 1, 2, 3, 4);
+  EXPECT_EQ(v[3], 4.0);
+  EXPECT_EQ(vtlVecEqual(v, zero), 0);
+
+  double m[16];
+  for (int i = 0; i < 16; ++i) m[i] = i;
+  vtlVecTimesMatrix(v, m, v);  // in place: row vector times rows
+  EXPECT_EQ(v[0], 1 * 0 + 2 * 4 + 3 * 8 + 4 * 12);
+  EXPECT_EQ(v[3], 1 * 3 + 2 * 7 + 3 * 11 + 4 * 15);
+  vtlTranspose(m, m);
+  EXPECT_EQ(m[1], 4.0);
+  EXPECT_EQ(m[4], 1.0);
+
+  // A row of zeros, a singular matrix.
+  double z[16] = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  int perm[4];
+  EXPECT_EQ(vtlLuDecompose(z, perm), -4);
+  double s[16] = {1, 2, 0, 0, 2, 4, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  EXPECT_EQ(vtlLuDecompose(s, perm), -1);
+}
+
+TEST(VellumGeometry, SolveScalesRowsAndTakesAnySize) {
+  // (m transposed) x = rhs with rows of very different sizes.
+  const double mt[16] = {1e-3, 1e12, 0, 0, 1, 1e12, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  double m[16];
+  vtlTranspose(mt, m);
+  const double x0[4] = {1, 2, 3, 4};
+  double rhs[4] = {0, 0, 0, 0};
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) rhs[r] += mt[r * 4 + c] * x0[c];
+  double x[4];
+  ASSERT_EQ(vtlSolve(4, rhs, m, x), 0);
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(x[i], x0[i], 1e-6) << i;
+
+  // Sizes other than four: two (fixed space) and six (allocated space).
+  for (int n : {2, 6}) {
+    std::vector<double> a(n * n), b(n, 0.0), want(n), got(n);
+    for (int r = 0; r < n; ++r) {
+      want[r] = r + 1;
+      for (int c = 0; c < n; ++c) a[r * n + c] = r == c ? n + 1.0 : 1.0 / (r + c + 1);
+    }
+    // b = a^T want
+    for (int r = 0; r < n; ++r)
+      for (int c = 0; c < n; ++c) b[r] += a[c * n + r] * want[c];
+    ASSERT_EQ(vtlSolve(n, b.data(), a.data(), got.data()), 0) << n;
+    for (int i = 0; i < n; ++i) EXPECT_NEAR(got[i], want[i], 1e-9) << n;
+  }
+  EXPECT_EQ(vtlSolve(0, rhs, m, x), -1);
+}
+
 TEST(VellumDocument, StructureAndQueries) {
   const struct {
     const char* value;

@@ -12,7 +12,10 @@
 
 #include "core/fold/closureflaps.h"
 #include "core/fold/closurepanels.h"
+#include "core/fold/facebends.h"
+#include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
+#include "core/mfg/loops.h"
 #include "core/fold/overlappanels.h"
 #include "core/lang/varstore.h"
 #include "core/geom/itemends.h"
@@ -309,6 +312,23 @@ TEST_F(ClosureStyles, FlexedClosureIsStoredUntilItsHingeIsTurnedFlat) {
   clearmsg();
 }
 
+TEST_F(ClosureStyles, SettingAHingeAngleLaysTheClosureFlatFirst) {
+  end e = make({hookpanel, trappanel, rightpanel, leftpanel});
+  ASSERT_EQ(recogniseclosure(doc_, e.q, kClosurePanels, 1, false, nullptr), 1);
+  clearmsg();
+  zclosure c;
+  ASSERT_EQ(findclosure(doc_, e.d, 0, &c), 1);
+  zselnode3d* n = newselnode();
+  n->design = e.d;
+  n->fold = c.panels[1].hinge;
+  state()->foldselection = n;
+  setfoldangles(doc_, 2, 90.0f);
+  clearmsg();
+  freesellist(&state()->foldselection);
+  for (zfoldface* f = e.d->facelist; f != nullptr; f = f->next) EXPECT_FALSE(faceflexed(f));
+  EXPECT_EQ(findclosure(doc_, e.d, 0, nullptr), 0);
+}
+
 TEST_F(ClosureStyles, PriorityFlexesOnlyWhenARequestNamesAClosureFace) {
   end e = make({hookpanel, trappanel, rightpanel, leftpanel});
   zfoldface* body = e.d->facelist;
@@ -388,6 +408,27 @@ TEST_F(ClosureStyles, FlexedClosureLeadsTheOverlapGroups) {
   EXPECT_EQ(r.entries[8].design, e.d);
   std::free(r.bounds);
   std::free(r.entries);
+  // A face's own closure outline, when it has one, gives its point.
+  zfoldface* flap = c.panels[0].flapface;
+  ASSERT_NE(flap, nullptr);
+  flap->savedoutline = foldtest::square(1, 201, 1);
+  zcoord_tag in{};
+  findinsidepointchain(flap->savedoutline, &in);
+  const float at[2] = {in.x, in.y};
+  zpt3 want{}, wn{};
+  getfacepoint3d(e.d, flap, at, &want, &wn);
+  zoverlapresult none;
+  none.bounds = static_cast<int32_t*>(std::calloc(1, sizeof(int32_t)));
+  n = 0;
+  ASSERT_EQ(addclosureoverlapgroup(doc_, e.d, &none, &n, &c), 1);
+  ASSERT_EQ(n, 8);
+  ASSERT_EQ(none.groupcount, 1);
+  EXPECT_EQ(none.entries[4].face, flap);
+  EXPECT_NEAR(none.entries[4].point[0], want.x, 1e-3f);
+  EXPECT_NEAR(none.entries[4].point[1], want.y, 1e-3f);
+  EXPECT_NEAR(none.entries[4].point[2], want.z, 1e-3f);
+  std::free(none.bounds);
+  std::free(none.entries);
 }
 
 TEST_F(ClosureStyles, FlatFacesInTheClosurePlaneCompleteTheClosure) {

@@ -12,6 +12,8 @@
 #include "core/fold/bendrulings.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldorder.h"
+#include "core/fold/helpers3d.h"
+#include "core/fold/release3d.h"
 #include "core/fold/rangefault.h"
 #include "core/geom/primitives.h"
 #include "core/model/itemtrees.h"
@@ -128,6 +130,38 @@ TEST_F(FacePoints, LinkedFacesShiftByTheMeanCaliperAndFlipOnEqualSides) {
   zfolddesign* ld = nullptr;
   zfoldface* lf = nullptr;
   EXPECT_FALSE(findlinkedface(d, f, f, &ld, &lf));
+}
+
+TEST_F(FacePoints, AJointFoldFrameSamplesOnlyItsOwnLine) {
+  // The chain of a joint-shaped fold starts with a piece of rule type 0;
+  // the sample that falls on it moves to the line's nearest point, and the
+  // middle is weighted by where the samples now lie along the chain.
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, -10, 10)});
+  zfoldface* f = ruledface(d, {0, 5, 10});
+  zfold* joint = fold(d, f, nullptr, 0, 5, 8, 5, 2.0f);
+  zlineitem* piece = newlinexy(0, 5, 3, 5);
+  piece->typecode = 0;
+  zlineitem* line = newlinexy(3, 5, 8, 5);
+  line->typecode = 2;
+  piece->next = line;
+  joint->items = piece;
+  for (const int shape : {4, 0}) {
+    joint->shape = static_cast<int16_t>(shape);
+    zmatrix3d m{};
+    curvefoldframe(d, f, joint, &m);
+    zpt3 pa, na, pb, nb, pq, nq;
+    ccgetfold(d, f, shape == 4 ? 3 : 2, 5, &pa, &na);
+    ccgetfold(d, f, 6, 5, &pb, &nb);
+    ccgetfold(d, f, 4, 5, &pq, &nq);
+    // The chain's middle (4, 5) goes to the weighted samples (2/3 on the
+    // moved one) for the joint fold, to the surface point for a plain one.
+    const zpt3 at = xformflatpt(4, 5, m);
+    const zpt3 want = shape == 4 ? zpt3{(pb.x + 2 * pa.x) / 3, (pb.y + 2 * pa.y) / 3, (pb.z + 2 * pa.z) / 3} : pq;
+    EXPECT_NEAR(at.x, want.x, 1e-4) << shape;
+    EXPECT_NEAR(at.y, want.y, 1e-4) << shape;
+    EXPECT_NEAR(at.z, want.z, 1e-4) << shape;
+  }
+  idelitemlist_impl(&joint->items);
 }
 
 TEST_F(FacePoints, RuledFaceInterpolatesExtrapolatesAndKeepsNormalsOriented) {

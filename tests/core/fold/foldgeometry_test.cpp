@@ -234,6 +234,43 @@ TEST_F(FoldTransforms, AxisOnTheYAxisKindFourFacesAndMissingFaces) {
   EXPECT_TRUE(msgok());
 }
 
+TEST_F(FoldTransforms, ASegmentBesideACurvedPanelTurnsWithItsMaster) {
+  // The master segment (curve kind 3) between A and B comes first in the
+  // working order; a further segment (kind 4) reaches B from C, whose
+  // placement differs from A's. The segment places B as its master does.
+  zfolddesign* d = design({foldtest::square(0, -10, 10), foldtest::square(0, 0, 10), foldtest::square(10, 0, 10)});
+  zfoldface* a = d->facelist;
+  zfoldface* b = a->next;
+  zfoldface* c = b->next;
+  zfold* master = fold(d, a, b, 0, 0, 10, 0, kPi / 2);
+  master->kind = 3;
+  zfold* segment = fold(d, c, b, 10, 0, 10, 10, 1.0f);
+  segment->kind = 4;
+  segment->refpoint[0] = 5;
+  segment->refpoint[1] = 0;
+  c->facetransform = {{0, 1, 0, -1, 0, 0, 0, 0, 1, 7, 8, 9}};
+  ASSERT_NE(calcft(doc_, d, master, false), 0);
+  const zmatrix3d bymaster = b->facetransform;
+  b->facetransform = kIdentity3d;
+  ASSERT_NE(calcft(doc_, d, segment, false), 0);
+  for (int i = 0; i < 12; ++i) EXPECT_NEAR(b->facetransform.m[i], bymaster.m[i], 1e-6) << i;
+  // From the master's own first face the segment keeps its faces and takes
+  // the master's line and angle.
+  segment->firstface = a;
+  b->facetransform = kIdentity3d;
+  calcft(doc_, d, segment, false);
+  for (int i = 0; i < 12; ++i) EXPECT_NEAR(b->facetransform.m[i], bymaster.m[i], 1e-6) << i;
+  // A plain fold of the same faces turns about its own line.
+  segment->kind = 0;
+  segment->firstface = c;
+  calcft(doc_, d, segment, false);
+  const zpt3 p = xformflatpt(10, 5, b->facetransform);
+  const zpt3 q = xformflatpt(10, 5, c->facetransform);
+  EXPECT_NEAR(p.x, q.x, 1e-5);
+  EXPECT_NEAR(p.y, q.y, 1e-5);
+  EXPECT_NEAR(p.z, q.z, 1e-5);
+}
+
 TEST(FoldTransformHelpers, OrthonormalisingRestoresARotation) {
   // A rotation about x with a tiny first row: its columns are cycled, never
   // divided by a zero length.

@@ -494,6 +494,60 @@ TEST_F(FoldAngles, ATubeSolveGivesItsFoldsTheirAnglesBackAndTheirCrossJointsFoll
   EXPECT_EQ(tied->selmark, 1);
 }
 
+// One solution used for pass after pass keeps its arrays: a joint added
+// between two passes, with more joints than the kept room holds, is solved
+// and followed like one that was there from the start.
+TEST_F(FoldAngles, ASolutionKeptBetweenPassesSeesTheJointsAddedBetweenThem) {
+  const float x[4] = {0, 10, 0, 10};
+  zfold* f[4];
+  zfolddesign* d = ring(x, f);
+  makebaseface(doc_, d, nthface(d, 0), 1);
+  ASSERT_EQ(countjoints(d), 1);
+  togglefoldsel(doc_, d, f[0]);
+  zfoldsolution s{};
+  EXPECT_EQ(propagatefoldangles(doc_, 0, 90, &s), 1);
+  const int32_t room = s.roomstates;
+  EXPECT_GE(room, 3);
+  // Cross joints tying new folds to the tube's, more than the room left.
+  std::vector<zfold*> tied;
+  for (int k = 0; k < room + 1; ++k) {
+    zfold* t = fold(d, nthface(d, 1), nthface(d, 2), 5, 300.0f + 60 * k, 5, 350.0f + 60 * k, 1.0f);
+    zfold* pair[2] = {f[2], t};
+    zfoldface* faces[2] = {nthface(d, 1), nthface(d, 2)};
+    newjoint(d, nullptr, 3, pair, faces, 2, 0);
+    tied.push_back(t);
+  }
+  f[2]->angle = 2.0f;
+  EXPECT_EQ(propagatefoldangles(doc_, 0, 90, &s), 1);
+  EXPECT_GT(s.roomstates, room);
+  for (zfold* t : tied) {
+    EXPECT_FLOAT_EQ(t->angle, 2.0f);
+    EXPECT_EQ(t->selmark, 1);
+  }
+  // Dropping the joints again leaves the kept room larger than the pass.
+  for (zfoldjoint** slot = &d->joints; *slot != nullptr;) {
+    zfoldjoint* j = *slot;
+    if (j->kind != 3) {
+      slot = &j->next;
+      continue;
+    }
+    *slot = j->next;
+    j->next = nullptr;
+    freejoint(j);
+  }
+  ASSERT_EQ(countjoints(d), 1);
+  for (zfold* t : tied) t->angle = 1.0f;
+  EXPECT_EQ(propagatefoldangles(doc_, 0, 90, &s), 1);
+  for (zfold* t : tied) EXPECT_FLOAT_EQ(t->angle, 1.0f);
+  freefoldsolution(&s);
+  // The angle command's own solution, kept from call to call, alike.
+  iSetFoldAngle_impl(doc_, 0, 80);
+  EXPECT_TRUE(msgok());
+  iSetFoldAngle_impl(doc_, 0, 70);
+  EXPECT_TRUE(msgok());
+  EXPECT_NEAR(std::fabs(f[0]->angle), 70 * 0.01745329f, 1e-5);
+}
+
 TEST_F(FoldAngles, ARebuiltTubeWithOneFlatFoldIsPosedAgain) {
   const float x[4] = {0, 10, 0, 10};
   zfold* f[4];

@@ -67,6 +67,21 @@ TEST_F(FoldStateVars, OneFoldWritesBaseFnAndMarksItsFirstFace) {
   EXPECT_TRUE(msgok());
 }
 
+TEST_F(FoldStateVars, TheFoldsKeepTheirOwnNumbersOnceWritten) {
+  zfolddesign* d = strip(4);
+  int16_t own = 40;
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) f->number = own--;
+  definevarbyname(flat_.doc, "FOLDA.");
+  savedesignfoldvars(doc_, nullptr, d, flat_.doc, 1);
+  // Written under the numbers of the save, in list order.
+  EXPECT_EQ(real(flat_.doc, "FOLDA.NFOLDS"), 3.0f);
+  EXPECT_EQ(real(flat_.doc, "FOLDA.O1"), 1.0f);
+  EXPECT_EQ(real(flat_.doc, "FOLDA.O3"), 3.0f);
+  own = 40;
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) EXPECT_EQ(f->number, own--);
+  clearmsg();
+}
+
 TEST_F(FoldStateVars, BendFacesListTheirSavedFoldsAndAngles) {
   zfolddesign* d = strip(4);
   zfoldface* middle = d->facelist->next;

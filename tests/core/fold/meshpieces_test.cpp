@@ -146,6 +146,24 @@ TEST_F(MeshPieces, LoopsCutTheQuadsOfBendStrips) {
   EXPECT_EQ(n, 6);
   EXPECT_NEAR(total, 1.6f + 1.6f + 1.8f + 1.5f, 1e-3);
   EXPECT_EQ(chain->value, 3);  // the first quad lost its middle
+  // Each loop carries a vertex wherever it crossed a quad's outline, and
+  // still runs as one closed ring.
+  auto vertexat = [](const zitem* list, float x, float y) {
+    for (const zitem* it = list; it != nullptr; it = it->next)
+      if (std::fabs(itemstart(it).x - x) < 0.005f && std::fabs(itemstart(it).y - y) < 0.005f) return true;
+    return false;
+  };
+  for (const float x : {4.0f, 6.0f})
+    for (const float y : {0.0f, 0.2f, 0.4f}) EXPECT_TRUE(vertexat(bite->items, x, y)) << x << " " << y;
+  EXPECT_EQ(countlist(bite->items), 10);
+  EXPECT_TRUE(vertexat(cover->items, 0, 0.75f));
+  EXPECT_TRUE(vertexat(cover->items, 10, 0.75f));
+  EXPECT_EQ(countlist(cover->items), 6);
+  for (const zholesec* l : {bite, cover})
+    for (const zitem* it = l->items; it != nullptr; it = it->next) {
+      const zitem* next = it->next != nullptr ? it->next : l->items;
+      EXPECT_LT(std::fabs(itemend(it).x - itemstart(next).x) + std::fabs(itemend(it).y - itemstart(next).y), 0.005f);
+    }
   releaseholeseclist(&bite);
   freelistchain(&chain);
 }

@@ -3,11 +3,13 @@
 #include "core/fold/camera3d.h"
 #include "core/fold/conlines3d.h"
 #include "core/fold/displaydata.h"
+#include "core/fold/foldchanges.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/measure3d.h"
 #include "core/fold/render3d.h"
+#include "core/fold/refoldservices.h"
 #include "core/fold/replacedesign.h"
 #include "foldfixture.h"
 
@@ -360,4 +362,214 @@ TEST_F(UndoEntriesTest, RefreshMeshesRemakesOnlyStaleDesigns) {
   refreshmeshes(doc_);
   for (zfolddesign* d : {a, b}) EXPECT_TRUE(d->facelist->mesh == nullptr || d->facelist->mesh->ready == 1);
   EXPECT_TRUE(a->facelist->mesh != ma || ma->npoints != 4);
+}
+
+namespace {
+// A step of the undo list holding an added design, made and closed.
+void addedstep(zdoc_tag* doc, zfolddesign* d) {
+  z3dundostep* u = push3dundo(doc->foldmodel, 1);
+  ASSERT_NE(u, nullptr);
+  recordaddeddesign(u, d);
+  trim3dundo(doc);
+}
+}  // namespace
+
+TEST_F(UndoEntriesTest, OnlyStepsOfWholeDesignsCountAgainstTheBound) {
+  zfolddesign* d = design({square(0, 0, 10), square(10, 0, 10)});
+  zfold* f = fold(d, d->facelist, d->facelist->next, 10, 0, 10, 10, 2.0f);
+  // A hundred steps of fold values above ten steps of added designs are
+  // all kept.
+  for (int i = 0; i < 10; ++i) addedstep(doc_, d);
+  for (int i = 0; i < 100; ++i) {
+    z3dundostep* u = push3dundo(state(), 1);
+    ASSERT_NE(u, nullptr);
+    recordfold(u, d, f);
+    trim3dundo(doc_);
+  }
+  EXPECT_EQ(undorecords3d(doc_), 110);
+  // The eleventh step of added designs frees the oldest one only.
+  addedstep(doc_, d);
+  EXPECT_EQ(undorecords3d(doc_), 110);
+  const z3dundostep* last = state()->undohead;
+  while (last->next != nullptr) last = last->next;
+  EXPECT_FALSE(last->added.empty());
+}
+
+TEST_F(UndoEntriesTest, EditsUnderAShownAnimationJoinItsPendingFrame) {
+  zfolddesign* d = design({square(0, 0, 10), square(10, 0, 10)});
+  zfold* f = fold(d, d->facelist, d->facelist->next, 10, 0, 10, 10, 2.0f);
+  z3danimation* anim = newanimation(doc_, 0);
+  ASSERT_NE(anim, nullptr);
+  state()->curanim = anim;
+  // No frames yet: closing a step leaves the pending frame alone.
+  z3dundostep* u = push3dundo(state(), 1);
+  recordfold(u, d, f);
+  trim3dundo(doc_);
+  EXPECT_EQ(state()->pending, nullptr);
+  anim->framecount = 1;
+  u = push3dundo(state(), 1);
+  recordfold(u, d, f);
+  f->angle = 3.0f;
+  trim3dundo(doc_);
+  ASSERT_NE(state()->pending, nullptr);
+  ASSERT_NE(state()->pending->folds, nullptr);
+  EXPECT_EQ(state()->pending->folds->fold, f);
+  EXPECT_EQ(state()->pending->folds->values[0], 2.0f);
+  // A later edit of the same fold keeps the frame's first value.
+  u = push3dundo(state(), 1);
+  recordfold(u, d, f);
+  f->angle = 1.0f;
+  trim3dundo(doc_);
+  EXPECT_EQ(state()->pending->folds->values[0], 2.0f);
+  EXPECT_EQ(state()->pending->folds->next, nullptr);
+  // Applying the pending frame gives the frame's value back, drops the
+  // frame and can itself be undone.
+  ASSERT_EQ(apply3dundo(4), 1);
+  EXPECT_EQ(f->angle, 2.0f);
+  EXPECT_EQ(state()->pending, nullptr);
+  EXPECT_EQ(apply3dundo(4), 0);
+  state()->curanim = nullptr;
+  ASSERT_EQ(apply3dundo(0), 1);
+  EXPECT_EQ(f->angle, 1.0f);
+}
+
+TEST_F(UndoEntriesTest, FramesStepBothWaysAndEachStepCanBeUndone) {
+  zfolddesign* d = design({square(0, 0, 10), square(10, 0, 10)});
+  zfold* f = fold(d, d->facelist, d->facelist->next, 10, 0, 10, 10, 0.5f);
+  EXPECT_EQ(apply3dundo(2), 0);  // no animation shown
+  EXPECT_EQ(apply3dundo(3), 0);
+  EXPECT_EQ(apply3dundo(5), 0);  // no configurations
+  z3danimation* anim = newanimation(doc_, 0);
+  anim->framecount = 2;
+  anim->ahead = newchange();
+  addfoldchange(anim->ahead, d, f, 1.5f, 0.0f, 0.0f);
+  state()->curanim = anim;
+  EXPECT_EQ(apply3dundo(2), 0);  // nothing behind
+  ASSERT_EQ(apply3dundo(3), 1);
+  EXPECT_EQ(f->angle, 1.5f);
+  EXPECT_EQ(anim->ahead, nullptr);
+  ASSERT_NE(anim->behind, nullptr);
+  ASSERT_EQ(apply3dundo(2), 1);
+  EXPECT_EQ(f->angle, 0.5f);
+  ASSERT_NE(anim->ahead, nullptr);
+  EXPECT_EQ(anim->behind, nullptr);
+  // Each frame applied left a step of its own on the undo list.
+  state()->curanim = nullptr;
+  EXPECT_EQ(undorecords3d(doc_), 2);
+  ASSERT_EQ(apply3dundo(0), 1);
+  EXPECT_EQ(f->angle, 1.5f);
+}
+
+TEST_F(UndoEntriesTest, TheConfigurationKeepsItsValuesAndAPlainUndoReturns) {
+  zfolddesign* d = design({square(0, 0, 10), square(10, 0, 10)});
+  zfold* f = fold(d, d->facelist, d->facelist->next, 10, 0, 10, 10, 0.25f);
+  z3danimation* config = newanimation(doc_, 1);
+  ASSERT_NE(config, nullptr);
+  config->ahead = newchange();
+  addfoldchange(config->ahead, d, f, 1.0f, 0.0f, 0.0f);
+  ASSERT_EQ(apply3dundo(5), 1);
+  EXPECT_EQ(f->angle, 1.0f);
+  EXPECT_EQ(config->ahead->folds->values[0], 1.0f);
+  ASSERT_EQ(apply3dundo(5), 1);  // applied again: the same pose
+  EXPECT_EQ(f->angle, 1.0f);
+  ASSERT_EQ(apply3dundo(0), 1);
+  ASSERT_EQ(apply3dundo(0), 1);
+  EXPECT_EQ(f->angle, 0.25f);
+}
+
+TEST_F(UndoEntriesTest, RemovingAllDimensionsIsOneStepUnlessOneIsOpen) {
+  undoremovealldims(doc_);  // none: no step
+  EXPECT_EQ(undorecords3d(doc_), 0);
+  for (int n : {4, 5, 6}) {
+    z3ddim* d = new z3ddim{};
+    d->number = n;
+    state()->dims3d.push_back(d);
+  }
+  state()->dimsel.push_back(state()->dims3d[1]);
+  state()->dimselection = 1;
+  undoremovealldims(doc_);
+  EXPECT_TRUE(state()->dims3d.empty());
+  EXPECT_TRUE(state()->dimsel.empty());
+  EXPECT_EQ(state()->undoopen, 0);
+  EXPECT_EQ(undorecords3d(doc_), 1);
+  ASSERT_EQ(apply3dundo(0), 1);
+  ASSERT_EQ(state()->dims3d.size(), 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(state()->dims3d[static_cast<size_t>(i)]->number, 4 + i);
+  // Within an open step they join it.
+  open3dundo(doc_);
+  undoremovealldims(doc_);
+  EXPECT_NE(state()->undoopen, 0);
+  EXPECT_EQ(open3dundostep(doc_)->dims.size(), 3u);
+  trim3dundo(doc_);
+}
+
+namespace {
+int gsolveranswer = 1;
+float gsolverdegrees = 0.0f;
+zfold* gsolverfold = nullptr;  // what the solver moves along with the selection
+}  // namespace
+
+class UndoSolverTest : public UndoEntriesTest {
+ protected:
+  void SetUp() override {
+    UndoEntriesTest::SetUp();
+    saved_ = gstandins;
+    // The solver drives the selected fold and moves one more fold with it.
+    gstandins.setfoldanglesdeg = [](zdoc_tag* doc, int, float degrees, std::vector<zsavedangle>* out) {
+      gsolverdegrees = degrees;
+      out->clear();
+      if (gsolveranswer != 1) return gsolveranswer;
+      const zselnode3d* n = doc->foldmodel->foldselection;
+      out->push_back({n->fold, n->design, 1, degrees * 0.01745329f});
+      if (gsolverfold != nullptr) out->push_back({gsolverfold, n->design, 1, 0.75f});
+      return 1;
+    };
+    gsolveranswer = 1;
+    gsolverfold = nullptr;
+  }
+  void TearDown() override {
+    gstandins = saved_;
+    UndoEntriesTest::TearDown();
+  }
+  zrefoldstandins saved_;
+};
+
+TEST_F(UndoSolverTest, TheSolverSetsTheAngleAndWhatFollowsIt) {
+  zfolddesign* d = design({square(0, 0, 10), square(10, 0, 10), square(20, 0, 10)});
+  zfold* f = fold(d, d->facelist, d->facelist->next, 10, 0, 10, 10, 0.2f);
+  zfold* g = fold(d, d->facelist->next, d->facelist->next->next, 20, 0, 20, 10, 0.1f);
+  zselnode3d* user = newselnode();
+  user->design = d;
+  user->fold = g;
+  state()->foldselection = user;
+  gsolverfold = g;
+  setfoldangleundo(doc_, nullptr, d, f, 0.5f, true);
+  EXPECT_NEAR(gsolverdegrees, 0.5f / 0.01745329f, 1e-3f);
+  EXPECT_EQ(f->angle, 0.5f);
+  EXPECT_EQ(g->angle, 0.75f);
+  EXPECT_EQ(state()->foldselection, user);  // the user's selection is back
+  // Out of reach: the fold still holds the angle asked for, nothing else moves.
+  gsolveranswer = 2;
+  setfoldangleundo(doc_, nullptr, d, f, 1.25f, false);
+  EXPECT_EQ(f->angle, 1.25f);
+  EXPECT_EQ(g->angle, 0.75f);
+  EXPECT_EQ(state()->foldselection, user);
+}
+
+TEST_F(UndoSolverTest, UndoAndRedoOfAFoldAngleGoThroughTheSolver) {
+  zfolddesign* d = design({square(0, 0, 10), square(10, 0, 10)});
+  zfold* f = fold(d, d->facelist, d->facelist->next, 10, 0, 10, 10, 0.3f);
+  z3dundostep* u = push3dundo(state(), 1);
+  recordfold(u, d, f);
+  f->angle = 1.1f;
+  trim3dundo(doc_);
+  gsolverdegrees = 0.0f;
+  ASSERT_EQ(apply3dundo(0), 1);
+  EXPECT_NEAR(gsolverdegrees, 0.3f / 0.01745329f, 1e-3f);
+  EXPECT_EQ(f->angle, 0.3f);
+  ASSERT_EQ(state()->redohead, u);
+  EXPECT_EQ(u->angles[0].angle, 1.1f);
+  ASSERT_EQ(apply3dundo(1), 1);
+  EXPECT_EQ(f->angle, 1.1f);
+  EXPECT_EQ(u->angles[0].angle, 0.3f);
 }

@@ -1001,6 +1001,51 @@ TEST_F(Unfolded, FoldsBetweenTheSameFacesShareTheirAngle) {
   }
 }
 
+TEST_F(Unfolded, DefaultFoldRunsAlongTheRightmostEdgeUntilTheFaceIsThere) {
+  for (const uint16_t keep : {uint16_t{0}, uint16_t{1}}) {
+    // A point at x = 12: the first of the two edges reaching it carries the fold.
+    zfolddesign* d = design({foldtest::outline({{0, 0}, {10, 0}, {12, 5}, {10, 10}, {0, 10}})});
+    std::vector<zitem*> edges;
+    for (zitem* i = d->facelist->outlineitems; i != nullptr; i = i->next) edges.push_back(i);
+    makedefaultfold(edges, d);
+    ASSERT_NE(d->foldlist, nullptr);
+    zfold* f = d->foldlist;
+    EXPECT_EQ(d->workingfolds, f);
+    EXPECT_EQ(f->masterlink, nullptr);
+    EXPECT_FLOAT_EQ(f->start[0], 10.0f);
+    EXPECT_FLOAT_EQ(f->start[1], 0.0f);
+    EXPECT_FLOAT_EQ(f->end[0], 12.0f);
+    EXPECT_FLOAT_EQ(f->end[1], 5.0f);
+    EXPECT_FLOAT_EQ(f->mid[0], 11.0f);
+    EXPECT_FLOAT_EQ(f->mid[1], 2.5f);
+    EXPECT_FLOAT_EQ(f->direction[0], 0.0f);
+    EXPECT_FLOAT_EQ(f->direction[1], 1.0f);
+    EXPECT_FLOAT_EQ(f->angle, 3.14159265f);
+    EXPECT_EQ(f->hidden, 1);
+    EXPECT_EQ(f->foldkind, 0);
+    ASSERT_NE(f->items, nullptr);
+    EXPECT_EQ(asline(f->items)->typecode, 1);
+    EXPECT_NE(f->items, edges[1]);  // its own line
+    d->keepfolds = keep;
+    d->basefacep = nullptr;
+    dropdefaultfold(d);
+    EXPECT_EQ(d->basefacep, d->facelist);
+    if (keep != 0) {
+      EXPECT_EQ(d->foldlist, f);
+      freefoldlist(&d->foldlist);
+      d->workingfolds = nullptr;
+    } else {
+      EXPECT_EQ(d->foldlist, nullptr);
+      EXPECT_EQ(d->workingfolds, nullptr);
+      EXPECT_EQ(d->nofolds, 1);
+    }
+  }
+  // Nothing to run along: no fold.
+  zfolddesign* e = design({foldtest::square(0, 0, 10)});
+  makedefaultfold({}, e);
+  EXPECT_EQ(e->foldlist, nullptr);
+}
+
 TEST_F(Unfolded, FoldsAreNumberedWithoutRepeats) {
   zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10), foldtest::square(20, 0, 10)});
   zfoldface* a = d->facelist;

@@ -17,6 +17,7 @@ class BlankingTest : public ExprDocTest {
   // A grid: bar number 4 with three copies of an L-shaped bar (100 along x,
   // then 50 down: a turn of 270 degrees) of width 3, and two copies of a
   // straight bar of width 2; the inner frame 0..600 by 0..400.
+  static constexpr int kGridBar = 242;  // the rule type the grid bars are drawn with
   void makeblanker() {
     layout();
     zitemtree* frame = section(root(), "BLKFRAME", 100);
@@ -25,12 +26,13 @@ class BlankingTest : public ExprDocTest {
     for (int k = 0; k < 3; ++k) {
       zitemtree* bar = section(grid, ("L" + std::to_string(k)).c_str(), 200 + 100 * k, 0, 3.0f);
       const float y = 100.0f + 80.0f * static_cast<float>(k);
-      line(bar, 100, 10, y, 110, y);
-      line(bar, 200, 110, y, 110, y - 50);
+      line(bar, 100, 10, y, 110, y, kGridBar);
+      line(bar, 200, 110, y, 110, y - 50, kGridBar);
     }
     for (int k = 0; k < 2; ++k) {
       zitemtree* bar = section(grid, ("S" + std::to_string(k)).c_str(), 600 + 100 * k, 0, 2.0f);
-      line(bar, 100, 200, 50.0f + 20.0f * static_cast<float>(k), 500, 50.0f + 20.0f * static_cast<float>(k));
+      line(bar, 100, 200, 50.0f + 20.0f * static_cast<float>(k), 500, 50.0f + 20.0f * static_cast<float>(k),
+           kGridBar);
     }
     zitemtree* inner = section(section(frame, "FRAME", 200), "INNER", 100);
     line(inner, 100, 0, 0, 600, 0);

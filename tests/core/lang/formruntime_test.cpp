@@ -89,6 +89,38 @@ TEST_F(FormRuntime, FieldsShowTheirValues) {
   EXPECT_EQ(promptarea.rows[5].attrs[1], kAttrField);
 }
 
+// A field that would run past the console's edge is refused, however wide.
+TEST_F(FormRuntime, AFieldPastTheConsoleEdgeIsRefused) {
+  ASSERT_EQ(build({"DEFINE T$", "MTITLE 'Box'", "MPROMPT 'T' VARIABLE T$:5", "ENDMENU"}), "");
+  char text[kScreenColumns + 2];
+  for (int width : {kScreenColumns + 5, kScreenColumns - item(1)->valuecolumn + 2}) {
+    item(1)->width = static_cast<int16_t>(width);
+    clearmsg();
+    showmenuitem(1, 0, 1, text);
+    EXPECT_TRUE(msgis("UIDROW")) << width;
+  }
+  clearmsg();
+}
+
+// With the debug option on, a form that resumes without an item under the
+// cursor says which item the seed search gave it.
+TEST_F(FormRuntime, TheDebugOptionTellsTheSeedOfAResumedForm) {
+  ASSERT_EQ(build({"DEFINE L", "MTITLE 'Box'", "MPROMPT 'Length' VARIABLE L:8", "MBUTTON 'Double'", "ACTION",
+                   "SET L=L*2", "ENDACTION", "ENDMENU"}),
+            "");
+  int close = 0, start = 0, resume = 0;
+  runanswer(0, 2, 2, &close, &start, &resume);
+  ASSERT_EQ(start, 1);
+  gwork->debug = 1;
+  promptarea.consoleseed = 0;
+  form()->curitem = 0;
+  form()->seedanswer = kAnswerReset;  // an answer that leaves the form waiting
+  gformoutput.clear();
+  returnaction();
+  gwork->debug = 0;
+  EXPECT_NE(gformoutput.find("DORETACTION valid seed = 2"), std::string::npos) << gformoutput;
+}
+
 TEST_F(FormRuntime, TheSeedIsTheAcceptButtonElseTheLastItem) {
   ASSERT_EQ(build({"DEFINE A B C", "MTITLE 'Box'", "MPROMPT 'A' VARIABLE A:4", "MPROMPT 'B' VARIABLE B:4",
                    "MPROMPT 'C' VARIABLE C:4", "MBUTTON 'OK'", "ENDMENU"}),

@@ -42,18 +42,24 @@ TEST_F(BlankingClasses, NamesReusedWithoutRegardToCaseAndTheLastClassIsKept) {
 }
 
 TEST_F(BlankingClasses, BarsOfOneShapeAndMirroredBars) {
+  constexpr int kBar = 242;
   layout();
   zitemtree* grid = section(section(root(), "BLKFRAME", 100), "GRID", 100);
   // 250 copies of an L-shaped bar turning right, then one turning left.
   for (int k = 0; k < 250; ++k) {
     zitemtree* bar = section(grid, ("L" + std::to_string(k)).c_str(), 100 + 10 * k, 0, 3.0f);
     const float y = 100.0f + 80.0f * static_cast<float>(k);
-    line(bar, 100, 10, y, 110, y);
-    line(bar, 200, 110, y, 110, y - 50);
+    line(bar, 100, 10, y, 110, y, kBar);
+    line(bar, 200, 110, y, 110, y - 50, kBar);
+    // A plain construction line inside the bar is not part of its centre line.
+    if (k == 7) line(bar, 300, 110, y - 50, 150, y - 50, 1);
   }
   zitemtree* mirrored = section(grid, "M", 5000, 0, 3.0f);
-  line(mirrored, 100, 10, -100, 110, -100);
-  line(mirrored, 200, 110, -100, 110, -50);
+  line(mirrored, 100, 10, -100, 110, -100, kBar);
+  line(mirrored, 200, 110, -100, 110, -50, kBar);
+  // A bar in a section of a class outside 0..2 and 100.. is not searched.
+  zitemtree* hidden = section(grid, "X", 6000, 5, 3.0f);
+  line(hidden, 100, 0, -300, 30, -300, kBar);
   zgridcache* c = gridbarshapes();
   ASSERT_NE(c, nullptr);
   ASSERT_EQ(c->shapes.size(), 2u);

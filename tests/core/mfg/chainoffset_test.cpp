@@ -178,6 +178,56 @@ TEST(ChainOffset, LoopRemoval) {
   EXPECT_EQ(circle, nullptr);
 }
 
+TEST(ChainOffset, LoopRemovalOfOpenAndSelfClosingChains) {
+  // A notch 1 wide, offset by 2 to the side it opens on: the loop its walls
+  // make is dropped and the path runs from its start to its end at y = 2,
+  // dipping over the notch where the two corner arcs meet.
+  zitem* notch = polygon({{0, 0}, {10, 0}, {10, -1}, {11, -1}, {11, 0}, {20, 0}}, false);
+  EXPECT_EQ(offsetchain(-2, 0, 0, &notch), 0);
+  ASSERT_NE(notch, nullptr);
+  EXPECT_EQ(pieces(notch), 1);
+  float length = 0;
+  const float dip = std::sqrt(4.0f - 0.25f);
+  for (const zitem* i = notch; i != nullptr; i = i->next) {
+    EXPECT_GT(asline(i)->geom.starty, dip - 0.005f);
+    EXPECT_LT(asline(i)->geom.endy, 2.005f);
+    length += asline(i)->geom.length;
+  }
+  EXPECT_NEAR(asline(notch)->geom.startx, 0, 0.005);
+  // Two lines of 10 and 9 and two arcs of radius 2 from the top to the dip.
+  EXPECT_NEAR(length, 19 + 4 * std::atan2(0.5f, dip), 0.002);
+  idelitemlist_impl(&notch);
+
+  // An open horseshoe with converging legs whose inward offset meets itself
+  // comes back closed, turning the way the horseshoe runs (clockwise).
+  zitem* shoe = polygon({{3, 0}, {0, 10}, {5, 10}, {10, 10}, {7, 0}}, false);
+  EXPECT_EQ(offsetchain(2.5f, 1, 0, &shoe), 0);
+  ASSERT_NE(shoe, nullptr);
+  EXPECT_TRUE(closedchainends(shoe));
+  EXPECT_EQ(pieces(shoe), 1);
+  EXPECT_LT(calcchainarea(shoe), 0);
+  for (const zitem* i = shoe; i != nullptr; i = i->next) EXPECT_GT(asline(i)->geom.starty, 1.2f);
+  idelitemlist_impl(&shoe);
+
+  // A single item too short to offset gives nothing, and no failure.
+  zitem* speck = polygon({{0, 0}, {0.003f, 0}}, false);
+  EXPECT_EQ(offsetchain(1, 0, 0, &speck), 0);
+  EXPECT_EQ(speck, nullptr);
+
+  // A square shrunk past half its side vanishes; grown, it keeps its
+  // orientation (positive area) under both corner styles.
+  for (int style : {0, 1}) {
+    zitem* gone = square(0, 0, 4);
+    EXPECT_EQ(offsetchain(-2.5f, style, 0, &gone), 0) << style;
+    EXPECT_EQ(gone, nullptr) << style;
+    zitem* grown = square(0, 0, 4);
+    EXPECT_EQ(offsetchain(1, style, 0, &grown), 0) << style;
+    ASSERT_NE(grown, nullptr);
+    EXPECT_GT(calcchainarea(grown), 16) << style;
+    idelitemlist_impl(&grown);
+  }
+}
+
 TEST(ChainOffset, LongChainsOffsetWhole) {
   // More items than 16-bit numbers hold.
   const int n = 100000;

@@ -269,4 +269,86 @@ TEST_F(CornerCuts, TheBoundaryGridGivesTheCutsOfTheWalk) {
   }
 }
 
+TEST_F(CornerCuts, LongCutsAcrossALargeGridStopWhereTheWalkDoes) {
+  // A strip with square teeth on both sides, so many items that the grid
+  // is fine and a cut across it meets the boundary long before its end.
+  // Cuts along both axes and slanted ones, some running through corners
+  // (where two items are crossed at one distance) or along items: with
+  // the grid each ends where the walk along the chain ends it, and notes
+  // the item the search over every cell of its box notes.
+  const int teeth = 200;
+  const float w = 10.0f * teeth, h = 100, d = 30;
+  std::vector<std::pair<float, float>> v{{0, 0}};
+  for (int t = 0; t < teeth; ++t)
+    v.insert(v.end(), {{10.0f * t + 2, 0}, {10.0f * t + 2, d}, {10.0f * t + 8, d}, {10.0f * t + 8, 0}});
+  v.insert(v.end(), {{w, 0}, {w, h}});
+  for (int t = teeth - 1; t >= 0; --t)
+    v.insert(v.end(), {{10.0f * t + 8, h}, {10.0f * t + 8, h - d}, {10.0f * t + 2, h - d}, {10.0f * t + 2, h}});
+  v.push_back({0, h});
+  freepathlist(&region);
+  region = newpathnode();
+  for (size_t k = 0; k < v.size(); ++k) {
+    const auto a = v[k], b = v[(k + 1) % v.size()];
+    appenditem(&region->items, line(0, a.first, a.second, b.first, b.second));
+  }
+  itemlistextent(region->items, &region->extent);
+  struct Seg {
+    float x0, y0, x1, y1;
+  };
+  std::vector<Seg> segs;
+  for (int t = 0; t < teeth; t += 7) {
+    const float x = 10.0f * t;
+    for (float dx : {0.0f, 2.0f, 5.0f, 8.0f, 9.5f}) {
+      segs.push_back({x + dx, 1, x + dx, 1000});             // up, through corners at 2 and 8
+      segs.push_back({x + dx, h - 1, x + dx, -1000});        // down
+      segs.push_back({x + dx, 50, x + dx + 3000, 50.5f});    // nearly along x
+    }
+    segs.push_back({x + 5, 50, w + 500, 50});                 // right along the middle
+    segs.push_back({x + 5, 50, -500, 50});                    // left
+    segs.push_back({x + 1, d, x + 2000, d});                  // along the teeth's tops
+    segs.push_back({x + 5, 50, x + 5 + 40, 50 + 60});         // slanted
+    segs.push_back({x + 28, 50, x + 8 - 40, d - 40});         // through a corner at 45 degrees
+    segs.push_back({x + 2 - 20, d + 20, x + 2 + 40, d - 40});  // and the other way
+  }
+  auto trims = [&](bool noted) {
+    std::vector<float> out;
+    for (const Seg& s : segs) {
+      zitem* seg = line(0, s.x0, s.y0, s.x1, s.y1);
+      zcutfootprint fp;
+      bool cut;
+      {
+        const zfootprintscope scope(&fp);
+        cut = trimcutatboundary(region->items, seg);
+      }
+      out.push_back(cut ? 1.0f : 0.0f);
+      out.insert(out.end(), {asline(seg)->geom.endx, asline(seg)->geom.endy});
+      // The noted item, by its place in the chain.
+      float place = -1;
+      int k = 0;
+      for (const zitem* i = region->items; i != nullptr; i = i->next, ++k)
+        if (!fp.used.empty() && i == fp.used.front()) place = static_cast<float>(k);
+      if (noted) out.push_back(place);
+      ideleteitem_impl(&seg);
+    }
+    return out;
+  };
+  const std::vector<float> walked = trims(false);
+  std::vector<float> gridded, everycell, ends;
+  {
+    const zboundarygrid grid(region->items);
+    ASSERT_TRUE(grid.active());
+    gridded = trims(true);
+    ends = trims(false);
+    // Every cell of each cut's box visited: which of two items crossed at
+    // one distance is noted follows the order of the cells.
+    setgridfarskips(false);
+    everycell = trims(true);
+    setgridfarskips(true);
+  }
+  EXPECT_GT(std::count(walked.begin(), walked.end(), 1.0f), 100);
+  ASSERT_EQ(walked, ends);
+  ASSERT_EQ(everycell.size(), gridded.size());
+  for (size_t k = 0; k < everycell.size(); ++k) ASSERT_EQ(everycell[k], gridded[k]) << k;
+}
+
 }  // namespace

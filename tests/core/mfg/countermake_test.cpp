@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+#include <vector>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -18,6 +22,7 @@
 #include "core/model/search.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
+#include "core/ws/wssave.h"
 #include "tests/core/model/designfixture.h"
 
 namespace {
@@ -188,16 +193,38 @@ TEST_F(CounterMake, BadInputGivesThePlateOrNothing) {
   placepickupholes(marks, hole, parent);
   EXPECT_EQ(parent->left, nullptr);
   idelitemlist_impl(&marks);
-  // Two marks: a moved copy of the hole each.
+  // Two marks: a moved copy of the hole each, numbered by the view's step.
   zitem* two = line(0, 5, 5, 6, 5);
   appenditem(&two, line(0, 20, 5, 21, 5));
+  view.itemstep = 10;
   placepickupholes(two, hole, parent);
   zitemtree* second = sec(":H:CPH2");
   ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->firstnum, 110);
   EXPECT_EQ(second->header->classcode, 1000);
   EXPECT_NEAR(second->extent.xmin, 20, 1e-4);
   idelitemlist_impl(&two);
   idelitemlist_impl(&hole);
+}
+
+TEST_F(CounterMake, PickUpHoleDesignGivesItsToolingItemsOfItsDrawingClasses) {
+  additemnode(&doc, line(100, 0, 0, 10, 0, 100), doc.rootsection, nullptr);
+  additemnode(&doc, line(200, 0, 0, 0, 10, 1), doc.rootsection, nullptr);  // a cut: no counter tool
+  zitemtree* shown = addsection(doc.rootsection, "Y", 300, 5);
+  additemnode(&doc, line(100, 0, 0, 5, 5, 101), shown, nullptr);
+  zitemtree* other = addsection(doc.rootsection, "X", 400, 50);
+  additemnode(&doc, line(100, 0, 0, 5, -5, 100), other, nullptr);
+  const std::string file = ::testing::TempDir() + "pickup_" + std::to_string(::getpid()) + ".QRD";
+  ASSERT_EQ(savedesignfile(&doc, file.c_str(), 0), 1);
+  setcurdoc(&doc);
+  zitem* hole = loadpickuphole(file.c_str());
+  std::remove(file.c_str());
+  std::vector<int> codes;
+  for (const zitem* i = hole; i != nullptr; i = i->next) codes.push_back(asline(i)->typecode);
+  std::sort(codes.begin(), codes.end());
+  EXPECT_EQ(codes, (std::vector<int>{100, 101}));
+  idelitemlist_impl(&hole);
+  clearmsg();
 }
 
 TEST_F(CounterMake, ReverseChannelOutlines) {

@@ -9,6 +9,7 @@
 #include "core/geom/primitives.h"
 #include "core/mfg/laserreport.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/laserprocess.h"
 #include "core/mfg/tempoutput.h"
 #include "core/model/itemtrees.h"
 #include "tests/core/model/designfixture.h"
@@ -153,7 +154,7 @@ TEST_F(DieSplits, LeadInsTakeTheRuleOfTheirChain) {
   zitemtree* b = addsection(layer, "G2", 200);
   additemnode(&doc, line(100, 0, 0, 1, 0, 145), b, nullptr);
   additemnode(&doc, line(200, 1, 0, 5, 0, 173), b, nullptr);
-  leadinstaketheirrule(layer);
+  leadintypes(layer);
   std::vector<int> codes;
   for (zitemtree* s : {a, b})
     foreachsectionentry(s, [&](zitemtree* n) { codes.push_back(asline(n->item)->typecode); });

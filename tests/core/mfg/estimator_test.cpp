@@ -1178,6 +1178,43 @@ TEST_F(Plans, TheSearchFindsPricedLayouts) {
   EXPECT_EQ(patternpoolcount().made, patternpoolcount().free);
 }
 
+// The search keeps each row's placement while it searches a plan: a
+// search after the nests changed places its rows by the new nests, and
+// going back gives the first layout again.
+TEST_F(Plans, ASearchAfterTheNestsChangedPlacesRowsByTheNewNests) {
+  zlayestim* c = ctx();
+  iILInitStatus(&doc);
+  order(20000);
+  auto searchwith = [&](float along) {
+    zlaynest* self[4] = {nest(1, along, 0), nullptr, nullptr, nullptr};
+    assemblenestlists(c, 0, 0, self);
+    choosenests(c);
+    c->designrecs[0]->chosen[1][0] = nullptr;
+    nestgains(c);
+    EXPECT_EQ(layorder(&doc), 1);
+    searchlayouts(&doc);
+    std::vector<float> out;
+    if (c->layouts == nullptr) return out;
+    const zlayout* r = c->layouts;
+    out = {static_cast<float>(r->nups), r->sizeacross, r->sizealong};
+    for (int k = 0; k < r->nups; ++k) out.insert(out.end(), {r->positions[k].across, r->positions[k].along});
+    return out;
+  };
+  const std::vector<float> first = searchwith(60);
+  ASSERT_GE(first.size(), 5u);
+  const std::vector<float> wider = searchwith(75);
+  ASSERT_GE(wider.size(), 5u);
+  EXPECT_NE(first, wider);
+  // One-ups of one row follow each other at the nest's step.
+  bool stepped = false;
+  for (size_t k = 3; k + 3 < wider.size(); k += 2)
+    if (wider[k] == wider[k + 2]) stepped = stepped || std::fabs(wider[k + 3] - wider[k + 1] - 75) < 0.01f;
+  EXPECT_TRUE(stepped);
+  EXPECT_EQ(searchwith(60), first);
+  releaseestimcontext(&doc);
+  EXPECT_EQ(patternpoolcount().made, patternpoolcount().free);
+}
+
 }  // namespace
 
 namespace {

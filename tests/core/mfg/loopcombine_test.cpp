@@ -124,15 +124,18 @@ TEST(JoinPieces, GapsBelowTheJoinDistanceAreClosed) {
   struct Case {
     float gap;
     int loops;
-  } cases[] = {{0.015f, 1}, {0.03f, 0}};
+    float at;  // where the square lies: far out the floats are coarse
+  } cases[] = {{0.015f, 1, 0}, {0.03f, 0, 0}, {0.015f, 1, 150000.0f}, {0.03f, 0, 150000.0f},
+               {0.015f, 1, -262140.0f}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.gap);
-    zpiecerun* a = runof(loopfix::join(loopfix::line(0, 0, 10, 0), loopfix::line(10, 0, 10, 10)));
-    a->next = runof(loopfix::join(loopfix::line(10 - c.gap, 10, 0, 10), loopfix::line(0, 10, 0, 0)));
+    SCOPED_TRACE(testing::Message() << c.gap << " at " << c.at);
+    const float o = c.at;
+    zpiecerun* a = runof(loopfix::join(loopfix::line(o, o, o + 10, o), loopfix::line(o + 10, o, o + 10, o + 10)));
+    a->next = runof(loopfix::join(loopfix::line(o + 10 - c.gap, o + 10, o, o + 10), loopfix::line(o, o + 10, o, o)));
     zholesec* out = nullptr;
     chainpieces(a, nullptr, true, false, &out);
     ASSERT_EQ(countloops(out), c.loops);
-    if (out != nullptr) {
+    if (out != nullptr && o == 0) {
       EXPECT_TRUE(closedchain(out->items));
       EXPECT_NEAR(calcchainarea(out->items), 100.0f, 0.2f);
     }

@@ -7,21 +7,46 @@
 
 #include "core/mfg/outputrecords.h"
 #include "core/mfg/tempoutput.h"
+#include "core/style/dimfields.h"
+#include "core/style/graphicsconvert.h"
 #include "tests/core/model/designfixture.h"
 
 namespace {
 
 class OutputTree : public DesignTest {
  protected:
-  zitemtree* build(int mode, int guillotine) {
+  zitemtree* build(int mode, int guillotine, int kind = 3, void* graphics2 = nullptr) {
     zoutputsettings settings{};
     settings.pathmode = 3;
     settings.guillotine = guillotine;
     zoutputtreerequest req;
     req.mode = mode;
     req.settings = &settings;
-    req.kind = 3;
+    req.kind = kind;
+    req.graphics2 = graphics2;
     return makeoutputtree(req, nullptr, nullptr);
+  }
+  // A distance dimension in millimetres.
+  void adddim(zitemtree* section, int number, float value) {
+    zitem* item = nullptr;
+    allocitem(&item, ITEM_DIM1);
+    zdimitem* d = asdim(item);
+    d->itemnum = static_cast<uint16_t>(number);
+    d->typecode = 20;
+    d->pts.kind = ITEM_DIM1;
+    d->pts.b = {value, 0};
+    d->pts.h = {value, -5};
+    d->value = value;
+    d->cell.size = 2;
+    dimunits(d) = 2;
+    additemnode(&doc, d, section, nullptr);
+  }
+  static const zdimitem* firstdim(const zitemtree* n) {
+    if (n == nullptr) return nullptr;
+    if (n->kind == TREE_LEAF) return n->item != nullptr && n->item->type == ITEM_DIM1 ? asdim(n->item) : nullptr;
+    if (n->kind == TREE_INCLUDE) return nullptr;
+    const zdimitem* d = firstdim(n->left);
+    return d != nullptr ? d : firstdim(n->right);
   }
   static std::vector<std::string> children(zitemtree* n) {
     std::vector<std::string> out;
@@ -73,6 +98,32 @@ TEST_F(OutputTree, EmptySectionsDisappear) {
   EXPECT_EQ(children(root), std::vector<std::string>{"DIE"});
   EXPECT_EQ(children(findsubsection(root, "DIE")), std::vector<std::string>{"FULL"});
   ideletetree_impl(&root);
+}
+
+TEST_F(OutputTree, DimensionsTakeTheOutputDimensionStyle) {
+  zoutdimstyle style{};
+  style.size = sizeof style;
+  style.format = zdimplotformat{1, 'D', 3, 2, 0, 0};
+  style.headtype = 2;
+  style.headclass = -1;
+  // Kind 4 keeps dimensions as dimensions: in a group of the section modes,
+  // and among the other items of a die output (styled in "T").
+  zitemtree* layer = addsection(doc.rootsection, "ART", 100);
+  adddim(addsection(layer, "G", 100, 1000, 1), 100, 50.8f);
+  adddim(addsection(doc.rootsection, "DIE", 200), 100, 50.8f);
+  for (const int mode : {3, 2}) {
+    SCOPED_TRACE(mode);
+    for (const bool styled : {false, true}) {
+      zitemtree* root = build(mode, 0, 4, styled ? &style : nullptr);
+      ASSERT_NE(root, nullptr);
+      const zdimitem* d = firstdim(mode == 3 ? findsubsection(root, "ART") : findsubsection(root, "T"));
+      ASSERT_NE(d, nullptr);
+      EXPECT_NEAR(d->value, styled ? 2.0f : 50.8f, 1e-4);
+      EXPECT_EQ(dimunits(d), styled ? 1 : 2);
+      EXPECT_EQ(dimheadtype(d), styled ? 2 : 0);
+      ideletetree_impl(&root);
+    }
+  }
 }
 
 }  // namespace

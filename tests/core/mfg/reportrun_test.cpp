@@ -27,6 +27,7 @@
 #include "core/model/itemextent.h"
 #include "core/model/selfilter.h"
 #include "core/mfg/windowplacement.h"
+#include "core/style/graphicsconvert.h"
 #include "tests/core/model/designfixture.h"
 
 namespace {
@@ -169,6 +170,31 @@ TEST_F(ReportRun, AMirroredWindowReportsTheSidesTurned) {
   ideletetree_impl(&content);
   zitem* item = w;
   ideleteitem_impl(&item);
+}
+
+TEST_F(ReportRun, WindowContentIsRestyledByAGraphicsRecordThatAsksForIt) {
+  zsidedoc src;
+  src.addline(src.doc.rootsection, 100, 0, 0, 40, 0);
+  const zoutgraphicsentry entries[] = {{2, 1, 5, 0.0f}};
+  for (const uint8_t flag : {0, 1}) {
+    SCOPED_TRACE(flag);
+    zfilewinitem* w = window(100, 2, 1, 0, {0, 0}, {20, 20});
+    const zoutgraphics first{sizeof(zoutgraphics), flag, 1, entries};
+    zwindowrun run;
+    run.graphics1 = &first;
+    zwindowresult r;
+    zitemtree* content = makewindowcontent(&src.doc, w, &src.view, 0, run, 1, &r, "");
+    ASSERT_NE(content, nullptr);
+    zitemtree* leaf = firstleaf(content);
+    ASSERT_NE(leaf, nullptr);
+    EXPECT_EQ(ashdr(leaf->item)->typecode, flag != 0 ? 5 : 1);
+    EXPECT_NEAR(r.scale, 0.5f, 1e-5);  // the extent did not change
+    EXPECT_NEAR(content->extent.xmax - content->extent.xmin, 20, 1e-3);
+    ideletetree_impl(&content);
+    zitem* item = w;
+    ideleteitem_impl(&item);
+  }
+  EXPECT_EQ(ashdr(firstleaf(src.doc.rootsection)->item)->typecode, 1);  // the source is untouched
 }
 
 TEST_F(ReportRun, AFileThatDoesNotReadShowsItsNameCentred) {

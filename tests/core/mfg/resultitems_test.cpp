@@ -58,7 +58,9 @@ namespace {
 class TempDims : public DesignTest {};
 
 TEST_F(TempDims, FirstMakesTheSectionNextFollows) {
+  view.plot.tempdims = 0;
   EXPECT_EQ(puttempdim(&doc, line(0, 0, 0, 10, 0)), 100);
+  EXPECT_EQ(view.plot.tempdims, 1) << "the view shows the new dimension";
   zitemtree* t = sec(":TEMPDIMS");
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->firstnum, 29300);

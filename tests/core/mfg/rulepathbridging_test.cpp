@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "../model/designfixture.h"
@@ -166,6 +168,35 @@ TEST_F(RulePathBridging, BridgeOverAJointAndFusing) {
   idelitemlist_impl(&rest);
 }
 
+TEST_F(RulePathBridging, TooShortPathIsBridgedStraightenedAsOnePiece) {
+  // 20 long, shorter than two halves of S / 2 + 1.4 W + N / 2 = 12.4: cut at
+  // its middle and put back, its nearly flat arc (sagitta 0.0025) comes back
+  // as one straight item; a clearly bent one stays an arc.
+  int number = 100;
+  for (const float radius : {20000.0f, 12.0f}) {
+    zitemtree* p = path(number, {{0, 0}, {20, 0}});
+    zlineitem* l = static_cast<zlineitem*>(rulepathitems(p));
+    ASSERT_NE(l, nullptr);
+    const float half = std::asin(10.0f / radius);
+    l->geom.radius = radius;
+    l->geom.centrex = 10;
+    l->geom.centrey = -radius * std::cos(half);
+    l->geom.sweep = -2 * half;
+    l->geom.length = 2 * half * radius;
+    st.mode = 1;
+    st.nocentring = 0;
+    ASSERT_EQ(bridge(p), 1);
+    const std::string name = ":RULEPATH:RULE:PATH" + std::to_string(number / 10 - 9);
+    p = sec(name.c_str());
+    ASSERT_NE(p, nullptr);
+    zitem* items = rulepathitems(p);
+    ASSERT_EQ(countlist(items), 1) << radius;
+    EXPECT_EQ(asline(items)->geom.radius < 0, radius > 1000) << radius;
+    EXPECT_FALSE(alongpath(items).empty()) << radius;
+    number += 10;
+  }
+}
+
 TEST_F(RulePathBridging, SlotStartsMidHalfCircle) {
   // Two sides 40 long, half circles of radius 5 at the ends.
   zlineitem* s1 = newlinexy(0, 0, 40, 0);
@@ -193,6 +224,87 @@ TEST_F(RulePathBridging, SlotStartsMidHalfCircle) {
   EXPECT_TRUE(midend) << p.x << "," << p.y << " at " << at;
   zitem* list = s1;
   idelitemlist_impl(&list);
+}
+
+namespace {
+
+// A chain through the points, each side cut into pieces of at most the step.
+zitem* polyline(const std::vector<zcoord_tag>& pts, float step = 1e9f) {
+  zitem* head = nullptr;
+  zitem** tail = &head;
+  for (size_t k = 0; k + 1 < pts.size(); ++k) {
+    const float l = std::hypot(pts[k + 1].x - pts[k].x, pts[k + 1].y - pts[k].y);
+    const int n = std::max(1, static_cast<int>(std::ceil(l / step - 1e-4f)));
+    for (int j = 0; j < n; ++j) {
+      const float a = static_cast<float>(j) / n, b = static_cast<float>(j + 1) / n;
+      *tail = newlinexy(pts[k].x + a * (pts[k + 1].x - pts[k].x), pts[k].y + a * (pts[k + 1].y - pts[k].y),
+                        pts[k].x + b * (pts[k + 1].x - pts[k].x), pts[k].y + b * (pts[k + 1].y - pts[k].y));
+      ashdr(*tail)->typecode = 41;
+      tail = &(*tail)->next;
+    }
+  }
+  return head;
+}
+
+}  // namespace
+
+TEST_F(RulePathBridging, AutomaticStartFacingAndFolded) {
+  // A slot whose start lies in the middle of a side: the closed path is
+  // merged across its start first, so the start still comes out at the
+  // middle of a half-circle end.
+  {
+    zitem* a = polyline({{20, 0}, {40, 0}});
+    zlineitem* c1 = newlinexy(40, 0, 40, 10);
+    c1->geom = {5 * 3.14159265f, 5, 40, 0, 40, 10, 40, 5, 3.14159265f};
+    c1->typecode = 41;
+    zitem* b = polyline({{40, 10}, {0, 10}});
+    zlineitem* c2 = newlinexy(0, 10, 0, 0);
+    c2->geom = {5 * 3.14159265f, 5, 0, 10, 0, 0, 0, 5, 3.14159265f};
+    c2->typecode = 41;
+    zitem* d = polyline({{0, 0}, {20, 0}});
+    a->next = c1;
+    c1->next = b;
+    b->next = c2;
+    c2->next = d;
+    bool found = false;
+    zcoord_tag p{};
+    const float at = findbridgestart(a, &p, 1.2f, &found);
+    EXPECT_TRUE(found);
+    const bool midend = (std::fabs(p.x - 45) < 0.01f || std::fabs(p.x + 5) < 0.01f) && std::fabs(p.y - 5) < 0.01f;
+    EXPECT_TRUE(midend) << p.x << "," << p.y << " at " << at;
+    const float expected = std::fabs(p.x - 45) < 0.01f ? 20 + 2.5f * 3.14159265f : 60 + 7.5f * 3.14159265f;
+    EXPECT_NEAR(at, expected, 0.01f) << "a position along the given path, not the merged one";
+    idelitemlist_impl(&a);
+  }
+  struct zcase {
+    const char* what;
+    std::vector<zcoord_tag> pts;
+    float step;
+    bool found;
+    zcoord_tag near;
+  };
+  const zcase cases[] = {
+      // The long sides face each other, but both ways round they meet off
+      // the middle of an item: no start from facing sides.
+      {"chamfered box", {{0, 0}, {40, 0}, {40, 6}, {36, 10}, {4, 10}, {0, 6}, {0, 0}}, 1e9f, false, {}},
+      // Pieces too short to face anything: the inner offset's far corner
+      // lies as near both arms, well apart along the path.
+      {"hairpin of short pieces", {{0, 0}, {50, 5}, {0, 10}}, 1.0f, true, {50, 5}},
+      {"straight run", {{0, 0}, {30, 0}, {60, 1}}, 1.0f, false, {}},
+  };
+  for (const zcase& c : cases) {
+    zitem* list = polyline(c.pts, c.step);
+    bool found = !c.found;
+    zcoord_tag p{};
+    const float at = findbridgestart(list, &p, 1.2f, &found);
+    EXPECT_EQ(found, c.found) << c.what;
+    if (c.found) {
+      EXPECT_LT(std::hypot(p.x - c.near.x, p.y - c.near.y), 1.0f) << c.what << " " << p.x << "," << p.y;
+    } else {
+      EXPECT_NEAR(at, listlength(list) / 2, 1e-3f) << c.what << ": half the length";
+    }
+    idelitemlist_impl(&list);
+  }
 }
 
 TEST_F(RulePathBridging, PitGridAndTabs) {

@@ -1,11 +1,15 @@
-// Saw chains of die paths start at their start holes, and the finished
-// output's saw cuts are tested against the holes of their own piece.
+// The saws serve as laser rule types: their cuts are pierced and get start
+// holes, and the finished output's checks read them.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "core/geom/primitives.h"
+#include "core/mfg/laserprocess.h"
 #include "core/mfg/laserreport.h"
+#include "core/mfg/outputrecords.h"
 #include "core/mfg/tempoutput.h"
 #include "core/mfg/toolpaths.h"
 #include "tests/core/model/designfixture.h"
@@ -41,79 +45,108 @@ class SawPaths : public DesignTest {
   zsawtype saw{};
 };
 
-TEST_F(SawPaths, SawChainsStartAtTheirHoles) {
-  struct Case {
-    zitem* chain;
-    zcoord_tag start;   // where the chain starts afterwards
-    uint8_t bothends;
-  };
-  zitem* bent = line(0, 0, 20, 10, 20, kSaw);
-  bent->next = line(0, 10, 20, 20, 20, kSaw);
-  std::vector<Case> cases = {
-      {line(0, 0, 0, 20, 0, kSaw), {0, 0}, 0},       // starts at a hole
-      {line(0, 0, 10, 20, 10, kSaw), {20, 10}, 0},   // ends at one: turned round
-      {bent, {10, 20}, 0},                           // one on it: cut there
-      {line(0, 0, 40, 20, 40, kSaw), {0, 40}, 1},    // holes at both ends
-      {line(0, 0, 30, 20, 30, kSaw), {0, 30}, 0},    // none: kept, reported
-      {line(0, 0, 50, 20, 50, 1), {0, 50}, 0},       // no saw: untouched
-  };
-  zpathnode* paths = nullptr;
-  for (const Case& c : cases) appendpathlist(&paths, newpathnode(c.chain));
-  for (zitem* h : {hole(0, 0), hole(10, 20), hole(0, 40), hole(20, 40)}) appendpathlist(&paths, newpathnode(h));
-  // The hole at the second chain's end is another run's.
-  zpathnode* context = newpathnode(hole(20, 10));
-  paths = diesawpaths(1, &saw, 1, nullptr, nullptr, paths, context, &report);
-  size_t k = 0;
-  for (const zpathnode* p = paths; p != nullptr && k < cases.size(); p = p->next, ++k) {
-    const zcoord_tag s = startpt(p->items);
-    EXPECT_NEAR(s.x, cases[k].start.x, 1e-3f) << k;
-    EXPECT_NEAR(s.y, cases[k].start.y, 1e-3f) << k;
-    EXPECT_EQ(p->reversible, cases[k].bothends) << k;
+TEST_F(SawPaths, SawCutsArePiercedAndGetTheirStartHoles) {
+  // Start holes of diameter 3; short pieces up to 10, long ones past 20.
+  saw.minholesize = 3;
+  const zdiesawparams diesaw{0, 10.0f, {1, 20, 100, 0}};
+  zpathnode* other = newpathnode(line(0, 0, 50, 20, 50, 1));
+  other->groupkey = 9;
+  zpathnode* cut = newpathnode(line(0, 0, 0, 40, 0, kSaw));
+  cut->groupkey = 2;
+  zpathnode* paths = other;
+  other->next = cut;
+  for (const int split : {0, 1}) {
+    zpathnode* list = paths;
+    if (split == 1) {
+      // Two cuts meeting at a corner: neither is pierced at the corner,
+      // and with the split flag each start hole is a record of its own.
+      zpathnode* a = newpathnode(line(0, 100, 0, 140, 0, kSaw));
+      zpathnode* b = newpathnode(line(0, 140, 0, 140, 30, kSaw));
+      a->groupkey = b->groupkey = 2;
+      a->next = b;
+      list = a;
+    }
+    list = diesawpaths(nullptr, split, &saw, 1, &diesaw, nullptr, list, nullptr, &report);
+    std::vector<int> keys;
+    int holes = 0;
+    for (const zpathnode* p = list; p != nullptr; p = p->next) {
+      keys.push_back(p->groupkey);
+      for (const zitem* i = p->items; i != nullptr; i = i->next)
+        if (i->type == ITEM_LINE && asline(i)->typecode == kHole) {
+          ++holes;
+          EXPECT_NEAR(asline(i)->geom.radius, 1.5f, 1e-4f);
+          EXPECT_GT(std::fabs(asline(i)->geom.sweep), 6.28f);
+        }
+    }
+    if (split == 0) {
+      // The lead holes first (one record), then the pierced cut, then the
+      // rule of no saw, which keeps its own node.
+      EXPECT_EQ(keys, (std::vector<int>{0, 2, 9}));
+      EXPECT_EQ(holes, 1);
+      ASSERT_NE(list->next, nullptr);
+      const zitem* hole = list->items;
+      const zcoord_tag s = startpt(list->next->items);
+      EXPECT_NEAR(s.x, asline(hole)->geom.centrex, 1e-3f);
+      EXPECT_NEAR(s.y, asline(hole)->geom.centrey, 1e-3f);
+      EXPECT_EQ(list->next->next, other);
+      paths = list;
+    } else {
+      EXPECT_EQ(holes, 2);
+      int holerecords = 0;
+      for (const zpathnode* p = list; p != nullptr; p = p->next)
+        if (asline(p->items)->typecode == kHole) {
+          ++holerecords;
+          EXPECT_EQ(p->items->next, nullptr);
+          EXPECT_GT(std::fabs(asline(p->items)->geom.centrex - 140) + std::fabs(asline(p->items)->geom.centrey), 1.0f);
+        }
+      EXPECT_EQ(holerecords, 2);
+      freepathnodes(&list);
+    }
   }
-  EXPECT_EQ(k, cases.size());
-  // The cut chain is both parts, each leaving the hole.
-  const zitem* cut = paths->next->next->items;
-  ASSERT_NE(cut, nullptr);
-  ASSERT_NE(cut->next, nullptr);
-  EXPECT_NEAR(startpt(cut->next).x, 10, 1e-3f);
-  ASSERT_EQ(laserreportcount(&report), 1);
-  EXPECT_EQ(laserreportcode(&report, 0), 11);
+  EXPECT_EQ(laserreportcount(&report), 0);
   freepathnodes(&paths);
-  freepathnodes(&context);
+  // A saw without a start-hole tool: the cut is still ordered, but no
+  // circle of no size is made for it.
+  saw.minholesize = 0;
+  zpathnode* bare = diesawpaths(nullptr, 0, &saw, 1, &diesaw, nullptr, newpathnode(line(0, 0, 0, 40, 0, kSaw)),
+                                nullptr, &report);
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(bare->next, nullptr);
+  EXPECT_EQ(asline(bare->items)->typecode, kSaw);
+  freepathnodes(&bare);
 }
 
 TEST_F(SawPaths, WithoutSawTypesNothingChanges) {
   zpathnode* paths = newpathnode(line(0, 0, 10, 20, 10, kSaw));
-  paths = diesawpaths(0, nullptr, 0, nullptr, nullptr, paths, nullptr, &report);
+  zpathnode* before = paths;
+  paths = diesawpaths(nullptr, 0, nullptr, 0, nullptr, nullptr, paths, nullptr, &report);
+  EXPECT_EQ(paths, before);
   EXPECT_NEAR(startpt(paths->items).x, 0, 1e-6f);
-  sawpathswithholes(nullptr, &saw, 1, nullptr, 0, &paths, &report);
-  EXPECT_EQ(laserreportcount(&report), 1);  // no hole anywhere
+  EXPECT_EQ(paths->next, nullptr);
   sawpathswithholes(nullptr, &saw, 1, nullptr, 0, nullptr, &report);
+  EXPECT_EQ(laserreportcount(&report), 0);
   freepathnodes(&paths);
 }
 
-TEST_F(SawPaths, OutputCutsAreTestedAgainstTheHolesOfTheirSplit) {
-  zitemtree* layer = addsection(doc.rootsection, "TEMPOUTPUT", 29200);
-  zitemtree* one = addsection(layer, "SPLIT1", 100);
-  zitemtree* g1 = addsection(one, "G1", 100);
-  additemnode(&doc, hole(0, 0), g1, nullptr);
-  zitem* a = line(200, 0, 0, 10, 0, kSaw);
-  additemnode(&doc, a, g1, nullptr);
-  additemnode(&doc, line(300, 10, 0, 10, 10, kSaw), g1, nullptr);
-  // The same cut in the second split has no hole of its own.
-  zitemtree* two = addsection(layer, "SPLIT2", 200);
-  zitemtree* g2 = addsection(two, "G1", 100);
-  additemnode(&doc, line(100, 0, 0, 10, 0, kSaw), g2, nullptr);
-  testsawstartholes(layer, 0.0f, &saw, 1, &report);
-  ASSERT_EQ(laserreportcount(&report), 1);
-  EXPECT_EQ(laserreportcode(&report, 0), 11);
-  // Unsplit, the one hole serves them all.
-  freelaserprocesserrors(&report);
-  zitemtree* plain = addsection(doc.rootsection, "PLAIN", 29300);
-  additemnode(&doc, hole(0, 0), plain, nullptr);
-  additemnode(&doc, line(200, 0, 0, 10, 0, kSaw), plain, nullptr);
-  testsawstartholes(plain, 0.0f, &saw, 1, &report);
-  EXPECT_EQ(laserreportcount(&report), 0);
+TEST_F(SawPaths, SawsAreTheLaserRuleTypesOfTheFinishedCuts) {
+  zsawtype saws[2] = {saw, saw};
+  const float width = 1.5f;
+  std::memcpy(&saws[1].sawvalue, &width, sizeof width);
+  saws[1].sawcode = 145;
+  saws[1].holecode = 0;
+  saws[1].holefilter = 7;
+  saws[1].minholesize = 3;
+  zlaserruletype types[kMaxLaserRuleTypes];
+  ASSERT_EQ(sawlaserruletypes(saws, 2, types), 2);
+  EXPECT_EQ(types[0].code, kSaw);
+  EXPECT_EQ(types[0].holecode, kHole);
+  EXPECT_EQ(types[1].code, 145);
+  EXPECT_FLOAT_EQ(types[1].slotwidth, 1.5f);
+  EXPECT_EQ(types[1].holeword, 7);
+  EXPECT_FLOAT_EQ(types[1].holediameter, 3);
+  EXPECT_EQ(sawlaserruletypes(nullptr, 2, types), 0);
+  zsawtype many[kMaxSawTypes + 5] = {};
+  EXPECT_EQ(sawlaserruletypes(many, kMaxSawTypes + 5, types), kMaxLaserRuleTypes);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <unistd.h>
 
 #include <cmath>
@@ -124,6 +126,7 @@ TEST_F(SteelCounter, CrossingChannelsUnitedInJoiningModeZero) {
     rule(u, 600, 0, 20, 40, 20, 2);
     zcounterparams p = params();
     p.cepsat = mode;
+    view.itemstep = 10;
     zitemtree* channels = nullptr;
     EXPECT_GT(makesteelchannels(&doc, &p, 0, 0, nullptr, &channels), 0);
     if (mode == 0) {
@@ -132,6 +135,10 @@ TEST_F(SteelCounter, CrossingChannelsUnitedInJoiningModeZero) {
     } else {
       EXPECT_NE(sec(":S:U:U1:CHANNELS:C2"), nullptr) << "each channel stays as it is";
     }
+    // Numbered from 100 by the view's step.
+    std::vector<int> numbers;
+    foreachsectionentry(channels, [&](zitemtree* e) { numbers.push_back(e->firstnum); });
+    for (size_t k = 0; k < numbers.size(); ++k) EXPECT_EQ(numbers[k], 100 + 10 * static_cast<int>(k)) << mode;
     deleteitembynum(doc.rootsection, 30000);
   }
 }

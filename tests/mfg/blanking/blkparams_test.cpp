@@ -139,6 +139,33 @@ TEST_F(BlkParams, DimensionsMeasureFromTheLayout) {
   EXPECT_FLOAT_EQ(asdim(d)->value, 20);
   idelitemlist_impl(&d);
 
+  // The text stands free, offset to the far side and turned across the
+  // line; the document's own settings are as they were.
+  const float rot = doc.propdefaults.dim.rot;
+  const int16_t pos = doc.propdefaults.dim.postype;
+  const struct {
+    float angle, x, y, textx, texty;
+  } texts[] = {{0, 80, 30, 65, 35}, {0, 80, 10, 65, 5}, {90, 80, 20, 85, 10}, {90, 20, 20, 15, 10}};
+  for (const auto& t : texts) {
+    SCOPED_TRACE(t.x + t.y * 1000 + t.angle * 1e6f);
+    zitem* k = dimension({0, 0}, {1, 1});
+    ASSERT_TRUE(SetPartDimension(&doc, k, t.angle, t.x, t.y, 5));
+    EXPECT_EQ(asdim(k)->vals[2], 2);
+    EXPECT_NEAR(asdim(k)->cell.anchorx, t.textx, 1e-3);
+    EXPECT_NEAR(asdim(k)->cell.anchory, t.texty, 1e-3);
+    EXPECT_EQ(doc.propdefaults.dim.rot, rot);
+    EXPECT_EQ(doc.propdefaults.dim.postype, pos);
+    idelitemlist_impl(&k);
+  }
+  zitem* marks = nullptr;
+  ASSERT_TRUE(AddVerticalDimension(&doc, 70, 10, 70, 40, &marks, 100));
+  ASSERT_NE(marks, nullptr);
+  EXPECT_NEAR(asdim(marks)->cell.anchorx, 30, 1e-3);
+  EXPECT_NEAR(asdim(marks)->cell.anchory, 10, 1e-3);
+  EXPECT_EQ(asdim(marks)->vals[2], 0);
+  EXPECT_EQ(doc.propdefaults.dim.postype, pos);
+  idelitemlist_impl(&marks);
+
   // Re-anchoring: 80 degrees counts as vertical, 10 as horizontal.
   for (float deg : {80.0f, 10.0f}) {
     zitemtree* s = make(":BLKFRAME:NSS");

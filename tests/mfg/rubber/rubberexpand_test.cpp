@@ -7,7 +7,7 @@
 #include "core/mfg/laserhelpers.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
-#include "mfg/rubber/rubberexpand.h"
+#include "core/mfg/rubberexpand.h"
 #include "rubberfixture.h"
 
 namespace {

@@ -11,8 +11,10 @@
 #include "core/mfg/bridging.h"
 #include "core/mfg/rubbercongruent.h"
 #include "core/mfg/rubberedits.h"
+#include "core/model/handlers.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/undoexec.h"
 #include "mfg/rubber/rubberlayoutnames.h"
 #include "rubberfixture.h"
 
@@ -55,6 +57,21 @@ TEST_F(RubberLayoutNames, NestedPiecesTakeTheirElementNumbers) {
   const std::string big = die[0].substr(die[0].find('N'));
   const std::string small = die[2].substr(die[2].find('N'));
   EXPECT_EQ(got, (std::vector<std::string>{"R1" + big, "R2" + small + "A", "R3N0"}));
+}
+
+TEST_F(RubberLayoutNames, RenamingIsUndoneAndRedone) {
+  element(sheet, "R1N0", 10, {{0, 0}, {10, 0}, {10, 40}, {0, 40}}, 500, 500);
+  element(sheet, "R2N0A", 20, box(30, 10), 600, 500);
+  const std::vector<std::string> before = names(sheet);
+  step([&] { renumberrubberlayout(&doc, 0, true); });
+  const std::vector<std::string> renamed = names(sheet);
+  ASSERT_NE(renamed, before);
+  undosteps(&doc, false);
+  EXPECT_EQ(names(sheet), before);
+  redostep(&doc);
+  uint8_t fed = 0;
+  feedredocmd(&doc, &fed);
+  EXPECT_EQ(names(sheet), renamed);
 }
 
 TEST_F(RubberLayoutNames, LongestItemLiesAlongX) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/mfg/rubberedits.h"
+#include "core/model/handlers.h"
 #include "rubberfixture.h"
 
 namespace {
@@ -68,6 +69,29 @@ TEST_F(RubberRepeatElements, CopiesReplaceTheRubberTheyOverlap) {
   // Nothing selected: nothing done.
   repeatRubberElements(&doc, &view, 1, nullptr);
   EXPECT_EQ(steps(), 0);
+}
+
+// A copy lands on rubber two types below its own, outside the type sections
+// the step holds whole: undo brings that rubber back and redo takes it again.
+TEST_F(RubberRepeatElements, UndoRestoresRubberOfALowerTypeACopyReplaced) {
+  zitemtree* rt3 = addsection(sec(":RUBBER"), "RT3", 300);
+  element(rt3, "R7", 30, box(20, 10), 62, 30);
+  element(sec(":RUBBER:RT1"), "R8", 20, box(10, 10), 265, 32);
+  renamerubberelmts(&doc, -1, false);
+  const std::string before = state();
+  repeatRubberElements(&doc, &view, 1, select(sec(":RUBBER:RT3"), {30}));
+  EXPECT_EQ(lefts(sec(":RUBBER:RT1")), (std::vector<float>{60}));
+  EXPECT_EQ(lefts(sec(":RUBBER:RT2")), (std::vector<float>{210, 265}));
+  EXPECT_EQ(lefts(sec(":RUBBER:RT3")), (std::vector<float>{62, 262}));
+  EXPECT_EQ(steps(), 1);
+  const std::string after = state();
+  undosteps(&doc, false);
+  EXPECT_EQ(state(), before);
+  redostep(&doc);
+  uint8_t fed = 0;
+  feedredocmd(&doc, &fed);
+  clearmsg();
+  EXPECT_EQ(state(), after);
 }
 
 TEST_F(RubberRepeatElements, SeveralAtOnceAreNeverMirrored) {

@@ -1,6 +1,8 @@
 // Holes of the full board build over the pockets of waste inside one-ups.
 #include <cmath>
 
+#include "core/geom/itemends.h"
+#include "core/model/itemlist.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/looptrees.h"
 #include "core/model/undo.h"
@@ -121,6 +123,38 @@ TEST_F(BoardHoles, RepeatsOfAHoleAreItsCongruentPlaces) {
   EXPECT_EQ(moved, 1);
   freerepeatnodes(&nodes);
   freerepeatquery(&q);
+}
+
+// A closed die-edge region opens where it leaves the die: after its marker
+// items, without them and without the companion items at the new ends.
+TEST_F(BoardHoles, ARegionOutlineOpensAtItsMarkersWithoutTheirCompanions) {
+  const struct {
+    int marker, companion;
+    int count;
+    float sx, sy, ex, ey;
+  } cases[] = {
+      {14, 93, 3, 0, 10, 10, 10},  // the rule-93 stubs beside the markers go
+      {96, 93, 5, 1, 10, 9, 10},   // beside rule 96 the stubs of rule 93 stay
+      {1, 1, 6, 0, 0, 0, 0},       // no markers: the whole loop
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.marker);
+    const float pts[7][2] = {{0, 0}, {10, 0}, {10, 10}, {9, 10}, {1, 10}, {0, 10}, {0, 0}};
+    const int rules[6] = {1, 1, c.companion, c.marker, c.companion, 1};
+    zitem* loop = nullptr;
+    for (int k = 0; k < 6; ++k)
+      appenditem(&loop, line(100 * (k + 1), pts[k][0], pts[k][1], pts[k + 1][0], pts[k + 1][1], rules[k]));
+    zitem* open = openregionoutline(loop);
+    EXPECT_EQ(countlist(open), c.count);
+    zcoord_tag s{}, e{};
+    chainends(open, &s, &e);
+    EXPECT_NEAR(s.x, c.sx, 1e-4);
+    EXPECT_NEAR(s.y, c.sy, 1e-4);
+    EXPECT_NEAR(e.x, c.ex, 1e-4);
+    EXPECT_NEAR(e.y, c.ey, 1e-4);
+    idelitemlist_impl(&open);
+    idelitemlist_impl(&loop);
+  }
 }
 
 TEST(RepeatMargin, GrowsWithTheElementFromNineteen) {

@@ -1,12 +1,18 @@
 // The female board: its outline, the check of a stored outline, carriers,
 // edge additions and the die-edge side profiles.
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include "core/geom/itemends.h"
 #include "core/model/extent.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/selitems.h"
+#include "core/ws/wssave.h"
 #include "mfg/stripping/femaleboard.h"
 #include "tests/mfg/stripping/stripfixture.h"
 
@@ -467,6 +473,50 @@ TEST_F(CarrierProperties, DifferingFieldsReadAsMinusOneAndAreKeptWhenSet) {
 
   zselitemref* none = nullptr;
   EXPECT_EQ(GetCarrierProperties(&doc, none, &p), 0);
+}
+
+// Carriers given the ends of a worksheet read that worksheet back from their
+// items, and keep those ends when they are set again without naming one.
+TEST_F(CarrierProperties, TheEndWorksheetIsToldFromTheItems) {
+  const std::string dir = ::testing::TempDir() + "carrierws_" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  const std::string file = dir + "/HOOK.QRD";
+  // The worksheet: a hook of carrier rule.
+  zdoc_tag ws{};
+  initdoc(&ws);
+  ws.loaded = 1;
+  ws.rootsection = newnamedtreenode("");
+  initenviron(&ws, ws.rootsection, &ws.workenv);
+  additemnode(&ws, line(100, 0, 0, 6, 0, 179), ws.rootsection, nullptr);
+  additemnode(&ws, line(200, 6, 0, 6, -3, 179), ws.rootsection, nullptr);
+  ASSERT_EQ(savedesignfile(&ws, file.c_str(), 0), 1);
+  freedoc(&ws);
+  setcurdoc(&doc);
+  clearmsg();
+  makeboth();
+  zcarrierproperties p{};
+  ASSERT_EQ(GetCarrierProperties(&doc, selection, &p), 1);
+  EXPECT_EQ(p.usesworksheet, 0);
+  EXPECT_STREQ(p.worksheet, "");
+
+  zcarrierproperties set{};
+  set.pointage = set.length = set.width = set.endradius = -1;
+  set.firstside = set.secondside = set.lengthtype = -1;
+  set.usesworksheet = 1;
+  std::snprintf(set.worksheet, sizeof set.worksheet, "%s", file.c_str());
+  ASSERT_EQ(SetCarrierProperties(&doc, &view, selection, &set), 1);
+  ASSERT_EQ(GetCarrierProperties(&doc, selection, &p), 1);
+  EXPECT_EQ(p.usesworksheet, 1);
+  EXPECT_STREQ(p.worksheet, file.c_str());
+
+  set.usesworksheet = -1;
+  set.worksheet[0] = '\0';
+  set.length = 70;
+  ASSERT_EQ(SetCarrierProperties(&doc, &view, selection, &set), 1);
+  ASSERT_EQ(GetCarrierProperties(&doc, selection, &p), 1);
+  EXPECT_EQ(p.usesworksheet, 1);
+  EXPECT_STREQ(p.worksheet, file.c_str());
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

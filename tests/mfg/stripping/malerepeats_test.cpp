@@ -1,6 +1,9 @@
 // Male tooling and female holes of one place repeated onto the congruent
 // one-ups, and male element copies named after the highest number.
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "core/geom/itemends.h"
 #include "core/lang/varstore.h"
@@ -85,6 +88,62 @@ TEST_F(MaleRepeats, FemaleOnlyCopiesTheHoleAndItsCarriers) {
   clearmsg();
 }
 
+// A hole already standing at the repeat's place is filled anew: its own
+// carriers go, the source's come over, and the modifiers crossing the place
+// make way for those crossing the source. One undo step takes it all back.
+TEST_F(MaleRepeats, FemaleRepeatRefillsTheHoleStandingThere) {
+  zcoord_tag p{15, 25};
+  ASSERT_EQ(MakeLowerHole(&doc, nullptr, &p, 0), 1);
+  endundostep(&doc);
+  zitemtree* holes = findsection(&doc, doc.rootsection, ":FSTRIP:STRIPIN");
+  zitemtree* small = node(holes, "H9", 900, 1000);
+  const float sq[5][2] = {{44, 24}, {46, 24}, {46, 26}, {44, 26}, {44, 24}};
+  for (int k = 0; k < 4; ++k)
+    additemnode(&doc, line(100 * (k + 1), sq[k][0], sq[k][1], sq[k + 1][0], sq[k + 1][1], 176), small, nullptr);
+  additemnode(&doc, line(100, 13.5f, 24, 16.5f, 24, 94), node(carry, "C1", 100, 1000), nullptr);
+  additemnode(&doc, line(100, 44.5f, 25, 45.5f, 25, 94), node(carry, "C2", 110, 1000), nullptr);
+  zitemtree* mods = node(findsection(&doc, doc.rootsection, ":FSTRIP"), "MOD", 500);
+  additemnode(&doc, line(100, 11, 25, 15, 25, 1), node(mods, "M1", 1, 1000), nullptr);
+  additemnode(&doc, line(100, 41, 26.5f, 45, 26.5f, 1), node(mods, "M2", 2, 1000), nullptr);
+  clearmsg();
+  ASSERT_EQ(RepeatUpperHole(&doc, nullptr, &p, 10, 1, 0), 1);
+  endundostep(&doc);
+  EXPECT_EQ(sections(findsection(&doc, doc.rootsection, ":FSTRIP:STRIPIN")), 2);
+  zcoord_tag q{45, 25};
+  zitemtree* there = findlowerholeat(&doc, q);
+  ASSERT_NE(there, nullptr);
+  EXPECT_NEAR(there->extent.xmin, 43, 1e-3);
+  auto lefts = [&](const char* path) {
+    std::vector<float> out;
+    foreachsectionentry(findsection(&doc, doc.rootsection, path), [&](zitemtree* e) {
+      if (e->header != nullptr) out.push_back(e->extent.xmin);
+    });
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  auto near = [](const std::vector<float>& got, const std::vector<float>& want) {
+    bool same = got.size() == want.size();
+    for (size_t k = 0; same && k < got.size(); ++k) same = std::fabs(got[k] - want[k]) < 1e-3f;
+    return same;
+  };
+  EXPECT_TRUE(near(lefts(":FSTRIP:CARRY"), {13.5f, 43.5f})) << ::testing::PrintToString(lefts(":FSTRIP:CARRY"));
+  EXPECT_TRUE(near(lefts(":FSTRIP:MOD"), {11, 41})) << ::testing::PrintToString(lefts(":FSTRIP:MOD"));
+  // The copy takes the number after the highest left.
+  zitemtree* moved = findsection(&doc, doc.rootsection, ":FSTRIP:MOD:M2");
+  ASSERT_NE(moved, nullptr);
+  EXPECT_NEAR(moved->extent.ymin, 25, 1e-3);
+  undosteps(&doc, false);
+  there = findlowerholeat(&doc, q);
+  ASSERT_NE(there, nullptr);
+  EXPECT_NEAR(there->extent.xmin, 44, 1e-3);
+  EXPECT_TRUE(near(lefts(":FSTRIP:CARRY"), {13.5f, 44.5f})) << ::testing::PrintToString(lefts(":FSTRIP:CARRY"));
+  EXPECT_TRUE(near(lefts(":FSTRIP:MOD"), {11, 41})) << ::testing::PrintToString(lefts(":FSTRIP:MOD"));
+  moved = findsection(&doc, doc.rootsection, ":FSTRIP:MOD:M2");
+  ASSERT_NE(moved, nullptr);
+  EXPECT_NEAR(moved->extent.ymin, 26.5f, 1e-3);
+  clearmsg();
+}
+
 TEST_F(MaleRepeats, ToolingAtAHoleGoesOnItsCongruentHoles) {
   zcoord_tag p{15, 25};
   ASSERT_EQ(MakeLowerHole(&doc, nullptr, &p, 10), 1);
@@ -150,6 +209,41 @@ TEST_F(MaleRepeats, ShapeKindTwoMakesTheFemaleHoleFirst) {
   clearmsg();
 }
 
+// A carrier across a hole: the hole's tooling is made once, not again for
+// each piece of waste the carrier leaves.
+TEST_F(MaleRepeats, HoleToolingIsMadeOnceWhateverItsCarriers) {
+  definevarbyname(&doc, "MSTRP.");
+  for (const char* v : {"MSTRP.AUTO.", "MSTRP.AUTO.RULE."}) definevarbyname(&doc, v);
+  const struct {
+    const char* name;
+    float value;
+  } vars[] = {{"MSTRP.AUTO.USER", 1},       {"MSTRP.AUTO.RULE.OFF", 0.1f}, {"MSTRP.AUTO.RULE.MIN", 0.5f},
+              {"MSTRP.AUTO.RULE.MINL", 0.5f}, {"MSTRP.AUTO.RULE.POI", 2}};
+  for (const auto& v : vars) ASSERT_EQ(setrealvarbyname(&doc, v.name, v.value), 1) << v.name;
+  clearmsg();
+  zcoord_tag p{15, 25};
+  ASSERT_EQ(MakeLowerHole(&doc, nullptr, &p, 0), 1);
+  endundostep(&doc);
+  zitemtree* hole = findlowerholeat(&doc, p);
+  ASSERT_NE(hole, nullptr);
+  const zsize_tag he = hole->extent;
+  const float mid = (he.xmin + he.xmax) / 2;
+  additemnode(&doc, line(100, mid, he.ymin - 1, mid, he.ymax + 1, 179), node(carry, "C1", 100, 1000), nullptr);
+  clearmsg();
+  openundostep(&doc);
+  zcoord_tag first{};
+  const int status = makeholetooling(&doc, nullptr, hole, &first);
+  endundostep(&doc);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(sections(in), 2);
+  // Made again, the old tooling makes way.
+  openundostep(&doc);
+  EXPECT_EQ(makeholetooling(&doc, nullptr, hole, &first), 1);
+  endundostep(&doc);
+  EXPECT_EQ(sections(in), 2);
+  clearmsg();
+}
+
 TEST_F(MaleRepeats, ToolingAtTheDieEdgeTakesTheRegionThere) {
   // Strip lines out to the sheet's right edge make a die-edge region there.
   strip(50, 22, 100, 22);
@@ -186,6 +280,66 @@ TEST_F(MaleRepeats, ToolingAtTheDieEdgeTakesTheRegionThere) {
   EXPECT_EQ(made(), 0);
   clearmsg();
   EXPECT_EQ(gwork->messagecode[0], ' ');
+}
+
+// Without a hole the die-edge region at the point, closed out to the male
+// board, stands for one: the male elements over it go, no others.
+TEST_F(MaleRepeats, ClearingWithoutAHoleTakesTheDieEdgeRegion) {
+  strip(50, 22, 100, 22);
+  strip(50, 28, 100, 28);
+  definevarbyname(&doc, "MSTRP.");
+  const struct {
+    const char* name;
+    float value;
+  } vars[] = {{"MSTRP.SUGG", 3}, {"MSTRP.X1", 5}, {"MSTRP.X2", 80}, {"MSTRP.Y2", 5}};
+  for (const auto& v : vars) ASSERT_EQ(setrealvarbyname(&doc, v.name, v.value), 1) << v.name;
+  clearmsg();
+  additemnode(&doc, line(100, 70, 25, 75, 25, 186), node(in, "RULE105", 105, 1000), nullptr);
+  additemnode(&doc, line(100, 70, 40, 75, 40, 186), node(in, "RULE106", 106, 1000), nullptr);
+  zcoord_tag p{72, 25};
+  ASSERT_EQ(DeleteUpperInHole(&doc, nullptr, &p, 0, 2), 1);
+  endundostep(&doc);
+  EXPECT_EQ(findsection(&doc, doc.rootsection, ":MSTRIP:STRIPIN:RULE105"), nullptr);
+  EXPECT_NE(findsection(&doc, doc.rootsection, ":MSTRIP:STRIPIN:RULE106"), nullptr);
+  undosteps(&doc, false);
+  EXPECT_NE(findsection(&doc, doc.rootsection, ":MSTRIP:STRIPIN:RULE105"), nullptr);
+  clearmsg();
+}
+
+// Cleared by overlap alone, an element goes only with an item inside the
+// place: a block around a small place stays, one the place reaches into
+// goes.
+TEST_F(MaleRepeats, ClearingByOverlapNeedsAnItemInside) {
+  auto square = [&](float x0, float y0, float x1, float y1, int rule, int first) {
+    const float c[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+    zitem* out = nullptr;
+    for (int k = 0; k < 4; ++k) appenditem(&out, line(first + 100 * k, c[k][0], c[k][1], c[k + 1][0], c[k + 1][1], rule));
+    return out;
+  };
+  const struct {
+    float x0, y0, x1, y1;
+    bool stays;
+  } places[] = {{18, 18, 22, 22, true}, {30, 10, 50, 30, false}};
+  for (const auto& pl : places) {
+    SCOPED_TRACE(pl.x0);
+    zitemtree* block = node(in, "BLK100", 100, 1000);
+    for (zitem* it = square(0, 0, 40, 40, 180, 100); it != nullptr;) {
+      zitem* next = it->next;
+      it->next = nullptr;
+      additemnode(&doc, it, block, nullptr);
+      it = next;
+    }
+    clearmsg();
+    zitem* place = square(pl.x0, pl.y0, pl.x1, pl.y1, 1, 100);
+    openundostep(&doc);
+    clearmaleelementsinlist(&doc, false, place);
+    endundostep(&doc);
+    idelitemlist_impl(&place);
+    zitemtree* left = findsection(&doc, doc.rootsection, ":MSTRIP:STRIPIN:BLK100");
+    EXPECT_EQ(left != nullptr, pl.stays);
+    if (left != nullptr) deleteitembynum(in, 100);
+    clearmsg();
+  }
 }
 
 TEST_F(MaleRepeats, SelectingTheCopiesOfAnElement) {

@@ -128,6 +128,16 @@ TEST(ExprTree, ArgumentsKeepTheirBrackets) {
   EXPECT_EQ(out, "STRING(TUNITS((STRING(\"a\",\"b\")),(STRING(\"a\",\"b\"))),\"c\")");
 }
 
+// What the editor writes reads back as itself, also for texts it had to
+// take apart in its own way.
+TEST(ExprTree, WrittenTextReadsBackUnchanged) {
+  Design d;
+  for (const char* text : {"STEPUP(L, >xzzA>STYMA>E 4)"}) {
+    const std::string once = roundtrip(d, text);
+    EXPECT_EQ(roundtrip(d, once), once) << text;
+  }
+}
+
 TEST(ExprTree, RejectedTextsAreOneValueNode) {
   Design d;
   for (const char* text : {"1+", "CASE(1,", "((L)", "STEP(", "\"open"}) {

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 
 #include <QColor>
 #include <QImage>
@@ -293,6 +295,55 @@ TEST_F(HatchPropCtrlTest, AMissingPatternFileIsRefusedAndStaysToBeJudgedAgain) {
   ASSERT_NE(edit, nullptr);
   EXPECT_TRUE(edit->isModified());
   EXPECT_EQ(qb::desk::getfocus(), ctrl.getdlgitem(2441)->handle());
+}
+
+TEST_F(HatchPropCtrlTest, APatternFileTypedIsReportedWhenItsEntryIsFinished) {
+  ctrl.SetPatternOption(1);
+  ctrl.getdlgitem(2441)->showwindow(qb::kShow);
+  QWidget* edit = ctrl.getdlgitem(2441)->widget();
+  manager.got.clear();
+  ctrl.getdlgitem(2441)->setfocus();
+  QTest::keyClicks(edit, "tiles.qrd");
+  EXPECT_TRUE(manager.got.empty()) << "nothing while typing";
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(manager.got, std::vector<std::string>{"pattern tiles.qrd"});
+  EXPECT_EQ(ctrl.PatternFile(), "tiles.qrd");
+  // A missing file is told once for one Enter and reported never.
+  ctrl.checkPatternExists = true;
+  manager.got.clear();
+  QTest::keyClicks(edit, "x");
+  QTest::keyClick(edit, Qt::Key_Return);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("tiles.qrdx"), std::string::npos);
+  EXPECT_TRUE(manager.got.empty());
+}
+
+TEST_F(HatchPropCtrlTest, RefusedEntriesAreSelectedAndEmptiedEditsRefused) {
+  // A refused point size leaves the combo's text selected.
+  ctrl.setdlgitemtext(2461, "abc");
+  EXPECT_FALSE(ctrl.OnPointageText("abc"));
+  if (auto* c = qobject_cast<QComboBox*>(ctrl.getdlgitem(2461)->widget()); c != nullptr && c->lineEdit() != nullptr)
+    EXPECT_EQ(c->lineEdit()->selectedText(), "abc");
+  else
+    ADD_FAILURE() << "the points combo takes typed text";
+  // A blank the control showed for unshared values passes; one the user
+  // made by deleting the value is refused.
+  HatchSelProps mixed;
+  std::memset(static_cast<void*>(&mixed), 1, 19);
+  mixed.sameWidth = 0;
+  mixed.Custom = 1;
+  ctrl.ShowSelectionProps(mixed);
+  ASSERT_EQ(ctrl.getdlgitemtext(2437), "");
+  EXPECT_TRUE(ctrl.OnValueEditDone(2437));
+  ctrl.setdlgitemtext(2438, "30");
+  ctrl.getdlgitem(2438)->setfocus();
+  QTest::keyClick(ctrl.getdlgitem(2438)->widget(), Qt::Key_End);
+  QTest::keyClick(ctrl.getdlgitem(2438)->widget(), Qt::Key_Backspace);
+  QTest::keyClick(ctrl.getdlgitem(2438)->widget(), Qt::Key_Backspace);
+  ASSERT_EQ(ctrl.getdlgitemtext(2438), "");
+  manager.got.clear();
+  EXPECT_FALSE(ctrl.OnValueEditDone(2438));
+  EXPECT_TRUE(manager.got.empty());
 }
 
 TEST_F(HatchPropCtrlTest, APictureOfTheControlWithItsPreview) {

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEvent>
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
@@ -521,4 +522,32 @@ intptr_t CDropDownButton::windowproc(uint32_t message, uintptr_t wparam, intptr_
       break;
   }
   return qb::desk::Button::windowproc(message, wparam, lparam);
+}
+
+namespace {
+
+class HoverFocus : public QObject {
+ public:
+  HoverFocus(CDropDownButton* button, qb::desk::Window* back)
+      : QObject(button->widget()), back_(back->handle()), button_(button->handle()) {}
+  bool eventFilter(QObject* object, QEvent* event) override {
+    (void)object;
+    if (event->type() != QEvent::Enter && event->type() != QEvent::Leave) return false;
+    auto* button = dynamic_cast<CDropDownButton*>(qb::desk::Window::fromhandle(button_));
+    qb::desk::Window* back = qb::desk::Window::fromhandle(back_);
+    if (button == nullptr || back == nullptr || button->IsDropped()) return false;
+    if (event->type() == QEvent::Enter) button->setfocus();
+    else back->setfocus();
+    return false;
+  }
+
+ private:
+  qb::windowid back_, button_;
+};
+
+}  // namespace
+
+void FocusOnHover(CDropDownButton* button, qb::desk::Window* back) {
+  if (button == nullptr || back == nullptr) return;
+  if (QWidget* w = button->widget()) w->installEventFilter(new HoverFocus(button, back));
 }

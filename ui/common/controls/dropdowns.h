@@ -99,6 +99,12 @@ void FillColorPalette(CDropDownListBox* list, intptr_t defaultdata, qb::desk::Wi
 bool ChooseDropDownColour(CDropDownListBox* list, int index, qb::desk::Window* parent = nullptr);
 
 class CDropDownButton;
+// The pointer over the button while its list is closed gives the button
+// the focus, and leaving it gives the focus back to the window named, so
+// the keys follow what the user points at.
+void FocusOnHover(CDropDownButton* button, qb::desk::Window* back);
+
+class CDropDownButton;
 
 // The popup that holds a button's palette.
 class CDropDownDlg : public qb::desk::Dialog {

@@ -1,16 +1,27 @@
 #include "ui/common/util/ltlabels.h"
 
+#include <strings.h>
+
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "app/cadview.h"
+#include "app/designwindow.h"
+#include "app/desview.h"
+#include "app/kmapp.h"
+#include "app/kmdoc.h"
+#include "app/mfgview.h"
 #include "app/geommgr.h"
 #include "app/plothint.h"
 #include "core/lang/message.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/sheetestimating.h"
+#include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/plothints.h"
+#include "core/model/sectiontree.h"
 #include "core/model/selitems.h"
 #include "core/style/ruledefs.h"
 #include "iface/annotations.h"
@@ -21,6 +32,7 @@
 #include "iface/plotstyles.h"
 #include "iface/selectionqueries.h"
 #include "platform/base/codepage.h"
+#include "ui/common/util/mfglayers.h"
 #include "ui/common/util/ruletypes.h"
 #include "ui/common/util/texthelpers.h"
 
@@ -125,8 +137,10 @@ int UpdateLabelsNearItems(zdoc_tag* doc, CKMView* view, CKMView* origin, const z
           if (hint != nullptr) hint->GetHintRecord()->redrawall = 1;
         }
       }
+      // Command lines are UTF-8 here: they are converted once on their way
+      // into the core.
       const std::string command =
-          std::string("CHA ") + reference + " LEVEL 0 TO TEXT " + QuoteText(qb::fromutf8(replacement), '"');
+          "CHA " + qb::toutf8(reference) + " LEVEL 0 TO TEXT " + QuoteText(replacement, '"');
       CGeometryMgr* geometry = view->GetGeometryMgr();
       if (firstpass) {
         CKMPlotHint own(view);
@@ -146,12 +160,99 @@ int UpdateLabelsNearItems(zdoc_tag* doc, CKMView* view, CKMView* origin, const z
   return result;
 }
 
-// A design reaches its sheet layout only through a manufacturing view of
-// that layout; the program has no such views yet, so no layout label can
-// be concerned.
+namespace {
+
+// The open layout a one-up design was opened from: the document whose core
+// record holds the design.
+CKMDoc* layoutof(CKMView* view) {
+  CKMDoc* own = view != nullptr ? view->GetDocument() : nullptr;
+  zdoc_tag* design = view != nullptr ? view->GetZDoc() : nullptr;
+  if (own == nullptr || design == nullptr || own->GetCoreKind() != 4 || design->docchaintop == nullptr) return nullptr;
+  CKMApp* app = GetKMApp();
+  if (app == nullptr) return nullptr;
+  for (const auto& window : app->OpenWindows()) {
+    CKMDoc* doc = window != nullptr ? window->Document() : nullptr;
+    if (doc != nullptr && doc != own && doc->GetZDoc() == design->docchaintop) return doc;
+  }
+  return nullptr;
+}
+
+CMfgView* firstmfgview(CKMDoc* layout) {
+  for (qb::desk::View* v : layout->views())
+    if (auto* m = dynamic_cast<CMfgView*>(v)) return m;
+  return nullptr;
+}
+
+// The manufacturing layer of a label's section: a fixed layer by the start
+// of its name, else a one-up layer by its whole name; -1 for none.
+int mfglayerofsection(zdoc_tag* layout, const zitemtree* node) {
+  const zitemtree* top = nullptr;
+  for (const zitemtree* n = node; n != nullptr && n != layout->rootsection; n = n->parent)
+    if (n->header != nullptr) top = n;
+  if (top == nullptr) return -1;
+  size_t length = sizeof top->header->name;
+  while (length > 0 && (top->header->name[length - 1] == ' ' || top->header->name[length - 1] == '\0')) --length;
+  std::string name(top->header->name, length);
+  if (!name.empty() && name[0] == ':') name.erase(0, 1);
+  if (const size_t colon = name.find(':'); colon != std::string::npos) name.resize(colon);
+  name = ":" + qb::toutf8(name);
+  const int fixed = MfgLayerIndexFromName(name);
+  if (fixed >= 0) return fixed;
+  for (int index = kMfgFixedLayers; index < GetMfgLayerCount(layout); ++index)
+    if (strcasecmp(GetMfgLayerName(index).c_str(), name.c_str()) == 0) return index;
+  return -1;
+}
+
+}  // namespace
+
 bool LayoutLabelsNeedUpdate(CKMView* view) {
-  (void)view;
-  return false;
+  if (dynamic_cast<CDesView*>(view) == nullptr) return false;
+  CKMDoc* layout = layoutof(view);
+  if (layout == nullptr || layout->views().empty()) return false;
+  auto* mfg = dynamic_cast<CMfgView*>(layout->views()[0]);
+  zdoc_tag* sheet = layout->GetZDoc();
+  if (mfg == nullptr || sheet == nullptr) return false;
+  zitem* items = nullptr;
+  igetselitems(view->GetZDoc(), view->GetZView(), view->GetViewSelection()->Record(), &items);
+  zitem* congruent = igetconglist(view->GetZDoc(), items);
+  idelitemlist(&items);
+  clearmsg();
+  zselitemref* labels = nullptr;
+  bool needed = false;
+  if (congruent != nullptr && ifindLTLabels(sheet, &labels) != 0 && labels != nullptr) {
+    uint8_t locked[kOverlaySlots + 1] = {};
+    igetlockedlayers(sheet, locked);
+    const float radius = mfg->DeviceToWorldLength(3.0);
+    std::vector<char> text(kLabelTextSize + 1);
+    for (const zitem* item = congruent; item != nullptr && !needed; item = item->next) {
+      zselitemref* near = nullptr;
+      if (ifindnearestlabel(item, radius, labels, &near) != 0) {
+        const int code = itemcode(item);
+        zdoc_tag* owner = FindRuleTypeDocument(sheet, mfg->GetZView(), code, "");
+        if (owner == nullptr) owner = sheet;
+        const std::string name = GetRuleTypeName(owner, mfg->GetZView(), code);
+        const std::string special = GetSpecialRuleLabelText(owner, mfg, code);
+        for (const zselitemref* label = near; label != nullptr && !needed; label = label->next) {
+          char reference[300] = {};
+          int length = 0;
+          igetlabeltext(label, reference, text.data(), &length, kLabelTextSize);
+          if (length < 0) continue;
+          std::string rest = qb::toutf8(std::string(text.data(), static_cast<size_t>(std::min(length, 4095))));
+          takeout(rest, name);
+          if (!rest.empty()) takeout(rest, special);
+          if (!trimmed(rest).empty()) continue;
+          const int layer = mfglayerofsection(sheet, label->env.node);
+          needed = layer < 0 || layer > kOverlaySlots || locked[layer] == 0;
+        }
+      }
+      idelselitemlst(&near);
+    }
+    clearmsg();
+  }
+  idelselitemlst(&labels);
+  idelconglist(&congruent);
+  clearmsg();
+  return needed;
 }
 
 int UpdateLineTypeLabels(CKMView* view, const zselection* selection, int newcode, const std::string& oldspecial,
@@ -163,8 +264,35 @@ int UpdateLineTypeLabels(CKMView* view, const zselection* selection, int newcode
   zitem* items = nullptr;
   igetselitems(doc, view->GetZView(), selection, &items);
   clearmsg();
-  const int result =
-      UpdateLabelsNearItems(doc, view, nullptr, items, oldname, oldspecial, newname, newspecial, hint, true);
+  int result = UpdateLabelsNearItems(doc, view, nullptr, items, oldname, oldspecial, newname, newspecial, hint, true);
+  CKMDoc* layout = layoutof(view);
+  CMfgView* mfg = layout != nullptr ? firstmfgview(layout) : nullptr;
+  if (mfg != nullptr && layout->GetZDoc() != nullptr) {
+    // The sheet holds the one-ups of this design: its labels follow too.
+    layout->setmodified(true);
+    CKMPlotHint own(mfg);
+    if (zview_tag* core = mfg->GetZView()) core->hintsref = own.GetHintRecord();
+    zitem* congruent = igetconglist(doc, items);
+    clearmsg();
+    const int second = UpdateLabelsNearItems(layout->GetZDoc(), mfg, view, congruent, oldname, oldspecial, newname,
+                                             newspecial, &own, false);
+    idelconglist(&congruent);
+    clearmsg();
+    bool maximised = false;
+    for (qb::desk::Window* w = view->parent(); w != nullptr; w = w->parent())
+      if (auto* frame = dynamic_cast<CChildFrame*>(w)) {
+        maximised = frame->IsMaximised();
+        break;
+      }
+    if (!maximised) mfg->UpdateAllViews(&own);
+    layout->setmodified(true);
+    if (zview_tag* core = mfg->GetZView(); core != nullptr && core->hintsref == own.GetHintRecord())
+      core->hintsref = nullptr;
+    own.ClearHints();
+    if (result == kLabelsDone) result = second;
+    else if (result == kLabelsLocked && second == kLabelsLayoutEmptied) result = kLabelsBoth;
+    else if (second != kLabelsDone) result = second;
+  }
   idelitemlist(&items);
   clearmsg();
   return result;

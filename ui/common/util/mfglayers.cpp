@@ -1,11 +1,17 @@
 #include "ui/common/util/mfglayers.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
+#include "core/ws/cmdlogclasses.h"
 #include "iface/docvars.h"
 #include "iface/mfgtooling.h"
 #include "platform/base/codepage.h"
@@ -46,6 +52,12 @@ std::string str(uint32_t id) { return std::string(qb::res::string(id)); }
 std::string GetMfgLayerName(int index) {
   if (index >= 0 && index < 20) return kFixed[index].name;
   return ":L1O" + std::to_string(index - 22);
+}
+
+int MfgLayerIndexFromName(const std::string& name) {
+  for (int i = 0; i < 20; ++i)
+    if (name.compare(0, std::strlen(kFixed[i].name), kFixed[i].name) == 0) return i;
+  return -1;
 }
 
 std::string GetMfgLayerDisplayName(zdoc_tag* doc, int index) {
@@ -141,7 +153,47 @@ void ClearShownChartLayers(zoverlayuse* table, int layer) {
     if (table->kinds[i] == kClassDiagram || table->kinds[i] == kClassOutput) table->shown[i] = 0;
 }
 
-void TranslateImportedOverlayNames(zdoc_tag* doc, bool layout) {
+namespace {
+
+std::vector<std::string> blankwords(const std::string& text) {
+  std::vector<std::string> words;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t start = text.find_first_not_of(' ', at);
+    if (start == std::string::npos) break;
+    const size_t end = text.find(' ', start);
+    words.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    at = end == std::string::npos ? text.size() : end;
+  }
+  return words;
+}
+
+// The layer names a PDF import gives its layers, in the words of the user.
+bool translatedpdfname(const std::string& name, std::string* out, bool* clipping) {
+  *clipping = false;
+  if (strcasecmp(name.c_str(), "untranslatedClipping") == 0) {
+    *out = str(18594);
+    *clipping = true;
+    return true;
+  }
+  const std::vector<std::string> words = blankwords(name);
+  std::string shown = name;
+  if (words.size() == 2 && words.back() == "Bitmap") shown = shown.substr(0, shown.size() - 6) + str(18563);
+  else if (!words.empty() && words.back() == "fill") shown = shown.substr(0, shown.size() - 4) + str(22013);
+  if (words.size() > 2 && words[1] == "Uncolored")
+    for (size_t at = shown.find("Uncolored"); at != std::string::npos; at = shown.find("Uncolored", at)) {
+      const std::string by = str(18564);
+      shown.replace(at, 9, by);
+      at += by.size();
+    }
+  if (shown == name) return false;
+  *out = shown;
+  return true;
+}
+
+}  // namespace
+
+void TranslateImportedOverlayNames(zdoc_tag* doc, bool layout, int importtype) {
   if (doc == nullptr) return;
   float znol = 0.0f;
   if (igetirealvar(doc, "ZNOL", &znol) != 1 || !(znol >= 1.0f)) return;
@@ -159,6 +211,18 @@ void TranslateImportedOverlayNames(zdoc_tag* doc, bool layout) {
     const std::string shown =
         number == 9 && igetcountertype(doc) == 1 ? str(kCounterDisplayString) : GetOverlayClassName(number);
     isetitextvar(doc, variable, qb::fromutf8(shown).c_str());
+  }
+  if (importtype != kPdfImport) return;
+  for (int i = 1; i <= count; ++i) {
+    char variable[48];
+    std::snprintf(variable, sizeof variable, layout ? "OLAY.SHT1.O%d.NAME$" : "O%dN$", i);
+    text[0] = '\0';
+    if (igetitextvar(doc, variable, text.get()) != 1) continue;
+    std::string shown;
+    bool clipping = false;
+    if (!translatedpdfname(qb::toutf8(text.get()), &shown, &clipping)) continue;
+    isetitextvar(doc, variable, qb::fromutf8(shown).c_str());
+    if (clipping) isetoverlayclass(doc, i, 5);
   }
 }
 

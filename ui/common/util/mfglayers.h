@@ -18,6 +18,8 @@ constexpr int kMfgFixedLayers = 23;
 
 std::string GetMfgLayerName(int index);
 std::string GetMfgLayerDisplayName(zdoc_tag* doc, int index);
+// The fixed layer (0..19) whose name begins the section name, -1 for none.
+int MfgLayerIndexFromName(const std::string& name);
 int GetMfgFixedLayerCount();
 int GetMfgLayerCount(zdoc_tag* doc);
 // The 22 names of the manufacturing layer lists in list order, and their
@@ -40,8 +42,11 @@ bool GetOrSetLayerName(zdoc_tag* doc, int layer, std::string& name);
 // A layer that is no diagram (11) or output (13) layer hides every diagram
 // and output layer.
 void ClearShownChartLayers(zoverlayuse* table, int layer);
-// Layers named by a bare class number get that class's display name.
-void TranslateImportedOverlayNames(zdoc_tag* doc, bool layout);
+// Layers named by a bare class number get that class's display name; the
+// layers of a PDF import (import type 13) get names of their own kind.
+// The core record keeps no import type: the import hands it on.
+constexpr int kPdfImport = 13;
+void TranslateImportedOverlayNames(zdoc_tag* doc, bool layout, int importtype = 0);
 
 // Entry k of flags is class k + 1 (classes 1..25); true on OK, after the
 // flags were rewritten from the checks. Needs count >= 25.

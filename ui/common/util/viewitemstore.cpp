@@ -1,6 +1,8 @@
 #include "ui/common/util/viewitemstore.h"
 
 #include "app/cadview.h"
+#include "app/closeups.h"
+#include "app/worldtypes.h"
 #include "app/plothint.h"
 #include "core/geom/geomtypes.h"
 #include "iface/drags.h"
@@ -134,6 +136,8 @@ void CViewItemStore::AddItems(int kind, const zitem* items, bool firstonly, int 
   }
 }
 
+zitem* CViewItemStore::GetPlainList(int kind) { return plainkind(kind) ? slot(kind) : nullptr; }
+
 void CViewItemStore::FreeList(int kind) {
   if (plainkind(kind)) idelitemlist(&slot(kind));
 }
@@ -192,7 +196,7 @@ void CViewItemStore::AddMarker(int kind, const CCoord& point, int key) {
     markers_.push_back(point);
     if (owner_ != nullptr) {
       CKMPlotHint hint(owner_);
-      AddMarkerSquare(point, 1.0f, &hint);
+      AddMarkerSquare(point, &hint);
       redraw(hint);
     }
   }
@@ -202,7 +206,7 @@ int CViewItemStore::ClearMarkers(int kind, CKMPlotHint* hint) {
   if (kind == 1) {
     for (markergroup& g : groups_)
       if (hint != nullptr)
-        for (const CCoord& p : g.points) AddMarkerSquare(p, 1.0f, hint);
+        for (const CCoord& p : g.points) AddMarkerSquare(p, hint);
     groups_.clear();
   } else if (kind == 0 && !markers_.empty()) {
     const std::vector<CCoord> points = std::move(markers_);
@@ -210,17 +214,27 @@ int CViewItemStore::ClearMarkers(int kind, CKMPlotHint* hint) {
     for (const CCoord& p : points)
       if (owner_ != nullptr) {
         CKMPlotHint square(owner_);
-        AddMarkerSquare(p, 1.0f, &square);
+        AddMarkerSquare(p, &square);
         redraw(square);
       }
   }
   return kind;
 }
 
-void CViewItemStore::AddMarkerSquare(const CCoord& point, float scale, CKMPlotHint* hint) {
+void CViewItemStore::AddMarkerSquare(const CCoord& point, CKMPlotHint* hint) {
   if (hint == nullptr || owner_ == nullptr) return;
-  const float size = igetmarkersize(owner_->GetWndData());
-  const float half = scale != 0.0f ? size / scale : size;
-  const zsize_tag box{point.x - half, point.x + half, point.y - half, point.y + half};
-  iaddplothintsextent(hint->GetHintRecord(), &box);
+  // The marker keeps its size on the screen: each window that shows it
+  // needs the square at its own scale.
+  auto add = [&](CGWnd* window) {
+    zwnddata_tag* data = window->GetWndData();
+    const float size = igetmarkersize(data);
+    const float scale = CTransform2D::FromCore(data->transform).ScaleFactor();
+    const float half = scale > 0.0f ? size / scale : size;
+    const zsize_tag box{point.x - half, point.x + half, point.y - half, point.y + half};
+    iaddplothintsextent(hint->GetHintRecord(), &box);
+  };
+  add(owner_);
+  if (CKMView* view = owner_->GetView())
+    for (CZoomWnd* closeup : view->GetCloseUps())
+      if (closeup != nullptr) add(closeup);
 }

@@ -43,6 +43,8 @@ class CViewItemStore {
   void ClearKind(int kind);
   // Frees a plain list without redrawing (a tool starting over).
   void FreeList(int kind);
+  // A plain kind's list (null for the keyed kinds).
+  zitem* GetPlainList(int kind);
   std::vector<CCoord>* GetMarkers(int kind);
   std::vector<std::string>& GetTexts() { return texts_; }
   void FreeTexts() { texts_.clear(); }
@@ -51,8 +53,9 @@ class CViewItemStore {
   int ClearMarkers(int kind, CKMPlotHint* hint);
   void SetFlagWord(int value) { flag_ = value; }
   int GetFlagWord() const { return flag_; }
-  // A marker's square (the core's marker size over the scale) into the hint.
-  void AddMarkerSquare(const CCoord& point, float scale, CKMPlotHint* hint);
+  // A marker's square into the hint: the core's marker size over the
+  // scale of the view and of each of its close-ups.
+  void AddMarkerSquare(const CCoord& point, CKMPlotHint* hint);
 
  private:
   zitem*& slot(int kind) { return lists_[kind]; }

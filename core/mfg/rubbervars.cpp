@@ -1,4 +1,4 @@
-#include "mfg/rubber/rubbervars.h"
+#include "core/mfg/rubbervars.h"
 
 #include <cmath>
 #include <cstring>

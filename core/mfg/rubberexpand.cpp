@@ -1,5 +1,5 @@
 // Unfolding rubber pieces at their open-outs.
-#include "mfg/rubber/rubberexpand.h"
+#include "core/mfg/rubberexpand.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +20,7 @@
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
-#include "mfg/rubber/rubbervars.h"
+#include "core/mfg/rubbervars.h"
 
 namespace {
 
