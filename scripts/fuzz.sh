@@ -15,7 +15,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 which=${1:-all}
 seconds=${2:-600}
-jobs=$(nproc)
+# FUZZ_JOBS runs fewer side by side on a machine that is busy otherwise.
+jobs=${FUZZ_JOBS:-$(nproc)}
+# The font library keeps caches for the life of the process; the test run
+# forgives them the same way.
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 cmake --preset fuzz >/dev/null
 targets=()
 for src in tests/fuzz/*_fuzz.cpp; do
