@@ -20,6 +20,7 @@
 #include "core/lang/vocabids.h"
 #include "core/mfg/handlers.h"
 #include "core/mfg/includeddocs.h"
+#include "core/mfg/knifesections.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/mfglayers.h"
 #include "core/mfg/oneupplacement.h"
@@ -82,6 +83,13 @@ void layerdefaultrule(const char* text, bool* setrule, bool* setpointage, int* r
 
 // The command's items as copies in top-level coordinates (lines, arcs and
 // Beziers, with the rule type and pointage when set); the originals go.
+void notedesignchanged(zdoc_tag* design, int flag) {
+  if (design == nullptr || design->rootsection == nullptr) return;
+  zenviron env{};
+  initenviron(design, design->rootsection, &env);
+  notechangeddesign(&env, flag);
+}
+
 zitem* collectmoveitems(zdoc_tag* doc, const zenviron* env, bool setrule, bool setpointage, int rule, int pointage) {
   zselitemref* refs = getkeyitemrefs(kFreeValuesKey, 0, env);
   if (!msgok() || refs == nullptr) {
@@ -101,6 +109,9 @@ zitem* collectmoveitems(zdoc_tag* doc, const zenviron* env, bool setrule, bool s
     nextsearchitem(&s, &item);
     if (item == nullptr) break;
     if (item->type == ITEM_LINE || item->type == ITEM_BEZIER) {
+      // Lines taken out of a one-up change its design, which is saved
+      // back with the layout.
+      if (s != nullptr && s->environment.depth == 1) notedesignchanged(s->environment.document, 0);
       if (setrule) ashdr(item)->typecode = static_cast<int16_t>(rule);
       if (setpointage) {
         if (item->type == ITEM_LINE)
@@ -272,6 +283,8 @@ std::string newfilepath(const char* file) {
 }
 
 void moveovertonewdesign(zdoc_tag* doc, const char* file, const char* templatepath, zitem* items) {
+  const bool side = varexists(doc, "SIDE");
+  clearmsg();
   std::error_code ec;
   std::filesystem::copy_file(qb::tosyspath(qb::resolvepath(templatepath)), newfilepath(file),
                              std::filesystem::copy_options::none, ec);
@@ -322,6 +335,7 @@ void moveovertonewdesign(zdoc_tag* doc, const char* file, const char* templatepa
   } else {
     idelitemlist_impl(&items);
   }
+  notedesignchanged(design, side ? 1 : 0);
   addoneupfilerecord(doc, design->docfilename, area);
 }
 
@@ -340,6 +354,7 @@ void moveovertooneup(zdoc_tag* doc, const char* name, const char* path, zitem* i
     idelitemlist_impl(&items);
     return;
   }
+  notedesignchanged(oneup.document, 0);
   ztransform_tag back;
   const ztransform_tag& t = oneup.transform;
   inverttrans(t.tx, t.ty, t.m11, t.m12, t.m21, t.m22, &back);

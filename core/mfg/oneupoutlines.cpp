@@ -32,6 +32,7 @@
 #include "core/model/selfilter.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "core/style/ruleitems.h"
 #include "korvid/context.h"
 
 namespace {
@@ -279,6 +280,31 @@ void oneuploops(zdoc_tag* doc, zholesec** loops, int* count, float tolerance) {
   std::string noitems, failed;
   placeoneupoutlines(doc, &selection, section, tolerance, true, &noitems, &failed);
   idelseldata_impl(&selection);
+  sectionlooprecords(&section, loops, count);
+}
+
+void tempoutlineloops(zdoc_tag* doc, float tolerance, bool reform, const zitem* extra, zholesec** loops, int* count) {
+  if (loops != nullptr) *loops = nullptr;
+  if (count != nullptr) *count = 0;
+  zitemtree* section = newnamedtreenode("TEMP");
+  zseldata selection{};
+  parsetypeset(&selection, "0..2,1000..", "1,19,99");
+  std::string noitems, failed;
+  placeoneupoutlines(doc, &selection, section, tolerance, reform, &noitems, &failed);
+  idelseldata_impl(&selection);
+  if (reform && extra != nullptr && msgok()) {
+    // The extra items help close the outlines but are no rules of the die.
+    zitem* copy = icopyitemlist_impl(extra, nullptr);
+    setitemsrule(copy, 1, 0);
+    zitemtree* content = copy != nullptr ? treeadditems(nullptr, copy, 0, nullptr) : nullptr;
+    if (content != nullptr) ijointree_impl(content, section);
+    zitem* gaps = nullptr;
+    float gross = 0.0f, net = 0.0f;
+    int32_t open = 0;
+    buildloops(3, kFormTolerance, section, &gaps, &gross, &net, &open);
+    idelitemlist_impl(&gaps);
+    if (!treenodeempty(section)) reformsectionloops(section);
+  }
   sectionlooprecords(&section, loops, count);
 }
 

@@ -53,6 +53,10 @@ void placeoneupoutlines(zdoc_tag* doc, zseldata* selection, zitemtree* target, f
 // from the loop pool: its lines copied as one chain, class 1 when the chain
 // turns counter-clockwise, else 2. The section is freed; count may be none.
 void sectionlooprecords(zitemtree** section, zholesec** loops, int* count);
+// As oneuploops, with the re-forming of the loops left to the caller; with
+// reform and extra items, copies of the extra items (untyped) join the
+// outlines before their loops are formed again.
+void tempoutlineloops(zdoc_tag* doc, float tolerance, bool reform, const zitem* extra, zholesec** loops, int* count);
 // The outlines of every one-up of ":L1" (the rules of types 1, 19 and 99
 // of the designs' sections of classes 0 to 2 and 1000 on), their loops
 // formed again, as loop records; none without the layer.

@@ -25,6 +25,7 @@
 #include "core/model/selitems.h"
 #include "core/model/varname.h"
 #include "core/model/work.h"
+#include "core/ws/wsvarlist.h"
 #include "korvid/context.h"
 
 namespace {
@@ -71,38 +72,49 @@ int holdsitems(zdoc_tag* doc, const char* path) {
 }
 
 // The overlays of a design file: its main design, then each overlay name
-// up to its overlay count. The embedded document of the file holds its
-// variables as they were read.
-void readfileoverlays(zdoc_tag* doc, const std::string& file, std::vector<overlayentry>* list) {
+// stored in the file before its overlay count, numbered in the order found.
+// The file itself is read, not the layout's embedded copy of it: the copy
+// holds the variables as they were when the design was included.
+void readfileoverlays(const std::string& file, const std::string& fullname, std::vector<overlayentry>* list) {
   list->push_back({cut(file + ": Main design"), "S", file, 1});
-  zdoc_tag* design = igetdocdata1_impl(doc, file.c_str());
-  if (design == nullptr || design == doc) return;
-  const int count = static_cast<int>(std::lround(realof(design, "ZNOL")));
   int found = 0;
-  for (int k = 1; k <= count; ++k) {
-    const std::string name = "O" + std::to_string(k) + "N$";
-    if (!varexists(design, name.c_str())) {
-      clearmsg();
-      continue;
-    }
+  const auto visit = [&](const char* name, int kind, const char* text, int length, float) {
+    if (kind == 0 && std::strcmp(name, "ZNOL") == 0) return false;
+    if (kind != 1 || name[0] != 'O') return true;
+    int n = 0, digits = 0;
+    const char* p = name + 1;
+    for (; *p >= '0' && *p <= '9'; ++p, ++digits) n = n * 10 + (*p - '0');
+    if (digits == 0 || n < 1 || std::strcmp(p, "N$") != 0) return true;
     ++found;
-    list->push_back({cut(file + ": " + textof(design, name)), "O" + std::to_string(found), file, 1});
-  }
+    list->push_back({cut(file + ": " + std::string(text, static_cast<size_t>(length))), "O" + std::to_string(found), file, 1});
+    return true;
+  };
+  if (fullname.empty() || !walkwsfilevars(fullname.c_str(), false, visit)) walkwsfilevars(file.c_str(), true, visit);
+  // A damaged file ends the walk; what it gave before stands.
+  clearmsg();
 }
 
 std::vector<overlayentry> collectoverlaylist(zdoc_tag* doc) {
   std::vector<overlayentry> list;
   const int files = static_cast<int>(realof(doc, "LAY.N1UPS"));
   for (int f = 1; f <= files; ++f) {
-    const std::string file = textof(doc, "LAY.FIL" + std::to_string(f) + ".NAME$");
-    if (!file.empty()) readfileoverlays(doc, file, &list);
+    const std::string record = "LAY.FIL" + std::to_string(f) + ".";
+    const std::string file = textof(doc, record + "NAME$");
+    if (!file.empty()) readfileoverlays(file, textof(doc, record + "ONAME$"), &list);
   }
   const int layouts = varexists(doc, "OLAY.SHT1.N") ? static_cast<int>(realof(doc, "OLAY.SHT1.N")) : 0;
   clearmsg();
   for (int n = 1; n <= layouts; ++n) {
     const std::string section = ":L1O" + std::to_string(n);
-    list.push_back({cut(textof(doc, "OLAY.SHT1.O" + std::to_string(n) + ".NAME$")), section, "",
-                    holdsitems(doc, section.c_str())});
+    const std::string var = "OLAY.SHT1.O" + std::to_string(n) + ".NAME$";
+    char name[kVarTextSize + 1] = {};
+    if (varexists(doc, var.c_str()) && gettextvarbyname(doc, var.c_str(), name, kVarTextSize) == 0) {
+      clearmsg();
+      setmsg("UIVTYP");
+      return list;
+    }
+    clearmsg();
+    list.push_back({cut(name), section, "", holdsitems(doc, section.c_str())});
   }
   for (const zmfglayerdesc& d : kMfgLayerDescs) list.push_back({d.description, d.path, "", holdsitems(doc, d.path)});
   int knives = 0;
@@ -197,6 +209,8 @@ void cmdoverlayrd() {
   }
   clearmsg();
   const std::vector<overlayentry> list = collectoverlaylist(doc);
+  // A list that could not be made leaves the record as it was.
+  if (!msgok()) return;
   deletevarbyname(doc, record.c_str());
   clearmsg();
   definevarbyname(doc, record.c_str());

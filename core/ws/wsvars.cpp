@@ -13,6 +13,7 @@
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
+#include "core/model/varname.h"
 #include "core/model/work.h"
 #include "core/ws/wsaccess.h"
 #include "core/ws/wslayout.h"
@@ -297,6 +298,75 @@ struct openrec {
 };
 
 }  // namespace
+
+void walkwstopvars(zwsstate* st, zwsdirectory* dir,
+                   const std::function<bool(const char* name, int kind, const char* text, int length, float value)>& visit) {
+  if (!msgok()) return;
+  if (seekwsrecords(st, dir) == 0) return;
+  int32_t start = 0;
+  varend = 0;
+  if (!findwstockey(st->filecode, st->tocpos, kWsKeyVariables, &start, &varend)) return;
+  if (!msgok() || start >= varend) return;
+  if (gwscursor.position != start && !setwscursor(st->filecode, start)) return;
+  // Members announced and read per open record, as readwsvars counts them,
+  // so that a member is never taken for a top-level variable.
+  std::vector<std::pair<int, int>> open;
+  int32_t lasttextkey = 0;
+  size_t lasttextdepth = 0;
+  char piece[256];
+  auto closefinished = [&]() {
+    while (!open.empty() && open.back().second >= open.back().first) open.pop_back();
+  };
+  while (msgok()) {
+    int32_t key = 0;
+    nextwsrecord(&key, st);
+    if (key == 0 || !msgok()) break;
+    const int kind = wsvarkeykind(key);
+    if (kind == 1 && key == lasttextkey) {
+      int n = 0;
+      readwstext(st, piece, &n);
+      if (!msgok()) break;
+      if (lasttextdepth == 1 && !open.empty()) ++open.front().second;
+      closefinished();
+      continue;
+    }
+    lasttextkey = 0;
+    const size_t depth = open.size();
+    if (depth > 0) ++open.back().second;
+    char name[16] = {};
+    int last = 0;
+    iunpackvname_impl(key, 1, &last, name);
+    name[last > 0 && last < static_cast<int>(sizeof name) ? last : 0] = '\0';
+    bool more = true;
+    switch (kind) {
+      case 1: {
+        int n = 0;
+        readwstext(st, piece, &n);
+        if (!msgok()) break;
+        lasttextkey = key;
+        lasttextdepth = depth;
+        if (depth == 0) more = visit(name, 1, piece, n, 0.0f);
+        break;
+      }
+      case 2: {
+        int count = 0;
+        readwsgroupcount(st, &count);
+        if (!msgok()) break;
+        open.emplace_back(count, 0);
+        break;
+      }
+      default: {
+        float v = 0.0f;
+        readwsreal(st, &v);
+        if (!msgok()) break;
+        if (depth == 0) more = visit(name, 0, nullptr, 0, v);
+        break;
+      }
+    }
+    if (!msgok() || !more) break;
+    closefinished();
+  }
+}
 
 void readwsvars(zdoc_tag* doc, zwsstate* st, zwsdirectory* dir) {
   if (!msgok()) return;

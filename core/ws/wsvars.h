@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 struct zdoc_tag;
 struct zwsstate;
@@ -29,6 +30,15 @@ void readwsgroupcount(zwsstate* st, int* count);
 // when none) into the document; failures stay in the message code.
 void readwsvars(zdoc_tag* doc, zwsstate* st, zwsdirectory* dir);
 void sortvarindex(zvarrecord** index);
+
+// The top-level variables of the design the directory names (the main
+// design when none), in the order they are stored, without reading them
+// into a document: visit gets the name (as written, "$" ending a text), the
+// kind (0 real, 1 text) and the value, a text's first piece only; it
+// returns false to stop the walk. Members of records are passed over.
+// Failures stay in the message code.
+void walkwstopvars(zwsstate* st, zwsdirectory* dir,
+                   const std::function<bool(const char* name, int kind, const char* text, int length, float value)>& visit);
 
 // Writes the document's variables into the variables area of the design
 // being written (depth first through the index). subset names one variable

@@ -5,13 +5,15 @@
 // one of the 3D keys (23 to 31), read as a file of one of the versions whose
 // layouts differ. A file that records included designs is opened as a sheet
 // layout and asked what a layout is asked, turned over and scanned. The
-// stripping board repairs run on every restored document.
+// stripping board repairs run on every restored document. The stored
+// variables are also walked as the layer list of a layout walks them.
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,7 @@
 #include "core/model/work.h"
 #include "core/ws/wslog.h"
 #include "core/ws/wsrestore.h"
+#include "core/ws/wsvarlist.h"
 #include "korvid/context.h"
 
 namespace {
@@ -206,6 +209,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::vector<uint8_t> base = template3d(path.substr(0, path.rfind('/')));
   splice3d(base, path, data, size);
   restorebytes(path, data, size);
+
+  // The layer list of a layout walks the stored variables without reading
+  // them into a document.
+  walkwsfilevars(path.c_str(), false, [](const char* name, int kind, const char* text, int length, float) {
+    if (std::strlen(name) > 7 || length < 0 || length > 255 || (kind == 1 && text == nullptr)) __builtin_trap();
+    return true;
+  });
+  clearmsg();
 
   // With playback the log (key 17) and the standard list (key 20) are read
   // too: a restore that fails attaches neither.

@@ -20,6 +20,7 @@
 #include "core/mfg/sheetestimating.h"
 #include "core/model/selitems.h"
 #include "core/mfg/includeddocs.h"
+#include "core/mfg/knifesections.h"
 #include "core/mfg/layout.h"
 #include "core/mfg/layoutmodel.h"
 #include "core/mfg/layoutverbs.h"
@@ -868,9 +869,30 @@ TEST_F(LayoutOneUps, MovedOutIntoANewDesignFromTheTemplate) {
   additemnode(&doc, line(5000, 0, 0, 40, 0), doc.rootsection, nullptr);
   additemnode(&doc, line(5100, 40, 0, 40, 30), doc.rootsection, nullptr);
   const std::string target = dir + "/PART.QRD";
+  // The console keeps the list of changed designs; the desktop its own.
+  const int gui = getguirunning();
+  isetguirunning_impl(0);
+  clearchangeddesigns();
   EXPECT_EQ(exec("MOVEOVER 50 51 ONEUP \"" + target + "\""), "      ");
   zdoc_tag* part = igetdocdata1_impl(&doc, "PART.QRD");
   ASSERT_NE(part, nullptr);
+  // The new design is saved with the layout, and so is a design that lines
+  // move into.
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    ASSERT_EQ(changeddesigncount(), 1);
+    zenviron changed{};
+    int flag = -1;
+    ASSERT_TRUE(changeddesignat(0, &changed, &flag));
+    EXPECT_EQ(changed.document, part);
+    EXPECT_EQ(flag, 0);
+    if (pass == 1) break;
+    clearchangeddesigns();
+    additemnode(&doc, line(5200, 0, 50, 40, 50), doc.rootsection, nullptr);
+    EXPECT_EQ(exec("MOVEOVER 52 ONEUP \"N1\" POSITION \"S:U:U1\""), "      ");
+  }
+  clearchangeddesigns();
+  isetguirunning_impl(gui);
   ASSERT_NE(oneup("N1"), nullptr);
   EXPECT_EQ(oneup("N1")->header->placement->document, part);
   zitemtree* u1 = findsection(part, part->rootsection, "S:U:U1");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "../geom/geomcmdfixture.h"
+#include "core/geom/primitives.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/oneupoutlines.h"
 #include "core/model/item.h"
@@ -155,6 +156,54 @@ TEST_F(OneUpLayout, LoopRecordsOfEveryOneUp) {
   placeoneupoutlines(&doc, &sel, work, 0.254f, false, &noitems, &failed);
   EXPECT_EQ(sel.blocks, nullptr);
   EXPECT_EQ(sel.kindflags[4], 1);
+}
+
+TEST_F(OneUpLayout, TemporaryOutlineLoopsWithExtraItems) {
+  oneup("BOX.QRD", 100, kIdentity);
+  oneup("BOX.QRD", 200, kMirrored);
+  struct Case {
+    bool reform;
+    bool extra;
+    int records;  // loop records handed out
+  } cases[] = {
+      {false, false, 2},  // one record per placed one-up, its loops unformed
+      {true, false, 4},   // each outline and hole a loop of its own
+      {false, true, 2},   // the extra items wait for the loops to be formed
+      {true, true, 3},    // outer outlines only, the extra square a loop of its own
+  };
+  // A closed square clear of both one-ups, cut rules as a caller gives them.
+  const float sq[5][2] = {{100, 0}, {110, 0}, {110, 10}, {100, 10}, {100, 0}};
+  zitem* extra = nullptr;
+  for (int k = 0; k < 4; ++k) {
+    zlineitem* l = newlinexy(sq[k][0], sq[k][1], sq[k + 1][0], sq[k + 1][1]);
+    l->typecode = 1;
+    appenditem(&extra, l);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.reform) + std::to_string(c.extra));
+    zholesec* loops = nullptr;
+    int count = -1;
+    tempoutlineloops(&doc, 0.254f, c.reform, c.extra ? extra : nullptr, &loops, &count);
+    ASSERT_TRUE(msgok()) << code();
+    EXPECT_EQ(count, c.records);
+    int seen = 0, untyped = 0;
+    for (zholesec* r = loops; r != nullptr; r = r->next, ++seen) {
+      EXPECT_EQ(countlist(r->items), c.reform ? 4 : 8);
+      if (static_cast<zitemhdr*>(r->items)->typecode == 0) {
+        ++untyped;
+        EXPECT_NEAR(extentof(r->items).xmin, 100, 1e-3);
+      }
+    }
+    EXPECT_EQ(seen, count);
+    EXPECT_EQ(untyped, c.reform && c.extra ? 1 : 0);
+    CleanUpHoleSecStruct_impl(&loops);
+  }
+  // The caller's items are only copied.
+  EXPECT_EQ(countlist(extra), 4);
+  EXPECT_EQ(static_cast<zitemhdr*>(extra)->typecode, 1);
+  idelitemlist_impl(&extra);
+  // The layout's own sections are left as they were.
+  EXPECT_TRUE(treenodeempty(work));
 }
 
 TEST_F(OneUpLayout, Verb) {
