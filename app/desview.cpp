@@ -663,7 +663,14 @@ void CDesView::OnMaterialWindow() {
     window = material_.get();
   }
   window->FillMaterialInfo(this);
-  window->showwindow(window->isvisible() ? qb::kShowHide : qb::kShowNormal);
+  if (window->isvisible()) {
+    window->RememberPlace();
+    window->showwindow(qb::kShowHide);
+    return;
+  }
+  // Placed once shown: only then has the window its frame.
+  window->showwindow(qb::kShowNormal);
+  window->PlaceOnOpen();
 }
 
 // ---------------------------------------------------------------- the selection sheet

@@ -83,6 +83,9 @@ class CDesCustomToolbarsTable : public CCustomizedToolbarsTable {
 
 class CMfgCustomToolbarsTable : public CCustomizedToolbarsTable {
   QB_GROUP_NAMES(CMfgCustomToolbarsTable, "Mfg toolbars table", 26872)
+  virtual CMfgCustomToolbarsTable* CreateSubTable(const std::string& keyname) {
+    return new CMfgCustomToolbarsTable(this, keyname);
+  }
 };
 
 class CQVELToolbarsColors : public CDefaultData {

@@ -14,3 +14,7 @@ bool CopyRuleLengthSetting(const CRuleLengthDlgSetting* setting, CPlenorCADUserD
 // that cannot be read (never replaced by factory values) or a failed
 // write: false. The setting is only read.
 bool StoreRuleLengthSetting(const CRuleLengthDlgSetting* setting);
+// The setting takes the values the user's options file holds for it; false,
+// with the setting unchanged, when the file is missing, unreadable or has
+// no such group.
+bool ReadStoredRuleLengthSetting(CRuleLengthDlgSetting* setting);

@@ -29,6 +29,10 @@
 #include "app/mainframe.h"
 #include "app/plothint.h"
 #include "app/plotwnd.h"
+#include "defaults/catalogue/designsets.h"
+#include "defaults/catalogue/roots.h"
+#include "defaults/catalogue/rulelengthstore.h"
+#include "defaults/defaults.h"
 #include "core/model/doc.h"
 #include "core/model/work.h"
 #include "iface/dbrecords.h"
@@ -844,6 +848,67 @@ TEST_F(Documents, TheChildFrameKeepsTheMaterialWindow) {
   one.View()->sendmessage(qb::kMsgCommand, 26115, 0);
   EXPECT_EQ(child->GetMaterialWindow(one.View()), window);
   EXPECT_FALSE(window->isvisible());
+}
+
+TEST_F(Documents, TheMaterialWindowOpensAtTheViewsCornerUntilItHasAPlaceOfItsOwn) {
+  const std::filesystem::path dir = std::filesystem::path(QB_TEST_OUTPUT_DIR) / "materialplace";
+  std::filesystem::remove_all(dir);
+  CDefaultContainer::SetDefaultsFilePath(kDefaultsSystem, (dir / "sys" / "options.reg").string());
+  CDefaultContainer::SetDefaultsFilePath(kDefaultsUser, (dir / "user" / "options.reg").string());
+  {
+    // Start-up's record of where each group is stored.
+    CPlenorCADDefaults root(nullptr, "");
+    CDefaultContainer::RegisterKeyPaths(&root);
+  }
+  struct Case {
+    int x, y;
+    bool corner;
+  };
+  // Only both zero means never placed.
+  for (const Case c : {Case{0, 0, true}, Case{0, 200, false}, Case{150, 0, false}}) {
+    CRuleLengthDlgSetting stored(nullptr, "");
+    stored.SetNumber("DlgPosX", c.x);
+    stored.SetNumber("DlgPoxY", c.y);
+    ASSERT_TRUE(StoreRuleLengthSetting(&stored));
+    CMainFrame frame;
+    ASSERT_TRUE(frame.loadframe(128, qb::kStyleOverlappedWindow, qb::kFrameAddToTitle, nullptr,
+                                qb::winrect{0, 0, 800, 600}));
+    CDesignWindow one;
+    ASSERT_TRUE(one.New(&frame, "Design1"));
+    auto* child = dynamic_cast<CChildFrame*>(one.Child());
+    ASSERT_NE(child, nullptr);
+    one.View()->sendmessage(qb::kMsgCommand, 26115, 0);
+    CMaterialDlg* window = child->GetMaterialWindow(one.View());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->isvisible());
+    const qb::winrect r = window->windowrect();
+    if (c.corner) {
+      const qb::winrect client = one.View()->clientrect();
+      const qb::winpoint corner = one.View()->clienttoscreen({client.right, client.bottom});
+      EXPECT_EQ(r.right, corner.x);
+      EXPECT_EQ(r.bottom, corner.y);
+    } else {
+      EXPECT_EQ(r.left, c.x) << c.y;
+      EXPECT_EQ(r.top, c.y) << c.x;
+    }
+    // Closing keeps the place and the visibility for the next session.
+    window->movewindow(40, 60, window->clientrect().right, window->clientrect().bottom, true);
+    // Hidden and shown again, it comes back where it was.
+    one.View()->sendmessage(qb::kMsgCommand, 26115, 0);
+    ASSERT_FALSE(window->isvisible());
+    one.View()->sendmessage(qb::kMsgCommand, 26115, 0);
+    ASSERT_TRUE(window->isvisible());
+    EXPECT_EQ(window->windowrect().left, 40);
+    EXPECT_EQ(window->windowrect().top, 60);
+    window->destroywindow();
+    CRuleLengthDlgSetting after(nullptr, "");
+    ASSERT_TRUE(ReadStoredRuleLengthSetting(&after));
+    EXPECT_EQ(after.GetInt("DlgPosX"), 40);
+    EXPECT_EQ(after.GetInt("DlgPoxY"), 60);
+    EXPECT_TRUE(after.GetBool("DlgVisible"));
+  }
+  CDefaultContainer::SetDefaultsFilePath(kDefaultsSystem, "");
+  CDefaultContainer::SetDefaultsFilePath(kDefaultsUser, "");
 }
 
 TEST_F(Documents, TheLayersButtonAndLayerPropertiesTakeTurns) {

@@ -9,9 +9,11 @@
 
 #include "buildpaths.h"
 #include "defaults/catalogue/customise.h"
+#include "defaults/catalogue/reports.h"
 #include "defaults/catalogue/roots.h"
 #include "defaults/defaults.h"
 #include "platform/base/registry.h"
+#include "platform/base/resources.h"
 
 namespace {
 
@@ -144,6 +146,53 @@ TEST(ToolBars, ColoursFallBackOnTheOlderLayout) {
   CQVELToolbarsHoverColor hover(nullptr, "");
   EXPECT_EQ(hover.At<CCADDefault>(0)->GetInt(), 39935);
   clearstore();
+}
+
+// The manufacturing side's tool bar and report tables: their own name and
+// label only when none is given, counted as loaded and changed from the
+// start; a table made under one is of its class and takes the name given.
+TEST(MfgTables, NamedByTheirClassOnlyWithoutANameAndMakeTablesOfTheirKind) {
+  struct Case {
+    std::unique_ptr<CTableDefaults> (*make)(CDefaultContainer*, const std::string&);
+    CTableDefaults* (*sub)(CTableDefaults*, const std::string&);
+    const char* key;
+    uint32_t label;
+  };
+  const Case cases[] = {
+      {[](CDefaultContainer* p, const std::string& n) -> std::unique_ptr<CTableDefaults> {
+         return std::make_unique<CMfgCustomToolbarsTable>(p, n);
+       },
+       [](CTableDefaults* t, const std::string& n) -> CTableDefaults* {
+         return static_cast<CMfgCustomToolbarsTable*>(t)->CreateSubTable(n);
+       },
+       "Mfg toolbars table", 26872},
+      {[](CDefaultContainer* p, const std::string& n) -> std::unique_ptr<CTableDefaults> {
+         return std::make_unique<CMfgDBReportsTable>(p, n);
+       },
+       [](CTableDefaults* t, const std::string& n) -> CTableDefaults* {
+         return static_cast<CMfgDBReportsTable*>(t)->CreateSubTable(n);
+       },
+       "DB Mfg Reports Table", 24510},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<CTableDefaults> plain = c.make(nullptr, "");
+    EXPECT_EQ(plain->GetKeyName(), c.key);
+    EXPECT_EQ(plain->GetLabelId(), c.label);
+    EXPECT_EQ(plain->GetLabel(), qb::res::string(c.label));
+    EXPECT_TRUE(plain->IsLoaded() && plain->IsModified() && plain->GetSetFlag() == 1) << c.key;
+    std::unique_ptr<CTableDefaults> named = c.make(nullptr, "Mine");
+    EXPECT_EQ(named->GetKeyName(), "Mine");
+    EXPECT_EQ(named->GetLabel(), "Mine");
+    EXPECT_TRUE(named->IsLoaded() && named->IsModified()) << c.key;
+    std::unique_ptr<CTableDefaults> sub(c.sub(plain.get(), "Second"));
+    ASSERT_NE(sub, nullptr);
+    EXPECT_STREQ(sub->ClassName(), plain->ClassName());
+    EXPECT_EQ(sub->GetParent(), plain.get());
+    EXPECT_EQ(sub->GetKeyName(), "Second");
+    EXPECT_EQ(sub->GetLabel(), "Second");
+    EXPECT_EQ(sub->Count(), 0u);
+    EXPECT_EQ(plain->Count(), 0u) << "not appended";
+  }
 }
 
 }  // namespace

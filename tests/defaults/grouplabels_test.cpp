@@ -9,6 +9,7 @@
 #include <string>
 
 #include "defaults/catalogue/classes.h"
+#include "defaults/catalogue/oldsets.h"
 #include "defaults/catalogue/roots.h"
 #include "defaults/defaults.h"
 #include "platform/base/resources.h"
@@ -66,6 +67,35 @@ TEST(GroupLabels, EveryGroupClassBuiltOnItsOwnHasItsLabelTexts) {
     if (g != nullptr) walk(g.get(), m);
   }
   EXPECT_TRUE(m.empty()) << "label ids without a text:" << listed(m);
+}
+
+// The older manufacturing groups are never in the tree: only the reading
+// of an old parameter file builds them, and its messages name their labels.
+TEST(GroupLabels, TheOlderManufacturingGroupsHaveTheirLabelTexts) {
+  missing m;
+  COldManufacturingDefaults old(nullptr, "");
+  walk(&old, m);
+  EXPECT_TRUE(m.empty()) << "label ids without a text:" << listed(m);
+}
+
+// A report field holds the string id of its caption (the top bit says
+// whether the field is chosen).
+TEST(GroupLabels, EveryReportFieldCaptionHasAText) {
+  missing m;
+  int fields = 0;
+  for (const std::string& cls : DefaultsGroupClasses()) {
+    if (cls.rfind("CDB", 0) != 0 || cls.find("XMLOptions") == std::string::npos) continue;
+    std::unique_ptr<CDefaultContainer> g(MakeDefaultsGroup(cls));
+    if (g == nullptr) continue;
+    for (CDefault* child : g->Children()) {
+      auto* value = dynamic_cast<CCADDefault*>(child);
+      if (value == nullptr || value->IsGroup() || !value->IsNumber() || value->IsFloat()) continue;
+      ++fields;
+      need(static_cast<uint32_t>(value->GetInt()) & 0x7fffffffu, cls + " " + value->GetName(), m);
+    }
+  }
+  EXPECT_GT(fields, 40);
+  EXPECT_TRUE(m.empty()) << "caption ids without a text:" << listed(m);
 }
 
 }  // namespace

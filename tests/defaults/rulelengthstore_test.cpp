@@ -98,4 +98,30 @@ TEST_F(RuleLengthStore, AFileThatCannotBeReadIsLeftAlone) {
   EXPECT_FALSE(StoreRuleLengthSetting(nullptr));
 }
 
+TEST_F(RuleLengthStore, WhatTheFileHoldsIsReadBackAndNothingElse) {
+  CRuleLengthDlgSetting into(nullptr, "");
+  into.SetNumber("DlgPosX", 5);
+  EXPECT_FALSE(ReadStoredRuleLengthSetting(&into)) << "no file";
+  {
+    // A file of other groups only says nothing of the window.
+    CPlenorCADUserDefaults other(nullptr, "");
+    auto* save = other.At<CDefaultContainer>(1)->At<CDefaultContainer>(12);
+    save->SetNumber("DlgPosX", 77);
+    save->SetModified(true);
+    ASSERT_EQ(other.ExportRegFile(file_.string(), kDefaultsUser), 0);
+  }
+  EXPECT_FALSE(ReadStoredRuleLengthSetting(&into));
+  EXPECT_EQ(into.GetInt("DlgPosX"), 5);
+  ASSERT_TRUE(StoreRuleLengthSetting(&setting_));
+  EXPECT_TRUE(ReadStoredRuleLengthSetting(&into));
+  EXPECT_EQ(into.GetInt("DlgPosX"), 120);
+  EXPECT_EQ(into.GetInt("DlgPoxY"), 40);
+  EXPECT_FALSE(into.GetBool("DlgVisible"));
+  std::ofstream(file_, std::ios::binary | std::ios::trunc) << "REGEDIT4\n\n[HKEY_PLENOR_CAD\\Defaults\n\x01";
+  into.SetNumber("DlgPosX", 9);
+  EXPECT_FALSE(ReadStoredRuleLengthSetting(&into)) << "a damaged file";
+  EXPECT_EQ(into.GetInt("DlgPosX"), 9);
+  EXPECT_FALSE(ReadStoredRuleLengthSetting(nullptr));
+}
+
 }  // namespace

@@ -50,6 +50,46 @@ CMaterialDlg::CMaterialDlg(CKMView* view, qb::desk::Window* parent) : qb::desk::
   (void)parent;
 }
 
+CMaterialDlg::~CMaterialDlg() = default;
+
+CRuleLengthDlgSetting* CMaterialDlg::setting() {
+  if (setting_ == nullptr) {
+    setting_ = std::make_unique<CRuleLengthDlgSetting>(nullptr, "");
+    setting_->Load(kDefaultsSystem);
+    setting_->Load(kDefaultsUser);
+    // Where the window last closed is written to the user's options file.
+    ReadStoredRuleLengthSetting(setting_.get());
+  }
+  return setting_.get();
+}
+
+void CMaterialDlg::RememberPlace() {
+  if (!exists()) return;
+  const qb::winrect r = windowrect();
+  setting()->SetNumber("DlgPosX", r.left);
+  setting()->SetNumber("DlgPoxY", r.top);
+}
+
+void CMaterialDlg::PlaceOnOpen() {
+  if (!exists()) return;
+  CRuleLengthDlgSetting* place = setting();
+  const int x = place->GetInt("DlgPosX"), y = place->GetInt("DlgPoxY");
+  const qb::winrect me = windowrect(), inner = clientrect();
+  if (x != 0 || y != 0) {
+    movewindow(x, y, inner.right, inner.bottom, true);
+    return;
+  }
+  if (view_ == nullptr || !view_->exists()) return;
+  const qb::winrect client = view_->clientrect();
+  const qb::winpoint corner = view_->clienttoscreen({client.right, client.bottom});
+  const int left = corner.x - (me.right - me.left), top = corner.y - (me.bottom - me.top);
+  movewindow(left, top, inner.right, inner.bottom, true);
+  // The frame around the client can come out wider than it was measured.
+  const qb::winrect now = windowrect();
+  if (now.right != corner.x || now.bottom != corner.y)
+    movewindow(left + corner.x - now.right, top + corner.y - now.bottom, inner.right, inner.bottom, true);
+}
+
 bool CMaterialDlg::oninitdialog() {
   if (QTreeWidget* list = listof(this)) {
     list->setColumnCount(2);
@@ -146,14 +186,10 @@ std::vector<std::pair<std::string, std::string>> CMaterialDlg::ListRows() const 
 intptr_t CMaterialDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
   if (message == qb::kMsgDestroy) {
     // The window's last place and visibility, for the next session.
-    CRuleLengthDlgSetting setting(nullptr, "");
-    setting.Load(kDefaultsSystem);
-    setting.Load(kDefaultsUser);
-    const qb::winrect r = windowrect();
-    setting.SetNumber("DlgVisible", isvisible() ? 1 : 0);
-    setting.SetNumber("DlgPosX", r.left);
-    setting.SetNumber("DlgPoxY", r.top);
-    StoreRuleLengthSetting(&setting);
+    CRuleLengthDlgSetting* place = setting();
+    place->SetNumber("DlgVisible", isvisible() ? 1 : 0);
+    RememberPlace();
+    StoreRuleLengthSetting(place);
   }
   if (message == qb::kMsgCommand && (wparam & 0xFFFF) == kRefresh) {
     FillMaterialInfo(view_);
