@@ -45,7 +45,7 @@ TEST_F(GroupStyle, ColorSetsAndReadsClassNumbers) {
   EXPECT_EQ(run("COLOR CLASS 0"), "      ");
   EXPECT_EQ(run("COLOR VARIABLE Y"), "      ");
   EXPECT_EQ(var("Y"), 0.0f);  // every group has class 1000
-  // The rule types of another design cannot be merged yet.
+  // The rule types to merge come from a design file that must be there.
   EXPECT_EQ(run("COLOR APPEND " + path("NONE.QRD")), "UFANEX");
 }
 
