@@ -48,6 +48,11 @@ std::string tempbase(const char* test) {
   return ::testing::TempDir() + "wsfile_" + std::to_string(::getpid()) + "_" + test;
 }
 
+std::string restoreconsole;
+void capturerestore(const uint8_t* bytes, int length) {
+  restoreconsole.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
+}
+
 struct docholder {
   zdoc_tag* doc;
   docholder() {
@@ -312,8 +317,16 @@ TEST(WsFile, FailedRenameKeepsTargetAndAdvancesTempLetter) {
   savetempname(folder.c_str(), before, sizeof before);
   docholder a;
   builddesign(a.doc);
+  restoreconsole.clear();
+  const consolesink keep = setconsolesink(capturerestore);
   EXPECT_EQ(savedesignfile(a.doc, path.c_str(), 0), 0);
+  EXPECT_TRUE(msgis("UFAREN"));
+  flushoutline();
+  setconsolesink(keep);
   clearmsg();
+  // The console names where the design is and holds the user there.
+  EXPECT_NE(restoreconsole.find(std::string("  Workspace saved as ") + before), std::string::npos) << restoreconsole;
+  EXPECT_NE(restoreconsole.find("Hit enter to continue > "), std::string::npos) << restoreconsole;
   struct stat sb;
   ASSERT_EQ(::stat(path.c_str(), &sb), 0);
   EXPECT_TRUE(S_ISDIR(sb.st_mode));
@@ -355,11 +368,6 @@ TEST(WsFile, ForeignKinds) {
   EXPECT_EQ(restoredesignfile(d.doc, (path + ".missing").c_str()), 0);
   EXPECT_TRUE(msgis("UFANEX"));
   clearmsg();
-}
-
-std::string restoreconsole;
-void capturerestore(const uint8_t* bytes, int length) {
-  restoreconsole.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
 }
 
 // Under REStore an imported drawing reports its kind on the console, as a
