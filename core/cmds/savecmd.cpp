@@ -15,6 +15,7 @@
 #include "core/fold/outlinerebuild.h"
 #include "core/fold/foldservices.h"
 #include "core/lang/cmdrefs.h"
+#include "core/lang/engineutil.h"
 #include "core/lang/keygetters.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
@@ -33,6 +34,7 @@
 #include "core/ws/oldwswrite.h"
 #include "core/ws/tempdocs.h"
 #include "core/ws/wsaccess.h"
+#include "core/ws/wsrestore.h"
 #include "core/ws/wssave.h"
 #include "korvid/channels.h"
 #include "korvid/context.h"
@@ -354,12 +356,15 @@ int savecommand(const zfileiofns_tag* file, int mode, int savetype, bool keeplog
 }
 
 void cmdsave() {
-  const bool keep = haskey(KEY_KEEP);
+  // A front end that collects what the core writes (a document being saved
+  // through its own file) takes the whole of it: the log and the one-ups.
+  const zfileiofns_tag* file = getcollectmode() != 0 ? getfileiofns() : nullptr;
+  const bool keep = file != nullptr || haskey(KEY_KEEP);
   bool embedded = false;
-  if (haskey(KEY_LAYOUT)) embedded = true;
+  if (file != nullptr || haskey(KEY_LAYOUT)) embedded = true;
   else if (haskey(KEY_KMLAYOUT)) embedded = false;
   else embedded = getcurdoc() != nullptr && getcurdoc()->value4 != 0;
-  savecommand(nullptr, kSaveCommand, kSaveNamed, keep, embedded, 0);
+  savecommand(file, kSaveCommand, kSaveNamed, keep, embedded, 0);
 }
 
 int isavepaste_impl(const zfileiofns_tag* file, zdoc_tag* doc, zview_tag* view, int mode) {

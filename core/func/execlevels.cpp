@@ -636,6 +636,7 @@ void leavelevel(int continueflag) {
 void unwindlevels(int all, int checkendings, int menufile) {
   zwork_tag* w = gwork;
   (void)menufile;
+  const bool unwinding = w->execlevel > 0;
   while (w->execlevel > 0) {
     if (checkendings != 0 && msgok()) checklevelend();
     char code[6];
@@ -660,6 +661,13 @@ void unwindlevels(int all, int checkendings, int menufile) {
   if (w->execlevel == 0) {
     w->errorcolumn = 4095;
     gcontrol.skip = kSkipNone;
+    // Every form belongs to the level that opened it and closes with it; one
+    // still open once all levels are gone would wait for a file that no
+    // longer runs.
+    if (unwinding && menudepth() > 0) {
+      outline("**Internal menu level error");
+      closeformsto(0);
+    }
   } else {
     int c = glevels.commandlevel;
     while (c > 0 && glevels.levels[c].kind != kLevelExecute && glevels.levels[c].kind != kLevelMenuFile) --c;

@@ -43,8 +43,7 @@ extern const uint32_t ddesweights[8][30];
 extern const char ddessymbols[14];
 
 // Decodes one line (cleaned first) of the given 1-based line number; line 1
-// is only cleaned. The result holds at most 4,095 characters. "NOTIMP" for
-// a line with a character that only the font-encoding map can clean.
+// is only cleaned. The result holds at most 4,095 characters.
 std::string decodeddesline(const char* line, int length, int linenumber);
 
 // Makes the record variable of a file scan anew, empty (a record met for the

@@ -15,6 +15,7 @@
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/extent.h"
+#include "core/model/plothints.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selitems.h"
@@ -299,6 +300,9 @@ void cmdcolor() {
     getkeycount(keyslot(KEY_COLOR).firstvalue, &v);
     if (!msgok()) return;
     st.filter = static_cast<int16_t>(1000 + v % 1000);
+    // Groups picked by their colour may be one-ups of a layout: undoing the
+    // change redraws the layout as a whole, not the groups' extents alone.
+    marklayoutchanged(getcurdoc());
   }
   if (haskey(KEY_CLASS)) {
     getkeycount(keyslot(KEY_CLASS).firstvalue, &v);

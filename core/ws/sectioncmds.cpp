@@ -186,6 +186,25 @@ void makesection(const char* name, const zsectionkeys& keys) {
 }
 
 // NEW and SECtion: the keywords and the working section.
+// NEW and SECtion of a standard overlay the design already has, left empty,
+// enter it when the document allows it: parametric standards create their
+// overlays before the commands that fill them run again.
+bool newsectioncheck(const zdoc_tag* doc, const zview_tag* view, const char* name) {
+  if (doc == nullptr || doc->newoverlayok == 0 || !attop(view)) return false;
+  int length = kSectionNameSize;
+  while (length > 0 && name[length - 1] == ' ') --length;
+  if (length < 2 || name[0] != 'O') return false;
+  for (int i = 1; i < length; ++i)
+    if (name[i] < '0' || name[i] > '9') return false;
+  zitemtree* found = nullptr;
+  foreachsectionentry(view->workenv.node, [&](zitemtree* n) {
+    if (found == nullptr && n->kind == TREE_SECTION && n->header != nullptr &&
+        std::memcmp(n->header->name, name, kSectionNameSize) == 0)
+      found = n;
+  });
+  return found != nullptr && found->left == nullptr && found->right == nullptr;
+}
+
 bool commonstart(zdoc_tag** doc, zview_tag** view, zsectionkeys* keys) {
   *doc = getcurdoc();
   *view = getcurview();
@@ -215,6 +234,11 @@ void cmdnew() {
   }
   char name[kSectionNameSize];
   if (msgok()) takename(name, kSectionNameSize);
+  if (msgok() && newsectioncheck(doc, view, name)) {
+    cmdold();
+    if (!msgok()) putview(view, saved);
+    return;
+  }
   if (msgok() && view->curitem == 0) {
     int n = nextitemnum(view->workenv.node, reference + 1, nullptr);
     if (n == reference + 1) {
@@ -252,6 +276,10 @@ void cmdsection() {
   const bool itemref = haskey(KEY_ITEMREF);
   char name[kSectionNameSize];
   if (!takename(name, itemref ? kSectionNameSize - 1 : kSectionNameSize)) return;
+  if (newsectioncheck(doc, view, name)) {
+    cmdold();
+    return;
+  }
   if (!itemref) {
     if (view->curitem == 0) {
       // Numbering is off: the next free number after the last item.

@@ -110,7 +110,17 @@ void closingmessage(const zdoc_tag* doc, int embedded) {
       }
       break;
     case 2: consoleout("  Old format workspace restored."); break;
-    default: break;
+    // Kinds the restore refuses today keep their lines, so that a file
+    // kind taken in again reports itself as the others do.
+    case 3: consoleout("  EPSF file restored."); break;
+    case 4: consoleout("  DXF file restored."); break;
+    case 5: consoleout("  DDES file restored."); break;
+    case 6: consoleout("  PLENOR file restored."); break;
+    case 7: consoleout("  HPGL file restored."); break;
+    case 10: consoleout("  ELCEDE file restored."); break;
+    case 11: consoleout("  DDES3 file restored."); break;
+    case 14: consoleout("  DWG/DXF file restored."); break;
+    default: break;  // 8, 9, 12 and 13 say nothing
   }
 }
 

@@ -22,6 +22,7 @@
 #include "core/fold/designrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/lang/consoleline.h"
+#include "core/lang/engineutil.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
@@ -40,6 +41,7 @@
 #include "core/ws/wsvars.h"
 #include "platform/base/paths.h"
 #include "korvid/context.h"
+#include "korvid/handlers.h"
 
 // The temporary file of a named save: made new in the target's folder and
 // written through its own descriptor from the first block to the flush, so
@@ -426,6 +428,21 @@ void finishnamedsave(zsavetemp* temp, const std::string& target) {
   consoleout(l1.c_str());
   std::string l2 = std::string("*** Error renaming ") + temp->name + " as " + target;
   consoleout(l2.c_str());
+  // The design now lies only in the temporary file: the user is held until
+  // the name shown has been read.
+  {
+    char keep[6];
+    std::memcpy(keep, gwork->messagecode, 6);
+    outtext("Hit enter to continue > ");
+    flushconsole();
+    if (hascmdwindow()) {
+      char reply[kInputLineSize + 1];
+      int16_t length = 0;
+      prepareinput();
+      readinputline(reply, &length);
+    }
+    std::memcpy(gwork->messagecode, keep, 6);
+  }
   notefailedrename();
   setmsg("UFAREN");
 }

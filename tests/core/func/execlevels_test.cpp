@@ -18,6 +18,8 @@
 #include "core/lang/controllevels.h"
 #include "core/lang/errorreport.h"
 #include "core/lang/execloop.h"
+#include "core/lang/formlevels.h"
+#include "core/lang/formrecords.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/varstore.h"
@@ -168,6 +170,31 @@ TEST_F(ExecLevelsTest, ReadKeepsLevelVariablesExecuteDoesNot) {
   EXPECT_EQ(v, 4.0f);
   EXPECT_FALSE(defined("&ZZE"));
   EXPECT_EQ(doc_->levelvarcount, counter + 1);  // the REAd level's slot stays in use
+}
+
+// A form that outlives every level (opened where no level owned it) is
+// reported and closed once the levels have unwound; forms of the levels
+// themselves close with them silently.
+TEST_F(ExecLevelsTest, AFormLeftAfterTheLastLevelIsReportedAndClosed) {
+  std::string f = writefile("plain.cmd", {"SET ZZP=1"});
+  for (const bool stray : {false, true}) {
+    gcaptured.clear();
+    consolesink old = setconsolesink(capturesink);
+    clearmsg();
+    if (stray) pushformlevel();
+    int32_t pos = 0;
+    execlevel(kLevelExecute, nullptr, f.c_str(), "", &pos);
+    ASSERT_TRUE(msgok());
+    pushformlevel();
+    ASSERT_EQ(promptarea.formnumber, stray ? 2 : 1);
+    endexeclevel(1, 0, 0);
+    flushconsole();
+    setconsolesink(old);
+    EXPECT_EQ(gwork->execlevel, 0);
+    EXPECT_EQ(promptarea.formnumber, 0);
+    EXPECT_EQ(gcaptured.find("**Internal menu level error") != std::string::npos, stray) << gcaptured;
+    clearmsg();
+  }
 }
 
 TEST_F(ExecLevelsTest, ReturnIsTracedWithTheCallersFile) {

@@ -103,8 +103,7 @@ TEST_F(GroupCmds, UngroupAllAndOutermostDissolve) {
     addline(sec(":G"), 200, 0, -1, 10, -1, 99);
     ASSERT_EQ(run("SECTION N CLASS 1005"), "      ");
     ASSERT_EQ(run("OLD ^"), "      ");
-    // The verb is spelled short: ten letters are not read as the verb yet.
-    EXPECT_EQ(run(std::strcmp(verb, "UNGROUPM") == 0 ? "UNGROUPM" : "UNGROUPAL"), "      ");
+    EXPECT_EQ(run(verb), "      ");
     EXPECT_EQ(cls(":G"), 0);
     EXPECT_EQ(stroke(":G"), 0);
     EXPECT_EQ(countlines(sec(":G"), 99), 0);

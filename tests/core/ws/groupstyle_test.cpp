@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/lang/varstore.h"
+#include "core/model/undo.h"
 #include "korvid/drawcolours.h"
 #include "tests/core/ws/cmdfixture.h"
 
@@ -44,8 +45,25 @@ TEST_F(GroupStyle, ColorSetsAndReadsClassNumbers) {
   EXPECT_EQ(run("COLOR CLASS 0"), "      ");
   EXPECT_EQ(run("COLOR VARIABLE Y"), "      ");
   EXPECT_EQ(var("Y"), 0.0f);  // every group has class 1000
-  // The rule types of another design cannot be merged yet.
+  // The rule types to merge come from a design file that must be there.
   EXPECT_EQ(run("COLOR APPEND " + path("NONE.QRD")), "UFANEX");
+}
+
+// Choosing the groups by their colour marks the open step, so that its
+// undo redraws the whole layout; a plain class change does not.
+TEST_F(GroupStyle, ColorByColourMarksTheOpenUndoStep) {
+  groups({"A CLASS 1003"});
+  for (const bool bycolour : {false, true}) {
+    doc_.undo.undoon = 1;
+    openundostep(&doc_);
+    ASSERT_NE(doc_.undo.undolist, nullptr);
+    ASSERT_EQ(doc_.undo.recording, 1);
+    EXPECT_EQ(run(bycolour ? "COLOR CLASS 7 COLOR 3" : "COLOR CLASS 3"), "      ");
+    ASSERT_NE(doc_.undo.undolist, nullptr);
+    EXPECT_EQ(doc_.undo.undolist->layoutchanged, bycolour ? 1 : 0);
+    endundostep(&doc_);
+  }
+  EXPECT_EQ(cls(":A"), 1007);
 }
 
 TEST_F(GroupStyle, StrokeChangesStyleHoleMarkerClassAndWidth) {

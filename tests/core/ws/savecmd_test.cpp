@@ -6,20 +6,24 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/func/externalfiles.h"
 #include "core/graphics/images.h"
+#include "core/lang/engineutil.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
 #include "core/model/sectiontree.h"
 #include "core/ws/wsaccess.h"
 #include "core/ws/wsrestore.h"
 #include "core/ws/wssave.h"
+#include "korvid/channels.h"
 #include "korvid/settings.h"
 #include "tests/core/ws/cmdfixture.h"
 
@@ -79,6 +83,27 @@ class SaveCmd : public CmdDocTest {
   }
 };
 
+// The front end's own file, in memory.
+std::vector<char> gfrontfile;
+long gfrontat = 0;
+int frontread(int32_t, int32_t, char* buffer, int count) {
+  int n = 0;
+  for (; n < count && gfrontat + n < static_cast<long>(gfrontfile.size()); ++n) buffer[n] = gfrontfile[gfrontat + n];
+  gfrontat += n;
+  return n;
+}
+int frontwrite(int32_t, int32_t, const char* bytes, int count) {
+  if (gfrontfile.size() < static_cast<size_t>(gfrontat + count)) gfrontfile.resize(static_cast<size_t>(gfrontat + count));
+  std::memcpy(gfrontfile.data() + gfrontat, bytes, static_cast<size_t>(count));
+  gfrontat += count;
+  return count;
+}
+int frontseek(int32_t, int32_t, int32_t position, int origin) {
+  gfrontat = origin == 2 ? static_cast<long>(gfrontfile.size()) + position : position < 0 ? 0 : position;
+  return 0;
+}
+const zfileiofns_tag kFrontFile = {frontread, frontwrite, frontseek};
+
 TEST_F(SaveCmd, NamesAndWriters) {
   const std::string there = path("THERE.QRD");
   std::ofstream(there) << "old";
@@ -131,6 +156,36 @@ TEST_F(SaveCmd, OneUpsGoIntoTheSameFile) {
   const std::string alone = path("ALONE.QRD");
   EXPECT_EQ(run("SAVE '" + alone + "'"), "      ");
   EXPECT_EQ(restoredcount(alone), 0);
+}
+
+// A front end collecting what the core writes gets the save in its own
+// file, with the one-ups, whatever the command asks; the named file stays
+// untouched.
+TEST_F(SaveCmd, CollectedSavesGoToTheFrontEndsFile) {
+  oneup("UP1.QRD");
+  const std::string file = path("FRONT.MFG");
+  std::snprintf(doc_.docfilename, sizeof doc_.docfilename, "%s", file.c_str());
+  gfrontfile.clear();
+  gfrontat = 0;
+  const int keepmode = getcollectmode();
+  setcollectmode(1);
+  setfileiofns(&kFrontFile);
+  const std::string code = run("SAVE");
+  setfileiofns(nullptr);
+  setcollectmode(keepmode);
+  EXPECT_EQ(code, "      ");
+  EXPECT_FALSE(fs::exists(file));
+  ASSERT_FALSE(gfrontfile.empty());
+  std::ofstream(file, std::ios::binary).write(gfrontfile.data(), static_cast<std::streamsize>(gfrontfile.size()));
+  EXPECT_EQ(restoredcount(file), 1);
+  // Without collect mode the file code is not taken.
+  setfileiofns(&kFrontFile);
+  const std::string alone = path("PLAIN.QRD");
+  gfrontfile.clear();
+  EXPECT_EQ(run("SAVE '" + alone + "'"), "      ");
+  setfileiofns(nullptr);
+  EXPECT_TRUE(gfrontfile.empty());
+  EXPECT_TRUE(fs::exists(alone));
 }
 
 TEST_F(SaveCmd, SeveralDesignsThatFailLeaveTheOldFile) {

@@ -57,6 +57,41 @@ TEST_F(SectionCmds, NewBesideAndOldEnter) {
   EXPECT_EQ(working(), ":");
 }
 
+// An empty standard overlay already in the design is entered by NEW and
+// SECtion when the document allows it; anything else of that name is still
+// refused.
+TEST_F(SectionCmds, NewOverAnEmptyStandardOverlayEntersIt) {
+  ASSERT_EQ(run("NEW O1"), "      ");
+  ASSERT_EQ(run("OLD ^"), "      ");
+  ASSERT_EQ(run("NEW O2"), "      ");
+  ASSERT_EQ(run("FROM 0,0 TO 10,0"), "      ");
+  ASSERT_EQ(run("NEW P1"), "      ");
+  ASSERT_EQ(run("OLD ^"), "      ");
+  const size_t before = console().size();
+  // Without the option every existing name is refused.
+  for (const char* text : {"NEW O1", "SECTION O1"}) EXPECT_EQ(run(text), "USNDEF") << text;
+  doc_.newoverlayok = 1;
+  const struct {
+    const char* text;
+    const char* code;
+  } cases[] = {
+      {"NEW O1", "      "},      // empty overlay: entered
+      {"SECTION O1", "      "},
+      {"NEW O2", "USNDEF"},      // holds a line
+      {"NEW P1", "USNDEF"},      // not an overlay name
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(run(c.text), c.code) << c.text;
+    EXPECT_EQ(working(), c.code[0] == ' ' ? ":O1" : ":") << c.text;
+    if (c.code[0] == ' ') ASSERT_EQ(run("OLD ^"), "      ");
+  }
+  const std::string shown = console().substr(before);
+  EXPECT_EQ(shown.find("created"), std::string::npos) << shown;
+  int sections = 0;
+  foreachsectionentry(doc_.rootsection, [&](zitemtree* n) { sections += n->header != nullptr ? 1 : 0; });
+  EXPECT_EQ(sections, 3);
+}
+
 TEST_F(SectionCmds, SectionNestingStopsAtFiftyLevels) {
   // The top section is level 1: 48 sections in a chain make the working
   // section 49 levels deep, where one more may still be made.

@@ -31,6 +31,8 @@
 #include "core/model/undo.h"
 #include "core/model/work.h"
 #include "core/lang/blockstore.h"
+#include "core/lang/consoleline.h"
+#include "core/lang/vocabids.h"
 #include "core/ws/wsaccess.h"
 #include "core/ws/wsitems.h"
 #include "core/ws/wslayout.h"
@@ -44,6 +46,11 @@ namespace {
 
 std::string tempbase(const char* test) {
   return ::testing::TempDir() + "wsfile_" + std::to_string(::getpid()) + "_" + test;
+}
+
+std::string restoreconsole;
+void capturerestore(const uint8_t* bytes, int length) {
+  restoreconsole.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
 }
 
 struct docholder {
@@ -310,8 +317,16 @@ TEST(WsFile, FailedRenameKeepsTargetAndAdvancesTempLetter) {
   savetempname(folder.c_str(), before, sizeof before);
   docholder a;
   builddesign(a.doc);
+  restoreconsole.clear();
+  const consolesink keep = setconsolesink(capturerestore);
   EXPECT_EQ(savedesignfile(a.doc, path.c_str(), 0), 0);
+  EXPECT_TRUE(msgis("UFAREN"));
+  flushoutline();
+  setconsolesink(keep);
   clearmsg();
+  // The console names where the design is and holds the user there.
+  EXPECT_NE(restoreconsole.find(std::string("  Workspace saved as ") + before), std::string::npos) << restoreconsole;
+  EXPECT_NE(restoreconsole.find("Hit enter to continue > "), std::string::npos) << restoreconsole;
   struct stat sb;
   ASSERT_EQ(::stat(path.c_str(), &sb), 0);
   EXPECT_TRUE(S_ISDIR(sb.st_mode));
@@ -353,6 +368,43 @@ TEST(WsFile, ForeignKinds) {
   EXPECT_EQ(restoredesignfile(d.doc, (path + ".missing").c_str()), 0);
   EXPECT_TRUE(msgis("UFANEX"));
   clearmsg();
+}
+
+// Under REStore an imported drawing reports its kind on the console, as a
+// workspace does; restored for another command it says nothing.
+TEST(WsFile, RestoreOfADrawingNamesItsKind) {
+  const std::string f = tempbase("drawing") + ".dxf";
+  const std::string content =
+      "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n0\n0\nENDSEC\n0\nEOF\n";
+  writeall(f, std::vector<uint8_t>(content.begin(), content.end()));
+  const uint8_t reader = coresettings->dxfreader;
+  coresettings->dxfreader = 0;
+  const int32_t keepcmd = gwork->parsedcmd.cmdcode;
+  for (const int32_t verb : {static_cast<int32_t>(VERB_RESTORE), static_cast<int32_t>(VERB_SAVE)}) {
+    gwork->parsedcmd.cmdcode = verb;
+    restoreconsole.clear();
+    const consolesink keep = setconsolesink(capturerestore);
+    docholder d;
+    char text[kRestoreTextSize + 1] = {0};
+    int status = -1;
+    clearmsg();
+    restorefile(d.doc, f.c_str(), 0, kRestoreInto, nullptr, nullptr, nullptr, nullptr, 0, 0, 0, text, &status,
+                nullptr);
+    const std::string code(gwork->messagecode, 6);
+    flushoutline();
+    setconsolesink(keep);
+    EXPECT_TRUE(msgok()) << code;
+    EXPECT_EQ(d.doc->fileformat, 4);
+    if (verb == VERB_RESTORE) {
+      EXPECT_NE(restoreconsole.find("  DXF file restored."), std::string::npos) << restoreconsole;
+    } else {
+      EXPECT_EQ(restoreconsole.find("restored"), std::string::npos) << restoreconsole;
+    }
+    clearmsg();
+  }
+  gwork->parsedcmd.cmdcode = keepcmd;
+  coresettings->dxfreader = reader;
+  ::unlink(f.c_str());
 }
 
 TEST(WsFile, FileTypeDetection) {
