@@ -38,6 +38,13 @@ int iline_to_arcs_type(const zgeomline* arc1, zcoord_tag pick1, const zgeomline*
   return iline_to_arcs_type_impl(arc1, pick1, arc2, pick2);
 }
 
+int16_t iconlinetype2(const ztanelem* e1, const ztanelem* e2, zcoord_tag pick1, zcoord_tag pick2, int16_t* type) {
+  int t = 0;
+  const bool found = tanlinetype(pick1, e1, pick2, e2, &t);
+  if (type != nullptr) *type = static_cast<int16_t>(found ? t : 0);
+  return found ? 1 : 0;
+}
+
 int imakeconradius(const ztanelem* e1, const ztanelem* e2, float radius, int type, zgeomline* out) {
   return imakeconradius_impl(e1, e2, radius, type, out);
 }

@@ -23,6 +23,9 @@ int iarc_to_geomlines(const zgeomline* line1, const zgeomline* line2, float pick
                       zcoord_tag* point);
 int iline_to_arcs_type(const zgeomline* arc1, zcoord_tag pick1, const zgeomline* arc2, zcoord_tag pick2);
 
+// The solution number of the construction line through the two elements
+// that the pick points choose, into *type; 0 when no line can touch both.
+int16_t iconlinetype2(const ztanelem* e1, const ztanelem* e2, zcoord_tag pick1, zcoord_tag pick2, int16_t* type);
 int imakeconradius(const ztanelem* e1, const ztanelem* e2, float radius, int type, zgeomline* out);
 // The message code left by the candidate solvers is cleared.
 int imakeconthrough(const ztanelem* e1, const ztanelem* e2, zcoord_tag pick1, zcoord_tag pick2, zcoord_tag q,

@@ -14,24 +14,31 @@
 #include "core/model/itemextent.h"
 #include "korvid/context.h"
 
+// The preview worker reads and writes variables too: the accessors hold the
+// core for the call.
 int igetirealvar(zdoc_tag* doc, const char* name, float* value) {
-  return frbracket(doc, nullptr, [&] { return igetirealvar_impl(getcurdoc(), name, value); });
+  return frlocked([&] { return frnested(doc, nullptr, [&] { return igetirealvar_impl(getcurdoc(), name, value); }); });
 }
 
 int igetitextvar(zdoc_tag* doc, const char* name, char* text) {
-  return frbracket(doc, nullptr, [&] { return igetitextvar_impl(getcurdoc(), name, text, kVarTextSize); });
+  return frlocked(
+      [&] { return frbracket(doc, nullptr, [&] { return igetitextvar_impl(getcurdoc(), name, text, kVarTextSize); }); });
 }
 
 int isetirealvar(zdoc_tag* doc, const char* name, float value) {
-  return frbracket(doc, nullptr, [&] { return isetirealvar_impl(getcurdoc(), name, value); });
+  return frlocked([&] { return frbracket(doc, nullptr, [&] { return isetirealvar_impl(getcurdoc(), name, value); }); });
 }
 
 int isetitextvar(zdoc_tag* doc, const char* name, const char* text) {
-  return frbracket(doc, nullptr, [&] { return isetitextvar_impl(getcurdoc(), name, text); });
+  return frlocked([&] { return frbracket(doc, nullptr, [&] { return isetitextvar_impl(getcurdoc(), name, text); }); });
 }
 
 int icheckvarexists(zdoc_tag* doc, const char* name) {
-  return frbracket(doc, nullptr, [&] { return icheckvarexists_impl(getcurdoc(), name); });
+  return frlocked([&] {
+    return frcontext(doc, nullptr, [&] {
+      return frfresh([&] { return frquiet([&] { return icheckvarexists_impl(getcurdoc(), name); }); });
+    });
+  });
 }
 
 void ideleteivar(zdoc_tag* doc, const char* name) {

@@ -37,6 +37,7 @@ int iGetDIBData(const zdibblock* dib, zcoord_tag corner, float scale) {
 
 int iGetDIBData1(zdibblock** dib, int32_t* width, int32_t* height, int32_t* bits, int32_t* rowlength,
                  std::vector<uint32_t>* palette, const uint8_t** rows) {
+  zcoreguard lock;
   const int r = getdibdata(*dib, width, height, bits, rowlength, palette, rows);
   if (r == 2) {
     freedib(*dib);
@@ -47,6 +48,7 @@ int iGetDIBData1(zdibblock** dib, int32_t* width, int32_t* height, int32_t* bits
 
 zimageitem* iaddbmpimage(zdoc_tag* doc, zview_tag* view, const zdibblock* dib, float targetwidth,
                          float targetheight) {
+  zcoreguard lock;
   return frbracket(doc, view, [&] {
     int result = 0;
     return dibtoimage(dib, targetwidth, targetheight, &result);

@@ -28,6 +28,15 @@ int iend(int closeall) {
 
 void isetversioninfo(const char* version, const char* build) { isetversioninfo_impl(version, build); }
 
+namespace {
+void retiredexport() {}
+}  // namespace
+
+void getoptbridges() { retiredexport(); }
+void setoptbridges() { retiredexport(); }
+void iPDFLTerminateFinal() { retiredexport(); }
+void iPDFLUnloadDLL() { retiredexport(); }
+
 void iKorvidCmdWindowWriteHeading() { iKorvidCmdWindowWriteHeading_impl(); }
 
 void igetrootdir(const char* name, char* out) {

@@ -22,3 +22,9 @@ void iKorvidCmdWindowWriteHeading();
 // A setting's value for the front end (out: at least 8,192 bytes).
 void igetrootdir(const char* name, char* out);
 int isetguirunning(int flag);
+// Exported for front ends that still link against them; the core has
+// nothing behind them, so all four do nothing.
+void getoptbridges();
+void setoptbridges();
+void iPDFLTerminateFinal();
+void iPDFLUnloadDLL();

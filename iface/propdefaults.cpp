@@ -56,20 +56,28 @@ void igetdimpropdefaults(zdoc_tag* doc, zview_tag* view, zdimprops* out) {
     getrecord(doc, view, &zpropdefaults::dim, out);
   });
 }
-int isetdimpropdefaults(zdoc_tag* doc, zview_tag* view, const zdimprops* in) {
-  if (!setrecord(doc, view, &zpropdefaults::dim, in)) return 0;
-  return frbracket(doc, view, [&] {
-    return loaddefaultfont(getcurdoc(), in->fontname, in->fontfile) ? 1 : 0;
+// The font is looked up inside the same frame, so that a code of the lookup
+// reaches the front end with the call and not with the next one.
+template <class T>
+int setrecordwithfont(zdoc_tag* doc, zview_tag* view, T zpropdefaults::*member, const T* in) {
+  return frmessage([&] {
+    return frbracket(doc, view, [&] {
+      zpropdefaults* d = current();
+      if (d == nullptr || in == nullptr) return 0;
+      d->*member = *in;
+      return loaddefaultfont(getcurdoc(), in->fontname, in->fontfile) ? 1 : 0;
+    });
   });
+}
+
+int isetdimpropdefaults(zdoc_tag* doc, zview_tag* view, const zdimprops* in) {
+  return setrecordwithfont(doc, view, &zpropdefaults::dim, in);
 }
 void igettextpropdefaults(zdoc_tag* doc, zview_tag* view, ztextprops* out) {
   frlocked([&] { getrecord(doc, view, &zpropdefaults::text, out); });
 }
 int isettextpropdefaults(zdoc_tag* doc, zview_tag* view, const ztextprops* in) {
-  if (!setrecord(doc, view, &zpropdefaults::text, in)) return 0;
-  return frbracket(doc, view, [&] {
-    return loaddefaultfont(getcurdoc(), in->fontname, in->fontfile) ? 1 : 0;
-  });
+  return setrecordwithfont(doc, view, &zpropdefaults::text, in);
 }
 void igetarrowpropdefaults(zdoc_tag* doc, zview_tag* view, zarrowprops* out) {
   getrecord(doc, view, &zpropdefaults::arrow, out);

@@ -110,7 +110,8 @@ int isetstdcfnrec(zdoc_tag* doc, const zstdcfnrec* rec) {
   return frforward([&] { return isetstdcfnrec_impl(doc, rec); });
 }
 int igetdependentfiles(zdoc_tag* doc, int max, zdepfile* list) {
-  return frbracket(doc, nullptr, [&] { return igetdependentfiles_impl(doc, max, list); });
+  // Asked for from inside other work too: the pair that was current comes back.
+  return frnested(doc, nullptr, [&] { return igetdependentfiles_impl(doc, max, list); });
 }
 void iinitvqboardtablemenu(zdoc_tag* doc, int m) {
   frbracket(doc, nullptr, [&] { iinitvqboardtablemenu_impl(doc, m); });

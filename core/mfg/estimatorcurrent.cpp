@@ -23,6 +23,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
 #include "core/model/itemextent.h"
+#include "korvid/context.h"
 
 namespace {
 
@@ -248,6 +249,7 @@ void rotatelayouts(zdoc_tag* doc, zlayout* list) {
 }
 
 int igetsectypesize(zdoc_tag* doc, const char* path, const char* range, zsize_tag* box) {
+  zcoreguard lock;
   *box = zsize_tag{EMPTYEXTENT, -EMPTYEXTENT, EMPTYEXTENT, -EMPTYEXTENT};
   if (doc == nullptr || path == nullptr || doc->rootsection == nullptr) return 0;
   zenviron from{};

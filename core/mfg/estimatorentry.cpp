@@ -23,6 +23,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/selitems.h"
 #include "platform/base/crossthread.h"
+#include "korvid/context.h"
 
 namespace {
 
@@ -284,6 +285,7 @@ int iILcheckspecifynest(zdoc_tag* doc, zselection* pick) { return checkmannest(d
 int iILcheckmovenest(zdoc_tag* doc, zselection* pick) { return checkmannest(doc, 2, pick); }
 
 int iILgetnmannests(zdoc_tag* doc) {
+  zcoreguard lock;
   float v = 0.0f;
   if (doc == nullptr || getrealvarbyname(doc, "LAY.NEST.NNESTS", &v) == 0) v = 0.0f;
   clearmsg();

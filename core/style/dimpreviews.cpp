@@ -182,8 +182,8 @@ zsize_tag igetdimlines_impl(zsize_tag* extent, zdoc_tag* doc, zview_tag* view, z
     explodeitem(d, out);
     if (!msgok()) idelitemlist_impl(out);
   }
+  // A failed layout leaves its code for the export to hand on.
   if (!msgok()) {
-    clearmsg();
     idelitemlist_impl(out);
   } else if (*out != nullptr) {
     itemlistextent(*out, extent);

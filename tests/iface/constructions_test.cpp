@@ -8,6 +8,7 @@
 #include "core/model/plothints.h"
 #include "core/model/selitems.h"
 #include "core/geom/primitives.h"
+#include "iface/constructions.h"
 #include "iface/geometry.h"
 #include "iface/plothints.h"
 
@@ -71,6 +72,39 @@ TEST(ConstructionExports, TangentPointsAndCircles) {
   EXPECT_NE(iarc_to_geomline(&ring, {9, 0}, 2.0f, &centre), 0);
   EXPECT_NEAR(std::hypot(centre.x, centre.y), 7.0f, 1e-3f);
   EXPECT_NEAR(std::hypot(centre.x - 9, centre.y), 2.0f, 1e-3f);
+}
+
+TEST(ConstructionExports, LineTypeThroughTwoElementsFollowsThePicks) {
+  const ztanelem left = tancircleelem(circle(0, 0, 1));
+  const ztanelem right = tancircleelem(circle(10, 0, 1));
+  struct Case {
+    zcoord_tag pick1, pick2;
+    float y1, y2;  // where the line built from the type touches each circle
+  } cases[] = {
+      {{0, 1}, {10, 1}, 1, 1},
+      {{0, -1}, {10, -1}, -1, -1},
+      {{0, 1}, {10, -1}, 1, -1},
+      {{0, -1}, {10, 1}, -1, 1},
+  };
+  for (const Case& c : cases) {
+    int16_t type = 0;
+    ASSERT_EQ(iconlinetype2(&left, &right, c.pick1, c.pick2, &type), 1);
+    zconline line{};
+    ASSERT_TRUE(tanlinebetween(type, &left, &right, &line)) << type;
+    // The line's distance from each centre is the radius, on the picked side.
+    for (int k = 0; k < 2; ++k) {
+      const float cx = k == 0 ? 0.0f : 10.0f;
+      const float t = (cx - line.point.x) * line.vector.x + (0.0f - line.point.y) * line.vector.y;
+      const zcoord_tag foot{line.point.x + t * line.vector.x, line.point.y + t * line.vector.y};
+      EXPECT_NEAR(std::hypot(foot.x - cx, foot.y), 1.0f, 1e-3f) << type;
+      EXPECT_GT(foot.y * (k == 0 ? c.y1 : c.y2), 0.0f) << type;
+    }
+  }
+  // A straight element has no line type.
+  const ztanelem edge = tanlineelem(straight(0, 5, 10, 5));
+  int16_t type = 7;
+  EXPECT_EQ(iconlinetype2(&edge, &right, {5, 5}, {10, 1}, &type), 0);
+  EXPECT_EQ(type, 0);
 }
 
 TEST(ConstructionExports, RedrawHintsOfAList) {

@@ -42,4 +42,31 @@ TEST(IfaceDocVars, ExportsWorkOnTheGivenDocument) {
   freedoc(&doc);
 }
 
+// The real-variable reader puts back the pair that was current; the
+// existence test leaves its document current, starts from a blank code and
+// lets no code out.
+TEST(IfaceDocVars, AccessorsLeaveTheContextTheirWay) {
+  zdoc_tag doc{}, other{};
+  initdoc(&doc);
+  initdoc(&other);
+  doc.loaded = other.loaded = 1;
+  setdefaultdocview(nullptr, nullptr);
+  ASSERT_EQ(isetirealvar(&doc, "ZW", 3.0f), 1);
+  isetcurrdocview(&other, nullptr);
+  float v = 0;
+  EXPECT_EQ(igetirealvar(&doc, "ZW", &v), 1);
+  EXPECT_EQ(v, 3.0f);
+  EXPECT_EQ(getcurdoc(), &other);
+  setmsg("UILNEX");
+  EXPECT_EQ(icheckvarexists(&doc, "ZW"), 1);
+  EXPECT_EQ(getcurdoc(), &doc);
+  EXPECT_TRUE(msgok());
+  EXPECT_EQ(icheckvarexists(&doc, "ZNOSUCH"), 0);
+  EXPECT_TRUE(msgok());
+  EXPECT_EQ(icheckvarexists(&doc, "ZNOSUCH"), 0) << "the probe leaves no variable behind";
+  isetcurrdocview(nullptr, nullptr);
+  freedoc(&doc);
+  freedoc(&other);
+}
+
 }  // namespace

@@ -15,6 +15,21 @@
 
 namespace {
 
+TEST(IfaceStandards, DependentFilesPutThePreviousPairBack) {
+  zdoc_tag doc{}, other{};
+  initdoc(&doc);
+  initdoc(&other);
+  doc.loaded = other.loaded = 1;
+  setdefaultdocview(nullptr, nullptr);
+  isetcurrdocview(&other, nullptr);
+  zdepfile list[4]{};
+  EXPECT_GE(igetdependentfiles(&doc, 4, list), 0);
+  EXPECT_EQ(getcurdoc(), &other);
+  isetcurrdocview(nullptr, nullptr);
+  freedoc(&doc);
+  freedoc(&other);
+}
+
 TEST(IfaceStandards, FormServicesWorkOnTheGivenDocument) {
   zdoc_tag doc{};
   initdoc(&doc);

@@ -53,12 +53,13 @@ TEST_F(DimPreviews, PreviewOfADistanceAndAFailingRadius) {
   idelitemlist_impl(&lines);
 
   // A radius whose anchor lies on its centre cannot be laid out: nothing,
-  // and no message.
+  // and the layout's code is left for the export to hand on.
   igetdimlines_impl(&extent, &doc_, &view_, {0, 0}, {10, 0}, {0, 0}, {0, 0}, 0, 0, ITEM_DIM3, 0, false, 2.0f,
                &lines);
-  EXPECT_TRUE(msgok());
+  EXPECT_FALSE(msgok());
   EXPECT_EQ(lines, nullptr);
   EXPECT_GT(extent.xmin, extent.xmax);
+  clearmsg();
 }
 
 TEST_F(DimPreviews, FootDragsReportTheCommonDirection) {
