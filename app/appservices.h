@@ -59,11 +59,19 @@ struct unitsandformats {
   int32_t twentieths = 0;
 };
 
-// The part of the 3D dimension defaults the application itself reads.
+// The application's 3D dimension defaults: the text size and the look of
+// new 3D dimensions (the 3D dimension group's values, in its order).
 struct dim3ddefaults {
   float textsize = 0.0f;
-  uint8_t rest[208] = {};
+  int32_t thickness = 0;
+  int32_t arrowsize = 0;
+  int32_t arrowwidth = 0;
+  int32_t textposition = 0;
+  int32_t autorotatetext = 0;
+  int32_t setdirection = 0;  // 1 or 0
+  uint8_t rest[184] = {};
 };
+static_assert(sizeof(dim3ddefaults) == 212);
 
 // A settings record of 32-bit words, each read as a float or an integer by
 // its position.

@@ -10,6 +10,7 @@
 
 #include "app/kmdoc.h"
 
+class CMfgDoc;
 struct CustomerDBEnt;
 struct DesignerDBEnt;
 struct zidbentity;
@@ -27,6 +28,10 @@ class CDesDoc : public CKMDoc {
   bool IsMadeByCopy() const { return madebycopy_; }
 
   bool OnNewDocument() override;
+  // A design opened from a one-up of a manufacturing document (its core
+  // document of workspace kind 4) names that document; null otherwise.
+  void SetOwningLayout(CMfgDoc* layout) { owninglayout_ = layout; }
+  CMfgDoc* GetOwningLayout() const { return owninglayout_; }
   // A new design takes the property defaults: the options' values loaded
   // and applied, then the application's current records copied into the
   // design. A record the application never received (still all zero, or
@@ -73,6 +78,7 @@ class CDesDoc : public CKMDoc {
 
  private:
   bool madebycopy_ = false;
+  CMfgDoc* owninglayout_ = nullptr;
   std::vector<std::string> recentnames_;
   std::vector<int16_t> usedtypes_;
   int linetype_ = 1, countertype_ = 103;

@@ -11,6 +11,7 @@
 #include "ui/props/defaultssheet.h"
 #include "ui/common/files/filedlg.h"
 #include "ui/dialogs/registrysettings.h"
+#include "ui/windows/doctabs.h"
 #include "ui/props/guipropsheet.h"
 #include "ui/props/propdfsheet.h"
 
@@ -45,6 +46,7 @@
 #include "defaults/catalogue/catalogtables.h"
 #include "defaults/catalogue/designgroups.h"
 #include "defaults/catalogue/designsets.h"
+#include "defaults/catalogue/display.h"
 #include "defaults/catalogue/destinations.h"
 #include "defaults/catalogue/diepress.h"
 #include "defaults/catalogue/plotstyles.h"
@@ -307,6 +309,13 @@ bool CKMApp::InitInstance() {
   TransferRegistrySettings(false);
   CScreenColorDefaults colours;
   background_ = colours.Load(kOptionSystemThenUser, true) != 0 ? 0xFFFFFFu : colours.GetScreenColor();
+  // The document tabs: shown or not, and their accent colour (the factory
+  // values when the options cannot be read).
+  if (qb::ui::CProjectsBar* bar = frame_->GetProjectsBar()) {
+    CDocBarOpt docbar;
+    docbar.Load(kOptionSystemThenUser);
+    bar->SetDisplay(docbar.GetInt("DocBarOption") - 1, static_cast<uint32_t>(docbar.GetInt("ProjectButColor")));
+  }
   if (runembedded_) {
     EndWaitCursor();
     return true;

@@ -27,11 +27,13 @@
 #include "core/mfg/loops.h"
 #include "core/model/work.h"
 #include "core/ws/tempdocs.h"
+#include "core/ws/wslayout.h"
 #include "core/ws/wsrestore.h"
 #include "iface/docstreams.h"
 #include "iface/documents.h"
 #include "iface/dbrecords.h"
 #include "iface/docvars.h"
+#include "ui/dialogs/verwarnsheet.h"
 #include "ui/windows/doctabs.h"
 #include "iface/mfgtooling.h"
 #include "iface/selectionqueries.h"
@@ -415,8 +417,9 @@ bool CKMDoc::LoadFile(int fd, const std::string& path) {
   int status = 0;
   int16_t failcode = 0, version = 0;
   int skipped = 0;
+  zwsskipped kinds[kWsMaxSkipped] = {};
   const int r = irestore(table, name.c_str(), nullptr, &coredoc_, nullptr, nullptr, nullptr, 1, text, &status,
-                         &failcode, &version, &skipped, nullptr, 0, embeds.empty() ? nullptr : embeds.c_str(), 0, nullptr);
+                         &failcode, &version, &skipped, kinds, 0, embeds.empty() ? nullptr : embeds.c_str(), 0, nullptr);
   ClearCoreStreams();
   isetfileiofns(nullptr);
   if (!savepath_.empty() && !samepath(savepath_, path)) filetype_ = savetype_;
@@ -432,6 +435,20 @@ bool CKMDoc::LoadFile(int fd, const std::string& path) {
       const std::string format = str(kStatusTexts[status - 8]);
       const size_t at = format.find("%s");
       shown = at == std::string::npos ? format : format.substr(0, at) + qb::toutf8(text) + format.substr(at + 2);
+    } else if (r == 2) {
+      // Records of kinds this release does not know were left out: the
+      // user is told which, with both versions.
+      if (!quiet_) {
+        zverwarnattr_tag attrs[kWsMaxSkipped] = {};
+        const int count = std::max(0, std::min(skipped, kWsMaxSkipped));
+        for (int k = 0; k < count; ++k) {
+          attrs[k].id = kinds[k].code;
+          attrs[k].count = kinds[k].count;
+          std::memcpy(attrs[k].description, kinds[k].name, sizeof attrs[k].description);
+          attrs[k].description[sizeof attrs[k].description - 1] = '\0';
+        }
+        ShowVersionWarning(1, version, count, attrs, status, text);
+      }
     } else if (status == 4) {
       shown = str(23719);
     } else if (status == 7) {

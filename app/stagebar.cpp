@@ -40,6 +40,7 @@
 #include "platform/base/winstyles.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/qtdc.h"
+#include "ui/controls/cadviewcontext.h"
 #include "ui/common/util/ltlabels.h"
 #include "ui/common/util/ruletypelist.h"
 #include "ui/common/util/ruletypes.h"
@@ -814,46 +815,10 @@ void CStageBar::OnSideSwitch() {
     sel->SelectByText(kept, false);
     sel->SelectByText(std::string(), true);
   }
-  CSideLayerDisplay(view_).Update(next == 280 ? 1 : 0);
+  CCadViewContext(view_).SwitchOverlaySide(next == 280);
   view_->ClearSelection(true);
   view_->ZoomToFit(false);
   const int tool = view_->GetCurrentToolId();
   if (tool != 25520 && tool != 25601) view_->SelectTool(tool);
 }
 
-int SideOfLayerKind(int kind) {
-  switch (kind) {
-    case 7:   // outside bleed
-    case 10:  // outside varnish 1
-    case 12:  // outside image
-    case 14:  // outside varnish 2
-    case 15:  // outside varnish 3
-      return 0;
-    case 16:  // inside bleed
-    case 17:  // inside image
-    case 18:  // inside varnish
-      return 1;
-    default:
-      return -1;
-  }
-}
-
-void CSideLayerDisplay::Update(int inside) {
-  zdoc_tag* doc = view_ != nullptr ? view_->GetZDoc() : nullptr;
-  if (doc == nullptr) return;
-  auto table = std::make_unique<zoverlayuse>();
-  std::memset(table.get(), 0, sizeof *table);
-  igetoverlaysused(doc, view_->GetZView(), table.get());
-  bool changed = false;
-  for (int n = 1; n <= table->count && n < kOverlaySlots; ++n) {
-    const int side = SideOfLayerKind(table->kinds[n]);
-    if (side < 0) continue;
-    const uint8_t shown = side == (inside != 0 ? 1 : 0) ? 1 : 0;
-    if (table->shown[n] != shown) {
-      table->shown[n] = shown;
-      changed = true;
-    }
-  }
-  if (changed) isetoverlaysused(doc, view_->GetZView(), table.get());
-  clearmsg();
-}

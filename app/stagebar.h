@@ -58,21 +58,6 @@ std::string NamedRuleSuffix(const std::string& pointage, int subtype);
 // selected again where the current layer or its lock changed.
 void RunLayerButton(CKMView* view);
 
-// The side a layer kind is drawn for: 1 the inside (bleed, image,
-// varnish), 0 the outside (bleed, image, the three varnishes), -1 both.
-int SideOfLayerKind(int kind);
-// Turning the design over shows the layers printed on the side now up and
-// hides those of the other side; the other layers keep their display.
-class CSideLayerDisplay {
- public:
-  explicit CSideLayerDisplay(CKMView* view) : view_(view) {}
-  // 1 the inside is up, 0 the outside.
-  void Update(int inside);
-
- private:
-  CKMView* view_;
-};
-
 // The pointage list: "0", "1", "1.5" (255) and "2" to "9".
 void FillPointageCombo(qb::desk::ComboBox* combo);
 // Shows a pointage, added to the list when it lacks it.

@@ -9,6 +9,9 @@
 #include "app/closeups.h"
 #include "app/corecalls.h"
 #include "app/kmapp.h"
+#include "app/options.h"
+#include "defaults/catalogue/appgroups.h"
+#include "defaults/catalogue/designgroups.h"
 #include "core/fold/dimdefs3d.h"
 #include "core/fold/outlinerebuild.h"
 #include "core/lang/message.h"
@@ -62,6 +65,37 @@ void C3DDoc::FixDimensionDefaults(float fallback) {
   clearmsg();
 }
 
+void Dimension3DGroupToRecord(const CDimensionDefaults3D& group, dim3ddefaults* r) {
+  if (r == nullptr) return;
+  auto v = [&group](size_t k) { return group.At<CCADDefault>(k)->GetInt(); };
+  r->thickness = v(0);
+  r->arrowsize = v(1);
+  r->arrowwidth = v(2);
+  r->textposition = v(3);
+  r->autorotatetext = v(4) != 0 ? 1 : 0;
+  r->setdirection = v(5) != 0 ? 1 : 0;
+}
+
+void C3DDoc::ApplyDimensionDefaults() {
+  // A group that cannot be read says why and goes on with what it holds.
+  CDimensionDefaults dims;
+  if (dims.Load(kOptionSystemThenUser) != 0) ShowText(LastOptionsErrorText(), kMessageError);
+  zdimdefs3d& text = AppDimensionDefaults();
+  dims.To3DRecord(&text);
+  CDimensionDefaults3D look;
+  if (look.Load(kOptionSystemThenUser) != 0) ShowText(LastOptionsErrorText(), kMessageError);
+  text.size = dimtextsize3d(text.size, 0.0f);
+  if (CCadApp* app = GetCadApp()) {
+    dim3ddefaults record;
+    app->Transfer3DDimensionDefaults(&record, 1);
+    Dimension3DGroupToRecord(look, &record);
+    record.textsize = text.size;
+    app->Transfer3DDimensionDefaults(&record, 0);
+  }
+  iset3ddimdefs(GetZDoc(), &text);
+  clearmsg();
+}
+
 bool C3DDoc::OnNewDocument() {
   if (!CKMDoc::OnNewDocument()) return false;
   zdoc_tag* z = GetZDoc();
@@ -69,7 +103,7 @@ bool C3DDoc::OnNewDocument() {
     ShowCoreError();
     return false;
   }
-  FixDimensionDefaults(AppDimensionDefaults().size);
+  ApplyDimensionDefaults();
   SetCoreKind(kKind3D);
   return true;
 }

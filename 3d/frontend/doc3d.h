@@ -23,6 +23,12 @@ units3d unitsof3dfile(const char* uni);
 // 5.08 when the fallback is below 0.05 too.
 float dimtextsize3d(float size, float fallback);
 
+class CDimensionDefaults3D;
+struct dim3ddefaults;
+// The look of new 3D dimensions from the 3D dimension group, by position;
+// the text size is left as it is.
+void Dimension3DGroupToRecord(const CDimensionDefaults3D& group, dim3ddefaults* record);
+
 class C3DDoc : public CKMDoc {
  public:
   C3DDoc();
@@ -64,6 +70,9 @@ class C3DDoc : public CKMDoc {
 
  private:
   void FixDimensionDefaults(float fallback);
+  // A new document's dimension defaults: the 2D and the 3D dimension groups
+  // into the application's 3D records, the text part handed to the core.
+  void ApplyDimensionDefaults();
   // The save dialog over the 3D workspace type; false when cancelled.
   bool PromptSave3D(const std::string& title, const std::string& proposed, std::string* path, int* type);
   // The core's last error through the document's own message handler.

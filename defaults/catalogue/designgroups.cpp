@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/fold/dimdefs3d.h"
 #include "platform/base/resources.h"
 
 using namespace qbdef;
@@ -76,6 +77,16 @@ void CDimensionDefaults::ToRecord(DimensionStyleRecord* r) const {
   r->minextgap = v(19)->GetFloat();
   r->sizeforlength = v(20)->GetFloat();
   r->drawclose = v(21)->GetInt();
+}
+
+void CDimensionDefaults::To3DRecord(zdimdefs3d* r) const {
+  if (r == nullptr) return;
+  auto v = [this](size_t k) { return At<CCADDefault>(k); };
+  CopyToField(v(0)->GetText(), r->fontname, sizeof r->fontname);
+  CopyToField(v(1)->GetText(), r->wsfont, sizeof r->wsfont);
+  r->size = v(2)->GetFloat();
+  r->format = static_cast<int8_t>(v(4)->GetInt());
+  r->decimals = static_cast<int16_t>(v(5)->GetInt());
 }
 
 void CDimensionDefaults::FromRecord(const DimensionStyleRecord& r) {

@@ -33,10 +33,15 @@ struct DimensionStyleRecord {
   int32_t drawclose = 0;
 };
 
+struct zdimdefs3d;
+
 class CDimensionDefaults : public CDefaultData {
   QB_GROUP_NAMES(CDimensionDefaults, "Dimensioning", 22595)
   void ToRecord(DimensionStyleRecord* record) const;
   void FromRecord(const DimensionStyleRecord& record);
+  // The text part new 3D dimensions take: font, font file, size, number
+  // format and decimals; the rest of the record is left as it is.
+  void To3DRecord(zdimdefs3d* record) const;
 };
 
 class CDimensionFormatDefaults : public CDefaultData {

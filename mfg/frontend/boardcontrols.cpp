@@ -173,17 +173,29 @@ std::string CBoardTextureMgr::BrowseImageFile(const std::string& current) {
   return r.paths.front();
 }
 
+intptr_t CBoardTextureCtrl::CHeightEdit::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  const intptr_t r = qb::ui::CRealEdit::windowproc(message, wparam, lparam);
+  // The page hands the height on once the box has read it.
+  if (message == qb::kMsgKillFocus && parent() != nullptr)
+    parent()->sendmessage(qb::kMsgCommand, qb::makewparam(static_cast<int>(dlgctrlid()), qb::kNotifyEditKillFocus),
+                          static_cast<intptr_t>(handle()));
+  return r;
+}
+
 CBoardTextureCtrl::~CBoardTextureCtrl() {
   if (exists()) destroywindow();
 }
 
 bool CBoardTextureCtrl::oninitdialog() {
   for (int g = 0; g < 3; ++g) {
-    for (uint32_t id : {kGroups[g].file, kGroups[g].height}) {
-      if (id == 0 || getdlgitem(id) == nullptr) continue;
+    if (getdlgitem(kGroups[g].file) != nullptr) {
       auto* edit = new CFocusNotifyEdit;
-      if (!edit->subclassdlgitem(id, this)) delete edit;
+      if (!edit->subclassdlgitem(kGroups[g].file, this)) delete edit;
       else owned_.emplace_back(edit);
+    }
+    if (g < 2 && getdlgitem(kGroups[g].height) != nullptr) {
+      auto edit = std::make_unique<CHeightEdit>();
+      if (edit->subclassdlgitem(kGroups[g].height, this)) heightedits_[g] = std::move(edit);
     }
     auto* box = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(kGroups[g].width));
     if (box == nullptr) continue;
@@ -221,11 +233,12 @@ void CBoardTextureCtrl::setimage(int group, const std::string& text) {
 
 void CBoardTextureCtrl::setheight(int group, float value) {
   heights_[group] = value;
-  if (!exists()) return;
-  // Six places, no scaling, as the real-number boxes show their value.
-  char text[64];
-  std::snprintf(text, sizeof text, "%.6f", static_cast<double>(value));
-  setdlgitemtext(kGroups[group].height, text);
+  if (!exists() || heightedits_[group] == nullptr) return;
+  CHeightEdit& edit = *heightedits_[group];
+  edit.m_value = value;
+  edit.m_blank = 0;
+  edit.m_changed = 0;
+  edit.ShowValue();
 }
 
 void CBoardTextureCtrl::setwidth(int group, int setting) {
@@ -257,9 +270,10 @@ void CBoardTextureCtrl::readchecks() {
 }
 
 float CBoardTextureCtrl::boxvalue(int group) {
-  double v = heights_[group];
-  if (exists() && !qb::ui::ParseRealText(getdlgitemtext(kGroups[group].height), v)) v = heights_[group];
-  return static_cast<float>(v);
+  if (!exists() || heightedits_[group] == nullptr) return heights_[group];
+  // A text the box cannot take leaves its value, shown again.
+  heightedits_[group]->ReadValue();
+  return static_cast<float>(heightedits_[group]->m_value);
 }
 
 float CBoardTextureCtrl::GetOutsideHeight() { return boxvalue(0); }

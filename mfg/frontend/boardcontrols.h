@@ -12,6 +12,7 @@
 #include "iface/dbrecords.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/dialog.h"
+#include "ui/controls/realedit.h"
 #include "ui/controls/treecombo.h"
 
 class QLineEdit;
@@ -170,6 +171,13 @@ class CBoardTextureCtrl : public qb::desk::Dialog {
   int widths_[3] = {-1, -1, -1};
   CBoardTextureMgr* manager_ = nullptr;
   std::vector<std::unique_ptr<qb::desk::Edit>> owned_;
+  // The height boxes read their own numbers and warn of a text they cannot
+  // take; the page hears of each when it loses the focus.
+  class CHeightEdit : public qb::ui::CRealEdit {
+   protected:
+    intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+  };
+  std::unique_ptr<CHeightEdit> heightedits_[2];
 };
 
 // The textures of a record, read-only; u is 1 with the millimetre flag,

@@ -168,7 +168,11 @@ TEST_F(DesignWindows, EachWindowHasItsTabChosenWhenShownAndAHiddenOneTouchesNoth
   ASSERT_NE(bar, nullptr);
   qb::ui::CDocsTabCtrl* tabs = bar->Tabs();
   ASSERT_EQ(tabs->count(), 2);
-  EXPECT_FALSE(bar->isVisibleTo(bar->parentWidget())) << "display mode 0 keeps the tabs out of sight";
+  // Start-up hands the bar the options' display (1, shown while it has tabs)
+  // and accent colour.
+  EXPECT_EQ(bar->DisplayMode(), 1);
+  EXPECT_TRUE(bar->isVisibleTo(bar->parentWidget()));
+  EXPECT_EQ(tabs->AccentColour(), QColor(252, 168, 21));
   EXPECT_EQ(tabs->currentIndex(), tabs->FindFrame(two)) << "the window opened last";
   EXPECT_EQ(tabs->tabText(tabs->FindFrame(one)).toStdString(), first->GetDocument()->title());
   // Showing a window again makes it the active one and chooses its tab;

@@ -851,12 +851,17 @@ TEST_F(WorkingSurface, TurningTheDesignOverIsRecordedAndShowsTheLayersOfTheSideU
     clearmsg();
     return table->shown[layer] != 0;
   };
+  // The current layer follows its group across, and the layer button says so.
+  view_->SwitchToLayer(bar->ShownOfPair(279) == 279u ? outside : inside);
+  bar->UpdateLayerButton();
   std::vector<std::string> trace;
   setcompaniontrace(&trace);
   // Both ways round, whichever side the design starts on.
   for (int pass = 0; pass < 2; ++pass) {
     const bool toinside = bar->ShownOfPair(279) == 279u;
     bar->OnSideSwitch();
+    EXPECT_EQ(z->curoneup, toinside ? inside : outside) << pass;
+    EXPECT_EQ(bar->LayerText(), toinside ? "IB" : "OB") << pass;
     EXPECT_EQ(bar->ShownOfPair(279), toinside ? 280u : 279u) << pass;
     EXPECT_EQ(iGetDesSide(z), toinside ? 1 : -1) << pass;
     const std::string record = std::string("AddRecord SIDESWITCH ") + (toinside ? "inside" : "outside");

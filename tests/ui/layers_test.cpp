@@ -653,6 +653,20 @@ TEST(LayerProperties, DuplicateNamesKeepItOpenAndMovesStay) {
     if (up != nullptr) up->click();
     else ADD_FAILURE() << "no spin control";
     EXPECT_EQ(dlg.List().GetCurSel(), 1);
+    // Each entry keeps naming its content, which now lives in the other layer.
+    COverlayOrderBox& l = dlg.List();
+    EXPECT_EQ(l.GetOverlayName(1), "Other");
+    EXPECT_EQ(l.GetOverlayNumber(1), a);
+    EXPECT_EQ(l.GetOverlayNumber(2), c);
+    // Nothing moves past the end or under the main layer.
+    l.SelectRow(2);
+    l.SpinStep(1);
+    EXPECT_EQ(l.GetCurSel(), 2);
+    l.SelectRow(1);
+    l.SpinStep(-1);
+    EXPECT_EQ(l.GetCurSel(), 1);
+    EXPECT_EQ(l.GetOverlayNumber(0), 0);
+    EXPECT_EQ(b.name(a), "Other");
     dlg.oncancel();
     return dlg.ended() ? dlg.result() : qb::kAnswerCancel;
   };

@@ -3,12 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QFocusEvent>
 #include <string>
+#include <vector>
 
+#include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/hooks.h"
+#include "platform/qt/window.h"
 
 namespace {
 
@@ -59,23 +60,33 @@ TEST(RealEdit, NearlyEqualScalesWithTheMagnitude) {
 }
 
 TEST(RealEdit, ReadingShowsScaledValuesAndWarnsOnBadText) {
+  qb::desk::Window owner;
+  qb::desk::createparams p;
+  p.style = qb::kStyleOverlapped;
+  p.rect = {0, 0, 300, 100};
+  ASSERT_TRUE(owner.create(p));
   CRealEdit e;
+  ASSERT_TRUE(e.Create({10, 10, 200, 30}, &owner, 100));
   e.m_decimals = 3;
   e.ShowValue();
-  EXPECT_EQ(e.text().toStdString(), "") << "blank until a value comes";
+  EXPECT_EQ(e.text(), "") << "blank until a value comes";
   e.m_unscaled = 0;
   e.m_scale = 25.4;
-  e.setText("1`8");
+  e.settext("1`8");
   EXPECT_TRUE(e.ReadValue());
   EXPECT_DOUBLE_EQ(e.m_value, 1.5 * 25.4);
   EXPECT_EQ(e.m_changed, 1);
   EXPECT_EQ(e.m_blank, 0);
-  EXPECT_EQ(e.text().toStdString(), "1.500");
+  EXPECT_EQ(e.text(), "1.500");
 
   e.m_changed = 0;
-  e.setText("1.50001");
+  e.settext("1.50001");
   EXPECT_TRUE(e.ReadValue());
   EXPECT_EQ(e.m_changed, 0) << "within the tolerance";
+  // An emptied field keeps the value and shows it again.
+  e.settext("");
+  EXPECT_TRUE(e.ReadValue());
+  EXPECT_EQ(e.text(), "1.500");
 
   std::vector<std::string> boxes;
   qb::desk::setmessageboxhook([&boxes](const qb::desk::messageboxcall& c) {
@@ -83,17 +94,24 @@ TEST(RealEdit, ReadingShowsScaledValuesAndWarnsOnBadText) {
     return qb::kAnswerOk;
   });
   const double before = e.m_value;
-  e.setText("1/0");
-  QFocusEvent out(QEvent::FocusOut);
-  QApplication::sendEvent(&e, &out);
+  for (const char* bad : {"1/0", "/2", "(1+2)"}) {
+    e.settext(bad);
+    e.sendmessage(qb::kMsgKillFocus, 0, 0);
+  }
   qb::desk::setmessageboxhook([](const qb::desk::messageboxcall& c) {
     ADD_FAILURE() << "unexpected message box: " << c.text;
     return qb::kAnswerOk;
   });
-  ASSERT_EQ(boxes.size(), 1u);
+  ASSERT_EQ(boxes.size(), 3u);
   EXPECT_EQ(boxes[0], "警告: i残留的实际价值被忽视");
   EXPECT_EQ(e.m_value, before);
-  EXPECT_EQ(e.text().toStdString(), "1.500") << "the old value comes back";
+  EXPECT_EQ(e.text(), "1.500") << "the old value comes back";
+  // A good text on leaving the field is taken without a word.
+  e.settext("2");
+  e.sendmessage(qb::kMsgKillFocus, 0, 0);
+  EXPECT_DOUBLE_EQ(e.m_value, 2 * 25.4);
+  e.destroywindow();
+  owner.destroywindow();
 }
 
 }  // namespace

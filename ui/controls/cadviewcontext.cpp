@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/cadview.h"
+#include "app/mainframe.h"
+#include "app/stagebar.h"
 #include "app/viewselection.h"
 #include "core/func/docvars.h"
 #include "core/lang/message.h"
@@ -156,6 +158,11 @@ void CCadViewContext::SwitchOverlaySide(bool toinside) {
   }
   isetoverlaysused(doc_, view_, table.get());
   clearmsg();
+  // The stage bar names the current layer: it reads the table just stored.
+  if (moves)
+    if (auto* view = dynamic_cast<CKMView*>(owner_))
+      if (CMainFrame* frame = view->GetMainFrame())
+        if (CStageBar* bar = frame->GetStageBar(); bar != nullptr && bar->View() == view) bar->UpdateLayerButton();
 }
 
 float CCadViewContext::GetSelectedLength() {

@@ -94,47 +94,60 @@ bool ParseRealText(const std::string& text, double& value) {
   return true;
 }
 
-CRealEdit::CRealEdit(QWidget* parent) : QLineEdit(parent) {}
+CRealEdit::~CRealEdit() {
+  if (exists()) destroywindow();
+}
+
+bool CRealEdit::Create(const qb::winrect& rect, qb::desk::Window* parent, uint32_t id) {
+  if (parent == nullptr || exists()) return false;
+  const uint32_t style = qb::kStyleChild | qb::kStyleVisible | qb::kStyleBorder;
+  QWidget* w = qb::desk::makecontrol("EDIT", style, "", parent->widget());
+  if (w == nullptr || !attach(w, parent, id)) return false;
+  qb::desk::connectnotifications(this, "EDIT", style);
+  movewindow(rect.left, rect.top, rect.width(), rect.height());
+  return true;
+}
 
 void CRealEdit::ShowValue() {
   if (m_blank != 0) {
-    setText(QString());
+    settext(std::string());
     return;
   }
   const double shown = m_unscaled == 0 && m_scale != 0.0 ? m_value / m_scale : m_value;
   char buf[512];
   const int decimals = m_decimals < 0 ? 0 : (m_decimals > 20 ? 20 : m_decimals);
   std::snprintf(buf, sizeof buf, "%.*f", decimals, shown);
-  setText(QString::fromUtf8(buf));
+  settext(buf);
 }
 
 bool CRealEdit::ReadValue() {
   const double old = m_value;
-  const std::string t = text().toStdString();
-  if (t.empty()) return true;
-  double v = 0;
-  if (!ParseRealText(t, v)) {
-    ShowValue();
-    return false;
-  }
-  if (m_unscaled == 0) v *= m_scale;
-  m_value = v;
-  if (!NearlyEqual(static_cast<float>(m_value), static_cast<float>(old))) {
-    m_changed = 1;
-    m_blank = 0;
+  const std::string t = text();
+  if (!t.empty()) {
+    double v = 0;
+    if (!ParseRealText(t, v)) {
+      ShowValue();
+      return false;
+    }
+    if (m_unscaled == 0) v *= m_scale;
+    m_value = v;
+    if (!NearlyEqual(static_cast<float>(m_value), static_cast<float>(old))) {
+      m_changed = 1;
+      m_blank = 0;
+    }
   }
   ShowValue();
   return true;
 }
 
-void CRealEdit::focusOutEvent(QFocusEvent* event) {
-  if (!ReadValue()) {
+intptr_t CRealEdit::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == qb::kMsgKillFocus && !ReadValue()) {
     std::string title(qb::res::string(128));
     if (const size_t nl = title.find('\n'); nl != std::string::npos) title.resize(nl);
-    qb::desk::Window* owner = qb::desk::Window::fromwidget(window());
+    qb::desk::Window* owner = parent() != nullptr ? parent() : this;
     qb::desk::messagebox(owner, std::string(qb::res::string(kRealIgnored)), title, qb::kBoxOk);
   }
-  QLineEdit::focusOutEvent(event);
+  return qb::desk::Edit::windowproc(message, wparam, lparam);
 }
 
 }  // namespace qb::ui

@@ -3,8 +3,9 @@
 // ("3`8" is 3.5).
 #pragma once
 
-#include <QLineEdit>
 #include <string>
+
+#include "platform/qt/controls.h"
 
 namespace qb::ui {
 
@@ -13,9 +14,14 @@ bool ParseRealText(const std::string& text, double& value);
 // Equal within a tolerance that grows with the magnitude of a.
 bool NearlyEqual(float a, float b);
 
-class CRealEdit : public QLineEdit {
+// A window over an edit control, made by a template or by Create; it
+// reads its text when it loses the focus.
+class CRealEdit : public qb::desk::Edit {
  public:
-  explicit CRealEdit(QWidget* parent = nullptr);
+  CRealEdit() = default;
+  ~CRealEdit() override;
+  // A bordered child edit of the parent.
+  bool Create(const qb::winrect& rect, qb::desk::Window* parent, uint32_t id);
 
   double m_value = 0.0;
   int m_decimals = 6;
@@ -30,7 +36,9 @@ class CRealEdit : public QLineEdit {
   bool ReadValue();
 
  protected:
-  void focusOutEvent(QFocusEvent* event) override;
+  // A text it cannot take is answered with a warning before the default
+  // processing.
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
 };
 
 }  // namespace qb::ui

@@ -3,9 +3,12 @@
 #include <cstring>
 
 #include "app/cadview.h"
+#include "app/desdoc.h"
+#include "app/mfgdoc.h"
 #include "app/geommgr.h"
 #include "app/msgboxes.h"
 #include "core/lang/message.h"
+#include "core/mfg/sheetestimating.h"
 #include "iface/designvars.h"
 #include "iface/stdmenus.h"
 #include "iface/viewpaint.h"
@@ -214,6 +217,13 @@ void CStructOrientDlg::onok() {
     CGeometryMgr* g = view_->GetGeometryMgr();
     g->SetGrain(view_->GetZDoc(), view_->GetZView(), grain + 1, false, 0);
     g->SetSide(view_->GetZDoc(), view_->GetZView(), side == 0 ? 1 : -1, false);
+    // A design opened from a layout's one-up turns that one-up over too.
+    auto* design = dynamic_cast<CDesDoc*>(view_->GetDocument());
+    CMfgDoc* layout = design != nullptr ? design->GetOwningLayout() : nullptr;
+    if (layout != nullptr && design->GetCoreKind() == 4 && layout->GetZDoc() != nullptr) {
+      ireverse1upside(layout->GetZDoc(), view_->GetZDoc(), 0);
+      clearmsg();
+    }
   }
   enddialog(qb::kAnswerOk);
 }

@@ -71,87 +71,114 @@ int roundedcurol(zdoc_tag* doc) {
 
 // ---------------------------------------------------------------- ordered list
 
+COverlayOrderBox::~COverlayOrderBox() = default;
+
 std::string COverlayOrderBox::display(const LayerListItem& item) const {
   if (item.layerclass == kDeletedClass) return item.name + " (" + str(18387) + " )";
   return item.name;
 }
 
 void COverlayOrderBox::settext(int row, const std::string& text) {
-  if (list_ == nullptr || row < 0 || row >= list_->getcount()) return;
-  const int selected = list_->getcursel();
-  list_->deletestring(row);
-  list_->insertstring(row, text);
-  if (selected >= 0) list_->setcursel(selected);
+  if (!exists() || row < 0 || row >= getcount()) return;
+  const int selected = getcursel();
+  const uintptr_t data = GetEntryData(row);
+  deletestring(row);
+  insertstring(row, text);
+  SetEntryData(row, data);
+  if (selected >= 0) setcursel(selected);
 }
 
 int COverlayOrderBox::AddOverlay(const std::string& name, int layer, int layerclass) {
-  LayerListItem item;
-  item.name = name;
-  item.layer = layer;
-  item.layerclass = layerclass;
-  rows_.push_back(item);
-  if (list_ != nullptr) list_->addstring(display(item));
-  return Count() - 1;
+  auto item = std::make_unique<LayerListItem>();
+  item->name = name;
+  item->layer = layer;
+  item->layerclass = layerclass;
+  const int index = AddEntry(display(*item), reinterpret_cast<uintptr_t>(item.get()));
+  if (index >= 0) records_.push_back(std::move(item));
+  return index;
 }
 
 void COverlayOrderBox::Reset() {
-  rows_.clear();
-  if (list_ != nullptr) list_->resetcontent();
+  if (exists()) resetcontent();
+  records_.clear();
 }
 
 int COverlayOrderBox::GetCurSel() const {
-  const int row = list_ != nullptr ? list_->getcursel() : -1;
+  const int row = exists() ? getcursel() : -1;
   return row >= 0 && row < Count() ? row : -1;
 }
 
 void COverlayOrderBox::SelectRow(int row) {
-  if (list_ != nullptr) list_->setcursel(row);
+  if (exists()) setcursel(row);
 }
 
 int COverlayOrderBox::GetOverlayNumber(int row) const {
-  return row >= 0 && row < Count() ? rows_[static_cast<size_t>(row)].layer : 0;
+  const LayerListItem* r = record(row);
+  return r != nullptr ? r->layer : 0;
 }
 int COverlayOrderBox::GetOverlayKind(int row) const {
-  return row >= 0 && row < Count() ? rows_[static_cast<size_t>(row)].layerclass : 0;
+  const LayerListItem* r = record(row);
+  return r != nullptr ? r->layerclass : 0;
 }
 std::string COverlayOrderBox::GetOverlayName(int row) const {
-  return row >= 0 && row < Count() ? rows_[static_cast<size_t>(row)].name : "";
+  const LayerListItem* r = record(row);
+  return r != nullptr ? r->name : std::string();
 }
-std::string COverlayOrderBox::RowText(int row) const { return list_ != nullptr ? list_->gettext(row) : ""; }
 
 void COverlayOrderBox::SetOverlayKind(int row, int layerclass) {
-  if (row < 0 || row >= Count()) return;
-  rows_[static_cast<size_t>(row)].layerclass = layerclass;
-  settext(row, display(rows_[static_cast<size_t>(row)]));
+  LayerListItem* r = record(row);
+  if (r == nullptr) return;
+  r->layerclass = layerclass;
+  settext(row, display(*r));
 }
 
 void COverlayOrderBox::RenameOverlay(int row, const std::string& name) {
-  if (row < 0 || row >= Count()) return;
-  rows_[static_cast<size_t>(row)].name = name;
-  settext(row, display(rows_[static_cast<size_t>(row)]));
+  LayerListItem* r = record(row);
+  if (r == nullptr) return;
+  r->name = name;
+  settext(row, display(*r));
 }
 
 void COverlayOrderBox::SetRowText(int row, const std::string& text) { settext(row, text); }
 
 void COverlayOrderBox::SpinStep(int step) {
   const int row = GetCurSel();
-  const int other = step <= 0 ? row - 1 : row + 1;
-  if (row < 0 || other < 0 || other >= Count() || view_ == nullptr || view_->GetZDoc() == nullptr) return;
-  LayerListItem& a = rows_[static_cast<size_t>(row)];
-  LayerListItem& b = rows_[static_cast<size_t>(other)];
-  // The main layer keeps its place under the overlays.
-  if (a.layer == 0 || b.layer == 0) return;
-  if (iswapoverlays(view_->GetZDoc(), view_->GetZView(), a.layer, b.layer) == 0) {
+  if (row < 0) return;
+  intptr_t result = 0;
+  OnSpinDelta(row, step, &result);
+}
+
+bool COverlayOrderBox::canexchange(int row, int other) const {
+  if (row < 0 || other < 0 || row >= Count() || other >= Count()) return false;
+  if (view_ == nullptr || view_->GetZDoc() == nullptr) return false;
+  return GetOverlayNumber(row) != 0 && GetOverlayNumber(other) != 0;
+}
+
+void COverlayOrderBox::MoveUp(int index) {
+  if (undoing_ || canexchange(index, index - 1)) COrderBox::MoveUp(index);
+}
+
+void COverlayOrderBox::MoveDown(int index) {
+  if (undoing_ || canexchange(index, index + 1)) COrderBox::MoveDown(index);
+}
+
+void COverlayOrderBox::OnMoved(int from, int to) {
+  if (undoing_) return;
+  LayerListItem* moved = record(to);
+  LayerListItem* other = record(from);
+  if (moved == nullptr || other == nullptr || view_ == nullptr) return;
+  if (iswapoverlays(view_->GetZDoc(), view_->GetZView(), moved->layer, other->layer) == 0) {
     clearmsg();
+    // The core kept its order: so does the list.
+    undoing_ = true;
+    if (to < from) MoveDown(to);
+    else MoveUp(to);
+    undoing_ = false;
     return;
   }
-  // The layers keep their places in the order; their contents, names and
-  // classes changed places.
-  std::swap(a.name, b.name);
-  std::swap(a.layerclass, b.layerclass);
-  settext(row, display(a));
-  settext(other, display(b));
-  SelectRow(other);
+  // The core exchanged the layers' contents, names and classes and kept
+  // their numbers in place: each entry takes the number its content now has.
+  std::swap(moved->layer, other->layer);
 }
 
 // ---------------------------------------------------------------- the dialog
@@ -190,7 +217,7 @@ void CPropertiesOvlDlg::fill() {
 }
 
 bool CPropertiesOvlDlg::oninitdialog() {
-  list_.Bind(static_cast<qb::desk::ListBox*>(getdlgitem(kList)));
+  list_.subclassdlgitem(kList, this);
   list_.SetView(view_);
   if (auto* edit = static_cast<qb::desk::Edit*>(getdlgitem(kNameEdit))) edit->limittext(kMaxLayerName);
   checkdlgbutton(kShowDeleted, gshowdeleted ? qb::kChecked : qb::kUnchecked);

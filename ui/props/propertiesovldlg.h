@@ -3,23 +3,26 @@
 // current. Renames, class changes and moves reach the core at once.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/qt/dialog.h"
+#include "ui/controls/orderbox.h"
 #include "ui/props/layersdlg.h"
 
 class CKMView;
 
 // The layers in drawing order, moved up and down by a spin control; every
-// move exchanges the two layers in the core.
-class COverlayOrderBox {
+// move exchanges the two layers in the core. Each entry carries its layer's
+// record; class 99 marks a deleted layer.
+class COverlayOrderBox : public COrderBox {
  public:
-  void Bind(qb::desk::ListBox* list) { list_ = list; }
+  ~COverlayOrderBox() override;
   void SetView(CKMView* view) { view_ = view; }
   int AddOverlay(const std::string& name, int layer, int layerclass);
   void Reset();
-  int Count() const { return static_cast<int>(rows_.size()); }
+  int Count() const { return exists() ? getcount() : 0; }
   int GetCurSel() const;
   void SelectRow(int row);
   // A step of zero or less moves the selected row up, else down.
@@ -31,15 +34,25 @@ class COverlayOrderBox {
   void RenameOverlay(int row, const std::string& name);
   // The row's text replaced while its name is edited.
   void SetRowText(int row, const std::string& text);
-  std::string RowText(int row) const;
+  std::string RowText(int row) const { return exists() ? gettext(row) : std::string(); }
+
+  // The main layer stays under the overlays, and nothing moves without a
+  // view whose document takes the exchange.
+  void MoveUp(int index) override;
+  void MoveDown(int index) override;
+  void OnMoved(int from, int to) override;
 
  private:
+  LayerListItem* record(int row) const {
+    return row >= 0 && row < Count() ? reinterpret_cast<LayerListItem*>(GetEntryData(row)) : nullptr;
+  }
+  bool canexchange(int row, int other) const;
   std::string display(const LayerListItem& item) const;
   void settext(int row, const std::string& text);
 
-  qb::desk::ListBox* list_ = nullptr;
   CKMView* view_ = nullptr;
-  std::vector<LayerListItem> rows_;
+  std::vector<std::unique_ptr<LayerListItem>> records_;
+  bool undoing_ = false;
 };
 
 class CPropertiesOvlDlg : public qb::desk::Dialog {

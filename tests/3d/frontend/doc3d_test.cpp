@@ -22,6 +22,9 @@
 #include "app/desdoc.h"
 #include "app/kmapp.h"
 #include "app/msgboxes.h"
+#include "app/appservices.h"
+#include "defaults/catalogue/appgroups.h"
+#include "defaults/catalogue/designgroups.h"
 #include "core/fold/foldscene.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
@@ -31,6 +34,7 @@
 #include "iface/fold3d.h"
 #include "iface/select3d.h"
 #include "ui/dialogs/registrysettings.h"
+#include "platform/base/registry.h"
 #include "platform/base/resources.h"
 #include "platform/qt/hooks.h"
 #include "tests/3d/foldedbox.h"
@@ -287,6 +291,56 @@ TEST_F(Doc3D, SavesOfferTheThreeDTypeAndACopyLeavesTheDocumentAsItWas) {
   EXPECT_TRUE(shown_.empty()) << shown_[0];
   qb::desk::setfiledialoghook(nullptr);
   fs::remove(answer);
+  clearmsg();
+}
+
+TEST(NewDoc3D, TakesTheStoredDimensionDefaults) {
+  auto clearoptions = [] {
+    qb::regDeleteKey(qb::RegRoot::CurrentUser, "Software\\Plenor\\Quorbyx\\Defaults");
+    qb::regDeleteKey(qb::RegRoot::LocalMachine, "Software\\Plenor\\Quorbyx\\Defaults");
+  };
+  clearoptions();
+  CKMApp app;
+  const zdimdefs3d kepttext = AppDimensionDefaults();
+  struct row {
+    const char* font;
+    float size, expected;
+    int decimals, arrowsize, direction;
+  };
+  // A stored size of none stands for the program's 5.08.
+  for (const row& r : {row{"Courier", 3.5f, 3.5f, 4, 5, 0}, row{"Helvetica", 0.0f, 5.08f, 2, 3, 1}}) {
+    CDimensionDefaults dims;
+    dims.SetText("FontNameSD", r.font);
+    dims.SetText("FontWorkspaceSD", "COURIER.FT");
+    dims.SetNumber("SizeSD", r.size);
+    dims.SetNumber("DecimalsSD", r.decimals);
+    ASSERT_TRUE(dims.MarkModifiedAndSave());
+    CDimensionDefaults3D look;
+    look.SetNumber("ArrowSize", r.arrowsize);
+    look.SetNumber("SetDirection", r.direction);
+    ASSERT_TRUE(look.MarkModifiedAndSave());
+    C3DDoc doc;
+    std::vector<std::string> shown;
+    doc.SetHandler(std::make_unique<recorder>(&shown));
+    ASSERT_TRUE(doc.OnNewDocument());
+    EXPECT_TRUE(shown.empty()) << shown[0];
+    zdimdefs3d got{};
+    ASSERT_NE(iget3ddimdefs(doc.GetZDoc(), &got), 0);
+    EXPECT_STREQ(got.fontname, r.font);
+    EXPECT_STREQ(got.wsfont, "COURIER.FT");
+    EXPECT_FLOAT_EQ(got.size, r.expected);
+    EXPECT_EQ(got.decimals, r.decimals);
+    EXPECT_FLOAT_EQ(AppDimensionDefaults().size, r.expected) << "the program's record follows";
+    dim3ddefaults record;
+    app.Transfer3DDimensionDefaults(&record, 1);
+    EXPECT_FLOAT_EQ(record.textsize, r.expected);
+    EXPECT_EQ(record.arrowsize, r.arrowsize);
+    EXPECT_EQ(record.thickness, 3);
+    EXPECT_EQ(record.setdirection, r.direction);
+    doc.OnCloseDocument();
+  }
+  AppDimensionDefaults() = kepttext;
+  clearoptions();
   clearmsg();
 }
 

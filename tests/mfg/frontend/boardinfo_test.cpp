@@ -391,6 +391,24 @@ TEST_F(BoardInfo, TextureControlSettingsAndTheManagersAnswers) {
   texture.getdlgitem(9166)->settext("7");
   texture.LeaveHeightBox(1);
   EXPECT_FLOAT_EQ(texture.GetInsideHeight(), 2.0f);
+  // Leaving a height box with a text it cannot take: warned, the old value
+  // shown again and handed on unchanged; inch sixteenths are taken.
+  manager.answer = 1;
+  manager.calls.clear();
+  boxes.clear();
+  qb::desk::Window* height = texture.getdlgitem(9166);
+  height->settext("1/0");
+  height->sendmessage(qb::kMsgKillFocus, 0, 0);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "警告: i残留的实际价值被忽视");
+  EXPECT_EQ(height->text(), "2.000000");
+  EXPECT_EQ(manager.calls, std::vector<std::string>{"height 2"});
+  manager.calls.clear();
+  height->settext("3`8");
+  height->sendmessage(qb::kMsgKillFocus, 0, 0);
+  EXPECT_EQ(manager.calls, std::vector<std::string>{"height 3"});
+  EXPECT_FLOAT_EQ(texture.GetInsideHeight(), 3.5f);
+  EXPECT_EQ(height->text(), "3.500000");
   texture.destroywindow();
 }
 
