@@ -116,10 +116,8 @@ void typesetfilter(const char* typeset, zseldata* filter) {
   parsetypesetinview(filter, "0..2,100..", typeset != nullptr && typeset[0] != '\0' ? typeset : nullptr);
 }
 
-void outfield(float value, int width) {
-  const float unit = editunitscale();
-  outnumber(static_cast<double>(value), width, unit > 10.0f ? 3 : 2);
-}
+// A value already in document units, in the unit number format.
+void outfield(float value, int width) { outreal(value, width, editunitscale()); }
 
 }  // namespace
 
