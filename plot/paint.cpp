@@ -25,6 +25,8 @@
 #include "core/model/selitems.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "core/style/dimchains.h"
+#include "core/style/dimdraw.h"
 #include "korvid/context.h"
 #include "korvid/docplots.h"
 #include "korvid/outdevices.h"
@@ -529,6 +531,9 @@ int paintsection(zview_tag* view, zoutdevice* ch, zenviron env, zseldata* filter
   int count = 0;
   zitem* labels = nullptr;
   const int labelmode = options != nullptr ? options->rulelabelmode : 0;
+  // One pass: chained dimensions share their ends and sums, and every
+  // extension line is drawn once within it.
+  if (msgok()) startdimensionpass(&env);
   if (msgok()) {
     count = drawsectionitems(env.document, view, ch, &env, filter, items, 1, transform, layers, windowsearch,
                              options, false, labelmode, labelmode != 0 ? &labels : nullptr, endmarker);
@@ -559,6 +564,7 @@ int paintsection(zview_tag* view, zoutdevice* ch, zenviron env, zseldata* filter
     gplot.batching = 0;
   }
   if (plotcommand) idelselitemlst_impl(&items);
+  freedimlines(env.document);
   return count;
 }
 

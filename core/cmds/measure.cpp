@@ -26,6 +26,8 @@
 #include "core/model/itemnumbers.h"
 #include "core/model/extent.h"
 #include "core/model/itemextent.h"
+#include "core/model/itemfilter.h"
+#include "core/model/outstages.h"
 #include "core/model/search.h"
 #include "core/model/sectioncopy.h"
 #include "core/model/sectionpath.h"
@@ -38,6 +40,7 @@
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
+#include "korvid/viewmarkers.h"
 
 namespace {
 
@@ -60,12 +63,12 @@ bool isrule(const zitem* item) { return item->type == ITEM_LINE || item->type ==
 // Walks every item a search over the environment's section hands out; the
 // visitor owns nothing (the copy goes back to the search after it).
 template <typename Visit>
-void walksearch(const zenviron* env, const zseldata* filter, bool cmdrefs, Visit visit) {
+void walksearch(const zenviron* env, const zseldata* filter, bool cmdrefs, Visit visit, zoutstage* stages = nullptr) {
   zsearch* search = nullptr;
   if (cmdrefs)
-    startcmdsearch(env, filter, 0, &identitytrans, nullptr, 2, &search);
+    startcmdsearch(env, filter, 0, &identitytrans, stages, 2, &search);
   else
-    startsearch(env, filter, nullptr, 0, &identitytrans, nullptr, 2, &search);
+    startsearch(env, filter, nullptr, 0, &identitytrans, stages, 2, &search);
   while (msgok() && search != nullptr) {
     zitem* item = nullptr;
     nextsearchitem(&search, &item);
@@ -113,10 +116,8 @@ void typesetfilter(const char* typeset, zseldata* filter) {
   parsetypesetinview(filter, "0..2,100..", typeset != nullptr && typeset[0] != '\0' ? typeset : nullptr);
 }
 
-void outfield(float value, int width) {
-  const float unit = editunitscale();
-  outnumber(static_cast<double>(value), width, unit > 10.0f ? 3 : 2);
-}
+// A value already in document units, in the unit number format.
+void outfield(float value, int width) { outreal(value, width, editunitscale()); }
 
 }  // namespace
 
@@ -330,25 +331,48 @@ bool icalcextent_impl(const char* typeset, zsize_tag* extent) {
 
 // ---------------------------------------------------------------- verbs
 
-float measureitems(const zenviron* env, bool count, bool /*window*/) {
+void addspecialrulerange(const zseldata* filter, zseldata* out) {
+  iinitseldata_impl(out);
+  icopyseldata_impl(filter, out);
+  zselblock* types = findselblock(out, SELK_TYPES);
+  if (types == nullptr) return;
+  for (const zselblock* r = types; r != nullptr; r = r->nextrange)
+    if (r->u.i.rangefrom >= 41 && r->u.i.rangeto <= 79) return;
+  appendselrange(out, SELK_TYPES, 41, 79);
+}
+
+float measureitems(const zenviron* env, bool count, bool /*window*/, zoutstage* stages) {
   float total = 0.0f;
-  walksearch(env, &commandfilter, true, [&](const zitem* item) {
+  auto add = [&](const zitem* item) {
     if (isrule(item))
       total += count ? 1.0f : itemlength(item);
     else if (count && item->type != ITEM_SECTION && item->type != ITEM_SECEND)
       total += 1.0f;
-  });
+  };
+  if (stages == nullptr) {
+    walksearch(env, &commandfilter, true, add);
+    return total;
+  }
+  // The stages make plain rules out of special ones: the search lets the
+  // special rules through so that what they become can pass the filter.
+  zseldata wide{};
+  addspecialrulerange(&commandfilter, &wide);
+  zdoc_tag* doc = env != nullptr && env->document != nullptr ? env->document : getcurdoc();
+  walksearch(env, &wide, true, [&](const zitem* item) {
+    if (itempassesselfilter(doc, commandfilter, item)) add(item);
+  }, stages);
+  idelseldata_impl(&wide);
   return total;
 }
 
-void measureextent(const zenviron* env, const ztransform_tag* transform, zsize_tag* extent) {
+void measureextent(const zenviron* env, const ztransform_tag* transform, zsize_tag* extent, zoutstage* stages) {
   emptyextent(extent);
   const bool identity = transform == nullptr || (transisidentity(transform) && transform->m12 == 0.0f);
   // A whole section needs no walk: its node keeps the union of what lies
   // below it. A turn other than a quarter one would only give the box's hull.
   const bool squareturn = transform == nullptr || std::fabs(transform->m11) <= 1e-5f || std::fabs(transform->m12) <= 1e-5f;
   const zkeyslot& refs = keyslot(kFreeValuesKey);
-  if (squareturn && env != nullptr && env->node != nullptr && commandfilter.blocks == nullptr &&
+  if (stages == nullptr && squareturn && env != nullptr && env->node != nullptr && commandfilter.blocks == nullptr &&
       commandfilter.windows == nullptr && seldataallkinds(&commandfilter) && !haskey(KEY_WINDOW) &&
       refs.textcount == 0 && refs.valuecount == 0) {
     zsize_tag e = env->node->extent;
@@ -372,7 +396,7 @@ void measureextent(const zenviron* env, const ztransform_tag* transform, zsize_t
       ideleteitem_impl(&copy);
     }
     unionextent(extent, e);
-  });
+  }, stages);
 }
 
 void cmdlength() {
@@ -382,11 +406,18 @@ void cmdlength() {
     return;
   }
   const bool count = haskey(KEY_LN);
+  zstageholder stages{};
+  buildstages(doc, &stages);
+  if (!msgok()) return;
   initselfilter(doc, 0);
   zenviron env{};
   if (msgok()) getcmdsection(&env, 0);
   float total = 0.0f;
-  if (msgok()) total = measureitems(&env, count, haskey(KEY_WINDOW));
+  if (msgok()) {
+    total = measureitems(&env, count, haskey(KEY_WINDOW), stages.first);
+    stages.first = nullptr;
+  }
+  if (stages.first != nullptr) freestages(doc, &stages.first);
   if (msgok()) {
     if (count)
       total = std::trunc(total + 0.5f);
@@ -422,12 +453,19 @@ void cmdsize() {
     return;
   }
   initselfilter(doc, 0);
+  // STRetch is read with the transform here.
+  zstageholder stages{};
+  if (msgok()) buildstages(doc, &stages, false);
   ztransform_tag t = identitytrans;
   if (msgok()) getcmdtransform(&t);
   zenviron env{};
   if (msgok()) getcmdsection(&env, 0);
   zsize_tag e{};
-  if (msgok()) measureextent(&env, &t, &e);
+  if (msgok()) {
+    measureextent(&env, &t, &e, stages.first);
+    stages.first = nullptr;
+  }
+  if (stages.first != nullptr) freestages(doc, &stages.first);
   if (msgok()) {
     if (extentempty(e)) e = zsize_tag{0, 0, 0, 0};
     const float unit = doc->unitscale > 0.0f ? doc->unitscale : 1.0f;
@@ -506,6 +544,15 @@ void moveorigin(const ztransform_tag* transform) {
                 &back);
     iaddtrans_impl(back, view->disptrans1, &view->disptrans1);
     iaddtrans_impl(back, view->disptrans2, &view->disptrans2);
+    // The origin mark leaves the old origin (now at the moved place) for
+    // the new one.
+    if (view->originoption != 0) {
+      zcoord_tag old;
+      transpoint(0.0f, 0.0f, transform, &old);
+      drawmarkerpair(0, 1e10f, 1e10f, old.x, old.y, 0.0f, 0.0f);
+      // A mark the device cannot take back does not undo the move.
+      clearmsg();
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 struct zenviron;
 struct zseldata;
 struct zselection;
+struct zoutstage;
 
 // Most point pairs a best fit takes.
 constexpr int kMaxFitPoints = 10;
@@ -41,11 +42,19 @@ float icalcsellength_impl(const zselection* selection);
 // its sheet layer's size); false and all zeros when there is none.
 bool icalcextent_impl(const char* typeset, zsize_tag* extent);
 
+// A copy of the filter into out (a fresh record) in which a rule type block
+// that names no special rule type lets the special rules (41 to 79) through
+// as well.
+void addspecialrulerange(const zseldata* filter, zseldata* out);
 // Length (or, with count, number) of the items the command selects in the
-// environment's section.
-float measureitems(const zenviron* env, bool count, bool window);
-// Extent of the items the command selects, mapped by the transform.
-void measureextent(const zenviron* env, const ztransform_tag* transform, zsize_tag* extent);
+// environment's section. With stages (which the search takes over) the
+// items come out processed and are measured when they pass the command's
+// filter.
+float measureitems(const zenviron* env, bool count, bool window, zoutstage* stages = nullptr);
+// Extent of the items the command selects, mapped by the transform; stages
+// as for measureitems.
+void measureextent(const zenviron* env, const ztransform_tag* transform, zsize_tag* extent,
+                   zoutstage* stages = nullptr);
 // Applies the transform to every item of the current document's top
 // section and below, in place.
 void moveorigin(const ztransform_tag* transform);

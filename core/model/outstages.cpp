@@ -200,7 +200,7 @@ void addstretchstage(zstageholder* holder) {
   st->step = plot ? 0.2f : 0.0254f;
 }
 
-void buildstages(zdoc_tag* doc, zstageholder* holder) {
+void buildstages(zdoc_tag* doc, zstageholder* holder, bool withstretch) {
   const bool pipe = haskey(KEY_PIPE), process = haskey(KEY_PROCESS);
   if (pipe && process) {
     showkeyword(KEY_PROCESS, "UIKDUP");
@@ -224,7 +224,7 @@ void buildstages(zdoc_tag* doc, zstageholder* holder) {
       insertstage(kind, holder);
     }
   }
-  if (haskey(KEY_STRETCH) && msgok()) addstretchstage(holder);
+  if (withstretch && haskey(KEY_STRETCH) && msgok()) addstretchstage(holder);
   if (!msgok()) {
     freestages(doc, &holder->first);
     holder->last = nullptr;

@@ -64,8 +64,8 @@ struct zstageholder {
 // "STRetch" keyword of the current command. "UIKDUP" (both words given),
 // "UITBUF" (a word too long), "UIDINV" (an unknown word, a rotation that is
 // not a multiple of 90 degrees, a size below 0.005); on failure the chain is
-// freed.
-void buildstages(zdoc_tag* doc, zstageholder* holder);
+// freed. Without withstretch "STRetch" is left to the command's transform.
+void buildstages(zdoc_tag* doc, zstageholder* holder, bool withstretch = true);
 // A new stage in front of every stage but the stretch and geometry ones
 // (which keep the order they were inserted in); a holder without stages
 // first gets its input end.

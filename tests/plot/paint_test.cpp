@@ -6,6 +6,9 @@
 #include "core/mfg/bridgedata.h"
 #include "core/model/textitems.h"
 #include "core/style/bridgemarks.h"
+#include "core/style/dimdraw.h"
+#include "core/style/dimfields.h"
+#include "core/style/dimsettings.h"
 #include "core/style/doccolours.h"
 #include "plot/paint.h"
 #include "plotfixture.h"
@@ -77,6 +80,70 @@ TEST_F(PaintTest, AColourSectionDrawsInItsPrintColourUntilItEnds) {
   EXPECT_TRUE(magenta(50, 40));
   EXPECT_TRUE(dark(50, 20));
   EXPECT_FALSE(magenta(50, 20));
+}
+
+// A horizontal distance dimension from x1 to x2 whose dimension line runs at
+// height y, its extension lines down to y - 30; arrowheads outside the
+// extension lines when outside.
+zdimitem* distancedim(zdoc_tag* doc, float x1, float x2, float y, int number, bool outside) {
+  zitem* item = nullptr;
+  allocitem(&item, ITEM_DIM1);
+  auto* d = static_cast<zdimitem*>(item);
+  d->itemnum = static_cast<uint16_t>(number);
+  d->typecode = 20;
+  d->pts.kind = ITEM_DIM1;
+  d->pts.a = {x1, y};
+  d->pts.b = {x2, y};
+  d->pts.g = {x1, y - 30};
+  d->pts.h = {x2, y - 30};
+  d->pts.e1 = d->pts.e2 = outside ? -3.0f : (x2 - x1) / 2 - 3;
+  d->value = x2 - x1;
+  d->cell = ztextcell{4.0f, 0.0f, 0.0f, (x1 + x2) / 2, y + 2, 8.0f, 4.0f};
+  applydimformat(doc, 'D', 0, 0, d);
+  additemnode(doc, d, doc->rootsection, nullptr);
+  return d;
+}
+
+TEST_F(PaintTest, EachPaintIsOneDimensionPass) {
+  distancedim(&doc, 20, 60, 50, 100, false);
+  int first = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    raster(100, 100);
+    paintsection(&view, viewchannel(&view), doc.workenv, &filter, false, nullptr, &identity, nullptr,
+                 &view.plot.options, false);
+    flushpolyline();
+    ASSERT_TRUE(msgok()) << code();
+    // The extension lines stand at x 20 and 60 below the dimension line
+    // (rows count down from the top: y 35 is row 65).
+    EXPECT_TRUE(dark(20, 65)) << pass;
+    EXPECT_TRUE(dark(60, 65)) << pass;
+    if (pass == 0) first = darkpixels();
+    else EXPECT_EQ(darkpixels(), first);
+    // What the pass kept goes with it.
+    EXPECT_EQ(doc.dimpass, nullptr);
+  }
+}
+
+TEST_F(PaintTest, ChainedDimensionsMeetInADotWhenTheirHeadsAreOutside) {
+  const struct {
+    bool outside;
+    uint16_t first, second;
+  } cases[] = {{true, kMarkNoHeadP2 | kMarkDotP2, kMarkNoHeadP1}, {false, 0, 0}};
+  float y = 40;
+  int number = 100;
+  for (const auto& c : cases) {
+    zdimitem* a = distancedim(&doc, 10, 40, y, number, c.outside);
+    zdimitem* b = distancedim(&doc, 40, 80, y, number + 100, c.outside);
+    y += 40;
+    number += 200;
+    raster(100, 100);
+    paintsection(&view, viewchannel(&view), doc.workenv, &filter, false, nullptr, &identity, nullptr,
+                 &view.plot.options, false);
+    flushpolyline();
+    ASSERT_TRUE(msgok()) << code();
+    EXPECT_EQ(a->flags, c.first) << c.outside;
+    EXPECT_EQ(b->flags, c.second) << c.outside;
+  }
 }
 
 TEST_F(PaintTest, TextsDrawAsStrokeText) {

@@ -28,6 +28,7 @@
 #include "core/model/itemrefs.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
 #include "core/model/undo.h"
 #include "core/model/itemlist.h"
 #include "core/model/view.h"
@@ -686,6 +687,62 @@ TEST_F(DesignEdit, LengthSizeAndOrigin) {
   gout.clear();
   ASSERT_EQ(run("SIZE 9"), kOk);
   EXPECT_NE(gout.find("X:     0.00     0.00      0.00"), std::string::npos) << gout;
+}
+
+// Path words reshape what LENgth and SIZe measure: a mask cuts the line
+// through it, and a rule type filter still takes the pieces it lets through.
+TEST_F(DesignEdit, LengthAndSizeMeasureWhatThePathWordsMake) {
+  lines({"MASK POSITION 0,0 WIDTH 2 LENGTH 4", "FROM -10,0 TO 10,0", "FROM -1,0.5 TO 1,0.5"});
+  const struct {
+    const char* command;
+    const char* code;
+    float length;
+  } cases[] = {
+      {"LENGTH VARIABLE L", kOk, 22},
+      {"LENGTH PIPE M VARIABLE L", kOk, 16},
+      // Without the mask in what is searched nothing is cut.
+      {"LENGTH LINES PIPE M VARIABLE L", kOk, 22},
+      {"LENGTH PIPE NOSUCHWORD VARIABLE L", "UIDINV", -1},
+      {"LENGTH PIPE M PROCESS M VARIABLE L", "UIKDUP", -1},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(run("SET L = -1"), kOk);
+    EXPECT_EQ(run(c.command), c.code) << c.command;
+    EXPECT_FLOAT_EQ(var("L"), c.length) << c.command;
+  }
+  // The short line lies inside the mask: cut away, the extent is that of
+  // the long line's two pieces.
+  ASSERT_EQ(run("SIZE VARIABLE A B C D"), kOk);
+  EXPECT_GE(var("D"), 0.5f);
+  ASSERT_EQ(run("SIZE PIPE M VARIABLE A B C D"), kOk);
+  EXPECT_FLOAT_EQ(var("A"), -10.0f);
+  EXPECT_FLOAT_EQ(var("C"), 10.0f);
+  EXPECT_FLOAT_EQ(var("D"), 0.0f);
+}
+
+TEST(SpecialRuleRange, ARuleTypeBlockLetsTheSpecialRulesThrough) {
+  const struct {
+    const char* types;  // null: no rule type block
+    bool widened;
+  } cases[] = {{"1", true}, {"1..100", true}, {"50", false}, {"1,45..46", false}, {nullptr, false}};
+  for (const auto& c : cases) {
+    zseldata filter{};
+    iinitseldata_impl(&filter);
+    if (c.types != nullptr) filter.blocks = parserangetext(c.types, SELK_TYPES);
+    zseldata out{};
+    addspecialrulerange(&filter, &out);
+    const zselblock* b = findselblock(&out, SELK_TYPES);
+    EXPECT_EQ(b != nullptr, c.types != nullptr);
+    bool special = false;
+    for (const zselblock* r = b; r != nullptr; r = r->nextrange)
+      special = special || (r->u.i.rangefrom == 41 && r->u.i.rangeto == 79);
+    EXPECT_EQ(special, c.widened) << (c.types != nullptr ? c.types : "none");
+    // The filter given stays as it was.
+    EXPECT_EQ(findselblock(&filter, SELK_TYPES) != nullptr && findselblock(&filter, SELK_TYPES)->nextrange != nullptr,
+              c.types != nullptr && std::strchr(c.types, ',') != nullptr);
+    idelseldata_impl(&out);
+    idelseldata_impl(&filter);
+  }
 }
 
 // The extent of a whole section is the same whether the items are walked
