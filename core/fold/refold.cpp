@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/fold/curvefolds.h"
 #include "core/fold/designmoves.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldorder.h"
@@ -107,6 +108,7 @@ void refoldset(zdoc_tag* doc, std::vector<zfolddesign*> designs, zfolddesign* li
     }
     copyfaceoutlinestocopies(doc, d);
     solverprepare(doc, d);
+    curvefoldsegcounts(d, 0);
   }
   // The fold domains settle over all designs together.
   for (int pass = 0; pass < 1000; ++pass) {
@@ -116,6 +118,7 @@ void refoldset(zdoc_tag* doc, std::vector<zfolddesign*> designs, zfolddesign* li
   }
   for (zfolddesign* d : designs) {
     if (stopped(doc)) break;
+    rebuildcurvefolds(doc, d);
     copyfaceoutlinestocopies(doc, d);
     solverdesignsetup(doc, d);
   }
