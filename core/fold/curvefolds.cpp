@@ -543,7 +543,10 @@ void refinefoldends(zfolddesign* design) {
         f->items = cutitems(items, cuts);
       }
     }
-    // Either side of a sharp joint the items are cut short of it.
+    // Either side of a sharp joint the items are cut ten half widths from
+    // it. An item no longer than eleven is left whole: cutting it short of
+    // the joint by one half width would leave a piece that the next refold
+    // cuts again, and the fold would gain items with every refold.
     items = lineitems(f->items);
     cuts.assign(items.size(), {});
     bool any = false;
@@ -555,12 +558,12 @@ void refinefoldends(zfolddesign* design) {
       tangentat(a, 1.0f, ta);
       tangentat(b, 0.0f, tb);
       if (!(std::fabs(cross(ta, tb)) > 0.3f)) continue;
-      if (a.length > 2.0f * h) {
-        cuts[j].push_back(1.0f - std::min(10.0f * h, a.length - h) / a.length);
+      if (a.length > 11.0f * h) {
+        cuts[j].push_back(1.0f - 10.0f * h / a.length);
         any = true;
       }
-      if (b.length > 2.0f * h) {
-        cuts[j + 1].push_back(std::min(10.0f * h, b.length - h) / b.length);
+      if (b.length > 11.0f * h) {
+        cuts[j + 1].push_back(10.0f * h / b.length);
         any = true;
       }
     }

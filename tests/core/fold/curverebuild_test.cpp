@@ -99,6 +99,8 @@ TEST_F(CurveRebuild, FoldEndsAreCutWhereTheyMeetOtherFoldsAndAtSharpJoints) {
     ASSERT_EQ(lb.size(), c.second.size()) << c.what;
     for (size_t k = 0; k < la.size(); ++k) EXPECT_NEAR(la[k], c.first[k], 1e-4) << c.what;
     for (size_t k = 0; k < lb.size(); ++k) EXPECT_NEAR(lb[k], c.second[k], 1e-4) << c.what;
+    refinefoldends(d);
+    EXPECT_EQ(lengths(a->items).size(), c.first.size()) << c.what << ", refined again";
   }
   // A right-angled fold line is cut ten half widths either side of its
   // corner; a lone fold is left alone.
@@ -113,6 +115,10 @@ TEST_F(CurveRebuild, FoldEndsAreCutWhereTheyMeetOtherFoldsAndAtSharpJoints) {
   const float want[4] = {8, 2, 2, 8};
   for (int k = 0; k < 4; ++k) EXPECT_NEAR(lengthsbent[k], want[k], 1e-4) << k;
   EXPECT_NEAR(listlength(bent->items), 20.0f, 1e-3);
+  // Every refold runs this again: what was cut stays as it is.
+  refinefoldends(d);
+  EXPECT_EQ(lengths(bent->items).size(), 4u);
+  EXPECT_EQ(lengths(far->items).size(), 1u);
 }
 
 TEST(CurveChains, ListsBecomeClosedChainRecordsThatGetExtentsOnce) {
