@@ -977,6 +977,8 @@ void CMfgView::PaintSelection(CGWnd* window, qb::DeviceContext* dc) {
 
 void CMfgView::PaintExtras(CGWnd* window, qb::DeviceContext* dc) {
   CDesView::PaintExtras(window, dc);
+  if (CMfgViewParts* parts = GetParts(); parts != nullptr && window != nullptr && dc != nullptr)
+    parts->PaintLabels(window, dc);
   if (GetSelectionFlag() != 0) PaintSelection(window, dc);
 }
 

@@ -63,6 +63,8 @@ class CMfgViewParts {
   // The selection emptied; with redraw the views repaint what it showed.
   virtual void ClearElements(bool redraw) { (void)redraw; }
   virtual void PaintElements(CGWnd* window, qb::DeviceContext* dc) { (void)window, (void)dc; }
+  // The one-ups' name labels, as the view's item label settings ask.
+  virtual void PaintLabels(CGWnd* window, qb::DeviceContext* dc) { (void)window, (void)dc; }
   // Elements picked at a point or chosen in a box, under the kind range of
   // the mask (0, 0: the view's own mask); the number chosen.
   virtual int PickElements(const CCoord& at, float tolerance, int mode, int maskfirst, int masklast,

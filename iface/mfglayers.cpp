@@ -169,3 +169,10 @@ int igetselrangestext(const zseldata* filter, int key, char* text, int size) {
   text[n] = '\0';
   return static_cast<int>(n);
 }
+
+std::vector<zoneuplabel> igetoneuplabels(zdoc_tag* doc, zview_tag* view, int mode, float size) {
+  std::vector<zoneuplabel> out;
+  if (doc == nullptr || mode <= 0) return out;
+  frbracket(doc, view, [&] { out = layoutlabels(doc, mode, size); });
+  return out;
+}

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "core/mfg/tempoutput.h"
 
 struct zdoc_tag;
 struct zview_tag;
@@ -41,3 +44,6 @@ bool islayerinview(zdoc_tag* doc, zview_tag* view, const char* name);
 // "0.." when the key has none. Key 8 keeps hundredths (205 is "2.05", 200
 // "2"). The text is cut to size - 1 bytes; its length.
 int igetselrangestext(const zseldata* filter, int key, char* text, int size);
+// The name labels of the layout's one-ups for the view's item label mode
+// (1 file name, 2 print item name) at most size high; none for mode 0.
+std::vector<zoneuplabel> igetoneuplabels(zdoc_tag* doc, zview_tag* view, int mode, float size);

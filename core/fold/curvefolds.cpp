@@ -6,10 +6,15 @@
 #include <utility>
 #include <vector>
 
+#include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/rangefault.h"
+#include "core/fold/refoldservices.h"
 #include "core/fold/segmentcounts.h"
 #include "core/geom/itemends.h"
+#include "core/geom/mergechains.h"
+#include "core/geom/transform.h"
+#include "core/mfg/loops.h"
 
 #include "core/geom/primitives.h"
 #include "core/model/item.h"
@@ -316,4 +321,278 @@ void curvefoldsegcounts(zfolddesign* design, int b) {
       }
       if (f->kind != 0) r->total = total;
     }
+}
+
+zholesec* chainsfromlists(const zitemlistnode* lists) {
+  zholesec* out = nullptr;
+  zholesec** tail = &out;
+  for (const zitemlistnode* n = lists; n != nullptr; n = n->next) {
+    zholesec* r = nullptr;
+    newloop(&r);
+    r->items = n->items != nullptr ? icopyitemlist_impl(n->items, nullptr) : nullptr;
+    if (r->items != nullptr) mergeandclose(&r->items, 0.01f, 0);
+    *tail = r;
+    tail = &r->next;
+  }
+  return out;
+}
+
+void ensurechainextents(zholesec* chains) {
+  for (zholesec* h = chains; h != nullptr; h = h->next)
+    if (h->tree == nullptr && h->items != nullptr) buildlooptree(&h->items, &h->tree);
+}
+
+namespace {
+
+// The stored points of a curved fold, section after section; a section's
+// first point repeats the previous section's last and is counted once.
+std::vector<const zcurvepoint*> storedpoints(const zfold* master) {
+  std::vector<const zcurvepoint*> out;
+  if (master == nullptr || master->curverecord == nullptr) return out;
+  const zcurvefoldrec* r = static_cast<const zcurvefoldrec*>(master->curverecord);
+  for (int s = 0; s < r->count; ++s) {
+    const zcurvesection& sec = r->sections[s];
+    if (sec.points == nullptr) continue;
+    for (int j = 0; j <= sec.allocated; ++j) {
+      const zcurvepoint* p = &sec.points[j];
+      if (!out.empty() && std::fabs(out.back()->x - p->x) < 0.005f && std::fabs(out.back()->y - p->y) < 0.005f)
+        continue;
+      out.push_back(p);
+    }
+  }
+  return out;
+}
+
+int nearestof(const std::vector<const zcurvepoint*>& points, const float q[2]) {
+  int best = -1;
+  float bestd = 1e30f;
+  for (size_t k = 0; k < points.size(); ++k) {
+    const float d = std::hypot(points[k]->x - q[0], points[k]->y - q[1]);
+    if (d < bestd) {
+      bestd = d;
+      best = static_cast<int>(k);
+    }
+  }
+  return best;
+}
+
+zfold* curveof(const zfolddesign* design, zfold* fold) {
+  return fold->kind == 2 || fold->kind == 4 ? nearestcurvefold(design, fold) : fold;
+}
+
+}  // namespace
+
+void foldpointrange(const zfolddesign* design, zfold* fold, int* first, int* last) {
+  *first = *last = -1;
+  if (design == nullptr || fold == nullptr) return;
+  const std::vector<const zcurvepoint*> points = storedpoints(curveof(design, fold));
+  if (points.empty()) return;
+  int a = nearestof(points, fold->start);
+  int b = nearestof(points, fold->end);
+  if (a > b) std::swap(a, b);
+  *first = a;
+  *last = b;
+}
+
+zitem* pointrangeitems(const zfolddesign* design, zfold* fold, int rule) {
+  if (design == nullptr || fold == nullptr) return nullptr;
+  int first = -1, last = -1;
+  foldpointrange(design, fold, &first, &last);
+  if (first < 0 || last - first < 1) return nullptr;
+  const std::vector<const zcurvepoint*> points = storedpoints(curveof(design, fold));
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  for (int j = first; j < last; ++j) {
+    zlineitem* l = newlinexy(points[j]->x, points[j]->y, points[j + 1]->x, points[j + 1]->y);
+    l->typecode = static_cast<int16_t>(rule);
+    appenditemtail(l, &head, &tail);
+  }
+  return head;
+}
+
+namespace {
+
+void unit(float v[2]) {
+  const float l = std::hypot(v[0], v[1]);
+  if (l > 0.0f) v[0] /= l, v[1] /= l;
+}
+
+// The unit direction of travel at the fraction t of the item.
+void tangentat(const zgeomline& g, float t, float out[2]) {
+  if (g.radius > 0.0f) {
+    const float a = std::atan2(g.starty - g.centrey, g.startx - g.centrex) + t * g.sweep;
+    const float sign = g.sweep < 0.0f ? -1.0f : 1.0f;
+    out[0] = -std::sin(a) * sign;
+    out[1] = std::cos(a) * sign;
+  } else {
+    out[0] = g.endx - g.startx;
+    out[1] = g.endy - g.starty;
+  }
+  unit(out);
+}
+
+float cross(const float a[2], const float b[2]) { return a[0] * b[1] - a[1] * b[0]; }
+float dotof(const float a[2], const float b[2]) { return a[0] * b[0] + a[1] * b[1]; }
+
+std::vector<zitem*> lineitems(zitem* list) {
+  std::vector<zitem*> v;
+  for (zitem* i = list; i != nullptr; i = i->next) v.push_back(i);
+  return v;
+}
+
+// The list again with every item cut at its fractions (ascending, inside
+// (0, 1)); a cut item is replaced by its pieces.
+zitem* cutitems(const std::vector<zitem*>& items, const std::vector<std::vector<float>>& cuts) {
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  for (size_t k = 0; k < items.size(); ++k) {
+    zitem* i = items[k];
+    std::vector<float> at = cuts[k];
+    if (i->type != ITEM_LINE || at.empty()) {
+      i->next = nullptr;
+      appenditemtail(i, &head, &tail);
+      continue;
+    }
+    std::sort(at.begin(), at.end());
+    float from = 0.0f;
+    at.push_back(1.0f);
+    for (float t : at) {
+      if (t - from <= 1e-6f) continue;
+      appenditemtail(piececopy(i, from, t), &head, &tail);
+      from = t;
+    }
+    i->next = nullptr;
+    ideleteitem_impl(&i);
+  }
+  return head;
+}
+
+struct zfoldend {
+  size_t fold;
+  int side;  // 0 start, 1 end
+  float p[2];
+  float t[2];  // pointing out of the fold
+};
+
+}  // namespace
+
+void refinefoldends(zfolddesign* design) {
+  if (design == nullptr) return;
+  std::vector<zfold*> folds;
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) folds.push_back(f);
+  if (folds.size() < 2) return;
+  const float h = std::max(design->caliper(), 0.2f);
+  std::vector<bool> made(folds.size(), false);
+  std::vector<zfoldend> ends;
+  for (size_t k = 0; k < folds.size(); ++k) {
+    zfold* f = folds[k];
+    f->endcuts[0] = f->endcuts[1] = 0.0f;
+    if (f->items == nullptr && f->drawnline != nullptr) {
+      f->items = icopyitemlist_impl(f->drawnline, nullptr);
+      made[k] = true;
+    }
+    zitem* first = f->items;
+    zitem* last = first;
+    while (last != nullptr && last->next != nullptr) last = last->next;
+    if (first == nullptr || first->type != ITEM_LINE || last->type != ITEM_LINE) continue;
+    const zgeomline& a = asline(first)->geom;
+    const zgeomline& b = asline(last)->geom;
+    zfoldend s{k, 0, {a.startx, a.starty}, {0, 0}};
+    tangentat(a, 0.0f, s.t);
+    s.t[0] = -s.t[0], s.t[1] = -s.t[1];
+    zfoldend e{k, 1, {b.endx, b.endy}, {0, 0}};
+    tangentat(b, 1.0f, e.t);
+    ends.push_back(s);
+    ends.push_back(e);
+  }
+  // An end that runs alongside another fold's end is cut back far enough
+  // for the two to part; the more nearly parallel, the further.
+  for (const zfoldend& A : ends)
+    for (const zfoldend& B : ends) {
+      if (A.fold == B.fold) continue;
+      const float v[2] = {B.p[0] - A.p[0], B.p[1] - A.p[1]};
+      if (std::hypot(v[0], v[1]) >= h || dotof(v, B.t) < -0.005f) continue;
+      const float f = dotof(A.t, B.t) < 0.0f ? 1.0f : std::max(0.5f, std::fabs(cross(A.t, B.t)));
+      float& cut = folds[A.fold]->endcuts[A.side];
+      cut = std::max(cut, h / f);
+    }
+  for (size_t k = 0; k < folds.size(); ++k) {
+    zfold* f = folds[k];
+    if (f->items == nullptr) continue;
+    std::vector<zitem*> items = lineitems(f->items);
+    std::vector<std::vector<float>> cuts(items.size());
+    for (int side = 0; side < 2; ++side) {
+      const float c = f->endcuts[side];
+      zitem* i = side == 0 ? items.front() : items.back();
+      if (i->type != ITEM_LINE) continue;
+      const float l = asline(i)->geom.length;
+      if (!(c > 0.005f) || c >= 0.7f * l || (f->foldkind == 2 && c >= 0.2f * l)) continue;
+      cuts[side == 0 ? 0 : items.size() - 1].push_back(side == 0 ? c / l : 1.0f - c / l);
+    }
+    f->items = cutitems(items, cuts);
+    const float least = std::min(f->endcuts[0], f->endcuts[1]);
+    if (made[k] && least > 0.0f) {
+      items = lineitems(f->items);
+      size_t at = 0;
+      if (items.size() > 1 && asline(items[1])->geom.length > asline(items[0])->geom.length) at = 1;
+      const float l = items[at]->type == ITEM_LINE ? asline(items[at])->geom.length : 0.0f;
+      const int n = static_cast<int>(l / (2.5f * least) + 0.8f);
+      if (n > 1) {
+        cuts.assign(items.size(), {});
+        for (int j = 1; j < n; ++j) cuts[at].push_back(static_cast<float>(j) / static_cast<float>(n));
+        f->items = cutitems(items, cuts);
+      }
+    }
+    // Either side of a sharp joint the items are cut ten half widths from
+    // it. An item no longer than eleven is left whole: cutting it short of
+    // the joint by one half width would leave a piece that the next refold
+    // cuts again, and the fold would gain items with every refold.
+    items = lineitems(f->items);
+    cuts.assign(items.size(), {});
+    bool any = false;
+    for (size_t j = 0; j + 1 < items.size(); ++j) {
+      if (items[j]->type != ITEM_LINE || items[j + 1]->type != ITEM_LINE) continue;
+      const zgeomline& a = asline(items[j])->geom;
+      const zgeomline& b = asline(items[j + 1])->geom;
+      float ta[2], tb[2];
+      tangentat(a, 1.0f, ta);
+      tangentat(b, 0.0f, tb);
+      if (!(std::fabs(cross(ta, tb)) > 0.3f)) continue;
+      if (a.length > 11.0f * h) {
+        cuts[j].push_back(1.0f - 10.0f * h / a.length);
+        any = true;
+      }
+      if (b.length > 11.0f * h) {
+        cuts[j + 1].push_back(10.0f * h / b.length);
+        any = true;
+      }
+    }
+    if (any) f->items = cutitems(items, cuts);
+  }
+}
+
+void rebuildcurvefolds(zdoc_tag* doc, zfolddesign* design) {
+  if (design == nullptr || design->vertexdata != nullptr) return;
+  curvefoldpoints(design, 1);
+  solverfolddomains(design, 2);
+  curvefoldpoints(design, 2);
+  // What each section was given is what it keeps asking for.
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+    if (f->curverecord == nullptr) continue;
+    zcurvefoldrec* r = static_cast<zcurvefoldrec*>(f->curverecord);
+    for (zcurvesection* list : {r->sections, r->other})
+      if (list != nullptr)
+        for (int s = 0; s < r->count; ++s)
+          if (list[s].allocated > 0) list[s].wanted = list[s].allocated;
+  }
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+    if (f->kind != 2 && f->kind != 4) continue;
+    const int rule = f->items != nullptr ? ashdr(f->items)->typecode : 0;
+    zitem* line = pointrangeitems(design, f, rule);
+    if (line == nullptr) continue;
+    idelitemlist_impl(&f->items);
+    f->items = line;
+  }
+  refinefoldends(design);
+  (void)doc;
 }

@@ -49,3 +49,25 @@ void mergeshortitems(zitem** items, float a, float b);
 // the mate-fold list) from their lengths; b is the solver's classification
 // (0 without solver data).
 void curvefoldsegcounts(zfolddesign* design, int b);
+
+struct zdoc_tag;
+struct zholesec;
+struct zitemlistnode;
+// One chain record per item list, in order: a copy of the list merged and
+// closed within 0.01.
+zholesec* chainsfromlists(const zitemlistnode* lists);
+// The records without an extent get one (a tree over their items).
+void ensurechainextents(zholesec* chains);
+// The run of the curved fold's stored points (counted over its sections)
+// that a segment covers: the points nearest its two ends, in order; -1 and
+// -1 without stored points.
+void foldpointrange(const zfolddesign* design, zfold* fold, int* first, int* last);
+// Straight lines of the rule type through the stored points of the run of
+// the segment's curved fold; none for fewer than two points.
+zitem* pointrangeitems(const zfolddesign* design, zfold* fold, int rule);
+// Fold items cut near the ends of other folds, and on both sides of sharp
+// joints, so that the faces meeting there can bend apart.
+void refinefoldends(zfolddesign* design);
+// The curved folds of the design given their points again after the
+// solver's pairing of the two sides, and the segments their lines.
+void rebuildcurvefolds(zdoc_tag* doc, zfolddesign* design);

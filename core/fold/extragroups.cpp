@@ -6,6 +6,7 @@
 #include "core/fold/extraruns.h"
 #include "core/fold/extrastrips.h"
 #include "core/fold/itemgrid.h"
+#include "core/fold/pointtree.h"
 #include "core/geom/bezierexpand.h"
 #include "core/geom/chaingroups.h"
 #include "core/geom/itemends.h"
@@ -261,8 +262,7 @@ zitemgroup* buildextragroups(zdoc_tag* design, const std::vector<zitem*>& cuts, 
   zitemgroup* extrachains = cornerchains(design, extras, kExtraChainCorner);
   extras = nullptr;
 
-  zitemgroup* rule13 = takegroupsif(
-      &extrachains, [](const zitemgroup* g) { return g->items != nullptr && codeof(g->items) == 13; });
+  zitemgroup* rule13 = takechainsbytype(&extrachains, 13);
   zitemgroup* class1 = takegroupsif(
       &cutchains, [](const zitemgroup* g) { return g->items != nullptr && extraclass(g->items) == 1; });
   attachtorule13(design, rule13, &class1);

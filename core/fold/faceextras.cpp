@@ -8,6 +8,7 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/groupcells.h"
 #include "core/fold/itemgroups.h"
+#include "core/fold/pointtree.h"
 #include "core/geom/chaingroups.h"
 #include "core/geom/curves.h"
 #include "core/geom/itemends.h"
@@ -280,15 +281,7 @@ void addextrastofaces(zdoc_tag* doc, zfolddesign* design, const zitemgroup* grou
       }
       zitemgroup* all = groupitemchains(nullptr, &list, 0, 0.0f, kAgree);
       idelitemlist_impl(&list);
-      zitemgroup* cuts = nullptr;
-      for (zitemgroup* g = all; g != nullptr;) {
-        zitemgroup* next = g->next;
-        if (rulecode(g->items) == 1) {
-          unlinkitemgroup(g, &all);
-          appenditemgroup(g, &cuts);
-        }
-        g = next;
-      }
+      zitemgroup* cuts = takechainsbytype(&all, 1);
       trimcreasegroups(design, outline, true, &all);
       appenditemgroup(cuts, &all);
       zitem* lines = mergeitemgroups(&all);

@@ -1,5 +1,7 @@
 #include "core/fold/faceregions.h"
 
+#include "core/fold/pointtree.h"
+
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "core/fold/groupcells.h"
 #include "core/fold/groupgaps.h"
 #include "core/fold/itemgroups.h"
+#include "core/fold/pointtree.h"
 #include "core/fold/tearregions.h"
 #include "core/geom/chaingroups.h"
 #include "core/geom/itemends.h"
@@ -277,17 +280,7 @@ zregion* facetearregions(zdoc_tag* doc, zfolddesign* design, zfoldface* face, co
     idelitemlist_impl(&u);
     clearmsg();
     // Cut chains stay as they are; the others are trimmed to the outline.
-    zitemgroup* cuts = nullptr;
-    for (zitemgroup** link = &groups; *link != nullptr;) {
-      zitemgroup* g = *link;
-      if (ruleof(g->items) == 1) {
-        *link = g->next;
-        g->next = nullptr;
-        appenditemgroup(g, &cuts);
-      } else {
-        link = &g->next;
-      }
-    }
+    zitemgroup* cuts = takechainsbytype(&groups, 1);
     if (groups != nullptr) trimcreasegroups(design, e, true, &groups);
     clearmsg();
     for (zitemgroup* g = cuts; g != nullptr;) {

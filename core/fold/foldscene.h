@@ -271,6 +271,7 @@ struct alignas(64) zfold {
   uint8_t flagbyte = 0;
   uint8_t sideflag = 0;
   int16_t matefold = 0;
+  float endcuts[2] = {0, 0};      // where the items at its start and end were cut near other folds' ends
 
   // ---- fold order and angles
   float middle[2] = {0, 0};

@@ -7,6 +7,7 @@
 #include "core/fold/rangefault.h"
 #include "core/geom/transform.h"
 #include "core/model/item.h"
+#include "core/model/itemlist.h"
 
 namespace {
 
@@ -192,12 +193,12 @@ int32_t weldpoint(zpointtree* t, const float* p) {
 namespace {
 
 // Moves the chains whose first item passes the test into a new list.
-template <typename Test>
-zitemlistnode* takechains(zitemlistnode** list, Test test) {
-  zitemlistnode* out = nullptr;
-  zitemlistnode** tail = &out;
-  for (zitemlistnode** slot = list; *slot != nullptr;) {
-    zitemlistnode* n = *slot;
+template <typename Node, typename Test>
+Node* takechains(Node** list, Test test) {
+  Node* out = nullptr;
+  Node** tail = &out;
+  for (Node** slot = list; *slot != nullptr;) {
+    Node* n = *slot;
     if (n->items != nullptr && test(n->items)) {
       *slot = n->next;
       n->next = nullptr;
@@ -210,12 +211,18 @@ zitemlistnode* takechains(zitemlistnode** list, Test test) {
   return out;
 }
 
+bool firsthastype(const zitem* first, int code) {
+  return first->type >= ITEM_LINE && first->type <= ITEM_FILEWIN && static_cast<const zitemhdr*>(first)->typecode == code;
+}
+
 }  // namespace
 
 zitemlistnode* takechainsbytype(zitemlistnode** list, int code) {
-  return takechains(list, [code](const zitem* first) {
-    return first->type >= ITEM_LINE && first->type <= ITEM_FILEWIN && static_cast<const zitemhdr*>(first)->typecode == code;
-  });
+  return takechains(list, [code](const zitem* first) { return firsthastype(first, code); });
+}
+
+zitemgroup* takechainsbytype(zitemgroup** list, int code) {
+  return takechains(list, [code](const zitem* first) { return firsthastype(first, code); });
 }
 
 zitemlistnode* takemarkedchains(zitemlistnode** list) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct zitemlistnode;
+struct zitemgroup;
 
 struct zpointnode {
   float box[4];      // minimum x, maximum x, minimum y, maximum y
@@ -40,5 +41,7 @@ int32_t weldpoint(zpointtree* tree, const float* point);
 // The chains whose first item has the rule type code, moved out of the
 // list in their order into a new list.
 zitemlistnode* takechainsbytype(zitemlistnode** list, int code);
+// The same over chain groups, as the conversion to 3D keeps its chains.
+zitemgroup* takechainsbytype(zitemgroup** list, int code);
 // The same for the chains whose first item carries the mark (flag) 1.
 zitemlistnode* takemarkedchains(zitemlistnode** list);

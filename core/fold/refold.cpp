@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/fold/curvefolds.h"
 #include "core/fold/designmoves.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldorder.h"
@@ -14,6 +15,7 @@
 #include "core/fold/foldtransform.h"
 #include "core/fold/refoldservices.h"
 #include "core/fold/render3d.h"
+#include "core/geom/projections.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -42,14 +44,48 @@ bool allrule(const zitem* list, int code) {
   return true;
 }
 
+float pointtolist(zitem* list, zcoord_tag p) {
+  zcoord_tag near{};
+  if (nearestitem(list, p, &near, nullptr) == nullptr) return 1e30f;
+  return std::hypot(near.x - p.x, near.y - p.y);
+}
+
+// Whether the outline of b comes within the distance of a's, tried at the
+// ends and middles of the items of each against the other.
+bool outlinesnear(zitem* a, zitem* b, float within) {
+  for (int pass = 0; pass < 2; ++pass) {
+    zitem* from = pass == 0 ? a : b;
+    zitem* to = pass == 0 ? b : a;
+    for (zitem* i = from; i != nullptr; i = i->next) {
+      if (i->type != ITEM_LINE) continue;
+      const zgeomline& g = asline(i)->geom;
+      zcoord_tag mid{(g.startx + g.endx) * 0.5f, (g.starty + g.endy) * 0.5f};
+      if (g.radius > 0.0f) {
+        const float m = std::atan2(g.starty - g.centrey, g.startx - g.centrex) + 0.5f * g.sweep;
+        mid = {g.centrex + g.radius * std::cos(m), g.centrey + g.radius * std::sin(m)};
+      }
+      for (const zcoord_tag p : {zcoord_tag{g.startx, g.starty}, zcoord_tag{g.endx, g.endy}, mid})
+        if (pointtolist(to, p) < within) return true;
+    }
+  }
+  return false;
+}
+
 // A fluted or thick board folds its one-sided faces flat onto their
 // neighbours: faces that hold a knife edge (4) or are all score (9) keep
-// that rule all round.
+// that rule all round. An all-score face beside another face is scored
+// into it rather than lying on its own.
 void classifyfluted(zfolddesign* d) {
   const bool fluted = !d->layerpitches.empty() || (d->flutecode[0] != '\0' && d->flutecode[0] != ' ' && d->caliper() > 0.1f);
   if (!fluted || d->vertexdata != nullptr) return;
   for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
     f->outlinetype = hasrule(f->outlineitems, 4) ? 1 : allrule(f->outlineitems, 9) ? 2 : 0;
+    if (f->outlinetype == 2)
+      for (zfoldface* g = d->facelist; g != nullptr && f->outlinetype != 0; g = g->next)
+        if (g != f && g->outlineitems != nullptr && outlinesnear(f->outlineitems, g->outlineitems, 0.05f))
+          f->outlinetype = 0;
+  }
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
     if (f->outlinetype == 0) continue;
     for (zitem* i = f->outlineitems; i != nullptr; i = i->next)
       if (i->type == ITEM_LINE && codeof(i) != 99) ashdr(i)->typecode = f->outlinetype == 1 ? 4 : 9;
@@ -107,6 +143,7 @@ void refoldset(zdoc_tag* doc, std::vector<zfolddesign*> designs, zfolddesign* li
     }
     copyfaceoutlinestocopies(doc, d);
     solverprepare(doc, d);
+    curvefoldsegcounts(d, 0);
   }
   // The fold domains settle over all designs together.
   for (int pass = 0; pass < 1000; ++pass) {
@@ -116,6 +153,7 @@ void refoldset(zdoc_tag* doc, std::vector<zfolddesign*> designs, zfolddesign* li
   }
   for (zfolddesign* d : designs) {
     if (stopped(doc)) break;
+    rebuildcurvefolds(doc, d);
     copyfaceoutlinestocopies(doc, d);
     solverdesignsetup(doc, d);
   }

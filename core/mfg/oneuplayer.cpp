@@ -288,11 +288,11 @@ void uniquesubdocnames(std::vector<zdoc_tag*>& chain) {
   }
 }
 
-zitem* oneuplabel(zdoc_tag* layout, const zitem* oneup, int mode, float size) {
+bool oneuplabelplace(zdoc_tag* layout, const zitem* oneup, int mode, float size, zoneuplabel* out) {
   const zsectionitem* s = assection(oneup);
   zdoc_tag* design = findlayoutdesign(layout, s->u.filename);
   const zsize_tag& e = s->extent;
-  if (design == nullptr || !(e.xmax > e.xmin) || !(e.ymax >= e.ymin) || !std::isfinite(e.xmax - e.xmin)) return nullptr;
+  if (design == nullptr || !(e.xmax > e.xmin) || !(e.ymax >= e.ymin) || !std::isfinite(e.xmax - e.xmin)) return false;
   std::string text = withoutextension(basenameof(s->u.filename));
   if (mode == 2) {
     char name[300] = {};
@@ -301,11 +301,55 @@ zitem* oneuplabel(zdoc_tag* layout, const zitem* oneup, int mode, float size) {
     clearmsg();
     if (flag != 0 && length > 0) text.assign(name, static_cast<size_t>(length));
   }
-  if (text.empty()) return nullptr;
+  if (text.empty()) return false;
   const float len = static_cast<float>(text.size());
-  const float height = std::fmin(size, (e.xmax - e.xmin) / (len + 1) / 0.7f);
+  out->height = std::fmin(size, (e.xmax - e.xmin) / (len + 1) / 0.7f);
   const zcoord_tag c = centreof(e);
-  const zcoord_tag at{c.x - (len + 0.6f) * 0.35f * height, c.y - height / 2};
+  out->at = {c.x - (len + 0.6f) * 0.35f * out->height, c.y - out->height / 2};
+  out->text = std::move(text);
+  return true;
+}
+
+std::vector<zoneuplabel> layoutlabels(zdoc_tag* layout, int mode, float size) {
+  std::vector<zoneuplabel> out;
+  if (layout == nullptr || layout->rootsection == nullptr || mode <= 0) return out;
+  zitemtree* oneups = findsubsection(layout->rootsection, "L1");
+  clearmsg();
+  if (oneups == nullptr) return out;
+  std::vector<zitemtree*> includes;
+  const auto walk = [&](auto&& self, zitemtree* n) -> void {
+    if (n == nullptr || n->kind == TREE_LEAF) return;
+    if (n->kind == TREE_INCLUDE) {
+      includes.push_back(n);
+      return;
+    }
+    self(self, n->left);
+    self(self, n->right);
+  };
+  walk(walk, oneups->left);
+  walk(walk, oneups->right);
+  for (zitemtree* inc : includes) {
+    zplacement* p = inc->header != nullptr ? inc->header->placement : nullptr;
+    if (p == nullptr || p->document == nullptr) continue;
+    zitem* ref = sectionitemfromnode(inc);
+    if (ref == nullptr) continue;
+    zsectionitem* s = assection(ref);
+    std::snprintf(s->u.filename, sizeof s->u.filename, "%s", p->document->docfilename);
+    s->extent = inc->extent;
+    zoneuplabel label;
+    if (oneuplabelplace(layout, ref, mode, size, &label)) out.push_back(std::move(label));
+    ideleteitem_impl(&ref);
+  }
+  clearmsg();
+  return out;
+}
+
+zitem* oneuplabel(zdoc_tag* layout, const zitem* oneup, int mode, float size) {
+  zoneuplabel label;
+  if (!oneuplabelplace(layout, oneup, mode, size, &label)) return nullptr;
+  const float height = label.height;
+  const zcoord_tag at = label.at;
+  const std::string& text = label.text;
   zitem* t = nullptr;
   newplottextitem("Block", "", height, 0.0f, 0.0f, 1.0f, at, 4, text.c_str(), static_cast<int>(text.size()), &t);
   clearmsg();

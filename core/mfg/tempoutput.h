@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/geom/geomtypes.h"
@@ -251,6 +252,17 @@ void uniquesubdocnames(std::vector<zdoc_tag*>& chain);
 // The name label of a one-up include (mode 2: its print item's name), a
 // text item of item number 0; none for a design not found or no extent.
 zitem* oneuplabel(zdoc_tag* layout, const zitem* oneup, int mode, float size);
+// Where that label goes: its text (core code page), the start of its base
+// line and its height; false when there is none.
+struct zoneuplabel {
+  std::string text;
+  zcoord_tag at{};
+  float height = 0.0f;
+};
+bool oneuplabelplace(zdoc_tag* layout, const zitem* oneup, int mode, float size, zoneuplabel* out);
+// The labels of every one-up of the layout (its "L1" section) in the
+// layout's units; none for mode 0.
+std::vector<zoneuplabel> layoutlabels(zdoc_tag* layout, int mode, float size);
 float oneuplabelheight(float width, int letters, float size);
 // The group number (0 to 100) of the first section of a sub-document's
 // "S" when that section is a "GROUP" one, else -1.

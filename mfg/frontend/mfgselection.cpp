@@ -1,5 +1,7 @@
 #include "mfg/frontend/mfgselection.h"
 
+#include <cmath>
+
 #include "app/geommgr.h"
 #include "app/gwnd.h"
 #include "app/mfgdoc.h"
@@ -11,6 +13,7 @@
 #include "core/model/selitems.h"
 #include "iface/editing.h"
 #include "iface/geometry.h"
+#include "iface/mfglayers.h"
 #include "iface/plothints.h"
 #include "iface/selectionqueries.h"
 #include "iface/viewpaint.h"
@@ -334,4 +337,32 @@ bool CMfgFrontParts::PickRubberElement(const CCoord& at, float tolerance) {
   if (ref != nullptr) idelselitemlst(&ref);
   clearmsg();
   return piece != 0;
+}
+
+void CMfgFrontParts::PaintLabels(CGWnd* window, qb::DeviceContext* dc) {
+  if (labelmode <= 0 || view_ == nullptr || window == nullptr || dc == nullptr) return;
+  const std::vector<zoneuplabel> labels = igetoneuplabels(view_->GetZDoc(), view_->GetZView(), labelmode, labelsize);
+  clearmsg();
+  if (labels.empty()) return;
+  const qb::colorref color = dc->textcolor();
+  const qb::dcbkmode mode = dc->bkmode();
+  const qb::dcfont font = dc->font();
+  dc->setbkmode(qb::dcbkmode::transparent);
+  dc->settextcolor(0);
+  for (const zoneuplabel& l : labels) {
+    const CCoord base = window->WorldToDevice(CCoord(l.at.x, l.at.y));
+    const CCoord top = window->WorldToDevice(CCoord(l.at.x, l.at.y + l.height));
+    const int pixels = static_cast<int>(std::lround(std::fabs(base.y - top.y)));
+    // Too small to read: the one-up shows without it.
+    if (pixels < 4) continue;
+    qb::dcfont f = CGWnd::OverlayFont();
+    f.height = -pixels;
+    f.italic = labelslant > 0.0f;
+    dc->selectfont(f);
+    dc->textout(static_cast<int32_t>(std::lround(top.x)), static_cast<int32_t>(std::lround(top.y)), l.text.data(),
+                static_cast<int>(l.text.size()));
+  }
+  dc->selectfont(font);
+  dc->settextcolor(color);
+  dc->setbkmode(mode);
 }

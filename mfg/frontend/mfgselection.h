@@ -126,6 +126,7 @@ class CMfgFrontParts : public CMfgViewParts {
   std::vector<int> CollectRulePaths(CKMPlotHint* hint) override;
   void ClearElements(bool redraw) override;
   void PaintElements(CGWnd* window, qb::DeviceContext* dc) override { selection.Paint(window, dc); }
+  void PaintLabels(CGWnd* window, qb::DeviceContext* dc) override;
   bool PickRubberElement(const CCoord& at, float tolerance) override;
   zselitemref* CollectElementRefs() override { return selection.CollectRefs(); }
   void SwitchRubberGroup(const zselitemref* ref) override;

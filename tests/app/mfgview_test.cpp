@@ -836,6 +836,38 @@ TEST_F(MfgViews, ImportedOneUpLayersJoinTheClassesTheViewDraws) {
   EXPECT_EQ(gwork->messagecode[0], ' ');
 }
 
+// The one-ups of a layout are labelled by their design's name, no higher
+// than the label size and narrow enough for the one-up.
+TEST_F(MfgViews, OneUpLabelsNameTheirDesignWithinTheirWidth) {
+  const fs::path dir = doctest_helpers::freshoutputfolder("oneuplabels");
+  const std::string named = savedoneup(dir, "LABELLED");
+  zdoc_tag* doc = doc_.GetZDoc();
+  zview_tag* zv = view_.GetZView();
+  ASSERT_NE(doc, nullptr);
+  frlocked([&] { frbracket(doc, nullptr, [&] { newlayoutdoc(doc); }); });
+  idelseldata(&zv->viewfilter);
+  clearmsg();
+  iinitdocview(doc, zv);
+  int failed = 0;
+  RunCommandLine(doc, zv, "LINCLUDE \"" + named + "\"", &failed);
+  ASSERT_EQ(failed, 0) << std::string(gwork->messagecode, 6);
+  EXPECT_TRUE(igetoneuplabels(doc, zv, 0, 5.08f).empty());
+  const struct {
+    float size;
+    float want;  // the one-up is 100 wide: 8 letters and one more at 0.7
+  } cases[] = {{5.08f, 5.08f}, {40.0f, 100.0f / 9.0f / 0.7f}};
+  for (const auto& c : cases) {
+    const std::vector<zoneuplabel> labels = igetoneuplabels(doc, zv, 1, c.size);
+    ASSERT_EQ(labels.size(), 1u) << c.size;
+    EXPECT_EQ(labels[0].text, "LABELLED");
+    EXPECT_NEAR(labels[0].height, c.want, 1e-3) << c.size;
+    // Centred on the one-up: half its width, half its height.
+    EXPECT_NEAR(labels[0].at.x + 8.6f * 0.35f * labels[0].height, 50.0f, 1e-2) << c.size;
+    EXPECT_NEAR(labels[0].at.y + labels[0].height / 2, 25.0f, 1e-2) << c.size;
+  }
+  clearmsg();
+}
+
 // A design saved with nothing drawn, hence no die outline.
 std::string savedempty(const fs::path& dir, const std::string& name) {
   CKMDoc d;

@@ -652,6 +652,26 @@ TEST(PointTree, ChainsAreTakenByTheirFirstItemsCode) {
   for (zitem* i : {a, b, c}) idelitemlist_impl(&i);
 }
 
+TEST(PointTree, ChainGroupsAreTakenByTheirFirstItemsCodeInOrder) {
+  zitemgroup groups[4] = {};
+  const int codes[4] = {1, 2, 1, 1};
+  for (int k = 0; k < 4; ++k) {
+    groups[k].items = foldtest::outline({{0, 0}, {1, 0}}, codes[k]);
+    groups[k].next = k < 3 ? &groups[k + 1] : nullptr;
+  }
+  asline(groups[3].items)->typecode = 2;  // only the first item's code counts
+  zitemgroup* list = &groups[0];
+  zitemgroup* cuts = takechainsbytype(&list, 1);
+  ASSERT_EQ(cuts, &groups[0]);
+  EXPECT_EQ(cuts->next, &groups[2]);
+  EXPECT_EQ(groups[2].next, nullptr);
+  ASSERT_EQ(list, &groups[1]);
+  EXPECT_EQ(list->next, &groups[3]);
+  EXPECT_EQ(groups[3].next, nullptr);
+  EXPECT_EQ(takechainsbytype(&list, 7), nullptr);
+  for (zitemgroup& g : groups) idelitemlist_impl(&g.items);
+}
+
 }  // namespace
 
 namespace {

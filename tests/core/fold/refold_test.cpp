@@ -2,6 +2,7 @@
 // given stand-ins.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -90,6 +91,36 @@ TEST_F(Refold, CopiesAreSkippedWithTheMastersOnlyFlag) {
   EXPECT_EQ(gprepared, 1);
   EXPECT_EQ(designarray(state()->designlist, true).size(), 1u);
   EXPECT_EQ(designarray(state()->designlist, false).size(), 2u);
+}
+
+TEST_F(Refold, AnAllScoreFaceOfAFlutedBoardLiesOnItsOwnOnlyAwayFromOtherFaces) {
+  const struct {
+    const char* what;
+    const char* flute;
+    float otherx;  // where the second face starts
+    int16_t want;
+  } cases[] = {
+      {"alone on a fluted board", "B", 30.0f, 2},
+      {"touching another face", "B", 10.0f, 0},
+      {"within 0.05 of another face", "B", 10.04f, 0},
+      {"without a flute", "", 30.0f, 0},
+  };
+  for (const auto& c : cases) {
+    zitem* scored = foldtest::outline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 9);
+    zfolddesign* d = design({scored, foldtest::square(c.otherx, 0, 10)});
+    std::snprintf(d->flutecode, sizeof d->flutecode, "%s", c.flute);
+    d->reals3[1] = 0.2f;
+    zfold* f = fold(d, d->facelist, d->facelist->next, 0, 0, 0, 10, 2.0f);
+    f->items = newlinexy(0, 0, 0, 10);
+    ashdr(f->items)->typecode = 4;
+    refolddesign(doc_, d, false);
+    EXPECT_EQ(d->facelist->outlinetype, c.want) << c.what;
+    EXPECT_EQ(d->facelist->next->outlinetype, 0) << c.what;
+    // A knife fold beside a face that lies on its own is laid flat.
+    EXPECT_FLOAT_EQ(f->angle, c.want != 0 ? kPi : 2.0f) << c.what;
+    for (const zitem* i = d->facelist->outlineitems; i != nullptr; i = i->next)
+      EXPECT_EQ(ashdr(const_cast<zitem*>(i))->typecode, 9) << c.what;
+  }
 }
 
 TEST_F(Refold, ClosureFoldAtZeroWithTheReversedMarkGoesToMinusTenToTheSeventh) {
