@@ -448,6 +448,22 @@ int ioutputvrml_impl(const char* path, int vrml1, int texturemode, int resolutio
   // Going through the frames would throw away edits that are not a frame
   // yet: with such edits the world shows the model as it stands, unanimated.
   if (x.state->pending != nullptr) o.animation = 0;
+  // An animated world is written with the export's own crease profiles: the
+  // faces are built again under the output mode, and again after it, however
+  // the export ends.
+  struct outputmodereset {
+    zdoc_tag* doc = nullptr;
+    ~outputmodereset() {
+      if (doc == nullptr) return;
+      vrmloutputmode = 0;
+      for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) releasedesignfaces(doc, d);
+    }
+  } modereset;
+  if (o.animation != 0 && framecount > 0) {
+    vrmloutputmode = 2;
+    modereset.doc = doc;
+    for (zfolddesign* d = x.state->designlist; d != nullptr; d = d->next) releasedesignfaces(doc, d);
+  }
   // Boards too thin to show an edge are written a little thicker, as the
   // view draws them; a cross section's own saved thicknesses wait aside.
   const int thickshown = x.state->thickflag;

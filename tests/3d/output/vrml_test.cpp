@@ -334,7 +334,8 @@ TEST_F(VrmlBox, LoopingAnimationsAndTheirKeys) {
   const fs::path p1 = dir_ / "loop.wrl", p2 = dir_ / "back.wrl";
   ASSERT_EQ(out(p1, 0, 1, 0, 3, 1), 1);
   ASSERT_EQ(out(p2, 0, 1, 0, 3, 2), 1);
-  // The export puts the frame and the fold angles back.
+  // The export puts the frame, the fold angles and the output mode back.
+  EXPECT_EQ(vrmloutputmode, 0);
   getanimframes(doc_, &current);
   EXPECT_EQ(current, 2);
   for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) EXPECT_NEAR(f->angle, kRight, 1e-5);
