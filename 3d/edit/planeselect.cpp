@@ -468,6 +468,7 @@ int iSelectDragPlane_impl(zwnddata_tag*, int x, int y, float tol) {
   p->gutter = s->gutteron != 0 ? s->guttervalue : 0.0f;
   if (!axisplane && p->plane.planeoutline != nullptr) {
     p->loops[0] = itemloops(p->plane.planeoutline, false);
+    dragplaneloops(doc, p->plane.planeoutline);
     bands = makeregion(s, p, &bentfound);
   }
   p->axisplane = axisplane ? 1 : 0;
@@ -564,6 +565,7 @@ void iSetCollisionGutter_impl(zdoc_tag* doc, zview_tag*, zwnddata_tag*, int on, 
     if (!(p->loops[1] != nullptr && std::fabs(p->gutter - g) <= 0.005f)) {
       p->gutter = g;
       deletelooplist(&p->loops[1]);
+      dragplaneloops(doc, p->plane.planeoutline);
       // The region keeps the new gutter round the faces in the way.
       bool bentfound = false;
       if (p->region != nullptr && p->active == 2 && p->axisplane == 0) makeregion(s, p, &bentfound);

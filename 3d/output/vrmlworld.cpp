@@ -21,6 +21,7 @@
 #include "core/fold/foldservices.h"
 #include "core/fold/gluebody.h"
 #include "core/fold/output3d.h"
+#include "core/fold/stripexport.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
@@ -438,16 +439,46 @@ int ioutputvrml_impl(const char* path, int vrml1, int texturemode, int resolutio
   if (o.zoom > 0) x.tanhalf = x.tanhalf * 100.0f / o.zoom;
   x.fov = 2.0f * std::atan(x.tanhalf);
 
-  std::vector<zfolddesign*> designs;
-  for (zfolddesign* d = x.state->designlist; d != nullptr; d = d->next) designs.push_back(d);
-  std::vector<std::vector<zvrmltreenode>> trees;
-  for (zfolddesign* d : designs) trees.push_back(foldtree(d));
-
   int records = 0;
   const int framecount = getanimframes(doc, &records);
   // Going through the frames would throw away edits that are not a frame
   // yet: with such edits the world shows the model as it stands, unanimated.
   if (x.state->pending != nullptr) o.animation = 0;
+  // An animated world is written with the export's own crease profiles: the
+  // faces are built again under the output mode, and again after it, however
+  // the export ends.
+  struct outputmodereset {
+    zdoc_tag* doc = nullptr;
+    ~outputmodereset() {
+      if (doc == nullptr) return;
+      vrmloutputmode = 0;
+      for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) releasedesignfaces(doc, d);
+    }
+  } modereset;
+  if (o.animation != 0 && framecount > 0) {
+    vrmloutputmode = 2;
+    modereset.doc = doc;
+    for (zfolddesign* d = x.state->designlist; d != nullptr; d = d->next) releasedesignfaces(doc, d);
+  }
+  // Faces that bend as the animation runs are written as flat strips
+  // turning about folds: copies cut so stand in for their designs while the
+  // world is written.
+  struct stripreset {
+    zdoc_tag* doc = nullptr;
+    zstripexport record;
+    ~stripreset() {
+      if (doc != nullptr) restorestripexport(doc, &record);
+    }
+  } strips;
+  if (o.animation != 0 && framecount > 1) {
+    strips.doc = doc;
+    preparestripexport(doc, &strips.record);
+    clearmsg();
+  }
+  std::vector<zfolddesign*> designs;
+  for (zfolddesign* d = x.state->designlist; d != nullptr; d = d->next) designs.push_back(d);
+  std::vector<std::vector<zvrmltreenode>> trees;
+  for (zfolddesign* d : designs) trees.push_back(foldtree(d));
   // Boards too thin to show an edge are written a little thicker, as the
   // view draws them; a cross section's own saved thicknesses wait aside.
   const int thickshown = x.state->thickflag;

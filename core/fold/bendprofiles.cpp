@@ -160,6 +160,17 @@ void creasebendprofile(const zbendboard& board, float angle, const zbendfold* fo
   setn(q, 11, std::cos(half), -std::sin(half));
   if (fold != nullptr && fold->creasetype != 5) shiftbendprofile(&board, fold, t, static_cast<float>(a), q);
   if (negative) mirrorbendprofile(q);
+  // The scene file shows the faces' ends apart from their neighbours'; the
+  // fold-line points reach a little further so no slit shows between them.
+  if (board.exporting) {
+    const double reach = 0.1 * t + 0.005;
+    for (const auto [end, inner] : {std::pair{0, 1}, std::pair{11, 10}}) {
+      const double dx = q->p[end][0] - q->p[inner][0], dy = q->p[end][1] - q->p[inner][1];
+      const double l = std::hypot(dx, dy);
+      if (l <= 0.0) continue;
+      set(q, end, q->p[end][0] + reach * dx / l, q->p[end][1] + reach * dy / l);
+    }
+  }
 }
 
 void radiusbendprofile(const zbendboard& board, float angle, const zbendfold* fold, float t, zbendprofile* q) {

@@ -19,6 +19,7 @@ struct zbendboard {
   int16_t flute = 0;          // positive: fluted board
   int16_t depthswitch = 0;    // positive: depthvalue holds
   float depthvalue = 0.0f;
+  bool exporting = false;     // a scene file is being written
 };
 struct zbendfold {
   float setangle = 0.0f;

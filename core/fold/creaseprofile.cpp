@@ -180,7 +180,7 @@ bool creaseprofile(const zfolddesign* design, const zfold* fold, float angle, co
   if (mirror) r = -r;
   const double g = std::cos(r), h = std::sin(r);
   if (s2) {
-    if (!layercreaseprofile(design, static_cast<float>(a), out)) return false;
+    if (!layercreaseprofile(design, static_cast<float>(a), out, fold, face)) return false;
   } else if (!simple && !bent) {
     const bool flute = hasflutecode(design);
     tableprofile(flute, static_cast<float>(a * 180.0 / kPi), out);
@@ -269,9 +269,9 @@ bool creaseinsets(const zfolddesign* design, int code, const zfold* fold, float 
     for (int i = 0; i < 6; ++i) insets[i] = -p.x[11 - i];
     return true;
   } else if (s1) {
-    if (!specialcreaseprofile(design, static_cast<float>(kPi), &p)) return false;
+    if (!specialcreaseprofile(design, static_cast<float>(kPi), &p, fold)) return false;
   } else if (s2) {
-    if (!layercreaseprofile(design, static_cast<float>(kPi), &p)) return false;
+    if (!layercreaseprofile(design, static_cast<float>(kPi), &p, fold)) return false;
   } else {
     const float* t = creasetable(hasflutecode(design), 4);
     for (int i = 0; i < 6; ++i) insets[i] = static_cast<float>(t[2 * i] * -c / 10);

@@ -15,12 +15,14 @@
 #include "core/fold/picture3d.h"
 #include "core/fold/selqueries.h"
 #include "core/fold/toolrecords.h"
+#include "core/fold/facefills.h"
 #include "core/geom/itemends.h"
 #include "core/geom/itemshapes.h"
 #include "core/geom/mergechains.h"
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/offsets.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -618,4 +620,109 @@ float pickgroupbox(zdoc_tag* doc, z3dcamera* camera, float sx, float sy, const z
   if (transform != nullptr) *transform = frame;
   if (box != nullptr) std::copy(b, b + 6, box);
   return d;
+}
+
+namespace {
+
+constexpr float kSlotWidth = 0.405f;
+
+bool straightline(const zitem* it) { return it != nullptr && it->type == ITEM_LINE && asline(it)->geom.radius < 0.0f; }
+
+// Where the point stands in the line's frame: along it from its start, and
+// off it to the side.
+void lineframe(const zgeomline& g, float x, float y, float* along, float* off) {
+  const float dx = g.endx - g.startx, dy = g.endy - g.starty;
+  const float l = std::hypot(dx, dy);
+  if (l <= 0.0f) {
+    *along = 0.0f;
+    *off = std::hypot(x - g.startx, y - g.starty);
+    return;
+  }
+  *along = ((x - g.startx) * dx + (y - g.starty) * dy) / l;
+  *off = ((x - g.startx) * -dy + (y - g.starty) * dx) / l;
+}
+
+// The middle lines of the slots among the lines longer than the limit; each
+// line pairs at most once.
+zitem* slotmiddles(const zitem* chain, float limit, float shorten) {
+  std::vector<const zitem*> lines;
+  for (const zitem* it = chain; it != nullptr; it = it->next)
+    if (straightline(it) && asline(it)->geom.length > limit) lines.push_back(it);
+  std::vector<bool> paired(lines.size(), false);
+  zitem* out = nullptr;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (paired[i]) continue;
+    const zgeomline& a = asline(lines[i])->geom;
+    for (size_t j = 0; j < lines.size(); ++j) {
+      if (j == i || paired[j]) continue;
+      const zgeomline& b = asline(lines[j])->geom;
+      float t1, o1, t2, o2;
+      lineframe(a, b.startx, b.starty, &t1, &o1);
+      lineframe(a, b.endx, b.endy, &t2, &o2);
+      // The sides of a slot are mostly equally long: the second's ends may
+      // sit right at the first's.
+      const float lo = -0.005f, hi = a.length + 0.005f;
+      if (std::fabs(o1) >= kSlotWidth || std::fabs(o2) >= kSlotWidth) continue;
+      if (t1 < lo || t1 > hi || t2 < lo || t2 > hi) continue;
+      // The end of the second line nearer the first's start faces it.
+      const bool startfirst = t1 <= t2;
+      const zcoord_tag bnear = startfirst ? zcoord_tag{b.startx, b.starty} : zcoord_tag{b.endx, b.endy};
+      const zcoord_tag bfar = startfirst ? zcoord_tag{b.endx, b.endy} : zcoord_tag{b.startx, b.starty};
+      zcoord_tag m1{(a.startx + bnear.x) / 2, (a.starty + bnear.y) / 2};
+      zcoord_tag m2{(a.endx + bfar.x) / 2, (a.endy + bfar.y) / 2};
+      const float l = std::hypot(m2.x - m1.x, m2.y - m1.y);
+      if (shorten > 0.0f) {
+        if (l <= 2 * shorten) continue;
+        const float ux = (m2.x - m1.x) / l, uy = (m2.y - m1.y) / l;
+        m1 = {m1.x + shorten * ux, m1.y + shorten * uy};
+        m2 = {m2.x - shorten * ux, m2.y - shorten * uy};
+      } else if (l <= 0.0f) {
+        continue;
+      }
+      zitem* middle = icopyitem_impl(lines[i]);
+      middle->next = nullptr;
+      setitemend(1, &m1, middle);
+      setitemend(2, &m2, middle);
+      appenditem(&out, middle);
+      paired[i] = paired[j] = true;
+      break;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void dragplaneloops(zdoc_tag* doc, const zitem* chain) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  zplanedrag* p = s != nullptr ? s->planedragdata : nullptr;
+  if (p == nullptr || chain == nullptr) return;
+  // Inwards is to the left of a counter-clockwise outline; a clockwise one
+  // is drawn in the other way.
+  const float in = calcchainarea(chain) >= 0.0f ? -1.0f : 1.0f;
+  zitem* work = offsetchaincopy(in * p->gutter, 0, 0, chain);
+  if (work == nullptr) return;
+  mergeandclose(&work, 0.005f, 0);
+  zitem* middles = slotmiddles(work, 2 * kSlotWidth, 0.0f);
+  if (middles == nullptr) middles = slotmiddles(work, 0.4f, 0.005f);
+  if (zitem* drawn = offsetchaincopy(in * 0.2f, 0, 0, work); drawn != nullptr) {
+    idelitemlist_impl(&work);
+    work = drawn;
+  }
+  zholesec** tail = &p->loops[1];
+  while (*tail != nullptr) tail = &(*tail)->next;
+  *tail = itemloops(work, false);
+  idelitemlist_impl(&work);
+  while (*tail != nullptr) tail = &(*tail)->next;
+  while (middles != nullptr) {
+    zitem* m = middles;
+    middles = m->next;
+    m->next = nullptr;
+    zholesec* loop = nullptr;
+    newloop(&loop);
+    loop->items = m;
+    loop->cls = 3;
+    *tail = loop;
+    tail = &loop->next;
+  }
 }

@@ -88,3 +88,11 @@ float pickdesignbox(zdoc_tag* doc, z3dcamera* camera, float sx, float sy, zfoldd
                     float box[6]);
 float pickgroupbox(zdoc_tag* doc, z3dcamera* camera, float sx, float sy, const zdesignrange* group,
                    zmatrix3d* transform, float box[6]);
+
+// The collision loops of the plane drag record (its second loop list) from
+// the plane's outline chain (only read): the outline drawn in by the
+// record's gutter and a further 0.2, and the middle line of every slot too
+// narrow to survive that (sides under 0.405 apart) as an open loop of its
+// own, so that such slots are still known once the outline has closed over
+// them. Nothing without a plane drag record.
+void dragplaneloops(zdoc_tag* doc, const zitem* chain);

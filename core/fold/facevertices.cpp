@@ -122,16 +122,16 @@ bool foldcrosssection(const zfolddesign* design, const zfold* fold, float angle,
   return true;
 }
 
-bool specialcrosssection(const zfolddesign* design, const zfold* fold, float, zcrosssection* out) {
+bool specialcrosssection(const zfolddesign* design, const zfold* fold, const zfoldface* face, zcrosssection* out) {
   zcreaseprofile p{};
-  if (!specialcreaseprofile(design, fold->angle, &p)) return false;
+  if (!specialcreaseprofile(design, fold->angle, &p, fold, face)) return false;
   fromprofile(p, out);
   return true;
 }
 
-bool crosssection108(const zfolddesign* design, const zfold* fold, float, zcrosssection* out) {
+bool crosssection108(const zfolddesign* design, const zfold* fold, const zfoldface* face, zcrosssection* out) {
   zcreaseprofile p{};
-  if (!layercreaseprofile(design, fold->angle, &p)) return false;
+  if (!layercreaseprofile(design, fold->angle, &p, fold, face)) return false;
   fromprofile(p, out);
   return true;
 }
@@ -352,13 +352,13 @@ bool adjustfoldpoint(zdoc_tag*, zfolddesign* design, zfoldface* face, zfacenode*
   const zcrosssection* X = nullptr;
   bool special = false;
   if (rule == 206 || rule == 101) {
-    special = specialcrosssection(design, F, caliper, &local);
+    special = specialcrosssection(design, F, face, &local);
   } else if (rule == 108 || rule == 109) {
-    special = crosssection108(design, F, caliper, &local);
+    special = crosssection108(design, F, face, &local);
   } else if (mixedfolditems(F) && G.rule == 103) {
     special = crosssection103(design, F, caliper, &local);
   } else if (mixedfolditems(F) && G.rule == 3) {
-    special = specialcrosssection(design, F, caliper, &local);
+    special = specialcrosssection(design, F, face, &local);
   } else {
     indexcheck(fi, std::min<int>(mesh->nadjacent, node->nsections), "adjifold");
     X = &static_cast<const zcrosssection*>(node->sections)[fi];

@@ -45,8 +45,8 @@ bool adjustfoldpoint(zdoc_tag* doc, zfolddesign* design, zfoldface* face, zfacen
 // Cross sections and bend profiles the vertex placement reads.
 bool foldcrosssection(const zfolddesign* design, const zfold* fold, float angle, const zfoldface* face, int code,
                       zcrosssection* out);
-bool specialcrosssection(const zfolddesign* design, const zfold* fold, float caliper, zcrosssection* out);
-bool crosssection108(const zfolddesign* design, const zfold* fold, float caliper, zcrosssection* out);
+bool specialcrosssection(const zfolddesign* design, const zfold* fold, const zfoldface* face, zcrosssection* out);
+bool crosssection108(const zfolddesign* design, const zfold* fold, const zfoldface* face, zcrosssection* out);
 bool crosssection103(const zfolddesign* design, const zfold* fold, float caliper, zcrosssection* out);
 // The six positions across the bend of the rule code, the last the strip
 // width; false when the profile service cannot answer.

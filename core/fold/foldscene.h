@@ -470,6 +470,8 @@ struct zfolddesign {
   int16_t edgedrawing = 0;
   int16_t value2 = 0;                      // 2 at creation
   int16_t fluteflag = 0;                   // the flute code is not empty
+  int16_t depthswitch = 0;                 // positive: depthvalue sets how deep radius bends press in
+  float depthvalue = 0.0f;
   int16_t tearparts = 0, tearpart = 0, teargroup = 0;
   float tearpointsize = 0.0f;               // size of the tear points of a piece
   int16_t edgecrush = 0;

@@ -4,7 +4,9 @@
 // from the board's bend profiles.
 #include "core/fold/bendprofiles.h"
 #include "core/fold/creaseprofile.h"
+#include "core/fold/facevertices.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/output3d.h"
 #include "core/fold/surfaces3d.h"
 
 namespace {
@@ -14,7 +16,21 @@ zbendboard boardof(const zfolddesign* design) {
   b.caliper = design->caliper();
   b.insideloss = design->allowance();
   b.flute = design->fluteflag;
+  b.depthswitch = design->depthswitch;
+  b.depthvalue = design->depthvalue;
+  b.exporting = (vrmloutputmode & 2) != 0;
   return b;
+}
+
+zbendfold foldof(const zfold* fold, const zfoldface* face) {
+  zbendfold f;
+  f.setangle = fold->angle2;
+  f.svalue = fold->value3;
+  f.bendfactor = fold->bendfactor;
+  f.creasetype = fold->foldkind;
+  f.rule = static_cast<int16_t>(foldrulecode(fold));
+  f.secondface = face != nullptr && face == fold->secondface;
+  return f;
 }
 
 void copyprofile(const zbendprofile& p, zcreaseprofile* out) {
@@ -28,10 +44,12 @@ void copyprofile(const zbendprofile& p, zcreaseprofile* out) {
 
 }  // namespace
 
-bool layercreaseprofile(const zfolddesign* design, float angle, zcreaseprofile* out) {
+bool layercreaseprofile(const zfolddesign* design, float angle, zcreaseprofile* out, const zfold* fold,
+                        const zfoldface* face) {
   if (design == nullptr || out == nullptr) return false;
   zbendprofile p{};
-  radiusbendprofile(boardof(design), angle, nullptr, profilecaliper(design), &p);
+  const zbendfold f = fold != nullptr ? foldof(fold, face) : zbendfold{};
+  radiusbendprofile(boardof(design), angle, fold != nullptr ? &f : nullptr, profilecaliper(design), &p);
   copyprofile(p, out);
   return true;
 }
@@ -44,10 +62,12 @@ bool plaincreaseprofile(const zfolddesign* design, float, zcreaseprofile* out) {
   return true;
 }
 
-bool specialcreaseprofile(const zfolddesign* design, float angle, zcreaseprofile* out) {
+bool specialcreaseprofile(const zfolddesign* design, float angle, zcreaseprofile* out, const zfold* fold,
+                          const zfoldface* face) {
   if (design == nullptr || out == nullptr) return false;
   zbendprofile p{};
-  creasebendprofile(boardof(design), angle, nullptr, profilecaliper(design), &p);
+  const zbendfold f = fold != nullptr ? foldof(fold, face) : zbendfold{};
+  creasebendprofile(boardof(design), angle, fold != nullptr ? &f : nullptr, profilecaliper(design), &p);
   copyprofile(p, out);
   return true;
 }

@@ -16,10 +16,16 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
                                zitem** errors, zitem** errors24, zitem** errors3, char* partflag, int* imageresult);
 
 struct zcreaseprofile;
-// Board-layer, plain and special crease profiles of the 3D surfaces.
-bool layercreaseprofile(const zfolddesign* design, float angle, zcreaseprofile* out);
+struct zfold;
+struct zfoldface;
+// Board-layer, plain and special crease profiles of the 3D surfaces. The
+// fold (may be none) and the face of it the profile is drawn for give the
+// bend its factor, set angle, side value and the side of a 109 rule.
+bool layercreaseprofile(const zfolddesign* design, float angle, zcreaseprofile* out, const zfold* fold = nullptr,
+                        const zfoldface* face = nullptr);
 bool plaincreaseprofile(const zfolddesign* design, float angle, zcreaseprofile* out);
-bool specialcreaseprofile(const zfolddesign* design, float angle, zcreaseprofile* out);
+bool specialcreaseprofile(const zfolddesign* design, float angle, zcreaseprofile* out, const zfold* fold = nullptr,
+                          const zfoldface* face = nullptr);
 void refreshboardlook(zdoc_tag* doc);
 
 struct zitem;

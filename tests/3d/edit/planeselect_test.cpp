@@ -116,6 +116,16 @@ TEST_F(PlaneSelect, AFaceTakesTheSelectionSetDownClearOfIt) {
   EXPECT_EQ(p->plane.design, floor_);
   EXPECT_EQ(p->axisplane, 0);
   EXPECT_NE(p->loops[0], nullptr);
+  // The collision loops are the outline drawn in by the gutter, and drawn
+  // in again when the gutter changes.
+  ASSERT_NE(p->loops[1], nullptr);
+  zsize_tag before{}, after{};
+  loopextent(p->loops[1], &before);
+  iSetCollisionGutter_impl(doc_, view_, nullptr, 1, 1, 3.0f, 0, 0);
+  ASSERT_NE(p->loops[1], nullptr);
+  loopextent(p->loops[1], &after);
+  EXPECT_NEAR((before.xmax - before.xmin) - (after.xmax - after.xmin), 6.0f, 0.02f);
+  iSetCollisionGutter_impl(doc_, view_, nullptr, 1, 0, 0.0f, 0, 0);
   EXPECT_NEAR(std::fabs(p->plane.normal[2]), 1.0f, 1e-4f);
   EXPECT_NEAR(p->startpoint[0], 40, 1.0f);
   EXPECT_NEAR(p->startpoint[1], 260, 1.0f);

@@ -24,6 +24,7 @@
 #include "core/fold/gluebody.h"
 #include "core/fold/gluegroups.h"
 #include "core/fold/output3d.h"
+#include "core/fold/stripexport.h"
 #include "core/graphics/imagefiles.h"
 #include "core/graphics/images.h"
 #include "core/lang/message.h"
@@ -334,7 +335,8 @@ TEST_F(VrmlBox, LoopingAnimationsAndTheirKeys) {
   const fs::path p1 = dir_ / "loop.wrl", p2 = dir_ / "back.wrl";
   ASSERT_EQ(out(p1, 0, 1, 0, 3, 1), 1);
   ASSERT_EQ(out(p2, 0, 1, 0, 3, 2), 1);
-  // The export puts the frame and the fold angles back.
+  // The export puts the frame, the fold angles and the output mode back.
+  EXPECT_EQ(vrmloutputmode, 0);
   getanimframes(doc_, &current);
   EXPECT_EQ(current, 2);
   for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) EXPECT_NEAR(f->angle, kRight, 1e-5);
@@ -362,6 +364,32 @@ TEST_F(VrmlBox, LoopingAnimationsAndTheirKeys) {
   EXPECT_NEAR(corner.z, -40.0f, 0.6f);
   EXPECT_NE(b.find("cycleInterval 6.00000"), std::string::npos);
   EXPECT_NE(b.find("key [ 0.00000 0.50000 0.50000 1.00000]"), std::string::npos);
+}
+
+TEST_F(VrmlBox, AFaceThatBendsIsWrittenByStandInsThatGoAfterwards) {
+  zfolddesign* d = box();
+  look();
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) f->angle = kPi;
+  refolddesignfaces(doc_, d);
+  addframe3d(doc_);
+  z3dchange* r = newchange();
+  const float shape[5] = {0, 0, 2, 2, 2};
+  addcurvechange(r, d, d->facelist->next, shape);
+  state()->pending = r;
+  addframe3d(doc_);
+  clearmsg();
+  int designs = 0;
+  for (const zfolddesign* g = state()->designlist; g != nullptr; g = g->next) ++designs;
+  const fs::path p = dir_ / "bends.wrl";
+  ASSERT_EQ(out(p, 0, 1, 0, 3, 1), 1);
+  EXPECT_TRUE(checkvrml(slurp(p)).ok);
+  // The stand-ins went again and the design is back on stage.
+  EXPECT_FALSE(gstripexport);
+  int after = 0;
+  for (const zfolddesign* g = state()->designlist; g != nullptr; g = g->next) ++after;
+  EXPECT_EQ(after, designs);
+  EXPECT_EQ(d->invisible, 0);
+  EXPECT_EQ(state()->designlist, d);
 }
 
 TEST_F(VrmlBox, FixtureBoxWithToolbarTexturesAndItsVrmlOneScene) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -121,6 +122,33 @@ TEST(BendProfiles, PinchedCreaseNormalsAreUnitAndMirror) {
     }
     EXPECT_GE(pos.n[2][1], 0.0f) << a;
     EXPECT_LE(pos.n[9][1], 0.0f) << a;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BendProfiles, SceneFileExportReachesTheFoldLinePointsFurther) {
+  zbendboard b;
+  b.caliper = 0.5f;
+  zbendboard exporting = b;
+  exporting.exporting = true;
+  for (float a : {0.8f, 2.0f, kPi, -2.0f}) {
+    zbendprofile q{}, x{};
+    creasebendprofile(b, a, nullptr, 0.5f, &q);
+    creasebendprofile(exporting, a, nullptr, 0.5f, &x);
+    for (const auto [end, inner] : {std::pair{0, 1}, std::pair{11, 10}}) {
+      const float dx = q.p[end][0] - q.p[inner][0], dy = q.p[end][1] - q.p[inner][1];
+      const float l = std::hypot(dx, dy);
+      const float reach = 0.1f * 0.5f + 0.005f;
+      EXPECT_NEAR(x.p[end][0], q.p[end][0] + reach * dx / l, 1e-5f) << a;
+      EXPECT_NEAR(x.p[end][1], q.p[end][1] + reach * dy / l, 1e-5f) << a;
+    }
+    for (int i = 1; i < 11; ++i) {
+      EXPECT_FLOAT_EQ(x.p[i][0], q.p[i][0]) << a << " " << i;
+      EXPECT_FLOAT_EQ(x.p[i][1], q.p[i][1]) << a << " " << i;
+    }
   }
 }
 

@@ -6,6 +6,8 @@
 #include "core/fold/modelediting.h"
 #include "core/fold/toolrecords.h"
 #include "core/geom/transform.h"
+#include "core/mfg/loops.h"
+#include "core/model/itemlist.h"
 #include "foldfixture.h"
 
 using foldtest::square;
@@ -305,5 +307,71 @@ TEST_F(DragPlaneTest, GroupExtentRunsFromItsFirstDesignToItsLast) {
   const zdesignrange past{4, 6, 0, nullptr};
   EXPECT_FALSE(groupextent3d(doc_, &past, box));
   for (float v : box) EXPECT_EQ(v, 7.0f);
+  EXPECT_TRUE(msgok());
+}
+
+namespace {
+
+float chainwidth(const zitem* chain) {
+  float lo = 1e9f, hi = -1e9f;
+  for (const zitem* i = chain; i != nullptr; i = i->next) {
+    lo = std::fmin(lo, std::fmin(asline(i)->geom.startx, asline(i)->geom.endx));
+    hi = std::fmax(hi, std::fmax(asline(i)->geom.startx, asline(i)->geom.endx));
+  }
+  return hi - lo;
+}
+
+}  // namespace
+
+TEST_F(DragPlaneTest, PlaneLoopsKeepTheGutterAndTheNarrowSlots) {
+  struct zcase {
+    const char* name;
+    float slot;         // width of the slot cut into the top edge, 0 none
+    float gutter;
+    bool clockwise;
+    float width;        // of the drawn-in outline
+    int middles;
+    float middlelength;
+  };
+  // A 40 x 20 outline; the slot runs 10 down from the top at x = 20.
+  const zcase cases[] = {
+      {"plain", 0.0f, 0.0f, false, 39.6f, 0, 0.0f},
+      {"gutter", 0.0f, 2.0f, false, 35.6f, 0, 0.0f},
+      {"clockwise outline", 0.0f, 2.0f, true, 35.6f, 0, 0.0f},
+      {"narrow slot", 0.3f, 0.0f, false, 39.6f, 1, 10.0f},
+      {"wide slot", 2.0f, 0.0f, false, 39.6f, 0, 0.0f},
+  };
+  for (const zcase& c : cases) {
+    SCOPED_TRACE(c.name);
+    state()->planedragdata = new zplanedrag{};
+    state()->planedragdata->gutter = c.gutter;
+    zitem* chain = nullptr;
+    if (c.slot > 0.0f) {
+      const float a = 20.0f - c.slot / 2, b = 20.0f + c.slot / 2;
+      chain = foldtest::outline({{0, 0}, {40, 0}, {40, 20}, {b, 20}, {b, 10}, {a, 10}, {a, 20}, {0, 20}});
+    } else if (c.clockwise) {
+      chain = foldtest::outline({{0, 0}, {0, 20}, {40, 20}, {40, 0}});
+    } else {
+      chain = foldtest::outline({{0, 0}, {40, 0}, {40, 20}, {0, 20}});
+    }
+    dragplaneloops(doc_, chain);
+    const zplanedrag* p = state()->planedragdata;
+    EXPECT_EQ(p->loops[0], nullptr);
+    ASSERT_NE(p->loops[1], nullptr);
+    EXPECT_NEAR(chainwidth(p->loops[1]->items), c.width, 0.01f);
+    EXPECT_EQ(countloops(p->loops[1]), 1 + c.middles);
+    if (c.middles == 1) {
+      const zgeomline& g = asline(p->loops[1]->next->items)->geom;
+      EXPECT_NEAR(g.startx, 20.0f, 0.01f);
+      EXPECT_NEAR(g.endx, 20.0f, 0.01f);
+      EXPECT_NEAR(g.length, c.middlelength, 0.01f);
+    }
+    idelitemlist_impl(&chain);
+    iClearDragPlaneData_impl(doc_);
+  }
+  // Without a plane drag record nothing is made.
+  zitem* chain = square(0, 0, 10);
+  dragplaneloops(doc_, chain);
+  idelitemlist_impl(&chain);
   EXPECT_TRUE(msgok());
 }

@@ -8,6 +8,7 @@
 
 #include "core/lang/message.h"
 #include "core/mfg/crossings.h"
+#include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
 #include "tests/core/mfg/loopfixtures.h"
 
@@ -104,5 +105,34 @@ TEST(Overlaps, ARuleDrawnTwiceIsKeptOnce) {
   checkoverlapdefault(r, r, 0.1f);
   EXPECT_EQ(itemsof(r).size(), 1u);
   ideletetree_impl(&r);
+}
+}  // namespace
+
+namespace {
+// Two face sections each drawing the crease they share: one copy stays,
+// whichever section it is met in first.
+TEST(Overlaps, ACreaseTwoSectionsShareIsKeptOnce) {
+  for (bool reversed : {false, true}) {
+    zitemtree* root = newtreenode();
+    zitemtree* u1 = newtreenode();
+    addsectionnode(u1, "U1", 15000, root);
+    zitemtree* f1 = treeof(join(line(0, 0, 50, 0), join(line(50, 0, 50, 50, 2), line(50, 50, 0, 50))));
+    zitemtree* f2 = treeof(join(reversed ? line(50, 50, 50, 0, 2) : line(50, 0, 50, 50, 2), line(100, 0, 100, 50)));
+    addsectionnode(f1, "FACE1", 10, u1);
+    addsectionnode(f2, "FACE2", 20, u1);
+    updateancestors(f1);
+    updateancestors(f2);
+    ASSERT_EQ(itemsof(f1).size() + itemsof(f2).size(), 5u);
+    checkoverlapdefault(u1, u1, 0.1f);
+    int creases = 0, lines = 0;
+    for (zitemtree* t : {f1, f2})
+      for (zitem* it : itemsof(t)) {
+        ++lines;
+        creases += asline(it)->typecode == 2;
+      }
+    EXPECT_EQ(creases, 1) << reversed;
+    EXPECT_EQ(lines, 4) << reversed;
+    ideletetree_impl(&root);
+  }
 }
 }  // namespace
