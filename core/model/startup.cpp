@@ -72,6 +72,7 @@ void interpdefaults() {
   top.trapcode = 0;
   top.trapflag = 1;
   top.pickdevice = 1;
+  w->menulevel = 0;
   clearcmdstate();
   w->consolecount = 0;
   interpcmddefaults();

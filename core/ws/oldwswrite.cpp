@@ -518,14 +518,9 @@ void reportleftout(bool quiet) {
     const char* one;
     const char* many;
   } parts[] = {
-      {l.images, "image", "images"},
-      {l.filewindows, "file window", "file windows"},
       {l.beziers, "Bezier curve", "Bezier curves"},
       {l.bridges, "line's bridges", "lines' bridges"},
       {l.bigreals, "item or variable with a value of 1e10 or more", "items or variables with values of 1e10 or more"},
-      {l.recordvars, "record variable", "record variables"},
-      {l.longnames, "variable with a name of five or more characters",
-       "variables with names of five or more characters"},
       {l.longtexts, "text too long", "texts too long"},
   };
   std::string line = "  Left out of the old format workspace:";
@@ -541,10 +536,12 @@ void reportleftout(bool quiet) {
   setmsg("WOLDOM");
 }
 
+// Images, file windows, record variables and long names have no place in
+// the format at all and go quietly; the warning is for what the format has a
+// place for but could not take, which would otherwise vanish unnoticed.
 bool anyleftout() {
   const zoldleftout& l = wr().leftout;
-  return l.images + l.filewindows + l.beziers + l.bigreals + l.recordvars + l.longnames + l.bridges +
-             l.longtexts > 0;
+  return l.beziers + l.bigreals + l.bridges + l.longtexts > 0;
 }
 
 }  // namespace

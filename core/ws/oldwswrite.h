@@ -2,11 +2,12 @@
 //
 // The format has a fixed size in pages chosen when the file is made; a
 // design that does not fit is written again at the next size (240, 500, 800,
-// 1,200 pages) and beyond that in the native format. What the format cannot
-// hold (images, file windows, record variables, names of five or more
-// characters, reals of 1e10 and more, bridges other than counts and end
-// bridges) is left out and counted: the save then ends with the warning
-// "WOLDOM" and a console line that tells what was left out.
+// 1,200 pages) and beyond that in the native format. Images, file windows,
+// record variables and names of five or more characters have no place in the
+// format and are left out quietly. What it cannot encode (reals of 1e10 and
+// more, bridges other than counts and end bridges, texts too long, curves
+// that cannot be expanded) is left out too and counted: the save then ends
+// with the warning "WOLDOM" and a console line that tells what was left out.
 #pragma once
 
 #include <cstdint>

@@ -141,8 +141,10 @@ TEST_F(OldWsSaveTest, WhatTheFormatCannotHoldIsLeftOutAndCounted) {
   const std::string name = path("left.wsp");
   EXPECT_EQ(save(d, name, 100), "WOLDOM");
   EXPECT_TRUE(consolehas("Saved as old format workspace"));
-  EXPECT_TRUE(consolehas("1 image, 1 file window, 1 item or variable with a value of 1e10 or more, "
-                         "1 record variable, 1 variable with a name of five or more characters"));
+  // Only the value the format could not encode is reported.
+  EXPECT_TRUE(consolehas("  Left out of the old format workspace: 1 item or variable with a value of 1e10 or more."));
+  EXPECT_FALSE(consolehas("image"));
+  EXPECT_FALSE(consolehas("five or more"));
   const zoldleftout& l = oldleftout();
   EXPECT_EQ(l.images + l.filewindows + l.bigreals + l.recordvars + l.longnames, 5);
 
@@ -158,6 +160,16 @@ TEST_F(OldWsSaveTest, WhatTheFormatCannotHoldIsLeftOutAndCounted) {
   gwork->filelevel = 1;
   EXPECT_EQ(save(d, name, 100), "WOLDOM");
   EXPECT_TRUE(gconsole.empty());
+
+  // Without the big value the images, the file window, the record variable
+  // and the long name are left out without a word.
+  gwork->filelevel = 0;
+  clearmsg();
+  d.real("BIG", 2.0f);
+  gconsole.clear();
+  EXPECT_EQ(save(d, name, 100), "      ");
+  EXPECT_TRUE(consolehas("Saved as old format workspace"));
+  EXPECT_FALSE(consolehas("Left out"));
 }
 
 TEST_F(OldWsSaveTest, IncludedDesignIsOneRecordAndBezierCurvesBecomeArcsAndLines) {
