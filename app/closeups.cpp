@@ -312,6 +312,9 @@ intptr_t CZoomWnd::windowproc(uint32_t message, uintptr_t wparam, intptr_t lpara
       }
       break;
     case qb::kMsgSysCommand:
+      // The rubber band is drawn for this window's picture, which may move.
+      if (CToolMgr* tools = owner_->GetToolMgr())
+        if (CTool* tool = tools->GetCurrentTool()) tool->EraseRubberBand();
       if ((wparam & 0xFFFF) == kCloseUpOptionsCommand) {
         const qb::winrect c = clientrect();
         owner_->OpenZoomOptions(this, c.right - c.left, c.bottom - c.top, zoom_);

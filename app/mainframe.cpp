@@ -625,32 +625,6 @@ uint32_t CMainFrame::BarBackground(int index) const {
 
 // ---------------------------------------------------------------- accelerators
 
-std::unique_ptr<CShortcutTable> LoadWindowShortcuts(int windowkind, int* loadresult) {
-  std::unique_ptr<CShortcutTable> table;
-  if (windowkind == 129) table = std::make_unique<C3DShortcutTable>(nullptr, "");
-  else if (windowkind == 130) table = std::make_unique<CDesShortcutTable>(nullptr, "");
-  if (table == nullptr) {
-    if (loadresult != nullptr) *loadresult = -1;
-    return nullptr;
-  }
-  const int result = table->Load(kDefaultsSystemThenUser, true);
-  if (loadresult != nullptr) *loadresult = result;
-  return table;
-}
-
-std::vector<qb::desk::accelerator> ShortcutAccelerators(const CShortcutTable& table) {
-  std::vector<qb::desk::accelerator> out;
-  for (size_t k = 0; k < table.Count(); ++k) {
-    const auto* row = table.At<CShortcutItem>(k);
-    if (row == nullptr) continue;
-    const int32_t flags = row->GetInt("VirtKey"), key = row->GetInt("ShortCut");
-    if (flags == 0 || key == 0) continue;
-    out.push_back({static_cast<uint8_t>(flags), static_cast<uint16_t>(key),
-                   static_cast<uint16_t>(row->GetInt("CommandID"))});
-  }
-  return out;
-}
-
 std::vector<qb::desk::accelerator>* CMainFrame::GetAccelList(int index) {
   if (index < 0 || index >= kAccelListCount) return nullptr;
   auto& list = accellists_[static_cast<size_t>(index)];

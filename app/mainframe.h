@@ -403,13 +403,6 @@ C3DPreviewDlgSetting& Get3DPreviewDlgSetting();
 // the user defaults (nothing when the group was never made).
 void Set3DPreviewState(bool visible, const qb::winrect& place);
 bool Save3DPreviewDlgSetting();
-// The keyboard shortcut table of a window kind (129 the 3D window, 130 the
-// design window) made on its own and loaded from the system and then the
-// user defaults; null for a kind without a table. A load that fails
-// leaves the rows read so far, the reason in the options error text.
-std::unique_ptr<CShortcutTable> LoadWindowShortcuts(int windowkind, int* loadresult = nullptr);
-// The accelerators of the table's rows that carry both flags and a key.
-std::vector<qb::desk::accelerator> ShortcutAccelerators(const CShortcutTable& table);
 
 // A colour text of the options: a whole decimal number from 0 to
 // 0xFFFFFF (red + green x 256 + blue x 65536); false for anything else.

@@ -805,12 +805,14 @@ void CStageBar::OnSideSwitch() {
   std::string kept;
   CViewSelection* sel = view_->GetViewSelection();
   if (!sel->IsEmpty()) sel->GetText(&kept);
+  // Extension highlights belong to the side drawn so far.
+  view_->GetGeometryMgr()->DeleteExtendItems(nullptr);
   view_->GetGeometryMgr()->SetSide(next == 280 ? 1 : -1, true);
   clearmsg();
   Usage::Recorder::Instance().AddRecord("SIDESWITCH", next == 280 ? "inside" : "outside");
   showpair(next);
-  if (CKMDoc* doc = view_->GetDocument()) doc->setmodified(true);
-  view_->UpdateAllViews(nullptr);
+  // The design check runs again, the document is changed, its views redrawn.
+  view_->DocumentChanged(nullptr);
   if (!kept.empty()) {
     sel->SelectByText(kept, false);
     sel->SelectByText(std::string(), true);

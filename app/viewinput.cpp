@@ -284,7 +284,9 @@ void CKMView::RebuildAccelerators() {
   std::vector<const std::vector<qb::desk::accelerator>*> lists{&esc};
   if (frame != nullptr) {
     // The view kind's lists, then the ones common to every view.
+    // A layout or counter sheet has the manufacturing keys.
     if (Is3DView()) lists.insert(lists.end(), {frame->GetAccelList(4), frame->GetAccelList(5)});
+    else if (IsManufacturingView()) lists.insert(lists.end(), {frame->GetAccelList(2), frame->GetAccelList(3)});
     else lists.insert(lists.end(), {frame->GetAccelList(0), frame->GetAccelList(1)});
     lists.insert(lists.end(), {frame->GetAccelList(6), frame->GetAccelList(7)});
   }

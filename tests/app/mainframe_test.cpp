@@ -338,31 +338,6 @@ TEST(BarPalette, UserColoursFirstThenTheSystemsAndAFailedHoverLoadGivesTheDefaul
   clear();
 }
 
-TEST(WindowShortcuts, EachWindowKindLoadsItsOwnTable) {
-  qb::regDeleteKey(qb::RegRoot::CurrentUser, "Software\\Plenor\\Quorbyx\\Defaults");
-  C3DShortcutTable three(nullptr, "");
-  three.SetShortcut("Rotate", 28001, 1 | 8, 'R');
-  three.SetShortcut("Nothing yet", 28002, 0, 0);
-  ASSERT_TRUE(three.MarkModifiedAndSave());
-  int result = 5;
-  std::unique_ptr<CShortcutTable> table = LoadWindowShortcuts(129, &result);
-  ASSERT_NE(table, nullptr);
-  EXPECT_EQ(result, 0);
-  EXPECT_EQ(table->GetKeyName(), "3D Shortcuts");
-  const std::vector<qb::desk::accelerator> keys = ShortcutAccelerators(*table);
-  ASSERT_EQ(keys.size(), 1u);  // a row without a key gives none
-  EXPECT_EQ(keys[0].flags, 9);
-  EXPECT_EQ(keys[0].key, 'R');
-  EXPECT_EQ(keys[0].command, 28001);
-  table = LoadWindowShortcuts(130, &result);
-  ASSERT_NE(table, nullptr);
-  EXPECT_EQ(table->GetKeyName(), "Design Shortcuts");
-  EXPECT_TRUE(ShortcutAccelerators(*table).empty());
-  EXPECT_EQ(LoadWindowShortcuts(7, &result), nullptr);
-  EXPECT_EQ(result, -1);
-  qb::regDeleteKey(qb::RegRoot::CurrentUser, "Software\\Plenor\\Quorbyx\\Defaults");
-}
-
 TEST(PreviewSettings, OneGroupForTheProgramStoredAsTheMainWindowGoes) {
   qb::regDeleteKey(qb::RegRoot::CurrentUser, "Software\\Plenor\\Quorbyx\\Defaults");
   C3DPreviewDlgSetting& first = Get3DPreviewDlgSetting();
