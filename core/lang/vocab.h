@@ -140,9 +140,9 @@ void findkeywordat(int start, int end, int* out);
 // receives the function index; when nothing matches, kNoFunction with
 // "UIDFUN" and the error column at end.
 void findfunction(int start, int end, int* out);
-// Verb index of an I-code verb number (100..128, 700..1041). A number that
-// names no verb gives "AICODE" and kNoVerb; otherwise the pending message
-// code is left as it was.
+// Verb index of an I-code verb number (100..128, 700..1041). The message
+// code is cleared first; a number that names no verb gives "AICODE" and
+// kNoVerb.
 int verbofcode(int number);
 // A verb list (JOUrnal, TRACe) names each verb by its I-code number; a verb
 // that compiles into control structures has none (SET, IF ...) and is named

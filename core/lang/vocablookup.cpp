@@ -254,9 +254,10 @@ int functionofcode(int number) {
   return kNoFunction;
 }
 
-// A pending code from an earlier step is kept: only this lookup's own
-// failure is reported.
+// The lookup starts from a blank code: its callers read its answer by the
+// code alone.
 int verbofcode(int number) {
+  clearmsg();
   int verb = kNoVerb;
   if (number >= 100 && number <= 128)
     verb = verbcodemaplow[number];

@@ -349,11 +349,15 @@ TEST_F(VocabTest, VerbOfCode) {
   }
 }
 
-// An earlier failure must survive a successful lookup.
-TEST_F(VocabTest, VerbOfCodeKeepsAPendingCode) {
+// The lookup answers by its own code alone: one pending from earlier is
+// gone after a successful lookup and replaced after a failed one.
+TEST_F(VocabTest, VerbOfCodeStartsFromABlankCode) {
   setmsg("UIVUND");
   EXPECT_EQ(verbofcode(758), VERB_OPEN);
-  EXPECT_TRUE(msgis("UIVUND"));
+  EXPECT_TRUE(msgok());
+  setmsg("UIVUND");
+  EXPECT_EQ(verbofcode(99), kNoVerb);
+  EXPECT_TRUE(msgis("AICODE"));
 }
 
 TEST_F(VocabTest, KeywordAndFunctionCodeMaps) {
