@@ -90,6 +90,6 @@ int readlabelparts(zdoc_tag* doc, const zenviron* label, zlabelstyle* out);
 // Value, text and graphics of a point-to-point (5), radius (7) or diameter
 // (8) dimension measured anew.
 void refreshdimension(zdoc_tag* doc, zitem* dimension);
-// Rebuilds a dimension's graphics from its value and text (dimension code of
-// the rule types and styles; "NOTIMP" until it lands).
+// Rebuilds a dimension's graphics from its value and text by the document's
+// dimension settings.
 void rebuilddimension(zdoc_tag* doc, zdimitem* dim);

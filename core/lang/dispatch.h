@@ -2,8 +2,7 @@
 //
 // Handlers read their arguments from the parsed command of the work record
 // and report failure through the message code. Handlers of other subsystems
-// are declared in that subsystem's handlers.h; those not written yet answer
-// "NOTIMP".
+// are declared in that subsystem's handlers.h.
 #pragma once
 
 // Executes gwork->parsedcmd.cmdcode: 0..374 a verb, 375 the implied drawing

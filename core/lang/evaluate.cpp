@@ -7,6 +7,7 @@
 #include "core/lang/compilecmd.h"
 #include "core/lang/compileentry.h"
 #include "core/lang/icode.h"
+#include "core/lang/lexer.h"
 #include "core/lang/message.h"
 #include "core/lang/msgfile.h"
 #include "core/lang/parsedcmd.h"
@@ -76,17 +77,22 @@ void restorestatement(const zsavedstatement& s) {
 // The message text of the pending code (with the undefined variable's name
 // for "UIVUND"), NUL-terminated; the code is cleared.
 void takemessage(char* msgtext) {
-  char code[6];
-  std::memcpy(code, gwork->messagecode, 6);
+  if (msgtext != nullptr) {
+    // The message text, and for an undefined variable its name after it
+    // (a blank and at most 131 characters).
+    char text[kMsgTextSize + 1 + 132 + 1];
+    int16_t n = 0;
+    lookupmessage(gwork->messagecode, text, &n);
+    if (n < 0) n = 0;
+    if (n > kMsgTextSize) n = kMsgTextSize;
+    text[n] = '\0';
+    appendundefname(text);
+    size_t length = std::strlen(text);
+    if (length > static_cast<size_t>(kEvalMsgSize - 1)) length = kEvalMsgSize - 1;
+    std::memcpy(msgtext, text, length);
+    msgtext[length] = '\0';
+  }
   clearmsg();
-  if (msgtext == nullptr) return;
-  char text[kMsgTextSize + 1];
-  int16_t n = 0;
-  getinterrmsg_impl(code, text, &n);
-  if (n < 0) n = 0;
-  if (n > kEvalMsgSize - 1) n = kEvalMsgSize - 1;
-  std::memcpy(msgtext, text, static_cast<size_t>(n));
-  msgtext[n] = '\0';
 }
 
 // Compiles and runs text as an expression statement of the kind. On success
