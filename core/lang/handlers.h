@@ -74,7 +74,7 @@ void pdupdatecmd();
 void endpullcmd();
 void fastkeycmd();
 
-// Services of later work that the execution loop and the dispatcher call.
+// Services the execution loop and the dispatcher call.
 // Block statements of a text command file (IF, ELSe, TRY, ACTion ...);
 // *done when the statement goes on to the dispatcher.
 void runblockverb(uint8_t* done);
