@@ -17,10 +17,17 @@
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/runsets.h"
+#include "core/lang/sellist.h"
 #include "core/lang/vocab.h"
 #include "core/lang/vocabids.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/plothints.h"
+#include "core/model/sectionpath.h"
+#include "core/model/view.h"
 #include "core/model/work.h"
 #include "korvid/channels.h"
+#include "korvid/context.h"
 
 zcontrolstate gcontrol{};
 
@@ -707,15 +714,41 @@ void menutrycmd() {
     if (!msgok()) return;
     t.nameslen = n;
   }
-  t.hassection = haskey(KEY_SN) || haskey(KEY_LN) ? 1 : 0;
-  t.haswindow = haskey(KEY_LN) ? 1 : 0;
+  const zdoc_tag* doc = getcurdoc();
+  const zview_tag* view = getcurview();
+  if (doc != nullptr && view != nullptr && (doc->loaded & 0xff) != 0 && (haskey(KEY_SN) || haskey(KEY_LN))) {
+    getenvironpath(&view->workenv, t.section, sizeof t.section);
+    t.sectionlen = static_cast<int16_t>(std::strlen(t.section));
+    t.hassection = 1;
+    t.haswindow = haskey(KEY_LN) ? 1 : 0;
+  }
 }
 
 void menurecovercmd() {
   // The recovery is marked in the trace colour; the append rule ends a line
   // that grows past 80 bytes.
   outchar(kConTraceColour);
-  gcontrol.menutry = zmenutry{};
+  zmenutry& t = gcontrol.menutry;
+  if (t.level <= 0) return;
+  zdoc_tag* doc = getcurdoc();
+  zview_tag* view = getcurview();
+  if (t.selection != 0) resetselection();
+  if (doc != nullptr && view != nullptr && (doc->loaded & 0xff) != 0 && t.hassection != 0) {
+    // The section the menu was tried in becomes the working section again;
+    // a section that went away meanwhile is only an error when the view
+    // was to be put back over it.
+    zenviron env{};
+    if (igetsecenv_impl(doc, t.section, &env) != 0 && env.node != nullptr) {
+      view->workenv = env;
+    } else if (t.haswindow != 0) {
+      clearmsg();
+      setmsg("UILEXT");
+    } else {
+      clearmsg();
+    }
+  }
+  t = zmenutry{};
+  hintredrawall();
 }
 
 // ---------------------------------------------------------------- files

@@ -260,7 +260,11 @@ void gotocmd();
 // contents entry 2); false when absent or the code has no table.
 bool findicodelabel(uint8_t filecode, int32_t tocpos, int label, int32_t* target);
 
-// MTRY and MRECOVER.
+// MTRY and MRECOVER. A menu try keeps whether SELection was given, the
+// SNAmes text and, with SN or LN in a loaded design, the working section's
+// path; its recovery resets the selection when asked, makes that section
+// the working one again ("UILEXT" when it went away and LN kept the view
+// over it), closes the try and has the design redrawn.
 void menutrycmd();
 void menurecovercmd();
 
