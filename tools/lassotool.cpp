@@ -330,6 +330,32 @@ void CStretchByLassoTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int
   else Restart();
 }
 
+bool CStretchByLassoTool::IsSnapOn() {
+  if (state_ != 5) return false;
+  // A typed level or upright direction: the length snaps along it.
+  if (angle_.HasExpression() && current_ == &length_) {
+    const float a = angle_.Value();
+    if (std::fabs(std::sin(a)) < 0.005f || std::fabs(std::cos(a)) < 0.005f) return true;
+  }
+  return CDragPromptTool::IsSnapOn();
+}
+
+void CStretchByLassoTool::ResetAlignMode() {
+  constexpr int kFirst = 512, kSecond = 1024;
+  if (state_ <= 2) return SetAlignMode(kFirst | kSecond);
+  if (state_ != 3 && state_ != 5) return SetAlignMode(0);
+  if (!angle_.HasExpression() && !length_.HasExpression() && !x_.HasExpression() && !y_.HasExpression())
+    return SetAlignMode(0);
+  if (current_ == &y_) return SetAlignMode(kFirst);
+  if (current_ == &x_) return SetAlignMode(kSecond);
+  if (current_ == &length_ && angle_.HasExpression()) {
+    const float a = angle_.Value();
+    if (std::fabs(std::sin(a)) < 0.005f) return SetAlignMode(kSecond);
+    if (std::fabs(std::cos(a)) < 0.005f) return SetAlignMode(kFirst);
+  }
+  SetAlignMode(kFirst | kSecond);
+}
+
 bool CStretchByLassoTool::EndPickStep() {
   CCadView* view = GetCadView();
   if (Window() == nullptr && view != nullptr) SetWindow(view);

@@ -44,7 +44,12 @@ class CStretchByLassoTool : public CFreePointPick<CDragPromptTool> {
   bool HasRubberBand() override { return state_ == 1 || state_ == 2 || state_ == 5; }
   bool EndPickStep() override;
   bool EndPick() override { return true; }
-  bool IsSnapOn() override { return state_ == 5 && CDragPromptTool::IsSnapOn(); }
+  bool IsSnapOn() override;
+  void ResetAlignMode() override;
+  // While the lasso is drawn the hovered item's marks stay away.
+  uint32_t GetMarkerFlags() const override {
+    return CFreePointPick<CDragPromptTool>::GetMarkerFlags() | (state_ <= 2 ? 1u : 0u);
+  }
   bool ExecuteCommand() override;
   CPrompt* GetFirstPrompt() override { return &angle_; }
   CPrompt* GetPromptAfterPick(CPrompt* p) override;

@@ -116,6 +116,9 @@ class CMeasureTool : public CFreePointPick<CDragTool> {
   void DrawRubberBand(qb::DeviceContext* dc) override;
   bool HasRubberBand() override { return true; }
   bool IsSnapOn() override { return false; }
+  void ResetAlignMode() override { SetAlignMode(1536); }
+  // Ctrl keeps the hovered item's marks away.
+  uint32_t GetMarkerFlags() const override { return CFreePointPick<CDragTool>::GetMarkerFlags() | (ctrl_ ? 1u : 0u); }
   bool EndPickStep() override;
   void OnPointMoved() override {}
   // The pinned windows go with their view.

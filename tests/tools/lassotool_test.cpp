@@ -111,6 +111,37 @@ TEST_F(LassoTool, RectangleLassoStretchesByTypedAngleAndLength) {
   EXPECT_EQ(tool->State(), 0);
 }
 
+TEST_F(LassoTool, GuidesFollowTheStepAndTheTypedDirection) {
+  box();
+  CStretchByLassoTool* tool = start();
+  ASSERT_NE(tool, nullptr);
+  moveat(95.0f, 60.0f);
+  // Drawing the lasso: both guides, the hovered item's marks kept away.
+  EXPECT_EQ(tool->GetAlignMode(), 1536);
+  EXPECT_EQ(tool->GetMarkerFlags() & 1u, 1u);
+  EXPECT_FALSE(tool->IsSnapOn());
+  drag(95.0f, 60.0f, 105.0f, -10.0f);
+  ASSERT_EQ(tool->State(), 3);
+  moveat(100.0f, 5.0f);
+  EXPECT_EQ(tool->GetAlignMode(), 0) << "nothing typed yet";
+  clickat(100.0f, 0.0f);
+  ASSERT_EQ(tool->State(), 5);
+  // Typed upright: the length runs along x's guide, an x offset along y's.
+  tool->TypeValue(&tool->Angle(), "0");
+  ASSERT_TRUE(tool->Angle().HasExpression());
+  struct Case {
+    CPrompt* prompt;
+    int mode;
+  } cases[] = {{&tool->Length(), 512}, {&tool->X(), 1024}, {&tool->Y(), 512}};
+  for (const Case& c : cases) {
+    tool->SetCurrentPrompt(c.prompt);
+    moveat(100.0f, 20.0f);
+    EXPECT_EQ(tool->GetAlignMode(), c.mode) << c.prompt->GetLabelId();
+  }
+  tool->SetCurrentPrompt(&tool->Length());
+  EXPECT_TRUE(tool->IsSnapOn()) << "a length along a typed upright direction snaps";
+}
+
 TEST_F(LassoTool, SnappedDestinationMovesByTheOffsets) {
   box();
   draw("FROM 110,0 TO 120,0");
