@@ -356,11 +356,49 @@ void CStretchByLassoTool::ResetAlignMode() {
   SetAlignMode(kFirst | kSecond);
 }
 
+bool CStretchByLassoTool::PickAt(CGWnd* window, CCoord world, std::string* status) {
+  pickcursor_ = world;
+  return CFreePointPick<CDragPromptTool>::PickAt(window, world, status);
+}
+
+bool CStretchByLassoTool::AlignToGuides() {
+  if (Window() == nullptr || current_ != &angle_ || !angle_.IsEditable())
+    return CFreePointPick<CDragPromptTool>::AlignToGuides();
+  return SnapToGuides(Window()->WorldToDevice(pickcursor_), promptpoint_, false);
+}
+
+bool CStretchByLassoTool::EndPick() {
+  if (!IsSnapOn()) return true;
+  const std::string base = GetBasePointText();
+  bool aligned = false;
+  if (current_ == &x_) {
+    aligned = AlignPromptHorizontal(&x_, &angle_, snapkind_, base);
+    if (aligned && (angle_.HasExpression() || y_.HasExpression())) snapkind_ = 6;
+  } else if (current_ == &y_) {
+    aligned = AlignPromptVertical(&y_, &angle_, snapkind_, base);
+    if (aligned && (angle_.HasExpression() || x_.HasExpression())) snapkind_ = 6;
+  }
+  if (!aligned && current_ != nullptr && !current_->HasExpression()) {
+    const CCoord world = Window() != nullptr ? Window()->DeviceToWorld(DevicePoint()) : WorldPoint();
+    if (current_->OnPick(Window(), world) == 0) return false;
+  }
+  // A guide the cursor followed on its way gives the other offsets.
+  if (!x_.HasExpression() && snapkind_ != 5 && snapkind_ != 6 && alignused_ &&
+      AlignPromptHorizontal(&x_, &angle_, snapkind_, base))
+    snapkind_ = 6;
+  if (!y_.HasExpression() && snapkind_ != 5 && snapkind_ != 6 && alignused_ &&
+      AlignPromptVertical(&y_, &angle_, snapkind_, base))
+    snapkind_ = 6;
+  return true;
+}
+
 bool CStretchByLassoTool::EndPickStep() {
   CCadView* view = GetCadView();
   if (Window() == nullptr && view != nullptr) SetWindow(view);
   if (current_ != nullptr && state_ == 5 && !current_->HasExpression()) current_->SetExpression(std::string());
+  const bool accepted = EndPick();
   dropautoalignments(view);
+  if (!accepted) return true;
   const CCoord point = GetSnapPoint();
   const std::string text = pointtext_.empty() || GetSnapKind() == 7
                                ? "(" + ValueText(point.x / (view != nullptr ? view->GetUnitScale() : 1.0f)) + "," +

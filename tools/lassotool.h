@@ -43,7 +43,12 @@ class CStretchByLassoTool : public CFreePointPick<CDragPromptTool> {
   void DrawRubberBand(qb::DeviceContext* dc) override;
   bool HasRubberBand() override { return state_ == 1 || state_ == 2 || state_ == 5; }
   bool EndPickStep() override;
-  bool EndPick() override { return true; }
+  // With snapping on: an offset prompt takes a guide's ordinate, else the
+  // current prompt must accept the pick.
+  bool EndPick() override;
+  bool PickAt(CGWnd* window, CCoord world, std::string* status) override;
+  // The typed direction is aligned from the prompt point.
+  bool AlignToGuides() override;
   bool IsSnapOn() override;
   void ResetAlignMode() override;
   // While the lasso is drawn the hovered item's marks stay away.
@@ -95,6 +100,7 @@ class CStretchByLassoTool : public CFreePointPick<CDragPromptTool> {
   zselection* sels_[6] = {};  // inside, start, end; the same for the temporary dimensions
   zitem* items_[6] = {};
   CCoord lastdrawn_;
+  CCoord pickcursor_;
   zitem* dragitems_ = nullptr;
   CGWnd* presswindow_ = nullptr;
   CCoord pressworld_;

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include "core/geom/geomtypes.h"
 #include "defaults/catalogue/designsets.h"
+#include "iface/draftaids.h"
 #include "tests/tools/toolsfixture.h"
 #include "tools/lassotool.h"
 
@@ -140,6 +142,33 @@ TEST_F(LassoTool, GuidesFollowTheStepAndTheTypedDirection) {
   }
   tool->SetCurrentPrompt(&tool->Length());
   EXPECT_TRUE(tool->IsSnapOn()) << "a length along a typed upright direction snaps";
+}
+
+TEST_F(LassoTool, AnOffsetPickedOnAGuideTakesTheGuidesOrdinate) {
+  box();
+  CStretchByLassoTool* tool = start();
+  ASSERT_NE(tool, nullptr);
+  drag(95.0f, 60.0f, 105.0f, -10.0f);
+  ASSERT_EQ(tool->State(), 3);
+  clickat(100.0f, 0.0f);
+  ASSERT_EQ(tool->State(), 5);
+  tool->TypeValue(&tool->Angle(), "0");
+  tool->SetCurrentPrompt(&tool->Y());
+  // A level alignment line of the core through the start of the left side.
+  zgeomline level{};
+  level.startx = -50.0f;
+  level.starty = 50.0f;
+  level.endx = 200.0f;
+  level.endy = 50.0f;
+  ASSERT_TRUE(iAddDraftAssistGeom_impl(view_->GetZView(), &level, {0.0f, 50.0f}, "START((:,4))", 3));
+  clickat(100.0f, 33.0f);
+  ASSERT_EQ(tool->LastCommands().size(), 1u) << (ran_.empty() ? "" : ran_.back());
+  const std::string& cmd = tool->LastCommands()[0];
+  EXPECT_NE(cmd.find(" BYY "), std::string::npos) << cmd;
+  EXPECT_NE(cmd.find("yord(START((:,4)))"), std::string::npos) << cmd;
+  // The right side moved up to the guide's height, not to the click's.
+  int failed = 0;
+  EXPECT_NEAR(view_->EvaluateReal("YORD(START((:,2)))", &failed), 50.0f, 0.01f) << cmd;
 }
 
 TEST_F(LassoTool, SnappedDestinationMovesByTheOffsets) {
