@@ -87,6 +87,11 @@ class CStretchByLassoTool : public CFreePointPick<CDragPromptTool> {
   void EraseLasso();
   bool SelectInLasso();
   void DrawDraggedItems(qb::DeviceContext* dc);
+  // The destination's preview without a typed direction, and along a typed
+  // one; true when the current prompt's text goes beside the cursor.
+  bool DrawFreeMove(qb::DeviceContext* dc);
+  bool DrawConstrainedMove(qb::DeviceContext* dc);
+  int GetBandStyle() const { return 7; }
   void UpdatePromptValues(CCoord device);
   // A set's command; evaluated: the pick-up and offsets as numbers. False
   // when a selection text was cut short.

@@ -171,6 +171,27 @@ TEST_F(LassoTool, AnOffsetPickedOnAGuideTakesTheGuidesOrdinate) {
   EXPECT_NEAR(view_->EvaluateReal("YORD(START((:,2)))", &failed), 50.0f, 0.01f) << cmd;
 }
 
+TEST_F(LassoTool, AlongATypedDirectionTheCurrentOffsetPlacesTheDestination) {
+  box();
+  CStretchByLassoTool* tool = start();
+  ASSERT_NE(tool, nullptr);
+  drag(95.0f, 60.0f, 105.0f, -10.0f);
+  clickat(100.0f, 0.0f);
+  ASSERT_EQ(tool->State(), 5);
+  // Upright through the corner: an x offset has nowhere to go along it, a y
+  // offset runs along it.
+  tool->TypeValue(&tool->Angle(), "0");
+  tool->SetCurrentPrompt(&tool->X());
+  moveat(130.0f, 27.0f);
+  EXPECT_NEAR(tool->Y().Value(), 0.0f, 0.01f);
+  EXPECT_NEAR(tool->Length().Value(), 0.0f, 0.01f);
+  tool->SetCurrentPrompt(&tool->Y());
+  moveat(130.0f, 27.0f);
+  EXPECT_NEAR(tool->X().Value(), 0.0f, 0.01f);
+  EXPECT_NEAR(tool->Y().Value(), 27.0f, 1.0f);
+  EXPECT_NEAR(tool->Length().Value(), tool->Y().Value(), 0.01f);
+}
+
 TEST_F(LassoTool, SnappedDestinationMovesByTheOffsets) {
   box();
   draw("FROM 110,0 TO 120,0");
