@@ -38,6 +38,8 @@ class CAdjustArc : public CFreePointPick<CDragPromptTool> {
   CPrompt* GetFirstPrompt() override { return &radius_; }
   CPrompt* GetPromptAfterPick(CPrompt* p) override { return GetNextPrompt(p); }
   bool HasRubberBand() override { return state_ == 1 && !radius_.HasExpression(); }
+  // The item is picked with both guides; the new shape with none.
+  void ResetAlignMode() override { SetAlignMode(state_ == 1 ? 0 : 1536); }
   virtual void SetState(int state);
 
   int State() const { return state_; }

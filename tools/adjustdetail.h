@@ -69,6 +69,7 @@ class CAdjustDetailTool : public CDragTool {
   bool HasRubberBand() override { return state_ != 0; }
   bool EndPickStep() override { return true; }
   bool IsSnapOn() override { return false; }
+  void ResetAlignMode() override { SetAlignMode(1536); }
 
   void SetState(int state);
   int State() const { return state_; }

@@ -36,6 +36,16 @@ class CArrowTool : public CConLineAO {
   void ShowStatusPrompt() override;
   void OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) override;
   void DrawRubberBand(qb::DeviceContext* dc) override;
+  // Before the start point: snapping on, no guides, and the hovered
+  // item's marks kept away; after it, the line tool's.
+  bool IsSnapOn() override { return !HasStartPoint() || CConLineAO::IsSnapOn(); }
+  void ResetAlignMode() override {
+    if (HasStartPoint()) CConLineAO::ResetAlignMode();
+    else SetAlignMode(0);
+  }
+  uint32_t GetMarkerFlags() const override {
+    return CConLineAO::GetMarkerFlags() | (HasStartPoint() ? 0u : 1u);
+  }
   virtual bool CheckArrowLayer();
   bool IsLayerCheckOn() const { return layercheckon_; }
   void SetLayerCheckOn(bool on) { layercheckon_ = on; }

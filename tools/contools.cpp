@@ -191,6 +191,12 @@ bool CConLine::IsSnapOn() {
   return std::fabs(std::cos(lineangle_)) < 0.005f || std::fabs(std::sin(lineangle_)) < 0.005f;
 }
 
+void CConLine::ResetAlignMode() {
+  if (!IsSnapOn()) return SetAlignMode(0);
+  if (std::fabs(std::cos(lineangle_)) < 0.005f) return SetAlignMode(1024);
+  SetAlignMode(512);
+}
+
 void CConLine::TypeValue(const std::string& text) {
   CPrompt* p = ModePrompt();
   if (p == nullptr) return;

@@ -41,6 +41,8 @@ class CConLine : public CFreePointPick<CDragPromptTool> {
   void DrawRubberBand(qb::DeviceContext* dc) override;
   bool EndPickStep() override;
   bool IsSnapOn() override;
+  // A level or upright line offset along its own axis only.
+  void ResetAlignMode() override;
   bool EndPick() override { return true; }
   bool ExecuteCommand() override;
   CPrompt* GetFirstPrompt() override { return &angle_; }

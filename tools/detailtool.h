@@ -56,6 +56,7 @@ class CDetailTool : public CDragTool {
   bool HasRubberBand() override { return true; }
   bool EndPickStep() override { return true; }
   bool IsSnapOn() override { return false; }
+  void ResetAlignMode() override { SetAlignMode(1536); }
 
   void SetState(int state);
   virtual bool CanStart();

@@ -330,11 +330,75 @@ void CStretchByLassoTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int
   else Restart();
 }
 
+bool CStretchByLassoTool::IsSnapOn() {
+  if (state_ != 5) return false;
+  // A typed level or upright direction: the length snaps along it.
+  if (angle_.HasExpression() && current_ == &length_) {
+    const float a = angle_.Value();
+    if (std::fabs(std::sin(a)) < 0.005f || std::fabs(std::cos(a)) < 0.005f) return true;
+  }
+  return CDragPromptTool::IsSnapOn();
+}
+
+void CStretchByLassoTool::ResetAlignMode() {
+  constexpr int kFirst = 512, kSecond = 1024;
+  if (state_ <= 2) return SetAlignMode(kFirst | kSecond);
+  if (state_ != 3 && state_ != 5) return SetAlignMode(0);
+  if (!angle_.HasExpression() && !length_.HasExpression() && !x_.HasExpression() && !y_.HasExpression())
+    return SetAlignMode(0);
+  if (current_ == &y_) return SetAlignMode(kFirst);
+  if (current_ == &x_) return SetAlignMode(kSecond);
+  if (current_ == &length_ && angle_.HasExpression()) {
+    const float a = angle_.Value();
+    if (std::fabs(std::sin(a)) < 0.005f) return SetAlignMode(kSecond);
+    if (std::fabs(std::cos(a)) < 0.005f) return SetAlignMode(kFirst);
+  }
+  SetAlignMode(kFirst | kSecond);
+}
+
+bool CStretchByLassoTool::PickAt(CGWnd* window, CCoord world, std::string* status) {
+  pickcursor_ = world;
+  return CFreePointPick<CDragPromptTool>::PickAt(window, world, status);
+}
+
+bool CStretchByLassoTool::AlignToGuides() {
+  if (Window() == nullptr || current_ != &angle_ || !angle_.IsEditable())
+    return CFreePointPick<CDragPromptTool>::AlignToGuides();
+  return SnapToGuides(Window()->WorldToDevice(pickcursor_), promptpoint_, false);
+}
+
+bool CStretchByLassoTool::EndPick() {
+  if (!IsSnapOn()) return true;
+  const std::string base = GetBasePointText();
+  bool aligned = false;
+  if (current_ == &x_) {
+    aligned = AlignPromptHorizontal(&x_, &angle_, snapkind_, base);
+    if (aligned && (angle_.HasExpression() || y_.HasExpression())) snapkind_ = 6;
+  } else if (current_ == &y_) {
+    aligned = AlignPromptVertical(&y_, &angle_, snapkind_, base);
+    if (aligned && (angle_.HasExpression() || x_.HasExpression())) snapkind_ = 6;
+  }
+  if (!aligned && current_ != nullptr && !current_->HasExpression()) {
+    const CCoord world = Window() != nullptr ? Window()->DeviceToWorld(DevicePoint()) : WorldPoint();
+    if (current_->OnPick(Window(), world) == 0) return false;
+  }
+  // A guide the cursor followed on its way gives the other offsets.
+  if (!x_.HasExpression() && snapkind_ != 5 && snapkind_ != 6 && alignused_ &&
+      AlignPromptHorizontal(&x_, &angle_, snapkind_, base))
+    snapkind_ = 6;
+  if (!y_.HasExpression() && snapkind_ != 5 && snapkind_ != 6 && alignused_ &&
+      AlignPromptVertical(&y_, &angle_, snapkind_, base))
+    snapkind_ = 6;
+  return true;
+}
+
 bool CStretchByLassoTool::EndPickStep() {
   CCadView* view = GetCadView();
   if (Window() == nullptr && view != nullptr) SetWindow(view);
   if (current_ != nullptr && state_ == 5 && !current_->HasExpression()) current_->SetExpression(std::string());
+  const bool accepted = EndPick();
   dropautoalignments(view);
+  if (!accepted) return true;
   const CCoord point = GetSnapPoint();
   const std::string text = pointtext_.empty() || GetSnapKind() == 7
                                ? "(" + ValueText(point.x / (view != nullptr ? view->GetUnitScale() : 1.0f)) + "," +
@@ -563,23 +627,85 @@ void CStretchByLassoTool::DrawRubberBand(qb::DeviceContext* dc) {
     return;
   }
   if (state_ != 5) return;
-  const CCoord b = w->WorldToDevice(promptpoint_);
-  CCoord dest = c;
-  if (!angle_.HasExpression()) {
-    bool snapped = false;
-    const CCoord world =
-        SnapAngleLength(promptpoint_, WorldPoint(), shift_ ? 1.5707964f : GetSnapAngle() * 0.01745329f, shift_,
-                        &snapped);
-    dest = w->WorldToDevice(world);
-  } else {
-    // Along the typed angle through the base point.
-    const float t = angle_.Value();
-    const CCoord foot = RightAngleCorner(promptpoint_, WorldPoint(), t);
-    dest = w->WorldToDevice(foot);
-  }
-  destinationpx_ = dest;
-  UpdatePromptValues(dest);
-  DrawBandLine(dc, b, dest, 7);
+  const bool label = angle_.HasExpression() && current_ != &angle_ ? DrawConstrainedMove(dc) : DrawFreeMove(dc);
   DrawDraggedItems(dc);
-  if (current_ != nullptr) DrawLabelAbove(dc, c, current_->DisplayText());
+  if (label && current_ != nullptr) DrawLabelAbove(dc, c, current_->DisplayText());
+}
+
+bool CStretchByLassoTool::DrawFreeMove(qb::DeviceContext* dc) {
+  CGWnd* w = Window();
+  const int style = GetBandStyle();
+  const CCoord b = promptpoint_, r = reference_, c = WorldPoint();
+  auto px = [w](CCoord p) { return w->WorldToDevice(p); };
+  bool snapped = false;
+  CCoord d = c;
+  bool label = true;
+  if (current_ == &length_) {
+    d = SnapLength(r, c, &snapped);
+    DrawShortenedLine(dc, px(r), px(d), style);
+  } else if (current_ == &x_) {
+    d = SnapHorizontalOffset(r, c, &snapped);
+    DrawVerticalGuide(dc, px(d), dc->height());
+    DrawShortenedLine(dc, px(r), px(d), style);
+  } else if (current_ == &y_) {
+    d = SnapVerticalOffset(r, c, &snapped);
+    DrawHorizontalGuide(dc, px(d), dc->width());
+    DrawShortenedLine(dc, px(r), px(d), style);
+  } else {
+    // The direction from the prompt point, in the view's steps or, with
+    // Shift, in quarter turns.
+    d = shift_ ? SnapAngleStepAt(b, c, true, &snapped) : SnapAngleStep(b, c, false, &snapped);
+    DrawDimensionLine(dc, px(b), px(d), &angle_, snapped ? 1 : 0);
+    if (shift_) DrawBandLine(dc, px(b), px(d), style);
+    else DrawShortenedLine(dc, px(b), px(d), style);
+    label = snapped;
+  }
+  destinationpx_ = px(d);
+  UpdatePromptValues(destinationpx_);
+  return label;
+}
+
+bool CStretchByLassoTool::DrawConstrainedMove(qb::DeviceContext* dc) {
+  CGWnd* w = Window();
+  const int style = GetBandStyle();
+  const CCoord b = promptpoint_, r = reference_, c = WorldPoint();
+  auto px = [w](CCoord p) { return w->WorldToDevice(p); };
+  const float theta = angle_.Value();
+  const float cs = std::cos(theta), sn = std::sin(theta);
+  constexpr float kAxis = 0.005f;
+  // The points of the line through b at the typed angle with a given x or
+  // y offset from b.
+  auto atx = [&](float dx) {
+    if (std::fabs(cs) < kAxis) return b;
+    return CCoord(b.x + dx, std::fabs(sn) < kAxis ? b.y : b.y + dx * sn / cs);
+  };
+  auto aty = [&](float dy) {
+    if (std::fabs(sn) < kAxis) return b;
+    return CCoord(std::fabs(cs) < kAxis ? b.x : b.x + dy * cs / sn, b.y + dy);
+  };
+  bool snapped = false;
+  CCoord d = RightAngleCorner(b, c, theta);
+  if (current_ == &length_) {
+    const CCoord a = RightAngleCorner(b, c, theta), e = RightAngleCorner(b, r, theta);
+    d = SnapLength(e, a, &snapped);
+    const float gap = std::hypot(a.x - d.x, a.y - d.y);
+    const CCoord p1(c.x + gap * cs, c.y + gap * sn), p2(c.x - gap * cs, c.y - gap * sn);
+    const bool first = std::hypot(p1.x - d.x, p1.y - d.y) <= std::hypot(p2.x - d.x, p2.y - d.y);
+    DrawBandLine(dc, px(e), px(d), style);
+    DrawShortenedLine(dc, px(d), px(first ? p1 : p2), style);
+    DrawBandLine(dc, px(r), px(e), style);
+  } else if (current_ == &x_ || current_ == &y_) {
+    const bool across = current_ == &x_;
+    const CCoord e = across ? atx(r.x - b.x) : aty(r.y - b.y);
+    const CCoord s = across ? SnapHorizontalOffset(b, c, &snapped) : SnapVerticalOffset(b, c, &snapped);
+    d = across ? atx(s.x - b.x) : aty(s.y - b.y);
+    DrawBandLine(dc, px(e), px(d), style);
+    DrawShortenedLine(dc, px(d), px(c), style);
+    DrawBandLine(dc, px(r), px(e), style);
+  } else {
+    DrawShortenedLine(dc, px(b), px(d), style);
+  }
+  destinationpx_ = px(d);
+  UpdatePromptValues(destinationpx_);
+  return true;
 }

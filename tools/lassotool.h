@@ -43,8 +43,18 @@ class CStretchByLassoTool : public CFreePointPick<CDragPromptTool> {
   void DrawRubberBand(qb::DeviceContext* dc) override;
   bool HasRubberBand() override { return state_ == 1 || state_ == 2 || state_ == 5; }
   bool EndPickStep() override;
-  bool EndPick() override { return true; }
-  bool IsSnapOn() override { return state_ == 5 && CDragPromptTool::IsSnapOn(); }
+  // With snapping on: an offset prompt takes a guide's ordinate, else the
+  // current prompt must accept the pick.
+  bool EndPick() override;
+  bool PickAt(CGWnd* window, CCoord world, std::string* status) override;
+  // The typed direction is aligned from the prompt point.
+  bool AlignToGuides() override;
+  bool IsSnapOn() override;
+  void ResetAlignMode() override;
+  // While the lasso is drawn the hovered item's marks stay away.
+  uint32_t GetMarkerFlags() const override {
+    return CFreePointPick<CDragPromptTool>::GetMarkerFlags() | (state_ <= 2 ? 1u : 0u);
+  }
   bool ExecuteCommand() override;
   CPrompt* GetFirstPrompt() override { return &angle_; }
   CPrompt* GetPromptAfterPick(CPrompt* p) override;
@@ -77,6 +87,11 @@ class CStretchByLassoTool : public CFreePointPick<CDragPromptTool> {
   void EraseLasso();
   bool SelectInLasso();
   void DrawDraggedItems(qb::DeviceContext* dc);
+  // The destination's preview without a typed direction, and along a typed
+  // one; true when the current prompt's text goes beside the cursor.
+  bool DrawFreeMove(qb::DeviceContext* dc);
+  bool DrawConstrainedMove(qb::DeviceContext* dc);
+  int GetBandStyle() const { return 7; }
   void UpdatePromptValues(CCoord device);
   // A set's command; evaluated: the pick-up and offsets as numbers. False
   // when a selection text was cut short.
@@ -90,6 +105,7 @@ class CStretchByLassoTool : public CFreePointPick<CDragPromptTool> {
   zselection* sels_[6] = {};  // inside, start, end; the same for the temporary dimensions
   zitem* items_[6] = {};
   CCoord lastdrawn_;
+  CCoord pickcursor_;
   zitem* dragitems_ = nullptr;
   CGWnd* presswindow_ = nullptr;
   CCoord pressworld_;

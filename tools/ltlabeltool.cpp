@@ -19,6 +19,7 @@
 #include "core/model/item.h"
 #include "core/style/ruledefs.h"
 #include "defaults/catalogue/designsets.h"
+#include "iface/annotations.h"
 #include "iface/draftaids.h"
 #include "iface/expressions.h"
 #include "iface/items.h"
@@ -234,7 +235,14 @@ bool CLinetypeLabelCtrl::oncommand(uintptr_t wparam, intptr_t lparam) {
 // ---------------------------------------------------------------- the tool
 
 CLinetypeLabelTool::~CLinetypeLabelTool() {
+  FreePreview();
   if (controls_.exists()) controls_.destroywindow();
+}
+
+void CLinetypeLabelTool::FreePreview() {
+  if (dragitems_ != nullptr) idelitemlist(&dragitems_);
+  dragitems_ = nullptr;
+  lastdrawn_ = CCoord(1e-10f, 1e-10f);
 }
 
 bool CLinetypeLabelTool::Start(CCadView* view) {
@@ -281,6 +289,7 @@ bool CLinetypeLabelTool::CheckLabelLayer() {
 }
 
 void CLinetypeLabelTool::Restart() {
+  FreePreview();
   typed_ = false;
   labeltext_.clear();
   controls_.ShowText(std::string());
@@ -453,13 +462,36 @@ bool CLinetypeLabelTool::ExecuteLabel() {
 
 void CLinetypeLabelTool::DrawRubberBand(qb::DeviceContext* dc) {
   CGWnd* w = Window();
-  if (w == nullptr || state_ != 1 || !haverulepoint_) return;
+  CCadView* view = GetCadView();
+  if (w == nullptr || view == nullptr || dc == nullptr) return;
+  const bool full = state_ == 1 && haverulepoint_;
   CCoord c = WorldPoint();
-  if (shift_ && def_.withex == 0) {
+  if (full && shift_ && def_.withex == 0) {
     if (std::fabs(c.x - rulepoint_.x) >= std::fabs(c.y - rulepoint_.y)) c.y = rulepoint_.y;
     else c.x = rulepoint_.x;
   }
-  const CCoord a = w->WorldToDevice(rulepoint_), b = w->WorldToDevice(c);
-  DrawBandLine(dc, a, b);
-  if (!labeltext_.empty()) DrawLabelAbove(dc, b, labeltext_);
+  if (std::fabs(c.x - lastdrawn_.x) > 0.005f || std::fabs(c.y - lastdrawn_.y) > 0.005f) {
+    if (dragitems_ != nullptr) idelitemlist(&dragitems_);
+    dragitems_ = nullptr;
+    zlabeldefaults d{};
+    std::snprintf(d.fontname, sizeof d.fontname, "%s", def_.fontfile);
+    std::snprintf(d.facename, sizeof d.facename, "%s", def_.fontname);
+    d.size = def_.size;
+    d.expand = def_.kern;
+    d.angle = def_.rot;
+    d.widthscale = def_.scale;
+    d.longleader = def_.withex;
+    d.extlen = def_.extlen;
+    d.border = def_.border;
+    const CCoord to = full ? rulepoint_ : c;
+    const std::string text = qb::fromutf8(TranslateRuleTypeName(labeltext_));
+    igetLinetypeLabelDrag(view->GetZDoc(), view->GetZView(), zcoord_tag{to.x, to.y}, zcoord_tag{c.x, c.y}, &d,
+                          text.c_str(), full, &dragitems_);
+    clearmsg();
+    lastdrawn_ = c;
+  }
+  if (dragitems_ == nullptr) return;
+  SelectRubberBandPen(dc, 0, 0xFF80FF);
+  w->DrawItemsWithText(dc, dragitems_);
+  RestoreBlackPen(dc);
 }

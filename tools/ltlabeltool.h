@@ -78,6 +78,9 @@ class CLinetypeLabelTool : public CFreePointPick<CDragTool> {
   bool EndPickStep() override;
   void OnPointMoved() override {}
   bool Initialize() override;
+  // Picking the rule follows both guides; the text position none.
+  void ResetAlignMode() override { SetAlignMode(state_ == 0 ? 1536 : 0); }
+  uint32_t GetMarkerFlags() const override { return CFreePointPick<CDragTool>::GetMarkerFlags() | 1; }
 
   void SetState(int state);
   virtual bool ExecuteLabel();
@@ -100,11 +103,14 @@ class CLinetypeLabelTool : public CFreePointPick<CDragTool> {
   int State() const { return state_; }
   const std::string& LabelText() const { return labeltext_; }
   const std::string& LastCommand() const { return lastcommand_; }
+  // The core's preview of the label as last drawn (null before a draw).
+  const zitem* PreviewItems() const { return dragitems_; }
   qb::desk::Edit& TextEdit() { return controls_.TextEdit(); }
   CLinetypeLabelCtrl& Controls() { return controls_; }
 
  private:
   void Propose();
+  void FreePreview();
   int droptool_ = 0;
   int state_ = 0;
   std::string positiontext_, ruletext_;
@@ -117,5 +123,9 @@ class CLinetypeLabelTool : public CFreePointPick<CDragTool> {
   int source_ = 0;
   std::string rulename_, rulelabel_;
   std::string lastcommand_;
+  // The preview is built again only when the cursor moved, so the erase
+  // draws the very items the last draw put up.
+  CCoord lastdrawn_{1e-10f, 1e-10f};
+  zitem* dragitems_ = nullptr;
   CLinetypeLabelCtrl controls_;
 };

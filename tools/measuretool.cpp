@@ -28,6 +28,9 @@
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
+#include "platform/qt/cursors.h"
+#include "platform/qt/qtdc.h"
+#include "platform/qt/window.h"
 #include "tools/dimdraw.h"
 #include "tools/toolbarbits.h"
 #include "tools/toolpick.h"
@@ -77,6 +80,54 @@ CMeasureDlg* openpinned(CKMView* view, bool attributes, std::unique_ptr<CMeasure
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- the hover box
+
+qb::winrect MeasureBoxPlace(int x, int y, int width, int height, const qb::winrect& client) {
+  qb::winrect r{x + 10, y + 10, x + 10 + width, y + 10 + height};
+  if (r.right > client.right) {
+    r.left = x - 10 - width;
+    r.right = x - 10;
+  }
+  if (r.bottom > client.bottom) {
+    r.top = y - 10 - height;
+    r.bottom = y - 10;
+  }
+  return r;
+}
+
+std::vector<std::pair<CCoord, CCoord>> BandAroundBox(CCoord from, CCoord to, const qb::winrect& box) {
+  std::vector<std::pair<CCoord, CCoord>> out;
+  // Where the band crosses the box's sides, as fractions along it.
+  std::vector<float> at;
+  const float l = static_cast<float>(box.left), r = static_cast<float>(box.right);
+  const float t = static_cast<float>(box.top), b = static_cast<float>(box.bottom);
+  const float dx = to.x - from.x, dy = to.y - from.y;
+  auto cross = [&](float s, bool upright, float lo, float hi) {
+    const float d = upright ? dx : dy;
+    if (std::fabs(d) < 1e-6f) return;
+    const float f = (s - (upright ? from.x : from.y)) / d;
+    if (f < 0.0f || f > 1.0f) return;
+    const float other = upright ? from.y + f * dy : from.x + f * dx;
+    if (other >= lo && other <= hi) at.push_back(f);
+  };
+  if (!box.empty()) {
+    cross(l, true, t, b);
+    cross(r, true, t, b);
+    cross(t, false, l, r);
+    cross(b, false, l, r);
+  }
+  std::sort(at.begin(), at.end());
+  at.erase(std::unique(at.begin(), at.end(), [](float a, float c) { return std::fabs(a - c) < 1e-6f; }), at.end());
+  if (at.size() < 2) {
+    out.emplace_back(from, to);
+    return out;
+  }
+  auto along = [&](float f) { return CCoord(from.x + f * dx, from.y + f * dy); };
+  out.emplace_back(from, along(at.front()));
+  out.emplace_back(to, along(at.back()));
+  return out;
+}
 
 // ---------------------------------------------------------------- values
 
@@ -338,6 +389,98 @@ float CMeasureTool::Unit() const {
   return u > 0.0f ? u : 1.0f;
 }
 
+void CMeasureTool::ShowBox(CCoord device) {
+  CGWnd* w = Window();
+  qb::desk::Window* win = w != nullptr ? w->GetWindow() : nullptr;
+  if (win == nullptr || !win->exists() || hover_.empty()) return EraseBox();
+  qb::desk::QtDC measure(1, 1);
+  int captions = 0, values = 0, height = 0;
+  std::vector<int> rowheights;
+  std::vector<bool> separators;
+  for (size_t i = 0; i < hover_.size(); ++i) {
+    int32_t cw = 0, ch = 0, vw = 0, vh = 0;
+    measure.textextentutf8(hover_[i].first.empty() ? " " : hover_[i].first, &cw, &ch);
+    measure.textextentutf8(hover_[i].second.empty() ? " " : hover_[i].second, &vw, &vh);
+    captions = std::max(captions, static_cast<int>(cw));
+    values = std::max(values, static_cast<int>(vw));
+    rowheights.push_back(std::max(ch, vh) + 6);
+    // Each list of the attributes begins below a line of its own.
+    const bool list = mode_ == 1 && i >= 3 && (i == 3 || hover_[i].first != hover_[i - 1].first);
+    separators.push_back(list);
+    height += rowheights.back() + (list ? 6 : 0);
+  }
+  const int width = captions + values + 22, boxheight = height + 6;
+  const qb::winrect client = win->clientrect();
+  const qb::winrect r = MeasureBoxPlace(static_cast<int>(device.x), static_cast<int>(device.y), width, boxheight, client);
+  EraseBox();
+  qb::desk::ClientDC dc(*win);
+  boxsaved_ = SaveBackground(&dc.dc(), r.left, r.top, width, boxheight);
+  if (boxsaved_ == nullptr) return;
+  boxrect_ = r;
+  constexpr qb::colorref kFace = 0xF0F0F0, kShadow = 0xA0A0A0, kHighlight = 0xFFFFFF, kText = 0x000000;
+  qb::desk::QtDC box(width, boxheight, kFace);
+  box.fillrect(qb::dcrect{0, 0, width, boxheight}, kFace);
+  auto line = [&box](int x0, int y0, int x1, int y1, qb::colorref colour) {
+    qb::dcpen pen;
+    pen.color = colour;
+    box.selectpen(pen);
+    box.moveto(x0, y0);
+    box.lineto(x1, y1);
+  };
+  // A raised inner edge.
+  line(0, boxheight - 1, 0, 0, kHighlight);
+  line(0, 0, width - 1, 0, kHighlight);
+  line(width - 1, 0, width - 1, boxheight, kShadow);
+  line(0, boxheight - 1, width, boxheight - 1, kShadow);
+  box.setbkmode(qb::dcbkmode::transparent);
+  box.settextcolor(kText);
+  int y = 6;
+  for (size_t i = 0; i < hover_.size(); ++i) {
+    if (separators[i]) {
+      line(6, y, width - 6, y, kShadow);
+      y += 6;
+    }
+    box.textoututf8(6, y, hover_[i].first);
+    box.textoututf8(6 + captions + 10, y, hover_[i].second);
+    y += rowheights[i];
+  }
+  dc->bitblt(r.left, r.top, width, boxheight, &box, 0, 0, qb::kBlitSrcCopy);
+}
+
+void CMeasureTool::EraseBox() {
+  if (boxsaved_ == nullptr) return;
+  CGWnd* w = Window();
+  qb::desk::Window* win = w != nullptr ? w->GetWindow() : nullptr;
+  if (win != nullptr && win->exists()) {
+    qb::desk::ClientDC dc(*win);
+    RestoreBackground(&dc.dc(), std::move(boxsaved_), boxrect_.left, boxrect_.top, boxrect_.width(),
+                      boxrect_.height());
+  }
+  boxsaved_.reset();
+  boxrect_ = qb::winrect{};
+}
+
+void CMeasureTool::Stop() {
+  EraseRubberBand();
+  EraseBox();
+  CFreePointPick<CDragTool>::Stop();
+}
+
+bool CMeasureTool::OnSetCursor(CCadView* view, int hittest, uint32_t) {
+  if (hittest != qb::kHitClient || view == nullptr || view != GetCadView()) return false;
+  qb::desk::setcursor(qb::desk::Cursor::standard(qb::desk::Cursor::shape::arrow));
+  return true;
+}
+
+void CMeasureTool::SetWindow(CGWnd* window) {
+  // The band is drawn around the box: it goes first.
+  if (window != Window()) {
+    EraseRubberBand();
+    EraseBox();
+  }
+  CFreePointPick<CDragTool>::SetWindow(window);
+}
+
 bool CMeasureTool::Start(CCadView* view) {
   Attach(view);
   if (!controls_.Create(barof(view), this)) return false;
@@ -355,6 +498,8 @@ bool CMeasureTool::Start(CCadView* view) {
 }
 
 void CMeasureTool::Restart() {
+  EraseRubberBand();
+  EraseBox();
   hover_.clear();
   hoverclass_ = -1;
   if (controls_.exists() && !controls_.isvisible()) ShowPrompts(true);
@@ -364,12 +509,17 @@ void CMeasureTool::Restart() {
 }
 
 void CMeasureTool::Suspend(bool on) {
-  if (on) hover_.clear();
+  if (on) {
+    EraseRubberBand();
+    EraseBox();
+    hover_.clear();
+  }
   CDragTool::Suspend(on);
 }
 
 void CMeasureTool::SetMode(int mode) {
   EraseRubberBand();
+  EraseBox();
   hover_.clear();
   mode_ = mode != 0 ? 1 : 0;
   controls_.SetMode(mode_);
@@ -449,10 +599,26 @@ void CMeasureTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
   if (v == nullptr || Window() == nullptr) return;
   EraseRubberBand();
   ToolPick pick;
+  // Ctrl in measure mode: the item's own point, snapped to.
+  const int snapflags = GetAppSnapFlags();
+  if (mode_ == 0 && ctrl_) SetAppSnapFlags(snapflags | 0x100);
   const bool found = PickItem(v, Window(), world_, pickmode_, &pick);
+  SetAppSnapFlags(snapflags);
   const float u = Unit();
+  bool pointfound = found && pick.snapped;
   if (mode_ == 0 && found && pick.snapped) {
     second_ = pick.point;
+  } else if (mode_ == 0 && found && ctrl_ && !pick.itemtext.empty()) {
+    int failedx = 0, failedy = 0;
+    const float px = v->EvaluateReal("xord(" + pick.itemtext + ")", &failedx);
+    const float py = v->EvaluateReal("yord(" + pick.itemtext + ")", &failedy);
+    clearmsg();
+    if (failedx == 0 && failedy == 0) {
+      second_ = CCoord(px * u, py * u);
+      pointfound = true;
+    }
+  }
+  if (mode_ == 0 && pointfound) {
     hoverclass_ = 4;
     hover_ = RowsOf(state_ == 1 ? MeasureVector(first_, second_, u) : [&] {
       MeasureRows r;
@@ -476,6 +642,8 @@ void CMeasureTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
     hoverclass_ = pick.con.kind > 0 ? 3 : 2;
     hover_ = RowsOf(hoverclass_ == 3 ? MeasureConCircle(r, u) : MeasureConLine(CCoord(pick.con.vector.x, pick.con.vector.y)));
   }
+  if (hover_.empty()) EraseBox();
+  else ShowBox(DevicePoint());
   if (mode_ == 1) SetAppSnapFlags(0x10C000);
   else if (state_ == 0) SetAppSnapFlags(ctrl_ ? 0x700 : 0x10F600);
   else SetAppSnapFlags(ctrl_ ? 0x700 : 0x600);
@@ -486,13 +654,10 @@ void CMeasureTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
 void CMeasureTool::DrawRubberBand(qb::DeviceContext* dc) {
   CGWnd* w = Window();
   if (w == nullptr) return;
-  if (state_ == 1) DrawBandLine(dc, w->WorldToDevice(first_), DevicePoint());
-  // The values beside the cursor, drawn and taken away with the band.
-  CCoord at(DevicePoint().x + 10.0f, DevicePoint().y + 10.0f);
-  for (const auto& r : hover_) {
-    txdim::DrawXorText(dc, at, r.first + "  " + r.second, 0xFFFFFF);
-    at.y += 16.0f;
-  }
+  if (state_ != 1) return;
+  // The band leaves a gap where the hover box lies.
+  for (const auto& piece : BandAroundBox(w->WorldToDevice(first_), DevicePoint(), BoxShown() ? boxrect_ : qb::winrect{}))
+    DrawBandLine(dc, piece.first, piece.second);
 }
 
 void CMeasureTool::Pin(const MeasureRows& rows) {
@@ -520,6 +685,7 @@ void CMeasureTool::PinAttributes(CCoord where) {
 
 bool CMeasureTool::EndPickStep() {
   EraseRubberBand();
+  EraseBox();
   const float u = Unit();
   if (state_ == 1) {
     second_ = GetSnapPoint();

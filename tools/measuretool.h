@@ -42,6 +42,14 @@ std::string MeasureCaption(int row, int kind);
 // The title of a pinned window of a kind.
 std::string MeasureTitle(int kind);
 
+// Where the hover box of a width and height goes beside the cursor (window
+// pixels): right of and below it, or on the other side of the cursor
+// where it would leave the client area.
+qb::winrect MeasureBoxPlace(int x, int y, int width, int height, const qb::winrect& client);
+// The band from the first point to the cursor around the box: the pieces
+// outside it (the whole band when it does not cross two of its sides).
+std::vector<std::pair<CCoord, CCoord>> BandAroundBox(CCoord from, CCoord to, const qb::winrect& box);
+
 // Widths grouped as the attributes show them: widths within 0.005 count as
 // one, in the order of their first member; each entry the width text and
 // its count ("x3", empty below 2).
@@ -116,6 +124,13 @@ class CMeasureTool : public CFreePointPick<CDragTool> {
   void DrawRubberBand(qb::DeviceContext* dc) override;
   bool HasRubberBand() override { return true; }
   bool IsSnapOn() override { return false; }
+  void Stop() override;
+  // The arrow over its own view: the tool reads, it draws nothing.
+  bool OnSetCursor(CCadView* view, int hittest, uint32_t message) override;
+  void SetWindow(CGWnd* window) override;
+  void ResetAlignMode() override { SetAlignMode(1536); }
+  // Ctrl keeps the hovered item's marks away.
+  uint32_t GetMarkerFlags() const override { return CFreePointPick<CDragTool>::GetMarkerFlags() | (ctrl_ ? 1u : 0u); }
   bool EndPickStep() override;
   void OnPointMoved() override {}
   // The pinned windows go with their view.
@@ -130,6 +145,9 @@ class CMeasureTool : public CFreePointPick<CDragTool> {
   int HoverClass() const { return hoverclass_; }
   const std::vector<std::pair<std::string, std::string>>& HoverRows() const { return hover_; }
   CMeasureControls& Controls() { return controls_; }
+  // The hover box on the window (window pixels); empty when none shows.
+  bool BoxShown() const { return boxsaved_ != nullptr; }
+  const qb::winrect& BoxRect() const { return boxrect_; }
 
  private:
   void Pin(const MeasureRows& rows);
@@ -138,12 +156,18 @@ class CMeasureTool : public CFreePointPick<CDragTool> {
                                                                int* kind);
   std::vector<std::pair<std::string, std::string>> RowsOf(const MeasureRows& rows) const;
   float Unit() const;
+  // The hover rows in a box beside the cursor, painted over the picture
+  // with what was under it kept; erasing puts that back.
+  void ShowBox(CCoord device);
+  void EraseBox();
   int state_ = 0;
   CCoord first_, second_;
   int mode_ = 0;
   bool finished_ = false;
   int hoverclass_ = -1;
   std::vector<std::pair<std::string, std::string>> hover_;
+  std::unique_ptr<qb::DeviceContext> boxsaved_;
+  qb::winrect boxrect_{};
   CMeasureControls controls_;
   // The subtype names of the two option sources; the first is dropped
   // when it cannot be read.

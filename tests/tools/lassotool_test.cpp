@@ -3,7 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include "core/geom/geomtypes.h"
 #include "defaults/catalogue/designsets.h"
+#include "iface/draftaids.h"
 #include "tests/tools/toolsfixture.h"
 #include "tools/lassotool.h"
 
@@ -109,6 +111,85 @@ TEST_F(LassoTool, RectangleLassoStretchesByTypedAngleAndLength) {
   EXPECT_NEAR(view_->EvaluateReal("YORD(START((:,1)))", &failed), 0.0f, 0.01f);
   EXPECT_EQ(failed, 0);
   EXPECT_EQ(tool->State(), 0);
+}
+
+TEST_F(LassoTool, GuidesFollowTheStepAndTheTypedDirection) {
+  box();
+  CStretchByLassoTool* tool = start();
+  ASSERT_NE(tool, nullptr);
+  moveat(95.0f, 60.0f);
+  // Drawing the lasso: both guides, the hovered item's marks kept away.
+  EXPECT_EQ(tool->GetAlignMode(), 1536);
+  EXPECT_EQ(tool->GetMarkerFlags() & 1u, 1u);
+  EXPECT_FALSE(tool->IsSnapOn());
+  drag(95.0f, 60.0f, 105.0f, -10.0f);
+  ASSERT_EQ(tool->State(), 3);
+  moveat(100.0f, 5.0f);
+  EXPECT_EQ(tool->GetAlignMode(), 0) << "nothing typed yet";
+  clickat(100.0f, 0.0f);
+  ASSERT_EQ(tool->State(), 5);
+  // Typed upright: the length runs along x's guide, an x offset along y's.
+  tool->TypeValue(&tool->Angle(), "0");
+  ASSERT_TRUE(tool->Angle().HasExpression());
+  struct Case {
+    CPrompt* prompt;
+    int mode;
+  } cases[] = {{&tool->Length(), 512}, {&tool->X(), 1024}, {&tool->Y(), 512}};
+  for (const Case& c : cases) {
+    tool->SetCurrentPrompt(c.prompt);
+    moveat(100.0f, 20.0f);
+    EXPECT_EQ(tool->GetAlignMode(), c.mode) << c.prompt->GetLabelId();
+  }
+  tool->SetCurrentPrompt(&tool->Length());
+  EXPECT_TRUE(tool->IsSnapOn()) << "a length along a typed upright direction snaps";
+}
+
+TEST_F(LassoTool, AnOffsetPickedOnAGuideTakesTheGuidesOrdinate) {
+  box();
+  CStretchByLassoTool* tool = start();
+  ASSERT_NE(tool, nullptr);
+  drag(95.0f, 60.0f, 105.0f, -10.0f);
+  ASSERT_EQ(tool->State(), 3);
+  clickat(100.0f, 0.0f);
+  ASSERT_EQ(tool->State(), 5);
+  tool->TypeValue(&tool->Angle(), "0");
+  tool->SetCurrentPrompt(&tool->Y());
+  // A level alignment line of the core through the start of the left side.
+  zgeomline level{};
+  level.startx = -50.0f;
+  level.starty = 50.0f;
+  level.endx = 200.0f;
+  level.endy = 50.0f;
+  ASSERT_TRUE(iAddDraftAssistGeom_impl(view_->GetZView(), &level, {0.0f, 50.0f}, "START((:,4))", 3));
+  clickat(100.0f, 33.0f);
+  ASSERT_EQ(tool->LastCommands().size(), 1u) << (ran_.empty() ? "" : ran_.back());
+  const std::string& cmd = tool->LastCommands()[0];
+  EXPECT_NE(cmd.find(" BYY "), std::string::npos) << cmd;
+  EXPECT_NE(cmd.find("yord(START((:,4)))"), std::string::npos) << cmd;
+  // The right side moved up to the guide's height, not to the click's.
+  int failed = 0;
+  EXPECT_NEAR(view_->EvaluateReal("YORD(START((:,2)))", &failed), 50.0f, 0.01f) << cmd;
+}
+
+TEST_F(LassoTool, AlongATypedDirectionTheCurrentOffsetPlacesTheDestination) {
+  box();
+  CStretchByLassoTool* tool = start();
+  ASSERT_NE(tool, nullptr);
+  drag(95.0f, 60.0f, 105.0f, -10.0f);
+  clickat(100.0f, 0.0f);
+  ASSERT_EQ(tool->State(), 5);
+  // Upright through the corner: an x offset has nowhere to go along it, a y
+  // offset runs along it.
+  tool->TypeValue(&tool->Angle(), "0");
+  tool->SetCurrentPrompt(&tool->X());
+  moveat(130.0f, 27.0f);
+  EXPECT_NEAR(tool->Y().Value(), 0.0f, 0.01f);
+  EXPECT_NEAR(tool->Length().Value(), 0.0f, 0.01f);
+  tool->SetCurrentPrompt(&tool->Y());
+  moveat(130.0f, 27.0f);
+  EXPECT_NEAR(tool->X().Value(), 0.0f, 0.01f);
+  EXPECT_NEAR(tool->Y().Value(), 27.0f, 1.0f);
+  EXPECT_NEAR(tool->Length().Value(), tool->Y().Value(), 0.01f);
 }
 
 TEST_F(LassoTool, SnappedDestinationMovesByTheOffsets) {

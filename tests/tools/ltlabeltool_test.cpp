@@ -1,5 +1,6 @@
 // The line-type label tool: proposals, sizes and the LTLABEL text, and a
 // label attached to a rule in a design view.
+#include "core/model/item.h"
 #include "core/model/propdefaults.h"
 #include "tests/tools/toolsfixture.h"
 #include "tools/ltlabelpages.h"
@@ -73,6 +74,33 @@ TEST_F(LabelTool, RuleThenPositionWithTheProposedText) {
   EXPECT_FLOAT_EQ(tool->GetLabelDef().size, 800.0f * 25.4f / 100.0f);
   ASSERT_FALSE(boxes_.empty());
   EXPECT_EQ(boxes_.back(), "尺寸是应该在1和800点之间");
+}
+
+TEST_F(LabelTool, PreviewsTheLabelFromTheRulePointAndFollowsTheGuidesOnlyForTheRule) {
+  lines({"FROM 0,0 TO 100,0"});
+  ASSERT_TRUE(RunFrameCommand(25862));
+  auto* tool = dynamic_cast<CLinetypeLabelTool*>(current());
+  ASSERT_NE(tool, nullptr);
+  EXPECT_EQ(tool->GetMarkerFlags() & 1u, 1u);
+  moveat(50.0f, 0.0f);
+  EXPECT_EQ(tool->GetAlignMode(), 1536);
+  ASSERT_FALSE(tool->LabelText().empty());
+  clickat(50.0f, 0.0f);
+  ASSERT_EQ(tool->State(), 1);
+  moveat(60.0f, 20.0f);
+  EXPECT_EQ(tool->GetAlignMode(), 0);
+  const zitem* first = tool->PreviewItems();
+  ASSERT_NE(first, nullptr);
+  // The arrow, the leader and the text: more than a single item.
+  int count = 0;
+  for (const zitem* i = first; i != nullptr; i = i->next) ++count;
+  EXPECT_GT(count, 1);
+  // Erased and drawn again at the same cursor: the same items.
+  tool->EraseRubberBand();
+  tool->RepeatLastMove();
+  EXPECT_EQ(tool->PreviewItems(), first);
+  tool->Restart();
+  EXPECT_EQ(tool->PreviewItems(), nullptr);
 }
 
 uintptr_t notice(uint32_t id, uint32_t code) { return (static_cast<uintptr_t>(code) << 16) | id; }

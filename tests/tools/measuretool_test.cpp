@@ -1,7 +1,7 @@
 // The measure tool: values of lines, arcs, vectors and bridges, and the
 // tool hovering, pinning and switching modes in a design view.
+#include <QImage>
 #include <cmath>
-
 #include <memory>
 
 #include "core/mfg/bridgedata.h"
@@ -94,6 +94,36 @@ TEST(MeasureValues, TheSubtypeIsNamedByTheSecondTableFirst) {
   EXPECT_EQ(SubtypeText(7, &two, &one), "7");
 }
 
+TEST(MeasureBox, BesideTheCursorOrOnTheOtherSide) {
+  const qb::winrect client{0, 0, 800, 600};
+  struct Case {
+    int x, y;
+    qb::winrect box;
+  } cases[] = {
+      {100, 100, {110, 110, 230, 170}},   // right of and below
+      {750, 100, {620, 110, 740, 170}},   // too far right: to the left
+      {100, 580, {110, 510, 230, 570}},   // too low: above
+      {750, 580, {620, 510, 740, 570}},   // the corner: both
+  };
+  for (const Case& c : cases) {
+    const qb::winrect r = MeasureBoxPlace(c.x, c.y, 120, 60, client);
+    EXPECT_EQ(r.left, c.box.left) << c.x << "," << c.y;
+    EXPECT_EQ(r.right, c.box.right) << c.x << "," << c.y;
+    EXPECT_EQ(r.top, c.box.top) << c.x << "," << c.y;
+    EXPECT_EQ(r.bottom, c.box.bottom) << c.x << "," << c.y;
+  }
+  // The band through the box leaves the part inside out.
+  const qb::winrect box{100, 100, 200, 150};
+  auto pieces = BandAroundBox(CCoord(0, 125), CCoord(300, 125), box);
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_FLOAT_EQ(pieces[0].second.x, 100.0f);
+  EXPECT_FLOAT_EQ(pieces[1].first.x, 300.0f);
+  EXPECT_FLOAT_EQ(pieces[1].second.x, 200.0f);
+  // Past it, or with no box, the whole band.
+  EXPECT_EQ(BandAroundBox(CCoord(0, 0), CCoord(300, 50), box).size(), 1u);
+  EXPECT_EQ(BandAroundBox(CCoord(0, 125), CCoord(300, 125), qb::winrect{}).size(), 1u);
+}
+
 class MeasureTool : public TrimToolsBase {};
 
 TEST_F(MeasureTool, HoverPinAndModes) {
@@ -129,6 +159,39 @@ TEST_F(MeasureTool, HoverPinAndModes) {
   CloseAllPinned(k);
   EXPECT_TRUE(PinnedWindows(k, false).empty());
   EXPECT_TRUE(runs("loggeom").empty());
+}
+
+TEST_F(MeasureTool, TheHoverBoxCoversThePictureAndGivesItBack) {
+  lines({"FROM 0,0 TO 40,0", "FROM 0,20 TO 40,20"});
+  ASSERT_TRUE(RunFrameCommand(25603));
+  auto* tool = dynamic_cast<CMeasureTool*>(current());
+  ASSERT_NE(tool, nullptr);
+  moveat(30.0f, 10.0f);
+  ASSERT_FALSE(tool->BoxShown());
+  const QImage before = view_->picture().copy();
+  moveat(20.0f, 0.0f);
+  ASSERT_EQ(tool->HoverClass(), 0);
+  ASSERT_TRUE(tool->BoxShown());
+  const qb::winrect r = tool->BoxRect();
+  const CCoord cursor = view_->WorldToDevice(CCoord(20.0f, 0.0f));
+  EXPECT_GE(r.left, static_cast<int>(cursor.x) + 10 - 1);
+  // Its face where no text is: the row margin inside the edge.
+  EXPECT_EQ(view_->picture().pixel(r.left + 3, r.top + 3) & 0xFFFFFF, 0xF0F0F0u);
+  // Away from the lines, the picture under it is as it was.
+  moveat(30.0f, 10.0f);
+  EXPECT_FALSE(tool->BoxShown());
+  const QImage after = view_->picture();
+  for (int y = r.top; y < r.bottom; y += 3)
+    for (int x = r.left; x < r.right; x += 3) ASSERT_EQ(after.pixel(x, y), before.pixel(x, y)) << x << "," << y;
+  // Ctrl over a line away from its points: a line's reference names no
+  // point, so the line itself is measured.
+  const CCoord d = view_->WorldToDevice(CCoord(13.0f, 20.0f));
+  move(static_cast<int>(d.x), static_cast<int>(d.y), qb::kModControl);
+  EXPECT_EQ(tool->HoverClass(), 0);
+  EXPECT_TRUE(tool->BoxShown());
+  tool->Suspend(true);
+  EXPECT_FALSE(tool->BoxShown()) << "a tool run over this one finds no box";
+  tool->Suspend(false);
 }
 
 TEST_F(MeasureTool, AHundredPinnedWindowsAtMostAndAClosedOnesPlaceIsTakenAgain) {
