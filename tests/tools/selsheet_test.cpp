@@ -22,6 +22,8 @@
 #include "core/model/doc.h"
 #include "core/model/sectiontree.h"
 #include "core/model/item.h"
+#include "core/geom/primitives.h"
+#include "core/lang/message.h"
 #include "app/viewselection.h"
 #include "iface/mfgtooling.h"
 #include "app/appservices.h"
@@ -109,6 +111,47 @@ TEST_F(SelectionSheet, PagesFollowTheSelection) {
   // Cancel hides the sheet.
   sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
   EXPECT_FALSE(sheet->isvisible());
+}
+
+// The rule path's cutting paths have no page: alone they leave the
+// message, beside other items the sheet says it cannot show the mixture.
+TEST_F(SelectionSheet, RulePathItemsShowNoPageAndMixturesSaySo) {
+  zdoc_tag* doc = view_->GetZDoc();
+  zitemtree* layer = newnamedtreenode("RULEPATH");
+  addsectionnode(layer, "RULEPATH", 50, doc->rootsection);
+  zlineitem* cut = newlinexy(0.0f, 80.0f, 50.0f, 80.0f);
+  cut->itemnum = 100;
+  additemnode(doc, cut, layer, nullptr);
+  clearmsg();
+  ASSERT_TRUE(RunFrameCommand(26065));
+  CGuiPropSheet* sheet = FindSelectionSheet();
+  ASSERT_NE(sheet, nullptr);
+  select("(:,1)");
+  sheet->Refill(view_);
+  ASSERT_EQ(sheet->ActivePage(), sheet->GeometryPage());
+
+  select("(:RULEPATH,1) (:,1)");
+  sheet->Refill(view_);
+  ASSERT_EQ(sheet->Pages().size(), 1u);
+  EXPECT_EQ(sheet->Pages()[0], sheet->MessagePage());
+  EXPECT_EQ(sheet->ActivePage(), sheet->MessagePage());
+  EXPECT_EQ(sheet->MessagePage()->TextId(), 24457u);
+  EXPECT_EQ(sheet->MessagePage()->getdlgitemtext(5826), "不能对圆板刀和其他项目的混合选择显示属性.");
+
+  // Alone: no page comes, and the message page keeps what it showed.
+  select("(:RULEPATH,1)");
+  sheet->Refill(view_);
+  ASSERT_EQ(sheet->Pages().size(), 1u);
+  EXPECT_EQ(sheet->MessagePage()->TextId(), 24457u);
+  select("(:,1)");
+  sheet->Refill(view_);
+  ASSERT_EQ(sheet->Pages().size(), 1u);
+  EXPECT_EQ(sheet->Pages()[0], sheet->GeometryPage());
+  select("(:RULEPATH,1)");
+  sheet->Refill(view_);
+  ASSERT_EQ(sheet->Pages().size(), 1u);
+  EXPECT_EQ(sheet->MessagePage()->TextId(), 24456u);
+  sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
 }
 
 // The properties item of the menu of an item under the cursor opens the

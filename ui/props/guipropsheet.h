@@ -105,6 +105,8 @@ class CGuiPropSheet : public qb::desk::Window {
   void ShowSpecialRuleAttributesPage(CSpecialRuleTableItem* item);
   void RemoveSpecialRuleAttributesPage();
   void RemoveRuleManufacturingPage();
+  // The geometry page with the special-rule pages that go with it.
+  void RemoveGeometryPages();
   CRuleManufacturingPage* RuleManufacturingPage() const { return rulemfg_.get(); }
   CSpecialRuleAttributesPage* SpecialRuleAttributesPage() const { return ruleattrs_.get(); }
   CGuiPropPage* DetailPage() const { return detail_.get(); }
@@ -141,6 +143,8 @@ class CGuiPropSheet : public qb::desk::Window {
 
  private:
   void RemoveItemPages();
+  // Whether a page of the selected items (not the message page) is held.
+  bool HasItemPage() const;
   void PlaceButtons();
   void LayoutTabs();
   std::vector<std::unique_ptr<qb::desk::Button>> tabs_;
