@@ -28,6 +28,7 @@
 #include "platform/base/winmsg.h"
 #include "tools/toolbarbits.h"
 #include "ui/common/util/planegeom.h"
+#include "ui/props/currentlayer.h"
 
 namespace {
 
@@ -285,6 +286,11 @@ void CRectFLTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   const CCoord world = Window()->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
   ToolPick pick;
   if (!PickItem(v, Window(), world, pickmode_, &pick) || pick.type != ITEM_LINE || pick.itemtext.empty()) return;
+  // The picked line's type must suit the current layer, unless the user
+  // goes on anyway or chooses another layer.
+  if (pick.copy != nullptr &&
+      !CheckCurrentLayerForLineType(v->GetView(), static_cast<const zitemhdr*>(pick.copy)->typecode, 0))
+    return;
   linetext_ = pick.itemtext;
   segment_ = pick.line;
   linestart_ = CCoord(pick.line.startx, pick.line.starty);

@@ -4,6 +4,11 @@
 
 #include "tests/tools/toolsfixture.h"
 #include "tools/shapetools.h"
+#include "app/kmapp.h"
+#include "core/lang/message.h"
+#include "iface/overlays.h"
+#include "platform/qt/hooks.h"
+#include "ui/common/util/mfglayers.h"
 
 namespace {
 
@@ -199,6 +204,37 @@ TEST_F(ShapeTools, RectangleFromALineByOffsetAndItsDoubleLineStep) {
   EXPECT_EQ(runs("loggeom 'oknife sec :'").size(), 1u);
   EXPECT_EQ(runs("loggeom 'old ^'").size(), 1u);
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+// A picked line whose type the current layer does not take asks about the
+// layer first; declined, the tool waits for another line.
+TEST_F(ShapeTools, RectangleFromALineAsksAboutALayerThatRefusesTheLinesType) {
+  lines({"FROM 0,0 TO 100,0"});
+  zdoc_tag* doc = view_->GetZDoc();
+  const int varnish = icreateoverlay(doc, view_->GetZView(), "Varnish", 10, 0);
+  clearmsg();
+  ASSERT_GT(varnish, 0);
+  SetCurrentLayerVar(doc, varnish);
+  std::vector<uint32_t> dialogs;
+  qb::desk::setmodalhook([&dialogs](qb::desk::Dialog& d) {
+    dialogs.push_back(d.templateid());
+    d.oncancel();
+    return qb::kAnswerCancel;
+  });
+  ASSERT_TRUE(RunFrameCommand(25537));
+  auto* rect = dynamic_cast<CRectFLTool*>(current());
+  ASSERT_NE(rect, nullptr);
+  dialogs.clear();
+  clickat(50.0f, 0.0f);
+  qb::desk::setmodalhook(nullptr);
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0], 12240u);
+  EXPECT_EQ(rect->Step(), 0);
+  // Without the warnings the line is taken at once.
+  GetKMApp()->SetLayerWarningOn(false);
+  clickat(50.0f, 0.0f);
+  GetKMApp()->SetLayerWarningOn(true);
+  EXPECT_EQ(rect->Step(), 1);
 }
 
 TEST_F(ShapeTools, EllipseWidthPickedOnAPointIsDoubled) {
