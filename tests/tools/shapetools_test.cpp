@@ -237,6 +237,58 @@ TEST_F(ShapeTools, RectangleFromALineAsksAboutALayerThatRefusesTheLinesType) {
   EXPECT_EQ(rect->Step(), 1);
 }
 
+// The strip of the rectangle from a line: two options and the crease
+// type, each change kept in the application's settings; the typed variant
+// keeps the strip out of sight.
+TEST_F(ShapeTools, RectangleFromALineStripKeepsItsOptionsInTheSettings) {
+  RectSettings() = RectLineSettings{};
+  ASSERT_TRUE(RunFrameCommand(25537));
+  auto* rect = dynamic_cast<CRectFLTool*>(current());
+  ASSERT_NE(rect, nullptr);
+  CRectFLToolCtrl& bar = rect->Controls();
+  ASSERT_TRUE(bar.exists());
+  EXPECT_FALSE(bar.isvisible());
+  EXPECT_EQ(bar.PreventDouble().text(), "防止重线");
+  EXPECT_EQ(bar.UseCrease().text(), "使用折痕类型");
+  ASSERT_NE(bar.getdlgitem(CRectFLToolCtrl::kTypeLabelId), nullptr);
+  EXPECT_EQ(bar.getdlgitem(CRectFLToolCtrl::kTypeLabelId)->text(), "类型:");
+  CLineTypeComboBox& types = bar.Types();
+  ASSERT_EQ(types.getcount(), 7);
+  std::vector<int> codes;
+  for (int i = 0; i < types.getcount(); ++i) codes.push_back(types.CodeAt(i));
+  EXPECT_EQ(codes, (std::vector<int>{2, 4, 8, 9, 16, 223, 224}));
+  EXPECT_EQ(types.CodeAt(types.getcursel()), 2);
+  EXPECT_FALSE(types.isenabled()) << "the crease type is not in use";
+  EXPECT_EQ(bar.PreventDouble().getcheck(), qb::kUnchecked);
+
+  auto click = [&bar](qb::desk::Button& box) {
+    box.setcheck(box.getcheck() == qb::kChecked ? qb::kUnchecked : qb::kChecked);
+    bar.sendmessage(qb::kMsgCommand, box.dlgctrlid() | (qb::kNotifyButtonClicked << 16), 0);
+  };
+  click(bar.UseCrease());
+  EXPECT_EQ(RectSettings().usecrease, 1);
+  EXPECT_TRUE(types.isenabled());
+  types.setcursel(3);
+  bar.sendmessage(qb::kMsgCommand, CRectFLToolCtrl::kTypesId | (qb::kNotifyComboSelChange << 16), 0);
+  EXPECT_EQ(RectSettings().creasetype, 9);
+  click(bar.PreventDouble());
+  EXPECT_EQ(RectSettings().preventdouble, 1);
+  click(bar.UseCrease());
+  EXPECT_EQ(RectSettings().usecrease, 0);
+  EXPECT_FALSE(types.isenabled());
+
+  // A new tool starts from the settings.
+  ASSERT_TRUE(RunFrameCommand(25569));
+  ASSERT_TRUE(RunFrameCommand(25537));
+  auto* again = dynamic_cast<CRectFLTool*>(current());
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->Controls().PreventDouble().getcheck(), qb::kChecked);
+  EXPECT_EQ(again->Controls().Types().CodeAt(again->Controls().Types().getcursel()), 9);
+  clickat(10.0f, 10.0f);
+  EXPECT_FALSE(again->Controls().isvisible());
+  RectSettings() = RectLineSettings{};
+}
+
 TEST_F(ShapeTools, EllipseWidthPickedOnAPointIsDoubled) {
   // The centre and the width's point are line ends, where clicks snap.
   lines({"FROM 50,50 TO 50,40", "FROM 80,50 TO 80,60", "FROM 0,0 TO 100,100"});
