@@ -19,6 +19,7 @@
 #include "iface/evaluation.h"
 #include "iface/images.h"
 #include "iface/selectionqueries.h"
+#include "iface/annotations.h"
 #include "iface/selectionrecords.h"
 #include "iface/selections.h"
 #include "iface/undo.h"
@@ -417,7 +418,10 @@ void CGuiPropSheet::Refill(CKMView* view) {
         // The caption is read again each time, in the language now in use.
         labels_->title = res(18369);
         AddPage(labels_.get());
-        static_cast<CLineTypeLabelPage*>(labels_.get())->ShowProperties(nullptr);
+        auto shared = std::make_unique<zselltlabelprops>();
+        igetltlabelselprops(view->GetZDoc(), view->GetZView(), selection->Record()->refs, shared.get());
+        clearmsg();
+        static_cast<CLineTypeLabelPage*>(labels_.get())->ShowProperties(shared.get());
       }
       if (record.printareacount > 0) {
         if (printarea_ == nullptr) printarea_ = std::make_unique<CPrintAreaPropPage>(this);
