@@ -17,6 +17,8 @@
 
 #include "buildpaths.h"
 #include "app/cadview.h"
+#include "app/stagebar.h"
+#include "app/mainframe.h"
 #include "platform/qt/hooks.h"
 #include "platform/qt/menus.h"
 #include "core/model/doc.h"
@@ -401,6 +403,30 @@ TEST_F(SelectionSheet, TheListSelectsATypeByItsExactText) {
     break;
   }
   sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
+}
+
+// Closed with the geometry page on top, the sheet has the stage bar show
+// the type the page gave the selected line.
+TEST_F(SelectionSheet, ClosingFromTheGeometryPageBringsTheStageBarUpToDate) {
+  CMainFrame* frame = view_->GetMainFrame();
+  ASSERT_NE(frame, nullptr);
+  CStageBar* bar = frame->GetStageBar();
+  ASSERT_NE(bar, nullptr) << "the frame has no stage bar";
+  select("(:,1)");
+  ASSERT_TRUE(RunFrameCommand(26065));
+  CGuiPropSheet* sheet = FindSelectionSheet();
+  ASSERT_NE(sheet, nullptr);
+  CGeomPage* page = sheet->GeometryPage();
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(sheet->ActivePage(), page);
+  int plain = -1;
+  for (int code = 2; code < 200 && plain < 0; ++code)
+    if (ihaspointage(code) == 2 && iisrule(code) == 0) plain = code;
+  ASSERT_GT(plain, 0);
+  page->OnTypeChosen(plain);
+  sheet->CloseSheet();
+  EXPECT_FALSE(sheet->isvisible());
+  EXPECT_EQ(bar->CurrentType(), plain);
 }
 
 TEST_F(SelectionSheet, TypeAndPointageChangesRunOnTheSelectionAndCancelTakesThemBack) {

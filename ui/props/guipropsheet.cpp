@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/mainframe.h"
+#include "app/stagebar.h"
 #include "app/cadview.h"
 #include "app/geommgr.h"
 #include "app/kmapp.h"
@@ -507,6 +509,17 @@ void CGuiPropSheet::CloseSheet() {
   showwindow(qb::kShowHide);
   CKMView* view = view_ != nullptr && view_->exists() ? view_ : nullptr;
   if (view == nullptr) return;
+  // Rule types changed on the geometry page reach the stage bar; with the
+  // page on top the view takes the keys again.
+  if (geometry_ != nullptr && HasPage(geometry_.get())) {
+    if (active_ == geometry_.get()) {
+      geometry_->OnSheetHidden();
+      view->setfocus();
+    } else if (CMainFrame* frame = view->GetMainFrame()) {
+      if (CStageBar* bar = frame->GetStageBar()) bar->FillTypes(view);
+    }
+  }
+  if (active_ != nullptr && active_ != geometry_.get()) active_->OnSheetHidden();
   view->SetSelectionFlag(1);
   CViewSelection* selection = view->GetViewSelection();
   if (!selection->IsEmpty()) {

@@ -32,6 +32,8 @@ class CGuiPropPage : public qb::desk::Dialog {
   virtual void OnSetActive();
   // The user picks another tab: false keeps this page on top.
   virtual bool OnKillActive() { return true; }
+  // The sheet hid itself while this page was on top.
+  virtual void OnSheetHidden() {}
   // The tab's text: the page's caption unless a title was given.
   std::string title;
   CGuiPropSheet* Sheet() const { return sheet_; }
