@@ -29,6 +29,7 @@
 #include "core/model/selitems.h"
 #include "core/model/typefilter.h"
 #include "core/model/view.h"
+#include "core/model/work.h"
 #include "core/model/seltext.h"
 #include "core/style/textselprops.h"
 #include "core/graphics/panelselprops.h"
@@ -309,9 +310,14 @@ void igetallproperties(zdoc_tag* doc, zview_tag* view, const zselitemref* entrie
     bool subseen = false;
     // The rule path layer's cutting paths are made from the design, not
     // edited as its items: the sheet tells them by their own count.
+    // A design without the layer is the usual case, not a failure: the
+    // look-up leaves no message behind.
+    char keep[sizeof gwork->messagecode];
+    std::memcpy(keep, gwork->messagecode, sizeof keep);
     zenviron rulepath{};
     const zitemtree* pathlayer =
         igetsecenv_impl(doc, ":RULEPATH", &rulepath) != 0 && rulepath.depth == 0 ? rulepath.node : nullptr;
+    std::memcpy(gwork->messagecode, keep, sizeof keep);
     auto inrulepath = [pathlayer](const zitemtree* node) {
       for (const zitemtree* at = node; pathlayer != nullptr && at != nullptr; at = at->parent)
         if (at == pathlayer) return true;
