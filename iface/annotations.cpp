@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/model/item.h"
+#include "core/model/selltlabelprops.h"
 #include "core/model/textitems.h"
 #include "core/model/work.h"
 #include "core/style/dimpreviews.h"
@@ -40,6 +41,13 @@ int ifindnearestlabel(const zitem* line, float tolerance, const zselitemref* lab
 
 void igetlabeltext(const zselitemref* label, char* reftext, char* text, int* length, int capacity) {
   frforward([&] { igetlabeltext_impl(label, reftext, text, length, capacity); });
+}
+
+bool igetltlabelselprops(zdoc_tag* doc, zview_tag* view, const zselitemref* refs, zselltlabelprops* out) {
+  if (out == nullptr) return false;
+  *out = zselltlabelprops{};
+  if (doc == nullptr) return false;
+  return frbracket(doc, view, [&] { return igetltlabelselprops_impl(doc, refs, out); });
 }
 
 void igetLinetypeLabelDrag(zdoc_tag* doc, zview_tag* view, zcoord_tag to, zcoord_tag cursor,

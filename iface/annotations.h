@@ -13,6 +13,7 @@ struct zitem;
 struct zitemtree;
 struct zboxnode;
 struct zselitemref;
+struct zselltlabelprops;
 
 zsize_tag igetdimlines(zsize_tag* extent, zdoc_tag* doc, zview_tag* view, zcoord_tag p1, zcoord_tag p2,
                        zcoord_tag q1, zcoord_tag q2, float anchorx, float anchory, int kind, int variant, bool flag,
@@ -23,6 +24,9 @@ bool iupddimvalue(zdoc_tag* doc, zview_tag* view, zitemtree* node, zboxnode** di
 int ifindLTLabels(zdoc_tag* doc, zselitemref** out);
 int ifindnearestlabel(const zitem* line, float tolerance, const zselitemref* labels, zselitemref** out);
 void igetlabeltext(const zselitemref* label, char* reftext, char* text, int* length, int capacity);
+// What the line-type labels among the selection's references share; false
+// (the record cleared) when they name none.
+bool igetltlabelselprops(zdoc_tag* doc, zview_tag* view, const zselitemref* refs, zselltlabelprops* out);
 void igetLinetypeLabelDrag(zdoc_tag* doc, zview_tag* view, zcoord_tag to, zcoord_tag cursor,
                            const zlabeldefaults* defaults, const char* text, bool full, zitem** out);
 int igetupdlabeldrag(zdoc_tag* doc, zview_tag* view, const zselitemref* refs, zcoord_tag pick, zcoord_tag cursor,

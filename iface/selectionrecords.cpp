@@ -24,10 +24,12 @@
 #include "core/model/selectionlists.h"
 #include "core/model/plothints.h"
 #include "core/model/search.h"
+#include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selitems.h"
 #include "core/model/typefilter.h"
 #include "core/model/view.h"
+#include "core/model/work.h"
 #include "core/model/seltext.h"
 #include "core/style/textselprops.h"
 #include "core/graphics/panelselprops.h"
@@ -306,7 +308,30 @@ void igetallproperties(zdoc_tag* doc, zview_tag* view, const zselitemref* entrie
     bool typeseen = false;
     bool poiseen = false;
     bool subseen = false;
+    // The rule path layer's cutting paths are made from the design, not
+    // edited as its items: the sheet tells them by their own count.
+    // A design without the layer is the usual case, not a failure: the
+    // look-up leaves no message behind.
+    char keep[sizeof gwork->messagecode];
+    std::memcpy(keep, gwork->messagecode, sizeof keep);
+    zenviron rulepath{};
+    const zitemtree* pathlayer =
+        igetsecenv_impl(doc, ":RULEPATH", &rulepath) != 0 && rulepath.depth == 0 ? rulepath.node : nullptr;
+    std::memcpy(gwork->messagecode, keep, sizeof keep);
+    auto inrulepath = [pathlayer](const zitemtree* node) {
+      for (const zitemtree* at = node; pathlayer != nullptr && at != nullptr; at = at->parent)
+        if (at == pathlayer) return true;
+      return false;
+    };
     foreachrefnode(entries, [&](const zselitemref& entry, zitemtree* section, int number, zitemtree* node) {
+      if (node != nullptr && entry.env.depth == 0 && inrulepath(node)) {
+        if (node->kind == TREE_LEAF && node->item != nullptr) {
+          ++out->rulepathitems;
+        } else {
+          ++out->rulepathsections;
+          return;
+        }
+      }
       if (readseldetail(entry, number, node, out)) return;
       zselhatchprops one;
       if (readselhatch(doc, node, &one)) {

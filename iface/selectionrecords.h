@@ -76,6 +76,9 @@ struct zitemproperties {
   zseltextprops text;            // their values; flags where they agree
   int32_t subtype;               // subtype of every line; -1 when they
                                  // differ, 0 when there is none
+  int32_t rulepathitems;         // of count, items lying in the rule path
+                                 // layer ":RULEPATH"
+  int32_t rulepathsections;      // its paths (sections) named
 };
 
 // One selected hatch: its values (every flag set) and the reference text

@@ -19,6 +19,7 @@
 #include "ui/common/util/formatting.h"
 #include "ui/param/guieditexp.h"
 #include "ui/param/keypad.h"
+#include "ui/param/modalkeypad.h"
 
 namespace {
 
@@ -65,6 +66,10 @@ void fit(CDropDownButton* button, CDropDownListBox* list) {
 CParagraphTextDlg::CParagraphTextDlg(CParagraphTextTool* tool) : qb::desk::Dialog(389), tool_(tool) {}
 
 CParagraphTextDlg::~CParagraphTextDlg() {
+  // The keypad must not keep the rotation box, nor the tool behind it.
+  if (MAppPads* pads = ExistingAppPads())
+    if (CKeypad* keypad = pads->GetKeypad(); keypad != nullptr && keypad->GetTargetEdit() == &rotation_)
+      keypad->SetTargets(nullptr, nullptr, nullptr, 0);
   if (exists()) destroywindow();
 }
 
@@ -106,19 +111,34 @@ bool CParagraphTextDlg::oninitdialog() {
     for (int code = 0; code <= 8; ++code) list->AddItem(std::string(), code, 255);
     fit(&position_, list);
   }
-  if (qb::desk::ComboBox* presets = combo(this, kRotation))
-    for (const char* t : {"90.0", "-90.0", "180.0", "0.0"}) presets->addstring(t);
-  // The keypad serves the rotation while the dialog is open.
-  if (tool_ != nullptr)
+  // The rotation box evaluates in the tool's view and hands the keypad's
+  // finished text to the tool; the keypad serves it while the dialog is open.
+  if (!rotation_.exists() && rotation_.subclassdlgitem(kRotation, this)) {
+    rotation_.AttachKeypadButton(this, 0, false);
+    rotation_.AttachDropButton(this);
+    rotation_.CreateDropList(this);
+  }
+  if (rotation_.exists()) {
+    if (tool_ != nullptr) rotation_.SetCadView(tool_->GetCadView());
+    rotation_.SetPadMode(tool_);
+    rotation_.SetKeypadMode(0);
+    rotation_.ResetList();
+    for (const char* t : {"90.0", "-90.0", "180.0", "0.0"}) rotation_.AddListString(t);
+    rotation_.SizeDropList();
+  }
+  if (tool_ != nullptr && rotation_.exists())
     if (MAppPads* pads = GetAppPads())
-      if (CKeypad* keypad = pads->GetKeypad()) keypad->SetTargets(tool_->GetCadView(), nullptr, tool_, 2);
+      if (CKeypad* keypad = pads->GetKeypad()) {
+        keypad->SetValueTarget(tool_->GetCadView(), &rotation_, tool_);
+        keypad->KeypadEdit().SetMirror(&rotation_);
+      }
 
   const ztextprops defaults = tool_ != nullptr ? tool_->ReadDefaults() : ztextprops{};
   if (tool_ != nullptr) attributes_ = tool_->Attributes();
   const EffectiveTextAttributes e = EffectiveParagraph(attributes_, defaults);
   char rotation[32];
   std::snprintf(rotation, sizeof rotation, "%.1f", e.orient);
-  setdlgitemtext(kRotation, rotation);
+  if (rotation_.exists()) rotation_.settext(rotation);
   rotationpending_ = 1;
   ApplyRotation(std::string());
   if (fonts_.exists()) {
@@ -206,6 +226,11 @@ void CParagraphTextDlg::selectsizetext() {
 }
 
 intptr_t CParagraphTextDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == WM_VALUEEDIT_CHANGED && static_cast<uint32_t>(wparam) == kRotation) {
+    rotationpending_ = 1;
+    ApplyRotation(std::string());
+    return 0;
+  }
   if (message == kMsgDropDownClosed) {
     const int row = static_cast<int>(lparam);
     if (static_cast<uint32_t>(wparam) == kColour && row >= 0) {
@@ -356,12 +381,15 @@ bool CParagraphTextDlg::ApplyRotation(const std::string& given) {
   if (given.empty()) {
     int failed = 0;
     CCadView* view = tool_ != nullptr ? tool_->GetCadView() : nullptr;
-    const std::string text = getdlgitemtext(kRotation);
+    const std::string text = rotation_.exists() ? rotation_.text() : getdlgitemtext(kRotation);
     value = view != nullptr ? view->EvaluateReal(text, &failed) : static_cast<float>(std::atof(text.c_str()));
     clearmsg();
     if (failed != 0) {
       rotationmarked_ = true;
-      if (qb::desk::Window* w = getdlgitem(kRotation)) w->setfocus();
+      if (rotation_.exists()) {
+        rotation_.setfocus();
+        rotation_.setsel(0, -1);
+      }
       return false;
     }
   } else {
@@ -377,7 +405,7 @@ bool CParagraphTextDlg::ApplyRotation(const std::string& given) {
 }
 
 void CParagraphTextDlg::SetRotationText(const std::string& text) {
-  setdlgitemtext(kRotation, text);
+  if (rotation_.exists()) rotation_.settext(text);
   keypadrotation_ = text;
   int failed = 0;
   CCadView* view = tool_ != nullptr ? tool_->GetCadView() : nullptr;
@@ -387,6 +415,8 @@ void CParagraphTextDlg::SetRotationText(const std::string& text) {
   copytotool();
   rotationpending_ = 0;
   ApplyAndPreview();
+  if (qb::desk::Window* prompt = GetKeypadPromptEdit(); prompt != nullptr && prompt->exists() && prompt->isvisible())
+    prompt->settext(text);
 }
 
 void CParagraphTextDlg::OnFontChange() {
@@ -450,18 +480,6 @@ bool CParagraphTextDlg::oncommand(uintptr_t wparam, intptr_t lparam) {
         return true;
       }
       break;
-    case kRotation:
-      if (code == qb::kNotifyComboSelChange && selected >= 0) {
-        setdlgitemtext(kRotation, box->getlbtext(selected));
-        rotationpending_ = 1;
-        return ApplyRotation(std::string()), true;
-      }
-      if (code == qb::kNotifyComboEditChange || code == qb::kNotifyComboEditUpdate) {
-        rotationpending_ = 1;
-        return true;
-      }
-      if (code == qb::kNotifyComboKillFocus) return ApplyRotation(std::string()), true;
-      break;
     case kEdit:
       if (code == qb::kNotifyEditChange) return OnTextChanged(), true;
       break;
@@ -473,6 +491,13 @@ bool CParagraphTextDlg::oncommand(uintptr_t wparam, intptr_t lparam) {
 void CParagraphTextDlg::onok() {
   // An empty text keeps the dialog and the last preview silently.
   if (!edit_.CheckTextLength(this, 3000)) return;
+  // The rotation box's own check: a text it cannot evaluate is told there.
+  if (rotation_.exists()) {
+    int error = 0;
+    if (rotation_.GetDirty() != 0) rotationpending_ = 1;
+    rotation_.GetValue(&error);
+    if (error != 0) return;
+  }
   if (rotationpending_ != 0 && !ApplyRotation(std::string())) return;
   sizepending_ = 1;
   ApplySize(std::string());

@@ -9,6 +9,7 @@
 #include "ui/common/controls/dropdowns.h"
 #include "tools/enhtextedit.h"
 #include "ui/controls/fontcombo.h"
+#include "ui/controls/valueedit.h"
 
 class CParagraphTextDlg : public qb::desk::Dialog {
  public:
@@ -43,6 +44,7 @@ class CParagraphTextDlg : public qb::desk::Dialog {
   CEnhTextEdit& Edit() { return edit_; }
   CDropDownButton& ColourButton() { return colour_; }
   CDropDownButton& PositionButton() { return position_; }
+  CValueComboBox& RotationBox() { return rotation_; }
 
  private:
   void copytotool();
@@ -56,6 +58,8 @@ class CParagraphTextDlg : public qb::desk::Dialog {
   // The colour palette with the default text colour first, and the nine
   // anchors as pictures.
   CDropDownButton colour_, position_;
+  // An angle edit with the preset angles in its drop list and the keypad.
+  CValueComboBox rotation_;
   ParagraphAttributes attributes_;
   int sizepending_ = 0, rotationpending_ = 0;
   int bold_ = 0, italic_ = 0;

@@ -28,6 +28,8 @@
 #include "platform/base/winmsg.h"
 #include "tools/toolbarbits.h"
 #include "ui/common/util/planegeom.h"
+#include "ui/props/currentlayer.h"
+#include "ui/common/util/ruletypes.h"
 
 namespace {
 
@@ -232,12 +234,143 @@ bool CRectHVTool::ExecuteCommand() {
   return true;
 }
 
+// ---------------------------------------------------------------- the rectangle from a line's strip
+
+CRectFLToolCtrl::~CRectFLToolCtrl() {
+  if (exists()) destroywindow();
+}
+
+int CRectFLToolCtrl::BuildControls(qb::desk::Window* host) {
+  qb::desk::Window* measure = host != nullptr ? host : this;
+  int x = 0;
+  auto place = [&](qb::desk::Window* control, const char* kind, uint32_t style, uint32_t id, const std::string& text,
+                   int top, int width, int bottom) {
+    QWidget* w = qb::desk::makecontrol(kind, style, text, widget());
+    if (w == nullptr || !control->attach(w, this, id)) return false;
+    qb::desk::connectnotifications(control, kind, style);
+    control->movewindow(x, top, width, bottom - top);
+    x += width + 12;
+    return true;
+  };
+  const std::string prevent(qb::res::string(28151)), crease(qb::res::string(28150)), type(qb::res::string(23422));
+  const uint32_t box = qb::kStyleChild | qb::kStyleVisible | qb::kButtonAutoCheckBox;
+  if (!place(&prevent_, "BUTTON", box, kPreventDoubleId, prevent, 3, toolbarbits::textwidth(measure, prevent) + 25, 24))
+    return 0;
+  if (!place(&crease_, "BUTTON", box, kUseCreaseId, crease, 3, toolbarbits::textwidth(measure, crease) + 25, 24))
+    return 0;
+  if (!place(&label_, "STATIC", qb::kStyleChild | qb::kStyleVisible | qb::kStaticCenter, kTypeLabelId, type, 6,
+             toolbarbits::textwidth(measure, type), 24))
+    return 0;
+  const int left = x;
+  if (!place(&types_, "COMBOBOX",
+             qb::kStyleChild | qb::kStyleVisible | qb::kStyleDisabled | qb::kStyleVScroll | qb::kComboDropDownList,
+             kTypesId, "", 3, 138, 100))
+    return 0;
+  types_.enablewindow(false);
+  for (uint32_t id : {kPreventDoubleId, kUseCreaseId, kTypesId}) AddHintId(id);
+  usedwidth_ = left + 138 + 4;
+  SetStripWidth(usedwidth_);
+  return 1;
+}
+
+void CRectFLToolCtrl::FillTypes() {
+  if (!types_.exists()) return;
+  types_.resetcontent();
+  CCadView* view = GetView();
+  for (int type : kCreaseTypes) {
+    std::string name = view != nullptr ? GetRuleTypeName(view->GetZDoc(), view->GetZView(), type) : std::string();
+    clearmsg();
+    if (name.empty()) {
+      char text[64];
+      std::snprintf(text, sizeof text, "%s %d", qb::res::string(21755), type);
+      name = text;
+    }
+    types_.AddEntry(name, type);
+  }
+}
+
+void CRectFLToolCtrl::LoadSettings() {
+  if (!types_.exists()) return;
+  const RectLineSettings& settings = RectSettings();
+  preventdouble_ = settings.preventdouble;
+  usecrease_ = settings.usecrease;
+  if (!types_.SelectRuleCode(settings.creasetype)) types_.setcursel(-1);
+  types_.enablewindow(usecrease_ > 0);
+  prevent_.setcheck(preventdouble_ > 0 ? qb::kChecked : qb::kUnchecked);
+  crease_.setcheck(usecrease_ > 0 ? qb::kChecked : qb::kUnchecked);
+}
+
+void CRectFLToolCtrl::readboxes() {
+  if (prevent_.exists()) preventdouble_ = prevent_.getcheck() == qb::kChecked ? 1 : 0;
+  if (crease_.exists()) usecrease_ = crease_.getcheck() == qb::kChecked ? 1 : 0;
+}
+
+void CRectFLToolCtrl::UpdateSettings() {
+  if (GetView() == nullptr || !types_.exists()) return;
+  RectLineSettings& settings = RectSettings();
+  settings.usecrease = usecrease_;
+  settings.preventdouble = preventdouble_;
+  types_.enablewindow(usecrease_ > 0);
+  const int at = types_.getcursel();
+  if (at >= 0 && types_.CodeAt(at) >= 0) settings.creasetype = types_.CodeAt(at);
+}
+
+void CRectFLToolCtrl::ShowBar(bool show) {
+  const int how = show ? qb::kShowNormal : qb::kShowHide;
+  for (qb::desk::Window* w : {static_cast<qb::desk::Window*>(&prevent_), static_cast<qb::desk::Window*>(&crease_),
+                              static_cast<qb::desk::Window*>(&label_), static_cast<qb::desk::Window*>(&types_)})
+    if (w->exists()) w->showwindow(how);
+  if (exists()) showwindow(how);
+}
+
+bool CRectFLToolCtrl::oncommand(uintptr_t wparam, intptr_t lparam) {
+  const uint32_t id = static_cast<uint32_t>(wparam & 0xFFFF);
+  const uint32_t code = static_cast<uint32_t>(wparam >> 16);
+  if ((id == kPreventDoubleId || id == kUseCreaseId) && code == qb::kNotifyButtonClicked) {
+    readboxes();
+    UpdateSettings();
+    return true;
+  }
+  if (id == kTypesId && code == qb::kNotifyComboSelChange) {
+    UpdateSettings();
+    return true;
+  }
+  return CControlsWindow::oncommand(wparam, lparam);
+}
+
 // ---------------------------------------------------------------- rectangle from a line
 
+CRectFLTool::~CRectFLTool() {
+  if (controls_.exists()) controls_.destroywindow();
+}
+
 bool CRectFLTool::Start(CCadView* view) {
+  controls_.SetView(view);
+  controls_.SetOwner(this);
   if (!CShapeTool::Start(view)) return false;
+  controls_.LoadSettings();
   SetStep(0);
   return true;
+}
+
+bool CRectFLTool::CreatePrompts(qb::desk::Window* bar) {
+  // The strip first, the offset after what it uses.
+  if (bar != nullptr && !controls_.exists()) {
+    if (controls_.CreateInHost(bar) == 0) return false;
+    const qb::winrect strip = controls_.clientrect();
+    controls_.movewindow(0, 0, controls_.StripWidth(), strip.bottom - strip.top);
+  }
+  controls_.FillTypes();
+  qb::winpoint at{controls_.exists() ? controls_.UsedWidth() : 0, 0};
+  if (!offset_.Edit().exists() && !offset_.Create(at, this, bar)) return false;
+  offset_.Show(qb::kShowHide);
+  return true;
+}
+
+void CRectFLTool::ShowPrompts(bool show) {
+  CShapeTool::ShowPrompts(show);
+  CCadView* view = GetCadView();
+  controls_.ShowBar(show && view != nullptr && !view->IsInputBlocked());
 }
 
 void CRectFLTool::Restart() {
@@ -285,6 +418,11 @@ void CRectFLTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   const CCoord world = Window()->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
   ToolPick pick;
   if (!PickItem(v, Window(), world, pickmode_, &pick) || pick.type != ITEM_LINE || pick.itemtext.empty()) return;
+  // The picked line's type must suit the current layer, unless the user
+  // goes on anyway or chooses another layer.
+  if (pick.copy != nullptr &&
+      !CheckCurrentLayerForLineType(v->GetView(), static_cast<const zitemhdr*>(pick.copy)->typecode, 0))
+    return;
   linetext_ = pick.itemtext;
   segment_ = pick.line;
   linestart_ = CCoord(pick.line.startx, pick.line.starty);
@@ -649,6 +787,17 @@ bool CTxRectFLTool::Initialize() {
   if (!CRectFLTool::Initialize()) return false;
   mainwnd_ = FloatingPromptParent(GetCadView());
   return CreateFloatingPrompt(&Offset(), this, mainwnd_, qb::winpoint{100, 100});
+}
+
+bool CTxRectFLTool::CreatePrompts(qb::desk::Window* bar) {
+  if (!CRectFLTool::CreatePrompts(bar)) return false;
+  Controls().ShowBar(false);
+  return true;
+}
+
+void CTxRectFLTool::ShowPrompts(bool show) {
+  CRectFLTool::ShowPrompts(show);
+  Controls().ShowBar(false);
 }
 
 bool CTxRectFLTool::DimensionEnds(CCoord* p1, CCoord* p2) {

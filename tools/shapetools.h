@@ -7,8 +7,11 @@
 #include <string>
 
 #include "app/prompts.h"
+#include "platform/qt/controls.h"
 #include "tools/toolpick.h"
 #include "tools/txprompts.h"
+#include "ui/common/controls/controlstrip.h"
+#include "ui/controls/linetypecombo.h"
 
 // ---- the texts
 // "rect by h v", with " BLEND b" when the blend text is not empty.
@@ -119,10 +122,52 @@ class CTxRectHVTool : public CTxDragPromptTool<CRectHVTool> {
   CPrompt* other(CPrompt* p);
 };
 
+class CRectFLTool;
+
+// The rectangle from a line's strip on the prompt bar: whether double lines
+// are taken away after the rectangle, and whether its lines that lie inside
+// holes take the crease type chosen in the list. Every change goes to the
+// application's settings at once.
+class CRectFLToolCtrl : public CControlsWindow {
+ public:
+  static constexpr uint32_t kPreventDoubleId = 2456, kUseCreaseId = 2457, kTypeLabelId = 6072, kTypesId = 2460;
+  // The crease types the list offers, in its order.
+  static constexpr int kCreaseTypes[] = {2, 4, 8, 9, 16, 223, 224};
+  ~CRectFLToolCtrl() override;
+  void SetOwner(CRectFLTool* tool) { owner_ = tool; }
+  int BuildControls(qb::desk::Window* host) override;
+  // The crease types by name (or "类型 n" where a type has none).
+  void FillTypes();
+  // The options from the application's settings, the crease type chosen,
+  // the list enabled only with the crease type in use.
+  void LoadSettings();
+  // The boxes' values into the application's settings.
+  void UpdateSettings();
+  void ShowBar(bool show);
+  bool oncommand(uintptr_t wparam, intptr_t lparam) override;
+  qb::desk::Button& PreventDouble() { return prevent_; }
+  qb::desk::Button& UseCrease() { return crease_; }
+  CLineTypeComboBox& Types() { return types_; }
+  int UsedWidth() const { return usedwidth_; }
+
+ private:
+  void readboxes();
+  qb::desk::Button prevent_, crease_;
+  qb::desk::Static label_;
+  CLineTypeComboBox types_;
+  int preventdouble_ = 0, usecrease_ = 0;
+  int usedwidth_ = 0;
+  CRectFLTool* owner_ = nullptr;
+};
+
 class CRectFLTool : public CShapeTool {
  public:
   CRectFLTool() : CShapeTool(25537) { AddPrompt(&offset_); }
+  ~CRectFLTool() override;
   bool Start(CCadView* view) override;
+  bool CreatePrompts(qb::desk::Window* bar) override;
+  void ShowPrompts(bool show) override;
+  CRectFLToolCtrl& Controls() { return controls_; }
   void Restart() override;
   void Suspend(bool on) override;
   void ShowStatusPrompt() override;
@@ -149,6 +194,7 @@ class CRectFLTool : public CShapeTool {
   COffsetPrompt offset_;
   CCoord banda_, bandb_;
   bool bandvalid_ = false;
+  CRectFLToolCtrl controls_;
 
  private:
   void SetStep(int step);
@@ -166,6 +212,9 @@ class CTxRectFLTool : public CTxDragPromptTool<CRectFLTool> {
  public:
   CTxRectFLTool() { labelflag_ = 0; }
   bool Initialize() override;
+  bool CreatePrompts(qb::desk::Window* bar) override;
+  // The prompt floats beside the band; the strip stays hidden.
+  void ShowPrompts(bool show) override;
   void PlacePrompts() override;
   void DrawAnnotations(qb::DeviceContext* dc) override;
   // From the middle of the picked line to the middle of the opposite side

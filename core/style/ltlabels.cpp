@@ -1,7 +1,12 @@
 // Line-type labels and the LTLABEL command.
 #include "core/style/ltlabels.h"
+#include <algorithm>
+#include "core/style/textselprops.h"
+#include "core/model/seltextprops.h"
+#include "core/model/selltlabelprops.h"
 
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <vector>
 
@@ -562,6 +567,87 @@ int ifindnearestlabel_impl(const zitem* line, float tolerance, const zselitemref
     ++count;
   }
   return count;
+}
+
+bool igetltlabelselprops_impl(zdoc_tag* doc, const zselitemref* refs, zselltlabelprops* out) {
+  *out = zselltlabelprops{};
+  int count = 0;
+  std::function<void(zitemtree*)> gather;
+  // The labels named, also those inside the sections named, as the
+  // selection's class text finds them.
+  std::function<void(zitemtree*, zitemtree*)> visit = [&](zitemtree* node, zitemtree* section) {
+    if (node == nullptr || node->kind == TREE_LEAF) return;
+    if (node->header != nullptr && node != section) {
+      if (node->header->classcode == kLabelClass) return gather(node);
+      if (node->kind == TREE_INCLUDE) return;
+      section = node;
+    }
+    visit(node->left, section);
+    visit(node->right, section);
+  };
+  gather = [&](zitemtree* node) {
+    ztextitem* text = nullptr;
+    zcoord_tag to{};
+    zlabelparts parts;
+    if (!readlabelparts(node, &text, &to, &parts)) return;
+    zseltextprops t;
+    textselvalues(doc, text, partnode(node, "T"), &t);
+    zitem* slot = text;
+    ideleteitem_impl(&slot);
+    zselltlabelprops one;
+    std::memcpy(one.fontname, t.fontName, sizeof one.fontname);
+    std::memcpy(one.workspace, t.style, sizeof t.style);
+    one.size = t.size;
+    one.rotation = t.rotation;
+    one.kern = t.spacing;
+    one.scale = t.widthScale;
+    std::memcpy(one.text, t.text, std::min(sizeof one.text, sizeof t.text));
+    one.text[sizeof one.text - 1] = '\0';
+    for (int i = 0; i < 4; ++i) one.cmyk[i] = t.cmyk[i];
+    one.usedefaultcolour = t.defaultColour;
+    one.arrowtype = parts.headtype < 0 ? 0 : parts.headtype;
+    one.arrowsize = parts.headclass;
+    one.arrowwidth = parts.swidth;
+    one.withextension = parts.longleader;
+    one.extensionlength = parts.extlen;
+    one.border = parts.border;
+    one.fill = parts.fill ? 1 : 0;
+    float c = 0, m = 0, y = 0, k = 0;
+    if (parts.fill && readcolourentry(doc, false, parts.fillcolour, &c, &m, &y, &k, nullptr)) {
+      one.fillcmyk[0] = static_cast<int32_t>(std::lround(c));
+      one.fillcmyk[1] = static_cast<int32_t>(std::lround(m));
+      one.fillcmyk[2] = static_cast<int32_t>(std::lround(y));
+      one.fillcmyk[3] = static_cast<int32_t>(std::lround(k));
+    }
+    clearmsg();
+    if (count++ == 0) {
+      *out = one;
+      for (uint8_t& flag : out->same) flag = 1;
+      return;
+    }
+    auto keep = [out](int at, bool same) {
+      if (!same) out->same[at] = 0;
+    };
+    auto near = [](float a, float b) { return std::fabs(a - b) <= 0.005f; };
+    keep(0, std::strncmp(one.fontname, out->fontname, sizeof one.fontname) == 0);
+    keep(1, std::strncmp(one.workspace, out->workspace, sizeof one.workspace) == 0);
+    keep(2, near(one.size, out->size));
+    keep(3, near(one.rotation, out->rotation));
+    keep(4, near(one.kern, out->kern));
+    keep(5, near(one.scale, out->scale));
+    keep(6, std::strncmp(one.text, out->text, sizeof one.text) == 0);
+    keep(7, one.usedefaultcolour == out->usedefaultcolour && std::memcmp(one.cmyk, out->cmyk, sizeof one.cmyk) == 0);
+    keep(8, one.arrowtype == out->arrowtype);
+    keep(9, one.arrowsize == out->arrowsize);
+    keep(10, near(one.arrowwidth, out->arrowwidth));
+    keep(11, one.withextension == out->withextension);
+    keep(12, near(one.extensionlength, out->extensionlength));
+    keep(13, one.border == out->border);
+    keep(14, one.fill == out->fill);
+    keep(15, std::memcmp(one.fillcmyk, out->fillcmyk, sizeof one.fillcmyk) == 0);
+  };
+  foreachrefnode(refs, [&](const zselitemref&, zitemtree* section, int, zitemtree* node) { visit(node, section); });
+  return count > 0;
 }
 
 void igetlabeltext_impl(const zselitemref* label, char* reftext, char* text, int* length, int capacity) {

@@ -16,6 +16,8 @@ struct ztextitem;
 constexpr int16_t kLabelClass = 906;
 
 // What a label is built from besides its text.
+struct zselltlabelprops;
+
 struct zlabelparts {
   int colour = 0;          // colour table entry (0 none), class 1000 + colour
   bool fill = false;
@@ -60,6 +62,9 @@ int ifindnearestlabel_impl(const zitem* line, float tolerance, const zselitemref
 // The label's reference text "(path,number)" (at most 299 characters) and
 // its text (at most capacity characters).
 void igetlabeltext_impl(const zselitemref* label, char* reftext, char* text, int* length, int capacity);
+// What the labels among the references share (flags and the first one's
+// values); false when they name no label.
+bool igetltlabelselprops_impl(zdoc_tag* doc, const zselitemref* refs, zselltlabelprops* out);
 // The reference text (at most 1,600 characters and a terminator, with full
 // section paths, entries sorted) of the sections of the class among the
 // selection's items, their contents not searched; its length.

@@ -10,12 +10,14 @@
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/bridging.h"
 #include "core/geom/transform.h"
+#include "core/model/environ.h"
 #include "core/model/itemlist.h"
 #include "core/model/plothints.h"
 #include "core/model/selitems.h"
 #include "core/model/undoexec.h"
 #include "core/style/rulekinds.h"
 #include "iface/rulepaths.h"
+#include "iface/selectionrecords.h"
 #include "tests/core/model/designfixture.h"
 
 namespace {
@@ -120,6 +122,37 @@ TEST_F(IfaceRulePaths, PathsTheirNamesTypesAndAttributes) {
   ASSERT_EQ(n, 2);
   EXPECT_EQ(listed[0], 100);
   EXPECT_EQ(listed[1], 300);
+}
+
+// The selection's properties tell the items and paths of the rule path
+// layer apart from the design's own items.
+TEST_F(IfaceRulePaths, SelectedPropertiesCountTheRulePathApart) {
+  addline(doc.rootsection, 500, 0, 80, 10, 80);
+  zenviron path{};
+  initenviron(&doc, sec(":RULEPATH:RULE:PATH1"), &path);
+  struct row {
+    const char* what;
+    std::vector<zselitemref*> refs;
+    int count, items, sections;
+  };
+  const std::vector<row> rows = {
+      {"two lines of a path", {makeselitemrefrange(&path, 100, 200)}, 2, 2, 0},
+      {"a design line", {makeselitemrefrange(&doc.workenv, 500, 500)}, 1, 0, 0},
+      {"the layer itself and a design line",
+       {makeselitemrefrange(&doc.workenv, 100, 100), makeselitemrefrange(&doc.workenv, 500, 500)}, 1, 0, 1},
+      {"a path line and a design line",
+       {makeselitemrefrange(&path, 100, 100), makeselitemrefrange(&doc.workenv, 500, 500)}, 2, 1, 0},
+  };
+  for (const row& r : rows) {
+    zselitemref* list = nullptr;
+    for (zselitemref* ref : r.refs) appendselitemref(ref, &list);
+    zitemproperties props{};
+    igetallproperties(&doc, &view, list, &props);
+    EXPECT_EQ(props.count, r.count) << r.what;
+    EXPECT_EQ(props.rulepathitems, r.items) << r.what;
+    EXPECT_EQ(props.rulepathsections, r.sections) << r.what;
+    idelselitemlst_impl(&list);
+  }
 }
 
 TEST_F(IfaceRulePaths, BridgePositionsRunAlongThePath) {

@@ -207,6 +207,14 @@ TEST_F(LabelHosts, TheSelectionPageChangesTheSelectedLabels) {
   ASSERT_EQ(sent.size(), 1u) << (ran_.empty() ? "" : ran_.back());
   EXPECT_NE(sent[0].find(" LEVEL 0 TO  SIZE 3.048"), std::string::npos) << sent[0];
   EXPECT_EQ(sheet->changeCount, before + 1);
+
+  // Filled again, the page shows what the label now has: its text, its
+  // size and its rotation.
+  sheet->Refill(view_);
+  CLinetypeLabelPropCtrl& c = page->Control();
+  EXPECT_EQ(c.getdlgitemtext(7220), "12.00");
+  EXPECT_EQ(c.getdlgitemtext(7232), "0.00");
+  EXPECT_FALSE(c.getdlgitemtext(1420).empty()) << "the label's own text";
 }
 
 }  // namespace

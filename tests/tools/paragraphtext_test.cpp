@@ -8,6 +8,7 @@
 #include "tools/paragraphtextdlg.h"
 #include "platform/qt/hooks.h"
 #include "ui/common/controls/accentedit.h"
+#include "ui/param/keypad.h"
 
 namespace {
 
@@ -436,6 +437,55 @@ TEST_F(ParagraphTool, StepsAndTheKeypadsRotation) {
   const std::vector<std::string> texts = this->texts();
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_NE(texts[0].find(" orient 45+45 expand "), std::string::npos) << texts[0];
+}
+
+// The rotation box is an angle value box served by the keypad: its list
+// offers the preset angles, a pick is the rotation, and a text it cannot
+// evaluate keeps the dialog open without a command.
+TEST_F(ParagraphTool, TheRotationBoxIsAKeypadAngleBoxWithPresets) {
+  CParagraphTextTool* tool = start();
+  ASSERT_NE(tool, nullptr);
+  clickat(30.0f, 30.0f);
+  CParagraphTextDlg* d = tool->Dialog();
+  ASSERT_NE(d, nullptr);
+  CValueComboBox& box = d->RotationBox();
+  ASSERT_TRUE(box.exists());
+  EXPECT_EQ(box.text(), "0.0");
+  std::vector<std::string> presets;
+  for (int i = 0; i < 4; ++i) {
+    std::string t;
+    ASSERT_TRUE(box.GetListText(i, t));
+    presets.push_back(t);
+  }
+  EXPECT_EQ(presets, (std::vector<std::string>{"90.0", "-90.0", "180.0", "0.0"}));
+  MAppPads* pads = GetAppPads();
+  ASSERT_NE(pads, nullptr);
+  EXPECT_EQ(pads->GetKeypad()->GetTargetEdit(), &box);
+  EXPECT_EQ(pads->GetKeypad()->KeypadEdit().GetMirror(), &box);
+
+  type(d, "R");
+  box.PickListItem(2);
+  EXPECT_NEAR(tool->Attributes().orient, 180.0f, 1e-4f);
+
+  boxes_.clear();
+  box.settext("1+");
+  box.MarkChanged();
+  ran_.clear();
+  d->onok();
+  EXPECT_TRUE(texts().empty());
+  EXPECT_EQ(tool->Dialog(), d) << "the dialog stays";
+  EXPECT_FALSE(boxes_.empty());
+  EXPECT_NEAR(tool->Attributes().orient, 180.0f, 1e-4f);
+  box.settext("30");
+  box.MarkChanged();
+  d->onok();
+  const std::vector<std::string> ran = texts();
+  ASSERT_EQ(ran.size(), 1u);
+  EXPECT_NE(ran[0].find(" orient 30.000000 "), std::string::npos) << ran[0];
+  // The keypad lets the closed dialog's box go.
+  EXPECT_EQ(tool->Dialog(), nullptr);
+  clickat(40.0f, 30.0f);
+  EXPECT_NE(pads->GetKeypad()->GetTargetEdit(), nullptr);
 }
 
 }  // namespace

@@ -17,11 +17,15 @@
 
 #include "buildpaths.h"
 #include "app/cadview.h"
+#include "app/stagebar.h"
+#include "app/mainframe.h"
 #include "platform/qt/hooks.h"
 #include "platform/qt/menus.h"
 #include "core/model/doc.h"
 #include "core/model/sectiontree.h"
 #include "core/model/item.h"
+#include "core/geom/primitives.h"
+#include "core/lang/message.h"
 #include "app/viewselection.h"
 #include "iface/mfgtooling.h"
 #include "app/appservices.h"
@@ -109,6 +113,47 @@ TEST_F(SelectionSheet, PagesFollowTheSelection) {
   // Cancel hides the sheet.
   sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
   EXPECT_FALSE(sheet->isvisible());
+}
+
+// The rule path's cutting paths have no page: alone they leave the
+// message, beside other items the sheet says it cannot show the mixture.
+TEST_F(SelectionSheet, RulePathItemsShowNoPageAndMixturesSaySo) {
+  zdoc_tag* doc = view_->GetZDoc();
+  zitemtree* layer = newnamedtreenode("RULEPATH");
+  addsectionnode(layer, "RULEPATH", 50, doc->rootsection);
+  zlineitem* cut = newlinexy(0.0f, 80.0f, 50.0f, 80.0f);
+  cut->itemnum = 100;
+  additemnode(doc, cut, layer, nullptr);
+  clearmsg();
+  ASSERT_TRUE(RunFrameCommand(26065));
+  CGuiPropSheet* sheet = FindSelectionSheet();
+  ASSERT_NE(sheet, nullptr);
+  select("(:,1)");
+  sheet->Refill(view_);
+  ASSERT_EQ(sheet->ActivePage(), sheet->GeometryPage());
+
+  select("(:RULEPATH,1) (:,1)");
+  sheet->Refill(view_);
+  ASSERT_EQ(sheet->Pages().size(), 1u);
+  EXPECT_EQ(sheet->Pages()[0], sheet->MessagePage());
+  EXPECT_EQ(sheet->ActivePage(), sheet->MessagePage());
+  EXPECT_EQ(sheet->MessagePage()->TextId(), 24457u);
+  EXPECT_EQ(sheet->MessagePage()->getdlgitemtext(5826), "不能对圆板刀和其他项目的混合选择显示属性.");
+
+  // Alone: no page comes, and the message page keeps what it showed.
+  select("(:RULEPATH,1)");
+  sheet->Refill(view_);
+  ASSERT_EQ(sheet->Pages().size(), 1u);
+  EXPECT_EQ(sheet->MessagePage()->TextId(), 24457u);
+  select("(:,1)");
+  sheet->Refill(view_);
+  ASSERT_EQ(sheet->Pages().size(), 1u);
+  EXPECT_EQ(sheet->Pages()[0], sheet->GeometryPage());
+  select("(:RULEPATH,1)");
+  sheet->Refill(view_);
+  ASSERT_EQ(sheet->Pages().size(), 1u);
+  EXPECT_EQ(sheet->MessagePage()->TextId(), 24456u);
+  sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
 }
 
 // The properties item of the menu of an item under the cursor opens the
@@ -358,6 +403,30 @@ TEST_F(SelectionSheet, TheListSelectsATypeByItsExactText) {
     break;
   }
   sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
+}
+
+// Closed with the geometry page on top, the sheet has the stage bar show
+// the type the page gave the selected line.
+TEST_F(SelectionSheet, ClosingFromTheGeometryPageBringsTheStageBarUpToDate) {
+  CMainFrame* frame = view_->GetMainFrame();
+  ASSERT_NE(frame, nullptr);
+  CStageBar* bar = frame->GetStageBar();
+  ASSERT_NE(bar, nullptr) << "the frame has no stage bar";
+  select("(:,1)");
+  ASSERT_TRUE(RunFrameCommand(26065));
+  CGuiPropSheet* sheet = FindSelectionSheet();
+  ASSERT_NE(sheet, nullptr);
+  CGeomPage* page = sheet->GeometryPage();
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(sheet->ActivePage(), page);
+  int plain = -1;
+  for (int code = 2; code < 200 && plain < 0; ++code)
+    if (ihaspointage(code) == 2 && iisrule(code) == 0) plain = code;
+  ASSERT_GT(plain, 0);
+  page->OnTypeChosen(plain);
+  sheet->CloseSheet();
+  EXPECT_FALSE(sheet->isvisible());
+  EXPECT_EQ(bar->CurrentType(), plain);
 }
 
 TEST_F(SelectionSheet, TypeAndPointageChangesRunOnTheSelectionAndCancelTakesThemBack) {

@@ -4,6 +4,11 @@
 
 #include "tests/tools/toolsfixture.h"
 #include "tools/shapetools.h"
+#include "app/kmapp.h"
+#include "core/lang/message.h"
+#include "iface/overlays.h"
+#include "platform/qt/hooks.h"
+#include "ui/common/util/mfglayers.h"
 
 namespace {
 
@@ -199,6 +204,89 @@ TEST_F(ShapeTools, RectangleFromALineByOffsetAndItsDoubleLineStep) {
   EXPECT_EQ(runs("loggeom 'oknife sec :'").size(), 1u);
   EXPECT_EQ(runs("loggeom 'old ^'").size(), 1u);
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+// A picked line whose type the current layer does not take asks about the
+// layer first; declined, the tool waits for another line.
+TEST_F(ShapeTools, RectangleFromALineAsksAboutALayerThatRefusesTheLinesType) {
+  lines({"FROM 0,0 TO 100,0"});
+  zdoc_tag* doc = view_->GetZDoc();
+  const int varnish = icreateoverlay(doc, view_->GetZView(), "Varnish", 10, 0);
+  clearmsg();
+  ASSERT_GT(varnish, 0);
+  SetCurrentLayerVar(doc, varnish);
+  std::vector<uint32_t> dialogs;
+  qb::desk::setmodalhook([&dialogs](qb::desk::Dialog& d) {
+    dialogs.push_back(d.templateid());
+    d.oncancel();
+    return qb::kAnswerCancel;
+  });
+  ASSERT_TRUE(RunFrameCommand(25537));
+  auto* rect = dynamic_cast<CRectFLTool*>(current());
+  ASSERT_NE(rect, nullptr);
+  dialogs.clear();
+  clickat(50.0f, 0.0f);
+  qb::desk::setmodalhook(nullptr);
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0], 12240u);
+  EXPECT_EQ(rect->Step(), 0);
+  // Without the warnings the line is taken at once.
+  GetKMApp()->SetLayerWarningOn(false);
+  clickat(50.0f, 0.0f);
+  GetKMApp()->SetLayerWarningOn(true);
+  EXPECT_EQ(rect->Step(), 1);
+}
+
+// The strip of the rectangle from a line: two options and the crease
+// type, each change kept in the application's settings; the typed variant
+// keeps the strip out of sight.
+TEST_F(ShapeTools, RectangleFromALineStripKeepsItsOptionsInTheSettings) {
+  RectSettings() = RectLineSettings{};
+  ASSERT_TRUE(RunFrameCommand(25537));
+  auto* rect = dynamic_cast<CRectFLTool*>(current());
+  ASSERT_NE(rect, nullptr);
+  CRectFLToolCtrl& bar = rect->Controls();
+  ASSERT_TRUE(bar.exists());
+  EXPECT_FALSE(bar.isvisible());
+  EXPECT_EQ(bar.PreventDouble().text(), "防止重线");
+  EXPECT_EQ(bar.UseCrease().text(), "使用折痕类型");
+  ASSERT_NE(bar.getdlgitem(CRectFLToolCtrl::kTypeLabelId), nullptr);
+  EXPECT_EQ(bar.getdlgitem(CRectFLToolCtrl::kTypeLabelId)->text(), "类型:");
+  CLineTypeComboBox& types = bar.Types();
+  ASSERT_EQ(types.getcount(), 7);
+  std::vector<int> codes;
+  for (int i = 0; i < types.getcount(); ++i) codes.push_back(types.CodeAt(i));
+  EXPECT_EQ(codes, (std::vector<int>{2, 4, 8, 9, 16, 223, 224}));
+  EXPECT_EQ(types.CodeAt(types.getcursel()), 2);
+  EXPECT_FALSE(types.isenabled()) << "the crease type is not in use";
+  EXPECT_EQ(bar.PreventDouble().getcheck(), qb::kUnchecked);
+
+  auto click = [&bar](qb::desk::Button& box) {
+    box.setcheck(box.getcheck() == qb::kChecked ? qb::kUnchecked : qb::kChecked);
+    bar.sendmessage(qb::kMsgCommand, box.dlgctrlid() | (qb::kNotifyButtonClicked << 16), 0);
+  };
+  click(bar.UseCrease());
+  EXPECT_EQ(RectSettings().usecrease, 1);
+  EXPECT_TRUE(types.isenabled());
+  types.setcursel(3);
+  bar.sendmessage(qb::kMsgCommand, CRectFLToolCtrl::kTypesId | (qb::kNotifyComboSelChange << 16), 0);
+  EXPECT_EQ(RectSettings().creasetype, 9);
+  click(bar.PreventDouble());
+  EXPECT_EQ(RectSettings().preventdouble, 1);
+  click(bar.UseCrease());
+  EXPECT_EQ(RectSettings().usecrease, 0);
+  EXPECT_FALSE(types.isenabled());
+
+  // A new tool starts from the settings.
+  ASSERT_TRUE(RunFrameCommand(25569));
+  ASSERT_TRUE(RunFrameCommand(25537));
+  auto* again = dynamic_cast<CRectFLTool*>(current());
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->Controls().PreventDouble().getcheck(), qb::kChecked);
+  EXPECT_EQ(again->Controls().Types().CodeAt(again->Controls().Types().getcursel()), 9);
+  clickat(10.0f, 10.0f);
+  EXPECT_FALSE(again->Controls().isvisible());
+  RectSettings() = RectLineSettings{};
 }
 
 TEST_F(ShapeTools, EllipseWidthPickedOnAPointIsDoubled) {

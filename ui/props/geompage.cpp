@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/stagebar.h"
+#include "app/mainframe.h"
 #include "app/cadview.h"
 #include "app/desdoc.h"
 #include "app/geommgr.h"
@@ -367,6 +369,17 @@ bool CGeomPage::OnKillActive() {
   if (!ValidateAndApply()) return false;
   if (CKMView* view = OwnerView()) view->SetSelectionFlag(1);
   return true;
+}
+
+void CGeomPage::OnSheetHidden() {
+  CKMView* view = OwnerView();
+  if (view == nullptr) return;
+  view->SetSelectionFlag(1);
+  if (CMainFrame* frame = view->GetMainFrame())
+    if (CStageBar* bar = frame->GetStageBar()) {
+      bar->FillTypes(view);
+      bar->SyncWithView(view);
+    }
 }
 
 bool CGeomPage::ValidateAndApply() {

@@ -35,6 +35,8 @@ class CGeomPage : public CGuiPropPage {
   bool oncommand(uintptr_t wparam, intptr_t lparam) override;
   bool ValidateAndApply() override;
   bool OnKillActive() override;
+  // The stage bar shows the rule types and the selection's type again.
+  void OnSheetHidden() override;
 
   void SetProperties(const zitemproperties* record);
   // A rule type chosen in the list (its code): applied with the pointage

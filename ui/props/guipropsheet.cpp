@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/mainframe.h"
+#include "app/stagebar.h"
 #include "app/cadview.h"
 #include "app/geommgr.h"
 #include "app/kmapp.h"
@@ -19,6 +21,7 @@
 #include "iface/evaluation.h"
 #include "iface/images.h"
 #include "iface/selectionqueries.h"
+#include "iface/annotations.h"
 #include "iface/selectionrecords.h"
 #include "iface/selections.h"
 #include "iface/undo.h"
@@ -237,8 +240,24 @@ void CGuiPropSheet::ShowMessagePage(uint32_t stringid) {
   message_->ShowText(stringid);
 }
 
+bool CGuiPropSheet::HasItemPage() const {
+  const CGuiPropPage* pages[] = {geometry_.get(), text_.get(),  dims_.get(),   arrows_.get(), labels_.get(),
+                                 conlines_.get(), hatch_.get(), image_.get(),  printarea_.get(), dynart_.get(),
+                                 channel_.get(),  detail_.get(), file_.get()};
+  for (const CGuiPropPage* page : pages)
+    if (page != nullptr && HasPage(page)) return true;
+  return false;
+}
+
+void CGuiPropSheet::RemoveGeometryPages() {
+  RemovePage(geometry_.get());
+  RemoveRuleManufacturingPage();
+  RemoveSpecialRuleAttributesPage();
+}
+
 void CGuiPropSheet::RemoveItemPages() {
   RemovePage(geometry_.get());
+  RemoveRuleManufacturingPage();
   RemovePage(text_.get());
   RemovePage(dims_.get());
   RemovePage(arrows_.get());
@@ -309,7 +328,7 @@ void CGuiPropSheet::Refill(CKMView* view) {
   }
   CViewSelection* selection = view->GetViewSelection();
   if (selection->IsEmpty() || selection->Kind() != 1) {
-    const bool items = HasPage(geometry_.get());
+    const bool items = HasItemPage();
     ShowMessagePage(24456);
     if (items) ActivatePage(message_.get());
     RemoveItemPages();
@@ -317,128 +336,131 @@ void CGuiPropSheet::Refill(CKMView* view) {
     zitemproperties record{};
     igetallproperties(view->GetZDoc(), view->GetZView(), selection->Record()->refs, &record);
     clearmsg();
-    const bool lines = record.kindcount[SELF_STRAIGHT] + record.kindcount[SELF_ARC] + record.kindcount[SELF_BEZIER] > 0;
-    if (lines) {
-      if (geometry_ == nullptr) geometry_ = std::make_unique<CGeomPage>(this);
-      AddPage(geometry_.get());
-      geometry_->SetProperties(&record);
-      // Lines of one special rule: its pages too.
-      if (record.ruletype >= 41 && record.ruletype <= 79) {
-        geometry_->ShowSpecialRulePages(record.ruletype, std::string());
-      } else {
-        RemoveRuleManufacturingPage();
-        RemoveSpecialRuleAttributesPage();
-      }
-    } else {
-      RemovePage(geometry_.get());
-      RemoveRuleManufacturingPage();
-      RemoveSpecialRuleAttributesPage();
-    }
-    if (record.hatchcount > 0) {
-      if (hatch_ == nullptr) hatch_ = std::make_unique<CHatchPage>(this);
-      AddPage(hatch_.get());
-      static_cast<CHatchPage*>(hatch_.get())->SetProperties(&record.hatch);
-    } else {
-      RemovePage(hatch_.get());
-    }
-    if (record.kindcount[SELF_IMAGE] > 0) {
-      if (image_ == nullptr) image_ = std::make_unique<CImagePage>(this);
-      AddPage(image_.get());
-      zitem* image = nullptr;
-      char reference[1024] = {};
-      zimageinfo info{};
-      if (ifindimageinselection(view->GetZDoc(), view->GetZView(), selection->Record()->refs, "", &image,
-                                reference) > 0)
-        igetimageproperties(view->GetZDoc(), view->GetZView(), image, &info);
-      clearmsg();
-      static_cast<CImagePage*>(image_.get())->Refresh(&info);
-    } else {
-      RemovePage(image_.get());
-    }
-    if (record.kindcount[SELF_TEXT] > 0) {
-      if (text_ == nullptr) text_ = std::make_unique<CTextPage>(this);
-      AddPage(text_.get());
-      TextPage()->LoadProperties(&record.text);
-    } else {
-      RemovePage(text_.get());
-    }
-    if (record.kindcount[SELF_DIMENSION] > 0) {
-      if (dims_ == nullptr) dims_ = std::make_unique<CGuiDimPage>(this);
-      AddPage(dims_.get());
-      static_cast<CGuiDimPage*>(dims_.get())->LoadProperties(&record.dimension);
-    } else {
-      RemovePage(dims_.get());
-    }
-    if (record.kindcount[SELF_ARROW] > 0) {
-      if (arrows_ == nullptr) arrows_ = std::make_unique<CArrowPage>(this);
-      AddPage(arrows_.get());
-      static_cast<CArrowPage*>(arrows_.get())->SetProperties();
-    } else {
-      RemovePage(arrows_.get());
-    }
-    if (record.kindcount[SELF_CONSTRUCT] > 0) {
-      if (conlines_ == nullptr) conlines_ = std::make_unique<CConlinePage>(this);
-      AddPage(conlines_.get());
-      bool same = false;
-      int type = 0;
-      ReadSelectedConlineType(view, &same, &type);
-      static_cast<CConlinePage*>(conlines_.get())->SetProperties(&same, &type);
-    } else {
-      RemovePage(conlines_.get());
-    }
     // Line-type labels are sections of their own class.
     char labels[kSecClassSelText + 1] = {};
     const int labellength =
         igetSecClassSelText(view->GetZDoc(), view->GetZView(), selection->Record(), 906, labels);
     clearmsg();
-    if (labellength > 0) {
-      if (labels_ == nullptr) labels_ = std::make_unique<CLineTypeLabelPage>(this);
-      // The caption is read again each time, in the language now in use.
-      labels_->title = res(18369);
-      AddPage(labels_.get());
-      static_cast<CLineTypeLabelPage*>(labels_.get())->ShowProperties(nullptr);
+    const bool lines = record.kindcount[SELF_STRAIGHT] + record.kindcount[SELF_ARC] + record.kindcount[SELF_BEZIER] > 0;
+    const bool rulepath = record.rulepathitems + record.rulepathsections > 0;
+    if (rulepath) {
+      // The rule path's cutting paths have no page; beside other items the
+      // sheet says it cannot show such a mixture.
+      const bool others = record.count > record.rulepathitems || record.hatchcount > 0 || labellength > 0 ||
+                          record.printareacount > 0 || record.dynartcount > 0 || record.channelcount > 0 ||
+                          record.detailcount > 0;
+      if (others) {
+        ShowMessagePage(24457);
+        ActivatePage(message_.get());
+      }
+      RemoveItemPages();
     } else {
-      RemovePage(labels_.get());
-    }
-    if (record.printareacount > 0) {
-      if (printarea_ == nullptr) printarea_ = std::make_unique<CPrintAreaPropPage>(this);
-      AddPage(printarea_.get());
-      static_cast<CPrintAreaPropPage*>(printarea_.get())->SetProperties(&record.printarea);
-    } else {
-      RemovePage(printarea_.get());
-    }
-    if (record.dynartcount > 0) {
-      if (dynart_ == nullptr) dynart_ = std::make_unique<CDynamicArtPropPage>(this);
-      AddPage(dynart_.get());
-      static_cast<CDynamicArtPropPage*>(dynart_.get())->SetProperties(&record.dynart);
-    } else {
-      RemovePage(dynart_.get());
-    }
-    if (record.channelcount > 0) {
-      if (channel_ == nullptr) channel_ = std::make_unique<CChannelPropPage>(this);
-      AddPage(channel_.get());
-      static_cast<CChannelPropPage*>(channel_.get())->SetProperties(&record.channel);
-    } else {
-      RemovePage(channel_.get());
-    }
-    if (record.detailcount > 0) {
-      if (detail_ == nullptr) detail_ = std::make_unique<CDetailPage>(this);
-      AddPage(detail_.get());
-      static_cast<CDetailPage*>(detail_.get())->SetProperties(&record.detail);
-    } else {
-      RemovePage(detail_.get());
-    }
-    if (record.filewincount > 0) {
-      const float unitscale = view->GetUnitScale();
-      // Inch documents measure the bill-of-material rows in inches.
-      const bool metric = std::fabs(unitscale - 25.4f) >= 0.005f;
-      if (file_ == nullptr) file_ = std::make_unique<CFilePage>(this, metric);
-      CFilePage* page = static_cast<CFilePage*>(file_.get());
-      page->SetMetric(metric);
-      AddPage(page);
-      page->SetData(FileWindowPropertiesFrom(record.filewin, unitscale), view->GetZDoc());
-    } else {
-      RemovePage(file_.get());
+      // Pages are appended: the order here is the order of new tabs.
+      if (record.hatchcount > 0) {
+        if (hatch_ == nullptr) hatch_ = std::make_unique<CHatchPage>(this);
+        AddPage(hatch_.get());
+        static_cast<CHatchPage*>(hatch_.get())->SetProperties(&record.hatch);
+      }
+      if (lines) {
+        if (geometry_ == nullptr) geometry_ = std::make_unique<CGeomPage>(this);
+        AddPage(geometry_.get());
+        geometry_->SetProperties(&record);
+        // Lines of one special rule: its pages too.
+        if (record.ruletype >= 41 && record.ruletype <= 79) {
+          geometry_->ShowSpecialRulePages(record.ruletype, std::string());
+        } else {
+          RemoveRuleManufacturingPage();
+          RemoveSpecialRuleAttributesPage();
+        }
+      }
+      if (record.kindcount[SELF_DIMENSION] > 0) {
+        if (dims_ == nullptr) dims_ = std::make_unique<CGuiDimPage>(this);
+        AddPage(dims_.get());
+        static_cast<CGuiDimPage*>(dims_.get())->LoadProperties(&record.dimension);
+      }
+      if (record.filewincount > 0) {
+        const float unitscale = view->GetUnitScale();
+        // Inch documents measure the bill-of-material rows in inches.
+        const bool metric = std::fabs(unitscale - 25.4f) >= 0.005f;
+        if (file_ == nullptr) file_ = std::make_unique<CFilePage>(this, metric);
+        CFilePage* page = static_cast<CFilePage*>(file_.get());
+        page->SetMetric(metric);
+        AddPage(page);
+        page->SetData(FileWindowPropertiesFrom(record.filewin, unitscale), view->GetZDoc());
+      }
+      if (record.kindcount[SELF_ARROW] > 0) {
+        if (arrows_ == nullptr) arrows_ = std::make_unique<CArrowPage>(this);
+        AddPage(arrows_.get());
+        static_cast<CArrowPage*>(arrows_.get())->SetProperties();
+      }
+      if (record.kindcount[SELF_IMAGE] > 0) {
+        if (image_ == nullptr) image_ = std::make_unique<CImagePage>(this);
+        AddPage(image_.get());
+        zitem* image = nullptr;
+        char reference[1024] = {};
+        zimageinfo info{};
+        if (ifindimageinselection(view->GetZDoc(), view->GetZView(), selection->Record()->refs, "", &image,
+                                  reference) > 0)
+          igetimageproperties(view->GetZDoc(), view->GetZView(), image, &info);
+        clearmsg();
+        static_cast<CImagePage*>(image_.get())->Refresh(&info);
+      }
+      if (record.detailcount > 0) {
+        if (detail_ == nullptr) detail_ = std::make_unique<CDetailPage>(this);
+        AddPage(detail_.get());
+        static_cast<CDetailPage*>(detail_.get())->SetProperties(&record.detail);
+      }
+      if (record.kindcount[SELF_TEXT] > 0) {
+        if (text_ == nullptr) text_ = std::make_unique<CTextPage>(this);
+        AddPage(text_.get());
+        TextPage()->LoadProperties(&record.text);
+      }
+      if (labellength > 0) {
+        if (labels_ == nullptr) labels_ = std::make_unique<CLineTypeLabelPage>(this);
+        // The caption is read again each time, in the language now in use.
+        labels_->title = res(18369);
+        AddPage(labels_.get());
+        auto shared = std::make_unique<zselltlabelprops>();
+        igetltlabelselprops(view->GetZDoc(), view->GetZView(), selection->Record()->refs, shared.get());
+        clearmsg();
+        static_cast<CLineTypeLabelPage*>(labels_.get())->ShowProperties(shared.get());
+      }
+      if (record.printareacount > 0) {
+        if (printarea_ == nullptr) printarea_ = std::make_unique<CPrintAreaPropPage>(this);
+        AddPage(printarea_.get());
+        static_cast<CPrintAreaPropPage*>(printarea_.get())->SetProperties(&record.printarea);
+      }
+      if (record.dynartcount > 0) {
+        if (dynart_ == nullptr) dynart_ = std::make_unique<CDynamicArtPropPage>(this);
+        AddPage(dynart_.get());
+        static_cast<CDynamicArtPropPage*>(dynart_.get())->SetProperties(&record.dynart);
+      }
+      if (record.channelcount > 0) {
+        if (channel_ == nullptr) channel_ = std::make_unique<CChannelPropPage>(this);
+        AddPage(channel_.get());
+        static_cast<CChannelPropPage*>(channel_.get())->SetProperties(&record.channel);
+      }
+      if (record.kindcount[SELF_CONSTRUCT] > 0) {
+        if (conlines_ == nullptr) conlines_ = std::make_unique<CConlinePage>(this);
+        AddPage(conlines_.get());
+        bool same = false;
+        int type = 0;
+        ReadSelectedConlineType(view, &same, &type);
+        static_cast<CConlinePage*>(conlines_.get())->SetProperties(&same, &type);
+      }
+      if (record.hatchcount == 0) RemovePage(hatch_.get());
+      if (!lines) RemoveGeometryPages();
+      if (record.kindcount[SELF_DIMENSION] == 0) RemovePage(dims_.get());
+      if (record.filewincount == 0) RemovePage(file_.get());
+      if (record.kindcount[SELF_TEXT] == 0) RemovePage(text_.get());
+      if (record.kindcount[SELF_ARROW] == 0) RemovePage(arrows_.get());
+      if (record.kindcount[SELF_IMAGE] == 0) RemovePage(image_.get());
+      if (record.detailcount == 0) RemovePage(detail_.get());
+      if (record.kindcount[SELF_CONSTRUCT] == 0) RemovePage(conlines_.get());
+      if (labellength == 0) RemovePage(labels_.get());
+      if (record.printareacount == 0) RemovePage(printarea_.get());
+      if (record.dynartcount == 0) RemovePage(dynart_.get());
+      if (record.channelcount == 0) RemovePage(channel_.get());
     }
   }
   // The message page only stands alone.
@@ -487,6 +509,17 @@ void CGuiPropSheet::CloseSheet() {
   showwindow(qb::kShowHide);
   CKMView* view = view_ != nullptr && view_->exists() ? view_ : nullptr;
   if (view == nullptr) return;
+  // Rule types changed on the geometry page reach the stage bar; with the
+  // page on top the view takes the keys again.
+  if (geometry_ != nullptr && HasPage(geometry_.get())) {
+    if (active_ == geometry_.get()) {
+      geometry_->OnSheetHidden();
+      view->setfocus();
+    } else if (CMainFrame* frame = view->GetMainFrame()) {
+      if (CStageBar* bar = frame->GetStageBar()) bar->FillTypes(view);
+    }
+  }
+  if (active_ != nullptr && active_ != geometry_.get()) active_->OnSheetHidden();
   view->SetSelectionFlag(1);
   CViewSelection* selection = view->GetViewSelection();
   if (!selection->IsEmpty()) {

@@ -32,6 +32,8 @@ class CGuiPropPage : public qb::desk::Dialog {
   virtual void OnSetActive();
   // The user picks another tab: false keeps this page on top.
   virtual bool OnKillActive() { return true; }
+  // The sheet hid itself while this page was on top.
+  virtual void OnSheetHidden() {}
   // The tab's text: the page's caption unless a title was given.
   std::string title;
   CGuiPropSheet* Sheet() const { return sheet_; }
@@ -105,6 +107,8 @@ class CGuiPropSheet : public qb::desk::Window {
   void ShowSpecialRuleAttributesPage(CSpecialRuleTableItem* item);
   void RemoveSpecialRuleAttributesPage();
   void RemoveRuleManufacturingPage();
+  // The geometry page with the special-rule pages that go with it.
+  void RemoveGeometryPages();
   CRuleManufacturingPage* RuleManufacturingPage() const { return rulemfg_.get(); }
   CSpecialRuleAttributesPage* SpecialRuleAttributesPage() const { return ruleattrs_.get(); }
   CGuiPropPage* DetailPage() const { return detail_.get(); }
@@ -141,6 +145,8 @@ class CGuiPropSheet : public qb::desk::Window {
 
  private:
   void RemoveItemPages();
+  // Whether a page of the selected items (not the message page) is held.
+  bool HasItemPage() const;
   void PlaceButtons();
   void LayoutTabs();
   std::vector<std::unique_ptr<qb::desk::Button>> tabs_;

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/model/itemnumbers.h"
+#include "core/model/selltlabelprops.h"
 #include "core/model/selectionlists.h"
 #include "core/model/selitems.h"
 #include "core/model/seltext.h"
@@ -184,6 +186,34 @@ TEST_F(LtLabels, QueriesOfTheLabelTools) {
   asline(line)->geom = zgeomline{5 * u, -1.0f, 1 * u, -10 * u, 6 * u, -10 * u, 0, 0, 0};
   EXPECT_EQ(ifindnearestlabel_impl(line, 0.01f, labels, &near), 0);
   ideleteitem_impl(&line);
+  idelselitemlst_impl(&labels);
+}
+
+// What selected labels share: one label gives every value, two keep only
+// the flags of what they have alike.
+TEST_F(LtLabels, SelectedLabelsShareTheirCommonValues) {
+  ASSERT_EQ(run("LTLABEL 'CUT' ITEMREF 12 POSITION 0 0 TO 0 -10"), "      ");
+  ASSERT_EQ(run("LTLABEL 'B' ITEMREF 13 POSITION 50 0 TO 50 -10 BORDER 1"), "      ");
+  zselitemref* labels = nullptr;
+  ASSERT_EQ(ifindLTLabels_impl(&doc_, &labels), 2);
+  zselitemref* first = nullptr;
+  icopyselitemlst_impl(&first, labels, 1, 0);
+  auto props = std::make_unique<zselltlabelprops>();
+  ASSERT_TRUE(igetltlabelselprops_impl(&doc_, first, props.get()));
+  EXPECT_TRUE(std::all_of(std::begin(props->same), std::end(props->same), [](uint8_t f) { return f == 1; }));
+  EXPECT_STREQ(props->text, "CUT");
+  EXPECT_GT(props->size, 0.0f);
+  EXPECT_EQ(props->border, 0);
+  ASSERT_TRUE(igetltlabelselprops_impl(&doc_, labels, props.get()));
+  EXPECT_EQ(props->same[6], 0) << "texts differ";
+  EXPECT_EQ(props->same[13], 0) << "one has a border";
+  EXPECT_EQ(props->same[2], 1) << "one size";
+  EXPECT_EQ(props->same[0], 1) << "one font";
+  EXPECT_STREQ(props->text, "CUT") << "the first label's values";
+  zselitemref* none = nullptr;
+  EXPECT_FALSE(igetltlabelselprops_impl(&doc_, none, props.get()));
+  EXPECT_EQ(props->same[0], 0);
+  idelselitemlst_impl(&first);
   idelselitemlst_impl(&labels);
 }
 
