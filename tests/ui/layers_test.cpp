@@ -31,6 +31,7 @@
 #include "iface/printgraphics.h"
 #include "iface/viewsettings.h"
 #include "core/func/docvars.h"
+#include "platform/base/codepage.h"
 #include "platform/base/winmsg.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/hooks.h"
@@ -702,6 +703,35 @@ TEST(LayerProperties, DuplicateNamesKeepItOpenAndMovesStay) {
 }
 
 // ---------------------------------------------------------------- move to layer
+
+TEST(MoveToLayer, TargetsLeaveOutLockedAndNeighbourLayers) {
+  Box b;
+  const int locked = b.add("Locked", 8);
+  const int print = b.add("Print", 8);
+  const int neighbours = b.add(qb::fromutf8("相邻的设计"), 8);
+  const int english = b.add("Adjacent Designs", 8);
+  b.lock(locked, true);
+  auto rows = [&]() {
+    std::vector<int> got;
+    std::string first;
+    b.answer = [&](qb::desk::Dialog& d) -> int {
+      auto& m = static_cast<CMoveToLayerSDDlg&>(d);
+      got = m.RowLayers();
+      first = static_cast<qb::desk::ListBox*>(m.getdlgitem(2914))->gettext(0);
+      d.oncancel();
+      return d.result();
+    };
+    CMoveToLayerSDDlg dialog(&b.view);
+    dialog.domodal(nullptr);
+    EXPECT_EQ(first, "主设计");
+    return got;
+  };
+  EXPECT_EQ(rows(), (std::vector<int>{0, print, neighbours, english}));
+  // Edited from a one-up, the layer of the neighbouring one-ups is no target.
+  b.design->editstation = 3;
+  EXPECT_EQ(rows(), (std::vector<int>{0, print}));
+  b.design->editstation = 0;
+}
 
 TEST(MoveToLayer, TheRebuildQuestion) {
   Box b;
