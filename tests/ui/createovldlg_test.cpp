@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QListWidget>
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "iface/docvars.h"
 #include "iface/documents.h"
 #include "platform/qt/hooks.h"
+#include "platform/qt/messages.h"
 #include "ui/common/util/mfglayers.h"
 #include "ui/props/printitemsdlg.h"
 
@@ -115,6 +118,44 @@ TEST(CreateLayer, RowsOfTheModes) {
   explicitlist.SetClasses(classes, 6);
   explicitlist.domodal(nullptr);
   EXPECT_EQ(rows, (std::vector<int>{24, 5, 11})) << "unknown classes left out";
+}
+
+TEST(CreateLayer, TheListFitsItsRowsAndTheControlsBelowFollow) {
+  BoxView b;
+  struct shown {
+    int rows = 0, rowheight = 0, listheight = 0, gap = 0, dialog = 0;
+    bool namefocused = false;
+  };
+  auto open = [&](int mode) {
+    shown s;
+    qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+      auto* list = qobject_cast<QListWidget*>(d.getdlgitem(1695)->widget());
+      s.rows = list->count();
+      s.rowheight = list->sizeHintForRow(0);
+      const qb::winrect l = d.getdlgitem(1695)->windowrect();
+      const qb::winrect ok = d.getdlgitem(1)->windowrect();
+      s.listheight = l.bottom - l.top;
+      s.gap = ok.top - l.bottom;
+      const qb::winrect w = d.windowrect();
+      s.dialog = w.bottom - w.top;
+      s.namefocused = qb::desk::getfocus() == d.getdlgitem(1696)->handle();
+      d.oncancel();
+      return qb::kAnswerCancel;
+    });
+    CCreateOvlDlg dialog(&b.view, 0, 0, nullptr, nullptr);
+    dialog.SetMode(mode);
+    dialog.domodal(nullptr);
+    return s;
+  };
+  const shown two = open(2), all = open(0);
+  ASSERT_EQ(two.rows, 2);
+  ASSERT_GT(all.rows, two.rows);
+  for (const shown& s : {two, all}) {
+    EXPECT_EQ(s.listheight, s.rowheight * s.rows + 6);
+    EXPECT_TRUE(s.namefocused);
+  }
+  EXPECT_EQ(all.gap, two.gap) << "the buttons keep their place under the list";
+  EXPECT_EQ(all.dialog - two.dialog, all.listheight - two.listheight);
 }
 
 TEST(CreateLayer, ASteelCounterPlateProposesItsName) {
