@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QListWidget>
+#include <QTest>
 
 #include <fstream>
 #include <string>
@@ -198,6 +200,22 @@ TEST(CreateLayer, PrintItemsTakeTheNewLayerInModeZeroOnly) {
       auto& p = static_cast<CPrintItemsForLayerDlg&>(d);
       asked.push_back(p.text());
       rows = p.RowItems();
+      // Thirty letters wide, a row per item and one more high.
+      auto* list = qobject_cast<QListWidget*>(p.getdlgitem(3005)->widget());
+      const qb::winrect l = p.getdlgitem(3005)->windowrect();
+      EXPECT_EQ(l.right - l.left, 30 * QFontMetrics(list->font()).horizontalAdvance(QLatin1Char('A')));
+      EXPECT_EQ(l.bottom - l.top, 3 * 14);
+      // Each row the selection moves onto by key toggles its check.
+      list->setFocus();
+      QTest::keyClick(list, Qt::Key_Down);
+      EXPECT_FALSE(p.IsTicked(0));
+      QTest::keyClick(list, Qt::Key_Down);
+      EXPECT_FALSE(p.IsTicked(1));
+      QTest::keyClick(list, Qt::Key_Up);
+      QTest::keyClick(list, Qt::Key_Down);
+      EXPECT_TRUE(p.IsTicked(1));
+      EXPECT_TRUE(p.IsTicked(0));
+      p.SetTicked(0, true);
       p.onok();
       return p.result();
     }
