@@ -624,6 +624,22 @@ void CStageBar::UpdateUnitButton() {
   showpair(static_cast<uint32_t>(UnitButtonFor(view_->GetUnitScale())));
 }
 
+bool CStageBar::LayerButtonCorner(qb::winpoint* corner) const {
+  const int g = GroupOfCommand(1007);
+  if (g < 0 || !exists()) return false;
+  const qb::winrect r = ButtonRect(static_cast<size_t>(g));
+  *corner = clienttoscreen(qb::winpoint{r.left, r.bottom});
+  return true;
+}
+
+void PlaceUnderLayerButton(qb::desk::Window* window, CMainFrame* frame) {
+  const CStageBar* bar = frame != nullptr ? frame->GetStageBar() : nullptr;
+  qb::winpoint corner{};
+  if (window == nullptr || bar == nullptr || !bar->LayerButtonCorner(&corner)) return;
+  const qb::winrect r = window->windowrect();
+  window->movewindow(corner.x, corner.y, r.right - r.left, r.bottom - r.top);
+}
+
 void CStageBar::UpdateLayerButton() {
   zdoc_tag* doc = view_ != nullptr ? view_->GetZDoc() : nullptr;
   if (doc == nullptr) return;

@@ -14,6 +14,7 @@
 #include "app/controlbars.h"
 
 class CKMView;
+class CMainFrame;
 class CKMPlotHint;
 class CLineTypeComboBox;
 namespace qb::desk {
@@ -108,6 +109,9 @@ class CStageBar : public CFlyOutToolBar {
   void UpdateSideGrainButtons();
   void UpdateUnitButton();
   void UpdateLayerButton();
+  // The bottom-left corner of the layers button on the screen, where the
+  // layer dialogs open; false when the bar shows no such button.
+  bool LayerButtonCorner(qb::winpoint* corner) const;
   // In a layout view the buttons between the element list and the
   // switches (view style, feedback) are separators, the last one widened
   // so that the switches end 12 pixels before the right end of the frame's
@@ -176,3 +180,8 @@ class CStageBar : public CFlyOutToolBar {
   int currentsubtype_ = -1;
   std::string currentpointage_;
 };
+
+// Moves the window, keeping its size, so that its top-left corner is the
+// bottom-left corner of the frame's layers button; nothing without a frame
+// or a bar showing the button.
+void PlaceUnderLayerButton(qb::desk::Window* window, CMainFrame* frame);

@@ -141,6 +141,9 @@ bool C3DBoardProp::oninitdialog() {
     s->setrange(0, 4);
     s->setpos(0);
   }
+  if (!picture_.exists()) picture_.subclassdlgitem(kTearPicture, this);
+  picture_.SetBitmapId(12621);
+  SizeToBitmap(&picture_);
   Refresh();
   return true;
 }

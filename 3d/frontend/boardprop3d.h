@@ -9,6 +9,7 @@
 
 #include "core/fold/fold3dtypes.h"
 #include "mfg/frontend/boardtree.h"
+#include "ui/common/controls/bmpstatic.h"
 #include "ui/props/guipropsheet.h"
 
 class C3DView;
@@ -44,6 +45,7 @@ class C3DBoardProp : public CGuiPropPage {
   void OnBoardChosen(const BoardDBEnt* board);
 
   CBRDTreeCtrl& Tree() { return tree_; }
+  const CBMPStatic& TearPicture() const { return picture_; }
   const zboardrec& Props() const { return props; }
 
   std::string boardText;
@@ -56,6 +58,8 @@ class C3DBoardProp : public CGuiPropPage {
   void Redraw(bool dropoutlines);
   zboardrec props{};
   CBRDTreeCtrl tree_;
+  // The notches of the tear-point sizes, one per slider position.
+  CBMPStatic picture_;
 };
 
 // A database board's colours (unset ones from the board's kind), papers and

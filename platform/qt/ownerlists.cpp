@@ -53,6 +53,7 @@ colorref getsyscolour(syscolour which) {
     case syscolour::windowtext: return fromqt(pal.color(QPalette::Text));
     case syscolour::highlight: return fromqt(pal.color(QPalette::Highlight));
     case syscolour::highlighttext: return fromqt(pal.color(QPalette::HighlightedText));
+    case syscolour::graytext: return fromqt(pal.color(QPalette::Disabled, QPalette::Text));
   }
   return rgbcolor(255, 255, 255);
 }

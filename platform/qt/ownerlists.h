@@ -28,7 +28,7 @@ struct listdrawitem {
 };
 
 // The desktop's colours for the standard roles of controls.
-enum class syscolour : uint8_t { window, windowtext, highlight, highlighttext };
+enum class syscolour : uint8_t { window, windowtext, highlight, highlighttext, graytext };
 colorref getsyscolour(syscolour which);
 
 class OwnerDrawListBox : public ListBox {

@@ -50,6 +50,7 @@
 #include "ui/common/util/ruletypes.h"
 #include "ui/props/currentlayer.h"
 #include "ui/props/layersdlg.h"
+#include "ui/props/propertiesovldlg.h"
 #include "iface/overlays.h"
 #include "iface/annotations.h"
 #include "iface/selectionqueries.h"
@@ -1426,6 +1427,50 @@ TEST_F(WorkingSurface, ARuleTypeChangeFromTheStageBarRenamesTheLineTypeLabel) {
   EXPECT_EQ(labeltext(), after) << "the label named the line's old type alone";
   EXPECT_TRUE(boxes_.empty()) << "a design of its own asks nothing";
   view_->ClearSelection(true);
+  clearmsg();
+}
+
+TEST_F(WorkingSurface, LayerDialogsOpenUnderTheLayerButtonAndThePropertiesNameTheLayer) {
+  CStageBar* bar = CMainFrame::Get() != nullptr ? CMainFrame::Get()->GetStageBar() : nullptr;
+  ASSERT_TRUE(bar != nullptr && bar->View() == view_);
+  qb::winpoint corner{};
+  ASSERT_TRUE(bar->LayerButtonCorner(&corner));
+  zdoc_tag* doc = view_->GetZDoc();
+  const int layer = icreateoverlay(doc, view_->GetZView(), "Varnish", 1, 0);
+  clearmsg();
+  ASSERT_GT(layer, 0);
+  bar->UpdateLayerButton();
+  ASSERT_EQ(bar->LayerText(), "主设计");
+  std::vector<qb::winpoint> at;
+  std::string shown;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    const qb::winrect r = d.windowrect();
+    at.push_back({r.left, r.top});
+    if (d.templateid() == 283) {
+      auto& p = static_cast<CPropertiesOvlDlg&>(d);
+      for (int row = 0; row < p.List().Count(); ++row)
+        if (p.List().GetOverlayNumber(row) == layer) p.SelectRow(row);
+      p.onok();
+      shown = bar->LayerText();
+      return p.result();
+    }
+    d.oncancel();
+    return d.result();
+  });
+  {
+    CLayersDialog layers(view_);
+    layers.domodal(nullptr);
+  }
+  EXPECT_EQ(view_->LayerProperties(), qb::kAnswerOk);
+  qb::desk::setmodalhook(nullptr);
+  ASSERT_EQ(at.size(), 2u);
+  for (const qb::winpoint& p : at) {
+    EXPECT_EQ(p.x, corner.x);
+    EXPECT_EQ(p.y, corner.y);
+  }
+  EXPECT_EQ(shown, "Varnish") << "closing the properties names the chosen layer";
+  SetCurrentLayer(view_, 0, 1);
+  bar->UpdateLayerButton();
   clearmsg();
 }
 

@@ -109,6 +109,21 @@ TEST_F(PropDfSheet, InvalidEntryKeepsTheSheetOpenOnCloseAndOnClick) {
   EXPECT_TRUE(arrows->valid);
 }
 
+TEST_F(PropDfSheet, StaysOnTopOnlyWhileActive) {
+  CPropDfSheet* sheet = open();
+  ASSERT_TRUE(sheet->isvisible());
+  sheet->sendmessage(qb::kMsgActivate, 0);
+  EXPECT_FALSE(sheet->IsTopMost());
+  EXPECT_FALSE(sheet->istopmost()) << "an inactive sheet lets other windows over it";
+  EXPECT_TRUE(sheet->isvisible());
+  sheet->sendmessage(qb::kMsgActivate, 1);
+  EXPECT_TRUE(sheet->istopmost());
+  // A hidden sheet keeps its stacking.
+  sheet->showwindow(qb::kShowHide);
+  sheet->sendmessage(qb::kMsgActivate, 0);
+  EXPECT_TRUE(sheet->IsTopMost());
+}
+
 TEST_F(PropDfSheet, EscInAPageAppliesAndHidesUnlessTheEntryIsRefused) {
   CPropDfSheet* sheet = open();
   CArrowDfPage* arrows = sheet->ArrowPage();

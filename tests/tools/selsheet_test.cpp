@@ -204,6 +204,43 @@ TEST_F(SelectionSheet, APlacedPictureShowsThePicturePage) {
   sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
 }
 
+TEST_F(SelectionSheet, BrowsingForAPictureOffersThePictureTypesAndKeepsTheSheetsCount) {
+  zitem* image = nullptr;
+  allocitem(&image, ITEM_IMAGE);
+  static_cast<zitemhdr*>(image)->itemnum = 1000;
+  zdoc_tag* doc = view_->GetZDoc();
+  additemnode(doc, image, doc->rootsection, nullptr);
+  select("(:,10)");
+  ASSERT_TRUE(RunFrameCommand(26065));
+  CGuiPropSheet* sheet = FindSelectionSheet();
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_EQ(sheet->ActivePage(), sheet->ImagePage());
+  sheet->changeCount = 3;
+  const std::string missing = (std::filesystem::path(QB_TEST_OUTPUT_DIR) / "no such picture.png").string();
+  qb::desk::filedialogcall asked;
+  qb::desk::setfiledialoghook([&](const qb::desk::filedialogcall& call) {
+    asked = call;
+    qb::desk::filedialogresult r;
+    r.ok = true;
+    r.paths.push_back(missing);
+    return r;
+  });
+  boxes_.clear();
+  sheet->ImagePage()->sendmessage(qb::kMsgCommand, 1192, 0);
+  qb::desk::setfiledialoghook(nullptr);
+  EXPECT_EQ(asked.title, "Pathname");
+  EXPECT_NE(asked.filter.find("位图文件"), std::string::npos) << asked.filter;
+  EXPECT_NE(asked.filter.find("PDF (*.PDF, *.AI)"), std::string::npos) << asked.filter;
+  const uint32_t must = qb::kFileMustExist | qb::kFilePathMustExist | qb::kFileHideReadOnly;
+  EXPECT_EQ(asked.flags & must, must);
+  ASSERT_EQ(boxes_.size(), 1u) << "the picture that cannot be read is reported";
+  EXPECT_EQ(boxes_[0], "不能打开文件 \"" + missing + "\" ") << "the document layer's text for a picture";
+  EXPECT_EQ(sheet->changeCount, 3) << "the refreshed sheet keeps what Cancel takes back";
+  EXPECT_TRUE(sheet->HasPage(sheet->ImagePage()));
+  sheet->changeCount = 0;
+  sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
+}
+
 // A picture of the page for looking at it, under the test output folder.
 void savepage(CGuiPropPage* page, const char* name) {
   QImage pic(page->widget()->size(), QImage::Format_ARGB32);

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <QListWidget>
+#include <QTest>
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -14,6 +18,7 @@
 #include "iface/docvars.h"
 #include "iface/documents.h"
 #include "platform/qt/hooks.h"
+#include "platform/qt/messages.h"
 #include "ui/common/util/mfglayers.h"
 #include "ui/props/printitemsdlg.h"
 
@@ -117,6 +122,44 @@ TEST(CreateLayer, RowsOfTheModes) {
   EXPECT_EQ(rows, (std::vector<int>{24, 5, 11})) << "unknown classes left out";
 }
 
+TEST(CreateLayer, TheListFitsItsRowsAndTheControlsBelowFollow) {
+  BoxView b;
+  struct shown {
+    int rows = 0, rowheight = 0, listheight = 0, gap = 0, dialog = 0;
+    bool namefocused = false;
+  };
+  auto open = [&](int mode) {
+    shown s;
+    qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+      auto* list = qobject_cast<QListWidget*>(d.getdlgitem(1695)->widget());
+      s.rows = list->count();
+      s.rowheight = list->sizeHintForRow(0);
+      const qb::winrect l = d.getdlgitem(1695)->windowrect();
+      const qb::winrect ok = d.getdlgitem(1)->windowrect();
+      s.listheight = l.bottom - l.top;
+      s.gap = ok.top - l.bottom;
+      const qb::winrect w = d.windowrect();
+      s.dialog = w.bottom - w.top;
+      s.namefocused = qb::desk::getfocus() == d.getdlgitem(1696)->handle();
+      d.oncancel();
+      return qb::kAnswerCancel;
+    });
+    CCreateOvlDlg dialog(&b.view, 0, 0, nullptr, nullptr);
+    dialog.SetMode(mode);
+    dialog.domodal(nullptr);
+    return s;
+  };
+  const shown two = open(2), all = open(0);
+  ASSERT_EQ(two.rows, 2);
+  ASSERT_GT(all.rows, two.rows);
+  for (const shown& s : {two, all}) {
+    EXPECT_EQ(s.listheight, s.rowheight * s.rows + 6);
+    EXPECT_TRUE(s.namefocused);
+  }
+  EXPECT_EQ(all.gap, two.gap) << "the buttons keep their place under the list";
+  EXPECT_EQ(all.dialog - two.dialog, all.listheight - two.listheight);
+}
+
 TEST(CreateLayer, ASteelCounterPlateProposesItsName) {
   BoxView b;
   ASSERT_TRUE(idefinevariable(b.design, "CNTP."));
@@ -157,6 +200,22 @@ TEST(CreateLayer, PrintItemsTakeTheNewLayerInModeZeroOnly) {
       auto& p = static_cast<CPrintItemsForLayerDlg&>(d);
       asked.push_back(p.text());
       rows = p.RowItems();
+      // Thirty letters wide, a row per item and one more high.
+      auto* list = qobject_cast<QListWidget*>(p.getdlgitem(3005)->widget());
+      const qb::winrect l = p.getdlgitem(3005)->windowrect();
+      EXPECT_EQ(l.right - l.left, 30 * QFontMetrics(list->font()).horizontalAdvance(QLatin1Char('A')));
+      EXPECT_EQ(l.bottom - l.top, 3 * 14);
+      // Each row the selection moves onto by key toggles its check.
+      list->setFocus();
+      QTest::keyClick(list, Qt::Key_Down);
+      EXPECT_FALSE(p.IsTicked(0));
+      QTest::keyClick(list, Qt::Key_Down);
+      EXPECT_FALSE(p.IsTicked(1));
+      QTest::keyClick(list, Qt::Key_Up);
+      QTest::keyClick(list, Qt::Key_Down);
+      EXPECT_TRUE(p.IsTicked(1));
+      EXPECT_TRUE(p.IsTicked(0));
+      p.SetTicked(0, true);
       p.onok();
       return p.result();
     }

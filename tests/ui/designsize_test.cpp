@@ -160,27 +160,36 @@ TEST(DesignSize, LengthEditsRefuseNegativeValues) {
 
 namespace {
 
-// The design window's menu reaches the design size and the click recorder.
-TEST(DesignMenu, OffersTheDesignSizeAndTheClickRecorder) {
+// The design window's menu reaches the design size, the area and material
+// reports, the command-log editor and the click recorder, each under its
+// own popup.
+TEST(DesignMenu, OffersTheReportsTheLogEditorAndTheClickRecorder) {
   const qb::menubar* menu = qb::res::menu(130);
   ASSERT_NE(menu, nullptr);
-  std::function<const qb::menuitem*(const std::vector<qb::menuitem>&, uint32_t)> find =
-      [&](const std::vector<qb::menuitem>& items, uint32_t id) -> const qb::menuitem* {
-    for (const qb::menuitem& i : items) {
-      if (i.kind != qb::menuitemkind::popup && i.id == id) return &i;
-      if (const qb::menuitem* f = find(i.items, id)) return f;
-    }
-    return nullptr;
-  };
+  // The item of the id and text inside the popup of that title, at any depth.
+  std::function<bool(const std::vector<qb::menuitem>&, const std::string&, bool, uint32_t, const std::string&)> find =
+      [&](const std::vector<qb::menuitem>& items, const std::string& popup, bool inside, uint32_t id,
+          const std::string& text) {
+        for (const qb::menuitem& i : items) {
+          if (i.kind == qb::menuitemkind::popup) {
+            if (find(i.items, popup, inside || i.text == popup, id, text)) return true;
+          } else if (inside && i.id == id && i.text == text) {
+            return true;
+          }
+        }
+        return false;
+      };
   const struct {
+    const char* popup;
     uint32_t id;
     const char* text;
-  } entries[] = {{26116, "(&B)设计尺寸"}, {27718, "(&M)开始鼠标点击记录"}, {27717, "(&C)模拟鼠标点击"}};
-  for (const auto& e : entries) {
-    const qb::menuitem* item = find(menu->items, e.id);
-    ASSERT_NE(item, nullptr) << e.id;
-    EXPECT_EQ(item->text, e.text);
-  }
+  } entries[] = {
+      {"(&I)信息", 26116, "(&B)设计尺寸"},         {"(&I)信息", 26117, "(&A)面积"},
+      {"(&I)信息", 26115, "(&U)嵌线长度"},         {"(&T)工具", 26115, "(&M)材料信息"},
+      {"(&D)诊断", 26109, "(&E)编辑记录文件"},     {"(&D)诊断", 27718, "(&M)开始鼠标点击记录"},
+      {"(&D)诊断", 27717, "(&C)模拟鼠标点击"},
+  };
+  for (const auto& e : entries) EXPECT_TRUE(find(menu->items, e.popup, false, e.id, e.text)) << e.popup << " " << e.text;
 }
 
 }  // namespace

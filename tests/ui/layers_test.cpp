@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -30,9 +31,11 @@
 #include "iface/printgraphics.h"
 #include "iface/viewsettings.h"
 #include "core/func/docvars.h"
+#include "platform/base/codepage.h"
 #include "platform/base/winmsg.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/hooks.h"
+#include "platform/qt/qtdc.h"
 #include "ui/common/util/mfglayers.h"
 #include "ui/props/createovldlg.h"
 #include "ui/props/currentlayer.h"
@@ -245,6 +248,27 @@ TEST(LayerSelect, SuitableLayersLockedOnesGreyed) {
     rows = s.RowLayers();
     for (int r = 0; r < s.List().Count(); ++r) texts.push_back(s.List().Text(r));
     EXPECT_EQ(s.Prompt(), "选择层来绘制线: " + std::string("外侧上光层"));
+    // Rows are 14 pixels; the locked one is greyed and never highlighted.
+    EXPECT_EQ(s.List().getitemheight(), 14);
+    using qb::desk::getsyscolour;
+    using qb::desk::syscolour;
+    auto colours = [&](int row) {
+      qb::desk::QtDC dc(240, 14, qb::rgbcolor(1, 2, 3));
+      s.List().paintrow(&dc, row, qb::winrect{0, 0, 240, 14}, true);
+      std::vector<qb::colorref> seen;
+      for (int y = 0; y < 14; ++y)
+        for (int x = 0; x < 240; ++x) seen.push_back(dc.getpixel(x, y));
+      return seen;
+    };
+    auto has = [](const std::vector<qb::colorref>& seen, qb::colorref c) {
+      return std::find(seen.begin(), seen.end(), c) != seen.end();
+    };
+    const std::vector<qb::colorref> open = colours(0), locked = colours(1);
+    EXPECT_EQ(open.back(), getsyscolour(syscolour::highlight));
+    EXPECT_TRUE(has(open, getsyscolour(syscolour::highlighttext)));
+    EXPECT_EQ(locked.back(), getsyscolour(syscolour::window)) << "a selected locked row looks unselected";
+    EXPECT_TRUE(has(locked, getsyscolour(syscolour::graytext)));
+    EXPECT_FALSE(has(locked, getsyscolour(syscolour::windowtext)));
     // The locked row cannot be chosen by click or key.
     s.List().SetCurSel(0);
     s.List().Click(1);
@@ -679,6 +703,35 @@ TEST(LayerProperties, DuplicateNamesKeepItOpenAndMovesStay) {
 }
 
 // ---------------------------------------------------------------- move to layer
+
+TEST(MoveToLayer, TargetsLeaveOutLockedAndNeighbourLayers) {
+  Box b;
+  const int locked = b.add("Locked", 8);
+  const int print = b.add("Print", 8);
+  const int neighbours = b.add(qb::fromutf8("相邻的设计"), 8);
+  const int english = b.add("Adjacent Designs", 8);
+  b.lock(locked, true);
+  auto rows = [&]() {
+    std::vector<int> got;
+    std::string first;
+    b.answer = [&](qb::desk::Dialog& d) -> int {
+      auto& m = static_cast<CMoveToLayerSDDlg&>(d);
+      got = m.RowLayers();
+      first = static_cast<qb::desk::ListBox*>(m.getdlgitem(2914))->gettext(0);
+      d.oncancel();
+      return d.result();
+    };
+    CMoveToLayerSDDlg dialog(&b.view);
+    dialog.domodal(nullptr);
+    EXPECT_EQ(first, "主设计");
+    return got;
+  };
+  EXPECT_EQ(rows(), (std::vector<int>{0, print, neighbours, english}));
+  // Edited from a one-up, the layer of the neighbouring one-ups is no target.
+  b.design->editstation = 3;
+  EXPECT_EQ(rows(), (std::vector<int>{0, print}));
+  b.design->editstation = 0;
+}
 
 TEST(MoveToLayer, TheRebuildQuestion) {
   Box b;

@@ -1,5 +1,8 @@
 #include "ui/props/createovldlg.h"
 
+#include <QListWidget>
+#include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -15,6 +18,7 @@
 #include "platform/base/winmsg.h"
 #include "platform/qt/commondialogs.h"
 #include "platform/qt/controls.h"
+#include "ui/common/controls/simplelinedlg.h"
 #include "ui/common/util/mfglayers.h"
 #include "ui/props/layerclasses.h"
 #include "ui/props/layernames.h"
@@ -24,6 +28,7 @@ namespace {
 constexpr uint32_t kTemplate = 275;
 constexpr uint32_t kClassList = 1695;
 constexpr uint32_t kNameEdit = 1696;
+constexpr uint32_t kNameLabel = 1700;
 constexpr uint32_t kNoClassChosen = 21965;
 constexpr uint32_t kBadName = 21966;
 constexpr uint32_t kTooManyLayers = 18389;
@@ -76,13 +81,41 @@ void CCreateOvlDlg::fill() {
 }
 
 bool CCreateOvlDlg::oninitdialog() {
-  if (auto* edit = static_cast<qb::desk::Edit*>(getdlgitem(kNameEdit))) edit->limittext(kMaxLayerName);
-  fill();
-  if (x_ != 0 || y_ != 0) {
-    const qb::winrect r = windowrect();
-    movewindow(x_, y_, r.right - r.left, r.bottom - r.top);
+  auto* edit = static_cast<qb::desk::Edit*>(getdlgitem(kNameEdit));
+  if (edit != nullptr) {
+    edit->limittext(kMaxLayerName);
+    edit->setfocus();
   }
-  return true;
+  fill();
+  // The list shows every class without scrolling; what lies under it moves
+  // down by as much, and the dialog grows with it.
+  int grow = 0;
+  if (auto* list = getdlgitem(kClassList)) {
+    if (QWidget* w = list->widget()) w->setFont(CreateFontLike(this));
+    auto* rows = qobject_cast<QListWidget*>(list->widget());
+    const int count = rows != nullptr ? rows->count() : 0;
+    const int rowheight = count > 0 ? std::max(1, rows->sizeHintForRow(0)) : 0;
+    const qb::winrect r = clientof(list);
+    grow = rowheight * count + 6 - (r.bottom - r.top);
+    list->movewindow(r.left, r.top, r.right - r.left, r.bottom - r.top + grow);
+  }
+  for (uint32_t id : {static_cast<uint32_t>(qb::kAnswerOk), static_cast<uint32_t>(qb::kAnswerCancel), kNameEdit,
+                      kNameLabel})
+    if (qb::desk::Window* w = getdlgitem(id)) {
+      const qb::winrect r = clientof(w);
+      w->movewindow(r.left, r.top + grow, r.right - r.left, r.bottom - r.top);
+    }
+  const qb::winrect r = windowrect();
+  const bool placed = x_ != 0 || y_ != 0;
+  movewindow(placed ? x_ : r.left, placed ? y_ : r.top, r.right - r.left, r.bottom - r.top + grow);
+  return false;
+}
+
+qb::winrect CCreateOvlDlg::clientof(const qb::desk::Window* control) const {
+  const qb::winrect s = control->windowrect();
+  const qb::winpoint a = screentoclient(qb::winpoint{s.left, s.top});
+  const qb::winpoint b = screentoclient(qb::winpoint{s.right, s.bottom});
+  return qb::winrect{a.x, a.y, b.x, b.y};
 }
 
 void CCreateOvlDlg::SelectRow(int row) {

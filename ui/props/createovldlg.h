@@ -36,6 +36,8 @@ class CCreateOvlDlg : public qb::desk::Dialog {
 
  private:
   void fill();
+  // A control's rectangle in the dialog's client area.
+  qb::winrect clientof(const qb::desk::Window* control) const;
 
   CKMView* view_;
   zdoc_tag* doc_;

@@ -6,6 +6,7 @@
 
 #include "app/cadview.h"
 #include "app/kmdoc.h"
+#include "app/filerules.h"
 #include "app/msgboxes.h"
 #include "app/viewselection.h"
 #include "core/lang/message.h"
@@ -20,7 +21,9 @@
 #include "platform/base/fileerrors.h"
 #include "platform/base/resources.h"
 #include "platform/base/winstyles.h"
+#include "platform/qt/application.h"
 #include "platform/qt/commondialogs.h"
+#include "ui/props/guipropsheet.h"
 #include "ui/common/positionbitmapdlg.h"
 
 namespace {
@@ -30,11 +33,6 @@ constexpr uint32_t kBrowse = 1192;
 constexpr qb::colorref kRed = 255;
 
 std::string restext(uint32_t id) { return std::string(qb::res::string(id)); }
-
-// Why a picture could not be read or placed.
-std::string loaderror(int result) {
-  return qb::filecausetext(result == 3 ? qb::kFileNotFound : qb::kFileInvalid);
-}
 
 std::string pair3(float a, float b, const std::string& unit) {
   char buf[128];
@@ -137,23 +135,58 @@ void CImagePage::Refresh(const zimageinfo* info) {
 }
 
 void CImagePage::Browse() {
+  FileFilter filter;
+  AddFileTypeFilter(filter, 18);
+  AddFileTypeFilter(filter, 32);
   qb::desk::filedialogcall call;
   call.open = true;
+  call.owner = handle();
   call.title = "Pathname";
-  call.filter = "Images|*.pdf;*.tif;*.tiff;*.jpg;*.jpeg;*.png;*.bmp;*.ai|所有文件(*.*)|*.*";
-  call.filterindex = texts_.path.empty() ? 1 : 2;
-  call.flags = qb::kFileOverwritePrompt | qb::kFileHideReadOnly;
+  call.filter = filter.text;
+  if (!texts_.path.empty()) call.filterindex = 2;
+  call.filename = texts_.path;
+  call.flags = qb::kFileMustExist | qb::kFilePathMustExist | qb::kFileHideReadOnly | qb::kFileOverwritePrompt;
   const qb::desk::filedialogresult chosen = qb::desk::filedialog(call);
   if (!chosen.ok || chosen.paths.empty()) return;
   idle_ = false;
+  qb::desk::Application* app = qb::desk::currentapp();
+  if (app != nullptr) app->beginwaitcursor();
   pending_ = true;
   pendingpath_ = chosen.paths.front();
   if (ReplaceImage(pendingpath_)) {
     texts_.path = pendingpath_;
-    Refresh(nullptr);
+    // The page shows the picture that now stands in the selection.
+    CKMView* v = view();
+    CViewSelection* sel = v != nullptr ? v->GetViewSelection() : nullptr;
+    if (sel != nullptr && !sel->IsEmpty()) {
+      zitem* image = nullptr;
+      char reference[1024] = {};
+      zitemproperties props{};
+      igetallproperties(v->GetZDoc(), v->GetZView(), sel->Record()->refs, &props);
+      if (props.kindcount[SELF_IMAGE] > 0 &&
+          ifindimageinselection(v->GetZDoc(), v->GetZView(), sel->Record()->refs, "", &image, reference) > 0) {
+        zimageinfo info{};
+        igetimageproperties(v->GetZDoc(), v->GetZView(), image, &info);
+        clearmsg();
+        Refresh(&info);
+      }
+      clearmsg();
+    }
+    pending_ = false;
+    Load();
   }
   pending_ = false;
+  if (app != nullptr) app->endwaitcursor();
   idle_ = true;
+  // The sheet shows the selection anew without forgetting the commands it
+  // counted for Cancel; a page without a window lets the sheet close.
+  if (exists() && Sheet() != nullptr) {
+    const int counted = Sheet()->changeCount;
+    Sheet()->Refill(view());
+    Sheet()->changeCount = counted;
+  } else if (CGuiPropSheet* sheet = FindSelectionSheet()) {
+    sheet->CloseSheet();
+  }
 }
 
 bool CImagePage::ReplaceImage(const std::string& path) {
@@ -170,7 +203,7 @@ bool CImagePage::ReplaceImage(const std::string& path) {
   const int sized = icalculate_bitmap_size(doc, zv, core.c_str(), &w, &h);
   clearmsg();
   if (sized != 1) {
-    ShowAppMessageBox(loaderror(sized), qb::kBoxOk | qb::kBoxIconWarning, handle());
+    ShowAppMessageBox(ImageErrorText(sized, path), qb::kBoxOk | qb::kBoxIconWarning, handle());
     return false;
   }
   char oldsize[64], newsize[64];
@@ -188,7 +221,7 @@ bool CImagePage::ReplaceImage(const std::string& path) {
   const int imported = iimport_bitmap(doc, zv, core.c_str(), corner.ToCore(), corner.ToCore(), pixel);
   clearmsg();
   if (imported != 1) {
-    ShowAppMessageBox(loaderror(imported), qb::kBoxOk | qb::kBoxIconWarning, handle());
+    ShowAppMessageBox(ImageErrorText(imported, path), qb::kBoxOk | qb::kBoxIconWarning, handle());
     return false;
   }
   const int n = igetlastpasteitem(doc, zv);
@@ -209,8 +242,12 @@ bool CImagePage::ReplaceImage(const std::string& path) {
   }
   int failed = 0;
   v->Execute(BuildImagePasteCommand(n, reference_, how, layers), false, false, &failed, true);
+  // The sheet's Cancel takes the replacement back with the other changes.
+  if (Sheet() != nullptr) ++Sheet()->changeCount;
   return true;
 }
+
+bool CImagePage::OnKillActive() { return ReplaceImage(pendingpath_); }
 
 intptr_t CImagePage::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
   if (message == qb::kMsgCommand && qb::loword(wparam) == kBrowse && qb::hiword(wparam) == qb::kNotifyButtonClicked) {

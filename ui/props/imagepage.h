@@ -37,6 +37,8 @@ class CImagePage : public CGuiPropPage {
   int Kind() const override { return 6; }
   bool oninitdialog() override;
   bool ValidateAndApply() override { return ReplaceImage(pendingpath_); }
+  // Leaving the page carries out a pending replacement first.
+  bool OnKillActive() override;
   intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
   // Shows the record (or the one kept when null).
   virtual void Refresh(const zimageinfo* info);

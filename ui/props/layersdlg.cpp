@@ -457,6 +457,10 @@ bool CLayersDialog::oninitdialog() {
   if (frame != nullptr) {
     const qb::winrect r = frame->windowrect();
     available = r.bottom - r.top;
+    if (const CStageBar* bar = frame->GetStageBar(); bar != nullptr && bar->exists()) {
+      const qb::winrect b = bar->windowrect();
+      available -= 4 * (b.bottom - b.top);
+    }
   } else if (view_ != nullptr) {
     const qb::winrect r = view_->GetClientRect();
     available = r.bottom - r.top;
@@ -488,6 +492,8 @@ bool CLayersDialog::oninitdialog() {
     b->setimage(6057);
     if (b->widget() != nullptr) b->widget()->setToolTip(QString::fromStdString(str(24688)));
   }
+  // The dialog drops down under the stage bar's layers button.
+  PlaceUnderLayerButton(this, frame);
   FillList();
   if (qb::desk::Window* b = getdlgitem(kCreate)) b->showwindow(qb::kShowHide);
   return true;

@@ -1,5 +1,8 @@
 #include "ui/props/layerwarningdlg.h"
 
+#include <QFontInfo>
+#include <QWidget>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +24,8 @@
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "platform/qt/controls.h"
+#include "platform/qt/qtdc.h"
+#include "ui/common/controls/simplelinedlg.h"
 #include "ui/common/util/ruletypes.h"
 #include "ui/props/currentlayer.h"
 #include "ui/props/layerclasses.h"
@@ -166,6 +171,46 @@ int CLinetypeWarningDlg::RunModal(qb::desk::Window* parent) {
 
 // ---------------------------------------------------------------- list with disabled rows
 
+bool CEnableItemListBox::Attach(uint32_t id, qb::desk::Window* parent) {
+  if (!subclasslist(id, parent)) return false;
+  list_ = this;
+  setitemheight(kRowHeight);
+  if (QWidget* w = widget()) w->setFont(CreateFontLike(parent));
+  return true;
+}
+
+void CEnableItemListBox::drawitem(qb::desk::listdrawitem& item) {
+  if (item.index < 0 || item.dc == nullptr) return;
+  using qb::desk::getsyscolour;
+  using qb::desk::syscolour;
+  const bool enabled = IsEnabled(item.index);
+  const bool selected = enabled && (item.state & qb::desk::kItemSelected) != 0;
+  const qb::winrect& r = item.rect;
+  item.dc->fillrect(qb::dcrect{r.left, r.top, r.right, r.bottom},
+                    getsyscolour(selected ? syscolour::highlight : syscolour::window));
+  item.dc->settextcolor(getsyscolour(selected  ? syscolour::highlighttext
+                                     : enabled ? syscolour::windowtext
+                                               : syscolour::graytext));
+  item.dc->setbkmode(qb::dcbkmode::transparent);
+  if (const QWidget* w = widget()) {
+    // The row is drawn in the list's own font.
+    qb::dcfont font;
+    font.face = qb::fromutf8(w->font().family().toStdString());
+    font.height = -QFontInfo(w->font()).pixelSize();
+    font.weight = w->font().weight() >= QFont::Bold ? 700 : 400;
+    item.dc->selectfont(font);
+  }
+  // The text sits on the row's bottom edge.
+  int32_t width = 0, height = 0;
+  const std::string text = Text(item.index);
+  item.dc->textextentutf8(text.empty() ? std::string(" ") : text, &width, &height);
+  item.dc->settextalign(qb::dcalign::top);
+  const qb::dcrect clip{r.left, r.top, r.right, r.bottom};
+  item.dc->setcliprect(&clip);
+  item.dc->textoututf8(r.left, r.bottom - height, text);
+  item.dc->setcliprect(nullptr);
+}
+
 int CEnableItemListBox::AddItem(const std::string& text, bool enabled) {
   enabled_.push_back(enabled ? 1 : 0);
   const std::string shown = enabled ? text : text + " " + str(24557);
@@ -262,7 +307,7 @@ void CLayerSelectDlg::fill() {
 }
 
 bool CLayerSelectDlg::oninitdialog() {
-  list_.Bind(static_cast<qb::desk::ListBox*>(getdlgitem(kList)));
+  list_.Attach(kList, this);
   linetype_ = CurrentLineType(view_);
   fill();
   settext(str(20198));

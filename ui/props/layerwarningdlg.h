@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/qt/dialog.h"
+#include "platform/qt/ownerlists.h"
 
 class CKMView;
 namespace qb::desk {
@@ -63,9 +64,12 @@ class CLinetypeWarningDlg : public qb::desk::Dialog {
 
 // A list whose rows can be disabled: disabled rows carry a note and are
 // never selected by click or arrow key.
-class CEnableItemListBox {
+class CEnableItemListBox : public qb::desk::OwnerDrawListBox {
  public:
-  void Bind(qb::desk::ListBox* list) { list_ = list; }
+  // Rows are this high, in the parent's font at the regular weight.
+  static constexpr int kRowHeight = 14;
+  // Takes over the template's list and draws its rows from then on.
+  bool Attach(uint32_t id, qb::desk::Window* parent);
   int AddItem(const std::string& text, bool enabled);
   bool GetCurSelEnabled() const;
   bool IsEnabled(int row) const;
@@ -81,6 +85,8 @@ class CEnableItemListBox {
   // new one is disabled.
   void SelectionChanged();
   std::string Text(int row) const;
+  // A disabled row is greyed and never shows as selected.
+  void drawitem(qb::desk::listdrawitem& item) override;
 
  private:
   qb::desk::ListBox* list_ = nullptr;

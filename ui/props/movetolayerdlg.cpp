@@ -27,6 +27,7 @@ constexpr uint32_t kLayerList = 2914;
 constexpr uint32_t kShowTarget = 5339;
 constexpr uint32_t kMainDesign = 22128;
 constexpr uint32_t kMixedTypes = 24054;
+constexpr uint32_t kAdjacentDesigns = 18419;
 constexpr uint32_t kTooLong = 24656;
 constexpr int kDeletedClass = 99;
 
@@ -70,9 +71,16 @@ bool CMoveToLayerSDDlg::oninitdialog() {
   auto* list = static_cast<qb::desk::ListBox*>(getdlgitem(kLayerList));
   const int last = table->count < 0 ? 0 : (table->count >= kOverlaySlots ? kOverlaySlots - 1 : table->count);
   int selectrow = 0;
+  // While a design is edited from a one-up of its layout, the layer that
+  // shows the neighbouring one-ups takes no items. The core names that
+  // layer in English; the front end's label for it is also accepted.
+  const bool editing = doc->editstation != 0;
+  const std::string adjacent = qb::fromutf8(str(kAdjacentDesigns));
   for (int n = 0; n <= last; ++n) {
     if (locked[n] != 0 || table->kinds[n] == kDeletedClass) continue;
-    const std::string name = n == 0 ? str(kMainDesign) : qb::toutf8(std::string(table->names[n], strnlen(table->names[n], kOverlayNameSize)));
+    const std::string core(table->names[n], strnlen(table->names[n], kOverlayNameSize));
+    if (editing && (core == adjacent || core == "Adjacent Designs")) continue;
+    const std::string name = n == 0 || core == "S" ? str(kMainDesign) : qb::toutf8(core);
     if (n == current_) selectrow = static_cast<int>(rows_.size());
     rows_.push_back(n);
     if (list != nullptr) list->addstring(name);

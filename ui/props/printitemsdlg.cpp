@@ -1,6 +1,8 @@
 #include "ui/props/printitemsdlg.h"
 
+#include <QFontMetrics>
 #include <QListWidget>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -8,11 +10,14 @@
 #include "iface/docvars.h"
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
+#include "platform/base/winmsg.h"
+#include "ui/common/controls/simplelinedlg.h"
 
 namespace {
 constexpr uint32_t kTemplate = 595;
 constexpr uint32_t kList = 3005;
 constexpr uint32_t kNoItemChosen = 23343;
+constexpr int kRowHeight = 14;
 // Room the core's text variables need.
 constexpr size_t kTextRoom = 4097;
 
@@ -45,12 +50,39 @@ bool CPrintItemsForLayerDlg::oninitdialog() {
     text[0] = '\0';
     if (igetitextvar(doc_, variable, text.get()) != 1) text[0] = '\0';
     if (id == -1.0f || text[0] == '\0') continue;
+    // The check follows the selection, not a click on the box itself.
     auto* row = new QListWidgetItem(QString::fromStdString(qb::toutf8(text.get())), list);
-    row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
+    row->setFlags(row->flags() & ~Qt::ItemIsUserCheckable);
     row->setCheckState(Qt::Checked);
     rows_.push_back(i);
   }
+  fit(list);
+  // Every move of the selection, by mouse or key, toggles the row it lands on.
+  QObject::connect(list, &QListWidget::currentRowChanged, list, [this](int row) {
+    if (row >= 0) SetTicked(row, !IsTicked(row));
+  });
   return true;
+}
+
+// Thirty letters wide, up to twenty rows high; the dialog and its button
+// follow the list.
+void CPrintItemsForLayerDlg::fit(QListWidget* list) {
+  const QFont font = CreateFontLike(this);
+  list->setFont(font);
+  const int width = 30 * QFontMetrics(font).horizontalAdvance(QLatin1Char('A'));
+  const int height = std::min(static_cast<int>(rows_.size()), 20) * kRowHeight + kRowHeight;
+  qb::desk::Window* box = getdlgitem(kList);
+  const qb::winrect l = box->windowrect();
+  const int dx = width - (l.right - l.left), dy = height - (l.bottom - l.top);
+  const qb::winpoint at = screentoclient(qb::winpoint{l.left, l.top});
+  box->movewindow(at.x, at.y, width, height);
+  if (qb::desk::Window* ok = getdlgitem(qb::kAnswerOk)) {
+    const qb::winrect b = ok->windowrect();
+    const qb::winpoint p = screentoclient(qb::winpoint{b.left, b.top});
+    ok->movewindow(p.x + dx, p.y + dy, b.right - b.left, b.bottom - b.top);
+  }
+  const qb::winrect w = windowrect();
+  movewindow(w.left, w.top, w.right - w.left + dx, w.bottom - w.top + dy);
 }
 
 bool CPrintItemsForLayerDlg::IsTicked(int row) const {

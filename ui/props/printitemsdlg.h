@@ -8,6 +8,7 @@
 
 #include "platform/qt/dialog.h"
 
+class QListWidget;
 struct zdoc_tag;
 
 class CPrintItemsForLayerDlg : public qb::desk::Dialog {
@@ -24,6 +25,7 @@ class CPrintItemsForLayerDlg : public qb::desk::Dialog {
   void SetTicked(int row, bool on);
 
  private:
+  void fit(QListWidget* list);
   zdoc_tag* doc_;
   std::string layername_;
   int number_;

@@ -12,6 +12,7 @@
 #include "tools/dimdfpage.h"
 #include "tools/textdfpage.h"
 #include "ui/props/arrowpages.h"
+#include "ui/props/guipropsheet.h"
 #include "ui/props/propdefaultspage.h"
 
 namespace {
@@ -191,7 +192,11 @@ void CPropDfSheet::CloseSheet() {
   showwindow(qb::kShowHide);
 }
 
-void CPropDfSheet::SetTopMost(bool on) { topmost_ = on; }
+void CPropDfSheet::SetTopMost(bool on) {
+  topmost_ = on;
+  // Only a shown sheet changes its stacking; a hidden one keeps its state.
+  SetTopmost(this, on);
+}
 
 void UpdateTopMost(CPropDfSheet* sheet, bool active) {
   if (sheet != nullptr && sheet->isvisible()) sheet->SetTopMost(active);

@@ -9,7 +9,9 @@
 
 #include "app/cadview.h"
 #include "app/kmdoc.h"
+#include "app/mainframe.h"
 #include "app/msgboxes.h"
+#include "app/stagebar.h"
 #include "core/lang/message.h"
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
@@ -242,6 +244,7 @@ bool CPropertiesOvlDlg::oninitdialog() {
     if (combo != nullptr) combo->addstring(GetLayerClassName(*c));
   }
   selectionchanged();
+  if (view_ != nullptr) PlaceUnderLayerButton(this, view_->GetMainFrame());
   if (qb::desk::Window* b = getdlgitem(kDelete)) b->showwindow(qb::kShowHide);
   return true;
 }
@@ -415,6 +418,9 @@ bool CPropertiesOvlDlg::close(int answer) {
   if (chosen >= 0 && chosen < kOverlaySlots) table->shown[chosen] = 1;
   isetoverlaysused(doc, view_->GetZView(), table.get());
   clearmsg();
+  // The stage bar's layers button names the new current layer.
+  if (CMainFrame* frame = view_->GetMainFrame())
+    if (CStageBar* bar = frame->GetStageBar(); bar != nullptr && bar->View() == view_) bar->UpdateLayerButton();
   view_->DocumentChanged(nullptr);
   enddialog(answer);
   return true;

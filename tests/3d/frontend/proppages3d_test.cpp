@@ -642,6 +642,11 @@ TEST_F(Pages3D, BoardValuesWaitForARealChangeAndTheSliderSendsQuarters) {
   fill();
   C3DBoardProp* p = boardpage();
   ASSERT_NE(p, nullptr);
+  // The picture over the slider shows the notches at their own size.
+  EXPECT_EQ(p->TearPicture().BitmapId(), 12621u);
+  const qb::winrect pic = p->TearPicture().windowrect();
+  EXPECT_EQ(pic.right - pic.left, 120);
+  EXPECT_EQ(pic.bottom - pic.top, 16);
   zdoc_tag* z = doc_.GetZDoc();
   auto caliper = [&] {
     zboardrec r{};
