@@ -73,6 +73,10 @@ TEST_F(SteelCounter, WidthsByPointageAndEndProfiles) {
   for (zitem* s = round; s != nullptr; s = s->next) arcs += asline(s)->geom.radius > 0 ? 1 : 0;
   EXPECT_EQ(arcs, 2);
   idelitemlist_impl(&round);
+  // A corner radius just short of half the width leaves no slivers of side.
+  zitem* nearly = channelendprofile(true, 0.99f, 2);
+  for (zitem* s = nearly; s != nullptr; s = s->next) EXPECT_GE(asline(s)->geom.length, 0.03f);
+  idelitemlist_impl(&nearly);
   zitem* half = channelendprofile(false, 0, 2);
   ASSERT_NE(half, nullptr);
   EXPECT_NEAR(asline(half)->geom.radius, 1.0f, 1e-5f);
