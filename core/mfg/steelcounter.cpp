@@ -525,10 +525,11 @@ int makesteelchannels(zdoc_tag* doc, const zcounterparams* p, int oneup, int app
         float sg = 0, eg = 0;
         zchanneloutline o = makecreasechannel(cuts, g->items, templ, cut, code, subtypeof(g->items), &sg, &eg);
         clearmsg();
-        const float kept = o.trimmed != nullptr ? listlength(o.trimmed) : 0.0f;
+        const float sides = ((o.right != nullptr ? listlength(o.right) : 0.0f) +
+                             (o.left != nullptr ? listlength(o.left) : 0.0f)) / 2;
         zitem* loop = freechanneloutline(&o);
-        // A channel whose sides would be no longer than the shortest channel goes.
-        if (loop == nullptr || kept <= minchannel) {
+        // A channel whose sides average no more than the shortest channel goes.
+        if (loop == nullptr || sides <= minchannel) {
           idelitemlist_impl(&loop);
           idelitemlist_impl(&templ);
           continue;
