@@ -722,7 +722,7 @@ void makesteelcountersmfg(zdoc_tag* doc, const zcounterparams* p, int applymode,
     });
     for (zdoc_tag* design : designs) {
       const int oneup = findcounteroneup(design);
-      if (oneup > 0) imakesteelcounter_impl(design, p, oneup, applymode, errors);
+      if (oneup > 0) imakesteelcounter_impl(design, p, oneup, applymode, errors, false);
     }
   }
   if ((errors != nullptr && laserreportcount(errors) != 0) || p->makeframe == 0) return;

@@ -608,7 +608,19 @@ int makesteelchannels(zdoc_tag* doc, const zcounterparams* p, int oneup, int app
 }
 
 void imakesteelcounter_impl(zdoc_tag* doc, const zcounterparams* p, int oneup, int applymode,
-                            zlaserprocesserrors* errors) {
+                            zlaserprocesserrors* errors, bool own) {
+  if (doc == nullptr) return;
+  const bool wasopen = doc->undo.stepopen != 0;
+  // The step the channels opened closes with the call, so that one undo
+  // takes back channels and end gaps together and the next command starts
+  // a step of its own.
+  struct closer {
+    zdoc_tag* doc;
+    bool close;
+    ~closer() {
+      if (close && doc->undo.stepopen != 0) endundostep(doc);
+    }
+  } const finish{doc, own && !wasopen};
   zitemtree* channels = nullptr;
   const int before = errors != nullptr ? laserreportcount(errors) : 0;
   const int made = makesteelchannels(doc, p, oneup, applymode, errors, &channels);

@@ -21,6 +21,8 @@
 #include "core/mfg/laserreport.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
+#include "core/model/undo.h"
+#include "core/model/undoexec.h"
 #include "core/lang/message.h"
 #include "tests/core/cmds/ruledesignfile.h"
 #include "tests/core/model/designfixture.h"
@@ -116,6 +118,11 @@ TEST_F(SteelCounter, ChannelsAndEndGapsOfADesign) {
   const zgaplists ends = readgaplists(crease);
   EXPECT_EQ(ends.nicks.size(), 2u) << "end gaps at both ends of the crease";
   freelaserprocesserrors(&errors);
+  // The call is one closed undo step: undone, the channels go again.
+  EXPECT_EQ(doc.undo.stepopen, 0);
+  undosteps(&doc, false);
+  clearmsg();
+  EXPECT_EQ(sec(":S:U:U1:CHANNELS:C1"), nullptr);
 }
 
 TEST_F(SteelCounter, CrossingChannelsUnitedInJoiningModeZero) {
