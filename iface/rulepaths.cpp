@@ -841,7 +841,7 @@ int igettoothcenterproperty(zdoc_tag* doc, const zselitemref* selection, const z
   });
 }
 
-// ---- not built yet: their bodies route, split, join and bridge paths
+// ---- making, joining, splitting and bridging of paths
 
 void imakerulepathlayer(zdoc_tag* doc, zview_tag* view, int alternate, int datacount, const zruletypedata* data,
                         const zrulemapentry* map, int mapcount, const zrulepathparams* params,

@@ -145,7 +145,7 @@ int igettoothcenterproperty(zdoc_tag* doc, const zselitemref* selection, const z
 int igetbridgestartpos(zdoc_tag* doc, int path, zcoord_tag* start, zcoord_tag* end, zcoord_tag* marker,
                        float* startangle, float* endangle, float* markerangle);
 
-// ---- answered "NOTIMP": routing, splitting, joining and bridging of paths
+// ---- making, joining, splitting and bridging of paths
 // The die rules of the design (or the selection) made into rule paths by
 // the rule map (one entry per rule type data entry, at most 40).
 void imakerulepathlayer(zdoc_tag* doc, zview_tag* view, int alternate, int datacount, const zruletypedata* data,

@@ -722,7 +722,10 @@ void makesteelcountersmfg(zdoc_tag* doc, const zcounterparams* p, int applymode,
     });
     for (zdoc_tag* design : designs) {
       const int oneup = findcounteroneup(design);
-      if (oneup > 0) imakesteelcounter_impl(design, p, oneup, applymode, errors);
+      // The design keeps the parameters its counter was made with.
+      isavecounterparams_impl(design, p);
+      clearmsg();
+      if (oneup > 0) imakesteelcounter_impl(design, p, oneup, applymode, errors, false);
     }
   }
   if ((errors != nullptr && laserreportcount(errors) != 0) || p->makeframe == 0) return;

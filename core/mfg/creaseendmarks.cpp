@@ -1,5 +1,7 @@
 #include "core/mfg/creaseendmarks.h"
 
+#include "core/mfg/channelfinish.h"
+
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -10,6 +12,7 @@
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
+#include "core/mfg/channelfinish.h"
 #include "core/mfg/counterchannels.h"
 #include "core/mfg/creaseendgaps.h"
 #include "core/mfg/creaseselect.h"
@@ -95,6 +98,9 @@ zitem* channelendprofile(bool square, float radius, float w) {
   if (h - r > -h + r) append(&list, straight(-h, h - r, -h, -h + r));
   append(&list, quarter(-h + r, -h + r, r, static_cast<float>(std::numbers::pi)));
   if (-h + r < 0.0f) append(&list, straight(-h + r, -h, 0, -h));
+  // Slivers of side left beside a corner radius close to half the width
+  // go into the corner arcs.
+  smoothshortitems(&list, 0.03f, 0.005f);
   return list;
 }
 

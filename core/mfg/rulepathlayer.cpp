@@ -25,8 +25,9 @@
 
 namespace {
 
-const char* const kParamNames[12] = {"OPTLV",  "REBRGE", "OUTSPL", "LD2TRL", "L2R",   "XPATH",
-                                     "CIRDIA", "ROTWID", "FLTHGT", "MXHOR",  "MXVER", "MKLEN"};
+// In the order the variables are read and defined.
+const char* const kParamNames[12] = {"OPTLV",  "REBRGE", "OUTSPL", "LD2TRL", "L2R",    "XPATH",
+                                     "CIRDIA", "MXHOR",  "MXVER",  "ROTWID", "FLTHGT", "MKLEN"};
 
 // Lengths are kept in millimetres, the variables in drawing units.
 float lengthscale(const zdoc_tag* doc) { return doc->unitscale - 1.0f > 0.005f ? 25.4f : 1.0f; }
@@ -49,7 +50,7 @@ std::vector<zitemtree*> entriesof(zitemtree* section) {
 int readrulepathparams(zdoc_tag* doc, zrulepathparams* params) {
   if (params == nullptr) return 0;
   *params = zrulepathparams{};
-  float values[12] = {2, 1, 1, 0, 0, 0, 127.0f, 19.05f, 12.7f, 12.7f, 9.525f, 9.525f};
+  float values[12] = {2, 1, 1, 0, 0, 0, 127.0f, 12.7f, 9.525f, 19.05f, 12.7f, 9.525f};
   bool marklength = false;
   if (doc != nullptr) {
     const float scale = lengthscale(doc);
@@ -64,10 +65,10 @@ int readrulepathparams(zdoc_tag* doc, zrulepathparams* params) {
   }
   for (int i = 0; i < 6; ++i) params->flags[i] = static_cast<int16_t>(std::trunc(values[i] + 0.5f));
   params->circlediameter = values[6];
-  params->rotarywidth = values[7];
-  params->flatheight = values[8];
-  params->rotaryhorizontal = values[9];
-  params->flatvertical = values[10];
+  params->rotaryhorizontal = values[7];
+  params->flatvertical = values[8];
+  params->rotarywidth = values[9];
+  params->flatheight = values[10];
   params->marklength = values[11];
   return marklength ? 1 : 0;
 }
@@ -77,9 +78,9 @@ int writerulepathparams(zdoc_tag* doc, const zrulepathparams* params) {
   const float scale = lengthscale(doc);
   const float values[12] = {float(params->flags[0]), float(params->flags[1]), float(params->flags[2]),
                             float(params->flags[3]), float(params->flags[4]), float(params->flags[5]),
-                            params->circlediameter / scale, params->rotarywidth / scale,
-                            params->flatheight / scale,     params->rotaryhorizontal / scale,
-                            params->flatvertical / scale,   params->marklength / scale};
+                            params->circlediameter / scale, params->rotaryhorizontal / scale,
+                            params->flatvertical / scale,   params->rotarywidth / scale,
+                            params->flatheight / scale,     params->marklength / scale};
   definevarbyname(doc, "RLMAP.");
   clearmsg();
   definevarbyname(doc, "RLMAP.PARAM.");

@@ -14,6 +14,7 @@
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
+#include "core/mfg/channelfinish.h"
 #include "core/mfg/counterchannels.h"
 #include "core/mfg/counterparams.h"
 #include "core/mfg/countermake.h"
@@ -79,8 +80,10 @@ int16_t typeofoutline(const zitem* list) {
   return list != nullptr ? static_cast<const zitemhdr*>(list)->typecode : 0;
 }
 
-// Outlines of one depth that overlap united, pass after pass.
-void mergechanneloutlines(const zcounterparams* p, std::vector<zitem*>* outlines, std::vector<float>* depths) {
+// Outlines of one depth that overlap united, pass after pass, and every
+// outline then finished against the cut rules.
+void mergechanneloutlines(const zcounterparams* p, zitemtree* cuts, float minchannel, std::vector<zitem*>* outlines,
+                          std::vector<float>* depths) {
   auto grown = [&](const zitem* l) {
     zsize_tag e{};
     itemlistextent(l, &e);
@@ -129,6 +132,16 @@ void mergechanneloutlines(const zcounterparams* p, std::vector<zitem*>* outlines
       }
     }
   }
+  std::vector<zitem*> finished;
+  std::vector<float> finisheddepths;
+  for (size_t k = 0; k < outlines->size(); ++k) {
+    for (zitem* o : finishchanneloutline(p, cuts, minchannel, (*outlines)[k])) {
+      finished.push_back(o);
+      finisheddepths.push_back(depth[k]);
+    }
+  }
+  outlines->swap(finished);
+  depths->swap(finisheddepths);
 }
 
 // A reverse channel's profile from its rule design, built along x for the
@@ -512,10 +525,11 @@ int makesteelchannels(zdoc_tag* doc, const zcounterparams* p, int oneup, int app
         float sg = 0, eg = 0;
         zchanneloutline o = makecreasechannel(cuts, g->items, templ, cut, code, subtypeof(g->items), &sg, &eg);
         clearmsg();
-        const float kept = o.trimmed != nullptr ? listlength(o.trimmed) : 0.0f;
+        const float sides = ((o.right != nullptr ? listlength(o.right) : 0.0f) +
+                             (o.left != nullptr ? listlength(o.left) : 0.0f)) / 2;
         zitem* loop = freechanneloutline(&o);
-        // A channel whose sides would be no longer than the shortest channel goes.
-        if (loop == nullptr || kept <= minchannel) {
+        // A channel whose sides average no more than the shortest channel goes.
+        if (loop == nullptr || sides <= minchannel) {
           idelitemlist_impl(&loop);
           idelitemlist_impl(&templ);
           continue;
@@ -545,7 +559,7 @@ int makesteelchannels(zdoc_tag* doc, const zcounterparams* p, int oneup, int app
   freeitemgroups(with);
   freeitemgroups(against);
   // Channels that run into one another: united level by level in mode 0.
-  if (p->cepsat == 0 && outlines.size() > 1) mergechanneloutlines(p, &outlines, &depths);
+  if (p->cepsat == 0 && !outlines.empty()) mergechanneloutlines(p, cuts, minchannel, &outlines, &depths);
   if (errors == nullptr || laserreportcount(errors) == before) makereversesteelchannels(doc, p, &env, &outlines, &depths);
   if (cuts != nullptr) ideletetree_impl(&cuts);
   if (outlines.empty() || target == nullptr) {
@@ -594,7 +608,19 @@ int makesteelchannels(zdoc_tag* doc, const zcounterparams* p, int oneup, int app
 }
 
 void imakesteelcounter_impl(zdoc_tag* doc, const zcounterparams* p, int oneup, int applymode,
-                            zlaserprocesserrors* errors) {
+                            zlaserprocesserrors* errors, bool own) {
+  if (doc == nullptr) return;
+  const bool wasopen = doc->undo.stepopen != 0;
+  // The step the channels opened closes with the call, so that one undo
+  // takes back channels and end gaps together and the next command starts
+  // a step of its own.
+  struct closer {
+    zdoc_tag* doc;
+    bool close;
+    ~closer() {
+      if (close && doc->undo.stepopen != 0) endundostep(doc);
+    }
+  } const finish{doc, own && !wasopen};
   zitemtree* channels = nullptr;
   const int before = errors != nullptr ? laserreportcount(errors) : 0;
   const int made = makesteelchannels(doc, p, oneup, applymode, errors, &channels);

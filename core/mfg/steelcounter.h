@@ -27,9 +27,11 @@ float steelcounterclearance(zdoc_tag* doc, const zcounterparams* p);
 int makesteelchannels(zdoc_tag* doc, const zcounterparams* p, int oneup, int applymode,
                       zlaserprocesserrors* errors, zitemtree** channels);
 // The channels and, when some were made and no error was filed, the crease
-// end gaps measured against them.
+// end gaps measured against them. A design made for itself (own set) ends
+// the undo step the work opened; one made for a manufacturing document
+// leaves it to that document's call.
 void imakesteelcounter_impl(zdoc_tag* doc, const zcounterparams* p, int oneup, int applymode,
-                            zlaserprocesserrors* errors);
+                            zlaserprocesserrors* errors, bool own = true);
 // The manufacturing document's "COUNTER" layer with its "GEOM" section,
 // found or made.
 zitemtree* addmfgcounterlayer(zdoc_tag* doc);

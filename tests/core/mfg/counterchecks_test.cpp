@@ -83,6 +83,35 @@ TEST_F(CounterChecks, SmallOutlinesBecomeCircles) {
   EXPECT_EQ(none, nullptr);
 }
 
+TEST_F(CounterChecks, ARoughOutlineStillGivesOneCircle) {
+  // Drawn in pieces, out of order, one side doubled and one corner open by
+  // 0.05, or a rule running on out of it: still one hole, and one circle at its middle.
+  const struct {
+    const char* what;
+    float pts[6][4];
+    int n;
+  } cases[] = {
+      {"sides out of order", {{2, 0, 2, 2}, {0, 0, 2, 0}, {0, 2, 0, 0}, {2, 2, 0, 2}}, 4},
+      {"a doubled side", {{0, 0, 2, 0}, {2, 0, 2, 2}, {2, 2, 0, 2}, {0, 2, 0, 0}, {0, 0, 2, 0}}, 5},
+      {"a corner open by 0.05", {{0, 0, 2, 0}, {2, 0, 2, 2}, {2, 2, 0, 2}, {0, 2, 0, 0.05f}}, 4},
+      {"a tail left open", {{0, 0, 2, 0}, {2, 0, 2, 2}, {2, 2, 5, 2}, {2, 2, 0, 2}, {0, 2, 0, 0}}, 5},
+  };
+  for (const auto& c : cases) {
+    zitem* head = nullptr;
+    zitem* tail = nullptr;
+    for (int i = 0; i < c.n; ++i)
+      appenditemtail(chaintest::line(c.pts[i][0], c.pts[i][1], c.pts[i][2], c.pts[i][3], 12), &head, &tail);
+    inscribedcircle(&head);
+    ASSERT_NE(head, nullptr) << c.what;
+    EXPECT_EQ(head->next, nullptr) << c.what;
+    const zgeomline& g = asline(head)->geom;
+    EXPECT_NEAR(g.centrex, 1, 0.05f) << c.what;
+    EXPECT_NEAR(g.centrey, 1, 0.05f) << c.what;
+    EXPECT_NEAR(g.radius, 1.0f + countertune().endclearance, 0.05f) << c.what;
+    idelitemlist_impl(&head);
+  }
+}
+
 TEST_F(CounterChecks, LoopsOfChainsAndTheLargest) {
   zitem* list = rectangle(0, 0, 2, 2);
   iappitemlist_impl(rectangle(10, 0, 16, 5), &list);

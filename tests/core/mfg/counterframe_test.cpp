@@ -231,6 +231,32 @@ TEST_F(CounterFrame, FrameCuttingIntoAChannel) {
   }
 }
 
+TEST_F(CounterFrame, EachDesignKeepsTheParametersItsCounterWasMadeWith) {
+  zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+  zitemtree* n = newnamedtreenode("N");
+  n->kind = TREE_INCLUDE;
+  n->firstnum = n->lastnum = 10;
+  const ztransform_tag t{0, 0, 1, 0, 0, 1};
+  makeincludeplacement(n, "PARAMDESIGN", &t, &doc);
+  zdoc_tag* d = n->header->placement->document;
+  ASSERT_NE(d, nullptr);
+  d->loaded = 1;
+  if (d->rootsection == nullptr) d->rootsection = newnamedtreenode("");
+  l1 = findsection(&doc, doc.rootsection, "L1");
+  ijointree_impl(n, l1);
+  zcounterparams p{};
+  p.makecounters = 1;
+  p.chwwg = 1.25f;
+  p.chwxg = 1.5f;
+  makesteelcountersmfg(&doc, &p, 0, nullptr);
+  clearmsg();
+  zcounterparams back{};
+  irescounterparams_impl(d, &back);
+  clearmsg();
+  EXPECT_NEAR(back.chwwg, 1.25f, 1e-5f);
+  EXPECT_NEAR(back.chwxg, 1.5f, 1e-5f);
+}
+
 // The pick-up holes of the die reference design: one group per hole, the
 // counter side into "COUNTER:CPH", the die side into "DIE:LPH"; a frame
 // too small to hold them gives error 33 (filed once with both groups),

@@ -21,6 +21,8 @@
 #include "core/mfg/laserreport.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
+#include "core/model/undo.h"
+#include "core/model/undoexec.h"
 #include "core/lang/message.h"
 #include "tests/core/cmds/ruledesignfile.h"
 #include "tests/core/model/designfixture.h"
@@ -73,6 +75,10 @@ TEST_F(SteelCounter, WidthsByPointageAndEndProfiles) {
   for (zitem* s = round; s != nullptr; s = s->next) arcs += asline(s)->geom.radius > 0 ? 1 : 0;
   EXPECT_EQ(arcs, 2);
   idelitemlist_impl(&round);
+  // A corner radius just short of half the width leaves no slivers of side.
+  zitem* nearly = channelendprofile(true, 0.99f, 2);
+  for (zitem* s = nearly; s != nullptr; s = s->next) EXPECT_GE(asline(s)->geom.length, 0.03f);
+  idelitemlist_impl(&nearly);
   zitem* half = channelendprofile(false, 0, 2);
   ASSERT_NE(half, nullptr);
   EXPECT_NEAR(asline(half)->geom.radius, 1.0f, 1e-5f);
@@ -112,6 +118,11 @@ TEST_F(SteelCounter, ChannelsAndEndGapsOfADesign) {
   const zgaplists ends = readgaplists(crease);
   EXPECT_EQ(ends.nicks.size(), 2u) << "end gaps at both ends of the crease";
   freelaserprocesserrors(&errors);
+  // The call is one closed undo step: undone, the channels go again.
+  EXPECT_EQ(doc.undo.stepopen, 0);
+  undosteps(&doc, false);
+  clearmsg();
+  EXPECT_EQ(sec(":S:U:U1:CHANNELS:C1"), nullptr);
 }
 
 TEST_F(SteelCounter, CrossingChannelsUnitedInJoiningModeZero) {
