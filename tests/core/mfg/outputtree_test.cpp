@@ -2,11 +2,13 @@
 // guillotine choice and empty sections.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/mfg/outputrecords.h"
 #include "core/mfg/tempoutput.h"
+#include "core/model/textitems.h"
 #include "core/style/dimfields.h"
 #include "core/style/graphicsconvert.h"
 #include "tests/core/model/designfixture.h"
@@ -123,6 +125,72 @@ TEST_F(OutputTree, DimensionsTakeTheOutputDimensionStyle) {
       EXPECT_EQ(dimheadtype(d), styled ? 2 : 0);
       ideletetree_impl(&root);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The paths of the other items take the class of the request: the layer's
+// output class with a tooling record, the sample record's class word (none
+// past kind 7), the counter's 107, else 20.
+TEST_F(OutputTree, OtherItemsGoOutInTheClassOfTheRequest) {
+  zitemtree* fstrip = addsection(doc.rootsection, "FSTRIP", 100);
+  zitem* text = nullptr;
+  newtextitem(nullptr, 0.0f, 1.0f, "AB", 2, zcoord_tag{0, 0}, ztextsas{5.0f, 0.0f, 0.0f}, 20, &text);
+  ASSERT_NE(text, nullptr);
+  ashdr(text)->itemnum = 100;
+  additemnode(&doc, text, fstrip, nullptr);
+  zoutputtooling tooling{};
+  zsampleparams sample{};
+  int counter[4] = {1, 0, 0, 0};
+  struct Case {
+    const char* what;
+    zoutputtooling* tooling;
+    int linetype13;  // -1: no sample record
+    void* counter;
+    int expect;      // 0: no "T"
+  };
+  const Case cases[] = {{"tooling", &tooling, -1, nullptr, 178}, {"sample", nullptr, 3, nullptr, 128},
+                        {"sample past 7", nullptr, 8, nullptr, 0}, {"counter", nullptr, -1, counter, 107},
+                        {"plain", nullptr, -1, nullptr, 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zoutputsettings settings{};
+    settings.pathmode = 3;
+    sample.LineType[13] = c.linetype13;
+    zoutputtreerequest req;
+    req.mode = 2;
+    req.settings = &settings;
+    req.kind = 3;
+    req.diepass = 1;
+    req.tooling = c.tooling;
+    req.sample = c.linetype13 >= 0 ? &sample : nullptr;
+    req.counter = c.counter;
+    zitemtree* root = makeoutputtree(req, nullptr, nullptr);
+    ASSERT_NE(root, nullptr);
+    zitemtree* t = findsubsection(root, "T");
+    clearmsg();
+    if (c.expect == 0) {
+      EXPECT_EQ(t, nullptr);
+    } else {
+      ASSERT_NE(t, nullptr);
+      std::vector<int> types;
+      std::function<void(const zitemtree*)> walk = [&](const zitemtree* n) {
+        if (n == nullptr) return;
+        if (n->kind == TREE_LEAF) {
+          if (n->item != nullptr && n->item->type >= ITEM_LINE) types.push_back(ashdr(n->item)->typecode);
+          return;
+        }
+        walk(n->left);
+        walk(n->right);
+      };
+      walk(t);
+      ASSERT_FALSE(types.empty());
+      for (int type : types) EXPECT_EQ(type, c.expect);
+    }
+    ideletetree_impl(&root);
   }
 }
 
