@@ -28,6 +28,7 @@
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
+#include "core/style/doccolours.h"
 #include "core/style/graphicsconvert.h"
 #include "core/style/rulekinds.h"
 #include "core/style/typetables.h"
@@ -196,6 +197,13 @@ zitem* takedimensions(zitem** list) {
 }
 
 int lastoutputside() { return gLastSide; }
+
+int outputtextclass(zdoc_tag* doc) {
+  // The texts print in pure black, whatever colour their layer has.
+  const int code = doc != nullptr ? igetcmykcolor_impl(doc, 0, 0, 0, 100) : 0;
+  clearmsg();
+  return (code > 0 ? code % 1000 : 0) + 1000;
+}
 
 zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, int* lowestgroup) {
   if (lowestgroup != nullptr) *lowestgroup = 0;
@@ -426,7 +434,7 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
           std::snprintf(name, sizeof name, "TEXT%d", number);
           zitemtree* n = newnamedtreenode(name);
           addsectionnode(n, name, number, current);
-          n->header->classcode = 1000;
+          n->header->classcode = static_cast<int16_t>(outputtextclass(doc));
           if (t >= ITEM_LINE) ashdr(item)->itemnum = 100;
           additemnode(doc, item, n, nullptr);
         } else {

@@ -10,6 +10,7 @@
 #include "core/mfg/tempoutput.h"
 #include "core/model/textitems.h"
 #include "core/style/dimfields.h"
+#include "core/style/doccolours.h"
 #include "core/style/graphicsconvert.h"
 #include "tests/core/model/designfixture.h"
 
@@ -192,6 +193,33 @@ TEST_F(OutputTree, OtherItemsGoOutInTheClassOfTheRequest) {
     }
     ideletetree_impl(&root);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A text of a text layer goes out in a section of its own, classed by the
+// document's pure black.
+TEST_F(OutputTree, TextSectionsTakeTheClassOfBlack) {
+  zitemtree* layer = addsection(doc.rootsection, "NOTES", 100, 8, 0);
+  zitem* text = nullptr;
+  newtextitem(nullptr, 0.0f, 1.0f, "AB", 2, zcoord_tag{0, 0}, ztextsas{5.0f, 0.0f, 0.0f}, 20, &text);
+  ASSERT_NE(text, nullptr);
+  ashdr(text)->itemnum = 300;
+  additemnode(&doc, text, layer, nullptr);
+  zitemtree* root = build(1, 0);
+  ASSERT_NE(root, nullptr);
+  zitemtree* notes = findsubsection(root, "NOTES");
+  ASSERT_NE(notes, nullptr);
+  zitemtree* t = findsubsection(notes, "TEXT300");
+  ASSERT_NE(t, nullptr);
+  const int black = igetcmykcolor_impl(&doc, 0, 0, 0, 100);
+  EXPECT_GT(black, 0);
+  EXPECT_EQ(t->header->classcode, 1000 + black % 1000);
+  EXPECT_EQ(outputtextclass(&doc), 1000 + black % 1000);
+  clearmsg();
+  ideletetree_impl(&root);
 }
 
 }  // namespace
