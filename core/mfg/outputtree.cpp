@@ -30,6 +30,7 @@
 #include "core/model/selfilter.h"
 #include "core/style/doccolours.h"
 #include "core/style/graphicsconvert.h"
+#include "core/style/plotconvert.h"
 #include "core/style/rulekinds.h"
 #include "core/style/typetables.h"
 #include "korvid/context.h"
@@ -493,7 +494,20 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
       }
       if (w.stationdepth != 0 && (req.kind == 4 || req.kind == 5))
         penof(item) = static_cast<int16_t>((7 * (w.station_a - 1) + w.station_s + 217) % 256);
+      const zitem* before = rulestail;
       carry(item, &rules, &rulestail);
+      // Under a plot style a special rule is also drawn as a plot draws it;
+      // the drawing goes with the other items.
+      if (req.settings != nullptr && st->plotstyle != nullptr && rulestail != nullptr && rulestail != before) {
+        zitem* drawn = expandspecialruleforplot(doc, nullptr, 0.0f, rulestail);
+        clearmsg();
+        while (drawn != nullptr) {
+          zitem* next = drawn->next;
+          drawn->next = nullptr;
+          appenditemtail(drawn, &others, &otherstail);
+          drawn = next;
+        }
+      }
       continue;
     }
     if (w.textdepth != 0 || item->type == ITEM_CONLINE || item->type == ITEM_MASK) {

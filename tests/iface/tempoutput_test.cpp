@@ -166,6 +166,47 @@ TEST_F(TempOutput, KindsSevenAndEightTurnPathModeOneIntoThree) {
   }
 }
 
+// Under a plot style a perforation of the die also goes out as its drawing,
+// with the other items in "T"; the rule itself stays a rule.
+TEST_F(TempOutput, UnderAPlotStyleDieSpecialRulesAlsoGoAsTheirDrawing) {
+  deftypesrecord(&doc);
+  ASSERT_TRUE(definetypessubrecord(&doc, "TP1."));
+  setrealvarbyname(&doc, "TYPES.NTYPE", 1.0f);
+  const std::pair<const char*, float> perf[] = {
+      {"TYPES.TP1.TCODE", 41}, {"TYPES.TP1.GENTP", 3}, {"TYPES.TP1.CUT", 1},
+      {"TYPES.TP1.GAP", 1},    {"TYPES.TP1.LAND", 0},  {"TYPES.TP1.LANEND", 1}};
+  for (const auto& [name, value] : perf) setrealvarbyname(&doc, name, value);
+  settextvarbyname(&doc, "TYPES.TP1.NAME$", "Perf");
+  clearmsg();
+  doc.unitscale = 1.0f;
+  zitemtree* die = addsection(doc.rootsection, "DIE", 400);
+  additemnode(&doc, line(100, 0, 20, 10, 20, 41), die, nullptr);
+  int plotstyle = 0;
+  for (bool styled : {false, true}) {
+    zoutputsettings settings{};
+    settings.pathmode = 3;
+    settings.plotstyle = styled ? &plotstyle : nullptr;
+    make(0, 3, {":DIE"}, &settings, nullptr);
+    zitemtree* out = sec(":TEMPOUTPUT");
+    ASSERT_NE(out, nullptr);
+    zitemtree* t = findsubsection(out, "T");
+    clearmsg();
+    if (styled) {
+      ASSERT_NE(t, nullptr);
+      EXPECT_EQ(codes(t).size(), 5u);
+    } else {
+      EXPECT_EQ(t, nullptr);
+    }
+    EXPECT_EQ(count(codes(findsubsection(out, "STRIP")), 41), 1);
+    clearmsg();
+    setcurdoc(&doc);
+    ideletetempoutput_impl(&doc, 0, nullptr);
+    clearmsg();
+    ASSERT_EQ(sec(":TEMPOUTPUT"), nullptr);
+    clearmsg();
+  }
+}
+
 TEST_F(TempOutput, ToolingRecordIsKeptAndReportStartsEmpty) {
   zitemtree* die = addsection(doc.rootsection, "DIE", 400);
   rect(die, 100, 0, 0, 10, 10, 1);
