@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -23,6 +24,7 @@
 #include "core/mfg/tempoutput.h"
 #include "core/mfg/toolpaths.h"
 #include "core/model/itemtrees.h"
+#include "core/model/textitems.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
 #include "core/model/search.h"
@@ -455,6 +457,45 @@ class TempOutputOneUps : public TempOutput {
     return out;
   }
 };
+
+// For a sample table the design's texts take the table's text class, and
+// past the seventh class they stay out of the sub-document.
+TEST_F(TempOutputOneUps, SampleTextsTakeTheTextClassWord) {
+  zitem* text = nullptr;
+  newtextitem(nullptr, 0.0f, 1.0f, "AB", 2, zcoord_tag{2, 2}, ztextsas{3.0f, 0.0f, 0.0f}, 20, &text);
+  ASSERT_NE(text, nullptr);
+  ashdr(text)->itemnum = 300;
+  additemnode(design, text, design->rootsection, nullptr);
+  zoutputsettings settings{};
+  settings.pathmode = 2;
+  zsampleparams sample{};
+  for (const int word : {3, 8}) {
+    sample.LineType[13] = word;
+    zsubdocrequest req;
+    req.settings = &settings;
+    req.kind = 3;
+    req.sample = &sample;
+    zdoc_tag* sub = makeoutputsubdoc(&doc, "BOX.QRD", 1, req);
+    ASSERT_NE(sub, nullptr) << word;
+    int square = 0, others = 0;
+    std::function<void(const zitemtree*)> walk = [&](const zitemtree* n) {
+      if (n == nullptr) return;
+      if (n->kind == TREE_LEAF) {
+        if (n->item == nullptr) return;
+        if (n->item->type == ITEM_LINE && asline(n->item)->typecode == 1) ++square;
+        else ++others;
+        return;
+      }
+      walk(n->left);
+      walk(n->right);
+    };
+    walk(sub->rootsection);
+    EXPECT_EQ(square, 4) << word;
+    EXPECT_EQ(others > 0, word <= 7) << word;
+    deletedoc(sub);
+    clearmsg();
+  }
+}
 
 TEST_F(TempOutputOneUps, OneUpsOfOneDesignShareASubDocument) {
   zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
