@@ -93,10 +93,7 @@ int ireportusescview(const char* report) {
 }
 
 int idoinfofilter(zdoc_tag* doc, void* record, int version) {
-  const int r = frbracket(doc, nullptr, [&] { return idoinfofilter_impl(doc, record, version); });
-  // The filtered document goes out in the older version's types.
-  if (doc != nullptr && record != nullptr && version > 0 && version <= 5) iConvertToOldTypes(version, doc);
-  return r;
+  return frbracket(doc, nullptr, [&] { return idoinfofilter_impl(doc, record, version); });
 }
 
 namespace {

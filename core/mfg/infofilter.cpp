@@ -12,6 +12,7 @@
 #include "core/lang/varstore.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/mfgoutput.h"
+#include "core/mfg/oldruletypes.h"
 #include "core/mfg/outputupkeep.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
@@ -238,9 +239,9 @@ int idoinfofilter_impl(zdoc_tag* doc, void* record, int version) {
     if (f[19] == 0) deleteoverlaysbyclass(doc, nullptr, 12);
     if (f[22] == 0) deleteoverlaysbyclass(doc, nullptr, 13);
   }
-  // The conversion to an older version is the caller's (it runs on the
-  // finished document); a layout then also loses its set name.
   if (version > 0 && version <= 5) {
+    iConvertToOldTypes_impl(version, doc);
+    clearmsg();
     if (!layout) return 1;
     dropgroup(doc, "PSET.NAME$");
   }

@@ -212,7 +212,7 @@ void makemillpaths(const zmillsettings* settings, zitemtree* outnode) {
   if (settings == nullptr) return;
   zdoc_tag* doc = getcurdoc();
   bool subdocs = false;
-  if (doc != nullptr && doc->dockind == 6) {
+  if (doc != nullptr && doc->docmode == 6) {
     for (zdoc_tag* d = doc->docchainnext; d != nullptr; d = d->docchainnext) {
       if (d->dockind != 5 || d->rootsection == nullptr) continue;
       subdocs = true;

@@ -246,7 +246,13 @@ zdoc_tag* makeoutputsubdoc(zdoc_tag* layout, const char* design, int oneup, cons
   // Texts as the output items of their class.
   int code = 20;
   int pathmode = req.settings != nullptr ? req.settings->pathmode : 3;
-  if (req.tooling != nullptr) {
+  if (req.sample != nullptr) {
+    // The sample table takes the texts as the tool of its text class word;
+    // past the seventh class it has no tool for them.
+    const int word = req.sample->LineType[13];
+    code = outputkindrule(word);
+    if (word > 7) idelitemlist_impl(&texts);
+  } else if (req.tooling != nullptr) {
     code = req.counter ? 107 : 18;
   } else if (req.counter) {
     code = 107;

@@ -53,7 +53,7 @@ int getsectionextent(int mode, const char* path, zsize_tag* box) {
     filter.kindflags[SELF_IMAGE] = filter.kindflags[SELF_GRAPHICS] = 0;
   }
   filter.graphicsmode = static_cast<int16_t>(mode == 1 ? 0 : mode);
-  const bool sheet = doc->dockind == kSheetLayoutKind;
+  const bool sheet = doc->docmode == kSheetLayoutKind;
   zsearch* state = nullptr;
   startnearsearch(&found, nullptr, 0.005f, &filter, 0, &kIdentity, 1, &state);
   clearmsg();

@@ -18,6 +18,8 @@
 #include "core/mfg/textoutput.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
+#include "core/style/labelfonts.h"
+#include "core/style/fonts.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectionpath.h"
@@ -135,6 +137,9 @@ zitem* gridnumbertexts(zdoc_tag* doc, const ztransform_tag* transform, const zou
   if (grid == nullptr) return nullptr;
   const ztransform_tag& t = transform != nullptr ? *transform : identitytrans;
   const float height = std::sqrt(std::fabs(t.m11 * t.m22 - t.m12 * t.m21)) * settings->baridsize * 0.254f;
+  int16_t fontnumber = 20;
+  zfont* font = getcurtextfont(doc, &fontnumber);
+  clearmsg();
   zitem* out = nullptr;
   zitem* tail = nullptr;
   foreachsectionentry(grid, [&](zitemtree* n) {
@@ -156,12 +161,21 @@ zitem* gridnumbertexts(zdoc_tag* doc, const ztransform_tag* transform, const zou
     char text[16];
     const int len = std::snprintf(text, sizeof text, "%d", number);
     zitem* item = nullptr;
-    newplottextitem("Block", "", height, 0.0f, 0.0f, 1.0f, p, 4, text, len, &item);
+    newtextitem(font, 0.0f, 1.0f, text, len, p, ztextsas{height, 0.0f, 0.0f}, fontnumber, &item);
     clearmsg();
     if (item == nullptr) return;
     item->next = nullptr;
+    astext(item)->justify = 4;
     if (pathmode > 0) {
-      zitem* lines = textoutputitems(doc, pathmode, pathmode > 1, item, code);
+      zitem* lines = nullptr;
+      if (font != nullptr && pathmode > 1) {
+        lines = textoutputitems(doc, pathmode, true, item, code);
+      } else {
+        // Without an outline font to follow the number is drawn in strokes.
+        lines = texttoplain(doc, item);
+        for (zitem* q = lines; q != nullptr; q = q->next)
+          if (q->type >= ITEM_LINE) ashdr(q)->typecode = static_cast<int16_t>(code);
+      }
       clearmsg();
       ideleteitem_impl(&item);
       for (zitem* i = lines; i != nullptr;) {

@@ -111,7 +111,7 @@ bool selectionhassection(zdoc_tag* doc, const zseldata* filter, const char* name
 }
 
 void droplayerclasses(zdoc_tag* doc, zseldata* filter) {
-  if (doc == nullptr || doc->dockind != 1) return;
+  if (doc == nullptr || doc->docmode != 1) return;
   foreachselectedlayer(doc, filter, [&](zitemtree* n) {
     const int c = n->header->classcode;
     if (c == 19 || c == 20 || c == 21 || c == 23) removeselvalue(filter, SELK_ITEMS, n->firstnum);
@@ -119,7 +119,7 @@ void droplayerclasses(zdoc_tag* doc, zseldata* filter) {
 }
 
 void dropunmatchedoverlays(zdoc_tag* doc, const char* overlay, zseldata* filter) {
-  if (doc == nullptr || doc->dockind != 1 || findselblock(filter, SELK_ITEMS) == nullptr) return;
+  if (doc == nullptr || doc->docmode != 1 || findselblock(filter, SELK_ITEMS) == nullptr) return;
   bool designlayer = false;
   for (int pass = 0; pass < 2; ++pass) {
     foreachselectedlayer(doc, filter, [&](zitemtree* n) {

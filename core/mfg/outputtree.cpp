@@ -28,7 +28,9 @@
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
+#include "core/style/doccolours.h"
 #include "core/style/graphicsconvert.h"
+#include "core/style/plotconvert.h"
 #include "core/style/rulekinds.h"
 #include "core/style/typetables.h"
 #include "korvid/context.h"
@@ -196,6 +198,13 @@ zitem* takedimensions(zitem** list) {
 }
 
 int lastoutputside() { return gLastSide; }
+
+int outputtextclass(zdoc_tag* doc) {
+  // The texts print in pure black, whatever colour their layer has.
+  const int code = doc != nullptr ? igetcmykcolor_impl(doc, 0, 0, 0, 100) : 0;
+  clearmsg();
+  return (code > 0 ? code % 1000 : 0) + 1000;
+}
 
 zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, int* lowestgroup) {
   if (lowestgroup != nullptr) *lowestgroup = 0;
@@ -426,7 +435,7 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
           std::snprintf(name, sizeof name, "TEXT%d", number);
           zitemtree* n = newnamedtreenode(name);
           addsectionnode(n, name, number, current);
-          n->header->classcode = 1000;
+          n->header->classcode = static_cast<int16_t>(outputtextclass(doc));
           if (t >= ITEM_LINE) ashdr(item)->itemnum = 100;
           additemnode(doc, item, n, nullptr);
         } else {
@@ -485,7 +494,20 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
       }
       if (w.stationdepth != 0 && (req.kind == 4 || req.kind == 5))
         penof(item) = static_cast<int16_t>((7 * (w.station_a - 1) + w.station_s + 217) % 256);
+      const zitem* before = rulestail;
       carry(item, &rules, &rulestail);
+      // Under a plot style a special rule is also drawn as a plot draws it;
+      // the drawing goes with the other items.
+      if (req.settings != nullptr && st->plotstyle != nullptr && rulestail != nullptr && rulestail != before) {
+        zitem* drawn = expandspecialruleforplot(doc, nullptr, 0.0f, rulestail);
+        clearmsg();
+        while (drawn != nullptr) {
+          zitem* next = drawn->next;
+          drawn->next = nullptr;
+          appenditemtail(drawn, &others, &otherstail);
+          drawn = next;
+        }
+      }
       continue;
     }
     if (w.textdepth != 0 || item->type == ITEM_CONLINE || item->type == ITEM_MASK) {
@@ -496,6 +518,9 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
       ideleteitem_impl(&item);
       continue;
     }
+    // The item's layer names the class its paths go out with.
+    if (req.tooling != nullptr && item->type >= ITEM_LINE && state != nullptr)
+      ashdr(item)->itemnum = static_cast<uint16_t>(30000 + outputclass(&state->environment));
     carry(item, &others, &otherstail);
   }
   if (state != nullptr) endsearch(&state);
@@ -575,22 +600,49 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
   if (others != nullptr) {
     if (req.tooling != nullptr) {
       klass = 18;
+      const int number = others->type >= ITEM_LINE ? ashdr(others)->itemnum : 0;
+      if (number > 30000) klass = number - 30000;
+    } else if (req.sample != nullptr) {
+      const int word = req.sample->LineType[13];
+      klass = outputkindrule(word);
+      if (word > 7) idelitemlist_impl(&others);
     } else if (req.counter != nullptr) {
       klass = 107;
+      pathmode = 2;
     }
+  }
+  if (others != nullptr) {
     if (req.tooling == nullptr && (req.kind == 6 || req.kind == 11) && pathmode != 2) dims = takedimensions(&others);
     textoutputlist(doc, pathmode, req.kind, klass, mirror, &others);
     clearmsg();
+    if (st->stripboard == 1) {
+      // The upper etch has no place on a male stripping board.
+      for (zitem** p = &others; *p != nullptr;) {
+        zitem* i = *p;
+        if (i->type >= ITEM_LINE && ashdr(i)->typecode == 193) {
+          *p = i->next;
+          i->next = nullptr;
+          ideleteitem_impl(&i);
+        } else {
+          p = &i->next;
+        }
+      }
+    }
     if (others != nullptr) {
-      int32_t toolcode = 18;
-      const int32_t key = req.tooling != nullptr ? filtertoolforcode(doc, req.tooling, 18, &toolcode) : 0;
+      int32_t toolcode = klass;
       zpathnode* tpaths = nullptr;
       const bool single = req.tooling != nullptr ? pathmode > 1 : pathmode == 2;
-      if (single) {
+      if (single && (req.diepass == 0 || req.diepass == 1)) {
+        tpaths = rulestotoolpaths(doc, req.tooling, toolgroups, st->neighbours, req.kind, plain ? 3 : 0, req.specials,
+                                  others, static_cast<uint8_t>(mirror ? 1 : 0), 0, 0, req.errors);
+        clearmsg();
+      } else if (single) {
+        const int32_t key = req.tooling != nullptr ? filtertoolforcode(doc, req.tooling, klass, &toolcode) : 0;
         tpaths = newpathnode(others);
         tpaths->groupkey = key;
         tpaths->orderflag = 1;
       } else {
+        const int32_t key = req.tooling != nullptr ? filtertoolforcode(doc, req.tooling, klass, &toolcode) : 0;
         tpaths = pathperitem(others, key);
       }
       others = nullptr;

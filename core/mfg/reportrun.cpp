@@ -173,9 +173,10 @@ void collecttexts(zitemtree* n, zitemtree* section, int cls, std::vector<zstroke
   collecttexts(n->right, section, cls, out);
 }
 
-// The template's tree copied item by item: included designs are read
-// through, so the page holds plain items and keeps no link to documents
-// embedded in the template (which the template's owner may free).
+// The template's tree copied item by item: placed designs are read
+// through into plain sections, so the page keeps no link to the documents
+// embedded in the template, which go when the template is closed while the
+// host still shows the page.
 zitemtree* copytemplatetree(zdoc_tag* report) {
   zitemtree* top = report->rootsection;
   if (top == nullptr) return nullptr;
@@ -189,7 +190,7 @@ zitemtree* copytemplatetree(zdoc_tag* report) {
   zsearch* state = nullptr;
   startsearch(&env, &all, nullptr, 0, &identity, nullptr, 0, &state);
   zitemtree* tree = nullptr;
-  if (state != nullptr) treefromsearch(&state, 3, &tree, nullptr);
+  if (state != nullptr) treefromsearch(&state, 13, &tree, nullptr);
   setcurdoc(saved);
   if (tree == nullptr && msgok()) tree = newnamedtreenode("");
   return tree;

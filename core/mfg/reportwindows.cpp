@@ -13,6 +13,7 @@
 #include "core/model/item.h"
 #include "core/model/search.h"
 #include "core/model/sectiontree.h"
+#include "core/model/work.h"
 #include "core/model/selfilter.h"
 #include "core/model/view.h"
 #include "core/ws/wsrestore.h"
@@ -58,7 +59,8 @@ float windowfitscale(const zfilewinitem* win, zdoc_tag* doc, const zsize_tag* ex
   } else if (m >= 0 && m <= 3) {
     a = static_cast<float>(m) * kHalfPi;
   } else if ((m == 5 || m == 6) && doc != nullptr && doc->docmode != 2) {
-    const int grain = static_cast<int>(realvar(doc, "GRAIN"));
+    int grain = static_cast<int>(realvar(doc, "GRAIN"));
+    if (gwork->grainreversed == 1) grain = 3 - grain;
     a = (m == 5 ? grain != 2 : grain != 1) ? kHalfPi : 0;
   }
   if (angle != nullptr) *angle = a;

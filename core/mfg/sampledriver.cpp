@@ -113,7 +113,7 @@ void makesampleoutput(zsampleparams* settings, zitemtree* outroot, zlaserprocess
   if (settings == nullptr || outroot == nullptr) return;
   zdoc_tag* doc = getcurdoc();
   if (doc == nullptr) return;
-  if (doc->dockind != kManufacturingDoc) {
+  if (doc->docmode != kManufacturingDoc) {
     makesamplepaths(doc, settings, outroot, nullptr, errors);
     if (settings->groupcuts != 0)
       groupcutlines(doc, samplesubsection(outroot, "NICKS"), settings->maxjoingap, samplesubsection(outroot, "SCUT"));

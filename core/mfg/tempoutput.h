@@ -121,6 +121,9 @@ zitemtree* makeoutputtree(const zoutputtreerequest& request, zpathnode** paths, 
 // The side value of the report template of the last die and strip tree
 // (0 without one), which a graphics run takes over.
 int lastoutputside();
+// The class of the "TEXT%d" sections of an output: the document's colour of
+// pure black (added when missing) as a colour group.
+int outputtextclass(zdoc_tag* doc);
 
 // ---- Die outline ----------------------------------------------------------
 

@@ -435,6 +435,8 @@ struct zsearchtree {
 bool specialswitch(int mode) { return mode == 6 || mode == 7 || mode == 10 || mode == 11; }
 bool bridgeswitch(int mode) { return mode == 7 || mode == 11; }
 bool nickswitch(int mode) { return mode == 9 || mode == 10 || mode == 11; }
+// Modes that take every item and keep empty sub-sections.
+bool everything(int mode) { return mode == 3 || mode == 13; }
 
 bool groupclass(int c) { return c == 991 || c == 903 || (c >= 1001 && c <= 1999); }
 
@@ -451,7 +453,7 @@ void additem(zsearchtree* t, zitem* item) {
   item->next = nullptr;
   const int number = getitemnumber(item);
   if (number > t->lastnum) t->lastnum = number;
-  joinnode(t, makeitemnode(t->mode == 3 ? t->searchdoc : t->doc, &item));
+  joinnode(t, makeitemnode(everything(t->mode) ? t->searchdoc : t->doc, &item));
   ++t->added;
 }
 
@@ -482,7 +484,7 @@ void closesection(zsearchtree* t, zitem* marker) {
   if (t->groupdepth > depth) t->groupdepth = 0;
   if (t->includedepth > depth) t->includedepth = 0;
   t->lastnum = closed.number;
-  if (empty && parent != nullptr && t->mode != 3) deleteitembynum(parent, closed.number);
+  if (empty && parent != nullptr && !everything(t->mode)) deleteitembynum(parent, closed.number);
 }
 
 // Items of types 1 to 13 that the mode keeps.
@@ -490,6 +492,7 @@ bool keptbymode(const zsearchtree* t, const zitem* item) {
   const int type = item->type;
   switch (t->mode) {
     case 3:
+    case 13:
       return true;
     case 0:
     case 1:
@@ -530,7 +533,7 @@ void addsectionstart(zsearchtree* t, zitem* item) {
   bool kept = false;
   if (!include) {
     if (!insidegroup(t) && s->typecode >= 1 && s->typecode <= 99) {
-      if (t->mode < 5 && t->mode != 3) s->typecode = 0;
+      if (t->mode < 5 && !everything(t->mode)) s->typecode = 0;
       if (t->mode == 8 && s->typecode != 9) skipsearchnode(t->search);
     }
     if (groupclass(s->typecode)) t->groupdepth = depth;
@@ -547,7 +550,7 @@ void addsectionstart(zsearchtree* t, zitem* item) {
     }
   }
   if (!kept) clearextent(&s->extent);
-  zitemtree* node = makeitemnode(kept || t->mode == 3 ? t->searchdoc : t->doc, &item);
+  zitemtree* node = makeitemnode(kept || everything(t->mode) ? t->searchdoc : t->doc, &item);
   joinnode(t, node);
   if (kept) ++t->added;
   t->current = node;

@@ -74,7 +74,8 @@ zitemtree* treeofgrid(zdoc_tag* doc, zitem* chain);
 // with rule 99 made plain; 6, 7, 10, 11 special rules reduced to their base
 // rule; 7, 11 bridged lines cut into pieces; 9, 10, 11 nick marks added;
 // 8 sections of classes 1 to 99 other than 9 not entered; 12 as 1 keeping
-// file windows that lie inside.
+// file windows that lie inside; 13 as 3 with placed designs walked into
+// plain sections, so the tree holds no link to another document.
 zitemtree* treefromsearch(zsearch** state, int mode, zitemtree** result, const znickmarking* table);
 // A copy of the environment's section under the transform.
 zitemtree* treeofsection(const zenviron* env, const ztransform_tag* transform);

@@ -166,6 +166,28 @@ TEST_F(InfoFilter, AnOldVersionTakesTheLayoutsSetNameAndSparesItsLayers) {
   EXPECT_EQ(sec(":DIE"), nullptr);
 }
 
+// A design handed on in an older version takes that version's rule types,
+// also when the filter removes nothing.
+TEST_F(InfoFilter, AnOldVersionConvertsTheRuleTypes) {
+  doc.docmode = 1;
+  zitemtree* s = addsection(doc.rootsection, "S", 100);
+  zitem* l = line(100, 0, 0, 10, 0, 185);
+  additemnode(&doc, l, s, nullptr);
+  auto f = keep();
+  struct Case {
+    int version;
+    int16_t type;
+  };
+  for (const Case c : {Case{6, 185}, Case{0, 185}, Case{3, 95}}) {
+    EXPECT_EQ(run(f, c.version), 1);
+    zitemtree* leaf = nullptr;
+    finditembynum(s, 100, &leaf);
+    ASSERT_NE(leaf, nullptr);
+    EXPECT_EQ(asline(leaf->item)->typecode, c.type) << c.version;
+    if (c.type == 95) EXPECT_EQ(asline(leaf->item)->pointage, 2);
+  }
+}
+
 TEST_F(InfoFilter, OverlaysGoByClass) {
   doc.docmode = 1;
   zitemtree* s = addsection(doc.rootsection, "S", 100);

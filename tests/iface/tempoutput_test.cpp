@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -23,6 +24,7 @@
 #include "core/mfg/tempoutput.h"
 #include "core/mfg/toolpaths.h"
 #include "core/model/itemtrees.h"
+#include "core/model/textitems.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
 #include "core/model/search.h"
@@ -163,6 +165,47 @@ TEST_F(TempOutput, KindsSevenAndEightTurnPathModeOneIntoThree) {
     settings.pathmode = 1;
     make(0, kind, {":DIE"}, &settings, nullptr);
     EXPECT_EQ(settings.pathmode, kind == 3 ? 1 : 3) << kind;
+  }
+}
+
+// Under a plot style a perforation of the die also goes out as its drawing,
+// with the other items in "T"; the rule itself stays a rule.
+TEST_F(TempOutput, UnderAPlotStyleDieSpecialRulesAlsoGoAsTheirDrawing) {
+  deftypesrecord(&doc);
+  ASSERT_TRUE(definetypessubrecord(&doc, "TP1."));
+  setrealvarbyname(&doc, "TYPES.NTYPE", 1.0f);
+  const std::pair<const char*, float> perf[] = {
+      {"TYPES.TP1.TCODE", 41}, {"TYPES.TP1.GENTP", 3}, {"TYPES.TP1.CUT", 1},
+      {"TYPES.TP1.GAP", 1},    {"TYPES.TP1.LAND", 0},  {"TYPES.TP1.LANEND", 1}};
+  for (const auto& [name, value] : perf) setrealvarbyname(&doc, name, value);
+  settextvarbyname(&doc, "TYPES.TP1.NAME$", "Perf");
+  clearmsg();
+  doc.unitscale = 1.0f;
+  zitemtree* die = addsection(doc.rootsection, "DIE", 400);
+  additemnode(&doc, line(100, 0, 20, 10, 20, 41), die, nullptr);
+  int plotstyle = 0;
+  for (bool styled : {false, true}) {
+    zoutputsettings settings{};
+    settings.pathmode = 3;
+    settings.plotstyle = styled ? &plotstyle : nullptr;
+    make(0, 3, {":DIE"}, &settings, nullptr);
+    zitemtree* out = sec(":TEMPOUTPUT");
+    ASSERT_NE(out, nullptr);
+    zitemtree* t = findsubsection(out, "T");
+    clearmsg();
+    if (styled) {
+      ASSERT_NE(t, nullptr);
+      EXPECT_EQ(codes(t).size(), 5u);
+    } else {
+      EXPECT_EQ(t, nullptr);
+    }
+    EXPECT_EQ(count(codes(findsubsection(out, "STRIP")), 41), 1);
+    clearmsg();
+    setcurdoc(&doc);
+    ideletetempoutput_impl(&doc, 0, nullptr);
+    clearmsg();
+    ASSERT_EQ(sec(":TEMPOUTPUT"), nullptr);
+    clearmsg();
   }
 }
 
@@ -414,6 +457,45 @@ class TempOutputOneUps : public TempOutput {
     return out;
   }
 };
+
+// For a sample table the design's texts take the table's text class, and
+// past the seventh class they stay out of the sub-document.
+TEST_F(TempOutputOneUps, SampleTextsTakeTheTextClassWord) {
+  zitem* text = nullptr;
+  newtextitem(nullptr, 0.0f, 1.0f, "AB", 2, zcoord_tag{2, 2}, ztextsas{3.0f, 0.0f, 0.0f}, 20, &text);
+  ASSERT_NE(text, nullptr);
+  ashdr(text)->itemnum = 300;
+  additemnode(design, text, design->rootsection, nullptr);
+  zoutputsettings settings{};
+  settings.pathmode = 2;
+  zsampleparams sample{};
+  for (const int word : {3, 8}) {
+    sample.LineType[13] = word;
+    zsubdocrequest req;
+    req.settings = &settings;
+    req.kind = 3;
+    req.sample = &sample;
+    zdoc_tag* sub = makeoutputsubdoc(&doc, "BOX.QRD", 1, req);
+    ASSERT_NE(sub, nullptr) << word;
+    int square = 0, others = 0;
+    std::function<void(const zitemtree*)> walk = [&](const zitemtree* n) {
+      if (n == nullptr) return;
+      if (n->kind == TREE_LEAF) {
+        if (n->item == nullptr) return;
+        if (n->item->type == ITEM_LINE && asline(n->item)->typecode == 1) ++square;
+        else ++others;
+        return;
+      }
+      walk(n->left);
+      walk(n->right);
+    };
+    walk(sub->rootsection);
+    EXPECT_EQ(square, 4) << word;
+    EXPECT_EQ(others > 0, word <= 7) << word;
+    deletedoc(sub);
+    clearmsg();
+  }
+}
 
 TEST_F(TempOutputOneUps, OneUpsOfOneDesignShareASubDocument) {
   zitemtree* l1 = addsection(doc.rootsection, "L1", 100);

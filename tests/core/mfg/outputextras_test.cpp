@@ -9,6 +9,7 @@
 #include "core/mfg/outputrecords.h"
 #include "core/mfg/tempoutput.h"
 #include "core/model/itemnumbers.h"
+#include "core/style/fonts.h"
 #include "tests/core/model/designfixture.h"
 
 namespace {
@@ -100,6 +101,35 @@ TEST_F(OutputExtras, BarIdentificationNeedsAToolForRuleEighteen) {
   EXPECT_EQ(gridnumbertexts(&doc, nullptr, &settings, 0, 18), nullptr);
   clearmsg();
   ideletetree_impl(&root);
+}
+
+// The numbers are texts in the current text font, centred on their point;
+// drawn as paths they take the given rule type.
+TEST_F(OutputExtras, GridNumbersUseTheCurrentTextFont) {
+  zitemtree* frame = addsection(doc.rootsection, "BLKFRAME", 100);
+  zitemtree* grid = addsection(frame, "GRID", 100);
+  rectsection(grid, "N7", 100, 0, 0);
+  zoutputsettings settings{};
+  settings.baridentification = 1;
+  settings.baridsize = 10;
+  int16_t number = -1;
+  getcurtextfont(&doc, &number);
+  clearmsg();
+  zitem* texts = gridnumbertexts(&doc, nullptr, &settings, 0, 18);
+  ASSERT_NE(texts, nullptr);
+  ASSERT_EQ(texts->type, ITEM_TEXT);
+  EXPECT_EQ(ashdr(texts)->typecode, number);
+  EXPECT_EQ(astext(texts)->justify, 4);
+  EXPECT_NEAR(astext(texts)->cell.size, 2.54f, 1e-4f);
+  idelitemlist_impl(&texts);
+  zitem* strokes = gridnumbertexts(&doc, nullptr, &settings, 1, 18);
+  ASSERT_NE(strokes, nullptr);
+  for (zitem* i = strokes; i != nullptr; i = i->next) {
+    EXPECT_NE(i->type, ITEM_TEXT);
+    if (i->type >= ITEM_LINE) EXPECT_EQ(ashdr(i)->typecode, 18);
+  }
+  idelitemlist_impl(&strokes);
+  clearmsg();
 }
 
 TEST_F(OutputExtras, ClassesOfTheOutputDocumentStay) {

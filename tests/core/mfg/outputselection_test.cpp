@@ -88,3 +88,42 @@ TEST_F(OutputSelection, FemaleStrippingLeavesOutItsRuleTypes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A design's layers of the classes 19, 20, 21 and 23 never go out, and a
+// counter output of a design with a class-9 layer leaves out its overlays;
+// a layout keeps them all.
+TEST_F(OutputSelection, ADesignDropsItsLayerClassesAndCounterOverlays) {
+  struct Layer {
+    const char* name;
+    int number;
+    int16_t klass;
+  };
+  const Layer layers[] = {{"A19", 1000, 19}, {"A22", 1100, 22}, {"O1", 1200, 13}, {"C9", 1300, 9}};
+  for (const Layer& l : layers) {
+    zitemtree* s = addsection(doc.rootsection, l.name, l.number);
+    s->header->classcode = l.klass;
+    addline(s, 100, 0, 0, 10, 0);
+  }
+  char* names[] = {const_cast<char*>(":A19"), const_cast<char*>(":A22"), const_cast<char*>(":O1"),
+                   const_cast<char*>(":C9")};
+  zoutputrequestlayers req;
+  req.count = 4;
+  req.names = names;
+  req.counter = true;
+  struct Case {
+    int docmode;
+    bool a19, a22, o1;
+  };
+  for (const Case c : {Case{1, false, true, false}, Case{3, true, true, true}}) {
+    doc.docmode = c.docmode;
+    setup(req);
+    EXPECT_EQ(passes(1000), c.a19) << c.docmode;
+    EXPECT_EQ(passes(1100), c.a22) << c.docmode;
+    EXPECT_EQ(passes(1200), c.o1) << c.docmode;
+    EXPECT_TRUE(passes(1300)) << c.docmode;
+  }
+}
+
+}  // namespace

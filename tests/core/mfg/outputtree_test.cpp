@@ -2,12 +2,15 @@
 // guillotine choice and empty sections.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/mfg/outputrecords.h"
 #include "core/mfg/tempoutput.h"
+#include "core/model/textitems.h"
 #include "core/style/dimfields.h"
+#include "core/style/doccolours.h"
 #include "core/style/graphicsconvert.h"
 #include "tests/core/model/designfixture.h"
 
@@ -124,6 +127,99 @@ TEST_F(OutputTree, DimensionsTakeTheOutputDimensionStyle) {
       ideletetree_impl(&root);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The paths of the other items take the class of the request: the layer's
+// output class with a tooling record, the sample record's class word (none
+// past kind 7), the counter's 107, else 20.
+TEST_F(OutputTree, OtherItemsGoOutInTheClassOfTheRequest) {
+  zitemtree* fstrip = addsection(doc.rootsection, "FSTRIP", 100);
+  zitem* text = nullptr;
+  newtextitem(nullptr, 0.0f, 1.0f, "AB", 2, zcoord_tag{0, 0}, ztextsas{5.0f, 0.0f, 0.0f}, 20, &text);
+  ASSERT_NE(text, nullptr);
+  ashdr(text)->itemnum = 100;
+  additemnode(&doc, text, fstrip, nullptr);
+  zoutputtooling tooling{};
+  zsampleparams sample{};
+  int counter[4] = {1, 0, 0, 0};
+  struct Case {
+    const char* what;
+    zoutputtooling* tooling;
+    int linetype13;  // -1: no sample record
+    void* counter;
+    int expect;      // 0: no "T"
+  };
+  const Case cases[] = {{"tooling", &tooling, -1, nullptr, 178}, {"sample", nullptr, 3, nullptr, 128},
+                        {"sample past 7", nullptr, 8, nullptr, 0}, {"counter", nullptr, -1, counter, 107},
+                        {"plain", nullptr, -1, nullptr, 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zoutputsettings settings{};
+    settings.pathmode = 3;
+    sample.LineType[13] = c.linetype13;
+    zoutputtreerequest req;
+    req.mode = 2;
+    req.settings = &settings;
+    req.kind = 3;
+    req.diepass = 1;
+    req.tooling = c.tooling;
+    req.sample = c.linetype13 >= 0 ? &sample : nullptr;
+    req.counter = c.counter;
+    zitemtree* root = makeoutputtree(req, nullptr, nullptr);
+    ASSERT_NE(root, nullptr);
+    zitemtree* t = findsubsection(root, "T");
+    clearmsg();
+    if (c.expect == 0) {
+      EXPECT_EQ(t, nullptr);
+    } else {
+      ASSERT_NE(t, nullptr);
+      std::vector<int> types;
+      std::function<void(const zitemtree*)> walk = [&](const zitemtree* n) {
+        if (n == nullptr) return;
+        if (n->kind == TREE_LEAF) {
+          if (n->item != nullptr && n->item->type >= ITEM_LINE) types.push_back(ashdr(n->item)->typecode);
+          return;
+        }
+        walk(n->left);
+        walk(n->right);
+      };
+      walk(t);
+      ASSERT_FALSE(types.empty());
+      for (int type : types) EXPECT_EQ(type, c.expect);
+    }
+    ideletetree_impl(&root);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A text of a text layer goes out in a section of its own, classed by the
+// document's pure black.
+TEST_F(OutputTree, TextSectionsTakeTheClassOfBlack) {
+  zitemtree* layer = addsection(doc.rootsection, "NOTES", 100, 8, 0);
+  zitem* text = nullptr;
+  newtextitem(nullptr, 0.0f, 1.0f, "AB", 2, zcoord_tag{0, 0}, ztextsas{5.0f, 0.0f, 0.0f}, 20, &text);
+  ASSERT_NE(text, nullptr);
+  ashdr(text)->itemnum = 300;
+  additemnode(&doc, text, layer, nullptr);
+  zitemtree* root = build(1, 0);
+  ASSERT_NE(root, nullptr);
+  zitemtree* notes = findsubsection(root, "NOTES");
+  ASSERT_NE(notes, nullptr);
+  zitemtree* t = findsubsection(notes, "TEXT300");
+  ASSERT_NE(t, nullptr);
+  const int black = igetcmykcolor_impl(&doc, 0, 0, 0, 100);
+  EXPECT_GT(black, 0);
+  EXPECT_EQ(t->header->classcode, 1000 + black % 1000);
+  EXPECT_EQ(outputtextclass(&doc), 1000 + black % 1000);
+  clearmsg();
+  ideletetree_impl(&root);
 }
 
 }  // namespace

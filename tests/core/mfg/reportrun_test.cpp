@@ -762,3 +762,50 @@ TEST_F(ReportRun, TheFirstKindThreeWindowOfAFileDecidesItsScale) {
 }
 
 }  // namespace
+
+// A design embedded in the template is copied onto the page as its own
+// items, so the page stays whole after the template is closed.
+TEST_F(ReportRun, ADesignPlacedInTheTemplateOutlivesTheTemplate) {
+  addsection(doc.rootsection, "TEMPOUTPUT", 29200, 99);
+  std::vector<zreportsource*> sources;
+  zitemtree* page = nullptr;
+  {
+    zsidedoc rep;
+    zitemtree* n = newnamedtreenode("LOGO");
+    n->kind = TREE_INCLUDE;
+    n->firstnum = n->lastnum = 100;
+    const ztransform_tag t{50, 0, 1, 0, 0, 1};
+    makeincludeplacement(n, "LOGO", &t, &rep.doc);
+    zdoc_tag* logo = n->header->placement->document;
+    ASSERT_NE(logo, nullptr);
+    if (logo->rootsection == nullptr) logo->rootsection = newnamedtreenode("");
+    zlineitem* l = newlinexy(0, 0, 10, 0);
+    l->itemnum = 100;
+    l->typecode = 1;
+    additemnode(logo, l, logo->rootsection, nullptr);
+    includeextent(logo, n, n->header->placement);
+    ijointree_impl(n, rep.doc.rootsection);
+    char error[132] = {};
+    page = irunreport_impl(&rep.doc, &rep.view, &sources, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0, 1, 1,
+                           nullptr, 0, nullptr, nullptr, error);
+    ASSERT_NE(page, nullptr) << error;
+  }
+  std::function<void(const zitemtree*, int*, int*)> walk = [&](const zitemtree* t, int* includes, int* lines) {
+    if (t == nullptr) return;
+    if (t->kind == TREE_INCLUDE) ++*includes;
+    if (t->kind == TREE_LEAF) {
+      if (t->item != nullptr && t->item->type == ITEM_LINE) {
+        ++*lines;
+        EXPECT_NEAR(asline(t->item)->geom.startx, 50, 1e-3);
+      }
+      return;
+    }
+    walk(t->left, includes, lines);
+    walk(t->right, includes, lines);
+  };
+  int includes = 0, lines = 0;
+  walk(page, &includes, &lines);
+  EXPECT_EQ(includes, 0);
+  EXPECT_EQ(lines, 1);
+  ideletetree_impl(&page);
+}

@@ -12,6 +12,7 @@
 #include "core/lang/varstore.h"
 #include "core/mfg/mfgoutput.h"
 #include "core/mfg/tempoutput.h"
+#include "core/model/work.h"
 #include "core/ws/wssave.h"
 #include "tests/core/model/designfixture.h"
 
@@ -67,6 +68,33 @@ TEST_F(ReportWindows, QuarterTurns) {
   EXPECT_EQ(angle, 0.0f);
   zitem* i = w;
   ideleteitem_impl(&i);
+}
+
+// Modes 5 and 6 turn the window to the design's grain, read the other way
+// round while the grain is swapped.
+TEST_F(ReportWindows, GrainTurns) {
+  struct Case {
+    int mode;
+    float grain;
+    int16_t swapped;
+    bool turned;
+  };
+  const Case cases[] = {{5, 2, 0, false}, {5, 1, 0, true}, {6, 1, 0, false}, {6, 2, 0, true},
+                        {5, 1, 1, false}, {5, 2, 1, true},  {6, 2, 1, false}, {6, 0, 0, true}};
+  const int16_t saved = gwork->grainreversed;
+  for (const Case& c : cases) {
+    isetirealvar_impl(&doc, "GRAIN", c.grain);
+    clearmsg();
+    gwork->grainreversed = c.swapped;
+    zfilewinitem* w = window(2, 1, 1, c.mode);
+    const zsize_tag e{0, 10, 0, 10};
+    float angle = 9;
+    windowfitscale(w, &doc, &e, nullptr, 0, &angle);
+    EXPECT_NEAR(angle, c.turned ? 1.5707963f : 0.0f, 1e-5f) << c.mode << " " << c.grain << " " << c.swapped;
+    zitem* i = w;
+    ideleteitem_impl(&i);
+  }
+  gwork->grainreversed = saved;
 }
 
 TEST_F(ReportWindows, MirrorTruncatesTheSide) {

@@ -530,7 +530,7 @@ TEST_F(SampleOutput, RandomCartonsGoThroughTheWholeRun) {
 namespace {
 
 TEST_F(SampleOutput, LayoutStripAndSubDocumentsEachGetTheirRun) {
-  doc.dockind = 3;
+  doc.docmode = 3;
   settings.CutStrippingRules = 0;
   zitemtree* root = addsection(doc.rootsection, "OUT", 100);
   zitemtree* strip = addsection(root, "STRIP", 100);
