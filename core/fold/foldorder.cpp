@@ -1532,6 +1532,12 @@ int collectlinkeddesigns(zfolddesign** designs, int count, bool follow, int capa
   return count;
 }
 
+int linkeddesigns(zfolddesign* design, zfolddesign** designs, bool follow) {
+  if (design == nullptr) return 0;
+  designs[0] = design;
+  return collectlinkeddesigns(designs, 1, follow, 100);
+}
+
 bool addjointtolink(zfoldjoint* joint, zlinkentry* link) {
   for (const zfoldjoint* j : link->joints)
     if (j == joint) return true;

@@ -98,6 +98,9 @@ zlinkentry* findlinkentry(const zfolddesign* design, const zfold* fold);
 // Appends, breadth first, the designs reached through link entries of a
 // kind above 0 (kind 2 only with follow); at most capacity designs.
 int collectlinkeddesigns(zfolddesign** designs, int count, bool follow, int capacity);
+// The design first, then those linked to it as above; at most 100 (the
+// array must hold them). Returns the count.
+int linkeddesigns(zfolddesign* design, zfolddesign** designs, bool follow);
 // Adds the joint to the entry's six joint slots; false when they are full.
 bool addjointtolink(zfoldjoint* joint, zlinkentry* link);
 

@@ -678,6 +678,16 @@ TEST_F(FoldAngles, LinkedDesignsAndJointSlotsHaveTheirLimits) {
   list[0] = chain[0];
   EXPECT_EQ(collectlinkeddesigns(list.data(), 1, false, 200), 200);
   EXPECT_EQ(list[199], chain[199]);
+  // From one design: itself first, then at most 99 more; a kind-2 link is
+  // followed only when asked.
+  std::vector<zfolddesign*> hundred(100);
+  EXPECT_EQ(linkeddesigns(chain[0], hundred.data(), false), 100);
+  EXPECT_EQ(hundred[0], chain[0]);
+  EXPECT_EQ(hundred[99], chain[99]);
+  chain[150]->links->kind = 2;
+  EXPECT_EQ(linkeddesigns(chain[140], hundred.data(), false), 11);
+  EXPECT_EQ(linkeddesigns(chain[140], hundred.data(), true), 61);
+  chain[150]->links->kind = 1;
   zlinkentry* l = chain[0]->links;
   zfold* f[2] = {nullptr, nullptr};
   zfoldface* faces[2] = {chain[0]->facelist, chain[0]->facelist};
