@@ -426,7 +426,7 @@ void orderfolds(zdoc_tag* doc, zfolddesign* design, int mode, int check, zfold**
   if (mode == 1 || mode == 2) {
     mirroredcurvepairs(design);
     if (found > 0) {
-      orderpointjoints(design);
+      orderfivefoldjoints(design);
       settletubejoints(doc, design);
       equaljointangles(design);
     }
@@ -960,13 +960,16 @@ int tubejoint(zfolddesign* design, zfold* f, zfoldface* a, zfold* x, zfoldface* 
   if (curved && kind != 2) return 0;
   if (kind == 1 || kind == 3) sharecollinearangles(nullptr, false, folds);
   zfoldjoint* j = newjoint(design, kind == 2 ? partner : nullptr, kind, folds, faces, 4, rotation);
-  if (kind == 2)
-    for (const zfourfoldslot& slot : frame)
-      if (zlinkentry* l = slot.link) {
-        addjointtolink(j, l);
-        if (l->partner != nullptr) addjointtolink(j, l->partner);
-      }
+  if (kind == 2) registerjointfaces(j, frame);
   return 1;
+}
+
+void registerjointfaces(zfoldjoint* joint, const zfourfoldslot* frame) {
+  for (int k = 0; k < 4; ++k)
+    if (zlinkentry* l = frame[k].link) {
+      addjointtolink(joint, l);
+      if (l->partner != nullptr) addjointtolink(joint, l->partner);
+    }
 }
 
 namespace {
@@ -1217,7 +1220,7 @@ float facearea(const zfoldface* f) { return f != nullptr ? calcchainarea(f->outl
 
 }  // namespace
 
-void orderpointjoints(zfolddesign* design) {
+void orderfivefoldjoints(zfolddesign* design) {
   pairfivefold(design, false);
   pairfivefold(design, true);
   for (zfoldjoint* j = design->joints; j != nullptr; j = j->next) {
