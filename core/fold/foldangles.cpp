@@ -259,7 +259,7 @@ int16_t slotstatus(const zjointstate& st, const zfoldsolution* s, int i) {
   return st.slots[i] == 0 ? 0 : s->entries[st.slots[i] - 1].status;
 }
 
-void solvesameangle(const zjointstate& st, const zfoldsolution* s, float* angles) {
+void solvesameanglejoint(const zjointstate& st, const zfoldsolution* s, float* angles) {
   const int n = st.joint->nfolds;
   int source = -1, best = -1;
   bool unknown = false;
@@ -277,7 +277,7 @@ void solvesameangle(const zjointstate& st, const zfoldsolution* s, float* angles
     if (i != source && slotstatus(st, s, i) <= 2) angles[i] = angles[source];
 }
 
-void solvecross(const zjointstate& st, const zfoldsolution* s, float* angles) {
+void solvecrossjoint(const zjointstate& st, const zfoldsolution* s, float* angles) {
   const int n = st.joint->nfolds;
   for (int i = 0; i < n; ++i) angles[i] = s->entries[st.slots[i] - 1].angle;
   bool set[4] = {false, false, false, false};
@@ -296,7 +296,7 @@ void solvecross(const zjointstate& st, const zfoldsolution* s, float* angles) {
 
 namespace {
 
-int solvegusset(zdoc_tag* doc, zfolddesign* design, const zjointstate& st, const zfoldsolution* s, float* angles) {
+int solvegussetjoint(zdoc_tag* doc, zfolddesign* design, const zjointstate& st, const zfoldsolution* s, float* angles) {
   float a0 = s->entries[st.slots[0] - 1].angle;
   int d = 0;
   for (int i = 0; i < 3; ++i) d += slotstatus(st, s, i) != 0 ? 1 : 0;
@@ -381,7 +381,7 @@ zfolddesign* largestdesign(zfolddesign* const* designs, int count) {
   return best;
 }
 
-int solvetube(zdoc_tag* doc, const zpropindex* x, zfoldsolution* s, int mode, const zjointstate& st, float* angles) {
+int solvetubejoint(zdoc_tag* doc, const zpropindex* x, zfoldsolution* s, int mode, const zjointstate& st, float* angles) {
   zfoldjoint* j = st.joint;
   // The angles tried on the way (the closure across linked designs poses
   // the folds) never outlive the solve: every fold gets its own back, and
@@ -774,12 +774,12 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
         (j->kind == 8 && n != 5) || (j->kind == 5 && n != 3) || (j->kind == 4 && n != 2))
       return 2;
     switch (j->kind) {
-      case 0: solvesameangle(st, s, angles); r = 1; break;
+      case 0: solvesameanglejoint(st, s, angles); r = 1; break;
       case 3:
-      case 4: solvecross(st, s, angles); r = 1; break;
+      case 4: solvecrossjoint(st, s, angles); r = 1; break;
       case 1:
-      case 2: r = solvetube(doc, &index, s, mode, st, angles); break;
-      case 5: r = solvegusset(doc, lastdesign, st, s, angles); break;
+      case 2: r = solvetubejoint(doc, &index, s, mode, st, angles); break;
+      case 5: r = solvegussetjoint(doc, lastdesign, st, s, angles); break;
       case 6:
       case 7:
         r = solvefourfoldjoint(doc, j->kind, st, s, angles);
