@@ -381,6 +381,28 @@ zfolddesign* largestdesign(zfolddesign* const* designs, int count) {
   return best;
 }
 
+// The distinct designs of the state's four entries, the largest first, the
+// others in the order the slots name them: the closure places the others
+// from the first. Returns their number.
+int tubedesigns(const zjointstate& st, const zfoldsolution* s, zfolddesign** designs) {
+  int count = 0;
+  for (int i = 0; i < 4; ++i) {
+    zfolddesign* d = s->entries[st.slots[i] - 1].design;
+    bool listed = d == nullptr;
+    for (int k = 0; k < count && !listed; ++k) listed = designs[k] == d;
+    if (!listed) designs[count++] = d;
+  }
+  if (count == 0) return 0;
+  zfolddesign* largest = largestdesign(designs, count);
+  for (int k = 0; k < count; ++k)
+    if (designs[k] == largest) {
+      for (int i = k; i > 0; --i) designs[i] = designs[i - 1];
+      designs[0] = largest;
+      break;
+    }
+  return count;
+}
+
 int solvetubejoint(zdoc_tag* doc, const zpropindex* x, zfoldsolution* s, int mode, const zjointstate& st, float* angles) {
   zfoldjoint* j = st.joint;
   // The angles tried on the way (the closure across linked designs poses
@@ -400,22 +422,8 @@ int solvetubejoint(zdoc_tag* doc, const zpropindex* x, zfoldsolution* s, int mod
   };
   assignslotdesigns(s->entries[st.slots[0] - 1].design, s, st);
   zfolddesign* designs[4];
-  int count = 0;
-  for (int i = 0; i < 4; ++i) {
-    zfolddesign* d = s->entries[st.slots[i] - 1].design;
-    bool listed = d == nullptr;
-    for (int k = 0; k < count && !listed; ++k) listed = designs[k] == d;
-    if (!listed) designs[count++] = d;
-  }
-  design = count > 0 ? largestdesign(designs, count) : nullptr;
-  // The tube's design leads the list, the others follow in the order the
-  // slots name them: the closure places the others from the first.
-  for (int k = 0; k < count; ++k)
-    if (designs[k] == design) {
-      for (int i = k; i > 0; --i) designs[i] = designs[i - 1];
-      designs[0] = design;
-      break;
-    }
+  const int count = tubedesigns(st, s, designs);
+  design = count > 0 ? designs[0] : nullptr;
   int start = 0, best = 0;
   for (int i = 0; i < 4; ++i) {
     const int status = std::min<int>(slotstatus(st, s, i), 2);
