@@ -8,6 +8,7 @@
 
 #include "core/fold/closurepanels.h"
 #include "core/fold/closures.h"
+#include "core/fold/creaseprofile.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/bendpose.h"
 #include "core/fold/foldchanges.h"
@@ -896,9 +897,13 @@ int selectfolds(zdoc_tag* doc, zfolddesign* design, zfold* fold, bool all) {
   for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) f->selmark = 0;
   int r = 0;
   if (all) {
+    // With a reference fold, the tuck folds (rule 206) go with a tuck fold
+    // only and the others with the others.
+    const bool reftuck = fold != nullptr && nearestoutlinetype(fold) == 206;
     for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
       if (f->order == 1 || f->excluded != 0) continue;
       if (f->items != nullptr && static_cast<const zitemhdr*>(f->items)->typecode == 101) continue;
+      if (fold != nullptr && (nearestoutlinetype(f) == 206) != reftuck) continue;
       if (f->selmark == 0) r = togglefoldsel(doc, design, f);
     }
   } else if (fold != nullptr) {

@@ -418,6 +418,32 @@ TEST_F(FoldAngles, ReversedZeroEmptySelectionAndBadAngles) {
   EXPECT_EQ(state()->foldselection, nullptr);
 }
 
+TEST_F(FoldAngles, SelectingAllWithAReferenceKeepsTuckFoldsApart) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10), foldtest::square(-10, 0, 10)});
+  // The middle panel's right edge is a tuck fold (rule 206), its left a crease.
+  for (zitem* it = nthface(d, 0)->outlineitems; it != nullptr; it = it->next) {
+    const zgeomline& g = asline(it)->geom;
+    if (g.startx == 10 && g.endx == 10) asline(it)->typecode = 206;
+  }
+  zfold* tuck = fold(d, nthface(d, 0), nthface(d, 1), 10, 0, 10, 10, kPi);
+  zfold* crease = fold(d, nthface(d, 0), nthface(d, 2), 0, 10, 0, 0, kPi);
+  auto selected = [&] {
+    std::vector<zfold*> got;
+    for (zselnode3d* g = state()->foldselection; g != nullptr; g = g->next)
+      for (zselnode3d* n = g; n != nullptr; n = n->chain) got.push_back(n->fold);
+    clearfoldsel(doc_);
+    return got;
+  };
+  const struct {
+    zfold* reference;
+    std::vector<zfold*> want;
+  } cases[] = {{nullptr, {tuck, crease}}, {tuck, {tuck}}, {crease, {crease}}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(selectfolds(doc_, d, c.reference, true), 1);
+    EXPECT_EQ(selected(), c.want);
+  }
+}
+
 TEST_F(FoldAngles, CurvedSegmentsToggleTogether) {
   zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, -10, 10)});
   zfold* master = fold(d, nthface(d, 0), nthface(d, 1), 0, 0, 3, 0, kPi);
