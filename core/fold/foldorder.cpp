@@ -1,4 +1,5 @@
 #include "core/fold/foldorder.h"
+#include "core/fold/render3d.h"
 #include "core/fold/foldrefs.h"
 
 #include <algorithm>
@@ -1325,6 +1326,8 @@ void settlefourfoldjoint(zdoc_tag* doc, zfolddesign* design, zfoldjoint* joint) 
       design->joints = joints;
     }
   } keep{state, design, joint, state->foldselection, design->joints, joint->next};
+  // The drag picture was drawn for the selection that is set aside here.
+  dropdragbitmap(doc);
   state->foldselection = nullptr;
   design->joints = joint;
   joint->next = nullptr;

@@ -580,11 +580,15 @@ TEST_F(FoldAngles, ARebuiltTubeWithOneFlatFoldIsPosedAgain) {
   zfolddesign* d = ring(x, f);
   for (int i = 0; i < 3; ++i) f[i]->angle = 1.5707964f;
   zselnode3d* before = state()->foldselection;
+  // A drag picture held over the pose is to be dropped: it shows another
+  // selection.
+  state()->dragoverlay = 2;
   makebaseface(doc_, d, nthface(d, 0), 1);
   ASSERT_EQ(countjoints(d), 1);
   for (zfold* g : f) EXPECT_NEAR(std::fabs(g->angle), 1.570796f, 1e-4);
   EXPECT_EQ(state()->foldselection, before);
   EXPECT_EQ(d->joints->next, nullptr);
+  EXPECT_EQ(state()->dragoverlay, 3);
 }
 
 TEST_F(FoldAngles, GussetTakesItsSideAnglesFromTheBends) {
