@@ -5,6 +5,7 @@
 #include "core/fold/camera3d.h"
 #include "core/fold/designmoves.h"
 #include "core/fold/displaydata.h"
+#include "core/fold/foldtransform.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/unfolded.h"
 #include "core/geom/mergechains.h"
@@ -120,7 +121,12 @@ void designextent3d(zdoc_tag* doc, zfolddesign* first, zfolddesign* last, bool a
     }
   }
   for (zfolddesign* d = first; d != nullptr; d = d->next) {
-    if (doc != nullptr && d->facesection != nullptr) getfacesec(doc, d);
+    // The face sections are looked up afresh by the design's place in the
+    // list: a design moved in the list since would hold another's.
+    if (doc != nullptr && doc->foldmodel != nullptr) {
+      finddessec(doc, d);
+      getfacesec(doc, d);
+    }
     if (all || d->invisible == 0) {
       if (d->vertexdata == nullptr) {
         const float half = d->caliper() / 2;
@@ -148,6 +154,7 @@ void designextent3d(zdoc_tag* doc, zfolddesign* first, zfolddesign* last, bool a
         }
         if (built && d->releasedisplay != 0) {
           for (zfoldface* f = d->facelist; f != nullptr; f = f->next) releasefacenode(doc, d, f);
+          refreshdesign3d(doc, d);
         }
       } else {
         const zmatrix3d t = composed(d->transform, v);

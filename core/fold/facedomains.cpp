@@ -852,6 +852,13 @@ void propagatefaceoutline(zdoc_tag* doc, zfolddesign* design, zfoldface* face) {
   }
 }
 
+bool dropcornerfolds(zdoc_tag* doc, zfolddesign* design, zfoldface* face) {
+  if (face->outlineitems == nullptr || !dropcornerfoldpieces(&face->outlineitems)) return false;
+  refillfacesection(face);
+  propagatefaceoutline(doc, design, face);
+  return true;
+}
+
 void sharefaceloops(zdoc_tag* doc, zfolddesign* design, zfoldface* face) {
   if (doc == nullptr || doc->foldmodel == nullptr || face == nullptr) return;
   zfolddesign* master = design->masterp != nullptr ? design->masterp : design;
@@ -1136,10 +1143,7 @@ bool findfacedomains(zdoc_tag* doc, zfolddesign* design, int pass, zfoldface* fa
     if (p >= 0 && en[p].partner2 < 0) en[p].partner2 = static_cast<int16_t>(j);
     if (q >= 0 && en[q].partner1 < 0) en[q].partner1 = static_cast<int16_t>(j);
   }
-  if (face->outlineitems != nullptr && dropcornerfoldpieces(&face->outlineitems)) {
-    refillfacesection(face);
-    propagatefaceoutline(doc, design, face);
-  }
+  dropcornerfolds(doc, design, face);
   // The working outline and its tree go, and the passing mark is undone,
   // however the pass ends (a range fault among the ways).
   struct zscratch {

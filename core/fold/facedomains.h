@@ -49,6 +49,10 @@ void refillinsidesection(zfoldface* face);
 // The face's outline and loops given to the same face of every other design
 // that shares the design's master.
 void propagatefaceoutline(zdoc_tag* doc, zfolddesign* design, zfoldface* face);
+// Short fold pieces at straight joins of the face outline dropped into the
+// cut item they continue; the face section refilled and the copies of the
+// design given the outline. True when the outline changed.
+bool dropcornerfolds(zdoc_tag* doc, zfolddesign* design, zfoldface* face);
 // Copies of the loops, each with a copy of its items and no tree.
 zholesec* copyfaceloops(const zholesec* loops);
 // The face's loops given to the face of the same section in every other

@@ -430,8 +430,7 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   if (holes != nullptr) walls = makeholewalls(design, holes, &wallloops, &pending);
   // The inner chains as slits: the groups split where they touch them, the
   // slit loops, a second chain of groups and the points where the slits
-  // meet the holes. Their owner may answer nothing yet; the chains then
-  // stay as they are.
+  // meet the holes.
   zholesec* slitloops = nullptr;
   zitemlistnode* second = nullptr;
   zitem* slitpoints = nullptr;
@@ -439,11 +438,9 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   guard.chains.push_back(&second);
   guard.lists.push_back(&slitpoints);
   if (chains != nullptr) {
-    const bool quiet = msgok();
     splitgroupsatchains(design, chain, holes, &chains);
     slitloops = makeslitchains(design, &chains, &second);
     slitpoints = slitholepoints(slitloops, holes);
-    if (quiet && msgis("NOTIMP")) clearmsg();
   }
   if (holes != nullptr) matchholevertices(design, face, holes);
   joinedgefolds(outline, chain);
@@ -473,12 +470,7 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   }
   freelistchain(&walls);
   splitexcursionrays(chain);
-  {
-    // The wall groups stay whole while the conversion cannot split them.
-    const bool quiet = msgok();
-    splitwallgroups(chain, &pending);
-    if (quiet && msgis("NOTIMP")) clearmsg();
-  }
+  splitwallgroups(chain, &pending);
   // The bend quads come from the strips as they stand before the loops cut
   // them.
   zitemlistnode* bendcopy = benditems > 0 ? copyitemgroups(chain) : nullptr;
@@ -567,11 +559,7 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   limitcheck(nedge <= groupcapacity, "maxgptb");
   if (cutloops != nullptr) {
     cutbendregions(design, cutloops, bendregionmeshsize(face), &chain);
-    if (slitpoints != nullptr) {
-      const bool quiet = msgok();
-      splitgroupsatpoints(slitpoints, chain);
-      if (quiet && msgis("NOTIMP")) clearmsg();
-    }
+    if (slitpoints != nullptr) splitgroupsatpoints(slitpoints, chain);
     if (benditems > 0 && design->bentfolds == 0) {
       freelistchain(&bendcopy);
       bendcopy = copyitemgroups(chain);

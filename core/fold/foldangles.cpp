@@ -8,6 +8,7 @@
 
 #include "core/fold/closurepanels.h"
 #include "core/fold/closures.h"
+#include "core/fold/creaseprofile.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/bendpose.h"
 #include "core/fold/foldchanges.h"
@@ -259,7 +260,7 @@ int16_t slotstatus(const zjointstate& st, const zfoldsolution* s, int i) {
   return st.slots[i] == 0 ? 0 : s->entries[st.slots[i] - 1].status;
 }
 
-void solvesameangle(const zjointstate& st, const zfoldsolution* s, float* angles) {
+void solvesameanglejoint(const zjointstate& st, const zfoldsolution* s, float* angles) {
   const int n = st.joint->nfolds;
   int source = -1, best = -1;
   bool unknown = false;
@@ -277,7 +278,7 @@ void solvesameangle(const zjointstate& st, const zfoldsolution* s, float* angles
     if (i != source && slotstatus(st, s, i) <= 2) angles[i] = angles[source];
 }
 
-void solvecross(const zjointstate& st, const zfoldsolution* s, float* angles) {
+void solvecrossjoint(const zjointstate& st, const zfoldsolution* s, float* angles) {
   const int n = st.joint->nfolds;
   for (int i = 0; i < n; ++i) angles[i] = s->entries[st.slots[i] - 1].angle;
   bool set[4] = {false, false, false, false};
@@ -296,7 +297,7 @@ void solvecross(const zjointstate& st, const zfoldsolution* s, float* angles) {
 
 namespace {
 
-int solvegusset(zdoc_tag* doc, zfolddesign* design, const zjointstate& st, const zfoldsolution* s, float* angles) {
+int solvegussetjoint(zdoc_tag* doc, zfolddesign* design, const zjointstate& st, const zfoldsolution* s, float* angles) {
   float a0 = s->entries[st.slots[0] - 1].angle;
   int d = 0;
   for (int i = 0; i < 3; ++i) d += slotstatus(st, s, i) != 0 ? 1 : 0;
@@ -381,7 +382,29 @@ zfolddesign* largestdesign(zfolddesign* const* designs, int count) {
   return best;
 }
 
-int solvetube(zdoc_tag* doc, const zpropindex* x, zfoldsolution* s, int mode, const zjointstate& st, float* angles) {
+// The distinct designs of the state's four entries, the largest first, the
+// others in the order the slots name them: the closure places the others
+// from the first. Returns their number.
+int tubedesigns(const zjointstate& st, const zfoldsolution* s, zfolddesign** designs) {
+  int count = 0;
+  for (int i = 0; i < 4; ++i) {
+    zfolddesign* d = s->entries[st.slots[i] - 1].design;
+    bool listed = d == nullptr;
+    for (int k = 0; k < count && !listed; ++k) listed = designs[k] == d;
+    if (!listed) designs[count++] = d;
+  }
+  if (count == 0) return 0;
+  zfolddesign* largest = largestdesign(designs, count);
+  for (int k = 0; k < count; ++k)
+    if (designs[k] == largest) {
+      for (int i = k; i > 0; --i) designs[i] = designs[i - 1];
+      designs[0] = largest;
+      break;
+    }
+  return count;
+}
+
+int solvetubejoint(zdoc_tag* doc, const zpropindex* x, zfoldsolution* s, int mode, const zjointstate& st, float* angles) {
   zfoldjoint* j = st.joint;
   // The angles tried on the way (the closure across linked designs poses
   // the folds) never outlive the solve: every fold gets its own back, and
@@ -400,22 +423,8 @@ int solvetube(zdoc_tag* doc, const zpropindex* x, zfoldsolution* s, int mode, co
   };
   assignslotdesigns(s->entries[st.slots[0] - 1].design, s, st);
   zfolddesign* designs[4];
-  int count = 0;
-  for (int i = 0; i < 4; ++i) {
-    zfolddesign* d = s->entries[st.slots[i] - 1].design;
-    bool listed = d == nullptr;
-    for (int k = 0; k < count && !listed; ++k) listed = designs[k] == d;
-    if (!listed) designs[count++] = d;
-  }
-  design = count > 0 ? largestdesign(designs, count) : nullptr;
-  // The tube's design leads the list, the others follow in the order the
-  // slots name them: the closure places the others from the first.
-  for (int k = 0; k < count; ++k)
-    if (designs[k] == design) {
-      for (int i = k; i > 0; --i) designs[i] = designs[i - 1];
-      designs[0] = design;
-      break;
-    }
+  const int count = tubedesigns(st, s, designs);
+  design = count > 0 ? designs[0] : nullptr;
   int start = 0, best = 0;
   for (int i = 0; i < 4; ++i) {
     const int status = std::min<int>(slotstatus(st, s, i), 2);
@@ -774,12 +783,12 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
         (j->kind == 8 && n != 5) || (j->kind == 5 && n != 3) || (j->kind == 4 && n != 2))
       return 2;
     switch (j->kind) {
-      case 0: solvesameangle(st, s, angles); r = 1; break;
+      case 0: solvesameanglejoint(st, s, angles); r = 1; break;
       case 3:
-      case 4: solvecross(st, s, angles); r = 1; break;
+      case 4: solvecrossjoint(st, s, angles); r = 1; break;
       case 1:
-      case 2: r = solvetube(doc, &index, s, mode, st, angles); break;
-      case 5: r = solvegusset(doc, lastdesign, st, s, angles); break;
+      case 2: r = solvetubejoint(doc, &index, s, mode, st, angles); break;
+      case 5: r = solvegussetjoint(doc, lastdesign, st, s, angles); break;
       case 6:
       case 7:
         r = solvefourfoldjoint(doc, j->kind, st, s, angles);
@@ -888,9 +897,13 @@ int selectfolds(zdoc_tag* doc, zfolddesign* design, zfold* fold, bool all) {
   for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) f->selmark = 0;
   int r = 0;
   if (all) {
+    // With a reference fold, the tuck folds (rule 206) go with a tuck fold
+    // only and the others with the others.
+    const bool reftuck = fold != nullptr && nearestoutlinetype(fold) == 206;
     for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
       if (f->order == 1 || f->excluded != 0) continue;
       if (f->items != nullptr && static_cast<const zitemhdr*>(f->items)->typecode == 101) continue;
+      if (fold != nullptr && (nearestoutlinetype(f) == 206) != reftuck) continue;
       if (f->selmark == 0) r = togglefoldsel(doc, design, f);
     }
   } else if (fold != nullptr) {

@@ -390,8 +390,7 @@ void buildfourfoldframe(const zjointstate& st, const zfoldsolution* s, zfoldface
 void assignslotdesigns(zfolddesign* design, zfoldsolution* s, const zjointstate& st) {
   if (design == nullptr) return;
   zfolddesign* designs[100];
-  designs[0] = design;
-  const int count = collectlinkeddesigns(designs, 1, false, 100);
+  const int count = linkeddesigns(design, designs, false);
   for (int t = 0; t < 4; ++t) {
     zfoldangleentry& e = s->entries[st.slots[t] - 1];
     // Alone, the design holds every fold of its own joints.

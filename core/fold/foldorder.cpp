@@ -1,4 +1,5 @@
 #include "core/fold/foldorder.h"
+#include "core/fold/render3d.h"
 #include "core/fold/foldrefs.h"
 
 #include <algorithm>
@@ -426,7 +427,7 @@ void orderfolds(zdoc_tag* doc, zfolddesign* design, int mode, int check, zfold**
   if (mode == 1 || mode == 2) {
     mirroredcurvepairs(design);
     if (found > 0) {
-      orderpointjoints(design);
+      orderfivefoldjoints(design);
       settletubejoints(doc, design);
       equaljointangles(design);
     }
@@ -960,13 +961,16 @@ int tubejoint(zfolddesign* design, zfold* f, zfoldface* a, zfold* x, zfoldface* 
   if (curved && kind != 2) return 0;
   if (kind == 1 || kind == 3) sharecollinearangles(nullptr, false, folds);
   zfoldjoint* j = newjoint(design, kind == 2 ? partner : nullptr, kind, folds, faces, 4, rotation);
-  if (kind == 2)
-    for (const zfourfoldslot& slot : frame)
-      if (zlinkentry* l = slot.link) {
-        addjointtolink(j, l);
-        if (l->partner != nullptr) addjointtolink(j, l->partner);
-      }
+  if (kind == 2) registerjointfaces(j, frame);
   return 1;
+}
+
+void registerjointfaces(zfoldjoint* joint, const zfourfoldslot* frame) {
+  for (int k = 0; k < 4; ++k)
+    if (zlinkentry* l = frame[k].link) {
+      addjointtolink(joint, l);
+      if (l->partner != nullptr) addjointtolink(joint, l->partner);
+    }
 }
 
 namespace {
@@ -1217,7 +1221,7 @@ float facearea(const zfoldface* f) { return f != nullptr ? calcchainarea(f->outl
 
 }  // namespace
 
-void orderpointjoints(zfolddesign* design) {
+void orderfivefoldjoints(zfolddesign* design) {
   pairfivefold(design, false);
   pairfivefold(design, true);
   for (zfoldjoint* j = design->joints; j != nullptr; j = j->next) {
@@ -1322,6 +1326,8 @@ void settlefourfoldjoint(zdoc_tag* doc, zfolddesign* design, zfoldjoint* joint) 
       design->joints = joints;
     }
   } keep{state, design, joint, state->foldselection, design->joints, joint->next};
+  // The drag picture was drawn for the selection that is set aside here.
+  dropdragbitmap(doc);
   state->foldselection = nullptr;
   design->joints = joint;
   joint->next = nullptr;
@@ -1530,6 +1536,12 @@ int collectlinkeddesigns(zfolddesign** designs, int count, bool follow, int capa
       if (!listed) designs[count++] = o;
     }
   return count;
+}
+
+int linkeddesigns(zfolddesign* design, zfolddesign** designs, bool follow) {
+  if (design == nullptr) return 0;
+  designs[0] = design;
+  return collectlinkeddesigns(designs, 1, follow, 100);
 }
 
 bool addjointtolink(zfoldjoint* joint, zlinkentry* link) {

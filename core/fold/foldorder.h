@@ -83,7 +83,7 @@ void tubewidths(zfold* const* folds, float widths[4], float offsets[4]);
 void facepairjoints(zfolddesign* design);
 void equaljointangles(zfolddesign* design);
 void settletubejoints(zdoc_tag* doc, zfolddesign* design);
-void orderpointjoints(zfolddesign* design);
+void orderfivefoldjoints(zfolddesign* design);
 // A tube posed once from the fold after its only flat (or loop) fold.
 void settlefourfoldjoint(zdoc_tag* doc, zfolddesign* design, zfoldjoint* joint);
 // Tubes whose opposite panels are equal: flat folds take their neighbours'.
@@ -98,6 +98,9 @@ zlinkentry* findlinkentry(const zfolddesign* design, const zfold* fold);
 // Appends, breadth first, the designs reached through link entries of a
 // kind above 0 (kind 2 only with follow); at most capacity designs.
 int collectlinkeddesigns(zfolddesign** designs, int count, bool follow, int capacity);
+// The design first, then those linked to it as above; at most 100 (the
+// array must hold them). Returns the count.
+int linkeddesigns(zfolddesign* design, zfolddesign** designs, bool follow);
 // Adds the joint to the entry's six joint slots; false when they are full.
 bool addjointtolink(zfoldjoint* joint, zlinkentry* link);
 
@@ -224,6 +227,9 @@ void fourfoldframe(zfolddesign* design, zfold* const* folds, zfoldface* const* f
 bool jointsectorangles(const float* point, const zfourfoldslot* frame, float* sines, float* cosines);
 // Whether the frame's four fold lines meet in one point (written to point).
 bool commonpoint(const zfolddesign* design, const zfourfoldslot* frame, float* point);
+// Adds the joint to the link entries of the frame's four slots and to
+// their partner entries, each once.
+void registerjointfaces(zfoldjoint* joint, const zfourfoldslot* frame);
 
 // ---- setting fold angles and the fold selection
 // The body of setting the selected folds' angle, without the guard: a

@@ -537,14 +537,10 @@ void cutregionsbyholes(zitemlistnode* regions, const zholesec* extra, const zfol
   for (zitemlistnode* g = regions; g != nullptr; g = g->next)
     if (g->items != nullptr) mergeshortitems(&g->items, 0.02f, 0.01f);
   if (holes != nullptr) {
-    // The conversion may not smooth notches yet; the holes then stay as
-    // they are.
-    const bool quiet = msgok();
     for (zholesec* h = *holes; h != nullptr; h = h->next) {
       orient(&h->items, false);
       if (h->items != nullptr) smoothcutnotches(&h->items, caliper);
     }
-    if (quiet && msgis("NOTIMP")) clearmsg();
     dropemptyloops(holes);
   }
   struct zcutter {

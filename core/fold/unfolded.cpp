@@ -1329,7 +1329,9 @@ int limitholes(std::vector<zitem*>* holes, int strict) {
   return 0;
 }
 
-// The holes of each face held to the limit, the items of each face too.
+// The holes of each face held to the limit; then the fold limits: the items
+// of each face (its holes are rings of its outline here) and the folds that
+// meet one face.
 int limitfaceloops(zfolddesign* d, int strict) {
   for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
     if (f->multiloop != 2) continue;
@@ -1341,9 +1343,10 @@ int limitfaceloops(zfolddesign* d, int strict) {
     for (zitem* h : holes) iappitemlist_impl(h, &f->outlineitems);
     if (code != 0) return code;
     if (holes.empty()) f->multiloop = 1;
-    if (countlist(f->outlineitems) > kMaxFaceItems) return kConvLimits;
   }
-  return 0;
+  // The holes are settled above by the strict setting; the faces hold no
+  // loop records yet, so the check thins nothing here.
+  return checkfoldlimits(strict > 0 ? 1 : 0, d);
 }
 
 // The piece's cut reaching farthest in x: it lies on the outline, so the

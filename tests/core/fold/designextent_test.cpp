@@ -17,6 +17,11 @@
 #include "core/fold/renderrecord.h"
 #include "core/fold/sharedgroups.h"
 #include "core/fold/surfacefeatures.h"
+#include "core/fold/unfolded.h"
+#include "core/geom/primitives.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectionpath.h"
+#include "core/lang/varstore.h"
 #include "core/model/sectiontree.h"
 #include "displayfixture.h"
 
@@ -28,6 +33,36 @@ class DesignExtent : public FoldDocTest {
     designextent3d(doc_, first, last, all, t, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);
   }
 };
+
+TEST_F(DesignExtent, EachDesignOfTheRunFindsItsFaceSectionByItsPlace) {
+  state()->thickflag = 0;
+  zfolddesign* a = design({foldtest::square(0, 0, 10)});
+  zfolddesign* b = design({foldtest::square(20, 5, 10)});
+  zitemtree* u = findsubsection(doc_->rootsection, "UNFOLDED");
+  clearmsg();
+  if (u == nullptr) {
+    u = newtreenode();
+    addsectionnode(u, "UNFOLDED", 300, doc_->rootsection);
+  }
+  zitemtree* secs[2] = {nullptr, nullptr};
+  for (int k = 0; k < 2; ++k) {
+    treeadditems(doc_, newlinexy(static_cast<float>(k), 0, 5, 5), 0, &secs[k]);
+    addsectionnode(secs[k], k == 0 ? "D1" : "D2", 10 * (k + 1), u);
+    secs[k]->header->parentnode = u;
+  }
+  updateancestors(u);
+  state()->unfoldedsection = u;
+  // The first design holds the second's section from before a move; the
+  // second none yet. Hidden designs are looked up too.
+  a->facesection = secs[1];
+  b->facesection = nullptr;
+  b->invisible = 1;
+  float e[6];
+  extent(a, nullptr, false, nullptr, e);
+  EXPECT_EQ(a->facesection, secs[0]);
+  EXPECT_EQ(b->facesection, secs[1]);
+  EXPECT_FLOAT_EQ(e[3], 10.0f);
+}
 
 TEST_F(DesignExtent, RunsOfDesignsAndAViewingTransform) {
   state()->thickflag = 0;

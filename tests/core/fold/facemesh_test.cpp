@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -313,8 +315,8 @@ TEST_F(FaceMeshRandom, GeneratedFacesMeshOrFailInAnOrderlyWay) {
       ++faulted;
     }
     b.release();
-    // Only the crease profiles of the pending surfaces service may answer.
-    EXPECT_TRUE(msgok() || std::strncmp(gwork->messagecode, "NOTIMP", 6) == 0) << round;
+    // A mesh build reports nothing: a fault is the limit exception alone.
+    EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6) << " round " << round;
     clearmsg();
     EXPECT_EQ(listnodesinuse(), nodes) << round;
   }

@@ -418,6 +418,32 @@ TEST_F(FoldAngles, ReversedZeroEmptySelectionAndBadAngles) {
   EXPECT_EQ(state()->foldselection, nullptr);
 }
 
+TEST_F(FoldAngles, SelectingAllWithAReferenceKeepsTuckFoldsApart) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10), foldtest::square(-10, 0, 10)});
+  // The middle panel's right edge is a tuck fold (rule 206), its left a crease.
+  for (zitem* it = nthface(d, 0)->outlineitems; it != nullptr; it = it->next) {
+    const zgeomline& g = asline(it)->geom;
+    if (g.startx == 10 && g.endx == 10) asline(it)->typecode = 206;
+  }
+  zfold* tuck = fold(d, nthface(d, 0), nthface(d, 1), 10, 0, 10, 10, kPi);
+  zfold* crease = fold(d, nthface(d, 0), nthface(d, 2), 0, 10, 0, 0, kPi);
+  auto selected = [&] {
+    std::vector<zfold*> got;
+    for (zselnode3d* g = state()->foldselection; g != nullptr; g = g->next)
+      for (zselnode3d* n = g; n != nullptr; n = n->chain) got.push_back(n->fold);
+    clearfoldsel(doc_);
+    return got;
+  };
+  const struct {
+    zfold* reference;
+    std::vector<zfold*> want;
+  } cases[] = {{nullptr, {tuck, crease}}, {tuck, {tuck}}, {crease, {crease}}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(selectfolds(doc_, d, c.reference, true), 1);
+    EXPECT_EQ(selected(), c.want);
+  }
+}
+
 TEST_F(FoldAngles, CurvedSegmentsToggleTogether) {
   zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, -10, 10)});
   zfold* master = fold(d, nthface(d, 0), nthface(d, 1), 0, 0, 3, 0, kPi);
@@ -554,11 +580,15 @@ TEST_F(FoldAngles, ARebuiltTubeWithOneFlatFoldIsPosedAgain) {
   zfolddesign* d = ring(x, f);
   for (int i = 0; i < 3; ++i) f[i]->angle = 1.5707964f;
   zselnode3d* before = state()->foldselection;
+  // A drag picture held over the pose is to be dropped: it shows another
+  // selection.
+  state()->dragoverlay = 2;
   makebaseface(doc_, d, nthface(d, 0), 1);
   ASSERT_EQ(countjoints(d), 1);
   for (zfold* g : f) EXPECT_NEAR(std::fabs(g->angle), 1.570796f, 1e-4);
   EXPECT_EQ(state()->foldselection, before);
   EXPECT_EQ(d->joints->next, nullptr);
+  EXPECT_EQ(state()->dragoverlay, 3);
 }
 
 TEST_F(FoldAngles, GussetTakesItsSideAnglesFromTheBends) {
@@ -678,6 +708,16 @@ TEST_F(FoldAngles, LinkedDesignsAndJointSlotsHaveTheirLimits) {
   list[0] = chain[0];
   EXPECT_EQ(collectlinkeddesigns(list.data(), 1, false, 200), 200);
   EXPECT_EQ(list[199], chain[199]);
+  // From one design: itself first, then at most 99 more; a kind-2 link is
+  // followed only when asked.
+  std::vector<zfolddesign*> hundred(100);
+  EXPECT_EQ(linkeddesigns(chain[0], hundred.data(), false), 100);
+  EXPECT_EQ(hundred[0], chain[0]);
+  EXPECT_EQ(hundred[99], chain[99]);
+  chain[150]->links->kind = 2;
+  EXPECT_EQ(linkeddesigns(chain[140], hundred.data(), false), 11);
+  EXPECT_EQ(linkeddesigns(chain[140], hundred.data(), true), 61);
+  chain[150]->links->kind = 1;
   zlinkentry* l = chain[0]->links;
   zfold* f[2] = {nullptr, nullptr};
   zfoldface* faces[2] = {chain[0]->facelist, chain[0]->facelist};

@@ -384,6 +384,33 @@ TEST_F(Unfolded, AFaceOf16001ItemsIsRefused) {
   EXPECT_EQ(livefoldfaces(), faces0_);
 }
 
+TEST_F(Unfolded, AFaceMetByMoreThan350FoldsIsRefused) {
+  // A base panel with a row of flaps along its top edge, each creased on.
+  for (const auto& [flaps, want] : {std::pair{350, 0}, std::pair{351, 14}}) {
+    next_ = 100;
+    newflat();
+    const float w = 10.0f * flaps;
+    rule(0, 0, w, 0);
+    rule(w, 0, w, 20);
+    rule(0, 20, 0, 0);
+    for (int k = 0; k < flaps; ++k) {
+      rule(10.0f * k + 10, 20, 10.0f * k, 20);
+      rule(10.0f * k, 10, 10.0f * k + 10, 10, 2);
+      if (k > 0) rule(10.0f * k, 10, 10.0f * k, 20);
+    }
+    zfolddesign* d = convert();
+    EXPECT_EQ(code_, want) << flaps;
+    if (want == 0) {
+      ASSERT_NE(d, nullptr);
+      EXPECT_EQ(count(d->foldlist), flaps);
+      discardnewdesigns(doc_);
+    } else {
+      EXPECT_EQ(d, nullptr);
+      EXPECT_EQ(livefoldfaces(), faces0_);
+    }
+  }
+}
+
 TEST_F(Unfolded, CurvedCreasesComeBackWithCodeThirteen) {
   // Drawn straight, a curved crease folds like any other.
   strip(2, 100, 100, 206);
