@@ -1,6 +1,7 @@
 // The drag tool's band figures that depend on its window, view and
 // settings: extension lines kept clear of the alignment guides, the
 // over/under-length ticks, labels of a prompt's text.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -83,6 +84,48 @@ void CDragTool::DrawExtensionLine(qb::DeviceContext* dc, CCoord a, CCoord b, flo
   const bool anearer = dist2(from, a) < dist2(from, b);
   DrawBandLine(dc, from, anearer ? a : b, 2);
   DrawBandLine(dc, anearer ? b : a, to, 2);
+}
+
+void CDragTool::DrawHorizontalGuideAt(qb::DeviceContext* dc, CCoord point) {
+  if (dc == nullptr) return;
+  const float w = static_cast<float>(dc->width());
+  CCadView* view = GetCadView();
+  zview_tag* zv = view != nullptr ? view->GetZView() : nullptr;
+  if (zv != nullptr && window_ != nullptr) {
+    float value = 0.0f;
+    std::vector<char> text(kDraftAidText + 8, '\0');
+    auto aid = std::make_unique<zdraftaid>();
+    const bool guide = igetVertAlign(zv, &value, aid.get(), text.data());
+    clearmsg();
+    if (guide) {
+      const CCoord p = window_->WorldToDevice(CCoord(aid->point.x, aid->point.y));
+      DrawBandLine(dc, CCoord(0.0f, point.y), CCoord(std::min(p.x, device_.x), point.y), 2);
+      DrawBandLine(dc, CCoord(std::max(p.x, device_.x), point.y), CCoord(w, point.y), 2);
+      return;
+    }
+  }
+  DrawHorizontalGuide(dc, point, static_cast<int>(w));
+}
+
+void CDragTool::DrawVerticalGuideAt(qb::DeviceContext* dc, CCoord point) {
+  if (dc == nullptr) return;
+  const float h = static_cast<float>(dc->height());
+  CCadView* view = GetCadView();
+  zview_tag* zv = view != nullptr ? view->GetZView() : nullptr;
+  if (zv != nullptr && window_ != nullptr) {
+    float value = 0.0f;
+    std::vector<char> text(kDraftAidText + 8, '\0');
+    auto aid = std::make_unique<zdraftaid>();
+    const bool guide = igetHorizAlign(zv, &value, aid.get(), text.data());
+    clearmsg();
+    if (guide) {
+      const CCoord p = window_->WorldToDevice(CCoord(aid->point.x, aid->point.y));
+      DrawBandLine(dc, CCoord(point.x, 0.0f), CCoord(point.x, std::min(p.y, device_.y)), 2);
+      DrawBandLine(dc, CCoord(point.x, std::max(p.y, device_.y)), CCoord(point.x, h), 2);
+      return;
+    }
+  }
+  DrawVerticalGuide(dc, point, static_cast<int>(h));
 }
 
 void CDragTool::DrawExtensionFromStart(qb::DeviceContext* dc, CCoord a, CCoord b, float angle) {

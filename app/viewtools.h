@@ -272,6 +272,11 @@ class CDragTool : public CTool {
   // view's alignment (or plumb with one) it is open instead between the
   // guide's point and the cursor, where the guide itself is drawn.
   void DrawExtensionLine(qb::DeviceContext* dc, CCoord a, CCoord b, float angle);
+  // Dotted across the window at the point's y (x), open between the
+  // guide's point and the cursor where the view's alignment guide runs on
+  // the same line, so that the two do not cancel.
+  void DrawHorizontalGuideAt(qb::DeviceContext* dc, CCoord point);
+  void DrawVerticalGuideAt(qb::DeviceContext* dc, CCoord point);
   // The same with a drawn 10 pixels back, or b 10 on, along the angle.
   void DrawExtensionFromStart(qb::DeviceContext* dc, CCoord a, CCoord b, float angle);
   void DrawExtensionFromEnd(qb::DeviceContext* dc, CCoord a, CCoord b, float angle);

@@ -645,11 +645,11 @@ bool CStretchByLassoTool::DrawFreeMove(qb::DeviceContext* dc) {
     DrawShortenedLine(dc, px(r), px(d), style);
   } else if (current_ == &x_) {
     d = SnapHorizontalOffset(r, c, &snapped);
-    DrawVerticalGuide(dc, px(d), dc->height());
+    DrawVerticalGuideAt(dc, px(d));
     DrawShortenedLine(dc, px(r), px(d), style);
   } else if (current_ == &y_) {
     d = SnapVerticalOffset(r, c, &snapped);
-    DrawHorizontalGuide(dc, px(d), dc->width());
+    DrawHorizontalGuideAt(dc, px(d));
     DrawShortenedLine(dc, px(r), px(d), style);
   } else {
     // The direction from the prompt point, in the view's steps or, with

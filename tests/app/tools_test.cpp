@@ -1287,6 +1287,44 @@ TEST_F(SnapSteps, AlignmentGuidesRunToTheCursorAndEraseAsDrawn) {
   band.Stop();
 }
 
+// A guide across the window stays open where the view's alignment guide
+// runs on the same line, between the guide's point and the cursor.
+TEST_F(SnapSteps, AGuideAcrossTheWindowLeavesTheAlignmentGuideClear) {
+  zview_tag* zv = view_->GetZView();
+  struct guidetool : picktool {
+    using CDragTool::device_;
+  } tool;
+  tool.Start(view_);
+  tool.SetWindow(view_);
+  const zgeomline upright = straight(30, 0, 30, 50);
+  ASSERT_TRUE(iAddDraftAssistGeom_impl(zv, &upright, {30, 20}, "END((:,1))", 2));
+  const CCoord from = view_->WorldToDevice(CCoord(30.0f, 20.0f));
+  tool.device_ = view_->WorldToDevice(CCoord(30.0f, -10.0f));
+  qb::desk::QtDC dc(800, 600, 0);
+  tool.DrawVerticalGuideAt(&dc, tool.device_);
+  const int x = static_cast<int>(std::lround(from.x));
+  auto drawn = [&](int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y) n += (dc.getpixel(x, y) & 0xFFFFFF) != 0 ? 1 : 0;
+    return n;
+  };
+  const int top = static_cast<int>(from.y), bottom = static_cast<int>(tool.device_.y);
+  ASSERT_GT(top, 10);
+  ASSERT_LT(bottom, 590);
+  EXPECT_EQ(drawn(top + 1, bottom - 1), 0) << "open along the alignment guide";
+  EXPECT_GT(drawn(0, top - 1), 0);
+  EXPECT_GT(drawn(bottom + 1, 600), 0);
+  // Without an alignment: edge to edge.
+  zitem* lines = iDeleteAutoHorizVert(zv);
+  idelitemlist(&lines);
+  qb::desk::QtDC plain(800, 600, 0);
+  tool.DrawVerticalGuideAt(&plain, tool.device_);
+  int n = 0;
+  for (int y = top + 1; y < bottom - 1; ++y) n += (plain.getpixel(x, y) & 0xFFFFFF) != 0 ? 1 : 0;
+  EXPECT_GT(n, 0);
+  tool.Stop();
+}
+
 // A tool that is suspended or stopped leaves no folded-view snap line, and
 // a stopped one none of the core's automatic alignment lines.
 TEST_F(SnapSteps, AToolThatLeavesTakesItsSnapLineAndAlignmentLines) {
