@@ -2,7 +2,9 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <algorithm>
@@ -146,13 +148,27 @@ bool CEditLogFileDlg::oninitdialog() {
 
 void CEditLogFileDlg::filllist() {
   list_.resetcontent();
-  for (const CmdLogLine& l : model_.Lines()) list_.addstring(l.text);
+  int widest = 0;
+  for (const CmdLogLine& l : model_.Lines()) {
+    list_.addstring(l.text);
+    widest = std::max(widest, list_.entrywidth(l.text));
+  }
+  // Long commands scroll sideways; the extent never shrinks.
+  list_.sethorizontalextent(std::max(widest + 15, list_.gethorizontalextent()));
 }
 
 void CEditLogFileDlg::SelectLine(int index) {
   if (index < -1) index = -1;
   const int last = list_.getcount() - 1;
-  list_.setcursel(std::min(index, last));
+  const int chosen = std::min(index, last);
+  list_.setcursel(chosen);
+  // The selected line stands in the middle of the list.
+  auto* l = qobject_cast<QListWidget*>(list_.widget());
+  if (l == nullptr || chosen < 0) return;
+  const int rowheight = std::max(1, l->sizeHintForRow(0));
+  const int visible = std::max(1, l->viewport()->height() / rowheight);
+  const int top = std::max(0, chosen - visible / 2);
+  if (QListWidgetItem* item = l->item(top)) l->scrollToItem(item, QAbstractItemView::PositionAtTop);
 }
 
 void CEditLogFileDlg::RefreshFields() {
@@ -280,7 +296,8 @@ void CEditLogFileDlg::SetFreeForm(bool on) {
       QTextCursor c(b);
       c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
       e->setTextCursor(c);
-      e->ensureCursorVisible();
+      // Ten lines of what comes before stay in sight above it.
+      e->verticalScrollBar()->setValue(std::max(0, current_ - 10));
     }
     return;
   }
@@ -322,7 +339,7 @@ bool CEditLogFileDlg::applyfreeform() {
     QTextCursor c(b);
     c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     e->setTextCursor(c);
-    e->ensureCursorVisible();
+    e->verticalScrollBar()->setValue(std::max(0, bad - 3));
   }
   rich_.setfocus();
   ShowAppMessageBox(str(21670) + ": " + error, qb::kBoxOk | qb::kBoxIconError, handle());
