@@ -12,6 +12,7 @@
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
+#include "core/geom/transform.h"
 #include "core/lang/cmdrefs.h"
 #include "core/lang/keygetters.h"
 #include "core/lang/message.h"
@@ -566,6 +567,42 @@ int inearest_secclass_impl(zdoc_tag* doc, int16_t c, zcoord_tag p, const zenviro
   return result->refs != nullptr ? 1 : 0;
 }
 
+namespace {
+
+// The distance from p to an outline: the guarded distance to its nearest
+// point, but d for a point inside the outline farther than d from it.
+float outlinedistance(zdoc_tag* doc, zcoord_tag p, float d, zitem* outline) {
+  zcoord_tag nearp{};
+  float pos = 0.0f;
+  if (nearestitem(outline, p, &nearp, &pos) == nullptr) return 1e30f;
+  float dist = pointdistance(p, nearp);
+  if (dist > d) {
+    zitemtree* t = nullptr;
+    treeadditems(doc, copylist(outline), 1, &t);
+    if (t != nullptr && pointinloop(&p, t, 0.005f) <= 1) dist = d;
+    if (t != nullptr) ideletetree_impl(&t);
+  }
+  return dist;
+}
+
+// Copies of the lines and Beziers of a section, in top-level coordinates.
+zitem* clipoutline(zitemtree* node, const zfilterlevel* level) {
+  zitem* ht[2] = {nullptr, nullptr};
+  flattentree(node, ht);
+  if (ht[1] != nullptr) ht[1]->next = nullptr;
+  zitem* out = nullptr;
+  for (zitem* it = ht[0]; it != nullptr; it = it->next) {
+    if (!isgeom(it)) continue;
+    zitem* copy = icopyitem_impl(it);
+    copy->next = nullptr;
+    if (level != nullptr && level->placementkind != 0) itranspitem_impl(&level->transform, copy);
+    appenditem(&out, copy);
+  }
+  return out;
+}
+
+}  // namespace
+
 int inearest_image_impl(zdoc_tag* doc, zview_tag* view, zcoord_tag p, float d, char* text, zimagepick* selection) {
   selection->count = 1;
   selection->refs = nullptr;
@@ -583,32 +620,40 @@ int inearest_image_impl(zdoc_tag* doc, zview_tag* view, zcoord_tag p, float d, c
   zenviron bestenv{};
   char bestpath[256] = "";
   int bestnum = -1;
+  // A clipped image is tested against the outline of its clip section (class
+  // 991), met before it at its level; leaving that level ends the outline.
+  int depth = 0;
+  int cliplevel = -1;
+  zitem* clip = nullptr;
   zitem* it = nullptr;
   while (state != nullptr) {
     zsearch* s = nextnearitem(&state, &it);
     if (it == nullptr) break;
-    if (it->type == ITEM_IMAGE) {
-      const zcoord_tag* c = asimage(it)->corners;
-      zitem* quad = nullptr;
-      makequad(c[0], c[1], c[2], c[3], &quad);
+    if (it->type == ITEM_SECTION) {
+      ++depth;
+      const zfilterlevel* level = state != nullptr ? state->filterlevel : nullptr;
+      if (clip == nullptr && ashdr(it)->typecode == 991 && state != nullptr && state->top > 0 &&
+          (level == nullptr || level->outer == nullptr)) {
+        clip = clipoutline(state->nodes[static_cast<size_t>(state->top)], level);
+        if (clip != nullptr) cliplevel = depth - 1;
+      }
+    } else if (it->type == ITEM_SECEND) {
+      --depth;
+      if (clip != nullptr && depth < cliplevel) {
+        idelitemlist_impl(&clip);
+        cliplevel = -1;
+      }
+    } else if (it->type == ITEM_IMAGE) {
       float dist = 1e30f;
-      for (zitem* q = quad; q != nullptr; q = q->next) {
-        zcoord_tag nearp;
-        float pos, sd;
-        iprojpoint_impl(p, &asline(q)->geom, &nearp, &pos, &sd);
-        const zgeomline& g = asline(q)->geom;
-        pos = std::fmax(0.0f, std::fmin(g.length, pos));
-        ipointonline_impl(&g, pos, &nearp);
-        dist = std::fmin(dist, pointdistance(p, nearp));
+      if (clip != nullptr) {
+        dist = outlinedistance(doc, p, d, clip);
+      } else {
+        const zcoord_tag* c = asimage(it)->corners;
+        zitem* quad = nullptr;
+        makequad(c[0], c[1], c[2], c[3], &quad);
+        dist = outlinedistance(doc, p, d, quad);
+        idelitemlist_impl(&quad);
       }
-      if (dist > d) {
-        zitemtree* qt = nullptr;
-        treeadditems(doc, quad, 1, &qt);
-        quad = nullptr;
-        if (pointinloop(&p, qt, 0.005f) <= 1) dist = d;
-        ideletetree_impl(&qt);
-      }
-      idelitemlist_impl(&quad);
       if (dist <= d && dist <= best + 0.005f) {
         best = dist;
         if (s != nullptr) {
@@ -620,6 +665,7 @@ int inearest_image_impl(zdoc_tag* doc, zview_tag* view, zcoord_tag p, float d, c
     }
     ideleteitem_impl(&it);
   }
+  idelitemlist_impl(&clip);
   ideleteitem_impl(&probe);
   idelseldata_impl(&filter);
   if (bestnum < 1) return 0;

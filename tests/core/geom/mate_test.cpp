@@ -141,6 +141,32 @@ TEST_F(Mate, NearestImageInsideALargeImage) {
   EXPECT_EQ(inearest_image_impl(&doc, &view, {500, 500}, 1.0f, text, &pick), 0);
 }
 
+// A clipped image answers only inside its clip outline.
+TEST_F(Mate, NearestImageInsideItsClipOutline) {
+  zitemtree* group = addsection(doc.rootsection, "BG1", 100, 992);
+  zitemtree* clip = addsection(group, "CLIP", 100, 991);
+  addline(clip, 100, 0, 0, 100, 0);
+  addline(clip, 200, 100, 0, 0, 100);
+  addline(clip, 300, 0, 100, 0, 0);
+  zitem* img = nullptr;
+  allocitem(&img, ITEM_IMAGE);
+  zimageitem* im = asimage(img);
+  im->itemnum = 200;
+  im->corners[0] = {0, 0};
+  im->corners[1] = {100, 0};
+  im->corners[2] = {100, 100};
+  im->corners[3] = {0, 100};
+  additemnode(&doc, img, group, nullptr);
+  char text[300];
+  zimagepick pick{};
+  EXPECT_EQ(inearest_image_impl(&doc, &view, {20, 20}, 1.0f, text, &pick), 1);
+  EXPECT_NE(std::string(text).find(",2.00)"), std::string::npos) << text;
+  idelselitemlst_impl(&pick.refs);
+  // Inside the image, outside the triangle that clips it.
+  EXPECT_EQ(inearest_image_impl(&doc, &view, {80, 80}, 1.0f, text, &pick), 0);
+  idelselitemlst_impl(&pick.refs);
+}
+
 TEST(MateOutline, PickLoopKeepsTheLongerOfACrossedOutline) {
   // A crossed quadrilateral: a small clockwise loop on the left, a large
   // counter-clockwise one on the right.
