@@ -21,6 +21,7 @@
 #include "core/geom/chaingroups.h"
 #include "core/geom/cornerexpand.h"
 #include "core/geom/curves.h"
+#include "core/geom/linechains.h"
 #include "core/geom/transform.h"
 #include "core/mfg/layoutmodel.h"
 #include "core/mfg/layoutqueries.h"
@@ -984,13 +985,11 @@ std::string designname(const char* path) {
 }
 
 std::string creationtext() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
+  ztimestamp stamp{};
+  timestamptext(&stamp);
   char out[120];
-  std::snprintf(out, sizeof out, "Created by PlenorCAD version %4.2f on %02d/%02d/%04d-%02d:%02d:%02d",
-                gwork->version / 100.0, tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900, tm.tm_hour, tm.tm_min,
-                tm.tm_sec);
+  std::snprintf(out, sizeof out, "Created by PlenorCAD version %4.2f on %.*s", gwork->version / 100.0, stamp.length,
+                stamp.text);
   return out;
 }
 
