@@ -167,6 +167,16 @@ TEST_F(MenuLoopTest, ReprintShowsTheValuesTheVariablesHoldNow) {
   EXPECT_TRUE(msgok()) << msgcode();
 }
 
+// The middle button beside the graphics window wipes a shown menu's rows.
+TEST_F(MenuLoopTest, ClearingTheMenuScreenBlanksEveryRow) {
+  ASSERT_EQ(build({"MTITLE 'Box'", "MBUTTON 'Go'", "ENDMENU"}), "");
+  bool shown = false;
+  for (int r = 1; r <= 24; ++r) shown = shown || row(r).find("Go") != std::string::npos;
+  ASSERT_TRUE(shown);
+  clearmenuscreen();
+  for (int r = 1; r <= 24; ++r) EXPECT_EQ(row(r), std::string(80, ' ')) << r;
+}
+
 TEST_F(MenuLoopTest, HelpOnThePromptRow) {
   ASSERT_EQ(build({"MTITLE 'Box'", "MBUTTON 'Go'", "HELP 'Press to go'", "MBUTTON 'Stop'", "ENDMENU"}), "");
   form()->curitem = 1;
