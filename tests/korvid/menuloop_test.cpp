@@ -300,6 +300,15 @@ TEST_F(MenuLoopTest, CommandPromptDisplayModes) {
   int n = 0;
   menutypedcommand(&n);
   EXPECT_EQ(n, 70);
+  // The prompt's line is edited by the line editor: in overwrite mode, with
+  // the cursor sent home (21) and to the end (22), and the character before
+  // the cursor deleted (127).
+  gkeys = {'N', 'O', 'W', 'X', 21, 'L', 'V', 22, 127, 127, kMenuKeyEnter};
+  menucommandline();
+  EXPECT_TRUE(msgok());
+  const char* edited = menutypedcommand(&n);
+  EXPECT_EQ(std::string(edited, static_cast<size_t>(n)), "LV");
+  clearmsg();
 }
 
 // A command typed at the menu's prompt runs as a level of its own above the
@@ -387,7 +396,8 @@ TEST_F(MenuLoopTest, DataFieldsAreEditedInPlace) {
                    "MBUTTON 'Go'", "ENDMENU"}),
             "");
   form()->curitem = 1;
-  gkeys = {'1', '2', 'x', kMenuKeyLeft, kMenuKeyEnter};
+  // 127 takes back the character before the cursor.
+  gkeys = {'1', '2', 'x', 127, kMenuKeyEnter};
   menuloop();
   clearmsg();
   float first = 0;
