@@ -31,6 +31,7 @@
 #include "core/model/terminal.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "korvid/cmdwindows.h"
 #include "korvid/channels.h"
 #include "korvid/context.h"
 #include "korvid/version.h"
@@ -452,7 +453,7 @@ bool simplevalue(int number, float* v) {
     case PV_FOLLOWANG: *v = degrees(normangle(x.followangle)); return true;
     case PV_XPENDING: {
       int pending = 0;
-      inputpending(&pending);
+      pollinterrupt(&pending);
       *v = static_cast<float>(pending);
       return true;
     }

@@ -45,7 +45,6 @@ struct zterminal {
   int16_t sellength;
   int16_t mousemode;
   int16_t emulation;           // emulation mode of the command layer
-  uint8_t inputwaiting;        // user input waits to be read
   float screentextsize;        // text size of the screen driver
 };
 
@@ -53,7 +52,5 @@ extern zterminal gterminal;
 
 // The command layer's mouse mode.
 void getmousemode(int* mode);
-// 1 when user input waits to be read, else 0.
-void inputpending(int* pending);
 // The text size of the screen driver.
 void getscreentextsize(float* size);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/lang/menurecords.h"
+#include "core/func/procvars.h"
 #include "headlesswindows.h"
 #include "korvid/palette.h"
 #include "korvid/windowmenus.h"
@@ -207,9 +208,15 @@ TEST_F(CmdWindows, TheEndOfInputEndsAWaitAndTypeAheadComesFirst) {
   int pending = 1;
   pollinterrupt(&pending);
   EXPECT_EQ(pending, 0);
+  float xpending = 1;
+  ASSERT_TRUE(pvrealvalue(PV_XPENDING, &xpending));
+  EXPECT_EQ(xpending, 0.0f);
   host_->postchar(text_, 'x');
   pollinterrupt(&pending);
   EXPECT_EQ(pending, 1);
+  // The process variable asks the same question.
+  ASSERT_TRUE(pvrealvalue(PV_XPENDING, &xpending));
+  EXPECT_EQ(xpending, 1.0f);
   EXPECT_EQ(wait(kInputText).character, 'x');
   wait(kInputText);
   EXPECT_TRUE(msgis("UIFEOF"));
