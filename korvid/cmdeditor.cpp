@@ -12,6 +12,7 @@
 #include "core/model/environ.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "korvid/cmdoptions.h"
 #include "korvid/context.h"
 #include "korvid/inputevents.h"
 #include "korvid/viewmarkers.h"
@@ -329,6 +330,9 @@ int insertandedit(char character, int position, int maximum, char* text, int16_t
 
 void readcommandline(char* text, int16_t* length, uint8_t* wordend, void* pick) {
   flushconsole();
+  // A line read from the user ends the positioning a PROmpt did: the next
+  // PROmpt takes its row again.
+  gcmdoptions.promptmode = 0;
   updateviewcursor();
   for (;;) {
     clearmsg();

@@ -11,6 +11,7 @@
 #include "core/model/doc.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "korvid/cmdoptions.h"
 #include "korvid/context.h"
 
 namespace {
@@ -168,6 +169,16 @@ TEST_F(EditorTest, CodeTwoReadsAPickFromThePointerDevice) {
   setcurview(nullptr);
   freeview(&view);
   freedoc(&doc);
+}
+
+// Reading a line from the user ends the console's prompt positioning.
+TEST_F(EditorTest, ReadingALineEndsThePromptMode) {
+  gcmdoptions.promptmode = 1;
+  units.assign({"A", "\n"});
+  int16_t n = 0;
+  readcommandline(text, &n, wordend, nullptr);
+  EXPECT_EQ(std::string(text, static_cast<size_t>(n)), "A");
+  EXPECT_EQ(gcmdoptions.promptmode, 0);
 }
 
 TEST_F(EditorTest, PromptWithoutADocument) {
