@@ -463,7 +463,7 @@ bool simplevalue(int number, float* v) {
     case PV_NREDO: *v = doc != nullptr ? static_cast<float>(doc->undo.redocount) : 0; return true;
     case PV_MOUSEMOD: {
       int mode = 0;
-      getmousemode(&mode);
+      getctrlstate(&mode);
       *v = static_cast<float>(mode);
       return true;
     }

@@ -2,6 +2,4 @@
 
 zterminal gterminal{};
 
-void getmousemode(int* mode) { *mode = gterminal.mousemode; }
-
 void getscreentextsize(float* size) { *size = gterminal.screentextsize; }

@@ -43,14 +43,11 @@ struct zterminal {
   int16_t selentry;            // last menu selection: entry (1-based, 0 none),
   int16_t selstart;            // 1-based start and length in the entry's name
   int16_t sellength;
-  int16_t mousemode;
   int16_t emulation;           // emulation mode of the command layer
   float screentextsize;        // text size of the screen driver
 };
 
 extern zterminal gterminal;
 
-// The command layer's mouse mode.
-void getmousemode(int* mode);
 // The text size of the screen driver.
 void getscreentextsize(float* size);

@@ -144,6 +144,14 @@ TEST_F(CmdWindows, ButtonsGiveEventsAndTextWindowClicksInSelectionGiveLetters) {
   int ctrl = 0;
   getctrlstate(&ctrl);
   EXPECT_EQ(ctrl, 1);
+  // MOUSEMOD reads the same state.
+  float mousemod = 0;
+  ASSERT_TRUE(pvrealvalue(PV_MOUSEMOD, &mousemod));
+  EXPECT_EQ(mousemod, 1.0f);
+  host_->postbutton(graphics_, qb::kMsgLButtonDown, 1, 1);
+  wait(kInputSelect);
+  ASSERT_TRUE(pvrealvalue(PV_MOUSEMOD, &mousemod));
+  EXPECT_EQ(mousemod, 0.0f);
 }
 
 TEST_F(CmdWindows, ClosingAWindowIsRefusedWithAMessage) {
