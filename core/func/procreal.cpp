@@ -31,7 +31,6 @@
 #include "core/model/terminal.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
-#include "korvid/cmdwindows.h"
 #include "korvid/channels.h"
 #include "korvid/context.h"
 #include "korvid/version.h"
@@ -453,7 +452,7 @@ bool simplevalue(int number, float* v) {
     case PV_FOLLOWANG: *v = degrees(normangle(x.followangle)); return true;
     case PV_XPENDING: {
       int pending = 0;
-      pollinterrupt(&pending);
+      inputpending(&pending);
       *v = static_cast<float>(pending);
       return true;
     }
@@ -463,7 +462,7 @@ bool simplevalue(int number, float* v) {
     case PV_NREDO: *v = doc != nullptr ? static_cast<float>(doc->undo.redocount) : 0; return true;
     case PV_MOUSEMOD: {
       int mode = 0;
-      getctrlstate(&mode);
+      getmousemode(&mode);
       *v = static_cast<float>(mode);
       return true;
     }

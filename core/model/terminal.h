@@ -49,5 +49,9 @@ struct zterminal {
 
 extern zterminal gterminal;
 
+// The Ctrl state of the last input event of the command windows.
+void getmousemode(int* mode);
+// 1 when user input waits in the command windows' message queue, else 0.
+void inputpending(int* pending);
 // The text size of the screen driver.
 void getscreentextsize(float* size);
