@@ -12,6 +12,7 @@
 #include "core/model/environ.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "korvid/cmdoptions.h"
 #include "korvid/context.h"
 #include "korvid/inputevents.h"
 #include "korvid/viewmarkers.h"
@@ -113,6 +114,19 @@ void setcursor(zline& l, int p) {
   *l.cursor = static_cast<int16_t>(p);
 }
 
+// The level's pointer device when a pick typed into the line can land on
+// the design: the current document loaded, shown in a window and worked on
+// at its own top section; 0 otherwise.
+int pointerpickdevice() {
+  const int kind = gwork->execlevels[gwork->execlevel].pickdevice;
+  if (kind != 1 && kind != 2) return 0;
+  const zdoc_tag* doc = getcurdoc();
+  const zview_tag* view = getcurview();
+  if (doc == nullptr || view == nullptr || (doc->loaded & 0xff) == 0 || doc->displayed == 0) return 0;
+  if (view->workenv.node != doc->workenv.node) return 0;
+  return kind;
+}
+
 // The end of a line read for the interpreter at the top level: a line with
 // "==" becomes the input template.
 bool maketemplate(zline& l) {
@@ -199,6 +213,19 @@ int editline(int device, int mode, int first, int maximum, char* text, int16_t* 
           if (m > 0 && !insertrun(l, nested, m, true)) i = n;
           break;
         }
+        case 2: {
+          const int device = pointerpickdevice();
+          if (device == 0) {
+            bell();
+            break;
+          }
+          char nested[kEditLineMax + 1];
+          int16_t m = 0;
+          reader(device, 0, maximum - *length, nested, &m, pick);
+          if (!msgok()) return field ? *cursor : *length;
+          if (m > 0 && !insertrun(l, nested, m, true)) i = n;
+          break;
+        }
         case 3: case 10: case 29: case 30: case 31:
           endcode = c;
           break;
@@ -276,7 +303,7 @@ int editline(int device, int mode, int first, int maximum, char* text, int16_t* 
             bell();
           }
           break;
-        default:  // 2 (pointer picks come with the input devices) and anything else
+        default:
           bell();
           break;
       }
@@ -303,6 +330,9 @@ int insertandedit(char character, int position, int maximum, char* text, int16_t
 
 void readcommandline(char* text, int16_t* length, uint8_t* wordend, void* pick) {
   flushconsole();
+  // A line read from the user ends the positioning a PROmpt did: the next
+  // PROmpt takes its row again.
+  gcmdoptions.promptmode = 0;
   updateviewcursor();
   for (;;) {
     clearmsg();

@@ -324,6 +324,9 @@ void readpointerevent(int inputmode, int pickmode, zcoord_tag* point, int* key, 
         if (graphics) {
           refreshplotwindow(ev);
           if (!msgok()) return;
+        } else if (ev == 3) {
+          // The middle button beside the graphics window wipes a shown menu.
+          clearmenuscreen();
         }
         continue;
       }

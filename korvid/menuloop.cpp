@@ -24,6 +24,7 @@
 #include "core/lang/varstore.h"
 #include "core/lang/vocabids.h"
 #include "core/model/work.h"
+#include "korvid/cmdeditor.h"
 #include "korvid/cmdoptions.h"
 #include "korvid/cmdwindows.h"
 #include "korvid/context.h"
@@ -44,6 +45,26 @@ int waitkeysource() {
 }
 
 zmenukeysource gkeysource = waitkeysource;
+
+// A line begun in the menu is edited by the line editor from the menu's
+// own keys when they come from elsewhere than the keyboard; from the
+// keyboard the editor reads (and translates) them itself.
+void menukeyunit(int, int, int, char* text, int16_t* length, void*) {
+  const int key = gkeysource();
+  *length = 0;
+  if (!msgok()) return;
+  text[0] = static_cast<char>(key);
+  *length = 1;
+}
+
+// Runs the line editor on a line that key has begun after position
+// characters of text; the line's length in *length.
+void editmenuline(int key, int position, int maximum, char* text, int16_t* length) {
+  const bool scripted = gkeysource != waitkeysource;
+  const zinputreader old = scripted ? seteditinput(menukeyunit) : nullptr;
+  insertandedit(static_cast<char>(key), position, maximum, text, length);
+  if (scripted) seteditinput(old);
+}
 
 zmenuevent readpointersource() {
   zmenuevent e;
@@ -225,20 +246,22 @@ bool editdatafield(zmenuloopstate* state, int first) {
   zformitem* it = menuitem(state->item);
   if (it == nullptr || it->kind != kItemPrompt || it->valueline < 1) return false;
   const int width = std::clamp<int>(it->width, 1, kScreenColumns);
-  std::string text;
+  // The key typed begins the field's new text, edited in place by the line
+  // editor; the key that ended the line is kept.
+  fillcells(it->valuecolumn, it->valueline, kMenuAttrField, ' ', width);
+  flushscreen();
+  outposition(it->valuecolumn, it->valueline);
+  char line[kEditLineMax + 2] = {};
+  int16_t length = 0;
   int key = first;
-  for (;;) {
-    if (key == kMenuKeyEnter || key == '\r' || key == '\n' || key == kMenuKeyUp || key == kMenuKeyDown) break;
-    if (key == kMenuKeyLeft || key == 127) {
-      if (!text.empty()) text.pop_back();
-    } else if (key >= 32 && key != 127 && static_cast<int>(text.size()) < width) {
-      text += static_cast<char>(key);
-    }
-    fillcells(it->valuecolumn, it->valueline, kMenuAttrField, ' ', width);
-    putrowtext(it->valuecolumn, it->valueline, kMenuAttrField, text.data(), static_cast<int>(text.size()));
-    key = gkeysource();
+  if (key != '\r' && key != '\n') {
+    editmenuline(first, 0, width, line, &length);
     if (!msgok()) return false;
+    length = static_cast<int16_t>(std::clamp<int>(length, 0, width));
+    key = static_cast<uint8_t>(line[length]);
   }
+  const std::string text(line, static_cast<size_t>(length));
+  putrowtext(it->valuecolumn, it->valueline, kMenuAttrField, text.data(), static_cast<int>(text.size()));
   state->key = key;
   // The typed text becomes the item's value; a wrong answer is the form's
   // message, shown on the prompt row.
@@ -984,18 +1007,16 @@ int menucommandline() {
     typed = false;
   } else {
     putrowtext(1, row, kMenuAttrNormal, "Command: ", 9);
+    flushscreen();
     outposition(10, row);
-    for (;;) {
-      const int key = gkeysource();
+    const int key = gkeysource();
+    if (!msgok()) return -1;
+    if (key != kMenuKeyEnter && key != '\r' && key != '\n') {
+      char text[kEditLineMax + 2];
+      int16_t length = 0;
+      editmenuline(key, 0, kCommandMax, text, &length);
       if (!msgok()) return -1;
-      if (key == kMenuKeyEnter || key == '\r' || key == '\n') break;
-      if (key == kMenuKeyLeft || key == 127) {
-        if (!command.empty()) command.pop_back();
-      } else if (key >= 32 && static_cast<int>(command.size()) < kCommandMax) {
-        command += static_cast<char>(key);
-      }
-      fillcells(10, row, kMenuAttrNormal, ' ', kCommandMax);
-      putrowtext(10, row, kMenuAttrNormal, command.data(), static_cast<int>(command.size()));
+      command.assign(text, static_cast<size_t>(std::clamp<int>(length, 0, kCommandMax)));
     }
     clearpromptrow();
   }

@@ -17,6 +17,8 @@ int inewdesdoc_impl(zdoc_tag* doc) {
   zview_tag view{};
   setcurdoc(doc);
   iinitview_impl(&view);
+  // The start file works on the new design as a view of it would.
+  bindviewtodoc(doc, &view);
   setfactorypropdefaults(&doc->propdefaults);
   char code[7] = "      ";
   const int ok = iruncommand_impl(doc, &view, nullptr, "EXE NEWDESDOC", code);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "korvid/cmdwindows.h"
+#include "korvid/dragupdates.h"
 #include "korvid/palette.h"
 #include "korvid/screendraw.h"
 #include "korvid/screentext.h"
@@ -493,6 +494,8 @@ void flushtextrun() {
     }
     t.column = static_cast<int16_t>(t.column + n);
     t.runlength = 0;
+    // A run may have covered the direction glyphs of a running drag's prompts.
+    echoglyphs();
   }
 }
 

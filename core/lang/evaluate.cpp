@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/func/exprchecks.h"
 #include "core/lang/compilecmd.h"
 #include "core/lang/compileentry.h"
 #include "core/lang/icode.h"
@@ -293,7 +294,7 @@ int evaltextinview(zdoc_tag* doc, zview_tag* view, const char* text, char* resul
     uint8_t code[kExprCodeSize];
     int codelen = 0;
     compileexprtext(text, static_cast<int>(std::strlen(text)), code, &codelen, kKindText);
-    if (msgok()) runexprcodetext(code, codelen, result);
+    if (msgok()) ievaltext_impl(code, codelen, result);
     if (msgok()) return 1;
     clearmsg();
     result[0] = '\0';

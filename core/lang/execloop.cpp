@@ -26,8 +26,10 @@
 #include "core/model/work.h"
 #include "korvid/channels.h"
 #include "korvid/context.h"
+#include "korvid/cmdeditor.h"
 #include "korvid/handlers.h"
 #include "platform/base/codepage.h"
+#include "platform/base/windowhost.h"
 
 zjournalstate gjournal{};
 
@@ -274,6 +276,8 @@ void nextcommand(uint8_t* replay) {
         }
         w->scanpos = 0;
         prepareinput();
+        // The terminal shows where the typed line goes (or the template).
+        if (qb::inputsource() != nullptr) showprompt();
         int16_t len = w->previnputlen;
         readinputline(w->nextcmdtext, &len);
         if (msgok()) {

@@ -242,6 +242,14 @@ void consoleclearall() {
   }
 }
 
+void clearmenuscreen() {
+  if (currentform() == nullptr) return;
+  consoleclearall();
+  cleartextbuffer();
+  flushscreen();
+  flushconsole();
+}
+
 void consoletouchall() {
   const zform* f = currentform();
   const int lines = f != nullptr ? f->lines : kScreenRows;

@@ -59,6 +59,9 @@ void refreshform();
 void invalidatescreen();
 // Blanks the 46 rows and marks them changed (nothing is sent).
 void consoleclearall();
+// While a form is shown: every row blanked, the text window cleared and the
+// blank rows sent; nothing otherwise.
+void clearmenuscreen();
 // Marks every row up to the current form's line count as changed.
 void consoletouchall();
 

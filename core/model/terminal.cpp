@@ -1,11 +1,12 @@
 #include "core/model/terminal.h"
 
+#include "korvid/cmdwindows.h"
+
 zterminal gterminal{};
 
-void getmousemode(int* mode) { *mode = gterminal.mousemode; }
-
-// The console has no window message queue: input waits only when the
-// command layer says so.
-void inputpending(int* pending) { *pending = gterminal.inputwaiting != 0 ? 1 : 0; }
+// The command windows answer both: the Ctrl state of their last input
+// event, and whether user input waits in their message queue.
+void getmousemode(int* mode) { getctrlstate(mode); }
+void inputpending(int* pending) { pollinterrupt(pending); }
 
 void getscreentextsize(float* size) { *size = gterminal.screentextsize; }

@@ -43,17 +43,15 @@ struct zterminal {
   int16_t selentry;            // last menu selection: entry (1-based, 0 none),
   int16_t selstart;            // 1-based start and length in the entry's name
   int16_t sellength;
-  int16_t mousemode;
   int16_t emulation;           // emulation mode of the command layer
-  uint8_t inputwaiting;        // user input waits to be read
   float screentextsize;        // text size of the screen driver
 };
 
 extern zterminal gterminal;
 
-// The command layer's mouse mode.
+// The Ctrl state of the last input event of the command windows.
 void getmousemode(int* mode);
-// 1 when user input waits to be read, else 0.
+// 1 when user input waits in the command windows' message queue, else 0.
 void inputpending(int* pending);
 // The text size of the screen driver.
 void getscreentextsize(float* size);

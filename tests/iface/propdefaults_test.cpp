@@ -2,6 +2,7 @@
 // file, and the accessors that copy the records whole.
 #include "iface/propdefaults.h"
 #include "iface/documents.h"
+#include "iface/docstreams.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
+#include "core/model/itemnumbers.h"
 #include "core/model/view.h"
 #include "korvid/context.h"
 #include "korvid/settings.h"
@@ -85,6 +87,18 @@ TEST_F(NewDesignTest, FactoryDefaultsThenTheStartFile) {
   EXPECT_EQ(doc_.propdefaults.matelabel.shn, 1);
   // The exports leave the default pair current.
   EXPECT_EQ(getcurdoc(), nullptr);
+}
+
+// The start file runs in a view of the new design: what it draws lands in
+// the design's top section.
+TEST_F(NewDesignTest, TheStartFileDrawsIntoTheNewDesign) {
+  zdoc_tag doc{};
+  ASSERT_TRUE(inewdocument(&doc, "NEW1.QRD"));
+  doc.loaded = 1;
+  startfile("FROM 0,0 TO 10,0\n");
+  EXPECT_EQ(inewdesdoc(&doc), 1);
+  EXPECT_GT(lastitemnum(doc.rootsection), 0);
+  freedoc(&doc);
 }
 
 TEST_F(NewDesignTest, AFailingOrMissingStartFileFails) {

@@ -8,15 +8,20 @@
 
 #include "core/lang/consoleline.h"
 #include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/view.h"
 #include "core/model/work.h"
+#include "korvid/cmdoptions.h"
 #include "korvid/context.h"
 
 namespace {
 
 std::deque<std::string> units;
+std::deque<int> devices;  // the device and mode of every read
 std::string console;
 
-void scripted(int, int, int maximum, char* text, int16_t* length, void*) {
+void scripted(int device, int mode, int maximum, char* text, int16_t* length, void*) {
+  devices.push_back(device * 10 + mode);
   if (units.empty()) {
     setmsg("UIFEOF");
     *length = 0;
@@ -45,6 +50,7 @@ struct EditorTest : ::testing::Test {
   void SetUp() override {
     clearmsg();
     units.clear();
+    devices.clear();
     console.clear();
     resetinputtemplate();
     seteditinput(scripted);
@@ -113,6 +119,66 @@ TEST_F(EditorTest, OverwriteExtendsAndLimitsAreKept) {
   EXPECT_EQ(std::string(text, 1), "Q");
   flushconsole();
   EXPECT_NE(console.find('\x07'), std::string::npos);
+}
+
+// Code 2 reads a pick from the level's pointer device into the line, but
+// only where the pick can land on the shown design at its top section.
+TEST_F(EditorTest, CodeTwoReadsAPickFromThePointerDevice) {
+  zdoc_tag doc{};
+  zview_tag view{};
+  iinitdoc_impl(&doc);
+  iinitview_impl(&view);
+  doc.loaded = 1;
+  doc.displayed = 1;
+  setcurdoc(&doc);
+  setcurview(&view);
+  const std::string two(1, 2);
+  struct Case {
+    int pickdevice;
+    uint8_t displayed;
+    bool subsection;
+    bool picks;
+  } cases[] = {
+      {1, 1, false, true},  {2, 1, false, true},  {0, 1, false, false},
+      {3, 1, false, false}, {1, 0, false, false}, {1, 1, true, false},
+  };
+  zenviron top = view.workenv;
+  int node = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pickdevice * 100 + c.displayed * 10 + c.subsection);
+    gwork->execlevels[0].pickdevice = static_cast<int16_t>(c.pickdevice);
+    doc.displayed = c.displayed;
+    view.workenv = top;
+    if (c.subsection) view.workenv.node = reinterpret_cast<zitemtree*>(&node);
+    console.clear();
+    devices.clear();
+    // The pick's text is read in insert mode at the cursor, with mode 0.
+    if (c.picks) {
+      EXPECT_EQ(edit({"TO ", two, "5,6", "\n"}), "TO 5,6");
+      ASSERT_EQ(devices.size(), 4u);
+      EXPECT_EQ(devices[2], c.pickdevice * 10);
+    } else {
+      EXPECT_EQ(edit({"TO ", two, "5,6", "\n"}), "TO 5,6");
+      EXPECT_NE(console.find('\x07'), std::string::npos);
+      for (int d : devices) EXPECT_EQ(d, 1);  // every read from the keyboard
+    }
+  }
+  view.workenv = top;
+  gwork->execlevels[0].pickdevice = 1;
+  setcurdoc(nullptr);
+  setcurview(nullptr);
+  freeview(&view);
+  freedoc(&doc);
+}
+
+// Reading a line from the user ends the console's prompt positioning.
+TEST_F(EditorTest, ReadingALineEndsThePromptMode) {
+  gcmdoptions.promptmode = 1;
+  units.assign({"A", "\n"});
+  int16_t n = 0;
+  readcommandline(text, &n, wordend, nullptr);
+  EXPECT_EQ(std::string(text, static_cast<size_t>(n)), "A");
+  EXPECT_EQ(gcmdoptions.promptmode, 0);
 }
 
 TEST_F(EditorTest, PromptWithoutADocument) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/lang/menurecords.h"
+#include "core/func/procvars.h"
 #include "headlesswindows.h"
 #include "korvid/palette.h"
 #include "korvid/windowmenus.h"
@@ -143,6 +144,14 @@ TEST_F(CmdWindows, ButtonsGiveEventsAndTextWindowClicksInSelectionGiveLetters) {
   int ctrl = 0;
   getctrlstate(&ctrl);
   EXPECT_EQ(ctrl, 1);
+  // MOUSEMOD reads the same state.
+  float mousemod = 0;
+  ASSERT_TRUE(pvrealvalue(PV_MOUSEMOD, &mousemod));
+  EXPECT_EQ(mousemod, 1.0f);
+  host_->postbutton(graphics_, qb::kMsgLButtonDown, 1, 1);
+  wait(kInputSelect);
+  ASSERT_TRUE(pvrealvalue(PV_MOUSEMOD, &mousemod));
+  EXPECT_EQ(mousemod, 0.0f);
 }
 
 TEST_F(CmdWindows, ClosingAWindowIsRefusedWithAMessage) {
@@ -207,9 +216,15 @@ TEST_F(CmdWindows, TheEndOfInputEndsAWaitAndTypeAheadComesFirst) {
   int pending = 1;
   pollinterrupt(&pending);
   EXPECT_EQ(pending, 0);
+  float xpending = 1;
+  ASSERT_TRUE(pvrealvalue(PV_XPENDING, &xpending));
+  EXPECT_EQ(xpending, 0.0f);
   host_->postchar(text_, 'x');
   pollinterrupt(&pending);
   EXPECT_EQ(pending, 1);
+  // The process variable asks the same question.
+  ASSERT_TRUE(pvrealvalue(PV_XPENDING, &xpending));
+  EXPECT_EQ(xpending, 1.0f);
   EXPECT_EQ(wait(kInputText).character, 'x');
   wait(kInputText);
   EXPECT_TRUE(msgis("UIFEOF"));

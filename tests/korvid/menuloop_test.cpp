@@ -167,6 +167,16 @@ TEST_F(MenuLoopTest, ReprintShowsTheValuesTheVariablesHoldNow) {
   EXPECT_TRUE(msgok()) << msgcode();
 }
 
+// The middle button beside the graphics window wipes a shown menu's rows.
+TEST_F(MenuLoopTest, ClearingTheMenuScreenBlanksEveryRow) {
+  ASSERT_EQ(build({"MTITLE 'Box'", "MBUTTON 'Go'", "ENDMENU"}), "");
+  bool shown = false;
+  for (int r = 1; r <= 24; ++r) shown = shown || row(r).find("Go") != std::string::npos;
+  ASSERT_TRUE(shown);
+  clearmenuscreen();
+  for (int r = 1; r <= 24; ++r) EXPECT_EQ(row(r), std::string(80, ' ')) << r;
+}
+
 TEST_F(MenuLoopTest, HelpOnThePromptRow) {
   ASSERT_EQ(build({"MTITLE 'Box'", "MBUTTON 'Go'", "HELP 'Press to go'", "MBUTTON 'Stop'", "ENDMENU"}), "");
   form()->curitem = 1;
@@ -290,6 +300,15 @@ TEST_F(MenuLoopTest, CommandPromptDisplayModes) {
   int n = 0;
   menutypedcommand(&n);
   EXPECT_EQ(n, 70);
+  // The prompt's line is edited by the line editor: in overwrite mode, with
+  // the cursor sent home (21) and to the end (22), and the character before
+  // the cursor deleted (127).
+  gkeys = {'N', 'O', 'W', 'X', 21, 'L', 'V', 22, 127, 127, kMenuKeyEnter};
+  menucommandline();
+  EXPECT_TRUE(msgok());
+  const char* edited = menutypedcommand(&n);
+  EXPECT_EQ(std::string(edited, static_cast<size_t>(n)), "LV");
+  clearmsg();
 }
 
 // A command typed at the menu's prompt runs as a level of its own above the
@@ -377,7 +396,8 @@ TEST_F(MenuLoopTest, DataFieldsAreEditedInPlace) {
                    "MBUTTON 'Go'", "ENDMENU"}),
             "");
   form()->curitem = 1;
-  gkeys = {'1', '2', 'x', kMenuKeyLeft, kMenuKeyEnter};
+  // 127 takes back the character before the cursor.
+  gkeys = {'1', '2', 'x', 127, kMenuKeyEnter};
   menuloop();
   clearmsg();
   float first = 0;

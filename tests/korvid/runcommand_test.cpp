@@ -28,6 +28,8 @@
 #include "core/lang/execloop.h"
 #include "korvid/context.h"
 #include "korvid_fixture.h"
+#include "platform/base/streaminput.h"
+#include "platform/base/windowhost.h"
 
 namespace {
 
@@ -62,6 +64,35 @@ TEST_F(RunCommandTest, TracedFailureReportsTheCode) {
   EXPECT_NE(console.find("!RETURN to gui with error = " + c), std::string::npos) << console;
   EXPECT_EQ(gwork->execlevel, 0);
   EXPECT_TRUE(msgok());
+}
+
+// A statement typed at the terminal is asked for with the prompt; the line
+// typed then runs.
+TEST_F(RunCommandTest, TheTerminalPromptsForATypedStatement) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(write(fds[1], "DEFINE TYPEDQ\n", 14), 14);
+  close(fds[1]);
+  qb::StreamEventSource keyboard(fds[0]);
+  qb::setinputsource(&keyboard);
+  const uint8_t echo = gwork->echo;
+  gwork->echo = 0;
+  setcurdoc(nullptr);
+  setcurview(nullptr);
+  gwork->execlevel = 0;
+  gwork->nextcmdlen = 0;
+  gwork->scanpos = 0;
+  char code[7] = "      ";
+  execommand(code);
+  flushconsole();
+  gwork->echo = echo;
+  qb::setinputsource(nullptr);
+  close(fds[0]);
+  EXPECT_EQ(console.substr(0, 2), "> ") << console;
+  EXPECT_EQ(std::string(gwork->nextcmdtext, static_cast<size_t>(gwork->nextcmdlen)), "DEFINE TYPEDQ");
+  gwork->nextcmdlen = 0;
+  gwork->scanpos = 0;
+  clearmsg();
 }
 
 TEST_F(RunCommandTest, TooLongAndBlankLines) {

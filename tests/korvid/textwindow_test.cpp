@@ -7,6 +7,7 @@
 #include <string>
 
 #include "headlesswindows.h"
+#include "korvid/dragstate.h"
 #include "korvid/inputevents.h"
 
 namespace {
@@ -113,6 +114,39 @@ TEST_F(TextWindow, ASwatchTakesThreeCellsAndComesBackOnRepaint) {
   redrawtext();
   EXPECT_TRUE(reddish());
   EXPECT_EQ(gtextwindow.column, 4);
+}
+
+// A text run written over the direction glyph of a running drag's prompt
+// brings the glyph back: the run's own cells stay black in this raster.
+TEST_F(TextWindow, ARunRedrawsTheDirectionGlyphsOfADrag) {
+  const zcmddrag saved = gcmddrag;
+  qb::RecordingDC* dc = host_->recorder(text_);
+  int32_t x = 0, y = 0;
+  celltopixel(false, 3, 17, &x, &y);  // column 10 + width 5 + 2
+  auto yellow = [&] {
+    int n = 0;
+    for (int32_t py = y; py < y + 14; ++py)
+      for (int32_t px = x; px < x + 14; ++px) {
+        const qb::colorref c = dc->getpixel(px, py);
+        if (qb::redof(c) > 0 && qb::greenof(c) > 0 && qb::blueof(c) == 0) ++n;
+      }
+    return n;
+  };
+  for (int window : {0, 1}) {
+    gcmddrag.window = static_cast<int16_t>(window);
+    gcmddrag.kindcopy = 0;
+    gcmddrag.promptcount = 1;
+    gcmddrag.prompts[0] = zpromptitem{kDragLength, 10.0f, 3.0f, 'D', 5, 2};
+    put({148, 9, 11});
+    writetext(std::string(30, 'x').c_str(), 30);
+    flushtextrun();
+    if (window == 0) {
+      EXPECT_EQ(yellow(), 0) << "no drag, no glyph";
+    } else {
+      EXPECT_GT(yellow(), 0);
+    }
+  }
+  gcmddrag = saved;
 }
 
 TEST(TextWindowAlone, NothingHappensWithoutATextWindow) {
