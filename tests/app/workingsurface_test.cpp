@@ -526,6 +526,36 @@ TEST_F(WorkingSurface, ALayerMadeFromTheViewIsNamedOnTheStageBar) {
   EXPECT_EQ(bar->LayerText(), "印刷层甲") << "the new layer is the current one";
 }
 
+TEST_F(WorkingSurface, TheStageBarShowsTheLineTypeTheCurrentLayerSwitchesTo) {
+  CStageBar* bar = CMainFrame::Get()->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  view_->onactivateview(true, view_, nullptr);
+  bar->AttachView(view_);
+  qb::desk::setmodalhook([](qb::desk::Dialog& d) {
+    auto& c = static_cast<CCreateOvlDlg&>(d);
+    for (size_t r = 0; r < c.RowClasses().size(); ++r)
+      if (c.RowClasses()[r] == 10) c.SelectRow(static_cast<int>(r));
+    c.SetName("上光");
+    c.onok();
+    return c.ended() ? c.result() : static_cast<int>(qb::kAnswerCancel);
+  });
+  ASSERT_EQ(view_->CreateLayer(0, 0, 0), qb::kAnswerOk);
+  qb::desk::setmodalhook(nullptr);
+  const int varnish = view_->GetZDoc()->curoneup;
+  ASSERT_GT(varnish, 0);
+  SetCurrentLayer(view_, 0, 1);
+  SetCurrentLineType(view_, 1);
+  CLineTypeComboBox* types = bar->GetTypeCombo();
+  ASSERT_NE(types, nullptr);
+  SetCurrentLayer(view_, varnish, 1);
+  EXPECT_EQ(CurrentLineType(view_), 85) << "cuts on a varnish layer become varnish";
+  ASSERT_GE(types->getcursel(), 0);
+  EXPECT_EQ(types->TypeAt(types->getcursel()), 85) << "the bar's list shows the type lines are drawn with";
+  SetCurrentLayer(view_, 0, 1);
+  EXPECT_EQ(CurrentLineType(view_), 1);
+  EXPECT_EQ(types->TypeAt(types->getcursel()), 1);
+}
+
 TEST_F(WorkingSurface, TheFrameDocksItsBarsAndKeepsNamedLayouts) {
   CMainFrame* frame = CMainFrame::Get();
   ASSERT_NE(frame, nullptr);

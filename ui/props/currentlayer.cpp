@@ -8,6 +8,8 @@
 #include "app/cadview.h"
 #include "app/kmapp.h"
 #include "app/kmdoc.h"
+#include "app/mainframe.h"
+#include "app/stagebar.h"
 #include "core/lang/message.h"
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
@@ -75,6 +77,14 @@ int CurrentLineType(CKMView* view) {
 
 void SetCurrentLineType(CKMView* view, int linetype) {
   if (view == nullptr) return;
+  // The stage bar showing this view takes the type, so that its list shows
+  // what new lines are drawn with.
+  CMainFrame* frame = view->GetMainFrame();
+  CStageBar* bar = frame != nullptr ? frame->GetStageBar() : nullptr;
+  if (bar != nullptr && bar->View() == view) {
+    frame->ApplyTypeToView(view, linetype);
+    if (CurrentLineType(view) == linetype) return;
+  }
   CCadApp* app = GetCadApp();
   if (app == nullptr) return;
   int32_t type = 1, pointage = 0;
