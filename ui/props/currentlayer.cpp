@@ -66,6 +66,14 @@ int currentlayernumber(CKMView* view) {
   return doc != nullptr ? doc->curoneup : 0;
 }
 
+// The stage bar of the view's frame while it shows this view; a bar
+// showing another window's design keeps its own.
+CStageBar* stagebarof(CKMView* view) {
+  CMainFrame* frame = view != nullptr ? view->GetMainFrame() : nullptr;
+  CStageBar* bar = frame != nullptr ? frame->GetStageBar() : nullptr;
+  return bar != nullptr && bar->View() == view ? bar : nullptr;
+}
+
 }  // namespace
 
 int CurrentLineType(CKMView* view) {
@@ -79,10 +87,8 @@ void SetCurrentLineType(CKMView* view, int linetype) {
   if (view == nullptr) return;
   // The stage bar showing this view takes the type, so that its list shows
   // what new lines are drawn with.
-  CMainFrame* frame = view->GetMainFrame();
-  CStageBar* bar = frame != nullptr ? frame->GetStageBar() : nullptr;
-  if (bar != nullptr && bar->View() == view) {
-    frame->ApplyTypeToView(view, linetype);
+  if (stagebarof(view) != nullptr) {
+    view->GetMainFrame()->ApplyTypeToView(view, linetype);
     if (CurrentLineType(view) == linetype) return;
   }
   CCadApp* app = GetCadApp();
@@ -160,6 +166,7 @@ bool CheckCurrentLayerForLineType(CKMView* view, int linetype, int allowchange) 
   select.SetAutomatic(app->DirectLayerChoice());
   if (select.domodal(nullptr) != qb::kAnswerOk) return false;
   view->DocumentChanged(nullptr);
+  if (CStageBar* bar = stagebarof(view)) bar->UpdateLayerButton();
   return true;
 }
 
