@@ -594,6 +594,36 @@ TEST_F(WorkingSurface, ALayerChosenForALineTypeIsNamedOnTheStageBar) {
   EXPECT_EQ(bar->LayerText(), mainlayer) << "the bar names the layer chosen";
 }
 
+// A tool that counts its fresh starts.
+class RestartCounter : public CTool {
+ public:
+  explicit RestartCounter(int id) : CTool(id) {}
+  void Restart() override { ++restarts; }
+  int restarts = 0;
+};
+
+TEST_F(WorkingSurface, ALineToolRefusedOnItsLayerStartsTheCurrentToolAfresh) {
+  qb::desk::setmodalhook([](qb::desk::Dialog& d) {
+    auto& c = static_cast<CCreateOvlDlg&>(d);
+    for (size_t r = 0; r < c.RowClasses().size(); ++r)
+      if (c.RowClasses()[r] == 10) c.SelectRow(static_cast<int>(r));
+    c.SetName("上光");
+    c.onok();
+    return c.ended() ? c.result() : static_cast<int>(qb::kAnswerCancel);
+  });
+  ASSERT_EQ(view_->CreateLayer(0, 0, 0), qb::kAnswerOk);
+  SetCurrentLineType(view_, 1);
+  RestartCounter current(25600);
+  view_->GetToolMgr()->SetCurrentTool(&current);
+  // The warning about cuts on a varnish layer is cancelled.
+  qb::desk::setmodalhook([](qb::desk::Dialog&) { return static_cast<int>(qb::kAnswerCancel); });
+  EXPECT_FALSE(CheckLayerForToolCommand(view_, 25528));
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_EQ(view_->GetToolMgr()->GetCurrentTool(), &current);
+  EXPECT_EQ(current.restarts, 1);
+  view_->GetToolMgr()->SetCurrentTool(nullptr);
+}
+
 TEST_F(WorkingSurface, TheFrameDocksItsBarsAndKeepsNamedLayouts) {
   CMainFrame* frame = CMainFrame::Get();
   ASSERT_NE(frame, nullptr);

@@ -10,6 +10,7 @@
 #include "app/kmdoc.h"
 #include "app/mainframe.h"
 #include "app/stagebar.h"
+#include "app/toolmgr.h"
 #include "core/lang/message.h"
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
@@ -176,6 +177,9 @@ bool CheckLayerForToolCommand(CKMView* view, int id) {
       in(25528, 25536) || in(25538, 25540) || id == 25696 || id == 25697 || in(25816, 25819);
   if (!drawing || !isdesignview(view)) return true;
   if (CheckCurrentLayerForLineType(view, CurrentLineType(view), 1)) return true;
+  // The tool that stays starts afresh, as after any refused tool command.
+  if (CToolMgr* tools = view->GetToolMgr(); tools != nullptr && tools->GetCurrentTool() != nullptr)
+    view->SelectTool(view->GetCurrentToolId());
   return false;
 }
 
