@@ -21,6 +21,7 @@
 #include "app/corestreams.h"
 #include "app/kmdoc.h"
 #include "app/plothint.h"
+#include "app/plotstyleapply.h"
 #include "iface/docstreams.h"
 #include "iface/editing.h"
 #include "iface/stdmenus.h"
@@ -229,13 +230,7 @@ void CKMView::RemoveCloseUp(CZoomWnd* window) {
   if (closeups_.empty()) iSetCloseUpsPresent(0);
 }
 
-void CKMView::ApplyCurrentPlottingStyle() {
-  CStartupDefaultPlottingStyle options;
-  std::string name = options.Load(kOptionSystemThenUser, true) == 0 ? options.GetText("Name") : std::string();
-  if (name.empty()) name = "Quorbyx Default";
-  if (coredoc_ != nullptr) isetplotstylebyname(coredoc_, &coreview_, name.c_str());
-  if (exists()) invalidate(true);
-}
+void CKMView::ApplyCurrentPlottingStyle() { ApplyCurrentStyleToView(this); }
 
 void CKMView::SetCoreDocument(zdoc_tag* doc) {
   coredoc_ = doc;

@@ -301,8 +301,8 @@ class CKMView : public qb::desk::View, public CCadView {
   virtual bool Is3DView() const { return false; }
   bool DisplaysScrollBars() const { return scrollbars_; }
   bool ScrollBarsEnabled() const { return scrollenabled_; }
-  // The current plotting style of the start-up options made the view's
-  // own (each view hears when it changes).
+  // The current style of the plotting style table made the view's own
+  // (each view hears when it changes).
   void ApplyCurrentPlottingStyle();
   // The close-up windows over the view, newest first; the core hears
   // whether there are any.

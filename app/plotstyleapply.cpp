@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "app/cadview.h"
 #include "app/designwindow.h"
 #include "app/kmapp.h"
+#include "app/kmdoc.h"
 #include "app/plotstyleapply.h"
 #include "core/lang/message.h"
 #include "core/model/view.h"
@@ -134,4 +136,15 @@ void WithdrawPlottingStyles() {
     clearmsg();
   }
   handedover().clear();
+}
+
+void ApplyCurrentStyleToView(CKMView* view) {
+  if (view == nullptr) return;
+  if (view->GetZDoc() != nullptr) {
+    const std::string name = GetPlottingStyleTable()->GetCurrentStyleName();
+    isetplotstylebyname(view->GetZDoc(), view->GetZView(), qb::fromutf8(name).c_str());
+    clearmsg();
+  }
+  if (CKMDoc* doc = view->GetDocument()) doc->updateallviews(nullptr);
+  else if (view->exists()) view->invalidate(true);
 }

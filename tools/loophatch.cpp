@@ -120,7 +120,7 @@ std::string BuildLoopHatchCommand(float unit, CKMView* view, CMainFrame* frame, 
     }
     if (warn && !CheckLayerLineType(view, code)) {
       CLinetypeWarningDlg warning(view, code, nullptr);
-      if (warning.domodal(nullptr) != qb::kAnswerOk) return std::string();
+      if (warning.RunModal() != qb::kAnswerOk) return std::string();
     }
     if (r->stype >= 1) std::snprintf(buffer, sizeof buffer, " TYPE %d POI %d SUBTYPE %d", code, r->poi, r->stype);
     else std::snprintf(buffer, sizeof buffer, " TYPE %d POI %d", code, r->poi);

@@ -16,6 +16,7 @@
 #include "iface/loops.h"
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
+#include "ui/common/util/mfglayers.h"
 
 namespace {
 
@@ -155,7 +156,7 @@ void CBridgingDlg::onok() {
     definefamily(doc, "NICK.NAME$");
     isetitextvar(doc, "NICK.NAME$", qb::fromutf8(name).c_str());
     // The formula's own values take over from those set by hand.
-    for (const char* v : {"NICK.SIZE", "NICK.OFFSET", "NICK.SPACE", "NICK.NUM", "NICK.PLACE"}) ideleteivar(doc, v);
+    DeleteNickSettings(doc);
   } else if (kind_ == 2) {
     TackBridgeRecord tack;
     std::string name;
@@ -163,12 +164,12 @@ void CBridgingDlg::onok() {
     // Options hold millimetres; the document counts in its own unit.
     float scale = view_->GetUnitScale();
     if (!(scale > 0.0f)) scale = 1.0f;
-    definefamily(doc, "TACK.");
-    for (const char* v : {"TACK.TKDIS", "TACK.TWID", "TACK.TYPE", "TACK.SIDE"}) definefamily(doc, v);
-    isetirealvar(doc, "TACK.TKDIS", tack.distance / scale);
-    isetirealvar(doc, "TACK.TWID", tack.width / scale);
-    isetirealvar(doc, "TACK.TYPE", static_cast<float>(tack.type));
-    isetirealvar(doc, "TACK.SIDE", static_cast<float>(tack.side));
+    ztacksettings settings;
+    settings.distance = tack.distance / scale;
+    settings.width = tack.width / scale;
+    settings.side = tack.side;
+    settings.type = tack.type;
+    ReadWriteTackSettings(doc, &settings, false);
     definefamily(doc, "TACK.NAME$");
     isetitextvar(doc, "TACK.NAME$", qb::fromutf8(name).c_str());
   } else {

@@ -14,6 +14,7 @@
 #include "app/kmdoc.h"
 #include "app/options.h"
 #include "core/model/propdefaults.h"
+#include "defaults/catalogue/plotstyles.h"
 #include "iface/docvars.h"
 #include "iface/plotstyles.h"
 #include "iface/propdefaults.h"
@@ -113,9 +114,13 @@ TEST(ViewSetup, AViewTakesTheCurrentPlottingStyleWhenItChanges) {
   ASSERT_NE(made, nullptr);
   ASSERT_EQ(imergeuserplotstyle(made), nullptr);  // no older one replaced
   zplotstyle* known = made;
+  CPlottingStyleTable* table = GetPlottingStyleTable();
+  const std::string before = table->GetCurrentStyleName();
+  // The options file names another style: the table's current one holds.
   CStartupDefaultPlottingStyle style;
-  style.SetText("Name", "Probe Style");
+  style.SetText("Name", "Quorbyx Default");
   ASSERT_TRUE(style.MarkModifiedAndSave());
+  table->SetCurrentStyle("Probe Style");
   CKMDoc doc;
   doc.settitle("Design1");
   ASSERT_TRUE(doc.OnNewDocument());
@@ -126,8 +131,10 @@ TEST(ViewSetup, AViewTakesTheCurrentPlottingStyleWhenItChanges) {
   EXPECT_STREQ(view->GetZView()->stylename, "Probe Style");
   EXPECT_EQ(view->GetZView()->plot.options.style, known);
   qb::regDeleteKey(qb::RegRoot::CurrentUser, style.RegistryKey());
+  table->SetCurrentStyle("Quorbyx Default");
   EventRegistry::Instance().Publish(kPlottingStyleChangedEvent, 0);
   EXPECT_STREQ(view->GetZView()->stylename, "Quorbyx Default");
+  table->SetCurrentStyle(before);
   // A destroyed view is no longer told.
   view->setdocument(nullptr);
   view.reset();

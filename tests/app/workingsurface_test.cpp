@@ -50,6 +50,7 @@
 #include "ui/common/util/ruletypes.h"
 #include "ui/props/currentlayer.h"
 #include "ui/props/layersdlg.h"
+#include "ui/props/layerwarningdlg.h"
 #include "ui/props/propertiesovldlg.h"
 #include "iface/overlays.h"
 #include "iface/annotations.h"
@@ -524,6 +525,103 @@ TEST_F(WorkingSurface, ALayerMadeFromTheViewIsNamedOnTheStageBar) {
   qb::desk::setmodalhook(nullptr);
   EXPECT_NE(bar->LayerText(), before);
   EXPECT_EQ(bar->LayerText(), "印刷层甲") << "the new layer is the current one";
+}
+
+TEST_F(WorkingSurface, TheStageBarShowsTheLineTypeTheCurrentLayerSwitchesTo) {
+  CStageBar* bar = CMainFrame::Get()->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  view_->onactivateview(true, view_, nullptr);
+  bar->AttachView(view_);
+  qb::desk::setmodalhook([](qb::desk::Dialog& d) {
+    auto& c = static_cast<CCreateOvlDlg&>(d);
+    for (size_t r = 0; r < c.RowClasses().size(); ++r)
+      if (c.RowClasses()[r] == 10) c.SelectRow(static_cast<int>(r));
+    c.SetName("上光");
+    c.onok();
+    return c.ended() ? c.result() : static_cast<int>(qb::kAnswerCancel);
+  });
+  ASSERT_EQ(view_->CreateLayer(0, 0, 0), qb::kAnswerOk);
+  qb::desk::setmodalhook(nullptr);
+  const int varnish = view_->GetZDoc()->curoneup;
+  ASSERT_GT(varnish, 0);
+  SetCurrentLayer(view_, 0, 1);
+  SetCurrentLineType(view_, 1);
+  CLineTypeComboBox* types = bar->GetTypeCombo();
+  ASSERT_NE(types, nullptr);
+  SetCurrentLayer(view_, varnish, 1);
+  EXPECT_EQ(CurrentLineType(view_), 85) << "cuts on a varnish layer become varnish";
+  ASSERT_GE(types->getcursel(), 0);
+  EXPECT_EQ(types->TypeAt(types->getcursel()), 85) << "the bar's list shows the type lines are drawn with";
+  SetCurrentLayer(view_, 0, 1);
+  EXPECT_EQ(CurrentLineType(view_), 1);
+  EXPECT_EQ(types->TypeAt(types->getcursel()), 1);
+}
+
+TEST_F(WorkingSurface, ALayerChosenForALineTypeIsNamedOnTheStageBar) {
+  CStageBar* bar = CMainFrame::Get()->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  view_->onactivateview(true, view_, nullptr);
+  bar->AttachView(view_);
+  const std::string mainlayer = bar->LayerText();
+  qb::desk::setmodalhook([](qb::desk::Dialog& d) {
+    auto& c = static_cast<CCreateOvlDlg&>(d);
+    for (size_t r = 0; r < c.RowClasses().size(); ++r)
+      if (c.RowClasses()[r] == 10) c.SelectRow(static_cast<int>(r));
+    c.SetName("上光");
+    c.onok();
+    return c.ended() ? c.result() : static_cast<int>(qb::kAnswerCancel);
+  });
+  ASSERT_EQ(view_->CreateLayer(0, 0, 0), qb::kAnswerOk);
+  ASSERT_EQ(bar->LayerText(), "上光");
+  // Cuts asked for on the varnish layer: the user goes to the main design.
+  app_->SetDirectLayerChoice(true);
+  bool asked = false;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    auto* select = dynamic_cast<CLayerSelectDlg*>(&d);
+    if (select == nullptr) return static_cast<int>(qb::kAnswerCancel);
+    asked = true;
+    const std::vector<int>& rows = select->RowLayers();
+    for (size_t r = 0; r < rows.size(); ++r)
+      if (rows[r] == 0) select->List().SetCurSel(static_cast<int>(r));
+    select->UseSelected();
+    return select->ended() ? select->result() : static_cast<int>(qb::kAnswerCancel);
+  });
+  EXPECT_TRUE(CheckCurrentLayerForLineType(view_, 1, 1));
+  qb::desk::setmodalhook(nullptr);
+  app_->SetDirectLayerChoice(false);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(view_->GetZDoc()->curoneup, 0);
+  EXPECT_EQ(bar->LayerText(), mainlayer) << "the bar names the layer chosen";
+}
+
+// A tool that counts its fresh starts.
+class RestartCounter : public CTool {
+ public:
+  explicit RestartCounter(int id) : CTool(id) {}
+  void Restart() override { ++restarts; }
+  int restarts = 0;
+};
+
+TEST_F(WorkingSurface, ALineToolRefusedOnItsLayerStartsTheCurrentToolAfresh) {
+  qb::desk::setmodalhook([](qb::desk::Dialog& d) {
+    auto& c = static_cast<CCreateOvlDlg&>(d);
+    for (size_t r = 0; r < c.RowClasses().size(); ++r)
+      if (c.RowClasses()[r] == 10) c.SelectRow(static_cast<int>(r));
+    c.SetName("上光");
+    c.onok();
+    return c.ended() ? c.result() : static_cast<int>(qb::kAnswerCancel);
+  });
+  ASSERT_EQ(view_->CreateLayer(0, 0, 0), qb::kAnswerOk);
+  SetCurrentLineType(view_, 1);
+  RestartCounter current(25600);
+  view_->GetToolMgr()->SetCurrentTool(&current);
+  // The warning about cuts on a varnish layer is cancelled.
+  qb::desk::setmodalhook([](qb::desk::Dialog&) { return static_cast<int>(qb::kAnswerCancel); });
+  EXPECT_FALSE(CheckLayerForToolCommand(view_, 25528));
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_EQ(view_->GetToolMgr()->GetCurrentTool(), &current);
+  EXPECT_EQ(current.restarts, 1);
+  view_->GetToolMgr()->SetCurrentTool(nullptr);
 }
 
 TEST_F(WorkingSurface, TheFrameDocksItsBarsAndKeepsNamedLayouts) {

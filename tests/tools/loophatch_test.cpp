@@ -4,6 +4,9 @@
 #include "core/model/propdefaults.h"
 #include "tests/tools/toolsfixture.h"
 #include "tools/loophatch.h"
+#include "iface/overlays.h"
+#include "ui/props/currentlayer.h"
+#include "ui/props/layerwarningdlg.h"
 #include "ui/common/util/formatting.h"
 
 namespace {
@@ -86,6 +89,28 @@ TEST_F(LoopHatch, LineTypeCodesAndNames) {
   const std::string withview = BuildLoopHatchCommand(1.0f, view_, nullptr, nullptr, nullptr, &r, 1, "R", "", "");
   EXPECT_NE(withview.find("LOOPHATCH R KEEP LAYER "), std::string::npos) << withview;
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+TEST_F(LoopHatch, AWarningNotToBeShownAgainGoesOnEvenWhenCancelled) {
+  const int varnish = icreateoverlay(view_->GetZDoc(), view_->GetZView(), "V", 10, 0);
+  ASSERT_GT(varnish, 0);
+  clearmsg();
+  SetCurrentLayer(view_, varnish, 0);
+  zhatchprops r = record();  // cuts, which a varnish layer does not take
+  int warnings = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    auto* w = dynamic_cast<CLinetypeWarningDlg*>(&d);
+    if (w == nullptr) return static_cast<int>(qb::kAnswerCancel);
+    ++warnings;
+    w->SetNoMoreWarnings(true);
+    w->oncancel();
+    return w->result();
+  });
+  const std::string command = BuildLoopHatchCommand(1.0f, view_, nullptr, nullptr, nullptr, &r, 1, "R", "", "");
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_EQ(warnings, 1);
+  EXPECT_NE(command.find(" TYPE 1 POI"), std::string::npos) << command;
+  EXPECT_FALSE(app_->LayerWarningOn());
 }
 
 }  // namespace

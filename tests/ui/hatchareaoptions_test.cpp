@@ -7,6 +7,7 @@
 #include "app/kmapp.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/hooks.h"
+#include "ui/controls/valueedit.h"
 
 namespace {
 
@@ -19,8 +20,11 @@ TEST(HatchAreaOptions, DistancesInDisplayUnitsAndTheClassChosen) {
   EXPECT_EQ(dlg.Load(nullptr, &offset, 1), 0);
   std::string shown;
   int classes = 0;
+  bool valueedits = false;
   qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
     shown = d.getdlgitemtext(2437);
+    valueedits = dynamic_cast<CValueEdit*>(d.getdlgitem(2437)) != nullptr &&
+                 dynamic_cast<CValueEdit*>(d.getdlgitem(2438)) != nullptr;
     classes = static_cast<qb::desk::ComboBox*>(d.getdlgitem(2460))->getcount();
     d.setdlgitemtext(2437, "0.1");
     d.setdlgitemtext(2438, "1");
@@ -30,6 +34,7 @@ TEST(HatchAreaOptions, DistancesInDisplayUnitsAndTheClassChosen) {
   EXPECT_EQ(dlg.DoModal(), qb::kAnswerOk);
   qb::desk::setmodalhook(nullptr);
   EXPECT_EQ(shown, "0.1");
+  EXPECT_TRUE(valueedits) << "the distances take the value edits' keypad";
   EXPECT_EQ(classes, 22);
   HatchLayerOptions l2;
   HatchOffsetOptions o2;

@@ -8,6 +8,9 @@
 #include "app/cadview.h"
 #include "app/kmapp.h"
 #include "app/kmdoc.h"
+#include "app/mainframe.h"
+#include "app/stagebar.h"
+#include "app/toolmgr.h"
 #include "core/lang/message.h"
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
@@ -64,6 +67,14 @@ int currentlayernumber(CKMView* view) {
   return doc != nullptr ? doc->curoneup : 0;
 }
 
+// The stage bar of the view's frame while it shows this view; a bar
+// showing another window's design keeps its own.
+CStageBar* stagebarof(CKMView* view) {
+  CMainFrame* frame = view != nullptr ? view->GetMainFrame() : nullptr;
+  CStageBar* bar = frame != nullptr ? frame->GetStageBar() : nullptr;
+  return bar != nullptr && bar->View() == view ? bar : nullptr;
+}
+
 }  // namespace
 
 int CurrentLineType(CKMView* view) {
@@ -75,6 +86,12 @@ int CurrentLineType(CKMView* view) {
 
 void SetCurrentLineType(CKMView* view, int linetype) {
   if (view == nullptr) return;
+  // The stage bar showing this view takes the type, so that its list shows
+  // what new lines are drawn with.
+  if (stagebarof(view) != nullptr) {
+    view->GetMainFrame()->ApplyTypeToView(view, linetype);
+    if (CurrentLineType(view) == linetype) return;
+  }
   CCadApp* app = GetCadApp();
   if (app == nullptr) return;
   int32_t type = 1, pointage = 0;
@@ -150,6 +167,7 @@ bool CheckCurrentLayerForLineType(CKMView* view, int linetype, int allowchange) 
   select.SetAutomatic(app->DirectLayerChoice());
   if (select.domodal(nullptr) != qb::kAnswerOk) return false;
   view->DocumentChanged(nullptr);
+  if (CStageBar* bar = stagebarof(view)) bar->UpdateLayerButton();
   return true;
 }
 
@@ -159,6 +177,9 @@ bool CheckLayerForToolCommand(CKMView* view, int id) {
       in(25528, 25536) || in(25538, 25540) || id == 25696 || id == 25697 || in(25816, 25819);
   if (!drawing || !isdesignview(view)) return true;
   if (CheckCurrentLayerForLineType(view, CurrentLineType(view), 1)) return true;
+  // The tool that stays starts afresh, as after any refused tool command.
+  if (CToolMgr* tools = view->GetToolMgr(); tools != nullptr && tools->GetCurrentTool() != nullptr)
+    view->SelectTool(view->GetCurrentToolId());
   return false;
 }
 

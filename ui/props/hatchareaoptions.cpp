@@ -1,5 +1,7 @@
 #include "ui/props/hatchareaoptions.h"
 
+#include <utility>
+
 #include "platform/base/winstyles.h"
 #include "platform/qt/controls.h"
 #include "ui/common/util/evaluation.h"
@@ -77,6 +79,12 @@ void CHatchPositionOptionsDialog::Enable() {
 }
 
 bool CHatchPositionOptionsDialog::oninitdialog() {
+  // The distances are value edits; the dialog reads them itself on OK.
+  for (auto [edit, id] : {std::pair<CValueEdit*, uint32_t>{&cutedit_, kFromCut}, {&creaseedit_, kFromCrease}})
+    if (edit->subclassdlgitem(id, this)) {
+      edit->NoCommitOnFocusLoss();
+      edit->SetKeypadLink(0);
+    }
   if (qb::desk::Window* w = getdlgitem(kLayerUse)) w->enablewindow(layerallowed);
   if (layerclass < 0) layerclass = 5;
   if (auto* c = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(kClass))) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/qt/dialog.h"
+#include "ui/controls/valueedit.h"
 #include "ui/props/hatchprops.h"
 
 class CHatchPositionOptionsDialog : public qb::desk::Dialog {
@@ -32,4 +33,5 @@ class CHatchPositionOptionsDialog : public qb::desk::Dialog {
   bool Exchange(bool save);
   void Enable();
   qb::desk::Window* parent_;
+  CValueEdit cutedit_, creaseedit_;
 };

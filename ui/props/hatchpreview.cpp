@@ -62,7 +62,9 @@ void CHatchPreview::UpdatePreview(const zhatchprops& record, float unitfactor, i
   }
   iinitview(view_.get());
   iinitdocview(plot_->doc, view_.get());
-  command_ = BuildLoopHatchCommand(unitfactor, nullptr, nullptr, nullptr, nullptr, &record, -1, kHatchPreviewSelection, "0", "0");
+  // A rule type given by name is the sample's own rule type of that name.
+  command_ = BuildLoopHatchCommand(unitfactor, nullptr, nullptr, plot_->doc, view_.get(), &record, -1,
+                                   kHatchPreviewSelection, "0", "0");
   int failed = 0;
   shown_ = RunCommandLine(plot_->doc, view_.get(), command_, &failed) && failed == 0;
   clearmsg();
