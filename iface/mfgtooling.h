@@ -112,8 +112,9 @@ int ihaspointage(int ruletype);
 // The gross and net area (holes taken off) of the loops that the design's
 // rules longer than 0.005 and passing its item filter form (gap 0.254), in
 // square world units, and copies of the loops' items appended to
-// *outlines; 1 when no part stayed open. A print item above 0 and layout
-// documents answer "NOTIMP".
+// *outlines; 1 when no part stayed open. A print item above 0 takes its
+// overlay with the design; a layout adds up its one-ups' areas, each as
+// often as it is placed, and answers 1 when that gross area is positive.
 int icalcareah(zdoc_tag* doc, zview_tag* view, int printitem, float* area, float* netarea, zitem** outlines);
 
 // 1 when the rules of the entry's section that pass the filter (all without
