@@ -13,6 +13,7 @@
 #include "core/geom/itemends.h"
 #include "core/mfg/resultitems.h"
 #include "core/mfg/chainutils.h"
+#include "core/mfg/congruentsections.h"
 #include "core/mfg/embedcontext.h"
 #include "core/mfg/geomchecks.h"
 #include "core/mfg/loops.h"
@@ -341,6 +342,32 @@ zitem* idelconglist(zitem** list) {
   return frforward([&]() -> zitem* {
     if (list != nullptr) idelitemlist_impl(list);
     return nullptr;
+  });
+}
+
+int ifindcongsubsecs(zdoc_tag* doc, zview_tag* view, const char* section, int rotate, int mirror, float tolerance,
+                     zcongclass** classes) {
+  return frbracket(doc, view, [&] {
+    if (classes == nullptr) return 0;
+    *classes = nullptr;
+    if (doc == nullptr || doc->rootsection == nullptr) return 0;
+    zenviron env{};
+    if (section == nullptr || section[0] == '\0') {
+      if (doc->workenv.node == nullptr) return 0;
+      env = doc->workenv;
+    } else if (igetsecenv_impl(doc, section, &env) == 0 || env.node == nullptr) {
+      return 0;
+    }
+    zcongsettings settings{};
+    settings.rotate = rotate != 0 ? 1 : 0;
+    settings.mirror = mirror != 0 ? 1 : 0;
+    settings.depth = 0;
+    settings.plainmirror = 1;
+    settings.tolerance = tolerance;
+    findcongsections(&env, &settings, classes);
+    int n = 0;
+    for (const zcongclass* c = *classes; c != nullptr; c = c->next) ++n;
+    return n;
   });
 }
 

@@ -80,6 +80,15 @@ int iwspaceexists(const char* name, char* path);
 void ideleteitemchain(zitemchain** head);
 // Frees a list of congruent items; none back.
 zitem* idelconglist(zitem** list);
+// The classes of congruent sub-sections directly below the named section
+// (the working section for none or ""): rotated and mirrored members as
+// asked, geometry alone compared within the tolerance. The number of
+// classes; the caller frees *classes with freecongclasses
+// (core/mfg/congruentsections.h). A section that does not resolve gives 0
+// with its message code.
+struct zcongclass;
+int ifindcongsubsecs(zdoc_tag* doc, zview_tag* view, const char* section, int rotate, int mirror, float tolerance,
+                     zcongclass** classes);
 // The items made for an older file version: rule types 187 and 185 of
 // lines, arcs and Beziers become 92 and 95 with pointage 2 up to version 3
 // (arcs 0.3556 smaller about their centres); section header codes 16, 17,
@@ -103,8 +112,9 @@ int ihaspointage(int ruletype);
 // The gross and net area (holes taken off) of the loops that the design's
 // rules longer than 0.005 and passing its item filter form (gap 0.254), in
 // square world units, and copies of the loops' items appended to
-// *outlines; 1 when no part stayed open. A print item above 0 and layout
-// documents answer "NOTIMP".
+// *outlines; 1 when no part stayed open. A print item above 0 takes its
+// overlay with the design; a layout adds up its one-ups' areas, each as
+// often as it is placed, and answers 1 when that gross area is positive.
 int icalcareah(zdoc_tag* doc, zview_tag* view, int printitem, float* area, float* netarea, zitem** outlines);
 
 // 1 when the rules of the entry's section that pass the filter (all without

@@ -630,6 +630,14 @@ void placepickupholes(zdoc_tag* doc, const zcounterparams* p, zitemtree* counter
     good += valid[k] ? 1 : 0;
   }
   idelitemlist_impl(&loop);
+  // The hole sections are numbered by the view's own step where the groups
+  // that may be stored leave room for it.
+  int kept = 0;
+  for (size_t k = 0; k < groups.size(); ++k) kept += valid[k] || good < 4 ? 1 : 0;
+  int step = 0;
+  if (kept > 0) itemnumberstep(100, 29900, kept, curviewitemstep(), &step);
+  clearmsg();
+  if (step <= 0) step = 1;
   int n = 0;
   for (size_t k = 0; k < groups.size(); ++k) {
     zitem* g = groups[k].items;
@@ -651,7 +659,7 @@ void placepickupholes(zdoc_tag* doc, const zcounterparams* p, zitemtree* counter
       appenditem(iscountercode(i) ? &side : &rest, i);
     }
     const std::string name = "CPH" + std::to_string(n);
-    const int number = std::min(100 * n, 29900);
+    const int number = static_cast<int>(std::min(100L + static_cast<long>(n - 1) * step, 29900L));
     if (side != nullptr) putcountersection(doc, cph, name.c_str(), number, side, 1000);
     if (rest != nullptr) {
       if (lph != nullptr) putcountersection(doc, lph, name.c_str(), number, rest, 1000);

@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <numbers>
 #include <string>
 
+#include "core/geom/bezierexpand.h"
 #include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
@@ -14,6 +16,7 @@
 #include "core/lang/message.h"
 #include "core/mfg/channelfinish.h"
 #include "core/mfg/counterchannels.h"
+#include "core/mfg/counterparams.h"
 #include "core/mfg/creaseendgaps.h"
 #include "core/mfg/creaseselect.h"
 #include "core/mfg/creaseservices.h"
@@ -25,6 +28,8 @@
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
 #include "core/model/textitems.h"
+#include "core/style/fonts.h"
+#include "korvid/context.h"
 
 namespace {
 
@@ -124,7 +129,15 @@ zitem* creaseendmark(const zitem* crease, zdoc_tag* doc, zitemtree* cuts, zitemt
   const bool bridge = reach(lists.bridges, &rb);
   if (bridge && std::fabs(r - rb) < kTouch) return nullptr;
   const float t = steelthickness(crease);
-  zitem* cap = channelendprofile(false, 0, t);
+  // The end a steel counter would mill for a channel as wide as the steel.
+  // A design without counter parameters has the round end; looking for
+  // them leaves the message code as it was.
+  zcounterparams params{};
+  char before[6];
+  std::memcpy(before, gwork->messagecode, sizeof before);
+  irescounterparams_impl(getcounterparamdoc(doc), &params);
+  std::memcpy(gwork->messagecode, before, sizeof before);
+  zitem* cap = channelendprofile(params.cetspt == 1, params.cepsr, t);
   zitem* chain = icopyitem_impl(crease);
   chain->next = nullptr;
   float c = cuts != nullptr ? creaseendclearance(cuts, chain, 1, 0, 12, cap, true) : 0.0f;
@@ -189,8 +202,21 @@ zitem* creaseendmark(const zitem* crease, zdoc_tag* doc, zitemtree* cuts, zitemt
     const float sign = side == 0 ? 1.0f : -1.0f;
     const zcoord_tag n{-tangent.y * sign * t / 2, tangent.x * sign * t / 2};
     auto cross = [&](zcoord_tag p) { return straight(p.x + n.x, p.y + n.y, p.x - n.x, p.y - n.y); };
-    zlineitem* pieces[4] = {cross(edge), cross(mark), straight(edge.x + n.x, edge.y + n.y, mark.x + n.x, mark.y + n.y),
-                            straight(edge.x - n.x, edge.y - n.y, mark.x - n.x, mark.y - n.y)};
+    // On an arc crease the sides follow its bend: each turns through the
+    // angle the crease turns between the two points.
+    const float turn = g.radius > 0.0f ? std::copysign((markdist - r) / g.radius, g.sweep) : 0.0f;
+    auto side = [&](float s) {
+      zlineitem* l = straight(edge.x + s * n.x, edge.y + s * n.y, mark.x + s * n.x, mark.y + s * n.y);
+      if (std::fabs(turn) >= 1e-5f) {
+        zarrowitem arc{};
+        arc.start = {l->geom.startx, l->geom.starty};
+        arc.end = {l->geom.endx, l->geom.endy};
+        arc.sweep = turn;
+        curvetogeomline(&arc, &l->geom);
+      }
+      return l;
+    };
+    zlineitem* pieces[4] = {cross(edge), cross(mark), side(1), side(-1)};
     for (zlineitem* p : pieces) {
       p->typecode = code;
       append(&out, p);
@@ -214,9 +240,13 @@ zitem* creaseendmark(const zitem* crease, zdoc_tag* doc, zitemtree* cuts, zitemt
     }
     double angle = std::atan2(tangent.y, tangent.x) * 180.0 / std::numbers::pi;
     if (angle < 0) angle += 360.0;
+    int16_t fontnumber = 20;
+    zfont* font = getcurtextfont(doc, &fontnumber);
+    clearmsg();
     zitem* label = nullptr;
-    newplottextitem("", "", textheight < 1.0f ? 10.0f : textheight, static_cast<float>(angle), 1.0f, 1.0f, mark, 1,
-                    text.c_str(), static_cast<int>(text.size()), &label);
+    newtextitem(font, 0.0f, 1.0f, text.c_str(), static_cast<int>(text.size()), mark,
+                ztextsas{textheight < 1.0f ? 10.0f : textheight, static_cast<float>(angle * std::numbers::pi / 180.0), 0.0f},
+                fontnumber, &label);
     clearmsg();
     append(&out, label);
   }
@@ -228,6 +258,8 @@ zitem* creaseendmarks(zdoc_tag* doc, const zseldata* filter, const zenviron* env
   if (doc == nullptr || env == nullptr || env->node == nullptr) return nullptr;
   zitem* cutitems = collectrulesbyset(filter, env, "1,4,7,93..94,96,99,251", true);
   for (zitem* i = cutitems; i != nullptr; i = i->next) static_cast<zitemhdr*>(i)->typecode = 1;
+  expandbeziers(doc, &cutitems);
+  clearmsg();
   zitemtree* cuts = treeof(doc, cutitems);
   if (cuts != nullptr) checkoverlapdefault(cuts, cuts, 0.005f);
   clearmsg();

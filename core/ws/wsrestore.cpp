@@ -34,6 +34,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/work.h"
 #include "core/style/restorehelpers.h"
+#include "core/style/typetables.h"
 #include "core/ws/oldwsread.h"
 #include "core/ws/ws3d.h"
 #include "core/ws/wsaccess.h"
@@ -271,6 +272,9 @@ void readnative(zdoc_tag* doc, zwsstate* st, const char* secpath, int playback, 
   if (gwslayerconversion != 0) convertmfglayers(doc, gwslayerconversion);
   // Stripping boards of older or disordered files are put into their layout.
   repairstripboards(doc);
+  // A file written with two rule types of one name reads back with the
+  // earlier ones renamed, so that the type lists tell them apart.
+  uniqueruletypenames(doc);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "core/model/itemlist.h"
 #include "core/model/selitems.h"
 #include "iface/designvars.h"
+#include "core/mfg/congruentsections.h"
 #include "iface/mfgtooling.h"
 #include "iface/selectionqueries.h"
 #include "iface/outputsections.h"
@@ -376,6 +377,33 @@ TEST_F(IfaceDesignArea, AnOpenSideAnswersZero) {
   float gross = 0, net = 0;
   EXPECT_EQ(icalcareah(&doc, &view, 0, &gross, &net, nullptr), 0);
   EXPECT_EQ(icalcareah(&doc, &view, 0, nullptr, nullptr, nullptr), 0);
+}
+
+// Two triangles, the second the first turned by a quarter turn, under a
+// section of their own: one class when turned members count, two when not.
+TEST_F(IfaceMfgTooling, CongruentSubSectionsAsAsked) {
+  zitemtree* w = addsection(doc.rootsection, "W", 100);
+  const float tri[2][3][2] = {{{0, 0}, {10, 0}, {0, 5}}, {{100, 0}, {100, 10}, {95, 0}}};
+  for (int k = 0; k < 2; ++k) {
+    zitemtree* s = addsection(w, k == 0 ? "P" : "Q", 100 * (k + 1));
+    for (int j = 0; j < 3; ++j)
+      addline(s, 100 * (j + 1), tri[k][j][0], tri[k][j][1], tri[k][(j + 1) % 3][0], tri[k][(j + 1) % 3][1]);
+  }
+  const struct {
+    int rotate;
+    int classes;
+  } cases[] = {{1, 1}, {0, 2}};
+  for (const auto& c : cases) {
+    zcongclass* classes = nullptr;
+    EXPECT_EQ(ifindcongsubsecs(&doc, &view, ":W", c.rotate, 0, 0.0254f, &classes), c.classes) << c.rotate;
+    ASSERT_NE(classes, nullptr);
+    EXPECT_EQ(classes->count, 3 - c.classes);
+    freecongclasses(&classes);
+  }
+  zcongclass* none = reinterpret_cast<zcongclass*>(&doc);
+  EXPECT_EQ(ifindcongsubsecs(&doc, &view, ":NOSUCH", 1, 1, 0.0254f, &none), 0);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_NE(code(), "      ") << "the lookup's message stays";
 }
 
 }  // namespace

@@ -288,6 +288,7 @@ TEST_F(CounterFrame, PickUpHoleGroups) {
     int errors, holes;
     bool dieloop;  // a die rule of type 12 closing a loop round the holes
   } cases[] = {{120, 0, 2, false}, {10, 1, 0, false}, {10, 0, 2, true}};
+  view.itemstep = 10;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width);
     SCOPED_TRACE(c.dieloop);
@@ -315,6 +316,10 @@ TEST_F(CounterFrame, PickUpHoleGroups) {
     for (int k = 0; k < c.errors; ++k) EXPECT_EQ(laserreportcode(&errors, k), 33);
     EXPECT_EQ(sec(":COUNTER:CPH:CPH2") != nullptr, c.holes == 2);
     EXPECT_EQ(sec(":DIE:LPH:CPH1") != nullptr, c.holes == 2);
+    if (c.holes == 2) {
+      EXPECT_EQ(sec(":COUNTER:CPH:CPH2")->firstnum, 100 + view.itemstep) << "numbered by the view's step";
+      EXPECT_EQ(sec(":DIE:LPH:CPH2")->firstnum, 100 + view.itemstep);
+    }
     freelaserprocesserrors(&errors);
     deleteitembynum(doc.rootsection, sec(":COUNTER")->firstnum);
     if (sec(":DIE:LPH") != nullptr) deleteitembynum(sec(":DIE"), sec(":DIE:LPH")->firstnum);

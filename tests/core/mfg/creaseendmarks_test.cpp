@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,69 @@ TEST_F(CreaseEndMarks, BothEndsOfADesignCrease) {
   const std::vector<std::string> t = texts(marks);
   EXPECT_EQ(t, (std::vector<std::string>{"!!!", "!!!"}));
   idelitemlist_impl(&marks);
+}
+
+// A drawn Bezier cut stands in the way of a crease end as a straight cut
+// would.
+TEST_F(CreaseEndMarks, ABezierCutIsAnObstacle) {
+  zitemtree* root = doc.rootsection;
+  zitem* bz = nullptr;
+  allocitem(&bz, ITEM_BEZIER);
+  zbezieritem* b = asbezier(bz);
+  b->typecode = 1;
+  b->pointage = 2;
+  b->p[0] = {2, -10};
+  b->p[1] = {2.2f, -3};
+  b->p[2] = {2.2f, 3};
+  b->p[3] = {2, 10};
+  additemnode(&doc, bz, root, nullptr);
+  zlineitem* crease = rule(0, 0, 30, 0, 2);
+  zgaplists ends;
+  ends.nicks = {{0.5f, 1.0f}};
+  storegaplists(crease, ends);
+  additemnode(&doc, crease, root, nullptr);
+  zitem* marks = creaseendmarks(&doc, nullptr, &doc.workenv, 0, 2);
+  EXPECT_EQ(texts(marks), (std::vector<std::string>{"!!!"}));
+  idelitemlist_impl(&marks);
+}
+
+// On an arc crease the outline of the steel follows the arc: its sides are
+// arcs about the crease's centre, half the steel to either side.
+TEST_F(CreaseEndMarks, TheOutlineOfAnArcCreaseBends) {
+  zlineitem* crease = rule(20, 0, 0, 20, 2);
+  zgeomline& g = crease->geom;
+  g.centrex = 0;
+  g.centrey = 0;
+  g.radius = 20;
+  g.sweep = 1.5707964f;
+  g.length = 20 * 1.5707964f;
+  zgaplists nick;
+  nick.nicks = {{0.5f, 1.0f}};
+  storegaplists(crease, nick);
+  // A cut across the crease 3 along it from its start.
+  const float a = 3.0f / 20, c = std::cos(a), s = std::sin(a);
+  zitemtree* cuts = tree({rule(15 * c, 15 * s, 25 * c, 25 * s, 1)});
+  zitemtree* creases = nullptr;
+  int state = -2;
+  zitem* marks = creaseendmark(crease, &doc, cuts, &creases, 0, kMarkOutline, 2, &state);
+  EXPECT_EQ(state, kMarkNickShort);
+  // The sides: arcs of the crease's radius turning its way, one steel
+  // apart where they start.
+  std::vector<const zgeomline*> sides;
+  for (zitem* i = marks; i != nullptr; i = i->next)
+    if (i->type == ITEM_LINE && asline(i)->geom.radius > 0) sides.push_back(&asline(i)->geom);
+  ASSERT_EQ(sides.size(), 2u);
+  for (const zgeomline* a : sides) {
+    EXPECT_NEAR(a->radius, 20.0f, 0.01f);
+    EXPECT_GT(a->sweep, 0.0f) << "bulging like the crease";
+  }
+  EXPECT_NEAR(std::hypot(sides[0]->startx - sides[1]->startx, sides[0]->starty - sides[1]->starty), 2 * 0.3556f,
+              0.001f);
+  idelitemlist_impl(&marks);
+  if (creases != nullptr) ideletetree_impl(&creases);
+  ideletetree_impl(&cuts);
+  zitem* i = crease;
+  ideleteitem_impl(&i);
 }
 
 }  // namespace

@@ -276,4 +276,27 @@ TEST_F(TackBridges, OldVersionSaveAndRestore) {
   }
 }
 
+// Rule types of one name written to a file come back with the earlier ones
+// renamed.
+TEST_F(TackBridges, RestoredRuleTypesHaveUniqueNames) {
+  for (int n : {1, 2}) type(n, "Perf", {{"TCODE", static_cast<float>(40 + n)}, {"GENTP", 1}});
+  rule(100, 1, 2);
+  const std::string path = ::testing::TempDir() + "names_" + std::to_string(::getpid()) + ".QRD";
+  ASSERT_EQ(savedesignfile(&doc, path.c_str(), 0), 1) << code();
+  EXPECT_EQ(text("TYPES.TP1.NAME$"), "Perf") << "the saved design keeps its names";
+  zdoc_tag* back = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(back);
+  EXPECT_EQ(restoredesignfile(back, path.c_str()), 1) << code();
+  clearmsg();
+  char first[kVarTextSize + 1] = {}, second[kVarTextSize + 1] = {};
+  gettextvarbyname(back, "TYPES.TP1.NAME$", first);
+  gettextvarbyname(back, "TYPES.TP2.NAME$", second);
+  clearmsg();
+  EXPECT_STREQ(first, "Copy1 of Perf");
+  EXPECT_STREQ(second, "Perf");
+  freedoc(back);
+  std::free(back);
+  ::unlink(path.c_str());
+}
+
 }  // namespace
