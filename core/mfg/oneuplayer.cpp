@@ -271,8 +271,21 @@ zdoc_tag* makeoutputsubdoc(zdoc_tag* layout, const char* design, int oneup, cons
 
 zdoc_tag* findoutputsubdoc(const std::vector<zdoc_tag*>& chain, const char* name, int oneup) {
   const std::string want = basenameof(name);
-  for (zdoc_tag* d : chain)
-    if (strcasecmp(d->docfilename, want.c_str()) == 0 && oneupnumberof(d) == oneup) return d;
+  // One-ups whose print items print the same layers show the same output.
+  auto layersof = [](zdoc_tag* design, int id) {
+    std::vector<uint16_t> layers;
+    int count = 0;
+    getprintitemoverlay(design, id, &layers, &count);
+    clearmsg();
+    layers.resize(static_cast<size_t>(std::max(0, std::min(count, static_cast<int>(layers.size())))));
+    return layers;
+  };
+  for (zdoc_tag* d : chain) {
+    if (strcasecmp(d->docfilename, want.c_str()) != 0) continue;
+    if (oneupnumberof(d) == oneup) return d;
+    zdoc_tag* design = d->sourcedoc;
+    if (design != nullptr && layersof(design, oneupnumberof(d)) == layersof(design, oneup)) return d;
+  }
   return nullptr;
 }
 

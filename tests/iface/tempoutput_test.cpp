@@ -599,11 +599,29 @@ TEST_F(TempOutputOneUps, UnderAPlotStyleSpecialRulesAlsoGoAsTheirDrawing) {
   }
 }
 
+// Print items that print other layers need sub-documents of their own;
+// print items that print the same layers share one.
 TEST_F(TempOutputOneUps, DifferentPrintItemsGetNumberedSubDocuments) {
+  additemnode(design, line(100, 0, 20, 10, 20, 1), addsection(design->rootsection, "A", 100), nullptr);
+  additemnode(design, line(100, 0, 30, 10, 30, 1), addsection(design->rootsection, "B", 200), nullptr);
+  definevarbyname(design, "TYPES.");
+  const std::pair<int, const char*> items[] = {{1, "1"}, {2, "2"}, {3, "1"}};
+  for (int k = 0; k < 3; ++k) {
+    char name[32];
+    std::snprintf(name, sizeof name, "TYPES.I%d.", k + 1);
+    definevarbyname(design, name);
+    std::snprintf(name, sizeof name, "TYPES.I%d.ID", k + 1);
+    setrealvarbyname(design, name, static_cast<float>(items[k].first));
+    std::snprintf(name, sizeof name, "TYPES.I%d.OV$", k + 1);
+    settextvarbyname(design, name, items[k].second);
+  }
+  setrealvarbyname(design, "TYPES.NITEMS", 3.0f);
+  clearmsg();
   zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
   place(l1, 500, 0, 1);
   place(l1, 510, 20, 2);
   place(l1, 520, 40, 1);
+  place(l1, 530, 60, 3);
   zoutputsettings settings{};
   settings.pathmode = 3;
   settings.subdocs = 1;
