@@ -12,6 +12,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "core/geom/bridgedpieces.h"
 #include "core/geom/transform.h"
 #include "core/lang/recordcopy.h"
 #include "core/lang/varstore.h"
@@ -38,6 +39,7 @@
 #include "core/graphics/printitems.h"
 #include "core/style/plotconvert.h"
 #include "core/style/rulekinds.h"
+#include "core/style/specialrules.h"
 #include "core/style/ruletypes.h"
 #include "korvid/context.h"
 
@@ -149,6 +151,15 @@ zdoc_tag* newoutputsubdoc(const zsubdocrequest& req, zdoc_tag* model, zdoc_tag* 
     setcurdoc(cur);
     clearmsg();
   } else {
+    if (req.specials != nullptr && rules != nullptr) {
+      // The special rules as their plain pieces; texts of their patterns
+      // go with the design's texts.
+      rules = expandrulelist(model, false, rules);
+      clearmsg();
+      for (zitem* i = rules; i != nullptr; i = i->next)
+        if (isline(i)) setitembridges(nullptr, i);
+      append(&texts, taketextitems(&rules));
+    }
     setcurdoc(doc);
     zitemtree* s = addchild(doc->rootsection, "S", 100);
     char gname[16];
@@ -197,6 +208,18 @@ zdoc_tag* makeoutputsubdoc(zdoc_tag* layout, const char* design, int oneup, cons
   zsearch* state = nullptr;
   startsearch(&env, &filter, nullptr, 0, &identitytrans, nullptr, 0, &state);
   clearmsg();
+  // A counter is made for the layers the one-up's print item prints.
+  if (state != nullptr && req.counter) {
+    int count = 0;
+    getprintitemoverlay(src, oneup, &state->overlay, &count);
+    state->overlay.resize(static_cast<size_t>(std::max(count, 0)));
+    state->overlayactive = count > 0 ? 1 : 0;
+    clearmsg();
+  }
+  // The first two die passes with two tool groups cut the rules between
+  // their bridges.
+  const bool bridgepieces = (req.diepass == 1 || req.diepass == 2) && req.settings != nullptr &&
+                            req.settings->toolgroups == 2;
   zitem* rules = nullptr;
   zitem* rulestail = nullptr;
   zitem* texts = nullptr;
@@ -219,6 +242,17 @@ zdoc_tag* makeoutputsubdoc(zdoc_tag* layout, const char* design, int oneup, cons
     } else if (item->type == ITEM_TEXT) {
       if (req.counter && klass != 9) ideleteitem_impl(&item);
       else appenditemtail(item, &texts, &textstail);
+    } else if (bridgepieces && item->type == ITEM_LINE) {
+      zitem* pieces = nullptr;
+      bridgedlines(item, -1, 0.0f, &pieces);
+      clearmsg();
+      ideleteitem_impl(&item);
+      while (pieces != nullptr) {
+        zitem* next = pieces->next;
+        pieces->next = nullptr;
+        appenditemtail(pieces, &rules, &rulestail);
+        pieces = next;
+      }
     } else {
       appenditemtail(item, &rules, &rulestail);
     }
@@ -266,7 +300,10 @@ zdoc_tag* makeoutputsubdoc(zdoc_tag* layout, const char* design, int oneup, cons
   clearmsg();
   setcurdoc(cur);
   if (rules == nullptr && texts == nullptr) return nullptr;
-  return newoutputsubdoc(req, src, src, src->docfilename, oneup, rules, texts, true, 0);
+  // A sample table and a mirrored one-up take the rules as they are, in
+  // groups, and make their own paths of them.
+  const bool convert = req.sample == nullptr && !req.mirror;
+  return newoutputsubdoc(req, src, src, src->docfilename, oneup, rules, texts, convert, 0);
 }
 
 zdoc_tag* findoutputsubdoc(const std::vector<zdoc_tag*>& chain, const char* name, int oneup) {
