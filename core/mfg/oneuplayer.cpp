@@ -805,10 +805,6 @@ void addmstriplayer(zseldata* selection, int striptype) {
   clearmsg();
   if (m == nullptr) return;
   addselrange(selection, SELK_ITEMS, m->firstnum);
-  // The male stripping board's rule types.
-  removeselvalue(selection, SELK_TYPES, 0);
-  removeselvalue(selection, SELK_TYPES, 84);
-  for (int t = 183; t <= 194; ++t) removeselvalue(selection, SELK_TYPES, t);
-  for (int t : {184, 185, 180, 181}) addselrange(selection, SELK_TYPES, t);
-  (void)striptype;
+  // The male stripping board's rule types, as the strip type takes them.
+  ruletypepreset(selection, striptype);
 }

@@ -940,6 +940,43 @@ TEST_F(TempOutputOneUps, GroupsWithToolsOfTheirOwnBecomeSubDocumentsOfTheirOwn) 
   *link = g4;
 }
 
+// The male stripping layer joins the selection with the rule types of the
+// strip type; without the layer the selection stays as it was.
+TEST_F(TempOutput, MaleStrippingLayerTakesTheRuleTypesOfItsStripType) {
+  struct zcase {
+    int striptype;
+    std::vector<int> types;  // of 184, 185, 180, 181
+  };
+  const zcase cases[] = {{1, {184}}, {2, {180, 181}}, {3, {184, 185, 180, 181}}, {0, {184, 180, 181}}};
+  zseldata untouched{};
+  iinitseldata_impl(&untouched);
+  setcurdoc(&doc);
+  addmstriplayer(&untouched, 1);
+  EXPECT_EQ(findselblock(&untouched, SELK_ITEMS), nullptr);
+  EXPECT_EQ(findselblock(&untouched, SELK_TYPES), nullptr);
+  idelseldata_impl(&untouched);
+  zitemtree* board = addsection(doc.rootsection, "MSTRIP", 1900);
+  rect(board, 100, 0, 0, 10, 10, 184);
+  for (const zcase& c : cases) {
+    zseldata selection{};
+    iinitseldata_impl(&selection);
+    appendselrange(&selection, SELK_TYPES, 0, 1);
+    appendselrange(&selection, SELK_TYPES, 84, 84);
+    appendselrange(&selection, SELK_TYPES, 183, 194);
+    appendselrange(&selection, SELK_ITEMS, 100, 100);
+    addmstriplayer(&selection, c.striptype);
+    EXPECT_TRUE(selkindhasvalue(&selection, SELK_ITEMS, 1900)) << c.striptype;
+    std::vector<int> got;
+    for (int t : {184, 185, 180, 181})
+      if (selkindhasvalue(&selection, SELK_TYPES, t)) got.push_back(t);
+    EXPECT_EQ(got, c.types) << c.striptype;
+    for (int t : {0, 84, 183, 190, 194}) EXPECT_FALSE(selkindhasvalue(&selection, SELK_TYPES, t)) << t;
+    EXPECT_TRUE(selkindhasvalue(&selection, SELK_TYPES, 1)) << c.striptype;
+    idelseldata_impl(&selection);
+  }
+  setcurdoc(nullptr);
+}
+
 TEST_F(TempOutputOneUps, LabelHeight) {
   EXPECT_FLOAT_EQ(oneuplabelheight(10, 6, 5), 10.0f / 7 / 0.7f);
   EXPECT_FLOAT_EQ(oneuplabelheight(100, 6, 5), 5.0f);
