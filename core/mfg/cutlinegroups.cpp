@@ -23,6 +23,7 @@
 #include "core/model/doc.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
+#include "core/model/itemnumbers.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
@@ -520,8 +521,11 @@ void groupcutlines(zdoc_tag* doc, zitemtree* nicktree, float maxjoingap, zitemtr
   }
   // Ordering keeps the number of paths: a list too long to number is
   // refused before the orderer runs, and the cut section stays as it was.
+  // The groups are numbered in round steps whatever the view's numbering
+  // increment.
   const int n = countpathlist(list);
-  const int s = samplesectionstep(n);
+  int s = 100;
+  if (n > 0) itemnumberstep(100, 29900, n, 0, &s);
   if (s <= 0) {
     freepathnodes(&list);
     return;

@@ -39,6 +39,11 @@ using namespace laserpath;
 
 namespace {
 
+// A start hole: a whole circle.
+bool fullcircle(const zitem* i) {
+  return isline(i) && asline(i)->geom.radius > 0 && std::fabs(asline(i)->geom.sweep) > 6.2831755f;
+}
+
 constexpr int kSplitCode = 174;
 constexpr int kEdgeCode = 170;
 constexpr int kSizeOnlyCode = 215;
@@ -570,6 +575,27 @@ void makediesplitoutput(const zenviron* layer, zitem** outline, const zdiesplitr
         break;
       }
     }
+    // A saw cuts the board's edges from start holes: the die-saw processing
+    // makes them along each run, and they go out as the run's holes.
+    std::vector<zitem*> holes(runs.size(), nullptr);
+    if (req.diesaw != nullptr) {
+      for (size_t j = 0; j < runs.size(); ++j) {
+        if (runs[j].items == nullptr) continue;
+        zpathnode* p = newpathnode(runs[j].items);
+        runs[j].items = nullptr;
+        p->groupkey = runkey[j];
+        p->reversible = 1;
+        p->orderflag = 1;
+        p = diesawpaths(req.tooling, 1, req.sawtypes, req.sawcount, req.diesaw, pieces[k], p, nullptr, req.errors);
+        clearmsg();
+        for (zitem* i = pathlistitems(&p); i != nullptr;) {
+          zitem* next = i->next;
+          i->next = nullptr;
+          append(fullcircle(i) ? &holes[j] : &runs[j].items, i);
+          i = next;
+        }
+      }
+    }
     std::vector<size_t> runorder(runs.size());
     for (size_t j = 0; j < runs.size(); ++j) runorder[j] = j;
     std::stable_sort(runorder.begin(), runorder.end(), [&](size_t a, size_t b) { return runkey[a] < runkey[b]; });
@@ -578,9 +604,22 @@ void makediesplitoutput(const zenviron* layer, zitem** outline, const zdiesplitr
     zitemtree* holder = piecenode != nullptr ? piecenode : target;
     if (dienode == nullptr && !anyrun) {
       for (zedgerun& r : runs) freechain(&r.items);
+      for (zitem*& h : holes) freechain(&h);
       if (piecenode != nullptr) ideletetree_impl(&piecenode);
       continue;
     }
+    // The start holes of every run that goes out.
+    std::vector<std::pair<zitem*, int>> holesections;
+    for (size_t j = 0; j < runs.size(); ++j) {
+      if (holes[j] == nullptr) continue;
+      if (!splitlines && runs[j].side != 0 && (req.edgemask & kBit[runs[j].side]) == 0) {
+        freechain(&holes[j]);
+        continue;
+      }
+      holesections.push_back({holes[j], static_cast<int>(j + 1)});
+      holes[j] = nullptr;
+    }
+    const float cornerangle = req.diesaw != nullptr ? req.diesaw->fixed : 10.0f;
     // The chains of every run, so that their numbers fit.
     std::vector<std::pair<zitem*, int>> chains;
     for (size_t j : runorder) {
@@ -590,7 +629,7 @@ void makediesplitoutput(const zenviron* layer, zitem** outline, const zdiesplitr
         freechain(&r.items);
         continue;
       }
-      zitemgroup* groups = groupitemchains(doc, &r.items, 1, 10.0f * 0.01745329f, 0.1f);
+      zitemgroup* groups = groupitemchains(doc, &r.items, 1, cornerangle * 0.01745329f, 0.1f);
       clearmsg();
       if (groups == nullptr) {
         chains.push_back({r.items, r.side});
@@ -605,8 +644,16 @@ void makediesplitoutput(const zenviron* layer, zitem** outline, const zdiesplitr
         g = next;
       }
     }
-    const int step = numberstep(static_cast<int>(chains.size()) + 1);
+    const int step = numberstep(static_cast<int>(holesections.size() + chains.size()) + 1);
     int number = 0;
+    for (auto& [hole, run] : holesections) {
+      char name[32];
+      std::snprintf(name, sizeof name, "HOLE%dE%d", run, runs[static_cast<size_t>(run - 1)].side);
+      number += step;
+      zitemtree* s = addchild(holder, name, std::min(number, 29990));
+      if (req.final != 0) s->header->classcode = static_cast<int16_t>(runs[static_cast<size_t>(run - 1)].side);
+      addnumbereditems(doc, s, hole);
+    }
     if (dienode == nullptr) dienode = newnamedtreenode("DIE");
     number += step;
     addsectionnode(dienode, "DIE", number, holder);

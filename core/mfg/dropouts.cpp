@@ -26,6 +26,7 @@
 #include "core/mfg/tempoutput.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
+#include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
@@ -138,12 +139,36 @@ void checkdropoutface(const zitem* face, const std::vector<const zitem*>& bridge
   const float area = calcchainarea(face);
   const float length1 = gwork->dropoutparams[0], width1 = gwork->dropoutparams[1];
   const float length2 = gwork->dropoutparams[2], width2 = gwork->dropoutparams[3];
-  const zsize_tag fe = chainextent(face);
   std::vector<zfacebridge> bridges;
-  for (const zitem* r : bridged) {
+  // The bridged rules that run along the face's boundary, each once: a
+  // sheet edge holds nothing, and a rule cut into pieces at its crossings
+  // is found along every piece.
+  std::vector<const zitem*> along;
+  for (const zitem* b = face; b != nullptr; b = b->next) {
+    if (!isline(b) || codeof(b) == 14 || !(asline(b)->geom.length > 0.8f)) continue;
+    zsize_tag be{};
+    segmentextent(&asline(b)->geom, &be);
+    zcoord_tag probes[3]{};
+    itemends(b, &probes[0], &probes[1]);
+    igetmidpt_impl(b, &probes[2]);
+    for (const zitem* r : bridged) {
+      if (std::find(along.begin(), along.end(), r) != along.end()) continue;
+      zsize_tag re{};
+      segmentextent(&asline(r)->geom, &re);
+      if (!boxmeets(re, be, kTol)) continue;
+      bool lies = true;
+      if (!isfullcircle(r))
+        for (const zcoord_tag& p : probes) {
+          zcoord_tag n{};
+          float pos = 0, d = 0;
+          lies = lies && projpointitemdist(r, p, &n, &pos, &d) && dist(n, p) <= kTol && pos >= -kTol &&
+                 pos <= asline(r)->geom.length + kTol;
+        }
+      if (lies) along.push_back(r);
+    }
+  }
+  for (const zitem* r : along) {
     const zlineitem* l = asline(r);
-    const zsize_tag re = chainextent(r);
-    if (!boxmeets(re, fe, 0.01f) || l->geom.length <= 0.8f) continue;
     zbridgedata data{};
     if (igetbridgedata_impl(r, &data) == 0 || data.count <= 0) continue;
     for (int b = 1; b <= data.count; ++b) {

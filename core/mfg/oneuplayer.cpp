@@ -12,6 +12,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "core/geom/bridgedpieces.h"
 #include "core/geom/transform.h"
 #include "core/lang/recordcopy.h"
 #include "core/lang/varstore.h"
@@ -38,6 +39,7 @@
 #include "core/graphics/printitems.h"
 #include "core/style/plotconvert.h"
 #include "core/style/rulekinds.h"
+#include "core/style/specialrules.h"
 #include "core/style/ruletypes.h"
 #include "korvid/context.h"
 
@@ -149,6 +151,15 @@ zdoc_tag* newoutputsubdoc(const zsubdocrequest& req, zdoc_tag* model, zdoc_tag* 
     setcurdoc(cur);
     clearmsg();
   } else {
+    if (req.specials != nullptr && rules != nullptr) {
+      // The special rules as their plain pieces; texts of their patterns
+      // go with the design's texts.
+      rules = expandrulelist(model, false, rules);
+      clearmsg();
+      for (zitem* i = rules; i != nullptr; i = i->next)
+        if (isline(i)) setitembridges(nullptr, i);
+      append(&texts, taketextitems(&rules));
+    }
     setcurdoc(doc);
     zitemtree* s = addchild(doc->rootsection, "S", 100);
     char gname[16];
@@ -197,6 +208,18 @@ zdoc_tag* makeoutputsubdoc(zdoc_tag* layout, const char* design, int oneup, cons
   zsearch* state = nullptr;
   startsearch(&env, &filter, nullptr, 0, &identitytrans, nullptr, 0, &state);
   clearmsg();
+  // A counter is made for the layers the one-up's print item prints.
+  if (state != nullptr && req.counter) {
+    int count = 0;
+    getprintitemoverlay(src, oneup, &state->overlay, &count);
+    state->overlay.resize(static_cast<size_t>(std::max(count, 0)));
+    state->overlayactive = count > 0 ? 1 : 0;
+    clearmsg();
+  }
+  // The first two die passes with two tool groups cut the rules between
+  // their bridges.
+  const bool bridgepieces = (req.diepass == 1 || req.diepass == 2) && req.settings != nullptr &&
+                            req.settings->toolgroups == 2;
   zitem* rules = nullptr;
   zitem* rulestail = nullptr;
   zitem* texts = nullptr;
@@ -219,6 +242,17 @@ zdoc_tag* makeoutputsubdoc(zdoc_tag* layout, const char* design, int oneup, cons
     } else if (item->type == ITEM_TEXT) {
       if (req.counter && klass != 9) ideleteitem_impl(&item);
       else appenditemtail(item, &texts, &textstail);
+    } else if (bridgepieces && item->type == ITEM_LINE) {
+      zitem* pieces = nullptr;
+      bridgedlines(item, -1, 0.0f, &pieces);
+      clearmsg();
+      ideleteitem_impl(&item);
+      while (pieces != nullptr) {
+        zitem* next = pieces->next;
+        pieces->next = nullptr;
+        appenditemtail(pieces, &rules, &rulestail);
+        pieces = next;
+      }
     } else {
       appenditemtail(item, &rules, &rulestail);
     }
@@ -266,13 +300,29 @@ zdoc_tag* makeoutputsubdoc(zdoc_tag* layout, const char* design, int oneup, cons
   clearmsg();
   setcurdoc(cur);
   if (rules == nullptr && texts == nullptr) return nullptr;
-  return newoutputsubdoc(req, src, src, src->docfilename, oneup, rules, texts, true, 0);
+  // A sample table and a mirrored one-up take the rules as they are, in
+  // groups, and make their own paths of them.
+  const bool convert = req.sample == nullptr && !req.mirror;
+  return newoutputsubdoc(req, src, src, src->docfilename, oneup, rules, texts, convert, 0);
 }
 
 zdoc_tag* findoutputsubdoc(const std::vector<zdoc_tag*>& chain, const char* name, int oneup) {
   const std::string want = basenameof(name);
-  for (zdoc_tag* d : chain)
-    if (strcasecmp(d->docfilename, want.c_str()) == 0 && oneupnumberof(d) == oneup) return d;
+  // One-ups whose print items print the same layers show the same output.
+  auto layersof = [](zdoc_tag* design, int id) {
+    std::vector<uint16_t> layers;
+    int count = 0;
+    getprintitemoverlay(design, id, &layers, &count);
+    clearmsg();
+    layers.resize(static_cast<size_t>(std::max(0, std::min(count, static_cast<int>(layers.size())))));
+    return layers;
+  };
+  for (zdoc_tag* d : chain) {
+    if (strcasecmp(d->docfilename, want.c_str()) != 0) continue;
+    if (oneupnumberof(d) == oneup) return d;
+    zdoc_tag* design = d->sourcedoc;
+    if (design != nullptr && layersof(design, oneupnumberof(d)) == layersof(design, oneup)) return d;
+  }
   return nullptr;
 }
 
@@ -755,10 +805,6 @@ void addmstriplayer(zseldata* selection, int striptype) {
   clearmsg();
   if (m == nullptr) return;
   addselrange(selection, SELK_ITEMS, m->firstnum);
-  // The male stripping board's rule types.
-  removeselvalue(selection, SELK_TYPES, 0);
-  removeselvalue(selection, SELK_TYPES, 84);
-  for (int t = 183; t <= 194; ++t) removeselvalue(selection, SELK_TYPES, t);
-  for (int t : {184, 185, 180, 181}) addselrange(selection, SELK_TYPES, t);
-  (void)striptype;
+  // The male stripping board's rule types, as the strip type takes them.
+  ruletypepreset(selection, striptype);
 }

@@ -94,7 +94,6 @@ void addnumbereditems(zdoc_tag* doc, zitemtree* section, zitem* chain) {
 }
 
 int outputdimensions(zitem* dims, int kind, int klass, bool mirror, zitemtree* parent) {
-  (void)kind;
   if (dims == nullptr || parent == nullptr) return 0;
   zdoc_tag* doc = getcurdoc();
   int count = 0;
@@ -112,16 +111,18 @@ int outputdimensions(zitem* dims, int kind, int klass, bool mirror, zitemtree* p
   for (zitem* d = dims; d != nullptr;) {
     zitem* next = d->next;
     d->next = nullptr;
-    zitem* geometry = textoutputitems(doc, 3, false, d, klass);
+    // As the output's other annotations: a mirrored output reads its
+    // dimensions the right way round, and kinds that take dimensions whole
+    // keep them.
+    zitem* geometry = d;
+    textoutputlist(doc, 3, kind, klass, mirror, &geometry);
     clearmsg();
-    (void)mirror;
     char name[16];
     std::snprintf(name, sizeof name, "DIM%d", ++k);
     addtree(parent, name, number, geometry);
     if (zitemtree* s = findsubsection(parent, name)) s->header->classcode = 1000;
     clearmsg();
     number += step;
-    ideleteitem_impl(&d);
     d = next;
   }
   return k;

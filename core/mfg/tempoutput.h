@@ -248,7 +248,8 @@ zdoc_tag* findlayoutdesign(zdoc_tag* layout, const char* name);
 zdoc_tag* makeoutputsubdoc(zdoc_tag* layout, const char* design, int oneup, const zsubdocrequest& request);
 zdoc_tag* newoutputsubdoc(const zsubdocrequest& request, zdoc_tag* model, zdoc_tag* source, const char* name,
                           int oneup, zitem* rules, zitem* texts, bool convert, int group);
-// The sub-document that can show the one-up: same name (any case) and number.
+// The sub-document that can show the one-up: same name (any case) and either
+// the same number or a print item that prints the same layers.
 zdoc_tag* findoutputsubdoc(const std::vector<zdoc_tag*>& chain, const char* name, int oneup);
 // Documents of equal names numbered in chain order ("%s%d.QRD", "%s%d").
 void uniquesubdocnames(std::vector<zdoc_tag*>& chain);

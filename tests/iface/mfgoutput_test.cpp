@@ -2,6 +2,8 @@
 // interface: board and page extents, unit factors, fixed answers.
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -91,6 +93,21 @@ TEST_F(MfgOutput, TheOutsideConverterIsFoundInTheDriverFolderOfItsSubkey) {
   const fs::path dir = fs::path(::testing::TempDir()) / ("spatial_" + std::to_string(::getpid()));
   fs::create_directories(dir / "Spatial");
   std::ofstream(dir / "Spatial" / "runSpatialExport.bat") << "rem\n";
+  // A registry of its own: the test neither needs the harness's folder nor
+  // shares it with the programs that run beside it.
+  const char* oldreg = std::getenv("QUORBYX_REGISTRY_DIR");
+  const std::string savedreg = oldreg != nullptr ? oldreg : "";
+  ::setenv("QUORBYX_REGISTRY_DIR", (dir / "registry").c_str(), 1);
+  qb::regReload();
+  struct restore {
+    std::string saved;
+    bool had;
+    ~restore() {
+      if (had) ::setenv("QUORBYX_REGISTRY_DIR", saved.c_str(), 1);
+      else ::unsetenv("QUORBYX_REGISTRY_DIR");
+      qb::regReload();
+    }
+  } restoreregistry{savedreg, oldreg != nullptr};
   const std::string key = "Software\\Plenor\\PlenorCad\\Spatial3D";
   ASSERT_TRUE(qb::regSetString(qb::RegRoot::LocalMachine, key, "DRIVERPATH", dir.string()));
   EXPECT_EQ(iisSpatialInstalled("Spatial3D", 0), 1);

@@ -15,6 +15,7 @@
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/style/ruletypes.h"
+#include "core/mfg/bridgedata.h"
 #include "core/mfg/laserreport.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/mfgoutput.h"
@@ -497,6 +498,151 @@ TEST_F(TempOutputOneUps, SampleTextsTakeTheTextClassWord) {
   }
 }
 
+// The lines of a sub-document, and whether they stand as plain rules in
+// the group "GROUP1" of "S" rather than as paths.
+struct zsubdoclines {
+  int lines = 0;
+  bool grouped = false;
+};
+
+zsubdoclines subdoclines(zdoc_tag* sub) {
+  zsubdoclines out;
+  std::function<void(const zitemtree*)> walk = [&](const zitemtree* n) {
+    if (n == nullptr) return;
+    if (n->kind == TREE_LEAF) {
+      out.lines += n->item != nullptr && n->item->type == ITEM_LINE;
+      return;
+    }
+    walk(n->left);
+    walk(n->right);
+  };
+  walk(sub->rootsection);
+  zitemtree* s = findsubsection(sub->rootsection, "S");
+  out.grouped = s != nullptr && findsubsection(s, "GROUP1") != nullptr;
+  clearmsg();
+  return out;
+}
+
+// A sample table and a mirrored one-up get the rules in a group, to make
+// their own paths of; the first die passes with two tool groups cut a
+// rule between its bridges.
+TEST_F(TempOutputOneUps, SubDocumentRulesAsPathsOrGroups) {
+  zitem* bridged = line(100, 0, -5, 10, -5, 1);
+  zbridgedata data{};
+  data.kind = 3;
+  data.count = 1;
+  data.width = 1;
+  data.centres[0] = 5;
+  setitembridges(&data, bridged);
+  ashdr(bridged)->itemnum = 200;
+  additemnode(design, bridged, design->rootsection, nullptr);
+  zsampleparams sample{};
+  sample.LineType[13] = 3;
+  struct zcase {
+    const char* what;
+    bool sample, mirror;
+    int diepass, toolgroups;
+    zsubdoclines want;
+  };
+  const zcase cases[] = {
+      {"paths", false, false, 0, 0, {5, false}},
+      {"sample", true, false, 0, 0, {5, true}},
+      {"mirrored", false, true, 0, 0, {5, true}},
+      {"die pass 2, two groups", false, true, 2, 2, {6, true}},
+      {"die pass 2, one group", false, true, 2, 1, {5, true}},
+      {"die pass 1, two groups", false, true, 1, 2, {6, true}},
+  };
+  for (const zcase& c : cases) {
+    zoutputsettings settings{};
+    settings.pathmode = 2;
+    settings.toolgroups = c.toolgroups;
+    zsubdocrequest req;
+    req.settings = &settings;
+    req.kind = 3;
+    req.sample = c.sample ? &sample : nullptr;
+    req.mirror = c.mirror;
+    req.diepass = c.diepass;
+    zdoc_tag* sub = makeoutputsubdoc(&doc, "BOX.QRD", 1, req);
+    ASSERT_NE(sub, nullptr) << c.what;
+    const zsubdoclines got = subdoclines(sub);
+    EXPECT_EQ(got.grouped, c.want.grouped) << c.what;
+    // A bridge cuts its rule into two pieces; its mark is no line.
+    if (c.want.grouped) EXPECT_EQ(got.lines, c.want.lines) << c.what;
+    deletedoc(sub);
+    clearmsg();
+  }
+}
+
+// With a special-rule record a grouped sub-document holds the special
+// rules as their plain pieces.
+TEST_F(TempOutputOneUps, GroupedSpecialRulesAreExpandedWithASpecialRuleRecord) {
+  deftypesrecord(design);
+  ASSERT_TRUE(definetypessubrecord(design, "TP1."));
+  setrealvarbyname(design, "TYPES.NTYPE", 1.0f);
+  const std::pair<const char*, float> perf[] = {
+      {"TYPES.TP1.TCODE", 41}, {"TYPES.TP1.GENTP", 3}, {"TYPES.TP1.CUT", 1},
+      {"TYPES.TP1.GAP", 1},    {"TYPES.TP1.LAND", 0},  {"TYPES.TP1.LANEND", 1}};
+  for (const auto& [name, value] : perf) setrealvarbyname(design, name, value);
+  settextvarbyname(design, "TYPES.TP1.NAME$", "Perf");
+  additemnode(design, line(300, 0, 20, 10, 20, 41), design->rootsection, nullptr);
+  design->unitscale = 1.0f;
+  int specials = 0;
+  for (const bool record : {false, true}) {
+    zoutputsettings settings{};
+    settings.pathmode = 2;
+    zsubdocrequest req;
+    req.settings = &settings;
+    req.kind = 3;
+    req.mirror = true;
+    req.specials = record ? &specials : nullptr;
+    zdoc_tag* sub = makeoutputsubdoc(&doc, "BOX.QRD", 1, req);
+    ASSERT_NE(sub, nullptr) << record;
+    const std::vector<int> out = codes(sub->rootsection);
+    EXPECT_EQ(count(out, 41), record ? 0 : 1) << record;
+    EXPECT_GT(static_cast<int>(out.size()), record ? 5 : 4) << record;
+    deletedoc(sub);
+    clearmsg();
+  }
+}
+
+// A counter takes only the layers that the one-up's print item prints.
+TEST_F(TempOutputOneUps, CounterSubDocumentsTakeThePrintItemsLayers) {
+  additemnode(design, line(100, 0, 20, 10, 20, 1), addsection(design->rootsection, "A", 100), nullptr);
+  additemnode(design, line(100, 0, 30, 10, 30, 1), addsection(design->rootsection, "B", 200), nullptr);
+  definevarbyname(design, "TYPES.");
+  definevarbyname(design, "TYPES.I1.");
+  setrealvarbyname(design, "TYPES.I1.ID", 1.0f);
+  settextvarbyname(design, "TYPES.I1.OV$", "1");
+  setrealvarbyname(design, "TYPES.NITEMS", 1.0f);
+  clearmsg();
+  for (const bool counter : {false, true}) {
+    zoutputsettings settings{};
+    settings.pathmode = 2;
+    zsubdocrequest req;
+    req.settings = &settings;
+    req.kind = 3;
+    req.mirror = true;
+    req.counter = counter;
+    zdoc_tag* sub = makeoutputsubdoc(&doc, "BOX.QRD", 1, req);
+    ASSERT_NE(sub, nullptr) << counter;
+    std::vector<float> heights;
+    std::function<void(const zitemtree*)> walk = [&](const zitemtree* n) {
+      if (n == nullptr) return;
+      if (n->kind == TREE_LEAF) {
+        if (n->item != nullptr && n->item->type == ITEM_LINE && asline(n->item)->geom.starty >= 20)
+          heights.push_back(asline(n->item)->geom.starty);
+        return;
+      }
+      walk(n->left);
+      walk(n->right);
+    };
+    walk(sub->rootsection);
+    EXPECT_EQ(heights, counter ? std::vector<float>{20} : (std::vector<float>{20, 30})) << counter;
+    deletedoc(sub);
+    clearmsg();
+  }
+}
+
 TEST_F(TempOutputOneUps, OneUpsOfOneDesignShareASubDocument) {
   zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
   place(l1, 500, 0, 1);
@@ -599,11 +745,29 @@ TEST_F(TempOutputOneUps, UnderAPlotStyleSpecialRulesAlsoGoAsTheirDrawing) {
   }
 }
 
+// Print items that print other layers need sub-documents of their own;
+// print items that print the same layers share one.
 TEST_F(TempOutputOneUps, DifferentPrintItemsGetNumberedSubDocuments) {
+  additemnode(design, line(100, 0, 20, 10, 20, 1), addsection(design->rootsection, "A", 100), nullptr);
+  additemnode(design, line(100, 0, 30, 10, 30, 1), addsection(design->rootsection, "B", 200), nullptr);
+  definevarbyname(design, "TYPES.");
+  const std::pair<int, const char*> items[] = {{1, "1"}, {2, "2"}, {3, "1"}};
+  for (int k = 0; k < 3; ++k) {
+    char name[32];
+    std::snprintf(name, sizeof name, "TYPES.I%d.", k + 1);
+    definevarbyname(design, name);
+    std::snprintf(name, sizeof name, "TYPES.I%d.ID", k + 1);
+    setrealvarbyname(design, name, static_cast<float>(items[k].first));
+    std::snprintf(name, sizeof name, "TYPES.I%d.OV$", k + 1);
+    settextvarbyname(design, name, items[k].second);
+  }
+  setrealvarbyname(design, "TYPES.NITEMS", 3.0f);
+  clearmsg();
   zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
   place(l1, 500, 0, 1);
   place(l1, 510, 20, 2);
   place(l1, 520, 40, 1);
+  place(l1, 530, 60, 3);
   zoutputsettings settings{};
   settings.pathmode = 3;
   settings.subdocs = 1;
@@ -774,6 +938,43 @@ TEST_F(TempOutputOneUps, GroupsWithToolsOfTheirOwnBecomeSubDocumentsOfTheirOwn) 
   zdoc_tag** link = &doc.docchainnext;
   while (*link != nullptr) link = &(*link)->docchainnext;
   *link = g4;
+}
+
+// The male stripping layer joins the selection with the rule types of the
+// strip type; without the layer the selection stays as it was.
+TEST_F(TempOutput, MaleStrippingLayerTakesTheRuleTypesOfItsStripType) {
+  struct zcase {
+    int striptype;
+    std::vector<int> types;  // of 184, 185, 180, 181
+  };
+  const zcase cases[] = {{1, {184}}, {2, {180, 181}}, {3, {184, 185, 180, 181}}, {0, {184, 180, 181}}};
+  zseldata untouched{};
+  iinitseldata_impl(&untouched);
+  setcurdoc(&doc);
+  addmstriplayer(&untouched, 1);
+  EXPECT_EQ(findselblock(&untouched, SELK_ITEMS), nullptr);
+  EXPECT_EQ(findselblock(&untouched, SELK_TYPES), nullptr);
+  idelseldata_impl(&untouched);
+  zitemtree* board = addsection(doc.rootsection, "MSTRIP", 1900);
+  rect(board, 100, 0, 0, 10, 10, 184);
+  for (const zcase& c : cases) {
+    zseldata selection{};
+    iinitseldata_impl(&selection);
+    appendselrange(&selection, SELK_TYPES, 0, 1);
+    appendselrange(&selection, SELK_TYPES, 84, 84);
+    appendselrange(&selection, SELK_TYPES, 183, 194);
+    appendselrange(&selection, SELK_ITEMS, 100, 100);
+    addmstriplayer(&selection, c.striptype);
+    EXPECT_TRUE(selkindhasvalue(&selection, SELK_ITEMS, 1900)) << c.striptype;
+    std::vector<int> got;
+    for (int t : {184, 185, 180, 181})
+      if (selkindhasvalue(&selection, SELK_TYPES, t)) got.push_back(t);
+    EXPECT_EQ(got, c.types) << c.striptype;
+    for (int t : {0, 84, 183, 190, 194}) EXPECT_FALSE(selkindhasvalue(&selection, SELK_TYPES, t)) << t;
+    EXPECT_TRUE(selkindhasvalue(&selection, SELK_TYPES, 1)) << c.striptype;
+    idelseldata_impl(&selection);
+  }
+  setcurdoc(nullptr);
 }
 
 TEST_F(TempOutputOneUps, LabelHeight) {

@@ -4,12 +4,15 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/geom/primitives.h"
 #include "core/mfg/laserreport.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/laserprocess.h"
+#include "core/mfg/outputrecords.h"
+#include "core/mfg/outputupkeep.h"
 #include "core/mfg/tempoutput.h"
 #include "core/model/itemtrees.h"
 #include "tests/core/model/designfixture.h"
@@ -159,6 +162,60 @@ TEST_F(DieSplits, LeadInsTakeTheRuleOfTheirChain) {
   for (zitemtree* s : {a, b})
     foreachsectionentry(s, [&](zitemtree* n) { codes.push_back(asline(n->item)->typecode); });
   EXPECT_EQ(codes, (std::vector<int>{145, 145, 145, 173}));
+}
+
+// A board sawn along its edges: with a die-saw record the saw's start holes
+// along each edge run go out as "HOLE%dE%d" sections ahead of the die and
+// its edges; an edge the mask leaves out takes its holes along.
+TEST_F(DieSplits, SawnEdgesGetTheirStartHoleSections) {
+  zsawtype saw{};
+  saw.sawcode = 142;
+  saw.holecode = 144;
+  saw.minholesize = 3;
+  const zdiesawparams diesaw{0, 10.0f, {1, 20, 100, 0}};
+  for (const auto& [mask, sawn] : {std::pair{15, true}, std::pair{4, true}, std::pair{15, false}}) {
+    zitemtree* layer = addsection(doc.rootsection, "TEMPOUTPUT", 29200);
+    zenviron env{};
+    initenviron(&doc, layer, &env);
+    zoutputsettings settings{};
+    zdiesplitrequest req;
+    req.settings = &settings;
+    req.diesaw = sawn ? &diesaw : nullptr;
+    req.sawtypes = &saw;
+    req.sawcount = 1;
+    req.edgemask = mask;
+    zitem* outline = makerectitems(0, 0, 40, 30, 142);
+    makediesplitoutput(&env, &outline, req);
+    std::vector<std::string> holes;
+    std::vector<int> numbers;
+    int die = -1, firstedge = -1;
+    foreachsectionentry(layer, [&](zitemtree* n) {
+      const std::string nm = name(n);
+      numbers.push_back(n->firstnum);
+      if (nm.rfind("HOLE", 0) == 0) {
+        holes.push_back(nm);
+        foreachsectionentry(n, [&](zitemtree* h) {
+          ASSERT_EQ(h->kind, TREE_LEAF);
+          EXPECT_EQ(asline(h->item)->typecode, 144) << nm;
+          EXPECT_GT(std::fabs(asline(h->item)->geom.sweep), 6.28f) << nm;
+        });
+      }
+      if (nm == "DIE") die = n->firstnum;
+      if (nm.rfind("EDGE", 0) == 0 && firstedge < 0) firstedge = n->firstnum;
+    });
+    if (!sawn) {
+      EXPECT_TRUE(holes.empty());
+    } else if (mask == 15) {
+      EXPECT_EQ(holes, (std::vector<std::string>{"HOLE1E1", "HOLE2E2", "HOLE3E3", "HOLE4E4"}));
+    } else {
+      // Only the bottom edge is chosen.
+      EXPECT_EQ(holes, (std::vector<std::string>{"HOLE1E1"}));
+    }
+    EXPECT_EQ(die, 100 * (static_cast<int>(holes.size()) + 1)) << mask << sawn;
+    EXPECT_EQ(firstedge, die + 100) << mask << sawn;
+    clearmsg();
+    removesectionatpath(":TEMPOUTPUT");
+  }
 }
 
 class OneUpSequence : public DesignTest {

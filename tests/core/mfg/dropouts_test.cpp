@@ -71,6 +71,30 @@ TEST_F(Dropouts, OneBridgeOnALongBoundaryHoldsASingleBridgeArea) {
   idelitemlist_impl(&rules);
 }
 
+TEST_F(Dropouts, BridgesCountOnlyOnRulesAlongTheBoundary) {
+  // A bridge on the sheet edge holds nothing: the piece drops out.
+  zitem* rules = makerectitems(0, 0, 50, 30, 1);
+  ashdr(rules)->typecode = 14;
+  bridge(rules, 3);
+  Found f;
+  finddropouts(&doc, rules, &f.dropouts, &f.single, &f.stretches);
+  EXPECT_NE(f.dropouts, nullptr);
+  EXPECT_EQ(f.single, nullptr);
+  idelitemlist_impl(&rules);
+  // A bridged rule crossed by another is cut into pieces along the face;
+  // its bridge is still one bridge of the face, not one for each piece.
+  rules = makerectitems(0, 0, 50, 30, 1);
+  bridge(rules, 3);
+  zitem* cross = newlinexy(20, -5, 20, 0);
+  ashdr(cross)->typecode = 1;
+  cross->next = rules;
+  Found g;
+  finddropouts(&doc, cross, &g.dropouts, &g.single, &g.stretches);
+  EXPECT_EQ(g.dropouts, nullptr);
+  EXPECT_NE(g.single, nullptr);
+  idelitemlist_impl(&cross);
+}
+
 TEST_F(Dropouts, NarrowSingleBridgeGivesAStretch) {
   zitem* rules = makerectitems(0, 0, 20, 10, 1);
   bridge(rules, 1.5f);

@@ -66,6 +66,26 @@ TEST_F(OutputExtras, DimensionsAreNumberedByTheStep) {
   ideletetree_impl(&root);
 }
 
+// Output kinds 4 and 5 take dimensions whole, kind 10 leaves them be; the
+// others turn them into geometry.
+TEST_F(OutputExtras, DimensionsStayWholeForTheKindsThatTakeThem) {
+  for (const auto& [kind, whole] : {std::pair{3, false}, {4, true}, {5, true}, {10, true}}) {
+    zitemtree* root = newnamedtreenode("");
+    zitemtree* t = newnamedtreenode("T");
+    addsectionnode(t, "T", 200, root);
+    ASSERT_EQ(outputdimensions(dims(1), kind, 20, kind == 3, t), 1) << kind;
+    zitemtree* dim = findsubsection(t, "DIM1");
+    ASSERT_NE(dim, nullptr) << kind;
+    int kept = 0;
+    foreachsectionentry(dim, [&](zitemtree* n) {
+      kept += n->kind == TREE_LEAF && n->item != nullptr && n->item->type == ITEM_DIM1;
+    });
+    EXPECT_EQ(kept, whole ? 1 : 0) << kind;
+    clearmsg();
+    ideletetree_impl(&root);
+  }
+}
+
 TEST_F(OutputExtras, BarIdentificationNeedsAToolForRuleEighteen) {
   zitemtree* frame = addsection(doc.rootsection, "BLKFRAME", 100);
   zitemtree* grid = addsection(frame, "GRID", 100);

@@ -409,6 +409,14 @@ TEST_F(CutGroups, RightAngleSplitsAndShortGapsJoinAlongsideOtherCuts) {
   }
 }
 
+TEST_F(CutGroups, GroupsAreNumberedInRoundStepsWhateverTheViewIncrement) {
+  view.itemstep = 10;
+  zitemtree* cut = cutsection({ln(0, 0, 2, 0, 120), ln(2, 0, 2, 2, 120)});
+  groupcutlines(&doc, nullptr, 1.0f, cut);
+  EXPECT_EQ(children(cut), (std::vector<std::string>{"G1@100", "G2@200"}));
+  deletesamplesection(doc.rootsection, "SCUT");
+}
+
 TEST_F(CutGroups, TooManyGroupsLeaveTheSectionAsItWas) {
   zitem* items = nullptr;
   zitem* tail = nullptr;
