@@ -147,9 +147,10 @@ bool stripsjoin(const zitemlistnode* r, const zitemlistnode* s);
 void joinedgefolds(zitem** outline, zitemlistnode* chain);
 // Wall strips along the runs of every hole (a cut run only with edge crush)
 // and corner groups between runs that do not meet; every group also goes to
-// the wall loops as a loop. The holes themselves stay as they are (the walls
-// are built on merged, clockwise copies). The sides of crushed cut walls join
-// the pending items.
+// the wall loops as a loop. Each hole is reworked where it stands (the mesh
+// holds its own copies of the face's holes): its continuing items merged,
+// its search tree released, turned clockwise. The sides of crushed cut
+// walls join the pending items.
 zitemlistnode* makeholewalls(zfolddesign* design, zholesec* holes, zholesec** wallloops, zitem** pending);
 // The corner line of a hole wall from p to q; a line between 0.025 and
 // 0.035 long gets a spike 0.021 deep in its middle.
