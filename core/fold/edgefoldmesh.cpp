@@ -88,13 +88,7 @@ zcoord_tag projectsnapped(zitem* chain, zcoord_tag p, float tol) {
   zcoord_tag q = p;
   zitem* near = nearestitem(chain, p, &q, nullptr);
   if (near == nullptr) return p;
-  const zcoord_tag a = itemstart(near), b = itemend(near);
-  const float da = dist(q, a), db = dist(q, b);
-  if (da < db) {
-    if (tol > da) q = a;
-  } else if (tol > db) {
-    q = b;
-  }
+  snapitemend(near, &q, tol);
   return q;
 }
 
