@@ -1112,7 +1112,7 @@ zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag* doc, zfoldface* face
     groupextents(regions);
     // The outline gets a vertex under every strip vertex on it before the
     // rays of the bend lines look for the outline items they cross.
-    splitoutlineatgroupvertices(strips, *outline);
+    splitlistatgroupvertices(strips, *outline);
     // Bend lines go into the flat region along the face's bend-line spacing.
     zitem* lines = facebendlines(design, face, inner);
     if (lines != nullptr) {

@@ -133,6 +133,9 @@ bool notchchainend(const zitem* a, const zitem* b, int end, zitem** chain, zitem
 // Splits outline items under the start points of the group items (not at
 // their ends, never rule-99 items); returns the number of splits.
 int splitoutlineatgroupvertices(const zitemlistnode* chain, zitem* outline);
+// The same for the list items of every rule, marker items included: the
+// outline of the edge-fold pass gets a vertex under each strip vertex.
+int splitlistatgroupvertices(const zitemlistnode* chain, zitem* list);
 // Every loop item at least the length long becomes int(length / L) + 1
 // equal pieces.
 void subdivideloopitems(zholesec* loops, float length);

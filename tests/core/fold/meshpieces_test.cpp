@@ -145,6 +145,20 @@ TEST_F(MeshPieces, BendRegionsAreSmoothedWithoutClosedLoops) {
   freelistchain(&chain);
 }
 
+// A strip vertex on a marker item of the outline splits it in the edge-fold
+// pass; the mesh's own split at group vertices leaves marker items whole.
+TEST_F(MeshPieces, GroupVerticesSplitMarkerItemsOnlyInTheEdgeFoldPass) {
+  for (const bool markers : {false, true}) {
+    zitem* outline = meshtest::coded({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {99, 1, 1, 1});
+    zitemlistnode* chain = group(meshtest::coded({{4, 0}, {4, 2}, {6, 2}}, {14, 14, 14}), 2);
+    const int splits = markers ? splitlistatgroupvertices(chain, outline) : splitoutlineatgroupvertices(chain, outline);
+    EXPECT_EQ(splits, markers ? 1 : 0);
+    EXPECT_EQ(countlist(outline), markers ? 5 : 4);
+    idelitemlist_impl(&outline);
+    freelistchain(&chain);
+  }
+}
+
 TEST_F(MeshPieces, LoopsCutTheQuadsOfBendStrips) {
   zfolddesign* d = meshtest::design(state(), {foldtest::square(0, 0, 10)});
   zitemlistnode* chain = group(strip(2), 2);
