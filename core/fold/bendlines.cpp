@@ -7,6 +7,7 @@
 #include "core/fold/bendrulings.h"
 #include "core/fold/edgefolds.h"
 #include "core/fold/facebends.h"
+#include "core/fold/facemeshbuild.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldorder.h"
 #include "core/model/itemtrees.h"
@@ -353,15 +354,8 @@ void trimbendlines(zitem* loop, zitem** lines, float tol) {
       if (qs == nullptr || qe == nullptr) {
         drop = true;
       } else {
-        for (auto [q, p] : {std::pair<zitem*, zcoord_tag*>{qs, &s}, {qe, &e}}) {
-          const zcoord_tag a = itemstart(q), b = itemend(q);
-          const float da = dist(*p, a), db = dist(*p, b);
-          if (da < db) {
-            if (tol > da) *p = a;
-          } else if (tol > db) {
-            *p = b;
-          }
-        }
+        snapitemend(qs, &s, tol);
+        snapitemend(qe, &e, tol);
         if (dist(s, e) < 2.0f) {
           drop = true;
         } else {

@@ -107,14 +107,15 @@ void designextent3d(zdoc_tag* doc, zfolddesign* first, zfolddesign* last, bool a
   }
   z3dstate* state = doc != nullptr ? doc->foldmodel : nullptr;
   if (!all) {
+    // Only a shown design met before the run's last one keeps the hidden
+    // designs out: a run that reaches its last design (at once, when it
+    // starts there) or the end of the list first takes them all.
     bool shown = false;
-    for (zfolddesign* d = first; d != nullptr; d = d->next) {
+    for (zfolddesign* d = first; d != nullptr && d != last; d = d->next)
       if (d->invisible == 0) {
         shown = true;
         break;
       }
-      if (d == last) break;
-    }
     if (!shown) {
       all = true;
       if (state != nullptr) state->allhiddenextent = 1;

@@ -88,13 +88,7 @@ zcoord_tag projectsnapped(zitem* chain, zcoord_tag p, float tol) {
   zcoord_tag q = p;
   zitem* near = nearestitem(chain, p, &q, nullptr);
   if (near == nullptr) return p;
-  const zcoord_tag a = itemstart(near), b = itemend(near);
-  const float da = dist(q, a), db = dist(q, b);
-  if (da < db) {
-    if (tol > da) q = a;
-  } else if (tol > db) {
-    q = b;
-  }
+  snapitemend(near, &q, tol);
   return q;
 }
 
@@ -1118,7 +1112,7 @@ zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag* doc, zfoldface* face
     groupextents(regions);
     // The outline gets a vertex under every strip vertex on it before the
     // rays of the bend lines look for the outline items they cross.
-    splitoutlineatgroupvertices(strips, *outline);
+    splitlistatgroupvertices(strips, *outline);
     // Bend lines go into the flat region along the face's bend-line spacing.
     zitem* lines = facebendlines(design, face, inner);
     if (lines != nullptr) {

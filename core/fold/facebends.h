@@ -58,6 +58,9 @@ struct zbend {
   int32_t nstrips = 0;              // 1 or 2, only ever grows
   zbendstrip strips[3];
   int32_t trailing = 0;
+  // Set when an angle change moved the fold, so that the bend is computed
+  // again; cleared with the moved marks of the faces.
+  int16_t changed = 0;
 };
 
 struct zbendruling {

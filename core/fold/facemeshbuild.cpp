@@ -186,7 +186,9 @@ void storeedgesnapshot(zfacemesh*) {
   // freed with the mesh's arrays.
 }
 
-int splitoutlineatgroupvertices(const zitemlistnode* chain, zitem* outline) {
+namespace {
+
+int splitatgroupvertices(const zitemlistnode* chain, zitem* outline, bool markers) {
   // Only items whose box holds the point can have it within 0.005; the items
   // are filed in columns of x so that each point looks at few of them.
   struct zbox {
@@ -237,7 +239,7 @@ int splitoutlineatgroupvertices(const zitemlistnode* chain, zitem* outline) {
         if (!projpointitem(p, o, &q, &pos, &d)) continue;
         if (std::fabs(d) < best) best = std::fabs(d), near = o, x = q;
       }
-      if (near == nullptr || itemrule(near) == 99 || !samepoint(x, p)) continue;
+      if (near == nullptr || (!markers && itemrule(near) == 99) || !samepoint(x, p)) continue;
       if (samepoint(p, itemstart(near)) || samepoint(p, itemend(near))) continue;
       const zbox before = boxof(near);
       splitlistatpoint(p, near);
@@ -245,6 +247,16 @@ int splitoutlineatgroupvertices(const zitemlistnode* chain, zitem* outline) {
       ++splits;
     }
   return splits;
+}
+
+}  // namespace
+
+int splitoutlineatgroupvertices(const zitemlistnode* chain, zitem* outline) {
+  return splitatgroupvertices(chain, outline, false);
+}
+
+int splitlistatgroupvertices(const zitemlistnode* chain, zitem* list) {
+  return splitatgroupvertices(chain, list, true);
 }
 
 void subdivideloopitems(zholesec* loops, float length) {

@@ -133,6 +133,9 @@ bool notchchainend(const zitem* a, const zitem* b, int end, zitem** chain, zitem
 // Splits outline items under the start points of the group items (not at
 // their ends, never rule-99 items); returns the number of splits.
 int splitoutlineatgroupvertices(const zitemlistnode* chain, zitem* outline);
+// The same for the list items of every rule, marker items included: the
+// outline of the edge-fold pass gets a vertex under each strip vertex.
+int splitlistatgroupvertices(const zitemlistnode* chain, zitem* list);
 // Every loop item at least the length long becomes int(length / L) + 1
 // equal pieces.
 void subdivideloopitems(zholesec* loops, float length);
@@ -147,9 +150,10 @@ bool stripsjoin(const zitemlistnode* r, const zitemlistnode* s);
 void joinedgefolds(zitem** outline, zitemlistnode* chain);
 // Wall strips along the runs of every hole (a cut run only with edge crush)
 // and corner groups between runs that do not meet; every group also goes to
-// the wall loops as a loop. The holes themselves stay as they are (the walls
-// are built on merged, clockwise copies). The sides of crushed cut walls join
-// the pending items.
+// the wall loops as a loop. Each hole is reworked where it stands (the mesh
+// holds its own copies of the face's holes): its continuing items merged,
+// its search tree released, turned clockwise. The sides of crushed cut
+// walls join the pending items.
 zitemlistnode* makeholewalls(zfolddesign* design, zholesec* holes, zholesec** wallloops, zitem** pending);
 // The corner line of a hole wall from p to q; a line between 0.025 and
 // 0.035 long gets a spike 0.021 deep in its middle.

@@ -10,6 +10,7 @@
 #include "core/fold/closures.h"
 #include "core/fold/creaseprofile.h"
 #include "core/fold/displaydata.h"
+#include "core/fold/facebends.h"
 #include "core/fold/bendpose.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldorder.h"
@@ -41,6 +42,7 @@ float halveangle(float a) { return a > 0 ? (a - kPif) / 2 + kPif : (a + kPif) / 
 void markmoved(zfold* f) {
   if (f->firstface != nullptr) f->firstface->reached = 1;
   if (f->secondface != nullptr) f->secondface->reached = 1;
+  if (f->bend != nullptr) f->bend->changed = 1;
 }
 
 int32_t addentry(zfoldsolution* s, zfold* fold, zfolddesign* design, int16_t status, float angle) {
@@ -915,6 +917,8 @@ int selectfolds(zdoc_tag* doc, zfolddesign* design, zfold* fold, bool all) {
 
 void clearchangemarks(zfolddesign* design) {
   for (zfoldface* g = design->facelist; g != nullptr; g = g->next) g->reached = 0;
+  for (zfold* f = design->workingfolds; f != nullptr; f = f->working)
+    if (f->bend != nullptr) f->bend->changed = 0;
 }
 
 void clearselchangemarks(zdoc_tag* doc) {
@@ -937,6 +941,7 @@ void clearselectionmarks(zdoc_tag* doc) {
       }
       if (fold != nullptr) {
         fold->selmark = 0;
+        if (fold->bend != nullptr) fold->bend->changed = 0;
         fold = fold->masterlink;
       }
     }

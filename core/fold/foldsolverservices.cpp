@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/fold/bendpoints.h"
 #include "core/fold/bendpose.h"
 #include "core/fold/bendrulings.h"
 #include "core/fold/curvefolds.h"
@@ -189,6 +190,9 @@ void solverdesignrefresh(zdoc_tag* doc, zfolddesign* design) {
       bent = true;
     }
   if (!bent && !hasfacebends(design)) return;
+  // A row end whose posed 3D directions came out broken takes its
+  // neighbour's before the bends are carried to linked designs.
+  if (bent) fixbend3dnormals(design);
   copylinkedbends(design);
   computebends3d(doc, design);
 }

@@ -363,10 +363,11 @@ void cutbendregions(const zfolddesign* design, zholesec* loops, float meshsize, 
   std::vector<std::pair<zholesec*, zbox>> cutters;
   for (zholesec* l = loops; l != nullptr; l = l->next)
     if (l->cls != 3 && l->items != nullptr) cutters.push_back({l, boxof(l->items)});
-  if (cutters.empty()) return;
   // Region by region, each loop in turn cuts every piece the region has
-  // become so far; the pieces follow the region in the chain.
-  for (zitemlistnode* g = *chain; g != nullptr; g = g->next) {
+  // become so far; the pieces follow the region in the chain. Without a
+  // closed loop nothing is cut, but the regions are still smoothed and
+  // the empty ones dropped.
+  for (zitemlistnode* g = *chain; g != nullptr && !cutters.empty(); g = g->next) {
     if (g->value < 2 || g->value > 4 || g->items == nullptr) continue;
     std::vector<zitemlistnode*> pieces{g};
     std::vector<zbox> boxes{boxof(g->items)};

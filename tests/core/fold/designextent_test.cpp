@@ -69,8 +69,12 @@ TEST_F(DesignExtent, RunsOfDesignsAndAViewingTransform) {
   zfolddesign* a = design({foldtest::square(0, 0, 10)});
   zfolddesign* b = design({foldtest::square(20, 5, 10)});
   float e[6];
+  // A run that starts at its last design has reached it at once: hidden
+  // designs or not, it is taken as a run of hidden ones.
   extent(a, a, false, nullptr, e);
   EXPECT_FLOAT_EQ(e[3], 10.0f);
+  EXPECT_EQ(state()->allhiddenextent, 1);
+  state()->allhiddenextent = 0;
   extent(a, nullptr, false, nullptr, e);
   EXPECT_FLOAT_EQ(e[3], 30.0f);
   EXPECT_FLOAT_EQ(e[4], 15.0f);
@@ -79,6 +83,17 @@ TEST_F(DesignExtent, RunsOfDesignsAndAViewingTransform) {
   extent(a, nullptr, false, nullptr, e);
   EXPECT_FLOAT_EQ(e[3], 10.0f);
   EXPECT_EQ(state()->allhiddenextent, 0);
+  // A run that reaches its last design before a shown one takes its hidden
+  // designs too.
+  a->invisible = 1;
+  b->invisible = 0;
+  extent(a, b, false, nullptr, e);
+  EXPECT_FLOAT_EQ(e[0], 0.0f);
+  EXPECT_FLOAT_EQ(e[3], 30.0f);
+  EXPECT_EQ(state()->allhiddenextent, 1);
+  state()->allhiddenextent = 0;
+  a->invisible = 0;
+  b->invisible = 1;
   // M (p - c): a turn by a right angle about z around (5, 0, 0).
   const float t[12] = {0, -1, 0, 1, 0, 0, 0, 0, 1, 5, 0, 0};
   extent(a, a, false, t, e);

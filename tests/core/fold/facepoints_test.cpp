@@ -12,6 +12,7 @@
 #include "core/fold/bendrulings.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldorder.h"
+#include "core/fold/foldsolver.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/release3d.h"
 #include "core/fold/rangefault.h"
@@ -1016,6 +1017,31 @@ TEST_F(BendPointRows, CountsAgreeAcrossPlainDomainsBrokenEndsRepairAndSegmentsLi
   EXPECT_EQ(s->bend->strips[0].domain1, nullptr);
   EXPECT_FLOAT_EQ(s->bend->strips[2].start[0], 4);
   EXPECT_FLOAT_EQ(s->bend->strips[2].end[0], 8);
+}
+
+// The refresh after the poses repairs a row end whose 3D directions the
+// pose left broken (a row too short to walk keeps what it had).
+TEST_F(BendPointRows, RefreshRepairsBrokenRowEndsAfterThePose) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, -10, 10)});
+  zfoldface* f = d->facelist;
+  zfold* a = fold(d, f, f->next, 0, 0, 10, 0, kPi);
+  a->bend = newbend();
+  a->bend->face1 = f;
+  a->bend->nstrips = 1;
+  makestrippoints(&a->bend->strips[0], 3);
+  zbendpoint* p = a->bend->strips[0].points;
+  for (int i = 0; i < 3; ++i) {
+    p[i].x = 5.0f * i;
+    p[i].n13[2] = 1;
+    p[i].n23[2] = -1;
+  }
+  p[0].n13[2] = 0.5f;
+  p[2].n23[0] = 1;
+  solverdesignrefresh(doc_, d);
+  EXPECT_FLOAT_EQ(p[0].n13[2], 1);
+  EXPECT_FLOAT_EQ(p[0].n23[2], -1);
+  EXPECT_FLOAT_EQ(p[2].n23[0], 0);
+  EXPECT_FLOAT_EQ(p[2].n23[2], -1);
 }
 
 TEST_F(BendPointRows, ReferenceNormalIsFoundOnceAndOrientsTheFace) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "buildpaths.h"
+#include "core/fold/facebends.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldsolver.h"
 #include "core/fold/helpers3d.h"
@@ -377,10 +378,18 @@ TEST_F(FoldAngles, TrayWallsStandAndTheSameAngleChangesNothing) {
   makebaseface(doc_, d, nthface(d, 0), 1);
   selectall(d);
   state()->recording = 1;
+  // A fold's bend is marked for recomputing when its angle changes, and the
+  // mark goes with the faces' moved marks.
+  zbend bend;
+  f[1]->bend = &bend;
   iSetFoldAngle_impl(doc_, 0, 90);
   EXPECT_TRUE(msgok());
   for (zfold* g : f) EXPECT_FLOAT_EQ(g->angle, 90 * 0.01745329f);
   EXPECT_EQ(undorecords3d(doc_), 1);
+  EXPECT_EQ(bend.changed, 1);
+  clearchangemarks(d);
+  EXPECT_EQ(bend.changed, 0);
+  f[1]->bend = nullptr;
   // The wall K now stands up from the base: its far edge is 30 above it.
   const zpt3 top = xformflatpt(50, 90, nthface(d, 3)->facetransform);
   EXPECT_NEAR(std::fabs(top.z), 30, 1e-3);

@@ -128,6 +128,37 @@ TEST_F(MeshPieces, BendStripsSplitIntoQuads) {
   }
 }
 
+// With only open chains among the loops nothing is cut, yet the regions
+// are smoothed and the empty ones dropped.
+TEST_F(MeshPieces, BendRegionsAreSmoothedWithoutClosedLoops) {
+  zfolddesign* d = meshtest::design(state(), {foldtest::square(0, 0, 10)});
+  zitemlistnode* chain = group(meshtest::coded({{0, 0}, {0.2f, 0}, {10, 0}, {10, 10}, {0, 10}}, {1, 1, 1, 1, 1}), 0);
+  chain->next = group(nullptr, 0);
+  zholesec* open = allocholesec();
+  open->items = foldtest::outline({{2, 2}, {4, 2}, {4, 4}});
+  open->cls = 3;
+  cutbendregions(d, open, 1.0f, &chain);
+  ASSERT_NE(chain, nullptr);
+  EXPECT_EQ(countlist(chain->items), 4);
+  EXPECT_EQ(chain->next, nullptr);
+  releaseholeseclist(&open);
+  freelistchain(&chain);
+}
+
+// A strip vertex on a marker item of the outline splits it in the edge-fold
+// pass; the mesh's own split at group vertices leaves marker items whole.
+TEST_F(MeshPieces, GroupVerticesSplitMarkerItemsOnlyInTheEdgeFoldPass) {
+  for (const bool markers : {false, true}) {
+    zitem* outline = meshtest::coded({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {99, 1, 1, 1});
+    zitemlistnode* chain = group(meshtest::coded({{4, 0}, {4, 2}, {6, 2}}, {14, 14, 14}), 2);
+    const int splits = markers ? splitlistatgroupvertices(chain, outline) : splitoutlineatgroupvertices(chain, outline);
+    EXPECT_EQ(splits, markers ? 1 : 0);
+    EXPECT_EQ(countlist(outline), markers ? 5 : 4);
+    idelitemlist_impl(&outline);
+    freelistchain(&chain);
+  }
+}
+
 TEST_F(MeshPieces, LoopsCutTheQuadsOfBendStrips) {
   zfolddesign* d = meshtest::design(state(), {foldtest::square(0, 0, 10)});
   zitemlistnode* chain = group(strip(2), 2);
