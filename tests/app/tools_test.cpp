@@ -563,6 +563,10 @@ TEST_F(ToolsInAView, AClickZoomsByTheStepAndThePanToolTogglesAndEnds) {
   const CCoord clicked = view->DeviceToWorld(CCoord(300, 200));
   // A click: zoomed in by the step about the clicked point.
   ASSERT_TRUE(view->SelectTool(25521));
+  CMainFrame* mainframe = view->GetMainFrame();
+  ASSERT_NE(mainframe, nullptr);
+  mainframe->setfocus();
+  ASSERT_NE(qb::desk::getfocus(), view->GetHwnd());
   press(view, 300, 200);
   release(view, 301, 200);
   const float step = view->GetValue(22882);
@@ -574,6 +578,7 @@ TEST_F(ToolsInAView, AClickZoomsByTheStepAndThePanToolTogglesAndEnds) {
   EXPECT_NEAR(centred.y, 300.0f, 1.5f);
   view->sendmessage(qb::kMsgMouseMove, 0, at(10, 10));
   EXPECT_EQ(view->GetCurrentToolId(), 25601);
+  EXPECT_EQ(qb::desk::getfocus(), view->GetHwnd()) << "the resumed tool gives the view the keys";
 
   // Pan and zoom: Tab switches the mode, Esc hands back to the tool below.
   ASSERT_TRUE(view->SelectTool(25866));
