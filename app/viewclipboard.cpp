@@ -307,7 +307,8 @@ void CKMView::OnEditDelete() {
   TakeContextMenuFlag();
   if (GetZDoc() == nullptr || sel->IsEmpty()) return;
   CSelCommandBuilder builder;
-  builder.DeleteSelection(this);
+  // A selection too long to be written is not deleted, and the user is told.
+  if (builder.DeleteSelection(this) == -1) showstring(this, 24656);
   SelectTool(GetCurrentToolId());
 }
 

@@ -219,7 +219,7 @@ void CKMView::OnBezierToArcs() {
   beziers.SetOwner(this);
   iselectallofitemtype(doc, GetZView(), ITEM_BEZIER, beziers.Record());
   zitem* items = nullptr;
-  igetitemsfromselection(doc, GetZView(), beziers.Record()->refs, 0, &items);
+  igetitemsfromselection(doc, GetZView(), beziers.Record()->refs, ITEM_BEZIER, &items);
   clearmsg();
   // Nothing to convert: no dialog.
   if (items == nullptr) return;
@@ -234,8 +234,9 @@ void CKMView::OnBezierToArcs() {
   if (!ok) return;
   char text[64];
   std::snprintf(text, sizeof text, "rivuda5 gap %8.6f", static_cast<double>(gap / GetUnitScale()));
+  // The Beziers found above are converted, whatever the view has selected.
   CSelCommandBuilder builder;
-  if (builder.RunOnCurrentSelection(this, text, 0, std::string(), true, true, true) == -1)
+  if (builder.RunTransformOnSelection(this, text, &beziers, 1, 0, true, true, true) == -1)
     ShowAppMessageBoxById(24656, qb::kBoxOk, GetHwnd());
 }
 

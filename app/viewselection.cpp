@@ -65,13 +65,27 @@ void CViewSelection::ClearInto(CKMPlotHint* hint) {
 }
 
 void CViewSelection::Clear(bool redraw) {
-  if (!redraw || owner_ == nullptr) {
+  if (owner_ == nullptr) {
+    ClearInto(nullptr);
+    return;
+  }
+  SetHasDimensions(0);
+  SetHasText(0);
+  SetHasSpecialRules(0);
+  SetIsSingleGroup(0);
+  // The marks shown for a selection of items go with it.
+  zdoc_tag* doc = owner_->GetZDoc();
+  const bool marks = KeepsMarks() && doc != nullptr;
+  if (!redraw) {
+    if (marks) idel_extend_sel(doc, owner_->GetZView(), nullptr);
     ClearInto(nullptr);
     return;
   }
   CKMPlotHint hint(owner_);
   ClearInto(&hint);
+  if (marks) idel_extend_sel(doc, owner_->GetZView(), hint.GetHintRecord());
   owner_->UpdateAllViews(&hint);
+  hint.ClearHints();
 }
 
 void CViewSelection::SelectByText(const std::string& text, bool redraw) {

@@ -48,7 +48,9 @@ class CViewSelection {
   // Exactly one item: one section's reference naming one item number. Looks
   // at the first nodes only, however long the selection.
   bool HoldsOneItem() const;
-  // Deselects everything; with redraw the highlight goes at once.
+  // Deselects everything, with the content flags and, for a selection of
+  // items, the extended-selection marks; with redraw the highlight goes at
+  // once.
   void Clear(bool redraw);
   // Clears into the hint (the caller draws it).
   void ClearInto(CKMPlotHint* hint);

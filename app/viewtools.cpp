@@ -1411,6 +1411,8 @@ void CSelectToolBase<Base>::Suspend(bool on) {
   if (on) return;
   ShowStatusPrompt();
   SetAppSnapFlags(restoresnap_);
+  // The arrow keys nudge through the view: it takes the keys again.
+  focusview(GetCadView());
 }
 
 template <class Base>

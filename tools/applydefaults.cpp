@@ -156,7 +156,8 @@ void suffixcommands(CKMView* view, const zdimprops& d, std::string* radius, std:
       (kind == 7 ? *radius : *diameter) = DimensionSuffixCommand(items, kind == 7 ? d.rsuff : d.dsuff);
     }
   }
-  all.Clear(false);
+  // Only this record is let go: the view's selection keeps its marks.
+  all.ClearInto(nullptr);
 }
 
 }  // namespace

@@ -93,6 +93,7 @@ void CArrowTool::Restart() {
   if (!starting_) {
     SetWaitingForStart(true);
     hasstart_ = false;
+    starttext_.clear();
   }
   SetAppSnapFlags(0x700);
   ShowStatusPrompt();
@@ -101,6 +102,9 @@ void CArrowTool::Restart() {
 void CArrowTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   starting_ = IsWaitingForStart() || !hasstart_;
   CConLineAO::OnLButtonUp(view, flags, x, y);
+  // A start snapped to a point of the design is named by that point, so
+  // that the arrow stays where the point is.
+  if (starting_ && HasStartPoint()) starttext_ = snapkind_ == 5 || snapkind_ == 6 ? PointText() : std::string();
   starting_ = false;
 }
 
@@ -125,7 +129,7 @@ bool CArrowTool::BuildCommand() {
   const float u = view->GetUnitScale() > 0.0f ? view->GetUnitScale() : 1.0f;
   char start[96];
   std::snprintf(start, sizeof start, "(%s,%s)", ValueText(start_.x / u).c_str(), ValueText(start_.y / u).c_str());
-  in.start = start;
+  in.start = starttext_.empty() ? std::string(start) : starttext_;
   for (int p = 0; p < kPrompts; ++p)
     if (IsLocked(p)) ++in.count;
   const bool picked = snapkind_ == 5 || snapkind_ == 6;

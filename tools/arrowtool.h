@@ -63,5 +63,6 @@ class CArrowTool : public CConLineAO {
   bool finished_ = false;
   bool justfinished_ = false;
   bool starting_ = false;
+  std::string starttext_;  // the start pick's point text when it snapped
   std::string lastcommand_;
 };

@@ -9,6 +9,7 @@
 #include "app/desview.h"
 #include "app/geommgr.h"
 #include "app/kmapp.h"
+#include "app/mainframe.h"
 #include "app/plothint.h"
 #include "app/viewselection.h"
 #include "core/lang/message.h"
@@ -196,7 +197,10 @@ bool CDetailPage::ApplyUseText(int check) {
 void CDetailPage::OpenAdjustTool() {
   CKMView* view = OwnerView();
   if (sheet_ != nullptr) sheet_->CloseSheet();
-  if (view != nullptr) view->SelectTool(25618);
+  if (view == nullptr) return;
+  view->SelectTool(25618);
+  // The dimensions bar's button shows the tool now in use.
+  if (CMainFrame* frame = view->GetMainFrame()) frame->ShowDimensionFlyOut();
 }
 
 bool CDetailPage::oncommand(uintptr_t wparam, intptr_t lparam) {

@@ -124,7 +124,11 @@ void CDetailTool::Restart() {
   SetAppSnapFlags(0x701);
   if (!CanStart()) state_ = 5;
   CDragTool::Restart();
-  if (view != nullptr) view->FreeItemList(0);
+  // A highlight left from a clip window picked before goes off the screen.
+  if (view != nullptr && view->GetItemList(0, 0) != nullptr) {
+    view->FreeItemList(0);
+    view->Invalidate(false);
+  }
   ShowStatusPrompt();
 }
 

@@ -563,6 +563,10 @@ TEST_F(ToolsInAView, AClickZoomsByTheStepAndThePanToolTogglesAndEnds) {
   const CCoord clicked = view->DeviceToWorld(CCoord(300, 200));
   // A click: zoomed in by the step about the clicked point.
   ASSERT_TRUE(view->SelectTool(25521));
+  CMainFrame* mainframe = view->GetMainFrame();
+  ASSERT_NE(mainframe, nullptr);
+  mainframe->setfocus();
+  ASSERT_NE(qb::desk::getfocus(), view->GetHwnd());
   press(view, 300, 200);
   release(view, 301, 200);
   const float step = view->GetValue(22882);
@@ -574,6 +578,7 @@ TEST_F(ToolsInAView, AClickZoomsByTheStepAndThePanToolTogglesAndEnds) {
   EXPECT_NEAR(centred.y, 300.0f, 1.5f);
   view->sendmessage(qb::kMsgMouseMove, 0, at(10, 10));
   EXPECT_EQ(view->GetCurrentToolId(), 25601);
+  EXPECT_EQ(qb::desk::getfocus(), view->GetHwnd()) << "the resumed tool gives the view the keys";
 
   // Pan and zoom: Tab switches the mode, Esc hands back to the tool below.
   ASSERT_TRUE(view->SelectTool(25866));
@@ -657,6 +662,52 @@ TEST_F(ToolsInAView, ASelectionGivesItsItemsExtentAndTexts) {
   EXPECT_NEAR(extent.top, 50.0f, 1e-4f);
   EXPECT_NE(selection->GetItemText(0, 0).find("1"), std::string::npos) << selection->GetItemText(0, 0);
   EXPECT_FALSE(selection->GetPlainText().empty());
+}
+
+// Deselecting takes the content flags and, for a selection of items, the
+// view's extended-selection marks with it; a selection of another kind
+// leaves the marks alone.
+TEST_F(ToolsInAView, ClearingASelectionDropsItsFlagsAndTheMarksOfItems) {
+  CKMDoc* doc = app_->NewDocumentFile();
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CKMView*>(doc->views()[0]);
+  ASSERT_NE(view, nullptr);
+  int failed = -1;
+  view->RunCommand("FROM 0,0 TO 100,0", &failed);
+  ASSERT_EQ(failed, 0);
+  auto mark = [&] {
+    zenviron env{};
+    zitem* item = ilocateitemref(view->GetZDoc(), view->GetZView(), "(:,1)", &env);
+    ASSERT_NE(item, nullptr);
+    CKMPlotHint hint(view);
+    iadd_extend_item(view->GetZDoc(), view->GetZView(), hint.GetHintRecord(), item, &env);
+    clearmsg();
+    ideleteitem(&item);
+    ASSERT_NE(view->GetZView()->extlist1, nullptr);
+  };
+  CViewSelection* selection = view->GetViewSelection();
+  for (bool redraw : {true, false}) {
+    selection->SetKind(1);
+    selection->SetFromText("(:,1)", nullptr);
+    ASSERT_NO_FATAL_FAILURE(mark());
+    selection->SetHasDimensions(1);
+    selection->SetHasText(1);
+    selection->SetHasSpecialRules(1);
+    selection->SetIsSingleGroup(1);
+    selection->Clear(redraw);
+    EXPECT_TRUE(selection->IsEmpty());
+    EXPECT_EQ(view->GetZView()->extlist1, nullptr) << redraw;
+    EXPECT_FALSE(selection->HasDimensions() || selection->HasText() || selection->HasSpecialRules() ||
+                 selection->IsSingleGroup())
+        << redraw;
+  }
+  selection->SetFromText("(:,1)", nullptr);
+  ASSERT_NO_FATAL_FAILURE(mark());
+  selection->SetKind(kItemSelectionKinds);
+  selection->Clear(true);
+  EXPECT_TRUE(selection->IsEmpty());
+  EXPECT_NE(view->GetZView()->extlist1, nullptr);
+  EXPECT_EQ(selection->Kind(), kItemSelectionKinds);
 }
 
 TEST_F(ToolsInAView, SelectionCommandsRunPerChunkAndSelectTheResult) {

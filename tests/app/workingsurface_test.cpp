@@ -43,6 +43,7 @@
 #include "app/toolbarsdlg.h"
 #include "app/toolmgr.h"
 #include "app/appservices.h"
+#include "app/bezierarcdlg.h"
 #include "app/viewselection.h"
 #include "iface/docvars.h"
 #include "iface/designvars.h"
@@ -396,6 +397,35 @@ TEST_F(WorkingSurface, ViewAccessorsAndUpdateHandlers) {
   // Bezier to arcs without Beziers opens nothing.
   view_->OnBezierToArcs();
   EXPECT_TRUE(boxes_.empty());
+}
+
+// Bezier to arcs converts every Bezier of the design, not what the view
+// has selected, and leaves the selection as it was.
+TEST_F(WorkingSurface, BezierToArcsConvertsEveryBezierOfTheDesign) {
+  int failed = -1;
+  view_->RunCommand("BEZIER FROM 0,0 TO 10,0 CONTROL1 0,5 CONTROL2 10,-5", &failed);
+  ASSERT_EQ(failed, 0);
+  CViewSelection* selection = view_->GetViewSelection();
+  selection->SetKind(1);
+  selection->SetFromText("(:,1)", nullptr);
+  std::string before;
+  selection->GetText(&before);
+  int gaps = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    gaps += dynamic_cast<CBezierArcParamsDlg*>(&d) != nullptr ? 1 : 0;
+    return qb::kAnswerOk;
+  });
+  view_->OnBezierToArcs();
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_EQ(gaps, 1);
+  std::vector<std::string> converted;
+  for (const std::string& t : ran_)
+    if (t.find("rivuda5 gap ") != std::string::npos) converted.push_back(t);
+  ASSERT_EQ(converted.size(), 1u) << (ran_.empty() ? "" : ran_.back());
+  EXPECT_NE(converted[0].find("trans (:,5) rivuda5 gap "), std::string::npos) << converted[0];
+  std::string after;
+  selection->GetText(&after);
+  EXPECT_EQ(after, before);
 }
 
 // ---- bars

@@ -74,4 +74,22 @@ TEST_F(ArrowTool, StartThenSnappedEndOrTypedValues) {
   EXPECT_NE(boxes_[0].find("箭头"), std::string::npos);
 }
 
+TEST_F(ArrowTool, StartSnappedToAPointIsNamedByIt) {
+  lines({"FROM 0,0 TO 100,0", "FROM 0,0 TO 0,40", "ASIZE 5"});
+  ASSERT_TRUE(RunFrameCommand(25561));
+  auto* arrow = dynamic_cast<CArrowTool*>(current());
+  ASSERT_NE(arrow, nullptr);
+  clickat(0.0f, 40.0f);
+  ASSERT_TRUE(arrow->HasStartPoint());
+  clickat(100.0f, 0.0f);
+  EXPECT_EQ(arrow->LastCommand().rfind("arrow from END(", 0), 0u) << arrow->LastCommand();
+  EXPECT_NE(arrow->LastCommand().find(") to END("), std::string::npos) << arrow->LastCommand();
+  // The next arrow's free start is its coordinates again.
+  clickat(50.0f, 20.0f);
+  EXPECT_TRUE(arrow->EnterValue("45"));
+  arrow->SetCurrentPrompt(CLineTool::kLength);
+  EXPECT_TRUE(arrow->EnterValue("10"));
+  EXPECT_EQ(arrow->LastCommand().rfind("arrow from (50", 0), 0u) << arrow->LastCommand();
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 // The detail page of the selection sheet: what it shows of the selected
 // details and the detail commands its changes send.
+#include "app/controlbars.h"
+#include "app/mainframe.h"
 #include "app/viewselection.h"
 #include "tests/tools/toolsfixture.h"
 #include "tools/adjustdetail.h"
@@ -124,6 +126,8 @@ TEST_F(DetailPageTest, DetailsOfDifferentShapesSetNoShape) {
 TEST_F(DetailPageTest, TheAdjustButtonHandsTheDetailToTheAdjustTool) {
   CDetailPage* page = open("(:,50)");
   ASSERT_NE(page, nullptr);
+  ASSERT_NE(view_->GetMainFrame(), nullptr);
+  EXPECT_EQ(view_->GetMainFrame()->GetTrackedFlyOutBar(), nullptr);
   page->sendmessage(qb::kMsgCommand, 2585, 0);
   EXPECT_FALSE(FindSelectionSheet()->isvisible());
   ASSERT_EQ(view_->GetToolMgr()->GetCurrentToolId(), 25618);
@@ -131,6 +135,14 @@ TEST_F(DetailPageTest, TheAdjustButtonHandsTheDetailToTheAdjustTool) {
   ASSERT_NE(tool, nullptr);
   EXPECT_EQ(tool->State(), 0) << "the selected detail is taken";
   EXPECT_NEAR(tool->Properties().position.x, 30.0f, 1e-3f);
+  CMainFrame* frame = view_->GetMainFrame();
+  ASSERT_NE(frame, nullptr);
+  CFlyOutToolBar* dims = frame->GetBarById(25403);
+  ASSERT_NE(dims, nullptr);
+  EXPECT_EQ(frame->GetTrackedFlyOutBar(), dims);
+  const int group = dims->GroupOfCommand(25618);
+  ASSERT_GE(group, 0);
+  EXPECT_EQ(dims->ShownId(static_cast<size_t>(group)), 25618u);
 }
 
 }  // namespace
