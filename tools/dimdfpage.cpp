@@ -204,7 +204,7 @@ bool CDimDfPage::ApplyExtGap(const std::string& text, bool report) {
 
 void CDimDfPage::ApplyFont(const std::string& name, int kind) {
   if (kind == -1) {
-    const std::string workspace = ::LookupFontWorkspace(name, nullptr);
+    const std::string workspace = ::LookupFontWorkspace(name);
     std::snprintf(record_.fontfile, sizeof record_.fontfile, "%.20s", workspace.c_str());
   }
   const std::string stored = qb::fromutf8(name);

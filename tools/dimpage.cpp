@@ -553,7 +553,7 @@ bool CGuiDimPage::ApplyFontItem(int item) {
   if (fonts_.getitemdata(item) == CFontCombo::kTableFont) {
     bold_ = italic_ = false;
     showproperties();
-    return RunPageCommand(prefix + TableFontPart(name, LookupFontWorkspace(name, nullptr)), false, false, false);
+    return RunPageCommand(prefix + TableFontPart(name, LookupFontWorkspace(name)), false, false, false);
   }
   // A face with only a bold or only an italic form forces that style.
   if (const ztruetype_tag* face = fonts_.FontAt(item)) {

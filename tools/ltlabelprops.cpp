@@ -425,7 +425,7 @@ void CLinetypeLabelPropCtrl::ToDefaults(zltlabelprops* r) {
   }
   put(r->fontname, sizeof r->fontname, fontname_);
   std::string ws = workspacetext();
-  if (tablefont_ && ws.empty()) ws = LookupFontWorkspace(fontname_, nullptr);
+  if (tablefont_ && ws.empty()) ws = LookupFontWorkspace(fontname_);
   put(r->fontfile, sizeof r->fontfile, ws);
   r->size = size_ * 0.254f;
   r->dfclr = static_cast<uint8_t>(usedefaultcolour_ != 0 ? 1 : 0);
