@@ -8,6 +8,8 @@
 
 #include "app/cadview.h"
 #include "app/kmapp.h"
+#include "app/menutable.h"
+#include "app/toolmgr.h"
 #include "core/lang/message.h"
 #include "iface/stdmenus.h"
 #include "platform/base/codepage.h"
@@ -37,9 +39,14 @@ bool near(float a, float b) { return std::fabs(a - b) <= 0.005f; }
 
 }  // namespace
 
+CDimDfPage::CDimDfPage() : CPropertyDefaultsPage(322) {}
+
+CDimDfPage::~CDimDfPage() = default;
+
 bool CDimDfPage::oninitdialog() {
   CPropertyDefaultsPage::oninitdialog();
-  dfpagebits::fillfontfamilies(combo(this, kFont));
+  // The system's font families, then the stroke fonts of the font table.
+  if (fonts_.exists() || fonts_.subclassdlgitem(kFont, this)) InitFontCombo(this, &fonts_, true, true);
   if (auto* sizes = combo(this, kSize)) FillTextSizeCombo(*sizes);
   if (auto* types = combo(this, kArrowType))
     for (int i = 0; i < 12; ++i) types->addstring(std::to_string(i));
@@ -83,12 +90,47 @@ void CDimDfPage::showstyle() {
     }
 }
 
+void CDimDfPage::eraseband() {
+  if (CKMView* view = GetSheetView())
+    if (CToolMgr* tools = view->GetToolMgr())
+      if (CTool* tool = tools->GetCurrentTool()) tool->EraseRubberBand();
+}
+
+void CDimDfPage::UpdateStyleButtons(int index) {
+  auto* b = dynamic_cast<qb::desk::Button*>(getdlgitem(kBold));
+  auto* i = dynamic_cast<qb::desk::Button*>(getdlgitem(kItalic));
+  auto show = [](qb::desk::Button* button, int on, bool enabled) {
+    if (button == nullptr) return;
+    button->setcheck(on != 0 ? qb::kChecked : qb::kUnchecked);
+    button->enablewindow(enabled);
+  };
+  if (!fonts_.exists() || index < 0 || index >= fonts_.getcount()) return;
+  const ztruetype_tag* face = fonts_.FontAt(index);
+  if (face == nullptr) {
+    // A stroke font: the states stay for the next TrueType face.
+    show(b, 0, false);
+    show(i, 0, false);
+  } else if (face->anystyle != 0) {
+    show(b, bold_, true);
+    show(i, italic_, true);
+  } else if (face->boldface != 0) {
+    bold_ = 1;
+    show(b, 1, false);
+    show(i, italic_, true);
+  } else if (face->italicface != 0) {
+    italic_ = 1;
+    show(i, 1, false);
+    show(b, bold_, true);
+  }
+}
+
 void CDimDfPage::FillControls() {
   if (!exists()) return;
   valid = true;
   LoadSettings();
   CKMView* view = GetSheetView();
-  selectortype(combo(this, kFont), field(record_.fontname, sizeof record_.fontname));
+  selectortype(&fonts_, field(record_.fontname, sizeof record_.fontname));
+  if (fonts_.exists()) UpdateStyleButtons(fonts_.getcursel());
   showstyle();
   const float width = view != nullptr && record_.width > 0.0f ? record_.width : record_.mwidth;
   setdlgitemtext(kWidth, FormatValue(width / kStrokePoint, 'D', 2));
@@ -260,15 +302,21 @@ bool CDimDfPage::oncommand(uintptr_t wparam, intptr_t lparam) {
   };
   switch (id) {
     case kFont:
-      if (code == qb::kNotifyComboSelChange && selected() >= 0) {
-        ApplyFont(combo(this, id)->getlbtext(selected()), 1);
+      if (code == qb::kNotifyComboSelChange) {
+        eraseband();
+        const int item = fonts_.exists() ? fonts_.getcursel() : -1;
+        if (item < 0) return true;
+        UpdateStyleButtons(item);
         ApplyFontStyle();
+        // After the style: a stroke font's workspace is its file.
+        ApplyFont(fonts_.getlbtext(item), fonts_.getitemdata(item) == CFontCombo::kTableFont ? -1 : 1);
         return true;
       }
       break;
     case kBold:
     case kItalic:
       if (code == qb::kNotifyButtonClicked) {
+        eraseband();
         int& flag = id == kBold ? bold_ : italic_;
         flag = flag != 0 ? 0 : 1;
         if (auto* b = dynamic_cast<qb::desk::Button*>(getdlgitem(id))) b->setcheck(flag != 0 ? qb::kChecked : qb::kUnchecked);

@@ -479,6 +479,45 @@ TEST_F(TextDfPageTest, StrokeFontsColoursJustificationAndSpinsReachTheDocument) 
   EXPECT_NEAR(stored().scale, 0.5f, 1e-5f);
 }
 
+TEST_F(DimDfPageTest, StrokeFontsKeepTheirFileAndOneStyleFacesForceTheirStyle) {
+  StrokeFontTable table;
+  CPropDfSheet* sheet = open();
+  CDimDfPage* dims = sheet->DimensionPage();
+  const int codepage = FontComboCodePage();
+  SetFontComboCodePage(1252);
+  CFontCombo& fonts = dims->FontCombo();
+  fonts.ClearFonts();
+  ztruetype_tag heavy;
+  heavy.name = "Heavy";
+  heavy.boldface = 1;
+  fonts.AddFont(heavy);
+  fonts.AddTableFont("Simplex");
+  fonts.Fill(true, true);
+  SetFontComboCodePage(codepage);
+  auto choose = [&](const std::string& name) {
+    for (int i = 0; i < fonts.getcount(); ++i)
+      if (fonts.getlbtext(i) == name) fonts.setcursel(i);
+    dims->sendmessage(qb::kMsgCommand, notice(qb::kNotifyComboSelChange, 7248));
+    zdimprops d{};
+    app_->TransferDimensionDefaults(&d, 1, view_);
+    return d;
+  };
+  auto button = [&](uint32_t id) {
+    auto* b = dynamic_cast<qb::desk::Button*>(dims->getdlgitem(id));
+    return b == nullptr ? std::string("?")
+                        : std::string(b->getcheck() == qb::kChecked ? "down" : "up") + (b->isenabled() ? "" : " off");
+  };
+  zdimprops d = choose("Simplex");
+  EXPECT_STREQ(d.fontname, "Simplex");
+  EXPECT_STREQ(d.fontfile, "SIMPLEX");
+  EXPECT_EQ(button(7246), "up off");
+  EXPECT_EQ(button(7247), "up off");
+  d = choose("Heavy");
+  EXPECT_STREQ(d.fontfile, "TTF B");
+  EXPECT_EQ(button(7246), "down off");
+  EXPECT_EQ(button(7247), "up");
+}
+
 class TextSizeFormula : public PropDfSheetBase {};
 
 TEST_F(TextSizeFormula, TheFactorScalesTheLibrarySizeIntoTheDocument) {
