@@ -48,16 +48,26 @@ bool CDimDfPage::oninitdialog() {
   // The system's font families, then the stroke fonts of the font table.
   if (fonts_.exists() || fonts_.subclassdlgitem(kFont, this)) InitFontCombo(this, &fonts_, true, true);
   if (auto* sizes = combo(this, kSize)) FillTextSizeCombo(*sizes);
-  if (auto* types = combo(this, kArrowType))
-    for (int i = 0; i < 12; ++i) types->addstring(std::to_string(i));
-  if (auto* sizes = combo(this, kArrowSize))
-    for (int i = 0; i < 7; ++i) sizes->addstring(std::to_string(i));
-  if (auto* positions = combo(this, kTextPos))
-    for (int i = 0; i < 3; ++i) positions->addstring(std::to_string(i));
+  if (heads_.exists() || heads_.subclassdlgitem(kArrowType, this)) {
+    heads_.resetcontent();
+    for (int i = 0; i < 12; ++i) heads_.AddItem(i);
+  }
+  // The sizes are kept in the order of their values.
+  if (headsizes_.exists() || headsizes_.subclassdlgitem(kArrowSize, this)) {
+    headsizes_.resetcontent();
+    headsizes_.SetSorted(true);
+    for (int i = 0; i < 7; ++i) headsizes_.AddItem(i);
+  }
+  if (positions_.exists() || positions_.subclassdlgitem(kTextPos, this)) {
+    positions_.resetcontent();
+    for (int i = 0; i < 3; ++i) positions_.AddItem(i);
+  }
   if (auto* orientation = combo(this, kOrientation))
     for (uint32_t id : {21564u, 21565u, 23591u}) orientation->addstring(res(id));
-  if (auto* modes = combo(this, kRadiusMode))
-    for (int i = 0; i < 3; ++i) modes->addstring(std::to_string(i));
+  if (radiusforms_.exists() || radiusforms_.subclassdlgitem(kRadiusMode, this)) {
+    radiusforms_.resetcontent();
+    for (int i = 0; i < 3; ++i) radiusforms_.AddItem(i);
+  }
   setdlgitemtext(kSizeLabel, res(18460));
   FillControls();
   return true;

@@ -7,6 +7,7 @@
 
 #include "core/model/propdefaults.h"
 #include "tools/dimdefaults.h"
+#include "ui/common/controls/picturecombos.h"
 #include "ui/controls/fontcombo.h"
 #include "ui/props/propdefaultspage.h"
 
@@ -50,6 +51,12 @@ class CDimDfPage : public CPropertyDefaultsPage {
   // The view's tool takes its rubber band away before the font changes.
   void eraseband();
   CFontCombo fonts_;
+  // The arrow type and size, text position and radius text form as
+  // pictures; each entry's value is its index.
+  CArrowComboBox heads_;
+  CArrowSizeComboBox headsizes_;
+  CDimTextPosComboBox positions_;
+  CRadStyleComboBox radiusforms_;
   zdimprops record_{};
   int bold_ = 0, italic_ = 0;
   bool sizeedited_ = false, orientationedited_ = false;

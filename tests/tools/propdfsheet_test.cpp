@@ -17,6 +17,7 @@
 #include "iface/docvars.h"
 #include "tools/textdfpage.h"
 #include "ui/common/controls/dropdowns.h"
+#include "ui/common/controls/picturecombos.h"
 #include "ui/props/arrowpages.h"
 #include "ui/props/propdfsheet.h"
 
@@ -516,6 +517,32 @@ TEST_F(DimDfPageTest, StrokeFontsKeepTheirFileAndOneStyleFacesForceTheirStyle) {
   EXPECT_STREQ(d.fontfile, "TTF B");
   EXPECT_EQ(button(7246), "down off");
   EXPECT_EQ(button(7247), "up");
+}
+
+// The arrow heads and sizes, the text position and the radius text form are
+// offered as pictures whose values the record takes.
+TEST_F(DimDfPageTest, PictureListsCarryTheValuesTheRecordTakes) {
+  CPropDfSheet* sheet = open();
+  CDimDfPage* dims = sheet->DimensionPage();
+  struct row {
+    uint32_t id;
+    int count;
+    uint32_t firstpicture, lastpicture;
+  } rows[] = {{2288, 12, 601, 612}, {2460, 7, 12303, 12309}, {3419, 3, 635, 637}, {5565, 3, 872, 874}};
+  for (const row& r : rows) {
+    auto* c = dynamic_cast<CPictureComboBox*>(dims->getdlgitem(r.id));
+    ASSERT_NE(c, nullptr) << r.id;
+    ASSERT_EQ(c->getcount(), r.count) << r.id;
+    for (int i = 0; i < r.count; ++i) EXPECT_EQ(c->EntryData(i), i) << r.id;
+    EXPECT_EQ(c->GetItemBitmapId(c->EntryData(0)), r.firstpicture) << r.id;
+    EXPECT_EQ(c->GetItemBitmapId(c->EntryData(r.count - 1)), r.lastpicture) << r.id;
+  }
+  auto* types = dynamic_cast<CPictureComboBox*>(dims->getdlgitem(2288));
+  types->setcursel(9);
+  dims->sendmessage(qb::kMsgCommand, notice(qb::kNotifyComboSelChange, 2288));
+  zdimprops d{};
+  app_->TransferDimensionDefaults(&d, 1, view_);
+  EXPECT_EQ(d.headtype, 9);
 }
 
 class TextSizeFormula : public PropDfSheetBase {};
