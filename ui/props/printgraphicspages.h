@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/common/controls/dropdowns.h"
+#include "ui/common/controls/picturecombos.h"
 #include "ui/controls/checkgroupbar.h"
 #include "ui/props/printgraphics.h"
 
@@ -15,8 +17,10 @@ class CDynamicArtPropPage : public CGuiPropPage {
   int Kind() const override { return 20; }
   bool oninitdialog() override;
   bool oncommand(uintptr_t wparam, intptr_t lparam) override;
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
   void OnSetActive() override;
   void SetProperties(const zseldynartprops* record);
+  CDropDownButton& ColourButton(bool label) { return label ? labelcolour_ : textcolour_; }
 
   bool ApplyFont(bool label);
   bool ApplySize(bool label, const std::string& text);
@@ -40,6 +44,7 @@ class CDynamicArtPropPage : public CGuiPropPage {
   zseldynartprops cache_{};
   std::string imagepath_;
   CCheckGroupBar orientation_;
+  CDropDownButton labelcolour_, textcolour_;
 };
 
 class CPrintAreaPropPage : public CGuiPropPage {
@@ -48,8 +53,10 @@ class CPrintAreaPropPage : public CGuiPropPage {
   int Kind() const override { return 19; }
   bool oninitdialog() override;
   bool oncommand(uintptr_t wparam, intptr_t lparam) override;
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
   void OnSetActive() override;
   void SetProperties(const zselprintareaprops* record);
+  CDropDownButton& ColourButton() { return colour_; }
   void EnableControls();
 
   bool ApplyFont(int line);
@@ -75,4 +82,6 @@ class CPrintAreaPropPage : public CGuiPropPage {
   zselprintareaprops cache_{};
   // The head size combo's text was typed and not yet read.
   int headsizeedited_ = 0;
+  CDropDownButton colour_;
+  CArrowComboBox heads_;
 };
