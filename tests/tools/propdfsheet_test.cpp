@@ -161,6 +161,13 @@ TEST_F(PropDfSheet, EscInAPageAppliesAndHidesUnlessTheEntryIsRefused) {
 TEST_F(PropDfSheet, ArrowSizesRefusedOrSentToTheDocument) {
   CPropDfSheet* sheet = open();
   CArrowDfPage* arrows = sheet->ArrowPage();
+  // The head types are pictures, the head type their value.
+  auto* pictures = dynamic_cast<CPictureComboBox*>(arrows->getdlgitem(2252));
+  ASSERT_NE(pictures, nullptr);
+  ASSERT_EQ(pictures->getcount(), 12);
+  pictures->setcursel(7);
+  arrows->sendmessage(qb::kMsgCommand, (static_cast<uintptr_t>(qb::kNotifyComboSelChange) << 16) | 2252);
+  EXPECT_EQ(arrows->Record().head, 7);
   struct row {
     const char* text;
     bool accepted;
