@@ -221,6 +221,14 @@ bool CLinetypeLabelPropCtrl::oninitdialog() {
   return true;
 }
 
+void CLinetypeLabelPropCtrl::SetDefaultTextColour(uint32_t colour) {
+  defaultcolour_ = colour;
+  CDropDownListBox* list = colour_.exists() ? colour_.GetDropDownList() : nullptr;
+  if (list == nullptr) return;
+  FillColorPalette(list, static_cast<intptr_t>(colour), nullptr, true, 0);
+  showcolour();
+}
+
 void CLinetypeLabelPropCtrl::showcolour() {
   if (!colour_.exists()) return;
   CDropDownListBox* list = colour_.GetDropDownList();

@@ -121,7 +121,8 @@ class CLinetypeLabelPropCtrl : public qb::desk::Dialog {
   std::string GetText();
   void ShowTextEdit(bool show);
   void ShowUpdateDefaults(bool show);
-  void SetDefaultTextColour(uint32_t colour) { defaultcolour_ = colour; }
+  // The colour of the list's default row; a shown list takes it at once.
+  void SetDefaultTextColour(uint32_t colour);
 
   // The fields as the user leaves them: false and the message on a refusal.
   bool ApplySize(const std::string& text);

@@ -1,6 +1,7 @@
 // The line-type label control with its three hosts: the defaults page, the
 // selection page and the label tool's dialog.
 #include "app/viewselection.h"
+#include "iface/itemmakers.h"
 #include "tests/tools/toolsfixture.h"
 #include "tools/ltlabelpages.h"
 #include "tools/ltlabeltool.h"
@@ -151,7 +152,10 @@ TEST_F(LabelHosts, FontsColoursAndSpinsOfTheControl) {
 
     // The colour list reports its picks; the CMYK row asks its dialog and
     // a declined dialog chooses nothing.
-    EXPECT_NE(c.ColourButton().GetDropDownList(), nullptr);
+    CDropDownListBox* list = c.ColourButton().GetDropDownList();
+    EXPECT_NE(list, nullptr);
+    // The dialog's view gives the default row its colour.
+    if (list != nullptr) EXPECT_EQ(list->GetItemData(0), static_cast<intptr_t>(igettextcolor(view_->GetZView())));
     c.sendmessage(kMsgDropDownClosed, 7221, 1);
     c.sendmessage(kMsgDropDownClosed, 7221, 1);
     c.sendmessage(kMsgDropDownClosed, 7221, 41);
