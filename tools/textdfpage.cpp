@@ -182,6 +182,9 @@ void CTextDfPage::FillControls() {
     spin->setpos(scalepos_);
   }
   selectortype(&fonts_, field(record_.fontname, sizeof record_.fontname), true);
+  // The default row carries the text colour of the sheet's view as it is now.
+  if (CDropDownListBox* list = colour_.exists() ? colour_.GetDropDownList() : nullptr)
+    FillColorPalette(list, textcolour(), nullptr, true, 0);
   showcolour();
   const std::string style = field(record_.fontfile, sizeof record_.fontfile);
   const bool truetype = style == "TTF R" || style == "TTF B" || style == "TTF I" || style == "TTF BI";

@@ -15,6 +15,7 @@
 #include "tools/detaildfpage.h"
 #include "tools/dimdfpage.h"
 #include "iface/docvars.h"
+#include "iface/itemmakers.h"
 #include "tools/textdfpage.h"
 #include "ui/common/controls/dropdowns.h"
 #include "ui/common/controls/picturecombos.h"
@@ -456,6 +457,7 @@ TEST_F(TextDfPageTest, StrokeFontsColoursJustificationAndSpinsReachTheDocument) 
   // The colour list: a palette cell, then the document's own colour.
   CDropDownListBox* colours = text->ColourButton().GetDropDownList();
   ASSERT_NE(colours, nullptr);
+  EXPECT_EQ(colours->GetItemData(0), static_cast<intptr_t>(igettextcolor(view_->GetZView())));
   const auto cell = colours->Table()[2];
   text->sendmessage(kMsgDropDownClosed, 6076, 3);
   EXPECT_EQ(stored().dfclr, 0);
