@@ -264,6 +264,22 @@ TEST_F(PrintPages, PanelColoursComeFromThePaletteOrTheColourDialog) {
   ASSERT_EQ(panels().size(), 1u);
   EXPECT_NE(panels()[0].find(" cmyk 0 0 0 0 \"-\""), std::string::npos) << panels()[0];
   EXPECT_EQ(page.Cache().usedefault, 1);
+  // A family made in bold only keeps its style button down and offers no
+  // other.
+  CFontCombo& fonts = page.Fonts(1);
+  fonts.ClearFonts();
+  ztruetype_tag heavy;
+  heavy.name = "Heavy";
+  heavy.boldface = 1;
+  fonts.AddFont(heavy);
+  fonts.Fill(true, false);
+  fonts.setcursel(0);
+  ran_.clear();
+  page.sendmessage(qb::kMsgCommand, (static_cast<uintptr_t>(qb::kNotifyComboSelChange) << 16) | 1611);
+  EXPECT_EQ(page.isdlgbuttonchecked(1614), qb::kChecked);
+  EXPECT_FALSE(page.getdlgitem(1614)->isenabled());
+  ASSERT_EQ(panels().size(), 1u);
+  EXPECT_NE(panels()[0].find(" FONT  `TTF B` `Heavy`"), std::string::npos) << panels()[0];
   // The arrow heads are pictures whose values are the head types.
   auto* heads = dynamic_cast<CPictureComboBox*>(page.getdlgitem(2246));
   ASSERT_NE(heads, nullptr);

@@ -14,6 +14,7 @@
 
 #include "app/cadview.h"
 #include "app/filerules.h"
+#include "app/menutable.h"
 #include "app/msgboxes.h"
 #include "core/lang/message.h"
 #include "iface/itemmakers.h"
@@ -183,6 +184,14 @@ bool takemodified(qb::desk::Window* w, bool clearonly = false) {
   return modified;
 }
 
+// The system's TrueType families, each with the faces it has.
+void filltruetype(CFontCombo& fonts, qb::desk::Dialog* page, uint32_t id) {
+  if (!fonts.exists() && !fonts.subclassdlgitem(id, page)) return;
+  fonts.ClearFonts();
+  EnumTrueTypeFonts(&fonts);
+  FillFontCombo(&fonts, true, false);
+}
+
 std::string fontstyle(const qb::desk::Dialog* d, uint32_t bold, uint32_t italic) {
   return TrueTypeStyle(checked(d, bold), checked(d, italic));
 }
@@ -196,6 +205,10 @@ constexpr uint32_t kOrientCommands[4] = {508, 512, 514, 516};
 constexpr uint32_t kOrientStrip = 12630;
 }  // namespace
 
+CDynamicArtPropPage::CDynamicArtPropPage(CGuiPropSheet* sheet) : CGuiPropPage(28160, sheet) {}
+
+CDynamicArtPropPage::~CDynamicArtPropPage() = default;
+
 bool CDynamicArtPropPage::oninitdialog() {
   qb::desk::Dialog::oninitdialog();
   if (!orientation_.exists() &&
@@ -208,7 +221,8 @@ bool CDynamicArtPropPage::oninitdialog() {
       orientation_.movewindow(at.x, at.y + 10, own.width(), own.height());
     }
   }
-  for (uint32_t id : {1804u, 1805u}) dfpagebits::fillfontfamilies(combo(this, id));
+  filltruetype(labelfonts_, this, 1804);
+  filltruetype(textfonts_, this, 1805);
   for (uint32_t id : {1802u, 1803u})
     if (qb::desk::ComboBox* sizes = combo(this, id)) FillTextSizeCombo(*sizes);
   setupcolour(labelcolour_, this, 6076, textcolourof(OwnerView()));
@@ -400,7 +414,13 @@ bool CDynamicArtPropPage::oncommand(uintptr_t wparam, intptr_t lparam) {
   switch (id) {
     case 1804:
     case 1805:
-      if (code == qb::kNotifyComboSelChange) return ApplyFont(id == 1804), true;
+      if (code == qb::kNotifyComboSelChange) {
+        // The style buttons follow the faces of the chosen family first.
+        const bool label = id == 1804;
+        OnFontSelected(label ? &labelfonts_ : &textfonts_, dynamic_cast<qb::desk::Button*>(getdlgitem(label ? 6078 : 6080)),
+                       dynamic_cast<qb::desk::Button*>(getdlgitem(label ? 6079 : 6081)), nullptr);
+        return ApplyFont(label), true;
+      }
       break;
     case 6078:
     case 6079:
@@ -452,6 +472,10 @@ void CDynamicArtPropPage::OnSetActive() {
 
 // ---------------------------------------------------------------- print area
 
+CPrintAreaPropPage::CPrintAreaPropPage(CGuiPropSheet* sheet) : CGuiPropPage(12631, sheet) {}
+
+CPrintAreaPropPage::~CPrintAreaPropPage() = default;
+
 bool CPrintAreaPropPage::oninitdialog() {
   qb::desk::Dialog::oninitdialog();
   if (qb::desk::ComboBox* sides = combo(this, 2460)) {
@@ -463,7 +487,8 @@ bool CPrintAreaPropPage::oninitdialog() {
       sides->setitemdata(row, static_cast<uintptr_t>(data));
     }
   }
-  for (uint32_t id : {1611u, 1616u}) dfpagebits::fillfontfamilies(combo(this, id));
+  filltruetype(line1fonts_, this, 1611);
+  filltruetype(line2fonts_, this, 1616);
   for (uint32_t id : {1612u, 1617u, 1230u})
     if (qb::desk::ComboBox* sizes = combo(this, id)) FillTextSizeCombo(*sizes);
   if (heads_.exists() || heads_.subclassdlgitem(2246, this)) FillArrowTypes(&heads_);
@@ -522,6 +547,10 @@ void CPrintAreaPropPage::EnableControls() {
     if (qb::desk::Window* w = getdlgitem(id)) w->enablewindow(arrow);
   for (uint32_t id : {1616u, 1617u, 2437u, 1618u, 1619u})
     if (qb::desk::Window* w = getdlgitem(id)) w->enablewindow(line2);
+  // With line 2 on its style buttons follow the faces of its font.
+  if (line2 && line2fonts_.exists() && line2fonts_.getcursel() >= 0)
+    OnFontSelected(&line2fonts_, dynamic_cast<qb::desk::Button*>(getdlgitem(1618)),
+                   dynamic_cast<qb::desk::Button*>(getdlgitem(1619)), nullptr);
   if (qb::desk::Window* w = getdlgitem(2445)) w->enablewindow(checked(this, 2964));
 }
 
@@ -810,7 +839,12 @@ bool CPrintAreaPropPage::oncommand(uintptr_t wparam, intptr_t lparam) {
   switch (id) {
     case 1611:
     case 1616:
-      if (code == qb::kNotifyComboSelChange) return ApplyFont(id == 1611 ? 1 : 2), true;
+      if (code == qb::kNotifyComboSelChange) {
+        const bool one = id == 1611;
+        OnFontSelected(one ? &line1fonts_ : &line2fonts_, dynamic_cast<qb::desk::Button*>(getdlgitem(one ? 1614 : 1618)),
+                       dynamic_cast<qb::desk::Button*>(getdlgitem(one ? 1615 : 1619)), nullptr);
+        return ApplyFont(one ? 1 : 2), true;
+      }
       break;
     case 1614:
     case 1615:
