@@ -1,9 +1,6 @@
 // Small helpers the property defaults pages share for their lists and names.
 #pragma once
 
-#include <QFontDatabase>
-#include <QString>
-#include <QStringList>
 #include <cstring>
 #include <string>
 
@@ -34,13 +31,6 @@ inline void selectortype(qb::desk::ComboBox* box, const std::string& text, bool 
   }
   box->setcursel(-1);
   box->settext(text);
-}
-
-// The list filled afresh with the font families the system has.
-inline void fillfontfamilies(qb::desk::ComboBox* fonts) {
-  if (fonts == nullptr) return;
-  fonts->resetcontent();
-  for (const QString& family : QFontDatabase::families()) fonts->addstring(family.toStdString());
 }
 
 }  // namespace dfpagebits

@@ -7,6 +7,7 @@
 #include "app/cadview.h"
 #include "app/geommgr.h"
 #include "app/kmapp.h"
+#include "app/menutable.h"
 #include "core/lang/message.h"
 #include "iface/stdmenus.h"
 #include "ui/common/util/evaluation.h"
@@ -69,6 +70,16 @@ std::string LookupFontWorkspace(const std::string& name, const std::vector<std::
   for (const auto& row : *table)
     if (row.size() >= 2 && (row[0] == name || row[1] == name)) return row[1];
   return std::string();
+}
+
+std::string LookupFontWorkspace(const std::string& name) {
+  CTable table;
+  if (!table.Read("TBLFONT", false)) return "NONE";
+  std::vector<std::vector<std::string>> rows;
+  for (const auto& menu : table.Menus())
+    for (const auto& item : menu->Entries())
+      if (const CEntry* e = item->GetEntry()) rows.push_back({e->GetLabel(), e->Value()});
+  return LookupFontWorkspace(name, &rows);
 }
 
 // ---------------------------------------------------------------- record

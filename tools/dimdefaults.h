@@ -29,6 +29,9 @@ std::string FontStyleText(int bold, int italic);
 // The workspace file of a stroke font by the font table's rows (first
 // column or second naming it gives the second); "NONE" without a table.
 std::string LookupFontWorkspace(const std::string& name, const std::vector<std::vector<std::string>>* table);
+// The same by the rows of the font table "TBLFONT"; "NONE" when the table
+// cannot be read.
+std::string LookupFontWorkspace(const std::string& name);
 
 class CDimDefaults {
  public:

@@ -8,6 +8,8 @@
 
 #include "app/cadview.h"
 #include "app/kmapp.h"
+#include "app/menutable.h"
+#include "app/toolmgr.h"
 #include "core/lang/message.h"
 #include "iface/stdmenus.h"
 #include "platform/base/codepage.h"
@@ -37,20 +39,35 @@ bool near(float a, float b) { return std::fabs(a - b) <= 0.005f; }
 
 }  // namespace
 
+CDimDfPage::CDimDfPage() : CPropertyDefaultsPage(322) {}
+
+CDimDfPage::~CDimDfPage() = default;
+
 bool CDimDfPage::oninitdialog() {
   CPropertyDefaultsPage::oninitdialog();
-  dfpagebits::fillfontfamilies(combo(this, kFont));
+  // The system's font families, then the stroke fonts of the font table.
+  if (fonts_.exists() || fonts_.subclassdlgitem(kFont, this)) InitFontCombo(this, &fonts_, true, true);
   if (auto* sizes = combo(this, kSize)) FillTextSizeCombo(*sizes);
-  if (auto* types = combo(this, kArrowType))
-    for (int i = 0; i < 12; ++i) types->addstring(std::to_string(i));
-  if (auto* sizes = combo(this, kArrowSize))
-    for (int i = 0; i < 7; ++i) sizes->addstring(std::to_string(i));
-  if (auto* positions = combo(this, kTextPos))
-    for (int i = 0; i < 3; ++i) positions->addstring(std::to_string(i));
+  if (heads_.exists() || heads_.subclassdlgitem(kArrowType, this)) {
+    heads_.resetcontent();
+    for (int i = 0; i < 12; ++i) heads_.AddItem(i);
+  }
+  // The sizes are kept in the order of their values.
+  if (headsizes_.exists() || headsizes_.subclassdlgitem(kArrowSize, this)) {
+    headsizes_.resetcontent();
+    headsizes_.SetSorted(true);
+    for (int i = 0; i < 7; ++i) headsizes_.AddItem(i);
+  }
+  if (positions_.exists() || positions_.subclassdlgitem(kTextPos, this)) {
+    positions_.resetcontent();
+    for (int i = 0; i < 3; ++i) positions_.AddItem(i);
+  }
   if (auto* orientation = combo(this, kOrientation))
     for (uint32_t id : {21564u, 21565u, 23591u}) orientation->addstring(res(id));
-  if (auto* modes = combo(this, kRadiusMode))
-    for (int i = 0; i < 3; ++i) modes->addstring(std::to_string(i));
+  if (radiusforms_.exists() || radiusforms_.subclassdlgitem(kRadiusMode, this)) {
+    radiusforms_.resetcontent();
+    for (int i = 0; i < 3; ++i) radiusforms_.AddItem(i);
+  }
   setdlgitemtext(kSizeLabel, res(18460));
   FillControls();
   return true;
@@ -83,12 +100,47 @@ void CDimDfPage::showstyle() {
     }
 }
 
+void CDimDfPage::eraseband() {
+  if (CKMView* view = GetSheetView())
+    if (CToolMgr* tools = view->GetToolMgr())
+      if (CTool* tool = tools->GetCurrentTool()) tool->EraseRubberBand();
+}
+
+void CDimDfPage::UpdateStyleButtons(int index) {
+  auto* b = dynamic_cast<qb::desk::Button*>(getdlgitem(kBold));
+  auto* i = dynamic_cast<qb::desk::Button*>(getdlgitem(kItalic));
+  auto show = [](qb::desk::Button* button, int on, bool enabled) {
+    if (button == nullptr) return;
+    button->setcheck(on != 0 ? qb::kChecked : qb::kUnchecked);
+    button->enablewindow(enabled);
+  };
+  if (!fonts_.exists() || index < 0 || index >= fonts_.getcount()) return;
+  const ztruetype_tag* face = fonts_.FontAt(index);
+  if (face == nullptr) {
+    // A stroke font: the states stay for the next TrueType face.
+    show(b, 0, false);
+    show(i, 0, false);
+  } else if (face->anystyle != 0) {
+    show(b, bold_, true);
+    show(i, italic_, true);
+  } else if (face->boldface != 0) {
+    bold_ = 1;
+    show(b, 1, false);
+    show(i, italic_, true);
+  } else if (face->italicface != 0) {
+    italic_ = 1;
+    show(i, 1, false);
+    show(b, bold_, true);
+  }
+}
+
 void CDimDfPage::FillControls() {
   if (!exists()) return;
   valid = true;
   LoadSettings();
   CKMView* view = GetSheetView();
-  selectortype(combo(this, kFont), field(record_.fontname, sizeof record_.fontname));
+  selectortype(&fonts_, field(record_.fontname, sizeof record_.fontname));
+  if (fonts_.exists()) UpdateStyleButtons(fonts_.getcursel());
   showstyle();
   const float width = view != nullptr && record_.width > 0.0f ? record_.width : record_.mwidth;
   setdlgitemtext(kWidth, FormatValue(width / kStrokePoint, 'D', 2));
@@ -204,7 +256,7 @@ bool CDimDfPage::ApplyExtGap(const std::string& text, bool report) {
 
 void CDimDfPage::ApplyFont(const std::string& name, int kind) {
   if (kind == -1) {
-    const std::string workspace = ::LookupFontWorkspace(name, nullptr);
+    const std::string workspace = ::LookupFontWorkspace(name);
     std::snprintf(record_.fontfile, sizeof record_.fontfile, "%.20s", workspace.c_str());
   }
   const std::string stored = qb::fromutf8(name);
@@ -260,15 +312,21 @@ bool CDimDfPage::oncommand(uintptr_t wparam, intptr_t lparam) {
   };
   switch (id) {
     case kFont:
-      if (code == qb::kNotifyComboSelChange && selected() >= 0) {
-        ApplyFont(combo(this, id)->getlbtext(selected()), 1);
+      if (code == qb::kNotifyComboSelChange) {
+        eraseband();
+        const int item = fonts_.exists() ? fonts_.getcursel() : -1;
+        if (item < 0) return true;
+        UpdateStyleButtons(item);
         ApplyFontStyle();
+        // After the style: a stroke font's workspace is its file.
+        ApplyFont(fonts_.getlbtext(item), fonts_.getitemdata(item) == CFontCombo::kTableFont ? -1 : 1);
         return true;
       }
       break;
     case kBold:
     case kItalic:
       if (code == qb::kNotifyButtonClicked) {
+        eraseband();
         int& flag = id == kBold ? bold_ : italic_;
         flag = flag != 0 ? 0 : 1;
         if (auto* b = dynamic_cast<qb::desk::Button*>(getdlgitem(id))) b->setcheck(flag != 0 ? qb::kChecked : qb::kUnchecked);

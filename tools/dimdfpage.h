@@ -7,11 +7,14 @@
 
 #include "core/model/propdefaults.h"
 #include "tools/dimdefaults.h"
+#include "ui/common/controls/picturecombos.h"
+#include "ui/controls/fontcombo.h"
 #include "ui/props/propdefaultspage.h"
 
 class CDimDfPage : public CPropertyDefaultsPage {
  public:
-  CDimDfPage() : CPropertyDefaultsPage(322) {}
+  CDimDfPage();
+  ~CDimDfPage() override;
   bool oninitdialog() override;
   bool oncommand(uintptr_t wparam, intptr_t lparam) override;
   int ValidateAndApply() override;
@@ -27,6 +30,10 @@ class CDimDfPage : public CPropertyDefaultsPage {
   bool ApplyExtGap(const std::string& text, bool report);
   void ApplyFont(const std::string& name, int kind);
   void ApplyFontStyle();
+  // The style buttons follow the faces of the list's entry: a stroke font
+  // offers none, a face made in one style only keeps that style.
+  void UpdateStyleButtons(int index);
+  CFontCombo& FontCombo() { return fonts_; }
   void CommitSizeText();
   void CommitOrientationText();
   const zdimprops& Record() const { return record_; }
@@ -41,6 +48,15 @@ class CDimDfPage : public CPropertyDefaultsPage {
   bool applyextension(bool gap, const std::string& text);
   void refuse(uint32_t control, const DimDefaultRefusal& refusal, bool report);
   void showstyle();
+  // The view's tool takes its rubber band away before the font changes.
+  void eraseband();
+  CFontCombo fonts_;
+  // The arrow type and size, text position and radius text form as
+  // pictures; each entry's value is its index.
+  CArrowComboBox heads_;
+  CArrowSizeComboBox headsizes_;
+  CDimTextPosComboBox positions_;
+  CRadStyleComboBox radiusforms_;
   zdimprops record_{};
   int bold_ = 0, italic_ = 0;
   bool sizeedited_ = false, orientationedited_ = false;

@@ -1,5 +1,7 @@
 #include "tools/dimformatdlg.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "app/appservices.h"
@@ -7,6 +9,7 @@
 #include "app/kmapp.h"
 #include "app/kmdoc.h"
 #include "core/lang/message.h"
+#include "platform/qt/controls.h"
 #include "iface/appsettings.h"
 #include "iface/viewsettings.h"
 #include "platform/base/cnum.h"
@@ -127,6 +130,14 @@ void CDimFormatOvrrdDlg::setcontrols() {
   if (auto* c = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(kRounding))) c->setcursel(roundingindex);
 }
 
+int CDimFormatOvrrdDlg::StepDecimals(uint32_t spin, int delta) {
+  const uint32_t field = spin == kMmSpin ? kMmEdit : kInchEdit;
+  const int value = std::clamp(DecimalsOf(getdlgitemtext(field)) + delta, 0, 6);
+  setdlgitemtext(field, std::to_string(value));
+  if (auto* s = dynamic_cast<qb::desk::SpinButton*>(getdlgitem(spin))) s->setpos(value);
+  return value;
+}
+
 bool CDimFormatOvrrdDlg::oninitdialog() {
   if (GetCadApp() != nullptr) setdlgitemtext(kRadio0 + 3, res(twentieths_ ? 23617 : 23616));
   if (auto* c = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(kUnits))) {
@@ -137,6 +148,8 @@ bool CDimFormatOvrrdDlg::oninitdialog() {
     c->resetcontent();
     for (const std::string& t : RoundingTexts()) c->addstring(t);
   }
+  for (uint32_t id : {kMmSpin, kInchSpin})
+    if (auto* s = dynamic_cast<qb::desk::SpinButton*>(getdlgitem(id))) s->setrange(0, 6);
   if (record_ != nullptr) {
     unitindex = record_->unittype >= 0 && record_->unittype <= 8 ? record_->unittype : 0;
     trailingzeros = record_->trailzeros != 0 ? 1 : 0;
@@ -224,6 +237,14 @@ void CDimFormatOvrrdDlg::onok() {
 }
 
 intptr_t CDimFormatOvrrdDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == qb::kMsgNotify && lparam != 0) {
+    const auto* n = reinterpret_cast<const qb::desk::UpDownNotice*>(lparam);
+    // Each spin steps the whole number of its decimals field, 0 to 6.
+    if (n->code == qb::desk::kNotifyUpDownDeltaPos && (n->id == kMmSpin || n->id == kInchSpin)) {
+      StepDecimals(n->id, n->delta);
+      return 1;
+    }
+  }
   if (message == qb::kMsgCommand) {
     const uint32_t id = static_cast<uint32_t>(wparam & 0xFFFF);
     const uint32_t code = static_cast<uint32_t>(wparam >> 16);

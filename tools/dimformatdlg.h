@@ -46,6 +46,9 @@ class CDimFormatOvrrdDlg : public qb::desk::Dialog {
   bool oninitdialog() override;
   void onok() override;
   intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+  // The millimetre (5429) or inch (5437) decimals spin moved by delta; the
+  // new number of decimals.
+  int StepDecimals(uint32_t spin, int delta);
 
   int overrideon;
   int consistent;

@@ -180,16 +180,14 @@ bool CGuiDimPage::oninitdialog() {
   };
   fill(1250, {"6", "8", "10", "12", "14", "18", "20", "24", "36", "48", "72"});
   fill(1254, {res(21564), res(21565), res(23591)});
-  std::vector<std::string> sizes;
-  for (int i = 0; i <= 6; ++i) sizes.push_back(std::to_string(i));
-  fill(2460, sizes);
   // Each entry's value is its index, as the commands take it.
   struct pictures {
     CPictureComboBox* combo;
     uint32_t id;
     int count;
   };
-  for (const pictures& p : {pictures{&heads_, 2286, 12}, pictures{&positions_, 3413, 3}, pictures{&radiusforms_, 5562, 3}}) {
+  for (const pictures& p : {pictures{&heads_, 2286, 12}, pictures{&headsizes_, 2460, 7}, pictures{&positions_, 3413, 3},
+                             pictures{&radiusforms_, 5562, 3}}) {
     if (!p.combo->exists() && !p.combo->subclassdlgitem(p.id, this)) continue;
     p.combo->resetcontent();
     for (int i = 0; i < p.count; ++i) p.combo->AddItem(i);
@@ -553,7 +551,7 @@ bool CGuiDimPage::ApplyFontItem(int item) {
   if (fonts_.getitemdata(item) == CFontCombo::kTableFont) {
     bold_ = italic_ = false;
     showproperties();
-    return RunPageCommand(prefix + TableFontPart(name, LookupFontWorkspace(name, nullptr)), false, false, false);
+    return RunPageCommand(prefix + TableFontPart(name, LookupFontWorkspace(name)), false, false, false);
   }
   // A face with only a bold or only an italic form forces that style.
   if (const ztruetype_tag* face = fonts_.FontAt(item)) {

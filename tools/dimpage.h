@@ -99,8 +99,10 @@ class CGuiDimPage : public CGuiPropPage {
   bool bold_ = false, italic_ = false, scaled_ = false, textuniform_ = true;
   bool sizedirty_ = false, orientdirty_ = false, widthdirty_ = false, lengthdirty_ = false, gapdirty_ = false,
        textdirty_ = false;
-  // The arrow type, text position and radius text form as pictures.
+  // The arrow type and size, text position and radius text form as
+  // pictures.
   CArrowComboBox heads_;
+  CArrowSizeComboBox headsizes_;
   CDimTextPosComboBox positions_;
   CRadStyleComboBox radiusforms_;
   CFontCombo fonts_;

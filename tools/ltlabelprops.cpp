@@ -6,6 +6,7 @@
 #include "app/cadview.h"
 #include "app/geommgr.h"
 #include "app/kmapp.h"
+#include "app/menutable.h"
 #include "app/msgboxes.h"
 #include "app/plothint.h"
 #include "app/viewselection.h"
@@ -31,6 +32,7 @@ namespace {
 
 std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
 
+constexpr uint32_t kKernSpin = 7226, kScaleSpin = 7227;
 constexpr uint32_t kFont = 7219, kSize = 7220, kColour = 7221, kBold = 7222, kItalic = 7223, kKern = 7224,
                    kScale = 7225, kRotation = 7232, kArrowType = 7228, kArrowWidth = 7229, kArrowSize = 7230,
                    kTextLabel = 7231, kText = 1420, kUpdate = 1200, kBorder = 2456, kFill = 2457;
@@ -163,52 +165,87 @@ void CLTLabelItemPropMgr::ArrowWidthChanged(float w) {
 
 // ---------------------------------------------------------------- control
 
+CLinetypeLabelPropCtrl::CLinetypeLabelPropCtrl() : qb::desk::Dialog(12297) {}
+
+CLinetypeLabelPropCtrl::~CLinetypeLabelPropCtrl() = default;
+
 bool CLinetypeLabelPropCtrl::oninitdialog() {
   textedit_.Attach(kText, this);
-  dfpagebits::fillfontfamilies(combo(this, kFont));
+  // The system's font families, then the stroke fonts of the font table.
+  if (fonts_.exists() || fonts_.subclassdlgitem(kFont, this)) InitFontCombo(this, &fonts_, true, true);
   if (qb::desk::ComboBox* sizes = combo(this, kSize)) {
     FillTextSizeCombo(*sizes);
     dfpagebits::selectortype(sizes, fixed(size_, 2), false);
   }
-  if (qb::desk::ComboBox* colours = combo(this, kColour)) {
-    colours->addstring("默认颜色");
-    for (int i = 0; i < kColourTableSize; ++i) {
-      const int* c = ColourTableEntry(i);
-      char text[48];
-      std::snprintf(text, sizeof text, "%d %d %d %d", c[0], c[1], c[2], c[3]);
-      colours->addstring(text);
-    }
-    colours->addstring("CMYK 颜色...");
-  }
   if (qb::desk::ComboBox* presets = combo(this, kRotation))
     for (const char* t : {"90.0", "-90.0", "180.0", "0.0"}) presets->addstring(t);
-  if (qb::desk::ComboBox* types = combo(this, kArrowType))
-    for (int i = 0; i < 12; ++i) types->addstring(std::to_string(i));
-  if (qb::desk::ComboBox* sizes = combo(this, kArrowSize))
-    for (int i = 0; i < 7; ++i) sizes->addstring(std::to_string(i));
   setdlgitemtext(kKern, fixed(kern_, 2));
   setdlgitemtext(kScale, fixed(scale_, 2));
   setdlgitemtext(kRotation, fixed(rotation_, 2));
   setdlgitemtext(kArrowWidth, fixed(arrowwidth_, 2));
   setdlgitemtext(kText, TextFromNl(text_));
+  // The palette with a first row for the default text colour.
+  if (!colour_.exists() && colour_.subclassdlgitem(kColour, this)) {
+    colour_.SetUp(true, nullptr, 0, 0, 12019, qb::rgbcolor(255, 0, 255), true);
+    colour_.CreateDropDownDlg();
+    FocusOnHover(&colour_, this);
+  }
+  CDropDownListBox* list = colour_.GetDropDownList();
+  if (list == nullptr) return false;
+  FillColorPalette(list, static_cast<intptr_t>(defaultcolour_), nullptr, true, 0);
+  const qb::winsize layout = list->GetLayoutSize();
+  if (CDropDownDlg* popup = colour_.GetDropDownDlg()) {
+    const qb::winrect r = popup->windowrect();
+    popup->movewindow(r.left, r.top, layout.width, layout.height);
+  }
+  list->movewindow(0, 0, layout.width, layout.height);
   showcolour();
+  if (auto* spin = dynamic_cast<qb::desk::SpinButton*>(getdlgitem(kKernSpin))) {
+    spin->setrange(-100, 100);
+    spin->setaccel({{1, 1}});
+  }
+  if (auto* spin = dynamic_cast<qb::desk::SpinButton*>(getdlgitem(kScaleSpin))) {
+    spin->setrange(0, 10000);
+    spin->setaccel({{1, 10}});
+  }
+  if (headsizes_.exists() || headsizes_.subclassdlgitem(kArrowSize, this)) {
+    headsizes_.resetcontent();
+    for (int i = 0; i < 7; ++i) headsizes_.AddItem(i);
+  }
+  if (heads_.exists() || heads_.subclassdlgitem(kArrowType, this)) {
+    heads_.resetcontent();
+    for (int i = 0; i < 12; ++i) heads_.AddItem(i);
+  }
+  if (qb::desk::ComboBox* types = combo(this, kArrowType)) types->setcursel(arrowtype_);
+  if (qb::desk::ComboBox* sizes = combo(this, kArrowSize)) sizes->setcursel(arrowsize_);
   return true;
 }
 
+void CLinetypeLabelPropCtrl::SetDefaultTextColour(uint32_t colour) {
+  defaultcolour_ = colour;
+  CDropDownListBox* list = colour_.exists() ? colour_.GetDropDownList() : nullptr;
+  if (list == nullptr) return;
+  FillColorPalette(list, static_cast<intptr_t>(colour), nullptr, true, 0);
+  showcolour();
+}
+
 void CLinetypeLabelPropCtrl::showcolour() {
-  qb::desk::ComboBox* colours = combo(this, kColour);
-  if (colours == nullptr) return;
+  if (!colour_.exists()) return;
+  CDropDownListBox* list = colour_.GetDropDownList();
   if (usedefaultcolour_ != 0) {
-    colours->setcursel(0);
-    return;
+    colour_.SetIndicatorColour(defaultcolour_);
+    if (list != nullptr) {
+      list->SetCurSel(0);
+      list->SetCurrentColor(-1, -1, -1, -1);
+    }
+  } else {
+    colour_.SetIndicatorColour(CMYKToRGB(cmyk_[0], cmyk_[1], cmyk_[2], cmyk_[3]));
+    if (list != nullptr) {
+      list->SetCurSel(list->FindColor(cmyk_[0], cmyk_[1], cmyk_[2], cmyk_[3]));
+      list->SetCurrentColor(cmyk_[0], cmyk_[1], cmyk_[2], cmyk_[3]);
+    }
   }
-  int row = -1;
-  for (int i = 0; i < kColourTableSize && row < 0; ++i) {
-    const int* c = ColourTableEntry(i);
-    if (std::memcmp(c, cmyk_, sizeof cmyk_) == 0) row = i + 1;
-  }
-  for (int i = 0; i < 4; ++i) custom_[i] = cmyk_[i];
-  colours->setcursel(row);
+  colour_.Redraw();
 }
 
 void CLinetypeLabelPropCtrl::showstyle(bool enabled) {
@@ -313,16 +350,32 @@ bool CLinetypeLabelPropCtrl::ApplyText(const std::string& edittext) {
 }
 
 void CLinetypeLabelPropCtrl::ApplyColourRow(int row) {
+  CDropDownListBox* list = colour_.exists() ? colour_.GetDropDownList() : nullptr;
   int index = -1;
   const ColourRow kind = ClassifyColourRow(row, true, &index);
-  if (kind == ColourRow::kNone) return;
   int c[4] = {-1, -1, -1, -1};
-  if (kind == ColourRow::kTable) std::memcpy(c, ColourTableEntry(index), sizeof c);
-  else if (kind == ColourRow::kCustom) std::memcpy(c, custom_, sizeof c);
+  switch (kind) {
+    case ColourRow::kDefault: break;
+    case ColourRow::kTable:
+      std::memcpy(c, ColourTableEntry(index), sizeof c);
+      break;
+    case ColourRow::kCustom:
+      // The CMYK dialog; a cancelled one chooses nothing.
+      if (list == nullptr || !ChooseDropDownColour(list, row, this)) return;
+      list->GetCurrentColor(&c[0], &c[1], &c[2], &c[3]);
+      break;
+    default: return;
+  }
   const int usedefault = kind == ColourRow::kDefault ? 1 : 0;
   usedefaultcolour_ = usedefault;
-  if (qb::desk::ComboBox* colours = combo(this, kColour); colours != nullptr && colours->getcursel() != row)
-    colours->setcursel(row);
+  if (colour_.exists()) {
+    colour_.SetIndicatorColour(usedefault != 0 ? defaultcolour_ : CMYKToRGB(c[0], c[1], c[2], c[3]));
+    if (list != nullptr) {
+      if (kind != ColourRow::kCustom) list->SetCurSel(row);
+      list->SetCurrentColor(c[0], c[1], c[2], c[3]);
+    }
+    colour_.Redraw();
+  }
   // A pick of the colour it already has tells nobody.
   if (std::memcmp(c, cmyk_, sizeof c) == 0) return;
   std::memcpy(cmyk_, c, sizeof c);
@@ -330,13 +383,75 @@ void CLinetypeLabelPropCtrl::ApplyColourRow(int row) {
 }
 
 void CLinetypeLabelPropCtrl::ApplyFont(int index) {
-  qb::desk::ComboBox* fonts = combo(this, kFont);
-  if (fonts == nullptr || index < 0) return;
-  // The system's fonts are TrueType families with every face.
-  tablefont_ = false;
-  showstyle(true);
-  fontname_ = fonts->getlbtext(index);
-  if (manager_ != nullptr) manager_->FontChanged(fontname_, workspacetext());
+  if (!fonts_.exists() || index < 0 || index >= fonts_.getcount()) return;
+  auto show = [this](uint32_t id, int on, bool enabled) {
+    if (auto* b = dynamic_cast<qb::desk::Button*>(getdlgitem(id))) {
+      b->setcheck(on != 0 ? qb::kChecked : qb::kUnchecked);
+      b->enablewindow(enabled);
+    }
+  };
+  const ztruetype_tag* face = fonts_.FontAt(index);
+  tablefont_ = face == nullptr;
+  if (tablefont_) {
+    // A stroke font of the table: no styles.
+    bold_ = italic_ = 0;
+    show(kBold, 0, false);
+    show(kItalic, 0, false);
+  } else if (face->anystyle != 0) {
+    show(kBold, bold_, true);
+    show(kItalic, italic_, true);
+  } else if (face->boldface != 0) {
+    bold_ = 1;
+    italic_ = 0;
+    show(kBold, 1, true);
+    show(kItalic, 0, false);
+  } else if (face->italicface != 0) {
+    italic_ = 1;
+    bold_ = 0;
+    show(kItalic, 1, true);
+    show(kBold, 0, false);
+  }
+  fontname_ = fonts_.getlbtext(index);
+  tableworkspace_.clear();
+  if (manager_ != nullptr) manager_->FontChanged(fontname_, tablefont_ ? std::string() : workspacetext());
+}
+
+bool CLinetypeLabelPropCtrl::OnSpin(uint32_t id, int delta) {
+  if (id == kKernSpin) {
+    const float v = delta / 100.0f + kern_;
+    if (v < -1.0f || v > 1.0f) {
+      ShowAppMessageBoxById(21869, qb::kBoxOk | qb::kBoxIconWarning, handle());
+      selecttext(this, kKern);
+      return false;
+    }
+    kern_ = v;
+    setdlgitemtext(kKern, fixed(kern_, 2));
+    if (manager_ != nullptr) manager_->KernChanged(kern_);
+    return true;
+  }
+  if (id == kScaleSpin) {
+    scale_ = delta / 100.0f + scale_;
+    setdlgitemtext(kScale, fixed(scale_, 2));
+    if (manager_ != nullptr) manager_->ScaleChanged(scale_);
+    return true;
+  }
+  return false;
+}
+
+intptr_t CLinetypeLabelPropCtrl::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == kMsgDropDownClosed && static_cast<uint32_t>(wparam) == kColour) {
+    if (static_cast<int>(lparam) >= 0) ApplyColourRow(static_cast<int>(lparam));
+    return 0;
+  }
+  if (message == qb::kMsgNotify && lparam != 0) {
+    const auto* n = reinterpret_cast<const qb::desk::UpDownNotice*>(lparam);
+    // The control keeps the values the spins step.
+    if (n->code == qb::desk::kNotifyUpDownDeltaPos && (n->id == kKernSpin || n->id == kScaleSpin)) {
+      OnSpin(n->id, n->delta);
+      return 1;
+    }
+  }
+  return qb::desk::Dialog::windowproc(message, wparam, lparam);
 }
 
 void CLinetypeLabelPropCtrl::ToggleStyle(bool bold) {
@@ -425,7 +540,7 @@ void CLinetypeLabelPropCtrl::ToDefaults(zltlabelprops* r) {
   }
   put(r->fontname, sizeof r->fontname, fontname_);
   std::string ws = workspacetext();
-  if (tablefont_ && ws.empty()) ws = LookupFontWorkspace(fontname_, nullptr);
+  if (tablefont_ && ws.empty()) ws = LookupFontWorkspace(fontname_);
   put(r->fontfile, sizeof r->fontfile, ws);
   r->size = size_ * 0.254f;
   r->dfclr = static_cast<uint8_t>(usedefaultcolour_ != 0 ? 1 : 0);
@@ -473,8 +588,10 @@ void CLinetypeLabelPropCtrl::ShowProperties(const zselltlabelprops* p) {
     usedefaultcolour_ = r.usedefaultcolour;
     for (int i = 0; i < 4; ++i) cmyk_[i] = r.cmyk[i];
     showcolour();
-  } else if (qb::desk::ComboBox* colours = combo(this, kColour)) {
-    colours->setcursel(-1);
+  } else if (colour_.exists()) {
+    colour_.SetIndicatorColour(qb::rgbcolor(192, 192, 192));
+    if (CDropDownListBox* list = colour_.GetDropDownList()) list->SetCurSel(-1);
+    colour_.Redraw();
   }
   setdlgitemtext(kRotation, r.same[3] != 0 ? fixed(r.rotation, 2) : std::string());
   setdlgitemtext(kKern, r.same[4] != 0 ? fixed(r.kern, 2) : std::string());
@@ -532,9 +649,6 @@ bool CLinetypeLabelPropCtrl::oncommand(uintptr_t wparam, intptr_t lparam) {
       break;
     case kText:
       if (code == qb::kNotifyEditKillFocus) return ApplyText(getdlgitemtext(kText)), true;
-      break;
-    case kColour:
-      if (code == qb::kNotifyComboSelChange && selected >= 0) return ApplyColourRow(selected), true;
       break;
     default: break;
   }

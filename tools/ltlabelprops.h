@@ -11,6 +11,9 @@
 #include "core/model/selltlabelprops.h"
 #include "platform/qt/dialog.h"
 #include "tools/enhtextedit.h"
+#include "ui/common/controls/dropdowns.h"
+#include "ui/common/controls/picturecombos.h"
+#include "ui/controls/fontcombo.h"
 
 class CCadView;
 class CKMView;
@@ -100,9 +103,11 @@ std::string LtLabelColourPart(int c, int m, int y, int k, bool usedefault);
 
 class CLinetypeLabelPropCtrl : public qb::desk::Dialog {
  public:
-  CLinetypeLabelPropCtrl() : qb::desk::Dialog(12297) {}
+  CLinetypeLabelPropCtrl();
+  ~CLinetypeLabelPropCtrl() override;
   bool oninitdialog() override;
   bool oncommand(uintptr_t wparam, intptr_t lparam) override;
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
   void onok() override {}
   void oncancel() override {}
 
@@ -116,7 +121,8 @@ class CLinetypeLabelPropCtrl : public qb::desk::Dialog {
   std::string GetText();
   void ShowTextEdit(bool show);
   void ShowUpdateDefaults(bool show);
-  void SetDefaultTextColour(uint32_t colour) { defaultcolour_ = colour; }
+  // The colour of the list's default row; a shown list takes it at once.
+  void SetDefaultTextColour(uint32_t colour);
 
   // The fields as the user leaves them: false and the message on a refusal.
   bool ApplySize(const std::string& text);
@@ -128,6 +134,11 @@ class CLinetypeLabelPropCtrl : public qb::desk::Dialog {
   void ApplyColourRow(int row);
   void ApplyFont(int index);
   void ToggleStyle(bool bold);
+  // The spacing (7226) or width-scale (7227) spin moved by delta
+  // hundredths; false for a spacing it refuses.
+  bool OnSpin(uint32_t id, int delta);
+  CFontCombo& FontCombo() { return fonts_; }
+  CDropDownButton& ColourButton() { return colour_; }
 
   float lengthFactor = 1.0f;
   float sizeFactor = 1.0f;
@@ -153,7 +164,6 @@ class CLinetypeLabelPropCtrl : public qb::desk::Dialog {
   std::string text_;
   int usedefaultcolour_ = 1;
   int cmyk_[4] = {0, 0, 0, 0};
-  int custom_[4] = {-1, -1, -1, -1};
   int arrowtype_ = 0;
   float arrowwidth_ = 0.0f;
   int arrowsize_ = 0;
@@ -162,4 +172,8 @@ class CLinetypeLabelPropCtrl : public qb::desk::Dialog {
   int border_ = 0, fill_ = 0;
   int fillcmyk_[4] = {0, 0, 0, 0};
   CEnhTextEdit textedit_;
+  CFontCombo fonts_;
+  CDropDownButton colour_;
+  CArrowComboBox heads_;
+  CArrowSizeComboBox headsizes_;
 };

@@ -1,5 +1,7 @@
 #include "tools/textcalcpanels.h"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -32,7 +34,7 @@ std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
 
 constexpr uint32_t kDesc = 3503, kSample = 3505, kExpression = 3507, kCatalogue = 3501, kTree = 3508, kType = 4790,
                    kTypeLabel = 4807, kUnitGroup = 4803, kFormatGroup = 4804, kZeros = 4795, kDigitsGroup = 4805,
-                   kDigits = 4806;
+                   kDigits = 4806, kDigitsSpin = 4802;
 constexpr uint32_t kUnits[6] = {4796, 4797, 4798, 4799, 4800, 4801};
 constexpr uint32_t kFormats[5] = {4791, 4792, 4793, 4818, 4794};
 constexpr uint32_t kFileRadio = 3496, kPrintRadio = 3497, kNumberLabel = 3498, kNumber = 3499;
@@ -106,7 +108,28 @@ bool CTextCalcDlg::oninitdialog() {
     for (const char* t : {"距离", "面积", "角度或数量", "文本"}) types->addstring(t);
   }
   for (int i = 0; i < 5; ++i) unitlabels_[i] = getdlgitemtext(kUnits[i + 1]);
+  if (auto* spin = dynamic_cast<qb::desk::SpinButton*>(getdlgitem(kDigitsSpin))) spin->setrange(0, 10);
   return true;
+}
+
+void CTextCalcDlg::OnDigitsSpin(int delta) {
+  readcontrols();
+  digits_ = std::clamp(digits_ + delta, 0, 10);
+  setdlgitemtext(kDigits, std::to_string(digits_));
+  if (auto* spin = dynamic_cast<qb::desk::SpinButton*>(getdlgitem(kDigitsSpin))) spin->setpos(digits_);
+  ValueTypeChanged(true);
+}
+
+intptr_t CTextCalcDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == qb::kMsgNotify && lparam != 0) {
+    const auto* n = reinterpret_cast<const qb::desk::UpDownNotice*>(lparam);
+    // The panel keeps the number of digits itself: the spin does not move.
+    if (n->code == qb::desk::kNotifyUpDownDeltaPos && n->id == kDigitsSpin) {
+      if (!loading_) OnDigitsSpin(n->delta);
+      return 1;
+    }
+  }
+  return qb::desk::Dialog::windowproc(message, wparam, lparam);
 }
 
 void CTextCalcDlg::readcontrols() {
@@ -132,6 +155,7 @@ void CTextCalcDlg::showfields() {
   for (int i = 0; i < 6; ++i) checkdlgbutton(kUnits[i], i == unit_ ? qb::kChecked : qb::kUnchecked);
   checkdlgbutton(kZeros, zeros_ ? qb::kChecked : qb::kUnchecked);
   setdlgitemtext(kDigits, std::to_string(digits_));
+  if (auto* spin = dynamic_cast<qb::desk::SpinButton*>(getdlgitem(kDigitsSpin))) spin->setpos(digits_);
 }
 
 void CTextCalcDlg::unwrap(const std::string& expression) {
@@ -177,7 +201,7 @@ void CTextCalcDlg::Load(const CalcTextRecord& r) {
     enable(this, kType, false);
     for (uint32_t id : kUnits) enable(this, id, false);
     for (uint32_t id : kFormats) enable(this, id, false);
-    for (uint32_t id : {kUnitGroup, kFormatGroup, kZeros, kDigitsGroup, kDigits}) enable(this, id, false);
+    for (uint32_t id : {kUnitGroup, kFormatGroup, kZeros, kDigitsGroup, kDigits, kDigitsSpin}) enable(this, id, false);
     for (int i = 0; i < 5; ++i) setdlgitemtext(kUnits[i + 1], unitlabels_[i]);
   }
   showfields();
@@ -203,6 +227,7 @@ void CTextCalcDlg::enablegroups() {
   const bool digits = numbers && format_ != 0;
   enable(this, kDigitsGroup, digits);
   enable(this, kDigits, digits);
+  enable(this, kDigitsSpin, digits);
   const bool units = type_ == 0 || type_ == 1;
   for (uint32_t id : kUnits) enable(this, id, units && !text);
   enable(this, kUnitGroup, units && !text);

@@ -33,6 +33,10 @@ class CTextCalcDlg : public qb::desk::Dialog {
   explicit CTextCalcDlg(CTextPage* page) : qb::desk::Dialog(648), page_(page) {}
   bool oninitdialog() override;
   bool oncommand(uintptr_t wparam, intptr_t lparam) override;
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+  // The digits spin moved by delta: the number of digits follows, within
+  // 0 to 10, and the expression is sent again.
+  void OnDigitsSpin(int delta);
   void onok() override {}
   void oncancel() override {}
 

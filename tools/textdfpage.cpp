@@ -2,22 +2,26 @@
 
 #include <QFontDatabase>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "app/cadview.h"
 #include "app/kmapp.h"
+#include "app/menutable.h"
 #include "app/geommgr.h"
 #include "app/toolmgr.h"
 #include "core/lang/message.h"
 #include "iface/docvars.h"
+#include "iface/itemmakers.h"
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
 #include "tools/dfpagebits.h"
 #include "tools/dimdefaults.h"
+#include "tools/textcommands.h"
 #include "ui/common/util/evaluation.h"
 #include "ui/common/util/formatting.h"
 
@@ -25,7 +29,8 @@ namespace {
 
 constexpr float kPoint = 0.254f;
 constexpr uint32_t kFont = 1804, kSize = 1802, kBold = 6078, kItalic = 6079, kJustify = 6080, kSpacing = 1807,
-                   kScale = 1808, kRotation = 1809, kFormula = 2261;
+                   kScale = 1808, kRotation = 1809, kFormula = 2261, kColour = 6076, kSpacingSpin = 6082,
+                   kScaleSpin = 6083;
 
 std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
 
@@ -72,8 +77,7 @@ void CTextDfPage::SizeByFormula() {
   if (view == nullptr) return;
   CModTextSizeFormulaDlg dlg;
   if (dlg.domodal(this) != qb::kAnswerOk) return;
-  if (CToolMgr* tools = view->GetToolMgr())
-    if (CTool* tool = tools->GetCurrentTool()) tool->EraseRubberBand();
+  eraseband();
   CGeometryMgr* g = view->GetGeometryMgr();
   // A failed command (reported by the manager) leaves the record alone.
   if (g == nullptr || g->Execute(TextSizeFormulaText(dlg.factor), true, false, nullptr, true) != 0) return;
@@ -87,18 +91,65 @@ void CTextDfPage::SizeByFormula() {
   takefloat(&record_.size, tsize * scale);
 }
 
+CTextDfPage::CTextDfPage() : CPropertyDefaultsPage(325) {}
+
+CTextDfPage::~CTextDfPage() = default;
+
 bool CTextDfPage::oninitdialog() {
   CPropertyDefaultsPage::oninitdialog();
-  dfpagebits::fillfontfamilies(combo(this, kFont));
+  // The system's font families, then the stroke fonts of the font table.
+  if (fonts_.exists() || fonts_.subclassdlgitem(kFont, this)) InitFontCombo(this, &fonts_, true, true);
   if (auto* sizes = combo(this, kSize)) FillTextSizeCombo(*sizes);
-  if (auto* codes = combo(this, kJustify))
-    for (int i = 0; i < 9; ++i) codes->addstring(std::to_string(i));
+  // The palette with a first row for the document's own text colour.
+  if (!colour_.exists() && colour_.subclassdlgitem(kColour, this)) {
+    colour_.SetUp(true, nullptr, 0, 0, 12019, qb::rgbcolor(255, 0, 255), true);
+    colour_.CreateDropDownDlg();
+    FocusOnHover(&colour_, this);
+  }
+  if (CDropDownListBox* list = colour_.GetDropDownList()) {
+    FillColorPalette(list, textcolour(), nullptr, true, 0);
+    const qb::winsize size = list->GetLayoutSize();
+    if (CDropDownDlg* popup = colour_.GetDropDownDlg()) {
+      const qb::winrect r = popup->windowrect();
+      popup->movewindow(r.left, r.top, size.width, size.height);
+    }
+    list->movewindow(0, 0, size.width, size.height);
+  }
+  // The nine justifications as pictures of the strip, one per row.
+  if (!justify_.exists() && justify_.subclassdlgitem(kJustify, this)) {
+    justify_.SetUp(true, nullptr, 0, 0, 1024, qb::rgbcolor(192, 192, 192), true);
+    justify_.CreateDropDownDlg();
+    FocusOnHover(&justify_, this);
+  }
+  if (CDropDownListBox* list = justify_.GetDropDownList()) {
+    list->ResetContent();
+    list->LoadImages(18, 15, 0, 1023);
+    for (int code = 0; code <= 8; ++code) list->AddItem(std::string(), code, 255);
+    const qb::winsize size = list->GetLayoutSize();
+    if (CDropDownDlg* popup = justify_.GetDropDownDlg()) {
+      const qb::winrect r = popup->windowrect();
+      popup->movewindow(r.left, r.top, size.width, size.height);
+    }
+    list->movewindow(0, 0, size.width, size.height);
+  }
   if (auto* presets = combo(this, kRotation))
     for (const char* t : {"90.0", "-90.0", "180.0", "0.0"}) presets->addstring(t);
   FillControls();
   if (GetSheetView() == nullptr)
     if (qb::desk::Window* w = getdlgitem(kFormula)) w->showwindow(qb::kShowHide);
   return true;
+}
+
+intptr_t CTextDfPage::textcolour() {
+  CKMView* view = GetSheetView();
+  // Pure blue without a view.
+  return view != nullptr && view->GetZView() != nullptr ? igettextcolor(view->GetZView()) : qb::rgbcolor(0, 0, 255);
+}
+
+void CTextDfPage::eraseband() {
+  if (CKMView* view = GetSheetView())
+    if (CToolMgr* tools = view->GetToolMgr())
+      if (CTool* tool = tools->GetCurrentTool()) tool->EraseRubberBand();
 }
 
 void CTextDfPage::LoadSettings() {
@@ -117,7 +168,24 @@ void CTextDfPage::FillControls() {
   setdlgitemtext(kRotation, FormatValue(record_.rot, 'D', 2));
   setdlgitemtext(kSpacing, FormatValue(record_.kern, 'D', 2));
   setdlgitemtext(kScale, FormatValue(record_.scale, 'D', 2));
-  selectortype(combo(this, kFont), field(record_.fontname, sizeof record_.fontname), true);
+  spacingpos_ = static_cast<int>(std::lround(record_.kern * 100.0f));
+  scalepos_ = static_cast<int>(std::lround(record_.scale * 100.0f));
+  if (auto* spin = dynamic_cast<qb::desk::SpinButton*>(getdlgitem(kSpacingSpin))) {
+    spin->setrange(-100, 100);
+    spin->setaccel({{1, 1}});
+    spin->setpos(spacingpos_);
+  }
+  // The width scale runs to 100: held, it goes in tenths.
+  if (auto* spin = dynamic_cast<qb::desk::SpinButton*>(getdlgitem(kScaleSpin))) {
+    spin->setrange(0, 10000);
+    spin->setaccel({{1, 10}});
+    spin->setpos(scalepos_);
+  }
+  selectortype(&fonts_, field(record_.fontname, sizeof record_.fontname), true);
+  // The default row carries the text colour of the sheet's view as it is now.
+  if (CDropDownListBox* list = colour_.exists() ? colour_.GetDropDownList() : nullptr)
+    FillColorPalette(list, textcolour(), nullptr, true, 0);
+  showcolour();
   const std::string style = field(record_.fontfile, sizeof record_.fontfile);
   const bool truetype = style == "TTF R" || style == "TTF B" || style == "TTF I" || style == "TTF BI";
   bold_ = truetype && (style == "TTF B" || style == "TTF BI") ? 1 : 0;
@@ -128,8 +196,34 @@ void CTextDfPage::FillControls() {
       b->enablewindow(truetype);
     }
   selectortype(combo(this, kSize), FormatValue(record_.size / kPoint, 'D', 2), false);
-  if (auto* codes = combo(this, kJustify)) codes->setcursel(record_.ali >= 0 && record_.ali <= 8 ? record_.ali : -1);
+  showjustification();
   sizeedited_ = false;
+}
+
+void CTextDfPage::showcolour() {
+  if (!colour_.exists()) return;
+  CDropDownListBox* list = colour_.GetDropDownList();
+  qb::colorref face = 0;
+  if (record_.dfclr != 0) {
+    face = static_cast<qb::colorref>(textcolour());
+    if (list != nullptr) list->SetCurSel(0);
+  } else {
+    face = CMYKToRGB(record_.clr[0], record_.clr[1], record_.clr[2], record_.clr[3]);
+    if (list != nullptr) {
+      list->SetCurSel(list->FindColor(record_.clr[0], record_.clr[1], record_.clr[2], record_.clr[3]));
+      list->SetCurrentColor(record_.clr[0], record_.clr[1], record_.clr[2], record_.clr[3]);
+    }
+  }
+  colour_.SetIndicatorColour(face);
+  colour_.Redraw();
+}
+
+void CTextDfPage::showjustification() {
+  if (!justify_.exists()) return;
+  const int code = record_.ali >= 0 && record_.ali <= 8 ? record_.ali : 6;
+  justify_.SetUp(true, nullptr, 0, 0, 1024u + static_cast<uint32_t>(code), qb::rgbcolor(192, 192, 192), true);
+  if (CDropDownListBox* list = justify_.GetDropDownList()) list->SetCurSel(code);
+  justify_.invalidate(true);
 }
 
 bool CTextDfPage::CheckValue(const std::string& text, int kind, float* value, bool show) {
@@ -183,12 +277,16 @@ bool CTextDfPage::ApplySpacing(const std::string& text, bool show) {
   float v = 0.0f;
   if (!CheckValue(text, 3, &v, show)) return false;
   takefloat(&record_.kern, v);
+  spacingpos_ = static_cast<int>(std::lround(v * 100.0f));
+  if (auto* spin = dynamic_cast<qb::desk::SpinButton*>(getdlgitem(kSpacingSpin))) spin->setpos(spacingpos_);
   return true;
 }
 
 bool CTextDfPage::ApplyWidthScale(const std::string& text, bool show) {
   float v = 0.0f;
   if (!CheckValue(text, 4, &v, show)) return false;
+  scalepos_ = static_cast<int>(std::lround(v * 100.0f));
+  if (auto* spin = dynamic_cast<qb::desk::SpinButton*>(getdlgitem(kScaleSpin))) spin->setpos(scalepos_);
   takefloat(&record_.scale, v);
   return true;
 }
@@ -222,7 +320,7 @@ int CTextDfPage::ValidateAndApply() {
 
 void CTextDfPage::FontChanged(const std::string& name, int kind) {
   if (kind == -1) {
-    const std::string workspace = LookupFontWorkspace(name, nullptr);
+    const std::string workspace = LookupFontWorkspace(name);
     std::snprintf(record_.fontfile, sizeof record_.fontfile, "%.19s", workspace.c_str());
   }
   const std::string stored = qb::fromutf8(name);
@@ -239,6 +337,127 @@ void CTextDfPage::applystyle() {
   StoreSettings();
 }
 
+void CTextDfPage::followfont(int item) {
+  auto enable = [this](uint32_t id, bool on) {
+    if (qb::desk::Window* w = getdlgitem(id)) w->enablewindow(on);
+  };
+  const ztruetype_tag* face = item >= 0 && fonts_.exists() ? fonts_.FontAt(item) : nullptr;
+  if (face == nullptr) {
+    // A table font, or none: no styles.
+    bold_ = italic_ = 0;
+    enable(kBold, false);
+    enable(kItalic, false);
+  } else if (face->anystyle != 0) {
+    enable(kBold, true);
+    enable(kItalic, true);
+  } else if (face->boldface != 0) {
+    bold_ = 1;
+    enable(kBold, false);
+    enable(kItalic, true);
+  } else if (face->italicface != 0) {
+    italic_ = 1;
+    enable(kItalic, false);
+    enable(kBold, true);
+  }
+  checkdlgbutton(kBold, bold_ != 0 ? qb::kChecked : qb::kUnchecked);
+  checkdlgbutton(kItalic, italic_ != 0 ? qb::kChecked : qb::kUnchecked);
+}
+
+void CTextDfPage::ChooseFont(int item) {
+  if (!fonts_.exists() || item < 0 || item >= fonts_.getcount()) return;
+  followfont(item);
+  applystyle();
+  const bool table = fonts_.getitemdata(item) == CFontCombo::kTableFont;
+  FontChanged(fonts_.getlbtext(item), table ? -1 : 1);
+}
+
+bool CTextDfPage::ApplyColourRow(int row) {
+  CDropDownListBox* list = colour_.exists() ? colour_.GetDropDownList() : nullptr;
+  int index = -1;
+  int c[4] = {-1, -1, -1, -1};
+  int usedefault = 0;
+  switch (ClassifyColourRow(row, true, &index)) {
+    case ColourRow::kDefault:
+      usedefault = 1;
+      break;
+    case ColourRow::kTable: {
+      if (list != nullptr) {
+        const auto& t = list->Table()[static_cast<size_t>(index)];
+        c[0] = t.c, c[1] = t.m, c[2] = t.y, c[3] = t.k;
+      } else {
+        const int* t = ColourTableEntry(index);
+        for (int i = 0; i < 4; ++i) c[i] = t[i];
+      }
+      break;
+    }
+    case ColourRow::kCustom:
+      // The CMYK dialog; a cancelled one chooses nothing.
+      if (list == nullptr || !ChooseDropDownColour(list, row, this)) return false;
+      list->GetCurrentColor(&c[0], &c[1], &c[2], &c[3]);
+      break;
+    default: return false;
+  }
+  bool changed = (record_.dfclr != 0) != (usedefault != 0);
+  for (int i = 0; i < 4; ++i) changed = changed || record_.clr[i] != c[i];
+  if (changed) MarkModified(true);
+  record_.dfclr = usedefault;
+  for (int i = 0; i < 4; ++i) record_.clr[i] = c[i];
+  StoreSettings();
+  showcolour();
+  return true;
+}
+
+bool CTextDfPage::ApplyJustificationRow(int row) {
+  CDropDownListBox* list = justify_.exists() ? justify_.GetDropDownList() : nullptr;
+  if (row < 0 || (list != nullptr && row >= list->GetCount()) || row > 8) return false;
+  const int code = list != nullptr ? static_cast<int>(list->GetItemData(row)) : row;
+  if (record_.ali != code) MarkModified(true);
+  record_.ali = code;
+  showjustification();
+  StoreSettings();
+  return true;
+}
+
+bool CTextDfPage::OnSpin(uint32_t id, int delta) {
+  if (id != kSpacingSpin && id != kScaleSpin) return false;
+  const bool spacing = id == kSpacingSpin;
+  int& position = spacing ? spacingpos_ : scalepos_;
+  const int low = spacing ? -100 : 0, high = spacing ? 100 : 10000;
+  const int moved = std::clamp(position + delta, low, high);
+  const std::string text = FormatValue(moved / 100.0f, 'D', 2);
+  setdlgitemtext(spacing ? kSpacing : kScale, text);
+  position = moved;
+  return spacing ? ApplySpacing(text, true) : ApplyWidthScale(text, true);
+}
+
+intptr_t CTextDfPage::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == kMsgDropDownOpened && static_cast<uint32_t>(wparam) == kColour) {
+    // The palette hangs over the rotation field.
+    if (qb::desk::Window* w = getdlgitem(kRotation)) w->showwindow(qb::kShowHide);
+    return 0;
+  }
+  if (message == kMsgDropDownClosed && static_cast<uint32_t>(wparam) == kColour) {
+    eraseband();
+    if (qb::desk::Window* w = getdlgitem(kRotation)) w->showwindow(qb::kShowNormal);
+    if (static_cast<int>(lparam) >= 0) ApplyColourRow(static_cast<int>(lparam));
+    return 0;
+  }
+  if (message == kMsgDropDownClosed && static_cast<uint32_t>(wparam) == kJustify) {
+    eraseband();
+    if (static_cast<int>(lparam) >= 0) ApplyJustificationRow(static_cast<int>(lparam));
+    return 0;
+  }
+  if (message == qb::kMsgNotify && lparam != 0) {
+    const auto* n = reinterpret_cast<const qb::desk::UpDownNotice*>(lparam);
+    // The page keeps the spin's position itself.
+    if (n->code == qb::desk::kNotifyUpDownDeltaPos && (n->id == kSpacingSpin || n->id == kScaleSpin)) {
+      OnSpin(n->id, n->delta);
+      return 1;
+    }
+  }
+  return CPropertyDefaultsPage::windowproc(message, wparam, lparam);
+}
+
 bool CTextDfPage::oncommand(uintptr_t wparam, intptr_t lparam) {
   const uint32_t id = static_cast<uint32_t>(wparam & 0xFFFF);
   const uint32_t code = static_cast<uint32_t>(wparam >> 16);
@@ -246,20 +465,27 @@ bool CTextDfPage::oncommand(uintptr_t wparam, intptr_t lparam) {
   const int selected = box != nullptr ? box->getcursel() : -1;
   switch (id) {
     case kFont:
-      if (code == qb::kNotifyComboSelChange && selected >= 0) {
-        applystyle();
-        FontChanged(box->getlbtext(selected), 1);
+      if (code == qb::kNotifyComboSelChange) {
+        eraseband();
+        ChooseFont(fonts_.exists() ? fonts_.getcursel() : selected);
         return true;
       }
       break;
     case kSize:
-      if (code == qb::kNotifyComboSelChange && selected >= 0) return ApplySize(box->getlbtext(selected), true), true;
+      if (code == qb::kNotifyComboSelChange && selected >= 0) {
+        eraseband();
+        return ApplySize(box->getlbtext(selected), true), true;
+      }
       if (code == qb::kNotifyComboEditUpdate || code == qb::kNotifyComboEditChange) return sizeedited_ = true, true;
-      if (code == qb::kNotifyComboKillFocus) return ApplySizeIfDirty(), true;
+      if (code == qb::kNotifyComboKillFocus) {
+        eraseband();
+        return ApplySizeIfDirty(), true;
+      }
       break;
     case kBold:
     case kItalic:
       if (code == qb::kNotifyButtonClicked) {
+        eraseband();
         int& flag = id == kBold ? bold_ : italic_;
         flag = flag != 0 ? 0 : 1;
         if (auto* b = dynamic_cast<qb::desk::Button*>(getdlgitem(id))) b->setcheck(flag != 0 ? qb::kChecked : qb::kUnchecked);
@@ -267,17 +493,10 @@ bool CTextDfPage::oncommand(uintptr_t wparam, intptr_t lparam) {
         return true;
       }
       break;
-    case kJustify:
-      if (code == qb::kNotifyComboSelChange && selected >= 0) {
-        if (record_.ali != selected) MarkModified(true);
-        record_.ali = selected;
-        StoreSettings();
-        return true;
-      }
-      break;
     case kRotation:
       if (code == qb::kNotifyComboSelChange && selected >= 0) return ApplyRotation(box->getlbtext(selected), false), true;
       if (code == qb::kNotifyComboKillFocus) {
+        eraseband();
         // The rotation, then while accepted the spacing and the width scale.
         if (applyfield(kRotation, false) && valid && applyfield(kSpacing, false) && valid) applyfield(kScale, false);
         return true;
@@ -288,7 +507,10 @@ bool CTextDfPage::oncommand(uintptr_t wparam, intptr_t lparam) {
       break;
     case kSpacing:
     case kScale:
-      if (code == qb::kNotifyEditKillFocus) return applyfield(id, false), true;
+      if (code == qb::kNotifyEditKillFocus) {
+        eraseband();
+        return applyfield(id, false), true;
+      }
       break;
     default: break;
   }

@@ -7,6 +7,8 @@
 
 #include "core/model/propdefaults.h"
 #include "platform/qt/dialog.h"
+#include "ui/common/controls/dropdowns.h"
+#include "ui/controls/fontcombo.h"
 #include "ui/props/propdefaultspage.h"
 
 // The factor in percent by which the library text size becomes the
@@ -24,9 +26,11 @@ std::string TextSizeFormulaText(int percent);
 
 class CTextDfPage : public CPropertyDefaultsPage {
  public:
-  CTextDfPage() : CPropertyDefaultsPage(325) {}
+  CTextDfPage();
+  ~CTextDfPage() override;
   bool oninitdialog() override;
   bool oncommand(uintptr_t wparam, intptr_t lparam) override;
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
   int ValidateAndApply() override;
   void LoadSettings() override;
   void StoreSettings() override;
@@ -41,15 +45,36 @@ class CTextDfPage : public CPropertyDefaultsPage {
   bool ApplyWidthScale(const std::string& text, bool show);
   void ApplySizeIfDirty();
   void FontChanged(const std::string& name, int kind);
+  // A font of the list chosen: the styles it offers, then the record.
+  void ChooseFont(int item);
+  // A row of the colour list (0 the document's own colour, 1..40 the
+  // palette, 41 the CMYK dialog) and of the justification list.
+  bool ApplyColourRow(int row);
+  bool ApplyJustificationRow(int row);
+  // The spacing (6082) or width-scale (6083) spin moved by delta.
+  bool OnSpin(uint32_t id, int delta);
   // The document's text size from the library's and a factor chosen in
   // its dialog; only with a view.
   void SizeByFormula();
   const ztextprops& Record() const { return record_; }
+  CFontCombo& FontCombo() { return fonts_; }
+  CDropDownButton& ColourButton() { return colour_; }
+  CDropDownButton& JustifyButton() { return justify_; }
 
  private:
   bool applyfield(uint32_t id, bool show);
   void applystyle();
   void takefloat(float* field, float value);
+  // The view's tool takes its rubber band away before the page changes
+  // what the band shows.
+  void eraseband();
+  void followfont(int item);
+  void showcolour();
+  void showjustification();
+  intptr_t textcolour();
+  CFontCombo fonts_;
+  CDropDownButton colour_, justify_;
+  int spacingpos_ = 0, scalepos_ = 100;
   ztextprops record_{};
   int bold_ = 0, italic_ = 0;
   bool sizeedited_ = false;

@@ -79,6 +79,23 @@ TEST_F(DimFormatDialog, UnitsEnableTheirControls) {
   EXPECT_EQ(record.format, 'D');
 }
 
+// The spins step their decimals fields within 0 to 6; OK takes them.
+TEST_F(DimFormatDialog, DecimalsSpinsStopAtTheirEnds) {
+  zdimformat record{0, 'D', 2, 3, 1, 0};
+  record.mmdec = 3;
+  record.inchdec = 2;
+  run(&record, true, false, [](CDimFormatOvrrdDlg& d) {
+    EXPECT_TRUE(d.IsEnabled(5429));
+    EXPECT_FALSE(d.IsEnabled(5437));
+    EXPECT_EQ(d.StepDecimals(5429, 1), 4);
+    EXPECT_EQ(d.StepDecimals(5429, 5), 6);
+    EXPECT_EQ(d.getdlgitemtext(5428), "6");
+    EXPECT_EQ(d.StepDecimals(5437, -5), 0);
+  });
+  EXPECT_EQ(int{record.mmdec}, 6);
+  EXPECT_EQ(int{record.inchdec}, 0);
+}
+
 TEST_F(DimFormatDialog, FractionsSixteenthsAndRoundings) {
   // Small fractions with rounding on: no inch decimals.
   zdimformat record{1, 'q', 2, 3, 0, 16};

@@ -1,9 +1,11 @@
 // The line-type label control with its three hosts: the defaults page, the
 // selection page and the label tool's dialog.
 #include "app/viewselection.h"
+#include "iface/itemmakers.h"
 #include "tests/tools/toolsfixture.h"
 #include "tools/ltlabelpages.h"
 #include "tools/ltlabeltool.h"
+#include "ui/controls/fontcombo.h"
 #include "ui/props/propdfsheet.h"
 
 namespace {
@@ -88,6 +90,88 @@ TEST_F(LabelHosts, TheControlChecksEachValueAsItIsLeft) {
       combo->setcursel(-1);
       EXPECT_EQ(GetComboSelectionData(*combo), 0u);
     }
+    return qb::kAnswerCancel;
+  });
+  dlg.domodal(nullptr);
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_TRUE(ran);
+}
+
+// Tells the fonts and colours the control reports.
+struct recording : CLinetypeLabelPropMgr {
+  void FontChanged(const std::string& name, const std::string& workspace) override {
+    fonts.push_back(name + "|" + workspace);
+  }
+  void ColourChanged(int c, int m, int y, int k, int usedefault) override {
+    colours.push_back(std::to_string(c) + " " + std::to_string(m) + " " + std::to_string(y) + " " +
+                      std::to_string(k) + (usedefault != 0 ? " default" : ""));
+  }
+  void KernChanged(float v) override { kerns.push_back(v); }
+  std::vector<std::string> fonts, colours;
+  std::vector<float> kerns;
+};
+
+TEST_F(LabelHosts, FontsColoursAndSpinsOfTheControl) {
+  CLinetypeLabelPropDlg dlg(view_, nullptr);
+  recording manager;
+  bool ran = false;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    if (ran) return qb::kAnswerCancel;  // the CMYK dialog, declined
+    ran = true;
+    CLinetypeLabelPropCtrl& c = static_cast<CLinetypeLabelPropDlg&>(d).Control();
+    c.SetManager(&manager);
+    const int codepage = FontComboCodePage();
+    SetFontComboCodePage(1252);
+    CFontCombo& fonts = c.FontCombo();
+    fonts.ClearFonts();
+    ztruetype_tag slanted;
+    slanted.name = "Slanted";
+    slanted.italicface = 1;
+    fonts.AddFont(slanted);
+    fonts.AddTableFont("Simplex");
+    fonts.Fill(true, true);
+    SetFontComboCodePage(codepage);
+    auto choose = [&](const std::string& name) {
+      for (int i = 0; i < fonts.getcount(); ++i)
+        if (fonts.getlbtext(i) == name) fonts.setcursel(i);
+      c.oncommand(7219 | (static_cast<uintptr_t>(qb::kNotifyComboSelChange) << 16), 0);
+    };
+    auto button = [&](uint32_t id) {
+      auto* b = dynamic_cast<qb::desk::Button*>(c.getdlgitem(id));
+      return b == nullptr ? std::string("?")
+                          : std::string(b->getcheck() == qb::kChecked ? "down" : "up") + (b->isenabled() ? "" : " off");
+    };
+    // A stroke font goes without a workspace; a face made only in italic
+    // keeps italic and offers no bold.
+    choose("Simplex");
+    EXPECT_EQ(button(7222), "up off");
+    choose("Slanted");
+    EXPECT_EQ(button(7223), "down");
+    EXPECT_EQ(button(7222), "up off");
+    EXPECT_EQ(manager.fonts, (std::vector<std::string>{"Simplex|", "Slanted|TTF I"}));
+
+    // The colour list reports its picks; the CMYK row asks its dialog and
+    // a declined dialog chooses nothing.
+    CDropDownListBox* list = c.ColourButton().GetDropDownList();
+    EXPECT_NE(list, nullptr);
+    // The dialog's view gives the default row its colour.
+    if (list != nullptr) EXPECT_EQ(list->GetItemData(0), static_cast<intptr_t>(igettextcolor(view_->GetZView())));
+    c.sendmessage(kMsgDropDownClosed, 7221, 1);
+    c.sendmessage(kMsgDropDownClosed, 7221, 1);
+    c.sendmessage(kMsgDropDownClosed, 7221, 41);
+    c.sendmessage(kMsgDropDownClosed, 7221, 0);
+    EXPECT_EQ(manager.colours, (std::vector<std::string>{"0 0 0 100", "-1 -1 -1 -1 default"}));
+
+    // The spacing spin steps in hundredths and stops at its range.
+    c.setdlgitemtext(7224, "0.95");
+    EXPECT_TRUE(c.ApplyKern("0.95"));
+    boxes_.clear();
+    EXPECT_TRUE(c.OnSpin(7226, 5));
+    EXPECT_EQ(c.getdlgitemtext(7224), "1.00");
+    EXPECT_FALSE(c.OnSpin(7226, 1));
+    EXPECT_EQ(boxes_, (std::vector<std::string>{"字间距应该在-1.0和1.0之间"}));
+    EXPECT_NEAR(c.Kern(), 1.0f, 1e-5f);
+    EXPECT_EQ(manager.kerns.size(), 2u);
     return qb::kAnswerCancel;
   });
   dlg.domodal(nullptr);

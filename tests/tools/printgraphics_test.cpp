@@ -54,6 +54,12 @@ TEST_F(PrintGraphics, HeadsSizesAndValueChecks) {
   EXPECT_EQ(SizeText(nullptr, 5.08f, false), "");
 
   float v = 0.0f;
+  std::vector<std::string> captions;
+  qb::desk::setmessageboxhook([&](const qb::desk::messageboxcall& c) {
+    boxes_.push_back(c.text);
+    captions.push_back(c.caption);
+    return qb::kAnswerOk;
+  });
   boxes_.clear();
   EXPECT_FALSE(CheckPageValue(view_, "0", 0.0f, 144.0f, "错", "题", true, &v));
   EXPECT_TRUE(CheckPageValue(view_, "144", 0.0f, 144.0f, "错", "题", true, &v));
@@ -63,6 +69,9 @@ TEST_F(PrintGraphics, HeadsSizesAndValueChecks) {
   ASSERT_EQ(boxes_.size(), 2u);
   EXPECT_EQ(boxes_[0], "错");
   EXPECT_EQ(boxes_[1], "公式不能求值");
+  // The range refusal has its own caption; a formula that does not
+  // evaluate is its own caption.
+  EXPECT_EQ(captions, (std::vector<std::string>{"题", "公式不能求值"}));
   page.destroywindow();
 }
 

@@ -229,6 +229,65 @@ TEST_F(PrintPages, PanelChangesAreOneCommandEach) {
   page.destroywindow();
 }
 
+// The colour list sends a pick once; its CMYK row asks the colour dialog,
+// whose colour is sent, and a declined dialog sends nothing.
+TEST_F(PrintPages, PanelColoursComeFromThePaletteOrTheColourDialog) {
+  CGuiPropSheet* sheet = opensheet(true);
+  ASSERT_NE(sheet, nullptr);
+  CPrintAreaPropPage page(sheet);
+  page.createmodeless(sheet);
+  CDropDownListBox* list = page.ColourButton().GetDropDownList();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->GetCount(), 42);
+  const auto cell = list->Table()[0];
+  ran_.clear();
+  page.sendmessage(kMsgDropDownClosed, 1613, 1);
+  page.sendmessage(kMsgDropDownClosed, 1613, 1);
+  ASSERT_EQ(panels().size(), 1u);
+  EXPECT_NE(panels()[0].find(" cmyk " + std::to_string(cell.c) + " " + std::to_string(cell.m) + " " +
+                             std::to_string(cell.y) + " " + std::to_string(cell.k)),
+            std::string::npos)
+      << panels()[0];
+
+  int asked = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog&) {
+    ++asked;
+    return qb::kAnswerCancel;
+  });
+  ran_.clear();
+  page.sendmessage(kMsgDropDownClosed, 1613, 41);
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(panels().empty());
+  // The default row: the command's empty colour.
+  page.sendmessage(kMsgDropDownClosed, 1613, 0);
+  ASSERT_EQ(panels().size(), 1u);
+  EXPECT_NE(panels()[0].find(" cmyk 0 0 0 0 \"-\""), std::string::npos) << panels()[0];
+  EXPECT_EQ(page.Cache().usedefault, 1);
+  // A family made in bold only keeps its style button down and offers no
+  // other.
+  CFontCombo& fonts = page.Fonts(1);
+  fonts.ClearFonts();
+  ztruetype_tag heavy;
+  heavy.name = "Heavy";
+  heavy.boldface = 1;
+  fonts.AddFont(heavy);
+  fonts.Fill(true, false);
+  fonts.setcursel(0);
+  ran_.clear();
+  page.sendmessage(qb::kMsgCommand, (static_cast<uintptr_t>(qb::kNotifyComboSelChange) << 16) | 1611);
+  EXPECT_EQ(page.isdlgbuttonchecked(1614), qb::kChecked);
+  EXPECT_FALSE(page.getdlgitem(1614)->isenabled());
+  ASSERT_EQ(panels().size(), 1u);
+  EXPECT_NE(panels()[0].find(" FONT  `TTF B` `Heavy`"), std::string::npos) << panels()[0];
+  // The arrow heads are pictures whose values are the head types.
+  auto* heads = dynamic_cast<CPictureComboBox*>(page.getdlgitem(2246));
+  ASSERT_NE(heads, nullptr);
+  EXPECT_EQ(heads->getcount(), 12);
+  EXPECT_EQ(heads->GetItemBitmapId(heads->EntryData(11)), 612u);
+  page.destroywindow();
+}
+
 TEST_F(PrintPages, PanelHeadsAndOffsetsRunOnlyOnAChange) {
   CGuiPropSheet* sheet = opensheet(true);
   ASSERT_NE(sheet, nullptr);

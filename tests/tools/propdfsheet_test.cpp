@@ -2,6 +2,10 @@
 // and the Esc key that apply and hide it, and the arrow and detail pages'
 // records.
 #include <QTest>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "app/cadview.h"
 #include "app/kmdoc.h"
@@ -11,7 +15,10 @@
 #include "tools/detaildfpage.h"
 #include "tools/dimdfpage.h"
 #include "iface/docvars.h"
+#include "iface/itemmakers.h"
 #include "tools/textdfpage.h"
+#include "ui/common/controls/dropdowns.h"
+#include "ui/common/controls/picturecombos.h"
 #include "ui/props/arrowpages.h"
 #include "ui/props/propdfsheet.h"
 
@@ -155,6 +162,13 @@ TEST_F(PropDfSheet, EscInAPageAppliesAndHidesUnlessTheEntryIsRefused) {
 TEST_F(PropDfSheet, ArrowSizesRefusedOrSentToTheDocument) {
   CPropDfSheet* sheet = open();
   CArrowDfPage* arrows = sheet->ArrowPage();
+  // The head types are pictures, the head type their value.
+  auto* pictures = dynamic_cast<CPictureComboBox*>(arrows->getdlgitem(2252));
+  ASSERT_NE(pictures, nullptr);
+  ASSERT_EQ(pictures->getcount(), 12);
+  pictures->setcursel(7);
+  arrows->sendmessage(qb::kMsgCommand, (static_cast<uintptr_t>(qb::kNotifyComboSelChange) << 16) | 2252);
+  EXPECT_EQ(arrows->Record().head, 7);
   struct row {
     const char* text;
     bool accepted;
@@ -381,6 +395,164 @@ TEST_F(TextDfPageTest, FieldsTakeTheirRangesAndLeavingStoresTheSpacing) {
 }  // namespace
 
 namespace {
+
+// A font table naming one stroke font, in a working folder of its own.
+struct StrokeFontTable {
+  std::filesystem::path folder, old = std::filesystem::current_path();
+  StrokeFontTable() {
+    folder = std::filesystem::temp_directory_path() / ("qb-textdf-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "TBLFONT") << "TBLFONT\n1.0 5\nthree\nfour\nfive\nsix\nseven\neight\nnine\n"
+                                         "Menu: Fonts\n"
+                                         "s Simplex SIMPLEX\n"
+                                         "-\n";
+    std::filesystem::current_path(folder);
+  }
+  ~StrokeFontTable() {
+    std::filesystem::current_path(old);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+};
+
+TEST_F(TextDfPageTest, StrokeFontsColoursJustificationAndSpinsReachTheDocument) {
+  StrokeFontTable table;
+  CPropDfSheet* sheet = open();
+  CTextDfPage* text = sheet->TextPage();
+  sheet->ActivatePage(text);
+  const int codepage = FontComboCodePage();
+  SetFontComboCodePage(1252);
+  CFontCombo& fonts = text->FontCombo();
+  fonts.ClearFonts();
+  ztruetype_tag every;
+  every.name = "Every";
+  every.anystyle = every.boldface = every.italicface = 1;
+  fonts.AddFont(every);
+  fonts.AddTableFont("Simplex");
+  fonts.Fill(true, true);
+  SetFontComboCodePage(codepage);
+  auto choose = [&](const std::string& name) {
+    for (int i = 0; i < fonts.getcount(); ++i)
+      if (fonts.getlbtext(i) == name) fonts.setcursel(i);
+    text->oncommand(1804 | (static_cast<uintptr_t>(qb::kNotifyComboSelChange) << 16), 0);
+  };
+  auto stored = [&] {
+    ztextprops d{};
+    app_->TransferTextDefaults(&d, 1, view_);
+    return d;
+  };
+  auto enabled = [&](uint32_t id) { return text->getdlgitem(id) != nullptr && text->getdlgitem(id)->isenabled(); };
+
+  // A stroke font keeps the font table's file as its workspace and offers
+  // no styles; a TrueType font takes its style from the buttons.
+  choose("Simplex");
+  EXPECT_STREQ(stored().fontname, "Simplex");
+  EXPECT_STREQ(stored().fontfile, "SIMPLEX");
+  EXPECT_FALSE(enabled(6078));
+  EXPECT_FALSE(enabled(6079));
+  choose("Every");
+  EXPECT_STREQ(stored().fontfile, "TTF R");
+  EXPECT_TRUE(enabled(6078));
+
+  // The colour list: a palette cell, then the document's own colour.
+  CDropDownListBox* colours = text->ColourButton().GetDropDownList();
+  ASSERT_NE(colours, nullptr);
+  EXPECT_EQ(colours->GetItemData(0), static_cast<intptr_t>(igettextcolor(view_->GetZView())));
+  const auto cell = colours->Table()[2];
+  text->sendmessage(kMsgDropDownClosed, 6076, 3);
+  EXPECT_EQ(stored().dfclr, 0);
+  EXPECT_EQ(stored().clr[0], cell.c);
+  EXPECT_EQ(stored().clr[3], cell.k);
+  text->sendmessage(kMsgDropDownClosed, 6076, 0);
+  EXPECT_NE(stored().dfclr, 0);
+  EXPECT_EQ(stored().clr[0], -1);
+  // A closed list without a choice changes nothing.
+  text->sendmessage(kMsgDropDownClosed, 6076, static_cast<intptr_t>(-1));
+  EXPECT_NE(stored().dfclr, 0);
+
+  // The justification list's row is the code of the record.
+  text->sendmessage(kMsgDropDownClosed, 6080, 4);
+  EXPECT_EQ(stored().ali, 4);
+
+  // The spins step the spacing and the width scale in hundredths and
+  // stop at their ends.
+  text->setdlgitemtext(1807, "0");
+  ASSERT_TRUE(text->ApplySpacing("0", true));
+  EXPECT_TRUE(text->OnSpin(6082, 5));
+  EXPECT_EQ(text->getdlgitemtext(1807), "0.05");
+  EXPECT_NEAR(stored().kern, 0.05f, 1e-5f);
+  EXPECT_TRUE(text->OnSpin(6082, 500));
+  EXPECT_NEAR(stored().kern, 1.0f, 1e-5f);
+  ASSERT_TRUE(text->ApplyWidthScale("1", true));
+  EXPECT_TRUE(text->OnSpin(6083, -50));
+  EXPECT_EQ(text->getdlgitemtext(1808), "0.50");
+  EXPECT_NEAR(stored().scale, 0.5f, 1e-5f);
+}
+
+TEST_F(DimDfPageTest, StrokeFontsKeepTheirFileAndOneStyleFacesForceTheirStyle) {
+  StrokeFontTable table;
+  CPropDfSheet* sheet = open();
+  CDimDfPage* dims = sheet->DimensionPage();
+  const int codepage = FontComboCodePage();
+  SetFontComboCodePage(1252);
+  CFontCombo& fonts = dims->FontCombo();
+  fonts.ClearFonts();
+  ztruetype_tag heavy;
+  heavy.name = "Heavy";
+  heavy.boldface = 1;
+  fonts.AddFont(heavy);
+  fonts.AddTableFont("Simplex");
+  fonts.Fill(true, true);
+  SetFontComboCodePage(codepage);
+  auto choose = [&](const std::string& name) {
+    for (int i = 0; i < fonts.getcount(); ++i)
+      if (fonts.getlbtext(i) == name) fonts.setcursel(i);
+    dims->sendmessage(qb::kMsgCommand, notice(qb::kNotifyComboSelChange, 7248));
+    zdimprops d{};
+    app_->TransferDimensionDefaults(&d, 1, view_);
+    return d;
+  };
+  auto button = [&](uint32_t id) {
+    auto* b = dynamic_cast<qb::desk::Button*>(dims->getdlgitem(id));
+    return b == nullptr ? std::string("?")
+                        : std::string(b->getcheck() == qb::kChecked ? "down" : "up") + (b->isenabled() ? "" : " off");
+  };
+  zdimprops d = choose("Simplex");
+  EXPECT_STREQ(d.fontname, "Simplex");
+  EXPECT_STREQ(d.fontfile, "SIMPLEX");
+  EXPECT_EQ(button(7246), "up off");
+  EXPECT_EQ(button(7247), "up off");
+  d = choose("Heavy");
+  EXPECT_STREQ(d.fontfile, "TTF B");
+  EXPECT_EQ(button(7246), "down off");
+  EXPECT_EQ(button(7247), "up");
+}
+
+// The arrow heads and sizes, the text position and the radius text form are
+// offered as pictures whose values the record takes.
+TEST_F(DimDfPageTest, PictureListsCarryTheValuesTheRecordTakes) {
+  CPropDfSheet* sheet = open();
+  CDimDfPage* dims = sheet->DimensionPage();
+  struct row {
+    uint32_t id;
+    int count;
+    uint32_t firstpicture, lastpicture;
+  } rows[] = {{2288, 12, 601, 612}, {2460, 7, 12303, 12309}, {3419, 3, 635, 637}, {5565, 3, 872, 874}};
+  for (const row& r : rows) {
+    auto* c = dynamic_cast<CPictureComboBox*>(dims->getdlgitem(r.id));
+    ASSERT_NE(c, nullptr) << r.id;
+    ASSERT_EQ(c->getcount(), r.count) << r.id;
+    for (int i = 0; i < r.count; ++i) EXPECT_EQ(c->EntryData(i), i) << r.id;
+    EXPECT_EQ(c->GetItemBitmapId(c->EntryData(0)), r.firstpicture) << r.id;
+    EXPECT_EQ(c->GetItemBitmapId(c->EntryData(r.count - 1)), r.lastpicture) << r.id;
+  }
+  auto* types = dynamic_cast<CPictureComboBox*>(dims->getdlgitem(2288));
+  types->setcursel(9);
+  dims->sendmessage(qb::kMsgCommand, notice(qb::kNotifyComboSelChange, 2288));
+  zdimprops d{};
+  app_->TransferDimensionDefaults(&d, 1, view_);
+  EXPECT_EQ(d.headtype, 9);
+}
 
 class TextSizeFormula : public PropDfSheetBase {};
 

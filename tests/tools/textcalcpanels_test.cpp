@@ -127,7 +127,19 @@ TEST_F(CalcPanels, ACalculatedTextShowsThePanelsAndSendsItsFields) {
   calc->checkdlgbutton(4792, qb::kChecked);
   calc->ValueTypeChanged(false);
   EXPECT_TRUE(calc->getdlgitem(4806)->isenabled());
+  EXPECT_TRUE(calc->getdlgitem(4802)->isenabled());
   EXPECT_NE(calc->BuildExpression(), "7");
+  // The digits spin steps the number of digits within 0 to 10 and sends
+  // the expression with them.
+  calc->setdlgitemtext(4806, "9");
+  ran_.clear();
+  calc->OnDigitsSpin(3);
+  EXPECT_EQ(calc->getdlgitemtext(4806), "10");
+  EXPECT_EQ(sent("calcexp").size(), 1u);
+  const std::string ten = calc->BuildExpression();
+  calc->OnDigitsSpin(-8);
+  EXPECT_EQ(calc->getdlgitemtext(4806), "2");
+  EXPECT_NE(calc->BuildExpression(), ten);
 
   // A refused expression is told and not sent.
   ran_.clear();

@@ -386,9 +386,9 @@ bool CArrowPage::oncommand(uintptr_t wparam, intptr_t lparam) {
 
 bool CArrowDfPage::oninitdialog() {
   CPropertyDefaultsPage::oninitdialog();
-  if (auto* heads = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(2252))) {
-    heads->resetcontent();
-    for (int i = 0; i < 12; ++i) heads->setitemdata(heads->addstring(std::to_string(i)), static_cast<uintptr_t>(i));
+  if (heads_.exists() || heads_.subclassdlgitem(2252, this)) {
+    heads_.resetcontent();
+    for (int i = 0; i < 12; ++i) heads_.AddItem(i);
   }
   if (auto* sizes = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(2251))) FillTextSizeCombo(*sizes);
   FillControls();

@@ -152,5 +152,7 @@ class CArrowDfPage : public CPropertyDefaultsPage {
   void focuson(uint32_t id);
   std::string sizetext_;
   int sizepending_ = 0;
+  // The head types as pictures; each entry's value is its index.
+  CArrowComboBox heads_;
   zarrowprops record_{};
 };

@@ -98,12 +98,11 @@ bool CheckPageValue(CKMView* view, const std::string& text, float min, float max
   *value = view->EvaluateReal(text, &failed);
   clearmsg();
   if (failed != 0) {
-    if (show) ShowAppMessageBox(res(21466), qb::kBoxOk | qb::kBoxIconWarning, qb::kNoWindow);
+    if (show) ShowMessageBox(res(21466), res(21466), qb::kBoxOk, qb::kNoWindow);
     return false;
   }
   if (*value > max || !(*value > min)) {
-    (void)caption;
-    if (show) ShowAppMessageBox(error, qb::kBoxOk | qb::kBoxIconWarning, qb::kNoWindow);
+    if (show) ShowMessageBox(error, caption, qb::kBoxOk | qb::kBoxIconWarning, qb::kNoWindow);
     return false;
   }
   return true;

@@ -14,8 +14,10 @@
 
 #include "app/cadview.h"
 #include "app/filerules.h"
+#include "app/menutable.h"
 #include "app/msgboxes.h"
 #include "core/lang/message.h"
+#include "iface/itemmakers.h"
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
@@ -43,40 +45,85 @@ void put(char* out, size_t size, const std::string& text) { std::snprintf(out, s
 
 bool checked(const qb::desk::Dialog* d, uint32_t id) { return d->isdlgbuttonchecked(id) == qb::kChecked; }
 
-void fillcolours(qb::desk::ComboBox* colours) {
-  if (colours == nullptr) return;
-  colours->resetcontent();
-  colours->addstring("默认颜色");
-  for (int i = 0; i < kColourTableSize; ++i) {
-    const int* c = ColourTableEntry(i);
-    char text[48];
-    std::snprintf(text, sizeof text, "%d %d %d %d", c[0], c[1], c[2], c[3]);
-    colours->addstring(text);
-  }
-  colours->addstring("CMYK 颜色...");
+// The view's text colour, blue without one: the default row's colour.
+qb::colorref textcolourof(CKMView* view) {
+  return view != nullptr && view->GetZView() != nullptr ? static_cast<qb::colorref>(igettextcolor(view->GetZView()))
+                                                        : qb::rgbcolor(0, 0, 255);
 }
 
-// The colour of a row (default -1s); false for no choice.
-bool rowcolour(int row, const int32_t* custom, int32_t* out, int32_t* usedefault) {
+// The colour button of a control with its palette: a default row first,
+// the 40 colours, then the CMYK dialog's row.
+void setupcolour(CDropDownButton& button, qb::desk::Dialog* page, uint32_t id, qb::colorref textcolour) {
+  if (!button.exists() && button.subclassdlgitem(id, page)) {
+    button.SetUp(true, nullptr, 0, 0, 12019, qb::rgbcolor(255, 0, 255), true);
+    button.CreateDropDownDlg();
+    FocusOnHover(&button, page);
+  }
+  CDropDownListBox* list = button.GetDropDownList();
+  if (list == nullptr) return;
+  FillColorPalette(list, static_cast<intptr_t>(textcolour), nullptr, true, 0);
+  const qb::winsize size = list->GetLayoutSize();
+  if (CDropDownDlg* popup = button.GetDropDownDlg()) {
+    const qb::winrect r = popup->windowrect();
+    popup->movewindow(r.left, r.top, size.width, size.height);
+  }
+  list->movewindow(0, 0, size.width, size.height);
+}
+
+// The cached colour on the button: the view's text colour for the default,
+// the palette's cell, or light grey without a selection when the items
+// differ.
+void showcolour(CDropDownButton& button, bool same, int32_t usedefault, const int32_t* cmyk, qb::colorref textcolour) {
+  if (!button.exists()) return;
+  CDropDownListBox* list = button.GetDropDownList();
+  if (!same) {
+    button.SetIndicatorColour(qb::rgbcolor(192, 192, 192));
+    if (list != nullptr) list->SetCurSel(-1);
+  } else if (usedefault != 0) {
+    button.SetIndicatorColour(textcolour);
+    if (list != nullptr) {
+      list->SetCurSel(0);
+      list->SetCurrentColor(-1, -1, -1, -1);
+    }
+  } else {
+    button.SetIndicatorColour(CMYKToRGB(cmyk[0], cmyk[1], cmyk[2], cmyk[3]));
+    if (list != nullptr) {
+      list->SetCurSel(list->FindColor(cmyk[0], cmyk[1], cmyk[2], cmyk[3]));
+      list->SetCurrentColor(cmyk[0], cmyk[1], cmyk[2], cmyk[3]);
+    }
+  }
+  button.Redraw();
+}
+
+// The colour of a picked row (default -1s); the CMYK row asks its dialog.
+// False for no choice, or a declined dialog.
+bool rowcolour(CDropDownButton& button, qb::desk::Window* page, int row, int32_t* out, int32_t* usedefault) {
+  CDropDownListBox* list = button.exists() ? button.GetDropDownList() : nullptr;
   int index = -1;
   const ColourRow kind = ClassifyColourRow(row, true, &index);
-  if (kind == ColourRow::kNone) return false;
-  *usedefault = kind == ColourRow::kDefault ? 1 : 0;
-  for (int i = 0; i < 4; ++i)
-    out[i] = kind == ColourRow::kDefault ? -1 : kind == ColourRow::kTable ? ColourTableEntry(index)[i] : custom[i];
-  return true;
-}
-
-void showcolour(qb::desk::ComboBox* list, bool same, int32_t usedefault, const int32_t* cmyk) {
-  if (list == nullptr) return;
-  if (!same || usedefault != 0) {
-    list->setcursel(same ? 0 : -1);
-    return;
+  switch (kind) {
+    case ColourRow::kDefault:
+      for (int i = 0; i < 4; ++i) out[i] = -1;
+      break;
+    case ColourRow::kTable:
+      if (list != nullptr) {
+        const auto& t = list->Table()[static_cast<size_t>(index)];
+        out[0] = t.c, out[1] = t.m, out[2] = t.y, out[3] = t.k;
+      } else {
+        for (int i = 0; i < 4; ++i) out[i] = ColourTableEntry(index)[i];
+      }
+      break;
+    case ColourRow::kCustom: {
+      if (list == nullptr || !ChooseDropDownColour(list, row, page)) return false;
+      int c = 0, m = 0, y = 0, k = 0;
+      list->GetCurrentColor(&c, &m, &y, &k);
+      out[0] = c, out[1] = m, out[2] = y, out[3] = k;
+      break;
+    }
+    default: return false;
   }
-  int row = -1;
-  for (int i = 0; i < kColourTableSize && row < 0; ++i)
-    if (std::memcmp(ColourTableEntry(i), cmyk, 4 * sizeof(int32_t)) == 0) row = i + 1;
-  list->setcursel(row);
+  *usedefault = kind == ColourRow::kDefault ? 1 : 0;
+  return true;
 }
 
 void showsize(qb::desk::ComboBox* box, bool same, float size) {
@@ -137,6 +184,14 @@ bool takemodified(qb::desk::Window* w, bool clearonly = false) {
   return modified;
 }
 
+// The system's TrueType families, each with the faces it has.
+void filltruetype(CFontCombo& fonts, qb::desk::Dialog* page, uint32_t id) {
+  if (!fonts.exists() && !fonts.subclassdlgitem(id, page)) return;
+  fonts.ClearFonts();
+  EnumTrueTypeFonts(&fonts);
+  FillFontCombo(&fonts, true, false);
+}
+
 std::string fontstyle(const qb::desk::Dialog* d, uint32_t bold, uint32_t italic) {
   return TrueTypeStyle(checked(d, bold), checked(d, italic));
 }
@@ -150,6 +205,10 @@ constexpr uint32_t kOrientCommands[4] = {508, 512, 514, 516};
 constexpr uint32_t kOrientStrip = 12630;
 }  // namespace
 
+CDynamicArtPropPage::CDynamicArtPropPage(CGuiPropSheet* sheet) : CGuiPropPage(28160, sheet) {}
+
+CDynamicArtPropPage::~CDynamicArtPropPage() = default;
+
 bool CDynamicArtPropPage::oninitdialog() {
   qb::desk::Dialog::oninitdialog();
   if (!orientation_.exists() &&
@@ -162,10 +221,12 @@ bool CDynamicArtPropPage::oninitdialog() {
       orientation_.movewindow(at.x, at.y + 10, own.width(), own.height());
     }
   }
-  for (uint32_t id : {1804u, 1805u}) dfpagebits::fillfontfamilies(combo(this, id));
+  filltruetype(labelfonts_, this, 1804);
+  filltruetype(textfonts_, this, 1805);
   for (uint32_t id : {1802u, 1803u})
     if (qb::desk::ComboBox* sizes = combo(this, id)) FillTextSizeCombo(*sizes);
-  for (uint32_t id : {6076u, 6077u}) fillcolours(combo(this, id));
+  setupcolour(labelcolour_, this, 6076, textcolourof(OwnerView()));
+  setupcolour(textcolour_, this, 6077, textcolourof(OwnerView()));
   for (uint32_t id : {2436u, 2437u})
     if (auto* e = dynamic_cast<qb::desk::Edit*>(getdlgitem(id))) e->limittext(120);
   SetProperties(nullptr);
@@ -187,8 +248,9 @@ void CDynamicArtPropPage::SetProperties(const zseldynartprops* record) {
   for (uint32_t id : {2436u, 2437u}) takemodified(getdlgitem(id), true);
   showstyle(this, 6078, 6079, field(cache_.labelstyle, sizeof cache_.labelstyle));
   showstyle(this, 6080, 6081, field(cache_.textstyle, sizeof cache_.textstyle));
-  showcolour(combo(this, 6076), cache_.same[10] != 0, cache_.labeldefault, cache_.labelcmyk);
-  showcolour(combo(this, 6077), cache_.same[11] != 0, cache_.textdefault, cache_.textcmyk);
+  const qb::colorref text = textcolourof(view);
+  showcolour(labelcolour_, cache_.same[10] != 0, cache_.labeldefault, cache_.labelcmyk, text);
+  showcolour(textcolour_, cache_.same[11] != 0, cache_.textdefault, cache_.textcmyk, text);
   setdlgitemtext(2438, cache_.same[14] != 0 ? std::to_string(cache_.instances) : std::string());
 }
 
@@ -323,7 +385,8 @@ bool CDynamicArtPropPage::ApplyColourRow(bool label, int row) {
   int32_t usedefault = 0;
   int32_t* stored = label ? cache_.labelcmyk : cache_.textcmyk;
   int32_t& storeddefault = label ? cache_.labeldefault : cache_.textdefault;
-  if (!rowcolour(row, stored, c, &usedefault)) return false;
+  CDropDownButton& button = label ? labelcolour_ : textcolour_;
+  if (!rowcolour(button, this, row, c, &usedefault)) return false;
   if (std::memcmp(c, stored, sizeof c) == 0 && usedefault == storeddefault) return false;
   const std::string head = PlaceHead(OwnerView());
   if (head.empty() || !RunPageCommand(this, head + ColourText(label ? 0 : 1, c[0], c[1], c[2], c[3]), true, true))
@@ -331,7 +394,16 @@ bool CDynamicArtPropPage::ApplyColourRow(bool label, int row) {
   std::memcpy(stored, c, sizeof c);
   storeddefault = usedefault;
   cache_.same[label ? 10 : 11] = 1;
+  showcolour(button, true, usedefault, c, textcolourof(OwnerView()));
   return true;
+}
+
+intptr_t CDynamicArtPropPage::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == kMsgDropDownClosed && (wparam == 6076 || wparam == 6077)) {
+    if (static_cast<int>(lparam) >= 0) ApplyColourRow(wparam == 6076, static_cast<int>(lparam));
+    return 0;
+  }
+  return CGuiPropPage::windowproc(message, wparam, lparam);
 }
 
 bool CDynamicArtPropPage::oncommand(uintptr_t wparam, intptr_t lparam) {
@@ -342,7 +414,13 @@ bool CDynamicArtPropPage::oncommand(uintptr_t wparam, intptr_t lparam) {
   switch (id) {
     case 1804:
     case 1805:
-      if (code == qb::kNotifyComboSelChange) return ApplyFont(id == 1804), true;
+      if (code == qb::kNotifyComboSelChange) {
+        // The style buttons follow the faces of the chosen family first.
+        const bool label = id == 1804;
+        OnFontSelected(label ? &labelfonts_ : &textfonts_, dynamic_cast<qb::desk::Button*>(getdlgitem(label ? 6078 : 6080)),
+                       dynamic_cast<qb::desk::Button*>(getdlgitem(label ? 6079 : 6081)), nullptr);
+        return ApplyFont(label), true;
+      }
       break;
     case 6078:
     case 6079:
@@ -382,10 +460,6 @@ bool CDynamicArtPropPage::oncommand(uintptr_t wparam, intptr_t lparam) {
     case 516:
       if (code == qb::kNotifyButtonClicked) return ApplyOrientation(id == 508 ? 0 : id == 512 ? 1 : id == 514 ? 2 : 3), true;
       break;
-    case 6076:
-    case 6077:
-      if (code == qb::kNotifyComboSelChange && selected >= 0) return ApplyColourRow(id == 6076, selected), true;
-      break;
     default: break;
   }
   return CGuiPropPage::oncommand(wparam, lparam);
@@ -398,6 +472,10 @@ void CDynamicArtPropPage::OnSetActive() {
 
 // ---------------------------------------------------------------- print area
 
+CPrintAreaPropPage::CPrintAreaPropPage(CGuiPropSheet* sheet) : CGuiPropPage(12631, sheet) {}
+
+CPrintAreaPropPage::~CPrintAreaPropPage() = default;
+
 bool CPrintAreaPropPage::oninitdialog() {
   qb::desk::Dialog::oninitdialog();
   if (qb::desk::ComboBox* sides = combo(this, 2460)) {
@@ -409,12 +487,12 @@ bool CPrintAreaPropPage::oninitdialog() {
       sides->setitemdata(row, static_cast<uintptr_t>(data));
     }
   }
-  for (uint32_t id : {1611u, 1616u}) dfpagebits::fillfontfamilies(combo(this, id));
+  filltruetype(line1fonts_, this, 1611);
+  filltruetype(line2fonts_, this, 1616);
   for (uint32_t id : {1612u, 1617u, 1230u})
     if (qb::desk::ComboBox* sizes = combo(this, id)) FillTextSizeCombo(*sizes);
-  if (qb::desk::ComboBox* types = combo(this, 2246))
-    for (int i = 0; i < 12; ++i) types->addstring(std::to_string(i));
-  fillcolours(combo(this, 1613));
+  if (heads_.exists() || heads_.subclassdlgitem(2246, this)) FillArrowTypes(&heads_);
+  setupcolour(colour_, this, 1613, textcolourof(OwnerView()));
   for (uint32_t id : {2436u, 2437u})
     if (auto* e = dynamic_cast<qb::desk::Edit*>(getdlgitem(id))) e->limittext(80);
   checkdlgbutton(2458, qb::kChecked);
@@ -447,7 +525,7 @@ void CPrintAreaPropPage::SetProperties(const zselprintareaprops* record) {
   if (qb::desk::ComboBox* types = combo(this, 2246))
     types->setcursel(cache_.same[13] != 0 && cache_.headtype > 0 ? cache_.headtype : -1);
   setdlgitemtext(2247, cache_.same[15] != 0 ? FormatValue(cache_.strokewidth * unit / 0.35277778f, 'D', 2) : std::string());
-  showcolour(combo(this, 1613), cache_.same[9] != 0, cache_.usedefault, cache_.cmyk);
+  showcolour(colour_, cache_.same[9] != 0, cache_.usedefault, cache_.cmyk, textcolourof(view));
   setdlgitemtext(2438, cache_.same[16] != 0 ? FormatLengthForUnits(cache_.offset / unit, -1) : std::string());
   if (cache_.same[17] != 0) {
     const bool two = std::fabs(cache_.offset - cache_.offset2) > 0.005f;
@@ -469,6 +547,10 @@ void CPrintAreaPropPage::EnableControls() {
     if (qb::desk::Window* w = getdlgitem(id)) w->enablewindow(arrow);
   for (uint32_t id : {1616u, 1617u, 2437u, 1618u, 1619u})
     if (qb::desk::Window* w = getdlgitem(id)) w->enablewindow(line2);
+  // With line 2 on its style buttons follow the faces of its font.
+  if (line2 && line2fonts_.exists() && line2fonts_.getcursel() >= 0)
+    OnFontSelected(&line2fonts_, dynamic_cast<qb::desk::Button*>(getdlgitem(1618)),
+                   dynamic_cast<qb::desk::Button*>(getdlgitem(1619)), nullptr);
   if (qb::desk::Window* w = getdlgitem(2445)) w->enablewindow(checked(this, 2964));
 }
 
@@ -639,14 +721,23 @@ bool CPrintAreaPropPage::ApplyArrow(bool on) {
 bool CPrintAreaPropPage::ApplyColourRow(int row) {
   int32_t c[4] = {};
   int32_t usedefault = 0;
-  if (!rowcolour(row, cache_.cmyk, c, &usedefault)) return false;
+  if (!rowcolour(colour_, this, row, c, &usedefault)) return false;
   if (std::memcmp(c, cache_.cmyk, sizeof c) == 0 && usedefault == cache_.usedefault) return false;
   const std::string head = PanelHead(OwnerView());
   if (head.empty() || !RunPageCommand(this, head + ColourText(0, c[0], c[1], c[2], c[3]), true, true)) return false;
   std::memcpy(cache_.cmyk, c, sizeof c);
   cache_.usedefault = usedefault;
   cache_.same[9] = 1;
+  showcolour(colour_, true, usedefault, c, textcolourof(OwnerView()));
   return true;
+}
+
+intptr_t CPrintAreaPropPage::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == kMsgDropDownClosed && wparam == 1613) {
+    if (static_cast<int>(lparam) >= 0) ApplyColourRow(static_cast<int>(lparam));
+    return 0;
+  }
+  return CGuiPropPage::windowproc(message, wparam, lparam);
 }
 
 bool CPrintAreaPropPage::ApplyOffsets() {
@@ -748,7 +839,12 @@ bool CPrintAreaPropPage::oncommand(uintptr_t wparam, intptr_t lparam) {
   switch (id) {
     case 1611:
     case 1616:
-      if (code == qb::kNotifyComboSelChange) return ApplyFont(id == 1611 ? 1 : 2), true;
+      if (code == qb::kNotifyComboSelChange) {
+        const bool one = id == 1611;
+        OnFontSelected(one ? &line1fonts_ : &line2fonts_, dynamic_cast<qb::desk::Button*>(getdlgitem(one ? 1614 : 1618)),
+                       dynamic_cast<qb::desk::Button*>(getdlgitem(one ? 1615 : 1619)), nullptr);
+        return ApplyFont(one ? 1 : 2), true;
+      }
       break;
     case 1614:
     case 1615:
@@ -821,9 +917,6 @@ bool CPrintAreaPropPage::oncommand(uintptr_t wparam, intptr_t lparam) {
       break;
     case 2458:
       if (code == qb::kNotifyButtonClicked) return EnableControls(), true;
-      break;
-    case 1613:
-      if (code == qb::kNotifyComboSelChange && selected >= 0) return ApplyColourRow(selected), true;
       break;
     default: break;
   }

@@ -6,17 +6,23 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/common/controls/dropdowns.h"
+#include "ui/common/controls/picturecombos.h"
 #include "ui/controls/checkgroupbar.h"
+#include "ui/controls/fontcombo.h"
 #include "ui/props/printgraphics.h"
 
 class CDynamicArtPropPage : public CGuiPropPage {
  public:
-  explicit CDynamicArtPropPage(CGuiPropSheet* sheet) : CGuiPropPage(28160, sheet) {}
+  explicit CDynamicArtPropPage(CGuiPropSheet* sheet);
+  ~CDynamicArtPropPage() override;
   int Kind() const override { return 20; }
   bool oninitdialog() override;
   bool oncommand(uintptr_t wparam, intptr_t lparam) override;
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
   void OnSetActive() override;
   void SetProperties(const zseldynartprops* record);
+  CDropDownButton& ColourButton(bool label) { return label ? labelcolour_ : textcolour_; }
 
   bool ApplyFont(bool label);
   bool ApplySize(bool label, const std::string& text);
@@ -40,16 +46,22 @@ class CDynamicArtPropPage : public CGuiPropPage {
   zseldynartprops cache_{};
   std::string imagepath_;
   CCheckGroupBar orientation_;
+  CDropDownButton labelcolour_, textcolour_;
+  CFontCombo labelfonts_, textfonts_;
 };
 
 class CPrintAreaPropPage : public CGuiPropPage {
  public:
-  explicit CPrintAreaPropPage(CGuiPropSheet* sheet) : CGuiPropPage(12631, sheet) {}
+  explicit CPrintAreaPropPage(CGuiPropSheet* sheet);
+  ~CPrintAreaPropPage() override;
   int Kind() const override { return 19; }
   bool oninitdialog() override;
   bool oncommand(uintptr_t wparam, intptr_t lparam) override;
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
   void OnSetActive() override;
   void SetProperties(const zselprintareaprops* record);
+  CDropDownButton& ColourButton() { return colour_; }
+  CFontCombo& Fonts(int line) { return line == 1 ? line1fonts_ : line2fonts_; }
   void EnableControls();
 
   bool ApplyFont(int line);
@@ -75,4 +87,7 @@ class CPrintAreaPropPage : public CGuiPropPage {
   zselprintareaprops cache_{};
   // The head size combo's text was typed and not yet read.
   int headsizeedited_ = 0;
+  CDropDownButton colour_;
+  CArrowComboBox heads_;
+  CFontCombo line1fonts_, line2fonts_;
 };
