@@ -14,7 +14,10 @@
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/search.h"
+#include "core/model/selfilter.h"
+#include "core/model/view.h"
 #include "core/model/work.h"
+#include "korvid/context.h"
 
 namespace {
 
@@ -43,15 +46,15 @@ float pointitemdist(zcoord_tag p, const zgeomline& g) {
   return std::fmin(pointdistance(p, {g.startx, g.starty}), pointdistance(p, {g.endx, g.endy}));
 }
 
-void searchalong(zdoc_tag* doc, float th, float tol, bool tight, int skipnumber, zcoord_tag e, zcoord_tag u, float reach,
-                 float l0, float gap, zcands* c) {
+void searchalong(zdoc_tag* doc, const zseldata* filter, float th, float tol, bool tight, int skipnumber, zcoord_tag e,
+                 zcoord_tag u, float reach, float l0, float gap, zcands* c) {
   *c = zcands{};
   if (doc == nullptr || doc->workenv.node == nullptr) return;
   const zcoord_tag far{e.x + u.x * (l0 + reach), e.y + u.y * (l0 + reach)};
   zlineitem* probe = newlineitem(&e, &far);
   zgeomline line = probe->geom;
   zsearch* state = nullptr;
-  startnearsearch(&doc->workenv, probe, tol, nullptr, 0, nullptr, 1, &state);
+  startnearsearch(&doc->workenv, probe, tol, filter, 0, nullptr, 1, &state);
   zitem* item = nullptr;
   while (state != nullptr) {
     nextnearitem(&state, &item);
@@ -130,14 +133,27 @@ float fitextline(zdoc_tag* doc, float th, int kind, float gap, int mode, zcoord_
     *o = {e.x - th * u.x, e.y - th * u.y};
     unitvecdist(e, *o, &u, &l0);
   }
-  const bool tight = false;
+  // The document's setting to draw extension lines close to parallel lines.
+  const bool tight = doc != nullptr && doc->propdefaults.dim.drawcl != 0;
   const float tol = tight ? 0.01f : std::fmin(gap, 0.325f * th);
   const float allowance = tight ? 0.01f : 0.325f * th;
   const float reach = kind == 2 ? gap : std::fmax(50 * th, 500.0f);
-  const int skip = guirunning ? 99 : 999;
+  // In the desktop the view's item filter, when it names items, decides
+  // what stops an extension line; otherwise every item but the number kept
+  // for the dimension being placed.
+  const zview_tag* view = guirunning ? getcurview() : nullptr;
+  zseldata viewfilter{};
+  const zseldata* filter = nullptr;
+  int skip = guirunning ? 99 : 999;
+  if (view != nullptr && view->viewfilter.blocks != nullptr) {
+    iinitseldata_impl(&viewfilter);
+    viewfilter.blocks = view->viewfilter.blocks;
+    filter = &viewfilter;
+    skip = -1;
+  }
   zcands c;
   for (int search = 0; search < 2; ++search) {
-    searchalong(doc, th, tol, tight, skip, e, u, reach, l0, gap, &c);
+    searchalong(doc, filter, th, tol, tight, skip, e, u, reach, l0, gap, &c);
     if (!msgok()) return 0;
     if (c.collinear < 9e9f || c.end < 9e9f || c.crossing < 9e9f || kind == 3 || search == 1) break;
     *o = {e.x - th * u.x, e.y - th * u.y};

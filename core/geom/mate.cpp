@@ -949,20 +949,21 @@ void matecmd() {
       CleanUpHoleSecStruct_impl(&loops);
       if (!msgok()) return;
     }
-    if (!c.update) {
-      if (std::fabs(c.s.offset - c.s.offset2) > 0.005f) {
-        outline = mateoutline(c.point, doc, true, items, c.s.offset, c.s.offset2);
-      } else {
-        outline = offsetchaincopy(-c.s.offset, 0, 0, items);
-      }
-      idelitemlist_impl(&items);
-      if (!msgok()) return;
-      if (outline == nullptr) {
-        setmsg("UIKNON");
-        return;
-      }
+    // An update by position still needs a panel there that offsets to an
+    // outline, though it relabels the existing mates.
+    if (std::fabs(c.s.offset - c.s.offset2) > 0.005f) {
+      outline = mateoutline(c.point, doc, true, items, c.s.offset, c.s.offset2);
     } else {
-      idelitemlist_impl(&items);
+      outline = offsetchaincopy(-c.s.offset, 0, 0, items);
+    }
+    idelitemlist_impl(&items);
+    if (!msgok()) {
+      idelitemlist_impl(&outline);
+      return;
+    }
+    if (outline == nullptr) {
+      setmsg("UIKNON");
+      return;
     }
   } else {
     zenviron base{};
@@ -999,6 +1000,7 @@ void matecmd() {
     }
   }
   if (c.update) {
+    idelitemlist_impl(&outline);
     updatemates(doc, view, c, refs);
     idelselitemlst_impl(&refs);
     if (msgok() && c.sizeerror) setmsg("UILSIZ");

@@ -13,6 +13,10 @@
 #include "core/model/itemnumbers.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
+#include "core/model/view.h"
+#include "core/model/work.h"
+#include "korvid/context.h"
+#include "korvid/echo.h"
 
 namespace {
 
@@ -295,10 +299,16 @@ void simplifysection(zdoc_tag* doc, float tolerance, zitemtree* section, bool in
   zitem* headtail[2] = {nullptr, nullptr};
   flattentree(section, headtail);
   if (headtail[1] != nullptr) headtail[1]->next = nullptr;
+  // On screen the old pieces go and the fitted items are drawn as they are
+  // added; that needs the section to be the one the view works in, whose
+  // placement the drawing knows.
+  zview_tag* view = guirunning ? getcurview() : nullptr;
+  const bool shown = view != nullptr && view->workenv.node == section;
   zitem* lines = nullptr;
   zitem* tail = nullptr;
   for (zitem* it = headtail[0]; it != nullptr; it = it->next) {
     if (it->type != ITEM_LINE) continue;
+    if (shown) eraseenvitem(&view->workenv, it);
     zitem* c = icopyitem_impl(it);
     c->next = nullptr;
     if (lines == nullptr) {
@@ -346,6 +356,7 @@ void simplifysection(zdoc_tag* doc, float tolerance, zitemtree* section, bool in
     setitembridges(nullptr, it);
     asline(it)->bridgeset = 0;
     additemnode(doc, it, section, nullptr);
+    if (shown && msgok()) echoitem(it);
     it = next;
   }
 }

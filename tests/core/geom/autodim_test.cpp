@@ -206,6 +206,31 @@ TEST_F(AutoDim, ExtensionLinesStopAtGeometryAlongThem) {
   EXPECT_NEAR(pointdistance(d.pts.b, d.pts.h), 1.25f, 1e-4);
 }
 
+TEST_F(AutoDim, ExtensionLineOnGeometryKeepsTheDocumentsAllowance) {
+  // The dimension-line end lies on a rule running along the extension line:
+  // both directions meet it, and the line is left the allowance long on the
+  // far side.
+  addline(doc.rootsection, 100, 0, 0, 0, 60);
+  const struct {
+    uint8_t close;
+    float origin;
+  } cases[] = {{0, 50 + 0.325f * 2.5f}, {1, 50 + 0.01f}};
+  for (const auto& c : cases) {
+    doc.propdefaults.dim.drawcl = c.close;
+    zdimitem d{};
+    d.cell.size = 2.5f;
+    d.pts.kind = 5;
+    d.pts.a = {0, 50};
+    d.pts.g = {0, 45};
+    d.pts.b = {0, 50};
+    d.pts.h = {0, 45};
+    EXPECT_FLOAT_EQ(fitextlines(&doc, &d, 1.0f, 0), 0.0f) << int(c.close);
+    EXPECT_NEAR(d.pts.g.y, c.origin, 1e-4) << int(c.close);
+    EXPECT_NEAR(d.pts.g.x, 0.0f, 1e-5);
+  }
+  doc.propdefaults.dim.drawcl = 0;
+}
+
 TEST_F(AutoDim, TargetRecordFromTheDocumentSettings) {
   doc.propdefaults.dim.msize = 3.5f;
   doc.propdefaults.dim.rot = 90;

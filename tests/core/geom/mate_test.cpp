@@ -106,6 +106,22 @@ TEST_F(Mate, CommandWithoutReferencesOrLoops) {
   clearmsg();
 }
 
+TEST_F(Mate, UpdateByPositionNeedsAnOutlineThere) {
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  addline(doc.rootsection, 200, 10, 0, 10, 10);
+  addline(doc.rootsection, 300, 10, 10, 0, 10);
+  addline(doc.rootsection, 400, 0, 10, 0, 0);
+  char msg[kMsgTextSize + 1];
+  EXPECT_EQ(iexecommands_impl("MATE POS (5,5) UPD", msg), 1) << msg;
+  // An inward offset wider than the panel leaves nothing to relabel by.
+  EXPECT_EQ(iexecommands_impl("MATE POS (5,5) OFF 6 UPD", msg), 0);
+  char text[kMsgTextSize + 1];
+  int16_t len = 0;
+  getinterrmsg_impl("UIKNON", text, &len);
+  EXPECT_EQ(std::string(msg), std::string(text, len > 0 ? static_cast<size_t>(len) : 0));
+  clearmsg();
+}
+
 TEST(LoopWindows, SortUniqueNumbers) {
   zitem* list = nullptr;
   for (int n : {5, 2, 9, 2, 5, 1}) {
