@@ -23,6 +23,12 @@ void ShowErrorBox(const std::string& text, bool withcoremessage) {
 }
 
 bool RunCommandLine(zdoc_tag* doc, zview_tag* view, const std::string& text, int* failed) {
+  // Either half missing: the application's own pair, kept for this.
+  if (doc == nullptr || view == nullptr) {
+    CCadApp* app = GetCadApp();
+    doc = app != nullptr ? app->GetCoreDoc() : nullptr;
+    view = app != nullptr ? app->GetCoreView() : nullptr;
+  }
   if (iruncommand(doc, view, nullptr, qb::fromutf8(text).c_str()) != 0) {
     if (failed != nullptr) *failed = 0;
     return true;

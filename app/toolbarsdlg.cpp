@@ -1,17 +1,10 @@
 #include "app/toolbarsdlg.h"
 
-#include <QListWidget>
-
 #include "app/cadview.h"
 #include "app/mainframe.h"
 #include "platform/base/resources.h"
 
 namespace {
-
-QListWidget* listof(const qb::desk::Dialog* d) {
-  qb::desk::Window* w = d->getdlgitem(2001);
-  return w != nullptr ? qobject_cast<QListWidget*>(w->widget()) : nullptr;
-}
 
 bool inlist(int id, std::initializer_list<int> ids) {
   for (int i : ids)
@@ -43,57 +36,66 @@ const qb::desk::MessageMap* CDesToolbarsDlg::classmap() {
 }
 
 bool CDesToolbarsDlg::oninitdialog() {
-  QListWidget* list = listof(this);
-  if (list == nullptr) return true;
+  if (!list_.exists() && !list_.subclasslist(2001, this)) return true;
   CMainFrame* frame = CMainFrame::Get();
+  list_.SetClickable(true);
+  // The cells hold the bars' button pictures.
+  if (frame != nullptr) list_.SetIconSize(24, 24);
   for (int id : Bars()) {
-    auto* item = new QListWidgetItem(QString::fromStdString(std::string(qb::res::string(static_cast<uint32_t>(id)))));
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setData(Qt::UserRole, id);
-    item->setCheckState(frame != nullptr && frame->IsBarVisible(id) ? Qt::Checked : Qt::Unchecked);
-    list->addItem(item);
+    const qb::colorref background =
+        frame != nullptr ? frame->GetBarBackground(id, false) : qb::rgbcolor(240, 240, 240);
+    list_.AddItem(std::string(qb::res::string(static_cast<uint32_t>(id))), static_cast<uint32_t>(id), background,
+                  frame != nullptr && frame->IsBarVisible(id));
   }
-  // A click on a check box shows or hides that bar at once.
-  QObject::connect(list, &QListWidget::itemChanged, list, [this, list](QListWidgetItem* item) {
-    OnItemChanged(list->row(item));
-  });
   return true;
 }
 
-int CDesToolbarsDlg::Count() const {
-  QListWidget* list = listof(this);
-  return list != nullptr ? list->count() : 0;
+intptr_t CDesToolbarsDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == kMsgCheckChanged && list_.exists()) {
+    // The line changed is the current one: the click or the space bar made it so.
+    const int row = list_.getcursel();
+    if (row >= 0) OnItemChanged(static_cast<int>(list_.getitemdata(row)));
+    return 0;
+  }
+  if (message == kMsgAllChecksSet && list_.exists()) {
+    for (int k = 0; k < Count(); ++k) OnItemChanged(k);
+    return 0;
+  }
+  return qb::desk::Dialog::windowproc(message, wparam, lparam);
 }
 
+int CDesToolbarsDlg::Count() const { return list_.exists() ? list_.Count() : 0; }
+
 bool CDesToolbarsDlg::IsChecked(int index) const {
-  QListWidget* list = listof(this);
-  return list != nullptr && index >= 0 && index < list->count() && list->item(index)->checkState() == Qt::Checked;
+  return index >= 0 && index < Count() && list_.GetCheck(index) != 0;
 }
 
 std::string CDesToolbarsDlg::ItemText(int index) const {
-  QListWidget* list = listof(this);
-  if (list == nullptr || index < 0 || index >= list->count()) return std::string();
-  return list->item(index)->text().toStdString();
+  if (index < 0 || index >= Count()) return std::string();
+  for (int row = 0; row < list_.getcount(); ++row)
+    if (static_cast<int>(list_.getitemdata(row)) == index) return list_.gettext(row);
+  return std::string();
 }
 
 void CDesToolbarsDlg::SetChecked(int index, bool on) {
-  QListWidget* list = listof(this);
-  if (list == nullptr || index < 0 || index >= list->count()) return;
-  list->item(index)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+  if (index < 0 || index >= Count() || IsChecked(index) == on) return;
+  // As the user would: the row made current, then its check switched.
+  for (int row = 0; row < list_.getcount(); ++row)
+    if (static_cast<int>(list_.getitemdata(row)) == index) list_.setcursel(row);
+  list_.sendmessage(qb::kMsgKeyUp, qb::kKeySpace, 0);
 }
 
 void CDesToolbarsDlg::OnItemChanged(int index) {
-  QListWidget* list = listof(this);
   CMainFrame* frame = CMainFrame::Get();
-  if (list == nullptr || frame == nullptr || index < 0 || index >= list->count()) return;
-  const int id = list->item(index)->data(Qt::UserRole).toInt();
+  if (frame == nullptr || index < 0 || index >= Count()) return;
+  const int id = static_cast<int>(list_.ToolbarId(index));
   // A bar the frame does not have is passed over.
   if (frame->GetBarById(id) == nullptr || frame->GetBarById(id)->BarId() != id) return;
   frame->ShowControlBar(id, IsChecked(index));
 }
 
 void CDesToolbarsDlg::setall(bool on) {
-  for (int k = 0; k < Count(); ++k) SetChecked(k, on);
+  if (list_.exists()) list_.SetAllChecks(on ? 1 : 0);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/qt/dialog.h"
+#include "ui/common/controls/iconchecklist.h"
 
 class CKMView;
 
@@ -21,6 +22,7 @@ class CDesToolbarsDlg : public qb::desk::Dialog {
   virtual std::vector<int> Bars() const { return {25401, 25415, 25402, 25403, 25404, 25407}; }
   virtual int GetToolbarsCommand() const { return 27712; }
   bool oninitdialog() override;
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
   void onok() override;
   void oncancel() override;
   // The item's check; setting it shows or hides its bar.
@@ -32,10 +34,14 @@ class CDesToolbarsDlg : public qb::desk::Dialog {
   void OnAllOff() { setall(false); }
   // A check changed by the user.
   void OnItemChanged(int index);
+  CIconCheckList& List() { return list_; }
 
  private:
   void setall(bool on);
   CKMView* view_;
+  // Each bar a line: its colour, its name and whether it is shown; a click
+  // on the cell or the space bar switches it.
+  CIconCheckList list_;
 };
 
 class C3DToolbarsDlg : public CDesToolbarsDlg {

@@ -17,6 +17,7 @@ constexpr size_t kTextLimit = 200;
 
 bool CDetailDfPage::oninitdialog() {
   CPropertyDefaultsPage::oninitdialog();
+  if (!textedit_.exists()) textedit_.subclassdlgitem(kText, this);
   FillControls();
   return true;
 }

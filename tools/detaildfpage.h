@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/model/propdefaults.h"
+#include "ui/common/controls/accentedit.h"
 #include "ui/props/propdefaultspage.h"
 
 class CDetailDfPage : public CPropertyDefaultsPage {
@@ -24,4 +25,6 @@ class CDetailDfPage : public CPropertyDefaultsPage {
   void takeshape(int shape);
   void takeflag(int index, uint32_t control);
   zdetailprops record_{};
+  // The label text takes accented letters.
+  CAccentEdit textedit_;
 };

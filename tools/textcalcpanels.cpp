@@ -103,6 +103,9 @@ std::string CalcFieldPart(const std::string& keyword, const std::string& text) {
 // ---------------------------------------------------------------- smart text
 
 bool CTextCalcDlg::oninitdialog() {
+  if (!descedit_.exists()) descedit_.subclassdlgitem(kDesc, this);
+  if (!sampleedit_.exists()) sampleedit_.subclassdlgitem(kSample, this);
+  if (!expedit_.exists()) expedit_.subclassdlgitem(kExpression, this);
   if (qb::desk::ComboBox* types = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(kType))) {
     types->resetcontent();
     for (const char* t : {"距离", "面积", "角度或数量", "文本"}) types->addstring(t);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/qt/dialog.h"
+#include "ui/common/controls/accentedit.h"
 
 class CTextPage;
 class CKMView;
@@ -67,6 +68,8 @@ class CTextCalcDlg : public qb::desk::Dialog {
   void unwrap(const std::string& expression);
   void enablegroups();
   CTextPage* page_;
+  // Description, sample text and expression take accented letters.
+  CAccentEdit descedit_, sampleedit_, expedit_;
   int type_ = -1, format_ = -1, unit_ = -1, digits_ = 0;
   bool zeros_ = false;
   bool descdirty_ = false, textdirty_ = false, expdirty_ = false;

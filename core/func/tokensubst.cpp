@@ -12,6 +12,20 @@ void SubstituteTokenValues(const char* text, int count, const zexprtoken* tokens
   const std::string t = text != nullptr ? text : "";
   std::vector<zexprtoken> list;
   if (tokens != nullptr && count > 0) list.assign(tokens, tokens + count);
+  // A token found once stands for every later use of its name, so a
+  // repeated token takes its value everywhere, not only where it was found.
+  for (int i = 0; tokens != nullptr && i < count; ++i) {
+    const zexprtoken& k = tokens[i];
+    const size_t len = ::strnlen(k.name, sizeof k.name);
+    if (len == 0 || k.end < 0) continue;
+    for (size_t at = t.find(k.name, static_cast<size_t>(k.end), len); at != std::string::npos;
+         at = t.find(k.name, at + len, len)) {
+      zexprtoken again = k;
+      again.start = static_cast<int32_t>(at);
+      again.end = static_cast<int32_t>(at + len);
+      list.push_back(again);
+    }
+  }
   std::stable_sort(list.begin(), list.end(),
                    [](const zexprtoken& a, const zexprtoken& b) { return a.start < b.start; });
   std::string result;

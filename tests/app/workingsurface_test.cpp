@@ -1055,6 +1055,18 @@ TEST_F(WorkingSurface, TheToolBarsDialogListsTheDesignBarsAndSwitchesThemAtOnce)
   qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
     auto& dialog = dynamic_cast<CDesToolbarsDlg&>(d);
     for (int k = 0; k < dialog.Count(); ++k) texts.push_back(dialog.ItemText(k)), checks.push_back(dialog.IsChecked(k));
+    // A click on a line's cell switches that bar alone.
+    CIconCheckList& list = dialog.List();
+    EXPECT_TRUE(list.IsClickable());
+    list.setcursel(1);
+    list.RecalcIconRects();
+    const qb::winrect cell = list.IconRect(1);
+    const intptr_t at = qb::makelparam((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+    list.sendmessage(qb::kMsgLButtonDown, qb::kButtonLeft, at);
+    list.sendmessage(qb::kMsgLButtonUp, 0, at);
+    EXPECT_FALSE(dialog.IsChecked(1));
+    EXPECT_FALSE(frame->IsBarVisible(25415));
+    EXPECT_TRUE(frame->IsBarVisible(25401));
     dialog.sendmessage(qb::kMsgCommand, 5845, 0);
     return qb::kAnswerOk;
   });

@@ -13,6 +13,7 @@
 #include "tests/tools/toolsfixture.h"
 #include "tools/defaultspages.h"
 #include "tools/detaildfpage.h"
+#include "ui/common/controls/accentedit.h"
 #include "tools/dimdfpage.h"
 #include "iface/docvars.h"
 #include "iface/itemmakers.h"
@@ -233,6 +234,13 @@ TEST_F(PropDfSheet, DetailPageStoresEachChangeAndKeepsTheTextWhenEmpty) {
   open();
   EXPECT_EQ(details->isdlgbuttonchecked(2268), qb::kChecked);
   EXPECT_EQ(details->getdlgitemtext(2260), "详图 A");
+  // The label text takes accented letters typed with Ctrl and an accent key.
+  details->setdlgitemtext(2260, "");
+  QWidget* edit = details->getdlgitem(2260)->widget();
+  QTest::keyClick(edit, Qt::Key_Apostrophe, Qt::ControlModifier);
+  QTest::keyClicks(edit, "e");
+  EXPECT_EQ(details->getdlgitemtext(2260), CombineAccent('\'', 'e'));
+  EXPECT_FALSE(details->getdlgitemtext(2260).empty());
 }
 
 TEST_F(PropDfSheet, PagesFallBackToTheApplicationsCopyWhenTheViewGoes) {

@@ -1,9 +1,12 @@
 // The calculated-text panels of the text page: links, fields and the
 // expression sent to the selected texts.
+#include <QTest>
+
 #include "app/viewselection.h"
 #include "tests/tools/toolsfixture.h"
 #include "tools/textcalcpanels.h"
 #include "tools/textpage.h"
+#include "ui/common/controls/accentedit.h"
 #include "ui/props/guipropsheet.h"
 
 namespace {
@@ -155,6 +158,18 @@ TEST_F(CalcPanels, ACalculatedTextShowsThePanelsAndSendsItsFields) {
   calc->ApplyExpression();
   EXPECT_EQ(sent("calcexp").size(), 1u);
   EXPECT_EQ(calc->getdlgitemtext(3507), "3+4");
+
+  // Its three text fields take accented letters typed with Ctrl and an
+  // accent key.
+  const std::string accented = CombineAccent('\'', 'e');
+  ASSERT_FALSE(accented.empty());
+  for (uint32_t id : {3503u, 3505u, 3507u}) {
+    calc->setdlgitemtext(id, "");
+    QWidget* edit = calc->getdlgitem(id)->widget();
+    QTest::keyClick(edit, Qt::Key_Apostrophe, Qt::ControlModifier);
+    QTest::keyClicks(edit, "e");
+    EXPECT_EQ(calc->getdlgitemtext(id), accented) << id;
+  }
 }
 
 }  // namespace

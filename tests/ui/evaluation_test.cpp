@@ -51,6 +51,11 @@ TEST(Evaluation, TheApplicationsContextStandsInForAMissingHalf) {
   EXPECT_EQ(failed, 1);
   EXPECT_FLOAT_EQ(EvalReal("2*3", &failed), 6.0f);
   EXPECT_EQ(failed, 0);
+  // A command given half a pair runs there too, never in the design.
+  EXPECT_FALSE(RunCommandLine(&design, nullptr, "SET EVY = 5", &failed));
+  EXPECT_EQ(failed, 1);
+  EXPECT_FLOAT_EQ(EvalRealExpr(&design, &view, "EVY", &failed), 0.0f);
+  EXPECT_EQ(failed, 1);
   EXPECT_EQ(EvalText(nullptr, nullptr, "", &failed), "");
   EXPECT_EQ(failed, 0);
 

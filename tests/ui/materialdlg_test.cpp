@@ -13,6 +13,7 @@
 #include "app/kmapp.h"
 #include "app/viewselection.h"
 #include "core/model/doc.h"
+#include "defaults/catalogue/designsets.h"
 #include "iface/documents.h"
 #include "platform/base/winmsg.h"
 
@@ -53,6 +54,16 @@ TEST(MaterialWindow, TheBoxsLengthsAndAreas) {
   std::filesystem::create_directories(out);
   std::ofstream file(out / "material.txt");
   for (const auto& v : values) file << v << '\n';
+  // Shown it is remembered as shown; the close box hides it, remembered
+  // as closed, and it can be shown again.
+  dialog.showwindow(qb::kShowNormal);
+  EXPECT_TRUE(dialog.Placement()->GetBool("DlgVisible"));
+  dialog.sendmessage(qb::kMsgClose);
+  EXPECT_TRUE(dialog.exists());
+  EXPECT_FALSE(dialog.isvisible());
+  EXPECT_FALSE(dialog.Placement()->GetBool("DlgVisible"));
+  dialog.showwindow(qb::kShowNormal);
+  EXPECT_TRUE(dialog.isvisible());
   dialog.destroywindow();
   iclosetemporarydesign(design);
 }

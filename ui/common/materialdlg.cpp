@@ -17,6 +17,7 @@
 #include "iface/measuring.h"
 #include "iface/mfgtooling.h"
 #include "iface/viewsettings.h"
+#include "ui/common/controls/simplelinedlg.h"
 #include "ui/controls/cadviewcontext.h"
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
@@ -187,9 +188,21 @@ intptr_t CMaterialDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_t l
   if (message == qb::kMsgDestroy) {
     // The window's last place and visibility, for the next session.
     CRuleLengthDlgSetting* place = setting();
-    place->SetNumber("DlgVisible", isvisible() ? 1 : 0);
     RememberPlace();
     StoreRuleLengthSetting(place);
+  }
+  if (message == qb::kMsgShowWindow) {
+    setting()->SetNumber("DlgVisible", 1);
+    const intptr_t r = qb::desk::Dialog::windowproc(message, wparam, lparam);
+    if (wparam != 0) EnsureWindowOnMonitor(this);
+    return r;
+  }
+  if (message == qb::kMsgDisplayChange) EnsureWindowOnMonitor(this);
+  if (message == qb::kMsgClose) {
+    // Closed, the window is hidden, not destroyed: the frame shows it again.
+    showwindow(qb::kShowHide);
+    setting()->SetNumber("DlgVisible", 0);
+    return 0;
   }
   if (message == qb::kMsgCommand && (wparam & 0xFFFF) == kRefresh) {
     FillMaterialInfo(view_);

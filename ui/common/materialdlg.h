@@ -26,6 +26,8 @@ class CMaterialDlg : public qb::desk::Dialog {
   void PlaceOnOpen();
   // Keeps the window's place for its next opening in this session.
   void RememberPlace();
+  // Where and whether the window was last shown, as stored on destruction.
+  CRuleLengthDlgSetting* Placement() { return setting(); }
   // The view measured (null: none; a refresh then changes nothing).
   CKMView* View() const { return view_; }
   void SetView(CKMView* view) { view_ = view; }

@@ -24,6 +24,10 @@ TEST(SubstituteTokenValues, ValuesGoIntoTheTokensPlaces) {
   const std::string name = probe[0].name;
   EXPECT_EQ(substitute("CC(" + name + ")", {{name.c_str(), 7}}), "CC(7)");
   EXPECT_EQ(substitute("L*2", {}), "L*2");
+  // A repeated token takes its value at every use, beside other tokens.
+  EXPECT_EQ(substitute("inknumber+inknumber", {{"inknumber", 2}}), "2+2");
+  EXPECT_EQ(substitute("IK(inknumber)*linetype-inknumber/linetype", {{"inknumber", 3}, {"linetype", 40}}),
+            "IK(3)*40-3/40");
   // Tokens given out of order are taken by position; a bad one is left out.
   zexprtoken t[3] = {};
   t[0].start = 7, t[0].end = 8, t[0].value = 22;
