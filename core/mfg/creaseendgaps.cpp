@@ -598,7 +598,9 @@ void makecreaseendgaps(zdoc_tag* doc, const zenviron* env, zitemtree* channels, 
 void checkcreaseoverlaps(const zenviron* env, zdoc_tag* doc) {
   if (env == nullptr || env->node == nullptr) return;
   zseldata filter;
-  parsetypeset(&filter, "0..2,100..", "2,5..6,15,223,224,253..255");
+  // Only the layers the view shows: the user sees what gets trimmed.
+  if (isembeddeddesign(doc)) parsetypeset(&filter, "0..2,100..", "2,5..6,15,223,224,253..255");
+  else parsetypesetinview(&filter, "0..2,100..", "2,5..6,15,223,224,253..255");
   checkoverlap(env, doc, env->node, env->node, &filter, 0.127f, true);
   idelseldata_impl(&filter);
   clearmsg();

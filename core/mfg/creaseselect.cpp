@@ -420,10 +420,18 @@ bool isembeddeddesign(const zdoc_tag* doc) {
 zitem* collectrulesbyset(const zseldata* filter, const zenviron* env, const char* types, bool beziers) {
   if (env == nullptr || env->document == nullptr || env->node == nullptr) return nullptr;
   zseldata f;
-  if (filter != nullptr) parsetypesetinview(&f, "0..2,100..", types);
-  else parsetypeset(&f, "0..2,100..", types);
+  // The layers of the caller's filter, or those the current view shows; an
+  // embedded design is looked at whole.
+  if (filter != nullptr) {
+    parsetypeset(&f, "0..2,100..", types);
+    copyselblockkind(filter, &f, SELK_ITEMS);
+  } else if (!isembeddeddesign(env->document)) {
+    parsetypesetinview(&f, "0..2,100..", types);
+  } else {
+    parsetypeset(&f, "0..2,100..", types);
+  }
   zsearch* s = nullptr;
-  startnearsearch(env, nullptr, 0.005f, &f, 0, &kIdentity, 1, &s);
+  startnearsearch(env, nullptr, 0.005f, &f, 1, &kIdentity, 1, &s);
   zitem* head = nullptr;
   zitem* tail = nullptr;
   zitem* item = nullptr;

@@ -205,6 +205,10 @@ struct zwalker {
   zoverlaptest* rec;
   zdoc_tag* undodoc;
   std::vector<zitemtree*>* marked;   // the leaves marked, when they are kept
+  // The filter's item-number ranges, which like a search's hold only at the
+  // top level of the two trees (the layers a view shows, say).
+  const zselblock* ranges = nullptr;
+  const zitemtree* roots[2] = {nullptr, nullptr};
 };
 
 bool passes(zoverlaptest* rec, const zitem* it) {
@@ -403,8 +407,26 @@ zfinding crossing(const zgeomline& y, const zgeomline& k, bool extend) {
   if (fa.code > 0) trimoverlapped(w, a, fa);
 }
 
-bool skipsection(const zoverlaptest* rec, const zitemtree* n, int depth) {
+// A node of the top level of either tree whose numbers lie in none of the
+// filter's item ranges; sections below the top level are not limited.
+bool outsideranges(const zwalker& w, const zitemtree* n) {
+  if (w.ranges == nullptr || n == w.roots[0] || n == w.roots[1]) return false;
+  const zitemtree* p = n->parent;
+  while (p != nullptr && p->header == nullptr && p != w.roots[0] && p != w.roots[1]) p = p->parent;
+  if (p == nullptr || (p != w.roots[0] && p != w.roots[1])) return false;
+  for (const zselblock* r = w.ranges; r != nullptr; r = r->nextrange)
+    if (n->lastnum >= r->u.i.rangefrom && n->firstnum <= r->u.i.rangeto) return false;
+  return true;
+}
+
+bool skipsection(const zwalker& w, const zitemtree* n, int depth) {
+  const zoverlaptest* rec = w.rec;
   const zsechead* h = n->header;
+  // A section of a class the filter leaves out is not looked into, as a
+  // search with the same filter would not.
+  if (h != nullptr && h->placement == nullptr && n != w.roots[0] && n != w.roots[1] &&
+      !sectionclasspasses(&rec->filter, n))
+    return true;
   if (h == nullptr || n->kind != TREE_INCLUDE) return false;
   const int code = h->classcode;
   if (rec->skipincludes && (code == 11 || code == 99 || code == 991)) return true;
@@ -477,6 +499,7 @@ void walk(zwalker& w, zitemtree* a, int depth, zitemtree* b) {
   zsize_tag ea = a->extent;
   if (depth > 0) itransextent_impl(&rec->relative[depth], &a->extent, &ea);
   if (!nearextents(ea, b->extent, goverlap.margin)) return;
+  if (outsideranges(w, a) || outsideranges(w, b)) return;
   const bool la = leaf(a), lb = leaf(b);
   if (la && lb) {
     pairleaves(w, a, depth, b);
@@ -484,14 +507,14 @@ void walk(zwalker& w, zitemtree* a, int depth, zitemtree* b) {
   }
   const bool opena = (!la && lb) || (!la && shorterside(ea) > shorterside(b->extent));
   if (opena) {
-    if (skipsection(rec, a, depth)) return;
+    if (skipsection(w, a, depth)) return;
     if (enterinclude(w, a, true, b, depth)) return;
     // The second child's wait for memory overlaps the walk of the first.
     __builtin_prefetch(a->right);
     walk(w, a->left, depth, b);
     if (!leaf(a) && a->right != nullptr) walk(w, a->right, depth, b);
   } else {
-    if (skipsection(rec, b, depth)) return;
+    if (skipsection(w, b, depth)) return;
     if (enterinclude(w, b, false, a, depth)) return;
     __builtin_prefetch(b->right);
     walk(w, a, depth, b->left);
@@ -592,6 +615,9 @@ uint8_t overlaptest(bool /*printranges*/, zoverlaptest* rec) {
   const bool removes = goverlap.repair && !rec->keep && goverlap.marker == kDoubledBridgeCode;
   std::vector<zitemtree*> marked;
   zwalker w{rec, rec->undoenv.document, removes && rec->markedonly ? &marked : nullptr};
+  w.ranges = findselblock(&rec->filter, SELK_ITEMS);
+  w.roots[0] = rec->first.node;
+  w.roots[1] = rec->second.node;
   walk(w, rec->first.node, depth, rec->second.node);
   if (!msgok()) return 0;
   const uint8_t result =

@@ -230,3 +230,63 @@ TEST(MfgLayers, TackSettings) {
 }
 
 }  // namespace
+
+#include "core/geom/primitives.h"
+#include "core/mfg/bridgedata.h"
+#include "core/mfg/bridging.h"
+#include "core/mfg/rulepathbridging.h"
+#include "core/model/sectiontree.h"
+#include "platform/base/resources.h"
+#include "platform/base/winstyles.h"
+#include "ui/common/util/viewitemstore.h"
+
+namespace {
+
+int bridgecount(const zitem* item) {
+  auto rec = std::make_unique<zbridgedata>();
+  igetbridgedata_impl(item, rec.get());
+  return rec->count;
+}
+
+TEST(MfgLayers, BridgeCheckHighlightsImpossibleBridgesAndClearsThemWhenConfirmed) {
+  CKMApp app;
+  zdoc_tag* design = inewtemporarydesign();
+  CKMView view;
+  view.SetCoreDocument(design);
+  zitemtree* die = newnamedtreenode("DIE");
+  die->firstnum = die->lastnum = 300;
+  ijointree_impl(die, design->rootsection);
+  zlineitem* rule = newlinexy(0, 0, 1000, 0);
+  rule->typecode = 1;
+  additemnode(design, rule, die, nullptr);
+  std::vector<float> at(150), widths(150, 1.0f);
+  for (size_t k = 0; k < at.size(); ++k) at[k] = 5.0f + 6.0f * static_cast<float>(k);
+  setpathbridges(at.data(), widths.data(), 150, rule);
+  ASSERT_EQ(bridgecount(rule), 150);
+
+  for (const int answer : {qb::kAnswerCancel, qb::kAnswerOk}) {
+    std::vector<std::string> boxes;
+    bool highlighted = false;
+    qb::desk::setmessageboxhook([&](const qb::desk::messageboxcall& c) {
+      boxes.push_back(c.text);
+      highlighted = view.GetItemStore()->GetPlainList(12) != nullptr;
+      return answer;
+    });
+    EXPECT_EQ(CheckBridgesAfterEdit(&view, 0), answer == qb::kAnswerOk);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], qb::res::string(18262));
+    EXPECT_TRUE(highlighted) << "the offending rule is shown while the box is open";
+    EXPECT_EQ(view.GetItemStore()->GetPlainList(12), nullptr);
+    EXPECT_EQ(bridgecount(rule), answer == qb::kAnswerOk ? 0 : 150);
+  }
+  // Nothing left to complain about.
+  int boxes = 0;
+  qb::desk::setmessageboxhook([&](const qb::desk::messageboxcall&) { return ++boxes, qb::kAnswerOk; });
+  EXPECT_TRUE(CheckBridgesAfterEdit(&view, 0));
+  EXPECT_EQ(boxes, 0);
+  qb::desk::setmessageboxhook(nullptr);
+  view.SetCoreDocument(nullptr);
+  iclosetemporarydesign(design);
+}
+
+}  // namespace

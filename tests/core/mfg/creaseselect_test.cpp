@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/geom/itemends.h"
@@ -17,6 +18,7 @@
 #include "core/mfg/loops.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
 #include "core/mfg/counterparams.h"
 #include "tests/core/model/designfixture.h"
 #include "tests/core/style/stylefixture.h"
@@ -257,6 +259,37 @@ TEST_F(CreaseSelect, ObstaclesOfDesignsAndEmbeddedDesigns) {
   t = obstacletree(e, 1);
   EXPECT_EQ(count(t), 1) << "the perforation only";
   ideletetree_impl(&t);
+}
+
+// Only the layers the view shows give creases and cuts; a filter given by
+// the caller names its own layers.
+TEST_F(CreaseSelect, OnlyTheLayersTheViewShowsAreSearched) {
+  // Three layers: two creases and a cut through both.
+  const float rules[3][5] = {{0, 0, 20, 0, 2}, {0, 10, 30, 10, 2}, {8, -5, 8, 15, 1}};
+  for (int k = 0; k < 3; ++k) {
+    zitemtree* layer = addsection(doc.rootsection, ("L" + std::to_string(k + 1)).c_str(), 100 * (k + 1));
+    zitem* l = line(100, rules[k][0], rules[k][1], rules[k][2], rules[k][3], static_cast<int16_t>(rules[k][4]));
+    asline(l)->pointage = 2;
+    additemnode(&doc, l, layer, nullptr);
+  }
+  EXPECT_EQ(chains().size(), 4u) << "every layer: both creases cut in two";
+  appendselrange(&view.viewfilter, SELK_ITEMS, 100, 200);
+  const std::vector<float> shown = chains();
+  ASSERT_EQ(shown.size(), 2u) << "the cut's layer is not shown";
+  EXPECT_NEAR(shown[0], 20, 1e-3);
+  EXPECT_NEAR(shown[1], 30, 1e-3);
+  zseldata filter;
+  iinitseldata_impl(&filter);
+  appendselrange(&filter, SELK_ITEMS, 200, 300);
+  zenviron env;
+  initenviron(&doc, doc.rootsection, &env);
+  zitem* creases = collectrulesbyset(&filter, &env, "2", false);
+  ASSERT_NE(creases, nullptr);
+  EXPECT_EQ(creases->next, nullptr);
+  EXPECT_NEAR(listlength(creases), 30, 1e-3);
+  idelitemlist_impl(&creases);
+  idelseldata_impl(&filter);
+  EXPECT_TRUE(msgok());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "core/lang/message.h"
@@ -133,6 +134,47 @@ TEST(Overlaps, ACreaseTwoSectionsShareIsKeptOnce) {
     EXPECT_EQ(creases, 1) << reversed;
     EXPECT_EQ(lines, 4) << reversed;
     ideletetree_impl(&root);
+  }
+}
+}  // namespace
+
+namespace {
+// The filter limits the test as it limits a search: sections of a class it
+// leaves out and, at the top level, sections outside its item ranges (the
+// layers a view shows) keep their doubled rules.
+TEST(Overlaps, OnlySectionsTheFilterTakesInAreRepaired) {
+  struct Case {
+    int from, to;           // the filter's item range, from 0: none
+    size_t left[3];         // rules left in sections 100, 200 and 300 (class 5)
+  } cases[] = {
+      {0, 0, {1, 1, 2}},
+      {100, 100, {1, 2, 2}},
+      {150, 300, {2, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    zitemtree* root = newtreenode();
+    zitemtree* u1 = newtreenode();
+    addsectionnode(u1, "U1", 15000, root);
+    zitemtree* s[3];
+    for (int k = 0; k < 3; ++k) {
+      const float x = 10.0f * static_cast<float>(k);
+      s[k] = treeof(join(line(x, 0, x, 50, 2), line(x, 0, x, 50, 2)));
+      addsectionnode(s[k], ("S" + std::to_string(k + 1)).c_str(), 100 * (k + 1), u1);
+      updateancestors(s[k]);
+    }
+    s[2]->header->classcode = 5;
+    zseldata filter;
+    parsetypeset(&filter, "0..2,100..", nullptr);
+    if (c.from > 0) appendselrange(&filter, SELK_ITEMS, c.from, c.to);
+    checkoverlap(nullptr, nullptr, u1, u1, &filter, 0.1f, true);
+    EXPECT_TRUE(msgok()) << c.from;
+    // The sections' rules told apart by where they lie.
+    size_t left[3] = {};
+    for (zitem* it : itemsof(u1)) ++left[static_cast<int>(asline(it)->geom.startx / 10.0f + 0.5f)];
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(left[k], c.left[k]) << c.from << " section " << k + 1;
+    idelseldata_impl(&filter);
+    ideletetree_impl(&root);
+    clearmsg();
   }
 }
 }  // namespace

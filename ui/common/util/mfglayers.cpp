@@ -9,14 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "app/cadview.h"
+#include "app/msgboxes.h"
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "core/ws/cmdlogclasses.h"
 #include "iface/docvars.h"
+#include "iface/items.h"
 #include "iface/mfgtooling.h"
+#include "iface/rulepaths.h"
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
+#include "platform/base/winstyles.h"
 #include "ui/common/listboxdlg.h"
+#include "ui/common/util/viewitemstore.h"
 #include "ui/common/util/texthelpers.h"
 
 namespace {
@@ -284,7 +290,29 @@ void DeleteNickSettings(zdoc_tag* doc) {
 }
 
 bool CheckBridgesAfterEdit(CCadView* view, int commandid) {
-  (void)view;
   (void)commandid;
+  zdoc_tag* doc = view != nullptr ? view->GetZDoc() : nullptr;
+  if (doc == nullptr) return true;
+  int16_t kind = 0;
+  zitem* offending = nullptr;
+  const int rating = iCheckRulePathBridges(doc, 0, &kind, &offending);
+  // A negative bridge width alone draws no complaint: the workspace reader
+  // already sets such widths right when it opens the document.
+  if (rating < 2) {
+    idelitemlist(&offending);
+    return true;
+  }
+  CViewItemStore* store = view->GetItemStore();
+  if (store != nullptr) {
+    store->ClearKind(12);
+    store->AddItems(12, offending, false, 0);
+  }
+  idelitemlist(&offending);
+  const uint32_t text = rating >= 3 ? 18262u : 18261u;
+  const bool fix = ShowAppMessageBoxById(text, qb::kBoxOkCancel | qb::kBoxIconError, view->GetHwnd()) == qb::kAnswerOk;
+  if (store != nullptr) store->ClearKind(12);
+  if (!fix) return false;
+  iCheckRulePathBridges(doc, 1, &kind, nullptr);
+  view->Invalidate(true);
   return true;
 }

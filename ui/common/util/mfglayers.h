@@ -71,7 +71,8 @@ bool ReadWriteTackSettings(zdoc_tag* doc, ztacksettings* tacks, bool read);
 void DeleteNickSettings(zdoc_tag* doc);
 
 class CCadView;
-// The bridge check after an edit of the view by the tool (command id):
-// true, the caller goes on; the rating of the rule paths' bridges is left
-// to the manufacturing document's own checks.
+// The bridge check after an edit of the view by the tool (command id): rule
+// items of the die and rule path layers with impossible bridge or nick
+// counts are highlighted and, when the user confirms, their bridges are
+// cleared. False when the user leaves them as they are.
 bool CheckBridgesAfterEdit(CCadView* view, int commandid);
