@@ -823,6 +823,10 @@ bool CLineTool::BuildCommand() {
   in.snapkind = snapkind_;
   in.point = pointtext_;
   in.shift = shift_;
+  in.overunder = OverUnderApplies();
+  // A prompt waiting for the second point of a two-point length takes the
+  // snapped point as that point, not as the line's end.
+  if (CPrompt* current = PromptAt(valueat_)) in.twopointlength = current->State() == 4;
   in.bandangle = direction(start_, end_);
   std::string text = BuildLineText(in, &offsetlockedfirst_);
   if (text.empty()) return false;
