@@ -835,7 +835,6 @@ bool CLineTool::BuildCommand() {
   const bool free = !(snapkind_ == 5 || snapkind_ == 6);
   if (IsLocked(kAngle) && pickmade_ && !pick_.snapped && free && OffersToLine() && !alignfound_ &&
       (pick_.type == ITEM_LINE || pick_.type == ITEM_CONLINE)) {
-    if ((GetAppSnapFlags() & 2) == 0) return false;
     CCoord out;
     if (!ToLineIntersection(pick_.copy, values_[kAngle].value, pick_.point, &out)) {
       view->SetFrameText(pointtext_, 0);
