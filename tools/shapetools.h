@@ -96,13 +96,21 @@ class CRectHVTool : public CShapeTool {
   CVerPrompt& Vertical() { return ver_; }
   CBlendPrompt& Blend() { return blend_; }
   CCoord Corner() const { return corner_; }
+  const zitem* Preview() const { return preview_; }
 
  protected:
   void UpdateFrom(CCoord corner);
+  // The band's outline with its blended corners, made again only when the
+  // corner or the blend has moved.
+  void DrawPreview(qb::DeviceContext* dc, CCoord corner);
+  void FreePreview();
   CHorPrompt hor_;
   CVerPrompt ver_;
   CBlendPrompt blend_;
   CCoord corner_;
+  CCoord previewcorner_;
+  float previewblend_ = 0.0f;
+  zitem* preview_ = nullptr;
 };
 
 // Width and height float beyond the dragged corner as dimensions of the

@@ -112,9 +112,20 @@ TEST_F(ShapeTools, RectangleByTypedOffsetsNeedsBoth) {
   rect->TypeValue(&rect->Vertical(), "10");
   EXPECT_TRUE(runs("loggeom 'rect by").empty());
   EXPECT_EQ(pane(1), "矩形太小以至于不适合混合");
-  // Half the shorter side fits.
+  // Half the shorter side fits, and the band shows the blended corners.
   rect->Blend().SetValue(rect->Window(), 5.0f);
   rect->Blend().SetExpression("5");
+  auto count = [&] {
+    int n = 0;
+    for (const zitem* i = rect->Preview(); i != nullptr; i = i->next) ++n;
+    return n;
+  };
+  moveat(60.0f, 60.0f);
+  EXPECT_EQ(count(), 8);
+  rect->Blend().SetValue(rect->Window(), 0.0f);
+  moveat(61.0f, 60.0f);
+  EXPECT_EQ(count(), 4);
+  rect->Blend().SetValue(rect->Window(), 5.0f);
   EXPECT_TRUE(rect->ExecuteCommand());
   EXPECT_EQ(rect->LastCommand(), "rect by (20) (10) BLEND 5");
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
