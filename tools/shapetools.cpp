@@ -422,6 +422,13 @@ void CRectFLTool::SetStep(int step) {
   ShowStatusPrompt();
 }
 
+void CRectFLTool::ResetAlignMode() {
+  int mode = 1536;
+  if (step_ == 1 && std::fabs(std::cos(lineangle_)) < 0.005f) mode = 1024;
+  else if (step_ == 1 && std::fabs(std::sin(lineangle_)) < 0.005f) mode = 512;
+  SetAlignMode(mode);
+}
+
 void CRectFLTool::ShowStatusPrompt() {
   CCadView* view = GetCadView();
   if (view == nullptr) return;

@@ -96,6 +96,9 @@ class CRectHVTool : public CShapeTool {
   CVerPrompt& Vertical() { return ver_; }
   CBlendPrompt& Blend() { return blend_; }
   CCoord Corner() const { return corner_; }
+  // While the width is asked for the vertical guides help, else the
+  // horizontal ones.
+  void ResetAlignMode() override { SetAlignMode(current_ == &hor_ ? 1024 : 512); }
   const zitem* Preview() const { return preview_; }
 
  protected:
@@ -186,6 +189,9 @@ class CRectFLTool : public CShapeTool {
   void DrawRubberBand(qb::DeviceContext* dc) override;
   bool HasRubberBand() override { return step_ == 1 && CShapeTool::HasRubberBand(); }
   int Step() const { return step_; }
+  // Across an upright line only the vertical guides can give the offset,
+  // across a level one only the horizontal ones.
+  void ResetAlignMode() override;
   COffsetPrompt& Offset() { return offset_; }
   const std::string& LineText() const { return linetext_; }
   // The rectangle's corners at the last band (world units): false while
