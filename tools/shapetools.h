@@ -276,6 +276,7 @@ class CEllipseTool : public CShapeTool {
   CVerPrompt& Height() { return height_; }
   CAngEllipsePrompt& Angle() { return angle_; }
   int Major() const { return major_; }
+  void ResetAlignMode() override { SetAlignMode(current_ == &width_ ? 1024 : current_ == &height_ ? 512 : 1536); }
 
  private:
   CHorPrompt width_;

@@ -231,6 +231,19 @@ TEST_F(ShapeTools, RectanglesAskForTheGuidesTheirValueCanUse) {
   moveat(56.0f, 55.0f);
   EXPECT_EQ(hv->GetAlignMode(), 512);
 
+  ASSERT_TRUE(RunFrameCommand(25535));
+  auto* ellipse = dynamic_cast<CEllipseTool*>(current());
+  ASSERT_NE(ellipse, nullptr);
+  startat(50.0f, 50.0f);
+  const std::pair<CPrompt*, int> prompts[] = {
+      {&ellipse->Width(), 1024}, {&ellipse->Height(), 512}, {&ellipse->Angle(), 1536}};
+  float x = 55.0f;
+  for (const auto& [prompt, mode] : prompts) {
+    ellipse->SetCurrentPrompt(prompt);
+    moveat(x += 1.0f, 57.0f);
+    EXPECT_EQ(ellipse->GetAlignMode(), mode) << prompt->GetLabelId();
+  }
+
   ASSERT_TRUE(RunFrameCommand(25537));
   auto* fl = dynamic_cast<CRectFLTool*>(current());
   ASSERT_NE(fl, nullptr);
