@@ -823,6 +823,10 @@ bool CLineTool::BuildCommand() {
   in.snapkind = snapkind_;
   in.point = pointtext_;
   in.shift = shift_;
+  in.overunder = OverUnderApplies();
+  // A prompt waiting for the second point of a two-point length takes the
+  // snapped point as that point, not as the line's end.
+  if (CPrompt* current = PromptAt(valueat_)) in.twopointlength = current->State() == 4;
   in.bandangle = direction(start_, end_);
   std::string text = BuildLineText(in, &offsetlockedfirst_);
   if (text.empty()) return false;
@@ -831,7 +835,6 @@ bool CLineTool::BuildCommand() {
   const bool free = !(snapkind_ == 5 || snapkind_ == 6);
   if (IsLocked(kAngle) && pickmade_ && !pick_.snapped && free && OffersToLine() && !alignfound_ &&
       (pick_.type == ITEM_LINE || pick_.type == ITEM_CONLINE)) {
-    if ((GetAppSnapFlags() & 2) == 0) return false;
     CCoord out;
     if (!ToLineIntersection(pick_.copy, values_[kAngle].value, pick_.point, &out)) {
       view->SetFrameText(pointtext_, 0);

@@ -19,6 +19,7 @@
 #include "iface/designpreviews.h"
 #include "iface/designvars.h"
 #include "iface/evaluation.h"
+#include "iface/drags.h"
 #include "iface/geometry.h"
 #include "iface/holes.h"
 #include "iface/items.h"
@@ -181,9 +182,33 @@ void CShapeTool::ShowPaneText(uint32_t id) {
 
 // ---------------------------------------------------------------- rectangle by offsets
 
-CRectHVTool::~CRectHVTool() = default;
+CRectHVTool::~CRectHVTool() { FreePreview(); }
+
+void CRectHVTool::FreePreview() {
+  if (preview_ != nullptr) idelitemlist(&preview_);
+  preview_ = nullptr;
+}
+
+void CRectHVTool::DrawPreview(qb::DeviceContext* dc, CCoord corner) {
+  const CCoord device = Window()->WorldToDevice(corner);
+  const float blend = blend_.Value();
+  if (preview_ == nullptr || std::fabs(device.x - previewcorner_.x) > 0.005f ||
+      std::fabs(device.y - previewcorner_.y) > 0.005f || blend != previewblend_) {
+    FreePreview();
+    zcoord_tag a{start_.x, start_.y}, b{corner.x, corner.y};
+    preview_ = igetrectblenddrag(&a, &b, blend);
+    clearmsg();
+    previewcorner_ = device;
+    previewblend_ = blend;
+  }
+  SelectRubberBandPen(dc);
+  if (preview_ != nullptr) DrawItemList(dc, Window(), preview_);
+  else DrawRectangle(dc, Window()->WorldToDevice(start_), device);
+  RestoreBlackPen(dc);
+}
 
 void CRectHVTool::Restart() {
+  FreePreview();
   blend_.SetValue(Window(), 0.0f);
   CShapeTool::Restart();
   blend_.SetValue(Window(), 0.0f);
@@ -210,10 +235,8 @@ void CRectHVTool::DrawRubberBand(qb::DeviceContext* dc) {
   corner_ = corner;
   if (current_ == &hor_ || current_ == &ver_) UpdateFrom(corner);
   ShowPaneText(RectBlendCheck(blend_.Value(), corner.x - start_.x, corner.y - start_.y));
-  SelectRubberBandPen(dc);
+  DrawPreview(dc, corner);
   const CCoord a = Window()->WorldToDevice(start_), b = Window()->WorldToDevice(corner);
-  DrawRectangle(dc, a, b);
-  RestoreBlackPen(dc);
   // The values beside the band, unless they float in their own boxes.
   if (labelflag_ != 0) {
     DrawLabelAbove(dc, CCoord((a.x + b.x) / 2.0f, std::fmin(a.y, b.y) - 2.0f), hor_.DisplayText());
@@ -397,6 +420,13 @@ void CRectFLTool::SetStep(int step) {
     SetCurrentPrompt(&offset_);
   }
   ShowStatusPrompt();
+}
+
+void CRectFLTool::ResetAlignMode() {
+  int mode = 1536;
+  if (step_ == 1 && std::fabs(std::cos(lineangle_)) < 0.005f) mode = 1024;
+  else if (step_ == 1 && std::fabs(std::sin(lineangle_)) < 0.005f) mode = 512;
+  SetAlignMode(mode);
 }
 
 void CRectFLTool::ShowStatusPrompt() {

@@ -96,13 +96,24 @@ class CRectHVTool : public CShapeTool {
   CVerPrompt& Vertical() { return ver_; }
   CBlendPrompt& Blend() { return blend_; }
   CCoord Corner() const { return corner_; }
+  // While the width is asked for the vertical guides help, else the
+  // horizontal ones.
+  void ResetAlignMode() override { SetAlignMode(current_ == &hor_ ? 1024 : 512); }
+  const zitem* Preview() const { return preview_; }
 
  protected:
   void UpdateFrom(CCoord corner);
+  // The band's outline with its blended corners, made again only when the
+  // corner or the blend has moved.
+  void DrawPreview(qb::DeviceContext* dc, CCoord corner);
+  void FreePreview();
   CHorPrompt hor_;
   CVerPrompt ver_;
   CBlendPrompt blend_;
   CCoord corner_;
+  CCoord previewcorner_;
+  float previewblend_ = 0.0f;
+  zitem* preview_ = nullptr;
 };
 
 // Width and height float beyond the dragged corner as dimensions of the
@@ -178,6 +189,9 @@ class CRectFLTool : public CShapeTool {
   void DrawRubberBand(qb::DeviceContext* dc) override;
   bool HasRubberBand() override { return step_ == 1 && CShapeTool::HasRubberBand(); }
   int Step() const { return step_; }
+  // Across an upright line only the vertical guides can give the offset,
+  // across a level one only the horizontal ones.
+  void ResetAlignMode() override;
   COffsetPrompt& Offset() { return offset_; }
   const std::string& LineText() const { return linetext_; }
   // The rectangle's corners at the last band (world units): false while
@@ -262,6 +276,7 @@ class CEllipseTool : public CShapeTool {
   CVerPrompt& Height() { return height_; }
   CAngEllipsePrompt& Angle() { return angle_; }
   int Major() const { return major_; }
+  void ResetAlignMode() override { SetAlignMode(current_ == &width_ ? 1024 : current_ == &height_ ? 512 : 1536); }
 
  private:
   CHorPrompt width_;

@@ -57,6 +57,9 @@ class CSplitTool : public CPickingTool {
   void Stop() override;
   void Suspend(bool on) override;
   void Restart() override;
+  void ResetAlignMode() override { SetAlignMode(1536); }
+  // The position is always a snapped point when one is near.
+  uint32_t GetMarkerFlags() const override { return CPickingTool::GetMarkerFlags() | (stage_ == 1 ? 1u : 0u); }
 
  protected:
   int FilterWord(int stage) const override { return stage == 0 ? 0x4c800 : 0x40700; }

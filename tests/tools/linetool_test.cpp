@@ -311,6 +311,24 @@ TEST_F(LineTool, AnAngleEndsOnAPickedConstructionLine) {
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 
+TEST_F(LineTool, AClickOnAPointEndsTheLineThereUnlessOverAndUnderLengthsAreOn) {
+  draw("FROM 0,0 TO 10,0");
+  view_->ScaleToFit(view_->GetZDoc(), view_->GetZView(), false);
+  const CCoord s = view_->WorldToDevice(CCoord(0.0f, -20.0f));
+  const CCoord end = view_->WorldToDevice(CCoord(10.0f, 0.0f));
+  for (int over : {0, 1}) {
+    app_->GetOverUnderSettings()->words.setwhole(2, over);
+    ASSERT_TRUE(RunFrameCommand(25528));
+    click(static_cast<int>(s.x), static_cast<int>(s.y));
+    ASSERT_TRUE(tool()->HasStartPoint());
+    ran_.clear();
+    click(static_cast<int>(end.x), static_cast<int>(end.y));
+    // With the lengths adjusted the point gives a value, not the end.
+    EXPECT_EQ(runs("loggeom 'to ").size(), over ? 0u : 1u) << over;
+    key(qb::kKeyEscape);
+  }
+}
+
 TEST_F(LineTool, ALockedDirectionPreviewsItsEndOnTheLineUnderTheCursor) {
   int failed = -1;
   view_->RunCommand("con from (50,0) at 90 type 34", &failed);

@@ -112,9 +112,20 @@ TEST_F(ShapeTools, RectangleByTypedOffsetsNeedsBoth) {
   rect->TypeValue(&rect->Vertical(), "10");
   EXPECT_TRUE(runs("loggeom 'rect by").empty());
   EXPECT_EQ(pane(1), "矩形太小以至于不适合混合");
-  // Half the shorter side fits.
+  // Half the shorter side fits, and the band shows the blended corners.
   rect->Blend().SetValue(rect->Window(), 5.0f);
   rect->Blend().SetExpression("5");
+  auto count = [&] {
+    int n = 0;
+    for (const zitem* i = rect->Preview(); i != nullptr; i = i->next) ++n;
+    return n;
+  };
+  moveat(60.0f, 60.0f);
+  EXPECT_EQ(count(), 8);
+  rect->Blend().SetValue(rect->Window(), 0.0f);
+  moveat(61.0f, 60.0f);
+  EXPECT_EQ(count(), 4);
+  rect->Blend().SetValue(rect->Window(), 5.0f);
   EXPECT_TRUE(rect->ExecuteCommand());
   EXPECT_EQ(rect->LastCommand(), "rect by (20) (10) BLEND 5");
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
@@ -208,6 +219,49 @@ TEST_F(ShapeTools, RectangleFromALineByOffsetAndItsDoubleLineStep) {
 
 // A picked line whose type the current layer does not take asks about the
 // layer first; declined, the tool waits for another line.
+TEST_F(ShapeTools, RectanglesAskForTheGuidesTheirValueCanUse) {
+  lines({"FROM 0,0 TO 100,0", "FROM 0,10 TO 0,90", "FROM 20,20 TO 80,80"});
+  ASSERT_TRUE(RunFrameCommand(25536));
+  auto* hv = dynamic_cast<CRectHVTool*>(current());
+  ASSERT_NE(hv, nullptr);
+  startat(50.0f, 50.0f);
+  moveat(55.0f, 55.0f);
+  EXPECT_EQ(hv->GetAlignMode(), 1024);
+  hv->SetCurrentPrompt(&hv->Vertical());
+  moveat(56.0f, 55.0f);
+  EXPECT_EQ(hv->GetAlignMode(), 512);
+
+  ASSERT_TRUE(RunFrameCommand(25535));
+  auto* ellipse = dynamic_cast<CEllipseTool*>(current());
+  ASSERT_NE(ellipse, nullptr);
+  startat(50.0f, 50.0f);
+  const std::pair<CPrompt*, int> prompts[] = {
+      {&ellipse->Width(), 1024}, {&ellipse->Height(), 512}, {&ellipse->Angle(), 1536}};
+  float x = 55.0f;
+  for (const auto& [prompt, mode] : prompts) {
+    ellipse->SetCurrentPrompt(prompt);
+    moveat(x += 1.0f, 57.0f);
+    EXPECT_EQ(ellipse->GetAlignMode(), mode) << prompt->GetLabelId();
+  }
+
+  ASSERT_TRUE(RunFrameCommand(25537));
+  auto* fl = dynamic_cast<CRectFLTool*>(current());
+  ASSERT_NE(fl, nullptr);
+  moveat(90.0f, 40.0f);
+  EXPECT_EQ(fl->GetAlignMode(), 1536) << "no line yet";
+  const struct {
+    float x, y;
+    int mode;
+  } cases[] = {{50.0f, 0.0f, 512}, {0.0f, 50.0f, 1024}, {50.0f, 50.0f, 1536}};
+  for (const auto& c : cases) {
+    fl->Restart();
+    clickat(c.x, c.y);
+    ASSERT_EQ(fl->Step(), 1) << c.x << "," << c.y;
+    moveat(c.x + 7.0f, c.y + 3.0f);
+    EXPECT_EQ(fl->GetAlignMode(), c.mode) << c.x << "," << c.y;
+  }
+}
+
 TEST_F(ShapeTools, RectangleFromALineAsksAboutALayerThatRefusesTheLinesType) {
   lines({"FROM 0,0 TO 100,0"});
   zdoc_tag* doc = view_->GetZDoc();

@@ -67,6 +67,14 @@ TEST_F(TrimTools, SplitAtAFreeClickDividesTheLine) {
   ASSERT_EQ(split.size(), 1u) << (ran_.empty() ? "" : ran_.back());
   EXPECT_NE(split[0].find(" itemref ("), std::string::npos) << split[0];
   EXPECT_EQ(tool()->Stage(), 0);
+  // A position on an end point is that point, not a fraction.
+  ran_.clear();
+  clickat(50.0f, 40.0f);
+  ASSERT_EQ(tool()->Stage(), 1);
+  clickat(100.0f, 40.0f);
+  const auto atpoint = runs("loggeom 'SPLIT (:,2) POS ");
+  ASSERT_EQ(atpoint.size(), 1u) << (ran_.empty() ? "" : ran_.back());
+  EXPECT_EQ(atpoint[0].find("divide("), std::string::npos) << atpoint[0];
   // Another tool: the user's display comes back.
   ASSERT_TRUE(RunFrameCommand(25569));
   EXPECT_EQ(view_->GetZView()->plot.options.endpoints, 0);
