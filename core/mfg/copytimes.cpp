@@ -6,8 +6,10 @@
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
+#include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
 #include "core/ws/loglayers.h"
 #include "core/mfg/layout.h"
 #include "core/mfg/sheetnests.h"
@@ -23,45 +25,6 @@ constexpr float kShortestStep = 0.005f;
 constexpr int kMostOneups = 300;
 
 }  // namespace
-
-void icalccopytimes_impl(const zselitemref* oneups, float dx, float dy, zcopytimes* rec) {
-  if (rec == nullptr) return;
-  *rec = zcopytimes{};
-  copyselitemlist(oneups, &rec->oneups);
-  rec->dx = dx;
-  rec->dy = dy;
-  const float len = std::hypot(dx, dy);
-  rec->direction = len < kShortestStep ? zcoord_tag{1.0f, 0.0f} : zcoord_tag{dx / len, dy / len};
-  rec->normal = {-rec->direction.y, rec->direction.x};
-  rec->extent = {1e11f, -1e11f, 1e11f, -1e11f};
-  foreachrefnode(rec->oneups, [&](const zselitemref&, zitemtree*, int, zitemtree* node) {
-    ++rec->count;
-    const zsize_tag& b = node->extent;
-    if (b.xmin > b.xmax) return;
-    for (const zcoord_tag c : {zcoord_tag{b.xmin, b.ymin}, zcoord_tag{b.xmax, b.ymin}, zcoord_tag{b.xmin, b.ymax},
-                               zcoord_tag{b.xmax, b.ymax}}) {
-      const float u = c.x * rec->direction.x + c.y * rec->direction.y;
-      const float v = c.x * rec->normal.x + c.y * rec->normal.y;
-      rec->extent.xmin = std::min(rec->extent.xmin, u);
-      rec->extent.xmax = std::max(rec->extent.xmax, u);
-      rec->extent.ymin = std::min(rec->extent.ymin, v);
-      rec->extent.ymax = std::max(rec->extent.ymax, v);
-    }
-  });
-}
-
-int indragcopytimes_impl(const zcopytimes* rec, const float* point) {
-  if (rec == nullptr || point == nullptr) return 0;
-  const float len = std::hypot(rec->dx, rec->dy);
-  // Without a selected one-up there is nothing to share the room out by.
-  if (len < kShortestStep || rec->count <= 0 || rec->extent.xmin > rec->extent.xmax) return 0;
-  const float along = point[0] * rec->direction.x + point[1] * rec->direction.y;
-  const float beyond = along - rec->extent.xmax;
-  int n = beyond > 0.0f ? static_cast<int>(beyond / len) : 0;
-  const int room = (kMostOneups - countl1oneups(getcurdoc())) / rec->count;
-  n = std::min(n, std::max(room, 0));
-  return n;
-}
 
 namespace {
 
@@ -95,6 +58,44 @@ void copyunder(const zitemtree* node, const ztransform_tag& t, zitem** tail) {
 }
 
 }  // namespace
+
+void icalccopytimes_impl(const zselitemref* oneups, float dx, float dy, zcopytimes* rec) {
+  if (rec == nullptr) return;
+  *rec = zcopytimes{};
+  copyselitemlist(oneups, &rec->oneups);
+  rec->dx = dx;
+  rec->dy = dy;
+  const float len = std::hypot(dx, dy);
+  rec->direction = len < kShortestStep ? zcoord_tag{1.0f, 0.0f} : zcoord_tag{dx / len, dy / len};
+  rec->normal = {-rec->direction.y, rec->direction.x};
+  rec->extent = {1e11f, -1e11f, 1e11f, -1e11f};
+  // The copies are spaced by the lines they repeat, seen along the step: a
+  // one-up's box also holds its texts and marks and its corners stand out
+  // of a slanted step.
+  const ztransform_tag frame{0.0f, 0.0f, rec->direction.x, rec->direction.y, rec->normal.x, rec->normal.y};
+  foreachrefnode(rec->oneups, [&](const zselitemref& entry, zitemtree*, int, zitemtree* node) {
+    ++rec->count;
+    zitem* lines = nullptr;
+    copyunder(node, entry.env.hastransform != 0 ? entry.env.transform : identitytrans, &lines);
+    zsize_tag e;
+    transformedlistextent(lines, &frame, &e);
+    idelitemlist_impl(&lines);
+    if (e.xmin <= e.xmax) unionextent(&e, &rec->extent);
+  });
+}
+
+int indragcopytimes_impl(const zcopytimes* rec, const float* point) {
+  if (rec == nullptr || point == nullptr) return 0;
+  const float len = std::hypot(rec->dx, rec->dy);
+  // Without a selected one-up there is nothing to share the room out by.
+  if (len < kShortestStep || rec->count <= 0 || rec->extent.xmin > rec->extent.xmax) return 0;
+  const float along = point[0] * rec->direction.x + point[1] * rec->direction.y;
+  const float beyond = along - rec->extent.xmax;
+  int n = beyond > 0.0f ? static_cast<int>(beyond / len) : 0;
+  const int room = (kMostOneups - countl1oneups(getcurdoc())) / rec->count;
+  n = std::min(n, std::max(room, 0));
+  return n;
+}
 
 zitem* idragcopytimes_impl(const zcopytimes* rec, int n) {
   zdoc_tag* doc = getcurdoc();

@@ -86,6 +86,12 @@ TEST(IfaceSheetLayout, CopiesADragAsksForAndNoneWithoutASelection) {
   cut->itemnum = 100;
   cut->typecode = 1;
   additemnode(part, cut, part->rootsection, nullptr);
+  // A construction line reaching well past the cut: the one-up's box holds
+  // it, the copies' spacing does not.
+  zlineitem* guide = newlinexy(0, 0, 30, 0);
+  guide->itemnum = 200;
+  guide->typecode = 5;
+  additemnode(part, guide, part->rootsection, nullptr);
   zitem* inc = newsectionitem();
   zsectionitem* si = assection(inc);
   std::memcpy(si->name, "N2        ", 10);
@@ -97,6 +103,9 @@ TEST(IfaceSheetLayout, CopiesADragAsksForAndNoneWithoutASelection) {
   picked = makeselitemrefrange(&layer, 200, 200);
   icalccopytimes(&doc, &view, picked, 10, 0, &rec);
   EXPECT_EQ(rec.count, 1);
+  EXPECT_FLOAT_EQ(rec.extent.xmax, 54.0f);
+  const float past[2] = {90, 20};
+  EXPECT_EQ(indragcopytimes(&doc, &view, &rec, past), 3);
   copies = idragcopytimes(&doc, &view, &rec, 2);
   ASSERT_NE(copies, nullptr);
   ASSERT_NE(copies->next, nullptr);
