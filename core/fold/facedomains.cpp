@@ -14,6 +14,7 @@
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/rangefault.h"
+#include "core/fold/sidepieces.h"
 #include "core/geom/chainpos.h"
 #include "core/geom/curves.h"
 #include "core/geom/itemends.h"
@@ -1416,7 +1417,11 @@ void finddesigndomains(zdoc_tag* doc, zfolddesign* design) {
     if (pass == 2) break;
     if (!any) pass = 2;
   }
-  if (!folderrorset(doc)) linkbenddomains(design);
+  if (folderrorset(doc)) return;
+  linkbenddomains(design);
+  // The fold lines learn where their side pieces start and end only once
+  // the domains no longer read them.
+  marksidestretches(design);
 }
 
 void pickbendstrips(zfolddomain* d) {

@@ -453,6 +453,8 @@ TEST_F(FacePoints, RulingsBetweenBendsOfUnequalRowsFailAndShortEndRulingsGo) {
 }  // namespace
 
 #include "core/fold/facedomains.h"
+#include "core/fold/sidepieces.h"
+#include "core/geom/points.h"
 #include "core/mfg/loops.h"
 
 namespace {
@@ -470,6 +472,39 @@ TEST_F(FoldDomains, PlainTrayFacesGetNoTableAndTheToleranceKeepsItsBounds) {
   EXPECT_EQ(f->bend, nullptr);
   const float cases[][3] = {{0.5f, 1, 0.7f}, {0.5f, 10, 3}, {0.5f, 100, 12}, {30, 100, 18.4f}};
   for (const auto& c : cases) EXPECT_FLOAT_EQ(pairingtolerance(c[0], c[1]), c[2]) << c[0] << " " << c[1];
+}
+
+TEST_F(FoldDomains, FoldLinesAreSplitAtTheirSidePiecesOnlyWhenNoFailureIsRecorded) {
+  for (bool failed : {false, true}) {
+    zfolddesign* d = design({foldtest::outline({{0, 0}, {100, 0}, {100, 60}, {0, 60}}),
+                             foldtest::outline({{0, -30}, {100, -30}, {100, 0}, {0, 0}})});
+    d->reals3[1] = 0.5f;
+    zfold* f = fold(d, d->facelist, d->facelist->next, 0, 0, 100, 0, kPi);
+    f->items = line(0, 0, 100, 0);
+    // A notch of the second face leaves the fold between 30 and 60.
+    newloop(&f->sideloops[1]);
+    zitem* notch = line(30, 0, 30, -5);
+    notch->next = line(30, -5, 60, -5);
+    notch->next->next = line(60, -5, 60, 0);
+    f->sideloops[1]->items = notch;
+    if (failed) setfolderror(doc_, d, d->facelist, 5);
+    finddesigndomains(doc_, d);
+    if (failed) {
+      EXPECT_EQ(countlist(f->items), 1);
+      clearfolderror(doc_);
+      continue;
+    }
+    ASSERT_EQ(countlist(f->items), 3);
+    const float ends[] = {30, 60, 100};
+    const int classes[] = {0, 255, 0};
+    int i = 0;
+    for (const zitem* it = f->items; it != nullptr; it = it->next, ++i) {
+      zcoord_tag s{}, e{};
+      itemendpts(it, &s, &e);
+      EXPECT_NEAR(e.x, ends[i], 1e-4f) << i;
+      EXPECT_EQ(sidepiececlass(it), classes[i]) << i;
+    }
+  }
 }
 
 TEST_F(FoldDomains, BentStripFaceEndsWithOneDomainAndASeventhRecordsAFailure) {
