@@ -507,6 +507,29 @@ TEST_F(FoldDomains, FoldLinesAreSplitAtTheirSidePiecesOnlyWhenNoFailureIsRecorde
   }
 }
 
+TEST_F(FoldDomains, ALoneDomainIsCutToItsFaceUnlessItsFoldIsJoinedToAnotherDesign) {
+  zfolddesign* other = design({foldtest::square(0, 0, 10), foldtest::square(0, 10, 10)});
+  zfold* mate = fold(other, other->facelist, other->facelist->next, 0, 10, 10, 10, kPi);
+  for (bool joined : {false, true}) {
+    zfolddesign* d = design({foldtest::outline({{0, 0}, {30, 0}, {30, 20}, {0, 20}}),
+                             foldtest::outline({{0, -10}, {30, -10}, {30, 0}, {0, 0}})});
+    d->reals3[1] = 0.5f;
+    zfold* f = fold(d, d->facelist, d->facelist->next, 0, 0, 30, 0, kPi);
+    f->items = line(0, 0, 30, 0);
+    f->shape = 2;
+    f->refpoint[0] = 15;
+    if (joined) f->sourcefold = mate;
+    finddesigndomains(doc_, d);
+    ASSERT_FALSE(folderrorset(doc_)) << joined;
+    const zfacebend* t = d->facelist->facebend;
+    ASSERT_NE(t, nullptr) << joined;
+    ASSERT_GE(t->ndomains, 1) << joined;
+    const float area = std::fabs(calcchainarea(t->domains[0].outline));
+    if (joined) EXPECT_GT(area, 1000) << "the drawn outline reaches past the face";
+    else EXPECT_NEAR(area, 600, 1e-2);
+  }
+}
+
 TEST_F(FoldDomains, BentStripFaceEndsWithOneDomainAndASeventhRecordsAFailure) {
   const int32_t tables0 = livefacebends(), bends0 = livebends();
   {
