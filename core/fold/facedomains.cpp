@@ -1399,6 +1399,8 @@ bool findfacedomains(zdoc_tag* doc, zfolddesign* design, int pass, zfoldface* fa
       ++t->ndomains;
     }
     for (zitem*& piece : rest) idelitemlist_impl(&piece);
+    // A face that ran out of domains for its rest changed nothing usable.
+    if (full) changed = false;
   }
   if (!folderrorset(doc)) {
     makedomainlinks(t, en);
