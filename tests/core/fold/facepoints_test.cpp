@@ -327,14 +327,14 @@ TEST_F(FacePoints, FoldsOfAFaceAllGatheredAndStripFaces) {
 
 TEST_F(FacePoints, FoldFailureIsRecordedOnce) {
   zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, 10, 10)});
-  d->solverupdate = 1;
+  d->bendsvalid = 1;
   setfolderror(doc_, d, d->facelist, 5);
   setfolderror(doc_, d, d->facelist->next, 3);
   EXPECT_TRUE(folderrorset(doc_));
   EXPECT_EQ(state()->failcode, 5);
   EXPECT_EQ(state()->failface, d->facelist);
   EXPECT_NE(state()->failitems, nullptr);
-  EXPECT_EQ(d->solverupdate, 0);
+  EXPECT_EQ(d->bendsvalid, 0);
   clearfolderror(doc_);
   EXPECT_FALSE(folderrorset(doc_));
 }
@@ -408,7 +408,7 @@ TEST_F(FacePoints, RulingsBetweenBendsOfUnequalRowsFailAndShortEndRulingsGo) {
     EXPECT_TRUE(folderrorset(doc_));
     EXPECT_EQ(state()->failcode, 5);
     EXPECT_EQ(dom.nrulings, 0);
-    EXPECT_EQ(d->solverupdate, 0);
+    EXPECT_EQ(d->bendsvalid, 0);
     // With 8 on both sides every ruling runs from bend to bend.
     clearfolderror(doc_);
     makestrippoints(&a->bend->strips[0], 8);
@@ -419,7 +419,7 @@ TEST_F(FacePoints, RulingsBetweenBendsOfUnequalRowsFailAndShortEndRulingsGo) {
     }
     makebends(doc_, d, false);
     EXPECT_FALSE(folderrorset(doc_));
-    EXPECT_EQ(d->solverupdate, 1);
+    EXPECT_EQ(d->bendsvalid, 1);
     ASSERT_EQ(dom.nrulings, 8);
     EXPECT_FLOAT_EQ(dom.rulings[3].line.length, 10);
     EXPECT_FLOAT_EQ(a->bend->strips[0].points[3].n1[1], 1);
