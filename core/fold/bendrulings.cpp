@@ -507,5 +507,5 @@ void makebends(zdoc_tag* doc, zfolddesign* design, bool replace) {
   if (folderrorset(doc)) return;
   for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) fixbendnormals(f);
   copymasterbendpoints(design);
-  design->solverupdate = 1;
+  design->bendsvalid = 1;
 }

@@ -100,7 +100,7 @@ void recordfoldfailure(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int 
   s->faildesign = design;
   zitem* tail = nullptr;
   s->failitems = face->outlineitems != nullptr ? icopyitemlist_impl(face->outlineitems, &tail) : nullptr;
-  if (design != nullptr) design->solverupdate = 0;
+  if (design != nullptr) design->bendsvalid = 0;
 }
 
 void clearfoldfailure(z3dstate* s) {

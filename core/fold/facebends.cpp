@@ -68,7 +68,7 @@ void drainbendpools() { gfacebends.drain(); }
 void setfolderror(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int kind) {
   // The bends-valid flag goes even when the record already holds an
   // earlier failure.
-  if (design != nullptr) design->solverupdate = 0;
+  if (design != nullptr) design->bendsvalid = 0;
   recordfoldfailure(doc, design, face, kind);
 }
 

@@ -14,6 +14,7 @@
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/rangefault.h"
+#include "core/fold/sidepieces.h"
 #include "core/geom/chainpos.h"
 #include "core/geom/curves.h"
 #include "core/geom/itemends.h"
@@ -742,6 +743,15 @@ float pairingtolerance(float caliper, float shortest) {
   return 0.3f * shortest > tol0 ? std::fmax(tol0, std::fmin(0.3f * shortest, 12.0f)) : tol0;
 }
 
+// A strip corner of a curved-panel fold that lies off the outline is taken
+// onto the fold line, where the domain's outline can reach it.
+static zcoord_tag cornerontoline(zcoord_tag p, const zitem* outline, zitem* line) {
+  if (line == nullptr || !(idistfromlines_impl(p, outline) > 1.0f)) return p;
+  zcoord_tag q = p;
+  float pos = 0;
+  return nearestitem(line, p, &q, &pos) != nullptr ? q : p;
+}
+
 zitem* outlinebetween(zitem* outline, zcoord_tag p, zcoord_tag q) {
   float pp = 0, pq = 0;
   if (nearestitem(outline, p, nullptr, &pp) == nullptr) return nullptr;
@@ -1218,6 +1228,10 @@ bool findfacedomains(zdoc_tag* doc, zfolddesign* design, int pass, zfoldface* fa
       nd.order2 = pe >= 0 ? en[pe].dirflag : 0;
       zcoord_tag a1{st->start[0], st->start[1]}, a2{st->end[0], st->end[1]};
       if (e.dirflag) std::swap(a1, a2);
+      if (f->kind > 2) {
+        a1 = cornerontoline(a1, outline, e.line);
+        a2 = cornerontoline(a2, outline, e.line);
+      }
       zitem* dl = outlinebetween(outline, a1, a2);
       if (ps == nullptr) {
         const float w = (oext.xmax - oext.xmin) + (oext.ymax - oext.ymin);
@@ -1231,14 +1245,23 @@ bool findfacedomains(zdoc_tag* doc, zfolddesign* design, int pass, zfoldface* fa
       } else {
         zcoord_tag b1{ps->start[0], ps->start[1]}, b2{ps->end[0], ps->end[1]};
         if (en[pe].dirflag) std::swap(b1, b2);
+        if (pf->kind > 2) {
+          b1 = cornerontoline(b1, outline, en[pe].line);
+          b2 = cornerontoline(b2, outline, en[pe].line);
+        }
         if (!(std::fabs(a2.x - b1.x) < 0.005f && std::fabs(a2.y - b1.y) < 0.005f)) appendlist(&dl, straight(a2, b1));
         appendlist(&dl, outlinebetween(outline, b1, b2));
         if (!(std::fabs(b2.x - a1.x) < 0.005f && std::fabs(b2.y - a1.y) < 0.005f)) appendlist(&dl, straight(b2, a1));
         joinoutlinegaps(dl);
       }
       if (dl == nullptr) continue;
-      zitem* cut = combine(outline, tree, dl, 0);
-      idelitemlist_impl(&dl);
+      // A domain along a fold joined to another design keeps its drawn
+      // outline: cutting it to this face alone would part the two sides.
+      zitem* cut = dl;
+      if (f->sourcefold == nullptr && (pf == nullptr || pf->sourcefold == nullptr)) {
+        cut = combine(outline, tree, dl, 0);
+        idelitemlist_impl(&dl);
+      }
       if (cut == nullptr) continue;
       nd.outline = cut;
       t->domains[t->ndomains] = nd;
@@ -1376,6 +1399,8 @@ bool findfacedomains(zdoc_tag* doc, zfolddesign* design, int pass, zfoldface* fa
       ++t->ndomains;
     }
     for (zitem*& piece : rest) idelitemlist_impl(&piece);
+    // A face that ran out of domains for its rest changed nothing usable.
+    if (full) changed = false;
   }
   if (!folderrorset(doc)) {
     makedomainlinks(t, en);
@@ -1416,7 +1441,11 @@ void finddesigndomains(zdoc_tag* doc, zfolddesign* design) {
     if (pass == 2) break;
     if (!any) pass = 2;
   }
-  if (!folderrorset(doc)) linkbenddomains(design);
+  if (folderrorset(doc)) return;
+  linkbenddomains(design);
+  // The fold lines learn where their side pieces start and end only once
+  // the domains no longer read them.
+  marksidestretches(design);
 }
 
 void pickbendstrips(zfolddomain* d) {

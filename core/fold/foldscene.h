@@ -478,7 +478,6 @@ struct zfolddesign {
   int16_t edgeband = 0;
   int16_t fullwall = 0;
   int16_t flutedrawing = 0;                // the last value of the board layer record
-  int16_t solverupdate = 0;
   float reals3[3] = {0, 0, 0};             // [1] caliper, [2] inside value
   int32_t creation = 0;
   char flutecode[20] = {};

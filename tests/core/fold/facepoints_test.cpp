@@ -327,14 +327,14 @@ TEST_F(FacePoints, FoldsOfAFaceAllGatheredAndStripFaces) {
 
 TEST_F(FacePoints, FoldFailureIsRecordedOnce) {
   zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, 10, 10)});
-  d->solverupdate = 1;
+  d->bendsvalid = 1;
   setfolderror(doc_, d, d->facelist, 5);
   setfolderror(doc_, d, d->facelist->next, 3);
   EXPECT_TRUE(folderrorset(doc_));
   EXPECT_EQ(state()->failcode, 5);
   EXPECT_EQ(state()->failface, d->facelist);
   EXPECT_NE(state()->failitems, nullptr);
-  EXPECT_EQ(d->solverupdate, 0);
+  EXPECT_EQ(d->bendsvalid, 0);
   clearfolderror(doc_);
   EXPECT_FALSE(folderrorset(doc_));
 }
@@ -408,7 +408,7 @@ TEST_F(FacePoints, RulingsBetweenBendsOfUnequalRowsFailAndShortEndRulingsGo) {
     EXPECT_TRUE(folderrorset(doc_));
     EXPECT_EQ(state()->failcode, 5);
     EXPECT_EQ(dom.nrulings, 0);
-    EXPECT_EQ(d->solverupdate, 0);
+    EXPECT_EQ(d->bendsvalid, 0);
     // With 8 on both sides every ruling runs from bend to bend.
     clearfolderror(doc_);
     makestrippoints(&a->bend->strips[0], 8);
@@ -419,7 +419,7 @@ TEST_F(FacePoints, RulingsBetweenBendsOfUnequalRowsFailAndShortEndRulingsGo) {
     }
     makebends(doc_, d, false);
     EXPECT_FALSE(folderrorset(doc_));
-    EXPECT_EQ(d->solverupdate, 1);
+    EXPECT_EQ(d->bendsvalid, 1);
     ASSERT_EQ(dom.nrulings, 8);
     EXPECT_FLOAT_EQ(dom.rulings[3].line.length, 10);
     EXPECT_FLOAT_EQ(a->bend->strips[0].points[3].n1[1], 1);
@@ -453,6 +453,8 @@ TEST_F(FacePoints, RulingsBetweenBendsOfUnequalRowsFailAndShortEndRulingsGo) {
 }  // namespace
 
 #include "core/fold/facedomains.h"
+#include "core/fold/sidepieces.h"
+#include "core/geom/points.h"
 #include "core/mfg/loops.h"
 
 namespace {
@@ -470,6 +472,62 @@ TEST_F(FoldDomains, PlainTrayFacesGetNoTableAndTheToleranceKeepsItsBounds) {
   EXPECT_EQ(f->bend, nullptr);
   const float cases[][3] = {{0.5f, 1, 0.7f}, {0.5f, 10, 3}, {0.5f, 100, 12}, {30, 100, 18.4f}};
   for (const auto& c : cases) EXPECT_FLOAT_EQ(pairingtolerance(c[0], c[1]), c[2]) << c[0] << " " << c[1];
+}
+
+TEST_F(FoldDomains, FoldLinesAreSplitAtTheirSidePiecesOnlyWhenNoFailureIsRecorded) {
+  for (bool failed : {false, true}) {
+    zfolddesign* d = design({foldtest::outline({{0, 0}, {100, 0}, {100, 60}, {0, 60}}),
+                             foldtest::outline({{0, -30}, {100, -30}, {100, 0}, {0, 0}})});
+    d->reals3[1] = 0.5f;
+    zfold* f = fold(d, d->facelist, d->facelist->next, 0, 0, 100, 0, kPi);
+    f->items = line(0, 0, 100, 0);
+    // A notch of the second face leaves the fold between 30 and 60.
+    newloop(&f->sideloops[1]);
+    zitem* notch = line(30, 0, 30, -5);
+    notch->next = line(30, -5, 60, -5);
+    notch->next->next = line(60, -5, 60, 0);
+    f->sideloops[1]->items = notch;
+    if (failed) setfolderror(doc_, d, d->facelist, 5);
+    finddesigndomains(doc_, d);
+    if (failed) {
+      EXPECT_EQ(countlist(f->items), 1);
+      clearfolderror(doc_);
+      continue;
+    }
+    ASSERT_EQ(countlist(f->items), 3);
+    const float ends[] = {30, 60, 100};
+    const int classes[] = {0, 255, 0};
+    int i = 0;
+    for (const zitem* it = f->items; it != nullptr; it = it->next, ++i) {
+      zcoord_tag s{}, e{};
+      itemendpts(it, &s, &e);
+      EXPECT_NEAR(e.x, ends[i], 1e-4f) << i;
+      EXPECT_EQ(sidepiececlass(it), classes[i]) << i;
+    }
+  }
+}
+
+TEST_F(FoldDomains, ALoneDomainIsCutToItsFaceUnlessItsFoldIsJoinedToAnotherDesign) {
+  zfolddesign* other = design({foldtest::square(0, 0, 10), foldtest::square(0, 10, 10)});
+  zfold* mate = fold(other, other->facelist, other->facelist->next, 0, 10, 10, 10, kPi);
+  for (bool joined : {false, true}) {
+    zfolddesign* d = design({foldtest::outline({{0, 0}, {30, 0}, {30, 20}, {0, 20}}),
+                             foldtest::outline({{0, -10}, {30, -10}, {30, 0}, {0, 0}})});
+    d->reals3[1] = 0.5f;
+    zfold* f = fold(d, d->facelist, d->facelist->next, 0, 0, 30, 0, kPi);
+    f->items = line(0, 0, 30, 0);
+    f->shape = 2;
+    f->refpoint[0] = 15;
+    if (joined) f->sourcefold = mate;
+    finddesigndomains(doc_, d);
+    ASSERT_FALSE(folderrorset(doc_)) << joined;
+    const zfacebend* t = d->facelist->facebend;
+    ASSERT_NE(t, nullptr) << joined;
+    ASSERT_GE(t->ndomains, 1) << joined;
+    const float area = std::fabs(calcchainarea(t->domains[0].outline));
+    if (joined) EXPECT_GT(area, 1000) << "the drawn outline reaches past the face";
+    else EXPECT_NEAR(area, 600, 1e-2);
+  }
 }
 
 TEST_F(FoldDomains, BentStripFaceEndsWithOneDomainAndASeventhRecordsAFailure) {
