@@ -55,7 +55,7 @@ int SnapKindOf(bool pointfound, const std::string& pointtext, int itemtype, bool
   }
   switch (itemtype) {
     case ITEM_LINE: return arc ? 1 : 0;
-    case ITEM_CONLINE: return 2;
+    case ITEM_CONLINE: return arc ? 3 : 2;
     case ITEM_BEZIER: return 4;
     case ITEM_TEXT: return 8;
     case ITEM_DIM1: case ITEM_DIM2: case ITEM_DIM3: case ITEM_DIM4: return 9;
@@ -196,7 +196,9 @@ bool CDragTool::GuideCrossing(CCoord* at, std::string* text) const {
 bool CDragTool::PickAt(CGWnd* window, CCoord world, std::string* status) {
   CCadView* view = GetCadView();
   if (window == nullptr || view == nullptr || view->GetZDoc() == nullptr) return false;
-  const int snapflags = GetAppSnapFlags();
+  // Under the over/under length the tool places the point by that length,
+  // so the pick does not snap.
+  const int snapflags = GetAppSnapFlags() & ~(OverUnderApplies() ? 0x100 : 0);
   SetAlignOptions();
   zpickresult pick{};
   iprompt_select(&pick, view->GetZDoc(), view->GetZView(), window->GetWndData(), zcoord_tag{world.x, world.y},
@@ -232,7 +234,10 @@ bool CDragTool::PickAt(CGWnd* window, CCoord world, std::string* status) {
   setcurdoc(olddoc);
   setcurview(oldview);
   const int type = item ? pick.item->type : 0;
-  const bool arc = item && type == ITEM_LINE && pick.line.radius >= 0.0f;
+  // A line with a radius is an arc; a construction item of a circle kind is
+  // a construction circle.
+  const bool arc = item && ((type == ITEM_LINE && pick.line.radius >= 0.0f) ||
+                            (type == ITEM_CONLINE && static_cast<const zconitem*>(pick.item)->kind > 0));
   const CCoord picked(pick.point.x, pick.point.y);
   haspicked_ = item;
   pickedtype_ = type;

@@ -101,8 +101,9 @@ void DrawLabelBelow(qb::DeviceContext* dc, CCoord point, const std::string& text
 double RoundToStep(double value, double step);
 // The snap kind of a pick: from its point text when it found a point
 // ("START"/"END" 5, another point 6, a coordinate 7), else from the type of
-// the item (line 0, arc 1, construction line 2, Bezier 4, text 8,
-// dimension 9, arrow 10, image 11, file window 15; 7 otherwise or none).
+// the item (line 0, arc 1, construction line 2, construction circle 3,
+// Bezier 4, text 8, dimension 9, arrow 10, image 11, file window 15; 7
+// otherwise or none). arc: a line with a radius, or a construction circle.
 int SnapKindOf(bool pointfound, const std::string& pointtext, int itemtype, bool arc);
 // The status word of a snap kind ("" for 7, which shows the point text).
 std::string SnapKindWord(int kind);

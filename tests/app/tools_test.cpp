@@ -308,13 +308,14 @@ TEST_F(ToolFramework, SnapRoundingKindsAndAlignedTexts) {
   } kinds[] = {
       {true, "START((:,1))", 1, false, 5}, {true, "END((:,1))", 1, false, 5}, {true, "MIDPT((:,1))", 1, false, 6},
       {true, "COORD(1,2)", 1, false, 7},   {false, "", 1, false, 0},          {false, "", 1, true, 1},
-      {false, "", 9, false, 2},            {false, "", 11, false, 4},         {false, "", 3, false, 8},
+      {false, "", 9, false, 2},            {false, "", 9, true, 3},           {false, "", 11, false, 4},         {false, "", 3, false, 8},
       {false, "", 6, false, 9},            {false, "", 13, false, 15},        {false, "", 2, false, 7},
   };
   for (const auto& k : kinds) EXPECT_EQ(SnapKindOf(k.point, k.text, k.type, k.arc), k.kind) << k.text << k.type;
   EXPECT_EQ(SnapKindWord(0), "线");
   EXPECT_EQ(SnapKindWord(5), "点");
   EXPECT_EQ(SnapKindWord(7), "");
+  EXPECT_EQ(SnapKindWord(3), "辅助圆弧");
   EXPECT_EQ(AlignedPointText("CONX(1)", "CONY(2)"), "(XORD(CONX(1)),YORD(CONY(2)))");
   EXPECT_TRUE(IsSnappedPointText("END((:,1))"));
   EXPECT_FALSE(IsSnappedPointText("COORD(1,2)"));
@@ -1239,6 +1240,35 @@ TEST_F(SnapSteps, APickOnAnotherLineTypeIsRefusedByName) {
   EXPECT_FALSE(tool_.PickAt(view_, CCoord(50.0f, 40.0f), &status));
   EXPECT_EQ(tool_.GetPickedLineType(), -1);
   tool_.SetRequiredLineType(-1);
+}
+
+TEST_F(SnapSteps, UnderTheOverUnderLengthTheToolsItAppliesToPickNoCrossing) {
+  struct overundertool : CDragTool {
+    overundertool() : CDragTool(25506, 0) {}
+  } tool;
+  int failed = -1;
+  view_->RunCommand("FROM 50,-20 TO 50,20", &failed);
+  ASSERT_EQ(failed, 0);
+  tool.Start(view_);
+  tool.SetWindow(view_);
+  const int snaps = GetAppSnapFlags();
+  SetAppSnapFlags(0x100);
+  const CCoord nearcrossing(50.05f, 0.05f);
+  std::string status;
+  ASSERT_TRUE(tool.PickAt(view_, nearcrossing, &status)) << status;
+  ASSERT_EQ(tool.GetSnapKind(), 6) << tool.PointText();
+  overundersettings* over = app_->GetOverUnderSettings();
+  const auto saved = over->words.whole(2);
+  over->words.setwhole(2, 1);
+  EXPECT_TRUE(tool.PickAt(view_, nearcrossing, &status)) << status;
+  EXPECT_EQ(tool.GetSnapKind(), 0) << tool.PointText();
+  EXPECT_EQ(status, "吸附到  线");
+  // A tool outside the list still takes the crossing.
+  EXPECT_TRUE(tool_.PickAt(view_, nearcrossing, &status)) << status;
+  EXPECT_EQ(tool_.GetSnapKind(), 6) << tool_.PointText();
+  over->words.setwhole(2, saved);
+  SetAppSnapFlags(snaps);
+  tool.Stop();
 }
 
 TEST_F(SnapSteps, AGuideCrossingAnAlignmentNearTheCursorIsMarkedAndTaken) {
