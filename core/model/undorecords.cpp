@@ -577,6 +577,16 @@ std::string pathofnode(zdoc_tag* doc, zitemtree* node) {
   return path;
 }
 
+std::string longtextof(const zlongstring* s) {
+  const int length = longstrlen(s);
+  if (length <= 0) return std::string();
+  std::string text(static_cast<size_t>(length), '\0');
+  int16_t got = 0;
+  igettextstr_impl(s, text.data(), &got);
+  text.resize(static_cast<size_t>(got));
+  return text;
+}
+
 template <typename F>
 void foreachsnap(zundocmd* list, F&& f) {
   for (zundocmd* rec = list; rec != nullptr; rec = rec->next) {
@@ -608,6 +618,11 @@ void undosectionsrenamed(zdoc_tag* doc, zitemtree* const* nodes, const char* old
   // The lookups below report nothing to the caller.
   char message[sizeof gwork->messagecode];
   std::memcpy(message, gwork->messagecode, sizeof message);
+  // Paths kept relative to the working section (a view's section, the
+  // sections of selection texts) are read against its old path.
+  char work[4096];
+  getenvironpath(&doc->workenv, work, sizeof work);
+  const std::string oldwork = work;
   std::unordered_map<std::string, std::string> moved;
   for (size_t k = 0; k < n; ++k) {
     if (nodes[k] == nullptr || nodes[k]->header == nullptr) continue;
@@ -622,26 +637,95 @@ void undosectionsrenamed(zdoc_tag* doc, zitemtree* const* nodes, const char* old
     if (nodes[k] != nullptr && nodes[k]->header != nullptr) std::memcpy(nodes[k]->header->name, newnames[k].data(), 10);
   std::memcpy(gwork->messagecode, message, sizeof message);
   if (moved.empty()) return;
+  getenvironpath(&doc->workenv, work, sizeof work);
+  const std::string newwork = work;
   // Each path is mapped once, by its deepest renamed section, so that names
   // exchanged between pieces never chain.
-  auto remap = [&](zundosnap* s) {
-    const int length = longstrlen(s->path);
-    if (length <= 0) return;
-    std::string path(static_cast<size_t>(length), '\0');
-    int16_t got = 0;
-    igettextstr_impl(s->path, path.data(), &got);
-    path.resize(static_cast<size_t>(got));
-    for (size_t end = path.size(); end > 0; --end) {
-      if (end < path.size() && path[end] != ':') continue;
-      const auto hit = moved.find(path.substr(0, end));
+  auto renamedpath = [&](std::string* path) {
+    for (size_t end = path->size(); end > 0; --end) {
+      if (end < path->size() && (*path)[end] != ':') continue;
+      const auto hit = moved.find(path->substr(0, end));
       if (hit == moved.end()) continue;
-      const std::string renamed = hit->second + path.substr(end);
-      freelongstr(&s->path);
-      makelongstr(renamed.data(), static_cast<int>(renamed.size()), &s->path);
-      return;
+      *path = hit->second + path->substr(end);
+      return true;
+    }
+    return false;
+  };
+  auto within = [](const std::string& base, const std::string& rel) {
+    if (rel.empty()) return base;
+    if (rel[0] == ':') return rel;
+    return (base.empty() || base == ":" ? std::string(":") : base + ":") + rel;
+  };
+  auto relative = [&](const std::string& path) {
+    if (path == newwork) return std::string();
+    const std::string prefix = newwork.empty() || newwork == ":" ? std::string(":") : newwork + ":";
+    return path.compare(0, prefix.size(), prefix) == 0 ? path.substr(prefix.size()) : path;
+  };
+  // A relative path that names a renamed section, or one whose working
+  // section itself was renamed, written again against the new names; a
+  // whole path stays whole.
+  auto renamedrelative = [&](std::string* rel) {
+    if (!rel->empty() && (*rel)[0] == ':') return renamedpath(rel);
+    std::string path = within(oldwork, *rel);
+    const bool hit = renamedpath(&path);
+    if (!hit && oldwork == newwork) return false;
+    const std::string now = relative(path);
+    if (now == *rel) return false;
+    *rel = now;
+    return true;
+  };
+  auto settext = [](zlongstring** text, const std::string& now) {
+    freelongstr(text);
+    if (!now.empty()) makelongstr(now.data(), static_cast<int>(now.size()), text);
+  };
+  auto remap = [&](zundosnap* s) {
+    std::string path = longtextof(s->path);
+    if (!path.empty() && renamedpath(&path)) settext(&s->path, path);
+  };
+  auto remapview = [&](zundocmd* list) {
+    for (zundocmd* rec = list; rec != nullptr; rec = rec->next) {
+      std::string path = longtextof(rec->sectionpath);
+      if (!path.empty() && renamedrelative(&path)) settext(&rec->sectionpath, path);
     }
   };
-  for (zundostep* step = info->undolist; step != nullptr; step = step->next) foreachsnap(step->commands, remap);
-  for (zundostep* step = info->redolist; step != nullptr; step = step->next) foreachsnap(step->commands, remap);
+  // Selection texts are "(path,ranges)" groups; groups without a path or
+  // with one climbing from the working section ("^") are kept as they are.
+  auto remapselections = [&](zundostep* step) {
+    for (zundosel* sel = step->selections; sel != nullptr; sel = sel->next) {
+      const std::string text = longtextof(sel->text);
+      std::string out;
+      bool changed = false;
+      size_t at = 0;
+      while (at < text.size()) {
+        const size_t open = text.find('(', at);
+        if (open == std::string::npos) break;
+        const size_t comma = text.find_first_of(",)", open + 1);
+        if (comma == std::string::npos) break;
+        out.append(text, at, open + 1 - at);
+        std::string path = text.substr(open + 1, comma - open - 1);
+        const char first = path.empty() ? '\0' : path[0];
+        std::string now = path;
+        if (((first >= 'A' && first <= 'Z') || first == ':') && renamedrelative(&now) && !now.empty()) {
+          path = now;
+          changed = true;
+        }
+        out += path;
+        at = comma;
+      }
+      out.append(text, at, std::string::npos);
+      if (changed && !out.empty()) settext(&sel->text, out);
+    }
+  };
+  for (zundostep* step = info->undolist; step != nullptr; step = step->next) {
+    foreachsnap(step->commands, remap);
+    remapview(step->commands);
+    remapselections(step);
+  }
+  for (zundostep* step = info->redolist; step != nullptr; step = step->next) {
+    foreachsnap(step->commands, remap);
+    remapview(step->commands);
+    remapselections(step);
+  }
   foreachsnap(info->redoqueue, remap);
+  remapview(info->redoqueue);
 }

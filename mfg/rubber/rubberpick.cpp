@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/geom/chainpos.h"
+#include "core/geom/itemends.h"
 #include "core/geom/projections.h"
 #include "core/geom/intersect.h"
 #include "core/lang/message.h"
@@ -320,16 +322,10 @@ int nearestRubberName(zdoc_tag* doc, zselitemref* sel, float tolerance, zcoord_t
 int checkAddRubber(zdoc_tag* doc, zselitemref* sel) {
   zitem* items = selectedrubberitems(doc, sel);
   if (items == nullptr) return 0;
-  float length = 0;
-  for (zitem* it = items; it != nullptr; it = it->next) {
-    if (it->type == ITEM_LINE) {
-      zlineitem* l = static_cast<zlineitem*>(it);
-      l->typecode = 14;
-      length += l->geom.length;
-      l->bridgeset = 0;
-      rubbertree::dropbridge(l);
-    }
-  }
+  // Plain rules without bridges or marks, so that loops form whatever the
+  // pieces' own codes; curved sides count with their length.
+  setlisttype(items, 0, 14, true);
+  const float length = listlength(items);
   zitemtree* tree = nullptr;
   treeadditems(nullptr, items, 1, &tree);
   zitem* gaps = nullptr;
@@ -342,9 +338,7 @@ int checkAddRubber(zdoc_tag* doc, zselitemref* sel) {
   const bool ok = msgok();
   clearmsg();
   float looplength = 0;
-  for (zholesec* l = loops; l != nullptr; l = l->next)
-    for (const zitem* it = l->items; it != nullptr; it = it->next)
-      if (it->type == ITEM_LINE) looplength += static_cast<const zlineitem*>(it)->geom.length;
+  for (zholesec* l = loops; l != nullptr; l = l->next) looplength += listlength(l->items);
   CleanUpHoleSecStruct_impl(&loops);
   idelitemlist_impl(&gaps);
   ideletetree_impl(&tree);

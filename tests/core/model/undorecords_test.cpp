@@ -196,6 +196,13 @@ class RenamedSectionsTest : public UndoDesignTest {
     std::memset(n->header->name, ' ', 10);
     std::memcpy(n->header->name, name, std::strlen(name));
   }
+  static std::string text(const zlongstring* s) {
+    std::string out(static_cast<size_t>(longstrlen(s)), '\0');
+    int16_t n = 0;
+    if (!out.empty()) igettextstr_impl(s, out.data(), &n);
+    out.resize(static_cast<size_t>(n));
+    return out;
+  }
   static float liney(zitemtree* section) {
     zitemtree* node = nullptr;
     finditembynum(section, 1, &node);
@@ -255,6 +262,48 @@ TEST_F(RenamedSectionsTest, UndoAndRedoFollowTheSectionsByTheirNewNames) {
     EXPECT_EQ(liney(a), 1.0f);
     EXPECT_EQ(liney(b), 2.0f);
     EXPECT_EQ(liney(sec(":Q")), 3.0f);
+  }
+}
+
+// The texts a step keeps besides its snapshots (the view's section and the
+// selection, both written against the working section, or whole paths)
+// follow the renamed sections too.
+TEST_F(RenamedSectionsTest, ViewSectionAndSelectionTextsFollowTheNewNames) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, const char*>> renames;  // path now, new name
+    const char* view;
+    const char* selection;
+  };
+  const Case cases[] = {
+      {"names exchanged", {{":P:A", "B"}, {":P:B", "A"}}, "B", "(B,1) (:P:A,1..) (:Q,1) (2)"},
+      {"the working section renamed", {{":P", "P2"}}, "A", "(A,1) (:P2:B,1..) (:Q,1) (2)"},
+      {"nothing of the texts renamed", {{":Q", "Q2"}}, "A", "(A,1) (:P:B,1..) (:Q2,1) (2)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    const zenviron working = env(":P");
+    icopyenviron_impl(&working, &doc.workenv);
+    step([&] { replaceline(env(":P:A"), 1, 0, 1, 10, 1); });
+    ASSERT_NE(doc.undo.undolist, nullptr);
+    zundocmd* rec = doc.undo.undolist->commands;
+    ASSERT_NE(rec, nullptr);
+    freelongstr(&rec->sectionpath);
+    makelongstr("A", 1, &rec->sectionpath);
+    isetUndoSelection1_impl(&doc, "(A,1) (:P:B,1..) (:Q,1) (2)");
+    std::vector<zitemtree*> nodes;
+    std::string olds;
+    for (const auto& [path, name] : c.renames) nodes.push_back(sec(path));
+    for (size_t k = 0; k < nodes.size(); ++k) {
+      olds.append(nodes[k]->header->name, 10);
+      rename(nodes[k], c.renames[k].second);
+    }
+    undosectionsrenamed(&doc, nodes.data(), olds.data(), static_cast<int>(nodes.size()));
+    EXPECT_EQ(text(rec->sectionpath), c.view);
+    ASSERT_NE(igetUndoSelection_impl(&doc), nullptr);
+    EXPECT_EQ(text(igetUndoSelection_impl(&doc)->text), c.selection);
   }
 }
 

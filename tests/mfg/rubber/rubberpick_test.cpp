@@ -131,4 +131,45 @@ TEST_F(RubberPick, NearestItemNameAndClosedTest) {
   EXPECT_EQ(checkAddRubber(&doc, nullptr), 0);
 }
 
+TEST_F(RubberPick, ClosedTestTakesCurvedSides) {
+  // A piece of three straight sides closed by a curve.
+  zitemtree* rt = sec(":RUBBER:RT1");
+  ASSERT_NE(rt, nullptr);
+  zitemtree* piece = addsection(rt, "R9", 90, 1000);
+  additemnode(&doc, line(100, 100, 0, 110, 0, 220), piece, nullptr);
+  additemnode(&doc, line(200, 110, 0, 110, 10, 220), piece, nullptr);
+  additemnode(&doc, line(300, 110, 10, 100, 10, 220), piece, nullptr);
+  zbezieritem* curve = nullptr;
+  allocitem(reinterpret_cast<zitem**>(&curve), ITEM_BEZIER);
+  curve->itemnum = 400;
+  curve->typecode = 220;
+  curve->p[0] = {100, 10};
+  curve->p[1] = {97, 7};
+  curve->p[2] = {97, 3};
+  curve->p[3] = {100, 0};
+  additemnode(&doc, curve, piece, nullptr);
+  // And a stray curve that closes nothing.
+  zbezieritem* stray = nullptr;
+  allocitem(reinterpret_cast<zitem**>(&stray), ITEM_BEZIER);
+  *stray = *curve;
+  stray->next = nullptr;
+  stray->itemnum = 500;
+  for (zcoord_tag& q : stray->p) q.x += 30;
+  additemnode(&doc, stray, piece, nullptr);
+  zenviron e;
+  initenviron(&doc, sec(":RUBBER:RT1:R9"), &e);
+  struct Case {
+    int first, last, closed;
+  };
+  // The whole piece closes; its straight sides alone, or the curve with
+  // two of them, leave a gap wider than the loop tolerance; the stray
+  // curve's length is missing from the loops.
+  const Case cases[] = {{100, 400, 1}, {100, 300, 0}, {200, 400, 0}, {100, 500, 0}};
+  for (const Case& c : cases) {
+    zselitemref* ref = makeselitemrefrange(&e, c.first, c.last);
+    selections.push_back(ref);
+    EXPECT_EQ(checkAddRubber(&doc, ref), c.closed) << c.first << ".." << c.last;
+  }
+}
+
 }  // namespace
