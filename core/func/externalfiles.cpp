@@ -11,21 +11,13 @@
 
 namespace {
 
-std::string longtext(const zlongstring* s) {
-  const int n = longstrlen(s);
-  if (n <= 0) return {};
-  std::string out(static_cast<size_t>(n), '\0');
-  copylongtext(s, out.data(), n);
-  return out;
-}
-
 // The file an item refers to, empty when it holds its data itself.
 std::string externalfile(const zitem* item) {
   if (item->type == ITEM_IMAGE) {
     const zimageitem* im = static_cast<const zimageitem*>(item);
-    if ((im->extflag & 0xff) != 0) return longtext(im->name);
+    if ((im->extflag & 0xff) != 0) return longstrtext(im->name);
   } else if (item->type == ITEM_FILEWIN) {
-    return longtext(static_cast<const zfilewinitem*>(item)->filename);
+    return longstrtext(static_cast<const zfilewinitem*>(item)->filename);
   }
   return {};
 }

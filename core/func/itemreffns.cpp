@@ -41,14 +41,6 @@ struct zitemcopy {
 
 void pushstring(const std::string& s) { pushtext(s.data(), static_cast<int>(s.size())); }
 
-std::string longtext(const zlongstring* s) {
-  std::string r(static_cast<size_t>(longstrlen(s)) + 1, '\0');
-  int16_t n = 0;
-  igettextstr_impl(s, r.data(), &n);
-  r.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  return r;
-}
-
 // Section reference attributes.
 void sectionattribute(int index) {
   zitemcopy ref;
@@ -121,9 +113,9 @@ void textattribute(int index) {
   if (type == ITEM_TEXT) {
     const ztextitem* t = astext(ref.item);
     switch (index) {
-      case FUNC_TEXT: pushstring(longtext(t->text)); return;
-      case FUNC_CALCEXPR: pushstring(longtext(t->calctext)); return;
-      case FUNC_DESC: pushstring(longtext(t->desc)); return;
+      case FUNC_TEXT: pushstring(longstrtext(t->text)); return;
+      case FUNC_CALCEXPR: pushstring(longstrtext(t->calctext)); return;
+      case FUNC_DESC: pushstring(longstrtext(t->desc)); return;
       case FUNC_FILENUM: pushreal(static_cast<float>(t->filenum)); return;
       default: break;
     }

@@ -77,12 +77,6 @@ void setname(zitemtree* n, const char* name) {
   std::memcpy(n->header->name, name, std::min<size_t>(std::strlen(name), 10));
 }
 
-std::string longtext(const zlongstring* s) {
-  std::vector<char> buffer(32768);
-  const int n = copylongtext(s, buffer.data(), static_cast<int>(buffer.size()));
-  return n > 0 ? std::string(buffer.data(), static_cast<size_t>(n)) : std::string();
-}
-
 // Removes every leaf of the section (its own items, not sub-sections).
 void emptysection(zitemtree* section) {
   std::vector<int> numbers;
@@ -171,14 +165,14 @@ bool getpanelattrs(const zenviron* panel, zpanelattrs* out) {
       zfont* font = getfont(doc, t->typecode);
       std::string style = font != nullptr ? font->name : "", name = font != nullptr ? font->face : "";
       if (k == 0) {
-        out->text1 = longtext(t->text);
+        out->text1 = longstrtext(t->text);
         out->size1 = t->cell.size / f;
         out->style1 = style;
         out->name1 = name;
         out->orient = t->cell.angle * kDeg;
         out->position = {t->cell.anchorx, t->cell.anchory};
       } else if (k == 1) {
-        out->text2 = longtext(t->text);
+        out->text2 = longstrtext(t->text);
         out->size2 = t->cell.size / f;
         out->style2 = style;
         out->name2 = name;

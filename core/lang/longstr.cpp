@@ -146,6 +146,12 @@ int copylongtext(const zlongstring* str, char* buffer, int capacity) {
   return length;
 }
 
+std::string longstrtext(const zlongstring* str) {
+  std::string text(static_cast<size_t>(longstrlen(str)), '\0');
+  if (!text.empty()) copylongtext(str, text.data(), static_cast<int>(text.size()));
+  return text;
+}
+
 void freelongstr(zlongstring** inout) {
   zlongstring* head = *inout;
   if (head == nullptr) return;

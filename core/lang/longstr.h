@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct zlongstring;
 
@@ -14,6 +15,8 @@ int longstrlen(const zlongstring* str);
 // Copies the characters into buffer and returns their number when there are
 // at most capacity of them; -1, with nothing copied, when there are more.
 int copylongtext(const zlongstring* str, char* buffer, int capacity);
+// The whole text, empty for null.
+std::string longstrtext(const zlongstring* str);
 void freelongstr(zlongstring** inout);
 void setlongstr(zlongstring** inout, const char* text, int length);
 zlongstring* copylongstr(const zlongstring* str);

@@ -47,15 +47,6 @@ constexpr int kMaxExpression = 4095;
 
 bool islayout(const zdoc_tag* d) { return d != nullptr && d->docmode == kLayoutMode; }
 
-std::string longtext(const zlongstring* s) {
-  const int n = longstrlen(s);
-  if (n <= 0) return std::string();
-  std::string out(static_cast<size_t>(n) + 1, '\0');
-  const int got = copylongtext(s, out.data(), n + 1);
-  out.resize(static_cast<size_t>(got > 0 ? std::min(got, n) : 0));
-  return out;
-}
-
 // A text takes part when it has an expression or a window number.
 bool takespart(const ztextitem* t) { return longstrlen(t->calctext) > 0 || t->filenum >= 1; }
 
@@ -356,7 +347,7 @@ void evalcalctexts(zitemtree* section, const std::vector<zreportsource*>* source
     if (leaf == nullptr || leaf->kind != TREE_LEAF || leaf->item == nullptr || leaf->item->type != ITEM_TEXT)
       continue;
     ztextitem* text = astext(leaf->item);
-    std::string expr = longtext(text->calctext);
+    std::string expr = longstrtext(text->calctext);
     if (static_cast<int>(expr.size()) > kMaxExpression) expr.resize(kMaxExpression);
     const std::string up = upper(expr);
     if (usesscale != nullptr && *usesscale == 0 &&

@@ -39,16 +39,6 @@ void put(std::string* out, const char* format, ...) {
 
 double degrees(float radians) { return static_cast<double>(radians) / kDegree; }
 
-std::string longtext(const zlongstring* s) {
-  std::string text(static_cast<size_t>(longstrlen(s)), '\0');
-  if (!text.empty()) {
-    int16_t n = 0;
-    igettextstr_impl(s, text.data(), &n);
-    text.resize(static_cast<size_t>(n));
-  }
-  return text;
-}
-
 void ruletail(std::string* out, int subtype, int type, int pointage, const zlineitem* line) {
   if (subtype >= 1 && subtype <= 99) put(out, " subtype %d", subtype);
   if (line != nullptr && line->bridge != nullptr && line->bridge->count > 0) put(out, " bri %d", line->bridge->count);
@@ -124,7 +114,7 @@ void dumpitem(std::string* out, zitem* item, const zitemtree* node) {
     case ITEM_SECTION: dumpsection(out, assection(item), node); break;
     case ITEM_TEXT: {
       const ztextitem* t = astext(item);
-      const std::string text = longtext(t->text);
+      const std::string text = longstrtext(t->text);
       const int shown = text.size() < static_cast<size_t>(kDumpTextChars) ? static_cast<int>(text.size())
                                                                           : kDumpTextChars;
       put(out, "TEXT \"%.*s\" type %d POS %6.2f %6.2f SIZE %5.3f ORIENT %5.3f", shown, text.data(), t->typecode,
@@ -199,7 +189,7 @@ void dumpvars(std::string* out, zdoc_tag* doc, const zvarrecord* chain, const st
       const zvarslot* slot = varslotat(doc, node->slots[i]);
       put(out, "%s=", full.c_str());
       switch (varnamekind(-static_cast<int32_t>(node->keys[i]))) {
-        case VARKIND_TEXT: put(out, "%s\n", slot != nullptr ? longtext(slot->text).c_str() : ""); break;
+        case VARKIND_TEXT: put(out, "%s\n", slot != nullptr ? longstrtext(slot->text).c_str() : ""); break;
         case VARKIND_RECORD:
           put(out, " (Record)\n");
           if (slot != nullptr) dumpvars(out, doc, slot->members, full);

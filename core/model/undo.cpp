@@ -46,16 +46,6 @@ int stepsmade = 0;
 int cmdsmade = 0;
 int snapsmade = 0;
 
-std::string longstrtext(const zlongstring* str) {
-  std::string out(static_cast<size_t>(longstrlen(str)), '\0');
-  if (!out.empty()) {
-    int16_t n = 0;
-    igettextstr_impl(str, out.data(), &n);
-    out.resize(static_cast<size_t>(n));
-  }
-  return out;
-}
-
 void setemptyextent(zsize_tag* e) {
   e->xmin = EMPTYEXTENT;
   e->xmax = -EMPTYEXTENT;

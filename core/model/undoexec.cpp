@@ -55,16 +55,6 @@ bool layoutenvset = false;
 zundocmd* fedrecord = nullptr;
 bool rolledback = false;
 
-std::string longtext(const zlongstring* s) {
-  std::string out(static_cast<size_t>(longstrlen(s)), '\0');
-  if (!out.empty()) {
-    int16_t n = 0;
-    igettextstr_impl(s, out.data(), &n);
-    out.resize(static_cast<size_t>(n));
-  }
-  return out;
-}
-
 bool hintsunderfrontend() { return getguirunning() != 0 && curviewhints() != nullptr; }
 
 // What the design holds in a before-snapshot's range just before the
@@ -72,9 +62,9 @@ bool hintsunderfrontend() { return getguirunning() != 0 && curviewhints() != nul
 // in place has no after-range of its own), or none. Ranges that an earlier
 // capture of the same section already covers give none again.
 zundosnap* capturerange(zdoc_tag* doc, const zundosnap* node, const std::vector<zundosnap*>& taken) {
-  const std::string path = longtext(node->path);
+  const std::string path = longstrtext(node->path);
   for (const zundosnap* t : taken) {
-    if (t != nullptr && t->first <= node->first && t->last >= node->last && longtext(t->path) == path) return nullptr;
+    if (t != nullptr && t->first <= node->first && t->last >= node->last && longstrtext(t->path) == path) return nullptr;
   }
   zenviron env;
   char code[6];
@@ -119,7 +109,7 @@ void notelayout(const zenviron* env) {
 
 // The section of a snapshot; false with "USNNOT" (or the lookup's code) set.
 bool resolvesnap(zdoc_tag* doc, const zundosnap* node, zenviron* env) {
-  const std::string path = longtext(node->path);
+  const std::string path = longstrtext(node->path);
   char code[6];
   lookupsection(static_cast<int>(path.size()), path.data(), &doc->workenv, env, code);
   if (code[0] != ' ' || env->node == nullptr) {
@@ -133,7 +123,7 @@ bool resolvesnap(zdoc_tag* doc, const zundosnap* node, zenviron* env) {
 // resolves. False with the code set when it cannot be had.
 bool resolveormake(zdoc_tag* doc, const zundosnap* node, zenviron* env, bool make) {
   if (resolvesnap(doc, node, env)) return true;
-  const std::string path = longtext(node->path);
+  const std::string path = longstrtext(node->path);
   const size_t colon = path.rfind(':');
   if (colon == std::string::npos || colon + 1 >= path.size()) return false;
   const std::string parentpath = colon == 0 ? std::string(":") : path.substr(0, colon);
@@ -370,7 +360,7 @@ void undoreorder(zdoc_tag* doc, zundocmd* rec, zundosnap* befores) {
 void undolayerclass(zdoc_tag* doc, const zundocmd* rec, const zundosnap* befores) {
   int classcode = 99;
   if (rec->code == VERB_HIDELAYER) {
-    std::string text = longtext(rec->text);
+    std::string text = longstrtext(rec->text);
     for (char& c : text) {
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
@@ -605,7 +595,7 @@ void undosection(zdoc_tag* doc, zundocmd* rec) {
   std::memcpy(code, gwork->messagecode, sizeof code);
   clearmsg();
   if (view != nullptr) {
-    const std::string path = longtext(rec->sectionpath);
+    const std::string path = longstrtext(rec->sectionpath);
     if (!path.empty()) {
       zenviron env;
       findsectionbyname(path.data(), static_cast<int>(path.size()), &doc->workenv, &env);
@@ -939,7 +929,7 @@ void feedredocmd(zdoc_tag* doc, uint8_t* fed) {
     if (rec->kind == 1) {
       undovariable(doc, rec);
     } else if (rec->text != nullptr && (getguirunning() != 0 || rec->curitem != 0)) {
-      const std::string text = longtext(rec->text);
+      const std::string text = longstrtext(rec->text);
       const size_t n = text.size() < static_cast<size_t>(kCmdTextSize) ? text.size() : kCmdTextSize;
       std::memcpy(gwork->cmdtext, text.data(), n);
       gwork->cmdtext[n] = '\0';

@@ -577,16 +577,6 @@ std::string pathofnode(zdoc_tag* doc, zitemtree* node) {
   return path;
 }
 
-std::string longtextof(const zlongstring* s) {
-  const int length = longstrlen(s);
-  if (length <= 0) return std::string();
-  std::string text(static_cast<size_t>(length), '\0');
-  int16_t got = 0;
-  igettextstr_impl(s, text.data(), &got);
-  text.resize(static_cast<size_t>(got));
-  return text;
-}
-
 template <typename F>
 void foreachsnap(zundocmd* list, F&& f) {
   for (zundocmd* rec = list; rec != nullptr; rec = rec->next) {
@@ -679,12 +669,12 @@ void undosectionsrenamed(zdoc_tag* doc, zitemtree* const* nodes, const char* old
     if (!now.empty()) makelongstr(now.data(), static_cast<int>(now.size()), text);
   };
   auto remap = [&](zundosnap* s) {
-    std::string path = longtextof(s->path);
+    std::string path = longstrtext(s->path);
     if (!path.empty() && renamedpath(&path)) settext(&s->path, path);
   };
   auto remapview = [&](zundocmd* list) {
     for (zundocmd* rec = list; rec != nullptr; rec = rec->next) {
-      std::string path = longtextof(rec->sectionpath);
+      std::string path = longstrtext(rec->sectionpath);
       if (!path.empty() && renamedrelative(&path)) settext(&rec->sectionpath, path);
     }
   };
@@ -692,7 +682,7 @@ void undosectionsrenamed(zdoc_tag* doc, zitemtree* const* nodes, const char* old
   // with one climbing from the working section ("^") are kept as they are.
   auto remapselections = [&](zundostep* step) {
     for (zundosel* sel = step->selections; sel != nullptr; sel = sel->next) {
-      const std::string text = longtextof(sel->text);
+      const std::string text = longstrtext(sel->text);
       std::string out;
       bool changed = false;
       size_t at = 0;
