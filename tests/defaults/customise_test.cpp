@@ -92,12 +92,16 @@ TEST(DialogDefinitions, FilesImportAsOneTextAndExport) {
   EXPECT_FALSE(data.IsLoaded());
   EXPECT_EQ(data.Export((outdir() / "no-such-folder" / "x.xml").string()), kDefaultsWriteFailed);
 
-  // The framework's own file transfers of the set carry the text as it is.
-  CDefaultContainer& set = data;
-  ASSERT_EQ(set.ImportFile(file.string()), 0);
-  EXPECT_EQ(data.At<CCADDefault>(0)->GetText(), "abc");
+  // A definition row reads its file as the text it is, and the set's
+  // export through the framework writes it out the same.
+  CCustomDBDlgTable table(nullptr, "");
+  auto* row = table.At<CParameterSetTableData>(0);
+  row->SetText("PathName", file.string());
+  ASSERT_EQ(row->Load(kDefaultsParameterFile), 0) << DefaultsErrorText();
+  CDefaultContainer* set = row->GetParameters();
+  EXPECT_EQ(set->At<CCADDefault>(0)->GetText(), "abc");
   const std::filesystem::path again = outdir() / "definition-again.xml";
-  ASSERT_EQ(set.ExportFile(again.string(), true), 0);
+  ASSERT_EQ(set->ExportFile(again.string(), true), 0);
   std::ifstream reread(again, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(reread), {}), "abc");
 }
