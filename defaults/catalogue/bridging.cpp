@@ -37,6 +37,8 @@ CBridgingDefaults::CBridgingDefaults(CTableDefaults* table, std::string name) : 
   addlength(this, "MinOneBriLength", 12.7f);
   addlength(this, "InsetFactorLimit", 50.8f);
   addfloat(this, "InsetFactor", 0.285f);
+  SetKeyName(name);
+  SetLabelText(name);
 }
 
 void CBridgingDefaults::TransferRecord(zbritune* record, int direction) {
@@ -67,6 +69,8 @@ CBridgingOnTeethDflt::CBridgingOnTeethDflt(CTableDefaults* table, std::string na
   addint(this, "MinTeethCount", 2, "", 24094);
   addradio<CStartRuleSegment>(this, "StartRuleSegment", 2, "", 24084);
   addradio<CBridgePosition>(this, "BridgePosition", 1, "", 24085);
+  SetKeyName(name);
+  SetLabelText(name);
 }
 
 CBridgingDefaultsTable::CBridgingDefaultsTable(CDefaultContainer* parent, std::string keyname)

@@ -23,6 +23,8 @@ CCostCenterDataTable::CCostCenterDataTable(CTableDefaults* table, std::string na
   addtext(this, "VarName", "");
   addtranstext(this, "VarPrompt", "");
   addint(this, "CheckState", 0);
+  SetKeyName(name);
+  SetLabelText(name);
 }
 
 CIntelLayCostCenters::CIntelLayCostCenters(CDefaultContainer* parent, std::string keyname)

@@ -1,5 +1,6 @@
 #include "defaults/catalogue/customise.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -153,11 +154,13 @@ CCustomToolSet::CCustomToolSet(CDefaultContainer* parent, std::string keyname)
   addbool(this, "PAutoRepeat", 0);
 }
 
-CCustomizedToolbar::CCustomizedToolbar(CTableDefaults* table, std::string name) : CTableData(table, std::move(name)) {
+CCustomizedToolbar::CCustomizedToolbar(CTableDefaults* table, std::string name) : CTableData(table, name) {
   addstrings(this, "CustomTB");
   addstrings(this, "CustomGM");
   addtext(this, "Color", "");
   addtext(this, "IconName", "");
+  SetKeyName(name);
+  SetLabelText(name);
 }
 
 CCustomizedToolbarsData::CCustomizedToolbarsData(CDefaultContainer* parent, std::string keyname)
@@ -168,15 +171,25 @@ CCustomizedToolbarsData::CCustomizedToolbarsData(CDefaultContainer* parent, std:
   Add(new CQVELToolbarsHoverColor(this, ""));
 }
 
-int CCustomizedToolbarsData::Load(int source, int flag) {
-  const int result = CDefaultSet::Load(source, flag);
+void CCustomizedToolbarsData::marktablesset() {
   bool any = false;
   for (CDefault* child : children_) any = any || child->GetSetFlag() != 0;
   if (any) {
     Child(0)->SetSetFlag(1);
     Child(1)->SetSetFlag(1);
   }
+}
+
+int CCustomizedToolbarsData::Load(int source, int flag) {
+  const int result = CDefaultSet::Load(source, flag);
+  marktablesset();
   return result;
+}
+
+bool CCustomizedToolbarsData::ParseSection(const std::vector<std::pair<std::string, std::string>>& lines) {
+  const bool ok = CDefaultSet::ParseSection(lines);
+  marktablesset();
+  return ok;
 }
 
 CCustomizedToolbars::CCustomizedToolbars(CDefaultContainer* parent, std::string keyname)
@@ -252,14 +265,37 @@ CQVELToolbarsColors::CQVELToolbarsColors(CDefaultContainer* parent, std::string 
   addstrings(this, "ToolbarsColors");
 }
 
+namespace {
+
+// The older layout kept the bars' colours in two lists, the design side's
+// and the manufacturing side's, as decimal numbers: a bar takes the design
+// side's colour, or the manufacturing side's where the design side has
+// none; a bar with neither keeps an empty entry.
+std::vector<std::string> oldbarcolours(const CCADDefault* design, const CCADDefault* mfg) {
+  static const std::vector<std::string> none;
+  const std::vector<std::string>& des = design != nullptr ? design->List() : none;
+  const std::vector<std::string>& man = mfg != nullptr ? mfg->List() : none;
+  std::vector<std::string> out(std::max(des.size(), man.size()));
+  for (size_t k = 0; k < out.size(); ++k) {
+    int32_t colour = 0;
+    if ((k < des.size() && ParseWholeNumber(des[k], colour)) || (k < man.size() && ParseWholeNumber(man[k], colour)))
+      out[k] = std::to_string(colour);
+  }
+  return out;
+}
+
+}  // namespace
+
 int CQVELToolbarsColors::Load(int source, int flag) {
   const int result = CDefaultData::Load(source, flag);
   CCADDefault* colours = At<CCADDefault>(0);
   if (colours->List().empty()) {
     CCustomizedToolbars older(nullptr, "");
     if (older.Load(source, flag) == 0) {
-      const CCADDefault* des = older.At<CDefaultContainer>(0)->At<CCADDefault>(20);
-      if (des != nullptr && !des->List().empty()) colours->SetList(des->List());
+      const CDefaultContainer* des = older.At<CDefaultContainer>(0);
+      const CDefaultContainer* mfg = older.At<CDefaultContainer>(1);
+      colours->SetList(oldbarcolours(des != nullptr ? des->At<CCADDefault>(20) : nullptr,
+                                     mfg != nullptr ? mfg->At<CCADDefault>(20) : nullptr));
     }
   }
   return colours->List().empty() ? result : 0;

@@ -15,6 +15,10 @@ class CCustomDBDlgFileData : public CDefaultSet {
   // 0; 11 (and the error text) when the file cannot be read, the text
   // being left empty.
   virtual int Import(const std::string& filename);
+  // The options framework's file transfers of the set (a row's parameter
+  // file, an export or import of the set) carry the definition as it is.
+  int ImportFile(const std::string& path) override { return Import(path); }
+  int ExportFile(const std::string& path, bool) override { return Export(path); }
 };
 
 // One definition file: its file value and, outside the list, its data set.
@@ -63,6 +67,12 @@ class CCustomizedToolbarsTable : public CTableDefaults {
 class CCustomizedToolbarsData : public CDefaultSet {
   QB_GROUP_NAMES(CCustomizedToolbarsData, "Customized toolbars data", 24355)
   int Load(int source, int flag = 1) override;
+  bool ParseSection(const std::vector<std::pair<std::string, std::string>>& lines) override;
+
+ private:
+  // Any part of the tool bar data that was set makes both tables count as
+  // set, so that they are stored whole.
+  void marktablesset();
 };
 
 // The older layout of the tool bars, read only to carry them over.
@@ -73,6 +83,9 @@ QB_GROUP(CMfgCustomToolBar, CDefaultData, "MfgCustomToolBar", 26872)
 class CDesCustomToolbarsTable : public CCustomizedToolbarsTable {
   QB_GROUP_NAMES(CDesCustomToolbarsTable, "Design toolbars table", 26871)
   int Load(int source, int flag = 1) override;
+  // The tool bars are edited where they are shown, not in the options
+  // sheet.
+  int Edit(void*) override { return 2; }
   virtual CDesCustomToolbarsTable* CreateSubTable(const std::string& keyname) {
     return new CDesCustomToolbarsTable(this, keyname);
   }

@@ -40,31 +40,47 @@ CDBReports::CDBReports(CDefaultContainer* parent, std::string keyname) : CDefaul
   Add(new CEmbDesignDBReportsTable(this, ""));
 }
 
-int CDBReports::Load(int source, int flag) {
-  const int result = CDefaultSet::Load(source, flag);
+void CDBReports::marktablesset() {
   bool any = GetSetFlag() != 0;
   for (CDefault* child : children_) any = any || child->GetSetFlag() != 0;
   if (any)
     for (CDefault* child : children_) child->SetSetFlag(1);
+}
+
+int CDBReports::Load(int source, int flag) {
+  const int result = CDefaultSet::Load(source, flag);
+  marktablesset();
   return result;
+}
+
+bool CDBReports::ParseSection(const std::vector<std::pair<std::string, std::string>>& lines) {
+  const bool ok = CDefaultSet::ParseSection(lines);
+  marktablesset();
+  return ok;
 }
 
 CDBDesignReportItem::CDBDesignReportItem(CTableDefaults* table, std::string name) : CTableData(table, name) {
   Add(new CDBReportGeneral(this, ""));
   Add(new CDBDesignXMLOptions(this, ""));
   Add(new CDBUserfieldsXMLOptions(this, ""));
+  SetKeyName(name);
+  SetLabelText(name);
 }
 
 CDBMfgReportItem::CDBMfgReportItem(CTableDefaults* table, std::string name) : CTableData(table, name) {
   Add(new CDBReportGeneral(this, ""));
   Add(new CDBLayoutXMLOptions(this, ""));
   Add(new CDBUserfieldsXMLOptions(this, ""));
+  SetKeyName(name);
+  SetLabelText(name);
 }
 
 CDBEmbDesignReportItem::CDBEmbDesignReportItem(CTableDefaults* table, std::string name) : CTableData(table, name) {
   Add(new CDBReportGeneral(this, ""));
   Add(new CDBEmbDesignXMLOptions(this, ""));
   Add(new CDBUserfieldsXMLOptions(this, ""));
+  SetKeyName(name);
+  SetLabelText(name);
 }
 
 CDBReportGeneral::CDBReportGeneral(CDefaultContainer* parent, std::string keyname)

@@ -8,6 +8,12 @@
 class CDBReports : public CDefaultSet {
   QB_GROUP_NAMES(CDBReports, "DBReports", 24512)
   int Load(int source, int flag = 1) override;
+  bool ParseSection(const std::vector<std::pair<std::string, std::string>>& lines) override;
+
+ private:
+  // A report table that was set makes all three count as set, so that
+  // they are stored together.
+  void marktablesset();
 };
 
 QB_GROUP(CDBReportGeneral, CDefaultData, "General", 24539)

@@ -91,6 +91,19 @@ TEST(DialogDefinitions, FilesImportAsOneTextAndExport) {
   EXPECT_EQ(data.At<CCADDefault>(0)->GetText(), "");
   EXPECT_FALSE(data.IsLoaded());
   EXPECT_EQ(data.Export((outdir() / "no-such-folder" / "x.xml").string()), kDefaultsWriteFailed);
+
+  // A definition row reads its file as the text it is, and the set's
+  // export through the framework writes it out the same.
+  CCustomDBDlgTable table(nullptr, "");
+  auto* row = table.At<CParameterSetTableData>(0);
+  row->SetText("PathName", file.string());
+  ASSERT_EQ(row->Load(kDefaultsParameterFile), 0) << DefaultsErrorText();
+  CDefaultContainer* set = row->GetParameters();
+  EXPECT_EQ(set->At<CCADDefault>(0)->GetText(), "abc");
+  const std::filesystem::path again = outdir() / "definition-again.xml";
+  ASSERT_EQ(set->ExportFile(again.string(), true), 0);
+  std::ifstream reread(again, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(reread), {}), "abc");
 }
 
 TEST(ToolBars, OlderToolBarsBecomeRows) {
@@ -146,6 +159,68 @@ TEST(ToolBars, ColoursFallBackOnTheOlderLayout) {
   CQVELToolbarsHoverColor hover(nullptr, "");
   EXPECT_EQ(hover.At<CCADDefault>(0)->GetInt(), 39935);
   clearstore();
+}
+
+// The older layout's two colour lists: the design side's colour of a bar,
+// else the manufacturing side's; what does not read as a number is none.
+TEST(ToolBars, OlderColoursMergeBothSides) {
+  startuppaths();
+  clearstore();
+  const std::string older = "Software\\Plenor\\Quorbyx\\Defaults\\Customized toolbars\\";
+  qb::RegValue des;
+  des.type = qb::RegType::MultiSz;
+  des.multi = {"255", "", "red", " 16711680 "};
+  qb::RegValue mfg = des;
+  mfg.multi = {"65280", "32768", "", "", "", "128"};
+  ASSERT_TRUE(qb::regSetValue(qb::RegRoot::CurrentUser, older + "DesCustomToolBar", "DesToolBarColor", des));
+  ASSERT_TRUE(qb::regSetValue(qb::RegRoot::CurrentUser, older + "MfgCustomToolBar", "MfgToolBarColor", mfg));
+  CQVELToolbarsColors colours(nullptr, "");
+  ASSERT_EQ(colours.Load(kDefaultsUser), 0);
+  EXPECT_EQ(colours.At<CCADDefault>(0)->List(),
+            (std::vector<std::string>{"255", "32768", "", "16711680", "", "128"}));
+
+  // Colours of its own win: the older layout is not read.
+  qb::RegValue own = des;
+  own.multi = {"1"};
+  ASSERT_TRUE(qb::regSetValue(qb::RegRoot::CurrentUser,
+                              "Software\\Plenor\\Quorbyx\\Defaults\\Customized toolbars data\\PlenorCAD toolbars colors",
+                              "ToolbarsColors", own));
+  CQVELToolbarsColors mine(nullptr, "");
+  ASSERT_EQ(mine.Load(kDefaultsUser), 0);
+  EXPECT_EQ(mine.At<CCADDefault>(0)->List(), own.multi);
+  clearstore();
+}
+
+// A set part of the tool bar data or of the reports makes every table of
+// it count as set, after a load and after a section of an options file.
+TEST(ToolBars, ASetPartMarksEveryTableSet) {
+  CCustomizedToolbarsData data(nullptr, "");
+  CDBReports reports(nullptr, "");
+  struct Case {
+    CDefaultContainer* set;
+    size_t marker;  // the child set before the section is read
+    std::vector<size_t> tables;
+  };
+  for (const Case& c : {Case{&data, 3, {0, 1}}, Case{&reports, 1, {0, 1, 2}}}) {
+    for (CDefault* child : c.set->Children()) child->SetSetFlag(0);
+    c.set->SetSetFlag(0);
+    EXPECT_TRUE(c.set->ParseSection({}));
+    for (size_t k : c.tables) EXPECT_EQ(c.set->Child(k)->GetSetFlag(), 0) << c.set->ClassName() << k;
+    c.set->Child(c.marker)->SetSetFlag(1);
+    EXPECT_TRUE(c.set->ParseSection({}));
+    for (size_t k : c.tables) EXPECT_EQ(c.set->Child(k)->GetSetFlag(), 1) << c.set->ClassName() << k;
+  }
+  // The colour groups are not tables: they stay as they were.
+  EXPECT_EQ(data.Child(2)->GetSetFlag(), 0);
+}
+
+TEST(ToolBars, TheDesignTableIsNotEditedInTheOptionsSheet) {
+  SetDefaultsSheetEditor([](CDefaultContainer*, void*) { return 1; });
+  CDesCustomToolbarsTable table(nullptr, "");
+  CQVELToolbarsColors colours(nullptr, "");
+  EXPECT_EQ(table.Edit(nullptr), 2);
+  EXPECT_EQ(colours.Edit(nullptr), 1);
+  SetDefaultsSheetEditor(nullptr);
 }
 
 // The manufacturing side's tool bar and report tables: their own name and
