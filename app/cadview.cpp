@@ -225,6 +225,7 @@ void CKMView::RemoveCloseUp(CZoomWnd* window) {
   const auto it = std::find(closeups_.begin(), closeups_.end(), window);
   if (it == closeups_.end()) return;
   closeups_.erase(it);
+  if (forwarding_ == window) forwarding_ = nullptr;
   if (zoomoptions_ != nullptr && zoomoptions_->m_pZoomWnd == window) zoomoptions_->ForgetZoomWnd();
   if (Is3DView()) iClearDragBitmap(coredoc_);
   if (closeups_.empty()) iSetCloseUpsPresent(0);

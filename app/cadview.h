@@ -320,6 +320,17 @@ class CKMView : public qb::desk::View, public CCadView {
   void CloseAllCloseUps();
   void RemoveCloseUp(CZoomWnd* window);
   const std::vector<CZoomWnd*>& GetCloseUps() const { return closeups_; }
+  // The close-up whose click the current tool is being given (in this view's
+  // pixels), with the click in the close-up's own pixels; null otherwise.
+  void SetForwardingCloseUp(CZoomWnd* window, int x, int y) {
+    forwarding_ = window;
+    forwardingx_ = x, forwardingy_ = y;
+  }
+  CZoomWnd* GetForwardingCloseUp(int* x, int* y) const {
+    if (x != nullptr) *x = forwardingx_;
+    if (y != nullptr) *y = forwardingy_;
+    return forwarding_;
+  }
   // A middle-button drag begun in one of the close-ups pans this view: the
   // down point in this view's client pixels; the close-up keeps the mouse.
   void BeginCloseUpMiddle(int x, int y);
@@ -661,6 +672,8 @@ class CKMView : public qb::desk::View, public CCadView {
   qb::desk::View* creatingview_ = nullptr;
   std::unique_ptr<BasicEventSubscriber> stylesubscriber_;
   std::vector<CZoomWnd*> closeups_;
+  CZoomWnd* forwarding_ = nullptr;
+  int forwardingx_ = 0, forwardingy_ = 0;
   class CZoomOptionsDlg* zoomoptions_ = nullptr;
   std::unique_ptr<CStage> stage_;
   int contextmenu_ = 0, contextcommand_ = 0;

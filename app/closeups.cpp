@@ -140,7 +140,9 @@ intptr_t CZoomWnd::OnInput(uint32_t message, uintptr_t wparam, intptr_t lparam) 
       closeoptions();
       if (owneraccepts() && tool != nullptr) {
         const qb::winpoint p = toowner(x, y);
+        owner_->SetForwardingCloseUp(this, x, y);
         tool->OnLButtonUp(owner_, flags, p.x, p.y);
+        owner_->SetForwardingCloseUp(nullptr, 0, 0);
       }
       return 0;
     case qb::kMsgLButtonDblClk:
@@ -192,17 +194,21 @@ intptr_t CZoomWnd::OnInput(uint32_t message, uintptr_t wparam, intptr_t lparam) 
         return 0;
       }
       if ((x - middlex_) * (x - middlex_) + (y - middley_) * (y - middley_) > 8) return 0;
-      const qb::winpoint p = toowner(x, y);
-      const int kind = (flags & qb::kModControl) != 0 ? 2 : 1;
-      if (CZoomWnd* next = Create(owner_, p.x, p.y, kind, zoom_, true)) owner_->AddCloseUp(next);
-      // Replaced by the new one: it goes once this message is done.
-      if (replace_ == 0 && dynamic_ != 0) postmessage(qb::kMsgClose);
+      MiddleClick(flags, x, y);
       return 0;
     }
     default:
       return 0;
   }
 }
+void CZoomWnd::MiddleClick(uint32_t flags, int x, int y) {
+  const qb::winpoint p = toowner(x, y);
+  const int kind = (flags & qb::kModControl) != 0 ? 2 : 1;
+  if (CZoomWnd* next = Create(owner_, p.x, p.y, kind, zoom_, true)) owner_->AddCloseUp(next);
+  // Replaced by the new one: it goes once this message is done.
+  if (replace_ == 0 && dynamic_ != 0) postmessage(qb::kMsgClose);
+}
+
 zdoc_tag* CZoomWnd::GetZDoc() { return owner_->GetZDoc(); }
 zview_tag* CZoomWnd::GetZView() { return owner_->GetZView(); }
 

@@ -40,6 +40,9 @@ class CZoomWnd : public qb::desk::Window, public CGWnd {
   // The window's menu: "选项" and "动态的" (checked while dynamic), each
   // sent as the window's system command.
   void ShowWindowMenu();
+  // A click at the client point (x, y) as a middle click: a close-up of the
+  // click's kind and this one's zoom, which replaces this one when dynamic.
+  void MiddleClick(uint32_t flags, int x, int y);
 
   intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
 

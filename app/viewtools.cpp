@@ -152,13 +152,6 @@ void carrypress3d(CCadView* view, CGWnd* from, CGWnd* to, int* x, int* y, CCoord
   *world = worldof(to, *x, *y);
 }
 
-// A number as the nudge commands write it: four decimals, no blanks.
-std::string fixed(double value, int places) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", places, value);
-  return text;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- kinds and bands
@@ -642,12 +635,13 @@ void CDragTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
     clearmsg();
   }
   // With hover snapping on, a point of an item under the cursor is marked
-  // and becomes the cursor point (not while Shift is held).
+  // and becomes the cursor point (while Shift is held only for a tool that
+  // asks for it).
   if (window_ != nullptr && (GetAppSnapFlags() & 0x600) != 0 && (k == nullptr || !k->Is3DView())) {
     const bool snapped = HoverSnap();
     CCoord aligned = world_;
     std::string text;
-    if (snapped && !shift_) {
+    if (snapped && (!shift_ || GetExtraFlag())) {
       world_ = hover_;
       pointaligned_ = true;
     } else if (!snapped && IsSnapOn() && AlignFreePoint(&aligned, &text)) {
@@ -963,7 +957,8 @@ bool CPanZoomToolControls::Create(qb::desk::Window* parent, CCadView* view, CPan
   SetView(view);
   static constexpr uint32_t kIds[2] = {7258, 7259};
   static constexpr uint32_t kTexts[2] = {18396, 18397};
-  int x = 5;
+  constexpr int kRadioBox = 20;
+  int x = 5, right = 5;
   for (int i = 0; i < 2; ++i) {
     const std::string text = res(kTexts[i]);
     // The first button starts the radio group.
@@ -972,10 +967,13 @@ bool CPanZoomToolControls::Create(qb::desk::Window* parent, CCadView* view, CPan
     QWidget* b = qb::desk::makecontrol("BUTTON", style, text, widget());
     if (b == nullptr || !buttons_[i].attach(b, this, kIds[i])) return false;
     const int w = widget() != nullptr ? QFontMetrics(widget()->font()).horizontalAdvance(QString::fromUtf8(text.c_str())) : 0;
-    buttons_[i].movewindow(x, 4, w + 24, 16);
-    x += w + 30;
+    // The text and the round box before it.
+    buttons_[i].movewindow(x, 5, w + kRadioBox, 16);
+    right = x + w + kRadioBox;
+    // The second stands 25 pixels right of the first one's text.
+    x += w + 25;
   }
-  movewindow(0, 0, x + 5, 24);
+  movewindow(0, 0, right + 4, 24);
   SetRadio(radio_);
   return true;
 }
@@ -1304,6 +1302,13 @@ void CMakeZoomWindow::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) 
   CCadView* v = view != nullptr ? view : GetCadView();
   CKMView* k = v != nullptr ? v->GetView() : nullptr;
   if (k == nullptr) return;
+  // A click on a close-up is that close-up's own middle click.
+  int cx = 0, cy = 0;
+  if (CZoomWnd* over = k->GetForwardingCloseUp(&cx, &cy)) {
+    over->MiddleClick(flags, cx, cy);
+    done_ = true;
+    return;
+  }
   if (CZoomWnd* w = CZoomWnd::Create(v, x, y, (flags & qb::kModControl) != 0 ? 2 : 1, 1.0f, true)) k->AddCloseUp(w);
   done_ = true;
 }
@@ -1317,8 +1322,8 @@ void CMakeZoomWindow::OnMouseMove(CCadView* view, uint32_t, int, int) {
 
 std::string NudgeCommandText(const std::string& sel, int dx, int dy, float step, float unit) {
   const std::string suffix = std::fabs(unit - 25.4f) < 0.005f ? "*#I" : "*#M";
-  const std::string x = fixed(static_cast<double>(dx) * step / unit, 4) + suffix;
-  const std::string y = fixed(static_cast<double>(dy) * step / unit, 4) + suffix;
+  const std::string x = FormatValue(static_cast<float>(dx) * step / unit, 'D', 4) + suffix;
+  const std::string y = FormatValue(static_cast<float>(dy) * step / unit, 'D', 4) + suffix;
   return "trans " + sel + " group " + " by " + x + " " + y;
 }
 
@@ -1473,9 +1478,12 @@ void CSelectToolBase<Base>::UpdateSelectionSummary() { SetSummaryText(SummaryTex
 template <class Base>
 void CSelectToolBase<Base>::OptimiseLog() {
   if (!nudged_) return;
+  CKMApp* app = GetKMApp();
+  if (app != nullptr) app->BeginWaitCursor();
   CCadView* view = GetCadView();
   if (view != nullptr && view->GetZDoc() != nullptr) ioptimiselogfileall(view->GetZDoc());
   nudged_ = false;
+  if (app != nullptr) app->EndWaitCursor();
 }
 
 template <class Base>
@@ -1669,8 +1677,10 @@ void CSelectToolBase<Base>::OnKeyDown(CCadView* view, uint32_t key, uint32_t, ui
     k->Execute("change " + sel + mode + PositionText(CCoord(x, y)), true, true, nullptr, true);
   } else if (dimsparallel_ != -1) {
     k->Execute(NudgeCommandText(sel, dx, dy, step, u), true, false, nullptr, true);
-    const double shown = step / u;
-    status = res(18783) + direction + res(18785) + (shown < 0.0001 ? fixed(shown, 6) : fixed(shown, 4));
+    const float shown = step / u;
+    const bool inch = std::fabs(u - 25.4f) < 0.005f;
+    status = res(18783) + direction + res(18785) +
+             (shown < 0.0001f ? FormatValue(shown, 'D', 6) : FormatLengthForUnits(shown, inch ? 1 : 0));
   }
   v->SetFrameText(status, 0);
 }
@@ -1702,7 +1712,11 @@ template <class Base>
 void CSelectToolBase<Base>::DrawRubberBand(qb::DeviceContext* dc) {
   if (state_ != 1 || window_ == nullptr) return;
   if (std::fabs(press_.x - world_.x) < 0.005f && std::fabs(press_.y - world_.y) < 0.005f) return;
-  if (corerectangle(GetCadView(), window_, window_->WorldToDevice(press_), device_)) return;
+  if (corerectangle(GetCadView(), window_, window_->WorldToDevice(press_), device_)) {
+    // The core's rectangle is on the picture and has to be taken off too.
+    drawn_ = true;
+    return;
+  }
   DrawRectangle(dc, window_->WorldToDevice(press_), device_);
 }
 

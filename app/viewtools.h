@@ -151,6 +151,9 @@ class CDragTool : public CTool {
   // In a folded view: whether the core drags its 3D snap line under the
   // cursor for this tool (and whether one is shown now).
   virtual bool WantsSnapLine() { return false; }
+  // While Shift is held a snap mark moves the cursor only for a tool that
+  // answers true (Shift usually means "no snapping").
+  virtual bool GetExtraFlag() const { return false; }
   bool IsSnapLineShown() const { return snapline_; }
   // The core stops showing the snap line (a tool that stops or is
   // suspended leaves none behind).
@@ -744,6 +747,7 @@ class CSelectToolBase : public Base {
 
   using Base::ctrl_;
   using Base::device_;
+  using Base::drawn_;
   using Base::shift_;
   using Base::window_;
   using Base::world_;
@@ -752,6 +756,9 @@ class CSelectToolBase : public Base {
 class CSelectTool : public CSelectToolBase<CDragTool> {
  public:
   explicit CSelectTool(int id = kToolSelect) : CSelectToolBase<CDragTool>(id) {}
+  // No guides while idle: a click selects, it places nothing.
+  bool IsAlignmentEnabled() const override { return state_ != 0 && CDragTool::IsAlignmentEnabled(); }
+  bool EndPickStep() override { return false; }
 };
 
 class CConSelectTool : public CSelectTool {

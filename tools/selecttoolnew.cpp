@@ -154,11 +154,26 @@ void CSelectToolNew::OnLButtonDown(CCadView* view, uint32_t flags, int x, int y)
   HideHandles();
   if (window_ == nullptr) SetWindow(v);
   const bool shift = (flags & qb::kModShift) != 0;
-  if (!shift && !v->GetViewSelection()->IsEmpty()) {
-    const CCoord p = window_->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
-    if (const int kind = lineeditor_.HitTest(p)) return BeginEdit(&lineeditor_, v, flags, x, y, kind);
-    if (const int kind = transformer_.HitTest(p)) return BeginEdit(&transformer_, v, flags, x, y, kind);
-  }
+  const CCoord p = window_->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
+  // A dimension, or a label group, moves as a whole: its box and line
+  // handles are not offered (nor drawn).
+  auto handleedit = [&]() {
+    if (v->GetViewSelection()->IsEmpty()) return false;
+    const bool dimensionmode = ClassifySelection() || onedim_;
+    if (dimensionmode) return false;
+    if (const int kind = lineeditor_.HitTest(p)) {
+      BeginEdit(&lineeditor_, v, flags, x, y, kind);
+      return true;
+    }
+    if (const int kind = transformer_.HitTest(p)) {
+      BeginEdit(&transformer_, v, flags, x, y, kind);
+      return true;
+    }
+    return false;
+  };
+  // A handle takes the press with Shift too (Shift then shapes the edit);
+  // away from the handles Shift starts a window selection that adds.
+  if (handleedit()) return;
   if (!shift && !IsNearSelection(v, x, y)) {
     // A press on an item outside the selection selects it first.
     CGWnd* w = window_;
@@ -169,6 +184,8 @@ void CSelectToolNew::OnLButtonDown(CCadView* view, uint32_t flags, int x, int y)
     SelectionFilter(kinds);
     v->GetViewSelection()->SelectAtPoint(p.x, p.y, w->DeviceToWorldLength(pixels), 0, 0, kinds, 0, true);
     clearmsg();
+    // The item just selected may be grabbed by one of its own handles.
+    if (handleedit()) return;
   }
   if (!shift && IsNearSelection(v, x, y)) return BeginEdit(&mover_, v, flags, x, y, 0);
   CSelectPromptBase::OnLButtonDown(view, flags, x, y);
@@ -519,7 +536,8 @@ float CSelectToolNew::PickTolerance() const {
 CSelectToolNew::HandleFigure CSelectToolNew::CurrentHandles() {
   HandleFigure f;
   CCadView* v = GetCadView();
-  if (v == nullptr || editor_ != nullptr || onedim_ || v->GetViewSelection()->IsEmpty()) return f;
+  if (v == nullptr || editor_ != nullptr || v->GetViewSelection()->IsEmpty()) return f;
+  if (onedim_ || v->GetViewSelection()->IsSingleGroup()) return f;
   CGWnd* w = static_cast<CGWnd*>(v);
   CCoord s, e;
   if (lineeditor_.SelectedLine(&s, &e)) {
@@ -691,7 +709,7 @@ int CSelectToolNew::CursorIdAt(CCadView* view, int x, int y) {
   const bool ctrl = ctrl_ || copy_;
   if (editor_ != nullptr) return editor_->CursorId(ctrl);
   int id = 0;
-  if (!onedim_ && !v->GetViewSelection()->IsEmpty()) {
+  if (!onedim_ && !v->GetViewSelection()->IsEmpty() && !v->GetViewSelection()->IsSingleGroup()) {
     const CCoord p = static_cast<CGWnd*>(v)->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
     id = IsSingleLine() ? LineHandleCursor(lineeditor_.HitTest(p), ctrl) : BoxHandleCursor(transformer_.HitTest(p), ctrl);
   }

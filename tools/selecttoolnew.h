@@ -43,6 +43,8 @@ class CSelectToolNew : public CTxDragPromptTool<CSelectPromptBase> {
   void ResetAlignMode() override;
   // Bit 0 added: the hovered item's own marks never show here.
   uint32_t GetMarkerFlags() const override { return CSelectPromptBase::GetMarkerFlags() | 1; }
+  // Shift shapes the edits (axis, mirror, aspect): a snap mark still takes the cursor.
+  bool GetExtraFlag() const override { return true; }
   CLenPrompt& LengthPrompt() { return lengthprompt_; }
   CAngPromptEx& AnglePrompt() { return angleprompt_; }
   CHorPrompt& HorPrompt() { return horprompt_; }

@@ -269,6 +269,8 @@ class CSelTransformer : public CSelEditor {
   using CSelEditor::CSelEditor;
   void Reset() override;
   void Begin(CCadView* view, int handle) override;
+  // The mouse goes back from the view.
+  void End() override;
   void Finish(CCadView* view) override;
   void DragPreview(qb::DeviceContext* dc) override;
   void DrawAnnotations(qb::DeviceContext* dc) override;

@@ -30,6 +30,7 @@
 #include "platform/base/resources.h"
 #include "platform/qt/cursors.h"
 #include "platform/qt/qtdc.h"
+#include "platform/qt/messages.h"
 #include "platform/qt/window.h"
 #include "tools/dimdraw.h"
 #include "tools/txprompts.h"
@@ -324,10 +325,19 @@ void CSelTransformer::PlacePrompts() {
   ShowPromptAt(p, show, DimensionLabelCorner(w->WorldToDevice(h), w->WorldToDevice(to), PromptBoxSize(p)));
 }
 
+void CSelTransformer::End() {
+  CSelEditor::End();
+  CCadView* v = tool_->GetCadView();
+  CKMView* k = v != nullptr ? v->GetView() : nullptr;
+  if (k != nullptr && qb::desk::getcapture() == k->handle()) qb::desk::releasecapture();
+}
+
 void CSelTransformer::Begin(CCadView* v, int kind) {
   Reset();
   handle_ = kind;
   UsePrompt(Prompt());
+  // The drag may run out of the view or over a close-up: the view keeps the mouse.
+  if (CKMView* k = v->GetView()) k->setcapture();
   box_ = ExtentsRect();
   CGWnd* w = tool_->DragWindow();
   tool_->movepress_ = BoxHandlePoint(box_, kind, w->DeviceToWorldLength(50.0f));

@@ -9,6 +9,7 @@
 
 #include "app/cadview.h"
 #include "app/closeups.h"
+#include "app/viewtools.h"
 #include "platform/qt/messages.h"
 #include "platform/qt/hooks.h"
 #include "core/lang/message.h"
@@ -180,6 +181,38 @@ namespace {
 
 // A middle drag begun in a close-up pans the owner, which leaves the mouse
 // with the close-up; a Shift release opens nothing and ends the drag.
+// The close-up tool's click on a close-up is that close-up's middle click:
+// the new one opens at the close-up's point with its zoom; elsewhere at the
+// view's point with the kind's own zoom.
+TEST_F(CloseUps, TheCloseUpToolsClickOnACloseUpIsItsMiddleClick) {
+  CZoomWnd* w = CZoomWnd::Create(view_.get(), 200, 150, 1, 1.0f, true);
+  ASSERT_NE(w, nullptr);
+  view_->AddCloseUp(w);
+  const CCoord inside = w->DeviceToWorld(CCoord(30, 40));
+  {
+    CMakeZoomWindow tool;
+    view_->SetForwardingCloseUp(w, 30, 40);
+    tool.OnLButtonUp(view_.get(), 0, 5, 5);
+    view_->SetForwardingCloseUp(nullptr, 0, 0);
+    EXPECT_TRUE(tool.IsFinished());
+  }
+  ASSERT_EQ(view_->GetCloseUps().size(), 2u);
+  CZoomWnd* next = view_->GetCloseUps().front();
+  EXPECT_FLOAT_EQ(next->GetZoom(), 4.0f);
+  EXPECT_NEAR(centre(next).x, inside.x, view_->DeviceToWorldLength(1));
+  EXPECT_NEAR(centre(next).y, inside.y, view_->DeviceToWorldLength(1));
+  {
+    CMakeZoomWindow tool;
+    tool.OnLButtonUp(view_.get(), 0, 100, 80);
+    EXPECT_TRUE(tool.IsFinished());
+  }
+  ASSERT_EQ(view_->GetCloseUps().size(), 3u);
+  EXPECT_FLOAT_EQ(view_->GetCloseUps().front()->GetZoom(), 2.0f);
+  const CCoord clicked = view_->DeviceToWorld(CCoord(100, 80));
+  EXPECT_NEAR(centre(view_->GetCloseUps().front()).x, clicked.x, view_->DeviceToWorldLength(1));
+  view_->CloseAllCloseUps();
+}
+
 TEST_F(CloseUps, AMiddleDragInACloseUpPansTheOwner) {
   CZoomWnd* w = CZoomWnd::Create(view_.get(), 200, 150, 1, 1.0f, true);
   ASSERT_NE(w, nullptr);

@@ -30,6 +30,8 @@
 #include "platform/qt/messages.h"
 #include "iface/items.h"
 #include "core/geom/primitives.h"
+#include "platform/base/resources.h"
+#include "ui/common/util/formatting.h"
 
 namespace {
 
@@ -100,6 +102,25 @@ TEST_F(SelectTool, OneSelectedLineIsSummedUpAndAnythingElseIsNot) {
   view_->GetViewSelection()->SelectAtPoint(100.0f, 25.0f, 1.0f, 0, 0, kinds, 0, false);
   tool()->UpdateSelectionSummary();
   EXPECT_EQ(tool()->Controls().SummaryText(), "");
+}
+
+// An arrow key moves the selection by one pixel and names the step in the
+// bar in the design's length format; without a selection it says nothing.
+TEST_F(SelectTool, AnArrowKeyNudgesByOnePixelAndShowsTheStep) {
+  ASSERT_TRUE(view_->SelectTool(25601));
+  CMainFrame* frame = view_->GetMainFrame();
+  ASSERT_NE(frame, nullptr);
+  frame->SetStatusText("before", 0);
+  view_->sendmessage(qb::kMsgKeyDown, 39, 0);
+  EXPECT_EQ(frame->messagetext(), "before");
+  const CCoord c = view_->WorldToDevice(CCoord(50.0f, 25.0f));
+  click(static_cast<int>(c.x), static_cast<int>(c.y));
+  ASSERT_FALSE(view_->GetViewSelection()->IsEmpty());
+  view_->sendmessage(qb::kMsgKeyDown, 39, 0);
+  const float step = view_->DeviceToWorldLength(1.0f) / view_->GetUnitScale();
+  const std::string expected = std::string(qb::res::string(18783)) + std::string(qb::res::string(18787)) +
+                               std::string(qb::res::string(18785)) + FormatLengthForUnits(step, 0);
+  EXPECT_EQ(frame->messagetext(), expected);
 }
 
 // Enabling the controls takes the application's nudge flags as they are

@@ -172,6 +172,26 @@ TEST_F(SelectToolNew, ADimensionMovesItsLineNotTheItems) {
   }
 }
 
+// A single dimension offers no handles: a press where its box would have
+// one grabs the dimension itself.
+TEST_F(SelectToolNew, ADimensionHasNoBoxHandles) {
+  draw("distance START(1) END(1) at 0 extend (50,-20) CP");
+  view_->ScaleToFit(view_->GetZDoc(), view_->GetZView(), false);
+  CViewSelection* s = view_->GetViewSelection();
+  s->SetKind(1);
+  s->SetFromText("(:,2)", nullptr);
+  tool()->ClassifySelection();
+  const SelBox box = tool()->Box();
+  ASSERT_GT(box.width(), 0.005f);
+  for (const CCoord corner : {CCoord(box.left, box.top), CCoord(box.right, box.bottom)}) {
+    press(dev(corner.x, corner.y));
+    EXPECT_EQ(tool()->Handle(), 0);
+    key(qb::kKeyEscape);
+    release(dev(corner.x, corner.y));
+  }
+  EXPECT_FALSE(tool()->HandlesShown());
+}
+
 // Extended onto another dimension, the dimension line goes where that one
 // lies; released over the dimension pressed on, it goes to the cursor.
 TEST_F(SelectToolNew, AnExtendedDimensionTakesTheDimensionItIsReleasedOn) {
@@ -728,6 +748,22 @@ TEST_F(SelectHandles, ARightClickOnAHandleOpensNoMenu) {
   const CCoord br = dev(100, 0), far = dev(50, 25);
   EXPECT_TRUE(tool()->CancelOrHitHandle(view_, 0, static_cast<int>(br.x), static_cast<int>(br.y)));
   EXPECT_FALSE(tool()->CancelOrHitHandle(view_, 0, static_cast<int>(far.x), static_cast<int>(far.y)));
+}
+
+// Shift does not keep a press off a handle: the edit starts and Shift then
+// shapes it; away from the handles Shift starts a window that adds.
+TEST_F(SelectHandles, AShiftPressOnAHandleStartsItsEdit) {
+  select("(:,1..4)");
+  press(dev(100, 25), qb::kModShift);
+  EXPECT_EQ(tool()->Handle(), 2);
+  EXPECT_TRUE(tool()->IsMoving());
+  key(qb::kKeyEscape);
+  EXPECT_FALSE(tool()->IsMoving());
+  release(dev(100, 25), qb::kModShift);
+  press(dev(-20, -20), qb::kModShift);
+  EXPECT_FALSE(tool()->IsMoving());
+  EXPECT_EQ(tool()->State(), 1);
+  release(dev(-20, -20), qb::kModShift);
 }
 
 TEST_F(SelectHandles, ACornerNearOneAndAHalfTimesScalesExactly) {
