@@ -111,4 +111,26 @@ TEST_F(ConTools, ConstructionLinesFromAPointALineAndACircle) {
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 
+// With Shift the construction through a point turns to the directions of
+// the geometry there, and the angle then names that direction.
+TEST_F(ConTools, ShiftTakesTheAngleFromTheGeometryAtThePoint) {
+  lines({"FROM 0,0 TO 100,0", "FROM 100,0 TO 100,60"});
+  ASSERT_TRUE(RunFrameCommand(25502));
+  auto* con = dynamic_cast<CConLine*>(current());
+  ASSERT_NE(con, nullptr);
+  clickat(100.0f, 0.0f);
+  ASSERT_EQ(con->Mode(), 1) << "the corner is a point";
+  const CCoord sd = view_->WorldToDevice(CCoord(100.0f, 0.0f));
+  // Back along the first line, a little above it.
+  move(static_cast<int>(sd.x) - 80, static_cast<int>(sd.y) - 9, qb::kModShift);
+  EXPECT_FALSE(con->Angle().AltExpression().empty());
+  const float a = con->Angle().Value();
+  EXPECT_NEAR(std::fabs(std::sin(a)), 0.0f, 0.01f) << a;
+  EXPECT_LT(std::cos(a), 0.0f) << a;
+  // Without Shift the free direction is the cursor's own.
+  move(static_cast<int>(sd.x) - 80, static_cast<int>(sd.y) - 40);
+  EXPECT_TRUE(con->Angle().AltExpression().empty());
+  EXPECT_GT(std::sin(con->Angle().Value()), 0.1f);
+}
+
 }  // namespace
