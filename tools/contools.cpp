@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "app/cadview.h"
 #include "app/geommgr.h"
@@ -15,8 +17,10 @@
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
 #include "core/model/item.h"
+#include "core/model/view.h"
 #include "iface/draftaids.h"
 #include "iface/items.h"
+#include "platform/base/codepage.h"
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
@@ -372,6 +376,35 @@ bool CConLine::AlignToGuides() {
   if (Window() != nullptr && current_ == &angle_ && angle_.IsEditable())
     return SnapToGuides(Window()->WorldToDevice(WorldPoint()), promptpoint_, false);
   return CFreePointPick<CDragPromptTool>::AlignToGuides();
+}
+
+bool CConLine::EndPick() {
+  if (!IsSnapOn() || current_ != &lineoffset_ || lineoffset_.HasExpression()) return true;
+  if (snapkind_ == 5 || snapkind_ == 6) return true;
+  CCadView* view = GetCadView();
+  if (view == nullptr || view->GetZView() == nullptr) return true;
+  // Across a level line the offset is a y, across an upright one an x.
+  const bool level = std::fabs(std::sin(lineangle_)) < 0.005f;
+  if ((GetAlignFlags() & (level ? 0x400 : 0x200)) != 0) return true;
+  float value = 0.0f;
+  std::vector<char> text(kDraftAidText + 8, '\0');
+  auto aid = std::make_unique<zdraftaid>();
+  const bool found = level ? igetVertAlign(view->GetZView(), &value, aid.get(), text.data())
+                           : igetHorizAlign(view->GetZView(), &value, aid.get(), text.data());
+  clearmsg();
+  if (!found) return true;
+  // The command names the guide's point, so the parallel keeps to it; the
+  // prompt's offset expression names no point.
+  const std::string guide = AlignmentPointText(qb::toutf8(text.data()));
+  if (guide.empty()) return true;
+  CCoord at = WorldPoint();
+  if (level) at.y = aid->point.y;
+  else at.x = aid->point.x;
+  snapkind_ = 6;
+  snappoint_ = at;
+  pointfound_ = true;
+  pointtext_ = guide;
+  return true;
 }
 
 // ---------------------------------------------------------------- division

@@ -44,7 +44,9 @@ class CConLine : public CFreePointPick<CDragPromptTool> {
   bool IsSnapOn() override;
   // A level or upright line offset along its own axis only.
   void ResetAlignMode() override;
-  bool EndPick() override { return true; }
+  // Never refuses the pick. A level or upright line's offset taken from a
+  // guide of the view makes the parallel run through the guide's point.
+  bool EndPick() override;
   // The angle is aligned from the picked point.
   bool AlignToGuides() override;
   bool ExecuteCommand() override;
