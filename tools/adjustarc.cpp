@@ -182,7 +182,10 @@ void CAdjustArc::DrawRubberBand(qb::DeviceContext* dc) {
   clearmsg();
   if (failed != 0) draw = false;
   const float half = std::hypot(e.x - s.x, e.y - s.y) / 2.0f;
-  float r = -static_cast<float>(RoundToStep(radius, 1.0));
+  // The radius is rounded as a world length, so that the shown value
+  // lands on the snap length.
+  const float rounded = RoundLength(w->DeviceToWorldLength(std::fabs(radius)), nullptr);
+  float r = radius < 0.0f ? w->WorldToDeviceLength(rounded) : -w->WorldToDeviceLength(rounded);
   if (half - std::fabs(r) > 0.005f) r = r < 0.0f ? -half : half;
   // The centre on the bisector at the distance the radius gives, toward
   // the core's centre.

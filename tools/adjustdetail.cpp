@@ -349,6 +349,11 @@ void CAdjustDetailTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y
   CDragTool::OnMouseMove(view, flags, x, y);
 }
 
+void CAdjustDetailTool::OnPaint(CGWnd* window, qb::DeviceContext* dc) {
+  if (ownpick_) sel_.Paint(window, dc);
+  CDragTool::OnPaint(window, dc);
+}
+
 std::string CAdjustDetailTool::Anchored(CCoord point, CCoord a, CCoord b) {
   const std::string text = AdjustDetailPointText(point);
   CCadView* view = GetCadView();

@@ -61,6 +61,9 @@ class CAdjustDetailTool : public CDragTool {
   void OnLButtonDown(CCadView* view, uint32_t flags, int x, int y) override;
   void OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) override;
   void OnMouseMove(CCadView* view, uint32_t flags, int x, int y) override;
+  // The detail the tool picked for itself is not the view's selection: the
+  // tool paints it again wherever the view repaints.
+  void OnPaint(CGWnd* window, qb::DeviceContext* dc) override;
   void ShowStatusPrompt() override;
   void ShowPrompts(bool show) override;
   void DrawRubberBand(qb::DeviceContext* dc) override;

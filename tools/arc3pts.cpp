@@ -96,10 +96,11 @@ CTxArcThreePts::~CTxArcThreePts() = default;
 
 bool CTxArcThreePts::Initialize() {
   mainwnd_ = mainwindowof(GetCadView());
-  qb::winpoint pos{100, 200};
-  if (!length_.Edit().exists() && !length_.Create(pos, this, mainwnd_)) return false;
-  pos = qb::winpoint{100, 200};
-  if (!height_.Edit().exists() && !height_.Create(pos, this, mainwnd_)) return false;
+  // Both values float beside the band: an edit alone, without caption or
+  // direction indicator.
+  const qb::winpoint pos{100, 200};
+  if (!length_.Edit().exists() && !CreateFloatingPrompt(&length_, this, mainwnd_, pos)) return false;
+  if (!height_.Edit().exists() && !CreateFloatingPrompt(&height_, this, mainwnd_, pos)) return false;
   if (prompts_.empty()) {
     AddPrompt(&length_);
     AddPrompt(&height_);
@@ -260,12 +261,8 @@ void CTxArcThreePts::DrawEndStage(qb::DeviceContext* dc) {
   enddev_ = d >= kTol ? add(startdev_, scale(v, ToPixels(length_.Value()) / d)) : startdev_;
   end_ = w->DeviceToWorld(enddev_);
   if (length(sub(enddev_, startdev_)) < kTol) return;
-  const float angle = std::atan2(-(enddev_.y - startdev_.y), enddev_.x - startdev_.x);
-  if (snapped) {
-    const float reach = 10000.0f;
-    DrawBandLine(dc, CCoord(startdev_.x - std::cos(angle) * reach, startdev_.y + std::sin(angle) * reach),
-                 CCoord(startdev_.x + std::cos(angle) * reach, startdev_.y - std::sin(angle) * reach), 7);
-  }
+  // The snapped direction is shown across the window, dotted.
+  if (snapped) DrawExtensionLine(dc, startdev_, startdev_, std::atan2(enddev_.y - startdev_.y, enddev_.x - startdev_.x));
   const float full = length(sub(enddev_, startdev_));
   const float shown = full > 10.0f ? full - 10.0f : 0.0f;
   DrawBandLine(dc, startdev_, add(startdev_, scale(sub(enddev_, startdev_), shown / full)));

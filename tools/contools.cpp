@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "app/cadview.h"
 #include "app/geommgr.h"
@@ -12,10 +14,13 @@
 #include "app/kmdoc.h"
 #include "app/mainframe.h"
 #include "app/viewselection.h"
+#include "core/geom/primitives.h"
 #include "core/lang/message.h"
 #include "core/model/item.h"
+#include "core/model/view.h"
 #include "iface/draftaids.h"
 #include "iface/items.h"
+#include "platform/base/codepage.h"
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
@@ -52,20 +57,16 @@ bool constructionlayer(CCadView* view) {
   return k->EnsureLayerKind(kinds, 1, 22133, 18507);
 }
 
-// A line through the point along the direction, across any window.
-void drawinfinite(qb::DeviceContext* dc, CCoord point, float angle, int style) {
-  const float reach = 10000.0f;
-  const float dx = std::cos(angle) * reach, dy = -std::sin(angle) * reach;
-  DrawBandLine(dc, CCoord(point.x - dx, point.y - dy), CCoord(point.x + dx, point.y + dy), style);
-}
-
 // The item under the click in the command's words: its reference and the
 // geometry it has as placed.
-bool pickeditem(CCadView* view, CGWnd* window, CCoord world, int pickmode, std::string* text, zgeomline* line) {
+bool pickeditem(CCadView* view, CGWnd* window, CCoord world, int pickmode, std::string* text, zgeomline* line,
+                bool* construction = nullptr, zconline* con = nullptr) {
   ToolPick pick;
   if (!PickItem(view, window, world, pickmode, &pick) || pick.itemtext.empty()) return false;
   *text = pick.itemtext;
   *line = pick.line;
+  if (construction != nullptr) *construction = pick.type == ITEM_CONLINE;
+  if (con != nullptr) *con = pick.con;
   return true;
 }
 
@@ -134,6 +135,7 @@ bool CConLine::ResetsPromptsOnRestart() { return constructionlayer(GetCadView())
 
 void CConLine::Restart() {
   mode_ = 0;
+  tangentcount_ = 0;
   linetext_.clear();
   circletext_.clear();
   pointtext1_.clear();
@@ -158,6 +160,7 @@ CPrompt* CConLine::ModePrompt() {
 }
 
 void CConLine::SetMode(int mode) {
+  tangentcount_ = 0;
   mode_ = mode;
   CPrompt* shown = ModePrompt();
   for (CPrompt* p : prompts_)
@@ -211,11 +214,15 @@ bool CConLine::EndPickStep() {
   if (Window() == nullptr && view != nullptr) SetWindow(view);
   EndPick();
   dropautoalignments(view);
+  tangentcount_ = 0;
   if (mode_ == 0) {
     const int kind = GetSnapKind();
     std::string item;
     zgeomline g = GetPickedGeometry();
-    if (kind <= 3 && pickeditem(view, Window(), WorldPoint(), pickmode_, &item, &g)) pointtext_ = item;
+    bool construction = false;
+    zconline con{};
+    if (kind <= 3 && pickeditem(view, Window(), WorldPoint(), pickmode_, &item, &g, &construction, &con))
+      pointtext_ = item;
     if (kind == 0 || kind == 2) {
       linetext_ = pointtext_;
       linepoint_ = CCoord(g.startx, g.starty);
@@ -232,12 +239,15 @@ bool CConLine::EndPickStep() {
     } else if (kind == 1 || kind == 3) {
       circletext_ = pointtext_;
       pointtext_ = "cen(" + circletext_ + ")";
-      centre_ = CCoord(g.centrex, g.centrey);
-      radius_ = std::fabs(g.radius);
+      // A construction circle is its centre and a vector to its rim.
+      centre_ = construction ? CCoord(con.point.x, con.point.y) : CCoord(g.centrex, g.centrey);
+      radius_ = construction ? std::hypot(con.vector.x, con.vector.y) : std::fabs(g.radius);
       SetMode(3);
     } else {
       promptpoint_ = GetSnapPoint();
       pointtext1_ = PickPointText();
+      // The tangent directions are named from the point.
+      basepointtext_ = pointtext1_;
       SetMode(1);
     }
     SetAppSnapFlags(0x700);
@@ -248,6 +258,7 @@ bool CConLine::EndPickStep() {
     const CCoord world = Window() != nullptr ? Window()->DeviceToWorld(DevicePoint()) : WorldPoint();
     if (p->OnPick(Window(), world) == 0) return true;
   }
+  if (p != nullptr) p->Show(qb::kShowHide);
   if (mode_ == 2) {
     promptpoint_ = GetSnapPoint();
     const int kind = GetSnapKind();
@@ -293,14 +304,19 @@ bool CConLine::ExecuteCommand() {
   return true;
 }
 
-void CConLine::UpdatePromptFromDrag(CCoord device) {
+void CConLine::UpdatePromptFromDrag(CCoord device, int candidate) {
   if (Window() == nullptr) return;
   const CCoord cursor = Window()->DeviceToWorld(device);
   CPrompt* p = ModePrompt();
   if (mode_ == 1) {
     cursor_ = cursor;
     if (p->HasExpression() && p != current_) return;
-    angle_.SetFromPoints(Window(), promptpoint_, cursor);
+    if (candidate >= 0 && candidate < tangentcount_) {
+      const zsnapangle& t = tangents_[candidate];
+      angle_.SetFromAngleSnap(t.angle, t.text, t.kind);
+    } else {
+      angle_.SetFromPoints(Window(), promptpoint_, cursor);
+    }
   } else if (mode_ == 2) {
     cursor_ = cursor;
     if (p->HasExpression() && p != current_) return;
@@ -323,24 +339,72 @@ void CConLine::DrawRubberBand(qb::DeviceContext* dc) {
 void CConLine::DrawConstruction(qb::DeviceContext* dc) {
   CGWnd* w = Window();
   if (w == nullptr) return;
-  CCoord world = WorldPoint();
+  auto px = [w](CCoord p) { return w->WorldToDevice(p); };
+  const CCoord cursor = WorldPoint();
   if (mode_ == 1) {
-    world = SnapAngleLength(promptpoint_, world, GetSnapAngle() * 0.01745329f, false, nullptr);
-    UpdatePromptFromDrag(w->WorldToDevice(world));
-    SelectRubberBandPen(dc, 7);
-    drawinfinite(dc, w->WorldToDevice(promptpoint_), angle_.Value(), 7);
+    int chosen = -1;
+    CCoord device;
+    if (shift_) {
+      float angle = 0.0f;
+      bool snapped = false;
+      device = SnapTangentWithPointText(promptpoint_, DevicePoint(), tangents_, &tangentcount_, kTangents, &angle,
+                                        &snapped, &chosen);
+    } else {
+      device = px(SnapAngleStep(promptpoint_, cursor, false, nullptr));
+    }
+    UpdatePromptFromDrag(device, chosen);
+    DrawDimensionLine(dc, px(promptpoint_), device, &angle_, 1);
+    if (chosen >= 0 && !angle_.AltExpression().empty()) DrawLabelAbove(dc, DevicePoint(), angle_.AltExpression());
   } else if (mode_ == 2) {
-    UpdatePromptFromDrag(w->WorldToDevice(world));
-    SelectRubberBandPen(dc, 7);
-    drawinfinite(dc, w->WorldToDevice(cursor_), lineangle_, 7);
+    const CCoord d = SnapLengthFixedAngle(linepoint_, cursor, lineangle_, nullptr);
+    UpdatePromptFromDrag(px(d));
+    // Screen angles turn the other way: y runs down.
+    DrawExtensionLine(dc, px(cursor_), px(cursor_), -lineangle_);
   } else if (mode_ == 3) {
-    UpdatePromptFromDrag(w->WorldToDevice(world));
+    const CCoord d = SnapOffsetLength(centre_, cursor, radius_, nullptr);
+    UpdatePromptFromDrag(px(d));
     SelectRubberBandPen(dc, 7);
     const float r = std::fabs(w->WorldToDeviceLength(radius_ + circleoffset_.Value()));
-    DrawCircle(dc, w->WorldToDevice(centre_), r, 7);
+    DrawCircle(dc, px(centre_), r, 7);
+    RestoreBlackPen(dc);
+    DrawOverUnderMarksAuto(dc, px(d), px(centre_));
   }
-  RestoreBlackPen(dc);
-  if (CPrompt* p = ModePrompt()) DrawLabelAbove(dc, DevicePoint(), p->DisplayText());
+  if (CPrompt* p = ModePrompt()) DrawRecordLabel(dc, DevicePoint(), p);
+}
+
+bool CConLine::AlignToGuides() {
+  if (Window() != nullptr && current_ == &angle_ && angle_.IsEditable())
+    return SnapToGuides(Window()->WorldToDevice(WorldPoint()), promptpoint_, false);
+  return CFreePointPick<CDragPromptTool>::AlignToGuides();
+}
+
+bool CConLine::EndPick() {
+  if (!IsSnapOn() || current_ != &lineoffset_ || lineoffset_.HasExpression()) return true;
+  if (snapkind_ == 5 || snapkind_ == 6) return true;
+  CCadView* view = GetCadView();
+  if (view == nullptr || view->GetZView() == nullptr) return true;
+  // Across a level line the offset is a y, across an upright one an x.
+  const bool level = std::fabs(std::sin(lineangle_)) < 0.005f;
+  if ((GetAlignFlags() & (level ? 0x400 : 0x200)) != 0) return true;
+  float value = 0.0f;
+  std::vector<char> text(kDraftAidText + 8, '\0');
+  auto aid = std::make_unique<zdraftaid>();
+  const bool found = level ? igetVertAlign(view->GetZView(), &value, aid.get(), text.data())
+                           : igetHorizAlign(view->GetZView(), &value, aid.get(), text.data());
+  clearmsg();
+  if (!found) return true;
+  // The command names the guide's point, so the parallel keeps to it; the
+  // prompt's offset expression names no point.
+  const std::string guide = AlignmentPointText(qb::toutf8(text.data()));
+  if (guide.empty()) return true;
+  CCoord at = WorldPoint();
+  if (level) at.y = aid->point.y;
+  else at.x = aid->point.x;
+  snapkind_ = 6;
+  snappoint_ = at;
+  pointfound_ = true;
+  pointtext_ = guide;
+  return true;
 }
 
 // ---------------------------------------------------------------- division

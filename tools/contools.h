@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/prompts.h"
+#include "korvid/snapangles.h"
 #include "tools/freepoint.h"
 #include "platform/qt/controls.h"
 #include "tools/toolpick.h"
@@ -43,7 +44,11 @@ class CConLine : public CFreePointPick<CDragPromptTool> {
   bool IsSnapOn() override;
   // A level or upright line offset along its own axis only.
   void ResetAlignMode() override;
-  bool EndPick() override { return true; }
+  // Never refuses the pick. A level or upright line's offset taken from a
+  // guide of the view makes the parallel run through the guide's point.
+  bool EndPick() override;
+  // The angle is aligned from the picked point.
+  bool AlignToGuides() override;
   bool ExecuteCommand() override;
   CPrompt* GetFirstPrompt() override { return &angle_; }
   CPrompt* GetPromptAfterPick(CPrompt* p) override { return p; }
@@ -61,7 +66,8 @@ class CConLine : public CFreePointPick<CDragPromptTool> {
   const std::string& LineText() const { return linetext_; }
 
  protected:
-  virtual void UpdatePromptFromDrag(CCoord device);
+  // candidate: the tangent direction the cursor was taken onto (-1 none).
+  virtual void UpdatePromptFromDrag(CCoord device, int candidate = -1);
   virtual void DrawConstruction(qb::DeviceContext* dc);
 
  private:
@@ -79,6 +85,11 @@ class CConLine : public CFreePointPick<CDragPromptTool> {
   CCoord linedir_;
   float radius_ = 0.0f;
   std::string lastcommand_;
+  // The directions offered from the picked point while Shift is held,
+  // looked up again after every pick and change of mode.
+  static constexpr int kTangents = 200;
+  zsnapangle tangents_[kTangents] = {};
+  int tangentcount_ = 0;
 };
 
 class CConDiv : public CFreePointPick<CDragTool>, public CEditKMTool {

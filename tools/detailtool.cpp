@@ -189,10 +189,22 @@ void CDetailTool::OnLButtonDown(CCadView* view, uint32_t flags, int x, int y) {
   ShowStatusPrompt();
 }
 
-void CDetailTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
+void CDetailTool::CheckCapture() {
   if (state_ != 1 && state_ != 3) return;
-  OnMouseMove(view, flags, x, y);
-  CGWnd* w = Window() != nullptr ? Window() : GetCadView();
+  CCadView* v = GetCadView();
+  CKMView* k = v != nullptr ? v->GetView() : nullptr;
+  if (k == nullptr || qb::desk::getcapture() == k->handle()) return;
+  EraseRubberBand();
+  state_ = state_ == 1 ? 0 : 2;
+  ShowStatusPrompt();
+}
+
+void CDetailTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
+  CheckCapture();
+  if (state_ != 1 && state_ != 3) return;
+  // A corner released over a close-up window is that window's point.
+  CGWnd* w = MoveThroughCloseUps(view, flags, &x, &y);
+  if (w == nullptr) w = Window() != nullptr ? Window() : GetCadView();
   if (w == nullptr) return;
   const CCoord p = w->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
   const CCoord first = state_ == 1 ? clip1_ : detail1_;
@@ -208,7 +220,14 @@ void CDetailTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   }
 }
 
-void CDetailTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) { CDragTool::OnMouseMove(view, flags, x, y); }
+void CDetailTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
+  CheckCapture();
+  if (state_ == 1 || state_ == 3) {
+    MoveThroughCloseUps(view, flags, &x, &y);
+    return;
+  }
+  CDragTool::OnMouseMove(view, flags, x, y);
+}
 
 std::string CDetailTool::Anchored(CCoord point, CCoord a, CCoord b) {
   const std::string text = DetailPointText(point);

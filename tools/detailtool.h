@@ -59,8 +59,12 @@ class CDetailTool : public CDragTool {
   void ResetAlignMode() override { SetAlignMode(1536); }
 
   void SetState(int state);
+  // A window drag whose mouse capture was taken away is given up: the
+  // press is forgotten and the corner asked for again.
+  virtual void CheckCapture();
   virtual bool CanStart();
   void SetCheckEnabled(bool on) { checkenabled_ = on; }
+  bool IsCheckEnabled() const { return checkenabled_; }
   int State() const { return state_; }
   int Shape() const { return shape_; }
   const std::string& LastCommand() const { return lastcommand_; }

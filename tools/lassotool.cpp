@@ -296,7 +296,25 @@ bool CStretchByLassoTool::SelectInLasso() {
 
 // ---------------------------------------------------------------- input
 
+void CStretchByLassoTool::CheckCapture() {
+  if (state_ != 2) return;
+  CCadView* v = GetCadView();
+  CKMView* k = v != nullptr ? v->GetView() : nullptr;
+  if (k != nullptr && qb::desk::getcapture() != k->handle()) SetState(0);
+}
+
+void CStretchByLassoTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
+  CheckCapture();
+  // The rectangle's corner may be dragged over a close-up window.
+  if (state_ == 2) {
+    MoveThroughCloseUps(view, flags, &x, &y);
+    return;
+  }
+  CDragPromptTool::OnMouseMove(view, flags, x, y);
+}
+
 void CStretchByLassoTool::OnLButtonDown(CCadView* view, uint32_t flags, int x, int y) {
+  CheckCapture();
   CDragPromptTool::OnLButtonDown(view, flags, x, y);
   if (state_ != 0) return;
   OnMouseMove(view, flags, x, y);
@@ -311,17 +329,21 @@ void CStretchByLassoTool::OnLButtonDown(CCadView* view, uint32_t flags, int x, i
 }
 
 void CStretchByLassoTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
+  CheckCapture();
   if (state_ != 2) return CDragPromptTool::OnLButtonUp(view, flags, x, y);
   CCadView* v = GetCadView();
   const float tol = v != nullptr ? v->GetValue(22039) : 5.0f;
+  const int viewx = x, viewy = y;
+  CGWnd* w = MoveThroughCloseUps(view, flags, &x, &y);
+  if (w == nullptr) w = Window();
   const float dx = static_cast<float>(x - pressx_), dy = static_cast<float>(y - pressy_);
   qb::desk::releasecapture();
-  if (Window() == presswindow_ && dx * dx + dy * dy < tol * tol) {
+  if (w == nullptr || (w == presswindow_ && dx * dx + dy * dy < tol * tol)) {
     // Too short for a rectangle: the press starts a polygon.
     SetState(0);
-    return CDragPromptTool::OnLButtonUp(view, flags, x, y);
+    return CDragPromptTool::OnLButtonUp(view, flags, viewx, viewy);
   }
-  const CCoord q = Window()->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
+  const CCoord q = w->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
   const CCoord p = pressworld_;
   lasso_ = {p, CCoord(p.x, q.y), q, CCoord(q.x, p.y), p};
   EraseRubberBand();

@@ -38,6 +38,7 @@ class CStretchByLassoTool : public CFreePointPick<CDragPromptTool> {
   void Suspend(bool on) override;
   void OnLButtonDown(CCadView* view, uint32_t flags, int x, int y) override;
   void OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) override;
+  void OnMouseMove(CCadView* view, uint32_t flags, int x, int y) override;
   void ShowStatusPrompt() override;
   void ShowPrompts(bool show) override;
   void DrawRubberBand(qb::DeviceContext* dc) override;
@@ -83,6 +84,8 @@ class CStretchByLassoTool : public CFreePointPick<CDragPromptTool> {
  private:
   void ResetLasso();
   void ClearSelections();
+  // A rectangle whose drag lost the mouse capture is given up.
+  void CheckCapture();
   void CloseLasso();
   void EraseLasso();
   bool SelectInLasso();

@@ -2,6 +2,8 @@
 // point, a line or a circle and dividing lines in a design view.
 #include <cmath>
 
+#include "core/geom/geomtypes.h"
+#include "iface/draftaids.h"
 #include "tests/tools/toolsfixture.h"
 #include "tools/contools.h"
 
@@ -109,6 +111,49 @@ TEST_F(ConTools, ConstructionLinesFromAPointALineAndACircle) {
   EXPECT_EQ(con->LastCommand(), "con (:,2) offset2 +(5) type 34");
 
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+// With Shift the construction through a point turns to the directions of
+// the geometry there, and the angle then names that direction.
+TEST_F(ConTools, ShiftTakesTheAngleFromTheGeometryAtThePoint) {
+  lines({"FROM 0,0 TO 100,0", "FROM 100,0 TO 100,60"});
+  ASSERT_TRUE(RunFrameCommand(25502));
+  auto* con = dynamic_cast<CConLine*>(current());
+  ASSERT_NE(con, nullptr);
+  clickat(100.0f, 0.0f);
+  ASSERT_EQ(con->Mode(), 1) << "the corner is a point";
+  const CCoord sd = view_->WorldToDevice(CCoord(100.0f, 0.0f));
+  // Back along the first line, a little above it.
+  move(static_cast<int>(sd.x) - 80, static_cast<int>(sd.y) - 9, qb::kModShift);
+  EXPECT_FALSE(con->Angle().AltExpression().empty());
+  const float a = con->Angle().Value();
+  EXPECT_NEAR(std::fabs(std::sin(a)), 0.0f, 0.01f) << a;
+  EXPECT_LT(std::cos(a), 0.0f) << a;
+  // Without Shift the free direction is the cursor's own.
+  move(static_cast<int>(sd.x) - 80, static_cast<int>(sd.y) - 40);
+  EXPECT_TRUE(con->Angle().AltExpression().empty());
+  EXPECT_GT(std::sin(con->Angle().Value()), 0.1f);
+}
+
+// Offsetting a level line onto a guide of the view: the parallel runs
+// through the guide's point, not through the click.
+TEST_F(ConTools, AGuideAcrossALevelLineGivesThePointOfTheParallel) {
+  lines({"FROM 0,0 TO 100,0", "FROM 0,50 TO 0,80"});
+  ASSERT_TRUE(RunFrameCommand(25502));
+  auto* con = dynamic_cast<CConLine*>(current());
+  ASSERT_NE(con, nullptr);
+  clickat(50.0f, 0.0f);
+  ASSERT_EQ(con->Mode(), 2);
+  zgeomline level{};
+  level.startx = -50.0f;
+  level.starty = 50.0f;
+  level.endx = 200.0f;
+  level.endy = 50.0f;
+  ASSERT_TRUE(iAddDraftAssistGeom_impl(view_->GetZView(), &level, {0.0f, 50.0f}, "START((:,2))", 3));
+  clickat(60.0f, 33.0f);
+  ASSERT_EQ(runs("loggeom 'con from ").size(), 1u) << (ran_.empty() ? "" : ran_.back());
+  EXPECT_EQ(con->LastCommand(), "con from START((:,2)) at at((:,1)) type 34");
+  EXPECT_EQ(con->Mode(), 0);
 }
 
 }  // namespace

@@ -107,4 +107,39 @@ TEST_F(DetailTool, AnchorTextSkipsLayouts) {
   EXPECT_EQ(AutoAnchorText(nullptr, &box, CCoord(100.0f, 0.0f), fallback), fallback);
 }
 
+// A window drag that loses the mouse asks for its corner again, and no
+// detail is made from a corner never given.
+TEST_F(DetailTool, LostCaptureAsksForTheCornerAgain) {
+  lines({"FROM 0,0 TO 100,0", "FROM 0,0 TO 0,50"});
+  ASSERT_TRUE(RunFrameCommand(25559));
+  auto* tool = dynamic_cast<CDetailTool*>(current());
+  ASSERT_NE(tool, nullptr);
+  auto press = [&](float x, float y) {
+    const CCoord a = view_->WorldToDevice(CCoord(x, y));
+    move(static_cast<int>(a.x), static_cast<int>(a.y));
+    view_->sendmessage(qb::kMsgLButtonDown, qb::kButtonLeft, at(static_cast<int>(a.x), static_cast<int>(a.y)));
+  };
+  auto release = [&](float x, float y) {
+    const CCoord b = view_->WorldToDevice(CCoord(x, y));
+    view_->sendmessage(qb::kMsgLButtonUp, 0, at(static_cast<int>(b.x), static_cast<int>(b.y)));
+  };
+  press(10.0f, 10.0f);
+  ASSERT_EQ(tool->State(), 1);
+  qb::desk::releasecapture();
+  release(30.0f, 20.0f);
+  EXPECT_EQ(tool->State(), 0);
+  EXPECT_EQ(pane(0), "选择修剪窗口的第一个角");
+  drag(10.0f, 10.0f, 30.0f, 20.0f);
+  ASSERT_EQ(tool->State(), 2);
+  press(50.0f, 20.0f);
+  ASSERT_EQ(tool->State(), 3);
+  qb::desk::releasecapture();
+  release(90.0f, 40.0f);
+  EXPECT_EQ(tool->State(), 2);
+  EXPECT_TRUE(runs("loggeom 'detail window ").empty());
+  drag(50.0f, 20.0f, 90.0f, 40.0f);
+  EXPECT_TRUE(tool->IsFinished());
+  EXPECT_EQ(runs("loggeom 'detail window ").size(), 1u);
+}
+
 }  // namespace

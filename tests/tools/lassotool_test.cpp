@@ -268,4 +268,23 @@ TEST_F(LassoTool, ASelectionTooLongForOneCommandMovesNothing) {
   EXPECT_NEAR(view_->EvaluateReal("XORD(START((:LS0,1)))", &failed), 10.0f, 0.01f);
 }
 
+TEST_F(LassoTool, ARectangleWhoseCaptureIsTakenAwayIsGivenUp) {
+  box();
+  CStretchByLassoTool* tool = start();
+  ASSERT_NE(tool, nullptr);
+  const qb::winpoint a = px(95.0f, 60.0f), b = px(105.0f, -10.0f);
+  move(a.x, a.y);
+  view_->sendmessage(qb::kMsgLButtonDown, qb::kButtonLeft, at(a.x, a.y));
+  ASSERT_EQ(tool->State(), 2);
+  // Another window takes the mouse in the middle of the drag.
+  qb::desk::releasecapture();
+  view_->sendmessage(qb::kMsgMouseMove, qb::kButtonLeft, at(b.x, b.y));
+  EXPECT_EQ(tool->State(), 0);
+  EXPECT_EQ(tool->LassoPointCount(), 0u);
+  // The release that follows is a click of its own: it starts a polygon.
+  view_->sendmessage(qb::kMsgLButtonUp, 0, at(b.x, b.y));
+  EXPECT_EQ(tool->State(), 1);
+  EXPECT_EQ(tool->LassoPointCount(), 1u);
+}
+
 }  // namespace
