@@ -16,6 +16,7 @@
 #include "core/geom/chainpos.h"
 #include "core/lang/evaluate.h"
 #include "core/lang/message.h"
+#include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/selectionlists.h"
 #include "core/model/selitems.h"
@@ -570,7 +571,13 @@ bool CStretchByLassoTool::ExecuteCommand() {
       g->LogCommand(&hint, main);
       lastcommands_.push_back(main);
       if (!dims.empty()) {
+        // The temporary dimensions move unlogged, yet their move is part of
+        // this undo step whatever the document's recording switch says.
+        zdoc_tag* doc = view->GetZDoc();
+        const uint8_t recording = doc != nullptr ? doc->undo.undoon : 0;
+        if (doc != nullptr) doc->undo.undoon = 1;
         g->RunHintedCommand(&hint, dims);
+        if (doc != nullptr) doc->undo.undoon = recording;
         lastcommands_.push_back(dims);
       }
       g->EndUndo(&hint);
