@@ -164,11 +164,6 @@ std::vector<DockRecord> ReadLayout(const std::string& name) {
   return records;
 }
 
-bool LayoutInSettings(const std::string& name) {
-  const size_t slash = name.find('\\');
-  return qb::regKeyExists(qb::RegRoot::CurrentUser, LayoutKey(name.substr(0, slash)));
-}
-
 // ---------------------------------------------------------------- the bar
 
 struct stripimage {

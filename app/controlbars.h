@@ -84,7 +84,6 @@ class CDockStore {
 std::string LayoutKey(const std::string& name);
 void WriteLayout(const std::string& name, const std::vector<DockRecord>& records);
 std::vector<DockRecord> ReadLayout(const std::string& name);
-bool LayoutInSettings(const std::string& name);
 
 class CToolBarButtons;
 

@@ -17,6 +17,7 @@
 #include "platform/qt/messagemap.h"
 #include "platform/qt/messages.h"
 #include "ui/controls/linetypecombo.h"
+#include "ui/dialogs/registrysettings.h"
 #include "ui/windows/doctabs.h"
 
 namespace {
@@ -662,7 +663,7 @@ bool CMainFrame::LoadBarState(const std::string& name) {
 }
 
 bool CMainFrame::HasBarState(const std::string& name) {
-  return dockstore_.Find(name) != nullptr || LayoutInSettings(name);
+  return dockstore_.Find(name) != nullptr || HasProductSubKey(name);
 }
 
 namespace {

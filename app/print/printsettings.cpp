@@ -46,8 +46,11 @@ struct transfer {
       return;
     }
     RegValue r;
+    // An empty stored text is one saved with no characters at all: it
+    // leaves the member as it was.
     if (regGetValue(RegRoot::CurrentUser, kPrintSettingsKey, name, r) && r.type == RegType::Sz) {
-      v = r.text.substr(0, std::min(r.text.find('\0'), kLongestText));
+      const std::string got = r.text.substr(0, std::min(r.text.find('\0'), kLongestText));
+      if (!got.empty()) v = got;
     }
   }
 };

@@ -33,6 +33,7 @@ class CBlankingParamSetItem : public CParameterSetTableData {
  public:
   CBlankingParamSetItem(CTableDefaults* table, std::string name);
   const char* ClassName() const override { return "CBlankingParamSetItem"; }
+  int RowTreeImage(const CDefaultContainer* group, int state) const override;
 };
 
 class CBlankingParamSets : public CTableDefaults {

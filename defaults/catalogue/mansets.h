@@ -22,6 +22,7 @@ class CManDefaultsParamSetItem : public CParameterSetTableData {
  public:
   CManDefaultsParamSetItem(CTableDefaults* table, std::string name);
   const char* ClassName() const override { return "CManDefaultsParamSetItem"; }
+  int RowTreeImage(const CDefaultContainer* group, int state) const override;
   // A set of a version before 600 had another layout: its file is read
   // again in that layout and its values carried into the current groups;
   // the set becomes version 600.

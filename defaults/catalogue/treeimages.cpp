@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "defaults/catalogue/blanking.h"
+#include "defaults/catalogue/blankingsets.h"
 #include "defaults/catalogue/classes.h"
 #include "defaults/catalogue/diepress.h"
+#include "defaults/catalogue/mansets.h"
 #include "defaults/defaults.h"
 
 namespace {
@@ -21,7 +23,8 @@ struct imagepair {
 constexpr imagepair kPairs[] = {
     {"C3DOutputsTableItem", 11, 12},    {"C3DPreviewDlgSetting", 37, 38}, {"C3DViewMode", 35, 36},
     {"CArrowDefaults", 31, 32},         {"CAutoRepeatOptions", 35, 36},   {"CAutoSaveOptions", 35, 36},
-    {"CBlkMachineParamSetItem", 63, 64}, {"CBridgingDefaults", 31, 32},   {"CBridgingOnTeethDflt", 31, 32},
+    {"CBlkMachineParamSetItem", 63, 64}, {"CBlankingParamSetItem", 63, 64}, {"CManDefaultsParamSetItem", 63, 64},
+    {"CBleedVarnishDefaults", 31, 32},  {"CBridgingDefaults", 31, 32},   {"CBridgingOnTeethDflt", 31, 32},
     {"CCalcExpItem", 41, 42},           {"CCounterSheet", 35, 36},        {"CCustomizedToolbar", 79, 80},
     {"CDWBViewMode", 37, 38},           {"CDefImportTuning", 37, 38},     {"CDefLineTypeSet", 37, 38},
     {"CDefMFGUserLayers", 35, 36},      {"CDefaultPalletApp", 35, 36},    {"CDefaultParameterSets", 37, 38},
@@ -82,6 +85,18 @@ int CDiePressParamSetItem::RowTreeImage(const CDefaultContainer* group, int stat
 }
 
 int CBlkMachineParamSetItem::RowTreeImage(const CDefaultContainer* group, int state) const {
+  if (dynamic_cast<const CDefaultSet*>(group) != nullptr) return state != 0 ? 65 : 66;
+  return state != 0 ? 67 : 68;
+}
+
+// Blanking and manufacturing sets show their parameter data as the blanking
+// machine sets do.
+int CBlankingParamSetItem::RowTreeImage(const CDefaultContainer* group, int state) const {
+  if (dynamic_cast<const CDefaultSet*>(group) != nullptr) return state != 0 ? 65 : 66;
+  return state != 0 ? 67 : 68;
+}
+
+int CManDefaultsParamSetItem::RowTreeImage(const CDefaultContainer* group, int state) const {
   if (dynamic_cast<const CDefaultSet*>(group) != nullptr) return state != 0 ? 65 : 66;
   return state != 0 ? 67 : 68;
 }

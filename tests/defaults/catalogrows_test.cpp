@@ -145,6 +145,20 @@ TEST(ThreeDExport, SpatialAndSolidWorksAreToldApartByTheirGroups) {
   EXPECT_NE(sldwrks->GetKeyPath(), spatial->GetKeyPath());
 }
 
+// A 3D output row answers its given name, empty or not, as key name and
+// label; it has no label string of its own.
+TEST(ThreeDExport, RowsAnswerTheirGivenNameEvenWhenEmpty) {
+  C3DOutputsTable table(nullptr, "");
+  for (const char* name : {"Box 3D", ""}) {
+    CTableData* row = table.AddRow(name);
+    ASSERT_NE(row, nullptr) << name;
+    EXPECT_EQ(row->GetKeyName(), name);
+    EXPECT_EQ(row->GetLabel(), name);
+    EXPECT_EQ(row->GetLabelId(), 0u);
+    EXPECT_EQ(row->Count(), 15u);
+  }
+}
+
 }  // namespace
 
 #include "core/model/doc.h"

@@ -166,7 +166,7 @@ TEST(TreeImages, ClassPairsAndGroupsStoredWithAParameterSet) {
   // Every class of the table is one the catalogue builds (a misspelt name
   // would quietly show no image).
   std::map<std::string, int> rows;
-  for (const char* table : {"C3DOutputsTable", "CBlkMachineParamSets", "CBridgingDefaultsTable", "CBridgeOnTeethDfltTable",
+  for (const char* table : {"C3DOutputsTable", "CBlkMachineParamSets", "CBlankingParamSets", "CManDefaultsParamSets", "CBridgingDefaultsTable", "CBridgeOnTeethDfltTable",
                             "CCalcExpTable", "CDesCustomToolbarsTable", "CDiePressParamSets", "CSingleDesignParamSets", "CSpecialRuleTable",
                             "CFormCatalogTable", "CGeometryToolCatalogTable", "CHatchCatalog", "CHoleCatalog",
                             "CTackBridgeTable", "CSubtypeCatalog", "CTLibFnctsTable"}) {
@@ -212,6 +212,45 @@ TEST(TreeImages, ClassPairsAndGroupsStoredWithAParameterSet) {
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(data->TreeImage(1), 49);
   EXPECT_EQ(data->TreeImage(0), 50);
+}
+
+// Blanking and manufacturing sets: the row, the sets and the groups of
+// values of its parameter data each have their pair; the bleed group of a
+// single design set shows its own.
+TEST(TreeImages, BlankingAndManufacturingSetsAndTheBleedGroup) {
+  for (const char* table : {"CBlankingParamSets", "CManDefaultsParamSets"}) {
+    std::unique_ptr<CDefaultContainer> t(MakeDefaultsGroup(table));
+    ASSERT_NE(t, nullptr) << table;
+    auto* row = static_cast<CParameterSetTableData*>(static_cast<CTableDefaults*>(t.get())->AddRow("Set"));
+    ASSERT_NE(row, nullptr) << table;
+    EXPECT_EQ(row->TreeImage(1), 63) << table;
+    EXPECT_EQ(row->TreeImage(0), 64) << table;
+    CDefaultContainer* set = nullptr;
+    CDefaultContainer* data = nullptr;
+    std::vector<CDefaultContainer*> open{row->GetParameters()};
+    while (!open.empty() && (set == nullptr || data == nullptr)) {
+      CDefaultContainer* g = open.back();
+      open.pop_back();
+      for (CDefault* child : g->Children()) {
+        if (!child->IsGroup()) continue;
+        auto* c = static_cast<CDefaultContainer*>(child);
+        open.push_back(c);
+        if (!c->IsInTable()) continue;
+        if (dynamic_cast<CDefaultSet*>(c) != nullptr) set = set ? set : c;
+        else data = data ? data : c;
+      }
+    }
+    ASSERT_NE(set, nullptr) << table;
+    ASSERT_NE(data, nullptr) << table;
+    EXPECT_EQ(set->TreeImage(1), 65) << table;
+    EXPECT_EQ(set->TreeImage(0), 66) << table;
+    EXPECT_EQ(data->TreeImage(1), 67) << table << " " << data->ClassName();
+    EXPECT_EQ(data->TreeImage(0), 68) << table << " " << data->ClassName();
+  }
+  std::unique_ptr<CDefaultContainer> bleed(MakeDefaultsGroup("CBleedVarnishDefaults"));
+  ASSERT_NE(bleed, nullptr);
+  EXPECT_EQ(bleed->TreeImage(1), 31);
+  EXPECT_EQ(bleed->TreeImage(0), 32);
 }
 
 }  // namespace

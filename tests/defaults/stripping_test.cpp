@@ -11,6 +11,7 @@
 #include "core/model/doc.h"
 #include "core/ws/tempdocs.h"
 #include "defaults/catalogue/chopknives.h"
+#include "defaults/catalogue/knives.h"
 #include "defaults/catalogue/stripping.h"
 
 namespace {
@@ -105,6 +106,32 @@ TEST(Stripping, ExternalRulesNameTheirBridgeFormulaOnEveryWrite) {
   EXPECT_EQ(d.text("MSTRP.AUTO.XRULE.BRNAM$"), "Formula 1");
   EXPECT_FLOAT_EQ(d.real("mstrp.auto.xrule.max"), 304.8f);
   EXPECT_FALSE(varexists(d.doc, "mstrp.auto.auto.ext.gtyp"));
+}
+
+// Lengths follow the document's unit, areas are always square inches, and
+// plain numbers (pointage, the bleed offsets) are written as they are.
+TEST(Stripping, WrittenValuesFollowTheirKindsUnits) {
+  struct expect {
+    const char* variable;
+    float mm, inch;
+  };
+  const expect cases[] = {
+      {"mstrp.slotw", 6.35f, 0.25f},          {"mstrp.auto.blk.mina", 0.5f, 0.5f},
+      {"mstrp.auto.rule.poi", 2.0f, 2.0f},    {"die.frst", 25.4f, 1.0f},
+      {"die.midd", 12.7f, 0.5f},              {"die.bkpoi", 2.0f, 2.0f},
+      {"dprs.czmxh", 0.0f, 0.0f},             {"pdef.bleed.bleed0", 7.62f, 7.62f},
+      {"pdef.bleed.varin", 6.35f, 6.35f},
+  };
+  for (const float unit : {1.0f, 25.4f}) {
+    document d(unit);
+    CAutoStripDefaults strip(nullptr, "");
+    CBalanceKnives knives(nullptr, "");
+    CBleedVarnishDefaults bleed(nullptr, "");
+    ASSERT_EQ(strip.WriteToDocument(d.doc, 1), 0);
+    ASSERT_EQ(knives.WriteToDocument(d.doc, 1), 0);
+    ASSERT_EQ(bleed.WriteToDocument(d.doc, 1), 0);
+    for (const expect& e : cases) EXPECT_NEAR(d.real(e.variable), unit > 1 ? e.inch : e.mm, 1e-4f) << e.variable;
+  }
 }
 
 TEST(ChopKnives, ValuesTravelThroughTheirRecordFields) {

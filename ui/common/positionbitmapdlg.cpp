@@ -4,6 +4,7 @@
 
 #include "app/cadview.h"
 #include "core/lang/message.h"
+#include "ui/controls/cadviewcontext.h"
 #include "iface/designtools.h"
 #include "iface/designvars.h"
 #include "iface/mfgtooling.h"
@@ -134,8 +135,7 @@ bool CPositionBitmapDlg::oninitdialog() {
   designoutlines = outerbleeds = innerbleeds = 0;
   if (doc != nullptr) {
     zprintitem* items = nullptr;
-    igetprintitems(doc, &items);
-    if (items != nullptr) printitem = igetcurrentprintitemid(doc);
+    CCadViewContext(view_).ListPrintItems(&printitem, &items);
     idelpritem(&items);
     clearmsg();
     outerbleeds = outlines(doc, view, printitem, 7);

@@ -189,6 +189,7 @@ void CVerWarnSheet::layout() {
 }
 
 bool CVerWarnSheet::oninitdialog() {
+  settext(res(23669));
   layout();
   if (qb::desk::Window* b = getdlgitem(qb::kAnswerCancel)) b->showwindow(qb::kShowHide);
   if (qb::desk::Window* b = getdlgitem(kApplyId)) b->showwindow(qb::kShowHide);

@@ -40,7 +40,9 @@ TEST(PrintSettings, WrittenSettingsReadBackAndBadValuesAreIgnored) {
   regSetDword(RegRoot::CurrentUser, kPrintSettingsKey, "Printer Name", 5);
   regSetString(RegRoot::CurrentUser, kPrintSettingsKey, "View Style", std::string(5000, 'x'));
   regDeleteValue(RegRoot::CurrentUser, kPrintSettingsKey, "Side Up");
+  regSetString(RegRoot::CurrentUser, kPrintSettingsKey, "CAM Driver", "");
   printsettings bad;
+  bad.camDriver = "Kept";
   bad.orientation = -1;
   bad.printerName = "Mine";
   bad.sideUp = 3;
@@ -49,6 +51,7 @@ TEST(PrintSettings, WrittenSettingsReadBackAndBadValuesAreIgnored) {
   EXPECT_EQ(bad.printerName, "Mine");
   EXPECT_EQ(bad.plotStyleName.size(), 259u);
   EXPECT_EQ(bad.sideUp, 3);
+  EXPECT_EQ(bad.camDriver, "Kept");
   regDeleteKey(RegRoot::CurrentUser, kPrintSettingsKey);
 }
 
