@@ -7,6 +7,7 @@
 #include "app/print/printdlg.h"
 #include "app/desview.h"
 #include "tools/rounddimdlg.h"
+#include "tools/applydefaults.h"
 #include "defaults/catalogue/specialrules.h"
 #include "ui/props/defaultssheet.h"
 #include "ui/common/files/filedlg.h"
@@ -43,6 +44,7 @@
 #include "app/mainframe.h"
 #include "platform/qt/commondialogs.h"
 #include "app/options.h"
+#include "defaults/catalogue/appgroups.h"
 #include "defaults/catalogue/catalogtables.h"
 #include "defaults/catalogue/designgroups.h"
 #include "defaults/catalogue/designsets.h"
@@ -396,11 +398,43 @@ void transferdetail(DetailSettingsRecord* record, int toCaller) {
   app->TransferDetailDefaults(&core, 0, nullptr);
 }
 
+// The dimension group and the application's default dimension style.
+void transferdimension(DimensionStyleRecord* record, int toCaller) {
+  CKMApp* app = GetKMApp();
+  if (app == nullptr || record == nullptr) return;
+  zdimprops style{};
+  app->TransferDimensionDefaults(&style, 1, nullptr);
+  if (toCaller != 0) {
+    PropsToDimensionRecord(style, *record);
+    return;
+  }
+  DimensionRecordToProps(*record, style);
+  app->TransferDimensionDefaults(&style, 0, nullptr);
+}
+
+// The 3D dimension group's look into the application's 3D record, its
+// text size kept.
+void receive3dlook(const Dimension3DLookRecord& look) {
+  CKMApp* app = GetKMApp();
+  if (app == nullptr) return;
+  dim3ddefaults record;
+  app->Transfer3DDimensionDefaults(&record, 1);
+  record.thickness = look.thickness;
+  record.arrowsize = look.arrowsize;
+  record.arrowwidth = look.arrowwidth;
+  record.textposition = look.textposition;
+  record.autorotatetext = look.autorotatetext;
+  record.setdirection = look.setdirection;
+  app->Transfer3DDimensionDefaults(&record, 0);
+}
+
 }  // namespace
 
 void CKMApp::ShareOptionRecords(bool on) {
   if (!on) {
     SetAppDetailTransfer(nullptr);
+    SetAppDimensionTransfer(nullptr);
+    SetApp3DDimensionReceiver(nullptr);
     SetAppArrowSettings(nullptr);
     SetAppChopKnifeSettings(nullptr);
     SetAppBridgingReceiver(nullptr);
@@ -418,6 +452,8 @@ void CKMApp::ShareOptionRecords(bool on) {
   SetAppChopKnifeSettings(&chopknives_);
   SetAppBridgingReceiver(receivebridging);
   SetAppDetailTransfer(transferdetail);
+  SetAppDimensionTransfer(transferdimension);
+  SetApp3DDimensionReceiver(receive3dlook);
 }
 
 void CKMApp::LoadUserDefaults() {
@@ -482,6 +518,9 @@ void CKMApp::ApplyStartupDefaults() {
   isetdeffont(qb::fromutf8(text.GetText("FontName")).c_str(), qb::fromutf8(text.GetText("FontWorkspace")).c_str());
   std::unique_ptr<CStartupDatabaseOptions> g4;
   iSetDatabaseEnabled(groupat(design, kDesignDatabase, g4).GetBool("DisableDatabase") ? 0 : 1);
+  // The options trees reopen where the user last was in each.
+  if (!CDefTreeLastRegKey::LoadRemembered())
+    GetMessageHandler(true)->ShowMessage(LastOptionsErrorText(), kMessageError, qb::kNoWindow);
   std::unique_ptr<CDropoutCheckOpt> g5;
   const CDropoutCheckOpt& dropout = groupat(startup, kStartupDropout, g5);
   iSetDropoutParams(dropout.GetFloat("Length1Bri"), dropout.GetFloat("Width1Bri"), dropout.GetFloat("Length2Bri"),
@@ -636,6 +675,7 @@ void CKMApp::SaveOpenDlgPositions() {
 
 void CKMApp::SaveWindowSettings() {
   notecompanion("SaveWindowSettings");
+  CDefTreeLastRegKey::SaveRemembered();
   SaveOpenDlgPositions();
   CDefDlgPosInfo def;
   def.SetList("DefDlgPos", placementtexts(defdlgpos_, 4));

@@ -58,6 +58,34 @@ std::string length(zdoc_tag* doc, float value, float unit, float msize, bool sca
 void DimensionGroupToProps(const CDimensionDefaults& group, zdimprops& d) {
   DimensionStyleRecord r;
   group.ToRecord(&r);
+  DimensionRecordToProps(r, d);
+}
+
+void PropsToDimensionRecord(const zdimprops& d, DimensionStyleRecord& r) {
+  copyfield(r.fontname, sizeof r.fontname, field(d.fontname, sizeof d.fontname));
+  copyfield(r.fontfile, sizeof r.fontfile, field(d.fontfile, sizeof d.fontfile));
+  r.size = d.size;
+  r.rotate = d.rot;
+  r.format = static_cast<uint8_t>(d.format);
+  r.decimals = d.ndec;
+  r.width = d.width;
+  r.headtype = d.headtype;
+  r.headsize = d.headsize;
+  r.mmdecimals = d.mmdec;
+  r.trailzeros = d.trailz != 0 ? 1 : 0;
+  r.positiontype = d.postype;
+  r.unittype = d.unittype;
+  r.rounding = static_cast<uint32_t>(d.rndval);
+  r.radiusstyle = d.rsuff;
+  r.diameterstyle = d.dsuff;
+  r.maxextlength = d.extl;
+  r.scaleuponrebuild = d.sclrbd != 0 ? 1 : 0;
+  r.forcehortext = d.texthr != 0 ? 1 : 0;
+  r.minextgap = d.extg;
+  r.drawclose = d.drawcl != 0 ? 1 : 0;
+}
+
+void DimensionRecordToProps(const DimensionStyleRecord& r, zdimprops& d) {
   copyfield(d.fontname, sizeof d.fontname, field(r.fontname, sizeof r.fontname));
   copyfield(d.fontfile, sizeof d.fontfile, field(r.fontfile, sizeof r.fontfile));
   d.size = d.msize = r.size;

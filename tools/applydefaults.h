@@ -7,11 +7,16 @@
 #include "core/model/propdefaults.h"
 
 class CDimensionDefaults;
+struct DimensionStyleRecord;
 class CKMView;
 struct zdoc_tag;
 
 // The dimension group as the core's dimension settings.
 void DimensionGroupToProps(const CDimensionDefaults& group, zdimprops& record);
+// The same from the group's record, and the settings back into a record
+// (its reference length, which the settings do not hold, left as it is).
+void DimensionRecordToProps(const DimensionStyleRecord& record, zdimprops& props);
+void PropsToDimensionRecord(const zdimprops& props, DimensionStyleRecord& record);
 
 // "CHANGE SEC : LAYER <layer> DIM LEVEL 0 TO ..." of the record; msize the
 // design size (0: none), unit the document's unit factor.

@@ -67,13 +67,14 @@ void C3DDoc::FixDimensionDefaults(float fallback) {
 
 void Dimension3DGroupToRecord(const CDimensionDefaults3D& group, dim3ddefaults* r) {
   if (r == nullptr) return;
-  auto v = [&group](size_t k) { return group.At<CCADDefault>(k)->GetInt(); };
-  r->thickness = v(0);
-  r->arrowsize = v(1);
-  r->arrowwidth = v(2);
-  r->textposition = v(3);
-  r->autorotatetext = v(4) != 0 ? 1 : 0;
-  r->setdirection = v(5) != 0 ? 1 : 0;
+  Dimension3DLookRecord look;
+  group.ToRecord(&look);
+  r->thickness = look.thickness;
+  r->arrowsize = look.arrowsize;
+  r->arrowwidth = look.arrowwidth;
+  r->textposition = look.textposition;
+  r->autorotatetext = look.autorotatetext;
+  r->setdirection = look.setdirection;
 }
 
 void C3DDoc::ApplyDimensionDefaults() {

@@ -188,6 +188,7 @@ int C3DView::InitViewSettings() {
     iSetUseOpenGL(engine.GetInt("Rendering3D") - 1);
     iSetUseOpenGLbitmaps(engine.GetInt("UseOpenGLforBitmaps"));
   } else {
+    ShowErrorBox(DefaultsErrorText(), false);
     iSetUseOpenGL(0);
     iSetUseOpenGLbitmaps(0);
   }

@@ -114,6 +114,30 @@ CDimensionDefaults3D::CDimensionDefaults3D(CDefaultContainer* parent, std::strin
   addbool(this, "SetDirection", 1);
 }
 
+namespace {
+void (*g3dlook)(const Dimension3DLookRecord&) = nullptr;
+}  // namespace
+
+void SetApp3DDimensionReceiver(void (*receive)(const Dimension3DLookRecord&)) { g3dlook = receive; }
+
+void CDimensionDefaults3D::ToRecord(Dimension3DLookRecord* r) const {
+  if (r == nullptr) return;
+  auto v = [this](size_t k) { return At<CCADDefault>(k)->GetInt(); };
+  r->thickness = v(0);
+  r->arrowsize = v(1);
+  r->arrowwidth = v(2);
+  r->textposition = v(3);
+  r->autorotatetext = v(4) != 0 ? 1 : 0;
+  r->setdirection = v(5) != 0 ? 1 : 0;
+}
+
+void CDimensionDefaults3D::WriteAppSettings() {
+  if (g3dlook == nullptr) return;
+  Dimension3DLookRecord record;
+  ToRecord(&record);
+  g3dlook(record);
+}
+
 CHatchToolOpt::CHatchToolOpt(CDefaultContainer* parent, std::string keyname)
     : CDefaultData(parent, std::move(keyname), "") {
   addint(this, "ToolSelOpt", 0);

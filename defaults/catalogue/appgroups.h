@@ -33,7 +33,26 @@ QB_GROUP(CMRUFileList, CDefaultData, "MRU File List", 23994)
 QB_GROUP(CRuleLabelsDef, CDefaultData, "Rule labels", 24247)
 QB_GROUP(COpenDlgPosInfo, CDefaultData, "OpenDlgPosInfo", 24605)
 QB_GROUP(CLocalTempDir, CDefaultData, "Local Temp Directory", 24035)
-QB_GROUP(CDimensionDefaults3D, CDefaultData, "3D Dimensioning", 24858)
+// The look of new 3D dimensions as the application keeps it, in the 3D
+// dimension group's order.
+struct Dimension3DLookRecord {
+  int32_t thickness = 0;
+  int32_t arrowsize = 0;
+  int32_t arrowwidth = 0;
+  int32_t textposition = 0;
+  int32_t autorotatetext = 0;  // 1 or 0
+  int32_t setdirection = 0;    // 1 or 0
+};
+// The application's receiver of that look (null: no application).
+void SetApp3DDimensionReceiver(void (*receive)(const Dimension3DLookRecord& record));
+
+class CDimensionDefaults3D : public CDefaultData {
+  QB_GROUP_NAMES(CDimensionDefaults3D, "3D Dimensioning", 24858)
+  // The application's record is only ever given, never read back.
+  void ReadAppSettings() override {}
+  void WriteAppSettings() override;
+  void ToRecord(Dimension3DLookRecord* record) const;
+};
 QB_GROUP(CHatchToolOpt, CDefaultData, "Hatch tool options", 18587)
 QB_GROUP(CMateToolOpt, CDefaultData, "Mate tool options", 18766)
 // The 3D tool defaults: its page keeps the conversion tolerances within

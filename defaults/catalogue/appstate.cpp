@@ -8,6 +8,32 @@ CDefTreeLastRegKey::CDefTreeLastRegKey(CDefaultContainer* parent, std::string ke
   addstrings(this, "LastRegKey");
 }
 
+std::map<std::string, std::string>& CDefTreeLastRegKey::Remembered() {
+  static std::map<std::string, std::string> table;
+  return table;
+}
+
+bool CDefTreeLastRegKey::LoadRemembered() {
+  CDefTreeLastRegKey stored(nullptr, "");
+  const bool ok = stored.Load(kDefaultsApplication, true) == 0;
+  std::map<std::string, std::string>& table = Remembered();
+  table.clear();
+  const std::vector<std::string>& pairs = stored.At<CCADDefault>(0)->List();
+  for (size_t k = 0; k + 1 < pairs.size(); k += 2) table[pairs[k]] = pairs[k + 1];
+  return ok;
+}
+
+bool CDefTreeLastRegKey::SaveRemembered() {
+  CDefTreeLastRegKey stored(nullptr, "");
+  std::vector<std::string> pairs;
+  for (const auto& [tree, key] : Remembered()) {
+    pairs.push_back(tree);
+    pairs.push_back(key);
+  }
+  stored.At<CCADDefault>(0)->SetList(std::move(pairs));
+  return stored.MarkModifiedAndSave();
+}
+
 CDefWindowPosInfo::CDefWindowPosInfo(CDefaultContainer* parent, std::string keyname)
     : CDefaultData(parent, std::move(keyname), "") {
   addstrings(this, "WindowPosInfo");
@@ -69,12 +95,18 @@ CDefMFGUserLayers::CDefMFGUserLayers(CDefaultContainer* parent, std::string keyn
   addstrings(this, "LayerState");
 }
 
-bool CDefMFGUserLayers::CollectLayers(std::vector<std::string>& names, std::vector<std::string>& states) {
+bool CDefMFGUserLayers::CollectLayers(std::vector<std::string>& names, std::vector<std::string>& states,
+                                      std::string* failure) {
   bool ok = true;
   for (int source : {kDefaultsSystem, kDefaultsUser}) {
     CCADDefault* list = At<CCADDefault>(0);
     CCADDefault* state = At<CCADDefault>(1);
-    if (Load(source) != 0) ok = false;
+    // Only the installation's defaults are expected: a user without
+    // layers of his own is no fault.
+    if (Load(source) != 0 && source == kDefaultsSystem) {
+      ok = false;
+      if (failure != nullptr) *failure = DefaultsErrorText();
+    }
     names.insert(names.end(), list->List().begin(), list->List().end());
     states.insert(states.end(), state->List().begin(), state->List().end());
     list->List().clear();

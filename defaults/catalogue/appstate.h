@@ -3,9 +3,25 @@
 // and of outputs.
 #pragma once
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "defaults/catalogue/group.h"
 
-QB_GROUP(CDefTreeLastRegKey, CDefaultData, "TreeLastRegKey", 23374)
+// Each options tree reopens at the entry last chosen in it: the group
+// stores the table of a tree's identifier to that entry's key path as
+// pairs of texts.
+class CDefTreeLastRegKey : public CDefaultData {
+  QB_GROUP_NAMES(CDefTreeLastRegKey, "TreeLastRegKey", 23374)
+  // The process-wide table the options trees read and fill.
+  static std::map<std::string, std::string>& Remembered();
+  // Replaces the table with the stored pairs (an odd last entry is
+  // dropped); false when the stored pairs could not be read.
+  static bool LoadRemembered();
+  // Stores the whole table as pairs; false when it could not be written.
+  static bool SaveRemembered();
+};
 QB_GROUP(CDefWindowPosInfo, CDefaultData, "DefWindowPosInfo", 26851)
 QB_GROUP(CDefDlgPosInfo, CDefaultData, "DefDlgPosInfo", 18544)
 
@@ -32,8 +48,10 @@ class CDefMFGUserLayers : public CDefaultData {
   void ReadAppSettings() override {}
   void WriteAppSettings() override {}
   // The layer names and states of the system defaults, then those of the
-  // user's; false when a load failed (what could be read is kept).
-  virtual bool CollectLayers(std::vector<std::string>& names, std::vector<std::string>& states);
+  // user's. False when the system defaults could not be read, with the
+  // reason in failure (when given); the user's entries are still taken.
+  virtual bool CollectLayers(std::vector<std::string>& names, std::vector<std::string>& states,
+                             std::string* failure = nullptr);
 };
 
 class CDefaultPalletApp : public CDefaultData {

@@ -10,6 +10,7 @@ using namespace qbdef;
 namespace {
 DetailSettingsRecord* gdetail = nullptr;
 void (*gdetailtransfer)(DetailSettingsRecord*, int) = nullptr;
+void (*gdimensiontransfer)(DimensionStyleRecord*, int) = nullptr;
 // One hundredth of an inch in millimetres.
 constexpr float kHundredthInch = 0.254f;
 }  // namespace
@@ -77,6 +78,24 @@ void CDimensionDefaults::ToRecord(DimensionStyleRecord* r) const {
   r->minextgap = v(19)->GetFloat();
   r->sizeforlength = v(20)->GetFloat();
   r->drawclose = v(21)->GetInt();
+}
+
+void SetAppDimensionTransfer(void (*transfer)(DimensionStyleRecord*, int)) { gdimensiontransfer = transfer; }
+
+void CDimensionDefaults::ReadAppSettings() {
+  if (gdimensiontransfer == nullptr) return;
+  // What the application's record does not carry keeps its current value.
+  DimensionStyleRecord record;
+  ToRecord(&record);
+  gdimensiontransfer(&record, 1);
+  FromRecord(record);
+}
+
+void CDimensionDefaults::WriteAppSettings() {
+  if (gdimensiontransfer == nullptr) return;
+  DimensionStyleRecord record;
+  ToRecord(&record);
+  gdimensiontransfer(&record, 0);
 }
 
 void CDimensionDefaults::To3DRecord(zdimdefs3d* r) const {

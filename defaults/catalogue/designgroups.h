@@ -35,8 +35,16 @@ struct DimensionStyleRecord {
 
 struct zdimdefs3d;
 
+// Where the application keeps its default dimension style, its transfer:
+// toCaller 1 fills the record, 0 takes it (null: no application).
+void SetAppDimensionTransfer(void (*transfer)(DimensionStyleRecord* record, int toCaller));
+
 class CDimensionDefaults : public CDefaultData {
   QB_GROUP_NAMES(CDimensionDefaults, "Dimensioning", 22595)
+  // The application's default dimension style into the current values,
+  // and back; nothing without an application.
+  void ReadAppSettings() override;
+  void WriteAppSettings() override;
   void ToRecord(DimensionStyleRecord* record) const;
   void FromRecord(const DimensionStyleRecord& record);
   // The text part new 3D dimensions take: font, font file, size, number

@@ -24,6 +24,10 @@ class CDigitizerFileData : public CDefaultSet {
   int Import(const std::string& path);
   // The same from text already read.
   void ImportText(const std::string& text);
+  // The row's parameter file is read and written in the digitizer's own
+  // form, not as an options file.
+  int ImportFile(const std::string& path) override { return Import(path); }
+  int ExportFile(const std::string& path, bool /*parameters*/) override { return Export(path); }
 };
 
 class CDigitizerFileTableData : public CParameterSetTableData {

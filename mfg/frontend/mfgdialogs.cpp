@@ -55,20 +55,9 @@ bool CNewMfgLayerDlg::oninitdialog() {
   box->resetcontent();
   std::vector<std::string> names, states;
   CDefMFGUserLayers layers(nullptr, "");
-  if (layers.Load(kDefaultsSystem) != 0) showerror(LastOptionsErrorText(), handle());
+  std::string failure;
+  if (!layers.CollectLayers(names, states, &failure)) showerror(failure, handle());
   clearmsg();
-  // One load at a time: each level's lists are taken before the next load
-  // replaces them.
-  for (int source : {kDefaultsSystem, kDefaultsUser}) {
-    if (source == kDefaultsUser) layers.Load(source);
-    clearmsg();
-    auto* list = layers.At<CCADDefault>(0);
-    auto* state = layers.At<CCADDefault>(1);
-    names.insert(names.end(), list->List().begin(), list->List().end());
-    states.insert(states.end(), state->List().begin(), state->List().end());
-    list->List().clear();
-    state->List().clear();
-  }
   const std::vector<std::string> present = overlaynames(doc_);
   const size_t n = std::min(names.size(), states.size());
   for (size_t k = 0; k < n; ++k) {

@@ -295,6 +295,50 @@ TEST(ApplicationServices, OptionGroupsReachTheChopKnifeRecordAndTheBridgingDefau
   EXPECT_EQ(back.values[2], 1);
   EXPECT_EQ(back.values[0], 4);
 
+  // The dimension group goes into the application's default dimension
+  // style and comes back from it; its reference length stays its own.
+  CDimensionDefaults dims(nullptr, "");
+  dims.SetText("FontNameSD", std::string(60, 'F'));
+  dims.SetNumber("SizeSD", 7.5f);
+  dims.SetNumber("HeadTypeSD", 4);
+  dims.SetNumber("SizeForLength", 30.0f);
+  dims.WriteAppSettings();
+  zdimprops style{};
+  app.TransferDimensionDefaults(&style, 1, nullptr);
+  EXPECT_EQ(std::strlen(style.fontname), std::min<size_t>(51, sizeof style.fontname - 1));
+  EXPECT_FLOAT_EQ(style.size, 7.5f);
+  EXPECT_EQ(style.headtype, 4);
+  style.ndec = 5;
+  style.texthr = 0;
+  app.TransferDimensionDefaults(&style, 0, nullptr);
+  dims.ReadAppSettings();
+  EXPECT_EQ(dims.GetInt("DecimalsSD"), 5);
+  EXPECT_FALSE(dims.GetBool("ForceHorText"));
+  EXPECT_FLOAT_EQ(dims.GetFloat("SizeSD"), 7.5f);
+  EXPECT_FLOAT_EQ(dims.GetFloat("SizeForLength"), 30.0f);
+  // Start-up hands the stored group to the application.
+  CDimensionDefaults stored(nullptr, "");
+  stored.SetNumber("HeadSizeSD", 9);
+  ASSERT_TRUE(stored.MarkModifiedAndSave());
+  app.ApplyStartupDefaults();
+  app.TransferDimensionDefaults(&style, 1, nullptr);
+  EXPECT_EQ(style.headsize, 9);
+  // ... and the look of 3D dimensions, whose text size is not the group's.
+  dim3ddefaults before3d;
+  before3d.textsize = 6.5f;
+  app.Transfer3DDimensionDefaults(&before3d, 0);
+  CDimensionDefaults3D look(nullptr, "");
+  look.SetNumber("ArrowWidth", 8);
+  look.SetNumber("SetDirection", 0);
+  ASSERT_TRUE(look.MarkModifiedAndSave());
+  app.ApplyStartupDefaults();
+  dim3ddefaults after3d;
+  app.Transfer3DDimensionDefaults(&after3d, 1);
+  EXPECT_EQ(after3d.arrowwidth, 8);
+  EXPECT_EQ(after3d.setdirection, 0);
+  EXPECT_EQ(after3d.thickness, 3);
+  EXPECT_FLOAT_EQ(after3d.textsize, 6.5f);
+
   app.ShareOptionRecords(false);
   EXPECT_EQ(bridging.ApplyFormula(), 0);
   clearoptions();

@@ -126,4 +126,29 @@ TEST(Digitizer, ParameterFileRoundTripAndDamagedLines) {
   std::filesystem::remove(path);
 }
 
+// A row reads the file it names in the digitizer's own form, and the set's
+// options-file export writes that form too.
+TEST(Digitizer, RowLoadsItsFileInTheDigitizerForm) {
+  const std::string path = tempfile("row.DTUNE");
+  { std::ofstream(path) << "! tablet\nDeviceName COM 3\nXSize 7\nDigitizerCommandMapList 5 CIRCLE\n"; }
+  CDigitizerFileTable table(nullptr, "");
+  auto* row = static_cast<CParameterSetTableData*>(table.AddRow("Tablet"));
+  row->SetText("PathName", path);
+  row->SetLoaded(true);
+  ASSERT_EQ(row->Load(kDefaultsParameterFile), 0);
+  CDigitizerFile* got = row->GetParameters()->At<CDigitizerFile>(0);
+  EXPECT_EQ(got->GetText("DeviceName"), "COM 3");
+  EXPECT_EQ(got->GetInt("XSize"), 7);
+  EXPECT_EQ(got->GetList("DigitizerCommandMapList"), (std::vector<std::string>{"5 CIRCLE"}));
+
+  const std::string out = tempfile("out.DTUNE");
+  ASSERT_EQ(row->GetParameters()->ExportFile(out, true), 0);
+  std::ifstream in(out);
+  std::string first;
+  std::getline(in, first);
+  EXPECT_EQ(first, "DeviceName COM 3");
+  std::filesystem::remove(path);
+  std::filesystem::remove(out);
+}
+
 }  // namespace

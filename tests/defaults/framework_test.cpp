@@ -7,6 +7,7 @@
 #include <limits>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -192,6 +193,43 @@ TEST(Store, SavedValuesComeBackByKind) {
   EXPECT_TRUE(layers.CollectLayers(names, states));
   EXPECT_EQ(names, (std::vector<std::string>{"System", "Rubber", "", "Notes"}));
   EXPECT_TRUE(layers.At<CCADDefault>(0)->List().empty());
+
+  // Damaged installation defaults are told about; the user's layers are
+  // still offered.
+  qb::RegValue damaged;
+  damaged.type = qb::RegType::Dword;
+  damaged.dword = 7;
+  ASSERT_TRUE(qb::regSetValue(qb::RegRoot::LocalMachine, storekey(layers.GetKeyPath().c_str()), "LayerList", damaged));
+  names.clear();
+  std::string failure;
+  EXPECT_FALSE(layers.CollectLayers(names, states, &failure));
+  EXPECT_NE(failure.find("LayerList"), std::string::npos);
+  EXPECT_EQ(names, (std::vector<std::string>{"Rubber", "", "Notes"}));
+  clearstore();
+}
+
+// The options trees' remembered entries are stored as pairs and read back
+// into the table, a stray last entry dropped.
+TEST(Store, RememberedTreeKeysGoAsPairs) {
+  clearstore();
+  auto& table = CDefTreeLastRegKey::Remembered();
+  table = {{"Options", "Defaults\\Startup Defaults"}, {"Parameters", "Defaults\\Die press parameter sets"}};
+  ASSERT_TRUE(CDefTreeLastRegKey::SaveRemembered());
+  CDefTreeLastRegKey stored(nullptr, "");
+  ASSERT_EQ(stored.Load(kDefaultsApplication, 1), 0);
+  EXPECT_EQ(stored.GetList("LastRegKey"), (std::vector<std::string>{"Options", "Defaults\\Startup Defaults",
+                                                                      "Parameters",
+                                                                      "Defaults\\Die press parameter sets"}));
+  table.clear();
+  ASSERT_TRUE(CDefTreeLastRegKey::LoadRemembered());
+  EXPECT_EQ(table.size(), 2u);
+  EXPECT_EQ(table["Options"], "Defaults\\Startup Defaults");
+
+  stored.SetList("LastRegKey", {"A", "Defaults", "B"});
+  ASSERT_TRUE(stored.MarkModifiedAndSave());
+  ASSERT_TRUE(CDefTreeLastRegKey::LoadRemembered());
+  EXPECT_EQ(table, (std::map<std::string, std::string>{{"A", "Defaults"}}));
+  table.clear();
   clearstore();
 }
 
