@@ -261,6 +261,9 @@ class CCadApp : public MAppCls, public MAppData {
   zdoc_tag* GetCoreDoc();
   zview_tag* GetCoreView();
   std::string GetGuidText() const;
+  // Whether copies go to the layers of their originals' kind (1 at start).
+  int GetAssignToLayer() const { return assigntolayer_; }
+  void SetAssignToLayer(int on) { assigntolayer_ = on; }
   int UpperCaseFileNames() const { return uppercase_; }
   void SetUpperCaseFileNames(int on) { uppercase_ = on; }
   // The display names of the fixed rule types and their codes, in step.
@@ -295,6 +298,7 @@ class CCadApp : public MAppCls, public MAppData {
   dim3ddefaults dim3d_;
   bridgesettings bridge_;
   int uppercase_ = 1;
+  int assigntolayer_ = 1;
   uint8_t guid_[16] = {};
   std::vector<std::string> linetypenames_;
   std::vector<int> linetypenumbers_;

@@ -466,6 +466,26 @@ std::string CSelCommand::GetSelText(int* overflow) {
   return std::string(buffer.data(), n);
 }
 
+std::string GetSelItemText(CCadView* view, CViewSelection* selection, int* overflow) {
+  if (overflow != nullptr) *overflow = 0;
+  const int size = EstimateSelTextSize(view, selection);
+  if (size == 0 || view == nullptr) {
+    if (overflow != nullptr) *overflow = 1;
+    return std::string();
+  }
+  std::vector<char> buffer(static_cast<size_t>(size) + 1, '\0');
+  const int r = igetselitemtext(view->GetZDoc(), view->GetZView(), selection->Record(), 0, 0, size, buffer.data(), 1);
+  clearmsg();
+  const size_t n = strnlen(buffer.data(), buffer.size());
+  if (r == 4 || n > static_cast<size_t>(kSectionTextLimit)) {
+    if (overflow != nullptr) *overflow = 1;
+    return std::string();
+  }
+  return std::string(buffer.data(), n);
+}
+
+std::string CSelCommand::GetSelItemText(int* overflow) { return ::GetSelItemText(view_, &sel_, overflow); }
+
 std::string CSelCommand::GetSelKindText(int kind, int filter, int* overflow, bool flag) {
   if (overflow != nullptr) *overflow = 0;
   const int size = EstimateSelTextSize(view_, &sel_);
@@ -728,7 +748,8 @@ int CSelCommandBuilder::Group(CKMView* view) {
   CKMDoc* kmdoc = view->GetDocument();
   int layer = kmdoc != nullptr ? kmdoc->GetCurrentLayer() : 0;
   CViewSelection* current = view->GetViewSelection();
-  {
+  // A manufacturing view groups into its current layer without asking.
+  if (!view->IsManufacturingView()) {
     uint8_t layers[kLayerFlags] = {};
     iGetOverlaysInSel(view->GetZDoc(), view->GetZView(), current->Record(), layers);
     float count = 0.0f;
@@ -773,15 +794,15 @@ int CSelCommandBuilder::MoveToLayer(CCadView* view, int layer, std::string* outr
   CViewSelection* current = view->GetViewSelection();
   CSelCommand* cmd = Make(view);
   if (cmd->Collect(current, 0, 0, 0, true, true) == -1) return -1;
-  int overflow = 0;
+  // The construction lines and circles move on their own; a text of them
+  // that cannot be built stops the move before anything runs.
   CSelCommand kinds(view);
-  kinds.Collect(current, 0, 0, 9, false, false);
+  if (kinds.Collect(current, 0, 0, 9, false, false) == -1) return -1;
   std::string text;
   {
     std::string chunk;
     while (kinds.NextChunk(chunk)) text += (text.empty() ? "" : " ") + chunk;
   }
-  if (overflow != 0) return -1;
   CKMPlotHint hint(view);
   ideleteSelectedExtends(view->GetZDoc(), view->GetZView(), current->Record(), hint.GetHintRecord());
   current->Clear(false);

@@ -30,6 +30,10 @@ int ExpandedRefLength(const std::string& group);
 // 4000; 0 without a view or items).
 int EstimateSelTextSize(CCadView* view, const CViewSelection* selection);
 
+// The item-by-item reference text of a selection (the form GetSelItemText
+// of CSelCommand builds), for a view's own selection.
+std::string GetSelItemText(CCadView* view, CViewSelection* selection, int* overflow);
+
 class CSelCommand {
  public:
   explicit CSelCommand(CCadView* view);
@@ -68,6 +72,9 @@ class CSelCommand {
   CViewSelection* Selection() { return &sel_; }
 
   std::string GetSelText(int* overflow);
+  // Every selected item by its own reference; *overflow 1 when the text
+  // cannot be built (nothing to size, cut short by the core, too long).
+  std::string GetSelItemText(int* overflow);
   std::string GetSelKindText(int kind, int filter, int* overflow, bool flag);
 
  private:

@@ -364,9 +364,17 @@ std::vector<std::string> GetTextItemStrings(const zundosel* list) {
 }
 
 bool IsSelectionTooLong(CCadView* view) {
-  if (view == nullptr) return false;
-  std::string text;
-  return view->GetViewSelection()->GetText(&text) == 4;
+  if (view == nullptr || view->GetZDoc() == nullptr) return false;
+  // The one-command form of the text: the core cuts it at 1,600 characters
+  // and answers 4 when it had to, whatever longer form the view keeps.
+  CViewSelection copy;
+  copy.SetOwner(view);
+  copy.SetKind(view->GetViewSelection()->Kind());
+  icopyselitems(view->GetZDoc(), view->GetZView(), view->GetViewSelection()->Record()->refs, &copy.Record()->refs);
+  std::string buffer(4096, '\0');
+  const int r = igetseltext(view->GetZDoc(), view->GetZView(), copy.Record(), buffer.data());
+  clearmsg();
+  return r == 4;
 }
 
 int RunOnSelection(CKMView* view, const std::string& command, const std::string& filter, bool refresh,

@@ -142,5 +142,6 @@ std::vector<std::string> GetTextItemStrings(const zundosel* list);
 // Splits a selection text into its "(" ... ")" groups, packed into texts
 // under the limit; a group cut short at the end is left out.
 std::vector<std::string> SplitSelectionText(const std::string& text, size_t limit = kSelectionTextLimit);
-// Whether the view's selection text cannot be built.
+// Whether the view's selection does not fit one command line (its text
+// longer than the core writes in one).
 bool IsSelectionTooLong(CCadView* view);

@@ -53,12 +53,9 @@ void CGroupTool::Restart() {
     return;
   }
   CViewSelection* selection = view->GetViewSelection();
-  const int size = EstimateSelTextSize(view, selection);
-  std::vector<char> buffer(static_cast<size_t>(size > 0 ? size : 4000) + 1, '\0');
-  const int overflow = igetselitemtext(view->GetZDoc(), view->GetZView(), selection->Record(), 0, 0,
-                                       static_cast<int>(buffer.size() - 1), buffer.data(), 0);
-  clearmsg();
-  if (buffer[0] == '\0' && overflow == 0) {
+  int overflow = 0;
+  const std::string items = GetSelItemText(view, selection, &overflow);
+  if (items.empty() && overflow == 0) {
     ShowAppMessageBox(res(22257), qb::kBoxOk, view->GetHwnd());
     done_ = true;
     return;

@@ -1,6 +1,8 @@
 #include "tools/measuretool.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -28,6 +30,7 @@
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
+#include "platform/qt/application.h"
 #include "platform/qt/cursors.h"
 #include "platform/qt/qtdc.h"
 #include "platform/qt/window.h"
@@ -274,7 +277,12 @@ std::string SubtypeText(int code, const CSubtypeCatalog* two, const CSubtypeCata
 
 CMeasureDlg::CMeasureDlg(uint32_t templateid, std::string title, std::vector<std::pair<std::string, std::string>> rows,
                          qb::winpoint anchor, qb::desk::Window* owner)
-    : qb::desk::Dialog(templateid), title_(std::move(title)), rows_(std::move(rows)), anchor_(anchor), owner_(owner) {}
+    : qb::desk::Dialog(templateid),
+      templateid_(templateid),
+      title_(std::move(title)),
+      rows_(std::move(rows)),
+      anchor_(anchor),
+      owner_(owner) {}
 
 bool CMeasureDlg::oninitdialog() {
   settext(title_);
@@ -285,7 +293,21 @@ bool CMeasureDlg::oninitdialog() {
   }
   if (widget() != nullptr) height = QFontMetrics(widget()->font()).height() + 2;
   int y = 6;
-  for (const auto& r : rows_) {
+  const bool attributes = templateid_ == 618;
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    const auto& r = rows_[i];
+    // Each list of the attributes begins below a line of its own, 3 pixels
+    // in from each side.
+    if (attributes && i >= 3 && (i == 3 || r.first != rows_[i - 1].first)) {
+      QWidget* line = qb::desk::makecontrol("STATIC", qb::kStyleChild | qb::kStyleVisible | qb::kStaticGrayRect,
+                                            std::string(), widget());
+      auto s = std::make_unique<qb::desk::Static>();
+      if (line != nullptr && s->attach(line, this, 0xFFFF)) {
+        s->movewindow(3, y, captions + values + 34, 1);
+        statics_.push_back(std::move(s));
+      }
+      y += 7;
+    }
     for (int col = 0; col < 2; ++col) {
       const std::string& text = col == 0 ? r.first : r.second;
       QWidget* w = qb::desk::makecontrol("STATIC", qb::kStyleChild | qb::kStyleVisible, text, widget());
@@ -297,11 +319,38 @@ bool CMeasureDlg::oninitdialog() {
     }
     y += height + 2;
   }
-  // Beside the anchor, inside the owner's frame.
-  qb::winpoint at{anchor_.x + 5, anchor_.y + 5};
-  movewindow(at.x, at.y, captions + values + 40, y + 40);
-  (void)owner_;
+  const int w = captions + values + 40, h = y + 40;
+  qb::winrect desktop{0, 0, 1 << 15, 1 << 15};
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    desktop = qb::winrect{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
+  }
+  qb::winrect main{};
+  const qb::desk::Application* app = qb::desk::currentapp();
+  qb::desk::Window* frame = app != nullptr ? app->mainwindow() : nullptr;
+  const bool owned = owner_ != nullptr && frame != nullptr && frame->exists();
+  if (owned) {
+    const qb::winrect client = frame->clientrect();
+    const qb::winpoint tl = frame->clienttoscreen(qb::winpoint{client.left, client.top});
+    main = qb::winrect{tl.x, tl.y, tl.x + client.right - client.left, tl.y + client.bottom - client.top};
+  }
+  const qb::winpoint at = PinnedPlace(anchor_, w, h, owned ? &main : nullptr, desktop);
+  movewindow(at.x, at.y, w, h);
   return true;
+}
+
+qb::winpoint PinnedPlace(qb::winpoint anchor, int width, int height, const qb::winrect* main,
+                         const qb::winrect& desktop) {
+  qb::winpoint at{anchor.x + 5, anchor.y + 5};
+  if (main != nullptr) {
+    // Moved back by what would stick out of the main window.
+    if (at.x + width > main->right) at.x -= at.x + width - main->right;
+    if (at.y + height > main->bottom) at.y -= at.y + height - main->bottom;
+    return at;
+  }
+  if (at.x + width > desktop.right) at.x = anchor.x - 5 - width;
+  if (at.y + height > desktop.bottom) at.y = anchor.y - 5 - height;
+  return at;
 }
 
 void CMeasureDlg::oncancel() {
@@ -660,7 +709,10 @@ void CMeasureTool::DrawRubberBand(qb::DeviceContext* dc) {
     DrawBandLine(dc, piece.first, piece.second);
 }
 
-void CMeasureTool::Pin(const MeasureRows& rows) {
+void CMeasureTool::Pin(const MeasureRows& measured) {
+  // A point's window shows its X and Y alone.
+  MeasureRows rows = measured;
+  if (rows.kind == 4) rows.values[0].clear(), rows.values[1].clear();
   CCadView* view = GetCadView();
   CKMView* k = view != nullptr ? view->GetView() : nullptr;
   if (k == nullptr) return;

@@ -66,6 +66,13 @@ std::vector<std::pair<std::string, std::string>> BridgeRows(const zbridgedata& b
 // tables (the second asked first) names it, the name.
 std::string SubtypeText(int code, const CSubtypeCatalog* two, const CSubtypeCatalog* one);
 
+// Where a pinned window of a width and height goes for its anchor (screen
+// pixels): 5 pixels right of and below it, moved back inside the main
+// window's client area when one is given; otherwise kept on the desktop
+// by going 5 pixels left of and above the anchor instead.
+qb::winpoint PinnedPlace(qb::winpoint anchor, int width, int height, const qb::winrect* mainclient,
+                         const qb::winrect& desktop);
+
 // A pinned measurement or attribute list: rows of caption and value, and
 // separated lists below.
 class CMeasureDlg : public qb::desk::Dialog {
@@ -80,6 +87,7 @@ class CMeasureDlg : public qb::desk::Dialog {
   bool Closed() const { return closed_ || !exists(); }
 
  private:
+  uint32_t templateid_;
   std::string title_;
   std::vector<std::pair<std::string, std::string>> rows_;
   std::vector<std::unique_ptr<qb::desk::Static>> statics_;

@@ -196,8 +196,9 @@ void CMoveTool::ShowStatusPrompt() {
   CCadView* view = GetCadView();
   if (view == nullptr) return;
   if (view->IsInputBlocked()) return view->SetFrameText(std::string(), 0);
-  if (state_ == 0) return view->SetFrameText(res(IsCopyTool() ? 21639 : 125), 0);
-  CConLineAO::ShowStatusPrompt();
+  // While the selection is dragged the prompts speak for themselves; the
+  // status keeps what the pick-up wrote.
+  if (state_ == 0) view->SetFrameText(res(IsCopyTool() ? 21639 : 125), 0);
 }
 
 namespace {
@@ -412,9 +413,10 @@ int CCopyToolCtrl::BuildControls(qb::desk::Window* host) {
 }
 
 void CCopyToolCtrl::Init() {
-  // The application starts with the copies assigned; so does a tool
-  // without one.
-  assigntolayer_ = 1;
+  // The application's setting; without an application the copies are
+  // assigned, as the application starts.
+  CCadApp* app = GetCadApp();
+  assigntolayer_ = app != nullptr ? app->GetAssignToLayer() : 1;
   if (box_.exists()) {
     box_.showwindow(qb::kShowHide);
     box_.setcheck(assigntolayer_ != 0 ? qb::kChecked : qb::kUnchecked);

@@ -134,8 +134,8 @@ void CGenRotateTool::ShowStatusPrompt() {
     case 3: return view->SetFrameText(res(22070), 0);
     case 4: return view->SetFrameText(res(22069), 0);
     case 0: return view->SetFrameText(res(21639), 0);
-    case 2: return view->SetFrameText(res(21467) + (typing_.empty() ? "" : ": " + typing_), 0);
-    default: return CConLineAO::ShowStatusPrompt();
+    // The angle and the put-down are asked for by their prompts.
+    default: return;
   }
 }
 

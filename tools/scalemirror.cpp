@@ -320,16 +320,13 @@ void CScaleTool::DrawRubberBand(qb::DeviceContext* dc) {
   CGWnd* w = Window();
   if (state_ != 2 || w == nullptr) return;
   if (!IsDrawn()) {
-    // The factor in steps of 0.05: the cursor moved along its own
-    // direction from the fixed point onto the step.
+    // The factor in steps of 0.05: the cursor's share of the handle's
+    // distance along the handle's direction. Without that snap the cursor
+    // itself gives the factor.
     const CCoord a = w->WorldToDevice(centre_), h = w->WorldToDevice(handle_), c = DevicePoint();
-    const float from = std::hypot(h.x - a.x, h.y - a.y);
-    const float to = std::hypot(c.x - a.x, c.y - a.y);
-    snapped_ = c;
-    if (from > 0.0f && to > 0.0f) {
-      const float k = std::round(to / from / 0.05f) * 0.05f * from / to;
-      snapped_ = CCoord(a.x + (c.x - a.x) * k, a.y + (c.y - a.y) * k);
-    }
+    bool stepped = false;
+    snapped_ = SnapRadiusPercent(a, h, c, nullptr, &stepped);
+    if (!stepped) snapped_ = c;
     cursorworld_ = w->DeviceToWorld(snapped_);
     if (!factorprompt_.HasExpression() || current_ == &factorprompt_) {
       factorprompt_.SetFromPoints(w, handle_, cursorworld_);
@@ -484,6 +481,7 @@ void CCopyMirrorLineTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int
   shift_ = (flags & qb::kModShift) != 0;
   ctrl_ = (flags & qb::kModControl) != 0;
   copy_ = copy_ || ctrl_;
+  ClearViewSnapText();
   mouseflags_ = flags;
   device_ = CCoord(static_cast<float>(x), static_cast<float>(y));
   const float unit = v->GetUnitScale();
@@ -505,6 +503,9 @@ void CCopyMirrorLineTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int
     const CCoord at = picked && (snapkind_ == 5 || snapkind_ == 6) ? snappoint_ : world;
     p1_ = CCoord(at.x / unit, at.y / unit);
     SetMode(1);
+    // The band from the first point shows at once, not on the next move.
+    DrawViewSnapPoint(false);
+    OnMouseMove(v, flags, x, y);
     return;
   }
   const bool picked = PickAt(window_, window_->DeviceToWorld(GetConstrainedPoint(shift_)), &status);

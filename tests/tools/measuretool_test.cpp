@@ -124,6 +124,26 @@ TEST(MeasureBox, BesideTheCursorOrOnTheOtherSide) {
   EXPECT_EQ(BandAroundBox(CCoord(0, 125), CCoord(300, 125), qb::winrect{}).size(), 1u);
 }
 
+TEST(MeasureBox, PinnedWindowsStayInsideTheMainWindowOrOnTheDesktop) {
+  const qb::winrect main{100, 100, 900, 700}, desktop{0, 0, 1000, 800};
+  struct Case {
+    qb::winpoint anchor;
+    bool owned;
+    qb::winpoint at;
+  } cases[] = {
+      {{200, 200}, true, {205, 205}},
+      {{850, 200}, true, {700, 205}},   // moved left by what sticks out
+      {{200, 690}, true, {205, 600}},   // moved up
+      {{200, 200}, false, {205, 205}},
+      {{950, 760}, false, {745, 655}},  // off the desktop: left of and above the anchor
+  };
+  for (const Case& c : cases) {
+    const qb::winpoint at = PinnedPlace(c.anchor, 200, 100, c.owned ? &main : nullptr, desktop);
+    EXPECT_EQ(at.x, c.at.x) << c.anchor.x << "," << c.anchor.y << " " << c.owned;
+    EXPECT_EQ(at.y, c.at.y) << c.anchor.x << "," << c.anchor.y << " " << c.owned;
+  }
+}
+
 class MeasureTool : public TrimToolsBase {};
 
 TEST_F(MeasureTool, HoverPinAndModes) {
@@ -156,6 +176,11 @@ TEST_F(MeasureTool, HoverPinAndModes) {
   EXPECT_EQ(tool->State(), 0);
   ASSERT_EQ(PinnedWindows(k, false).size(), 2u);
   EXPECT_EQ(PinnedWindows(k, false)[1]->Title(), " 点");
+  // The point's window holds its X and Y alone.
+  const auto& point = PinnedWindows(k, false)[1]->Rows();
+  ASSERT_EQ(point.size(), 2u);
+  EXPECT_EQ(point[0].first, "X");
+  EXPECT_EQ(point[1].first, "Y");
   CloseAllPinned(k);
   EXPECT_TRUE(PinnedWindows(k, false).empty());
   EXPECT_TRUE(runs("loggeom").empty());

@@ -287,6 +287,69 @@ TEST_F(MoveTool, CopyToolKeepsItsLayerChoiceAfterThePrompts) {
   EXPECT_EQ(copy->GetAssignToLayer(), 0);
 }
 
+// The copy tool takes the application's choice of layers when it starts.
+TEST_F(MoveTool, CopyToolStartsWithTheApplicationsLayerChoice) {
+  select("(:,1)");
+  app_->SetAssignToLayer(0);
+  ASSERT_TRUE(view_->SelectTool(25602));
+  auto* copy = dynamic_cast<CCopyTool*>(tool());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetAssignToLayer(), 0);
+}
+
+// Tools that need the selection in one command line refuse one whose text
+// is longer, each saying what to use instead; the others chunk it.
+TEST_F(MoveTool, OneCommandToolsRefuseALongSelection) {
+  // Three hundred lines numbered apart (in hundredths): each is named on
+  // its own, and their text passes 1,600 characters.
+  std::string text = "(:";
+  for (int i = 0; i < 300; ++i) {
+    const int n = 10001 + 2 * i;
+    char number[16], line[80];
+    std::snprintf(number, sizeof number, "%d.%02d", n / 100, n % 100);
+    std::snprintf(line, sizeof line, "FROM %d,60 TO %d,61 ITEM %s", i, i, number);
+    draw(line);
+    text += std::string(",") + number;
+  }
+  text += ")";
+  select(text.c_str());
+  ASSERT_FALSE(view_->GetViewSelection()->IsEmpty());
+  CTool* before = view_->GetToolMgr()->GetCurrentTool();
+  const std::string toolong(qb::res::string(24656));
+  const struct {
+    int id;
+    bool refused;
+    std::string message;
+  } cases[] = {
+      {25592, true, toolong + " " + std::string(qb::res::string(24657))},
+      {25793, true, toolong + " " + std::string(qb::res::string(24658))},
+      {25594, true, toolong},
+      {25526, false, ""},
+      {25527, false, ""},
+  };
+  for (const auto& c : cases) {
+    CTool current(c.id);
+    view_->GetToolMgr()->SetCurrentTool(&current);
+    boxes_.clear();
+    EXPECT_EQ(CanTransformSelection(view_), !c.refused) << c.id;
+    if (c.refused) {
+      ASSERT_EQ(boxes_.size(), 1u) << c.id;
+      EXPECT_EQ(boxes_[0], c.message) << c.id;
+    } else {
+      EXPECT_TRUE(boxes_.empty()) << c.id;
+    }
+    view_->GetToolMgr()->SetCurrentTool(before);
+  }
+  // A short selection passes under every id.
+  select("(:,1..2)");
+  CTool rotation(25592);
+  view_->GetToolMgr()->SetCurrentTool(&rotation);
+  boxes_.clear();
+  EXPECT_TRUE(CanTransformSelection(view_));
+  EXPECT_TRUE(boxes_.empty());
+  view_->GetToolMgr()->SetCurrentTool(before);
+}
+
 TEST_F(MoveTool, CopyToolKeepsTheOriginals) {
   select("(:,1)");
   ASSERT_TRUE(view_->SelectTool(25602));

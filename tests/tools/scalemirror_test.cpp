@@ -129,13 +129,14 @@ TEST_F(ScaleMirror, AClickScalesByTheDraggedFactorInItsSteps) {
   EXPECT_TRUE(factor->Edit().isenabled());
   const CCoord at = view_->WorldToDevice(CCoord(76.0f, 20.0f));
   move(static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y)));
-  EXPECT_NEAR(tool->DragFactor(), 1.55f, 1e-4f);
-  EXPECT_EQ(factor->Edit().text(), "1.55");
+  // 46 of the handle's 30 is cut toward zero to the step below.
+  EXPECT_NEAR(tool->DragFactor(), 1.5f, 1e-4f);
+  EXPECT_EQ(factor->Edit().text(), "1.50");
   ran_.clear();
   clickworld(76.0f, 20.0f);
   const auto scaled = runs("loggeom 'trans (:,1..2) group about (");
   ASSERT_EQ(scaled.size(), 1u) << all();
-  EXPECT_NE(scaled[0].find(" scale 1.55'"), std::string::npos) << scaled[0];
+  EXPECT_NE(scaled[0].find(" scale 1.50'"), std::string::npos) << scaled[0];
   EXPECT_TRUE(tool->IsFinished());
 }
 
