@@ -106,9 +106,7 @@ void CDragPromptTool::OnPreviousPrompt(CPrompt* prompt) {
 void CDragPromptTool::AcceptPromptInput(CPrompt* prompt, uint32_t mouseflags) {
   (void)prompt;
   SetMouseFlags(mouseflags);
-  CCadView* view = GetCadView();
-  if (view != nullptr) view->RefreshSnap();
-  snapkind_ = 7;
+  ResetSnap();
   EndPickStep();
 }
 
