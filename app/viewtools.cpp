@@ -437,6 +437,7 @@ void DrawAlignmentGuides(qb::DeviceContext* dc, const std::vector<AlignmentGuide
 
 bool CDragTool::Start(CCadView* view) {
   Attach(view);
+  pickmode_ = GetInitialPickMode();
   if (!Initialize()) return false;
   SetWindow(view);
   Restart();
@@ -656,7 +657,10 @@ bool CDragTool::OverUnderApplies() const {
 }
 
 void CDragTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
+  noredraw_ = false;
   BeforeMouseMove(view, flags, x, y);
+  // A folded view shows the core's snap line only once it is drawn again.
+  const bool hadline = snapline_;
   EraseRubberBand();
   ResetAlignMode();
   CGWnd* w = windowof(view, window_);
@@ -708,6 +712,7 @@ void CDragTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
     drawn_ = true;
   }
   OnPointMoved();
+  if (k != nullptr && k->Is3DView() && (snapline_ || hadline) && !noredraw_) redrawnow(window_);
 }
 
 void CDragTool::OnKeyDown(CCadView*, uint32_t key, uint32_t, uint32_t) {

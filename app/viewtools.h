@@ -222,6 +222,9 @@ class CDragTool : public CTool {
   bool OverUnderApplies() const;
   // The pick-mode word handed to the core, saved around a prompt's own
   // geometry picks.
+  // The pick mode a tool starts with (every Start takes it): 0, the
+  // design views' mode, unless a tool picks otherwise.
+  virtual int GetInitialPickMode() const { return 0; }
   void SavePickMode() { savedpickmode_ = pickmode_; }
   void RestorePickMode() { pickmode_ = savedpickmode_; }
   void SetPickMode(int mode) { pickmode_ = mode; }
@@ -457,6 +460,8 @@ class CDragTool : public CTool {
   bool haspicked_ = false;
   int pickedtype_ = 0;
   bool snapline_ = false;
+  // Set by a tool while it draws a move that redraws its window itself.
+  bool noredraw_ = false;
   zgeomline pickedline_{};
   CCoord pickeddirection_;
   bool markshown_ = false;

@@ -347,6 +347,20 @@ struct picktool : CDragTool {
   using CDragTool::snappoint_;
 };
 
+struct itemfirsttool : picktool {
+  int GetInitialPickMode() const override { return 1; }
+};
+
+TEST_F(ToolFramework, EveryStartTakesTheToolsOwnPickMode) {
+  picktool plain;
+  plain.SetPickMode(5);
+  ASSERT_TRUE(plain.Start(nullptr));
+  EXPECT_EQ(plain.GetPickMode(), 0);
+  itemfirsttool items;
+  ASSERT_TRUE(items.Start(nullptr));
+  EXPECT_EQ(items.GetPickMode(), 1);
+}
+
 TEST_F(ToolFramework, ShiftSnapsScalarsToRightAngles) {
   picktool tool;
   tool.shift_ = true;
