@@ -361,6 +361,11 @@ bool CDragPromptTool::IsSnapOn() {
   return current_->IsAxisPrompt();
 }
 
+void CDragPromptTool::OnShowKeypad() {
+  CPrompt* p = GetCurrentPrompt();
+  if (p != nullptr && p->IsVisible()) p->OpenKeypad();
+}
+
 void CDragPromptTool::OpenKeypad() {
   if (CPrompt* p = GetCurrentPrompt()) p->OpenKeypad();
 }

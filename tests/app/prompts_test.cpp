@@ -641,8 +641,14 @@ TEST_F(Prompts, TheKeypadCommandOpensOnTheCurrentPromptAndANewToolHidesThePads) 
   ASSERT_NE(pads, nullptr);
   tool.SetCurrentPrompt(&tool.ang);
   CTool* base = &tool;
-  base->OnShowKeypad();
   CKeypad* keypad = pads->GetKeypad();
+  // Not for a prompt that is not on the screen.
+  tool.ShowPrompts(false);
+  base->OnShowKeypad();
+  EXPECT_FALSE(keypad->isvisible());
+  EXPECT_EQ(tool.ang.State(), 0);
+  tool.ShowPrompts(true);
+  base->OnShowKeypad();
   EXPECT_EQ(keypad->GetPrompt(), &tool.ang);
   EXPECT_EQ(tool.ang.State(), 1);
   EXPECT_TRUE(keypad->isvisible());
