@@ -353,6 +353,9 @@ class CKMView : public qb::desk::View, public CCadView {
   CKMDoc* GetDocument() const;
   // ---- input (viewinput.cpp)
   bool IsActive() const { return active_; }
+  // A 3D view showing its background picture lined up: the mouse neither
+  // pans nor zooms it.
+  bool InBackgroundMode3D();
   // The tool for the command made current; false when no tool was made
   // (with the layer check also when the current layer refuses it).
   virtual bool SelectTool(int id, bool layercheck = false);
@@ -711,9 +714,6 @@ class CKMView : public qb::desk::View, public CCadView {
   uint8_t savedhighgraphics_ = 0;  // the core view's high graphics while the middle button is down
   void RestoreMiddleGraphics();
   bool leadbyte_ = false;
-  // A 3D view showing its background picture lined up: the mouse neither
-  // pans nor zooms it.
-  bool InBackgroundMode3D();
   // A 3D view's picture drawn again at once (full quality when given).
   void Redraw3D(bool fullquality);
   struct scrollstate {

@@ -106,9 +106,7 @@ void CDragPromptTool::OnPreviousPrompt(CPrompt* prompt) {
 void CDragPromptTool::AcceptPromptInput(CPrompt* prompt, uint32_t mouseflags) {
   (void)prompt;
   SetMouseFlags(mouseflags);
-  CCadView* view = GetCadView();
-  if (view != nullptr) view->RefreshSnap();
-  snapkind_ = 7;
+  ResetSnap();
   EndPickStep();
 }
 
@@ -361,6 +359,11 @@ bool CDragPromptTool::IsSnapOn() {
   if (current_ != nullptr && !current_->IsEditable()) return CDragTool::IsSnapOn() && (markerword_ & 1) != 0;
   if (current_ == nullptr) return true;
   return current_->IsAxisPrompt();
+}
+
+void CDragPromptTool::OnShowKeypad() {
+  CPrompt* p = GetCurrentPrompt();
+  if (p != nullptr && p->IsVisible()) p->OpenKeypad();
 }
 
 void CDragPromptTool::OpenKeypad() {

@@ -7,6 +7,7 @@
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "ui/common/clickrecording.h"
+#include "ui/param/keypad.h"
 
 namespace {
 
@@ -124,6 +125,8 @@ CTool* CToolMgr::SelectTool(int id, bool layercheck) {
   } else {
     made = CreateToolOrNull(id);
     tool = made.get();
+    // A new tool starts with no pad bound to the last one's prompts.
+    if (MAppPads* pads = ExistingAppPads()) pads->HidePads();
   }
   SetCurrentTool(tool);
   int level = tool->GetLevel();
@@ -178,7 +181,16 @@ int CToolMgr::PopTool() {
     DeleteLevel(level);
   }
   if (current_ == nullptr || current_->IsFinished()) current_ = nullptr;
-  SelectTool(defaulttool_);
+  CKMView* k = dynamic_cast<CKMView*>(view_);
+  if (ended == 25833 || ended == 25834 || ended == 25835) {
+    // The cross-section, lining and box-library tools of a folded view
+    // hand over to the view-angle tool, unless the view is lined up with
+    // its background picture.
+    SelectTool(k != nullptr && k->InBackgroundMode3D() ? defaulttool_ : 25574);
+    if (k != nullptr && !k->IsActive() && current_ != nullptr) current_->Suspend(true);
+  } else {
+    SelectTool(defaulttool_);
+  }
   ToolChanged();
   return kPopDefault;
 }

@@ -172,17 +172,38 @@ void BuildKindFilter(uint8_t* kinds, int linefilter) {
   }
 }
 
-void SelectRubberBandPen(qb::DeviceContext* dc, int style, qb::colorref colour) {
+void SelectRubberBandPen(qb::DeviceContext* dc, int style, qb::colorref colour, bool store) {
   if (dc == nullptr) return;
+  // The user style is drawn dotted.
+  if (style == 7) style = 2;
   qb::dcpen pen;
-  const bool dotted = style == 7 || style == 2;
+  const bool dotted = style == 2;
   pen.style = dotted ? qb::kPenDot : (style == 1 ? qb::kPenDash : qb::kPenSolid);
   pen.width = 1;
   pen.color = colour;
+  // The application's band pen: its width always, its dashes only for
+  // the style it was set up for.
+  CKMApp* app = GetKMApp();
+  pensettings* record = app != nullptr ? app->GetPenSettings() : nullptr;
+  if (record != nullptr) {
+    if (record->whole(1) > 0) pen.width = record->whole(1);
+    if (record->whole(0) == style) {
+      const int count = std::clamp(record->whole(2), 0, 4);
+      for (int i = 0; i < count; ++i)
+        if (record->whole(3 + i) > 0) pen.dashes.push_back(static_cast<uint32_t>(record->whole(3 + i)));
+      if (!pen.dashes.empty()) pen.style = qb::kPenUserDash;
+    }
+  }
   dc->selectpen(pen);
   dc->setrop(qb::dcrop::exclusiveor);
   // The gaps of a dotted band are black, which the exclusive-or leaves alone.
   if (dotted) dc->setbkcolor(0);
+  if (store && record != nullptr) {
+    record->setwhole(0, style);
+    record->setwhole(2, static_cast<int32_t>(pen.dashes.size()));
+    for (size_t i = 0; i < 4; ++i)
+      record->setwhole(3 + i, i < pen.dashes.size() ? static_cast<int32_t>(pen.dashes[i]) : 0);
+  }
 }
 
 void RestoreBlackPen(qb::DeviceContext* dc) {
@@ -409,6 +430,7 @@ void DrawAlignmentGuides(qb::DeviceContext* dc, const std::vector<AlignmentGuide
 
 bool CDragTool::Start(CCadView* view) {
   Attach(view);
+  pickmode_ = GetInitialPickMode();
   if (!Initialize()) return false;
   SetWindow(view);
   Restart();
@@ -518,8 +540,20 @@ void CDragTool::OnPaint(CGWnd* window, qb::DeviceContext* dc) {
   if (drawn_) DrawAllOn(dc);
 }
 
+void CDragTool::OnViewClosing(CCadView* view) {
+  CKMView* k = view != nullptr ? view->GetView() : nullptr;
+  if (k == nullptr || window_ == nullptr || window_ == static_cast<CGWnd*>(k)) return;
+  for (CZoomWnd* w : k->GetCloseUps())
+    if (w != nullptr && static_cast<CGWnd*>(w) == window_) return;
+  // Its window is gone: nothing of it is to be erased.
+  drawn_ = false;
+  window_ = nullptr;
+}
+
 void CDragTool::EraseRubberBand() {
   if (!drawn_) return;
+  // A folded view's snap line is the core's to take away.
+  if (in3d(GetCadView())) ClearSnapLine();
   DrawAll();
   drawn_ = false;
 }
@@ -555,7 +589,10 @@ void CDragTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   ctrl_ = (flags & qb::kModControl) != 0;
   ClearViewSnapText();
   CKMView* k = v != nullptr ? v->GetView() : nullptr;
-  if (k == nullptr || !k->Is3DView()) {
+  if (k != nullptr && k->Is3DView()) {
+    // A folded view picks nothing: the pixel is all the tool keeps.
+    device_ = CCoord(static_cast<float>(x), static_cast<float>(y));
+  } else {
     std::string status;
     // A release that finds nothing leaves the tool as it was, but for the
     // start click: the start is then the point clicked.
@@ -577,6 +614,12 @@ bool CDragTool::EndPickStep() {
   const bool ended = EndPick();
   if (CCadView* view = GetCadView()) deleteautoalignments(view);
   return ended;
+}
+
+void CDragTool::ResetSnap() {
+  snapkind_ = 7;
+  if (CCadView* view = GetCadView()) view->SetSnapPoint(CCoord(), 7);
+  EraseRubberBand();
 }
 
 void CDragTool::RepeatLastMove() {
@@ -607,6 +650,10 @@ bool CDragTool::OverUnderApplies() const {
 }
 
 void CDragTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
+  noredraw_ = false;
+  BeforeMouseMove(view, flags, x, y);
+  // A folded view shows the core's snap line only once it is drawn again.
+  const bool hadline = snapline_;
   EraseRubberBand();
   ResetAlignMode();
   CGWnd* w = windowof(view, window_);
@@ -659,6 +706,7 @@ void CDragTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
     drawn_ = true;
   }
   OnPointMoved();
+  if (k != nullptr && k->Is3DView() && (snapline_ || hadline) && !noredraw_) redrawnow(window_);
 }
 
 void CDragTool::OnKeyDown(CCadView*, uint32_t key, uint32_t, uint32_t) {

@@ -43,7 +43,11 @@ constexpr qb::colorref kRubberBandColour = 0xFF80FF;
 constexpr qb::colorref kCentreMarkColour = 0xFFFF;
 constexpr qb::colorref kGuideColour = 0x7FFF;
 // Style 0 solid; 2 and 7 dotted (the gaps leave the picture alone).
-void SelectRubberBandPen(qb::DeviceContext* dc, int style = 0, qb::colorref colour = kRubberBandColour);
+// The application's band pen record gives the width, and the dashes when
+// its style is the one asked for; with store the style and dashes used
+// are written back into it.
+void SelectRubberBandPen(qb::DeviceContext* dc, int style = 0, qb::colorref colour = kRubberBandColour,
+                         bool store = false);
 void RestoreBlackPen(qb::DeviceContext* dc);
 void DrawBandLine(qb::DeviceContext* dc, CCoord a, CCoord b, int style = 0);
 // The closed rectangle of two opposite corners (four sides).
@@ -144,8 +148,16 @@ class CDragTool : public CTool {
   // A paint of the tool's window took away what was drawn inside it:
   // drawn again there, the next erase finds it as it left it.
   void OnPaint(CGWnd* window, qb::DeviceContext* dc) override;
+  // A close-up of the view was closed: when the tool worked in it, the
+  // next event gives it its window again.
+  void OnViewClosing(CCadView* view) override;
 
   virtual void DrawRubberBand(qb::DeviceContext* dc) { (void)dc; }
+  // Before a move is taken, with its arguments.
+  virtual void BeforeMouseMove(CCadView* view, uint32_t flags, int x, int y) { (void)view, (void)flags, (void)x, (void)y; }
+  // No snapped point any more (kind 7, the view's snap point too), and
+  // nothing drawn.
+  void ResetSnap();
   virtual bool Initialize() { return true; }
   virtual bool HasRubberBand() { return false; }
   // In a folded view: whether the core drags its 3D snap line under the
@@ -213,6 +225,9 @@ class CDragTool : public CTool {
   bool OverUnderApplies() const;
   // The pick-mode word handed to the core, saved around a prompt's own
   // geometry picks.
+  // The pick mode a tool starts with (every Start takes it): 0, the
+  // design views' mode, unless a tool picks otherwise.
+  virtual int GetInitialPickMode() const { return 0; }
   void SavePickMode() { savedpickmode_ = pickmode_; }
   void RestorePickMode() { pickmode_ = savedpickmode_; }
   void SetPickMode(int mode) { pickmode_ = mode; }
@@ -448,6 +463,8 @@ class CDragTool : public CTool {
   bool haspicked_ = false;
   int pickedtype_ = 0;
   bool snapline_ = false;
+  // Set by a tool while it draws a move that redraws its window itself.
+  bool noredraw_ = false;
   zgeomline pickedline_{};
   CCoord pickeddirection_;
   bool markshown_ = false;

@@ -429,6 +429,7 @@ CMeasureTool::~CMeasureTool() {
 }
 
 void CMeasureTool::OnViewClosing(CCadView* view) {
+  CFreePointPick<CDragTool>::OnViewClosing(view);
   if (view != nullptr) CloseAllPinned(view->GetView());
 }
 

@@ -634,6 +634,31 @@ TEST_F(Prompts, TheKeypadsMeasureButtonsRunTheGeometrySources) {
   tool.Stop();
 }
 
+TEST_F(Prompts, TheKeypadCommandOpensOnTheCurrentPromptAndANewToolHidesThePads) {
+  prompttool tool;
+  start(tool);
+  MAppPads* pads = GetAppPads();
+  ASSERT_NE(pads, nullptr);
+  tool.SetCurrentPrompt(&tool.ang);
+  CTool* base = &tool;
+  CKeypad* keypad = pads->GetKeypad();
+  // Not for a prompt that is not on the screen.
+  tool.ShowPrompts(false);
+  base->OnShowKeypad();
+  EXPECT_FALSE(keypad->isvisible());
+  EXPECT_EQ(tool.ang.State(), 0);
+  tool.ShowPrompts(true);
+  base->OnShowKeypad();
+  EXPECT_EQ(keypad->GetPrompt(), &tool.ang);
+  EXPECT_EQ(tool.ang.State(), 1);
+  EXPECT_TRUE(keypad->isvisible());
+  tool.Stop();
+  // A tool made anew for the view takes no pad bound to another's prompt.
+  ASSERT_TRUE(view_->SelectTool(25521));
+  EXPECT_FALSE(keypad->isvisible());
+  EXPECT_EQ(keypad->GetPrompt(), nullptr);
+}
+
 TEST_F(Prompts, ATextThatDoesNotEvaluateIsReportedOnceAndStaysForCorrection) {
   prompttool tool;
   start(tool);

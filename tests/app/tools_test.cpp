@@ -78,6 +78,8 @@ struct levelmgr : CToolMgr {
   explicit levelmgr(std::vector<std::string>* log) : CToolMgr(nullptr), log(log) {}
   std::unique_ptr<CTool> CreateTool(int id) override {
     if (id >= 100 && id < 500) return std::make_unique<leveltool>(id, id / 100 - 1, log);
+    // The folded view's cross-section tool and the view-angle tool.
+    if (id == 25833 || id == 25574) return std::make_unique<leveltool>(id, 0, log);
     if (id == kToolRestartCurrentId) return std::make_unique<CRestartCurTool>();
     return CToolMgr::CreateTool(id);
   }
@@ -161,6 +163,21 @@ TEST_F(ToolFramework, LevelsKeepTheToolsBelowAndPopReturnsToThem) {
   m.SelectTool(9999);
   EXPECT_EQ(boxes_, std::vector<std::string>{"工具没有被供给.; 不是有效的"});
   EXPECT_EQ(m.GetCurrentToolId(), kToolNull);
+}
+
+TEST_F(ToolFramework, ACrossSectionToolEndingHandsOverToTheViewAngleTool) {
+  std::vector<std::string> log;
+  levelmgr m(&log);
+  m.SetDefaultTool(100);
+  // Every other tool that ends with nothing below gives the default tool.
+  m.SelectTool(101);
+  m.at(0)->finished = true;
+  EXPECT_EQ(m.PopTool(), CToolMgr::kPopDefault);
+  EXPECT_EQ(m.GetCurrentToolId(), 100);
+  m.SelectTool(25833);
+  m.at(0)->finished = true;
+  EXPECT_EQ(m.PopTool(), CToolMgr::kPopDefault);
+  EXPECT_EQ(m.GetCurrentToolId(), 25574);
 }
 
 TEST_F(ToolFramework, FeatureNamesAndKindFilters) {
@@ -329,6 +346,20 @@ struct picktool : CDragTool {
   using CDragTool::snapline_;
   using CDragTool::snappoint_;
 };
+
+struct itemfirsttool : picktool {
+  int GetInitialPickMode() const override { return 1; }
+};
+
+TEST_F(ToolFramework, EveryStartTakesTheToolsOwnPickMode) {
+  picktool plain;
+  plain.SetPickMode(5);
+  ASSERT_TRUE(plain.Start(nullptr));
+  EXPECT_EQ(plain.GetPickMode(), 0);
+  itemfirsttool items;
+  ASSERT_TRUE(items.Start(nullptr));
+  EXPECT_EQ(items.GetPickMode(), 1);
+}
 
 TEST_F(ToolFramework, ShiftSnapsScalarsToRightAngles) {
   picktool tool;
@@ -630,6 +661,35 @@ namespace {
 
 // What a view's selection gives of itself: its items, their extent and
 // its texts; nothing of an empty one.
+TEST_F(ToolsInAView, TheBandPenTakesTheApplicationsDashesForItsOwnStyleOnly) {
+  pensettings* pen = app_->GetPenSettings();
+  ASSERT_NE(pen, nullptr);
+  const pensettings saved = *pen;
+  // Solid bands in dashes of 4 on, 4 off.
+  pen->setwhole(0, 0);
+  pen->setwhole(2, 2);
+  pen->setwhole(3, 4);
+  pen->setwhole(4, 4);
+  qb::desk::QtDC dashed(60, 20, qb::rgbcolor(0, 0, 0));
+  DrawBandLine(&dashed, CCoord(4, 10), CCoord(44, 10));
+  EXPECT_EQ(litinrow(dashed, 0, 59, 10), 20);
+  // Another style draws as it always does.
+  qb::desk::QtDC dotted(60, 20, qb::rgbcolor(0, 0, 0));
+  DrawBandLine(&dotted, CCoord(4, 10), CCoord(44, 10), 2);
+  qb::desk::QtDC plain(60, 20, qb::rgbcolor(0, 0, 0));
+  *pen = saved;
+  DrawBandLine(&plain, CCoord(4, 10), CCoord(44, 10), 2);
+  EXPECT_EQ(dotted.image(), plain.image());
+  // Stored: the user style is kept as dotted, with no dashes of its own.
+  pen->setwhole(0, 0);
+  pen->setwhole(2, 2);
+  SelectRubberBandPen(&plain, 7, kRubberBandColour, true);
+  RestoreBlackPen(&plain);
+  EXPECT_EQ(pen->whole(0), 2);
+  EXPECT_EQ(pen->whole(2), 0);
+  *pen = saved;
+}
+
 TEST_F(ToolsInAView, ASelectionGivesItsItemsExtentAndTexts) {
   CKMDoc* doc = app_->NewDocumentFile();
   ASSERT_NE(doc, nullptr);
@@ -1501,8 +1561,11 @@ TEST_F(ToolsInAView, APanDrawsQuicklyWhileItDragsAndEndsInTheWindowUnderTheRelea
   release(view, inside.x, inside.y);
   EXPECT_EQ(pan->Window(), static_cast<CGWnd*>(w));
   EXPECT_EQ(pan->State(), 1);
-  key(view, qb::kKeyEscape);
+  // The close-up closed under the tool: it keeps no window that is gone.
   view->CloseAllCloseUps();
+  EXPECT_EQ(pan->Window(), nullptr);
+  EXPECT_FALSE(pan->IsDrawn());
+  key(view, qb::kKeyEscape);
 }
 
 TEST_F(ToolsInAView, ADimensionNudgeTargetIsAnAnchorACoordinateOrInALayoutAUnitValue) {
