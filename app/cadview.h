@@ -13,6 +13,7 @@
 #include "app/geommgr.h"
 #include "app/gwnd.h"
 #include "app/msgboxes.h"
+#include "app/snappoint.h"
 #include "app/toolmgr.h"
 #include "app/viewselection.h"
 #include "core/model/view.h"
@@ -189,12 +190,12 @@ class CCadView : public CGWnd,
   float EvaluateReal(const std::string& text, int* failed) override;
   std::string EvaluateText(const std::string& text, int* failed) override;
 
-  void RefreshSnap() override { snapkind_ = 7; }
-  void SetSnapPoint(const CCoord& point, int kind) override { snappoint_ = point, snapkind_ = kind; }
-  CCoord GetSnapPoint() override { return snappoint_; }
-  int GetSnapKind() override { return snapkind_; }
-  std::string GetSnapText() override { return snaptext_; }
-  void SetSnapText(const std::string& text) override { snaptext_ = text; }
+  void RefreshSnap() override { snap_.SetSnapPoint(snap_.GetSnapPoint(), 7); }
+  void SetSnapPoint(const CCoord& point, int kind) override { snap_.SetSnapPoint(point, kind); }
+  CCoord GetSnapPoint() override { return snap_.GetSnapPoint(); }
+  int GetSnapKind() override { return snap_.GetSnapKind(); }
+  std::string GetSnapText() override { return snap_.GetSnapText(); }
+  void SetSnapText(const std::string& text) override { snap_.SetSnapText(text); }
   CMessageHandler* GetMessageHandler(bool first) { return (void)first, handler_.get(); }
   CViewSelection* GetViewSelection() { return &selection_; }
   // The items shown over the design (kinds 0 to 4 and 6 to 13, markers,
@@ -218,9 +219,7 @@ class CCadView : public CGWnd,
   virtual void RemoveExtendItems(CKMPlotHint* hint) { (void)hint; }
 
  private:
-  CCoord snappoint_;
-  int snapkind_ = 7;
-  std::string snaptext_;
+  CSnapPoint snap_;
   std::unique_ptr<CMessageHandler> handler_;
   CViewSelection selection_;
   CCoord cursor_;

@@ -10,6 +10,7 @@
 #include "app/menutable.h"
 #include "app/menutablewarn.h"
 #include "app/msgboxes.h"
+#include "platform/base/paths.h"
 #include "platform/base/resources.h"
 #include "platform/base/winstyles.h"
 #include "ui/common/util/evaluation.h"
@@ -71,7 +72,8 @@ bool CTable::Read(const std::string& name, bool showmessages, int* fileerror) {
   warnings_.clear();
   std::string path;
   if (!FindTextFileOnSearchPath(name, &path)) path = name;
-  std::ifstream in(path);
+  // The search list names folders the Windows way.
+  std::ifstream in(qb::resolvepath(path));
   std::string text;
   if (in) {
     in.seekg(0, std::ios::end);

@@ -11,6 +11,7 @@
 #include "platform/base/resources.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/application.h"
+#include "platform/qt/commondialogs.h"
 #include "platform/qt/messages.h"
 #include "platform/qt/qtdc.h"
 
@@ -173,12 +174,63 @@ void FitRectToArea(qb::winrect& rect, const qb::winrect& area) {
   rect.bottom = rect.top + height;
 }
 
-bool FitRectToMonitor(qb::winrect& rect) {
-  const QPoint centre((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-  QScreen* screen = QGuiApplication::screenAt(centre);
-  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
-  if (screen == nullptr) return false;
-  const QRect a = screen->availableGeometry();
-  FitRectToArea(rect, qb::winrect{a.left(), a.top(), a.left() + a.width(), a.top() + a.height()});
+namespace {
+
+qb::winrect rectof(const QRect& r) { return qb::winrect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+
+// The screen under the point, else the one whose area lies closest to it.
+QScreen* nearestscreen(const QPoint& at) {
+  if (QScreen* s = QGuiApplication::screenAt(at)) return s;
+  QScreen* best = nullptr;
+  long long bestdistance = -1;
+  for (QScreen* s : QGuiApplication::screens()) {
+    const QRect a = s->geometry();
+    const long long dx = std::max({0, a.left() - at.x(), at.x() - a.right()});
+    const long long dy = std::max({0, a.top() - at.y(), at.y() - a.bottom()});
+    const long long d = dx * dx + dy * dy;
+    if (bestdistance < 0 || d < bestdistance) bestdistance = d, best = s;
+  }
+  return best;
+}
+
+void nomonitorinfo() { qb::desk::messagebox(nullptr, "GetMonitorInfo failed", std::string(), qb::kBoxOk); }
+
+}  // namespace
+
+bool FitRectToMonitor(qb::winrect& rect, QScreen* monitor) {
+  QScreen* screen = monitor != nullptr ? monitor
+                                       : nearestscreen(QPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
+  if (screen == nullptr) {
+    nomonitorinfo();
+    return false;
+  }
+  FitRectToArea(rect, rectof(screen->availableGeometry()));
+  return true;
+}
+
+bool KeepWindowInMonitor(qb::desk::Window* window, QScreen* monitor) {
+  if (window == nullptr || !window->exists()) return false;
+  qb::winrect r = window->windowrect();
+  if (!FitRectToMonitor(r, monitor)) return false;
+  window->movewindow(r.left, r.top, r.right - r.left, r.bottom - r.top, true);
+  return true;
+}
+
+bool GetWindowMonitorInfo(qb::desk::Window* window, MonitorInfo* info) {
+  if (info == nullptr) return false;
+  QScreen* screen = nullptr;
+  if (window != nullptr && window->widget() != nullptr) {
+    const qb::winrect r = window->windowrect();
+    screen = nearestscreen(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  } else {
+    screen = QGuiApplication::primaryScreen();
+  }
+  if (screen == nullptr) {
+    nomonitorinfo();
+    return false;
+  }
+  info->monitor = rectof(screen->geometry());
+  info->work = rectof(screen->availableGeometry());
+  info->primary = screen == QGuiApplication::primaryScreen();
   return true;
 }

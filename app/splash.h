@@ -9,6 +9,8 @@
 #include "platform/base/winmsg.h"
 #include "platform/qt/window.h"
 
+class QScreen;
+
 class CPngWnd : public qb::desk::Window {
  public:
   // A pop-up the size of the image of resource id; false when the image is
@@ -53,6 +55,17 @@ void RaiseSplashScreen();
 // Fits the rectangle into the work area: no larger than it, moved in from
 // the right and bottom edges, then from the left and top edges.
 void FitRectToArea(qb::winrect& rect, const qb::winrect& area);
-// The same with the work area of the screen nearest the rectangle; false
-// when there is no screen.
-bool FitRectToMonitor(qb::winrect& rect);
+// The same with the work area of the given screen, or of the one nearest
+// the rectangle; false (a box said so, the rectangle as it was) when there
+// is no screen.
+bool FitRectToMonitor(qb::winrect& rect, QScreen* monitor = nullptr);
+// The window's screen rectangle fitted so, and the window moved there.
+bool KeepWindowInMonitor(qb::desk::Window* window, QScreen* monitor = nullptr);
+
+struct MonitorInfo {
+  qb::winrect monitor{};  // the whole screen
+  qb::winrect work{};     // less the desktop's panels
+  bool primary = false;
+};
+// The screen nearest the window; false (a box said so) when there is none.
+bool GetWindowMonitorInfo(qb::desk::Window* window, MonitorInfo* info);

@@ -27,4 +27,30 @@ TEST(PngWindow, ADraggableWindowFollowsTheMouseAPlainOneStays) {
   }
 }
 
+TEST(PngWindow, AWindowIsKeptInsideItsScreensWorkArea) {
+  MonitorInfo info;
+  CPngWnd w;
+  ASSERT_TRUE(w.CreatePngWindow(kSplashImage, nullptr));
+  ASSERT_TRUE(GetWindowMonitorInfo(&w, &info));
+  EXPECT_TRUE(info.primary);
+  const qb::winrect work = info.work;
+  ASSERT_GT(work.right - work.left, 100);
+  // Larger than the work area: it becomes the work area.
+  w.movewindow(work.left - 50, work.top - 40, (work.right - work.left) + 200, (work.bottom - work.top) + 90);
+  ASSERT_TRUE(KeepWindowInMonitor(&w));
+  qb::winrect r = w.windowrect();
+  EXPECT_EQ(r.left, work.left);
+  EXPECT_EQ(r.top, work.top);
+  EXPECT_EQ(r.right, work.right);
+  EXPECT_EQ(r.bottom, work.bottom);
+  // Partly off the right edge: moved left just far enough.
+  w.movewindow(work.right - 30, work.top + 10, 80, 60);
+  ASSERT_TRUE(KeepWindowInMonitor(&w));
+  r = w.windowrect();
+  EXPECT_EQ(r.right, work.right);
+  EXPECT_EQ(r.right - r.left, 80);
+  EXPECT_EQ(r.top, work.top + 10);
+  w.destroywindow();
+}
+
 }  // namespace

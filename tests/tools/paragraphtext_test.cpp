@@ -156,10 +156,8 @@ TEST_F(ParagraphTool, TheFirstClickOpensTheDialogAndLaterOnesMoveThePreview) {
   EXPECT_EQ(texts[0].rfind("TEXT \"a{nl}b\" POSITION ", 0), 0u) << texts[0];
   EXPECT_NE(texts[0].find(" font '"), std::string::npos) << texts[0];
   EXPECT_EQ(texts[0].find("cmyk"), std::string::npos) << texts[0];
-  // The question for a layer of texts, once, and the font table this
-  // installation lacks.
-  ASSERT_EQ(boxes_.size(), 2u);
-  EXPECT_NE(boxes_[1].find("TBLFONT"), std::string::npos) << boxes_[1];
+  // The question for a layer of texts, once; the installed font table reads.
+  ASSERT_EQ(boxes_.size(), 1u);
   // The design holds the text now.
   int failed = 0;
   EXPECT_GE(view_->EvaluateReal("NITEMS(TEXT)", &failed), 0.0f);
@@ -245,6 +243,7 @@ TEST_F(ParagraphTool, TheStyleTogglesFollowTheFacesOfTheChosenFont) {
   fonts.AddFont(every);
   fonts.AddTableFont("Simplex");
   fonts.Fill(true, true);
+  WithoutInstalledTables notable;
   SetFontComboCodePage(codepage);
   auto choose = [&](const std::string& name) {
     for (int i = 0; i < fonts.getcount(); ++i)

@@ -406,6 +406,7 @@ namespace {
 
 // A font table naming one stroke font, in a working folder of its own.
 struct StrokeFontTable {
+  WithoutInstalledTables off;
   std::filesystem::path folder, old = std::filesystem::current_path();
   StrokeFontTable() {
     folder = std::filesystem::temp_directory_path() / ("qb-textdf-" + std::to_string(::getpid()));

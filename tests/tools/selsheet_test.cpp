@@ -605,10 +605,10 @@ TEST_F(TextPageTest, EditsOfSelectedTextsRunAsCountedChanges) {
   EXPECT_TRUE(has(" font `TTF B`"));
   EXPECT_TRUE(has(" text \"x{nl}y\""));
   EXPECT_EQ(sheet->changeCount, 7);
-  // The font table this installation lacks, then the refusals: 21711
-  // twice, 21710, 21871, 22823.
-  ASSERT_EQ(boxes_.size(), 6u) << (boxes_.empty() ? "" : boxes_[0]);
-  EXPECT_NE(boxes_[0].find("TBLFONT"), std::string::npos) << boxes_[0];
+  // The refusals: 21711 twice, 21710, 21871, 22823; the installed font
+  // table reads without a box.
+  ASSERT_EQ(boxes_.size(), 5u) << (boxes_.empty() ? "" : boxes_[0]);
+  for (const std::string& b : boxes_) EXPECT_EQ(b.find("TBLFONT"), std::string::npos) << b;
   EXPECT_EQ(runs("beginundo").size(), 7u);
   EXPECT_EQ(runs("endundo").size(), 7u);
 }

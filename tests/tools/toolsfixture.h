@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "buildpaths.h"
 #include "app/cadview.h"
 #include "app/companions.h"
 #include "app/desview.h"
@@ -19,10 +20,25 @@
 #include <cmath>
 #include "app/stage.h"
 #include "core/lang/message.h"
+#include "iface/items.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
+
+// The installed tables off the search lists while it lives, so that a
+// table in the working folder, or none, is what is read.
+struct WithoutInstalledTables {
+  bool had[4] = {};
+  WithoutInstalledTables() {
+    for (int list = 0; list < 4; ++list)
+      if ((had[list] = ifindinsearchlist(QB_DATA_DIR "/start", list) != 0)) iremovesearch(QB_DATA_DIR "/start", list);
+  }
+  ~WithoutInstalledTables() {
+    for (int list = 0; list < 4; ++list)
+      if (had[list]) iaddsearch(QB_DATA_DIR "/start", "", list, false);
+  }
+};
 
 class ToolsTest : public ::testing::Test {
  protected:

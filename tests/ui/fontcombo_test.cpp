@@ -1,6 +1,7 @@
 // The font combo: the order of TrueType and table fonts, the bold and
 // italic buttons following the chosen family, the style words, and the
 // text size check.
+#include "buildpaths.h"
 #include "ui/controls/fontcombo.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "app/menutable.h"
+#include "iface/items.h"
 #include "platform/base/resources.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/hooks.h"
@@ -55,8 +57,23 @@ struct Boxes {
   }
 };
 
+// The installed tables off the search lists for a while, so that a table in
+// the working folder, or none, is what is read.
+struct NoInstalledTables {
+  static inline int depth = 0;
+  NoInstalledTables() {
+    if (depth++ == 0)
+      for (int list = 0; list < 3; ++list) iremovesearch(QB_DATA_DIR "/start", list);
+  }
+  ~NoInstalledTables() {
+    if (--depth == 0)
+      for (int list = 0; list < 3; ++list) iaddsearch(QB_DATA_DIR "/start", "", list, false);
+  }
+};
+
 // A font table of two stroke fonts in the working folder.
 struct FontTable {
+  NoInstalledTables off;
   std::filesystem::path folder, old = std::filesystem::current_path();
   FontTable() {
     folder = std::filesystem::temp_directory_path() / ("qb-fonttable-" + std::to_string(::getpid()));
@@ -245,6 +262,7 @@ TEST(FontCombo, StyleWordsBothWays) {
 }
 
 TEST(FontCombo, AMissingFontTableIsReportedAndLeavesTheTrueTypeFonts) {
+  NoInstalledTables off;
   Owner owner;
   CFontCombo combo;
   ASSERT_TRUE(attach(&combo, &owner, "COMBOBOX", 100, qb::kComboDropDownList));
@@ -269,6 +287,18 @@ TEST(FontCombo, AMissingFontTableIsReportedAndLeavesTheTrueTypeFonts) {
   ASSERT_EQ(plain.getcount(), 2);
   ASSERT_NE(plain.GetSelectedEntry(), nullptr);
   EXPECT_EQ(plain.GetSelectedEntry()->Value(), "BLOCK");
+}
+
+TEST(FontCombo, TheInstalledFontTableLoadsWithoutABox) {
+  Owner owner;
+  CFontCombo combo;
+  ASSERT_TRUE(attach(&combo, &owner, "COMBOBOX", 100, qb::kComboDropDownList));
+  Boxes boxes;
+  CodePage cp(1252);
+  EXPECT_TRUE(InitFontCombo(&owner, &combo, true, true));
+  EXPECT_TRUE(boxes.seen.empty()) << (boxes.seen.empty() ? std::string() : boxes.seen[0]);
+  // No stroke font files are installed, so the table offers none.
+  EXPECT_TRUE(combo.TableFonts().empty());
 }
 
 class Page : public CTextSizePage {

@@ -144,6 +144,9 @@ TEST(AddVariable, OnlyAnEnterPressedInsideConfirms) {
 }
 
 TEST(StructOrient, TurnsAreUndoneOnCancelAndOkSetsSideAndGrain) {
+  // The side and grain pictures and the turn buttons' faces are installed.
+  for (uint32_t id : {280u, 279u, 227u, 224u, 867u, 868u, 869u, 870u})
+    EXPECT_FALSE(qb::res::image(id).empty()) << id;
   CKMApp app;
   DesignView v;
   std::vector<std::string> commands;
@@ -198,6 +201,7 @@ TEST(FileNameWarning, StartsOnTheFullPathAndReadsEachClick) {
 }
 
 TEST(InvRange, TheNoticeShowsItsExamples) {
+  EXPECT_FALSE(qb::res::image(276).empty()) << "its warning sign";
   CKMApp app;
   CInvRangeDlg d;
   bool seen = false;

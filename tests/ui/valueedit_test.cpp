@@ -392,6 +392,14 @@ TEST(ValueComboList, KeysAndClicksPassTheirLine) {
   EXPECT_EQ(list->dlgctrlid(), 7269u);
   for (const char* t : {"0.0", "45.0", "90.0"}) ASSERT_TRUE(combo.AddListString(t));
   combo.SizeDropList();
+  {
+    auto* rows = qobject_cast<QListWidget*>(list->widget());
+    ASSERT_NE(rows, nullptr);
+    int expected = 0;
+    for (int k = 0; k < 3; ++k) expected += rows->sizeHintForRow(k) + 2;
+    const qb::winrect r = list->windowrect();
+    EXPECT_EQ(r.bottom - r.top, expected) << "as tall as its lines";
+  }
   ASSERT_TRUE(combo.OnDropButton());
   EXPECT_TRUE(list->isvisible());
   list->setcursel(1);

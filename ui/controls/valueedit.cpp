@@ -598,7 +598,9 @@ void CValueComboBox::SizeDropList() {
   const qb::winrect r = list_->windowrect();
   Window* p = list_->parent();
   const qb::winpoint tl = p != nullptr ? p->screentoclient({r.left, r.top}) : qb::winpoint{r.left, r.top};
-  const int32_t height = list_->getcount() * (18 + 2);
+  int32_t height = 0;
+  auto* l = qobject_cast<QListWidget*>(list_->widget());
+  for (int k = 0; k < list_->getcount(); ++k) height += (l != nullptr ? l->sizeHintForRow(k) : 18) + 2;
   list_->movewindow(tl.x, tl.y, r.right - r.left, height);
   if (QWidget* w = list_->widget()) w->raise();
   list_->showwindow(qb::kShowHide);

@@ -21,17 +21,16 @@ std::pair<std::string, int> describedocument(qb::desk::Document* doc) {
 }
 
 QIcon tabicon(int image) {
-  // Plain marks in the colours of the kinds until the bar's icons are drawn;
-  // the accent image is the projects picture.
+  // The kinds' icons of the resources; where one is not drawn yet, a plain
+  // mark in the kind's colour stands for it.
+  static const uint32_t ids[] = {130, 129, 426, 730, CProjecctSplitButton::kIcon};
   static const QColor colours[] = {QColor(60, 120, 200), QColor(60, 170, 90), QColor(200, 120, 40),
                                    QColor(160, 60, 160), QColor(252, 168, 21)};
   if (image < 0 || image > 4) return QIcon();
-  if (image == kTabImageAccent) {
-    const auto bytes = qb::res::image(CProjecctSplitButton::kIcon);
-    QPixmap picture;
-    if (!bytes.empty() && picture.loadFromData(bytes.data(), static_cast<unsigned>(bytes.size()), "PNG"))
-      return QIcon(picture);
-  }
+  const auto bytes = qb::res::image(ids[image]);
+  QPixmap picture;
+  if (!bytes.empty() && picture.loadFromData(bytes.data(), static_cast<unsigned>(bytes.size()), "PNG"))
+    return QIcon(picture);
   QPixmap pm(16, 16);
   pm.fill(colours[image]);
   return QIcon(pm);

@@ -354,9 +354,8 @@ TEST_F(Pages3D, ADimensionShowsTheDimensionPageAloneEvenWithADesign) {
   dim(2.54f);
   fill();
   ASSERT_NE(dimpage(), nullptr);
-  ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_NE(boxes_[0].find("TBLFONT"), std::string::npos);
-  boxes_.clear();
+  // The installed font table reads without a box.
+  EXPECT_TRUE(boxes_.empty()) << (boxes_.empty() ? "" : boxes_[0]);
   fill();
   EXPECT_TRUE(boxes_.empty());
   ASSERT_EQ(s->Pages().size(), 1u);
