@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/cadview.h"
+#include "app/kmapp.h"
 #include "app/msgboxes.h"
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
@@ -124,6 +125,9 @@ CTool* CToolMgr::SelectTool(int id, bool layercheck) {
   } else {
     made = CreateToolOrNull(id);
     tool = made.get();
+    // The pads were bound to the entry of the tool that is left behind.
+    if (CCadApp* app = GetCadApp())
+      if (MAppPads* pads = app->GetPads()) pads->HidePads();
   }
   SetCurrentTool(tool);
   int level = tool->GetLevel();
