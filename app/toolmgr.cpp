@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/cadview.h"
+#include "app/kmapp.h"
 #include "app/msgboxes.h"
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"

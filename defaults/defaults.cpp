@@ -383,6 +383,12 @@ CTableData* CTableDefaults::AddRow(const std::string& name) {
   return row;
 }
 
+CTableDefaults* CTableDefaults::AddSubTable(const std::string& keyname) {
+  CTableDefaults* table = CreateSubTable(keyname);
+  if (table != nullptr) Add(table);
+  return table;
+}
+
 CTableData* CTableDefaults::FindRow(const std::string& name) const {
   for (CDefault* child : children_) {
     CTableData* row = dynamic_cast<CTableData*>(child);

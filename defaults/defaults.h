@@ -474,6 +474,14 @@ class CTableDefaults : public CDefaultContainer {
   virtual CTableData* CreateRow(const std::string& name);
   // A new row, appended.
   virtual CTableData* AddRow(const std::string& name);
+  // A table of this table's own class under it with that key name, not
+  // appended; null for tables that hold no tables.
+  virtual CTableDefaults* CreateSubTable(const std::string& keyname) {
+    (void)keyname;
+    return nullptr;
+  }
+  // The same, appended.
+  CTableDefaults* AddSubTable(const std::string& keyname);
   // The row of that name (compared without regard to case), or null.
   CTableData* FindRow(const std::string& name) const;
   // What the options tree does with rows; each puts the row back through

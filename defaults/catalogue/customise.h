@@ -83,10 +83,13 @@ QB_GROUP(CMfgCustomToolBar, CDefaultData, "MfgCustomToolBar", 26872)
 class CDesCustomToolbarsTable : public CCustomizedToolbarsTable {
   QB_GROUP_NAMES(CDesCustomToolbarsTable, "Design toolbars table", 26871)
   int Load(int source, int flag = 1) override;
-  // The tool bars are edited where they are shown, not in the options
-  // sheet.
-  int Edit(void*) override { return 2; }
-  virtual CDesCustomToolbarsTable* CreateSubTable(const std::string& keyname) {
+  // The design tool bars are edited in the customisation dialog, never in
+  // an options sheet: as a group without a page.
+  int Edit(void* parentwindow) override {
+    (void)parentwindow;
+    return 2;
+  }
+  CDesCustomToolbarsTable* CreateSubTable(const std::string& keyname) override {
     return new CDesCustomToolbarsTable(this, keyname);
   }
   // Rows "Custom Toolbar n" for the filled lists of an older design tool
@@ -96,7 +99,7 @@ class CDesCustomToolbarsTable : public CCustomizedToolbarsTable {
 
 class CMfgCustomToolbarsTable : public CCustomizedToolbarsTable {
   QB_GROUP_NAMES(CMfgCustomToolbarsTable, "Mfg toolbars table", 26872)
-  virtual CMfgCustomToolbarsTable* CreateSubTable(const std::string& keyname) {
+  CMfgCustomToolbarsTable* CreateSubTable(const std::string& keyname) override {
     return new CMfgCustomToolbarsTable(this, keyname);
   }
 };

@@ -47,7 +47,7 @@ QB_REPORT_ROW(CDBEmbDesignReportItem)
   class cls : public CTableDefaults {                                                       \
     QB_GROUP_NAMES(cls, key, label)                                                         \
     CTableData* CreateRow(const std::string& name) override { return new row(this, name); } \
-    virtual cls* CreateSubTable(const std::string& keyname) { return new cls(this, keyname); } \
+    cls* CreateSubTable(const std::string& keyname) override { return new cls(this, keyname); } \
   };
 QB_REPORT_TABLE(CDesignDBReportsTable, CDBDesignReportItem, "DB Design Reports Table", 24509)
 QB_REPORT_TABLE(CMfgDBReportsTable, CDBMfgReportItem, "DB Mfg Reports Table", 24510)

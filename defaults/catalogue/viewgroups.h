@@ -43,6 +43,11 @@ class CShortcutTable : public CTableDefaults {
   using CTableDefaults::CTableDefaults;
   const char* ClassName() const override { return "CShortcutTable"; }
   CTableData* CreateRow(const std::string& name) override { return new CShortcutItem(this, name); }
+  // Tables under a shortcut table are plain shortcut tables, whatever the
+  // window kind of this one.
+  CTableDefaults* CreateSubTable(const std::string& keyname) override {
+    return new CShortcutTable(this, keyname, "");
+  }
   // The row of that (trimmed) name whose command is id, else the last row
   // of that name: its flags (one byte) and key; -1 with both 0 when no
   // row has the name.

@@ -28,6 +28,7 @@
 #include "app/stage.h"
 #include "app/toolmgr.h"
 #include "app/viewselection.h"
+#include "ui/param/keypad.h"
 #include "app/viewtools.h"
 #include "core/fold/foldscene.h"
 #include "core/geom/tangents.h"
@@ -178,6 +179,39 @@ TEST_F(ToolFramework, ACrossSectionToolEndingHandsOverToTheViewAngleTool) {
   m.at(0)->finished = true;
   EXPECT_EQ(m.PopTool(), CToolMgr::kPopDefault);
   EXPECT_EQ(m.GetCurrentToolId(), 25574);
+}
+
+// A tool made anew leaves the pads bound to the entry of the tool it
+// replaces: they are hidden and unbound; a tool resumed keeps them.
+TEST_F(ToolFramework, ANewToolHidesAndUnbindsThePadsAResumedOneLeavesThem) {
+  CKMApp app;
+  MAppPads* pads = app.GetPads();
+  ASSERT_NE(pads, nullptr);
+  CKeypad* keypad = pads->GetKeypad();
+  CVarpad* varpad = pads->GetVarpad();
+  CDispKeypadEdit combo;
+  auto bind = [&] {
+    keypad->SetValueTarget(nullptr, &combo, nullptr);
+    varpad->SetEditTarget(nullptr, &combo);
+    keypad->showwindow(qb::kShowNoActivate);
+    varpad->showwindow(qb::kShowNoActivate);
+  };
+  std::vector<std::string> log;
+  levelmgr m(&log);
+  m.SelectTool(100);
+  m.SelectTool(200);
+  bind();
+  ASSERT_EQ(keypad->GetTargetEdit(), &combo);
+  m.SelectTool(300);
+  EXPECT_FALSE(keypad->isvisible());
+  EXPECT_FALSE(varpad->isvisible());
+  EXPECT_EQ(keypad->GetTargetEdit(), nullptr);
+  bind();
+  m.SelectTool(200);  // cached: resumed
+  EXPECT_TRUE(keypad->isvisible());
+  EXPECT_TRUE(varpad->isvisible());
+  EXPECT_EQ(keypad->GetTargetEdit(), &combo);
+  pads->HidePads();
 }
 
 TEST_F(ToolFramework, FeatureNamesAndKindFilters) {

@@ -11,6 +11,7 @@
 #include "defaults/catalogue/customise.h"
 #include "defaults/catalogue/reports.h"
 #include "defaults/catalogue/roots.h"
+#include "defaults/catalogue/viewgroups.h"
 #include "defaults/defaults.h"
 #include "platform/base/registry.h"
 #include "platform/base/resources.h"
@@ -271,3 +272,44 @@ TEST(MfgTables, NamedByTheirClassOnlyWithoutANameAndMakeTablesOfTheirKind) {
 }
 
 }  // namespace
+
+// A table made under a table through the common table interface: of the
+// class the table makes, named as asked, appended only by the adding form;
+// a shortcut table of any window kind makes a plain shortcut table, and a
+// table that holds no tables makes none.
+TEST(SubTables, MadeThroughTheTableBaseAndAppendedOnlyWhenAdded) {
+  CDesCustomToolbarsTable toolbars(nullptr, "");
+  CTableDefaults& base = toolbars;
+  const size_t before = toolbars.Count();
+  std::unique_ptr<CTableDefaults> made(base.CreateSubTable("Made"));
+  ASSERT_NE(dynamic_cast<CDesCustomToolbarsTable*>(made.get()), nullptr);
+  EXPECT_EQ(made->GetKeyName(), "Made");
+  EXPECT_EQ(made->GetParent(), &toolbars);
+  EXPECT_EQ(toolbars.Count(), before);
+
+  CTableDefaults* added = base.AddSubTable("Added");
+  ASSERT_NE(dynamic_cast<CDesCustomToolbarsTable*>(added), nullptr);
+  ASSERT_EQ(toolbars.Count(), before + 1);
+  EXPECT_EQ(toolbars.Child(before), added);
+  EXPECT_EQ(added->GetKeyName(), "Added");
+
+  CEmbDesignDBReportsTable reports(nullptr, "");
+  CTableDefaults* report = static_cast<CTableDefaults&>(reports).AddSubTable("R");
+  EXPECT_NE(dynamic_cast<CEmbDesignDBReportsTable*>(report), nullptr);
+
+  C3DShortcutTable shortcuts(nullptr, "");
+  CTableDefaults* sub = static_cast<CTableDefaults&>(shortcuts).AddSubTable("S");
+  ASSERT_NE(sub, nullptr);
+  EXPECT_STREQ(sub->ClassName(), "CShortcutTable");
+  EXPECT_EQ(dynamic_cast<C3DShortcutTable*>(sub), nullptr);
+
+  // The design tool bar table opens no options sheet, even with an editor.
+  SetDefaultsSheetEditor([](CDefaultContainer*, void*) { return 1; });
+  EXPECT_EQ(static_cast<CDefaultContainer&>(toolbars).Edit(nullptr), 2);
+  EXPECT_EQ(static_cast<CDefaultContainer&>(reports).Edit(nullptr), 1);
+  SetDefaultsSheetEditor(nullptr);
+
+  CTableDefaults plain(nullptr, "Plain", "");
+  EXPECT_EQ(plain.AddSubTable("None"), nullptr);
+  EXPECT_EQ(plain.Count(), 0u);
+}

@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "app/cadview.h"
+#include "buildpaths.h"
 #include "app/geommgr.h"
 #include "app/kmapp.h"
 #include "app/viewselection.h"
 #include "iface/designvars.h"
 #include "iface/documents.h"
+#include "iface/items.h"
 #include "iface/stdmenus.h"
 #include "platform/base/resources.h"
 #include "platform/qt/hooks.h"
@@ -214,3 +216,38 @@ TEST(InvRange, TheNoticeShowsItsExamples) {
 }
 
 }  // namespace
+
+// The check of a chosen file asks only for a file outside every listed
+// folder, and only the user's second choice cuts the path to the name.
+TEST(FileNameWarning, AskedOnlyOutsideTheSearchListAndCutsOnlyOnTheNameChoice) {
+  CKMApp app;
+  int asked = 0;
+  int pick = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& m) {
+    auto* d = dynamic_cast<CFileNameWarningDlg*>(&m);
+    if (d == nullptr) return static_cast<int>(qb::kAnswerCancel);
+    ++asked;
+    if (pick == 1) {
+      d->checkdlgbutton(2426, qb::kUnchecked);
+      d->checkdlgbutton(2427, qb::kChecked);
+      d->sendmessage(qb::kMsgCommand, 2427, 0);
+    }
+    d->onok();
+    return d->result();
+  });
+  const std::string folder = std::string(QB_DATA_DIR) + "/start";
+  const bool present = ifindinsearchlist(folder.c_str(), 2) == 1;
+  if (!present) iaddsearch(folder.c_str(), "", 2, false);
+  const std::string listed = folder + "/table.dat";
+  const std::string outside = "/nowhere/listed/table.dat";
+  EXPECT_EQ(CheckFileInSearchList(nullptr, listed), listed);
+  EXPECT_EQ(CheckFileInSearchList(nullptr, "table.dat"), "table.dat");
+  EXPECT_EQ(CheckFileInSearchList(nullptr, ""), "");
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(CheckFileInSearchList(nullptr, outside), outside);
+  pick = 1;
+  EXPECT_EQ(CheckFileInSearchList(nullptr, outside), "table.dat");
+  EXPECT_EQ(asked, 2);
+  qb::desk::setmodalhook(nullptr);
+  if (!present) iremovesearch(folder.c_str(), 2);
+}

@@ -15,6 +15,8 @@
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
+#include "ui/common/files/folderhelpers.h"
+#include "ui/common/util/filepaths.h"
 
 namespace {
 
@@ -257,4 +259,12 @@ bool CFileNameWarningDlg::oncommand(uintptr_t wparam, intptr_t lparam) {
     return true;
   }
   return qb::desk::Dialog::oncommand(wparam, lparam);
+}
+
+std::string CheckFileInSearchList(qb::desk::Window* parent, const std::string& path) {
+  if (path.empty() || GetFileNamePart(path) == path) return path;
+  if (ResolveOnSearchPath(path) != path) return path;
+  CFileNameWarningDlg dialog(parent);
+  dialog.DoModal();
+  return dialog.choice == 1 ? GetFileNamePart(path) : path;
 }

@@ -90,3 +90,8 @@ class CFileNameWarningDlg : public qb::desk::Dialog {
  private:
   qb::desk::Window* parent_;
 };
+
+// A file chosen for an option table: when its folder is none of the search
+// list's, the user is asked whether to keep the whole path or only the
+// name; a bare name or a file in a listed folder stays as it is.
+std::string CheckFileInSearchList(qb::desk::Window* parent, const std::string& path);
