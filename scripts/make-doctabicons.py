@@ -4,8 +4,8 @@ res/images: a design as a flat carton blank (130), a 3D document as a box
 (129), a manufacturing document as a sheet of one-ups (426) and a control
 document as a sheet with a check mark (730). Clear ground elsewhere."""
 import os
-import struct
-import zlib
+
+from pngwrite import write_png
 
 CLEAR = (0, 0, 0, 0)
 INK = (40, 40, 40, 255)
@@ -17,18 +17,7 @@ PAPER = (250, 250, 245, 255)
 
 
 def png(path, pixels):
-    height, width = len(pixels), len(pixels[0])
-    raw = b"".join(b"\x00" + bytes(v for p in row for v in p) for row in pixels)
-
-    def chunk(kind, data):
-        c = kind + data
-        return struct.pack(">I", len(data)) + c + struct.pack(">I", zlib.crc32(c) & 0xFFFFFFFF)
-
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)))
-        f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
-        f.write(chunk(b"IEND", b""))
+    write_png(path, pixels)
 
 
 def canvas():

@@ -5,8 +5,8 @@ one button picture per justification 1024-1032 and the mixed picture 12154.
 Each picture shows three text lines set left, centred or right and a red mark
 at the point the text hangs from."""
 import os
-import struct
-import zlib
+
+from pngwrite import write_png
 
 GREY = (192, 192, 192)
 INK = (0, 0, 0)
@@ -16,19 +16,7 @@ W, H = 18, 15
 
 
 def png(path, width, height, pixels):
-    # Pixels of three values are RGB, of four RGBA (a cursor's clear ground).
-    colour = 6 if len(pixels[0][0]) == 4 else 2
-    raw = b"".join(b"\x00" + bytes(v for p in row for v in p) for row in pixels)
-
-    def chunk(kind, data):
-        c = kind + data
-        return struct.pack(">I", len(data)) + c + struct.pack(">I", zlib.crc32(c) & 0xFFFFFFFF)
-
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, colour, 0, 0, 0)))
-        f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
-        f.write(chunk(b"IEND", b""))
+    write_png(path, pixels)
 
 
 def cell(code):

@@ -7,8 +7,8 @@ anticlockwise 869/870 (up and pressed); and the invalid-range notice's
 warning sign (276). Clear ground wherever nothing is drawn."""
 import math
 import os
-import struct
-import zlib
+
+from pngwrite import write_png
 
 CLEAR = (0, 0, 0, 0)
 INK = (0, 0, 0, 255)
@@ -21,18 +21,7 @@ SIGN = (250, 200, 30, 255)
 
 
 def png(path, pixels):
-    height, width = len(pixels), len(pixels[0])
-    raw = b"".join(b"\x00" + bytes(v for p in row for v in p) for row in pixels)
-
-    def chunk(kind, data):
-        c = kind + data
-        return struct.pack(">I", len(data)) + c + struct.pack(">I", zlib.crc32(c) & 0xFFFFFFFF)
-
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)))
-        f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
-        f.write(chunk(b"IEND", b""))
+    write_png(path, pixels)
 
 
 def canvas(w, h):

@@ -2,21 +2,13 @@
 """Draws the rule-type lists' sample pictures of the special rules into
 res/images (black rules on white, which the lists draw as transparent)."""
 import os
-import struct
 import sys
-import zlib
+
+from pngwrite import write_png
 
 
 def png(path, width, height, pixels):
-    raw = b"".join(b"\x00" + bytes(v for p in row for v in p) for row in pixels)
-    def chunk(kind, data):
-        c = kind + data
-        return struct.pack(">I", len(data)) + c + struct.pack(">I", zlib.crc32(c) & 0xFFFFFFFF)
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
-        f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
-        f.write(chunk(b"IEND", b""))
+    write_png(path, pixels)
 
 
 def canvas(width, height):

@@ -8,8 +8,9 @@ closed outline, a group), inside and crossing windows, the item kinds
 (lines, text, dimensions, graphics), highlight in colour or with marks, the
 previous and next selection, select all, and the three nudges (by a pixel,
 by a length, to the grid)."""
-import importlib.util
 import os
+
+from pngwrite import write_png
 
 FACE = (192, 192, 192)
 LIGHT = (255, 255, 255)
@@ -23,12 +24,7 @@ W, H = 24, 20
 
 
 def png(path, pixels):
-    # The PNG writer of the justification pictures' script.
-    here = os.path.dirname(os.path.abspath(__file__))
-    spec = importlib.util.spec_from_file_location("justify", os.path.join(here, "make-justifybitmaps.py"))
-    justify = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(justify)
-    justify.png(path, W, H, pixels)
+    write_png(path, pixels)
 
 
 def line(c, x0, y0, x1, y1, colour, dashed=False):

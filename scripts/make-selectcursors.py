@@ -9,9 +9,10 @@ rotation handles, a pointer for the line ends and away from the
 selection, and the move tool's cross. The copy variants (Ctrl held) carry a plus in a square at the
 lower right; the adding variants (Shift held) a plain plus beside the
 pointer, the one near the selection also a dotted window."""
-import importlib.util
 import math
 import os
+
+from pngwrite import write_png
 
 N = 32
 IMAGE_BASE = 50000
@@ -21,12 +22,7 @@ CLEAR = (0, 0, 0, 0)
 
 
 def png(path, pixels):
-    # The PNG writer of the justification pictures' script.
-    here = os.path.dirname(os.path.abspath(__file__))
-    spec = importlib.util.spec_from_file_location("justify", os.path.join(here, "make-justifybitmaps.py"))
-    justify = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(justify)
-    justify.png(path, N, N, pixels)
+    write_png(path, pixels)
 
 
 def inside(poly, x, y):
