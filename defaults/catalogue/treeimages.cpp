@@ -78,25 +78,32 @@ int CDefaultContainer::TreeImage(int state) const {
 
 int CDefaultContainer::RowTreeImage(const CDefaultContainer* /*group*/, int /*state*/) const { return -1; }
 
+namespace {
+
+// A parameter-set row's groups: its sets take the first pair of images from
+// `first`, its groups of values the next pair.
+int paramsetimage(const CDefaultContainer* group, int state, int first) {
+  if (dynamic_cast<const CDefaultSet*>(group) != nullptr) return state != 0 ? first : first + 1;
+  return state != 0 ? first + 2 : first + 3;
+}
+
+}  // namespace
+
 // A die-press set shows its groups of values and its sets apart.
 int CDiePressParamSetItem::RowTreeImage(const CDefaultContainer* group, int state) const {
-  if (dynamic_cast<const CDefaultSet*>(group) != nullptr) return state != 0 ? 47 : 48;
-  return state != 0 ? 49 : 50;
+  return paramsetimage(group, state, 47);
 }
 
 int CBlkMachineParamSetItem::RowTreeImage(const CDefaultContainer* group, int state) const {
-  if (dynamic_cast<const CDefaultSet*>(group) != nullptr) return state != 0 ? 65 : 66;
-  return state != 0 ? 67 : 68;
+  return paramsetimage(group, state, 65);
 }
 
 // Blanking and manufacturing sets show their parameter data as the blanking
 // machine sets do.
 int CBlankingParamSetItem::RowTreeImage(const CDefaultContainer* group, int state) const {
-  if (dynamic_cast<const CDefaultSet*>(group) != nullptr) return state != 0 ? 65 : 66;
-  return state != 0 ? 67 : 68;
+  return paramsetimage(group, state, 65);
 }
 
 int CManDefaultsParamSetItem::RowTreeImage(const CDefaultContainer* group, int state) const {
-  if (dynamic_cast<const CDefaultSet*>(group) != nullptr) return state != 0 ? 65 : 66;
-  return state != 0 ? 67 : 68;
+  return paramsetimage(group, state, 65);
 }
