@@ -611,10 +611,45 @@ bool pvrealvalue(int number, float* value) {
   return simplevalue(number, value);
 }
 
+namespace {
+
+// The statement in the command buffer, put back when the value is pushed.
+// Measures read the design's variables by name (its grain, board weight,
+// laser allowances), and a name is parsed in the command buffer: the
+// statement that asked for the value would otherwise lose its text, and its
+// undo record would keep the variable's name in its place, which redo cannot
+// run.
+class keptstatement {
+ public:
+  keptstatement() : length_(gwork->cmdtextlen) { std::memcpy(text_, gwork->cmdtext, sizeof text_); }
+  ~keptstatement() {
+    std::memcpy(gwork->cmdtext, text_, sizeof text_);
+    gwork->cmdtextlen = length_;
+  }
+  keptstatement(const keptstatement&) = delete;
+  keptstatement& operator=(const keptstatement&) = delete;
+
+ private:
+  char text_[kCmdTextSize + 1];
+  int16_t length_;
+};
+
+void measuredreal(int number);
+
+}  // namespace
+
 void pvreal(int number) {
-  zexprstate& x = gwork->expr;
   float v = 0.0f;
   if (pvrealvalue(number, &v)) return pushreal(v);
+  const keptstatement kept;
+  measuredreal(number);
+}
+
+namespace {
+
+void measuredreal(int number) {
+  zexprstate& x = gwork->expr;
+  float v = 0.0f;
   if (lengthvalue(number) || rulelengthvalue(number)) return;
   switch (number) {
     case PV_X:
@@ -773,3 +808,5 @@ void pvreal(int number) {
       return;
   }
 }
+
+}  // namespace

@@ -470,12 +470,13 @@ TEST_F(RotateTool, FixedPointHandleAndTypedAngle) {
 
 // The angle's prompt is on the prompt bar from the fixed point on, takes
 // input only once the angle is asked for and shows the dragged angle, signed
-// by the turn's sense; a click turns by what it shows.
+// by the turn's sense; a click turns by what it shows, texts kept horizontal
+// as new documents' dimension defaults ask.
 TEST_F(RotateTool, TheAnglePromptFollowsTheDragAndAClickTurnsByIt) {
   const struct {
     float y;
     const char* angle;
-  } cases[] = {{45.0f, " rot 90.00'"}, {5.0f, " rot -90.00'"}};
+  } cases[] = {{45.0f, " rot 90.00 HORIZ'"}, {5.0f, " rot -90.00 HORIZ'"}};
   for (const auto& c : cases) {
     select("(:,1..2)");
     ASSERT_TRUE(view_->SelectTool(25527));

@@ -269,6 +269,13 @@ class DimDfPageTest : public PropDfSheetBase {};
 uintptr_t notice(uint32_t code, uint32_t id) { return (static_cast<uintptr_t>(code) << 16) | id; }
 
 TEST_F(DimDfPageTest, TextSizesOrientationsAndTheirRefusals) {
+  // New documents scale dimension sizes with the design, as the dimension
+  // defaults have it; scaling off, a typed size is the command's own.
+  zdimprops factory{};
+  app_->TransferDimensionDefaults(&factory, 1, view_);
+  EXPECT_EQ(factory.sclrbd, 1);
+  factory.sclrbd = 0;
+  app_->TransferDimensionDefaults(&factory, 0, view_);
   CPropDfSheet* sheet = open();
   CDimDfPage* dims = sheet->DimensionPage();
   ASSERT_EQ(sheet->ActivePage(), dims);

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "core/func/markersize.h"
+#include "core/func/procvars.h"
+#include "core/func/valuestack.h"
 #include "core/mfg/layout.h"
 #include "core/model/sectionpath.h"
 #include "exprfixture.h"
@@ -118,6 +121,17 @@ TEST_F(LayoutVarsTest, DesignsMeasureTheirOutline) {
   EXPECT_FLOAT_EQ(real("#MANSIZEX"), 100.0f) << failed_;
   EXPECT_FLOAT_EQ(real("#MANSIZEY"), 60.0f);
   EXPECT_FLOAT_EQ(real("#MSIZE"), 100.0f);
+  // A measure reads the design's grain by name; the statement that asked for
+  // it is still in the command buffer afterwards, where its undo record
+  // takes its text from.
+  const std::string statement = "distance END(1) START(2) SWIDTH 0.01980*#MSIZE";
+  std::memcpy(gwork->cmdtext, statement.data(), statement.size());
+  gwork->cmdtextlen = static_cast<int16_t>(statement.size());
+  pvreal(PV_MSIZE);
+  float v = 0.0f;
+  ASSERT_TRUE(popreal(&v));
+  EXPECT_FLOAT_EQ(v, 100.0f);
+  EXPECT_EQ(std::string(gwork->cmdtext, static_cast<size_t>(gwork->cmdtextlen)), statement);
 }
 
 TEST_F(LayoutVarsTest, LayerExtentsLessTheLaserAllowance) {
