@@ -22,7 +22,7 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPT
 export ASAN_OPTIONS="intercept_tls_get_addr=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 ctest --preset asan
 # The desktop layer and program too (the asan preset itself keeps to the core tests).
-ctest --test-dir build/asan -R '^(platform_qt_tests|app_tests|ui_tests|tools_tests|3d_frontend_tests)$' --output-on-failure
+ctest --test-dir build/asan -R '^(platform_qt_tests|app_tests|ui_tests|tools_tests|3d_frontend_tests)$' --output-on-failure -j 5
 if [ "${CI:-}" = true ]; then rm -rf build/asan; fi
 # libFuzzer targets: built with clang, each run briefly, starting from its
 # seed corpus in tests/fuzz/corpus/<target> when it has one (new inputs go
