@@ -17,6 +17,7 @@
 #include "app/designwindow.h"
 #include "app/kmapp.h"
 #include "app/msgboxes.h"
+#include "app/splash.h"
 #include "core/geom/geomtypes.h"
 #include "core/model/doc.h"
 #include "iface/annotations.h"
@@ -87,9 +88,13 @@ bool FitRectIntoArea(const qb::winrect& area, qb::winrect* rect) {
 }
 
 bool FitRectIntoWorkArea(qb::desk::Window* window, qb::winrect* rect) {
-  QScreen* screen = nullptr;
-  if (window != nullptr && window->widget() != nullptr) screen = window->widget()->screen();
-  if (screen == nullptr) screen = QGuiApplication::screenAt(QPoint((rect->left + rect->right) / 2, (rect->top + rect->bottom) / 2));
+  if (window != nullptr && window->widget() != nullptr) {
+    MonitorInfo info;
+    // Without its screen's information (said in a box) the rectangle stays.
+    if (!GetWindowMonitorInfo(window, &info)) return true;
+    return FitRectIntoArea(info.work, rect);
+  }
+  QScreen* screen = QGuiApplication::screenAt(QPoint((rect->left + rect->right) / 2, (rect->top + rect->bottom) / 2));
   if (screen == nullptr) screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return true;
   const QRect a = screen->availableGeometry();
@@ -111,23 +116,9 @@ bool KeepRectOnArea(const qb::winrect& area, qb::winrect* rect) {
 bool KeepWindowOnMonitor(qb::desk::Window* window) {
   if (window == nullptr || !window->exists()) return false;
   qb::winrect r = window->windowrect();
-  const QPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-  // The nearest screen: the one under the centre, else the one whose work
-  // area lies closest to it.
-  QScreen* screen = QGuiApplication::screenAt(centre);
-  if (screen == nullptr) {
-    long best = -1;
-    for (QScreen* s : QGuiApplication::screens()) {
-      const QRect a = s->availableGeometry();
-      const long dx = std::max({0, a.left() - centre.x(), centre.x() - a.right()});
-      const long dy = std::max({0, a.top() - centre.y(), centre.y() - a.bottom()});
-      const long d = dx * dx + dy * dy;
-      if (best < 0 || d < best) best = d, screen = s;
-    }
-  }
-  if (screen == nullptr) return false;
-  const QRect a = screen->availableGeometry();
-  if (!KeepRectOnArea({a.left(), a.top(), a.left() + a.width(), a.top() + a.height()}, &r)) return false;
+  MonitorInfo info;
+  if (!GetWindowMonitorInfo(window, &info)) return false;
+  if (!KeepRectOnArea(info.work, &r)) return false;
   window->setwindowpos(r.left, r.top, 0, 0, qb::kPlaceNoSize | qb::kPlaceNoZOrder | qb::kPlaceNoActivate);
   return true;
 }
