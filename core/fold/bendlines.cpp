@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/fold/bendrulings.h"
+#include "core/fold/closures.h"
 #include "core/fold/edgefolds.h"
 #include "core/fold/facebends.h"
 #include "core/fold/facemeshbuild.h"
@@ -181,7 +182,7 @@ int32_t bendlinecount(float b) {
 void bendlinespacing(zfolddesign* design, zfoldface* face) {
   zfacebend* b = face->facebend;
   if (b == nullptr) return;
-  int k101 = 0, nfolds = 0, segs = 0;
+  int k101 = 0, kc = 0, nfolds = 0, segs = 0;
   float total = 0.0f;
   zfold* first = nullptr;
   for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
@@ -189,6 +190,10 @@ void bendlinespacing(zfolddesign* design, zfoldface* face) {
     if (first == nullptr) first = f;
     ++nfolds;
     if (itemrule(f->items) == 101) ++k101;
+    // A fold in one of a record's first 16 slots counts, and so does any
+    // later slot, for a record with that many members has more than three:
+    // every role counts.
+    if (closurerole(design, f) >= 0) ++kc;
     if (f->bend == nullptr) continue;
     for (int s = 0; s < f->bend->nstrips && s < 3; ++s) {
       const zbendstrip& st = f->bend->strips[s];
@@ -197,8 +202,12 @@ void bendlinespacing(zfolddesign* design, zfoldface* face) {
     }
   }
   if (!b->bendface) {
+    // A closure that gives no spacing leaves the face to its bend points.
+    const float closed = kc > 0 && !(k101 == 1 && nfolds == 2) ? closurespacing(design, face) : 0.0f;
     if (k101 == 1 && nfolds == 2)
       b->linespacing = total * 2.5f;
+    else if (closed > 0.0f)
+      b->linespacing = closed;
     else if (segs > 0)
       b->linespacing = total / segs * 2.5f;
     else

@@ -14,4 +14,6 @@ int closurestate(zdoc_tag*, zfolddesign*, const zfold*) { return 0; }
 
 bool setclosureangles(zdoc_tag*, float) { return false; }
 
+float closurespacing(const zfolddesign*, const zfoldface*) { return 0.0f; }
+
 void adjustclosureselection(zdoc_tag*) {}

@@ -6,6 +6,7 @@
 struct zdoc_tag;
 struct zfolddesign;
 struct zfold;
+struct zfoldface;
 
 // Prepares the design's closure records before a walk of its folds.
 void prepareclosures(zfolddesign* design);
@@ -24,5 +25,8 @@ bool setclosureangles(zdoc_tag* doc, float degrees);
 // How a closure places the fold's second face: 0 not at all, 1 to 3 the
 // closure places it (the fold does not), 4 the fold frame is not stored.
 int closurestate(zdoc_tag* doc, zfolddesign* design, const zfold* fold);
+// The bend-line spacing the closure record of the face's first (or last)
+// fold asks for; 0 when no closure record gives one.
+float closurespacing(const zfolddesign* design, const zfoldface* face);
 // Adjusts the fold selection for closures.
 void adjustclosureselection(zdoc_tag* doc);

@@ -515,7 +515,7 @@ zitemlistnode* buildedgefoldstrips(zfolddesign* design, zedgefold* table, float 
       const zcoord_tag nstart = itemstart(nx->extinset);
       const bool apart = std::fabs(q.x - nstart.x) > 0.005f || std::fabs(q.y - nstart.y) > 0.005f;
       const bool second = f->next != nullptr && dist(itemend(f->next), itemstart(f)) < 0.025f;
-      if (apart && !second && idistfromlines_impl(q, f) > 0.1f * w && insideoutline(*outline, q))
+      if (apart && !second && iperplinedist_impl(q, f) > 0.1f * w && insideoutline(*outline, q))
         makeendslit(x, f, q, outline, slits, false, &x->gap);
     }
     // Start slit, mirrored at the run's start.
@@ -529,7 +529,7 @@ zitemlistnode* buildedgefoldstrips(zfolddesign* design, zedgefold* table, float 
       for (zitem* it = v->gap; it != nullptr && it->next != nullptr; it = it->next)
         if (it->next == r) beforer = it;
       const bool tight = beforer != nullptr && dist(itemend(r), itemstart(beforer)) < 0.025f;
-      if (apart && !tight && idistfromlines_impl(qq, r) > 0.1f * w && insideoutline(*outline, qq))
+      if (apart && !tight && iperplinedist_impl(qq, r) > 0.1f * w && insideoutline(*outline, qq))
         makeendslit(x, r, qq, outline, slits, true, &v->gap);
     }
   }
@@ -623,7 +623,74 @@ void mergeplainruns(zitem** list) {
   }
 }
 
+namespace {
+
+// The open chain cut wherever two of its items cross away from their ends;
+// a pinched stretch then closes into a loop of its own at the crossing.
+void splitatowncrossings(zitem* chain) {
+  auto interior = [](const zitem* it, zcoord_tag p) {
+    return dist(p, itemstart(it)) > 0.005f && dist(p, itemend(it)) > 0.005f;
+  };
+  auto cut = [](zitem* it, zcoord_tag p) {
+    zitem* rest = icopyitem_impl(it);
+    rest->next = it->next;
+    it->next = rest;
+    setitemend(1, &p, it);
+    setitemend(2, &p, rest);
+  };
+  for (int guard = 0; guard < 1000; ++guard) {
+    bool found = false;
+    for (zitem* a = chain; a != nullptr && !found; a = a->next) {
+      if (a->type != ITEM_LINE) continue;
+      for (zitem* b = a->next != nullptr ? a->next->next : nullptr; b != nullptr && !found; b = b->next) {
+        if (b->type != ITEM_LINE) continue;
+        int16_t n = 0;
+        zcoord_tag x[2] = {{0, 0}, {0, 0}};
+        iintersect_impl(&asline(a)->geom, &asline(b)->geom, &n, &x[0], &x[1]);
+        for (int k = 0; k < n && k < 2 && !found; ++k) {
+          const zcoord_tag p = x[k];
+          if (!std::isfinite(p.x) || !std::isfinite(p.y) || !interior(a, p) || !interior(b, p)) continue;
+          cut(b, p);
+          cut(a, p);
+          found = true;
+        }
+      }
+    }
+    if (!found) return;
+  }
+}
+
+// The closed loop the stretch makes where it crosses itself, or none when
+// it makes none or one too thin to mesh. The stretch is used up.
+zitem* loopofstretch(zitem* stretch) {
+  if (stretch == nullptr) return nullptr;
+  splitatowncrossings(stretch);
+  zitemtree* tree = nullptr;
+  // The tree takes the items over.
+  buildlooptree(&stretch, &tree);
+  if (tree == nullptr) return nullptr;
+  zitem* gaps = nullptr;
+  zholesec* loops = nullptr;
+  float gross = 0.0f, net = 0.0f;
+  int32_t open = 0;
+  int16_t count = 0, stroke = 0;
+  formloops(7, 0.005f, &tree, &gaps, &gross, &net, &open, &loops, &count, &stroke);
+  idelitemlist_impl(&gaps);
+  zitem* loop = copyloopitems(loops);
+  CleanUpHoleSecStruct_impl(&loops);
+  if (tree != nullptr) ideletetree_impl(&tree);
+  if (loop == nullptr) return nullptr;
+  zcoord_tag s{0, 0}, e{0, 0};
+  chainends(loop, &s, &e);
+  const bool closes = std::fabs(s.x - e.x) < 0.005f && std::fabs(s.y - e.y) < 0.005f;
+  if (!closes || !(calcchainarea(loop) > 0.01f * listlength(loop))) idelitemlist_impl(&loop);
+  return loop;
+}
+
+}  // namespace
+
 zitem* cutslitsintooutline(const zitemlistnode* slits, zitem** inner) {
+  zitem* split = nullptr;
   for (const zitemlistnode* g = slits; g != nullptr && *inner != nullptr; g = g->next) {
     if (g->items == nullptr) continue;
     const zcoord_tag A = itemstart(g->items), B = itemend(lastof(g->items));
@@ -644,15 +711,24 @@ zitem* cutslitsintooutline(const zitemlistnode* slits, zitem** inner) {
     splitchainatpoint(B1, inner);
     zitem* between = cutchainatpoint(A1, inner);
     if (listlength(between) > 2.0f * listlength(*inner)) {
-      // The slit would keep the small side: it is left out.
-      append(inner, between);
-      idelitemlist_impl(&slit);
-      continue;
+      // The slit keeps the small side; the far side goes on as a loop of
+      // its own where it closes on itself. Where it does not, dropping it
+      // would leave most of the face unmeshed: the slit is left out.
+      zitem* loop = loopofstretch(copyof(between));
+      if (loop == nullptr) {
+        append(inner, between);
+        idelitemlist_impl(&slit);
+        continue;
+      }
+      if (split == nullptr)
+        split = loop;
+      else
+        idelitemlist_impl(&loop);
     }
     idelitemlist_impl(&between);
     append(inner, slit);
   }
-  return nullptr;
+  return split;
 }
 
 void splitslitsatgroups(const zitemlistnode* groups, zitem* outline) {

@@ -1232,6 +1232,51 @@ TEST_F(EdgeFolds, SlitsCutIntoTheInnerOutline) {
   }
 }
 
+// The slit's far side is the long way round: where that side crosses
+// itself, the lobe it closes is split off as a loop of its own and the slit
+// closes the near side; where it crosses nothing, the slit is left out.
+TEST_F(EdgeFolds, ASlitAcrossAPinchedInnerOutlineSplitsOffTheLobe) {
+  auto slit = []() {
+    zitemlistnode* g = alloclistnode();
+    g->items = straightline({0.02f, 0}, {0.01f, 0.3f}, 14);
+    g->items->next = straightline({0.01f, 0.3f}, {0, 0}, 14);
+    return g;
+  };
+  {
+    zitem* inner = polyline({{0, 0}, {0.02f, 0}, {4, 0}, {4, 4}, {2, -2}, {0, 0}}, 14);
+    zitemlistnode* g = slit();
+    zitem* lobe = cutslitsintooutline(g, &inner);
+    ASSERT_NE(lobe, nullptr);
+    // The lobe runs from the crossing at (8/3, 0) round (4, 0) and (4, 4).
+    EXPECT_NEAR(calcchainarea(lobe), 0.5f * (4 - 8.0f / 3) * 4, 1e-3f);
+    zcoord_tag s{0, 0}, e{0, 0};
+    chainends(lobe, &s, &e);
+    EXPECT_NEAR(s.x, e.x, 0.005f);
+    EXPECT_NEAR(s.y, e.y, 0.005f);
+    // The near side closed by the slit.
+    EXPECT_NEAR(calcchainarea(inner), 0.5f * 0.02f * 0.3f, 1e-4f);
+    int slititems = 0;
+    for (const zitem* it = inner; it != nullptr; it = it->next) slititems += itemrule(it) == 102 ? 1 : 0;
+    EXPECT_EQ(slititems, 2);
+    idelitemlist_impl(&lobe);
+    freelistchain(&g);
+    idelitemlist_impl(&inner);
+  }
+  {
+    // Clockwise: the far side is the whole square and crosses nothing.
+    zitem* inner = foldtest::outline({{0, 0}, {0, 10}, {10, 10}, {10, 0}});
+    zitemlistnode* g = alloclistnode();
+    g->items = straightline({5, 0}, {5, 2}, 14);
+    g->items->next = straightline({5, 2}, {5.02f, 2}, 14);
+    g->items->next->next = straightline({5.02f, 2}, {5.02f, 0}, 14);
+    EXPECT_EQ(cutslitsintooutline(g, &inner), nullptr);
+    EXPECT_NEAR(calcchainarea(inner), -100.0f, 2e-3f);
+    for (const zitem* it = inner; it != nullptr; it = it->next) EXPECT_NE(itemrule(it), 102);
+    freelistchain(&g);
+    idelitemlist_impl(&inner);
+  }
+}
+
 TEST_F(MeshGroups, SectionPointsTakeTheirPlaceAcrossTheFoldProfile) {
   zitem* o = meshtest::coded({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {2, 1, 1, 1});
   zfolddesign* d = meshtest::design(state(), {o});
