@@ -751,13 +751,19 @@ TEST_F(EdgeFolds, SlitsPastTheRunEnd) {
   idelitemlist_impl(&a);
   idelitemlist_impl(&b);
   // The gap turns up so steeply that the inset's end lies on it: no slit.
+  // Only the gap's first item counts: an inset end near the next one, clear
+  // of the slit, still gets its slit.
   const float prof[6] = {0, 0.2f, 0.4f, 0.6f, 0.8f, 1};
-  for (bool steep : {false, true}) {
+  struct {
+    bool steep;
+    zcoord_tag corner, next;
+  } shapes[] = {{false, {20, 0}, {20, 10}}, {true, {12, 1.1111112f}, {20, 10}}, {false, {11.88f, 0}, {11.88f, 10}}};
+  for (const auto& shape : shapes) {
+    const bool steep = shape.steep;
     zfolddesign* d = meshtest::design(state(), {}, 0.5f);
     auto t = table(1);
     t[0].run = polyline({{0, 0}, {10, 0}}, 2);
-    const zcoord_tag corner = steep ? zcoord_tag{12, 1.1111112f} : zcoord_tag{20, 0};
-    t[0].gap = polyline({{10, 0}, corner, {20, 10}, {0, 10}, {0, 0}});
+    t[0].gap = polyline({{10, 0}, shape.corner, shape.next, {0, 10}, {0, 0}});
     std::memcpy(t[0].profile, prof, sizeof prof);
     buildinsets(&t[0], nullptr, 1.0f);
     zitem* outline = icopyitemlist_impl(t[0].run, nullptr);
