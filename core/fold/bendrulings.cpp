@@ -186,13 +186,19 @@ void trimendrulings(zfolddomain* d) {
     unitvecdist({r.startx, r.starty}, {r.endx, r.endy}, &u, &a);
     unitvecdist({next.startx, next.starty}, {next.endx, next.endy}, &v, &b);
     if (u.x * v.x + u.y * v.y < 0.8f) return true;
-    int16_t cnt = 0;
-    zcoord_tag x1{0, 0}, x2{0, 0};
-    iintersect_impl(&r, &next, &cnt, &x1, &x2);
-    if (cnt > 0) {
+    // The lines are taken whole: a crossing just beyond the neighbour's end
+    // still marks a ruling that cuts across it.
+    intstage.linea = r;
+    intstage.lineb = next;
+    intstage.tol = 0.005f;
+    intstage.unbounda = 1;
+    intstage.unboundb = 1;
+    intstage.count = 0;
+    intstaged();
+    if (intstage.count > 0) {
       zcoord_tag q{0, 0};
       float pos = 0, sd = 0;
-      iprojpoint_impl(x1, &next, &q, &pos, &sd);
+      iprojpoint_impl(intstage.pta1, &next, &q, &pos, &sd);
       if (pos > -1.5f && pos < next.length + 1.5f) return true;
     }
     return false;
@@ -352,7 +358,7 @@ void buildbendrulings(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int p
       zcoord_tag dir{0, 0};
       ztransform_tag frame{};
       zgeomline line{}, offset{};
-      const float h = bendoffsetline(design, e, curved ? 2 : pass, a, p, q, &dir, &frame, &line, &offset);
+      const float h = bendoffsetline(design, e, pass, a, p, q, &dir, &frame, &line, &offset);
       float r0 = 0, r1 = 0;
       creaserange(offset, e, frame, h, &r0, &r1);
       for (int k = 0; k < passes; ++k) {

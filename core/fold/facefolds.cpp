@@ -136,7 +136,10 @@ bool dropshadowfold(std::vector<zfold*>* folds, float r, const std::vector<zcoor
         if (u <= 0.005f || u < r) candidate = true;
       }
       if (!candidate && last > 0.005f && !runs.empty()) {
-        const zcoord_tag nrm{lt.y, -lt.x};
+        // On an arc the side is judged across its tangent at the nearest
+        // point, not at its start.
+        const zcoord_tag at = itemdirection(li, q);
+        const zcoord_tag nrm{at.y, -at.x};
         bool ok = true;
         for (zcoord_tag e : {liststart(s->items), listend(s->items)}) {
           float best = 1e10f;

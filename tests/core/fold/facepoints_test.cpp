@@ -339,6 +339,42 @@ TEST_F(FacePoints, FoldFailureIsRecordedOnce) {
   EXPECT_FALSE(folderrorset(doc_));
 }
 
+// A short fold across a slot beneath a curved fold shadows it: the slot's
+// cut ends lie on its side of the arc as the arc runs at the nearest point,
+// though not as it runs at its start.
+TEST_F(FacePoints, ShortFoldAcrossASlotUnderAnArcIsAShadow) {
+  const float y = 8.98f;
+  zlineitem* top = newlinexy(10, 0, -10, 0);
+  top->geom.radius = 10;
+  top->geom.centrex = 0;
+  top->geom.centrey = 0;
+  top->geom.sweep = 3.14159265f;
+  calcitemlength(top);
+  top->typecode = 2;
+  zitem* ring = top;
+  zitem* tail = top;
+  const float pts[][2] = {{-10, 0}, {-1, 0}, {-1, y}, {1, y}, {1, 0}, {10, 0}};
+  for (int i = 0; i + 1 < 6; ++i) {
+    zlineitem* l = newlinexy(pts[i][0], pts[i][1], pts[i + 1][0], pts[i + 1][1]);
+    l->typecode = i == 2 ? 2 : 1;
+    tail->next = l;
+    tail = l;
+  }
+  zfolddesign* d = design({ring, foldtest::square(0, -10, 10)});
+  d->reals3[1] = 0.5f;
+  zfoldface* f = d->facelist;
+  zfold* arcfold = fold(d, f, f->next, 10, 0, -10, 0, kPi);
+  arcfold->items = icopyitem_impl(top);
+  arcfold->items->next = nullptr;
+  arcfold->refpoint[1] = 10;
+  zfold* slot = fold(d, f, f->next, -1, y, 1, y, kPi);
+  slot->items = line(-1, y, 1, y);
+  slot->refpoint[1] = 8.9f;
+  std::vector<zfold*> folds;
+  ASSERT_EQ(gatherfacefolds(d, f, &folds), 1);
+  EXPECT_EQ(folds[0], arcfold);
+}
+
 TEST_F(FacePoints, BendPointNormalsAndSegmentRuns) {
   zfolddesign* d = design({foldtest::square(0, 0, 12), foldtest::square(0, -10, 12)});
   zfold* f = fold(d, d->facelist, d->facelist->next, 0, 0, 4, 0, kPi);
@@ -379,6 +415,61 @@ TEST_F(FacePoints, BendPointNormalsAndSegmentRuns) {
   EXPECT_EQ(last, 9);
   EXPECT_EQ(s->bend->strips[2].npoints, 7);
   EXPECT_EQ(s->bend->strips[0].npoints, 7);
+}
+
+// A face along a curved-fold segment takes its rulings across the fold in
+// the pass of its own kind; only the pass of kind-2 faces leans them along
+// the master's bend normal.
+TEST_F(FacePoints, SegmentRulingsLeanAlongTheMasterOnlyInTheLastPass) {
+  struct zcase {
+    int pass;
+    float endx;  // where the first ruling meets the offset line
+  } cases[] = {{1, 0.0f}, {2, 7.5f}};
+  for (const zcase& c : cases) {
+    zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, -10, 10)});
+    zfoldface* f = d->facelist;
+    f->kind = static_cast<int16_t>(c.pass);
+    zfold* m = fold(d, f, f->next, 0, 0, 10, 0, kPi);
+    m->kind = 1;
+    m->items = line(0, 0, 10, 0);
+    m->items3 = line(0, 0, 10, 0);
+    m->bend = newbend();
+    m->bend->face1 = f;
+    m->bend->nstrips = 1;
+    makestrippoints(&m->bend->strips[0], 3);
+    zfold* a = fold(d, f, f->next, 0, 0, 10, 0, kPi);
+    a->kind = 2;
+    a->items = line(0, 0, 10, 0);
+    a->refpoint[0] = 5;
+    a->bend = newbend();
+    a->bend->face1 = f;
+    a->bend->nstrips = 1;
+    zbendstrip& st = a->bend->strips[2];
+    makestrippoints(&st, 3);
+    st.end[0] = 10;
+    for (int i = 0; i < 3; ++i) {
+      zbendpoint& mp = m->bend->strips[0].points[i];
+      mp.x = st.points[i].x = 5.0f * static_cast<float>(i);
+      mp.n1[0] = 0.6f, mp.n1[1] = 0.8f;
+      mp.n2[0] = -0.6f, mp.n2[1] = -0.8f;
+    }
+    f->facebend = newfacebend();
+    f->facebend->ndomains = 1;
+    zfolddomain& dom = f->facebend->domains[0];
+    dom.folda = a;
+    dom.strip = &a->bend->strips[0];
+    dom.outline = foldtest::square(0, 0, 10);
+    treeadditems(doc_, icopyitemlist_impl(dom.outline, nullptr), 0, &dom.tree);
+    buildbendrulings(doc_, d, f, c.pass, false);
+    EXPECT_FALSE(folderrorset(doc_));
+    EXPECT_EQ(dom.strip, &st);
+    ASSERT_EQ(dom.nrulings, 3) << c.pass;
+    EXPECT_NEAR(dom.rulings[0].line.startx, 0, 1e-4f) << c.pass;
+    EXPECT_NEAR(dom.rulings[0].line.endx, c.endx, 1e-3f) << c.pass;
+    EXPECT_NEAR(dom.rulings[0].line.endy, 10, 1e-3f) << c.pass;
+    // A segment's ruling starts at its master's bend point.
+    EXPECT_EQ(dom.rulings[0].a, &m->bend->strips[0].points[0]);
+  }
 }
 
 TEST_F(FacePoints, RulingsBetweenBendsOfUnequalRowsFailAndShortEndRulingsGo) {
@@ -429,7 +520,10 @@ TEST_F(FacePoints, RulingsBetweenBendsOfUnequalRowsFailAndShortEndRulingsGo) {
   struct zcase {
     float x0, y0, x1, y1;
     int kept;
-  } cases[] = {{0, 0, 0, 0.05f, 4}, {0, 0, 0, 0.2f, 5}, {0, 0, 0.2f, 0.02f, 4}, {0.95f, 0.5f, 1.05f, 0.72f, 4}};
+  } cases[] = {{0, 0, 0, 0.05f, 4},         {0, 0, 0, 0.2f, 5},           {0, 0, 0.2f, 0.02f, 4},
+               {0.95f, 0.5f, 1.05f, 0.72f, 4}, {0.8f, 1.2f, 0.9f, 1.4f, 4}, {-0.5f, 0, -0.4f, 0.2f, 5}};
+  // The last two run nearly along their neighbour and would meet it only
+  // when produced: 0.6 past its end (dropped), or 2 past it (kept).
   for (const zcase& c : cases) {
     zfolddomain dom{};
     dom.nrulings = 5;
