@@ -297,6 +297,8 @@ zcarton* prefcarton(zdoc_tag* doc, zfolddesign* design) {
     if (c->design != nullptr && samefoldstate(c->design, design)) {
       limitcheck(c->positions != nullptr, "prefcartona");
       design->carton = c;
+      // The copy draws from its master's record.
+      if (design->renderrecord == nullptr) design->renderrecord = master->renderrecord;
       return c;
     }
   int v = 0, e = 0;

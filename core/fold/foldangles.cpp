@@ -1182,21 +1182,22 @@ void writelimitentry(const char* opname, uint32_t line, const char* debugmessage
 
 }  // namespace
 
-void iSetFoldAngle_impl(zdoc_tag* doc, int kind, float value) {
+int iSetFoldAngle_impl(zdoc_tag* doc, int kind, float value) {
   zguardscope scope("iSetFoldAngle", __LINE__);
   try {
-    setfoldangles(doc, kind, value);
+    return setfoldangles(doc, kind, value);
   } catch (const zrangefault&) {
     writelimitentry("iSetFoldAngle", __LINE__, nullptr);
     setmsg("FOLDLM");
   }
+  return 0;
 }
 
-void setfoldangles(zdoc_tag* doc, int kind, float value) {
-  if (doc == nullptr || doc->foldmodel == nullptr) return;
+int setfoldangles(zdoc_tag* doc, int kind, float value) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return 0;
   if (!std::isfinite(value) || std::fabs(value) > 1e6f) {
     setmsg("BADANG");
-    return;
+    return 0;
   }
   z3dstate* state = doc->foldmodel;
   // Without closures, whose services may mark faces on their own, the
@@ -1206,10 +1207,10 @@ void setfoldangles(zdoc_tag* doc, int kind, float value) {
   for (zselnode3d* g = state->foldselection; g != nullptr && !closures; g = g->next)
     closures = g->design != nullptr && g->design->closure != nullptr;
   if (closures) clearselchangemarks(doc);
-  if (state->foldselection == nullptr) return;
+  if (state->foldselection == nullptr) return 0;
   if (kind != 2 && !foldanglechanged(doc, value)) {
     clearselchangemarks(doc);
-    return;
+    return 0;
   }
   // One solution kept from step to step: its arrays and lists keep their
   // room.
@@ -1243,7 +1244,7 @@ void setfoldangles(zdoc_tag* doc, int kind, float value) {
     markleftfolds(doc, &solution);
     clearfoldsolution(&solution);
     if (msgok()) setmsg("FOLDJT");
-    return;
+    return 2;
   }
   zview_tag* view = getcurview();
   if (view != nullptr && state->undoopen == 0) {
@@ -1261,6 +1262,7 @@ void setfoldangles(zdoc_tag* doc, int kind, float value) {
     if (kind == 2 && state->shadowmode != 0) iClearShadow_impl(doc);
     state->dragfield = 0;
   }
+  return 0;
 }
 
 bool guardedbaseface(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mode) {

@@ -1212,7 +1212,7 @@ void pairfivefold(zfolddesign* design, bool second) {
         else rotatefive(k, q, 1);
         j->variant = k->variant = 2;
       }
-      break;
+      // The second neighbour is looked for too, at the positions J has now.
     }
   }
 }

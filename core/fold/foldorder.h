@@ -234,7 +234,7 @@ void registerjointfaces(zfoldjoint* joint, const zfourfoldslot* frame);
 // ---- setting fold angles and the fold selection
 // The body of setting the selected folds' angle, without the guard: a
 // limit exceeded inside goes to the caller.
-void setfoldangles(zdoc_tag* doc, int phase, float degrees);
+int setfoldangles(zdoc_tag* doc, int phase, float degrees);
 void applyfoldangles(zdoc_tag* doc, zfoldsolution* solution, int phase, float degrees);
 // The selected folds the propagation left marked as the propagation marks
 // the folds it enters (when it fails before the angles are applied).

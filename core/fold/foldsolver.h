@@ -6,7 +6,8 @@
 #include "core/fold/fold3dtypes.h"
 #include "core/geom/geomtypes.h"
 
-void iSetFoldAngle_impl(zdoc_tag* doc, int kind, float value);
+// 2 when the angle could not be carried through the joints.
+int iSetFoldAngle_impl(zdoc_tag* doc, int kind, float value);
 int iCompareDesignFaces_impl(zcomparerec* compare, zdoc_tag* doc);
 
 struct zfolddesign;

@@ -1,6 +1,8 @@
 #include <cmath>
 
 #include "core/fold/foldorder.h"
+#include "core/geom/arcs.h"
+#include "core/geom/points.h"
 #include "core/geom/transform.h"
 
 namespace {
@@ -31,18 +33,34 @@ float wrap(float a) {
   return a;
 }
 
-float dist(const float* a, const float* b) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
-
-// The unit direction of a fold line leaving the point.
-void leaving(const float* point, const zfold* f, float* d) {
-  const float dx = f->end[0] - f->start[0], dy = f->end[1] - f->start[1];
-  const float l = std::hypot(dx, dy);
-  d[0] = l > 0 ? dx / l : 0;
-  d[1] = l > 0 ? dy / l : 0;
-  if (dist(point, f->start) > dist(point, f->end)) {
+// The unit direction leaving the point of the line through a fold's start,
+// middle and end: the chord of a straight line, the tangent at the point of
+// an arc. A fold without its halfway point is taken as straight.
+void leavingline(const float* point, zcoord_tag s, zcoord_tag m, zcoord_tag e, bool hasmid, float* d) {
+  zgeomline g{};
+  g.radius = -1.0f;
+  if (hasmid) arc3points(&s, &m, &e, &g);
+  if (g.radius > 0.0f) {
+    d[0] = (g.centrey - point[1]) / g.radius;
+    d[1] = (point[0] - g.centrex) / g.radius;
+    if (g.sweep < 0) d[0] = -d[0], d[1] = -d[1];
+  } else {
+    const float dx = e.x - s.x, dy = e.y - s.y;
+    const float l = std::hypot(dx, dy);
+    d[0] = l > 0 ? dx / l : 0;
+    d[1] = l > 0 ? dy / l : 0;
+  }
+  const zcoord_tag p{point[0], point[1]};
+  if (pointdistance(p, s) > pointdistance(p, e)) {
     d[0] = -d[0];
     d[1] = -d[1];
   }
+}
+
+bool hasmid(const zfold* f) { return f->mid[0] != 0.0f || f->mid[1] != 0.0f; }
+
+void leaving(const float* point, const zfold* f, float* d) {
+  leavingline(point, {f->start[0], f->start[1]}, {f->mid[0], f->mid[1]}, {f->end[0], f->end[1]}, hasmid(f), d);
 }
 
 // Turns v about the unit axis a by the angle (right-hand rule).
@@ -81,18 +99,11 @@ namespace {
 
 // The direction leaving the point of a fold line carried by a transform.
 void leavingcarried(const float* point, const zfold* f, const ztransform_tag& t, float* d) {
-  zcoord_tag a{}, b{};
+  zcoord_tag a{}, b{}, m{};
   transpoint(f->start[0], f->start[1], &t, &a);
   transpoint(f->end[0], f->end[1], &t, &b);
-  const float s[2] = {a.x, a.y}, e[2] = {b.x, b.y};
-  const float dx = e[0] - s[0], dy = e[1] - s[1];
-  const float l = std::hypot(dx, dy);
-  d[0] = l > 0 ? dx / l : 0;
-  d[1] = l > 0 ? dy / l : 0;
-  if (dist(point, s) > dist(point, e)) {
-    d[0] = -d[0];
-    d[1] = -d[1];
-  }
+  transpoint(f->mid[0], f->mid[1], &t, &m);
+  leavingline(point, a, m, b, hasmid(f), d);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "core/fold/helpers3d.h"
 #include "core/fold/sharedgroups.h"
 #include "core/geom/chainpos.h"
+#include "core/geom/itemends.h"
 #include "core/geom/projections.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
@@ -22,28 +23,10 @@ namespace {
 
 zfolddesign* masterof(zfolddesign* d) { return d->masterp != nullptr ? d->masterp : d; }
 
-float chainlength(const zitem* c) {
-  float l = 0;
-  for (const zitem* it = c; it != nullptr; it = it->next)
-    if (it->type == ITEM_LINE) l += asline(it)->geom.length;
-  return l;
-}
-
 int firstcode(const zitem* c) {
   for (const zitem* it = c; it != nullptr; it = it->next)
     if (it->type == ITEM_LINE) return asline(it)->typecode;
   return -1;
-}
-
-void ends(const zitem* c, zcoord_tag* a, zcoord_tag* b) {
-  bool first = true;
-  for (const zitem* it = c; it != nullptr; it = it->next) {
-    if (it->type != ITEM_LINE) continue;
-    const zgeomline& g = asline(it)->geom;
-    if (first) *a = {g.startx, g.starty};
-    first = false;
-    *b = {g.endx, g.endy};
-  }
 }
 
 void localpoint(zfolddesign* design, zfoldface* g, zcoord_tag p, zpt3* P, zpt3* N) {
@@ -102,13 +85,13 @@ void curvefoldframe(zfolddesign* design, zfoldface* face, zfold* fold, zmatrix3d
   *out = kIdentity3d;
   const zitem* c = fold->items2 != nullptr ? fold->items2 : fold->items;
   if (c == nullptr) return;
-  const float L = chainlength(c);
+  const float L = listlength(c);
   zcoord_tag q{0, 0}, a{0, 0}, b{0, 0};
   zitem* chain = const_cast<zitem*>(c);
   if (pointalongchain(chain, L / 2, &q) == nullptr) return;
   const bool ends101 = firstcode(c) == 101;
   if (ends101) {
-    ends(c, &a, &b);
+    chainends(c, &a, &b);
   } else {
     pointalongchain(chain, 0.25f * L, &a);
     pointalongchain(chain, 0.75f * L, &b);
@@ -119,7 +102,7 @@ void curvefoldframe(zfolddesign* design, zfoldface* face, zfold* fold, zmatrix3d
     // A joint-shaped fold's chain holds pieces of rule type 0 that are no
     // part of its line: a sample on one moves to the line's nearest point.
     for (auto [p, s] : {std::pair{&a, &sa}, std::pair{&b, &sb}}) {
-      const zitem* near = nearestitem(chain, *p, nullptr, nullptr);
+      const zitem* near = nearestitem(chain, *p, nullptr, s);
       if (near == nullptr || static_cast<const zitemhdr*>(near)->typecode != 0) continue;
       zcoord_tag on{0, 0};
       float along = 0.0f;

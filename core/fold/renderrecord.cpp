@@ -513,9 +513,11 @@ void faceedgestrip(const zfoldface* face, const zfacenode* node, const zmatrix3d
     indexcheck(i, node->nallocated, "edgestrip");
     return i;
   };
-  auto side = [&](int a, int b) {
+  // Across the segment from a to b, by the surface normal at the vertex
+  // where it meets its neighbour.
+  auto side = [&](int a, int b, int at) {
     const zpt3 d = vec3::unit(sub(at3(node, vertex(b)), at3(node, vertex(a))), 1e-6f);
-    return vec3::unit(cross(normal3(node, vertex(b)), d), 1e-7f);
+    return vec3::unit(cross(normal3(node, vertex(at)), d), 1e-7f);
   };
   auto put = [&](float* out, int pos, zpt3 v) {
     float* d = out + 3 * (first + pos);
@@ -531,8 +533,8 @@ void faceedgestrip(const zfoldface* face, const zfacenode* node, const zmatrix3d
     const int a = m->segments[2 * i], b = m->segments[2 * i + 1];
     const int j = (i + 1) % ns;
     const int a2 = m->segments[2 * j], b2 = m->segments[2 * j + 1];
-    zpt3 here = side(a, b);
-    zpt3 next = side(a2, b2);
+    zpt3 here = side(a, b, b);
+    zpt3 next = side(a2, b2, a2);
     const int kind = m->cornerkinds != nullptr && i < m->nedgepoints ? m->cornerkinds[i] : static_cast<int>(kCornerOpen);
     if (kind == kCornerSmooth || kind == kCornerFlute) {
       const float l1 = len(sub(at3(node, vertex(b)), at3(node, vertex(a))));

@@ -86,7 +86,10 @@ TEST_F(BoardEdges, CopiesFoldedAlikeShareOneCarton) {
   }
   zcarton* a = prefcarton(doc_, copies[0]);
   ASSERT_NE(a, nullptr);
+  copies[1]->renderrecord = nullptr;
   EXPECT_EQ(prefcarton(doc_, copies[1]), a);
+  // The copy that finds the carton draws from its master's record.
+  EXPECT_EQ(copies[1]->renderrecord, m->renderrecord);
   EXPECT_EQ(livecartons(), cartons0 + 1);
   EXPECT_EQ(a->nvertices, 8);
   copies[1]->foldlist->angle += 2e-5f;

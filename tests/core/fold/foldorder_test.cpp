@@ -882,6 +882,69 @@ TEST_F(PointJoints, SectorsAndTheirTurn) {
   EXPECT_NEAR(closure(d, f), 0, 1e-6);
 }
 
+TEST_F(PointJoints, ACurvedFoldLeavesThePointAlongItsTangent) {
+  std::vector<zfold*> f;
+  zfolddesign* d = vertex({0, 90, 180, 270}, 6, &f);
+  // Fold 0 runs from the point to (50, 0) over an arc through (25, 10):
+  // its centre lies at (25, -26.25), so it leaves the point at
+  // atan2(25, 26.25) above the chord.
+  f[0]->mid[0] = 25;
+  f[0]->mid[1] = 10;
+  const float up = std::atan2(25.0f, 26.25f);
+  float s[4], c[4];
+  EXPECT_FALSE(jointsectorangles(d->joints->vertex, f.data(), 4, s, c));
+  EXPECT_NEAR(std::atan2(s[0], c[0]), kPi / 2 - up, 1e-4);
+  EXPECT_NEAR(std::atan2(s[3], c[3]), kPi / 2 + up, 1e-4);
+  // Bulging the other way, it leaves below the chord.
+  f[0]->mid[1] = -10;
+  jointsectorangles(d->joints->vertex, f.data(), 4, s, c);
+  EXPECT_NEAR(std::atan2(s[0], c[0]), kPi / 2 + up, 1e-4);
+  // A halfway point on the chord is a straight fold.
+  f[0]->mid[1] = 0;
+  jointsectorangles(d->joints->vertex, f.data(), 4, s, c);
+  EXPECT_NEAR(std::atan2(s[0], c[0]), kPi / 2, 1e-5);
+}
+
+TEST_F(PointJoints, AFiveFoldJointPairsWithBothNeighbours) {
+  // J at the origin meets K across its fold at 330 degrees and L across its
+  // fold at 90 degrees; the fold at 30 degrees lies between J's two
+  // narrowest sectors. K and L each have the shared fold first, next to
+  // the fold between their own narrowest sectors.
+  zfolddesign* d = design({foldtest::square(0, 0, 1)});
+  zfoldface* face = d->facelist;
+  auto dir = [](float deg, float r) { return zcoord_tag{r * std::cos(deg * kPi / 180), r * std::sin(deg * kPi / 180)}; };
+  const zcoord_tag vk = dir(330, 100), vl = dir(90, 100);
+  zfold* tok = fold(d, face, face, 0, 0, vk.x, vk.y, kPi);
+  zfold* tol = fold(d, face, face, 0, 0, vl.x, vl.y, kPi);
+  auto spoke = [&](zcoord_tag at, float deg) {
+    const zcoord_tag e = dir(deg, 50);
+    return fold(d, face, face, at.x, at.y, at.x + e.x, at.y + e.y, kPi);
+  };
+  zfoldface* faces[5] = {face, face, face, face, face};
+  zfold* jf[5] = {spoke({0, 0}, 250), tok, spoke({0, 0}, 30), tol, spoke({0, 0}, 170)};
+  zfold* kf[5] = {tok, spoke(vk, 210), spoke(vk, 270), spoke(vk, 350), spoke(vk, 70)};
+  zfold* lf[5] = {tol, spoke(vl, 330), spoke(vl, 30), spoke(vl, 110), spoke(vl, 190)};
+  zfoldjoint* j = newjoint(d, nullptr, 8, jf, faces, 5, 0);
+  zfoldjoint* k = newjoint(d, nullptr, 8, kf, faces, 5, 0);
+  zfoldjoint* l = newjoint(d, nullptr, 8, lf, faces, 5, 0);
+  k->vertex[0] = vk.x, k->vertex[1] = vk.y;
+  l->vertex[0] = vl.x, l->vertex[1] = vl.y;
+  orderfivefoldjoints(d);
+  EXPECT_EQ(j->variant, 1);
+  EXPECT_EQ(k->variant, 1);
+  EXPECT_EQ(l->variant, 1);
+  // Paired with K first (the shared fold already second), then with L: the
+  // fold shared with L becomes J's second fold, J's order turned round.
+  const zfold* jwant[5] = {jf[4], tol, jf[2], tok, jf[0]};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(j->folds[i], jwant[i]) << i;
+  EXPECT_EQ(k->folds[1], tok);
+  EXPECT_EQ(l->folds[1], tol);
+  for (const zfoldjoint* g : {j, k, l}) {
+    EXPECT_FLOAT_EQ(g->refangles[0], 1.5707964f);
+    EXPECT_FLOAT_EQ(g->refangles[2], -2.3561945f);
+  }
+}
+
 TEST_F(PointJoints, FourFoldJointCloses) {
   std::vector<zfold*> f;
   zfolddesign* d = vertex({0, 60, 170, 270}, 6, &f);
@@ -929,7 +992,7 @@ TEST_F(PointJoints, AJointWithTheWrongNumberOfFoldsIsRefused) {
   std::vector<zfold*> f;
   zfolddesign* d = vertex({0, 80, 180}, 6, &f);
   togglefoldsel(doc_, d, f[0]);
-  iSetFoldAngle_impl(doc_, 0, 120);
+  EXPECT_EQ(iSetFoldAngle_impl(doc_, 0, 120), 2);
   EXPECT_TRUE(msgis("FOLDJT"));
   for (zfold* g : f) EXPECT_FLOAT_EQ(g->angle, kPi);
 }

@@ -209,6 +209,20 @@ TEST_F(RenderRecord, EdgeStripNormalsAndFluteCoordinates) {
   EXPECT_EQ(at(nrm, 1 + ne), (std::vector<float>{0, -1, 0}));
   EXPECT_EQ(at(nrm, 2), (std::vector<float>{1, 0, 0}));
   EXPECT_EQ(at(pos, 3), (std::vector<float>{10, 10, 0}));
+  {
+    // Each side normal takes the surface normal where its segment meets the
+    // neighbour: a tilt at the far end of the right edge turns that edge's
+    // normal there, not the one written at its start.
+    float* tilt = f->curnode->normals + 3 * f->mesh->edgelist1[3];
+    const std::vector<float> kept(tilt, tilt + 3);
+    tilt[0] = 0.6f, tilt[1] = 0, tilt[2] = -0.8f;
+    faceedgestripout(doc_, d, f, f->curnode, pos.data(), nrm.data());
+    EXPECT_EQ(at(nrm, 2), (std::vector<float>{1, 0, 0}));
+    const std::vector<float> n3 = at(nrm, 3);
+    EXPECT_NEAR(n3[0], 0.8f, 1e-6f);
+    EXPECT_NEAR(n3[2], 0.6f, 1e-6f);
+    std::copy(kept.begin(), kept.end(), tilt);
+  }
   // A face of rule-107 lines takes the surface normal instead.
   f->has107 = 1;
   faceedgestripout(doc_, d, f, f->curnode, pos.data(), nrm.data());
