@@ -8,6 +8,7 @@
 #include "core/mfg/counterchamfer.h"
 #include "core/mfg/countermake.h"
 #include "core/mfg/counterparams.h"
+#include "core/mfg/laserreport.h"
 #include "core/mfg/mfgoutput.h"
 #include "core/model/chainselect.h"
 #include "core/model/doc.h"
@@ -24,30 +25,26 @@
 #include "iface/frame.h"
 #include "korvid/context.h"
 
-static_assert(sizeof(zlaserprocesshead) <= sizeof(zlaserprocesserrors), "the head lies inside the record");
-
 namespace {
 
 void dropviewhints() {
   if (zview_tag* v = getcurview()) v->hintsref = nullptr;
 }
 
-// Makes a steel counter around the maker: an empty error record over the
-// design's extent first, the view marked when no error was recorded.
+// Makes a steel counter around the maker: an empty error report over the
+// design's extent first, the view marked when no error was filed. The
+// report keeps the core's layout, so the makers' entries and count are the
+// ones the caller reads back.
 template <class F>
 void steelcounter(zdoc_tag* doc, zview_tag* view, zlaserprocesserrors* errors, F&& make) {
   frbracket(doc, view, [&] {
     dropviewhints();
-    zlaserprocesshead head{};
     if (errors != nullptr) {
-      std::memcpy(&head, errors, sizeof head);
-      head.count = 0;
-      if (doc != nullptr && doc->rootsection != nullptr) head.extent = doc->rootsection->extent;
-      std::memcpy(errors, &head, sizeof head);
+      initlaserprocesserrors(errors);
+      if (doc != nullptr && doc->rootsection != nullptr) *laserreportextent(errors) = doc->rootsection->extent;
     }
     make();
-    if (errors != nullptr) std::memcpy(&head, errors, sizeof head);
-    if ((errors == nullptr || head.count == 0) && view != nullptr) {
+    if (laserreportcount(errors) == 0 && view != nullptr) {
       view->refresh = 1;
       view->rezoom = 0;
     }
@@ -79,17 +76,10 @@ void iMakeSteelCounter(zdoc_tag* doc, zview_tag* view, zcounterparams* counter, 
 void iMakeSteelCounterMfg(zdoc_tag* doc, zview_tag* view, zcounterparams* counter, int applymode,
                           zlaserprocesserrors* errors) {
   frbracket(doc, view, [&] {
-    if (errors != nullptr) {
-      zlaserprocesshead head{};
-      std::memcpy(&head, errors, sizeof head);
-      head.count = 0;
-      std::memcpy(errors, &head, sizeof head);
-    }
+    if (errors != nullptr) initlaserprocesserrors(errors);
     if (doc == nullptr || counter == nullptr) return;
     imakesteelcountermfg_impl(doc, counter, applymode, errors);
-    zlaserprocesshead head{};
-    if (errors != nullptr) std::memcpy(&head, errors, sizeof head);
-    if ((errors == nullptr || head.count == 0) && view != nullptr) {
+    if (laserreportcount(errors) == 0 && view != nullptr) {
       view->refresh = 1;
       view->rezoom = 0;
     }

@@ -14,15 +14,7 @@ struct zlaserprocesserrors;
 struct zcounterparams;
 struct zcntconflict;
 
-// The head of the error record that the counter makers fill: the document,
-// the extent the errors lie in and their count; the entries follow.
 struct zcreaseend;
-
-struct zlaserprocesshead {
-  zdoc_tag* doc;
-  zsize_tag extent;
-  int32_t count;
-};
 
 // The counter plate layer; the view's redraw hints are let go first.
 void imakecounter(zdoc_tag* doc, zview_tag* view, zcounterparams* counter, int oneup, int creasesonly);

@@ -27,6 +27,7 @@
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemnumbers.h"
 #include "core/model/itemtrees.h"
 #include "core/model/search.h"
 #include "core/model/selfilter.h"
@@ -289,7 +290,10 @@ zitemtree* channelsections(zdoc_tag* doc) {
   zitemtree* tree = newnamedtreenode("CHANNELS");
   int n = 0, count = 0;
   for (zholesec* l = loops; l != nullptr; l = l->next) ++count;
-  const int step = std::max(1, std::min(100, 29800 / std::max(count, 1)));
+  int step = 0;
+  itemnumberstep(100, 29900, count, 0, &step);
+  clearmsg();
+  if (step <= 0) step = 1;
   for (zholesec* l = loops; l != nullptr; l = l->next) {
     if (l->items == nullptr) continue;
     zcoord_tag a, b;

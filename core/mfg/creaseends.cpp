@@ -21,6 +21,7 @@
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
 #include "core/model/search.h"
 #include "core/model/undo.h"
 #include "core/model/undorecords.h"
@@ -154,8 +155,10 @@ zitem* creaseinchannel(zdoc_tag* doc, const zenviron& working, const zenviron& c
                        float reach, zenviron* creaseenv) {
   zitem* loop = placedsectionitems(channel);
   zlineitem* probe = newlinexy(point.x, point.y, point.x, point.y);
+  zseldata filter;
+  parsetypeset(&filter, "0..2,1000..", "2,5,6,15,223,224,254,255");
   zsearch* state = nullptr;
-  startnearsearch(&working, probe, reach, nullptr, 0, &identitytrans, 0, &state);
+  startnearsearch(&working, probe, reach, &filter, 0, &identitytrans, 0, &state);
   zitem* item = nullptr;
   zitem* best = nullptr;
   float bestscore = 0.0f;
@@ -179,6 +182,7 @@ zitem* creaseinchannel(zdoc_tag* doc, const zenviron& working, const zenviron& c
     }
   }
   clearmsg();
+  idelseldata_impl(&filter);
   zitem* p = probe;
   ideleteitem_impl(&p);
   idelitemlist_impl(&loop);
@@ -199,8 +203,10 @@ int selectcreaseend(zdoc_tag* doc, zview_tag* view, zcoord_tag point, zcreaseend
   if (working.node == nullptr) return 0;
   // The nearest crease or channel item within h.
   zlineitem* probe = newlinexy(point.x, point.y, point.x, point.y);
+  zseldata filter;
+  parsetypeset(&filter, "0..2,9,1000..", "2,5,6,15,100,101,223,224,254,255");
   zsearch* state = nullptr;
-  startnearsearch(&working, probe, h, nullptr, 0, &identitytrans, 0, &state);
+  startnearsearch(&working, probe, h, &filter, 0, &identitytrans, 0, &state);
   zitem* item = nullptr;
   zitem* best = nullptr;
   zenviron bestenv{};
@@ -226,6 +232,7 @@ int selectcreaseend(zdoc_tag* doc, zview_tag* view, zcoord_tag point, zcreaseend
     }
   }
   clearmsg();
+  idelseldata_impl(&filter);
   zitem* p = probe;
   ideleteitem_impl(&p);
   if (best == nullptr) return 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/cmds/ruledesigns.h"
+#include "core/geom/chaingroups.h"
 #include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
@@ -26,6 +27,7 @@
 #include "core/mfg/laserreport.h"
 #include "core/mfg/loopcombine.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/looptrees.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
@@ -36,6 +38,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/undo.h"
 #include "core/model/undorecords.h"
+#include "core/style/ruletypes.h"
 
 namespace {
 
@@ -170,22 +173,36 @@ zitem* reversechannelfromdesign(const char* name, float length) {
   return out;
 }
 
-// Channels of the reverse creases and reverse half-cuts, each set along
-// its rule with its centre on the rule's middle.
+// The generic type a rule stands for: a special rule's from its rule type.
+int16_t generictypeof(zdoc_tag* doc, int16_t code) {
+  if (!isspecialcode(code) || doc == nullptr) return code;
+  const zruletype* r = findruletype(doc, code);
+  clearmsg();
+  return r != nullptr && r->gentype != kNoGenericType ? static_cast<int16_t>(r->gentype) : code;
+}
+
+// Channels of the reverse creases and reverse half-cuts, one per run of
+// connected rules going on in nearly one direction, each set along its run
+// with its centre on the run's middle.
 void makereversesteelchannels(zdoc_tag* doc, const zcounterparams* p, const zenviron* env,
                               std::vector<zitem*>* outlines, std::vector<float>* depths) {
   zitem* rules = collectrulesbyset(nullptr, env, "8,9,252,256", false);
   if (rules == nullptr) return;
   loadcountertune(const_cast<zcounterparams*>(p));
   clearmsg();
-  for (zitem* r = rules; r != nullptr; r = r->next) {
-    if (r->type != ITEM_LINE) continue;
-    const zgeomline& g = asline(r)->geom;
-    const int16_t code = static_cast<zitemhdr*>(r)->typecode;
+  zitemgroup* runs = groupitemchains(doc, &rules, 1, 0.2617994f, 0.005f);
+  idelitemlist_impl(&rules);
+  clearmsg();
+  for (zitemgroup* run = runs; run != nullptr; run = run->next) {
+    zitem* r = run->items;
+    if (r == nullptr || r->type != ITEM_LINE) continue;
+    const int16_t code = generictypeof(doc, static_cast<zitemhdr*>(r)->typecode);
     const bool crease = code == 8 || code == 256;
     if (crease && p->rsins == 2) continue;
-    const float L = g.length;
+    const float L = listlength(r);
     if (L <= 0.005f) continue;
+    zcoord_tag first{}, last{};
+    chainends(r, &first, &last);
     zitem* channel = nullptr;
     float centre = L / 2;
     if (crease ? p->rsgeo != 0 : p->rcgeo != 0) {
@@ -213,10 +230,10 @@ void makereversesteelchannels(zdoc_tag* doc, const zcounterparams* p, const zenv
       for (zitem* i = turned; i != nullptr; i = i->next) itranspitem_impl(&half, i);
       appenditem(&channel, turned);
     }
-    // Along the rule, centred on its middle.
-    const float angle = std::atan2(g.endy - g.starty, g.endx - g.startx);
+    // Along the run, centred on its middle.
+    const float angle = std::atan2(last.y - first.y, last.x - first.x);
     zcoord_tag mid{};
-    igetmidpt_impl(r, &mid);
+    pointalongchain(r, L / 2, &mid);
     ztransform_tag place{};
     rottransf(angle, &place);
     const zcoord_tag c{place.m11 * centre, place.m21 * centre};
@@ -226,7 +243,7 @@ void makereversesteelchannels(zdoc_tag* doc, const zcounterparams* p, const zenv
     outlines->push_back(channel);
     depths->push_back(channeldepthfor(doc, 0));
   }
-  idelitemlist_impl(&rules);
+  freeitemgroups(runs);
 }
 
 // One crease chain's channel before it becomes an outline: the chain, the
@@ -585,10 +602,17 @@ int makesteelchannels(zdoc_tag* doc, const zcounterparams* p, int oneup, int app
   }
   for (const char* name : {"CHAMFER", "CREASEEND", "WGCREASES", "XGCREASES", "PERIF", "NAME", "CPH"})
     deletecountersection(u1, name);
+  // A rebuilt counter keeps its "CHANNELS" where it stands, emptied.
   zitemtree* channels = findsubsection(u1, "CHANNELS");
   clearmsg();
-  if (channels != nullptr) deletecountersection(u1, "CHANNELS");
-  channels = findorcreate(u1, "CHANNELS", lastitemnum(u1) + 100);
+  const bool existed = channels != nullptr;
+  if (existed) {
+    if (doc->undo.recording != 0) undosaverangein(nullptr, doc, channels, 1, 30000);
+    freetreenode(channels);
+    updateancestors(channels);
+  } else {
+    channels = findorcreate(u1, "CHANNELS", lastitemnum(u1) + 100);
+  }
   int n = 0;
   // The channels follow the view's numbering step, as the other counter
   // sections do.
@@ -601,7 +625,10 @@ int makesteelchannels(zdoc_tag* doc, const zcounterparams* p, int oneup, int app
     const std::string name = "C" + std::to_string(n);
     putcountersection(doc, channels, name.c_str(), 100 + (n - 1) * step, o, 1000);
   }
-  if (doc->undo.recording != 0) undorecordnode(doc, channels);
+  if (doc->undo.recording != 0) {
+    if (existed) undorecordrangein(nullptr, doc, channels, 1, 30000);
+    else undorecordnode(doc, channels);
+  }
   clearmsg();
   if (channelsection != nullptr) *channelsection = channels;
   return n;

@@ -10,6 +10,7 @@
 #include "core/lang/varstore.h"
 #include "core/mfg/counterparams.h"
 #include "core/mfg/countertune.h"
+#include "core/mfg/laserreport.h"
 #include "core/mfg/mfgoutput.h"
 #include "core/model/plothints.h"
 #include "core/model/sectiontree.h"
@@ -25,23 +26,40 @@ class IfaceCounters : public DesignTest {};
 TEST_F(IfaceCounters, SteelCounterThatMakesNothingFlagsTheView) {
   addline(doc.rootsection, 100, 1, 2, 11, 7);
   zlaserprocesserrors errors{};
-  zlaserprocesshead head{};
-  head.count = 5;
-  head.extent = {-99, 99, -99, 99};
-  std::memcpy(&errors, &head, sizeof head);
+  std::memset(errors.bytes, 0x5a, sizeof errors.bytes);
   view.refresh = 0;
   view.rezoom = 1;
   zplothints hints{};
   view.hintsref = &hints;
   iMakeSteelCounter(&doc, &view, nullptr, 0, 0, &errors);
-  std::memcpy(&head, &errors, sizeof head);
-  EXPECT_EQ(head.count, 0);
-  EXPECT_FLOAT_EQ(head.extent.xmin, doc.rootsection->extent.xmin);
-  EXPECT_FLOAT_EQ(head.extent.ymax, doc.rootsection->extent.ymax);
+  EXPECT_EQ(laserreportcount(&errors), 0);
+  EXPECT_FLOAT_EQ(laserreportextent(&errors)->xmin, doc.rootsection->extent.xmin);
+  EXPECT_FLOAT_EQ(laserreportextent(&errors)->ymax, doc.rootsection->extent.ymax);
   EXPECT_EQ(view.refresh, 1);
   EXPECT_EQ(view.rezoom, 0);
   EXPECT_EQ(view.hintsref, nullptr);
   EXPECT_TRUE(msgok()) << "without parameters nothing is made";
+  clearmsg();
+}
+
+// The errors a maker files reach the caller in the report it reads: the
+// widths that allow no channel are error 42, and the view is left alone.
+TEST_F(IfaceCounters, SteelCounterErrorsReachTheCaller) {
+  zitemtree* s = addsection(doc.rootsection, "S", 30000);
+  addsection(s, "U", 100);
+  addline(doc.rootsection, 100, 0, 0, 40, 30);
+  zcounterparams p{};
+  p.chwwg = 1.0f;
+  zlaserprocesserrors errors{};
+  view.refresh = 0;
+  view.rezoom = 1;
+  iMakeSteelCounter(&doc, &view, &p, 0, 0, &errors);
+  ASSERT_EQ(laserreportcount(&errors), 1);
+  EXPECT_EQ(laserreportcode(&errors, 0), 42);
+  EXPECT_FLOAT_EQ(laserreportextent(&errors)->xmax, doc.rootsection->extent.xmax);
+  EXPECT_EQ(view.refresh, 0);
+  EXPECT_EQ(view.rezoom, 1);
+  freelaserprocesserrors(&errors);
   clearmsg();
 }
 

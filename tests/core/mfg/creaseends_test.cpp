@@ -163,6 +163,17 @@ TEST_F(CreaseEndTool, APickMeasuresToThePartOfTheCreaseThatShows) {
   releasecreaseend(&rec);
 }
 
+// Only sections of the drawing and tooling classes are picked from.
+TEST_F(CreaseEndTool, APickPassesOverSectionsOfOtherClasses) {
+  zlineitem* drawn = crease(doc.rootsection, 0, 0, 100, 0);
+  zitemtree* other = addsection(doc.rootsection, "NOTES", 400, 5);
+  crease(other, 0, 0.5f, 100, 0.5f);
+  zcreaseend rec{};
+  ASSERT_EQ(selectcreaseend(&doc, &view, {90, 0.45f}, &rec), 1);
+  EXPECT_EQ(rec.crease, drawn);
+  releasecreaseend(&rec);
+}
+
 TEST_F(CreaseEndTool, ChannelsWithoutACapAreLeftAlone) {
   // An empty channel, one of a single side, and a crease of no length.
   zlineitem* c = crease(doc.rootsection, 0, 0, 100, 0);

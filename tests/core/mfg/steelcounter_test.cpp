@@ -291,6 +291,64 @@ TEST_F(SteelCounter, ReverseCreasesGetTheirOwnChannels) {
   }
 }
 
+// A reverse crease drawn in pieces is one run and gets one channel over its
+// whole length; a counter made again keeps its "CHANNELS" where it was.
+TEST_F(SteelCounter, AReverseCreaseInPiecesIsOneChannel) {
+  zitemtree* s = addsection(doc.rootsection, "S", 30000);
+  zitemtree* u = addsection(s, "U", 100);
+  rule(u, 100, 0, 0, 40, 0, 1);
+  rule(u, 200, 40, 0, 40, 40, 1);
+  rule(u, 300, 40, 40, 0, 40, 1);
+  rule(u, 400, 0, 40, 0, 0, 1);
+  rule(u, 500, 10, 10, 10, 20, 8);
+  rule(u, 600, 10, 30, 10, 20, 8);
+  zcounterparams p = params();
+  p.rscwid = 1.0f;
+  p.rswid = 0.5f;
+  p.rssetb = 0.5f;
+  zitemtree* channels = nullptr;
+  ASSERT_EQ(makesteelchannels(&doc, &p, 0, 0, nullptr, &channels), 1);
+  const zsize_tag e = sec(":S:U:U1:CHANNELS:C1")->extent;
+  EXPECT_NEAR(e.ymin, 10.5f, 1e-3f);
+  EXPECT_NEAR(e.ymax, 29.5f, 1e-3f);
+  EXPECT_NEAR((e.xmin + e.xmax) / 2, 10.0f, 1e-3f);
+  const int number = sec(":S:U:U1:CHANNELS")->firstnum;
+  ASSERT_EQ(makesteelchannels(&doc, &p, 0, 0, nullptr, &channels), 1);
+  EXPECT_EQ(sec(":S:U:U1:CHANNELS")->firstnum, number);
+  EXPECT_NE(sec(":S:U:U1:CHANNELS:C1"), nullptr);
+  EXPECT_EQ(sec(":S:U:U1:CHANNELS:C2"), nullptr) << "the old channels went";
+}
+
+// Made again, the counter's channels are one undo step: undone, the
+// channels of the first counter come back in the same section.
+TEST_F(SteelCounter, ChannelsMadeAgainAreUndoneToTheFirstOnes) {
+  zitemtree* s = addsection(doc.rootsection, "S", 30000);
+  zitemtree* u = addsection(s, "U", 100);
+  rule(u, 100, 0, 0, 40, 0, 1);
+  rule(u, 200, 40, 0, 40, 40, 1);
+  rule(u, 300, 40, 40, 0, 40, 1);
+  rule(u, 400, 0, 40, 0, 0, 1);
+  rule(u, 500, 10, 10, 10, 30, 8);
+  zcounterparams p = params();
+  p.rscwid = 1.0f;
+  p.rswid = 0.5f;
+  p.rssetb = 0.5f;
+  imakesteelcounter_impl(&doc, &p, 0, 0, nullptr);
+  ASSERT_NE(sec(":S:U:U1:CHANNELS:C1"), nullptr);
+  const int number = sec(":S:U:U1:CHANNELS")->firstnum;
+  rule(u, 600, 30, 10, 30, 30, 8);
+  imakesteelcounter_impl(&doc, &p, 0, 0, nullptr);
+  ASSERT_NE(sec(":S:U:U1:CHANNELS:C2"), nullptr);
+  undosteps(&doc, false);
+  clearmsg();
+  ASSERT_NE(sec(":S:U:U1:CHANNELS"), nullptr);
+  EXPECT_EQ(sec(":S:U:U1:CHANNELS")->firstnum, number);
+  ASSERT_NE(sec(":S:U:U1:CHANNELS:C1"), nullptr);
+  EXPECT_EQ(sec(":S:U:U1:CHANNELS:C2"), nullptr);
+  const zsize_tag& e = sec(":S:U:U1:CHANNELS:C1")->extent;
+  EXPECT_NEAR((e.xmin + e.xmax) / 2, 10.0f, 1e-3f) << "the first counter's channel";
+}
+
 // In geometry mode a reverse crease's channel is its rule design built for
 // the crease less its two set-backs, turned along the crease and centred on
 // it; the design's lines of rule type 0 stay out.
