@@ -563,6 +563,38 @@ TEST_F(RulePathWrap, PairsAndMovingTheWrapPoint) {
   EXPECT_EQ(wrapsnappositions(&doc, 100, 999, 2.0f, 10, nullptr, nullptr), 0);
 }
 
+TEST_F(RulePathWrap, MarksAndWrapPointsSnapToRuleEndsOnThePath) {
+  path(100, {{0, 0}, {10, 0}, {20, 0}, {20, 10}, {0, 10}, {0, 0}});
+  // A rule of the die ends on the path at x 7: the cursor half a unit off
+  // snaps there rather than to its own foot.
+  zitemtree* die = addsection(doc.rootsection, "DIE", 50);
+  additemnode(&doc, line(100, 7, 0, 7, 6, 1), die, nullptr);
+  zitem* m = snapmarkpos(&doc, 100, {7.5f, -1}, 2.0f, &st, 1, 3.0f);
+  ASSERT_NE(m, nullptr);
+  EXPECT_NEAR(asline(m)->geom.startx, 7.0f, 1e-4f);
+  EXPECT_NEAR(asline(m)->geom.starty, 0.0f, 1e-4f);
+  idelitemlist_impl(&m);
+  // An end that does not lie on the path is no snap place.
+  additemnode(&doc, line(200, 15, -1, 15, -6, 1), die, nullptr);
+  m = snapmarkpos(&doc, 100, {15.2f, -0.5f}, 2.0f, &st, 1, 3.0f);
+  ASSERT_NE(m, nullptr);
+  EXPECT_NEAR(asline(m)->geom.startx, 15.2f, 1e-4f);
+  idelitemlist_impl(&m);
+  zcoord_tag at{};
+  zitem* bow = snapwrappos(&doc, nullptr, 100, 100, 1.0f, 0.0f, {7.3f, 0.4f}, &st, &st, 1.0f, &at);
+  ASSERT_NE(bow, nullptr);
+  EXPECT_NEAR(at.x, 7.0f, 1e-4f);
+  idelitemlist_impl(&bow);
+  // The two halves of the bottom snap as one line: its middle, no joint.
+  zcoord_tag pts[20];
+  float angs[20];
+  const int n = wrapsnappositions(&doc, 100, 100, 0.0f, 20, pts, angs);
+  ASSERT_EQ(n, 4);
+  bool middle = false;
+  for (int k = 0; k < n; ++k) middle = middle || (std::fabs(pts[k].x - 10) < 1e-3f && std::fabs(pts[k].y) < 1e-3f);
+  EXPECT_TRUE(middle);
+}
+
 TEST_F(RulePathWrap, MarksSnapAndAreStored) {
   path(100, {{0, 0}, {20, 0}});
   zitem* m = snapmarkpos(&doc, 100, {10, -1}, 2.0f, &st, 3, 3.0f);
