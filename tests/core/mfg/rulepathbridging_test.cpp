@@ -467,6 +467,32 @@ TEST_F(RulePathJoinSplit, LeadHolesOnAndOffThePath) {
   EXPECT_TRUE(msgok()) << code();
 }
 
+TEST_F(RulePathJoinSplit, LeadHolesByTheCoresItemReferences) {
+  // The references the core writes for a picked item: the path as item 100
+  // of the rule section, the hole as an item of its group.
+  path(100, {{0, 0}, {30, 0}});
+  zplothints hints{};
+  iinitplothints_impl(&hints);
+  EXPECT_EQ(addleadhole_impl(&doc, "(:RULEPATH:RULE,1.00)", {30, 0}, 2.0f, 96, &hints), 1);
+  EXPECT_NEAR(first(sec(":RULEPATH:RULE:PATH1")).x, 30, 1e-4f) << "turned to start at the hole";
+  EXPECT_EQ(reverseleadhole_impl(&doc, "(:RULEPATH:RULE,1.00)", &hints), 1);
+  EXPECT_NEAR(first(sec(":RULEPATH:RULE:PATH1")).x, 0, 1e-4f);
+  EXPECT_EQ(addleadhole_impl(&doc, "(:RULEPATH:NOSUCH,1.00)", {0, 0}, 2.0f, 96, &hints), 0);
+  zitemtree* g = sec(":RULEPATH:RULE:G1");
+  ASSERT_NE(g, nullptr);
+  int hole = -1;
+  foreachsectionentry(g, [&](zitemtree* n) {
+    if (n->kind == TREE_LEAF) hole = n->firstnum;
+  });
+  ASSERT_GT(hole, 0);
+  char ref[64];
+  std::snprintf(ref, sizeof ref, "(:RULEPATH:RULE:G1,%4.2f)", hole / 100.0);
+  EXPECT_EQ(deleteleadhole_impl(&doc, ref, &hints), 1);
+  EXPECT_EQ(deleteleadhole_impl(&doc, ref, &hints), 0) << "gone";
+  iclearplothints_impl(&hints);
+  EXPECT_TRUE(msgok()) << code();
+}
+
 }  // namespace
 
 #include "core/mfg/rulepathchecks.h"
