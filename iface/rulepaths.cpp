@@ -17,6 +17,7 @@
 #include "core/geom/projections.h"
 #include "core/mfg/bridging.h"
 #include "core/mfg/bridgesplitpos.h"
+#include "core/geom/textoutlines.h"
 #include "core/mfg/bridgepoints.h"
 #include "core/mfg/nickqueries.h"
 #include "core/mfg/rulepathbridging.h"
@@ -35,6 +36,7 @@
 #include "core/model/selitems.h"
 #include "core/model/undo.h"
 #include "core/model/undorecords.h"
+#include "core/model/view.h"
 #include "core/style/rulekinds.h"
 #include "core/style/ruletypes.h"
 #include "iface/frame.h"
@@ -306,17 +308,26 @@ int isetrulepathbriwidth(zdoc_tag* doc, int path, float width, float /*unused*/,
     if (rule == nullptr) return 0;
     zitemtree* p = findpath(rule, path);
     if (p == nullptr) return 1;
+    // The bridges stay where they are along the path; at the new width one
+    // may now reach over a joint onto the next item, or no longer do so.
+    std::vector<float> positions(kMaxPieceBridges);
+    const int n = igetrulepathbridges(doc, path, kMaxPieceBridges, positions.data());
+    positions.resize(static_cast<size_t>(std::max(n, 0)));
+    const std::vector<float> widths(positions.size(), width);
     bridgechange change(doc);
-    for (zitemtree* t : targets(rule, p, congruent != 0))
-      for (zitem* item : itemsof(t)) {
-        if (item->type != ITEM_LINE) continue;
-        auto rec = bridgesof(item);
-        if (rec->count <= 0) continue;
-        rec->width = width;
-        rec->varying = 0;
-        for (int i = 0; i < kMaxBridges; ++i) rec->widths[i] = width;
-        change.set(t, item, rec.get());
+    for (zitemtree* t : targets(rule, p, congruent != 0)) {
+      zitem* own = rulepathitems(t);
+      zitem* copy = icopyitemlist_impl(own, nullptr);
+      setpathbridges(positions.data(), widths.data(), static_cast<int>(positions.size()), copy);
+      for (zitem *i = own, *c = copy; i != nullptr && c != nullptr; i = i->next, c = c->next) {
+        if (i->type != ITEM_LINE) continue;
+        auto before = bridgesof(i);
+        auto after = bridgesof(c);
+        if (before->count <= 0 && after->count <= 0) continue;
+        change.set(t, i, after.get());
       }
+      idelitemlist_impl(&copy);
+    }
     return 1;
   });
 }
@@ -381,6 +392,7 @@ int isetrulepathbrinumber(zdoc_tag* doc, int path, int number, float width, floa
 int iaddonebridgerulepath(zdoc_tag* doc, int path, const zpathbritune* settings, float width, float /*unused*/,
                           int congruent) {
   return frforward([&] {
+    gcoarsetextarcs = 0;
     zitemtree* rule = rulesection(doc);
     if (rule == nullptr || settings == nullptr) return 0;
     zitemtree* p = findpath(rule, path);
@@ -566,9 +578,17 @@ struct zrulecollect {
       return;
     }
     if (node->header != nullptr) {
-      if (node->kind == TREE_INCLUDE || node->header->placement != nullptr) return;
       const int cls = node->header->classcode;
       if (cls >= 3 && cls <= 999) return;
+      if (node->kind == TREE_INCLUDE) {
+        // The rules of a layout's one-ups are rules of its die: making the
+        // rule path layer maps them by this data.
+        const zplacement* pl = node->header->placement;
+        if (pl == nullptr || pl->document == nullptr || pl->document->rootsection == nullptr) return;
+        walk(pl->document->rootsection->left);
+        walk(pl->document->rootsection->right);
+        return;
+      }
     }
     walk(node->left);
     walk(node->right);
@@ -956,6 +976,8 @@ int iCheckRulePathBridges(zdoc_tag* doc, int fix, int16_t* kind, zitem** items) 
 int iaddrulepathbridge(zdoc_tag* doc, int path, const zcoord_tag* point, const zpathbritune* settings, float stretch,
                        int congruent) {
   return frforward([&] {
+    // A bridge added by hand is drawn with fine text arcs again.
+    gcoarsetextarcs = 0;
     zitemtree* p = findpath(rulesection(doc), path);
     if (p == nullptr || point == nullptr) return 0;
     return addrulepathbridge_impl(doc, p, *point, settings, stretch, congruent != 0);
@@ -1061,7 +1083,8 @@ zitem* isnapRulepathMarkPos(zdoc_tag* doc, zview_tag* view, int /*unused*/, int 
                             float tolerance, const zpathbritune* settings, int shape, float size) {
   return frbracket(doc, view, [&]() -> zitem* {
     if (point == nullptr) return nullptr;
-    return snapmarkpos(doc, path, *point, tolerance, settings, shape, size);
+    return snapmarkpos(doc, path, *point, tolerance, settings, shape, size,
+                       view != nullptr ? &view->viewfilter : nullptr);
   });
 }
 
@@ -1093,7 +1116,7 @@ zitem* iSnapWrapPos(zdoc_tag* doc, zview_tag* view, const ztransform_tag* viewtr
   return frbracket(doc, view, [&]() -> zitem* {
     if (cursor == nullptr) return nullptr;
     return snapwrappos(doc, viewtransform, first, second, tolerance, enddistance, *cursor, first_settings,
-                       second_settings, stretch, snapped);
+                       second_settings, stretch, snapped, view != nullptr ? &view->viewfilter : nullptr);
   });
 }
 

@@ -30,6 +30,8 @@
 #include "core/model/sectiontree.h"
 #include "core/model/undo.h"
 #include "core/model/undorecords.h"
+#include "core/model/view.h"
+#include "korvid/context.h"
 
 namespace {
 
@@ -321,10 +323,43 @@ int nextfreenumber(zitemtree* section) {
 
 namespace {
 
-// "path(number)": the section and the item number; -1 without a number.
+// The core's item reference "(path,number / 100)", taken relative to the
+// current view's working section: the section and the item number, or, when
+// the item is a section (a path), that section and -1.
+bool parseitemref(zdoc_tag* doc, const char* text, zenviron* env, int* number) {
+  char path[kRefTextSize];
+  int n = 0;
+  // The two decimals may have lost a little of the number the float held.
+  const char* comma = std::strrchr(text, ',');
+  if (!parseitemreftext(text, path, &n) || comma == nullptr) {
+    clearmsg();
+    return false;
+  }
+  n = static_cast<int>(std::strtod(comma + 1, nullptr) * 100.0 + 0.1);
+  const zview_tag* view = getcurview();
+  const zenviron* from = view != nullptr && view->workenv.document == doc ? &view->workenv : &doc->workenv;
+  findsectionbyname(path, static_cast<int>(std::strlen(path)), from, env);
+  if (!msgok() || env->node == nullptr) {
+    clearmsg();
+    return false;
+  }
+  zitemtree* node = nullptr;
+  finditembynum(env->node, n, &node);
+  if (node != nullptr && node->header != nullptr && node->kind != TREE_INCLUDE) {
+    env->node = node;
+    *number = -1;
+  } else {
+    *number = n;
+  }
+  return true;
+}
+
+// "path(number)" or the core's item reference: the section and the item
+// number; -1 without a number.
 bool parseref(zdoc_tag* doc, const char* text, zenviron* env, int* number) {
   *number = -1;
   if (doc == nullptr || text == nullptr || text[0] == '\0') return false;
+  if (text[0] == '(') return parseitemref(doc, text, env, number);
   std::string t(text);
   const size_t open = t.rfind('(');
   if (open != std::string::npos && t.back() == ')') {

@@ -169,7 +169,7 @@ int rulepathsoftype(zdoc_tag* doc, int ruletype, zitemtree** nodes) {
   if (rule == nullptr) return 0;
   int count = 0;
   for (zitemtree* n : entriesof(rule)) {
-    if (n->header == nullptr) continue;
+    if (n->header == nullptr || n->firstnum > 30000) continue;
     bool has = false;
     for (zitemtree* leaf : entriesof(n))
       if (leaf->kind == TREE_LEAF && leaf->item != nullptr && leaf->item->type != ITEM_SECEND &&

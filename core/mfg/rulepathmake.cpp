@@ -39,6 +39,7 @@
 #include "core/style/ruleitems.h"
 #include "core/style/rulekinds.h"
 #include "core/style/ruletypes.h"
+#include "core/style/typetables.h"
 
 namespace {
 
@@ -234,13 +235,17 @@ struct zgather {
     copy->next = nullptr;
     if (copy->type != ITEM_LINE && copy->type != ITEM_BEZIER) {
       if (copy->type == ITEM_TEXT) {
-        add(&other, &othertail, copy);
+        // A one-up's text keeps its font and colour in the layout.
+        if (from != nullptr && from != doc) {
+          mergepastedtypes(from, doc, 0, &copy);
+          clearmsg();
+        }
+        if (copy != nullptr) add(&other, &othertail, copy);
       } else {
         ideleteitem_impl(&copy);
       }
       return;
     }
-    (void)from;
     const int c = ashdr(copy)->typecode;
     if (c == kHoleBridgeCode) {
       ideleteitem_impl(&copy);

@@ -2,6 +2,7 @@
 // piece of rule and give closed paths a good place to start.
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "core/geom/congruence.h"
@@ -205,10 +206,66 @@ zitem* endingat(zitem* items, zcoord_tag point) {
   return items;
 }
 
+// The chains of a list found by their ends: a die holds thousands of them,
+// and walking the whole list for every loop made the closing of small loops
+// quadratic. Cells are twice the tolerance wide, so two ends that coincide
+// lie in the same or a neighbouring cell. Entries go stale when a chain's
+// ends change or it leaves; each answer is checked against the chain as it
+// stands, and answers come in list order.
+class zchainends {
+ public:
+  void add(zitemgroup* g) {
+    if (order_.find(g) == order_.end()) order_[g] = next_++;
+    index(g);
+  }
+  // The chain's ends changed: it keeps its place in the list.
+  void index(zitemgroup* g) {
+    if (g->items == nullptr) return;
+    zcoord_tag s{}, e{};
+    ends(g->items, &s, &e);
+    cells_[key(s)].push_back(g);
+    cells_[key(e)].push_back(g);
+  }
+  void remove(const zitemgroup* g) { order_.erase(g); }
+  // The chains still listed with an end at the point, in list order.
+  std::vector<zitemgroup*> at(zcoord_tag p) const {
+    std::vector<zitemgroup*> out;
+    const long cx = cell(p.x), cy = cell(p.y);
+    for (long dx = -1; dx <= 1; ++dx)
+      for (long dy = -1; dy <= 1; ++dy) {
+        const auto found = cells_.find(pack(cx + dx, cy + dy));
+        if (found == cells_.end()) continue;
+        for (zitemgroup* g : found->second) {
+          if (order_.find(g) == order_.end() || g->items == nullptr) continue;
+          if (std::find(out.begin(), out.end(), g) != out.end()) continue;
+          zcoord_tag s{}, e{};
+          ends(g->items, &s, &e);
+          if (coincide(s, p) || coincide(e, p)) out.push_back(g);
+        }
+      }
+    sort(&out);
+    return out;
+  }
+  // Listed chains in list order.
+  void sort(std::vector<zitemgroup*>* chains) const {
+    std::sort(chains->begin(), chains->end(),
+              [this](const zitemgroup* a, const zitemgroup* b) { return order_.at(a) < order_.at(b); });
+  }
+
+ private:
+  static long cell(float v) { return static_cast<long>(std::floor(static_cast<double>(v) / (2.0 * kSame))); }
+  static long long pack(long x, long y) { return (static_cast<long long>(x) << 32) ^ (static_cast<long long>(y) & 0xffffffffLL); }
+  static long long key(zcoord_tag p) { return pack(cell(p.x), cell(p.y)); }
+  std::unordered_map<long long, std::vector<zitemgroup*>> cells_;
+  std::unordered_map<const zitemgroup*, long> order_;
+  long next_ = 0;
+};
+
 // Single lines of the list that close a gap between two chains of the
 // group, and single-item group chains between two chains of the list, are
-// merged with them. Whether anything merged.
-bool bridgesinglelines(std::vector<zitemgroup*>& group, zitemgroup** list) {
+// merged with them. Whether anything merged. The list's chains are found
+// through the index, which follows every change made to the list.
+bool bridgesinglelines(std::vector<zitemgroup*>& group, zitemgroup** list, zchainends* listed) {
   bool any = false;
   zsize_tag u{1e30f, -1e30f, 1e30f, -1e30f};
   for (const zitemgroup* g : group) {
@@ -218,26 +275,35 @@ bool bridgesinglelines(std::vector<zitemgroup*>& group, zitemgroup** list) {
     u.ymax = std::max(u.ymax, g->extent.ymax + kSame);
   }
   // (a) A line of the list between two chains of the group joins them.
-  for (zitemgroup** link = list; *link != nullptr;) {
-    zitemgroup* l = *link;
+  // Only a chain of the list that ends where a chain of the group ends can
+  // be one; merging moves no group end to a new place, so the lines found
+  // first are all there are, taken in list order.
+  std::vector<zitemgroup*> lines;
+  for (const zitemgroup* g : group) {
+    zcoord_tag gs{}, ge{};
+    ends(g->items, &gs, &ge);
+    for (const zcoord_tag p : {gs, ge})
+      for (zitemgroup* c : listed->at(p))
+        if (std::find(lines.begin(), lines.end(), c) == lines.end()) lines.push_back(c);
+  }
+  listed->sort(&lines);
+  for (zitemgroup* l : lines) {
     zitem* li = l->items;
     const bool line = li != nullptr && li->next == nullptr && li->type == ITEM_LINE && asline(li)->geom.radius < 0.0f;
     zsize_tag e{};
     if (line) itemlistextent(li, &e);
-    if (!line || e.xmin < u.xmin || e.xmax > u.xmax || e.ymin < u.ymin || e.ymax > u.ymax) {
-      link = &l->next;
-      continue;
-    }
+    if (!line || e.xmin < u.xmin || e.xmax > u.xmax || e.ymin < u.ymin || e.ymax > u.ymax) continue;
     zcoord_tag d{};
     itemtangentat(li, 0, &d);
     const zcoord_tag s = startof(li), t = endof(li);
     zitemgroup* a = continuingchain(group, s, {-d.x, -d.y}, nullptr);
     zitemgroup* b = continuingchain(group, t, d, nullptr);
-    if (a == nullptr || b == nullptr) {
-      link = &l->next;
-      continue;
-    }
+    if (a == nullptr || b == nullptr) continue;
+    zitemgroup** link = list;
+    while (*link != nullptr && *link != l) link = &(*link)->next;
+    if (*link == nullptr) continue;
     *link = l->next;
+    listed->remove(l);
     zitem* joined = endingat(a->items, s);
     a->items = nullptr;
     last(joined)->next = l->items;
@@ -256,8 +322,6 @@ bool bridgesinglelines(std::vector<zitemgroup*>& group, zitemgroup** list) {
     any = true;
   }
   // (b) A single-item group chain between two chains of the list.
-  std::vector<zitemgroup*> others;
-  for (zitemgroup* c = *list; c != nullptr; c = c->next) others.push_back(c);
   for (size_t k = 0; k < group.size();) {
     zitemgroup* g = group[k];
     zitem* gi = g->items;
@@ -269,8 +333,8 @@ bool bridgesinglelines(std::vector<zitemgroup*>& group, zitemgroup** list) {
     itemtangentat(gi, 0, &d0);
     itemtangentat(gi, 1, &d1);
     const zcoord_tag s = startof(gi), t = endof(gi);
-    zitemgroup* a = continuingchain(others, s, {-d0.x, -d0.y}, nullptr);
-    zitemgroup* b = continuingchain(others, t, d1, a);
+    zitemgroup* a = continuingchain(listed->at(s), s, {-d0.x, -d0.y}, nullptr);
+    zitemgroup* b = continuingchain(listed->at(t), t, d1, a);
     if (a == nullptr || b == nullptr || a == b) {
       ++k;
       continue;
@@ -285,13 +349,14 @@ bool bridgesinglelines(std::vector<zitemgroup*>& group, zitemgroup** list) {
     b->items = nullptr;
     a->items = joined;
     refresh(a);
+    listed->index(a);
     // b leaves the list.
     for (zitemgroup** link = list; *link != nullptr; link = &(*link)->next)
       if (*link == b) {
         *link = b->next;
         break;
       }
-    others.erase(std::find(others.begin(), others.end(), b));
+    listed->remove(b);
     freeitemgroup(&b);
     group.erase(group.begin() + static_cast<long>(k));
     freeitemgroup(&g);
@@ -310,6 +375,7 @@ void closesmallloops(const zrulepathparams* params, zitemgroup** list) {
   // The list's last chain while chains are appended one by one; none when
   // it has to be found again.
   zitemgroup* tail = nullptr;
+  zchainends listed;
   auto push = [&](zitemgroup** to, zitemgroup* g) {
     g->next = nullptr;
     if (*to == nullptr) {
@@ -320,6 +386,7 @@ void closesmallloops(const zrulepathparams* params, zitemgroup** list) {
       t->next = g;
     }
     tail = g;
+    listed.add(g);
   };
   for (zitemgroup* c = *list; c != nullptr;) {
     zitemgroup* next = c->next;
@@ -333,11 +400,27 @@ void closesmallloops(const zrulepathparams* params, zitemgroup** list) {
     c = next;
   }
   *list = keep;
+  // The taken chains in their order, found by their ends: the first of
+  // them (the longer than 0.1 first) continues a loop.
+  std::vector<zitemgroup*> waiting;
+  for (zitemgroup* c = taken; c != nullptr; c = c->next) waiting.push_back(c);
+  for (zitemgroup* c : waiting) c->next = nullptr;
+  zchainends byend;
+  for (zitemgroup* c : waiting) byend.add(c);
+  size_t cursor = 0;
+  std::vector<bool> gone(waiting.size(), false);
+  std::unordered_map<const zitemgroup*, size_t> place;
+  for (size_t k = 0; k < waiting.size(); ++k) place[waiting[k]] = k;
+  auto takeout = [&](zitemgroup* c) {
+    gone[place.at(c)] = true;
+    byend.remove(c);
+  };
   // 2. Each loop gathered from the chains that continue one another.
-  while (taken != nullptr) {
-    zitemgroup* y = taken;
-    taken = taken->next;
-    y->next = nullptr;
+  for (;;) {
+    while (cursor < waiting.size() && gone[cursor]) ++cursor;
+    if (cursor >= waiting.size()) break;
+    zitemgroup* y = waiting[cursor];
+    takeout(y);
     std::vector<zitemgroup*> group{y};
     zitem* copy = icopyitemlist_impl(y->items, nullptr);
     bool closed = false;
@@ -350,25 +433,22 @@ void closesmallloops(const zrulepathparams* params, zitemgroup** list) {
       }
       zitemgroup* found = nullptr;
       bool atend = false;
+      const std::vector<zitemgroup*> near = byend.at(e);
       for (int pass = 0; pass < 2 && found == nullptr; ++pass)
-        for (zitemgroup* c = taken; c != nullptr; c = c->next) {
+        for (zitemgroup* c : near) {
           if (pass == 0 && listlength(c->items) <= 0.1f) continue;
           zcoord_tag cs{}, ce{};
           ends(c->items, &cs, &ce);
-          if (coincide(cs, e) || coincide(ce, e)) {
-            found = c;
-            atend = !coincide(cs, e);
-            break;
-          }
+          // Listed at the point: it touches with its start or its end.
+          found = c;
+          atend = !coincide(cs, e);
+          break;
         }
       if (found == nullptr) break;
       zitem* more = icopyitemlist_impl(found->items, nullptr);
       if (atend) reverseitemlist(&more);
       append(&copy, more);
-      zitemgroup** link = &taken;
-      while (*link != found) link = &(*link)->next;
-      *link = found->next;
-      found->next = nullptr;
+      takeout(found);
       group.push_back(found);
     }
     if (!closed) {
@@ -381,7 +461,7 @@ void closesmallloops(const zrulepathparams* params, zitemgroup** list) {
     const float w = ext.xmax - ext.xmin, h = ext.ymax - ext.ymin;
     // Joining single lines takes chains out of the list.
     tail = nullptr;
-    if (bridgesinglelines(group, list)) {
+    if (bridgesinglelines(group, list, &listed)) {
       idelitemlist_impl(&copy);
       for (zitemgroup* m : group) push(list, m);
       continue;

@@ -9,6 +9,7 @@
 
 #include "core/geom/curves.h"
 #include "core/geom/itemends.h"
+#include "core/geom/mergechains.h"
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
@@ -25,6 +26,7 @@
 #include "core/model/environ.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/search.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/undo.h"
@@ -177,16 +179,47 @@ void offerpits(zdoc_tag* doc, zitemtree* path, const zpathbritune* st, float str
   }
 }
 
-void offerends(const zitem* items, float tolerance, zcoord_tag cursor, zbest* b) {
-  float start = 0.0f;
-  for (const zitem* i = items; i != nullptr; i = i->next) {
-    const float l = itemlength(i);
-    zcoord_tag s{}, e{};
-    itemendpts(i, &s, &e);
-    for (const auto& [p, at] : {std::pair{s, start}, std::pair{e, start + l}})
-      if (pointdistance(p, cursor) <= tolerance) b->offer(p, angleat(items, at), cursor);
-    start += l;
+// The ends of the design's lines, arcs and Beziers near the cursor (the
+// view's filter passing them): of each item its end nearer the cursor. A
+// nearer end lowers the distance the later ones must beat; it is taken
+// only when it lies on the path (a crossing rule ending on it, or the
+// path's own joint), with the path's tangent there.
+void snaptoitemends(zdoc_tag* doc, const zseldata* filter, float tolerance, zcoord_tag cursor, const zitem* path,
+                    zbest* b) {
+  if (doc == nullptr || doc->rootsection == nullptr || path == nullptr) return;
+  zenviron env{};
+  initenviron(doc, doc->rootsection, &env);
+  const zsize_tag box{cursor.x - tolerance, cursor.x + tolerance, cursor.y - tolerance, cursor.y + tolerance};
+  zitem* window = windowitemfromextent(&box);
+  zsearch* state = nullptr;
+  startnearsearch(&env, window, kSame, filter, 0, nullptr, 1, &state);
+  float running = b->have ? b->distance : 1e30f;
+  while (state != nullptr) {
+    zitem* item = nullptr;
+    nextnearitem(&state, &item);
+    if (item == nullptr) break;
+    if (item->type == ITEM_LINE || item->type == ITEM_BEZIER) {
+      zcoord_tag s{}, e{};
+      itemendpts(item, &s, &e);
+      const zcoord_tag end = pointdistance(s, cursor) <= pointdistance(e, cursor) ? s : e;
+      const float d = pointdistance(end, cursor);
+      if (d < running) {
+        running = d;
+        zcoord_tag foot{};
+        const float pos = projectalong(path, end, &foot);
+        if (pos >= 0.0f && std::fabs(foot.x - end.x) < kSame && std::fabs(foot.y - end.y) < kSame) {
+          b->have = true;
+          b->distance = d;
+          b->point = end;
+          b->angle = angleat(path, pos);
+        }
+      }
+    }
+    ideleteitem_impl(&item);
   }
+  if (state != nullptr) endsearch(&state);
+  ideleteitem_impl(&window);
+  clearmsg();
 }
 
 // The path's items replaced (its code and pointage, subtype 0, flat arcs
@@ -281,6 +314,19 @@ int wrapsnappositions(zdoc_tag* doc, int first, int second, float x, int capacit
     asline(i)->pointage = 0;
     asline(i)->bridgeset = 0;
   }
+  // Pieces of one line or arc snap as one; a loop whose ends meet is closed
+  // across its start.
+  for (zitem* i = loop; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    const zgeomline& g = asline(i)->geom;
+    if (g.radius > 0.0f && g.length + kSame > 6.2831853f * g.radius) continue;
+    zitem* next = i->next;
+    i->next = nullptr;
+    straightenflatarcs(i);
+    i->next = next;
+  }
+  mergeandclose(&loop, 0.02f, 0);
+  clearmsg();
   int n = 0;
   auto put = [&](zcoord_tag p, float ang) {
     if (n >= capacity) return;
@@ -323,7 +369,7 @@ int wrapsnappositions(zdoc_tag* doc, int first, int second, float x, int capacit
 
 zitem* snapwrappos(zdoc_tag* doc, const ztransform_tag* view, int first, int second, float tolerance,
                    float enddistance, zcoord_tag cursor, const zpathbritune* st1, const zpathbritune* st2,
-                   float stretch, zcoord_tag* snapped) {
+                   float stretch, zcoord_tag* snapped, const zseldata* filter) {
   zitemtree* a = findrulepathnode(doc, first);
   zitemtree* b = second != 0 ? findrulepathnode(doc, second) : a;
   if (a == nullptr || b == nullptr) return nullptr;
@@ -334,8 +380,17 @@ zitem* snapwrappos(zdoc_tag* doc, const ztransform_tag* view, int first, int sec
   for (int k = 0; k < n; ++k) best.offer(pts[static_cast<size_t>(k)], angs[static_cast<size_t>(k)], cursor);
   offerpits(doc, a, st1, stretch, cursor, &best);
   if (b != a) offerpits(doc, b, st2, stretch, cursor, &best);
-  offerends(rulepathitems(a), tolerance, cursor, &best);
-  if (b != a) offerends(rulepathitems(b), tolerance, cursor, &best);
+  {
+    // The ends on the loop: the first path's items followed by the second's.
+    bool meets = true;
+    zitem* loop = looplist(a, b, &meets);
+    if (loop == nullptr) {
+      loop = icopyitemlist_impl(rulepathitems(a), nullptr);
+      if (b != a) append(&loop, icopyitemlist_impl(rulepathitems(b), nullptr));
+    }
+    snaptoitemends(doc, filter, tolerance, cursor, loop, &best);
+    idelitemlist_impl(&loop);
+  }
   zcoord_tag at{};
   float angle = 0.0f;
   if (best.have && best.distance <= 2.0f * tolerance) {
@@ -541,7 +596,7 @@ int changewrappoint(zdoc_tag* doc, int first, int second, zcoord_tag point, cons
 }
 
 zitem* snapmarkpos(zdoc_tag* doc, int path, zcoord_tag point, float tolerance, const zpathbritune* st, int shape,
-                   float size) {
+                   float size, const zseldata* filter) {
   zitemtree* p = findrulepathnode(doc, path);
   if (p == nullptr) return nullptr;
   zitem* items = rulepathitems(p);
@@ -549,7 +604,7 @@ zitem* snapmarkpos(zdoc_tag* doc, int path, zcoord_tag point, float tolerance, c
   zbest best;
   if (rotarytype(doc, static_cast<zitemhdr*>(items)->typecode))
     offerpits(doc, p, st, rotarystretchfactor(doc), point, &best);
-  offerends(items, tolerance, point, &best);
+  snaptoitemends(doc, filter, tolerance, point, items, &best);
   zcoord_tag at{};
   float angle = 0.0f;
   if (best.have && best.distance <= 2.0f * tolerance) {

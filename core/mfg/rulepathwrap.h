@@ -11,6 +11,7 @@
 
 struct zdoc_tag;
 struct zitem;
+struct zseldata;
 
 // 0 none, 1 a single path (first), 2 a pair (a closed path as both); with
 // given nonzero the partner of that first path (2 or 0).
@@ -23,7 +24,7 @@ int wrapsnappositions(zdoc_tag* doc, int first, int second, float enddistance, i
 // caller frees it) sized for the view scale, none when nothing is near.
 zitem* snapwrappos(zdoc_tag* doc, const ztransform_tag* view, int first, int second, float tolerance,
                    float enddistance, zcoord_tag cursor, const zpathbritune* st1, const zpathbritune* st2,
-                   float stretch, zcoord_tag* snapped);
+                   float stretch, zcoord_tag* snapped, const zseldata* filter = nullptr);
 // 0 nothing, 1 a closed path restarted, 2 a pair changed, 3 / 4 the first /
 // second path emptied and deleted.
 int changewrappoint(zdoc_tag* doc, int first, int second, zcoord_tag point, const zpathbritune* st1,
@@ -31,7 +32,7 @@ int changewrappoint(zdoc_tag* doc, int first, int second, zcoord_tag point, cons
 // The mark of the shape and size at the snapped place on the path (the
 // caller frees it), none when the point is not near.
 zitem* snapmarkpos(zdoc_tag* doc, int path, zcoord_tag point, float tolerance, const zpathbritune* st, int shape,
-                   float size);
+                   float size, const zseldata* filter = nullptr);
 // The mark stored in a mark section of the layer, one undo step; the list
 // belongs to the document afterwards (freed when nothing could take it).
 bool addrulepathmark(zdoc_tag* doc, zitem* items);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/lang/message.h"
@@ -13,6 +14,8 @@
 #include "core/model/environ.h"
 #include "core/model/itemlist.h"
 #include "core/model/plothints.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
 #include "core/model/selitems.h"
 #include "core/model/undoexec.h"
 #include "core/style/rulekinds.h"
@@ -253,6 +256,31 @@ TEST_F(IfaceRulePaths, WidthAndCountReachTheCongruentPaths) {
   EXPECT_EQ(bridges(200).size(), 3u);
 }
 
+TEST_F(IfaceRulePaths, AWiderBridgeReachesOverTheJoint) {
+  // A narrow bridge at 9.9 on the line of 10: at 0.5 wide it runs 0.15
+  // onto the next item and stands on both, counted once; narrowed again it
+  // leaves the second item.
+  setbridges(":RULEPATH:RULE:PATH1", 100, {9.9f}, 0.1f);
+  auto centres = [&](int number) {
+    auto rec = std::make_unique<zbridgedata>();
+    std::memset(rec.get(), 0, sizeof(zbridgedata));
+    igetbridgedata_impl(item(":RULEPATH:RULE:PATH1", number), rec.get());
+    return std::vector<float>(rec->centres, rec->centres + rec->count);
+  };
+  EXPECT_TRUE(centres(200).empty());
+  ASSERT_EQ(isetrulepathbriwidth(&doc, 100, 0.5f, 0, 0), 1);
+  ASSERT_EQ(centres(200).size(), 1u);
+  EXPECT_NEAR(centres(200)[0], -0.1f, 1e-4f);
+  ASSERT_EQ(centres(100).size(), 1u);
+  EXPECT_NEAR(centres(100)[0], 9.9f, 1e-4f) << "the bridge stays where it was";
+  float width = 0;
+  EXPECT_EQ(igetrulepathbriwidth(&doc, 100, &width), 1);
+  EXPECT_FLOAT_EQ(width, 0.5f);
+  ASSERT_EQ(isetrulepathbriwidth(&doc, 100, 0.1f, 0, 0), 1);
+  EXPECT_TRUE(centres(200).empty());
+  EXPECT_EQ(centres(100).size(), 1u);
+}
+
 TEST_F(IfaceRulePaths, NearestBridgeAndItsDeletion) {
   for (const char* path : {":RULEPATH:RULE:PATH1", ":RULEPATH:RULE:PATH2"}) {
     setbridges(path, 100, {2.0f, 8.0f, 10.0f}, 0.5f);  // the last straddles the joint
@@ -456,6 +484,31 @@ TEST_F(IfaceRulePathsMissing, DistinctRulesOfTheDieLayers) {
   EXPECT_EQ(d[3].code, 218);
   EXPECT_EQ(igetruletypedata(&doc, 2, d), -1) << "more rules than room";
   EXPECT_TRUE(msgok());
+}
+
+TEST_F(IfaceRulePathsMissing, RulesOfTheOneUpsCount) {
+  // A layout's L1 places a design: its rules are rules of the die.
+  initrulekinds();
+  zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+  zitemtree* n = newnamedtreenode("N");
+  n->kind = TREE_INCLUDE;
+  n->firstnum = n->lastnum = 10;
+  const ztransform_tag t{100, 0, 1, 0, 0, 1};
+  makeincludeplacement(n, "ONEUP", &t, &doc);
+  zdoc_tag* d = n->header->placement->document;
+  ASSERT_NE(d, nullptr);
+  if (d->rootsection == nullptr) d->rootsection = newnamedtreenode("");
+  zitemtree* s = addsection(d->rootsection, "S", 100);
+  zitem* cut = line(100, 0, 0, 10, 0, 218);
+  asline(cut)->pointage = 3;
+  additemnode(d, cut, s, nullptr);
+  l1 = findsection(&doc, doc.rootsection, "L1");
+  ijointree_impl(n, l1);
+  clearmsg();
+  zruletypedata data[4] = {};
+  ASSERT_EQ(igetruletypedata(&doc, 4, data), 1);
+  EXPECT_EQ(data[0].code, 218);
+  EXPECT_EQ(data[0].pointage, 3);
 }
 
 TEST_F(IfaceRulePathsMissing, EmptyAnswersWithoutTheLayer) {

@@ -467,6 +467,32 @@ TEST_F(RulePathJoinSplit, LeadHolesOnAndOffThePath) {
   EXPECT_TRUE(msgok()) << code();
 }
 
+TEST_F(RulePathJoinSplit, LeadHolesByTheCoresItemReferences) {
+  // The references the core writes for a picked item: the path as item 100
+  // of the rule section, the hole as an item of its group.
+  path(100, {{0, 0}, {30, 0}});
+  zplothints hints{};
+  iinitplothints_impl(&hints);
+  EXPECT_EQ(addleadhole_impl(&doc, "(:RULEPATH:RULE,1.00)", {30, 0}, 2.0f, 96, &hints), 1);
+  EXPECT_NEAR(first(sec(":RULEPATH:RULE:PATH1")).x, 30, 1e-4f) << "turned to start at the hole";
+  EXPECT_EQ(reverseleadhole_impl(&doc, "(:RULEPATH:RULE,1.00)", &hints), 1);
+  EXPECT_NEAR(first(sec(":RULEPATH:RULE:PATH1")).x, 0, 1e-4f);
+  EXPECT_EQ(addleadhole_impl(&doc, "(:RULEPATH:NOSUCH,1.00)", {0, 0}, 2.0f, 96, &hints), 0);
+  zitemtree* g = sec(":RULEPATH:RULE:G1");
+  ASSERT_NE(g, nullptr);
+  int hole = -1;
+  foreachsectionentry(g, [&](zitemtree* n) {
+    if (n->kind == TREE_LEAF) hole = n->firstnum;
+  });
+  ASSERT_GT(hole, 0);
+  char ref[64];
+  std::snprintf(ref, sizeof ref, "(:RULEPATH:RULE:G1,%4.2f)", hole / 100.0);
+  EXPECT_EQ(deleteleadhole_impl(&doc, ref, &hints), 1);
+  EXPECT_EQ(deleteleadhole_impl(&doc, ref, &hints), 0) << "gone";
+  iclearplothints_impl(&hints);
+  EXPECT_TRUE(msgok()) << code();
+}
+
 }  // namespace
 
 #include "core/mfg/rulepathchecks.h"
@@ -561,6 +587,38 @@ TEST_F(RulePathWrap, PairsAndMovingTheWrapPoint) {
   EXPECT_EQ(all().size(), 1u);
   EXPECT_NEAR(listlength(rulepathitems(all()[0])), 60, 1e-3f);
   EXPECT_EQ(wrapsnappositions(&doc, 100, 999, 2.0f, 10, nullptr, nullptr), 0);
+}
+
+TEST_F(RulePathWrap, MarksAndWrapPointsSnapToRuleEndsOnThePath) {
+  path(100, {{0, 0}, {10, 0}, {20, 0}, {20, 10}, {0, 10}, {0, 0}});
+  // A rule of the die ends on the path at x 7: the cursor half a unit off
+  // snaps there rather than to its own foot.
+  zitemtree* die = addsection(doc.rootsection, "DIE", 50);
+  additemnode(&doc, line(100, 7, 0, 7, 6, 1), die, nullptr);
+  zitem* m = snapmarkpos(&doc, 100, {7.5f, -1}, 2.0f, &st, 1, 3.0f);
+  ASSERT_NE(m, nullptr);
+  EXPECT_NEAR(asline(m)->geom.startx, 7.0f, 1e-4f);
+  EXPECT_NEAR(asline(m)->geom.starty, 0.0f, 1e-4f);
+  idelitemlist_impl(&m);
+  // An end that does not lie on the path is no snap place.
+  additemnode(&doc, line(200, 15, -1, 15, -6, 1), die, nullptr);
+  m = snapmarkpos(&doc, 100, {15.2f, -0.5f}, 2.0f, &st, 1, 3.0f);
+  ASSERT_NE(m, nullptr);
+  EXPECT_NEAR(asline(m)->geom.startx, 15.2f, 1e-4f);
+  idelitemlist_impl(&m);
+  zcoord_tag at{};
+  zitem* bow = snapwrappos(&doc, nullptr, 100, 100, 1.0f, 0.0f, {7.3f, 0.4f}, &st, &st, 1.0f, &at);
+  ASSERT_NE(bow, nullptr);
+  EXPECT_NEAR(at.x, 7.0f, 1e-4f);
+  idelitemlist_impl(&bow);
+  // The two halves of the bottom snap as one line: its middle, no joint.
+  zcoord_tag pts[20];
+  float angs[20];
+  const int n = wrapsnappositions(&doc, 100, 100, 0.0f, 20, pts, angs);
+  ASSERT_EQ(n, 4);
+  bool middle = false;
+  for (int k = 0; k < n; ++k) middle = middle || (std::fabs(pts[k].x - 10) < 1e-3f && std::fabs(pts[k].y) < 1e-3f);
+  EXPECT_TRUE(middle);
 }
 
 TEST_F(RulePathWrap, MarksSnapAndAreStored) {

@@ -425,3 +425,54 @@ TEST(RulePathLoops, ASingleItemBetweenTwoRunsJoinsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RulePathLoops, ALineOfTheListClosesTheRunItContinues) {
+  zrulepathparams params{};
+  params.rotarywidth = 50;
+  params.flatheight = 50;
+  zitemgroup* a = chainof({{8, 8}, {0, 8}, {0, 0}, {20, 0}, {20, 8}, {12, 8}}, 41, 0, 2);
+  zitemgroup* b = chainof({{12, 8}, {8, 8}}, 41, 0, 2);
+  zitemgroup* l = chainof({{12, 8}, {8, 8}}, 41, 0, 1);
+  zitemgroup* far = chainof({{100, 100}, {110, 100}}, 41, 0, 1);
+  zitemgroup* list = listof({far, l, a, b});
+  closesmallloops(&params, &list);
+  // The line went into the run that goes on at both its ends.
+  ASSERT_EQ(countitemgroups(list), 3);
+  EXPECT_EQ(list, far) << "the list keeps its order";
+  bool joined = false;
+  for (zitemgroup* g = list; g != nullptr; g = g->next)
+    if (std::fabs(listlength(g->items) - 56.0f) < 1e-3f) joined = true;
+  EXPECT_TRUE(joined);
+  freechains(list);
+}
+
+TEST(RulePathLoops, ManyLoopsCloseEachOnItsOwn) {
+  // Thousands of small squares among as many other chains: each square
+  // becomes one piece, the other chains stay as they were.
+  zrulepathparams params{};
+  params.rotarywidth = 19.05f;
+  params.flatheight = 12.7f;
+  std::vector<zitemgroup*> chains;
+  const int n = 2000;
+  for (int k = 0; k < n; ++k) {
+    const float x = static_cast<float>(k % 50) * 10.0f, y = static_cast<float>(k / 50) * 10.0f;
+    const float px[5] = {x, x + 5, x + 5, x, x}, py[5] = {y, y, y + 5, y + 5, y};
+    for (int s = 0; s < 4; ++s) chains.push_back(chainof({{px[s], py[s]}, {px[s + 1], py[s + 1]}}, 41, 0, 2));
+    chains.push_back(chainof({{x + 7, y + 1}, {x + 7, y + 4}}, 41, 0, 0));
+  }
+  zitemgroup* list = listof(chains);
+  closesmallloops(&params, &list);
+  int squares = 0, others = 0;
+  for (zitemgroup* g = list; g != nullptr; g = g->next) {
+    if (countlist(g->items) == 4 && std::fabs(listlength(g->items) - 20.0f) < 1e-3f) ++squares;
+    if (countlist(g->items) == 1 && std::fabs(listlength(g->items) - 3.0f) < 1e-3f) ++others;
+  }
+  EXPECT_EQ(squares, n);
+  EXPECT_EQ(others, n);
+  EXPECT_EQ(countitemgroups(list), 2 * n);
+  freechains(list);
+}
+
+}  // namespace
