@@ -167,14 +167,15 @@ void bendframe(zfolddesign* design, zfoldface* face, zfold* bendfold, zfold* sec
     zcoord_tag u2{0, 0};
     unitvecdist(s2, e2, &u2, &d2);
     l2 = {d2, -1, s2.x, s2.y, e2.x, e2.y, 0, 0, 0};
-    // The two lines meet when their directions differ.
-    const float cr = dir.x * u2.y - dir.y * u2.x;
-    if (std::fabs(cr) >= 1e-5f && dl >= 0.005f && d2 >= 0.005f) {
-      // The meeting point of the unbounded lines.
-      const float tpar = ((s2.x - s.x) * u2.y - (s2.y - s.y) * u2.x) / cr;
-      apex = {s.x + dir.x * tpar, s.y + dir.y * tpar};
+    // A cone only where the two fold lines meet (within 0.005 of both);
+    // lines that would meet beyond their ends bound a cylinder.
+    int16_t count = 0;
+    zcoord_tag x1{0, 0}, x2{0, 0};
+    if (dl >= 0.005f && d2 >= 0.005f) intwithin(&l1, &l2, 0.005f, &count, &x1, &x2);
+    if (count > 0) {
+      apex = x1;
       cone = true;
-      g = tpar;
+      g = (apex.x - s.x) * dir.x + (apex.y - s.y) * dir.y;
       const float m = (pointdistance(apex, s) + pointdistance(apex, e) + pointdistance(apex, s2) +
                        pointdistance(apex, e2)) /
                       4;
@@ -198,8 +199,6 @@ void bendframe(zfolddesign* design, zfoldface* face, zfold* bendfold, zfold* sec
       t->width = std::fabs(u2.x * 0 + (dir.x * (s2.y - s.y) - dir.y * (s2.x - s.x)));
       t->radiusfactor = std::fabs(a) >= 1e-4f ? t->width / a : 0.0f;
     }
-    (void)l1;
-    (void)l2;
   }
   if (!cone) {
     if (secondfold == nullptr) {

@@ -456,7 +456,7 @@ void facevertices(zdoc_tag* doc, zfolddesign* design, zfoldface* face, zfacenode
     zpt3 xt{};
     facereferencenormal(doc, design, face, ref, &xt);
     dimpled = mechanismdimpleface(design, face) != 0;
-    bendface = true;
+    bendface = face->facebend->bendface != 0;
   }
   facecrosssections(doc, design, face, node);
   float box[6] = {1e11f, 1e11f, 1e11f, -1e11f, -1e11f, -1e11f};

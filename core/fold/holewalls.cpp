@@ -90,6 +90,47 @@ bool stripsjoin(const zitemlistnode* r, const zitemlistnode* s) {
   return r->value == 2 && s->value == 2 && countlist(r->items) == 12 && countlist(s->items) == 12;
 }
 
+namespace {
+
+// The item of the list passing through the point, within 0.005 on both axes.
+zitem* itemthrough(zitem* list, zcoord_tag p) {
+  zcoord_tag q{0, 0};
+  zitem* it = nearestitem(list, p, &q, nullptr);
+  if (it == nullptr || std::fabs(q.x - p.x) >= 0.005f || std::fabs(q.y - p.y) >= 0.005f) return nullptr;
+  return it;
+}
+
+float distancetoline(zcoord_tag p, const zitem* item) {
+  const zcoord_tag a = itemstart(item), b = itemend(item);
+  const float dx = b.x - a.x, dy = b.y - a.y, l = std::hypot(dx, dy);
+  if (!(l > 0.0f)) return std::hypot(p.x - a.x, p.y - a.y);
+  return std::fabs((p.x - a.x) * dy - (p.y - a.y) * dx) / l;
+}
+
+// A region beside the joint takes the strips' new corners G and H as
+// vertices, so that its outline meets the joint strip's far side. Where the
+// two items through them run on in one line they become one item first.
+void splitregionatjoint(zitemlistnode* region, zcoord_tag g, zcoord_tag h) {
+  zitem* a = itemthrough(region->items, g);
+  zitem* b = itemthrough(region->items, h);
+  if (a == nullptr || b == nullptr) return;
+  zitem* after = a->next != nullptr ? a->next : region->items;
+  if (after == b && a != b && a->type == ITEM_LINE && b->type == ITEM_LINE && !(asline(a)->geom.radius > 0.0f) &&
+      !(asline(b)->geom.radius > 0.0f) && distancetoline(itemstart(a), b) < 0.005f) {
+    const zcoord_tag e = itemend(b);
+    setitemend(1, &e, a);
+    zitem** slot = &region->items;
+    while (*slot != b) slot = &(*slot)->next;
+    *slot = b->next;
+    b->next = nullptr;
+    ideleteitem_impl(&b);
+  }
+  splitlistatpoint(g, region->items);
+  splitlistatpoint(h, region->items);
+}
+
+}  // namespace
+
 // Strips that meet in line are pulled apart by 0.02 at the joint and a joint
 // strip is put between them; the outline closes over the joint.
 void joinedgefolds(zitem** outline, zitemlistnode* chain) {
@@ -149,6 +190,8 @@ void joinedgefolds(zitem** outline, zitemlistnode* chain) {
         break;
       }
     }
+    for (zitemlistnode* region = chain; region != nullptr; region = region->next)
+      if (region->value == 0 && region->items != nullptr) splitregionatjoint(region, g, h);
     r = j;
   }
   for (zitem* o = *outline; o != nullptr; o = o->next)

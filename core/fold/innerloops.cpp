@@ -330,8 +330,10 @@ void tidyring(zitem** ring) {
 zholesec* foldzone(zfolddesign* design, zfold* fold, int side, const zitem* ring, const zitem* cappart, zcoord_tag s,
                    zcoord_tag e, const zitem* outline, zitemlistnode** groups, bool* keep) {
   *keep = true;
-  if (fold->items == nullptr) return nullptr;
-  zitem* line = icopyitemlist_impl(fold->items, nullptr);
+  // The working fold line, when the fold has one, is where the board bends.
+  const zitem* source = fold->items2 != nullptr ? fold->items2 : fold->items;
+  if (source == nullptr) return nullptr;
+  zitem* line = icopyitemlist_impl(source, nullptr);
   if (side == 1) reverseitemlist(&line);
   const float a[2] = {s.x, s.y}, b[2] = {e.x, e.y};
   zitem* u = trimchainbetween(line, a, b);
@@ -342,7 +344,7 @@ zholesec* foldzone(zfolddesign* design, zfold* fold, int side, const zitem* ring
   }
   float profile[6] = {0, 0, 0, 0, 0, 0};
   const bool quiet = msgok();
-  const bool known = bendprofile(design, itemrule(fold->items), fold, profile);
+  const bool known = bendprofile(design, itemrule(source), fold, profile);
   if (quiet && !known) clearmsg();
   zitem* clipped = icopyitemlist_impl(u, nullptr);
   clipitemsbyloops(ring, 1, &clipped);
@@ -408,7 +410,8 @@ zholesec* makeinnerloops(zfolddesign* design, zfoldface* face, zitem* outline, z
     for (int side = 0; side < 2; ++side) {
       if ((side == 0 ? f->firstface : f->secondface) != face) continue;
       for (const zholesec* node = f->sideloops[side]; node != nullptr; node = node->next) {
-        if (node->items == nullptr) continue;
+        // A side piece shorter than 1 makes no loop of its own.
+        if (node->items == nullptr || !(listlength(node->items) >= 1.0f)) continue;
         zitem* ring = icopyitemlist_impl(node->items, nullptr);
         for (zitem* it = ring; it != nullptr; it = it->next) {
           const int r = itemrule(it);

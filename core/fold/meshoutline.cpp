@@ -283,6 +283,8 @@ void matchholevertices(const zfolddesign* design, const zfoldface* face, zholese
         }
       }
       if (at.empty()) continue;
+      // The tree goes over the old items; the hole gets a new one below.
+      releasetree(&h->tree);
       // Split at each position in turn, the copy following the item.
       std::vector<zcoord_tag> pts;
       for (float pos : at) pts.push_back(pointalongitem(q, pos));
@@ -301,7 +303,7 @@ void matchholevertices(const zfolddesign* design, const zfoldface* face, zholese
       q = piece;
       changed = true;
     }
-    if (changed && h->tree != nullptr) rebuildholesectree(h);
+    if (changed) rebuildholesectree(h);
   }
 }
 
@@ -433,11 +435,11 @@ void splicehole(zitem* slot, zholesec* hole) {
   const zcoord_tag s = endof(pick), p = startof(pick);
   ideleteitem_impl(&pick);
   allcuts(chain);
+  // The hole's own items are reworked; its tree goes over them and is built
+  // again at the end.
   if (hole->tree != nullptr) {
-    zitem* items = nullptr;
-    gettreeitems(hole->tree, &items);
-    hole->items = icopyitemlist_impl(items, nullptr);
-    ideletetree_impl(&hole->tree);
+    gettreeitems(hole->tree, &hole->items);
+    releasetree(&hole->tree);
   }
   zcoord_tag Ps{0, 0}, Pp{0, 0};
   nearestitem(hole->items, s, &Ps, nullptr);
@@ -465,6 +467,7 @@ void splicehole(zitem* slot, zholesec* hole) {
     if (it->type == ITEM_LINE) asline(it)->pointage = 0;
   }
   mergechain(hole->items, 0, 0.01f);
+  rebuildholesectree(hole);
 }
 
 zholesec** joinnearholes(const zfolddesign* design, zholesec** holes) {
@@ -511,7 +514,6 @@ zholesec** joinnearholes(const zfolddesign* design, zholesec** holes) {
       zitem* items = slot->items;
       slot->items = nullptr;
       splicehole(items, target);
-      if (target->tree != nullptr) rebuildholesectree(target);
       releaseholesec(slot);
       continue;
     }
@@ -716,22 +718,30 @@ void turn(zitem** items, bool clockwise) {
   if ((clockwise && a > 0.0f) || (!clockwise && a < 0.0f)) reverseitemlist(items);
 }
 
-// The outline loop first, the holes after it turned clockwise, nested and
-// bridged into one path.
-zitem* bridgedoutline(const zitem* outline, const std::vector<const zholesec*>& holes) {
+// The outline loop first, the holes after it, nested and bridged into one
+// path. Each hole is turned clockwise where it stands, its tree rebuilt, so
+// that what reads the holes after the cut sees them as the outline took
+// them.
+zitem* bridgedoutline(const zitem* outline, const std::vector<zholesec*>& holes) {
   zholesec* loops = nullptr;
   zholesec** slot = &loops;
-  auto add = [&](zitem* items, bool clockwise) {
+  auto add = [&](zitem* items) {
     if (items == nullptr) return;
-    turn(&items, clockwise);
     zholesec* r = allocholesec();
     r->items = items;
-    if (clockwise) rebuildholesectree(r);
     *slot = r;
     slot = &r->next;
   };
-  add(copylist(outline), false);
-  for (const zholesec* h : holes) add(copylist(h->items), true);
+  zitem* outer = copylist(outline);
+  turn(&outer, false);
+  add(outer);
+  for (zholesec* h : holes) {
+    if (h->tree != nullptr) gettreeitems(h->tree, &h->items);
+    releasetree(&h->tree);
+    turn(&h->items, true);
+    rebuildholesectree(h);
+    add(copylist(h->items));
+  }
   int16_t counter = 0;
   nestloops(1, &loops, &counter);
   mergeloopgroups(loops);
@@ -844,7 +854,7 @@ bool notchloop(const zfolddesign* design, zitemtree* outlinetree, zholesec* loop
 }
 
 void cutholes(zholesec* innerloops, const zitemlistnode* loopgroups, zitem** outline, const zfolddesign* design,
-              const zholesec* holes) {
+              zholesec* holes) {
   if (*outline == nullptr || !finitelist(*outline)) return;
   // The inner loops come out of the outline's region, notched open where
   // they only touch it.
@@ -884,10 +894,10 @@ void cutholes(zholesec* innerloops, const zitemlistnode* loopgroups, zitem** out
   }
   if (holes == nullptr) return;
   // Holes that have no point inside the outline are not the face's.
-  std::vector<const zholesec*> kept;
+  std::vector<zholesec*> kept;
   {
     zitemtree* region = regionof(*outline);
-    for (const zholesec* h = holes; h != nullptr; h = h->next) {
+    for (zholesec* h = holes; h != nullptr; h = h->next) {
       if (h->items == nullptr || !finitelist(h->items)) continue;
       bool inside = false;
       for (const zitem* it = h->items; it != nullptr && !inside && region != nullptr; it = it->next) {

@@ -72,6 +72,7 @@ bool notchloop(const zfolddesign* design, zitemtree* outlinetree, zholesec* loop
 // their region groups merged back in unless that loses area, then the holes
 // joined in as loops of the outline's region; holes with no point inside the
 // outline are left out. Bridged nesting, then hole-by-hole subtraction, stand
-// in where the loops do not close.
+// in where the loops do not close; the bridging turns the holes clockwise
+// where they stand.
 void cutholes(zholesec* innerloops, const zitemlistnode* loopgroups, zitem** outline, const zfolddesign* design,
-              const zholesec* holes);
+              zholesec* holes);

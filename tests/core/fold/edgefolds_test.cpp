@@ -647,6 +647,49 @@ TEST_F(EdgeFoldPass, SpikesAndJointStrips) {
   }
 }
 
+TEST_F(EdgeFoldPass, JointStripPullsTheStripsApartAndTheRegionTakesItsCorners) {
+  // Two twelve-item strips along y = 0 meeting at x = 10, a crease and a
+  // reverse crease, and the region above them along y = 5.
+  auto strip = [](float x0, float x1, int code) {
+    zitemlistnode* g = alloclistnode();
+    g->value = 2;
+    g->items = meshtest::coded({{x0, 0}, {x1, 0}, {x1, 1}, {x1, 2}, {x1, 3}, {x1, 4}, {x1, 5}, {x0, 5}, {x0, 4},
+                                {x0, 3}, {x0, 2}, {x0, 1}},
+                               {code, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14});
+    return g;
+  };
+  zitemlistnode* chain = strip(0, 10, 2);
+  chain->next = strip(10, 20, 3);
+  zitemlistnode* region = alloclistnode();
+  region->items = meshtest::coded({{0, 5}, {10, 5}, {20, 5}, {20, 10}, {0, 10}}, {14, 14, 1, 1, 1});
+  chain->next->next = region;
+  zitem* outline = meshtest::coded({{0, 0}, {10, 0}, {20, 0}, {20, 10}, {0, 10}}, {2, 3, 1, 1, 103});
+  joinedgefolds(&outline, chain);
+  // r, the joint strip, s, the region.
+  zitemlistnode* joint = chain->next;
+  ASSERT_NE(joint, nullptr);
+  EXPECT_EQ(joint->value, 2);
+  EXPECT_EQ(itemrule(joint->items), 104);
+  EXPECT_NEAR(itemstart(joint->items).x, 9.98f, 1e-4);
+  EXPECT_NEAR(itemend(joint->items).x, 10.02f, 1e-4);
+  ASSERT_EQ(joint->next->next, region);
+  // The region's two items through the strips' far corners became one and
+  // were split at both: (0,5) (9.98,5) (10.02,5) (20,5) ...
+  std::vector<zcoord_tag> v;
+  for (const zitem* it = region->items; it != nullptr; it = it->next) v.push_back(itemstart(it));
+  ASSERT_EQ(v.size(), 6u);
+  EXPECT_NEAR(v[1].x, 9.98f, 1e-4);
+  EXPECT_NEAR(v[2].x, 10.02f, 1e-4);
+  for (size_t k = 0; k < 4; ++k) EXPECT_NEAR(v[k].y, 5, 1e-5) << k;
+  // The outline closes over the joint with a cut; rule 103 became a cut.
+  EXPECT_EQ(countlist(outline), 6);
+  EXPECT_EQ(itemrule(outline->next), 1);
+  EXPECT_NEAR(itemstart(outline->next).x, 9.98f, 1e-4);
+  for (const zitem* it = outline; it != nullptr; it = it->next) EXPECT_NE(itemrule(it), 103);
+  freelistchain(&chain);
+  idelitemlist_impl(&outline);
+}
+
 }  // namespace
 
 namespace {

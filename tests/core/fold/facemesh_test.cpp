@@ -649,6 +649,8 @@ TEST_F(MeshOutline, LoopCutsHoleVerticesAndOutlineJoints) {
   zholesec* h = allocholesec();
   h->items = meshtest::coded({{5, 5}, {8, 5}, {8, 10}, {5, 10}}, {1, 1, 1, 102});
   matchholevertices(d, d->facelist->next, h);
+  // The split hole's search tree stands over its new items.
+  EXPECT_NE(h->tree, nullptr);
   const std::vector<zcoord_tag> s = startsof(h->items);
   ASSERT_EQ(s.size(), 5u);
   EXPECT_NEAR(s[4].y, 7.5f, 1e-5);
@@ -799,6 +801,7 @@ TEST_F(MeshOutline, SlotsJoinTheHoleBesideThemOrStayAsCuts) {
     if (c.joined) {
       ASSERT_EQ(list, hole);
       EXPECT_EQ(list->next, nullptr);
+      EXPECT_NE(list->tree, nullptr);
       // The hole runs out into the slot and back: one ring holding both.
       EXPECT_NEAR(std::fabs(calcchainarea(list->items)), 400 + 40 + 4 * c.gap, 0.5f) << c.gap;
       zcoord_tag e{0, 0};

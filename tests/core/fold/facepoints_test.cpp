@@ -266,6 +266,14 @@ TEST_F(FacePoints, BendFramesAndSupplementAngles) {
   EXPECT_NEAR(n.x, -v2.x, 1e-6);
   EXPECT_NEAR(n.y, -v2.y, 1e-6);
   EXPECT_NEAR(n.z, -v2.z, 1e-6);
+  // Fold lines that would meet only beyond their ends bound a cylinder as
+  // wide as the second fold's start lies from the first.
+  zfold* g = fold(d, f, f->next, 0, 10, 10, 5, kPi);
+  g->refpoint[0] = 5;
+  g->refpoint[1] = 7.5f;
+  bendframe(d, f, a, g, up);
+  EXPECT_EQ(t->cone, 0);
+  EXPECT_NEAR(std::fabs(t->width), 10, 1e-4);
   // Fold ends in the frame of a table that does not list the fold.
   zpt3 s, e;
   EXPECT_THROW(foldends3d(t, a, false, &s, &e), zrangefault);

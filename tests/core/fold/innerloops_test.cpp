@@ -75,6 +75,10 @@ TEST_F(InnerLoops, ClosedFoldSideRingIsAnInnerLoopWithoutCap) {
   open->items = straightline({10, 10}, {12, 10}, 1);
   open->items->next = straightline({12, 10}, {12, 12}, 1);
   ring->next = open;
+  // A ring 0.8 round is too short to make a loop.
+  zholesec* tiny = allocholesec();
+  tiny->items = meshtest::coded({{15, 15}, {15.2f, 15}, {15.2f, 15.2f}, {15, 15.2f}}, {1, 1, 1, 1});
+  open->next = tiny;
   f->sideloops[0] = ring;
   zholesec* loops = makeinnerloops(d, a, a->outlineitems, nullptr);
   ASSERT_NE(loops, nullptr);
