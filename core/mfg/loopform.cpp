@@ -775,7 +775,9 @@ class zformer {
         continue;
       }
       const zcoord_tag farend = atstart ? nodes_[static_cast<size_t>(ch.end)].p : nodes_[static_cast<size_t>(ch.start)].p;
-      if (joinpt(join, farend) && owner[static_cast<size_t>(bestitem)].chain == c) continue;
+      // A join at the far end of E's own chain is kept: that is the opening
+      // of an outline drawn as one chain, and the length rule above already
+      // keeps a short chain from closing onto itself.
       bool exists = false;
       zitem** replace = nullptr;
       for (zitem** l = &gapitems_; *l != nullptr; l = &(*l)->next) {

@@ -311,3 +311,27 @@ TEST(FormLoops, WhatEachModeKeeps) {
 }
 
 }  // namespace
+namespace {
+
+// An outline drawn as one chain with an opening below the gap tolerance:
+// the opening is closed (mode 7) or reported as a gap line (mode 4).
+TEST(FormLoops, OpeningOfAnOutlineOfOneChainIsClosed) {
+  for (int mode : {4, 7}) {
+    SCOPED_TRACE(mode);
+    zitem* open = join(join(line(0, 0, 10, 0), line(10, 0, 10, 10)), join(line(10, 10, 0, 10), line(0, 10, 0, 1)));
+    Formed f(mode, open, 2.0f);
+    ASSERT_EQ(count(f.gaps), 1);
+    EXPECT_NEAR(itemlength(f.gaps), 1.0f, 1e-4);
+    if (mode == 7) {
+      ASSERT_EQ(f.count, 1);
+      EXPECT_NEAR(calcchainarea(f.loops->items), 100.0f, 1e-3);
+      EXPECT_TRUE(closedchain(f.loops->items));
+    }
+  }
+  // Beyond the tolerance nothing is closed.
+  Formed f(7, join(join(line(0, 0, 10, 0), line(10, 0, 10, 10)), join(line(10, 10, 0, 10), line(0, 10, 0, 3))), 2.0f);
+  EXPECT_EQ(f.count, 0);
+  EXPECT_EQ(f.gaps, nullptr);
+}
+
+}  // namespace
