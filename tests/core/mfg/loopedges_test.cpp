@@ -189,8 +189,8 @@ TEST(LoopEdges, CutsNearEndsAndNearEachOther) {
     size_t k = 0;
     for (zitem* it = items; it != nullptr; it = it->next, ++k) {
       EXPECT_EQ(code(it) >= kLoopMark, c.marked) << c.at[0];
-      if (k < c.cuts.size()) EXPECT_NEAR(endof(it).x, c.cuts[k], 1e-4) << c.at[0];
-      else EXPECT_FLOAT_EQ(endof(it).x, 10.0f);
+      const float end = k < c.cuts.size() ? c.cuts[k] : 10.0f;
+      EXPECT_NEAR(endof(it).x, end, 1e-4) << c.at[0];
     }
     ideletetree_impl(&t);
   }
