@@ -703,6 +703,7 @@ class zformer {
       const zsize_tag win{e.x - gap_, e.x + gap_, e.y - gap_, e.y + gap_};
       grid.query(win, &cand);
       float best = 1e10f;
+      float bestd = 1e10f;  // the chosen item's distance from E
       int bestitem = -1;
       zcoord_tag join{};
       bool joinisend = false;
@@ -741,24 +742,27 @@ class zformer {
           joinisend = false;
         }
         bestitem = id;
+        bestd = d;
       }
       (void)joinisend;
       if (bestitem < 0 || !(best <= gap_)) continue;
       zitem* target = list[static_cast<size_t>(bestitem)];
       // A stub shorter than the gap lying along the item is no opening.
-      if (ch.length < gap_ && best <= 0.3f * ch.length + kTol) {
-        bool untype = true;
+      // E's distance from the item decides, not that from the join point.
+      if (ch.length < gap_ && bestd <= 0.3f * ch.length + kTol) {
+        const float near = 0.3f * ch.length + kTol;
+        const zcoord_tag farpt = atstart ? nodes_[static_cast<size_t>(ch.end)].p : nodes_[static_cast<size_t>(ch.start)].p;
+        bool untype = pointnearitem(farpt, target, near);
         for (zitem* it = ch.items; it != nullptr && untype; it = it->next) {
           zcoord_tag m, en;
           igetmidpt_impl(it, &m);
           itemendpt(it, &en);
-          untype = pointnearitem(m, target, 0.3f * ch.length + kTol) && pointnearitem(en, target, 0.3f * ch.length + kTol);
+          untype = pointnearitem(m, target, near) && pointnearitem(en, target, near);
         }
         if (untype) {
-          zcoord_tag far = atstart ? nodes_[static_cast<size_t>(ch.end)].p : nodes_[static_cast<size_t>(ch.start)].p;
           zcoord_tag foot{};
           float pos = 0.0f, d = 0.0f;
-          projpointitemdist(target, far, &foot, &pos, &d);
+          projpointitemdist(target, farpt, &foot, &pos, &d);
           const float len = itemlength(target);
           if (pos >= -0.1f && pos <= len + 0.1f) {
             for (zitem* it = ch.items; it != nullptr; it = it->next) {
@@ -771,7 +775,9 @@ class zformer {
         continue;
       }
       const zcoord_tag farend = atstart ? nodes_[static_cast<size_t>(ch.end)].p : nodes_[static_cast<size_t>(ch.start)].p;
-      if (joinpt(join, farend) && owner[static_cast<size_t>(bestitem)].chain == c) continue;
+      // A join at the far end of E's own chain is kept: that is the opening
+      // of an outline drawn as one chain, and the length rule above already
+      // keeps a short chain from closing onto itself.
       bool exists = false;
       zitem** replace = nullptr;
       for (zitem** l = &gapitems_; *l != nullptr; l = &(*l)->next) {

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/geom/itemends.h"
+#include "core/mfg/loopform.h"
 #include "core/mfg/loops.h"
 #include "core/model/selitems.h"
 #include "tests/core/model/designfixture.h"
@@ -73,6 +75,22 @@ TEST_F(ChainUtils, ClosedPathAcrossAGap) {
   clearmsg();
   EXPECT_EQ(findclosedpath(&doc, nullptr, {50, 50}, nullptr), nullptr);
   EXPECT_EQ(code(), "UINPTH");
+  clearmsg();
+}
+
+TEST_F(ChainUtils, GapLinesCloseTheOpeningsOfTheRules) {
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  addline(doc.rootsection, 200, 10, 0, 10, 10);
+  addline(doc.rootsection, 300, 10, 10, 0, 10);
+  addline(doc.rootsection, 400, 0, 10, 0, 1);  // an opening of 1.0
+  zitem* gaps = igetgaplines_impl(&doc, nullptr, 2.0f);
+  ASSERT_EQ(countlist(gaps), 1) << code();
+  EXPECT_NEAR(itemlength(gaps), 1.0f, 1e-4);
+  EXPECT_NEAR(std::fmin(asline(gaps)->geom.starty, asline(gaps)->geom.endy), 0.0f, 1e-4);
+  idelitemlist_impl(&gaps);
+  // The design is left as it was.
+  EXPECT_EQ(numbers(doc.rootsection), (std::vector<int>{100, 200, 300, 400}));
+  EXPECT_EQ(igetgaplines_impl(&doc, nullptr, 0.5f), nullptr);
   clearmsg();
 }
 

@@ -6,7 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/geom/listhelpers.h"
 #include "core/geom/primitives.h"
+#include "core/mfg/loopcombine.h"
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -62,6 +64,30 @@ TEST(LoopClip, OutsideOfSeveralLoopsIsOutsideAll) {
     }
     std::sort(spans.begin(), spans.end());
     EXPECT_EQ(spans, c.spans);
+    idelitemlist_impl(&list);
+  }
+  idelitemlist_impl(&loops);
+}
+
+}  // namespace
+
+namespace {
+
+// With retype and no code of its own, what lies outside is not freed: a
+// cut rule's outside parts become code 34 and a fold line's code 31.
+TEST(LoopClip, RetypedOutsideParts) {
+  zitem* loops = square();
+  for (int code : {1, 2}) {
+    SCOPED_TRACE(code);
+    zlineitem* l = newlinexy(-5, 5, 15, 5);
+    l->typecode = static_cast<int16_t>(code);
+    zitem* list = l;
+    clipitems(loops, nullptr, true, true, 0, &list);
+    ASSERT_EQ(countlist(list), 3);
+    std::vector<int> codes;
+    for (zitem* i = list; i != nullptr; i = i->next) codes.push_back(asline(i)->typecode);
+    const int outside = isfoldtype(code) ? 31 : 34;
+    EXPECT_EQ(codes, (std::vector<int>{outside, code, outside}));
     idelitemlist_impl(&list);
   }
   idelitemlist_impl(&loops);

@@ -265,3 +265,73 @@ TEST(FormLoops, ALineLeavingACircleAtItsSeamLeavesTheCircleALoop) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FormLoops, WhatEachModeKeeps) {
+  // A loop inside a loop: mode 3 drops it, mode 2 keeps it as a hole.
+  {
+    Formed f(3, join(square(0, 0, 10), square(3, 3, 4)));
+    ASSERT_EQ(f.count, 1);
+    EXPECT_NEAR(std::fabs(calcchainarea(f.loops->items)), 100.0f, 1e-3);
+  }
+  {
+    Formed f(2, join(square(0, 0, 10), square(3, 3, 4)));
+    ASSERT_EQ(f.count, 2);
+    float total = 0;
+    for (zholesec* r : records(f.loops)) total += std::fabs(calcchainarea(r->items));
+    EXPECT_NEAR(total, 116.0f, 1e-2);
+  }
+  // Mode 10 gives the open chains only.
+  {
+    Formed f(10, join(square(0, 0, 10), line(20, 0, 25, 0)));
+    ASSERT_EQ(f.count, 1);
+    EXPECT_EQ(f.loops->cls, 3);
+    EXPECT_EQ(count(f.loops->items), 1);
+    EXPECT_EQ(f.gaps, nullptr);
+  }
+  // Loops of 0.01 or less all round are dropped wherever loops are kept as
+  // records of their own.
+  for (int mode : {0, 7, 8, 9, 12}) {
+    Formed f(mode, join(square(0, 0, 10), square(30, 30, 0.002f)));
+    EXPECT_EQ(f.count, 1) << mode;
+    EXPECT_EQ(f.stroke, mode == 0 ? 10 : 0) << mode;
+  }
+  // Mode 4 returns the lines that would close the openings, and no loops:
+  // a rule hanging from the top of a square stops short of its bottom.
+  {
+    zitem* open = join(square(0, 0, 10), line(5, 10, 5, 0.5f));
+    Formed f(4, open, 1.0f);
+    EXPECT_EQ(f.count, 0);
+    EXPECT_EQ(f.loops, nullptr);
+    ASSERT_NE(f.gaps, nullptr);
+    EXPECT_EQ(count(f.gaps), 1);
+    EXPECT_NEAR(itemlength(f.gaps), 0.5f, 1e-3);
+  }
+}
+
+}  // namespace
+namespace {
+
+// An outline drawn as one chain with an opening below the gap tolerance:
+// the opening is closed (mode 7) or reported as a gap line (mode 4).
+TEST(FormLoops, OpeningOfAnOutlineOfOneChainIsClosed) {
+  for (int mode : {4, 7}) {
+    SCOPED_TRACE(mode);
+    zitem* open = join(join(line(0, 0, 10, 0), line(10, 0, 10, 10)), join(line(10, 10, 0, 10), line(0, 10, 0, 1)));
+    Formed f(mode, open, 2.0f);
+    ASSERT_EQ(count(f.gaps), 1);
+    EXPECT_NEAR(itemlength(f.gaps), 1.0f, 1e-4);
+    if (mode == 7) {
+      ASSERT_EQ(f.count, 1);
+      EXPECT_NEAR(calcchainarea(f.loops->items), 100.0f, 1e-3);
+      EXPECT_TRUE(closedchain(f.loops->items));
+    }
+  }
+  // Beyond the tolerance nothing is closed.
+  Formed f(7, join(join(line(0, 0, 10, 0), line(10, 0, 10, 10)), join(line(10, 10, 0, 10), line(0, 10, 0, 3))), 2.0f);
+  EXPECT_EQ(f.count, 0);
+  EXPECT_EQ(f.gaps, nullptr);
+}
+
+}  // namespace
