@@ -225,6 +225,15 @@ TEST_F(CreaseSelect, ShortChainsAreDropped) {
   EXPECT_TRUE(chains(50).empty());
 }
 
+TEST_F(CreaseSelect, ADroppedShortCreaseStillSplitsTheOneItCrosses) {
+  rule(&doc, 0, 10, 30, 10, 2);
+  rule(&doc, 15, 8, 15, 12, 2);  // too short to keep, crosses in the middle
+  const std::vector<float> got = chains(5);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_NEAR(got[0], 15, 1e-3);
+  EXPECT_NEAR(got[1], 15, 1e-3);
+}
+
 TEST_F(CreaseSelect, ObstaclesOfDesignsAndEmbeddedDesigns) {
   auto count = [](zitemtree* t) {
     int n = 0;
