@@ -2034,6 +2034,27 @@ zitem* followoutline(const zenviron* env, const zseldata* filter, float toleranc
     const zsize_tag raw = e;
     itransextent_impl(&env->transform, &raw, &e);
   }
+  if (filter != nullptr && (filter->blocks != nullptr || !seldataallkinds(filter))) {
+    // The outline is that of what the filter lets through: the probe goes
+    // at the right edge of those items, not of the whole section.
+    clearextent(&e);
+    zsearch* st = nullptr;
+    startnearsearch(env, nullptr, 0.0f, filter, 0, &identitytrans, 1, &st);
+    zitem* it = nullptr;
+    while (st != nullptr) {
+      it = nullptr;
+      nextnearitem(&st, &it);
+      if (it == nullptr) break;
+      if (it->type == ITEM_LINE || it->type == ITEM_BEZIER) {
+        zsize_tag b;
+        itemextent(nullptr, it, 0, &b);
+        unionextent(&b, &e);
+      }
+      ideleteitem_impl(&it);
+    }
+    clearmsg();
+    if (isextentempty(&e)) return nullptr;
+  }
   zenviron copy = *env;
   ps.env = copy;
   ps.filter = filter;
