@@ -116,6 +116,13 @@ void addshowtemppoint(zcoord_tag point) {
   drawtempmarker(true, point);
 }
 
+void addshowtemppoint(zcoord_tag point, int code) {
+  zdoc_tag* doc = addtemppoint(code, &point);
+  if (doc == nullptr || !docshown(doc) || getcurview() == nullptr) return;
+  // The marker drawtempmarkers gives a point of this code.
+  drawmarker(code == 1 ? 3 : code == 2 ? 4 : 5, point.x, point.y, 0.0f, false);
+}
+
 void endtemppoints() {
   zdoc_tag* doc = getcurdoc();
   if (doc == nullptr || doc->templist == nullptr) return;

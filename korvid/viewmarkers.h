@@ -30,6 +30,8 @@ void drawtempmarkers(bool quiet);
 // null without one.
 zdoc_tag* addtemppoint(int code, const zcoord_tag* point);
 void addshowtemppoint(zcoord_tag point);
+// A temporary point of the code, drawn at once when the document is shown.
+void addshowtemppoint(zcoord_tag point, int code);
 void endtemppoints();
 // Pushes a copy-owned item on the recent-item stack (the stack keeps it).
 void pushrecentitem(zitem* item);

@@ -181,6 +181,8 @@ void flushscreen() {
         previous = p.attrs[c];
       }
       outchar(static_cast<uint8_t>(p.chars[c]));
+      // The console takes its line in short pieces while a long grid goes out.
+      if (gconsole.length > 80) flushoutline();
       p.shown[c] = p.chars[c];
       p.shownattrs[c] = p.attrs[c];
     }

@@ -4,6 +4,9 @@
 
 #include "core/geom/points.h"
 #include "core/mfg/bridgedata.h"
+#include "core/geom/transform.h"
+#include "core/mfg/bridging.h"
+#include "core/model/item.h"
 
 float bridgecentre(const zbridgedata* rec, int i, float length) {
   if (rec->kind == 3) return rec->centres[i];
@@ -79,4 +82,78 @@ void setbridgelength(zbridgedata* rec, float length) {
     rec->count = 0;
   }
   rec->kind = 3;
+}
+
+float getnickpoints(const zgeomline* g, const zbridgedata* rec, zcoord_tag* start, zcoord_tag* end) {
+  if (g == nullptr || rec == nullptr || start == nullptr || end == nullptr) return -1.0f;
+  const zcoord_tag first{g->startx, g->starty};
+  const zcoord_tag last{g->endx, g->endy};
+  if (rec->nickcount <= 0) {
+    *start = last;
+    *end = last;
+    return g->length;
+  }
+  const float d = rec->nickcentres[0];
+  const float h = (rec->varying != 0 ? rec->nickwidths[0] : rec->nickwidth) * 0.5f;
+  const bool heldstart = d - h < 0.0f;
+  const bool heldend = d + h > g->length;
+  if (heldstart) *start = first;
+  else ipointonline_impl(g, d - h, start);
+  if (heldend) *end = last;
+  else ipointonline_impl(g, d + h, end);
+  if (heldstart) return d + h;
+  if (heldend) return d - h;
+  return d;
+}
+
+namespace {
+
+float piecelength(const zitem* piece) { return static_cast<const zlineitem*>(piece)->geom.length; }
+
+}  // namespace
+
+void takebridgesfrom(zitem* piece, const zbridgedata* source, float offset) {
+  if (piece == nullptr || source == nullptr || piece->type != ITEM_LINE) return;
+  zbridgedata* rec = new zbridgedata{};
+  igetbridgedata_impl(piece, rec);
+  const float length = piecelength(piece);
+  int n = 0;
+  const int count = source->count > kMaxBridges ? kMaxBridges : source->count;
+  for (int i = 0; i < count; ++i) {
+    const float c = source->centres[i] - offset;
+    if (c < 0.0f) continue;
+    if (c >= length) break;
+    rec->centres[n] = c;
+    rec->widths[n] = source->width;
+    ++n;
+  }
+  rec->count = static_cast<int16_t>(n);
+  rec->kind = source->kind;
+  rec->width = source->width;
+  rec->varying = 0;
+  setitembridges(rec, piece);
+  delete rec;
+}
+
+void takenicksfrom(zitem* piece, const zbridgedata* source, float offset) {
+  if (piece == nullptr || source == nullptr || piece->type != ITEM_LINE) return;
+  zbridgedata* rec = new zbridgedata{};
+  igetbridgedata_impl(piece, rec);
+  const float length = piecelength(piece);
+  int n = 0;
+  const int count = source->nickcount > kMaxNicks ? kMaxNicks : source->nickcount;
+  for (int i = 0; i < count; ++i) {
+    const float c = source->nickcentres[i] - offset;
+    if (c < 0.0f) continue;
+    if (c >= length) break;
+    rec->nickcentres[n] = c;
+    rec->nickwidths[n] = source->nickwidth;
+    ++n;
+  }
+  rec->nickcount = static_cast<int16_t>(n);
+  rec->nickattr = source->nickattr;
+  rec->nickwidth = source->nickwidth;
+  rec->varying = 0;
+  setitembridges(rec, piece);
+  delete rec;
 }

@@ -524,15 +524,22 @@ zitem* combinationcreasepieces(zdoc_tag* doc, const zcounterparams* params, zite
         continue;
       }
       zgeomline& g = asline(p)->geom;
-      if (g.radius < 0 && len > 0) {
-        const float ux = (g.endx - g.startx) / len, uy = (g.endy - g.starty) / len;
-        g.startx += ux * so;
-        g.starty += uy * so;
-        g.endx -= ux * eo;
-        g.endy -= uy * eo;
-        g.length = len - so - eo;
-      } else if (so > 0 || eo > 0) {
-        trimitemends(p, std::max(so, eo));
+      if (len > 0 && (so != 0 || eo != 0)) {
+        // Each end moves by its own offset (a negative one lengthens the
+        // piece); an arc stays on its circle.
+        zcoord_tag a{}, b{};
+        ipointonline_impl(&g, so, &a);
+        ipointonline_impl(&g, len - eo, &b);
+        if (g.radius > 0) {
+          const float sweep = (len - so - eo) / g.radius;
+          g.sweep = g.sweep < 0 ? -sweep : sweep;
+        }
+        g.startx = a.x;
+        g.starty = a.y;
+        g.endx = b.x;
+        g.endy = b.y;
+        if (g.radius > 0) g.length = len - so - eo;
+        else calcgeomlength(&g);
       }
     }
     while (pieces != nullptr) {
@@ -586,6 +593,7 @@ void selectcreases(const zenviron* env, zdoc_tag* doc, float jointolerance, zite
   // The tree of cuts and creases the crossings are looked up in.
   zitemtree* s = newnamedtreenode("S");
   std::vector<zitem*> chains;
+  zitem* creasecopies = nullptr;
   if (creases != nullptr && checking && errors != nullptr) {
     // Creases crossing or lying along one another are a fault of the design.
     zitem* markers = overlapmarkersoflist(creases, overlaptolerance, kMarkCrossings | kMarkOverlaps);
@@ -606,6 +614,9 @@ void selectcreases(const zenviron* env, zdoc_tag* doc, float jointolerance, zite
     zitemtree* copy = nullptr;
     treeadditems(doc, icopyitemlist_impl(creases, nullptr), 0, &copy);
     if (copy != nullptr) addsectionnode(copy, "CREASES", 200, s);
+    // Every crease splits the chains it crosses, also one whose own chain
+    // turns out too short to keep.
+    creasecopies = icopyitemlist_impl(creases, nullptr);
   }
   if (creases != nullptr) {
     for (zitemgroup* g = additemstosection(doc, creases, 0, 0.005f); g != nullptr;) {
@@ -653,7 +664,8 @@ void selectcreases(const zenviron* env, zdoc_tag* doc, float jointolerance, zite
       }
       iappitemlist_impl(cutcopies, &all);
     }
-    for (zitem* c : chains) iappitemlist_impl(icopyitemlist_impl(c, nullptr), &all);
+    iappitemlist_impl(creasecopies, &all);
+    creasecopies = nullptr;
     if (all != nullptr) treeadditems(doc, all, 0, &crosstree);
     zlaserprocesserrors* report = checking ? errors : nullptr;
     splitatcrossings(crosstree, jointolerance, &chains, doc, report);
@@ -665,6 +677,7 @@ void selectcreases(const zenviron* env, zdoc_tag* doc, float jointolerance, zite
     }
   }
   idelitemlist_impl(&creases);
+  idelitemlist_impl(&creasecopies);
   idelitemlist_impl(&reference);
   ideletetree_impl(&s);
   if (second != nullptr) {

@@ -1443,10 +1443,12 @@ bool raystart(zcoord_tag* start) {
 // connecting line with P's attributes takes the gap line's place.
 void cleanupmarkers(zitem** list, float tol) {
   const float f = 0.2f * tol + kSame;
+  zitem* q = nullptr;  // the item before p
   zitem* p = *list;
   while (p != nullptr && p->next != nullptr) {
     zitem* m = p->next;
     if (asline(m)->typecode <= 32763 || m->next == nullptr) {
+      q = p;
       p = m;
       continue;
     }
@@ -1459,37 +1461,79 @@ void cleanupmarkers(zitem** list, float tol) {
     zlineitem* pl = asline(p);
     zlineitem* sl = asline(s);
     bool joined = false;
+    std::vector<zcoord_tag> crossings;
     if (pl->geom.length >= kSame && sl->geom.length >= kSame) {
       intentry table[kMaxIntEntries];
       int16_t n = 0;
       intitems(p, s, kSame, &n, table);
       clearmsg();
-      for (int k = 0; k < n && !joined; ++k) {
-        const zcoord_tag x{table[k].x, table[k].y};
+      for (int k = 0; k < n && k < kMaxIntEntries; ++k) crossings.push_back({table[k].x, table[k].y});
+    }
+    for (const zcoord_tag& x : crossings) {
+      const float pp = posalong(pl->geom, x), sp = posalong(sl->geom, x);
+      if (pp > pl->geom.length - f && pp < pl->geom.length + tol && sp > -tol && sp < f) {
+        const zcoord_tag ps0 = gstart(pl->geom), se = gend(sl->geom);
+        setitemends(&ps0, &x, p);
+        setitemends(&x, &se, s);
+        joined = true;
+        break;
+      }
+    }
+    // After a gap line, a piece that met the next one at both their starts
+    // was walked the wrong way: turned round it ends at the crossing.
+    if (!joined && !crossings.empty() && q != nullptr && asline(q)->typecode == kFollowGapLine) {
+      for (const zcoord_tag& x : crossings) {
         const float pp = posalong(pl->geom, x), sp = posalong(sl->geom, x);
-        if (pp > pl->geom.length - f && pp < pl->geom.length + tol && sp > -tol && sp < f) {
-          const zcoord_tag ps0 = gstart(pl->geom), se = gend(sl->geom);
-          setitemends(&ps0, &x, p);
+        if (pp < kSame && pp > -tol && sp < kSame && sp > -tol) {
+          reverseline(pl);
+          const zcoord_tag qs = gstart(asline(q)->geom), pstart = gstart(pl->geom), se = gend(sl->geom);
+          setitemends(&qs, &pstart, q);
+          setitemends(&pstart, &x, p);
           setitemends(&x, &se, s);
           joined = true;
+          break;
         }
       }
     }
     if (joined) {
       p->next = s;
       ideleteitem_impl(&m);
-    } else {
-      const zcoord_tag a = gend(pl->geom), b = gstart(sl->geom);
-      zlineitem* c = copyline(pl);
-      setitembridges(nullptr, c);
-      c->bridgekind = 0;
-      zgeomline g{};
-      makegeomline(&a, &b, &g);
-      setgeom(c, g);
-      p->next = c;
-      c->next = s;
-      ideleteitem_impl(&m);
+      q = p;
+      p = s;
+      continue;
     }
+    if (crossings.empty()) {
+      // A piece lying back along the next one, within reach of its line, is
+      // that item walked from the piece's start.
+      float d0 = 0.0f, d1 = 0.0f;
+      const float a0 = posalong(sl->geom, gstart(pl->geom), &d0);
+      const float a1 = posalong(sl->geom, gend(pl->geom), &d1);
+      if (d0 <= f && d1 <= f && a0 > a1) {
+        const zcoord_tag ps0 = gstart(pl->geom), se = gend(sl->geom);
+        setitemends(&ps0, &se, s);
+        const float old = pl->geom.length;
+        pl->geom = sl->geom;
+        placebridges(1, p, old);
+        p->next = s->next;
+        ideleteitem_impl(&m);
+        ideleteitem_impl(&s);
+        continue;
+      }
+    } else if (s->next != nullptr && asline(s->next)->typecode > 32763 &&
+               dist(gend(sl->geom), gend(pl->geom)) < dist(gstart(sl->geom), gend(pl->geom))) {
+      reverseline(sl);
+    }
+    const zcoord_tag a = gend(pl->geom), b = gstart(sl->geom);
+    zlineitem* c = copyline(pl);
+    setitembridges(nullptr, c);
+    c->bridgekind = 0;
+    zgeomline g{};
+    makegeomline(&a, &b, &g);
+    setgeom(c, g);
+    p->next = c;
+    c->next = s;
+    ideleteitem_impl(&m);
+    q = c;
     p = s;
   }
 }
@@ -1645,7 +1689,7 @@ zitem* followpath(zenviron env, const zseldata* filter, zcoord_tag* start, float
     // A junction crowding the start: circle around it from where the circle
     // crosses the path so far, and take the branches in the order met.
     zgeomline circle{};
-    if (!js.empty() && ps.side != 2 && jpos < 1.3f * ps.tol && cur->typecode != kFollowSearchCircle &&
+    if (!js.empty() && ps.side != 2 && !ps.curcon && jpos < 1.3f * ps.tol && cur->typecode != kFollowSearchCircle &&
         makesearchcircle(gstart(g), head, &circle)) {
       trimend(cur, jpos);
       append(&head, &tail, cur);
@@ -1925,7 +1969,7 @@ void markretraces(zitem** list) {
   for (size_t k = 0; k + 1 < kept.size(); ++k) kept[k]->next = kept[k + 1];
   kept.back()->next = nullptr;
   *list = kept.front();
-  for (const zcoord_tag& m : marks) addtemppoint(2, &m);
+  for (const zcoord_tag& m : marks) addshowtemppoint(m, 2);
 }
 
 void removeretracesopt(zitem** chain) { markretraces(chain); }
@@ -1989,6 +2033,27 @@ zitem* followoutline(const zenviron* env, const zseldata* filter, float toleranc
   if (env->hastransform) {
     const zsize_tag raw = e;
     itransextent_impl(&env->transform, &raw, &e);
+  }
+  if (filter != nullptr && (filter->blocks != nullptr || !seldataallkinds(filter))) {
+    // The outline is that of what the filter lets through: the probe goes
+    // at the right edge of those items, not of the whole section.
+    clearextent(&e);
+    zsearch* st = nullptr;
+    startnearsearch(env, nullptr, 0.0f, filter, 0, &identitytrans, 1, &st);
+    zitem* it = nullptr;
+    while (st != nullptr) {
+      it = nullptr;
+      nextnearitem(&st, &it);
+      if (it == nullptr) break;
+      if (it->type == ITEM_LINE || it->type == ITEM_BEZIER) {
+        zsize_tag b;
+        itemextent(nullptr, it, 0, &b);
+        unionextent(&b, &e);
+      }
+      ideleteitem_impl(&it);
+    }
+    clearmsg();
+    if (isextentempty(&e)) return nullptr;
   }
   zenviron copy = *env;
   ps.env = copy;

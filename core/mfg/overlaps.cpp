@@ -619,6 +619,17 @@ uint8_t overlaptest(bool /*printranges*/, zoverlaptest* rec) {
   w.roots[0] = rec->first.node;
   w.roots[1] = rec->second.node;
   walk(w, rec->first.node, depth, rec->second.node);
+  // Stretches asked for as a selection join the view's highlighted items,
+  // which stay drawn until the next command clears them.
+  if (rec->segments == 1) {
+    zitem* list = rec->segmentlist;
+    rec->segmentlist = nullptr;
+    while (list != nullptr) {
+      zitem* next = list->next;
+      addrefreshitem(list);
+      list = next;
+    }
+  }
   if (!msgok()) return 0;
   const uint8_t result =
       static_cast<uint8_t>(2 * goverlap.crossed + goverlap.overlapped + 4 * rec->twoincludes);

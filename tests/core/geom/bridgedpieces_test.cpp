@@ -226,6 +226,64 @@ TEST(BridgePoints, GapEndsAndExplicitForms) {
   EXPECT_FLOAT_EQ(bridgeshapewidth(7, 2), 6.0f);
 }
 
+TEST(BridgePoints, FirstNickHeldToTheRule) {
+  static zbridgedata rec;
+  std::memset(&rec, 0, sizeof rec);
+  zgeomline g{};
+  zcoord_tag a{0, 0}, b{100, 0};
+  makegeomline(&a, &b, &g);
+  zcoord_tag s{}, e{};
+  EXPECT_FLOAT_EQ(getnickpoints(&g, &rec, &s, &e), 100.0f) << "no nicks: the rule's end";
+  EXPECT_FLOAT_EQ(s.x, 100.0f);
+  EXPECT_FLOAT_EQ(e.x, 100.0f);
+  EXPECT_FLOAT_EQ(getnickpoints(&g, nullptr, &s, &e), -1.0f);
+  rec.nickcount = 2;
+  rec.nickwidth = 2;
+  rec.nickcentres[0] = 40;
+  rec.nickcentres[1] = 99.5f;
+  EXPECT_FLOAT_EQ(getnickpoints(&g, &rec, &s, &e), 40.0f);
+  EXPECT_FLOAT_EQ(s.x, 39.0f);
+  EXPECT_FLOAT_EQ(e.x, 41.0f);
+  rec.nickcentres[0] = 0.5f;  // its gap would start before the rule
+  EXPECT_FLOAT_EQ(getnickpoints(&g, &rec, &s, &e), 1.5f);
+  EXPECT_FLOAT_EQ(s.x, 0.0f);
+}
+
+TEST(BridgePoints, PiecesTakeTheBridgesAndNicksThatFallOnThem) {
+  // The source: bridges at 10, 50 and 90, nicks at 30 and 70 on a rule of 100.
+  zitem* whole = bridgedrule({10, 50, 90}, 2, 0, {30, 70});
+  static zbridgedata source;
+  copybridgedata(asline(whole)->bridgekind, asline(whole)->bridge, &source);
+  // The second piece runs from 40 to 100 and has a nick of its own at 5.
+  zcoord_tag a{40, 0}, b{100, 0};
+  zitem* piece = nullptr;
+  newruleline(&a, &b, 5, 7, &piece);
+  static zbridgedata own;
+  std::memset(&own, 0, sizeof own);
+  own.nickcount = 1;
+  own.nickwidth = 1;
+  own.nickcentres[0] = 5;
+  setitembridges(&own, piece);
+  takebridgesfrom(piece, &source, 40);
+  static zbridgedata got;
+  copybridgedata(asline(piece)->bridgekind, asline(piece)->bridge, &got);
+  ASSERT_EQ(got.count, 2);
+  EXPECT_EQ(got.kind, 3);
+  EXPECT_NEAR(got.centres[0], 10, 1e-4);
+  EXPECT_NEAR(got.centres[1], 50, 1e-4);
+  EXPECT_FLOAT_EQ(got.width, 2);
+  ASSERT_EQ(got.nickcount, 1) << "the piece's own nicks stay";
+  EXPECT_NEAR(got.nickcentres[0], 5, 1e-4);
+  takenicksfrom(piece, &source, 40);
+  copybridgedata(asline(piece)->bridgekind, asline(piece)->bridge, &got);
+  ASSERT_EQ(got.nickcount, 1);
+  EXPECT_NEAR(got.nickcentres[0], 30, 1e-4);
+  EXPECT_FLOAT_EQ(got.nickwidth, 2);
+  EXPECT_EQ(got.count, 2) << "the bridges stay";
+  ideleteitem_impl(&piece);
+  ideleteitem_impl(&whole);
+}
+
 }  // namespace
 
 namespace {

@@ -225,6 +225,15 @@ TEST_F(CreaseSelect, ShortChainsAreDropped) {
   EXPECT_TRUE(chains(50).empty());
 }
 
+TEST_F(CreaseSelect, ADroppedShortCreaseStillSplitsTheOneItCrosses) {
+  rule(&doc, 0, 10, 30, 10, 2);
+  rule(&doc, 15, 8, 15, 12, 2);  // too short to keep, crosses in the middle
+  const std::vector<float> got = chains(5);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_NEAR(got[0], 15, 1e-3);
+  EXPECT_NEAR(got[1], 15, 1e-3);
+}
+
 TEST_F(CreaseSelect, ObstaclesOfDesignsAndEmbeddedDesigns) {
   auto count = [](zitemtree* t) {
     int n = 0;
@@ -290,6 +299,56 @@ TEST_F(CreaseSelect, OnlyTheLayersTheViewShowsAreSearched) {
   idelitemlist_impl(&creases);
   idelseldata_impl(&filter);
   EXPECT_TRUE(msgok());
+}
+
+}  // namespace
+
+namespace {
+
+// A half circle of radius 10 drawn in a cut-crease rule (cuts and crease
+// gaps of 1): the inner crease pieces move each end by the offset, on the
+// circle, and a first piece keeps the rule's start.
+TEST_F(CombinationCreases, ArcPiecesMoveEachEndOnTheirCircle) {
+  definevarbyname(&doc, "CNTP.");
+  entry(1, {{"TCODE", 41}, {"GENTP", 5}, {"CUT", 1}, {"GAP", 1}, {"LAND", 0}, {"GAPTP", 2}}, "Cut crease");
+  struct Case {
+    int ccseg;
+    float inner;  // length of a crease piece between two others
+  } cases[] = {{1, 1.4f}, {2, 0.4f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ccseg);
+    zlineitem* a = newlinexy(10, 0, -10, 0);
+    a->geom.radius = 10;
+    a->geom.sweep = 3.14159265f;
+    a->geom.length = 10 * 3.14159265f;
+    a->typecode = 41;
+    a->pointage = 2;
+    zcounterparams params;
+    std::memset(&params, 0, sizeof params);
+    params.wgal = 45;
+    params.ccseg = c.ccseg;
+    params.ccoff = 0.2f;
+    params.chwwg = params.chwxg = 1;
+    zitem* out = combinationcreasepieces(&doc, &params, a);
+    ASSERT_GE(countlist(out), 3);
+    if (c.ccseg == 1) {
+      // Lengthened at its inner end only (a shortened first piece is gone).
+      EXPECT_NEAR(asline(out)->geom.startx, 10, 1e-4) << "the first piece keeps the rule's start";
+      EXPECT_NEAR(asline(out)->geom.starty, 0, 1e-4);
+    }
+    int inner = 0;
+    for (zitem* i = out->next; i != nullptr && i->next != nullptr; i = i->next) {
+      const zgeomline& g = asline(i)->geom;
+      if (g.radius <= 0) continue;
+      ++inner;
+      EXPECT_NEAR(g.length, c.inner, 1e-3);
+      EXPECT_NEAR(std::hypot(g.startx, g.starty), 10, 1e-3);
+      EXPECT_NEAR(std::hypot(g.endx, g.endy), 10, 1e-3);
+      EXPECT_NEAR(std::hypot(g.endx - g.startx, g.endy - g.starty), 20 * std::sin(c.inner / 20), 1e-3);
+    }
+    EXPECT_GT(inner, 0);
+    idelitemlist_impl(&out);
+  }
 }
 
 }  // namespace

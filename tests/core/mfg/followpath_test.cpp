@@ -189,6 +189,26 @@ TEST(FollowPath, OuterOutlineAndLoopsAboutAPoint) {
   ideletetree_impl(&tree);
 }
 
+TEST(FollowPath, TheOutlineOfWhatTheFilterLetsThrough) {
+  // A cut square and a crease square to its right: with a filter of cuts
+  // alone the probe goes at the right edge of the cuts.
+  zitem* items = join(makerectitems(0, 0, 10, 10, 1), makerectitems(20, 0, 30, 10, 2));
+  zitemtree* tree = treeof(items);
+  zenviron env;
+  initenviron(nullptr, tree, &env);
+  zseldata cuts;
+  parsetypeset(&cuts, "0..2,100..", "1");
+  zitem* r = followoutline(&env, &cuts, 0.005f);
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(closedchain(r));
+  EXPECT_NEAR(std::fabs(calcchainarea(r)), 100.0f, 1e-2);
+  for (const zitem* it = r; it != nullptr; it = it->next) EXPECT_LE(asline(it)->geom.startx, 10.0f + 1e-4f);
+  idelitemlist_impl(&r);
+  idelseldata_impl(&cuts);
+  ideletetree_impl(&tree);
+  clearmsg();
+}
+
 TEST(FollowPath, ArcsAndClosedWalks) {
   // A half disc: a diameter and a counter-clockwise half circle; walked
   // back to its start (mode 4) from the middle of the diameter.

@@ -4,12 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/lang/message.h"
 #include "core/mfg/crossings.h"
+#include "core/model/environ.h"
+#include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
+#include "core/model/work.h"
+#include "korvid/context.h"
+#include "korvid/refresh.h"
 #include "core/model/selfilter.h"
 #include "tests/core/mfg/loopfixtures.h"
 
@@ -97,6 +103,40 @@ TEST(Crossings, TheTableStopsAtItsMaximumWhateverEachPairAdds) {
 }  // namespace
 
 namespace {
+TEST(Overlaps, StretchesAskedForAsASelectionAreHighlighted) {
+  zitemtree* t = treeof(join(line(0, 0, 10, 0, 5), line(4, 0, 6, 0, 1)));
+  for (const int mode : {1, 2}) {
+    static zoverlaptest rec;
+    std::memset(static_cast<void*>(&rec), 0, sizeof rec);
+    initenviron(nullptr, t, &rec.first);
+    initenviron(nullptr, t, &rec.second);
+    iinitseldata_impl(&rec.filter);
+    rec.segments = static_cast<uint8_t>(mode);
+    goverlap.tolerance = 0.005f;
+    goverlap.repair = 0;
+    goverlap.crossflag = 0;
+    goverlap.marker = 32767;
+    iclearrefreshlists();
+    EXPECT_EQ(overlaptest(false, &rec), 1);
+    int highlighted = 0;
+    for (int i = 0; i < gwork->refreshlistcount; ++i)
+      for (const zitem* it = gwork->refreshlists[i]; it != nullptr; it = it->next) ++highlighted;
+    if (mode == 1) {
+      EXPECT_EQ(highlighted, rec.segmentcount) << "the view's highlighted items";
+      EXPECT_EQ(rec.segmentlist, nullptr);
+    } else {
+      EXPECT_EQ(highlighted, 0);
+      EXPECT_EQ(countlist(rec.segmentlist), rec.segmentcount) << "the record's list";
+    }
+    EXPECT_GE(rec.segmentcount, 1);
+    idelitemlist_impl(&rec.segmentlist);
+    idelseldata_impl(&rec.filter);
+    iclearrefreshlists();
+  }
+  ideletetree_impl(&t);
+  clearmsg();
+}
+
 TEST(Overlaps, ARuleDrawnTwiceIsKeptOnce) {
   zitemtree* t = treeof(join(line(50, 0, 50, 50, 2), line(50, 0, 50, 50, 2)));
   checkoverlapdefault(t, t, 0.1f);
