@@ -84,15 +84,18 @@ void drawtempmarker(bool quiet, zcoord_tag point) {
   drawmarker(3, point.x, point.y, 0.0f, !quiet);
 }
 
+void drawtempitem(bool erase, const zitem* item) {
+  if (item == nullptr || item->type != ITEM_LINE || getcurview() == nullptr) return;
+  const zlineitem* l = asline(item);
+  const int kind = l->typecode == 1 ? 3 : l->typecode == 2 ? 4 : 5;
+  drawmarker(kind, l->geom.startx, l->geom.starty, 0.0f, erase);
+}
+
 void drawtempmarkers(bool quiet) {
   zdoc_tag* doc = getcurdoc();
   if (doc == nullptr) return;
-  for (const zitem* it = doc->templist; it != nullptr && getcurview() != nullptr; it = it->next) {
-    if (it->type != ITEM_LINE) continue;
-    const zlineitem* l = asline(it);
-    const int kind = l->typecode == 1 ? 3 : l->typecode == 2 ? 4 : 5;
-    drawmarker(kind, l->geom.startx, l->geom.starty, 0.0f, !quiet);
-  }
+  for (const zitem* it = doc->templist; it != nullptr && getcurview() != nullptr; it = it->next)
+    drawtempitem(!quiet, it);
 }
 
 zdoc_tag* addtemppoint(int code, const zcoord_tag* point) {

@@ -25,6 +25,10 @@ void updateviewcursor();
 void setviewcursor(const zitem* item);
 void drawtempmarker(bool quiet, zcoord_tag point);
 void drawtempmarkers(bool quiet);
+// The marker of one temporary point, styled by its rule type code (1 a
+// point, 2 the last of a series, any other code a third style); erase draws
+// it in feedback mode, taking an earlier drawing away.
+void drawtempitem(bool erase, const zitem* item);
 // A temporary point with the rule type code (1 a point, 2 the last point of
 // a series) at the end of the current document's list; the document, or
 // null without one.

@@ -18,6 +18,7 @@
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/vocabids.h"
+#include "core/mfg/crossings.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/offsets.h"
 #include "core/model/doc.h"
@@ -373,6 +374,25 @@ void classifyloops(zitem** holder, float tolerance) {
   }
   gettreeitems(tree, holder);
   releasetree(&tree);
+}
+
+void cleanloops(zitem** list, float tolerance) {
+  if (list == nullptr || *list == nullptr) return;
+  zitemtree* tree = nullptr;
+  treeadditems(getcurdoc(), *list, 0, &tree);
+  *list = nullptr;
+  if (tree == nullptr) return;
+  intersecttreesdefault(tree, tree);
+  zitem* gapitems = nullptr;
+  float gross = 0.0f, net = 0.0f;
+  int32_t open = 0;
+  zholesec* loops = nullptr;
+  int16_t count = 0, stroke = 0;
+  if (msgok()) formloops(7, tolerance, &tree, &gapitems, &gross, &net, &open, &loops, &count, &stroke);
+  idelitemlist_impl(&gapitems);
+  *list = loopstoitems(loops);
+  // What formed no loop goes with the tree.
+  ideletetree_impl(&tree);
 }
 
 // --- Loops at points

@@ -28,6 +28,10 @@ zitem* linecopies(const zitem* list);
 zitem* circlechain(const zitem* chain, float distance);
 // The holder's items replaced by the classified loops.
 void classifyloops(zitem** holder, float tolerance);
+// The list replaced by the items of the closed loops that its items form
+// once they are cut at their mutual crossings: ends joined within the
+// tolerance; what closes no loop is freed.
+void cleanloops(zitem** list, float tolerance);
 
 // The loop around the point as a temporary tree (with the lines lying
 // inside it), or none.

@@ -72,6 +72,19 @@ TEST_F(ViewMarkersTest, FeedbackMarkersOnAPlotDevice) {
   drawtempmarker(true, {10, 10});
   EXPECT_TRUE(msgok()) << code();
   clearmsg();
+  // One temporary item: the erase flag is the feedback mode.
+  const zcoord_tag at{10, 10};
+  zdoc_tag* d = addtemppoint(2, &at);
+  ASSERT_EQ(d, &doc);
+  const zitem* point = doc.templist;
+  while (point->next != nullptr) point = point->next;
+  drawtempitem(true, point);
+  EXPECT_EQ(code(), "ADVERS");
+  clearmsg();
+  drawtempitem(false, point);
+  drawtempitem(true, nullptr);
+  EXPECT_TRUE(msgok()) << code();
+  clearmsg();
 }
 
 TEST_F(ViewMarkersTest, MarkerSizeOfAView) {

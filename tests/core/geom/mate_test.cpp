@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -134,6 +135,31 @@ TEST(LoopWindows, SortUniqueNumbers) {
   for (zitem* it = list; it != nullptr; it = it->next) got.push_back(ashdr(it)->itemnum);
   EXPECT_EQ(got, (std::vector<int>{1, 2, 5, 9}));
   idelitemlist_impl(&list);
+}
+
+// Lines that overrun one another's ends close no loop until they are cut
+// where they cross: the square between them is kept, the overruns go.
+TEST_F(Mate, CleanLoopsCutsAtCrossingsFirst) {
+  zitem* list = nullptr;
+  appenditem(&list, line(1, -2, 0, 12, 0));
+  appenditem(&list, line(2, 10, -2, 10, 12));
+  appenditem(&list, line(3, 12, 10, -2, 10));
+  appenditem(&list, line(4, 0, 12, 0, -2));
+  cleanloops(&list, 0.79375f);
+  EXPECT_TRUE(msgok()) << code();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(countlist(list), 4);
+  EXPECT_NEAR(listlength(list), 40.0f, 1e-3f);
+  EXPECT_NEAR(std::fabs(calcchainarea(list)), 100.0f, 1e-2f);
+  for (zitem* it = list; it != nullptr; it = it->next) EXPECT_EQ(ashdr(it)->typecode, 1);
+  idelitemlist_impl(&list);
+  // Nothing closes: nothing is left.
+  appenditem(&list, line(5, 0, 0, 10, 0));
+  cleanloops(&list, 0.79375f);
+  EXPECT_EQ(list, nullptr);
+  cleanloops(&list, 0.79375f);
+  EXPECT_EQ(list, nullptr);
+  clearmsg();
 }
 
 TEST_F(Mate, NearestImageInsideALargeImage) {
