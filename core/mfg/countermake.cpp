@@ -11,6 +11,7 @@
 #include "core/geom/chainpos.h"
 #include "core/geom/curves.h"
 #include "core/geom/itemends.h"
+#include "core/geom/loopwindows.h"
 #include "core/lang/message.h"
 #include "core/mfg/bandoutlines.h"
 #include "core/mfg/centrepaths.h"
@@ -553,18 +554,7 @@ void imakecounter_impl(zcounterparams* p, int oneup, bool creasesonly) {
       idelitemlist_impl(l);
   }
   if (r.mill != nullptr) {
-    zitemtree* mt = nullptr;
-    treeadditems(doc, r.mill, 0, &mt);
-    r.mill = nullptr;
-    zitem* gaps = nullptr;
-    zholesec* loops = nullptr;
-    float gross = 0, net = 0;
-    int32_t open = 0;
-    int16_t count = 0, stroke = 0;
-    formloops(7, 0.79375f, &mt, &gaps, &gross, &net, &open, &loops, &count, &stroke);
-    idelitemlist_impl(&gaps);
-    r.mill = loopstoitems(loops);
-    ideletetree_impl(&mt);
+    cleanloops(&r.mill, 0.79375f);
     clearmsg();
   }
   for (zitem* l : {r.reverse, r.reversehalf})

@@ -35,12 +35,13 @@ TEST_F(ConsoleBleed, BleedLiesOutsideTheCutsAndSkipsAPanelCutOut) {
       {near("XORD(START((:BL8,3)))", "-3") + " OR " + near("XORD(END((:BL8,3)))", "-3"), "ZZB3"},
   };
   for (const auto& [c, n] : whole) body += check(c, n);
-  // The left panel cut out: the bleed's edge lies 3 beyond the crease.
+  // The left panel cut out: the bleed's edge lies 3 beyond the crease. The
+  // outline is followed from the middle of its rightmost edge, upwards.
   body += "BLEED 50,30 OFFSET 3 2\n";  // BL9
   const std::pair<std::string, const char*> right[] = {
-      {near("XORD(START((:BL9,7)))", "97") + " AND " + near("XORD(END((:BL9,7)))", "97"), "ZZC1"},
-      {near("YORD(START((:BL9,1)))", "-3"), "ZZC2"},
-      {near("XORD(START((:BL9,3)))", "203"), "ZZC3"},
+      {near("XORD(START((:BL9,3)))", "97") + " AND " + near("XORD(END((:BL9,3)))", "97"), "ZZC1"},
+      {near("YORD(START((:BL9,5)))", "-3"), "ZZC2"},
+      {near("XORD(START((:BL9,7)))", "203"), "ZZC3"},
   };
   for (const auto& [c, n] : right) body += check(c, n);
   body += refused("UIDMIS", "BLEED 50,30");
