@@ -288,12 +288,12 @@ bool CLinetypeLabelPropCtrl::ApplySize(const std::string& text) {
   if (text.empty()) return true;
   float v = 0.0f;
   if (!evaluate(text, &v)) {
-    ShowAppMessageBox(res(21466), qb::kBoxOk | qb::kBoxIconWarning, handle());
+    ShowMessageBoxByIds(21466, 21466, qb::kBoxOk | qb::kBoxIconWarning, handle());
     selecttext(this, kSize);
     return false;
   }
   if (!(v > 0.0f) || v > 800.0f) {
-    ShowAppMessageBoxById(21711, qb::kBoxOk | qb::kBoxIconWarning, handle());
+    ShowMessageBoxByIds(21711, 21712, qb::kBoxOk | qb::kBoxIconWarning, handle());
     selecttext(this, kSize);
     return false;
   }
@@ -411,7 +411,8 @@ void CLinetypeLabelPropCtrl::ApplyFont(int index) {
     show(kItalic, 1, true);
     show(kBold, 0, false);
   }
-  fontname_ = fonts_.getlbtext(index);
+  // A TrueType entry names its family by the face it holds.
+  fontname_ = face != nullptr && !face->name.empty() ? face->name : fonts_.getlbtext(index);
   tableworkspace_.clear();
   if (manager_ != nullptr) manager_->FontChanged(fontname_, tablefont_ ? std::string() : workspacetext());
 }

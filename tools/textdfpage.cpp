@@ -302,6 +302,13 @@ bool CTextDfPage::applyfield(uint32_t id, bool show) {
   }
 }
 
+void CTextDfPage::applyvalues() {
+  eraseband();
+  // Whichever value field was left: the rotation, then while accepted the
+  // spacing and the width scale, all without messages.
+  if (applyfield(kRotation, false) && valid && applyfield(kSpacing, false) && valid) applyfield(kScale, false);
+}
+
 void CTextDfPage::ApplySizeIfDirty() {
   if (!sizeedited_) return;
   sizeedited_ = false;
@@ -495,22 +502,14 @@ bool CTextDfPage::oncommand(uintptr_t wparam, intptr_t lparam) {
       break;
     case kRotation:
       if (code == qb::kNotifyComboSelChange && selected >= 0) return ApplyRotation(box->getlbtext(selected), false), true;
-      if (code == qb::kNotifyComboKillFocus) {
-        eraseband();
-        // The rotation, then while accepted the spacing and the width scale.
-        if (applyfield(kRotation, false) && valid && applyfield(kSpacing, false) && valid) applyfield(kScale, false);
-        return true;
-      }
+      if (code == qb::kNotifyComboKillFocus) return applyvalues(), true;
       break;
     case kFormula:
       if (code == qb::kNotifyButtonClicked) return SizeByFormula(), true;
       break;
     case kSpacing:
     case kScale:
-      if (code == qb::kNotifyEditKillFocus) {
-        eraseband();
-        return applyfield(id, false), true;
-      }
+      if (code == qb::kNotifyEditKillFocus) return applyvalues(), true;
       break;
     default: break;
   }

@@ -63,6 +63,7 @@ class CTextDfPage : public CPropertyDefaultsPage {
 
  private:
   bool applyfield(uint32_t id, bool show);
+  void applyvalues();
   void applystyle();
   void takefloat(float* field, float value);
   // The view's tool takes its rubber band away before the page changes

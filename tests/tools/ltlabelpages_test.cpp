@@ -69,6 +69,20 @@ TEST_F(LabelHosts, TheControlChecksEachValueAsItIsLeft) {
     // The refusals: spacing, scale, rotation, size twice, the formula.
     EXPECT_EQ(std::count(boxes_.begin(), boxes_.end(), std::string("字间距应该在-1.0和1.0之间")), 1);
     EXPECT_EQ(std::count(boxes_.begin(), boxes_.end(), std::string("数值应该是 >0")), 1);
+    // A refused size is told under the size's own caption, a formula under
+    // its message.
+    std::vector<std::string> captions;
+    qb::desk::setmessageboxhook([&](const qb::desk::messageboxcall& m) {
+      captions.push_back(m.text + "|" + m.caption);
+      return qb::kAnswerOk;
+    });
+    EXPECT_FALSE(c.ApplySize("900"));
+    EXPECT_FALSE(c.ApplySize("2*("));
+    EXPECT_EQ(captions, (std::vector<std::string>{"尺寸是应该在1和800点之间|尺寸错误", "公式不能求值|公式不能求值"}));
+    qb::desk::setmessageboxhook([this](const qb::desk::messageboxcall& m) {
+      boxes_.push_back(m.text);
+      return qb::kAnswerOk;
+    });
     // The default colour picked twice tells once.
     manager.changes = 0;
     c.ApplyColourRow(0);

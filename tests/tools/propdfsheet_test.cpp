@@ -405,6 +405,17 @@ TEST_F(TextDfPageTest, FieldsTakeTheirRangesAndLeavingStoresTheSpacing) {
   app_->TransferTextDefaults(&stored, 1, view_);
   EXPECT_NEAR(stored.kern, 0.25f, 1e-5f);
   EXPECT_NEAR(stored.size, 5.08f, 1e-4f);
+  // Leaving the width scale takes the rotation and the spacing typed
+  // beside it as well.
+  sheet->ActivatePage(text);
+  text->setdlgitemtext(1809, "45");
+  text->setdlgitemtext(1807, "0.5");
+  text->setdlgitemtext(1808, "2");
+  text->oncommand((static_cast<uintptr_t>(qb::kNotifyEditKillFocus) << 16) | 1808u, 0);
+  app_->TransferTextDefaults(&stored, 1, view_);
+  EXPECT_NEAR(stored.rot, 45.0f, 1e-5f);
+  EXPECT_NEAR(stored.kern, 0.5f, 1e-5f);
+  EXPECT_NEAR(stored.scale, 2.0f, 1e-5f);
 }
 
 }  // namespace
