@@ -1,5 +1,6 @@
 #include "tools/ltlabelpages.h"
 
+#include <QComboBox>
 #include <algorithm>
 
 #include "app/cadview.h"
@@ -162,6 +163,8 @@ void FillLabelKindCombo(qb::desk::ComboBox& combo) {
     combo.addstring(res(18520 + i));
     combo.setitemdata(static_cast<int>(i), i);
   }
+  // Room for every entry and two more, as far as 22 lines.
+  if (auto* box = qobject_cast<QComboBox*>(combo.widget())) box->setMaxVisibleItems(std::min(combo.getcount() + 2, 22));
 }
 
 void SelectComboByData(qb::desk::ComboBox& combo, uintptr_t value) {

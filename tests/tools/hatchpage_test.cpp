@@ -190,6 +190,36 @@ TEST_F(ConlinePageTest, TheChosenKindChangesTheSelectedLines) {
   EXPECT_EQ(runs("loggeom 'change ").size(), 2u);
 }
 
+// A selection in the section mode shows the construction-line page of its
+// first entry, and only the message page when that has none.
+TEST_F(ConlinePageTest, SectionModeSelectionsShowTheConstructionLinePage) {
+  draw("con from (0,0) at 30 type 33");
+  draw("FROM 0,40 TO 100,40");
+  CViewSelection* s = view_->GetViewSelection();
+  s->Clear(false);
+  s->SetKind(1);
+  s->SelectByText("(:,1)", false);
+  s->SetKind(5);
+  ASSERT_TRUE(RunFrameCommand(26065));
+  CGuiPropSheet* sheet = FindSelectionSheet();
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_NE(sheet->ConlinePage(), nullptr);
+  ASSERT_EQ(sheet->Pages().size(), 1u);
+  EXPECT_EQ(sheet->ActivePage(), sheet->ConlinePage());
+  auto* list = dynamic_cast<qb::desk::ComboBox*>(sheet->ConlinePage()->getdlgitem(5521));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->getlbtext(list->getcursel()), "辅助线2");
+
+  s->Clear(false);
+  s->SetKind(1);
+  s->SelectByText("(:,2)", false);
+  s->SetKind(5);
+  sheet->Refill(view_);
+  ASSERT_EQ(sheet->Pages().size(), 1u);
+  EXPECT_EQ(sheet->Pages()[0], sheet->MessagePage());
+  EXPECT_EQ(sheet->MessagePage()->TextId(), 24456u);
+}
+
 }  // namespace
 
 namespace {

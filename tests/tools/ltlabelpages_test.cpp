@@ -1,5 +1,7 @@
 // The line-type label control with its three hosts: the defaults page, the
 // selection page and the label tool's dialog.
+#include <QComboBox>
+
 #include "app/viewselection.h"
 #include "iface/itemmakers.h"
 #include "tests/tools/toolsfixture.h"
@@ -97,6 +99,8 @@ TEST_F(LabelHosts, TheControlChecksEachValueAsItIsLeft) {
       FillLabelKindCombo(*combo);
       EXPECT_EQ(combo->getcount(), 3);
       EXPECT_EQ(combo->getlbtext(1), "线型名称和类型");
+      // Its list drops down with room for the entries and two lines more.
+      if (auto* box = qobject_cast<QComboBox*>(combo->widget())) EXPECT_EQ(box->maxVisibleItems(), 5);
       SelectComboByData(*combo, 2);
       EXPECT_EQ(GetComboSelectionData(*combo), 2u);
       SelectComboByData(*combo, 9);

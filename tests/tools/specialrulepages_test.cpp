@@ -6,6 +6,7 @@
 #include "tests/tools/toolsfixture.h"
 #include "ui/props/hatchvalues.h"
 #include "ui/props/specialrulepages.h"
+#include "ui/controls/subtypecombo.h"
 #include "ui/props/specialrules.h"
 
 namespace {
@@ -48,8 +49,15 @@ TEST_F(SpecialRuleMfg, LoadsAndStoresTheRowsValues) {
   item->At<CDefaultContainer>(0)->SetText("LengthAdjust", "0");
   item->At<CDefaultContainer>(1)->SetNumber("Type", 1);
   item->At<CDefaultContainer>(1)->SetNumber("Slot", 0);
+  item->At<CDefaultContainer>(0)->SetNumber("SubType", 3);
+  item->At<CDefaultContainer>(0)->SetNumber("Pointage", 255);
   CSpecialRuleManufacturingPage page(item.get(), true);
   ASSERT_TRUE(page.createmodeless(nullptr));
+  // The pointages of the stage bar, and the subtype through the subtype list.
+  auto* pointages = dynamic_cast<qb::desk::ComboBox*>(page.getdlgitem(5051));
+  ASSERT_NE(pointages, nullptr);
+  EXPECT_EQ(pointages->getcount(), 11);
+  EXPECT_NE(dynamic_cast<CSubtypeComboBox*>(page.getdlgitem(5052)), nullptr);
   auto* kinds = dynamic_cast<qb::desk::ComboBox*>(page.getdlgitem(4974));
   ASSERT_NE(kinds, nullptr);
   EXPECT_EQ(kinds->getcount(), 42);
@@ -60,6 +68,8 @@ TEST_F(SpecialRuleMfg, LoadsAndStoresTheRowsValues) {
   EXPECT_EQ(page.Representation(), 0);
   EXPECT_FALSE(page.getdlgitem(5050)->isenabled());
   ASSERT_TRUE(page.StoreToItem());
+  EXPECT_EQ(item->At<CDefaultContainer>(0)->GetInt("SubType"), 3);
+  EXPECT_EQ(item->At<CDefaultContainer>(0)->GetInt("Pointage"), 255);
   EXPECT_EQ(item->At<CDefaultContainer>(1)->GetInt("Type"), 0);
   EXPECT_NEAR(item->At<CDefaultContainer>(0)->GetFloat("RuleCost"), 0.05f, 1e-6f);
   EXPECT_EQ(item->At<CDefaultContainer>(0)->GetText("LengthAdjust"), "0");

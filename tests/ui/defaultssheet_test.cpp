@@ -87,7 +87,11 @@ TEST_F(DefaultsSheet, UntouchedReadOnlyAndRefusedValues) {
   EXPECT_FALSE(group.IsModified());
 
   // A number that does not evaluate: the message, the page unmarked;
-  // a good one is written back on OK and marks the group.
+  // a good one is written back on OK and marks the group with the groups
+  // below it.
+  auto* below = group.Add(new CDefaultData(&group, "Below", ""));
+  below->SetLoaded(true);
+  ASSERT_FALSE(below->IsModified());
   bool markedafterbad = true;
   qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
     auto& sheet = static_cast<CCADDefaultsPropSheet&>(d);
@@ -108,6 +112,7 @@ TEST_F(DefaultsSheet, UntouchedReadOnlyAndRefusedValues) {
   EXPECT_EQ(boxes.front(), "请输入数量");
   EXPECT_EQ(group.GetInt("UnitType"), 4);
   EXPECT_TRUE(group.IsModified());
+  EXPECT_TRUE(below->IsModified());
   // A group without values gets no sheet.
   CDefaultData empty(nullptr, "", "");
   EXPECT_EQ(RunDefaultsSheetEditable(&empty, true), 2);

@@ -328,10 +328,45 @@ void CGuiPropSheet::Refill(CKMView* view) {
   }
   CViewSelection* selection = view->GetViewSelection();
   if (selection->IsEmpty() || selection->Kind() != 1) {
-    const bool items = HasItemPage();
-    ShowMessagePage(24456);
-    if (items) ActivatePage(message_.get());
-    RemoveItemPages();
+    if (HasItemPage()) {
+      ShowMessagePage(24456);
+      ActivatePage(message_.get());
+      RemovePage(hatch_.get());
+      RemoveGeometryPages();
+      RemovePage(dims_.get());
+      RemovePage(file_.get());
+      RemovePage(text_.get());
+      RemovePage(arrows_.get());
+      // A picture still loading keeps its page and the pages after it.
+      if (image_ != nullptr && HasPage(image_.get()) && !static_cast<CImagePage*>(image_.get())->IsIdle()) return;
+      RemovePage(image_.get());
+      RemovePage(detail_.get());
+      RemovePage(conlines_.get());
+      RemovePage(labels_.get());
+      RemovePage(printarea_.get());
+      RemovePage(dynart_.get());
+      RemovePage(channel_.get());
+    } else {
+      ShowMessagePage(24456);
+    }
+    if (selection->Kind() == 5 && !selection->IsEmpty() && selection->Record()->refs != nullptr) {
+      // The properties of the first entry alone.
+      zselitemref first = *selection->Record()->refs;
+      first.next = nullptr;
+      zitemproperties record{};
+      igetallproperties(view->GetZDoc(), view->GetZView(), &first, &record);
+      clearmsg();
+      if (record.kindcount[SELF_CONSTRUCT] > 0) {
+        if (conlines_ == nullptr) conlines_ = std::make_unique<CConlinePage>(this);
+        AddPage(conlines_.get());
+        bool same = false;
+        int type = 0;
+        ReadSelectedConlineType(view, &same, &type);
+        static_cast<CConlinePage*>(conlines_.get())->SetProperties(&same, &type);
+      } else {
+        RemovePage(conlines_.get());
+      }
+    }
   } else {
     zitemproperties record{};
     igetallproperties(view->GetZDoc(), view->GetZView(), selection->Record()->refs, &record);
@@ -474,30 +509,26 @@ void CGuiPropSheet::Refill(CKMView* view) {
 }
 
 void CGuiPropSheet::ActivatePreferredPage() {
-  if (activePageKind == 1 && HasPage(geometry_.get())) return ActivatePage(geometry_.get());
-  if (activePageKind == 4 && HasPage(text_.get())) return ActivatePage(text_.get());
-  if (activePageKind == 2 && HasPage(dims_.get())) return ActivatePage(dims_.get());
-  if (activePageKind == 5 && HasPage(arrows_.get())) return ActivatePage(arrows_.get());
-  if (activePageKind == 16 && HasPage(labels_.get())) return ActivatePage(labels_.get());
-  if (activePageKind == 14 && HasPage(conlines_.get())) return ActivatePage(conlines_.get());
-  if (activePageKind == 3 && HasPage(hatch_.get())) return ActivatePage(hatch_.get());
-  if (activePageKind == 6 && HasPage(image_.get())) return ActivatePage(image_.get());
-  if (activePageKind == 19 && HasPage(printarea_.get())) return ActivatePage(printarea_.get());
-  if (activePageKind == 20 && HasPage(dynart_.get())) return ActivatePage(dynart_.get());
-  if (activePageKind == 21 && HasPage(channel_.get())) return ActivatePage(channel_.get());
-  if (activePageKind == 13 && HasPage(ruleattrs_.get())) return ActivatePage(ruleattrs_.get());
-  if (activePageKind == 7 && HasPage(detail_.get())) return ActivatePage(detail_.get());
-  if (activePageKind == 9 && HasPage(file_.get())) return ActivatePage(file_.get());
-  if (activePageKind != 0 && activePageKind != 1 && activePageKind != 2 && activePageKind != 4 &&
-      activePageKind != 5 && activePageKind != 16 && activePageKind != 14 && activePageKind != 3 &&
-      activePageKind != 6 && activePageKind != 19 && activePageKind != 20 && activePageKind != 21 &&
-      activePageKind != 13 && activePageKind != 7 && activePageKind != 9)
-    return;
+  CGuiPropPage* bykind[] = {nullptr, geometry_.get(), dims_.get(), hatch_.get(), text_.get(), arrows_.get(),
+                            image_.get(), detail_.get(), nullptr, file_.get(), nullptr, nullptr,
+                            rulemfg_.get(), ruleattrs_.get(), conlines_.get(), nullptr, labels_.get(),
+                            nullptr, nullptr, printarea_.get(), dynart_.get(), channel_.get()};
+  switch (activePageKind) {
+    case 0: break;
+    case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 9: case 12: case 13: case 14: case 16:
+    case 19: case 20: case 21:
+      if (bykind[activePageKind] != nullptr && HasPage(bykind[activePageKind]))
+        return ActivatePage(bykind[activePageKind]);
+      break;
+    // Kinds no page writes activate nothing.
+    default: return;
+  }
   // The first page held in the sheet's order of kinds.
-  for (CGuiPropPage* p :
-       {static_cast<CGuiPropPage*>(geometry_.get()), hatch_.get(), dims_.get(), text_.get(), arrows_.get(),
-        labels_.get(), conlines_.get(), image_.get(), printarea_.get(), dynart_.get(), channel_.get(),
-        detail_.get(), file_.get()})
+  for (CGuiPropPage* p : {static_cast<CGuiPropPage*>(geometry_.get()), dims_.get(), hatch_.get(), file_.get(),
+                          text_.get(), arrows_.get(), image_.get(), detail_.get(),
+                          static_cast<CGuiPropPage*>(rulemfg_.get()),
+                          static_cast<CGuiPropPage*>(ruleattrs_.get()), conlines_.get(), labels_.get(),
+                          printarea_.get(), dynart_.get(), channel_.get()})
     if (p != nullptr && HasPage(p)) return ActivatePage(p);
 }
 

@@ -63,4 +63,8 @@ class CImagePage : public CGuiPropPage {
   bool pending_ = false;
   bool idle_ = true;
   CKMView* view_ = nullptr;
+
+ public:
+  // False while a picture is being loaded into the page.
+  bool IsIdle() const { return idle_; }
 };

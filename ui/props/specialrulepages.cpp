@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/msgboxes.h"
+#include "app/stagebar.h"
 #include "core/lang/message.h"
 #include "core/func/tableexpr.h"
 #include "defaults/catalogue/specialrules.h"
@@ -119,9 +120,8 @@ CSpecialRuleManufacturingPage::CSpecialRuleManufacturingPage(CSpecialRuleTableIt
 
 bool CSpecialRuleManufacturingPage::oninitdialog() {
   CCADDefaultsPropertyPage::oninitdialog();
-  auto* pointages = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(5051));
-  if (pointages != nullptr)
-    for (const char* p : {"1.5", "2", "3", "4", "6", "8"}) pointages->addstring(p);
+  FillPointageCombo(dynamic_cast<qb::desk::ComboBox*>(getdlgitem(5051)));
+  if (subtype_.exists() || subtype_.subclassdlgitem(5052, this)) subtype_.Fill();
   auto* kinds = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(4974));
   if (kinds != nullptr) FillBaseKindList(*kinds);
   if (item_ == nullptr) return true;
@@ -130,7 +130,9 @@ bool CSpecialRuleManufacturingPage::oninitdialog() {
   const float unit = unitFactor > 0.0f ? unitFactor : 1.0f;
   const int pointage = r->GetInt("Pointage");
   setdlgitemtext(5051, pointage == 255 ? std::string("1.5") : std::to_string(pointage));
-  setdlgitemtext(5052, std::to_string(r->GetInt("SubType")));
+  // A subtype the catalogues do not name still shows as its number.
+  if (!subtype_.exists() || !subtype_.SelectNumber(r->GetInt("SubType")))
+    setdlgitemtext(5052, std::to_string(r->GetInt("SubType")));
   const std::pair<uint32_t, const char*> lengths[] = {{4971, "RuleHeight"},       {5491, "NomToothSpacing"},
                                                       {5492, "ActToothSpacing"},  {5049, "CylinderDiameter"},
                                                       {5068, "ExtPastCorner"}};
@@ -181,14 +183,14 @@ bool CSpecialRuleManufacturingPage::StoreToItem() {
   if (item_ == nullptr) return false;
   int pointage = 0;
   if (const uint32_t refused = ReadPointageText(getdlgitemtext(5051), &pointage); refused != 0) {
-    ShowAppMessageBox(res(refused), qb::kBoxOk | qb::kBoxIconWarning, handle());
+    ShowMessageBoxByIds(refused, 21874, qb::kBoxOk | qb::kBoxIconWarning, handle());
     return false;
   }
   CDefaultContainer* r = rotary(item_);
   CDefaultContainer* b = burn(item_);
   const float unit = unitFactor > 0.0f ? unitFactor : 1.0f;
   r->SetNumber("Pointage", pointage);
-  r->SetNumber("SubType", std::atoi(getdlgitemtext(5052).c_str()));
+  r->SetNumber("SubType", subtype_.exists() ? subtype_.CurrentNumber() : std::atoi(getdlgitemtext(5052).c_str()));
   r->SetNumber("RuleHeight", number(getdlgitemtext(4971)) * unit);
   const bool metre = std::fabs(unit - 1.0f) <= 0.005f;
   r->SetNumber("RuleCost", number(getdlgitemtext(4972)) / unit / (metre ? 1000.0f : 1.0f));
