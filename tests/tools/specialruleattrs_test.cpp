@@ -418,6 +418,12 @@ TEST_F(SpecialRuleSheet, TheTypeListOffersTheTablesRules) {
   EXPECT_EQ(runs("loggeom 'newltype \"From Table\"").size(), 1u);
   EXPECT_EQ(runs("loggeom 'cha (:,1..2) lev 0 lines bezier to type 42").size(), 1u);
   EXPECT_EQ(geometry->ListCodes()[static_cast<size_t>(fromtable)], 42);
+  // The pages show the rule chosen in the list.
+  CSpecialRuleAttributesPage* attrs = sheet_->SpecialRuleAttributesPage();
+  ASSERT_NE(attrs, nullptr);
+  EXPECT_TRUE(sheet_->HasPage(attrs));
+  EXPECT_EQ(attrs->Item()->GetLabel(), "From Table");
+  EXPECT_EQ(list->getcursel(), fromtable);
 }
 
 }  // namespace
