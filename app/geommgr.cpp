@@ -203,7 +203,7 @@ int CGeometryMgr::Execute(const std::string& text, bool removeextends, bool reco
   }
   const int bad = LogCommand(&hint, text, failed) ? 1 : 0;
   if (recolor) RunCommand("recolor");
-  if (removeextends) owner_->RemoveExtendItems(&hint);
+  if (removeextends) DeleteExtendItems(&hint);
   else ToolNotice(&hint);
   PaletteStep(&hint);
   AfterCommand(&hint);

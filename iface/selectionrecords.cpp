@@ -1,6 +1,7 @@
 #include "iface/selectionrecords.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -38,6 +39,7 @@
 #include "core/style/dynartselprops.h"
 #include "core/style/hatchprops.h"
 #include "core/style/hatchsection.h"
+#include "core/style/doccolours.h"
 #include "iface/frame.h"
 #include "iface/selectionqueries.h"
 
@@ -224,6 +226,34 @@ int icopyselmask(const zselmask* mask, zselmask* out) {
 
 namespace {
 
+// One arrow's values merged into those of the arrows before it. A
+// coloured arrow lies in a section of a colour class, as a text does.
+void mergearrowsel(zdoc_tag* doc, const zarrowitem* arrow, const zitemtree* section, zselarrowprops* all, bool first) {
+  int32_t cmyk[4] = {-1, -1, -1, -1};
+  const int classcode = section != nullptr && section->header != nullptr ? section->header->classcode : 0;
+  float c = 0, m = 0, y = 0, k = 0;
+  if (doc != nullptr && classcode >= 1001 && classcode <= 1999 &&
+      readcolourentry(doc, false, classcode - 1000, &c, &m, &y, &k, nullptr)) {
+    cmyk[0] = static_cast<int32_t>(std::lround(c));
+    cmyk[1] = static_cast<int32_t>(std::lround(m));
+    cmyk[2] = static_cast<int32_t>(std::lround(y));
+    cmyk[3] = static_cast<int32_t>(std::lround(k));
+  }
+  clearmsg();
+  if (first) {
+    all->hasSize = all->hasThickness = all->hasHead = all->hasColour = 1;
+    all->size = arrow->headsize;
+    all->thickness = arrow->width;
+    all->head = arrow->headflags;
+    std::memcpy(all->cmyk, cmyk, sizeof cmyk);
+    return;
+  }
+  if (std::fabs(all->size - arrow->headsize) > 0.005f) all->hasSize = 0;
+  if (std::fabs(all->thickness - arrow->width) > 0.005f) all->hasThickness = 0;
+  if (all->head != arrow->headflags) all->hasHead = 0;
+  if (std::memcmp(all->cmyk, cmyk, sizeof cmyk) != 0) all->hasColour = 0;
+}
+
 // The hatch a node of the entries is, read back from its section: false
 // for anything else.
 bool readselhatch(zdoc_tag* doc, zitemtree* node, zselhatchprops* out) {
@@ -369,6 +399,10 @@ void igetallproperties(zdoc_tag* doc, zview_tag* view, const zselitemref* entrie
         textselvalues(doc, static_cast<const ztextitem*>(item), section, &text);
         mergetextsel(&text, &out->text, out->textcount == 0);
         ++out->textcount;
+      }
+      if (item->type == ITEM_ARROW) {
+        mergearrowsel(doc, static_cast<const zarrowitem*>(item), section, &out->arrow, out->arrowcount == 0);
+        ++out->arrowcount;
       }
       if (item->type >= ITEM_DIM1 && item->type <= ITEM_DIM4) {
         zseldimprops dim;

@@ -50,6 +50,17 @@ struct zselmask {
 static_assert(sizeof(zselmask) == 4148);
 
 // The properties the selected items share.
+// The values the selected arrows share: a byte each, set when all have
+// the same value, then the head size and stroke width (document units),
+// the head type (0 to 11) and the colour (-1 each: the document's text
+// colour).
+struct zselarrowprops {
+  uint8_t hasSize, hasThickness, hasHead, hasColour;
+  float size, thickness;
+  int32_t head;
+  int32_t cmyk[4];
+};
+
 struct zitemproperties {
   int32_t count;                 // items the entries name
   int32_t kindcount[kSelKinds];  // of them, items of each kind
@@ -79,6 +90,8 @@ struct zitemproperties {
   int32_t rulepathitems;         // of count, items lying in the rule path
                                  // layer ":RULEPATH"
   int32_t rulepathsections;      // its paths (sections) named
+  int32_t arrowcount;            // arrows (item type 4) named
+  zselarrowprops arrow;          // their values; flags where they agree
 };
 
 // One selected hatch: its values (every flag set) and the reference text

@@ -1,5 +1,7 @@
 // The arrow pages: the defaults' checks and records, the selection page's
 // parts, and the page changing selected arrows.
+#include <string>
+
 #include "app/cadview.h"
 #include "app/viewselection.h"
 #include "tests/tools/toolsfixture.h"
@@ -87,14 +89,48 @@ TEST_F(ArrowPages, SelectionPageChangesTheSelectedArrows) {
   EXPECT_EQ(boxes_.back(), "尺寸是应该在1和800点之间");
   page->SetSizeText("0");
   EXPECT_TRUE(page->ApplySize(std::string()));
-  // The colour panel: 65 pixels more and the button's text.
+  // Arrows of one colour open the colour panel; it goes 65 pixels and
+  // the button's text with each toggle.
+  EXPECT_TRUE(page->PanelExpanded());
   const qb::winrect before = page->clientrect();
   page->TogglePanel();
-  EXPECT_TRUE(page->PanelExpanded());
-  EXPECT_EQ(page->clientrect().bottom - page->clientrect().top, before.bottom - before.top + 65);
-  EXPECT_EQ(page->getdlgitemtext(1229), "颜色 <<");
-  page->TogglePanel();
+  EXPECT_FALSE(page->PanelExpanded());
+  EXPECT_EQ(page->clientrect().bottom - page->clientrect().top, before.bottom - before.top - 65);
   EXPECT_EQ(page->getdlgitemtext(1229), "颜色 >>");
+  page->TogglePanel();
+  EXPECT_EQ(page->getdlgitemtext(1229), "颜色 <<");
+  // Leaving the page closes it.
+  EXPECT_TRUE(page->OnKillActive());
+  EXPECT_FALSE(page->PanelExpanded());
+  sheet->CancelChanges();
+}
+
+TEST_F(ArrowPages, SelectionPageShowsWhatTheArrowsShare) {
+  draw("ARROW FROM 0,0 TO 10,0 RADIUS 10 SIZE 2.54 SWIDTH 0.70555556 HEADTYPE 3");
+  draw("ARROW FROM 0,20 TO 10,20 RADIUS 10 SIZE 2.54 SWIDTH 1.0583333 HEADTYPE 3");
+  CViewSelection* s = view_->GetViewSelection();
+  s->Clear(false);
+  s->SetKind(1);
+  s->SelectByText("(:,1) (:,2)", false);
+  ASSERT_TRUE(RunFrameCommand(26065));
+  CGuiPropSheet* sheet = FindSelectionSheet();
+  ASSERT_NE(sheet, nullptr);
+  auto* page = dynamic_cast<CArrowPage*>(sheet->ArrowPage());
+  ASSERT_NE(page, nullptr);
+  sheet->ActivatePage(page);
+  // A head of ten hundredths of an inch and type 3 in both; stroke widths
+  // of 2 and 3 points differ and show nothing.
+  EXPECT_NEAR(std::stof(page->getdlgitemtext(1230)), 10.0f, 0.01f) << page->getdlgitemtext(1230);
+  EXPECT_EQ(page->getdlgitemtext(2247), "");
+  auto* heads = dynamic_cast<qb::desk::ComboBox*>(page->getdlgitem(2246));
+  ASSERT_NE(heads, nullptr);
+  EXPECT_EQ(heads->getcursel(), 3);
+  // One arrow alone shows its own stroke width.
+  s->Clear(false);
+  s->SetKind(1);
+  s->SelectByText("(:,1)", false);
+  ASSERT_TRUE(RunFrameCommand(26065));
+  EXPECT_NEAR(std::stof(page->getdlgitemtext(2247)), 2.0f, 0.01f) << page->getdlgitemtext(2247);
   sheet->CancelChanges();
 }
 

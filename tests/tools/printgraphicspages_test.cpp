@@ -208,6 +208,12 @@ TEST_F(PrintPages, PanelChangesAreOneCommandEach) {
   EXPECT_NE(panels()[0].find(" WSIDE 1 "), std::string::npos) << panels()[0];
   EXPECT_FALSE(page.ApplySide(right)) << "the side it has";
 
+  // A quote in the second line cannot end its text early.
+  ran_.clear();
+  page.setdlgitemtext(2437, "it's");
+  EXPECT_TRUE(page.ApplyLine2(true));
+  ASSERT_EQ(panels().size(), 1u);
+  EXPECT_NE(panels()[0].find(" DESC ''it''''s'' "), std::string::npos) << panels()[0];
   ran_.clear();
   page.setdlgitemtext(2437, "second");
   EXPECT_TRUE(page.ApplyLine2(true));

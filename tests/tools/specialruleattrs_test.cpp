@@ -291,6 +291,26 @@ TEST_F(SpecialRuleSheet, AChangeIsAskedOnceAndDefinesTheRuleAgain) {
   EXPECT_EQ(sheet_->GeometryPage()->ReuseCode(), -1);
 }
 
+// With a window of its own the manufacturing page applies a changed box
+// as the rule's new definition; a declined change puts the box back.
+TEST_F(SpecialRuleSheet, TheManufacturingPageAppliesItsFields) {
+  CRuleManufacturingPage* mfg = sheet_->RuleManufacturingPage();
+  ASSERT_NE(mfg, nullptr);
+  ASSERT_TRUE(mfg->createmodeless(sheet_));
+  mfg->SetProperties(view_, nullptr);
+  ASSERT_EQ(mfg->isdlgbuttonchecked(5044), qb::kUnchecked);
+  answer(qb::kAnswerOk, "");
+  ran_.clear();
+  mfg->checkdlgbutton(5044, qb::kChecked);
+  mfg->oncommand(qb::makewparam(5044, qb::kNotifyButtonClicked), 0);
+  const auto defined = runs("loggeom 'newltype \"Wave A\" \" \" \"RWAVE\"");
+  ASSERT_EQ(defined.size(), 1u) << (ran_.empty() ? "" : ran_.back());
+  // Height, cost, then the rotary flag.
+  EXPECT_NE(defined[0].find(" 1 0 "), std::string::npos) << defined[0];
+  EXPECT_EQ(runs("loggeom 'cha (:,1..2) lev 0 lines bezier to type 41").size(), 1u);
+  mfg->destroywindow();
+}
+
 // The sheet refilled while a change runs from inside the panel (as a rule
 // class change refills it): the panel in use lives on hidden until the
 // change has returned into it, a new one takes its place.
@@ -418,6 +438,12 @@ TEST_F(SpecialRuleSheet, TheTypeListOffersTheTablesRules) {
   EXPECT_EQ(runs("loggeom 'newltype \"From Table\"").size(), 1u);
   EXPECT_EQ(runs("loggeom 'cha (:,1..2) lev 0 lines bezier to type 42").size(), 1u);
   EXPECT_EQ(geometry->ListCodes()[static_cast<size_t>(fromtable)], 42);
+  // The pages show the rule chosen in the list.
+  CSpecialRuleAttributesPage* attrs = sheet_->SpecialRuleAttributesPage();
+  ASSERT_NE(attrs, nullptr);
+  EXPECT_TRUE(sheet_->HasPage(attrs));
+  EXPECT_EQ(attrs->Item()->GetLabel(), "From Table");
+  EXPECT_EQ(list->getcursel(), fromtable);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/base/winstyles.h"
 #include "platform/qt/commondialogs.h"
 #include "platform/qt/controls.h"
+#include "platform/qt/messages.h"
 #include "ui/common/controls/picturecombos.h"
 #include "ui/common/util/evaluation.h"
 #include "ui/common/util/formatting.h"
@@ -170,6 +171,8 @@ void CArrowPage::SetColour(int c, int m, int y, int k) {
 
 void CArrowPage::showcolour() {
   if (!exists()) return;
+  // Arrows of differing colours, or of the document's text colour, show
+  // the blue swatch.
   const bool known = colour_[0] >= 0 && colour_[1] >= 0 && colour_[2] >= 0 && colour_[3] >= 0;
   setdlgitemtext(1228, known && created_ != 0 ? panel_.GetSelectedName() : std::string());
   if (!swatch_.exists()) return;
@@ -216,13 +219,39 @@ bool CArrowPage::oninitdialog() {
   return true;
 }
 
-void CArrowPage::SetProperties() {
+void CArrowPage::SetProperties(const zselarrowprops* block) {
+  if (block != nullptr) block_ = *block;
+  if (!exists() || OwnerView() == nullptr) {
+    sizeedited_ = thicknessedited_ = 0;
+    return;
+  }
+  const float inch = InchLength();
+  if (auto* sizes = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(1230))) {
+    if (block_.hasSize != 0) {
+      const std::string text = FormatValue(block_.size * 100.0f / inch, 'D', 2);
+      int found = -1;
+      for (int i = 0; i < sizes->getcount() && found < 0; ++i)
+        if (sizes->getlbtext(i).rfind(text, 0) == 0) found = i;
+      sizes->setcursel(found);
+      if (found < 0) sizes->settext(text);
+    } else {
+      sizes->setcursel(-1);
+      sizes->settext(std::string());
+    }
+  }
+  setdlgitemtext(2247, block_.hasThickness != 0 ? FormatValue(block_.thickness * 72.0f / inch, 'D', 2) : std::string());
+  if (auto* heads = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(2246)))
+    heads->setcursel(block_.hasHead != 0 && block_.head >= 0 && block_.head < 12 ? block_.head : -1);
+  // Arrows of one colour open the colour panel (or close it when open).
+  if (block_.hasColour != 0) {
+    for (int i = 0; i < 4; ++i) colour_[i] = block_.cmyk[i];
+    TogglePanel();
+  } else {
+    for (int& c : colour_) c = -1;
+  }
+  if (created_ != 0) panel_.SetColor(colour_[0], colour_[1], colour_[2], colour_[3]);
+  showcolour();
   sizeedited_ = thicknessedited_ = 0;
-  if (!exists() || OwnerView() == nullptr) return;
-  setdlgitemtext(1230, std::string());
-  setdlgitemtext(2247, std::string());
-  if (auto* heads = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(2246))) heads->setcursel(-1);
-  setdlgitemtext(1228, std::string());
 }
 
 void CArrowPage::SetSizeText(const std::string& text) {
@@ -254,9 +283,19 @@ bool CArrowPage::RunPageCommand(const std::string& text, bool hideselection, boo
   g->BeginUndo(&hint);
   const bool ok = g->LogCommandChecked(&hint, text);
   if (ok && sheet_ != nullptr) ++sheet_->changeCount;
-  if (hideselection) view->SetSelectionFlag(0);
+  // The arrows redraw in their new colour without the selection marks
+  // going down and up again.
+  CViewSelection* selection = view->GetViewSelection();
+  const int count = selection->count;
+  if (hideselection) {
+    selection->count = 0;
+    hint.GetHintRecord()->selchanged = 0;
+    view->SetSelectionFlag(0);
+  }
   if (palette) view->RebuildPalette(0);
+  g->AfterCommand(&hint);
   g->EndUndo(&hint);
+  if (hideselection) selection->count = count;
   return ok;
 }
 
@@ -320,11 +359,37 @@ bool CArrowPage::ApplyHead(int head) {
   return RunPageCommand(prefix + ArrowHeadPart(head), false, false);
 }
 
-bool CArrowPage::ValidateAndApply() {
+bool CArrowPage::ValidateAll() {
   if (!ApplySize(std::string())) return false;
   if (!ApplyThickness(true)) return false;
+  if (created_ != 0) {
+    int c = -1, m = -1, y = -1, k = -1;
+    // A panel left empty (all four -1) holds no colour to refuse.
+    if (!panel_.ReadEditValues(&c, &m, &y, &k) && !(c == -1 && m == -1 && y == -1 && k == -1)) return false;
+  }
+  return true;
+}
+
+bool CArrowPage::ValidateAndApply() { return ValidateAll(); }
+
+bool CArrowPage::OnKillActive() {
+  if (!ValidateAll()) return false;
   if (expanded_ != 0) TogglePanel();
   return true;
+}
+
+void CArrowPage::OnSheetHidden() {
+  if (CKMView* view = OwnerView()) view->SetSelectionFlag(1);
+  if (expanded_ != 0) TogglePanel();
+}
+
+intptr_t CArrowPage::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  // The stroke width edit took a typed value.
+  if (message == qb::kMsgUser + 101 && static_cast<uint32_t>(wparam) == 2247) {
+    ApplyThickness(false);
+    return 0;
+  }
+  return CGuiPropPage::windowproc(message, wparam, lparam);
 }
 
 void CArrowPage::TogglePanel() {
@@ -379,6 +444,15 @@ bool CArrowPage::oncommand(uintptr_t wparam, intptr_t lparam) {
     }
     if (combo != nullptr && id == 2246 && combo->getcursel() >= 0) return ApplyHead(combo->getcursel()), true;
   }
+  if (id == 1230 && code == qb::kNotifyComboKillFocus) return ApplySize(std::string()), true;
+  if (id == 1230 && (code == qb::kNotifyComboEditUpdate || code == qb::kNotifyComboEditChange))
+    return sizeedited_ = 1, true;
+  if (id == 2247 && (code == qb::kNotifyEditUpdate || code == qb::kNotifyEditChange)) {
+    // Only the user's typing counts, not the page filling the edit.
+    if (qb::desk::Window* w = getdlgitem(2247); w != nullptr && qb::desk::getfocus() == w->handle()) thicknessedited_ = 1;
+    return true;
+  }
+  if (id == 2247 && code == qb::kNotifyEditKillFocus) return ApplyThickness(false), true;
   return CGuiPropPage::oncommand(wparam, lparam);
 }
 

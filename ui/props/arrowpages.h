@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/model/propdefaults.h"
+#include "iface/selectionrecords.h"
 #include "ui/common/controls/colourcontrols.h"
 #include "ui/common/controls/picturecombos.h"
 #include "ui/props/guipropsheet.h"
@@ -91,8 +92,15 @@ class CArrowPage : public CGuiPropPage {
   bool oninitdialog() override;
   bool oncommand(uintptr_t wparam, intptr_t lparam) override;
   bool ValidateAndApply() override;
+  bool OnKillActive() override;
+  void OnSheetHidden() override;
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
 
-  void SetProperties();
+  // The values the selected arrows share (the kept block without one).
+  void SetProperties(const zselarrowprops* block = nullptr);
+  // The edited size and stroke width applied, the panel's colour read:
+  // false keeps the page and the sheet open.
+  bool ValidateAll();
   std::string GetChangePrefix();
   bool RunPageCommand(const std::string& text, bool hideselection, bool palette);
   bool ApplySize(const std::string& text);
@@ -118,6 +126,7 @@ class CArrowPage : public CGuiPropPage {
   CArrowColorCtrl panel_;
   CArrowComboBox heads_;
   CColorStatic swatch_;
+  zselarrowprops block_{};
   int colour_[4] = {-1, -1, -1, -1};
   int editwidth_ = 0;
   int expanded_ = 0;

@@ -67,6 +67,10 @@ bool CGeomPage::oninitdialog() {
   qb::desk::Dialog::oninitdialog();
   firstchange_ = true;
   currenttype_ = -1;
+  newrulename_.clear();
+  reusecode_ = -1;
+  answeredchange_.clear();
+  answeredname_.clear();
   if (auto* combo = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(1260))) {
     combo->resetcontent();
     for (const char* p : {"0", "1", "1.5", "2", "3", "4", "5", "6", "7", "8", "9"}) combo->addstring(p);
@@ -123,10 +127,14 @@ bool CGeomPage::ChooseOtherType() {
   }
   // The dialog's pointage, unless the type's lines carry none.
   std::string part;
-  if (ihaspointage(code) == 2) part = pointagepart(0);
-  else if (pointage >= 0) part = pointagepart(pointage);
+  if (ihaspointage(code) == 2) pointage = 0;
+  if (pointage >= 0) part = pointagepart(pointage);
   clearmsg();
-  ApplyRuleType(code, true, std::string(), part);
+  if (ApplyRuleType(code, true, std::string(), part) && pointage >= 0) {
+    // The pointage sent is the lines' pointage now.
+    pointagetext_ = pointage == 255 ? std::string("1.5") : std::to_string(pointage);
+    SetPointageEdit(pointagetext_);
+  }
   RemoveSpecialRulePages();
   return true;
 }
@@ -135,6 +143,11 @@ intptr_t CGeomPage::windowproc(uint32_t message, uintptr_t wparam, intptr_t lpar
   // The subtype combo took a typed number.
   if (message == qb::kMsgUser + 142 && static_cast<uint32_t>(wparam) == 5043) {
     OnSubtypeChange();
+    return 0;
+  }
+  // Enter in the pointage combo.
+  if (message == qb::kMsgUser + 105 && static_cast<uint32_t>(wparam) == 1260) {
+    ApplyPointageText();
     return 0;
   }
   return CGuiPropPage::windowproc(message, wparam, lparam);
@@ -164,6 +177,7 @@ void CGeomPage::SelectTypeInList(int type, const std::string& given) {
 void CGeomPage::SetProperties(const zitemproperties* record) {
   if (record != nullptr) record_ = *record;
   currenttype_ = -1;
+  forcenewname_ = false;
   if (!exists()) return;
   FillTypes();
   // The pointage the lines share ("1.5" for the half point), else none.
@@ -176,8 +190,13 @@ void CGeomPage::SetProperties(const zitemproperties* record) {
     combo->setcursel(pointagetext_.empty() ? -1 : combo->findstringexact(-1, pointagetext_));
     combo->settext(pointagetext_);
   }
-  if (record_.ruletype > 0) SelectTypeInList(record_.ruletype, std::string());
-  else SelectTypeInList(-1, std::string());
+  if (record_.ruletype > 0) {
+    SelectTypeInList(record_.ruletype, std::string());
+  } else {
+    SelectTypeInList(-1, std::string());
+    // Lines of differing types show no rule's pages.
+    if (record_.ruletype < 0) RemoveSpecialRulePages();
+  }
   // The subtype the lines share, else none.
   currentsubtype_ = -1;
   if (subtype_.exists()) {
@@ -261,6 +280,9 @@ bool CGeomPage::ApplyRuleType(int newtype, bool refreshviews, const std::string&
     int32_t linetype = 1, current = 0;
     if (CCadApp* app = GetCadApp()) app->TransferLineTypeAndPointage(&linetype, &current, 1);
     pointage = pointagepart(current);
+    // The lines take that pointage: the combo shows it as theirs.
+    pointagetext_ = current == 255 ? std::string("1.5") : std::to_string(current);
+    SetPointageEdit(pointagetext_);
   }
   const int oldclass = oldtype > 0 ? iisrule(oldtype) : 0;
   const int newclass = iisrule(newtype);
@@ -395,6 +417,8 @@ bool CGeomPage::OnListChoice(int index) {
   }
   const int code = codes_[static_cast<size_t>(index)];
   if (code == kMoreTypes) return ChooseOtherType();
+  // The special-rule pages follow the list's chosen entry.
+  if (list->getcursel() != index) list->setcursel(index);
   const std::string text = list->gettext(index);
   if (text.empty()) return false;
   if (code >= 41 && code <= 79) {
@@ -439,6 +463,10 @@ bool CGeomPage::oncommand(uintptr_t wparam, intptr_t lparam) {
     return true;
   }
   if (id == 1260 && (code == qb::kNotifyComboSelChange || code == qb::kNotifyComboKillFocus)) {
+    // The chosen item's text goes into the edit before it is read.
+    auto* combo = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(1260));
+    if (code == qb::kNotifyComboSelChange && combo != nullptr && combo->getcursel() >= 0)
+      combo->settext(combo->getlbtext(combo->getcursel()));
     ApplyPointageText();
     return true;
   }

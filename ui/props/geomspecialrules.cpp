@@ -106,8 +106,14 @@ void CGeomPage::ShowSpecialRulePages(int type, std::string name) {
 }
 
 void CGeomPage::UpdateSpecialRulePages() {
-  const int type = CurrentType();
-  if (type > 40) ShowSpecialRulePages(type, std::string());
+  // The entry chosen in the list: one without a code is a rule of the
+  // special-rule table, found there by its text.
+  if (!types_.exists()) return;
+  const int at = types_.getcursel();
+  if (at < 0 || at >= static_cast<int>(codes_.size())) return;
+  const int code = codes_[static_cast<size_t>(at)];
+  if (code == kMoreTypes || (code >= 0 && code <= 40)) return;
+  ShowSpecialRulePages(code, types_.gettext(at));
 }
 
 std::vector<std::string> CGeomPage::SpecialRuleNamesInUse() {

@@ -426,7 +426,7 @@ void CGuiPropSheet::Refill(CKMView* view) {
       if (record.kindcount[SELF_ARROW] > 0) {
         if (arrows_ == nullptr) arrows_ = std::make_unique<CArrowPage>(this);
         AddPage(arrows_.get());
-        static_cast<CArrowPage*>(arrows_.get())->SetProperties();
+        static_cast<CArrowPage*>(arrows_.get())->SetProperties(&record.arrow);
       }
       if (record.kindcount[SELF_IMAGE] > 0) {
         if (image_ == nullptr) image_ = std::make_unique<CImagePage>(this);

@@ -31,6 +31,7 @@ std::string PrintGraphicsHead(CKMView* view, int klass, const char* word) {
   char text[kSecClassSelText + 1] = {};
   const int found = igetSecClassSelText(view->GetZDoc(), view->GetZView(), view->GetViewSelection()->Record(), klass, text);
   clearmsg();
+  // The core answers the length of the text it wrote.
   if (found <= 0 || text[0] == '\0') return std::string();
   return word + qb::toutf8(text);
 }
@@ -53,10 +54,19 @@ bool RunPageCommand(CGuiPropPage* page, const std::string& command, bool keepsel
     g->EndUndo(&hint);
     return false;
   }
-  if (keepselection) view->SetSelectionFlag(0);
+  // The views redraw the sections without taking the selection marks
+  // down and up again.
+  CViewSelection* selection = view->GetViewSelection();
+  const int count = selection->count;
+  if (keepselection) {
+    selection->count = 0;
+    hint.GetHintRecord()->selchanged = 0;
+    view->SetSelectionFlag(0);
+  }
   if (colourchange) view->RebuildPalette(0);
   g->AfterCommand(&hint);
   g->EndUndo(&hint);
+  if (keepselection) selection->count = count;
   return true;
 }
 

@@ -605,7 +605,10 @@ bool CPrintAreaPropPage::ApplyLine2(bool on) {
   if (head.empty()) return false;
   if (on) {
     put(cache_.text2, sizeof cache_.text2, getdlgitemtext(2437));
-    const std::string command = head + " DESC '" + field(cache_.text2, sizeof cache_.text2) + "' " +
+    // The text quoted with its quotes doubled, so that it cannot end early
+    // and add words of its own to the command.
+    const std::string line2 = field(cache_.text2, sizeof cache_.text2);
+    const std::string command = head + " DESC " + (line2.empty() ? std::string("''") : QuoteText(line2, '\'')) + " " +
                                 FontText(field(cache_.font2, sizeof cache_.font2), field(cache_.style2, sizeof cache_.style2), " FONTTWO ") +
                                 " SIZETWO " + SizeText(view, cache_.size2 * unitfactor(view), usesizefactor);
     if (!RunPageCommand(this, command, false, false)) return false;
@@ -736,6 +739,19 @@ intptr_t CPrintAreaPropPage::windowproc(uint32_t message, uintptr_t wparam, intp
   if (message == kMsgDropDownClosed && wparam == 1613) {
     if (static_cast<int>(lparam) >= 0) ApplyColourRow(static_cast<int>(lparam));
     return 0;
+  }
+  // A value edit took a typed value: as if it lost the focus, the
+  // rotation and stroke width counted as changed.
+  if (message == qb::kMsgUser + 101) {
+    const uint32_t id = static_cast<uint32_t>(wparam);
+    if (id == 1621 || id == 2247) {
+      if (auto* e = qobject_cast<QLineEdit*>(getdlgitem(id) != nullptr ? getdlgitem(id)->widget() : nullptr))
+        e->setModified(true);
+    }
+    if (id == 1621 || id == 2247 || id == 2438 || id == 2445) {
+      oncommand(static_cast<uintptr_t>(id) | (static_cast<uintptr_t>(qb::kNotifyEditKillFocus) << 16), 0);
+      return 0;
+    }
   }
   return CGuiPropPage::windowproc(message, wparam, lparam);
 }

@@ -11,7 +11,10 @@
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
 #include "ui/common/util/formatting.h"
+#include "ui/props/geompage.h"
+#include "ui/props/specialruleattrs.h"
 #include "ui/props/specialrulepages.h"
+#include "ui/props/specialrules.h"
 
 namespace {
 
@@ -62,7 +65,7 @@ bool CRuleManufacturingPage::oninitdialog() {
 void CRuleManufacturingPage::SetProperties(CKMView* view, CSpecialRuleTableItem* item) {
   view_ = view;
   if (item != nullptr) item_ = item;
-  if (!exists() || item_ == nullptr) return;
+  if (!exists() || item_ == nullptr || (geometry_ != nullptr && !geometry_->exists())) return;
   CDefaultContainer* r = rotary(item_);
   CDefaultContainer* b = burn(item_);
   const float unit = UnitFactor();
@@ -164,13 +167,63 @@ void CRuleManufacturingPage::GetManufacturingTexts(std::string* manufacturing, s
   for (const std::string& p : parts) *manufacturing += (manufacturing->empty() ? "" : " ") + p;
 }
 
+bool CRuleManufacturingPage::ApplyFromPage() {
+  if (geometry_ == nullptr) return false;
+  std::string name = item_ != nullptr ? item_->GetLabel() : std::string();
+  int kind = item_ != nullptr ? item_->GetInt("Type") : 0;
+  if (auto* kinds = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(kKind)))
+    if (kinds->getcursel() >= 0) kind = static_cast<int>(kinds->getitemdata(kinds->getcursel()));
+  // The kind's parameter texts come from the parameter page when the
+  // sheet shows one, else from the rule's row as it stands.
+  CSpecialRuleBase* parameters = nullptr;
+  std::unique_ptr<CSpecialRuleBase> fromrow;
+  if (CSpecialRuleAttributesPage* attrs = sheet_ != nullptr ? sheet_->SpecialRuleAttributesPage() : nullptr)
+    parameters = attrs->GetEditor();
+  if (parameters == nullptr && item_ != nullptr) {
+    fromrow = CreateSpecialRule(view_ != nullptr && view_->exists() ? view_ : nullptr, item_);
+    if (fromrow != nullptr) fromrow->LoadFromRow(item_, 0);
+    parameters = fromrow.get();
+  }
+  if (parameters == nullptr || !geometry_->ApplyRuleDefinition(parameters, &name, kind, false)) return false;
+  if (item_ != nullptr) item_->SetLabelText(name);
+  geometry_->AfterDefinitionChange();
+  return true;
+}
+
+void CRuleManufacturingPage::ApplyOrRestore() {
+  if (!ApplyFromPage()) SetProperties(view_, nullptr);
+}
+
 bool CRuleManufacturingPage::oncommand(uintptr_t wparam, intptr_t lparam) {
   const uint32_t id = static_cast<uint32_t>(wparam & 0xFFFF);
   const uint32_t code = static_cast<uint32_t>(wparam >> 16);
-  if (code == qb::kNotifyButtonClicked && (id == kPoints || id == kDesign || id == kChannel))
-    return RepresentationChosen(id == kPoints ? 0 : id == kDesign ? 1 : 2), true;
+  if (code == qb::kNotifyButtonClicked && (id == kPoints || id == kDesign || id == kChannel)) {
+    RepresentationChosen(id == kPoints ? 0 : id == kDesign ? 1 : 2);
+    ApplyOrRestore();
+    return true;
+  }
+  if (code == qb::kNotifyButtonClicked && (id == kRotary || id == kTeeth)) {
+    ApplyOrRestore();
+    return true;
+  }
   if (id == kLabel && (code == qb::kNotifyEditUpdate || code == qb::kNotifyEditChange)) return labeledited_ = true, true;
+  if (id == kLabel && code == qb::kNotifyEditKillFocus) {
+    if (labeledited_) {
+      ApplyOrRestore();
+      labeledited_ = false;
+    }
+    return true;
+  }
   return CGuiPropPage::oncommand(wparam, lparam);
+}
+
+intptr_t CRuleManufacturingPage::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  // A value edit took a typed value.
+  if (message == qb::kMsgUser + 101) {
+    ApplyOrRestore();
+    return 0;
+  }
+  return CGuiPropPage::windowproc(message, wparam, lparam);
 }
 
 void CRuleManufacturingPage::OnSetActive() {

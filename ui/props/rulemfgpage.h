@@ -34,12 +34,18 @@ class CRuleManufacturingPage : public CGuiPropPage {
   void RepresentationChosen(int index);
   int Representation() const { return representation_; }
   float UnitFactor() const;
+  // The page's fields as the rule's new definition, through the geometry
+  // page; false when it has none or the change was declined.
+  bool ApplyFromPage();
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
   // The geometry page whose rule this page shows; it applies the changes.
   void SetGeometryPage(CGeomPage* page) { geometry_ = page; }
   CGeomPage* GeometryPage() const { return geometry_; }
 
  private:
   std::string coretext(uint32_t id, bool divide) const;
+  // A refused change puts the rule's values back into the controls.
+  void ApplyOrRestore();
   CKMView* view_ = nullptr;
   CSpecialRuleTableItem* item_ = nullptr;
   CGeomPage* geometry_ = nullptr;
