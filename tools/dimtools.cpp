@@ -209,6 +209,86 @@ void RunDimensionCommand(CCadView* view, const std::string& command) {
   if (CGeometryMgr* g = GeometryOf(view)) g->Execute(command, false, true, nullptr, true);
 }
 
+static zdimprops appdefaults(CCadView* view) {
+  zdimprops d{};
+  if (CCadApp* app = GetCadApp()) app->TransferDimensionDefaults(&d, 1, view != nullptr ? view->GetView() : nullptr);
+  return d;
+}
+
+void GetDimensionPreviewSizes(CCadView* view, float* size, float* extlen, float* extgap, float* width) {
+  if (view == nullptr || view->GetZDoc() == nullptr) return;
+  const zdimprops d = appdefaults(view);
+  *size = d.size;
+  *extlen = d.extl;
+  *extgap = d.extg;
+  *width = d.width;
+  const float unit = view->GetUnitScale();
+  zdoc_tag* doc = view->GetZDoc();
+  const float m = designsize(view);
+  float dsize = 0.0f;
+  const bool hasdsize = igetirealvar(doc, "DSIZE", &dsize) != 0;
+  clearmsg();
+  if (d.sclrbd == 0 || m <= 0.0f) {
+    if (hasdsize) *size = dsize * unit;
+    return;
+  }
+  int failed = 0;
+  if (!hasdimensions(view)) {
+    const float v = view->EvaluateReal("ROUNDUP(" + printf1("%.6f", d.msize / 1000.0) + "*#MSIZE, 0.01*#I)", &failed);
+    clearmsg();
+    if (failed == 0) *size = v * unit;
+  } else if (hasdsize) {
+    *size = dsize * unit;
+  }
+  const float permille[3] = {d.mextl, d.mextg, d.mwidth};
+  float* out[3] = {extlen, extgap, width};
+  for (int i = 0; i < 3; ++i) {
+    failed = 0;
+    const float v = view->EvaluateReal(printf1("%.6f", permille[i] / 1000.0) + "*#MSIZE", &failed);
+    clearmsg();
+    if (failed == 0) *out[i] = v * unit;
+  }
+}
+
+float ReadDimTextSize(CCadView* view) { return appdefaults(view).size; }
+
+zsize_tag MakeTempDimensionLines(CCadView* view, CCoord p1, CCoord p2, CCoord q1, CCoord q2, float x, float y,
+                                 int kind, int orientation, bool adjust, zitem** list) {
+  zsize_tag extent{};
+  *list = nullptr;
+  if (view == nullptr || view->GetZDoc() == nullptr) return extent;
+  float size = 0.0f, extlen = 0.0f, extgap = 0.0f, width = 0.0f;
+  GetDimensionPreviewSizes(view, &size, &extlen, &extgap, &width);
+  // A design that never set a size still shows a readable preview.
+  if (size <= 0.0f) size = 2.5f;
+  auto z = [](CCoord c) { return zcoord_tag{c.x, c.y}; };
+  const zsize_tag anchor = igetdimlines(&extent, view->GetZDoc(), view->GetZView(), z(p1), z(p2), z(q1), z(q2), x, y,
+                                        kind, orientation, adjust, size, list);
+  clearmsg();
+  return anchor;
+}
+
+std::string BuildPositionText(CCadView* view, const ToolPick& pick, const zsize_tag* anchor, CCoord point,
+                              const std::string& picktext) {
+  if (view == nullptr) return picktext;
+  if (pick.found && pick.type >= ITEM_DIM1 && pick.type <= ITEM_DIM4 && !pick.itemtext.empty()) {
+    const std::string text = "position(" + pick.itemtext + ")";
+    view->SetSnapText(text);
+    return text;
+  }
+  zdoc_tag* doc = view->GetZDoc();
+  // Layouts take the position as picked; without a preview there is no
+  // layout to anchor.
+  if (doc == nullptr || anchor == nullptr || doc->docmode == 3) return picktext;
+  const zdimprops d = appdefaults(view);
+  char text[520] = {};
+  const int found = igetautoanchor(doc, view->GetZView(), nullptr, 1, anchor, zcoord_tag{point.x, point.y}, text,
+                                   d.sclrbd != 0 ? 1 : 0);
+  clearmsg();
+  if (found != 0 && text[0] != '\0') return qb::toutf8(text);
+  return picktext;
+}
+
 // ---------------------------------------------------------------- checks
 
 int CDimTool::PreCheck() {
