@@ -159,6 +159,8 @@ class CDimHorzAngleTool : public CDimPickTool {
   bool HasRubberBand() override { return stage_ == 2; }
   bool IsPositionStage() const override { return stage_ == 2; }
   bool MakePreview(CCoord cursor, zitem** list, zsize_tag* anchor) override;
+  // These tools keep no notice of a dimension made.
+  bool TakeNotice() override { return false; }
 
  private:
   bool horizontal_ = true;
