@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "iface/docvars.h"
 #include "iface/viewqueries.h"
 #include "tests/tools/toolsfixture.h"
 #include "tools/dimkinds.h"
@@ -182,6 +183,23 @@ TEST_F(DimKindTools, RadiusOfACircle) {
   ASSERT_EQ(made.size(), 1u) << (ran_.empty() ? "" : ran_.back());
   EXPECT_NE(made[0].find(" RDSUFFIX "), std::string::npos) << made[0];
   EXPECT_EQ(tool()->Stage(), 0);
+}
+
+TEST_F(DimKindTools, PreviewSizesFollowTheDesignsDimensionTextSize) {
+  float size = -1.0f, extlen = -1.0f, extgap = -1.0f, width = -1.0f;
+  GetDimensionPreviewSizes(nullptr, &size, &extlen, &extgap, &width);
+  EXPECT_EQ(size, -1.0f) << "no view, nothing touched";
+  GetDimensionPreviewSizes(view_, &size, &extlen, &extgap, &width);
+  float dsize = 0.0f;
+  if (igetirealvar(view_->GetZDoc(), "DSIZE", &dsize) != 0)
+    EXPECT_NEAR(size, dsize * view_->GetUnitScale(), 1e-4f) << "the design's own text size";
+  else
+    EXPECT_NEAR(size, ReadDimTextSize(view_), 1e-4f) << "the defaults' text size";
+  draw("dsize 7.5");
+  ASSERT_NE(igetirealvar(view_->GetZDoc(), "DSIZE", &dsize), 0);
+  GetDimensionPreviewSizes(view_, &size, &extlen, &extgap, &width);
+  EXPECT_NEAR(size, dsize * view_->GetUnitScale(), 1e-4f);
+  EXPECT_NEAR(dsize, 7.5f, 1e-4f);
 }
 
 TEST_F(DimKindTools, AChainPositionedBeyondItsMiddleReversesItsEnds) {
