@@ -545,6 +545,7 @@ void CDimHorzAngleTool::PickStep(const ToolPick& pick, int kind, const std::stri
       }
       linestart_ = linestart(pick);
       lineend_ = lineend(pick);
+      linepickpoint_ = pick.point;
       firsttext_ = pick.itemtext;
       SetStage(1);
       return;
@@ -570,6 +571,27 @@ void CDimHorzAngleTool::PickStep(const ToolPick& pick, int kind, const std::stri
 }
 
 bool CDimHorzAngleTool::MakePreview(CCoord cursor, zitem** list, zsize_tag* anchor) {
+  if (stage_ == 1) {
+    // The angle at the crossing X of the line with the reference through
+    // the cursor: from the reference towards the cursor to the nearer
+    // direction of the line, as far out as the pick on the line.
+    const float d = VectorAngle(linestart_, lineend_);
+    const float ref = horizontal_ ? 0.0f : kHalfPi;
+    bool parallel = false;
+    const CCoord x = IntersectLinesByAngle(linestart_, d, cursor, ref, &parallel);
+    if (parallel || std::hypot(cursor.x - x.x, cursor.y - x.y) < 0.005f) return false;
+    const float side = VectorAngle(x, cursor);
+    const float refside = diffangle(side, ref) <= diffangle(side, ref + kPi) ? ref : NormalizeAngle(ref + kPi);
+    const float lineside = diffangle(d, refside) <= diffangle(NormalizeAngle(d + kPi), refside) ? d
+                                                                                               : NormalizeAngle(d + kPi);
+    const float r = std::hypot(linepickpoint_.x - x.x, linepickpoint_.y - x.y);
+    if (r < 0.005f) return false;
+    const CCoord e1(x.x + r * std::cos(lineside), x.y + r * std::sin(lineside));
+    const CCoord e2(x.x + r * std::cos(refside), x.y + r * std::sin(refside));
+    const float h = std::hypot(e2.x - e1.x, e2.y - e1.y) / 2.0f;
+    MakeTempDimensionLines(GetCadView(), e1, e2, x, x, h, h, ITEM_DIM2, -1, false, list);
+    return false;
+  }
   *anchor = MakeTempDimensionLines(GetCadView(), linestart_, lineend_, measurepoint_, measurepoint_, cursor.x,
                                    cursor.y, ITEM_DIM2, horizontal_ ? 1 : 2, false, list);
   return true;

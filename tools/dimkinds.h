@@ -156,7 +156,7 @@ class CDimHorzAngleTool : public CDimPickTool {
   int FilterWord(int stage) const override { return stage == 0 ? 0xA000 : stage == 1 ? 0x600 : 0x700; }
   uint32_t StatusText(int stage) const override { return stage == 0 ? 21685 : stage == 1 ? 21844 : 21697; }
   void PickStep(const ToolPick& pick, int kind, const std::string& text) override;
-  bool HasRubberBand() override { return stage_ == 2; }
+  bool HasRubberBand() override { return stage_ == 1 || stage_ == 2; }
   bool IsPositionStage() const override { return stage_ == 2; }
   bool MakePreview(CCoord cursor, zitem** list, zsize_tag* anchor) override;
   // These tools keep no notice of a dimension made.
@@ -165,7 +165,7 @@ class CDimHorzAngleTool : public CDimPickTool {
  private:
   bool horizontal_ = true;
   std::string firsttext_, secondtext_;
-  CCoord linestart_, lineend_, measurepoint_;
+  CCoord linestart_, lineend_, measurepoint_, linepickpoint_;
 };
 
 class CDimVertAngleTool : public CDimHorzAngleTool {

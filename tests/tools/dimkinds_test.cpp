@@ -157,6 +157,7 @@ TEST_F(DimKindTools, HorizontalAngleRefusesAHorizontalLine) {
   EXPECT_EQ(pane(0), "不能选择水平的线");
   clickat(50.0f, 100.0f);
   ASSERT_EQ(tool()->Stage(), 1);
+  EXPECT_GE(previewat(20.0f, 140.0f), 2) << "the angle from the horizontal at the cursor";
   clickat(100.0f, 120.0f);
   ASSERT_EQ(tool()->Stage(), 2);
   EXPECT_GE(previewat(140.0f, 150.0f), 2);
