@@ -176,6 +176,8 @@ CKMView* CDimPickTool::GetOwnerView() { return GetCadView() != nullptr ? GetCadV
 void CDimPickTool::Restart() {
   PreCheck();
   CDragTool::Restart();
+  // What the band showed goes before the preview it drew is freed.
+  EraseRubberBand();
   ResetPreview();
   SetStage(0);
   if (CCadView* view = GetCadView()) view->GetViewSelection()->Clear(true);

@@ -1,5 +1,6 @@
 // The aligned chain, angle and radius dimension tools: the geometry that
 // decides their picks, and the tools dimensioning a design.
+#include <QImage>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -184,6 +185,21 @@ TEST_F(DimKindTools, RadiusOfACircle) {
   ASSERT_EQ(made.size(), 1u) << (ran_.empty() ? "" : ran_.back());
   EXPECT_NE(made[0].find(" RDSUFFIX "), std::string::npos) << made[0];
   EXPECT_EQ(tool()->Stage(), 0);
+}
+
+TEST_F(DimKindTools, EscTakesThePreviewAwayWithTheTool) {
+  moveat(400.0f, 400.0f);
+  const QImage clean = view_->picture().copy();
+  choose(25547);
+  clickat(170.0f, 50.0f);
+  ASSERT_EQ(tool()->Stage(), 1);
+  ASSERT_GE(previewat(190.0f, 80.0f), 2);
+  EXPECT_NE(view_->picture(), clean) << "the preview is drawn";
+  key(qb::kKeyEscape);
+  EXPECT_EQ(dynamic_cast<CDimRadiusTool*>(current()), nullptr);
+  EXPECT_EQ(runs("loggeom 'radius ").size(), 0u);
+  moveat(400.0f, 400.0f);
+  EXPECT_EQ(view_->picture(), clean) << "nothing of it is left in the view";
 }
 
 TEST_F(DimKindTools, PreviewSizesFollowTheDesignsDimensionTextSize) {
