@@ -337,9 +337,22 @@ void CDimDistAlignTool::PickStep(const ToolPick& pick, int kind, const std::stri
   lastline_ = line;
 }
 
+void CDimDistAlignTool::DrawRubberBand(qb::DeviceContext* dc) {
+  if (stage_ != 1) return CDimPickTool::DrawRubberBand(dc);
+  if (window_ == nullptr) return;
+  // Erasing draws again what was drawn.
+  if (!IsDrawn()) {
+    bandfrom_ = window_->WorldToDevice(lastpoint_);
+    bandto_ = device_;
+  }
+  SelectRubberBandPen(dc);
+  DrawBandLine(dc, bandfrom_, bandto_);
+  RestoreBlackPen(dc);
+}
+
 bool CDimDistAlignTool::MakePreview(CCoord cursor, zitem** list, zsize_tag* anchor) {
   CCadView* view = GetCadView();
-  if (chain_.empty()) return false;
+  if (chain_.empty() || stage_ != 2) return false;
   bool anchored = false;
   auto add = [&](CCoord f1, CCoord f2, int orientation) {
     zitem* one = nullptr;
@@ -388,6 +401,7 @@ bool CDimDistAlignTool::EnterAngle(const std::string& text) {
     view->SetFrameText(res(21466), 0);
     return false;
   }
+  EraseRubberBand();
   angle_ = NormalizeAngle(static_cast<float>(degrees * kDegree));
   typing_.clear();
   SetStage(2);

@@ -107,7 +107,9 @@ class CDimDistAlignTool : public CDimPickTool {
   int FilterWord(int stage) const override { return stage == 2 ? 0xA700 : 0xA600; }
   uint32_t StatusText(int stage) const override { return stage == 0 ? 21696 : stage == 1 ? 21492 : 22294; }
   void PickStep(const ToolPick& pick, int kind, const std::string& text) override;
-  bool HasRubberBand() override { return stage_ == 2; }
+  bool HasRubberBand() override { return stage_ == 1 || stage_ == 2; }
+  // Stage 1 shows the chain's direction from the first point.
+  void DrawRubberBand(qb::DeviceContext* dc) override;
   bool MakePreview(CCoord cursor, zitem** list, zsize_tag* anchor) override;
   bool AcceptPick(CCoord start, CCoord end, bool line);
   void BuildCommand();
@@ -128,6 +130,7 @@ class CDimDistAlignTool : public CDimPickTool {
   CCoord positionpoint_;
   bool reversefirst_ = false, reverselast_ = false;
   std::string typing_;
+  CCoord bandfrom_, bandto_;
 };
 
 class CDimAngleTool : public CDimPickTool {

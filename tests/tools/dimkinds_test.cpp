@@ -112,9 +112,14 @@ TEST_F(DimKindTools, AlignedChainOfThreePointsAtATypedDirection) {
   choose(25612);
   auto* chain = dynamic_cast<CDimDistAlignTool*>(tool());
   ASSERT_NE(chain, nullptr);
+  moveat(300.0f, 300.0f);
+  const QImage clean = view_->picture().copy();
   clickat(0.0f, 0.0f);
   ASSERT_EQ(chain->Stage(), 1);
+  moveat(60.0f, 30.0f);
+  EXPECT_NE(view_->picture(), clean) << "the direction from the first point";
   ASSERT_TRUE(chain->EnterAngle("0"));
+  EXPECT_EQ(view_->picture(), clean) << "taken away with the typed direction";
   clickat(100.0f, 0.0f);
   clickat(100.0f, 120.0f);  // not along the chain
   EXPECT_EQ(chain->ChainSize(), 2u);
