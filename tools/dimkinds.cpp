@@ -13,6 +13,7 @@
 #include "core/lang/message.h"
 #include "core/model/item.h"
 #include "iface/evaluation.h"
+#include "iface/items.h"
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
@@ -118,6 +119,51 @@ bool AcceptsReferenceLine(float direction, bool vertical) {
 
 // ---------------------------------------------------------------- shared picking
 
+CDimPickTool::~CDimPickTool() { FreePreview(); }
+
+void CDimPickTool::FreePreview() {
+  if (preview_ != nullptr) idelitemlist(&preview_);
+  preview_ = nullptr;
+  previewmade_ = false;
+}
+
+void CDimPickTool::ResetPreview() {
+  FreePreview();
+  previewcursor_ = CCoord();
+  hasanchor_ = false;
+}
+
+void CDimPickTool::UpdatePreview(CCoord cursor) {
+  CCadView* view = GetCadView();
+  if (view == nullptr || view->GetZDoc() == nullptr || !HasRubberBand()) return;
+  if (previewmade_ && previewstage_ == stage_ && std::fabs(cursor.x - previewcursor_.x) <= 0.005f &&
+      std::fabs(cursor.y - previewcursor_.y) <= 0.005f)
+    return;
+  FreePreview();
+  previewcursor_ = cursor;
+  previewstage_ = stage_;
+  zsize_tag anchor{};
+  // A layout the core refused anchors nothing.
+  if (MakePreview(cursor, &preview_, &anchor) && preview_ != nullptr) {
+    anchor_ = anchor;
+    hasanchor_ = true;
+  }
+  previewmade_ = true;
+}
+
+void CDimPickTool::DrawRubberBand(qb::DeviceContext* dc) {
+  if (window_ == nullptr) return;
+  // Erasing draws again what was drawn, whatever changed since.
+  if (!IsDrawn()) {
+    UpdatePreview(window_->DeviceToWorld(device_));
+    drawnpreview_ = preview_ != nullptr;
+  }
+  if (!drawnpreview_ || preview_ == nullptr) return;
+  SelectRubberBandPen(dc);
+  window_->DrawHints(dc, preview_, false);
+  RestoreBlackPen(dc);
+}
+
 bool CDimPickTool::Start(CCadView* view) {
   Attach(view);
   SetWindow(view);
@@ -130,6 +176,9 @@ CKMView* CDimPickTool::GetOwnerView() { return GetCadView() != nullptr ? GetCadV
 void CDimPickTool::Restart() {
   PreCheck();
   CDragTool::Restart();
+  // What the band showed goes before the preview it drew is freed.
+  EraseRubberBand();
+  ResetPreview();
   SetStage(0);
   if (CCadView* view = GetCadView()) view->GetViewSelection()->Clear(true);
 }
@@ -157,7 +206,9 @@ std::string CDimPickTool::PositionText(const ToolPick& pick, const std::string& 
     if (CCadView* view = GetCadView()) view->SetSnapText(t);
     return t;
   }
-  return text;
+  // Only the position pick is anchored, on the layout of its preview.
+  if (!IsPositionStage() || !hasanchor_ || previewstage_ != stage_) return text;
+  return BuildPositionText(GetCadView(), pick, &anchor_, pick.point, text);
 }
 
 void CDimPickTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
@@ -270,6 +321,7 @@ void CDimDistAlignTool::PickStep(const ToolPick& pick, int kind, const std::stri
     pending_ = true;
     reversefirst_ = reverselast_ = false;
     SetStage(0);
+    ResetPreview();
     return;
   }
   if (!AcceptPick(s, e, line)) return;
@@ -285,6 +337,61 @@ void CDimDistAlignTool::PickStep(const ToolPick& pick, int kind, const std::stri
   lastline_ = line;
 }
 
+void CDimDistAlignTool::DrawRubberBand(qb::DeviceContext* dc) {
+  if (stage_ != 1) return CDimPickTool::DrawRubberBand(dc);
+  if (window_ == nullptr) return;
+  // Erasing draws again what was drawn.
+  if (!IsDrawn()) {
+    bandfrom_ = window_->WorldToDevice(lastpoint_);
+    bandto_ = device_;
+  }
+  SelectRubberBandPen(dc);
+  DrawBandLine(dc, bandfrom_, bandto_);
+  RestoreBlackPen(dc);
+}
+
+bool CDimDistAlignTool::MakePreview(CCoord cursor, zitem** list, zsize_tag* anchor) {
+  CCadView* view = GetCadView();
+  if (chain_.empty() || stage_ != 2) return false;
+  bool anchored = false;
+  auto add = [&](CCoord f1, CCoord f2, int orientation) {
+    zitem* one = nullptr;
+    const zsize_tag a =
+        MakeTempDimensionLines(view, f1, f2, f1, f2, cursor.x, cursor.y, ITEM_DIM1, orientation, false, &one);
+    if (one == nullptr) return;
+    if (!anchored) {
+      *anchor = a;
+      anchored = true;
+    }
+    // One list of every dimension of the chain.
+    zitem** end = list;
+    while (*end != nullptr) end = &(*end)->next;
+    *end = one;
+  };
+  CCoord f1, f2;
+  float d = 0.0f;
+  if (chain_.size() == 1) {
+    // From the single pick to the cursor, once the direction holds.
+    const item& p = chain_.front();
+    if (ChainFeet(p.start, p.end, p.line, cursor, cursor, false, angle_, &f1, &f2, &d) &&
+        (pending_ || diffangle(d, angle_) <= 0.00001f))
+      add(f1, f2, -1);
+    return anchored;
+  }
+  const size_t pairs = chain_.size() - 1;
+  reversefirst_ = reverselast_ = false;
+  for (size_t i = 0; i < pairs; ++i) {
+    const item& p = chain_[i];
+    const item& q = chain_[i + 1];
+    if (!ChainFeet(p.start, p.end, p.line, q.start, q.end, q.line, angle_, &f1, &f2, &d)) continue;
+    bool reversed = false;
+    if (i == 0 && pairs > 1) reversed = reversefirst_ = CursorPastMiddle(f1, f2, cursor, true);
+    else if (i + 1 == pairs && i > 0) reversed = reverselast_ = CursorPastMiddle(f1, f2, cursor, false);
+    add(f1, f2, reversed ? -3 : -1);
+  }
+  return anchored;
+}
+
 bool CDimDistAlignTool::EnterAngle(const std::string& text) {
   CCadView* view = GetCadView();
   if (view == nullptr || stage_ != 1) return false;
@@ -294,6 +401,7 @@ bool CDimDistAlignTool::EnterAngle(const std::string& text) {
     view->SetFrameText(res(21466), 0);
     return false;
   }
+  EraseRubberBand();
   angle_ = NormalizeAngle(static_cast<float>(degrees * kDegree));
   typing_.clear();
   SetStage(2);
@@ -346,7 +454,10 @@ void CDimDistAlignTool::BuildCommand() {
                              BuildDimensionUnitText(view);
     if (i == 0) firstref = ref;
     const std::string at = p.line || q.line ? std::string() : " at " + fixed2(angle_ / kDegree);
-    const std::string position = !anchortext_.empty() ? anchortext_ : positiontext_;
+    const std::string position =
+        !anchortext_.empty() ? anchortext_
+                             : BuildPositionText(view, ToolPick(), hasanchor_ ? &anchor_ : nullptr, positionpoint_,
+                                                 positiontext_);
     std::string command = "distance " + p.text + " " + q.text + at;
     if (i == 0) command += std::string(reversefirst_ ? " reverse" : "") + " extend " + position;
     else if (i + 1 == pairs) command += std::string(reverselast_ ? " reverse" : "") + " extend " + position;
@@ -370,6 +481,13 @@ void CDimDistAlignTool::BuildCommand() {
 
 // ---------------------------------------------------------------- angles
 
+namespace {
+
+CCoord linestart(const ToolPick& pick) { return CCoord(pick.line.startx, pick.line.starty); }
+CCoord lineend(const ToolPick& pick) { return CCoord(pick.line.endx, pick.line.endy); }
+
+}  // namespace
+
 void CDimAngleTool::PickStep(const ToolPick& pick, int kind, const std::string& text) {
   (void)kind;
   (void)text;
@@ -377,11 +495,16 @@ void CDimAngleTool::PickStep(const ToolPick& pick, int kind, const std::string& 
     case 0:
       made_ = false;
       if (pick.itemtext.empty()) return;
+      line1start_ = linestart(pick);
+      line1end_ = lineend(pick);
+      firstpickpoint_ = pick.point;
       firsttext_ = pick.itemtext;
       SetStage(1);
       return;
     case 1:
       if (pick.itemtext.empty()) return;
+      line2start_ = linestart(pick);
+      line2end_ = lineend(pick);
       secondtext_ = pick.itemtext;
       SetStage(2);
       return;
@@ -391,14 +514,36 @@ void CDimAngleTool::PickStep(const ToolPick& pick, int kind, const std::string& 
       const std::string tail = BuildDimensionStyleText(view, 0) + BuildItemRefText(view, firsttext_, secondtext_) +
                                " CP" + BuildDimensionUnitText(view);
       const std::string position = positionof_;
-      (void)pick;
       if (!firsttext_.empty() && !secondtext_.empty() && !position.empty())
         Run("angle " + firsttext_ + " " + secondtext_ + " extend " + position + tail);
       SetStage(0);
+      ResetPreview();
       made_ = true;
       return;
     }
   }
+}
+
+bool CDimAngleTool::MakePreview(CCoord cursor, zitem** list, zsize_tag* anchor) {
+  CCadView* view = GetCadView();
+  if (stage_ == 1) {
+    // The angle from the first line to the cursor about its far end.
+    const CCoord p = firstpickpoint_;
+    const CCoord far = std::hypot(line1start_.x - p.x, line1start_.y - p.y) >=
+                               std::hypot(line1end_.x - p.x, line1end_.y - p.y)
+                           ? line1start_
+                           : line1end_;
+    const float h = std::hypot(cursor.x - p.x, cursor.y - p.y) / 2.0f;
+    MakeTempDimensionLines(view, cursor, p, far, far, h, h, ITEM_DIM2, -1, false, list);
+    return false;
+  }
+  bool parallel = false;
+  IntersectLinesByAngle(line1start_, VectorAngle(line1start_, line1end_), line2start_,
+                        VectorAngle(line2start_, line2end_), &parallel);
+  if (parallel) return false;
+  *anchor = MakeTempDimensionLines(view, line1start_, line1end_, line2start_, line2end_, cursor.x, cursor.y, ITEM_DIM2,
+                                   0, false, list);
+  return true;
 }
 
 void CDimHorzAngleTool::PickStep(const ToolPick& pick, int kind, const std::string& text) {
@@ -406,7 +551,7 @@ void CDimHorzAngleTool::PickStep(const ToolPick& pick, int kind, const std::stri
   CCadView* view = GetCadView();
   switch (stage_) {
     case 0: {
-      const float d = VectorAngle(CCoord(pick.line.startx, pick.line.starty), CCoord(pick.line.endx, pick.line.endy));
+      const float d = VectorAngle(linestart(pick), lineend(pick));
       if (pick.itemtext.empty()) return;
       if (!AcceptsReferenceLine(d, !horizontal_)) {
         if (view != nullptr) view->SetFrameText(res(horizontal_ ? 22292 : 22293), 0);
@@ -414,11 +559,15 @@ void CDimHorzAngleTool::PickStep(const ToolPick& pick, int kind, const std::stri
         SetAppSnapFlags(FilterWord(0));
         return;
       }
+      linestart_ = linestart(pick);
+      lineend_ = lineend(pick);
+      linepickpoint_ = pick.point;
       firsttext_ = pick.itemtext;
       SetStage(1);
       return;
     }
     case 1:
+      measurepoint_ = pick.point;
       secondtext_ = text;
       SetStage(2);
       return;
@@ -430,10 +579,38 @@ void CDimHorzAngleTool::PickStep(const ToolPick& pick, int kind, const std::stri
       if (!firsttext_.empty() && !secondtext_.empty() && !position.empty())
         Run("angle " + firsttext_ + " extend " + position + (horizontal_ ? " hor " : " vert ") + secondtext_ + tail);
       SetStage(0);
+      ResetPreview();
       made_ = true;
       return;
     }
   }
+}
+
+bool CDimHorzAngleTool::MakePreview(CCoord cursor, zitem** list, zsize_tag* anchor) {
+  if (stage_ == 1) {
+    // The angle at the crossing X of the line with the reference through
+    // the cursor: from the reference towards the cursor to the nearer
+    // direction of the line, as far out as the pick on the line.
+    const float d = VectorAngle(linestart_, lineend_);
+    const float ref = horizontal_ ? 0.0f : kHalfPi;
+    bool parallel = false;
+    const CCoord x = IntersectLinesByAngle(linestart_, d, cursor, ref, &parallel);
+    if (parallel || std::hypot(cursor.x - x.x, cursor.y - x.y) < 0.005f) return false;
+    const float side = VectorAngle(x, cursor);
+    const float refside = diffangle(side, ref) <= diffangle(side, ref + kPi) ? ref : NormalizeAngle(ref + kPi);
+    const float lineside = diffangle(d, refside) <= diffangle(NormalizeAngle(d + kPi), refside) ? d
+                                                                                               : NormalizeAngle(d + kPi);
+    const float r = std::hypot(linepickpoint_.x - x.x, linepickpoint_.y - x.y);
+    if (r < 0.005f) return false;
+    const CCoord e1(x.x + r * std::cos(lineside), x.y + r * std::sin(lineside));
+    const CCoord e2(x.x + r * std::cos(refside), x.y + r * std::sin(refside));
+    const float h = std::hypot(e2.x - e1.x, e2.y - e1.y) / 2.0f;
+    MakeTempDimensionLines(GetCadView(), e1, e2, x, x, h, h, ITEM_DIM2, -1, false, list);
+    return false;
+  }
+  *anchor = MakeTempDimensionLines(GetCadView(), linestart_, lineend_, measurepoint_, measurepoint_, cursor.x,
+                                   cursor.y, ITEM_DIM2, horizontal_ ? 1 : 2, false, list);
+  return true;
 }
 
 // ---------------------------------------------------------------- radius
@@ -443,6 +620,10 @@ void CDimRadiusTool::PickStep(const ToolPick& pick, int kind, const std::string&
   if (stage_ == 0) {
     made_ = false;
     if (!pick.found || pick.itemtext.empty() || pick.line.radius < 0.0f) return;
+    centre_ = CCoord(pick.line.centrex, pick.line.centrey);
+    radius_ = pick.line.radius;
+    sweep_ = pick.line.sweep;
+    arcstart_ = linestart(pick);
     firsttext_ = pick.itemtext;
     SetStage(1);
     return;
@@ -454,5 +635,14 @@ void CDimRadiusTool::PickStep(const ToolPick& pick, int kind, const std::string&
   const std::string position = positionof_.empty() ? text : positionof_;
   if (!firsttext_.empty() && !position.empty()) Run("radius " + firsttext_ + " extend " + position + tail);
   SetStage(0);
+  ResetPreview();
   made_ = true;
+}
+
+bool CDimRadiusTool::MakePreview(CCoord cursor, zitem** list, zsize_tag* anchor) {
+  CCadView* view = GetCadView();
+  CCoord tail, arcpoint, leader;
+  RadiusGeometry(centre_, radius_, arcstart_, sweep_, cursor, 2.2f * ReadDimTextSize(view), &tail, &arcpoint, &leader);
+  *anchor = MakeTempDimensionLines(view, tail, arcpoint, leader, centre_, cursor.x, cursor.y, ITEM_DIM3, -1, false, list);
+  return true;
 }

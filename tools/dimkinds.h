@@ -35,6 +35,7 @@ bool AcceptsReferenceLine(float direction, bool vertical);
 class CDimPickTool : public CDragTool, public CDimTool {
  public:
   explicit CDimPickTool(int id) : CDragTool(id, 0) {}
+  ~CDimPickTool() override;
   bool IsFinished() override { return cancelled_; }
   bool Start(CCadView* view) override;
   void Restart() override;
@@ -48,8 +49,29 @@ class CDimPickTool : public CDragTool, public CDimTool {
   }
   int Stage() const { return stage_; }
   const std::string& LastCommand() const { return lastcommand_; }
+  // The dimension as it would be made for the cursor (world units), kept
+  // until the cursor moves on; its layout is the anchor of the position.
+  void UpdatePreview(CCoord cursor);
+  const zitem* Preview() const { return preview_; }
+  void DrawRubberBand(qb::DeviceContext* dc) override;
+  // The picks as the stages take them (see OnLButtonUp).
+  void Pick(const ToolPick& pick, int kind, const std::string& text) {
+    positionof_ = PositionText(pick, text);
+    PickStep(pick, kind, text);
+  }
 
  protected:
+  // The preview of the stage for the cursor into list; true when its
+  // layout anchors the position pick.
+  virtual bool MakePreview(CCoord cursor, zitem** list, zsize_tag* anchor) {
+    (void)cursor, (void)list, (void)anchor;
+    return false;
+  }
+  // The stage that picks the position.
+  virtual bool IsPositionStage() const { return false; }
+  void FreePreview();
+  // A new preview is wanted at the next move (a stage was taken).
+  void ResetPreview();
   virtual void SetStage(int stage);
   virtual int FilterWord(int stage) const = 0;
   virtual uint32_t StatusText(int stage) const = 0;
@@ -62,6 +84,13 @@ class CDimPickTool : public CDragTool, public CDimTool {
   bool made_ = false;
   std::string lastcommand_;
   std::string positionof_;  // set by the pick when it found a dimension
+  zitem* preview_ = nullptr;
+  CCoord previewcursor_;
+  bool previewmade_ = false;
+  int previewstage_ = -1;
+  zsize_tag anchor_{};
+  bool hasanchor_ = false;
+  bool drawnpreview_ = false;
 };
 
 class CDimDistAlignTool : public CDimPickTool {
@@ -78,6 +107,10 @@ class CDimDistAlignTool : public CDimPickTool {
   int FilterWord(int stage) const override { return stage == 2 ? 0xA700 : 0xA600; }
   uint32_t StatusText(int stage) const override { return stage == 0 ? 21696 : stage == 1 ? 21492 : 22294; }
   void PickStep(const ToolPick& pick, int kind, const std::string& text) override;
+  bool HasRubberBand() override { return stage_ == 1 || stage_ == 2; }
+  // Stage 1 shows the chain's direction from the first point.
+  void DrawRubberBand(qb::DeviceContext* dc) override;
+  bool MakePreview(CCoord cursor, zitem** list, zsize_tag* anchor) override;
   bool AcceptPick(CCoord start, CCoord end, bool line);
   void BuildCommand();
 
@@ -97,6 +130,7 @@ class CDimDistAlignTool : public CDimPickTool {
   CCoord positionpoint_;
   bool reversefirst_ = false, reverselast_ = false;
   std::string typing_;
+  CCoord bandfrom_, bandto_;
 };
 
 class CDimAngleTool : public CDimPickTool {
@@ -107,9 +141,13 @@ class CDimAngleTool : public CDimPickTool {
   int FilterWord(int stage) const override { return stage == 2 ? 0x700 : 0xA000; }
   uint32_t StatusText(int stage) const override { return stage == 0 ? 21685 : stage == 1 ? 21687 : 21697; }
   void PickStep(const ToolPick& pick, int kind, const std::string& text) override;
+  bool HasRubberBand() override { return stage_ == 1 || stage_ == 2; }
+  bool IsPositionStage() const override { return stage_ == 2; }
+  bool MakePreview(CCoord cursor, zitem** list, zsize_tag* anchor) override;
 
  private:
   std::string firsttext_, secondtext_;
+  CCoord line1start_, line1end_, line2start_, line2end_, firstpickpoint_;
 };
 
 class CDimHorzAngleTool : public CDimPickTool {
@@ -121,10 +159,16 @@ class CDimHorzAngleTool : public CDimPickTool {
   int FilterWord(int stage) const override { return stage == 0 ? 0xA000 : stage == 1 ? 0x600 : 0x700; }
   uint32_t StatusText(int stage) const override { return stage == 0 ? 21685 : stage == 1 ? 21844 : 21697; }
   void PickStep(const ToolPick& pick, int kind, const std::string& text) override;
+  bool HasRubberBand() override { return stage_ == 1 || stage_ == 2; }
+  bool IsPositionStage() const override { return stage_ == 2; }
+  bool MakePreview(CCoord cursor, zitem** list, zsize_tag* anchor) override;
+  // These tools keep no notice of a dimension made.
+  bool TakeNotice() override { return false; }
 
  private:
   bool horizontal_ = true;
   std::string firsttext_, secondtext_;
+  CCoord linestart_, lineend_, measurepoint_, linepickpoint_;
 };
 
 class CDimVertAngleTool : public CDimHorzAngleTool {
@@ -140,7 +184,12 @@ class CDimRadiusTool : public CDimPickTool {
   int FilterWord(int stage) const override { return stage == 0 ? 0x5000 : 0x700; }
   uint32_t StatusText(int stage) const override { return stage == 0 ? 21843 : 21697; }
   void PickStep(const ToolPick& pick, int kind, const std::string& text) override;
+  bool HasRubberBand() override { return stage_ == 1; }
+  bool IsPositionStage() const override { return stage_ == 1; }
+  bool MakePreview(CCoord cursor, zitem** list, zsize_tag* anchor) override;
 
  private:
   std::string firsttext_;
+  CCoord centre_, arcstart_;
+  float radius_ = 0.0f, sweep_ = 0.0f;
 };

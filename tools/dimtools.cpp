@@ -209,6 +209,86 @@ void RunDimensionCommand(CCadView* view, const std::string& command) {
   if (CGeometryMgr* g = GeometryOf(view)) g->Execute(command, false, true, nullptr, true);
 }
 
+static zdimprops appdefaults(CCadView* view) {
+  zdimprops d{};
+  if (CCadApp* app = GetCadApp()) app->TransferDimensionDefaults(&d, 1, view != nullptr ? view->GetView() : nullptr);
+  return d;
+}
+
+void GetDimensionPreviewSizes(CCadView* view, float* size, float* extlen, float* extgap, float* width) {
+  if (view == nullptr || view->GetZDoc() == nullptr) return;
+  const zdimprops d = appdefaults(view);
+  *size = d.size;
+  *extlen = d.extl;
+  *extgap = d.extg;
+  *width = d.width;
+  const float unit = view->GetUnitScale();
+  zdoc_tag* doc = view->GetZDoc();
+  const float m = designsize(view);
+  float dsize = 0.0f;
+  const bool hasdsize = igetirealvar(doc, "DSIZE", &dsize) != 0;
+  clearmsg();
+  if (d.sclrbd == 0 || m <= 0.0f) {
+    if (hasdsize) *size = dsize * unit;
+    return;
+  }
+  int failed = 0;
+  if (!hasdimensions(view)) {
+    const float v = view->EvaluateReal("ROUNDUP(" + printf1("%.6f", d.msize / 1000.0) + "*#MSIZE, 0.01*#I)", &failed);
+    clearmsg();
+    if (failed == 0) *size = v * unit;
+  } else if (hasdsize) {
+    *size = dsize * unit;
+  }
+  const float permille[3] = {d.mextl, d.mextg, d.mwidth};
+  float* out[3] = {extlen, extgap, width};
+  for (int i = 0; i < 3; ++i) {
+    failed = 0;
+    const float v = view->EvaluateReal(printf1("%.6f", permille[i] / 1000.0) + "*#MSIZE", &failed);
+    clearmsg();
+    if (failed == 0) *out[i] = v * unit;
+  }
+}
+
+float ReadDimTextSize(CCadView* view) { return appdefaults(view).size; }
+
+zsize_tag MakeTempDimensionLines(CCadView* view, CCoord p1, CCoord p2, CCoord q1, CCoord q2, float x, float y,
+                                 int kind, int orientation, bool adjust, zitem** list) {
+  zsize_tag extent{};
+  *list = nullptr;
+  if (view == nullptr || view->GetZDoc() == nullptr) return extent;
+  float size = 0.0f, extlen = 0.0f, extgap = 0.0f, width = 0.0f;
+  GetDimensionPreviewSizes(view, &size, &extlen, &extgap, &width);
+  // A design that never set a size still shows a readable preview.
+  if (size <= 0.0f) size = 2.5f;
+  auto z = [](CCoord c) { return zcoord_tag{c.x, c.y}; };
+  const zsize_tag anchor = igetdimlines(&extent, view->GetZDoc(), view->GetZView(), z(p1), z(p2), z(q1), z(q2), x, y,
+                                        kind, orientation, adjust, size, list);
+  clearmsg();
+  return anchor;
+}
+
+std::string BuildPositionText(CCadView* view, const ToolPick& pick, const zsize_tag* anchor, CCoord point,
+                              const std::string& picktext) {
+  if (view == nullptr) return picktext;
+  if (pick.found && pick.type >= ITEM_DIM1 && pick.type <= ITEM_DIM4 && !pick.itemtext.empty()) {
+    const std::string text = "position(" + pick.itemtext + ")";
+    view->SetSnapText(text);
+    return text;
+  }
+  zdoc_tag* doc = view->GetZDoc();
+  // Layouts take the position as picked; without a preview there is no
+  // layout to anchor.
+  if (doc == nullptr || anchor == nullptr || doc->docmode == 3) return picktext;
+  const zdimprops d = appdefaults(view);
+  char text[520] = {};
+  const int found = igetautoanchor(doc, view->GetZView(), nullptr, 1, anchor, zcoord_tag{point.x, point.y}, text,
+                                   d.sclrbd != 0 ? 1 : 0);
+  clearmsg();
+  if (found != 0 && text[0] != '\0') return qb::toutf8(text);
+  return picktext;
+}
+
 // ---------------------------------------------------------------- checks
 
 int CDimTool::PreCheck() {
@@ -386,21 +466,9 @@ void CDimDistTool::SetAdjustText(bool on) {
 }
 
 std::string CDimDistTool::PositionText(const ToolPick& pick, const std::string& picktext) {
-  CCadView* view = GetCadView();
-  if (view == nullptr || view->GetZDoc() == nullptr || !previewmade_ || previewstage_ != 3) return picktext;
-  if (pick.found && pick.type >= ITEM_DIM1 && pick.type <= ITEM_DIM4) return picktext;
-  // Layouts take the position as picked.
-  if (view->GetZDoc()->docmode == 3) return picktext;
-  // Anchored to the items near the dimension as the preview laid it out.
-  zdimprops d{};
-  if (CCadApp* app = GetCadApp()) app->TransferDimensionDefaults(&d, 1, GetOwnerView());
-  char anchor[520] = {};
-  const int scaled = d.sclrbd != 0 ? 1 : 0;
-  const int found = igetautoanchor(view->GetZDoc(), view->GetZView(), nullptr, 1, &anchor_,
-                                   zcoord_tag{positionpoint_.x, positionpoint_.y}, anchor, scaled);
-  clearmsg();
-  if (found != 0 && anchor[0] != '\0') return qb::toutf8(anchor);
-  return picktext;
+  // Anchored only on the layout of the position stage's own preview.
+  const bool anchored = previewmade_ && previewstage_ == 3;
+  return BuildPositionText(GetCadView(), pick, anchored ? &anchor_ : nullptr, positionpoint_, picktext);
 }
 
 void CDimDistTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
@@ -578,12 +646,6 @@ void CDimDistTool::UpdatePreview(CCoord cursor) {
   FreePreview();
   previewcursor_ = cursor;
   previewstage_ = stage_;
-  zdoc_tag* doc = view->GetZDoc();
-  const bool metric = std::fabs(doc->unitscale - 1.0f) <= 0.005f;
-  float size = metric ? doc->propdefaults.dim.msize : doc->propdefaults.dim.size;
-  if (size <= 0.0f) size = 2.5f;
-  zsize_tag extent{};
-  auto z = [](CCoord c) { return zcoord_tag{c.x, c.y}; };
   if (stage_ == 2) {
     // From the foot on the first pick's measuring line to the cursor, the
     // dimension line a little along that line.
@@ -594,16 +656,16 @@ void CDimDistTool::UpdatePreview(CCoord cursor) {
     dir = CCoord(dir.x / l, dir.y / l);
     const CCoord base = firstisline_ ? line1start_ : firstpoint_;
     const CCoord foot = DimensionFoot(true, base, CCoord(base.x + dir.x, base.y + dir.y), base, cursor);
-    igetdimlines(&extent, doc, view->GetZView(), z(foot), z(cursor), z(foot), z(cursor), foot.x + 6.35f * dir.x,
-                 foot.y + 6.35f * dir.y, ITEM_DIM1, -1, false, size, &preview_);
+    MakeTempDimensionLines(view, foot, cursor, foot, cursor, foot.x + 6.35f * dir.x, foot.y + 6.35f * dir.y,
+                           ITEM_DIM1, -1, false, &preview_);
   } else {
     const CCoord p1 = DimensionFoot(firstisline_, line1start_, line1end_, firstpoint_, cursor);
     const CCoord p2 = DimensionFoot(secondisline_, line2start_, line2end_, secondpoint_, cursor);
     // Two points measure along the direction the user gave.
     const bool points = !firstisline_ && !secondisline_;
-    const zcoord_tag q1 = points ? zcoord_tag{angle_, 0.0f} : z(p1);
-    anchor_ = igetdimlines(&extent, doc, view->GetZView(), z(p1), z(p2), q1, z(p2), cursor.x, cursor.y, ITEM_DIM1,
-                           points ? 0 : -1, AdjustsText(), size, &preview_);
+    const CCoord q1 = points ? CCoord(angle_, 0.0f) : p1;
+    anchor_ = MakeTempDimensionLines(view, p1, p2, q1, p2, cursor.x, cursor.y, ITEM_DIM1, points ? 0 : -1,
+                                     AdjustsText(), &preview_);
   }
   clearmsg();
   previewmade_ = true;

@@ -39,6 +39,20 @@ bool BuildScaledSizeExpr(CCadView* view, bool scaled, float permille, std::strin
 // The first dimension of a design with scaled dimensions fixes the sizes.
 void ApplyScaledDimensionPresets(CCadView* view);
 void RunDimensionCommand(CCadView* view, const std::string& command);
+// The sizes of a dimension's preview in world units: text size, extension
+// length and gap, stroke width (outputs untouched without a view).
+void GetDimensionPreviewSizes(CCadView* view, float* size, float* extlen, float* extgap, float* width);
+// The text size of the dimension defaults as the application reads them.
+float ReadDimTextSize(CCadView* view);
+// The lines of the dimension as it would be made from the defining points,
+// into list; the layout, as the automatic anchor of the position takes it.
+zsize_tag MakeTempDimensionLines(CCadView* view, CCoord p1, CCoord p2, CCoord q1, CCoord q2, float x, float y,
+                                 int kind, int orientation, bool adjust, zitem** list);
+// The position's text: in line with a picked dimension (the snap marker
+// shows it), else anchored to the items near the preview's layout, else
+// the pick's own text.
+std::string BuildPositionText(CCadView* view, const ToolPick& pick, const zsize_tag* anchor, CCoord point,
+                              const std::string& picktext);
 
 // The checks before a dimension tool's first action.
 class CDimTool {

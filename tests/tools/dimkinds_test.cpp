@@ -1,7 +1,11 @@
 // The aligned chain, angle and radius dimension tools: the geometry that
 // decides their picks, and the tools dimensioning a design.
+#include <QImage>
 #include <cmath>
+#include <utility>
+#include <vector>
 
+#include "iface/docvars.h"
 #include "iface/viewqueries.h"
 #include "tests/tools/toolsfixture.h"
 #include "tools/dimkinds.h"
@@ -64,6 +68,13 @@ class DimKindTools : public TrimToolsBase {
            "FROM 100,200 TO 0,200", "FROM 200,0 TO 250,0"});
   }
   CDimPickTool* tool() { return dynamic_cast<CDimPickTool*>(current()); }
+  // The dimension as it would be made follows the cursor.
+  int previewat(float x, float y) {
+    moveat(x, y);
+    int items = 0;
+    for (const zitem* it = tool()->Preview(); it != nullptr; it = it->next) ++items;
+    return items;
+  }
   void choose(int id) {
     ASSERT_TRUE(RunFrameCommand(id));
     ASSERT_NE(tool(), nullptr);
@@ -86,6 +97,7 @@ TEST_F(DimKindTools, AlignedChainOfTwoLines) {
   ASSERT_EQ(chain->Stage(), 2);
   clickat(50.0f, 40.0f);
   EXPECT_EQ(chain->ChainSize(), 2u);
+  EXPECT_GE(previewat(120.0f, 20.0f), 2);
   clickat(120.0f, 20.0f);
   auto made = runs("loggeom 'distance ");
   ASSERT_EQ(made.size(), 1u) << (ran_.empty() ? "" : ran_.back());
@@ -100,9 +112,14 @@ TEST_F(DimKindTools, AlignedChainOfThreePointsAtATypedDirection) {
   choose(25612);
   auto* chain = dynamic_cast<CDimDistAlignTool*>(tool());
   ASSERT_NE(chain, nullptr);
+  moveat(300.0f, 300.0f);
+  const QImage clean = view_->picture().copy();
   clickat(0.0f, 0.0f);
   ASSERT_EQ(chain->Stage(), 1);
+  moveat(60.0f, 30.0f);
+  EXPECT_NE(view_->picture(), clean) << "the direction from the first point";
   ASSERT_TRUE(chain->EnterAngle("0"));
+  EXPECT_EQ(view_->picture(), clean) << "taken away with the typed direction";
   clickat(100.0f, 0.0f);
   clickat(100.0f, 120.0f);  // not along the chain
   EXPECT_EQ(chain->ChainSize(), 2u);
@@ -116,8 +133,9 @@ TEST_F(DimKindTools, AlignedChainOfThreePointsAtATypedDirection) {
   clickat(60.0f, -30.0f);
   const auto made = runs("loggeom 'distance ");
   ASSERT_EQ(made.size(), 2u) << (ran_.empty() ? "" : ran_.back());
-  EXPECT_NE(made[0].find(" at 0.00 extend "), std::string::npos) << made[0];
-  EXPECT_NE(made[1].find(" at 0.00 extend "), std::string::npos) << made[1];
+  // Positioned before the middle of both pairs: both ends turn to it.
+  EXPECT_NE(made[0].find(" at 0.00 reverse extend "), std::string::npos) << made[0];
+  EXPECT_NE(made[1].find(" at 0.00 reverse extend "), std::string::npos) << made[1];
   EXPECT_EQ(runs("beginundo").size(), 2u);  // the step and its recolour
   EXPECT_EQ(dimensions(), 2);
   EXPECT_EQ(boxes_.size(), 1u) << boxes_.back();  // the layer question alone
@@ -129,11 +147,13 @@ TEST_F(DimKindTools, AngleBetweenTwoLines) {
   clickat(50.0f, 40.0f);
   clickat(50.0f, 100.0f);
   EXPECT_EQ(pane(0), "选择延伸位置");
+  EXPECT_GE(previewat(130.0f, 80.0f), 2);
   clickat(130.0f, 80.0f);
   const auto made = runs("loggeom 'angle (:,2) (:,3) extend ");
   ASSERT_EQ(made.size(), 1u) << (ran_.empty() ? "" : ran_.back());
   EXPECT_NE(made[0].find(" CP"), std::string::npos);
   EXPECT_EQ(tool()->Stage(), 0);
+  EXPECT_EQ(tool()->Preview(), nullptr) << "the preview goes with the dimension made";
 }
 
 TEST_F(DimKindTools, HorizontalAngleRefusesAHorizontalLine) {
@@ -143,8 +163,10 @@ TEST_F(DimKindTools, HorizontalAngleRefusesAHorizontalLine) {
   EXPECT_EQ(pane(0), "不能选择水平的线");
   clickat(50.0f, 100.0f);
   ASSERT_EQ(tool()->Stage(), 1);
+  EXPECT_GE(previewat(20.0f, 140.0f), 2) << "the angle from the horizontal at the cursor";
   clickat(100.0f, 120.0f);
   ASSERT_EQ(tool()->Stage(), 2);
+  EXPECT_GE(previewat(140.0f, 150.0f), 2);
   clickat(140.0f, 150.0f);
   const auto made = runs("loggeom 'angle (:,3) extend ");
   ASSERT_EQ(made.size(), 1u) << (ran_.empty() ? "" : ran_.back());
@@ -162,11 +184,63 @@ TEST_F(DimKindTools, RadiusOfACircle) {
   EXPECT_EQ(pane(0), "选择将被测量的圆弧");
   clickat(170.0f, 50.0f);
   ASSERT_EQ(tool()->Stage(), 1);
+  EXPECT_GE(previewat(190.0f, 80.0f), 2);
   clickat(190.0f, 80.0f);
   const auto made = runs("loggeom 'radius (:,4) extend ");
   ASSERT_EQ(made.size(), 1u) << (ran_.empty() ? "" : ran_.back());
   EXPECT_NE(made[0].find(" RDSUFFIX "), std::string::npos) << made[0];
   EXPECT_EQ(tool()->Stage(), 0);
+}
+
+TEST_F(DimKindTools, EscTakesThePreviewAwayWithTheTool) {
+  moveat(400.0f, 400.0f);
+  const QImage clean = view_->picture().copy();
+  choose(25547);
+  clickat(170.0f, 50.0f);
+  ASSERT_EQ(tool()->Stage(), 1);
+  ASSERT_GE(previewat(190.0f, 80.0f), 2);
+  EXPECT_NE(view_->picture(), clean) << "the preview is drawn";
+  key(qb::kKeyEscape);
+  EXPECT_EQ(dynamic_cast<CDimRadiusTool*>(current()), nullptr);
+  EXPECT_EQ(runs("loggeom 'radius ").size(), 0u);
+  moveat(400.0f, 400.0f);
+  EXPECT_EQ(view_->picture(), clean) << "nothing of it is left in the view";
+}
+
+TEST_F(DimKindTools, PreviewSizesFollowTheDesignsDimensionTextSize) {
+  float size = -1.0f, extlen = -1.0f, extgap = -1.0f, width = -1.0f;
+  GetDimensionPreviewSizes(nullptr, &size, &extlen, &extgap, &width);
+  EXPECT_EQ(size, -1.0f) << "no view, nothing touched";
+  GetDimensionPreviewSizes(view_, &size, &extlen, &extgap, &width);
+  float dsize = 0.0f;
+  if (igetirealvar(view_->GetZDoc(), "DSIZE", &dsize) != 0)
+    EXPECT_NEAR(size, dsize * view_->GetUnitScale(), 1e-4f) << "the design's own text size";
+  else
+    EXPECT_NEAR(size, ReadDimTextSize(view_), 1e-4f) << "the defaults' text size";
+  draw("dsize 7.5");
+  ASSERT_NE(igetirealvar(view_->GetZDoc(), "DSIZE", &dsize), 0);
+  GetDimensionPreviewSizes(view_, &size, &extlen, &extgap, &width);
+  EXPECT_NEAR(size, dsize * view_->GetUnitScale(), 1e-4f);
+  EXPECT_NEAR(dsize, 7.5f, 1e-4f);
+}
+
+TEST_F(DimKindTools, AChainPositionedBeyondItsMiddleReversesItsEnds) {
+  // Three parallel lines: the first and last dimensions turn towards a
+  // position past the middle of their own pair.
+  lines({"FROM 0,160 TO 100,160"});
+  choose(25612);
+  auto* chain = dynamic_cast<CDimDistAlignTool*>(tool());
+  ASSERT_NE(chain, nullptr);
+  clickat(50.0f, 0.0f);
+  clickat(50.0f, 40.0f);
+  clickat(50.0f, 160.0f);
+  ASSERT_EQ(chain->ChainSize(), 3u);
+  moveat(120.0f, 30.0f);
+  clickat(120.0f, 30.0f);
+  const auto made = runs("loggeom 'distance ");
+  ASSERT_EQ(made.size(), 2u) << (ran_.empty() ? "" : ran_.back());
+  EXPECT_NE(made[0].find(" reverse extend "), std::string::npos) << made[0];
+  EXPECT_NE(made[1].find(" reverse extend "), std::string::npos) << made[1];
 }
 
 }  // namespace
