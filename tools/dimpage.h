@@ -11,6 +11,7 @@
 #include "tools/enhtextedit.h"
 #include "ui/common/controls/dropdowns.h"
 #include "ui/controls/fontcombo.h"
+#include "ui/controls/valueedit.h"
 #include "ui/common/controls/picturecombos.h"
 #include "app/cadview.h"
 #include "ui/props/guipropsheet.h"
@@ -108,4 +109,9 @@ class CGuiDimPage : public CGuiPropPage {
   CFontCombo fonts_;
   CEnhTextEdit textedit_;
   CDropDownButton colour_;
+  // The stroke width and the extension length and gap: typed values are
+  // committed on Enter or when the field is left.
+  CValueEdit widthedit_, lengthedit_, gapedit_;
+  // A value committed by one of the value edits (its id); false refused.
+  bool onvaluecommitted(uint32_t id);
 };
