@@ -70,7 +70,34 @@ bool CDimDfPage::oninitdialog() {
   }
   setdlgitemtext(kSizeLabel, res(18460));
   FillControls();
+  for (auto [edit, id] : {std::pair{&widthedit_, kWidth}, std::pair{&lengthedit_, kExtLength}, std::pair{&gapedit_, kExtGap}})
+    if (edit->exists() || edit->subclassdlgitem(id, this)) edit->SetReformat(false);
+  tellvaluedits();
   return true;
+}
+
+void CDimDfPage::tellvaluedits() {
+  // The edits evaluate what is typed in the document of the sheet's view.
+  CKMView* view = GetSheetView();
+  for (CValueEdit* edit : {&widthedit_, &lengthedit_, &gapedit_})
+    if (edit->exists()) edit->SetCadView(view);
+}
+
+intptr_t CDimDfPage::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  // A value committed by its edit: a text that does not evaluate is not
+  // told again, but still refused.
+  if (message == WM_VALUEEDIT_CHANGED) {
+    const uint32_t id = static_cast<uint32_t>(wparam);
+    if (id == kWidth || id == kExtLength || id == kExtGap) {
+      const std::string t = getdlgitemtext(id);
+      if (t.empty()) return 0;
+      const bool ok = id == kWidth ? ApplyArrowThickness(t, false)
+                      : id == kExtLength ? ApplyExtLength(t, false)
+                                         : ApplyExtGap(t, false);
+      return ok ? 0 : 2;
+    }
+  }
+  return CPropertyDefaultsPage::windowproc(message, wparam, lparam);
 }
 
 void CDimDfPage::LoadSettings() {
@@ -167,6 +194,7 @@ void CDimDfPage::FillControls() {
   const float extg = view != nullptr && record_.extg > 0.0f ? record_.extg : record_.mextg;
   setdlgitemtext(kExtLength, FormatValue(extl / (scale > 0.0f ? scale : 1.0f), 'D', 2));
   setdlgitemtext(kExtGap, FormatValue(extg / (scale > 0.0f ? scale : 1.0f), 'D', 2));
+  tellvaluedits();
   sizeedited_ = orientationedited_ = false;
 }
 
@@ -373,18 +401,6 @@ bool CDimDfPage::oncommand(uintptr_t wparam, intptr_t lparam) {
         if (target != value) MarkModified(true);
         target = value;
         StoreSettings();
-        return true;
-      }
-      break;
-    case kWidth:
-    case kExtLength:
-    case kExtGap:
-      if (code == qb::kNotifyEditKillFocus) {
-        const std::string t = getdlgitemtext(id);
-        if (t.empty()) return true;
-        if (id == kWidth) ApplyArrowThickness(t, false);
-        else if (id == kExtLength) ApplyExtLength(t, false);
-        else ApplyExtGap(t, false);
         return true;
       }
       break;

@@ -367,6 +367,15 @@ TEST_F(DimDfPageTest, InchViewShowsAndTakesExtensionsInInches) {
   EXPECT_FALSE(dims->ApplyExtGap("2*", false));
   EXPECT_FALSE(dims->valid);
   EXPECT_TRUE(boxes_.empty());
+  // A value committed by its edit is taken at once; one out of range is
+  // told and refused back to the edit.
+  dims->setdlgitemtext(2436, "0.25");
+  EXPECT_EQ(dims->sendmessage(WM_VALUEEDIT_CHANGED, 2436, 0), 0);
+  EXPECT_NEAR(dims->Record().extg, 6.35f, 1e-4f);
+  dims->setdlgitemtext(2289, "150");
+  EXPECT_EQ(dims->sendmessage(WM_VALUEEDIT_CHANGED, 2289, 0), 2);
+  ASSERT_FALSE(boxes_.empty());
+  EXPECT_EQ(boxes_.back(), "粗细应该在0和144点之间");
 }
 
 }  // namespace
