@@ -13,6 +13,7 @@
 #include "tools/textcommands.h"
 #include "ui/common/controls/dropdowns.h"
 #include "ui/controls/fontcombo.h"
+#include "ui/controls/valueedit.h"
 #include "app/cadview.h"
 #include "ui/props/guipropsheet.h"
 
@@ -114,6 +115,10 @@ class CTextPage : public CGuiPropPage {
   CEnhTextEdit textedit_;
   CDropDownButton colour_;
   CDropDownButton justifybutton_;
+  // Rotation, spacing and width scale: typed values are committed on Enter
+  // or when the field is left.
+  CAngleEdit rotationedit_;
+  CValueEdit spacingedit_, scaleedit_;
   void showjustification();
   int spacingpos_ = 0, scalepos_ = 100;
   bool bold_ = false, italic_ = false;
