@@ -13,6 +13,7 @@
 #include "app/plothint.h"
 #include "app/viewselection.h"
 #include "core/lang/message.h"
+#include "core/model/doc.h"
 #include "iface/expressions.h"
 #include "iface/itemmakers.h"
 #include "iface/viewsettings.h"
@@ -391,6 +392,7 @@ bool CGuiDimPage::RunPageCommand(const std::string& text, bool hideselection, bo
   if (recolor) g->RunCommand("recolor");
   if (hideselection) view->SetSelectionFlag(0);
   if (palette) view->RebuildPalette(0);
+  if (view->GetZDoc() != nullptr && view->GetZDoc()->docmode == 4) g->AfterCommand(&hint);
   g->EndUndo(&hint);
   return ok;
 }
