@@ -209,6 +209,9 @@ bool CGuiDimPage::oninitdialog() {
   if (!colour_.exists() && colour_.subclassdlgitem(7251, this)) {
     colour_.SetUp(true, nullptr, 0, 0, 12019, qb::rgbcolor(192, 192, 192), true);
     colour_.CreateDropDownDlg();
+    // The pointer over the colour button gives it the focus, leaving it
+    // gives it back to the page.
+    FocusOnHover(&colour_, this);
   }
   if (colour_.GetDropDownList() == nullptr) return false;
   {
