@@ -47,6 +47,9 @@ bool CDimDfPage::oninitdialog() {
   CPropertyDefaultsPage::oninitdialog();
   // The system's font families, then the stroke fonts of the font table.
   if (fonts_.exists() || fonts_.subclassdlgitem(kFont, this)) InitFontCombo(this, &fonts_, true, true);
+  // Typed sizes and orientations go when their combo is left.
+  if (!sizecombo_.exists()) sizecombo_.subclassdlgitem(kSize, this);
+  if (!orientcombo_.exists()) orientcombo_.subclassdlgitem(kOrientation, this);
   if (auto* sizes = combo(this, kSize)) FillTextSizeCombo(*sizes);
   if (heads_.exists() || heads_.subclassdlgitem(kArrowType, this)) {
     heads_.resetcontent();

@@ -7,6 +7,7 @@
 
 #include "core/model/propdefaults.h"
 #include "tools/dimdefaults.h"
+#include "tools/focusnotice.h"
 #include "ui/common/controls/picturecombos.h"
 #include "ui/controls/fontcombo.h"
 #include "ui/controls/valueedit.h"
@@ -60,6 +61,7 @@ class CDimDfPage : public CPropertyDefaultsPage {
   CArrowSizeComboBox headsizes_;
   CDimTextPosComboBox positions_;
   CRadStyleComboBox radiusforms_;
+  CFocusNotice<qb::desk::ComboBox, qb::kNotifyComboKillFocus> sizecombo_, orientcombo_;
   // The stroke width and the extension length and gap: typed values are
   // committed on Enter or when the field is left.
   CValueEdit widthedit_, lengthedit_, gapedit_;

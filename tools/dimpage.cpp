@@ -177,6 +177,9 @@ std::string DimStyleText(bool bold, bool italic) {
 bool CGuiDimPage::oninitdialog() {
   qb::desk::Dialog::oninitdialog();
   textedit_.Attach(1251, this);
+  // Typed sizes and orientations go when their combo is left.
+  if (!sizecombo_.exists()) sizecombo_.subclassdlgitem(1250, this);
+  if (!orientcombo_.exists()) orientcombo_.subclassdlgitem(1254, this);
   sizedirty_ = orientdirty_ = widthdirty_ = lengthdirty_ = gapdirty_ = textdirty_ = false;
   auto fill = [this](uint32_t id, const std::vector<std::string>& items) {
     auto* c = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(id));

@@ -9,6 +9,7 @@
 
 #include "core/model/seldimprops.h"
 #include "tools/enhtextedit.h"
+#include "tools/focusnotice.h"
 #include "ui/common/controls/dropdowns.h"
 #include "ui/controls/fontcombo.h"
 #include "ui/controls/valueedit.h"
@@ -107,7 +108,8 @@ class CGuiDimPage : public CGuiPropPage {
   CDimTextPosComboBox positions_;
   CRadStyleComboBox radiusforms_;
   CFontCombo fonts_;
-  CEnhTextEdit textedit_;
+  CFocusNotice<CEnhTextEdit, qb::kNotifyEditKillFocus> textedit_;
+  CFocusNotice<qb::desk::ComboBox, qb::kNotifyComboKillFocus> sizecombo_, orientcombo_;
   CDropDownButton colour_;
   // The stroke width and the extension length and gap: typed values are
   // committed on Enter or when the field is left.

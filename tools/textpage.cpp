@@ -93,6 +93,8 @@ bool CTextPage::oninitdialog() {
   qb::desk::Dialog::oninitdialog();
   if (fonts_.exists() || fonts_.subclassdlgitem(1414, this)) InitFontCombo(this, &fonts_, true, true);
   textedit_.Attach(1420, this);
+  // A typed size goes when the combo is left.
+  if (!sizecombo_.exists()) sizecombo_.subclassdlgitem(1418, this);
   if (auto* size = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(1418))) FillTextSizeCombo(*size);
   // The value edits evaluate in the view's document and keep the text as
   // typed: the commands carry it so.

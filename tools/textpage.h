@@ -9,6 +9,7 @@
 
 #include "core/model/seltextprops.h"
 #include "tools/enhtextedit.h"
+#include "tools/focusnotice.h"
 #include "tools/textcalcpanels.h"
 #include "tools/textcommands.h"
 #include "ui/common/controls/dropdowns.h"
@@ -112,7 +113,8 @@ class CTextPage : public CGuiPropPage {
   void followfont(int item);
   std::unique_ptr<zseltextprops> record_ = std::make_unique<zseltextprops>();
   CFontCombo fonts_;
-  CEnhTextEdit textedit_;
+  CFocusNotice<CEnhTextEdit, qb::kNotifyEditKillFocus> textedit_;
+  CFocusNotice<qb::desk::ComboBox, qb::kNotifyComboKillFocus> sizecombo_;
   CDropDownButton colour_;
   CDropDownButton justifybutton_;
   // Rotation, spacing and width scale: typed values are committed on Enter

@@ -177,11 +177,19 @@ TEST_F(DimPageTest, TypedValuesAndTextReachTheSelectionAsTheyAreCommitted) {
   EXPECT_TRUE(page->ApplyPendingEdits());
   // The text goes when its edit is left.
   ran_.clear();
+  page->getdlgitem(1251)->setfocus();
   edited(1251, "A\nB");
-  page->setdlgitemtext(1251, "A\nB");
-  page->sendmessage(qb::kMsgCommand, qb::makewparam(1251, qb::kNotifyEditKillFocus), 0);
+  page->getdlgitem(1254)->setfocus();
   ASSERT_EQ(runs("loggeom 'cha ").size(), 1u);
   EXPECT_NE(runs("loggeom 'cha ")[0].find(" text \"A{nl}B\""), std::string::npos) << runs("loggeom 'cha ")[0];
+  // A typed orientation goes when its combo is left.
+  ran_.clear();
+  page->setdlgitemtext(1254, "45");
+  page->sendmessage(qb::kMsgCommand, qb::makewparam(1254, qb::kNotifyComboEditChange),
+                    static_cast<intptr_t>(page->getdlgitem(1254)->handle()));
+  page->getdlgitem(1250)->setfocus();
+  ASSERT_EQ(runs("loggeom 'cha ").size(), 1u);
+  EXPECT_NE(runs("loggeom 'cha ")[0].find(" orient 45"), std::string::npos) << runs("loggeom 'cha ")[0];
   // The first row of the palette gives up the dimensions' own colour.
   ran_.clear();
   EXPECT_TRUE(page->ApplyColourRow(0));

@@ -292,7 +292,16 @@ TEST_F(DimDfPageTest, TextSizesOrientationsAndTheirRefusals) {
   for (const row& r : rows) {
     boxes_.clear();
     ran_.clear();
-    const bool ok = r.orientation ? dims->ApplyOrientation(r.text, true) : dims->ApplyTextSize(r.text, true);
+    // A size as the user types it: committed when the combo is left.
+    bool ok = false;
+    if (r.orientation) {
+      ok = dims->ApplyOrientation(r.text, true);
+    } else {
+      dims->setdlgitemtext(1763, r.text);
+      dims->sendmessage(qb::kMsgCommand, notice(qb::kNotifyComboEditChange, 1763));
+      dims->CommitSizeText();
+      ok = dims->valid;
+    }
     EXPECT_EQ(ok, r.accepted) << r.text;
     EXPECT_EQ(dims->valid, r.accepted) << r.text;
     if (r.box != nullptr) {
