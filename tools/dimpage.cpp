@@ -29,6 +29,7 @@
 #include "tools/dimdefaults.h"
 #include "tools/dimformatdlg.h"
 #include "tools/textcommands.h"
+#include "tools/textpage.h"
 #include "ui/common/util/evaluation.h"
 #include "ui/common/util/formatting.h"
 
@@ -628,7 +629,7 @@ bool CGuiDimPage::ApplyFontItem(int item) {
   if (fonts_.getitemdata(item) == CFontCombo::kTableFont) {
     bold_ = italic_ = false;
     showproperties();
-    return RunPageCommand(prefix + TableFontPart(name, LookupFontWorkspace(name)), false, false, false);
+    return RunPageCommand(prefix + TableFontPart(name, TableFontWorkspace(name)), false, false, false);
   }
   // A face with only a bold or only an italic form forces that style.
   if (const ztruetype_tag* face = fonts_.FontAt(item)) {
