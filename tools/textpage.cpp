@@ -104,6 +104,8 @@ bool CTextPage::oninitdialog() {
     edit->SetReformat(false);
     edit->SetCadView(OwnerView());
   }
+  // The rotation is typed on the keypad too.
+  if (rotationedit_.exists() && rotationedit_.GetButtonWnd() == nullptr) rotationedit_.AttachKeypadButton(this, 1, false);
   if (!colour_.exists() && colour_.subclassdlgitem(1432, this)) {
     colour_.SetUp(true, nullptr, 0, 0, 12019, qb::rgbcolor(192, 192, 192), true);
     colour_.CreateDropDownDlg();
@@ -551,10 +553,12 @@ intptr_t CTextPage::windowproc(uint32_t message, uintptr_t wparam, intptr_t lpar
   if (message == kMsgDropDownOpened && static_cast<uint32_t>(wparam) == 1432) {
     // The palette hangs over the rotation field.
     if (qb::desk::Window* w = getdlgitem(1433)) w->showwindow(qb::kShowHide);
+    if (qb::desk::Window* b = rotationedit_.exists() ? rotationedit_.GetButtonWnd() : nullptr) b->showwindow(qb::kShowHide);
     return 0;
   }
   if (message == kMsgDropDownClosed && static_cast<uint32_t>(wparam) == 1432) {
     if (qb::desk::Window* w = getdlgitem(1433)) w->showwindow(qb::kShowNormal);
+    if (qb::desk::Window* b = rotationedit_.exists() ? rotationedit_.GetButtonWnd() : nullptr) b->showwindow(qb::kShowNormal);
     ApplyColourRow(static_cast<int>(lparam));
     return 0;
   }
