@@ -71,6 +71,13 @@ bool CDimDfPage::oninitdialog() {
     radiusforms_.resetcontent();
     for (int i = 0; i < 3; ++i) radiusforms_.AddItem(i);
   }
+  // The size label runs up to the size combo.
+  if (qb::desk::Window* label = getdlgitem(kSizeLabel))
+    if (qb::desk::Window* sizes = getdlgitem(kSize)) {
+      const qb::winrect l = label->windowrect(), c = sizes->windowrect();
+      const qb::winpoint at = screentoclient({l.left, l.top});
+      if (c.left - 2 > l.left) label->movewindow(at.x, at.y, c.left - 2 - l.left, l.bottom - l.top);
+    }
   setdlgitemtext(kSizeLabel, res(18460));
   FillControls();
   for (auto [edit, id] : {std::pair{&widthedit_, kWidth}, std::pair{&lengthedit_, kExtLength}, std::pair{&gapedit_, kExtGap}})
