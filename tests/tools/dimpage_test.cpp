@@ -10,6 +10,8 @@
 #include "app/cadview.h"
 #include "app/viewselection.h"
 #include "tests/tools/toolsfixture.h"
+#include "iface/viewsettings.h"
+#include "tools/dimformatdlg.h"
 #include "tools/dimpage.h"
 #include "ui/props/guipropsheet.h"
 
@@ -195,6 +197,16 @@ TEST_F(DimPageTest, TypedValuesAndTextReachTheSelectionAsTheyAreCommitted) {
   EXPECT_TRUE(page->ApplyColourRow(0));
   ASSERT_EQ(runs("loggeom 'cha ").size(), 1u);
   EXPECT_NE(runs("loggeom 'cha ")[0].find(" cmyk 0 0 0 0 \"-\""), std::string::npos) << runs("loggeom 'cha ")[0];
+  // While the view overrides the number format the page says so.
+  EXPECT_FALSE(page->getdlgitem(5438)->isvisible());
+  zdimformat format{};
+  format.format = 'D';
+  isetplotdimformat(view_->GetZView(), 1, reinterpret_cast<const uint8_t*>(&format));
+  page->LoadProperties();
+  EXPECT_TRUE(page->getdlgitem(5438)->isvisible());
+  isetplotdimformat(view_->GetZView(), 0, reinterpret_cast<const uint8_t*>(&format));
+  page->LoadProperties();
+  EXPECT_FALSE(page->getdlgitem(5438)->isvisible());
   sheet->CancelChanges();
 }
 
