@@ -14,6 +14,7 @@
 #include "app/viewselection.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
+#include "core/model/plothints.h"
 #include "iface/expressions.h"
 #include "iface/itemmakers.h"
 #include "iface/viewsettings.h"
@@ -397,10 +398,19 @@ bool CGuiDimPage::RunPageCommand(const std::string& text, bool hideselection, bo
   const bool ok = g->LogCommandChecked(&hint, text);
   if (ok && sheet_ != nullptr) ++sheet_->changeCount;
   if (recolor) g->RunCommand("recolor");
-  if (hideselection) view->SetSelectionFlag(0);
+  // A new colour is seen at once: the redraw of the step shows no
+  // selection marks.
+  CViewSelection* selection = view->GetViewSelection();
+  const int keptkind = selection->Kind();
+  if (hideselection) {
+    selection->SetKind(0);
+    hint.GetHintRecord()->selchanged = 0;
+    view->SetSelectionFlag(0);
+  }
   if (palette) view->RebuildPalette(0);
   if (view->GetZDoc() != nullptr && view->GetZDoc()->docmode == 4) g->AfterCommand(&hint);
   g->EndUndo(&hint);
+  if (hideselection) selection->SetKind(keptkind);
   return ok;
 }
 
