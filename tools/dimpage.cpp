@@ -636,18 +636,32 @@ bool CGuiDimPage::ApplyFontItem(int item) {
   const std::string name = fonts_.getlbtext(item);
   const std::string prefix = GetChangePrefix(5);
   if (prefix.empty()) return false;
+  // The style buttons follow the chosen entry: a stroke font has no
+  // styles, a face made in one style only keeps that style.
+  auto show = [this](uint32_t id, bool on, bool enabled) {
+    checkdlgbutton(id, on ? qb::kChecked : qb::kUnchecked);
+    if (qb::desk::Window* w = getdlgitem(id)) w->enablewindow(enabled);
+  };
   if (fonts_.getitemdata(item) == CFontCombo::kTableFont) {
-    bold_ = italic_ = false;
-    showproperties();
+    // The states stay for the next TrueType face.
+    show(7249, false, false);
+    show(7250, false, false);
     return RunPageCommand(prefix + TableFontPart(name, TableFontWorkspace(name)), false, false, false);
   }
-  // A face with only a bold or only an italic form forces that style.
   if (const ztruetype_tag* face = fonts_.FontAt(item)) {
-    if (face->anystyle == 0 && face->boldface != 0) bold_ = true;
-    if (face->anystyle == 0 && face->italicface != 0) italic_ = true;
+    if (face->anystyle != 0) {
+      show(7249, bold_, true);
+      show(7250, italic_, true);
+    } else if (face->boldface != 0) {
+      bold_ = true;
+      show(7249, true, false);
+      show(7250, italic_, true);
+    } else if (face->italicface != 0) {
+      italic_ = true;
+      show(7250, true, false);
+      show(7249, bold_, true);
+    }
   }
-  checkdlgbutton(7249, bold_ ? qb::kChecked : qb::kUnchecked);
-  checkdlgbutton(7250, italic_ ? qb::kChecked : qb::kUnchecked);
   return RunPageCommand(prefix + TrueTypeFontPart(name, bold_, italic_), false, true, false);
 }
 
