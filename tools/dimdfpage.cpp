@@ -47,6 +47,9 @@ bool CDimDfPage::oninitdialog() {
   CPropertyDefaultsPage::oninitdialog();
   // The system's font families, then the stroke fonts of the font table.
   if (fonts_.exists() || fonts_.subclassdlgitem(kFont, this)) InitFontCombo(this, &fonts_, true, true);
+  // Typed sizes and orientations go when their combo is left.
+  if (!sizecombo_.exists()) sizecombo_.subclassdlgitem(kSize, this);
+  if (!orientcombo_.exists()) orientcombo_.subclassdlgitem(kOrientation, this);
   if (auto* sizes = combo(this, kSize)) FillTextSizeCombo(*sizes);
   if (heads_.exists() || heads_.subclassdlgitem(kArrowType, this)) {
     heads_.resetcontent();
@@ -68,9 +71,43 @@ bool CDimDfPage::oninitdialog() {
     radiusforms_.resetcontent();
     for (int i = 0; i < 3; ++i) radiusforms_.AddItem(i);
   }
+  // The size label runs up to the size combo.
+  if (qb::desk::Window* label = getdlgitem(kSizeLabel))
+    if (qb::desk::Window* sizes = getdlgitem(kSize)) {
+      const qb::winrect l = label->windowrect(), c = sizes->windowrect();
+      const qb::winpoint at = screentoclient({l.left, l.top});
+      if (c.left - 2 > l.left) label->movewindow(at.x, at.y, c.left - 2 - l.left, l.bottom - l.top);
+    }
   setdlgitemtext(kSizeLabel, res(18460));
   FillControls();
+  for (auto [edit, id] : {std::pair{&widthedit_, kWidth}, std::pair{&lengthedit_, kExtLength}, std::pair{&gapedit_, kExtGap}})
+    if (edit->exists() || edit->subclassdlgitem(id, this)) edit->SetReformat(false);
+  tellvaluedits();
   return true;
+}
+
+void CDimDfPage::tellvaluedits() {
+  // The edits evaluate what is typed in the document of the sheet's view.
+  CKMView* view = GetSheetView();
+  for (CValueEdit* edit : {&widthedit_, &lengthedit_, &gapedit_})
+    if (edit->exists()) edit->SetCadView(view);
+}
+
+intptr_t CDimDfPage::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  // A value committed by its edit: a text that does not evaluate is not
+  // told again, but still refused.
+  if (message == WM_VALUEEDIT_CHANGED) {
+    const uint32_t id = static_cast<uint32_t>(wparam);
+    if (id == kWidth || id == kExtLength || id == kExtGap) {
+      const std::string t = getdlgitemtext(id);
+      if (t.empty()) return 0;
+      const bool ok = id == kWidth ? ApplyArrowThickness(t, false)
+                      : id == kExtLength ? ApplyExtLength(t, false)
+                                         : ApplyExtGap(t, false);
+      return ok ? 0 : 2;
+    }
+  }
+  return CPropertyDefaultsPage::windowproc(message, wparam, lparam);
 }
 
 void CDimDfPage::LoadSettings() {
@@ -167,6 +204,7 @@ void CDimDfPage::FillControls() {
   const float extg = view != nullptr && record_.extg > 0.0f ? record_.extg : record_.mextg;
   setdlgitemtext(kExtLength, FormatValue(extl / (scale > 0.0f ? scale : 1.0f), 'D', 2));
   setdlgitemtext(kExtGap, FormatValue(extg / (scale > 0.0f ? scale : 1.0f), 'D', 2));
+  tellvaluedits();
   sizeedited_ = orientationedited_ = false;
 }
 
@@ -373,18 +411,6 @@ bool CDimDfPage::oncommand(uintptr_t wparam, intptr_t lparam) {
         if (target != value) MarkModified(true);
         target = value;
         StoreSettings();
-        return true;
-      }
-      break;
-    case kWidth:
-    case kExtLength:
-    case kExtGap:
-      if (code == qb::kNotifyEditKillFocus) {
-        const std::string t = getdlgitemtext(id);
-        if (t.empty()) return true;
-        if (id == kWidth) ApplyArrowThickness(t, false);
-        else if (id == kExtLength) ApplyExtLength(t, false);
-        else ApplyExtGap(t, false);
         return true;
       }
       break;

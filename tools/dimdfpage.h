@@ -7,8 +7,10 @@
 
 #include "core/model/propdefaults.h"
 #include "tools/dimdefaults.h"
+#include "tools/focusnotice.h"
 #include "ui/common/controls/picturecombos.h"
 #include "ui/controls/fontcombo.h"
+#include "ui/controls/valueedit.h"
 #include "ui/props/propdefaultspage.h"
 
 class CDimDfPage : public CPropertyDefaultsPage {
@@ -17,6 +19,7 @@ class CDimDfPage : public CPropertyDefaultsPage {
   ~CDimDfPage() override;
   bool oninitdialog() override;
   bool oncommand(uintptr_t wparam, intptr_t lparam) override;
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
   int ValidateAndApply() override;
   void LoadSettings() override;
   void StoreSettings() override;
@@ -50,6 +53,7 @@ class CDimDfPage : public CPropertyDefaultsPage {
   void showstyle();
   // The view's tool takes its rubber band away before the font changes.
   void eraseband();
+  void tellvaluedits();
   CFontCombo fonts_;
   // The arrow type and size, text position and radius text form as
   // pictures; each entry's value is its index.
@@ -57,6 +61,10 @@ class CDimDfPage : public CPropertyDefaultsPage {
   CArrowSizeComboBox headsizes_;
   CDimTextPosComboBox positions_;
   CRadStyleComboBox radiusforms_;
+  CFocusNotice<qb::desk::ComboBox, qb::kNotifyComboKillFocus> sizecombo_, orientcombo_;
+  // The stroke width and the extension length and gap: typed values are
+  // committed on Enter or when the field is left.
+  CValueEdit widthedit_, lengthedit_, gapedit_;
   zdimprops record_{};
   int bold_ = 0, italic_ = 0;
   bool sizeedited_ = false, orientationedited_ = false;

@@ -8,11 +8,16 @@
 
 #include "app/cadview.h"
 #include "app/geommgr.h"
+#include "app/kmapp.h"
 #include "app/menutable.h"
 #include "app/plothint.h"
 #include "app/viewselection.h"
 #include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/plothints.h"
 #include "iface/expressions.h"
+#include "iface/itemmakers.h"
+#include "iface/viewsettings.h"
 #include "iface/selectionqueries.h"
 #include "iface/selectionrecords.h"
 #include "platform/base/codepage.h"
@@ -20,9 +25,12 @@
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/controls.h"
+#include "platform/qt/messages.h"
 #include "platform/qt/commondialogs.h"
 #include "tools/dimdefaults.h"
+#include "tools/dimformatdlg.h"
 #include "tools/textcommands.h"
+#include "tools/textpage.h"
 #include "ui/common/util/evaluation.h"
 #include "ui/common/util/formatting.h"
 
@@ -171,6 +179,9 @@ std::string DimStyleText(bool bold, bool italic) {
 bool CGuiDimPage::oninitdialog() {
   qb::desk::Dialog::oninitdialog();
   textedit_.Attach(1251, this);
+  // Typed sizes and orientations go when their combo is left.
+  if (!sizecombo_.exists()) sizecombo_.subclassdlgitem(1250, this);
+  if (!orientcombo_.exists()) orientcombo_.subclassdlgitem(1254, this);
   sizedirty_ = orientdirty_ = widthdirty_ = lengthdirty_ = gapdirty_ = textdirty_ = false;
   auto fill = [this](uint32_t id, const std::vector<std::string>& items) {
     auto* c = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(id));
@@ -178,8 +189,15 @@ bool CGuiDimPage::oninitdialog() {
     c->resetcontent();
     for (const std::string& s : items) c->addstring(s);
   };
-  fill(1250, {"6", "8", "10", "12", "14", "18", "20", "24", "36", "48", "72"});
+  if (auto* sizes = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(1250))) FillTextSizeCombo(*sizes);
   fill(1254, {res(21564), res(21565), res(23591)});
+  // The value edits evaluate in the view's document and keep the text as
+  // typed: the commands take the value the page works out.
+  for (auto [edit, id] : {std::pair{&widthedit_, 2287u}, std::pair{&lengthedit_, 5564u}, std::pair{&gapedit_, 2436u}}) {
+    if (!edit->exists() && !edit->subclassdlgitem(id, this)) continue;
+    edit->SetReformat(false);
+    edit->SetCadView(OwnerView());
+  }
   // Each entry's value is its index, as the commands take it.
   struct pictures {
     CPictureComboBox* combo;
@@ -196,24 +214,50 @@ bool CGuiDimPage::oninitdialog() {
   if (!colour_.exists() && colour_.subclassdlgitem(7251, this)) {
     colour_.SetUp(true, nullptr, 0, 0, 12019, qb::rgbcolor(192, 192, 192), true);
     colour_.CreateDropDownDlg();
+    // The pointer over the colour button gives it the focus, leaving it
+    // gives it back to the page.
+    FocusOnHover(&colour_, this);
   }
   if (colour_.GetDropDownList() == nullptr) return false;
+  {
+    // The palette with a first row for the view's own text colour, opening
+    // downward.
+    CKMView* view = OwnerView();
+    const intptr_t textcolour = view != nullptr && view->GetZView() != nullptr ? igettextcolor(view->GetZView())
+                                                                               : qb::rgbcolor(0, 0, 255);
+    CDropDownListBox* list = colour_.GetDropDownList();
+    FillColorPalette(list, textcolour, nullptr, true, 0);
+    const qb::winsize size = list->GetLayoutSize();
+    if (CDropDownDlg* popup = colour_.GetDropDownDlg()) {
+      const qb::winrect r = popup->windowrect();
+      popup->movewindow(r.left, r.top, size.width, size.height);
+    }
+    list->movewindow(0, 0, size.width, size.height);
+  }
   LoadProperties();
   return true;
 }
 
 void CGuiDimPage::LoadProperties(const zseldimprops* block) {
   if (block != nullptr) block_ = *block;
-  sizedirty_ = orientdirty_ = widthdirty_ = lengthdirty_ = gapdirty_ = textdirty_ = false;
   textuniform_ = block_.textUniform != 0;
+  // Lengths follow the design size as the document's dimension defaults
+  // say.
+  if (CKMView* view = OwnerView())
+    if (CCadApp* app = GetCadApp()) {
+      zdimprops defaults{};
+      app->TransferDimensionDefaults(&defaults, 1, view);
+      scaled_ = defaults.sclrbd != 0;
+    }
   bold_ = italic_ = false;
   if (block_.styleUniform != 0) {
     const std::string style = block_.fontStyle;
     bold_ = style == "TTF B" || style == "TTF BI";
     italic_ = style == "TTF I" || style == "TTF BI";
   }
-  if (!exists()) return;
-  showproperties();
+  if (exists()) showproperties();
+  // Filling the fields is no typing of the user's.
+  sizedirty_ = orientdirty_ = widthdirty_ = lengthdirty_ = gapdirty_ = textdirty_ = false;
 }
 
 void CGuiDimPage::showproperties() {
@@ -284,14 +328,31 @@ void CGuiDimPage::showproperties() {
     if (b.fontUniform == 0 || !SelectFontByName(&fonts_, qb::toutf8(name))) fonts_.setcursel(-1);
   }
   if (colour_.exists()) {
-    const bool shared = b.colourUniform != 0 && b.noOwnColour == 0 && b.cmyk[0] >= 0;
-    colour_.SetIndicatorColour(shared ? CMYKToRGB(b.cmyk[0], b.cmyk[1], b.cmyk[2], b.cmyk[3])
-                                      : qb::rgbcolor(192, 192, 192));
+    CKMView* view = OwnerView();
+    const qb::colorref textcolour = view != nullptr && view->GetZView() != nullptr
+                                        ? static_cast<qb::colorref>(igettextcolor(view->GetZView()))
+                                        : qb::rgbcolor(0, 0, 255);
+    // Dimensions without a colour of their own show the view's text colour.
+    const bool owncolourless = b.colourUniform != 0 && (b.noOwnColour != 0 || b.cmyk[0] < 0);
+    const bool shared = b.colourUniform != 0 && !owncolourless;
+    colour_.SetIndicatorColour(owncolourless ? textcolour
+                               : shared      ? CMYKToRGB(b.cmyk[0], b.cmyk[1], b.cmyk[2], b.cmyk[3])
+                                             : qb::rgbcolor(192, 192, 192));
     if (CDropDownListBox* list = colour_.GetDropDownList()) {
-      list->SetCurSel(shared ? list->FindColor(b.cmyk[0], b.cmyk[1], b.cmyk[2], b.cmyk[3]) : -1);
+      list->SetCurSel(owncolourless ? 0 : shared ? list->FindColor(b.cmyk[0], b.cmyk[1], b.cmyk[2], b.cmyk[3]) : -1);
       if (shared) list->SetCurrentColor(b.cmyk[0], b.cmyk[1], b.cmyk[2], b.cmyk[3]);
     }
     colour_.Redraw();
+  }
+  // While the view overrides the dimensions' number format the page says
+  // so.
+  if (qb::desk::Window* notice = getdlgitem(5438)) {
+    CKMView* view = OwnerView();
+    zdimformat format{};
+    const bool overridden = view != nullptr && view->GetZView() != nullptr &&
+                            igetplotdimformat(view->GetZView(), reinterpret_cast<uint8_t*>(&format)) != 0;
+    clearmsg();
+    notice->showwindow(overridden ? qb::kShowNormal : qb::kShowHide);
   }
   checkdlgbutton(7249, bold_ ? qb::kChecked : qb::kUnchecked);
   checkdlgbutton(7250, italic_ ? qb::kChecked : qb::kUnchecked);
@@ -337,9 +398,19 @@ bool CGuiDimPage::RunPageCommand(const std::string& text, bool hideselection, bo
   const bool ok = g->LogCommandChecked(&hint, text);
   if (ok && sheet_ != nullptr) ++sheet_->changeCount;
   if (recolor) g->RunCommand("recolor");
-  if (hideselection) view->SetSelectionFlag(0);
+  // A new colour is seen at once: the redraw of the step shows no
+  // selection marks.
+  CViewSelection* selection = view->GetViewSelection();
+  const int keptkind = selection->Kind();
+  if (hideselection) {
+    selection->SetKind(0);
+    hint.GetHintRecord()->selchanged = 0;
+    view->SetSelectionFlag(0);
+  }
   if (palette) view->RebuildPalette(0);
+  if (view->GetZDoc() != nullptr && view->GetZDoc()->docmode == 4) g->AfterCommand(&hint);
   g->EndUndo(&hint);
+  if (hideselection) selection->SetKind(keptkind);
   return ok;
 }
 
@@ -487,6 +558,23 @@ bool CGuiDimPage::ApplyExtension(bool gap, const std::string& text) {
   const float factor = scaled_ ? igetmsizefactor(OwnerView()->GetZDoc(), unit * v / 0.254f) : 0.0f;
   clearmsg();
   RunPageCommand(prefix + DimExtensionPart(gap, v, scaled_, factor), false, false, false);
+  // The core may have moved the other length to keep clear of the texts:
+  // it shows what the dimensions now hold.
+  if (block_.halfMaxTextSize < unit * other) {
+    CViewSelection* selection = OwnerView()->GetViewSelection();
+    auto record = std::make_unique<zitemproperties>();
+    igetallproperties(OwnerView()->GetZDoc(), OwnerView()->GetZView(), selection->Record()->refs, record.get());
+    clearmsg();
+    const zseldimprops& now = record->dimension;
+    block_.extLength = now.extLength, block_.extLengthState = now.extLengthState;
+    block_.extGap = now.extGap, block_.extGapState = now.extGapState;
+    const int32_t state = gap ? now.extLengthState : now.extGapState;
+    if (state == 1 && exists()) {
+      const bool dirty = gap ? lengthdirty_ : gapdirty_;
+      setdlgitemtext(gap ? 5564 : 2436, fmt("%.3f", static_cast<double>((gap ? now.extLength : now.extGap) / unit)));
+      (gap ? lengthdirty_ : gapdirty_) = dirty;
+    }
+  }
   if (sheet_ != nullptr) sheet_->valuesAccepted = 1;
   return true;
 }
@@ -548,30 +636,54 @@ bool CGuiDimPage::ApplyFontItem(int item) {
   const std::string name = fonts_.getlbtext(item);
   const std::string prefix = GetChangePrefix(5);
   if (prefix.empty()) return false;
+  // The style buttons follow the chosen entry: a stroke font has no
+  // styles, a face made in one style only keeps that style.
+  auto show = [this](uint32_t id, bool on, bool enabled) {
+    checkdlgbutton(id, on ? qb::kChecked : qb::kUnchecked);
+    if (qb::desk::Window* w = getdlgitem(id)) w->enablewindow(enabled);
+  };
   if (fonts_.getitemdata(item) == CFontCombo::kTableFont) {
-    bold_ = italic_ = false;
-    showproperties();
-    return RunPageCommand(prefix + TableFontPart(name, LookupFontWorkspace(name)), false, false, false);
+    // The states stay for the next TrueType face.
+    show(7249, false, false);
+    show(7250, false, false);
+    return RunPageCommand(prefix + TableFontPart(name, TableFontWorkspace(name)), false, false, false);
   }
-  // A face with only a bold or only an italic form forces that style.
   if (const ztruetype_tag* face = fonts_.FontAt(item)) {
-    if (face->anystyle == 0 && face->boldface != 0) bold_ = true;
-    if (face->anystyle == 0 && face->italicface != 0) italic_ = true;
+    if (face->anystyle != 0) {
+      show(7249, bold_, true);
+      show(7250, italic_, true);
+    } else if (face->boldface != 0) {
+      bold_ = true;
+      show(7249, true, false);
+      show(7250, italic_, true);
+    } else if (face->italicface != 0) {
+      italic_ = true;
+      show(7250, true, false);
+      show(7249, bold_, true);
+    }
   }
-  checkdlgbutton(7249, bold_ ? qb::kChecked : qb::kUnchecked);
-  checkdlgbutton(7250, italic_ ? qb::kChecked : qb::kUnchecked);
   return RunPageCommand(prefix + TrueTypeFontPart(name, bold_, italic_), false, true, false);
 }
 
 bool CGuiDimPage::ApplyColourRow(int row) {
   CDropDownListBox* list = colour_.GetDropDownList();
-  if (list == nullptr || row < 0 || !ChooseDropDownColour(list, row, this)) return false;
-  int c, m, y, k;
-  if (row < CDropDownListBox::kTableSize) {
-    const auto& t = list->Table()[static_cast<size_t>(row)];
-    c = t.c, m = t.m, y = t.y, k = t.k;
-  } else {
-    list->GetCurrentColor(&c, &m, &y, &k);
+  if (list == nullptr || row < 0) return false;
+  // Row 0 is the dimensions' own colour given up, then the palette, then
+  // the custom colour of the CMYK dialog.
+  int index = -1;
+  int c = -1, m = -1, y = -1, k = -1;
+  switch (ClassifyColourRow(row, true, &index)) {
+    case ColourRow::kDefault: break;
+    case ColourRow::kTable: {
+      const auto& t = list->Table()[static_cast<size_t>(index)];
+      c = t.c, m = t.m, y = t.y, k = t.k;
+      break;
+    }
+    case ColourRow::kCustom:
+      if (!ChooseDropDownColour(list, row, this)) return false;
+      list->GetCurrentColor(&c, &m, &y, &k);
+      break;
+    default: return false;
   }
   const std::string prefix = GetChangePrefix(5);
   if (prefix.empty()) return false;
@@ -598,6 +710,39 @@ bool CGuiDimPage::oncommand(uintptr_t wparam, intptr_t lparam) {
     if (id == 1245) return ApplyFontItem(combo->getcursel()), true;
     return ApplyComboItem(id, combo->getcursel()), true;
   }
+  switch (id) {
+    case 1250:
+    case 1254:
+      if (code == qb::kNotifyComboEditUpdate || code == qb::kNotifyComboEditChange) {
+        (id == 1250 ? sizedirty_ : orientdirty_) = true;
+        return true;
+      }
+      if (code == qb::kNotifyComboKillFocus) {
+        if (id == 1250 && sizedirty_) ApplySize(getdlgitemtext(1250));
+        if (id == 1254 && orientdirty_) ApplyOrientation(getdlgitemtext(1254));
+        return true;
+      }
+      break;
+    case 2287:
+    case 5564:
+    case 2436:
+      if (code == qb::kNotifyEditUpdate || code == qb::kNotifyEditChange) {
+        (id == 2287 ? widthdirty_ : id == 5564 ? lengthdirty_ : gapdirty_) = true;
+        return true;
+      }
+      break;
+    case 1251:
+      if (code == qb::kNotifyEditUpdate || code == qb::kNotifyEditChange) {
+        textdirty_ = true;
+        return true;
+      }
+      if (code == qb::kNotifyEditKillFocus) {
+        if (textdirty_) ApplyText(getdlgitemtext(1251));
+        return true;
+      }
+      break;
+    default: break;
+  }
   if (code == 0 && id == 7249) return ToggleBold(), true;
   if (code == 0 && id == 7250) return ToggleItalic(), true;
   if (code == 0 && id == 5561) {
@@ -616,5 +761,23 @@ intptr_t CGuiDimPage::windowproc(uint32_t message, uintptr_t wparam, intptr_t lp
     ApplyColourRow(static_cast<int>(lparam));
     return 0;
   }
+  if (message == WM_VALUEEDIT_CHANGED) {
+    const uint32_t id = static_cast<uint32_t>(wparam);
+    if (id == 2287 || id == 5564 || id == 2436) return onvaluecommitted(id) ? 0 : 2;
+  }
   return CGuiPropPage::windowproc(message, wparam, lparam);
+}
+
+bool CGuiDimPage::onvaluecommitted(uint32_t id) {
+  const std::string text = getdlgitemtext(id);
+  if (id == 2287) {
+    if (!widthdirty_) return true;
+    // A range refusal is told once the field is left; a text that does
+    // not evaluate the edit has told itself.
+    qb::desk::Window* edit = getdlgitem(id);
+    const bool left = edit == nullptr || qb::desk::getfocus() != edit->handle();
+    return ApplyStrokeWidth(text, left, false);
+  }
+  if (!(id == 5564 ? lengthdirty_ : gapdirty_)) return true;
+  return ApplyExtension(id == 2436, text);
 }

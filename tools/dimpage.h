@@ -9,8 +9,10 @@
 
 #include "core/model/seldimprops.h"
 #include "tools/enhtextedit.h"
+#include "tools/focusnotice.h"
 #include "ui/common/controls/dropdowns.h"
 #include "ui/controls/fontcombo.h"
+#include "ui/controls/valueedit.h"
 #include "ui/common/controls/picturecombos.h"
 #include "app/cadview.h"
 #include "ui/props/guipropsheet.h"
@@ -106,6 +108,12 @@ class CGuiDimPage : public CGuiPropPage {
   CDimTextPosComboBox positions_;
   CRadStyleComboBox radiusforms_;
   CFontCombo fonts_;
-  CEnhTextEdit textedit_;
+  CFocusNotice<CEnhTextEdit, qb::kNotifyEditKillFocus> textedit_;
+  CFocusNotice<qb::desk::ComboBox, qb::kNotifyComboKillFocus> sizecombo_, orientcombo_;
   CDropDownButton colour_;
+  // The stroke width and the extension length and gap: typed values are
+  // committed on Enter or when the field is left.
+  CValueEdit widthedit_, lengthedit_, gapedit_;
+  // A value committed by one of the value edits (its id); false refused.
+  bool onvaluecommitted(uint32_t id);
 };

@@ -25,6 +25,7 @@
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
+#include "ui/common/util/formatting.h"
 
 namespace {
 
@@ -92,10 +93,19 @@ bool CTextPage::oninitdialog() {
   qb::desk::Dialog::oninitdialog();
   if (fonts_.exists() || fonts_.subclassdlgitem(1414, this)) InitFontCombo(this, &fonts_, true, true);
   textedit_.Attach(1420, this);
-  if (auto* size = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(1418))) {
-    size->resetcontent();
-    for (const char* s : {"8", "10", "12", "14", "18", "20", "24", "36", "48", "72"}) size->addstring(s);
+  // A typed size goes when the combo is left.
+  if (!sizecombo_.exists()) sizecombo_.subclassdlgitem(1418, this);
+  if (auto* size = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(1418))) FillTextSizeCombo(*size);
+  // The value edits evaluate in the view's document and keep the text as
+  // typed: the commands carry it so.
+  for (auto [edit, id] : {std::pair<CValueEdit*, uint32_t>{&rotationedit_, 1433u}, {&spacingedit_, 1423u},
+                          {&scaleedit_, 1424u}}) {
+    if (!edit->exists() && !edit->subclassdlgitem(id, this)) continue;
+    edit->SetReformat(false);
+    edit->SetCadView(OwnerView());
   }
+  // The rotation is typed on the keypad too.
+  if (rotationedit_.exists() && rotationedit_.GetButtonWnd() == nullptr) rotationedit_.AttachKeypadButton(this, 1, false);
   if (!colour_.exists() && colour_.subclassdlgitem(1432, this)) {
     colour_.SetUp(true, nullptr, 0, 0, 12019, qb::rgbcolor(192, 192, 192), true);
     colour_.CreateDropDownDlg();
@@ -543,12 +553,23 @@ intptr_t CTextPage::windowproc(uint32_t message, uintptr_t wparam, intptr_t lpar
   if (message == kMsgDropDownOpened && static_cast<uint32_t>(wparam) == 1432) {
     // The palette hangs over the rotation field.
     if (qb::desk::Window* w = getdlgitem(1433)) w->showwindow(qb::kShowHide);
+    if (qb::desk::Window* b = rotationedit_.exists() ? rotationedit_.GetButtonWnd() : nullptr) b->showwindow(qb::kShowHide);
     return 0;
   }
   if (message == kMsgDropDownClosed && static_cast<uint32_t>(wparam) == 1432) {
     if (qb::desk::Window* w = getdlgitem(1433)) w->showwindow(qb::kShowNormal);
+    if (qb::desk::Window* b = rotationedit_.exists() ? rotationedit_.GetButtonWnd() : nullptr) b->showwindow(qb::kShowNormal);
     ApplyColourRow(static_cast<int>(lparam));
     return 0;
+  }
+  if (message == WM_VALUEEDIT_CHANGED) {
+    const uint32_t id = static_cast<uint32_t>(wparam);
+    if (id == 1433 || id == 1423 || id == 1424) {
+      const bool dirty = id == 1433 ? rotationdirty_ : id == 1423 ? spacingdirty_ : scaledirty_;
+      if (!dirty) return 0;
+      const TextField f = id == 1433 ? TextField::kRotation : id == 1423 ? TextField::kSpacing : TextField::kWidthScale;
+      return ApplyField(f, getdlgitemtext(id), false) ? 0 : 2;
+    }
   }
   if (message == kMsgDropDownClosed && static_cast<uint32_t>(wparam) == 1428) {
     ApplyJustificationRow(static_cast<int>(lparam));
@@ -587,6 +608,13 @@ bool CTextPage::oncommand(uintptr_t wparam, intptr_t lparam) {
   const uint32_t id = wparam & 0xFFFF, code = (wparam >> 16) & 0xFFFF;
   switch (id) {
     case 1418:
+      if (code == qb::kNotifyComboSelChange && OwnerView() != nullptr) {
+        auto* c = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(1418));
+        if (c != nullptr && c->getcursel() >= 0) {
+          sizedirty_ = true;
+          ApplySize(c->getlbtext(c->getcursel()));
+        }
+      }
       if (code == qb::kNotifyComboEditChange) sizedirty_ = true;
       if (code == qb::kNotifyComboKillFocus && sizedirty_) ApplySize(getdlgitemtext(1418));
       return true;

@@ -9,10 +9,12 @@
 
 #include "core/model/seltextprops.h"
 #include "tools/enhtextedit.h"
+#include "tools/focusnotice.h"
 #include "tools/textcalcpanels.h"
 #include "tools/textcommands.h"
 #include "ui/common/controls/dropdowns.h"
 #include "ui/controls/fontcombo.h"
+#include "ui/controls/valueedit.h"
 #include "app/cadview.h"
 #include "ui/props/guipropsheet.h"
 
@@ -111,9 +113,14 @@ class CTextPage : public CGuiPropPage {
   void followfont(int item);
   std::unique_ptr<zseltextprops> record_ = std::make_unique<zseltextprops>();
   CFontCombo fonts_;
-  CEnhTextEdit textedit_;
+  CFocusNotice<CEnhTextEdit, qb::kNotifyEditKillFocus> textedit_;
+  CFocusNotice<qb::desk::ComboBox, qb::kNotifyComboKillFocus> sizecombo_;
   CDropDownButton colour_;
   CDropDownButton justifybutton_;
+  // Rotation, spacing and width scale: typed values are committed on Enter
+  // or when the field is left.
+  CAngleEdit rotationedit_;
+  CValueEdit spacingedit_, scaleedit_;
   void showjustification();
   int spacingpos_ = 0, scalepos_ = 100;
   bool bold_ = false, italic_ = false;

@@ -10,6 +10,8 @@
 #include "app/cadview.h"
 #include "app/viewselection.h"
 #include "tests/tools/toolsfixture.h"
+#include "iface/viewsettings.h"
+#include "tools/dimformatdlg.h"
 #include "tools/dimpage.h"
 #include "ui/props/guipropsheet.h"
 
@@ -136,6 +138,78 @@ TEST_F(DimPageTest, ChangesOfSelectedDimensionsRunAsCountedChanges) {
   sheet->CancelChanges();
 }
 
+TEST_F(DimPageTest, TypedValuesAndTextReachTheSelectionAsTheyAreCommitted) {
+  draw("FROM 0,0 TO 100,0");
+  draw("distance START(1) END(1) at 0 extend (50,-20) CP");
+  CViewSelection* s = view_->GetViewSelection();
+  s->Clear(false);
+  s->SetKind(1);
+  s->SelectByText("(:,2)", false);
+  ASSERT_TRUE(RunFrameCommand(26065));
+  CGuiPropSheet* sheet = FindSelectionSheet();
+  ASSERT_NE(sheet, nullptr);
+  auto* page = dynamic_cast<CGuiDimPage*>(sheet->DimensionPage());
+  ASSERT_NE(page, nullptr);
+  sheet->ActivatePage(page);
+  // The standard sizes in hundredths of an inch.
+  auto* sizes = dynamic_cast<qb::desk::ComboBox*>(page->getdlgitem(1250));
+  ASSERT_NE(sizes, nullptr);
+  EXPECT_EQ(sizes->getlbtext(0), "8.00");
+  // Showing the dimensions leaves nothing pending.
+  ran_.clear();
+  EXPECT_TRUE(page->ApplyPendingEdits());
+  EXPECT_TRUE(runs("loggeom 'cha ").empty());
+  auto edited = [&](uint32_t id, const std::string& text) {
+    page->setdlgitemtext(id, text);
+    page->sendmessage(qb::kMsgCommand, qb::makewparam(static_cast<int>(id), qb::kNotifyEditChange),
+                      static_cast<intptr_t>(page->getdlgitem(id)->handle()));
+  };
+  // A stroke width committed by its edit runs at once; one out of range is
+  // refused back to the edit.
+  edited(2287, "1.44");
+  EXPECT_EQ(page->sendmessage(WM_VALUEEDIT_CHANGED, 2287, 0), 0);
+  ASSERT_EQ(runs("loggeom 'cha ").size(), 1u);
+  EXPECT_NE(runs("loggeom 'cha ")[0].find(" swidth 0.50800"), std::string::npos) << runs("loggeom 'cha ")[0];
+  ran_.clear();
+  edited(2287, "200");
+  EXPECT_EQ(page->sendmessage(WM_VALUEEDIT_CHANGED, 2287, 0), 2);
+  EXPECT_TRUE(runs("loggeom 'cha ").empty());
+  EXPECT_FALSE(page->ApplyPendingEdits()) << "still pending";
+  edited(2287, "1.44");
+  EXPECT_TRUE(page->ApplyPendingEdits());
+  // The text goes when its edit is left.
+  ran_.clear();
+  page->getdlgitem(1251)->setfocus();
+  edited(1251, "A\nB");
+  page->getdlgitem(1254)->setfocus();
+  ASSERT_EQ(runs("loggeom 'cha ").size(), 1u);
+  EXPECT_NE(runs("loggeom 'cha ")[0].find(" text \"A{nl}B\""), std::string::npos) << runs("loggeom 'cha ")[0];
+  // A typed orientation goes when its combo is left.
+  ran_.clear();
+  page->setdlgitemtext(1254, "45");
+  page->sendmessage(qb::kMsgCommand, qb::makewparam(1254, qb::kNotifyComboEditChange),
+                    static_cast<intptr_t>(page->getdlgitem(1254)->handle()));
+  page->getdlgitem(1250)->setfocus();
+  ASSERT_EQ(runs("loggeom 'cha ").size(), 1u);
+  EXPECT_NE(runs("loggeom 'cha ")[0].find(" orient 45"), std::string::npos) << runs("loggeom 'cha ")[0];
+  // The first row of the palette gives up the dimensions' own colour.
+  ran_.clear();
+  EXPECT_TRUE(page->ApplyColourRow(0));
+  ASSERT_EQ(runs("loggeom 'cha ").size(), 1u);
+  EXPECT_NE(runs("loggeom 'cha ")[0].find(" cmyk 0 0 0 0 \"-\""), std::string::npos) << runs("loggeom 'cha ")[0];
+  // While the view overrides the number format the page says so.
+  EXPECT_FALSE(page->getdlgitem(5438)->isvisible());
+  zdimformat format{};
+  format.format = 'D';
+  isetplotdimformat(view_->GetZView(), 1, reinterpret_cast<const uint8_t*>(&format));
+  page->LoadProperties();
+  EXPECT_TRUE(page->getdlgitem(5438)->isvisible());
+  isetplotdimformat(view_->GetZView(), 0, reinterpret_cast<const uint8_t*>(&format));
+  page->LoadProperties();
+  EXPECT_FALSE(page->getdlgitem(5438)->isvisible());
+  sheet->CancelChanges();
+}
+
 TEST_F(DimPageTest, ShowsTheCurrentValuesOfTheSelectedDimensions) {
   draw("FROM 0,0 TO 100,0");
   draw("distance START(1) END(1) at 0 extend (50,-20) size 5.08 swidth 0.254 headtype 2 CP");
@@ -242,7 +316,8 @@ TEST_F(DimPageTest, FontsAndColourShowWhatTheDimensionsShare) {
   ASSERT_EQ(runs("loggeom 'cha ").size(), 1u);
   EXPECT_NE(runs("loggeom 'cha ")[0].find(" font `TTF"), std::string::npos) << runs("loggeom 'cha ")[0];
   ran_.clear();
-  EXPECT_TRUE(page->ApplyColourRow(5));
+  // Row 0 is the view's text colour: the palette starts at row 1.
+  EXPECT_TRUE(page->ApplyColourRow(6));
   const auto& t = page->ColourButton().GetDropDownList()->Table()[5];
   ASSERT_EQ(runs("loggeom 'cha ").size(), 1u);
   const std::string cmyk = " cmyk " + std::to_string(t.c) + " " + std::to_string(t.m) + " " + std::to_string(t.y) +
@@ -262,7 +337,7 @@ TEST_F(DimPageTest, FontsAndColourShowWhatTheDimensionsShare) {
   coloured.cmyk[0] = t.c, coloured.cmyk[1] = t.m, coloured.cmyk[2] = t.y, coloured.cmyk[3] = t.k;
   page->LoadProperties(&coloured);
   EXPECT_EQ(page->ColourButton().IndicatorColour(), CMYKToRGB(t.c, t.m, t.y, t.k));
-  EXPECT_EQ(page->ColourButton().GetDropDownList()->GetCurSel(), 5);
+  EXPECT_EQ(page->ColourButton().GetDropDownList()->GetCurSel(), 6);
   QImage pic(page->widget()->size(), QImage::Format_ARGB32);
   pic.fill(Qt::white);
   {

@@ -292,7 +292,16 @@ TEST_F(DimDfPageTest, TextSizesOrientationsAndTheirRefusals) {
   for (const row& r : rows) {
     boxes_.clear();
     ran_.clear();
-    const bool ok = r.orientation ? dims->ApplyOrientation(r.text, true) : dims->ApplyTextSize(r.text, true);
+    // A size as the user types it: committed when the combo is left.
+    bool ok = false;
+    if (r.orientation) {
+      ok = dims->ApplyOrientation(r.text, true);
+    } else {
+      dims->setdlgitemtext(1763, r.text);
+      dims->sendmessage(qb::kMsgCommand, notice(qb::kNotifyComboEditChange, 1763));
+      dims->CommitSizeText();
+      ok = dims->valid;
+    }
     EXPECT_EQ(ok, r.accepted) << r.text;
     EXPECT_EQ(dims->valid, r.accepted) << r.text;
     if (r.box != nullptr) {
@@ -367,6 +376,15 @@ TEST_F(DimDfPageTest, InchViewShowsAndTakesExtensionsInInches) {
   EXPECT_FALSE(dims->ApplyExtGap("2*", false));
   EXPECT_FALSE(dims->valid);
   EXPECT_TRUE(boxes_.empty());
+  // A value committed by its edit is taken at once; one out of range is
+  // told and refused back to the edit.
+  dims->setdlgitemtext(2436, "0.25");
+  EXPECT_EQ(dims->sendmessage(WM_VALUEEDIT_CHANGED, 2436, 0), 0);
+  EXPECT_NEAR(dims->Record().extg, 6.35f, 1e-4f);
+  dims->setdlgitemtext(2289, "150");
+  EXPECT_EQ(dims->sendmessage(WM_VALUEEDIT_CHANGED, 2289, 0), 2);
+  ASSERT_FALSE(boxes_.empty());
+  EXPECT_EQ(boxes_.back(), "粗细应该在0和144点之间");
 }
 
 }  // namespace

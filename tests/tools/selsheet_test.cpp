@@ -761,6 +761,31 @@ TEST_F(TextPageTest, SelectedTextsShowWhatTheyShareAndTabsSwitchPages) {
   EXPECT_EQ(sheet->ActivePage(), sheet->GeometryPage());
   EXPECT_EQ(sheet->activePageKind, 1);
 
+  // A size chosen from the list runs at once; a rotation committed by its
+  // edit goes as typed, a refused one is answered so.
+  sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kFirstTabId + 1, 0);
+  ASSERT_EQ(sheet->ActivePage(), page);
+  auto* sizes = dynamic_cast<qb::desk::ComboBox*>(page->getdlgitem(1418));
+  ASSERT_NE(sizes, nullptr);
+  EXPECT_EQ(sizes->getlbtext(0), "8.00");
+  ran_.clear();
+  sizes->setcursel(0);
+  page->sendmessage(qb::kMsgCommand, qb::makewparam(1418, qb::kNotifyComboSelChange),
+                    static_cast<intptr_t>(sizes->handle()));
+  ASSERT_EQ(runs("loggeom 'cha ").size(), 1u) << (ran_.empty() ? "" : ran_.back());
+  EXPECT_NE(runs("loggeom 'cha ")[0].find(" size 2.032"), std::string::npos) << runs("loggeom 'cha ")[0];
+  ran_.clear();
+  page->SetFieldText(1433, "2*45");
+  EXPECT_EQ(page->sendmessage(WM_VALUEEDIT_CHANGED, 1433, 0), 0);
+  ASSERT_EQ(runs("loggeom 'cha ").size(), 1u);
+  EXPECT_NE(runs("loggeom 'cha ")[0].find(" orient 2*45"), std::string::npos) << runs("loggeom 'cha ")[0];
+  ran_.clear();
+  page->SetFieldText(1433, "400");
+  EXPECT_EQ(page->sendmessage(WM_VALUEEDIT_CHANGED, 1433, 0), 2);
+  EXPECT_TRUE(runs("loggeom 'cha ").empty());
+  page->SetFieldText(1433, "30");
+  EXPECT_TRUE(page->ApplyPendingEdits());
+
   // Texts that differ leave the fields blank.
   view_->Execute("TEXT 'other' POS 0,30 SIZE 3 EXPAND 0.25", false, false, &failed, true);
   ASSERT_EQ(failed, 0);
