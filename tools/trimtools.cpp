@@ -219,6 +219,8 @@ void CSplitTool::PickStep(const ToolPick& pick) {
     if (itemtext_.empty() || itemcopy_ == nullptr) return Restart();
     SetStage(1);
     Highlight(pick);
+    // The item's snap is no position on it.
+    ResetSnap();
     return;
   }
   if (itemcopy_ == nullptr) return Restart();
