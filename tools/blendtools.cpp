@@ -194,7 +194,7 @@ void CTrimBlendTool::ValueAccepted(float value) {
 
 void CTrimBlendTool::PickStep(const ToolPick& pick) {
   if (stage_ == 0) {
-    if (pick.itemtext.empty()) return Restart();
+    if (pick.itemtext.empty() || RejectOneUpLine(pick)) return Restart();
     first_ = pick.line;
     firsttext_ = pick.itemtext;
     firstpoint_ = pick.point;
@@ -203,7 +203,7 @@ void CTrimBlendTool::PickStep(const ToolPick& pick) {
     return;
   }
   if (stage_ == 1) {
-    if (pick.itemtext.empty()) return Restart();
+    if (pick.itemtext.empty() || RejectOneUpLine(pick)) return Restart();
     second_ = pick.line;
     secondtext_ = pick.itemtext;
     secondpoint_ = pick.point;
@@ -435,7 +435,7 @@ void CTrimChamferTool::ValueAccepted(float value) {
 
 void CTrimChamferTool::PickStep(const ToolPick& pick) {
   if (stage_ == 0) {
-    if (pick.itemtext.empty()) return Restart();
+    if (pick.itemtext.empty() || RejectOneUpLine(pick)) return Restart();
     first_ = pick.line;
     firsttext_ = pick.itemtext;
     firstpoint_ = pick.point;
@@ -444,7 +444,7 @@ void CTrimChamferTool::PickStep(const ToolPick& pick) {
     return;
   }
   if (stage_ == 1) {
-    if (pick.itemtext.empty()) return Restart();
+    if (pick.itemtext.empty() || RejectOneUpLine(pick)) return Restart();
     second_ = pick.line;
     secondtext_ = pick.itemtext;
     secondpoint_ = pick.point;
@@ -492,7 +492,7 @@ void CBlend3LinesTool::Restart() {
 
 void CBlend3LinesTool::PickStep(const ToolPick& pick) {
   const int at = stage_;
-  if (pick.itemtext.empty()) {
+  if (pick.itemtext.empty() || RejectOneUpLine(pick)) {
     // Only the first pick starts over; later ones wait for a usable item.
     if (at == 0) Restart();
     return;

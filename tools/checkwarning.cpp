@@ -66,8 +66,7 @@ bool CCheckBoxWarning::oninitdialog() {
       line += c;
       continue;
     }
-    if (line.size() > longest.size() || textwidth(label, line, nullptr) > textwidth(label, longest, nullptr))
-      longest = line;
+    if (textwidth(label, line, nullptr) > textwidth(label, longest, nullptr)) longest = line;
     line.clear();
   }
   lines = static_cast<int>(std::count(message.begin(), message.end(), '\n')) + 1;

@@ -134,6 +134,14 @@ bool CShapeTool::Start(CCadView* view) {
   return true;
 }
 
+bool CShapeTool::ResetsPromptsOnRestart() {
+  CCadView* view = GetCadView();
+  CKMView* k = view != nullptr ? view->GetView() : nullptr;
+  if (k == nullptr) return true;
+  const int kinds[] = {0};
+  return k->EnsureLayerKind(kinds, 1, 22133, 18507);
+}
+
 void CShapeTool::Restart() {
   CDragPromptTool::Restart();
   ReadStart();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/prompts.h"
+#include "app/toolmgr.h"
 #include "platform/qt/controls.h"
 #include "tools/toolpick.h"
 #include "tools/txprompts.h"
@@ -58,6 +59,8 @@ class CShapeTool : public CDragPromptTool {
   void Restart() override;
   void OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) override;
   bool StartsAtCurrentPoint() override { return false; }
+  // New shapes go on a drawing layer: the user may switch to one or make it.
+  bool ResetsPromptsOnRestart() override;
   // A start point exists unless the tool waits for its click.
   bool HasStart() const { return hasstart_; }
   CCoord StartPoint() const { return start_; }
@@ -82,6 +85,7 @@ class CShapeTool : public CDragPromptTool {
 class CRectHVTool : public CShapeTool {
  public:
   CRectHVTool() : CShapeTool(25536) {
+    SetAppSnapFlags(0x700);
     AddPrompt(&blend_);
     AddPrompt(&hor_);
     AddPrompt(&ver_);
@@ -238,7 +242,10 @@ class CTxRectFLTool : public CTxDragPromptTool<CRectFLTool> {
 
 class CCircleRadTool : public CShapeTool {
  public:
-  CCircleRadTool() : CShapeTool(25534) { AddPrompt(&radius_); }
+  CCircleRadTool() : CShapeTool(25534) {
+    SetAppSnapFlags(0x700);
+    AddPrompt(&radius_);
+  }
   CPrompt* GetFirstPrompt() override { return &radius_; }
   CPrompt* GetPromptAfterPick(CPrompt*) override { return &radius_; }
   bool ExecuteCommand() override;
@@ -263,6 +270,7 @@ class CTxCircleRadTool : public CTxDragPromptTool<CCircleRadTool> {
 class CEllipseTool : public CShapeTool {
  public:
   CEllipseTool() : CShapeTool(25535) {
+    SetAppSnapFlags(0x700);
     AddPrompt(&width_);
     AddPrompt(&height_);
     AddPrompt(&angle_);

@@ -110,13 +110,17 @@ void CPickingTool::SetStage(int stage) {
 void CPickingTool::ShowStatusPrompt() {
   CCadView* view = GetCadView();
   if (view == nullptr) return;
-  view->SetFrameText(view->IsInputBlocked() ? std::string() : res(StatusText(stage_)), 0);
+  // A refusal stays in sight over the next stage's prompt until the next
+  // click.
+  const uint32_t id = errorid_ != 0 ? errorid_ : StatusText(stage_);
+  view->SetFrameText(view->IsInputBlocked() ? std::string() : res(id), 0);
 }
 
 void CPickingTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   CCadView* v = view != nullptr ? view : GetCadView();
   if (v == nullptr || v->IsInputBlocked()) return;
   if (window_ == nullptr) SetWindow(v);
+  errorid_ = 0;
   mouseflags_ = flags;
   shift_ = (flags & qb::kModShift) != 0;
   ctrl_ = (flags & qb::kModControl) != 0;
@@ -165,6 +169,7 @@ void CPickingTool::RunTool(const std::string& text, bool removeextends) {
 }
 
 void CPickingTool::ShowError(uint32_t id) {
+  errorid_ = id;
   if (CCadView* view = GetCadView()) view->SetFrameText(res(id), 0);
 }
 
@@ -219,6 +224,8 @@ void CSplitTool::PickStep(const ToolPick& pick) {
     if (itemtext_.empty() || itemcopy_ == nullptr) return Restart();
     SetStage(1);
     Highlight(pick);
+    // The item's snap is no position on it.
+    ResetSnap();
     return;
   }
   if (itemcopy_ == nullptr) return Restart();

@@ -47,6 +47,7 @@ class CPickingTool : public CDragTool {
   void RunTool(const std::string& text, bool removeextends);
   void ShowError(uint32_t id);
   int stage_ = 0;
+  uint32_t errorid_ = 0;  // the refusal shown since the last click
 };
 
 class CSplitTool : public CPickingTool {

@@ -138,4 +138,37 @@ TEST_F(BlendTools, AFailedBlendTakesItsCornerTrimsBack) {
   EXPECT_EQ(failed, 0);
 }
 
+// A pick made by hand, handed to a tool as if the framework had made it.
+struct BlendStepAccess : CPickingTool {
+  static void Step(CPickingTool* tool, const ToolPick& pick) { (tool->*(&BlendStepAccess::PickStep))(pick); }
+};
+
+TEST_F(BlendTools, LinesInsideAOneUpAreRefused) {
+  lines({"FROM 0,0 TO 50,0", "FROM 60,10 TO 60,50", "FROM 60,50 TO 0,50"});
+  ToolPick inside;
+  inside.found = true;
+  inside.inoneup = true;
+  inside.itemtext = "(:,2)";
+  inside.point = CCoord(60.0f, 30.0f);
+  // The first pick starts over; so does the second of the two-line tools,
+  // while the three-line blend waits on a usable second line.
+  for (int id : {25511, 25787, 25870}) {
+    for (int at : {0, 1}) {
+      ASSERT_TRUE(RunFrameCommand(id)) << id;
+      auto* tool = dynamic_cast<CPickingTool*>(current());
+      ASSERT_NE(tool, nullptr) << id;
+      if (at == 1) clickat(25.0f, 0.0f);
+      ASSERT_EQ(tool->Stage(), at) << id;
+      boxes_.clear();
+      ran_.clear();
+      BlendStepAccess::Step(tool, inside);
+      ASSERT_EQ(boxes_.size(), 1u) << id << " " << at;
+      EXPECT_EQ(boxes_[0], "不能改变包含在单模中的线.");
+      EXPECT_EQ(tool->Stage(), id == 25870 ? at : 0) << id << " " << at;
+      EXPECT_TRUE(runs("loggeom '").empty()) << id;
+    }
+  }
+  ASSERT_TRUE(RunFrameCommand(25569));
+}
+
 }  // namespace

@@ -268,7 +268,6 @@ TEST_F(ShapeTools, RectangleFromALineAsksAboutALayerThatRefusesTheLinesType) {
   const int varnish = icreateoverlay(doc, view_->GetZView(), "Varnish", 10, 0);
   clearmsg();
   ASSERT_GT(varnish, 0);
-  SetCurrentLayerVar(doc, varnish);
   std::vector<uint32_t> dialogs;
   qb::desk::setmodalhook([&dialogs](qb::desk::Dialog& d) {
     dialogs.push_back(d.templateid());
@@ -278,6 +277,9 @@ TEST_F(ShapeTools, RectangleFromALineAsksAboutALayerThatRefusesTheLinesType) {
   ASSERT_TRUE(RunFrameCommand(25537));
   auto* rect = dynamic_cast<CRectFLTool*>(current());
   ASSERT_NE(rect, nullptr);
+  // Switched after the tool's own layer check, which would have gone back
+  // to a drawing layer.
+  SetCurrentLayerVar(doc, varnish);
   dialogs.clear();
   clickat(50.0f, 0.0f);
   qb::desk::setmodalhook(nullptr);
@@ -289,6 +291,32 @@ TEST_F(ShapeTools, RectangleFromALineAsksAboutALayerThatRefusesTheLinesType) {
   clickat(50.0f, 0.0f);
   GetKMApp()->SetLayerWarningOn(true);
   EXPECT_EQ(rect->Step(), 1);
+}
+
+// Every new shape goes on a drawing layer: on a layer of another kind,
+// each shape tool offers to switch back before its next shape; each sets
+// the pick mask of its first pick.
+TEST_F(ShapeTools, ShapeToolsStartOnADrawingLayer) {
+  lines({"FROM 0,0 TO 100,0"});
+  zdoc_tag* doc = view_->GetZDoc();
+  const int varnish = icreateoverlay(doc, view_->GetZView(), "Varnish", 10, 0);
+  clearmsg();
+  ASSERT_GT(varnish, 0);
+  int failed = 0;
+  for (int id : {25536, 25537, 25534, 25535}) {
+    SetAppSnapFlags(0);
+    ASSERT_TRUE(RunFrameCommand(id)) << id;
+    auto* tool = dynamic_cast<CDragPromptTool*>(current());
+    ASSERT_NE(tool, nullptr) << id;
+    EXPECT_EQ(GetAppSnapFlags(), id == 25537 ? 0x8000 : 0x700) << id;
+    // The layer changed under the running tool: its next shape asks.
+    SetCurrentLayerVar(doc, varnish);
+    boxes_.clear();
+    tool->Restart();
+    EXPECT_EQ(boxes_.size(), 1u) << id;
+    EXPECT_NE(static_cast<int>(std::lround(view_->EvaluateReal("CUROL", &failed))), varnish) << id;
+    ASSERT_TRUE(RunFrameCommand(25569));
+  }
 }
 
 // The strip of the rectangle from a line: two options and the crease

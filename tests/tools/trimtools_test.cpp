@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/cadview.h"
+#include "app/mainframe.h"
 #include "app/toolmgr.h"
 #include "core/model/doc.h"
 #include "tests/tools/toolsfixture.h"
@@ -104,6 +105,12 @@ TEST_F(TrimTools, ExtendOneLineToAnotherAndRefuseLinesThatNeverMeet) {
   EXPECT_TRUE(runs("loggeom 'INT ").empty());
   EXPECT_EQ(tool()->Stage(), 0);
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+  // The refusal stays in sight until the next click, which takes up the
+  // prompt of its stage again.
+  ASSERT_NE(CMainFrame::Get(), nullptr);
+  EXPECT_EQ(CMainFrame::Get()->panetext(0), "线条没有交叉");
+  clickat(25.0f, 0.0f);
+  EXPECT_EQ(CMainFrame::Get()->panetext(0), "指出修剪相反的或延伸相遇的线");
 }
 
 TEST_F(TrimTools, CornerOfTwoLinesAndTrimBetweenNeighbours) {
