@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "iface/items.h"
+#include "iface/selectionqueries.h"
 
 #include "app/closeupoptions.h"
 #include "ui/props/guipropsheet.h"
@@ -432,6 +433,11 @@ bool CKMView::HasParametricVariables() { return exists() && coredoc_ != nullptr 
 
 int CKMView::Execute(const std::string& text, bool removeextends, bool recolor, int* failed, bool asundounit) {
   return GetGeometryMgr()->Execute(text, removeextends, recolor, failed, asundounit);
+}
+
+void CCadView::RemoveExtendItems(CKMPlotHint* hint) {
+  if (GetZDoc() == nullptr) return;
+  idel_extend_items(GetZDoc(), GetZView(), hint != nullptr ? hint->GetHintRecord() : nullptr);
 }
 
 bool CKMView::ExecuteLogged(const std::string& text, bool removeextends, bool recolor) {

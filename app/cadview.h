@@ -216,7 +216,8 @@ class CCadView : public CGWnd,
   virtual bool HasParametricVariables() { return false; }
   // The current tool hears of a command (no tool: nothing).
   virtual void ToolCommandDone(CKMPlotHint* hint) { (void)hint; }
-  virtual void RemoveExtendItems(CKMPlotHint* hint) { (void)hint; }
+  // The extend highlights go, their places noted in the hint.
+  virtual void RemoveExtendItems(CKMPlotHint* hint);
 
  private:
   CSnapPoint snap_;

@@ -56,6 +56,18 @@ TEST_F(ExtendTool, FromOutsideAClickAddsOneAndEnds) {
   EXPECT_FALSE(HasExtensionBesides(1));
 }
 
+// Edit > Clear aids takes the extensions away at once.
+TEST_F(ExtendTool, ClearingTheAidsTakesTheExtensionsAway) {
+  lines({"FROM 0,0 TO 100,0", "move to 10 0", "arc through 50 20 to 90 0"});
+  pointer_ = view_->clienttoscreen(qb::winpoint{-50, -50});
+  qb::desk::setcursorposhook(&pointer_);
+  ASSERT_TRUE(RunFrameCommand(25597));
+  clickat(50.0f, 20.0f);
+  ASSERT_TRUE(HasExtensionBesides(1));
+  view_->OnClearAids();
+  EXPECT_FALSE(HasExtensionBesides(1));
+}
+
 TEST_F(ExtendTool, OverAnItemAtOnceAndShiftForSeveral) {
   lines({"FROM 0,0 TO 100,0", "FROM 0,40 TO 100,40", "FROM 0,80 TO 100,80"});
   pointerat(50.0f, 0.0f);
