@@ -110,24 +110,30 @@ namespace {
 
 float piecelength(const zitem* piece) { return static_cast<const zlineitem*>(piece)->geom.length; }
 
+// The centres that fall on the piece, moved to its start; each takes the
+// given width. Returns how many.
+int16_t centresonpiece(const float* from, int count, int most, float offset, float length, float width,
+                       float* centres, float* widths) {
+  int n = 0;
+  for (int i = 0; i < (count > most ? most : count); ++i) {
+    const float c = from[i] - offset;
+    if (c < 0.0f) continue;
+    if (c >= length) break;
+    centres[n] = c;
+    widths[n] = width;
+    ++n;
+  }
+  return static_cast<int16_t>(n);
+}
+
 }  // namespace
 
 void takebridgesfrom(zitem* piece, const zbridgedata* source, float offset) {
   if (piece == nullptr || source == nullptr || piece->type != ITEM_LINE) return;
   zbridgedata* rec = new zbridgedata{};
   igetbridgedata_impl(piece, rec);
-  const float length = piecelength(piece);
-  int n = 0;
-  const int count = source->count > kMaxBridges ? kMaxBridges : source->count;
-  for (int i = 0; i < count; ++i) {
-    const float c = source->centres[i] - offset;
-    if (c < 0.0f) continue;
-    if (c >= length) break;
-    rec->centres[n] = c;
-    rec->widths[n] = source->width;
-    ++n;
-  }
-  rec->count = static_cast<int16_t>(n);
+  rec->count = centresonpiece(source->centres, source->count, kMaxBridges, offset, piecelength(piece), source->width,
+                              rec->centres, rec->widths);
   rec->kind = source->kind;
   rec->width = source->width;
   rec->varying = 0;
@@ -139,18 +145,8 @@ void takenicksfrom(zitem* piece, const zbridgedata* source, float offset) {
   if (piece == nullptr || source == nullptr || piece->type != ITEM_LINE) return;
   zbridgedata* rec = new zbridgedata{};
   igetbridgedata_impl(piece, rec);
-  const float length = piecelength(piece);
-  int n = 0;
-  const int count = source->nickcount > kMaxNicks ? kMaxNicks : source->nickcount;
-  for (int i = 0; i < count; ++i) {
-    const float c = source->nickcentres[i] - offset;
-    if (c < 0.0f) continue;
-    if (c >= length) break;
-    rec->nickcentres[n] = c;
-    rec->nickwidths[n] = source->nickwidth;
-    ++n;
-  }
-  rec->nickcount = static_cast<int16_t>(n);
+  rec->nickcount = centresonpiece(source->nickcentres, source->nickcount, kMaxNicks, offset, piecelength(piece),
+                                  source->nickwidth, rec->nickcentres, rec->nickwidths);
   rec->nickattr = source->nickattr;
   rec->nickwidth = source->nickwidth;
   rec->varying = 0;
