@@ -33,6 +33,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/undo.h"
 #include "core/model/undorecords.h"
+#include "core/model/view.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
 
@@ -246,7 +247,18 @@ std::vector<zgap> within(const std::vector<zgap>& gaps, float a, float b, bool l
   return out;
 }
 
-void splitcmd(zdoc_tag* doc, const zenviron& env, zitemtree* leaf, int number) {
+// The view's next item number moves past the numbers a command used in the
+// section the view works in, so that its next new item does not land on them.
+void movenextnumberpast(const zenviron& env, int lastused) {
+  zview_tag* view = getcurview();
+  if (view == nullptr || view->curitem == 0 || view->workenv.node != env.node || lastused < view->curitem) return;
+  view->curitem = static_cast<uint16_t>(std::min(lastused + 1, kMaxItemNumber));
+}
+
+// The number given to the second piece goes to *used (0 when nothing was
+// split).
+void splitcmd(zdoc_tag* doc, const zenviron& env, zitemtree* leaf, int number, int* used) {
+  *used = 0;
   if (!haskey(KEY_POSITION)) {
     setmsg("UIDMIS");
     return;
@@ -297,6 +309,7 @@ void splitcmd(zdoc_tag* doc, const zenviron& env, zitemtree* leaf, int number) {
   additemnode(doc, second, env.node, nullptr);
   undorecordenvitem(doc, &env, number);
   undorecordenvitem(doc, &env, after);
+  *used = std::max(number, after);
 }
 
 struct zbridgecmd {
@@ -394,12 +407,14 @@ void bridgecmd() {
   const bool split = gwork->parsedcmd.cmdcode == VERB_SPLIT;
   int shown = 1;
   bool localise = false;
+  // The design is noted as changed only once the edit has been made in it.
+  bool designchanged = false;
+  const zenviron design = env;
   if (env.depth > 0 && c.level && c.levelvalue == 1 && !split && leaf->item->type == ITEM_LINE) {
     // The path is edited for this one-up alone, on its knife-section copy.
     localise = true;
   } else if (env.depth > 0) {
-    zenviron design = env;
-    notechangeddesign(&design, 0);
+    designchanged = true;
     // The design's change shows in every one-up of it.
     zitemtree* oneup = env.includes[1];
     zitemtree* holder = oneup != nullptr ? oneup->parent : nullptr;
@@ -413,7 +428,12 @@ void bridgecmd() {
     }
   }
   if (split) {
-    splitcmd(doc, env, leaf, number);
+    int used = 0;
+    splitcmd(doc, env, leaf, number, &used);
+    if (msgok() && used > 0) {
+      if (designchanged) notechangeddesign(&design, 0);
+      movenextnumberpast(env, used);
+    }
     gwork->cmdresult = msgok() ? static_cast<float>(shown) : 0.0f;
     return;
   }
@@ -660,7 +680,10 @@ void bridgecmd() {
     ashdr(pieces[k])->itemnum = static_cast<uint16_t>(lo + static_cast<int>(k));
     additemnode(doc, pieces[k], env.node, nullptr);
   }
-  undorecordrange(doc, &env, lo, std::max(lo + static_cast<int>(pieces.size()) - 1, lastafter + shift));
+  const int lastused = std::max(lo + static_cast<int>(pieces.size()) - 1, lastafter + shift);
+  undorecordrange(doc, &env, lo, lastused);
+  if (designchanged) notechangeddesign(&design, 0);
+  movenextnumberpast(env, lastused);
   if (haskey(KEY_VARIABLE) && gwork->parsedcmd.varnamecount > 0) {
     definecmdvars(doc);
     if (msgok()) setrealvar(doc, &gwork->parsedcmd.varnames[0], 1, static_cast<float>(shown));

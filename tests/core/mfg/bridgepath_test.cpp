@@ -11,6 +11,7 @@
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/bridgepath.h"
 #include "core/mfg/bridging.h"
+#include "core/mfg/knifesections.h"
 #include "core/mfg/nickbridgecmds.h"
 #include "core/model/work.h"
 #include "wastefixture.h"
@@ -124,6 +125,30 @@ TEST_F(BridgePath, RulesOfIncludedDesignsNeedALevel) {
   EXPECT_EQ(exec("BRIdge (:L1:N:GEOM,1.1) KEEp 99 WIDth 2 BRIdge 2 VARiable C"), "      ");
   EXPECT_FLOAT_EQ(var("C"), 1);
   EXPECT_NE(sec(":L1:KNIFEN"), nullptr);
+}
+
+TEST_F(BridgePath, TheDesignIsNotedOnlyOnceItChanged) {
+  oneup("BOX", 0, 0);
+  clearchangeddesigns();
+  EXPECT_EQ(exec("BRIdge (:L1:N:GEOM,1) WIDth 2 BRIdge 1"), "UISWRT");
+  EXPECT_EQ(exec("BRIdge (:L1:N:GEOM,1) ALL POSition 0.2,0 WIDth 2"), "UILCON");
+  EXPECT_EQ(changeddesigncount(), 0);
+  EXPECT_EQ(exec("BRIdge (:L1:N:GEOM,1) ALL WIDth 2 BRIdge 1"), "      ");
+  EXPECT_EQ(changeddesigncount(), 1);
+}
+
+TEST_F(BridgePath, TheViewsNextNumberMovesPastTheNewPieces) {
+  piece(500, 0, 30);
+  piece(501, 30, 60);
+  view.curitem = 501;
+  EXPECT_EQ(exec("BRIdge 5 POSition 20,0 WIDth 1"), "      ");
+  const std::vector<int> used = numbers(doc.rootsection);
+  ASSERT_GT(used.size(), 2u);
+  EXPECT_EQ(view.curitem, used.back() + 1);
+  // Numbers ahead of the next one leave it alone.
+  view.curitem = 900;
+  EXPECT_EQ(exec("SPLIT 5 POSition 5,0"), "      ");
+  EXPECT_EQ(view.curitem, 900);
 }
 
 TEST_F(BridgePath, PlanPutsEachBridgeInTheMiddleOfAPiece) {
