@@ -99,7 +99,14 @@ int igetnearestnick2_impl(zdoc_tag* doc, zview_tag* view, zcoord_tag p, float ra
         if (pick == 0) continue;
         zcoord_tag centre{0, 0};
         ipointonline_impl(&sheet.geom, rec->nickcentres[pick - 1], &centre);
-        const float d = std::hypot(centre.x - p.x, centre.y - p.y);
+        float d = std::hypot(centre.x - p.x, centre.y - p.y);
+        // A point off the drawn rule counts its distance from the rule once
+        // more, so that of two nicks about as far the one on the rule under
+        // the point wins. Rules are drawn as plain lines here: no width
+        // around them counts as on the rule.
+        constexpr float kDrawnWidth = 0.0f;
+        const float off = std::fabs(dist) - kDrawnWidth;
+        if (off > 0) d = std::sqrt(d * d + off * off);
         if (d >= best) continue;
         best = d;
         found = pick;

@@ -142,6 +142,22 @@ TEST_F(Picks, NearestNickSkipsSupersededRulesAndCreaseEnds) {
   EXPECT_STREQ(text, "(:,3)");
 }
 
+TEST_F(Picks, NearestNickFavoursTheRuleUnderThePoint) {
+  nicksat(addrule(doc.rootsection, 100, 0, 0, 50, 0), {10});
+  nicksat(addrule(doc.rootsection, 200, 0, 3, 50, 3), {12.5f});
+  zcoord_tag at{0, 0};
+  char text[4096];
+  int isarc = 0;
+  // The nick on the far rule is nearer in a straight line (2.06 against
+  // 2.24), but the point lies twice as far off that rule.
+  EXPECT_EQ(igetnearestnick2_impl(&doc, &view, zcoord_tag{12, 1}, 5, &at, text, &isarc, 0), 1);
+  EXPECT_STREQ(text, "(:,1)");
+  EXPECT_NEAR(at.x, 10, 1e-4);
+  // Right on the far rule, its nick wins.
+  EXPECT_EQ(igetnearestnick2_impl(&doc, &view, zcoord_tag{12, 3}, 5, &at, text, &isarc, 0), 1);
+  EXPECT_STREQ(text, "(:,2)");
+}
+
 TEST_F(Picks, PathItemTakesTheWholePathOnlyWhenItJoins) {
   zitemtree* path = addsection(doc.rootsection, "P", 700, 1000);
   zitem* first = addrule(path, 100, 0, 0, 10, 0);
