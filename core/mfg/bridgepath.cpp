@@ -36,6 +36,7 @@
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
+#include "korvid/echo.h"
 
 namespace {
 
@@ -247,6 +248,57 @@ std::vector<zgap> within(const std::vector<zgap>& gaps, float a, float b, bool l
   return out;
 }
 
+ztransform_tag inverted(const ztransform_tag& t) {
+  ztransform_tag out;
+  inverttrans(t.tx, t.ty, t.m11, t.m12, t.m21, t.m22, &out);
+  return out;
+}
+
+// An item of the command's section drawn on (or, erasing, off) the view
+// wherever it shows: once in a section of the layout itself, once in every
+// one-up of the design it lies in. Only a shown window is drawn on.
+void echooneupcopies(const zenviron& env, const zitem* item, bool erase) {
+  zview_tag* view = getcurview();
+  if (view == nullptr || item == nullptr) return;
+  std::vector<ztransform_tag> ups;
+  const zitemtree* picked = env.depth > 0 ? env.includes[1] : nullptr;
+  const zplacement* place = picked != nullptr && picked->header != nullptr ? picked->header->placement : nullptr;
+  const zitemtree* holder = picked != nullptr ? picked->parent : nullptr;
+  while (holder != nullptr && holder->header == nullptr) holder = holder->parent;
+  if (place != nullptr && holder != nullptr) {
+    foreachsectionentry(const_cast<zitemtree*>(holder), [&](zitemtree* n) {
+      if (n->header != nullptr && n->header->placement != nullptr && n->header->placement->document == place->document)
+        ups.push_back(n->header->placement->transform);
+    });
+  }
+  const bool each = !ups.empty();
+  if (!each) ups.push_back(ztransform_tag{0, 0, 1, 0, 0, 1});
+  const ztransform_tag back = place != nullptr ? inverted(place->transform) : ztransform_tag{0, 0, 1, 0, 0, 1};
+  for (const ztransform_tag& up : ups) {
+    zitem* copy = icopyitem_impl(item);
+    copy->next = nullptr;
+    // From this one-up's design coordinates through the picked one-up's
+    // into the layout.
+    if (each) {
+      itranspitem_impl(&up, copy);
+      itranspitem_impl(&back, copy);
+    }
+    if (env.hastransform != 0) itranspitem_impl(&env.transform, copy);
+    if (erase) {
+      zenviron plain = env;
+      plain.hastransform = 0;
+      eraseenvitem(&plain, copy);
+    } else {
+      if (view->workenv.hastransform != 0) {
+        const ztransform_tag in = inverted(view->workenv.transform);
+        itranspitem_impl(&in, copy);
+      }
+      echoitem(copy);
+    }
+    ideleteitem_impl(&copy);
+  }
+}
+
 // The view's next item number moves past the numbers a command used in the
 // section the view works in, so that its next new item does not land on them.
 void movenextnumberpast(const zenviron& env, int lastused) {
@@ -301,7 +353,10 @@ void splitcmd(zdoc_tag* doc, const zenviron& env, zitemtree* leaf, int number, i
   }
   openundostep(doc);
   undosaveitem(doc, &env, number);
+  echooneupcopies(env, leaf->item, true);
   deleteitembynum(env.node, number);
+  echooneupcopies(env, first, false);
+  echooneupcopies(env, second, false);
   ashdr(first)->itemnum = static_cast<uint16_t>(number);
   ashdr(second)->itemnum = static_cast<uint16_t>(after);
   first->next = second->next = nullptr;
@@ -675,9 +730,14 @@ void bridgecmd() {
     ashdr(moved)->itemnum = static_cast<uint16_t>(n + shift);
     additemnode(doc, moved, env.node, nullptr);
   }
-  for (const zpathrun& r : runs) deleteitembynum(env.node, r.number);
+  for (const zpathrun& r : runs) {
+    zitemtree* old = leafat(env.node, r.number);
+    if (old != nullptr) echooneupcopies(env, old->item, true);
+    deleteitembynum(env.node, r.number);
+  }
   for (size_t k = 0; k < pieces.size(); ++k) {
     ashdr(pieces[k])->itemnum = static_cast<uint16_t>(lo + static_cast<int>(k));
+    echooneupcopies(env, pieces[k], false);
     additemnode(doc, pieces[k], env.node, nullptr);
   }
   const int lastused = std::max(lo + static_cast<int>(pieces.size()) - 1, lastafter + shift);
