@@ -574,7 +574,9 @@ void bridgecmd() {
   auto style = std::make_unique<zbridgedata>();
   copybridgedata(picked->bridgekind, picked->bridge, style.get());
   float width = c.width ? c.w : (style->count > 0 ? style->width : 0.0f);
-  bool knownwidth = c.width || style->count > 0;
+  // A new bridge takes a width given, or the width of the bridge it moves
+  // from: it is not guessed from the rule alone.
+  const bool knownwidth = c.width || (c.from && style->count > 0);
   if (c.from) {
     if (!table.empty()) {
       const float f = along(c.frompt);

@@ -81,6 +81,9 @@ TEST_F(BridgePath, AddedBridgesAtTheEndsAndNeighbours) {
   // A new bridge 1.0 from one of width 1 replaces it.
   EXPECT_EQ(exec("BRIdge 5 POSition 44,0 WIDth 1"), "      ");
   EXPECT_TRUE(near(centres(), {0.5f, 15, 44}));
+  // Without a width of its own a new bridge needs the one it moves from.
+  EXPECT_EQ(exec("BRIdge 5 POSition 30,0"), "UIDMIS");
+  EXPECT_TRUE(near(centres(), {0.5f, 15, 44}));
   EXPECT_EQ(exec("BRIdge 5 FROm 14,3"), "      ");
   EXPECT_TRUE(near(centres(), {0.5f, 44}));
   EXPECT_EQ(exec("BRIdge 5 BRIdge 4"), "      ");
