@@ -1,6 +1,5 @@
 // NAMEADD: a text written as rule items (a name engraved or cut into the
 // tool) in a new section "NAME".
-#include <algorithm>
 #include <cmath>
 
 #include "core/geom/textoutlines.h"
@@ -64,11 +63,8 @@ void cmdnameadd() {
     degrees = radians / kDegree;
   }
   int16_t negate = 0;
-  if (msgok() && haskey(KEY_NEGATE) && keyslot(KEY_NEGATE).valuecount > 0) {
-    // The mirror code is rounded, not required whole: 2.6 mirrors both ways.
-    const float v = std::clamp(cmdvalue(keyslot(KEY_NEGATE).firstvalue), -30000.0f, 30000.0f);
-    negate = static_cast<int16_t>(std::lround(v));
-  }
+  if (msgok() && haskey(KEY_NEGATE) && keyslot(KEY_NEGATE).valuecount > 0)
+    getkeycount(keyslot(KEY_NEGATE).firstvalue, &negate);
   int16_t rule = 107;
   if (msgok() && haskey(KEY_TYPE) && keyslot(KEY_TYPE).valuecount > 0) getkeycount(keyslot(KEY_TYPE).firstvalue, &rule);
   if (!msgok()) return;

@@ -66,11 +66,6 @@ TEST_F(NameAdd, TextAsRulesMirroredBothWays) {
   EXPECT_NEAR(mirrored.xmax, 20 - plain.xmin, 0.01);
   EXPECT_NEAR(mirrored.ymin, 20 - plain.ymax, 0.01);
   EXPECT_NEAR(mirrored.ymax, 20 - plain.ymin, 0.01);
-  // The code is rounded: 2.6 counts as 3.
-  ASSERT_EQ(exec("NAMEADD 'AB' FONt 'X' POSition 10,10 SIZe 5 NEGate 2.6"), "      ");
-  const zsize_tag rounded = lastname(&m, &typed);
-  EXPECT_NEAR(rounded.xmin, mirrored.xmin, 0.01);
-  EXPECT_NEAR(rounded.ymin, mirrored.ymin, 0.01);
 }
 
 }  // namespace
