@@ -133,10 +133,14 @@ TEST_F(BridgePath, RulesOfIncludedDesignsNeedALevel) {
 TEST_F(BridgePath, TheDesignIsNotedOnlyOnceItChanged) {
   oneup("BOX", 0, 0);
   clearchangeddesigns();
+  // The window front end keeps a list of its own.
+  const int gui = getguirunning();
+  isetguirunning_impl(0);
   EXPECT_EQ(exec("BRIdge (:L1:N:GEOM,1) WIDth 2 BRIdge 1"), "UISWRT");
   EXPECT_EQ(exec("BRIdge (:L1:N:GEOM,1) ALL POSition 0.2,0 WIDth 2"), "UILCON");
   EXPECT_EQ(changeddesigncount(), 0);
   EXPECT_EQ(exec("BRIdge (:L1:N:GEOM,1) ALL WIDth 2 BRIdge 1"), "      ");
+  isetguirunning_impl(gui);
   EXPECT_EQ(changeddesigncount(), 1);
 }
 
