@@ -16,6 +16,7 @@
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/mfg/congruentholes.h"
+#include "core/mfg/crossings.h"
 #include "core/mfg/itemchains.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/stripboards.h"
@@ -124,6 +125,21 @@ std::string sectionpathof(zitemtree* s) {
     path = ":" + name + path;
   }
   return path.size() > 131 ? path.substr(0, 131) : path;
+}
+
+// Whether an item of one list crosses or touches one of the other.
+bool listscross(zdoc_tag* doc, const zitem* a, const zitem* b) {
+  if (a == nullptr || b == nullptr) return false;
+  zitemtree* ta = nullptr;
+  zitemtree* tb = nullptr;
+  treeadditems(doc, icopyitemlist_impl(a, nullptr), 0, &ta);
+  treeadditems(doc, icopyitemlist_impl(b, nullptr), 0, &tb);
+  bool found = false;
+  if (ta != nullptr && tb != nullptr) treescross(ta, tb, &found);
+  clearmsg();
+  if (ta != nullptr) ideletetree_impl(&ta);
+  if (tb != nullptr) ideletetree_impl(&tb);
+  return found;
 }
 
 }  // namespace
@@ -302,7 +318,7 @@ zplacementnode* repeatalongdie(zdoc_tag* doc, const zitem* outline, const zitem*
       bool ok = base != nullptr && piece != nullptr && listsmatch(moved, &kIdentity, kSame, piece);
       if (ok && !isidentity(t)) {
         if (piecesoverlap(base, moved) || piecesoverlap(moved, base)) ok = false;
-        if (ok && placedcutter != nullptr && piecesoverlap(base, placedcutter)) ok = false;
+        if (ok && placedcutter != nullptr && listscross(doc, base, placedcutter)) ok = false;
       }
       idelitemlist_impl(&placedcutter);
       idelitemlist_impl(&piece);

@@ -299,10 +299,8 @@ zitem* componentlowermarks(const zitem* items) {
   for (zitem* it = lower; it != nullptr; it = it->next) {
     ashdr(it)->typecode = kRuleMarkLower;
     if (it->type == ITEM_LINE) {
-      zlineitem* l = asline(it);
-      l->bridgeset = 0;
-      l->bridgekind = 0;
-      l->bridge = nullptr;
+      asline(it)->bridgeset = 0;
+      setitembridges(nullptr, it);
     }
   }
   orientlinesleftright(lower);
