@@ -11,6 +11,7 @@
 #include "core/geom/chainpos.h"
 #include "core/geom/congruence.h"
 #include "core/geom/itemends.h"
+#include "core/geom/mergechains.h"
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
 #include "core/geom/transform.h"
@@ -171,6 +172,7 @@ zitem* cutpiecebetween(const zitemgroup* obstacles, const zitem* outline, zcoord
   zitem* piece = nullptr;
   if (straight) {
     piece = closedchainpart(outline, a, b);
+    if (piece != nullptr) mergechain(piece, 0, kTol);
   } else {
     zitem* circle = nullptr;
     if (cutter != nullptr) {
@@ -191,6 +193,7 @@ zitem* cutpiecebetween(const zitemgroup* obstacles, const zitem* outline, zcoord
       circle = newcircle(&c, diameter, 14);
     }
     piece = icopyitemlist_impl(outline, nullptr);
+    if (piece != nullptr) mergechain(piece, 0, kTol);
     clipitemsbyloops(circle, 1, &piece);
     clearmsg();
     idelitemlist_impl(&circle);
