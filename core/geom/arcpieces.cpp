@@ -8,26 +8,39 @@
 
 void transformarcpieces(const ztransform_tag* t, int n, zitem** arc) {
   if (arc == nullptr || *arc == nullptr || (*arc)->type != ITEM_LINE || n < 1) return;
-  const zgeomline g = asline(*arc)->geom;
+  zitem* const item = *arc;
+  const zgeomline g = asline(item)->geom;
   if (g.radius < 0.0f) return;
-  const double start = std::atan2(static_cast<double>(g.starty) - g.centrey, static_cast<double>(g.startx) - g.centrex);
+  const double r = std::hypot(static_cast<double>(g.startx) - g.centrex, static_cast<double>(g.starty) - g.centrey);
+  const double start =
+      r < 1e-6 ? 1.5707963267948966
+               : std::atan2(static_cast<double>(g.starty) - g.centrey, static_cast<double>(g.startx) - g.centrex);
   const double step = static_cast<double>(g.sweep) / n;
-  auto at = [&](double a) {
+  auto map = [&](double x, double y) {
     zcoord_tag p{};
-    transpoint(static_cast<float>(g.centrex + g.radius * std::cos(a)),
-               static_cast<float>(g.centrey + g.radius * std::sin(a)), t, &p);
+    transpoint(static_cast<float>(x), static_cast<float>(y), t, &p);
     return p;
   };
+  auto at = [&](double a) { return map(g.centrex + r * std::cos(a), g.centrey + r * std::sin(a)); };
   const bool closed = std::fabs(std::fabs(g.sweep) - 6.2831855f) < 1e-4f;
-  const zcoord_tag first = at(start);
-  zitem* head = nullptr;
-  zitem** tail = &head;
+  // The last piece ends on the arc's own end point, so the chain meets its
+  // neighbours exactly however the angles round.
+  const zcoord_tag last = map(g.endx, g.endy);
+  zitem* const after = item->next;
+  item->next = nullptr;
+  zitem* tail = item;
+  zcoord_tag p0 = map(g.startx, g.starty);
   for (int k = 0; k < n; ++k) {
     const double a0 = start + step * k;
-    const zcoord_tag p0 = k == 0 ? first : at(a0), pm = at(a0 + step / 2.0);
-    const zcoord_tag p1 = k + 1 == n && closed ? first : at(a0 + step);
-    zitem* piece = icopyitem_impl(*arc);
-    piece->next = nullptr;
+    const zcoord_tag pm = at(a0 + step / 2.0);
+    const zcoord_tag p1 = k + 1 == n ? last : at(a0 + step);
+    zitem* piece = item;
+    if (k > 0) {
+      piece = icopyitem_impl(item);
+      piece->next = nullptr;
+      tail->next = piece;
+      tail = piece;
+    }
     zgeomline& pg = asline(piece)->geom;
     arc3points(&p0, &pm, &p1, &pg);
     if (n == 1 && closed) {
@@ -35,9 +48,7 @@ void transformarcpieces(const ztransform_tag* t, int n, zitem** arc) {
       pg.sweep = g.sweep >= 0.0f ? 6.2831855f : -6.2831855f;
       pg.length = std::fabs(pg.sweep) * pg.radius;
     }
-    *tail = piece;
-    tail = &piece->next;
+    p0 = p1;
   }
-  ideleteitem_impl(arc);
-  *arc = head;
+  tail->next = after;
 }

@@ -11,11 +11,13 @@
 #include "core/geom/chainpos.h"
 #include "core/geom/congruence.h"
 #include "core/geom/itemends.h"
+#include "core/geom/mergechains.h"
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/mfg/congruentholes.h"
+#include "core/mfg/crossings.h"
 #include "core/mfg/itemchains.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/stripboards.h"
@@ -126,6 +128,21 @@ std::string sectionpathof(zitemtree* s) {
   return path.size() > 131 ? path.substr(0, 131) : path;
 }
 
+// Whether an item of one list crosses or touches one of the other.
+bool listscross(zdoc_tag* doc, const zitem* a, const zitem* b) {
+  if (a == nullptr || b == nullptr) return false;
+  zitemtree* ta = nullptr;
+  zitemtree* tb = nullptr;
+  treeadditems(doc, icopyitemlist_impl(a, nullptr), 0, &ta);
+  treeadditems(doc, icopyitemlist_impl(b, nullptr), 0, &tb);
+  bool found = false;
+  if (ta != nullptr && tb != nullptr) treescross(ta, tb, &found);
+  clearmsg();
+  if (ta != nullptr) ideletetree_impl(&ta);
+  if (tb != nullptr) ideletetree_impl(&tb);
+  return found;
+}
+
 }  // namespace
 
 bool piecesoverlap(const zitem* p, const zitem* q) {
@@ -155,6 +172,7 @@ zitem* cutpiecebetween(const zitemgroup* obstacles, const zitem* outline, zcoord
   zitem* piece = nullptr;
   if (straight) {
     piece = closedchainpart(outline, a, b);
+    if (piece != nullptr) mergechain(piece, 0, kTol);
   } else {
     zitem* circle = nullptr;
     if (cutter != nullptr) {
@@ -175,6 +193,7 @@ zitem* cutpiecebetween(const zitemgroup* obstacles, const zitem* outline, zcoord
       circle = newcircle(&c, diameter, 14);
     }
     piece = icopyitemlist_impl(outline, nullptr);
+    if (piece != nullptr) mergechain(piece, 0, kTol);
     clipitemsbyloops(circle, 1, &piece);
     clearmsg();
     idelitemlist_impl(&circle);
@@ -302,7 +321,7 @@ zplacementnode* repeatalongdie(zdoc_tag* doc, const zitem* outline, const zitem*
       bool ok = base != nullptr && piece != nullptr && listsmatch(moved, &kIdentity, kSame, piece);
       if (ok && !isidentity(t)) {
         if (piecesoverlap(base, moved) || piecesoverlap(moved, base)) ok = false;
-        if (ok && placedcutter != nullptr && piecesoverlap(base, placedcutter)) ok = false;
+        if (ok && placedcutter != nullptr && listscross(doc, base, placedcutter)) ok = false;
       }
       idelitemlist_impl(&placedcutter);
       idelitemlist_impl(&piece);

@@ -6,6 +6,7 @@
 #include "core/geom/arcsplit.h"
 #include "core/geom/congruence.h"
 #include "core/geom/itemends.h"
+#include "core/geom/mergechains.h"
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
 #include "core/geom/transform.h"
@@ -225,6 +226,11 @@ zholeplacement* makeholeplacements(zdoc_tag* doc, zitemtree* hole, bool carrier,
     }
   }
   if (source != nullptr) {
+    // Outlines cut into pieces at crossings or one-up edges compare by
+    // shape only once their continuing items are one.
+    for (zpathlist* r = regions; r != nullptr; r = r->next)
+      if (r->items != nullptr) mergeandclose(&r->items, kTol, 0);
+    clearmsg();
     zitem* pattern = outlineandmarks(doc, source->items);
     const zsize_tag se = extentof(source->items);
     const float w = se.xmax - se.xmin;
@@ -259,8 +265,7 @@ zholeplacement* makeholeplacements(zdoc_tag* doc, zitemtree* hole, bool carrier,
           ashdr(it)->typecode = kRuleBoardHole;
           if (it->type == ITEM_LINE) {
             asline(it)->bridgeset = 0;
-            asline(it)->bridgekind = 0;
-            asline(it)->bridge = nullptr;
+            setitembridges(nullptr, it);
           }
         }
         zholeplacement* rec = match;

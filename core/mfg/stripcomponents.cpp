@@ -299,10 +299,8 @@ zitem* componentlowermarks(const zitem* items) {
   for (zitem* it = lower; it != nullptr; it = it->next) {
     ashdr(it)->typecode = kRuleMarkLower;
     if (it->type == ITEM_LINE) {
-      zlineitem* l = asline(it);
-      l->bridgeset = 0;
-      l->bridgekind = 0;
-      l->bridge = nullptr;
+      asline(it)->bridgeset = 0;
+      setitembridges(nullptr, it);
     }
   }
   orientlinesleftright(lower);
@@ -366,7 +364,13 @@ zitemtree* getfemalemodsection(zdoc_tag* doc) {
   return addboardsection(board, "MOD", lastitemnum(board) + 100);
 }
 
-zitem* getenvironitems(const zenviron* env) { return env != nullptr ? rulesbelow(env->node, -1) : nullptr; }
+zitem* getenvironitems(const zenviron* env) {
+  if (env == nullptr) return nullptr;
+  zitem* items = rulesbelow(env->node, -1);
+  // A section inside an included design: its items in document coordinates.
+  if (env->hastransform != 0) transformall(items, env->transform);
+  return items;
+}
 
 zitem* getsectionitemsofrule(zdoc_tag* doc, zitemtree* section, int16_t rule) {
   (void)doc;

@@ -101,8 +101,8 @@ std::vector<int> ruleset(const char* text) {
   return out;
 }
 
-// The loops that the items form, largest first taken.
-zitem* largestloopof(zitem* items, int mode) {
+// The loops that the items form: the largest, or with all every loop's items.
+zitem* largestloopof(zitem* items, int mode, bool all = false) {
   zitemtree* t = newnamedtreenode("");
   zitemtree* holder = treeof(items);
   if (holder != nullptr) ijointree_impl(holder, t);
@@ -112,7 +112,13 @@ zitem* largestloopof(zitem* items, int mode) {
   buildloops(zloopbuild{mode, 0.0254f, t, &gap, &gross, &net, &open});
   idelitemlist_impl(&gap);
   clearmsg();
-  zitem* best = largestloopitems(t);
+  zitem* best = nullptr;
+  if (all)
+    foreachsectionentry(t, [&](zitemtree* n) {
+      if (issection(n)) iappitemlist_impl(getsectionitemsofrule(nullptr, n, -1), &best);
+    });
+  else
+    best = largestloopitems(t);
   ideletetree_impl(&t);
   return best;
 }
@@ -232,7 +238,7 @@ zitem* getfemalemodsinbox(zdoc_tag* doc, bool groups, const zsize_tag& box) {
         iitemextent_impl(n->item, &e);
         if (!boxesmeet(e, box, kTol)) return;
         if (groups && sec != s && sec->header->classcode == kBoardClassGroup) {
-          iappitemlist_impl(getsectionitemsofrule(doc, sec, 180), &head);
+          iappitemlist_impl(getsectionitemsofrule(doc, sec, -1), &head);
           tail = nullptr;
           whole = true;
           return;
@@ -356,7 +362,8 @@ int stripoutlinepath(zdoc_tag* doc, float a, int k, float markoffset, bool with9
   zitemtree* st = treeof(icopyitemlist_impl(loop, nullptr));
   zitem* marks = st != nullptr ? getstripmarks(doc, st, with93) : nullptr;
   if (st != nullptr) ideletetree_impl(&st);
-  if (marks == nullptr && *chain != nullptr) return 1;
+  // Nothing changed only when the outline is the one held before as well.
+  if (marks == nullptr && code == 1 && *chain != nullptr) return 1;
   // 6. The cut rules and strip lines about it.
   zsize_tag box = section->extent;
   box.xmin -= margin, box.ymin -= margin, box.xmax += margin, box.ymax += margin;
@@ -417,7 +424,7 @@ int stripoutlinepath(zdoc_tag* doc, float a, int k, float markoffset, bool with9
     clearmsg();
     if (listlength(rules) < 0.6f * q) idelitemlist_impl(&kept);
     result = largestloopof(rules, 3);
-    if (result == nullptr && kept != nullptr) result = largestloopof(kept, 3);
+    if (result == nullptr && kept != nullptr) result = largestloopof(kept, 3, true);
     else idelitemlist_impl(&kept);
   }
   if (result == nullptr) {
@@ -496,7 +503,15 @@ int stripoutlinepath(zdoc_tag* doc, float a, int k, float markoffset, bool with9
       zcoord_tag foot{};
       const zitem* near = nearestoutlineitem(result, p, &foot, nullptr);
       if (near != nullptr) {
-        const float angle = itemstartangle(near);
+        // The direction of travel at the foot itself: on an arc the start's
+        // tangent may point another way.
+        float angle = itemstartangle(near);
+        if (near->type == ITEM_LINE) {
+          const zgeomline& g = asline(near)->geom;
+          const float tx = -(foot.y - g.centrey), ty = foot.x - g.centrex;
+          if (g.radius > 0.0f && g.sweep != 0.0f && std::hypot(tx, ty) > 0.0f)
+            angle = g.sweep > 0.0f ? std::atan2(ty, tx) : std::atan2(-ty, -tx);
+        }
         zitem* path = followpathdir(t, foot, angle, foot);
         clearmsg();
         if (path != nullptr) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../model/designfixture.h"
+#include "core/geom/arcpieces.h"
 #include "core/geom/arcs.h"
 #include "core/geom/curves.h"
 #include "core/geom/primitives.h"
@@ -108,6 +109,32 @@ TEST_F(ArcTransforms, BridgesGoToTheMiddlePieceOfEachShare) {
     EXPECT_EQ(got, c.bridged) << c.bridges;
     idelitemlist_impl(&list);
   }
+}
+
+TEST_F(ArcTransforms, PiecesStartWithTheArcItselfAndEndOnItsEndPoint) {
+  // An arc whose end, rounded as stored, is not where its start angle and
+  // sweep lead: the chain still ends on the stored end, mapped.
+  zlineitem* arc = asline(halfcircle());
+  arc->geom.endx = -10.0004f;
+  zitem* tailitem = newlinexy(-10, 0, -20, 0);
+  arc->next = tailitem;
+  zitem* list = arc;
+  const ztransform_tag t{3, 4, 1, 0, 0, 0.5f};
+  transformarcpieces(&t, 4, &list);
+  ASSERT_EQ(list, static_cast<zitem*>(arc));
+  const auto ps = pieces(list);
+  ASSERT_EQ(ps.size(), 5u);
+  EXPECT_EQ(static_cast<zitem*>(ps[4]), tailitem);
+  EXPECT_FLOAT_EQ(ps[0]->geom.startx, 13.0f);
+  EXPECT_FLOAT_EQ(ps[0]->geom.starty, 4.0f);
+  EXPECT_FLOAT_EQ(ps[3]->geom.endx, 3.0f - 10.0004f);
+  EXPECT_FLOAT_EQ(ps[3]->geom.endy, 4.0f);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_FLOAT_EQ(ps[k]->geom.endx, ps[k + 1]->geom.startx) << k;
+    EXPECT_FLOAT_EQ(ps[k]->geom.endy, ps[k + 1]->geom.starty) << k;
+    EXPECT_EQ(ps[k + 1]->typecode, 7);
+  }
+  idelitemlist_impl(&list);
 }
 
 TEST_F(ArcTransforms, NoPiecesDeletesTheArcAndListsKeepTheirOrder) {

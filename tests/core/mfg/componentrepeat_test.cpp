@@ -2,6 +2,7 @@
 // outline.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -26,13 +27,17 @@ class ComponentRepeat : public DesignTest {
   }
   // A die outline stepping down to the right: stretches of 120, 120.01 and
   // 120.05, each between two steps down.
-  void stairs() {
+  // With split, the step after the second stretch is drawn as two lines.
+  void stairs(bool split = false) {
     zitemtree* fs = addsection(doc.rootsection, "FSTRIP", 500);
     zitemtree* fixed = addsection(addsection(addsection(fs, "STRIPOUT", 100), "DIE", 100), "FIXED", 300);
-    const float p[][2] = {{0, 200},      {0, 40},         {120, 40},       {120, 30},   {240.01f, 30}, {240.01f, 20},
-                          {360.06f, 20}, {360.06f, 10},   {410.06f, 10},   {410.06f, 200}, {0, 200}};
-    for (int k = 0; k + 1 < static_cast<int>(sizeof p / sizeof p[0]); ++k)
-      additemnode(&doc, line(100 + 10 * k, p[k][0], p[k][1], p[k + 1][0], p[k + 1][1], 175), fixed, nullptr);
+    std::vector<std::array<float, 2>> p = {{0, 200},      {0, 40},       {120, 40},      {120, 30},
+                                           {240.01f, 30}, {240.01f, 20}, {360.06f, 20},  {360.06f, 10},
+                                           {410.06f, 10}, {410.06f, 200}, {0, 200}};
+    if (split) p.insert(p.begin() + 5, {240.01f, 25});
+    for (size_t k = 0; k + 1 < p.size(); ++k)
+      additemnode(&doc, line(100 + 10 * static_cast<int>(k), p[k][0], p[k][1], p[k + 1][0], p[k + 1][1], 175), fixed,
+                  nullptr);
     addsection(sec("FSTRIP"), "STRIPIN", 200);
     zitemtree* gul = addsection(addsection(addsection(doc.rootsection, "MSTRIP", 600), "STRIPOUT", 100), "GUL", 100);
     rect(addsection(gul, "GT100", 100, 701), 100, 55, 38, 65, 48, 190);
@@ -66,6 +71,16 @@ TEST_F(ComponentRepeat, CongruentDieStretchesGetCopies) {
   EXPECT_EQ(childnames(sec("MSTRIP:STRIPOUT:GUL")), (std::vector<std::string>{"GT100", "GT101"}));
   EXPECT_EQ(sec("MSTRIP:STRIPOUT:GUL:GT101")->header->classcode, 701);
   EXPECT_NEAR(sec("MSTRIP:STRIPOUT:GUL:GT101")->extent.xmin, 175, 0.01);
+}
+
+TEST_F(ComponentRepeat, AStepDrawnInPiecesIsStillCongruent) {
+  stairs(true);
+  zplacementnode* places = componentplacements(&doc, sec("MSTRIP:STRIPOUT:GUL:GT100"), 1);
+  std::vector<float> shifts;
+  for (zplacementnode* p = places; p != nullptr; p = p->next) shifts.push_back(p->transform.tx);
+  freeplacementnodes(&places);
+  ASSERT_EQ(shifts.size(), 2u);
+  EXPECT_NEAR(shifts[1], 120, 0.01);
 }
 
 TEST_F(ComponentRepeat, PinsOnlyGoToTheFemaleBoardAndSymmetry) {

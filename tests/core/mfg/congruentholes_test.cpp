@@ -2,6 +2,7 @@
 // that match an outline.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "core/mfg/congruentholes.h"
@@ -31,6 +32,29 @@ class CongruentHoles : public WasteLayout {
           additemnode(d, line(num, ring[k][0], ring[k][1], ring[(k + 1) % 4][0], ring[(k + 1) % 4][1]), g, nullptr);
           num += 10;
         }
+    }
+    l1 = findsection(&doc, doc.rootsection, "L1");
+    ijointree_impl(n, l1);
+  }
+  // A one-up like "BOX" whose hole's lower side is drawn as two lines.
+  void splitoneup(const char* file, float dx, float dy) {
+    zitemtree* n = newnamedtreenode("N");
+    n->kind = TREE_INCLUDE;
+    n->firstnum = n->lastnum = static_cast<int16_t>(++oneups * 10);
+    const ztransform_tag t{dx, dy, 1, 0, 0, 1};
+    makeincludeplacement(n, file, &t, &doc);
+    zdoc_tag* d = n->header->placement->document;
+    if (d->rootsection == nullptr) {
+      d->rootsection = newnamedtreenode("");
+      zitemtree* g = addsection(d->rootsection, "GEOM", 100);
+      const std::vector<std::vector<float>> rings = {{0, 0, 10, 0, 10, 10, 0, 10}, {3, 3, 3, 7, 7, 7, 7, 3, 5, 3}};
+      int num = 100;
+      for (const auto& r : rings) {
+        const size_t k = r.size() / 2;
+        for (size_t i = 0; i < k; ++i, num += 10)
+          additemnode(d, line(num, r[2 * i], r[2 * i + 1], r[(2 * i + 2) % r.size()], r[(2 * i + 3) % r.size()]), g,
+                      nullptr);
+      }
     }
     l1 = findsection(&doc, doc.rootsection, "L1");
     ijointree_impl(n, l1);
@@ -78,6 +102,24 @@ TEST_F(CongruentHoles, EveryAreaOfTheSameShape) {
   EXPECT_NEAR(shifts[1], 30, 0.01);
   freeholeplacements(&list);
   EXPECT_TRUE(msgok());
+}
+
+TEST_F(CongruentHoles, PiecesOfOneSideMatchExactly) {
+  sheet(0, 0, 100, 50);
+  oneup("BOX", 10, 20);
+  splitoneup("SPLIT", 40, 20);
+  zitemtree* h = femalehole(13, 23, 17, 27);
+  const zsize_tag box{14, 16, 24, 26};
+  const zcoord_tag p{15, 25};
+  zholeplacement* list = makeholeplacements(&doc, h, false, box, 1, &p);
+  int found = 0;
+  for (zholeplacement* r = list; r != nullptr; r = r->next)
+    if (std::fabs(r->transform.tx - 30) < 0.01f) {
+      ++found;
+      EXPECT_TRUE(r->exact);
+    }
+  EXPECT_EQ(found, 1);
+  freeholeplacements(&list);
 }
 
 TEST_F(CongruentHoles, MatchingHolesAndCloseness) {

@@ -12,7 +12,9 @@
 #include "core/lang/varstore.h"
 #include "core/mfg/stripboards.h"
 #include "core/mfg/stripcomponents.h"
+#include "core/model/environ.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
@@ -127,6 +129,20 @@ TEST_F(StripComponents, FrameAndQueries) {
   appenditem(&pins, line(0, 1, 0, 1, 1, 203));
   EXPECT_TRUE(ispinsonly(pins));
   for (zitem** l : {&marks, &others, &pins}) idelitemlist_impl(l);
+  // The items of an environment come in the document's coordinates.
+  zitemtree* s = addsection(doc.rootsection, "E", 100);
+  rect(s, 100, 0, 0, 2, 2, 190);
+  zenviron env{};
+  initenviron(&doc, s, &env);
+  env.hastransform = 1;
+  env.transform = {10, 20, 1, 0, 0, 1};
+  zitem* items = getenvironitems(&env);
+  zsize_tag e{};
+  itemlistextent(items, &e);
+  EXPECT_EQ(countlist(items), 4);
+  EXPECT_FLOAT_EQ(e.xmin, 10);
+  EXPECT_FLOAT_EQ(e.ymax, 22);
+  idelitemlist_impl(&items);
 }
 
 TEST_F(StripComponents, DesignDocumentsOnlyRegister) {

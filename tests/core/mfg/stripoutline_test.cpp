@@ -10,6 +10,7 @@
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/stripboards.h"
 #include "core/mfg/stripoutline.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
@@ -85,6 +86,40 @@ TEST_F(StripOutline, CutRulesInsideTheHoleGiveThePath) {
   EXPECT_EQ(stripoutlinepath(&doc, 5, kPathPlain, 0, false, {20, 20}, &holder, &chain, &die), 1);
   idelitemlist_impl(&holder);
   idelitemlist_impl(&chain);
+}
+
+TEST_F(StripOutline, PointInAnotherHoleMovesThePathThere) {
+  board();
+  rect(addsection(sec("FSTRIP:STRIPIN"), "H3", 120), 100, 200, 0, 300, 100, 176);
+  zitemtree* l1 = addsection(doc.rootsection, "L1", 50);
+  rect(l1, 100, 2, 2, 98, 98, 1);
+  rect(l1, 200, 202, 2, 298, 98, 1);
+  zitem* holder = nullptr;
+  zitem* chain = nullptr;
+  int die = 0;
+  ASSERT_EQ(stripoutlinepath(&doc, 50, kPathPlain, 0, false, {20, 20}, &holder, &chain, &die), 2);
+  // Without strip marks the path still follows the point into the new hole.
+  EXPECT_EQ(stripoutlinepath(&doc, 50, kPathPlain, 0, false, {250, 50}, &holder, &chain, &die), 2);
+  ASSERT_NE(chain, nullptr);
+  EXPECT_NEAR(extentof(chain).xmin, 202, 0.01);
+  EXPECT_NEAR(extentof(holder).xmin, 200, 0.01);
+  idelitemlist_impl(&holder);
+  idelitemlist_impl(&chain);
+}
+
+TEST_F(StripOutline, ModificationGroupsComeWhole) {
+  board();
+  zitemtree* mod = addsection(sec("FSTRIP:STRIPOUT:DIE"), "MOD", 700);
+  zitemtree* g = addsection(mod, "G1", 100);
+  g->header->classcode = kBoardClassGroup;
+  additemnode(&doc, line(100, 10, 10, 20, 10, 180), g, nullptr);
+  additemnode(&doc, line(110, 20, 10, 20, 20, 175), g, nullptr);
+  const zsize_tag box{0, 15, 0, 15};
+  for (const bool groups : {false, true}) {
+    zitem* mods = getfemalemodsinbox(&doc, groups, box);
+    EXPECT_EQ(countlist(mods), groups ? 2 : 1) << groups;
+    idelitemlist_impl(&mods);
+  }
 }
 
 }  // namespace
