@@ -560,6 +560,42 @@ void orientnested(zitem** list) {
   *list = head;
 }
 
+// The islands of an oriented list (loops inside an even number of others,
+// a pocket of waste inside a one-up's hole among them) that enclose less
+// than a tenth of the largest one's area go, with the loops inside them: a
+// small pocket behind a neck is then no opening of its own but part of the
+// neck that the band cuts off.
+void dropsmallislands(zitem** list) {
+  std::vector<zitem*> loops;
+  zitem* tail = nullptr;
+  while (*list != nullptr) {
+    zitem* i = *list;
+    *list = i->next;
+    i->next = nullptr;
+    if (tail != nullptr && dist(endof(tail), startof(i)) <= kTol) tail->next = i;
+    else loops.push_back(i);
+    tail = i;
+  }
+  std::vector<std::vector<pt>> polys;
+  for (zitem* l : loops) polys.push_back(polyof(l));
+  const std::vector<int> depths = nestingdepths(polys, true);
+  float largest = 0;
+  for (size_t k = 0; k < loops.size(); ++k)
+    if (depths[k] % 2 == 0) largest = std::max(largest, std::fabs(calcchainarea(loops[k])));
+  std::vector<size_t> dropped;
+  for (size_t k = 0; k < loops.size(); ++k)
+    if (depths[k] % 2 == 0 && std::fabs(calcchainarea(loops[k])) < 0.1f * largest) dropped.push_back(k);
+  zitem* head = nullptr;
+  for (size_t k = 0; k < loops.size(); ++k) {
+    bool gone = false;
+    for (size_t j : dropped)
+      gone = gone || j == k || (polys[j].size() >= 3 && !polys[k].empty() && inpoly(polys[j], polys[k].front()));
+    if (gone) idelitemlist_impl(&loops[k]);
+    else iappitemlist_impl(loops[k], &head);
+  }
+  *list = head;
+}
+
 // A point inside the closed ring: the middle between the first two
 // crossings of a row through it.
 bool ringinside(const std::vector<pt>& poly, pt* out) {
@@ -711,15 +747,47 @@ void connectbandends(zitemgroup* chains, const zpathlist* region, float width) {
   if (region == nullptr) return;
   const std::vector<pt> ring = polyof(region->items);
   if (ring.size() < 3) return;
+  const size_t n = ring.size();
+  // The side of the ring nearest the point (the first of equals).
+  auto nearestside = [&](pt p) {
+    size_t best = 0;
+    float bestd = 1e30f;
+    for (size_t k = 0; k < n; ++k) {
+      float t, l2;
+      const float d = dist(p, sidefoot(ring, k, p, &t, &l2));
+      if (d < bestd) {
+        bestd = d;
+        best = k;
+      }
+    }
+    return best;
+  };
+  auto foot = [&](size_t k, pt p) {
+    float t, l2;
+    return sidefoot(ring, k, p, &t, &l2);
+  };
   for (zitemgroup* g = chains; g != nullptr; g = g->next) {
     if (g->items == nullptr) continue;
     const pt s = startof(g->items);
     zitem* last = g->items;
     while (last->next != nullptr) last = last->next;
     const pt e = endof(last);
-    pt fs{}, fe{};
-    nearestonring(ring, s, &fs, nullptr);
-    nearestonring(ring, e, &fe, nullptr);
+    const size_t ks = nearestside(s), ke = nearestside(e);
+    // An end close to a corner of its side starts from the corner.
+    const float reach = dist(s, e) / 4 + 0.1f * width;
+    auto snapped = [&](size_t k, pt p) {
+      const pt a = ring[k], b = ring[(k + 1) % n];
+      const pt q = dist(p, a) <= dist(p, b) ? a : b;
+      return dist(p, q) < reach ? q : foot(k, p);
+    };
+    const pt s1 = snapped(ks, s), e1 = snapped(ke, e);
+    // Straight across to the far side from either end: the shorter.
+    pt fs = s1, fe = foot(ke, s1);
+    const pt bs = foot(ks, e1);
+    if (dist(bs, e1) < dist(fs, fe)) {
+      fs = bs;
+      fe = e1;
+    }
     if (dist(fs, s) > width / 2 || dist(fe, e) > width / 2 || dist(fs, fe) <= kTol) continue;
     // The straight line must stay inside the region.
     float inside = 0;
@@ -929,7 +997,10 @@ void makeedgebands(zdoc_tag* doc, int mode, float gap, const zitemgroup* edgestr
       large = gap > 0 ? (l >= 0.02f * restlength && a >= 0.004f * a0) : (l >= 0.3f * restlength && a >= 0.3f * a0);
     }
     zitem* opening = nullptr;
-    if (large) orientnested(&shrunk);
+    if (large) {
+      orientnested(&shrunk);
+      dropsmallislands(&shrunk);
+    }
     if (large) {
       const bool wasfine = msgok();
       offsetloops(0, 1, used + 0.1f, shrunk, &opening);

@@ -28,6 +28,7 @@
 #include "core/model/undo.h"
 #include "core/model/undorecords.h"
 #include "korvid/context.h"
+#include "korvid/dragpaint.h"
 
 namespace {
 
@@ -300,6 +301,7 @@ void hookcmd() {
     it->next = nullptr;
     ashdr(it)->itemnum = static_cast<uint16_t>(n);
     additemnode(doc, it, env.node, nullptr);
+    drawitemincurview(0, it);
     n += 10;
   }
   if (n > first) undorecordrange(doc, &env, first, n - 10);

@@ -803,7 +803,8 @@ zpathlist* getwasteregions(zdoc_tag* doc, int mode, float gap) {
   finishwasteregions(regions);
   if (bands) makeedgebands(doc, mode, gap, edgestrips, &regions);
   freeitemgroups(edgestrips);
-  dropslivers(&regions);
+  // Cells first: a sliver that cutting leaves goes with the others.
   if (mode == 0) makemalecells(doc, regions);
+  dropslivers(&regions);
   return regions;
 }

@@ -275,9 +275,9 @@ TEST_F(Chop, RecordedLayoutKeepsItsRules) {
       }
     });
   });
-  EXPECT_EQ(paths, 266);
-  EXPECT_EQ(items, 665);
-  EXPECT_EQ(bits, 394778185u);
+  EXPECT_EQ(paths, 254);
+  EXPECT_EQ(items, 633);
+  EXPECT_EQ(bits, 2388342163u);
   clearmsg();
 }
 

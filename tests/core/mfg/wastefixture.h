@@ -2,7 +2,8 @@
 // "SHEET" rectangle, one-ups included under ":L1" (designs made on first
 // use: "BOX" a 10 x 10 square with a 4 x 4 hole, "U" a 30 x 30 square with
 // a 10 wide notch 20 deep cut from the top, "CARTON" a 100 x 70 body with
-// glue tabs at both ends), strip lines in ":STRIP".
+// glue tabs at both ends, "BULB" a 60 x 50 body with a small chamber
+// behind a narrow neck), strip lines in ":STRIP".
 #pragma once
 
 #include <gtest/gtest.h>
@@ -44,6 +45,10 @@ class WasteLayout : public GeomCommandTest {
       std::vector<std::pair<float, float>> hole;
       if (std::strcmp(file, "U") == 0) {
         pts = {{0, 0}, {30, 0}, {30, 30}, {20, 30}, {20, 10}, {10, 10}, {10, 30}, {0, 30}};
+      } else if (std::string(file) == "BULB") {
+        // A 14 x 14 chamber behind a neck 6 wide and 10 deep from the top.
+        pts = {{0, 0},   {60, 0},  {60, 50}, {33, 50}, {33, 40}, {37, 40},
+               {37, 26}, {23, 26}, {23, 40}, {27, 40}, {27, 50}, {0, 50}};
       } else if (std::string(file) == "CARTON") {
         pts = {{0, 10},  {10, 0},  {90, 0},  {100, 10}, {100, 25}, {95, 30}, {95, 40}, {100, 45},
                {100, 60}, {90, 70}, {10, 70}, {0, 60},   {0, 45},   {5, 40},  {5, 30},  {0, 25}};

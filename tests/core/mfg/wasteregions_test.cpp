@@ -440,6 +440,33 @@ TEST_F(EdgeBands, NotchCutOffByTheBandOfTheGap) {
   EXPECT_EQ(livepathnodes(), 0);
 }
 
+// Shrunk by the band offset, the chamber behind the neck keeps only a
+// small island of the opening: it goes, so neck and chamber are cut off
+// together as one piece by a single band edge across the neck's mouth.
+class EdgeBandsChamber : public WasteLayout {};
+
+TEST_F(EdgeBandsChamber, SmallIslandOfTheOpeningIsNoOpeningOfItsOwn) {
+  doc.unitscale = 1;
+  sheet(0, 0, 200, 120);
+  oneup("BULB", 50, 40);
+  zpathlist* list = getwasteregions(&doc, 1, 8);
+  EXPECT_TRUE(msgok());
+  expectsound(list);
+  ASSERT_EQ(count(list), 2);
+  const zpathlist* piece = list->next;
+  EXPECT_EQ(piece->mark, 1);
+  EXPECT_NEAR(piece->extent.xmin, 73, 0.05);
+  EXPECT_NEAR(piece->extent.xmax, 87, 0.05);
+  EXPECT_NEAR(piece->extent.ymin, 66, 0.05);
+  EXPECT_NEAR(std::fabs(area(piece)), 196 + 6 * 10, 2);
+  int edges = 0;
+  for (const zitem* i = piece->items; i != nullptr; i = i->next)
+    if (ashdr(const_cast<zitem*>(i))->typecode == 101) ++edges;
+  EXPECT_EQ(edges, 1);
+  freepathlist(&list);
+  EXPECT_EQ(livepathnodes(), 0);
+}
+
 TEST_F(EdgeBands, WidthFromTheGapElseTheSlotAndGlueOffset) {
   for (const char* r : {"MSTRP."}) definevarbyname(&doc, r);
   setrealvarbyname(&doc, "MSTRP.SLOTW", 12);
@@ -486,6 +513,46 @@ TEST_F(EdgeBands, NotchIsTheThinRegionOfTheChop) {
   freechopparams(&p);
 }
 
+
+// A band chain across a channel 10 wide (x 50 to 60, open below into a
+// body strip, its right wall running on further down) becomes one straight line from one end square across to the
+// far wall; an end near a corner of its wall starts from the corner; ends
+// more than half the width off, or a line that would leave the region,
+// leave the chain as it was.
+TEST_F(EdgeBands, BandEndsJoinedStraightAcross) {
+  zpathlist* region = newpathnode();
+  const float c[8][2] = {{0, 0}, {100, 0}, {100, 5}, {60, 5}, {60, 40}, {50, 40}, {50, 10}, {0, 10}};
+  for (int k = 0; k < 8; ++k) appenditem(&region->items, line(0, c[k][0], c[k][1], c[(k + 1) % 8][0], c[(k + 1) % 8][1]));
+  itemlistextent(region->items, &region->extent);
+  const struct {
+    float sx, sy, ex, ey, width;
+    int items;
+    float x0, y0, x1, y1;
+  } cases[] = {
+      {50, 21, 60, 19, 8, 1, 50, 21, 60, 21},    // square across from the start
+      {50, 11, 60, 14, 10, 1, 50, 10, 60, 10},   // the start snaps to the corner
+      {50, 30, 60, 20, 8, 2, 0, 0, 0, 0},        // the square ends lie over 4 off
+  };
+  for (const auto& t : cases) {
+    zitemgroup* g = allocitemgroup();
+    const float mx = (t.sx + t.ex) / 2, my = (t.sy + t.ey) / 2 + 1;
+    appenditem(&g->items, line(0, t.sx, t.sy, mx, my, 101));
+    appenditem(&g->items, line(0, mx, my, t.ex, t.ey, 101));
+    itemlistextent(g->items, &g->extent);
+    connectbandends(g, region, t.width);
+    ASSERT_EQ(countlist(g->items), t.items) << t.sx << " " << t.sy;
+    if (t.items == 1) {
+      const zgeomline& l = asline(g->items)->geom;
+      EXPECT_NEAR(l.startx, t.x0, 1e-3);
+      EXPECT_NEAR(l.starty, t.y0, 1e-3);
+      EXPECT_NEAR(l.endx, t.x1, 1e-3);
+      EXPECT_NEAR(l.endy, t.y1, 1e-3);
+      EXPECT_EQ(asline(g->items)->typecode, 101);
+    }
+    freeitemgroups(g);
+  }
+  freepathnode(&region);
+}
 
 TEST_F(EdgeBands, NestedChainCutsFirst) {
   zpathlist* region = newpathnode();
