@@ -50,6 +50,7 @@
 #include "korvid/inputevents.h"
 #include "korvid/settings.h"
 #include "korvid/startup.h"
+#include "mfg/rubber/rubberlayoutnames.h"
 #include "platform/base/resources.h"
 #include "korvid/channels.h"
 #include "platform/base/codepage.h"
@@ -315,6 +316,9 @@ int main(int argc, char** argv) {
 
   initcore();
   latedefaults();
+  // An edited rubber piece gets its separators and sheet names here as in
+  // the desktop program.
+  installrubberlayouthooks();
   // The program's version texts, as the desktop program hands them over.
   const std::string version(qb::res::string(22907));
   setversionnumber(version.c_str());

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/geom/congruence.h"
 #include "core/geom/itemends.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
@@ -19,6 +20,7 @@
 #include "core/mfg/samplecuts.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
@@ -100,7 +102,6 @@ void droplist() {
   gcongruent = nullptr;
 }
 
-bool samepoint(zcoord_tag a, zcoord_tag b) { return std::hypot(a.x - b.x, a.y - b.y) <= kItemMatch; }
 
 bool isself(const zitemgroup* g) {
   return std::fabs(g->transform.tx) <= kTol && std::fabs(g->transform.ty) <= kTol && transisidentity(&g->transform);
@@ -253,46 +254,78 @@ std::vector<zrubbernickcopy> congruentnickitems(zdoc_tag* doc, const zenviron* e
   zitemtree* piece = pieceof(env->node);
   zitemtree* leaf = nullptr;
   finditembynum(env->node, number, &leaf);
+  out.push_back({*env, number, false, identitytrans});
   if (piece == nullptr || leaf == nullptr || leaf->kind != TREE_LEAF || leaf->item == nullptr ||
-      leaf->item->type != ITEM_LINE) {
-    out.push_back({*env, number, false});
+      leaf->item->type != ITEM_LINE)
     return out;
-  }
-  out.push_back({*env, number, false});
+  zitemtree* typesection = parentof(piece);
+  // The section holding the item stands for the piece: a grouped piece is
+  // compared part by part.
+  zitem* own = copyitems(env->node);
   zitemgroup* all = congruentrubberelements(doc, mode, piece);
   for (zitemgroup* g = all; g != nullptr; g = g->next) {
-    auto* node = static_cast<zitemtree*>(g->user);
-    if (node == nullptr || node == piece) continue;
+    if (static_cast<zitemtree*>(g->user) == piece && isself(g)) continue;
     zitem* moved = icopyitem_impl(leaf->item);
     moved->next = nullptr;
     itranspitem_impl(&g->transform, moved);
-    const zcoord_tag s = laserpath::startof(moved), e = laserpath::endof(moved);
+    zitem* shape = nullptr;
+    for (const zitem* it = own; it != nullptr; it = it->next) {
+      zitem* c = icopyitem_impl(it);
+      c->next = nullptr;
+      itranspitem_impl(&g->transform, c);
+      appenditem(&shape, c);
+    }
+    zsize_tag box{};
+    itemlistextent(shape, &box);
     bool done = false;
+    // The candidate's outline must be alike the moved piece before one of
+    // its items is taken for the moved item.
     auto search = [&](zitemtree* section) {
+      if (done) return;
+      zitem* theirs = copyitems(section);
+      const bool alike = theirs != nullptr && listscongruent(shape, theirs, nullptr);
+      idelitemlist_impl(&theirs);
+      if (!alike) return;
       foreachsectionentry(section, [&](zitemtree* n) {
         if (done || n->kind != TREE_LEAF || n->item == nullptr || n->item->type != ITEM_LINE) return;
-        const zitem* it = n->item;
-        if (laserpath::codeof(it) != laserpath::codeof(moved)) return;
-        if (std::fabs(asline(it)->geom.length - asline(moved)->geom.length) > kItemMatch) return;
-        const zcoord_tag a = laserpath::startof(it), b = laserpath::endof(it);
-        const bool same = samepoint(a, s) && samepoint(b, e);
-        const bool back = samepoint(a, e) && samepoint(b, s);
-        if (!same && !back) return;
+        if (laserpath::codeof(n->item) == 99 || !sameitemtol(n->item, moved, kItemMatch)) return;
+        for (const zrubbernickcopy& c : out)
+          if (c.env.node == section && c.number == n->firstnum) return;
         zrubbernickcopy c{};
         initenviron(doc, section, &c.env);
         c.number = n->firstnum;
-        c.reversed = !same;
+        c.transform = g->transform;
+        // Rubber outlines run counterclockwise, so the copy on a mirrored
+        // piece usually runs against the moved item; its direction decides.
+        const zcoord_tag a = laserpath::startof(n->item), b = laserpath::startof(moved);
+        c.reversed = std::hypot(a.x - b.x, a.y - b.y) >= kItemMatch;
         out.push_back(c);
         done = true;
       });
     };
-    search(node);
-    // A grouped piece holds its outline in sub-sections.
-    foreachsectionentry(node, [&](zitemtree* n) {
-      if (!done && n->kind != TREE_LEAF && n->header != nullptr && n->kind != TREE_INCLUDE) search(n);
-    });
+    if (typesection != nullptr)
+      foreachsectionentry(typesection, [&](zitemtree* p) {
+        if (done || p->header == nullptr || p->kind == TREE_INCLUDE || !piecename(p, nullptr, nullptr)) return;
+        const zsize_tag& e = p->extent;
+        if (e.xmin > box.xmax + kTol || e.xmax < box.xmin - kTol || e.ymin > box.ymax + kTol ||
+            e.ymax < box.ymin - kTol)
+          return;
+        zitemtree* first = nullptr;
+        foreachsectionentry(p, [&](zitemtree* n) {
+          if (first == nullptr) first = n;
+        });
+        if (first != nullptr && first->kind != TREE_LEAF && first->header != nullptr) {
+          foreachsectionentry(p, [&](zitemtree* n) {
+            if (n->kind != TREE_LEAF && n->header != nullptr && n->kind != TREE_INCLUDE) search(n);
+          });
+        } else {
+          search(p);
+        }
+      });
+    idelitemlist_impl(&shape);
     ideleteitem_impl(&moved);
   }
+  idelitemlist_impl(&own);
   releasegroups(all);
   return out;
 }

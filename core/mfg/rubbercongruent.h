@@ -53,12 +53,15 @@ int relayoutrubberelement(zdoc_tag* doc, zitemtree* piece);
 // The number of pieces the prepared list holds.
 int congruentrubbercount();
 
-// One matching item of a congruent piece: its section, number, and whether
-// it runs the other way round (positions along it then count from its end).
+// One matching item of a congruent piece: its section, number, the
+// transform that carries the edited piece onto that piece, and whether the
+// item runs against the moved one (as on a mirrored counterclockwise piece;
+// positions along it then count from its end).
 struct zrubbernickcopy {
   zenviron env;
   int number;
   bool reversed;
+  ztransform_tag transform;
 };
 // The items matching the item numbered in the piece's section on every
 // piece congruent to it under the mode, the item itself first.

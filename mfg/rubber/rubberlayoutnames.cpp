@@ -115,7 +115,7 @@ int matchrubberoutline(const zrubbershape* shapes, int count, const zitem* list)
     zsize_tag se;
     itemlistextent(s.outline, &se);
     const ztransform_tag t{e.xmin - se.xmin, e.ymin - se.ymin, 1, 0, 0, 1};
-    if (listsmatchdefault(s.outline, &t, list)) return k;
+    if (translistscongruent(s.outline, &t, list)) return k;
   }
   return -1;
 }

@@ -759,6 +759,11 @@ void replacechainseparators(zdoc_tag* doc, const zRubberParams* params, const zR
                             int selectioncount, const zRubberType* types, int typecount, int typeindex,
                             zitem** chain) {
   if (params == nullptr || chain == nullptr || *chain == nullptr) return;
+  // As for a set of pieces: the old separators go and the outline is
+  // closed whether or not new ones are placed.
+  clearlinebridges(*chain);
+  mergeandclose(chain, kTol, 1);
+  if (params->useSep == 0 || selections == nullptr || types == nullptr) return;
   zitemgroup* g = allocitemgroup();
   g->next = nullptr;
   g->items = *chain;

@@ -59,6 +59,19 @@ TEST_F(RubberLayoutNames, NestedPiecesTakeTheirElementNumbers) {
   EXPECT_EQ(got, (std::vector<std::string>{"R1" + big, "R2" + small + "A", "R3N0"}));
 }
 
+TEST_F(RubberLayoutNames, ANestedPieceCutApartAtAPointStillTakesItsElement) {
+  // An L of six edges on the die; nested with its left edge in two pieces.
+  element(rt1, "R4", 40, {{0, 0}, {40, 0}, {40, 10}, {10, 10}, {10, 30}, {0, 30}}, 0, 100);
+  renamerubberelmts(&doc, -1, false);
+  std::string ell;
+  for (const std::string& n : names(rt1))
+    if (n.rfind("R4N", 0) == 0) ell = n.substr(2);
+  ASSERT_FALSE(ell.empty());
+  element(sheet, "R1N0", 10, {{0, 0}, {40, 0}, {40, 10}, {10, 10}, {10, 30}, {0, 30}, {0, 15}}, 500, 500);
+  renumberrubberlayout(&doc, 0, false);
+  EXPECT_EQ(names(sheet), (std::vector<std::string>{"R1" + ell}));
+}
+
 TEST_F(RubberLayoutNames, RenamingIsUndoneAndRedone) {
   element(sheet, "R1N0", 10, {{0, 0}, {10, 0}, {10, 40}, {0, 40}}, 500, 500);
   element(sheet, "R2N0A", 20, box(30, 10), 600, 500);

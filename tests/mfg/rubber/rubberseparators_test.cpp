@@ -8,6 +8,7 @@
 
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
+#include "core/geom/transform.h"
 #include "core/mfg/laserhelpers.h"
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/bridging.h"
@@ -404,6 +405,47 @@ TEST_F(RubberSeparators, RandomBadOutlinesNeverBreakThePlacement) {
     freeitemgroups(groups);
     groups = nullptr;
     EXPECT_EQ(gwork->messagecode[0], ' ') << round;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// One edited piece's chain: its old separators always go; new ones come only
+// when separators are on and its type names a selection.
+TEST_F(RubberSeparators, ChainOfAnEditedPieceLosesItsOldSeparators) {
+  text("RUBT.R1.NAME$", "foam");
+  text("RUBP.RS1.TYPE$", "foam");
+  struct tcase {
+    float usesep;
+    size_t want;  // separators on the bottom edge afterwards
+  };
+  for (const tcase& c : {tcase{1, 6}, tcase{0, 0}}) {
+    real("RUBP.USESEP", c.usesep);
+    zitem* chain = strip(100, 20);
+    zbridgedata old{};
+    old.kind = 3;
+    old.count = 1;
+    old.width = 2;
+    old.widths[0] = 2;
+    old.centres[0] = 50;
+    setitembridges(&old, chain->next);
+    zRubberParams params;
+    zRubberTypeSelect* sels = nullptr;
+    zRubberType* types = nullptr;
+    int ns = 0, nt = 0;
+    readrubberlayparams(&doc, &params, &sels, &ns, &types, &nt);
+    replacechainseparators(&doc, &params, sels, ns, types, nt, 0, &chain);
+    std::free(sels);
+    std::free(types);
+    ASSERT_NE(chain, nullptr);
+    size_t bottom = 0, others = 0;
+    for (const zitem* it = chain; it != nullptr; it = it->next)
+      (laserpath::codeof(it) == 220 ? bottom : others) += positions(it).size();
+    EXPECT_EQ(bottom, c.want) << c.usesep;
+    EXPECT_EQ(others, 0u) << c.usesep;
+    idelitemlist_impl(&chain);
   }
 }
 
