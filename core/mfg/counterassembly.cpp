@@ -613,6 +613,7 @@ void insertcounterruns(const zcountertune& t, zitemtree* guard, zcounterrun* run
   struct zplace {
     size_t first, last;  // spans replaced
     const zcounterrun* run;
+    int kind;
   };
   std::vector<zplace> places;
   for (size_t s = 0; s < spans.size(); ++s) {
@@ -659,7 +660,7 @@ void insertcounterruns(const zcountertune& t, zitemtree* guard, zcounterrun* run
       lastspan = q;
     }
     for (size_t k = s; k <= lastspan; ++k) used[k] = 1;
-    places.push_back(zplace{spans[s].from, spans[lastspan].to, best});
+    places.push_back(zplace{spans[s].from, spans[lastspan].to, best, bestkind});
   }
   // Rebuild the ring with the runs in place of their stretches.
   zitem* out = nullptr;
@@ -681,9 +682,11 @@ void insertcounterruns(const zcountertune& t, zitemtree* guard, zcounterrun* run
       }
       const zcoord_tag s = startof(copy), e = endof(lastof(copy));
       zcoord_tag sp{0, 0}, ep{0, 0};
-      if (pl.run->hairpin != 0 && dist(s, e) <= 2 * t.peroff) {
+      // A hairpin that replaces one stretch leaves its gaps on its chord.
+      const bool chordgaps = pl.run->hairpin != 0 && pl.kind == 1;
+      if (chordgaps && dist(s, e) <= 2 * t.peroff) {
         sp = ep = zcoord_tag{(s.x + e.x) / 2, (s.y + e.y) / 2};
-      } else if (pl.run->hairpin != 0) {
+      } else if (chordgaps) {
         const float l = dist(s, e);
         const zcoord_tag u{(e.x - s.x) / l, (e.y - s.y) / l};
         sp = zcoord_tag{s.x + t.peroff * u.x, s.y + t.peroff * u.y};
