@@ -919,9 +919,9 @@ void linkchannelgaps(const zcountertune& t, const zitem* guards, int mode, zitem
 
 }  // namespace
 
-void assemblecounteroutline(const zcountertune& t, const zitem* creases, const zitem* guards,
-                            std::vector<zitem*>* negatives, std::vector<zitem*>* positives, zitem* tabs,
-                            zitem** result) {
+void assemblecounteroutline(const zcountertune& t, const zitem* creases, zitemtree* cuts, zitemtree* guard,
+                            const zitem* guards, std::vector<zitem*>* negatives, std::vector<zitem*>* positives,
+                            zitem* tabs, zitem** result) {
   std::vector<int> negmark(negatives->size(), 0), posmark(positives->size(), 0);
   for (size_t a = 0; a < negatives->size(); ++a) {
     zitem* la = (*negatives)[a];
@@ -976,7 +976,7 @@ void assemblecounteroutline(const zcountertune& t, const zitem* creases, const z
   if (guards != nullptr || t.nocreaseends != 0) {
     for (size_t b = 0; b < positives->size(); ++b) {
       if ((*positives)[b] == nullptr) continue;
-      if (posmark[b] == 2) smoothcounterloop(t, nullptr, nullptr, &(*positives)[b]);
+      if (posmark[b] == 2) smoothcounterloop(t, cuts, guard, &(*positives)[b]);
       linkchannelgaps(t, guards, 0, &(*positives)[b], result);
     }
   }
