@@ -145,6 +145,16 @@ int probecrease(const zcountertune& t, const zitem* loop, const zitem* item, con
     return index == 0 || index == 3 ? 2 : 1;
   }
   *along = 0;
+  if (asline(item)->typecode == 13) {
+    // A probe item stands for the loop item that starts where it does.
+    const zitem* real = nullptr;
+    for (const zitem* it = loop; it != nullptr && real == nullptr; it = it->next)
+      if (it->type == ITEM_LINE && std::fabs(asline(it)->geom.startx - asline(item)->geom.startx) <= kSame &&
+          std::fabs(asline(it)->geom.starty - asline(item)->geom.starty) <= kSame)
+        real = it;
+    if (real == nullptr) return 2;
+    item = real;
+  }
   zitem* rest = newlinexy(probe.startx, probe.starty, probe.endx, probe.endy);
   clipitemsbyloops(e.channel, nullptr, false, false, 0, false, &rest);
   const bool left = rest != nullptr;
@@ -246,7 +256,6 @@ void counteroffsetpoint(const zcountertune& t, const zitem* loop, const zitem* i
     float pos = 0;
     footon(f, p, &foot, &pos);
     float value = kFar;
-    int cls = pt->cls;
     if (pointinlooptest(p, e->zonetree, kSame) == 1) {
       value = 0;
     } else {
@@ -255,7 +264,7 @@ void counteroffsetpoint(const zcountertune& t, const zitem* loop, const zitem* i
       const float free = probefreelength(probe, e->zone);
       float qq = free - along;
       if (qq <= 0 && code < 2 && c / 2 > free) {
-        cls = 2;
+        pt->cls = 2;
         value = free;
       } else {
         if (free < c - kSame) code = 2;
@@ -275,7 +284,6 @@ void counteroffsetpoint(const zcountertune& t, const zitem* loop, const zitem* i
     if (!std::isfinite(value)) continue;
     if (value < best) {
       best = value;
-      pt->cls = cls;
       if (best < t.minoffset) {
         best = t.minoffset;
         pt->cls = 1;
