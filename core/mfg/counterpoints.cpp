@@ -121,15 +121,15 @@ int probecrease(const zcountertune& t, const zitem* loop, const zitem* item, con
   const zcoord_tag p{probe.startx, probe.starty};
   const int inside = pointinlooptest(p, e.channeltree, kSame);
   if (inside == 2 || inside == 3) {
-    float best = kFar;
-    int index = -1, k = 0, crossings = 0;
+    float best = kFar, farthest = -1;
+    int index = -1, k = 0;
     for (const zitem* o = e.channel; o != nullptr; o = o->next, ++k) {
       int16_t count = 0;
       zcoord_tag p1{0, 0}, p2{0, 0};
       iintersect_impl(&probe, &asline(o)->geom, &count, &p1, &p2);
       for (int j = 0; j < count && j < 2; ++j) {
         const float d = dist(p, j == 0 ? p1 : p2);
-        ++crossings;
+        farthest = std::max(farthest, d);
         if (d < best) {
           best = d;
           index = k;
@@ -141,7 +141,8 @@ int probecrease(const zcountertune& t, const zitem* loop, const zitem* item, con
       return 0;
     }
     *along = best;
-    if (crossings > 1) return 3;
+    // A joint of two outline items met by the probe is one crossing, not two.
+    if (farthest > best + kSame) return 3;
     return index == 0 || index == 3 ? 2 : 1;
   }
   *along = 0;

@@ -182,6 +182,27 @@ TEST_F(CounterLoops, ProbeItemStandsForTheLoopItemStartingThere) {
   idelitemlist_impl(&probe);
 }
 
+TEST_F(CounterLoops, ProbeThroughAnOutlineJointMeetsItOnce) {
+  crease(0, 0, 20, 0);
+  build();
+  ASSERT_NE(t.creaseloops, nullptr);
+  // The tip of the channel before the crease's start joins two caps; a
+  // probe along the crease through that tip crosses the outline once.
+  const zgeomline& cap = asline(t.creaseloops->channel->next)->geom;
+  ASSERT_NEAR(cap.endy, 0, 1e-4);
+  const float x0 = cap.endx - 1;
+  zitem* loop = line(x0, 0, x0, -10);
+  zoffsetpoint* p = newoffsetpoint();
+  p->point = {x0, 0};
+  p->item = loop;
+  p->loop = loop;
+  counteroffsetpoint(t, loop, loop, p, {1, 0});
+  EXPECT_EQ(p->cls, 2);
+  EXPECT_EQ(p->limited, 1);
+  freeoffsetpoints(&p);
+  idelitemlist_impl(&loop);
+}
+
 TEST_F(CounterLoops, PointOffsets) {
   crease(0, 0, 20, 0);
   build();
