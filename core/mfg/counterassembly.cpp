@@ -128,6 +128,52 @@ float keptlength(const zitem* shortcut, const zitem* loop, zitemtree* tree, bool
   return inside;
 }
 
+// Where the shortcut crosses a neighbouring piece inside both, the corner
+// between them is cut off there: the piece before ends and the shortcut
+// starts at the crossing (likewise at the shortcut's end with the piece
+// after).
+void trimshortcutends(float reach, zitem* before, zitem* shortcut, zitem* after) {
+  for (int side = 0; side < 2; ++side) {
+    zitem* other = side == 0 ? before : after;
+    if (other == nullptr || other == shortcut || other->type != ITEM_LINE) continue;
+    zgeomline& sg = asline(shortcut)->geom;
+    zgeomline& og = asline(other)->geom;
+    const zcoord_tag joint = side == 0 ? zcoord_tag{sg.startx, sg.starty} : zcoord_tag{sg.endx, sg.endy};
+    int16_t count = 0;
+    zcoord_tag p1{0, 0}, p2{0, 0};
+    intwithin(&sg, &og, reach, &count, &p1, &p2);
+    bool found = false;
+    zcoord_tag best{0, 0};
+    float bestdist = 0;
+    for (int k = 0; k < count && k < 2; ++k) {
+      const zcoord_tag p = k == 0 ? p1 : p2;
+      if (samexy(p, joint)) continue;
+      zcoord_tag foot{0, 0};
+      float pos = 0, sd = 0, opos = 0, osd = 0;
+      iprojpoint_impl(p, &sg, &foot, &pos, &sd);
+      iprojpoint_impl(p, &og, &foot, &opos, &osd);
+      if (std::fabs(sd) > kSame || std::fabs(osd) > kSame) continue;
+      if (!(pos > kSame && pos < sg.length - kSame && opos > kSame && opos < og.length - kSame)) continue;
+      const float dj = dist(p, joint);
+      if (!found || dj < bestdist) {
+        found = true;
+        best = p;
+        bestdist = dj;
+      }
+    }
+    if (!found) continue;
+    if (side == 0) {
+      setgeomlineend(1, &best, &og);
+      calcgeomlength(&og);
+      makestraight(shortcut, best, zcoord_tag{sg.endx, sg.endy});
+    } else {
+      setgeomlineend(2, &best, &og);
+      calcgeomlength(&og);
+      makestraight(shortcut, zcoord_tag{sg.startx, sg.starty}, best);
+    }
+  }
+}
+
 }  // namespace
 
 void finishcounterloop(const zcountertune& t, zitem** loop) {
@@ -165,16 +211,45 @@ void finishcounterloop(const zcountertune& t, zitem** loop) {
       zitem* last = it;
       while (last->next != nullptr && typeof_(last->next) == 103) last = last->next;
       zitem* after = last->next;
-      const zcoord_tag a = startof(first), b = endof(last);
+      const zcoord_tag a = startof(first);
+      zcoord_tag b = endof(last);
       bool accept = first != last && dist(a, b) > kSame;
       zgeomline chord{};
       makegeomline(&a, &b, &chord);
       // Only a run that lies wholly to the left of its shortcut is replaced.
-      for (zitem* p = first; accept && p != after; p = p->next) {
-        zcoord_tag foot{0, 0};
-        float pos = 0, sd = 0;
-        iprojpoint_impl(startof(p), &chord, &foot, &pos, &sd);
-        if (sd < -kSame) accept = false;
+      auto whollyleft = [&](const zitem* upto) {
+        for (const zitem* p = first; p != upto; p = p->next) {
+          zcoord_tag foot{0, 0};
+          float pos = 0, sd = 0;
+          iprojpoint_impl(startof(p), &chord, &foot, &pos, &sd);
+          if (sd < -kSame) return false;
+        }
+        return true;
+      };
+      if (accept && !whollyleft(after)) {
+        // The run is narrowed to the part from its start to the piece start
+        // lying farthest to the left of the shortcut (inside its length).
+        zitem* apex = nullptr;
+        zitem* beforeapex = nullptr;
+        float most = kSame;
+        for (zitem* p = first; p->next != after; p = p->next) {
+          zcoord_tag foot{0, 0};
+          float pos = 0, sd = 0;
+          iprojpoint_impl(startof(p->next), &chord, &foot, &pos, &sd);
+          if (pos > kSame && pos < chord.length - kSame && sd > most) {
+            most = sd;
+            apex = p->next;
+            beforeapex = p;
+          }
+        }
+        accept = false;
+        if (apex != nullptr && beforeapex != first) {
+          last = beforeapex;
+          after = apex;
+          b = startof(apex);
+          makegeomline(&a, &b, &chord);
+          accept = dist(a, b) > kSame && whollyleft(after);
+        }
       }
       zitem* shortcut = nullptr;
       if (accept) {
@@ -182,7 +257,10 @@ void finishcounterloop(const zcountertune& t, zitem** loop) {
         shortcut->next = nullptr;
         makestraight(shortcut, a, b);
         bool stray = false;
-        const float clipped = keptlength(shortcut, kept, kepttree, !positive, &stray);
+        // The shortcut must keep out of the loop's own side: a run to its left
+        // bounds the region it crosses, which lies outside a counter-clockwise
+        // loop and inside a clockwise one.
+        const float clipped = keptlength(shortcut, kept, kepttree, positive, &stray);
         if (clipped > 0.5f * chord.length || stray) accept = false;
         const zsize_tag sbox = lineitembox(shortcut);
         std::vector<const zcreaseloop*> near;
@@ -208,6 +286,10 @@ void finishcounterloop(const zcountertune& t, zitem** loop) {
       } else {
         prev->next = shortcut;
       }
+      trimshortcutends(r, prev != nullptr ? prev : lastof(*loop), shortcut,
+                       after != nullptr ? after : (*loop != shortcut ? *loop : nullptr));
+      const zcoord_tag a2 = startof(shortcut), b2 = endof(shortcut);
+      const float cutlength = lengthof(shortcut);
       std::vector<zcirclerec> circles;
       for (const zitem* ce = t.creaseends; ce != nullptr; ce = ce->next) {
         if (ce->type != ITEM_LINE) continue;
@@ -216,31 +298,42 @@ void finishcounterloop(const zcountertune& t, zitem** loop) {
         float pos = 0, d = 1e10f;
         const zcoord_tag cc{g.centrex, g.centrey};
         if (projpointitem(cc, shortcut, &foot, &pos, &d) && d < t.halfwidth + std::max(0.0f, g.radius) && pos > 0 &&
-            pos < chord.length)
+            pos < cutlength)
           circles.push_back(zcirclerec{cc, t.halfwidth + std::max(0.0f, g.radius)});
       }
       if (!circles.empty()) {
         detouraroundpoints(shortcut, circles.data(), static_cast<int>(circles.size()));
-      } else if (chord.length >= 1.4f * c) {
-        float d = std::min(0.35f * chord.length, t.addoffset);
+      } else if (cutlength >= 1.4f * c) {
+        float d = std::min(0.35f * cutlength, t.addoffset);
         zitem* closed = icopyitemlist_impl(run, nullptr);
+        // The run and the (possibly trimmed) shortcut back make a closed loop.
+        auto link = [&](zcoord_tag from, zcoord_tag to) {
+          if (samexy(from, to)) return;
+          zitem* piece = icopyitem_impl(shortcut);
+          piece->next = nullptr;
+          makestraight(piece, from, to);
+          appenditem(&closed, piece);
+        };
+        link(b, b2);
         zitem* back = icopyitem_impl(shortcut);
         back->next = nullptr;
         reverselineitem(back);
         appenditem(&closed, back);
+        link(a2, a);
         for (int k = 0; k < kMaxTries && d > kSame; ++k) {
-          const zcoord_tag m{(a.x + b.x) / 2, (a.y + b.y) / 2};
-          const zcoord_tag u{(b.x - a.x) / chord.length, (b.y - a.y) / chord.length};
+          const zcoord_tag m{(a2.x + b2.x) / 2, (a2.y + b2.y) / 2};
+          const zcoord_tag u{(b2.x - a2.x) / cutlength, (b2.y - a2.y) / cutlength};
           const zcoord_tag pm{m.x - d * u.y, m.y + d * u.x};
           zgeomline arc{};
-          arc3points(&a, &pm, &b, &arc);
+          arc3points(&a2, &pm, &b2, &arc);
           zitem* test = icopyitem_impl(shortcut);
           test->next = nullptr;
           asline(test)->geom = arc;
-          const float full = lengthof(test);
-          const float left = clippedlength(closed, false, test);
+          // What of the arc leaves the region between the shortcut and the
+          // replaced run is lost.
+          const float lost = clippedlength(closed, false, test);
           ideleteitem_impl(&test);
-          if (full - left <= 0.1f * r) {
+          if (lost <= 0.1f * r) {
             asline(shortcut)->geom = arc;
             break;
           }
@@ -520,6 +613,7 @@ void insertcounterruns(const zcountertune& t, zitemtree* guard, zcounterrun* run
   struct zplace {
     size_t first, last;  // spans replaced
     const zcounterrun* run;
+    int kind;
   };
   std::vector<zplace> places;
   for (size_t s = 0; s < spans.size(); ++s) {
@@ -566,7 +660,7 @@ void insertcounterruns(const zcountertune& t, zitemtree* guard, zcounterrun* run
       lastspan = q;
     }
     for (size_t k = s; k <= lastspan; ++k) used[k] = 1;
-    places.push_back(zplace{spans[s].from, spans[lastspan].to, best});
+    places.push_back(zplace{spans[s].from, spans[lastspan].to, best, bestkind});
   }
   // Rebuild the ring with the runs in place of their stretches.
   zitem* out = nullptr;
@@ -588,9 +682,11 @@ void insertcounterruns(const zcountertune& t, zitemtree* guard, zcounterrun* run
       }
       const zcoord_tag s = startof(copy), e = endof(lastof(copy));
       zcoord_tag sp{0, 0}, ep{0, 0};
-      if (pl.run->hairpin != 0 && dist(s, e) <= 2 * t.peroff) {
+      // A hairpin that replaces one stretch leaves its gaps on its chord.
+      const bool chordgaps = pl.run->hairpin != 0 && pl.kind == 1;
+      if (chordgaps && dist(s, e) <= 2 * t.peroff) {
         sp = ep = zcoord_tag{(s.x + e.x) / 2, (s.y + e.y) / 2};
-      } else if (pl.run->hairpin != 0) {
+      } else if (chordgaps) {
         const float l = dist(s, e);
         const zcoord_tag u{(e.x - s.x) / l, (e.y - s.y) / l};
         sp = zcoord_tag{s.x + t.peroff * u.x, s.y + t.peroff * u.y};
@@ -823,9 +919,9 @@ void linkchannelgaps(const zcountertune& t, const zitem* guards, int mode, zitem
 
 }  // namespace
 
-void assemblecounteroutline(const zcountertune& t, const zitem* creases, const zitem* guards,
-                            std::vector<zitem*>* negatives, std::vector<zitem*>* positives, zitem* tabs,
-                            zitem** result) {
+void assemblecounteroutline(const zcountertune& t, const zitem* creases, zitemtree* cuts, zitemtree* guard,
+                            const zitem* guards, std::vector<zitem*>* negatives, std::vector<zitem*>* positives,
+                            zitem* tabs, zitem** result) {
   std::vector<int> negmark(negatives->size(), 0), posmark(positives->size(), 0);
   for (size_t a = 0; a < negatives->size(); ++a) {
     zitem* la = (*negatives)[a];
@@ -880,7 +976,7 @@ void assemblecounteroutline(const zcountertune& t, const zitem* creases, const z
   if (guards != nullptr || t.nocreaseends != 0) {
     for (size_t b = 0; b < positives->size(); ++b) {
       if ((*positives)[b] == nullptr) continue;
-      if (posmark[b] == 2) smoothcounterloop(t, nullptr, nullptr, &(*positives)[b]);
+      if (posmark[b] == 2) smoothcounterloop(t, cuts, guard, &(*positives)[b]);
       linkchannelgaps(t, guards, 0, &(*positives)[b], result);
     }
   }

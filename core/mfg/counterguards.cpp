@@ -274,8 +274,12 @@ void makeguardloops(zcountertune& t, zitemtree* creaseside, zitem** loop) {
       for (size_t i = 0; i < forward && bwd->next != nullptr; ++i) bwd = bwd->next;
       cornerrelief(t, probe, creaseside, nearflag, fwd, fwd->next != nullptr ? fwd->next : a);
       cornerrelief(t, probe, creaseside, nearflag, bwd, bwd->next != nullptr ? bwd->next : a);
+      // Reversed, the item before the backward half leads the other half.
+      zitem* pred = a;
+      while (pred->next != nullptr && pred->next != bwd) pred = pred->next;
       reverseitemlist(&a);
       cornerrelief(t, probe, creaseside, nearflag, a, a->next != nullptr ? a->next : a);
+      if (pred != a && pred->next != nullptr) cornerrelief(t, probe, creaseside, nearflag, pred, pred->next);
       reverseitemlist(&a);
     } else {
       float d = 1e10f;

@@ -188,7 +188,7 @@ zitem* splitatcrossingsof(const zitem* list, float tol, zitem* x) {
 
 // Runs of the list along one line joined across small gaps into single
 // pieces, each with a reversed copy after it.
-zitem* joinedruns(const zcountertune& t, zitem** list, const zitem* items) {
+zitem* joinedruns(const zcountertune& t, zitem** list, const zitem* items, const zitem* creases) {
   zitem* out = nullptr;
   while (*list != nullptr) {
     zitem* run = collinearrun(list, 0.1f);
@@ -203,8 +203,11 @@ zitem* joinedruns(const zcountertune& t, zitem** list, const zitem* items) {
         bool clear = true;
         if (gap > kSame) {
           zitem* probe = straightcopy(piece, a, b);
-          for (const zitem* it = items; it != nullptr && clear; it = it->next)
-            if (it->type == ITEM_LINE && crosseswithin(probe, it, 0.1f)) clear = false;
+          for (const zitem* list2 : {items, creases})
+            for (const zitem* it = list2; it != nullptr && clear; it = it->next)
+              if (it->type == ITEM_LINE && (list2 == items || asline(it)->typecode != kConsumed) &&
+                  crosseswithin(probe, it, 0.1f))
+                clear = false;
           ideleteitem_impl(&probe);
         }
         if (!clear) break;
@@ -301,6 +304,18 @@ void sortcreases(zcountertune* t, zitem** items, zitem** result) {
     }
     const bool qualifies = f != nullptr && h != nullptr && ga.length < 25.405f && itemunder(f, ma) == f;
     if (!qualifies && (f != nullptr) != (h != nullptr)) continue;
+    if (qualifies && h != f && liesalong(f, startof(h), 0.01f) && liesalong(f, endof(h), 0.01f)) {
+      // H continues F along its line: F takes H over.
+      zitem* fm = const_cast<zitem*>(f);
+      zitem* hm = const_cast<zitem*>(h);
+      if (alongpos(fm, endof(hm)) < alongpos(fm, startof(hm))) reverselineitem(fm);
+      if (alongpos(fm, endof(hm)) > asline(fm)->geom.length) {
+        const zcoord_tag he = endof(hm);
+        setgeomlineend(1, &he, &asline(fm)->geom);
+        calcgeomlength(&asline(fm)->geom);
+      }
+      asline(hm)->typecode = kConsumed;
+    }
     zitem* copy = icopyitem_impl(a);
     copy->next = nullptr;
     setitembridges(nullptr, copy);
@@ -324,7 +339,7 @@ void sortcreases(zcountertune* t, zitem** items, zitem** result) {
     asline(b)->typecode = kConsumed;
   }
   if (local != nullptr) {
-    zitem* thin = joinedruns(*t, &local, *items);
+    zitem* thin = joinedruns(*t, &local, *items, *result);
     iappitemlist_impl(thin, items);
   }
   delitemsoftype(kConsumed, items);

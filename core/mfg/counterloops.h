@@ -210,10 +210,11 @@ void insertcounterruns(const zcountertune& t, zitemtree* guard, zcounterrun* run
 zitem* makecreaseguards(const zcountertune& t);
 // The kept loops merged by orientation and collected with their channel
 // stretches into the result; both lists are consumed.
-// The tab pieces (consumed) come after the channel stretches.
-void assemblecounteroutline(const zcountertune& t, const zitem* creases, const zitem* guards,
-                            std::vector<zitem*>* negatives, std::vector<zitem*>* positives, zitem* tabs,
-                            zitem** result);
+// The tab pieces (consumed) come after the channel stretches. Merged loops
+// are smoothed again against the cut tree and the guard tree.
+void assemblecounteroutline(const zcountertune& t, const zitem* creases, zitemtree* cuts, zitemtree* guard,
+                            const zitem* guards, std::vector<zitem*>* negatives, std::vector<zitem*>* positives,
+                            zitem* tabs, zitem** result);
 // clipitemsbyloops for the items of the list that come near the loops'
 // extent only (the others lie outside them and stay as they are), so that
 // a long list is clipped by many small loops in time of its length.

@@ -121,15 +121,15 @@ int probecrease(const zcountertune& t, const zitem* loop, const zitem* item, con
   const zcoord_tag p{probe.startx, probe.starty};
   const int inside = pointinlooptest(p, e.channeltree, kSame);
   if (inside == 2 || inside == 3) {
-    float best = kFar;
-    int index = -1, k = 0, crossings = 0;
+    float best = kFar, farthest = -1;
+    int index = -1, k = 0;
     for (const zitem* o = e.channel; o != nullptr; o = o->next, ++k) {
       int16_t count = 0;
       zcoord_tag p1{0, 0}, p2{0, 0};
       iintersect_impl(&probe, &asline(o)->geom, &count, &p1, &p2);
       for (int j = 0; j < count && j < 2; ++j) {
         const float d = dist(p, j == 0 ? p1 : p2);
-        ++crossings;
+        farthest = std::max(farthest, d);
         if (d < best) {
           best = d;
           index = k;
@@ -141,10 +141,21 @@ int probecrease(const zcountertune& t, const zitem* loop, const zitem* item, con
       return 0;
     }
     *along = best;
-    if (crossings > 1) return 3;
+    // A joint of two outline items met by the probe is one crossing, not two.
+    if (farthest > best + kSame) return 3;
     return index == 0 || index == 3 ? 2 : 1;
   }
   *along = 0;
+  if (asline(item)->typecode == 13) {
+    // A probe item stands for the loop item that starts where it does.
+    const zitem* real = nullptr;
+    for (const zitem* it = loop; it != nullptr && real == nullptr; it = it->next)
+      if (it->type == ITEM_LINE && std::fabs(asline(it)->geom.startx - asline(item)->geom.startx) <= kSame &&
+          std::fabs(asline(it)->geom.starty - asline(item)->geom.starty) <= kSame)
+        real = it;
+    if (real == nullptr) return 2;
+    item = real;
+  }
   zitem* rest = newlinexy(probe.startx, probe.starty, probe.endx, probe.endy);
   clipitemsbyloops(e.channel, nullptr, false, false, 0, false, &rest);
   const bool left = rest != nullptr;
@@ -246,7 +257,6 @@ void counteroffsetpoint(const zcountertune& t, const zitem* loop, const zitem* i
     float pos = 0;
     footon(f, p, &foot, &pos);
     float value = kFar;
-    int cls = pt->cls;
     if (pointinlooptest(p, e->zonetree, kSame) == 1) {
       value = 0;
     } else {
@@ -255,7 +265,7 @@ void counteroffsetpoint(const zcountertune& t, const zitem* loop, const zitem* i
       const float free = probefreelength(probe, e->zone);
       float qq = free - along;
       if (qq <= 0 && code < 2 && c / 2 > free) {
-        cls = 2;
+        pt->cls = 2;
         value = free;
       } else {
         if (free < c - kSame) code = 2;
@@ -275,7 +285,6 @@ void counteroffsetpoint(const zcountertune& t, const zitem* loop, const zitem* i
     if (!std::isfinite(value)) continue;
     if (value < best) {
       best = value;
-      pt->cls = cls;
       if (best < t.minoffset) {
         best = t.minoffset;
         pt->cls = 1;

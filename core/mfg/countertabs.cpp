@@ -313,7 +313,10 @@ bool applycreaseendtabs(zcountertune& t, zitemtree* guard, zitem** loop) {
             int16_t count = 0;
             zcoord_tag p1{0, 0}, p2{0, 0};
             iintersect_impl(&ray, &asline(o)->geom, &count, &p1, &p2);
-            if (count > 0 && dist(f, p1) + over < l) l = dist(f, p1) + over;
+            for (int h = 0; h < count && h < 2; ++h) {
+              const float q = dist(f, h == 0 ? p1 : p2);
+              if (q + over < l) l = q + over;
+            }
           }
         }
         float lp = (2 * (l - t.taperallow) + r0) / 3;

@@ -553,7 +553,7 @@ void countermodeoffset(int sharpcorners, const zitem* items, zitem** result) {
     idelitemlist_impl(&bases);
     idelitemlist_impl(&tune.longends);
   }
-  assemblecounteroutline(tune, creases, guards, &negatives, &positives, tabs, result);
+  assemblecounteroutline(tune, creases, t1, guarded ? t3 : t1, guards, &negatives, &positives, tabs, result);
   if (*result != nullptr) fuseflaggedpieces(result);
   for (zitem* l : negatives) idelitemlist_impl(&l);
   for (zitem* l : positives) idelitemlist_impl(&l);

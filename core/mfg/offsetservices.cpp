@@ -204,11 +204,13 @@ void outlinechain(zitem** chain, float d) {
   if (chain == nullptr || *chain == nullptr) return;
   expandbeziers(nullptr, chain);
   if (*chain == nullptr) return;
-  if (closedchain(*chain) && (*chain)->next != nullptr) {
+  if (closedchain(*chain)) {
     zitem* last = lastof(*chain);
     const float len = asline(last)->geom.length;
     if (len <= 0.5f) {
+      // A lone closing item this short leaves nothing to band.
       dellastitem(chain);
+      if (*chain == nullptr) return;
       shortenend(lastof(*chain), 0.5f - len);
     } else {
       shortenend(last, 0.5f);

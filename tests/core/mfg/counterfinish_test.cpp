@@ -110,6 +110,57 @@ TEST_F(CounterFinish, DetourAroundOneCircle) {
   idelitemlist_impl(&x);
 }
 
+// A counter-clockwise 40 x 20 loop whose bottom edge runs through the given
+// plain (103) points between two gap pieces (82).
+zitem* dentedloop(std::initializer_list<zcoord_tag> dent) {
+  zitem* list = typed(line(0, 0, 5, 0), 82);
+  zcoord_tag at{5, 0};
+  for (const zcoord_tag& p : dent) {
+    appenditem(&list, typed(line(at.x, at.y, p.x, p.y), 103));
+    at = p;
+  }
+  appenditem(&list, typed(line(at.x, at.y, 30, 0), 103));
+  appenditem(&list, typed(line(30, 0, 40, 0), 82));
+  appenditem(&list, typed(line(40, 0, 40, 20), 82));
+  appenditem(&list, typed(line(40, 20, 0, 20), 82));
+  appenditem(&list, typed(line(0, 20, 0, 0), 82));
+  return list;
+}
+
+bool hasvertex(const zitem* list, zcoord_tag p) {
+  for (const zitem* it = list; it != nullptr; it = it->next)
+    if (std::hypot(asline(it)->geom.startx - p.x, asline(it)->geom.starty - p.y) < 1e-3) return true;
+  return false;
+}
+
+TEST_F(CounterFinish, PlainRunsLeftOfTheirShortcutAreCutAcross) {
+  t.addoffset = 0;
+  // A dent into the loop: its run is replaced by the straight shortcut.
+  zitem* loop = dentedloop({{10, 3}, {15, 0}});
+  finishcounterloop(t, &loop);
+  expectconnected(loop, true);
+  EXPECT_FALSE(hasvertex(loop, {10, 3}));
+  EXPECT_NEAR(calcchainarea(loop), 800, 1e-2);
+  for (const zitem* it = loop; it != nullptr; it = it->next) EXPECT_EQ(asline(it)->typecode, 103);
+  idelitemlist_impl(&loop);
+
+  // A run that dips out past its chord is narrowed to the part up to the
+  // start lying farthest to the left; the dip stays.
+  loop = dentedloop({{10, 3}, {15, 3.5f}, {20, -1}, {25, 0}});
+  finishcounterloop(t, &loop);
+  expectconnected(loop, true);
+  EXPECT_FALSE(hasvertex(loop, {10, 3}));
+  EXPECT_TRUE(hasvertex(loop, {15, 3.5f}));
+  EXPECT_TRUE(hasvertex(loop, {20, -1}));
+  idelitemlist_impl(&loop);
+
+  // A bulge out of the loop is no shortcut.
+  loop = dentedloop({{10, -3}, {15, 0}});
+  finishcounterloop(t, &loop);
+  EXPECT_TRUE(hasvertex(loop, {10, -3}));
+  idelitemlist_impl(&loop);
+}
+
 TEST_F(CounterFinish, LoopKeepingAndDropping) {
   const float v = t.halfwidth;
   struct {

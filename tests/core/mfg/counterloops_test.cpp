@@ -132,6 +132,77 @@ TEST_F(CounterLoops, DoubledCreaseIsConsumed) {
   idelitemlist_impl(&items);
 }
 
+TEST_F(CounterLoops, CreaseContinuingItsNeighbourAcrossADoubledEndIsTakenOver) {
+  // F and H run on one line and meet where a short doubled crease lies:
+  // F is extended over H and H is consumed, so one crease loop is built.
+  crease(0, 0, 10, 0);
+  crease(10, 0, 20, 0);
+  zitem* items = line(9, 0, 11, 0, 2);
+  appenditem(&items, line(11, 0, 9, 0, 2));
+  items = build(items);
+  EXPECT_EQ(items, nullptr);
+  ASSERT_NE(t.creaseloops, nullptr);
+  EXPECT_EQ(t.creaseloops->next, nullptr);
+  const zgeomline& k = asline(t.creaseloops->crease)->geom;
+  EXPECT_NEAR(k.length, 20, 1e-4);
+  EXPECT_NEAR(std::fmin(k.startx, k.endx), 0, 1e-4);
+  EXPECT_NEAR(std::fmax(k.startx, k.endx), 20, 1e-4);
+  // The doubled piece qualified as a crease end.
+  EXPECT_EQ(countlist(t.ends105) + countlist(t.ends106) + countlist(t.longends), 1);
+}
+
+TEST_F(CounterLoops, ProbeItemStandsForTheLoopItemStartingThere) {
+  crease(0, 0, 20, 0);
+  build();
+  // A probe item inside the channel, off the crease zone, pointing away.
+  zitem* probe = line(10, 1, 10, 2, 13);
+  zoffsetpoint* p = newoffsetpoint();
+  struct Case {
+    const char* what;
+    float loopstart;
+    int limited;
+  } cases[] = {
+      // The loop item that starts there leaves the channel freely.
+      {"loop item at the probe", 10, 0},
+      // No loop item starts there: the probe counts as meeting the channel.
+      {"no loop item there", 12, 1},
+  };
+  for (const Case& c : cases) {
+    zitem* loop = line(c.loopstart, 1, 40, 1);
+    *p = zoffsetpoint{};
+    p->point = {10, 1};
+    p->item = probe;
+    p->loop = loop;
+    counteroffsetpoint(t, loop, probe, p, {0, 1});
+    EXPECT_EQ(p->limited, c.limited) << c.what;
+    EXPECT_NEAR(p->offset, t.cutoffset, 1e-4) << c.what;
+    idelitemlist_impl(&loop);
+  }
+  freeoffsetpoints(&p);
+  idelitemlist_impl(&probe);
+}
+
+TEST_F(CounterLoops, ProbeThroughAnOutlineJointMeetsItOnce) {
+  crease(0, 0, 20, 0);
+  build();
+  ASSERT_NE(t.creaseloops, nullptr);
+  // The tip of the channel before the crease's start joins two caps; a
+  // probe along the crease through that tip crosses the outline once.
+  const zgeomline& cap = asline(t.creaseloops->channel->next)->geom;
+  ASSERT_NEAR(cap.endy, 0, 1e-4);
+  const float x0 = cap.endx - 1;
+  zitem* loop = line(x0, 0, x0, -10);
+  zoffsetpoint* p = newoffsetpoint();
+  p->point = {x0, 0};
+  p->item = loop;
+  p->loop = loop;
+  counteroffsetpoint(t, loop, loop, p, {1, 0});
+  EXPECT_EQ(p->cls, 2);
+  EXPECT_EQ(p->limited, 1);
+  freeoffsetpoints(&p);
+  idelitemlist_impl(&loop);
+}
+
 TEST_F(CounterLoops, PointOffsets) {
   crease(0, 0, 20, 0);
   build();
