@@ -313,10 +313,18 @@ void addchophooks(zdoc_tag* doc, const zchopparams& p, zitemgroup* paths) {
       if (make)
         for (zitem* i = g->items; i != nullptr; i = i->next) setitembridges(nullptr, i);
       zlineitem* l = asline(last);
+      const float sl = p.standard[standard];
       if (l->geom.radius < 0) {
-        const float sl = p.standard[standard];
         l->geom.endx = l->geom.startx + u.x * sl;
         l->geom.endy = l->geom.starty + u.y * sl;
+        calcitemlength(last);
+      } else if (l->geom.radius > 0.005f) {
+        // Along the arc: the start turned about the centre by length / radius.
+        const float turn = (l->geom.sweep < 0 ? -sl : sl) / l->geom.radius;
+        const float rx = l->geom.startx - l->geom.centrex, ry = l->geom.starty - l->geom.centrey;
+        l->geom.endx = l->geom.centrex + rx * std::cos(turn) - ry * std::sin(turn);
+        l->geom.endy = l->geom.centrey + rx * std::sin(turn) + ry * std::cos(turn);
+        l->geom.sweep = turn;
         calcitemlength(last);
       }
       if (make) makehook(1, type, p.hooklength, p.hookradius, g);

@@ -108,4 +108,36 @@ TEST_F(ChopBridges, HooksOnlyOutOfTheSheetAndWithALength) {
   EXPECT_NEAR(itemlength(arc->next), 3.35, 1e-3);
 }
 
+// A one-item rule cut to a standard length keeps its own carrier: a
+// line along itself, an arc along its circle.
+TEST_F(ChopBridges, StandardLengthAlongLineAndArc) {
+  sheet();
+  params.use[3] = 1;
+  params.standard[3] = 76.2f;
+  zitemgroup* straight = path(450, 100, 540, 100);
+  addchophooks(&doc, params, paths);
+  // Cut to 76.2, then shortened by the hook's corner radius.
+  EXPECT_NEAR(asline(straight->items)->geom.endx, 526.2f - params.hookradius, 1e-3);
+  EXPECT_NEAR(asline(straight->items)->geom.endy, 100, 1e-4);
+  EXPECT_EQ(countlist(straight->items), 3) << "rule, corner arc and hook";
+  // A quarter circle of radius 80 running out of the sheet, cut to 120.
+  zitemgroup* bent = allocitemgroup();
+  bent->items = line(0, 450, 180, 530, 100, 96);
+  zgeomline& g = asline(bent->items)->geom;
+  g.centrex = 450;
+  g.centrey = 100;
+  g.radius = 80;
+  g.sweep = -1.5707963f;
+  g.length = 80 * 1.5707963f;
+  itemlistextent(bent->items, &bent->extent);
+  appenditemgroup(bent, &paths);
+  params.standard[3] = 120;
+  addchophooks(&doc, params, bent);
+  const zgeomline& cut = asline(bent->items)->geom;
+  EXPECT_NEAR(cut.length, 120, 1e-2);
+  EXPECT_NEAR(cut.endx, 450 + 80 * std::sin(1.5f), 1e-2);
+  EXPECT_NEAR(cut.endy, 100 + 80 * std::cos(1.5f), 1e-2);
+  EXPECT_NEAR(std::hypot(cut.endx - 450, cut.endy - 100), 80, 1e-2) << "still on the circle";
+}
+
 }  // namespace
