@@ -108,6 +108,50 @@ TEST_F(ChopBridges, HooksOnlyOutOfTheSheetAndWithALength) {
   EXPECT_NEAR(itemlength(arc->next), 3.35, 1e-3);
 }
 
+// Curved die stops and curved rules are split where they cross as
+// straight ones are, each part of an arc keeping its share of the sweep.
+TEST_F(ChopBridges, SplitsAtCurvedCrossings) {
+  auto arc = [](float cx, float cy, float r, float a0, float sweep, int16_t rule) {
+    zitem* i = line(0, cx + r * std::cos(a0), cy + r * std::sin(a0), cx + r * std::cos(a0 + sweep),
+                    cy + r * std::sin(a0 + sweep), rule);
+    zgeomline& g = asline(i)->geom;
+    g.centrex = cx;
+    g.centrey = cy;
+    g.radius = r;
+    g.sweep = sweep;
+    g.length = r * std::fabs(sweep);
+    return i;
+  };
+  path(0, 50, 100, 50);
+  params.diestops = arc(70, 50, 10, -1.5707963f, 3.1415927f, 174);
+  splitatdiestops(params, &paths);
+  ASSERT_EQ(countitemgroups(paths), 2);
+  zcoord_tag s, e;
+  chainends(paths->next->items, &s, &e);
+  EXPECT_NEAR(s.x, 80, 1e-2);
+  EXPECT_NEAR(e.x, 100, 1e-3);
+
+  zitemgroup* bent = allocitemgroup();
+  bent->items = arc(0, 0, 50, 0, 1.5707963f, 96);
+  itemlistextent(bent->items, &bent->extent);
+  zitemgroup* grid = allocitemgroup();
+  grid->items = line(0, 30, 0, 30, 100, 96);
+  splitpathsatcrossings(bent, grid);
+  ASSERT_EQ(countlist(bent->items), 2);
+  const zgeomline& a = asline(bent->items)->geom;
+  const zgeomline& b = asline(bent->items->next)->geom;
+  EXPECT_NEAR(a.endx, 30, 1e-2);
+  EXPECT_NEAR(a.endy, 40, 1e-2);
+  EXPECT_NEAR(a.sweep, std::atan2(40.0f, 30.0f), 1e-3);
+  EXPECT_NEAR(a.sweep + b.sweep, 1.5707963f, 1e-5);
+  EXPECT_NEAR(a.length + b.length, 50 * 1.5707963f, 1e-2);
+  EXPECT_NEAR(b.startx, 30, 1e-2);
+  idelitemlist_impl(&bent->items);
+  freeitemgroup(&bent);
+  idelitemlist_impl(&grid->items);
+  freeitemgroup(&grid);
+}
+
 // A one-item rule cut to a standard length keeps its own carrier: a
 // line along itself, an arc along its circle.
 TEST_F(ChopBridges, StandardLengthAlongLineAndArc) {
