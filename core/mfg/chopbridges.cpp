@@ -270,8 +270,12 @@ void setchopbridges(zdoc_tag* doc, const zchopparams& p, zitemgroup* paths) {
         }
         rec.count = static_cast<int16_t>(std::min(count, 100));
         rec.width = tune->widths[0];
-        for (int k = 1; k < 5; ++k)
-          if (tune->widthlengths[k] != 0 && tune->widthlengths[k] <= len + 0.005f) rec.width = tune->widths[k];
+        // The widths step up while their thresholds hold: the first one unset
+        // or longer than the rule ends the steps.
+        for (int k = 1; k < 5; ++k) {
+          if (tune->widthlengths[k] == 0 || tune->widthlengths[k] > len + 0.005f) break;
+          rec.width = tune->widths[k];
+        }
         if (rec.count == 0) rec.kind = 0;
       }
       setitembridges(rec.kind != 0 ? &rec : nullptr, i);

@@ -72,6 +72,22 @@ TEST_F(ChopBridges, BridgesByTheStripVariables) {
   setrealvarbyname(&doc, "STRIP.WBRI", 0);
   setchopbridges(&doc, params, paths);
   EXPECT_EQ(asline(longrule->items)->bridge, nullptr);
+  // From the document's bridging: two count limits run on at their spacing;
+  // an unset width limit ends the width steps, a later one is not reached.
+  setrealvarbyname(&doc, "STRIP.NBRI", 6);
+  const zbritune saved = doc.bridging;
+  doc.bridging = zbritune{};
+  const float counts[5] = {10, 50, 0, 0, 0}, widths[5] = {3, 4, 5, 6, 7}, limits[5] = {0, 0, 20, 0, 0};
+  for (int k = 0; k < 5; ++k) {
+    doc.bridging.countlengths[k] = counts[k];
+    doc.bridging.widths[k] = widths[k];
+    doc.bridging.widthlengths[k] = limits[k];
+  }
+  setchopbridges(&doc, params, paths);
+  ASSERT_NE(asline(longrule->items)->bridge, nullptr);
+  EXPECT_EQ(asline(longrule->items)->bridge->count, 3);
+  EXPECT_FLOAT_EQ(asline(longrule->items)->bridge->width, 3);
+  doc.bridging = saved;
 }
 
 TEST_F(ChopBridges, SplitsAtCrossingsAndDieStops) {
