@@ -163,29 +163,6 @@ int icheckcurlayer(zdoc_tag* doc, zview_tag* view, const zselitemref* entries, i
 
 namespace {
 
-struct zrulekey {
-  float x0, y0, x1, y1, radius;
-};
-
-bool sameplace(const zrulekey& a, const zrulekey& b, float tol) {
-  auto near = [&](float p, float q) { return std::fabs(p - q) <= tol; };
-  const bool straight = a.radius < 0 && b.radius < 0;
-  if (!straight && !near(a.radius, b.radius)) return false;
-  const bool forward = near(a.x0, b.x0) && near(a.y0, b.y0) && near(a.x1, b.x1) && near(a.y1, b.y1);
-  // An arc run the other way bends to the other side: only straight rules
-  // match reversed.
-  const bool backward = straight && near(a.x0, b.x1) && near(a.y0, b.y1) && near(a.x1, b.x0) && near(a.y1, b.y0);
-  return forward || backward;
-}
-
-}  // namespace
-
-namespace {
-int countdoubles(zdoc_tag* doc, float tol);
-}  // namespace
-
-namespace {
-
 // Rules set aside as superseded (type 99) left in the layout, outside
 // includes and outside the tool groups.
 int countsuperseded(const zitemtree* node) {
@@ -212,44 +189,8 @@ int icheckdoubleknives(zdoc_tag* doc) {
 }
 
 int icheckdoublelines(zdoc_tag* doc, float tolerance) {
-  return frforward([&] { return countdoubles(doc, tolerance >= 0.0f ? tolerance : 0.0f); });
+  return frforward([&] { return icheckdoublelines_impl(doc, tolerance); });
 }
-
-namespace {
-int countdoubles(zdoc_tag* doc, float tol) {
-  if (doc == nullptr || doc->workenv.node == nullptr) return 0;
-  zseldata all{};
-  iinitseldata_impl(&all);
-  zselection lines{1, nullptr};
-  selectalllines(&doc->workenv, &all, &lines);
-  zitem* items = lines.refs != nullptr ? igetselitems_impl(&lines, 0, 1) : nullptr;
-  idelselitemlst_impl(&lines.refs);
-  idelseldata_impl(&all);
-  std::vector<zrulekey> keys;
-  for (const zitem* i = items; i != nullptr; i = i->next) {
-    if (i->type != ITEM_LINE) continue;
-    const zgeomline& g = static_cast<const zlineitem*>(i)->geom;
-    keys.push_back({g.startx, g.starty, g.endx, g.endy, g.radius});
-  }
-  idelitemlist_impl(&items);
-  clearmsg();
-  // Sorted by the lower x of the two ends, a double can only lie within
-  // the tolerance further on.
-  auto lowx = [](const zrulekey& k) { return std::min(k.x0, k.x1); };
-  std::sort(keys.begin(), keys.end(), [&](const zrulekey& a, const zrulekey& b) { return lowx(a) < lowx(b); });
-  int doubles = 0;
-  for (size_t i = 0; i < keys.size(); ++i) {
-    for (size_t j = i; j-- > 0;) {
-      if (lowx(keys[i]) - lowx(keys[j]) > tol) break;
-      if (sameplace(keys[i], keys[j], tol)) {
-        ++doubles;
-        break;
-      }
-    }
-  }
-  return doubles;
-}
-}  // namespace
 
 int iCounterCaliperChanged(zdoc_tag* doc, float* current, float* stored) {
   return frforward([&] {

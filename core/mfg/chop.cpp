@@ -1,6 +1,7 @@
 #include "core/mfg/chop.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -129,7 +130,14 @@ bool readchopparams(zdoc_tag* doc, zchopparams* p) {
     float a = 0;
     getkeyangle(KEY_AT, unit, &a);
     if (!msgok()) return false;
-    readlengths(KEY_AT, 2, 3, unit, &p->atlength);
+    // An angle, a second angle and a length: the second angle is checked as
+    // an angle, only the length is kept.
+    const zkeyslot& slot = keyslot(KEY_AT);
+    if (slot.valuecount >= 2 && std::fabs(cmdvalue(slot.firstvalue + 1) * 0.017453292519943295) > 4 * 3.14159265358979) {
+      setmsg("UIDVAL");
+      return false;
+    }
+    if (slot.valuecount >= 3) getvaluelength(slot.firstvalue + 2, &p->atlength, unit);
     if (!msgok()) return false;
   }
   const struct {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/geom/itemends.h"
+#include "core/geom/itemintersect.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
@@ -77,6 +78,70 @@ void splititemat(zitem* item, float t) {
   item->next = copy;
 }
 
+// An arc item split at a point of its circle: it ends there and a copy
+// starts there, each with its part of the sweep.
+void splitarcat(zitem* item, zcoord_tag p) {
+  zlineitem* l = asline(item);
+  zgeomline& g = l->geom;
+  const float a0 = std::atan2(g.starty - g.centrey, g.startx - g.centrex);
+  float d = std::atan2(p.y - g.centrey, p.x - g.centrex) - a0;
+  const float turn = 2 * 3.14159265358979f;
+  if (g.sweep > 0) {
+    while (d < 0) d += turn;
+    while (d > turn) d -= turn;
+  } else {
+    while (d > 0) d -= turn;
+    while (d < -turn) d += turn;
+  }
+  zitem* copy = icopyitem_impl(item);
+  zgeomline& c = asline(copy)->geom;
+  c.startx = p.x;
+  c.starty = p.y;
+  c.sweep = g.sweep - d;
+  c.length = g.radius * std::fabs(c.sweep);
+  g.endx = p.x;
+  g.endy = p.y;
+  g.sweep = d;
+  g.length = g.radius * std::fabs(d);
+  copy->next = item->next;
+  item->next = copy;
+}
+
+// The crossings of two line or arc items, in order along the first: the
+// fraction along it and the point. Straight pairs are met exactly, others
+// through the item intersection.
+int crossingsof(const zitem* a, const zitem* b, float* t, zcoord_tag* at) {
+  if (a->type != ITEM_LINE || b->type != ITEM_LINE) return 0;
+  if (straight(a) && straight(b)) {
+    float ta = 0, tb = 0;
+    if (!crossinglines(asline(a)->geom, asline(b)->geom, &ta, &tb)) return 0;
+    const zgeomline& g = asline(a)->geom;
+    t[0] = ta;
+    at[0] = {g.startx + ta * (g.endx - g.startx), g.starty + ta * (g.endy - g.starty)};
+    return 1;
+  }
+  int16_t count = 0;
+  intentry entries[kMaxIntEntries];
+  intitems(a, b, 0.005f, &count, entries);
+  int n = 0;
+  for (int k = 0; k < count && k < kMaxIntEntries; ++k) {
+    const intentry& e = entries[k];
+    if (e.t1 < 0 || e.t1 > 1 || e.t2 < 0 || e.t2 > 1) continue;
+    t[n] = e.t1;
+    at[n] = {e.x, e.y};
+    ++n;
+  }
+  return n;
+}
+
+// The item split at a crossing found by crossingsof.
+void splitatcrossing(zitem* item, float t, zcoord_tag p) {
+  if (straight(item))
+    splititemat(item, t);
+  else
+    splitarcat(item, p);
+}
+
 bool overlap(const zsize_tag& a, const zsize_tag& b) {
   return a.xmin <= b.xmax && b.xmin <= a.xmax && a.ymin <= b.ymax && b.ymin <= a.ymax;
 }
@@ -96,15 +161,16 @@ void splitpathsatcrossings(zitemgroup* paths, zitemgroup* others) {
       if (q == r || !overlap(r->extent, q->extent)) continue;
       bool split = false;
       for (zitem* qi = q->items; qi != nullptr && !split; qi = qi->next) {
-        if (!straight(qi)) continue;
         for (zitem* ri = r->items; ri != nullptr && !split; ri = ri->next) {
-          if (!straight(ri)) continue;
-          float ta, tb;
-          if (!crossinglines(asline(ri)->geom, asline(qi)->geom, &ta, &tb)) continue;
+          float ts[kMaxIntEntries];
+          zcoord_tag ps[kMaxIntEntries];
+          const int n = crossingsof(ri, qi, ts, ps);
           const float len = itemlength(ri);
-          if (ta * len <= 0.5f || (1 - ta) * len <= 0.5f) continue;
-          splititemat(ri, ta);
-          split = true;
+          for (int k = 0; k < n && !split; ++k) {
+            if (ts[k] * len <= 0.5f || (1 - ts[k]) * len <= 0.5f) continue;
+            splitatcrossing(ri, ts[k], ps[k]);
+            split = true;
+          }
         }
       }
     }
@@ -113,7 +179,7 @@ void splitpathsatcrossings(zitemgroup* paths, zitemgroup* others) {
 void splitatdiestops(const zchopparams& p, zitemgroup** paths) {
   if (paths == nullptr) return;
   for (const zitem* stop = p.diestops; stop != nullptr; stop = stop->next) {
-    if (!straight(stop)) continue;
+    if (stop->type != ITEM_LINE) continue;
     zsize_tag se;
     iitemextent_impl(stop, &se);
     for (zitemgroup* g = *paths; g != nullptr; g = g->next) {
@@ -122,13 +188,18 @@ void splitatdiestops(const zchopparams& p, zitemgroup** paths) {
       zcoord_tag s, e;
       chainends(g->items, &s, &e);
       for (zitem* i = g->items; i != nullptr; i = i->next) {
-        if (!straight(i)) continue;
-        float ta, tb;
-        if (!crossinglines(asline(i)->geom, asline(stop)->geom, &ta, &tb)) continue;
-        const zgeomline& gl = asline(i)->geom;
-        const zcoord_tag x{gl.startx + ta * (gl.endx - gl.startx), gl.starty + ta * (gl.endy - gl.starty)};
-        auto same = [&](zcoord_tag a) { return std::fabs(a.x - x.x) <= 0.005f && std::fabs(a.y - x.y) <= 0.005f; };
-        if (same(s) || same(e)) continue;
+        float ts[kMaxIntEntries];
+        zcoord_tag ps[kMaxIntEntries];
+        const int count = crossingsof(i, stop, ts, ps);
+        int k = 0;
+        for (; k < count; ++k) {
+          auto same = [&](zcoord_tag a) {
+            return std::fabs(a.x - ps[k].x) <= 0.005f && std::fabs(a.y - ps[k].y) <= 0.005f;
+          };
+          if (!same(s) && !same(e)) break;
+        }
+        if (k == count) continue;
+        const float ta = ts[k];
         zitem* rest = nullptr;
         if (ta * itemlength(i) <= 0.005f) {
           // At the item's start: the path breaks before it.
@@ -140,7 +211,7 @@ void splitatdiestops(const zchopparams& p, zitemgroup** paths) {
           rest = i->next;
           i->next = nullptr;
         } else {
-          splititemat(i, ta);
+          splitatcrossing(i, ta, ps[k]);
           rest = i->next;
           i->next = nullptr;
         }
@@ -199,8 +270,12 @@ void setchopbridges(zdoc_tag* doc, const zchopparams& p, zitemgroup* paths) {
         }
         rec.count = static_cast<int16_t>(std::min(count, 100));
         rec.width = tune->widths[0];
-        for (int k = 1; k < 5; ++k)
-          if (tune->widthlengths[k] != 0 && tune->widthlengths[k] <= len + 0.005f) rec.width = tune->widths[k];
+        // The widths step up while their thresholds hold: the first one unset
+        // or longer than the rule ends the steps.
+        for (int k = 1; k < 5; ++k) {
+          if (tune->widthlengths[k] == 0 || tune->widthlengths[k] > len + 0.005f) break;
+          rec.width = tune->widths[k];
+        }
         if (rec.count == 0) rec.kind = 0;
       }
       setitembridges(rec.kind != 0 ? &rec : nullptr, i);
@@ -313,10 +388,18 @@ void addchophooks(zdoc_tag* doc, const zchopparams& p, zitemgroup* paths) {
       if (make)
         for (zitem* i = g->items; i != nullptr; i = i->next) setitembridges(nullptr, i);
       zlineitem* l = asline(last);
+      const float sl = p.standard[standard];
       if (l->geom.radius < 0) {
-        const float sl = p.standard[standard];
         l->geom.endx = l->geom.startx + u.x * sl;
         l->geom.endy = l->geom.starty + u.y * sl;
+        calcitemlength(last);
+      } else if (l->geom.radius > 0.005f) {
+        // Along the arc: the start turned about the centre by length / radius.
+        const float turn = (l->geom.sweep < 0 ? -sl : sl) / l->geom.radius;
+        const float rx = l->geom.startx - l->geom.centrex, ry = l->geom.starty - l->geom.centrey;
+        l->geom.endx = l->geom.centrex + rx * std::cos(turn) - ry * std::sin(turn);
+        l->geom.endy = l->geom.centrey + rx * std::sin(turn) + ry * std::cos(turn);
+        l->geom.sweep = turn;
         calcitemlength(last);
       }
       if (make) makehook(1, type, p.hooklength, p.hookradius, g);

@@ -19,9 +19,11 @@
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/extent.h"
+#include "core/model/itemfilter.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
+#include "core/model/search.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
@@ -33,16 +35,30 @@ namespace {
 
 constexpr float kSame = 0.005f;
 
+// Copies of the line items that pass the filter (its classes, rule types
+// and the rest of its blocks, not only its item kinds), in the coordinates
+// of the environment.
 zitem* filteredlines(const zenviron* env, const zseldata* filter) {
   zseldata all{};
   iinitseldata_impl(&all);
-  zselection lines{1, nullptr};
-  selectalllines(env, filter != nullptr ? filter : &all, &lines);
-  zitem* items = lines.refs != nullptr ? igetselitems_impl(&lines, 0, 1) : nullptr;
-  idelselitemlst_impl(&lines.refs);
+  zitem* out = nullptr;
+  zitem* tail = nullptr;
+  zsearch* state = nullptr;
+  startnearsearch(env, nullptr, kSame, filter != nullptr ? filter : &all, 0, &identitytrans, 1, &state);
+  zitem* item = nullptr;
+  while (state != nullptr) {
+    nextnearitem(&state, &item);
+    if (item == nullptr) break;
+    if (item->type == ITEM_LINE) {
+      item->next = nullptr;
+      appenditemtail(item, &out, &tail);
+    } else {
+      ideleteitem_impl(&item);
+    }
+  }
   idelseldata_impl(&all);
   clearmsg();
-  return items;
+  return out;
 }
 
 bool examined(const zitem* i) {
@@ -112,10 +128,34 @@ zitem* stretchesof(const zitem* items, float tolerance) {
 
 zitem* finddoublestretches(const zenviron* env, const zseldata* filter, float tolerance) {
   if (env == nullptr || env->node == nullptr) return nullptr;
-  zitem* items = filteredlines(env, filter);
+  // Superseded groups (class 99) and tool groups (900..999) are never
+  // looked into, whatever the caller's filter lets through.
+  zseldata own{};
+  if (filter != nullptr)
+    icopyseldata_impl(filter, &own);
+  else
+    iinitseldata_impl(&own);
+  zselblock* classes = parserangetext("0..98,100..899,1000..", SELK_CLASSES);
+  if (classes != nullptr) {
+    classes->nextblock = own.blocks;
+    own.blocks = classes;
+  }
+  zitem* items = filteredlines(env, &own);
+  idelseldata_impl(&own);
   zitem* head = stretchesof(items, tolerance);
   idelitemlist_impl(&items);
   return head;
+}
+
+int icheckdoublelines_impl(zdoc_tag* doc, float tolerance) {
+  if (doc == nullptr || doc->workenv.node == nullptr) return 0;
+  zseldata filter{};
+  makedoublelinefilter(&filter);
+  zitem* found = finddoublestretches(&doc->workenv, &filter, tolerance >= 0.0f ? tolerance : 0.0f);
+  idelseldata_impl(&filter);
+  const int any = found != nullptr ? 1 : 0;
+  idelitemlist_impl(&found);
+  return any;
 }
 
 void removelistoverlaps(float tolerance, zitem** list) { checkitemlistoverlap(tolerance, list); }
@@ -196,14 +236,15 @@ void mergerun(zdoc_tag* doc, zitemtree* section, const std::vector<zitemtree*>& 
 
 }  // namespace
 
-int mergesplitrules(zdoc_tag* doc, zitemtree* section) {
+int mergesplitrules(zdoc_tag* doc, zitemtree* section, const zseldata* filter) {
   if (section == nullptr) return 0;
   int merged = 0;
   std::vector<std::vector<zitemtree*>> runs;
   std::vector<zitemtree*> run;
   std::vector<zitemtree*> subsections;
   auto close = [&] {
-    if (run.size() >= 2) runs.push_back(run);
+    if (run.size() >= 2 && (filter == nullptr || itempassesselfilter(doc, *filter, run.front()->item)))
+      runs.push_back(run);
     run.clear();
   };
   foreachsectionentry(section, [&](zitemtree* n) {
@@ -224,7 +265,7 @@ int mergesplitrules(zdoc_tag* doc, zitemtree* section) {
     mergerun(doc, section, r);
     ++merged;
   }
-  for (zitemtree* s : subsections) merged += mergesplitrules(doc, s);
+  for (zitemtree* s : subsections) merged += mergesplitrules(doc, s, filter);
   return merged;
 }
 
@@ -232,7 +273,7 @@ void cleandoublelines(zdoc_tag* doc, float tolerance) {
   if (doc == nullptr || doc->rootsection == nullptr) return;
   zseldata filter{};
   makedoublelinefilter(&filter);
-  mergesplitrules(doc, doc->rootsection);
+  mergesplitrules(doc, doc->rootsection, &filter);
   zenviron env;
   initenviron(doc, doc->rootsection, &env);
   checkoverlap(&env, doc, doc->rootsection, doc->rootsection, &filter, tolerance, false);

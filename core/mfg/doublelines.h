@@ -16,6 +16,9 @@ void makedoublelinefilter(zseldata* out);
 // (all without one) lie on one another within the tolerance; none when
 // there are none.
 zitem* finddoublestretches(const zenviron* env, const zseldata* filter, float tolerance);
+// 1 when two rules of the double-line filter lie on one another within the
+// tolerance anywhere in the document, else 0.
+int icheckdoublelines_impl(zdoc_tag* doc, float tolerance);
 // The same within a list of items (all kinds, tolerance 0.005): a new list,
 // its own stretches lying on one another repaired; none when there are none.
 zitem* listdoublelines(const zitem* list);
@@ -24,9 +27,10 @@ zitem* listdoublelines(const zitem* list);
 void removelistoverlaps(float tolerance, zitem** list);
 // Runs of consecutive line items of the section tree (number order, one
 // section at a time) that continue one another on one line or circle with
-// one rule type and pointage become one item, the first of the run. The
+// one rule type and pointage become one item, the first of the run. Only a
+// run whose first item passes the filter (all without one) is merged. The
 // number of runs merged.
-int mergesplitrules(zdoc_tag* doc, zitemtree* section);
+int mergesplitrules(zdoc_tag* doc, zitemtree* section, const zseldata* filter = nullptr);
 // The document's split rules merged, then the rules that lie on others
 // within the tolerance repaired by the overlap check.
 void cleandoublelines(zdoc_tag* doc, float tolerance);

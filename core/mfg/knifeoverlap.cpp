@@ -38,8 +38,9 @@ void readknifeitemranges(std::vector<int16_t>* low, std::vector<int16_t>* high) 
   const zkeyslot& slot = keyslot(KEY_ITEMS);
   for (int i = 0; i + 1 < slot.valuecount && static_cast<int>(low->size()) < kMaxRanges; i += 2) {
     const float from = cmdvalue(slot.firstvalue + i), to = cmdvalue(slot.firstvalue + i + 1);
+    // Item numbers are given in hundredths: 1.5 is item 150.
     auto hundredths = [](float v) {
-      return static_cast<int16_t>(std::clamp(std::trunc(v) * 100.0f + 0.1f, 0.0f, 30000.0f));
+      return static_cast<int16_t>(std::clamp(std::trunc(v * 100.0f + 0.1f), 0.0f, 30000.0f));
     };
     low->push_back(hundredths(from));
     high->push_back(to > 300.0f ? kToLast : hundredths(to));
@@ -79,7 +80,11 @@ void cmdoknife() {
       initenviron(doc, doc->workenv.node, &from);
       char code[6];
       lookupsection(length, text, &from, &layer, code);
-      if (code[0] != ' ' || layer.node == nullptr) continue;
+      if (code[0] != ' ' || layer.node == nullptr) {
+        // A layer that is not there is left out, not reported.
+        clearmsg();
+        continue;
+      }
       low.push_back(layer.node->firstnum);
       high.push_back(layer.node->firstnum);
     }
@@ -116,7 +121,8 @@ void cmdoknife() {
   s.nearby = s.coincidence + 0.005f;
   zenviron section{};
   if (msgok()) {
-    if (haskey(KEY_SN) || layers) {
+    // "SECtion" with "SN" keeps the section named; "LAYERs" never does.
+    if (layers || (haskey(KEY_SN) && !haskey(KEY_SECTION))) {
       initenviron(doc, doc->workenv.node, &section);
     } else {
       getcmdsection(&section, change ? 1 : 0);

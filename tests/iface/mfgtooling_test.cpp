@@ -109,7 +109,7 @@ TEST_F(IfaceMfgTooling, EmptyAnswersWithoutTheirData) {
     deleteitembynum(doc.rootsection, 600);
     deleteitembynum(doc.rootsection, 900);
   }
-  EXPECT_EQ(icheckdoublelines(&doc, 0.03f), 3) << "the line 0.02 off counts within 0.03";
+  EXPECT_EQ(icheckdoublelines(&doc, 0.03f), 1) << "a yes or no, not a count";
   char pathname[16] = "x";
   EXPECT_EQ(igetrulepathsecname(&doc, 1, pathname), 0);
   EXPECT_STREQ(pathname, "");

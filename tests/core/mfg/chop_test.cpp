@@ -101,6 +101,8 @@ TEST_F(Chop, UnfitValuesStopWithNothingChanged) {
   EXPECT_EQ(sec(":STRIP:CHOP"), nullptr);
   EXPECT_EQ(exec("CHOP OFFset 2000000"), "UILSIZ");
   EXPECT_EQ(exec("CHOP FINish 1000"), "UIDVAL");
+  EXPECT_EQ(exec("CHOP AT 0 1000 5"), "UIDVAL") << "the second value of AT is an angle";
+  EXPECT_EQ(exec("CHOP AT 0 0 2000000"), "UILSIZ");
   EXPECT_EQ(sec(":STRIP:CHOP"), nullptr);
   int items = 0;
   foreachsectionentry(sec(":STRIP"), [&](zitemtree*) { ++items; });

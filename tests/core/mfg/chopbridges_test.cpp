@@ -72,6 +72,22 @@ TEST_F(ChopBridges, BridgesByTheStripVariables) {
   setrealvarbyname(&doc, "STRIP.WBRI", 0);
   setchopbridges(&doc, params, paths);
   EXPECT_EQ(asline(longrule->items)->bridge, nullptr);
+  // From the document's bridging: two count limits run on at their spacing;
+  // an unset width limit ends the width steps, a later one is not reached.
+  setrealvarbyname(&doc, "STRIP.NBRI", 6);
+  const zbritune saved = doc.bridging;
+  doc.bridging = zbritune{};
+  const float counts[5] = {10, 50, 0, 0, 0}, widths[5] = {3, 4, 5, 6, 7}, limits[5] = {0, 0, 20, 0, 0};
+  for (int k = 0; k < 5; ++k) {
+    doc.bridging.countlengths[k] = counts[k];
+    doc.bridging.widths[k] = widths[k];
+    doc.bridging.widthlengths[k] = limits[k];
+  }
+  setchopbridges(&doc, params, paths);
+  ASSERT_NE(asline(longrule->items)->bridge, nullptr);
+  EXPECT_EQ(asline(longrule->items)->bridge->count, 3);
+  EXPECT_FLOAT_EQ(asline(longrule->items)->bridge->width, 3);
+  doc.bridging = saved;
 }
 
 TEST_F(ChopBridges, SplitsAtCrossingsAndDieStops) {
@@ -106,6 +122,82 @@ TEST_F(ChopBridges, HooksOnlyOutOfTheSheetAndWithALength) {
   EXPECT_NEAR(asline(out->items)->geom.endx, 517, 1e-3);
   EXPECT_NEAR(asline(arc)->geom.length, 4.712, 1e-3);
   EXPECT_NEAR(itemlength(arc->next), 3.35, 1e-3);
+}
+
+// Curved die stops and curved rules are split where they cross as
+// straight ones are, each part of an arc keeping its share of the sweep.
+TEST_F(ChopBridges, SplitsAtCurvedCrossings) {
+  auto arc = [](float cx, float cy, float r, float a0, float sweep, int16_t rule) {
+    zitem* i = line(0, cx + r * std::cos(a0), cy + r * std::sin(a0), cx + r * std::cos(a0 + sweep),
+                    cy + r * std::sin(a0 + sweep), rule);
+    zgeomline& g = asline(i)->geom;
+    g.centrex = cx;
+    g.centrey = cy;
+    g.radius = r;
+    g.sweep = sweep;
+    g.length = r * std::fabs(sweep);
+    return i;
+  };
+  path(0, 50, 100, 50);
+  params.diestops = arc(70, 50, 10, -1.5707963f, 3.1415927f, 174);
+  splitatdiestops(params, &paths);
+  ASSERT_EQ(countitemgroups(paths), 2);
+  zcoord_tag s, e;
+  chainends(paths->next->items, &s, &e);
+  EXPECT_NEAR(s.x, 80, 1e-2);
+  EXPECT_NEAR(e.x, 100, 1e-3);
+
+  zitemgroup* bent = allocitemgroup();
+  bent->items = arc(0, 0, 50, 0, 1.5707963f, 96);
+  itemlistextent(bent->items, &bent->extent);
+  zitemgroup* grid = allocitemgroup();
+  grid->items = line(0, 30, 0, 30, 100, 96);
+  splitpathsatcrossings(bent, grid);
+  ASSERT_EQ(countlist(bent->items), 2);
+  const zgeomline& a = asline(bent->items)->geom;
+  const zgeomline& b = asline(bent->items->next)->geom;
+  EXPECT_NEAR(a.endx, 30, 1e-2);
+  EXPECT_NEAR(a.endy, 40, 1e-2);
+  EXPECT_NEAR(a.sweep, std::atan2(40.0f, 30.0f), 1e-3);
+  EXPECT_NEAR(a.sweep + b.sweep, 1.5707963f, 1e-5);
+  EXPECT_NEAR(a.length + b.length, 50 * 1.5707963f, 1e-2);
+  EXPECT_NEAR(b.startx, 30, 1e-2);
+  idelitemlist_impl(&bent->items);
+  freeitemgroup(&bent);
+  idelitemlist_impl(&grid->items);
+  freeitemgroup(&grid);
+}
+
+// A one-item rule cut to a standard length keeps its own carrier: a
+// line along itself, an arc along its circle.
+TEST_F(ChopBridges, StandardLengthAlongLineAndArc) {
+  sheet();
+  params.use[3] = 1;
+  params.standard[3] = 76.2f;
+  zitemgroup* straight = path(450, 100, 540, 100);
+  addchophooks(&doc, params, paths);
+  // Cut to 76.2, then shortened by the hook's corner radius.
+  EXPECT_NEAR(asline(straight->items)->geom.endx, 526.2f - params.hookradius, 1e-3);
+  EXPECT_NEAR(asline(straight->items)->geom.endy, 100, 1e-4);
+  EXPECT_EQ(countlist(straight->items), 3) << "rule, corner arc and hook";
+  // A quarter circle of radius 80 running out of the sheet, cut to 120.
+  zitemgroup* bent = allocitemgroup();
+  bent->items = line(0, 450, 180, 530, 100, 96);
+  zgeomline& g = asline(bent->items)->geom;
+  g.centrex = 450;
+  g.centrey = 100;
+  g.radius = 80;
+  g.sweep = -1.5707963f;
+  g.length = 80 * 1.5707963f;
+  itemlistextent(bent->items, &bent->extent);
+  appenditemgroup(bent, &paths);
+  params.standard[3] = 120;
+  addchophooks(&doc, params, bent);
+  const zgeomline& cut = asline(bent->items)->geom;
+  EXPECT_NEAR(cut.length, 120, 1e-2);
+  EXPECT_NEAR(cut.endx, 450 + 80 * std::sin(1.5f), 1e-2);
+  EXPECT_NEAR(cut.endy, 100 + 80 * std::cos(1.5f), 1e-2);
+  EXPECT_NEAR(std::hypot(cut.endx - 450, cut.endy - 100), 80, 1e-2) << "still on the circle";
 }
 
 }  // namespace

@@ -247,6 +247,18 @@ TEST_F(Knives, OverlapCommandUsesTheKnifeGap) {
   EXPECT_EQ(exec("OKNIFE OVERview OLD VARiable V GAP 0.1"), "      ");
   EXPECT_EQ(var("V"), plain);
   EXPECT_EQ(exec("OKNIFE KEEp 120"), "UIDVAL");
+  // With SN a named section is still the one tested; LAYERs tests the
+  // working section whatever is named, and a layer that is not there is
+  // left out without a message.
+  zitemtree* lone = newnamedtreenode("LONE");
+  lone->firstnum = lone->lastnum = 900;
+  ijointree_impl(lone, doc.rootsection);
+  additemnode(&doc, line(100, 0, 40, 10, 40), findsection(&doc, doc.rootsection, "LONE"), nullptr);
+  EXPECT_EQ(exec("OKNIFE SN SECtion :LONE VARiable V GAP 0.1"), "      ");
+  EXPECT_EQ(var("V"), 0);
+  EXPECT_EQ(exec("OKNIFE SN VARiable V GAP 0.1"), "      ");
+  EXPECT_GT(var("V"), 0);
+  EXPECT_EQ(exec("OKNIFE LAYERs NOSUCH VARiable V GAP 0.1"), "      ");
 }
 
 TEST_F(Knives, OverlapStyleIsLookedUpOnAShownDocument) {
@@ -319,14 +331,16 @@ TEST_F(Knives, ChangedDesignsAndSectionNames) {
 
 TEST_F(Knives, OverlapItemRanges) {
   clearcmdstate();
-  for (float v : {1.0f, 400.0f, 2.0f, 3.0f}) pushcmdvalue(v);
+  for (float v : {1.0f, 400.0f, 2.0f, 3.0f, 1.5f, 2.07f}) pushcmdvalue(v);
   closekeyword(KEY_ITEMS);
   std::vector<int16_t> low, high;
   readknifeitemranges(&low, &high);
-  ASSERT_EQ(low.size(), 2u);
+  ASSERT_EQ(low.size(), 3u);
   EXPECT_EQ(low[0], 100);
   EXPECT_EQ(high[0], 30001);
   EXPECT_EQ(high[1], 300);
+  EXPECT_EQ(low[2], 150);
+  EXPECT_EQ(high[2], 207);
   clearcmdstate();
 }
 

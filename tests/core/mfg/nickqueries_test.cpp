@@ -192,9 +192,30 @@ TEST_F(Picks, DoubleLinesMergedRulesAndGaps) {
   zitemtree* n = nullptr;
   finditembynum(doc.rootsection, 500, &n);
   EXPECT_NEAR(asline(n->item)->geom.length, 30, 1e-4);
+  // A run whose first rule falls outside the filter keeps its pieces.
+  addrule(doc.rootsection, 510, 0, 3, 10, 3, 2);
+  addrule(doc.rootsection, 520, 10, 3, 20, 3, 2);
+  zseldata cuts{};
+  iinitseldata_impl(&cuts);
+  parsetypeset(&cuts, "0..2,1000..", "1");
+  EXPECT_EQ(mergesplitrules(&doc, doc.rootsection, &cuts), 0);
+  EXPECT_EQ(numbers(doc.rootsection), (std::vector<int>{500, 510, 520}));
+  idelseldata_impl(&cuts);
+  EXPECT_EQ(mergesplitrules(&doc, doc.rootsection), 1);
+  EXPECT_EQ(numbers(doc.rootsection), (std::vector<int>{500, 510}));
+  deleteitembynum(doc.rootsection, 510);
   zseldata f{};
   makedoublelinefilter(&f);
   EXPECT_EQ(finddoublestretches(&doc.workenv, &f, 0.005f), nullptr);
+  EXPECT_EQ(icheckdoublelines_impl(&doc, 0.005f), 0);
+  // Rules outside the cutting kinds are no double lines, even on one another.
+  addrule(doc.rootsection, 1100, 0, 9, 10, 9, 10);
+  addrule(doc.rootsection, 1200, 0, 9, 10, 9, 10);
+  EXPECT_EQ(icheckdoublelines_impl(&doc, 0.005f), 0);
+  zitem* unfiltered = finddoublestretches(&doc.workenv, nullptr, 0.005f);
+  EXPECT_NE(unfiltered, nullptr) << "without a filter they are";
+  idelitemlist_impl(&unfiltered);
+  for (int n : {1100, 1200}) deleteitembynum(doc.rootsection, n);
   addrule(doc.rootsection, 800, 0, 0.002f, 30, 0.002f);
   addrule(doc.rootsection, 900, 0, 5, 10, 5, 99);  // superseded rules are never double lines
   addrule(doc.rootsection, 1000, 0, 5, 10, 5, 99);
@@ -203,6 +224,22 @@ TEST_F(Picks, DoubleLinesMergedRulesAndGaps) {
   EXPECT_EQ(found->next, nullptr);
   EXPECT_NEAR(asline(found)->geom.length, 30, 1e-2);
   idelitemlist_impl(&found);
+  EXPECT_EQ(icheckdoublelines_impl(&doc, 0.005f), 1) << "a partial overlap is a double line as well";
+  // Rules doubled inside a tool group are never looked at, even without a
+  // filter; inside an ordinary group they are.
+  for (int cls : {950, 1}) {
+    zitemtree* group = addsection(doc.rootsection, "TOOL", 3000, cls);
+    addrule(group, 100, 0, 20, 10, 20);
+    addrule(group, 200, 0, 20, 10, 20);
+    zenviron genv;
+    initenviron(&doc, doc.rootsection, &genv);
+    zitem* inside = finddoublestretches(&genv, nullptr, 0.005f);
+    int n = 0;
+    for (const zitem* i = inside; i != nullptr; i = i->next) n += std::fabs(asline(i)->geom.starty - 20) < 0.01f;
+    EXPECT_EQ(n, cls == 1 ? 1 : 0) << cls;
+    idelitemlist_impl(&inside);
+    deleteitembynum(doc.rootsection, 3000);
+  }
   idelseldata_impl(&f);
   // A closed rectangle has no gap, an open line has one.
   zitemtree* box = addsection(doc.rootsection, "BOX", 2000);
