@@ -1632,9 +1632,10 @@ vtlObj* joinsegments(vtlObj* r, vtlObj* p) {
 
 // The end points of the segments still to be offered as partners, by cell
 // of a grid coarser than the joining tolerance: two points that meet lie in
-// the same or neighbouring cells, rounding of the cell number included. A segment's ends change only once it is
-// the one being extended, and from then on it is never a partner again, so
-// the cells are filled once. Each cell lists its segments in list order.
+// the same or neighbouring cells, rounding of the cell number included.
+// A segment's ends change only once it is the one being extended, and from
+// then on it is never a partner again, so the cells are filled once. Each
+// cell lists its segments in list order.
 class endgrid {
  public:
   static constexpr double kCell = 1e-3;
