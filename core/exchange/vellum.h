@@ -343,6 +343,7 @@ struct vtlClone : vtlObj {
   double xf[16];
   char* name;
   double reals[6];
+  vtlDocument* doc;          // the document the clone was read into
 };
 
 // The tolerance frame of gdt and label objects.
@@ -414,6 +415,7 @@ struct vtlTypeInfo {
   size_t size;
   int (*io)(vtlObj* obj, io_buf* io);
   void (*setup)(vtlObj* obj);
+  void (*release)(vtlObj* obj);  // what the object owns besides itself
 };
 const vtlTypeInfo* vtlTypeInfoOf(int type);
 
@@ -423,6 +425,9 @@ int16_t vtlClassVersion(io_buf* io, int type, int highest);
 int vtlTypeByName(const char* name);
 vtlObj* vtlNewObject(int type);
 vtlObj* vtlNewObjectForClass(io_buf* io, int classindex, char name[12]);
+// Releases one object with what it owns; a document is released through
+// its pool instead.
+void vtlFreeObject(vtlObj* obj);
 vtlObj* vtlReadObject(io_buf* io, int* end);
 void vtlWriteObject(io_buf* io, vtlObj* obj);
 vtlObj* vtlReadRef(io_buf* io);
@@ -483,12 +488,20 @@ struct vtlModel {
   int32_t planeindex;
 };
 
+// Sheets and their views keep every field the file holds, so that a
+// document written again holds them too.
 struct vtlSheetView {
   vtlSheetView* next;
   char* name;
   double r[4];
-  int32_t model;
+  int32_t model;             // 0-based position of the shown model
   int32_t second;
+  int16_t s1, s2, s3;        // file version 12 and later
+  double p1[4], p2[4];
+  double d1, d2;
+  double x, two[2];
+  double q[3][4];
+  double xf[4][16];
 };
 
 struct vtlSheet {
@@ -496,6 +509,26 @@ struct vtlSheet {
   char* name;
   vtlSheetView* views;
   double scale;
+  uint8_t raw;
+  int16_t values[4];
+  double point[4];
+  int32_t l1, l2;
+  double xf1[16], xf2[16];
+  double r4[4], r1;          // file version 3 and later
+  uint8_t ccc[3];            // file version 11 and later
+};
+
+struct vtlNamedFrame {
+  vtlNamedFrame* next;
+  int16_t value;
+  char* name;
+  double a[4], b[4], c[4];
+};
+
+struct vtlColourEntry {
+  int32_t a, b;
+  int16_t rgb[3];
+  uint8_t name[16];
 };
 
 struct vtlLayer {
@@ -549,7 +582,12 @@ struct vtlDocument {
   int32_t symbolcap, symbolcount;
   vtlSymbol* symbols;
   vtlObj* planes;
+  vtlNamedFrame* frames;
   int16_t formatversion;
+  // The colour table object (file version 12 and later).
+  bool hascolourtab;
+  int32_t colourtabcount;
+  vtlColourEntry* colourtab;
   int16_t colours[16][3];
   int32_t pencount;
   double pens[16];
@@ -576,6 +614,21 @@ vtlModel* vtlFindModel(vtlDocument* doc, const char* name);
 int vtlFindLayer(vtlDocument* doc, const char* name);
 vtlVar* vtlFindVar(vtlDocument* doc, const char* name);
 int vtlDocVarInt(vtlDocument* doc, const char* name);
+// A variable's typed values, read at its position and advancing it.
+struct vtlDocValue {
+  int type = 8;              // 0 and 6 none, 1 boolean, 2 integer, 3 real, 4 and 5 text, 7 list, 8 unknown
+  bool b = false;
+  int32_t i = 0;
+  double r = 0;
+  std::string t;
+};
+bool vtlReadDocVarBool(vtlVar* v);
+int32_t vtlReadDocVarInt(vtlVar* v);
+double vtlReadDocVarReal(vtlVar* v);
+std::string vtlReadDocVarShortText(vtlVar* v);
+std::string vtlReadDocVarText(vtlVar* v);
+vtlDocValue vtlReadDocVarValue(vtlVar* v, int headerversion);
+void vtlSkipDocVarList(vtlVar* v, int headerversion);
 bool vtlDrawingInfo(vtlDocument* doc, const char* key, std::string* value);
 int vtlDesignView(vtlDocument* doc);
 int vtlCorrugationDirection(vtlDocument* doc);

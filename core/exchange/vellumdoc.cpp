@@ -79,11 +79,20 @@ int modelio(io_buf* io, vtlDocument* doc, vtlModel* m, int F) {
   return 0;
 }
 
+void identity(double* m) {
+  for (int k = 0; k < 16; ++k) m[k] = k % 5 == 0 ? 1.0 : 0.0;
+}
+
+vtlSheetView* newsheetview() {
+  auto* v = static_cast<vtlSheetView*>(vtlAlloc(sizeof(vtlSheetView)));
+  v->p1[3] = v->p2[3] = 1.0;
+  for (auto& t : v->xf) identity(t);
+  return v;
+}
+
 void sheetio(io_buf* io, vtlSheet* s, int F) {
   vtlNameIO(&s->name, io);
-  uint8_t raw = 0;
-  int16_t four[4] = {0, 0, 0, 0};
-  vtlFormat(io, "c4s", &raw, four);
+  vtlFormat(io, "c4s", &s->raw, s->values);
   int32_t views = 0;
   for (vtlSheetView* v = s->views; v != nullptr; v = v->next) ++views;
   vtlFormat(io, "i", &views);
@@ -91,58 +100,61 @@ void sheetio(io_buf* io, vtlSheet* s, int F) {
   vtlSheetView** tail = &s->views;
   vtlSheetView* wv = s->views;
   for (int32_t i = 0; i < views; ++i) {
-    vtlSheetView* v = reading(io) ? static_cast<vtlSheetView*>(vtlAlloc(sizeof(vtlSheetView))) : wv;
+    vtlSheetView* v = reading(io) ? newsheetview() : wv;
     vtlNameIO(&v->name, io);
     vtlFormat(io, "4d i", v->r, &v->model);
     if (F >= 2) vtlFormat(io, "i", &v->second);
-    if (F >= 12) {
-      int16_t a = 0, b = 0, c = 0;
-      double p1[4] = {0, 0, 0, 1}, p2[4] = {0, 0, 0, 1}, d1 = 0, d2 = 0;
-      vtlFormat(io, "s s 3d s 3d d d", &a, &b, p1, &c, p2, &d1, &d2);
-    }
-    double x = 0, two[2] = {0, 0}, q1[4] = {0}, q2[4] = {0}, q3[4] = {0};
-    double m[4][16];
-    for (auto& t : m)
-      for (int k = 0; k < 16; ++k) t[k] = k % 5 == 0 ? 1.0 : 0.0;
-    vtlFormat(io, "x 2d 3d 3d 3d 16d16d16d16d", &x, two, q1, q2, q3, m[0], m[1], m[2], m[3]);
+    if (F >= 12) vtlFormat(io, "s s 3d s 3d d d", &v->s1, &v->s2, v->p1, &v->s3, v->p2, &v->d1, &v->d2);
+    vtlFormat(io, "x 2d 3d 3d 3d 16d16d16d16d", &v->x, v->two, v->q[0], v->q[1], v->q[2], v->xf[0], v->xf[1],
+              v->xf[2], v->xf[3]);
     if (reading(io)) {
       *tail = v;
       tail = &v->next;
+      if (io->pastend) return;
     } else {
       wv = wv->next;
     }
   }
-  double pt[4] = {0, 0, 0, 1};
-  int32_t l1 = 0, l2 = 0;
-  vtlFormat(io, "3d ll", pt, &l1, &l2);
+  vtlFormat(io, "3d ll", s->point, &s->l1, &s->l2);
   double scale = s->scale * 72.0;
-  double t1[16], t2[16];
-  for (int k = 0; k < 16; ++k) t1[k] = t2[k] = k % 5 == 0 ? 1.0 : 0.0;
-  vtlFormat(io, "d 16d 16d", &scale, t1, t2);
+  vtlFormat(io, "d 16d 16d", &scale, s->xf1, s->xf2);
   s->scale = scale / 72.0;
-  if (F >= 3) {
-    double r4[4] = {0, 0, 0, 0}, r1 = 0;
-    vtlFormat(io, "4d d", r4, &r1);
-  }
-  if (F >= 11) {
-    uint8_t ccc[3] = {0, 0, 0};
-    vtlFormat(io, "3c", ccc);
-  }
+  if (F >= 3) vtlFormat(io, "4d d", s->r4, &s->r1);
+  if (F >= 11) vtlFormat(io, "3c", s->ccc);
 }
 
-void framesbody(io_buf* io) {
+vtlSheet* newsheet() {
+  auto* s = static_cast<vtlSheet*>(vtlAlloc(sizeof(vtlSheet)));
+  s->point[3] = 1.0;
+  identity(s->xf1);
+  identity(s->xf2);
+  return s;
+}
+
+// Named frames: a count, then per frame its name field and "s 3d 3d 3d".
+void framesbody(io_buf* io, vtlDocument* doc, bool keep) {
   int32_t count = 0;
+  for (vtlNamedFrame* f = doc->frames; f != nullptr; f = f->next) ++count;
   vtlFormat(io, "i", &count);
-  if (!reading(io)) return;
+  if (!reading(io)) {
+    for (vtlNamedFrame* f = doc->frames; f != nullptr; f = f->next) {
+      vtlNameIO(&f->name, io);
+      vtlFormat(io, "s 3d 3d 3d", &f->value, f->a, f->b, f->c);
+    }
+    return;
+  }
   checkcount(io, count, 4);
+  vtlNamedFrame** tail = &doc->frames;
+  while (*tail != nullptr) tail = &(*tail)->next;
   for (int32_t i = 0; i < count; ++i) {
-    char* name = nullptr;
-    vtlNameIO(&name, io);
-    int16_t v = 0;
-    double a[4] = {0}, b[4] = {0}, c[4] = {0};
-    vtlFormat(io, "s 3d 3d 3d", &v, a, b, c);
-    vtlFree(name);
+    auto* f = static_cast<vtlNamedFrame*>(vtlAlloc(sizeof(vtlNamedFrame)));
+    vtlNameIO(&f->name, io);
+    vtlFormat(io, "s 3d 3d 3d", &f->value, f->a, f->b, f->c);
     if (io->pastend) ioFail(io, kVtlCorrupt, "SBad data in file");
+    if (keep) {
+      *tail = f;
+      tail = &f->next;
+    }
   }
 }
 
@@ -225,39 +237,63 @@ void interpret(io_buf* io, vtlDocument* doc, const char* name) {
   }
 }
 
+}  // namespace
+
 // ---- typed values of variables
 
-struct docvalue {
-  int type = 8;
-  bool b = false;
-  int32_t i = 0;
-  double r = 0;
-  std::string t;
-};
-
+namespace {
+// Past the end of its bytes a variable reads as FF bytes.
 int varbyte(vtlVar* v) { return v->pos < v->count ? v->bytes[v->pos++] : (++v->pos, 0xFF); }
 
-std::string vartext(vtlVar* v) {
-  const int n = varbyte(v);
-  std::string out;
-  if (n < 2 || n == 0xFF) return out;
-  static const uint8_t table[5] = {0xFF, 0xB0, 0xB1, 0xD8, 0xAD};
-  for (int i = 0; i < n - 1; ++i) {
-    int c = varbyte(v);
-    if (c == 0xFF) {
-      const int k = varbyte(v);
-      ++i;
-      if (k >= 1 && k <= 5) out += static_cast<char>(table[k - 1]);
-      else if (k >= 7 && k <= 25) out += static_cast<char>('A' + k);
-      continue;
-    }
-    if (c == 0) continue;
-    out += static_cast<char>(c);
+vtlDocValue varvalue(vtlVar* v, int hv, int depth);
+
+void skiplist(vtlVar* v, int hv, int depth) {
+  const int32_t n = vtlReadDocVarInt(v);
+  // Lists nest only so deep; a pair takes at least two bytes.
+  if (n < 0 || depth > 16) return;
+  for (int32_t i = 0; i < n && v->pos < v->count; ++i) {
+    varvalue(v, hv, depth + 1);
+    varvalue(v, hv, depth + 1);
   }
-  return out;
 }
 
-std::string varshorttext(vtlVar* v) {
+vtlDocValue varvalue(vtlVar* v, int hv, int depth) {
+  vtlDocValue d;
+  const int stored = varbyte(v);
+  const int t = stored > 8 ? 8 : stored;
+  d.type = t;
+  switch (t) {
+    case 1: d.b = vtlReadDocVarBool(v); break;
+    case 2: d.i = vtlReadDocVarInt(v); break;
+    case 3: d.r = vtlReadDocVarReal(v); break;
+    case 4: case 5: d.t = hv > 4 ? vtlReadDocVarText(v) : vtlReadDocVarShortText(v); break;
+    case 7: skiplist(v, hv, depth); break;
+    case 8: vtlDebug("!!!WARNING!!! Unknown Type: %d\n", stored); break;
+    default: break;
+  }
+  return d;
+}
+}  // namespace
+
+bool vtlReadDocVarBool(vtlVar* v) { return varbyte(v) != 0; }
+
+int32_t vtlReadDocVarInt(vtlVar* v) {
+  size_t used = 0;
+  const size_t avail = v->pos < v->count ? static_cast<size_t>(v->count - v->pos) : 0;
+  const int32_t r = vtlDecodeLong(v->bytes + (avail > 0 ? v->pos : 0), avail, &used);
+  v->pos += static_cast<int32_t>(used);
+  return r;
+}
+
+double vtlReadDocVarReal(vtlVar* v) {
+  size_t used = 0;
+  const size_t avail = v->pos < v->count ? static_cast<size_t>(v->count - v->pos) : 0;
+  const double r = vtlDecodeDouble(v->bytes + (avail > 0 ? v->pos : 0), avail, &used);
+  v->pos += static_cast<int32_t>(used);
+  return r;
+}
+
+std::string vtlReadDocVarShortText(vtlVar* v) {
   const int n = varbyte(v);
   std::string out;
   while (static_cast<int>(out.size()) < n && v->pos < v->count) {
@@ -268,51 +304,32 @@ std::string varshorttext(vtlVar* v) {
   return out;
 }
 
-int32_t varlong(vtlVar* v) {
-  size_t used = 0;
-  const size_t avail = v->pos < v->count ? static_cast<size_t>(v->count - v->pos) : 0;
-  const int32_t r = vtlDecodeLong(v->bytes + (avail > 0 ? v->pos : 0), avail, &used);
-  v->pos += static_cast<int32_t>(used);
-  return r;
-}
-
-double varreal(vtlVar* v) {
-  size_t used = 0;
-  const size_t avail = v->pos < v->count ? static_cast<size_t>(v->count - v->pos) : 0;
-  const double r = vtlDecodeDouble(v->bytes + (avail > 0 ? v->pos : 0), avail, &used);
-  v->pos += static_cast<int32_t>(used);
-  return r;
-}
-
-docvalue varvalue(vtlVar* v, int hv, int depth);
-
-void skiplist(vtlVar* v, int hv, int depth) {
-  const int32_t n = varlong(v);
-  // Each pair takes at least two bytes; lists nest only so deep.
-  if (n < 0 || depth > 16) return;
-  for (int32_t i = 0; i < n && v->pos < v->count; ++i) {
-    varvalue(v, hv, depth + 1);
-    varvalue(v, hv, depth + 1);
+std::string vtlReadDocVarText(vtlVar* v) {
+  const bool past = v->pos >= v->count;
+  const int n = varbyte(v);
+  std::string out;
+  if (past || n < 2) return out;
+  static const uint8_t table[5] = {0xFF, 0xB0, 0xB1, 0xD8, 0xAD};
+  for (int i = 0; i < n - 1 && v->pos < v->count; ++i) {
+    int c = varbyte(v);
+    if (c == 0xFF) {
+      const int k = varbyte(v);
+      ++i;
+      if (k >= 1 && k <= 5) c = table[k - 1];
+      else if (k >= 7 && k <= 25) c = 'A' + k;
+      else continue;
+    }
+    if (c == 0 || c == 0xFF) continue;
+    out += static_cast<char>(c);
   }
+  return out;
 }
 
-docvalue varvalue(vtlVar* v, int hv, int depth) {
-  docvalue d;
-  int t = varbyte(v);
-  if (t > 8) t = 8;
-  d.type = t;
-  switch (t) {
-    case 1: d.b = varbyte(v) != 0; break;
-    case 2: d.i = varlong(v); break;
-    case 3: d.r = varreal(v); break;
-    case 4: case 5: d.t = hv > 4 ? vartext(v) : varshorttext(v); break;
-    case 7: skiplist(v, hv, depth); break;
-    case 8: vtlDebug("!!!WARNING!!! Unknown Type: %d\n", t); break;
-    default: break;
-  }
-  return d;
-}
+vtlDocValue vtlReadDocVarValue(vtlVar* v, int headerversion) { return varvalue(v, headerversion, 0); }
 
+void vtlSkipDocVarList(vtlVar* v, int headerversion) { skiplist(v, headerversion, 0); }
+
+namespace {
 }  // namespace
 
 // ------------------------------------------------------------ name field
@@ -440,10 +457,52 @@ void vtlVarSegment(io_buf* io, int phase) {
       endvarrecord(io, end);
     }
   }
-  for (vtlVar* v = doc->vars; v != nullptr; v = v->next) {
+  auto begin = [&](const char* name) {
     vtlBeginRecord(io, 0);
-    auto n = static_cast<int16_t>(std::strlen(v->name));
-    vtlFormat(io, "C", &n, v->name);
+    char buf[257];
+    std::snprintf(buf, sizeof buf, "%s", name);
+    auto n = static_cast<int16_t>(std::strlen(buf));
+    vtlFormat(io, "C", &n, buf);
+  };
+  if (doc->chstyle != nullptr) {
+    begin("$CHSTYLE");
+    vtlOpenScope(io);
+    vtlWriteRef(io, doc->chstyle);
+    vtlCloseScope(io);
+    vtlEndRecord(io, true);
+  }
+  // The values the reader interpreted come first, then the bytes it left.
+  for (vtlVar* v = doc->vars; v != nullptr; v = v->next) {
+    begin(v->name);
+    if (std::strcmp(v->name, "$PENWEIGHTS") == 0) {
+      int32_t count = doc->pencount < 0 ? 0 : doc->pencount > 16 ? 16 : doc->pencount;
+      vtlFormat(io, "i", &count);
+      vtlFormat(io, "*R", count, doc->pens);
+    } else if (std::strcmp(v->name, "$PARAMS") == 0) {
+      int16_t count = 0, total = 0;
+      for (vtlParam* p = doc->params; p != nullptr; p = p->next) {
+        ++count;
+        total = static_cast<int16_t>(total + (p->name != nullptr ? std::strlen(p->name) : 0) +
+                                     (p->value != nullptr ? std::strlen(p->value) : 0));
+      }
+      vtlFormat(io, "iiss", &doc->param1, &doc->param2, &count, &total);
+      for (vtlParam* p = doc->params; p != nullptr; p = p->next) {
+        char n[257], val[257];
+        std::snprintf(n, sizeof n, "%s", p->name != nullptr ? p->name : "");
+        std::snprintf(val, sizeof val, "%s", p->value != nullptr ? p->value : "");
+        auto nl = static_cast<int16_t>(std::strlen(n)), vl = static_cast<int16_t>(std::strlen(val));
+        vtlFormat(io, "CC", &nl, n, &vl, val);
+      }
+    } else if (std::strcmp(v->name, "$COLORTBL") == 0) {
+      // The reader keeps only the sixteen colours: writing the bytes it
+      // left alone would lose the table.
+      int32_t count = 16;
+      vtlFormat(io, "i", &count);
+      for (int32_t i = 0; i < 16; ++i) {
+        char* empty = nullptr;
+        vtlFormat(io, "iS3s", &i, &empty, doc->colours[i]);
+      }
+    }
     vtlFormat(io, "*c", v->count, v->bytes);
     vtlEndRecord(io, true);
   }
@@ -451,14 +510,12 @@ void vtlVarSegment(io_buf* io, int phase) {
 }
 
 void vtlFrameSegment(io_buf* io, int phase) {
-  if (phase == 2) {
-    int32_t ignored = 0;
-    vtlFormat(io, "i", &ignored);
-    framesbody(io);
-  } else if (phase == 3) {
-    int32_t zero = 0;
-    vtlFormat(io, "ii", &zero, &zero);
-  }
+  if (phase != 2 && phase != 3) return;
+  vtlDocument none{};
+  vtlDocument* doc = io->doc != nullptr ? io->doc : &none;
+  int32_t ignored = 0;
+  vtlFormat(io, "i", &ignored);
+  framesbody(io, doc, io->doc != nullptr);
 }
 
 int vtlSymbFormatIO(io_buf* io, void* first, int count) {
@@ -582,7 +639,7 @@ int documentbody(io_buf* io, vtlDocument* doc) {
       if (io->pastend) ioFail(io, kVtlCorrupt, "SBad data in file");
     }
   }
-  if (F == 8 && reading(io)) framesbody(io);
+  if (F == 8 && reading(io)) framesbody(io, doc, true);
   if (F >= 13) vtlFormat(io, "l", &doc->value13);
   // Models.
   const bool scope = io->headerversion >= 5;
@@ -616,7 +673,7 @@ int documentbody(io_buf* io, vtlDocument* doc) {
   vtlSheet** stail = &doc->sheets;
   vtlSheet* ws = doc->sheets;
   for (int32_t i = 0; i < sheets; ++i) {
-    vtlSheet* s = reading(io) ? static_cast<vtlSheet*>(vtlAlloc(sizeof(vtlSheet))) : ws;
+    vtlSheet* s = reading(io) ? newsheet() : ws;
     sheetio(io, s, F);
     if (io->pastend) ioFail(io, kVtlCorrupt, "SBad data in file");
     if (reading(io)) {
@@ -628,14 +685,20 @@ int documentbody(io_buf* io, vtlDocument* doc) {
   }
   if (F >= 12) {
     vtlClassVersion(io, VT_COLORTAB, 4);
-    int32_t count = 0;
+    int32_t count = doc->colourtabcount;
     vtlFormat(io, "i", &count);
-    if (reading(io)) checkcount(io, count, 21);
+    if (reading(io)) {
+      checkcount(io, count, 21);
+      doc->colourtab = static_cast<vtlColourEntry*>(vtlAlloc(sizeof(vtlColourEntry) * (count > 0 ? count : 1)));
+      doc->hascolourtab = true;
+    }
     for (int32_t i = 0; i < count; ++i) {
-      int32_t a = 0, b = 0;
-      int16_t rgb[3] = {0, 0, 0};
-      uint8_t name[16];
-      vtlFormat(io, "ll3s16c", &a, &b, rgb, name);
+      vtlColourEntry* c = &doc->colourtab[i];
+      vtlFormat(io, "ll3s16c", &c->a, &c->b, c->rgb, c->name);
+      if (reading(io)) {
+        doc->colourtabcount = i + 1;
+        if (io->pastend) break;
+      }
     }
   }
   return 0;
@@ -724,7 +787,7 @@ vtlVar* vtlFindVar(vtlDocument* doc, const char* name) {
 int vtlDocVarInt(vtlDocument* doc, const char* name) {
   vtlVar* v = vtlFindVar(doc, name);
   if (v == nullptr) return -1;
-  const docvalue d = varvalue(v, doc->headerversion, 0);
+  const vtlDocValue d = vtlReadDocVarValue(v, doc->headerversion);
   if (d.type == 1) return d.b ? 1 : 0;
   if (d.type == 2) return d.i;
   return -1;
@@ -733,10 +796,10 @@ int vtlDocVarInt(vtlDocument* doc, const char* name) {
 bool vtlDrawingInfo(vtlDocument* doc, const char* key, std::string* value) {
   vtlVar* v = vtlFindVar(doc, "aDrawingInfo");
   if (v == nullptr || varbyte(v) != 7) return false;
-  const int32_t n = varlong(v);
+  const int32_t n = vtlReadDocVarInt(v);
   for (int32_t i = 0; i < n && v->pos < v->count; ++i) {
-    const docvalue a = varvalue(v, doc->headerversion, 1);
-    const docvalue b = varvalue(v, doc->headerversion, 1);
+    const vtlDocValue a = varvalue(v, doc->headerversion, 1);
+    const vtlDocValue b = varvalue(v, doc->headerversion, 1);
     if ((a.type == 4 || a.type == 5) && a.t == key && (b.type == 4 || b.type == 5)) {
       if (value != nullptr) *value = b.t;
       return true;

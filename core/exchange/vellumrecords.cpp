@@ -9,6 +9,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <unordered_map>
+#include <vector>
 
 #include "core/exchange/vellum.h"
 
@@ -87,7 +89,7 @@ int arcio(vtlObj* o, io_buf* io) {
   if (v == 1) vtlFormat(io, "3d3d3d 3d", a->centre, a->start, a->end, a->axis2);
   else if (v == 2) vtlFormat(io, "3d3d3d 3d3d", a->centre, a->start, a->end, a->axis2, a->third);
   else vtlFormat(io, "3d3d3d 3d3db", a->centre, a->start, a->end, a->axis2, a->third, &a->closed);
-  if (reading(io) && std::memcmp(a->start, a->end, sizeof a->start) == 0) a->closed = 1;
+  if (reading(io) && vtlVecEqual(a->start, a->end) != 0) a->closed = 1;
   if (v >= 4) {
     uint8_t marks = a->marks;
     vtlFormat(io, ".b .b", 1, &marks, 2, &marks);
@@ -467,6 +469,7 @@ void picturesetup(vtlObj* o) { identity(static_cast<vtlPicture*>(o)->xf); }
 
 int cloneio(vtlObj* o, io_buf* io) {
   auto* c = static_cast<vtlClone*>(o);
+  if (reading(io)) c->doc = io->doc;
   vtlHeaderIO(o, io);
   vtlFormat(io, "16d S 6d", c->xf, &c->name, c->reals);
   return 0;
@@ -664,8 +667,9 @@ int ldimenio(vtlObj* o, io_buf* io) {
   }
   const float size = dimtextsize(d);
   if (v < 5 && size != 0) {
+    // The first and third reals of the newest form's "fb fs ff ff ff".
     d->height = d->fsreal = size;
-    d->r[2] = d->r[3] = 0.4f * size;
+    d->r[2] = d->six[0] = 0.4f * size;
   }
   return 0;
 }
@@ -724,52 +728,83 @@ int opaqueio(vtlObj* o, io_buf* io) {
   return 0;
 }
 
+// Release routines free what an object owns outside itself. Styles and
+// other objects reached through references are shared within their scope
+// and stay: the pool releases them with the document.
+void stylerelease(vtlObj* o) {
+  auto* s = static_cast<vtlStyle*>(o);
+  vtlFreePtr(reinterpret_cast<void**>(&s->data));
+  if (s->kind == 17) vtlFreePtr(reinterpret_cast<void**>(&s->name));
+  if (s->kind == 20) vtlFreePtr(reinterpret_cast<void**>(&s->familydata));
+}
+void textrelease(vtlObj* o) {
+  auto* t = static_cast<vtlText*>(o);
+  for (vtlTextRun* r = t->runs; r != nullptr;) {
+    vtlTextRun* n = r->next;
+    vtlFree(r->fonts);
+    vtlFree(r->fontpos);
+    vtlFree(r->text);
+    vtlFree(r);
+    r = n;
+  }
+  t->runs = nullptr;
+  t->base = nullptr;
+}
+void dimrelease(vtlObj* o) {
+  auto* d = static_cast<vtlDim*>(o);
+  vtlFreeObject(d->textobj);
+  d->textobj = nullptr;
+  vtlFreePtr(reinterpret_cast<void**>(&d->text));
+  vtlFreePtr(reinterpret_cast<void**>(&d->prefix));
+  vtlFreePtr(reinterpret_cast<void**>(&d->suffix));
+}
+
 const vtlTypeInfo kTypes[45] = {
-    {nullptr, 0, nullptr, nullptr},
-    {"line", sizeof(vtlLine), lineio, linesetup},
-    {"point", sizeof(vtlPointObj), pointio, pointsetup},
-    {"ellipse", sizeof(vtlEllipse), ellipseio, ellipsesetup},
-    {"spline", sizeof(vtlSpline), splineio, nullptr},
-    {"clump", sizeof(vtlGroup), clumpio, groupsetup},
-    {"hatch", sizeof(vtlHatch), hatchio, hatchsetup},
-    {"fill", sizeof(vtlHatch), fillio, hatchsetup},
-    {"wall", sizeof(vtlWall), wallio, wallsetup},
-    {"instanc2", sizeof(vtlInstance), instanceio, instancesetup},
-    {"arc", sizeof(vtlArc), arcio, arcsetup},
-    {"arctan", sizeof(vtlArc), arcio, arcsetup},
-    {"arcctr", sizeof(vtlArc), arcio, arcsetup},
-    {"arc3pt", sizeof(vtlArc), arcio, arcsetup},
-    {"dimen", sizeof(vtlDim), dimenio, nullptr},
-    {"adimen", sizeof(vtlDim), adimenio, adimensetup},
-    {"ldimen", sizeof(vtlDim), ldimenio, ldimensetup},
-    {"arclendi", sizeof(vtlDim), arclendiio, nullptr},
-    {"rdimen", sizeof(vtlDim), rdimenio, rdimensetup},
-    {"raddimen", sizeof(vtlDim), rdimenio, rdimensetup},
-    {"diadimen", sizeof(vtlDim), rdimenio, rdimensetup},
-    {"wplane", sizeof(vtlWplane), wplaneio, nullptr},
-    {"bitmap", sizeof(vtlPicture), bitmapio, picturesetup},
-    {"meta", sizeof(vtlPicture), metaio, picturesetup},
-    {"style", sizeof(vtlStyle), styleio, nullptr},
-    {"symbmast", 0, nullptr, nullptr},
-    {"textEd", sizeof(vtlText), textio, textsetup},
-    {"balloon", sizeof(vtlBalloon), balloonio, balloonsetup},
-    {"gdt", sizeof(vtlGdt), gdtio, gdtsetup},
-    {"label", sizeof(vtlLabel), labelio, labelsetup},
-    {"colorTab", sizeof(vtlOpaque), opaqueio, nullptr},
-    {"file", 0, nullptr, nullptr},
-    {"gobject", 0, nullptr, nullptr},
-    {"layrtbl", 0, nullptr, nullptr},
-    {"#bezier", sizeof(vtlBezier), opaqueio, nullptr},
-    {"#path", sizeof(vtlGroup), opaqueio, nullptr},
-    {"clone", sizeof(vtlClone), cloneio, clonesetup},
-    {"brline", sizeof(vtlLine), lineio, linesetup},
-    {"brarc", sizeof(vtlArc), arcio, arcsetup},
-    {"brspline", sizeof(vtlSpline), splineio, nullptr},
-    {"brellips", sizeof(vtlEllipse), ellipseio, ellipsesetup},
-    {"panel", sizeof(vtlGroup), clumpio, groupsetup},
-    {"RegData", sizeof(vtlRegData), regdataio, nullptr},
-    {"volume", sizeof(vtlOpaque), opaqueio, nullptr},
-    {"nurbsurf", sizeof(vtlOpaque), opaqueio, nullptr},
+    {nullptr, 0, nullptr, nullptr, nullptr},
+    {"line", sizeof(vtlLine), lineio, linesetup, nullptr},
+    {"point", sizeof(vtlPointObj), pointio, pointsetup, nullptr},
+    {"ellipse", sizeof(vtlEllipse), ellipseio, ellipsesetup, nullptr},
+    {"spline", sizeof(vtlSpline), splineio, nullptr, nullptr},
+    {"clump", sizeof(vtlGroup), clumpio, groupsetup, nullptr},
+    {"hatch", sizeof(vtlHatch), hatchio, hatchsetup, nullptr},
+    {"fill", sizeof(vtlHatch), fillio, hatchsetup, nullptr},
+    {"wall", sizeof(vtlWall), wallio, wallsetup, nullptr},
+    {"instanc2", sizeof(vtlInstance), instanceio, instancesetup, nullptr},
+    {"arc", sizeof(vtlArc), arcio, arcsetup, nullptr},
+    {"arctan", sizeof(vtlArc), arcio, arcsetup, nullptr},
+    {"arcctr", sizeof(vtlArc), arcio, arcsetup, nullptr},
+    {"arc3pt", sizeof(vtlArc), arcio, arcsetup, nullptr},
+    {"dimen", sizeof(vtlDim), dimenio, nullptr, dimrelease},
+    {"adimen", sizeof(vtlDim), adimenio, adimensetup, dimrelease},
+    {"ldimen", sizeof(vtlDim), ldimenio, ldimensetup, dimrelease},
+    {"arclendi", sizeof(vtlDim), arclendiio, nullptr, dimrelease},
+    {"rdimen", sizeof(vtlDim), rdimenio, rdimensetup, dimrelease},
+    {"raddimen", sizeof(vtlDim), rdimenio, rdimensetup, dimrelease},
+    {"diadimen", sizeof(vtlDim), rdimenio, rdimensetup, dimrelease},
+    {"wplane", sizeof(vtlWplane), wplaneio, nullptr, nullptr},
+    {"bitmap", sizeof(vtlPicture), bitmapio, picturesetup, nullptr},
+    {"meta", sizeof(vtlPicture), metaio, picturesetup, nullptr},
+    {"style", sizeof(vtlStyle), styleio, nullptr, stylerelease},
+    {"symbmast", 0, nullptr, nullptr, nullptr},
+    {"textEd", sizeof(vtlText), textio, textsetup, textrelease},
+    {"balloon", sizeof(vtlBalloon), balloonio, balloonsetup, nullptr},
+    {"gdt", sizeof(vtlGdt), gdtio, gdtsetup, nullptr},
+    {"label", sizeof(vtlLabel), labelio, labelsetup, nullptr},
+    {"colorTab", sizeof(vtlOpaque), opaqueio, nullptr, nullptr},
+    {"file", 0, nullptr, nullptr, nullptr},
+    {"gobject", 0, nullptr, nullptr, nullptr},
+    {"layrtbl", 0, nullptr, nullptr, nullptr},
+    {"#bezier", sizeof(vtlBezier), opaqueio, nullptr, nullptr},
+    {"#path", sizeof(vtlGroup), opaqueio, nullptr, nullptr},
+    {"clone", sizeof(vtlClone), cloneio, clonesetup, nullptr},
+    {"brline", sizeof(vtlLine), lineio, linesetup, nullptr},
+    {"brarc", sizeof(vtlArc), arcio, arcsetup, nullptr},
+    {"brspline", sizeof(vtlSpline), splineio, nullptr, nullptr},
+    {"brellips", sizeof(vtlEllipse), ellipseio, ellipsesetup, nullptr},
+    {"panel", sizeof(vtlGroup), clumpio, groupsetup, nullptr},
+    {"RegData", sizeof(vtlRegData), regdataio, nullptr, nullptr},
+    {"volume", sizeof(vtlOpaque), opaqueio, nullptr, nullptr},
+    {"nurbsurf", sizeof(vtlOpaque), opaqueio, nullptr, nullptr},
 };
 
 }  // namespace
@@ -950,6 +985,7 @@ vtlObj* vtlReadObject(io_buf* io, int* end) {
         ++gReadFailures;
         vtlAlert("WError reading object of type ^0", name);
       }
+      vtlFreeObject(obj);
       obj = nullptr;
     }
   }
@@ -1099,6 +1135,14 @@ void freeprops(vtlProps* p) {
   vtlFree(p);
 }
 }  // namespace
+
+void vtlFreeObject(vtlObj* obj) {
+  if (obj == nullptr) return;
+  const vtlTypeInfo* t = vtlTypeInfoOf(obj->type);
+  if (t != nullptr && t->release != nullptr) t->release(obj);
+  freeprops(obj->props);
+  vtlFree(obj);
+}
 
 void vtlPropsIO(vtlProps** props, io_buf* io) {
   if (io->mode == 'w') {
@@ -1553,66 +1597,92 @@ void appendmember(vtlGroup* g, vtlObj* m) {
   g->last = m;
 }
 
-// Unlinks the node after prev (or the head) from the list.
-void unlink(vtlObj** head, vtlObj* node) {
-  for (vtlObj** s = head; *s != nullptr; s = &(*s)->next) {
-    if (*s == node) {
-      *s = node->next;
-      node->next = nullptr;
-      return;
-    }
-  }
-}
-
-// Joins R then P; returns the outline now standing in R's place.
-vtlObj* joinsegments(vtlObj** head, vtlObj* r, vtlObj* p) {
+// Joins R then P into the outline that stands in R's place, which it
+// returns. The caller keeps the list: P leaves it.
+vtlObj* joinsegments(vtlObj* r, vtlObj* p) {
   if (r->type == VT_PATH && p->type == VT_PATH) {
     auto* gr = static_cast<vtlGroup*>(r);
     auto* gp = static_cast<vtlGroup*>(p);
-    unlink(head, p);
     for (vtlObj* m = gp->members; m != nullptr;) {
       vtlObj* n = m->next;
       appendmember(gr, m);
       m = n;
     }
-    vtlFree(gp);
+    gp->members = gp->last = nullptr;
+    vtlFreeObject(gp);
     return r;
   }
   if (p->type == VT_PATH) {
-    // R goes in front of P's members; P takes R's place.
     auto* gp = static_cast<vtlGroup*>(p);
-    unlink(head, p);
-    for (vtlObj** s = head; *s != nullptr; s = &(*s)->next) {
-      if (*s == r) {
-        *s = p;
-        p->next = r->next;
-        break;
-      }
-    }
     r->next = gp->members;
     gp->members = r;
     if (gp->last == nullptr) gp->last = r;
     return p;
   }
   if (r->type == VT_PATH) {
-    unlink(head, p);
     appendmember(static_cast<vtlGroup*>(r), p);
     return r;
   }
   auto* g = static_cast<vtlGroup*>(vtlNewObject(VT_PATH));
   copyheader(g, r);
-  unlink(head, p);
-  for (vtlObj** s = head; *s != nullptr; s = &(*s)->next) {
-    if (*s == r) {
-      *s = g;
-      g->next = r->next;
-      break;
-    }
-  }
   appendmember(g, r);
   appendmember(g, p);
   return g;
 }
+
+// The end points of the segments still to be offered as partners, by cell
+// of a grid coarser than the joining tolerance: two points that meet lie in
+// the same or neighbouring cells, rounding of the cell number included.
+// A segment's ends change only once it is the one being extended, and from
+// then on it is never a partner again, so the cells are filled once. Each
+// cell lists its segments in list order.
+class endgrid {
+ public:
+  static constexpr double kCell = 1e-3;
+
+  void add(const double* p, int slot) {
+    if (!std::isfinite(p[0]) || !std::isfinite(p[1])) return;
+    std::vector<int>& v = cells_[key(cell(p[0]), cell(p[1]))].slots;
+    if (v.empty() || v.back() != slot) v.push_back(slot);
+  }
+
+  // Calls test(slot) for the segments near p after slot r, in list order
+  // within each cell, until it accepts one; slots from below are skipped.
+  template <typename Alive, typename Test>
+  void near(const double* p, int r, const int& below, Alive&& alive, Test&& test) {
+    if (!std::isfinite(p[0]) || !std::isfinite(p[1])) return;
+    const long long cx = cell(p[0]), cy = cell(p[1]);
+    for (long long dx = -1; dx <= 1; ++dx) {
+      for (long long dy = -1; dy <= 1; ++dy) {
+        auto it = cells_.find(key(cx + dx, cy + dy));
+        if (it == cells_.end()) continue;
+        entries& e = it->second;
+        while (e.from < e.slots.size() && (e.slots[e.from] <= r || !alive(e.slots[e.from]))) ++e.from;
+        for (size_t k = e.from; k < e.slots.size(); ++k) {
+          const int s = e.slots[k];
+          if (below >= 0 && s >= below) break;
+          if (alive(s) && test(s)) break;
+        }
+      }
+    }
+  }
+
+ private:
+  struct entries {
+    std::vector<int> slots;
+    size_t from = 0;
+  };
+  static long long cell(double v) {
+    const double q = std::floor(v / kCell);
+    constexpr double lim = 4.0e18;
+    return q < -lim ? static_cast<long long>(-lim) : q > lim ? static_cast<long long>(lim) : static_cast<long long>(q);
+  }
+  // Cells that share a key merge their lists, which only adds candidates.
+  static uint64_t key(long long x, long long y) {
+    return static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ULL ^ (static_cast<uint64_t>(y) + 0x632BE59BD9B4E019ULL);
+  }
+  std::unordered_map<uint64_t, entries> cells_;
+};
 
 void normalizearcs(vtlObj* o) {
   if (o->type != VT_PATH) return;
@@ -1642,63 +1712,81 @@ void vtlJoinOutlines(vtlObj** head) {
   // Joinable segments behind the others, each group in its order.
   vtlObj* others = nullptr;
   vtlObj** otail = &others;
-  vtlObj* joins = nullptr;
-  vtlObj** jtail = &joins;
+  std::vector<vtlObj*> slot;
   for (vtlObj* o = *head; o != nullptr;) {
     vtlObj* n = o->next;
     o->next = nullptr;
     if (joinable(o)) {
-      *jtail = o;
-      jtail = &o->next;
+      slot.push_back(o);
     } else {
       *otail = o;
       otail = &o->next;
     }
     o = n;
   }
-  *otail = joins;
-  *head = others;
-  // Joining compares segments pairwise: boundaries beyond a few thousand
-  // segments (no drawing's fill has them) stay as they are.
-  int segments = 0;
-  for (vtlObj* r = joins; r != nullptr; r = r->next) ++segments;
-  if (segments > 4096) return;
-  for (vtlObj* r = joins; r != nullptr; r = r->next) {
+  const int count = static_cast<int>(slot.size());
+  std::vector<char> alive(slot.size(), 1);
+  endgrid grid;
+  for (int i = 0; i < count; ++i) {
     const double* a;
     const double* b;
-    if (!ends(r, &a, &b)) continue;
-    vtlObj* p = r->next;
-    while (p != nullptr) {
-      const double* c;
-      const double* d;
-      vtlObj* pn = p->next;
-      const bool same = p->style == r->style && p->color == r->color && p->layer == r->layer &&
-                        p->attrint == r->attrint;
-      if (!same || !ends(p, &c, &d)) {
-        p = pn;
-        continue;
-      }
-      int how = 0;
-      if (vtlPointsMeet(b, c, kTol)) how = 1;
-      else if (vtlPointsMeet(d, a, kTol)) how = 2;
-      else if (vtlPointsMeet(b, d, kTol)) how = 3;
-      else if (vtlPointsMeet(a, c, kTol)) how = 4;
-      if (how == 0) {
-        p = pn;
-        continue;
-      }
+    if (!ends(slot[i], &a, &b)) continue;
+    grid.add(a, i);
+    grid.add(b, i);
+  }
+  auto isalive = [&](int s) { return alive[static_cast<size_t>(s)] != 0; };
+  // Each segment R in turn takes the first partner after it in the list
+  // that meets one of its ends, until none is left.
+  for (int r = 0; r < count; ++r) {
+    if (!alive[static_cast<size_t>(r)]) continue;
+    for (;;) {
+      const double* a;
+      const double* b;
+      vtlObj* ro = slot[static_cast<size_t>(r)];
+      if (!ends(ro, &a, &b)) break;
+      int best = -1, how = 0;
+      auto test = [&](int s) {
+        vtlObj* p = slot[static_cast<size_t>(s)];
+        if (p->style != ro->style || p->color != ro->color || p->layer != ro->layer || p->attrint != ro->attrint)
+          return false;
+        const double* c;
+        const double* d;
+        if (!ends(p, &c, &d)) return false;
+        int h = 0;
+        if (vtlPointsMeet(b, c, kTol)) h = 1;
+        else if (vtlPointsMeet(d, a, kTol)) h = 2;
+        else if (vtlPointsMeet(b, d, kTol)) h = 3;
+        else if (vtlPointsMeet(a, c, kTol)) h = 4;
+        if (h == 0) return false;
+        if (best < 0 || s < best) {
+          best = s;
+          how = h;
+        }
+        return true;
+      };
+      grid.near(a, r, best, isalive, test);
+      grid.near(b, r, best, isalive, test);
+      if (best < 0) break;
+      vtlObj* p = slot[static_cast<size_t>(best)];
       if (how == 2) {
-        reverse(r);
+        reverse(ro);
         reverse(p);
       } else if (how == 3) {
         reverse(p);
       } else if (how == 4) {
-        reverse(r);
+        reverse(ro);
       }
-      r = joinsegments(head, r, p);
-      if (!ends(r, &a, &b)) break;
-      p = r->next;
+      slot[static_cast<size_t>(r)] = joinsegments(ro, p);
+      alive[static_cast<size_t>(best)] = 0;
     }
   }
+  for (int i = 0; i < count; ++i) {
+    if (!alive[static_cast<size_t>(i)]) continue;
+    vtlObj* o = slot[static_cast<size_t>(i)];
+    o->next = nullptr;
+    *otail = o;
+    otail = &o->next;
+  }
+  *head = others;
   for (vtlObj* o = *head; o != nullptr; o = o->next) normalizearcs(o);
 }

@@ -396,6 +396,50 @@ TEST(VellumRecords, FailedBodiesWarnAgainAfterAClear) {
   vtlClearAlerts();
 }
 
+// Releasing one object frees what it owns (texts, its text object with the
+// runs, a style's data) and leaves the styles it shares through references.
+TEST(VellumRecords, ReleasingOneObject) {
+  vtlPool pool;
+  vtlPoolInit(&pool);
+  vtlPool* old = vtlSetCurrentPool(&pool);
+  auto* font = static_cast<vtlStyle*>(vtlNewObject(VT_STYLE));
+  font->kind = 17;
+  font->name = vtlStrDup(nullptr, "Arial", 5);
+  const int shared = vtlPoolBlocks(&pool);
+
+  auto* d = static_cast<vtlDim*>(vtlNewObject(VT_LDIMEN));
+  d->text = vtlStrDup(nullptr, "12", 2);
+  d->prefix = vtlStrDup(nullptr, "R", 1);
+  d->suffix = vtlStrDup(nullptr, "mm", 2);
+  auto* t = static_cast<vtlText*>(vtlNewObject(VT_TEXTED));
+  for (int i = 0; i < 2; ++i) {
+    auto* run = static_cast<vtlTextRun*>(vtlAlloc(sizeof(vtlTextRun)));
+    run->text = vtlStrDup(nullptr, "run", 3);
+    run->formats = 1;
+    run->fonts = static_cast<vtlObj**>(vtlAlloc(sizeof(vtlObj*)));
+    run->fontpos = static_cast<int32_t*>(vtlAlloc(sizeof(int32_t)));
+    run->fonts[0] = font;
+    run->next = t->runs;
+    t->runs = run;
+  }
+  t->base = font;
+  d->textobj = t;
+  ASSERT_EQ(vtlPropSetLinetype(&d->props, "102"), 0);
+  vtlFreeObject(d);
+  EXPECT_EQ(vtlPoolBlocks(&pool), shared);
+  EXPECT_STREQ(font->name, "Arial");
+
+  auto* hatch = static_cast<vtlStyle*>(vtlNewObject(VT_STYLE));
+  hatch->kind = 20;
+  hatch->data = static_cast<char*>(vtlAlloc(8));
+  hatch->familydata = static_cast<float*>(vtlAlloc(sizeof(float) * 19));
+  vtlFreeObject(hatch);
+  EXPECT_EQ(vtlPoolBlocks(&pool), shared);
+  vtlFreeObject(nullptr);
+  vtlSetCurrentPool(old);
+  vtlFreePool(&pool);
+}
+
 TEST(VellumRecords, GroupsSplinesAndProperties) {
   vellumdrawing d;
   auto* clump = static_cast<vtlGroup*>(vtlNewObject(VT_CLUMP));
@@ -560,6 +604,45 @@ TEST(VellumGeometry, JoiningAndAngles) {
   EXPECT_NEAR(vtlArcSweep(q), 90.0, 1e-9);
 }
 
+// A boundary of many thousand segments, listed out of order and half of
+// them against their travel: all join into one outline in travel order.
+TEST(VellumGeometry, JoiningLongBoundaries) {
+  vellumdrawing d;
+  constexpr int kSteps = 6000;
+  std::vector<vtlObj*> segs;
+  for (int i = 0; i < kSteps; ++i) {
+    const double x0 = i, x1 = i + 1.0, y0 = (i % 2) * 0.5, y1 = ((i + 1) % 2) * 0.5;
+    segs.push_back(i % 3 == 1 ? d.line(nullptr, x1, y1, x0, y0) : d.line(nullptr, x0, y0, x1, y1));
+  }
+  std::mt19937 rng(7);
+  std::shuffle(segs.begin(), segs.end(), rng);
+  vtlLine* apart = d.line(nullptr, 0, 0, -1, 0);
+  apart->color = 2;
+  vtlObj* list = apart;
+  vtlObj** tail = &list->next;
+  for (vtlObj* o : segs) {
+    *tail = o;
+    tail = &o->next;
+  }
+  *tail = nullptr;
+  vtlJoinOutlines(&list);
+  ASSERT_EQ(list, apart);
+  ASSERT_NE(list->next, nullptr);
+  ASSERT_EQ(list->next->type, VT_PATH);
+  EXPECT_EQ(list->next->next, nullptr);
+  int members = 0;
+  const vtlLine* prev = nullptr;
+  for (vtlObj* m = static_cast<vtlGroup*>(list->next)->members; m != nullptr; m = m->next, ++members) {
+    ASSERT_EQ(m->type, VT_LINE);
+    const auto* l = static_cast<const vtlLine*>(m);
+    if (prev != nullptr) {
+      ASSERT_TRUE(vtlPointsMeet(prev->p2, l->p1, 1e-8)) << members;
+    }
+    prev = l;
+  }
+  EXPECT_EQ(members, kSteps);
+}
+
 TEST(VellumGeometry, VectorsAndMatrices) {
   double v[4] = {3, 0, 4, 0}, out[4] = {9, 9, 9, 9};
   EXPECT_EQ(vtlVecDiv(4, v, 0.0, out), -4);
@@ -680,6 +763,151 @@ TEST(VellumDocument, StructureAndQueries) {
     ASSERT_NE(r->models->objects, nullptr);
     vtlReleaseDocument(r);
   }
+}
+
+// Everything the document holds comes back when it is written again: sheet
+// and view fields, named frames, the colour table object, and the
+// variables whose values the reader takes out of their bytes.
+TEST(VellumDocument, WrittenAgainKeepsEverything) {
+  vellumdrawing d;
+  d.doc->filever = 15;
+  d.layer("L");
+  d.line(d.model("Model 1"), 0, 0, 1, 0);
+  d.sheet("Full-Current", "Front", 0);
+  vtlSheet* sh = d.doc->sheets;
+  sh->raw = 7;
+  sh->values[3] = -2;
+  sh->point[0] = 4.5;
+  sh->l2 = 123456;
+  sh->xf2[3] = 8;
+  sh->r1 = 0.25;
+  sh->ccc[2] = 9;
+  sh->scale = 0.5;
+  vtlSheetView* sv = sh->views;
+  sv->s3 = 11;
+  sv->p2[1] = 6;
+  sv->d2 = 1.5;
+  sv->x = 2.5;
+  sv->q[2][2] = 3;
+  sv->xf[3][15] = 1;
+  sv->xf[3][7] = -4;
+  auto* fr = static_cast<vtlNamedFrame*>(vtlAlloc(sizeof(vtlNamedFrame)));
+  fr->value = 5;
+  fr->name = d.text("Top");
+  fr->c[1] = 2;
+  d.doc->frames = fr;
+  d.doc->colourtabcount = 2;
+  d.doc->colourtab = static_cast<vtlColourEntry*>(vtlAlloc(sizeof(vtlColourEntry) * 2));
+  d.doc->colourtab[1].b = 77;
+  d.doc->colourtab[1].rgb[2] = 255;
+  d.doc->colourtab[1].name[0] = 'R';
+  d.var("$PENWEIGHTS", {});
+  d.doc->pencount = 3;
+  d.doc->pens[2] = 0.35;
+  d.var("$PARAMS", {});
+  d.doc->param2 = 4;
+  auto* pa = static_cast<vtlParam*>(vtlAlloc(sizeof(vtlParam)));
+  pa->name = d.text("Board");
+  pa->value = d.text("E-flute");
+  d.doc->params = pa;
+  d.var("$COLORTBL", {});
+  d.doc->colours[3][1] = 200;
+  auto* ch = static_cast<vtlStyle*>(vtlNewObject(VT_STYLE));
+  ch->kind = 17;
+  ch->size = 3.5f;
+  ch->name = d.text("Arial");
+  d.doc->chstyle = ch;
+  const std::string path = tmp("again.vc");
+  ASSERT_EQ(d.write(path), 0);
+  vtlDocument* r = vtlReadDocument(path.c_str());
+  ASSERT_NE(r, nullptr);
+  ASSERT_NE(r->sheets, nullptr);
+  const vtlSheet* rs = r->sheets;
+  EXPECT_EQ(rs->raw, 7);
+  EXPECT_EQ(rs->values[3], -2);
+  EXPECT_EQ(rs->point[0], 4.5);
+  EXPECT_EQ(rs->l2, 123456);
+  EXPECT_EQ(rs->xf2[3], 8.0);
+  EXPECT_EQ(rs->xf1[5], 0.0);  // as written: the fixture's sheet holds zeros
+  EXPECT_EQ(rs->r1, 0.25);
+  EXPECT_EQ(rs->ccc[2], 9);
+  EXPECT_DOUBLE_EQ(rs->scale, 0.5);
+  ASSERT_NE(rs->views, nullptr);
+  const vtlSheetView* rv = rs->views;
+  EXPECT_STREQ(rv->name, "Front");
+  EXPECT_EQ(rv->s3, 11);
+  EXPECT_EQ(rv->p2[1], 6.0);
+  EXPECT_EQ(rv->d2, 1.5);
+  EXPECT_EQ(rv->x, 2.5);
+  EXPECT_EQ(rv->q[2][2], 3.0);
+  EXPECT_EQ(rv->xf[3][7], -4.0);
+  ASSERT_NE(r->frames, nullptr);
+  EXPECT_STREQ(r->frames->name, "Top");
+  EXPECT_EQ(r->frames->value, 5);
+  EXPECT_EQ(r->frames->c[1], 2.0);
+  EXPECT_EQ(r->frames->next, nullptr);
+  ASSERT_TRUE(r->hascolourtab);
+  ASSERT_EQ(r->colourtabcount, 2);
+  EXPECT_EQ(r->colourtab[1].b, 77);
+  EXPECT_EQ(r->colourtab[1].rgb[2], 255);
+  EXPECT_EQ(r->colourtab[1].name[0], 'R');
+  EXPECT_EQ(r->pencount, 3);
+  EXPECT_EQ(r->pens[2], 0.35);
+  EXPECT_EQ(r->param2, 4);
+  ASSERT_NE(r->params, nullptr);
+  EXPECT_STREQ(r->params->name, "Board");
+  EXPECT_STREQ(r->params->value, "E-flute");
+  EXPECT_EQ(r->colours[3][1], 200);
+  ASSERT_NE(r->chstyle, nullptr);
+  ASSERT_EQ(r->chstyle->type, VT_STYLE);
+  EXPECT_STREQ(static_cast<vtlStyle*>(r->chstyle)->name, "Arial");
+  EXPECT_EQ(static_cast<vtlStyle*>(r->chstyle)->size, 3.5f);
+  vtlReleaseDocument(r);
+}
+
+TEST(VellumDocument, VariableValues) {
+  vtlPool pool;
+  vtlPoolInit(&pool);
+  vtlPool* old = vtlSetCurrentPool(&pool);
+  auto var = [&](const std::vector<uint8_t>& bytes) {
+    auto* v = static_cast<vtlVar*>(vtlAlloc(sizeof(vtlVar)));
+    v->count = static_cast<int32_t>(bytes.size());
+    v->bytes = static_cast<uint8_t*>(vtlAlloc(bytes.size() + 1));
+    if (!bytes.empty()) std::memcpy(v->bytes, bytes.data(), bytes.size());
+    return v;
+  };
+  // Coded texts: FF k pairs, the byte FF itself never kept, the full length
+  // byte 255 taken as a length.
+  std::vector<uint8_t> full = {255};
+  full.insert(full.end(), 254, 'x');
+  const struct {
+    std::vector<uint8_t> bytes;
+    std::string text;
+  } texts[] = {
+      {{4, 'a', 0xFF, 2}, "a\xB0"},
+      {{3, 0xFF, 1}, ""},
+      {{5, 0xFF, 7, 0, 'b'}, "Hb"},
+      {{6, 'a', 0xFF, 6, 0xFF, 26}, "a"},
+      {{1, 'q'}, ""},
+      {{}, ""},
+      {full, std::string(254, 'x')},
+  };
+  for (const auto& c : texts) EXPECT_EQ(vtlReadDocVarText(var(c.bytes)), c.text) << c.text;
+  EXPECT_EQ(vtlReadDocVarShortText(var({3, '@', 'a', '@', 'b', 'c', 'd'})), "abc");
+  vtlVar* b = var({0});
+  EXPECT_FALSE(vtlReadDocVarBool(b));
+  EXPECT_TRUE(vtlReadDocVarBool(b));  // past the end
+  // A list is skipped as a whole; an unknown type names itself.
+  vtlVar* v = var({7, 2, 2, 5, 1, 1, 4, 2, 'z', 0, 2, 9, 0, 99});
+  EXPECT_EQ(vtlReadDocVarValue(v, 7).type, 7);
+  const vtlDocValue i = vtlReadDocVarValue(v, 7);
+  EXPECT_EQ(i.type, 2);
+  EXPECT_EQ(i.i, 9);
+  EXPECT_EQ(vtlReadDocVarValue(v, 7).type, 0);
+  EXPECT_EQ(vtlReadDocVarValue(v, 7).type, 8);
+  EXPECT_NE(std::string(vtlLastDebug()).find("Unknown Type: 99"), std::string::npos);
+  vtlSetCurrentPool(old);
+  vtlFreePool(&pool);
 }
 
 TEST(VellumDocument, ModelListCutShort) {

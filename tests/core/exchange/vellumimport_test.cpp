@@ -516,8 +516,18 @@ void buildfull(vellumdrawing& d) {
   d.line(m2, 0, 0, 7, 7);
   d.sheet("Full-Current", "Top", 0);
   d.drawinginfo("designview", "Inside");
-  d.var("$PENWEIGHTS", {0x02, 0x01, 0x02});
+  d.var("$PENWEIGHTS", {});
+  d.doc->pencount = 2;
+  d.doc->pens[0] = 0.25;
+  d.doc->pens[1] = 0.5;
   d.var("gCorrugationDirection", {0x02, 0x01});
+  auto* frame = static_cast<vtlNamedFrame*>(vtlAlloc(sizeof(vtlNamedFrame)));
+  frame->name = d.text("Front");
+  frame->a[0] = 1;
+  d.doc->frames = frame;
+  d.doc->colourtabcount = 1;
+  d.doc->colourtab = static_cast<vtlColourEntry*>(vtlAlloc(sizeof(vtlColourEntry)));
+  d.doc->colourtab[0].rgb[0] = 255;
 }
 
 }  // namespace
