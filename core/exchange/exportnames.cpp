@@ -124,3 +124,30 @@ std::string textrulecolourtext(zdoc_tag* doc, zplotstyle* style, bool asnumber) 
   ideleteitem_impl(&text);
   return out;
 }
+
+void appendoctalcode(std::string* text, unsigned char byte) {
+  char t[8];
+  std::snprintf(t, sizeof t, "\\%03o", static_cast<unsigned>(byte));
+  *text += t;
+}
+
+std::string psstringbody(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x81 && c <= 0xfe && i + 1 < text.size()) {
+      appendoctalcode(&out, c);
+      appendoctalcode(&out, static_cast<unsigned char>(text[++i]));
+    } else if (c == '\r' || c == '\n') {
+      continue;
+    } else if (c == '(' || c == ')' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c >= ' ' && c <= '~') {
+      out += static_cast<char>(c);
+    } else {
+      appendoctalcode(&out, c);
+    }
+  }
+  return out;
+}
