@@ -526,7 +526,8 @@ void collectlayers(zexportrun* run, zsize_tag* extent) {
     if (item->type == ITEM_LINE) {
       const zlineitem* l = asline(item);
       if (!finiteline(l->geom)) return;
-      addlayer(linerecord(*run, l), &used, names);
+      // Construction lines (negative rule types) are never written.
+      if (l->typecode >= 0) addlayer(linerecord(*run, l), &used, names);
     } else if (item->type == ITEM_TEXT) {
       addlayer(textrecord(*run, astext(item)), &used, names);
     } else if (run->kind == 4 && item->type >= ITEM_DIM1 && item->type <= ITEM_DIM4) {

@@ -2157,6 +2157,19 @@ TEST_F(ExchangeItems, BoxAndLayersOfCurvesAndArrows) {
   EXPECT_EQ(count(g, 8, "CURVES") >= 1, true);
 }
 
+// A construction line declares no layer, even under a record for every code.
+TEST_F(ExchangeItems, ConstructionLinesDeclareNoLayer) {
+  addline(work(), 0, 0, 10, 0, 1);
+  addline(work(), 0, 5, 10, 5, -3);
+  const std::string all = tuning("ALL.TUN",
+                                 "#ExportTuning V1.0\n5 3 0 0 0 1 0 0 0 0 0\n"
+                                 "cut 1 * * * *\n7 CUTS CONTINUOUS\nall * * * * *\n2 OTHER CONTINUOUS\n");
+  ASSERT_EQ(run("SAVE NEG.DXF DXF TUNE " + all), "      ");
+  const auto n = groups(readfile(path("NEG.DXF")));
+  EXPECT_EQ(count(n, 2, "CUTS"), 1);
+  EXPECT_EQ(count(n, 2, "OTHER"), 0);
+}
+
 }  // namespace
 
 namespace {
