@@ -381,9 +381,7 @@ std::string oneupname(const zoneup& e) {
   std::string n = e.doc->docfilename;
   const size_t slash = n.find_last_of("/\\");
   if (slash != std::string::npos) n = n.substr(slash + 1);
-  for (char& c : n) {
-    if (c == ' ') c = '_';
-  }
+  replaceblanks(&n);
   if (n.size() >= 4 && strcasecmp(n.c_str() + n.size() - 4, ".qrd") == 0) n.resize(n.size() - 4);
   if (e.ordinal >= 1 && e.ordinal <= 26) n += static_cast<char>(96 + e.ordinal);
   return n;
@@ -988,9 +986,7 @@ std::string designname(const char* path) {
   std::string n = path != nullptr ? path : "";
   const size_t slash = n.find_last_of("/\\");
   if (slash != std::string::npos) n = n.substr(slash + 1);
-  for (char& c : n) {
-    if (c == ' ') c = '_';
-  }
+  replaceblanks(&n);
   for (const char* ext : {".vds", ".cf2", ".ds2", ".MFG", ".QRD", ".eps"}) {
     const size_t l = std::strlen(ext);
     if (n.size() >= l && strcasecmp(n.c_str() + n.size() - l, ext) == 0) n.resize(n.size() - l);

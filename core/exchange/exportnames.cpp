@@ -15,6 +15,7 @@
 #include "core/style/glyphs.h"
 #include "core/style/pencolours.h"
 #include "core/style/plotstyles.h"
+#include "platform/base/codepage.h"
 
 void overlaylayername(zdoc_tag* doc, zitemtree* node, bool byname, std::string* name, std::string* title) {
   name->clear();
@@ -150,4 +151,15 @@ std::string psstringbody(const std::string& text) {
     }
   }
   return out;
+}
+
+void replaceblanks(std::string* text) {
+  for (size_t i = 0; i < text->size(); ++i) {
+    char& c = (*text)[i];
+    if (qb::isleadbyte(static_cast<uint8_t>(c)) && i + 1 < text->size()) {
+      ++i;
+    } else if (c == ' ') {
+      c = '_';
+    }
+  }
 }

@@ -37,6 +37,10 @@ std::string textrulecolourtext(zdoc_tag* doc, zplotstyle* style, bool asnumber);
 std::string ddestextconvert(const std::string& in, int* lines = nullptr, int* keptlines = nullptr,
                             bool diameter = false);
 
+// Every blank of the text turned into "_", two-byte characters stepped over
+// whole.
+void replaceblanks(std::string* text);
+
 // A backslash and the byte in three octal digits, appended.
 void appendoctalcode(std::string* text, unsigned char byte);
 // The body of a PostScript string for a core text: both bytes of a

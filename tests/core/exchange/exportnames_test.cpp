@@ -85,3 +85,9 @@ TEST(DdesTextConvert, LinesCodesAndTheLimit) {
   const std::string cut = ddestextconvert(std::string(300, 'x'));
   EXPECT_EQ(cut, std::string(252, 'x') + "***");
 }
+
+TEST(ReplaceBlanks, WholeCharacters) {
+  std::string s = "my box \xb0\xa1 x";
+  replaceblanks(&s);
+  EXPECT_EQ(s, "my_box_\xb0\xa1_x");
+}
