@@ -406,6 +406,33 @@ ztransform_tag oneuptransform(const zexportrun& run, const zoneup& e) {
                         0.0f, 0.0f, static_cast<float>(e.sy)};
 }
 
+// A placement's 2 x 2 part as a scale (the root of its determinant's size),
+// an x scale (negative for a mirror) and a turn in degrees in [0, 360). A
+// mirror is taken as one across the y axis before the turn when mirrorfirst
+// is set (the tuning's transformation mode), else after it, which gives the
+// opposite angle.
+// The entries are those of the first row (m11, m12) and the second (m21,
+// m22).
+void decomposetransform(double m11, double m12, double m21, double m22, bool mirrorfirst, double* scale,
+                        double* xscale, double* angle) {
+  double a = m11, cc = m21;
+  const double det = m11 * m22 - m12 * m21;
+  *scale = std::sqrt(std::fabs(det));
+  *xscale = *scale;
+  if (*scale > 0) {
+    a /= *scale;
+    cc /= *scale;
+  }
+  if (det < 0) {
+    *xscale = -*scale;
+    a = -a;
+    if (mirrorfirst) cc = -cc;
+  }
+  *angle = std::atan2(cc, a) * kDegrees;
+  if (*angle < 0) *angle += 360.0;
+  if (*angle >= 360.0) *angle -= 360.0;
+}
+
 struct zoneupcall {
   std::string name, x, y, angle, sx, sy;
 };
@@ -426,33 +453,15 @@ zoneupcall oneupplacement(const zexportrun& run, const zoneup& e, const zinclude
     b /= e.sy;
     d /= e.sy;
   }
-  const double det = a * d - b * cc;
-  const double scale = std::sqrt(std::fabs(det));
-  double xscale = scale;
-  if (scale > 0) {
-    a /= scale;
-    cc /= scale;
-  }
-  if (det < 0) {
-    xscale = -scale;
-    a = -a;
-    // With the tuning's transformation mode the mirror across the one-up's
-    // own y axis comes before the turn (the order DXF inserts take, and the
-    // one the notice lines of the die formats announce); without it the
-    // die formats' own order, the turn and then the mirror, and so the
-    // opposite angle.
-    if (run.tuning.header[3] >= 1) cc = -cc;
-  }
-  double angle = std::atan2(cc, a) * kDegrees;
-  if (angle < 0) angle += 360.0;
-  if (angle >= 360.0) angle -= 360.0;
-  char t[40];
-  formatexportnum(angle, 3, false, t);
-  out.angle = t;
-  formatexportnum(xscale, 5, false, t);
-  out.sx = t;
-  formatexportnum(scale, 5, false, t);
-  out.sy = t;
+  double scale = 0.0, xscale = 0.0, angle = 0.0;
+  decomposetransform(a, b, cc, d, run.tuning.header[3] >= 1, &scale, &xscale, &angle);
+  char text[40];
+  formatexportnum(angle, 3, false, text);
+  out.angle = text;
+  formatexportnum(xscale, 5, false, text);
+  out.sx = text;
+  formatexportnum(scale, 5, false, text);
+  out.sy = text;
   return out;
 }
 
