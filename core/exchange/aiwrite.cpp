@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/cmds/exchange.h"
+#include "core/exchange/exportnames.h"
 #include "core/exchange/exporttuning.h"
 #include "core/exchange/exportwalk.h"
 #include "core/exchange/psfontname.h"
@@ -228,15 +229,8 @@ std::string textof(const ztextitem* t) {
   return b;
 }
 
-// A PostScript string body: the parentheses and backslash escaped.
-std::string psbody(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '(' || c == ')' || c == '\\') out.push_back('\\');
-    out.push_back(c);
-  }
-  return out;
-}
+// Texts of the file (titles, layer names, text lines) as PostScript strings.
+std::string psbody(const std::string& s) { return psstringbody(s); }
 
 // A Bezier curve is looked up as a line of its rule type, pointage and flag.
 zlineitem lineprobe(const zbezieritem* b) {

@@ -94,6 +94,7 @@ void scancff2file(const char* filename, zdoc_tag* doc, const zvarpath* record, b
     if (!calls) {
       if (!startswith(line, "SUB,")) continue;
       name = line.substr(4);
+      if (name.empty()) continue;
     } else if (!inmain) {
       inmain = startswith(line, "MAIN");
       continue;
@@ -103,7 +104,6 @@ void scancff2file(const char* filename, zdoc_tag* doc, const zvarpath* record, b
       name = line.substr(2, line.find(',', 2) == std::string::npos ? std::string::npos : line.find(',', 2) - 2);
       if (!seen.insert(name).second) continue;
     }
-    if (name.empty()) continue;
     ++count;
     if (record != nullptr) ok = recordcff2name(doc, base, name, count);
   }

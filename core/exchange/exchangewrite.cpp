@@ -15,6 +15,7 @@
 
 #include "core/cmds/exchange.h"
 #include "core/exchange/dxfwrite.h"
+#include "core/exchange/exportnames.h"
 #include "core/exchange/exporttuning.h"
 #include "core/exchange/exportwalk.h"
 #include "core/geom/arcpieces.h"
@@ -380,9 +381,7 @@ std::string oneupname(const zoneup& e) {
   std::string n = e.doc->docfilename;
   const size_t slash = n.find_last_of("/\\");
   if (slash != std::string::npos) n = n.substr(slash + 1);
-  for (char& c : n) {
-    if (c == ' ') c = '_';
-  }
+  replaceblanks(&n);
   if (n.size() >= 4 && strcasecmp(n.c_str() + n.size() - 4, ".qrd") == 0) n.resize(n.size() - 4);
   if (e.ordinal >= 1 && e.ordinal <= 26) n += static_cast<char>(96 + e.ordinal);
   return n;
@@ -407,6 +406,33 @@ ztransform_tag oneuptransform(const zexportrun& run, const zoneup& e) {
                         0.0f, 0.0f, static_cast<float>(e.sy)};
 }
 
+// A placement's 2 x 2 part as a scale (the root of its determinant's size),
+// an x scale (negative for a mirror) and a turn in degrees in [0, 360). A
+// mirror is taken as one across the y axis before the turn when mirrorfirst
+// is set (the tuning's transformation mode), else after it, which gives the
+// opposite angle.
+// The entries are those of the first row (m11, m12) and the second (m21,
+// m22).
+void decomposetransform(double m11, double m12, double m21, double m22, bool mirrorfirst, double* scale,
+                        double* xscale, double* angle) {
+  double a = m11, cc = m21;
+  const double det = m11 * m22 - m12 * m21;
+  *scale = std::sqrt(std::fabs(det));
+  *xscale = *scale;
+  if (*scale > 0) {
+    a /= *scale;
+    cc /= *scale;
+  }
+  if (det < 0) {
+    *xscale = -*scale;
+    a = -a;
+    if (mirrorfirst) cc = -cc;
+  }
+  *angle = std::atan2(cc, a) * kDegrees;
+  if (*angle < 0) *angle += 360.0;
+  if (*angle >= 360.0) *angle -= 360.0;
+}
+
 struct zoneupcall {
   std::string name, x, y, angle, sx, sy;
 };
@@ -427,29 +453,15 @@ zoneupcall oneupplacement(const zexportrun& run, const zoneup& e, const zinclude
     b /= e.sy;
     d /= e.sy;
   }
-  const double det = a * d - b * cc;
-  const double scale = std::sqrt(std::fabs(det));
-  double xscale = scale;
-  if (scale > 0) {
-    a /= scale;
-    cc /= scale;
-  }
-  if (det < 0) {
-    // A mirror across the one-up's own y axis, then the turn.
-    xscale = -scale;
-    a = -a;
-    cc = -cc;
-  }
-  double angle = std::atan2(cc, a) * kDegrees;
-  if (angle < 0) angle += 360.0;
-  if (angle >= 360.0) angle -= 360.0;
-  char t[40];
-  formatexportnum(angle, 3, false, t);
-  out.angle = t;
-  formatexportnum(xscale, 5, false, t);
-  out.sx = t;
-  formatexportnum(scale, 5, false, t);
-  out.sy = t;
+  double scale = 0.0, xscale = 0.0, angle = 0.0;
+  decomposetransform(a, b, cc, d, run.tuning.header[3] >= 1, &scale, &xscale, &angle);
+  char text[40];
+  formatexportnum(angle, 3, false, text);
+  out.angle = text;
+  formatexportnum(xscale, 5, false, text);
+  out.sx = text;
+  formatexportnum(scale, 5, false, text);
+  out.sy = text;
   return out;
 }
 
@@ -517,10 +529,12 @@ void collectlayers(zexportrun* run, zsize_tag* extent) {
   std::vector<bool> used(names.size(), false);
   clearextent(extent);
   walkitems(*run, [&](zitem* item) {
+    if (item->type == ITEM_SECTION || item->type == ITEM_SECEND) return;
     if (item->type == ITEM_LINE) {
       const zlineitem* l = asline(item);
       if (!finiteline(l->geom)) return;
-      addlayer(linerecord(*run, l), &used, names);
+      // Construction lines (negative rule types) are never written.
+      if (l->typecode >= 0) addlayer(linerecord(*run, l), &used, names);
     } else if (item->type == ITEM_TEXT) {
       addlayer(textrecord(*run, astext(item)), &used, names);
     } else if (run->kind == 4 && item->type >= ITEM_DIM1 && item->type <= ITEM_DIM4) {
@@ -528,9 +542,16 @@ void collectlayers(zexportrun* run, zsize_tag* extent) {
       int code = 20;
       double width = 0.0;
       addlayer(findexportrecord(&run->dimtuning, 0, nullptr, &code, nullptr, &width, nullptr), &used, names);
-    } else {
-      return;
+    } else if (item->type == ITEM_BEZIER ? asbezier(item)->typecode >= 0
+                                         : item->type == ITEM_ARROW || item->type == ITEM_IMAGE ||
+                                               (item->type >= ITEM_DIM1 && item->type <= ITEM_DIM4)) {
+      int code = 0;
+      double width = 0.0;
+      const zexporttunerecord* r = findexportrecorditem(&run->tuning, run->group.present(), run->env->document, item,
+                                                        &code, nullptr, &width, nullptr, nullptr);
+      if (code != -2) addlayer(r, &used, names);
     }
+    // The drawing's box holds every item, whatever the tuning writes of it.
     zsize_tag e;
     itemextent(nullptr, item, 1, &e);
     if (std::isfinite(e.xmin) && std::isfinite(e.xmax) && std::isfinite(e.ymin) && std::isfinite(e.ymax))
@@ -974,9 +995,7 @@ std::string designname(const char* path) {
   std::string n = path != nullptr ? path : "";
   const size_t slash = n.find_last_of("/\\");
   if (slash != std::string::npos) n = n.substr(slash + 1);
-  for (char& c : n) {
-    if (c == ' ') c = '_';
-  }
+  replaceblanks(&n);
   for (const char* ext : {".vds", ".cf2", ".ds2", ".MFG", ".QRD", ".eps"}) {
     const size_t l = std::strlen(ext);
     if (n.size() >= l && strcasecmp(n.c_str() + n.size() - l, ext) == 0) n.resize(n.size() - l);
@@ -992,8 +1011,6 @@ std::string creationtext() {
                 stamp.text);
   return out;
 }
-
-std::string ddestextconvert(const std::string& in);
 
 // CFF2 (kind 1), DDES2 (kind 2) and VDS1 (kind 3): records of the main
 // design.
@@ -1047,24 +1064,24 @@ class zdietextwriter {
     std::snprintf(t, sizeof t, "%d", at);
     return t;
   }
-  static void insertsorted(double v, std::vector<double>* table) {
-    for (double x : *table) {
-      if (std::fabs(x - v) <= 0.005) return;
-    }
-    if (table->size() >= 100) return;
-    auto it = table->begin();
-    while (it != table->end() && *it <= v) ++it;
-    table->insert(it, v);
-  }
-  void collecttables() {
+  // The rule heights and widths of every rule written, each list ascending
+  // and of at most 100 distinct values.
+  void collectheightsandwidths() {
+    double h[kTableMax], w[kTableMax];
+    int nh = 0, nw = 0;
     auto visit = [&](zitem* item) {
-      if (item->type != ITEM_LINE || asline(item)->typecode < 0) return;
+      if (item->type != ITEM_LINE && item->type != ITEM_BEZIER) return;
+      if (static_cast<const zitemhdr*>(item)->typecode < 0) return;
       int code = 0;
-      double w = 0.0;
-      const zexporttunerecord* r = findexportrecordline(&run_.tuning, run_.env->document, asline(item), &code, &w);
+      double width = 0.0;
+      const zruletype* special = nullptr;
+      zdoc_tag* doc = run_.env->document;
+      const zexporttunerecord* r =
+          findexportrecorditem(&run_.tuning, run_.group.present(), doc, item, &code, nullptr, &width, &special, nullptr);
       if (r == nullptr) return;
-      insertsorted(r->ruleheight, &heights);
-      insertsorted(w, &widths);
+      if (hasruleheight(doc, r, special, h, nh) == 0 && nh < kTableMax)
+        insertsortedvalue(ruleheightof(doc, r, special), h, &nh);
+      if (findvalueindex(width, w, nw) == 0 && nw < kTableMax) insertsortedvalue(width, w, &nw);
     };
     walkitems(run_, visit);
     const zenviron* mainenv = run_.env;
@@ -1076,7 +1093,10 @@ class zdietextwriter {
       run_.env = mainenv;
       run_.transform = mainplace;
     }
+    heights.assign(h, h + nh);
+    widths.assign(w, w + nw);
   }
+  static constexpr int kTableMax = 100;
   std::vector<double> heights, widths;
   // The code a special rule's pattern is written with, when above 0.
   int overridecode = 0;
@@ -1098,7 +1118,10 @@ class zdietextwriter {
     const zexporttunerecord* rec = findexportrecordline(&run_.tuning, run_.env->document, l, &code, &w, &aux);
     if (rec == nullptr || code == -2) return;
     if (overridecode >= 1) code = overridecode;
-    const std::string ht = run_.kind == 3 ? tableentry(rec->ruleheight, heights, run_.tuning.header[8] != 0) : "";
+    const std::string ht =
+        run_.kind == 3 ? tableentry(ruleheightof(run_.env->document, rec, specialof(run_, l->typecode)), heights,
+                                    run_.tuning.header[8] != 0)
+                       : "";
     const zgeomline& g = l->geom;
     if (!finiteline(g)) return;
     const std::string x1 = num(g.startx), y1 = num(g.starty), x2 = num(g.endx), y2 = num(g.endy);
@@ -1356,7 +1379,10 @@ class zdietextwriter {
       if (code == 97 || code == 98) return "SHEET";
       if ((code >= 175 && code <= 182) || code == 203 || code == 204) return "FSTRIP";
       if (code >= 183 && code <= 194) return "MSTRIP";
-      return "ANNOTATION";
+      if (code >= 195 && code <= 197) return "GUILL";
+      if (code >= 198 && code <= 202) return "BLANK";
+      if (code == 219) return "GRIP";
+      return "MFG";
     }
     const int kind = code <= 272 ? getrulekind(code) : 0;
     if (kind >= 2 && kind <= 5) return "MFG";
@@ -1394,12 +1420,14 @@ class zdietextwriter {
   FILE* file_ = nullptr;
 };
 
-// Tells readers that the one-up calls mirror as the file's maker chose.
-void putnotice(zdietextwriter& out, const char* prefix, const char* standard) {
-  out.put(std::string(prefix) + "The subroutine transformations in this file are not according to the " + standard +
-          " standard.");
-  out.put(std::string(prefix) + "They have been explicitly set this way by the person who created this file,");
-  out.put(std::string(prefix) + "so that it may be readable by systems that apply the transformation incorrectly.");
+// Tells readers that the one-up calls mirror as the file's maker chose:
+// comment lines of DDES2 (kind 2), info lines of the CFF2-like files.
+void writesubroutinenotice(zdietextwriter& out, int kind) {
+  const std::string prefix = kind == 2 ? "\\ " : "I,";
+  out.put(prefix + "The subroutine transformations in this file are not according to the " +
+          (kind == 2 ? "DDES" : "CFF2") + " standard.");
+  out.put(prefix + "They have been explicitly set this way by the person who created this file,");
+  out.put(prefix + "so that it may be readable by systems that apply the transformation incorrectly.");
 }
 
 int writedietext(zexportrun& run, const char* path, bool inch) {
@@ -1415,7 +1443,7 @@ int writedietext(zexportrun& run, const char* path, bool inch) {
     out.put("V2");
     out.put("ORDER");
     if (created) out.put("I," + creationtext());
-    if (notice) putnotice(out, "I,", "CFF2");
+    if (notice) writesubroutinenotice(out, run.kind);
     out.put("END");
     out.put("MAIN," + name);
     out.put(inch ? "UI" : "UM");
@@ -1423,11 +1451,11 @@ int writedietext(zexportrun& run, const char* path, bool inch) {
     out.put("UR," + out.num(extent.xmax) + "," + out.num(extent.ymax));
     out.put("SCALE,1,1");
   } else if (run.kind == 3) {
-    out.collecttables();
+    out.collectheightsandwidths();
     out.put("$BOF");
     out.put("VDS1");
     out.put("I," + creationtext());
-    if (notice) putnotice(out, "I,", "CFF2");
+    if (notice) writesubroutinenotice(out, run.kind);
     out.put("ORDER");
     out.put("END");
     out.put("MAIN," + name);
@@ -1450,7 +1478,7 @@ int writedietext(zexportrun& run, const char* path, bool inch) {
     out.put("DDES2");
     out.put(inch ? "N" : "M");
     if (created) out.put("\\ " + creationtext());
-    if (notice) putnotice(out, "\\ ", "DDES");
+    if (notice) writesubroutinenotice(out, run.kind);
     out.put("*");
     out.put("MAIN");
   }
@@ -1529,13 +1557,16 @@ int writedietext(zexportrun& run, const char* path, bool inch) {
   return 1;
 }
 
+}  // namespace
+
 // A design text as DDES3 writes it: line breaks as a backslash ending the
 // line, braces the reader would take for codes escaped, at most 255 visible
 // characters (a cut text ends in "***").
-std::string ddestextconvert(const std::string& in) {
+std::string ddestextconvert(const std::string& in, int* lines, int* keptlines, bool diameter) {
   std::string out;
   size_t visible = 0, limitpos = std::string::npos;
   int trailing = 0;
+  int count = 1;
   auto add = [&](const std::string& piece, bool counts) {
     if (counts) {
       visible += 1;
@@ -1550,8 +1581,15 @@ std::string ddestextconvert(const std::string& in) {
       while (!out.empty() && out.back() == ' ') out.pop_back();
       out += "\\\n";
       ++trailing;
+      ++count;
       i += 3;
       continue;
+    }
+    // A closing diameter word (as the DXF reader turns its diameter sign)
+    // becomes the DDES diameter code.
+    if (diameter && in.compare(i, std::string::npos, " DIA") == 0) {
+      add("{D}", true);
+      break;
     }
     if (c == '{') {
       if (in.compare(i, 3, "{o}") == 0 || in.compare(i, 3, "{O}") == 0 || in.compare(i, 3, "{r}") == 0 ||
@@ -1588,13 +1626,21 @@ std::string ddestextconvert(const std::string& in) {
       ++marked;
     }
   }
-  while (trailing-- > 0 && out.size() >= 2 && out.compare(out.size() - 2, 2, "\\\n") == 0) out.resize(out.size() - 2);
+  int removed = 0;
+  while (trailing-- > 0 && out.size() >= 2 && out.compare(out.size() - 2, 2, "\\\n") == 0) {
+    out.resize(out.size() - 2);
+    ++removed;
+  }
   if (!out.empty() && out.back() == '\\' && (out.size() < 2 || out[out.size() - 2] != '\\')) out += ' ';
+  if (lines != nullptr) *lines = count;
+  if (keptlines != nullptr) *keptlines = count - removed;
   return out;
 }
 
-// The production line of a DDES3 file.
-std::string producedline() {
+namespace {
+
+// The production line of a DDES3 file, after the prefix.
+std::string writeproducedline(const char* prefix) {
   static const char* const months[] = {"jan", "feb", "mar", "apr", "may", "jun",
                                        "jul", "aug", "sep", "oct", "nov", "dec"};
   const std::time_t now = std::time(nullptr);
@@ -1604,8 +1650,8 @@ std::string producedline() {
   std::snprintf(version, sizeof version, "%.9s", gwork->versiontext);
   std::snprintf(build, sizeof build, "%.9s", gwork->buildtext);
   char out[160];
-  std::snprintf(out, sizeof out, "\\Produced by Ruxo-Graphics - PlenorCAD %s %s : %d %s %d %02d:%02d", version, build,
-                tm.tm_mday, tm.tm_mon >= 0 && tm.tm_mon < 12 ? months[tm.tm_mon] : "", tm.tm_year + 1900, tm.tm_hour,
+  std::snprintf(out, sizeof out, "%sProduced by Ruxo-Graphics - PlenorCAD %s %s : %d %s %d %02d:%02d", prefix, version,
+                build, tm.tm_mday, tm.tm_mon >= 0 && tm.tm_mon < 12 ? months[tm.tm_mon] : "", tm.tm_year + 1900, tm.tm_hour,
                 tm.tm_min);
   return out;
 }
@@ -1794,7 +1840,7 @@ int writeddes3(zexportrun& run, const char* path, bool inch) {
   const zdoc_tag* doc = run.env->document;
   const bool layout = doc != nullptr && (doc->docmode == 3 || doc->docmode == 6);
   out.put("DDES3.0");
-  out.put(producedline());
+  out.put(writeproducedline("\\"));
   out.put(inch ? "I" : "M");
   out.put("SIZE " + out.num(extent.xmin) + " " + out.num(extent.ymin) + " " + out.num(extent.xmax) + " " +
           out.num(extent.ymax));
@@ -1811,17 +1857,8 @@ int writeddes3(zexportrun& run, const char* path, bool inch) {
   };
   // DDES3 writes an item only when its tuning has a record for it under the
   // pass's layer name, which for DDES3 is none.
-  auto onlayer = [&](const zexporttunerecord* r, int code) { return r != nullptr && code != -2 && r->layer[0] == '\0'; };
   pending.layercheck = [&](const zitem* item) {
-    if (item->type != ITEM_LINE) return true;
-    int code = 0;
-    double w = 0.0;
-    return onlayer(findexportrecordline(&run.tuning, run.env->document, asline(item), &code, &w), code);
-  };
-  auto annotationonlayer = [&]() {
-    int code = textcode(run);
-    double w = 0.0;
-    return onlayer(findexportrecord(&run.tuning, run.layerclass, nullptr, &code, nullptr, &w, nullptr), code);
+    return layernamematches(&run.tuning, "", run.group.present(), run.env->document, item, run.layerclass);
   };
   auto visit = [&](zitem* item) {
     if (item->type == ITEM_LINE || item->type == ITEM_BEZIER) {
@@ -1834,11 +1871,11 @@ int writeddes3(zexportrun& run, const char* path, bool inch) {
     } else if (item->type == ITEM_SECEND) {
       inpath = false;
     } else if (item->type == ITEM_TEXT) {
-      if (annotationonlayer()) out.text7(astext(item));
+      if (pending.layercheck(item)) out.text7(astext(item));
     } else if (item->type == ITEM_ARROW) {
-      if (annotationonlayer()) out.arrow7(asarrow(item));
+      if (pending.layercheck(item)) out.arrow7(asarrow(item));
     } else if (item->type >= ITEM_DIM1 && item->type <= ITEM_DIM4) {
-      if (annotationonlayer()) out.dimension7(static_cast<const zdimitem*>(item));
+      if (pending.layercheck(item)) out.dimension7(static_cast<const zdimitem*>(item));
     }
   };
   auto call = [&](const zincludeplace& at) {
@@ -1925,6 +1962,10 @@ int writeexchangefile(const zenviron* section, const char* filename, const char*
     itransextent_impl(&run.transform, &box, &run.window);
     run.haswindow = true;
   }
+  // The command's item filter is made for the document like any command's;
+  // the walk itself takes every item kind.
+  if (section != nullptr && section->document != nullptr) initselfilter(section->document, 0);
+  if (!msgok()) return 0;
   readexporttuning(format, -1, tuning, &run.tuning);
   if (format == 4) readexporttuning(format, 20, tuning, &run.dimtuning);
   run.scale = inch ? 1.0 / 25.4 : 1.0;

@@ -15,6 +15,7 @@
 #include "core/style/glyphs.h"
 #include "core/style/pencolours.h"
 #include "core/style/plotstyles.h"
+#include "platform/base/codepage.h"
 
 void overlaylayername(zdoc_tag* doc, zitemtree* node, bool byname, std::string* name, std::string* title) {
   name->clear();
@@ -123,4 +124,42 @@ std::string textrulecolourtext(zdoc_tag* doc, zplotstyle* style, bool asnumber) 
   std::string out = plotcolourtext(text, doc, style, asnumber);
   ideleteitem_impl(&text);
   return out;
+}
+
+void appendoctalcode(std::string* text, unsigned char byte) {
+  char t[8];
+  std::snprintf(t, sizeof t, "\\%03o", static_cast<unsigned>(byte));
+  *text += t;
+}
+
+std::string psstringbody(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x81 && c <= 0xfe && i + 1 < text.size()) {
+      appendoctalcode(&out, c);
+      appendoctalcode(&out, static_cast<unsigned char>(text[++i]));
+    } else if (c == '\r' || c == '\n') {
+      continue;
+    } else if (c == '(' || c == ')' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c >= ' ' && c <= '~') {
+      out += static_cast<char>(c);
+    } else {
+      appendoctalcode(&out, c);
+    }
+  }
+  return out;
+}
+
+void replaceblanks(std::string* text) {
+  for (size_t i = 0; i < text->size(); ++i) {
+    char& c = (*text)[i];
+    if (qb::isleadbyte(static_cast<uint8_t>(c)) && i + 1 < text->size()) {
+      ++i;
+    } else if (c == ' ') {
+      c = '_';
+    }
+  }
 }

@@ -28,3 +28,22 @@ void svgfontstyle(zfont* font, std::string* family, std::string* weight, std::st
 std::string plotcolourtext(const zitem* item, zdoc_tag* doc, zplotstyle* style, bool asnumber);
 // The same for the text rule (code 20).
 std::string textrulecolourtext(zdoc_tag* doc, zplotstyle* style, bool asnumber);
+
+// A design text as the DDES records write it: "{nl}" as a backslash ending
+// the line, codes the reader would misread escaped, at most 255 visible
+// characters (a cut text ends in "***"), trailing line breaks dropped. lines
+// counts the text's lines, keptlines those left; with diameter a closing
+// " DIA" becomes the diameter code "{D}".
+std::string ddestextconvert(const std::string& in, int* lines = nullptr, int* keptlines = nullptr,
+                            bool diameter = false);
+
+// Every blank of the text turned into "_", two-byte characters stepped over
+// whole.
+void replaceblanks(std::string* text);
+
+// A backslash and the byte in three octal digits, appended.
+void appendoctalcode(std::string* text, unsigned char byte);
+// The body of a PostScript string for a core text: both bytes of a
+// two-byte character and every byte outside blank to "~" as octal codes,
+// "(", ")" and backslash escaped, line breaks dropped.
+std::string psstringbody(const std::string& text);

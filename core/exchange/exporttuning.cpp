@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "core/func/numformat.h"
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/style/ruletypes.h"
@@ -466,6 +468,110 @@ const zexporttunerecord* findexportrecordline(const zexporttuning* tuning, zdoc_
   *width = p == 255 ? 0.5334 : p * 0.3556;
   if (special != nullptr && special->kind == 1 && special->width >= 0.005f) *width = special->width;
   return findexportrecord(tuning, item->bridgeset, special, code, auxnumber, width, nullptr);
+}
+
+double itemexportwidth(zdoc_tag* doc, const zitem* item, const zruletype** special) {
+  *special = nullptr;
+  int code = 0, pointage = 0;
+  if (item->type == ITEM_LINE) {
+    code = asline(item)->typecode;
+    pointage = asline(item)->pointage;
+  } else if (item->type == ITEM_BEZIER) {
+    code = asbezier(item)->typecode;
+    pointage = asbezier(item)->pointage;
+  } else {
+    return 0.0;
+  }
+  // The core keeps no tool table outside its manufacturing output, so rules
+  // of the tool codes 140 to 169 take their pointage's width.
+  if (code >= 41 && code <= 79 && doc != nullptr) *special = findruletype(doc, code);
+  if (*special != nullptr && (*special)->kind == RKIND_PLAIN && (*special)->width >= 0.005f) return (*special)->width;
+  return pointage == 255 ? 0.5334 : pointage * 0.3556;
+}
+
+const zexporttunerecord* findexportrecorditem(const zexporttuning* tuning, bool ingroup, zdoc_tag* doc,
+                                              const zitem* item, int* code, int* auxnumber, double* width,
+                                              const zruletype** special, bool* exactmatch) {
+  const zruletype* rule = nullptr;
+  int flagbyte = 0;
+  *width = 0.0;
+  if (special != nullptr) *special = nullptr;
+  if (exactmatch != nullptr) *exactmatch = false;
+  switch (item->type) {
+    case ITEM_TEXT: case ITEM_ARROW: case ITEM_DIM1: case ITEM_DIM2: case ITEM_DIM3: case ITEM_DIM4:
+      *code = ingroup ? 14 : 20;
+      break;
+    case ITEM_IMAGE:
+      *code = 14;
+      break;
+    case ITEM_LINE: case ITEM_BEZIER:
+      *code = static_cast<const zitemhdr*>(item)->typecode;
+      flagbyte = item->type == ITEM_LINE ? asline(item)->bridgeset : asbezier(item)->flag;
+      *width = itemexportwidth(doc, item, &rule);
+      break;
+    default:
+      *code = -2;
+      return nullptr;
+  }
+  if (special != nullptr) *special = rule;
+  return findexportrecord(tuning, flagbyte, rule, code, auxnumber, width, exactmatch);
+}
+
+double ruleheightof(zdoc_tag* doc, const zexporttunerecord* record, const zruletype* special) {
+  if (record == nullptr) return 0.0;
+  if (special != nullptr && doc != nullptr) {
+    char name[40];
+    std::snprintf(name, sizeof name, "TYPES.TP%d.RULHT", special->code - 40);
+    const bool wasok = msgok();
+    float v = 0.0f;
+    const bool found = getrealvarbyname(doc, name, &v) == 1;
+    // A rule type without a height variable is no failure of the output.
+    if (wasok) clearmsg();
+    if (found && std::isfinite(v) && v >= 0.005f) return v;
+  }
+  return record->ruleheight;
+}
+
+int findvalueindex(double value, const double* list, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (std::fabs(list[i] - value) <= 0.005) return i + 1;
+  }
+  return 0;
+}
+
+int hasruleheight(zdoc_tag* doc, const zexporttunerecord* record, const zruletype* special, const double* list,
+                  int count) {
+  return findvalueindex(ruleheightof(doc, record, special), list, count);
+}
+
+void insertsortedvalue(double value, double* list, int* count) {
+  int at = 0;
+  while (at < *count && !(list[at] > value)) ++at;
+  for (int i = *count; i > at; --i) list[i] = list[i - 1];
+  list[at] = value;
+  ++*count;
+}
+
+bool layernamematches(const zexporttuning* tuning, const char* name, bool ingroup, zdoc_tag* doc, const zitem* item,
+                      int layerclass) {
+  int code = 0;
+  double width = 0.0;
+  const zexporttunerecord* r = nullptr;
+  if (item->type == ITEM_TEXT || item->type == ITEM_ARROW || (item->type >= ITEM_DIM1 && item->type <= ITEM_DIM4)) {
+    code = ingroup ? 14 : 20;
+    r = findexportrecord(tuning, layerclass, nullptr, &code, nullptr, &width, nullptr);
+  } else {
+    r = findexportrecorditem(tuning, ingroup, doc, item, &code, nullptr, &width, nullptr, nullptr);
+  }
+  return r != nullptr && code != -2 && std::strcmp(r->layer, name != nullptr ? name : "") == 0;
+}
+
+int shortrulecode(int code) {
+  if (code >= 100 && code <= 109) return code - 99;
+  if (code >= 120 && code <= 135) return code - 119;
+  if (code >= 140 && code <= 169) return code - 139;
+  if (code == 225 || code == 226) return code - 209;
+  return code;
 }
 
 void formatexportnum(double value, int decimals, bool snap, char* out) {

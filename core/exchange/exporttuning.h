@@ -12,6 +12,7 @@
 struct zdoc_tag;
 struct zruletype;
 struct zlineitem;
+struct zitem;
 
 constexpr int kExportHeaderCount = 11;
 constexpr int kExportTextSize = 81;
@@ -79,6 +80,46 @@ const zexporttunerecord* findexportrecord(const zexporttuning* tuning, int flagb
 // Line and arc items: code, flag byte, width and special rule of the item.
 const zexporttunerecord* findexportrecordline(const zexporttuning* tuning, zdoc_tag* doc, const zlineitem* item,
                                               int* code, double* width, int* auxnumber = nullptr);
+
+// Any item as the writers look it up: texts, arrows and dimensions under
+// code 20 (14 in a painted group), images under 14, lines and Bezier
+// curves by their rule type, flag byte and width. ingroup tells that a group
+// style or DXF section is in force (the rules already carry the group's
+// code). *special is the item's special rule or null. Null (and *code -2)
+// for an item that is left out or has no lookup (section nodes, level
+// ends).
+const zexporttunerecord* findexportrecorditem(const zexporttuning* tuning, bool ingroup, zdoc_tag* doc,
+                                              const zitem* item, int* code, int* auxnumber, double* width,
+                                              const zruletype** special, bool* exactmatch);
+// The width of a rule in millimetres: its special rule's own width (a plain
+// special rule of 0.005 mm or more), else its pointage's (0.3556 mm each,
+// 255 being 0.5334 mm). *special is the special rule or null.
+double itemexportwidth(zdoc_tag* doc, const zitem* item, const zruletype** special);
+
+// The rule height written for a record: a special rule's own height
+// variable when it has one of 0.005 or more, else the record's; 0 without a
+// record.
+double ruleheightof(zdoc_tag* doc, const zexporttunerecord* record, const zruletype* special);
+// 1-based place of the first entry within 0.005 of value, or 0.
+int findvalueindex(double value, const double* list, int count);
+// 1-based place of the record's rule height in the list, or 0.
+int hasruleheight(zdoc_tag* doc, const zexporttunerecord* record, const zruletype* special, const double* list,
+                  int count);
+// Inserts value before the first larger entry; *count grows by one. The
+// list has room for it.
+void insertsortedvalue(double value, double* list, int* count);
+
+// Does the record the tuning finds for the item carry exactly this layer
+// name? False when no record matches or the item is left out. Texts,
+// arrows and dimensions are looked up with the class of the layer they lie
+// in as their flag byte (layerclass), as their records are written.
+bool layernamematches(const zexporttuning* tuning, const char* name, bool ingroup, zdoc_tag* doc, const zitem* item,
+                      int layerclass);
+
+// A rule type code with its numbered family folded to the number within
+// it (counters 100 to 109, samples 120 to 135, tools 140 to 169, 225 and
+// 226); any other code as it is.
+int shortrulecode(int code);
 
 // The DDES3 line code of a plain rule type code; 0 for codes it has none.
 int ddes3linecode(int code);

@@ -51,6 +51,15 @@ TEST_F(Cff2Scan, DefinitionsAndCalls) {
   clearmsg();
 }
 
+// A call without a name is a call like any other, listed once.
+TEST_F(Cff2Scan, CallWithoutName) {
+  const std::string f = file("$BOF\nV2\nMAIN,M\nC,,0,0\nC,ONE,1,1\nC,,5,5\nEND\n$EOF\n");
+  EXPECT_EQ(run("SCANCFF2 '" + f + "' VARIABLE C. KMLAYOUT"), "      ");
+  EXPECT_EQ(real("C.N1UPS"), 2);
+  EXPECT_EQ(text("C.F1.NAM$"), "");
+  EXPECT_EQ(text("C.F2.NAM$"), "ONE");
+}
+
 TEST_F(Cff2Scan, WithoutBeginningOfFile) {
   EXPECT_EQ(run("SCANCFF2 '" + file("SUB,ONE\nMAIN\nC,ONE\nEND\n") + "' VARIABLE C."), "UIFEOF");
   float v = 0;

@@ -454,6 +454,45 @@ TEST(ExportTuning, NumbersAndArcs) {
 
 TEST(ExportTuning, BlockNames) { EXPECT_EQ(replacedots("A.B.C"), "A_B_C"); }
 
+TEST(ExportTuning, ShortRuleCodes) {
+  const std::pair<int, int> cases[] = {{99, 99},   {100, 1},   {109, 10},  {110, 110}, {119, 119}, {120, 1},
+                                       {135, 16},  {136, 136}, {140, 1},   {169, 30},  {170, 170}, {224, 224},
+                                       {225, 16},  {226, 17},  {227, 227}, {-1, -1}};
+  for (const auto& c : cases) EXPECT_EQ(shortrulecode(c.first), c.second) << c.first;
+}
+
+// The layer check of the writers that write layer by layer: the record
+// found for the item must name exactly the layer; texts are looked up by
+// their layer's class.
+TEST(ExportTuning, LayerNameMatches) {
+  const char* text =
+      "#ExportTuning V1.0\n5 3\nc 1 * * * *\n1 CUT\ng 14 * * * *\n1 GROUP\nt 20 8 * * *\n1 TEXTS\n"
+      "x 9 * * * *\n1 CUT\n";
+  zexporttuning t;
+  ASSERT_EQ(parseexporttuning(4, -1, text, static_cast<long>(std::strlen(text)), &t), 4);
+  t.records->next->next->next->exportcode = -2;
+  zitem* line = nullptr;
+  allocitem(&line, ITEM_LINE);
+  zitem* note = nullptr;
+  allocitem(&note, ITEM_TEXT);
+  asline(line)->typecode = 1;
+  EXPECT_TRUE(layernamematches(&t, "CUT", false, nullptr, line, 0));
+  EXPECT_FALSE(layernamematches(&t, "cut", false, nullptr, line, 0));
+  EXPECT_FALSE(layernamematches(&t, "", false, nullptr, line, 0));
+  asline(line)->typecode = 14;
+  EXPECT_TRUE(layernamematches(&t, "GROUP", true, nullptr, line, 0));
+  asline(line)->typecode = 2;  // no record
+  EXPECT_FALSE(layernamematches(&t, "", false, nullptr, line, 0));
+  asline(line)->typecode = 9;  // left out
+  EXPECT_FALSE(layernamematches(&t, "CUT", false, nullptr, line, 0));
+  EXPECT_TRUE(layernamematches(&t, "TEXTS", false, nullptr, note, 8));
+  EXPECT_FALSE(layernamematches(&t, "TEXTS", false, nullptr, note, 7));
+  EXPECT_TRUE(layernamematches(&t, "GROUP", true, nullptr, note, 7));
+  ideleteitem_impl(&line);
+  ideleteitem_impl(&note);
+  freeexporttuning(&t);
+}
+
 }  // namespace
 
 namespace {
@@ -926,9 +965,11 @@ TEST_F(ExchangeOneUps, MirroredAndTurnedCallsGetTheNotice) {
   EXPECT_TRUE(has(lines(readfile(path("N.DS2"))), "\\ " + notice + "DDES standard."));
   ASSERT_EQ(run("SAVE N.DS3 DDES3 TUNE " + set), "      ");
   EXPECT_FALSE(readfile(path("N.DS3")).find(notice) != std::string::npos);
-  // Without the tuning number no notice.
+  // Without the tuning number no notice, and the call in the die formats'
+  // own order: turned by 90 degrees, then mirrored in x.
   ASSERT_EQ(run("SAVE M.CF2 CFF2"), "      ");
   EXPECT_EQ(readfile(path("M.CF2")).find(notice), std::string::npos);
+  EXPECT_TRUE(has(lines(readfile(path("M.CF2"))), "C,ONE,150,5,90,-1,1")) << readfile(path("M.CF2"));
 }
 
 }  // namespace
@@ -2032,6 +2073,127 @@ TEST_F(SpecialRuleRuns, FarOutAndDamagedSpecialRulesEndWell) {
   }
   // The near wave still gets its pattern.
   EXPECT_GT(bycode(lines(readfile(path("FAR.CF2"))), "17").size(), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+zbezieritem* newcurve(int code, int pointage, std::initializer_list<zcoord_tag> points) {
+  zitem* item = nullptr;
+  allocitem(&item, ITEM_BEZIER);
+  zbezieritem* b = asbezier(item);
+  b->typecode = static_cast<int16_t>(code);
+  b->pointage = static_cast<int16_t>(pointage);
+  int i = 0;
+  for (const zcoord_tag& p : points) b->p[i++] = p;
+  return b;
+}
+
+// VDS1 height and width tables: a special rule's height is its rule
+// type's own, the plain rules' the tuning's; Bezier curves count as rules.
+TEST_F(SpecialRuleRuns, Vds1TablesHoldSpecialRuleHeightsAndCurves) {
+  ruletype(1, {{"TCODE", 41}, {"GENTP", 3}, {"CUT", 1}, {"GAP", 1}, {"LAND", 0}, {"LANEND", 1}, {"RULHT", 23.5f}});
+  addline(work(), 0, 0, 10, 0, 41);
+  addline(work(), 0, 10, 10, 10, 1);
+  add(work(), newcurve(1, 3, {{0, 20}, {3, 25}, {7, 25}, {10, 20}}));
+  const std::string t = tuning("HT.TUN", "#ExportTuning V1.0\n5 3 0 0 0 1 0 0 1 1 0\nall * * * * *\n* * * 23.8\n");
+  ASSERT_EQ(run("SAVE HT.VDS VDS1 TUNE " + t), "      ");
+  const std::string text = readfile(path("HT.VDS"));
+  const auto v = lines(text);
+  for (const char* l : {"G,LH,1,2350", "G,LH,2,2380", "G,LS,1,71", "G,LS,2,107"}) EXPECT_TRUE(has(v, l)) << l << text;
+  EXPECT_FALSE(hasprefix(v, "G,LH,3"));
+  EXPECT_FALSE(hasprefix(v, "G,LS,3"));
+  EXPECT_TRUE(has(v, "L,1,1,41,-1,0,0,10,0,0,0")) << text;
+  EXPECT_TRUE(has(v, "L,2,1,1,-1,0,10,10,10,0,0"));
+  // The curve's pieces refer to the second width.
+  bool curve = false;
+  for (const auto& r : cffrecords(v, "L")) curve = curve || (r.size() > 3 && r[1] == "2" && r[2] == "2");
+  for (const auto& r : cffrecords(v, "A")) curve = curve || (r.size() > 3 && r[1] == "2" && r[2] == "2");
+  EXPECT_TRUE(curve) << text;
+  // Without the tables the height goes as hundredths.
+  ASSERT_EQ(run("SAVE HT0.VDS VDS1"), "      ");
+  EXPECT_TRUE(has(lines(readfile(path("HT0.VDS"))), "L,2350,71,41,-1,0,0,10,0,0,0")) << readfile(path("HT0.VDS"));
+}
+
+// The drawing box holds every item, and the layers of Bezier curves and
+// arrows are declared.
+TEST_F(ExchangeItems, BoxAndLayersOfCurvesAndArrows) {
+  addline(work(), 0, 0, 10, 0, 1);
+  add(work(), newcurve(5, 2, {{0, 0}, {0, 30}, {20, 30}, {20, 0}}));
+  zitem* arrow = nullptr;
+  allocitem(&arrow, ITEM_ARROW);
+  zarrowitem* a = asarrow(arrow);
+  a->typecode = 1;
+  a->start = {10, 10};
+  a->end = {60, 10};
+  a->headsize = 2.2f;
+  add(work(), arrow);
+  ASSERT_EQ(run("SAVE BOXA.CF2 CFF2"), "      ");
+  const auto c = lines(readfile(path("BOXA.CF2")));
+  std::string ur;
+  for (const auto& l : c)
+    if (l.rfind("UR,", 0) == 0) ur = l;
+  ASSERT_FALSE(ur.empty());
+  const double urx = std::stod(ur.substr(3)), ury = std::stod(ur.substr(ur.find(',', 3) + 1));
+  EXPECT_GE(urx, 60.0) << ur;
+  EXPECT_GE(ury, 22.0) << ur;
+  EXPECT_LE(ury, 30.5) << ur;
+
+  const std::string t = tuning("LAY.TUN",
+                               "#ExportTuning V1.0\n5 3 0 0 0 1 0 0 0 0 0\n"
+                               "cut 1 * * * *\n7 CUTS CONTINUOUS\ncurve 5 * * * *\n3 CURVES CONTINUOUS\n"
+                               "note 20 * * * *\n2 NOTES CONTINUOUS\nunused 9 * * * *\n4 UNUSED CONTINUOUS\n");
+  ASSERT_EQ(run("SAVE LAY.DXF DXF TUNE " + t), "      ");
+  const auto g = groups(readfile(path("LAY.DXF")));
+  int layers = 0;
+  for (size_t i = 0; i + 1 < g.size(); ++i) {
+    if (g[i].first == 0 && g[i].second == "LAYER" && g[i + 1].first == 2) ++layers;
+  }
+  EXPECT_EQ(count(g, 2, "CUTS"), 1);
+  EXPECT_EQ(count(g, 2, "CURVES"), 1);
+  EXPECT_EQ(count(g, 2, "NOTES"), 1);  // the arrow's layer, though arrows are not drawn
+  EXPECT_EQ(count(g, 2, "UNUSED"), 0);
+  EXPECT_EQ(count(g, 8, "CURVES") >= 1, true);
+}
+
+// A construction line declares no layer, even under a record for every code.
+TEST_F(ExchangeItems, ConstructionLinesDeclareNoLayer) {
+  addline(work(), 0, 0, 10, 0, 1);
+  addline(work(), 0, 5, 10, 5, -3);
+  const std::string all = tuning("ALL.TUN",
+                                 "#ExportTuning V1.0\n5 3 0 0 0 1 0 0 0 0 0\n"
+                                 "cut 1 * * * *\n7 CUTS CONTINUOUS\nall * * * * *\n2 OTHER CONTINUOUS\n");
+  ASSERT_EQ(run("SAVE NEG.DXF DXF TUNE " + all), "      ");
+  const auto n = groups(readfile(path("NEG.DXF")));
+  EXPECT_EQ(count(n, 2, "CUTS"), 1);
+  EXPECT_EQ(count(n, 2, "OTHER"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The DDES3 layers of a layout's rules by their rule type.
+TEST_F(ExchangeItems, Ddes3LayoutLayersByRuleType) {
+  doc_.docmode = 3;
+  const std::pair<int, const char*> rules[] = {{195, "GUILL"}, {199, "BLANK"}, {219, "GRIP"}, {97, "SHEET"},
+                                               {2, "MFG"},     {100, "COUNTER"}};
+  float y = 0;
+  for (const auto& r : rules) {
+    addline(work(), 0, y, 10, y, r.first);
+    y += 10;
+  }
+  ASSERT_EQ(run("SAVE LAYERS.DS3 DDES3"), "      ");
+  const std::string text = readfile(path("LAYERS.DS3"));
+  const auto d = lines(text);
+  y = 0;
+  for (const auto& r : rules) {
+    char at[64];
+    std::snprintf(at, sizeof at, "LINE %s 0 %g 10 %g ", r.second, y, y);
+    EXPECT_TRUE(hasprefix(d, at)) << at << "\n" << text;
+    y += 10;
+  }
 }
 
 }  // namespace

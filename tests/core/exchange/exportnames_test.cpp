@@ -43,3 +43,51 @@ TEST(SvgFontStyle, ClassFromTheGlyphsAndWeightFromTheStyle) {
   svgfontstyle(nullptr, &family, &weight, &style);
   EXPECT_EQ(family + weight + style, "monospacenormalnormal");
 }
+
+TEST(PsStringBody, EscapesOctalCodesAndTwoByteCharacters) {
+  struct bodycase {
+    std::string in, out;
+  };
+  const bodycase cases[] = {
+      {"Box (1) a\\b", "Box \\(1\\) a\\\\b"},
+      {"two\r\nlines", "twolines"},
+      {std::string("\x01\x7f~ ", 4), "\\001\\177~ "},
+      // A GBK character: both bytes as codes, even a second byte that is
+      // plain ASCII.
+      {"\xb0\xa1" "A\xb0" "(", "\\260\\241A\\260\\050"},
+      {"end\xc8", "end\\310"},
+  };
+  for (const bodycase& c : cases) EXPECT_EQ(psstringbody(c.in), c.out) << c.in;
+}
+
+TEST(DdesTextConvert, LinesCodesAndTheLimit) {
+  int lines = 0, kept = 0;
+  EXPECT_EQ(ddestextconvert("ab{nl}{nl}", &lines, &kept), "ab");
+  EXPECT_EQ(lines, 3);
+  EXPECT_EQ(kept, 1);
+  EXPECT_EQ(ddestextconvert("ab  {nl}cd", &lines, &kept), "ab\\\ncd");
+  EXPECT_EQ(lines, 2);
+  EXPECT_EQ(kept, 2);
+  struct convcase {
+    std::string in, out;
+    bool diameter;
+  };
+  const convcase cases[] = {
+      {"{o}{R}{x}", "{O}{R}\\{x}", false},
+      {"{1+3/4}", "{1+3/4}", false},
+      {"a\\b", "a\\\\b", false},
+      {"end\\", "end\\\\", false},
+      {"25 DIA", "25{D}", true},
+      {"25 DIA", "25 DIA", false},
+      {"25 DIAM", "25 DIAM", true},
+  };
+  for (const convcase& c : cases) EXPECT_EQ(ddestextconvert(c.in, nullptr, nullptr, c.diameter), c.out) << c.in;
+  const std::string cut = ddestextconvert(std::string(300, 'x'));
+  EXPECT_EQ(cut, std::string(252, 'x') + "***");
+}
+
+TEST(ReplaceBlanks, WholeCharacters) {
+  std::string s = "my box \xb0\xa1 x";
+  replaceblanks(&s);
+  EXPECT_EQ(s, "my_box_\xb0\xa1_x");
+}
