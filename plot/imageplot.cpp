@@ -348,8 +348,10 @@ zimageitem* resampleimage(const zimageitem* image, zimagecache** context, const 
   const float resolution = static_cast<float>(25.4 / pixelsize);
   zimagecache* known = findcacheentry(*context, image->pixels, &area, resolution);
   if (known != nullptr && known->copy != nullptr) return known->copy;
+  // Colour pixels stored as they read (polarity 0 would read them back
+  // as their complements).
   zimageitem* copy =
-      newimage(static_cast<int32_t>(columns), static_cast<int32_t>(rows), 24, static_cast<int32_t>(resolution + 0.5f), 0);
+      newimage(static_cast<int32_t>(columns), static_cast<int32_t>(rows), 24, static_cast<int32_t>(resolution + 0.5f), 2);
   if (copy == nullptr) return nullptr;
   makegreypalette(image);
   std::vector<uint8_t> row(static_cast<size_t>(copy->width) * 3);

@@ -504,6 +504,8 @@ TEST_F(AiGroups, PicturesFromFilesAreWrittenAtTheAskedResolution) {
     EXPECT_EQ(has(ai, "[ 2.83465 0 0 2.83465 283.465 283.465 ] 4 2 0 Xh\n"), !c.resampled) << c.how;
     EXPECT_EQ(has(ai, "[ 0.28346 0 0 0.28346 283.465 283.465 ] 40 20 0 Xh\n"), c.resampled) << c.how;
     EXPECT_EQ(has(ai, "] 45 37 0 Xh\n"), c.resampled) << c.how;
+    // The copy's first pixel is the picture's red one, in its own colour.
+    EXPECT_EQ(has(ai, " 0 0 40 20 40 20 8 4 0 0 0 0\n%%BeginData: 4963\nXI\n%00ffff00"), c.resampled) << c.how;
   }
   // The command's window bounds the copies: of the upright picture (98 to
   // 100 high) only the 2 by 1 millimetres inside it; the turned one lies
