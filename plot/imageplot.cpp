@@ -11,6 +11,7 @@
 #include "core/lang/message.h"
 #include "core/geom/curves.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "korvid/channels.h"
@@ -286,6 +287,98 @@ void freeimagecache(zimagecache** cache) {
     delete e;
   }
 }
+
+void sampleimagecolour(const zimageitem* image, double u, double v, uint8_t rgb[3]) {
+  const double fx = std::clamp(u * image->width - 0.5, 0.0, static_cast<double>(image->width - 1));
+  const double fy = std::clamp(v * image->height - 0.5, 0.0, static_cast<double>(image->height - 1));
+  const int32_t c0 = static_cast<int32_t>(fx), r0 = static_cast<int32_t>(fy);
+  const int32_t c1 = std::min(c0 + 1, image->width - 1), r1 = std::min(r0 + 1, image->height - 1);
+  const double ax = fx - c0, ay = fy - r0;
+  uint8_t q[4][3];
+  const int32_t at[4][2] = {{r0, c0}, {r0, c1}, {r1, c0}, {r1, c1}};
+  for (int k = 0; k < 4; ++k)
+    if (!getimagepixel(image, at[k][0], at[k][1], q[k])) q[k][0] = q[k][1] = q[k][2] = 255;
+  for (int i = 0; i < 3; ++i) {
+    const double top = q[0][i] + (q[1][i] - q[0][i]) * ax;
+    const double bottom = q[2][i] + (q[3][i] - q[2][i]) * ax;
+    rgb[i] = static_cast<uint8_t>(std::clamp(top + (bottom - top) * ay + 0.5, 0.0, 255.0));
+  }
+}
+
+zimageitem* resampleimage(const zimageitem* image, zimagecache** context, const zsize_tag* window, double pixelsize,
+                          const zitem* clip) {
+  if (image == nullptr || context == nullptr || image->width <= 0 || image->height <= 0 || image->pixels == nullptr ||
+      !(pixelsize > 1e-4) || !std::isfinite(pixelsize))
+    return nullptr;
+  zimagemap map;
+  if (!initimagemapping(image, &map)) return nullptr;
+  // The area: the image's extent, cut to the window and to the clip's extent.
+  zsize_tag area{1e30f, -1e30f, 1e30f, -1e30f};
+  for (const zcoord_tag& c : image->corners) {
+    area.xmin = std::min(area.xmin, c.x);
+    area.xmax = std::max(area.xmax, c.x);
+    area.ymin = std::min(area.ymin, c.y);
+    area.ymax = std::max(area.ymax, c.y);
+  }
+  auto cut = [&](const zsize_tag& e) {
+    area.xmin = std::max(area.xmin, e.xmin);
+    area.xmax = std::min(area.xmax, e.xmax);
+    area.ymin = std::max(area.ymin, e.ymin);
+    area.ymax = std::min(area.ymax, e.ymax);
+  };
+  if (window != nullptr) cut(*window);
+  if (clip != nullptr) {
+    zsize_tag all{1e30f, -1e30f, 1e30f, -1e30f};
+    for (const zitem* it = clip; it != nullptr; it = it->next) {
+      zsize_tag e{1e30f, -1e30f, 1e30f, -1e30f};
+      iitemextent_impl(it, &e);
+      if (!(e.xmin <= e.xmax) || !(e.ymin <= e.ymax)) continue;
+      all = {std::min(all.xmin, e.xmin), std::max(all.xmax, e.xmax), std::min(all.ymin, e.ymin),
+             std::max(all.ymax, e.ymax)};
+    }
+    if (all.xmin <= all.xmax) cut(all);
+  }
+  const double w = static_cast<double>(area.xmax) - area.xmin, h = static_cast<double>(area.ymax) - area.ymin;
+  if (!(w > kTol) || !(h > kTol)) return nullptr;
+  const double columns = std::max(1.0, std::floor(w / pixelsize + 0.5));
+  const double rows = std::max(1.0, std::floor(h / pixelsize + 0.5));
+  // Memory is bounded whatever resolution is asked: such an image is
+  // written as it is.
+  if (columns * rows * 3 > static_cast<double>(kImageBytesMax)) return nullptr;
+  const float resolution = static_cast<float>(25.4 / pixelsize);
+  zimagecache* known = findcacheentry(*context, image->pixels, &area, resolution);
+  if (known != nullptr && known->copy != nullptr) return known->copy;
+  // Colour pixels stored as they read (polarity 0 would read them back
+  // as their complements).
+  zimageitem* copy =
+      newimage(static_cast<int32_t>(columns), static_cast<int32_t>(rows), 24, static_cast<int32_t>(resolution + 0.5f), 2);
+  if (copy == nullptr) return nullptr;
+  makegreypalette(image);
+  std::vector<uint8_t> row(static_cast<size_t>(copy->width) * 3);
+  for (int32_t r = 0; r < copy->height; ++r) {
+    for (int32_t c = 0; c < copy->width; ++c) {
+      uint8_t* px = &row[static_cast<size_t>(c) * 3];
+      const double x = area.xmin + (c + 0.5) * w / copy->width, y = area.ymax - (r + 0.5) * h / copy->height;
+      double u = -1, v = -1;
+      if (imagemappoint(&map, x, y, &u, &v) && u >= 0 && u < 1 && v >= 0 && v < 1) {
+        sampleimagecolour(image, u, v, px);
+      } else {
+        px[0] = px[1] = px[2] = 255;
+      }
+    }
+    putimagerowpixels(copy, r, row.data());
+  }
+  copy->corners[0] = {area.xmin, area.ymin};
+  copy->corners[1] = {area.xmax, area.ymin};
+  copy->corners[2] = {area.xmin, area.ymax};
+  copy->corners[3] = {area.xmax, area.ymax};
+  copy->fourcorner = 1;
+  addcacheentry(context, image->pixels, &area, resolution);
+  (*context)->copy = copy;
+  return copy;
+}
+
+void releaseimagecontext(zimagecache** context) { freeimagecache(context); }
 
 void requestdeviceimage(zdoc_tag* doc, zview_tag* view, const zimageitem* image) {
   (void)doc;

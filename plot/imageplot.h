@@ -16,6 +16,7 @@ struct zview_tag;
 struct zoutdevice;
 struct zimageitem;
 struct zclipgroup;
+struct zitem;
 
 // A device image of the cache.
 struct zimagecache {
@@ -38,6 +39,23 @@ struct zimagemap {
 bool initimagemapping(const zimageitem* image, zimagemap* map);
 // Image (u, v) fractions of a plot point (u across, v down from the top).
 bool imagemappoint(const zimagemap* map, double x, double y, double* u, double* v);
+
+// The colour at (u across, v down) of an image, both in [0, 1): the four
+// pixels around the point weighted by their nearness, the edge pixels
+// reaching to the border (white where a pixel cannot be read). The grey
+// palette of the image must be made.
+void sampleimagecolour(const zimageitem* image, double u, double v, uint8_t rgb[3]);
+
+// An upright copy of an image at a pixel size (millimetres) for vector
+// outputs that write rasters: the part of it inside the window box (none:
+// no limit) and the extent of the clip items (none: no limit), white where
+// the image is not. The copy belongs to the output's image context, which
+// reuses it for the same image and area until the context is released.
+// None when nothing of the image lies there, the image cannot be mapped or
+// the copy would be too large.
+zimageitem* resampleimage(const zimageitem* image, zimagecache** context, const zsize_tag* window, double pixelsize,
+                          const zitem* clip);
+void releaseimagecontext(zimagecache** context);
 
 // Cache upkeep.
 zimagecache* findcacheentry(zimagecache* cache, const void* id, const zsize_tag* region, float resolution);

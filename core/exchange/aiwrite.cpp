@@ -24,12 +24,14 @@
 #include "core/geom/curves.h"
 #include "core/graphics/images.h"
 #include "plot/imageplot.h"
+#include "core/lang/keygetters.h"
 #include "core/lang/longstr.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/vocabids.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
+#include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/search.h"
@@ -57,10 +59,19 @@ struct aiout {
   int kind = 5;
   int decimals = 3;
   double resolution = 600;  // of image rasters, dots an inch
+  bool resolutiongiven = false;
+  // The command's window in output coordinates: it bounds resampled images.
+  bool haswindow = false;
+  zsize_tag window{0, 0, 0, 0};
+  // The resampled copies of pictures made for this file.
+  zimagecache* images = nullptr;
   zexporttuning tuning;
   const zenviron* env = nullptr;
   ztransform_tag transform = {0, 0, 1, 0, 0, 1};
-  ~aiout() { freeexporttuning(&tuning); }
+  ~aiout() {
+    releaseimagecontext(&images);
+    freeexporttuning(&tuning);
+  }
   void line(const std::string& s) const { std::fprintf(f, "%s\n", s.c_str()); }
   std::string num(double mm) const {
     char t[40];
@@ -618,32 +629,10 @@ struct zhexlines {
 // then either its own pixels (an upright, undistorted image) or a rendering
 // of it over the area it covers, written to the file as it is made. False
 // when nothing of it shows; without a file only that is found out.
-// The colour at (s across, t down) of the image, both in [0, 1): the four
-// pixels around the point weighted by their nearness; the edge pixels
-// reach to the image's border.
-void samplebilinear(zimageitem* image, double s, double t, uint8_t rgb[3]) {
-  const double fx = std::clamp(s * image->width - 0.5, 0.0, static_cast<double>(image->width - 1));
-  const double fy = std::clamp(t * image->height - 0.5, 0.0, static_cast<double>(image->height - 1));
-  const int32_t c0 = static_cast<int32_t>(fx), r0 = static_cast<int32_t>(fy);
-  const int32_t c1 = std::min(c0 + 1, image->width - 1), r1 = std::min(r0 + 1, image->height - 1);
-  const double ax = fx - c0, ay = fy - r0;
-  uint8_t q[4][3];
-  const int32_t at[4][2] = {{r0, c0}, {r0, c1}, {r1, c0}, {r1, c1}};
-  for (int k = 0; k < 4; ++k)
-    if (!getimagepixel(image, at[k][0], at[k][1], q[k])) q[k][0] = q[k][1] = q[k][2] = 255;
-  for (int i = 0; i < 3; ++i) {
-    const double top = q[0][i] + (q[1][i] - q[0][i]) * ax;
-    const double bottom = q[2][i] + (q[3][i] - q[2][i]) * ax;
-    rgb[i] = static_cast<uint8_t>(std::clamp(top + (bottom - top) * ay + 0.5, 0.0, 255.0));
-  }
-}
-
-bool aiimage(const aiout& out, zimageitem* image, const zgroupstate& group, FILE* f) {
+bool aiimage(aiout& out, zimageitem* image, const zgroupstate& group, FILE* f) {
   std::string text;
   if (image->width <= 0 || image->height <= 0) return false;
-  const zpt p[4] = {{image->corners[0].x, image->corners[0].y}, {image->corners[1].x, image->corners[1].y},
-                    {image->corners[2].x, image->corners[2].y}, {image->corners[3].x, image->corners[3].y}};
-  for (const zpt& q : p)
+  for (const zcoord_tag& q : image->corners)
     if (!std::isfinite(q.x) || !std::isfinite(q.y) || std::fabs(q.x) > 1e7 || std::fabs(q.y) > 1e7) return false;
   decodeimagedata(image);
   clearmsg();
@@ -666,6 +655,20 @@ bool aiimage(const aiout& out, zimageitem* image, const zgroupstate& group, FILE
     });
   }
   const double pixel = 25.4 / out.resolution;
+  // A picture read from a file is written at the resolution asked for, when
+  // the output allows resampling: an upright copy of what shows of it.
+  if (f != nullptr && out.resolutiongiven && gplot.resample > 0 && image->sourcecode == 1) {
+    zimageitem* copy = resampleimage(image, &out.images, out.haswindow ? &out.window : nullptr, pixel, clip);
+    if (copy != nullptr) image = copy;
+  }
+  // The raster is written without further resampling.
+  struct zkeepresample {
+    int16_t saved = gplot.resample;
+    zkeepresample() { gplot.resample = 0; }
+    ~zkeepresample() { gplot.resample = saved; }
+  } keep;
+  const zpt p[4] = {{image->corners[0].x, image->corners[0].y}, {image->corners[1].x, image->corners[1].y},
+                    {image->corners[2].x, image->corners[2].y}, {image->corners[3].x, image->corners[3].y}};
   const double l1 = std::hypot(p[1].x - p[0].x, p[1].y - p[0].y), l2 = std::hypot(p[2].x - p[0].x, p[2].y - p[0].y);
   const double l3 = std::hypot(p[3].x - p[2].x, p[3].y - p[2].y), l4 = std::hypot(p[3].x - p[1].x, p[3].y - p[1].y);
   const double dev = std::max(std::fabs(l1 - l3), std::fabs(l2 - l4));
@@ -736,7 +739,7 @@ bool aiimage(const aiout& out, zimageitem* image, const zgroupstate& group, FILE
           hex.pixel(rgb);
           continue;
         }
-        samplebilinear(image, s, t, rgb);
+        sampleimagecolour(image, s, t, rgb);
         hex.pixel(rgb);
       }
   }
@@ -892,7 +895,20 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
   // The EPSF keyword's second value is the resolution of image rasters.
   if (haskey(KEY_EPSF) && keyslot(KEY_EPSF).valuecount >= 2) {
     const double r = cmdvalue(keyslot(KEY_EPSF).firstvalue + 1);
-    if (r >= 1 && r <= 1e5) out.resolution = r;
+    if (r >= 1 && r <= 1e5) {
+      out.resolution = r;
+      out.resolutiongiven = true;
+    }
+  }
+  if (haskey(KEY_WINDOW)) {
+    zcoord_tag p1{}, p2{};
+    getkeybox(KEY_WINDOW, getdocunitscale(), true, &p1, &p2);
+    if (msgok()) {
+      const zsize_tag box = {std::min(p1.x, p2.x), std::max(p1.x, p2.x), std::min(p1.y, p2.y), std::max(p1.y, p2.y)};
+      itransextent_impl(&out.transform, &box, &out.window);
+      out.haswindow = true;
+    }
+    clearmsg();
   }
   // Both versions write their items layer by layer; only Illustrator 8
   // marks the layers, unless the tuning asks for none.
@@ -1103,7 +1119,7 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
   out.line("%AI5_ArtSize: " + out.num((e.xmax - e.xmin) * 1.2) + " " + out.num((e.ymax - e.ymin) * 1.2));
   out.line("%%DocumentProcessColors: Cyan Magenta Yellow Black");
   for (size_t i = 0; i < fonts.size(); ++i)
-    out.line((i == 0 ? "%%DocumentFonts: " : "%%+ ") + fonts[i].first);
+    out.line((i == 0 ? "%%DocumentFonts: " : "%%+ ") + fonts[i].first.substr(0, 50));
   out.line("%%DocumentSuppliedResources: procset Adobe_packedarray 2.0 0");
   out.line("%%+ procset Adobe_cmykcolor 1.1 0");
   out.line("%%+ procset Adobe_cshow 1.1 0");

@@ -1394,6 +1394,22 @@ class zdietextwriter {
     double w = 0.0;
     if (findexportrecord(&run_.tuning, run_.layerclass, nullptr, &code, nullptr, &w, nullptr) == nullptr || code == -2)
       return;
+    // Each line of the text as it is drawn is a record of its own: these
+    // formats know no line breaks.
+    zitem* drawn = nullptr;
+    const bool wasok = msgok();
+    igetplottextitem_impl(run_.env->document, getcurview(), t, &drawn);
+    if (wasok) clearmsg();
+    bool any = false;
+    for (zitem* q = drawn; q != nullptr; q = q->next) {
+      if (q->type != ITEM_TEXT) continue;
+      any = true;
+      textline(astext(q), code);
+    }
+    idelitemlist_impl(&drawn);
+    if (!any) textline(t, code);
+  }
+  void textline(const ztextitem* t, int code) {
     const ztextcell& c = t->cell;
     if (!std::isfinite(c.anchorx) || !std::isfinite(c.anchory) || !std::isfinite(c.size) || !std::isfinite(c.angle))
       return;

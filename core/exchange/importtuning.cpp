@@ -13,6 +13,7 @@
 
 #include "core/lang/message.h"
 #include "core/style/ruledefs.h"
+#include "platform/base/paths.h"
 
 namespace {
 
@@ -292,7 +293,9 @@ int ireadimporttunefile_impl(const char* file, const char* format, int nattr, zi
   if (text != nullptr) text[0] = '\0';
   if (file == nullptr || tune == nullptr) return -1;
   tunereader r;
-  r.f = std::fopen(file, "rb");
+  // The name is a design-side text: found as the program finds its files,
+  // then handed to the system in its own encoding.
+  r.f = std::fopen(qb::tosyspath(qb::resolvepath(file)).c_str(), "rb");
   if (r.f == nullptr) return -1;
   std::string line;
   if (!r.next(&line)) {

@@ -24,6 +24,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
 #include "korvid/settings.h"
+#include "plot/plotstate.h"
 #include "tests/core/ws/cmdfixture.h"
 
 namespace {
@@ -473,6 +474,48 @@ TEST_F(AiGroups, Illustrator8Images) {
   EXPECT_EQ(count("/BBAccumRotation (0.000000) XT\nQ\n"), 1u);
   EXPECT_EQ(count("0 O\n0 g\n0 XR\n%AI5_File:"), 4u);
   EXPECT_FALSE(has(g, "113.386 113.386 ] 4 2 0 Xh"));
+}
+
+TEST_F(AiGroups, PicturesFromFilesAreWrittenAtTheAskedResolution) {
+  write("IM.TUN", "#ExportTuning V1.0\n3 3 0 0 0 1 0 0 0 0 0\nall * * * * *\n0 * Cuts * 0 0 0 100\n");
+  // Two pictures read from files: one upright at (100, 100), one turned by
+  // 30 degrees at (100, 50); 1 mm pixels.
+  for (const float y : {100.0f, 50.0f}) {
+    zimageitem* im = rgbimage(4, 2, 100, y, y == 50 ? 30 : 0);
+    im->sourcecode = 1;
+    additemnode(&doc_, im, view_.workenv.node, nullptr);
+  }
+  const int16_t saved = gplot.resample;
+  // Resampled only with a resolution given and resampling allowed; at 254
+  // dots an inch (0.1 mm) the copies are upright and cover what the
+  // pictures cover.
+  const struct {
+    const char* how;
+    int16_t setting;
+    bool resampled;
+  } cases[] = {{"8", 1, false}, {"8,254", 0, false}, {"8,254", 1, true}};
+  int n = 0;
+  for (const auto& c : cases) {
+    gplot.resample = c.setting;
+    const std::string name = "rs" + std::to_string(++n) + ".ai";
+    ASSERT_EQ(run("SAVE '" + name + "' EPSF " + c.how + " TUNE IM.TUN"), "      ");
+    EXPECT_EQ(gplot.resample, c.setting) << c.how;
+    const std::string ai = readfile(dir_ / name);
+    EXPECT_EQ(has(ai, "[ 2.83465 0 0 2.83465 283.465 283.465 ] 4 2 0 Xh\n"), !c.resampled) << c.how;
+    EXPECT_EQ(has(ai, "[ 0.28346 0 0 0.28346 283.465 283.465 ] 40 20 0 Xh\n"), c.resampled) << c.how;
+    EXPECT_EQ(has(ai, "] 45 37 0 Xh\n"), c.resampled) << c.how;
+    // The copy's first pixel is the picture's red one, in its own colour.
+    EXPECT_EQ(has(ai, " 0 0 40 20 40 20 8 4 0 0 0 0\n%%BeginData: 4963\nXI\n%00ffff00"), c.resampled) << c.how;
+  }
+  // The command's window bounds the copies: of the upright picture (98 to
+  // 100 high) only the 2 by 1 millimetres inside it; the turned one lies
+  // outside and is written as it is.
+  gplot.resample = 1;
+  ASSERT_EQ(run("SAVE 'rsw.ai' EPSF 8,254 WINDOW 100,98 102,99 TUNE IM.TUN"), "      ");
+  const std::string windowed = readfile(dir_ / "rsw.ai");
+  EXPECT_TRUE(has(windowed, "[ 0.28346 0 0 0.28346 283.465 280.63 ] 20 10 0 Xh\n"));
+  EXPECT_FALSE(has(windowed, "] 45 37 0 Xh\n"));
+  gplot.resample = saved;
 }
 
 }  // namespace

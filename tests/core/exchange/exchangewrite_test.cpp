@@ -522,6 +522,44 @@ bool hasprefix(const std::vector<std::string>& ls, const std::string& p) {
 
 class DieFormats : public ExchangeWrite {};
 
+TEST_F(DieFormats, TextsOfSeveralLinesGiveARecordPerLine) {
+  ASSERT_EQ(run("TEXT 'AB{nl}CD{nl}EF' POSITION 5,50 SIZE 3"), "      ");
+  const struct {
+    const char* file;
+    const char* format;
+    const char* prefix;
+  } cases[] = {{"ML.DS2", "DDES2", "TEXT "}, {"ML.CF2", "CFF2", "T,0,"}, {"ML.VDS", "VDS1", "T,0,"}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(run(std::string("SAVE ") + c.file + " " + c.format), "      ") << c.format;
+    const auto d = lines(readfile(path(c.file)));
+    std::vector<std::string> texts;
+    std::vector<double> ys;
+    for (size_t i = 0; i + 1 < d.size(); ++i) {
+      if (d[i].rfind(c.prefix, 0) != 0) continue;
+      texts.push_back(d[i + 1]);
+      const std::string& r = d[i];
+      // y: the second number of a DDES2 record, the fifth field of the others.
+      std::vector<std::string> f;
+      std::string cur;
+      for (char ch : r) {
+        if (ch == ' ' || ch == ',') {
+          f.push_back(cur);
+          cur.clear();
+        } else {
+          cur += ch;
+        }
+      }
+      f.push_back(cur);
+      ys.push_back(std::stod(f[std::string(c.format) == "DDES2" ? 2 : 5]));
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"AB", "CD", "EF"})) << c.format;
+    // Each line at its own place, one under the other.
+    ASSERT_EQ(ys.size(), 3u) << c.format;
+    EXPECT_GT(ys[0], ys[1]) << c.format;
+    EXPECT_GT(ys[1], ys[2]) << c.format;
+  }
+}
+
 TEST_F(DieFormats, Cff2AndDdes2) {
   ASSERT_EQ(run("FROM 0,0 TO 100,0"), "      ");
   ASSERT_EQ(run("ARC FROM 10,0 FINISH 180 TO 0,-10"), "      ");

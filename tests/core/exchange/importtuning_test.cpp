@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -126,4 +127,55 @@ TEST(ImportTuning, SpecialRules) {
   EXPECT_STREQ(s.tune->specialnames[0], "Perf 3");
   EXPECT_EQ(s.tune->rules[0].special, 1);
   EXPECT_EQ(s.tune->rules[0].ruletype, 0);
+}
+
+TEST(ImportTuning, Ddes3LinesRefineEveryEntryTheyMatch) {
+  std::unique_ptr<zimporttune> t(new zimporttune());
+  initdoc(&t->doc);
+  // The table the DDES3 file brought: three entries of its own.
+  const char* codes[] = {"12", "13", "40"};
+  for (int i = 0; i < 3; ++i) {
+    zimptunerule& e = t->rules[i];
+    std::snprintf(e.patterns[0], sizeof e.patterns[0], "%s", codes[i]);
+    for (int k = 1; k < 4; ++k) std::snprintf(e.patterns[k], sizeof e.patterns[k], "A");
+    std::snprintf(e.layer, sizeof e.layer, "MAIN");
+    e.ruletype = 1;
+    e.pointage = 2;
+  }
+  t->entrycount = 3;
+  char error[200] = {0};
+  const std::string path =
+      writefile("d3.tun", "0 0 0 1\n1..20 * A *\nDIE 5 *\n13 * * *\nX 6 7\n99 * * *\n* * 4\n");
+  ASSERT_EQ(ireadimporttunefile_impl(path.c_str(), "DDES3", 4, t.get(), error), 0) << error;
+  clearmsg();
+  // Both entries in the range take the line; the later line finds them
+  // merged already and, matching nothing else, is added; so is the last.
+  ASSERT_EQ(t->entrycount, 5);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_STREQ(t->rules[i].layer, "DIE") << i;
+    EXPECT_EQ(t->rules[i].ruletype, 5) << i;
+    EXPECT_EQ(t->rules[i].pointage, 2) << i;
+    EXPECT_EQ(t->rules[i].merged, 1) << i;
+  }
+  EXPECT_STREQ(t->rules[2].layer, "MAIN");
+  EXPECT_EQ(t->rules[2].merged, 0);
+  EXPECT_STREQ(t->rules[3].patterns[0], "13");
+  EXPECT_EQ(t->rules[3].ruletype, 6);
+  EXPECT_STREQ(t->rules[4].patterns[0], "99");
+  EXPECT_STREQ(t->rules[4].layer, "*");
+  EXPECT_EQ(t->rules[4].pointage, 4);
+  freedoc(&t->doc);
+}
+
+TEST(ImportTuning, FileNamesAreDesignTexts) {
+  // A tuning file in a folder of a Chinese name, passed as the core
+  // passes names (code page 936).
+  const std::string dir = scratchdir("importtuning");
+  std::ofstream(dir + "/\xe8\xb0\x83\xe6\x95\xb4.tun", std::ios::binary) << "0\nA B C\nL 1 2\n";
+  std::unique_ptr<zimporttune> t(new zimporttune());
+  char error[200] = {0};
+  EXPECT_EQ(ireadimporttunefile_impl((dir + "/\xb5\xf7\xd5\xfb.tun").c_str(), "DXF", 3, t.get(), error), 0);
+  clearmsg();
+  EXPECT_EQ(t->entrycount, 1);
+  freedoc(&t->doc);
 }
