@@ -1006,8 +1006,10 @@ int cleanpieces(std::vector<std::vector<zitem*>>& runs, const std::vector<uint8_
   for (size_t r = 0; r < runs.size(); ++r) anyclosed = anyclosed || closed[r] != 0;
   if (anyclosed) {
     bool match = false;
+    // Open runs far from the closed ones would be traced on their own: the
+    // closed runs alone say which way a kept loop turns.
     for (size_t r = 0; r < runs.size(); ++r)
-      if ((orientation[r] != 0) == left) match = true;
+      if (closed[r] != 0 && (orientation[r] != 0) == left) match = true;
     wanted = match ? left : !left;
   }
   std::vector<zpiece> pieces;
@@ -1441,7 +1443,52 @@ int offsetchain(float d, int cornerstyle, int splitgaps, zitem** chain) {
   }
   const bool anyclosed = std::find(closedflags.begin(), closedflags.end(), 1) != closedflags.end();
   if (!offsetruns.empty()) {
+    // Open runs whose offsets lie clear of every closed run's are traced
+    // on their own: they keep their open paths, which the closed runs'
+    // loop removal would drop.
+    std::vector<std::vector<zitem*>> apart;
+    std::vector<uint8_t> apartclosed, apartorient;
+    if (anyclosed) {
+      std::vector<zsize_tag> boxes(offsetruns.size());
+      size_t open = 0, shut = 0;
+      for (size_t r = 0; r < offsetruns.size(); ++r) {
+        zsize_tag b{1e30f, -1e30f, 1e30f, -1e30f};
+        for (const zitem* i : offsetruns[r]) {
+          const zsize_tag g = geombox(geomof(i));
+          b = {std::min(b.xmin, g.xmin), std::max(b.xmax, g.xmax), std::min(b.ymin, g.ymin), std::max(b.ymax, g.ymax)};
+        }
+        boxes[r] = b;
+        (closedflags[r] != 0 ? shut : open) += 1;
+      }
+      if (open > 0 && open * shut <= 1000000) {
+        std::vector<std::vector<zitem*>> keep;
+        std::vector<uint8_t> keepclosed, keeporient;
+        for (size_t r = 0; r < offsetruns.size(); ++r) {
+          bool clear = closedflags[r] == 0;
+          for (size_t c = 0; c < offsetruns.size() && clear; ++c) {
+            if (closedflags[c] == 0) continue;
+            const zsize_tag &a = boxes[r], &b = boxes[c];
+            if (a.xmin <= b.xmax + kTol && b.xmin <= a.xmax + kTol && a.ymin <= b.ymax + kTol && b.ymin <= a.ymax + kTol)
+              clear = false;
+          }
+          auto& runsto = clear ? apart : keep;
+          (clear ? apartclosed : keepclosed).push_back(closedflags[r]);
+          (clear ? apartorient : keeporient).push_back(orientations[r]);
+          runsto.push_back(std::move(offsetruns[r]));
+        }
+        offsetruns = std::move(keep);
+        closedflags = std::move(keepclosed);
+        orientations = std::move(keeporient);
+      }
+    }
     status = cleanpieces(offsetruns, closedflags, orientations, sourcegeoms, false, d, chain);
+    if (status == 0 && !apart.empty()) {
+      zitem* more = nullptr;
+      status = cleanpieces(apart, apartclosed, apartorient, sourcegeoms, false, d, &more);
+      iappitemlist_impl(more, chain);
+    }
+    for (auto& r : apart)
+      for (zitem*& i : r) ideleteitem_impl(&i);
     if (*chain == nullptr && splitgaps == 0 && !anyclosed && status == 0) status = 3;
   }
   gbesidefixed.clear();

@@ -123,6 +123,34 @@ TEST(ChainOffset, GapsFailOrSplit) {
   idelitemlist_impl(&copy);
 }
 
+TEST(ChainOffset, ChainCutWhereItClosesAndSingleItems) {
+  // A square whose end comes back to its start, then a line elsewhere: the
+  // square is a closed run of its own (no gap is reported after it) and
+  // grows with its corner arcs; the line is offset on its own.
+  zitem* chain = square(0, 0, 10);
+  appenditem(&chain, newlinexy(50, 0, 60, 0));
+  EXPECT_EQ(offsetchain(1, 0, 0, &chain), 0);
+  ASSERT_NE(chain, nullptr);
+  EXPECT_EQ(pieces(chain), 2);
+  EXPECT_EQ(countlist(chain), 9);
+  EXPECT_EQ(arcs(chain, 1), 4);
+  EXPECT_NEAR(listlength(chain), 46.283f + 10, 2e-3);
+  idelitemlist_impl(&chain);
+
+  // One item: its plain offset, no corner items.
+  zitem* line = newlinexy(0, 0, 10, 0);
+  EXPECT_EQ(offsetchain(1, 0, 0, &line), 0);
+  ASSERT_EQ(countlist(line), 1);
+  EXPECT_NEAR(asline(line)->geom.starty, -1, 1e-5);
+  EXPECT_NEAR(asline(line)->geom.length, 10, 1e-4);
+  idelitemlist_impl(&line);
+  zitem* arc = arcitem(0, 0, 5, 0, 1.5707963f);
+  EXPECT_EQ(offsetchain(1, 1, 0, &arc), 0);
+  ASSERT_EQ(countlist(arc), 1);
+  EXPECT_NEAR(asline(arc)->geom.radius, 6, 1e-4);
+  idelitemlist_impl(&arc);
+}
+
 TEST(ChainOffset, FixedItemStaysAndBridgesItsGap) {
   zitem* chain = newlinexy(0, 0, 10, 0);
   zlineitem* fixed = newlinexy(10, 0.5f, 12, 0.5f);
@@ -226,6 +254,28 @@ TEST(ChainOffset, LoopRemovalOfOpenAndSelfClosingChains) {
     EXPECT_GT(calcchainarea(grown), 16) << style;
     idelitemlist_impl(&grown);
   }
+}
+
+TEST(ChainOffset, CrossingOffsetsOfTwoOutlinesMergeIntoOne) {
+  // Two outlines 0.5 apart grown by 1: the offsets cross, the stretches of
+  // each inside the other go and the uncovered ends of the sides along the
+  // top and bottom stay, so one outline of the union comes back (the frame
+  // of 22 x 12 less its four rounded corners and the two small dips where
+  // the inner corner arcs cross).
+  zitem* both = square(0, 0, 10);
+  iappitemlist_impl(polygon({{10.5f, 0}, {20, 0}, {20, 10}, {10.5f, 10}}), &both);
+  EXPECT_EQ(offsetchain(1, 0, 0, &both), 0);
+  ASSERT_NE(both, nullptr);
+  EXPECT_EQ(pieces(both), 1);
+  EXPECT_TRUE(closedchainends(both));
+  const float corners = 4 * (1 - 3.14159265f / 4);
+  EXPECT_LT(calcchainarea(both), 22.0f * 12 - corners);
+  EXPECT_GT(calcchainarea(both), 22.0f * 12 - corners - 0.1f);
+  for (const zitem* i = both; i != nullptr; i = i->next) {
+    EXPECT_FALSE(asline(i)->geom.startx > 10.05f && asline(i)->geom.startx < 10.45f &&
+                 asline(i)->geom.starty > 0 && asline(i)->geom.starty < 10);
+  }
+  idelitemlist_impl(&both);
 }
 
 TEST(ChainOffset, LongChainsOffsetWhole) {
