@@ -200,6 +200,13 @@ TEST(ChainOffset, LoopRemoval) {
   EXPECT_EQ(pieces(vee), 1);
   idelitemlist_impl(&vee);
 
+  // Four quarter arcs shrunk to chords: what is left is no outline.
+  zitem* round = nullptr;
+  for (int k = 0; k < 4; ++k) appenditem(&round, arcitem(0, 0, 1, 1.5707963f * k, 1.5707963f));
+  EXPECT_EQ(offsetchain(-0.99f, 0, 0, &round), 0);
+  EXPECT_EQ(round, nullptr);
+  idelitemlist_impl(&round);
+
   // A circle shrunk past its radius vanishes.
   zitem* circle = arcitem(0, 0, 2, 0, 6.2831853f);
   EXPECT_EQ(offsetchain(-3, 0, 0, &circle), 0);
