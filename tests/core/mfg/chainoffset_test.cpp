@@ -2,6 +2,7 @@
 // closed-chain services, bands, and the loop by loop offset.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -260,6 +261,33 @@ TEST(ChainOffset, LoopRemovalOfOpenAndSelfClosingChains) {
     ASSERT_NE(grown, nullptr);
     EXPECT_GT(calcchainarea(grown), 16) << style;
     idelitemlist_impl(&grown);
+  }
+}
+
+TEST(ChainOffset, OutlineAndHoleInOneChainKeepTheirOwnTurn) {
+  // A counter-clockwise outline and a clockwise hole inside it: their
+  // offsets never meet, so each keeps its own loop turning its own way.
+  struct Case {
+    float d;
+    int style;
+    float outer;  // area of the outline's offset
+    float hole;   // of the hole's (clockwise, negative)
+  } cases[] = {{1, 1, 484, -64}, {1, 0, 484 - 4 * (1 - 3.14159265f / 4), -64}, {-1, 1, 324, -144}};
+  for (const Case& c : cases) {
+    zitem* chain = square(0, 0, 20);
+    iappitemlist_impl(polygon({{5, 5}, {5, 15}, {15, 15}, {15, 5}}), &chain);
+    EXPECT_EQ(offsetchain(c.d, c.style, 0, &chain), 0);
+    ASSERT_NE(chain, nullptr);
+    EXPECT_EQ(pieces(chain), 2) << c.d << " " << c.style;
+    EXPECT_NEAR(calcchainarea(chain), c.outer + c.hole, 0.01) << c.d << " " << c.style;
+    float lo = 1e9f, hi = -1e9f;
+    for (const zitem* i = chain; i != nullptr; i = i->next) {
+      lo = std::min(lo, asline(i)->geom.startx);
+      hi = std::max(hi, asline(i)->geom.startx);
+    }
+    EXPECT_NEAR(lo, -c.d, 1e-4) << c.d << " " << c.style;
+    EXPECT_NEAR(hi, 20 + c.d, 1e-4) << c.d << " " << c.style;
+    idelitemlist_impl(&chain);
   }
 }
 
