@@ -774,8 +774,11 @@ struct zpiece {
 // Cuts every item where it crosses another; the pieces keep their run and
 // order along it. Each piece's geometry comes in geo, and whether it is
 // fixed, or fixed or made beside a fixed item (pinned), in the flags.
+// Runs whose items meet or cross are reported in meets (once per meeting
+// item pair).
 std::vector<zpiece> cutatcrossings(const std::vector<zpiece>& in, std::vector<zgeomline>* geo,
-                                   std::vector<uint8_t>* fixed, std::vector<uint8_t>* pinned) {
+                                   std::vector<uint8_t>* fixed, std::vector<uint8_t>* pinned,
+                                   std::vector<std::pair<int, int>>* meets) {
   const size_t n = in.size();
   // The crossing search reads the items' geometry from one compact copy:
   // the boxes met in one cell are near one another along the chain, not in
@@ -816,6 +819,8 @@ std::vector<zpiece> cutatcrossings(const std::vector<zpiece>& in, std::vector<zg
     la.geom = ing[static_cast<size_t>(a)];
     lb.geom = ing[static_cast<size_t>(b)];
     intitems(&la, &lb, kTol, &count, e);
+    if (count > 0 && in[static_cast<size_t>(a)].run != in[static_cast<size_t>(b)].run)
+      meets->push_back({in[static_cast<size_t>(a)].run, in[static_cast<size_t>(b)].run});
     for (int k = 0; k < count && k < kMaxIntEntries; ++k) {
       const zcoord_tag p{e[k].x, e[k].y};
       hits.push_back({a, e[k].t1, p});
@@ -1001,15 +1006,40 @@ int cleanpieces(std::vector<std::vector<zitem*>>& runs, const std::vector<uint8_
   *result = nullptr;
   const float ad = std::fabs(d);
   const bool left = d < 0;
-  bool anyclosed = false;
-  bool wanted = left;
-  for (size_t r = 0; r < runs.size(); ++r) anyclosed = anyclosed || closed[r] != 0;
-  if (anyclosed) {
-    bool match = false;
-    for (size_t r = 0; r < runs.size(); ++r)
-      if ((orientation[r] != 0) == left) match = true;
-    wanted = match ? left : !left;
-  }
+  // Runs whose offsets meet form a group; each group is cleaned by its own
+  // runs: a loop turns the way of the group's closed runs, and open paths
+  // stay only in a group without closed runs. Outlines apart from one
+  // another (an outline and its holes) thus keep their own orientations.
+  const size_t nruns = runs.size();
+  std::vector<int> group(nruns);
+  for (size_t r = 0; r < nruns; ++r) group[r] = static_cast<int>(r);
+  auto groupof = [&](int r) {
+    while (group[static_cast<size_t>(r)] != r) {
+      group[static_cast<size_t>(r)] = group[static_cast<size_t>(group[static_cast<size_t>(r)])];
+      r = group[static_cast<size_t>(r)];
+    }
+    return r;
+  };
+  auto unite = [&](int a, int b) {
+    a = groupof(a);
+    b = groupof(b);
+    if (a != b) group[static_cast<size_t>(std::max(a, b))] = std::min(a, b);
+  };
+  std::vector<uint8_t> groupclosed, groupwanted;
+  auto settle = [&] {
+    groupclosed.assign(nruns, 0);
+    std::vector<uint8_t> match(nruns, 0);
+    for (size_t r = 0; r < nruns; ++r) {
+      const size_t g = static_cast<size_t>(groupof(static_cast<int>(r)));
+      if (closed[r] == 0) continue;
+      groupclosed[g] = 1;
+      // Open runs cannot say which way a loop turns: the closed runs do.
+      if ((orientation[r] != 0) == left) match[g] = 1;
+    }
+    groupwanted.assign(nruns, left ? 1 : 0);
+    for (size_t g = 0; g < nruns; ++g)
+      if (groupclosed[g]) groupwanted[g] = (match[g] != 0) == left ? 1 : 0;
+  };
   std::vector<zpiece> pieces;
   size_t total = 0;
   for (const auto& r : runs) total += r.size();
@@ -1023,7 +1053,13 @@ int cleanpieces(std::vector<std::vector<zitem*>>& runs, const std::vector<uint8_
   // an item is moved on its copy too.
   std::vector<zgeomline> geo;
   std::vector<uint8_t> fixed, pinned;
-  pieces = cutatcrossings(pieces, &geo, &fixed, &pinned);
+  std::vector<std::pair<int, int>> meets;
+  pieces = cutatcrossings(pieces, &geo, &fixed, &pinned, &meets);
+  for (const auto& m : meets) unite(m.first, m.second);
+  settle();
+  auto closedgroup = [&](int piece) {
+    return groupclosed[static_cast<size_t>(groupof(pieces[static_cast<size_t>(piece)].run))] != 0;
+  };
   const size_t n = pieces.size();
   for (size_t k = 0; k < n; ++k) pieces[k].seq = static_cast<int>(k);
   auto moveend = [&](size_t k, zcoord_tag to) {
@@ -1148,6 +1184,7 @@ int cleanpieces(std::vector<std::vector<zitem*>>& runs, const std::vector<uint8_
     if (!keep[k]) continue;
     const zgeomline& g = geo[k];
     const zcoord_tag te = tangentat(g, true);
+    const bool wanted = groupwanted[static_cast<size_t>(groupof(pieces[k].run))] != 0;
     int best = -1;
     float bestscore = 0;
     for (int x = firstnext[k]; x < firstnext[k + 1]; ++x) {
@@ -1230,10 +1267,10 @@ int cleanpieces(std::vector<std::vector<zitem*>>& runs, const std::vector<uint8_
     if (keep[k] && !taken[k]) walk(static_cast<int>(k));
   // Open paths whose ends nearly meet are joined (a closed source wants
   // closed loops; tiny stray pieces may bridge the miss).
-  if (anyclosed) {
+  {
     std::vector<size_t> open;
     for (size_t k = 0; k < paths.size(); ++k)
-      if (!paths[k].closed) open.push_back(k);
+      if (!paths[k].closed && closedgroup(paths[k].ids.front())) open.push_back(k);
     const float jointol = 0.05f;
     std::vector<uint8_t> gone(paths.size(), 0);
     for (size_t round = 0; round < open.size() && open.size() <= 5000; ++round) {
@@ -1283,9 +1320,16 @@ int cleanpieces(std::vector<std::vector<zitem*>>& runs, const std::vector<uint8_
     for (const auto& o : order) sorted.push_back(std::move(paths[o.second]));
     paths = std::move(sorted);
   }
+  // Pieces chained across runs tie those runs together.
+  for (const zpath& p : paths)
+    for (int k : p.ids) unite(pieces[static_cast<size_t>(p.ids.front())].run, pieces[static_cast<size_t>(k)].run);
+  settle();
   zitem* out = nullptr;
   zitem** tail = &out;
   for (zpath& p : paths) {
+    const size_t g = static_cast<size_t>(groupof(pieces[static_cast<size_t>(p.ids.front())].run));
+    const bool anyclosed = groupclosed[g] != 0;
+    const bool wanted = groupwanted[g] != 0;
     if (p.closed) {
       // A loop starts at its earliest piece.
       const auto first = std::min_element(p.ids.begin(), p.ids.end());

@@ -13,6 +13,7 @@
 #include "core/lang/varstore.h"
 #include "core/lang/vocabids.h"
 #include "core/mfg/chopbridges.h"
+#include "core/mfg/chopknives.h"
 #include "core/mfg/handlers.h"
 #include "core/mfg/stripgrid.h"
 #include "core/mfg/wastechop.h"
@@ -287,16 +288,11 @@ void cmdchop() {
   }
   zchopparams params;
   if (!readchopparams(doc, &params)) return;
-  float box[4] = {0, 0, 0, 0};
-  zitemtree* sheet = doc->rootsection != nullptr ? findsection(doc, doc->rootsection, "L1:TEMP:SHEET") : nullptr;
-  if (sheet == nullptr && doc->workenv.node != nullptr) sheet = findsection(doc, doc->workenv.node, "SHEET");
-  if (sheet == nullptr && doc->rootsection != nullptr) sheet = findsection(doc, doc->rootsection, "SHEET");
-  if (sheet != nullptr) {
-    box[0] = sheet->extent.xmin;
-    box[1] = sheet->extent.xmax;
-    box[2] = sheet->extent.ymin;
-    box[3] = sheet->extent.ymax;
-  }
+  // The sheet box is the chop knives' sheet window.
+  zsize_tag window{};
+  float expand = 0.0f;
+  chopsheetwindow(doc, &window, &expand);
+  const float box[4] = {window.xmin, window.xmax, window.ymin, window.ymax};
   const bool wasok = msgok();
   params.striplines = sectionrulelist(doc, ":STRIP", 93);
   params.diestops = sectionrulelist(doc, ":DIE", 174);

@@ -124,6 +124,29 @@ zitem* clipped(zitem* line, const zitem* region) {
   return line;
 }
 
+}  // namespace
+
+void spreadcrossends(zitem* cross, const std::vector<zcoord_tag>& rowends, float slant) {
+  if (cross == nullptr || cross->type != ITEM_LINE || !(slant > 0.0f)) return;
+  zgeomline& g = asline(cross)->geom;
+  for (int atend : {0, 1}) {
+    const float len = std::hypot(g.endx - g.startx, g.endy - g.starty);
+    if (len <= kTol) return;
+    const zcoord_tag p = atend != 0 ? zcoord_tag{g.endx, g.endy} : zcoord_tag{g.startx, g.starty};
+    float nearest = slant;
+    for (zcoord_tag q : rowends) nearest = std::min(nearest, std::hypot(q.x - p.x, q.y - p.y));
+    const float back = slant - nearest;
+    // The end goes back along the knife, never past its other end.
+    if (!(back > 0.0f) || back >= len - kTol) continue;
+    const float f = (atend != 0 ? -back : back) / len;
+    const zcoord_tag moved{p.x + (g.endx - g.startx) * f, p.y + (g.endy - g.starty) * f};
+    setgeomlineend(atend, &moved, &g);
+    calcitemlength(cross);
+  }
+}
+
+namespace {
+
 // The grid of rows and staggered cross knives over the region.
 zitem* gridchop(const zitem* region, const zchopsettings& s, float far) {
   zitem* inner = s.slant > kTol ? offsetchaincopy(-s.slant, 0, 1, region) : nullptr;
@@ -155,9 +178,17 @@ zitem* gridchop(const zitem* region, const zchopsettings& s, float far) {
   const zcoord_tag o{e.xmin, e.ymin};
   auto at = [&](float t1, float t2) { return zcoord_tag{o.x + t1 * u1.x + t2 * u2.x, o.y + t1 * u1.y + t2 * u2.y}; };
   zitem* out = nullptr;
+  // Where rows end on the region's rules: a cross knife ending beside one
+  // would leave a sliver of waste between the two.
+  std::vector<zcoord_tag> rowends;
+  const bool rowstrimmed = !(s.stripwidth > std::fabs(s1));
   for (int j = 1; j < n2; ++j) {
     const float t2 = static_cast<float>(j) * sp2;
-    iappitemlist_impl(clipped(knife(at(-far, t2), at(far, t2)), r), &out);
+    zitem* row = clipped(knife(at(-far, t2), at(far, t2)), r);
+    for (const zitem* k = row; k != nullptr && rowstrimmed; k = k->next)
+      for (zcoord_tag p : {startof(k), endof(k)})
+        if (rowends.size() < 99) rowends.push_back(p);
+    iappitemlist_impl(row, &out);
   }
   const bool brick = !(s.stripwidth > w) && !(s.stripwidth > h);
   for (int j = 0; j < n2; ++j) {
@@ -166,7 +197,9 @@ zitem* gridchop(const zitem* region, const zchopsettings& s, float far) {
     const float shift = brick ? (j % 2 == 0 ? 0.5f : -0.5f) * s.atlength : 0.0f;
     for (int i = 1; i < n1; ++i) {
       const float t1 = static_cast<float>(i) * sp1 + shift;
-      iappitemlist_impl(clipped(knife(at(t1, from), at(t1, to)), r), &out);
+      zitem* cross = clipped(knife(at(t1, from), at(t1, to)), r);
+      for (zitem* k = cross; k != nullptr; k = k->next) spreadcrossends(k, rowends, s.slant);
+      iappitemlist_impl(cross, &out);
     }
   }
   idelitemlist_impl(&inner);
@@ -359,7 +392,12 @@ void chopsheetwindow(zdoc_tag* doc, zsize_tag* window, float* expand) {
   if (doc == nullptr || doc->rootsection == nullptr) return;
   const bool wasok = msgok();
   zitemtree* temp = findsection(doc, doc->rootsection, "L1:TEMP:SHEET");
-  zitemtree* sheet = temp != nullptr ? temp : findsection(doc, doc->rootsection, "SHEET");
+  zitemtree* sheet = temp;
+  // "SHEET" is looked for from the current section first, then at the top.
+  zview_tag* view = getcurview();
+  zitemtree* current = view != nullptr && view->workenv.node != nullptr ? view->workenv.node : doc->workenv.node;
+  if (sheet == nullptr && current != nullptr) sheet = findsection(doc, current, "SHEET");
+  if (sheet == nullptr) sheet = findsection(doc, doc->rootsection, "SHEET");
   if (wasok) clearmsg();
   if (sheet != nullptr && sheet->extent.xmin <= sheet->extent.xmax) *window = sheet->extent;
   if (temp != nullptr && expand != nullptr) *expand = 0.0f;

@@ -125,6 +125,10 @@ zitem* followcornerknives(const std::vector<zchopregion>& all, const std::vector
 // Knife ends on the frame: moved out by the expand value, hooked (hook
 // items of rule type 99 join the list) as the hook code asks.
 void chopframeends(zitem** knives, const zsize_tag& frame, const zchopsettings& s);
+// A cross knife of the grid whose end lies within the slant length of a
+// row's end on the region's rules drawn back along itself by the slant
+// length less that distance.
+void spreadcrossends(zitem* cross, const std::vector<zcoord_tag>& rowends, float slant);
 // Neighbouring candidates thinned by class and distance along the region
 // (a dropped one's distance goes to the one after it); of two of one class
 // the one nearer the centre goes.

@@ -8,9 +8,10 @@ struct zitem;
 
 // The offset items of each run (consumed) are cut where they cross and the
 // pieces nearer to the source items than |d| dropped; the rest is chained
-// again. Closed loops must turn the wanted way (the closed runs' own
-// orientation, else left for d < 0) unless anyturn is set; open paths are
-// kept only when no run is closed. Returns 0.
+// again. Runs whose offsets meet are cleaned together as a group: a closed
+// loop must turn the wanted way (the group's closed runs' own orientation,
+// else left for d < 0) unless anyturn is set, and open paths are kept only
+// in a group without closed runs. Returns 0.
 int cleanoffsetitems(std::vector<std::vector<zitem*>>& runs, const std::vector<uint8_t>& closed,
                      const std::vector<uint8_t>& orientation, const std::vector<const zitem*>& source, bool anyturn,
                      float d, zitem** result);

@@ -13,7 +13,10 @@ struct ztransform_tag;
 // Replaces the chain by its offset: 0 done (possibly empty), 1 loop removal
 // gave up, 2 a gap between items while splitgaps is 0 (or unusable
 // geometry), 3 nothing left of a chain with no closed run while splitgaps
-// is 0. A nonzero status always leaves the chain empty. With splitgaps set,
+// is 0. The loop removal keeps the pieces of the offset that lie no nearer
+// the source than the distance instead of tracing paths through them, so it
+// never gives up and never meets a path off the offset: 1 is not returned
+// and 2 only for a gap or unusable geometry; callers keep testing for them. A nonzero status always leaves the chain empty. With splitgaps set,
 // gaps cut the chain into pieces offset separately.
 int offsetchain(float distance, int cornerstyle, int splitgaps, zitem** chain);
 // One run of connected items offset with its corners joined (no loop

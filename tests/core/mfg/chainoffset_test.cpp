@@ -2,6 +2,7 @@
 // closed-chain services, bands, and the loop by loop offset.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -123,6 +124,34 @@ TEST(ChainOffset, GapsFailOrSplit) {
   idelitemlist_impl(&copy);
 }
 
+TEST(ChainOffset, ChainCutWhereItClosesAndSingleItems) {
+  // A square whose end comes back to its start, then a line elsewhere: the
+  // square is a closed run of its own (no gap is reported after it) and
+  // grows with its corner arcs; the line is offset on its own.
+  zitem* chain = square(0, 0, 10);
+  appenditem(&chain, newlinexy(50, 0, 60, 0));
+  EXPECT_EQ(offsetchain(1, 0, 0, &chain), 0);
+  ASSERT_NE(chain, nullptr);
+  EXPECT_EQ(pieces(chain), 2);
+  EXPECT_EQ(countlist(chain), 9);
+  EXPECT_EQ(arcs(chain, 1), 4);
+  EXPECT_NEAR(listlength(chain), 46.283f + 10, 2e-3);
+  idelitemlist_impl(&chain);
+
+  // One item: its plain offset, no corner items.
+  zitem* line = newlinexy(0, 0, 10, 0);
+  EXPECT_EQ(offsetchain(1, 0, 0, &line), 0);
+  ASSERT_EQ(countlist(line), 1);
+  EXPECT_NEAR(asline(line)->geom.starty, -1, 1e-5);
+  EXPECT_NEAR(asline(line)->geom.length, 10, 1e-4);
+  idelitemlist_impl(&line);
+  zitem* arc = arcitem(0, 0, 5, 0, 1.5707963f);
+  EXPECT_EQ(offsetchain(1, 1, 0, &arc), 0);
+  ASSERT_EQ(countlist(arc), 1);
+  EXPECT_NEAR(asline(arc)->geom.radius, 6, 1e-4);
+  idelitemlist_impl(&arc);
+}
+
 TEST(ChainOffset, FixedItemStaysAndBridgesItsGap) {
   zitem* chain = newlinexy(0, 0, 10, 0);
   zlineitem* fixed = newlinexy(10, 0.5f, 12, 0.5f);
@@ -171,6 +200,13 @@ TEST(ChainOffset, LoopRemoval) {
   EXPECT_EQ(countlist(vee), 2);
   EXPECT_EQ(pieces(vee), 1);
   idelitemlist_impl(&vee);
+
+  // Four quarter arcs shrunk to chords: what is left is no outline.
+  zitem* round = nullptr;
+  for (int k = 0; k < 4; ++k) appenditem(&round, arcitem(0, 0, 1, 1.5707963f * k, 1.5707963f));
+  EXPECT_EQ(offsetchain(-0.99f, 0, 0, &round), 0);
+  EXPECT_EQ(round, nullptr);
+  idelitemlist_impl(&round);
 
   // A circle shrunk past its radius vanishes.
   zitem* circle = arcitem(0, 0, 2, 0, 6.2831853f);
@@ -226,6 +262,55 @@ TEST(ChainOffset, LoopRemovalOfOpenAndSelfClosingChains) {
     EXPECT_GT(calcchainarea(grown), 16) << style;
     idelitemlist_impl(&grown);
   }
+}
+
+TEST(ChainOffset, OutlineAndHoleInOneChainKeepTheirOwnTurn) {
+  // A counter-clockwise outline and a clockwise hole inside it: their
+  // offsets never meet, so each keeps its own loop turning its own way.
+  struct Case {
+    float d;
+    int style;
+    float outer;  // area of the outline's offset
+    float hole;   // of the hole's (clockwise, negative)
+  } cases[] = {{1, 1, 484, -64}, {1, 0, 484 - 4 * (1 - 3.14159265f / 4), -64}, {-1, 1, 324, -144}};
+  for (const Case& c : cases) {
+    zitem* chain = square(0, 0, 20);
+    iappitemlist_impl(polygon({{5, 5}, {5, 15}, {15, 15}, {15, 5}}), &chain);
+    EXPECT_EQ(offsetchain(c.d, c.style, 0, &chain), 0);
+    ASSERT_NE(chain, nullptr);
+    EXPECT_EQ(pieces(chain), 2) << c.d << " " << c.style;
+    EXPECT_NEAR(calcchainarea(chain), c.outer + c.hole, 0.01) << c.d << " " << c.style;
+    float lo = 1e9f, hi = -1e9f;
+    for (const zitem* i = chain; i != nullptr; i = i->next) {
+      lo = std::min(lo, asline(i)->geom.startx);
+      hi = std::max(hi, asline(i)->geom.startx);
+    }
+    EXPECT_NEAR(lo, -c.d, 1e-4) << c.d << " " << c.style;
+    EXPECT_NEAR(hi, 20 + c.d, 1e-4) << c.d << " " << c.style;
+    idelitemlist_impl(&chain);
+  }
+}
+
+TEST(ChainOffset, CrossingOffsetsOfTwoOutlinesMergeIntoOne) {
+  // Two outlines 0.5 apart grown by 1: the offsets cross, the stretches of
+  // each inside the other go and the uncovered ends of the sides along the
+  // top and bottom stay, so one outline of the union comes back (the frame
+  // of 22 x 12 less its four rounded corners and the two small dips where
+  // the inner corner arcs cross).
+  zitem* both = square(0, 0, 10);
+  iappitemlist_impl(polygon({{10.5f, 0}, {20, 0}, {20, 10}, {10.5f, 10}}), &both);
+  EXPECT_EQ(offsetchain(1, 0, 0, &both), 0);
+  ASSERT_NE(both, nullptr);
+  EXPECT_EQ(pieces(both), 1);
+  EXPECT_TRUE(closedchainends(both));
+  const float corners = 4 * (1 - 3.14159265f / 4);
+  EXPECT_LT(calcchainarea(both), 22.0f * 12 - corners);
+  EXPECT_GT(calcchainarea(both), 22.0f * 12 - corners - 0.1f);
+  for (const zitem* i = both; i != nullptr; i = i->next) {
+    EXPECT_FALSE(asline(i)->geom.startx > 10.05f && asline(i)->geom.startx < 10.45f &&
+                 asline(i)->geom.starty > 0 && asline(i)->geom.starty < 10);
+  }
+  idelitemlist_impl(&both);
 }
 
 TEST(ChainOffset, LongChainsOffsetWhole) {

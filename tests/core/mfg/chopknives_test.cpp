@@ -291,6 +291,43 @@ TEST_F(ChopKnives, NarrowWindowChoppedAcrossAtTheFixedStep) {
   idelitemlist_impl(&knives);
 }
 
+TEST_F(ChopKnives, SheetWindowFromTheCurrentSectionFirst) {
+  sheet(0, 0, 500, 400);
+  zitemtree* die = addsection(doc.rootsection, "DIE", 900);
+  zitemtree* own = addsection(die, "SHEET", 50);
+  additemnode(&doc, line(100, 10, 20, 110, 220, 14), own, nullptr);
+  zsize_tag w{};
+  float expand = 3;
+  initenviron(&doc, doc.rootsection, &view.workenv);
+  chopsheetwindow(&doc, &w, &expand);
+  EXPECT_FLOAT_EQ(w.xmax, 500.0f);
+  initenviron(&doc, die, &view.workenv);
+  chopsheetwindow(&doc, &w, &expand);
+  EXPECT_FLOAT_EQ(w.xmin, 10.0f);
+  EXPECT_FLOAT_EQ(w.ymax, 220.0f);
+  EXPECT_FLOAT_EQ(expand, 3.0f);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(ChopKnives, CrossKnifeEndsKeptClearOfRowEnds) {
+  // A cross knife from (50,0) up to (50,100); a row ends 2 from its top
+  // end and another 10 from its foot: only the top end comes back, by the
+  // slant less the distance.
+  zitem* cross = newlinexy(50, 0, 50, 100);
+  spreadcrossends(cross, {{52, 100}, {60, 0}}, 6.35f);
+  const zgeomline& g = asline(cross)->geom;
+  EXPECT_NEAR(g.starty, 0.0f, 1e-4f);
+  EXPECT_NEAR(g.endy, 100.0f - 4.35f, 1e-3f);
+  EXPECT_NEAR(g.endx, 50.0f, 1e-4f);
+  EXPECT_NEAR(itemlength(cross), 95.65f, 1e-3f);
+  // A knife shorter than the pull-back stays as it is.
+  zitem* stub = newlinexy(0, 0, 0, 3);
+  spreadcrossends(stub, {{0, 3}}, 6.35f);
+  EXPECT_NEAR(asline(stub)->geom.endy, 3.0f, 1e-4f);
+  ideleteitem_impl(&cross);
+  ideleteitem_impl(&stub);
+}
+
 TEST_F(ChopKnives, ArcProbesByTheSmallRadius) {
   const zcoord_tag c{100, 100};
   zitem* circle = newcircle(&c, 100, 1);
