@@ -462,7 +462,7 @@ v2 extensionfoot(v2 e, v2 b, v2 t) {
   return dist(e, vert) <= dist(e, horiz) ? vert : horiz;
 }
 
-void dimtextsettings(const vellumtuning* t, zdoc_tag* doc, zdimitem* dim, v2 tp, const vtlDim* d, double s) {
+void dimensiontextsettings(const vellumtuning* t, zdoc_tag* doc, zdimitem* dim, v2 tp, const vtlDim* d, double s) {
   const vtlText* txt = d->textobj;
   dim->cell.anchorx = static_cast<float>(tp.x);
   dim->cell.anchory = static_cast<float>(tp.y);
@@ -830,7 +830,7 @@ zitem* convertdimension(const vellumtuning* t, vtlDim* d, zdoc_tag* doc, int num
     dim->pts.g = fc(X1);
     dim->pts.h = fc(X2);
     dim->value = static_cast<float>(length / unitscale);
-    dimtextsettings(t, doc, dim, T, d, s);
+    dimensiontextsettings(t, doc, dim, T, d, s);
     if (d->kind == 5) dim->vals[2] = 2;
   } else if (kind == ITEM_DIM2) {
     T = pt(d->p[0], s);
@@ -849,7 +849,7 @@ zitem* convertdimension(const vellumtuning* t, vtlDim* d, zdoc_tag* doc, int num
     dim->pts.g = fc(B1);
     dim->pts.h = fc(B2);
     dim->value = static_cast<float>(std::fabs(a) * 180.0 / kPi);
-    dimtextsettings(t, doc, dim, T, d, s);
+    dimensiontextsettings(t, doc, dim, T, d, s);
   } else {
     T = d->textobj != nullptr ? pt(d->textobj->origin, s) : pt(d->p[2], s);
     const v2 E = pt(d->p[0], s), B = pt(d->p[1], s);
@@ -870,7 +870,7 @@ zitem* convertdimension(const vellumtuning* t, vtlDim* d, zdoc_tag* doc, int num
     dim->pts.g = fc(K);
     dim->pts.h = fc(E);
     dim->value = static_cast<float>(R / unitscale * (kind == ITEM_DIM4 ? 2 : 1));
-    dimtextsettings(t, doc, dim, T, d, s);
+    dimensiontextsettings(t, doc, dim, T, d, s);
   }
   if (!finitedim(dim)) {
     freeitem(item);
@@ -1221,22 +1221,9 @@ bool convertvellumobject(const vellumtuning* t, vtlObj* obj, zdoc_tag* doc, zite
         zitem* last = nullptr;
         crosschain = icopyitemlist_impl(chain, &last);
       }
-      // A fill whose lines would run into the millions is left out.
-      float minx = 1e30f, maxx = -1e30f, miny = 1e30f, maxy = -1e30f;
-      for (zitem* item : items) {
-        if (item->type != ITEM_LINE) continue;
-        const zgeomline& g = asline(item)->geom;
-        const float r = g.radius > 0 ? g.radius : 0.0f;
-        const float cx[3] = {g.startx, g.endx, g.centrex}, cy[3] = {g.starty, g.endy, g.centrey};
-        for (int q = 0; q < (r > 0 ? 3 : 2); ++q) {
-          minx = std::min(minx, cx[q] - r);
-          maxx = std::max(maxx, cx[q] + r);
-          miny = std::min(miny, cy[q] - r);
-          maxy = std::max(maxy, cy[q] + r);
-        }
-      }
-      const float span = std::max(maxx - minx, maxy - miny) * 1.5f;
-      if (hp.spacing >= kMinHatchSpacing && std::isfinite(hp.angle) && span / hp.spacing < 100000.0f) {
+      // The fill bounds its own work by what the lines section can hold.
+      auto layable = [&](float angle) { return hp.spacing >= kMinHatchSpacing && std::isfinite(angle); };
+      if (layable(hp.angle)) {
         // The loop trees own the copies from here on.
         zitemtree* loops = nullptr;
         buildlooptree(&chain, &loops);
@@ -1244,7 +1231,7 @@ bool convertvellumobject(const vellumtuning* t, vtlObj* obj, zdoc_tag* doc, zite
         hatchlinesinloops(&loops, il, hp.spacing, hp.angle, 0.254f, false, false, rule, pointage, aux);
         clearmsg();
         if (loops != nullptr) ideletetree_impl(&loops);
-        if (crosschain != nullptr) {
+        if (crosschain != nullptr && layable(hp.crossangle)) {
           zitemtree* cl = nullptr;
           buildlooptree(&crosschain, &cl);
           crosschain = nullptr;

@@ -764,6 +764,29 @@ TEST(VellumImport, Hatches) {
   EXPECT_TRUE(f.boundaryrule);
 }
 
+// How many lines a fill takes is its boundary's height across the lines: a
+// long narrow strip filled along its length is laid, however long.
+TEST(VellumImport, LongHatchesAlongTheirLength) {
+  vellumdrawing d;
+  d.layer("0");
+  vtlModel* m = d.model("Model 1");
+  auto* hatch = static_cast<vtlHatch*>(vtlNewObject(VT_HATCH));
+  const double c[5][2] = {{0, 0}, {400000, 0}, {400000, 2}, {0, 2}, {0, 0}};
+  for (int i = 0; i < 4; ++i)
+    vellumdrawing::append(&hatch->boundary, d.line(nullptr, c[i][0], c[i][1], c[i + 1][0], c[i + 1][1]));
+  vellumdrawing::append(&m->objects, hatch);
+  const std::string config = xmlfile("strip.xml", R"(<T><CROSS_HATCH_MAPPING>
+  <CROSS_HATCH_MAP name="*" angle="0" width="0.5"/></CROSS_HATCH_MAPPING></T>)");
+  imported im(writedrawing(d, "strip.vc"), config);
+  ASSERT_EQ(im.code, "      ");
+  const auto lines = im.entries("S:U:U1:HAT1:IL");
+  ASSERT_EQ(lines.size(), 3u);
+  for (const auto& l : lines) {
+    ASSERT_NE(l.second, nullptr);
+    EXPECT_NEAR(std::fabs(asline(l.second)->geom.endx - asline(l.second)->geom.startx), 400000.0f, 1.0f);
+  }
+}
+
 TEST(VellumImport, BalloonsAndFrames) {
   vellumdrawing d;
   d.layer("0");
