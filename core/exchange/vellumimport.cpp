@@ -1105,6 +1105,16 @@ zitemtree* groupsection(zitemtree* target, const char* format, int n, int classc
   return newsection(target, name, n, classcode);
 }
 
+// The step for the pieces of an ellipse or a spline: 100 while they fit,
+// else the core's step for their number, so that none is left out.
+int piecestep(int count) {
+  if (count <= 299) return 100;
+  int got = 0;
+  const int ok = itemnumberstep(100, 29900, count, 0, &got);
+  clearmsg();
+  return ok > 0 && got > 0 ? got : 1;
+}
+
 void convertmembers(const vellumtuning* t, vtlObj* members, zdoc_tag* doc, zitemtree* group, double s) {
   int m = 0;
   for (vtlObj* o = members; o != nullptr; o = o->next) ++m;
@@ -1148,13 +1158,16 @@ bool convertvellumobject(const vellumtuning* t, vtlObj* obj, zdoc_tag* doc, zite
       zitem* pieces = convertellipse(t, static_cast<vtlEllipse*>(obj), s);
       if (pieces == nullptr) return false;
       zitemtree* g = groupsection(section, "EL%d", n, 0);
+      int count = 0;
+      for (zitem* p = pieces; p != nullptr; p = p->next) ++count;
+      const int step = piecestep(count);
       int k = 100;
       while (pieces != nullptr) {
         zitem* next = pieces->next;
         pieces->next = nullptr;
         if (k <= 29900) additem(doc, pieces, k, g);
         else freeitem(pieces);
-        k += 100;
+        k += step;
         pieces = next;
       }
       return true;
@@ -1165,8 +1178,11 @@ bool convertvellumobject(const vellumtuning* t, vtlObj* obj, zdoc_tag* doc, zite
       char lt[64];
       const bool has = vtlPropGet(obj->props, ".linetype", lt, sizeof lt) != nullptr;
       zitemtree* g = groupsection(section, "G%d", n, 1000);
+      int count = 0;
+      for (vtlObj* p = pieces; p != nullptr; p = p->next) ++count;
+      const int step = piecestep(count);
       int k = 100;
-      for (vtlObj* p = pieces; p != nullptr; p = p->next, k += 100) {
+      for (vtlObj* p = pieces; p != nullptr; p = p->next, k += step) {
         if (has && !vtlPropHas(p, ".linetype")) vtlPropSetLinetype(&p->props, lt);
         if (k > 29900) break;
         convertvellumobject(t, p, doc, g, k, s);

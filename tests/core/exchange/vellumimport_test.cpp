@@ -893,6 +893,12 @@ TEST(VellumImport, Ellipses) {
   flat->axis2[1] = 5;
   flat->t1 = 3.14159265358979;
   vellumdrawing::append(&m->objects, flat);
+  // A long thin one needs more pieces than numbers 100 apart can hold.
+  auto* needle = static_cast<vtlEllipse*>(vtlNewObject(VT_ELLIPSE));
+  needle->axis1[0] = 5000;
+  needle->axis2[1] = 1;
+  needle->t1 = 2 * 3.14159265358979;
+  vellumdrawing::append(&m->objects, needle);
   vtlPropSet(&circle->props, ".bridge", "!4;1");
   imported im(writedrawing(d, "ellipse.vc"));
   ASSERT_EQ(im.code, "      ");
@@ -919,6 +925,17 @@ TEST(VellumImport, Ellipses) {
   const zlineitem* last = asline(half.back().second);
   EXPECT_NEAR(first->geom.startx, 20.0f, 1e-3);
   EXPECT_NEAR(last->geom.endx, -20.0f, 1e-3);
+  // Every piece is kept: the outline closes.
+  auto long_ = im.entries("S:U:U1:EL3");
+  ASSERT_GT(long_.size(), 299u);
+  for (size_t k = 1; k < long_.size(); ++k) {
+    const zgeomline& a = asline(long_[k - 1].second)->geom;
+    const zgeomline& b = asline(long_[k].second)->geom;
+    ASSERT_NEAR(a.endx, b.startx, 0.01f) << k;
+    ASSERT_NEAR(a.endy, b.starty, 0.01f) << k;
+  }
+  EXPECT_NEAR(asline(long_.back().second)->geom.endx, asline(long_.front().second)->geom.startx, 0.01f);
+  EXPECT_NEAR(asline(long_.back().second)->geom.endy, asline(long_.front().second)->geom.starty, 0.01f);
 }
 
 TEST(VellumTuning, SpecialRulesAreDefinedAndMapped) {
