@@ -1197,8 +1197,12 @@ bool convertvellumobject(const vellumtuning* t, vtlObj* obj, zdoc_tag* doc, zite
     case VT_HATCH: {
       auto* h = static_cast<vtlHatch*>(obj);
       std::vector<zitem*> items;
+      int members = 0;
+      for (vtlObj* b = h->boundary; b != nullptr; b = b->next) ++members;
+      // A long boundary is numbered closer rather than cut short.
+      const int step = piecestep(members);
       int k = 100;
-      for (vtlObj* b = h->boundary; b != nullptr; b = b->next, k += 100) {
+      for (vtlObj* b = h->boundary; b != nullptr; b = b->next, k += step) {
         zitem* item = convertlinearc(t, b, k, false, s);
         if (item != nullptr && k <= 29900) items.push_back(item);
         else if (item != nullptr) freeitem(item);

@@ -764,8 +764,8 @@ TEST(VellumImport, Hatches) {
   EXPECT_TRUE(f.boundaryrule);
 }
 
-// How many lines a fill takes is its boundary's height across the lines: a
-// long narrow strip filled along its length is laid, however long.
+// A fill is laid however large its boundary: a long narrow strip along its
+// length, and a boundary of more members than numbers 100 apart can hold.
 TEST(VellumImport, LongHatchesAlongTheirLength) {
   vellumdrawing d;
   d.layer("0");
@@ -785,6 +785,21 @@ TEST(VellumImport, LongHatchesAlongTheirLength) {
     ASSERT_NE(l.second, nullptr);
     EXPECT_NEAR(std::fabs(asline(l.second)->geom.endx - asline(l.second)->geom.startx), 400000.0f, 1.0f);
   }
+
+  vellumdrawing many;
+  many.layer("0");
+  vtlModel* mm = many.model("Model 1");
+  auto* fine = static_cast<vtlHatch*>(vtlNewObject(VT_HATCH));
+  for (int i = 0; i < 397; ++i)
+    vellumdrawing::append(&fine->boundary, many.line(nullptr, i * 50.0 / 397, 0, (i + 1) * 50.0 / 397, 0));
+  const double r[4][2] = {{50, 0}, {50, 50}, {0, 50}, {0, 0}};
+  for (int i = 0; i < 3; ++i)
+    vellumdrawing::append(&fine->boundary, many.line(nullptr, r[i][0], r[i][1], r[i + 1][0], r[i + 1][1]));
+  vellumdrawing::append(&mm->objects, fine);
+  imported big(writedrawing(many, "fine.vc"));
+  ASSERT_EQ(big.code, "      ");
+  EXPECT_EQ(big.entries("S:U:U1:HAT1:OL").size(), 400u);
+  EXPECT_GE(big.entries("S:U:U1:HAT1:IL").size(), 12u);
 }
 
 TEST(VellumImport, BalloonsAndFrames) {
