@@ -21,6 +21,7 @@
 #include "core/model/itemfilter.h"
 #include "core/model/itemrefs.h"
 #include "core/model/nearitem.h"
+#include "core/model/rangesel.h"
 #include "core/model/selfilter.h"
 #include "core/model/selitems.h"
 #include "core/model/sectiontree.h"
@@ -143,25 +144,11 @@ int classofrecord(int format, size_t index) {
 
 std::string upper(const char* s) { return qb::toupperascii(s); }
 
+// A short number (one to four digits) inside an integer range text: two
+// bounds with ".." between them, either bound alone with "..", or one
+// number.
 bool inrange(const std::string& pattern, const std::string& value) {
-  if (value.empty() || value.size() > 4) return false;
-  for (char c : value)
-    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-  const size_t dots = pattern.find("..");
-  if (dots == std::string::npos) return false;
-  const long v = std::atol(value.c_str());
-  auto bound = [](const std::string& s, long* out) {
-    if (s.empty() || s.size() > 9) return false;
-    for (char c : s)
-      if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-    *out = std::atol(s.c_str());
-    return true;
-  };
-  long lo = 0, hi = 0;
-  const std::string l = pattern.substr(0, dots), h = pattern.substr(dots + 2);
-  const bool haslo = bound(l, &lo), hashi = bound(h, &hi);
-  if ((!haslo && !l.empty()) || (!hashi && !h.empty())) return false;
-  return (!haslo || v >= lo) && (!hashi || v <= hi);
+  return !value.empty() && !pattern.empty() && numberinrangetext(value.c_str(), pattern.c_str());
 }
 
 std::string colourfield(const char* attr) {

@@ -12,8 +12,10 @@
 #include "core/exchange/importforeign.h"
 #include "core/func/textutil.h"
 #include "core/geom/arcpieces.h"
+#include "core/geom/curves.h"
 #include "core/geom/primitives.h"
 #include "core/lang/longstr.h"
+#include "core/mfg/arctransforms.h"
 #include "core/mfg/bridgedata.h"
 #include "core/model/item.h"
 #include "core/geom/transform.h"
@@ -23,6 +25,7 @@ namespace {
 
 constexpr float kTwoPi = 6.2831855f;
 constexpr int kLineMax = 1023;
+constexpr int kMaxEllipsePieces = 3600;
 
 struct record {
   char letter = 0;
@@ -240,17 +243,19 @@ class elcereader {
     t.tx = cx - (t.m11 * cx + t.m12 * cy);
     t.ty = cy - (t.m21 * cx + t.m22 * cy);
     zitem* item = l;
-    const float flat = g.radius * std::fabs(1.0f - ratio);
-    int pieces = 8;
-    if (flat > 0.0508f) pieces = static_cast<int>(std::ceil(kTwoPi * std::sqrt(flat / 0.0508f) / 4.0f));
-    if (pieces < 8) pieces = 8;
-    if (pieces > 720) pieces = 720;
     if (!std::isfinite(ratio)) {
       freeimportitems(item);
       return;
     }
-    transformarcpieces(&t, pieces, &item);
-    add(item);
+    // The circle's bridges are shared out over the pieces, not repeated on
+    // each of them.
+    float step = 0;
+    int pieces = 0;
+    iellipsedt_impl(g.radius, g.sweep, 1.0f, ratio, 0.0508f, &step, &pieces);
+    // A needle of an ellipse would want pieces without end.
+    if (pieces > kMaxEllipsePieces) transformarcpieces(&t, kMaxEllipsePieces, &item);
+    else transformarcbridged(&t, 1.0f, ratio, 0.0508f, true, &item);
+    if (item != nullptr) add(item);
   }
 
   void text(const record& r, const std::string& next) {

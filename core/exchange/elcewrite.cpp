@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string>
 #include <strings.h>
+#include <sys/stat.h>
 #include <vector>
 
 #include "core/cmds/exchange.h"
@@ -15,6 +16,8 @@
 #include "core/mfg/bridgedata.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
+#include "core/model/extent.h"
+#include "core/model/itemextent.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/search.h"
@@ -119,31 +122,19 @@ zitem* collectrulelist(const zenviron* env, zdoc_tag* doc, zitemtree* section, b
   return head;
 }
 
+// The block's frame: the items' true extent (arcs by their sweep, texts by
+// their box).
 void extentof(const zitem* list, float box[4]) {
-  box[0] = box[1] = 1e30f;
-  box[2] = box[3] = -1e30f;
-  auto grow = [&](float x, float y) {
-    box[0] = std::fmin(box[0], x);
-    box[1] = std::fmin(box[1], y);
-    box[2] = std::fmax(box[2], x);
-    box[3] = std::fmax(box[3], y);
-  };
-  for (const zitem* i = list; i != nullptr; i = i->next) {
-    if (i->type == ITEM_LINE) {
-      const zgeomline& g = static_cast<const zlineitem*>(i)->geom;
-      grow(g.startx, g.starty);
-      grow(g.endx, g.endy);
-      if (g.radius > 0) {
-        // The whole circle bounds the arc well enough for a frame.
-        grow(g.centrex - g.radius, g.centrey - g.radius);
-        grow(g.centrex + g.radius, g.centrey + g.radius);
-      }
-    } else if (i->type == ITEM_TEXT) {
-      const ztextcell& c = static_cast<const ztextitem*>(i)->cell;
-      grow(c.anchorx, c.anchory);
-    }
+  zsize_tag e;
+  itemlistextent(list, &e);
+  if (isextentempty(&e)) {
+    box[0] = box[1] = box[2] = box[3] = 0;
+    return;
   }
-  if (box[0] > box[2]) box[0] = box[1] = box[2] = box[3] = 0;
+  box[0] = e.xmin;
+  box[1] = e.ymin;
+  box[2] = e.xmax;
+  box[3] = e.ymax;
 }
 
 int countitems(const zitem* list) {
@@ -161,7 +152,7 @@ std::string textof(const ztextitem* t) {
   return s;
 }
 
-void writeitems(FILE* f, const zitem* list) {
+void writeelcedeitems(FILE* f, const zitem* list) {
   int n = 0;
   for (const zitem* i = list; i != nullptr; i = i->next) {
     ++n;
@@ -199,7 +190,7 @@ void writeitems(FILE* f, const zitem* list) {
   }
 }
 
-void writeblock(FILE* f, int number, const std::string& name, const zitem* items, int placements) {
+void writeelcedeblock(FILE* f, int number, const std::string& name, const zitem* items, int placements) {
   float box[4];
   extentof(items, box);
   std::fprintf(f, "S]%d]]1]%s]%d]%d]%5.4f]%5.4f]%5.4f]%5.4f]1]\n", number, name.c_str(), countitems(items),
@@ -247,19 +238,26 @@ int writeelcedefile(zdoc_tag* doc, const zenviron* section, const char* filename
     });
     if (placements == 0) continue;
     zitem* items = collectrulelist(nullptr, oneup, oneup->rootsection, false);
-    writeblock(f, ++block, elcedename(oneup->docfilename), items, placements);
+    writeelcedeblock(f, ++block, elcedename(oneup->docfilename), items, placements);
     for (size_t i = 0; i < where.size(); ++i) placementrecord(f, static_cast<int>(i) + 1, where[i]);
-    writeitems(f, items);
+    writeelcedeitems(f, items);
     std::fputs("*]\n", f);
     idelitemlist_impl(&items);
   }
   zitem* own = collectrulelist(section, doc, nullptr, true);
-  writeblock(f, block + 1, "D1", own, 1);
+  writeelcedeblock(f, block + 1, "D1", own, 1);
   std::fputs("I]1]]]]1]1]\n", f);
-  writeitems(f, own);
+  writeelcedeitems(f, own);
   std::fputs("*]\n*]\n", f);
   idelitemlist_impl(&own);
   const bool ok = std::ferror(f) == 0;
-  if (std::fclose(f) != 0 || !ok) return -1;
+  if (std::fclose(f) != 0 || !ok) {
+    // A file cut short by a full disk is not left behind as a drawing
+    // (only a plain file: a device named as the output stays).
+    const std::string path = qb::tosyspath(filename);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(path.c_str());
+    return -1;
+  }
   return 1;
 }

@@ -138,7 +138,8 @@ class treebuilder {
     }
     const int count = static_cast<int>(p->kids.size());
     if (count == 0) return;
-    int step = itemnumberstep(100, 30000, count, 0, nullptr);
+    // The view's own step when it leaves room, as items placed there get.
+    int step = itemnumberstep(100, 30000, count, curviewitemstep(), nullptr);
     if (step <= 0) {
       clearmsg();
       step = 1;
@@ -357,7 +358,6 @@ bool isdxftextfile(const char* file) {
 }  // namespace
 
 void importforeignfile(zdoc_tag* doc, int format, int option, const char* tuning, int flag) {
-  (void)option;
   (void)flag;
   const bool dxf = format == 4 || format == 14;
   // The command's TUNE keyword names the tuning file in place of the
@@ -384,7 +384,8 @@ void importforeignfile(zdoc_tag* doc, int format, int option, const char* tuning
       }
       format = 4;
     }
-    int spare = 0;
+    // The restore's option is the core reader's to interpret.
+    int spare = option;
     float scale = -1.0f;
     readdxffile(doc->docfilename, nullptr, tuning != nullptr ? tuning : "", table.get(), &count, &spare, &attrs,
                 &fonts, &scale);

@@ -168,9 +168,20 @@ struct zvecrun {
   int flatdepth = 0;
   std::vector<int> dropends;  // depths whose end markers are dropped
   char message[6] = {' ', ' ', ' ', ' ', ' ', ' '};
+  // EPSF: the output number of each document font (0 not listed), and the
+  // one that stands in for a font the document lacks.
+  int16_t fontnumbers[kOutputFontSlots] = {};
+  int16_t standin = 0;
 };
 
 void epsitem(zvecrun* run, zitem* item) {
+  if (item->type == ITEM_TEXT) {
+    // The header declares the fonts by their output numbers.
+    ztextitem* t = astext(item);
+    const int f = t->typecode;
+    const int16_t n = f >= 0 && f < kOutputFontSlots ? run->fontnumbers[f] : 0;
+    t->filenum = n > 0 ? n : run->standin;
+  }
   epsoutitem(item, run->message);
 }
 
@@ -650,6 +661,9 @@ void writevectoroutput(zdoc_tag* doc, zview_tag* view, int kind, int flag, const
 
   std::vector<zitem*> styles;
   zepscolour* colours = nullptr;
+  zfontentry* fontlist = nullptr;
+  std::vector<std::string> fontnames;
+  std::vector<zepsfont> epsfonts;
   char message[6];
   std::memset(message, ' ', 6);
   if (msgok() && run.dxf) {
@@ -669,6 +683,23 @@ void writevectoroutput(zdoc_tag* doc, zview_tag* view, int kind, int flag, const
   } else if (msgok()) {
     epsoutopen(filename, 0, message);
     if (message[0] == ' ') {
+      // The fonts the design's texts and dimensions use; a font the
+      // document lacks is written in the Courier that leads the list.
+      collectfonts(doc, &env, 1, 0, false, &fontlist, run.fontnumbers);
+      clearmsg();
+      for (const zfontentry* e = fontlist; e != nullptr; e = e->next) {
+        const int n = longstrlen(e->name);
+        std::string name(static_cast<size_t>(n > 0 ? n : 0), '\0');
+        if (n > 0) copylongtext(e->name, name.data(), n);
+        name.resize(std::strlen(name.c_str()));
+        fontnames.push_back(name.empty() ? std::string(" ") : name);
+      }
+      epsfonts.resize(fontnames.size());
+      for (size_t i = 0; i < fontnames.size(); ++i) {
+        epsfonts[i].name = fontnames[i].c_str();
+        epsfonts[i].next = i + 1 < fontnames.size() ? &epsfonts[i + 1] : nullptr;
+      }
+      if (fontlist != nullptr && std::strncmp(fontnames[0].c_str(), "Courier", 7) == 0) run.standin = 41;
       ruletypecolours(doc, &colours);
       std::string text;
       if (readoutsidefile("TBLSTYDF", &text)) {
@@ -684,7 +715,8 @@ void writevectoroutput(zdoc_tag* doc, zview_tag* view, int kind, int flag, const
     if (isextentempty(&extent)) extent = {0, 0, 0, 0};
     zsize_tag placed;
     itransextent_impl(&transform, &extent, &placed);
-    epsoutheader(nullptr, colours, doc->docfilename, &placed, kind == 3 ? 3 : 8, nullptr);
+    epsoutheader(epsfonts.empty() ? nullptr : epsfonts.data(), colours, doc->docfilename, &placed,
+                 kind == 3 ? 3 : 8, nullptr);
   }
   if (msgok() && message[0] == ' ') {
     // The command's free text is the file name, not an item reference.
@@ -711,6 +743,7 @@ void writevectoroutput(zdoc_tag* doc, zview_tag* view, int kind, int flag, const
   }
   for (zitem* s : styles) ideleteitem_impl(&s);
   freeepscolours(&colours);
+  freefontlist(&fontlist);
   idelseldata_impl(&commandfilter);
   iinitseldata_impl(&commandfilter);
   isetallselect_impl(&commandfilter);

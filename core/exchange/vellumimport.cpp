@@ -462,7 +462,7 @@ v2 extensionfoot(v2 e, v2 b, v2 t) {
   return dist(e, vert) <= dist(e, horiz) ? vert : horiz;
 }
 
-void dimtextsettings(const vellumtuning* t, zdoc_tag* doc, zdimitem* dim, v2 tp, const vtlDim* d, double s) {
+void dimensiontextsettings(const vellumtuning* t, zdoc_tag* doc, zdimitem* dim, v2 tp, const vtlDim* d, double s) {
   const vtlText* txt = d->textobj;
   dim->cell.anchorx = static_cast<float>(tp.x);
   dim->cell.anchory = static_cast<float>(tp.y);
@@ -830,7 +830,7 @@ zitem* convertdimension(const vellumtuning* t, vtlDim* d, zdoc_tag* doc, int num
     dim->pts.g = fc(X1);
     dim->pts.h = fc(X2);
     dim->value = static_cast<float>(length / unitscale);
-    dimtextsettings(t, doc, dim, T, d, s);
+    dimensiontextsettings(t, doc, dim, T, d, s);
     if (d->kind == 5) dim->vals[2] = 2;
   } else if (kind == ITEM_DIM2) {
     T = pt(d->p[0], s);
@@ -849,7 +849,7 @@ zitem* convertdimension(const vellumtuning* t, vtlDim* d, zdoc_tag* doc, int num
     dim->pts.g = fc(B1);
     dim->pts.h = fc(B2);
     dim->value = static_cast<float>(std::fabs(a) * 180.0 / kPi);
-    dimtextsettings(t, doc, dim, T, d, s);
+    dimensiontextsettings(t, doc, dim, T, d, s);
   } else {
     T = d->textobj != nullptr ? pt(d->textobj->origin, s) : pt(d->p[2], s);
     const v2 E = pt(d->p[0], s), B = pt(d->p[1], s);
@@ -870,7 +870,7 @@ zitem* convertdimension(const vellumtuning* t, vtlDim* d, zdoc_tag* doc, int num
     dim->pts.g = fc(K);
     dim->pts.h = fc(E);
     dim->value = static_cast<float>(R / unitscale * (kind == ITEM_DIM4 ? 2 : 1));
-    dimtextsettings(t, doc, dim, T, d, s);
+    dimensiontextsettings(t, doc, dim, T, d, s);
   }
   if (!finitedim(dim)) {
     freeitem(item);
@@ -1105,6 +1105,16 @@ zitemtree* groupsection(zitemtree* target, const char* format, int n, int classc
   return newsection(target, name, n, classcode);
 }
 
+// The step for the pieces of an ellipse or a spline: 100 while they fit,
+// else the core's step for their number, so that none is left out.
+int piecestep(int count) {
+  if (count <= 299) return 100;
+  int got = 0;
+  const int ok = itemnumberstep(100, 29900, count, 0, &got);
+  clearmsg();
+  return ok > 0 && got > 0 ? got : 1;
+}
+
 void convertmembers(const vellumtuning* t, vtlObj* members, zdoc_tag* doc, zitemtree* group, double s) {
   int m = 0;
   for (vtlObj* o = members; o != nullptr; o = o->next) ++m;
@@ -1148,13 +1158,16 @@ bool convertvellumobject(const vellumtuning* t, vtlObj* obj, zdoc_tag* doc, zite
       zitem* pieces = convertellipse(t, static_cast<vtlEllipse*>(obj), s);
       if (pieces == nullptr) return false;
       zitemtree* g = groupsection(section, "EL%d", n, 0);
+      int count = 0;
+      for (zitem* p = pieces; p != nullptr; p = p->next) ++count;
+      const int step = piecestep(count);
       int k = 100;
       while (pieces != nullptr) {
         zitem* next = pieces->next;
         pieces->next = nullptr;
         if (k <= 29900) additem(doc, pieces, k, g);
         else freeitem(pieces);
-        k += 100;
+        k += step;
         pieces = next;
       }
       return true;
@@ -1165,8 +1178,11 @@ bool convertvellumobject(const vellumtuning* t, vtlObj* obj, zdoc_tag* doc, zite
       char lt[64];
       const bool has = vtlPropGet(obj->props, ".linetype", lt, sizeof lt) != nullptr;
       zitemtree* g = groupsection(section, "G%d", n, 1000);
+      int count = 0;
+      for (vtlObj* p = pieces; p != nullptr; p = p->next) ++count;
+      const int step = piecestep(count);
       int k = 100;
-      for (vtlObj* p = pieces; p != nullptr; p = p->next, k += 100) {
+      for (vtlObj* p = pieces; p != nullptr; p = p->next, k += step) {
         if (has && !vtlPropHas(p, ".linetype")) vtlPropSetLinetype(&p->props, lt);
         if (k > 29900) break;
         convertvellumobject(t, p, doc, g, k, s);
@@ -1181,8 +1197,12 @@ bool convertvellumobject(const vellumtuning* t, vtlObj* obj, zdoc_tag* doc, zite
     case VT_HATCH: {
       auto* h = static_cast<vtlHatch*>(obj);
       std::vector<zitem*> items;
+      int members = 0;
+      for (vtlObj* b = h->boundary; b != nullptr; b = b->next) ++members;
+      // A long boundary is numbered closer rather than cut short.
+      const int step = piecestep(members);
       int k = 100;
-      for (vtlObj* b = h->boundary; b != nullptr; b = b->next, k += 100) {
+      for (vtlObj* b = h->boundary; b != nullptr; b = b->next, k += step) {
         zitem* item = convertlinearc(t, b, k, false, s);
         if (item != nullptr && k <= 29900) items.push_back(item);
         else if (item != nullptr) freeitem(item);
@@ -1221,22 +1241,9 @@ bool convertvellumobject(const vellumtuning* t, vtlObj* obj, zdoc_tag* doc, zite
         zitem* last = nullptr;
         crosschain = icopyitemlist_impl(chain, &last);
       }
-      // A fill whose lines would run into the millions is left out.
-      float minx = 1e30f, maxx = -1e30f, miny = 1e30f, maxy = -1e30f;
-      for (zitem* item : items) {
-        if (item->type != ITEM_LINE) continue;
-        const zgeomline& g = asline(item)->geom;
-        const float r = g.radius > 0 ? g.radius : 0.0f;
-        const float cx[3] = {g.startx, g.endx, g.centrex}, cy[3] = {g.starty, g.endy, g.centrey};
-        for (int q = 0; q < (r > 0 ? 3 : 2); ++q) {
-          minx = std::min(minx, cx[q] - r);
-          maxx = std::max(maxx, cx[q] + r);
-          miny = std::min(miny, cy[q] - r);
-          maxy = std::max(maxy, cy[q] + r);
-        }
-      }
-      const float span = std::max(maxx - minx, maxy - miny) * 1.5f;
-      if (hp.spacing >= kMinHatchSpacing && std::isfinite(hp.angle) && span / hp.spacing < 100000.0f) {
+      // The fill bounds its own work by what the lines section can hold.
+      auto layable = [&](float angle) { return hp.spacing >= kMinHatchSpacing && std::isfinite(angle); };
+      if (layable(hp.angle)) {
         // The loop trees own the copies from here on.
         zitemtree* loops = nullptr;
         buildlooptree(&chain, &loops);
@@ -1244,7 +1251,7 @@ bool convertvellumobject(const vellumtuning* t, vtlObj* obj, zdoc_tag* doc, zite
         hatchlinesinloops(&loops, il, hp.spacing, hp.angle, 0.254f, false, false, rule, pointage, aux);
         clearmsg();
         if (loops != nullptr) ideletetree_impl(&loops);
-        if (crosschain != nullptr) {
+        if (crosschain != nullptr && layable(hp.crossangle)) {
           zitemtree* cl = nullptr;
           buildlooptree(&crosschain, &cl);
           crosschain = nullptr;

@@ -511,6 +511,7 @@ constexpr int kFontListKey = 114;
 constexpr int kFontNameMax = 50;
 constexpr int kLowFont = 41;
 constexpr int kHighFont = 79;
+static_assert(kHighFont + 1 == kOutputFontSlots, "the output numbers cover every font number");
 
 struct zfontcollect {
   zdoc_tag* doc;
@@ -669,7 +670,7 @@ void readallowedfonts(zfontcollect* c) {
 }  // namespace
 
 void collectfonts(zdoc_tag* doc, const zenviron* sections, int count, int mode, bool withtextfont,
-                  zfontentry** out) {
+                  zfontentry** out, int16_t* numbers) {
   *out = nullptr;
   if (doc == nullptr) return;
   zfontcollect c{};
@@ -700,6 +701,7 @@ void collectfonts(zdoc_tag* doc, const zenviron* sections, int count, int mode, 
     if (msgok()) addfont(&c, number);
   }
   *out = c.first;
+  if (numbers != nullptr) std::memcpy(numbers, c.outnum, sizeof c.outnum);
 }
 
 void freefontlist(zfontentry** list) {

@@ -92,7 +92,10 @@ struct zfontentry {
 // withtextfont, the current text font), as a list numbered from 41 in list
 // order; Courier stands first for any font the document lacks. In mode 1 a
 // font is listed only when its name is in the file named by the command's
-// font-list keyword. The list is the caller's (freefontlist).
+// font-list keyword. The list is the caller's (freefontlist). With numbers
+// (kOutputFontSlots entries) each document font number gets its output
+// number there: 0 for a font not listed, -1 for one left out.
+constexpr int kOutputFontSlots = 80;
 void collectfonts(zdoc_tag* doc, const zenviron* sections, int count, int mode, bool withtextfont,
-                  zfontentry** out);
+                  zfontentry** out, int16_t* numbers = nullptr);
 void freefontlist(zfontentry** list);

@@ -138,15 +138,60 @@ void hatchlinesinloops(zitemtree** loops, zitemtree* target, float spacing, floa
   zitem* lines = nullptr;
   zitem* tail = nullptr;
   const float step = std::fabs(spacing);
-  for (int k = 1;; ++k) {
-    const float y = e.ymin + static_cast<float>(k) * step;
-    if (!(y < e.ymax)) break;
+  const int upper = cross ? 30000 : 15000;
+  auto lay = [&](long k, float y) {
     zlineitem* line = (k & 1) != 0 ? newlinexy(e.xmin, y, e.xmax, y) : newlinexy(e.xmax, y, e.xmin, y);
     line->typecode = static_cast<int16_t>(rulecode);
     line->pointage = static_cast<int16_t>(pointage);
     line->bridgeset = static_cast<uint8_t>(subtype);
     appenditemtail(line, &lines, &tail);
-    if (spacing < 0.0f) break;
+  };
+  if (spacing < 0.0f) {
+    const float y = e.ymin + step;
+    if (y < e.ymax) lay(1, y);
+  } else {
+    // Lines are laid only across the loops' own bands: a line between them
+    // meets no loop. A line inside a band gives at least one piece (bar the
+    // one touching each band's edge), so once the lines outnumber what the
+    // section can number twice over the fill cannot be placed and no more
+    // are laid: the work stays bounded by what can come out.
+    std::vector<std::pair<float, float>> bands;
+    for (const zholesec* g = groups; g != nullptr; g = g->next) {
+      zsize_tag b;
+      loopextent(g, &b);
+      if (b.ymin <= b.ymax) bands.emplace_back(b.ymin, b.ymax);
+    }
+    std::sort(bands.begin(), bands.end());
+    const long most = 2L * upper + 2L * static_cast<long>(bands.size());
+    long laid = 0, next = 1;
+    bool full = false;
+    for (size_t i = 0; i < bands.size() && !full; ++i) {
+      float lo = bands[i].first, hi = bands[i].second;
+      while (i + 1 < bands.size() && bands[i + 1].first <= hi) hi = std::max(hi, bands[++i].second);
+      // Start a little below the band's first line; the float test below
+      // settles which lines lie in it.
+      const double from = std::floor((static_cast<double>(lo) - e.ymin) / step) - 2.0;
+      long k = next;
+      if (from > static_cast<double>(k) && from < 4e18) k = static_cast<long>(from);
+      for (;; ++k) {
+        const float y = e.ymin + static_cast<float>(k) * step;
+        if (!(y < e.ymax) || y > hi) break;
+        next = k + 1;
+        if (y < lo) continue;
+        if (++laid > most) {
+          full = true;
+          break;
+        }
+        lay(k, y);
+      }
+      if (!(e.ymin + static_cast<float>(next) * step < e.ymax)) break;
+    }
+    if (full) {
+      idelitemlist_impl(&lines);
+      deletelooplist(&groups);
+      setmsg("UILSPA");
+      return;
+    }
   }
   zitem* kept = cliplinesbyloops(groups, lines);
   if (kept == nullptr) return;

@@ -143,6 +143,13 @@ TEST(AttrRefs, PatternsAndRuleTypes) {
   const zimpattr four = pattern("4");
   EXPECT_EQ(iget_inputattr_itemref_impl(d.doc, nullptr, nullptr, &range, &four, 1, &list), 1);
   EXPECT_EQ(refcount(list), 1);
+  // One number, or an open range, is a range too.
+  const zimpattr one = pattern("003");
+  EXPECT_EQ(iget_sameattr_itemref_impl(d.doc, &one, nullptr, nullptr, &list), 1);
+  EXPECT_EQ(refcount(list), 1);
+  const zimpattr open = pattern("4..");
+  EXPECT_EQ(iget_sameattr_itemref_impl(d.doc, &open, nullptr, nullptr, &list), 1);
+  EXPECT_EQ(refcount(list), 2);
   const zimpattr none = pattern("99..100");
   EXPECT_EQ(iget_sameattr_itemref_impl(d.doc, &none, nullptr, nullptr, &list), 0);
   EXPECT_EQ(list, nullptr);

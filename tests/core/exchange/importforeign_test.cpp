@@ -14,10 +14,14 @@
 #include "core/func/docvars.h"
 #include "core/lang/longstr.h"
 #include "core/lang/message.h"
+#include "core/mfg/bridgedata.h"
+#include "core/mfg/bridging.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/sectiontree.h"
+#include "core/model/view.h"
 #include "core/model/work.h"
+#include "korvid/context.h"
 #include "core/style/fonts.h"
 #include "platform/base/codepage.h"
 #include "tests/core/scratchdir.h"
@@ -156,6 +160,20 @@ TEST(ImportForeign, AttributeGroups) {
   EXPECT_GT(t->cell.width, 0);
 }
 
+TEST(ImportForeign, LevelsAreNumberedByTheViewsStep) {
+  zview_tag* saved = getcurview();
+  zview_tag view;
+  iinitview_impl(&view);
+  view.itemstep = 10;
+  setcurview(&view);
+  imported im("step.dxf", dxf(line("A", 0, 0, 1, 0) + line("B", 0, 0, 1, 0) + line("A", 0, 0, 1, 0)), 4);
+  setcurview(saved);
+  freeview(&view);
+  const std::vector<entry> top = entries(im.doc->rootsection);
+  ASSERT_EQ(top.size(), 3u);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(top[k].number, (k + 1) * 10);
+}
+
 TEST(ImportForeign, FontsByCodePage) {
   const int saved = qb::syscodepage();
   const std::string content = dxf("0\nTEXT\n8\n0\n1\nX\n10\n0\n20\n0\n40\n2\n");
@@ -274,22 +292,43 @@ TEST(ImportForeign, ElcedeEllipsesAndTextCodes) {
   ASSERT_EQ(readelcedefile(path.c_str(), table, &count, &attrs, &inch), 1);
   int arcs = 0;
   zitem* text = nullptr;
-  float maxx = 0, maxy = 0;
+  float turn = 0;
   for (zitem* i = table[0].items; i != nullptr; i = i->next) {
     if (i->type == ITEM_LINE) {
       ++arcs;
-      maxx = std::max(maxx, std::fabs(asline(i)->geom.endx - 50));
-      maxy = std::max(maxy, std::fabs(asline(i)->geom.endy - 50));
+      // Axes of 20 and 10: every piece ends on the ellipse of half-axes 10
+      // and 5, and the pieces go once round it.
+      const zgeomline& g = asline(i)->geom;
+      const float u = (g.endx - 50) / 10, v = (g.endy - 50) / 5;
+      EXPECT_NEAR(u * u + v * v, 1.0f, 0.01f) << arcs;
+      turn += g.sweep;
     } else if (i->type == ITEM_TEXT) {
       text = i;
     }
   }
   EXPECT_GE(arcs, 4);
-  EXPECT_NEAR(maxx, 10, 0.06);  // axes of 20 and 10: half-axes 10 and 5
-  EXPECT_NEAR(maxy, 5, 0.06);
+  EXPECT_NEAR(std::fabs(turn), 6.2831853f, 0.05f);
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(astext(text)->justify, 6);
   EXPECT_NEAR(astext(text)->cell.anchorx, 5 - 0.35f * 2, 1e-4);
+  for (int i = 0; i < count; ++i) freeimportitems(table[i].items);
+  freeimportitems(attrs);
+  attrs = nullptr;
+  // An ellipse's four bridges are shared out over its pieces, one each,
+  // not repeated on every piece.
+  const std::string bridged = writefile("bell.elc", "E]]50]50]20]10]30]3]2]4]0.5]]0]\n");
+  ASSERT_EQ(readelcedefile(bridged.c_str(), table, &count, &attrs, &inch), 1);
+  int pieces = 0, bridges = 0;
+  for (zitem* i = table[0].items; i != nullptr; i = i->next) {
+    ++pieces;
+    zbridgedata b{};
+    if (igetbridgedata_impl(i, &b) == 1 && b.count > 0) {
+      bridges += b.count;
+      EXPECT_FLOAT_EQ(b.width, 0.5f);
+    }
+  }
+  EXPECT_GT(pieces, 4);
+  EXPECT_EQ(bridges, 4);
   for (int i = 0; i < count; ++i) freeimportitems(table[i].items);
   freeimportitems(attrs);
   delete[] table;

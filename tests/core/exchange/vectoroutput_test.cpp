@@ -428,6 +428,18 @@ TEST_F(DesignOutput, EpsfRuleTypeLayers) {
 
 namespace {
 
+// The header declares the fonts the texts use, and each text names its own.
+TEST_F(DesignOutput, EpsfTextsNameTheirDeclaredFonts) {
+  ASSERT_EQ(run("TEXT 'abc' POSITION 10,10 SIZE 5 FONT 'TTF B' 'DejaVu Serif'"), "      ");
+  const std::string file = path("F.EPS");
+  ASSERT_EQ(run("SAVE '" + file + "' EPSF"), "      ");
+  const std::string e = readfile(file);
+  EXPECT_EQ(lines(e, "%%DocumentFonts: DejaVu-Serif-Bold"), 1) << e;
+  EXPECT_EQ(lines(e, "[/_DejaVu-Serif-Bold/DejaVu-Serif-Bold 0 0 1 TZ"), 1) << e;
+  EXPECT_NE(e.find("/_DejaVu-Serif-Bold 19.685 Tf\n"), std::string::npos) << e;
+  EXPECT_EQ(e.find("/_Korvid"), std::string::npos) << e;
+}
+
 // Damaged items give a valid file or "UIFWRT", never a crash or a number
 // no reader takes.
 TEST_F(DesignOutput, DamagedItemsStillGiveValidFiles) {

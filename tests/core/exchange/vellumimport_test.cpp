@@ -774,6 +774,44 @@ TEST(VellumImport, Hatches) {
   EXPECT_TRUE(f.boundaryrule);
 }
 
+// A fill is laid however large its boundary: a long narrow strip along its
+// length, and a boundary of more members than numbers 100 apart can hold.
+TEST(VellumImport, LongHatchesAlongTheirLength) {
+  vellumdrawing d;
+  d.layer("0");
+  vtlModel* m = d.model("Model 1");
+  auto* hatch = static_cast<vtlHatch*>(vtlNewObject(VT_HATCH));
+  const double c[5][2] = {{0, 0}, {400000, 0}, {400000, 2}, {0, 2}, {0, 0}};
+  for (int i = 0; i < 4; ++i)
+    vellumdrawing::append(&hatch->boundary, d.line(nullptr, c[i][0], c[i][1], c[i + 1][0], c[i + 1][1]));
+  vellumdrawing::append(&m->objects, hatch);
+  const std::string config = xmlfile("strip.xml", R"(<T><CROSS_HATCH_MAPPING>
+  <CROSS_HATCH_MAP name="*" angle="0" width="0.5"/></CROSS_HATCH_MAPPING></T>)");
+  imported im(writedrawing(d, "strip.vc"), config);
+  ASSERT_EQ(im.code, "      ");
+  const auto lines = im.entries("S:U:U1:HAT1:IL");
+  ASSERT_EQ(lines.size(), 3u);
+  for (const auto& l : lines) {
+    ASSERT_NE(l.second, nullptr);
+    EXPECT_NEAR(std::fabs(asline(l.second)->geom.endx - asline(l.second)->geom.startx), 400000.0f, 1.0f);
+  }
+
+  vellumdrawing many;
+  many.layer("0");
+  vtlModel* mm = many.model("Model 1");
+  auto* fine = static_cast<vtlHatch*>(vtlNewObject(VT_HATCH));
+  for (int i = 0; i < 397; ++i)
+    vellumdrawing::append(&fine->boundary, many.line(nullptr, i * 50.0 / 397, 0, (i + 1) * 50.0 / 397, 0));
+  const double r[4][2] = {{50, 0}, {50, 50}, {0, 50}, {0, 0}};
+  for (int i = 0; i < 3; ++i)
+    vellumdrawing::append(&fine->boundary, many.line(nullptr, r[i][0], r[i][1], r[i + 1][0], r[i + 1][1]));
+  vellumdrawing::append(&mm->objects, fine);
+  imported big(writedrawing(many, "fine.vc"));
+  ASSERT_EQ(big.code, "      ");
+  EXPECT_EQ(big.entries("S:U:U1:HAT1:OL").size(), 400u);
+  EXPECT_GE(big.entries("S:U:U1:HAT1:IL").size(), 12u);
+}
+
 TEST(VellumImport, BalloonsAndFrames) {
   vellumdrawing d;
   d.layer("0");
@@ -880,6 +918,12 @@ TEST(VellumImport, Ellipses) {
   flat->axis2[1] = 5;
   flat->t1 = 3.14159265358979;
   vellumdrawing::append(&m->objects, flat);
+  // A long thin one needs more pieces than numbers 100 apart can hold.
+  auto* needle = static_cast<vtlEllipse*>(vtlNewObject(VT_ELLIPSE));
+  needle->axis1[0] = 5000;
+  needle->axis2[1] = 1;
+  needle->t1 = 2 * 3.14159265358979;
+  vellumdrawing::append(&m->objects, needle);
   vtlPropSet(&circle->props, ".bridge", "!4;1");
   imported im(writedrawing(d, "ellipse.vc"));
   ASSERT_EQ(im.code, "      ");
@@ -906,6 +950,17 @@ TEST(VellumImport, Ellipses) {
   const zlineitem* last = asline(half.back().second);
   EXPECT_NEAR(first->geom.startx, 20.0f, 1e-3);
   EXPECT_NEAR(last->geom.endx, -20.0f, 1e-3);
+  // Every piece is kept: the outline closes.
+  auto long_ = im.entries("S:U:U1:EL3");
+  ASSERT_GT(long_.size(), 299u);
+  for (size_t k = 1; k < long_.size(); ++k) {
+    const zgeomline& a = asline(long_[k - 1].second)->geom;
+    const zgeomline& b = asline(long_[k].second)->geom;
+    ASSERT_NEAR(a.endx, b.startx, 0.01f) << k;
+    ASSERT_NEAR(a.endy, b.starty, 0.01f) << k;
+  }
+  EXPECT_NEAR(asline(long_.back().second)->geom.endx, asline(long_.front().second)->geom.startx, 0.01f);
+  EXPECT_NEAR(asline(long_.back().second)->geom.endy, asline(long_.front().second)->geom.starty, 0.01f);
 }
 
 TEST(VellumTuning, SpecialRulesAreDefinedAndMapped) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/geom/primitives.h"
+#include "core/lang/message.h"
 #include "core/mfg/hatchlines.h"
 #include "core/mfg/loops.h"
 #include "core/model/itemlist.h"
@@ -135,6 +136,44 @@ TEST_F(BandOutlines, HatchLinesAlternate) {
   hatchlinesinloops(&loops, other, 0.01f, 0, 0.005f, false, false, 5, 2, 0);
   EXPECT_EQ(loops, nullptr);
   EXPECT_EQ(other->left, nullptr) << "too fine a spacing gives nothing";
+}
+
+// Lines are laid where the loops are, so loops far apart fill as near ones
+// do, and a fill far beyond what a section can number stops at once.
+TEST_F(BandOutlines, HatchLinesFarApartAndTooMany) {
+  auto square = [&](float x, float y, float side) {
+    zitem* items = line(0, x, y, x + side, y, 1);
+    appenditem(&items, line(0, x + side, y, x + side, y + side, 1));
+    appenditem(&items, line(0, x + side, y + side, x, y + side, 1));
+    appenditem(&items, line(0, x, y + side, x, y, 1));
+    return items;
+  };
+  zitem* both = square(0, 0, 1);
+  iappitemlist_impl(square(0, 20000.5f, 1), &both);
+  zitemtree* loops = nullptr;
+  treeadditems(&doc, both, 0, &loops);
+  zitemtree* target = addsection(doc.rootsection, "H", 100);
+  hatchlinesinloops(&loops, target, 0.3f, 0, 0.005f, false, false, 5, 2, 0);
+  EXPECT_TRUE(msgok());
+  int near = 0, far = 0;
+  foreachsectionentry(target, [&](zitemtree* n) {
+    if (n->kind != TREE_LEAF) return;
+    const float y = asline(n->item)->geom.starty;
+    if (y > 0 && y < 1) ++near;
+    else if (y > 20000.5f && y < 20001.5f) ++far;
+    else ADD_FAILURE() << y;
+  });
+  EXPECT_EQ(near, 3);
+  EXPECT_EQ(far, 3);
+
+  loops = nullptr;
+  treeadditems(&doc, square(0, 0, 100000), 0, &loops);
+  zitemtree* full = addsection(doc.rootsection, "F", 200);
+  hatchlinesinloops(&loops, full, 0.02f, 0, 0.005f, false, false, 5, 2, 0);
+  EXPECT_TRUE(msgis("UILSPA"));
+  clearmsg();
+  EXPECT_EQ(loops, nullptr);
+  EXPECT_EQ(full->left, nullptr);
 }
 
 }  // namespace
