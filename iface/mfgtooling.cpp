@@ -20,6 +20,7 @@
 #include "core/mfg/oneupoutlines.h"
 #include "core/model/itemtrees.h"
 #include "core/mfg/sheetestimating.h"
+#include "core/mfg/sheettemp.h"
 #include "core/model/filehelpers.h"
 #include "core/model/searchlist.h"
 #include "core/style/rulekinds.h"
@@ -319,11 +320,7 @@ int iConvertToOldTypes(int version, zdoc_tag* doc) {
 void ichangesheetsize(zdoc_tag* doc, zview_tag* view) {
   frbracket(doc, view, [&] {
     if (doc == nullptr) return;
-    zenviron sheet{};
-    const bool found = igetsecenv_impl(doc, ":SHEET", &sheet) != 0 && sheet.node != nullptr;
-    clearmsg();
-    if (!found) return;
-    imakesheet(doc, view);
+    ichangesheetsize_impl();
   });
 }
 
