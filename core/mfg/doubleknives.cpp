@@ -1253,3 +1253,28 @@ void cmdknife() {
 }
 
 void dieknifevalue(float* out) { *out = knifeinquiry(); }
+
+namespace {
+
+// Rules set aside as superseded (type 99) left in the layout, outside
+// includes and outside the tool groups.
+int countsuperseded(const zitemtree* node) {
+  if (node == nullptr) return 0;
+  if (node->kind == TREE_LEAF) {
+    const zitem* i = node->item;
+    return i != nullptr && i->type == ITEM_LINE && static_cast<const zitemhdr*>(i)->typecode == 99 &&
+                   asline(i)->geom.length > 0.005f
+               ? 1
+               : 0;
+  }
+  if (node->kind == TREE_INCLUDE || (node->header != nullptr && node->header->placement != nullptr)) return 0;
+  if (node->header != nullptr && node->parent != nullptr) {
+    const int c = node->header->classcode;
+    if ((c >= 3 && c <= 99) || (c >= 900 && c <= 998) || (c >= 1001 && c <= 1999)) return 0;
+  }
+  return countsuperseded(node->left) + countsuperseded(node->right);
+}
+
+}  // namespace
+
+int icheckdoubleknives_impl(zdoc_tag* doc) { return doc == nullptr ? 0 : countsuperseded(doc->rootsection); }

@@ -38,3 +38,7 @@ bool rulescoincide(const zgeomline& a, const zgeomline& b, float tol, float* dis
 // The knife error-line list (copies of close pairs, held by the core).
 zitem* knifeerrorlines();
 void clearknifeerrorlines();
+// The double knives left in the layout: rules of type 99 longer than 0.005,
+// outside includes and the tool and group classes (3..99, 900..998,
+// 1001..1999).
+int icheckdoubleknives_impl(zdoc_tag* doc);
