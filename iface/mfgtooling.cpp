@@ -20,6 +20,7 @@
 #include "core/mfg/oneupoutlines.h"
 #include "core/model/itemtrees.h"
 #include "core/mfg/sheetestimating.h"
+#include "core/mfg/sheettemp.h"
 #include "core/model/filehelpers.h"
 #include "core/model/searchlist.h"
 #include "core/style/rulekinds.h"
@@ -161,31 +162,9 @@ int icheckcurlayer(zdoc_tag* doc, zview_tag* view, const zselitemref* entries, i
   });
 }
 
-namespace {
-
-// Rules set aside as superseded (type 99) left in the layout, outside
-// includes and outside the tool groups.
-int countsuperseded(const zitemtree* node) {
-  if (node == nullptr) return 0;
-  if (node->kind == TREE_LEAF) {
-    const zitem* i = node->item;
-    return i != nullptr && i->type == ITEM_LINE && static_cast<const zitemhdr*>(i)->typecode == 99 &&
-                   asline(i)->geom.length > 0.005f
-               ? 1
-               : 0;
-  }
-  if (node->kind == TREE_INCLUDE || (node->header != nullptr && node->header->placement != nullptr)) return 0;
-  if (node->header != nullptr && node->parent != nullptr) {
-    const int c = node->header->classcode;
-    if ((c >= 3 && c <= 99) || (c >= 900 && c <= 998) || (c >= 1001 && c <= 1999)) return 0;
-  }
-  return countsuperseded(node->left) + countsuperseded(node->right);
-}
-
-}  // namespace
 
 int icheckdoubleknives(zdoc_tag* doc) {
-  return frforward([&] { return doc == nullptr ? 0 : countsuperseded(doc->rootsection); });
+  return frforward([&] { return icheckdoubleknives_impl(doc); });
 }
 
 int icheckdoublelines(zdoc_tag* doc, float tolerance) {
@@ -319,11 +298,7 @@ int iConvertToOldTypes(int version, zdoc_tag* doc) {
 void ichangesheetsize(zdoc_tag* doc, zview_tag* view) {
   frbracket(doc, view, [&] {
     if (doc == nullptr) return;
-    zenviron sheet{};
-    const bool found = igetsecenv_impl(doc, ":SHEET", &sheet) != 0 && sheet.node != nullptr;
-    clearmsg();
-    if (!found) return;
-    imakesheet(doc, view);
+    ichangesheetsize_impl();
   });
 }
 
@@ -401,52 +376,17 @@ int ihaspointage(int ruletype) {
   });
 }
 
-namespace {
-
-// Cut rules that a double-knife fix set aside (type 99) are cut rules again.
-void restoreknives(zitemtree* node) {
-  if (node == nullptr) return;
-  if (node->kind == TREE_LEAF) {
-    zitem* i = node->item;
-    if (i != nullptr && i->type == ITEM_LINE && static_cast<zitemhdr*>(i)->typecode == 99)
-      static_cast<zitemhdr*>(i)->typecode = 1;
-    return;
-  }
-  if (node->header != nullptr && node->header->placement != nullptr) return;  // its own document
-  restoreknives(node->left);
-  restoreknives(node->right);
-}
-
-}  // namespace
 
 void iundodoubleknife(zdoc_tag* doc) {
-  frbracket(doc, nullptr, [&] {
-    if (doc == nullptr) return;
-    zenviron l1{};
-    if (igetsecenv_impl(doc, ":L1", &l1) == 0 || l1.node == nullptr) return;
-    // The knife sections go; the one-ups (included designs) stay.
-    std::vector<int> knives;
-    foreachsectionentry(l1.node, [&](zitemtree* n) {
-      const bool oneup = n->kind == TREE_INCLUDE || (n->header != nullptr && n->header->placement != nullptr);
-      if (!oneup) knives.push_back(n->firstnum);
-    });
-    for (int number : knives) {
-      zenviron again{};
-      if (igetsecenv_impl(doc, ":L1", &again) == 0 || again.node == nullptr) break;
-      deleteitembynum(again.node, number);
-    }
-    for (zdoc_tag* d = doc->docchainnext; d != nullptr; d = d->docchainnext) restoreknives(d->rootsection);
-    definevarbyname(doc, "LAY.");
-    setrealvarbyname(doc, "LAY.KNIFE", -1.0f);
-  });
+  frbracket(doc, nullptr, [&] { iundodoubleknife_impl(doc); });
 }
 
 zitem* igetknifeerrlines() {
-  return frforward([] { return knifeerrorlines(); });
+  return frforward([] { return igetknifeerrlines_impl(); });
 }
 
 void iclearknifeerrlines() {
-  frforward([] { clearknifeerrorlines(); });
+  frforward([] { iclearknifeerrlines_impl(); });
 }
 
 int inogapexists(zdoc_tag* doc, zview_tag* view, const zseldata* filter, const zselitemref* section) {

@@ -496,7 +496,7 @@ zitem* igetdoublelines(zdoc_tag* doc, zview_tag* view, const zseldata* filter, f
     } else {
       makedoublelinefilter(&own);
     }
-    zitem* found = finddoublestretches(&doc->workenv, &own, distance >= 0.0f ? distance : 0.0f);
+    zitem* found = igetdoublelines_impl(doc, &own, distance);
     idelseldata_impl(&own);
     return found;
   });

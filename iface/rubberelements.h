@@ -16,6 +16,6 @@ void ifreeRubberElmts(zRubberElmt* records);
 // also mirrored about the vertical axis, 3 and more all four orientations.
 void isetRubberCongruent(int mode);
 // The rubber piece's outline laid flat for nesting, a new list the caller
-// frees; changed 1 when it was unfolded or turned. None, with "NOTIMP",
-// where the rubber tooling is not installed.
+// frees; changed 1 when it was unfolded or turned. The core's own, so the
+// console answers it as the desktop program does.
 zitem* iexpandRubberOutline(zdoc_tag* doc, zitemtree* piece, int* changed);

@@ -319,7 +319,7 @@ void cmdalignhor(int direction) {
   zcoord_tag pos{};
   getkeypoint(KEY_POSITION, editunitscale(), &pos);
   if (!msgok()) return;
-  const zrubbereditscope rubber(haskey(KEY_STARTPT) ? "STARTPT" : "ENDPT");
+  const zrubbereditscope rubber(vertical ? "ALIGNVER" : "ALIGNHOR");
   zview_tag* view = getcurview();
   if (view == nullptr || view->workenv.node == nullptr) {
     setmsg("UWSCUR");

@@ -10,6 +10,7 @@
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/mfg/bridgedata.h"
+#include "core/mfg/arctransforms.h"
 #include "core/mfg/bridging.h"
 #include "core/mfg/offsets.h"
 #include "core/model/item.h"
@@ -161,39 +162,11 @@ zitem* approxscaledarcitem(const zlineitem* placed, const ztransform_tag& t) {
   g.length = std::fabs(g.sweep) * g.radius;
   double smax = 0, smin = 0;
   principalscales(t, &smax, &smin);
-  float step = 0.0f;
-  int n = 0;
-  iellipsedt_impl(g.radius, g.sweep, static_cast<float>(smax), static_cast<float>(smin), 0.05f, &step, &n);
-  if (n <= 0) {
-    idelitemlist_impl(&copy);
-    return nullptr;
-  }
+  // Only even bridges are spread over the pieces; other bridge kinds stay
+  // on each piece as the arc had them.
   zbridgedata bd{};
-  const bool bridged = igetbridgedata_impl(copy, &bd) == 1 && bd.kind == 1 && bd.count >= 1;
-  const int m = bridged ? bd.count : 0;
-  if (m > 0 && n > 1) {
-    int k = m;
-    while (k < n) k += 2 * m;
-    n = k;
-  }
-  transformarcpieces(&t, n, &copy);
-  if (m > 0 && n > 1) {
-    const int per = n / m;
-    static zbridgedata one;
-    int k = 1;
-    for (zitem* p = copy; p != nullptr; p = p->next, ++k) {
-      if (p->type != ITEM_LINE) continue;
-      if (per == 1 || k % per == per / 2 + 1) {
-        one = zbridgedata{};
-        one.kind = 1;
-        one.count = 1;
-        one.width = std::fmin(bd.width, 0.8f * asline(p)->geom.length);
-        setitembridges(&one, p);
-      } else {
-        setitembridges(nullptr, p);
-      }
-    }
-  }
+  const bool even = igetbridgedata_impl(copy, &bd) == 1 && bd.kind == 1 && bd.count >= 1;
+  transformarcbridged(&t, static_cast<float>(smax), static_cast<float>(smin), 0.05f, even, &copy);
   return copy;
 }
 

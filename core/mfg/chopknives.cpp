@@ -550,7 +550,7 @@ void storechopknives(zdoc_tag* doc, zview_tag* view, float w, int mode, zitem* k
     return;
   }
   if (named) {
-    addnamedsection("CHOP", main);
+    addnamedsection(1, "CHOP", main, 0, 1);
     return;
   }
   zitemtree* t = nullptr;

@@ -217,9 +217,9 @@ bool rulescoincide(const zgeomline& a, const zgeomline& b, float tol, float* dis
   return false;
 }
 
-zitem* knifeerrorlines() { return gerrorlines; }
+zitem* igetknifeerrlines_impl() { return gerrorlines; }
 
-void clearknifeerrorlines() { idelitemlist_impl(&gerrorlines); }
+void iclearknifeerrlines_impl() { idelitemlist_impl(&gerrorlines); }
 
 namespace {
 
@@ -1253,3 +1253,66 @@ void cmdknife() {
 }
 
 void dieknifevalue(float* out) { *out = knifeinquiry(); }
+
+namespace {
+
+// Rules set aside as superseded (type 99) left in the layout, outside
+// includes and outside the tool groups.
+int countsuperseded(const zitemtree* node) {
+  if (node == nullptr) return 0;
+  if (node->kind == TREE_LEAF) {
+    const zitem* i = node->item;
+    return i != nullptr && i->type == ITEM_LINE && static_cast<const zitemhdr*>(i)->typecode == 99 &&
+                   asline(i)->geom.length > 0.005f
+               ? 1
+               : 0;
+  }
+  if (node->kind == TREE_INCLUDE || (node->header != nullptr && node->header->placement != nullptr)) return 0;
+  if (node->header != nullptr && node->parent != nullptr) {
+    const int c = node->header->classcode;
+    if ((c >= 3 && c <= 99) || (c >= 900 && c <= 998) || (c >= 1001 && c <= 1999)) return 0;
+  }
+  return countsuperseded(node->left) + countsuperseded(node->right);
+}
+
+}  // namespace
+
+int icheckdoubleknives_impl(zdoc_tag* doc) { return doc == nullptr ? 0 : countsuperseded(doc->rootsection); }
+
+namespace {
+
+// Cut rules that a double-knife fix set aside (type 99) are cut rules again.
+void restoreknives(zitemtree* node) {
+  if (node == nullptr) return;
+  if (node->kind == TREE_LEAF) {
+    zitem* i = node->item;
+    if (i != nullptr && i->type == ITEM_LINE && static_cast<zitemhdr*>(i)->typecode == 99)
+      static_cast<zitemhdr*>(i)->typecode = 1;
+    return;
+  }
+  if (node->header != nullptr && node->header->placement != nullptr) return;  // its own document
+  restoreknives(node->left);
+  restoreknives(node->right);
+}
+
+}  // namespace
+
+void iundodoubleknife_impl(zdoc_tag* doc) {
+  if (doc == nullptr) return;
+  zenviron l1{};
+  if (igetsecenv_impl(doc, ":L1", &l1) == 0 || l1.node == nullptr) return;
+  // The knife sections go; the one-ups (included designs) stay.
+  std::vector<int> knives;
+  foreachsectionentry(l1.node, [&](zitemtree* n) {
+    const bool oneup = n->kind == TREE_INCLUDE || (n->header != nullptr && n->header->placement != nullptr);
+    if (!oneup) knives.push_back(n->firstnum);
+  });
+  for (int number : knives) {
+    zenviron again{};
+    if (igetsecenv_impl(doc, ":L1", &again) == 0 || again.node == nullptr) break;
+    deleteitembynum(again.node, number);
+  }
+  for (zdoc_tag* d = doc->docchainnext; d != nullptr; d = d->docchainnext) restoreknives(d->rootsection);
+  definevarbyname(doc, "LAY.");
+  setrealvarbyname(doc, "LAY.KNIFE", -1.0f);
+}

@@ -36,5 +36,13 @@ float knifeinquiry();
 bool rulescoincide(const zgeomline& a, const zgeomline& b, float tol, float* distance);
 
 // The knife error-line list (copies of close pairs, held by the core).
-zitem* knifeerrorlines();
-void clearknifeerrorlines();
+zitem* igetknifeerrlines_impl();
+void iclearknifeerrlines_impl();
+// Undoes a double-knife fix of the layout: the knife sections of ":L1" go
+// (its one-ups stay) and the rules set aside in the included designs are
+// cut rules again; LAY.KNIFE becomes -1.
+void iundodoubleknife_impl(zdoc_tag* doc);
+// The double knives left in the layout: rules of type 99 longer than 0.005,
+// outside includes and the tool and group classes (3..99, 900..998,
+// 1001..1999).
+int icheckdoubleknives_impl(zdoc_tag* doc);

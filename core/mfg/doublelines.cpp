@@ -160,6 +160,11 @@ int icheckdoublelines_impl(zdoc_tag* doc, float tolerance) {
 
 void removelistoverlaps(float tolerance, zitem** list) { checkitemlistoverlap(tolerance, list); }
 
+zitem* igetdoublelines_impl(zdoc_tag* doc, const zseldata* filter, float tolerance) {
+  if (doc == nullptr || doc->workenv.node == nullptr) return nullptr;
+  return finddoublestretches(&doc->workenv, filter, tolerance >= 0.0f ? tolerance : 0.0f);
+}
+
 zitem* listdoublelines(const zitem* list) {
   zitem* head = stretchesof(list, kSame);
   // Stretches found from more than two rules lie on one another in turn.

@@ -19,6 +19,9 @@ zitem* finddoublestretches(const zenviron* env, const zseldata* filter, float to
 // 1 when two rules of the double-line filter lie on one another within the
 // tolerance anywhere in the document, else 0.
 int icheckdoublelines_impl(zdoc_tag* doc, float tolerance);
+// The double-line stretches of the rules of the filter in the document's
+// working section (a new list; none without a document or stretches).
+zitem* igetdoublelines_impl(zdoc_tag* doc, const zseldata* filter, float tolerance);
 // The same within a list of items (all kinds, tolerance 0.005): a new list,
 // its own stretches lying on one another repaired; none when there are none.
 zitem* listdoublelines(const zitem* list);

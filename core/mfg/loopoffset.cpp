@@ -343,7 +343,18 @@ void retypecornerarcs(zloopwalk& w, zitem* result) {
 // Counter mode: the outline of a creasing counter plate around the creases
 // of the items, from the counter settings. The crease-end items come first
 // in the result, the plate's perimeter after them.
+// Set while a counter-mode offset runs. The counter steps offset their own
+// pieces in plain mode; a counter-mode call reached from inside them would
+// reset and then free the settings and lists the running call still walks,
+// and could call itself again without end, so it gives nothing.
+bool gcounterrunning = false;
+
 void countermodeoffset(int sharpcorners, const zitem* items, zitem** result) {
+  if (gcounterrunning) return;
+  struct zrunning {
+    zrunning() { gcounterrunning = true; }
+    ~zrunning() { gcounterrunning = false; }
+  } running;
   zcountertune& tune = countertune();
   derivecountertune(&tune);
   const bool wasok = msgok();
@@ -462,7 +473,6 @@ void countermodeoffset(int sharpcorners, const zitem* items, zitem** result) {
   zitemtree* t3 = nullptr;
   auto rebuildguard = [&](bool withtabs) {
     ideletetree_impl(&t3);
-  ideletetree_impl(&t2);
     zitem* all = icopyitemlist_impl(guardcopies, nullptr);
     if (withtabs) {
       const zitem* prev = nullptr;

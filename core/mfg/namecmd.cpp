@@ -100,5 +100,5 @@ void cmdnameadd() {
     appenditem(&rules, it);
   }
   if (rules == nullptr) return;
-  addnamedsection("NAME", rules);
+  addnamedsection(1, "NAME", rules, 0, 1);
 }

@@ -227,8 +227,9 @@ int relayoutrubberelement(zdoc_tag* doc, zitemtree* piece) {
     zitemtree* section = parentof(piece);
     for (zitemgroup* g = gcongruent; g != nullptr; g = g->next) {
       zitemtree* other = nullptr;
+      // By number: the node the list was made from may be gone by now.
       foreachsectionentry(section, [&](zitemtree* n) {
-        if (n->header != nullptr && n == g->user) other = n;
+        if (other == nullptr && n->header != nullptr && n->firstnum == g->uservals[0] && n != piece) other = n;
       });
       if (other == nullptr) continue;  // gone since the list was made
       zitem* copy = nullptr;

@@ -104,13 +104,14 @@ zitemgroup* congruentrubberelements(zdoc_tag* doc, int mode, zitemtree* elmt) {
       return;
     }
     // Identity, mirror in x, mirror in y, half turn, each followed by the
-    // move of the piece's extent centre onto the copy's.
+    // move of the piece's extent centre onto the copy's; a variant fits only
+    // when it gives the copy's items exactly, rule type for rule type.
     const float bcx = (b.xmin + b.xmax) / 2, bcy = (b.ymin + b.ymax) / 2;
     const float signs[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
     zitem* theirs = copyofitems(c);
     for (int o = 0; o < variants; ++o) {
       const ztransform_tag t{bcx - signs[o][0] * acx, bcy - signs[o][1] * acy, signs[o][0], 0, 0, signs[o][1]};
-      if (listsmatchdefault(mine, &t, theirs)) {
+      if (translistsequalset(mine, &t, theirs)) {
         appenditemgroup(newgroup(c, t), &list);
         break;
       }

@@ -1,5 +1,7 @@
 #include "core/mfg/sheettemp.h"
 
+#include <cstring>
+
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
 #include "core/mfg/looptrees.h"
@@ -12,6 +14,7 @@
 #include "core/model/sectiontree.h"
 #include "core/style/doccolours.h"
 #include "core/style/pencolours.h"
+#include "korvid/context.h"
 
 namespace {
 
@@ -42,6 +45,23 @@ int ideleteKOVASection_impl(zdoc_tag* doc) {
   }
   if (doc != nullptr) imakesheet_impl(doc);
   return result;
+}
+
+void ichangesheetsize_impl() {
+  zdoc_tag* doc = getcurdoc();
+  if (doc == nullptr || sheetsection(doc, ":SHEET", 6) == nullptr) {
+    clearmsg();
+    return;
+  }
+  for (const char* part : {":SHEET:EDGE", ":SHEET:USABLE"}) {
+    zitemtree* old = sheetsection(doc, part, static_cast<int>(std::strlen(part)));
+    if (old == nullptr) continue;
+    zitemtree* parent = old->header->parentnode;
+    unlinktreenode(old);
+    if (parent != nullptr) updateancestors(parent);
+    ideletetree_impl(&old);
+  }
+  imakesheet_impl(doc);
 }
 
 int icreateKOVASection_impl(zdoc_tag* doc, zcoord_tag a, zcoord_tag b, int flag) {

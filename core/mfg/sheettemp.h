@@ -12,6 +12,10 @@ constexpr int kSheetTempNumber = 29200;
 // Removes "SHEET:KOVATEMP" (from the working section) with its items and
 // rebuilds the sheet: 1 when it was there, 0 (code cleared) when not.
 int ideleteKOVASection_impl(zdoc_tag* doc);
+// After a change of the sheet size: the current document's ":SHEET" loses
+// its edge and usable outlines and is built again from the LAY.SHT1.
+// values; nothing (and no code) without a ":SHEET".
+void ichangesheetsize_impl();
 // Replaces the temporary outline by the rectangle of the two corners below
 // ":SHEET" (emptied first with the flag): 1, or 0 with the code cleared
 // when the design has no sheet.

@@ -417,7 +417,7 @@ void cmdstrapadd() {
   if (!msgok()) return;
   zitem* straps = strapoutline(doc, view->workenv.node, pt[0], pt[1], pt[2], pt[3]);
   if (straps == nullptr) return;
-  addnamedsection("STRAP", straps);
+  addnamedsection(1, "STRAP", straps, 0, 1);
 }
 
 zitem* strapoutline(zdoc_tag* doc, zitemtree* section, zcoord_tag p1, zcoord_tag p2, zcoord_tag p3, zcoord_tag p4) {

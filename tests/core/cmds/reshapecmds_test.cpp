@@ -850,6 +850,39 @@ TEST_F(Reshapes, MovedPointOfARubberPieceMovesOnItsCongruentPiece) {
   EXPECT_EQ(congruentrubbercount(), 0);
 }
 
+TEST_F(Reshapes, AlignedEdgeOfARubberPieceMovesOnItsCongruentPiece) {
+  auto section = [&](const char* path) {
+    zenviron from{}, found{};
+    initenviron(&doc_, doc_.rootsection, &from);
+    char code[6];
+    lookupsection(static_cast<int>(std::strlen(path)), path, &from, &found, code);
+    return code[0] == ' ' ? found.node : nullptr;
+  };
+  // Each verb finds the edited piece by its own name in the command text.
+  struct tcase {
+    const char* command;
+    float r1, r2;  // the moved side of each congruent piece
+    bool vertical;
+  };
+  const tcase cases[] = {{"ALIGNVER (:RUBBER:RT1:R1N1,2) POSITION 45,0", 45, 145, true},
+                         {"ALIGNHOR (:RUBBER:RT1:R1N1,3) POSITION 0,14", 14, 14, false}};
+  for (const tcase& c : cases) {
+    fresh();
+    rubberpieces([&](const std::string& t) { return run(t); });
+    ASSERT_EQ(run(c.command), "      ") << c.command;
+    zitemtree* a = section(":RUBBER:RT1:R1N1");
+    zitemtree* b = section(":RUBBER:RT1:R2N1");
+    zitemtree* other = section(":RUBBER:RT1:R3N2");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_NEAR(c.vertical ? a->extent.xmax : a->extent.ymax, c.r1, 1e-4) << c.command;
+    EXPECT_NEAR(c.vertical ? b->extent.xmax : b->extent.ymax, c.r2, 1e-4) << c.command << ": the congruent piece";
+    EXPECT_NEAR(other->extent.xmax, 30, 1e-4) << c.command;
+    EXPECT_NEAR(other->extent.ymax, 60, 1e-4) << c.command;
+  }
+}
+
 TEST_F(Reshapes, RandomStatementsEndWithACodeOrSucceed) {
   const std::vector<std::string> verbs = {"RECT",    "ELL",      "ADJUSTARC", "ADJUSTBEZ", "FOLLOWARC",
                                           "PARALLEL", "STRAIGHT", "MERGEARC",  "MERGEBEZ",  "MERGELINE",

@@ -356,8 +356,10 @@ TEST_F(ChopKnives, JoinedBridgedAndStored) {
   storechopknives(&doc, &view, 5, 2, nullptr);
   EXPECT_TRUE(msgis("UILCON"));
   clearmsg();
-  // As a named section: at the view's next item number.
-  const int at = view.curitem;
+  // As a named section: at the view's next item number (one the unnamed
+  // result above has not taken).
+  const int at = 1000;
+  view.curitem = at;
   storechopknives(&doc, &view, 5, 1, newlinexy(0, 40, 10, 40), true);
   EXPECT_TRUE(msgok());
   zitemtree* n = nullptr;
@@ -366,6 +368,12 @@ TEST_F(ChopKnives, JoinedBridgedAndStored) {
   ASSERT_NE(n->header, nullptr);
   EXPECT_EQ(std::string(n->header->name, 4), "CHOP");
   EXPECT_NE(view.curitem, at);
+  // A taken number is refused, not given to a second section.
+  view.curitem = at;
+  storechopknives(&doc, &view, 5, 1, newlinexy(0, 45, 10, 45), true);
+  EXPECT_TRUE(msgis("UILEXT"));
+  clearmsg();
+  EXPECT_EQ(view.curitem, at);
   // A current item number past the last one a section may take: nothing
   // is added and the number stays.
   view.curitem = 30001;

@@ -218,9 +218,9 @@ TEST_F(Knives, CoincidenceNeedsACommonStretch) {
 }
 
 TEST_F(Knives, CloseLinesGoToTheErrorListWhileTheFrontEndDrives) {
-  clearknifeerrorlines();
-  clearknifeerrorlines();  // an empty list clears harmlessly
-  EXPECT_EQ(knifeerrorlines(), nullptr);
+  iclearknifeerrlines_impl();
+  iclearknifeerrlines_impl();  // an empty list clears harmlessly
+  EXPECT_EQ(igetknifeerrlines_impl(), nullptr);
   oneup("BOX", 0, 0);
   oneup("BOX", 10.5f, 0);
   const int before = getguirunning();
@@ -228,10 +228,10 @@ TEST_F(Knives, CloseLinesGoToTheErrorListWhileTheFrontEndDrives) {
   EXPECT_EQ(exec("KNIfe"), "LNCLOS");
   isetguirunning_impl(before);
   int n = 0;
-  for (const zitem* i = knifeerrorlines(); i != nullptr; i = i->next) ++n;
+  for (const zitem* i = igetknifeerrlines_impl(); i != nullptr; i = i->next) ++n;
   EXPECT_EQ(n, 2);
-  clearknifeerrorlines();
-  EXPECT_EQ(knifeerrorlines(), nullptr);
+  iclearknifeerrlines_impl();
+  EXPECT_EQ(igetknifeerrlines_impl(), nullptr);
 }
 
 TEST_F(Knives, OverlapCommandUsesTheKnifeGap) {

@@ -83,6 +83,32 @@ TEST_F(RubberCongruent, ModeLimitsWhichMirrorsAndTurnsAreCongruent) {
   }
 }
 
+TEST_F(RubberCongruent, OnlyAnExactCopyRuleTypeForRuleTypeIsCongruent) {
+  zitemtree* rt = addsection(addsection(doc.rootsection, "RUBBER", 100), "RT1", 100);
+  piece(rt, "R1N1", 10, 1, 1, 0, 0);
+  piece(rt, "R2N1", 20, 1, 1, 100, 0);
+  // The same outline with one edge of another rule type.
+  zitemtree* retyped = piece(rt, "R3N1", 30, 1, 1, 200, 0);
+  foreachsectionentry(retyped, [](zitemtree* n) {
+    if (n->firstnum == 300 && n->item != nullptr) asline(n->item)->typecode = 221;
+  });
+  // The same outline with its long edge drawn in two pieces.
+  zitemtree* split = addsection(rt, "R4N1", 40);
+  additemnode(&doc, line(100, 300, 0, 320, 0, 220), split, nullptr);
+  additemnode(&doc, line(150, 320, 0, 340, 0, 220), split, nullptr);
+  for (size_t k = 1; k < ell.size(); ++k) {
+    const auto& a = ell[k];
+    const auto& b = ell[(k + 1) % ell.size()];
+    additemnode(&doc, line(100 * static_cast<int>(k + 1), a.first + 300, a.second, b.first + 300, b.second, 220),
+                split, nullptr);
+  }
+  zitemgroup* list = congruentrubberelements(&doc, 3, at(rt, 10));
+  std::vector<int> got;
+  for (zitemgroup* g = list; g != nullptr; g = g->next) got.push_back(static_cast<zitemtree*>(g->user)->firstnum);
+  freeitemgroups(list);
+  EXPECT_EQ(got, (std::vector<int>{10, 20}));
+}
+
 TEST_F(RubberCongruent, NickCopiesAreTheMatchingItemsOfTheCongruentPieces) {
   zitemtree* rt = fourvariants();
   // A piece of the same size but another shape is never taken: a box 40
