@@ -135,10 +135,6 @@ zitemtree* leafat(zitemtree* section, int number) {
   return n != nullptr && n->kind == TREE_LEAF ? n : nullptr;
 }
 
-bool samepoint(float ax, float ay, float bx, float by) {
-  return std::fabs(ax - bx) <= kSame && std::fabs(ay - by) <= kSame;
-}
-
 // Whether the piece continues the picked line's geometry at that position.
 bool oncarrier(const zgeomline& picked, zcoord_tag p, float want, float* at) {
   zlineitem probe{};
@@ -512,7 +508,7 @@ void bridgecmd() {
       finditembynum(env.node, n, &any);
       if (prev == nullptr || any != prev || prev->item->type != ITEM_LINE) break;
       const zlineitem* l = asline(prev->item);
-      if (!continues(l, picked) || !samepoint(l->geom.endx, l->geom.endy, sp.x, sp.y)) break;
+      if (!continues(l, picked) || !samepoint(zcoord_tag{l->geom.endx, l->geom.endy}, sp)) break;
       float at = 0;
       if (!oncarrier(picked->geom, zcoord_tag{l->geom.startx, l->geom.starty}, start - l->geom.length, &at)) break;
       start -= l->geom.length;
@@ -525,7 +521,7 @@ void bridgecmd() {
       finditembynum(env.node, n, &any);
       if (next == nullptr || any != next || next->item->type != ITEM_LINE) break;
       const zlineitem* l = asline(next->item);
-      if (!continues(l, picked) || !samepoint(l->geom.startx, l->geom.starty, ep.x, ep.y)) break;
+      if (!continues(l, picked) || !samepoint(zcoord_tag{l->geom.startx, l->geom.starty}, ep)) break;
       float at = 0;
       if (!oncarrier(picked->geom, zcoord_tag{l->geom.endx, l->geom.endy}, end + l->geom.length, &at)) break;
       runs.push_back(zpathrun{next, n, end, l->geom.length});
@@ -691,7 +687,7 @@ void bridgecmd() {
     if (picked->geom.radius > 0) {
       const float sweep = (q.to - q.from) / picked->geom.radius;
       pl->geom.sweep = picked->geom.sweep < 0 ? -sweep : sweep;
-      if (!(samepoint(a.x, a.y, b.x, b.y) && std::fabs(sweep) >= static_cast<float>(M_PI))) fixarccentre(&pl->geom);
+      if (!(samepoint(a, b) && std::fabs(sweep) >= static_cast<float>(M_PI))) fixarccentre(&pl->geom);
     }
     calcgeomlength(&pl->geom);
     auto r = std::make_unique<zbridgedata>();
