@@ -1,4 +1,3 @@
-#include "core/mfg/bridging.h"
 #include "core/mfg/chopbridges.h"
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/bridgedata.h"
+#include "core/mfg/bridging.h"
 #include "core/mfg/chop.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"

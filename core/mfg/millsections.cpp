@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/geom/points.h"
 #include "core/geom/chaingroups.h"
 #include "core/geom/itemends.h"
+#include "core/geom/points.h"
 #include "core/lang/message.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/millpaths.h"

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/geom/points.h"
 #include "core/geom/itemends.h"
+#include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"

@@ -9,11 +9,11 @@
 #include <cstring>
 #include <vector>
 
-#include "core/geom/points.h"
 #include "core/cmds/worksheetdocs.h"
 #include "core/geom/chainpos.h"
 #include "core/geom/circularity.h"
 #include "core/geom/itemends.h"
+#include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
 #include "core/lang/message.h"

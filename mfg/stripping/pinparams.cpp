@@ -2,9 +2,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/geom/points.h"
 #include "core/cmds/worksheetdocs.h"
 #include "core/geom/circularity.h"
+#include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/lang/evaluate.h"

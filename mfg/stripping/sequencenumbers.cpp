@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "core/geom/points.h"
 #include "core/geom/itemends.h"
+#include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/model/doc.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "core/geom/points.h"
 #include "core/geom/curves.h"
 #include "core/geom/itemends.h"
 #include "core/geom/mergechains.h"
+#include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/geom/striprays.h"
 #include "core/geom/transform.h"
