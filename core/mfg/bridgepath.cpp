@@ -11,6 +11,7 @@
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
 #include "core/geom/transform.h"
+#include "core/graphics/printitems.h"
 #include "core/lang/cmdrefs.h"
 #include "core/lang/keygetters.h"
 #include "core/lang/message.h"
@@ -250,6 +251,14 @@ ztransform_tag inverted(const ztransform_tag& t) {
   return out;
 }
 
+// A one-up shows an item of its design when it places that design and its
+// print item (the header's class code) prints the layer the item lies in.
+bool showsitem(const zenviron& env, const zitemtree* oneup, const zdoc_tag* design) {
+  if (oneup->header == nullptr || oneup->header->placement == nullptr || oneup->header->placement->document != design)
+    return false;
+  return isinprintitemoverlay(const_cast<zdoc_tag*>(design), &env, oneup->header->classcode);
+}
+
 // An item of the command's section drawn on (or, erasing, off) the view
 // wherever it shows: once in a section of the layout itself, once in every
 // one-up of the design it lies in. Only a shown window is drawn on.
@@ -263,8 +272,7 @@ void echooneupcopies(const zenviron& env, const zitem* item, bool erase) {
   while (holder != nullptr && holder->header == nullptr) holder = holder->parent;
   if (place != nullptr && holder != nullptr) {
     foreachsectionentry(const_cast<zitemtree*>(holder), [&](zitemtree* n) {
-      if (n->header != nullptr && n->header->placement != nullptr && n->header->placement->document == place->document)
-        ups.push_back(n->header->placement->transform);
+      if (showsitem(env, n, place->document)) ups.push_back(n->header->placement->transform);
     });
   }
   const bool each = !ups.empty();
@@ -474,7 +482,7 @@ void bridgecmd() {
       const zdoc_tag* d = oneup->header->placement->document;
       shown = 0;
       foreachsectionentry(holder, [&](zitemtree* n) {
-        if (n->header != nullptr && n->header->placement != nullptr && n->header->placement->document == d) ++shown;
+        if (showsitem(env, n, d)) ++shown;
       });
     }
   }
