@@ -138,8 +138,8 @@ TEST_F(BridgePath, OnlyOneUpsWhosePrintItemShowsTheLayerCount) {
   oneup("BOX", 0, 0);
   zitemtree* second = oneup("BOX", 20, 0);
   zdoc_tag* design = second->header->placement->document;
-  for (const char* r : {"TYPES.", "TYPES.I1."}) definevarbyname(design, r);
-  for (const char* v : {"TYPES.NITEMS", "TYPES.I1.ID", "TYPES.I1.OV$"}) definevarbyname(design, v);
+  design->loaded = 1;  // as a design read for its one-ups is
+  for (const char* v : {"TYPES.", "TYPES.I1.", "TYPES.NITEMS", "TYPES.I1.ID", "TYPES.I1.OV$"}) definevarbyname(design, v);
   setrealvarbyname(design, "TYPES.NITEMS", 1);
   setrealvarbyname(design, "TYPES.I1.ID", 7);
   settextvarbyname(design, "TYPES.I1.OV$", "2");
