@@ -9,6 +9,7 @@
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
+#include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
 #include "core/mfg/offsets.h"
@@ -62,12 +63,6 @@ bool chosencrossing(const zgeomline& a, const zgeomline& b, zcoord_tag* out) {
     if (second < first) *out = s.pta2;
   }
   return true;
-}
-
-void reversegeom(zgeomline* g) {
-  std::swap(g->startx, g->endx);
-  std::swap(g->starty, g->endy);
-  if (g->radius >= 0.0f) g->sweep = -g->sweep;
 }
 
 zitem* lineitemof(const zgeomline& g) {
@@ -137,9 +132,9 @@ static bool solveblend3(zgeomline lines[3]) {
   if (!chosencrossing(first, middle, &p) || !chosencrossing(middle, third, &q)) return false;
   const float pp = positionon(middle, p), pq = positionon(middle, q);
   if (std::fabs(pp - pq) < kTol) return false;
-  if (pp > pq) reversegeom(&middle);
-  if (positionon(first, p) < first.length / 2) reversegeom(&first);
-  if (positionon(third, q) > third.length / 2) reversegeom(&third);
+  if (pp > pq) reversegeomline(&middle);
+  if (positionon(first, p) < first.length / 2) reversegeomline(&first);
+  if (positionon(third, q) > third.length / 2) reversegeomline(&third);
   setgeomlineend(1, &p, &first);
   setgeomlineend(0, &p, &middle);
   setgeomlineend(1, &q, &middle);

@@ -50,14 +50,6 @@ constexpr float kEmptyExtent = 1e11f;
 void emptyextent(zsize_tag* e) { *e = zsize_tag{kEmptyExtent, -kEmptyExtent, kEmptyExtent, -kEmptyExtent}; }
 bool extentempty(const zsize_tag& e) { return e.xmin >= 1e10f; }
 
-void unionextent(zsize_tag* into, const zsize_tag& e) {
-  if (extentempty(e)) return;
-  if (e.xmin < into->xmin) into->xmin = e.xmin;
-  if (e.xmax > into->xmax) into->xmax = e.xmax;
-  if (e.ymin < into->ymin) into->ymin = e.ymin;
-  if (e.ymax > into->ymax) into->ymax = e.ymax;
-}
-
 bool isrule(const zitem* item) { return item->type == ITEM_LINE || item->type == ITEM_BEZIER; }
 
 // Walks every item a search over the environment's section hands out; the
@@ -93,7 +85,7 @@ void ruleextentof(const zenviron* env, const zseldata* filter, zsize_tag* out) {
     if (!isrule(item)) return;
     zsize_tag e;
     itemextent(nullptr, item, 1, &e);
-    unionextent(out, e);
+    unionextent(&e, out);
   });
 }
 
@@ -395,7 +387,7 @@ void measureextent(const zenviron* env, const ztransform_tag* transform, zsize_t
       itemextent(getcurdoc(), copy, 1, &e);
       ideleteitem_impl(&copy);
     }
-    unionextent(extent, e);
+    unionextent(&e, extent);
   }, stages);
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/geom/curves.h"
 #include "core/geom/itemends.h"
+#include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
 #include "core/lang/message.h"
@@ -46,8 +47,6 @@ zcoord_tag endof(const zitem* i) {
   const zgeomline& g = static_cast<const zlineitem*>(i)->geom;
   return zcoord_tag{g.endx, g.endy};
 }
-
-bool samepoint(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) <= kTol && std::fabs(a.y - b.y) <= kTol; }
 
 int codeof(const zitem* i) { return static_cast<const zitemhdr*>(i)->typecode; }
 

@@ -14,6 +14,7 @@
 #include "core/cmds/handlers.h"
 #include "core/cmds/pastedistribution.h"
 #include "core/geom/bezierexpand.h"
+#include "core/geom/itemends.h"
 #include "core/geom/projections.h"
 #include "core/geom/transform.h"
 #include "core/lang/cmdrefs.h"
@@ -95,22 +96,6 @@ void freepicked(std::vector<zpicked>* list) {
 
 bool isshortline(const zitem* item) {
   return item->type == ITEM_LINE && std::fabs(asline(item)->geom.length) < kShort;
-}
-
-void chainends(const zitem* chain, zcoord_tag* first, zcoord_tag* last) {
-  const zitem* a = chain;
-  const zitem* b = chain;
-  while (b->next != nullptr) b = b->next;
-  auto start = [](const zitem* i) {
-    if (i->type == ITEM_LINE) return zcoord_tag{asline(i)->geom.startx, asline(i)->geom.starty};
-    return static_cast<const zbezieritem*>(i)->p[0];
-  };
-  auto end = [](const zitem* i) {
-    if (i->type == ITEM_LINE) return zcoord_tag{asline(i)->geom.endx, asline(i)->geom.endy};
-    return static_cast<const zbezieritem*>(i)->p[3];
-  };
-  *first = start(a);
-  *last = end(b);
 }
 
 float distancetolist(zcoord_tag p, const zitem* list) { return idistfromlines_impl(p, list); }

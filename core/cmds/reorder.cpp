@@ -18,6 +18,7 @@
 #include "core/lang/vocabids.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
+#include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/itemrefs.h"
@@ -105,13 +106,6 @@ void setnodenumber(zitemtree* node, int number) {
   if (node->kind == TREE_LEAF && node->item != nullptr) ashdr(node->item)->itemnum = static_cast<uint16_t>(number);
 }
 
-void unionextent(const zsize_tag& a, const zsize_tag& b, zsize_tag* dest) {
-  dest->xmin = std::min(a.xmin, b.xmin);
-  dest->xmax = std::max(a.xmax, b.xmax);
-  dest->ymin = std::min(a.ymin, b.ymin);
-  dest->ymax = std::max(a.ymax, b.ymax);
-}
-
 // One headerless subtree over nodes[lo, hi) in number order, as deep as the
 // logarithm of the count.
 zitemtree* balancedsubtree(const std::vector<zitemtree*>& nodes, size_t lo, size_t hi) {
@@ -127,7 +121,8 @@ zitemtree* balancedsubtree(const std::vector<zitemtree*>& nodes, size_t lo, size
   l->parent = q;
   r->parent = q;
   q->kind = static_cast<uint8_t>((l->kind >= TREE_SECTION || r->kind >= TREE_SECTION) ? TREE_SECTION : TREE_INNER);
-  unionextent(l->extent, r->extent, &q->extent);
+  q->extent = l->extent;
+  unionextent(&r->extent, &q->extent);
   q->hasconstr = (l->hasconstr | r->hasconstr) != 0 ? 1 : 0;
   q->firstnum = l->firstnum;
   q->lastnum = r->lastnum;

@@ -18,6 +18,7 @@
 
 #include "core/exchange/drawingexchange.h"
 #include "core/exchange/importtuning.h"
+#include "core/geom/points.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
@@ -159,13 +160,6 @@ int roundpoints(float pointage) {
   if (!(v > -32768.0f)) return -32768;
   if (v > 32767.0f) return 32767;
   return static_cast<int>(v);
-}
-
-float pointdistance(float x1, float y1, float x2, float y2) {
-  const float dx = std::fabs(x2 - x1), dy = std::fabs(y2 - y1);
-  if (dy < (dx + 0.005f) * 1e-6f) return dx;
-  if (dx < (dy + 0.005f) * 1e-6f) return dy;
-  return std::sqrt(dx * dx + dy * dy);
 }
 
 // ------------------------------------------------------------ data model
@@ -1519,16 +1513,16 @@ bool makeruleitem(reader& r, int type, int ref, int bridgecount, float x1, float
   item.cy = cy * s;
   item.sweep = sweepdeg * kDegToRad;
   if (isarc) {
-    item.radius = pointdistance(item.cx, item.cy, item.sx, item.sy);
+    item.radius = pointdistance(zcoord_tag{item.cx, item.cy}, zcoord_tag{item.sx, item.sy});
     item.length = std::fabs(item.sweep) * item.radius;
     // A zero radius draws nothing round: it is taken as the chord.
     if (!(item.radius > 0)) {
       item.radius = -1;
-      item.length = pointdistance(item.sx, item.sy, item.ex, item.ey);
+      item.length = pointdistance(zcoord_tag{item.sx, item.sy}, zcoord_tag{item.ex, item.ey});
     }
   } else {
     item.radius = -1;
-    item.length = pointdistance(item.sx, item.sy, item.ex, item.ey);
+    item.length = pointdistance(zcoord_tag{item.sx, item.sy}, zcoord_tag{item.ex, item.ey});
   }
   if (!std::isfinite(item.length)) return false;
   if (!typeknown(r, type)) {

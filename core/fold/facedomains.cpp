@@ -49,11 +49,6 @@ zcoord_tag unitdir(const float a[2], const float b[2]) {
   return u;
 }
 
-zitem* lastitem(zitem* l) {
-  while (l != nullptr && l->next != nullptr) l = l->next;
-  return l;
-}
-
 zcoord_tag tangent(const zitem* it, float t) {
   zcurveseg seg{};
   itemgeom(it, &seg);

@@ -230,11 +230,6 @@ void appendlist(zitem** list, zitem* add) {
 
 bool apart(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) > 0.005f || std::fabs(a.y - b.y) > 0.005f; }
 
-zitem* lastitem(zitem* l) {
-  while (l != nullptr && l->next != nullptr) l = l->next;
-  return l;
-}
-
 zitem* reversedcopy(const zitem* l) {
   zitem* c = icopyitemlist_impl(l, nullptr);
   reverseitemlist(&c);

@@ -103,10 +103,6 @@ void countnick(zcensus* c, float width, int n) {
 
 float nickwidth(const zbridgedata& r, int i) { return r.varying != 0 ? r.nickwidths[i] : r.nickwidth; }
 
-bool samepoint(float ax, float ay, float bx, float by) {
-  return std::fabs(ax - bx) <= 0.005f && std::fabs(ay - by) <= 0.005f;
-}
-
 // The census of the nicks of the current document's working section, in
 // search order; a nick on the joint of two consecutive rules counts once.
 void nickcensus(zcensus* c) {
@@ -133,7 +129,7 @@ void nickcensus(zcensus* c) {
       if (cur->nickcount > 0 && line->pointage > 0) {
         const zgeomline& g = line->geom;
         int first = 0;
-        if (haveprev && samepoint(prevgeom.endx, prevgeom.endy, g.startx, g.starty)) {
+        if (haveprev && samepoint(zcoord_tag{prevgeom.endx, prevgeom.endy}, zcoord_tag{g.startx, g.starty})) {
           const float last = prev->nickcentres[prev->nickcount - 1];
           const float gap = (prevgeom.length - last) + cur->nickcentres[0];
           if (gap < 0.005f &&

@@ -39,17 +39,6 @@ bool unitof(zcoord_tag v, zcoord_tag* u) {
 
 zcoord_tag diff(zcoord_tag a, zcoord_tag b) { return {a.x - b.x, a.y - b.y}; }
 
-// The width of a bridge on a rule of the length from the document's table.
-float widthfor(const zbritune& b, float length) {
-  float w = b.widths[0];
-  for (int i = 1; i < 5; ++i) {
-    const float t = b.widthlengths[i];
-    if (t == 0.0f || t > length + GEOMTOL) break;
-    w = b.widths[i];
-  }
-  return w;
-}
-
 // The bridge count of a rule of the length from the document's count
 // thresholds.
 int countfor(const zbritune& b, float length) {
@@ -172,10 +161,6 @@ bool expandall(zdoc_tag* doc, zitem* list, std::vector<zitem*>* pieces) {
 
 }  // namespace
 
-float bridgewidthforlength(const zdoc_tag* doc, float length) {
-  return doc != nullptr ? widthfor(doc->bridging, length) : 0.0f;
-}
-
 void expandbezier(zdoc_tag* doc, int bridgemode, float tol, int pointage, int rulecode, int flag,
                   const zcoord_tag p[4], zitem** out) {
   idelitemlist_impl(out);
@@ -242,7 +227,7 @@ void expandbezier(zdoc_tag* doc, int bridgemode, float tol, int pointage, int ru
       n = previous + 1;
       if (e.basecode >= 0 && n % 2 == 0) ++n;
     } else {
-      if (tune != nullptr) width = widthfor(*tune, length);
+      if (tune != nullptr) width = bridgewidthbylength(tune, length);
       bridges = bridgemode > 0 ? std::min(bridgemode, kMaxBridgeCount)
                                : (tune != nullptr ? countfor(*tune, length) : 0);
       const int twice = 2 * bridges;

@@ -12,10 +12,6 @@ struct zitemtree;
 // The default tolerance of list expansions.
 constexpr float kBezierExpandTol = 0.0635f;
 
-// The bridge width the document's table gives a rule of the length (0
-// without a document).
-float bridgewidthforlength(const zdoc_tag* doc, float length);
-
 // The pieces of the cubic p[0..3] as a new list in *out (a list already held
 // there is freed first). Bridge mode 0: no bridges; positive: that many
 // bridges; negative: the count from the document's thresholds. In mode 0 a

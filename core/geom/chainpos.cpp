@@ -366,7 +366,7 @@ void setlisttypebridged(zdoc_tag* doc, zitem* list, int pointage, int rulecode, 
     if (longest == nullptr || asline(i)->geom.length > longest->geom.length) longest = asline(i);
   }
   if (longest == nullptr) return;
-  const float w = bridgewidthforlength(doc, longest->geom.length);
+  const float w = doc != nullptr ? bridgewidthbylength(&doc->bridging, longest->geom.length) : 0.0f;
   if (!(w > kOneBridgeFloor)) return;
   static zbridgedata rec;
   rec = zbridgedata{};

@@ -11,6 +11,7 @@
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
 #include "core/geom/transform.h"
+#include "core/graphics/printitems.h"
 #include "core/lang/cmdrefs.h"
 #include "core/lang/keygetters.h"
 #include "core/lang/message.h"
@@ -135,10 +136,6 @@ zitemtree* leafat(zitemtree* section, int number) {
   return n != nullptr && n->kind == TREE_LEAF ? n : nullptr;
 }
 
-bool samepoint(float ax, float ay, float bx, float by) {
-  return std::fabs(ax - bx) <= kSame && std::fabs(ay - by) <= kSame;
-}
-
 // Whether the piece continues the picked line's geometry at that position.
 bool oncarrier(const zgeomline& picked, zcoord_tag p, float want, float* at) {
   zlineitem probe{};
@@ -254,6 +251,14 @@ ztransform_tag inverted(const ztransform_tag& t) {
   return out;
 }
 
+// A one-up shows an item of its design when it places that design and its
+// print item (the header's class code) prints the layer the item lies in.
+bool showsitem(const zenviron& env, const zitemtree* oneup, const zdoc_tag* design) {
+  if (oneup->header == nullptr || oneup->header->placement == nullptr || oneup->header->placement->document != design)
+    return false;
+  return isinprintitemoverlay(const_cast<zdoc_tag*>(design), &env, oneup->header->classcode);
+}
+
 // An item of the command's section drawn on (or, erasing, off) the view
 // wherever it shows: once in a section of the layout itself, once in every
 // one-up of the design it lies in. Only a shown window is drawn on.
@@ -267,8 +272,7 @@ void echooneupcopies(const zenviron& env, const zitem* item, bool erase) {
   while (holder != nullptr && holder->header == nullptr) holder = holder->parent;
   if (place != nullptr && holder != nullptr) {
     foreachsectionentry(const_cast<zitemtree*>(holder), [&](zitemtree* n) {
-      if (n->header != nullptr && n->header->placement != nullptr && n->header->placement->document == place->document)
-        ups.push_back(n->header->placement->transform);
+      if (showsitem(env, n, place->document)) ups.push_back(n->header->placement->transform);
     });
   }
   const bool each = !ups.empty();
@@ -478,7 +482,7 @@ void bridgecmd() {
       const zdoc_tag* d = oneup->header->placement->document;
       shown = 0;
       foreachsectionentry(holder, [&](zitemtree* n) {
-        if (n->header != nullptr && n->header->placement != nullptr && n->header->placement->document == d) ++shown;
+        if (showsitem(env, n, d)) ++shown;
       });
     }
   }
@@ -512,7 +516,7 @@ void bridgecmd() {
       finditembynum(env.node, n, &any);
       if (prev == nullptr || any != prev || prev->item->type != ITEM_LINE) break;
       const zlineitem* l = asline(prev->item);
-      if (!continues(l, picked) || !samepoint(l->geom.endx, l->geom.endy, sp.x, sp.y)) break;
+      if (!continues(l, picked) || !samepoint(zcoord_tag{l->geom.endx, l->geom.endy}, sp)) break;
       float at = 0;
       if (!oncarrier(picked->geom, zcoord_tag{l->geom.startx, l->geom.starty}, start - l->geom.length, &at)) break;
       start -= l->geom.length;
@@ -525,7 +529,7 @@ void bridgecmd() {
       finditembynum(env.node, n, &any);
       if (next == nullptr || any != next || next->item->type != ITEM_LINE) break;
       const zlineitem* l = asline(next->item);
-      if (!continues(l, picked) || !samepoint(l->geom.startx, l->geom.starty, ep.x, ep.y)) break;
+      if (!continues(l, picked) || !samepoint(zcoord_tag{l->geom.startx, l->geom.starty}, ep)) break;
       float at = 0;
       if (!oncarrier(picked->geom, zcoord_tag{l->geom.endx, l->geom.endy}, end + l->geom.length, &at)) break;
       runs.push_back(zpathrun{next, n, end, l->geom.length});
@@ -691,7 +695,7 @@ void bridgecmd() {
     if (picked->geom.radius > 0) {
       const float sweep = (q.to - q.from) / picked->geom.radius;
       pl->geom.sweep = picked->geom.sweep < 0 ? -sweep : sweep;
-      if (!(samepoint(a.x, a.y, b.x, b.y) && std::fabs(sweep) >= static_cast<float>(M_PI))) fixarccentre(&pl->geom);
+      if (!(samepoint(a, b) && std::fabs(sweep) >= static_cast<float>(M_PI))) fixarccentre(&pl->geom);
     }
     calcgeomlength(&pl->geom);
     auto r = std::make_unique<zbridgedata>();

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/geom/itemends.h"
 #include "core/geom/points.h"
 #include "core/geom/projections.h"
 #include "core/geom/transform.h"
@@ -15,21 +16,6 @@
 namespace {
 
 bool isarc(const zitem* item) { return item->type == ITEM_LINE && asline(item)->geom.radius > 0.0f; }
-
-float itemlength(const zitem* item) {
-  if (item->type == ITEM_LINE) return asline(item)->geom.length;
-  const zbezieritem* b = static_cast<const zbezieritem*>(item);
-  float length = 0.0f;
-  zcoord_tag last = b->p[0];
-  for (int k = 1; k <= 16; ++k) {
-    const float t = k / 16.0f, u = 1.0f - t;
-    const zcoord_tag q{u * u * u * b->p[0].x + 3 * u * u * t * b->p[1].x + 3 * u * t * t * b->p[2].x + t * t * t * b->p[3].x,
-                       u * u * u * b->p[0].y + 3 * u * u * t * b->p[1].y + 3 * u * t * t * b->p[2].y + t * t * t * b->p[3].y};
-    length += std::hypot(q.x - last.x, q.y - last.y);
-    last = q;
-  }
-  return length;
-}
 
 // The start, end and middle of an item: a line's chord middle, an arc's
 // point at half its sweep, a Bezier's point at one half.

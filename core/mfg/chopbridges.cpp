@@ -13,6 +13,7 @@
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/bridgedata.h"
+#include "core/mfg/bridging.h"
 #include "core/mfg/chop.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
@@ -260,22 +261,9 @@ void setchopbridges(zdoc_tag* doc, const zchopparams& p, zitemgroup* paths) {
           rec.kind = 0;
         }
       } else if (tune != nullptr) {
-        const float* t = tune->countlengths;
-        int n = 0;
-        while (n < 5 && t[n] != 0 && t[n] <= len + 0.005f) ++n;
-        int count = n;
-        if (n >= 2 && (n == 5 || t[n] == 0) && t[n - 1] < len) {
-          const float step = t[n - 1] - t[n - 2];
-          if (step > 0) count = n + static_cast<int>((len + 0.005f - t[n - 1]) / step);
-        }
-        rec.count = static_cast<int16_t>(std::min(count, 100));
-        rec.width = tune->widths[0];
-        // The widths step up while their thresholds hold: the first one unset
-        // or longer than the rule ends the steps.
-        for (int k = 1; k < 5; ++k) {
-          if (tune->widthlengths[k] == 0 || tune->widthlengths[k] > len + 0.005f) break;
-          rec.width = tune->widths[k];
-        }
+        // CHOP reads the straight-rule count thresholds for every piece.
+        rec.count = static_cast<int16_t>(bridgecountbylength(tune, false, len));
+        rec.width = bridgewidthbylength(tune, len);
         if (rec.count == 0) rec.kind = 0;
       }
       setitembridges(rec.kind != 0 ? &rec : nullptr, i);

@@ -75,18 +75,6 @@ zsize_tag transformedbox(const zsize_tag& e, const ztransform_tag& t) {
   return out;
 }
 
-// Alike within the counts, lengths and items; exact when counts agree and
-// each list covers the other.
-bool alike(const zitem* a, const zitem* b, bool* exact) {
-  const int na = countlist(a), nb = countlist(b);
-  *exact = false;
-  if (std::abs(na - nb) > 2 || std::fabs(listlength(a) - listlength(b)) > 0.06f) return false;
-  const ztransform_tag id{0, 0, 1, 0, 0, 1};
-  const bool both = listsmatch(a, &id, 0.02f, b) && listsmatch(b, &id, 0.02f, a);
-  *exact = na == nb && both;
-  return both || mergedlistsmatch(a, b, 0.02f);
-}
-
 zitem* outlineandmarks(zdoc_tag* doc, const zitem* outline) {
   zitem* copy = icopyitemlist_impl(outline, nullptr);
   splitlargearcs(copy);
@@ -244,7 +232,7 @@ zholeplacement* makeholeplacements(zdoc_tag* doc, zitemtree* hole, bool carrier,
         zitem* placed = transformed(pattern, t);
         zitem* cand = outlineandmarks(doc, r->items);
         bool exact = false;
-        const bool same = alike(placed, cand, &exact);
+        const bool same = listscongruent(placed, cand, &exact);
         idelitemlist_impl(&placed);
         idelitemlist_impl(&cand);
         if (!same) continue;
@@ -293,13 +281,13 @@ zholeplacement* makeholeplacements(zdoc_tag* doc, zitemtree* hole, bool carrier,
       } else if (carrier) {
         zitem* there = carrierpath != nullptr ? closedcarrierpath(doc, cuts, inside) : nullptr;
         bool exact = false;
-        underhole = there != nullptr && alike(there, carrierpath, &exact);
+        underhole = there != nullptr && listscongruent(there, carrierpath, &exact);
         if (!underhole && there != nullptr) {
           // Alike in shape at another place: compare them brought together.
           const zsize_tag a = extentof(carrierpath), b = extentof(there);
           const ztransform_tag move = placing(ztransform_tag{0, 0, 1, 0, 0, 1}, centre(b), centre(a));
           zitem* moved = transformed(there, move);
-          underhole = alike(moved, carrierpath, &exact);
+          underhole = listscongruent(moved, carrierpath, &exact);
           idelitemlist_impl(&moved);
         }
         idelitemlist_impl(&there);

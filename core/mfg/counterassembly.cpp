@@ -200,7 +200,7 @@ void finishcounterloop(const zcountertune& t, zitem** loop) {
   if (*loop != nullptr && rotatetotype(loop, 82)) {
     relabelshortruns(*loop, 82, c / 2);
     rotatetotype(loop, 82);
-    splitcounterarcs(*loop, 0.3f, 0.2f * c);
+    halvelongarcs(*loop, 0.3f, std::max(0.2f * c, 1e-6f));  // a zero offset still splits by sweep
     for (zitem* prev = nullptr, *it = *loop; it != nullptr;) {
       if (typeof_(it) != 103) {
         prev = it;
@@ -357,7 +357,6 @@ void finishcounterloop(const zcountertune& t, zitem** loop) {
   idelitemlist_impl(&kept);
   ideletetree_impl(&kepttree);
 }
-
 
 namespace {
 
@@ -999,24 +998,4 @@ void assemblecounteroutline(const zcountertune& t, const zitem* creases, zitemtr
     }
   }
   positives->clear();
-}
-
-void splitcounterarcs(zitem* list, float sweep, float length) {
-  int guard = 0;
-  for (zitem* it = list; it != nullptr && guard < 100000; ++guard) {
-    zgeomline& g = asline(it)->geom;
-    if (asline(it)->typecode != 102 && g.radius > 0 && std::fabs(g.sweep) > sweep && g.length > length) {
-      zcoord_tag m{0, 0};
-      ipointonline_impl(&g, g.length / 2, &m);
-      zitem* second = icopyitem_impl(it);
-      second->next = it->next;
-      it->next = second;
-      setgeomlineend(1, &m, &g);
-      calcgeomlength(&g);
-      setgeomlineend(2, &m, &asline(second)->geom);
-      calcgeomlength(&asline(second)->geom);
-      continue;  // the first half may still be too long
-    }
-    it = it->next;
-  }
 }

@@ -72,11 +72,6 @@ zcoord_tag lastpoint(const zitem* l) {
   chainends(l, &s, &e);
   return e;
 }
-zitem* lastitem(zitem* l) {
-  while (l != nullptr && l->next != nullptr) l = l->next;
-  return l;
-}
-
 void settypes(zitem* list, int code, int subtype) {
   for (zitem* i = list; i != nullptr; i = i->next) {
     if (!isline(i)) continue;

@@ -77,12 +77,6 @@ zitem* followcuts(zdoc_tag* doc, zcountercutdata* d, zcoord_tag from, float angl
   return chain;
 }
 
-int listcount(const zitem* l) {
-  int n = 0;
-  for (; l != nullptr; l = l->next) ++n;
-  return n;
-}
-
 const zitem* lastof(const zitem* l) {
   while (l != nullptr && l->next != nullptr) l = l->next;
   return l;
@@ -111,7 +105,7 @@ void findcutoutline(zdoc_tag* doc, zcountercutdata* d) {
     if (std::fabs(calcchainarea(chain)) < 650.0f) {
       setmsg("UINPTH");
       at = chain;
-      for (int k = 1; k < listcount(chain) / 2; ++k) at = at->next;
+      for (int k = 1; k < countlist(chain) / 2; ++k) at = at->next;
     }
     const zcoord_tag e = ccend(asline(at)->geom);
     ccmarker(e);
@@ -168,7 +162,7 @@ void pairchopcuts(zdoc_tag* doc, zcountercutdata* d) {
   for (zscorepath* p = d->choppaths; p != nullptr; p = p->next) {
     if (p->partner != nullptr) continue;
     zitem* chain = followcuts(doc, d, p->startnear, 0.0f, 3);
-    const int n = listcount(chain);
+    const int n = countlist(chain);
     const int i = n / 2;
     if (chain != nullptr && i <= 3) {
       const zitem* it = chain;

@@ -45,9 +45,6 @@ void bulgeline3(zgeomline* g);
 zsize_tag lineitembox(const zitem* it);
 // Whether the boxes meet when grown by the margin.
 bool boxesmeet(const zsize_tag& a, const zsize_tag& b, float m);
-// Splits the arcs that are not channel pieces in halves, again and again,
-// while their sweep and length are above the given ones.
-void splitcounterarcs(zitem* list, float sweep, float length);
 // Frees the entries with their creases and outlines.
 void freeloopnodes(zcreaseloop** list);
 // The zone and channel outlines of one crease (new item lists, closed and

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/geom/arcs.h"
+#include "core/geom/arcsplit.h"
 #include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
 #include "core/geom/mergechains.h"
@@ -99,8 +100,6 @@ zitem* nth(zitem* it, int k) {
   while (it != nullptr && k-- > 0) it = it->next;
   return it;
 }
-
-void splitlongarcs(const zcountertune& t, zitem* list) { splitcounterarcs(list, 2.0f, 0.2f * t.cutoffset); }
 
 void dropshort(zitem** list) {
   int n = 0;
@@ -439,7 +438,7 @@ void smoothcounterloop(const zcountertune& t, zitemtree* cuts, zitemtree* guard,
     zitem* s = head;
     const zcoord_tag first = startof(s), lastp = endof(tail);
     const bool closed = wholeloop && std::fabs(first.x - lastp.x) <= kSame && std::fabs(first.y - lastp.y) <= kSame;
-    splitlongarcs(t, s);
+    halvelongarcs(s, 2.0f, std::max(0.2f * t.cutoffset, 1e-6f));  // a zero offset still splits by sweep
     for (int k = 0; k < kMaxWigglePasses && countlist(s) > (closed ? 2 : 1); ++k)
       if (!dropwiggles(t, guard, s, c, 0.1f * c)) break;
     bool secondchanged = false;

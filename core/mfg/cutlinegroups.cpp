@@ -34,19 +34,6 @@ using namespace samplegeom;
 
 namespace {
 
-zsize_tag listextent(const zitem* list) {
-  zsize_tag box{1e11f, -1e11f, 1e11f, -1e11f};
-  for (const zitem* i = list; i != nullptr; i = i->next) {
-    zsize_tag e;
-    itemextent(nullptr, const_cast<zitem*>(i), 1, &e);
-    box.xmin = std::fmin(box.xmin, e.xmin);
-    box.xmax = std::fmax(box.xmax, e.xmax);
-    box.ymin = std::fmin(box.ymin, e.ymin);
-    box.ymax = std::fmax(box.ymax, e.ymax);
-  }
-  return box;
-}
-
 bool boxmeets(const zsize_tag& a, const zsize_tag& b, float grow) {
   return a.xmin - grow <= b.xmax && b.xmin <= a.xmax + grow && a.ymin - grow <= b.ymax && b.ymin <= a.ymax + grow;
 }
@@ -90,7 +77,7 @@ bool nickat(zitemtree* nicktree, zcoord_tag p1, zcoord_tag p2) {
   return found;
 }
 
-void recomputeextent(zitemgroup* g) { g->extent = listextent(g->items); }
+void recomputeextent(zitemgroup* g) { itemlistextent(g->items, &g->extent); }
 
 }  // namespace
 

@@ -58,10 +58,6 @@ using zpieces = std::vector<zpiece*>;
 
 bool same(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) < kSame && std::fabs(a.y - b.y) < kSame; }
 
-zitem* lastitem(zitem* list) {
-  while (list != nullptr && list->next != nullptr) list = list->next;
-  return list;
-}
 zcoord_tag startof(const zpiece* p) {
   zcoord_tag s{};
   if (p->items != nullptr) itemstartpt(p->items, &s);

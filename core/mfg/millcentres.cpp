@@ -51,15 +51,6 @@ zitem* straightcopy(const zitem* model, zcoord_tag a, zcoord_tag b) {
   return c;
 }
 
-double signedarea(const zitem* chain) {
-  double sum = 0;
-  if (chain == nullptr) return 0;
-  const zcoord_tag anchor = startof(chain);
-  for (const zitem* i = chain; i != nullptr; i = i->next)
-    if (isline(i)) addlineareaterm(asline(i)->geom, anchor, &sum);
-  return sum * 0.5;
-}
-
 zsize_tag extentof(const zitem* i) {
   zsize_tag e{};
   itemextent(nullptr, i, 1, &e);
@@ -307,7 +298,7 @@ void holetoolpaths(zitem** list, float toolwidth) {
     if (boundary == nullptr) boundary = icopyitemlist_impl(mine, nullptr);
     splitfullcircle(&boundary);
     removeretraces(&boundary);
-    double area = signedarea(boundary);
+    double area = calcchainarea(boundary);
     if (boundary != nullptr && boundary->next != nullptr && std::fabs(area) < 0.005 * listlen(boundary))
       idelitemlist_impl(&boundary);
     zitem* lines = linesoffboundary(mine, boundary);

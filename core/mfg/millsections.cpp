@@ -9,6 +9,7 @@
 
 #include "core/geom/chaingroups.h"
 #include "core/geom/itemends.h"
+#include "core/geom/points.h"
 #include "core/lang/message.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/millpaths.h"
@@ -28,13 +29,6 @@
 using namespace samplegeom;
 
 namespace {
-
-float pointdistance(zcoord_tag a, zcoord_tag b) {
-  const float dx = std::fabs(a.x - b.x), dy = std::fabs(a.y - b.y);
-  if (dx <= (dy + kTol) * 1e-6f) return dy;
-  if (dy <= (dx + kTol) * 1e-6f) return dx;
-  return std::sqrt(dx * dx + dy * dy);
-}
 
 float unitscale() {
   zdoc_tag* d = getcurdoc();

@@ -28,6 +28,7 @@
 #include "core/lang/vocabids.h"
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/bridgepoints.h"
+#include "core/mfg/bridging.h"
 #include "core/mfg/elementrepeat.h"
 #include "core/mfg/handlers.h"
 #include "core/mfg/knifesections.h"
@@ -599,7 +600,7 @@ void commonbody(int verb, bool splitform = false) {
       setmsg("UIDMIS");
       return;
     }
-    w = bridgewidthforlength(e.doc, L);
+    w = e.doc != nullptr ? bridgewidthbylength(&e.doc->bridging, L) : 0.0f;
   }
   if (c.nick) {
     rec->nickwidth = w;

@@ -23,7 +23,6 @@ namespace rubberlayer {
 
 constexpr float kTol = 0.005f;
 constexpr int kMaxNumber = 30000;
-constexpr int kRuleOpenOut = 221;
 
 inline void nameof(const zitemtree* n, char out[11]) {
   std::memset(out, 0, 11);
@@ -102,40 +101,6 @@ inline bool closedchain(const zitem* list) {
     if (std::fabs(end.x - next.x) > kTol || std::fabs(end.y - next.y) > kTol) return false;
   }
   return true;
-}
-
-inline bool straight(const zitem* p) { return p->type == ITEM_LINE && asline(p)->geom.radius <= 0; }
-
-// The open-outs of a piece: pairs of straight rule-221 items running over
-// each other in opposite directions; the first of each pair is kept for
-// drawing, both leave the outline.
-inline zitem* takeopenouts(zitem** list) {
-  zitem* openouts = nullptr;
-  for (zitem* a = *list; a != nullptr;) {
-    zitem* partner = nullptr;
-    if (straight(a) && rulecode(a) == kRuleOpenOut) {
-      const zgeomline& g = asline(a)->geom;
-      for (zitem* b = a->next; b != nullptr && partner == nullptr; b = b->next) {
-        if (!straight(b) || rulecode(b) != kRuleOpenOut) continue;
-        const zgeomline& h = asline(b)->geom;
-        if (std::fabs(g.startx - h.endx) <= kTol && std::fabs(g.starty - h.endy) <= kTol &&
-            std::fabs(g.endx - h.startx) <= kTol && std::fabs(g.endy - h.starty) <= kTol)
-          partner = b;
-      }
-    }
-    if (partner == nullptr) {
-      a = a->next;
-      continue;
-    }
-    zitem* next = a->next == partner ? partner->next : a->next;
-    unlinkitem(partner, list);
-    ideleteitem_impl(&partner);
-    unlinkitem(a, list);
-    a->next = nullptr;
-    appenditem(&openouts, a);
-    a = next;
-  }
-  return openouts;
 }
 
 inline const char* layername(int kind) { return kind == 1 ? "RUBBER" : kind == 2 ? "RLAYOUT" : "RCOVER"; }

@@ -16,6 +16,7 @@
 #include "core/mfg/creaseservices.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/rubbercolours.h"
+#include "core/mfg/rubberedits.h"
 #include "core/mfg/rubberlayerbits.h"
 #include "core/mfg/rubbersections.h"
 #include "core/model/doc.h"
@@ -64,7 +65,7 @@ void drawpiece(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const ztransform_
   flatten(piece, &items);
   if (items == nullptr) return;
   const bool closed = closedchain(items);
-  zitem* openouts = takeopenouts(&items);
+  zitem* openouts = extractdoublesplits(&items);
   // The rubber is cut where its outline carries bridges: they show as gaps.
   applybridgegaps(0.0f, &items);
   if (items == nullptr) {

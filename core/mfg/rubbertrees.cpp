@@ -14,6 +14,7 @@
 #include "core/lang/message.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/rubbercolours.h"
+#include "core/mfg/rubberedits.h"
 #include "core/mfg/rubberlayerbits.h"
 #include "core/mfg/rubbersections.h"
 #include "core/mfg/textpaths.h"
@@ -218,7 +219,7 @@ zitemtree* rubberelementoutput(zdoc_tag* doc, const ztransform_tag* transform, c
   flatten(piece, &items);
   if (items == nullptr) return nullptr;
   const bool closed = closedchain(items);
-  zitem* openouts = takeopenouts(&items);
+  zitem* openouts = extractdoublesplits(&items);
   applybridgegaps(0.0f, &items);
   transformall(transform, openouts);
   std::vector<zitem*> loops;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/geom/itemends.h"
+#include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
@@ -104,13 +105,6 @@ zcoord_tag nearestpoint(const zgeomline& g, zcoord_tag p) {
   if (pos < 0) pos = 0;
   if (pos > g.length) pos = g.length;
   return pointalong(g, pos);
-}
-
-float pointdistance(zcoord_tag a, zcoord_tag b) {
-  const float dx = std::fabs(a.x - b.x), dy = std::fabs(a.y - b.y);
-  if (dx <= (dy + kTol) * 1e-6f) return dy;
-  if (dy <= (dx + kTol) * 1e-6f) return dx;
-  return std::sqrt(dx * dx + dy * dy);
 }
 
 void moveitem(zitem* i, zcoord_tag v) {

@@ -68,7 +68,7 @@ zitem* lastitem(zitem* list, zitem** out) {
   zitem* last = list;
   if (last != nullptr)
     while (last->next != nullptr) last = last->next;
-  *out = last;
+  if (out != nullptr) *out = last;
   return last;
 }
 

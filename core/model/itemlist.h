@@ -50,7 +50,7 @@ constexpr int kMaxSectionNesting = 50;
 void pushitem(zitem** list, zitem* item);
 zitem* appenditem(zitem** list, zitem* item);
 void appenditemtail(zitem* item, zitem** list, zitem** tail);
-zitem* lastitem(zitem* list, zitem** out);
+zitem* lastitem(zitem* list, zitem** out = nullptr);
 void iappitemlist_impl(zitem* add, zitem** target);
 void idelitemlist_impl(zitem** list);
 int delfirstitem(zitem** list);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/geom/points.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
@@ -37,7 +38,6 @@ zcoord_tag unitv(zcoord_tag v) {
   const float l = len(v);
   return l > 0.0f ? zcoord_tag{v.x / l, v.y / l} : zcoord_tag{0.0f, 0.0f};
 }
-bool samepoint(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) < 0.005f && std::fabs(a.y - b.y) < 0.005f; }
 
 zsize_tag growbox(zsize_tag e, float d) { return {e.xmin - d, e.xmax + d, e.ymin - d, e.ymax + d}; }
 zsize_tag shiftbox(zsize_tag e, zcoord_tag d) { return {e.xmin + d.x, e.xmax + d.x, e.ymin + d.y, e.ymax + d.y}; }

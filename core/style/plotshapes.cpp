@@ -8,6 +8,7 @@
 #include "core/geom/intersect.h"
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
+#include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
@@ -40,13 +41,6 @@ zlineitem* headside(zcoord_tag tip, zcoord_tag end, zcoord_tag centre, bool stra
   g.sweep = cr >= 0 ? kArcSweep : -kArcSweep;
   fixarccentre(&g);
   return newplotline(g, rule, style);
-}
-
-void reverseline(zlineitem* l) {
-  zgeomline& g = l->geom;
-  std::swap(g.startx, g.endx);
-  std::swap(g.starty, g.endy);
-  if (g.radius >= 0.0f) g.sweep = -g.sweep;
 }
 
 }  // namespace
@@ -110,7 +104,7 @@ zitem* makearrowhead(zcoord_tag tip, zcoord_tag dir, float size, int headtype, b
   const zcoord_tag base = add(tip, dir, 0.078141555f * size);
   zlineitem* side1 = headside(start1, end1, add(base, p, c * size), straight, ruletype, style);
   zlineitem* side2 = headside(start2, end2, add(base, p, -c * size), straight, ruletype, style);
-  if (gwork->drawmode > 0 && !filled && swidth < 0.005f) reverseline(reverseside ? side2 : side1);
+  if (gwork->drawmode > 0 && !filled && swidth < 0.005f) reversegeomline(&(reverseside ? side2 : side1)->geom);
   zlineitem* backline = closedhead(headtype) ? newplotsegment(end1, end2, ruletype, style) : nullptr;
   list->add(side2);
   list->add(blunt);

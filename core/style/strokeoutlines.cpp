@@ -10,6 +10,7 @@
 #include "core/geom/bezierexpand.h"
 #include "core/geom/itemends.h"
 #include "core/geom/intersect.h"
+#include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
 #include "core/geom/transform.h"
@@ -53,7 +54,6 @@ zcoord_tag endof(const zitem* i) {
   if (i->type == ITEM_BEZIER) return asbezier(i)->p[3];
   return zcoord_tag{asline(i)->geom.endx, asline(i)->geom.endy};
 }
-bool samepoint(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) < kTol && std::fabs(a.y - b.y) < kTol; }
 float distance(zcoord_tag a, zcoord_tag b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 zitem* lastof(zitem* list) {
@@ -317,7 +317,6 @@ zsegresult outlinesegment(const zitem* segment, float w, int capkind, int join, 
   *out = list;
   return zsegresult::done;
 }
-
 
 // Outlines of one path, each wrapped in its own outline group.
 bool outlinepath(zitem* path, float w, int capkind, int join, int colour, int* segment, int* groupnum,

@@ -37,16 +37,6 @@ constexpr int kMaxParts = 100;
 
 float lengthof(const zitem* i) { return i->type == ITEM_LINE ? asline(i)->geom.length : itemlength(i); }
 
-void unlinknext(zitem** list, zitem* item) {
-  for (zitem** link = list; *link != nullptr; link = &(*link)->next) {
-    if (*link == item) {
-      *link = item->next;
-      item->next = nullptr;
-      return;
-    }
-  }
-}
-
 void appendto(zitem** list, zitem* item) {
   item->next = nullptr;
   zitem** link = list;
@@ -79,7 +69,7 @@ void markstep(zsteprecord* rec, zitem* item, int k) {
     if (!rec->started) rec->lead += lengthof(p);
     appendto(&rec->output, p);
   }
-  unlinknext(&rec->pending, item);
+  unlinkitem(item, &rec->pending);
   if (item->type == ITEM_LINE) {
     asline(item)->typecode = rec->type;
     if (rec->countmode) asline(item)->bridgeset = static_cast<uint8_t>(k);
@@ -166,7 +156,7 @@ void stepitem(zsteprecord* rec, const zitem* item) {
     if (rec->countmode) {
       markstep(rec, copy, k);
     } else {
-      unlinknext(&rec->pending, copy);
+      unlinkitem(copy, &rec->pending);
       std::vector<zitem*> parts = cutparts(copy, k);
       ideleteitem_impl(&copy);
       for (zitem* p : parts) {

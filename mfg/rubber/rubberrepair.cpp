@@ -28,11 +28,6 @@ constexpr float kTol = 0.005f;
 float lengthof(const zitemgroup* g) { return g->items != nullptr ? listlength(g->items) : 0.0f; }
 
 bool isopen(const zitemgroup* g) { return g->items != nullptr && !same(g->startPt, g->endPt); }
-int countitems(const zitem* l) {
-  int n = 0;
-  for (; l != nullptr; l = l->next) ++n;
-  return n;
-}
 bool isstraight(const zitem* it) { return it->type == ITEM_LINE && asline(it)->geom.radius < 0; }
 zitem* lastof(zitem* l) { return laserpath::tailof(l); }
 
@@ -222,7 +217,7 @@ void cutAtSlotStarts(zitemgroup** list) {
 
 void fixSlotLines(zitemgroup** list, int pass, bool slots) {
   for (zitemgroup* s = *list; s != nullptr; s = s->next) {
-    if (s->slotState == 0 || countitems(s->items) != 2 || !isstraight(s->items)) continue;
+    if (s->slotState == 0 || countlist(s->items) != 2 || !isstraight(s->items)) continue;
     const zcoord_tag a = s->startPt, b = s->endPt;
     const float l = listlength(s->items);
     if (!(dist(a, b) < 0.4f * l)) continue;

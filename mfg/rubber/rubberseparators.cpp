@@ -85,19 +85,6 @@ float nearestonitem(const zitem* it, zcoord_tag p, float* position) {
   return dist(p, {g.startx + t * dx, g.starty + t * dy});
 }
 
-// Twice the signed area the closed outline encloses (arcs counted by their
-// chord and segment).
-float signedarea(const zitem* list) {
-  float a = 0;
-  for (const zitem* it = list; it != nullptr; it = it->next) {
-    if (it->type != ITEM_LINE) continue;
-    const zgeomline& g = asline(it)->geom;
-    a += g.startx * g.endy - g.endx * g.starty;
-    if (isarc(it)) a += g.radius * g.radius * (g.sweep - std::sin(g.sweep));
-  }
-  return a;
-}
-
 void clearlinebridges(zitem* list) {
   for (zitem* it = list; it != nullptr; it = it->next)
     if (it->type == ITEM_LINE && asline(it)->bridge != nullptr) setitembridges(nullptr, it);
@@ -319,7 +306,7 @@ void placegroup(const zRubberParams* params, const zedgeplan& base, const zRubbe
                 const zRubberType* type, const std::vector<zthickrule>& rules, zitemgroup* g) {
   zitem** outline = &g->items;
   clearlinebridges(*outline);
-  if (signedarea(*outline) < 0) reverseitemlist(outline);
+  if (calcchainarea(*outline) < 0) reverseitemlist(outline);
   for (zitem* it = *outline; it != nullptr; it = it->next)
     if (it->type == ITEM_LINE && codeof(it) == 1) static_cast<zitemhdr*>(it)->typecode = 220;
   if (sel == nullptr) return;
@@ -505,7 +492,7 @@ int addcorneropenouts(zdoc_tag* doc, const zRubberParams* params, const zRubberT
   (void)doc;
   if (params == nullptr || group == nullptr || group->items == nullptr) return 0;
   zitem** outline = &group->items;
-  if (signedarea(*outline) < 0) reverseitemlist(outline);
+  if (calcchainarea(*outline) < 0) reverseitemlist(outline);
   const int t = group->uservals[0];
   if (types != nullptr && t >= 0 && t < typecount && types[t].profil == 2) return 0;
   const int s = group->selIndex;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/mfg/reseq.h"
 #include "core/mfg/toolpaths.h"
@@ -19,10 +20,6 @@
 #include "mfg/stripping/sequence.h"
 
 namespace {
-
-constexpr float kSame = 0.005f;
-
-bool samepoint(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) <= kSame && std::fabs(a.y - b.y) <= kSame; }
 
 // Copies of every item below the section (sub-sections entered), without
 // section references and end markers.

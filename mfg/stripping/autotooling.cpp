@@ -13,6 +13,7 @@
 #include "core/geom/chainpos.h"
 #include "core/geom/circularity.h"
 #include "core/geom/itemends.h"
+#include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
 #include "core/lang/message.h"
@@ -241,8 +242,6 @@ zitemtree* findblockat(zdoc_tag* doc, zcoord_tag point, float tolerance) {
 }
 
 namespace {
-
-float pointdistance(zcoord_tag a, zcoord_tag b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 // The nearest line item of the list to the point, with its foot and the
 // clamped position along it.

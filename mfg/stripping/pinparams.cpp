@@ -4,6 +4,7 @@
 
 #include "core/cmds/worksheetdocs.h"
 #include "core/geom/circularity.h"
+#include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/lang/evaluate.h"
@@ -50,8 +51,6 @@ circlerules circlerulesof(uint32_t mode) {
   if (mode == 3) return {245, 233, 237, 246};
   return {188, 187, 189, 190};
 }
-
-bool samepoint(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) <= kTol && std::fabs(a.y - b.y) <= kTol; }
 
 // The items chained end to end into one closed loop, counter-clockwise;
 // none (the items freed) when they form anything else.

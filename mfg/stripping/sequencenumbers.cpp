@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/geom/itemends.h"
+#include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/model/doc.h"
@@ -25,10 +26,6 @@
 #include "plot/channels.h"
 
 namespace {
-
-constexpr float kSame = 0.005f;
-
-bool samepoint(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) <= kSame && std::fabs(a.y - b.y) <= kSame; }
 
 zcoord_tag transformed(const ztransform_tag* t, zcoord_tag p) {
   if (t == nullptr) return p;

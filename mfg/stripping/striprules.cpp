@@ -13,6 +13,7 @@
 #include "core/geom/curves.h"
 #include "core/geom/itemends.h"
 #include "core/geom/mergechains.h"
+#include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/geom/striprays.h"
 #include "core/geom/transform.h"
@@ -57,8 +58,6 @@ zcoord_tag endof(const zitem* i) {
   itemendpt(i, &p);
   return p;
 }
-
-bool samepoint(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) <= kSame && std::fabs(a.y - b.y) <= kSame; }
 
 // The straight segment p..q clipped to the box; false when nothing is left.
 bool cliptobox(const zsize_tag* box, zcoord_tag* p, zcoord_tag* q) {

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "core/geom/transform.h"
+#include "core/lang/varstore.h"
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/bridgepath.h"
 #include "core/mfg/bridging.h"
 #include "core/mfg/knifesections.h"
 #include "core/mfg/nickbridgecmds.h"
+#include "core/model/sectionpath.h"
 #include "core/model/work.h"
 #include "wastefixture.h"
 
@@ -128,6 +130,28 @@ TEST_F(BridgePath, RulesOfIncludedDesignsNeedALevel) {
   EXPECT_EQ(exec("BRIdge (:L1:N:GEOM,1.1) KEEp 99 WIDth 2 BRIdge 2 VARiable C"), "      ");
   EXPECT_FLOAT_EQ(var("C"), 1);
   EXPECT_NE(sec(":L1:KNIFEN"), nullptr);
+}
+
+// A one-up whose print item does not print the item's layer does not show
+// the change and is not counted.
+TEST_F(BridgePath, OnlyOneUpsWhosePrintItemShowsTheLayerCount) {
+  oneup("BOX", 0, 0);
+  zitemtree* second = oneup("BOX", 20, 0);
+  zdoc_tag* design = second->header->placement->document;
+  design->loaded = 1;  // as a design read for its one-ups is
+  for (const char* v : {"TYPES.", "TYPES.I1.", "TYPES.NITEMS", "TYPES.I1.ID", "TYPES.I1.OV$"}) definevarbyname(design, v);
+  setrealvarbyname(design, "TYPES.NITEMS", 1);
+  setrealvarbyname(design, "TYPES.I1.ID", 7);
+  settextvarbyname(design, "TYPES.I1.OV$", "2");
+  clearmsg();
+  findsection(design, design->rootsection, "GEOM")->header->classcode = 1;
+  second->header->classcode = 7;  // prints layer 200 only
+  EXPECT_EQ(exec("BRIdge (:L1:N:GEOM,1) ALL WIDth 2 BRIdge 1 VARiable C"), "      ");
+  EXPECT_FLOAT_EQ(var("C"), 1);
+  // Print item 0 shows every layer.
+  second->header->classcode = 0;
+  EXPECT_EQ(exec("BRIdge (:L1:N:GEOM,1) ALL WIDth 2 BRIdge 2 VARiable C"), "      ");
+  EXPECT_FLOAT_EQ(var("C"), 2);
 }
 
 TEST_F(BridgePath, TheDesignIsNotedOnlyOnceItChanged) {

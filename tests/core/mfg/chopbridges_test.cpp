@@ -90,6 +90,41 @@ TEST_F(ChopBridges, BridgesByTheStripVariables) {
   doc.bridging = saved;
 }
 
+// With two bridges or more the document's bridging table decides; a zero
+// width threshold ends the width table even when a later one is set.
+TEST_F(ChopBridges, BridgesByTheBridgingTable) {
+  setrealvarbyname(&doc, "STRIP.NBRI", 2);
+  doc.bridging = zbritune{};
+  const float widths[5] = {3, 4, 5, 6, 7}, widthlengths[5] = {0, 20, 0, 60, 0}, counts[5] = {10, 50, 0, 0, 0};
+  for (int k = 0; k < 5; ++k) {
+    doc.bridging.widths[k] = widths[k];
+    doc.bridging.widthlengths[k] = widthlengths[k];
+    doc.bridging.countlengths[k] = counts[k];
+  }
+  struct row {
+    float length;
+    int count;
+    float width;
+  };
+  const row rows[] = {{5, 0, 0}, {30, 1, 4}, {100, 3, 4}, {190, 5, 4}};
+  for (const row& r : rows) {
+    zitemgroup* g = path(0, 0, r.length, 0);
+    setchopbridges(&doc, params, paths);
+    const zbridgedata* b = asline(g->items)->bridge;
+    if (r.count == 0) {
+      EXPECT_EQ(b, nullptr) << r.length;
+    } else {
+      ASSERT_NE(b, nullptr) << r.length;
+      EXPECT_EQ(b->count, r.count) << r.length;
+      EXPECT_FLOAT_EQ(b->width, r.width) << r.length;
+    }
+    for (zitemgroup* h = paths; h != nullptr; h = h->next)
+      for (zitem* i = h->items; i != nullptr; i = i->next) setitembridges(nullptr, i);
+    freeitemgroups(paths);
+    paths = nullptr;
+  }
+}
+
 TEST_F(ChopBridges, SplitsAtCrossingsAndDieStops) {
   zitemgroup* cut = path(0, 50, 100, 50);
   zitemgroup* grid = allocitemgroup();

@@ -108,7 +108,7 @@ TEST_F(GapCmds, BridgeDeleteMoveAndSettingsWidth) {
   EXPECT_FLOAT_EQ(gwork->cmdresult, 1.0f);
   auto b = rec(r);
   EXPECT_EQ(b->count, 1);
-  EXPECT_NEAR(b->width, bridgewidthforlength(&doc, 100), 1e-5);
+  EXPECT_NEAR(b->width, bridgewidthbylength(&doc.bridging, 100), 1e-5);
   EXPECT_GT(b->width, 0);
   EXPECT_EQ(exec("BRIADD 1 OFFset 80 WIDth 1"), "      ");
   EXPECT_TRUE(near(bridges(r), {40, 80}));
