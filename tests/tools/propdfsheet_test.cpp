@@ -429,11 +429,32 @@ TEST_F(TextDfPageTest, FieldsTakeTheirRangesAndLeavingStoresTheSpacing) {
   text->setdlgitemtext(1809, "45");
   text->setdlgitemtext(1807, "0.5");
   text->setdlgitemtext(1808, "2");
-  text->oncommand((static_cast<uintptr_t>(qb::kNotifyEditKillFocus) << 16) | 1808u, 0);
+  EXPECT_EQ(text->windowproc(WM_VALUEEDIT_CHANGED, 1808u, 0), 0);
   app_->TransferTextDefaults(&stored, 1, view_);
   EXPECT_NEAR(stored.rot, 45.0f, 1e-5f);
   EXPECT_NEAR(stored.kern, 0.5f, 1e-5f);
   EXPECT_NEAR(stored.scale, 2.0f, 1e-5f);
+  // A refused rotation is answered so its edit keeps it, without a box
+  // for a formula, and stops the fields after it.
+  boxes_.clear();
+  text->setdlgitemtext(1809, "2*");
+  text->setdlgitemtext(1807, "0.75");
+  EXPECT_EQ(text->windowproc(WM_VALUEEDIT_CHANGED, 1807u, 0), 2);
+  EXPECT_TRUE(boxes_.empty());
+  app_->TransferTextDefaults(&stored, 1, view_);
+  EXPECT_NEAR(stored.kern, 0.5f, 1e-5f);
+  text->setdlgitemtext(1809, "400");
+  EXPECT_EQ(text->windowproc(WM_VALUEEDIT_CHANGED, 1809u, 0), 2);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], "旋转角度应该是在-360和360之间");
+  // The rotation is a value edit with its keypad and preset buttons.
+  auto* rotation = dynamic_cast<CValueComboBox*>(text->getdlgitem(1809));
+  ASSERT_NE(rotation, nullptr);
+  EXPECT_NE(rotation->GetButtonWnd(), nullptr);
+  std::string preset;
+  ASSERT_TRUE(rotation->GetListText(1, preset));
+  EXPECT_EQ(preset, "-90.0");
+  text->setdlgitemtext(1809, "45");
 }
 
 }  // namespace
