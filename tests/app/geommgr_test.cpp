@@ -17,6 +17,7 @@
 #include "core/model/doc.h"
 #include "core/model/work.h"
 #include "iface/designvars.h"
+#include "platform/qt/dialog.h"
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
 
@@ -27,6 +28,11 @@ class GeometryManager : public ::testing::Test {
   void SetUp() override {
     qb::desk::setmessageboxhook([this](const qb::desk::messageboxcall& c) {
       boxes_.push_back(c.text);
+      return qb::kAnswerOk;
+    });
+    // The command-error dialog answers at once; its two texts are kept.
+    qb::desk::setmodalhook([this](qb::desk::Dialog& d) {
+      if (d.templateid() == 614) commanderrors_.push_back(d.getdlgitemtext(3030) + "|" + d.getdlgitemtext(3032));
       return qb::kAnswerOk;
     });
     setcompaniontrace(&trace_);
@@ -49,11 +55,12 @@ class GeometryManager : public ::testing::Test {
     setcompaniontrace(nullptr);
     resetcorestart();
     qb::desk::setmessageboxhook(nullptr);
+    qb::desk::setmodalhook(nullptr);
     qb::desk::pumpmessages();
     ResetStageRecords();
     clearmsg();
   }
-  std::vector<std::string> ran_, boxes_, trace_;
+  std::vector<std::string> ran_, boxes_, trace_, commanderrors_;
   std::unique_ptr<CKMApp> app_;
   CKMView* view_ = nullptr;
 };
@@ -110,6 +117,10 @@ TEST_F(GeometryManager, ItemCommandGivesNoReferenceWhenNoneOrWhenItFails) {
   }
   EXPECT_EQ(bad, "");
   EXPECT_EQ(ran_.size(), 1u);
+  // Shown in the command-error dialog, the command without its "loggeom".
+  ASSERT_EQ(commanderrors_.size(), 1u);
+  EXPECT_NE(commanderrors_[0].find("|'from 0,0 to"), std::string::npos) << commanderrors_[0];
+  EXPECT_TRUE(boxes_.empty());
   (void)failed;
   // No reference for the section: nothing runs at all.
   ran_.clear();
