@@ -27,6 +27,7 @@
 #include "tools/dfpagebits.h"
 #include "tools/textcommands.h"
 #include "ui/common/util/formatting.h"
+#include "ui/common/util/fronthelpers.h"
 #include "ui/common/util/texthelpers.h"
 
 namespace {
@@ -707,8 +708,9 @@ bool CPrintAreaPropPage::ApplyArrow(bool on) {
   if (readsize(view, getdlgitemtext(1230), &typed)) size = typed;
   // A panel without a head size takes the document's default one.
   if (size < 0.005f) {
-    size = 50.0f * 0.254f;
-    setdlgitemtext(1230, FormatValue(50.0f, 'D', 2));
+    const float shown = ScaleByMarkerSizeFactor(view->GetZDoc(), 50.0f);
+    size = shown * 0.254f;
+    setdlgitemtext(1230, FormatValue(shown, 'D', 2));
   }
   char types[16];
   std::snprintf(types, sizeof types, "%d", cache_.headtype);
@@ -817,7 +819,9 @@ bool CPrintAreaPropPage::ApplyHeadSize(const std::string& text) {
   int failed = 0;
   const float v = view->EvaluateReal(t, &failed);
   clearmsg();
-  if (failed != 0 || !(v > 1.0f) || v > 800.0f) {
+  // The limits follow the document's size factor.
+  zdoc_tag* doc = view->GetZDoc();
+  if (failed != 0 || !(v > ScaleByMarkerSizeFactor(doc, 1.0f)) || v > ScaleByMarkerSizeFactor(doc, 800.0f)) {
     if (headsizeedited_ != 0) {
       headsizeedited_ = 0;
       qb::desk::messagebox(sizes, res(21466), res(21466), qb::kBoxOk);
