@@ -7,7 +7,6 @@
 
 #include "core/model/propdefaults.h"
 #include "tools/dimdefaults.h"
-#include "tools/focusnotice.h"
 #include "ui/common/controls/picturecombos.h"
 #include "ui/controls/fontcombo.h"
 #include "ui/controls/valueedit.h"
@@ -67,7 +66,7 @@ class CDimDfPage : public CPropertyDefaultsPage {
   CDimTextPosComboBox positions_;
   CRadStyleComboBox radiusforms_;
   CDiaStyleComboBox diameterforms_;
-  CFocusNotice<qb::desk::ComboBox, qb::kNotifyComboKillFocus> sizecombo_, orientcombo_;
+  qb::desk::ComboBox sizecombo_, orientcombo_;
   // The stroke width and the extension length and gap: typed values are
   // committed on Enter or when the field is left.
   CValueEdit widthedit_, lengthedit_, gapedit_;
