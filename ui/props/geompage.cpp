@@ -410,6 +410,19 @@ bool CGeomPage::ValidateAndApply() {
 }
 
 bool CGeomPage::OnListChoice(int index) {
+  const bool chosen = takelistchoice(index);
+  if (chosen) afterlistchoice();
+  return chosen;
+}
+
+void CGeomPage::afterlistchoice() {
+  // Whether dimensions are among the selected items, after the type
+  // change; the pointage can be typed again.
+  if (CKMView* view = OwnerView()) view->GetViewSelection()->UpdateContentFlags();
+  if (qb::desk::Window* w = getdlgitem(1260); w != nullptr && !w->isenabled()) w->enablewindow(true);
+}
+
+bool CGeomPage::takelistchoice(int index) {
   qb::desk::ListBox* list = types_.exists() ? &types_ : nullptr;
   if (list == nullptr || index < 0 || index >= static_cast<int>(codes_.size())) {
     OnTypeChosen(-1);
