@@ -333,6 +333,26 @@ TEST_F(DimDfPageTest, TextSizesOrientationsAndTheirRefusals) {
   EXPECT_STREQ(stored.fontfile, "TTF B");
 }
 
+// The page shows the sizes the design's next dimension gets: the design's
+// current dimension text size, not the one stored in the record.
+TEST_F(DimDfPageTest, ShowsTheDesignsCurrentTextSize) {
+  zdimprops record{};
+  app_->TransferDimensionDefaults(&record, 1, view_);
+  record.sclrbd = 0;
+  record.size = 3.0f;
+  app_->TransferDimensionDefaults(&record, 0, view_);
+  int failed = 0;
+  view_->RunCommand("DSIZE 5.08", &failed);
+  ASSERT_EQ(failed, 0);
+  CPropDfSheet* sheet = open();
+  CDimDfPage* dims = sheet->DimensionPage();
+  EXPECT_NEAR(dims->Record().size, 5.08f, 1e-4f);
+  EXPECT_EQ(dims->getdlgitemtext(1763), "20.00");
+  // The hidden format controls hold the record's values.
+  EXPECT_EQ(dims->isdlgbuttonchecked(5420) == qb::kChecked, dims->Record().rndval > 0);
+  EXPECT_FALSE(dims->getdlgitem(3411)->isvisible());
+}
+
 TEST_F(DimDfPageTest, HiddenDecimalsOutOfRangeKeepTheSheetOpen) {
   zdimprops record{};
   app_->TransferDimensionDefaults(&record, 1, view_);
