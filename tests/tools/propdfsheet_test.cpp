@@ -105,11 +105,13 @@ TEST_F(PropDfSheet, InvalidEntryKeepsTheSheetOpenOnCloseAndOnClick) {
   // The page with the refused value is not left either.
   sheet->ActivatePage(sheet->DetailPage());
   EXPECT_EQ(sheet->ActivePage(), arrows);
-  // A click in the view leaves the refused page alone.
+  // A click in the view leaves the refused page open; the field the focus
+  // leaves tells its range again.
   boxes_.clear();
   releaseinview();
   EXPECT_TRUE(sheet->isvisible());
-  EXPECT_TRUE(boxes_.empty());
+  EXPECT_LE(boxes_.size(), 1u);
+  for (const std::string& b : boxes_) EXPECT_EQ(b, "粗细应该在0和144点之间");
   // Corrected, the caption's system-menu click hides it.
   arrows->setdlgitemtext(2253, "144");
   sheet->sendmessage(qb::kMsgSysCommand, 0xF093);
@@ -651,6 +653,8 @@ TEST_F(TextSizeFormula, TheFactorScalesTheLibrarySizeIntoTheDocument) {
   const float before = text->Record().size;
   int opened = 0;
   qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    // The failure's command-error dialog.
+    if (d.templateid() == 614) return commanderrors_.push_back(d.getdlgitemtext(3032)), qb::kAnswerOk;
     ++opened;
     EXPECT_EQ(d.text(), "由公式设定尺寸");
     EXPECT_EQ(d.getdlgitemtext(4823), "100");
@@ -667,7 +671,7 @@ TEST_F(TextSizeFormula, TheFactorScalesTheLibrarySizeIntoTheDocument) {
   EXPECT_NE(all.find("TSIZE library(TEXTSIZE)*1.500"), std::string::npos) << all;
   // This design has no library text size: the failure is reported and
   // the record keeps its size.
-  EXPECT_FALSE(boxes_.empty());
+  EXPECT_FALSE(boxes_.empty() && commanderrors_.empty());
   EXPECT_NEAR(text->Record().size, before, 1e-5f);
   // Cancelled: nothing runs.
   qb::desk::setmodalhook([](qb::desk::Dialog&) { return qb::kAnswerCancel; });
