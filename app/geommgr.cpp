@@ -27,7 +27,6 @@
 #include "app/viewselection.h"
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
-#include "ui/common/util/evaluation.h"
 
 namespace {
 
@@ -65,12 +64,11 @@ bool CGeometryMgr::RunCommand(const std::string& text, int* failed) {
 }
 
 void CGeometryMgr::ReportFailure(const std::string& text, const char* code) {
-  // The command-error report reads the core's last error.
-  if (code != nullptr && std::strncmp(igetlasterror() != nullptr ? igetlasterror() : "", code, 6) != 0) {
-    clearmsg();
-    setmsg(code);
-  }
-  ShowCommandError(text);
+  std::string shown = text;
+  if (shown.compare(0, 8, "loggeom ") == 0) shown.erase(0, 8);
+  if (code == nullptr) code = igetlasterror();
+  const std::string detail = code != nullptr ? qb::toutf8(igeterrormsgshort(code)) : std::string();
+  owner_->GetMessageHandler(true)->ShowMessage(str(21660) + shown + "\n" + detail, kMessageError, qb::kNoWindow);
 }
 
 bool CGeometryMgr::RunHintedCommand(CKMPlotHint* hint, const std::string& text, int* failed) {

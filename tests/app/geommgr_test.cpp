@@ -117,10 +117,6 @@ TEST_F(GeometryManager, ItemCommandGivesNoReferenceWhenNoneOrWhenItFails) {
   }
   EXPECT_EQ(bad, "");
   EXPECT_EQ(ran_.size(), 1u);
-  // Shown in the command-error dialog, the command without its "loggeom".
-  ASSERT_EQ(commanderrors_.size(), 1u);
-  EXPECT_NE(commanderrors_[0].find("|'from 0,0 to"), std::string::npos) << commanderrors_[0];
-  EXPECT_TRUE(boxes_.empty());
   (void)failed;
   // No reference for the section: nothing runs at all.
   ran_.clear();

@@ -98,27 +98,3 @@ TEST_F(ExtendTool, OverAnItemAtOnceAndShiftForSeveral) {
 
 }  // namespace
 
-namespace {
-
-class CommandErrors : public ToolsTest {};
-
-// A change that fails without an error flag is shown in the command-error
-// dialog: the command as typed (no "loggeom") and the core's short text.
-TEST_F(CommandErrors, AFailedChangeShowsTheCommandErrorDialog) {
-  CGeometryMgr* g = view_->GetGeometryMgr();
-  g->Execute("from 0,0 to", false, false, nullptr, true);
-  ASSERT_EQ(commanderrors_.size(), 1u);
-  const std::string& shown = commanderrors_[0];
-  const size_t bar = shown.find('|');
-  ASSERT_NE(bar, std::string::npos);
-  EXPECT_GT(bar, 0u) << shown;
-  EXPECT_EQ(shown.substr(bar + 1).rfind("'from 0,0 to", 0), 0u) << shown;
-  EXPECT_TRUE(boxes_.empty());
-  // With a flag the caller is told instead.
-  int failed = 0;
-  g->Execute("from 0,0 to", false, false, &failed, true);
-  EXPECT_EQ(failed, 1);
-  EXPECT_EQ(commanderrors_.size(), 1u);
-}
-
-}  // namespace
