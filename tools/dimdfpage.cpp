@@ -498,6 +498,17 @@ bool CDimDfPage::oncommand(uintptr_t wparam, intptr_t lparam) {
         return true;
       }
       break;
+    case kFormat0:
+    case kFormat1:
+    case kFormat2:
+    case kFormat3:
+      // The inch format radios (never shown here) keep their letter.
+      if (code == qb::kNotifyButtonClicked) {
+        for (int i = 0; i < 4; ++i)
+          if (kFormats[i] == id) ApplyFormatType(i);
+        return true;
+      }
+      break;
     default: break;
   }
   return CPropertyDefaultsPage::oncommand(wparam, lparam);
