@@ -209,27 +209,10 @@ void CGeomPage::SetProperties(const zitemproperties* record) {
 
 bool CGeomPage::RunSelectionCommand(const std::string& command, const std::string& logtext, bool beginundo) {
   CKMView* view = OwnerView();
-  if (view == nullptr || command.empty()) return false;
-  CViewSelection* selection = view->GetViewSelection();
-  CSelCommand portions(view);
-  if (selection->IsEmpty() || portions.Collect(selection, 0, 0, 0, true, false) == -1) return false;
-  CGeometryMgr* g = view->GetGeometryMgr();
-  CKMPlotHint hint(view);
-  ideleteSelectedExtends(view->GetZDoc(), view->GetZView(), selection->Record(), hint.GetHintRecord());
-  clearmsg();
-  if (beginundo) g->BeginUndo(&hint);
-  portions.Rewind();
-  std::string chunk;
-  bool ok = true;
-  while (ok && portions.NextChunk(chunk)) {
-    if (!logtext.empty()) g->LogCommand(&hint, logtext);
-    ok = g->LogCommandChecked(&hint, "cha " + qb::toutf8(chunk) + " " + command);
-    if (ok) isetUndoSelection1(view->GetZDoc(), chunk.c_str());
-  }
-  g->AfterCommand(&hint);
-  // The same items stay selected.
-  portions.Rewind();
-  portions.ApplyTo(selection);
+  if (view == nullptr || command.empty() || view->GetViewSelection()->IsEmpty()) return false;
+  // The caller closes the undo step once it has refreshed the views.
+  CSelCommandBuilder runner;
+  const bool ok = runner.RunOnCurrentSelection(view, command, 1, logtext, true, false, beginundo) == 1;
   if (ok && sheet_ != nullptr) ++sheet_->changeCount;
   return ok;
 }
