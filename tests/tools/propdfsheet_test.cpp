@@ -353,6 +353,17 @@ TEST_F(DimDfPageTest, ShowsTheDesignsCurrentTextSize) {
   // The hidden format controls hold the record's values.
   EXPECT_EQ(dims->isdlgbuttonchecked(5420) == qb::kChecked, dims->Record().rndval > 0);
   EXPECT_FALSE(dims->getdlgitem(3411)->isvisible());
+  // A click on a hidden inch-format radio stores its letter.
+  const struct {
+    uint32_t radio;
+    char letter;
+  } formats[] = {{1753, 'Q'}, {2249, 'F'}, {1754, 'S'}, {1752, 'D'}};
+  for (const auto& f : formats) {
+    dims->sendmessage(qb::kMsgCommand, (static_cast<uintptr_t>(qb::kNotifyButtonClicked) << 16) | f.radio, 0);
+    EXPECT_EQ(dims->Record().format, f.letter) << f.radio;
+    app_->TransferDimensionDefaults(&record, 1, view_);
+    EXPECT_EQ(record.format, f.letter) << f.radio;
+  }
 }
 
 TEST_F(DimDfPageTest, HiddenDecimalsOutOfRangeKeepTheSheetOpen) {
