@@ -57,6 +57,8 @@ class CDimPickTool : public CDragPromptTool, public CDimTool {
     return CDragTool::PickAt(window, world, status);
   }
   bool EndPickStep() override { return CDragTool::EndPickStep(); }
+  // Points snap while the position is picked.
+  uint32_t GetMarkerFlags() const override { return CDragPromptTool::GetMarkerFlags() | (SnapsPoints() ? 1u : 0u); }
   int Stage() const { return stage_; }
   const std::string& LastCommand() const { return lastcommand_; }
   // The dimension as it would be made for the cursor (world units), kept
@@ -79,6 +81,7 @@ class CDimPickTool : public CDragPromptTool, public CDimTool {
   }
   // The stage that picks the position.
   virtual bool IsPositionStage() const { return false; }
+  virtual bool SnapsPoints() const { return IsPositionStage(); }
   void FreePreview();
   // A new preview is wanted at the next move (a stage was taken).
   void ResetPreview();
@@ -125,6 +128,8 @@ class CDimDistAlignTool : public CDimPickTool {
 
  protected:
   int FilterWord(int stage) const override { return stage == 2 ? 0xA700 : 0xA600; }
+  // The next pick or the position: points snap.
+  bool SnapsPoints() const override { return stage_ == 2; }
   uint32_t StatusText(int stage) const override { return stage == 0 ? 21696 : stage == 1 ? 21492 : 22294; }
   void SetStage(int stage) override;
   void PickStep(const ToolPick& pick, int kind, const std::string& text) override;

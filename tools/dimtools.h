@@ -136,6 +136,8 @@ class CDimDistTool : public CDragPromptTool, public CDimTool {
   // first point while the angle prompt is current.
   bool IsSnapOn() override { return false; }
   bool AlignToGuides() override;
+  // Points snap while the position is picked.
+  uint32_t GetMarkerFlags() const override { return CDragPromptTool::GetMarkerFlags() | (stage_ == 3 ? 1u : 0u); }
   // The control bar, then the angle prompt at its right.
   virtual bool CreatePrompts();
 

@@ -115,8 +115,12 @@ TEST_F(DistanceTool, TwoPointsAtATypedDirection) {
   ASSERT_EQ(boxes_.size(), questions_ + 1);
   ASSERT_TRUE(tool()->EnterAngle("30"));
   ASSERT_EQ(tool()->Stage(), 2);
+  const uint32_t app = GetKMApp()->GetDrawingFlags();
+  EXPECT_EQ(tool()->GetMarkerFlags(), app);
   clickat(100.0f, 40.0f);
   ASSERT_EQ(tool()->Stage(), 3);
+  // Points snap while the position is picked.
+  EXPECT_EQ(tool()->GetMarkerFlags(), app | 1u);
   clickat(60.0f, 20.0f);
   EXPECT_EQ(tool()->Stage(), 0);
   const std::string made = dimension();
