@@ -71,10 +71,7 @@ bool CGeomPage::oninitdialog() {
   reusecode_ = -1;
   answeredchange_.clear();
   answeredname_.clear();
-  if (auto* combo = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(1260))) {
-    combo->resetcontent();
-    for (const char* p : {"0", "1", "1.5", "2", "3", "4", "5", "6", "7", "8", "9"}) combo->addstring(p);
-  }
+  FillPointageCombo(dynamic_cast<qb::desk::ComboBox*>(getdlgitem(1260)));
   // The design subtypes; a number typed that has no name gets an entry.
   if (subtype_.exists() || subtype_.subclassdlgitem(5043, this)) {
     subtype_.SetAddUnnamed(true);
