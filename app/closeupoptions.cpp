@@ -100,6 +100,7 @@ bool CZoomOptionsDlg::oninitdialog() {
   for (uint32_t id : {kWidthEdit, kHeightEdit, kScaleEdit})
     if (qb::desk::Window* w = getdlgitem(id))
       if (auto* e = qobject_cast<QLineEdit*>(w->widget())) {
+        if (auto* own = dynamic_cast<qb::desk::Edit*>(w)) own->setkillfocusnotice(false);
         const qb::windowid me = handle(), edit = w->handle();
         QObject::connect(e, &QLineEdit::editingFinished, e, [me, edit, id] {
           if (qb::desk::Window* d = qb::desk::Window::fromhandle(me))

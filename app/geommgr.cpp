@@ -27,6 +27,7 @@
 #include "app/viewselection.h"
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
+#include "ui/common/util/evaluation.h"
 
 namespace {
 
@@ -64,11 +65,7 @@ bool CGeometryMgr::RunCommand(const std::string& text, int* failed) {
 }
 
 void CGeometryMgr::ReportFailure(const std::string& text, const char* code) {
-  std::string shown = text;
-  if (shown.compare(0, 8, "loggeom ") == 0) shown.erase(0, 8);
-  if (code == nullptr) code = igetlasterror();
-  const std::string detail = code != nullptr ? qb::toutf8(igeterrormsgshort(code)) : std::string();
-  owner_->GetMessageHandler(true)->ShowMessage(str(21660) + shown + "\n" + detail, kMessageError, qb::kNoWindow);
+  ShowCommandError(text, owner_->GetMessageHandler(true), code);
 }
 
 bool CGeometryMgr::RunHintedCommand(CKMPlotHint* hint, const std::string& text, int* failed) {

@@ -95,8 +95,8 @@ class CGeometryMgr {
  private:
   void ToolNotice(CKMPlotHint* hint);
   void PaletteStep(CKMPlotHint* hint);
-  // The command (without its "loggeom") and the core's short text of code
-  // (null: the last error).
+  // The command-error report of the command (without its "loggeom") and
+  // the core's short text of code (null: the last error).
   void ReportFailure(const std::string& text, const char* code = nullptr);
   CCadView* owner_;
 };

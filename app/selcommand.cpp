@@ -714,7 +714,10 @@ int CSelCommandBuilder::RunOnCurrentSelection(CCadView* view, const std::string&
     ok = g->LogCommandChecked(&hint, "cha " + commandtext(chunk.c_str()) + " " + text);
     if (ok) isetUndoSelection1(view->GetZDoc(), chunk.c_str());
   }
-  if (finish) endsteps(view, &hint, false);
+  if (finish) {
+    endsteps(view, &hint, false);
+    g->AfterCommand(&hint);
+  }
   if (endundo) g->EndUndo(&hint);
   cmd->ApplyTo(current);
   endwait();

@@ -127,6 +127,10 @@ class CSelCommandBuilder {
   // written at all).
   bool IsTooLong(CCadView* view, const std::string& text, int sectionmode);
   bool RunOnSelection(CCadView* view, CViewSelection* selection, const std::string& text);
+  // "cha " + each portion of the view's selection + " " + text, logged and
+  // checked (precommand logged before each); with finish the tool's notice
+  // and the manager's after-command step. 1 when every line ran; the
+  // selection is kept.
   int RunOnCurrentSelection(CCadView* view, const std::string& text, int sectionmode, const std::string& precommand,
                             bool finish, bool endundo, bool beginundo);
   // 0, or -1 when the selection text cannot be built.

@@ -55,8 +55,12 @@ bool viewingtool(int id) {
 
 const qb::desk::MessageMap* CKMView::classmap() {
   static const qb::desk::MessageEntry entries[] = {
-      // export and import, Add image ahead of the tool range it lies in
+      // Commands inside the tool range go ahead of it: the first entry
+      // that covers an id takes it. Export and import, Add image, Clear
+      // aids and the picture selection's state.
       qb::desk::oncmd<&CKMView::OnAddImage>(25668),
+      qb::desk::oncmd<&CKMView::OnClearAids>(25598),
+      qb::desk::onupdateui<&CKMView::OnUpdatePictureSelection>(25714),
       qb::desk::oncmdrange<&CKMView::OnExport>(26895, 26898),
       qb::desk::oncmdrange<&CKMView::OnExport>(26037, 26037),
       qb::desk::oncmdrange<&CKMView::OnExport>(26924, 26924),
@@ -112,7 +116,6 @@ const qb::desk::MessageMap* CKMView::classmap() {
       qb::desk::oncmd<&CKMView::OnSelectAll>(57642),
       qb::desk::oncmd<&CKMView::OnBezierToArcs>(26920),
       qb::desk::oncmd<&CKMView::OnHighGraphics>(26127),
-      qb::desk::oncmd<&CKMView::OnClearAids>(25598),
       qb::desk::oncmd<&CKMView::OnRefreshView>(27790),
       qb::desk::oncmd<&CKMView::OnZoomToFit>(27791),
       qb::desk::oncmd<&CKMView::OnZoomToFitBorder>(27750),
@@ -123,7 +126,6 @@ const qb::desk::MessageMap* CKMView::classmap() {
       qb::desk::oncmd<&CKMView::OnRestoreToolBars>(27711),
       qb::desk::onupdateui<&CKMView::OnUpdateEditSelection>(26146),
       qb::desk::onupdateui<&CKMView::OnUpdateEditSelection>(26521),
-      qb::desk::onupdateui<&CKMView::OnUpdatePictureSelection>(25714),
       qb::desk::onupdateui<&CKMView::OnUpdateEnabled>(26044),
       qb::desk::onupdateui<&CKMView::OnUpdateEnabled>(26099),
       qb::desk::onupdateui<&CKMView::OnUpdateEnabled>(26542),

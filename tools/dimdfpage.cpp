@@ -17,6 +17,8 @@
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
 #include "tools/dfpagebits.h"
+#include "tools/dimformatdlg.h"
+#include "tools/dimtools.h"
 #include "ui/common/util/evaluation.h"
 #include "ui/common/util/formatting.h"
 
@@ -27,7 +29,12 @@ constexpr float kStrokePoint = 0.35277778f;
 
 constexpr uint32_t kFont = 7248, kBold = 7246, kItalic = 7247, kScaled = 5569, kSizeLabel = 1768, kSize = 1763,
                    kWidth = 2289, kExtLength = 5567, kExtGap = 2436, kOrientation = 1766, kArrowType = 2288,
-                   kArrowSize = 2460, kTextPos = 3419, kRadiusMode = 5565, kMmDecimals = 3420, kInchDecimals = 3422;
+                   kArrowSize = 2460, kTextPos = 3419, kRadiusMode = 5565, kMmDecimals = 3420, kInchDecimals = 3422,
+                   kInchSetting = 2461, kInchSettingLabel = 7294, kDiameterMode = 5566, kUnits = 3411,
+                   kMmSpin = 3421, kTrailing = 3418, kFormat0 = 1752, kFormat1 = 1753, kFormat2 = 2249,
+                   kFormat3 = 1754, kInchSpin = 3423, kRoundOn = 5420, kRounding = 5421, kTextHorizontal = 5570,
+                   kCloseExtension = 7555;
+constexpr uint32_t kFormats[4] = {kFormat0, kFormat1, kFormat2, kFormat3};
 
 std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
 
@@ -71,6 +78,20 @@ bool CDimDfPage::oninitdialog() {
     radiusforms_.resetcontent();
     for (int i = 0; i < 3; ++i) radiusforms_.AddItem(i);
   }
+  // The formats are never shown here; they are filled so that the record
+  // keeps what they hold.
+  if (diameterforms_.exists() || diameterforms_.subclassdlgitem(kDiameterMode, this)) {
+    diameterforms_.resetcontent();
+    for (int i = 0; i < 2; ++i) diameterforms_.AddItem(i);
+  }
+  if (auto* units = combo(this, kUnits)) {
+    units->resetcontent();
+    for (const std::string& t : DimensionUnitTexts()) units->addstring(t);
+  }
+  for (uint32_t id : {kMmSpin, kInchSpin})
+    if (auto* spin = dynamic_cast<qb::desk::SpinButton*>(getdlgitem(id))) spin->setrange(0, 6);
+  for (uint32_t id : {kInchSetting, kInchSettingLabel})
+    if (qb::desk::Window* w = getdlgitem(id)) w->showwindow(qb::kShowHide);
   // The size label runs up to the size combo.
   if (qb::desk::Window* label = getdlgitem(kSizeLabel))
     if (qb::desk::Window* sizes = getdlgitem(kSize)) {
@@ -176,6 +197,10 @@ void CDimDfPage::FillControls() {
   valid = true;
   LoadSettings();
   CKMView* view = GetSheetView();
+  // The sizes the design's dimensions now get, not the stored ones.
+  record_.size = record_.extl = record_.extg = record_.width = 0.0f;
+  if (view != nullptr)
+    GetDimensionPreviewSizes(view, &record_.size, &record_.extl, &record_.extg, &record_.width);
   selectortype(&fonts_, field(record_.fontname, sizeof record_.fontname));
   if (fonts_.exists()) UpdateStyleButtons(fonts_.getcursel());
   showstyle();
@@ -196,6 +221,16 @@ void CDimDfPage::FillControls() {
   }
   setdlgitemtext(kMmDecimals, std::to_string(record_.mmdec));
   setdlgitemtext(kInchDecimals, std::to_string(record_.ndec));
+  const int format = record_.format == 'D' ? 0 : record_.format == 'Q' ? 1 : record_.format == 'F' ? 2 : 3;
+  for (int i = 0; i < 4; ++i) checkdlgbutton(kFormats[i], i == format ? qb::kChecked : qb::kUnchecked);
+  checkdlgbutton(kTrailing, record_.trailz != 0 ? qb::kChecked : qb::kUnchecked);
+  if (auto* c = combo(this, kUnits)) c->setcursel(record_.unittype);
+  checkdlgbutton(kTextHorizontal, record_.texthr != 0 ? qb::kChecked : qb::kUnchecked);
+  checkdlgbutton(kCloseExtension, record_.drawcl != 0 ? qb::kChecked : qb::kUnchecked);
+  if (auto* c = combo(this, kDiameterMode)) c->setcursel(record_.dsuff);
+  checkdlgbutton(kRoundOn, record_.rndval > 0 ? qb::kChecked : qb::kUnchecked);
+  const CCadApp* app = GetCadApp();
+  setdlgitemtext(kFormat3, res(app != nullptr && app->IsTwentieths() != 0 ? 23617 : 23616));
   if (auto* c = combo(this, kTextPos)) c->setcursel(record_.postype);
   if (auto* c = combo(this, kRadiusMode)) c->setcursel(record_.rsuff);
   checkdlgbutton(kScaled, record_.sclrbd != 0 ? qb::kChecked : qb::kUnchecked);
@@ -205,7 +240,56 @@ void CDimDfPage::FillControls() {
   setdlgitemtext(kExtLength, FormatValue(extl / (scale > 0.0f ? scale : 1.0f), 'D', 2));
   setdlgitemtext(kExtGap, FormatValue(extg / (scale > 0.0f ? scale : 1.0f), 'D', 2));
   tellvaluedits();
+  const int16_t rounding = record_.rndval;
+  EnableFormatControls(format);
+  record_.rndval = rounding;
+  if (auto* c = combo(this, kRounding)) {
+    const int at = rounding >= 1 ? RoundingIndexOf(rounding) : 0;
+    if (at >= 0 && c->getcount() > 0) {
+      // The single-entry lists hold only their own fraction.
+      const std::string want = at < static_cast<int>(RoundingTexts().size()) ? RoundingTexts()[static_cast<size_t>(at)] : "";
+      const int found = c->findstringexact(-1, want);
+      c->setcursel(found >= 0 ? found : 0);
+    } else {
+      c->setcursel(0);
+    }
+  }
   sizeedited_ = orientationedited_ = false;
+}
+
+void CDimDfPage::EnableFormatControls(int format) {
+  qb::desk::ComboBox* list = combo(this, kRounding);
+  if (list == nullptr) return;
+  const CCadApp* app = GetCadApp();
+  const bool twentieths = app != nullptr && app->IsTwentieths() != 0;
+  const int kept = list->getcursel();
+  list->resetcontent();
+  if (format <= 2) {
+    for (const std::string& t : RoundingTexts()) list->addstring(t);
+    list->setcursel(kept >= 0 && kept < list->getcount() ? kept : 0);
+  } else {
+    list->addstring(twentieths ? "1/20" : "1/16");
+    list->setcursel(0);
+  }
+  const bool forced = format == 3 && twentieths;
+  if (forced) checkdlgbutton(kRoundOn, qb::kChecked);
+  if (qb::desk::Window* w = getdlgitem(kRoundOn)) w->enablewindow(!forced);
+  if (isdlgbuttonchecked(kRoundOn) == qb::kChecked) {
+    const std::string t = list->getcursel() >= 0 ? list->getlbtext(list->getcursel()) : std::string();
+    const size_t slash = t.find('/');
+    const int under = slash != std::string::npos ? std::atoi(t.c_str() + slash + 1) : 0;
+    record_.rndval = static_cast<int16_t>(under);
+  } else {
+    record_.rndval = 0;
+  }
+}
+
+void CDimDfPage::ApplyFormatType(int index) {
+  static constexpr char kLetters[4] = {'D', 'Q', 'F', 'S'};
+  if (index < 0 || index > 3) return;
+  if (record_.format != kLetters[index]) MarkModified(true);
+  record_.format = kLetters[index];
+  StoreSettings();
 }
 
 void CDimDfPage::refuse(uint32_t control, const DimDefaultRefusal& refusal, bool report) {
@@ -411,6 +495,17 @@ bool CDimDfPage::oncommand(uintptr_t wparam, intptr_t lparam) {
         if (target != value) MarkModified(true);
         target = value;
         StoreSettings();
+        return true;
+      }
+      break;
+    case kFormat0:
+    case kFormat1:
+    case kFormat2:
+    case kFormat3:
+      // The inch format radios (never shown here) keep their letter.
+      if (code == qb::kNotifyButtonClicked) {
+        for (int i = 0; i < 4; ++i)
+          if (kFormats[i] == id) ApplyFormatType(i);
         return true;
       }
       break;

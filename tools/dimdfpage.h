@@ -7,7 +7,6 @@
 
 #include "core/model/propdefaults.h"
 #include "tools/dimdefaults.h"
-#include "tools/focusnotice.h"
 #include "ui/common/controls/picturecombos.h"
 #include "ui/controls/fontcombo.h"
 #include "ui/controls/valueedit.h"
@@ -39,6 +38,11 @@ class CDimDfPage : public CPropertyDefaultsPage {
   CFontCombo& FontCombo() { return fonts_; }
   void CommitSizeText();
   void CommitOrientationText();
+  // The inch format of the hidden radios (0 'D', 1 'Q', 2 'F', 3 'S').
+  void ApplyFormatType(int index);
+  // The rounding list for an inch format; the sixteenths shown as
+  // twentieths offer and force 1/20 only.
+  void EnableFormatControls(int format);
   const zdimprops& Record() const { return record_; }
   // The last command the page ran in the view ("" none).
   const std::string& LastCommand() const { return lastcommand_; }
@@ -61,7 +65,8 @@ class CDimDfPage : public CPropertyDefaultsPage {
   CArrowSizeComboBox headsizes_;
   CDimTextPosComboBox positions_;
   CRadStyleComboBox radiusforms_;
-  CFocusNotice<qb::desk::ComboBox, qb::kNotifyComboKillFocus> sizecombo_, orientcombo_;
+  CDiaStyleComboBox diameterforms_;
+  qb::desk::ComboBox sizecombo_, orientcombo_;
   // The stroke width and the extension length and gap: typed values are
   // committed on Enter or when the field is left.
   CValueEdit widthedit_, lengthedit_, gapedit_;

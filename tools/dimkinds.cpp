@@ -17,6 +17,8 @@
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
+#include "platform/qt/messages.h"
+#include "tools/toolbarbits.h"
 #include "ui/common/util/planegeom.h"
 
 namespace {
@@ -250,12 +252,104 @@ void CDimPickTool::Run(const std::string& command) {
 
 // ---------------------------------------------------------------- aligned chain
 
+bool CDimDistAlignTool::Start(CCadView* view) {
+  Attach(view);
+  SetWindow(view);
+  if (!angleprompt_.Edit().exists()) {
+    qb::winpoint pos{0, 0};
+    if (!angleprompt_.Create(pos, this, toolbarbits::barof(view))) return false;
+  }
+  angleprompt_.Show(qb::kShowHide);
+  Restart();
+  return true;
+}
+
 void CDimDistAlignTool::Restart() {
   chain_.clear();
   pending_ = true;
   reversefirst_ = reverselast_ = false;
-  typing_.clear();
-  CDimPickTool::Restart();
+  CDragPromptTool::Restart();
+  PreCheck();
+  EraseRubberBand();
+  ResetPreview();
+  SetStage(0);
+  if (CCadView* view = GetCadView()) view->GetViewSelection()->Clear(true);
+  ShowStatusPrompt();
+}
+
+void CDimDistAlignTool::Suspend(bool on) {
+  CDragPromptTool::Suspend(on);
+  if (!on) SetStage(stage_);
+}
+
+void CDimDistAlignTool::SetStage(int stage) {
+  stage_ = stage;
+  if (stage == 1) {
+    followed_ = false;
+    SetCurrentPrompt(&angleprompt_);
+    ShowPrompts(true);
+  } else {
+    angleprompt_.Show(qb::kShowHide);
+    // The keys go back to the drawing (Esc among them).
+    CKMView* k = GetOwnerView();
+    if (k != nullptr && angleprompt_.Edit().exists() && qb::desk::getfocus() == angleprompt_.Edit().handle())
+      k->setfocus();
+    // The first point's direction keeps the filter of the first pick.
+    SetAppSnapFlags(FilterWord(stage));
+  }
+  ShowStatusPrompt();
+}
+
+void CDimDistAlignTool::ShowPrompts(bool show) {
+  CCadView* view = GetCadView();
+  if (show && view != nullptr && view->IsInputBlocked()) return;
+  const bool prompt = show && stage_ == 1;
+  angleprompt_.Show(prompt ? qb::kShowNormal : qb::kShowHide);
+  if (prompt) angleprompt_.UpdateSnapMode();
+}
+
+void CDimDistAlignTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
+  if (stage_ == 1 && angleprompt_.State() == 1) {
+    // A click while a direction is typed accepts it as Enter does.
+    angleprompt_.OnKey(qb::kKeyReturn, 1, 0);
+    return;
+  }
+  CDimPickTool::OnLButtonUp(view, flags, x, y);
+}
+
+bool CDimDistAlignTool::EndPickStep() {
+  if (stage_ != 1) return true;
+  if (angleprompt_.State() != 1) {
+    // Enter without a typed value picks where the cursor is.
+    CDimPickTool::OnLButtonUp(GetCadView(), mouseflags_, static_cast<int>(device_.x), static_cast<int>(device_.y));
+    return true;
+  }
+  EraseRubberBand();
+  // A text that does not evaluate is told by the prompt, which keeps it.
+  if (angleprompt_.OnPick(Window(), WorldPoint()) == 0) return false;
+  angle_ = NormalizeAngle(angleprompt_.Value());
+  SetStage(2);
+  return true;
+}
+
+bool CDimDistAlignTool::AlignToGuides() {
+  // The direction is aligned from the first point.
+  if (Window() != nullptr && stage_ == 1 && current_ == &angleprompt_ && angleprompt_.IsVisible() &&
+      angleprompt_.IsEditable())
+    return SnapToGuides(Window()->WorldToDevice(WorldPoint()), lastpoint_, false);
+  return CDragPromptTool::AlignToGuides();
+}
+
+void CDimDistAlignTool::FollowPrompt(CCoord bandend) {
+  if (window_ == nullptr || angleprompt_.State() == 1) return;
+  const CCoord first = window_->WorldToDevice(lastpoint_);
+  const float pixels = std::hypot(bandend.x - first.x, bandend.y - first.y);
+  // On the first point itself the band has no direction to show.
+  if (pixels < 1.0f) return;
+  if (pixels > 5.0f || current_ == &angleprompt_) {
+    angleprompt_.SetFromPoints(window_, lastpoint_, window_->DeviceToWorld(bandend));
+    followed_ = true;
+  }
 }
 
 void CDimDistAlignTool::Add(CCoord start, CCoord end, const std::string& text, bool line) {
@@ -290,13 +384,22 @@ void CDimDistAlignTool::PickStep(const ToolPick& pick, int kind, const std::stri
         lastpoint_ = laststart_ = lastend_ = pick.point;
         lastline_ = false;
         Add(pick.point, pick.point, text, false);
+        // The direction is measured from the first point.
+        basepointtext_ = text;
+        promptpoint_ = pick.point;
         SetStage(1);
       }
+      snapkind_ = 7;
       return;
     case 1: {
-      const float dx = pick.point.x - lastpoint_.x, dy = pick.point.y - lastpoint_.y;
-      if (std::hypot(dx, dy) < 0.005f) return;
-      angle_ = VectorAngle(lastpoint_, pick.point);
+      // The prompt takes the click: the direction to it (as the band
+      // showed it), or the value typed into it.
+      if (angleprompt_.State() == 0 && !followed_) {
+        if (std::hypot(pick.point.x - lastpoint_.x, pick.point.y - lastpoint_.y) < 0.005f) return;
+        angleprompt_.SetFromPoints(Window(), lastpoint_, pick.point);
+      }
+      if (angleprompt_.OnPick(Window(), pick.point) == 0) return;
+      angle_ = NormalizeAngle(angleprompt_.Value());
       SetStage(2);
       return;
     }
@@ -317,6 +420,10 @@ void CDimDistAlignTool::PickStep(const ToolPick& pick, int kind, const std::stri
     positionpoint_ = pick.point;
     anchortext_ = positionof_ != text ? positionof_ : std::string();
     BuildCommand();
+    snapkind_ = 7;
+    // The prompt starts afresh for the next chain.
+    CDragPromptTool::Restart();
+    EraseRubberBand();
     chain_.clear();
     pending_ = true;
     reversefirst_ = reverselast_ = false;
@@ -343,11 +450,14 @@ void CDimDistAlignTool::DrawRubberBand(qb::DeviceContext* dc) {
   // Erasing draws again what was drawn.
   if (!IsDrawn()) {
     bandfrom_ = window_->WorldToDevice(lastpoint_);
-    bandto_ = device_;
+    // The direction snaps in steps from the first point; the prompt shows it.
+    bandto_ = window_->WorldToDevice(SnapAngleStep(lastpoint_, window_->DeviceToWorld(device_), false, nullptr));
+    FollowPrompt(bandto_);
   }
   SelectRubberBandPen(dc);
   DrawBandLine(dc, bandfrom_, bandto_);
   RestoreBlackPen(dc);
+  DrawDimensionLine(dc, bandfrom_, bandto_, &angleprompt_, 1);
 }
 
 bool CDimDistAlignTool::MakePreview(CCoord cursor, zitem** list, zsize_tag* anchor) {
@@ -393,39 +503,12 @@ bool CDimDistAlignTool::MakePreview(CCoord cursor, zitem** list, zsize_tag* anch
 }
 
 bool CDimDistAlignTool::EnterAngle(const std::string& text) {
-  CCadView* view = GetCadView();
-  if (view == nullptr || stage_ != 1) return false;
-  int failed = 0;
-  const float degrees = view->EvaluateReal(text, &failed);
-  if (failed != 0 || text.empty()) {
-    view->SetFrameText(res(21466), 0);
-    return false;
-  }
-  EraseRubberBand();
-  angle_ = NormalizeAngle(static_cast<float>(degrees * kDegree));
-  typing_.clear();
-  SetStage(2);
-  return true;
-}
-
-void CDimDistAlignTool::OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) {
-  if (key == qb::kKeyEscape) return CDimPickTool::OnKeyDown(view, key, repeat, flags);
-  if (stage_ != 1) return;
-  if (key == qb::kKeyReturn) {
-    if (!typing_.empty()) EnterAngle(typing_);
-    return;
-  }
-  if (key == qb::kKeyBack) {
-    if (!typing_.empty()) typing_.pop_back();
-  } else if (key >= 0x30 && key <= 0x39) {
-    typing_ += static_cast<char>(key);
-  } else if (key >= 0x60 && key <= 0x69) {
-    typing_ += static_cast<char>('0' + (key - 0x60));
-  } else if (key == 0xBE || key == 0x6E) {
-    typing_ += '.';
-  } else if (key == 0xBD || key == 0x6D) {
-    typing_ += '-';
-  }
+  if (stage_ != 1) return false;
+  if (current_ != &angleprompt_) SetCurrentPrompt(&angleprompt_);
+  angleprompt_.SetState(1);
+  if (angleprompt_.Edit().exists()) angleprompt_.Edit().settext(text);
+  angleprompt_.OnKey(qb::kKeyReturn, 1, 0);
+  return stage_ != 1;
 }
 
 void CDimDistAlignTool::BuildCommand() {

@@ -32,9 +32,11 @@ bool AcceptsReferenceLine(float direction, bool vertical);
 
 // The shared picking of the dimension tools: the pick, its snap kind
 // (0 a line, 5 an item end, 6 another snapped point, 7 free) and its text.
-class CDimPickTool : public CDragTool, public CDimTool {
+// It carries the prompt framework for the chain's angle prompt; the other
+// tools have no prompt, and pick and snap as plain drag tools do.
+class CDimPickTool : public CDragPromptTool, public CDimTool {
  public:
-  explicit CDimPickTool(int id) : CDragTool(id, 0) {}
+  explicit CDimPickTool(int id) : CDragPromptTool(id) {}
   ~CDimPickTool() override;
   bool IsFinished() override { return cancelled_; }
   bool Start(CCadView* view) override;
@@ -47,6 +49,16 @@ class CDimPickTool : public CDragTool, public CDimTool {
     made_ = false;
     return made;
   }
+  bool ExecuteCommand() override { return true; }
+  CPrompt* GetFirstPrompt() override { return nullptr; }
+  CPrompt* GetPromptAfterPick(CPrompt* prompt) override { return prompt; }
+  bool IsSnapOn() override { return CDragTool::IsSnapOn(); }
+  bool PickAt(CGWnd* window, CCoord world, std::string* status) override {
+    return CDragTool::PickAt(window, world, status);
+  }
+  bool EndPickStep() override { return CDragTool::EndPickStep(); }
+  // Points snap while the position is picked.
+  uint32_t GetMarkerFlags() const override { return CDragPromptTool::GetMarkerFlags() | (SnapsPoints() ? 1u : 0u); }
   int Stage() const { return stage_; }
   const std::string& LastCommand() const { return lastcommand_; }
   // The dimension as it would be made for the cursor (world units), kept
@@ -69,6 +81,7 @@ class CDimPickTool : public CDragTool, public CDimTool {
   }
   // The stage that picks the position.
   virtual bool IsPositionStage() const { return false; }
+  virtual bool SnapsPoints() const { return IsPositionStage(); }
   void FreePreview();
   // A new preview is wanted at the next move (a stage was taken).
   void ResetPreview();
@@ -95,19 +108,33 @@ class CDimPickTool : public CDragTool, public CDimTool {
 
 class CDimDistAlignTool : public CDimPickTool {
  public:
-  CDimDistAlignTool() : CDimPickTool(25612) {}
+  CDimDistAlignTool() : CDimPickTool(25612) { AddPrompt(&angleprompt_); }
+  bool Start(CCadView* view) override;
   void Restart() override;
-  void OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) override;
-  // The chain's direction typed in stage 1 (degrees).
+  void Suspend(bool on) override;
+  void OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) override;
+  void ShowPrompts(bool show) override;
+  // Enter in the angle prompt: the typed chain direction.
+  bool EndPickStep() override;
+  CPrompt* GetFirstPrompt() override { return &angleprompt_; }
+  bool IsSnapOn() override { return false; }
+  bool AlignToGuides() override;
+  // The chain's direction typed into the angle prompt (degrees) and Enter,
+  // in stage 1; false when it was refused.
   bool EnterAngle(const std::string& text);
+  CAngPrompt& AnglePrompt() { return angleprompt_; }
   size_t ChainSize() const { return chain_.size(); }
   float Angle() const { return angle_; }
 
  protected:
   int FilterWord(int stage) const override { return stage == 2 ? 0xA700 : 0xA600; }
+  // The next pick or the position: points snap.
+  bool SnapsPoints() const override { return stage_ == 2; }
   uint32_t StatusText(int stage) const override { return stage == 0 ? 21696 : stage == 1 ? 21492 : 22294; }
+  void SetStage(int stage) override;
   void PickStep(const ToolPick& pick, int kind, const std::string& text) override;
-  bool HasRubberBand() override { return stage_ == 1 || stage_ == 2; }
+  // No band while the direction is being typed.
+  bool HasRubberBand() override { return stage_ == 2 || (stage_ == 1 && angleprompt_.State() != 1); }
   // Stage 1 shows the chain's direction from the first point.
   void DrawRubberBand(qb::DeviceContext* dc) override;
   bool MakePreview(CCoord cursor, zitem** list, zsize_tag* anchor) override;
@@ -121,6 +148,7 @@ class CDimDistAlignTool : public CDimPickTool {
     bool line;
   };
   void Add(CCoord start, CCoord end, const std::string& text, bool line);
+  void FollowPrompt(CCoord bandend);
   std::vector<item> chain_;
   bool pending_ = true;
   float angle_ = 0.0f;
@@ -129,7 +157,8 @@ class CDimDistAlignTool : public CDimPickTool {
   std::string positiontext_, anchortext_;
   CCoord positionpoint_;
   bool reversefirst_ = false, reverselast_ = false;
-  std::string typing_;
+  CAngPrompt angleprompt_;
+  bool followed_ = false;
   CCoord bandfrom_, bandto_;
 };
 

@@ -392,6 +392,8 @@ bool NearerEndBeyond(CCoord p, CCoord a, CCoord b, CCoord* nearer) {
 
 // ---------------------------------------------------------------- distance
 
+CDimDistTool::CDimDistTool() : CDragPromptTool(25541) { AddPrompt(&angleprompt_); }
+
 CDimDistTool::~CDimDistTool() {
   FreePreview();
   if (controls_.exists()) controls_.destroywindow();
@@ -405,12 +407,24 @@ void CDimDistTool::FreePreview() {
 
 CKMView* CDimDistTool::GetOwnerView() { return GetCadView() != nullptr ? GetCadView()->GetView() : nullptr; }
 
+bool CDimDistTool::CreatePrompts() {
+  CCadView* view = GetCadView();
+  qb::desk::Window* bar = toolbarbits::barof(view);
+  if (!controls_.exists() && !controls_.CreateAndFit(bar)) return false;
+  if (!angleprompt_.Edit().exists()) {
+    qb::winpoint pos{controls_.StripWidth(), 0};
+    if (!angleprompt_.Create(pos, this, bar)) return false;
+  }
+  angleprompt_.Show(qb::kShowHide);
+  return true;
+}
+
 bool CDimDistTool::Start(CCadView* view) {
   Attach(view);
   SetWindow(view);
   controls_.SetTool(this);
   controls_.SetView(view);
-  if (!controls_.exists()) controls_.CreateAndFit(toolbarbits::barof(view));
+  if (!CreatePrompts()) return false;
   ShowPrompts(true);
   Restart();
   return true;
@@ -420,28 +434,43 @@ void CDimDistTool::ShowPrompts(bool show) {
   CCadView* view = GetCadView();
   if (show && view != nullptr && view->IsInputBlocked()) return;
   if (controls_.exists()) controls_.showwindow(show ? qb::kShowNormal : qb::kShowHide);
+  // The direction is asked only after a first point.
+  const bool prompt = show && stage_ == 1;
+  angleprompt_.Show(prompt ? qb::kShowNormal : qb::kShowHide);
+  if (prompt) angleprompt_.UpdateSnapMode();
 }
 
 void CDimDistTool::Restart() {
   controls_.Refresh();
   PreCheck();
-  CDragTool::Restart();
+  CDragPromptTool::Restart();
   EraseRubberBand();
   FreePreview();
-  typing_.clear();
-  angletyped_ = false;
   SetStage(0);
   if (CCadView* view = GetCadView()) view->GetViewSelection()->Clear(true);
   ShowStatusPrompt();
 }
 
 void CDimDistTool::Suspend(bool on) {
-  CDragTool::Suspend(on);
+  CDragPromptTool::Suspend(on);
   if (!on) SetStage(stage_);
 }
 
 void CDimDistTool::SetStage(int stage) {
   stage_ = stage;
+  CCadView* view = GetCadView();
+  if (controls_.exists() && (view == nullptr || !view->IsInputBlocked())) controls_.showwindow(qb::kShowNormal);
+  if (stage == 1) {
+    followed_ = false;
+    SetCurrentPrompt(&angleprompt_);
+    ShowPrompts(true);
+  } else {
+    angleprompt_.Show(qb::kShowHide);
+    // The keys go back to the drawing (Esc among them).
+    CKMView* k = GetOwnerView();
+    if (k != nullptr && angleprompt_.Edit().exists() && qb::desk::getfocus() == angleprompt_.Edit().handle())
+      k->setfocus();
+  }
   SetAppSnapFlags(stage == 0 || stage == 2 ? 0xA600 : 0x700);
   ShowStatusPrompt();
 }
@@ -451,9 +480,15 @@ void CDimDistTool::ShowStatusPrompt() {
   if (view == nullptr) return;
   if (view->IsInputBlocked()) return view->SetFrameText(std::string(), 0);
   static const uint32_t kTexts[] = {21696, 21492, 21698, 21697};
-  std::string text = res(kTexts[stage_ & 3]);
-  if (stage_ == 1 && !typing_.empty()) text += ": " + typing_;
-  view->SetFrameText(text, 0);
+  view->SetFrameText(res(kTexts[stage_ & 3]), 0);
+}
+
+bool CDimDistTool::AlignToGuides() {
+  // The direction is aligned from the first point.
+  if (Window() != nullptr && stage_ == 1 && current_ == &angleprompt_ && angleprompt_.IsVisible() &&
+      angleprompt_.IsEditable())
+    return SnapToGuides(Window()->WorldToDevice(WorldPoint()), firstpoint_, false);
+  return CDragPromptTool::AlignToGuides();
 }
 
 bool CDimDistTool::AdjustsText() const { return controls_.IsChecked(); }
@@ -474,10 +509,19 @@ std::string CDimDistTool::PositionText(const ToolPick& pick, const std::string& 
 void CDimDistTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   CCadView* v = view != nullptr ? view : GetCadView();
   if (v == nullptr || v->IsInputBlocked()) return;
+  if (stage_ == 1 && angleprompt_.State() == 1) {
+    // A click while a direction is typed accepts it as Enter does.
+    angleprompt_.OnKey(qb::kKeyReturn, 1, 0);
+    return;
+  }
+  ClickAt(v, flags, CCoord(static_cast<float>(x), static_cast<float>(y)));
+}
+
+void CDimDistTool::ClickAt(CCadView* v, uint32_t flags, CCoord device) {
   if (window_ == nullptr) SetWindow(v);
   EraseRubberBand();
   mouseflags_ = flags;
-  const CCoord world = window_->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
+  const CCoord world = window_->DeviceToWorld(device);
   std::string status;
   const bool found = PickAt(window_, world, &status);
   v->SetFrameText(status, 1);
@@ -505,6 +549,25 @@ void CDimDistTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   PickStep(pick, kind, text);
 }
 
+bool CDimDistTool::EndPickStep() {
+  CCadView* view = GetCadView();
+  if (view == nullptr || stage_ != 1) return true;
+  if (angleprompt_.State() != 1) {
+    // Enter without a typed value picks where the cursor is.
+    ClickAt(view, mouseflags_, device_);
+    return true;
+  }
+  EraseRubberBand();
+  // A text that does not evaluate is told by the prompt, which keeps it
+  // for its correction.
+  if (angleprompt_.OnPick(Window(), WorldPoint()) == 0) return false;
+  angle_ = angleprompt_.Value();
+  attext_ = printf1("%.2f", angle_ / kDegree);
+  ResetSnap();
+  SetStage(2);
+  return true;
+}
+
 void CDimDistTool::PickStep(const ToolPick& pick, int kind, const std::string& text) {
   CCadView* view = GetCadView();
   const bool line = kind == 0 || kind == 2;
@@ -515,6 +578,9 @@ void CDimDistTool::PickStep(const ToolPick& pick, int kind, const std::string& t
       firsttext_ = text;
       if (!line) {
         firstisline_ = false;
+        // The direction is measured from the first point.
+        basepointtext_ = firsttext_;
+        promptpoint_ = firstpoint_;
         SetStage(1);
       } else {
         line1start_ = CCoord(pick.line.startx, pick.line.starty);
@@ -522,11 +588,17 @@ void CDimDistTool::PickStep(const ToolPick& pick, int kind, const std::string& t
         firstisline_ = true;
         SetStage(2);
       }
+      snapkind_ = 7;
       return;
     case 1: {
-      const float dx = pick.point.x - firstpoint_.x, dy = pick.point.y - firstpoint_.y;
-      if (std::hypot(dx, dy) < 0.005f) return;
-      angle_ = std::atan2(dy, dx);
+      // The prompt takes the click: the direction to it (as the band
+      // showed it), or the value typed into it.
+      if (angleprompt_.State() == 0 && !followed_) {
+        if (std::hypot(pick.point.x - firstpoint_.x, pick.point.y - firstpoint_.y) < 0.005f) return;
+        angleprompt_.SetFromPoints(Window(), firstpoint_, pick.point);
+      }
+      if (angleprompt_.OnPick(Window(), pick.point) == 0) return;
+      angle_ = angleprompt_.Value();
       if (kind == 5 || kind == 6) {
         secondtext_ = text;
         secondpoint_ = pick.point;
@@ -540,6 +612,7 @@ void CDimDistTool::PickStep(const ToolPick& pick, int kind, const std::string& t
       return;
     }
     case 2: {
+      angleprompt_.Show(qb::kShowHide);
       secondtext_ = text;
       if (line) {
         line2start_ = CCoord(pick.line.startx, pick.line.starty);
@@ -559,62 +632,47 @@ void CDimDistTool::PickStep(const ToolPick& pick, int kind, const std::string& t
         }
       }
       SetStage(3);
+      snapkind_ = 7;
       return;
     }
     default:
       positionpoint_ = pick.point;
       positiontext_ = PositionText(pick, text);
       BuildCommand();
+      // The prompt starts afresh for the next dimension.
+      CDragPromptTool::Restart();
       EraseRubberBand();
-      angletyped_ = false;
-      typing_.clear();
       SetStage(0);
       FreePreview();
       previewcursor_ = CCoord();
+      snapkind_ = 7;
       made_ = true;
       return;
   }
 }
 
 bool CDimDistTool::EnterAngle(const std::string& text) {
-  CCadView* view = GetCadView();
-  if (view == nullptr || stage_ != 1) return false;
-  int failed = 0;
-  const float degrees = view->EvaluateReal(text, &failed);
-  if (failed != 0 || text.empty()) {
-    view->SetFrameText(res(21466), 0);
-    return false;
-  }
-  EraseRubberBand();
-  angle_ = static_cast<float>(degrees * kDegree);
-  angletyped_ = true;
-  attext_ = printf1("%.2f", degrees);
-  typing_.clear();
-  SetStage(2);
-  return true;
+  if (stage_ != 1) return false;
+  if (current_ != &angleprompt_) SetCurrentPrompt(&angleprompt_);
+  angleprompt_.SetState(1);
+  if (angleprompt_.Edit().exists()) angleprompt_.Edit().settext(text);
+  angleprompt_.OnKey(qb::kKeyReturn, 1, 0);
+  return stage_ != 1;
 }
 
-void CDimDistTool::OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) {
-  if (key == qb::kKeyEscape) return CDragTool::OnKeyDown(view, key, repeat, flags);
-  if (stage_ != 1) return;
-  if (key == qb::kKeyReturn) {
-    if (!typing_.empty()) EnterAngle(typing_);
-    return;
+void CDimDistTool::FollowPrompt(CCoord bandend) {
+  if (window_ == nullptr) return;
+  const CCoord world = window_->DeviceToWorld(bandend);
+  const CCoord first = window_->WorldToDevice(firstpoint_);
+  const float pixels = std::hypot(bandend.x - first.x, bandend.y - first.y);
+  // On the first point itself the band has no direction to show.
+  if (pixels < 1.0f) return;
+  const bool away = pixels > 5.0f;
+  if ((angleprompt_.State() == 0 && away) || current_ == &angleprompt_) {
+    if (angleprompt_.State() == 1) return;
+    angleprompt_.SetFromPoints(window_, firstpoint_, world);
+    followed_ = true;
   }
-  if (key == qb::kKeyBack) {
-    if (!typing_.empty()) typing_.pop_back();
-  } else if (key >= 0x30 && key <= 0x39) {
-    typing_ += static_cast<char>('0' + (key - 0x30));
-  } else if (key >= 0x60 && key <= 0x69) {
-    typing_ += static_cast<char>('0' + (key - 0x60));
-  } else if (key == 0xBE || key == 0x6E) {
-    typing_ += '.';
-  } else if (key == 0xBD || key == 0x6D) {
-    typing_ += '-';
-  } else {
-    return;
-  }
-  ShowStatusPrompt();
 }
 
 std::string CDimDistTool::CommandText() {
@@ -678,7 +736,12 @@ void CDimDistTool::DrawRubberBand(qb::DeviceContext* dc) {
     drawnsegments_.clear();
     drawnpreview_ = false;
     if (stage_ == 1) {
-      drawnsegments_.push_back({window_->WorldToDevice(firstpoint_), device_});
+      // The direction snaps in steps from the first point; the prompt
+      // shows it.
+      const CCoord end = window_->WorldToDevice(SnapAngleStep(firstpoint_, window_->DeviceToWorld(device_), false, nullptr));
+      FollowPrompt(end);
+      drawnsegments_.push_back({window_->WorldToDevice(firstpoint_), end});
+      bandend_ = end;
     } else if (stage_ == 2 || stage_ == 3) {
       const CCoord cursor = window_->DeviceToWorld(device_);
       UpdatePreview(cursor);
@@ -699,6 +762,7 @@ void CDimDistTool::DrawRubberBand(qb::DeviceContext* dc) {
   }
   SelectRubberBandPen(dc);
   for (const auto& segment : drawnsegments_) DrawBandLine(dc, segment.first, segment.second);
+  if (stage_ == 1 && !drawnsegments_.empty()) DrawDimensionLine(dc, drawnsegments_.front().first, bandend_, &angleprompt_, 1);
   // Exclusive-or like the rest of the band, so that the next move takes
   // it away again (a masking pen would leave every shaft drawn behind).
   if (drawnpreview_ && preview_ != nullptr) window_->DrawHints(dc, preview_, false);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/prompts.h"
 #include "app/viewtools.h"
 #include "core/model/propdefaults.h"
 #include "tools/toolpick.h"
@@ -105,9 +106,9 @@ CCoord DimensionFoot(bool isline, CCoord start, CCoord end, CCoord point, CCoord
 // When p lies beyond the segment a-b, the end nearer to it.
 bool NearerEndBeyond(CCoord p, CCoord a, CCoord b, CCoord* nearer);
 
-class CDimDistTool : public CDragTool, public CDimTool {
+class CDimDistTool : public CDragPromptTool, public CDimTool {
  public:
-  CDimDistTool() : CDragTool(25541, 0) {}
+  CDimDistTool();
   ~CDimDistTool() override;
   bool IsFinished() override { return cancelled_; }
   bool Start(CCadView* view) override;
@@ -115,9 +116,9 @@ class CDimDistTool : public CDragTool, public CDimTool {
   void Suspend(bool on) override;
   void ShowStatusPrompt() override;
   void OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) override;
-  void OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) override;
   void DrawRubberBand(qb::DeviceContext* dc) override;
-  bool HasRubberBand() override { return stage_ >= 1; }
+  // No band while the direction is being typed.
+  bool HasRubberBand() override { return stage_ >= 1 && !(stage_ == 1 && angleprompt_.State() == 1); }
   void ShowPrompts(bool show) override;
   CKMView* GetOwnerView() override;
   bool TakeNotice() override {
@@ -125,11 +126,26 @@ class CDimDistTool : public CDragTool, public CDimTool {
     made_ = false;
     return made;
   }
+  // Enter in the angle prompt: the typed direction, or a pick where the
+  // cursor is.
+  bool EndPickStep() override;
+  bool ExecuteCommand() override { return BuildCommand(); }
+  CPrompt* GetFirstPrompt() override { return &angleprompt_; }
+  CPrompt* GetPromptAfterPick(CPrompt* prompt) override { return prompt; }
+  // Picks are never snapped to lengths; the direction aligns from the
+  // first point while the angle prompt is current.
+  bool IsSnapOn() override { return false; }
+  bool AlignToGuides() override;
+  // Points snap while the position is picked.
+  uint32_t GetMarkerFlags() const override { return CDragPromptTool::GetMarkerFlags() | (stage_ == 3 ? 1u : 0u); }
+  // The control bar, then the angle prompt at its right.
+  virtual bool CreatePrompts();
 
   int Stage() const { return stage_; }
-  // The direction typed into the angle prompt (degrees) in stage 1; false
-  // when it does not evaluate.
+  // The direction typed into the angle prompt (degrees) and Enter, in
+  // stage 1; false when it was refused.
   bool EnterAngle(const std::string& text);
+  CAngPrompt& AnglePrompt() { return angleprompt_; }
   // The control bar's check box: the position click places the text.
   bool AdjustsText() const;
   void SetAdjustText(bool on);
@@ -155,12 +171,18 @@ class CDimDistTool : public CDragTool, public CDimTool {
   CCoord line1start_, line1end_, line2start_, line2end_;
   bool firstisline_ = false, secondisline_ = false;
   float angle_ = 0.0f;
-  bool angletyped_ = false;
   bool made_ = false;
-  std::string typing_;
 
  private:
   void FreePreview();
+  // A click or Enter at the device point: the pick and its text, then
+  // the stage's step.
+  void ClickAt(CCadView* view, uint32_t flags, CCoord device);
+  // The prompt shows the direction from the first point to the band end.
+  void FollowPrompt(CCoord bandend);
+  CAngPrompt angleprompt_;
+  bool followed_ = false;
+  CCoord bandend_;
   // The position's text: in line with a picked dimension, an automatic
   // anchor on the items near it, else the pick's own text.
   std::string PositionText(const ToolPick& pick, const std::string& picktext);

@@ -270,15 +270,23 @@ bool CLinetypeLabelPropCtrl::evaluate(const std::string& text, float* value) {
   return failed == 0;
 }
 
+void CLinetypeLabelPropCtrl::refocus(uint32_t id) {
+  // The refused field takes the focus back; the field that loses it to
+  // this move is not applied again.
+  ++refusing_;
+  selecttext(this, id);
+  --refusing_;
+}
+
 bool CLinetypeLabelPropCtrl::checked(uint32_t id, const std::string& text, float low, float high, uint32_t message,
                                      float* value) {
   if (!evaluate(text, value)) {
-    selecttext(this, id);
+    refocus(id);
     return false;
   }
   if (*value < low || *value > high) {
     ShowAppMessageBoxById(message, qb::kBoxOk | qb::kBoxIconWarning, handle());
-    selecttext(this, id);
+    refocus(id);
     return false;
   }
   return true;
@@ -289,12 +297,12 @@ bool CLinetypeLabelPropCtrl::ApplySize(const std::string& text) {
   float v = 0.0f;
   if (!evaluate(text, &v)) {
     ShowMessageBoxByIds(21466, 21466, qb::kBoxOk | qb::kBoxIconWarning, handle());
-    selecttext(this, kSize);
+    refocus(kSize);
     return false;
   }
   if (!(v > 0.0f) || v > 800.0f) {
     ShowMessageBoxByIds(21711, 21712, qb::kBoxOk | qb::kBoxIconWarning, handle());
-    selecttext(this, kSize);
+    refocus(kSize);
     return false;
   }
   size_ = v;
@@ -422,7 +430,7 @@ bool CLinetypeLabelPropCtrl::OnSpin(uint32_t id, int delta) {
     const float v = delta / 100.0f + kern_;
     if (v < -1.0f || v > 1.0f) {
       ShowAppMessageBoxById(21869, qb::kBoxOk | qb::kBoxIconWarning, handle());
-      selecttext(this, kKern);
+      refocus(kKern);
       return false;
     }
     kern_ = v;
@@ -606,6 +614,10 @@ void CLinetypeLabelPropCtrl::ShowProperties(const zselltlabelprops* p) {
 }
 
 bool CLinetypeLabelPropCtrl::oncommand(uintptr_t wparam, intptr_t lparam) {
+  if (refusing_ != 0) {
+    const uint32_t notice = static_cast<uint32_t>(wparam >> 16);
+    if (notice == qb::kNotifyEditKillFocus || notice == qb::kNotifyComboKillFocus) return true;
+  }
   const uint32_t id = static_cast<uint32_t>(wparam & 0xFFFF);
   const uint32_t code = static_cast<uint32_t>(wparam >> 16);
   qb::desk::ComboBox* box = combo(this, id);

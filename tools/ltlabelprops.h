@@ -148,6 +148,8 @@ class CLinetypeLabelPropCtrl : public qb::desk::Dialog {
   float Rotation() const { return rotation_; }
 
  private:
+  void refocus(uint32_t id);
+  int refusing_ = 0;
   bool evaluate(const std::string& text, float* value);
   bool checked(uint32_t id, const std::string& text, float low, float high, uint32_t message, float* value);
   void showstyle(bool enabled);

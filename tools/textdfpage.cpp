@@ -132,8 +132,18 @@ bool CTextDfPage::oninitdialog() {
     }
     list->movewindow(0, 0, size.width, size.height);
   }
-  if (auto* presets = combo(this, kRotation))
-    for (const char* t : {"90.0", "-90.0", "180.0", "0.0"}) presets->addstring(t);
+  // The page shows the values as the record holds them, not reformatted.
+  for (auto [edit, id] : {std::pair<CValueEdit*, uint32_t>{&spacingedit_, kSpacing}, {&scaleedit_, kScale},
+                          {&rotationedit_, kRotation}})
+    if (edit->exists() || edit->subclassdlgitem(id, this)) edit->SetReformat(false);
+  if (rotationedit_.exists() && rotationedit_.GetButtonWnd() == nullptr) {
+    rotationedit_.AttachKeypadButton(this, 1, false);
+    rotationedit_.AttachDropButton(this);
+    rotationedit_.CreateDropList(this);
+    rotationedit_.ResetList();
+    for (const char* t : {"90.0", "-90.0", "180.0", "0.0"}) rotationedit_.AddListString(t);
+    rotationedit_.SizeDropList();
+  }
   FillControls();
   if (GetSheetView() == nullptr)
     if (qb::desk::Window* w = getdlgitem(kFormula)) w->showwindow(qb::kShowHide);
@@ -198,6 +208,21 @@ void CTextDfPage::FillControls() {
   selectortype(combo(this, kSize), FormatValue(record_.size / kPoint, 'D', 2), false);
   showjustification();
   sizeedited_ = false;
+  // The value edits evaluate in the document of the sheet's view.
+  for (CValueEdit* edit : {static_cast<CValueEdit*>(&spacingedit_), static_cast<CValueEdit*>(&scaleedit_),
+                           static_cast<CValueEdit*>(&rotationedit_)})
+    if (edit->exists()) {
+      edit->SetCadView(GetSheetView());
+      edit->SetDirty(0);
+    }
+}
+
+CValueEdit* CTextDfPage::valueeditof(uint32_t id) {
+  CValueEdit* edit = id == kSpacing ? static_cast<CValueEdit*>(&spacingedit_)
+                     : id == kScale  ? static_cast<CValueEdit*>(&scaleedit_)
+                     : id == kRotation ? static_cast<CValueEdit*>(&rotationedit_)
+                                       : nullptr;
+  return edit != nullptr && edit->exists() ? edit : nullptr;
 }
 
 void CTextDfPage::showcolour() {
@@ -228,12 +253,21 @@ void CTextDfPage::showjustification() {
 
 bool CTextDfPage::CheckValue(const std::string& text, int kind, float* value, bool show) {
   const uint32_t control = controlof(kind);
+  CValueEdit* edit = valueeditof(control);
   auto refuse = [&](uint32_t message, uint32_t caption, bool box) {
     valid = false;
+    // The edit's own focus-loss commit must not answer the box or the
+    // focus coming back to it.
+    if (edit != nullptr) edit->SetFocusChecks(0);
     if (box) ShowPageMessage(res(message), res(caption));
     if (qb::desk::Window* w = getdlgitem(control)) {
       w->setfocus();
       if (auto* e = dynamic_cast<qb::desk::Edit*>(w)) e->setsel(0, static_cast<int>(e->text().size()));
+    }
+    if (edit != nullptr) {
+      edit->SetFocusChecks(1);
+      // Still the user's text: it is committed again when next left.
+      if (message != 21466) edit->SetDirty(1);
     }
     return false;
   };
@@ -438,14 +472,25 @@ bool CTextDfPage::OnSpin(uint32_t id, int delta) {
 }
 
 intptr_t CTextDfPage::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  auto showrotation = [this](int show) {
+    if (qb::desk::Window* w = getdlgitem(kRotation)) w->showwindow(show);
+    if (qb::desk::Window* b = rotationedit_.exists() ? rotationedit_.GetButtonWnd() : nullptr) b->showwindow(show);
+  };
   if (message == kMsgDropDownOpened && static_cast<uint32_t>(wparam) == kColour) {
-    // The palette hangs over the rotation field.
-    if (qb::desk::Window* w = getdlgitem(kRotation)) w->showwindow(qb::kShowHide);
+    // The palette hangs over the rotation field and its keypad button.
+    showrotation(qb::kShowHide);
     return 0;
+  }
+  if (message == WM_VALUEEDIT_CHANGED) {
+    const uint32_t id = static_cast<uint32_t>(wparam);
+    if (id == kRotation || id == kSpacing || id == kScale) {
+      applyvalues();
+      return valid ? 0 : 2;
+    }
   }
   if (message == kMsgDropDownClosed && static_cast<uint32_t>(wparam) == kColour) {
     eraseband();
-    if (qb::desk::Window* w = getdlgitem(kRotation)) w->showwindow(qb::kShowNormal);
+    showrotation(qb::kShowNormal);
     if (static_cast<int>(lparam) >= 0) ApplyColourRow(static_cast<int>(lparam));
     return 0;
   }
@@ -500,16 +545,8 @@ bool CTextDfPage::oncommand(uintptr_t wparam, intptr_t lparam) {
         return true;
       }
       break;
-    case kRotation:
-      if (code == qb::kNotifyComboSelChange && selected >= 0) return ApplyRotation(box->getlbtext(selected), false), true;
-      if (code == qb::kNotifyComboKillFocus) return applyvalues(), true;
-      break;
     case kFormula:
       if (code == qb::kNotifyButtonClicked) return SizeByFormula(), true;
-      break;
-    case kSpacing:
-    case kScale:
-      if (code == qb::kNotifyEditKillFocus) return applyvalues(), true;
       break;
     default: break;
   }

@@ -9,6 +9,7 @@
 #include "platform/qt/dialog.h"
 #include "ui/common/controls/dropdowns.h"
 #include "ui/controls/fontcombo.h"
+#include "ui/controls/valueedit.h"
 #include "ui/props/propdefaultspage.h"
 
 // The factor in percent by which the library text size becomes the
@@ -73,7 +74,15 @@ class CTextDfPage : public CPropertyDefaultsPage {
   void showcolour();
   void showjustification();
   intptr_t textcolour();
+  // The value edit of a field kind (rotation, spacing, width scale), else
+  // none.
+  CValueEdit* valueeditof(uint32_t id);
   CFontCombo fonts_;
+  // Typed values are committed on Enter or when the field is left; the
+  // rotation also takes the keypad and a list of presets.
+  CValueEdit spacingedit_;
+  CScaleEdit scaleedit_;
+  CValueComboBox rotationedit_;
   CDropDownButton colour_, justify_;
   int spacingpos_ = 0, scalepos_ = 100;
   ztextprops record_{};

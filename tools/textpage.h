@@ -9,7 +9,6 @@
 
 #include "core/model/seltextprops.h"
 #include "tools/enhtextedit.h"
-#include "tools/focusnotice.h"
 #include "tools/textcalcpanels.h"
 #include "tools/textcommands.h"
 #include "ui/common/controls/dropdowns.h"
@@ -113,8 +112,8 @@ class CTextPage : public CGuiPropPage {
   void followfont(int item);
   std::unique_ptr<zseltextprops> record_ = std::make_unique<zseltextprops>();
   CFontCombo fonts_;
-  CFocusNotice<CEnhTextEdit, qb::kNotifyEditKillFocus> textedit_;
-  CFocusNotice<qb::desk::ComboBox, qb::kNotifyComboKillFocus> sizecombo_;
+  CEnhTextEdit textedit_;
+  qb::desk::ComboBox sizecombo_;
   CDropDownButton colour_;
   CDropDownButton justifybutton_;
   // Rotation, spacing and width scale: typed values are committed on Enter

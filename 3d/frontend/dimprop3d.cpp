@@ -94,6 +94,8 @@ void C3DDimProp::WatchTextEdit() {
   qb::desk::Window* w = getdlgitem(kText);
   auto* e = w != nullptr ? qobject_cast<QLineEdit*>(w->widget()) : nullptr;
   if (e == nullptr) return;
+  // Told here once, not by the platform's notice too.
+  if (auto* own = dynamic_cast<qb::desk::Edit*>(w)) own->setkillfocusnotice(false);
   const qb::windowid me = handle(), edit = w->handle();
   QObject::connect(e, &QLineEdit::returnPressed, e, [me] {
     if (auto* page = dynamic_cast<C3DDimProp*>(qb::desk::Window::fromhandle(me))) page->OnTextEnterReleased();

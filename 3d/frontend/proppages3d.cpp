@@ -45,6 +45,8 @@ void TellOnLeave(qb::desk::Dialog* dialog, uint32_t id) {
   qb::desk::Window* w = dialog->getdlgitem(id);
   auto* e = w != nullptr ? qobject_cast<QLineEdit*>(w->widget()) : nullptr;
   if (e == nullptr) return;
+  // Told here once (leaving and Enter), not by the platform's notice too.
+  if (auto* own = dynamic_cast<qb::desk::Edit*>(w)) own->setkillfocusnotice(false);
   const qb::windowid me = dialog->handle(), edit = w->handle();
   QObject::connect(e, &QLineEdit::editingFinished, e, [me, edit, id] {
     if (qb::desk::Window* d = qb::desk::Window::fromhandle(me))

@@ -174,6 +174,10 @@ class CBoardTextureCtrl : public qb::desk::Dialog {
   // The height boxes read their own numbers and warn of a text they cannot
   // take; the page hears of each when it loses the focus.
   class CHeightEdit : public qb::ui::CRealEdit {
+   public:
+    // The notice goes only once the box has read the height.
+    CHeightEdit() { setkillfocusnotice(false); }
+
    protected:
     intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
   };

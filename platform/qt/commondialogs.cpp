@@ -24,6 +24,7 @@ void setfiledialoghook(filedialoghookfn hook) { gfilehook = std::move(hook); }
 void setpopupmenuhook(popupmenuhookfn hook) { gpopuphook = std::move(hook); }
 const messageboxhookfn& messageboxhook() { return gboxhook; }
 const modalhookfn& modalhook() { return gmodalhook; }
+bool boxesonlyscripted() { return static_cast<bool>(gboxhook) && !gmodalhook; }
 const filedialoghookfn& filedialoghook() { return gfilehook; }
 const popupmenuhookfn& popupmenuhook() { return gpopuphook; }
 

@@ -478,6 +478,18 @@ intptr_t Button::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam)
 
 // ---------------------------------------------------------------- edits
 
+intptr_t Edit::defwindowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  const intptr_t r = Window::defwindowproc(message, wparam, lparam);
+  if (message == kMsgKillFocus && killfocusnotice_) notify(handle(), kNotifyEditKillFocus);
+  return r;
+}
+
+intptr_t ComboBox::defwindowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  const intptr_t r = Window::defwindowproc(message, wparam, lparam);
+  if (message == kMsgKillFocus && killfocusnotice_) notify(handle(), kNotifyComboKillFocus);
+  return r;
+}
+
 const MessageMap* Edit::classmap() {
   static const MessageMap map{Window::classmap(), {}};
   return &map;

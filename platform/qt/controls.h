@@ -65,6 +65,12 @@ class Edit : public Window {
  public:
   static const MessageMap* classmap();
   const MessageMap* messagemap() const override { return classmap(); }
+  // As the system's edits do, the default processing of a lost focus tells
+  // the parent (kNotifyEditKillFocus); a control that tells it in its own
+  // way turns this off.
+  intptr_t defwindowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+  void setkillfocusnotice(bool on) { killfocusnotice_ = on; }
+  bool killfocusnotice() const { return killfocusnotice_; }
   void setsel(int start, int end);
   // The selection in characters; both the caret when nothing is selected,
   // -1 for an edit without a widget.
@@ -72,6 +78,9 @@ class Edit : public Window {
   void replacesel(const std::string& text);
   void setreadonly(bool on);
   void limittext(int chars);
+
+ private:
+  bool killfocusnotice_ = true;
 };
 
 class Static : public Window {
@@ -90,6 +99,10 @@ class ComboBox : public Window {
  public:
   static const MessageMap* classmap();
   const MessageMap* messagemap() const override { return classmap(); }
+  // A lost focus tells the parent (kNotifyComboKillFocus), as with Edit.
+  intptr_t defwindowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+  void setkillfocusnotice(bool on) { killfocusnotice_ = on; }
+  bool killfocusnotice() const { return killfocusnotice_; }
   // Answer the new entry's index (kListError on failure).
   int addstring(const std::string& text);
   int insertstring(int index, const std::string& text);
@@ -106,6 +119,9 @@ class ComboBox : public Window {
   void setitemdata(int index, uintptr_t data);
   uintptr_t getitemdata(int index) const;
   void showdropdown(bool show);
+
+ private:
+  bool killfocusnotice_ = true;
 };
 
 class ListBox : public Window {

@@ -32,6 +32,11 @@ void setmessageboxhook(messageboxhookfn hook);
 using modalhookfn = std::function<int(Dialog&)>;
 void setmodalhook(modalhookfn hook);
 
+// Whether message boxes are answered by a script while modal dialogs are
+// not: a dialog run now would wait for a user who is not there, where a
+// box is answered at once.
+bool boxesonlyscripted();
+
 struct filedialogcall {
   bool open = true;
   windowid owner = kNoWindow;

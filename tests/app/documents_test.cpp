@@ -373,11 +373,13 @@ TEST_F(Documents, ExecuteRunsOneUndoStepInOrder) {
   const std::string huge = "FROM 0,0 TO 5,5 " + std::string(5000, ' ') + "!";
   EXPECT_EQ(view.Execute(huge, false, false, &failed, false), 1);
   EXPECT_EQ(std::string(gwork->messagecode, 6), "UITLNG");
-  // Without a flag the refusal is shown.
+  // Without a flag the refusal is shown in the command-error dialog.
   boxes_.clear();
+  dialogs_.clear();
   EXPECT_EQ(view.Execute(huge, false, false, nullptr, false), 1);
-  ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_NE(boxes_[0].find("UITLNG"), std::string::npos) << boxes_[0];
+  EXPECT_TRUE(boxes_.empty()) << boxes_[0];
+  ASSERT_EQ(dialogs_.size(), 1u);
+  EXPECT_EQ(dialogs_[0], 614u);
   view.setdocument(nullptr);
   std::memcpy(gwork->messagecode, "      ", 6);
 }

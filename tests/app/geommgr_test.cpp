@@ -12,11 +12,14 @@
 #include "app/geommgr.h"
 #include "app/kmapp.h"
 #include "app/kmdoc.h"
+#include "app/plothint.h"
+#include "platform/base/resources.h"
 #include "app/stage.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/work.h"
 #include "iface/designvars.h"
+#include "platform/qt/dialog.h"
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
 
@@ -27,6 +30,11 @@ class GeometryManager : public ::testing::Test {
   void SetUp() override {
     qb::desk::setmessageboxhook([this](const qb::desk::messageboxcall& c) {
       boxes_.push_back(c.text);
+      return qb::kAnswerOk;
+    });
+    // The command-error dialog answers at once; its two texts are kept.
+    qb::desk::setmodalhook([this](qb::desk::Dialog& d) {
+      if (d.templateid() == 614) commanderrors_.push_back(d.getdlgitemtext(3030) + "|" + d.getdlgitemtext(3032));
       return qb::kAnswerOk;
     });
     setcompaniontrace(&trace_);
@@ -49,14 +57,46 @@ class GeometryManager : public ::testing::Test {
     setcompaniontrace(nullptr);
     resetcorestart();
     qb::desk::setmessageboxhook(nullptr);
+    qb::desk::setmodalhook(nullptr);
     qb::desk::pumpmessages();
     ResetStageRecords();
     clearmsg();
   }
-  std::vector<std::string> ran_, boxes_, trace_;
+  std::vector<std::string> ran_, boxes_, trace_, commanderrors_;
   std::unique_ptr<CKMApp> app_;
   CKMView* view_ = nullptr;
 };
+
+// A change that fails without an error flag: the command-error dialog with
+// the command as typed and the core's short text; with a flag the caller
+// is told instead; while only boxes are answered (a scripted run) a box
+// tells the same, so nothing waits for a user.
+TEST_F(GeometryManager, AFailedChangeIsShownInTheCommandErrorDialogOrABoxWhenUnattended) {
+  CGeometryMgr* g = view_->GetGeometryMgr();
+  g->Execute("from 0,0 to", false, false, nullptr, true);
+  ASSERT_EQ(commanderrors_.size(), 1u);
+  const std::string& shown = commanderrors_[0];
+  const size_t bar = shown.find('|');
+  ASSERT_NE(bar, std::string::npos);
+  EXPECT_GT(bar, 0u) << shown;
+  EXPECT_EQ(shown.substr(bar + 1).rfind("'from 0,0 to", 0), 0u) << shown;
+  EXPECT_TRUE(boxes_.empty());
+  int failed = 0;
+  g->Execute("from 0,0 to", false, false, &failed, true);
+  EXPECT_EQ(failed, 1);
+  EXPECT_EQ(commanderrors_.size(), 1u);
+  // A checked log reports the text as it was run, without "loggeom ".
+  CKMPlotHint hint(view_);
+  EXPECT_FALSE(g->LogCommandChecked(&hint, "from 0,0 to"));
+  ASSERT_EQ(commanderrors_.size(), 2u);
+  EXPECT_NE(commanderrors_[1].find("|'from 0,0 to'"), std::string::npos) << commanderrors_[1];
+
+  qb::desk::setmodalhook(nullptr);
+  g->Execute("from 0,0 to", false, false, nullptr, true);
+  EXPECT_EQ(commanderrors_.size(), 2u);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].find("from 0,0 to"), std::string(qb::res::string(21660)).size() + 1) << boxes_[0];
+}
 
 // A manager whose next items go into a section that does not exist.
 struct nosection : CGeometryMgr {
@@ -110,6 +150,10 @@ TEST_F(GeometryManager, ItemCommandGivesNoReferenceWhenNoneOrWhenItFails) {
   }
   EXPECT_EQ(bad, "");
   EXPECT_EQ(ran_.size(), 1u);
+  // Shown in the command-error dialog, the command without its "loggeom".
+  ASSERT_EQ(commanderrors_.size(), 1u);
+  EXPECT_NE(commanderrors_[0].find("|'from 0,0 to"), std::string::npos) << commanderrors_[0];
+  EXPECT_TRUE(boxes_.empty());
   (void)failed;
   // No reference for the section: nothing runs at all.
   ran_.clear();

@@ -177,3 +177,53 @@ TEST_F(ArrowPages, TheColourPanelRecoloursTheSelectedArrows) {
 }
 
 }  // namespace
+
+namespace {
+
+class ArrowHelpers : public ToolsTest {};
+
+// The size and type helpers on the arrow page's own template: sizes shown
+// in hundredths of an inch, read back in millimetres within the limits,
+// an edited refusal told once.
+TEST_F(ArrowHelpers, ShowAndReadTheSizeWidthAndType) {
+  qb::desk::Dialog host(260);
+  ASSERT_TRUE(host.createmodeless(nullptr));
+  CArrowSizePtComboBox sizes;
+  ASSERT_TRUE(sizes.subclassdlgitem(1230, &host));
+  ASSERT_TRUE(sizes.Attach(&host, 1230));
+  for (const char* t : {"8.00", "10.00", "12.00"}) sizes.addstring(t);
+  ASSERT_TRUE(ShowHeadSize(&sizes, 10.0f * 0.254f));
+  EXPECT_EQ(sizes.getcursel(), 1);
+  ShowHeadSize(&sizes, 33.0f * 0.254f);
+  EXPECT_EQ(sizes.getcursel(), -1);
+  EXPECT_EQ(sizes.text(), "33.00");
+  ASSERT_TRUE(ShowStrokeWidth(host.getdlgitem(2247), 0.35277778f * 3.0f));
+  EXPECT_EQ(host.getdlgitemtext(2247), "3.00");
+
+  float mm = 0.0f;
+  int changed = 0;
+  sizes.settext("800");
+  EXPECT_TRUE(ReadHeadSize(view_, &sizes, &mm, &changed));
+  EXPECT_FLOAT_EQ(mm, 203.2f);
+  EXPECT_EQ(changed, 1);
+  boxes_.clear();
+  sizes.settext("1");
+  sizes.edited = 1;
+  EXPECT_FALSE(ReadHeadSize(nullptr, &sizes, &mm, &changed));
+  EXPECT_EQ(sizes.edited, 0);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], "公式不能求值");
+  // Not edited: refused without a word.
+  EXPECT_FALSE(ReadHeadSize(view_, &sizes, &mm, &changed));
+  EXPECT_EQ(boxes_.size(), 1u);
+  EXPECT_FLOAT_EQ(mm, 203.2f);
+
+  int type = 2;
+  changed = 0;
+  ReadArrowType(&sizes, &type, &changed);
+  EXPECT_EQ(type, -1);
+  EXPECT_EQ(changed, 1);
+  host.destroywindow();
+}
+
+}  // namespace

@@ -93,8 +93,12 @@ TEST_F(DimKindTools, AlignedChainOfTwoLines) {
   ASSERT_NE(chain, nullptr);
   EXPECT_EQ(pane(0), "选择第一条线或第一个点标尺寸");
   // Two lines, then a free click: one dimension, never reversed.
+  const uint32_t app = GetKMApp()->GetDrawingFlags();
+  EXPECT_EQ(chain->GetMarkerFlags(), app);
   clickat(50.0f, 0.0f);
   ASSERT_EQ(chain->Stage(), 2);
+  // The next pick or the position: points snap.
+  EXPECT_EQ(chain->GetMarkerFlags(), app | 1u);
   clickat(50.0f, 40.0f);
   EXPECT_EQ(chain->ChainSize(), 2u);
   EXPECT_GE(previewat(120.0f, 20.0f), 2);

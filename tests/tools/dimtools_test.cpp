@@ -109,12 +109,18 @@ class DistanceTool : public ToolsTest {
 TEST_F(DistanceTool, TwoPointsAtATypedDirection) {
   clickat(0.0f, 0.0f);
   ASSERT_EQ(tool()->Stage(), 1);
+  // The angle prompt refuses what does not evaluate, with its message.
   EXPECT_FALSE(tool()->EnterAngle("30+"));
   EXPECT_EQ(tool()->Stage(), 1);
+  ASSERT_EQ(boxes_.size(), questions_ + 1);
   ASSERT_TRUE(tool()->EnterAngle("30"));
   ASSERT_EQ(tool()->Stage(), 2);
+  const uint32_t app = GetKMApp()->GetDrawingFlags();
+  EXPECT_EQ(tool()->GetMarkerFlags(), app);
   clickat(100.0f, 40.0f);
   ASSERT_EQ(tool()->Stage(), 3);
+  // Points snap while the position is picked.
+  EXPECT_EQ(tool()->GetMarkerFlags(), app | 1u);
   clickat(60.0f, 20.0f);
   EXPECT_EQ(tool()->Stage(), 0);
   const std::string made = dimension();
@@ -125,7 +131,25 @@ TEST_F(DistanceTool, TwoPointsAtATypedDirection) {
   EXPECT_EQ(runs("recolor").size(), 1u);
   EXPECT_EQ(dimensions(), 1);
   EXPECT_TRUE(tool()->TakeNotice());
-  EXPECT_EQ(boxes_.size(), questions_) << boxes_.back() << "\n" << made;
+  EXPECT_EQ(boxes_.size(), questions_ + 1) << boxes_.back() << "\n" << made;
+}
+
+TEST_F(DistanceTool, AFreeClickGivesTheAnglePromptsDirection) {
+  clickat(0.0f, 0.0f);
+  ASSERT_EQ(tool()->Stage(), 1);
+  EXPECT_EQ(tool()->GetCurrentPrompt(), &tool()->AnglePrompt());
+  moveat(50.0f, 50.0f);
+  EXPECT_NEAR(tool()->AnglePrompt().Value(), 0.7853982f, 1e-4f);
+  clickat(50.0f, 50.0f);
+  ASSERT_EQ(tool()->Stage(), 2);
+  clickat(100.0f, 40.0f);
+  ASSERT_EQ(tool()->Stage(), 3);
+  clickat(60.0f, 20.0f);
+  const std::string made = dimension();
+  EXPECT_NE(made.find(" at 45.00 extend "), std::string::npos) << made;
+  // The next dimension asks its direction afresh.
+  EXPECT_EQ(tool()->AnglePrompt().State(), 0);
+  EXPECT_FALSE(tool()->AnglePrompt().HasExpression());
 }
 
 TEST_F(DistanceTool, ASnappedSecondPointGivesTheDirectionAndSkipsAStage) {

@@ -215,10 +215,14 @@ TEST_F(DrawingUndo, ARefusedUndoOrRedoNamesTheCoresReason) {
   ASSERT_EQ(runs("loggeom 'at 10 len 40").size(), 1u) << everything();
   zdoc_tag* doc = view_->GetZDoc();
   const int undos = igetnumundos(doc);
-  // The code the core left when the box came up, and the box (kept for the
-  // boxes the program's end may show).
+  // The code the core left when the command-error dialog came up, and the
+  // error it shows (kept for the dialogs the program's end may show).
   static std::vector<std::pair<std::string, std::string>> shown;
   shown.clear();
+  qb::desk::setmodalhook([](qb::desk::Dialog& d) {
+    if (d.templateid() == 614) shown.emplace_back(std::string(igetlasterror(), 6), d.getdlgitemtext(3030));
+    return qb::kAnswerOk;
+  });
   qb::desk::setmessageboxhook([](const qb::desk::messageboxcall& c) {
     shown.emplace_back(std::string(igetlasterror(), 6), c.text);
     return qb::kAnswerOk;

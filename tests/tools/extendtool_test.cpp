@@ -64,7 +64,8 @@ TEST_F(ExtendTool, ClearingTheAidsTakesTheExtensionsAway) {
   ASSERT_TRUE(RunFrameCommand(25597));
   clickat(50.0f, 20.0f);
   ASSERT_TRUE(HasExtensionBesides(1));
-  view_->OnClearAids();
+  // Through the frame, as the menu sends it: no tool of that number.
+  ASSERT_TRUE(RunFrameCommand(25598));
   EXPECT_FALSE(HasExtensionBesides(1));
 }
 
@@ -96,3 +97,4 @@ TEST_F(ExtendTool, OverAnItemAtOnceAndShiftForSeveral) {
 }
 
 }  // namespace
+

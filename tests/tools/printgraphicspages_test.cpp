@@ -308,8 +308,16 @@ TEST_F(PrintPages, PanelHeadsAndOffsetsRunOnlyOnAChange) {
   shown.same[18] = 0;
   shown.same[17] = 0;
   page.SetProperties(&shown);
+  // The shared head size and type are shown, the mixed stroke width not.
+  EXPECT_EQ(page.getdlgitemtext(1230), "20.00");
+  EXPECT_EQ(dynamic_cast<qb::desk::ComboBox*>(page.getdlgitem(2246))->getcursel(), 2);
+  EXPECT_EQ(page.getdlgitemtext(2247), "");
   // Panels that differ show the boxes neither ticked nor clear.
   EXPECT_EQ(page.isdlgbuttonchecked(2459), qb::kIndeterminate);
+  auto headsize = [&](const char* typed) {
+    page.setdlgitemtext(1230, typed);
+    return page.ApplyHeadSize();
+  };
   EXPECT_EQ(page.isdlgbuttonchecked(2964), qb::kIndeterminate);
 
   const struct {
@@ -317,9 +325,9 @@ TEST_F(PrintPages, PanelHeadsAndOffsetsRunOnlyOnAChange) {
     std::function<bool()> act;
     const char* sent;  // nullptr: nothing runs
   } cases[] = {
-      {"the head size shown", [&] { return page.ApplyHeadSize("20"); }, nullptr},
-      {"a new head size", [&] { return page.ApplyHeadSize("30"); }, " HEADSIZE "},
-      {"a head size out of range", [&] { return page.ApplyHeadSize("900"); }, nullptr},
+      {"the head size shown", [&] { return headsize("20"); }, nullptr},
+      {"a new head size", [&] { return headsize("30"); }, " HEADSIZE "},
+      {"a head size out of range", [&] { return headsize("900"); }, nullptr},
       {"the head type shown", [&] { return page.ApplyHeadType(2); }, nullptr},
       {"a new head type", [&] { return page.ApplyHeadType(5); }, " HEADTYPE  5"},
       {"the offset shown",

@@ -105,11 +105,13 @@ TEST_F(PropDfSheet, InvalidEntryKeepsTheSheetOpenOnCloseAndOnClick) {
   // The page with the refused value is not left either.
   sheet->ActivatePage(sheet->DetailPage());
   EXPECT_EQ(sheet->ActivePage(), arrows);
-  // A click in the view leaves the refused page alone.
+  // A click in the view leaves the refused page open; the field the focus
+  // leaves tells its range again.
   boxes_.clear();
   releaseinview();
   EXPECT_TRUE(sheet->isvisible());
-  EXPECT_TRUE(boxes_.empty());
+  EXPECT_LE(boxes_.size(), 1u);
+  for (const std::string& b : boxes_) EXPECT_EQ(b, "粗细应该在0和144点之间");
   // Corrected, the caption's system-menu click hides it.
   arrows->setdlgitemtext(2253, "144");
   sheet->sendmessage(qb::kMsgSysCommand, 0xF093);
@@ -333,6 +335,37 @@ TEST_F(DimDfPageTest, TextSizesOrientationsAndTheirRefusals) {
   EXPECT_STREQ(stored.fontfile, "TTF B");
 }
 
+// The page shows the sizes the design's next dimension gets: the design's
+// current dimension text size, not the one stored in the record.
+TEST_F(DimDfPageTest, ShowsTheDesignsCurrentTextSize) {
+  zdimprops record{};
+  app_->TransferDimensionDefaults(&record, 1, view_);
+  record.sclrbd = 0;
+  record.size = 3.0f;
+  app_->TransferDimensionDefaults(&record, 0, view_);
+  int failed = 0;
+  view_->RunCommand("DSIZE 5.08", &failed);
+  ASSERT_EQ(failed, 0);
+  CPropDfSheet* sheet = open();
+  CDimDfPage* dims = sheet->DimensionPage();
+  EXPECT_NEAR(dims->Record().size, 5.08f, 1e-4f);
+  EXPECT_EQ(dims->getdlgitemtext(1763), "20.00");
+  // The hidden format controls hold the record's values.
+  EXPECT_EQ(dims->isdlgbuttonchecked(5420) == qb::kChecked, dims->Record().rndval > 0);
+  EXPECT_FALSE(dims->getdlgitem(3411)->isvisible());
+  // A click on a hidden inch-format radio stores its letter.
+  const struct {
+    uint32_t radio;
+    char letter;
+  } formats[] = {{1753, 'Q'}, {2249, 'F'}, {1754, 'S'}, {1752, 'D'}};
+  for (const auto& f : formats) {
+    dims->sendmessage(qb::kMsgCommand, (static_cast<uintptr_t>(qb::kNotifyButtonClicked) << 16) | f.radio, 0);
+    EXPECT_EQ(dims->Record().format, f.letter) << f.radio;
+    app_->TransferDimensionDefaults(&record, 1, view_);
+    EXPECT_EQ(record.format, f.letter) << f.radio;
+  }
+}
+
 TEST_F(DimDfPageTest, HiddenDecimalsOutOfRangeKeepTheSheetOpen) {
   zdimprops record{};
   app_->TransferDimensionDefaults(&record, 1, view_);
@@ -429,11 +462,32 @@ TEST_F(TextDfPageTest, FieldsTakeTheirRangesAndLeavingStoresTheSpacing) {
   text->setdlgitemtext(1809, "45");
   text->setdlgitemtext(1807, "0.5");
   text->setdlgitemtext(1808, "2");
-  text->oncommand((static_cast<uintptr_t>(qb::kNotifyEditKillFocus) << 16) | 1808u, 0);
+  EXPECT_EQ(text->windowproc(WM_VALUEEDIT_CHANGED, 1808u, 0), 0);
   app_->TransferTextDefaults(&stored, 1, view_);
   EXPECT_NEAR(stored.rot, 45.0f, 1e-5f);
   EXPECT_NEAR(stored.kern, 0.5f, 1e-5f);
   EXPECT_NEAR(stored.scale, 2.0f, 1e-5f);
+  // A refused rotation is answered so its edit keeps it, without a box
+  // for a formula, and stops the fields after it.
+  boxes_.clear();
+  text->setdlgitemtext(1809, "2*");
+  text->setdlgitemtext(1807, "0.75");
+  EXPECT_EQ(text->windowproc(WM_VALUEEDIT_CHANGED, 1807u, 0), 2);
+  EXPECT_TRUE(boxes_.empty());
+  app_->TransferTextDefaults(&stored, 1, view_);
+  EXPECT_NEAR(stored.kern, 0.5f, 1e-5f);
+  text->setdlgitemtext(1809, "400");
+  EXPECT_EQ(text->windowproc(WM_VALUEEDIT_CHANGED, 1809u, 0), 2);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], "旋转角度应该是在-360和360之间");
+  // The rotation is a value edit with its keypad and preset buttons.
+  auto* rotation = dynamic_cast<CValueComboBox*>(text->getdlgitem(1809));
+  ASSERT_NE(rotation, nullptr);
+  EXPECT_NE(rotation->GetButtonWnd(), nullptr);
+  std::string preset;
+  ASSERT_TRUE(rotation->GetListText(1, preset));
+  EXPECT_EQ(preset, "-90.0");
+  text->setdlgitemtext(1809, "45");
 }
 
 }  // namespace
@@ -610,6 +664,8 @@ TEST_F(TextSizeFormula, TheFactorScalesTheLibrarySizeIntoTheDocument) {
   const float before = text->Record().size;
   int opened = 0;
   qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    // The failure's command-error dialog.
+    if (d.templateid() == 614) return commanderrors_.push_back(d.getdlgitemtext(3032)), qb::kAnswerOk;
     ++opened;
     EXPECT_EQ(d.text(), "由公式设定尺寸");
     EXPECT_EQ(d.getdlgitemtext(4823), "100");
@@ -626,7 +682,7 @@ TEST_F(TextSizeFormula, TheFactorScalesTheLibrarySizeIntoTheDocument) {
   EXPECT_NE(all.find("TSIZE library(TEXTSIZE)*1.500"), std::string::npos) << all;
   // This design has no library text size: the failure is reported and
   // the record keeps its size.
-  EXPECT_FALSE(boxes_.empty());
+  EXPECT_FALSE(boxes_.empty() && commanderrors_.empty());
   EXPECT_NEAR(text->Record().size, before, 1e-5f);
   // Cancelled: nothing runs.
   qb::desk::setmodalhook([](qb::desk::Dialog&) { return qb::kAnswerCancel; });

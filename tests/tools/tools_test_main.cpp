@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "buildpaths.h"
@@ -15,7 +16,19 @@ int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING")) qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   char folder[] = "/tmp/quorbyx-tools-tests-XXXXXX";
-  if (mkdtemp(folder) != nullptr) setenv("XDG_RUNTIME_DIR", folder, 1);
+  const bool made = mkdtemp(folder) != nullptr;
+  if (made) setenv("XDG_RUNTIME_DIR", folder, 1);
+  // Run outside ctest, the tools still read settings of their own (never
+  // the user's: snap modes and defaults would differ) and the
+  // installation's data.
+  if (made && std::getenv("QUORBYX_REGISTRY_DIR") == nullptr) {
+    const std::string registry = std::string(folder) + "/registry";
+    std::error_code made_ec;
+    std::filesystem::create_directories(registry, made_ec);
+    setenv("QUORBYX_REGISTRY_DIR", registry.c_str(), 1);
+  }
+  setenv("GUIROOTDIR", QB_DATA_DIR, 0);
+  setenv("INTSEARCH", QB_DATA_DIR "/start", 0);
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
   initcore();

@@ -23,6 +23,7 @@
 #include "iface/items.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
+#include "platform/qt/dialog.h"
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
 
@@ -48,6 +49,11 @@ class ToolsTest : public ::testing::Test {
       // A question is answered yes (a layer of the kind a tool needs is made).
       return (c.flags & 0xF) == qb::kBoxYesNo ? qb::kAnswerYes : qb::kAnswerOk;
     });
+    // The command-error dialog answers at once; its two texts are kept.
+    qb::desk::setmodalhook([this](qb::desk::Dialog& d) {
+      if (d.templateid() == 614) commanderrors_.push_back(d.getdlgitemtext(3030) + "|" + d.getdlgitemtext(3032));
+      return qb::kAnswerOk;
+    });
     setcompaniontrace(&trace_);
     corestart().init = [](const char*) { return 1; };
     corestart().setversioninfo = [](const char*, const char*) {};
@@ -69,6 +75,7 @@ class ToolsTest : public ::testing::Test {
     setcompaniontrace(nullptr);
     resetcorestart();
     qb::desk::setmessageboxhook(nullptr);
+    qb::desk::setmodalhook(nullptr);
     qb::desk::setfiledialoghook(nullptr);
     qb::desk::pumpmessages();
     ResetStageRecords();
@@ -98,7 +105,7 @@ class ToolsTest : public ::testing::Test {
       if (r.rfind(prefix, 0) == 0) out.push_back(r);
     return out;
   }
-  std::vector<std::string> ran_, boxes_, trace_;
+  std::vector<std::string> ran_, boxes_, trace_, commanderrors_;
   std::unique_ptr<CKMApp> app_;
   CKMView* view_ = nullptr;
 };

@@ -20,6 +20,7 @@ class CKMView;
 // pressing the partner ("取消") never applies a half-typed text.
 class CKillFocusEdit : public qb::desk::Edit {
  public:
+  CKillFocusEdit() { setkillfocusnotice(false); }
   void SetPartner(qb::desk::Window* partner) { partner_ = partner; }
   void SuppressKillFocus() { suppress_ = true; }
   intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;

@@ -24,6 +24,7 @@
 #include "ui/common/controls/picturecombos.h"
 #include "ui/common/util/evaluation.h"
 #include "ui/common/util/formatting.h"
+#include "ui/common/util/fronthelpers.h"
 
 namespace {
 
@@ -63,6 +64,65 @@ bool ReadHeadSize(const std::string& text, float* sizemm, int* changed) {
   if (failed != 0 || !(v > 1.0f) || v > 800.0f) return false;
   if (std::fabs(kHeadSizeUnit * v - *sizemm) > 0.005f && changed != nullptr) *changed = 1;
   *sizemm = kHeadSizeUnit * v;
+  return true;
+}
+
+bool ReadHeadSize(CKMView* view, CArrowSizePtComboBox* combo, float* sizemm, int* changed) {
+  if (combo == nullptr) return false;
+  const int at = combo->getcursel();
+  const std::string text = at >= 0 ? combo->getlbtext(at) : combo->text();
+  int failed = 0;
+  float v = 0.0f;
+  bool accepted = false;
+  if (view != nullptr) {
+    v = view->EvaluateReal(text, &failed);
+    clearmsg();
+    zdoc_tag* doc = view->GetZDoc();
+    accepted = failed == 0 && v > ScaleByMarkerSizeFactor(doc, 1.0f) && v <= ScaleByMarkerSizeFactor(doc, 800.0f);
+  } else {
+    v = EvalRealExpr(nullptr, nullptr, text, &failed);
+    clearmsg();
+    accepted = failed == 0 && v > 1.0f && v <= 800.0f;
+  }
+  if (accepted) {
+    if (std::fabs(kHeadSizeUnit * v - *sizemm) > 0.005f && changed != nullptr) *changed = 1;
+    *sizemm = kHeadSizeUnit * v;
+    combo->edited = 0;
+    return true;
+  }
+  if (combo->edited != 0) {
+    combo->edited = 0;
+    qb::desk::messagebox(combo, res(21466), res(21466), qb::kBoxOk);
+    // The combo's edit takes its whole text selected with the focus.
+    combo->setfocus();
+  }
+  return false;
+}
+
+bool ShowHeadSize(qb::desk::ComboBox* combo, float sizemm) {
+  if (combo == nullptr) return false;
+  const std::string text = FormatValue(sizemm / kHeadSizeUnit, 'D', 2);
+  const std::string want = qb::tolowerascii(text);
+  for (int i = 0; i < combo->getcount(); ++i)
+    if (qb::tolowerascii(combo->getlbtext(i)).rfind(want, 0) == 0) {
+      combo->setcursel(i);
+      return true;
+    }
+  combo->setcursel(-1);
+  combo->settext(text);
+  return true;
+}
+
+bool ShowStrokeWidth(qb::desk::Window* edit, float widthmm) {
+  if (edit == nullptr) return false;
+  edit->settext(FormatValue(widthmm / kStrokeWidthUnit, 'D', 2));
+  return true;
+}
+
+bool ReadArrowType(qb::desk::ComboBox* combo, int* type, int* changed) {
+  const int chosen = combo != nullptr ? combo->getcursel() : -1;
+  if (chosen != *type && changed != nullptr) *changed = 1;
+  *type = chosen;
   return true;
 }
 

@@ -34,8 +34,21 @@ std::string ArrowHeadPart(int head);
 // The head size of a combo's text in millimetres (without a view: 1 <
 // value <= 800); changed is set when it differs by more than 0.005.
 bool ReadHeadSize(const std::string& text, float* sizemm, int* changed);
+// The view form: the selected entry's text (else the combo's text)
+// evaluated in the view's document, accepted above the document's default
+// head size of 1 up to that of 800 (without a view 1 < value <= 800). The
+// combo's edited flag is cleared; a refusal of an edited text is told in a
+// box owned by the combo, which gets the focus with its text selected.
+bool ReadHeadSize(CKMView* view, CArrowSizePtComboBox* combo, float* sizemm, int* changed);
 // Selects the type when it is above 0.
 bool SelectArrowTypeIfSet(CPictureComboBox* combo, int type);
+// A head size in millimetres shown in hundredths of an inch: the first
+// entry beginning with its text, else the text in the edit field.
+bool ShowHeadSize(qb::desk::ComboBox* combo, float sizemm);
+// A stroke width in millimetres shown in points.
+bool ShowStrokeWidth(qb::desk::Window* edit, float widthmm);
+// The selected entry (-1 none) into type; changed set when it differs.
+bool ReadArrowType(qb::desk::ComboBox* combo, int* type, int* changed);
 
 // The arrow defaults of a view's document (or the application's copy):
 // each accepted value goes to the record at once.

@@ -71,10 +71,7 @@ bool CGeomPage::oninitdialog() {
   reusecode_ = -1;
   answeredchange_.clear();
   answeredname_.clear();
-  if (auto* combo = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(1260))) {
-    combo->resetcontent();
-    for (const char* p : {"0", "1", "1.5", "2", "3", "4", "5", "6", "7", "8", "9"}) combo->addstring(p);
-  }
+  FillPointageCombo(dynamic_cast<qb::desk::ComboBox*>(getdlgitem(1260)));
   // The design subtypes; a number typed that has no name gets an entry.
   if (subtype_.exists() || subtype_.subclassdlgitem(5043, this)) {
     subtype_.SetAddUnnamed(true);
@@ -209,27 +206,10 @@ void CGeomPage::SetProperties(const zitemproperties* record) {
 
 bool CGeomPage::RunSelectionCommand(const std::string& command, const std::string& logtext, bool beginundo) {
   CKMView* view = OwnerView();
-  if (view == nullptr || command.empty()) return false;
-  CViewSelection* selection = view->GetViewSelection();
-  CSelCommand portions(view);
-  if (selection->IsEmpty() || portions.Collect(selection, 0, 0, 0, true, false) == -1) return false;
-  CGeometryMgr* g = view->GetGeometryMgr();
-  CKMPlotHint hint(view);
-  ideleteSelectedExtends(view->GetZDoc(), view->GetZView(), selection->Record(), hint.GetHintRecord());
-  clearmsg();
-  if (beginundo) g->BeginUndo(&hint);
-  portions.Rewind();
-  std::string chunk;
-  bool ok = true;
-  while (ok && portions.NextChunk(chunk)) {
-    if (!logtext.empty()) g->LogCommand(&hint, logtext);
-    ok = g->LogCommandChecked(&hint, "cha " + qb::toutf8(chunk) + " " + command);
-    if (ok) isetUndoSelection1(view->GetZDoc(), chunk.c_str());
-  }
-  g->AfterCommand(&hint);
-  // The same items stay selected.
-  portions.Rewind();
-  portions.ApplyTo(selection);
+  if (view == nullptr || command.empty() || view->GetViewSelection()->IsEmpty()) return false;
+  // The caller closes the undo step once it has refreshed the views.
+  CSelCommandBuilder runner;
+  const bool ok = runner.RunOnCurrentSelection(view, command, 1, logtext, true, false, beginundo) == 1;
   if (ok && sheet_ != nullptr) ++sheet_->changeCount;
   return ok;
 }
@@ -410,6 +390,19 @@ bool CGeomPage::ValidateAndApply() {
 }
 
 bool CGeomPage::OnListChoice(int index) {
+  const bool chosen = takelistchoice(index);
+  if (chosen) afterlistchoice();
+  return chosen;
+}
+
+void CGeomPage::afterlistchoice() {
+  // Whether dimensions are among the selected items, after the type
+  // change; the pointage can be typed again.
+  if (CKMView* view = OwnerView()) view->GetViewSelection()->UpdateContentFlags();
+  if (qb::desk::Window* w = getdlgitem(1260); w != nullptr && !w->isenabled()) w->enablewindow(true);
+}
+
+bool CGeomPage::takelistchoice(int index) {
   qb::desk::ListBox* list = types_.exists() ? &types_ : nullptr;
   if (list == nullptr || index < 0 || index >= static_cast<int>(codes_.size())) {
     OnTypeChosen(-1);

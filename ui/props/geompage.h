@@ -117,6 +117,8 @@ class CGeomPage : public CGuiPropPage {
   const std::string& NewRuleName() const { return newrulename_; }
 
  private:
+  bool takelistchoice(int index);
+  void afterlistchoice();
   void FillTypes();
   // The page's codes again from the list's entries.
   void SyncCodes();

@@ -26,7 +26,9 @@
 #include "platform/qt/commondialogs.h"
 #include "tools/dfpagebits.h"
 #include "tools/textcommands.h"
+#include "ui/props/arrowpages.h"
 #include "ui/common/util/formatting.h"
+#include "ui/common/util/fronthelpers.h"
 #include "ui/common/util/texthelpers.h"
 
 namespace {
@@ -492,6 +494,7 @@ bool CPrintAreaPropPage::oninitdialog() {
   for (uint32_t id : {1612u, 1617u, 1230u})
     if (qb::desk::ComboBox* sizes = combo(this, id)) FillTextSizeCombo(*sizes);
   if (heads_.exists() || heads_.subclassdlgitem(2246, this)) FillArrowTypes(&heads_);
+  if (!headsizes_.exists() && headsizes_.subclassdlgitem(1230, this)) headsizes_.Attach(this, 1230);
   setupcolour(colour_, this, 1613, textcolourof(OwnerView()));
   for (uint32_t id : {2436u, 2437u})
     if (auto* e = dynamic_cast<qb::desk::Edit*>(getdlgitem(id))) e->limittext(80);
@@ -521,10 +524,11 @@ void CPrintAreaPropPage::SetProperties(const zselprintareaprops* record) {
   checkdlgbutton(2456, cache_.same[8] != 0 && cache_.line2 != 0 ? qb::kChecked : qb::kUnchecked);
   if (cache_.same[8] != 0) setdlgitemtext(2437, field(cache_.text2, sizeof cache_.text2));
   checkdlgbutton(2457, cache_.same[11] != 0 && cache_.arrow != 0 ? qb::kChecked : qb::kUnchecked);
-  showsize(combo(this, 1230), cache_.same[14] != 0, cache_.headsize * unit);
-  if (qb::desk::ComboBox* types = combo(this, 2246))
-    types->setcursel(cache_.same[13] != 0 && cache_.headtype > 0 ? cache_.headtype : -1);
-  setdlgitemtext(2247, cache_.same[15] != 0 ? FormatValue(cache_.strokewidth * unit / 0.35277778f, 'D', 2) : std::string());
+  if (cache_.same[14] != 0) ShowHeadSize(&headsizes_, cache_.headsize * unit);
+  else showsize(&headsizes_, false, 0.0f);
+  if (cache_.same[13] == 0 || !SelectArrowTypeIfSet(&heads_, cache_.headtype)) heads_.setcursel(-1);
+  if (cache_.same[15] != 0) ShowStrokeWidth(getdlgitem(2247), cache_.strokewidth * unit);
+  else setdlgitemtext(2247, std::string());
   showcolour(colour_, cache_.same[9] != 0, cache_.usedefault, cache_.cmyk, textcolourof(view));
   setdlgitemtext(2438, cache_.same[16] != 0 ? FormatLengthForUnits(cache_.offset / unit, -1) : std::string());
   if (cache_.same[17] != 0) {
@@ -535,7 +539,7 @@ void CPrintAreaPropPage::SetProperties(const zselprintareaprops* record) {
     checkdlgbutton(2964, qb::kIndeterminate);
     setdlgitemtext(2445, std::string());
   }
-  headsizeedited_ = 0;
+  headsizes_.edited = 0;
   for (uint32_t id : {1621u, 2247u}) takemodified(getdlgitem(id), true);
   EnableControls();
 }
@@ -703,12 +707,14 @@ bool CPrintAreaPropPage::ApplyArrow(bool on) {
     return true;
   }
   float size = cache_.headsize * unit;
-  float typed = 0.0f;
-  if (readsize(view, getdlgitemtext(1230), &typed)) size = typed;
+  int changed = 0;
+  ReadHeadSize(view, &headsizes_, &size, &changed);
+  headsizes_.edited = 0;
   // A panel without a head size takes the document's default one.
   if (size < 0.005f) {
-    size = 50.0f * 0.254f;
-    setdlgitemtext(1230, FormatValue(50.0f, 'D', 2));
+    const float shown = ScaleByMarkerSizeFactor(view->GetZDoc(), 50.0f);
+    size = shown * 0.254f;
+    setdlgitemtext(1230, FormatValue(shown, 'D', 2));
   }
   char types[16];
   std::snprintf(types, sizeof types, "%d", cache_.headtype);
@@ -807,29 +813,16 @@ bool CPrintAreaPropPage::ApplyOffsets() {
   return true;
 }
 
-bool CPrintAreaPropPage::ApplyHeadSize(const std::string& text) {
+bool CPrintAreaPropPage::ApplyHeadSize() {
   CKMView* view = OwnerView();
-  qb::desk::ComboBox* sizes = combo(this, 1230);
-  if (view == nullptr || sizes == nullptr) return false;
-  const std::string t = !text.empty() ? text : sizes->getcursel() >= 0 ? sizes->getlbtext(sizes->getcursel())
-                                                                      : getdlgitemtext(1230);
+  if (view == nullptr || !headsizes_.exists()) return false;
   const float unit = unitfactor(view);
-  int failed = 0;
-  const float v = view->EvaluateReal(t, &failed);
-  clearmsg();
-  if (failed != 0 || !(v > 1.0f) || v > 800.0f) {
-    if (headsizeedited_ != 0) {
-      headsizeedited_ = 0;
-      qb::desk::messagebox(sizes, res(21466), res(21466), qb::kBoxOk);
-      sizes->setfocus();
-    }
-    return false;
-  }
-  headsizeedited_ = 0;
-  const float size = 0.254f * v;
-  const bool changed = std::fabs(size - cache_.headsize * unit) > 0.005f;
+  float size = cache_.headsize * unit;
+  int changed = 0;
+  // A refusal of typed text is told by the reading.
+  if (!ReadHeadSize(view, &headsizes_, &size, &changed)) return false;
   // Panels whose heads differ all take the size, even the one shown.
-  if (!changed && cache_.same[14] != 0) return true;
+  if (changed == 0 && cache_.same[14] != 0) return true;
   if (!RunKeywordValue(this, PanelHead(view), " HEADSIZE ", SizeText(view, size, usesizefactor), false, false))
     return false;
   cache_.headsize = size / unit;
@@ -838,7 +831,11 @@ bool CPrintAreaPropPage::ApplyHeadSize(const std::string& text) {
 }
 
 bool CPrintAreaPropPage::ApplyHeadType(int row) {
-  if (row < 0 || (cache_.same[13] != 0 && row == cache_.headtype)) return false;
+  if (heads_.exists() && heads_.getcursel() != row) heads_.setcursel(row);
+  int chosen = cache_.headtype, changed = 0;
+  ReadArrowType(&heads_, &chosen, &changed);
+  row = chosen;
+  if (row < 0 || (cache_.same[13] != 0 && changed == 0)) return false;
   char type[16];
   std::snprintf(type, sizeof type, "%d", row);
   if (!RunKeywordValue(this, PanelHead(OwnerView()), " HEADTYPE ", type, false, false)) return false;
@@ -905,12 +902,8 @@ bool CPrintAreaPropPage::oncommand(uintptr_t wparam, intptr_t lparam) {
       }
       break;
     case 1230:
-      if (code == qb::kNotifyComboSelChange && selected >= 0) {
-        headsizeedited_ = 1;
-        return ApplyHeadSize(box->getlbtext(selected)), true;
-      }
-      if (code == qb::kNotifyComboEditUpdate || code == qb::kNotifyComboEditChange) return headsizeedited_ = 1, true;
-      if (code == qb::kNotifyComboKillFocus && headsizeedited_ != 0) return ApplyHeadSize(getdlgitemtext(1230)), true;
+      if (code == qb::kNotifyComboSelChange && selected >= 0) return ApplyHeadSize(), true;
+      if (code == qb::kNotifyComboKillFocus && headsizes_.edited != 0) return ApplyHeadSize(), true;
       break;
     case 2246:
       if (code == qb::kNotifyComboSelChange) return ApplyHeadType(selected), true;

@@ -75,9 +75,9 @@ class CPrintAreaPropPage : public CGuiPropPage {
   bool ApplyArrow(bool on);
   bool ApplyColourRow(int row);
   bool ApplyOffsets();
-  // The head size typed or chosen in hundredths of an inch (the combo's
-  // text when text is empty).
-  bool ApplyHeadSize(const std::string& text);
+  // The head size chosen or typed into its combo, in hundredths of an
+  // inch.
+  bool ApplyHeadSize();
   bool ApplyHeadType(int row);
   const zselprintareaprops& Cache() const { return cache_; }
   bool usesizefactor = true;
@@ -85,9 +85,9 @@ class CPrintAreaPropPage : public CGuiPropPage {
  private:
   std::string style(int line) const;
   zselprintareaprops cache_{};
-  // The head size combo's text was typed and not yet read.
-  int headsizeedited_ = 0;
   CDropDownButton colour_;
+  // Its edited flag: the text was typed and not yet read.
+  CArrowSizePtComboBox headsizes_;
   CArrowComboBox heads_;
   CFontCombo line1fonts_, line2fonts_;
 };

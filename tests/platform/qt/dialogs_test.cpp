@@ -422,3 +422,58 @@ TEST_F(Dialogs, ABitmapButtonShowsThePictureOfItsState) {
 }
 
 }  // namespace
+
+namespace {
+
+// The dialog hears each lost focus of its edits and combos once, as the
+// system's controls tell it; a control that tells it itself is not told
+// twice.
+class FocusNotices : public Dialog {
+ public:
+  FocusNotices() : Dialog(283) {}
+  bool oncommand(uintptr_t wparam, intptr_t lparam) override {
+    const uint32_t code = hiword(wparam);
+    if (code == kNotifyEditKillFocus || code == kNotifyComboKillFocus)
+      heard.push_back(std::to_string(loword(wparam)) + (code == kNotifyEditKillFocus ? " edit" : " combo"));
+    return Dialog::oncommand(wparam, lparam);
+  }
+  std::vector<std::string> heard;
+};
+
+class SelfTellingEdit : public Edit {
+ public:
+  SelfTellingEdit() { setkillfocusnotice(false); }
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override {
+    const intptr_t r = Edit::windowproc(message, wparam, lparam);
+    if (message == kMsgKillFocus && parent() != nullptr)
+      parent()->sendmessage(kMsgCommand, makewparam(static_cast<int>(dlgctrlid()), kNotifyEditKillFocus),
+                            static_cast<intptr_t>(handle()));
+    return r;
+  }
+};
+
+TEST_F(Dialogs, EditsAndCombosTellTheirDialogWhenTheyLoseTheFocus) {
+  FocusNotices d;
+  ASSERT_TRUE(d.createmodeless());
+  Window* edit = d.getdlgitem(1696);
+  Window* combo = d.getdlgitem(1697);
+  Window* ok = d.getdlgitem(kAnswerOk);
+  ASSERT_NE(edit, nullptr);
+  ASSERT_NE(combo, nullptr);
+  ASSERT_NE(ok, nullptr);
+  edit->setfocus();
+  ok->setfocus();
+  combo->setfocus();
+  edit->setfocus();
+  EXPECT_EQ(d.heard, (std::vector<std::string>{"1696 edit", "1697 combo"}));
+  // Its own notice only.
+  d.heard.clear();
+  SelfTellingEdit own;
+  ASSERT_TRUE(own.subclassdlgitem(1696, &d));
+  own.setfocus();
+  ok->setfocus();
+  EXPECT_EQ(d.heard, (std::vector<std::string>{"1696 edit"}));
+  d.destroywindow();
+}
+
+}  // namespace

@@ -154,13 +154,6 @@ void CColoredTextStatic::SetTextColor(qb::colorref colour) {
   }
 }
 
-intptr_t CFocusNotifyEdit::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
-  const intptr_t r = qb::desk::Edit::windowproc(message, wparam, lparam);
-  if (message == qb::kMsgKillFocus && parent() != nullptr)
-    parent()->sendmessage(qb::kMsgCommand, qb::makewparam(static_cast<int>(dlgctrlid()), qb::kNotifyEditKillFocus),
-                          static_cast<intptr_t>(handle()));
-  return r;
-}
 
 // ---------------------------------------------------------------- the colour control
 

@@ -63,11 +63,9 @@ class CColoredTextStatic : public qb::desk::Static {
   qb::colorref colour_ = 0;
 };
 
-// An edit that tells its parent when it loses the focus.
-class CFocusNotifyEdit : public qb::desk::Edit {
- public:
-  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
-};
+// An edit that tells its parent when it loses the focus (every platform
+// edit now does).
+class CFocusNotifyEdit : public qb::desk::Edit {};
 
 // The run-time colour control of a page: a name combo and four labelled
 // CMYK edits. The ids come from the variant.

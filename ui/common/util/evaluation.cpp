@@ -10,6 +10,7 @@
 #include "iface/frame.h"
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
+#include "platform/qt/hooks.h"
 #include "ui/common/interrordlg.h"
 
 namespace {
@@ -61,22 +62,32 @@ std::string EvalText(zdoc_tag* doc, zview_tag* view, const std::string& text, in
   return ok ? qb::toutf8(result) : std::string();
 }
 
-void ShowCommandError(const std::string& command) {
+void ShowCommandError(const std::string& command, CMessageHandler* handler, const char* code) {
   std::string shown = command;
   if (shown.rfind("loggeom ", 0) == 0) shown.erase(0, 8);
-  const char* code = igetlasterror();
+  if (code == nullptr) code = igetlasterror();
   const char* shortmsg = code != nullptr ? igeterrormsgshort(code) : nullptr;
-  std::string message = shortmsg != nullptr ? qb::toutf8(shortmsg) : std::string();
-  // The dialog tells a locked layer in the user's own words.
-  if (code != nullptr && std::strncmp(code, "LALOCK", 6) == 0) message = "LALOCK";
-  CCadApp* app = GetCadApp();
-  CMessageHandler* handler = app != nullptr ? app->GetMessageHandler(true) : nullptr;
-  if (handler == nullptr || dynamic_cast<CMfcMessageHandler*>(handler) != nullptr) {
-    CIntErrorDlg dialog(message, shown);
-    dialog.domodal();
+  const std::string detail = shortmsg != nullptr ? qb::toutf8(shortmsg) : std::string();
+  if (handler == nullptr) {
+    CCadApp* app = GetCadApp();
+    handler = app != nullptr ? app->GetMessageHandler(true) : nullptr;
+  }
+  CMfcMessageHandler fallback;
+  const bool desktop = handler == nullptr || dynamic_cast<CMfcMessageHandler*>(handler) != nullptr;
+  if (handler == nullptr) handler = &fallback;
+  if (!desktop) {
+    handler->ShowMessage(detail, kMessageError, qb::kNoWindow);
     return;
   }
-  handler->ShowMessage(message, kMessageError, qb::kNoWindow);
+  if (qb::desk::boxesonlyscripted()) {
+    // Nobody would close the dialog: the box that is answered says the same.
+    handler->ShowMessage(std::string(qb::res::string(21660)) + shown + "\n" + detail, kMessageError, qb::kNoWindow);
+    return;
+  }
+  // The dialog tells a locked layer in the user's own words.
+  const std::string message = code != nullptr && std::strncmp(code, "LALOCK", 6) == 0 ? std::string("LALOCK") : detail;
+  CIntErrorDlg dialog(message, shown);
+  dialog.domodal();
 }
 
 std::string GetLastErrorText() {

@@ -17,8 +17,14 @@ float EvalRealExpr(zdoc_tag* doc, zview_tag* view, const std::string& text, int*
 float EvalReal(const std::string& text, int* failed = nullptr);
 bool EvalBool(zdoc_tag* doc, zview_tag* view, const std::string& text, int* failed = nullptr);
 std::string EvalText(zdoc_tag* doc, zview_tag* view, const std::string& text, int* failed = nullptr);
+class CMessageHandler;
+
 // After a geometry command failed: the command (without a leading
-// "loggeom ") and the core's short message in the command error dialog.
-void ShowCommandError(const std::string& command);
+// "loggeom ") and the core's short message of code (null: the last error)
+// in the command error dialog, when the handler (null: the application's)
+// is the desktop's own. Another handler is told the short message as an
+// error; so is the desktop's own while boxes are answered by a script and
+// dialogs are not, with the command before it.
+void ShowCommandError(const std::string& command, CMessageHandler* handler = nullptr, const char* code = nullptr);
 // The system's text for the last error of this thread (errno).
 std::string GetLastErrorText();
