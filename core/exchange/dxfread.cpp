@@ -7,6 +7,7 @@
 // entity is read into a record first and built only when complete, so a cut
 // or damaged record gives no items.
 #include "core/exchange/dxfread.h"
+#include "core/exchange/dxfspline.h"
 
 #include <algorithm>
 #include <charconv>
@@ -1216,9 +1217,6 @@ class dxfreader {
           else if (g.code == 72) nknots = v;
           else ncps = v;
           ++counts;
-          if (counts == 3 && !zerocount &&
-              (static_cast<long long>(nknots) != static_cast<long long>(ncps) + degree + 1))
-            bad = true;
           break;
         }
         case 74:
@@ -1256,7 +1254,8 @@ class dxfreader {
                                    : g.code == 40 ? knots
                                                   : weights;
           const size_t cap = static_cast<size_t>(g.code == 40 ? nknots : ncps);
-          if (v.size() < cap) v.push_back(g.code <= 30 ? g.f * factor : g.f);
+          // Coordinates unscaled: the conversion scales what it makes.
+          if (v.size() < cap) v.push_back(g.f);
           break;
         }
         default:
@@ -1277,173 +1276,45 @@ class dxfreader {
         (!weights.empty() && weights.size() != np))
       return;
     if (!resolve(e)) return;
-    // Degrees above 25 are no drawing's: their evaluation would cost
-    // without end.
-    if (degree <= 1 || degree > 25) return;
     const int mark = e->paper == 1 ? 1 : 0;
-    const bool weighted = !weights.empty();
-    auto eval = [&](int span, double t, double* px, double* py, double* w) {
-      // Cox-de Boor on the polynomial piece of the span (right end included).
-      const int s = degree + span;
-      std::vector<double> n(static_cast<size_t>(nknots), 0.0);
-      if (knots[static_cast<size_t>(s) + 1] > knots[static_cast<size_t>(s)]) n[static_cast<size_t>(s)] = 1.0;
-      for (int k = 1; k <= degree; ++k) {
-        for (int l = s - k; l <= s; ++l) {
-          if (l < 0) continue;
-          double v = 0.0;
-          const double d1 = knots[static_cast<size_t>(l + k)] - knots[static_cast<size_t>(l)];
-          if (d1 > 0.0) v += (t - knots[static_cast<size_t>(l)]) / d1 * n[static_cast<size_t>(l)];
-          const double d2 = knots[static_cast<size_t>(l + k + 1)] - knots[static_cast<size_t>(l + 1)];
-          if (d2 > 0.0) v += (knots[static_cast<size_t>(l + k + 1)] - t) / d2 * n[static_cast<size_t>(l + 1)];
-          n[static_cast<size_t>(l)] = v;
-        }
-      }
-      double x = 0, y = 0, ws = 0;
-      for (int l = s - degree; l <= s; ++l) {
-        const double wl = weighted ? weights[static_cast<size_t>(l)] : 1.0;
-        x += n[static_cast<size_t>(l)] * wl * xs[static_cast<size_t>(l)];
-        y += n[static_cast<size_t>(l)] * wl * ys[static_cast<size_t>(l)];
-        ws += n[static_cast<size_t>(l)] * wl;
-      }
-      *px = x;
-      *py = y;
-      *w = ws;
-    };
-    const int spans = ncps - degree;
-    // Degrees 4 to 7 are fitted by arcs through points of the curve: a
-    // single cubic per span would not follow them.
-    const bool high = degree >= 4 && degree <= 7;
-    const int nsamples = high ? degree + 1 : 4;
-    const double unscale = factor > 0.0f ? 1.0 / factor : 1.0;
-    int subdiv = 0;
-    bool polyline = false;
-    std::vector<zcoord_tag> points;
-    itemlist made;
-    for (int pass = 1;; ++pass) {
-      itemlist items;
-      points.clear();
-      for (int span = 0; span < spans; ++span) {
-        const double t0 = knots[static_cast<size_t>(degree + span)];
-        const double t1 = knots[static_cast<size_t>(degree + span + 1)];
-        double px[8], py[8];
-        for (int k = 0; k < nsamples; ++k) {
-          double w = 0.0;
-          eval(span, t0 + (t1 - t0) * k / (nsamples - 1), &px[k], &py[k], &w);
-          if (w != 0.0) {
-            px[k] /= w;
-            py[k] /= w;
-          }
-        }
-        // A span whose points run far beyond its control polygon is no
-        // curve of the drawing (bad knots): it is left out.
-        double c = 0.0, h = 0.0;
-        for (int j = span; j < span + degree; ++j)
-          c = std::max(c, std::hypot(xs[static_cast<size_t>(j + 1)] - xs[static_cast<size_t>(j)],
-                                     ys[static_cast<size_t>(j + 1)] - ys[static_cast<size_t>(j)]));
-        for (int k = 1; k < nsamples; ++k) h = std::max(h, std::hypot(px[k] - px[k - 1], py[k] - py[k - 1]));
-        if (!(h <= 10.0 * c + 1.0)) continue;
-        bool same = true;
-        for (int k = 1; k < 4; ++k)
-          if (std::fabs(px[k] - px[0]) * unscale > 0.005 || std::fabs(py[k] - py[0]) * unscale > 0.005) same = false;
-        if (same || polyline) {
-          for (int k = 1; k < nsamples; ++k) {
-            const zcoord_tag a{static_cast<float>(px[k - 1]), static_cast<float>(py[k - 1])};
-            const zcoord_tag b{static_cast<float>(px[k]), static_cast<float>(py[k])};
-            if (samepoint(a, b)) continue;
-            items.append(segment(a.x, a.y, b.x, b.y, 0.0f, mark));
-            polyline = true;
-          }
-          continue;
-        }
-        if (!high) {
-          // The cubic through the four points at thirds of the span.
-          zitem* item = nullptr;
-          allocitem(&item, ITEM_BEZIER);
-          zbezieritem* bz = asbezier(item);
-          bz->itemnum = static_cast<uint16_t>(mark);
-          bz->typecode = static_cast<int16_t>(curattr);
-          bz->pointage = static_cast<int16_t>(pen);
-          bz->p[0] = {static_cast<float>(px[0]), static_cast<float>(py[0])};
-          bz->p[1] = {static_cast<float>((px[3] - 2.5 * px[0]) / 3 + 3 * px[1] - 1.5 * px[2]),
-                      static_cast<float>((py[3] - 2.5 * py[0]) / 3 + 3 * py[1] - 1.5 * py[2])};
-          bz->p[2] = {static_cast<float>((px[0] - 2.5 * px[3]) / 3 + 3 * px[2] - 1.5 * px[1]),
-                      static_cast<float>((py[0] - 2.5 * py[3]) / 3 + 3 * py[2] - 1.5 * py[1])};
-          bz->p[3] = {static_cast<float>(px[3]), static_cast<float>(py[3])};
-          items.append(item);
-          continue;
-        }
-        if (subdiv == 0) subdiv = 2;
-        // Points of the span's polynomial (through the samples at j / d),
-        // evenly spread over the whole curve.
-        const long long m = 4LL * subdiv * (ncps - 1);
-        const long long from = m * span / spans, to = m * (span + 1) / spans;
-        for (long long q = from; q <= to; ++q) {
-          const double u = static_cast<double>(q) * spans / static_cast<double>(m) - span;
-          if (!(u >= 0.0 && u < 1.00001)) continue;
-          double x = 0.0, y = 0.0;
-          for (int j = 0; j <= degree; ++j) {
-            double l = 1.0;
-            for (int k = 0; k <= degree; ++k)
-              if (k != j) l *= (u - static_cast<double>(k) / degree) / (static_cast<double>(j - k) / degree);
-            x += l * px[j];
-            y += l * py[j];
-          }
-          points.push_back(zcoord_tag{static_cast<float>(x), static_cast<float>(y)});
-        }
-      }
-      if (!high || subdiv == 0) {
-        made.append(items.take());
-        break;
-      }
-      items.clear();
-      // Arcs through every fourth point and the one between.
-      const int n = static_cast<int>(points.size());
-      itemlist fitted;
-      for (int a = 0; a < n - 1; a += 4) {
-        const int e = std::min(a + 4, n - 1);
-        int mid = a + 2;
-        if (mid >= e) mid = e - 1;
-        zitem* item = segment(points[static_cast<size_t>(a)].x, points[static_cast<size_t>(a)].y,
-                              points[static_cast<size_t>(e)].x, points[static_cast<size_t>(e)].y, 0.0f, mark);
-        if (mid > a) {
-          zgeomline& g = asline(item)->geom;
-          arc3points(&points[static_cast<size_t>(a)], &points[static_cast<size_t>(mid)],
-                     &points[static_cast<size_t>(e)], &g);
-          if (g.radius > 0.0f && std::fabs(g.sweep) > 3.1415927f) {
-            g.radius = -1.0f;
-            g.startx = points[static_cast<size_t>(a)].x;
-            g.starty = points[static_cast<size_t>(a)].y;
-            g.endx = points[static_cast<size_t>(e)].x;
-            g.endy = points[static_cast<size_t>(e)].y;
-            calcgeomlength(&g);
-          }
-        }
-        fitted.append(item);
-      }
-      float deviation = 0.0f;
-      for (int k = 1; k < n; k += 2) {
-        zcoord_tag near{};
-        if (nearestitem(fitted.head, points[static_cast<size_t>(k)], &near, nullptr) != nullptr)
-          deviation = std::max(deviation, pointdistance(points[static_cast<size_t>(k)], near));
-      }
-      if (polyline) {
-        subdiv = 0;
-        fitted.clear();
-      } else if (deviation > 0.02f && pass < 4) {
-        ++subdiv;
-        fitted.clear();
-      } else {
-        made.append(fitted.take());
-        break;
-      }
+    // Weights that are all alike leave the curve polynomial.
+    bool rational = false;
+    for (double w : weights)
+      if (w != weights.front()) rational = true;
+    dxfsplinedata data;
+    data.degree = degree;
+    data.rational = rational;
+    data.count = ncps;
+    data.x = xs.data();
+    data.y = ys.data();
+    data.nknots = nknots;
+    data.knots = knots.data();
+    data.nweights = static_cast<int>(weights.size());
+    data.weights = weights.data();
+    zitem* made = nullptr;
+    int subdiv = 0, status = 0;
+    const int result = convertSpline(data, factor, &made, &subdiv, &status);
+    char prefix[32];
+    if (status == kSplineRational) {
+      // There is nothing here to break a rational spline up with: its
+      // points are taken on the weighted curve instead.
+      convertSpline(data, factor, &made, &subdiv, &status, true);
+      std::snprintf(prefix, sizeof prefix, "SP");
+    } else {
+      splinegroupname(result, subdiv, prefix);
     }
-    if (made.head == nullptr) return;
+    if (made == nullptr) return;
+    for (zitem* item = made; item != nullptr; item = item->next) {
+      ashdr(item)->itemnum = static_cast<uint16_t>(mark);
+      ashdr(item)->typecode = static_cast<int16_t>(curattr);
+      if (item->type == ITEM_BEZIER) asbezier(item)->pointage = static_cast<int16_t>(pen);
+      else asline(item)->pointage = static_cast<int16_t>(pen);
+    }
     // One group per spline, named by its degree and fit as the drawing
     // import names it.
-    char prefix[32];
-    if (degree <= 3) std::snprintf(prefix, sizeof prefix, "SP");
-    else std::snprintf(prefix, sizeof prefix, "S%dA%dC", degree - 1, subdiv);
-    outline(out, prefix, mark, &made);
+    itemlist items;
+    items.append(made);
+    outline(out, prefix, mark, &items);
   }
 
   struct vertex {

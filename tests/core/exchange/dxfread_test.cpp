@@ -388,6 +388,31 @@ TEST(DxfRead, SplineConversionByDegree) {
   r = read(drawing(clampedspline(1, {{0, 0}, {10, 0}})));
   EXPECT_TRUE(r->items().empty());
   EXPECT_EQ(r->code, "      ");
+
+  // A rational quarter circle follows the circle, grouped as "SP"; the
+  // same with all weights alike is the plain parabola.
+  for (const char* w : {"0.70710678", "1"}) {
+    std::string sp = clampedspline(2, {{10, 0}, {10, 10}, {0, 10}});
+    for (const char* v : {"1", w, "1"}) sp += groups({{41, v}});
+    r = read(drawing(sp));
+    items = r->items();
+    ASSERT_EQ(items.size(), w[0] == '1' ? 3u : 6u) << w;
+    EXPECT_EQ(secname(items[0]), "SP1");
+    b = asbezier(items[1]);
+    const float mx = (b->p[0].x + 3 * b->p[1].x + 3 * b->p[2].x + b->p[3].x) / 8;
+    const float my = (b->p[0].y + 3 * b->p[1].y + 3 * b->p[2].y + b->p[3].y) / 8;
+    EXPECT_NEAR(std::hypot(mx, my), w[0] == '1' ? std::hypot(7.5, 7.5) : 10.0, 1e-3) << w;
+  }
+
+  // A whole record whose knot count does not fit its degree gives nothing.
+  std::string bad = groups({{0, "SPLINE"}, {8, "0"}, {71, "2"}, {72, "5"}, {73, "3"}});
+  for (const char* k : {"0", "0", "1", "1", "1"}) bad += groups({{40, k}});
+  for (int i = 0; i < 3; ++i) bad += groups({{10, std::to_string(i * 10)}, {20, "0"}, {30, "0"}});
+  r = read(drawing(bad + line("0", 0, 0, 1, 0)));
+  items = r->items();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0]->type, ITEM_LINE);
+  EXPECT_EQ(r->code, "      ");
 }
 
 // A SPLINE given only by the points it passes through (no knots, no control
