@@ -89,6 +89,8 @@ void icreatenewdes(zdoc_tag* doc, zview_tag* view) {
       // The document keeps its own records (a memset start would lose what
       // a used document holds); its tree becomes the new design's skeleton.
       newemptydoc(doc, "");
+      // The top's header starts blank, as every imported design's does.
+      newsectionhead(doc->rootsection);
       addaxisconstructionlines(doc, doc->rootsection);
       adddefaultsections(doc, doc->rootsection, false);
       clearmsg();

@@ -28,8 +28,10 @@ int iGetImportTuningFlags(int format, void* r1, void* r2, int a, int* f1, int* f
   return frforward([&] { return iGetImportTuningFlags_impl(format, r1, r2, a, f1, f2, f3, f4, v1, f5, v2, text); });
 }
 
-int iSetImportDocSideGrainUnit(zdoc_tag* doc, int side, float grain, int a, int b, int c, int d, int e) {
-  return frforward([&] { return iSetImportDocSideGrainUnit_impl(doc, side, grain, a, b, c, d, e); });
+int iSetImportDocSideGrainUnit(zdoc_tag* doc, int format, float unit, int side, int grain, int outside, int layout,
+                               int metric) {
+  return frforward(
+      [&] { return iSetImportDocSideGrainUnit_impl(doc, format, unit, side, grain, outside, layout, metric); });
 }
 
 int ireadimporttunefile(const char* file, const char* format, int a, zimporttune* tune, char* text) {

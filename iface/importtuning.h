@@ -16,7 +16,8 @@ const char* iGetImportRecVar(int format);
 int iGetImportNumAttrs(int format);
 int iGetNumImportRec(zdoc_tag* doc);
 int iGetImportTuningFlags(int format, void* r1, void* r2, int a, int* f1, int* f2, int* f3, int* f4, float* v1, int* f5, float* v2, char* text);
-int iSetImportDocSideGrainUnit(zdoc_tag* doc, int side, float grain, int a, int b, int c, int d, int e);
+int iSetImportDocSideGrainUnit(zdoc_tag* doc, int format, float unit, int side, int grain, int outside, int layout,
+                               int metric);
 int ireadimporttunefile(const char* file, const char* format, int a, zimporttune* tune, char* text);
 bool imatchoneimportattr(zdoc_tag* doc, zimporttune* tune, int entries, int nattr, char* copied, int* ntypes, zimpattr* record);
 int iapplyimporttune1(zdoc_tag* doc, int format, const char* prefix, zimporttune* tune, zimpattrlist* list);

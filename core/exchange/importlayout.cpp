@@ -315,11 +315,12 @@ int iautodetectimport_impl(zdoc_tag* doc, float limit, int absolute) {
     }
   }
   if (absolute != 0) return 0;
+  // A single large design placed once is no layout: a level needs two.
   int best = 0, result = 0;
   for (int level = 0; level < 10; ++level) {
     if (tally[level] > best) {
       best = tally[level];
-      if (level >= 1) result = level;
+      if (tally[level] > 1) result = level;
     }
   }
   return result;

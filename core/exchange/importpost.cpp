@@ -221,7 +221,8 @@ class regrouper {
     pdf_ = format_ == 13;
     if (tune_ != nullptr) {
       textoption_ = pdf_ && tune_->optioncount >= 5 && tune_->optints[4] != 0 && tune_->optints[5] == 0;
-      colouroption_ = pdf_ && tune_->optioncount >= 7 && tune_->optints[6] != 0;
+      // The eighth value; the seventh asks for the curves as lines and arcs.
+      colouroption_ = pdf_ && tune_->optioncount >= 7 && tune_->optints[7] != 0;
       if (dxf) {
         textlayer_ = pseudolayer("[TEXT]");
         dimlayer_ = pseudolayer("[DIM]");

@@ -27,6 +27,9 @@ vtlPool* vtlSetCurrentPool(vtlPool* pool);  // returns the previous one
 void* vtlAlloc(size_t bytes);                // zeroed, in the current pool
 void vtlFree(void* p);
 void vtlFreePtr(void** p);
+// The array becomes n elements of the size (a new zeroed block holding the
+// old elements that fit); n of 0 frees it and leaves it null. cap is set.
+void vtlResize(void** array, int* cap, int n, size_t size);
 void vtlFreePool(vtlPool* pool);
 char* vtlStrDup(char** old, const char* text, size_t n);
 int vtlPoolBlocks(const vtlPool* pool);      // blocks held (tests)
@@ -109,6 +112,7 @@ struct io_buf {
   uint32_t timestamp;
   int nibble;
   vtlDocument* doc;
+  size_t outcount;           // bytes produced so far (writing)
 };
 
 // The failure a recovery point receives.

@@ -176,6 +176,22 @@ void vtlFreePtr(void** p) {
   *p = nullptr;
 }
 
+void vtlResize(void** array, int* cap, int n, size_t size) {
+  if (array == nullptr || cap == nullptr) return;
+  const int old = *array != nullptr && *cap > 0 ? *cap : 0;
+  if (n <= 0 || size == 0) {
+    vtlFreePtr(array);
+    *cap = 0;
+    return;
+  }
+  void* grown = vtlAlloc(static_cast<size_t>(n) * size);
+  const int keep = old < n ? old : n;
+  if (keep > 0) std::memcpy(grown, *array, static_cast<size_t>(keep) * size);
+  vtlFree(*array);
+  *array = grown;
+  *cap = n;
+}
+
 void vtlFreePool(vtlPool* pool) {
   if (pool == nullptr || pool->head.next == nullptr) return;
   vtlBlock* b = pool->head.next;
@@ -262,6 +278,7 @@ int vtlEncodeLong(int32_t v, uint8_t out[5]) {
     aside[k++] = static_cast<uint8_t>(r & 0xFF);
     r >>= 8;
   }
+  if (!(r >= -16 && r <= 15)) vtlDebug("bad write in putlong");
   static const uint8_t tags[5] = {0, 0x40, 0x50, 0x60, 0x70};
   out[0] = static_cast<uint8_t>((r & 0xFF) ^ tags[k]);
   for (int i = 0; i < k; ++i) out[1 + i] = aside[k - 1 - i];
@@ -382,17 +399,25 @@ size_t vtlBytesLeft(const io_buf* io) {
 }
 size_t vtlTell(const io_buf* io) { return io->pos; }
 bool vtlSeek(io_buf* io, size_t pos) {
-  if (pos > io->size) return false;
+  if (pos > io->size) {
+    vtlDebug("bad seek [%ld,%ld,%d,%s]", static_cast<long>(io->pos), static_cast<long>(pos), -1,
+             io->path != nullptr ? io->path : "");
+    return false;
+  }
   io->pos = pos;
   io->pastend = false;
   return true;
 }
 
 void putbyte(io_buf* io, uint8_t b) {
-  if (io->output) rawout(io, &b, 1);
+  if (!io->output) return;
+  rawout(io, &b, 1);
+  ++io->outcount;
 }
 void putbytes(io_buf* io, const void* p, size_t n) {
-  if (io->output) rawout(io, static_cast<const uint8_t*>(p), n);
+  if (!io->output) return;
+  rawout(io, static_cast<const uint8_t*>(p), n);
+  io->outcount += n;
 }
 
 void putlong(io_buf* io, int32_t v) {
@@ -413,6 +438,7 @@ int32_t getlong(io_buf* io) {
   size_t used = 0;
   const int32_t v = vtlDecodeLong(io->data + io->pos, avail, &used);
   if (used > avail) {
+    vtlDebug("bad get in getlong");
     io->pastend = true;
     used = avail;
   }
@@ -466,13 +492,9 @@ void vtlEndRecord(io_buf* io, bool final) {
       hdr = static_cast<uint32_t>(bytes);
     } else {
       if (io->longcount == 0) io->longcount = 1;
-      if (io->longcount >= io->longcap) {
-        const int cap = io->longcap == 0 ? 16 : io->longcap * 2;
-        auto* grown = static_cast<uint32_t*>(std::realloc(io->longlengths, sizeof(uint32_t) * cap));
-        if (grown == nullptr) std::abort();
-        io->longlengths = grown;
-        io->longcap = cap;
-      }
+      if (io->longcount >= io->longcap)
+        vtlResize(reinterpret_cast<void**>(&io->longlengths), &io->longcap, io->longcap == 0 ? 16 : io->longcap * 2,
+                  sizeof(uint32_t));
       l->longnum = io->longcount++;
       io->longlengths[l->longnum] = 0;
       if (io->headerversion < 2) {
@@ -516,10 +538,7 @@ void vtlLongSegment(io_buf* io, int phase) {
       ioFail(io, kVtlCorrupt, "SBad data in file");
       return;
     }
-    std::free(io->longlengths);
-    io->longlengths = static_cast<uint32_t*>(std::calloc(count > 0 ? count : 1, sizeof(uint32_t)));
-    if (io->longlengths == nullptr) std::abort();
-    io->longcap = count > 0 ? count : 1;
+    vtlResize(reinterpret_cast<void**>(&io->longlengths), &io->longcap, count > 0 ? count : 1, sizeof(uint32_t));
     io->longcount = count;
     for (int32_t i = 0; i < count; ++i) io->longlengths[i] = static_cast<uint32_t>(getlong(io));
     if (io->pastend) ioFail(io, kVtlCorrupt, "SBad data in file");
@@ -528,9 +547,8 @@ void vtlLongSegment(io_buf* io, int phase) {
     putlong(io, io->longcount);
     for (int32_t i = 0; i < io->longcount; ++i) putlong(io, static_cast<int32_t>(io->longlengths[i]));
   } else if (phase == 4 || phase == 5) {
-    std::free(io->longlengths);
-    io->longlengths = nullptr;
-    io->longcount = io->longcap = 0;
+    vtlResize(reinterpret_cast<void**>(&io->longlengths), &io->longcap, 0, sizeof(uint32_t));
+    io->longcount = 0;
   }
 }
 
@@ -544,6 +562,7 @@ int vtlFormat(io_buf* io, const char* descriptor, ...) {
   const bool reading = io->mode == 'r';
   if (reading && io->pos >= io->size) vtlDebug("File Error in vtlFormat");
   const size_t startpos = io->pos;
+  const size_t startout = io->outcount;
   long produced = 0;
   va_list ap;
   va_start(ap, descriptor);
@@ -761,6 +780,8 @@ int vtlFormat(io_buf* io, const char* descriptor, ...) {
     produced = static_cast<long>(io->pos - startpos);
   } else if (io->outerror) {
     return -1;
+  } else {
+    produced = static_cast<long>(io->outcount - startout);
   }
   return static_cast<int>(produced);
 }
@@ -927,6 +948,8 @@ int ioOpen(io_buf** out, const char* path, int pathlen, int flags, int headerver
   writeheader(io, h);
   if (std::fwrite(h, 1, 64, io->out) != 64) return failopen(out, io, kVtlCantWriteHeader, nullptr);
   ioPhase(io, 1);
+  const int seek = std::fseek(io->out, 64, SEEK_SET);
+  if (seek != 0) vtlDebug("fseek failed: couldn't find data segment [%lx, %d]", 64ul, seek);
   *out = io;
   return 0;
 }

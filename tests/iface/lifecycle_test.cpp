@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/sectionpath.h"
@@ -91,6 +93,15 @@ TEST_F(Lifecycle, StartDrawSaveReleaseRestoreAndPaint) {
     icreatenewdes(&doc, iinitview(&view));
     ASSERT_NE(doc.rootsection, nullptr);
     EXPECT_NE(findsubsection(doc.rootsection, "S"), nullptr);
+    // The skeleton: a blank top header, the two axis lines, S:D and S:U:U1.
+    ASSERT_NE(doc.rootsection->header, nullptr);
+    EXPECT_EQ(std::string(doc.rootsection->header->name, 10), std::string(10, ' '));
+    std::vector<int> numbers;
+    foreachsectionentry(doc.rootsection, [&](zitemtree* n) { numbers.push_back(n->firstnum); });
+    EXPECT_EQ(numbers, std::vector<int>({10, 20, 100}));
+    EXPECT_NE(findsection(&doc, doc.rootsection, "S:D"), nullptr);
+    EXPECT_NE(findsection(&doc, doc.rootsection, "S:U:U1"), nullptr);
+    clearmsg();
     iinitdocview(&doc, &view);
     ASSERT_EQ(iruncommand(&doc, &view, nullptr, "TO 100,0"), 1) << std::string(gifacemsg, 6);
     isetfilename(&doc, path.c_str());

@@ -501,7 +501,7 @@ TEST(ImportPost, PdfSectionsWithoutEntryKeepTheirColour) {
     additemnode(doc, item, s, nullptr);
   }
   clearmsg();
-  tuning t("0 0 0 0 0 0 1\n<PDFCOLOR>\n1 Gold\n\n\n<PDFCOLOR>\nB * *\n0 2 2\n", "PDF", 3);
+  tuning t("0 0 0 0 0 0 0 1\n<PDFCOLOR>\n1 Gold\n\n\n<PDFCOLOR>\nB * *\n0 2 2\n", "PDF", 3);
   zimpattrlist list;
   loadimportattrs(doc, "PDF.", &list);
   ASSERT_EQ(list.count, 3);
@@ -559,6 +559,7 @@ TEST(ImportPost, LayoutDetection) {
        block("A", rect(20, 10)) + block("B", rect(20, 10)), 0.0f, 0, 1},
       {"one one-up placed four times", insert("UP", 0, 0) + insert("UP", 30, 0) + insert("UP", 60, 0) + insert("UP", 90, 0),
        block("UP", rect(20, 10)), 0.0f, 0, 1},
+      {"one large design placed once", insert("UP", 0, 0), block("UP", rect(20, 10)), 0.0f, 0, 0},
       {"a small logo on a large sheet", insert("LOGO", 0, 0) + line("0", 0, 0, 1000, 1000), block("LOGO", rect(2, 1)),
        0.0f, 0, 0},
       {"no embedded designs", rect(20, 10), "", 1.0f, 1, 0},
@@ -643,7 +644,26 @@ TEST(ImportPost, UnstrokedPdfPathsBecomeFills) {
   additemnode(d.doc, newlinexy(0, 0, 5, 0), open, nullptr);
   additemnode(d.doc, newlinexy(5, 0, 5, 5), open, nullptr);
   clearmsg();
-  tuning t("0 0 0 0 0 0 1\n", "PDF", 2);
+  {
+    // The seventh value asks for curve conversion only: sections without
+    // entry are left out.
+    scratchdesign c(13);
+    definevarbyname(c.doc, "PDF.");
+    setrealvarbyname(c.doc, "PDF.NATTR", 1.0f);
+    settextvarbyname(c.doc, "PDF.L1$", "A 0 '' -1 'Cyan' '' '' '' 100 0 0 0");
+    c.rect(c.section("D1", 100, 2001), 0, 0, 20, 10);
+    clearmsg();
+    tuning curves("0 0 0 0 0 0 1\n", "PDF", 2);
+    zimpattrlist list;
+    loadimportattrs(c.doc, "PDF.", &list);
+    matchallimportattrs(c.doc, curves.tune.get(), &list);
+    EXPECT_EQ(regroupimport(13, c.doc, curves.tune.get(), &list, 0, false), 0);
+    int items = 0;
+    for (zitem* i : itemsof(c.doc->rootsection)) items += i->type == ITEM_LINE ? 1 : 0;
+    EXPECT_EQ(items, 0);
+    freeimpattrs(&list);
+  }
+  tuning t("0 0 0 0 0 0 0 1\n", "PDF", 2);
   zimpattrlist list;
   loadimportattrs(d.doc, "PDF.", &list);
   matchallimportattrs(d.doc, t.tune.get(), &list);

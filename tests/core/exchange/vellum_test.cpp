@@ -178,6 +178,58 @@ TEST(VellumValues, TextsAndDescriptorLetters) {
   vtlFreePool(&pool);
 }
 
+TEST(VellumValues, PoolArraysCountsAndDiagnostics) {
+  vtlPool pool;
+  vtlPoolInit(&pool);
+  vtlPool* old = vtlSetCurrentPool(&pool);
+  int32_t* a = nullptr;
+  int cap = 0;
+  vtlResize(reinterpret_cast<void**>(&a), &cap, 3, sizeof *a);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(cap, 3);
+  a[0] = 7;
+  a[2] = 9;
+  // Growing keeps the elements and zeroes the new ones; shrinking keeps
+  // those that fit; one block stays in the pool throughout.
+  vtlResize(reinterpret_cast<void**>(&a), &cap, 5, sizeof *a);
+  EXPECT_EQ(std::vector<int32_t>(a, a + 5), (std::vector<int32_t>{7, 0, 9, 0, 0}));
+  EXPECT_EQ(vtlPoolBlocks(&pool), 1);
+  vtlResize(reinterpret_cast<void**>(&a), &cap, 1, sizeof *a);
+  EXPECT_EQ(cap, 1);
+  EXPECT_EQ(a[0], 7);
+  vtlResize(reinterpret_cast<void**>(&a), &cap, 0, sizeof *a);
+  EXPECT_EQ(a, nullptr);
+  EXPECT_EQ(cap, 0);
+  EXPECT_EQ(vtlPoolBlocks(&pool), 0);
+  {
+    // A compact integer cut short by the end of the file, and a seek past
+    // it, leave their diagnostics.
+    io_buf* io = readerof({0x50, 0x10});
+    vtlDebug("%s", "");
+    getlong(io);
+    EXPECT_STREQ(vtlLastDebug(), "bad get in getlong");
+    EXPECT_FALSE(vtlSeek(io, 100));
+    EXPECT_EQ(std::string(vtlLastDebug()).rfind("bad seek [", 0), 0u);
+    ioFree(io);
+  }
+  {
+    // Writing, a descriptor counts the bytes it produced; none while output
+    // is disabled.
+    const std::string path = tmp("count.vc");
+    io_buf* io = nullptr;
+    ASSERT_EQ(ioOpen(&io, path.c_str(), static_cast<int>(path.size()), kVtlWrite, 3, false, nullptr), 0);
+    int32_t v[2] = {1, 1000};
+    double r = 0.1;
+    EXPECT_EQ(vtlFormat(io, "2i d", v, &r), 1 + 2 + 8);
+    io->output = false;
+    EXPECT_EQ(vtlFormat(io, "2i", v), 0);
+    io->output = true;
+    EXPECT_EQ(ioClose(io), 0);
+  }
+  vtlSetCurrentPool(old);
+  vtlFreePool(&pool);
+}
+
 TEST(VellumFile, HeaderChecks) {
   std::vector<uint8_t> h(64, 0);
   h[1] = 0xAB;
