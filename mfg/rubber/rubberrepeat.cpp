@@ -14,6 +14,7 @@
 #include "core/mfg/rubberedits.h"
 #include "core/mfg/rubbersections.h"
 #include "core/model/doc.h"
+#include "core/model/extent.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
@@ -99,6 +100,8 @@ void repeatElement(zdoc_tag* doc, int congruent, int kind, const zitemgroup* pla
   if (k < 0) return;
   zitem* y = itemsof(element);
   if (y == nullptr) return;
+  zsize_tag own = element->extent;
+  if (own.xmin >= UNSETEXTENT) itemlistextent(y, &own);
   zitemgroup* found = nullptr;
   // The copies of a changed element come with their places; a repeat finds
   // the die places congruent to the element.
@@ -115,9 +118,13 @@ void repeatElement(zdoc_tag* doc, int congruent, int kind, const zitemgroup* pla
       laserpath::freechain(&moved);
       continue;
     }
+    // The rubber there is looked for within the element's own extent
+    // carried over; the new piece keeps the extent of its items.
+    zsize_tag carried{};
+    itransextent_impl(&p->transform, &own, &carried);
+    deleteoverlapped(doc, moved, carried, recorded);
     zsize_tag extent{};
     itemlistextent(moved, &extent);
-    deleteoverlapped(doc, moved, extent, recorded);
     zitemgroup* g = allocitemgroup();
     g->items = moved;
     g->extent = extent;
