@@ -161,11 +161,11 @@ bool CHatchPropCtrl::oninitdialog() {
   showcolour(fillbutton_, fillcolour_);
   // Lines need a spacing once they are on again.
   if (width_ < 0.005f && (fill_ == 0 || pattern_ == 1)) width_ = 0.125f;
-  setdlgitemtext(kSpacing, FormatDecimal(width_));
-  setdlgitemtext(kAngle, FormatDecimal(angle_));
-  setdlgitemtext(kCrossAngle, FormatDecimal(crossangle_));
-  setdlgitemtext(kScale, FormatDecimal(scale_));
-  setdlgitemtext(kStrokeWidth, FormatDecimal(strokepoints_));
+  showedit(kSpacing, FormatDecimal(width_));
+  showedit(kAngle, FormatDecimal(angle_));
+  showedit(kCrossAngle, FormatDecimal(crossangle_));
+  showedit(kScale, FormatDecimal(scale_));
+  showedit(kStrokeWidth, FormatDecimal(strokepoints_));
   setdlgitemtext(kPatternFile, patternfile_);
   writedialog();
   tree_.subclassdlgitem(kTreeId, this);
@@ -328,23 +328,23 @@ QB_HATCH_EDIT_GET(StrokeWidth, strokepoints_, kStrokeWidth, 0.35277778f)
 
 void CHatchPropCtrl::SetWidth(float mm) {
   width_ = HatchLengthToDisplay(mm, unitFactor);
-  if (exists()) setdlgitemtext(kSpacing, FormatDecimal(width_));
+  if (exists()) showedit(kSpacing, FormatDecimal(width_));
 }
 void CHatchPropCtrl::SetAngleLine(float degrees) {
   angle_ = degrees;
-  if (exists()) setdlgitemtext(kAngle, FormatDecimal(angle_));
+  if (exists()) showedit(kAngle, FormatDecimal(angle_));
 }
 void CHatchPropCtrl::SetAngleCross(float degrees) {
   crossangle_ = degrees;
-  if (exists()) setdlgitemtext(kCrossAngle, FormatDecimal(crossangle_));
+  if (exists()) showedit(kCrossAngle, FormatDecimal(crossangle_));
 }
 void CHatchPropCtrl::SetScale(float scale) {
   scale_ = scale;
-  if (exists()) setdlgitemtext(kScale, FormatDecimal(scale_));
+  if (exists()) showedit(kScale, FormatDecimal(scale_));
 }
 void CHatchPropCtrl::SetStrokeWidth(float mm) {
   strokepoints_ = StrokeWidthToPoints(mm);
-  if (exists()) setdlgitemtext(kStrokeWidth, FormatDecimal(strokepoints_));
+  if (exists()) showedit(kStrokeWidth, FormatDecimal(strokepoints_));
 }
 
 #define QB_HATCH_RADIO(getter, setter, member, relayout)     \
@@ -529,7 +529,7 @@ void CHatchPropCtrl::ShowSelectionProps(const HatchSelProps& sel) {
     if (SelectCatalogEntry(&r, &tree_, 0) == 0) s.Custom = 1;
   }
   auto blank = [this](uint32_t id) {
-    if (exists()) setdlgitemtext(id, "");
+    if (exists()) showedit(id, "");
   };
   if (s.sameWidth) SetWidth(s.Width);
   else blank(kSpacing);
@@ -585,6 +585,14 @@ void CHatchPropCtrl::ShowSelectionProps(const HatchSelProps& sel) {
 }
 
 // ---------------------------------------------------------------- rules
+
+void CHatchPropCtrl::showedit(uint32_t id, const std::string& text) {
+  setdlgitemtext(id, text);
+  // What the control shows is no entry of the user's: a blank for values
+  // the hatches do not share must not be refused when the edit is left.
+  CValueEdit* e = id == kStrokeWidth ? &strokeedit_ : valueedit(id);
+  if (e != nullptr && e->exists()) e->SetDirty(0);
+}
 
 CValueEdit* CHatchPropCtrl::valueedit(uint32_t id) {
   CValueEdit* e = id == kSpacing ? &spacing_ : id == kAngle ? &angleedit_ : id == kCrossAngle ? &crossedit_
@@ -724,6 +732,8 @@ bool CHatchPropCtrl::OnValueEditDone(uint32_t id) {
     refuse(id, 22329);
     return false;
   }
+  // Judged: an edit emptied later is a new entry.
+  if (CValueEdit* e = id == kStrokeWidth ? &strokeedit_ : valueedit(id)) e->SetDirty(0);
   float* stored = id == kSpacing   ? &width_
                   : id == kAngle   ? &angle_
                   : id == kCrossAngle ? &crossangle_

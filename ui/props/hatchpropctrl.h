@@ -143,6 +143,7 @@ class CHatchPropCtrl : public qb::desk::Dialog {
   void fillcatalog();
   // The value edit of a control id (a keypad button beside it), or null.
   CValueEdit* valueedit(uint32_t id);
+  void showedit(uint32_t id, const std::string& text);
   qb::desk::Window* item(uint32_t id) const { return getdlgitem(id); }
 
   qb::desk::Window* parent_;

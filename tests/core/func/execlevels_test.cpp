@@ -109,6 +109,15 @@ TEST_F(ExecLevelsTest, GosubToUnknownLabelLeavesTheLevel) {
   execlevel(kLevelGosub, nullptr, "", "NOWHERE", &pos);
   EXPECT_TRUE(msgis("UISNEX"));
   EXPECT_EQ(gwork->execlevel, 1);
+  // Named labels come only from a compiled file; a text file entered at one
+  // is refused and the level stays where it was.
+  clearmsg();
+  endexeclevel(1, 0, 0);
+  ASSERT_EQ(gwork->execlevel, 0);
+  std::string sub = writefile("sub.cmd", {"SET ZZB=1"});
+  execlevel(kLevelExecute, nullptr, sub.c_str(), "START", &pos);
+  EXPECT_TRUE(msgis("UISNEX"));
+  EXPECT_EQ(gwork->execlevel, 0);
 }
 
 TEST_F(ExecLevelsTest, MissingFileIsRefused) {

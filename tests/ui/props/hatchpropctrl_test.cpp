@@ -344,6 +344,18 @@ TEST_F(HatchPropCtrlTest, RefusedEntriesAreSelectedAndEmptiedEditsRefused) {
   manager.got.clear();
   EXPECT_FALSE(ctrl.OnValueEditDone(2438));
   EXPECT_TRUE(manager.got.empty());
+  // Once a typed value is taken, a blank the control shows later for
+  // unshared values is no entry of the user's and lets the edit be left.
+  QTest::keyClicks(ctrl.getdlgitem(2438)->widget(), "40");
+  EXPECT_TRUE(ctrl.OnValueEditDone(2438));
+  EXPECT_EQ(manager.got.size(), 1u);
+  mixed.sameWidth = 1;
+  mixed.sameAngleLine = 0;
+  ctrl.ShowSelectionProps(mixed);
+  ASSERT_EQ(ctrl.getdlgitemtext(2438), "");
+  manager.got.clear();
+  EXPECT_TRUE(ctrl.OnValueEditDone(2438));
+  EXPECT_TRUE(manager.got.empty());
 }
 
 TEST_F(HatchPropCtrlTest, APictureOfTheControlWithItsPreview) {
