@@ -164,6 +164,28 @@ TEST_F(RubberExpand, BentStripWithOneOpenOutUnfoldsIntoOneStraightStrip) {
   idelitemlist_impl(&out);
 }
 
+TEST_F(RubberExpand, UStripWithTwoOpenOutsUnfoldsIntoOneStraightStrip) {
+  real("RUBT.R1.PROFIL", 0);
+  zitemtree* s = addsection(rt1, "R1N1", 10, 1000);
+  // Rubber edge round the outside of a U of width 10, an open-out at each
+  // inner corner.
+  const float p[][2] = {{0, 100}, {0, 0}, {100, 0}, {100, 100}, {90, 100}, {90, 10}, {10, 10}, {10, 100}};
+  const int codes[] = {220, 220, 220, 2, 2, 2, 2, 2};
+  for (int k = 0; k < 8; ++k)
+    addline(s, 100 * (k + 1), p[k][0], p[k][1], p[(k + 1) % 8][0], p[(k + 1) % 8][1], codes[k]);
+  addline(s, 900, 90, 10, 99.5f, 0.5f, 221);
+  addline(s, 1000, 99.5f, 0.5f, 90, 10, 221);
+  addline(s, 1100, 10, 10, 0.5f, 0.5f, 221);
+  addline(s, 1200, 0.5f, 0.5f, 10, 10, 221);
+  const zresult r = expand(s);
+  EXPECT_EQ(r.changed, 1);
+  for (int c : r.codes) EXPECT_NE(c, 14);
+  EXPECT_EQ(std::count(r.codes.begin(), r.codes.end(), 221), 4);  // two bridges per slit
+  EXPECT_NEAR(height(r.extent), 10, 0.3);
+  EXPECT_GT(width(r.extent), 290);
+  EXPECT_LT(width(r.extent), 310);
+}
+
 TEST_F(RubberExpand, CutLoopsLoseTheirSlitToOneBridgeLine) {
   // The two parts of the L strip above, cut along the open-out from the
   // inner corner C to its tip T and on to the outer corner F.
