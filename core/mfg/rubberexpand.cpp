@@ -221,6 +221,62 @@ void reinsertopenouts(zitem** loop, zitem** openouts) {
   *loop = tolist(out);
 }
 
+bool closeloopgap(zholesec* loop, zitem** openouts) {
+  if (loop == nullptr || loop->items == nullptr) return false;
+  std::vector<zitem*> v = tovector(loop->items);
+  const size_t n = v.size();
+  if (n < 3 || !isjoint(v.back())) return false;
+  const zitem* closing = v.back();  // the line the cut has just added
+  auto isslit = [](const zitem* it) {
+    if (it->type != ITEM_LINE || codeof(it) != 221) return false;
+    const zgeomline& g = asline(it)->geom;
+    return !(g.radius > 0 && g.sweep != 0);
+  };
+  // The slit runs from the closing line's tip: either the loop leaves the
+  // closing line along it, or it reaches the closing line along it.
+  size_t at = n;
+  zcoord_tag tip{};
+  if (isslit(v[0]) && same(startof(v[0]), endof(closing))) {
+    at = 0;
+    tip = startof(v[0]);
+  } else if (isslit(v[n - 2]) && same(endof(v[n - 2]), startof(closing))) {
+    at = n - 2;
+    tip = endof(v[n - 2]);
+  }
+  if (at == n) return false;
+  zitem* slit = v[at];
+  const zcoord_tag s0 = startof(slit), s1 = endof(slit);
+  // The gap the slit leaves runs from the item before it to the item after.
+  const zcoord_tag from = endof(v[(at + n - 1) % n]);
+  const zcoord_tag to = startof(v[(at + 1) % n]);
+  v.erase(v.begin() + static_cast<long>(at));
+  slit->next = nullptr;
+  ideleteitem_impl(&slit);
+  size_t near = 0;
+  float nd = 1e30f;
+  for (size_t k = 0; k < v.size(); ++k)
+    if (dist(endof(v[k]), from) < nd) {
+      nd = dist(endof(v[k]), from);
+      near = k;
+    }
+  v.insert(v.begin() + static_cast<long>(near) + 1, newstraight(from, to, 221));
+  loop->items = tolist(v);
+  // The open-out this slit came from is used up.
+  bool taken = false;
+  for (zitem** link = openouts; link != nullptr && *link != nullptr; link = &(*link)->next) {
+    zitem* o = *link;
+    const zcoord_tag o0 = startof(o), o1 = endof(o);
+    if (!same(o1, tip)) continue;
+    if (!((same(o0, s0) && same(o1, s1)) || (same(o0, s1) && same(o1, s0)))) continue;
+    *link = o->next;
+    o->next = nullptr;
+    ideleteitem_impl(&o);
+    taken = true;
+    break;
+  }
+  return taken;
+}
+
 zitem* iexpandRubberOutline_impl(zdoc_tag* doc, zitemtree* piece, int* changed) {
   if (changed != nullptr) *changed = 0;
   if (piece == nullptr) return nullptr;
@@ -280,59 +336,84 @@ zitem* iexpandRubberOutline_impl(zdoc_tag* doc, zitemtree* piece, int* changed) 
         std::rotate(v.begin() + static_cast<long>(firstedge), v.begin() + static_cast<long>(at), v.end());
         items = tolist(v);
       }
-      // Cut at every open-out.
-      std::vector<std::vector<zitem*>> parts;
-      zitem* loop = items;
-      items = nullptr;
+      // Cut at every open-out, in the list's order.
+      std::vector<zholesec*> loops;
       {
+        zholesec* first = nullptr;
+        newloop(&first);
+        first->items = items;
+        items = nullptr;
         zitem* copies = nullptr;
         for (zitem* o = openouts; o != nullptr; o = o->next) {
           zitem* c = icopyitem_impl(o);
           c->next = nullptr;
           appenditem(&copies, c);
         }
-        reinsertopenouts(&loop, &copies);
+        reinsertopenouts(&first->items, &copies);
+        loops.push_back(first);
       }
-      parts.push_back(tovector(loop));
-      for (zitem* o = openouts; o != nullptr; o = o->next) {
+      while (openouts != nullptr) {
+        zitem* o = openouts;
         const zcoord_tag tip = endof(o);
+        bool gone = false;
         // The part the open-out cuts and the cut's far end.
-        size_t pi = parts.size();
+        size_t pi = loops.size();
         float bd = 1e30f;
-        for (size_t p = 0; p < parts.size(); ++p)
-          for (zitem* it : parts[p])
+        for (size_t p = 0; p < loops.size(); ++p)
+          for (zitem* it = loops[p]->items; it != nullptr; it = it->next)
             if (dist(endof(it), tip) < bd) {
               bd = dist(endof(it), tip);
               pi = p;
             }
-        if (pi == parts.size()) continue;
-        std::vector<zitem*>& part = parts[pi];
-        zcoord_tag far{};
-        float fd = 1e30f;
-        bool found = false;
-        for (zitem* it : part) {
-          if (same(endof(it), tip) || same(startof(it), tip)) continue;  // the cut itself
-          if (codeof(it) == 14) continue;
-          if (dist(endof(it), tip) < fd) {
-            fd = dist(endof(it), tip);
-            far = endof(it);
-            found = true;
+        if (pi < loops.size()) {
+          std::vector<zitem*> part = tovector(loops[pi]->items);
+          zcoord_tag far{};
+          float fd = 1e30f;
+          bool found = false;
+          for (zitem* it : part) {
+            if (same(endof(it), tip) || same(startof(it), tip)) continue;  // the cut itself
+            if (codeof(it) == 14) continue;
+            if (dist(endof(it), tip) < fd) {
+              fd = dist(endof(it), tip);
+              far = endof(it);
+              found = true;
+            }
+          }
+          if (found) {
+            // Rotate the cyclic chain to start at the tip, then split at the far end.
+            const size_t s = splitat(part, tip);
+            std::rotate(part.begin(), part.begin() + static_cast<long>(s), part.end());
+            const size_t f = splitat(part, far);
+            if (f > 0 && f < part.size()) {
+              std::vector<zitem*> one(part.begin(), part.begin() + static_cast<long>(f));
+              std::vector<zitem*> two(part.begin() + static_cast<long>(f), part.end());
+              one.push_back(newstraight(far, tip, 14));
+              two.push_back(newstraight(tip, far, 14));
+              loops[pi]->items = tolist(one);
+              zholesec* after = nullptr;
+              newloop(&after);
+              after->items = tolist(two);
+              loops.insert(loops.begin() + static_cast<long>(pi) + 1, after);
+              gone = closeloopgap(loops[pi], &openouts);
+              gone = closeloopgap(after, &openouts) || gone;
+            } else {
+              loops[pi]->items = tolist(part);  // the split points may have added items
+            }
           }
         }
-        if (!found) continue;
-        // Rotate the cyclic chain to start at the tip, then split at the far end.
-        size_t s = splitat(part, tip);
-        std::rotate(part.begin(), part.begin() + static_cast<long>(s), part.end());
-        size_t f = splitat(part, far);
-        if (f == 0 || f >= part.size()) continue;
-        std::vector<zitem*> first(part.begin(), part.begin() + static_cast<long>(f));
-        std::vector<zitem*> second(part.begin() + static_cast<long>(f), part.end());
-        first.push_back(newstraight(far, tip, 14));
-        second.push_back(newstraight(tip, far, 14));
-        part = first;
-        parts.insert(parts.begin() + static_cast<long>(pi) + 1, second);
+        if (!gone) {
+          // An open-out that cut nothing is simply used up.
+          openouts = o->next;
+          o->next = nullptr;
+          ideleteitem_impl(&o);
+        }
       }
-      idelitemlist_impl(&openouts);
+      std::vector<std::vector<zitem*>> parts;
+      for (zholesec* rec : loops) {
+        parts.push_back(tovector(rec->items));
+        rec->items = nullptr;
+        freeloop(&rec);
+      }
       // Lay the parts out, the first the last part with a single hinge.
       size_t start = parts.size();
       for (size_t p = 0; p < parts.size(); ++p) {

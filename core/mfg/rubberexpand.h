@@ -7,6 +7,7 @@
 #include "core/geom/geomtypes.h"
 
 struct zdoc_tag;
+struct zholesec;
 struct zitem;
 struct zitemtree;
 
@@ -21,3 +22,8 @@ void minheightturn(zitem* list, zcoord_tag pivot, float step, const zcoord_tag* 
 // Puts each open-out (taken out of the loop list), followed by its reverse,
 // after the item whose end is the open-out's start; others are freed.
 void reinsertopenouts(zitem** loop, zitem** openouts);
+// After a cut, the side of the slit that the loop follows from its closing
+// line (its last item) goes and one straight 221 line bridges the gap,
+// after the item ending nearest the gap's first end; the open-out it came
+// from leaves the list. True when an open-out was taken from the list.
+bool closeloopgap(zholesec* loop, zitem** openouts);

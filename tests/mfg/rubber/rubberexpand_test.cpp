@@ -1,10 +1,14 @@
 // Rubber pieces laid flat for nesting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
 #include "core/mfg/laserhelpers.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/rubberedits.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/mfg/rubberexpand.h"
@@ -150,6 +154,95 @@ TEST_F(RubberExpand, BentStripWithOneOpenOutUnfoldsIntoOneStraightStrip) {
   EXPECT_NEAR(height(r.extent), 10, 0.2);
   EXPECT_GT(width(r.extent), 195);
   EXPECT_LT(width(r.extent), 205);
+  // The slit is bridged on both sides, so no open-out pair is left over.
+  EXPECT_EQ(std::count(r.codes.begin(), r.codes.end(), 221), 2);
+  int again = 0;
+  zitem* out = iexpandRubberOutline_impl(&doc, s, &again);
+  zitem* pairs = extractdoublesplits(&out);
+  EXPECT_EQ(pairs, nullptr);
+  idelitemlist_impl(&pairs);
+  idelitemlist_impl(&out);
+}
+
+TEST_F(RubberExpand, UStripWithTwoOpenOutsUnfoldsIntoOneStraightStrip) {
+  real("RUBT.R1.PROFIL", 0);
+  zitemtree* s = addsection(rt1, "R1N1", 10, 1000);
+  // Rubber edge round the outside of a U of width 10, an open-out at each
+  // inner corner.
+  const float p[][2] = {{0, 100}, {0, 0}, {100, 0}, {100, 100}, {90, 100}, {90, 10}, {10, 10}, {10, 100}};
+  const int codes[] = {220, 220, 220, 2, 2, 2, 2, 2};
+  for (int k = 0; k < 8; ++k)
+    addline(s, 100 * (k + 1), p[k][0], p[k][1], p[(k + 1) % 8][0], p[(k + 1) % 8][1], codes[k]);
+  addline(s, 900, 90, 10, 99.5f, 0.5f, 221);
+  addline(s, 1000, 99.5f, 0.5f, 90, 10, 221);
+  addline(s, 1100, 10, 10, 0.5f, 0.5f, 221);
+  addline(s, 1200, 0.5f, 0.5f, 10, 10, 221);
+  const zresult r = expand(s);
+  EXPECT_EQ(r.changed, 1);
+  for (int c : r.codes) EXPECT_NE(c, 14);
+  EXPECT_EQ(std::count(r.codes.begin(), r.codes.end(), 221), 4);  // two bridges per slit
+  EXPECT_NEAR(height(r.extent), 10, 0.3);
+  EXPECT_GT(width(r.extent), 290);
+  EXPECT_LT(width(r.extent), 310);
+}
+
+TEST_F(RubberExpand, CutLoopsLoseTheirSlitToOneBridgeLine) {
+  // The two parts of the L strip above, cut along the open-out from the
+  // inner corner C to its tip T and on to the outer corner F.
+  using seg = std::array<float, 5>;  // x0 y0 x1 y1 rule type
+  const std::vector<seg> leaving = {{99.5f, 0.5f, 90, 10, 221}, {90, 10, 0, 10, 2}, {0, 10, 0, 0, 2},
+                                    {0, 0, 100, 0, 220}, {100, 0, 99.5f, 0.5f, 14}};
+  const std::vector<seg> reaching = {{100, 0, 100, 100, 220}, {100, 100, 90, 100, 2}, {90, 100, 90, 10, 2},
+                                     {90, 10, 99.5f, 0.5f, 221}, {99.5f, 0.5f, 100, 0, 14}};
+  auto loopof = [](const std::vector<seg>& segs) {
+    zholesec* loop = nullptr;
+    newloop(&loop);
+    int n = 100;
+    for (const seg& q : segs) appenditem(&loop->items, line(n += 100, q[0], q[1], q[2], q[3], static_cast<int16_t>(q[4])));
+    return loop;
+  };
+  zholesec* one = loopof(leaving);
+  zholesec* two = loopof(reaching);
+  zitem* openouts = nullptr;
+  appenditem(&openouts, line(1, 90, 10, 99.5f, 0.5f, 221));
+  appenditem(&openouts, line(2, 50, 10, 50, 1, 221));  // elsewhere: stays listed
+  EXPECT_TRUE(closeloopgap(one, &openouts));
+  EXPECT_FALSE(closeloopgap(two, &openouts));  // its open-out is already used up
+  ASSERT_NE(openouts, nullptr);
+  EXPECT_EQ(openouts->next, nullptr);
+  EXPECT_NEAR(laserpath::startof(openouts).x, 50, 1e-6);
+
+  struct want {
+    zholesec* loop;
+    size_t bridgeafter;  // the item ending where the gap starts
+    float x0, y0, x1, y1;
+  };
+  for (const want& w : {want{one, 3, 99.5f, 0.5f, 90, 10}, want{two, 2, 90, 10, 99.5f, 0.5f}}) {
+    std::vector<zitem*> v;
+    for (zitem* it = w.loop->items; it != nullptr; it = it->next) v.push_back(it);
+    ASSERT_EQ(v.size(), 5u);
+    int slits = 0;
+    for (size_t k = 0; k < v.size(); ++k) {
+      // Still closed end to end.
+      EXPECT_LT(laserpath::dist(laserpath::endof(v[k]), laserpath::startof(v[(k + 1) % v.size()])), 0.005f);
+      slits += laserpath::codeof(v[k]) == 221 ? 1 : 0;
+    }
+    EXPECT_EQ(slits, 1);
+    const zitem* bridge = v[w.bridgeafter + 1];
+    EXPECT_EQ(laserpath::codeof(bridge), 221);
+    EXPECT_EQ(laserpath::codeof(v[w.bridgeafter]), w.loop == one ? 14 : 2);
+    EXPECT_NEAR(laserpath::startof(bridge).x, w.x0, 1e-4);
+    EXPECT_NEAR(laserpath::startof(bridge).y, w.y0, 1e-4);
+    EXPECT_NEAR(laserpath::endof(bridge).x, w.x1, 1e-4);
+    EXPECT_NEAR(laserpath::endof(bridge).y, w.y1, 1e-4);
+  }
+  // A loop that does not end on a closing line has no gap to close.
+  zholesec* plain = loopof({{0, 0, 10, 0, 220}, {10, 0, 10, 10, 221}, {10, 10, 0, 0, 2}});
+  EXPECT_FALSE(closeloopgap(plain, &openouts));
+  EXPECT_EQ(laserpath::codeof(plain->items->next), 221);
+  EXPECT_NE(openouts, nullptr);
+  for (zholesec* l : {one, two, plain}) deleteloop(&l);
+  idelitemlist_impl(&openouts);
 }
 
 TEST_F(RubberExpand, MissingPieceGivesNothing) {
