@@ -688,8 +688,10 @@ void CDesView::OnProperties() {
   sheet->Refill(this);
   if (sheet->isvisible()) return;
   if (sheet->placed == 1) {
-    // The first showing: over the work area of the view's monitor.
-    sheet->CentreOnMonitor(this);
+    // The first showing: over the work area of the monitor nearest the
+    // main window.
+    CMainFrame* frame = GetMainFrame();
+    sheet->CentreOnMonitor(frame != nullptr ? static_cast<qb::desk::Window*>(frame) : this);
     sheet->placed = 0;
   }
   sheet->showwindow(qb::kShowNormal);

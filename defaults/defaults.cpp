@@ -310,6 +310,33 @@ void CDefaultContainer::SetModified(bool on) {
   if (on && parent_ != nullptr) parent_->SetModified(true);
 }
 
+void CDefaultContainer::SetModifiedTree() {
+  modified_ = 1;
+  for (size_t k = 0; k < Count(); ++k)
+    if (auto* child = At<CDefaultContainer>(k)) child->SetModifiedTree();
+}
+
+void CDefaultContainer::UpdateAncestorsModified() {
+  for (CDefaultContainer* g = parent_; g != nullptr; g = g->parent_) {
+    bool any = false;
+    for (size_t k = 0; k < g->Count() && !any; ++k)
+      if (auto* child = g->At<CDefaultContainer>(k)) any = child->IsModified();
+    g->modified_ = any ? 1 : 0;
+  }
+}
+
+void CDefaultContainer::PromoteModified() {
+  if (modified_ != 0) savepending_ = 1;
+  for (size_t k = 0; k < Count(); ++k)
+    if (auto* child = At<CDefaultContainer>(k)) child->PromoteModified();
+}
+
+void CDefaultContainer::SetSavePending(bool on) {
+  savepending_ = on ? 1 : 0;
+  if (on)
+    for (CDefaultContainer* g = parent_; g != nullptr; g = g->parent_) g->savepending_ = 1;
+}
+
 void CDefaultContainer::RegisterKeyPaths(CDefaultContainer* root) {
   gregistered = true;
   if (root != nullptr) registerbelow(root);

@@ -416,6 +416,17 @@ class CDefaultContainer : public CDefault {
 
   void SetModified(bool on = true);
   bool IsModified() const { return modified_ != 0; }
+  // The whole subtree marked changed (ancestors untouched).
+  void SetModifiedTree();
+  // Each ancestor's changed mark taken from its children, up to the root.
+  void UpdateAncestorsModified();
+  // Waiting to be written to the user's options file: set on the groups of
+  // the subtree that are marked changed.
+  void PromoteModified();
+  // Set on the group and, when on, on every ancestor; an export of the
+  // file clears it.
+  void SetSavePending(bool on);
+  bool IsSavePending() const { return savepending_ != 0; }
   bool IsLoaded() const { return loaded_ != 0; }
   void SetLoaded(bool on) { loaded_ = on ? 1 : 0; }
   bool HasDerivedName() const { return derivedname_ != 0; }
@@ -443,6 +454,7 @@ class CDefaultContainer : public CDefault {
   int32_t derivedname_ = 0;
   int32_t modified_ = 0;
   int32_t loaded_ = 0;
+  int32_t savepending_ = 0;
 };
 
 class CDefaultData : public CDefaultContainer {

@@ -79,7 +79,7 @@ std::string withnl(const std::string& text) {
 
 }  // namespace
 
-CGuiDimPage::CGuiDimPage(CGuiPropSheet* sheet) : CGuiPropPage(261, sheet) {}
+CGuiDimPage::CGuiDimPage(CGuiPropSheet* sheet) : CGuiPropPage(261, sheet) { clearpending(); }
 CGuiDimPage::~CGuiDimPage() = default;
 
 // ---------------------------------------------------------------- parts
@@ -176,13 +176,27 @@ std::string DimStyleText(bool bold, bool italic) {
 
 // ---------------------------------------------------------------- page
 
+namespace {
+
+constexpr uint32_t kDiameterMode = 5563, kUnits = 3411, kMmDecimals = 3415, kMmSpin = 3414, kTrailing = 3412,
+                   kInchGroup = 1232, kInchDecimals = 3417, kInchSpin = 3416, kInchLabel = 3428, kMmLabel = 3427,
+                   kRoundOn = 5420, kRounding = 5421;
+constexpr uint32_t kFormatRadios[4] = {1234, 1235, 2248, 1236};
+
+}  // namespace
+
+void CGuiDimPage::clearpending() {
+  sizedirty_ = orientdirty_ = widthdirty_ = lengthdirty_ = gapdirty_ = textdirty_ = false;
+  mmdecdirty_ = inchdecdirty_ = widthapplied_ = lengthapplied_ = gapapplied_ = false;
+}
+
 bool CGuiDimPage::oninitdialog() {
+  clearpending();
   qb::desk::Dialog::oninitdialog();
   textedit_.Attach(1251, this);
   // Typed sizes and orientations go when their combo is left.
   if (!sizecombo_.exists()) sizecombo_.subclassdlgitem(1250, this);
   if (!orientcombo_.exists()) orientcombo_.subclassdlgitem(1254, this);
-  sizedirty_ = orientdirty_ = widthdirty_ = lengthdirty_ = gapdirty_ = textdirty_ = false;
   auto fill = [this](uint32_t id, const std::vector<std::string>& items) {
     auto* c = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(id));
     if (c == nullptr) return;
@@ -198,6 +212,12 @@ bool CGuiDimPage::oninitdialog() {
     edit->SetReformat(false);
     edit->SetCadView(OwnerView());
   }
+  // Extension lines are lengths: they show in the current units' format.
+  if (const CCadApp* app = GetCadApp()) {
+    const unitformat& units = app->GetUnitFormat(-1);
+    for (CValueEdit* edit : {&lengthedit_, &gapedit_})
+      if (edit->exists()) edit->SetFormat(units.letter, units.places);
+  }
   // Each entry's value is its index, as the commands take it.
   struct pictures {
     CPictureComboBox* combo;
@@ -205,12 +225,18 @@ bool CGuiDimPage::oninitdialog() {
     int count;
   };
   for (const pictures& p : {pictures{&heads_, 2286, 12}, pictures{&headsizes_, 2460, 7}, pictures{&positions_, 3413, 3},
-                             pictures{&radiusforms_, 5562, 3}}) {
+                             pictures{&radiusforms_, 5562, 3}, pictures{&diameterforms_, kDiameterMode, 2}}) {
     if (!p.combo->exists() && !p.combo->subclassdlgitem(p.id, this)) continue;
     p.combo->resetcontent();
     for (int i = 0; i < p.count; ++i) p.combo->AddItem(i);
   }
   if (fonts_.exists() || fonts_.subclassdlgitem(1245, this)) InitFontCombo(this, &fonts_, true, true);
+  // The number formats are never shown here; they are filled all the same
+  // so that they show what the selection holds.
+  fill(kUnits, DimensionUnitTexts());
+  fill(kRounding, RoundingTexts());
+  for (uint32_t id : {kMmSpin, kInchSpin})
+    if (auto* spin = dynamic_cast<qb::desk::SpinButton*>(getdlgitem(id))) spin->setrange(0, 6);
   if (!colour_.exists() && colour_.subclassdlgitem(7251, this)) {
     colour_.SetUp(true, nullptr, 0, 0, 12019, qb::rgbcolor(192, 192, 192), true);
     colour_.CreateDropDownDlg();
@@ -258,6 +284,48 @@ void CGuiDimPage::LoadProperties(const zseldimprops* block) {
   if (exists()) showproperties();
   // Filling the fields is no typing of the user's.
   sizedirty_ = orientdirty_ = widthdirty_ = lengthdirty_ = gapdirty_ = textdirty_ = false;
+}
+
+void CGuiDimPage::showformat() {
+  const zseldimprops& b = block_;
+  format_.formatIndex = b.formatUniform != 0 ? FormatIndexOf(b.formatLetter) : -1;
+  format_.inchDecimals = b.inchDecUniform != 0 ? b.inchDecimals : -1;
+  format_.mmDecimals = b.mmDecimals >= 0 ? b.mmDecimals : -1;
+  format_.trailZeros = b.trailZerosUniform != 0 ? b.trailZeros : 0;
+  format_.roundingOn = b.roundingUniform != 0 && b.rounding > 0 ? 1 : 0;
+  format_.roundingIndex = format_.roundingOn != 0 ? RoundingIndexOf(b.rounding) : -1;
+  for (int i = 0; i < 4; ++i)
+    checkdlgbutton(kFormatRadios[i], i == format_.formatIndex ? qb::kChecked : qb::kUnchecked);
+  setdlgitemtext(kInchDecimals, format_.inchDecimals >= 0 ? std::to_string(format_.inchDecimals) : std::string());
+  setdlgitemtext(kMmDecimals, format_.mmDecimals >= 0 ? std::to_string(format_.mmDecimals) : std::string());
+  checkdlgbutton(kTrailing, format_.trailZeros != 0 ? qb::kChecked : qb::kUnchecked);
+  auto enable = [this](std::initializer_list<uint32_t> ids, bool on) {
+    for (uint32_t id : ids)
+      if (qb::desk::Window* w = getdlgitem(id)) w->enablewindow(on);
+  };
+  if (auto* units = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(kUnits))) {
+    const int type = b.unitTypeUniform != 0 && b.unitType >= 0 && b.unitType < units->getcount() ? b.unitType : -1;
+    units->setcursel(type);
+    if (type >= 0) {
+      // A unit type without millimetres (or inches) has no use for their
+      // format; "the document's own" follows the document.
+      const bool metric = std::fabs(UnitScale() - 1.0f) <= 0.005f;
+      enable({kMmLabel, kMmDecimals, kMmSpin}, !(type == 1 || type == 5 || (type == 0 && !metric)));
+      enable({kInchGroup, kFormatRadios[0], kFormatRadios[1], kFormatRadios[2], kFormatRadios[3], kInchLabel,
+              kInchDecimals, kInchSpin, kRoundOn, kRounding},
+             !(type == 2 || type == 6 || (type == 0 && metric)));
+    }
+  }
+  const CCadApp* app = GetCadApp();
+  setdlgitemtext(kFormatRadios[3], res(app != nullptr && app->IsTwentieths() != 0 ? 23617 : 23616));
+  if (auto* c = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(kDiameterMode))) {
+    c->setcursel(b.diameterModeState == 1 && b.diameterMode >= 0 && b.diameterMode < c->getcount() ? b.diameterMode
+                                                                                                 : -1);
+    c->enablewindow(b.diameterModeState != 0);
+  }
+  checkdlgbutton(kRoundOn, format_.roundingOn != 0 ? qb::kChecked : qb::kUnchecked);
+  if (auto* list = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(kRounding)))
+    list->setcursel(format_.roundingIndex >= 0 && format_.roundingIndex < list->getcount() ? format_.roundingIndex : -1);
 }
 
 void CGuiDimPage::showproperties() {
@@ -339,6 +407,9 @@ void CGuiDimPage::showproperties() {
                                : shared      ? CMYKToRGB(b.cmyk[0], b.cmyk[1], b.cmyk[2], b.cmyk[3])
                                              : qb::rgbcolor(192, 192, 192));
     if (CDropDownListBox* list = colour_.GetDropDownList()) {
+      // The first row stands for the view's text colour, which may have
+      // changed since the list was made.
+      if (list->GetCount() > 0) list->SetItemColour(0, static_cast<intptr_t>(textcolour), textcolour);
       list->SetCurSel(owncolourless ? 0 : shared ? list->FindColor(b.cmyk[0], b.cmyk[1], b.cmyk[2], b.cmyk[3]) : -1);
       if (shared) list->SetCurrentColor(b.cmyk[0], b.cmyk[1], b.cmyk[2], b.cmyk[3]);
     }
@@ -361,6 +432,7 @@ void CGuiDimPage::showproperties() {
       b.styleUniform == 0 || style == "TTF R" || style == "TTF B" || style == "TTF I" || style == "TTF BI";
   enable(7249, truetype);
   enable(7250, truetype);
+  showformat();
   checkdlgbutton(5561, scaled_ ? qb::kChecked : qb::kUnchecked);
 }
 
@@ -514,6 +586,7 @@ bool CGuiDimPage::ApplyStrokeWidth(const std::string& text, bool rangemessage, b
     return false;
   }
   RunPageCommand(prefix + part, false, false, false);
+  widthapplied_ = true;
   if (sheet_ != nullptr) sheet_->valuesAccepted = 1;
   return true;
 }
@@ -558,6 +631,7 @@ bool CGuiDimPage::ApplyExtension(bool gap, const std::string& text) {
   const float factor = scaled_ ? igetmsizefactor(OwnerView()->GetZDoc(), unit * v / 0.254f) : 0.0f;
   clearmsg();
   RunPageCommand(prefix + DimExtensionPart(gap, v, scaled_, factor), false, false, false);
+  (gap ? gapapplied_ : lengthapplied_) = true;
   // The core may have moved the other length to keep clear of the texts:
   // it shows what the dimensions now hold.
   if (block_.halfMaxTextSize < unit * other) {

@@ -89,6 +89,18 @@ class CGuiDimPage : public CGuiPropPage {
   void SetScaleWithDesign(bool on) { scaled_ = on; }
   // Whether the texts of the selected dimensions agree.
   void SetTextUniform(bool on) { textuniform_ = on; }
+  // The number format of the selection as the hidden controls hold it:
+  // the inch format's radio (-1 none), the decimals (-1 none), the
+  // trailing zeros, and the rounding's check and list entry.
+  struct HiddenFormat {
+    int formatIndex = -1;
+    int mmDecimals = -1, inchDecimals = -1;
+    int trailZeros = 0;
+    int roundingOn = 0, roundingIndex = -1;
+  };
+  const HiddenFormat& Format() const { return format_; }
+  bool StrokeWidthApplied() const { return widthapplied_; }
+  bool ExtensionApplied(bool gap) const { return gap ? gapapplied_ : lengthapplied_; }
 
  private:
   bool evaluate(const std::string& text, float* value);
@@ -96,16 +108,24 @@ class CGuiDimPage : public CGuiPropPage {
   float UnitScale();
   void refuse(uint32_t id, const DimRefusal& refusal);
   void showproperties();
+  void showformat();
+  void clearpending();
   zseldimprops block_{};
   bool bold_ = false, italic_ = false, scaled_ = false, textuniform_ = true;
   bool sizedirty_ = false, orientdirty_ = false, widthdirty_ = false, lengthdirty_ = false, gapdirty_ = false,
        textdirty_ = false;
+  // The decimal fields are never shown, so never typed into; the applied
+  // flags say a length went out since the page was filled.
+  bool mmdecdirty_ = false, inchdecdirty_ = false, widthapplied_ = false, lengthapplied_ = false,
+       gapapplied_ = false;
+  HiddenFormat format_;
   // The arrow type and size, text position and radius text form as
   // pictures.
   CArrowComboBox heads_;
   CArrowSizeComboBox headsizes_;
   CDimTextPosComboBox positions_;
   CRadStyleComboBox radiusforms_;
+  CDiaStyleComboBox diameterforms_;
   CFontCombo fonts_;
   CEnhTextEdit textedit_;
   qb::desk::ComboBox sizecombo_, orientcombo_;

@@ -193,6 +193,9 @@ int CPlenorCADUserDefaults::Save(int source) {
 
 int CPlenorCADUserDefaults::ExportRegFile(const std::string& path, int source) {
   const int result = CDefaultSet::ExportRegFile(path, source);
-  if (result == 0) exported_ = path;
+  if (result == 0) {
+    SetSavePending(false);
+    exported_ = path;
+  }
   return result;
 }

@@ -36,6 +36,7 @@ bool CopyRuleLengthSetting(const CRuleLengthDlgSetting* setting, CPlenorCADUserD
   copyvalues(setting, target);
   tree->At<CDefaultContainer>(1)->SetModified(true);
   target->SetModified(true);
+  target->SetSavePending(true);
   return true;
 }
 

@@ -56,7 +56,10 @@ int CSpecialRuleTableItem::RunPropertySheet(void* parentwindow) {
   if (sheet_ == nullptr && gsheetmaker != nullptr) sheet_ = gsheetmaker(this);
   if (sheet_ == nullptr) return 2;
   if (sheet_->Run(parentwindow) != 1) return 2;
-  SetModified(true);
+  SetModifiedTree();
+  UpdateAncestorsModified();
+  PromoteModified();
+  SetSavePending(true);
   return 1;
 }
 

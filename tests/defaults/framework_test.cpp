@@ -476,3 +476,47 @@ TEST(Helpers, FieldValuesFormatCodesAndErrorTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+// A page's OK marks its group: the subtree changed, the ancestors changed
+// as their children are, and everything changed waiting to be saved.
+TEST(Marks, SavePendingFollowsTheChangedGroups) {
+  CDefaultData root(nullptr, "Root", "");
+  auto* a = root.Add(new CDefaultData(&root, "A", ""));
+  auto* b = a->Add(new CDefaultData(a, "B", ""));
+  auto* c = root.Add(new CDefaultData(&root, "C", ""));
+  b->SetSavePending(true);
+  EXPECT_TRUE(b->IsSavePending());
+  EXPECT_TRUE(a->IsSavePending());
+  EXPECT_TRUE(root.IsSavePending());
+  EXPECT_FALSE(c->IsSavePending());
+  root.SetSavePending(false);
+  EXPECT_FALSE(root.IsSavePending());
+  EXPECT_TRUE(a->IsSavePending()) << "cleared on the group only";
+
+  CDefaultData other(nullptr, "Other", "");
+  auto* x = other.Add(new CDefaultData(&other, "X", ""));
+  auto* y = x->Add(new CDefaultData(x, "Y", ""));
+  auto* z = other.Add(new CDefaultData(&other, "Z", ""));
+  x->SetModifiedTree();
+  EXPECT_TRUE(x->IsModified());
+  EXPECT_TRUE(y->IsModified());
+  EXPECT_FALSE(other.IsModified()) << "ancestors are left to UpdateAncestorsModified";
+  x->UpdateAncestorsModified();
+  EXPECT_TRUE(other.IsModified());
+  EXPECT_FALSE(z->IsModified());
+  other.PromoteModified();
+  EXPECT_TRUE(other.IsSavePending());
+  EXPECT_TRUE(y->IsSavePending());
+  EXPECT_FALSE(z->IsSavePending()) << "unchanged groups are not saved";
+  // A child whose change was taken back leaves its parent unchanged.
+  CDefaultData lone(nullptr, "Lone", "");
+  auto* only = lone.Add(new CDefaultData(&lone, "Only", ""));
+  lone.SetModifiedTree();
+  only->SetModified(false);
+  only->UpdateAncestorsModified();
+  EXPECT_FALSE(lone.IsModified());
+}
+
+}  // namespace

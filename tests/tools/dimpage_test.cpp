@@ -4,12 +4,14 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <array>
 #include <filesystem>
 
 #include "buildpaths.h"
 #include "app/cadview.h"
 #include "app/viewselection.h"
 #include "tests/tools/toolsfixture.h"
+#include "iface/itemmakers.h"
 #include "iface/viewsettings.h"
 #include "tools/dimformatdlg.h"
 #include "tools/dimpage.h"
@@ -360,6 +362,83 @@ TEST_F(DimPageTest, FontsAndColourShowWhatTheDimensionsShare) {
   EXPECT_EQ(page->ColourButton().IndicatorColour(), qb::rgbcolor(192, 192, 192));
   EXPECT_EQ(page->ColourButton().GetDropDownList()->GetCurSel(), -1);
   FindSelectionSheet()->CancelChanges();
+}
+
+// The number formats are never shown on the page, but its hidden controls
+// hold what the selection shares, and nothing it does not.
+TEST_F(DimPageTest, HiddenFormatControlsFollowTheSelection) {
+  draw("FROM 0,0 TO 100,0");
+  draw("distance START(1) END(1) at 0 extend (50,-20) CP");
+  CViewSelection* s = view_->GetViewSelection();
+  s->Clear(false);
+  s->SetKind(1);
+  s->SelectByText("(:,2)", false);
+  ASSERT_TRUE(RunFrameCommand(26065));
+  CGuiPropSheet* sheet = FindSelectionSheet();
+  ASSERT_NE(sheet, nullptr);
+  auto* page = dynamic_cast<CGuiDimPage*>(sheet->DimensionPage());
+  ASSERT_NE(page, nullptr);
+  sheet->ActivatePage(page);
+  auto combo = [&](uint32_t id) { return dynamic_cast<qb::desk::ComboBox*>(page->getdlgitem(id)); };
+  for (uint32_t id : {5563u, 3411u, 3415u, 3417u, 1234u, 1236u, 5420u, 5421u, 3412u}) {
+    ASSERT_NE(page->getdlgitem(id), nullptr) << id;
+    EXPECT_FALSE(page->getdlgitem(id)->isvisible()) << id;
+  }
+  ASSERT_NE(combo(3411), nullptr);
+  EXPECT_EQ(combo(3411)->getcount(), 9);
+  EXPECT_EQ(combo(5563)->getcount(), 2);
+  EXPECT_EQ(combo(5421)->getcount(), 6);
+
+  struct row {
+    const char* name;
+    uint8_t uniform;
+    char letter;
+    int16_t unittype;
+    int32_t rounding, mmdec, diameterstate;
+    int format, roundingindex;
+    bool mmenabled, inchenabled;
+  } rows[] = {
+      // Fractions in millimetres only: the inch format is there but off.
+      {"shared", 1, 'q', 2, 16, 3, 2, 1, 2, true, false},
+      {"sixteenths in inches", 1, '\'', 1, 64, -1, 0, 3, 5, false, true},
+      {"mixed", 0, 'F', 2, 16, 2, 1, -1, -1, true, true},
+  };
+  for (const row& r : rows) {
+    zseldimprops b = page->Properties();
+    b.formatUniform = b.inchDecUniform = b.trailZerosUniform = b.unitTypeUniform = b.roundingUniform = r.uniform;
+    b.formatLetter = r.letter;
+    b.inchDecimals = 4;
+    b.mmDecimals = r.mmdec;
+    b.trailZeros = 1;
+    b.unitType = r.unittype;
+    b.rounding = r.rounding;
+    b.diameterModeState = r.diameterstate;
+    b.diameterMode = 1;
+    page->LoadProperties(&b);
+    const CGuiDimPage::HiddenFormat& f = page->Format();
+    EXPECT_EQ(f.formatIndex, r.format) << r.name;
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(page->isdlgbuttonchecked(std::array<uint32_t, 4>{1234, 1235, 2248, 1236}[i]) == qb::kChecked,
+                i == r.format)
+          << r.name << " radio " << i;
+    EXPECT_EQ(page->getdlgitemtext(3417), r.uniform != 0 ? "4" : "") << r.name;
+    EXPECT_EQ(page->getdlgitemtext(3415), r.mmdec >= 0 ? std::to_string(r.mmdec) : "") << r.name;
+    EXPECT_EQ(page->isdlgbuttonchecked(3412) == qb::kChecked, r.uniform != 0) << r.name;
+    EXPECT_EQ(combo(3411)->getcursel(), r.uniform != 0 ? r.unittype : -1) << r.name;
+    EXPECT_EQ(page->isdlgbuttonchecked(5420) == qb::kChecked, r.uniform != 0) << r.name;
+    EXPECT_EQ(combo(5421)->getcursel(), r.roundingindex) << r.name;
+    EXPECT_EQ(combo(5563)->getcursel(), r.diameterstate == 1 ? 1 : -1) << r.name;
+    EXPECT_EQ(page->getdlgitem(5563)->isenabled(), r.diameterstate != 0) << r.name;
+    if (r.uniform != 0) {
+      EXPECT_EQ(page->getdlgitem(3415)->isenabled(), r.mmenabled) << r.name;
+      EXPECT_EQ(page->getdlgitem(3417)->isenabled(), r.inchenabled) << r.name;
+    }
+  }
+  // The first colour row is the view's text colour, as the view has it now.
+  CDropDownListBox* list = page->ColourButton().GetDropDownList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->GetItemData(0), static_cast<intptr_t>(igettextcolor(view_->GetZView())));
+  EXPECT_TRUE(runs("loggeom 'cha ").empty()) << "showing sends nothing";
 }
 
 }  // namespace

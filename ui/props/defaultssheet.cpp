@@ -39,17 +39,13 @@ std::string shown(const CCADDefault* v, float unit) {
   return v->GetText();
 }
 
-void marktree(CDefaultContainer* group) {
-  group->SetModified(true);
-  for (size_t k = 0; k < group->Count(); ++k)
-    if (auto* child = group->At<CDefaultContainer>(k)) marktree(child);
-}
-
 // Marks the group with everything below it, and its ancestors, as changed
 // and to be saved: a page may have written into values of its subgroups.
 void markgroup(CDefaultContainer* group) {
-  marktree(group);
-  for (CDefaultContainer* g = group->GetParent(); g != nullptr; g = g->GetParent()) g->SetModified(true);
+  group->SetSavePending(true);
+  group->PromoteModified();
+  group->SetModifiedTree();
+  group->UpdateAncestorsModified();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/mainframe.h"
+#include "app/splash.h"
 #include "app/stagebar.h"
 #include "app/cadview.h"
 #include "app/geommgr.h"
@@ -125,17 +126,12 @@ qb::winpoint CGuiPropSheet::CentredIn(const qb::winrect& area, int width, int he
 }
 
 void CGuiPropSheet::CentreOnMonitor(qb::desk::Window* over) {
-  QScreen* screen = nullptr;
-  if (over != nullptr && over->exists()) {
-    const qb::winrect r = over->windowrect();
-    screen = QGuiApplication::screenAt(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
-  }
-  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
-  if (screen == nullptr) return;
-  const QRect a = screen->availableGeometry();
+  // Without a screen to ask (the box says so) a plain 640 by 480 area.
+  MonitorInfo info;
+  if (!GetWindowMonitorInfo(over, &info)) info.work = qb::winrect{0, 0, 640, 480};
   const qb::winrect own = windowrect();
   const int w = own.width(), h = own.height();
-  const qb::winpoint at = CentredIn(qb::winrect{a.left(), a.top(), a.left() + a.width(), a.top() + a.height()}, w, h);
+  const qb::winpoint at = CentredIn(info.work, w, h);
   movewindow(at.x, at.y, w, h);
 }
 

@@ -77,6 +77,12 @@ bool CSpecialRuleAttributesPage::ApplyChange(bool mainsizechanged) {
   return true;
 }
 
+void CSpecialRuleAttributesPage::SetEditFlag(int flag) {
+  CGeomPage* geometry = sheet_ != nullptr ? sheet_->GeometryPage() : nullptr;
+  if (geometry == nullptr || editor_ == nullptr || panel_ == nullptr) return;
+  panel_->SetEditFlag(flag);
+}
+
 bool CSpecialRuleAttributesPage::ValidateParameters() {
   CGeomPage* geometry = sheet_ != nullptr ? sheet_->GeometryPage() : nullptr;
   if (geometry == nullptr || editor_ == nullptr) return true;

@@ -32,6 +32,8 @@ class CSpecialRuleAttributesPage : public CGuiPropPage {
   // it (the panel then shows the item's values again).
   bool ApplyChange(bool mainsizechanged);
   bool ValidateParameters();
+  // Passed to the numeric entries of the panel (with a geometry page).
+  void SetEditFlag(int flag);
   void RenameRule();
   void PlaceRenameButton();
   CSpecialRuleBase* GetEditor() const { return editor_.get(); }

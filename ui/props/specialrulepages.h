@@ -82,6 +82,8 @@ class CSpecialRulePage : public CCADDefaultsPropertyPage {
   bool oninitdialog() override;
   void onok() override;
   virtual bool ApplyChange(bool mainsizechanged);
+  // On the options sheet the entries keep their own flags.
+  virtual void SetEditFlag(int flag) { (void)flag; }
   void SetViewAndItem(CKMView* view, CSpecialRuleTableItem* item);
   void RebuildEditor();
   void ReleaseEditor();

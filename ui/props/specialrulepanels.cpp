@@ -82,6 +82,11 @@ void CSpecialRuleCtrlDlg::attachvalueedits() {
   }
 }
 
+void CSpecialRuleCtrlDlg::SetEditFlag(int flag) {
+  for (auto& [id, edit] : edits_)
+    if (edit != nullptr) edit->SetDirty(flag);
+}
+
 CValueEdit* CSpecialRuleCtrlDlg::ValueEdit(uint32_t id) const {
   auto it = edits_.find(id);
   return it != edits_.end() ? it->second.get() : nullptr;

@@ -37,6 +37,8 @@ class CSpecialRuleCtrlDlg : public qb::desk::Dialog {
   bool BothSides() const { return bothsides_; }
   // The value edit of a numeric entry of the panel, or null.
   CValueEdit* ValueEdit(uint32_t id) const;
+  // The changed-by-user flag of every numeric entry.
+  void SetEditFlag(int flag);
 
   // What the user does (the handlers, also driven by tests).
   void Clicked(uint32_t id);

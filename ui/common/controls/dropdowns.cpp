@@ -107,6 +107,13 @@ int CDropDownListBox::AddItem(const std::string& text, intptr_t data, qb::colorr
   return static_cast<int>(items_.size()) - 1;
 }
 
+void CDropDownListBox::SetItemColour(int index, intptr_t data, qb::colorref colour) {
+  if (index < 0 || index >= GetCount()) return;
+  items_[static_cast<size_t>(index)].data = data;
+  items_[static_cast<size_t>(index)].colour = colour;
+  invalidate(true);
+}
+
 std::string CDropDownListBox::GetText(int index) const {
   return index >= 0 && index < GetCount() ? items_[static_cast<size_t>(index)].text : std::string();
 }

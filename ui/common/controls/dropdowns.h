@@ -36,6 +36,9 @@ class CDropDownListBox : public qb::desk::Window {
   // Adds a row or cell; its image (of the same index) has pure red replaced
   // by colour unless colour is 255.
   int AddItem(const std::string& text, intptr_t data, qb::colorref colour);
+  // A row's data and picture colour replaced (the default row follows its
+  // owner's colour).
+  void SetItemColour(int index, intptr_t data, qb::colorref colour);
   int GetCount() const { return static_cast<int>(items_.size()); }
   std::string GetText(int index) const;
   intptr_t GetItemData(int index) const;
