@@ -395,7 +395,17 @@ zitemtree* makewindowcontent(zdoc_tag* source, const zfilewinitem* w, zview_tag*
       shown = one;
       node = topnode(one);
       printitem = id;
-      if (flags) appendselrange(&filter, SELK_ITEMS, 100, 10000);
+      if (flags) {
+        appendselrange(&filter, SELK_ITEMS, 100, 10000);
+      } else if (v != nullptr) {
+        // The one-up is seen as the current view shows the layout; the
+        // design's own numbered sections stay visible when the view limits
+        // classes at all.
+        zview_tag* current = getcurview() != nullptr ? getcurview() : v;
+        idelseldata_impl(&filter);
+        icopyseldata_impl(&current->viewfilter, &filter);
+        appendselrangefrom100(&filter, SELK_CLASSES, 32767);
+      }
     } else if (flags) {
       if (layerwindowfilter(source, w->ivals[0], w->ivals[1], &filter) == 0 && v != nullptr)
         copysectionfilter(&v->viewfilter, &filter);
@@ -425,7 +435,12 @@ zitemtree* makewindowcontent(zdoc_tag* source, const zfilewinitem* w, zview_tag*
       if (kind == 1 || (kind == 2 && dockind == 4)) {
         // The classes of the sections the view shows; a placed design is
         // shown from its top.
-        if (kind == 2) node = source->rootsection != nullptr ? source->rootsection : node;
+        if (kind == 2 && source->rootsection != nullptr) {
+          // The view's classes are gathered from the working section, so
+          // that goes back to the top as well.
+          initenviron(source, source->rootsection, &source->workenv);
+          node = source->rootsection;
+        }
         appendselrange(&filter, SELK_CLASSES, 0, 0);
         addviewsectionclasses(source, &v->viewfilter, &filter);
         appendselrange(&filter, SELK_CLASSES, 100, 32767);

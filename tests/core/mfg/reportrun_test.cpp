@@ -626,6 +626,96 @@ TEST_F(ReportRun, ALayoutShownWholePlacesItsOneUpsThroughFilteredCopies) {
   clearmsg();
 }
 
+// A kind-1 window of a layout shows its one-up's design as the current view
+// shows the layout: a class limit of the view keeps the design's numbered
+// sections (class 100 up) besides, and no limit shows everything.
+TEST_F(ReportRun, AOneUpWindowOfALayoutFollowsTheCurrentViewsClasses) {
+  zsidedoc lay;
+  lay.doc.docmode = 3;
+  zdoc_tag* design = addembeddoc(&lay.doc, "BOX.QRD");
+  design->loaded = 1;
+  design->rootsection = newnamedtreenode("");
+  initenviron(design, design->rootsection, &design->workenv);
+  const struct {
+    const char* name;
+    int number;
+    int16_t classcode;
+    float x0, y0, x1, y1;
+  } sections[] = {{"A", 100, 0, 0, 0, 10, 10}, {"B", 200, 5, 50, 50, 90, 60}, {"C", 300, 150, -20, -5, 0, 0}};
+  for (const auto& s : sections) {
+    zitemtree* n = addsection(design->rootsection, s.name, s.number, s.classcode);
+    zlineitem* l = newlinexy(s.x0, s.y0, s.x1, s.y1);
+    l->itemnum = 100;
+    l->typecode = 1;
+    additemnode(design, l, n, nullptr);
+  }
+  zitemtree* l1 = addsection(lay.doc.rootsection, "L1", 100);
+  zitem* inc = newsectionitem();
+  zsectionitem* si = assection(inc);
+  std::memcpy(si->name, "O1        ", 10);
+  si->itemnum = 100;
+  si->include = 1;
+  si->placement = ztransform_tag{0, 0, 1, 0, 0, 1};
+  addincludenode(inc, design, l1);
+  ideleteitem_impl(&inc);
+  zfilewinitem* w = window(100, 1, 1, 1, {0, 0}, {200, 200});
+  const struct {
+    bool classlimit;
+    float xmin, xmax;
+  } cases[] = {{true, -20, 10}, {false, -20, 90}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.classlimit ? "class 0 only" : "no class limit");
+    idelseldata_impl(&view.viewfilter);
+    if (c.classlimit) appendselrange(&view.viewfilter, SELK_CLASSES, 0, 0);
+    zwindowrun run;
+    zwindowresult r;
+    zitemtree* content = makewindowcontent(&lay.doc, w, &lay.view, 0, run, 1, &r, "");
+    ASSERT_NE(content, nullptr);
+    EXPECT_NEAR(content->extent.xmax - content->extent.xmin, c.xmax - c.xmin, 1e-3);
+    ideletetree_impl(&content);
+  }
+  idelseldata_impl(&view.viewfilter);
+  zitem* item = w;
+  ideleteitem_impl(&item);
+  clearmsg();
+}
+
+// A design placed in a layout is shown whole by a kind-2 window: its working
+// section goes back to the top, so the classes of all its top sections count.
+TEST_F(ReportRun, APlacedDesignsWindowGathersClassesFromItsTop) {
+  zsidedoc lay;
+  lay.doc.docmode = 3;
+  zdoc_tag* design = addembeddoc(&lay.doc, "BOX.QRD");
+  design->loaded = 1;
+  design->rootsection = newnamedtreenode("");
+  zitemtree* a = addsection(design->rootsection, "A", 100, 0);
+  zitemtree* b = addsection(design->rootsection, "B", 200, 7);
+  zlineitem* la = newlinexy(0, 0, 10, 10);
+  la->itemnum = 100;
+  la->typecode = 1;
+  additemnode(design, la, a, nullptr);
+  zlineitem* lb = newlinexy(50, 50, 90, 60);
+  lb->itemnum = 100;
+  lb->typecode = 1;
+  additemnode(design, lb, b, nullptr);
+  initenviron(design, a, &design->workenv);
+  zview_tag designview{};
+  iinitview_impl(&designview);
+  initenviron(design, a, &designview.workenv);
+  zfilewinitem* w = window(100, 2, 1, 1, {0, 0}, {200, 200});
+  zwindowrun run;
+  zwindowresult r;
+  zitemtree* content = makewindowcontent(design, w, &designview, 0, run, 1, &r, "");
+  ASSERT_NE(content, nullptr);
+  EXPECT_NEAR(content->extent.xmax - content->extent.xmin, 90, 1e-3);
+  EXPECT_EQ(design->workenv.node, design->rootsection);
+  ideletetree_impl(&content);
+  freeview(&designview);
+  zitem* item = w;
+  ideleteitem_impl(&item);
+  clearmsg();
+}
+
 TEST_F(ReportRun, CreaseEndMarksOfALayoutJoinItsWindowPlacedAsTheContent) {
   zsidedoc lay;
   lay.doc.docmode = 3;
