@@ -56,21 +56,6 @@ void takeexpansion(zdoc_tag* design, zsearch* s, zitem* one, int cls, zitem** ex
   iappitemlist_impl(one, expanded);
 }
 
-zitemgroup* takegroupsif(zitemgroup** list, bool (*test)(const zitemgroup*)) {
-  zitemgroup* out = nullptr;
-  for (zitemgroup** link = list; *link != nullptr;) {
-    zitemgroup* g = *link;
-    if (test(g)) {
-      *link = g->next;
-      g->next = nullptr;
-      appenditemgroup(g, &out);
-    } else {
-      link = &g->next;
-    }
-  }
-  return out;
-}
-
 bool strictoverlap(const zsize_tag& a, const zsize_tag& b) {
   return a.xmin < b.xmax && b.xmin < a.xmax && a.ymin < b.ymax && b.ymin < a.ymax;
 }
@@ -263,8 +248,7 @@ zitemgroup* buildextragroups(zdoc_tag* design, const std::vector<zitem*>& cuts, 
   extras = nullptr;
 
   zitemgroup* rule13 = takechainsbytype(&extrachains, 13);
-  zitemgroup* class1 = takegroupsif(
-      &cutchains, [](const zitemgroup* g) { return g->items != nullptr && extraclass(g->items) == 1; });
+  zitemgroup* class1 = takemarkedchains(&cutchains);
   attachtorule13(design, rule13, &class1);
   freeitemgroups(class1);
 

@@ -217,18 +217,16 @@ bool firsthastype(const zitem* first, int code) {
 
 }  // namespace
 
-zitemlistnode* takechainsbytype(zitemlistnode** list, int code) {
-  return takechains(list, [code](const zitem* first) { return firsthastype(first, code); });
-}
-
 zitemgroup* takechainsbytype(zitemgroup** list, int code) {
   return takechains(list, [code](const zitem* first) { return firsthastype(first, code); });
 }
 
-zitemlistnode* takemarkedchains(zitemlistnode** list) {
+zitemgroup* takemarkedchains(zitemgroup** list) {
+  // The working class of a line, arc or curve is the mark: 1 on the cut
+  // chains that lines of rule code 13 may hang on.
   return takechains(list, [](const zitem* first) {
-    if (first->type == ITEM_LINE) return static_cast<const zlineitem*>(first)->bridgeset == 1;
-    if (first->type == ITEM_BEZIER) return static_cast<const zbezieritem*>(first)->flag == 1;
+    if (first->type == ITEM_LINE) return static_cast<const zlineitem*>(first)->pointage == 1;
+    if (first->type == ITEM_BEZIER) return static_cast<const zbezieritem*>(first)->pointage == 1;
     return false;
   });
 }

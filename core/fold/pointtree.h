@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-struct zitemlistnode;
 struct zitemgroup;
 
 struct zpointnode {
@@ -38,10 +37,8 @@ void addcoord(zpointtree* tree, int32_t node, const float* point);
 // The index of the point, added when no known point lies within 0.005.
 int32_t weldpoint(zpointtree* tree, const float* point);
 
-// The chains whose first item has the rule type code, moved out of the
-// list in their order into a new list.
-zitemlistnode* takechainsbytype(zitemlistnode** list, int code);
-// The same over chain groups, as the conversion to 3D keeps its chains.
+// The chain groups whose first item has the rule type code, moved out of
+// the list in their order into a new list.
 zitemgroup* takechainsbytype(zitemgroup** list, int code);
-// The same for the chains whose first item carries the mark (flag) 1.
-zitemlistnode* takemarkedchains(zitemlistnode** list);
+// The same for the groups whose first item carries the working class 1.
+zitemgroup* takemarkedchains(zitemgroup** list);

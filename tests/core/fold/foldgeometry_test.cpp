@@ -624,32 +624,30 @@ TEST(FaceGraphics, ItemsOnALoopAreDroppedAndTheLoopCut) {
   CleanUpHoleSecStruct_impl(&loops);
 }
 
-TEST(PointTree, ChainsAreTakenByTheirFirstItemsCode) {
-  zitemlistnode nodes[3] = {};
-  zitem* a = foldtest::outline({{0, 0}, {1, 0}}, 2);
-  zitem* b = foldtest::outline({{0, 0}, {1, 0}}, 1);
-  zitem* c = foldtest::outline({{0, 0}, {1, 0}}, 2);
-  nodes[0] = {&nodes[1], a, 0, {}};
-  nodes[1] = {&nodes[2], b, 0, {}};
-  nodes[2] = {nullptr, c, 0, {}};
-  zitemlistnode* list = &nodes[0];
-  zitemlistnode* taken = takechainsbytype(&list, 2);
-  EXPECT_EQ(list, &nodes[1]);
-  EXPECT_EQ(list->next, nullptr);
-  ASSERT_EQ(taken, &nodes[0]);
-  EXPECT_EQ(taken->next, &nodes[2]);
-  // By the mark of the first item: only the first item's counts.
-  asline(b)->bridgeset = 1;
-  asline(c->next)->bridgeset = 1;
-  nodes[0].next = &nodes[2];
-  nodes[2].next = nullptr;
-  list->next = &nodes[0];
-  zitemlistnode* marked = takemarkedchains(&list);
-  ASSERT_EQ(marked, &nodes[1]);
-  EXPECT_EQ(marked->next, nullptr);
-  EXPECT_EQ(list, &nodes[0]);
-  EXPECT_EQ(list->next, &nodes[2]);
-  for (zitem* i : {a, b, c}) idelitemlist_impl(&i);
+TEST(PointTree, MarkedChainGroupsAreTakenByTheirFirstItemsClass) {
+  zitemgroup groups[4] = {};
+  for (int k = 0; k < 4; ++k) {
+    groups[k].items = foldtest::outline({{0, 0}, {1, 0}}, 1);
+    groups[k].next = k < 3 ? &groups[k + 1] : nullptr;
+  }
+  asline(groups[1].items)->pointage = 1;
+  asline(groups[3].items)->pointage = 1;
+  // Only the first item's class counts, and the bridge mark byte is not it.
+  asline(groups[0].items->next)->pointage = 1;
+  asline(groups[2].items)->bridgeset = 1;
+  asline(groups[2].items)->pointage = 2;
+  zitemgroup* list = &groups[0];
+  zitemgroup* marked = takemarkedchains(&list);
+  ASSERT_EQ(marked, &groups[1]);
+  EXPECT_EQ(marked->next, &groups[3]);
+  EXPECT_EQ(groups[3].next, nullptr);
+  ASSERT_EQ(list, &groups[0]);
+  EXPECT_EQ(list->next, &groups[2]);
+  EXPECT_EQ(groups[2].next, nullptr);
+  EXPECT_EQ(takemarkedchains(&list), nullptr);
+  zitemgroup* none = nullptr;
+  EXPECT_EQ(takemarkedchains(&none), nullptr);
+  for (zitemgroup& g : groups) idelitemlist_impl(&g.items);
 }
 
 TEST(PointTree, ChainGroupsAreTakenByTheirFirstItemsCodeInOrder) {
