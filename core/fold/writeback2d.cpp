@@ -532,7 +532,9 @@ int iUpdate2dDesign_impl(zdoc_tag* doc, zview_tag* view, const char* name, zdoc_
   setrealvarbyname(flat, "FOLDA.IGNCON", d->ignoreconnected != 0 ? 1.0f : 0.0f);
   if (k >= 1) {
     setrealvarbyname(flat, "FOLDA.NFOLDS", static_cast<float>(k));
-    if (d->basefacep != nullptr) writebasefacevars(flat, d, 1, k, basetext.c_str());
+    // A design standing on no face still writes its placement and an empty
+    // base-fold list, so that entries of an earlier write-back do not stay.
+    writebasefacevars(flat, d, 1, k, basetext.c_str());
   }
   if (view != nullptr) saveviewvars(doc, flat, view);
   size_t j = 0;

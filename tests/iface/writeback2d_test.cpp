@@ -244,6 +244,24 @@ TEST_F(WriteBack, FoldOfKindOneGetsNoNumber) {
   EXPECT_EQ(text("FOLDA.I1$"), "old");
 }
 
+// The base-face entries follow the design as it is now: one that lost its
+// base face empties the base-fold list an earlier write-back left.
+TEST_F(WriteBack, BaseFaceEntriesAreRewrittenWithoutABaseFace) {
+  draw();
+  ASSERT_NE(convert(), nullptr);
+  zfolddesign* m = temp_->foldmodel->designlist;
+  ASSERT_NE(m->basefacep, nullptr);
+  ASSERT_EQ(writeback("box.qrd"), 1);
+  EXPECT_EQ(text("FOLDA.BASEF$"), "1");
+  ASSERT_TRUE(varexists(&doc_, "FOLDA.BS1.X1"));
+  setrealvarbyname(&doc_, "FOLDA.BS1.X1", 77.0f);
+  m->basefacep = nullptr;
+  ASSERT_EQ(writeback("box.qrd"), 1);
+  EXPECT_FLOAT_EQ(real("FOLDA.NFOLDS"), 1.0f);
+  EXPECT_EQ(text("FOLDA.BASEF$"), "");
+  EXPECT_NE(real("FOLDA.BS1.X1"), 77.0f);
+}
+
 TEST_F(WriteBack, WritingTwiceRebuildsTheSameSection) {
   draw();
   ASSERT_NE(convert(), nullptr);
