@@ -172,10 +172,16 @@ bool makeglcurrent() {
   // A context that can no longer be made current is of no use: it goes with
   // the document last drawn, which is drawn afresh next time. Releasing it
   // asks for the context again, which must not start a second release.
+  // With no document drawn yet the dead context is let go all the same:
+  // kept, it would answer every later request for a context with failure.
   static bool releasing = false;
   if (!releasing) {
     releasing = true;
-    iClose3DdisplayLists_impl();
+    if (s.lastdoc != nullptr) {
+      iClose3DdisplayLists_impl();
+    } else {
+      releaseglcontext(nullptr);
+    }
     releasing = false;
   }
   return false;
