@@ -9,6 +9,8 @@
 
 #include "buildpaths.h"
 #include "core/style/rulegeom.h"
+#include "core/lang/execloop.h"
+#include "core/lang/message.h"
 #include "core/lang/settingcmds.h"
 #include "korvid/docplots.h"
 #include "korvid/settings.h"
@@ -82,8 +84,8 @@ TEST_F(EpsfTest, ColourMapEntriesMapExactlyAndResultsStayInRange) {
 }
 
 // A tuning file names its colour map only while the colour-map option of
-// the command language is on; a name that is no plain file leaves the
-// corners.
+// the command language (OPTion COLORMAP) is on; a name that is no plain file
+// leaves the corners.
 TEST_F(EpsfTest, ColourMapLinesFollowTheColourMapOption) {
   const std::string map = outpath("tune_map.txt");
   {
@@ -92,15 +94,18 @@ TEST_F(EpsfTest, ColourMapLinesFollowTheColourMapOption) {
   }
   const std::string tuning = "COLORMAP " + map + "\n";
   struct Case {
-    uint8_t option;
+    const char* option;
     std::string text;
     int count;
   };
-  for (const Case& c : {Case{0, tuning, 16}, Case{1, tuning, 17}, Case{1, "COLORMAP /dev/null\n", 16},
-                        Case{1, "COLORMAP " + std::string(QB_TEST_OUTPUT_DIR) + "\n", 16}}) {
-    gcolourmap = c.option;
+  for (const Case& c : {Case{"OPTion COLORMAP OFF", tuning, 16}, Case{"OPTion COLORMAP ON", tuning, 17},
+                        Case{"OPTion COLORMAP ON", "COLORMAP /dev/null\n", 16},
+                        Case{"OPTion COLORMAP ON", "COLORMAP " + std::string(QB_TEST_OUTPUT_DIR) + "\n", 16},
+                        Case{"OPTion COLORMAP", tuning, 16}}) {
+    char message[kMsgTextSize + 1] = {};
+    ASSERT_EQ(iexecommands_impl(c.option, message), 1) << c.option << ": " << message;
     tune(c.text);
-    EXPECT_EQ(colourmapcount(), c.count) << int(c.option) << " " << c.text;
+    EXPECT_EQ(colourmapcount(), c.count) << c.option << " " << c.text;
     float cmyk[4];
     mapcolour(0, 100, 0, 0, &cmyk[0], &cmyk[1], &cmyk[2], &cmyk[3]);
     EXPECT_EQ(cmyk[0], c.count > 16 ? 10.0f : 0.0f) << c.text;
