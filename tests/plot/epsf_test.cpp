@@ -11,6 +11,7 @@
 #include "core/style/rulegeom.h"
 #include "core/lang/execloop.h"
 #include "core/lang/message.h"
+#include "core/lang/msgfile.h"
 #include "core/lang/settingcmds.h"
 #include "korvid/docplots.h"
 #include "korvid/settings.h"
