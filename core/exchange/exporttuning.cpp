@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/func/numformat.h"
+#include "core/geom/chainpos.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
@@ -472,16 +473,8 @@ const zexporttunerecord* findexportrecordline(const zexporttuning* tuning, zdoc_
 
 double itemexportwidth(zdoc_tag* doc, const zitem* item, const zruletype** special) {
   *special = nullptr;
-  int code = 0, pointage = 0;
-  if (item->type == ITEM_LINE) {
-    code = asline(item)->typecode;
-    pointage = asline(item)->pointage;
-  } else if (item->type == ITEM_BEZIER) {
-    code = asbezier(item)->typecode;
-    pointage = asbezier(item)->pointage;
-  } else {
-    return 0.0;
-  }
+  if (item->type != ITEM_LINE && item->type != ITEM_BEZIER) return 0.0;
+  const int code = itemruletype(item), pointage = itempointage(item);
   // The core keeps no tool table outside its manufacturing output, so rules
   // of the tool codes 140 to 169 take their pointage's width.
   if (code >= 41 && code <= 79 && doc != nullptr) *special = findruletype(doc, code);
