@@ -9,12 +9,14 @@
 #include "core/cmds/layerqueries.h"
 #include "core/cmds/mergelines.h"
 #include "core/cmds/offlines.h"
+#include "core/cmds/outputselect.h"
 #include "core/cmds/pastedesign.h"
 #include "core/cmds/pastedistribution.h"
 #include "core/cmds/trims.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
+#include "core/model/view.h"
 #include "iface/frame.h"
 
 int iDistributeSelection(zdoc_tag* doc, int overlay, int regroup, const zselitemref* selection,
@@ -123,6 +125,8 @@ int iWriteQSVG(zdoc_tag* doc, zview_tag* view, const char* path) {
   return frbracket(doc, view, [&] {
     if (doc == nullptr) return -1;
     const ztransform_tag identity{0, 0, 1, 0, 0, 1};
-    return writeqsvgfile(&doc->workenv, path, true, &identity);
+    // The view's font, the default one without a view.
+    return writeqsvgfile(&doc->workenv, path, true, &identity,
+                         findfontname(view != nullptr ? view->stylename : ""));
   });
 }

@@ -9,6 +9,7 @@
 struct zdoc_tag;
 struct zview_tag;
 struct zenviron;
+struct zfont;
 struct zvarpath;
 
 // 0 when no export tuning of that name exists, else 1 or 2 as its form
@@ -28,7 +29,10 @@ int writeexchangefile(const zenviron* section, const char* filename, const char*
 // writer; -1 when the file cannot be made.
 int writeillustratorfile(const zenviron* section, const char* filename, const char* tuning, int kind,
                          const ztransform_tag* transform);
-int writeqsvgfile(const zenviron* section, const char* filename, bool variant, const ztransform_tag* transform);
+// QSVG (variant set) or plain SVG of the section. Texts whose own font the
+// document does not hold are written in the given font (Arial without one).
+int writeqsvgfile(const zenviron* section, const char* filename, bool variant, const ztransform_tag* transform,
+                  zfont* font = nullptr);
 // The document through the output drivers (mode 3 and 8 EPSF, 0 DXF).
 void deviceoutput(zdoc_tag* doc, zview_tag* view, int mode, int filecode, const char* comment);
 int writeelcedefile(zdoc_tag* doc, const zenviron* section, const char* filename);

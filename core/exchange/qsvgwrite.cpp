@@ -109,6 +109,7 @@ struct writer {
   std::vector<zitem*> run;  // pending path run (owned copies)
   int runcode = 0;
   zdoc_tag* doc = nullptr;
+  zfont* font = nullptr;  // the output's own font, for texts whose font is not the document's
   bool layout = false, mirrored = false;
   // The paint of the group being walked: its colour and stroke classes and
   // stroke width from the depth they were set at, and the depth of a
@@ -393,12 +394,13 @@ struct writer {
     const std::string colour = textcolour();
     colourclass = keep;
     // The run's font by its number; without one the writer's default face.
-    zfont* font = doc != nullptr ? getfont(doc, first->typecode) : nullptr;
+    zfont* runfont = doc != nullptr ? getfont(doc, first->typecode) : nullptr;
     clearmsg();
+    if (runfont == nullptr) runfont = font;
     std::string face = "Arial", cls = "monospace", weight = "normal", style = "normal";
-    if (font != nullptr) {
-      face = xmltext(std::string(font->face, strnlen(font->face, sizeof font->face)));
-      svgfontstyle(font, &cls, &weight, &style);
+    if (runfont != nullptr) {
+      face = xmltext(std::string(runfont->face, strnlen(runfont->face, sizeof runfont->face)));
+      svgfontstyle(runfont, &cls, &weight, &style);
     }
     if (qsvg) {
       std::fprintf(f, "<Text font-family=\"%s\" seriftype=\"%s\" font-weight=\"%s\" "
@@ -522,9 +524,11 @@ zsize_tag qsvgextent(const zenviron* env, const ztransform_tag* placement) {
 
 }  // namespace
 
-int writeqsvgfile(const zenviron* section, const char* filename, bool variant, const ztransform_tag* transform) {
+int writeqsvgfile(const zenviron* section, const char* filename, bool variant, const ztransform_tag* transform,
+                  zfont* font) {
   if (section == nullptr || filename == nullptr) return -1;
   writer w;
+  w.font = font;
   w.qsvg = variant;
   w.ysign = variant ? 1 : -1;
   ztransform_tag placement = transform != nullptr ? *transform : ztransform_tag{0, 0, 1, 0, 0, 1};

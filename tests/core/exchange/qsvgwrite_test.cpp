@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
+#include "core/style/fonts.h"
 #include "core/style/ruletypes.h"
 #include "core/model/work.h"
 #include "core/style/pencolours.h"
@@ -397,4 +399,48 @@ TEST_F(QsvgWrite, TextsNameTheirFontFaceAndClass) {
       << q;
   EXPECT_NE(s.find("<text font-family=\"DejaVu Serif\" font-weight=\"bold\" font-style=\"normal\""), std::string::npos)
       << s;
+}
+
+// Texts whose font the document does not hold take the output's font; with
+// none given they are written in Arial.
+TEST_F(QsvgWrite, TextsWithoutADocumentFontTakeTheOutputFont) {
+  ASSERT_EQ(run("TEXT 'orphan' POSITION 10,10 SIZE 5"), "      ");
+  int texts = 0;
+  auto walk = [&](auto&& self, zitemtree* n) -> void {
+    if (n == nullptr) return;
+    if (n->kind == TREE_LEAF) {
+      if (n->item != nullptr && n->item->type == ITEM_TEXT) {
+        static_cast<ztextitem*>(n->item)->typecode = 900;
+        ++texts;
+      }
+      return;
+    }
+    self(self, n->left);
+    self(self, n->right);
+  };
+  walk(walk, doc_.rootsection);
+  ASSERT_EQ(texts, 1);
+  auto font = std::make_unique<zfont>();
+  std::strcpy(font->name, "TTF B");
+  std::strcpy(font->face, "Courier New");
+  font->truetype = 1;
+  font->ttstyle = 3;
+  zenviron env;
+  initenviron(&doc_, doc_.rootsection, &env);
+  const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+  const std::string given = path("F.QSV"), none = path("N.QSV");
+  ASSERT_EQ(writeqsvgfile(&env, given.c_str(), true, &identity, font.get()), 0);
+  ASSERT_EQ(writeqsvgfile(&env, none.c_str(), true, &identity, nullptr), 0);
+  const std::string q = readfile(given), n = readfile(none);
+  EXPECT_NE(q.find("<Text font-family=\"Courier New\" seriftype=\"monospace\" font-weight=\"bold\" "
+                   "font-style=\"normal\""),
+            std::string::npos)
+      << q;
+  EXPECT_NE(n.find("<Text font-family=\"Arial\" seriftype=\"monospace\" font-weight=\"normal\" "
+                   "font-style=\"normal\""),
+            std::string::npos)
+      << n;
+  // The output command takes its font by the STYle keyword's name.
+  ASSERT_EQ(run("SAVE 'S.QSV' RUXOSVG STYLE 'NOSUCHFONT'"), "      ");
+  EXPECT_EQ(count(readfile(dir_ / "S.QSV"), "<Text "), 1);
 }
