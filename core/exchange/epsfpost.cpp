@@ -12,6 +12,7 @@
 #include "core/exchange/importtuning.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
+#include "core/mfg/chainutils.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/sectiontree.h"
@@ -26,20 +27,6 @@ constexpr int kAttrTable = 99;
 constexpr float kEmpty = 1e11f;
 
 bool isinclude(const zitemtree* n) { return n->header != nullptr && n->header->placement != nullptr; }
-
-// Colour sections painted by more than a stroke (values above 9) are no
-// stroked colours: 10 becomes the generic colour class, others plain.
-void prepcoloursections(zitemtree* section) {
-  foreachsectionentry(section, [&](zitemtree* n) {
-    if (n->header == nullptr || isinclude(n)) return;
-    zsechead* h = n->header;
-    if (h->classcode >= 1001 && h->classcode <= 1999 && h->stroke > 9) {
-      h->classcode = static_cast<int16_t>(h->stroke == 10 ? 1000 : 0);
-      h->stroke = 0;
-    }
-    prepcoloursections(n);
-  });
-}
 
 bool rule99(const zitem* item) {
   return (item->type == ITEM_LINE || item->type == ITEM_BEZIER) && asline(item)->typecode == 99;
@@ -135,7 +122,8 @@ void ipostimportepsf_impl(zdoc_tag* doc, int mode) {
   if (doc == nullptr || mode < 0 || mode > 2 || doc->rootsection == nullptr) return;
   resetdocworksection(doc);
   clearmsg();
-  if (mode == 0 || mode == 2) prepcoloursections(doc->rootsection);
+  // Colour sections painted by more than a stroke are no stroked colours.
+  if (mode == 0 || mode == 2) setloopsectioncodes(doc, nullptr, 1000, false);
   if (mode == 2) return;
   std::vector<attr> table;
   bool full = false;

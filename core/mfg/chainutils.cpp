@@ -685,6 +685,11 @@ void recodesection(zdoc_tag* doc, zitemtree* node, int value, bool override, zlo
 
 void setloopsectioncodes(zdoc_tag* doc, zselitemref* selected, int value, bool override) {
   zloopgroup group;
+  if (selected == nullptr) {
+    if (doc != nullptr && doc->rootsection != nullptr)
+      foreachsectionentry(doc->rootsection, [&](zitemtree* n) { recodesection(doc, n, value, override, &group); });
+    return;
+  }
   foreachrefnode(selected, [&](const zselitemref&, zitemtree*, int, zitemtree* node) {
     recodesection(doc, node, value, override, &group);
   });

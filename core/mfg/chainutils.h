@@ -44,7 +44,8 @@ bool isfolditem(zdoc_tag* doc, const zitem* item);
 // The class and stroke codes of the nested loop sections the selection
 // names (group classes 1001..1999 with a stroke) set again: the first of
 // a group and those nested in it, with the value when override is set.
-// The first of each group is recorded for undo.
+// The first of each group is recorded for undo. Without a selection every
+// section of the design is looked at.
 void setloopsectioncodes(zdoc_tag* doc, zselitemref* selected, int value, bool override);
 // Crossing line items of the two trees cut where at least one of a pair is
 // a fold item and the two share no end; nothing for a stroked group

@@ -148,3 +148,25 @@ TEST(EpsfPostImport, ModesAndFullTable) {
     EXPECT_EQ(d.real("EPSF.NATTR"), 99.0f);
   }
 }
+
+// The preparation follows the painted group: a painted section nested in
+// a group painted with the generic fill takes that class, one nested in
+// another paint the group's own class with the paint less its fill.
+TEST(EpsfPostImport, PaintedSectionsNestedInPaintedGroups) {
+  epsfdoc d;
+  zitemtree* root = d.doc->rootsection;
+  zitemtree* generic = d.colour(100, 1004, 10, 0.0f);
+  d.colour(1, 1006, 12, 0.0f, generic);
+  zitemtree* other = d.colour(200, 1008, 11, 0.0f);
+  d.colour(1, 1006, 12, 0.0f, other);
+  ipostimportepsf_impl(d.doc, 2);
+  zitemtree* a = sectionat(root, 100);
+  zitemtree* b = sectionat(root, 200);
+  EXPECT_EQ(a->header->classcode, 1000);
+  EXPECT_EQ(b->header->classcode, 0);
+  EXPECT_EQ(b->header->stroke, 0);
+  EXPECT_EQ(sectionat(a, 1)->header->classcode, 1000);
+  EXPECT_EQ(sectionat(a, 1)->header->stroke, 0);
+  EXPECT_EQ(sectionat(b, 1)->header->classcode, 1008);
+  EXPECT_EQ(sectionat(b, 1)->header->stroke, 2);
+}
