@@ -20,6 +20,7 @@
 #include "core/lang/varstore.h"
 #include "core/mfg/bridgereset.h"
 #include "core/mfg/chainutils.h"
+#include "core/geom/bezierexpand.h"
 #include "core/mfg/loopform.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/looptrees.h"
@@ -830,47 +831,6 @@ void importsheet(zdoc_tag* doc, bool ssize) {
   clearmsg();
 }
 
-// Every section holding Bezier curves gets them as lines and arcs, each
-// curve's pieces in its place in the section's item tree.
-void convertsectionbeziers(zdoc_tag* doc, zitemtree* top) {
-  if (top == nullptr || top->kind == TREE_LEAF) return;
-  std::vector<zitemtree*> curves;
-  std::vector<zitemtree*> subs;
-  std::vector<zitemtree*> stack;
-  if (top->right != nullptr) stack.push_back(top->right);
-  if (top->left != nullptr) stack.push_back(top->left);
-  while (!stack.empty()) {
-    zitemtree* n = stack.back();
-    stack.pop_back();
-    if (n->kind == TREE_LEAF) {
-      if (n->item != nullptr && n->item->type == ITEM_BEZIER) curves.push_back(n);
-      continue;
-    }
-    if (n->header != nullptr) {
-      if (!isinclude(n)) subs.push_back(n);
-      continue;
-    }
-    if (n->right != nullptr) stack.push_back(n->right);
-    if (n->left != nullptr) stack.push_back(n->left);
-  }
-  for (zitemtree* n : curves) {
-    zitem* list = n->item;
-    n->item = nullptr;
-    list->next = nullptr;
-    unlinktreenode(n);
-    pooltreenode(&n);
-    expandbeziers(doc, &list);
-    while (list != nullptr) {
-      zitem* next = list->next;
-      list->next = nullptr;
-      additemnode(doc, list, top, nullptr);
-      list = next;
-    }
-  }
-  clearmsg();
-  for (zitemtree* s : subs) convertsectionbeziers(doc, s);
-}
-
 int regroupimport(int format, zdoc_tag* doc, zimporttune* tune, zimpattrlist* list, int mode, bool embedded) {
   if (doc == nullptr) return 0;
   regrouper r(format, doc, tune, list, mode, embedded);
@@ -992,7 +952,7 @@ int ipostimporttune_impl(zdoc_tag* doc, const char* name, zimporttune* tune, zim
   clearmsg();
   importsheet(doc, code == 8 && option(5) != 0);
   if ((code == 13 && option(6) != 0) || (code == 3 && tune != nullptr && tune->optioncount >= 5 && option(4) != 0)) {
-    convertsectionbeziers(doc, doc->rootsection);
+    expanddocbeziers(doc, doc->rootsection);
     clearmsg();
   }
   if (result == 0 && std::strncmp(gwork->pendingcode, "IMERR", 5) == 0) {

@@ -81,8 +81,6 @@ void balanceimporttree(zitemtree* section);
 // "SHEET" section (widened by the SSIZE record when asked), the layout sheet
 // variables set from it and the sheet drawn again.
 void importsheet(zdoc_tag* doc, bool ssize);
-// The Bezier curves of every section below the top become lines and arcs.
-void convertsectionbeziers(zdoc_tag* doc, zitemtree* top);
 
 // The format code of a format name (any case); -1 when unknown.
 int importformatcode(const char* name);

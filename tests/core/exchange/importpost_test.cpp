@@ -20,6 +20,7 @@
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
+#include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/sectionpath.h"
@@ -746,31 +747,52 @@ TEST(ImportPost, SheetIsRebuiltFromTheImportedBox) {
   }
 }
 
+// The seventh option value of a PDF tuning asks for curves as lines and
+// arcs once the import is finished; without it the curves stay.
 TEST(ImportPost, CurveConversionReplacesBeziersInTheirSections) {
-  scratchdesign d(3);
-  zitemtree* s = d.section("S", 100, 0);
-  zitemtree* inner = newnamedtreenode("T");
-  addsectionnode(inner, "T         ", 100, s);
-  zitem* b = nullptr;
-  allocitem(&b, ITEM_BEZIER);
-  const zcoord_tag p[4] = {{0, 0}, {10, 20}, {30, 20}, {40, 0}};
-  for (int k = 0; k < 4; ++k) asbezier(b)->p[k] = p[k];
-  asbezier(b)->typecode = 1;
-  ashdr(b)->itemnum = 100;
-  additemnode(d.doc, b, inner, nullptr);
-  zlineitem* l = newlinexy(0, 0, 40, 0);
-  ashdr(l)->itemnum = 200;
-  additemnode(d.doc, l, inner, nullptr);
-  clearmsg();
-  convertsectionbeziers(d.doc, d.doc->rootsection);
-  EXPECT_TRUE(msgok());
-  const std::vector<zitem*> items = itemsof(inner);
-  int beziers = 0;
-  for (zitem* i : items) beziers += i->type == ITEM_BEZIER ? 1 : 0;
-  EXPECT_EQ(beziers, 0);
-  ASSERT_GE(items.size(), 3u);
-  // The pieces still run from one end of the curve to the other.
-  EXPECT_NEAR(s->extent.xmin, 0.0f, 1e-3f);
-  EXPECT_NEAR(s->extent.xmax, 40.0f, 1e-3f);
-  EXPECT_NEAR(s->extent.ymax, 15.0f, 0.1f);
+  for (const char* options : {"0 0 0 0 0 0 0\n* * *\n1 0 2\n", "0 0 0 0 0 0 1\n* * *\n1 0 2\n"}) {
+    const bool convert = options[12] == '1';
+    scratchdesign d(13);
+    definevarbyname(d.doc, "PDF.");
+    setrealvarbyname(d.doc, "PDF.NATTR", 1.0f);
+    settextvarbyname(d.doc, "PDF.L1$", "A 0.5 'Cyan' 100 '' '' '' '' 0 0 0 0");
+    zitemtree* s = d.section("D1", 100, 2001);
+    zitem* b = nullptr;
+    allocitem(&b, ITEM_BEZIER);
+    const zcoord_tag p[4] = {{0, 0}, {10, 20}, {30, 20}, {40, 0}};
+    for (int k = 0; k < 4; ++k) asbezier(b)->p[k] = p[k];
+    asbezier(b)->typecode = 1;
+    ashdr(b)->itemnum = 100;
+    additemnode(d.doc, b, s, nullptr);
+    zlineitem* l = newlinexy(0, 0, 40, 0);
+    ashdr(l)->itemnum = 200;
+    additemnode(d.doc, l, s, nullptr);
+    clearmsg();
+    tuning t(options, "PDF", 2);
+    zimpattrlist list;
+    loadimportattrs(d.doc, "PDF.", &list);
+    iapplyimporttune1_impl(d.doc, 13, "PDF.", t.tune.get(), &list);
+    ipostimporttune_impl(d.doc, "PDF", t.tune.get(), &list, 0, 0, 1.0f);
+    EXPECT_TRUE(msgok());
+    freeimpattrs(&list);
+    int beziers = 0, lines = 0;
+    zsize_tag e{1e11f, -1e11f, 1e11f, -1e11f};
+    for (zitem* i : itemsof(d.doc->rootsection)) {
+      beziers += i->type == ITEM_BEZIER ? 1 : 0;
+      if (i->type != ITEM_LINE) continue;
+      ++lines;
+      zsize_tag x;
+      segmentextent(&asline(i)->geom, &x);
+      e.xmin = std::fmin(e.xmin, x.xmin);
+      e.xmax = std::fmax(e.xmax, x.xmax);
+      e.ymax = std::fmax(e.ymax, x.ymax);
+    }
+    EXPECT_EQ(beziers, convert ? 0 : 1) << options;
+    if (!convert) continue;
+    ASSERT_GE(lines, 3);
+    // The pieces still run from one end of the curve to the other.
+    EXPECT_NEAR(e.xmin, 0.0f, 1e-3f);
+    EXPECT_NEAR(e.xmax, 40.0f, 1e-3f);
+    EXPECT_NEAR(e.ymax, 15.0f, 0.1f);
+  }
 }
