@@ -25,6 +25,7 @@
 #include "core/mfg/loops.h"
 #include "core/mfg/looptrees.h"
 #include "core/mfg/mfglayers.h"
+#include "core/mfg/sheetestimating.h"
 #include "core/mfg/layoutmodel.h"
 #include "core/mfg/treemoves.h"
 #include "core/model/doc.h"
@@ -730,25 +731,9 @@ void setlayoutfilerecords(zdoc_tag* doc) {
       std::snprintf(name, sizeof name, "LAY.FIL%d.%s", k, member);
       setrealvarbyname(doc, name, 0.0f);
     }
-    for (const char* member : {"NAME$", "ONAME$"}) {
-      std::snprintf(name, sizeof name, "LAY.FIL%d.%s", k, member);
-      settextvarbyname(doc, name, d->docfilename);
-    }
-    // The design's time: its file's, or now when the file is younger or
-    // there is none (a drawing's block).
-    struct stat st {};
-    const time_t now = std::time(nullptr);
-    if (qb::statpath(qb::tosyspath(qb::resolvepath(d->docfilename)), &st) != 0 || st.st_mtime > now) st.st_mtime = now;
-    char when[32] = {};
-    formatfiletime(0, when, st);
-    for (const char* member : {"TIME$", "TIMEM$"}) {
-      std::snprintf(name, sizeof name, "LAY.FIL%d.%s", k, member);
-      settextvarbyname(doc, name, when);
-    }
-    for (const char* member : {"VER", "VERM"}) {
-      std::snprintf(name, sizeof name, "LAY.FIL%d.%s", k, member);
-      setrealvarbyname(doc, name, 0.0f);
-    }
+    // Names, times and versions as every layout file record gets them.
+    iLAYSetEmbNameInfo(doc, k, d->docfilename, d->docfilename);
+    clearmsg();
   }
   setrealvarbyname(doc, "LAY.N1UPS", static_cast<float>(k));
   setrealvarbyname(doc, "CSHT", 1.0f);

@@ -473,7 +473,9 @@ TEST(ImportPost, LayoutImportPlacesOneUpsInL1) {
   EXPECT_EQ(getrealvarbyname(im.doc, "LAY.N1UPS", &n), 1);
   EXPECT_EQ(n, 2.0f);
   EXPECT_EQ(textvar(im.doc, "LAY.FIL2.NAME$"), "UPB");
-  EXPECT_EQ(textvar(im.doc, "LAY.FIL2.TIME$").size(), 14u);
+  // A block of the drawing has no file of its own to take a time from.
+  EXPECT_EQ(textvar(im.doc, "LAY.FIL2.ONAME$"), "UPB");
+  EXPECT_EQ(textvar(im.doc, "LAY.FIL2.TIME$"), "");
   clearmsg();
   freeimpattrs(&list);
 }
