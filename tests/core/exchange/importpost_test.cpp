@@ -1,6 +1,7 @@
 // Finishing an import: regrouping into layers, the skeletons, scaling,
 // flattening and merging of embedded designs, units and balanced trees.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -797,4 +798,32 @@ TEST(ImportPost, CurveConversionReplacesBeziersInTheirSections) {
     EXPECT_NEAR(e.xmax, 40.0f, 1e-3f);
     EXPECT_NEAR(e.ymax, 15.0f, 0.1f);
   }
+}
+
+// A one-up read from a file of its own gets the file's record: its name
+// twice, its time in seconds (not before the file's), versions 0.
+TEST(ImportPost, LayoutFileRecordsTakeTheOneUpsFileTimes) {
+  scratchdesign d(8);
+  const std::string file = writefile("UPA.CF2", "$BOF\r\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  zdoc_tag* up = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(up);
+  std::snprintf(up->docfilename, sizeof up->docfilename, "%s", file.c_str());
+  up->docchaintop = d.doc;
+  d.doc->docchainnext = up;
+  zimporttune tune{};
+  ipostimporttune_impl(d.doc, "CFF2", &tune, nullptr, 1, 1, 1.0f);
+  EXPECT_EQ(textvar(d.doc, "LAY.FIL1.NAME$"), file);
+  EXPECT_EQ(textvar(d.doc, "LAY.FIL1.ONAME$"), file);
+  const std::string when = textvar(d.doc, "LAY.FIL1.TIME$");
+  ASSERT_FALSE(when.empty());
+  EXPECT_EQ(when.find_first_not_of("0123456789"), std::string::npos) << when;
+  EXPECT_GE(std::stoll(when), static_cast<long long>(st.st_mtime));
+  EXPECT_EQ(textvar(d.doc, "LAY.FIL1.TIMEM$"), when);
+  EXPECT_EQ(realvar(d.doc, "LAY.FIL1.VERM"), 0.0f);
+  EXPECT_EQ(realvar(d.doc, "LAY.N1UPS"), 1.0f);
+  d.doc->docchainnext = nullptr;
+  freedoc(up);
+  std::free(up);
 }
