@@ -24,6 +24,7 @@
 #include "core/model/sectionpath.h"
 #include "core/model/selfilter.h"
 #include "core/model/work.h"
+#include "core/style/dimdraw.h"
 #include "core/style/fonts.h"
 #include "core/style/pencolours.h"
 #include "core/style/plotshapes.h"
@@ -32,6 +33,7 @@
 #include "core/style/specialrules.h"
 #include "core/geom/transform.h"
 #include "core/style/textruns.h"
+#include "korvid/context.h"
 #include "plot/plotstate.h"
 #include "platform/base/codepage.h"
 #include "platform/base/paths.h"
@@ -533,6 +535,8 @@ int writeqsvgfile(const zenviron* section, const char* filename, bool variant, c
   w.ysign = variant ? 1 : -1;
   ztransform_tag placement = transform != nullptr ? *transform : ztransform_tag{0, 0, 1, 0, 0, 1};
   const zsize_tag e = qsvgextent(section, &placement);
+  // A drawing pass left behind would share extension lines with this one.
+  freedimlines(getcurdoc());
   w.f = std::fopen(qb::tosyspath(filename).c_str(), "w");
   if (w.f == nullptr) return -1;
   FILE* f = w.f;
