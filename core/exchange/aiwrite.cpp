@@ -394,9 +394,8 @@ void textline(const aiout& out, const ztextitem* t, int textcode, int textflag, 
   const zexporttunerecord* r = findexportrecord(&out.tuning, textflag, nullptr, &code, nullptr, &width, &exact);
   if (code == -2) r = nullptr;
   const double a = t->cell.angle, s = t->cell.slant;
-  // The line starts a little inside its base point.
-  const double x = t->cell.anchorx + 0.3 * h * std::cos(a) - 0.35 * h * std::sin(a);
-  const double y = t->cell.anchory + 0.3 * h * std::sin(a) + 0.35 * h * std::cos(a);
+  double x = 0, y = 0;
+  textlineorigin(t, &x, &y);
   char size[40];
   formatexportnum(h * 100 / 72 * kPoints, out.decimals, false, size);
   out.line("0 To");

@@ -163,3 +163,9 @@ void replaceblanks(std::string* text) {
     }
   }
 }
+
+void textlineorigin(const ztextitem* line, double* x, double* y) {
+  const double h = line->cell.size, a = line->cell.angle;
+  *x = line->cell.anchorx + 0.3 * h * std::cos(a) - 0.35 * h * std::sin(a);
+  *y = line->cell.anchory + 0.3 * h * std::sin(a) + 0.35 * h * std::cos(a);
+}

@@ -9,6 +9,7 @@ struct zfont;
 struct zitem;
 struct zitemtree;
 struct zplotstyle;
+struct ztextitem;
 
 // The layer of the top-level section above node: in a layout (byname) the
 // layer table's name, "UNDEFINED" (also as title) outside the known layers,
@@ -47,3 +48,8 @@ void appendoctalcode(std::string* text, unsigned char byte);
 // two-byte character and every byte outside blank to "~" as octal codes,
 // "(", ")" and backslash escaped, line breaks dropped.
 std::string psstringbody(const std::string& text);
+
+// Where a plot text line starts for the writers of Illustrator and SVG
+// files: a little inside its base point, 0.3 of its height along the text
+// and 0.35 across it.
+void textlineorigin(const ztextitem* line, double* x, double* y);

@@ -418,10 +418,8 @@ struct writer {
     }
     for (zitem* p : texts) {
       const ztextitem* t = static_cast<const ztextitem*>(p);
-      const double lh = t->cell.size, la = t->cell.angle;
-      // A line starts a little inside its base point.
-      double x = t->cell.anchorx + 0.3 * lh * std::cos(la) - 0.35 * lh * std::sin(la);
-      double yy = t->cell.anchory + 0.3 * lh * std::sin(la) + 0.35 * lh * std::cos(la);
+      double x = 0, yy = 0;
+      textlineorigin(t, &x, &yy);
       if (rotated) {
         const double c = std::cos(-a), s = std::sin(-a);
         const double rx = x * c - yy * s, ry = x * s + yy * c;
