@@ -19,6 +19,7 @@
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/search.h"
 #include "core/model/sectionpath.h"
@@ -496,22 +497,14 @@ zsize_tag qsvgextent(const zenviron* env, const ztransform_tag* placement) {
       if (depth > 0) --depth;
       return false;
     }
-    if (item->type == ITEM_LINE && finite(item)) {
-      const zgeomline& g = static_cast<const zlineitem*>(item)->geom;
-      grow(&e, g.startx, g.starty);
-      grow(&e, g.endx, g.endy);
-      if (g.radius > 0) {
-        grow(&e, g.centrex - g.radius, g.centrey - g.radius);
-        grow(&e, g.centrex + g.radius, g.centrey + g.radius);
-      }
-    } else if (item->type == ITEM_BEZIER && finite(item)) {
-      for (const zcoord_tag& p : static_cast<const zbezieritem*>(item)->p) grow(&e, p.x, p.y);
-    } else if (item->type == ITEM_TEXT) {
-      const ztextitem* t = static_cast<const ztextitem*>(item);
-      if (std::isfinite(t->cell.anchorx) && std::isfinite(t->cell.anchory)) {
-        grow(&e, t->cell.anchorx, t->cell.anchory);
-        grow(&e, t->cell.anchorx + t->cell.width, t->cell.anchory + t->cell.height);
-      }
+    // Each item by its own extent: an arc by the part of its circle it
+    // covers, a text by its justified cell.
+    zsize_tag x;
+    itemextent(env->document, item, 0, &x);
+    if (std::isfinite(x.xmin) && std::isfinite(x.xmax) && std::isfinite(x.ymin) && std::isfinite(x.ymax) &&
+        x.xmin <= x.xmax && x.ymin <= x.ymax && std::fabs(x.xmin) < 1e10f && std::fabs(x.xmax) < 1e10f) {
+      grow(&e, x.xmin, x.ymin);
+      grow(&e, x.xmax, x.ymax);
     }
     return false;
   });

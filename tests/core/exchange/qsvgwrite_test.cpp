@@ -444,3 +444,34 @@ TEST_F(QsvgWrite, TextsWithoutADocumentFontTakeTheOutputFont) {
   ASSERT_EQ(run("SAVE 'S.QSV' RUXOSVG STYLE 'NOSUCHFONT'"), "      ");
   EXPECT_EQ(count(readfile(dir_ / "S.QSV"), "<Text "), 1);
 }
+
+// The drawing's extent takes an arc by the part of its circle it covers.
+TEST(QsvgLayout, ExtentTakesArcsByTheirSweep) {
+  zdoc_tag doc{};
+  initdoc(&doc);
+  doc.rootsection = newnamedtreenode("");
+  zitem* s = newsectionitem();
+  std::memset(assection(s)->name, ' ', 10);
+  std::memcpy(assection(s)->name, "A", 1);
+  assection(s)->typecode = 3;
+  assection(s)->itemnum = 10;
+  zitemtree* layer = nullptr;
+  additemnode(&doc, s, doc.rootsection, &layer);
+  zlineitem* arc = newlinexy(10, 0, 0, 10);
+  arc->geom.centrex = 0;
+  arc->geom.centrey = 0;
+  arc->geom.radius = 10;
+  arc->geom.sweep = 1.5707964f;
+  arc->geom.length = 15.707964f;
+  additemnode(&doc, arc, layer, nullptr);
+  zenviron env;
+  initenviron(&doc, doc.rootsection, &env);
+  const std::string file = ::testing::TempDir() + "/qsvgarc_" + std::to_string(::getpid()) + ".qsv";
+  clearmsg();
+  const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+  ASSERT_EQ(writeqsvgfile(&env, file.c_str(), true, &identity), 0);
+  const std::string q = readfile(file);
+  EXPECT_NE(q.find("<QSVG minx=\"-0.180\" miny=\"-0.180\" maxx=\"10.180\" maxy=\"10.180\""), std::string::npos) << q;
+  std::remove(file.c_str());
+  freedoc(&doc);
+}
