@@ -1000,9 +1000,14 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
       const zgeomline& g = static_cast<const zlineitem*>(item)->geom;
       grow(g.startx, g.starty);
       grow(g.endx, g.endy);
+      // An arc reaches out only as far as its sweep goes round the circle.
       if (g.radius > 0) {
-        grow(g.centrex - g.radius, g.centrey - g.radius);
-        grow(g.centrex + g.radius, g.centrey + g.radius);
+        zsize_tag x;
+        segmentextent(&g, &x);
+        if (std::isfinite(x.xmin) && std::isfinite(x.xmax) && std::isfinite(x.ymin) && std::isfinite(x.ymax)) {
+          grow(x.xmin, x.ymin);
+          grow(x.xmax, x.ymax);
+        }
       }
     } else if (item->type == ITEM_BEZIER) {
       for (const zcoord_tag& q : static_cast<const zbezieritem*>(item)->p) grow(q.x, q.y);

@@ -519,3 +519,19 @@ TEST_F(AiGroups, PicturesFromFilesAreWrittenAtTheAskedResolution) {
 }
 
 }  // namespace
+
+// The box takes an arc as far as its sweep goes, not its whole circle.
+TEST_F(AiWrite, TheBoundingBoxFollowsAnArcsSweep) {
+  zlineitem* arc = newlinexy(108, 0, 72, 36);
+  arc->typecode = 1;
+  arc->geom.centrex = 72;
+  arc->geom.centrey = 0;
+  arc->geom.radius = 36;
+  arc->geom.sweep = 1.5707964f;
+  arc->geom.length = 56.548668f;
+  additemnode(&doc_, arc, view_.workenv.node, nullptr);
+  const std::string t = tuning("ARC.TUN", "3 3 0 0 0 1 0 0 0 0 0", "0 * Cuts * 0 0 0 100");
+  ASSERT_EQ(run("SAVE 'arc.ai' EPSF 8 TUNE " + t), "      ");
+  const std::string ai = readfile(dir_ / "arc.ai");
+  EXPECT_TRUE(has(ai, "%%BoundingBox: 0 0 306.142 102.047")) << ai;
+}
