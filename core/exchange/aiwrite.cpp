@@ -899,6 +899,7 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
       out.resolutiongiven = true;
     }
   }
+  zsize_tag windowbox{0, 0, 0, 0};
   if (haskey(KEY_WINDOW)) {
     zcoord_tag p1{}, p2{};
     getkeybox(KEY_WINDOW, getdocunitscale(), true, &p1, &p2);
@@ -906,6 +907,7 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
       const zsize_tag box = {std::min(p1.x, p2.x), std::max(p1.x, p2.x), std::min(p1.y, p2.y), std::max(p1.y, p2.y)};
       itransextent_impl(&out.transform, &box, &out.window);
       out.haswindow = true;
+      windowbox = box;
     }
     clearmsg();
   }
@@ -1091,6 +1093,23 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
   });
   flushspecial();
   idelitemlist_impl(&special);
+  // The drawing box: the window, each side that lies within 15 mm inside
+  // the design's edge or beyond it moved out by 1.5 mm; else the section's
+  // extent. Both under the placement.
+  const zsize_tag design = section->node != nullptr ? section->node->extent : zsize_tag{1e11f, -1e11f, 1e11f, -1e11f};
+  const bool hasdesign = design.xmin <= design.xmax && design.ymin <= design.ymax && design.xmin < 1e10f;
+  if (out.haswindow) {
+    zsize_tag w = windowbox;
+    if (hasdesign) {
+      if (w.xmin <= design.xmin + 15) w.xmin -= 1.5f;
+      if (w.xmax >= design.xmax - 15) w.xmax += 1.5f;
+      if (w.ymin <= design.ymin + 15) w.ymin -= 1.5f;
+      if (w.ymax >= design.ymax - 15) w.ymax += 1.5f;
+    }
+    itransextent_impl(&out.transform, &w, &e);
+  } else if (hasdesign) {
+    itransextent_impl(&out.transform, &design, &e);
+  }
   if (e.xmin > e.xmax) e = {0, 0, 0, 0};
   out.f = std::fopen(qb::tosyspath(filename).c_str(), "wb");
   if (out.f == nullptr) {

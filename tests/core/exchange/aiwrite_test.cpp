@@ -234,7 +234,8 @@ TEST_F(AiWrite, BezierCurvesArePathsOfTheirRule) {
   ASSERT_EQ(run("SAVE 'bz.ai' EPSF 8 TUNE " + t), "      ");
   const std::string ai = readfile(dir_ / "bz.ai");
   EXPECT_TRUE(has(ai, "(Plenor_type_2) 0 X\n0 141.732 m\n28.346 170.079 56.693 170.079 72 141.732 c\nS\n")) << ai;
-  EXPECT_TRUE(has(ai, "%%BoundingBox: 0 0 204.094 170.079")) << ai;
+  // The box is the design's: the curve reaches 57.5 mm, its handles 60.
+  EXPECT_TRUE(has(ai, "%%BoundingBox: 0 0 204.094 162.992")) << ai;
 }
 
 TEST(PsFontName, FacesStylesAndKnownNames) {
@@ -534,4 +535,16 @@ TEST_F(AiWrite, TheBoundingBoxFollowsAnArcsSweep) {
   ASSERT_EQ(run("SAVE 'arc.ai' EPSF 8 TUNE " + t), "      ");
   const std::string ai = readfile(dir_ / "arc.ai");
   EXPECT_TRUE(has(ai, "%%BoundingBox: 0 0 306.142 102.047")) << ai;
+}
+
+// With a window the box is the window, its sides within 15 mm of the
+// design's edge or beyond it moved out by 1.5 mm.
+TEST_F(AiWrite, AWindowGivesTheBoxWithItsMarginsAtTheEdges) {
+  const std::string t = tuning("W.TUN", "3 3 0 0 0 1 0 0 0 0 0", "0 * Cuts * 0 0 0 100");
+  ASSERT_EQ(run("SAVE 'w.ai' EPSF 8 TUNE " + t + " WINDOW 10,-5,50,25"), "      ");
+  const std::string ai = readfile(dir_ / "w.ai");
+  // Low x 10 and high y 25 lie within 15 mm of the design's edges (0 and
+  // 36): moved; high x 50 lies farther inside (72): kept; low y -5 lies
+  // beyond the edge: moved.
+  EXPECT_TRUE(has(ai, "%%BoundingBox: 24.094 -18.425 141.732 75.118")) << ai;
 }
