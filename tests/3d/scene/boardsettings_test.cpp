@@ -14,10 +14,12 @@
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
+#include "core/fold/gluegroups.h"
 #include "core/lang/message.h"
 #include "core/model/item.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/style/pencolours.h"
 #include "korvid/context.h"
 
 namespace {
@@ -77,6 +79,30 @@ TEST_F(SceneBoard, AColourReachesTheDesignAndItsCopies) {
   iset3ddescolor_impl(1, 3, 0x808080);
   EXPECT_EQ(c_->inside.specular, 0x808080u);
   EXPECT_NEAR(c_->inside.specularpercent, 50.2f, 0.1f);
+  // Inks set alone bring the look with them.
+  iset3dcmykcolor_impl(1, 100, 0, 0, 0);
+  const uint32_t cyan = static_cast<uint32_t>(iconvcmykrgb_impl(100, 0, 0, 0)) & 0xFFFFFFu;
+  for (zfolddesign* d : {a_, b_, c_}) {
+    EXPECT_FLOAT_EQ(d->inside.cmyk[0], 100.0f);
+    EXPECT_EQ(d->inside.diffuse, cyan);
+  }
+  EXPECT_NE(other_->inside.diffuse, cyan);
+}
+
+TEST_F(SceneBoard, BoardSettersPassOverGluedDesigns) {
+  zgluegroup body;
+  body.designs = {other_};
+  other_->gluegroup = &body;
+  toggle3ddesign(doc_, other_);
+  EXPECT_EQ(iset3DPaperProperties_impl(0, 0.3f, 7, "KRAFT"), 0);
+  EXPECT_EQ(other_->board.nliners, 0);
+  iset3DBoardStretch_impl(3);
+  EXPECT_EQ(other_->board.wopt, 0);
+  toggle3ddesign(doc_, a_);
+  EXPECT_EQ(iset3DPaperProperties_impl(0, 0.3f, 7, "KRAFT"), 1);
+  EXPECT_EQ(a_->board.nliners, 1);
+  EXPECT_EQ(other_->board.nliners, 0);
+  other_->gluegroup = nullptr;
 }
 
 TEST_F(SceneBoard, StretchAndTextureTilesReachTheCopies) {
