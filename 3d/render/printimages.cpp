@@ -732,6 +732,33 @@ zimageitem* buildfaceprintimages(zdoc_tag* doc, zfolddesign* design, zfoldface* 
   return f->printimages[0];
 }
 
+zimageitem* plotsideprintflat(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int side, const zsize_tag& rect,
+                              int w, int h) {
+  if (doc == nullptr || design == nullptr || (side != 0 && side != 1) || w <= 0 || h <= 0) return nullptr;
+  const float rw = rect.xmax - rect.xmin, rh = rect.ymax - rect.ymin;
+  if (!(rw > 0.0f) || !(rh > 0.0f) || !std::isfinite(rw + rh)) return nullptr;
+  zfolddesign* m = masterof(design);
+  zitemtree* source = nullptr;
+  if (face != nullptr) {
+    source = newnamedtreenode("A");
+    if (zitemtree* sec = sideprint(face, side))
+      if (zitemtree* copy = duplicatetree(sec, nullptr)) addsectionnode(copy, "F1", 1, source);
+    clearmsg();
+  } else {
+    source = sidesource(doc, m, side);
+  }
+  // The plot keeps its pixels square: drawn at the density down, then
+  // brought to the width asked for.
+  const float uy = rh / static_cast<float>(h);
+  const int plotw = std::clamp(static_cast<int>(rw / uy + 0.5f), 1, std::max(1, 4 * w));
+  zimageitem* im = plotsectionflat(doc, source, rect, plotw, h, sidecolour(m, side));
+  ideletetree_impl(&source);
+  if (im != nullptr && (!rgbimage(im) || !stretchcolumns(im, w))) destroyimageitem(&im);
+  if (im != nullptr && side == 0) mirrorrows(im);
+  clearmsg();
+  return im;
+}
+
 int rescalefaceimages(zdoc_tag* doc) {
   constexpr int kBound = 1024;
   if (doc == nullptr || doc->foldmodel == nullptr) return 0;

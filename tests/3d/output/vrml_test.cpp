@@ -672,7 +672,9 @@ TEST_F(VrmlBox, APrintedFaceGetsItsOwnImageWithThePrintOnIt) {
   look();
   zfoldface* base = d->facelist;
   base->printitems = newnamedtreenode("PRINT");
-  zlineitem* l = newlinexy(10, 30, 90, 30);  // across the base
+  zlineitem* l = newlinexy(10, 30, 90, 30);  // across the base, a printed rule
+  l->typecode = 1;
+  l->itemnum = 100;
   additemnode(doc_, l, base->printitems, nullptr);
   EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
   int entries = 0;
@@ -688,11 +690,17 @@ TEST_F(VrmlBox, APrintedFaceGetsItsOwnImageWithThePrintOnIt) {
   EXPECT_EQ(count(s, "ImageTexture"), 1);
   zimageitem* im = readimagefile((dir_ / "printvr1f1.jpg").string().c_str());
   ASSERT_NE(im, nullptr);
+  // The face's own colour under the print, and the printed line across it
+  // far darker than that colour.
+  uint8_t corner[3];
+  ASSERT_TRUE(getimagepixel(im, 0, 0, corner));
+  const int ground = corner[0] + corner[1] + corner[2];
+  EXPECT_GT(ground, 200);
   int dark = 0;
   for (int r = 0; r < im->height; ++r)
     for (int c = 0; c < im->width; ++c) {
       uint8_t px[3];
-      if (getimagepixel(im, r, c, px) && px[0] < 40 && px[1] < 40 && px[2] < 40) ++dark;
+      if (getimagepixel(im, r, c, px) && px[0] + px[1] + px[2] < ground / 2) ++dark;
     }
   EXPECT_GT(dark, im->width / 2) << im->width << "x" << im->height;  // the printed line
   destroyimageitem(&im);
