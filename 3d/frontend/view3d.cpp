@@ -344,9 +344,11 @@ void C3DView::MarkToolManagers() {
 }
 
 std::string C3DView::GetSelectionText() {
-  // The design views' selection text is the core's; a folded view adds
-  // its working section.
-  return std::string(" ") + GetDefaultSelectionFilter();
+  // The view's own selection as every view gives it, then the folded
+  // view's working section.
+  std::string text;
+  if (CViewSelection* selection = GetViewSelection()) selection->GetText(&text);
+  return text + " " + GetDefaultSelectionFilter();
 }
 
 bool C3DView::ClearSelection(bool redraw) {
