@@ -397,13 +397,10 @@ void vrmldesignimages(zvrmldesign& c) {
   }
   if (faces.empty()) return;
   const float w = std::max(x1 - x0, 1e-3f), h = std::max(y1 - y0, 1e-3f);
+  const bool turned = d->grain == 2;
   for (int side = 0; side < 2; ++side) {
     zvrmlplacement& pl = side == 0 ? c.outplace : c.inplace;
-    pl.origin[0] = side == 0 ? x1 : x0;
-    pl.origin[1] = y0;
-    pl.axis1[0] = side == 0 ? -1.0f : 1.0f;
-    pl.width = w;
-    pl.height = h;
+    pl = vrmldesignplacement(x0, y0, x0 + w, y0 + h, side, turned);
     std::string& name = side == 0 ? c.outimage : c.inimage;
     zimageitem* board = nullptr;
     const int k = boardindex(x, d, side == 0 ? 1 : 2, &board);
@@ -417,12 +414,60 @@ void vrmldesignimages(zvrmldesign& c) {
     }
     name = fmt(side == 0 ? "vr%d.jpg" : "vrb%d.jpg", x.base, c.texnumber);
     if (d->masterp != nullptr && d->masterp != d) continue;
+    // The picture is plotted as the design lies and turned with its
+    // placement, so each texel still lands where its print is.
     int pw, ph;
     vrmldesignimagesize(x.o.resolution, w, h, &pw, &ph);
     vrmllimitdesignimage(gwork->imagepixellimit, &pw, &ph);
     const zsize_tag rect{x0, x0 + w, y0, y0 + h};
-    keepplot(x, name, plotsideprintflat(x.doc, d, nullptr, side, rect, pw, ph));
+    zimageitem* im = plotsideprintflat(x.doc, d, nullptr, side, rect, pw, ph);
+    if (turned && im != nullptr) {
+      zimageitem* t = vrmlturnimage(im, side);
+      destroyimageitem(&im);
+      im = t;
+    }
+    keepplot(x, name, im);
   }
+}
+
+zvrmlplacement vrmldesignplacement(float x0, float y0, float x1, float y1, int side, bool turned) {
+  zvrmlplacement pl;
+  const float w = x1 - x0, h = y1 - y0;
+  if (!turned) {
+    pl.origin[0] = side == 0 ? x1 : x0;
+    pl.origin[1] = y0;
+    pl.axis1[0] = side == 0 ? -1.0f : 1.0f;
+    pl.width = w;
+    pl.height = h;
+    return pl;
+  }
+  // Both axes a quarter turn on, (a, b) to (-b, a), as the board texture
+  // turns for this grain; the origin goes to the corner the turned axes
+  // start from.
+  pl.axis1[0] = 0.0f;
+  pl.axis1[1] = side == 0 ? -1.0f : 1.0f;
+  pl.axis2[0] = -1.0f;
+  pl.axis2[1] = 0.0f;
+  pl.origin[0] = x1;
+  pl.origin[1] = side == 0 ? y1 : y0;
+  pl.width = h;
+  pl.height = w;
+  return pl;
+}
+
+zimageitem* vrmlturnimage(const zimageitem* im, int side) {
+  if (im == nullptr || im->width <= 0 || im->height <= 0) return nullptr;
+  const int W = im->width, H = im->height;
+  // The turned picture is H wide and W high.
+  const int stride = (H * 3 + 3) / 4 * 4;
+  std::vector<uint8_t> rows(static_cast<size_t>(stride) * W, 255);
+  for (int r = 0; r < W; ++r)
+    for (int col = 0; col < H; ++col) {
+      const int sr = side == 0 ? col : H - 1 - col;
+      const int sc = side == 0 ? W - 1 - r : r;
+      getimagepixel(im, sr, sc, &rows[static_cast<size_t>(r) * stride + 3 * static_cast<size_t>(col)]);
+    }
+  return rowstoimage(H, W, rows.data());
 }
 
 void vrmledgeimage(zvrmldesign& c) {
