@@ -104,6 +104,11 @@ zimageitem* buildfaceprintimages(zdoc_tag* doc, zfolddesign* design, zfoldface* 
 // Each face's own print pictures larger than 1,024 texels a side are
 // replaced by copies halved until they fit (the sides keep their powers of
 // two); the number replaced.
+int boundfacepictures(zdoc_tag* doc);
+// For the save: the picture of each face side's image group that covers
+// the whole face is replaced by a copy of at most about 1,600 x 1,600
+// pixels cut to what the group shows (dropped when it shows none of it);
+// the number replaced or dropped.
 int rescalefaceimages(zdoc_tag* doc);
 // The print of one side plotted flat over rect onto the side's colour as a
 // picture of w x h pixels (mirrored across for the outside, which is seen
