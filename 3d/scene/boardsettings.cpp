@@ -15,6 +15,7 @@
 #include "3d/render/glcontext.h"
 #include "3d/render/recordgraphics.h"
 #include "core/fold/displaydata.h"
+#include "core/fold/facefills.h"
 #include "core/fold/fold3dtypes.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
@@ -592,6 +593,28 @@ void storecmyk(z3dstate* s, int side, const float v[4]) {
   }
 }
 
+// Print colour number of a face's background once the outside's inks are
+// set: no print colour of its own, so it shows the board's.
+constexpr int16_t kBoardBackgroundClass = 1000 + 999;
+
+bool colourclass(int cls) { return cls >= 1001 && cls <= 1999; }
+
+// The background print of every face of the design takes that number: its
+// "BG" section and the colour parts a background of several areas has.
+void backgroundstoboard(zfolddesign* d) {
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next)
+    foreachsectionentry(f->printitems, [](zitemtree* n) {
+      if (n->header == nullptr || n->kind != TREE_SECTION || !isbgsection(n->header->name) ||
+          !colourclass(n->header->classcode))
+        return;
+      n->header->classcode = kBoardBackgroundClass;
+      foreachsectionentry(n, [](zitemtree* part) {
+        if (part->header != nullptr && part->kind == TREE_SECTION && colourclass(part->header->classcode))
+          part->header->classcode = kBoardBackgroundClass;
+      });
+    });
+}
+
 }  // namespace
 
 void iset3dcmykcolor_impl(int side, float c, float m, float y, float k) {
@@ -600,6 +623,8 @@ void iset3dcmykcolor_impl(int side, float c, float m, float y, float k) {
   float v[4] = {c, m, y, k};
   for (float& x : v) x = std::isfinite(x) ? std::clamp(x, 0.0f, 100.0f) : 0.0f;
   storecmyk(s, side, v);
+  if (side == 0)
+    for (zfolddesign* d : selectedwithcopies(s)) backgroundstoboard(d);
   // The look follows the inks, so that both forms of the colour agree.
   const uint32_t rgb = static_cast<uint32_t>(iconvcmykrgb_impl(v[0], v[1], v[2], v[3])) & 0xFFFFFFu;
   colourselection(s, side, 0, rgb);

@@ -89,6 +89,49 @@ TEST_F(SceneBoard, AColourReachesTheDesignAndItsCopies) {
   EXPECT_NE(other_->inside.diffuse, cyan);
 }
 
+// Inks set on the outside give the faces' background print colour number
+// 999, on the design and its copies; other print, pictures named "BG" and
+// the inside stay as they are.
+TEST_F(SceneBoard, OutsideInksTurnTheFacesBackgroundsToTheBoard) {
+  auto section = [](zitemtree* parent, const char* name, int number, int16_t cls) {
+    zitemtree* n = newnamedtreenode(name);
+    addsectionnode(n, name, number, parent);
+    n->header->classcode = cls;
+    n->header->stroke = 10;
+  };
+  for (zfolddesign* d : {a_, c_, other_}) {
+    zfoldface* f = d->facelist;
+    f->printitems = newnamedtreenode("PRINT");
+    f->backprintitems = newnamedtreenode("BACKPRINT");
+    printtrees_.push_back(f->printitems);
+    printtrees_.push_back(f->backprintitems);
+    section(f->printitems, "BG", 90, 1003);
+    section(findsubsection(f->printitems, "BG"), "P1", 100, 1003);
+    section(f->printitems, "F1", 100, 1004);
+    section(f->printitems, "BG1", 110, kSectionClassImages);
+    section(f->backprintitems, "BG", 90, 1003);
+  }
+  // The class of a section found by its path below the face's print.
+  auto cls = [](zfolddesign* d, bool back, const char* name, const char* inner = nullptr) {
+    zitemtree* n = findsubsection(back ? d->facelist->backprintitems : d->facelist->printitems, name);
+    if (n != nullptr && inner != nullptr) n = findsubsection(n, inner);
+    clearmsg();
+    return n != nullptr && n->header != nullptr ? n->header->classcode : -1;
+  };
+  toggle3ddesign(doc_, b_);
+  iset3dcmykcolor_impl(1, 0, 100, 0, 0);
+  EXPECT_EQ(cls(a_, false, "BG"), 1003);  // the inside leaves the outside print alone
+  iset3dcmykcolor_impl(0, 0, 100, 0, 0);
+  for (zfolddesign* d : {a_, c_}) {
+    EXPECT_EQ(cls(d, false, "BG"), 1999);
+    EXPECT_EQ(cls(d, false, "BG", "P1"), 1999);
+    EXPECT_EQ(cls(d, false, "F1"), 1004);
+    EXPECT_EQ(cls(d, false, "BG1"), kSectionClassImages);
+    EXPECT_EQ(cls(d, true, "BG"), 1003);
+  }
+  EXPECT_EQ(cls(other_, false, "BG"), 1003);  // not selected, no copy
+}
+
 TEST_F(SceneBoard, BoardSettersPassOverGluedDesigns) {
   zgluegroup body;
   body.designs = {other_};
