@@ -85,6 +85,8 @@ C3DView::C3DView() : history_(8) {
   // The hidden-line and shaded view modes draw the visible edges over the
   // scene; close-ups copy this window's data and show them too.
   GetWndData()->wantedges = 1;
+  // Its selection is of designs, never of items.
+  GetViewSelection()->SetKind(51);
   history_ = zviewhistory3d(stacksize(this));
 }
 
