@@ -183,6 +183,9 @@ TEST_F(Pages3D, DesignsShowTheBoundingBoxPageAndAFlatViewTakesItOut) {
   EXPECT_EQ(s->Pages()[2], boardpage());
   EXPECT_EQ(s->Pages()[3], static_cast<CGuiPropPage*>(Get3DSheetPages()->PapersPage()));
   EXPECT_EQ(s->Pages()[4], bbox());
+  // The two pages made on the blank page carry tabs of their own.
+  EXPECT_EQ(s->Pages()[1]->title, "楞向");
+  EXPECT_EQ(s->Pages()[3]->title, "纸张");
   EXPECT_EQ(s->ActivePage(), colour());
   s->ActivatePage(bbox());
   // A fill for no view (or a flat one) takes every 3D page out again.
