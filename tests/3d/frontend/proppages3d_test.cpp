@@ -736,6 +736,19 @@ TEST_F(Pages3D, ACorrugatedBoardFoldsCutsOutAndAnInchDocumentScalesItsWeight) {
   doc_.setmodified(false);
   p->OnBoardChosen(&b);
   EXPECT_FALSE(doc_.modified());
+  // A board whose picture does not load says so with the loader's message.
+  BoardDBEnt c = b;
+  std::strcpy(c.description, "Kraft with a lost picture");
+  const std::string lost = "/nonexistent/kraft.png";
+  std::strcpy(c.outsideImage, lost.c_str());
+  boxes_.clear();
+  p->OnBoardChosen(&c);
+  ASSERT_EQ(boxes_.size(), 1u);
+  bool loadermessage = false;
+  for (int code = 0; code <= 30; ++code)
+    if (code != 1 && boxes_[0] == ImageErrorText(code, lost)) loadermessage = true;
+  EXPECT_TRUE(loadermessage) << boxes_[0];
+  boxes_.clear();
   clearmsg();
 }
 
