@@ -10,6 +10,7 @@
 #include "3d/frontend/proppages3d.h"
 #include "3d/frontend/texprop3d.h"
 #include "3d/frontend/view3d.h"
+#include "app/cadview.h"
 #include "app/kmdoc.h"
 #include "app/msgboxes.h"
 #include "core/lang/message.h"
@@ -18,6 +19,7 @@
 #include "iface/display3d.h"
 #include "iface/ruletypes.h"
 #include "iface/state3d.h"
+#include "platform/base/codepage.h"
 #include "platform/base/resources.h"
 #include "platform/qt/controls.h"
 #include "ui/common/util/evaluation.h"
@@ -314,7 +316,8 @@ void C3DBoardProp::OnBoardChosen(const BoardDBEnt* b) {
     if (C3DTextureProp* t = pages->TexturePage(); t != nullptr && sheet_->HasPage(t)) t->Refresh();
     if (C3DPapersProp* q = pages->PapersPage(); q != nullptr && sheet_->HasPage(q)) q->Refresh();
   }
-  if (textures != 1) ShowAppMessageBox(failedfile, qb::kBoxOk, handle());
+  // The view's own message for the loader's code, naming the file.
+  if (textures != 1) ShowAppMessageBox(ImageErrorText(textures, qb::toutf8(failedfile)), qb::kBoxOk, handle());
 }
 
 intptr_t C3DBoardProp::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {

@@ -162,11 +162,12 @@ void C3DSheetPages::Update3DPages(CGuiPropSheet* sheet, CKMView* v) {
       sheet->RemovePage(boardPage.get());
       sheet->RemovePage(papersPage.get());
     } else {
-      Show(sheet, texturePage);
+      // Both are made on one blank page: their tabs are named here.
+      Show(sheet, texturePage)->title = res(9610);
       if (boardPage == nullptr) boardPage = std::make_unique<C3DBoardProp>(sheet);
       boardPage->SetView(v);
       Show(sheet, boardPage);
-      Show(sheet, papersPage);
+      Show(sheet, papersPage)->title = res(9611);
     }
     Show(sheet, bboxPage);
     if (sheet->ActivePage() == nullptr || !sheet->HasPage(sheet->ActivePage())) sheet->ActivatePage(colour);

@@ -17,13 +17,16 @@
 #include "defaults/catalogue/appgroups.h"
 #include "defaults/catalogue/designsets.h"
 #include "defaults/catalogue/display.h"
+#include "defaults/catalogue/startup.h"
 #include "iface/display3d.h"
 #include "iface/documents.h"
 #include "iface/fold3d.h"
 #include "iface/select3d.h"
 #include "iface/state3d.h"
 #include "iface/viewpaint.h"
+#include "iface/viewsettings.h"
 #include "korvid/screendraw.h"
+#include "platform/base/codepage.h"
 #include "platform/qt/clipboard.h"
 
 const char* const kClipboard3DWorkspace = "PlenorCAD 3D Workspace";
@@ -82,6 +85,8 @@ C3DView::C3DView() : history_(8) {
   // The hidden-line and shaded view modes draw the visible edges over the
   // scene; close-ups copy this window's data and show them too.
   GetWndData()->wantedges = 1;
+  // Its selection is of designs, never of items.
+  GetViewSelection()->SetKind(51);
   history_ = zviewhistory3d(stacksize(this));
 }
 
@@ -183,6 +188,13 @@ int C3DView::InitViewSettings() {
     ShowErrorBox(std::string(), true);
     return 0;
   }
+  // The program's snapping reaches the 3D picks, at the view's pick size.
+  if (GetKMApp() != nullptr) {
+    CStartupSnapOptions snap(nullptr, "");
+    snap.ReadAppSettings();
+    iSet3dSnapOptions(z, snap.GetBool("SnapToSolids") ? 1 : 0, snap.GetBool("SnapToCartons") ? 1 : 0, GetValue(22039));
+    clearmsg();
+  }
   CDirect3DOpenGL engine(nullptr, "");
   if (engine.Load(7) == 0) {
     iSetUseOpenGL(engine.GetInt("Rendering3D") - 1);
@@ -192,6 +204,10 @@ int C3DView::InitViewSettings() {
     iSetUseOpenGL(0);
     iSetUseOpenGLbitmaps(0);
   }
+  clearmsg();
+  CStartupDefaultPlottingStyle style;
+  if (style.Load(7) != 0) ShowErrorBox(DefaultsErrorText(), false);
+  isetplotstylebyname(z, GetZView(), qb::fromutf8(style.GetText("Name")).c_str());
   clearmsg();
   ApplyViewModeDefaults(1, 0);
   iSetBackGrdMode(z, 0);
@@ -344,9 +360,11 @@ void C3DView::MarkToolManagers() {
 }
 
 std::string C3DView::GetSelectionText() {
-  // The design views' selection text is the core's; a folded view adds
-  // its working section.
-  return std::string(" ") + GetDefaultSelectionFilter();
+  // The view's own selection as every view gives it, then the folded
+  // view's working section.
+  std::string text;
+  if (CViewSelection* selection = GetViewSelection()) selection->GetText(&text);
+  return text + " " + GetDefaultSelectionFilter();
 }
 
 bool C3DView::ClearSelection(bool redraw) {

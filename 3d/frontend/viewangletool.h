@@ -68,6 +68,12 @@ class C3DViewAngTool : public CSliderTool {
   void ShowPrompts(bool show) override;
   void OnSliderCommit(CSlider* slider, float value) override;
   void OnSliderTrack(CSlider* slider, float value) override;
+  // The right button over the view asks this tool for its context menu.
+  bool OnRightClick(CCadView* view, uint32_t flags, int x, int y) override {
+    (void)view, (void)flags, (void)x, (void)y;
+    RaiseContextMenuFlag();
+    return false;
+  }
   void RaiseContextMenuFlag() { contextmenu_ = 1; }
   bool IsBusy() const { return contextmenu_ != 0; }
   virtual bool IsCtrlDown();

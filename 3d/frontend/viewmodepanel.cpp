@@ -123,7 +123,8 @@ std::string shortimagename(const std::string& path) {
   if (rest.size() < 24) return rest;
   bool cut = false;
   while (rest.size() >= 24) {
-    const size_t at = rest.find('\\', 1);
+    // Paths of this platform part at '/', stored Windows paths at '\\'.
+    const size_t at = rest.find_first_of("\\/", 1);
     if (at == std::string::npos) break;
     rest = rest.substr(at);
     cut = true;

@@ -12,6 +12,7 @@
 
 #include "3d/output/vrmlwriter.h"
 #include "3d/render/pipeline.h"
+#include "3d/render/printimages.h"
 #include "3d/scene/boardsettings.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/gluebody.h"
@@ -35,106 +36,19 @@ std::string fmt(const char* format, const std::string& base, int a, int b = 0) {
   return base + buf;
 }
 
-// Flat triangles filled in a colour on white: the picture of a side.
-struct zflatraster {
-  int w = 8, h = 8;
-  float x0 = 0, y0 = 0, fw = 1, fh = 1;
-  bool mirror = false;  // the outside is seen mirrored
-  std::vector<uint8_t> rows;  // RGB, rows padded to 4 bytes, top first
-  int stride() const { return ((w * 3) + 3) / 4 * 4; }
-  void clear() { rows.assign(static_cast<size_t>(stride()) * h, 255); }
-  void triangle(const float* a, const float* b, const float* c, uint32_t colour) {
-    // Pixel centres to flat points and back: x = x0 + (col + .5) / w * fw.
-    auto px = [&](float x) { return mirror ? (x0 + fw - x) / fw * w : (x - x0) / fw * w; };
-    auto py = [&](float y) { return (y0 + fh - y) / fh * h; };
-    const float p[3][2] = {{px(a[0]), py(a[1])}, {px(b[0]), py(b[1])}, {px(c[0]), py(c[1])}};
-    const float area = (p[1][0] - p[0][0]) * (p[2][1] - p[0][1]) - (p[2][0] - p[0][0]) * (p[1][1] - p[0][1]);
-    if (!(std::fabs(area) > 1e-9f)) return;
-    const int r0 = std::max(0, static_cast<int>(std::floor(std::min({p[0][1], p[1][1], p[2][1]}))));
-    const int r1 = std::min(h - 1, static_cast<int>(std::ceil(std::max({p[0][1], p[1][1], p[2][1]}))));
-    const int c0 = std::max(0, static_cast<int>(std::floor(std::min({p[0][0], p[1][0], p[2][0]}))));
-    const int c1 = std::min(w - 1, static_cast<int>(std::ceil(std::max({p[0][0], p[1][0], p[2][0]}))));
-    for (int r = r0; r <= r1; ++r)
-      for (int col = c0; col <= c1; ++col) {
-        const float x = col + 0.5f, y = r + 0.5f;
-        bool in = true;
-        for (int e = 0; e < 3 && in; ++e) {
-          const float* u = p[e];
-          const float* v = p[(e + 1) % 3];
-          const float s = (v[0] - u[0]) * (y - u[1]) - (x - u[0]) * (v[1] - u[1]);
-          in = area > 0 ? s >= 0 : s <= 0;
-        }
-        if (!in) continue;
-        uint8_t* q = &rows[static_cast<size_t>(r) * stride() + 3 * static_cast<size_t>(col)];
-        q[0] = colour & 0xFF;
-        q[1] = (colour >> 8) & 0xFF;
-        q[2] = (colour >> 16) & 0xFF;
-      }
-  }
-};
-
-// The line and arc items of a print section (and of its sub-sections)
-// stroked in black over the side's colour.
-void strokesection(zflatraster& r, zitemtree* section, int depth) {
-  if (section == nullptr || depth > 8) return;
-  auto plot = [&](float x0, float y0, float x1, float y1) {
-    auto px = [&](float x) { return r.mirror ? (r.x0 + r.fw - x) / r.fw * r.w : (x - r.x0) / r.fw * r.w; };
-    auto py = [&](float y) { return (r.y0 + r.fh - y) / r.fh * r.h; };
-    const float a = px(x0), b = py(y0), c = px(x1), d = py(y1);
-    if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c) || !std::isfinite(d)) return;
-    const int steps = std::min(100000, static_cast<int>(std::max(std::fabs(c - a), std::fabs(d - b))) + 1);
-    // Two pixels wide, so that the line survives the JPEG.
-    for (int k = 0; k <= steps; ++k) {
-      const int col = static_cast<int>(a + (c - a) * k / steps), row = static_cast<int>(b + (d - b) * k / steps);
-      for (int dr = 0; dr < 2; ++dr)
-        for (int dc = 0; dc < 2; ++dc) {
-          const int rr = row + dr, cc = col + dc;
-          if (cc < 0 || rr < 0 || cc >= r.w || rr >= r.h) continue;
-          uint8_t* q = &r.rows[static_cast<size_t>(rr) * r.stride() + 3 * static_cast<size_t>(cc)];
-          q[0] = q[1] = q[2] = 0;
-        }
-    }
-  };
-  foreachsectionentry(section, [&](zitemtree* n) {
-    if (n->kind != TREE_LEAF) {
-      strokesection(r, n, depth + 1);
-      return;
-    }
-    if (n->item == nullptr || n->item->type != ITEM_LINE) return;
-    const zgeomline& g = asline(n->item)->geom;
-    if (g.radius <= 0.0f || std::fabs(g.sweep) < 1e-6f) {
-      plot(g.startx, g.starty, g.endx, g.endy);
-      return;
-    }
-    const float a0 = std::atan2(g.starty - g.centrey, g.startx - g.centrex);
-    const int parts = std::clamp(static_cast<int>(std::fabs(g.sweep) * 16), 2, 256);
-    float px = g.startx, py = g.starty;
-    for (int k = 1; k <= parts; ++k) {
-      const float t = a0 + g.sweep * k / parts;
-      const float nx = g.centrex + g.radius * std::cos(t), ny = g.centrey + g.radius * std::sin(t);
-      plot(px, py, nx, ny);
-      px = nx, py = ny;
-    }
-  });
-}
-
-void filltriangles(zflatraster& r, const zvrmlfacegeom& g, int side, uint32_t colour) {
-  const auto& polys = side == 0 ? g.outside : g.inside;
-  for (const auto& poly : polys)
-    for (size_t k = 1; k + 1 < poly.size(); ++k) {
-      const int a = poly[0] % g.n, b = poly[k] % g.n, c = poly[k + 1] % g.n;
-      r.triangle(&g.flat[2 * a], &g.flat[2 * b], &g.flat[2 * c], colour);
-    }
-}
-
-bool keeprows(zvrmlexport& x, const std::string& final, int w, int h, const std::vector<uint8_t>& rows) {
-  zimageitem* im = rowstoimage(w, h, rows.data());
+// A picture written as JPEG under the name; none writes nothing (the url
+// stays in the world file).
+bool keepplot(zvrmlexport& x, const std::string& final, zimageitem* im) {
   if (im == nullptr) return false;
   std::vector<uint8_t> bytes;
   char code[7] = "      ";
   const bool ok = writejpegimage(im, jpegquality(), &bytes, code);
   destroyimageitem(&im);
   return ok && vrmlkeepimage(x, final, bytes);
+}
+
+bool keeprows(zvrmlexport& x, const std::string& final, int w, int h, const std::vector<uint8_t>& rows) {
+  return keepplot(x, final, rowstoimage(w, h, rows.data()));
 }
 
 void flatbox(const zvrmlfacegeom& g, float* x0, float* y0, float* x1, float* y1) {
@@ -197,12 +111,8 @@ bool faceimage(zvrmldesign& c, zfoldface* face, const zvrmlfacegeom& g, int side
   if (h / Y > w / X && 2 * Y < X) ++Y;
   if (h / Y < w / X && 2 * X < Y) ++X;
   limitimagepixels(gwork->imagepixellimit, &X, &Y);
-  zflatraster r;
-  r.w = X, r.h = Y, r.x0 = x0, r.y0 = y0, r.fw = w, r.fh = h, r.mirror = side == 0;
-  r.clear();
-  filltriangles(r, g, side, side == 0 ? c.design->outside.diffuse : c.design->inside.diffuse);
-  strokesection(r, side == 0 ? face->printitems : face->backprintitems, 0);
-  keeprows(x, *name, X, Y, r.rows);
+  const zsize_tag rect{x0, x0 + w, y0, y0 + h};
+  keepplot(x, *name, plotsideprintflat(x.doc, c.design, face, side, rect, X, Y));
   return true;
 }
 
@@ -487,13 +397,10 @@ void vrmldesignimages(zvrmldesign& c) {
   }
   if (faces.empty()) return;
   const float w = std::max(x1 - x0, 1e-3f), h = std::max(y1 - y0, 1e-3f);
+  const bool turned = d->grain == 2;
   for (int side = 0; side < 2; ++side) {
     zvrmlplacement& pl = side == 0 ? c.outplace : c.inplace;
-    pl.origin[0] = side == 0 ? x1 : x0;
-    pl.origin[1] = y0;
-    pl.axis1[0] = side == 0 ? -1.0f : 1.0f;
-    pl.width = w;
-    pl.height = h;
+    pl = vrmldesignplacement(x0, y0, x0 + w, y0 + h, side, turned);
     std::string& name = side == 0 ? c.outimage : c.inimage;
     zimageitem* board = nullptr;
     const int k = boardindex(x, d, side == 0 ? 1 : 2, &board);
@@ -507,17 +414,60 @@ void vrmldesignimages(zvrmldesign& c) {
     }
     name = fmt(side == 0 ? "vr%d.jpg" : "vrb%d.jpg", x.base, c.texnumber);
     if (d->masterp != nullptr && d->masterp != d) continue;
+    // The picture is plotted as the design lies and turned with its
+    // placement, so each texel still lands where its print is.
     int pw, ph;
     vrmldesignimagesize(x.o.resolution, w, h, &pw, &ph);
     vrmllimitdesignimage(gwork->imagepixellimit, &pw, &ph);
-    zflatraster r;
-    r.w = pw, r.h = ph, r.x0 = x0, r.y0 = y0, r.fw = w, r.fh = h, r.mirror = side == 0;
-    r.clear();
-    for (const zvrmlfacegeom& g : faces) filltriangles(r, g, side, side == 0 ? d->outside.diffuse : d->inside.diffuse);
-    for (zfoldface* f = d->facelist; f != nullptr; f = f->next)
-      strokesection(r, side == 0 ? f->printitems : f->backprintitems, 0);
-    keeprows(x, name, pw, ph, r.rows);
+    const zsize_tag rect{x0, x0 + w, y0, y0 + h};
+    zimageitem* im = plotsideprintflat(x.doc, d, nullptr, side, rect, pw, ph);
+    if (turned && im != nullptr) {
+      zimageitem* t = vrmlturnimage(im, side);
+      destroyimageitem(&im);
+      im = t;
+    }
+    keepplot(x, name, im);
   }
+}
+
+zvrmlplacement vrmldesignplacement(float x0, float y0, float x1, float y1, int side, bool turned) {
+  zvrmlplacement pl;
+  const float w = x1 - x0, h = y1 - y0;
+  if (!turned) {
+    pl.origin[0] = side == 0 ? x1 : x0;
+    pl.origin[1] = y0;
+    pl.axis1[0] = side == 0 ? -1.0f : 1.0f;
+    pl.width = w;
+    pl.height = h;
+    return pl;
+  }
+  // Both axes a quarter turn on, (a, b) to (-b, a), as the board texture
+  // turns for this grain; the origin goes to the corner the turned axes
+  // start from.
+  pl.axis1[0] = 0.0f;
+  pl.axis1[1] = side == 0 ? -1.0f : 1.0f;
+  pl.axis2[0] = -1.0f;
+  pl.axis2[1] = 0.0f;
+  pl.origin[0] = x1;
+  pl.origin[1] = side == 0 ? y1 : y0;
+  pl.width = h;
+  pl.height = w;
+  return pl;
+}
+
+zimageitem* vrmlturnimage(const zimageitem* im, int side) {
+  if (im == nullptr || im->width <= 0 || im->height <= 0) return nullptr;
+  const int W = im->width, H = im->height;
+  // The turned picture is H wide and W high.
+  const int stride = (H * 3 + 3) / 4 * 4;
+  std::vector<uint8_t> rows(static_cast<size_t>(stride) * W, 255);
+  for (int r = 0; r < W; ++r)
+    for (int col = 0; col < H; ++col) {
+      const int sr = side == 0 ? col : H - 1 - col;
+      const int sc = side == 0 ? W - 1 - r : r;
+      getimagepixel(im, sr, sc, &rows[static_cast<size_t>(r) * stride + 3 * static_cast<size_t>(col)]);
+    }
+  return rowstoimage(H, W, rows.data());
 }
 
 void vrmledgeimage(zvrmldesign& c) {

@@ -158,6 +158,13 @@ void vrmledgeimage(zvrmldesign& c);
 // is kept for the rename at the end. False when it cannot be written.
 bool vrmlkeepimage(zvrmlexport& x, const std::string& final, const std::vector<uint8_t>& bytes);
 bool vrmlkeepimage(zvrmlexport& x, const std::string& final, const zimageitem* image);
+// The whole-design placement of a side over the flat extent; turned (grain
+// 2) the axes go a quarter turn on and width and height change places.
+zvrmlplacement vrmldesignplacement(float x0, float y0, float x1, float y1, int side, bool turned);
+// The whole-design picture of a side (as the design lies, the outside
+// mirrored) turned to go with the turned placement; none when it has no
+// pixels.
+zimageitem* vrmlturnimage(const zimageitem* im, int side);
 // The whole-design image size of resolution code and flat extent.
 void vrmldesignimagesize(int resolution, float width, float height, int* pw, int* ph);
 // A whole-design image over the pixel limit (0 or less: none) keeps its

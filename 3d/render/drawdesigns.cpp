@@ -1619,9 +1619,11 @@ void resetlights(zdoc_tag* doc, const z3dcamera* camera) {
       continue;
     }
     // Lights are fixed to the view: azimuth turns them about the up axis,
-    // elevation raises them; w 0 makes them directional.
+    // elevation raises them; w 0 makes them directional. The stored
+    // azimuth runs the other way round from the one shown, so the light
+    // comes from where its marker on the light sphere sits.
     const double a = s->lightazimuth[i], e = s->lightelevation[i];
-    const float dir[4] = {static_cast<float>(std::sin(a) * std::cos(e)), static_cast<float>(std::sin(e)),
+    const float dir[4] = {static_cast<float>(-std::sin(a) * std::cos(e)), static_cast<float>(std::sin(e)),
                           static_cast<float>(std::cos(a) * std::cos(e)), 0.0f};
     float c[4];
     glcolour4(s->lightcolour[i], 1.0f, c);
@@ -1634,9 +1636,39 @@ void resetlights(zdoc_tag* doc, const z3dcamera* camera) {
   }
   const int mode = s != nullptr ? s->viewmode : 0;
   float amb[4];
-  glcolour4(mode == 4 ? 0xFFFFFFu : mode == 3 ? 0x969696u : (s != nullptr ? s->ambientcolour : 0xC8C8C8u), 1.0f,
+  glcolour4(mode == 4 ? 0xFFFFFFu : mode >= 3 ? 0x969696u : (s != nullptr ? s->ambientcolour : 0xC8C8C8u), 1.0f,
             amb);
   glLightModelfv(GL_LIGHT_MODEL_AMBIENT, amb);
+}
+
+void twolightpass(zdoc_tag* doc, const z3dcamera* camera) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || camera == nullptr) {
+    resetlights(doc, camera);
+    return;
+  }
+  struct zlightblock {
+    int32_t count;
+    float azimuth[kMaxLights], elevation[kMaxLights];
+    uint32_t colour[kMaxLights], ambient;
+  };
+  zlightblock kept{s->lightcount, {}, {}, {}, s->ambientcolour};
+  std::copy(std::begin(s->lightazimuth), std::end(s->lightazimuth), kept.azimuth);
+  std::copy(std::begin(s->lightelevation), std::end(s->lightelevation), kept.elevation);
+  std::copy(std::begin(s->lightcolour), std::end(s->lightcolour), kept.colour);
+  constexpr float kSpread = 0.6981316f, kRaise = 0.20943949f;
+  s->lightcount = 2;
+  s->lightazimuth[0] = camera->azimuth - kSpread;
+  s->lightazimuth[1] = camera->azimuth + kSpread;
+  s->lightelevation[0] = s->lightelevation[1] = camera->elevation + kRaise;
+  s->lightcolour[0] = s->lightcolour[1] = 0xF0F0F0u;
+  s->ambientcolour = 0xFFFFFFu;
+  resetlights(doc, camera);
+  s->lightcount = kept.count;
+  std::copy(std::begin(kept.azimuth), std::end(kept.azimuth), s->lightazimuth);
+  std::copy(std::begin(kept.elevation), std::end(kept.elevation), s->lightelevation);
+  std::copy(std::begin(kept.colour), std::end(kept.colour), s->lightcolour);
+  s->ambientcolour = kept.ambient;
 }
 
 void loadmodelmatrix(const z3dcamera* camera, const float* placement) {

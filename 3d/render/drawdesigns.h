@@ -122,6 +122,9 @@ void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdr
 // Material from a colour record with alpha.
 void setColor(const zfoldmaterial& colour, float alpha);
 void resetlights(zdoc_tag* doc, const z3dcamera* camera);
+// Lights overlays by two grey lights beside the eye over a white ambient,
+// whatever the scene's own lights are; the document keeps its lights.
+void twolightpass(zdoc_tag* doc, const z3dcamera* camera);
 // A 3x4 placement as the model-view matrix in the rendering frame, after
 // the camera's.
 void loadmodelmatrix(const z3dcamera* camera, const float* placement);

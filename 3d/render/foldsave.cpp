@@ -114,6 +114,7 @@ void guardedpreview(zdoc_tag* doc, zview_tag* view, uint32_t line) {
     makefoldedpicture(doc, view);
     // The picture may have drawn the faces' own print at its own detail:
     // what stays held is kept to the window's.
+    boundfacepictures(doc);
     rescalefaceimages(doc);
   });
   clearmsg();

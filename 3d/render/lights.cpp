@@ -245,14 +245,20 @@ int iSelectLight_impl(int x, int y, float tol) {
   if (s == nullptr || view == nullptr) return -1;
   lightsphere(doc, view);
   int found = -1;
-  double best = tol;
+  double best = 1e10;
+  const double aperture = std::isfinite(tol) ? tol : 0.0;
   for (int i = 0; i < lightslots(s); ++i) {
     int bx = 0, by = 0;
     float size = 0;
-    bulbposition(doc, view, static_cast<float>((kTwoPi - s->lightazimuth[i]) / kDegree),
-                 static_cast<float>(s->lightelevation[i] / kDegree), &bx, &by, &size);
+    double a = std::fmod(kTwoPi - s->lightazimuth[i], kTwoPi);
+    if (a < 0) a += kTwoPi;
+    bulbposition(doc, view, static_cast<float>(a / kDegree), static_cast<float>(s->lightelevation[i] / kDegree), &bx,
+                 &by, &size);
     const double d = std::hypot(bx - x, by - y);
-    if (d <= best) {
+    // A marker is hit within the aperture or within its own drawn size,
+    // which shrinks as the light goes behind the sphere.
+    if (!(d < aperture || d < 30.0 * size)) continue;
+    if (d < best) {
       best = d;
       found = i;
     }
@@ -282,6 +288,8 @@ void iSetLightAngle_impl(int i, float azimuth, float elevation) {
   s->lightazimuth[i] = static_cast<float>(kTwoPi - a);
   s->lightelevation[i] = static_cast<float>(std::clamp(elevation * kDegree, -kHalfPi, kHalfPi));
   s->curlight = i;
+  // Turning a light is no reason to fit the view anew.
+  if (zview_tag* v = getcurview()) v->rezoom = 0;
 }
 
 int iGetLightColor_impl(int i) {

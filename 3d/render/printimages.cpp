@@ -21,6 +21,7 @@
 #include "core/fold/render3d.h"
 #include "core/fold/renderrecord.h"
 #include "core/geom/points.h"
+#include "core/geom/transform.h"
 #include "core/geom/projections.h"
 #include "core/graphics/images.h"
 #include "core/lang/longstr.h"
@@ -30,6 +31,7 @@
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectioncopy.h"
+#include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/work.h"
 #include "core/style/pencolours.h"
@@ -732,7 +734,149 @@ zimageitem* buildfaceprintimages(zdoc_tag* doc, zfolddesign* design, zfoldface* 
   return f->printimages[0];
 }
 
+zimageitem* plotsideprintflat(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int side, const zsize_tag& rect,
+                              int w, int h) {
+  if (doc == nullptr || design == nullptr || (side != 0 && side != 1) || w <= 0 || h <= 0) return nullptr;
+  const float rw = rect.xmax - rect.xmin, rh = rect.ymax - rect.ymin;
+  if (!(rw > 0.0f) || !(rh > 0.0f) || !std::isfinite(rw + rh)) return nullptr;
+  zfolddesign* m = masterof(design);
+  zitemtree* source = nullptr;
+  if (face != nullptr) {
+    source = newnamedtreenode("A");
+    if (zitemtree* sec = sideprint(face, side))
+      if (zitemtree* copy = duplicatetree(sec, nullptr)) addsectionnode(copy, "F1", 1, source);
+    clearmsg();
+  } else {
+    source = sidesource(doc, m, side);
+  }
+  // The plot keeps its pixels square: drawn at the density down, then
+  // brought to the width asked for.
+  const float uy = rh / static_cast<float>(h);
+  const int plotw = std::clamp(static_cast<int>(rw / uy + 0.5f), 1, std::max(1, 4 * w));
+  zimageitem* im = plotsectionflat(doc, source, rect, plotw, h, sidecolour(m, side));
+  ideletetree_impl(&source);
+  if (im != nullptr && (!rgbimage(im) || !stretchcolumns(im, w))) destroyimageitem(&im);
+  if (im != nullptr && side == 0) mirrorrows(im);
+  clearmsg();
+  return im;
+}
+
+namespace {
+
+// The face's flat extent: its outline section's, or its outline's.
+zsize_tag faceflatextent(const zfoldface* f) {
+  if (f->outlinesection != nullptr) return f->outlinesection->extent;
+  zsize_tag e{};
+  itemlistextent(f->outlineitems, &e);
+  return e;
+}
+
+bool covers(const zsize_tag& outer, const zsize_tag& inner) {
+  constexpr float kSlack = 0.005f;
+  return outer.xmin <= inner.xmin + kSlack && outer.xmax >= inner.xmax - kSlack && outer.ymin <= inner.ymin + kSlack &&
+         outer.ymax >= inner.ymax - kSlack;
+}
+
+// The picture group of a print section standing for the whole face: its
+// first image group whose extent covers the face.
+zitemtree* facepicturegroup(zitemtree* print, const zsize_tag& face) {
+  zitemtree* found = nullptr;
+  foreachsectionentry(print, [&](zitemtree* n) {
+    if (found == nullptr && n->header != nullptr && n->header->classcode == kSectionClassImages &&
+        covers(n->extent, face))
+      found = n;
+  });
+  return found;
+}
+
+// The copy a saved face keeps of its picture: bounded to about 1,600 x
+// 1,600 pixels (8,000 wide at most) and cut to what its group shows. A
+// cropped copy keeps the placement of its own pixels; the whole picture's
+// placement would stretch them over the old rectangle. None when nothing of
+// the picture lies in the group.
+zimageitem* savedfacepicture(zimageitem* image, const zsize_tag& group) {
+  decodeimagedata(image);
+  zsize_tag ext{};
+  itemextent(nullptr, image, 1, &ext);
+  if (ext.xmax < group.xmin || ext.xmin > group.xmax || ext.ymax < group.ymin || ext.ymin > group.ymax) return nullptr;
+  zimageitem* copy = nullptr;
+  const int w = image->width, h = image->height;
+  if ((w >= 2501 || h >= 2501) && image->pixels != nullptr) {
+    double f = std::sqrt(static_cast<double>(w) * h) / 1600.0;
+    if (w / f >= 8001.0) f = w / 8000.0;
+    const int nw = std::max(1, static_cast<int>(w / f)), nh = std::max(1, static_cast<int>(h / f));
+    uint8_t* rgb = resampleimage(image, nh, nw);
+    copy = imagefromrgb(image, nw, nh, rgb);
+    delete[] rgb;
+    if (copy != nullptr) {
+      copy->name = copylongstr(image->name);
+      copy->extflag = image->extflag;
+    }
+  }
+  if (copy == nullptr) copy = asimage(icopyitem_impl(image));
+  if (copy == nullptr) return nullptr;
+  copy->next = nullptr;
+  // A picture laid by its resolution is given its corners, so that a copy
+  // of other pixels, or fewer of them, stays on the same ground.
+  if (image->fourcorner == 0 && image->xres > 0 && image->yres > 0) {
+    const float unit = image->unitflag != 0 ? 10.0f : 25.4f;
+    const float pw = w * unit / image->xres, ph = h * unit / image->yres;
+    transpoint(0, -ph, &image->trans, &copy->corners[0]);
+    transpoint(pw, -ph, &image->trans, &copy->corners[1]);
+    transpoint(0, 0, &image->trans, &copy->corners[2]);
+    transpoint(pw, 0, &image->trans, &copy->corners[3]);
+    copy->fourcorner = 1;
+  }
+  const float span = std::min(ext.xmax - ext.xmin, ext.ymax - ext.ymin);
+  if (span > 0.005f && !covers(group, ext)) {
+    zimageitem* cut = clipimageitem(&ext, &group, copy, 1);
+    destroyimageitem(&copy);
+    copy = cut;
+  }
+  return copy;
+}
+
+}  // namespace
+
 int rescalefaceimages(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return 0;
+  int n = 0;
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next)
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next)
+      for (zitemtree* print : {f->printitems, f->backprintitems}) {
+        if (print == nullptr) continue;
+        zitemtree* group = facepicturegroup(print, faceflatextent(f));
+        if (group == nullptr) continue;
+        zitemtree* node = nullptr;
+        finditembynum(group, 200, &node);
+        if (node == nullptr || node->kind != TREE_LEAF || node->item == nullptr || node->item->type != ITEM_IMAGE)
+          continue;
+        zimageitem* copy = savedfacepicture(asimage(node->item), group->extent);
+        // The name is kept within the 259 characters a file name may have.
+        if (copy != nullptr && longstrlen(copy->name) > 259) {
+          const std::string name = longstrtext(copy->name).substr(0, 259);
+          setlongstr(&copy->name, name.c_str(), static_cast<int>(name.size()));
+        }
+        deleteitembynum(group, 200);
+        clearmsg();
+        ++n;
+        if (copy == nullptr) continue;
+        copy->itemnum = 200;
+        if (copy->pixels == nullptr) loadimagedata(0, 0, copy);
+        // The group's extent is its clip's: the picture, which may reach
+        // part of a pixel past it, widens neither it nor what holds it.
+        std::vector<std::pair<zitemtree*, zsize_tag>> kept;
+        for (zitemtree* a = group; a != nullptr; a = a->parent) kept.push_back({a, a->extent});
+        zitemtree* leaf = nullptr;
+        additemnode(doc, copy, group, &leaf);
+        for (auto& [a, e] : kept) a->extent = e;
+        if (leaf != nullptr) leaf->extent = group->extent;
+        clearmsg();
+      }
+  return n;
+}
+
+int boundfacepictures(zdoc_tag* doc) {
   constexpr int kBound = 1024;
   if (doc == nullptr || doc->foldmodel == nullptr) return 0;
   int n = 0;

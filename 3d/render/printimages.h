@@ -15,6 +15,7 @@ struct zfoldface;
 struct zimageitem;
 struct zitem;
 struct zitemtree;
+struct zsize_tag;
 
 // Print classes of a side.
 constexpr int kPrintNone = 0;
@@ -103,7 +104,18 @@ zimageitem* buildfaceprintimages(zdoc_tag* doc, zfolddesign* design, zfoldface* 
 // Each face's own print pictures larger than 1,024 texels a side are
 // replaced by copies halved until they fit (the sides keep their powers of
 // two); the number replaced.
+int boundfacepictures(zdoc_tag* doc);
+// For the save: the picture of each face side's image group that covers
+// the whole face is replaced by a copy of at most about 1,600 x 1,600
+// pixels cut to what the group shows (dropped when it shows none of it);
+// the number replaced or dropped.
 int rescalefaceimages(zdoc_tag* doc);
+// The print of one side plotted flat over rect onto the side's colour as a
+// picture of w x h pixels (mirrored across for the outside, which is seen
+// from the other face of the board): of the one face, or of every face of
+// the design's master when face is none. None when the plot fails.
+zimageitem* plotsideprintflat(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int side, const zsize_tag& rect,
+                              int w, int h);
 // The face of the master at the same place as the design's face.
 zfoldface* masterface(zfolddesign* design, zfoldface* face);
 // Every design that is its own master and has a render record gets the

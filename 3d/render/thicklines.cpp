@@ -198,9 +198,10 @@ void queuemarker(const z3dcamera* camera, const float p[3], float factor, uint32
 }
 
 void drawthicklinequeue(zdoc_tag* doc, const z3dcamera* camera) {
-  (void)doc;
   zthickqueue& q = thicklinequeue();
   if (q.count == 0) return;
+  // Lines are lit alike whatever lights the scene has.
+  twolightpass(doc, camera);
   for (int first = 0; first < q.count; ++first) {
     if (q.lines[first].kind == -1) continue;
     const uint32_t colour = q.lines[first].colour;

@@ -42,7 +42,7 @@ float foldtomeetweight(float angle) {
   if (a > kPi) a -= 2.0 * kPi;
   if (a < -kPi) a += 2.0 * kPi;
   if (a > 0) return static_cast<float>(0.01 * a);
-  if (a > -kPi / 2) return static_cast<float>(0.02 * -a);
+  if (a >= -kPi / 2) return static_cast<float>(0.02 * -a);
   if (a < -kPi / 2) return 0.03141593f;
   return 0.0f;
 }

@@ -15,6 +15,7 @@
 #include "3d/render/glcontext.h"
 #include "3d/render/recordgraphics.h"
 #include "core/fold/displaydata.h"
+#include "core/fold/facefills.h"
 #include "core/fold/fold3dtypes.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
@@ -60,7 +61,13 @@ std::vector<zfolddesign*> selecteddesigns(z3dstate* s) {
 // or while a cross section is being drawn the design it builds (its
 // master when it has one).
 std::vector<zfolddesign*> targets(z3dstate* s) {
-  if (!crosssectionmode(s)) return selecteddesigns(s);
+  if (!crosssectionmode(s)) {
+    // A glued body keeps its board as a whole: its designs are left out.
+    std::vector<zfolddesign*> out = selecteddesigns(s);
+    out.erase(std::remove_if(out.begin(), out.end(), [](const zfolddesign* d) { return d->gluegroup != nullptr; }),
+              out.end());
+    return out;
+  }
   zfolddesign* d = s->csecdesign;
   return {d->masterp != nullptr ? d->masterp : d};
 }
@@ -541,39 +548,23 @@ int iset3DFluteProperties_impl(int flute, float a, float b, const char* name) {
   return t.empty() ? 0 : 1;
 }
 
-void iset3dcmykcolor_impl(int side, float c, float m, float y, float k) {
-  z3dstate* s = curstate3d();
-  if (s == nullptr) return;
-  const float v[4] = {c, m, y, k};
-  std::vector<zfolddesign*> t = selecteddesigns(s);
-  std::vector<zfolddesign*> all = t;
-  for (zfolddesign* d : t) eachcopy(s, d, [&](zfolddesign* o) {
-      if (std::find(all.begin(), all.end(), o) == all.end()) all.push_back(o);
-    });
-  for (zfolddesign* d : all) {
-    zfoldmaterial& mat = side == 0 ? d->outside : d->inside;
-    for (int i = 0; i < 4; ++i) mat.cmyk[i] = std::isfinite(v[i]) ? std::clamp(v[i], 0.0f, 100.0f) : 0.0f;
-  }
-  if (!all.empty()) changedlook(s);
-}
+namespace {
 
-void iset3ddescolor_impl(int side, int what, int colour) {
-  z3dstate* s = curstate3d();
-  if (s == nullptr) return;
-  const uint32_t rgb = static_cast<uint32_t>(colour) & 0xFFFFFFu;
-  if (what == 0) {
-    float c, m, y, k;
-    rgbtocmyk(static_cast<float>(rgb & 0xFF), static_cast<float>((rgb >> 8) & 0xFF),
-              static_cast<float>((rgb >> 16) & 0xFF), &c, &m, &y, &k);
-    iset3dcmykcolor_impl(side, c, m, y, k);
-  }
+// The selected designs with their copies, each once.
+std::vector<zfolddesign*> selectedwithcopies(z3dstate* s) {
   std::vector<zfolddesign*> all = selecteddesigns(s);
   const size_t selected = all.size();
   for (size_t i = 0; i < selected; ++i) eachcopy(s, all[i], [&](zfolddesign* o) {
       if (std::find(all.begin(), all.end(), o) == all.end()) all.push_back(o);
     });
-  // On the outside of a glued body the faces selected alone take the
-  // colour, the design's own outside only when none is.
+  return all;
+}
+
+// A colour change of one kind on the chosen side of the selected designs
+// and their copies. On the outside of a glued body the faces selected alone
+// take it, the design's own outside only when none is.
+void colourselection(z3dstate* s, int side, int what, uint32_t rgb) {
+  const std::vector<zfolddesign*> all = selectedwithcopies(s);
   std::vector<zgluegroup*> bodies;
   for (zfolddesign* d : all) {
     zgluegroup* g = side == 0 ? d->gluegroup.group : nullptr;
@@ -592,6 +583,64 @@ void iset3ddescolor_impl(int side, int what, int colour) {
   for (zgluegroup* g : bodies) leavegluegroup(getcurdoc(), g->designs.front(), 0);
   for (zfolddesign* d : all) groupfollows(getcurdoc(), d);
   if (!all.empty()) changedlook(s);
+}
+
+// The side's CMYK values of the selected designs and their copies.
+void storecmyk(z3dstate* s, int side, const float v[4]) {
+  for (zfolddesign* d : selectedwithcopies(s)) {
+    zfoldmaterial& mat = side == 0 ? d->outside : d->inside;
+    for (int i = 0; i < 4; ++i) mat.cmyk[i] = std::isfinite(v[i]) ? std::clamp(v[i], 0.0f, 100.0f) : 0.0f;
+  }
+}
+
+// Print colour number of a face's background once the outside's inks are
+// set: no print colour of its own, so it shows the board's.
+constexpr int16_t kBoardBackgroundClass = 1000 + 999;
+
+bool colourclass(int cls) { return cls >= 1001 && cls <= 1999; }
+
+// The background print of every face of the design takes that number: its
+// "BG" section and the colour parts a background of several areas has.
+void backgroundstoboard(zfolddesign* d) {
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next)
+    foreachsectionentry(f->printitems, [](zitemtree* n) {
+      if (n->header == nullptr || n->kind != TREE_SECTION || !isbgsection(n->header->name) ||
+          !colourclass(n->header->classcode))
+        return;
+      n->header->classcode = kBoardBackgroundClass;
+      foreachsectionentry(n, [](zitemtree* part) {
+        if (part->header != nullptr && part->kind == TREE_SECTION && colourclass(part->header->classcode))
+          part->header->classcode = kBoardBackgroundClass;
+      });
+    });
+}
+
+}  // namespace
+
+void iset3dcmykcolor_impl(int side, float c, float m, float y, float k) {
+  z3dstate* s = curstate3d();
+  if (s == nullptr) return;
+  float v[4] = {c, m, y, k};
+  for (float& x : v) x = std::isfinite(x) ? std::clamp(x, 0.0f, 100.0f) : 0.0f;
+  storecmyk(s, side, v);
+  if (side == 0)
+    for (zfolddesign* d : selectedwithcopies(s)) backgroundstoboard(d);
+  // The look follows the inks, so that both forms of the colour agree.
+  const uint32_t rgb = static_cast<uint32_t>(iconvcmykrgb_impl(v[0], v[1], v[2], v[3])) & 0xFFFFFFu;
+  colourselection(s, side, 0, rgb);
+}
+
+void iset3ddescolor_impl(int side, int what, int colour) {
+  z3dstate* s = curstate3d();
+  if (s == nullptr) return;
+  const uint32_t rgb = static_cast<uint32_t>(colour) & 0xFFFFFFu;
+  if (what == 0) {
+    float v[4];
+    rgbtocmyk(static_cast<float>(rgb & 0xFF), static_cast<float>((rgb >> 8) & 0xFF),
+              static_cast<float>((rgb >> 16) & 0xFF), &v[0], &v[1], &v[2], &v[3]);
+    storecmyk(s, side, v);
+  }
+  colourselection(s, side, what, rgb);
 }
 
 int iset3dBoardProperties_impl(zboardrec* r) {

@@ -429,6 +429,20 @@ const zfolddesign* masterof(const zfolddesign* d) {
   return d->masterp != nullptr ? d->masterp : d;
 }
 
+// The selection's entries put into design-list order (stable, so entries of
+// one design keep theirs), as the copy operations walk them.
+void sortselection(z3dstate* s) {
+  std::vector<zselnode3d*> entries;
+  for (zselnode3d* n = s->designselection; n != nullptr; n = n->next) entries.push_back(n);
+  if (entries.size() < 2) return;
+  std::stable_sort(entries.begin(), entries.end(), [&](const zselnode3d* a, const zselnode3d* b) {
+    return designposition(s->designlist, a->design) < designposition(s->designlist, b->design);
+  });
+  for (size_t i = 0; i + 1 < entries.size(); ++i) entries[i]->next = entries[i + 1];
+  entries.back()->next = nullptr;
+  s->designselection = entries.front();
+}
+
 // The copy set of a design: the designs of its glue group, else those
 // sharing its master.
 const void* copyset(const zfolddesign* d) {
@@ -441,6 +455,7 @@ const void* copyset(const zfolddesign* d) {
 int iSelectAllCopies_impl(zdoc_tag* doc) {
   if (doc == nullptr || doc->foldmodel == nullptr) return 0;
   z3dstate* s = doc->foldmodel;
+  sortselection(s);
   std::vector<const void*> sets;
   for (const zselnode3d* n = s->designselection; n != nullptr; n = n->next)
     if (n->design != nullptr && std::find(sets.begin(), sets.end(), copyset(n->design)) == sets.end())
@@ -456,6 +471,7 @@ int iSelectAllCopies_impl(zdoc_tag* doc) {
 int iSplitDesignCopies_impl(zdoc_tag* doc) {
   if (doc == nullptr || doc->foldmodel == nullptr) return 0;
   z3dstate* s = doc->foldmodel;
+  sortselection(s);
   // The copy sets only partly selected, in design-list order of their
   // first selected design.
   std::vector<const void*> seen;

@@ -20,13 +20,16 @@
 #include "core/graphics/imagefiles.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
+#include "core/model/environ.h"
 #include "core/model/item.h"
+#include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
 #include "korvid/context.h"
+#include "korvid/rasterimages.h"
 
 namespace {
 
@@ -94,12 +97,43 @@ void iset3DViewMode_impl(int wire, int thick, int graph, int transp, int cpink, 
   if (transp == 0) s->sectiondesign = nullptr;
 }
 
+namespace {
+
+// The view paints from the document's "FOLDED" section: bound to it again
+// after the background changed, whether or not the picture was taken.
+void rebindfolded(zdoc_tag* doc, zview_tag* view) {
+  if (view == nullptr || doc->rootsection == nullptr) return;
+  zitemtree* folded = findsubsection(doc->rootsection, "FOLDED");
+  clearmsg();
+  if (folded != nullptr) initenviron(doc, folded, &view->workenv);
+}
+
+}  // namespace
+
 int iSet3DBackGroundImage_impl(zdoc_tag* doc, zview_tag* view, const char* file) {
   if (doc == nullptr || doc->foldmodel == nullptr || doc->rootsection == nullptr) return 0;
   if (file == nullptr || file[0] == '\0') return 0;
-  // A picture that cannot be read leaves the old one in place.
-  zimageitem* picture = readimagefile(file);
-  if (picture == nullptr) return 0;
+  // Read as any imported picture is, so that a failure brings the
+  // loader's own code back; a picture that cannot be read leaves the old
+  // one in place.
+  zitem* pasted = nullptr;
+  zimageitem* loaded = nullptr;
+  const int code = pasteimage(doc, file, &pasted, &loaded, 0);
+  zimageitem* picture = nullptr;
+  if (code == 1 && loaded != nullptr) {
+    zitem* keep = loaded->next;
+    loaded->next = nullptr;
+    zitem* tail = nullptr;
+    zitem* copy = icopyitemlist_impl(loaded, &tail);
+    loaded->next = keep;
+    picture = copy != nullptr ? asimage(copy) : nullptr;
+  }
+  if (pasted != nullptr) idelitemlist_impl(&pasted);
+  if (picture == nullptr) {
+    clearmsg();
+    rebindfolded(doc, view);
+    return code != 1 ? code : 3;
+  }
   zitemtree* old = findsubsection(doc->rootsection, "BACKGRD");
   clearmsg();
   if (old != nullptr) {
@@ -116,6 +150,7 @@ int iSet3DBackGroundImage_impl(zdoc_tag* doc, zview_tag* view, const char* file)
   doc->foldmodel->backgroundflag = 1;
   if (view != nullptr) view->rezoom = 0;
   savefoldvars(0);
+  rebindfolded(doc, view);
   return 1;
 }
 

@@ -36,7 +36,7 @@ int iSetBrightness_impl(zdoc_tag* doc, float percent) {
     uint32_t out = 0;
     for (int shift = 0; shift < 24; shift += 8) {
       const float v = static_cast<float>((state->lightcolour[i] >> shift) & 0xFFu) * factor;
-      const uint32_t c = v >= 255.0f ? 255u : static_cast<uint32_t>(v + 0.5f);
+      const uint32_t c = v >= 255.0f ? 255u : static_cast<uint32_t>(v);
       out |= c << shift;
     }
     state->lightcolour[i] = out;

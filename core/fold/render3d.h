@@ -285,6 +285,9 @@ void refresh3dviews(zdoc_tag* doc, int mode);
 struct z3dcamera;
 struct zitemtree;
 void add3ddimssection(zdoc_tag* doc, const z3dcamera* camera, int width, int height, zitemtree* parent);
+// The whole-pixel picture size for a real width and height: 2 x n pixels
+// shared in proportion, the longer side kept within cap.
+void fitimagesize(float width, float height, int n, int cap, int* w, int* h);
 // The camera turned on its way to fill a picture of width x height, with
 // the margin in percent, with a box (minimum x, y, z, maximum x, y, z) set in
 // the frame; an empty box leaves it as it is.

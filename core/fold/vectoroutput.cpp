@@ -88,20 +88,9 @@ void projectedscene(const z3dstate* s, const z3dcamera* camera, float* w, float*
 }
 
 void vectorpicturesize(float w, float h, int* width, int* height) {
-  int W = 0, H = 0;
-  if (w + h > 0.0f) {
-    W = static_cast<int>(w * 4000.0f / (w + h));
-    H = static_cast<int>(h * 4000.0f / (w + h));
-  }
-  if (W > 2400) {
-    H = H * 2400 / W;
-    W = 2400;
-  } else if (H > 2400) {
-    W = W * 2400 / H;
-    H = 2400;
-  }
-  *width = W;
-  *height = H;
+  // The 3D picture rule: 2 x 2000 pixels shared in proportion, each side
+  // at most 2400.
+  fitimagesize(w, h, 2000, 2400, width, height);
 }
 
 int writeedgedesign(zdoc_tag* doc, zitemtree* edges, int mode, const char* file) {

@@ -389,9 +389,10 @@ TEST_F(Exports3d, LightsAndBrightness) {
   EXPECT_FLOAT_EQ(iGetBrightness(&doc_), 100.0f);
   EXPECT_EQ(s->savedcolour[0], 0x0000FFu);
   EXPECT_EQ(s->savedcolour[1], 0x204080u);
-  // Half the brightness scales every channel; 100 percent restores them.
+  // Half the brightness scales every channel, cut to whole values; 100
+  // percent restores them.
   EXPECT_EQ(iSetBrightness(&doc_, 50), 1);
-  EXPECT_EQ(s->lightcolour[0], 0x000080u);
+  EXPECT_EQ(s->lightcolour[0], 0x00007Fu);
   EXPECT_EQ(s->lightcolour[1], 0x102040u);
   EXPECT_EQ(iSetBrightness(&doc_, 100), 1);
   EXPECT_EQ(s->lightcolour[0], 0x0000FFu);

@@ -31,6 +31,7 @@
 #include "app/controlbars.h"
 #include "app/desdoc.h"
 #include "app/designwindow.h"
+#include "app/designsettings.h"
 #include "app/desview.h"
 #include "app/kmapp.h"
 #include "app/mainframe.h"
@@ -44,6 +45,8 @@
 #include "iface/state3d.h"
 #include "iface/viewpaint.h"
 #include "3d/render/drawdesigns.h"
+#include "3d/scene/snap3d.h"
+#include "defaults/catalogue/startup.h"
 #include "core/model/view.h"
 #include "core/model/doc.h"
 #include "core/fold/foldscene.h"
@@ -236,6 +239,27 @@ TEST_F(Running3DApp, AFoldedDesignAddedToAnEmptyModelOpensAsItsOwnDocument) {
   EXPECT_TRUE(app_->CloseDocument(opened, false));
   clearmsg();
   EXPECT_TRUE(blank());
+}
+
+// A 3D window's first set-up hands the program's snapping to the 3D picks
+// at the view's pick size.
+TEST_F(Running3DApp, ANew3DWindowSnapsAsTheProgramDoes) {
+  CStartupSnapOptions snap(nullptr, "");
+  snap.ReadAppSettings();
+  snap.SetNumber("SnapToSolids", 0);
+  snap.SetNumber("SnapToCartons", 1);
+  SnapGroupToRecord(snap, *app_->GetSnapSettings());
+  snapoptions3d() = {5, 5, -1.0f};
+  C3DDoc* doc = openempty3d();
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<C3DView*>(doc->GetFirstKMView());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(snapoptions3d().models, 0);
+  EXPECT_EQ(snapoptions3d().designs, 1);
+  EXPECT_FLOAT_EQ(snapoptions3d().distance, view->GetValue(22039));
+  EXPECT_TRUE(app_->CloseDocument(doc, false));
+  snapoptions3d() = {};
+  clearmsg();
 }
 
 TEST_F(Running3DApp, TheQualityButtonShowsTheLevelAndOpensThePopUpByHovering) {

@@ -183,6 +183,9 @@ TEST_F(Pages3D, DesignsShowTheBoundingBoxPageAndAFlatViewTakesItOut) {
   EXPECT_EQ(s->Pages()[2], boardpage());
   EXPECT_EQ(s->Pages()[3], static_cast<CGuiPropPage*>(Get3DSheetPages()->PapersPage()));
   EXPECT_EQ(s->Pages()[4], bbox());
+  // The two pages made on the blank page carry tabs of their own.
+  EXPECT_EQ(s->Pages()[1]->title, "楞向");
+  EXPECT_EQ(s->Pages()[3]->title, "纸张");
   EXPECT_EQ(s->ActivePage(), colour());
   s->ActivatePage(bbox());
   // A fill for no view (or a flat one) takes every 3D page out again.
@@ -733,6 +736,19 @@ TEST_F(Pages3D, ACorrugatedBoardFoldsCutsOutAndAnInchDocumentScalesItsWeight) {
   doc_.setmodified(false);
   p->OnBoardChosen(&b);
   EXPECT_FALSE(doc_.modified());
+  // A board whose picture does not load says so with the loader's message.
+  BoardDBEnt c = b;
+  std::strcpy(c.description, "Kraft with a lost picture");
+  const std::string lost = "/nonexistent/kraft.png";
+  std::strcpy(c.outsideImage, lost.c_str());
+  boxes_.clear();
+  p->OnBoardChosen(&c);
+  ASSERT_EQ(boxes_.size(), 1u);
+  bool loadermessage = false;
+  for (int code = 0; code <= 30; ++code)
+    if (code != 1 && boxes_[0] == ImageErrorText(code, lost)) loadermessage = true;
+  EXPECT_TRUE(loadermessage) << boxes_[0];
+  boxes_.clear();
   clearmsg();
 }
 

@@ -181,6 +181,18 @@ TEST_F(ViewAngleTool, RightArrowTurnsOneStepInFullQuality) {
   EXPECT_NEAR(azimuth(), before, 1.0f) << once;
 }
 
+// The right button in the view asks the view's turning tool for its menu,
+// which marks the tool busy from then on.
+TEST_F(ViewAngleTool, TheRightButtonMarksTheViewsToolBusy) {
+  view_.SelectTool(kToolViewAngle);
+  auto* current = dynamic_cast<C3DViewAngTool*>(view_.GetToolMgr()->GetCurrentTool());
+  ASSERT_NE(current, nullptr);
+  EXPECT_FALSE(current->IsBusy());
+  view_.ShowContextMenu(&view_, 0, 10, 10, 10, 10);
+  EXPECT_TRUE(current->IsBusy());
+  clearmsg();
+}
+
 TEST_F(ViewAngleTool, SlidersShowWhileTheToolRunsAndGoWithIt) {
   bar_.showwindow(qb::kShow);
   auto shown = [&] {

@@ -47,6 +47,7 @@ TEST(QualityLevels, LevelsAndPairsAndWhatTheCardAllows) {
 TEST(QualityLevels, PictureNamesAndRefusedKinds) {
   EXPECT_EQ(shortimagename("D:\\pictures\\backgrounds\\2019\\shelf.jpg"), "...\\2019\\shelf.jpg");
   EXPECT_EQ(shortimagename("C:\\short\\a.png"), "C:\\short\\a.png");
+  EXPECT_EQ(shortimagename("/home/pictures/backgrounds/2019/shelf.jpg"), ".../2019/shelf.jpg");
   // Nothing left to drop: the name stays as it is.
   EXPECT_EQ(shortimagename("averyveryverylongpicturename.jpg"), "averyveryverylongpicturename.jpg");
   EXPECT_TRUE(refusedimagetype("x\\drawing.pdf"));

@@ -672,7 +672,9 @@ TEST_F(VrmlBox, APrintedFaceGetsItsOwnImageWithThePrintOnIt) {
   look();
   zfoldface* base = d->facelist;
   base->printitems = newnamedtreenode("PRINT");
-  zlineitem* l = newlinexy(10, 30, 90, 30);  // across the base
+  zlineitem* l = newlinexy(10, 30, 90, 30);  // across the base, a printed rule
+  l->typecode = 1;
+  l->itemnum = 100;
   additemnode(doc_, l, base->printitems, nullptr);
   EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
   int entries = 0;
@@ -688,15 +690,82 @@ TEST_F(VrmlBox, APrintedFaceGetsItsOwnImageWithThePrintOnIt) {
   EXPECT_EQ(count(s, "ImageTexture"), 1);
   zimageitem* im = readimagefile((dir_ / "printvr1f1.jpg").string().c_str());
   ASSERT_NE(im, nullptr);
+  // The face's own colour under the print, and the printed line across it
+  // far darker than that colour.
+  uint8_t corner[3];
+  ASSERT_TRUE(getimagepixel(im, 0, 0, corner));
+  const int ground = corner[0] + corner[1] + corner[2];
+  EXPECT_GT(ground, 200);
   int dark = 0;
   for (int r = 0; r < im->height; ++r)
     for (int c = 0; c < im->width; ++c) {
       uint8_t px[3];
-      if (getimagepixel(im, r, c, px) && px[0] < 40 && px[1] < 40 && px[2] < 40) ++dark;
+      if (getimagepixel(im, r, c, px) && px[0] + px[1] + px[2] < ground / 2) ++dark;
     }
   EXPECT_GT(dark, im->width / 2) << im->width << "x" << im->height;  // the printed line
   destroyimageitem(&im);
   ideletetree_impl(&base->printitems);
+  clearmsg();
+}
+
+// A rule printed along the right wall (x 105 to 135 at y 10) of each side:
+// whichever way the grain lies, the texel the whole-design placement gives
+// a point of that rule is dark, and the points where a wrongly turned or
+// mirrored picture would put it are not.
+TEST_F(VrmlBox, WholeDesignImagesTurnWithTheirPlacementForTheGrain) {
+  zfolddesign* d = box();
+  look();
+  zfoldface* wall = d->facelist->next->next;
+  for (zitemtree** sec : {&wall->printitems, &wall->backprintitems}) {
+    *sec = newnamedtreenode("PRINT");
+    zlineitem* l = newlinexy(105, 10, 135, 10);
+    l->typecode = 1;
+    l->itemnum = 100;
+    additemnode(doc_, l, *sec, nullptr);
+  }
+  clearmsg();
+  const float x0 = -40, y0 = -40, x1 = 140, y1 = 100;  // the box's flat extent
+  for (int grain : {1, 2}) {
+    d->grain = static_cast<int16_t>(grain);
+    const std::string stem = "grain" + std::to_string(grain);
+    ASSERT_EQ(out(dir_ / (stem + ".wrl"), 0, 2, 1, 3, 0), 1);
+    for (int side : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << "grain " << grain << " side " << side);
+      zimageitem* im = readimagefile((dir_ / (stem + (side == 0 ? "vr1.jpg" : "vrb1.jpg"))).string().c_str());
+      ASSERT_NE(im, nullptr);
+      const zvrmlplacement pl = vrmldesignplacement(x0, y0, x1, y1, side, grain == 2);
+      if (grain == 2) {
+        EXPECT_FLOAT_EQ(pl.width, y1 - y0);
+      }
+      // The darkest texel near where the placement puts a flat point (v
+      // runs up the picture).
+      auto darkest = [&](float px, float py) {
+        const float dx = px - pl.origin[0], dy = py - pl.origin[1];
+        const float u = (dx * pl.axis1[0] + dy * pl.axis1[1]) / pl.width;
+        const float v = (dx * pl.axis2[0] + dy * pl.axis2[1]) / pl.height;
+        EXPECT_TRUE(u >= 0 && u <= 1 && v >= 0 && v <= 1) << u << " " << v;
+        const int c = static_cast<int>(u * im->width), r = static_cast<int>((1 - v) * im->height);
+        int low = 3 * 255;
+        for (int i = r - 3; i <= r + 3; ++i)
+          for (int j = c - 3; j <= c + 3; ++j) {
+            uint8_t p[3];
+            if (getimagepixel(im, i, j, p)) low = std::min(low, p[0] + p[1] + p[2]);
+          }
+        return low;
+      };
+      uint8_t ground[3];
+      ASSERT_TRUE(getimagepixel(im, 0, 0, ground));
+      const int g = ground[0] + ground[1] + ground[2];
+      for (float px : {110.0f, 120.0f, 130.0f}) EXPECT_LT(darkest(px, 10), g / 2) << px;
+      // Mirrored across, turned the other way, or not turned.
+      for (auto [px, py] : {std::pair{-30.0f, 10.0f}, std::pair{120.0f, 50.0f}, std::pair{-20.0f, 80.0f},
+                            std::pair{60.0f, -20.0f}})
+        EXPECT_GT(darkest(px, py), g / 2) << px << " " << py;
+      destroyimageitem(&im);
+    }
+  }
+  ideletetree_impl(&wall->printitems);
+  ideletetree_impl(&wall->backprintitems);
   clearmsg();
 }
 

@@ -1,11 +1,13 @@
 // What a frame draws over its designs: the thick-line queue, its batches,
 // and the fold lines a frame adds in windows and pictures.
 #include <gtest/gtest.h>
+#include <GL/gl.h>
 
 #include <cmath>
 #include <limits>
 
 #include "../renderfixture.h"
+#include "3d/render/drawdesigns.h"
 #include "3d/render/extras.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/thicklines.h"
@@ -13,6 +15,7 @@
 #include "core/fold/toolrecords.h"
 #include "core/geom/primitives.h"
 #include "core/graphics/imagefiles.h"
+#include "korvid/context.h"
 #include "tests/facility.h"
 
 namespace {
@@ -133,6 +136,53 @@ class RenderExtras : public RenderDocTest {
   }
   zfolddesign* d_ = nullptr;
 };
+
+// A light comes from where its marker sits: shown at 90 degrees it lights
+// from the viewer's right. Overlays are lit by two grey lights beside the
+// eye, and the document's own lights come through that unchanged.
+TEST_F(RenderExtras, LightsFromTheirMarkersAndOverlaysByTwoGreyLights) {
+  ensurecapabilities();
+  QB_NEED(renderstate().caps.glprobed != 0 && createglcontext(), "an EGL display (Mesa)");
+  InitialiseOpenGL();
+  ASSERT_TRUE(makeglcurrent());
+  z3dstate* s = doc_->foldmodel;
+  setcurdoc(doc_);
+  setcurview(view_);
+  iSetLightAngle_impl(0, 90, 0);
+  resetlights(doc_, &view_->camera);
+  float p[4] = {};
+  glGetLightfv(GL_LIGHT0, GL_POSITION, p);
+  EXPECT_NEAR(p[0], 1.0f, 1e-5f);
+  EXPECT_NEAR(p[1], 0.0f, 1e-5f);
+  EXPECT_NEAR(p[2], 0.0f, 1e-5f);
+  EXPECT_EQ(p[3], 0.0f);
+  struct {
+    int32_t lightcount;
+    float lightazimuth[kMaxLights], lightelevation[kMaxLights];
+    uint32_t lightcolour[kMaxLights], ambientcolour;
+  } before{s->lightcount, {}, {}, {}, s->ambientcolour};
+  for (int i = 0; i < kMaxLights; ++i) {
+    before.lightazimuth[i] = s->lightazimuth[i];
+    before.lightelevation[i] = s->lightelevation[i];
+    before.lightcolour[i] = s->lightcolour[i];
+  }
+  twolightpass(doc_, &view_->camera);
+  EXPECT_TRUE(glIsEnabled(GL_LIGHT1));
+  EXPECT_FALSE(glIsEnabled(GL_LIGHT2));
+  float c[4] = {}, amb[4] = {};
+  glGetLightfv(GL_LIGHT1, GL_DIFFUSE, c);
+  EXPECT_NEAR(c[0], 240.0f / 255.0f, 1e-5f);
+  glGetFloatv(GL_LIGHT_MODEL_AMBIENT, amb);
+  EXPECT_NEAR(amb[1], 1.0f, 1e-5f);
+  EXPECT_EQ(s->lightcount, before.lightcount);
+  for (int i = 0; i < kMaxLights; ++i) {
+    EXPECT_EQ(s->lightazimuth[i], before.lightazimuth[i]) << i;
+    EXPECT_EQ(s->lightelevation[i], before.lightelevation[i]) << i;
+    EXPECT_EQ(s->lightcolour[i], before.lightcolour[i]) << i;
+  }
+  EXPECT_EQ(s->ambientcolour, before.ambientcolour);
+  releasecurrentcontext();
+}
 
 TEST_F(RenderExtras, FoldLinesOnlyWhereTheyBelong) {
   QB_NEED((ensurecapabilities(), renderstate().caps.glprobed != 0), "an EGL display (Mesa)");

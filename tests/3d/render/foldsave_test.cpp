@@ -11,10 +11,13 @@
 #include "3d/render/foldsave.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/renderstate.h"
+#include "core/fold/facefills.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/unfolded.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
+#include "core/graphics/images.h"
+#include "core/model/item.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "korvid/context.h"
@@ -126,6 +129,35 @@ TEST_F(FoldSave, TheEdgePassIsClearedAndOnePreviewIsKept) {
   EXPECT_EQ(state()->viewmode, 0);
   EXPECT_EQ(foldedentries(), 1);
   EXPECT_EQ(view_->camera.distance, 500.0f);  // the preview leaves the view alone
+  close3dcontextfor(doc_);
+}
+
+// The save bounds a large picture that covers a face to about 1,600 pixels
+// a side, after the preview.
+TEST_F(FoldSave, TheSaveBoundsAFacesWholeFacePicture) {
+  zfolddesign* d = carton();
+  zfoldface* f = d->facelist->next;  // the first panel: x 15 to 115, y 0 to 40
+  zitemtree* group = newtreenode();
+  addsectionnode(group, "G", 1, nullptr);
+  zimageitem* im = newimage(4000, 4000, 8, 100, 2);
+  im->fourcorner = 1;
+  im->corners[0] = {15, 0};
+  im->corners[1] = {115, 0};
+  im->corners[2] = {15, 40};
+  im->corners[3] = {115, 40};
+  im->itemnum = 200;
+  additemnode(doc_, im, group, nullptr);
+  addfill(group, kSectionClassImages, 0, 0, f);
+  printtrees_.push_back(f->printitems);
+  view_->winwidth = 400;
+  view_->winheight = 300;
+  savefoldvars(1);
+  clearmsg();
+  zitemtree* node = nullptr;
+  finditembynum(group, 200, &node);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(asimage(node->item)->width, 1600);
+  EXPECT_EQ(asimage(node->item)->height, 1600);
   close3dcontextfor(doc_);
 }
 

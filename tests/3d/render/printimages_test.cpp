@@ -13,6 +13,7 @@
 #include "3d/render/recordgraphics.h"
 #include "3d/render/overlays.h"
 #include "core/fold/displaydata.h"
+#include "core/fold/facefills.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/renderrecord.h"
@@ -21,6 +22,8 @@
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 
 namespace {
@@ -440,7 +443,7 @@ TEST_F(PrintAtlas, ImageCopiesAndBoundedFacePictures) {
   big->printimages[0]->corners[1] = {100, 0};
   d->facelist->next->printimages[1] = codedimage(256, 256);
   const zimageitem* small = d->facelist->next->printimages[1];
-  EXPECT_EQ(rescalefaceimages(doc_), 1);
+  EXPECT_EQ(boundfacepictures(doc_), 1);
   ASSERT_NE(big->printimages[0], nullptr);
   EXPECT_EQ(big->printimages[0]->width, 1024);
   EXPECT_EQ(big->printimages[0]->height, 256);
@@ -450,7 +453,93 @@ TEST_F(PrintAtlas, ImageCopiesAndBoundedFacePictures) {
   getimagepixel(big->printimages[0], 0, 10, p);
   EXPECT_EQ(p[0], 20);
   EXPECT_EQ(d->facelist->next->printimages[1], small);
-  EXPECT_EQ(rescalefaceimages(doc_), 0);
+  EXPECT_EQ(boundfacepictures(doc_), 0);
+}
+
+// A picture group of a face's outside as the print conversion makes it: its
+// clip outline x0..x1 by y0..y1 as "CLIP" and the picture as item 200.
+zitemtree* picturegroup(zdoc_tag* doc, zfoldface* f, zimageitem* im, float x0, float y0, float x1, float y1) {
+  zitemtree* clip = nullptr;
+  treeadditems(doc, foldtest::outline({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}), 1, &clip);
+  zitemtree* group = newtreenode();
+  addsectionnode(group, "G", 1, nullptr);
+  addsectionnode(clip, "CLIP", 100, group);
+  clip->header->classcode = kSectionClassOwnExtent;
+  im->itemnum = 200;
+  zitemtree* node = nullptr;
+  additemnode(doc, im, group, &node);
+  node->extent = clip->extent;
+  group->extent = clip->extent;
+  addfill(group, kSectionClassImages, 0, 0, f);
+  group->extent = clip->extent;
+  return group;
+}
+
+zimageitem* placedpicture(int w, int h, int bits, float x0, float y0, float x1, float y1) {
+  zimageitem* im = newimage(w, h, bits, 100, 2);
+  im->fourcorner = 1;
+  im->corners[0] = {x0, y0};
+  im->corners[1] = {x1, y0};
+  im->corners[2] = {x0, y1};
+  im->corners[3] = {x1, y1};
+  makelongstr("logo.png", 8, &im->name);
+  im->extflag = 1;
+  return im;
+}
+
+// On save a face's whole-face picture is bounded to about 1,600 x 1,600
+// pixels, kept whole when smaller, cut to its group (the cut keeping the
+// placement of the pixels it keeps) and dropped when its group shows none
+// of it; a group short of the face is left as it is.
+TEST_F(PrintAtlas, SavedFacePicturesAreBoundedAndCutToTheirGroup) {
+  struct row {
+    int w, h, bits;
+    float x1;            // the picture's right edge; the face and its group end at 100
+    float x0 = 0;
+    int keptw, kepth;    // 0: the picture goes
+    float keptx1;
+  } rows[] = {
+      {2400, 2000, 24, 100, 0, 2400, 2000, 100},
+      {4000, 4000, 24, 100, 0, 1600, 1600, 100},
+      {30000, 1000, 8, 100, 0, 8000, 266, 100},
+      {400, 100, 24, 200, 0, 200, 100, 100},     // half of it over the face
+      {100, 100, 24, 400, 300, 0, 0, 0},         // beside the face
+  };
+  int designs = 0;  // each row adds one; the earlier ones are bounded again, and stay
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.w << " x " << r.h << " to " << r.x1);
+    ++designs;
+    zfolddesign* d = threepanels();
+    zfoldface* f = d->facelist;
+    zitemtree* group = picturegroup(doc_, f, placedpicture(r.w, r.h, r.bits, r.x0, 0, r.x1, 100), 0, 0, 100, 100);
+    printtrees_.push_back(f->printitems);
+    // The next face's group covers only half of it.
+    zitemtree* half = picturegroup(doc_, f->next, placedpicture(3000, 3000, 8, 100, 0, 200, 100), 100, 0, 150, 100);
+    printtrees_.push_back(f->next->printitems);
+    EXPECT_EQ(rescalefaceimages(doc_), designs);
+    zitemtree* node = nullptr;
+    finditembynum(group, 200, &node);
+    if (r.keptw == 0) {
+      EXPECT_EQ(node, nullptr);
+    } else {
+      ASSERT_NE(node, nullptr);
+      const zimageitem* im = asimage(node->item);
+      EXPECT_EQ(im->width, r.keptw);
+      EXPECT_EQ(im->height, r.kepth);
+      EXPECT_NE(im->pixels, nullptr);
+      EXPECT_FLOAT_EQ(im->corners[0].x, 0.0f);
+      EXPECT_NEAR(im->corners[3].x, r.keptx1, 0.01f);
+      EXPECT_FLOAT_EQ(im->corners[3].y, 100.0f);
+      EXPECT_EQ(longstrtext(im->name), "logo.png");
+      EXPECT_EQ(im->extflag, 1);
+    }
+    EXPECT_FLOAT_EQ(group->extent.xmax, 100.0f);
+    zitemtree* untouched = nullptr;
+    finditembynum(half, 200, &untouched);
+    ASSERT_NE(untouched, nullptr);
+    EXPECT_EQ(asimage(untouched->item)->width, 3000);
+    clearmsg();
+  }
 }
 
 // A side's board picture is laid tile by tile over the faces from where the

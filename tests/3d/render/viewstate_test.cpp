@@ -207,6 +207,11 @@ TEST_F(ViewState, LightAnglesAndDrags) {
   float size = 0;
   ilightbulbpos_impl((6.2831855f - before) / kDeg, 10, &x, &y, &size);
   EXPECT_EQ(iSelectLight_impl(x, y, 3), 0);
+  // Without an aperture the marker's drawn size still catches a near pick;
+  // a pick far from every marker selects none.
+  ASSERT_GT(30 * size, 5);
+  EXPECT_EQ(iSelectLight_impl(x + 4, y + 3, 0), 0);
+  EXPECT_EQ(iSelectLight_impl(x + 2000, y + 2000, 3), -1);
   iMoveLight_impl(0, x, y);
   EXPECT_NEAR(state()->lightazimuth[0], before, 0.05f);
   EXPECT_NEAR(state()->lightelevation[0], 10 * kDeg, 0.05f);

@@ -14,10 +14,12 @@
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
+#include "core/fold/gluegroups.h"
 #include "core/lang/message.h"
 #include "core/model/item.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/style/pencolours.h"
 #include "korvid/context.h"
 
 namespace {
@@ -77,6 +79,73 @@ TEST_F(SceneBoard, AColourReachesTheDesignAndItsCopies) {
   iset3ddescolor_impl(1, 3, 0x808080);
   EXPECT_EQ(c_->inside.specular, 0x808080u);
   EXPECT_NEAR(c_->inside.specularpercent, 50.2f, 0.1f);
+  // Inks set alone bring the look with them.
+  iset3dcmykcolor_impl(1, 100, 0, 0, 0);
+  const uint32_t cyan = static_cast<uint32_t>(iconvcmykrgb_impl(100, 0, 0, 0)) & 0xFFFFFFu;
+  for (zfolddesign* d : {a_, b_, c_}) {
+    EXPECT_FLOAT_EQ(d->inside.cmyk[0], 100.0f);
+    EXPECT_EQ(d->inside.diffuse, cyan);
+  }
+  EXPECT_NE(other_->inside.diffuse, cyan);
+}
+
+// Inks set on the outside give the faces' background print colour number
+// 999, on the design and its copies; other print, pictures named "BG" and
+// the inside stay as they are.
+TEST_F(SceneBoard, OutsideInksTurnTheFacesBackgroundsToTheBoard) {
+  auto section = [](zitemtree* parent, const char* name, int number, int16_t cls) {
+    zitemtree* n = newnamedtreenode(name);
+    addsectionnode(n, name, number, parent);
+    n->header->classcode = cls;
+    n->header->stroke = 10;
+  };
+  for (zfolddesign* d : {a_, c_, other_}) {
+    zfoldface* f = d->facelist;
+    f->printitems = newnamedtreenode("PRINT");
+    f->backprintitems = newnamedtreenode("BACKPRINT");
+    printtrees_.push_back(f->printitems);
+    printtrees_.push_back(f->backprintitems);
+    section(f->printitems, "BG", 90, 1003);
+    section(findsubsection(f->printitems, "BG"), "P1", 100, 1003);
+    section(f->printitems, "F1", 100, 1004);
+    section(f->printitems, "BG1", 110, kSectionClassImages);
+    section(f->backprintitems, "BG", 90, 1003);
+  }
+  // The class of a section found by its path below the face's print.
+  auto cls = [](zfolddesign* d, bool back, const char* name, const char* inner = nullptr) {
+    zitemtree* n = findsubsection(back ? d->facelist->backprintitems : d->facelist->printitems, name);
+    if (n != nullptr && inner != nullptr) n = findsubsection(n, inner);
+    clearmsg();
+    return n != nullptr && n->header != nullptr ? n->header->classcode : -1;
+  };
+  toggle3ddesign(doc_, b_);
+  iset3dcmykcolor_impl(1, 0, 100, 0, 0);
+  EXPECT_EQ(cls(a_, false, "BG"), 1003);  // the inside leaves the outside print alone
+  iset3dcmykcolor_impl(0, 0, 100, 0, 0);
+  for (zfolddesign* d : {a_, c_}) {
+    EXPECT_EQ(cls(d, false, "BG"), 1999);
+    EXPECT_EQ(cls(d, false, "BG", "P1"), 1999);
+    EXPECT_EQ(cls(d, false, "F1"), 1004);
+    EXPECT_EQ(cls(d, false, "BG1"), kSectionClassImages);
+    EXPECT_EQ(cls(d, true, "BG"), 1003);
+  }
+  EXPECT_EQ(cls(other_, false, "BG"), 1003);  // not selected, no copy
+}
+
+TEST_F(SceneBoard, BoardSettersPassOverGluedDesigns) {
+  zgluegroup body;
+  body.designs = {other_};
+  other_->gluegroup = &body;
+  toggle3ddesign(doc_, other_);
+  EXPECT_EQ(iset3DPaperProperties_impl(0, 0.3f, 7, "KRAFT"), 0);
+  EXPECT_EQ(other_->board.nliners, 0);
+  iset3DBoardStretch_impl(3);
+  EXPECT_EQ(other_->board.wopt, 0);
+  toggle3ddesign(doc_, a_);
+  EXPECT_EQ(iset3DPaperProperties_impl(0, 0.3f, 7, "KRAFT"), 1);
+  EXPECT_EQ(a_->board.nliners, 1);
+  EXPECT_EQ(other_->board.nliners, 0);
+  other_->gluegroup = nullptr;
 }
 
 TEST_F(SceneBoard, StretchAndTextureTilesReachTheCopies) {

@@ -201,6 +201,14 @@ TEST_F(SceneSelect, CopiesOfAPartlySelectedSetAreAdded) {
   iSelectAllCopies_impl(doc_);
   EXPECT_EQ(count(), 2);
   EXPECT_EQ(b_->selected, 1);
+  // Picked last to first, the selection is walked in design-list order.
+  EXPECT_EQ(toggle3ddesign(doc_, a_), 2);
+  EXPECT_EQ(toggle3ddesign(doc_, a_), 1);
+  ASSERT_EQ(state()->designselection->design, b_);
+  iSelectAllCopies_impl(doc_);
+  ASSERT_NE(state()->designselection, nullptr);
+  EXPECT_EQ(state()->designselection->design, a_);
+  EXPECT_EQ(count(), 2);
   // Nothing partly selected: nothing changes.
   iSelectAllCopies_impl(doc_);
   EXPECT_EQ(count(), 2);

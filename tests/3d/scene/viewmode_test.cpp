@@ -115,7 +115,8 @@ TEST_F(SceneViewMode, ABackgroundPictureReplacesTheOldOneOnlyWhenItReads) {
     });
     return n;
   };
-  EXPECT_EQ(iSet3DBackGroundImage_impl(doc_, view_, "/tmp/no-such-background.png"), 0);
+  // The loader's own code comes back for a file it cannot read.
+  EXPECT_EQ(iSet3DBackGroundImage_impl(doc_, view_, "/tmp/no-such-background.png"), 3);
   EXPECT_EQ(backgrounds(), 0);
   EXPECT_EQ(state()->backgroundflag, 0);
   view_->rezoom = 1;
@@ -130,9 +131,15 @@ TEST_F(SceneViewMode, ABackgroundPictureReplacesTheOldOneOnlyWhenItReads) {
   finditembynum(sec, 400, &leaf);
   ASSERT_NE(leaf, nullptr);
   EXPECT_EQ(leaf->item->type, ITEM_IMAGE);
-  // A picture that does not read keeps the one there is.
-  EXPECT_EQ(iSet3DBackGroundImage_impl(doc_, view_, "/tmp/no-such-background.png"), 0);
+  // A picture that does not read keeps the one there is; either way the
+  // view paints from the folded section again.
+  view_->workenv.node = nullptr;
+  EXPECT_EQ(iSet3DBackGroundImage_impl(doc_, view_, "/tmp/no-such-background.png"), 3);
   EXPECT_EQ(backgrounds(), 1);
+  zitemtree* folded = findsubsection(doc_->rootsection, "FOLDED");
+  clearmsg();
+  ASSERT_NE(folded, nullptr);
+  EXPECT_EQ(view_->workenv.node, folded);
   std::remove(path.c_str());
   clearmsg();
 }
