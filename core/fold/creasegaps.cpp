@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/fold/chaincleanup.h"
+#include "core/fold/extraitems.h"
 #include "core/fold/itemgrid.h"
 #include "core/fold/unfolded.h"
 #include "core/geom/intersect.h"
@@ -24,6 +25,10 @@
 namespace {
 
 constexpr float kTwoPi = 6.28318531f;
+// The class of a tear line of the V kind, and the mark of a crease that the
+// extra-crease handling took aside.
+constexpr int16_t kClassTearV = 6;
+constexpr int16_t kClassTakenAside = 257;
 
 bool islinearc(const zitem* i) { return i != nullptr && i->type == ITEM_LINE; }
 bool finitegeom(const zgeomline& g) {
@@ -256,7 +261,7 @@ int hits(const zgeomline& k, float reach, const zgeomline& u, float t[2], zcoord
 }  // namespace
 
 void extendcreases(std::vector<zitem*>* cuts, std::vector<zitem*>* creases, float extension, float unit,
-                   zitemgroup** groups, zitem** errors) {
+                   zitemgroup** groups, zitem** errors, const zitemgroup* extras) {
   if (!std::isfinite(extension) || extension < 0.0f) extension = 0.0f;
   extension = std::min(extension, 1000.0f);
   zitemgrid grid(*cuts);
@@ -414,11 +419,13 @@ void extendcreases(std::vector<zitem*>* cuts, std::vector<zitem*>* creases, floa
       if (hassnape && snape < 0.02f && pointdist({g.endx, g.endy}, snapept) < 0.02f) {
         setgeomlineend(1, &snapept, &g);
       }
-    } else if (!sreach && !ereach && rulecode(item) != 206) {
-      // A crease reaching nothing folds nothing: kept aside.
+    } else if (!sreach && !ereach && rulecode(item) != 206 && !touchesextras(item, extras)) {
+      // A crease reaching nothing folds nothing: kept aside, drawn as a
+      // tear line of the V kind. One that meets an extra line folds with it.
       if (groups != nullptr) {
         zitemgroup* grp = allocitemgroup();
         grp->items = icopyitem_impl(item);
+        asline(grp->items)->pointage = kClassTearV;
         itemextent(nullptr, grp->items, 0, &grp->extent);
         grp->next = nullptr;
         zitemgroup** slot = groups;
@@ -426,6 +433,7 @@ void extendcreases(std::vector<zitem*>* cuts, std::vector<zitem*>* creases, floa
         *slot = grp;
       }
       static_cast<zitemhdr*>(item)->typecode = 0;
+      asline(item)->pointage = kClassTakenAside;
     }
   }
   snapcreaseends(*cuts, creases);

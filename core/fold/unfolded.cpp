@@ -2041,7 +2041,7 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
     if (!haddesigns) s->extendcrease = extension;
     const float unit = markerunit(gathered.cuts);
     joincreasegaps(&gathered.cuts, &gathered.creases, fixing, unit, errors);
-    extendcreases(&gathered.cuts, &gathered.creases, extension, unit, &dangling, errors);
+    extendcreases(&gathered.cuts, &gathered.creases, extension, unit, &dangling, errors, gathered.extragroups);
     marklinesalongcreases(gathered.creases, &gathered.cuts);
   }
   // Dangling creases are the extra items' to place; none are placed yet.

@@ -141,6 +141,32 @@ TEST_F(CreaseGaps, CreasesAreBroughtOntoTheCuts) {
   }
 }
 
+TEST_F(CreaseGaps, ADanglingCreaseIsMarkedUnlessItMeetsAnExtraLine) {
+  // The crease 2.0 short of both cuts reaches nothing; an extra line
+  // passing through one of its ends keeps it folding.
+  for (bool extra : {false, true}) {
+    reset();
+    frame();
+    creases_ = {line(50, 2, 50, 98, 2)};
+    zitemgroup* extras = nullptr;
+    if (extra) {
+      extras = allocitemgroup();
+      extras->items = line(40, 98.05f, 60, 98.05f, 3);
+    }
+    extendcreases(&cuts_, &creases_, 1.5875f, 1, &groups_, &errors_, extras);
+    freeitemgroups(extras);
+    const zlineitem* k = asline(creases_[0]);
+    EXPECT_EQ(k->typecode, extra ? 2 : 0) << extra;
+    EXPECT_EQ(k->pointage, extra ? 0 : 257) << extra;
+    ASSERT_EQ(countitemgroups(groups_), extra ? 0 : 1) << extra;
+    if (!extra) {
+      // The copy set aside is a tear line of the V kind, still a crease.
+      EXPECT_EQ(asline(groups_->items)->pointage, 6);
+      EXPECT_EQ(asline(groups_->items)->typecode, 2);
+    }
+  }
+}
+
 TEST_F(CreaseGaps, CutsJustShortOfACreaseEndAreLengthened) {
   // A slit running towards the crease's free start, 0.8 short of it.
   frame();
