@@ -114,6 +114,23 @@ bool isoutlinefill(const zitemtree* node) {
   return node != nullptr && node->header != nullptr && node->firstnum == kOutlineFillNumber;
 }
 
+namespace {
+
+// Whether a design of the list holds a section numbered beyond the n-th
+// design's number: one laid out out of turn, which must stay.
+bool ownedbeyond(zdoc_tag* doc3d, zitemtree* u, int n) {
+  const int b = n * unfoldednumstep(doc3d);
+  bool owned = false;
+  foreachsectionentry(u, [&](zitemtree* e) {
+    if (owned || e->firstnum <= b) return;
+    for (const zfolddesign* d = doc3d->foldmodel->designlist; d != nullptr && !owned; d = d->next)
+      owned = d->facesection == e;
+  });
+  return owned;
+}
+
+}  // namespace
+
 bool adddessec(zdoc_tag* doc3d, zfolddesign* design) {
   if (doc3d == nullptr || doc3d->foldmodel == nullptr || doc3d->rootsection == nullptr) return false;
   z3dstate* s = doc3d->foldmodel;
@@ -130,6 +147,16 @@ bool adddessec(zdoc_tag* doc3d, zfolddesign* design) {
     u->firstnum = u->lastnum = 300;
     ijointree_impl(u, doc3d->rootsection);
     s->unfoldedsection = u;
+  }
+  // Sections numbered beyond the designs before a new last one belong to
+  // no design: left there, they would answer to the new design's name.
+  if (pos == n && n >= 2 && highestnumber(u) > (n - 1) * unfoldednumstep(doc3d) && !ownedbeyond(doc3d, u, n - 1)) {
+    trimunfoldedsecs(doc3d, n - 1);
+    // Unlinking moves the records of siblings: the designs find theirs again.
+    findunfoldedsecs(doc3d);
+    for (zfolddesign* d = s->designlist; d != nullptr && d != design; d = d->next)
+      if (d->facesection != nullptr) getfacesec(doc3d, d);
+    u = s->unfoldedsection;
   }
   const int number = highestnumber(u) + unfoldednumstep(doc3d);
   int nfaces = 0;

@@ -932,6 +932,35 @@ TEST_F(Unfolded, DesignNumbersFollowTheStepOfUnfolded) {
   EXPECT_EQ(d->facesection->firstnum, 4);
 }
 
+TEST_F(Unfolded, ANewLastDesignClearsSectionsNoDesignOwns) {
+  zfolddesign* a = design({foldtest::square(0, 0, 10)});
+  ASSERT_TRUE(adddessec(doc_, a));
+  zitemtree* u = findsubsection(doc_->rootsection, "UNFOLDED");
+  // A section left over past the first design, named as the next one.
+  zitemtree* stray = newnamedtreenode("D2");
+  stray->firstnum = stray->lastnum = 20;
+  ijointree_impl(stray, u);
+  zfolddesign* b = design({foldtest::square(20, 0, 10)});
+  ASSERT_TRUE(adddessec(doc_, b));
+  u = findsubsection(doc_->rootsection, "UNFOLDED");
+  EXPECT_EQ(findsubsection(u, "D2"), b->facesection);
+  EXPECT_EQ(b->facesection->firstnum, 20);
+  int children = 0;
+  foreachsectionentry(u, [&](zitemtree*) { ++children; });
+  EXPECT_EQ(children, 2);
+  EXPECT_EQ(findsubsection(u, "D1"), a->facesection);
+  ASSERT_NE(a->facelist->facesection, nullptr);
+  EXPECT_EQ(findsubsection(a->facesection, "FACE1"), a->facelist->facesection);
+  // A section a listed design holds stays, however it is numbered.
+  b->facesection->firstnum = b->facesection->lastnum = 70;
+  updateancestors(b->facesection);
+  zfolddesign* c = design({foldtest::square(40, 0, 10)});
+  ASSERT_TRUE(adddessec(doc_, c));
+  u = findsubsection(doc_->rootsection, "UNFOLDED");
+  EXPECT_EQ(findsubsection(u, "D2"), b->facesection);
+  EXPECT_EQ(c->facesection->firstnum, 80);
+}
+
 TEST_F(Unfolded, ArcsOfFaceOutlinesAreSegmented) {
   // A 40 x 20 slot with round ends, creased across its middle.
   rule(-10, -10, 10, -10);
