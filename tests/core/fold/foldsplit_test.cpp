@@ -230,6 +230,15 @@ TEST_F(FoldSplit, StrayFoldsGo) {
   std::vector<zitem*> guides{crease(10, -5, 10, 30, 2)};
   dropstrayfolds(&guides, d_);
   EXPECT_NE(d_->foldlist, nullptr);
+  // A guide on the fold's line but well past its end does not keep it.
+  std::vector<zitem*> beyond{crease(10, 40, 10, 60, 2)};
+  dropstrayfolds(&beyond, d_);
+  EXPECT_EQ(d_->foldlist, nullptr);
+  idelitemlist_impl(&beyond[0]);
+  f = newfold();
+  f->items = crease(10, 0, 10, 20, 2);
+  f->firstface = a;
+  d_->foldlist = f;
   dropstrayfolds(nullptr, d_);
   EXPECT_EQ(d_->foldlist, nullptr);
   idelitemlist_impl(&guides[0]);
