@@ -2047,9 +2047,14 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
     extendcreases(&gathered.cuts, &gathered.creases, extension, unit, &dangling, errors, gathered.extragroups);
     marklinesalongcreases(gathered.creases, &gathered.cuts);
   }
-  // Dangling creases are the extra items' to place; none are placed yet.
-  freeitemgroups(dangling);
-  dangling = nullptr;
+  // Dangling creases go on with the extra item groups: drawn on their
+  // faces as tear lines of the V kind, they fold nothing.
+  if (dangling != nullptr) {
+    zitemgroup** tail = &gathered.extragroups;
+    while (*tail != nullptr) tail = &(*tail)->next;
+    *tail = dangling;
+    dangling = nullptr;
+  }
   if (!haddesigns) {
     // A new 3D document holds the rule types its designs bring along.
     deftypesrecord(doc3d);

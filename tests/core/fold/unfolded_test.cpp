@@ -189,6 +189,30 @@ TEST_F(Unfolded, CreasesStoppingShortOfTheCutStillFold) {
   EXPECT_EQ(d->nofolds, 1);
 }
 
+TEST_F(Unfolded, ACreaseReachingNoCutIsDrawnOnItsFace) {
+  box(0, 0, 200, 100);
+  rule(100, 0, 100, 100, 2);
+  rule(40, 30, 40, 70, 2);
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(count(d->foldlist), 1);
+  // The floating crease is kept with the extra item groups and lies on the
+  // left face as a line of the V tear kind.
+  int tearv = 0;
+  for (const zitemgroup* g = d->extragroups; g != nullptr; g = g->next)
+    if (g->items != nullptr && asline(g->items)->pointage == 6) ++tearv;
+  EXPECT_EQ(tearv, 1);
+  // Once: the face's own print walk draws it as well.
+  int drawn = 0;
+  for (const zfoldface* f = d->facelist; f != nullptr; f = f->next)
+    for (const zitem* i = f->insidelines; i != nullptr; i = i->next)
+      if (i->type == ITEM_LINE && std::fabs(asline(i)->geom.startx - asline(i)->geom.endx) < 0.01f &&
+          std::fabs(std::fabs(asline(i)->geom.starty - asline(i)->geom.endy) - 40.0f) < 0.01f)
+        ++drawn;
+  EXPECT_EQ(drawn, 1);
+}
+
 TEST_F(Unfolded, CreaseFreeDesignIsOneBaseFace) {
   box(0, 0, 200, 100);
   zfolddesign* d = convert();
