@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/fold/creaseprofile.h"
 #include "core/fold/foldgaps.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
@@ -18,6 +19,7 @@
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
 #include "core/geom/segmentarcs.h"
+#include "core/lang/message.h"
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -499,7 +501,12 @@ bool curvedcreasetabs(zfolddesign* d) {
           ipointonline_impl(&asline(i)->geom, asline(i)->geom.length * static_cast<float>(k) / 8.0f, &p);
           bulge = std::max(bulge, (p.x - a.x) * ny.x + (p.y - a.y) * ny.y);
         }
-      const float y = bulge + 3.0f + 0.13f * len;
+      // The tab stands clear of the crease by its depth (the sixth inset,
+      // a depth below the board's face).
+      float insets[6] = {};
+      const float depth = creaseinsets(d, ashdr(f->items)->typecode, nullptr, insets) ? -insets[5] : 0.0f;
+      clearmsg();
+      const float y = (std::isfinite(depth) ? depth : 0.0f) + bulge + 3.0f + 0.13f * len;
       auto at = [&](float xl, float yl) { return zcoord_tag{a.x + xl * ux.x + yl * ny.x, a.y + xl * ux.y + yl * ny.y}; };
       const zcoord_tag c1 = at(0.1f * y, y), c2 = at(len - 0.1f * y, y);
       // The cut through the face from a to b, trimmed at its ends for the test.

@@ -1583,6 +1583,38 @@ TEST_F(Unfolded, CurvedCreasesAreStraightenedOrGetTabs) {
   }
 }
 
+TEST_F(Unfolded, ACurvedCreasesTabStandsLowerOnThickerBoard) {
+  // The tab's top line stands clear of the crease by less on a board whose
+  // crease sinks deeper.
+  auto tabheight = [&](float caliper) {
+    discardnewdesigns(doc_);
+    newflat();
+    next_ = 100;
+    setrealvarbyname(flat_, "CAL", caliper);
+    box(0, 0, 100, 60);
+    zlineitem* l = newlinexy(50, 0, 50, 60);
+    const float sag = 5.0f, r = (900.0f + sag * sag) / (2.0f * sag), half = std::asin(30.0f / r);
+    l->geom.radius = r;
+    l->geom.centrex = 50 + sag - r;
+    l->geom.centrey = 30;
+    l->geom.sweep = 2 * half;
+    l->geom.length = r * 2 * half;
+    l->typecode = 2;
+    l->itemnum = 500;
+    additemnode(flat_, l, flat_->rootsection, nullptr);
+    zfolddesign* d = convert();
+    float h = -1.0f;
+    for (zfold* f = d != nullptr ? d->foldlist : nullptr; f != nullptr; f = f->masterlink)
+      if (f->items != nullptr && ashdr(f->items)->typecode == 101)
+        h = std::max(h, std::fabs(asline(f->items)->geom.startx - 50.0f));
+    return h;
+  };
+  const float thin = tabheight(0.02f), thick = tabheight(0.8f);
+  ASSERT_GT(thin, 0.0f);
+  ASSERT_GT(thick, 0.0f);
+  EXPECT_LT(thick, thin - 0.1f);
+}
+
 }  // namespace
 
 namespace {
