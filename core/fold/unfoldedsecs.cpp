@@ -55,6 +55,20 @@ zitem* sectionitems(zitemtree* section) {
 }
 }  // namespace
 
+namespace {
+
+// The working marks of the conversion stay out of the document's sections:
+// a face read back from them would take them for its own.
+void clearitemmarks(zitem* list) {
+  for (zitem* i = list; i != nullptr; i = i->next)
+    if (i->type == ITEM_LINE) {
+      asline(i)->bridgeset = 0;
+      asline(i)->bridgekind = 0;
+    }
+}
+
+}  // namespace
+
 zitem* outsideitems(const zitem* outline) {
   zitem* head = nullptr;
   zitem* tail = nullptr;
@@ -65,6 +79,7 @@ zitem* outsideitems(const zitem* outline) {
     if (h->typecode != 99) h->typecode = 14;
     appenditemtail(c, &head, &tail);
   }
+  clearitemmarks(head);
   return head;
 }
 
@@ -184,7 +199,9 @@ bool adddessec(zdoc_tag* doc3d, zfolddesign* design) {
     if (f->insidelines != nullptr) {
       zitemtree* in = addsubsection(doc3d, fsec, "INSIDE", 200, 0);
       zitem* tail = nullptr;
-      additems(doc3d, in, icopyitemlist_impl(f->insidelines, &tail));
+      zitem* lines = icopyitemlist_impl(f->insidelines, &tail);
+      clearitemmarks(lines);
+      additems(doc3d, in, lines);
     }
     // The print fills the conversion laid on the face, then its own outline
     // as the last fill of the outside print.

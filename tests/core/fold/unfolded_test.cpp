@@ -985,6 +985,31 @@ TEST_F(Unfolded, ANewLastDesignClearsSectionsNoDesignOwns) {
   EXPECT_EQ(c->facesection->firstnum, 80);
 }
 
+TEST_F(Unfolded, FaceSectionsKeepNoWorkingMarks) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10)});
+  zfoldface* f = d->facelist;
+  asline(f->outlineitems)->bridgeset = 2;
+  asline(f->outlineitems)->bridgekind = 1;
+  f->insidelines = newlinexy(2, 2, 8, 8);
+  asline(f->insidelines)->typecode = 2;
+  asline(f->insidelines)->bridgeset = 3;
+  ASSERT_TRUE(adddessec(doc_, d));
+  for (const char* name : {"OUTSIDE", "INSIDE"}) {
+    zitemtree* sec = findsubsection(f->facesection, name);
+    ASSERT_NE(sec, nullptr) << name;
+    zitem* items = nullptr;
+    gettreeitems(sec, &items);
+    ASSERT_NE(items, nullptr) << name;
+    for (const zitem* i = items; i != nullptr; i = i->next)
+      if (i->type == ITEM_LINE) {
+        EXPECT_EQ(asline(i)->bridgeset, 0) << name;
+        EXPECT_EQ(asline(i)->bridgekind, 0) << name;
+      }
+  }
+  // The face's own outline keeps its marks for the steps still to come.
+  EXPECT_EQ(asline(f->outlineitems)->bridgeset, 2);
+}
+
 TEST_F(Unfolded, ArcsOfFaceOutlinesAreSegmented) {
   // A 40 x 20 slot with round ends, creased across its middle.
   rule(-10, -10, 10, -10);
