@@ -237,16 +237,21 @@ bool tangentjoin(const zgeomline& k, const zgeomline& m, int end) {
   auto at = [](zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) < 0.005f && std::fabs(a.y - b.y) < 0.005f; };
   const bool ms = at(p, {m.startx, m.starty}), me = at(p, {m.endx, m.endy});
   if (!ms && !me) return false;
-  auto dir = [](const zgeomline& g) {
+  // The direction of travel at the meeting point: along a straight item
+  // its own, on an arc the tangent there.
+  auto dir = [&p](const zgeomline& g) {
+    if (g.radius > 0.0f) {
+      const zcoord_tag t{(g.centrey - p.y) / g.radius, (p.x - g.centrex) / g.radius};
+      return g.sweep < 0 ? zcoord_tag{-t.x, -t.y} : t;
+    }
     const float l = std::hypot(g.endx - g.startx, g.endy - g.starty);
     return l > 0 ? zcoord_tag{(g.endx - g.startx) / l, (g.endy - g.starty) / l} : zcoord_tag{0, 0};
   };
-  if (k.radius > 0 || m.radius > 0) return false;
   const zcoord_tag a = dir(k), b = dir(m);
   return std::fabs(a.x * b.x + a.y * b.y) > 0.98f;
 }
 
-// Intersections of the straight crease's line (extended by the reach) with
+// Intersections of the crease's line or circle (extended by the reach) with
 // an item; positions along the crease.
 int hits(const zgeomline& k, float reach, const zgeomline& u, float t[2], zcoord_tag p[2]) {
   const zgeomline x = piece(k, -reach - 0.1f, k.length + reach + 0.1f);
@@ -304,12 +309,25 @@ void extendcreases(std::vector<zitem*>* cuts, std::vector<zitem*>* creases, floa
           hassnape = true;
         }
       }
-      if (!line) continue;
       float t[2];
       zcoord_tag p[2];
       const int n = hits(g, r, u, t, p);
-      for (int j = 0; j < n; ++j) take(t[j]);
-      if (n == 0) {
+      if (!line && n == 2 && (t[0] < len * 0.5f) == (t[1] < len * 0.5f)) {
+        // An arc meeting the cut twice near one of its ends: the crossing on
+        // the arc itself, else the one nearer that end.
+        const bool starthalf = t[0] < len * 0.5f;
+        const bool on0 = t[0] >= -0.05f && t[0] <= len + 0.05f, on1 = t[1] >= -0.05f && t[1] <= len + 0.05f;
+        if (on0 != on1) {
+          take(on0 ? t[0] : t[1]);
+        } else {
+          take(starthalf ? std::max(t[0], t[1]) : std::min(t[0], t[1]));
+        }
+      } else {
+        for (int j = 0; j < n; ++j) take(t[j]);
+      }
+      // Along a circle a projection has no before and after: only straight
+      // creases are judged by the cuts lying on their line.
+      if (n == 0 && line) {
         float a = 0, da = 0, b = 0, db = 0;
         if (project(g, {u.startx, u.starty}, &a, &da) && project(g, {u.endx, u.endy}, &b, &db) &&
             std::fabs(da) < 0.05f && std::fabs(db) < 0.05f) {
@@ -318,13 +336,8 @@ void extendcreases(std::vector<zitem*>* cuts, std::vector<zitem*>* creases, floa
         }
       }
     }
-    if (!line) {
-      // Arcs keep their ends; only the snap below.
-      s = 0.0f;
-      e = len;
-    }
     bool sreach = s >= -r, ereach = e <= len + r;
-    if (line) {
+    {
       for (int c : creasegrid.near(kb, r + 0.1f)) {
         zitem* other = cr[c];
         if (other == item || !islinearc(other)) continue;
@@ -407,7 +420,7 @@ void extendcreases(std::vector<zitem*>* cuts, std::vector<zitem*>* creases, floa
         e = ne;
         used = true;
       }
-      if (line && len * 0.5f + s < e) {
+      if (len * 0.5f + s < e) {
         const float a = s > -r ? s : 0.0f;
         const float b = e < len + r ? e : len;
         const zgeomline ng = piece(g, a, b);
