@@ -8,6 +8,7 @@
 #include "core/fold/boardtexture.h"
 #include "core/fold/facefills.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/outlinetidy.h"
 #include "core/fold/rangefault.h"
 #include "core/fold/sectionrefs.h"
 #include "core/fold/unfolded.h"
@@ -68,6 +69,16 @@ void clearitemmarks(zitem* list) {
 }
 
 }  // namespace
+
+void clearfoldmarks(zfolddesign* design) {
+  if (design == nullptr) return;
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) clearitemmarks(f->items);
+}
+
+void orientfolds(zfolddesign* design) {
+  if (design == nullptr) return;
+  for (zfold* f = design->workingfolds; f != nullptr; f = f->working) orientfold(f);
+}
 
 zitem* outsideitems(const zitem* outline) {
   zitem* head = nullptr;
@@ -186,6 +197,10 @@ bool adddessec(zdoc_tag* doc3d, zfolddesign* design) {
   zitemtree* dsec = addsubsection(doc3d, u, name, number, 0);
   if (dsec == nullptr) return false;
   refs.set(&design->facesection, dsec);
+  // The folds are saved with the design: they go without the conversion's
+  // marks, each running the way its record says.
+  clearfoldmarks(design);
+  orientfolds(design);
   int k = 0;
   for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
     ++k;

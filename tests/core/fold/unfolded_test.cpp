@@ -1010,6 +1010,24 @@ TEST_F(Unfolded, FaceSectionsKeepNoWorkingMarks) {
   EXPECT_EQ(asline(f->outlineitems)->bridgeset, 2);
 }
 
+TEST_F(Unfolded, LaidOutFoldsLoseTheirMarksAndRunAsTheirRecordsSay) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10)});
+  // A record whose ends are stale and whose items run against it.
+  zfold* f = fold(d, d->facelist, d->facelist->next, 10, 0, 10, 5, 90);
+  zlineitem* l = newlinexy(10, 10, 10, 0);
+  l->typecode = 2;
+  l->bridgeset = 4;
+  l->bridgekind = 1;
+  f->items = l;
+  ASSERT_EQ(d->workingfolds, f);
+  ASSERT_TRUE(adddessec(doc_, d));
+  EXPECT_EQ(asline(f->items)->bridgeset, 0);
+  EXPECT_EQ(asline(f->items)->bridgekind, 0);
+  EXPECT_FLOAT_EQ(f->start[1], 0.0f);
+  EXPECT_FLOAT_EQ(f->end[1], 10.0f);
+  EXPECT_FLOAT_EQ(f->direction[1], 1.0f);
+}
+
 TEST_F(Unfolded, ArcsOfFaceOutlinesAreSegmented) {
   // A 40 x 20 slot with round ends, creased across its middle.
   rule(-10, -10, 10, -10);
