@@ -2194,7 +2194,8 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
       if (c == 0) {
         int nfolds = 0;
         for (const zfold* f = d->foldlist; f != nullptr; f = f->masterlink) ++nfolds;
-        if (nfolds <= 1) findlongitems(design, designplacement(side, centring), d);
+        if (nfolds <= 1)
+          findlongitems(design, designplacement(side, centring), d, view2d != nullptr ? &view2d->viewfilter : nullptr);
       }
       if (c == 0) {
         attachmatelabels(doc3d, makematelabels(design, designplacement(side, centring)), d);
