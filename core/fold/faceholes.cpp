@@ -249,6 +249,66 @@ void purgefaces(zfolddesign* d) {
   }
 }
 
+namespace {
+
+// A fold leaving the design leaves its working list too: the list must not
+// go on naming a record back in the pool.
+void unlinkworking(zfolddesign* d, const zfold* f) {
+  for (zfold** w = &d->workingfolds; *w != nullptr; w = &(*w)->working)
+    if (*w == f) {
+      *w = f->working;
+      return;
+    }
+}
+
+}  // namespace
+
+zitem* cutretracedloops(zitem** list) {
+  zitem* cut = nullptr;
+  zitem* cuttail = nullptr;
+  if (list == nullptr) return nullptr;
+  auto rule = [](const zitem* i) { return static_cast<const zitemhdr*>(i)->typecode; };
+  zitem** slot = list;
+  while (*slot != nullptr) {
+    zitem* p = *slot;
+    if (rule(p) != 99) {
+      slot = &p->next;
+      continue;
+    }
+    zcoord_tag ps{}, pe{};
+    itemends(p, &ps, &pe);
+    zitem* q = p->next;
+    for (; q != nullptr; q = q->next) {
+      if (rule(q) != 99) continue;
+      zcoord_tag qs{}, qe{};
+      itemends(q, &qs, &qe);
+      if (std::fabs(qe.x - ps.x) < 0.005f && std::fabs(qe.y - ps.y) < 0.005f) break;
+    }
+    if (q == nullptr) {
+      slot = &p->next;
+      continue;
+    }
+    // The run between the two retraced items is a loop of its own.
+    zitem* between = p->next != q ? p->next : nullptr;
+    if (between != nullptr) {
+      zitem* last = between;
+      while (last->next != q) last = last->next;
+      last->next = nullptr;
+      zitem* t = nullptr;
+      for (zitem* i = between; i != nullptr; i = i->next) t = i;
+      if (cuttail == nullptr) cut = between;
+      else cuttail->next = between;
+      cuttail = t;
+    }
+    *slot = q->next;
+    p->next = nullptr;
+    q->next = nullptr;
+    idelitemlist_impl(&p);
+    idelitemlist_impl(&q);
+  }
+  return cut;
+}
+
 int checkfoldline(zfold* f) {
   if (f->items == nullptr) return 0;
   const float len = listlength(f->items);
@@ -297,6 +357,7 @@ void dropbadfolds(zfolddesign* d, int limit) {
     if (r > 0 && r <= limit) {
       *slot = f->masterlink;
       f->masterlink = nullptr;
+      unlinkworking(d, f);
       freefold(f);
     } else {
       slot = &f->masterlink;
@@ -313,6 +374,14 @@ void dropthinfaces(zfolddesign* d) {
     const float l = listlength(f->outlineitems);
     const float a = calcchainarea(f->outlineitems);
     if (!(0.5f * l > a)) continue;
+    // A face whose outline runs out and back along a joined gap is judged
+    // without the loops those runs close off.
+    zitem* rest = icopyitemlist_impl(f->outlineitems, nullptr);
+    zitem* loops = cutretracedloops(&rest);
+    const bool stillthin = loops == nullptr || 0.5f * listlength(rest) > calcchainarea(rest);
+    idelitemlist_impl(&loops);
+    idelitemlist_impl(&rest);
+    if (!stillthin) continue;
     if (static_cast<int>(thin.size()) >= kMaxThin) break;
     thin.push_back(f);
     wasmarked.push_back(f->marker);
@@ -341,6 +410,7 @@ void dropthinfaces(zfolddesign* d) {
       if (f->firstface == t || f->secondface == t) {
         *slot = f->masterlink;
         f->masterlink = nullptr;
+        unlinkworking(d, f);
         freefold(f);
       } else {
         slot = &f->masterlink;

@@ -76,7 +76,7 @@ void refitarcs(zitem* chain, float dev, float maxlen) {
     const float len = geomof(p).length;
     zitem* e = q;
     int n = 2;
-    while (e->next != nullptr && straightline(e->next) && std::fabs(geomof(e->next).length - len) < 0.01f &&
+    while (e->next != nullptr && e->next->type == ITEM_LINE && std::fabs(geomof(e->next).length - len) < 0.01f &&
            joinsat(geomof(e).endx, geomof(e).endy, geomof(e->next).startx, geomof(e->next).starty)) {
       e = e->next;
       ++n;

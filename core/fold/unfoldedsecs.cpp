@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
 
 #include "core/fold/boardtexture.h"
 #include "core/fold/facefills.h"
@@ -77,7 +78,11 @@ void clearfoldmarks(zfolddesign* design) {
 
 void orientfolds(zfolddesign* design) {
   if (design == nullptr) return;
-  for (zfold* f = design->workingfolds; f != nullptr; f = f->working) orientfold(f);
+  // A pass that dropped folds may not have relinked the working list: only
+  // the records the design still holds are touched.
+  std::unordered_set<const zfold*> held;
+  for (const zfold* f = design->foldlist; f != nullptr; f = f->masterlink) held.insert(f);
+  for (zfold* f = design->workingfolds; f != nullptr && held.count(f) != 0; f = f->working) orientfold(f);
 }
 
 zitem* outsideitems(const zitem* outline) {
