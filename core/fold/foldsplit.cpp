@@ -16,6 +16,7 @@
 #include "core/fold/foldvars.h"
 #include "core/fold/itemgrid.h"
 #include "core/fold/unfolded.h"
+#include "core/geom/bezierexpand.h"
 #include "core/geom/chainpos.h"
 #include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
@@ -348,6 +349,8 @@ zitem* findcurvedcreases(zfolddesign* d) {
       if (curved) appenditemtail(icopyitem_impl(i), &out, &tail);
     }
   }
+  // The caller shows them among the lines and arcs of its error list.
+  expandbeziers(nullptr, &out);
   return out;
 }
 

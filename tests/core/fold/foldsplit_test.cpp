@@ -190,6 +190,22 @@ TEST_F(FoldSplit, CurvedCreasesAreArcsBeziersAndBentChains) {
     idelitemlist_impl(&got);
     freefoldlist(&d_->foldlist);
   }
+  // A curved crease drawn as a Bezier comes back as lines and arcs.
+  zbezieritem* b = nullptr;
+  allocitem(reinterpret_cast<zitem**>(&b), ITEM_BEZIER);
+  b->typecode = 206;
+  b->p[0] = {0, 0};
+  b->p[1] = {30, 40};
+  b->p[2] = {70, 40};
+  b->p[3] = {100, 0};
+  zfold* f = newfold();
+  f->items = b;
+  d_->foldlist = f;
+  zitem* got = findcurvedcreases(d_);
+  ASSERT_NE(got, nullptr);
+  for (const zitem* i = got; i != nullptr; i = i->next) EXPECT_EQ(i->type, ITEM_LINE);
+  idelitemlist_impl(&got);
+  freefoldlist(&d_->foldlist);
 }
 
 TEST_F(FoldSplit, StrayFoldsGo) {
