@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/fold/chaincleanup.h"
+#include "core/fold/extraitems.h"
 #include "core/fold/itemgrid.h"
 #include "core/fold/unfolded.h"
 #include "core/geom/intersect.h"
@@ -24,6 +25,10 @@
 namespace {
 
 constexpr float kTwoPi = 6.28318531f;
+// The class of a tear line of the V kind, and the mark of a crease that the
+// extra-crease handling took aside.
+constexpr int16_t kClassTearV = 6;
+constexpr int16_t kClassTakenAside = 257;
 
 bool islinearc(const zitem* i) { return i != nullptr && i->type == ITEM_LINE; }
 bool finitegeom(const zgeomline& g) {
@@ -232,16 +237,21 @@ bool tangentjoin(const zgeomline& k, const zgeomline& m, int end) {
   auto at = [](zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) < 0.005f && std::fabs(a.y - b.y) < 0.005f; };
   const bool ms = at(p, {m.startx, m.starty}), me = at(p, {m.endx, m.endy});
   if (!ms && !me) return false;
-  auto dir = [](const zgeomline& g) {
+  // The direction of travel at the meeting point: along a straight item
+  // its own, on an arc the tangent there.
+  auto dir = [&p](const zgeomline& g) {
+    if (g.radius > 0.0f) {
+      const zcoord_tag t{(g.centrey - p.y) / g.radius, (p.x - g.centrex) / g.radius};
+      return g.sweep < 0 ? zcoord_tag{-t.x, -t.y} : t;
+    }
     const float l = std::hypot(g.endx - g.startx, g.endy - g.starty);
     return l > 0 ? zcoord_tag{(g.endx - g.startx) / l, (g.endy - g.starty) / l} : zcoord_tag{0, 0};
   };
-  if (k.radius > 0 || m.radius > 0) return false;
   const zcoord_tag a = dir(k), b = dir(m);
   return std::fabs(a.x * b.x + a.y * b.y) > 0.98f;
 }
 
-// Intersections of the straight crease's line (extended by the reach) with
+// Intersections of the crease's line or circle (extended by the reach) with
 // an item; positions along the crease.
 int hits(const zgeomline& k, float reach, const zgeomline& u, float t[2], zcoord_tag p[2]) {
   const zgeomline x = piece(k, -reach - 0.1f, k.length + reach + 0.1f);
@@ -256,7 +266,7 @@ int hits(const zgeomline& k, float reach, const zgeomline& u, float t[2], zcoord
 }  // namespace
 
 void extendcreases(std::vector<zitem*>* cuts, std::vector<zitem*>* creases, float extension, float unit,
-                   zitemgroup** groups, zitem** errors) {
+                   zitemgroup** groups, zitem** errors, const zitemgroup* extras) {
   if (!std::isfinite(extension) || extension < 0.0f) extension = 0.0f;
   extension = std::min(extension, 1000.0f);
   zitemgrid grid(*cuts);
@@ -299,12 +309,25 @@ void extendcreases(std::vector<zitem*>* cuts, std::vector<zitem*>* creases, floa
           hassnape = true;
         }
       }
-      if (!line) continue;
       float t[2];
       zcoord_tag p[2];
       const int n = hits(g, r, u, t, p);
-      for (int j = 0; j < n; ++j) take(t[j]);
-      if (n == 0) {
+      if (!line && n == 2 && (t[0] < len * 0.5f) == (t[1] < len * 0.5f)) {
+        // An arc meeting the cut twice near one of its ends: the crossing on
+        // the arc itself, else the one nearer that end.
+        const bool starthalf = t[0] < len * 0.5f;
+        const bool on0 = t[0] >= -0.05f && t[0] <= len + 0.05f, on1 = t[1] >= -0.05f && t[1] <= len + 0.05f;
+        if (on0 != on1) {
+          take(on0 ? t[0] : t[1]);
+        } else {
+          take(starthalf ? std::max(t[0], t[1]) : std::min(t[0], t[1]));
+        }
+      } else {
+        for (int j = 0; j < n; ++j) take(t[j]);
+      }
+      // Along a circle a projection has no before and after: only straight
+      // creases are judged by the cuts lying on their line.
+      if (n == 0 && line) {
         float a = 0, da = 0, b = 0, db = 0;
         if (project(g, {u.startx, u.starty}, &a, &da) && project(g, {u.endx, u.endy}, &b, &db) &&
             std::fabs(da) < 0.05f && std::fabs(db) < 0.05f) {
@@ -313,13 +336,8 @@ void extendcreases(std::vector<zitem*>* cuts, std::vector<zitem*>* creases, floa
         }
       }
     }
-    if (!line) {
-      // Arcs keep their ends; only the snap below.
-      s = 0.0f;
-      e = len;
-    }
     bool sreach = s >= -r, ereach = e <= len + r;
-    if (line) {
+    {
       for (int c : creasegrid.near(kb, r + 0.1f)) {
         zitem* other = cr[c];
         if (other == item || !islinearc(other)) continue;
@@ -402,7 +420,7 @@ void extendcreases(std::vector<zitem*>* cuts, std::vector<zitem*>* creases, floa
         e = ne;
         used = true;
       }
-      if (line && len * 0.5f + s < e) {
+      if (len * 0.5f + s < e) {
         const float a = s > -r ? s : 0.0f;
         const float b = e < len + r ? e : len;
         const zgeomline ng = piece(g, a, b);
@@ -414,11 +432,13 @@ void extendcreases(std::vector<zitem*>* cuts, std::vector<zitem*>* creases, floa
       if (hassnape && snape < 0.02f && pointdist({g.endx, g.endy}, snapept) < 0.02f) {
         setgeomlineend(1, &snapept, &g);
       }
-    } else if (!sreach && !ereach && rulecode(item) != 206) {
-      // A crease reaching nothing folds nothing: kept aside.
+    } else if (!sreach && !ereach && rulecode(item) != 206 && !touchesextras(item, extras)) {
+      // A crease reaching nothing folds nothing: kept aside, drawn as a
+      // tear line of the V kind. One that meets an extra line folds with it.
       if (groups != nullptr) {
         zitemgroup* grp = allocitemgroup();
         grp->items = icopyitem_impl(item);
+        asline(grp->items)->pointage = kClassTearV;
         itemextent(nullptr, grp->items, 0, &grp->extent);
         grp->next = nullptr;
         zitemgroup** slot = groups;
@@ -426,6 +446,7 @@ void extendcreases(std::vector<zitem*>* cuts, std::vector<zitem*>* creases, floa
         *slot = grp;
       }
       static_cast<zitemhdr*>(item)->typecode = 0;
+      asline(item)->pointage = kClassTakenAside;
     }
   }
   snapcreaseends(*cuts, creases);

@@ -23,10 +23,12 @@ void joincreasegaps(std::vector<zitem*>* cuts, std::vector<zitem*>* creases, flo
 // Straight creases are lengthened or shortened onto the nearest cut or
 // crease within the extension; cuts ending just short of a crease's end are
 // lengthened to it (marked with a circle of rule 2). A crease reaching
-// nothing at either end takes rule 0 and, with a group list, a copy of it
-// becomes a dangling group. Crease ends that meet are snapped together.
+// nothing at either end, unless it is curved or touches one of the extra
+// item groups, takes rule 0 and class 257 and, with a group list, a copy
+// of it of class 6 becomes a dangling group. Crease ends that meet are
+// snapped together.
 void extendcreases(std::vector<zitem*>* cuts, std::vector<zitem*>* creases, float extension, float unit,
-                   zitemgroup** groups, zitem** errors);
+                   zitemgroup** groups, zitem** errors, const zitemgroup* extras = nullptr);
 // More than 20 cuts lying along one crease longer than 25 are taken out of
 // the cuts; once any were, only the cuts of rule 1 stay. True when cuts went.
 bool marklinesalongcreases(const std::vector<zitem*>& creases, std::vector<zitem*>* cuts);

@@ -179,12 +179,13 @@ void startatlongest(zitem** list) {
   zitem* best = nullptr;
   float longest = 0;
   for (zitem* it = *list; it != nullptr; it = it->next) {
-    if (it->type != ITEM_LINE) continue;
-    const int16_t code = asline(it)->typecode;
+    if (it->type != ITEM_LINE && it->type != ITEM_BEZIER) continue;
+    const int16_t code = static_cast<const zitemhdr*>(it)->typecode;
     if (code != 1 && code != 102 && code != 261) continue;
-    if (best == nullptr || asline(it)->geom.length > longest) {
+    const float length = itemlength(it);
+    if (best == nullptr || length > longest) {
       best = it;
-      longest = asline(it)->geom.length;
+      longest = length;
     }
   }
   if (best == nullptr || best == *list) return;

@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/fold/creaseprofile.h"
 #include "core/fold/foldgaps.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
@@ -18,6 +19,7 @@
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
 #include "core/geom/segmentarcs.h"
+#include "core/lang/message.h"
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -247,6 +249,66 @@ void purgefaces(zfolddesign* d) {
   }
 }
 
+namespace {
+
+// A fold leaving the design leaves its working list too: the list must not
+// go on naming a record back in the pool.
+void unlinkworking(zfolddesign* d, const zfold* f) {
+  for (zfold** w = &d->workingfolds; *w != nullptr; w = &(*w)->working)
+    if (*w == f) {
+      *w = f->working;
+      return;
+    }
+}
+
+}  // namespace
+
+zitem* cutretracedloops(zitem** list) {
+  zitem* cut = nullptr;
+  zitem* cuttail = nullptr;
+  if (list == nullptr) return nullptr;
+  auto rule = [](const zitem* i) { return static_cast<const zitemhdr*>(i)->typecode; };
+  zitem** slot = list;
+  while (*slot != nullptr) {
+    zitem* p = *slot;
+    if (rule(p) != 99) {
+      slot = &p->next;
+      continue;
+    }
+    zcoord_tag ps{}, pe{};
+    itemends(p, &ps, &pe);
+    zitem* q = p->next;
+    for (; q != nullptr; q = q->next) {
+      if (rule(q) != 99) continue;
+      zcoord_tag qs{}, qe{};
+      itemends(q, &qs, &qe);
+      if (std::fabs(qe.x - ps.x) < 0.005f && std::fabs(qe.y - ps.y) < 0.005f) break;
+    }
+    if (q == nullptr) {
+      slot = &p->next;
+      continue;
+    }
+    // The run between the two retraced items is a loop of its own.
+    zitem* between = p->next != q ? p->next : nullptr;
+    if (between != nullptr) {
+      zitem* last = between;
+      while (last->next != q) last = last->next;
+      last->next = nullptr;
+      zitem* t = nullptr;
+      for (zitem* i = between; i != nullptr; i = i->next) t = i;
+      if (cuttail == nullptr) cut = between;
+      else cuttail->next = between;
+      cuttail = t;
+    }
+    *slot = q->next;
+    p->next = nullptr;
+    q->next = nullptr;
+    idelitemlist_impl(&p);
+    idelitemlist_impl(&q);
+  }
+  return cut;
+}
+
 int checkfoldline(zfold* f) {
   if (f->items == nullptr) return 0;
   const float len = listlength(f->items);
@@ -295,6 +357,7 @@ void dropbadfolds(zfolddesign* d, int limit) {
     if (r > 0 && r <= limit) {
       *slot = f->masterlink;
       f->masterlink = nullptr;
+      unlinkworking(d, f);
       freefold(f);
     } else {
       slot = &f->masterlink;
@@ -311,6 +374,14 @@ void dropthinfaces(zfolddesign* d) {
     const float l = listlength(f->outlineitems);
     const float a = calcchainarea(f->outlineitems);
     if (!(0.5f * l > a)) continue;
+    // A face whose outline runs out and back along a joined gap is judged
+    // without the loops those runs close off.
+    zitem* rest = icopyitemlist_impl(f->outlineitems, nullptr);
+    zitem* loops = cutretracedloops(&rest);
+    const bool stillthin = loops == nullptr || 0.5f * listlength(rest) > calcchainarea(rest);
+    idelitemlist_impl(&loops);
+    idelitemlist_impl(&rest);
+    if (!stillthin) continue;
     if (static_cast<int>(thin.size()) >= kMaxThin) break;
     thin.push_back(f);
     wasmarked.push_back(f->marker);
@@ -339,6 +410,7 @@ void dropthinfaces(zfolddesign* d) {
       if (f->firstface == t || f->secondface == t) {
         *slot = f->masterlink;
         f->masterlink = nullptr;
+        unlinkworking(d, f);
         freefold(f);
       } else {
         slot = &f->masterlink;
@@ -499,7 +571,12 @@ bool curvedcreasetabs(zfolddesign* d) {
           ipointonline_impl(&asline(i)->geom, asline(i)->geom.length * static_cast<float>(k) / 8.0f, &p);
           bulge = std::max(bulge, (p.x - a.x) * ny.x + (p.y - a.y) * ny.y);
         }
-      const float y = bulge + 3.0f + 0.13f * len;
+      // The tab stands clear of the crease by its depth (the sixth inset,
+      // a depth below the board's face).
+      float insets[6] = {};
+      const float depth = creaseinsets(d, ashdr(f->items)->typecode, nullptr, insets) ? -insets[5] : 0.0f;
+      clearmsg();
+      const float y = (std::isfinite(depth) ? depth : 0.0f) + bulge + 3.0f + 0.13f * len;
       auto at = [&](float xl, float yl) { return zcoord_tag{a.x + xl * ux.x + yl * ny.x, a.y + xl * ux.y + yl * ny.y}; };
       const zcoord_tag c1 = at(0.1f * y, y), c2 = at(len - 0.1f * y, y);
       // The cut through the face from a to b, trimmed at its ends for the test.

@@ -9,6 +9,7 @@
 struct zfold;
 struct zfoldface;
 struct zfolddesign;
+struct zitem;
 
 // The face without the hole mark whose outline holds the point and has the
 // smallest signed area; none when no face holds it.
@@ -31,6 +32,10 @@ void dropbadfolds(zfolddesign* d, int limit);
 // the folds along them, at most 20 a design, unless their neighbours would
 // part.
 void dropthinfaces(zfolddesign* d);
+// Each rule-99 item with a later rule-99 item ending at its start: both are
+// deleted and the items between them cut out of the list; the cut-out items
+// are returned.
+zitem* cutretracedloops(zitem** list);
 // Curved creases (fold kind 2, of rule 2, 8, 223 or 224) that are barely
 // curved or make a single segment are straightened: the fold and the face
 // outlines along it take the straight line between its ends. True when any

@@ -16,6 +16,8 @@
 #include "core/fold/foldvars.h"
 #include "core/fold/itemgrid.h"
 #include "core/fold/unfolded.h"
+#include "core/geom/bezierexpand.h"
+#include "core/geom/chainpos.h"
 #include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
 #include "core/geom/listhelpers.h"
@@ -347,6 +349,8 @@ zitem* findcurvedcreases(zfolddesign* d) {
       if (curved) appenditemtail(icopyitem_impl(i), &out, &tail);
     }
   }
+  // The caller shows them among the lines and arcs of its error list.
+  expandbeziers(nullptr, &out);
   return out;
 }
 
@@ -376,9 +380,20 @@ bool strayfold(zfold* f, const std::vector<zitem*>* guides) {
     return false;
   }
   if (faces >= 1 && guides != nullptr && !guides->empty()) {
-    const zcoord_tag m{f->mid[0], f->mid[1]};
-    for (const zitem* g : *guides)
-      if (iperplinedist_impl(m, g) < 0.1f) return false;
+    // The point halfway along the fold's items, against the guides
+    // themselves (not their lines run on past their ends).
+    zcoord_tag m{f->mid[0], f->mid[1]};
+    if (f->items != nullptr) pointalongchain(f->items, 0.5f * listlength(f->items), &m);
+    for (const zitem* g : *guides) {
+      if (g == nullptr || g->type != ITEM_LINE) continue;
+      const zgeomline& gl = asline(g)->geom;
+      zcoord_tag q{};
+      float pos = 0.0f, dist = 0.0f;
+      iprojpoint_impl(m, &gl, &q, &pos, &dist);
+      const float d = pos < 0.0f ? pointdistance(m, {gl.startx, gl.starty})
+                                 : (pos > gl.length ? pointdistance(m, {gl.endx, gl.endy}) : std::fabs(dist));
+      if (d < 0.1f) return false;
+    }
   }
   return true;
 }

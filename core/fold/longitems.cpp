@@ -5,20 +5,27 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <unordered_map>
 
+#include "core/fold/overlayfilters.h"
 #include "core/geom/arcs.h"
+#include "core/geom/bezierexpand.h"
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/fold/foldscene.h"
 #include "core/geom/projections.h"
 #include "core/lang/longstr.h"
+#include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
+#include "core/model/environ.h"
+#include "core/model/search.h"
 #include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
 
 namespace {
 
@@ -69,7 +76,7 @@ void refitarcs(zitem* chain, float dev, float maxlen) {
     const float len = geomof(p).length;
     zitem* e = q;
     int n = 2;
-    while (e->next != nullptr && straightline(e->next) && std::fabs(geomof(e->next).length - len) < 0.01f &&
+    while (e->next != nullptr && e->next->type == ITEM_LINE && std::fabs(geomof(e->next).length - len) < 0.01f &&
            joinsat(geomof(e).endx, geomof(e).endy, geomof(e->next).startx, geomof(e->next).starty)) {
       e = e->next;
       ++n;
@@ -245,59 +252,71 @@ std::string gettextitemstr(const zitem* item) {
 
 namespace {
 
-// Overlays of other kinds, print colour sections and clip groups hold no
-// outline of the design.
-bool outlinesection(int cls) {
-  return !(cls == 8 || cls == 12 || cls == 17 || cls == 24 || cls == 25 || (cls >= 1001 && cls <= 1999) || cls == 992);
-}
-
-std::string trimmedname(const zsechead* h) {
-  std::string n(h->name, sizeof h->name);
-  while (!n.empty() && (n.back() == ' ' || n.back() == '\0')) n.pop_back();
-  return n;
-}
-
 struct zlongbest {
   zcoord_tag point{};
   float distance = 1e10f;
-  const zitem* item = nullptr;
-  std::string path;
+  int16_t number = 0;
+  bool found = false;
+  zenviron section{};
 };
 
-void matchsection(zitemtree* section, const std::string& path, const zsize_tag& box, std::vector<zlongbest>* best) {
-  foreachsectionentry(section, [&](zitemtree* n) {
-    if (n->kind == TREE_LEAF) {
-      const zitem* i = n->item;
-      if (i == nullptr || i->type != ITEM_LINE || static_cast<const zitemhdr*>(i)->typecode != 1) return;
-      const zsize_tag& e = n->extent;
-      if (e.xmin > box.xmax || e.xmax < box.xmin || e.ymin > box.ymax || e.ymax < box.ymin) return;
-      const zgeomline& g = geomof(i);
+bool drawnitem(const zitem* i) { return i != nullptr && (i->type == ITEM_LINE || i->type == ITEM_BEZIER); }
+
+// The flat design's cut lines in the box, as the conversion sees the design
+// (its overlays and mate sections), each matched with the kept points.
+void matchdesignitems(zdoc_tag* flat, const zseldata* viewfilter, const zsize_tag& box, std::vector<zlongbest>* best) {
+  zseldata filter{};
+  iinitseldata_impl(&filter);
+  parsetypeset(&filter, nullptr, "1");
+  conversionfilter(flat, viewfilter, false, &filter);
+  zenviron env{};
+  initenviron(flat, flat->rootsection, &env);
+  const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+  zsearch* s = nullptr;
+  startnearsearch(&env, nullptr, kJoin, &filter, 0, &identity, 1, &s);
+  if (s != nullptr) setsearchwindow(&box, s);
+  while (s != nullptr) {
+    zitem* i = nullptr;
+    nextnearitem(&s, &i);
+    if (i == nullptr) break;
+    if (drawnitem(i) && s != nullptr) {
+      zitem* shape = nullptr;
+      if (i->type == ITEM_BEZIER) {
+        shape = icopyitem_impl(i);
+        expandbeziers(flat, &shape);
+      }
       for (zlongbest& b : *best) {
         float d = 0.0f;
-        if (g.radius < 0.0f) {
+        if (i->type == ITEM_LINE && geomof(i).radius < 0.0f) {
           // A straight line counts by its middle alone.
+          const zgeomline& g = geomof(i);
           d = pointdistance(b.point, {0.5f * (g.startx + g.endx), 0.5f * (g.starty + g.endy)});
         } else {
           zcoord_tag q{};
-          nearestitem(const_cast<zitem*>(i), b.point, &q, nullptr);
+          zitem* on = shape != nullptr ? shape : i;
+          if (nearestitem(on, b.point, &q, nullptr) == nullptr) continue;
           d = pointdistance(b.point, q);
         }
         if (d < b.distance) {
           b.distance = d;
-          b.item = i;
-          b.path = path;
+          b.number = static_cast<int16_t>(static_cast<const zitemhdr*>(i)->itemnum);
+          b.found = true;
+          icopyenviron_impl(&s->environment, &b.section);
         }
       }
-    } else if (n->kind == TREE_SECTION && n->header != nullptr && outlinesection(n->header->classcode)) {
-      const std::string name = trimmedname(n->header);
-      matchsection(n, path.empty() ? name : path + ":" + name, box, best);
+      idelitemlist_impl(&shape);
     }
-  });
+    ideleteitem_impl(&i);
+  }
+  clearmsg();
+  idelseldata_impl(&filter);
 }
+
+bool samesection(const zlongbest& a, const zlongbest& b) { return a.number == b.number && sameenviron(&a.section, &b.section); }
 
 }  // namespace
 
-void findlongitems(zdoc_tag* flat, const ztransform_tag& p, zfolddesign* design) {
+void findlongitems(zdoc_tag* flat, const ztransform_tag& p, zfolddesign* design, const zseldata* viewfilter) {
   if (design == nullptr) return;
   idelitemlist_impl(&design->longitems);
   if (flat == nullptr || flat->rootsection == nullptr || design->facelist == nullptr) return;
@@ -305,7 +324,7 @@ void findlongitems(zdoc_tag* flat, const ztransform_tag& p, zfolddesign* design)
   zitem* edges = nullptr;
   zitem* tail = nullptr;
   for (const zitem* i = design->facelist->outlineitems; i != nullptr; i = i->next)
-    if (i->type == ITEM_LINE && static_cast<const zitemhdr*>(i)->typecode == 1) appenditemtail(icopyitem_impl(i), &edges, &tail);
+    if (drawnitem(i) && static_cast<const zitemhdr*>(i)->typecode == 1) appenditemtail(icopyitem_impl(i), &edges, &tail);
   refitarcs(edges, 0.15f, 15.0f);
   // The five longest, longest first; equals keep their order.
   std::vector<const zitem*> kept;
@@ -340,17 +359,20 @@ void findlongitems(zdoc_tag* flat, const ztransform_tag& p, zfolddesign* design)
   if (best.empty()) return;
   const float grow = 0.1f + 0.005f;
   box = {box.xmin - grow, box.xmax + grow, box.ymin - grow, box.ymax + grow};
-  matchsection(flat->rootsection, "", box, &best);
+  matchdesignitems(flat, viewfilter, box, &best);
   for (size_t j = 0; j < best.size(); ++j) {
     const zlongbest& b = best[j];
-    if (!(b.distance < 0.2f) || b.item == nullptr) continue;
+    if (!(b.distance < 0.2f) || !b.found) continue;
     bool earlier = false;
-    for (size_t k = 0; k < j && !earlier; ++k) earlier = best[k].distance < 0.2f && best[k].item == b.item;
+    for (size_t k = 0; k < j && !earlier; ++k) earlier = best[k].distance < 0.2f && samesection(best[k], b);
     if (earlier) continue;
     // The path is kept whole, however long.
-    const double number = static_cast<int16_t>(static_cast<const zitemhdr*>(b.item)->itemnum) / 100.0;
-    std::vector<char> text(b.path.size() + 64);
-    std::snprintf(text.data(), text.size(), "(%s,%4.2f)", b.path.c_str(), number);
+    std::vector<char> path(8192, '\0');
+    getrelativepath(&b.section, &flat->workenv, path.data(), static_cast<int>(path.size()));
+    const char* rel = path[0] == ':' ? path.data() + 1 : path.data();
+    const double number = b.number / 100.0;
+    std::vector<char> text(std::strlen(rel) + 64);
+    std::snprintf(text.data(), text.size(), "(%s,%4.2f)", rel, number);
     appendtextitem(text.data(), &design->longitems);
   }
 }

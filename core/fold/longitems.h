@@ -12,6 +12,7 @@
 struct zdoc_tag;
 struct zitem;
 struct zfolddesign;
+struct zseldata;
 
 // Runs of equal straight segments lying on a circle become one arc each
 // (deviation dev, segments shorter than maxlen); the chain changes in place.
@@ -25,7 +26,8 @@ void dropcutsoncreases(std::vector<zitem*>* cuts, const std::vector<zitem*>& cre
 // the five longest cut edges of its first face, each named "(path,n.nn)" by
 // its section path and its number / 100, as text items of the design's
 // long-item list. The placement carries the flat design into the faces.
-void findlongitems(zdoc_tag* flat, const ztransform_tag& placement, zfolddesign* design);
+void findlongitems(zdoc_tag* flat, const ztransform_tag& placement, zfolddesign* design,
+                   const zseldata* viewfilter = nullptr);
 // A new text item holding the text, linked at the end of the list.
 zitem* appendtextitem(const std::string& text, zitem** list);
 // The text of a text item.

@@ -370,6 +370,12 @@ void matelabelpoint(const zitem* geometry, const zitem* outline, zcoord_tag* poi
 
 namespace {
 
+// The sections a label may be drawn in: design and overlay sections, not
+// the print's graphics groups or the manufacturing layers.
+bool labelclass(int cls) {
+  return (cls >= 0 && cls <= 2) || (cls >= 6 && cls <= 17) || cls == 22 || cls == 23 || cls == 907 || cls == 1000;
+}
+
 void collectlabels(zitemtree* section, const std::string& path, const ztransform_tag& place, zfoldmate** head,
                    zfoldmate*** tail) {
   foreachsectionentry(section, [&](zitemtree* n) {
@@ -377,7 +383,7 @@ void collectlabels(zitemtree* section, const std::string& path, const ztransform
     const std::string name = trimmed(n->header);
     const std::string here = path.empty() ? name : path + ":" + name;
     if (!matesectionheader(n->header)) {
-      collectlabels(n, here, place, head, tail);
+      if (labelclass(n->header->classcode)) collectlabels(n, here, place, head, tail);
       return;
     }
     zmatesection ms;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/fold/baseface.h"
+#include "core/fold/faceholes.h"
 #include "core/fold/facemeshbuild.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
@@ -220,10 +221,14 @@ void replaceoutlinestretch(zdoc_tag* doc, zfolddesign* design, const zitem* item
     idelitemlist_impl(&after);
     return;
   }
+  // Loops the stretch closes off through retraced gap runs are loops of the
+  // outline still: they stay, after it.
+  zitem* loops = cutretracedloops(&rest);
   idelitemlist_impl(&rest);
   zitem* fresh = icopyitemlist_impl(items, nullptr);
   iappitemlist_impl(fresh, &copy);
   iappitemlist_impl(after, &copy);
+  iappitemlist_impl(loops, &copy);
   if (reversed) reverseitemlist(&copy);
   idelitemlist_impl(&face->outlineitems);
   face->outlineitems = copy;

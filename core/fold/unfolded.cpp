@@ -1384,8 +1384,11 @@ bool nearfaceoutline(const zfolddesign* d, const zitem* item) {
 
 int buildfaces(zdoc_tag* design, zfolddesign* d, zpiece* piece, std::vector<zitem*> creases,
                const std::vector<std::string>& names, const zconvsettings* settings, float density, int strict,
-               zitem** curved, zfold** openfolds, const std::vector<zfoldname>* saved) {
+               zitem** curved, zfold** openfolds, const std::vector<zfoldname>* saved, const zitem* guidelist) {
   const std::vector<zitem*> allcuts = piece->allcuts();
+  // A fold with a face on one side only stays where a crease guide runs.
+  std::vector<zitem*> guides;
+  for (const zitem* i = guidelist; i != nullptr; i = i->next) guides.push_back(const_cast<zitem*>(i));
   d->foldlist = buildfoldlist(std::move(creases), names, &allcuts, saved);
   // Folds crossed by folds or cuts fold as separate pieces; the design's
   // saved folds are matched by the pieces' names.
@@ -1556,12 +1559,12 @@ int buildfaces(zdoc_tag* design, zfolddesign* d, zpiece* piece, std::vector<zite
   }
   // Folds that do not part two faces, or fold only a sliver along a longer
   // crease of their faces, are no folds.
-  dropstrayfolds(nullptr, d);
+  dropstrayfolds(&guides, d);
   // Folds that wander go; hole faces join the face round them, and faces
   // that fold with nothing are purged.
   dropbadfolds(d, 1);
-  dropstrayfolds(nullptr, d);
-  if (absorbholes(d)) dropstrayfolds(nullptr, d);
+  dropstrayfolds(&guides, d);
+  if (absorbholes(d)) dropstrayfolds(&guides, d);
   // Curved creases fold as straight ones or through tabs cut for them.
   curvedcreasetabs(d);
   if (d->foldlist == nullptr) {
@@ -2041,12 +2044,17 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
     if (!haddesigns) s->extendcrease = extension;
     const float unit = markerunit(gathered.cuts);
     joincreasegaps(&gathered.cuts, &gathered.creases, fixing, unit, errors);
-    extendcreases(&gathered.cuts, &gathered.creases, extension, unit, &dangling, errors);
+    extendcreases(&gathered.cuts, &gathered.creases, extension, unit, &dangling, errors, gathered.extragroups);
     marklinesalongcreases(gathered.creases, &gathered.cuts);
   }
-  // Dangling creases are the extra items' to place; none are placed yet.
-  freeitemgroups(dangling);
-  dangling = nullptr;
+  // Dangling creases go on with the extra item groups: drawn on their
+  // faces as tear lines of the V kind, they fold nothing.
+  if (dangling != nullptr) {
+    zitemgroup** tail = &gathered.extragroups;
+    while (*tail != nullptr) tail = &(*tail)->next;
+    *tail = dangling;
+    dangling = nullptr;
+  }
   if (!haddesigns) {
     // A new 3D document holds the rule types its designs bring along.
     deftypesrecord(doc3d);
@@ -2161,7 +2169,7 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
       zitem* curved = nullptr;
       zfold* openfolds = nullptr;
       const int c = buildfaces(design, d, pieces[p], std::move(creases[p]), names[p], settings != nullptr ? &set : nullptr,
-                                 set.tolerance, strict, &curved, &openfolds, &gathered.saved);
+                                 set.tolerance, strict, &curved, &openfolds, &gathered.saved, gathered.creaseguides);
       if (curved != nullptr) iappitemlist_impl(curved, errors);
       readboardcolors(design, d);
       if (c == 0) finishunfoldeddesign(design, notches.items, d);
@@ -2186,7 +2194,8 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
       if (c == 0) {
         int nfolds = 0;
         for (const zfold* f = d->foldlist; f != nullptr; f = f->masterlink) ++nfolds;
-        if (nfolds <= 1) findlongitems(design, designplacement(side, centring), d);
+        if (nfolds <= 1)
+          findlongitems(design, designplacement(side, centring), d, view2d != nullptr ? &view2d->viewfilter : nullptr);
       }
       if (c == 0) {
         attachmatelabels(doc3d, makematelabels(design, designplacement(side, centring)), d);

@@ -112,6 +112,10 @@ struct zplanargraph {
 // The step of the numbers under "UNFOLDED": 1 when its first number is 1.
 int unfoldednumstep(zdoc_tag* doc3d);
 // Lays the design's faces out as "D%d" > "FACE%d" > "OUTSIDE", "PRINT".
+// The mark and bridge-kind bytes of every item of the master folds cleared.
+void clearfoldmarks(zfolddesign* design);
+// orientfold over the working fold list.
+void orientfolds(zfolddesign* design);
 // False with nothing added when a number would pass 30,000.
 bool adddessec(zdoc_tag* doc3d, zfolddesign* design);
 // The face's own outline as the last fill of its print section; the fill's

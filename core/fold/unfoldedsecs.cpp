@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
 
 #include "core/fold/boardtexture.h"
 #include "core/fold/facefills.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/outlinetidy.h"
 #include "core/fold/rangefault.h"
 #include "core/fold/sectionrefs.h"
 #include "core/fold/unfolded.h"
@@ -55,6 +57,34 @@ zitem* sectionitems(zitemtree* section) {
 }
 }  // namespace
 
+namespace {
+
+// The working marks of the conversion stay out of the document's sections:
+// a face read back from them would take them for its own.
+void clearitemmarks(zitem* list) {
+  for (zitem* i = list; i != nullptr; i = i->next)
+    if (i->type == ITEM_LINE) {
+      asline(i)->bridgeset = 0;
+      asline(i)->bridgekind = 0;
+    }
+}
+
+}  // namespace
+
+void clearfoldmarks(zfolddesign* design) {
+  if (design == nullptr) return;
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) clearitemmarks(f->items);
+}
+
+void orientfolds(zfolddesign* design) {
+  if (design == nullptr) return;
+  // A pass that dropped folds may not have relinked the working list: only
+  // the records the design still holds are touched.
+  std::unordered_set<const zfold*> held;
+  for (const zfold* f = design->foldlist; f != nullptr; f = f->masterlink) held.insert(f);
+  for (zfold* f = design->workingfolds; f != nullptr && held.count(f) != 0; f = f->working) orientfold(f);
+}
+
 zitem* outsideitems(const zitem* outline) {
   zitem* head = nullptr;
   zitem* tail = nullptr;
@@ -65,6 +95,7 @@ zitem* outsideitems(const zitem* outline) {
     if (h->typecode != 99) h->typecode = 14;
     appenditemtail(c, &head, &tail);
   }
+  clearitemmarks(head);
   return head;
 }
 
@@ -114,6 +145,23 @@ bool isoutlinefill(const zitemtree* node) {
   return node != nullptr && node->header != nullptr && node->firstnum == kOutlineFillNumber;
 }
 
+namespace {
+
+// Whether a design of the list holds a section numbered beyond the n-th
+// design's number: one laid out out of turn, which must stay.
+bool ownedbeyond(zdoc_tag* doc3d, zitemtree* u, int n) {
+  const int b = n * unfoldednumstep(doc3d);
+  bool owned = false;
+  foreachsectionentry(u, [&](zitemtree* e) {
+    if (owned || e->firstnum <= b) return;
+    for (const zfolddesign* d = doc3d->foldmodel->designlist; d != nullptr && !owned; d = d->next)
+      owned = d->facesection == e;
+  });
+  return owned;
+}
+
+}  // namespace
+
 bool adddessec(zdoc_tag* doc3d, zfolddesign* design) {
   if (doc3d == nullptr || doc3d->foldmodel == nullptr || doc3d->rootsection == nullptr) return false;
   z3dstate* s = doc3d->foldmodel;
@@ -131,6 +179,16 @@ bool adddessec(zdoc_tag* doc3d, zfolddesign* design) {
     ijointree_impl(u, doc3d->rootsection);
     s->unfoldedsection = u;
   }
+  // Sections numbered beyond the designs before a new last one belong to
+  // no design: left there, they would answer to the new design's name.
+  if (pos == n && n >= 2 && highestnumber(u) > (n - 1) * unfoldednumstep(doc3d) && !ownedbeyond(doc3d, u, n - 1)) {
+    trimunfoldedsecs(doc3d, n - 1);
+    // Unlinking moves the records of siblings: the designs find theirs again.
+    findunfoldedsecs(doc3d);
+    for (zfolddesign* d = s->designlist; d != nullptr && d != design; d = d->next)
+      if (d->facesection != nullptr) getfacesec(doc3d, d);
+    u = s->unfoldedsection;
+  }
   const int number = highestnumber(u) + unfoldednumstep(doc3d);
   int nfaces = 0;
   for (zfoldface* f = design->facelist; f != nullptr; f = f->next) ++nfaces;
@@ -144,6 +202,10 @@ bool adddessec(zdoc_tag* doc3d, zfolddesign* design) {
   zitemtree* dsec = addsubsection(doc3d, u, name, number, 0);
   if (dsec == nullptr) return false;
   refs.set(&design->facesection, dsec);
+  // The folds are saved with the design: they go without the conversion's
+  // marks, each running the way its record says.
+  clearfoldmarks(design);
+  orientfolds(design);
   int k = 0;
   for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
     ++k;
@@ -157,7 +219,9 @@ bool adddessec(zdoc_tag* doc3d, zfolddesign* design) {
     if (f->insidelines != nullptr) {
       zitemtree* in = addsubsection(doc3d, fsec, "INSIDE", 200, 0);
       zitem* tail = nullptr;
-      additems(doc3d, in, icopyitemlist_impl(f->insidelines, &tail));
+      zitem* lines = icopyitemlist_impl(f->insidelines, &tail);
+      clearitemmarks(lines);
+      additems(doc3d, in, lines);
     }
     // The print fills the conversion laid on the face, then its own outline
     // as the last fill of the outside print.

@@ -141,6 +141,55 @@ TEST_F(CreaseGaps, CreasesAreBroughtOntoTheCuts) {
   }
 }
 
+TEST_F(CreaseGaps, AnArcCreaseIsCarriedAlongItsCircleOntoTheCuts) {
+  // An arc from 1.0 above the bottom cut to 1.0 below the top one, bowing
+  // 5 to the right.
+  frame();
+  const float r = (49.0f * 49.0f + 25.0f) / 10.0f, half = std::asin(49.0f / r);
+  zlineitem* a = newlinexy(50, 1, 50, 99);
+  a->geom.radius = r;
+  a->geom.centrex = 55 - r;
+  a->geom.centrey = 50;
+  a->geom.sweep = 2 * half;
+  a->geom.length = r * 2 * half;
+  a->typecode = 2;
+  creases_ = {a};
+  extendcreases(&cuts_, &creases_, 1.5875f, 1, &groups_, &errors_);
+  EXPECT_NEAR(g(0).starty, 0.0f, 0.01f);
+  EXPECT_NEAR(g(0).endy, 100.0f, 0.01f);
+  // Still the same circle.
+  EXPECT_FLOAT_EQ(g(0).radius, r);
+  EXPECT_NEAR(std::hypot(g(0).startx - g(0).centrex, g(0).starty - g(0).centrey), r, 0.01f);
+  EXPECT_EQ(ashdr(creases_[0])->typecode, 2);
+  EXPECT_EQ(countitemgroups(groups_), 0);
+}
+
+TEST_F(CreaseGaps, ADanglingCreaseIsMarkedUnlessItMeetsAnExtraLine) {
+  // The crease 2.0 short of both cuts reaches nothing; an extra line
+  // passing through one of its ends keeps it folding.
+  for (bool extra : {false, true}) {
+    reset();
+    frame();
+    creases_ = {line(50, 2, 50, 98, 2)};
+    zitemgroup* extras = nullptr;
+    if (extra) {
+      extras = allocitemgroup();
+      extras->items = line(40, 98.05f, 60, 98.05f, 3);
+    }
+    extendcreases(&cuts_, &creases_, 1.5875f, 1, &groups_, &errors_, extras);
+    freeitemgroups(extras);
+    const zlineitem* k = asline(creases_[0]);
+    EXPECT_EQ(k->typecode, extra ? 2 : 0) << extra;
+    EXPECT_EQ(k->pointage, extra ? 0 : 257) << extra;
+    ASSERT_EQ(countitemgroups(groups_), extra ? 0 : 1) << extra;
+    if (!extra) {
+      // The copy set aside is a tear line of the V kind, still a crease.
+      EXPECT_EQ(asline(groups_->items)->pointage, 6);
+      EXPECT_EQ(asline(groups_->items)->typecode, 2);
+    }
+  }
+}
+
 TEST_F(CreaseGaps, CutsJustShortOfACreaseEndAreLengthened) {
   // A slit running towards the crease's free start, 0.8 short of it.
   frame();

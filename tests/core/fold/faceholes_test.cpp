@@ -249,4 +249,64 @@ TEST_F(FaceHoles, ATwentyFirstThinFaceStays) {
   EXPECT_EQ(folds(), 1);
 }
 
+// Rule-99 runs out and back along a joined gap: the loop between them is
+// cut out of the list with both runs.
+TEST(RetracedLoops, TheLoopBetweenTwoRetracedRunsIsCutOut) {
+  struct Case {
+    const char* what;
+    std::vector<std::array<float, 4>> segs;
+    std::vector<int16_t> codes;
+    int left, cut;
+  };
+  const Case cases[] = {
+      {"back at once", {{0, 0, 5, 0}, {5, 0, 5, 5}, {5, 5, 5, 0}, {5, 0, 0, 0}}, {1, 99, 99, 1}, 2, 0},
+      {"a loop between",
+       {{0, 0, 5, 0}, {5, 0, 5, 5}, {5, 5, 6, 5}, {6, 5, 6, 0}, {6, 0, 5, 0}, {5, 0, 0, 0}},
+       {1, 99, 1, 1, 99, 1},
+       2,
+       2},
+      {"not back", {{0, 0, 5, 0}, {5, 0, 5, 5}, {5, 5, 9, 5}}, {1, 99, 99}, 3, 0},
+  };
+  for (const Case& c : cases) {
+    zitem* list = chain(c.segs);
+    int k = 0;
+    for (zitem* i = list; i != nullptr; i = i->next) asline(i)->typecode = c.codes[k++];
+    zitem* cut = cutretracedloops(&list);
+    EXPECT_EQ(countlist(list), c.left) << c.what;
+    EXPECT_EQ(countlist(cut), c.cut) << c.what;
+    idelitemlist_impl(&list);
+    idelitemlist_impl(&cut);
+  }
+}
+
+TEST_F(FaceHoles, AFaceThinOnlyByARetracedGapStays) {
+  zfoldface* base = face(rect(0, -10, 10, 10));
+  // A 3 x 3 panel whose outline runs out along a joined gap and back.
+  zitem* o = chain({{0, 0, 3, 0}, {3, 0, 3, 3}, {3, 3, 3, 33}, {3, 33, 3.1f, 33}, {3.1f, 33, 3.1f, 3},
+                    {3.1f, 3, 3, 3}, {3, 3, 0, 3}, {0, 3, 0, 0}},
+                   1);
+  int k = 0;
+  for (zitem* i = o; i != nullptr; i = i->next, ++k)
+    if (k == 2 || k == 5) asline(i)->typecode = 99;
+  face(o);
+  fold(base, d_->facelist->next, 0, 0, 3, 0);
+  dropthinfaces(d_);
+  EXPECT_EQ(faces(), 2);
+  EXPECT_EQ(folds(), 1);
+}
+
+TEST_F(FaceHoles, DroppedFoldsLeaveTheWorkingList) {
+  zfoldface* a = face(rect(0, 0, 10, 10));
+  zfoldface* b = face(rect(10, 0, 10, 10));
+  zfold* u = fold(a, b);
+  freefoldcontents(u);
+  u->items = chain({{0, 0, 0, 1}, {0, 1, 1, 1}, {1, 1, 1, 0}});
+  setfoldgeometry(u);
+  zfold* kept = fold(a, b);
+  linkfolds(d_);
+  dropbadfolds(d_, 1);
+  ASSERT_EQ(d_->workingfolds, kept);
+  EXPECT_EQ(kept->working, nullptr);
+}
+
 }  // namespace

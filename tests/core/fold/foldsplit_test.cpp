@@ -190,6 +190,22 @@ TEST_F(FoldSplit, CurvedCreasesAreArcsBeziersAndBentChains) {
     idelitemlist_impl(&got);
     freefoldlist(&d_->foldlist);
   }
+  // A curved crease drawn as a Bezier comes back as lines and arcs.
+  zbezieritem* b = nullptr;
+  allocitem(reinterpret_cast<zitem**>(&b), ITEM_BEZIER);
+  b->typecode = 206;
+  b->p[0] = {0, 0};
+  b->p[1] = {30, 40};
+  b->p[2] = {70, 40};
+  b->p[3] = {100, 0};
+  zfold* f = newfold();
+  f->items = b;
+  d_->foldlist = f;
+  zitem* got = findcurvedcreases(d_);
+  ASSERT_NE(got, nullptr);
+  for (const zitem* i = got; i != nullptr; i = i->next) EXPECT_EQ(i->type, ITEM_LINE);
+  idelitemlist_impl(&got);
+  freefoldlist(&d_->foldlist);
 }
 
 TEST_F(FoldSplit, StrayFoldsGo) {
@@ -230,6 +246,15 @@ TEST_F(FoldSplit, StrayFoldsGo) {
   std::vector<zitem*> guides{crease(10, -5, 10, 30, 2)};
   dropstrayfolds(&guides, d_);
   EXPECT_NE(d_->foldlist, nullptr);
+  // A guide on the fold's line but well past its end does not keep it.
+  std::vector<zitem*> beyond{crease(10, 40, 10, 60, 2)};
+  dropstrayfolds(&beyond, d_);
+  EXPECT_EQ(d_->foldlist, nullptr);
+  idelitemlist_impl(&beyond[0]);
+  f = newfold();
+  f->items = crease(10, 0, 10, 20, 2);
+  f->firstface = a;
+  d_->foldlist = f;
   dropstrayfolds(nullptr, d_);
   EXPECT_EQ(d_->foldlist, nullptr);
   idelitemlist_impl(&guides[0]);

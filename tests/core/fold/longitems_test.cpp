@@ -289,4 +289,31 @@ TEST_F(LongItems, OneItemUnderTwoEdgesGivesOneReferenceAndHalvesDoNotMatch) {
   EXPECT_TRUE(texts().empty());
 }
 
+TEST_F(LongItems, OverlaysAreNotReferencedAndCurvesAre) {
+  // A print overlay holding a cut line over the design's own: only the
+  // design's line is named.
+  zitemtree* overlay = newnamedtreenode("ART");
+  addsectionnode(overlay, "ART", 300, flat_->rootsection);
+  overlay->header->classcode = 17;
+  zlineitem* art = newlinexy(0, 0, 60, 0);
+  art->typecode = 1;
+  art->itemnum = 9900;
+  additemnode(flat_, art, overlay, nullptr);
+  edge(nullptr, 4200, 0, 0, 60, 0);
+  // A curved cut edge of the face finds the design's curve.
+  zbezieritem* b = nullptr;
+  allocitem(reinterpret_cast<zitem**>(&b), ITEM_BEZIER);
+  b->typecode = 1;
+  b->itemnum = 5100;
+  b->p[0] = {60, 0};
+  b->p[1] = {80, 20};
+  b->p[2] = {80, 40};
+  b->p[3] = {60, 60};
+  additemnode(flat_, icopyitem_impl(b), flat_->rootsection, nullptr);
+  iappitemlist_impl(b, &face_->outlineitems);
+  findlongitems(flat_, identity_, design_);
+  // The curve is the longer.
+  EXPECT_EQ(texts(), (std::vector<std::string>{"(,51.00)", "(,42.00)"}));
+}
+
 }  // namespace

@@ -114,6 +114,20 @@ TEST_F(MateLabels, ALabelSectionBecomesAMateRecord) {
   EXPECT_NEAR(listlength(labels_->shape), 60.0f, 0.01f);
 }
 
+TEST_F(MateLabels, LabelsAreLookedForInDesignSectionsOnly) {
+  auto square = [&](zitemtree* l) {
+    line(l, 10, 10, 30, 10);
+    line(l, 30, 10, 30, 20);
+    line(l, 30, 20, 10, 20);
+    line(l, 10, 20, 10, 10);
+  };
+  label(sec(nullptr, "PART", 100, 0), "MATE1", 1200, 4.0f, "A", square);
+  label(sec(nullptr, "ART", 200, 1003), "MATE2", 1300, 4.0f, "B", square);
+  labels_ = makematelabels(flat_, identity_);
+  ASSERT_EQ(count(labels_), 1);
+  EXPECT_STREQ(labels_->name, "A");
+}
+
 TEST_F(MateLabels, AnOpenStrokeIsWrappedInABand) {
   label(nullptr, "MATE", 700, 4.0f, "WIDE", [&](zitemtree* l) { line(l, 0, 0, 20, 0); });
   label(nullptr, "MATE3", 800, 0.4f, "THIN", [&](zitemtree* l) { line(l, 100, 0, 120, 0); });

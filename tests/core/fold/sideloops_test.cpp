@@ -138,4 +138,25 @@ TEST_F(SideLoopFaces, OutlineFollowsTheStraightenedPiece) {
   EXPECT_EQ(f->sideloops[1], nullptr);
 }
 
+TEST_F(SideLoopFaces, LoopsOffTheStraightenedStretchStayOnTheOutline) {
+  // The bracket's top runs out along a joined gap to a small loop and back.
+  zitem* outline = polyline({{0, 0}, {-0.7f, 0.3f}, {-0.7f, 1}, {5, 1}, {5, 3}, {6, 3}, {6, 4}, {5, 4}, {5, 3},
+                             {5, 1}, {10.7f, 1}, {10.7f, 0.3f}, {10, 0}});
+  int k = 0;
+  for (zitem* i = outline; i != nullptr; i = i->next, ++k)
+    if (k == 3 || k == 8) asline(i)->typecode = 99;
+  iappitemlist_impl(polyline({{10, 0}, {10, 10}, {0, 10}, {0, 0}}), &outline);
+  zfolddesign* d = design({outline, foldtest::square(0, -10, 10)});
+  zfold* f = fold(d, d->facelist, d->facelist->next, 0, 0, 10, 0, 3.0f);
+  f->items = polyline({{0, 0}, {10, 0}});
+  zholesec* piece = nullptr;
+  newloop(&piece);
+  piece->items = bracket(0.0f);
+  f->sideloops[0] = piece;
+  cleanfoldloops(doc_, d, f);
+  // The straight edge, the three other sides, and the loop's four items.
+  EXPECT_EQ(countlist(d->facelist->outlineitems), 8);
+  EXPECT_NEAR(listlength(d->facelist->outlineitems), 44.0f, 1e-3f);
+}
+
 }  // namespace

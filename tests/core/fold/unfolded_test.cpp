@@ -189,6 +189,30 @@ TEST_F(Unfolded, CreasesStoppingShortOfTheCutStillFold) {
   EXPECT_EQ(d->nofolds, 1);
 }
 
+TEST_F(Unfolded, ACreaseReachingNoCutIsDrawnOnItsFace) {
+  box(0, 0, 200, 100);
+  rule(100, 0, 100, 100, 2);
+  rule(40, 30, 40, 70, 2);
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(count(d->foldlist), 1);
+  // The floating crease is kept with the extra item groups and lies on the
+  // left face as a line of the V tear kind.
+  int tearv = 0;
+  for (const zitemgroup* g = d->extragroups; g != nullptr; g = g->next)
+    if (g->items != nullptr && asline(g->items)->pointage == 6) ++tearv;
+  EXPECT_EQ(tearv, 1);
+  // Once: the face's own print walk draws it as well.
+  int drawn = 0;
+  for (const zfoldface* f = d->facelist; f != nullptr; f = f->next)
+    for (const zitem* i = f->insidelines; i != nullptr; i = i->next)
+      if (i->type == ITEM_LINE && std::fabs(asline(i)->geom.startx - asline(i)->geom.endx) < 0.01f &&
+          std::fabs(std::fabs(asline(i)->geom.starty - asline(i)->geom.endy) - 40.0f) < 0.01f)
+        ++drawn;
+  EXPECT_EQ(drawn, 1);
+}
+
 TEST_F(Unfolded, CreaseFreeDesignIsOneBaseFace) {
   box(0, 0, 200, 100);
   zfolddesign* d = convert();
@@ -932,6 +956,78 @@ TEST_F(Unfolded, DesignNumbersFollowTheStepOfUnfolded) {
   EXPECT_EQ(d->facesection->firstnum, 4);
 }
 
+TEST_F(Unfolded, ANewLastDesignClearsSectionsNoDesignOwns) {
+  zfolddesign* a = design({foldtest::square(0, 0, 10)});
+  ASSERT_TRUE(adddessec(doc_, a));
+  zitemtree* u = findsubsection(doc_->rootsection, "UNFOLDED");
+  // A section left over past the first design, named as the next one.
+  zitemtree* stray = newnamedtreenode("D2");
+  stray->firstnum = stray->lastnum = 20;
+  ijointree_impl(stray, u);
+  zfolddesign* b = design({foldtest::square(20, 0, 10)});
+  ASSERT_TRUE(adddessec(doc_, b));
+  u = findsubsection(doc_->rootsection, "UNFOLDED");
+  EXPECT_EQ(findsubsection(u, "D2"), b->facesection);
+  EXPECT_EQ(b->facesection->firstnum, 20);
+  int children = 0;
+  foreachsectionentry(u, [&](zitemtree*) { ++children; });
+  EXPECT_EQ(children, 2);
+  EXPECT_EQ(findsubsection(u, "D1"), a->facesection);
+  ASSERT_NE(a->facelist->facesection, nullptr);
+  EXPECT_EQ(findsubsection(a->facesection, "FACE1"), a->facelist->facesection);
+  // A section a listed design holds stays, however it is numbered.
+  b->facesection->firstnum = b->facesection->lastnum = 70;
+  updateancestors(b->facesection);
+  zfolddesign* c = design({foldtest::square(40, 0, 10)});
+  ASSERT_TRUE(adddessec(doc_, c));
+  u = findsubsection(doc_->rootsection, "UNFOLDED");
+  EXPECT_EQ(findsubsection(u, "D2"), b->facesection);
+  EXPECT_EQ(c->facesection->firstnum, 80);
+}
+
+TEST_F(Unfolded, FaceSectionsKeepNoWorkingMarks) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10)});
+  zfoldface* f = d->facelist;
+  asline(f->outlineitems)->bridgeset = 2;
+  asline(f->outlineitems)->bridgekind = 1;
+  f->insidelines = newlinexy(2, 2, 8, 8);
+  asline(f->insidelines)->typecode = 2;
+  asline(f->insidelines)->bridgeset = 3;
+  ASSERT_TRUE(adddessec(doc_, d));
+  for (const char* name : {"OUTSIDE", "INSIDE"}) {
+    zitemtree* sec = findsubsection(f->facesection, name);
+    ASSERT_NE(sec, nullptr) << name;
+    zitem* items = nullptr;
+    gettreeitems(sec, &items);
+    ASSERT_NE(items, nullptr) << name;
+    for (const zitem* i = items; i != nullptr; i = i->next)
+      if (i->type == ITEM_LINE) {
+        EXPECT_EQ(asline(i)->bridgeset, 0) << name;
+        EXPECT_EQ(asline(i)->bridgekind, 0) << name;
+      }
+  }
+  // The face's own outline keeps its marks for the steps still to come.
+  EXPECT_EQ(asline(f->outlineitems)->bridgeset, 2);
+}
+
+TEST_F(Unfolded, LaidOutFoldsLoseTheirMarksAndRunAsTheirRecordsSay) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10)});
+  // A record whose ends are stale and whose items run against it.
+  zfold* f = fold(d, d->facelist, d->facelist->next, 10, 0, 10, 5, 90);
+  zlineitem* l = newlinexy(10, 10, 10, 0);
+  l->typecode = 2;
+  l->bridgeset = 4;
+  l->bridgekind = 1;
+  f->items = l;
+  ASSERT_EQ(d->workingfolds, f);
+  ASSERT_TRUE(adddessec(doc_, d));
+  EXPECT_EQ(asline(f->items)->bridgeset, 0);
+  EXPECT_EQ(asline(f->items)->bridgekind, 0);
+  EXPECT_FLOAT_EQ(f->start[1], 0.0f);
+  EXPECT_FLOAT_EQ(f->end[1], 10.0f);
+  EXPECT_FLOAT_EQ(f->direction[1], 1.0f);
+}
+
 TEST_F(Unfolded, ArcsOfFaceOutlinesAreSegmented) {
   // A 40 x 20 slot with round ends, creased across its middle.
   rule(-10, -10, 10, -10);
@@ -1528,6 +1624,38 @@ TEST_F(Unfolded, CurvedCreasesAreStraightenedOrGetTabs) {
       EXPECT_EQ(crease->foldkind, 0);
     }
   }
+}
+
+TEST_F(Unfolded, ACurvedCreasesTabStandsLowerOnThickerBoard) {
+  // The tab's top line stands clear of the crease by less on a board whose
+  // crease sinks deeper.
+  auto tabheight = [&](float caliper) {
+    discardnewdesigns(doc_);
+    newflat();
+    next_ = 100;
+    setrealvarbyname(flat_, "CAL", caliper);
+    box(0, 0, 100, 60);
+    zlineitem* l = newlinexy(50, 0, 50, 60);
+    const float sag = 5.0f, r = (900.0f + sag * sag) / (2.0f * sag), half = std::asin(30.0f / r);
+    l->geom.radius = r;
+    l->geom.centrex = 50 + sag - r;
+    l->geom.centrey = 30;
+    l->geom.sweep = 2 * half;
+    l->geom.length = r * 2 * half;
+    l->typecode = 2;
+    l->itemnum = 500;
+    additemnode(flat_, l, flat_->rootsection, nullptr);
+    zfolddesign* d = convert();
+    float h = -1.0f;
+    for (zfold* f = d != nullptr ? d->foldlist : nullptr; f != nullptr; f = f->masterlink)
+      if (f->items != nullptr && ashdr(f->items)->typecode == 101)
+        h = std::max(h, std::fabs(asline(f->items)->geom.startx - 50.0f));
+    return h;
+  };
+  const float thin = tabheight(0.02f), thick = tabheight(0.8f);
+  ASSERT_GT(thin, 0.0f);
+  ASSERT_GT(thick, 0.0f);
+  EXPECT_LT(thick, thin - 0.1f);
 }
 
 }  // namespace
