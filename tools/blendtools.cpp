@@ -18,6 +18,7 @@
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
+#include "platform/qt/messages.h"
 #include "tools/toolbarbits.h"
 
 namespace {
@@ -190,6 +191,10 @@ void CTrimBlendTool::ShowStatusPrompt() { CPickingTool::ShowStatusPrompt(); }
 void CTrimBlendTool::ValueAccepted(float value) {
   if (edit_.exists()) edit_.setsel(0, -1);
   if (CKMDoc* doc = docof(GetCadView())) doc->GetToolMemory().trimblendlength = value * unitof(GetCadView());
+}
+
+void CTrimBlendTool::OnShowKeypad() {
+  if (edit_.exists()) edit_.OnKeypadButton();
 }
 
 void CTrimBlendTool::PickStep(const ToolPick& pick) {
@@ -430,6 +435,18 @@ void CTrimChamferTool::ValueAccepted(float value) {
     m[0] = s.first;
     m[1] = s.second;
     m[2] = s.angle;
+  }
+}
+
+void CTrimChamferTool::OnShowKeypad() {
+  const auto focus = qb::desk::getfocus();
+  for (int i = 0; i < 3; ++i) {
+    CToolKMEdit& e = bar_.Edit(i);
+    if (!e.exists() || e.handle() != focus) continue;
+    e.OnKeypadButton();
+    // The keys come back to the value the keypad serves.
+    selectall(e);
+    return;
   }
 }
 
