@@ -491,8 +491,9 @@ void CRectFLTool::DrawRubberBand(qb::DeviceContext* dc) {
   DrawBandLine(dc, p0, p1);
   DrawBandLine(dc, p1, p2);
   DrawBandLine(dc, p2, p3);
-  DrawBandLine(dc, p3, p0);
   RestoreBlackPen(dc);
+  // The picked line is the rectangle's fourth side: the band leaves it open.
+  if (labelflag_ != 0) DrawLabelAbove(dc, p0, offset_.DisplayText());
 }
 
 void CRectFLTool::CreaseStep(CGeometryMgr* g, CKMPlotHint* hint) {
@@ -546,8 +547,7 @@ void CRectFLTool::CreaseStep(CGeometryMgr* g, CKMPlotHint* hint) {
     if (!inside[i]) continue;
     char text[400];
     std::snprintf(text, sizeof text, "cha %s to type %d", refs[i].c_str(), type);
-    int failed = 0;
-    g->LogCommand(hint, text, &failed);
+    g->LogCommand(hint, text);
   }
 }
 
@@ -567,10 +567,9 @@ bool CRectFLTool::ExecuteCommand() {
   if (RectSettings().usecrease > 0) CreaseStep(g, &hint);
   if (RectSettings().preventdouble > 0) {
     // Each step reports its own failure; the rectangle stays.
-    int failed = 0;
-    g->LogCommand(&hint, "old [sec(#l)]", &failed);
+    g->LogCommand(&hint, "old [sec(#l)]");
     g->LogCommand(&hint, "oknife sec :");
-    g->LogCommand(&hint, "old ^", &failed);
+    g->LogCommand(&hint, "old ^");
   }
   view->ToolCommandDone(&hint);
   g->AfterCommand(&hint);
