@@ -586,7 +586,7 @@ void CCircleRadTool::DrawRubberBand(qb::DeviceContext* dc) {
   const CCoord c = Window()->WorldToDevice(start_);
   DrawCircle(dc, c, std::fabs(radius_.WindowValue()));
   RestoreBlackPen(dc);
-  if (labelflag_ != 0) DrawLabelAbove(dc, DevicePoint(), radius_.DisplayText());
+  if (labelflag_ != 0) DrawLabelAbove(dc, c, radius_.DisplayText());
 }
 
 bool CCircleRadTool::ExecuteCommand() {
