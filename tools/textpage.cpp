@@ -375,14 +375,22 @@ bool CTextPage::RunTextCommand(const std::string& text, bool keepselection, bool
   if (ok && sheet_ != nullptr) ++sheet_->changeCount;
   if (recolor) g->RunCommand("recolor");
   CViewSelection* selection = view->GetViewSelection();
+  const int keptkind = selection->Kind();
   if (keepselection) {
+    // Only a selection of items is marked by the core's extend list.
+    if (keptkind >= 1 && keptkind < kItemSelectionKinds) {
+      idel_extend_sel(view->GetZDoc(), view->GetZView(), hint.GetHintRecord());
+      if (!selection->IsEmpty())
+        iadd_extend_sel(view->GetZDoc(), view->GetZView(), hint.GetHintRecord(), selection->Record());
+      clearmsg();
+    }
+    // The redraw of the step shows the new look, not the selection marks.
+    selection->SetKind(0);
     view->SetSelectionFlag(0);
-    idel_extend_sel(view->GetZDoc(), view->GetZView(), hint.GetHintRecord());
-    if (!selection->IsEmpty()) iadd_extend_sel(view->GetZDoc(), view->GetZView(), hint.GetHintRecord(), selection->Record());
-    clearmsg();
   }
   if (refresh) view->RebuildPalette(0);
   g->EndUndo(&hint);
+  if (keepselection) selection->SetKind(keptkind);
   return ok;
 }
 

@@ -591,6 +591,8 @@ TEST_F(TextPageTest, EditsOfSelectedTextsRunAsCountedChanges) {
   ASSERT_NE(scale, nullptr);
   EXPECT_EQ(scale->selectedText().toStdString(), "0");
   EXPECT_TRUE(page->ApplyColourRow(0));
+  // The colour step hides the selection for its redraw and gives it back.
+  EXPECT_EQ(s->Kind(), 1);
   EXPECT_TRUE(page->ApplyJustification(4));
   EXPECT_TRUE(page->ApplyTrueTypeFont("Arial"));
   EXPECT_TRUE(page->ToggleBold());
