@@ -581,11 +581,14 @@ bool CRectFLTool::ExecuteCommand() {
 
 void CCircleRadTool::DrawRubberBand(qb::DeviceContext* dc) {
   if (!hasstart_ || Window() == nullptr || radius_.HasExpression()) return;
-  if (current_ == &radius_) radius_.SetFromPoints(Window(), start_, WorldPoint());
+  // The radius rounded to the drag increment while snapping is on.
+  const CCoord snapped = SnapLength(start_, WorldPoint(), nullptr);
+  radius_.SetFromPoints(Window(), start_, snapped);
   SelectRubberBandPen(dc);
   const CCoord c = Window()->WorldToDevice(start_);
   DrawCircle(dc, c, std::fabs(radius_.WindowValue()));
   RestoreBlackPen(dc);
+  DrawOverUnderMarksAuto(dc, Window()->WorldToDevice(snapped), c);
   if (labelflag_ != 0) DrawLabelAbove(dc, c, radius_.DisplayText());
 }
 

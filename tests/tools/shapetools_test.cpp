@@ -155,6 +155,22 @@ TEST_F(ShapeTools, CircleByCentreAndTypedRadius) {
   EXPECT_EQ(circle->LastCommand(), "cen (#x,#y) radius (0) cp");
 }
 
+TEST_F(ShapeTools, TheCircleBandTakesTheRadiusRoundedToTheSnapLength) {
+  lines({"FROM 0,0 TO 100,100"});
+  ASSERT_TRUE(RunFrameCommand(25534));
+  auto* circle = dynamic_cast<CCircleRadTool*>(current());
+  ASSERT_NE(circle, nullptr);
+  startat(40.0f, 40.0f);
+  const float step = circle->GetSnapLength();
+  ASSERT_GT(step, 0.0f) << "the snap options give a snap length";
+  // Two pixels beyond a whole number of steps: within the tolerance.
+  const CCoord c = view_->WorldToDevice(CCoord(40.0f, 40.0f));
+  const float steps = std::ceil(view_->DeviceToWorldLength(60.0f) / step);
+  const int px = static_cast<int>(std::lround(c.x + view_->WorldToDeviceLength(steps * step))) + 2;
+  move(px, static_cast<int>(std::lround(c.y)));
+  EXPECT_NEAR(circle->Radius().Value(), steps * step, 0.001f);
+}
+
 TEST_F(ShapeTools, EllipseByTypedWidthAndHeight) {
   lines({"FROM 0,0 TO 100,100"});
   ASSERT_TRUE(RunFrameCommand(25535));
