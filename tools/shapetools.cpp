@@ -237,18 +237,35 @@ void CRectHVTool::UpdateFrom(CCoord corner) {
 
 void CRectHVTool::DrawRubberBand(qb::DeviceContext* dc) {
   if (!hasstart_ || Window() == nullptr) return;
-  CCoord corner = WorldPoint();
-  if (hor_.HasExpression()) corner.x = start_.x + hor_.Value();
-  if (ver_.HasExpression()) corner.y = start_.y + ver_.Value();
+  CGWnd* w = Window();
+  const CCoord cursor = WorldPoint();
+  const bool hgiven = hor_.HasExpression(), vgiven = ver_.HasExpression();
+  CCoord corner = cursor;
+  if (hgiven) corner.x = start_.x + hor_.Value();
+  if (vgiven) corner.y = start_.y + ver_.Value();
+  const bool xcurrent = current_ == &hor_, ycurrent = current_ == &ver_;
+  // The offset being dragged is rounded to the drag increment; the other
+  // keeps its value, or follows the cursor while it has none.
+  if (xcurrent) corner.x = SnapHorizontalOffset(start_, cursor, nullptr).x;
+  if (ycurrent) corner.y = SnapVerticalOffset(start_, cursor, nullptr).y;
   corner_ = corner;
-  if (current_ == &hor_ || current_ == &ver_) UpdateFrom(corner);
+  if (xcurrent || ycurrent) UpdateFrom(corner);
   ShowPaneText(RectBlendCheck(blend_.Value(), corner.x - start_.x, corner.y - start_.y));
+  const CCoord a = w->WorldToDevice(start_), b = w->WorldToDevice(corner);
+  constexpr float kHalfTurn = 1.5707963f;
+  if (xcurrent) DrawExtensionLine(dc, w->WorldToDevice(CCoord(corner.x, start_.y)), b, kHalfTurn);
+  if (ycurrent) DrawExtensionLine(dc, w->WorldToDevice(CCoord(start_.x, corner.y)), b, 0.0f);
   DrawPreview(dc, corner);
-  const CCoord a = Window()->WorldToDevice(start_), b = Window()->WorldToDevice(corner);
-  // The values beside the band, unless they float in their own boxes.
+  if (!xcurrent && !ycurrent) return;
+  // The over- and under-length ticks at the corner, along the side dragged.
+  DrawOverUnderMarksAuto(dc, b, xcurrent ? w->WorldToDevice(CCoord(start_.x, corner.y))
+                                         : w->WorldToDevice(CCoord(corner.x, start_.y)));
+  // The dragged value beside the corner when the other side is held, at
+  // the start while both follow the cursor; the typed variant shows it in
+  // its boxes instead.
   if (labelflag_ != 0) {
-    DrawLabelAbove(dc, CCoord((a.x + b.x) / 2.0f, std::fmin(a.y, b.y) - 2.0f), hor_.DisplayText());
-    DrawLabelBelow(dc, CCoord(std::fmax(a.x, b.x) + 4.0f, (a.y + b.y) / 2.0f), ver_.DisplayText());
+    const bool otherheld = xcurrent ? vgiven : hgiven;
+    DrawLabelAbove(dc, otherheld ? b : a, xcurrent ? hor_.DisplayText() : ver_.DisplayText());
   }
 }
 

@@ -171,6 +171,24 @@ TEST_F(ShapeTools, TheCircleBandTakesTheRadiusRoundedToTheSnapLength) {
   EXPECT_NEAR(circle->Radius().Value(), steps * step, 0.001f);
 }
 
+TEST_F(ShapeTools, TheRectangleBandRoundsTheDraggedOffsetOnly) {
+  lines({"FROM 0,0 TO 100,100"});
+  ASSERT_TRUE(RunFrameCommand(25536));
+  auto* rect = dynamic_cast<CRectHVTool*>(current());
+  ASSERT_NE(rect, nullptr);
+  startat(10.0f, 10.0f);
+  const float step = rect->GetSnapLength();
+  ASSERT_GT(step, 0.0f) << "the snap options give a snap length";
+  const CCoord c = view_->WorldToDevice(CCoord(10.0f, 10.0f));
+  const float steps = std::ceil(view_->DeviceToWorldLength(60.0f) / step);
+  const int px = static_cast<int>(std::lround(c.x + view_->WorldToDeviceLength(steps * step))) + 2;
+  const int py = static_cast<int>(std::lround(c.y)) - 37;
+  move(px, py);
+  // The width (current) is rounded; the height follows the cursor.
+  EXPECT_NEAR(rect->Horizontal().Value(), steps * step, 0.001f);
+  EXPECT_NEAR(rect->Corner().y, view_->DeviceToWorld(CCoord(static_cast<float>(px), static_cast<float>(py))).y, 0.001f);
+}
+
 TEST_F(ShapeTools, EllipseByTypedWidthAndHeight) {
   lines({"FROM 0,0 TO 100,100"});
   ASSERT_TRUE(RunFrameCommand(25535));
