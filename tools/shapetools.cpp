@@ -624,34 +624,66 @@ void CEllipseTool::Restart() {
 
 void CEllipseTool::DrawRubberBand(qb::DeviceContext* dc) {
   if (!hasstart_ || Window() == nullptr) return;
-  CCoord corner = WorldPoint();
-  float w = 2.0f * (corner.x - start_.x), h = 2.0f * (corner.y - start_.y);
-  if (width_.HasExpression()) w = width_.Value();
-  if (height_.HasExpression()) h = height_.Value();
-  const float s = std::sin(angle_.Value());
-  if (angle_.HasExpression() && s != 0.0f) {
-    if (width_.HasExpression() || (!height_.HasExpression() && current_ == &width_))
-      h = major_ == 1 ? w * s : w / s;
-    else if (height_.HasExpression() || current_ == &height_)
-      w = major_ == 2 ? h * s : h / s;
-  }
-  if (!width_.HasExpression() || current_ == &width_) width_.SetValue(Window(), w);
-  if (!height_.HasExpression() || current_ == &height_) height_.SetValue(Window(), h);
-  float a = 0.0f;
+  CGWnd* win = Window();
+  const CCoord cursor = WorldPoint();
+  const bool wgiven = width_.HasExpression(), hgiven = height_.HasExpression(), agiven = angle_.HasExpression();
+  const bool xcurrent = current_ == &width_, ycurrent = current_ == &height_, acurrent = current_ == &angle_;
+  // The full box from the cursor, the dragged extent rounded to the drag
+  // increment; a held extent keeps its value.
+  float w = 2.0f * (cursor.x - start_.x), h = 2.0f * (cursor.y - start_.y);
+  if (xcurrent) w = 2.0f * (SnapHorizontalOffset(start_, cursor, nullptr).x - start_.x);
+  if (ycurrent) h = 2.0f * (SnapVerticalOffset(start_, cursor, nullptr).y - start_.y);
+  if (wgiven && !xcurrent) w = width_.Value();
+  if (hgiven && !ycurrent) h = height_.Value();
+  auto sideof = [](float v) { return v < 0.0f ? -1.0f : 1.0f; };
   anglevalid_ = 1;
-  if (EllipseViewAngle(w, h, &a)) {
+  if (acurrent && !(wgiven && hgiven)) {
+    // The view angle of the box, rounded to the angle increment; the held
+    // extent (else the major one) stays and the other follows the angle.
+    float a = 0.0f;
+    if (!EllipseViewAngle(w, h, &a)) {
+      anglevalid_ = 0;
+      return;
+    }
+    major_ = std::fabs(w) >= std::fabs(h) ? 1 : 2;
+    a = SnapScalar(a);
+    const float sine = std::sin(a);
+    const bool keepwidth = wgiven || (!hgiven && major_ == 1);
+    if (keepwidth) {
+      h = sideof(h) * (major_ == 1 ? std::fabs(w) * sine : (sine != 0.0f ? std::fabs(w) / sine : std::fabs(h)));
+    } else {
+      w = sideof(w) * (major_ == 2 ? std::fabs(h) * sine : (sine != 0.0f ? std::fabs(h) / sine : std::fabs(w)));
+    }
+    angle_.SetValue(win, a);
+  } else if (agiven && (xcurrent || ycurrent)) {
+    const float sine = std::sin(angle_.Value());
+    if (xcurrent) {
+      h = sideof(h) * (major_ == 1 ? std::fabs(w) * sine : (sine != 0.0f ? std::fabs(w) / sine : std::fabs(h)));
+    } else {
+      w = sideof(w) * (major_ == 2 ? std::fabs(h) * sine : (sine != 0.0f ? std::fabs(h) / sine : std::fabs(w)));
+    }
+  } else if (!agiven) {
+    float a = 0.0f;
+    if (!EllipseViewAngle(w, h, &a)) {
+      anglevalid_ = 0;
+      return;
+    }
     major_ = std::fabs(w) > std::fabs(h) ? 1 : 2;
-    if (!angle_.HasExpression()) angle_.SetValue(Window(), a);
-  } else {
-    anglevalid_ = 0;
-    return;
+    angle_.SetValue(win, a);
   }
+  if (!wgiven || xcurrent) width_.SetValue(win, w);
+  if (!hgiven || ycurrent) height_.SetValue(win, h);
   const CCoord c1(start_.x + w / 2.0f, start_.y + h / 2.0f), c2(start_.x - w / 2.0f, start_.y - h / 2.0f);
+  const CCoord corner = win->WorldToDevice(c1);
   SelectRubberBandPen(dc, 7);
-  DrawRectangle(dc, Window()->WorldToDevice(c1), Window()->WorldToDevice(c2), 7);
+  DrawRectangle(dc, corner, win->WorldToDevice(c2), 7);
   SelectRubberBandPen(dc);
-  DrawEllipse(dc, Window()->WorldToDevice(c1), Window()->WorldToDevice(c2));
+  DrawEllipse(dc, corner, win->WorldToDevice(c2));
   RestoreBlackPen(dc);
+  // The guide through the corner across the extent dragged.
+  if (xcurrent) DrawExtensionLine(dc, win->WorldToDevice(CCoord(c1.x, start_.y)), corner, 1.5707963f);
+  if (ycurrent) DrawExtensionLine(dc, win->WorldToDevice(CCoord(start_.x, c1.y)), corner, 0.0f);
+  if (current_ != nullptr) DrawRecordLabel(dc, corner, current_);
 }
 
 bool CEllipseTool::ExecuteCommand() {

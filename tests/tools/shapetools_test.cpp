@@ -405,6 +405,23 @@ TEST_F(ShapeTools, RectangleFromALineStripKeepsItsOptionsInTheSettings) {
   RectSettings() = RectLineSettings{};
 }
 
+TEST_F(ShapeTools, AnEllipseAngleDraggedAgainstATypedWidthGivesTheHeight) {
+  lines({"FROM 0,0 TO 100,100"});
+  ASSERT_TRUE(RunFrameCommand(25535));
+  auto* ellipse = dynamic_cast<CEllipseTool*>(current());
+  ASSERT_NE(ellipse, nullptr);
+  startat(50.0f, 50.0f);
+  ellipse->TypeValue(&ellipse->Width(), "40");
+  ellipse->SetCurrentPrompt(&ellipse->Angle());
+  moveat(60.0f, 57.0f);
+  const float a = ellipse->Angle().Value();
+  const float step = ellipse->GetSnapAngle() * 3.14159265f / 180.0f;
+  ASSERT_GT(step, 0.0f) << "the snap options give an angle step";
+  // The angle is a whole number of steps and the height follows it.
+  EXPECT_NEAR(std::remainder(a, step), 0.0f, 1e-4f) << a;
+  EXPECT_NEAR(std::fabs(ellipse->Height().Value()), 40.0f * view_->GetUnitScale() * std::sin(a), 0.01f);
+}
+
 TEST_F(ShapeTools, EllipseWidthPickedOnAPointIsDoubled) {
   // The centre and the width's point are line ends, where clicks snap.
   lines({"FROM 50,50 TO 50,40", "FROM 80,50 TO 80,60", "FROM 0,0 TO 100,100"});
