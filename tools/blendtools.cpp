@@ -247,7 +247,8 @@ void CTrimBlendTool::BuildCommand() {
       BuildReblendText(view, r, firsttext_, secondtext_, first_, second_, firstpoint_, secondpoint_, true);
   if (text.empty()) ShowError(22118);
   else RunTool(text, true);
-  if (!text.empty()) ShowStatusPrompt();
+  // A refusal stays in sight over the prompt until the next click.
+  ShowStatusPrompt();
 }
 
 // ---------------------------------------------------------------- chamfer bar
