@@ -18,6 +18,7 @@
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
+#include "platform/qt/messages.h"
 #include "tools/toolbarbits.h"
 
 namespace {
@@ -192,6 +193,10 @@ void CTrimBlendTool::ValueAccepted(float value) {
   if (CKMDoc* doc = docof(GetCadView())) doc->GetToolMemory().trimblendlength = value * unitof(GetCadView());
 }
 
+void CTrimBlendTool::OnShowKeypad() {
+  if (edit_.exists()) edit_.OnKeypadButton();
+}
+
 void CTrimBlendTool::PickStep(const ToolPick& pick) {
   if (stage_ == 0) {
     if (pick.itemtext.empty() || RejectOneUpLine(pick)) return Restart();
@@ -242,7 +247,8 @@ void CTrimBlendTool::BuildCommand() {
       BuildReblendText(view, r, firsttext_, secondtext_, first_, second_, firstpoint_, secondpoint_, true);
   if (text.empty()) ShowError(22118);
   else RunTool(text, true);
-  if (!text.empty()) ShowStatusPrompt();
+  // A refusal stays in sight over the prompt until the next click.
+  ShowStatusPrompt();
 }
 
 // ---------------------------------------------------------------- chamfer bar
@@ -430,6 +436,18 @@ void CTrimChamferTool::ValueAccepted(float value) {
     m[0] = s.first;
     m[1] = s.second;
     m[2] = s.angle;
+  }
+}
+
+void CTrimChamferTool::OnShowKeypad() {
+  const auto focus = qb::desk::getfocus();
+  for (int i = 0; i < 3; ++i) {
+    CToolKMEdit& e = bar_.Edit(i);
+    if (!e.exists() || e.handle() != focus) continue;
+    e.OnKeypadButton();
+    // The keys come back to the value the keypad serves.
+    selectall(e);
+    return;
   }
 }
 

@@ -52,7 +52,8 @@ class CDimPickTool : public CDragPromptTool, public CDimTool {
   bool ExecuteCommand() override { return true; }
   CPrompt* GetFirstPrompt() override { return nullptr; }
   CPrompt* GetPromptAfterPick(CPrompt* prompt) override { return prompt; }
-  bool IsSnapOn() override { return CDragTool::IsSnapOn(); }
+  // A free click is taken where it lands: the picks name items and points.
+  bool IsSnapOn() override { return false; }
   bool PickAt(CGWnd* window, CCoord world, std::string* status) override {
     return CDragTool::PickAt(window, world, status);
   }

@@ -282,7 +282,9 @@ std::string BuildPositionText(CCadView* view, const ToolPick& pick, const zsize_
   if (doc == nullptr || anchor == nullptr || doc->docmode == 3) return picktext;
   const zdimprops d = appdefaults(view);
   char text[520] = {};
-  const int found = igetautoanchor(doc, view->GetZView(), nullptr, 1, anchor, zcoord_tag{point.x, point.y}, text,
+  // The view's own filter: the anchors come from what the view shows.
+  zview_tag* zview = view->GetZView();
+  const int found = igetautoanchor(doc, zview, zview != nullptr ? &zview->viewfilter : nullptr, 1, anchor, zcoord_tag{point.x, point.y}, text,
                                    d.sclrbd != 0 ? 1 : 0);
   clearmsg();
   if (found != 0 && text[0] != '\0') return qb::toutf8(text);

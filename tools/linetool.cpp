@@ -602,6 +602,8 @@ void CLineTool::ComputeEnd(CCoord c) {
       if (d > kTol) e = CCoord(s.x + l * (c.x - s.x) / d, s.y + l * (c.y - s.y) / d);
     } else if (valueat_ == kX || valueat_ == kY) {
       const bool isx = valueat_ == kX;
+      // A point picked now gives the offset from the start point.
+      values_[valueat_].pickmode = 2;
       float along = isx ? c.x - s.x : c.y - s.y;
       along = std::fmax(-l, std::fmin(l, along));
       const float across = std::sqrt(std::fmax(0.0f, l * l - along * along));
@@ -633,6 +635,9 @@ void CLineTool::ComputeEnd(CCoord c) {
     free = true;
   }
   if (free) {
+    // With Shift a picked point gives the offsets from the start point,
+    // without it its own coordinates.
+    values_[kX].pickmode = values_[kY].pickmode = AlwaysMoves() || shift_ ? 2 : 1;
     candidatetaken_ = false;
     if (!intersect_) LookUpAlignment();
     float ca = 0.0f;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/cadview.h"
+#include "core/model/doc.h"
 #include "app/geommgr.h"
 #include "app/kmapp.h"
 #include "app/menutable.h"
@@ -125,15 +126,25 @@ bool CLTLabelItemPropMgr::Apply(const std::string& part, bool keepselection, boo
   const bool ok = g->LogCommandChecked(&hint, prefix + part);
   if (ok && sheet_ != nullptr) ++sheet_->changeCount;
   if (recolor) g->RunCommand("recolor");
+  CViewSelection* selection = view_->GetViewSelection();
+  const int keptkind = selection->Kind();
   if (keepselection) {
-    CViewSelection* selection = view_->GetViewSelection();
+    // Only a selection of items is marked by the core's extend list.
+    if (keptkind >= 1 && keptkind < kItemSelectionKinds) {
+      idel_extend_sel(view_->GetZDoc(), view_->GetZView(), hint.GetHintRecord());
+      if (!selection->IsEmpty())
+        iadd_extend_sel(view_->GetZDoc(), view_->GetZView(), hint.GetHintRecord(), selection->Record());
+      clearmsg();
+    }
+    // The redraw of the step shows the new look, not the selection marks.
+    selection->SetKind(0);
+    hint.GetHintRecord()->selchanged = 0;
     view_->SetSelectionFlag(0);
-    idel_extend_sel(view_->GetZDoc(), view_->GetZView(), hint.GetHintRecord());
-    if (!selection->IsEmpty()) iadd_extend_sel(view_->GetZDoc(), view_->GetZView(), hint.GetHintRecord(), selection->Record());
-    clearmsg();
   }
   if (refresh) view_->RebuildPalette(0);
+  if (view_->GetZDoc() != nullptr && view_->GetZDoc()->docmode == 4) g->AfterCommand(&hint);
   g->EndUndo(&hint);
+  if (keepselection) selection->SetKind(keptkind);
   return ok;
 }
 

@@ -205,10 +205,11 @@ bool CParagraphTextTool::CheckTextLayer() {
     return true;
   }
   clearmsg();
-  // Asked once in the tool's life.
+  // Once in the tool's life, and without a question: a layer of notes is
+  // made current, or made when the design has none.
   layercheckpending_ = 0;
   const int kinds[] = {5};
-  return k->EnsureLayerKind(kinds, 1, 22133, 18506);
+  return k->EnsureLayerKind(kinds, 1, 22133);
 }
 
 bool CParagraphTextTool::IsSnapOn() {

@@ -35,13 +35,7 @@ qb::desk::Button* button(const qb::desk::Dialog* d, uint32_t id) {
 }
 
 // Percentages to a screen colour, as the colour list shows them.
-qb::colorref cmykcolour(int c, int m, int y, int k) {
-  auto channel = [k](int v) {
-    const int value = static_cast<int>((100 - v) * (100 - k) * 2.55f / 100.0f);
-    return value < 0 ? 0 : (value > 255 ? 255 : value);
-  };
-  return static_cast<qb::colorref>(channel(c) | (channel(m) << 8) | (channel(y) << 16));
-}
+qb::colorref cmykcolour(int c, int m, int y, int k) { return CMYKToRGB(c, m, y, k); }
 
 // The drop-down buttons are 32 x 22 pixels wherever the template put them.
 void resize(qb::desk::Window* w, int width, int height) {

@@ -237,18 +237,35 @@ void CRectHVTool::UpdateFrom(CCoord corner) {
 
 void CRectHVTool::DrawRubberBand(qb::DeviceContext* dc) {
   if (!hasstart_ || Window() == nullptr) return;
-  CCoord corner = WorldPoint();
-  if (hor_.HasExpression()) corner.x = start_.x + hor_.Value();
-  if (ver_.HasExpression()) corner.y = start_.y + ver_.Value();
+  CGWnd* w = Window();
+  const CCoord cursor = WorldPoint();
+  const bool hgiven = hor_.HasExpression(), vgiven = ver_.HasExpression();
+  CCoord corner = cursor;
+  if (hgiven) corner.x = start_.x + hor_.Value();
+  if (vgiven) corner.y = start_.y + ver_.Value();
+  const bool xcurrent = current_ == &hor_, ycurrent = current_ == &ver_;
+  // The offset being dragged is rounded to the drag increment; the other
+  // keeps its value, or follows the cursor while it has none.
+  if (xcurrent) corner.x = SnapHorizontalOffset(start_, cursor, nullptr).x;
+  if (ycurrent) corner.y = SnapVerticalOffset(start_, cursor, nullptr).y;
   corner_ = corner;
-  if (current_ == &hor_ || current_ == &ver_) UpdateFrom(corner);
+  if (xcurrent || ycurrent) UpdateFrom(corner);
   ShowPaneText(RectBlendCheck(blend_.Value(), corner.x - start_.x, corner.y - start_.y));
+  const CCoord a = w->WorldToDevice(start_), b = w->WorldToDevice(corner);
+  constexpr float kHalfTurn = 1.5707963f;
+  if (xcurrent) DrawExtensionLine(dc, w->WorldToDevice(CCoord(corner.x, start_.y)), b, kHalfTurn);
+  if (ycurrent) DrawExtensionLine(dc, w->WorldToDevice(CCoord(start_.x, corner.y)), b, 0.0f);
   DrawPreview(dc, corner);
-  const CCoord a = Window()->WorldToDevice(start_), b = Window()->WorldToDevice(corner);
-  // The values beside the band, unless they float in their own boxes.
+  if (!xcurrent && !ycurrent) return;
+  // The over- and under-length ticks at the corner, along the side dragged.
+  DrawOverUnderMarksAuto(dc, b, xcurrent ? w->WorldToDevice(CCoord(start_.x, corner.y))
+                                         : w->WorldToDevice(CCoord(corner.x, start_.y)));
+  // The dragged value beside the corner when the other side is held, at
+  // the start while both follow the cursor; the typed variant shows it in
+  // its boxes instead.
   if (labelflag_ != 0) {
-    DrawLabelAbove(dc, CCoord((a.x + b.x) / 2.0f, std::fmin(a.y, b.y) - 2.0f), hor_.DisplayText());
-    DrawLabelBelow(dc, CCoord(std::fmax(a.x, b.x) + 4.0f, (a.y + b.y) / 2.0f), ver_.DisplayText());
+    const bool otherheld = xcurrent ? vgiven : hgiven;
+    DrawLabelAbove(dc, otherheld ? b : a, xcurrent ? hor_.DisplayText() : ver_.DisplayText());
   }
 }
 
@@ -491,8 +508,9 @@ void CRectFLTool::DrawRubberBand(qb::DeviceContext* dc) {
   DrawBandLine(dc, p0, p1);
   DrawBandLine(dc, p1, p2);
   DrawBandLine(dc, p2, p3);
-  DrawBandLine(dc, p3, p0);
   RestoreBlackPen(dc);
+  // The picked line is the rectangle's fourth side: the band leaves it open.
+  if (labelflag_ != 0) DrawLabelAbove(dc, p0, offset_.DisplayText());
 }
 
 void CRectFLTool::CreaseStep(CGeometryMgr* g, CKMPlotHint* hint) {
@@ -546,8 +564,7 @@ void CRectFLTool::CreaseStep(CGeometryMgr* g, CKMPlotHint* hint) {
     if (!inside[i]) continue;
     char text[400];
     std::snprintf(text, sizeof text, "cha %s to type %d", refs[i].c_str(), type);
-    int failed = 0;
-    g->LogCommand(hint, text, &failed);
+    g->LogCommand(hint, text);
   }
 }
 
@@ -567,10 +584,9 @@ bool CRectFLTool::ExecuteCommand() {
   if (RectSettings().usecrease > 0) CreaseStep(g, &hint);
   if (RectSettings().preventdouble > 0) {
     // Each step reports its own failure; the rectangle stays.
-    int failed = 0;
-    g->LogCommand(&hint, "old [sec(#l)]", &failed);
+    g->LogCommand(&hint, "old [sec(#l)]");
     g->LogCommand(&hint, "oknife sec :");
-    g->LogCommand(&hint, "old ^", &failed);
+    g->LogCommand(&hint, "old ^");
   }
   view->ToolCommandDone(&hint);
   g->AfterCommand(&hint);
@@ -582,12 +598,15 @@ bool CRectFLTool::ExecuteCommand() {
 
 void CCircleRadTool::DrawRubberBand(qb::DeviceContext* dc) {
   if (!hasstart_ || Window() == nullptr || radius_.HasExpression()) return;
-  if (current_ == &radius_) radius_.SetFromPoints(Window(), start_, WorldPoint());
+  // The radius rounded to the drag increment while snapping is on.
+  const CCoord snapped = SnapLength(start_, WorldPoint(), nullptr);
+  radius_.SetFromPoints(Window(), start_, snapped);
   SelectRubberBandPen(dc);
   const CCoord c = Window()->WorldToDevice(start_);
   DrawCircle(dc, c, std::fabs(radius_.WindowValue()));
   RestoreBlackPen(dc);
-  if (labelflag_ != 0) DrawLabelAbove(dc, DevicePoint(), radius_.DisplayText());
+  DrawOverUnderMarksAuto(dc, Window()->WorldToDevice(snapped), c);
+  if (labelflag_ != 0) DrawLabelAbove(dc, c, radius_.DisplayText());
 }
 
 bool CCircleRadTool::ExecuteCommand() {
@@ -605,34 +624,66 @@ void CEllipseTool::Restart() {
 
 void CEllipseTool::DrawRubberBand(qb::DeviceContext* dc) {
   if (!hasstart_ || Window() == nullptr) return;
-  CCoord corner = WorldPoint();
-  float w = 2.0f * (corner.x - start_.x), h = 2.0f * (corner.y - start_.y);
-  if (width_.HasExpression()) w = width_.Value();
-  if (height_.HasExpression()) h = height_.Value();
-  const float s = std::sin(angle_.Value());
-  if (angle_.HasExpression() && s != 0.0f) {
-    if (width_.HasExpression() || (!height_.HasExpression() && current_ == &width_))
-      h = major_ == 1 ? w * s : w / s;
-    else if (height_.HasExpression() || current_ == &height_)
-      w = major_ == 2 ? h * s : h / s;
-  }
-  if (!width_.HasExpression() || current_ == &width_) width_.SetValue(Window(), w);
-  if (!height_.HasExpression() || current_ == &height_) height_.SetValue(Window(), h);
-  float a = 0.0f;
+  CGWnd* win = Window();
+  const CCoord cursor = WorldPoint();
+  const bool wgiven = width_.HasExpression(), hgiven = height_.HasExpression(), agiven = angle_.HasExpression();
+  const bool xcurrent = current_ == &width_, ycurrent = current_ == &height_, acurrent = current_ == &angle_;
+  // The full box from the cursor, the dragged extent rounded to the drag
+  // increment; a held extent keeps its value.
+  float w = 2.0f * (cursor.x - start_.x), h = 2.0f * (cursor.y - start_.y);
+  if (xcurrent) w = 2.0f * (SnapHorizontalOffset(start_, cursor, nullptr).x - start_.x);
+  if (ycurrent) h = 2.0f * (SnapVerticalOffset(start_, cursor, nullptr).y - start_.y);
+  if (wgiven && !xcurrent) w = width_.Value();
+  if (hgiven && !ycurrent) h = height_.Value();
+  auto sideof = [](float v) { return v < 0.0f ? -1.0f : 1.0f; };
   anglevalid_ = 1;
-  if (EllipseViewAngle(w, h, &a)) {
+  if (acurrent && !(wgiven && hgiven)) {
+    // The view angle of the box, rounded to the angle increment; the held
+    // extent (else the major one) stays and the other follows the angle.
+    float a = 0.0f;
+    if (!EllipseViewAngle(w, h, &a)) {
+      anglevalid_ = 0;
+      return;
+    }
+    major_ = std::fabs(w) >= std::fabs(h) ? 1 : 2;
+    a = SnapScalar(a);
+    const float sine = std::sin(a);
+    const bool keepwidth = wgiven || (!hgiven && major_ == 1);
+    if (keepwidth) {
+      h = sideof(h) * (major_ == 1 ? std::fabs(w) * sine : (sine != 0.0f ? std::fabs(w) / sine : std::fabs(h)));
+    } else {
+      w = sideof(w) * (major_ == 2 ? std::fabs(h) * sine : (sine != 0.0f ? std::fabs(h) / sine : std::fabs(w)));
+    }
+    angle_.SetValue(win, a);
+  } else if (agiven && (xcurrent || ycurrent)) {
+    const float sine = std::sin(angle_.Value());
+    if (xcurrent) {
+      h = sideof(h) * (major_ == 1 ? std::fabs(w) * sine : (sine != 0.0f ? std::fabs(w) / sine : std::fabs(h)));
+    } else {
+      w = sideof(w) * (major_ == 2 ? std::fabs(h) * sine : (sine != 0.0f ? std::fabs(h) / sine : std::fabs(w)));
+    }
+  } else if (!agiven) {
+    float a = 0.0f;
+    if (!EllipseViewAngle(w, h, &a)) {
+      anglevalid_ = 0;
+      return;
+    }
     major_ = std::fabs(w) > std::fabs(h) ? 1 : 2;
-    if (!angle_.HasExpression()) angle_.SetValue(Window(), a);
-  } else {
-    anglevalid_ = 0;
-    return;
+    angle_.SetValue(win, a);
   }
+  if (!wgiven || xcurrent) width_.SetValue(win, w);
+  if (!hgiven || ycurrent) height_.SetValue(win, h);
   const CCoord c1(start_.x + w / 2.0f, start_.y + h / 2.0f), c2(start_.x - w / 2.0f, start_.y - h / 2.0f);
+  const CCoord corner = win->WorldToDevice(c1);
   SelectRubberBandPen(dc, 7);
-  DrawRectangle(dc, Window()->WorldToDevice(c1), Window()->WorldToDevice(c2), 7);
+  DrawRectangle(dc, corner, win->WorldToDevice(c2), 7);
   SelectRubberBandPen(dc);
-  DrawEllipse(dc, Window()->WorldToDevice(c1), Window()->WorldToDevice(c2));
+  DrawEllipse(dc, corner, win->WorldToDevice(c2));
   RestoreBlackPen(dc);
+  // The guide through the corner across the extent dragged.
+  if (xcurrent) DrawExtensionLine(dc, win->WorldToDevice(CCoord(c1.x, start_.y)), corner, 1.5707963f);
+  if (ycurrent) DrawExtensionLine(dc, win->WorldToDevice(CCoord(start_.x, c1.y)), corner, 0.0f);
+  if (current_ != nullptr) DrawRecordLabel(dc, corner, current_);
 }
 
 bool CEllipseTool::ExecuteCommand() {

@@ -1,6 +1,8 @@
 #include "tools/textpage.h"
 
+#include <QComboBox>
 #include <QEvent>
+#include <QLineEdit>
 #include <QWidget>
 
 #include <algorithm>
@@ -373,14 +375,22 @@ bool CTextPage::RunTextCommand(const std::string& text, bool keepselection, bool
   if (ok && sheet_ != nullptr) ++sheet_->changeCount;
   if (recolor) g->RunCommand("recolor");
   CViewSelection* selection = view->GetViewSelection();
+  const int keptkind = selection->Kind();
   if (keepselection) {
+    // Only a selection of items is marked by the core's extend list.
+    if (keptkind >= 1 && keptkind < kItemSelectionKinds) {
+      idel_extend_sel(view->GetZDoc(), view->GetZView(), hint.GetHintRecord());
+      if (!selection->IsEmpty())
+        iadd_extend_sel(view->GetZDoc(), view->GetZView(), hint.GetHintRecord(), selection->Record());
+      clearmsg();
+    }
+    // The redraw of the step shows the new look, not the selection marks.
+    selection->SetKind(0);
     view->SetSelectionFlag(0);
-    idel_extend_sel(view->GetZDoc(), view->GetZView(), hint.GetHintRecord());
-    if (!selection->IsEmpty()) iadd_extend_sel(view->GetZDoc(), view->GetZView(), hint.GetHintRecord(), selection->Record());
-    clearmsg();
   }
   if (refresh) view->RebuildPalette(0);
   g->EndUndo(&hint);
+  if (keepselection) selection->SetKind(keptkind);
   return ok;
 }
 
@@ -406,11 +416,32 @@ bool CTextPage::CheckValue(TextField field, const std::string& text, bool shower
   return true;
 }
 
+void CTextPage::RefuseField(uint32_t id) {
+  // The focus moves only once for a chain of refusals: the fields that
+  // lose it to the refused one may refuse in turn while it moves.
+  if (refusing_) return;
+  refusing_ = true;
+  if (id == 1418) {
+    if (auto* size = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(1418))) {
+      size->setfocus();
+      if (auto* q = qobject_cast<QComboBox*>(size->widget()); q != nullptr && q->lineEdit() != nullptr)
+        q->lineEdit()->selectAll();
+    }
+  } else if (CValueEdit* edit = id == 1433 ? &rotationedit_ : id == 1423 ? &spacingedit_ : &scaleedit_;
+             edit->exists()) {
+    edit->setfocus();
+    edit->setsel(0, -1);
+    edit->SetDirty(1);
+  }
+  refusing_ = false;
+}
+
 bool CTextPage::ApplySize(const std::string& text) {
   sizedirty_ = false;
   if (text.empty()) return true;
   float hundredths = 0.0f;
   if (!CheckValue(TextField::kSize, text, true, &hundredths)) {
+    RefuseField(1418);
     sizedirty_ = true;
     return false;
   }
@@ -425,12 +456,21 @@ bool CTextPage::ApplyField(TextField field, const std::string& text, bool shower
   bool* dirty = field == TextField::kRotation ? &rotationdirty_ : field == TextField::kSpacing ? &spacingdirty_ : &scaledirty_;
   *dirty = false;
   if (text.empty()) return true;
+  const uint32_t id = field == TextField::kRotation ? 1433 : field == TextField::kSpacing ? 1423 : 1424;
+  CValueEdit& edit = id == 1433 ? rotationedit_ : id == 1423 ? spacingedit_ : scaleedit_;
+  // The edit's own check on losing the focus stays out while the page
+  // checks the value and perhaps moves the focus.
+  const int checks = edit.GetFocusChecks();
+  edit.SetFocusChecks(0);
   float value = 0.0f;
   if (!CheckValue(field, text, showerrors, &value)) {
+    RefuseField(id);
+    edit.SetFocusChecks(checks);
     *dirty = true;
     return false;
   }
   const std::string prefix = GetChangePrefix();
+  edit.SetFocusChecks(checks);
   if (prefix.empty()) return true;
   // The value goes as typed: the core evaluates an expression again.
   if (!RunTextCommand(prefix + TextFieldPart(field, text), false, false, false)) return false;
@@ -470,9 +510,11 @@ bool CTextPage::ApplyText(const std::string& edittext) {
   if (!TextLengthFits(edittext, 3000)) {
     if (!edittext.empty()) {
       qb::desk::messagebox(this, res(22823), res(22101), qb::kBoxOk);
-      if (textedit_.exists()) {
+      if (textedit_.exists() && !refusing_) {
+        refusing_ = true;
         textedit_.setfocus();
         textedit_.SetSelection(0, -1);
+        refusing_ = false;
       }
     }
     return false;
@@ -566,7 +608,7 @@ intptr_t CTextPage::windowproc(uint32_t message, uintptr_t wparam, intptr_t lpar
     const uint32_t id = static_cast<uint32_t>(wparam);
     if (id == 1433 || id == 1423 || id == 1424) {
       const bool dirty = id == 1433 ? rotationdirty_ : id == 1423 ? spacingdirty_ : scaledirty_;
-      if (!dirty) return 0;
+      if (!dirty || refusing_) return 0;
       const TextField f = id == 1433 ? TextField::kRotation : id == 1423 ? TextField::kSpacing : TextField::kWidthScale;
       return ApplyField(f, getdlgitemtext(id), false) ? 0 : 2;
     }
@@ -616,19 +658,19 @@ bool CTextPage::oncommand(uintptr_t wparam, intptr_t lparam) {
         }
       }
       if (code == qb::kNotifyComboEditChange) sizedirty_ = true;
-      if (code == qb::kNotifyComboKillFocus && sizedirty_) ApplySize(getdlgitemtext(1418));
+      if (code == qb::kNotifyComboKillFocus && sizedirty_ && !refusing_) ApplySize(getdlgitemtext(1418));
       return true;
     case 1433: case 1423: case 1424:
       if (code == qb::kNotifyEditChange) {
         (id == 1433 ? rotationdirty_ : id == 1423 ? spacingdirty_ : scaledirty_) = true;
-      } else if (code == qb::kNotifyEditKillFocus) {
+      } else if (code == qb::kNotifyEditKillFocus && !refusing_) {
         const TextField f = id == 1433 ? TextField::kRotation : id == 1423 ? TextField::kSpacing : TextField::kWidthScale;
         if (id == 1433 ? rotationdirty_ : id == 1423 ? spacingdirty_ : scaledirty_) ApplyField(f, getdlgitemtext(id), false);
       }
       return true;
     case 1420:
       if (code == qb::kNotifyEditChange) textdirty_ = true;
-      if (code == qb::kNotifyEditKillFocus && textdirty_) ApplyText(getdlgitemtext(1420));
+      if (code == qb::kNotifyEditKillFocus && textdirty_ && !refusing_) ApplyText(getdlgitemtext(1420));
       return true;
     case 1414:
       if (code == qb::kNotifyComboSelChange) ApplyFontItem(fonts_.getcursel());

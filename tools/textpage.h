@@ -74,6 +74,9 @@ class CTextPage : public CGuiPropPage {
   // The edits of the fields (as the user typed and left them).
   bool ApplySize(const std::string& text);
   bool ApplyField(TextField field, const std::string& text, bool showerrors);
+  // A refused value's field (1418, 1433, 1423, 1424) takes the focus with
+  // its whole text selected.
+  void RefuseField(uint32_t id);
   bool ApplyText(const std::string& edittext);
   bool ApplyTrueTypeFont(const std::string& name);
   bool ApplyTableFont(const std::string& name, const std::string& workspace);
@@ -129,5 +132,6 @@ class CTextPage : public CGuiPropPage {
   std::unique_ptr<CTextCalcExpDlg> linkpanel_;
   bool layoutsaved_ = false;
   int pageheight_ = 0, sheetheight_ = 0;
+  bool refusing_ = false;
   bool sizedirty_ = false, rotationdirty_ = false, spacingdirty_ = false, scaledirty_ = false, textdirty_ = false;
 };

@@ -91,7 +91,7 @@ bool CPickingTool::Start(CCadView* view) {
 }
 
 void CPickingTool::Restart() {
-  if (CCadView* view = GetCadView()) view->GetViewSelection()->Clear(true);
+  if (CCadView* view = GetCadView(); view != nullptr && ClearsSelection()) view->GetViewSelection()->Clear(true);
   SetStage(0);
   CDragTool::Restart();
 }

@@ -40,6 +40,8 @@ class CPickingTool : public CDragTool {
   virtual uint32_t StatusText(int stage) const = 0;
   // One accepted click.
   virtual void PickStep(const ToolPick& pick) = 0;
+  // The tools that pick in stages start each action from no selection.
+  virtual bool ClearsSelection() const { return true; }
   void SetStage(int stage);
   void Highlight(const ToolPick& pick);
   // The next item's reference in the layer of the reference text ("" none).
@@ -113,5 +115,6 @@ class CTrimInteriorTool : public CPickingTool {
  protected:
   int FilterWord(int) const override { return 0xc800; }
   uint32_t StatusText(int) const override { return 26916; }
+  bool ClearsSelection() const override { return false; }
   void PickStep(const ToolPick& pick) override;
 };

@@ -6,6 +6,8 @@
 #include "app/mainframe.h"
 #include "app/toolmgr.h"
 #include "core/model/doc.h"
+#include "platform/qt/hooks.h"
+#include "platform/qt/messages.h"
 #include "tests/tools/toolsfixture.h"
 #include "tools/blendtools.h"
 
@@ -77,6 +79,34 @@ TEST_F(BlendTools, EmptyRadiusBlendsWithZeroAndANegativeOneIsRefused) {
   EXPECT_EQ(runs("loggeom 'REBLEND 4").size(), 1u);
   EXPECT_FLOAT_EQ(view_->GetDocument()->GetToolMemory().trimblendlength, 4.0f * view_->GetUnitScale());
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+TEST_F(BlendTools, TheKeypadServesTheRadiusAndTheChamferValueWithTheKeys) {
+  int opened = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog&) {
+    ++opened;
+    return qb::kAnswerCancel;
+  });
+  ASSERT_TRUE(RunFrameCommand(25511));
+  auto* blend = dynamic_cast<CTrimBlendTool*>(current());
+  ASSERT_NE(blend, nullptr);
+  ASSERT_TRUE(blend->RadiusEdit().exists());
+  blend->OnShowKeypad();
+  EXPECT_EQ(opened, 1);
+  ASSERT_TRUE(RunFrameCommand(25787));
+  auto* chamfer = dynamic_cast<CTrimChamferTool*>(current());
+  ASSERT_NE(chamfer, nullptr);
+  CToolKMEdit& first = chamfer->Bar().Edit(0);
+  ASSERT_TRUE(first.exists());
+  // Only a value edit of the bar with the keys opens it.
+  first.setfocus();
+  chamfer->OnShowKeypad();
+  EXPECT_EQ(opened, 2);
+  EXPECT_EQ(qb::desk::getfocus(), first.handle());
+  view_->GetView()->setfocus();
+  chamfer->OnShowKeypad();
+  EXPECT_EQ(opened, 2);
+  qb::desk::setmodalhook(nullptr);
 }
 
 TEST_F(BlendTools, ChamferModesMakeTheirValueTexts) {

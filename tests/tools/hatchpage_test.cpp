@@ -2,6 +2,7 @@
 // hatches' values into one LOOPHATCH command, and the construction-line
 // page.
 #include "app/viewselection.h"
+#include "iface/plotstyles.h"
 #include "tests/tools/toolsfixture.h"
 #include "ui/common/util/ruletypes.h"
 #include "ui/props/guipropsheet.h"
@@ -65,6 +66,25 @@ TEST_F(HatchItems, OnlyARealChangeSendsTheCommand) {
   m.OnNoHatchChanged(1);
   ASSERT_EQ(hatches().size(), 1u);
   EXPECT_EQ(hatches()[0].find(" WIDTH "), std::string::npos);
+}
+
+// A catalogue hatch the page already shows sends nothing; another one is
+// one command with its values.
+TEST_F(HatchItems, ACatalogueEntryIsSentOnlyWhenItDiffers) {
+  CHatchItemPropMgr& m = page_->Manager();
+  HatchSelProps& b = page_->Block();
+  b.Width = 2.0f;
+  b.AngleLine = 45.0f;
+  HatchProps entry{};
+  iinithatchpropdefaults(&entry);
+  SelPropsToHatchProps(&b, &entry);
+  m.OnCatalogEntryChosen(&entry);
+  EXPECT_TRUE(hatches().empty());
+  EXPECT_TRUE(runs("beginundo").empty());
+  entry.wid = 4.0f;
+  m.OnCatalogEntryChosen(&entry);
+  ASSERT_EQ(hatches().size(), 1u);
+  EXPECT_FLOAT_EQ(b.Width, 4.0f);
 }
 
 TEST_F(HatchItems, CrossAnglesStrokesNamesAndWidths) {

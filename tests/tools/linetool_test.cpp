@@ -329,6 +329,30 @@ TEST_F(LineTool, AClickOnAPointEndsTheLineThereUnlessOverAndUnderLengthsAreOn) {
   }
 }
 
+TEST_F(LineTool, AShiftClickOnAPointGivesAnOffsetFromTheStart) {
+  draw("FROM 0,0 TO 10,0");
+  view_->ScaleToFit(view_->GetZDoc(), view_->GetZView(), false);
+  ASSERT_TRUE(RunFrameCommand(25528));
+  const CCoord s = view_->WorldToDevice(CCoord(0.0f, -20.0f));
+  click(static_cast<int>(s.x), static_cast<int>(s.y));
+  ASSERT_TRUE(tool()->HasStartPoint());
+  tool()->SetCurrentPrompt(CLineTool::kX);
+  const CCoord end = view_->WorldToDevice(CCoord(10.0f, 0.0f));
+  ran_.clear();
+  move(static_cast<int>(end.x), static_cast<int>(end.y), qb::kModShift);
+  click(static_cast<int>(end.x), static_cast<int>(end.y), qb::kModShift);
+  // One value and Shift make no line; the value is the point's x less the
+  // start's.
+  EXPECT_TRUE(runs("loggeom ").empty());
+  const std::string x = tool()->PromptText(CLineTool::kX);
+  EXPECT_EQ(x.rfind("xord(", 0), 0u) << x;
+  EXPECT_NE(x.find(")-xord((#x,#y))"), std::string::npos) << x;
+  int failed = -1;
+  const float u = view_->GetUnitScale();
+  EXPECT_NEAR(view_->EvaluateReal(x, &failed) * u, 10.0f, 0.01f) << x;
+  EXPECT_EQ(failed, 0);
+}
+
 TEST_F(LineTool, ALockedDirectionPreviewsItsEndOnTheLineUnderTheCursor) {
   int failed = -1;
   view_->RunCommand("con from (50,0) at 90 type 34", &failed);

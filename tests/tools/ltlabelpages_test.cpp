@@ -317,6 +317,17 @@ TEST_F(LabelHosts, TheSelectionPageChangesTheSelectedLabels) {
   EXPECT_EQ(c.getdlgitemtext(7220), "12.00");
   EXPECT_EQ(c.getdlgitemtext(7232), "0.00");
   EXPECT_FALSE(c.getdlgitemtext(1420).empty()) << "the label's own text";
+
+  // A colour change keeps the selection as it was once its step is done.
+  ran_.clear();
+  CLTLabelItemPropMgr manager;
+  manager.Set(view_, sheet);
+  manager.ColourChanged(10, 20, 30, 40, 0);
+  const std::vector<std::string> coloured = runs("loggeom 'CHA ");
+  ASSERT_EQ(coloured.size(), 1u);
+  EXPECT_NE(coloured[0].find(" cmyk 10 20 30 40"), std::string::npos) << coloured[0];
+  EXPECT_EQ(s->Kind(), 1);
+  EXPECT_FALSE(s->IsEmpty());
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include "core/mfg/loops.h"
+#include "core/model/doc.h"
+#include "iface/overlays.h"
 #include "tests/tools/toolsfixture.h"
 #include "tools/paragraphtext.h"
 #include "tools/paragraphtextdlg.h"
@@ -156,8 +159,15 @@ TEST_F(ParagraphTool, TheFirstClickOpensTheDialogAndLaterOnesMoveThePreview) {
   EXPECT_EQ(texts[0].rfind("TEXT \"a{nl}b\" POSITION ", 0), 0u) << texts[0];
   EXPECT_NE(texts[0].find(" font '"), std::string::npos) << texts[0];
   EXPECT_EQ(texts[0].find("cmyk"), std::string::npos) << texts[0];
-  // The question for a layer of texts, once; the installed font table reads.
-  ASSERT_EQ(boxes_.size(), 1u);
+  // No question: a layer of notes was made current; the installed font
+  // table reads without a box.
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+  auto layers = std::make_unique<zoverlayuse>();
+  igetoverlaysused(view_->GetZDoc(), view_->GetZView(), layers.get());
+  const int current = view_->GetZDoc()->curoneup;
+  ASSERT_GT(current, 0);
+  ASSERT_LE(current, layers->count);
+  EXPECT_EQ(layers->kinds[current], 5);
   // The design holds the text now.
   int failed = 0;
   EXPECT_GE(view_->EvaluateReal("NITEMS(TEXT)", &failed), 0.0f);

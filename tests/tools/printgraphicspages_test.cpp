@@ -76,6 +76,24 @@ TEST_F(PrintPages, TheImageFileDialogSendsTheChosenPathQuoted) {
   ASSERT_NE(page, nullptr);
   ASSERT_EQ(PlaceHead(view_).rfind("PLACEUPD ", 0), 0u);
 
+  // Without a chosen font the font check's own box, and nothing is sent.
+  auto* fonts = dynamic_cast<qb::desk::ComboBox*>(page->getdlgitem(1804));
+  ASSERT_NE(fonts, nullptr);
+  fonts->setcursel(-1);
+  std::vector<std::string> told;
+  qb::desk::setmessageboxhook([&](const qb::desk::messageboxcall& c) {
+    told.push_back(c.caption + "|" + c.text);
+    return qb::kAnswerOk;
+  });
+  ran_.clear();
+  EXPECT_FALSE(page->ApplyFont(true));
+  EXPECT_EQ(told, std::vector<std::string>{"ERROR|Plese set"});
+  EXPECT_TRUE(runs("loggeom 'PLACEUPD").empty());
+  qb::desk::setmessageboxhook([this](const qb::desk::messageboxcall& c) {
+    boxes_.push_back(c.text);
+    return qb::kAnswerOk;
+  });
+
   qb::desk::filedialogcall seen;
   bool ok = false;
   qb::desk::setfiledialoghook([&](const qb::desk::filedialogcall& c) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include <QImage>
+#include <QLineEdit>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -583,8 +584,15 @@ TEST_F(TextPageTest, EditsOfSelectedTextsRunAsCountedChanges) {
   EXPECT_FALSE(page->ApplySize("0"));
   EXPECT_FALSE(page->ApplyField(TextField::kRotation, "-360", false));
   EXPECT_TRUE(page->ApplyField(TextField::kRotation, "2*45", false));
-  EXPECT_FALSE(page->ApplyField(TextField::kWidthScale, "0", false));
+  // A refused value stays in its field, selected for correcting.
+  page->setdlgitemtext(1424, "0");
+  EXPECT_FALSE(page->ApplyField(TextField::kWidthScale, page->getdlgitemtext(1424), false));
+  auto* scale = qobject_cast<QLineEdit*>(page->getdlgitem(1424)->widget());
+  ASSERT_NE(scale, nullptr);
+  EXPECT_EQ(scale->selectedText().toStdString(), "0");
   EXPECT_TRUE(page->ApplyColourRow(0));
+  // The colour step hides the selection for its redraw and gives it back.
+  EXPECT_EQ(s->Kind(), 1);
   EXPECT_TRUE(page->ApplyJustification(4));
   EXPECT_TRUE(page->ApplyTrueTypeFont("Arial"));
   EXPECT_TRUE(page->ToggleBold());

@@ -155,6 +155,40 @@ TEST_F(ShapeTools, CircleByCentreAndTypedRadius) {
   EXPECT_EQ(circle->LastCommand(), "cen (#x,#y) radius (0) cp");
 }
 
+TEST_F(ShapeTools, TheCircleBandTakesTheRadiusRoundedToTheSnapLength) {
+  lines({"FROM 0,0 TO 100,100"});
+  ASSERT_TRUE(RunFrameCommand(25534));
+  auto* circle = dynamic_cast<CCircleRadTool*>(current());
+  ASSERT_NE(circle, nullptr);
+  startat(40.0f, 40.0f);
+  const float step = circle->GetSnapLength();
+  ASSERT_GT(step, 0.0f) << "the snap options give a snap length";
+  // Two pixels beyond a whole number of steps: within the tolerance.
+  const CCoord c = view_->WorldToDevice(CCoord(40.0f, 40.0f));
+  const float steps = std::ceil(view_->DeviceToWorldLength(60.0f) / step);
+  const int px = static_cast<int>(std::lround(c.x + view_->WorldToDeviceLength(steps * step))) + 2;
+  move(px, static_cast<int>(std::lround(c.y)));
+  EXPECT_NEAR(circle->Radius().Value(), steps * step, 0.001f);
+}
+
+TEST_F(ShapeTools, TheRectangleBandRoundsTheDraggedOffsetOnly) {
+  lines({"FROM 0,0 TO 100,100"});
+  ASSERT_TRUE(RunFrameCommand(25536));
+  auto* rect = dynamic_cast<CRectHVTool*>(current());
+  ASSERT_NE(rect, nullptr);
+  startat(10.0f, 10.0f);
+  const float step = rect->GetSnapLength();
+  ASSERT_GT(step, 0.0f) << "the snap options give a snap length";
+  const CCoord c = view_->WorldToDevice(CCoord(10.0f, 10.0f));
+  const float steps = std::ceil(view_->DeviceToWorldLength(60.0f) / step);
+  const int px = static_cast<int>(std::lround(c.x + view_->WorldToDeviceLength(steps * step))) + 2;
+  const int py = static_cast<int>(std::lround(c.y)) - 37;
+  move(px, py);
+  // The width (current) is rounded; the height follows the cursor.
+  EXPECT_NEAR(rect->Horizontal().Value(), steps * step, 0.001f);
+  EXPECT_NEAR(rect->Corner().y, view_->DeviceToWorld(CCoord(static_cast<float>(px), static_cast<float>(py))).y, 0.001f);
+}
+
 TEST_F(ShapeTools, EllipseByTypedWidthAndHeight) {
   lines({"FROM 0,0 TO 100,100"});
   ASSERT_TRUE(RunFrameCommand(25535));
@@ -369,6 +403,23 @@ TEST_F(ShapeTools, RectangleFromALineStripKeepsItsOptionsInTheSettings) {
   clickat(10.0f, 10.0f);
   EXPECT_FALSE(again->Controls().isvisible());
   RectSettings() = RectLineSettings{};
+}
+
+TEST_F(ShapeTools, AnEllipseAngleDraggedAgainstATypedWidthGivesTheHeight) {
+  lines({"FROM 0,0 TO 100,100"});
+  ASSERT_TRUE(RunFrameCommand(25535));
+  auto* ellipse = dynamic_cast<CEllipseTool*>(current());
+  ASSERT_NE(ellipse, nullptr);
+  startat(50.0f, 50.0f);
+  ellipse->TypeValue(&ellipse->Width(), "40");
+  ellipse->SetCurrentPrompt(&ellipse->Angle());
+  moveat(60.0f, 57.0f);
+  const float a = ellipse->Angle().Value();
+  const float step = ellipse->GetSnapAngle() * 3.14159265f / 180.0f;
+  ASSERT_GT(step, 0.0f) << "the snap options give an angle step";
+  // The angle is a whole number of steps and the height follows it.
+  EXPECT_NEAR(std::remainder(a, step), 0.0f, 1e-4f) << a;
+  EXPECT_NEAR(std::fabs(ellipse->Height().Value()), 40.0f * view_->GetUnitScale() * std::sin(a), 0.01f);
 }
 
 TEST_F(ShapeTools, EllipseWidthPickedOnAPointIsDoubled) {

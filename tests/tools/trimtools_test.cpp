@@ -5,6 +5,7 @@
 #include "app/cadview.h"
 #include "app/mainframe.h"
 #include "app/toolmgr.h"
+#include "app/viewselection.h"
 #include "core/model/doc.h"
 #include "tests/tools/toolsfixture.h"
 #include "tools/trimtools.h"
@@ -145,6 +146,18 @@ namespace {
 struct StepAccess : CPickingTool {
   static void Step(CPickingTool* tool, const ToolPick& pick) { (tool->*(&StepAccess::PickStep))(pick); }
 };
+
+TEST_F(TrimTools, OnlyTheStagedToolsStartFromNoSelection) {
+  lines({"FROM 0,0 TO 40,0"});
+  for (int id : {25514, 25513, 25725}) {
+    CViewSelection* selection = view_->GetViewSelection();
+    selection->SetKind(1);
+    ASSERT_NE(selection->SelectAtPoint(20.0f, 0.0f, 1.0f), 0) << id;
+    ASSERT_TRUE(RunFrameCommand(id)) << id;
+    EXPECT_EQ(selection->IsEmpty(), id != 25725) << id;
+    selection->Clear(true);
+  }
+}
 
 TEST_F(TrimTools, LinesInsideAOneUpAreRefusedAndTheToolStartsOver) {
   lines({"FROM 0,0 TO 40,0", "FROM 60,10 TO 60,50"});

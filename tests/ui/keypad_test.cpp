@@ -8,6 +8,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QFontMetrics>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -638,6 +639,13 @@ TEST_F(Pads, ARightClickOnAStepCallEditsIt) {
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(edit.text(), "step(X,1)");
   EXPECT_TRUE(edit.HasPadFocus());
+  // The character under the click counts, up to its right edge: the last
+  // letter of the word still opens the call.
+  const QFontMetrics metrics(edit.widget()->font());
+  const int intop = metrics.horizontalAdvance("s") + metrics.horizontalAdvance("t") + metrics.horizontalAdvance("e") +
+                    metrics.horizontalAdvance("p") - 1;
+  QTest::mouseClick(edit.widget(), Qt::RightButton, {}, QPoint(intop, edit.widget()->height() / 2));
+  EXPECT_EQ(runs, 2);
   qb::desk::setmodalhook(nullptr);
 }
 

@@ -1,5 +1,9 @@
 #include "ui/controls/docplotctrl.h"
 
+#include <QApplication>
+#include <QPalette>
+
+#include "app/kmapp.h"
 #include "app/options.h"
 #include "core/lang/message.h"
 #include "defaults/catalogue/appgroups.h"
@@ -127,7 +131,10 @@ void CDocPlotCtrl::Refit() {
 void CDocPlotCtrl::DrawPlot() {
   qb::desk::PaintDC paint(*this);
   const qb::winrect r = clientrect();
-  paint->fillrect(qb::dcrect{0, 0, r.right, r.bottom}, 0xFFFFFFu);
+  // The control's own background is the button face; the plot itself
+  // takes the screen background the user chose for the drawing.
+  const QColor face = QApplication::palette().color(QPalette::Button);
+  paint->fillrect(qb::dcrect{0, 0, r.right, r.bottom}, qb::rgbcolor(face.red(), face.green(), face.blue()));
   if (plot == nullptr || r.right <= 0 || r.bottom <= 0) return;
   // The plot takes the start-up plotting style, as the previews do.
   CStartupDefaultPlottingStyle style;
@@ -135,7 +142,8 @@ void CDocPlotCtrl::DrawPlot() {
     const std::string name = style.GetText("Name");
     if (!name.empty()) isetdocplotstyle(qb::fromutf8(name).c_str(), plot);
   }
-  isetdocplotcbackgroundcolor(0xFFFFFFu, plot);
+  if (const CKMApp* app = GetKMApp(); app != nullptr && app->GetScreenBackground() != 0xFFFFFFFFu)
+    isetdocplotcbackgroundcolor(app->GetScreenBackground(), plot);
   zwnddata_tag wnd{};
   wnd.width = r.right;
   wnd.height = r.bottom;

@@ -1,5 +1,6 @@
 #include "ui/param/guieditexp.h"
 
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QWidget>
 
@@ -43,6 +44,25 @@ void CGuiEditExp::CopyToTargets() {
     if (qb::desk::Edit* e = prompt_->GetEdit(); e != nullptr && e->exists()) e->settext(t);
   if (mirror_ != nullptr && mirror_->exists()) mirror_->settext(t);
 }
+
+namespace {
+
+// The character under a click: the widths of the characters, each measured
+// alone, summed from the first until they reach x; past the end the text's
+// length.
+int CharacterAtX(const QLineEdit* e, int x) {
+  const QFontMetrics metrics(e->font());
+  const QList<uint> chars = e->text().toUcs4();
+  int sum = 0;
+  for (int i = 0; i < static_cast<int>(chars.size()); ++i) {
+    const char32_t c = chars[i];
+    sum += metrics.horizontalAdvance(QString::fromUcs4(&c, 1));
+    if (sum >= x) return i;
+  }
+  return static_cast<int>(chars.size());
+}
+
+}  // namespace
 
 void CGuiEditExp::EditStepCallAt(int at) {
   int start = 0, end = 0;
@@ -91,8 +111,7 @@ intptr_t CGuiEditExp::windowproc(uint32_t message, uintptr_t wparam, intptr_t lp
       const intptr_t r = qb::desk::Edit::windowproc(message, wparam, lparam);
       if (auto* e = qobject_cast<QLineEdit*>(widget()); e != nullptr) {
         const int x = static_cast<int16_t>(qb::loword(static_cast<uintptr_t>(lparam)));
-        const int y = static_cast<int16_t>(qb::hiword(static_cast<uintptr_t>(lparam)));
-        EditStepCallAt(e->cursorPositionAt(QPoint(x, y)));
+        EditStepCallAt(CharacterAtX(e, x));
       }
       return r;
     }

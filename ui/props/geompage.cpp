@@ -52,15 +52,8 @@ std::string RuleTypeCommand(int newtype, int newclass, const std::string& pointa
 }
 
 uint32_t CheckPointageText(const std::string& text) {
-  if (text == "1.5") return 0;
-  if (text.empty()) return 21961;
-  size_t i = 0;
-  if (text[0] == '-' || text[0] == '+') i = 1;
-  if (i == text.size()) return 21961;
-  for (size_t k = i; k < text.size(); ++k)
-    if (text[k] < '0' || text[k] > '9') return 21961;
-  const long v = std::strtol(text.c_str(), nullptr, 10);
-  return v < 0 || v > 250 ? 21873 : 0;
+  int pointage = 0;
+  return ParsePointageValue(text, &pointage);
 }
 
 bool CGeomPage::oninitdialog() {

@@ -350,21 +350,15 @@ void CHatchItemPropMgr::OnCatalogEntryChosen(const HatchProps* record) {
   const std::string typed(entry.ltype, strnlen(entry.ltype, sizeof entry.ltype));
   if (!wholenumber(typed, -1, &code) && RuleTypeCodeByName(view_, qb::toutf8(typed), &code))
     std::snprintf(entry.ltype, sizeof entry.ltype, "%d", code);
+  // The core says whether the entry is the hatch the page shows already.
+  HatchProps current = entry;
+  SelPropsToHatchProps(&hatchpage_->Block(), &current);
+  const int same = isamehatchpropdefaults(&current, &entry, 0);
+  clearmsg();
+  if (same == 1) return;
   HatchSelProps chosen = hatchpage_->Block();
   HatchPropsToSelProps(&entry, &chosen);
   HatchSelProps& b = hatchpage_->Block();
-  const bool same = !differs(b.Width, chosen.Width) && !differs(b.AngleLine, chosen.AngleLine) &&
-                    !differs(b.AngleCross, chosen.AngleCross) && !differs(b.Scale, chosen.Scale) &&
-                    b.CrossHatch == chosen.CrossHatch && b.ShowOutline == chosen.ShowOutline &&
-                    b.HatchType == chosen.HatchType && b.LineType == chosen.LineType &&
-                    b.Pointage == chosen.Pointage && b.SubType == chosen.SubType &&
-                    std::memcmp(b.StrokeColor, chosen.StrokeColor, sizeof b.StrokeColor) == 0 &&
-                    b.StrokeJoin == chosen.StrokeJoin && b.StrokeCap == chosen.StrokeCap &&
-                    !differs(b.StrokeWidth, chosen.StrokeWidth) && std::strcmp(b.Name, chosen.Name) == 0 &&
-                    b.NoHatch == chosen.NoHatch && b.PatternOption == chosen.PatternOption &&
-                    std::strcmp(b.PatternFile, chosen.PatternFile) == 0 && b.BkOption == chosen.BkOption &&
-                    std::memcmp(b.FillColor, chosen.FillColor, sizeof b.FillColor) == 0;
-  if (same) return;
   const HatchSelProps before = b;
   b = chosen;
   send(before);

@@ -1,19 +1,10 @@
 #include "ui/props/hatchvalues.h"
 
 #include "ui/common/util/evaluation.h"
+#include "ui/common/util/ruletypelist.h"
 #include "ui/common/util/texthelpers.h"
 
-uint32_t ReadPointageText(const std::string& text, int* value) {
-  if (text == "1.5") {
-    *value = 255;
-    return 0;
-  }
-  int v = 0;
-  if (!ParseIntAtLeast(text, -2147483647, v)) return 21961;
-  if (v < 0 || v > 250) return 21873;
-  *value = v;
-  return 0;
-}
+uint32_t ReadPointageText(const std::string& text, int* value) { return ParsePointageValue(text, value); }
 
 uint32_t CheckRealText(const std::string& text, float minimum, float* value) {
   int failed = 0;

@@ -263,7 +263,8 @@ std::string CDynamicArtPropPage::style(bool label) const {
 bool CDynamicArtPropPage::ApplyFont(bool label) {
   qb::desk::ComboBox* fonts = combo(this, label ? 1804 : 1805);
   if (fonts == nullptr || fonts->getcursel() < 0) {
-    ShowAppMessageBox("Plese set", qb::kBoxOk | qb::kBoxIconWarning, qb::kNoWindow);
+    qb::desk::messagebox(fonts != nullptr ? static_cast<qb::desk::Window*>(fonts) : this, "Plese set", "ERROR",
+                         qb::kBoxOk);
     if (fonts != nullptr) fonts->setfocus();
     return false;
   }
