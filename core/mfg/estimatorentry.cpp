@@ -93,7 +93,8 @@ void iILRebuildLayouts(qb::windowid window, qb::syncevent* stop, zdoc_tag* doc, 
   ordergroups(doc);
   const int planned = layorder(doc);
   if (msgok() && planned == 1 && c->plans != nullptr) searchlayouts(doc);
-  clearmsg();
+  // A single quantity leaves the search's code (LAYORD: nothing ordered can
+  // take a one-up) for the caller; several quantities settle below.
   const int found = layoutcount(c->layouts);
   if (c->stopped == 0) postprogress(&target, 99, found);
   if (c->layouts != nullptr) rotatelayouts(doc, c->layouts);

@@ -1257,6 +1257,7 @@ TEST_F(Plans, TheSearchEntryPostsItsStagesAndStops) {
   iILRebuildLayouts(qb::kNoWindow, nullptr, &doc, 0x8001);
   EXPECT_TRUE(gposted.empty());
   EXPECT_GE(iILGetNumOfLayouts(&doc), 1);
+  EXPECT_TRUE(msgok()) << code();
   iILRebuildLayouts(7, nullptr, &doc, 0x8001);
   ASSERT_GE(gposted.size(), 6u);
   EXPECT_EQ(gposted.front().first, 1u);
@@ -1312,6 +1313,14 @@ TEST_F(Plans, QuantitiesAreAddedUpToTenAndDeleted) {
 }  // namespace
 
 namespace {
+
+TEST_F(Plans, ASearchOfNothingOrderedTellsItsCaller) {
+  order(0);
+  iILRebuildLayouts(qb::kNoWindow, nullptr, &doc, 0);
+  EXPECT_TRUE(msgis("LAYORD")) << code();
+  EXPECT_EQ(iILGetNumOfLayouts(&doc), 0);
+  clearmsg();
+}
 
 TEST_F(Plans, QuantitiesWithoutLayoutsStartFromOneOneUp) {
   zlayestim* c = ctx();
