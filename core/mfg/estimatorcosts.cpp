@@ -257,6 +257,7 @@ void computecosts(zdoc_tag* doc, int run, int layout, bool keep) {
           it->yield *= h;
           sheets += std::trunc(it->yield);
         }
+        e.runsheets = sheets;
         d->total = sheets;
       } else {
         zlayitem* it = c->items[k];

@@ -608,6 +608,28 @@ TEST_F(CostPass, PerDesignMakeReadyFallsOnTheLeadItem) {
   EXPECT_FLOAT_EQ(c->designrecs[0]->total, 370);
 }
 
+TEST_F(CostPass, APerDesignCentreCountsThePiecesLeftAfterItsWaste) {
+  design("KIT.ARD", 3);
+  place("KIT.ARD", 2, 11);
+  place("KIT.ARD", 1, 12);
+  place("KIT.ARD", 1, 13);
+  iILInitStatus(&doc);
+  iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+  zlayestim* c = ctx();
+  c->run = 100;
+  centre(1, "Cutter", {});
+  centre(4, "Gluer", {{3, "20"}, {6, "5"}, {7, "100"}, {10, "10"}});
+  computecosts(&doc, 100, -1, true);
+  // 180, 95 and 95 pieces go in; a tenth of each is spoilt on the way.
+  const zcostcentre* gluer = findcostcentre(c, 1, 0);
+  EXPECT_EQ(gluer->peritem[0], 180);
+  EXPECT_EQ(gluer->peritem[1], 95);
+  EXPECT_FLOAT_EQ(c->items[0]->yield, 162);
+  EXPECT_FLOAT_EQ(c->items[1]->yield, 85.5f);
+  EXPECT_FLOAT_EQ(gluer->runsheets, 162 + 85 + 85);
+  EXPECT_FLOAT_EQ(c->designrecs[0]->total, 333);
+}
+
 TEST_F(CostPass, OverrunsAreCappedWithFewEvaluations) {
   design("BOX.ARD");
   place("BOX.ARD", 2);
