@@ -13,6 +13,7 @@
 #include "core/lang/varstore.h"
 #include "core/mfg/estimate.h"
 #include "core/mfg/estimator.h"
+#include "core/mfg/estimatorquantities.h"
 #include "core/mfg/layout.h"
 #include "core/mfg/sheetestimating.h"
 #include "core/model/doc.h"
@@ -69,7 +70,21 @@ zcostcentre* entryforitem(zlayestim* c, zcostcentre& centre, int i) {
   return entryat(centre, i);
 }
 
-void sheetsize(zdoc_tag* doc, float* w, float* h) { layoutsheetsize(doc, w, h); }
+// Several quantities price the layout of the quantity loaded, not the sheet.
+bool byquantity(const zlayestim* c) { return c->nquant > 1 && c->layouts != nullptr; }
+
+const zlayout* quantitylayout(zdoc_tag* doc) { return getlayout(doc, getestimatecontext(doc)->curquant); }
+
+void sheetsize(zdoc_tag* doc, float* w, float* h) {
+  zlayestim* c = getestimatecontext(doc);
+  if (c != nullptr && byquantity(c)) {
+    const zlayout* r = quantitylayout(doc);
+    *w = r != nullptr ? r->sizeacross : 0.0f;
+    *h = r != nullptr ? r->sizealong : 0.0f;
+    return;
+  }
+  layoutsheetsize(doc, w, h);
+}
 
 // The first used centre, whose sheets plus make-ready are the sheets fed.
 const zcostcentre* firstusedcentre(const zlayestim* c) {
@@ -157,6 +172,10 @@ float iILcheckCostCenterExpr(zdoc_tag* doc, int centre, int item, const char* ex
 int itemoneups(zdoc_tag* doc, int i) {
   zlayestim* c = getestimatecontext(doc);
   if (c == nullptr || i < 0 || i >= c->nitems) return 0;
+  if (byquantity(c)) {
+    const zlayout* r = quantitylayout(doc);
+    return r != nullptr ? r->nups : 0;
+  }
   const zlayitem* it = c->items[i];
   if (it->design == nullptr || it->design->document == nullptr) return 0;
   if (it->design->printitems >= 1 && it->id == 0) return 0;
@@ -288,6 +307,11 @@ void computecosts(zdoc_tag* doc, int run, int layout, bool keep) {
 void refreshcosts(zdoc_tag* doc) {
   zlayestim* c = getestimatecontext(doc);
   if (c == nullptr) return;
+  if (c->nquant > 1 && c->curlayout != c->curquant) {
+    loadquantitylayout(doc, c->curlayout);
+    c->costrun = 0;
+    computecosts(doc, c->run, -1, true);
+  }
   computecosts(doc, c->run, c->curlayout, true);
 }
 
@@ -372,6 +396,10 @@ void checkoverruns(zdoc_tag* doc) {
 double oneuparea(zdoc_tag* doc) {
   zlayestim* c = getestimatecontext(doc);
   if (c == nullptr) return 0.0;
+  if (byquantity(c)) {
+    const zlayout* r = quantitylayout(doc);
+    return c->ndesigns > 0 && r != nullptr ? static_cast<double>(c->designrecs[0]->outlinearea) * r->nups : 0.0;
+  }
   double total = 0.0;
   for (int d = 0; d < c->ndesigns; ++d) {
     const zlaydesign* r = c->designrecs[d];
@@ -476,7 +504,7 @@ void iILGetTotalCost(zdoc_tag* doc, zcosttotal* out) {
   fill(kind1, &out->kind1maketime, &out->kind1makesheets, &out->kind1speed, &out->kind1sheets, &out->kind1hours,
        &out->kind1rate, &out->kind1cost);
   out->rulelength = ruleoflayout(doc);
-  sheetsize(doc, &out->sheetwidth, &out->sheetheight);
+  layoutsheetsize(doc, &out->sheetwidth, &out->sheetheight);
   const float area = out->sheetwidth * out->sheetheight;
   int sheets = 0;
   out->boardcost = boardcost(doc, &sheets);

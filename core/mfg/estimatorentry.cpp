@@ -139,6 +139,7 @@ int iILSetCurLayout(zdoc_tag* doc, int n) {
     setcurrentlayout(doc, n, true);
   c->curlayout = n;
   clearmsg();
+  loadquantitylayout(doc, n);
   return 1;
 }
 

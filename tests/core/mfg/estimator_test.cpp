@@ -1340,8 +1340,47 @@ TEST_F(Plans, ASearchOfNothingOrderedTellsItsCaller) {
   order(0);
   iILRebuildLayouts(qb::kNoWindow, nullptr, &doc, 0);
   EXPECT_TRUE(msgis("LAYORD")) << code();
+  // No layout to be current any more.
+  ctx()->curlayout = ctx()->curquant = 2;
   EXPECT_EQ(iILGetNumOfLayouts(&doc), 0);
+  EXPECT_EQ(ctx()->curlayout, 0);
+  EXPECT_EQ(ctx()->curquant, 0);
   clearmsg();
+}
+
+TEST_F(Plans, QuantitiesSharingOneLayoutEachRunTheirOwnLength) {
+  zlayestim* c = ctx();
+  zlaynest* self[4] = {nest(1, 60, 0), nullptr, nullptr, nullptr};
+  assemblenestlists(c, 0, 0, self);
+  order(20000);
+  c->nupopt = 0;
+  ASSERT_EQ(iILAddQuantity(&doc), 2);
+  ASSERT_EQ(iILSetQuantity(&doc, 1, 5000), 1);
+  ASSERT_EQ(iILSetCurLayout(&doc, 1), 1);
+  ASSERT_EQ(iILSetnupOption(&doc, 1), 1);
+  ASSERT_EQ(layoutcount(c->layouts), 1);
+  EXPECT_EQ(iILGetNumOfLayouts(&doc), 2);
+  const int ups = c->layouts->nups;
+  ASSERT_GT(ups, 0);
+  ASSERT_EQ(iILSetRunLengthMQ(&doc, 0, 300), 1);
+  ASSERT_EQ(iILSetRunLengthMQ(&doc, 1, 150), 1);
+  int quantity[2] = {}, produced[2] = {}, run[2] = {};
+  for (int q = 0; q < 2; ++q) {
+    float percent = 0;
+    int n = 0;
+    EXPECT_EQ(iILGetQuantity(&doc, q, &quantity[q], &produced[q], &percent, &run[q], &n), ups) << q;
+    EXPECT_EQ(n, ups) << q;
+    EXPECT_EQ(itemoneups(&doc, 0), ups) << q;
+  }
+  EXPECT_EQ(quantity[1], 5000);
+  EXPECT_EQ(run[0], 300);
+  EXPECT_EQ(run[1], 150);
+  EXPECT_GT(produced[0], produced[1]);
+  // Making the second quantity current loads it with its own run.
+  EXPECT_EQ(iILSetCurLayout(&doc, 2), 1);
+  EXPECT_EQ(c->curquant, 2);
+  EXPECT_EQ(iILGetRunLength(&doc), run[1]);
+  EXPECT_TRUE(msgok()) << code();
 }
 
 TEST_F(Plans, QuantitiesWithoutLayoutsStartFromOneOneUp) {
