@@ -594,10 +594,23 @@ void iILGetTotalCost(zdoc_tag* doc, zcosttotal* out) {
   out->totalcost = out->sheetcost + out->itemcost;
 }
 
+// A name cut to the field at a character boundary (double-byte texts).
+void copyfitted(char* to, size_t size, const char* text) {
+  size_t n = 0;
+  for (size_t k = 0; text[k] != '\0';) {
+    const size_t step = static_cast<unsigned char>(text[k]) >= 0x81 && text[k + 1] != '\0' ? 2 : 1;
+    if (k + step > size - 1) break;
+    k += step;
+    n = k;
+  }
+  std::memcpy(to, text, n);
+  to[n] = '\0';
+}
+
 // The share of the sheet-level costs that falls to an item.
 float itemshare(zdoc_tag* doc, int item) {
   zlayestim* c = getestimatecontext(doc);
-  if (c->nquant > 1) return 1.0f;
+  if (byquantity(c)) return 1.0f;
   const double all = oneuparea(doc);
   const zlaydesign* d = c->items[item]->design;
   if (d == nullptr) return 0.0f;
@@ -690,11 +703,25 @@ int iILGetNumCostCentersPerItem(zdoc_tag* doc, int item) {
 int iILGetCostPerItem(zdoc_tag* doc, int item, zitemcost* out) {
   *out = zitemcost{};
   zlayestim* c = getestimatecontext(doc);
-  if (c == nullptr || item < 0 || item >= c->nitems) return 0;
-  computecosts(doc, c->run, c->curlayout, true);
+  if (c == nullptr || item < 0) return 0;
+  // Several quantities: the item number picks the quantity, priced for item 0.
+  int q = c->curlayout;
+  if (byquantity(c)) {
+    q = item + 1;
+    item = 0;
+    if (c->curquant != q) loadquantitylayout(doc, q);
+  }
+  if (item >= c->nitems) return 0;
+  computecosts(doc, c->run, q, true);
   checkoverruns(doc);
   const zlayitem* it = c->items[item];
-  std::snprintf(out->name, sizeof out->name, "%s", it->name);
+  if (c->nquant >= 2 && q >= 1 && q <= kEstMaxQuantities) {
+    char named[96];
+    std::snprintf(named, sizeof named, "%s %d", it->name, c->quantities[q - 1]);
+    copyfitted(out->name, sizeof out->name, named);
+  } else {
+    copyfitted(out->name, sizeof out->name, it->name);
+  }
   if (itemoneups(doc, item) <= 0) return 0;
   const float share = itemshare(doc, item);
   float weight = 0.0f, ink = 0.0f;

@@ -1380,6 +1380,18 @@ TEST_F(Plans, QuantitiesSharingOneLayoutEachRunTheirOwnLength) {
   EXPECT_EQ(iILSetCurLayout(&doc, 2), 1);
   EXPECT_EQ(c->curquant, 2);
   EXPECT_EQ(iILGetRunLength(&doc), run[1]);
+  // The cost of "item" k is that of quantity k + 1, named after it.
+  const std::string name = c->items[0]->name;
+  zitemcost cost{};
+  EXPECT_EQ(iILGetCostPerItem(&doc, 0, &cost), 20000);
+  EXPECT_EQ(c->curquant, 1);
+  EXPECT_EQ(std::string(cost.name), name + " 20000");
+  EXPECT_EQ(cost.produced, produced[0]);
+  EXPECT_EQ(iILGetCostPerItem(&doc, 1, &cost), 5000);
+  EXPECT_EQ(c->curquant, 2);
+  EXPECT_EQ(std::string(cost.name), name + " 5000");
+  EXPECT_EQ(cost.produced, produced[1]);
+  EXPECT_GT(cost.cost, 0);
   EXPECT_TRUE(msgok()) << code();
 }
 
