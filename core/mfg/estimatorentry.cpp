@@ -44,6 +44,9 @@ bool stopasked(void* handle) {
   return t->stop != nullptr && t->stop->wait(0);
 }
 
+
+}  // namespace
+
 // A layout of n one-ups of the first item, none placed yet.
 zlayout* newlayout(zlayestim* c, int n, float width, int run, float height) {
   zlayout* r = newlayoutrecord();
@@ -63,8 +66,6 @@ zlayout* newlayout(zlayestim* c, int n, float width, int run, float height) {
   r->offered = 1;
   return r;
 }
-
-}  // namespace
 
 void iILRebuildLayouts(qb::windowid window, qb::syncevent* stop, zdoc_tag* doc, uint32_t message) {
   zlayestim* c = doc != nullptr ? getestimatecontext(doc) : nullptr;

@@ -15,6 +15,7 @@
 #include "core/lang/varstore.h"
 #include "core/mfg/estimate.h"
 #include "core/mfg/estimator.h"
+#include "core/mfg/estimatorquantities.h"
 #include "core/mfg/layoutmodel.h"
 #include "core/mfg/layoutrepack.h"
 #include "core/model/selitems.h"
@@ -1345,6 +1346,44 @@ TEST_F(Plans, ASearchOfNothingOrderedTellsItsCaller) {
   EXPECT_EQ(iILGetNumOfLayouts(&doc), 0);
   EXPECT_EQ(ctx()->curlayout, 0);
   EXPECT_EQ(ctx()->curquant, 0);
+  clearmsg();
+}
+
+TEST_F(Plans, QuantitiesLayoutsAreSavedAndRebuiltFromTheDocument) {
+  zlayestim* c = ctx();
+  zlaynest* self[4] = {nest(1, 60, 0), nullptr, nullptr, nullptr};
+  assemblenestlists(c, 0, 0, self);
+  order(20000);
+  c->nupopt = 0;
+  ASSERT_EQ(iILAddQuantity(&doc), 2);
+  ASSERT_EQ(iILSetQuantity(&doc, 1, 5000), 1);
+  ASSERT_EQ(iILSetRunLengthMQ(&doc, 1, 150), 1);
+  const zlayout* second = getlayout(&doc, 2);
+  ASSERT_NE(second, nullptr);
+  const int ups = second->nups;
+  const float x = second->positions[ups - 1].across;
+  iILSaveCostParams(&doc);
+  float v = 0;
+  EXPECT_TRUE(getrealvarbyname(&doc, "LAYMQ.NQUANT", &v) != 0 && v == 2);
+  EXPECT_TRUE(getrealvarbyname(&doc, "LAYMQ.Q2.ORD", &v) != 0 && v == 5000);
+  EXPECT_TRUE(getrealvarbyname(&doc, "LAYMQ.Q2.RUN", &v) != 0 && v == 150);
+  // Opening the estimate again rebuilds them.
+  releaselayoutlist(&c->layouts);
+  c->nquant = 1;
+  iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+  EXPECT_EQ(c->nquant, 2);
+  ASSERT_EQ(layoutcount(c->layouts), 2);
+  const zlayout* back = getlayout(&doc, 2);
+  EXPECT_EQ(back->nups, ups);
+  EXPECT_EQ(back->run, 150);
+  EXPECT_EQ(back->positions[ups - 1].across, x);
+  EXPECT_EQ(c->quantities[1], 5000);
+  EXPECT_EQ(c->quantityfixed[1], 1);
+  // A quantity without one-ups spoils the records: nothing is rebuilt.
+  releaselayoutlist(&c->layouts);
+  setrealvarbyname(&doc, "LAYMQ.Q2.NUP", 0);
+  EXPECT_EQ(restoremq(&doc), 0);
+  EXPECT_EQ(c->layouts, nullptr);
   clearmsg();
 }
 
