@@ -692,6 +692,44 @@ void cliptofaceoutline(zfoldface* face, zcuttree* tree) {
                    tree->secs.end());
 }
 
+namespace {
+
+// The holes one design's walls leave in a face, from the given place on,
+// become loop sections of the face's loop tree: holes whose outlines meet
+// along a common edge (walls cut end to end) are joined into one first. They
+// come back, in the order of their sections, as the design's holes.
+void joinwallholes(zdoc_tag* doc, std::vector<std::vector<zp2>>* holes, size_t first, zitemtree* faceloops) {
+  if (holes == nullptr || faceloops == nullptr || holes->size() <= first) return;
+  // The loop trees are no sections of the document's (see tidysections).
+  zsectionrefbatch batch(doc);
+  zitemtree* loops = newnamedtreenode("");
+  for (size_t k = first; k < holes->size(); ++k) addclassedloops(polyitems((*holes)[k]), loops);
+  int before = 0;
+  foreachsectionentry(faceloops, [&](zitemtree* n) { before = std::max<int>(before, n->lastnum); });
+  renumbersections(&loops, &faceloops);
+  if (loops != nullptr) ideletetree_impl(&loops);
+  clearmsg();
+  holes->resize(first);
+  foreachsectionentry(faceloops, [&](zitemtree* n) {
+    if (n->kind == TREE_LEAF || n->header == nullptr || n->firstnum <= before) return;
+    zitem* items = nullptr;
+    gettreeitems(n, &items);
+    std::vector<zp2> hole;
+    for (const zitem* it = items; it != nullptr; it = it->next) {
+      if (it->type != ITEM_LINE) continue;
+      const zcoord_tag p = itemstartpoint(it);
+      if (!hole.empty() && std::fabs(hole.back().x - p.x) < 0.005f && std::fabs(hole.back().y - p.y) < 0.005f) continue;
+      hole.push_back({p.x, p.y});
+    }
+    while (hole.size() > 1 && std::fabs(hole.back().x - hole.front().x) < 0.005f &&
+           std::fabs(hole.back().y - hole.front().y) < 0.005f)
+      hole.pop_back();
+    if (hole.size() >= 3) holes->push_back(std::move(hole));
+  });
+}
+
+}  // namespace
+
 int cutbydesigns(zdoc_tag* doc, zview_tag* view, zfolddesign* d, float t, int a, int b,
                  std::vector<zcuttree>* perface) {
   if (doc == nullptr || doc->foldmodel == nullptr || d == nullptr || perface == nullptr) return 0;
@@ -715,6 +753,7 @@ int cutbydesigns(zdoc_tag* doc, zview_tag* view, zfolddesign* d, float t, int a,
     if (d->insection != 0 && view != nullptr) crossingslots(view, d, d, f, &slots);
     std::vector<std::vector<zp2>> holes;
     std::vector<zdesigncut> records;
+    zitemtree* faceloops = newnamedtreenode("");
     for (zfolddesign* e = s->designlist; e != nullptr; e = e->next) {
       if (e == d || e->invisible != 0) continue;
       if (e->insection != 0) {
@@ -761,6 +800,7 @@ int cutbydesigns(zdoc_tag* doc, zview_tag* view, zfolddesign* d, float t, int a,
         std::vector<zp2> hole = slabhole(poly, lo, hi, ext);
         if (!hole.empty()) holes.push_back(std::move(hole));
       }
+      joinwallholes(doc, &holes, first, faceloops);
       if (b != 2) {
         record.holes.assign(holes.begin() + static_cast<std::ptrdiff_t>(first), holes.end());
         records.push_back(std::move(record));
@@ -782,6 +822,7 @@ int cutbydesigns(zdoc_tag* doc, zview_tag* view, zfolddesign* d, float t, int a,
         cut.add("H", 100 + static_cast<int>(cut.secs.size()), polyitems(hole));
       }
     }
+    ideletetree_impl(&faceloops);
     const bool cutthis = !cut.secs.empty();
     if (cutthis) ++cutfaces;
     // The face keeps its cut-outs closed and widened by the kept clearance,

@@ -12,6 +12,7 @@
 #include "core/mfg/designoutline.h"
 #include "core/mfg/estimate.h"
 #include "core/mfg/estimator.h"
+#include "core/mfg/estimatorquantities.h"
 #include "core/mfg/layout.h"
 #include "core/mfg/layoutmodel.h"
 #include "core/mfg/loops.h"
@@ -334,6 +335,114 @@ int iILInitStatus(zdoc_tag* doc) {
   return complete;
 }
 
+// The layouts of several quantities kept in the LAYMQ. records: each
+// quantity's order, run and one-up count, and with a layout of its own
+// its sheet size and one-up positions.
+void savemq(zdoc_tag* doc) {
+  zlayestim* c = getestimatecontext(doc);
+  char var[48];
+  if (getlayout(doc, c->nquant) == nullptr) {
+    deletevarbyname(doc, "LAYMQ.");
+    clearmsg();
+    return;
+  }
+  definevarbyname(doc, "LAYMQ.");
+  setrealvarbyname(doc, "LAYMQ.NQUANT", static_cast<float>(c->nquant));
+  setrealvarbyname(doc, "LAYMQ.ILAY", static_cast<float>(c->curlayout));
+  for (int q = 1; q <= c->nquant && q <= kEstMaxQuantities; ++q) {
+    const zlayout* r = getlayout(doc, q);
+    std::snprintf(var, sizeof var, "LAYMQ.Q%d.", q);
+    deletevarbyname(doc, var);
+    clearmsg();
+    definevarbyname(doc, var);
+    if (r == nullptr) continue;
+    const auto set = [&](const char* member, float v) {
+      std::snprintf(var, sizeof var, "LAYMQ.Q%d.%s", q, member);
+      setrealvarbyname(doc, var, v);
+    };
+    set("ORD", static_cast<float>(c->quantities[q - 1]));
+    set("RUN", static_cast<float>(r->run));
+    set("NUP", static_cast<float>(r->nups));
+    if (c->nupopt != 0) continue;
+    set("SIZEX", r->sizeacross);
+    set("SIZEY", r->sizealong);
+    for (int k = 0; k < r->nups && k < kLayMaxUps; ++k) {
+      char member[16];
+      std::snprintf(member, sizeof member, "X%d", k + 1);
+      set(member, r->positions[k].across);
+      std::snprintf(member, sizeof member, "Y%d", k + 1);
+      set(member, r->positions[k].along);
+      std::snprintf(member, sizeof member, "R%d", k + 1);
+      set(member, r->positions[k].reversed != 0 ? 1.0f : 0.0f);
+    }
+  }
+  for (int q = c->nquant + 1; q <= kEstMaxQuantities; ++q) {
+    std::snprintf(var, sizeof var, "LAYMQ.Q%d.", q);
+    deletevarbyname(doc, var);
+  }
+  clearmsg();
+}
+
+// The layouts of several quantities back from the LAYMQ. records; 0 when
+// there are fewer than two quantities or a layout is unusable.
+int restoremq(zdoc_tag* doc) {
+  zlayestim* c = getestimatecontext(doc);
+  const int n = static_cast<int>(realvar(doc, "LAYMQ.NQUANT"));
+  if (n < 2) return 0;
+  c->nquant = n > kEstMaxQuantities ? kEstMaxQuantities : n;
+  const int ilay = static_cast<int>(realvar(doc, "LAYMQ.ILAY"));
+  char var[48];
+  const auto get = [&](int q, const char* member) {
+    std::snprintf(var, sizeof var, "LAYMQ.Q%d.%s", q, member);
+    return realvar(doc, var);
+  };
+  zlayout* list = nullptr;
+  if (c->nupopt == 1) {
+    for (int q = 1; q <= c->nquant; ++q) {
+      c->quantities[q - 1] = static_cast<int>(get(q, "ORD"));
+      c->quantityruns[q - 1] = static_cast<int>(get(q, "RUN"));
+      c->quantityfixed[q - 1] = 1;
+    }
+    const int at = ilay >= 1 && ilay <= c->nquant ? ilay : 1;
+    list = newlayout(c, static_cast<int>(get(at, "NUP")), c->usable[USE_MAXACROSS], static_cast<int>(get(at, "RUN")),
+                     c->usable[USE_MAXALONG]);
+    // Runs read back were set for their quantities: they are not balanced.
+    list->perquantity = list->fixed = 1;
+  } else {
+    zlayout** tail = &list;
+    for (int q = 1; q <= c->nquant; ++q) {
+      const int nups = static_cast<int>(get(q, "NUP"));
+      const int run = static_cast<int>(get(q, "RUN"));
+      if (nups < 1 || run < 1 || nups > kLayMaxUps) {
+        releaselayoutlist(&list);
+        return 0;
+      }
+      zlayout* r = newlayout(c, nups, get(q, "SIZEX"), run, get(q, "SIZEY"));
+      r->perquantity = r->fixed = 1;
+      c->quantities[q - 1] = static_cast<int>(get(q, "ORD"));
+      c->quantityfixed[q - 1] = 1;
+      for (int k = 0; k < nups; ++k) {
+        char member[16];
+        r->positions[k].group = 0;
+        std::snprintf(member, sizeof member, "X%d", k + 1);
+        r->positions[k].across = get(q, member);
+        std::snprintf(member, sizeof member, "Y%d", k + 1);
+        r->positions[k].along = get(q, member);
+        std::snprintf(member, sizeof member, "R%d", k + 1);
+        r->positions[k].reversed = get(q, member) > 0.0f ? 1 : 0;
+      }
+      *tail = r;
+      tail = &r->next;
+    }
+  }
+  c->layouts = list;
+  c->curquant = 0;
+  for (int q = 1; q <= c->nquant; ++q) loadquantitylayout(doc, q);
+  c->curlayout = ilay;
+  refreshcosts(doc);
+  return 1;
+}
+
 int iILInitialise(zdoc_tag* doc, int flags, int optmax, int nupopt, float overrun, float maxoverrun,
                   float gutterx, float guttery, float inkweight, int ncolors) {
   zlayestim* c = getestimatecontext(doc);
@@ -357,13 +466,16 @@ int iILInitialise(zdoc_tag* doc, int flags, int optmax, int nupopt, float overru
   syncentries(c);
   if (c->nquant > 1) {
     c->curquant = 0;
+    for (int q = 1; q <= c->nquant; ++q) loadquantitylayout(doc, q);
     c->curlayout = static_cast<int>(realvar(doc, "LAYMQ.ILAY"));
+    refreshcosts(doc);
   }
   const int ready = loadcostcentres(doc, designmap, itemmap, changed != 0);
   c->costrun = 0;
   if (!c->centres.empty()) {
     computecosts(doc, c->run, -1, true);
     checkoverruns(doc);
+    if (c->layouts == nullptr && c->nquant > 1) restoremq(doc);
   }
   if (changed != 0) iILSaveCostParams(doc);
   return ready;
@@ -403,6 +515,7 @@ void iILSaveCostParams(zdoc_tag* doc) {
     std::snprintf(var, sizeof var, "LAYP.INK.I%d.INKWTP", i + 1);
     setrealvarbyname(doc, var, k.weight);
   }
+  if (c->nquant > 1) savemq(doc);
   savecostcentres(doc);
   for (int d = 0; d < c->ndesigns; ++d) {
     const zlaydesign* r = c->designrecs[d];

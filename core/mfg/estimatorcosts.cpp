@@ -13,6 +13,7 @@
 #include "core/lang/varstore.h"
 #include "core/mfg/estimate.h"
 #include "core/mfg/estimator.h"
+#include "core/mfg/estimatorquantities.h"
 #include "core/mfg/layout.h"
 #include "core/mfg/sheetestimating.h"
 #include "core/model/doc.h"
@@ -69,7 +70,21 @@ zcostcentre* entryforitem(zlayestim* c, zcostcentre& centre, int i) {
   return entryat(centre, i);
 }
 
-void sheetsize(zdoc_tag* doc, float* w, float* h) { layoutsheetsize(doc, w, h); }
+// Several quantities price the layout of the quantity loaded, not the sheet.
+bool byquantity(const zlayestim* c) { return c->nquant > 1 && c->layouts != nullptr; }
+
+const zlayout* quantitylayout(zdoc_tag* doc) { return getlayout(doc, getestimatecontext(doc)->curquant); }
+
+void sheetsize(zdoc_tag* doc, float* w, float* h) {
+  zlayestim* c = getestimatecontext(doc);
+  if (c != nullptr && byquantity(c)) {
+    const zlayout* r = quantitylayout(doc);
+    *w = r != nullptr ? r->sizeacross : 0.0f;
+    *h = r != nullptr ? r->sizealong : 0.0f;
+    return;
+  }
+  layoutsheetsize(doc, w, h);
+}
 
 // The first used centre, whose sheets plus make-ready are the sheets fed.
 const zcostcentre* firstusedcentre(const zlayestim* c) {
@@ -157,6 +172,10 @@ float iILcheckCostCenterExpr(zdoc_tag* doc, int centre, int item, const char* ex
 int itemoneups(zdoc_tag* doc, int i) {
   zlayestim* c = getestimatecontext(doc);
   if (c == nullptr || i < 0 || i >= c->nitems) return 0;
+  if (byquantity(c)) {
+    const zlayout* r = quantitylayout(doc);
+    return r != nullptr ? r->nups : 0;
+  }
   const zlayitem* it = c->items[i];
   if (it->design == nullptr || it->design->document == nullptr) return 0;
   if (it->design->printitems >= 1 && it->id == 0) return 0;
@@ -257,6 +276,7 @@ void computecosts(zdoc_tag* doc, int run, int layout, bool keep) {
           it->yield *= h;
           sheets += std::trunc(it->yield);
         }
+        e.runsheets = sheets;
         d->total = sheets;
       } else {
         zlayitem* it = c->items[k];
@@ -287,6 +307,11 @@ void computecosts(zdoc_tag* doc, int run, int layout, bool keep) {
 void refreshcosts(zdoc_tag* doc) {
   zlayestim* c = getestimatecontext(doc);
   if (c == nullptr) return;
+  if (c->nquant > 1 && c->curlayout != c->curquant) {
+    loadquantitylayout(doc, c->curlayout);
+    c->costrun = 0;
+    computecosts(doc, c->run, -1, true);
+  }
   computecosts(doc, c->run, c->curlayout, true);
 }
 
@@ -371,6 +396,10 @@ void checkoverruns(zdoc_tag* doc) {
 double oneuparea(zdoc_tag* doc) {
   zlayestim* c = getestimatecontext(doc);
   if (c == nullptr) return 0.0;
+  if (byquantity(c)) {
+    const zlayout* r = quantitylayout(doc);
+    return c->ndesigns > 0 && r != nullptr ? static_cast<double>(c->designrecs[0]->outlinearea) * r->nups : 0.0;
+  }
   double total = 0.0;
   for (int d = 0; d < c->ndesigns; ++d) {
     const zlaydesign* r = c->designrecs[d];
@@ -475,7 +504,7 @@ void iILGetTotalCost(zdoc_tag* doc, zcosttotal* out) {
   fill(kind1, &out->kind1maketime, &out->kind1makesheets, &out->kind1speed, &out->kind1sheets, &out->kind1hours,
        &out->kind1rate, &out->kind1cost);
   out->rulelength = ruleoflayout(doc);
-  sheetsize(doc, &out->sheetwidth, &out->sheetheight);
+  layoutsheetsize(doc, &out->sheetwidth, &out->sheetheight);
   const float area = out->sheetwidth * out->sheetheight;
   int sheets = 0;
   out->boardcost = boardcost(doc, &sheets);
@@ -565,10 +594,23 @@ void iILGetTotalCost(zdoc_tag* doc, zcosttotal* out) {
   out->totalcost = out->sheetcost + out->itemcost;
 }
 
+// A name cut to the field at a character boundary (double-byte texts).
+void copyfitted(char* to, size_t size, const char* text) {
+  size_t n = 0;
+  for (size_t k = 0; text[k] != '\0';) {
+    const size_t step = static_cast<unsigned char>(text[k]) >= 0x81 && text[k + 1] != '\0' ? 2 : 1;
+    if (k + step > size - 1) break;
+    k += step;
+    n = k;
+  }
+  std::memcpy(to, text, n);
+  to[n] = '\0';
+}
+
 // The share of the sheet-level costs that falls to an item.
 float itemshare(zdoc_tag* doc, int item) {
   zlayestim* c = getestimatecontext(doc);
-  if (c->nquant > 1) return 1.0f;
+  if (byquantity(c)) return 1.0f;
   const double all = oneuparea(doc);
   const zlaydesign* d = c->items[item]->design;
   if (d == nullptr) return 0.0f;
@@ -661,11 +703,25 @@ int iILGetNumCostCentersPerItem(zdoc_tag* doc, int item) {
 int iILGetCostPerItem(zdoc_tag* doc, int item, zitemcost* out) {
   *out = zitemcost{};
   zlayestim* c = getestimatecontext(doc);
-  if (c == nullptr || item < 0 || item >= c->nitems) return 0;
-  computecosts(doc, c->run, c->curlayout, true);
+  if (c == nullptr || item < 0) return 0;
+  // Several quantities: the item number picks the quantity, priced for item 0.
+  int q = c->curlayout;
+  if (byquantity(c)) {
+    q = item + 1;
+    item = 0;
+    if (c->curquant != q) loadquantitylayout(doc, q);
+  }
+  if (item >= c->nitems) return 0;
+  computecosts(doc, c->run, q, true);
   checkoverruns(doc);
   const zlayitem* it = c->items[item];
-  std::snprintf(out->name, sizeof out->name, "%s", it->name);
+  if (c->nquant >= 2 && q >= 1 && q <= kEstMaxQuantities) {
+    char named[96];
+    std::snprintf(named, sizeof named, "%s %d", it->name, c->quantities[q - 1]);
+    copyfitted(out->name, sizeof out->name, named);
+  } else {
+    copyfitted(out->name, sizeof out->name, it->name);
+  }
   if (itemoneups(doc, item) <= 0) return 0;
   const float share = itemshare(doc, item);
   float weight = 0.0f, ink = 0.0f;

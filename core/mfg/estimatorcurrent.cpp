@@ -104,6 +104,13 @@ zlayout* getlayout(zdoc_tag* doc, int n) {
   zlayestim* c = getestimatecontext(doc);
   if (c == nullptr || n < 1) return nullptr;
   zlayout* r = c->layouts;
+  // Quantities sharing one layout: each sees it with its own run.
+  if (c->nquant > 1 && c->nupopt == 1) {
+    if (r == nullptr || n > c->nquant || n > kEstMaxQuantities) return nullptr;
+    r->run = c->quantityruns[n - 1];
+    r->fixed = c->quantityfixed[n - 1];
+    return r;
+  }
   for (int k = 1; r != nullptr && k < n; ++k) r = r->next;
   return r;
 }

@@ -44,6 +44,9 @@ bool stopasked(void* handle) {
   return t->stop != nullptr && t->stop->wait(0);
 }
 
+
+}  // namespace
+
 // A layout of n one-ups of the first item, none placed yet.
 zlayout* newlayout(zlayestim* c, int n, float width, int run, float height) {
   zlayout* r = newlayoutrecord();
@@ -63,8 +66,6 @@ zlayout* newlayout(zlayestim* c, int n, float width, int run, float height) {
   r->offered = 1;
   return r;
 }
-
-}  // namespace
 
 void iILRebuildLayouts(qb::windowid window, qb::syncevent* stop, zdoc_tag* doc, uint32_t message) {
   zlayestim* c = doc != nullptr ? getestimatecontext(doc) : nullptr;
@@ -93,7 +94,8 @@ void iILRebuildLayouts(qb::windowid window, qb::syncevent* stop, zdoc_tag* doc, 
   ordergroups(doc);
   const int planned = layorder(doc);
   if (msgok() && planned == 1 && c->plans != nullptr) searchlayouts(doc);
-  clearmsg();
+  // A single quantity leaves the search's code (LAYORD: nothing ordered can
+  // take a one-up) for the caller; several quantities settle below.
   const int found = layoutcount(c->layouts);
   if (c->stopped == 0) postprogress(&target, 99, found);
   if (c->layouts != nullptr) rotatelayouts(doc, c->layouts);
@@ -138,6 +140,7 @@ int iILSetCurLayout(zdoc_tag* doc, int n) {
     setcurrentlayout(doc, n, true);
   c->curlayout = n;
   clearmsg();
+  loadquantitylayout(doc, n);
   return 1;
 }
 

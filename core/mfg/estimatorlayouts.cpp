@@ -77,8 +77,15 @@ int layoutcount(const zlayout* list) {
 }
 
 int iILGetNumOfLayouts(zdoc_tag* doc) {
-  const zlayestim* c = doc != nullptr ? getestimatecontext(doc) : nullptr;
-  return c != nullptr ? layoutcount(c->layouts) : 0;
+  zlayestim* c = doc != nullptr ? getestimatecontext(doc) : nullptr;
+  if (c == nullptr) return 0;
+  if (c->layouts == nullptr) {
+    c->curlayout = 0;
+    c->curquant = 0;
+    return 0;
+  }
+  // Several quantities are browsed one layout each, shared or not.
+  return c->nquant > 1 ? c->nquant : layoutcount(c->layouts);
 }
 
 int firstmakereadysheets(const zlayestim* c) {

@@ -718,6 +718,7 @@ void searchlayouts(zdoc_tag* doc) {
     const int passstage = (pass - 1) * step + 26 + e;
     forward(passstage, found);
     int done = 0;
+    int kept = 0;
     while (*plans != nullptr) {
       zlayout* s = *plans;
       c->best = nullptr;
@@ -730,8 +731,11 @@ void searchlayouts(zdoc_tag* doc) {
         c->best->next = nullptr;
         c->best = nullptr;
         ++found;
+        ++kept;
         const int r = layoutcount(*rest);
-        const int f = found;
+        // Later passes prune harder from the start: each pass counts as a
+        // layout already kept.
+        const int f = (pass - 1) + kept;
         const int x = r + (passes + f) / 2 - k;
         int drop = x < 21 ? x / 3 : (x + 8) / 4;
         if (f > 2) drop = std::min(drop, 10);

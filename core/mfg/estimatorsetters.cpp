@@ -778,3 +778,5 @@ int iILSetnupOption(zdoc_tag* doc, int option) {
 }
 
 void setquantitylayoutof(zdoc_tag* doc, int q) { setquantitylayout(doc, true, q); }
+
+void loadquantitylayout(zdoc_tag* doc, int q) { setquantitylayout(doc, false, q); }

@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "core/geom/arcsplit.h"
+#include "core/mfg/chainsplit.h"
 #include "core/geom/itemends.h"
 #include "core/geom/mergechains.h"
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
+#include "core/mfg/bridgetransfer.h"
 #include "core/mfg/insidepoints.h"
+#include "core/mfg/itemchains.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/looptrees.h"
 #include "core/mfg/offsets.h"
@@ -184,6 +187,65 @@ int placeblockpins(zdoc_tag* doc, zitemtree* block) {
   return fixed ? 2 : placed;
 }
 
+namespace {
+
+// The first closed chain of the female board's outline rules; none without.
+zitem* femaleoutlineloop(zdoc_tag* doc) {
+  zitem* all = sectiontreelines(pathnode(doc, ":FSTRIP:STRIPOUT:DIE"));
+  zitem* outline = nullptr;
+  zitem* tail = nullptr;
+  while (all != nullptr) {
+    zitem* it = all;
+    all = it->next;
+    it->next = nullptr;
+    if (it->type == ITEM_LINE && asline(it)->typecode == kRuleBoardFixed) {
+      appenditemtail(it, &outline, &tail);
+    } else {
+      idelitemlist_impl(&it);
+    }
+  }
+  if (outline == nullptr) return nullptr;
+  zitemgroup* chains = makeitemchains(nullptr, 2, outline);
+  zitem* loop = nullptr;
+  for (zitemgroup* g = chains; g != nullptr && loop == nullptr; g = g->next)
+    if (issingleclosedchain(g->items)) {
+      loop = g->items;
+      g->items = nullptr;
+    }
+  freeitemgroups(chains);
+  return loop;
+}
+
+// A block's edges take the bridges of the female outline they follow, so
+// the block does not press where the female board holds the waste: inside a
+// hole those of the hole, at the board's edge (or along the gutter) those of
+// the board outline; elsewhere none.
+void carryfemalebridges(zdoc_tag* doc, zitem* block, bool togutter) {
+  if (block == nullptr) return;
+  zitem* source = nullptr;
+  bool alongedge = togutter;
+  if (!togutter) {
+    zcoord_tag inside{};
+    findinsidepointchain(block, &inside);
+    clearmsg();
+    if (zitemtree* hole = findlowerholeat(doc, inside)) {
+      source = sectiontreelines(hole);
+    } else {
+      zitem* region = nullptr;
+      int index = 0;
+      alongedge = findedgeregion(doc, inside, &region, &index) != 0;
+      idelitemlist_impl(&region);
+      clearmsg();
+    }
+  }
+  if (alongedge) source = femaleoutlineloop(doc);
+  if (source != nullptr) transferbridges(source, block, 1, 5.0f);
+  clearmsg();
+  idelitemlist_impl(&source);
+}
+
+}  // namespace
+
 zitemtree* makeblock(zdoc_tag* doc, zitem** outline, bool togutter, float minwidth, float minarea, int shapekind,
                      int* status) {
   zpinparams pin{};
@@ -212,6 +274,7 @@ zitemtree* makeblock(zdoc_tag* doc, zitem** outline, bool togutter, float minwid
   zitemtree* parent = togutter ? findorcreatesection(doc, ":MSTRIP:STRIPOUT", "GUL") : pathnode(doc, ":MSTRIP:STRIPIN");
   if (parent == nullptr) return nullptr;
   setrule(*outline, kRuleMaleBlock);
+  carryfemalebridges(doc, *outline, togutter);
   zitemtree* element = makeelementsection(doc, "BLK", kBoardClassGroup, nullptr, parent);
   zitemtree* sub = element != nullptr ? addboardsection(element, "BLK", 100, kClassBlockOutline) : nullptr;
   if (sub == nullptr) return nullptr;

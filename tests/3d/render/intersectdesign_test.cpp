@@ -460,6 +460,26 @@ TEST_F(IntersectDesign, ALikeDesignAlongsideGivesAMovedCopyOfTheHole) {
   }
 }
 
+TEST_F(IntersectDesign, WallsOfOneDesignMeetingEndToEndLeaveOneHole) {
+  // One design whose two faces stand in the plane x = 50, over y 10..20 and
+  // 20..30: their holes meet along y = 20 and are cut as one.
+  zfolddesign* d = board(0.5f);
+  zfolddesign* w = tube({40, 40}, 10, kPi, 2.0f);
+  w->facelist->facetransform = {{0, 0, 1, 0, 1, 0, -1, 0, 0, 50, 10, -20}};
+  w->facelist->next->facetransform = {{0, 0, 1, 0, 1, 0, -1, 0, 0, 50, 20, -60}};
+  std::vector<zcuttree> cuts;
+  EXPECT_EQ(cutbydesigns(doc_, nullptr, d, 0, 0, 0, &cuts), 1);
+  ASSERT_EQ(cuts.size(), 1u);
+  ASSERT_EQ(cuts[0].secs.size(), 1u);
+  zsize_tag e{1e30f, -1e30f, 1e30f, -1e30f};
+  itemlistextent(cuts[0].secs[0].items, &e);
+  EXPECT_NEAR(e.xmin, 49, 1e-3f);
+  EXPECT_NEAR(e.xmax, 51, 1e-3f);
+  EXPECT_NEAR(e.ymin, 10, 1e-3f);
+  EXPECT_NEAR(e.ymax, 30, 1e-3f);
+  EXPECT_NEAR(std::fabs(calcchainarea(cuts[0].secs[0].items)), 40, 1e-2f);
+}
+
 TEST_F(IntersectDesign, SplitPartsGetFaceSectionsAndTheDesignIsCurrent) {
   for (int16_t mode : {0, 1}) {
     board(0.5f);  // first in the list

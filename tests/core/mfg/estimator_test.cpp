@@ -15,6 +15,7 @@
 #include "core/lang/varstore.h"
 #include "core/mfg/estimate.h"
 #include "core/mfg/estimator.h"
+#include "core/mfg/estimatorquantities.h"
 #include "core/mfg/layoutmodel.h"
 #include "core/mfg/layoutrepack.h"
 #include "core/model/selitems.h"
@@ -606,6 +607,28 @@ TEST_F(CostPass, PerDesignMakeReadyFallsOnTheLeadItem) {
   EXPECT_FLOAT_EQ(c->items[2]->yield, 95);
   EXPECT_EQ(findcostcentre(c, 1, 0)->peritem[1], 95);
   EXPECT_FLOAT_EQ(c->designrecs[0]->total, 370);
+}
+
+TEST_F(CostPass, APerDesignCentreCountsThePiecesLeftAfterItsWaste) {
+  design("KIT.ARD", 3);
+  place("KIT.ARD", 2, 11);
+  place("KIT.ARD", 1, 12);
+  place("KIT.ARD", 1, 13);
+  iILInitStatus(&doc);
+  iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+  zlayestim* c = ctx();
+  c->run = 100;
+  centre(1, "Cutter", {});
+  centre(4, "Gluer", {{3, "20"}, {6, "5"}, {7, "100"}, {10, "10"}});
+  computecosts(&doc, 100, -1, true);
+  // 180, 95 and 95 pieces go in; a tenth of each is spoilt on the way.
+  const zcostcentre* gluer = findcostcentre(c, 1, 0);
+  EXPECT_EQ(gluer->peritem[0], 180);
+  EXPECT_EQ(gluer->peritem[1], 95);
+  EXPECT_FLOAT_EQ(c->items[0]->yield, 162);
+  EXPECT_FLOAT_EQ(c->items[1]->yield, 85.5f);
+  EXPECT_FLOAT_EQ(gluer->runsheets, 162 + 85 + 85);
+  EXPECT_FLOAT_EQ(c->designrecs[0]->total, 333);
 }
 
 TEST_F(CostPass, OverrunsAreCappedWithFewEvaluations) {
@@ -1257,6 +1280,7 @@ TEST_F(Plans, TheSearchEntryPostsItsStagesAndStops) {
   iILRebuildLayouts(qb::kNoWindow, nullptr, &doc, 0x8001);
   EXPECT_TRUE(gposted.empty());
   EXPECT_GE(iILGetNumOfLayouts(&doc), 1);
+  EXPECT_TRUE(msgok()) << code();
   iILRebuildLayouts(7, nullptr, &doc, 0x8001);
   ASSERT_GE(gposted.size(), 6u);
   EXPECT_EQ(gposted.front().first, 1u);
@@ -1312,6 +1336,103 @@ TEST_F(Plans, QuantitiesAreAddedUpToTenAndDeleted) {
 }  // namespace
 
 namespace {
+
+TEST_F(Plans, ASearchOfNothingOrderedTellsItsCaller) {
+  order(0);
+  iILRebuildLayouts(qb::kNoWindow, nullptr, &doc, 0);
+  EXPECT_TRUE(msgis("LAYORD")) << code();
+  // No layout to be current any more.
+  ctx()->curlayout = ctx()->curquant = 2;
+  EXPECT_EQ(iILGetNumOfLayouts(&doc), 0);
+  EXPECT_EQ(ctx()->curlayout, 0);
+  EXPECT_EQ(ctx()->curquant, 0);
+  clearmsg();
+}
+
+TEST_F(Plans, QuantitiesLayoutsAreSavedAndRebuiltFromTheDocument) {
+  zlayestim* c = ctx();
+  zlaynest* self[4] = {nest(1, 60, 0), nullptr, nullptr, nullptr};
+  assemblenestlists(c, 0, 0, self);
+  order(20000);
+  c->nupopt = 0;
+  ASSERT_EQ(iILAddQuantity(&doc), 2);
+  ASSERT_EQ(iILSetQuantity(&doc, 1, 5000), 1);
+  ASSERT_EQ(iILSetRunLengthMQ(&doc, 1, 150), 1);
+  const zlayout* second = getlayout(&doc, 2);
+  ASSERT_NE(second, nullptr);
+  const int ups = second->nups;
+  const float x = second->positions[ups - 1].across;
+  iILSaveCostParams(&doc);
+  float v = 0;
+  EXPECT_TRUE(getrealvarbyname(&doc, "LAYMQ.NQUANT", &v) != 0 && v == 2);
+  EXPECT_TRUE(getrealvarbyname(&doc, "LAYMQ.Q2.ORD", &v) != 0 && v == 5000);
+  EXPECT_TRUE(getrealvarbyname(&doc, "LAYMQ.Q2.RUN", &v) != 0 && v == 150);
+  // Opening the estimate again rebuilds them.
+  releaselayoutlist(&c->layouts);
+  c->nquant = 1;
+  iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+  EXPECT_EQ(c->nquant, 2);
+  ASSERT_EQ(layoutcount(c->layouts), 2);
+  const zlayout* back = getlayout(&doc, 2);
+  EXPECT_EQ(back->nups, ups);
+  EXPECT_EQ(back->run, 150);
+  EXPECT_EQ(back->positions[ups - 1].across, x);
+  EXPECT_EQ(c->quantities[1], 5000);
+  EXPECT_EQ(c->quantityfixed[1], 1);
+  // A quantity without one-ups spoils the records: nothing is rebuilt.
+  releaselayoutlist(&c->layouts);
+  setrealvarbyname(&doc, "LAYMQ.Q2.NUP", 0);
+  EXPECT_EQ(restoremq(&doc), 0);
+  EXPECT_EQ(c->layouts, nullptr);
+  clearmsg();
+}
+
+TEST_F(Plans, QuantitiesSharingOneLayoutEachRunTheirOwnLength) {
+  zlayestim* c = ctx();
+  zlaynest* self[4] = {nest(1, 60, 0), nullptr, nullptr, nullptr};
+  assemblenestlists(c, 0, 0, self);
+  order(20000);
+  c->nupopt = 0;
+  ASSERT_EQ(iILAddQuantity(&doc), 2);
+  ASSERT_EQ(iILSetQuantity(&doc, 1, 5000), 1);
+  ASSERT_EQ(iILSetCurLayout(&doc, 1), 1);
+  ASSERT_EQ(iILSetnupOption(&doc, 1), 1);
+  ASSERT_EQ(layoutcount(c->layouts), 1);
+  EXPECT_EQ(iILGetNumOfLayouts(&doc), 2);
+  const int ups = c->layouts->nups;
+  ASSERT_GT(ups, 0);
+  ASSERT_EQ(iILSetRunLengthMQ(&doc, 0, 300), 1);
+  ASSERT_EQ(iILSetRunLengthMQ(&doc, 1, 150), 1);
+  int quantity[2] = {}, produced[2] = {}, run[2] = {};
+  for (int q = 0; q < 2; ++q) {
+    float percent = 0;
+    int n = 0;
+    EXPECT_EQ(iILGetQuantity(&doc, q, &quantity[q], &produced[q], &percent, &run[q], &n), ups) << q;
+    EXPECT_EQ(n, ups) << q;
+    EXPECT_EQ(itemoneups(&doc, 0), ups) << q;
+  }
+  EXPECT_EQ(quantity[1], 5000);
+  EXPECT_EQ(run[0], 300);
+  EXPECT_EQ(run[1], 150);
+  EXPECT_GT(produced[0], produced[1]);
+  // Making the second quantity current loads it with its own run.
+  EXPECT_EQ(iILSetCurLayout(&doc, 2), 1);
+  EXPECT_EQ(c->curquant, 2);
+  EXPECT_EQ(iILGetRunLength(&doc), run[1]);
+  // The cost of "item" k is that of quantity k + 1, named after it.
+  const std::string name = c->items[0]->name;
+  zitemcost cost{};
+  EXPECT_EQ(iILGetCostPerItem(&doc, 0, &cost), 20000);
+  EXPECT_EQ(c->curquant, 1);
+  EXPECT_EQ(std::string(cost.name), name + " 20000");
+  EXPECT_EQ(cost.produced, produced[0]);
+  EXPECT_EQ(iILGetCostPerItem(&doc, 1, &cost), 5000);
+  EXPECT_EQ(c->curquant, 2);
+  EXPECT_EQ(std::string(cost.name), name + " 5000");
+  EXPECT_EQ(cost.produced, produced[1]);
+  EXPECT_GT(cost.cost, 0);
+  EXPECT_TRUE(msgok()) << code();
+}
 
 TEST_F(Plans, QuantitiesWithoutLayoutsStartFromOneOneUp) {
   zlayestim* c = ctx();

@@ -12,6 +12,9 @@
 #include "core/cmds/worksheetdocs.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
+#include "core/geom/transform.h"
+#include "core/mfg/bridgedata.h"
+#include "core/mfg/bridging.h"
 #include "core/mfg/componentrecode.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/stripcomponents.h"
@@ -426,6 +429,73 @@ TEST_F(MaleBoard, EdgeToolingOnlyAlongTheFemaleEdge) {
   zitem* r = rect(0, 0, 100, 20, 1);
   EXPECT_EQ(makeedgetooling(&doc, nullptr, 2, r), -1);
   idelitemlist_impl(&r);
+}
+
+TEST_F(MaleBoard, BlockEdgesTakeTheBridgesOfTheFemaleOutlineTheyFollow) {
+  real("MSTRP.AUTO.BPIN.DIST", 20);
+  real("MSTRP.AUTO.BPIN.PNUM", 1);
+  real("MSTRP.AUTO.BPIN.PIN1.SIZE", 4);
+  real("MSTRP.AUTO.BPIN.PIN1.CLRN", 6);
+  // Bridges at 20 and 40 along the first (bottom) side of a closed outline.
+  auto bridgedbox = [&](zitemtree* s, float x0, float y0, float x1, float y1, int16_t rule) {
+    box(s, x0, y0, x1, y1, rule);
+    zitemtree* bottom = nullptr;
+    foreachsectionentry(s, [&](zitemtree* n) {
+      if (bottom == nullptr && n->kind == TREE_LEAF && n->item->type == ITEM_LINE) bottom = n;
+    });
+    zbridgedata rec{};
+    igetbridgedata_impl(bottom->item, &rec);
+    rec.kind = 3;
+    rec.style = 3;
+    rec.count = 2;
+    rec.width = 3;
+    rec.centres[0] = 20;
+    rec.centres[1] = 40;
+    rec.widths[0] = rec.widths[1] = 3;
+    setitembridges(&rec, bottom->item);
+  };
+  // The bridges of each line of a block's outline, bottom side first.
+  auto blockbridges = [&](zitemtree* block) {
+    std::vector<int> out;
+    zitem* l = lines(block);
+    for (zitem* it = l; it != nullptr; it = it->next) {
+      zbridgedata rec{};
+      igetbridgedata_impl(it, &rec);
+      out.push_back(rec.count);
+    }
+    idelitemlist_impl(&l);
+    return out;
+  };
+  const std::vector<int> bottomonly{2, 0, 0, 0};
+  int status = 0;
+
+  // Away from any hole and from the die edge no bridges are carried.
+  bridgedbox(make(":FSTRIP:STRIPOUT:DIE:FIXED"), 0, 0, 300, 300, kRuleBoardFixed);
+  zitem* free = rect(101, 101, 159, 159, 1);
+  zitemtree* plain = makeblock(&doc, &free, false, 0.0f, 10.0f, 4, &status);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(blockbridges(plain), (std::vector<int>{0, 0, 0, 0}));
+
+  // Inside a female hole: the hole's bridges, on the side along them, once
+  // each, however often the block is made there.
+  bridgedbox(make(":FSTRIP:STRIPIN:H1"), 0, 0, 60, 60, 176);
+  real("MSTRP.AUTO.USEB", 1);
+  real("MSTRP.AUTO.BLK.OFF", 1);
+  real("MSTRP.AUTO.BLK.MINA", 1);
+  zitem* region = rect(0, 0, 60, 60, 1);
+  for (int made = 2; made <= 3; ++made) {
+    ASSERT_EQ(makeregiontooling(&doc, nullptr, false, region, nullptr, 4), 1);
+    const std::vector<std::string> blocks = names(sec(":MSTRIP:STRIPIN"));
+    ASSERT_EQ(blocks.size(), static_cast<size_t>(made));
+    EXPECT_EQ(blockbridges(sec((":MSTRIP:STRIPIN:" + blocks.back()).c_str())), bottomonly) << blocks.back();
+  }
+  idelitemlist_impl(&region);
+
+  // Along the gutter: the board outline's.
+  zitem* gutter = rect(10, 2, 90, 40, 1);
+  zitemtree* edge = makeblock(&doc, &gutter, true, 0.0f, 10.0f, 4, &status);
+  ASSERT_NE(edge, nullptr);
+  EXPECT_EQ(blockbridges(edge), bottomonly);
 }
 
 }  // namespace
