@@ -168,6 +168,7 @@ struct zform {
   int16_t savedmenulevel;  // the execution menu level before this form
   int32_t blockstart;    // code position or line * 256 of its title
   int32_t blockend;      // where its definition ends
+  uint8_t plotted;       // MPLOt drew into the view while it was shown
 };
 
 // A pull-down definition (MPULLDOWN, PULldown): a soft key of the forms.
