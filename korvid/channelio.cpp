@@ -215,11 +215,9 @@ void flushchannelbuffer(zdevice* chan, char* code) {
     } else {
       r = writefilehandle(od->handle[0], od->buffer, od->fill);
       // The user is told at once; the code alone may not reach anyone.
-      if (r < 0 && r != kStatNotImplemented) showinfobox(getwritefailuretext());
+      if (r < 0) showinfobox(getwritefailuretext());
     }
-    if (r == kStatNotImplemented) {
-      errnotocode(r, code, "");
-    } else if (r < 0) {
+    if (r < 0) {
       errnotocode(negerrno(), code, "");
     }
   } else {

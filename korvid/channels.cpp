@@ -352,8 +352,9 @@ void openchannel(bool read, bool write, bool replace, bool append, zdevice* chan
       }
       break;
     case kDevPipe:
-      // Pipes on this machine have no open operation.
-      status = kStatNotImplemented;
+      // A pipe on this machine has nothing to open: the device is reported
+      // missing rather than handing out a handle no read or write can use.
+      status = -ENODEV;
       break;
     default:
       status = connectioserver(&od->handle[0], od->hostname, chan->logicalname, read, append);
@@ -472,10 +473,6 @@ void setchannelerror(int status, zdevice* chan) {
 void errnotocode(int status, char* code, const char* filename) {
   blankcode(code);
   if (status == 0) return;
-  if (status == kStatNotImplemented) {
-    putcode(code, "NOTIMP");
-    return;
-  }
   int n = status == kStatLastErrno ? errno : (status < 0 ? -status : status);
   switch (n) {
     case 2:

@@ -66,7 +66,6 @@ enum : int {
   kStatNoSeek = -312,
   kStatLastErrno = -299,   // stands for the run-time library's last error
   kStatRequestTooLong = -313,  // a device-server request text over 254 characters
-  kStatNotImplemented = -999,  // a device of later work: "NOTIMP"
 };
 
 // The channel record (one per file in use; pooled).

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/geom/outlinefit.h"
 #include "core/graphics/images.h"
@@ -10,6 +11,7 @@
 #include "core/lang/keygetters.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
+#include "core/lang/sellist.h"
 #include "core/lang/vocabids.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
@@ -28,6 +30,7 @@
 #include "korvid/context.h"
 #include "korvid/handlers.h"
 #include "korvid/rasterimages.h"
+#include "korvid/refresh.h"
 #include "korvid/vectorise.h"
 
 namespace {
@@ -173,6 +176,49 @@ void cmdvectorise() {
   undorecordnode(doc, vec);
 }
 
+namespace {
+
+// The sections below node (itself included) that hold no sub-sections of
+// their own, each once.
+void leafsections(zitemtree* node, std::vector<zitemtree*>* out) {
+  bool inner = false;
+  foreachsectionentry(node, [&](zitemtree* n) {
+    if (n->header == nullptr || n->kind == TREE_INCLUDE) return;
+    inner = true;
+    leafsections(n, out);
+  });
+  if (inner) return;
+  for (zitemtree* n : *out)
+    if (n == node) return;
+  out->push_back(node);
+}
+
+// Without references: every selected section that holds no sub-sections
+// has all its lines and arcs simplified; a selected section that holds
+// sub-sections passes the selection on to them.
+void smoothselected(zdoc_tag* doc, float gap) {
+  std::vector<zitemtree*> selected;
+  selectedsections(&selected);
+  std::vector<zitemtree*> sections;
+  for (zitemtree* n : selected) leafsections(n, &sections);
+  // One command, one step to undo.
+  if (!sections.empty()) openundostep(doc);
+  for (zitemtree* section : sections) {
+    if (!msgok()) break;
+    zenviron env;
+    initenviron(doc, section, &env);
+    undosaverangein(&env, doc, section, 0, kWholeSectionTo);
+    if (!msgok()) break;
+    growrefreshbynode(&env);
+    simplifysection(doc, gap, section, false);
+    if (!msgok()) break;
+    growrefreshbynode(&env);
+    undorecordrangein(&env, doc, section, 0, kWholeSectionTo);
+  }
+}
+
+}  // namespace
+
 void cmdsmooth() {
   zdoc_tag* doc = getcurdoc();
   zview_tag* view = getcurview();
@@ -183,8 +229,7 @@ void cmdsmooth() {
   const float gap = keyreal(KEY_GAP, 0.42333335f) * doc->unitscale;
   if (!msgok()) return;
   if (keyslot(kFreeValuesKey).textcount < 1) {
-    // The working section's own lines and arcs.
-    simplifysection(doc, gap, view->workenv.node, false);
+    smoothselected(doc, gap);
     return;
   }
   zselitemref* refs = getkeyitemrefs(kFreeValuesKey, 0, nullptr);

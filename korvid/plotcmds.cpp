@@ -539,10 +539,13 @@ void plotcommand(bool menu) {
 void cmdplot(zwork_tag* /*work*/) { plotcommand(false); }
 
 void cmdmplot() {
-  const zform* f = currentform();
+  zform* f = currentform();
   if (f == nullptr || f->shown == 0 || gcmdoptions.menuplot == 0) return;
   plotcommand(true);
-  if (msgok()) gcmdoptions.menuplotted = 1;
+  if (msgok()) {
+    f->plotted = 1;
+    gcmdoptions.menuplotted = 1;
+  }
   clearmsg();
 }
 

@@ -185,7 +185,8 @@ void bfnthnick(int index) {
   float& n = realat(0);
   int count = 0;
   float width = 0;
-  int k = static_cast<int>(std::floor(n + 0.5f));
+  // The entry number is cut, not rounded: 1.7 reads the first.
+  const int k = std::fabs(n) < 1e6f ? static_cast<int>(std::trunc(n)) : 0;
   if (!nthnick(k, &count, &width)) {
     if (msgok()) setmsg("UIDVAL");
     n = 0;

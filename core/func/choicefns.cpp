@@ -16,6 +16,9 @@
 #include "core/lang/blockstore.h"
 #include "core/lang/message.h"
 #include "core/lang/cmdscan.h"
+#include "core/lang/dictionaries.h"
+#include "core/lang/icode.h"
+#include "core/lang/unparser.h"
 #include "core/lang/formrecords.h"
 #include "core/model/doc.h"
 #include "core/model/searchlist.h"
@@ -326,29 +329,19 @@ void refmarker(bool angle) {
   pushtext(marker, 3);
 }
 
-// The version record of a compiled command file: a byte 169 or 170, a
-// length byte and the text, counted only when the end token 793 follows.
+// The version record of a compiled command file entry: a text instruction
+// (169 or 170, a length byte and the text) at the start of the entry's code,
+// counted only when the VERSION instruction follows it. The position is the
+// entry's table of contents.
 std::string readversion(uint8_t filecode, int32_t position) {
-  std::string out;
-  auto byteat = [&](int32_t pos, bool* ok) -> int {
-    const int16_t page = getblock(filecode, pos / kBlockSize);
-    if (page == 0 || !msgok()) {
-      *ok = false;
-      return 0;
-    }
-    return pagedata(page)[pos % kBlockSize];
-  };
-  bool ok = true;
-  const int lead = byteat(position, &ok);
-  if (!ok || (lead != 169 && lead != 170)) return out;
-  const int length = byteat(position + 1, &ok);
-  std::string text;
-  for (int i = 0; i < length && ok; ++i) text.push_back(static_cast<char>(byteat(position + 2 + i, &ok)));
-  if (!ok) return out;
-  const int hi = byteat(position + 2 + length, &ok);
-  const int lo = byteat(position + 3 + length, &ok);
-  if (ok && hi * 256 + lo == 793) out = text;
-  return out;
+  if (position < kBlockSize) return std::string();
+  int32_t start = 0, end = 0;
+  readicode(filecode, position, 1, &start, &end);
+  if (!msgok() || start >= end) return std::string();
+  static char text[256];
+  int length = 0;
+  icodetextconstant(filecode, start, text, &length);
+  return std::string(text, static_cast<size_t>(length > 0 ? length : 0));
 }
 
 void version() {
@@ -383,6 +376,7 @@ void version() {
   if (code[0] != ' ') std::memcpy(gwork->messagecode, code, 6);
   if (!msgok()) return;
   replacetoptext(text.data(), static_cast<int>(text.size()));
+  if (msgok()) translatetextvalue();
 }
 
 void textsize() {

@@ -62,7 +62,7 @@ class ztablereader {
     for (int n = 1; n <= static_cast<int>(titles_.size()) && msgok(); ++n) readmenu(n);
     if (!msgok()) return;
     setreal("NUMNOD", static_cast<float>(titles_.size()));
-    if (msgok() && faulty_) tableexit("Menu header does not match the menu expected");
+    if (msgok() && faulty_) tableexit("");
   }
 
  private:

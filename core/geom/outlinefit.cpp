@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
@@ -12,6 +13,7 @@
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/itemtrees.h"
+#include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
@@ -296,18 +298,23 @@ void simplifylist(float x, zfitrec* rec) {
 
 void simplifysection(zdoc_tag* doc, float tolerance, zitemtree* section, bool inch) {
   if (section == nullptr || section->kind == TREE_LEAF) return;
-  zitem* headtail[2] = {nullptr, nullptr};
-  flattentree(section, headtail);
-  if (headtail[1] != nullptr) headtail[1]->next = nullptr;
   // On screen the old pieces go and the fitted items are drawn as they are
   // added; that needs the section to be the one the view works in, whose
   // placement the drawing knows.
   zview_tag* view = guirunning ? getcurview() : nullptr;
   const bool shown = view != nullptr && view->workenv.node == section;
+  // Only the lines and arcs are replaced: texts, sub-sections and placed
+  // designs stay as they are, and keep their numbers.
+  std::vector<int> linenumbers;
+  std::vector<int> kept;
   zitem* lines = nullptr;
   zitem* tail = nullptr;
-  for (zitem* it = headtail[0]; it != nullptr; it = it->next) {
-    if (it->type != ITEM_LINE) continue;
+  foreachsectionentry(section, [&](zitemtree* n) {
+    if (n->kind != TREE_LEAF || n->item == nullptr || n->item->type != ITEM_LINE) {
+      kept.push_back(n->firstnum);
+      return;
+    }
+    zitem* it = n->item;
     if (shown) eraseenvitem(&view->workenv, it);
     zitem* c = icopyitem_impl(it);
     c->next = nullptr;
@@ -317,12 +324,13 @@ void simplifysection(zdoc_tag* doc, float tolerance, zitemtree* section, bool in
       tail->next = c;
     }
     tail = c;
-  }
+    linenumbers.push_back(n->firstnum);
+  });
   if (lines == nullptr || !msgok()) {
     idelitemlist_impl(&lines);
     return;
   }
-  cleartreenode(section);
+  for (int number : linenumbers) deleteitembynum(section, number);
   const int16_t code = ashdr(lines)->typecode, pointage = asline(lines)->pointage;
   zfitrec rec{};
   rec.items = lines;
@@ -339,9 +347,11 @@ void simplifysection(zdoc_tag* doc, float tolerance, zitemtree* section, bool in
   }
   // Numbered from the step by the step, finer for many items, whatever
   // step the view prefers.
-  const int step = autostepforcount(countlist(rec.items));
+  const int step = autostepforcount(countlist(rec.items) + static_cast<int>(kept.size()));
   int number = step;
+  const auto taken = [&kept](int n) { return std::find(kept.begin(), kept.end(), n) != kept.end(); };
   for (zitem* it = rec.items; it != nullptr;) {
+    while (taken(number)) number += step;
     if (!msgok()) {
       idelitemlist_impl(&it);  // what a failed insertion left is not kept
       break;

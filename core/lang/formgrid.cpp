@@ -13,6 +13,7 @@
 #include "core/lang/vocabids.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
+#include "korvid/dragstate.h"
 #include "korvid/textwindow.h"
 
 namespace {
@@ -534,16 +535,10 @@ void takependingcontrol() {
 
 // ---------------------------------------------------------------- drag prompts
 
+// The prompts a drag echoes its values into are the command drag's own list:
+// the form names them, the drag reads them.
 void adddragprompt(int column, int width, char letter, int decimals, int line, int mode) {
-  zpromptarea& a = promptarea;
-  if (a.dragpromptcount >= kDragPrompts) return;
-  zdragprompt& d = a.dragprompts[a.dragpromptcount++];
-  d.column = static_cast<int16_t>(column);
-  d.width = static_cast<int16_t>(width);
-  d.letter = letter;
-  d.decimals = static_cast<int16_t>(decimals);
-  d.line = static_cast<int16_t>(line);
-  d.mode = static_cast<int16_t>(mode);
+  addpromptitem(static_cast<float>(line), static_cast<float>(column), letter, mode, width, decimals);
 }
 
-void cleardragprompts() { promptarea.dragpromptcount = 0; }
+void cleardragprompts() { clearpromptitems(); }

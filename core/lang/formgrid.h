@@ -104,8 +104,8 @@ int nextcontrol(int index);
 // becomes the form's current item with its answer.
 void takependingcontrol();
 
-// --- The drag prompts of the window layer.
-// Appends a prompt's value field and its drag mode (a full table keeps its
-// entries).
+// --- The drag prompts: the cells a running drag echoes its values into.
+// Appends a prompt's value field and its drag mode to the command drag's
+// prompt items (a full list keeps its entries).
 void adddragprompt(int column, int width, char letter, int decimals, int line, int mode);
 void cleardragprompts();

@@ -15,7 +15,9 @@
 #include "core/lang/parsedcmd.h"
 #include "core/lang/vocabids.h"
 #include "core/model/work.h"
+#include "korvid/cmdoptions.h"
 #include "korvid/cmdwindows.h"
+#include "korvid/plotsetup.h"
 
 namespace {
 
@@ -74,6 +76,7 @@ void pushformlevel() {
   }
   a.formnumber = static_cast<int16_t>(n);
   f->tag = n;
+  f->plotted = 0;
   f->state = kFormClosing;
   f->pdstart = a.pdcount;
   f->savedmenulevel = gwork->menulevel;
@@ -186,6 +189,11 @@ void closeform() {
   zform* f = currentform();
   if (f == nullptr) return;
   zwork_tag* w = gwork;
+  // The plot a menu drew goes with the menu.
+  if (f->plotted != 0) {
+    f->plotted = 0;
+    resetviewplot();
+  }
   if (!msgok()) {
     std::memcpy(a.formmessage, w->messagecode, 6);
   } else if (f->seedanswer == kAnswerCancel) {
@@ -199,6 +207,8 @@ void closeform() {
   w->menulevel = f->savedmenulevel;
   --a.formnumber;
   glevels.formcount = a.formnumber;
+  const zform* below = a.formnumber > 0 ? a.forms[a.formnumber] : nullptr;
+  gcmdoptions.menuplotted = below != nullptr && below->plotted != 0 ? 1 : 0;
   const bool message = a.formmessage[0] != ' ';
   if (a.formnumber > 0) {
     if (message || answer == kAnswerOverview) markformlevel(a.formnumber);

@@ -168,6 +168,7 @@ struct zform {
   int16_t savedmenulevel;  // the execution menu level before this form
   int32_t blockstart;    // code position or line * 256 of its title
   int32_t blockend;      // where its definition ends
+  uint8_t plotted;       // MPLOt drew into the view while it was shown
 };
 
 // A pull-down definition (MPULLDOWN, PULldown): a soft key of the forms.
@@ -185,15 +186,6 @@ struct zpulldown {
 };
 
 // A prompt whose value a drag of the window layer writes.
-struct zdragprompt {
-  int16_t column;
-  int16_t width;
-  char letter;
-  int16_t decimals;
-  int16_t line;
-  int16_t mode;
-};
-constexpr int kDragPrompts = 32;
 
 // One row of the grid: what it shall show and what was last sent.
 struct zscreenrow {
@@ -262,8 +254,6 @@ struct zpromptarea {
   int16_t prevline;            // where the last text written ended
   int16_t prevend;
   int16_t margin;              // the window's form margin column, -1 none
-  zdragprompt dragprompts[kDragPrompts];
-  int16_t dragpromptcount;
 };
 
 extern zpromptarea promptarea;

@@ -505,3 +505,25 @@ void selrunstext(bool singleasnumbers, bool levelsuffix, bool join, char* buffer
   std::memcpy(buffer, out.data(), out.size());
   *length = static_cast<int>(out.size());
 }
+
+void selectedsections(std::vector<zitemtree*>* out) {
+  out->clear();
+  const auto add = [out](zitemtree* node) {
+    for (zitemtree* n : *out)
+      if (n == node) return;
+    out->push_back(node);
+  };
+  for (int i = 1; i <= sl().runcount; ++i) {
+    const zselrun& r = sl().runs[i];
+    zitemtree* section = sectionofpath(pathof(r), pathlength(r));
+    if (section == nullptr) continue;
+    bool items = false;
+    foreachsectionentry(section, [&](zitemtree* n) {
+      const int number = static_cast<uint16_t>(n->firstnum);
+      if (number < r.first || number > r.last) return;
+      if (n->kind == TREE_LEAF) items = true;
+      else if (n->header != nullptr && n->kind != TREE_INCLUDE) add(n);
+    });
+    if (items) add(section);
+  }
+}

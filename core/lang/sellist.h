@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/model/environ.h"
 #include "core/model/item.h"
@@ -76,3 +77,8 @@ void collapseselruns();
 // one section joined. "UITBUF" when it would reach 4,089 characters (a
 // suffix 4,084).
 void selrunstext(bool singleasnumbers, bool levelsuffix, bool join, char* buffer, int* length);
+
+// The sections the selection touches, each once in run order: the
+// sub-sections it names as wholes, and the sections it picked items of.
+// Placed designs are not sections of this document and are left out.
+void selectedsections(std::vector<zitemtree*>* out);

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "defaults/catalogue/appgroups.h"
 #include "defaults/catalogue/plotstyles.h"
 #include "defaults/defaults.h"
 
@@ -40,14 +41,21 @@ class PlotStyleFiles : public ::testing::Test {
     std::filesystem::create_directories(dir_ / "user");
     CDefaultContainer::SetDefaultsFilePath(kDefaultsSystem, (dir_ / "sys" / "options.reg").string());
     CDefaultContainer::SetDefaultsFilePath(kDefaultsUser, (dir_ / "user" / "options.reg").string());
+    // The start-up style name lives in the settings store, which outlives
+    // the scratch folder: start from none and put back what was there.
+    CStartupDefaultPlottingStyle startup;
+    if (startup.Load(kDefaultsSystemThenUser, true) == 0) stored_ = startup.GetText("Name");
+    ASSERT_TRUE(StoreCurrentStyleName("")) << "the settings store does not take the start-up style name";
     ResetPlottingStyleTable();
   }
   void TearDown() override {
+    StoreCurrentStyleName(stored_);
     ResetPlottingStyleTable();
     CDefaultContainer::SetDefaultsFilePath(kDefaultsSystem, "");
     CDefaultContainer::SetDefaultsFilePath(kDefaultsUser, "");
   }
   std::filesystem::path dir_;
+  std::string stored_;
 };
 
 const char* const kOneStyle =

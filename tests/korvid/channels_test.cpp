@@ -189,7 +189,7 @@ TEST_F(ChannelTest, StatusCodes) {
   struct Case { int status; const char* code; } cases[] = {
       {-2, "UFANEX"},  {-13, "UIFACC"},  {-17, "UFAEXT"}, {-28, "UIFSPA"}, {-6, "UPLINI"},
       {-300, "UIFEOF"}, {-308, "OVRFLW"}, {-310, "TIMOUT"}, {-312, "UIO312"},
-      {-10061, "UIO061"}, {-999, "NOTIMP"}, {0, "      "}};
+      {-10061, "UIO061"}, {-19, "UPLINI"}, {0, "      "}};
   for (const Case& k : cases) {
     char code[6];
     errnotocode(k.status, code, "f.txt");

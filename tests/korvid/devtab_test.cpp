@@ -176,3 +176,23 @@ TEST(DefinitionFile, WordsAndUndefinedFields) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pipe of this machine has nothing to open: the channel reports the
+// device missing and keeps no open device.
+TEST_F(DevtabTest, ALocalPipeIsReportedMissing) {
+  writefile("devtab", kHeader + "FEED /tmp/feed direct pipe 9600_cs8\n");
+  EXPECT_EQ(find("FEED").kind, kDevPipe);
+  zdevice* chan = nullptr;
+  newdevice(&chan);
+  char code[6];
+  assignchannel("FEED", 0, chan, code);
+  ASSERT_EQ(std::string(code, 6), "      ");
+  openchannel(false, true, true, false, chan, code);
+  EXPECT_EQ(std::string(code, 6), "UPLINI");
+  closechannel(chan, code);
+  freedevice(&chan);
+}
+
+}  // namespace

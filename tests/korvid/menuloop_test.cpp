@@ -619,6 +619,28 @@ TEST_F(MenuLoopTest, APlottedMenuStaysOpenOnlyWhenAsked) {
   gcmdoptions.menuplotted = savedplotted;
 }
 
+// The plot a menu drew goes when that menu closes, not when a menu opened
+// over it does; the menu below it no longer counts as holding a plot.
+TEST_F(MenuLoopTest, ClosingAPlottedMenuEndsItsPlot) {
+  ASSERT_EQ(build(kColumn), "");
+  const uint8_t savedplotted = gcmdoptions.menuplotted;
+  zform* outer = form();
+  outer->plotted = 1;
+  gcmdoptions.menuplotted = 1;
+  doc_->displayed = 1;
+  pushformlevel();
+  ASSERT_TRUE(msgok()) << msgcode();
+  EXPECT_EQ(form()->plotted, 0);
+  closeform();
+  EXPECT_EQ(gcmdoptions.menuplotted, 1);
+  EXPECT_EQ(doc_->displayed, 1);
+  closeform();
+  EXPECT_EQ(gcmdoptions.menuplotted, 0);
+  EXPECT_EQ(doc_->displayed, 0);
+  EXPECT_EQ(outer->plotted, 0);
+  gcmdoptions.menuplotted = savedplotted;
+}
+
 TEST_F(MenuLoopTest, AnEmptyOptionalFieldKeepsItsDots) {
   ASSERT_EQ(build({"DEFINE N$ M$", "MTITLE 'Box'", "MPROMPT 'Name' VARIABLE N$:6 OPTIONAL",
                    "MPROMPT 'Mark' VARIABLE M$:6", "ENDMENU"}),

@@ -191,7 +191,8 @@ class CompiledFileTest : public CmdFilesTest {
   // The packed key of "&" and one letter (letter code 1..26).
   static int32_t key(int letter) { return letter * 37 * 37 * 37 * 37 * 39; }
 
-  void writecompiled(const std::string& path, const std::string& name) {
+  void writecompiled(const std::string& path, const std::string& name,
+                     const std::string& code = std::string(1, static_cast<char>(kOpEnd))) {
     const uint8_t fc = getfilecode(kFileBlockWrite, kCmdFileWrite, path.c_str(), "");
     ASSERT_NE(fc, 0) << std::string(gwork->messagecode, 6);
     const int16_t head = getblock(fc, 1);
@@ -204,8 +205,8 @@ class CompiledFileTest : public CmdFilesTest {
     ASSERT_NE(body, 0);
     uint8_t* b = pagedata(body);
     const int32_t base = 2 * kBlockSize;
-    int at = 0;
-    b[at++] = static_cast<uint8_t>(kOpEnd);
+    std::memcpy(b, code.data(), code.size());
+    int at = static_cast<int>(code.size());
     const int32_t vars = base + at;
     putpage32(body, at + 1, key(1));
     putpage32(body, at + 5, key(2));
@@ -222,7 +223,7 @@ class CompiledFileTest : public CmdFilesTest {
     struct Entry {
       int16_t n;
       int32_t a, b;
-    } toc[] = {{1, base, base + 1}, {4, vars, vars + 8}, {6, dir, dirend}, {7, params, params + 2}, {0, 0, 0}};
+    } toc[] = {{1, base, base + static_cast<int32_t>(code.size())}, {4, vars, vars + 8}, {6, dir, dirend}, {7, params, params + 2}, {0, 0, 0}};
     int off = 15;
     for (const Entry& e : toc) {
       putpage16(head, off, e.n);
@@ -288,6 +289,30 @@ TEST_F(CompiledFileTest, ThreeValuesForTwoParametersGiveUivnum) {
     EXPECT_EQ(gwork->execlevel, 0);
     EXPECT_EQ(doc_->levelvarcount, counter) << c.values;
   }
+  setsearchlist(saved);
+  iclearsearch_impl(&list);
+}
+
+// VERSION reads the text its VERSION statement left at the start of the
+// compiled code; code that starts otherwise has no version.
+TEST_F(CompiledFileTest, VersionIsTheTextOfTheVersionStatement) {
+  const std::string stamped = "ZVER" + std::to_string(getpid());
+  const std::string plain = "ZVEN" + std::to_string(getpid());
+  const std::string end(1, static_cast<char>(kOpEnd));
+  writecompiled(dir_ + "/" + stamped, stamped, std::string("\xA9\x04V1.2\xDF\x19", 8) + end);
+  writecompiled(dir_ + "/" + plain, plain, std::string("\xA9\x04V1.2", 6) + end);
+  zsearchentry* saved = getsearchlist();
+  zsearchentry* list = nullptr;
+  addsearchentry((qb::fromsyspath(dir_) + "\\").c_str(), "", kSearchIcode, &list, false);
+  setsearchlist(list);
+  const std::string caller = writefile("CALLV", {"SET ZZV1$=VERSION('" + stamped + "')",
+                                                 "SET ZZV2$=VERSION('" + plain + "')"});
+  EXPECT_EQ(run(caller), "");
+  char text[kVarTextSize + 1] = {};
+  ASSERT_NE(gettextvarbyname(doc_, "ZZV1$", text), 0);
+  EXPECT_STREQ(text, "V1.2");
+  ASSERT_NE(gettextvarbyname(doc_, "ZZV2$", text), 0);
+  EXPECT_STREQ(text, "");
   setsearchlist(saved);
   iclearsearch_impl(&list);
 }

@@ -63,8 +63,9 @@ TEST_F(NickFitTest, NickCensusCountsAJointOnce) {
   EXPECT_NEAR(real("NTHNICKW(1)"), 0.3f, 1e-6);
   EXPECT_FLOAT_EQ(real("NTHNICKN(2)"), 3);
   EXPECT_NEAR(real("NTHNICKW(2)"), 0.5f, 1e-6);
+  EXPECT_FLOAT_EQ(real("NTHNICKN(1.7)"), 2) << "the entry number is cut, not rounded";
   // Entries are counted from 1: outside them there is nothing to read.
-  for (const char* bad : {"NTHNICKN(3)", "NTHNICKN(0)", "NTHNICKW(-1)"}) {
+  for (const char* bad : {"NTHNICKN(3)", "NTHNICKN(0)", "NTHNICKN(0.9)", "NTHNICKW(-1)"}) {
     real(bad);
     EXPECT_TRUE(failedwith("UIDVAL")) << bad << ": " << failed_;
   }

@@ -116,6 +116,7 @@ TEST_F(ReadTableTest, DamagedTablesEndWithTheirCodes) {
   clearmsg();
   deletevarbyname(&doc_, "T.R1.");
   EXPECT_EQ(read({"Menu: Main", "^ Sub x", "-----", "Menu: Main", "B y z", "-", "-----"}), "ZMEXIT");
+  EXPECT_EQ(detail(), "");
   clearmsg();
   EXPECT_EQ(textof("T.R2.N1.TER$"), "B");
 }

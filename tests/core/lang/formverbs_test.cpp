@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "core/lang/formrecords.h"
+#include "core/lang/formgrid.h"
+#include "core/lang/formverbs.h"
 #include "core/lang/longstr.h"
+#include "korvid/dragstate.h"
 #include "tests/core/lang/formfixture.h"
 
 namespace {
@@ -179,6 +182,31 @@ TEST_F(FormVerbs, HelpAndVariablesSavedOnce) {
   EXPECT_EQ(std::string(item(1)->help, 6), "UIDVAL");
   EXPECT_EQ(item(2)->helpiscode, 0);
   EXPECT_EQ(std::string(item(2)->help, static_cast<size_t>(item(2)->helplength)), "Press to go");
+}
+
+}  // namespace
+
+namespace {
+
+// A prompt named for a drag is the cell the running drag echoes that
+// quantity into; drawing the form's frame again starts the list afresh.
+TEST_F(FormVerbs, DragPromptsBecomeTheDragsEchoCells) {
+  clearpromptitems();
+  EXPECT_EQ(build({"DEFINE L A", "MTITLE 'Box'", "MPROMPT 'Length' VARIABLE L:8:3", "DRAGPROMPT DLENGTH",
+                   "MPROMPT 'Angle' VARIABLE A:6:1", "DRAGPROMPT DSTANG DLENGTH", "MBUTTON 'Go'",
+                   "DRAGPROMPT DLENGTH"}),
+            "UIDMIS");  // a button is no prompt
+  ASSERT_EQ(gcmddrag.promptcount, 2);
+  const zpromptitem& length = gcmddrag.prompts[0];
+  EXPECT_EQ(length.code, kDragLength);
+  EXPECT_EQ(static_cast<int>(length.row), item(1)->valueline);
+  EXPECT_EQ(static_cast<int>(length.column), item(1)->valuecolumn);
+  EXPECT_EQ(length.format, item(1)->formatletter);
+  EXPECT_EQ(length.width, 8);
+  EXPECT_EQ(length.places, 3);
+  EXPECT_EQ(gcmddrag.prompts[1].code, kDragStartAngle);  // the first mode in the list wins
+  redrawformframe();
+  EXPECT_EQ(gcmddrag.promptcount, 0);
 }
 
 }  // namespace
