@@ -27,6 +27,9 @@ class MaleRepeats : public WasteLayout {
     sheet(0, 0, 100, 50);
     oneup("BOX", 10, 20);
     oneup("BOX", 40, 20);
+    boards();
+  }
+  void boards() {
     zitemtree* f = node(doc.rootsection, "FSTRIP", 900);
     zitemtree* out = node(f, "STRIPOUT", 100);
     node(out, "DIE", 100);
@@ -436,6 +439,85 @@ TEST_F(MaleRepeats, CopiesTakeTheNextNumber) {
   EXPECT_EQ(findsection(&doc, doc.rootsection, ":MSTRIP:STRIPIN:BLK121"), copy);
   EXPECT_NE(findsection(&doc, doc.rootsection, ":MSTRIP:STRIPIN:BLK121:BLK"), nullptr);
   EXPECT_NEAR(copy->extent.xmin, 81, 1e-3);
+  clearmsg();
+}
+
+// Two one-ups one above the other at the right of the die, each with a
+// die-edge region between two strip lines: what stands in the lower region
+// is repeated into the upper one along the die, the only stretch of the
+// die's outline that matches the lower one with its strip lines.
+class DieEdgeRepeats : public MaleRepeats {
+ protected:
+  void SetUp() override {
+    WasteLayout::SetUp();
+    doc.unitscale = 1;
+    sheet(0, 0, 100, 50);
+    oneup("BOX", 40, 10);
+    oneup("BOX", 40, 30);
+    boards();
+    for (float y : {12.0f, 18.0f, 32.0f, 38.0f}) strip(50, y, 100, y);
+    // The die outline along the right of both one-ups, in stretches of
+    // the one-ups' height.
+    zitemtree* die = findsection(&doc, doc.rootsection, ":FSTRIP:STRIPOUT:DIE");
+    for (int k = 0; k < 3; ++k)
+      additemnode(&doc, line(100 + 100 * k, 50, 10 + 10.0f * k, 50, 20 + 10.0f * k, 175), die, nullptr);
+    clearmsg();
+  }
+  // The left, bottom and right of every male element under the section.
+  std::vector<std::vector<float>> elements(const char* path) {
+    std::vector<std::vector<float>> out;
+    foreachsectionentry(findsection(&doc, doc.rootsection, path), [&](zitemtree* e) {
+      if (e->header != nullptr) out.push_back({e->extent.xmin, e->extent.ymin, e->extent.xmax});
+    });
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+TEST_F(DieEdgeRepeats, ToolingInADieEdgeRegionRepeatsAlongTheDie) {
+  additemnode(&doc, line(100, 60, 15, 70, 15, 186), node(in, "RULE105", 105, 1000), nullptr);
+  // In the upper region already: it makes way for the copy.
+  additemnode(&doc, line(100, 75, 35, 85, 35, 186), node(in, "RULE110", 110, 1000), nullptr);
+  // Above both regions: untouched.
+  additemnode(&doc, line(100, 60, 45, 70, 45, 186), node(in, "RULE120", 120, 1000), nullptr);
+  zitemtree* mods = node(findsection(&doc, doc.rootsection, ":FSTRIP"), "MOD", 500);
+  // Modifiers across the lower region's outline and across the upper one's.
+  additemnode(&doc, line(100, 45, 14, 55, 14, 180), node(mods, "M1", 1, 1000), nullptr);
+  additemnode(&doc, line(100, 80, 36, 80, 40, 180), node(mods, "M2", 2, 1000), nullptr);
+  clearmsg();
+  const auto before = elements(":MSTRIP:STRIPIN");
+  zcoord_tag p{65, 16};
+  zitem* region = nullptr;
+  int index = 0;
+  ASSERT_EQ(findedgeregion(&doc, p, &region, &index), 1) << "no die-edge region at the point";
+  idelitemlist_impl(&region);
+  ASSERT_EQ(findlowerholeat(&doc, p), nullptr);
+
+  ASSERT_EQ(RepeatUpperHole(&doc, nullptr, &p, 10, 1, 1), 1);
+  EXPECT_EQ(doc.undo.stepopen, 0);
+  using rows = std::vector<std::vector<float>>;
+  EXPECT_EQ(elements(":MSTRIP:STRIPIN"), (rows{{60, 15, 70}, {60, 35, 70}, {60, 45, 70}}))
+      << ::testing::PrintToString(elements(":MSTRIP:STRIPIN"));
+  zitemtree* copy = findsection(&doc, doc.rootsection, ":MSTRIP:STRIPIN:RULE121");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_FLOAT_EQ(copy->extent.ymin, 35);
+  // The modifier crossing the region is copied with it; the one crossing
+  // the place it goes to makes way.
+  EXPECT_EQ(elements(":FSTRIP:MOD"), (rows{{45, 14, 55}, {45, 34, 55}})) << ::testing::PrintToString(elements(":FSTRIP:MOD"));
+  // No female hole is made where there was none.
+  EXPECT_EQ(sections(findsection(&doc, doc.rootsection, ":FSTRIP:STRIPIN")), 0);
+
+  // One undo step takes it all back.
+  undosteps(&doc, false);
+  EXPECT_EQ(elements(":MSTRIP:STRIPIN"), before) << ::testing::PrintToString(elements(":MSTRIP:STRIPIN"));
+  EXPECT_EQ(elements(":FSTRIP:MOD"), (rows{{45, 14, 55}, {80, 36, 80}}));
+
+  // Between the one-ups, where the strip lines hold no region, and beside
+  // the die where none stand, nothing is repeated.
+  for (zcoord_tag q : {zcoord_tag{65, 25}, zcoord_tag{20, 25}}) {
+    EXPECT_EQ(RepeatUpperHole(&doc, nullptr, &q, 10, 1, 1), 0) << q.x << "," << q.y;
+    EXPECT_EQ(elements(":MSTRIP:STRIPIN"), before);
+  }
   clearmsg();
 }
 
