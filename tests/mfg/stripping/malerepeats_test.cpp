@@ -57,6 +57,15 @@ class MaleRepeats : public WasteLayout {
     foreachsectionentry(s, [&](zitemtree* e) { n += e->header != nullptr; });
     return n;
   }
+  // The left, bottom and right of every element under the section.
+  std::vector<std::vector<float>> elements(const char* path) {
+    std::vector<std::vector<float>> out;
+    foreachsectionentry(findsection(&doc, doc.rootsection, path), [&](zitemtree* e) {
+      if (e->header != nullptr) out.push_back({e->extent.xmin, e->extent.ymin, e->extent.xmax});
+    });
+    std::sort(out.begin(), out.end());
+    return out;
+  }
   zitemtree* carry = nullptr;
   zitemtree* in = nullptr;
 };
@@ -463,15 +472,6 @@ class DieEdgeRepeats : public MaleRepeats {
       additemnode(&doc, line(100 + 100 * k, 50, 10 + 10.0f * k, 50, 20 + 10.0f * k, 175), die, nullptr);
     clearmsg();
   }
-  // The left, bottom and right of every male element under the section.
-  std::vector<std::vector<float>> elements(const char* path) {
-    std::vector<std::vector<float>> out;
-    foreachsectionentry(findsection(&doc, doc.rootsection, path), [&](zitemtree* e) {
-      if (e->header != nullptr) out.push_back({e->extent.xmin, e->extent.ymin, e->extent.xmax});
-    });
-    std::sort(out.begin(), out.end());
-    return out;
-  }
 };
 
 TEST_F(DieEdgeRepeats, ToolingInADieEdgeRegionRepeatsAlongTheDie) {
@@ -518,6 +518,52 @@ TEST_F(DieEdgeRepeats, ToolingInADieEdgeRegionRepeatsAlongTheDie) {
     EXPECT_EQ(RepeatUpperHole(&doc, nullptr, &q, 10, 1, 1), 0) << q.x << "," << q.y;
     EXPECT_EQ(elements(":MSTRIP:STRIPIN"), before);
   }
+  clearmsg();
+}
+
+// A one-up far to the right widens the die past the sheet: the die-edge
+// regions of the two one-ups on the left, bounded by the sheet, stand
+// inside the die, and the repeats come from the places of the region's
+// outline along the die.
+class InsideEdgeRepeats : public MaleRepeats {
+ protected:
+  void SetUp() override {
+    WasteLayout::SetUp();
+    doc.unitscale = 1;
+    sheet(0, 0, 200, 200);
+    oneup("U", 40, 10);
+    oneup("U", 40, 60);
+    oneup("BOX", 195, 150);
+    boards();
+    for (float y : {13.0f, 37.0f, 63.0f, 87.0f}) strip(70, y, 260, y);
+    zitemtree* die = findsection(&doc, doc.rootsection, ":FSTRIP:STRIPOUT:DIE");
+    // The die outline beside the two one-ups.
+    additemnode(&doc, line(100, 70, 10, 70, 40, 175), die, nullptr);
+    additemnode(&doc, line(200, 70, 60, 70, 90, 175), die, nullptr);
+    clearmsg();
+  }
+};
+
+TEST_F(InsideEdgeRepeats, ToolingInAnInsideRegionRepeatsAlongTheDie) {
+  additemnode(&doc, line(100, 140, 25, 160, 25, 186), node(in, "RULE105", 105, 1000), nullptr);
+  clearmsg();
+  zcoord_tag p{150, 26};
+  zitem* region = nullptr;
+  int index = 0;
+  ASSERT_EQ(findedgeregion(&doc, p, &region, &index), 1) << "no die-edge region at the point";
+  idelitemlist_impl(&region);
+  zitem* outline = nullptr;
+  bool inside = false;
+  ASSERT_TRUE(findregionat(&doc, p, true, &outline, &inside));
+  idelitemlist_impl(&outline);
+  ASSERT_TRUE(inside) << "the region reaches past the die";
+  const auto before = elements(":MSTRIP:STRIPIN");
+  ASSERT_EQ(RepeatUpperHole(&doc, nullptr, &p, 10, 0, 1), 1);
+  using rows = std::vector<std::vector<float>>;
+  EXPECT_EQ(elements(":MSTRIP:STRIPIN"), (rows{{140, 25, 160}, {140, 75, 160}}))
+      << ::testing::PrintToString(elements(":MSTRIP:STRIPIN"));
+  undosteps(&doc, false);
+  EXPECT_EQ(elements(":MSTRIP:STRIPIN"), before);
   clearmsg();
 }
 
