@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/geom/circularity.h"
 #include "core/geom/itemends.h"
@@ -13,6 +14,7 @@
 #include "core/geom/projections.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
+#include "core/mfg/congruentholes.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/stripboards.h"
 #include "core/mfg/stripservices.h"
@@ -130,6 +132,49 @@ int readpinsection(zitemtree* section, zpinparams* pin) {
   pin->clearancewidth = e.xmax - e.xmin;
   pin->turned = 0;
   return 1;
+}
+
+// The sub-sections of a male element that stand where the image stands:
+// their extent and their block outline (or all their items) the image's
+// within 0.02. Each is saved for undo and deleted; true when the section
+// given as gone was among them.
+bool deletematchingpins(zdoc_tag* doc, zitemtree* element, const zitem* image, const zitemtree* gone) {
+  if (element == nullptr || image == nullptr) return false;
+  constexpr float kMatch = 0.02f;
+  auto patternof = [](const zitem* items) {
+    zitem* all = icopyitemlist_impl(items, nullptr);
+    zitem* outline = extractitemsbyrule(kRuleMaleBlock, &all);
+    if (outline == nullptr) return all;
+    idelitemlist_impl(&all);
+    return outline;
+  };
+  zsize_tag ie{};
+  itemlistextent(image, &ie);
+  zitem* pattern = patternof(image);
+  std::vector<zitemtree*> matching;
+  foreachsectionentry(element, [&](zitemtree* n) {
+    // The block's own outline is never a pin.
+    if (n->header == nullptr || n->kind == TREE_INCLUDE || n->header->classcode == 950) return;
+    zitem* items = linesof(n);
+    zsize_tag e{};
+    itemlistextent(items, &e);
+    if (std::fabs(e.xmin - ie.xmin) <= kMatch && std::fabs(e.xmax - ie.xmax) <= kMatch &&
+        std::fabs(e.ymin - ie.ymin) <= kMatch && std::fabs(e.ymax - ie.ymax) <= kMatch) {
+      zitem* p = patternof(items);
+      if (mostlyclose(p, pattern, kMatch) && mostlyclose(pattern, p, kMatch)) matching.push_back(n);
+      idelitemlist_impl(&p);
+    }
+    idelitemlist_impl(&items);
+  });
+  idelitemlist_impl(&pattern);
+  bool hit = false;
+  for (zitemtree* n : matching) {
+    hit = hit || n == gone;
+    undosavesection(doc, n);
+    deleteitembynum(element, n->firstnum);
+  }
+  clearmsg();
+  return hit;
 }
 
 }  // namespace
@@ -286,25 +331,44 @@ int CIBlockPin::addPin(zview_tag* view, zcoord_tag* point, float step, int count
   openundostep(doc);
   zitemtree* made = nullptr;
   zrepeatnode* repeats = nullptr;
+  zitemgroup* places = nullptr;
   if (pin.mode == 1) {
-    if (moved != nullptr) {
-      zitemtree* parent = moved->header->parentnode;
-      undosavesection(doc, moved);
-      if (parent != nullptr) deleteitembynum(parent, moved->firstnum);
+    // The block's own place first, then its places on the congruent
+    // one-ups.
+    if (count > 0 && block != nullptr) {
+      zitem* outline = getelementoutline(block);
+      places = outline != nullptr ? repeatoutline(doc, 2, outline, count, 1) : nullptr;
       clearmsg();
+      idelitemlist_impl(&outline);
+    }
+    if (moved != nullptr) {
+      // A pin moved with its repeats takes its copies along: each element
+      // under a place of the click loses the pin standing where the moved
+      // one stands there.
+      bool gone = false;
+      if (places != nullptr) {
+        zitem* source = linesof(moved);
+        for (zitemgroup* g = places; g != nullptr; g = g->next) {
+          zcoord_tag p{};
+          transpoint(point->x, point->y, &g->transform, &p);
+          zitem* image = ::moved(source, g->transform);
+          gone = deletematchingpins(doc, findmaleelementat(doc, p), image, moved) || gone;
+          idelitemlist_impl(&image);
+        }
+        idelitemlist_impl(&source);
+      }
+      // A move takes the pin away also when no element under a place held
+      // it.
+      if (!gone) {
+        zitemtree* parent = moved->header->parentnode;
+        undosavesection(doc, moved);
+        if (parent != nullptr) deleteitembynum(parent, moved->firstnum);
+        clearmsg();
+      }
       moved = nullptr;
       block = findblockat(doc, *point, step);
     }
     made = makepinsection(doc, &pin, &t, block);
-    if (count > 0 && block != nullptr) {
-      zitem* outline = linesof(block);
-      zrepeatquery q{};
-      initrepeatquery(doc, 5, &q);
-      addtorepeatquery(outline, &q);
-      repeats = getrepeatpositions(&q, count, 1);
-      freerepeatquery(&q);
-      idelitemlist_impl(&outline);
-    }
   } else {
     zitem* items = icopyitemlist_impl(pin.pinitems, nullptr);
     iappitemlist_impl(icopyitemlist_impl(pin.outline, nullptr), &items);
@@ -334,15 +398,15 @@ int CIBlockPin::addPin(zview_tag* view, zcoord_tag* point, float step, int count
     idelitemlist_impl(&spare);
     freerepeatnodes(&repeats);
   }
-  if (pin.mode == 1)
-    for (zrepeatnode* n = repeats; n != nullptr; n = n->next) {
-      if (transisidentitytol(&n->transform)) continue;
-      zcoord_tag p{};
-      transpoint(point->x, point->y, &n->transform, &p);
-      zitemtree* there = findblockat(doc, p, step);
-      const ztransform_tag both = composedtrans(t, n->transform);
-      if (zitemtree* s = there != nullptr ? makepinsection(doc, &pin, &both, there) : nullptr) undorecordnode(doc, s);
-    }
+  for (zitemgroup* g = places; g != nullptr; g = g->next) {
+    if (transisidentitytol(&g->transform)) continue;
+    zcoord_tag p{};
+    transpoint(point->x, point->y, &g->transform, &p);
+    zitemtree* there = findblockat(doc, p, step);
+    const ztransform_tag both = composedtrans(t, g->transform);
+    if (zitemtree* s = there != nullptr ? makepinsection(doc, &pin, &both, there) : nullptr) undorecordnode(doc, s);
+  }
+  freeitemgroups(places);
   freerepeatnodes(&repeats);
   idelitemlist_impl(&rulepin);
   if (made != nullptr) {

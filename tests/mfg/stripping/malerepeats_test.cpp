@@ -451,6 +451,51 @@ TEST_F(MaleRepeats, CopiesTakeTheNextNumber) {
   clearmsg();
 }
 
+// A pin moved inside a block with its repeats takes its copy on the
+// congruent block along; the step takes both moves back.
+TEST_F(MaleRepeats, MovingABlockPinMovesItsCopiesToo) {
+  auto square = [&](zitemtree* s, float x0, float y0, float x1, float y1, int rule) {
+    const float c[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+    for (int k = 0; k < 4; ++k)
+      additemnode(&doc, line(lastitemnum(s) + 1, c[k][0], c[k][1], c[k + 1][0], c[k + 1][1], rule), s, nullptr);
+  };
+  zitemtree* blocks[2] = {};
+  zitemtree* first = nullptr;
+  for (int k = 0; k < 2; ++k) {
+    const float dx = 30.0f * k;
+    blocks[k] = makeelementsection(&doc, "BLK", 1000, nullptr, in);
+    square(node(blocks[k], "BLK", 100, 950), 12 + dx, 22, 18 + dx, 28, 184);
+    zitemtree* pin = node(blocks[k], "PIN101", 101, 952);
+    square(pin, 13 + dx, 23, 14 + dx, 24, 190);
+    if (k == 0) first = pin;
+  }
+  clearmsg();
+  // Where the pins stand: the lower left corner of every pin section.
+  auto pins = [&] {
+    std::vector<std::vector<float>> out;
+    for (zitemtree* b : blocks)
+      foreachsectionentry(b, [&](zitemtree* e) {
+        if (e->header != nullptr && e->header->classcode == 952) out.push_back({e->extent.xmin, e->extent.ymin});
+      });
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  using rows = std::vector<std::vector<float>>;
+  const rows before{{13, 23}, {43, 23}};
+  ASSERT_EQ(pins(), before);
+  CIBlockPin tool;
+  std::string path = pathof(first);
+  ASSERT_EQ(tool.setMovePin(&doc, path.data(), 0), 1);
+  zcoord_tag at{16, 26};
+  const int placed = tool.addPin(nullptr, &at, 0.5f, 10);
+  ASSERT_TRUE(placed == 1 || placed == 4) << placed;
+  EXPECT_EQ(doc.undo.stepopen, 0);
+  EXPECT_EQ(pins(), (rows{{15.5f, 25.5f}, {45.5f, 25.5f}})) << ::testing::PrintToString(pins());
+  undosteps(&doc, false);
+  EXPECT_EQ(pins(), before) << ::testing::PrintToString(pins());
+  clearmsg();
+}
+
 // Two one-ups one above the other at the right of the die, each with a
 // die-edge region between two strip lines: what stands in the lower region
 // is repeated into the upper one along the die, the only stretch of the
