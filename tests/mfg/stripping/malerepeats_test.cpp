@@ -221,6 +221,85 @@ TEST_F(MaleRepeats, ShapeKindTwoMakesTheFemaleHoleFirst) {
   clearmsg();
 }
 
+// A push rule begun on the end of one that has copies on the congruent
+// holes joins it there too: each copy is refilled with the joined rule, no
+// new rule is made, and one step takes it all back.
+TEST_F(MaleRepeats, JoiningARepeatedPushRuleRefillsItsCopies) {
+  definevarbyname(&doc, "MSTRP.");
+  for (const char* v : {"MSTRP.AUTO.", "MSTRP.AUTO.RULE."}) definevarbyname(&doc, v);
+  const struct {
+    const char* name;
+    float value;
+  } vars[] = {{"MSTRP.AUTO.RULE.OFF", 0.1f}, {"MSTRP.AUTO.RULE.MIN", 1}, {"MSTRP.AUTO.RULE.POI", 2}};
+  for (const auto& v : vars) ASSERT_EQ(setrealvarbyname(&doc, v.name, v.value), 1) << v.name;
+  zcoord_tag p{15, 25};
+  ASSERT_EQ(MakeLowerHole(&doc, nullptr, &p, 10), 1);
+  endundostep(&doc);
+  clearmsg();
+  CIPushRule tool;
+  ASSERT_EQ(tool.setRule(&doc, 1, 0, 0, nullptr), 1);
+  zcoord_tag a{14, 24}, b{16, 24};
+  ASSERT_EQ(tool.firstClick(&a, 0.2f), 1);
+  ASSERT_EQ(tool.addRule(nullptr, nullptr, &b, 0.2f, 0, 2, 10), 1);
+  ASSERT_EQ(sections(in), 2);
+  auto leaves = [&](const char* path) {
+    std::vector<std::vector<float>> out;
+    foreachsectionentry(findsection(&doc, doc.rootsection, path), [&](zitemtree* e) {
+      if (e->header != nullptr || e->item == nullptr || e->item->type != ITEM_LINE) return;
+      const zgeomline& g = asline(e->item)->geom;
+      out.push_back({g.startx, g.starty, g.endx, g.endy});
+    });
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const auto first = leaves(":MSTRIP:STRIPIN:RULE100");
+  ASSERT_FALSE(first.empty());
+  zcoord_tag c{16.1f, 24}, d{16, 26};
+  ASSERT_EQ(tool.firstClick(&c, 0.2f), 1);
+  ASSERT_EQ(tool.addRule(nullptr, nullptr, &d, 0.2f, 0, 2, 10), 1);
+  EXPECT_EQ(sections(in), 2);
+  const auto own = leaves(":MSTRIP:STRIPIN:RULE100");
+  const auto copy = leaves(":MSTRIP:STRIPIN:RULE101");
+  EXPECT_GT(own.size(), first.size());
+  ASSERT_EQ(own.size(), copy.size());
+  for (size_t k = 0; k < own.size(); ++k) {
+    EXPECT_NEAR(copy[k][0], own[k][0] + 30, 1e-3);
+    EXPECT_NEAR(copy[k][1], own[k][1], 1e-3);
+    EXPECT_NEAR(copy[k][2], own[k][2] + 30, 1e-3);
+    EXPECT_NEAR(copy[k][3], own[k][3], 1e-3);
+  }
+  undosteps(&doc, false);
+  EXPECT_EQ(leaves(":MSTRIP:STRIPIN:RULE100"), first);
+  EXPECT_EQ(leaves(":MSTRIP:STRIPIN:RULE101").size(), first.size());
+  EXPECT_EQ(sections(in), 2);
+  clearmsg();
+}
+
+// A long push rule is looked for as an element of 30 within its outline
+// grown by 29; a short one as it is.
+TEST_F(MaleRepeats, LongPushRuleQueryIsCapped) {
+  for (const float length : {10.0f, 40.0f}) {
+    SCOPED_TRACE(length);
+    zitem* rule = line(100, 5, 5, 5 + length, 5, 186);
+    zrepeatquery q{};
+    initrepeatquery(&doc, 5, &q);
+    fillrulerepeatquery(rule, &q);
+    if (length < 30) {
+      EXPECT_NEAR(q.size, length, 1e-3);
+    } else {
+      EXPECT_FLOAT_EQ(q.size, 30);
+      ASSERT_NE(q.offsetoutline, nullptr);
+      zsize_tag e{};
+      itemlistextent(q.offsetoutline, &e);
+      EXPECT_NEAR(e.xmin, 5 - 29, 0.2);
+      EXPECT_NEAR(e.xmax, 5 + length + 29, 0.2);
+    }
+    freerepeatquery(&q);
+    idelitemlist_impl(&rule);
+  }
+  clearmsg();
+}
+
 // A carrier across a hole: the hole's tooling is made once, not again for
 // each piece of waste the carrier leaves.
 TEST_F(MaleRepeats, HoleToolingIsMadeOnceWhateverItsCarriers) {
