@@ -23,6 +23,9 @@
 #include "core/model/undoexec.h"
 #include "core/model/work.h"
 #include "mfg/rubber/rubber.h"
+#include "core/mfg/rubbercontext.h"
+#include "core/model/extent.h"
+#include "mfg/rubber/rubberauto.h"
 #include "mfg/rubber/rubbertree.h"
 
 namespace {
@@ -259,6 +262,34 @@ TEST_F(RubberAuto, NoTypesOrEntriesChangeNothing) {
   EXPECT_EQ(makeRubberArea(&doc, &view, types, 0, sels, 1, &params, nullptr, 0, &p), 0);
   EXPECT_EQ(makeRubberArea(&doc, &view, types, 1, sels, 0, &params, nullptr, 0, &p), 0);
   EXPECT_EQ(state(), before);
+}
+
+// The die's rules standing above the layout make the band rubbered at the
+// sheet's top: from half way between the layout's rules and the band's,
+// 15 wider and higher than the band's rules.
+TEST_F(RubberAuto, TheBandAboveTheLayout) {
+  layout();
+  zrubbercontext record;
+  readlayout(&doc, nullptr, &record);
+  zsize_tag band{};
+  const float top = record.layoutextent.ymax;
+  EXPECT_FLOAT_EQ(upperBand(&doc, &record, &band), top + 100);
+  EXPECT_TRUE(isextentempty(&band));
+  freelayout(&record);
+  zitemtree* die = findsection(&doc, doc.rootsection, "DIE");
+  const float ring[4][2] = {{20, 60}, {60, 60}, {60, 70}, {20, 70}};
+  for (int k = 0; k < 4; ++k)
+    additemnode(&doc, line(500 + 10 * k, ring[k][0], ring[k][1], ring[(k + 1) % 4][0], ring[(k + 1) % 4][1], 1), die,
+                nullptr);
+  readlayout(&doc, nullptr, &record);
+  EXPECT_NEAR(upperBand(&doc, &record, &band), 45, 1e-3);
+  EXPECT_NEAR(band.xmin, 5, 1e-3);
+  EXPECT_NEAR(band.xmax, 75, 1e-3);
+  EXPECT_NEAR(band.ymin, 45, 1e-3);
+  EXPECT_NEAR(band.ymax, 85, 1e-3);
+  EXPECT_NEAR(record.bandextent.ymin, 45, 1e-3);
+  freelayout(&record);
+  clearmsg();
 }
 
 TEST_F(RubberAuto, AreaAtAPointAndNoAreaAtAll) {
