@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/geom/chaingroups.h"
+#include "core/geom/congruence.h"
 #include "core/geom/itemends.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
@@ -531,6 +532,40 @@ float upperBand(zdoc_tag* doc, zrubbercontext* layout, zsize_tag* band) {
   return lower;
 }
 
+void keepCongruentAreas(zdoc_tag* doc, zcoord_tag point, const zitemgroup* hit, zitemgroup** places) {
+  if (hit == nullptr || places == nullptr) return;
+  auto loopat = [&](const zitem* area, zcoord_tag p) {
+    zitem* loop = dieloopat(doc, area, p);
+    clearmsg();
+    if (loop != nullptr) joinitemchains(kTol, &loop);
+    clearmsg();
+    return loop;
+  };
+  zitem* own = loopat(hit->items, point);
+  if (own == nullptr) return;
+  for (zitemgroup** slot = places; *slot != nullptr;) {
+    zitemgroup* g = *slot;
+    if (g == hit) {
+      slot = &g->next;
+      continue;
+    }
+    zcoord_tag p{};
+    transpoint(point.x, point.y, &g->transform, &p);
+    zitem* there = loopat(g->items, p);
+    const bool same = there != nullptr && translistsequalset(own, &g->transform, there);
+    freechain(&there);
+    if (same) {
+      slot = &g->next;
+      continue;
+    }
+    // The die differs there: the rubber made here does not fit it.
+    *slot = g->next;
+    g->next = nullptr;
+    freeitemgroups(g);
+  }
+  freechain(&own);
+}
+
 int makeAllRubber(zdoc_tag* doc, zview_tag* view, zRubberType* types, int typecount, zRubberTypeSelect* sels,
                   int count, zRubberParams* params, zRubberCoverParams* cover) {
   if (doc == nullptr || types == nullptr || sels == nullptr || typecount < 1 || count < 1) return 0;
@@ -629,6 +664,7 @@ int makeRubberArea(zdoc_tag* doc, zview_tag* view, zRubberType* types, int typec
   } else {
     layout.bandloweredge = layout.sheetextent.ymax + 100;
   }
+  if (!inband) keepCongruentAreas(doc, *point, area, &places);
   for (zitemgroup* g = inband ? nullptr : places; g != nullptr; g = g->next) {
     zitem* pushed = pushBorderItems(&layout, g->items);
     if (pushed != nullptr) {

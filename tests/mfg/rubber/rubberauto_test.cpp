@@ -292,6 +292,37 @@ TEST_F(RubberAuto, TheBandAboveTheLayout) {
   clearmsg();
 }
 
+// The rubber of a hole goes onto the congruent one-up's hole only where the
+// die there is the same.
+TEST_F(RubberAuto, CongruentAreasOnlyWhereTheDieIsTheSame) {
+  layout();
+  auto inhole = [&](float x0) {
+    int n = 0;
+    foreachsectionentry(rubbertree::rubber(&doc), [&](zitemtree* t) {
+      if (t->header == nullptr || rubbertree::nameof(t).rfind("RT", 0) != 0) return;
+      foreachsectionentry(t, [&](zitemtree* e) {
+        n += e->header != nullptr && e->extent.xmin > x0 + 2.9f && e->extent.xmax < x0 + 7.1f &&
+             e->extent.ymin > 22.9f && e->extent.ymax < 27.1f;
+      });
+    });
+    return n;
+  };
+  zcoord_tag p{15, 24};
+  ASSERT_EQ(makeRubberArea(&doc, &view, types, 1, sels, 1, &params, nullptr, 3, &p), 1);
+  EXPECT_GE(inhole(10), 1);
+  EXPECT_EQ(inhole(40), inhole(10));
+  undosteps(&doc, false);
+  // A rule across the second hole only.
+  zitem* cut = line(900, 43, 25, 47, 25, 1);
+  asline(cut)->pointage = 2;
+  additemnode(&doc, cut, findsection(&doc, doc.rootsection, "DIE"), nullptr);
+  clearmsg();
+  ASSERT_EQ(makeRubberArea(&doc, &view, types, 1, sels, 1, &params, nullptr, 3, &p), 1);
+  EXPECT_GE(inhole(10), 1);
+  EXPECT_EQ(inhole(40), 0);
+  clearmsg();
+}
+
 TEST_F(RubberAuto, AreaAtAPointAndNoAreaAtAll) {
   layout();
   const std::string before = state();
