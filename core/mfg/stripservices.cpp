@@ -252,7 +252,10 @@ zitem* sectiontreelines(zitemtree* section) {
       node(n->right, out, tail);
     }
   };
-  if (section != nullptr) {
+  // A tree made from a single item is that item's leaf.
+  if (section != nullptr && section->kind == TREE_LEAF) {
+    walk::node(section, &out, &tail);
+  } else if (section != nullptr) {
     walk::node(section->left, &out, &tail);
     walk::node(section->right, &out, &tail);
   }

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/geom/chaingroups.h"
+#include "core/geom/congruence.h"
 #include "core/geom/itemends.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
@@ -501,6 +503,69 @@ zitemgroup* makeAreaRubber(zdoc_tag* doc, const zRubberType* types, int typecoun
 
 }  // namespace
 
+float upperBand(zdoc_tag* doc, zrubbercontext* layout, zsize_tag* band) {
+  const zsize_tag none{1e11f, -1e11f, 1e11f, -1e11f};
+  *band = none;
+  const zsize_tag& l = layout->layoutextent;
+  zitem* edges = getdieedges(doc, nullptr, nullptr, nullptr, nullptr);
+  clearmsg();
+  zitemgroup* chains = edges != nullptr ? additemstosection(doc, edges, 2, kTol) : nullptr;
+  clearmsg();
+  zsize_tag layoutrules = none;
+  for (zitemgroup* g = chains; g != nullptr; g = g->next) {
+    itemlistextent(g->items, &g->extent);
+    if (g->items != nullptr && extentsoverlap(&g->extent, &l)) unionextent(&g->extent, &layoutrules);
+  }
+  if (!isextentempty(&layoutrules) && layoutrules.ymax > 0)
+    for (const zitemgroup* g = chains; g != nullptr; g = g->next)
+      if (g->items != nullptr && g->extent.ymin > layoutrules.ymax) unionextent(&g->extent, band);
+  for (zitemgroup* g = chains; g != nullptr; g = g->next) idelitemlist_impl(&g->items);
+  freeitemgroups(chains);
+  if (isextentempty(band) || !(band->ymax > 0)) {
+    *band = none;
+    layout->bandextent = none;
+    return l.ymax + 100;
+  }
+  const float lower = (layoutrules.ymax + band->ymin) / 2;
+  *band = zsize_tag{band->xmin - 15, band->xmax + 15, lower, band->ymax + 15};
+  layout->bandextent = *band;
+  return lower;
+}
+
+void keepCongruentAreas(zdoc_tag* doc, zcoord_tag point, const zitemgroup* hit, zitemgroup** places) {
+  if (hit == nullptr || places == nullptr) return;
+  auto loopat = [&](const zitem* area, zcoord_tag p) {
+    zitem* loop = dieloopat(doc, area, p);
+    clearmsg();
+    if (loop != nullptr) joinitemchains(kTol, &loop);
+    clearmsg();
+    return loop;
+  };
+  zitem* own = loopat(hit->items, point);
+  if (own == nullptr) return;
+  for (zitemgroup** slot = places; *slot != nullptr;) {
+    zitemgroup* g = *slot;
+    if (g == hit) {
+      slot = &g->next;
+      continue;
+    }
+    zcoord_tag p{};
+    transpoint(point.x, point.y, &g->transform, &p);
+    zitem* there = loopat(g->items, p);
+    const bool same = there != nullptr && translistsequalset(own, &g->transform, there);
+    freechain(&there);
+    if (same) {
+      slot = &g->next;
+      continue;
+    }
+    // The die differs there: the rubber made here does not fit it.
+    *slot = g->next;
+    g->next = nullptr;
+    freeitemgroups(g);
+  }
+  freechain(&own);
+}
+
 int makeAllRubber(zdoc_tag* doc, zview_tag* view, zRubberType* types, int typecount, zRubberTypeSelect* sels,
                   int count, zRubberParams* params, zRubberCoverParams* cover) {
   if (doc == nullptr || types == nullptr || sels == nullptr || typecount < 1 || count < 1) return 0;
@@ -574,8 +639,33 @@ int makeRubberArea(zdoc_tag* doc, zview_tag* view, zRubberType* types, int typec
     freelayout(&layout);
     return 1;
   }
-  layout.bandloweredge = layout.sheetextent.ymax + 100;
-  for (zitemgroup* g = places; g != nullptr; g = g->next) {
+  // An area at the sheet's top: above the die's rules there it is the
+  // band of rules standing over the layout that is rubbered.
+  bool inband = false;
+  if (area->extent.ymax >= layout.sheetextent.ymax - kTol) {
+    zsize_tag band{};
+    layout.bandloweredge = upperBand(doc, &layout, &band);
+    if (!isextentempty(&band) && band.ymax > 0 && point->y > layout.bandloweredge) {
+      inband = true;
+      for (zitemgroup** slot = &places; *slot != nullptr;) {
+        zitemgroup* g = *slot;
+        if (g == area) {
+          slot = &g->next;
+          continue;
+        }
+        *slot = g->next;
+        g->next = nullptr;
+        freeitemgroups(g);
+      }
+      freechain(&area->items);
+      area->items = laserpath::boxoutline(band, 14);
+      area->extent = band;
+    }
+  } else {
+    layout.bandloweredge = layout.sheetextent.ymax + 100;
+  }
+  if (!inband) keepCongruentAreas(doc, *point, area, &places);
+  for (zitemgroup* g = inband ? nullptr : places; g != nullptr; g = g->next) {
     zitem* pushed = pushBorderItems(&layout, g->items);
     if (pushed != nullptr) {
       freechain(&g->items);

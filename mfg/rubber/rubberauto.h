@@ -9,6 +9,9 @@
 struct zdoc_tag;
 struct zitem;
 struct zitemgroup;
+struct zrubbercontext;
+struct zsize_tag;
+struct zcoord_tag;
 struct zRubberCoverParams;
 
 zrubbercoverrequest coverrequest(const zRubberCoverParams* cover);
@@ -17,6 +20,14 @@ void readlayout(zdoc_tag* doc, const zRubberCoverParams* cover, zrubbercontext* 
 void freelayout(zrubbercontext* layout);
 // A moved copy of every piece with its record fields.
 zitemgroup* copyPiecesMoved(const ztransform_tag& t, const zitemgroup* pieces);
+// The band of the die's rules standing above the layout at the sheet's top:
+// its extent (15 wider and higher, from half way between the layout's rules
+// and the band's) kept in the record and given out, and its lower edge;
+// without one the band stays empty and the layout's top plus 100 comes back.
+float upperBand(zdoc_tag* doc, zrubbercontext* layout, zsize_tag* band);
+// Only the placements whose die loop round the moved point is the hit
+// area's die loop moved there stay.
+void keepCongruentAreas(zdoc_tag* doc, zcoord_tag point, const zitemgroup* hit, zitemgroup** places);
 // Pieces off the area go; with a sliver width above 0 so do those that
 // cover the area only by a sliver narrower than it.
 void keepPiecesInArea(float sliver, const zitem* area, zitemgroup** pieces);

@@ -72,6 +72,19 @@ zcoord_tag enddir(const zitem* c) {
   return d;
 }
 int codeofitem(const zitem* it) { return static_cast<const zitemhdr*>(it)->typecode; }
+// The second item, following on from the first, turns back along it: the
+// far end of the shorter of the two lies within 0.005 of the longer.
+bool runsback(const zitem* first, const zitem* second) {
+  if (!same(endof(first), startof(second))) return false;
+  const bool firstshorter = itemlength(first) <= itemlength(second);
+  zitem* longer = icopyitem_impl(firstshorter ? second : first);
+  longer->next = nullptr;
+  const zcoord_tag far = firstshorter ? startof(first) : endof(second);
+  const bool on = idistfromlines_impl(far, longer) < kTol;
+  ideleteitem_impl(&longer);
+  return on;
+}
+
 int typeofsel(const zRubberTypeSelect* sels, int count, int sel) {
   if (sels == nullptr || count <= 0) return 0;
   if (sel < 0 || sel >= count) return -1;
@@ -453,8 +466,11 @@ void clipToSheet(zdoc_tag* doc, const zrubbercontext* layout, zitemgroup** outli
       bool cut = next == nullptr;
       if (next != nullptr) {
         const bool back = std::fabs(itemlength(it) - itemlength(next)) < kTol && same(endof(next), startof(it));
+        // Or it runs back over part of its way: the far end of the shorter
+        // of the two lies on the longer.
+        const bool partback = !back && runsback(it, next);
         const bool apart = !same(endof(it), startof(next));
-        cut = back || apart;
+        cut = back || partback || apart;
       }
       if (cut) {
         it->next = nullptr;

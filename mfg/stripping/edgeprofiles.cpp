@@ -58,6 +58,31 @@ bool meetsdie(const zitem* item, const zitem* die, bool left, zcoord_tag* at) {
   return found;
 }
 
+// A chain stopping short of the die where other chains leave it meets the
+// die through them: the far item of a chain that begins at its die-side
+// end (that chain's last) or ends there (its first).
+bool joinsdie(const zitemgroup* chains, const zitemgroup* own, const zitem* die, bool left, zcoord_tag* at) {
+  const zitem* last = own->items;
+  while (last->next != nullptr) last = last->next;
+  zcoord_tag s{}, e{};
+  itemstartpt(own->items, &s);
+  itemendpt(last, &e);
+  const zcoord_tag end = (left ? s.x > e.x : s.x < e.x) ? s : e;
+  auto at_end = [&](zcoord_tag p) { return std::fabs(p.x - end.x) <= kTol && std::fabs(p.y - end.y) <= kTol; };
+  for (const zitemgroup* g = chains; g != nullptr; g = g->next) {
+    if (g == own || g->items == nullptr) continue;
+    const zitem* first = g->items;
+    const zitem* tail = first;
+    while (tail->next != nullptr) tail = tail->next;
+    zcoord_tag gs{}, ge{};
+    itemstartpt(first, &gs);
+    itemendpt(tail, &ge);
+    const zitem* far = at_end(gs) ? tail : at_end(ge) ? first : nullptr;
+    if (far != nullptr && far->type == ITEM_LINE && meetsdie(far, die, left, at)) return true;
+  }
+  return false;
+}
+
 struct sideentry {
   zedgeprofile entry;
   float outer;
@@ -110,7 +135,9 @@ void getdieedgeprofiles(const zitem* die, const zitem* strip, int* leftcount, ze
       const zitem* last = chain;
       while (last->next != nullptr) last = last->next;
       zcoord_tag at{};
-      if (!meetsdie(chain, die, isleft, &at) && !meetsdie(last, die, isleft, &at)) continue;
+      if (!meetsdie(chain, die, isleft, &at) && !meetsdie(last, die, isleft, &at) &&
+          !joinsdie(chains, g, die, isleft, &at))
+        continue;
       if (sides[s].size() >= 100) continue;
       zsize_tag ce{};
       itemlistextent(chain, &ce);

@@ -130,6 +130,14 @@ void splitlongrules(zdoc_tag* doc, float min, float max, std::vector<zitem*>* ch
 zlineitem* extendexistingrule(const zitem* existing, unsigned char endflag, float* length, ztransform_tag* transform,
                               zcoord_tag* point);
 
+// The "RULE" element of the class whose own items run as the items do, in
+// ":MSTRIP:STRIPIN" and then ":MSTRIP:STRIPOUT:GUL"; none when none does.
+zitemtree* findrulesection(zdoc_tag* doc, int classcode, const zitem* items);
+struct zrepeatquery;
+// The repeat query of a placed push rule: an element longer than 30 is
+// looked for as one of 30 within its outline grown by 29.
+void fillrulerepeatquery(const zitem* placed, zrepeatquery* q);
+
 // A circle of the radius stretched along x by the length: two half circles
 // joined by straight sides, counter-clockwise, of the rule type.
 zitem* profilecircle(float radius, float length, int rule);

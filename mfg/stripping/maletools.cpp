@@ -6,14 +6,18 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/geom/circularity.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
 #include "core/geom/transform.h"
+#include "core/cmds/worksheetdocs.h"
 #include "core/lang/message.h"
+#include "core/mfg/congruentholes.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/offsets.h"
 #include "core/mfg/stripboards.h"
 #include "core/mfg/stripservices.h"
 #include "core/mfg/upperboard.h"
@@ -27,10 +31,14 @@
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/undo.h"
+#include "core/model/environ.h"
 #include "core/model/undorecords.h"
+#include "core/style/ruletypes.h"
+#include "core/style/typetables.h"
 #include "core/ws/tempdocs.h"
 #include "korvid/context.h"
 #include "mfg/stripping/maleboard.h"
+#include "mfg/rubber/rubberchains.h"
 #include "mfg/stripping/stripcomtool.h"
 
 namespace {
@@ -132,6 +140,49 @@ int readpinsection(zitemtree* section, zpinparams* pin) {
   return 1;
 }
 
+// The sub-sections of a male element that stand where the image stands:
+// their extent and their block outline (or all their items) the image's
+// within 0.02. Each is saved for undo and deleted; true when the section
+// given as gone was among them.
+bool deletematchingpins(zdoc_tag* doc, zitemtree* element, const zitem* image, const zitemtree* gone) {
+  if (element == nullptr || image == nullptr) return false;
+  constexpr float kMatch = 0.02f;
+  auto patternof = [](const zitem* items) {
+    zitem* all = icopyitemlist_impl(items, nullptr);
+    zitem* outline = extractitemsbyrule(kRuleMaleBlock, &all);
+    if (outline == nullptr) return all;
+    idelitemlist_impl(&all);
+    return outline;
+  };
+  zsize_tag ie{};
+  itemlistextent(image, &ie);
+  zitem* pattern = patternof(image);
+  std::vector<zitemtree*> matching;
+  foreachsectionentry(element, [&](zitemtree* n) {
+    // The block's own outline is never a pin.
+    if (n->header == nullptr || n->kind == TREE_INCLUDE || n->header->classcode == 950) return;
+    zitem* items = linesof(n);
+    zsize_tag e{};
+    itemlistextent(items, &e);
+    if (std::fabs(e.xmin - ie.xmin) <= kMatch && std::fabs(e.xmax - ie.xmax) <= kMatch &&
+        std::fabs(e.ymin - ie.ymin) <= kMatch && std::fabs(e.ymax - ie.ymax) <= kMatch) {
+      zitem* p = patternof(items);
+      if (mostlyclose(p, pattern, kMatch) && mostlyclose(pattern, p, kMatch)) matching.push_back(n);
+      idelitemlist_impl(&p);
+    }
+    idelitemlist_impl(&items);
+  });
+  idelitemlist_impl(&pattern);
+  bool hit = false;
+  for (zitemtree* n : matching) {
+    hit = hit || n == gone;
+    undosavesection(doc, n);
+    deleteitembynum(element, n->firstnum);
+  }
+  clearmsg();
+  return hit;
+}
+
 }  // namespace
 
 zitem* findmalerulenear(zdoc_tag* doc, zcoord_tag* point, float distance, zitemtree** section, unsigned char* end) {
@@ -178,6 +229,92 @@ zitem* findmalerulenear(zdoc_tag* doc, zcoord_tag* point, float distance, zitemt
   if (found == nullptr || best > distance) return nullptr;
   *point = at;
   return found;
+}
+
+namespace {
+
+// Copies of the items standing directly in the section (its sub-sections
+// left out).
+zitem* leafitems(zitemtree* section) {
+  zitem* out = nullptr;
+  zitem* tail = nullptr;
+  foreachsectionentry(section, [&](zitemtree* n) {
+    if (n->header == nullptr && n->item != nullptr) appenditemtail(icopyitem_impl(n->item), &out, &tail);
+  });
+  return out;
+}
+
+// The section's own items replaced by the list (consumed); its
+// sub-sections stay.
+void refillleaves(zdoc_tag* doc, zitemtree* section, zitem* items) {
+  std::vector<int> numbers;
+  foreachsectionentry(section, [&](zitemtree* n) {
+    if (n->header == nullptr && n->item != nullptr) numbers.push_back(n->firstnum);
+  });
+  for (int k : numbers) deleteitembynum(section, k);
+  for (zitem* it = items; it != nullptr;) {
+    zitem* next = it->next;
+    it->next = nullptr;
+    ashdr(it)->itemnum = static_cast<uint16_t>(lastitemnum(section) + 1);
+    additemnode(doc, it, section, nullptr);
+    it = next;
+  }
+  clearmsg();
+}
+
+}  // namespace
+
+zitemtree* findrulesection(zdoc_tag* doc, int classcode, const zitem* items) {
+  if (doc == nullptr || items == nullptr) return nullptr;
+  zsize_tag window{};
+  itemlistextent(items, &window);
+  window.xmin -= kTol;
+  window.xmax += kTol;
+  window.ymin -= kTol;
+  window.ymax += kTol;
+  for (const char* path : {":MSTRIP:STRIPIN", ":MSTRIP:STRIPOUT:GUL"}) {
+    zitemtree* board = pathnode(doc, path);
+    if (board == nullptr) continue;
+    zitemtree* found = nullptr;
+    std::vector<zitemtree*> stack{board};
+    while (!stack.empty()) {
+      zitemtree* s = stack.back();
+      stack.pop_back();
+      foreachsectionentry(s, [&](zitemtree* n) {
+        if (n->header == nullptr || n->kind == TREE_INCLUDE || !extentsoverlap(&n->extent, &window)) return;
+        if (n->header->classcode != classcode) {
+          stack.push_back(n);
+          return;
+        }
+        zitem* own = leafitems(n);
+        if (samechain(own, items)) found = n;
+        idelitemlist_impl(&own);
+      });
+    }
+    if (found != nullptr) return found;
+  }
+  return nullptr;
+}
+
+void fillrulerepeatquery(const zitem* placed, zrepeatquery* q) {
+  addtorepeatquery(placed, q);
+  // A long rule would widen the search along the die past its neighbours'
+  // places: it is looked for as an element of 30 within its outline grown
+  // by 29.
+  if (q->size <= 30.0f) return;
+  q->size = 30.0f;
+  zitemtree* tree = nullptr;
+  treefromchain(q->document, icopyitemlist_impl(placed, nullptr), &tree);
+  clearmsg();
+  zitem* outline = tree != nullptr ? elementoutline(q->document, tree, 0.1f) : nullptr;
+  clearmsg();
+  if (tree != nullptr) ideletetree_impl(&tree);
+  if (outline == nullptr) return;
+  offsetclosedchain(29.0f, 1, &outline);
+  clearmsg();
+  if (outline == nullptr) return;
+  idelitemlist_impl(&q->offsetoutline);
+  q->offsetoutline = outline;
 }
 
 // ---------------------------------------------------------------- pin worksheets
@@ -286,25 +423,44 @@ int CIBlockPin::addPin(zview_tag* view, zcoord_tag* point, float step, int count
   openundostep(doc);
   zitemtree* made = nullptr;
   zrepeatnode* repeats = nullptr;
+  zitemgroup* places = nullptr;
   if (pin.mode == 1) {
-    if (moved != nullptr) {
-      zitemtree* parent = moved->header->parentnode;
-      undosavesection(doc, moved);
-      if (parent != nullptr) deleteitembynum(parent, moved->firstnum);
+    // The block's own place first, then its places on the congruent
+    // one-ups.
+    if (count > 0 && block != nullptr) {
+      zitem* outline = getelementoutline(block);
+      places = outline != nullptr ? repeatoutline(doc, 2, outline, count, 1) : nullptr;
       clearmsg();
+      idelitemlist_impl(&outline);
+    }
+    if (moved != nullptr) {
+      // A pin moved with its repeats takes its copies along: each element
+      // under a place of the click loses the pin standing where the moved
+      // one stands there.
+      bool gone = false;
+      if (places != nullptr) {
+        zitem* source = linesof(moved);
+        for (zitemgroup* g = places; g != nullptr; g = g->next) {
+          zcoord_tag p{};
+          transpoint(point->x, point->y, &g->transform, &p);
+          zitem* image = ::moved(source, g->transform);
+          gone = deletematchingpins(doc, findmaleelementat(doc, p), image, moved) || gone;
+          idelitemlist_impl(&image);
+        }
+        idelitemlist_impl(&source);
+      }
+      // A move takes the pin away also when no element under a place held
+      // it.
+      if (!gone) {
+        zitemtree* parent = moved->header->parentnode;
+        undosavesection(doc, moved);
+        if (parent != nullptr) deleteitembynum(parent, moved->firstnum);
+        clearmsg();
+      }
       moved = nullptr;
       block = findblockat(doc, *point, step);
     }
     made = makepinsection(doc, &pin, &t, block);
-    if (count > 0 && block != nullptr) {
-      zitem* outline = linesof(block);
-      zrepeatquery q{};
-      initrepeatquery(doc, 5, &q);
-      addtorepeatquery(outline, &q);
-      repeats = getrepeatpositions(&q, count, 1);
-      freerepeatquery(&q);
-      idelitemlist_impl(&outline);
-    }
   } else {
     zitem* items = icopyitemlist_impl(pin.pinitems, nullptr);
     iappitemlist_impl(icopyitemlist_impl(pin.outline, nullptr), &items);
@@ -334,15 +490,15 @@ int CIBlockPin::addPin(zview_tag* view, zcoord_tag* point, float step, int count
     idelitemlist_impl(&spare);
     freerepeatnodes(&repeats);
   }
-  if (pin.mode == 1)
-    for (zrepeatnode* n = repeats; n != nullptr; n = n->next) {
-      if (transisidentitytol(&n->transform)) continue;
-      zcoord_tag p{};
-      transpoint(point->x, point->y, &n->transform, &p);
-      zitemtree* there = findblockat(doc, p, step);
-      const ztransform_tag both = composedtrans(t, n->transform);
-      if (zitemtree* s = there != nullptr ? makepinsection(doc, &pin, &both, there) : nullptr) undorecordnode(doc, s);
-    }
+  for (zitemgroup* g = places; g != nullptr; g = g->next) {
+    if (transisidentitytol(&g->transform)) continue;
+    zcoord_tag p{};
+    transpoint(point->x, point->y, &g->transform, &p);
+    zitemtree* there = findblockat(doc, p, step);
+    const ztransform_tag both = composedtrans(t, g->transform);
+    if (zitemtree* s = there != nullptr ? makepinsection(doc, &pin, &both, there) : nullptr) undorecordnode(doc, s);
+  }
+  freeitemgroups(places);
   freerepeatnodes(&repeats);
   idelitemlist_impl(&rulepin);
   if (made != nullptr) {
@@ -382,7 +538,11 @@ CIPushRule::~CIPushRule() {
 
 int CIPushRule::setRule(zdoc_tag* doc, int variable_, float minLength, float step, zdoc_tag* worksheetDoc) {
   document = doc;
+  deftypesrecord(doc);
+  clearmsg();
   freeruleparams(rule);
+  // The settings open a stretching kind's worksheet, made to take the rule
+  // types of worksheetDoc (of doc without one).
   const int r = readruleparams(doc, false, false, worksheetDoc, rule);
   variable = variable_;
   if (variable != 0) {
@@ -393,6 +553,11 @@ int CIPushRule::setRule(zdoc_tag* doc, int variable_, float minLength, float ste
     itemlistextent(rule->profile.items, &e);
     minlength = isextentempty(&e) ? 0.0f : e.xmax - e.xmin;
     lengthstep = 0.0f;
+  }
+  // A fixed kind is placed as drawn and the plain rule has no worksheet.
+  if (r == 1 && (rule->defaultprofile != 0 || variable == 0)) {
+    closeworksheetdoc(rule->worksheet);
+    rule->worksheet = nullptr;
   }
   rule->profile.variable = variable;
   rule->profile.minlength = minlength;
@@ -563,24 +728,37 @@ int CIPushRule::addRule(zview_tag* view, zbritune* bridging, zcoord_tag* point, 
   }
   isetcurrdocview(doc, view);
   openundostep(doc);
-  zitem* rules = nullptr;
+  zitem* element = nullptr;
   if (variable == 0) {
-    rules = fixed;
+    element = fixed;
     fixed = nullptr;
   } else if (type == 3) {
-    rules = join;
+    element = join;
     join = nullptr;
   } else {
-    zitem* shape = ruleprofileshape(rule, m);
-    rules = extractitemsbyrule(kRuleMaleRule, &shape);
-    idelitemlist_impl(&shape);
+    element = ruleprofileshape(rule, m);
   }
-  zitem* spare = icopyitemlist_impl(rules, nullptr);
   const char* name = rule->defaultprofile != 0 ? nullptr : rule->profile.worksheet;
+  zdoc_tag* worksheet = rule->worksheet;
+  // The element as placed: what the repeats look for and copy.
+  zitem* spare = icopyitemlist_impl(element, nullptr);
+  zitem* placed = itransitemlist_impl(&t, icopyitemlist_impl(element, nullptr));
+  // The joined rule's items as they stood, to find its copies by.
+  zitem* before = nullptr;
+  int joinedclass = 0;
   zitemtree* made = nullptr;
+  auto mergetypes = [&](zitemtree* s) {
+    if (worksheet == nullptr || s == nullptr) return;
+    zenviron env{};
+    initenviron(doc, s, &env);
+    mergeruletypes(worksheet, 0, &env);
+    clearmsg();
+  };
   if (join != nullptr && existingsection != nullptr) {
-    // The old rule's snapped end goes to the joint and the new rule joins
-    // its section.
+    // The old rule's snapped end goes to the joint and the new rule's items
+    // join its section.
+    before = leafitems(existingsection);
+    joinedclass = existingsection->header != nullptr ? existingsection->header->classcode : 0;
     undosavesection(doc, existingsection);
     zgeomline& g = asline(existing)->geom;
     zcoord_tag to{};
@@ -593,39 +771,53 @@ int CIPushRule::addRule(zview_tag* view, zbritune* bridging, zcoord_tag* point, 
       g.endy = to.y;
     }
     calcgeomlength(&g);
-    for (zitem* it = itransitemlist_impl(&t, rules); it != nullptr;) {
-      zitem* next = it->next;
-      it->next = nullptr;
-      ashdr(it)->itemnum = static_cast<uint16_t>(lastitemnum(existingsection) + 1);
-      additemnode(doc, it, existingsection, nullptr);
-      it = next;
-    }
-    clearmsg();
+    zitem* rules = extractitemsbyrule(kRuleMaleRule, &element);
+    zitem* now = leafitems(existingsection);
+    iappitemlist_impl(itransitemlist_impl(&t, rules), &now);
+    refillleaves(doc, existingsection, now);
+    mergetypes(existingsection);
     undorecordnode(doc, existingsection);
     made = existingsection;
-    // The copies on the congruent one-ups are made as new rules.
   } else {
-    made = addmaleelement(doc, false, bridging, edge != 0, rules, nullptr, name, &t);
+    made = addmaleelement(doc, false, bridging, edge != 0, element, worksheet, name, &t);
+    element = nullptr;
+    mergetypes(made);
     if (made != nullptr) undorecordnode(doc, made);
   }
+  idelitemlist_impl(&element);
   idelitemlist_impl(&join);
   if (count > 0 && made != nullptr) {
-    zitem* placedcopy = itransitemlist_impl(&t, icopyitemlist_impl(spare, nullptr));
     zrepeatquery q{};
     initrepeatquery(doc, 5, &q);
-    addtorepeatquery(placedcopy, &q);
+    fillrulerepeatquery(placed, &q);
     zrepeatnode* repeats = getrepeatpositions(&q, count, 1);
     freerepeatquery(&q);
-    idelitemlist_impl(&placedcopy);
+    zitem* joined = before != nullptr ? leafitems(made) : nullptr;
     for (zrepeatnode* n = repeats; n != nullptr; n = n->next) {
       if (transisidentitytol(&n->transform)) continue;
+      if (before != nullptr) {
+        // Each copy of the joined rule takes the joined rule's items anew.
+        zitem* image = moved(before, n->transform);
+        zitemtree* copy = findrulesection(doc, joinedclass, image);
+        idelitemlist_impl(&image);
+        if (copy == nullptr || copy == made) continue;
+        undosavesection(doc, copy);
+        refillleaves(doc, copy, moved(joined, n->transform));
+        mergetypes(copy);
+        undorecordnode(doc, copy);
+        continue;
+      }
       const ztransform_tag both = composedtrans(t, n->transform);
-      if (zitemtree* s = addmaleelement(doc, false, bridging, edge != 0, icopyitemlist_impl(spare, nullptr), nullptr,
-                                        name, &both))
-        undorecordnode(doc, s);
+      zitemtree* s = addmaleelement(doc, false, bridging, edge != 0, icopyitemlist_impl(spare, nullptr), worksheet, name,
+                                    &both);
+      mergetypes(s);
+      if (s != nullptr) undorecordnode(doc, s);
     }
+    idelitemlist_impl(&joined);
     freerepeatnodes(&repeats);
   }
+  idelitemlist_impl(&before);
+  idelitemlist_impl(&placed);
   idelitemlist_impl(&spare);
   endundostep(doc);
   clearmsg();

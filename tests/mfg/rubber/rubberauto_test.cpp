@@ -23,6 +23,9 @@
 #include "core/model/undoexec.h"
 #include "core/model/work.h"
 #include "mfg/rubber/rubber.h"
+#include "core/mfg/rubbercontext.h"
+#include "core/model/extent.h"
+#include "mfg/rubber/rubberauto.h"
 #include "mfg/rubber/rubbertree.h"
 
 namespace {
@@ -259,6 +262,65 @@ TEST_F(RubberAuto, NoTypesOrEntriesChangeNothing) {
   EXPECT_EQ(makeRubberArea(&doc, &view, types, 0, sels, 1, &params, nullptr, 0, &p), 0);
   EXPECT_EQ(makeRubberArea(&doc, &view, types, 1, sels, 0, &params, nullptr, 0, &p), 0);
   EXPECT_EQ(state(), before);
+}
+
+// The die's rules standing above the layout make the band rubbered at the
+// sheet's top: from half way between the layout's rules and the band's,
+// 15 wider and higher than the band's rules.
+TEST_F(RubberAuto, TheBandAboveTheLayout) {
+  layout();
+  zrubbercontext record;
+  readlayout(&doc, nullptr, &record);
+  zsize_tag band{};
+  const float top = record.layoutextent.ymax;
+  EXPECT_FLOAT_EQ(upperBand(&doc, &record, &band), top + 100);
+  EXPECT_TRUE(isextentempty(&band));
+  freelayout(&record);
+  zitemtree* die = findsection(&doc, doc.rootsection, "DIE");
+  const float ring[4][2] = {{20, 60}, {60, 60}, {60, 70}, {20, 70}};
+  for (int k = 0; k < 4; ++k)
+    additemnode(&doc, line(500 + 10 * k, ring[k][0], ring[k][1], ring[(k + 1) % 4][0], ring[(k + 1) % 4][1], 1), die,
+                nullptr);
+  readlayout(&doc, nullptr, &record);
+  EXPECT_NEAR(upperBand(&doc, &record, &band), 45, 1e-3);
+  EXPECT_NEAR(band.xmin, 5, 1e-3);
+  EXPECT_NEAR(band.xmax, 75, 1e-3);
+  EXPECT_NEAR(band.ymin, 45, 1e-3);
+  EXPECT_NEAR(band.ymax, 85, 1e-3);
+  EXPECT_NEAR(record.bandextent.ymin, 45, 1e-3);
+  freelayout(&record);
+  clearmsg();
+}
+
+// The rubber of a hole goes onto the congruent one-up's hole only where the
+// die there is the same.
+TEST_F(RubberAuto, CongruentAreasOnlyWhereTheDieIsTheSame) {
+  layout();
+  auto inhole = [&](float x0) {
+    int n = 0;
+    foreachsectionentry(rubbertree::rubber(&doc), [&](zitemtree* t) {
+      if (t->header == nullptr || rubbertree::nameof(t).rfind("RT", 0) != 0) return;
+      foreachsectionentry(t, [&](zitemtree* e) {
+        n += e->header != nullptr && e->extent.xmin > x0 + 2.9f && e->extent.xmax < x0 + 7.1f &&
+             e->extent.ymin > 22.9f && e->extent.ymax < 27.1f;
+      });
+    });
+    return n;
+  };
+  zcoord_tag p{15, 24};
+  ASSERT_EQ(makeRubberArea(&doc, &view, types, 1, sels, 1, &params, nullptr, 3, &p), 1);
+  EXPECT_GE(inhole(10), 1);
+  EXPECT_EQ(inhole(40), inhole(10));
+  undosteps(&doc, false);
+  // A rule across the second hole only.
+  zitem* cut = line(900, 43, 25, 47, 25, 1);
+  asline(cut)->pointage = 2;
+  additemnode(&doc, cut, findsection(&doc, doc.rootsection, "DIE"), nullptr);
+  clearmsg();
+  ASSERT_EQ(makeRubberArea(&doc, &view, types, 1, sels, 1, &params, nullptr, 3, &p), 1);
+  EXPECT_GE(inhole(10), 1);
+  EXPECT_EQ(inhole(40), 0);
+  clearmsg();
 }
 
 TEST_F(RubberAuto, AreaAtAPointAndNoAreaAtAll) {

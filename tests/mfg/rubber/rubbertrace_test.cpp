@@ -69,6 +69,24 @@ TEST_F(RubberTrace, ShortEndItemsGoUnlessAnotherOutlineContinues) {
   }
 }
 
+// A slit running out of the sheet and back is cut at the sheet edge into
+// its two ways, whether it comes back all the way or only part of it.
+TEST_F(RubberTrace, ClippedSlitsAreCutWhereTheyTurnBack) {
+  zrubbercontext layout{};
+  layout.workextent = {0, 100, 0, 102};
+  for (const float back : {40.0f, 60.0f}) {
+    SCOPED_TRACE(back);
+    group({{50, 50}, {50, 120}, {50, back}}, 0, 4, false, &outlines);
+    clipToSheet(&doc, &layout, &outlines);
+    ASSERT_EQ(countitemgroups(outlines), 2);
+    EXPECT_NEAR(listlength(outlines->items), 52, 1e-3f);
+    EXPECT_NEAR(listlength(outlines->next->items), 102 - back, 1e-3f);
+    for (zitemgroup* g = outlines; g != nullptr; g = g->next) idelitemlist_impl(&g->items);
+    freeitemgroups(outlines);
+    outlines = nullptr;
+  }
+}
+
 TEST_F(RubberTrace, GripperBandAndDieBoard) {
   zrubbercontext layout{};
   layout.layoutextent = {0, 100, 0, 100};

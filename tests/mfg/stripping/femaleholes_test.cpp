@@ -1,4 +1,5 @@
 // Female holes placed and deleted at a point, and the die-edge regions.
+#include <array>
 #include <cmath>
 
 #include "core/geom/itemends.h"
@@ -185,6 +186,34 @@ TEST_F(FemaleHoles, EdgeRegionBetweenTwoRightProfiles) {
   EXPECT_NEAR(std::fabs(calcchainarea(closed)), 50 * 40, 0.1);
   idelitemlist_impl(&closed);
   EXPECT_EQ(closeregiontoboard(&doc, &board, {260, 60}), nullptr);
+}
+
+// A strip line that stops short of the die where a branch leaves it meets
+// the die through the short line joining it there.
+TEST_F(FemaleHoles, ProfileMeetsTheDieThroughTheLineJoiningIt) {
+  freetreenode(sec(":L1"));
+  box(sec(":L1"), 0, 0, 250, 50);
+  zitem* die = collectdieitems(&doc, "1", nullptr);
+  zitem* strip = nullptr;
+  for (const auto& l : {std::array<float, 4>{250, 10, 280, 10}, std::array<float, 4>{250, 30, 255, 30},
+                        std::array<float, 4>{255, 30, 290, 30}, std::array<float, 4>{255, 30, 255, 40}})
+    appenditem(&strip, line(100, l[0], l[1], l[2], l[3], 93));
+  zedgeprofile left[100], right[100];
+  int nl = -1, nr = -1;
+  getdieedgeprofiles(die, strip, &nl, left, &nr, right);
+  EXPECT_EQ(nl, 0);
+  ASSERT_EQ(nr, 2);
+  EXPECT_NEAR(right[0].y, 10, 1e-3);
+  EXPECT_NEAR(right[1].x, 250, 1e-3);
+  EXPECT_NEAR(right[1].y, 30, 1e-3);
+  // The entry keeps the long line's chain, not the joining line's.
+  zsize_tag e{};
+  itemlistextent(right[1].chain, &e);
+  EXPECT_NEAR(e.xmax, 290, 1e-3);
+  freeedgeprofiles(left, nl);
+  freeedgeprofiles(right, nr);
+  idelitemlist_impl(&die);
+  idelitemlist_impl(&strip);
 }
 
 }  // namespace

@@ -27,6 +27,9 @@ class MaleRepeats : public WasteLayout {
     sheet(0, 0, 100, 50);
     oneup("BOX", 10, 20);
     oneup("BOX", 40, 20);
+    boards();
+  }
+  void boards() {
     zitemtree* f = node(doc.rootsection, "FSTRIP", 900);
     zitemtree* out = node(f, "STRIPOUT", 100);
     node(out, "DIE", 100);
@@ -53,6 +56,15 @@ class MaleRepeats : public WasteLayout {
     int n = 0;
     foreachsectionentry(s, [&](zitemtree* e) { n += e->header != nullptr; });
     return n;
+  }
+  // The left, bottom and right of every element under the section.
+  std::vector<std::vector<float>> elements(const char* path) {
+    std::vector<std::vector<float>> out;
+    foreachsectionentry(findsection(&doc, doc.rootsection, path), [&](zitemtree* e) {
+      if (e->header != nullptr) out.push_back({e->extent.xmin, e->extent.ymin, e->extent.xmax});
+    });
+    std::sort(out.begin(), out.end());
+    return out;
   }
   zitemtree* carry = nullptr;
   zitemtree* in = nullptr;
@@ -206,6 +218,85 @@ TEST_F(MaleRepeats, ShapeKindTwoMakesTheFemaleHoleFirst) {
   undosteps(&doc, false);
   EXPECT_EQ(sections(findsection(&doc, doc.rootsection, ":FSTRIP:STRIPIN")), 0);
   EXPECT_EQ(sections(findsection(&doc, doc.rootsection, ":MSTRIP:STRIPIN")), 0);
+  clearmsg();
+}
+
+// A push rule begun on the end of one that has copies on the congruent
+// holes joins it there too: each copy is refilled with the joined rule, no
+// new rule is made, and one step takes it all back.
+TEST_F(MaleRepeats, JoiningARepeatedPushRuleRefillsItsCopies) {
+  definevarbyname(&doc, "MSTRP.");
+  for (const char* v : {"MSTRP.AUTO.", "MSTRP.AUTO.RULE."}) definevarbyname(&doc, v);
+  const struct {
+    const char* name;
+    float value;
+  } vars[] = {{"MSTRP.AUTO.RULE.OFF", 0.1f}, {"MSTRP.AUTO.RULE.MIN", 1}, {"MSTRP.AUTO.RULE.POI", 2}};
+  for (const auto& v : vars) ASSERT_EQ(setrealvarbyname(&doc, v.name, v.value), 1) << v.name;
+  zcoord_tag p{15, 25};
+  ASSERT_EQ(MakeLowerHole(&doc, nullptr, &p, 10), 1);
+  endundostep(&doc);
+  clearmsg();
+  CIPushRule tool;
+  ASSERT_EQ(tool.setRule(&doc, 1, 0, 0, nullptr), 1);
+  zcoord_tag a{14, 24}, b{16, 24};
+  ASSERT_EQ(tool.firstClick(&a, 0.2f), 1);
+  ASSERT_EQ(tool.addRule(nullptr, nullptr, &b, 0.2f, 0, 2, 10), 1);
+  ASSERT_EQ(sections(in), 2);
+  auto leaves = [&](const char* path) {
+    std::vector<std::vector<float>> out;
+    foreachsectionentry(findsection(&doc, doc.rootsection, path), [&](zitemtree* e) {
+      if (e->header != nullptr || e->item == nullptr || e->item->type != ITEM_LINE) return;
+      const zgeomline& g = asline(e->item)->geom;
+      out.push_back({g.startx, g.starty, g.endx, g.endy});
+    });
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const auto first = leaves(":MSTRIP:STRIPIN:RULE100");
+  ASSERT_FALSE(first.empty());
+  zcoord_tag c{16.1f, 24}, d{16, 26};
+  ASSERT_EQ(tool.firstClick(&c, 0.2f), 1);
+  ASSERT_EQ(tool.addRule(nullptr, nullptr, &d, 0.2f, 0, 2, 10), 1);
+  EXPECT_EQ(sections(in), 2);
+  const auto own = leaves(":MSTRIP:STRIPIN:RULE100");
+  const auto copy = leaves(":MSTRIP:STRIPIN:RULE101");
+  EXPECT_GT(own.size(), first.size());
+  ASSERT_EQ(own.size(), copy.size());
+  for (size_t k = 0; k < own.size(); ++k) {
+    EXPECT_NEAR(copy[k][0], own[k][0] + 30, 1e-3);
+    EXPECT_NEAR(copy[k][1], own[k][1], 1e-3);
+    EXPECT_NEAR(copy[k][2], own[k][2] + 30, 1e-3);
+    EXPECT_NEAR(copy[k][3], own[k][3], 1e-3);
+  }
+  undosteps(&doc, false);
+  EXPECT_EQ(leaves(":MSTRIP:STRIPIN:RULE100"), first);
+  EXPECT_EQ(leaves(":MSTRIP:STRIPIN:RULE101").size(), first.size());
+  EXPECT_EQ(sections(in), 2);
+  clearmsg();
+}
+
+// A long push rule is looked for as an element of 30 within its outline
+// grown by 29; a short one as it is.
+TEST_F(MaleRepeats, LongPushRuleQueryIsCapped) {
+  for (const float length : {10.0f, 40.0f}) {
+    SCOPED_TRACE(length);
+    zitem* rule = line(100, 5, 5, 5 + length, 5, 186);
+    zrepeatquery q{};
+    initrepeatquery(&doc, 5, &q);
+    fillrulerepeatquery(rule, &q);
+    if (length < 30) {
+      EXPECT_NEAR(q.size, length, 1e-3);
+    } else {
+      EXPECT_FLOAT_EQ(q.size, 30);
+      ASSERT_NE(q.offsetoutline, nullptr);
+      zsize_tag e{};
+      itemlistextent(q.offsetoutline, &e);
+      EXPECT_NEAR(e.xmin, 5 - 29, 0.2);
+      EXPECT_NEAR(e.xmax, 5 + length + 29, 0.2);
+    }
+    freerepeatquery(&q);
+    idelitemlist_impl(&rule);
+  }
   clearmsg();
 }
 
@@ -436,6 +527,167 @@ TEST_F(MaleRepeats, CopiesTakeTheNextNumber) {
   EXPECT_EQ(findsection(&doc, doc.rootsection, ":MSTRIP:STRIPIN:BLK121"), copy);
   EXPECT_NE(findsection(&doc, doc.rootsection, ":MSTRIP:STRIPIN:BLK121:BLK"), nullptr);
   EXPECT_NEAR(copy->extent.xmin, 81, 1e-3);
+  clearmsg();
+}
+
+// A pin moved inside a block with its repeats takes its copy on the
+// congruent block along; the step takes both moves back.
+TEST_F(MaleRepeats, MovingABlockPinMovesItsCopiesToo) {
+  auto square = [&](zitemtree* s, float x0, float y0, float x1, float y1, int rule) {
+    const float c[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+    for (int k = 0; k < 4; ++k)
+      additemnode(&doc, line(lastitemnum(s) + 1, c[k][0], c[k][1], c[k + 1][0], c[k + 1][1], rule), s, nullptr);
+  };
+  zitemtree* blocks[2] = {};
+  zitemtree* first = nullptr;
+  for (int k = 0; k < 2; ++k) {
+    const float dx = 30.0f * k;
+    blocks[k] = makeelementsection(&doc, "BLK", 1000, nullptr, in);
+    square(node(blocks[k], "BLK", 100, 950), 12 + dx, 22, 18 + dx, 28, 184);
+    zitemtree* pin = node(blocks[k], "PIN101", 101, 952);
+    square(pin, 13 + dx, 23, 14 + dx, 24, 190);
+    if (k == 0) first = pin;
+  }
+  clearmsg();
+  // Where the pins stand: the lower left corner of every pin section.
+  auto pins = [&] {
+    std::vector<std::vector<float>> out;
+    for (zitemtree* b : blocks)
+      foreachsectionentry(b, [&](zitemtree* e) {
+        if (e->header != nullptr && e->header->classcode == 952) out.push_back({e->extent.xmin, e->extent.ymin});
+      });
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  using rows = std::vector<std::vector<float>>;
+  const rows before{{13, 23}, {43, 23}};
+  ASSERT_EQ(pins(), before);
+  CIBlockPin tool;
+  std::string path = pathof(first);
+  ASSERT_EQ(tool.setMovePin(&doc, path.data(), 0), 1);
+  zcoord_tag at{16, 26};
+  const int placed = tool.addPin(nullptr, &at, 0.5f, 10);
+  ASSERT_TRUE(placed == 1 || placed == 4) << placed;
+  EXPECT_EQ(doc.undo.stepopen, 0);
+  EXPECT_EQ(pins(), (rows{{15.5f, 25.5f}, {45.5f, 25.5f}})) << ::testing::PrintToString(pins());
+  undosteps(&doc, false);
+  EXPECT_EQ(pins(), before) << ::testing::PrintToString(pins());
+  clearmsg();
+}
+
+// Two one-ups one above the other at the right of the die, each with a
+// die-edge region between two strip lines: what stands in the lower region
+// is repeated into the upper one along the die, the only stretch of the
+// die's outline that matches the lower one with its strip lines.
+class DieEdgeRepeats : public MaleRepeats {
+ protected:
+  void SetUp() override {
+    WasteLayout::SetUp();
+    doc.unitscale = 1;
+    sheet(0, 0, 100, 50);
+    oneup("BOX", 40, 10);
+    oneup("BOX", 40, 30);
+    boards();
+    for (float y : {12.0f, 18.0f, 32.0f, 38.0f}) strip(50, y, 100, y);
+    // The die outline along the right of both one-ups, in stretches of
+    // the one-ups' height.
+    zitemtree* die = findsection(&doc, doc.rootsection, ":FSTRIP:STRIPOUT:DIE");
+    for (int k = 0; k < 3; ++k)
+      additemnode(&doc, line(100 + 100 * k, 50, 10 + 10.0f * k, 50, 20 + 10.0f * k, 175), die, nullptr);
+    clearmsg();
+  }
+};
+
+TEST_F(DieEdgeRepeats, ToolingInADieEdgeRegionRepeatsAlongTheDie) {
+  additemnode(&doc, line(100, 60, 15, 70, 15, 186), node(in, "RULE105", 105, 1000), nullptr);
+  // In the upper region already: it makes way for the copy.
+  additemnode(&doc, line(100, 75, 35, 85, 35, 186), node(in, "RULE110", 110, 1000), nullptr);
+  // Above both regions: untouched.
+  additemnode(&doc, line(100, 60, 45, 70, 45, 186), node(in, "RULE120", 120, 1000), nullptr);
+  zitemtree* mods = node(findsection(&doc, doc.rootsection, ":FSTRIP"), "MOD", 500);
+  // Modifiers across the lower region's outline and across the upper one's.
+  additemnode(&doc, line(100, 45, 14, 55, 14, 180), node(mods, "M1", 1, 1000), nullptr);
+  additemnode(&doc, line(100, 80, 36, 80, 40, 180), node(mods, "M2", 2, 1000), nullptr);
+  clearmsg();
+  const auto before = elements(":MSTRIP:STRIPIN");
+  zcoord_tag p{65, 16};
+  zitem* region = nullptr;
+  int index = 0;
+  ASSERT_EQ(findedgeregion(&doc, p, &region, &index), 1) << "no die-edge region at the point";
+  idelitemlist_impl(&region);
+  ASSERT_EQ(findlowerholeat(&doc, p), nullptr);
+
+  ASSERT_EQ(RepeatUpperHole(&doc, nullptr, &p, 10, 1, 1), 1);
+  EXPECT_EQ(doc.undo.stepopen, 0);
+  using rows = std::vector<std::vector<float>>;
+  EXPECT_EQ(elements(":MSTRIP:STRIPIN"), (rows{{60, 15, 70}, {60, 35, 70}, {60, 45, 70}}))
+      << ::testing::PrintToString(elements(":MSTRIP:STRIPIN"));
+  zitemtree* copy = findsection(&doc, doc.rootsection, ":MSTRIP:STRIPIN:RULE121");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_FLOAT_EQ(copy->extent.ymin, 35);
+  // The modifier crossing the region is copied with it; the one crossing
+  // the place it goes to makes way.
+  EXPECT_EQ(elements(":FSTRIP:MOD"), (rows{{45, 14, 55}, {45, 34, 55}})) << ::testing::PrintToString(elements(":FSTRIP:MOD"));
+  // No female hole is made where there was none.
+  EXPECT_EQ(sections(findsection(&doc, doc.rootsection, ":FSTRIP:STRIPIN")), 0);
+
+  // One undo step takes it all back.
+  undosteps(&doc, false);
+  EXPECT_EQ(elements(":MSTRIP:STRIPIN"), before) << ::testing::PrintToString(elements(":MSTRIP:STRIPIN"));
+  EXPECT_EQ(elements(":FSTRIP:MOD"), (rows{{45, 14, 55}, {80, 36, 80}}));
+
+  // Between the one-ups, where the strip lines hold no region, and beside
+  // the die where none stand, nothing is repeated.
+  for (zcoord_tag q : {zcoord_tag{65, 25}, zcoord_tag{20, 25}}) {
+    EXPECT_EQ(RepeatUpperHole(&doc, nullptr, &q, 10, 1, 1), 0) << q.x << "," << q.y;
+    EXPECT_EQ(elements(":MSTRIP:STRIPIN"), before);
+  }
+  clearmsg();
+}
+
+// A one-up far to the right widens the die past the sheet: the die-edge
+// regions of the two one-ups on the left, bounded by the sheet, stand
+// inside the die, and the repeats come from the places of the region's
+// outline along the die.
+class InsideEdgeRepeats : public MaleRepeats {
+ protected:
+  void SetUp() override {
+    WasteLayout::SetUp();
+    doc.unitscale = 1;
+    sheet(0, 0, 200, 200);
+    oneup("U", 40, 10);
+    oneup("U", 40, 60);
+    oneup("BOX", 195, 150);
+    boards();
+    for (float y : {13.0f, 37.0f, 63.0f, 87.0f}) strip(70, y, 260, y);
+    zitemtree* die = findsection(&doc, doc.rootsection, ":FSTRIP:STRIPOUT:DIE");
+    // The die outline beside the two one-ups.
+    additemnode(&doc, line(100, 70, 10, 70, 40, 175), die, nullptr);
+    additemnode(&doc, line(200, 70, 60, 70, 90, 175), die, nullptr);
+    clearmsg();
+  }
+};
+
+TEST_F(InsideEdgeRepeats, ToolingInAnInsideRegionRepeatsAlongTheDie) {
+  additemnode(&doc, line(100, 140, 25, 160, 25, 186), node(in, "RULE105", 105, 1000), nullptr);
+  clearmsg();
+  zcoord_tag p{150, 26};
+  zitem* region = nullptr;
+  int index = 0;
+  ASSERT_EQ(findedgeregion(&doc, p, &region, &index), 1) << "no die-edge region at the point";
+  idelitemlist_impl(&region);
+  zitem* outline = nullptr;
+  bool inside = false;
+  ASSERT_TRUE(findregionat(&doc, p, true, &outline, &inside));
+  idelitemlist_impl(&outline);
+  ASSERT_TRUE(inside) << "the region reaches past the die";
+  const auto before = elements(":MSTRIP:STRIPIN");
+  ASSERT_EQ(RepeatUpperHole(&doc, nullptr, &p, 10, 0, 1), 1);
+  using rows = std::vector<std::vector<float>>;
+  EXPECT_EQ(elements(":MSTRIP:STRIPIN"), (rows{{140, 25, 160}, {140, 75, 160}}))
+      << ::testing::PrintToString(elements(":MSTRIP:STRIPIN"));
+  undosteps(&doc, false);
+  EXPECT_EQ(elements(":MSTRIP:STRIPIN"), before);
   clearmsg();
 }
 

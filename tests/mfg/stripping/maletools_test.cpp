@@ -17,6 +17,7 @@
 #include "core/model/itemextent.h"
 #include "core/model/selitems.h"
 #include "core/model/undo.h"
+#include "core/style/ruletypes.h"
 #include "core/ws/wssave.h"
 #include "mfg/stripping/maleboard.h"
 #include "tests/core/cmds/ruledesignfile.h"
@@ -77,9 +78,12 @@ class MaleTools : public StripTest {
 };
 
 TEST_F(MaleTools, PushRuleLengthLawAndPreviews) {
-  const std::string before = state();
   CIPushRule tool;
   EXPECT_EQ(tool.setRule(&doc, 1, 0, 10, nullptr), 1);
+  // Setting up gives the document its rule type record; the previews
+  // change nothing after that.
+  EXPECT_NE(gettypesrecord(&doc), nullptr);
+  const std::string before = state();
   zcoord_tag first{50, 100};
   ASSERT_EQ(tool.firstClick(&first, 1), 1);
   zitem* items = nullptr;
