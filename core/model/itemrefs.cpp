@@ -343,6 +343,14 @@ zitemtree* additematcurrent(int ignoreitemkey, const char* name, zitem* item, in
       if (narrowed > 0 && narrowed < view->itemstep) view->itemstep = static_cast<int16_t>(narrowed);
     }
     nextcuritemnum();
+    // A section made here is part of the command's change: undoing the
+    // command takes it away again.
+    if (name != nullptr && doc->undo.recording != 0) {
+      char saved[6];
+      std::memcpy(saved, gwork->messagecode, 6);
+      undorecorditems(doc, &env, n, n, false, false);
+      if (msgok()) std::memcpy(gwork->messagecode, saved, 6);
+    }
   }
   return env.node;
 }
