@@ -359,6 +359,12 @@ zitemtree* addsectionatcurrent(const char* name, int renumber, zitem* list) {
   return additematcurrent(0, name, list, 0, renumber);
 }
 
+int placedrefnumber() {
+  if (haskey(KEY_ITEM) || !haskey(KEY_ITEMREF)) return 0;
+  const zkeyslot& ref = keyslot(KEY_ITEMREF);
+  return ref.valuecount > 0 ? static_cast<int>(cmdvalue(ref.firstvalue) * 100.0f + 0.1f) : 0;
+}
+
 zitem* addlineatcurrent(zlineitem* body, zitemtree** section) {
   if (section != nullptr) *section = nullptr;
   if (body == nullptr) return nullptr;
