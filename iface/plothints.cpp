@@ -2,6 +2,7 @@
 
 #include "iface/frame.h"
 #include "core/model/plothints.h"
+#include "core/model/view.h"
 
 zplothints* iinitplothints(zplothints* hints) { return iinitplothints_impl(hints); }
 
@@ -18,7 +19,9 @@ int iSetCaliperChanged(zdoc_tag* doc, zplothints* hints, float caliper) {
 }
 
 void ideletetempdims(zdoc_tag* doc, zview_tag* view, zplothints* hints) {
-  return frbracket(doc, view, [&] {
+  frbracket(doc, view, [&] {
     ideletetempdims_impl(doc, view, hints);
   });
+  // With the dimensions gone the view no longer shows any.
+  if (view != nullptr) view->plot.tempdims = 0;
 }

@@ -292,12 +292,10 @@ void cmdangleoffc() {
     return;
   }
   const zgeomline placed = asline(second)->geom;
-  const zkeyslot& ref = keyslot(KEY_ITEMREF);
-  const int number = ref.valuecount > 0 ? static_cast<int>(cmdvalue(ref.firstvalue) * 100.0f + 0.1f)
-                                        : (view != nullptr ? view->curitem : 0);
+  const int number = placedrefnumber();
   zitemtree* section = additematcurrent(0, "AO", first, 0, 1);
   if (section == nullptr || !msgok()) return;
-  if (doc != nullptr) {
+  if (doc != nullptr && number > 0) {
     zenviron where{};
     initenviron(doc, section, &where);
     undorecordenvitem(doc, &where, number);

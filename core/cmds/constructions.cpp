@@ -619,13 +619,9 @@ void addconlines(const zconrec* recs, int count, const char* prefix) {
   zitem* head = nullptr;
   zitem* tail = nullptr;
   for (int i = 0; i < count; ++i) appenditemtail(conitemof(recs[i]), &head, &tail);
-  // The sub-section's number: the ITEMREF's, else the view's current one.
-  zview_tag* view = getcurview();
-  const zkeyslot& ref = keyslot(KEY_ITEMREF);
-  const int number = ref.valuecount > 0 ? static_cast<int>(cmdvalue(ref.firstvalue) * 100.0f + 0.1f)
-                                        : (view != nullptr ? view->curitem : 0);
+  const int number = placedrefnumber();
   zitemtree* section = additematcurrent(0, prefix, head, 0, 1);
-  if (section == nullptr || !msgok()) return;
+  if (section == nullptr || !msgok() || number == 0) return;
   if (zdoc_tag* doc = getcurdoc()) {
     zenviron where{};
     initenviron(doc, section, &where);

@@ -88,11 +88,9 @@ void cmdellipse() {
   line->geom = rec.geom;
   const ztransform_tag t{c.x, c.y, a, 0.0f, 0.0f, b};
   transformarcpieces(&t, n, &circle);
-  const zkeyslot& ref = keyslot(KEY_ITEMREF);
-  const int groupnum = ref.valuecount > 0 ? static_cast<int>(cmdvalue(ref.firstvalue) * 100.0f + 0.1f)
-                                          : (view != nullptr ? view->curitem : 0);
+  const int groupnum = placedrefnumber();
   zitemtree* section = additematcurrent(0, "EL", circle, 0, 1);
-  if (section == nullptr || !msgok() || doc == nullptr) return;
+  if (section == nullptr || !msgok() || doc == nullptr || groupnum == 0) return;
   zenviron where{};
   initenviron(doc, section, &where);
   undorecordenvitem(doc, &where, groupnum);

@@ -176,11 +176,9 @@ void cmdaddhole() {
     idelitemlist_impl(&items.head);
     return;
   }
-  zview_tag* view = getcurview();
-  const zkeyslot& ref = keyslot(KEY_ITEMREF);
-  const int number = ref.valuecount > 0 ? static_cast<int>(cmdvalue(ref.firstvalue) * 100.0f + 0.1f) : view->curitem;
+  const int number = placedrefnumber();
   zitemtree* section = additematcurrent(0, "RH", items.head, 1000, 0);
-  if (section == nullptr || !msgok()) return;
+  if (section == nullptr || !msgok() || number == 0) return;
   zenviron where{};
   initenviron(doc, section, &where);
   undorecordenvitem(doc, &where, number);

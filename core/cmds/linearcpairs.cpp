@@ -263,7 +263,7 @@ void writelinearcpair(zpair* p) {
     }
     if (doc != nullptr) openundostep(doc);
     if (additematcurrent(0, "SC", items[0], 0, 1) == nullptr || !msgok()) return;
-    if (doc != nullptr) undorecordenvitem(doc, &env, number);
+    if (doc != nullptr && placedrefnumber() > 0) undorecordenvitem(doc, &env, number);
     if (zview_tag* view = getcurview()) {
       view->lastpoint = {second.geom.endx, second.geom.endy};
       view->lastangle = finishangle(second.geom);

@@ -282,14 +282,22 @@ void cmdofflines() {
   openundostep(doc);
   // The copy is placed before any source goes: a refused place loses
   // nothing.
+  int placednum = 0;
+  if (haskey(KEY_ITEM)) {
+    int16_t keyed = 0;
+    int16_t step = 0;
+    getkeyitemnum(KEY_ITEM, &keyed, doc->unitscale, &step);
+    placednum = keyed;
+  } else if (!haskey(KEY_ITEMREF) && view != nullptr) {
+    placednum = view->curitem;
+  }
   zitemtree* holder = addsectionatcurrent("OFF", 1, copy);
   if (holder == nullptr || !msgok()) {
     idelselitemlst_impl(&refs);
     return;
   }
-  // The placed section is the one named by its number.
-  int placednum = 0;
-  foreachsectionentry(holder, [&](zitemtree* n) {
+  // Placed by a reference, the section is the one named by its number.
+  if (placednum == 0) foreachsectionentry(holder, [&](zitemtree* n) {
     if (n->kind != TREE_SECTION || n->header == nullptr || std::strncmp(n->header->name, "OFF", 3) != 0) return;
     char name[16];
     std::snprintf(name, sizeof name, "OFF%d", n->firstnum / 100);

@@ -55,12 +55,9 @@ void addrectgroup(zitem* chain) {
     idelitemlist_impl(&chain);
     return;
   }
-  zview_tag* view = getcurview();
-  const zkeyslot& ref = keyslot(KEY_ITEMREF);
-  const int number = ref.valuecount > 0 ? static_cast<int>(cmdvalue(ref.firstvalue) * 100.0f + 0.1f)
-                                        : (view != nullptr ? view->curitem : 0);
+  const int number = placedrefnumber();
   zitemtree* section = additematcurrent(0, "R", chain, 0, 0);
-  if (section == nullptr || !msgok()) return;
+  if (section == nullptr || !msgok() || number == 0) return;
   if (zdoc_tag* doc = getcurdoc()) {
     zenviron where{};
     initenviron(doc, section, &where);

@@ -362,7 +362,9 @@ int savecommand(const zfileiofns_tag* file, int mode, int savetype, bool keeplog
       if (msgok() && mode == kSaveCommand && changeddesigncount() > 0) savechangeddesigns();
     }
   }
-  const bool ok = msgok();
+  // An old-format save that had to leave something out still wrote the
+  // file: the warning says so, the save itself stands.
+  const bool ok = msgok() || msgis("WOLDOM");
   putback(ok && haskey(KEY_UPDATE) && named);
   return ok ? 1 : 0;
 }

@@ -175,16 +175,8 @@ void cmdsequence() {
   zitem* tail = nullptr;
   for (zitem* i : chain) appenditemtail(i, &list, &tail);
   openundostep(doc);
-  const bool byref = haskey(KEY_ITEMREF);
-  const int number = view->curitem;
+  const bool byref = placedrefnumber() > 0;
   zitemtree* section = addsectionatcurrent("SEQ", 1, list);
   if (section == nullptr || !msgok()) return;
-  if (byref) {
-    undorecordkeyitem(doc);
-  } else {
-    zenviron env{};
-    initenviron(doc, section, &env);
-    if (section == view->workenv.node) env = view->workenv;
-    undorecordenvitem(doc, &env, number);
-  }
+  if (byref) undorecordkeyitem(doc);
 }

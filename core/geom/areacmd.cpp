@@ -148,7 +148,7 @@ void sectionruleitems(zitemtree* section, zitem** list) {
   if (msgok() && *list == nullptr) setmsg("WILNON");
 }
 
-void chainareacmd(float* area) {
+void chainareacmd(float gap, float* area) {
   *area = 0.0f;
   zview_tag* view = getcurview();
   zenviron env{};
@@ -172,7 +172,7 @@ void chainareacmd(float* area) {
       commandfilter.kindflags[SELF_STRAIGHT] = 1;
       commandfilter.kindflags[SELF_ARC] = 1;
     }
-    chain = gloopcalls.selectionoutline(&env, &commandfilter, coresettings->followgap);
+    chain = gloopcalls.selectionoutline(&env, &commandfilter, gap);
   }
   if (msgok()) *area = calcchainarea(chain);
   idelitemlist_impl(&chain);
@@ -187,10 +187,8 @@ void chainareacmd(float* area) {
 void groupareas(float* area) {
   *area = 0.0f;
   zdoc_tag* doc = getcurdoc();
-  // The font is loaded again for drawing; the areas do not depend on it, so
-  // a font table that is not there yet stops nothing.
+  // The font is loaded again for drawing; the areas do not depend on it.
   getfont(doc, kFontReload);
-  if (msgis("NOTIMP")) clearmsg();
   if (!msgok()) return;
   zgroupstate g;
   if (haskey(KEY_COLOR)) {
@@ -276,7 +274,7 @@ void cmdarea() {
     initselfilter(doc, 0);
     if (msgok()) {
       if (freevaluesgiven() || haskey(KEY_COLOR)) groupareas(&area);
-      else chainareacmd(&area);
+      else chainareacmd(gap, &area);
     }
     lessholes = area;
     resetfilter();

@@ -402,9 +402,7 @@ void cmdmfollow() {
   if (msgok()) {
     // Placed by an item reference, the section may go to another section
     // than the view's: it is recorded where it went.
-    const zkeyslot& ref = keyslot(KEY_ITEMREF);
-    if (haskey(KEY_ITEMREF) && ref.valuecount > 0)
-      refnumber = static_cast<int>(cmdvalue(ref.firstvalue) * 100.0f + 0.1f);
+    refnumber = placedrefnumber();
     parent = additematcurrent(0, "F", result, group ? kGroupClass : 0, 1);
     result = nullptr;
   }
@@ -416,5 +414,7 @@ void cmdmfollow() {
   }
   if (!msgok()) return;
   if (refnumber > 0) undorecordplaced(doc, parent, refnumber);
-  else undorecordrangehinted(doc, view->workenv.node, firstnumber, lastnumber());
+  // A section placed by "ITEm" is recorded where it went by the placing
+  // routine; the range from the view's number would name other items.
+  else if (!haskey(KEY_ITEM)) undorecordrangehinted(doc, view->workenv.node, firstnumber, lastnumber());
 }

@@ -40,8 +40,9 @@ bool findholes(int mode, zitemtree** tree, zitemgroup** groups);
 
 // Pieces of the AREa verb.
 // The signed area of the command's chain (its section's rule items with
-// "DN", else the outline of its selected items).
-void chainareacmd(float* area);
+// "DN", else the outline of its selected items traced across gaps up to
+// gap).
+void chainareacmd(float gap, float* area);
 // Areas of filled groups and lengths times widths of stroked groups.
 void groupareas(float* area);
 // Copies of the section's line and Bezier items; "WILNON" when it has none.

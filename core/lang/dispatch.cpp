@@ -120,7 +120,9 @@ void dispatchcommand() {
       break;
     }
     case VERB_OLDVAR:
-      if (doc != nullptr && doc->undo.undoon != 0 && w->parsedcmd.varnamecount > 0)
+      // Only into the step being built: a closed step belongs to the
+      // command that made it.
+      if (doc != nullptr && doc->undo.stepopen != 0 && w->parsedcmd.varnamecount > 0)
         saveundovar(doc, &w->parsedcmd.varnames[0]);
       break;
     case VERB_DELETE:

@@ -343,12 +343,26 @@ zitemtree* additematcurrent(int ignoreitemkey, const char* name, zitem* item, in
       if (narrowed > 0 && narrowed < view->itemstep) view->itemstep = static_cast<int16_t>(narrowed);
     }
     nextcuritemnum();
+    // A section made here is part of the command's change: undoing the
+    // command takes it away again.
+    if (name != nullptr && doc->undo.recording != 0) {
+      char saved[6];
+      std::memcpy(saved, gwork->messagecode, 6);
+      undorecorditems(doc, &env, n, n, false, false);
+      if (msgok()) std::memcpy(gwork->messagecode, saved, 6);
+    }
   }
   return env.node;
 }
 
 zitemtree* addsectionatcurrent(const char* name, int renumber, zitem* list) {
   return additematcurrent(0, name, list, 0, renumber);
+}
+
+int placedrefnumber() {
+  if (haskey(KEY_ITEM) || !haskey(KEY_ITEMREF)) return 0;
+  const zkeyslot& ref = keyslot(KEY_ITEMREF);
+  return ref.valuecount > 0 ? static_cast<int>(cmdvalue(ref.firstvalue) * 100.0f + 0.1f) : 0;
 }
 
 zitem* addlineatcurrent(zlineitem* body, zitemtree** section) {

@@ -101,6 +101,11 @@ int resolveitemref(zdoc_tag* doc, zenviron* env, int* number);
 zitemtree* additematcurrent(int ignoreitemkey, const char* name, zitem* item, int16_t classcode,
                             int renumber);
 zitemtree* addsectionatcurrent(const char* name, int renumber, zitem* list);
+// The number "ITEMREF" gives a named section placed by additematcurrent,
+// which is the caller's to record in the undo step (a plain reference leaves
+// the view's numbering and the undo record alone); 0 when "ITEm" or the view
+// gives the number, as additematcurrent has recorded the section then.
+int placedrefnumber();
 // A line item from the body (number, rule code, pointage, subtype, geometry;
 // bridges cleared) placed with additematcurrent; body's number becomes the one used.
 // The section that received it goes to *section when asked.

@@ -228,20 +228,27 @@ void undorecorditems(zdoc_tag* doc, const zenviron* env, int first, int last, bo
   getenvironpath(env, path, sizeof path);
   const int pathlen = static_cast<int>(std::strlen(path));
   zundosnap* node = nullptr;
-  if (same && first == info->nextitem) {
-    // A neighbouring range of the same kind grows the last snapshot, when it
-    // still belongs to the newest record and names the same section (section
-    // records move as their parents grow, and a record can be reused).
+  // The last snapshot of the same kind, when it still belongs to the newest
+  // record and names the same section (section records move as their parents
+  // grow, and a record can be reused).
+  auto lastofsection = [&]() -> zundosnap* {
     zundosnap* last_ = before ? info->lastbefore : info->lastafter;
     const bool held = last_ != nullptr && ((!before && last_ == knownafterend(rec)) ||
                                            listholds(before ? rec->before : rec->after, last_));
-    if (held && longstrlen(last_->path) == pathlen) {
-      char known[4096];
-      int16_t n = 0;
-      igettextstr_impl(last_->path, known, &n);
-      if (n == pathlen && std::memcmp(known, path, static_cast<size_t>(n)) == 0) node = last_;
-    }
+    if (!held || longstrlen(last_->path) != pathlen) return nullptr;
+    char known[4096];
+    int16_t n = 0;
+    igettextstr_impl(last_->path, known, &n);
+    return n == pathlen && std::memcmp(known, path, static_cast<size_t>(n)) == 0 ? last_ : nullptr;
+  };
+  if (same && !before) {
+    // New items already recorded by the routine that placed them: a second
+    // snapshot of them would undo (and redo) them twice.
+    const zundosnap* last_ = lastofsection();
+    if (last_ != nullptr && last_->first <= first && last_->last >= last) return;
   }
+  // A neighbouring range of the same kind grows the last snapshot.
+  if (same && first == info->nextitem) node = lastofsection();
   if (node == nullptr) {
     node = allocundosnap();
     node->family = familytop(env->document != nullptr ? env->document : doc);

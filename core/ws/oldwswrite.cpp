@@ -375,15 +375,10 @@ void writemask(const zmaskitem* m) {
 void writebezier(zdoc_tag* doc, const zitem* item) {
   zitem* list = icopyitem_impl(item);
   expandbeziers(doc, &list);
-  if (msgis("NOTIMP")) {
-    // Without the curve expansion the curve cannot be written.
-    clearmsg();
-    ++wr().leftout.beziers;
-  } else {
-    for (zitem* p = list; p != nullptr && msgok(); p = p->next) {
-      if (p->type == ITEM_BEZIER) ++wr().leftout.beziers;
-      else writeolditem(doc, p);
-    }
+  // A curve the expansion had to leave as it was has no record of its own.
+  for (zitem* p = list; p != nullptr && msgok(); p = p->next) {
+    if (p->type == ITEM_BEZIER) ++wr().leftout.beziers;
+    else writeolditem(doc, p);
   }
   while (list != nullptr) {
     zitem* next = list->next;

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "core/fold/foldscene.h"
+#include "core/model/plothints.h"
+#include "core/model/selitems.h"
+#include "iface/plothints.h"
 #include "iface/viewpaint.h"
 #include "korvid/context.h"
 #include "korvid/screendraw.h"
@@ -50,6 +53,20 @@ TEST_F(IfacePlotExtent, TemporaryDimensionsCountOnlyWhileShown) {
   EXPECT_FLOAT_EQ(e.xmax, 60.0f);
   EXPECT_FLOAT_EQ(e.ymax, 45.0f);
   EXPECT_FLOAT_EQ(e.xmin, 0.0f);
+}
+
+TEST_F(IfacePlotExtent, DeletingTheTemporaryDimensionsEndsTheirShowing) {
+  zitemtree* temp = addsection(doc.rootsection, "TEMPDIMS", 29300);
+  addline(temp, 100, 50, 40, 60, 45);
+  view.plot.tempdims = 1;
+  zplothints hints;
+  iinitplothints(&hints);
+  ideletetempdims(&doc, &view, &hints);
+  EXPECT_EQ(sec(":TEMPDIMS"), nullptr);
+  EXPECT_EQ(view.plot.tempdims, 0);
+  ASSERT_NE(hints.extents, nullptr);
+  EXPECT_FLOAT_EQ(hints.extents->box.xmax, 60.0f);
+  iclearplothints(&hints);
 }
 
 TEST_F(IfacePlotExtent, FitsTheBoxTogetherWithWhatTheViewShows) {

@@ -67,6 +67,35 @@ TEST_F(DesignEditUndo, UndoAndRedoGiveBackEachDesign) {
   }
 }
 
+// A group placed by ITEm at another number than the view's is the step's one
+// change: undone it goes, and no record names the view's number.
+TEST_F(DesignEditUndo, GroupsPlacedByItemAreTheStepsOnlyRecord) {
+  const char* const commands[] = {"RECT FROM 20,20 TO 30,25 ITEM 9", "ELL FROM 0,0 TO 20,10 ITEM 9"};
+  for (const char* c : commands) {
+    const std::string before = items();
+    step([&] { EXPECT_EQ(run(c), "      ") << c; });
+    const std::string after = items();
+    EXPECT_NE(after, before) << c;
+    int snaps = 0;
+    for (const zundocmd* r = doc.undo.undolist->commands; r != nullptr; r = r->next)
+      for (const zundosnap* a = r->after; a != nullptr; a = a->next) {
+        ++snaps;
+        EXPECT_EQ(a->last, 900) << c;
+        EXPECT_GT(a->first, 600) << c;
+      }
+    EXPECT_EQ(snaps, 1) << c;
+    undosteps(&doc, true);
+    ASSERT_TRUE(msgok()) << c << " " << std::string(gwork->messagecode, 6);
+    EXPECT_EQ(items(), before) << "after UNDO of " << c;
+    ASSERT_TRUE(iexredogui_impl(&doc, &view, true, nullptr)) << c;
+    EXPECT_EQ(items(), after) << "after REDO of " << c;
+    undosteps(&doc, true);
+    ASSERT_EQ(items(), before) << c;
+    view.curitem = 600;
+    clearmsg();
+  }
+}
+
 }  // namespace
 
 namespace {

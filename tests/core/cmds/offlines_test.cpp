@@ -74,6 +74,21 @@ TEST_F(OffLines, PlainCopyReplacesTheSourcesUnlessKept) {
   EXPECT_EQ(item(200), nullptr);
 }
 
+// Placed by ITEm inside the range of its sources, the new section is the one
+// kept, whatever other offset sections the design holds.
+TEST_F(OffLines, SectionPlacedByItemSurvivesItsSourcesRange) {
+  lines({"FROM 0,0 TO 10,0", "TO 10,10"});
+  ASSERT_EQ(run("OFFLINES 1..2 ITEMREF (50) CP"), kOk);
+  ASSERT_NE(section("OFF50"), nullptr);
+  ASSERT_EQ(run("OFFLINES 1..4 ITEM 3"), kOk);
+  zitemtree* off = section("OFF3");
+  ASSERT_NE(off, nullptr);
+  EXPECT_EQ(count(off), 2);
+  EXPECT_EQ(item(100), nullptr);
+  EXPECT_EQ(item(200), nullptr);
+  EXPECT_NE(section("OFF50"), nullptr);
+}
+
 TEST_F(OffLines, NotOneChainChangesNothing) {
   lines({"FROM 0,0 TO 10,0", "FROM 0,5 TO 10,5"});
   EXPECT_EQ(run("OFFLINES 1..2 ITEMREF (9) OFFSET 1"), kOk);

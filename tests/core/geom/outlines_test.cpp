@@ -12,6 +12,7 @@
 #include "core/geom/points.h"
 #include "core/mfg/loops.h"
 #include "core/model/itemtrees.h"
+#include "core/model/work.h"
 #include "core/model/sectiontree.h"
 #include "geomcmdfixture.h"
 
@@ -327,7 +328,11 @@ zitem* rectangle(float w, float h) {
   return head;
 }
 
-zitem* outlineof100by50(zenviron*, const zseldata*, float) { return rectangle(100, 50); }
+float tracedgap = 0.0f;
+zitem* outlineof100by50(zenviron*, const zseldata*, float gap) {
+  tracedgap = gap;
+  return rectangle(100, 50);
+}
 
 // Uses the tree up, as the real service does in these modes.
 void twoloops(int kind, float, zitemtree* tree, zitem** gaps, float* area, float* less, int32_t* errors) {
@@ -380,6 +385,19 @@ TEST_F(AreaCommand, ReportsTheAreaAndTheLoopsOfASelection) {
   EXPECT_EQ(var("L"), 1000.0f);
   EXPECT_EQ(var("H"), 800.0f);
   EXPECT_EQ(var("E"), 1.0f);
+}
+
+TEST_F(AreaCommand, TheOutlineIsTracedAcrossTheGapAsked) {
+  ASSERT_EQ(exec("AREa VARiable A"), "      ");
+  EXPECT_FLOAT_EQ(tracedgap, coresettings->followgap);
+  ASSERT_EQ(exec("AREa GAP 2 VARiable A"), "      ");
+  EXPECT_FLOAT_EQ(tracedgap, 2.0f);
+  doc.unitscale = 25.4f;
+  ASSERT_EQ(exec("AREa GAP 0.1 VARiable A"), "      ");
+  EXPECT_FLOAT_EQ(tracedgap, 2.54f);
+  // Never below the point tolerance.
+  ASSERT_EQ(exec("AREa GAP 0 VARiable A"), "      ");
+  EXPECT_FLOAT_EQ(tracedgap, 0.005f);
 }
 
 TEST_F(AreaCommand, AnEmptySectionHasNoRuleItems) {

@@ -10,6 +10,8 @@
 #include "core/lang/vocabids.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/itemrefs.h"
+#include "core/model/undo.h"
+#include "core/model/undorecords.h"
 #include "designfixture.h"
 
 namespace {
@@ -327,6 +329,32 @@ TEST_F(ItemRefsTest, ItemRefPlacesIntoNumberedSubSections) {
   itemref("A:U4", 1.0f);
   EXPECT_EQ(additematcurrent(0, nullptr, line(0, 0, 0, 1, 0), 0, 0), nullptr);
   EXPECT_EQ(code(), "UILEXT");
+}
+
+// A named section placed by the command's own number is part of the undo
+// step, once, however many routines report it.
+TEST_F(ItemRefsTest, NamedSectionsGoIntoTheOpenUndoStep) {
+  view.curitem = 500;
+  view.itemstep = 100;
+  beginundostep(&doc);
+  openundostep(&doc);
+  pushcmdvalue(7.0f);
+  closekeyword(KEY_ITEM);
+  ASSERT_EQ(addsectionatcurrent("GRP", 1, chain(2)), doc.rootsection);
+  ASSERT_NE(sec("GRP7"), nullptr);
+  const zundocmd* cmd = doc.undo.undolist->commands;
+  ASSERT_NE(cmd, nullptr);
+  ASSERT_NE(cmd->after, nullptr);
+  EXPECT_LE(cmd->after->first, 700);
+  EXPECT_EQ(cmd->after->last, 700);
+  EXPECT_EQ(cmd->after->next, nullptr);
+
+  zenviron root{};
+  initenviron(&doc, doc.rootsection, &root);
+  undorecordenvitem(&doc, &root, 700);
+  EXPECT_EQ(cmd->after->next, nullptr) << "recorded twice";
+  endundostep(&doc);
+  clearcmdstate();
 }
 
 TEST_F(ItemRefsTest, ExtensionRecordsComeFromOnePool) {

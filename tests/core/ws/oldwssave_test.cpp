@@ -186,20 +186,9 @@ TEST_F(OldWsSaveTest, IncludedDesignIsOneRecordAndBezierCurvesBecomeArcsAndLines
   b->p[2] = {10, 10};
   b->p[3] = {10, 0};
   additemnode(d.doc, bz, l1, nullptr);
-  // Whether the curve can be written depends on the curve expansion.
-  zitem* probe = icopyitem_impl(bz);
-  clearmsg();
-  expandbeziers(d.doc, &probe);
-  const bool expands = !msgis("NOTIMP");
-  clearmsg();
-  while (probe != nullptr) {
-    zitem* next = probe->next;
-    ideleteitem_impl(&probe);
-    probe = next;
-  }
   const std::string name = path("inc.wsp");
-  EXPECT_EQ(save(d, name, 100), expands ? "      " : "WOLDOM");
-  EXPECT_EQ(oldleftout().beziers, expands ? 0 : 1);
+  EXPECT_EQ(save(d, name, 100), "      ");
+  EXPECT_EQ(oldleftout().beziers, 0);
 
   olddoc back;
   ASSERT_EQ(read(back, name), "      ");
@@ -228,7 +217,7 @@ TEST_F(OldWsSaveTest, IncludedDesignIsOneRecordAndBezierCurvesBecomeArcsAndLines
   ASSERT_NE(inc, nullptr);
   const std::string structure = structuredump(back.doc);
   EXPECT_NE(structure.find("!Include PART.QRD sec PART       pos 30.00 40.00\n"), std::string::npos) << structure;
-  EXPECT_EQ(lines > 1, expands);
+  EXPECT_GT(lines, 1);
 }
 
 TEST_F(OldWsSaveTest, FailedSaveLeavesTheTargetAsItWas) {

@@ -20,6 +20,7 @@
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
 #include "core/model/sectiontree.h"
+#include "core/ws/oldwswrite.h"
 #include "core/ws/wsaccess.h"
 #include "core/ws/wsrestore.h"
 #include "core/ws/wssave.h"
@@ -132,6 +133,18 @@ TEST_F(SaveCmd, NamesAndWriters) {
   const std::string upd = path("UPD.QRD");
   EXPECT_EQ(run("SAVE '" + upd + "' UPDATE"), "      ");
   EXPECT_EQ(std::string(doc_.docfilename), upd);
+}
+
+TEST_F(SaveCmd, AnOldFormatSaveThatLeftSomethingOutStillTakesTheName) {
+  setsettingoverride("RECDEFS", QB_DATA_DIR "/recdefs.bin");
+  // A value the old format cannot encode: left out, with the warning.
+  setrealvarbyname(&doc_, "BIG", 2e10f);
+  const std::string old = path("WARN.WS");
+  run("SAVE '" + old + "' OLD UPDATE");
+  EXPECT_EQ(oldleftout().bigreals, 1);
+  EXPECT_TRUE(fs::exists(old));
+  EXPECT_EQ(doc_.fileformat, 2);
+  EXPECT_EQ(std::string(doc_.docfilename), old);
 }
 
 TEST_F(SaveCmd, OwnFileIsReplacedThroughATemporaryFile) {
