@@ -370,7 +370,9 @@ TEST_F(IntersectDesign, CloseHolesAreJoined) {
     joinholes(&t);
     EXPECT_EQ(t.secs.size(), c.sections) << c.gap;
     // Strips at both ends of the facing sides, each 0.56 wide.
-    if (c.sections == 1) EXPECT_NEAR(calcchainarea(t.secs[0].items), 200 + 2 * 0.56f * c.gap, 0.1f);
+    if (c.sections == 1) {
+      EXPECT_NEAR(calcchainarea(t.secs[0].items), 200 + 2 * 0.56f * c.gap, 0.1f);
+    }
   }
 }
 
