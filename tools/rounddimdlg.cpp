@@ -1,5 +1,6 @@
 #include "tools/rounddimdlg.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QTreeWidget>
 
@@ -88,7 +89,10 @@ bool CWarningRoundDimDlg::oninitdialog() {
     list->setColumnCount(2);
     list->setHeaderLabels({QString::fromUtf8(res(24505).c_str()), QString::fromUtf8(res(24506).c_str())});
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    const int w = list->viewport()->width() - 2;
+    int w = list->viewport()->width() - 2;
+    // Rows that fill the list bring a vertical scroll bar: leave it room.
+    const int rowheight = QFontMetrics(list->font()).height() + 3;
+    if (static_cast<int>(rows_.size()) * rowheight >= list->viewport()->height()) w -= 20;
     list->setColumnWidth(0, w / 3 * 2);
     list->setColumnWidth(1, w / 3);
     for (const row& r : rows_)
