@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include <QLineEdit>
+#include <QWidget>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -469,6 +470,11 @@ bool CDynamicArtPropPage::oncommand(uintptr_t wparam, intptr_t lparam) {
 }
 
 void CDynamicArtPropPage::OnSetActive() {
+  // A page left of the sheet's margin moves right by it, keeping its size.
+  if (sheet_ != nullptr && exists() && widget() != nullptr) {
+    const QWidget* w = widget();
+    if (w->x() < sheet_->pageMargin) movewindow(w->x() + sheet_->pageMargin, w->y(), w->width(), w->height());
+  }
   if (sheet_ != nullptr) sheet_->activePageKind = Kind();
   CGuiPropPage::OnSetActive();
 }
@@ -934,6 +940,11 @@ bool CPrintAreaPropPage::oncommand(uintptr_t wparam, intptr_t lparam) {
 }
 
 void CPrintAreaPropPage::OnSetActive() {
+  // A page left of the sheet's margin moves right by it, keeping its size.
+  if (sheet_ != nullptr && exists() && widget() != nullptr) {
+    const QWidget* w = widget();
+    if (w->x() < sheet_->pageMargin) movewindow(w->x() + sheet_->pageMargin, w->y(), w->width(), w->height());
+  }
   if (sheet_ != nullptr) sheet_->activePageKind = Kind();
   CGuiPropPage::OnSetActive();
 }
