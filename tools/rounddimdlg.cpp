@@ -1,5 +1,7 @@
 #include "tools/rounddimdlg.h"
 
+#include <memory>
+
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QTreeWidget>
@@ -11,6 +13,7 @@
 #include "app/options.h"
 #include "app/viewselection.h"
 #include "core/lang/message.h"
+#include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "core/model/selitems.h"
 #include "core/model/view.h"
@@ -20,6 +23,8 @@
 #include "korvid/context.h"
 #include "iface/editing.h"
 #include "iface/items.h"
+#include "iface/overlays.h"
+#include "iface/selectionrecords.h"
 #include "iface/selectionqueries.h"
 #include "iface/viewsettings.h"
 #include "platform/base/codepage.h"
@@ -178,5 +183,18 @@ void WarnRoundedDimensions(CKMView* view) {
   if (CKMDoc* doc = view->GetDocument()) doc->updateallviews(nullptr);
   CWarningRoundDimDlg dialog(view);
   dialog.domodal(view);
+  // The resets may change what the design holds: the view's display
+  // filter takes the kinds it now uses over its layers.
+  if (view->GetZView() != nullptr) {
+    auto layers = std::make_unique<zoverlayuse>();
+    igetoverlaysused(view->GetZDoc(), view->GetZView(), layers.get());
+    auto attrs = std::make_unique<zattrsrecord>();
+    zselkeywords keywords{};
+    igetattrsused(view->GetZDoc(), view->GetZView(), layers.get(), 0xFFE0, attrs.get(), keywords.kindflags);
+    char text[kFilterTextSize] = {};
+    itextseldata(view->GetZDoc(), view->GetZView(), nullptr, text);
+    isetseldata(view->GetZDoc(), view->GetZView(), &keywords, nullptr, text, &view->GetZView()->viewfilter, 1);
+    clearmsg();
+  }
   view->Invalidate(false);
 }
