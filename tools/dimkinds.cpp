@@ -101,7 +101,13 @@ void RadiusGeometry(CCoord centre, float radius, CCoord arcstart, float sweep, C
   const float q = std::fabs(sweep / 2.0f) + 0.00001f;
   const float d = FlipToArc(VectorAngle(centre, cursor), m, q);
   const CCoord a(centre.x + radius * std::cos(d), centre.y + radius * std::sin(d));
-  const float ux = std::cos(d), uy = std::sin(d);
+  // The leader follows the arc point as placed, so a radius straight up or
+  // down from a centre off the origin reads as pointing right.
+  float ux = std::cos(d), uy = std::sin(d);
+  if (radius > 0.0f) {
+    ux = (a.x - centre.x) / radius;
+    uy = (a.y - centre.y) / radius;
+  }
   const CCoord l(a.x + h * ux, a.y + h * uy);
   *arcpoint = a;
   *leader = l;

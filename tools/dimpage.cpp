@@ -747,10 +747,14 @@ bool CGuiDimPage::ApplyColourRow(int row) {
   int index = -1;
   int c = -1, m = -1, y = -1, k = -1;
   switch (ClassifyColourRow(row, true, &index)) {
-    case ColourRow::kDefault: break;
+    case ColourRow::kDefault:
+      // The CMYK dialog opens next time on the colour chosen here.
+      list->SetCurrentColor(-1, -1, -1, -1);
+      break;
     case ColourRow::kTable: {
       const auto& t = list->Table()[static_cast<size_t>(index)];
       c = t.c, m = t.m, y = t.y, k = t.k;
+      list->SetCurrentColor(c, m, y, k);
       break;
     }
     case ColourRow::kCustom:

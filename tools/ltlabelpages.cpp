@@ -1,6 +1,7 @@
 #include "tools/ltlabelpages.h"
 
 #include <QComboBox>
+#include <QWidget>
 #include <algorithm>
 
 #include "app/cadview.h"
@@ -115,6 +116,11 @@ void CLineTypeLabelPage::ShowProperties(const zselltlabelprops* record) {
 }
 
 void CLineTypeLabelPage::OnSetActive() {
+  // A page left of the sheet's margin moves right by it, keeping its size.
+  if (sheet_ != nullptr && exists() && widget() != nullptr) {
+    const QWidget* w = widget();
+    if (w->x() < sheet_->pageMargin) movewindow(w->x() + sheet_->pageMargin, w->y(), w->width(), w->height());
+  }
   if (sheet_ != nullptr) sheet_->activePageKind = Kind();
   CGuiPropPage::OnSetActive();
 }

@@ -386,6 +386,8 @@ void CLinetypeLabelPropCtrl::ApplyColourRow(int row) {
     default: return;
   }
   const int usedefault = kind == ColourRow::kDefault ? 1 : 0;
+  // The CMYK dialog opens next time on the colour chosen here.
+  if (list != nullptr && kind != ColourRow::kCustom) list->SetCurrentColor(c[0], c[1], c[2], c[3]);
   usedefaultcolour_ = usedefault;
   if (colour_.exists()) {
     colour_.SetIndicatorColour(usedefault != 0 ? defaultcolour_ : CMYKToRGB(c[0], c[1], c[2], c[3]));

@@ -334,6 +334,8 @@ void CParagraphTextDlg::ApplyColourRow(int row) {
     for (int k = 0; k < 4; ++k) custom_[k] = c[k];
   }
   if (list != nullptr) list->SetCurSel(row);
+  // The CMYK dialog opens next time on the colour chosen here.
+  if (list != nullptr && kind != ColourRow::kCustom) list->SetCurrentColor(c[0], c[1], c[2], c[3]);
   attributes_.usedefaultcolour = usedefault ? 1 : 0;
   attributes_.cyan = c[0], attributes_.magenta = c[1], attributes_.yellow = c[2], attributes_.black = c[3];
   copytotool();

@@ -1,5 +1,8 @@
 #include "tools/rounddimdlg.h"
 
+#include <memory>
+
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QTreeWidget>
 
@@ -10,6 +13,7 @@
 #include "app/options.h"
 #include "app/viewselection.h"
 #include "core/lang/message.h"
+#include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "core/model/selitems.h"
 #include "core/model/view.h"
@@ -19,6 +23,8 @@
 #include "korvid/context.h"
 #include "iface/editing.h"
 #include "iface/items.h"
+#include "iface/overlays.h"
+#include "iface/selectionrecords.h"
 #include "iface/selectionqueries.h"
 #include "iface/viewsettings.h"
 #include "platform/base/codepage.h"
@@ -88,7 +94,10 @@ bool CWarningRoundDimDlg::oninitdialog() {
     list->setColumnCount(2);
     list->setHeaderLabels({QString::fromUtf8(res(24505).c_str()), QString::fromUtf8(res(24506).c_str())});
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    const int w = list->viewport()->width() - 2;
+    int w = list->viewport()->width() - 2;
+    // Rows that fill the list bring a vertical scroll bar: leave it room.
+    const int rowheight = QFontMetrics(list->font()).height() + 3;
+    if (static_cast<int>(rows_.size()) * rowheight >= list->viewport()->height()) w -= 20;
     list->setColumnWidth(0, w / 3 * 2);
     list->setColumnWidth(1, w / 3);
     for (const row& r : rows_)
@@ -174,5 +183,18 @@ void WarnRoundedDimensions(CKMView* view) {
   if (CKMDoc* doc = view->GetDocument()) doc->updateallviews(nullptr);
   CWarningRoundDimDlg dialog(view);
   dialog.domodal(view);
+  // The resets may change what the design holds: the view's display
+  // filter takes the kinds it now uses over its layers.
+  if (view->GetZView() != nullptr) {
+    auto layers = std::make_unique<zoverlayuse>();
+    igetoverlaysused(view->GetZDoc(), view->GetZView(), layers.get());
+    auto attrs = std::make_unique<zattrsrecord>();
+    zselkeywords keywords{};
+    igetattrsused(view->GetZDoc(), view->GetZView(), layers.get(), 0xFFE0, attrs.get(), keywords.kindflags);
+    char text[kFilterTextSize] = {};
+    itextseldata(view->GetZDoc(), view->GetZView(), nullptr, text);
+    isetseldata(view->GetZDoc(), view->GetZView(), &keywords, nullptr, text, &view->GetZView()->viewfilter, 1);
+    clearmsg();
+  }
   view->Invalidate(false);
 }

@@ -420,11 +420,14 @@ bool CTextDfPage::ApplyColourRow(int row) {
   switch (ClassifyColourRow(row, true, &index)) {
     case ColourRow::kDefault:
       usedefault = 1;
+      if (list != nullptr) list->SetCurrentColor(-1, -1, -1, -1);
       break;
     case ColourRow::kTable: {
       if (list != nullptr) {
         const auto& t = list->Table()[static_cast<size_t>(index)];
         c[0] = t.c, c[1] = t.m, c[2] = t.y, c[3] = t.k;
+        // The CMYK dialog opens next time on the colour chosen here.
+        list->SetCurrentColor(t.c, t.m, t.y, t.k);
       } else {
         const int* t = ColourTableEntry(index);
         for (int i = 0; i < 4; ++i) c[i] = t[i];

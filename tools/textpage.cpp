@@ -553,10 +553,14 @@ bool CTextPage::ApplyColourRow(int row) {
   CDropDownListBox* list = colour_.exists() ? colour_.GetDropDownList() : nullptr;
   int index = -1;
   switch (ClassifyColourRow(row, true, &index)) {
-    case ColourRow::kDefault: return ApplyColour(true, 0, 0, 0, 0);
+    case ColourRow::kDefault:
+      // The CMYK dialog opens next time on the colour chosen here.
+      if (list != nullptr) list->SetCurrentColor(-1, -1, -1, -1);
+      return ApplyColour(true, 0, 0, 0, 0);
     case ColourRow::kTable: {
       if (list != nullptr) {
         const auto& t = list->Table()[static_cast<size_t>(index)];
+        list->SetCurrentColor(t.c, t.m, t.y, t.k);
         return ApplyColour(false, t.c, t.m, t.y, t.k);
       }
       const int* c = ColourTableEntry(index);

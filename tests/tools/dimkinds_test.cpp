@@ -56,6 +56,11 @@ TEST(DimKinds, ReferenceLinesAndTheRadiusLeader) {
   RadiusGeometry(c, 10.0f, CCoord(10, 0), kPiF, CCoord(5, 20), 5.0f, &tail, &arc, &leader);
   EXPECT_GT(tail.x, leader.x);
   EXPECT_FLOAT_EQ(tail.y, leader.y);
+  // Straight up and straight down from a circle's centre: the tail goes right.
+  for (float y : {90.0f, 10.0f}) {
+    RadiusGeometry(CCoord(150, 50), 20.0f, CCoord(170, 50), 2 * kPiF, CCoord(150, y), 5.0f, &tail, &arc, &leader);
+    EXPECT_GT(tail.x, leader.x) << y;
+  }
   EXPECT_NEAR(FlipToArc(-kPiF / 2, kPiF / 2, kPiF / 2 + 0.00001f), kPiF / 2, 1e-5f);
   EXPECT_NEAR(FlipToArc(kPiF / 4, kPiF / 2, kPiF / 2 + 0.00001f), kPiF / 4, 1e-5f);
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <filesystem>
+#include <vector>
 
 #include "buildpaths.h"
 #include "app/cadview.h"
@@ -325,6 +326,10 @@ TEST_F(DimPageTest, FontsAndColourShowWhatTheDimensionsShare) {
   const std::string cmyk = " cmyk " + std::to_string(t.c) + " " + std::to_string(t.m) + " " + std::to_string(t.y) +
                            " " + std::to_string(t.k);
   EXPECT_NE(runs("loggeom 'cha ")[0].find(cmyk), std::string::npos) << runs("loggeom 'cha ")[0];
+  // The CMYK dialog would open on the colour just picked.
+  int cc = 0, cm = 0, cy = 0, ck = 0;
+  page->ColourButton().GetDropDownList()->GetCurrentColor(&cc, &cm, &cy, &ck);
+  EXPECT_EQ(std::vector<int>({cc, cm, cy, ck}), std::vector<int>({t.c, t.m, t.y, t.k}));
   // Shown again: the dimension's own font and colour (the colour put it
   // into a colour group of its own, in its place).
   page = open("(:COLOR2,1)");

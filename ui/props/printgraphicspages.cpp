@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include <QLineEdit>
+#include <QWidget>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -106,11 +107,14 @@ bool rowcolour(CDropDownButton& button, qb::desk::Window* page, int row, int32_t
   switch (kind) {
     case ColourRow::kDefault:
       for (int i = 0; i < 4; ++i) out[i] = -1;
+      // The CMYK dialog opens next time on the colour chosen here.
+      if (list != nullptr) list->SetCurrentColor(-1, -1, -1, -1);
       break;
     case ColourRow::kTable:
       if (list != nullptr) {
         const auto& t = list->Table()[static_cast<size_t>(index)];
         out[0] = t.c, out[1] = t.m, out[2] = t.y, out[3] = t.k;
+        list->SetCurrentColor(t.c, t.m, t.y, t.k);
       } else {
         for (int i = 0; i < 4; ++i) out[i] = ColourTableEntry(index)[i];
       }
@@ -469,6 +473,11 @@ bool CDynamicArtPropPage::oncommand(uintptr_t wparam, intptr_t lparam) {
 }
 
 void CDynamicArtPropPage::OnSetActive() {
+  // A page left of the sheet's margin moves right by it, keeping its size.
+  if (sheet_ != nullptr && exists() && widget() != nullptr) {
+    const QWidget* w = widget();
+    if (w->x() < sheet_->pageMargin) movewindow(w->x() + sheet_->pageMargin, w->y(), w->width(), w->height());
+  }
   if (sheet_ != nullptr) sheet_->activePageKind = Kind();
   CGuiPropPage::OnSetActive();
 }
@@ -934,6 +943,11 @@ bool CPrintAreaPropPage::oncommand(uintptr_t wparam, intptr_t lparam) {
 }
 
 void CPrintAreaPropPage::OnSetActive() {
+  // A page left of the sheet's margin moves right by it, keeping its size.
+  if (sheet_ != nullptr && exists() && widget() != nullptr) {
+    const QWidget* w = widget();
+    if (w->x() < sheet_->pageMargin) movewindow(w->x() + sheet_->pageMargin, w->y(), w->width(), w->height());
+  }
   if (sheet_ != nullptr) sheet_->activePageKind = Kind();
   CGuiPropPage::OnSetActive();
 }
