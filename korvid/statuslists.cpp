@@ -15,10 +15,13 @@
 #include "core/lang/evaluate.h"
 #include "core/lang/varstore.h"
 #include "core/lang/vocabids.h"
+#include "core/exchange/dxfout.h"
+#include "core/exchange/dxfread.h"
 #include "core/func/execlevels.h"
 #include "core/mfg/output.h"
 #include "core/model/doc.h"
 #include "korvid/version.h"
+#include "plot/epswriter.h"
 #include "core/model/filechannels.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
@@ -79,7 +82,7 @@ void driverlines(zpendingcode* pending) {
     pending->take();
   } else {
     std::string list = listtext(plot, kDriverListSize);
-    list += list.empty() ? "EPSFOUTd" : " EPSFOUTd";
+    epsouttagappend(&list);
     outline(("Plotter driver for   " + list).c_str());
   }
   char punch[kPunchListSize + 1];
@@ -449,6 +452,25 @@ void listvariables() {
 
 }  // namespace
 
+// The built-in interfaces by their module tags, as the modules give them.
+static void interfaceline() {
+  char eps[8], epsout[9], dxfout[8];
+  zmoduletag dxf;
+  epsftag(eps);
+  epsouttag(epsout);
+  dxfinittag(&dxf);
+  dxfouttag(dxfout);
+  std::string line = "Interfaces: ";
+  line += eps;
+  line += "  ";
+  line += epsout;
+  line += "  ";
+  line.append(dxf.id, strnlen(dxf.id, sizeof dxf.id));
+  line += "  ";
+  line += dxfout;
+  outline(line.c_str());
+}
+
 void cmdnow() {
   zpendingcode pending;
   outchar(kConClearAll);
@@ -457,7 +479,7 @@ void cmdnow() {
   newline();
   driverlines(&pending);
   processline();
-  outline("Interfaces: EPSFb  EPSFOUTd  DXFc  DXFOUTb");
+  interfaceline();
   zdoc_tag* doc = getcurdoc();
   zview_tag* view = getcurview();
   const zenviron* env = view != nullptr ? &view->workenv : doc != nullptr ? &doc->workenv : nullptr;

@@ -585,6 +585,19 @@ bool epsstrokemode() { return st.stroke; }
 
 void epsouttag(char* buffer) { std::memcpy(buffer, "EPSFOUTd", 9); }
 
+void epsouttagappend(std::string* list) {
+  char tag[9];
+  epsouttag(tag);
+  if (!list->empty()) *list += ' ';
+  *list += tag;
+}
+
+void epsftag(char* buffer) {
+  std::memcpy(buffer, "EPSF", 4);
+  buffer[4] = 'b';
+  buffer[5] = '\0';
+}
+
 void epsendpath() { paint(); }
 
 void epsprocesscolour(float c, float m, float y, float k) {

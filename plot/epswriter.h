@@ -9,6 +9,8 @@
 // are.
 #pragma once
 
+#include <string>
+
 #include <cstdint>
 
 #include "core/geom/geomtypes.h"
@@ -58,6 +60,10 @@ bool epsfillmode();
 bool epsstrokemode();
 // The module tag "EPSFOUTd".
 void epsouttag(char* buffer);
+// Appends the tag to a blank-separated list of module tags.
+void epsouttagappend(std::string* list);
+// The EPSF plot module's tag "EPSFb".
+void epsftag(char* buffer);
 // A text's string operand as written (tests).
 void epstextoperand(const char* text, int length, char* out, int size);
 // The open path painted (the path ends).

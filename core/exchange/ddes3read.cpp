@@ -1790,7 +1790,8 @@ bool resolvesections(reader& r) {
   return true;
 }
 
-bool readinclude(reader& r, const char* l) {
+bool readinclude(reader& r, const char* l, bool* made) {
+  *made = false;
   if (r.inrule) {
     r.pending = 6;
     return false;
@@ -1810,6 +1811,7 @@ bool readinclude(reader& r, const char* l) {
   if (s == nullptr || s->type == 0) return false;
   if (r.layout == 1 && s->type == 2) return true;
   ++r.nextref;
+  *made = true;
   return true;
 }
 
@@ -1819,10 +1821,13 @@ bool readsectionbody(reader& r) {
     const char* l = getline(r, false);
     if (l == nullptr) return false;
     bool ok = false;
+    // An item that is not a rule (arrow, text, dimension, placement) still
+    // ends a special rule being collected, as any other item does.
+    bool other = false;
     switch (l[0]) {
       case 'A':
         ok = arcitem(r, l);
-        if (!ok && r.pending == 1) ok = arrowitem(r, l);
+        if (!ok && r.pending == 1) other = ok = arrowitem(r, l);
         break;
       case 'B': {
         scanner sc(l);
@@ -1835,14 +1840,14 @@ bool readsectionbody(reader& r) {
         ok = circleitem(r, l);
         if (!ok && r.pending == 1) ok = corneritem(r, l);
         break;
-      case 'D': ok = dimitem(r, l); break;
+      case 'D': other = ok = dimitem(r, l); break;
       case 'E':
         if (startswith(l, "END")) {
           appendrule(r, nullptr);
           return true;
         }
         break;
-      case 'I': ok = readinclude(r, l); break;
+      case 'I': ok = readinclude(r, l, &other); break;
       case 'L': ok = lineitem(r, l); break;
       case 'R': {
         scanner sc(l);
@@ -1860,11 +1865,14 @@ bool readsectionbody(reader& r) {
         break;
       }
       case 'T': {
-        bool made = false;
-        ok = textitem(r, l, &made);
+        ok = textitem(r, l, &other);
         break;
       }
       default: break;
+    }
+    if (other) {
+      const rule plain{};
+      appendrule(r, &plain);
     }
     if (!ok) badline(r);
   }

@@ -68,4 +68,21 @@ TEST(EpsWriter, DocumentHeaderAndGroupColours) {
   vecoutabandonfile();
 }
 
+TEST(EpsWriter, ModuleTagsAndTheTagList) {
+  char tag[16];
+  std::memset(tag, 'x', sizeof tag);
+  epsftag(tag);
+  EXPECT_STREQ(tag, "EPSFb");
+  std::memset(tag, 'x', sizeof tag);
+  epsouttag(tag);
+  EXPECT_STREQ(tag, "EPSFOUTd");
+  // A blank only between tags, never before the first.
+  std::string list;
+  epsouttagappend(&list);
+  EXPECT_EQ(list, "EPSFOUTd");
+  list = "HPGL";
+  epsouttagappend(&list);
+  EXPECT_EQ(list, "HPGL EPSFOUTd");
+}
+
 }  // namespace

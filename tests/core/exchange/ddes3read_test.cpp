@@ -466,6 +466,18 @@ TEST(Ddes3Read, SpecialRules) {
   ASSERT_EQ(plain.t->entrycount, 2);
   EXPECT_EQ(plain.entry(0), "17|2|RULEPATH||NL|0|208");
   EXPECT_EQ(plain.entry(1), "110|2|RULEPATH||NL|0|12");
+
+  // Outside a RULE group a text, an arrow or a placement between a path and
+  // its profile ends the collection: the halves are no special rule.
+  const std::string path = "CIRCLE A 0 0 5 0 111 0 P2 0\n", profile = "CIRCLE A 0 0 4 0 18 0 P2 0\n";
+  table whole;
+  ASSERT_TRUE(whole.read(design(path + profile)));
+  EXPECT_EQ(whole.t->specialcount, 1);
+  for (const std::string between : {"TEXT T 0 0 10 0 5\nx\n", "ARROW T 0 0 10 0 2\n"}) {
+    table split;
+    ASSERT_TRUE(split.read(design(path + between + profile))) << between;
+    EXPECT_EQ(split.t->specialcount, 0) << between;
+  }
   clearmsg();
 }
 
