@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/geom/chainhelpers.h"
 #include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
 #include "core/geom/listhelpers.h"
@@ -338,6 +339,9 @@ int addRubberCoord(zdoc_tag* doc, zview_tag* view, zRubberParams* params, int co
   if (doc == nullptr || point == nullptr) return 0;
   zitem* loop = dieloopat(doc, nullptr, *point);
   if (loop == nullptr) return 0;
+  // The rules' bridges stay with the die: offset into rubber they would
+  // read as separators.
+  refreshlinelist(loop);
   if (calcchainarea(loop) < 0) reverseitemlist(&loop);
   float table[kMaxRubberThicknesses];
   int entries = 0;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/geom/chainhelpers.h"
 #include "core/geom/itemends.h"
 #include "core/geom/mergechains.h"
 #include "core/geom/projections.h"
@@ -137,6 +138,8 @@ void searchcounteritems(zdoc_tag* doc, const char* types, zitem** lines, zitem**
       ideleteitem_impl(&item);
       continue;
     }
+    // The plate's bridges stay on the plate: the lines become rubber cuts.
+    refreshlinelist(item);
     asline(item)->pointage = 0;
     calcgeomlength(&asline(item)->geom);
     appenditem(code == kCreaseEnd ? ends : lines, item);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "core/geom/chainpos.h"
+#include "core/geom/curves.h"
 #include "core/geom/itemends.h"
 #include "core/lang/message.h"
 #include "core/mfg/laserhelpers.h"
@@ -83,21 +85,18 @@ void endTangent(const zitem* item, bool atend, zcoord_tag* direction) {
     return;
   }
   const zgeomline& g = asline(item)->geom;
-  zcoord_tag a{g.startx, g.starty}, b{g.endx, g.endy};
   if (g.radius >= 0) {
+    // An arc's direction a little way in from the end: at the end itself a
+    // tangent near a sharp corner would decide the turn poorly.
     const float along = std::min(0.03f * g.length, 1.0f);
-    zitem *h = nullptr, *t = nullptr;
-    if (laserpath::splititemat(item, atend ? g.length - along : along, &h, &t)) {
-      // The chord of the short piece at that end.
-      if (atend) {
-        a = startof(t);
-      } else {
-        b = endof(h);
-      }
-      ideleteitem_impl(&h);
-      ideleteitem_impl(&t);
+    zcurvepoint cp{};
+    if (pointtangentatdist(nullptr, item, atend ? g.length - along : along, &cp)) {
+      const float l = std::hypot(cp.tx, cp.ty);
+      if (l > 1e-9f) *direction = {cp.tx / l, cp.ty / l};
+      return;
     }
   }
+  const zcoord_tag a{g.startx, g.starty}, b{g.endx, g.endy};
   const float l = dist(a, b);
   if (l > 1e-9f) *direction = {(b.x - a.x) / l, (b.y - a.y) / l};
 }

@@ -18,6 +18,7 @@
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "mfg/rubber/rubber.h"
+#include "mfg/rubber/rubberchains.h"
 
 using laserpath::chainend;
 using laserpath::chainstart;
@@ -327,11 +328,11 @@ void addSlotOutlineGroups(zitemgroup* group, zitem* items) {
     tail->next = nullptr;
     runs.push_back(head);
   }
-  // A run that is already an edge of the list makes all of them redundant.
+  // A run that is already an edge of the list, in either direction, makes
+  // all of them redundant: the slot is rubbered from that edge.
   for (zitem* r : runs)
     for (const zitemgroup* g = group; g != nullptr; g = g->next)
-      if (g->items != nullptr && laserpath::same(chainstart(g->items), chainstart(r)) &&
-          laserpath::same(chainend(g->items), chainend(r)) && std::fabs(listlen(g->items) - listlen(r)) < kTol) {
+      if (g->items != nullptr && samechain(g->items, r)) {
         for (zitem*& d : runs) idelitemlist_impl(&d);
         return;
       }
@@ -396,6 +397,9 @@ bool splitChainBySlots(const zrubberslots* slots, float width, zitemgroup* group
           static_cast<zitemhdr*>(c)->typecode = static_cast<int16_t>(rule);
           appenditem(&pieces, c);
         }
+      // The outline pieces are offered while the group still holds its
+      // chain; the runs then go in between the group and them.
+      addSlotOutlineGroups(group, pieces);
       idelitemlist_impl(&group->items);
       const bool in = inside != nullptr && li >= 0.01f;
       if (in && !orientAlongChain(region->items, true, &inside)) reverseitemlist(&outside);
@@ -424,7 +428,6 @@ bool splitChainBySlots(const zrubberslots* slots, float width, zitemgroup* group
         }
         refreshedgegroup(group);
       }
-      addSlotOutlineGroups(group, pieces);
       return in;
     }
     idelitemlist_impl(&inside);

@@ -257,4 +257,30 @@ TEST_F(RubberAdd, SeparatorsAreCutIntoTheNewPieceWhenAsked) {
   EXPECT_GT(separators(), 4);
 }
 
+// The bridges of the die's rules stay with the die: rubber laid in the loop
+// carries none (on rubber they would read as separators).
+TEST_F(RubberAdd, RubberInALoopTakesNoBridgesFromTheRules) {
+  zitem* rules = nullptr;
+  gettreeitems(die, &rules);
+  ASSERT_NE(rules, nullptr);
+  for (zitem* it = rules; it != nullptr; it = it->next) {
+    if (it->type != ITEM_LINE) continue;
+    zbridgedata* rec = allocbridgedata(1, 2, 0, 0);
+    rec->width = 3;
+    rec->style = 31;
+    linkbridgedata(rec);
+    asline(it)->bridge = rec;
+    asline(it)->bridgekind = 1;
+  }
+  zcoord_tag p{50, 25};
+  ASSERT_EQ(addRubberCoord(&doc, &view, &params, 0, 0, &foam, &p, 1, 1), 1);
+  std::vector<zitemtree*> rt1 = elements(":RUBBER:RT1");
+  ASSERT_EQ(rt1.size(), 1u);
+  zitem* items = nullptr;
+  gettreeitems(rt1[0], &items);
+  ASSERT_NE(items, nullptr);
+  for (zitem* it = items; it != nullptr; it = it->next)
+    if (it->type == ITEM_LINE) EXPECT_EQ(asline(it)->bridge, nullptr);
+}
+
 }  // namespace

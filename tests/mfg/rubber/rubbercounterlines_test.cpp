@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/mfg/bridgedata.h"
 #include "core/mfg/laserhelpers.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -22,13 +23,21 @@ class RubberCounterLines : public RubberTest {
     pieces = nullptr;
     RubberTest::TearDown();
   }
-  void counterline(const pts& p, int16_t code, bool closed) {
+  void counterline(const pts& p, int16_t code, bool closed, bool bridged = false) {
     zitemtree* layer = findsection(&doc, doc.rootsection, "L1");
     if (layer == nullptr) layer = addsection(doc.rootsection, "L1", 150);
     const size_t n = closed ? p.size() : p.size() - 1;
     for (size_t k = 0; k < n; ++k) {
       const auto a = p[k], b = p[(k + 1) % p.size()];
-      additemnode(&doc, line(num += 10, a.first, a.second, b.first, b.second, code), layer, nullptr);
+      zitem* it = line(num += 10, a.first, a.second, b.first, b.second, code);
+      if (bridged) {
+        zbridgedata* rec = allocbridgedata(1, 2, 0, 0);
+        rec->width = 3;
+        linkbridgedata(rec);
+        asline(it)->bridge = rec;
+        asline(it)->bridgekind = 1;
+      }
+      additemnode(&doc, it, layer, nullptr);
     }
   }
   zitemgroup* piece(const pts& p, const std::vector<int16_t>& rules) {
@@ -70,6 +79,17 @@ TEST_F(RubberCounterLines, CreaseEndLinesAreSplicedIntoThePeriphery) {
   EXPECT_NEAR(outlinearea(lines->items), 1600 + 60, 0.05f);
   EXPECT_NEAR(lines->extent.ymin, -3, 0.01f);
   for (const zitem* it = lines->items; it != nullptr; it = it->next) EXPECT_EQ(laserpath::codeof(it), 221);
+  freeitemgroups(lines);
+}
+
+// The periphery's bridges belong to the counter plate: the cut lines made
+// from it carry none into the rubber.
+TEST_F(RubberCounterLines, CounterLinesLeaveTheirBridgesBehind) {
+  counterline(box(40, 40), 103, true, true);
+  zitemgroup* lines = getCounterLines(&doc);
+  ASSERT_NE(lines, nullptr);
+  for (const zitem* it = lines->items; it != nullptr; it = it->next)
+    if (it->type == ITEM_LINE) EXPECT_EQ(asline(it)->bridge, nullptr);
   freeitemgroups(lines);
 }
 

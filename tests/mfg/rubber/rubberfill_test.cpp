@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/geom/primitives.h"
 #include "core/mfg/laserhelpers.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/rubbercontext.h"
@@ -17,6 +18,8 @@
 #include "rubberfixture.h"
 
 namespace {
+
+constexpr float kHalfPi = 1.57079633f;
 
 class RubberFill : public RubberTest {
  protected:
@@ -159,6 +162,36 @@ TEST_F(RubberFill, BoardRingWidthTable) {
     EXPECT_FLOAT_EQ(widest, c.widest);
     freeitemgroups(list);
   }
+}
+
+// The turn at a junction is decided by an arc's direction a short way in
+// from its end (3 % of its length, at most 1), not by its chord.
+TEST_F(RubberFill, EndTangentOfAnArcIsTakenAShortWayIn) {
+  zlineitem* arc = newlinexy(10, 0, 0, 10);
+  arc->geom.centrex = 0;
+  arc->geom.centrey = 0;
+  arc->geom.radius = 10;
+  arc->geom.sweep = kHalfPi;
+  calcgeomlength(&arc->geom);
+  const float in = std::min(0.03f * arc->geom.length, 1.0f) / 10;  // angle swept over that distance
+  struct tcase {
+    bool atend;
+    float angle;
+  };
+  for (const tcase& c : {tcase{false, kHalfPi + in}, tcase{true, 2 * kHalfPi - in}}) {
+    zcoord_tag d{};
+    endTangent(arc, c.atend, &d);
+    EXPECT_NEAR(std::atan2(d.y, d.x), c.angle, 2e-3f) << c.atend;
+    EXPECT_NEAR(std::hypot(d.x, d.y), 1.0f, 1e-4f);
+  }
+  zitem* straight = newlinexy(0, 0, 3, 4);
+  zcoord_tag d{};
+  endTangent(straight, true, &d);
+  EXPECT_NEAR(d.x, 0.6f, 1e-5f);
+  EXPECT_NEAR(d.y, 0.8f, 1e-5f);
+  zitem* a = arc;
+  ideleteitem_impl(&a);
+  ideleteitem_impl(&straight);
 }
 
 }  // namespace

@@ -160,4 +160,29 @@ TEST_F(RubberSelect, BridgeStretchesBecomeTheirOwnEdges) {
   }
 }
 
+// Slot outline pieces become a slot edge and its reversed twin after the
+// group, unless an edge of the list already runs along them, either way.
+TEST_F(RubberSelect, SlotOutlinePiecesAreAddedOnce) {
+  for (bool already : {false, true}) {
+    zitemgroup* g = edge(line(0, 0, 0, 10, 0), 0);
+    if (already) {
+      // The slot's side, drawn the other way.
+      g->next = newedgegroup();
+      g->next->items = line(0, 10, 5, 0, 5);
+      refreshedgegroup(g->next);
+    }
+    const int before = count(g);
+    addSlotOutlineGroups(g, line(0, 0, 5, 10, 5, 101));
+    if (already) {
+      EXPECT_EQ(count(g), before);
+    } else {
+      ASSERT_EQ(count(g), before + 2);
+      EXPECT_EQ(g->next->slotState, 2);
+      EXPECT_EQ(g->next->next->slotState, 1);
+      EXPECT_EQ(g->next->next->edgeClass, 20);
+      EXPECT_EQ(g->next->next->edgeKind, 4);
+    }
+  }
+}
+
 }  // namespace
