@@ -2,6 +2,7 @@
 // top-down bitmap (colour, grey or monochrome) in one of four quarter turns,
 // stretched onto its rectangle of the page in one call.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -126,10 +127,11 @@ void plotdevicebitmap(zplotdevice* device, zimageitem* image, int32_t x0, int32_
   const bool mono = info.bitcount == 1;
   if (mono) p->dc->setstretchmode(qb::stretchmode::blackonwhite);
   const int32_t sh = info.height < 0 ? -info.height : info.height;
+  errno = 0;
   if (!p->dc->stretchdib(place.dx, place.dy, place.dw, place.dh, 0, 0, info.width, sh, info, rows.data(),
                          qb::kBlitSrcCopy)) {
     char text[64];
-    std::snprintf(text, sizeof text, "error plotting bitmap: %d", 1);
+    std::snprintf(text, sizeof text, "error plotting bitmap: %d", errno);
     qb::showmessagebox(text, mono ? "pmmonobm" : info.bitcount == 24 ? "pmcolorbm" : "pmgreybm",
                        qb::messageicon::error);
   }

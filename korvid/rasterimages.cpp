@@ -549,8 +549,14 @@ int isavebitmap_impl(zdoc_tag* doc, zview_tag* view, int type, int /*mode3d*/, c
   initenviron(doc, doc->rootsection, &env);
   if (doc->docmode == 2) {
     // 3D documents are pictured by the 3D renderer.
+    setoutputfilename(filename);
     zimageitem* picture = render3dimage(doc, view, width, height, detail);
-    if (picture != nullptr) destroyimageitem(&picture);
+    if (picture != nullptr) {
+      picture->encoding = static_cast<int16_t>(type == 2 || type == 7 ? 2 : 3);
+      if (picture->encoding == 3) compressimage(picture, quality);
+      result = writeencoded(picture, filename);
+      destroyimageitem(&picture);
+    }
   } else {
     zseldata selection;
     iinitseldata_impl(&selection);

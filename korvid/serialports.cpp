@@ -210,6 +210,6 @@ int readserialport(int32_t handle, char* buffer, int count) {
 int flushdevicebuffers(int32_t handle) {
   // Waits until a terminal device has sent what it was given; other devices
   // have no buffers of their own to drain.
-  if (::isatty(handle)) return ::tcdrain(handle) == 0 ? 0 : -1;
+  if (::isatty(handle)) return ::tcdrain(handle) == 0 ? 0 : negerrno();
   return 0;
 }
