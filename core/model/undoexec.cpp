@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/func/sizecmds.h"
 #include "core/lang/execloop.h"
 #include "core/lang/keygetters.h"
 #include "core/lang/lexer.h"
@@ -425,6 +426,21 @@ void resettextsize(zdoc_tag* doc) {
   clearmsg();
 }
 
+// A dimension size put back by undo reaches the dimensions drawn next, as
+// DSIZE itself would set it (the scaled size follows the marker size when
+// the document converts dimension sizes).
+void resetdimsize(zdoc_tag* doc) {
+  float size = 0.0f;
+  if (getrealvarbyname(doc, "DSIZE", &size) == 1) {
+    const float d = size * doc->unitscale;
+    doc->dimsize = d;
+    doc->dimsizescaled = d;
+    float scaled = 0.0f;
+    if (doc->reldimsize != 0 && icalcmsize_impl(doc, d, &scaled) != 0) doc->dimsizescaled = scaled;
+  }
+  clearmsg();
+}
+
 void resetcontinuation(zundoinfo* info) {
   info->lastbefore = nullptr;
   info->lastafter = nullptr;
@@ -654,6 +670,7 @@ void undosteps(zdoc_tag* doc, bool repeat, bool reprint) {
     zundostep* step = info->undolist;
     movependingcmds(doc, step);
     bool geometry = false;
+    bool stepdsize = false;
     // Records are taken newest first; the ones applied are kept in the order
     // taken, with whether they are freed once the step is through.
     zundocmd* rec = step->commands;
@@ -695,13 +712,19 @@ void undosteps(zdoc_tag* doc, bool repeat, bool reprint) {
         failed = true;
         break;
       }
-      if (dsize) ++dsizecount;
+      if (dsize) {
+        ++dsizecount;
+        stepdsize = true;
+      }
       const bool drop = (getguirunning() != 0 && rec->kind == 1 && rec->code != VERB_OLDVAR) ||
                         (dsize && dsizecount > 1);
       applied.emplace_back(rec, drop);
       rec = next;
     }
     if (failed) break;
+    // The variable record of the step may come after the command's own: the
+    // size is read once the whole step is undone.
+    if (stepdsize) resetdimsize(doc);
     zundocmd* remaining = nullptr;
     for (auto& [r, drop] : applied) {
       if (drop) {

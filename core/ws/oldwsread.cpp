@@ -714,8 +714,6 @@ int restoreoldformatfile(zdoc_tag* doc, const char* name, const zfileiofns_tag* 
   if (doc->rootsection != nullptr) {
     initenviron(doc, doc->rootsection, &doc->workenv);
     fixemptysectionextents(doc->rootsection, doc);
-    // Without the text measurement the extents stay as they are.
-    if (msgis("NOTIMP")) clearmsg();
   }
   return 1;
 }

@@ -233,6 +233,36 @@ TEST_F(UndoExecTest, VariableDeletedAfterItsStepIsDefinedAgain) {
   EXPECT_STREQ(value, "KEPT");
 }
 
+// Undoing DSIZE puts its variable back and the dimension size with it, so
+// that dimensions drawn next do not keep the undone size.
+TEST_F(UndoExecTest, UndoneDimensionSizeFollowsItsVariable) {
+  ASSERT_EQ(setrealvarbyname(&doc, "DSIZE", 5.0f), 1);
+  doc.dimsize = doc.dimsizescaled = 5.0f * doc.unitscale;
+  const zenviron e = env(":S");
+  step([&] {
+    replaceline(e, 200, 0, 0, 1, 1);
+    zvarname d{};
+    savecmdline("DSIZE", 5);
+    parsevarpath(1, 5, &d);
+    restorecmdline();
+    saveundovar(&doc, &d);
+    setrealvarbyname(&doc, "DSIZE", 8.0f);
+    doc.dimsize = doc.dimsizescaled = 8.0f * doc.unitscale;
+  });
+  zundocmd* rec = doc.undo.undolist->commands;
+  while (rec != nullptr && rec->kind != 0) rec = rec->next;
+  ASSERT_NE(rec, nullptr);
+  rec->code = VERB_DSIZE;
+  if (rec->curitem <= 0) rec->curitem = 100;
+  undosteps(&doc, true);
+  ASSERT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  float v = 0.0f;
+  getrealvarbyname(&doc, "DSIZE", &v);
+  EXPECT_EQ(v, 5.0f);
+  EXPECT_FLOAT_EQ(doc.dimsize, 5.0f * doc.unitscale);
+  EXPECT_FLOAT_EQ(doc.dimsizescaled, 5.0f * doc.unitscale);
+}
+
 TEST_F(UndoExecTest, RecordVariableComesBackWithItsMembers) {
   ASSERT_EQ(definevarbyname(&doc, "R."), 1);
   ASSERT_EQ(setrealvarbyname(&doc, "R.X", 1.0f), 1);
