@@ -16,6 +16,7 @@
 #include "3d/scene/boardsettings.h"
 #include "core/fold/boardsection.h"
 #include "core/fold/boardtexture.h"
+#include "core/fold/designextent.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/render3d.h"
@@ -59,15 +60,6 @@ float boxarea(const zsize_tag& e) {
 }
 
 zfolddesign* masterof(zfolddesign* d) { return d->masterp != nullptr ? d->masterp : d; }
-
-// The flat extent of a face: its outline section's when it has one.
-zsize_tag faceextent(const zfoldface* f) {
-  if (f->outlinesection != nullptr && f->outlinesection->extent.xmin <= f->outlinesection->extent.xmax)
-    return f->outlinesection->extent;
-  zsize_tag e{1e30f, -1e30f, 1e30f, -1e30f};
-  if (f->outlineitems != nullptr) itemlistextent(f->outlineitems, &e);
-  return e;
-}
 
 zitemtree* sideprint(const zfoldface* f, int side) { return side == 0 ? f->printitems : f->backprintitems; }
 
@@ -327,7 +319,7 @@ int classifyprint(zdoc_tag* doc, zfolddesign* design, int side, zprintlayout* la
   for (zfoldface* f = m->facelist; f != nullptr; f = f->next) {
     zprintcell cell;
     cell.face = f;
-    const zsize_tag e = faceextent(f);
+    const zsize_tag e = faceflatextent(f);
     cell.area = boxarea(e);
     cell.extent[0] = e.xmin, cell.extent[1] = e.xmax, cell.extent[2] = e.ymin, cell.extent[3] = e.ymax;
     faces += cell.area;
@@ -489,7 +481,7 @@ namespace {
 zsize_tag facesregion(const zfolddesign* m) {
   zsize_tag region{1e30f, -1e30f, 1e30f, -1e30f};
   for (const zfoldface* f = m->facelist; f != nullptr; f = f->next) {
-    const zsize_tag e = faceextent(f);
+    const zsize_tag e = faceflatextent(f);
     if (!(e.xmin <= e.xmax)) continue;
     region.xmin = std::min(region.xmin, e.xmin), region.xmax = std::max(region.xmax, e.xmax);
     region.ymin = std::min(region.ymin, e.ymin), region.ymax = std::max(region.ymax, e.ymax);
@@ -685,7 +677,7 @@ zimageitem* buildfaceprintimages(zdoc_tag* doc, zfolddesign* design, zfoldface* 
   zfoldface* f = masterface(design, face);
   if (doc == nullptr || f == nullptr) return nullptr;
   zfolddesign* m = masterof(design);
-  const zsize_tag region = faceextent(f);
+  const zsize_tag region = faceflatextent(f);
   const float rw = region.xmax - region.xmin, rh = region.ymax - region.ymin;
   if (!(rw > 0.005f) || !(rh > 0.005f) || !std::isfinite(rw + rh)) return f->printimages[0];
   printpixellimit limit(level);
@@ -762,14 +754,6 @@ zimageitem* plotsideprintflat(zdoc_tag* doc, zfolddesign* design, zfoldface* fac
 }
 
 namespace {
-
-// The face's flat extent: its outline section's, or its outline's.
-zsize_tag faceflatextent(const zfoldface* f) {
-  if (f->outlinesection != nullptr) return f->outlinesection->extent;
-  zsize_tag e{};
-  itemlistextent(f->outlineitems, &e);
-  return e;
-}
 
 bool covers(const zsize_tag& outer, const zsize_tag& inner) {
   constexpr float kSlack = 0.005f;

@@ -201,15 +201,19 @@ void alldesignssidepoint(zdoc_tag* doc, float turnangle, float point[3]) {
   designsidepoint(doc, turnangle, first, nullptr, true, point);
 }
 
+zsize_tag faceflatextent(const zfoldface* f) {
+  if (f->outlinesection != nullptr && f->outlinesection->extent.xmin <= f->outlinesection->extent.xmax)
+    return f->outlinesection->extent;
+  zsize_tag e;
+  itemlistextent(f->outlineitems, &e);
+  return e;
+}
+
 void designfaceextent(const zfolddesign* design, zsize_tag* extent) {
   clearextent(extent);
   if (design == nullptr) return;
   for (const zfoldface* f = design->facelist; f != nullptr; f = f->next) {
-    zsize_tag e;
-    if (f->outlinesection != nullptr && f->outlinesection->extent.xmin <= f->outlinesection->extent.xmax)
-      e = f->outlinesection->extent;
-    else
-      itemlistextent(f->outlineitems, &e);
+    zsize_tag e = faceflatextent(f);
     if (e.xmin <= e.xmax) unionextent(&e, extent);
   }
 }

@@ -29,6 +29,9 @@ float viewturnangle(const zview_tag* view);
 // sight. The run's face sections must be found first.
 void placedesignsbeside(zdoc_tag* doc, const zview_tag* view, zfolddesign* first, const float point[3]);
 struct zsize_tag;
+// The flat extent of a face: its outline section's when that has one, else
+// its outline's; empty (1e11, -1e11) when neither has any.
+zsize_tag faceflatextent(const zfoldface* face);
 // The flat extent of the design's faces (their outline sections, or their
 // outlines); empty (1e11, -1e11) without faces.
 void designfaceextent(const zfolddesign* design, zsize_tag* extent);

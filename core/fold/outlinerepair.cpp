@@ -18,6 +18,7 @@
 #include "core/lang/message.h"
 #include "core/mfg/creaseservices.h"
 #include "core/mfg/crossings.h"
+#include "core/fold/designextent.h"
 #include "core/fold/designmoves.h"
 #include "core/fold/designupkeep.h"
 #include "core/fold/editservices.h"
@@ -1148,13 +1149,6 @@ void replacefaceoutline(zdoc_tag* doc, zfoldface* face, zitem** list, const zhol
 
 namespace {
 
-zsize_tag faceextent(const zfoldface* f) {
-  if (f->outlinesection != nullptr) return f->outlinesection->extent;
-  zsize_tag e{};
-  listextent(f->outlineitems, &e);
-  return e;
-}
-
 bool extentsoverlap(const zsize_tag& a, const zsize_tag& b) {
   return a.xmin <= b.xmax && b.xmin <= a.xmax && a.ymin <= b.ymax && b.ymin <= a.ymax;
 }
@@ -1201,7 +1195,7 @@ bool trimoverlappedfaces(zdoc_tag* doc, zfolddesign* design) {
   bool changed = false;
   for (size_t i = 0; i < faces.size(); ++i)
     for (size_t j = i + 1; j < faces.size(); ++j) {
-      if (!extentsoverlap(faceextent(faces[i]), faceextent(faces[j]))) continue;
+      if (!extentsoverlap(faceflatextent(faces[i]), faceflatextent(faces[j]))) continue;
       const float ai = std::fabs(listarea(faces[i]->outlineitems));
       const float aj = std::fabs(listarea(faces[j]->outlineitems));
       zfoldface* smaller = ai <= aj ? faces[i] : faces[j];
