@@ -1,6 +1,11 @@
 #include "3d/frontend/anglesliderctl.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QPalette>
+#include <QPixmap>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -18,6 +23,7 @@
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
 #include "ui/common/util/formatting.h"
+#include "ui/common/util/fronthelpers.h"
 
 namespace {
 
@@ -128,6 +134,20 @@ bool CSlider::Create(int* x0, int* y0, CSliderTool* owner, qb::desk::Window* par
       if (w == nullptr || !label_.attach(w, this, 0xFFFF)) return false;
       label_.setimage(GetBitmapId());
       labelwidth_ = 16;
+      // The picture's grey background takes the button face where the
+      // desktop's face is not that grey; the label is as wide as the picture.
+      const auto bytes = qb::res::image(GetBitmapId());
+      QImage image;
+      if (!bytes.empty() && image.loadFromData(bytes.data(), static_cast<int>(bytes.size()), "PNG")) {
+        const QColor face = QApplication::palette().color(QPalette::Button);
+        const uint32_t facecolour = qb::rgbcolor(face.red(), face.green(), face.blue());
+        if (facecolour != qb::rgbcolor(192, 192, 192)) {
+          image = image.convertToFormat(QImage::Format_RGB32);
+          ReplaceBitmapColour(image, qb::rgbcolor(192, 192, 192), facecolour);
+        }
+        if (auto* l = qobject_cast<QLabel*>(w)) l->setPixmap(QPixmap::fromImage(image));
+        labelwidth_ = image.width();
+      }
     } else {
       const std::string text = resstring(GetLabelTextId());
       QWidget* w = qb::desk::makecontrol("STATIC", qb::kStyleChild | qb::kStyleVisible, text, me);

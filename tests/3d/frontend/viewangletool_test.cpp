@@ -16,6 +16,7 @@
 #include "iface/display3d.h"
 #include "iface/fold3d.h"
 #include "iface/state3d.h"
+#include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
 
@@ -84,6 +85,18 @@ TEST_F(ViewAngleTool, SlidersFollowTheCameraAndAreHidden) {
   EXPECT_EQ(tool_.ElevationSlider().GetScrollPos(), 120);
   for (CSlider* s : tool_.Sliders()) EXPECT_FALSE(s->isvisible());
   EXPECT_EQ(view_.panes[0], "拖拉鼠标旋转视图. 按住Ctrl拖拉鼠标倾斜视图");
+}
+
+// Each slider's label is its own picture, as wide as the picture.
+TEST_F(ViewAngleTool, LabelsShowTheirPictures) {
+  for (CSlider* s : tool_.Sliders()) {
+    qb::desk::Window* label = nullptr;
+    for (qb::desk::Window* c : s->children())
+      if (c->dlgctrlid() == 0xFFFF && c->windowrect().left - s->windowrect().left == s->GetLeftMargin()) label = c;
+    ASSERT_NE(label, nullptr) << s->GetControlId();
+    EXPECT_EQ(label->windowrect().right - label->windowrect().left, 16) << s->GetControlId();
+    EXPECT_FALSE(qb::res::image(s->GetBitmapId()).empty()) << s->GetBitmapId();
+  }
 }
 
 TEST_F(ViewAngleTool, ScrollStepsComeRoundOnFullTurnsOnly) {
