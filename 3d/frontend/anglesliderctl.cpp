@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QSignalBlocker>
 #include <algorithm>
 
@@ -79,7 +80,10 @@ class SliderFilter : public QObject {
         break;
       case QEvent::Wheel:
         // The wheel over the box belongs to the view.
-        if (qobject_cast<QScrollBar*>(object) == nullptr) return true;
+        if (qobject_cast<QScrollBar*>(object) == nullptr) {
+          slider_->ForwardWheel(static_cast<QWheelEvent*>(event));
+          return true;
+        }
         break;
       case QEvent::MouseButtonRelease:
         if (qobject_cast<QScrollBar*>(object) != nullptr) slider_->OnScrollButtonUp();
@@ -427,6 +431,18 @@ void CSlider::OnScroll(uint32_t code, int trackpos) {
   } else {
     CommitScrollValue(next);
   }
+}
+
+void CSlider::ForwardWheel(QWheelEvent* e) {
+  CSliderTool* tool = GetOwnerTool();
+  qb::desk::Window* view = tool != nullptr ? tool->GetKMView() : nullptr;
+  if (view == nullptr || !view->exists() || e == nullptr) return;
+  const QPoint global = e->globalPosition().toPoint();
+  const int delta = e->angleDelta().y() != 0 ? e->angleDelta().y() : e->angleDelta().x();
+  int flags = 0;
+  if ((e->modifiers() & Qt::ControlModifier) != 0) flags |= qb::kModControl;
+  if ((e->modifiers() & Qt::ShiftModifier) != 0) flags |= qb::kModShift;
+  view->sendmessage(qb::kMsgMouseWheel, qb::makewparam(flags, delta), qb::makelparam(global.x(), global.y()));
 }
 
 void CSlider::OnScrollButtonUp() { SetStatus(std::string(), 1); }

@@ -79,6 +79,8 @@ class CSlider : public qb::desk::Window {
   void OnScroll(uint32_t code, int trackpos);
   // The left button released over the scroll bar.
   void OnScrollButtonUp();
+  // The wheel over the value box turns the owner's view instead.
+  void ForwardWheel(class QWheelEvent* e);
   // A typed value or expression; bad text is reported and changes nothing.
   void ApplyValueText(const std::string& text);
   void ApplyEditText();
