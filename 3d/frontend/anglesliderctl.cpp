@@ -1,6 +1,11 @@
 #include "3d/frontend/anglesliderctl.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QPalette>
+#include <QPixmap>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -8,6 +13,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QSignalBlocker>
 #include <algorithm>
 
@@ -18,8 +24,12 @@
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
 #include "ui/common/util/formatting.h"
+#include "ui/common/util/fronthelpers.h"
 
 namespace {
+
+constexpr uint32_t kSliderSameAsId = 21532;  // "同...一样", also its text
+constexpr uint32_t kSliderAlignId = 21533;   // "与...对齐"
 
 std::string resstring(uint32_t id) { return std::string(qb::res::string(id)); }
 
@@ -70,7 +80,10 @@ class SliderFilter : public QObject {
         break;
       case QEvent::Wheel:
         // The wheel over the box belongs to the view.
-        if (qobject_cast<QScrollBar*>(object) == nullptr) return true;
+        if (qobject_cast<QScrollBar*>(object) == nullptr) {
+          slider_->ForwardWheel(static_cast<QWheelEvent*>(event));
+          return true;
+        }
         break;
       case QEvent::MouseButtonRelease:
         if (qobject_cast<QScrollBar*>(object) != nullptr) slider_->OnScrollButtonUp();
@@ -125,6 +138,20 @@ bool CSlider::Create(int* x0, int* y0, CSliderTool* owner, qb::desk::Window* par
       if (w == nullptr || !label_.attach(w, this, 0xFFFF)) return false;
       label_.setimage(GetBitmapId());
       labelwidth_ = 16;
+      // The picture's grey background takes the button face where the
+      // desktop's face is not that grey; the label is as wide as the picture.
+      const auto bytes = qb::res::image(GetBitmapId());
+      QImage image;
+      if (!bytes.empty() && image.loadFromData(bytes.data(), static_cast<int>(bytes.size()), "PNG")) {
+        const QColor face = QApplication::palette().color(QPalette::Button);
+        const uint32_t facecolour = qb::rgbcolor(face.red(), face.green(), face.blue());
+        if (facecolour != qb::rgbcolor(192, 192, 192)) {
+          image = image.convertToFormat(QImage::Format_RGB32);
+          ReplaceBitmapColour(image, qb::rgbcolor(192, 192, 192), facecolour);
+        }
+        if (auto* l = qobject_cast<QLabel*>(w)) l->setPixmap(QPixmap::fromImage(image));
+        labelwidth_ = image.width();
+      }
     } else {
       const std::string text = resstring(GetLabelTextId());
       QWidget* w = qb::desk::makecontrol("STATIC", qb::kStyleChild | qb::kStyleVisible, text, me);
@@ -190,10 +217,91 @@ bool CSlider::Create(int* x0, int* y0, CSliderTool* owner, qb::desk::Window* par
     box_.resetcontent();
     for (const std::string& t : PresetTexts()) box_.addstring(t);
   }
+  if (HasSameAsButton() && !CreateSameAsButton(&x, &y, parent)) return false;
+  if (HasAlignButton() && !CreateAlignButton(&x, &y, parent)) return false;
   movewindow(*x0, *y0, x, y + height_ + 4);
   *x0 = *x0 + x + gap;
   *y0 = y - GetTopMargin();
   return true;
+}
+
+const qb::desk::MessageMap* CSlider::classmap() {
+  static const qb::desk::MessageEntry entries[] = {
+      qb::desk::oncmd<&CSlider::OnSameAs>(kSliderSameAsId),
+      qb::desk::oncmd<&CSlider::OnAlign>(kSliderAlignId),
+      qb::desk::onupdateui<&CSlider::OnUpdateAlign>(kSliderAlignId),
+  };
+  static const qb::desk::MessageMap map{Window::classmap(), entries};
+  return &map;
+}
+
+bool CSlider::CreateButton(qb::desk::Button* button, uint32_t id, int* x, int* y, qb::desk::Window* dcwindow) {
+  const std::string text = resstring(id);
+  *x += GetGap();
+  *y -= 2;
+  QWidget* measure = dcwindow != nullptr && dcwindow->widget() != nullptr ? dcwindow->widget() : widget();
+  const int w = textwidth(measure, text) + 4;
+  const int h = (measure != nullptr ? QFontMetrics(measure->font()).height() : 14) + 4;
+  QWidget* b = qb::desk::makecontrol("BUTTON", qb::kStyleChild | qb::kStyleVisible | qb::kButtonPush, text, widget());
+  if (b == nullptr || !button->attach(b, this, id)) {
+    delete b;
+    *y += 2;
+    return false;
+  }
+  qb::desk::connectnotifications(button, "BUTTON", qb::kStyleChild | qb::kStyleVisible | qb::kButtonPush);
+  button->movewindow(*x, *y, w, h);
+  button->showwindow(qb::kShowNormal);
+  *x += w;
+  *y += 2;
+  return true;
+}
+
+bool CSlider::CreateSameAsButton(int* x, int* y, qb::desk::Window* dcwindow) {
+  if (!CreateButton(&sameas_, kSliderSameAsId, x, y, dcwindow)) return false;
+  sameasarmed_ = 0;
+  return true;
+}
+
+bool CSlider::CreateAlignButton(int* x, int* y, qb::desk::Window* dcwindow) {
+  if (!CreateButton(&align_, kSliderAlignId, x, y, dcwindow)) return false;
+  alignarmed_ = 0;
+  RefreshButtons();
+  return true;
+}
+
+// How the pick is completed is the owner's business; the control arms it
+// and says what to pick.
+void CSlider::OnSameAs() {
+  SetStatus("选择要复制的带有折叠的折线", 0);
+  sameasarmed_ = 1;
+  RefreshButtons();
+}
+
+void CSlider::OnAlign() {
+  SetStatus("选择拾取线", 0);
+  alignarmed_ = 1;
+  RefreshButtons();
+}
+
+void CSlider::OnUpdateAlign(qb::desk::CommandUI& ui) { ui.setcheck(alignarmed_ != 0 ? 1 : 0); }
+
+void CSlider::RefreshButtons() {
+  if (!align_.exists()) return;
+  qb::desk::CommandUI ui(kSliderAlignId);
+  qb::desk::updatecommand(this, ui);
+  align_.setcheck(ui.check() != 0 ? qb::kChecked : qb::kUnchecked);
+}
+
+int CSlider::PlaceButtons(int x) {
+  const qb::winrect r = windowrect();
+  for (qb::desk::Button* b : {&sameas_, &align_}) {
+    if (!b->exists()) continue;
+    const qb::winrect br = b->windowrect();
+    x += GetGap();
+    b->movewindow(x, br.top - r.top, br.right - br.left, br.bottom - br.top);
+    x += br.right - br.left;
+  }
+  return x;
 }
 
 intptr_t CSlider::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
@@ -211,7 +319,8 @@ void CSlider::Show(bool on) {
 
 void CSlider::Enable(bool on) {
   for (qb::desk::Window* w : {static_cast<qb::desk::Window*>(&box_), &scroll_, static_cast<qb::desk::Window*>(&label_),
-                              static_cast<qb::desk::Window*>(&mintext_), static_cast<qb::desk::Window*>(&maxtext_)})
+                              static_cast<qb::desk::Window*>(&mintext_), static_cast<qb::desk::Window*>(&maxtext_),
+                              static_cast<qb::desk::Window*>(&sameas_), static_cast<qb::desk::Window*>(&align_)})
     if (w->exists()) w->enablewindow(on);
   if (exists()) enablewindow(on);
 }
@@ -252,7 +361,11 @@ int CSlider::GetNeededWidth() {
   if (label_.exists()) w += labelwidth_;
   w += gap;
   if (box_.exists()) w += boxwidth_;
-  if (scrollshown_) w += 3 * gap + minwidth_ + scrollwidth_ + maxwidth_;
+  if (scrollshown_) {
+    w += 3 * gap + minwidth_ + scrollwidth_ + maxwidth_;
+    for (qb::desk::Button* b : {&sameas_, &align_})
+      if (b->exists()) w += gap + (b->windowrect().right - b->windowrect().left);
+  }
   return w;
 }
 
@@ -265,7 +378,7 @@ void CSlider::Relayout() {
     scroll_.movewindow(scrollx_, scroll_.exists() ? scroll_.windowrect().top - r.top : 0, scrollwidth_, height_);
     const int maxx = scrollx_ + scrollwidth_ + gap;
     maxtext_.movewindow(maxx, maxtext_.windowrect().top - r.top, maxwidth_, height_);
-    right = maxx + maxwidth_ + gap;
+    right = PlaceButtons(maxx + maxwidth_) + gap;
   } else if (box_.exists()) {
     right = GetLeftMargin() + labelwidth_ + gap + boxwidth_ + gap;
   } else {
@@ -282,7 +395,8 @@ void CSlider::SetScrollWidth(int width) {
 
 void CSlider::ShowScrollPart(bool show) {
   scrollshown_ = show;
-  for (qb::desk::Window* w : {&scroll_, static_cast<qb::desk::Window*>(&mintext_), static_cast<qb::desk::Window*>(&maxtext_)})
+  for (qb::desk::Window* w : {&scroll_, static_cast<qb::desk::Window*>(&mintext_), static_cast<qb::desk::Window*>(&maxtext_),
+                              static_cast<qb::desk::Window*>(&sameas_), static_cast<qb::desk::Window*>(&align_)})
     if (w->exists()) w->showwindow(show ? qb::kShowNormal : qb::kShowHide);
   Relayout();
 }
@@ -317,6 +431,18 @@ void CSlider::OnScroll(uint32_t code, int trackpos) {
   } else {
     CommitScrollValue(next);
   }
+}
+
+void CSlider::ForwardWheel(QWheelEvent* e) {
+  CSliderTool* tool = GetOwnerTool();
+  qb::desk::Window* view = tool != nullptr ? tool->GetKMView() : nullptr;
+  if (view == nullptr || !view->exists() || e == nullptr) return;
+  const QPoint global = e->globalPosition().toPoint();
+  const int delta = e->angleDelta().y() != 0 ? e->angleDelta().y() : e->angleDelta().x();
+  int flags = 0;
+  if ((e->modifiers() & Qt::ControlModifier) != 0) flags |= qb::kModControl;
+  if ((e->modifiers() & Qt::ShiftModifier) != 0) flags |= qb::kModShift;
+  view->sendmessage(qb::kMsgMouseWheel, qb::makewparam(flags, delta), qb::makelparam(global.x(), global.y()));
 }
 
 void CSlider::OnScrollButtonUp() { SetStatus(std::string(), 1); }

@@ -46,6 +46,16 @@ class CSlider : public qb::desk::Window {
   virtual uint32_t GetBitmapId() const { return 0; }
   virtual std::vector<std::string> PresetTexts() const = 0;
   bool HasBitmapLabel() const { return GetBitmapId() != 0; }
+  // The two optional buttons after the maximum text; no angle slider has
+  // them. Their commands only arm a pick and prompt for it.
+  virtual bool HasAlignButton() const { return false; }
+  virtual bool HasSameAsButton() const { return false; }
+  bool CreateSameAsButton(int* x, int* y, qb::desk::Window* dcwindow);
+  bool CreateAlignButton(int* x, int* y, qb::desk::Window* dcwindow);
+  qb::desk::Button* GetSameAsButton() { return sameas_.exists() ? &sameas_ : nullptr; }
+  qb::desk::Button* GetAlignButton() { return align_.exists() ? &align_ : nullptr; }
+  uint32_t SameAsPickArmed() const { return sameasarmed_; }
+  uint32_t AlignPickArmed() const { return alignarmed_; }
 
   // ---- layout
   bool IsScrollFullWidth() const { return scrollwidth_ >= GetPreferredScrollWidth(); }
@@ -69,6 +79,8 @@ class CSlider : public qb::desk::Window {
   void OnScroll(uint32_t code, int trackpos);
   // The left button released over the scroll bar.
   void OnScrollButtonUp();
+  // The wheel over the value box turns the owner's view instead.
+  void ForwardWheel(class QWheelEvent* e);
   // A typed value or expression; bad text is reported and changes nothing.
   void ApplyValueText(const std::string& text);
   void ApplyEditText();
@@ -83,9 +95,20 @@ class CSlider : public qb::desk::Window {
   std::string GetValueBoxText() const;
 
  protected:
+  static const qb::desk::MessageMap* classmap();
+  const qb::desk::MessageMap* messagemap() const override { return classmap(); }
   intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
 
  private:
+  void OnSameAs();
+  void OnAlign();
+  void OnUpdateAlign(qb::desk::CommandUI& ui);
+  // The align button shows its armed state as its check.
+  void RefreshButtons();
+  bool CreateButton(qb::desk::Button* button, uint32_t id, int* x, int* y, qb::desk::Window* dcwindow);
+  // The buttons present and shown after the maximum text, from x on; the
+  // end of the last (x itself without one).
+  int PlaceButtons(int x);
   void SetScrollPos(int pos);
   void SetStatus(const std::string& text, int pane);
   void Relayout();
@@ -94,6 +117,8 @@ class CSlider : public qb::desk::Window {
   qb::desk::Static label_, mintext_, maxtext_;
   qb::desk::ComboBox box_;
   qb::desk::Window scroll_;
+  qb::desk::Button sameas_, align_;
+  uint32_t sameasarmed_ = 0, alignarmed_ = 0;
   class QObject* filter_ = nullptr;
   int pos_ = 0;
   int height_ = 0;

@@ -23,7 +23,9 @@
 #include "iface/viewsettings.h"
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
+#include "platform/qt/commondialogs.h"
 #include "platform/qt/controls.h"
+#include "platform/qt/ownerlists.h"
 #include "ui/common/controls/colourcontrols.h"
 #include "ui/common/util/filepaths.h"
 
@@ -53,10 +55,8 @@ bool member(uint32_t id, const uint32_t (&ids)[N]) {
   return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
 }
 
-uint32_t windowcolour() {
-  // The window colour of the desktop's palette.
-  return 0x00FFFFFFu;
-}
+// The window colour of the desktop's palette.
+uint32_t windowcolour() { return static_cast<uint32_t>(qb::desk::getsyscolour(qb::desk::syscolour::window)) & 0x00FFFFFFu; }
 
 QSlider* sliderof(qb::desk::Dialog* d) {
   qb::desk::Window* w = d->getdlgitem(kQuality);
@@ -156,6 +156,8 @@ std::vector<std::string> C3DViewModeCtrl::SmoothingTexts() const {
 }
 
 bool C3DViewModeCtrl::oninitdialog() {
+  if (!swatch_.exists()) swatch_.subclassdlgitem(kSwatch, this);
+  if (!picturename_.exists()) picturename_.subclassdlgitem(kPictureName, this);
   for (uint32_t id : kHiddenBoxes)
     if (qb::desk::Window* w = getdlgitem(id)) w->showwindow(qb::kShowHide);
   // The simple slider takes the place of the advanced lists.
@@ -172,6 +174,15 @@ bool C3DViewModeCtrl::oninitdialog() {
       }
   }
   setdlgitemtext(kLimit, std::string(qb::res::string(18826)));
+  // With the quality group moved left the panel ends just after the
+  // advanced box.
+  if (qb::desk::Window* box = getdlgitem(7043)) {
+    const qb::winrect me = windowrect();
+    const qb::winpoint right = screentoclient({box->windowrect().right, box->windowrect().top});
+    const qb::winpoint at =
+        parent() != nullptr ? parent()->screentoclient({me.left, me.top}) : qb::winpoint{me.left, me.top};
+    movewindow(at.x, at.y, right.x + 6, me.bottom - me.top, false);
+  }
   if (QSlider* s = sliderof(this)) {
     s->setRange(0, 4);
     s->setPageStep(1);
@@ -448,6 +459,24 @@ void C3DViewModeCtrl::SetImageName(const std::string& path, bool accepted) {
   ShowValues();
 }
 
+void C3DViewModeCtrl::BrowsePicture() {
+  qb::desk::filedialogcall call;
+  call.open = true;
+  call.owner = exists() ? handle() : qb::kNoWindow;
+  call.filename = imagepath_;
+  call.filter = "位图文件 (*.JPG,*.TIF,*.PNG,*.BMP,*.DIB)|*.JPG;*.TIF;*.PNG;*.BMP;*.DIB|" +
+                std::string(qb::res::string(61442)) + "|*.*||";
+  call.flags = qb::kFilePathMustExist | qb::kFileHideReadOnly;
+  const qb::desk::filedialogresult r = qb::desk::filedialog(call);
+  if (!r.ok || r.paths.empty()) return;
+  ReadControls();
+  values.picture = true;
+  const std::string& path = r.paths.front();
+  const bool refused = refusedimagetype(path);
+  if (refused) ShowAppMessageBox("不支持此图像类型。", qb::kBoxOk | qb::kBoxIconWarning, exists() ? handle() : qb::kNoWindow);
+  SetImageName(path, !refused);
+}
+
 void C3DViewModeCtrl::limitrange() {
   const int top = HighestLevel();
   if (!values.advanced && top < 4) {
@@ -647,6 +676,7 @@ bool C3DViewModeCtrl::oncommand(uintptr_t wparam, intptr_t lparam) {
       case kPicture:
       case kAlign:
       case kAdvanced: ShowValues(); return true;
+      case kBrowse: BrowsePicture(); return true;
       case kChooseColour: {
         uint32_t colour = static_cast<uint32_t>(values.red) | static_cast<uint32_t>(values.green) << 8 |
                           static_cast<uint32_t>(values.blue) << 16;
@@ -660,6 +690,12 @@ bool C3DViewModeCtrl::oncommand(uintptr_t wparam, intptr_t lparam) {
       }
       default: break;
     }
+  }
+  // The swatch follows a colour value once its edit is left.
+  if (code == qb::kNotifyEditKillFocus && (id == kRed || id == kGreen || id == kBlue)) {
+    ReadControls();
+    applyrules();
+    return true;
   }
   if (code == qb::kNotifyComboSelChange && (id == kResolution || id == kSmoothing)) {
     ReadControls();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/qt/dialog.h"
+#include "ui/common/controls/colourcontrols.h"
 
 class C3DView;
 struct zplotstyle;
@@ -69,6 +70,10 @@ class C3DViewModeCtrl : public qb::desk::Dialog {
   // False (nothing applied) for shadow values outside 0 to 100.
   bool ApplySettings(C3DView* view);
   void SetImageName(const std::string& path, bool accepted);
+  // The "..." button: a picture chosen from a file dialog switches the
+  // background picture on; PDF and Illustrator files are refused with a
+  // message and shown in red.
+  void BrowsePicture();
 
   // ---- the user's changes, as the controls report them
   void SetPerspective(bool on);
@@ -121,6 +126,9 @@ class C3DViewModeCtrl : public qb::desk::Dialog {
   std::string imagepath_, imagetext_;
   bool imagered_ = false;
   bool showing_ = false;
+  // The template's background swatch and picture name, drawn by the panel.
+  CColorStatic swatch_;
+  CColoredTextStatic picturename_;
 };
 
 // "视图模式": the panel over OK, Cancel and Apply.

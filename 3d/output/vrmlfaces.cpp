@@ -14,11 +14,15 @@
 #include "3d/render/pipeline.h"
 #include "3d/render/printimages.h"
 #include "3d/scene/boardsettings.h"
+#include "3d/scene/outlines.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/gluebody.h"
 #include "core/graphics/imagefiles.h"
 #include "core/graphics/images.h"
 #include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemextent.h"
+#include "core/model/extent.h"
 #include "core/model/sectiontree.h"
 #include "core/model/work.h"
 #include "korvid/rasterimages.h"
@@ -737,6 +741,60 @@ void vrmlgluedbody(zvrmldesign& c, const zgluebody& body) {
   }
   if (!x.o.vrml1) t.line("]");
   t.line("}");
+}
+
+zvrmldesign::~zvrmldesign() { idelitemlist_impl(&outline); }
+
+namespace {
+
+// A closed path through copies of the section's lines and Bezier curves,
+// of rule type 1 alone or of every rule type.
+zitem* closedoutline(const zitem* items, bool anyrule) {
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  for (const zitem* i = items; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE && i->type != ITEM_BEZIER) continue;
+    if (!anyrule && static_cast<const zitemhdr*>(i)->typecode != 1) continue;
+    zitem* copy = icopyitem_impl(i);
+    if (copy == nullptr) continue;
+    copy->next = nullptr;
+    appenditemtail(copy, &head, &tail);
+  }
+  zitem* path = head != nullptr ? findclosedpath(0.0f, head) : nullptr;
+  idelitemlist_impl(&head);
+  return path;
+}
+
+bool spans(const zitem* path, const zsize_tag& whole) {
+  zsize_tag e;
+  itemlistextent(path, &e);
+  constexpr float kTolerance = 0.005f;
+  return std::fabs(e.xmin - whole.xmin) <= kTolerance && std::fabs(e.xmax - whole.xmax) <= kTolerance &&
+         std::fabs(e.ymin - whole.ymin) <= kTolerance && std::fabs(e.ymax - whole.ymax) <= kTolerance;
+}
+
+}  // namespace
+
+zitem* vrmloutline(const zfolddesign* design) {
+  if (design == nullptr || design->facesection == nullptr) return nullptr;
+  // The flat extent is that of the faces' outlines; the section may also
+  // hold board pictures that reach further.
+  zsize_tag whole;
+  clearextent(&whole);
+  bool any = false;
+  for (const zfoldface* f = design->facelist; f != nullptr; f = f->next) {
+    if (f->outlinesection == nullptr) continue;
+    unionextent(&f->outlinesection->extent, &whole);
+    any = true;
+  }
+  if (!any) whole = design->facesection->extent;
+  const zitem* items = gettreeitems(design->facesection, nullptr);
+  for (bool anyrule : {false, true}) {
+    zitem* path = closedoutline(items, anyrule);
+    if (path != nullptr && spans(path, whole)) return path;
+    idelitemlist_impl(&path);
+  }
+  return nullptr;
 }
 
 void vrmlextrasurface(zvrmldesign& c) {

@@ -178,6 +178,7 @@ void writedesign(zvrmlexport& x, zfolddesign* d, int number, const std::vector<z
   c.thickness = th > 0 ? th : 0.1f;
   c.half = c.thickness * 0.5f;
   c.colour = d->outside.diffuse;
+  c.outline = vrmloutline(d);
   if (x.o.textures && x.o.edgetextures) vrmledgeimage(c);
   const zgluebody* glue = gluebodyof(x.doc, d);
   if (x.o.textures && x.o.texturemode == 2 && glue == nullptr) vrmldesignimages(c);

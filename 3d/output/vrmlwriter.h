@@ -139,6 +139,13 @@ struct zvrmldesign {
   int outboard = -1, inboard = -1, edgeboard = -1;
   zvrmlplacement outplace, inplace;
   std::map<const void*, std::string> faceimages;  // a print already rendered: its image
+  // The design's closed outline (vrmloutline), owned; none when it has no
+  // outline that spans it.
+  zitem* outline = nullptr;
+  zvrmldesign() = default;
+  zvrmldesign(const zvrmldesign&) = delete;
+  zvrmldesign& operator=(const zvrmldesign&) = delete;
+  ~zvrmldesign();
 };
 
 // ---- vrmlworld.cpp
@@ -153,6 +160,11 @@ void vrmlgluedbody(zvrmldesign& c, const zgluebody& body);
 // The design's extra triangle mesh, when it has one and its switch is on.
 void vrmlextrasurface(zvrmldesign& c);
 void vrmldesignimages(zvrmldesign& c);
+// The closed path round the cut lines (rule type 1) of the design's
+// section, or round its lines of any rule type when they give none; none
+// when the path does not span the design's flat extent within 0.005 on
+// every side. A new chain the caller frees.
+zitem* vrmloutline(const zfolddesign* design);
 void vrmledgeimage(zvrmldesign& c);
 // Writes encoded image bytes to a temporary name beside the world; the name
 // is kept for the rename at the end. False when it cannot be written.

@@ -2138,6 +2138,8 @@ struct context {
 
 // Check mode: one pass, counting (and listing) the bad lines.
 int checkfile(const char* file, void* handle, int* nos, int* codes, char* texts, int size, int max) {
+  // A message left from before would read as this file's failure.
+  clearmsg();
   auto c = std::make_unique<context>();
   reader& r = c->r;
   initreader(r, nullptr, true, &c->uses, &c->sections);
@@ -2221,6 +2223,7 @@ bool iddes3badlines_impl(const char* file, void* handle, int* nos, int* codes, c
 
 bool iddes3gettable_impl(const char* file, void* handle) {
   zimporttune* table = static_cast<zimporttune*>(handle);
+  clearmsg();
   auto c = std::make_unique<context>();
   reader& r = c->r;
   initreader(r, nullptr, true, &c->uses, &c->sections);
@@ -2248,6 +2251,7 @@ bool iddes3gettable_impl(const char* file, void* handle) {
 
 bool iddes3getattrs_impl(const char* file, int* layout, int* side, int* orient, int* grain) {
   ddes3mode = 2;
+  clearmsg();
   auto c = std::make_unique<context>();
   reader& r = c->r;
   initreader(r, nullptr, true, &c->uses, &c->sections);

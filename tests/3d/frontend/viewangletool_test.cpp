@@ -16,6 +16,7 @@
 #include "iface/display3d.h"
 #include "iface/fold3d.h"
 #include "iface/state3d.h"
+#include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
 
@@ -84,6 +85,18 @@ TEST_F(ViewAngleTool, SlidersFollowTheCameraAndAreHidden) {
   EXPECT_EQ(tool_.ElevationSlider().GetScrollPos(), 120);
   for (CSlider* s : tool_.Sliders()) EXPECT_FALSE(s->isvisible());
   EXPECT_EQ(view_.panes[0], "拖拉鼠标旋转视图. 按住Ctrl拖拉鼠标倾斜视图");
+}
+
+// Each slider's label is its own picture, as wide as the picture.
+TEST_F(ViewAngleTool, LabelsShowTheirPictures) {
+  for (CSlider* s : tool_.Sliders()) {
+    qb::desk::Window* label = nullptr;
+    for (qb::desk::Window* c : s->children())
+      if (c->dlgctrlid() == 0xFFFF && c->windowrect().left - s->windowrect().left == s->GetLeftMargin()) label = c;
+    ASSERT_NE(label, nullptr) << s->GetControlId();
+    EXPECT_EQ(label->windowrect().right - label->windowrect().left, 16) << s->GetControlId();
+    EXPECT_FALSE(qb::res::image(s->GetBitmapId()).empty()) << s->GetBitmapId();
+  }
 }
 
 TEST_F(ViewAngleTool, ScrollStepsComeRoundOnFullTurnsOnly) {
@@ -221,6 +234,66 @@ TEST_F(ViewAngleTool, FocusMovesRoundTheSliders) {
   EXPECT_EQ(tool_.GetCurrentSlider(), &tool_.AzimuthSlider());
   tool_.OnToolKey(qb::kKeyRight);
   EXPECT_EQ(tool_.GetCurrentSlider(), &tool_.ElevationSlider());
+}
+
+// A slider with both optional buttons, which no angle slider of the view
+// has: they sit after the maximum text, go with the scroll part and only
+// arm their picks with a prompt.
+class ButtonedSlider : public CViewAngleSlider {
+ public:
+  bool HasAlignButton() const override { return true; }
+  bool HasSameAsButton() const override { return true; }
+};
+
+TEST_F(ViewAngleTool, OptionalButtonsArmTheirPicksAndFollowTheScrollPart) {
+  bar_.showwindow(qb::kShow);
+  ButtonedSlider plain;
+  CViewAngleSlider bare;
+  int x = 0, y = 0;
+  ASSERT_TRUE(bare.Create(&x, &y, &tool_, &bar_));
+  x = 0, y = 40;
+  ASSERT_TRUE(plain.Create(&x, &y, &tool_, &bar_));
+  qb::desk::Button* same = plain.GetSameAsButton();
+  qb::desk::Button* align = plain.GetAlignButton();
+  ASSERT_NE(same, nullptr);
+  ASSERT_NE(align, nullptr);
+  EXPECT_EQ(bare.GetSameAsButton(), nullptr);
+  EXPECT_EQ(same->text(), "同...一样");
+  EXPECT_EQ(align->text(), "与...对齐");
+  const int widths = same->windowrect().right - same->windowrect().left + align->windowrect().right -
+                     align->windowrect().left;
+  EXPECT_EQ(plain.GetNeededWidth(), bare.GetNeededWidth() + 2 * plain.GetGap() + widths);
+  // Both after the maximum text, the align button last.
+  EXPECT_GT(same->windowrect().left, plain.windowrect().left + plain.GetScrollWidth());
+  EXPECT_GT(align->windowrect().left, same->windowrect().left);
+
+  EXPECT_EQ(plain.SameAsPickArmed(), 0u);
+  EXPECT_EQ(plain.AlignPickArmed(), 0u);
+  plain.sendmessage(qb::kMsgCommand, 21532, 0);
+  EXPECT_EQ(view_.panes[0], "选择要复制的带有折叠的折线");
+  EXPECT_EQ(plain.SameAsPickArmed(), 1u);
+  EXPECT_EQ(align->getcheck(), qb::kUnchecked);
+  plain.sendmessage(qb::kMsgCommand, 21533, 0);
+  EXPECT_EQ(view_.panes[0], "选择拾取线");
+  EXPECT_EQ(plain.AlignPickArmed(), 1u);
+  qb::desk::CommandUI ui(21533);
+  qb::desk::updatecommand(&plain, ui);
+  EXPECT_EQ(ui.check(), 1);
+  EXPECT_EQ(align->getcheck(), qb::kChecked);
+
+  // A narrower bar moves the buttons left with the maximum text.
+  const int left = align->windowrect().left;
+  plain.SetScrollWidth(plain.GetScrollWidth() - 20);
+  EXPECT_EQ(align->windowrect().left, left - 20);
+  EXPECT_EQ(plain.windowrect().right, align->windowrect().right + plain.GetGap());
+  plain.Enable(false);
+  EXPECT_FALSE(same->isenabled());
+  EXPECT_FALSE(align->isenabled());
+  EXPECT_TRUE(same->isvisible());
+  plain.ShowScrollPart(false);
+  EXPECT_FALSE(same->isvisible());
+  EXPECT_FALSE(align->isvisible());
+  EXPECT_LT(plain.windowrect().right, same->windowrect().left);
 }
 
 TEST(SliderTool, SnapToStepKeepsTiesTowardsZero) {

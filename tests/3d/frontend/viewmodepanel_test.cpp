@@ -5,6 +5,8 @@
 
 #include <QScrollBar>
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "iface/fold3d.h"
 #include "iface/state3d.h"
 #include "platform/qt/hooks.h"
+#include "ui/common/controls/colourcontrols.h"
 
 namespace {
 
@@ -199,6 +202,7 @@ TEST_F(ViewOptions, ApplyThenCancelKeepsWhatApplyWrote) {
   CViewOptionsDlg dialog(&view_, nullptr);
   std::string caption;
   float intensity = -1.0f;
+  uint32_t swatch = 0;
   qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
     auto& options = static_cast<CViewOptionsDlg&>(d);
     caption = d.text();
@@ -206,6 +210,15 @@ TEST_F(ViewOptions, ApplyThenCancelKeepsWhatApplyWrote) {
     EXPECT_TRUE(panel.exists());
     // The panel's own browse button is not offered here.
     EXPECT_FALSE(panel.getdlgitem(1198)->isvisible());
+    // The panel ends 6 pixels after the advanced box.
+    EXPECT_EQ(panel.windowrect().right, panel.getdlgitem(7043)->windowrect().right + 6);
+    // A colour value shows in the swatch once its edit is left.
+    panel.checkdlgbutton(6168, qb::kUnchecked);
+    panel.setdlgitemtext(2436, "10");
+    panel.oncommand(qb::makewparam(2436, qb::kNotifyEditKillFocus), 0);
+    auto* sw = dynamic_cast<CColorStatic*>(panel.getdlgitem(6236));
+    EXPECT_NE(sw, nullptr);
+    if (sw != nullptr) swatch = sw->Brush() & 0xFF;
     panel.checkdlgbutton(2426, qb::kUnchecked);
     panel.checkdlgbutton(2429, qb::kChecked);  // hidden lines removed
     // The intensity's up arrow, twice.
@@ -223,12 +236,54 @@ TEST_F(ViewOptions, ApplyThenCancelKeepsWhatApplyWrote) {
   });
   EXPECT_EQ(dialog.domodal(nullptr), qb::kAnswerCancel);
   EXPECT_EQ(caption, "视图模式");
+  EXPECT_EQ(swatch, 10u);
   EXPECT_EQ(getviewmode3d(z(), view_.GetZView()).rendermode, 4);
   float now = 0.0f, sharpness = 0.0f;
   iGetShadow(z(), &now, &sharpness);
   EXPECT_FLOAT_EQ(now, std::min(100.0f, intensity + 20.0f));
   clearmsg();
   EXPECT_TRUE(blank());
+}
+
+// The panel's browse button (which its only host hides): a chosen picture
+// switches the background picture on; PDF and Illustrator files are
+// refused with a message and shown in red; a cancelled dialog changes
+// nothing.
+TEST_F(ViewOptions, BrowsingForAPictureSwitchesItOn) {
+  const std::string folder = ::testing::TempDir();
+  const std::string photo = folder + "/browsed.jpg";
+  { std::ofstream(photo) << "x"; }
+  struct row {
+    std::string chosen;  // empty: cancelled
+    bool picture, red;
+    size_t boxes;
+  };
+  const row rows[] = {{photo, true, false, 0}, {folder + "/drawing.PDF", true, true, 1}, {"", false, false, 0}};
+  for (const row& r : rows) {
+    C3DViewModeCtrl panel;
+    boxes_.clear();
+    qb::desk::filedialogcall asked;
+    qb::desk::setfiledialoghook([&](const qb::desk::filedialogcall& call) {
+      asked = call;
+      qb::desk::filedialogresult out;
+      out.ok = !r.chosen.empty();
+      if (out.ok) out.paths.push_back(r.chosen);
+      return out;
+    });
+    panel.BrowsePicture();
+    qb::desk::setfiledialoghook(nullptr);
+    EXPECT_NE(asked.filter.find("位图文件 (*.JPG,*.TIF,*.PNG,*.BMP,*.DIB)|*.JPG;*.TIF;*.PNG;*.BMP;*.DIB|"),
+              std::string::npos)
+        << asked.filter;
+    EXPECT_NE(asked.filter.find("|*.*"), std::string::npos) << asked.filter;
+    EXPECT_TRUE(asked.open);
+    EXPECT_EQ(panel.values.picture, r.picture) << r.chosen;
+    EXPECT_EQ(panel.ImageRed(), r.red) << r.chosen;
+    EXPECT_EQ(panel.ImagePath(), r.chosen);
+    ASSERT_EQ(boxes_.size(), r.boxes) << r.chosen;
+    if (r.boxes != 0) EXPECT_EQ(boxes_[0], "不支持此图像类型。");
+  }
+  std::remove(photo.c_str());
 }
 
 TEST_F(ViewOptions, ThePopUpIsPlacedByTheButtonAndAppliesOnRelease) {

@@ -16,6 +16,7 @@
 #include "../renderfixture.h"
 #include "3d/output/vrmlwriter.h"
 #include "3d/render/animtimeline.h"
+#include "core/model/itemextent.h"
 #include "core/model/sectiontree.h"
 #include "3d/scene/selection.h"
 #include "3d/scene/boardsettings.h"
@@ -904,6 +905,52 @@ TEST_F(VrmlBox, TheExtraSurfaceIsWrittenWhenTheDesignHasOneAndShowsIt) {
       "    }\n"
       "    }\n";
   EXPECT_EQ(count(s1, separator), 1) << s1;
+  clearmsg();
+}
+
+// The design's outline kept for the writers: its cut lines when they go
+// round the design, else its lines of any rule type; none when no path
+// spans the faces' flat extent.
+TEST_F(VrmlBox, TheDesignOutlineGoesRoundItsFlatExtent) {
+  struct row {
+    const char* what;
+    int16_t outer;
+    int16_t hole;    // 0: no hole
+    float facewidth; // the face outline's width (the flat extent)
+    bool found;
+  };
+  const row rows[] = {{"cut outline", 1, 0, 100, true},
+                      {"creased outline, no cut", 3, 0, 100, true},
+                      {"a cut hole inside a creased outline", 2, 1, 100, true},
+                      {"lines short of the flat extent", 1, 0, 120, false}};
+  for (const row& r : rows) {
+    zfolddesign* d = design({});
+    sectionedface(d, foldtest::outline({{0, 0}, {r.facewidth, 0}, {r.facewidth, 60}, {0, 60}}));
+    d->facesection = newnamedtreenode("D1");
+    auto put = [&](zitem* list) {
+      for (zitem* it = list; it != nullptr;) {
+        zitem* next = it->next;
+        it->next = nullptr;
+        additemnode(doc_, it, d->facesection, nullptr);
+        it = next;
+      }
+    };
+    put(foldtest::outline({{0, 0}, {100, 0}, {100, 60}, {0, 60}}, r.outer));
+    if (r.hole != 0) put(foldtest::outline({{20, 20}, {40, 20}, {40, 40}, {20, 40}}, r.hole));
+    zitem* path = vrmloutline(d);
+    EXPECT_EQ(path != nullptr, r.found) << r.what;
+    if (path != nullptr) {
+      zsize_tag e;
+      itemlistextent(path, &e);
+      EXPECT_NEAR(e.xmin, 0.0f, 1e-3f) << r.what;
+      EXPECT_NEAR(e.xmax, 100.0f, 1e-3f) << r.what;
+      EXPECT_NEAR(e.ymax, 60.0f, 1e-3f) << r.what;
+    }
+    idelitemlist_impl(&path);
+    ideletetree_impl(&d->facesection);
+    dropsectionedface(d);
+  }
+  EXPECT_EQ(vrmloutline(nullptr), nullptr);
   clearmsg();
 }
 

@@ -95,6 +95,25 @@ TEST(Ddes3Read, HeaderAndStructure) {
   clearmsg();
 }
 
+// Each call starts from a blank message: one left by earlier work is not
+// taken for this file's failure.
+TEST(Ddes3Read, AMessageFromBeforeIsNotThisFilesFailure) {
+  const std::string good = writefile(design("LINE A 0 0 10 0 101 0 P2 0\n"));
+  setmsg("UIMISF");
+  EXPECT_EQ(iddes3checkfile_impl(good.c_str(), nullptr), 0);
+  EXPECT_EQ(msg(), "      ");
+  table t;
+  setmsg("UIMISF");
+  EXPECT_TRUE(iddes3gettable_impl(good.c_str(), t.t.get()));
+  EXPECT_EQ(t.t->entrycount, 1);
+  int layout = -1, side = -1, orient = -1, grain = -1;
+  setmsg("UIMISF");
+  EXPECT_TRUE(iddes3getattrs_impl(good.c_str(), &layout, &side, &orient, &grain));
+  EXPECT_EQ(msg(), "      ");
+  EXPECT_EQ(side, 1);
+  clearmsg();
+}
+
 TEST(Ddes3Read, BadLinesAndTheirNumbers) {
   const badlines b(design("\n"
                           "\\ comment\n"
