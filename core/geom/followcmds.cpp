@@ -261,6 +261,46 @@ void cmdfollow() {
   if (msgok()) undorecordrangehinted(doc, view->workenv.node, firstnumber, lastnumber());
 }
 
+
+namespace {
+
+// The overlap of the followed path is taken out of each section the command
+// names with "LAYERs", else out of the working section. The layer restriction
+// of the command's filter limits a search from the working section to those
+// sections; run against a named section itself it would limit that section's
+// own items to the sections' numbers, so it is left out there.
+void removeoverlapsinnamedsections(zdoc_tag* doc, zitemtree* path) {
+  if (!haskey(KEY_LAYERS)) {
+    zenviron section{};
+    getcmdsection(&section, 1);
+    if (msgok() && section.node != nullptr) {
+      zitemtree* target = section.node;
+      gloopcalls.checkoverlap(&section, doc, &target, path, &commandfilter, kTol, 0);
+    }
+    releasedocref(&section);
+    return;
+  }
+  std::vector<zenviron> sections(static_cast<size_t>(keyslot(KEY_LAYERS).textcount) + 1);
+  const int count = getlayersections(doc, sections.data(), static_cast<int>(sections.size()));
+  // Every named section must be changeable before any of them is changed.
+  for (int k = 0; k < count; ++k)
+    if (!checkwritablesection(&sections[static_cast<size_t>(k)])) return;
+  zseldata filter;
+  iinitseldata_impl(&filter);
+  icopyseldata_impl(&commandfilter, &filter);
+  // The layer block is put in front of the item-number blocks of "ITEms":
+  // the first of its kind.
+  if (count > 0) removeselblock(&filter, SELK_ITEMS);
+  for (int k = 0; k < count && msgok(); ++k) {
+    zenviron& section = sections[static_cast<size_t>(k)];
+    zitemtree* target = section.node;
+    gloopcalls.checkoverlap(&section, doc, &target, path, &filter, kTol, 0);
+  }
+  idelseldata_impl(&filter);
+}
+
+}  // namespace
+
 void cmdmfollow() {
   zdoc_tag* doc = getcurdoc();
   zview_tag* view = getcurview();
@@ -387,13 +427,7 @@ void cmdmfollow() {
     zitemtree* copytree = nullptr;
     treeadditems(doc, original, 0, &copytree);
     original = nullptr;
-    zenviron section{};
-    if (msgok()) getcmdsection(&section, 1);
-    if (msgok() && section.node != nullptr) {
-      zitemtree* target = section.node;
-      gloopcalls.checkoverlap(&section, doc, &target, copytree, &commandfilter, kTol, 0);
-    }
-    releasedocref(&section);
+    if (msgok()) removeoverlapsinnamedsections(doc, copytree);
     if (copytree != nullptr) ideletetree_impl(&copytree);
   }
   idelitemlist_impl(&original);

@@ -358,8 +358,8 @@ void cmdbleed() {
     idelitemlist_impl(&chain);
     return;
   }
-  const int number = view->curitem;
-  zitemtree* parent = additematcurrent(1, "BL", chain, 1000, 1);
+  int number = 0;
+  zitemtree* parent = additematcurrent(1, "BL", chain, 1000, 1, &number);
   if (parent == nullptr || !msgok()) return;
   zitemtree* node = nullptr;
   finditembynum(parent, number, &node);
@@ -403,8 +403,8 @@ void cmdvarnish() {
     idelitemlist_impl(&items);
     return;
   }
-  const int number = view->curitem;
-  zitemtree* parent = additematcurrent(1, "VA", items, 1000, 1);
+  int number = 0;
+  zitemtree* parent = additematcurrent(1, "VA", items, 1000, 1, &number);
   if (parent == nullptr || !msgok()) return;
   zitemtree* node = nullptr;
   finditembynum(parent, number, &node);

@@ -482,8 +482,8 @@ void cmdfillpanel() {
   zitem* items = nullptr;
   gettreeitems(region, &items);
   releasetree(&region);
-  const int number = view->curitem;
-  zitemtree* parent = additematcurrent(1, "FP", items, cls, 0);
+  int number = 0;
+  zitemtree* parent = additematcurrent(1, "FP", items, cls, 0, &number);
   if (parent == nullptr || !msgok()) return;
   zitemtree* node = nullptr;
   finditembynum(parent, number, &node);

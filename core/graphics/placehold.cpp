@@ -462,9 +462,9 @@ void cmdplacehold() {
   def.exprnum = ln;
   def.contentnum = nextplaceholdnumber(doc);
   def.image = png;
-  const int number = view->curitem;
+  int number = 0;
   zitem* copy = icopyitemlist_impl(placed, nullptr);
-  zitemtree* parent = additematcurrent(1, "DA", copy, 0, 1);
+  zitemtree* parent = additematcurrent(1, "DA", copy, 0, 1, &number);
   if (parent == nullptr || !msgok()) {
     idelitemlist_impl(&placed);
     return;

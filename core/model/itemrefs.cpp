@@ -270,7 +270,8 @@ int resolveitemref(zdoc_tag* doc, zenviron* env, int* number) {
 }
 
 zitemtree* additematcurrent(int ignoreitemkey, const char* name, zitem* item, int16_t classcode,
-                            int renumber) {
+                            int renumber, int* used) {
+  if (used != nullptr) *used = 0;
   zdoc_tag* doc = getcurdoc();
   zview_tag* view = getcurview();
   if (doc == nullptr || view == nullptr) {
@@ -328,6 +329,7 @@ zitemtree* additematcurrent(int ignoreitemkey, const char* name, zitem* item, in
     addtransformeditemto(doc, item, &env, &placed);
   }
   if (byref && r < 3) icopyenviron_impl(&env, &view->workenv);
+  if (used != nullptr) *used = n;
   echoplaced(&env, placed);
   if (!byref || r != 3) {
     view->curitem = static_cast<uint16_t>(n);

@@ -97,9 +97,10 @@ int parsesubsectionref(int slot, char* path, int* pathlen, char* name, int* name
 int resolveitemref(zdoc_tag* doc, zenviron* env, int* number);
 // Places an item, or a list as a named sub-section, at the number the
 // command or the view gives; the section node that took it, or none (the
-// item freed) on failure.
+// item freed) on failure. *used gets the number the item took (with
+// "ITEMREF" it is neither the view's nor the one "ITEm" names).
 zitemtree* additematcurrent(int ignoreitemkey, const char* name, zitem* item, int16_t classcode,
-                            int renumber);
+                            int renumber, int* used = nullptr);
 zitemtree* addsectionatcurrent(const char* name, int renumber, zitem* list);
 // The number "ITEMREF" gives a named section placed by additematcurrent,
 // which is the caller's to record in the undo step (a plain reference leaves

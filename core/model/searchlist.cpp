@@ -342,12 +342,21 @@ void findinlibrary(uint8_t library, const char* name, int32_t* position) {
   if (!msgok()) return;
   zlibkey key;
   packfilename(leaf, &key);
-  for (zlibdirblock* b = gdirs[library]; b != nullptr; b = b->next) {
-    for (int i = 0; i < b->count; ++i) {
-      if (!keyless(key, b->keys[i]) && !keyless(b->keys[i], key)) {
-        *position = b->positions[i];
+  zlibdirblock* b = gdirs[library];
+  while (b != nullptr && b->next != nullptr && b->count > 0 && keyless(b->keys[b->count - 1], key)) b = b->next;
+  if (b != nullptr) {
+    // Halving from entry 16 (1-based) reaches every entry of a block of 31;
+    // a place past the block's count stands above every key, so the search
+    // goes down from there.
+    int i = 16;
+    for (int step : {8, 4, 2, 1, 0}) {
+      const bool past = i > b->count;
+      if (!past && !keyless(key, b->keys[i - 1]) && !keyless(b->keys[i - 1], key)) {
+        *position = b->positions[i - 1];
         return;
       }
+      if (step == 0) break;
+      i += !past && keyless(b->keys[i - 1], key) ? step : -step;
     }
   }
   setmsgfilename(name);

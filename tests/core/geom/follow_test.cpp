@@ -163,6 +163,48 @@ TEST_F(FollowCommands, MfollowSegments) {
   for (zitem* i : made) EXPECT_EQ(ashdr(i)->typecode, 3);
 }
 
+// The sections the overlap removal of MFOLLOW DELete was run against, and
+// whether the filter it was given limited item numbers.
+struct zoverlaprun {
+  zitemtree* section;
+  bool itemranges;
+};
+std::vector<zoverlaprun> overlapruns;
+
+void fakecheckoverlap(zenviron* env, zdoc_tag*, zitemtree** first, zitemtree*, const zseldata* filter, float, int) {
+  overlapruns.push_back({first != nullptr ? *first : env->node, findselblock(filter, SELK_ITEMS) != nullptr});
+}
+
+// DELete takes the overlap out of the working section, or out of each
+// section "LAYERs" names (the layer restriction, which limits a search from
+// the working section, left out there).
+TEST_F(FollowCommands, MfollowDeleteRunsInEachNamedSection) {
+  addsection(doc.rootsection, "A", 100);
+  addsection(doc.rootsection, "B", 200);
+  view.curitem = 300;
+  gloopcalls.checkoverlap = fakecheckoverlap;
+  const struct {
+    const char* command;
+    std::vector<const char*> sections;
+  } cases[] = {
+      {"MFOLLOW 0,0,LINETO,10,0 DELete", {""}},
+      {"MFOLLOW 0,0,LINETO,10,0 DELete LAYERs A B", {":A", ":B"}},
+      {"MFOLLOW 0,0,LINETO,10,0 DELete LAYERs B NOSUCH", {":B"}},
+  };
+  for (const auto& c : cases) {
+    overlapruns.clear();
+    ASSERT_EQ(exec(c.command), "      ") << c.command;
+    ASSERT_EQ(overlapruns.size(), c.sections.size()) << c.command;
+    for (size_t k = 0; k < c.sections.size(); ++k) {
+      zitemtree* want = c.sections[k][0] == '\0' ? doc.rootsection : sec(c.sections[k]);
+      ASSERT_NE(want, nullptr) << c.sections[k];
+      EXPECT_EQ(overlapruns[k].section, want) << c.command << " " << k;
+      EXPECT_FALSE(overlapruns[k].itemranges) << c.command << " " << k;
+    }
+  }
+  overlapruns.clear();
+}
+
 // In a layout document MFOLLOW notes which of the classes 0..24 the view's
 // filter and the command's filter let through; a filter without class
 // ranges lets every class through.

@@ -46,6 +46,41 @@ TEST_F(Artwork, BleedAndVarnishSectionsTakeTheirNamesAndClass) {
   EXPECT_EQ(ashdr(v)->typecode, 85);
 }
 
+// Placed by an item reference the new section has the reference's number,
+// not the view's: each command still finds it to finish it, and it is part
+// of the command's undo step.
+TEST_F(Artwork, SectionsPlacedByAnItemReferenceAreFinishedAndUndone) {
+  const struct {
+    const char* command;
+    const char* name;
+  } cases[] = {
+      {"VARNISH 50,30 ITEMREF (150)", "VA150     "},
+      {"BLEED OFFSET 3 ITEMREF (150)", "BL150     "},
+      {"FILLPANEL 50,30 ITEMREF (150)", "FP150     "},
+      {"PLACEHOLD PICKUP 50,30 LENGTH 10 WIDTH 10 ITEMREF (150)", "DA150     "},
+  };
+  for (const auto& c : cases) {
+    TearDown();
+    SetUp();
+    carton();
+    ASSERT_EQ(run(c.command), "      ") << c.command;
+    zitemtree* placed = node(15000);
+    ASSERT_EQ(name(placed), c.name) << c.command;
+    const char kind = c.name[0];
+    if (kind == 'F') {
+      EXPECT_EQ(placed->header->stroke, 10) << c.command;
+    } else if (kind == 'D') {
+      EXPECT_EQ(placed->header->classcode, 909) << c.command;
+      EXPECT_NE(node(200, placed), nullptr) << c.command;
+    } else {
+      EXPECT_EQ(placed->header->classcode, 1000) << c.command;
+    }
+    EXPECT_EQ(node(800), nullptr) << c.command;
+    ASSERT_EQ(run("UNDO"), "      ") << c.command;
+    EXPECT_EQ(node(15000), nullptr) << c.command << " undone";
+  }
+}
+
 // A bleed already in the design lies outside the cuts: the varnish comes
 // out as it does on the bare carton, not cut back by the bleed.
 TEST_F(Artwork, VarnishAfterBleedIgnoresTheBleedLines) {

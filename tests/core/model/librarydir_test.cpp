@@ -92,7 +92,8 @@ TEST_F(LibraryDirTest, ThirtySecondKeyStartsASecondBlockAndEveryEntryIsFound) {
   EXPECT_EQ(d->count, 31);
   ASSERT_NE(d->next, nullptr);
   EXPECT_EQ(d->next->count, 1);
-  for (int n : {1, 9, 31, 32}) {
+  // The halving search reaches every place of a block.
+  for (int n = 1; n <= 32; ++n) {
     int32_t position = 0;
     findinlibrary(fc, ("C:\\ANY\\E" + std::to_string(n) + ".CMD").c_str(), &position);
     EXPECT_EQ(code(), "      ") << n;
