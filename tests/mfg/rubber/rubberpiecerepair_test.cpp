@@ -178,11 +178,13 @@ TEST_F(RubberPieceRepair, ZigzagSplitRunsOfAPieceOfManyPartsGoStraight) {
     float width, tooth;
     int items;
     float area;
+    bool held;
   } rows[] = {
-      {4, 2, 1, 4, 200},      // teeth within the strip width outside the line: one split edge
-      {3, 2, 1, 23, 210},     // a piece of few parts keeps its split edges
-      {4, 0.5f, 1, 23, 210},  // teeth deeper than the strip width stay
-      {4, 2, -1, 6, 181},     // teeth into the piece: the line runs through their inner points
+      {4, 2, 1, 4, 200, false},      // teeth within the strip width outside the line: one split edge
+      {3, 2, 1, 23, 210, false},     // a piece of few parts keeps its split edges
+      {4, 0.5f, 1, 23, 210, false},  // teeth deeper than the strip width stay
+      {4, 2, -1, 6, 181, false},     // teeth into the piece: the line runs through their inner points
+      {4, 2, 1, 8, 202, true},       // a held edge in the second tooth: the teeth up to it stay
   };
   zRubberParams params{};
   for (const row& r : rows) {
@@ -204,6 +206,8 @@ TEST_F(RubberPieceRepair, ZigzagSplitRunsOfAPieceOfManyPartsGoStraight) {
     zitemgroup* g = piece(p, rules);
     g->uservals[0] = static_cast<int16_t>(r.parts);
     g->selIndex = 0;
+    // The third tooth edge carries the pointage that holds it in place.
+    if (r.held) asline(g->items->next->next->next->next)->pointage = 101;
     cleanSplitEdges(&params, &sel, 1, pieces);
     ASSERT_EQ(pieces, g);
     EXPECT_EQ(countlist(g->items), r.items) << r.parts << " " << r.width << " " << r.tooth;
