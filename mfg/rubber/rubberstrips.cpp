@@ -305,7 +305,12 @@ void alignNoRubberSides(zitem** outer, zitem** inner, float w) {
         float d = 0;
         projpointitemdist(p, re, &f, &pos, &d);
         const float beyond = pos - itemlength(p);
-        const bool along = std::fabs(d) < 0.6f * w && beyond > 2.5f * std::fabs(d);
+        // r runs on along p's line, or p comes in along r's line.
+        bool along = std::fabs(d) < 0.6f * w && beyond > 2.5f * std::fabs(d);
+        if (!along) {
+          projpointitemdist(r, startof(p), &f, &pos, &d);
+          along = std::fabs(d) < 0.6f * w && -pos > 2.5f * std::fabs(d);
+        }
         if (!along) continue;
         setitemend(1, &re, p);
         std::vector<zitem*> keep;
@@ -387,7 +392,7 @@ void splitOuterGap(zitem** outer, zitem* inner) {
       if (std::fabs(d2 - d1) > 0.1f || std::fabs(p2 - p1) <= 1.0f) continue;
       const float mid = (p1 + p2) / 2, half = std::fabs(p2 - p1) / 4;
       if (splitat(s, mid + half)) splitat(s, mid - half);
-      return;
+      break;
     }
   }
 }
