@@ -567,7 +567,9 @@ void cleanSplitEdges(const zRubberParams* params, const zRubberTypeSelect* sels,
     ideletetree_impl(&tree);
     zitem* items = nullptr;
     for (zholesec* l = loops; l != nullptr; l = l->next) {
-      zitem* loop = laserpath::copychain(l->items);
+      zitem* flat = l->items;
+      if (l->tree != nullptr) gettreeitems(l->tree, &flat);
+      zitem* loop = laserpath::copychain(flat);
       if (loop == nullptr) continue;
       loop = straightenloop(loop, w);
       for (zitem* it = loop; it != nullptr; it = it->next)
