@@ -508,8 +508,10 @@ void copyDieRuleTypes(zdoc_tag* doc, zitem* chain) {
   zitem* rules = collectdierules(doc);
   for (zitem* it = chain; it != nullptr; it = it->next) {
     if (it->type != ITEM_LINE) continue;
-    const zcoord_tag a = startof(it), b = endof(it);
-    const zcoord_tag m{(a.x + b.x) / 2, (a.y + b.y) / 2};
+    // The middle of the item itself: an arc's chord middle lies off the
+    // rule it runs along.
+    zcoord_tag m{};
+    igetmidpt_impl(it, &m);
     for (const zitem* r = rules; r != nullptr; r = r->next) {
       if (r->type != ITEM_LINE) continue;
       zsize_tag re;

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "core/geom/fillets.h"
+#include "core/geom/mergechains.h"
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
 #include "core/mfg/laserhelpers.h"
@@ -50,6 +51,10 @@ float fitted(const zgeomline& a, const zgeomline& b, float r, float least, float
 
 void roundoutline(zitem** items, float r, int mode) {
   joinitemchains(0.01f, items);
+  // A side drawn in several parts is one item again, so that its corners
+  // may each use half of the whole side, not of one part.
+  mergeandclose(items, 0.01f, 0);
+  clearmsg();
   std::vector<zitem*> v;
   for (zitem* it = *items; it != nullptr; it = it->next)
     if (it->type == ITEM_LINE) v.push_back(it);

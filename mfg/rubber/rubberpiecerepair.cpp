@@ -420,10 +420,176 @@ void joinSplitRuns(float gap, zitemgroup* pieces) {
   }
 }
 
+void splitCurvedEdges(zitem** items) {
+  if (items == nullptr) return;
+  std::vector<zitem*> v = laserpath::itemsof(*items);
+  std::vector<zitem*> out;
+  for (zitem* it : v) {
+    zitem* head = nullptr;
+    zitem* tail = nullptr;
+    if (laserpath::codeof(it) == 221 && !straight(it) && laserpath::splititemat(it, lengthof(it) / 2, &head, &tail)) {
+      it->next = nullptr;
+      ideleteitem_impl(&it);
+      out.push_back(head);
+      out.push_back(tail);
+    } else {
+      out.push_back(it);
+    }
+  }
+  laserpath::relink(out, items);
+}
+
+namespace {
+
+constexpr int kSplitEdge = 221;
+constexpr int kKeepPointage = 101;
+
+// How far p lies on the loop's outer side of the line from a to b (negative
+// on its inner side); the loop turns counter-clockwise when ccw is set.
+float outerside(zcoord_tag a, zcoord_tag b, zcoord_tag p, bool ccw) {
+  const float dx = b.x - a.x, dy = b.y - a.y;
+  const float l = std::hypot(dx, dy);
+  if (l <= 0) return 0;
+  const float cross = (dx * (p.y - a.y) - dy * (p.x - a.x)) / l;
+  return ccw ? -cross : cross;
+}
+
+// The items from..to of the loop straightened into one split edge when
+// they keep to a band of the strip width outside the line and touch it
+// often enough; the index of the last item replaced, or -1.
+long beststraightend(const std::vector<zitem*>& v, size_t from, float w, bool ccw) {
+  const zcoord_tag a = startof(v[from]);
+  long best = -1;
+  for (size_t j = from + 1; j < v.size() && codeof(v[j]) == kSplitEdge; ++j) {
+    const size_t reference = best < 0 ? from : static_cast<size_t>(best);
+    if (j - reference >= 5) break;
+    const zcoord_tag b = endof(v[j]);
+    bool inband = true;
+    int close = 0;
+    for (size_t k = from; k <= j && inband; ++k) {
+      const float ds = outerside(a, b, startof(v[k]), ccw);
+      const float de = outerside(a, b, endof(v[k]), ccw);
+      inband = ds >= -kTol && ds <= w && de >= -kTol && de <= w &&
+               !(v[k]->type == ITEM_LINE && asline(v[k])->pointage == kKeepPointage);
+      if (k < j && std::fabs(de) <= 0.02f) ++close;
+    }
+    const size_t n = j - from + 1;
+    if (inband && close >= 1 && 5 * close >= static_cast<int>(n)) best = static_cast<long>(j);
+  }
+  if (best < 0 || static_cast<size_t>(best) - from + 1 < 4) return -1;
+  // Not when the straight line gives up more area than the length it saves
+  // is worth.
+  std::vector<zitem*> run(v.begin() + static_cast<std::ptrdiff_t>(from), v.begin() + best + 1);
+  float runlen = 0;
+  for (const zitem* it : run) runlen += lengthof(it);
+  const float saved = runlen - laserpath::dist(a, endof(v[static_cast<size_t>(best)]));
+  return areatochord(run) > saved * w ? -1 : best;
+}
+
+// One loop of a merged piece: curved split edges halved, tiny split edges
+// at outline edges made outline, then the zigzag runs of split edges left
+// by the merged parts straightened.
+zitem* straightenloop(zitem* loop, float w) {
+  splitCurvedEdges(&loop);
+  std::vector<zitem*> v = laserpath::itemsof(loop);
+  const size_t n = v.size();
+  size_t start = n;
+  for (size_t k = 0; k < n && start == n; ++k) {
+    if (codeof(v[k]) != kOutlineEdge) continue;
+    zitem* next = v[(k + 1) % n];
+    if (codeof(next) != kSplitEdge) continue;
+    if (lengthof(next) > 0.1f) {
+      start = k;
+      continue;
+    }
+    static_cast<zitemhdr*>(next)->typecode = kOutlineEdge;
+    zitem* after = v[(k + 2) % n];
+    if (codeof(after) == kSplitEdge && lengthof(after) <= 0.1f)
+      static_cast<zitemhdr*>(after)->typecode = kOutlineEdge;
+  }
+  if (start == n) return loop;
+  std::rotate(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(start), v.end());
+  const bool ccw = calcchainarea(loop) >= 0;
+  std::vector<zitem*> out;
+  for (size_t k = 0; k < v.size();) {
+    const long end = codeof(v[k]) == kSplitEdge && k + 1 < v.size() && codeof(v[k + 1]) == kSplitEdge
+                         ? beststraightend(v, k, w, ccw)
+                         : -1;
+    if (end < 0) {
+      out.push_back(v[k++]);
+      continue;
+    }
+    zitem* line = laserpath::straightcopy(v[k], startof(v[k]), endof(v[static_cast<size_t>(end)]));
+    static_cast<zitemhdr*>(line)->typecode = kSplitEdge;
+    out.push_back(line);
+    for (size_t j = k; j <= static_cast<size_t>(end); ++j) {
+      v[j]->next = nullptr;
+      ideleteitem_impl(&v[j]);
+    }
+    k = static_cast<size_t>(end) + 1;
+  }
+  laserpath::relink(out, &loop);
+  return loop;
+}
+
+}  // namespace
+
 void cleanSplitEdges(const zRubberParams* params, const zRubberTypeSelect* sels, int count, zitemgroup* pieces) {
-  (void)sels;
-  (void)count;
   joinSplitRuns(params != nullptr ? params->separatorWidth : 0.0f, pieces);
+  for (zitemgroup* g = pieces; g != nullptr; g = g->next) {
+    // The merge leaves in the first user value how many parts a piece was
+    // made of; only a piece of many parts has the zigzag split runs.
+    if (g->items == nullptr || g->uservals[0] <= 3) continue;
+    const float w = sels != nullptr && g->selIndex >= 0 && g->selIndex < count ? sels[g->selIndex].stripWidth : 0;
+    zitem* kept = nullptr;
+    for (zitem* it = g->items; it != nullptr;) {
+      zitem* next = it->next;
+      it->next = nullptr;
+      if (codeof(it) == kMarked) ideleteitem_impl(&it);
+      else appenditem(&kept, it);
+      it = next;
+    }
+    g->items = nullptr;
+    if (kept == nullptr) {
+      refreshedgegroup(g);
+      continue;
+    }
+    zitemtree* tree = nullptr;
+    treeadditems(nullptr, laserpath::copychain(kept), 1, &tree);
+    zitem* gaps = nullptr;
+    float gross = 0, net = 0;
+    int32_t open = 0;
+    zholesec* loops = nullptr;
+    int16_t loopcount = 0, stroke = 0;
+    formloops(8, kTol, &tree, &gaps, &gross, &net, &open, &loops, &loopcount, &stroke);
+    clearmsg();
+    idelitemlist_impl(&gaps);
+    ideletetree_impl(&tree);
+    zitem* items = nullptr;
+    for (zholesec* l = loops; l != nullptr; l = l->next) {
+      zitem* flat = l->items;
+      if (l->tree != nullptr) gettreeitems(l->tree, &flat);
+      zitem* loop = laserpath::copychain(flat);
+      if (loop == nullptr) continue;
+      loop = straightenloop(loop, w);
+      for (zitem* it = loop; it != nullptr; it = it->next)
+        if (it->type == ITEM_LINE) asline(it)->pointage = 0;
+      mergeandclose(&loop, kTol, 0);
+      clearmsg();
+      laserpath::append(&items, loop);
+    }
+    deletelooplist(&loops);
+    // An outline that forms no loop is kept as it was.
+    if (items == nullptr) {
+      items = kept;
+      kept = nullptr;
+    }
+    laserpath::freechain(&kept);
+    for (zitem* it = items; it != nullptr; it = it->next)
+      if (it->type == ITEM_LINE) asline(it)->pointage = 0;
+    g->items = items;
+    refreshedgegroup(g);
+  }
 }
 
 void addCreaseMaskPieces(zdoc_tag* doc, const zRubberTypeSelect* sels, int count, float* table, int mainentry,

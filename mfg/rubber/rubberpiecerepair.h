@@ -59,6 +59,11 @@ float coincidentRuleThickness(zdoc_tag* doc, const zitem* dierules, const zitem*
 // and end within the trim gap of their own first or last item made one
 // straight outline edge.
 void joinSplitRuns(float gap, zitemgroup* pieces);
+// Curved split edges cut in two at their middle.
+void splitCurvedEdges(zitem** items);
+// The shallow split runs joined, then in every piece merged from more than
+// three parts the zigzag runs of split edges its parts left straightened
+// where they keep within the strip width outside one line.
 void cleanSplitEdges(const zRubberParams* params, const zRubberTypeSelect* sels, int count, zitemgroup* pieces);
 
 // Rubber laid along the crease groups (the main entry's where they have no

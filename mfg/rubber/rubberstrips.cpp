@@ -140,23 +140,37 @@ void freeseparators(std::vector<zseparator>& seps) {
   seps.clear();
 }
 
-// The item of S with the code nearest to X whose line from X does not
-// cross O (any code when negative); none when no item qualifies.
+}  // namespace
+
+// The item of S with the code nearest to X (any code when negative); when
+// the line to it crosses O, the nearest within three times that distance
+// whose line does not; failing that, for a given code, the nearest item of
+// any code whose line does not cross O. None when no item qualifies.
 zitem* findInnerPoint(const zitem* outer, zcoord_tag x, int code, zitem* inner, zcoord_tag* point, float* d) {
   zitem* best = nullptr;
   float bd = 1e30f;
   zcoord_tag bp{};
-  for (int pass = 0; pass < 2 && best == nullptr; ++pass) {
+  auto search = [&](int want, float within, bool clear) {
     for (zitem* it = inner; it != nullptr; it = it->next) {
-      if (pass == 0 && code >= 0 && codeof(it) != code) continue;
+      if (want >= 0 && codeof(it) != want) continue;
       zcoord_tag f{};
       const float di = distto(it, x, &f);
-      if (di >= bd || crossesstrictly(x, f, outer)) continue;
+      if (di >= bd || di > within || (clear && crossesstrictly(x, f, outer))) continue;
       bd = di;
       bp = f;
       best = it;
     }
-    if (code < 0) break;
+  };
+  search(code, 1e30f, false);
+  if (best != nullptr && crossesstrictly(x, bp, outer)) {
+    const float reach = 3 * bd;
+    best = nullptr;
+    bd = 1e30f;
+    search(code, reach, true);
+  }
+  if (best == nullptr && code >= 0) {
+    bd = 1e30f;
+    search(-1, 1e30f, true);
   }
   if (best != nullptr) {
     *point = bp;
@@ -164,6 +178,8 @@ zitem* findInnerPoint(const zitem* outer, zcoord_tag x, int code, zitem* inner, 
   }
   return best;
 }
+
+namespace {
 
 zitem* nearestItemOfCode(zitem* chain, zcoord_tag p, int code) {
   zitem* best = nullptr;
@@ -289,7 +305,12 @@ void alignNoRubberSides(zitem** outer, zitem** inner, float w) {
         float d = 0;
         projpointitemdist(p, re, &f, &pos, &d);
         const float beyond = pos - itemlength(p);
-        const bool along = std::fabs(d) < 0.6f * w && beyond > 2.5f * std::fabs(d);
+        // r runs on along p's line, or p comes in along r's line.
+        bool along = std::fabs(d) < 0.6f * w && beyond > 2.5f * std::fabs(d);
+        if (!along) {
+          projpointitemdist(r, startof(p), &f, &pos, &d);
+          along = std::fabs(d) < 0.6f * w && -pos > 2.5f * std::fabs(d);
+        }
         if (!along) continue;
         setitemend(1, &re, p);
         std::vector<zitem*> keep;
@@ -371,7 +392,7 @@ void splitOuterGap(zitem** outer, zitem* inner) {
       if (std::fabs(d2 - d1) > 0.1f || std::fabs(p2 - p1) <= 1.0f) continue;
       const float mid = (p1 + p2) / 2, half = std::fabs(p2 - p1) / 4;
       if (splitat(s, mid + half)) splitat(s, mid - half);
-      return;
+      break;
     }
   }
 }

@@ -32,6 +32,12 @@ zitem* noRubberItems(const zitem* outer);
 // The straight line from a to b meets the chain more than 0.02 from both
 // of the line's ends.
 bool crossesstrictly(zcoord_tag a, zcoord_tag b, const zitem* chain);
+// The item of S (inner) with the code nearest to x (any code when
+// negative) and its foot; when the line there crosses O (outer), the
+// nearest within three times that distance whose line does not; failing
+// that, for a given code, the nearest item of any code whose line does not
+// cross O. None when no item qualifies.
+zitem* findInnerPoint(const zitem* outer, zcoord_tag x, int code, zitem* inner, zcoord_tag* point, float* distance);
 void trimShortConnectors(float length, zitem** piece);
 // X, Y, Z consecutive items of the piece at the connector: when X and Z run
 // opposite, both legs are shortened at Y's side and Y joins their ends.

@@ -9,6 +9,7 @@
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/rubberedits.h"
+#include "core/model/itemtrees.h"
 #include "rubberfixture.h"
 
 namespace {
@@ -281,6 +282,38 @@ TEST_F(RubberAdd, RubberInALoopTakesNoBridgesFromTheRules) {
   ASSERT_NE(items, nullptr);
   for (zitem* it = items; it != nullptr; it = it->next)
     if (it->type == ITEM_LINE) EXPECT_EQ(asline(it)->bridge, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RubberAdd, ASideDrawnInPartsGivesItsCornersHalfOfTheWholeSide) {
+  // The bottom side is drawn in two halves; each corner may take half of
+  // the whole side, so a radius of 4 fits everywhere.
+  const float q[][4] = {{0, 0, 5, 0}, {5, 0, 10, 0}, {10, 0, 10, 10}, {10, 10, 0, 10}, {0, 10, 0, 0}};
+  zitem* items = nullptr;
+  int n = 100;
+  for (const auto& l : q) {
+    appenditem(&items, line(n, l[0], l[1], l[2], l[3], 14));
+    n += 100;
+  }
+  zitemtree* tree = nullptr;
+  treeadditems(nullptr, items, 1, &tree);
+  roundRubberCorners(&doc, 4, 1, tree);
+  zitem* out = nullptr;
+  gettreeitems(tree, &out);
+  int arcs = 0;
+  for (const zitem* it = out; it != nullptr; it = it->next) {
+    const zgeomline& g = static_cast<const zlineitem*>(it)->geom;
+    if (g.radius > 0 && g.sweep != 0) {
+      ++arcs;
+      EXPECT_NEAR(g.radius, 4, 0.01f);
+    }
+  }
+  EXPECT_EQ(arcs, 4);
+  EXPECT_NEAR(std::fabs(calcchainarea(out)), 100 - 4 * (16 - 4 * M_PI), 0.05);
+  ideletetree_impl(&tree);
 }
 
 }  // namespace

@@ -150,12 +150,27 @@ TEST_F(RubberChains, DieRuleTypesCopiedOntoTheChain) {
   zitem* rule = line(100, 0, 0, 20, 0, 3);
   static_cast<zlineitem*>(rule)->pointage = 2;
   additemnode(&doc, rule, die, nullptr);
+  // A half circle of radius 10 round (40, 0), and a piece of rubber edge
+  // along its first quarter.
+  auto quarter = [](float sweep, int16_t code) {
+    zitem* arc = line(200, 50, 0, 40 + 10 * std::cos(sweep), 10 * std::sin(sweep), code);
+    zgeomline& g = static_cast<zlineitem*>(arc)->geom;
+    g.centrex = 40;
+    g.centrey = 0;
+    g.radius = 10;
+    g.sweep = sweep;
+    calcgeomlength(&g);
+    return arc;
+  };
+  additemnode(&doc, quarter(3.14159265f, 5), die, nullptr);
   zitem* chain = line(0, 5, 0.004f, 15, 0.004f, 220);
   appenditem(&chain, line(0, 15, 0.004f, 15, 10, 220));
+  appenditem(&chain, quarter(1.5707963f, 220));
   copyDieRuleTypes(&doc, chain);
   EXPECT_EQ(static_cast<const zlineitem*>(chain)->typecode, 3);
   EXPECT_EQ(static_cast<const zlineitem*>(chain)->pointage, 2);
   EXPECT_EQ(static_cast<const zlineitem*>(chain->next)->typecode, 220);
+  EXPECT_EQ(static_cast<const zlineitem*>(chain->next->next)->typecode, 5);
   idelitemlist_impl(&chain);
   EXPECT_TRUE(msgok());
 }

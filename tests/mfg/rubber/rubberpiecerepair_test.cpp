@@ -172,6 +172,54 @@ TEST_F(RubberPieceRepair, ShallowSplitRunsBetweenOutlineEdgesGoStraight) {
   }
 }
 
+TEST_F(RubberPieceRepair, ZigzagSplitRunsOfAPieceOfManyPartsGoStraight) {
+  struct row {
+    int parts;
+    float width, tooth;
+    int items;
+    float area;
+    bool held;
+  } rows[] = {
+      {4, 2, 1, 4, 200, false},      // teeth within the strip width outside the line: one split edge
+      {3, 2, 1, 23, 210, false},     // a piece of few parts keeps its split edges
+      {4, 0.5f, 1, 23, 210, false},  // teeth deeper than the strip width stay
+      {4, 2, -1, 6, 181, false},     // teeth into the piece: the line runs through their inner points
+      {4, 2, 1, 8, 202, true},       // a held edge in the second tooth: the teeth up to it stay
+  };
+  zRubberParams params{};
+  for (const row& r : rows) {
+    freeitemgroups(pieces);
+    pieces = nullptr;
+    zRubberTypeSelect sel{};
+    sel.stripWidth = r.width;
+    // The top side is a row of ten teeth of split edges.
+    std::vector<std::pair<float, float>> p{{0, 0}, {20, 0}, {20, 10}};
+    std::vector<int16_t> rules{220, 220};
+    for (int k = 0; k < 10; ++k) {
+      p.push_back({19.0f - 2 * k, 10 + r.tooth});
+      p.push_back({18.0f - 2 * k, 10});
+      rules.insert(rules.end(), {221, 221});
+    }
+    p.pop_back();
+    p.push_back({0, 10});
+    rules.push_back(220);
+    zitemgroup* g = piece(p, rules);
+    g->uservals[0] = static_cast<int16_t>(r.parts);
+    g->selIndex = 0;
+    // The third tooth edge carries the pointage that holds it in place.
+    if (r.held) asline(g->items->next->next->next->next)->pointage = 101;
+    cleanSplitEdges(&params, &sel, 1, pieces);
+    ASSERT_EQ(pieces, g);
+    EXPECT_EQ(countlist(g->items), r.items) << r.parts << " " << r.width << " " << r.tooth;
+    EXPECT_NEAR(std::fabs(outlinearea(g->items)), r.area, 0.01f) << r.parts << " " << r.width << " " << r.tooth;
+    if (r.items == 4) {
+      int split = 0;
+      for (const zitem* it = g->items; it != nullptr; it = it->next) split += laserpath::codeof(it) == 221;
+      EXPECT_EQ(split, 1);
+    }
+  }
+}
+
 TEST_F(RubberPieceRepair, ACreaseWithoutSelectionGetsTheMainEntrysRubber) {
   zRubberTypeSelect sel[1]{};
   sel[0].inUse = 1;

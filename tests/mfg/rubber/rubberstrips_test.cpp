@@ -198,6 +198,70 @@ TEST_F(RubberStrips, StrictCrossings) {
   idelitemlist_impl(&c);
 }
 
+TEST_F(RubberStrips, AShortNoRubberJogIsAbsorbedWhicheverNeighbourRunsOnAlongTheOther) {
+  // Three no-rubber items, the middle one short: the last runs on along
+  // the first's line, or the first comes in along the last's line while the
+  // last leaves the first's far behind.
+  struct row {
+    float tilt;
+  } rows[] = {{0}, {1}};
+  for (const row& r : rows) {
+    zitem* inner = line(0, 0, 0.5f, 10, 0.5f + r.tilt, kNoRubberCode);
+    appenditem(&inner, line(0, 10, 0.5f + r.tilt, 12, 0, kNoRubberCode));
+    appenditem(&inner, line(0, 12, 0, 30, r.tilt > 0 ? 0.0f : 0.5f, kNoRubberCode));
+    alignNoRubberSides(nullptr, &inner, 3);
+    ASSERT_EQ(countlist(inner), 1) << r.tilt;
+    EXPECT_NEAR(laserpath::endof(inner).x, 30, 0.001f);
+    idelitemlist_impl(&inner);
+  }
+}
+
+TEST_F(RubberStrips, EveryNoRubberItemOfOFacedByTwoOfSIsSplitBetweenThem) {
+  zitem* outer = line(0, 0, 0, 10, 0, kNoRubberCode);
+  appenditem(&outer, line(0, 10, 0, 50, 0, 0));
+  appenditem(&outer, line(0, 50, 0, 60, 0, kNoRubberCode));
+  zitem* inner = nullptr;
+  for (float x : {1.0f, 7.0f, 51.0f, 57.0f}) appenditem(&inner, line(0, x, 1, x + 2, 1, kNoRubberCode));
+  splitOuterGap(&outer, inner);
+  // Each no-rubber item of O in three, the middle part half the distance
+  // between the two projections long.
+  EXPECT_EQ(countlist(outer), 7);
+  int middles = 0;
+  for (const zitem* it = outer; it != nullptr; it = it->next) middles += std::fabs(itemlength(it) - 3) < 0.001f;
+  EXPECT_EQ(middles, 2);
+  idelitemlist_impl(&outer);
+  idelitemlist_impl(&inner);
+}
+
+TEST_F(RubberStrips, AnInnerPointHiddenBehindTheOuterOutlineIsLookedForCloseBy) {
+  // From the origin the nearest inner item (code 1, 1 away) lies behind a
+  // wall of O; another item of code 1 lies beyond or within three times
+  // that distance, an item of code 2 lies 2.5 away in the open.
+  struct row {
+    float second;
+    int code;
+    float x;
+  } rows[] = {
+      {5, 1, -2.5f},    // code 1 only farther than three times: the nearest open item of any code
+      {2.8f, 1, 2.8f},  // within three times: the open item of code 1
+      {5, -1, -2.5f},   // any code: the nearest open one within three times
+  };
+  for (const row& r : rows) {
+    zitem* outer = line(0, -3, 0.5f, 3, 0.5f, 0);
+    zitem* inner = line(0, -1, 1, 1, 1, 1);
+    appenditem(&inner, line(0, r.second, -1, r.second, 1, 1));
+    appenditem(&inner, line(0, -2.5f, 1, -2.5f, -1, 2));
+    zcoord_tag q{};
+    float d = 0;
+    const zitem* found = findInnerPoint(outer, {0, 0}, r.code, inner, &q, &d);
+    ASSERT_NE(found, nullptr) << r.second << " " << r.code;
+    EXPECT_NEAR(q.x, r.x, 0.001f) << r.second << " " << r.code;
+    EXPECT_NEAR(d, std::fabs(r.x), 0.001f);
+    idelitemlist_impl(&outer);
+    idelitemlist_impl(&inner);
+  }
+}
+
 }  // namespace
 
 namespace {
