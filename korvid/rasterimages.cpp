@@ -10,7 +10,9 @@
 #include <cstring>
 #include <string>
 
+#include "core/fold/render3d.h"
 #include "core/graphics/imagefiles.h"
+#include "core/graphics/printitems.h"
 #include "core/graphics/images.h"
 #include "core/geom/transform.h"
 #include "core/lang/longstr.h"
@@ -510,11 +512,14 @@ int renderrgba(zdoc_tag* doc, zview_tag* view, int32_t width, int32_t height, in
   iinitseldata_impl(&all);
   searchextent(&env, &all, &extent);
   idelseldata_impl(&all);
-  zimageitem* first = renderdocbitmap(view, &env, &extent, nullptr, 5, 1, "", width, height, detail, 0,
+  // 3D documents go to the 3D renderer, designs to the plot.
+  const int twod = doc->docmode == 2 ? 0 : 1;
+  zimageitem* first = renderdocbitmap(view, &env, &extent, nullptr, 5, twod, "", width, height, detail, 0,
                                       qb::rgbcolor(255, 255, 254), "");
   zimageitem* second = nullptr;
   if (first != nullptr && single == 0)
-    second = renderdocbitmap(view, &env, &extent, nullptr, 5, 1, "", width, height, detail, 0, qb::rgbcolor(0, 0, 1), "");
+    second = renderdocbitmap(view, &env, &extent, nullptr, 5, twod, "", width, height, detail, 0,
+                             qb::rgbcolor(0, 0, 1), "");
   const bool ok = first != nullptr && (single != 0 || second != nullptr);
   if (ok) {
     rgba->assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
@@ -527,7 +532,7 @@ int renderrgba(zdoc_tag* doc, zview_tag* view, int32_t width, int32_t height, in
 }
 
 int isavebitmap_impl(zdoc_tag* doc, zview_tag* view, int type, int /*mode3d*/, const char* filename,
-                     const char* comment, int /*printitem*/, int classmask, const char* stylename, int32_t width,
+                     const char* comment, int printitem, int classmask, const char* stylename, int32_t width,
                      int32_t height, float margin, int side, int grain, int detail, int fit, int quality,
                      int32_t* widthout, int32_t* heightout) {
   if (doc == nullptr || doc->rootsection == nullptr) {
@@ -544,13 +549,36 @@ int isavebitmap_impl(zdoc_tag* doc, zview_tag* view, int type, int /*mode3d*/, c
   }
   setcurview(view);
   const int16_t kind = gwork->devicekind;
+  // The rendering is drawn in the plot style named for it.
+  zplotstyle* const viewstyle = view->viewoptions.plotstyle;
+  view->viewoptions.plotstyle = findplotstylebyname(stylename);
   int result = 0;
   zenviron env;
   initenviron(doc, doc->rootsection, &env);
   if (doc->docmode == 2) {
-    // 3D documents are pictured by the 3D renderer.
+    // 3D documents are pictured by the 3D renderer: with fit, the sides
+    // share the same total in the aspect of the 3D view.
+    float aw = 0.0f, ah = 0.0f;
+    if (fit != 0 && iget3dviewaspect_impl(doc, view, &aw, &ah) != 0 && aw > 0.005f && ah > 0.005f) {
+      const int32_t total = width + height;
+      width = std::max<int32_t>(1, static_cast<int32_t>(std::lround(total * aw / (aw + ah))));
+      height = std::max<int32_t>(1, total - width);
+    }
+    clearmsg();
+    const int opengl = getuseopengl();
+    if (getuseopenglbitmaps() != 0 && opengl == 0) setuseopengl(1);
     setoutputfilename(filename);
-    zimageitem* picture = render3dimage(doc, view, width, height, detail);
+    zimageitem* picture = nullptr;
+    if (type == 7) {
+      // The 3D renderer draws on its own background: one rendering gives
+      // the same pixels as two.
+      std::vector<uint8_t> rgba;
+      if (renderrgba(doc, view, width, height, detail, 1, &rgba) != 0)
+        result = writepngrgba(width, height, 0, rgba.data(), filename, comment);
+    } else {
+      picture = render3dimage(doc, view, width, height, detail);
+    }
+    if (getuseopengl() != opengl) setuseopengl(opengl);
     if (picture != nullptr) {
       picture->encoding = static_cast<int16_t>(type == 2 || type == 7 ? 2 : 3);
       if (picture->encoding == 3) compressimage(picture, quality);
@@ -558,15 +586,22 @@ int isavebitmap_impl(zdoc_tag* doc, zview_tag* view, int type, int /*mode3d*/, c
       destroyimageitem(&picture);
     }
   } else {
-    zseldata selection;
-    iinitseldata_impl(&selection);
-    std::string classes = "0,100..";
-    for (int i = 1; i <= 10; ++i)
-      if (classmask & (1 << (i - 1))) classes += "," + std::to_string(i);
-    if (classmask & (1 << 7)) classes += ",12";
-    if (zselblock* b = parserangetext(classes.c_str(), SELK_CLASSES)) {
-      b->nextblock = selection.blocks;
-      selection.blocks = b;
+    zseldata own;
+    iinitseldata_impl(&own);
+    // Layouts are drawn as their view selects them; designs by the print
+    // item's layers and the classes asked for.
+    zseldata& selection = doc->docmode == 3 ? view->viewfilter : own;
+    if (doc->docmode != 3) {
+      if (printitem > 0) printitemlayerfilter(doc, printitem, &own);
+      clearmsg();
+      std::string classes = "0,100..";
+      for (int i = 1; i <= 10; ++i)
+        if (classmask & (1 << (i - 1))) classes += "," + std::to_string(i);
+      if (classmask & (1 << 7)) classes += ",12";
+      if (zselblock* b = parserangetext(classes.c_str(), SELK_CLASSES)) {
+        b->nextblock = own.blocks;
+        own.blocks = b;
+      }
     }
     // A quarter turn when the design's grain differs from the one asked
     // for, a mirror when the design is drawn from the other side.
@@ -618,8 +653,9 @@ int isavebitmap_impl(zdoc_tag* doc, zview_tag* view, int type, int /*mode3d*/, c
         }
       }
     }
-    idelseldata_impl(&selection);
+    idelseldata_impl(&own);
   }
+  view->viewoptions.plotstyle = viewstyle;
   gwork->devicekind = kind;
   setoutputfilename("");
   setcurdoc(previousdoc);
@@ -627,6 +663,5 @@ int isavebitmap_impl(zdoc_tag* doc, zview_tag* view, int type, int /*mode3d*/, c
   if (view == &fresh) freeview(&fresh);
   if (widthout != nullptr) *widthout = width;
   if (heightout != nullptr) *heightout = height;
-  (void)stylename;
   return result;
 }
