@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+#include "3d/render/camera.h"
+#include "core/fold/foldservices.h"
 #include "core/fold/render3d.h"
 #include "core/graphics/imagefiles.h"
 #include "core/graphics/printitems.h"
@@ -556,15 +558,32 @@ int isavebitmap_impl(zdoc_tag* doc, zview_tag* view, int type, int /*mode3d*/, c
   zenviron env;
   initenviron(doc, doc->rootsection, &env);
   if (doc->docmode == 2) {
-    // 3D documents are pictured by the 3D renderer: with fit, the sides
-    // share the same total in the aspect of the 3D view.
+    // 3D documents are pictured by the 3D renderer through a view of their
+    // own on the folded section: the given view's camera, or a fresh one
+    // in perspective.
+    zview_tag view3d{};
+    iinitview_impl(&view3d);
+    if (view != &fresh) {
+      view3d.camera = view->camera;
+      view3d.fitstate = view->fitstate;
+      view3d.highgraphics = view->highgraphics;
+    } else {
+      resetcamera3d(&view3d.camera);
+      setperspective(doc, &view3d, 1, 0.5f);
+    }
+    zitemtree* folded = findsubsection(doc->rootsection, "FOLDED");
+    clearmsg();
+    initenviron(doc, folded != nullptr ? folded : doc->rootsection, &view3d.workenv);
+    // With fit, the sides share the same total in the aspect of the view.
     float aw = 0.0f, ah = 0.0f;
-    if (fit != 0 && iget3dviewaspect_impl(doc, view, &aw, &ah) != 0 && aw > 0.005f && ah > 0.005f) {
+    if (fit != 0 && iget3dviewaspect_impl(doc, &view3d, &aw, &ah) != 0 && aw > 0.005f && ah > 0.005f) {
       const int32_t total = width + height;
       width = std::max<int32_t>(1, static_cast<int32_t>(std::lround(total * aw / (aw + ah))));
       height = std::max<int32_t>(1, total - width);
     }
     clearmsg();
+    view3d.winwidth = width;
+    view3d.winheight = height;
     const int opengl = getuseopengl();
     if (getuseopenglbitmaps() != 0 && opengl == 0) setuseopengl(1);
     setoutputfilename(filename);
@@ -573,12 +592,13 @@ int isavebitmap_impl(zdoc_tag* doc, zview_tag* view, int type, int /*mode3d*/, c
       // The 3D renderer draws on its own background: one rendering gives
       // the same pixels as two.
       std::vector<uint8_t> rgba;
-      if (renderrgba(doc, view, width, height, detail, 1, &rgba) != 0)
+      if (renderrgba(doc, &view3d, width, height, detail, 1, &rgba) != 0)
         result = writepngrgba(width, height, 0, rgba.data(), filename, comment);
     } else {
-      picture = render3dimage(doc, view, width, height, detail);
+      picture = render3dimage(doc, &view3d, width, height, detail);
     }
     if (getuseopengl() != opengl) setuseopengl(opengl);
+    freeview(&view3d);
     if (picture != nullptr) {
       picture->encoding = static_cast<int16_t>(type == 2 || type == 7 ? 2 : 3);
       if (picture->encoding == 3) compressimage(picture, quality);

@@ -45,6 +45,13 @@ TEST_F(SavedPicture, AFoldedCartonIsWrittenAsJpegOrPng) {
     EXPECT_EQ(head[0], c.first) << c.name;
     if (c.colourtype >= 0) EXPECT_EQ(head[25], c.colourtype) << c.name;
   }
+  // Without a view the document is pictured through a camera of its own.
+  const std::string own = (outdir() / "carton3dnoview.png").string();
+  std::filesystem::remove(own);
+  EXPECT_EQ(isavebitmap_impl(doc_, nullptr, 2, 0, own.c_str(), "", 0, 0, "", 120, 90, 0, 0, 0, 0, 0, 80, nullptr,
+                             nullptr),
+            1);
+  EXPECT_TRUE(std::filesystem::exists(own));
   // With fit the sides keep their total and follow the 3D view's shape.
   setcamera3d(doc_, view_, 800, 600, 0, 0.3f);
   int32_t w = 0, h = 0;
