@@ -584,6 +584,7 @@ int isavebitmap_impl(zdoc_tag* doc, zview_tag* view, int type, int /*mode3d*/, c
     clearmsg();
     view3d.winwidth = width;
     view3d.winheight = height;
+    const int detail3d = detail + 3;
     const int opengl = getuseopengl();
     if (getuseopenglbitmaps() != 0 && opengl == 0) setuseopengl(1);
     setoutputfilename(filename);
@@ -592,10 +593,10 @@ int isavebitmap_impl(zdoc_tag* doc, zview_tag* view, int type, int /*mode3d*/, c
       // The 3D renderer draws on its own background: one rendering gives
       // the same pixels as two.
       std::vector<uint8_t> rgba;
-      if (renderrgba(doc, &view3d, width, height, detail, 1, &rgba) != 0)
+      if (renderrgba(doc, &view3d, width, height, detail3d, 1, &rgba) != 0)
         result = writepngrgba(width, height, 0, rgba.data(), filename, comment);
     } else {
-      picture = render3dimage(doc, &view3d, width, height, detail);
+      picture = render3dimage(doc, &view3d, width, height, detail3d);
     }
     if (getuseopengl() != opengl) setuseopengl(opengl);
     freeview(&view3d);
