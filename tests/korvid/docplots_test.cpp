@@ -22,6 +22,7 @@
 #include "core/style/plotstyles.h"
 #include "core/ws/wssave.h"
 #include "korvid/rasterimages.h"
+#include "plot/plotstate.h"
 
 #ifndef QB_TEST_OUTPUT_DIR
 #define QB_TEST_OUTPUT_DIR "test-output"
@@ -436,6 +437,51 @@ TEST_F(DocPlotTest, WindowPlotsFitTheExtentAndTilesAreFramed) {
   for (int y = 0; y < 60; ++y)
     for (int x = 0; x < 100; ++x) inked += dc.getpixel(x, y) != qb::rgbcolor(0, 0, 255);
   EXPECT_GT(inked, 40);
+  closedocplot(plot.get());
+}
+
+// Selecting an item of a drawn plot draws that item again highlighted; the
+// other items keep their look.
+TEST_F(DocPlotTest, ASelectedItemIsDrawnHighlighted) {
+  addline(doc.rootsection, 100, 0, 0, 40, 0);
+  addline(doc.rootsection, 200, 0, 20, 40, 20);
+  auto plot = newdocplot();
+  char code[7] = "      ";
+  ASSERT_EQ(iopendocplot_impl(1, nullptr, 0, nullptr, nullptr, nullptr, nullptr, plot.get(), code), 1);
+  const auto blue = qb::rgbcolor(0, 0, 255);
+  plot->background = blue;
+  qb::RasterDC dc(100, 60, qb::rgbcolor(0, 0, 0));
+  zwnddata_tag wnd = window(100, 60);
+  wnd.dc = &dc;
+  // Not drawn yet: nothing to select in.
+  EXPECT_EQ(iselitemdocplot_impl(plot.get(), "(:,1)", &wnd), 0);
+  ASSERT_EQ(iplotdocplot_impl(plot.get(), 0, &wnd), 1);
+  auto row = [&](float y) {
+    const ztransform_tag& m = plot->transform;
+    return static_cast<int>(std::lround(59 - (m.ty + m.m22 * y) / kPixelMm));
+  };
+  auto inks = [&](int y) {
+    std::vector<qb::colorref> seen;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int x = 0; x < 100; ++x)
+        if (const auto c = dc.getpixel(x, y + dy); c != blue && std::find(seen.begin(), seen.end(), c) == seen.end())
+          seen.push_back(c);
+    return seen;
+  };
+  const auto first = inks(row(0)), second = inks(row(20));
+  ASSERT_FALSE(first.empty());
+  // Highlighted items draw in the highlight style: here one that gives
+  // lines another pen.
+  zplotstyle* style = nullptr;
+  newstyle(&style);
+  iaddpensel_impl(style, nullptr, 1, 20, 0, 0, 0);
+  zplotstyle* const saved = gplot.highlightstyle;
+  gplot.highlightstyle = style;
+  EXPECT_EQ(iselitemdocplot_impl(plot.get(), "(:,1)", &wnd), 1);
+  gplot.highlightstyle = saved;
+  freestyle(&style);
+  EXPECT_NE(inks(row(0)), first);
+  EXPECT_EQ(inks(row(20)), second);
   closedocplot(plot.get());
 }
 
