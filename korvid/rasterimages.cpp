@@ -422,7 +422,7 @@ int iopendocplotimage_impl(zdocplot* record, const char* name) {
 
 zimageitem* renderdocbitmap(zview_tag* view, zenviron* env, const zsize_tag* extent, const ztransform_tag* transform,
                             int type, int twod, const char* filename, int32_t width, int32_t height, int detail,
-                            int mirror, uint32_t background, const char* /*stylename*/) {
+                            int mirror, uint32_t background, const char* stylename) {
   zseldata selection;
   iinitseldata_impl(&selection);
   isetallselect_impl(&selection);
@@ -432,6 +432,12 @@ zimageitem* renderdocbitmap(zview_tag* view, zenviron* env, const zsize_tag* ext
   }
   zview_tag* previous = getcurview();
   if (view != nullptr) setcurview(view);
+  // A style named for the rendering draws it; without a name the view's
+  // own style stays (a caller's choice reaches the rendering through it).
+  zview_tag* styled = getcurview();
+  zplotstyle* const viewstyle = styled != nullptr ? styled->viewoptions.plotstyle : nullptr;
+  if (styled != nullptr && stylename != nullptr && stylename[0] != '\0')
+    styled->viewoptions.plotstyle = findplotstylebyname(stylename);
   ztransform_tag t{0, 0, mirror > 0 ? -1.0f : 1.0f, 0, 0, 1};
   if (transform != nullptr) {
     ztransform_tag out;
@@ -442,7 +448,10 @@ zimageitem* renderdocbitmap(zview_tag* view, zenviron* env, const zsize_tag* ext
   zimageitem* image = nullptr;
   zdoc_tag* doc = env != nullptr ? env->document : nullptr;
   if (doc != nullptr && doc->docmode == 2 && twod == 0) {
+    const int opengl = getuseopengl();
+    if (getuseopenglbitmaps() != 0 && opengl == 0) setuseopengl(1);
     image = render3dimage(doc, view, width, height, detail);
+    if (getuseopengl() != opengl) setuseopengl(opengl);
   } else {
     zbitmapplot bitmap;
     if (beginbitmapplot(width, height, 7, background, &bitmap)) {
@@ -465,6 +474,7 @@ zimageitem* renderdocbitmap(zview_tag* view, zenviron* env, const zsize_tag* ext
   clearmsg();
   if (type != 5) setoutputfilename("");
   idelseldata_impl(&selection);
+  if (styled != nullptr) styled->viewoptions.plotstyle = viewstyle;
   setcurview(previous);
   // A rendering the plotting core could not make is reported, not hidden.
   if (failed && std::memcmp(code, "NOTIMP", 6) == 0) std::memcpy(gwork->messagecode, code, 6);

@@ -563,6 +563,47 @@ TEST_F(DocPlotTest, TheChosenStyleDrawsThePlot) {
   closedocplot(plot.get());
 }
 
+// A rendering drawn in the style named for it; without a name in the
+// view's own style.
+TEST_F(BitmapTargetTest, RenderingsTakeTheStyleNamedForThem) {
+  addline(doc.rootsection, 100, 0, 0, 40, 20);
+  std::vector<zplotstyle*> made;
+  for (const auto& [name, pen] : {std::pair{"Render red", 20}, std::pair{"Render green", 30}}) {
+    zplotstyle* s = nullptr;
+    inewplotstyle_impl(name, &s);
+    iaddpensel_impl(s, nullptr, 1, pen, 0, 0, 0);
+    imergeuserplotstyle_impl(s);
+    made.push_back(s);
+  }
+  zenviron env;
+  initenviron(&doc, doc.rootsection, &env);
+  const zsize_tag extent{0, 40, 0, 20};
+  auto inks = [&](const char* style) {
+    zimageitem* image = renderdocbitmap(&view, &env, &extent, nullptr, 5, 1, "", 60, 40, 0, 0,
+                                        qb::rgbcolor(255, 255, 255), style);
+    std::vector<uint32_t> seen;
+    if (image == nullptr) return seen;
+    std::vector<uint8_t> rgb(static_cast<size_t>(image->width) * 3);
+    for (int r = 0; r < image->height; ++r) {
+      if (!readimagerow(image, r, rgb.data())) break;
+      for (int x = 0; x < image->width; ++x) {
+        const uint32_t c = (rgb[3 * x] << 16) | (rgb[3 * x + 1] << 8) | rgb[3 * x + 2];
+        if (c != 0xFFFFFF && std::find(seen.begin(), seen.end(), c) == seen.end()) seen.push_back(c);
+      }
+    }
+    destroyimageitem(&image);
+    return seen;
+  };
+  const auto red = inks("Render red"), green = inks("render GREEN");
+  ASSERT_FALSE(red.empty());
+  EXPECT_NE(red, green);
+  zplotstyle* const own = view.viewoptions.plotstyle;
+  view.viewoptions.plotstyle = made[1];
+  EXPECT_EQ(inks(""), green);
+  view.viewoptions.plotstyle = own;
+  for (zplotstyle* s : made) ideleteuserplotstyle_impl(&s);
+}
+
 TEST_F(BitmapTargetTest, RenderingsOfADesignAreWritten) {
   auto plot = newdocplot();
   char code[7] = "      ";
