@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "core/graphics/imagefiles.h"
 #include "core/graphics/images.h"
@@ -19,6 +20,7 @@
 #include "korvid/palette.h"
 #include "korvid/plotcore.h"
 #include "korvid/rasterimages.h"
+#include "korvid/screendraw.h"
 
 namespace {
 
@@ -60,6 +62,24 @@ void writepreviewlines(std::FILE* f, const std::vector<uint8_t>& rows, int32_t w
   if (line.size() > 1) {
     line += '\n';
     std::fputs(line.c_str(), f);
+  }
+}
+
+// The renderer's picture onto the drawing target with its top left corner
+// at (x, y).
+void drawpictureat(const zimageitem* picture, int32_t x, int32_t y) {
+  qb::DeviceContext* dc = getoutputdc();
+  if (dc == nullptr || picture->width <= 0 || picture->height <= 0) return;
+  const int32_t w = picture->width;
+  std::vector<uint8_t> rgb(static_cast<size_t>(w) * 3), bgr(rgb.size());
+  for (int32_t r = 0; r < picture->height; ++r) {
+    if (!readimagerow(picture, r, rgb.data())) break;
+    for (int32_t i = 0; i < w; ++i) {
+      bgr[3 * i] = rgb[3 * i + 2];
+      bgr[3 * i + 1] = rgb[3 * i + 1];
+      bgr[3 * i + 2] = rgb[3 * i];
+    }
+    dc->blitbgrrow(x, y + r, bgr.data(), w);
   }
 }
 
@@ -209,7 +229,10 @@ int renderplotbitmap(zdoc_tag* doc, zview_tag* view, zenviron* env, zseldata* se
   }
   if (doc != nullptr && doc->docmode == 2 && drawall == 0) {
     zimageitem* picture = render3dimage(doc, view, x2 - x1, y2 - y1, 0);
-    if (picture != nullptr) destroyimageitem(&picture);
+    if (picture != nullptr) {
+      drawpictureat(picture, x1, y1);
+      destroyimageitem(&picture);
+    }
   } else {
     zview_tag* previous = getcurview();
     zview_tag temp{};

@@ -24,6 +24,7 @@
 #include "korvid/palette.h"
 #include "korvid/plotcore.h"
 #include "korvid/strokefont.h"
+#include "plot/plotlists.h"
 #include "platform/base/paths.h"
 
 namespace {
@@ -145,8 +146,25 @@ int plotonce(zdocplot* record, zwnddata_tag* window, bool highlight) {
   }
   const uint8_t sheet = record->plotkind == 4;
   const ztransform_tag transform = docplottransform(record, window);
-  if (!highlight) clearoutputrgb(record->background);
-  paintsection(&record->env, &record->selection, &transform);
+  if (!highlight) {
+    clearoutputrgb(record->background);
+    paintsection(&record->env, &record->selection, &transform);
+  } else {
+    // The items named by the highlight text (or the list given) drawn as
+    // highlighted over the plot.
+    zitem* list = record->highlightitems != nullptr ? icopyitemlist_impl(record->highlightitems, nullptr) : nullptr;
+    if (list == nullptr && record->highlight[0] != '\0' && record->doc != nullptr) {
+      zenviron found;
+      itemfromreftext(record->doc, nullptr, record->highlight, &found, &list);
+      clearmsg();
+    }
+    if (list != nullptr) {
+      const uint8_t saved = gwork->highlightdrawing;
+      gwork->highlightdrawing = 1;
+      plotitemlist(record->doc, &t.temp, t.device, &transform, nullptr, list);
+      gwork->highlightdrawing = saved;
+    }
+  }
   if (msgok() && record->tiles != 0 && record->tilecount > 0) {
     const float s = std::sqrt(std::fabs(transform.m11 * transform.m22 - transform.m12 * transform.m21));
     float values[8];

@@ -663,7 +663,22 @@ void pickpoint(void* /*pick*/, zcoord_tag* point) {
 void readanswerline(void* pick) {
   uint8_t wordend[kInputLineSize + 2];
   ganswer.length = 0;
+  // A PROmpt that fills variables picks with device 1 untranslated: a click
+  // answers with the item or point under it.
+  zwork_tag* w = gwork;
+  const int level = std::clamp<int>(w->execlevel, 0, kExecLevels - 1);
+  const bool plain = w->parsedcmd.cmdcode == VERB_PROMPT && haskey(KEY_VARIABLE);
+  const int16_t device = w->execlevels[level].pickdevice;
+  zkeyentry* const table = gcmdoptions.keytables[1][1];
+  if (plain) {
+    w->execlevels[level].pickdevice = 1;
+    gcmdoptions.keytables[1][1] = nullptr;
+  }
   readcommandline(ganswer.text, &ganswer.length, wordend, pick);
+  if (plain) {
+    w->execlevels[level].pickdevice = device;
+    gcmdoptions.keytables[1][1] = table;
+  }
   if (ganswer.length < 0) ganswer.length = 0;
   ganswer.text[ganswer.length] = '\0';
 }

@@ -633,7 +633,7 @@ void cmdzoom() {
     }
   }
   zoom.twopoints = points >= 2 ? 1 : 0;
-  if (zoom.twopoints != 0 && std::fabs(zoom.p1.x - zoom.p2.x) < 0.005f && std::fabs(zoom.p1.y - zoom.p2.y) < 0.005f) {
+  if (zoom.twopoints != 0 && std::hypot(zoom.p1.x - zoom.p2.x, zoom.p1.y - zoom.p2.y) < 0.005f) {
     setmsg("UIPSCA");
     return;
   }

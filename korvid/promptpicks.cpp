@@ -31,9 +31,11 @@
 #include "core/model/work.h"
 #include "korvid/cmdoptions.h"
 #include "korvid/cmdwindows.h"
+#include "core/graphics/highlight.h"
 #include "korvid/context.h"
 #include "korvid/inputevents.h"
 #include "korvid/prompts.h"
+#include "korvid/refresh.h"
 #include "korvid/rubberband.h"
 #include "korvid/screendraw.h"
 
@@ -272,11 +274,19 @@ void zpicklist::write(char* line, int* length) const {
 
 void pickloopanswer(char* line, int* length) {
   *length = 0;
+  iclearrefreshlists();
   zresult first, second;
   zcoord_tag p1{}, p2{};
   if (!pickitem(0, first.r.get(), &p1)) {
     if (msgok()) setmsg("UIRERR");
     return;
+  }
+  // The first pick shows as highlighted while the second is made.
+  if (zdoc_tag* doc = getcurdoc(); doc != nullptr && doc->displayed != 0) {
+    zitem* shown = icopyitem_impl(first.r->item);
+    shown->next = nullptr;
+    highlightitems(shown);
+    ideleteitem_impl(&shown);
   }
   if (!pickitem(0, second.r.get(), &p2)) {
     if (msgok()) setmsg("UIRERR");
@@ -363,6 +373,8 @@ void pickendsanswer(char* line, int* length) {
         if (!ends.empty()) ends += ' ';
         ends += s ? "START" : "END";
         ends.append(ref, static_cast<size_t>(n));
+        // Shown highlighted with the temporary display list.
+        addrefreshitem(icopyitem_impl(item));
         return;
       }
     }

@@ -1,11 +1,14 @@
 // The PUNch verb: checks its driver list, keywords and section, opens the
 // punch channel of its device, sends the device's preamble lines and the
 // section's items through the punch output.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "core/lang/cmdtransform.h"
+#include "core/func/execlevels.h"
 #include "core/lang/consoleline.h"
+#include "core/lang/engineutil.h"
 #include "core/lang/handlers.h"
 #include "core/lang/keygetters.h"
 #include "core/lang/message.h"
@@ -34,10 +37,12 @@ bool startswith(const char* text, const char* prefix) {
   return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
-// Sends one line; false (the code set) when it could not be sent.
+// Sends one line; false (the code set, the line its parameter) when it
+// could not be sent.
 bool sendline(zpunchchannel* channel, const std::string& line) {
   std::string text = line.substr(0, kPunchLineMax);
   sendpunchline(channel, text.c_str(), static_cast<int>(text.size()));
+  setmsgparam(text.c_str(), static_cast<int>(text.size()));
   return msgok();
 }
 
@@ -66,10 +71,21 @@ bool confirmsubsection() {
   bool yes = false;
   bool leave = false;
   askyesnoexit(&yes, &leave);
+  // Exit ends the running command files with the command.
+  if (leave) unwindlevels(1, 0, 0);
   return yes && !leave;
 }
 
 }  // namespace
+
+int setmsgparam(const char* text, int length) {
+  if (msgok() || text == nullptr || length <= 0) return 0;
+  const int n = std::min<int>(length, static_cast<int>(sizeof gwork->zmexittext) - 2);
+  std::memcpy(gwork->zmexittext, text, static_cast<size_t>(n));
+  gwork->zmexittext[n] = '\0';
+  gwork->zmexitlen = static_cast<int16_t>(n);
+  return n;
+}
 
 void punchdevice(zpunchchannel** channel, const char* device, const zfileiofns_tag* source,
                  const char* const* extralines) {
@@ -111,7 +127,10 @@ void punchdevice(zpunchchannel** channel, const char* device, const zfileiofns_t
     if (msgok()) sendline(*channel, std::string("OUT=") + out);
   }
   if (msgok() && gettunename()[0] != '\0' && exchange) sendline(*channel, std::string("PAR=") + gettunename());
-  if (msgok() && source != nullptr) sendline(*channel, "SER");
+  if (msgok() && source != nullptr) {
+    setfileiofns(source);
+    sendline(*channel, "SER");
+  }
   if (msgok() && extralines != nullptr) {
     for (const char* const* l = extralines; *l != nullptr && msgok(); ++l) sendline(*channel, *l);
   }
@@ -119,6 +138,8 @@ void punchdevice(zpunchchannel** channel, const char* device, const zfileiofns_t
 }
 
 void punchcommand(const char* device, const zfileiofns_tag* source, const char* const* extralines) {
+  // Under the window front end the files come through its callbacks.
+  if (source == nullptr && getguirunning() != 0) source = getfileiofns();
   char drivers[kPunchListSize];
   listpunchdrivers(drivers);
   if (drivers[0] == '\0') {
@@ -154,7 +175,11 @@ void punchcommand(const char* device, const zfileiofns_tag* source, const char* 
   // this system report success without punching.
   if (msgok() && channel != nullptr) {
     zdoc_tag* doc = getcurdoc();
-    const zenviron* env = section.node != nullptr ? &section : doc != nullptr ? &doc->workenv : nullptr;
+    zview_tag* view = getcurview();
+    const zenviron* env = section.node != nullptr ? &section
+                          : view != nullptr        ? &view->workenv
+                          : doc != nullptr         ? &doc->workenv
+                                                   : nullptr;
     ztransform_tag transform{0, 0, 1, 0, 0, 1};
     getcmdtransform(&transform);
     zseldata filter{};

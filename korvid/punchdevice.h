@@ -36,3 +36,6 @@ void punchcommand(const char* device, const zfileiofns_tag* source, const char* 
 // Opens the punch channel and sends the device's preamble lines.
 void punchdevice(zpunchchannel** channel, const char* device, const zfileiofns_tag* source,
                  const char* const* extralines);
+// When a code is set, the text (length characters) becomes the message's
+// parameter; the number of characters kept.
+int setmsgparam(const char* text, int length);

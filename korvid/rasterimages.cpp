@@ -10,7 +10,11 @@
 #include <cstring>
 #include <string>
 
+#include "3d/render/camera.h"
+#include "core/fold/foldservices.h"
+#include "core/fold/render3d.h"
 #include "core/graphics/imagefiles.h"
+#include "core/graphics/printitems.h"
 #include "core/graphics/images.h"
 #include "core/geom/transform.h"
 #include "core/lang/longstr.h"
@@ -418,7 +422,7 @@ int iopendocplotimage_impl(zdocplot* record, const char* name) {
 
 zimageitem* renderdocbitmap(zview_tag* view, zenviron* env, const zsize_tag* extent, const ztransform_tag* transform,
                             int type, int twod, const char* filename, int32_t width, int32_t height, int detail,
-                            int mirror, uint32_t background, const char* /*stylename*/) {
+                            int mirror, uint32_t background, const char* stylename) {
   zseldata selection;
   iinitseldata_impl(&selection);
   isetallselect_impl(&selection);
@@ -428,6 +432,12 @@ zimageitem* renderdocbitmap(zview_tag* view, zenviron* env, const zsize_tag* ext
   }
   zview_tag* previous = getcurview();
   if (view != nullptr) setcurview(view);
+  // A style named for the rendering draws it; without a name the view's
+  // own style stays (a caller's choice reaches the rendering through it).
+  zview_tag* styled = getcurview();
+  zplotstyle* const viewstyle = styled != nullptr ? styled->viewoptions.plotstyle : nullptr;
+  if (styled != nullptr && stylename != nullptr && stylename[0] != '\0')
+    styled->viewoptions.plotstyle = findplotstylebyname(stylename);
   ztransform_tag t{0, 0, mirror > 0 ? -1.0f : 1.0f, 0, 0, 1};
   if (transform != nullptr) {
     ztransform_tag out;
@@ -438,7 +448,10 @@ zimageitem* renderdocbitmap(zview_tag* view, zenviron* env, const zsize_tag* ext
   zimageitem* image = nullptr;
   zdoc_tag* doc = env != nullptr ? env->document : nullptr;
   if (doc != nullptr && doc->docmode == 2 && twod == 0) {
+    const int opengl = getuseopengl();
+    if (getuseopenglbitmaps() != 0 && opengl == 0) setuseopengl(1);
     image = render3dimage(doc, view, width, height, detail);
+    if (getuseopengl() != opengl) setuseopengl(opengl);
   } else {
     zbitmapplot bitmap;
     if (beginbitmapplot(width, height, 7, background, &bitmap)) {
@@ -461,6 +474,7 @@ zimageitem* renderdocbitmap(zview_tag* view, zenviron* env, const zsize_tag* ext
   clearmsg();
   if (type != 5) setoutputfilename("");
   idelseldata_impl(&selection);
+  if (styled != nullptr) styled->viewoptions.plotstyle = viewstyle;
   setcurview(previous);
   // A rendering the plotting core could not make is reported, not hidden.
   if (failed && std::memcmp(code, "NOTIMP", 6) == 0) std::memcpy(gwork->messagecode, code, 6);
@@ -510,11 +524,14 @@ int renderrgba(zdoc_tag* doc, zview_tag* view, int32_t width, int32_t height, in
   iinitseldata_impl(&all);
   searchextent(&env, &all, &extent);
   idelseldata_impl(&all);
-  zimageitem* first = renderdocbitmap(view, &env, &extent, nullptr, 5, 1, "", width, height, detail, 0,
+  // 3D documents go to the 3D renderer, designs to the plot.
+  const int twod = doc->docmode == 2 ? 0 : 1;
+  zimageitem* first = renderdocbitmap(view, &env, &extent, nullptr, 5, twod, "", width, height, detail, 0,
                                       qb::rgbcolor(255, 255, 254), "");
   zimageitem* second = nullptr;
   if (first != nullptr && single == 0)
-    second = renderdocbitmap(view, &env, &extent, nullptr, 5, 1, "", width, height, detail, 0, qb::rgbcolor(0, 0, 1), "");
+    second = renderdocbitmap(view, &env, &extent, nullptr, 5, twod, "", width, height, detail, 0,
+                             qb::rgbcolor(0, 0, 1), "");
   const bool ok = first != nullptr && (single != 0 || second != nullptr);
   if (ok) {
     rgba->assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
@@ -527,7 +544,7 @@ int renderrgba(zdoc_tag* doc, zview_tag* view, int32_t width, int32_t height, in
 }
 
 int isavebitmap_impl(zdoc_tag* doc, zview_tag* view, int type, int /*mode3d*/, const char* filename,
-                     const char* comment, int /*printitem*/, int classmask, const char* stylename, int32_t width,
+                     const char* comment, int printitem, int classmask, const char* stylename, int32_t width,
                      int32_t height, float margin, int side, int grain, int detail, int fit, int quality,
                      int32_t* widthout, int32_t* heightout) {
   if (doc == nullptr || doc->rootsection == nullptr) {
@@ -544,13 +561,55 @@ int isavebitmap_impl(zdoc_tag* doc, zview_tag* view, int type, int /*mode3d*/, c
   }
   setcurview(view);
   const int16_t kind = gwork->devicekind;
+  // The rendering is drawn in the plot style named for it.
+  zplotstyle* const viewstyle = view->viewoptions.plotstyle;
+  view->viewoptions.plotstyle = findplotstylebyname(stylename);
   int result = 0;
   zenviron env;
   initenviron(doc, doc->rootsection, &env);
   if (doc->docmode == 2) {
-    // 3D documents are pictured by the 3D renderer.
+    // 3D documents are pictured by the 3D renderer through a view of their
+    // own on the folded section: the given view's camera, or a fresh one
+    // in perspective.
+    zview_tag view3d{};
+    iinitview_impl(&view3d);
+    if (view != &fresh) {
+      view3d.camera = view->camera;
+      view3d.fitstate = view->fitstate;
+      view3d.highgraphics = view->highgraphics;
+    } else {
+      resetcamera3d(&view3d.camera);
+      setperspective(doc, &view3d, 1, 0.5f);
+    }
+    zitemtree* folded = findsubsection(doc->rootsection, "FOLDED");
+    clearmsg();
+    initenviron(doc, folded != nullptr ? folded : doc->rootsection, &view3d.workenv);
+    // With fit, the sides share the same total in the aspect of the view.
+    float aw = 0.0f, ah = 0.0f;
+    if (fit != 0 && iget3dviewaspect_impl(doc, &view3d, &aw, &ah) != 0 && aw > 0.005f && ah > 0.005f) {
+      const int32_t total = width + height;
+      width = std::max<int32_t>(1, static_cast<int32_t>(std::lround(total * aw / (aw + ah))));
+      height = std::max<int32_t>(1, total - width);
+    }
+    clearmsg();
+    view3d.winwidth = width;
+    view3d.winheight = height;
+    const int detail3d = detail + 3;
+    const int opengl = getuseopengl();
+    if (getuseopenglbitmaps() != 0 && opengl == 0) setuseopengl(1);
     setoutputfilename(filename);
-    zimageitem* picture = render3dimage(doc, view, width, height, detail);
+    zimageitem* picture = nullptr;
+    if (type == 7) {
+      // The 3D renderer draws on its own background: one rendering gives
+      // the same pixels as two.
+      std::vector<uint8_t> rgba;
+      if (renderrgba(doc, &view3d, width, height, detail3d, 1, &rgba) != 0)
+        result = writepngrgba(width, height, 0, rgba.data(), filename, comment);
+    } else {
+      picture = render3dimage(doc, &view3d, width, height, detail3d);
+    }
+    if (getuseopengl() != opengl) setuseopengl(opengl);
+    freeview(&view3d);
     if (picture != nullptr) {
       picture->encoding = static_cast<int16_t>(type == 2 || type == 7 ? 2 : 3);
       if (picture->encoding == 3) compressimage(picture, quality);
@@ -558,15 +617,22 @@ int isavebitmap_impl(zdoc_tag* doc, zview_tag* view, int type, int /*mode3d*/, c
       destroyimageitem(&picture);
     }
   } else {
-    zseldata selection;
-    iinitseldata_impl(&selection);
-    std::string classes = "0,100..";
-    for (int i = 1; i <= 10; ++i)
-      if (classmask & (1 << (i - 1))) classes += "," + std::to_string(i);
-    if (classmask & (1 << 7)) classes += ",12";
-    if (zselblock* b = parserangetext(classes.c_str(), SELK_CLASSES)) {
-      b->nextblock = selection.blocks;
-      selection.blocks = b;
+    zseldata own;
+    iinitseldata_impl(&own);
+    // Layouts are drawn as their view selects them; designs by the print
+    // item's layers and the classes asked for.
+    zseldata& selection = doc->docmode == 3 ? view->viewfilter : own;
+    if (doc->docmode != 3) {
+      if (printitem > 0) printitemlayerfilter(doc, printitem, &own);
+      clearmsg();
+      std::string classes = "0,100..";
+      for (int i = 1; i <= 10; ++i)
+        if (classmask & (1 << (i - 1))) classes += "," + std::to_string(i);
+      if (classmask & (1 << 7)) classes += ",12";
+      if (zselblock* b = parserangetext(classes.c_str(), SELK_CLASSES)) {
+        b->nextblock = own.blocks;
+        own.blocks = b;
+      }
     }
     // A quarter turn when the design's grain differs from the one asked
     // for, a mirror when the design is drawn from the other side.
@@ -618,8 +684,9 @@ int isavebitmap_impl(zdoc_tag* doc, zview_tag* view, int type, int /*mode3d*/, c
         }
       }
     }
-    idelseldata_impl(&selection);
+    idelseldata_impl(&own);
   }
+  view->viewoptions.plotstyle = viewstyle;
   gwork->devicekind = kind;
   setoutputfilename("");
   setcurdoc(previousdoc);
@@ -627,6 +694,5 @@ int isavebitmap_impl(zdoc_tag* doc, zview_tag* view, int type, int /*mode3d*/, c
   if (view == &fresh) freeview(&fresh);
   if (widthout != nullptr) *widthout = width;
   if (heightout != nullptr) *heightout = height;
-  (void)stylename;
   return result;
 }

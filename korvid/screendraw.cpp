@@ -226,6 +226,8 @@ void setcolornum(int number) {
   applypenrgb(cubecolorref(number));
 }
 
+qb::colorref currentcolorvalue() { return gCurColour >= 0 ? cubecolorref(gCurColour) : gCurValue; }
+
 void setpencolornum(int pen) {
   int number = pencolornumber(pen);
   if (number != gCurColour) setcolornum(number);

@@ -128,6 +128,8 @@ void setbrushcolor(qb::DeviceContext* dc, int number);
 void setpencolor(qb::DeviceContext* dc, int number);
 void setpenrgb(qb::DeviceContext* dc, qb::colorref value);
 void setcolornum(int number);
+// The colour value the pen draws in now.
+qb::colorref currentcolorvalue();
 void applypenrgb(qb::colorref value);
 void setpencolornum(int pen);
 void setpen(int pen);

@@ -10,6 +10,8 @@
 #include "core/model/itemlist.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "core/style/pencolours.h"
+#include "core/style/plotstyles.h"
 #include "korvid/cmdwindows.h"
 #include "korvid/context.h"
 #include "korvid/screendraw.h"
@@ -29,6 +31,19 @@ constexpr int kCharsetArabic = 178;
 // Entries of the screen colour table for design texts and highlighted texts.
 constexpr int kTextColourEntry = 3;
 constexpr int kHighlightColourEntry = 7;
+
+// The colour number the view's pen map gives text items: a style colour of
+// 100 and above names a cube colour, a smaller one a pen.
+int styletextcolour(zview_tag* view) {
+  zitem* text = nullptr;
+  allocitem(&text, ITEM_TEXT);
+  ashdr(text)->typecode = 20;
+  int16_t pen = 1, subtype = 0;
+  int32_t colour = 0;
+  findplotstyle(text, getcurdoc(), view->viewoptions.plotstyle, &pen, &colour, &subtype);
+  ideleteitem_impl(&text);
+  return colour >= 100 ? colour - 100 : pencolourcode(colour);
+}
 
 int charsetofcodepage() {
   switch (gtextcodepage) {
@@ -288,14 +303,15 @@ void drawtext(zview_tag* view, int32_t x, int32_t y, int32_t size, const char* t
       // Colour of design texts.
       dc->setextraspacing((int32_t)std::lround(f.width * gtextfont.spacing));
       if (gtextfont.callercolour == 0 && gwork->highlightdrawing == 0) {
-        setpencolornum(kTextColourEntry);
+        zview_tag* current = getcurview();
+        if (current != nullptr && current->viewoptions.plotstyle != nullptr) setcolornum(styletextcolour(current));
+        else setpencolornum(kTextColourEntry);
         // The items after the text draw in their own pens again.
         forgetpen();
       }
       if (mode != 2) {
-        int number = pencolornumber(gwork->highlightdrawing != 0 ? kHighlightColourEntry
-                                                                 : kTextColourEntry);
-        dc->settextcolor(cubecolorref(number));
+        if (gwork->highlightdrawing != 0) setpencolornum(kHighlightColourEntry);
+        dc->settextcolor(currentcolorvalue());
       }
       std::string order = visualorder(text, count, f.charset);
       std::vector<int> lens = characterlengths(order.data(), (int)order.size());

@@ -214,6 +214,65 @@ zitem* lineref(const std::string& text) {
   return found;
 }
 
+// What the parse of a value found inside it: the spans of its point
+// sub-values (the first two) and of the first item reference, 1-based in
+// the value's text.
+struct zsubvalues {
+  int count = 0;
+  int start[2] = {}, end[2] = {};
+  int refstart = 0;
+};
+
+zsubvalues subvaluesof(const std::string& text) {
+  zsubvalues out;
+  zparsekeeper keep;
+  const int16_t coords = gwork->exprcoordcount;
+  const int32_t refs = gwork->exprrefcount;
+  gwork->capturestate = 2;
+  gwork->exprcoordcount = 0;
+  gwork->exprrefcount = 0;
+  zexprnode* root = nullptr;
+  if (parseexprtext(text.c_str(), EXPR_NUM, &root)) {
+    out.count = std::min<int>(gwork->exprcoordcount, 2);
+    for (int i = 0; i < out.count; ++i) {
+      int a = gwork->exprcoordstart[i], b = gwork->exprcoordend[i];
+      // A point written in brackets is the bracketed text.
+      if (a > 1 && static_cast<size_t>(b) < text.size() && text[static_cast<size_t>(a - 2)] == '(' &&
+          text[static_cast<size_t>(b)] == ')') {
+        --a;
+        ++b;
+      }
+      out.start[i] = a;
+      out.end[i] = b;
+    }
+    if (gwork->exprrefcount > 0) out.refstart = gwork->exprrefs[0].start;
+  }
+  releasescan();
+  clearmsg();
+  gwork->capturestate = 0;
+  gwork->exprcoordcount = coords;
+  gwork->exprrefcount = refs;
+  return out;
+}
+
+// The bracketed reference around a 1-based position of the text: its
+// 0-based start and length, or false.
+bool refspan(const std::string& text, int position, size_t* start, size_t* length) {
+  if (position < 1 || static_cast<size_t>(position) > text.size()) return false;
+  const size_t open = text.rfind('(', static_cast<size_t>(position - 1));
+  if (open == std::string::npos) return false;
+  int depth = 0;
+  for (size_t i = open; i < text.size(); ++i) {
+    if (text[i] == '(') ++depth;
+    if (text[i] == ')' && --depth == 0) {
+      *start = open;
+      *length = i - open + 1;
+      return true;
+    }
+  }
+  return false;
+}
+
 void setpart(znumexpr* r, int start, int end, const std::string& text) {
   r->partstart = static_cast<int16_t>(start);
   r->partend = static_cast<int16_t>(end);
@@ -370,6 +429,34 @@ int ifindnumexprs_impl(const char* command, char letter, znumexpr* records) {
         else {
           r.reference = 1;
           setpart(&r, r.start, r.end, text);
+        }
+      }
+    } else {
+      const zsubvalues sub = subvaluesof(text);
+      size_t at = 0, length = 0;
+      if (sub.count > 0) {
+        const int first = r.start + sub.start[0] - 1, last = r.start + sub.end[sub.count - 1];
+        setpart(&r, first, last, cmd.substr(static_cast<size_t>(first), static_cast<size_t>(last - first)));
+        zcoord_tag points[2] = {};
+        bool evaluated = true;
+        for (int i = 0; i < sub.count && evaluated; ++i) {
+          const std::string one = text.substr(static_cast<size_t>(sub.start[i] - 1),
+                                              static_cast<size_t>(sub.end[i] - sub.start[i] + 1));
+          evaluated = evalpointtext(one.c_str(), &points[i]) != 0;
+        }
+        clearmsg();
+        if (evaluated) {
+          r.pointcount = static_cast<int16_t>(sub.count);
+          r.points[0] = points[0];
+          r.points[1] = points[1];
+        }
+      } else if (sub.refstart > 0 && refspan(text, sub.refstart, &at, &length)) {
+        r.item = lineref(text.substr(at, length));
+        if (r.item == nullptr) keep = false;
+        else {
+          r.reference = 1;
+          const int first = r.start + static_cast<int>(at);
+          setpart(&r, first, first + static_cast<int>(length), text.substr(at, length));
         }
       }
     }

@@ -77,7 +77,7 @@ void linear(int index) {
       const float c = dcos(r), s = dsin(r);
       float x = a[2] * c - a[3] * s;
       const float y = a[2] * s + a[3] * c;
-      if (std::floor(a[1] + 0.5f) != 0.0f) x = -x;
+      if (std::trunc(a[1] + 0.5f) != 0.0f) x = -x;
       pushpair(x, y);
       return;
     }

@@ -22,6 +22,7 @@
 #include "core/style/plotstyles.h"
 #include "core/ws/wssave.h"
 #include "korvid/rasterimages.h"
+#include "plot/plotstate.h"
 
 #ifndef QB_TEST_OUTPUT_DIR
 #define QB_TEST_OUTPUT_DIR "test-output"
@@ -439,6 +440,51 @@ TEST_F(DocPlotTest, WindowPlotsFitTheExtentAndTilesAreFramed) {
   closedocplot(plot.get());
 }
 
+// Selecting an item of a drawn plot draws that item again highlighted; the
+// other items keep their look.
+TEST_F(DocPlotTest, ASelectedItemIsDrawnHighlighted) {
+  addline(doc.rootsection, 100, 0, 0, 40, 0);
+  addline(doc.rootsection, 200, 0, 20, 40, 20);
+  auto plot = newdocplot();
+  char code[7] = "      ";
+  ASSERT_EQ(iopendocplot_impl(1, nullptr, 0, nullptr, nullptr, nullptr, nullptr, plot.get(), code), 1);
+  const auto blue = qb::rgbcolor(0, 0, 255);
+  plot->background = blue;
+  qb::RasterDC dc(100, 60, qb::rgbcolor(0, 0, 0));
+  zwnddata_tag wnd = window(100, 60);
+  wnd.dc = &dc;
+  // Not drawn yet: nothing to select in.
+  EXPECT_EQ(iselitemdocplot_impl(plot.get(), "(:,1)", &wnd), 0);
+  ASSERT_EQ(iplotdocplot_impl(plot.get(), 0, &wnd), 1);
+  auto row = [&](float y) {
+    const ztransform_tag& m = plot->transform;
+    return static_cast<int>(std::lround(59 - (m.ty + m.m22 * y) / kPixelMm));
+  };
+  auto inks = [&](int y) {
+    std::vector<qb::colorref> seen;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int x = 0; x < 100; ++x)
+        if (const auto c = dc.getpixel(x, y + dy); c != blue && std::find(seen.begin(), seen.end(), c) == seen.end())
+          seen.push_back(c);
+    return seen;
+  };
+  const auto first = inks(row(0)), second = inks(row(20));
+  ASSERT_FALSE(first.empty());
+  // Highlighted items draw in the highlight style: here one that gives
+  // lines another pen.
+  zplotstyle* style = nullptr;
+  newstyle(&style);
+  iaddpensel_impl(style, nullptr, 1, 20, 0, 0, 0);
+  zplotstyle* const saved = gplot.highlightstyle;
+  gplot.highlightstyle = style;
+  EXPECT_EQ(iselitemdocplot_impl(plot.get(), "(:,1)", &wnd), 1);
+  gplot.highlightstyle = saved;
+  freestyle(&style);
+  EXPECT_NE(inks(row(0)), first);
+  EXPECT_EQ(inks(row(20)), second);
+  closedocplot(plot.get());
+}
+
 TEST_F(DocPlotTest, SampleTilesAreFramedOverThePlot) {
   addline(doc.rootsection, 100, 0, 0, 40, 20);
   auto plot = newdocplot();
@@ -515,6 +561,47 @@ TEST_F(DocPlotTest, TheChosenStyleDrawsThePlot) {
   EXPECT_EQ(inks("Plot red"), red);
   for (zplotstyle* s : made) ideleteuserplotstyle_impl(&s);
   closedocplot(plot.get());
+}
+
+// A rendering drawn in the style named for it; without a name in the
+// view's own style.
+TEST_F(BitmapTargetTest, RenderingsTakeTheStyleNamedForThem) {
+  addline(doc.rootsection, 100, 0, 0, 40, 20);
+  std::vector<zplotstyle*> made;
+  for (const auto& [name, pen] : {std::pair{"Render red", 20}, std::pair{"Render green", 30}}) {
+    zplotstyle* s = nullptr;
+    inewplotstyle_impl(name, &s);
+    iaddpensel_impl(s, nullptr, 1, pen, 0, 0, 0);
+    imergeuserplotstyle_impl(s);
+    made.push_back(s);
+  }
+  zenviron env;
+  initenviron(&doc, doc.rootsection, &env);
+  const zsize_tag extent{0, 40, 0, 20};
+  auto inks = [&](const char* style) {
+    zimageitem* image = renderdocbitmap(&view, &env, &extent, nullptr, 5, 1, "", 60, 40, 0, 0,
+                                        qb::rgbcolor(255, 255, 255), style);
+    std::vector<uint32_t> seen;
+    if (image == nullptr) return seen;
+    std::vector<uint8_t> rgb(static_cast<size_t>(image->width) * 3);
+    for (int r = 0; r < image->height; ++r) {
+      if (!readimagerow(image, r, rgb.data())) break;
+      for (int x = 0; x < image->width; ++x) {
+        const uint32_t c = (rgb[3 * x] << 16) | (rgb[3 * x + 1] << 8) | rgb[3 * x + 2];
+        if (c != 0xFFFFFF && std::find(seen.begin(), seen.end(), c) == seen.end()) seen.push_back(c);
+      }
+    }
+    destroyimageitem(&image);
+    return seen;
+  };
+  const auto red = inks("Render red"), green = inks("render GREEN");
+  ASSERT_FALSE(red.empty());
+  EXPECT_NE(red, green);
+  zplotstyle* const own = view.viewoptions.plotstyle;
+  view.viewoptions.plotstyle = made[1];
+  EXPECT_EQ(inks(""), green);
+  view.viewoptions.plotstyle = own;
+  for (zplotstyle* s : made) ideleteuserplotstyle_impl(&s);
 }
 
 TEST_F(BitmapTargetTest, RenderingsOfADesignAreWritten) {

@@ -142,7 +142,7 @@ TEST_F(Picks, ADigitisedAnswerGivesTheExactPoint) {
   const int32_t h = host_->clientsize(graphics_).height + 1;
   click(37, h - 41);
   char result[7] = "      ";
-  iruncommand_impl(&doc_, &view_, nullptr, "DEFINE PX PY;PROMPT 'P' VAR PX PY", result);
+  iruncommand_impl(&doc_, &view_, nullptr, "DEFINE PX PY;PROMPT 'P' POINTSEL VAR PX PY", result);
   setcurdoc(&doc_);
   setcurview(&view_);
   EXPECT_EQ(std::string(result, 6), "      ");

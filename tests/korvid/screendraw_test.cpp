@@ -12,6 +12,8 @@
 #include "core/model/itemlist.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "core/style/pencolours.h"
+#include "core/style/plotstyles.h"
 #include "korvid/context.h"
 #include "korvid/outdevices.h"
 #include "korvid/palette.h"
@@ -305,6 +307,42 @@ TEST_F(ScreenDrawTest, TextBelowOnePixelDrawsNothing) {
   drawtext(nullptr, 10, 40, 20000, "AB", 2, 0);
   EXPECT_GT(changedpixels(*dc_, *blank_), 10);
   view.screenstate = nullptr;
+}
+
+// A design text takes the colour the current view's pen map gives text
+// items (a colour of 100 and above a cube colour, a smaller one a pen),
+// and the screen table's text colour without a pen map.
+TEST_F(ScreenDrawTest, DesignTextsTakeTheColourOfThePenMap) {
+  zview_tag* const saved = getcurview();
+  zview_tag view{};
+  setcurview(&view);
+  zplotstyle* style = nullptr;
+  newstyle(&style);
+  struct Case {
+    int32_t colour;  // of the pen map's text entry; -1 no pen map
+    int number;      // the colour number the text is drawn in
+  } cases[] = {{104, 4}, {5, pencolourcode(5)}, {-1, pencolornumber(3)}};
+  for (const Case& c : cases) {
+    if (c.colour >= 0) {
+      freestyle(&style);
+      newstyle(&style);
+      iaddpensel_impl(style, nullptr, 20, 1, 0, c.colour, 0);
+    }
+    view.viewoptions.plotstyle = c.colour >= 0 ? style : nullptr;
+    dc_ = std::make_unique<RasterDC>(64, 64);
+    setoutputtarget(nullptr, dc_.get());
+    resetcolors();
+    drawtext(nullptr, 10, 40, 20000, "AB", 2, 0);
+    flushdrawing();
+    std::set<colorref> inks;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x)
+        if (dc_->getpixel(x, y) != blank_->getpixel(x, y)) inks.insert(dc_->getpixel(x, y));
+    EXPECT_EQ(inks, std::set<colorref>{cubecolorref(c.number)}) << c.colour;
+  }
+  view.viewoptions.plotstyle = nullptr;
+  freestyle(&style);
+  setcurview(saved);
 }
 
 // The font choice marks the view's screen state when it has one (the

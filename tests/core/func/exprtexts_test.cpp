@@ -62,6 +62,28 @@ TEST_F(ExprTextsTest, NumbersOfACommand) {
   EXPECT_STREQ(r[0].expression, "25.4");
 }
 
+// Points inside a value are found with their place in the command and
+// given in millimetres whatever the document's unit.
+TEST_F(ExprTextsTest, PointsInsideAValue) {
+  znumexpr r[kMaxNumExprs] = {};
+  const char* command = "MOVE BY DIStance((0,0),(3,4)),0";
+  for (const float scale : {1.0f, 25.4f}) {
+    doc_.unitscale = scale;
+    ASSERT_EQ(found(command, r), 2);
+    const znumexpr& x = r[0];
+    EXPECT_EQ(x.keyword, KEY_BYX);
+    ASSERT_EQ(x.pointcount, 2) << scale;
+    EXPECT_FLOAT_EQ(x.points[1].x, 3 * scale);
+    EXPECT_FLOAT_EQ(x.points[1].y, 4 * scale);
+    EXPECT_STREQ(x.parttext, "(0,0),(3,4)");
+    EXPECT_EQ(std::string(command).substr(x.partstart, x.partend - x.partstart), "(0,0),(3,4)");
+    EXPECT_EQ(r[1].pointcount, 0);
+  }
+  // A point that does not evaluate leaves the value without points.
+  ASSERT_EQ(found("MOVE BY DIStance((0,0),(NOSUCH,4)),0", r), 2);
+  EXPECT_EQ(r[0].pointcount, 0);
+}
+
 TEST_F(ExprTextsTest, AnglesKeepTheirBaseApart) {
   znumexpr r[kMaxNumExprs] = {};
   const char* command = "DUP BY 0,0 ROTATE 90+A";

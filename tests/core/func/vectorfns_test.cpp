@@ -21,6 +21,7 @@ TEST_F(VectorFnsTest, Vectors) {
       {"VECSCALE(2,(1,-3))", 2, -6},
       {"VECROTATE(90,0,(1,0))", 0, 1},
       {"VECROTATE(90,1,(0,1))", 1, 0},
+      {"VECROTATE(90,-0.7,(1,0))", 0, 1},  // the flag is truncated after adding 0.5: no mirror
       {"VECBYANG(2,90)", 0, 2},
       {"ANCHOR((1,1),2,0,3)", 1, 7},
       {"LENOFF(5,3,1,1)", 3, 4},
