@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/fold/bendpose.h"
+#include "core/fold/foldmechanisms.h"
 #include "core/fold/closures.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/facebends.h"
@@ -538,6 +539,8 @@ void updatebendface(zdoc_tag* doc, zfolddesign* design, zfoldface* f) {
 }
 
 void updatebendfaces(zdoc_tag* doc, zfolddesign* design) {
+  // A dimpling mechanism sets its faces up before their vertices follow.
+  mechanismdimplesetup(design, 1);
   for (zfoldface* f = design->facelist; f != nullptr; f = f->next) updatebendface(doc, design, f);
 }
 
