@@ -1248,6 +1248,157 @@ void dropdefaultfold(zfolddesign* d) {
   d->baseface = d->facelist != nullptr ? 1 : 0;
 }
 
+namespace {
+
+struct zcreasechain {
+  std::vector<zitem*> items;
+  std::vector<size_t> members;  // indexes of the creases it holds
+  int code = 0;
+  bool ring = false;
+};
+
+// Unit tangent in the direction of travel at the item's start or end.
+zcoord_tag traveltangent(const zitem* i, bool atend) {
+  const zgeomline& g = asline(i)->geom;
+  const zcoord_tag p = atend ? zcoord_tag{g.endx, g.endy} : zcoord_tag{g.startx, g.starty};
+  zcoord_tag t{};
+  itangentvec_impl(&g, &p, &t);
+  return t;
+}
+
+// Chains of crease that bend round with arcs of small radius (under 60) are
+// followed from the tightest arc on through the chains continuing them
+// (ends within 2.5, the straightest continuation first). Where they close,
+// or run on longer than three times that radius, and no cut line ends on
+// them (an end within 2.5, and for an open run not at its ends), they are a
+// ring round a hole or a boss, not a fold line, and are marked as such.
+void dropcreaserings(std::vector<zcreasechain>* chains, const std::vector<zitem*>& cuts) {
+  constexpr float kReach = 2.5f;
+  constexpr float kMaxRadius = 60.0f;
+  std::vector<zcreasechain>& c = *chains;
+  const size_t n = c.size();
+  std::vector<char> open(n, 0);
+  for (size_t k = 0; k < n; ++k) open[k] = foldrule(c[k].code) && !c[k].items.empty() ? 1 : 0;
+  auto tightest = [&](size_t k) {
+    float r = 1e30f;
+    for (const zitem* i : c[k].items) {
+      const zgeomline& g = asline(i)->geom;
+      if (g.radius > 0 && std::fabs(g.sweep) > 1e-6f && g.radius < r) r = g.radius;
+    }
+    return r;
+  };
+  std::vector<zcoord_tag> cutends;
+  for (const zitem* i : cuts)
+    if (i != nullptr && i->type == ITEM_LINE && static_cast<const zitemhdr*>(i)->typecode == 1) {
+      cutends.push_back(startpt(i));
+      cutends.push_back(endpt(i));
+    }
+  std::sort(cutends.begin(), cutends.end(), [](zcoord_tag a, zcoord_tag b) { return a.x < b.x; });
+  for (int guard = 0; guard <= static_cast<int>(n); ++guard) {
+    // The seed: the chain holding the tightest arc (the first of equals).
+    size_t seed = n;
+    float rmin = kMaxRadius;
+    for (size_t k = 0; k < n; ++k) {
+      if (!open[k]) continue;
+      const float r = tightest(k);
+      if (r < rmin) {
+        rmin = r;
+        seed = k;
+      }
+    }
+    if (seed == n) return;
+    open[seed] = 0;
+    std::vector<size_t> run{seed};
+    // Outer ends of the run and the outward tangents there.
+    zcoord_tag pend = endpt(c[seed].items.back()), pstart = startpt(c[seed].items.front());
+    zcoord_tag tend = traveltangent(c[seed].items.back(), true);
+    zcoord_tag tstart = traveltangent(c[seed].items.front(), false);
+    tstart = {-tstart.x, -tstart.y};
+    bool closed = pointdistance(pstart, pend) < kReach;
+    for (int side = 0; side < 2 && !closed; ++side) {
+      for (bool grown = true; grown && !closed;) {
+        grown = false;
+        const zcoord_tag p = side == 0 ? pend : pstart;
+        const zcoord_tag t = side == 0 ? tend : tstart;
+        size_t best = n;
+        bool beststart = false;
+        float bestdot = -1.0f, bestdist = 1e10f;
+        for (size_t k = 0; k < n; ++k) {
+          if (!open[k]) continue;
+          for (int e = 0; e < 2; ++e) {
+            const zitem* i = e == 0 ? c[k].items.front() : c[k].items.back();
+            const zcoord_tag q = e == 0 ? startpt(i) : endpt(i);
+            const float dist = pointdistance(p, q);
+            if (!(dist < kReach) || dist > bestdist + 0.2f) continue;
+            zcoord_tag into = traveltangent(i, e == 1);
+            if (e == 1) into = {-into.x, -into.y};
+            const float dot = into.x * t.x + into.y * t.y;
+            if (dot > bestdot) {
+              bestdot = dot;
+              bestdist = dist;
+              best = k;
+              beststart = e == 0;
+            }
+          }
+        }
+        if (best == n) break;
+        open[best] = 0;
+        run.push_back(best);
+        grown = true;
+        // The far end of the chain taken is the run's new outer end.
+        const zitem* far = beststart ? c[best].items.back() : c[best].items.front();
+        zcoord_tag q = beststart ? endpt(far) : startpt(far);
+        zcoord_tag tq = traveltangent(far, beststart);
+        if (!beststart) tq = {-tq.x, -tq.y};
+        if (side == 0) {
+          pend = q;
+          tend = tq;
+        } else {
+          pstart = q;
+          tstart = tq;
+        }
+        closed = pointdistance(pstart, pend) < kReach;
+      }
+    }
+    float length = 0.0f;
+    zsize_tag box{1e30f, -1e30f, 1e30f, -1e30f};
+    for (size_t k : run)
+      for (const zitem* i : c[k].items) {
+        length += asline(i)->geom.length;
+        zsize_tag b{};
+        iitemextent_impl(i, &b);
+        box.xmin = std::min(box.xmin, b.xmin);
+        box.ymin = std::min(box.ymin, b.ymin);
+        box.xmax = std::max(box.xmax, b.xmax);
+        box.ymax = std::max(box.ymax, b.ymax);
+      }
+    if (!closed && !(length > 3.0f * rmin)) continue;
+    bool cutends_on = false;
+    auto it = std::lower_bound(cutends.begin(), cutends.end(), box.xmin - kReach,
+                               [](zcoord_tag a, float x) { return a.x < x; });
+    for (; it != cutends.end() && it->x <= box.xmax + kReach && !cutends_on; ++it) {
+      if (it->y < box.ymin - kReach || it->y > box.ymax + kReach) continue;
+      float bestd = 1e30f;
+      zcoord_tag nearest{};
+      for (size_t k : run)
+        for (const zitem* i : c[k].items) {
+          zcoord_tag q{};
+          float pos = 0.0f, dist = 1e30f;
+          if (projpointitem(*it, i, &q, &pos, &dist) && std::fabs(dist) < bestd) {
+            bestd = std::fabs(dist);
+            nearest = q;
+          }
+        }
+      if (!(bestd < kReach)) continue;
+      cutends_on = closed || (pointdistance(nearest, pstart) > 0.005f && pointdistance(nearest, pend) > 0.005f);
+    }
+    if (!cutends_on)
+      for (size_t k : run) c[k].ring = true;
+  }
+}
+
+}  // namespace
+
 zfold* buildfoldlist(std::vector<zitem*> creases, const std::vector<std::string>& names,
                      const std::vector<zitem*>* cuts, const std::vector<zfoldname>* saved,
                      const zfoldlinetable* table, int* found) {
@@ -1304,6 +1455,7 @@ zfold* buildfoldlist(std::vector<zitem*> creases, const std::vector<std::string>
   zfold* head = nullptr;
   zfold** slot = &head;
   const float cosmax = std::cos(0.2618f);
+  std::vector<zcreasechain> chains;
   for (size_t k = 0; k < n; ++k) {
     if (used[k] || creases[k] == nullptr) continue;
     used[k] = 1;
@@ -1320,15 +1472,17 @@ zfold* buildfoldlist(std::vector<zitem*> creases, const std::vector<std::string>
         if (used[j] || creases[j] == nullptr || ashdr(creases[j])->typecode != code) continue;
         zitem* last = chain.back();
         zitem* first = chain.front();
-        const zcoord_tag ld = unit(startpt(last), endpt(last)), fd = unit(startpt(first), endpt(first));
+        // Smooth where the directions of travel at the joint agree (an
+        // arc's tangent, not its chord).
+        const zcoord_tag ld = traveltangent(last, true), fd = traveltangent(first, false);
         zitem* c = creases[j];
         auto near = [](zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) < 0.005f && std::fabs(a.y - b.y) < 0.005f; };
         for (int turn = 0; turn < 2 && !grew; ++turn) {
-          const zcoord_tag cd = unit(startpt(c), endpt(c));
-          if (near(endpt(last), startpt(c)) && ld.x * cd.x + ld.y * cd.y > cosmax && joinable(startpt(c))) {
+          const zcoord_tag cs = traveltangent(c, false), ce = traveltangent(c, true);
+          if (near(endpt(last), startpt(c)) && ld.x * cs.x + ld.y * cs.y > cosmax && joinable(startpt(c))) {
             chain.push_back(c);
             grew = true;
-          } else if (near(endpt(c), startpt(first)) && fd.x * cd.x + fd.y * cd.y > cosmax && joinable(endpt(c))) {
+          } else if (near(endpt(c), startpt(first)) && fd.x * ce.x + fd.y * ce.y > cosmax && joinable(endpt(c))) {
             chain.insert(chain.begin(), c);
             grew = true;
           } else {
@@ -1340,6 +1494,21 @@ zfold* buildfoldlist(std::vector<zitem*> creases, const std::vector<std::string>
           members.push_back(j);
         }
       }
+    }
+    chains.push_back({std::move(chain), std::move(members), code, false});
+  }
+  // Rings of curved crease that no cut ends on are no fold lines.
+  if (cuts != nullptr) dropcreaserings(&chains, *cuts);
+  for (zcreasechain& ch : chains) {
+    std::vector<zitem*>& chain = ch.items;
+    const std::vector<size_t>& members = ch.members;
+    const int code = ch.code;
+    if (ch.ring) {
+      for (size_t j : members) {
+        idelitemlist_impl(&creases[j]);
+        creases[j] = nullptr;
+      }
+      continue;
     }
     // The chain runs the way the flat design drew its longest item.
     if (table != nullptr) {

@@ -1493,6 +1493,53 @@ TEST(FoldList, RecordedFoldLinesOrientAndNameTheChains) {
   freefoldlist(&f);
 }
 
+// Arcs of radius r about (cx, cy) from angle a0 on by the sweep.
+zitem* arcitem(float cx, float cy, float r, float a0, float sweep, int16_t rule) {
+  zlineitem* l = newlinexy(cx + r * std::cos(a0), cy + r * std::sin(a0), cx + r * std::cos(a0 + sweep),
+                           cy + r * std::sin(a0 + sweep));
+  l->geom.radius = r;
+  l->geom.centrex = cx;
+  l->geom.centrey = cy;
+  l->geom.sweep = sweep;
+  l->geom.length = r * std::fabs(sweep);
+  l->typecode = rule;
+  return l;
+}
+
+// A crease bending round with tight arcs that closes, or runs on for more
+// than three times its radius, with no cut ending on it, rings a hole: it
+// is no fold line. A cut ending on it keeps it; a short bend stays a fold.
+TEST(FoldList, CreaseRingsThatNoCutEndsOnMakeNoFold) {
+  const float q = 1.5707964f;
+  struct Case {
+    const char* what;
+    int quarters;   // quarter arcs of the crease, radius 15 round the origin
+    bool slit;      // a cut from the hole out to the crease
+    int folds;
+  } cases[] = {
+      {"ring", 4, false, 0}, {"ring with a slit ending on it", 4, true, 1},
+      {"half ring", 2, false, 0}, {"quarter", 1, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<zitem*> creases;
+    for (int k = 0; k < c.quarters; ++k) creases.push_back(arcitem(0, 0, 15, k * q, q, 2));
+    std::vector<zitem*> cuts;
+    for (int k = 0; k < 4; ++k) cuts.push_back(arcitem(0, 0, 10, k * q, q, 1));
+    if (c.slit) {
+      zlineitem* l = newlinexy(-10, 0, -15, 0);
+      l->typecode = 1;
+      cuts.push_back(l);
+    }
+    zfold* f = buildfoldlist(creases, {}, &cuts);
+    int n = 0;
+    for (zfold* x = f; x != nullptr; x = x->masterlink) ++n;
+    EXPECT_EQ(n, c.folds);
+    freefoldlist(&f);
+    for (zitem* i : cuts) idelitemlist_impl(&i);
+  }
+}
+
 TEST(FaceOutline, GapMakesItMultiloop) {
   zitem* a = foldtest::square(0, 0, 10);
   EXPECT_EQ(checkfaceoutline(a), 1);
