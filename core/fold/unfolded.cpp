@@ -2458,6 +2458,8 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
   // A cut of one whole circle is cut to its piece like a design of several:
   // what lies outside the circle is no part of it.
   const bool singlecircle = singlecirclecut(gathered.cuts);
+  // The first design's fixing gap is the document's own from then on.
+  if (!haddesigns && !gathered.cuts.empty()) s->fixgap = set.fixgap;
   std::vector<zpiece*> pieces = findoutlinepieces(&gathered.cuts, set, strict, code, errors);
   // Stray cuts a notch rule drew beside its guide are the notch's own.
   if (*code == kConvStray && *errors != nullptr && gathered.creaseguides != nullptr)

@@ -308,6 +308,17 @@ TEST_F(Unfolded, TheBoardLookIsRefreshedFromTheVariablesOfTheDesignsSource) {
   EXPECT_TRUE(msgok());
 }
 
+TEST_F(Unfolded, TheFirstDesignsFixingGapIsTheDocumentsDefault) {
+  box(0, 0, 100, 100);
+  ASSERT_NE(convert(0, 0.75f), nullptr);
+  EXPECT_FLOAT_EQ(foldstate(doc_)->fixgap, 0.75f);
+  foldstate(doc_)->newdesigns = nullptr;  // accepted
+  newflat();
+  box(0, 0, 50, 50);
+  ASSERT_NE(convert(0, 2.0f), nullptr);
+  EXPECT_FLOAT_EQ(foldstate(doc_)->fixgap, 0.75f);
+}
+
 TEST_F(Unfolded, TwoOutlinesGiveTwoDesigns) {
   box(0, 0, 100, 100);
   box(300, 0, 100, 50);
