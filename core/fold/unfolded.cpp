@@ -395,12 +395,18 @@ void gathersection(zitemtree* section, const std::string& path, const zfoldclass
       idelitemlist_impl(&one);
     } else {
       copy = icopyitem_impl(i);
+      // A tiny or nearly straight arc is a straight line.
+      flattenarc(copy);
     }
+    // A cut keeps no bridges, but for one lying on a fold line (a pair
+    // line), which keeps what marks it.
+    const bool pairline = cutrule(code) && i->type == ITEM_LINE && isongroupline(g->pairgroups, i);
     while (copy != nullptr) {
       zitem* next = copy->next;
       copy->next = nullptr;
       ashdr(copy)->typecode = static_cast<int16_t>(code);
       if (cutrule(code)) {
+        if (copy->type == ITEM_LINE && !pairline) clearlistbridges(copy);
         g->cuts.push_back(copy);
       } else {
         g->creases.push_back(copy);

@@ -28,8 +28,10 @@
 #include "core/fold/unfolded.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
+#include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
+#include "core/mfg/bridgedata.h"
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
@@ -317,6 +319,46 @@ TEST_F(Unfolded, TheFirstDesignsFixingGapIsTheDocumentsDefault) {
   box(0, 0, 50, 50);
   ASSERT_NE(convert(0, 2.0f), nullptr);
   EXPECT_FLOAT_EQ(foldstate(doc_)->fixgap, 0.75f);
+}
+
+// Cut lines come to the faces without their bridges (here a bridged edge
+// drawn as a nearly straight arc).
+TEST_F(Unfolded, CutLinesReachTheFacesWithoutTheirBridges) {
+  rule(0, 0, 100, 0);
+  rule(100, 0, 100, 60);
+  rule(0, 60, 0, 0);
+  {
+    zbridgedata rec{};
+    rec.kind = 3;
+    rec.count = 2;
+    rec.centres[0] = 20.0f;
+    rec.centres[1] = 40.0f;
+    rec.width = 3.0f;
+    zlineitem* top = newlinexy(100, 60, 0, 60);
+    // Sagged by 0.0045 over its 100.
+    const float r = 100.0f * 100.0f / (8 * 0.0045f);
+    top->geom.radius = r;
+    top->geom.centrex = 50;
+    top->geom.centrey = 60 - r;
+    top->geom.sweep = 2 * std::asin(50.0f / r);
+    top->geom.length = r * top->geom.sweep;
+    top->typecode = 1;
+    top->itemnum = 900;
+    setitembridges(&rec, top);
+    top->bridgekind = 3;
+    additemnode(flat_, top, flat_->rootsection, nullptr);
+  }
+  zfolddesign* d = convert();
+  ASSERT_NE(d, nullptr) << code_;
+  ASSERT_NE(d->facelist, nullptr);
+  int arcs = 0, bridged = 0;
+  for (const zitem* i = d->facelist->outlineitems; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    if (asline(i)->geom.radius > 0) ++arcs;
+    if (asline(i)->bridge != nullptr || asline(i)->bridgekind != 0) ++bridged;
+  }
+  EXPECT_EQ(arcs, 0);
+  EXPECT_EQ(bridged, 0);
 }
 
 TEST_F(Unfolded, TwoOutlinesGiveTwoDesigns) {
