@@ -1730,7 +1730,13 @@ int buildfaces(zdoc_tag* design, zfolddesign* d, zpiece* piece, std::vector<zite
   // A fold with a face on one side only stays where a crease guide runs.
   std::vector<zitem*> guides;
   for (const zitem* i = guidelist; i != nullptr; i = i->next) guides.push_back(const_cast<zitem*>(i));
-  d->foldlist = buildfoldlist(std::move(creases), names, &allcuts, saved, foldlines);
+  // The saved folds a chain is named after are those of the 3D design the
+  // piece continues.
+  std::vector<zfoldname> ownsaved;
+  if (saved != nullptr)
+    for (const zfoldname& e : *saved)
+      if (e.design == d->partnum) ownsaved.push_back(e);
+  d->foldlist = buildfoldlist(std::move(creases), names, &allcuts, saved != nullptr ? &ownsaved : nullptr, foldlines);
   // Folds crossed by folds or cuts fold as separate pieces; the design's
   // saved folds are matched by the pieces' names.
   splitfoldsatcrossings(design, allcuts, d, settings);
