@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "core/fold/bendpose.h"
-#include "core/fold/foldmechanisms.h"
 #include "core/fold/closures.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/facebends.h"
 #include "core/fold/facevertices.h"
+#include "core/fold/foldmechanisms.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldsolver.h"

@@ -6,7 +6,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/fold/foldmechanisms.h"
 #include "core/fold/closurepanels.h"
 #include "core/fold/closures.h"
 #include "core/fold/creaseprofile.h"
@@ -14,6 +13,7 @@
 #include "core/fold/facebends.h"
 #include "core/fold/bendpose.h"
 #include "core/fold/foldchanges.h"
+#include "core/fold/foldmechanisms.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldservices.h"
