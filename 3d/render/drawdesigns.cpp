@@ -31,6 +31,7 @@
 #include "core/fold/displaydata.h"
 #include "core/fold/docqueries3d.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/matelabels.h"
 #include "core/fold/rangefault.h"
 #include "core/fold/gluegroups.h"
 #include "core/fold/helpers3d.h"
@@ -1734,6 +1735,8 @@ void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdr
   const bool edgelines = edgepass && doc->foldmodel->edgepass != 2;
   const bool findchains = edgelines && tile == 0;
   if (!droppedfacetextures().empty()) deletedroppedfacetextures(true);
+  // Glued mechanisms are settled before their faces are drawn.
+  if (doc != nullptr && doc->foldmodel != nullptr) mechanismglue(doc);
   gdrawkind = kind;
   if (edgepass) edgepassbegintile(tile, camera);
   if (edgelines && tile > 0) drawpathedges(camera);

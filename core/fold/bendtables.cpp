@@ -10,6 +10,7 @@
 #include "core/fold/displaydata.h"
 #include "core/fold/facebends.h"
 #include "core/fold/facevertices.h"
+#include "core/fold/foldmechanisms.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldsolver.h"
@@ -538,6 +539,8 @@ void updatebendface(zdoc_tag* doc, zfolddesign* design, zfoldface* f) {
 }
 
 void updatebendfaces(zdoc_tag* doc, zfolddesign* design) {
+  // A dimpling mechanism sets its faces up before their vertices follow.
+  mechanismdimplesetup(design, 1);
   for (zfoldface* f = design->facelist; f != nullptr; f = f->next) updatebendface(doc, design, f);
 }
 

@@ -13,6 +13,7 @@
 #include "core/fold/facebends.h"
 #include "core/fold/bendpose.h"
 #include "core/fold/foldchanges.h"
+#include "core/fold/foldmechanisms.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldservices.h"
@@ -593,6 +594,8 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
   }
   const int selecteddesigns = count;
   count = collectlinkeddesigns(designs, count, false, kMaxDesigns);
+  // A design's mechanisms start each propagation unposed.
+  for (int i = 0; i < count; ++i) resetmechanisms(designs[i]);
   int joints = 0;
   // Selected folds that no joint lists are left for the angles' applying
   // to mark and set, unless a solver may look at their marks: a gusset's
@@ -647,6 +650,10 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
     for (zselnode3d* n = g; n != nullptr; n = n->chain) {
       zfold* f = n->fold;
       if (f == nullptr) continue;
+      // A fold that a mechanism drives is turned by the mechanism only.
+      if (g->design != nullptr && findmechanism(g->design, f, nullptr) >= 0 &&
+          mechanismfoldrole(g->design, mode, f) != 0)
+        continue;
       ++selected;
       lastdesign = g->design;
       float a = radians;
@@ -778,6 +785,8 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
       else if (secondknown < 0) secondknown = i;
     }
     if (unknown == 0) continue;
+    // Two folds of one joint that a mechanism couples are posed by it.
+    if (n >= 2 && lastdesign != nullptr && mechanismforfold(doc, lastdesign, j->folds[0], j->folds[1])) continue;
     float angles[kJointFolds] = {};
     int r = 0, start = 0;
     // Joints of folds at one point need their own number of folds.
@@ -1223,7 +1232,7 @@ int setfoldangles(zdoc_tag* doc, int kind, float value) {
   flattenclosurepanels(doc);
   adjustclosureselection(doc);
   int propagated = 0;
-  if (setclosureangles(doc, value)) {
+  if (setclosureangles(doc, value) || mechanismfoldangles(doc, value) != 0) {
     if (!closures) clearselchangemarks(doc);
   } else {
     if (!closures) {

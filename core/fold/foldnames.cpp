@@ -1,10 +1,17 @@
 #include "core/fold/foldnames.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 
+#include "core/geom/itemends.h"
+#include "core/geom/points.h"
+#include "core/geom/primitives.h"
+#include "core/geom/projections.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 
 namespace {
@@ -13,6 +20,38 @@ namespace {
 // design, so a damaged design cannot make the walk endless.
 constexpr int kMaxSavedDesigns = 32767;
 constexpr int kMaxSavedFolds = 32767;
+
+zcoord_tag startpt(const zitem* i) {
+  zcoord_tag p{};
+  itemstartpt(i, &p);
+  return p;
+}
+
+zcoord_tag endpt(const zitem* i) {
+  zcoord_tag p{};
+  itemendpt(i, &p);
+  return p;
+}
+
+bool lineorarc(const zitem* i) { return i != nullptr && i->type == ITEM_LINE; }
+
+zcoord_tag middleof(const zitem* i) {
+  zcoord_tag m{};
+  if (lineorarc(i)) {
+    ipointonline_impl(&asline(i)->geom, asline(i)->geom.length * 0.5f, &m);
+  } else {
+    pointalongoffset(i, &m, listlength(i) * 0.5f, 0.0f);
+  }
+  return m;
+}
+
+// Clamped distance from the point to the item; 1e11 when it has none.
+float distanceto(zcoord_tag p, const zitem* i) {
+  zcoord_tag q{};
+  float pos = 0.0f, dist = 1e11f;
+  if (!projpointitem(p, i, &q, &pos, &dist)) return 1e11f;
+  return std::fabs(dist);
+}
 
 std::string prefixof(int d) {
   if (d <= 1) return "FOLDA.";
@@ -75,4 +114,71 @@ void zfoldlinetable::record(const std::string& name, const zitem* line, const st
   zitem* copy = icopyitem_impl(line);
   copy->next = nullptr;
   lines.push_back(copy);
+}
+
+int matchfoldline(const zfoldlinetable& table, const zitem* item, int* second) {
+  if (second != nullptr) *second = -1;
+  if (item == nullptr) return -1;
+  const size_t n = std::min(table.lines.size(), table.names.size());
+  const zcoord_tag m = middleof(item);
+  int result = -1, other = -1;
+  if (lineorarc(item)) {
+    for (size_t k = 0; k < n && result < 0; ++k) {
+      const zitem* t = table.lines[k];
+      if (!lineorarc(t) || table.names[k].index <= 0) continue;
+      if (distanceto(startpt(t), item) < 0.02f && distanceto(endpt(t), item) < 0.02f &&
+          distanceto(middleof(t), item) < 0.02f)
+        result = static_cast<int>(k);
+    }
+  }
+  zcoord_tag probe = m;
+  if (lineorarc(item)) {
+    const zgeomline& g = asline(item)->geom;
+    ipointonline_impl(&g, std::min(g.length * 0.5f, 3.0f), &probe);
+  }
+  for (int pass = 0; pass < 2 && result < 0; ++pass) {
+    const zcoord_tag p = pass == 0 ? probe : m;
+    for (size_t k = 0; k < n && other < 0; ++k) {
+      const zitem* t = table.lines[k];
+      bool match = false;
+      if (lineorarc(t) && lineorarc(item)) {
+        zcoord_tag q{};
+        float pos = 0.0f, dist = 1e10f;
+        match = projpointitemdist(t, p, &q, &pos, &dist) && std::fabs(dist) < 0.02f && pos > 0.1f &&
+                pos < asline(t)->geom.length - 0.1f;
+      } else {
+        match = distanceto(m, t) < 0.05f;
+      }
+      if (!match) continue;
+      if (result < 0) result = static_cast<int>(k);
+      else other = static_cast<int>(k);
+    }
+  }
+  if (second != nullptr) *second = other;
+  return result;
+}
+
+bool designitemreversed(const zfoldlinetable& table, const zitem* item) {
+  if (item == nullptr || (item->type != ITEM_LINE && item->type != ITEM_BEZIER)) return false;
+  const zcoord_tag s = startpt(item), e = endpt(item), m = middleof(item);
+  const int16_t rule = static_cast<const zitemhdr*>(item)->typecode;
+  zsize_tag box{};
+  iitemextent_impl(item, &box);
+  constexpr float kNear = 0.005f;
+  const float reach = 2 * kNear;
+  bool reversed = false;
+  for (const zitem* t : table.lines) {
+    if (t == nullptr || (t->type != ITEM_LINE && t->type != ITEM_BEZIER)) continue;
+    if (static_cast<const zitemhdr*>(t)->typecode != rule) continue;
+    zsize_tag tb{};
+    iitemextent_impl(t, &tb);
+    if (tb.xmin > box.xmax + reach || tb.xmax < box.xmin - reach || tb.ymin > box.ymax + reach ||
+        tb.ymax < box.ymin - reach)
+      continue;
+    const zcoord_tag q = middleof(t);
+    if (!((std::fabs(q.x - m.x) < kNear && std::fabs(q.y - m.y) < kNear) || distanceto(q, item) < kNear)) continue;
+    const zcoord_tag st = startpt(t);
+    reversed = pointdistance(st, e) < pointdistance(st, s);
+  }
+  return reversed;
 }

@@ -36,3 +36,13 @@ struct zfoldlinetable {
   // Appends the line's entry (numbered from the saved list) and a copy.
   void record(const std::string& name, const zitem* line, const std::vector<zfoldname>& saved);
 };
+
+// The index of the table's fold line the item (a line or arc of a fold
+// chain) lies on, or -1; *second (may be none) takes a second such line or
+// -1. A line matching end to end is taken first when its entry continues a
+// saved fold; else the item's point 3 in from its start (at most half its
+// length), and then its middle, is looked for on the table's lines.
+int matchfoldline(const zfoldlinetable& table, const zitem* item, int* second);
+// Whether the table's own line under the item (same rule type, its middle
+// on the item) runs the other way; the last such line decides.
+bool designitemreversed(const zfoldlinetable& table, const zitem* item);

@@ -48,6 +48,8 @@ struct zfoldmate {
   // in design coordinates, four per cross-section) and triangles (vertex
   // index triples).
   float width = 0.0f;
+  int16_t line = 0;     // the number of the label's geometry section
+  uint32_t colour = 0;  // the number of its width section, read as hexadecimal
   zmatrix3d placement = kIdentity3d;       // mated with a plain design: its place at the label
   std::vector<float> ribbonvertices;
   std::vector<int32_t> ribbontriangles;

@@ -11,6 +11,7 @@
 #include "core/fold/displaydata.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/facebends.h"
+#include "core/fold/foldmechanisms.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldseams.h"
 #include "core/fold/foldsolver.h"
@@ -205,6 +206,8 @@ int calcft(zdoc_tag* doc, zfolddesign* design, zfold* f0, bool) {
     f0->excluded = 1;
     return 1;
   }
+  // A fold of a posed mechanism places its faces through the mechanism.
+  if (design != nullptr && mechanismposeall(doc, design, f0) != 0) return 1;
   if (f1->kind == 4 && f1->standsfor != nullptr) f1 = f1->standsfor;
   if (f2->kind == 4 && f2->standsfor != nullptr) f2 = f2->standsfor;
   limitcheck(std::isfinite(f0->angle) && std::isfinite(f0->start[0]) && std::isfinite(f0->start[1]) &&

@@ -411,6 +411,8 @@ void collectlabels(zitemtree* section, const std::string& path, const ztransform
     m->shape = geometry;
     m->markers = outline;
     m->width = ms.width;
+    m->line = static_cast<int16_t>(std::clamp(ms.line, -32768, 32767));
+    m->colour = ms.colour;
     appendtextitem(matelabeltext(here, n->firstnum), &m->items3);
     **tail = m;
     *tail = &m->next;

@@ -59,7 +59,9 @@ int removeoutlinejogs(float caliper, int mode, zitem** outline) {
       intwithin(&asline(r)->geom, &asline(s)->geom, tol, &count, &p1, &p2);
       if (count <= 0) {
         ok = pointdistance(endof(r), startof(s)) < gaplimit;
-        meet = m0 && rulecode(r) == 1 ? startof(s) : (m0 ? endof(r) : p1);
+        // Two drawn edges that do not cross meet in the middle of their gap.
+        const zcoord_tag re = endof(r), ss = startof(s);
+        meet = m0 ? (rulecode(r) == 1 ? ss : re) : zcoord_tag{(re.x + ss.x) * 0.5f, (re.y + ss.y) * 0.5f};
       } else {
         meet = p1;
         ok = pointdistance(meet, endof(p)) < 0.025f || pointdistance(meet, endof(r)) < 0.025f ||

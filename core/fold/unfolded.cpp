@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
@@ -77,6 +78,8 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 constexpr int kMaxCutItems = 29900;
+// The class of lines set aside by the gathering: drawn, never folded.
+constexpr int16_t kClassSetAside = 257;
 constexpr int kMaxFaceItems = 16000;
 
 // ---------------------------------------------------------------- gathering
@@ -97,6 +100,7 @@ struct zgathered {
   zitem* classtail = nullptr;
   zitemgroup* extragroups = nullptr;
   zitemgroup* pairgroups = nullptr;  // cut lines with bridges over folds
+  zitemgroup* vtears = nullptr;      // creases drawn by V tear rules
   // Print arrows, tear tapes and the extra copies of recompense rules, and
   // the rule type picking the window design (0 none).
   zitem* printarrows = nullptr;
@@ -127,6 +131,7 @@ struct zgathered {
     idelitemlist_impl(&classlist);
     freeitemgroups(extragroups);
     freeitemgroups(pairgroups);
+    freeitemgroups(vtears);
     for (zitem* i : cuts) idelitemlist_impl(&i);
     for (zitem* i : creases) idelitemlist_impl(&i);
     idelitemlist_impl(&specials);
@@ -315,7 +320,8 @@ void gathersection(zitemtree* section, const std::string& path, const zfoldclass
         zitem* extra = icopyitem_impl(i);
         extra->next = nullptr;
         appenditemtail(extra, &g->extracopies, &g->extratail);
-        ashdr(copy)->typecode = 108;
+        // Its side flag folds it the other way.
+        ashdr(copy)->typecode = static_cast<int16_t>(notchvside(r) ? 109 : 108);
         clearlistbridges(copy);
         if (g->recordfolds && (cls == 0 || cls == 4 || cls == 5)) g->foldlines.record(name, i, g->saved);
         g->creases.push_back(copy);
@@ -329,6 +335,9 @@ void gathersection(zitemtree* section, const std::string& path, const zfoldclass
           clearmsg();
           appenditemtail(guide, &g->creaseguides, &g->guidetail);
         }
+        // A rule listed as a V tear line is drawn, not folded: what it
+        // draws carries the set-aside class through the expansion.
+        if (copy->type == ITEM_LINE) asline(copy)->pointage = static_cast<int16_t>(cls == 6 ? kClassSetAside : 0);
         appenditemtail(copy, &g->specials, &g->specialtail);
       } else {
         // Not expanded: the line stands for its generic rule, or a listed
@@ -386,12 +395,18 @@ void gathersection(zitemtree* section, const std::string& path, const zfoldclass
       idelitemlist_impl(&one);
     } else {
       copy = icopyitem_impl(i);
+      // A tiny or nearly straight arc is a straight line.
+      flattenarc(copy);
     }
+    // A cut keeps no bridges, but for one lying on a fold line (a pair
+    // line), which keeps what marks it.
+    const bool pairline = cutrule(code) && i->type == ITEM_LINE && isongroupline(g->pairgroups, i);
     while (copy != nullptr) {
       zitem* next = copy->next;
       copy->next = nullptr;
       ashdr(copy)->typecode = static_cast<int16_t>(code);
       if (cutrule(code)) {
+        if (copy->type == ITEM_LINE && !pairline) clearlistbridges(copy);
         g->cuts.push_back(copy);
       } else {
         g->creases.push_back(copy);
@@ -603,6 +618,114 @@ bool singlecirclecut(const std::vector<zitem*>& cuts) {
   return sweep > kFullSweep;
 }
 
+// A cut end that meets nothing (no other end and no cut within the graph's
+// 0.005) and has no other cut end within the fixing gap to be paired with,
+// but stops within 0.01 of the inside of another cut, is taken onto that
+// cut: the graph then splits the cut there and the end is connected. A point
+// within 0.01 of the other cut's free end is no junction; near a joint of
+// that cut's chain the end goes onto the joint.
+void takeendsontocuts(std::vector<zitem*>* cuts, float fixgap) {
+  constexpr float kNode = 0.005f;
+  constexpr float kReach = 0.01f;
+  auto sof = [](const zitem* i) { return zcoord_tag{asline(i)->geom.startx, asline(i)->geom.starty}; };
+  auto eof = [](const zitem* i) { return zcoord_tag{asline(i)->geom.endx, asline(i)->geom.endy}; };
+  std::vector<zitem*> items;
+  for (zitem* c : *cuts)
+    if (c != nullptr && c->type == ITEM_LINE && std::isfinite(asline(c)->geom.startx) &&
+        std::isfinite(asline(c)->geom.starty) && std::isfinite(asline(c)->geom.endx) &&
+        std::isfinite(asline(c)->geom.endy) && std::fabs(asline(c)->geom.startx) < 1e7f &&
+        std::fabs(asline(c)->geom.starty) < 1e7f && std::fabs(asline(c)->geom.endx) < 1e7f &&
+        std::fabs(asline(c)->geom.endy) < 1e7f && asline(c)->geom.length > kNode)
+      items.push_back(c);
+  const size_t n = items.size();
+  if (n < 2) return;
+  struct zend {
+    zcoord_tag p;
+    size_t item;
+  };
+  std::vector<zend> ends;
+  ends.reserve(2 * n);
+  for (size_t k = 0; k < n; ++k) {
+    ends.push_back({sof(items[k]), k});
+    ends.push_back({eof(items[k]), k});
+  }
+  std::sort(ends.begin(), ends.end(), [](const zend& a, const zend& b) { return a.p.x < b.p.x; });
+  // Ends of other items closer than r to p; with chainends only those that
+  // end a chain (not a plain joint of two items).
+  std::function<int(zcoord_tag, size_t, float, bool)> endsnear = [&](zcoord_tag p, size_t self, float r,
+                                                                      bool chainends) {
+    int hits = 0;
+    auto it = std::lower_bound(ends.begin(), ends.end(), p.x - r, [](const zend& a, float x) { return a.p.x < x; });
+    for (; it != ends.end() && it->p.x <= p.x + r; ++it)
+      if (it->item != self && pointdistance(it->p, p) < r &&
+          (!chainends || endsnear(it->p, it->item, kNode, false) != 1))
+        ++hits;
+    return hits;
+  };
+  std::vector<zsize_tag> box(n);
+  for (size_t k = 0; k < n; ++k) iitemextent_impl(items[k], &box[k]);
+  // The items by cells of their extents widened by the reach.
+  constexpr float kCell = 16.0f;
+  std::unordered_map<int64_t, std::vector<size_t>, zcellhash> grid;
+  auto key = [](int64_t x, int64_t y) { return (x << 32) ^ (y & 0xffffffff); };
+  auto cell = [](float v) { return static_cast<int64_t>(std::floor(v / kCell)); };
+  for (size_t k = 0; k < n; ++k) {
+    const int64_t x0 = cell(box[k].xmin - kReach), x1 = cell(box[k].xmax + kReach);
+    const int64_t y0 = cell(box[k].ymin - kReach), y1 = cell(box[k].ymax + kReach);
+    if ((x1 - x0 + 1) * (y1 - y0 + 1) > 4096) continue;
+    for (int64_t x = x0; x <= x1; ++x)
+      for (int64_t y = y0; y <= y1; ++y) grid[key(x, y)].push_back(k);
+  }
+  std::vector<size_t> huge;
+  for (size_t k = 0; k < n; ++k)
+    if ((cell(box[k].xmax + kReach) - cell(box[k].xmin - kReach) + 1) *
+            (cell(box[k].ymax + kReach) - cell(box[k].ymin - kReach) + 1) >
+        4096)
+      huge.push_back(k);
+  std::vector<std::pair<size_t, int>> moves;  // item, 1 end / 2 start
+  std::vector<zcoord_tag> targets;
+  for (size_t k = 0; k < n; ++k)
+    for (int side = 1; side <= 2; ++side) {
+      const zcoord_tag p = side == 1 ? eof(items[k]) : sof(items[k]);
+      if (endsnear(p, k, kNode, false) > 0) continue;
+      if (endsnear(p, k, fixgap, true) > 0) continue;
+      std::vector<size_t> near;
+      auto it = grid.find(key(cell(p.x), cell(p.y)));
+      if (it != grid.end()) near = it->second;
+      near.insert(near.end(), huge.begin(), huge.end());
+      float bestd = kReach;
+      size_t best = n;
+      zcoord_tag bestq{};
+      bool touches = false;
+      for (size_t h : near) {
+        if (h == k) continue;
+        zcoord_tag q{};
+        float pos = 0.0f, dist = 1e10f;
+        if (!projpointitem(p, items[h], &q, &pos, &dist)) continue;
+        dist = std::fabs(dist);
+        if (dist < kNode) touches = true;
+        if (dist < bestd) {
+          bestd = dist;
+          best = h;
+          bestq = q;
+        }
+      }
+      if (touches || best == n) continue;
+      zcoord_tag target = bestq;
+      bool free = false;
+      for (zcoord_tag e : {sof(items[best]), eof(items[best])}) {
+        if (!(pointdistance(e, bestq) <= kReach)) continue;
+        if (endsnear(e, best, kNode, false) == 0) free = true;
+        target = e;
+      }
+      if (free) continue;
+      moves.push_back({k, side});
+      targets.push_back(target);
+    }
+  for (size_t m = 0; m < moves.size(); ++m)
+    setgeomlineend(moves[m].second, &targets[m], &asline(items[moves[m].first])->geom);
+}
+
 // The closed outlines of the cut items (consumed): small gaps joined, gaps
 // that are too wide and cut lines off the outline reported. The pieces come
 // largest first; cut loops inside a piece stay with it.
@@ -613,6 +736,7 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
   if (*errors != nullptr) lastitem(*errors, &errtail);
   auto adderror = [&](zitem* e) { appenditemtail(e, errors, &errtail); };
   if (cuts->empty()) return pieces;
+  takeendsontocuts(cuts, set.fixgap);
   zsize_tag box{};
   listextent(*cuts, &box);
   const float w = box.xmax - box.xmin, h = box.ymax - box.ymin;
@@ -1130,8 +1254,162 @@ void dropdefaultfold(zfolddesign* d) {
   d->baseface = d->facelist != nullptr ? 1 : 0;
 }
 
+namespace {
+
+struct zcreasechain {
+  std::vector<zitem*> items;
+  std::vector<size_t> members;  // indexes of the creases it holds
+  int code = 0;
+  bool ring = false;
+};
+
+// Unit tangent in the direction of travel at the item's start or end.
+zcoord_tag traveltangent(const zitem* i, bool atend) {
+  const zgeomline& g = asline(i)->geom;
+  const zcoord_tag p = atend ? zcoord_tag{g.endx, g.endy} : zcoord_tag{g.startx, g.starty};
+  zcoord_tag t{};
+  itangentvec_impl(&g, &p, &t);
+  return t;
+}
+
+// Chains of crease that bend round with arcs of small radius (under 60) are
+// followed from the tightest arc on through the chains continuing them
+// (ends within 2.5, the straightest continuation first). Where they close,
+// or run on longer than three times that radius, and no cut line ends on
+// them (an end within 2.5, and for an open run not at its ends), they are a
+// ring round a hole or a boss, not a fold line, and are marked as such.
+void dropcreaserings(std::vector<zcreasechain>* chains, const std::vector<zitem*>& cuts) {
+  constexpr float kReach = 2.5f;
+  constexpr float kMaxRadius = 60.0f;
+  std::vector<zcreasechain>& c = *chains;
+  const size_t n = c.size();
+  std::vector<char> open(n, 0);
+  for (size_t k = 0; k < n; ++k) open[k] = foldrule(c[k].code) && !c[k].items.empty() ? 1 : 0;
+  auto tightest = [&](size_t k) {
+    float r = 1e30f;
+    for (const zitem* i : c[k].items) {
+      const zgeomline& g = asline(i)->geom;
+      if (g.radius > 0 && std::fabs(g.sweep) > 1e-6f && g.radius < r) r = g.radius;
+    }
+    return r;
+  };
+  std::vector<zcoord_tag> cutends;
+  for (const zitem* i : cuts)
+    if (i != nullptr && i->type == ITEM_LINE && static_cast<const zitemhdr*>(i)->typecode == 1) {
+      cutends.push_back(startpt(i));
+      cutends.push_back(endpt(i));
+    }
+  std::sort(cutends.begin(), cutends.end(), [](zcoord_tag a, zcoord_tag b) { return a.x < b.x; });
+  for (int guard = 0; guard <= static_cast<int>(n); ++guard) {
+    // The seed: the chain holding the tightest arc (the first of equals).
+    size_t seed = n;
+    float rmin = kMaxRadius;
+    for (size_t k = 0; k < n; ++k) {
+      if (!open[k]) continue;
+      const float r = tightest(k);
+      if (r < rmin) {
+        rmin = r;
+        seed = k;
+      }
+    }
+    if (seed == n) return;
+    open[seed] = 0;
+    std::vector<size_t> run{seed};
+    // Outer ends of the run and the outward tangents there.
+    zcoord_tag pend = endpt(c[seed].items.back()), pstart = startpt(c[seed].items.front());
+    zcoord_tag tend = traveltangent(c[seed].items.back(), true);
+    zcoord_tag tstart = traveltangent(c[seed].items.front(), false);
+    tstart = {-tstart.x, -tstart.y};
+    bool closed = pointdistance(pstart, pend) < kReach;
+    for (int side = 0; side < 2 && !closed; ++side) {
+      for (bool grown = true; grown && !closed;) {
+        grown = false;
+        const zcoord_tag p = side == 0 ? pend : pstart;
+        const zcoord_tag t = side == 0 ? tend : tstart;
+        size_t best = n;
+        bool beststart = false;
+        float bestdot = -1.0f, bestdist = 1e10f;
+        for (size_t k = 0; k < n; ++k) {
+          if (!open[k]) continue;
+          for (int e = 0; e < 2; ++e) {
+            const zitem* i = e == 0 ? c[k].items.front() : c[k].items.back();
+            const zcoord_tag q = e == 0 ? startpt(i) : endpt(i);
+            const float dist = pointdistance(p, q);
+            if (!(dist < kReach) || dist > bestdist + 0.2f) continue;
+            zcoord_tag into = traveltangent(i, e == 1);
+            if (e == 1) into = {-into.x, -into.y};
+            const float dot = into.x * t.x + into.y * t.y;
+            if (dot > bestdot) {
+              bestdot = dot;
+              bestdist = dist;
+              best = k;
+              beststart = e == 0;
+            }
+          }
+        }
+        if (best == n) break;
+        open[best] = 0;
+        run.push_back(best);
+        grown = true;
+        // The far end of the chain taken is the run's new outer end.
+        const zitem* far = beststart ? c[best].items.back() : c[best].items.front();
+        zcoord_tag q = beststart ? endpt(far) : startpt(far);
+        zcoord_tag tq = traveltangent(far, beststart);
+        if (!beststart) tq = {-tq.x, -tq.y};
+        if (side == 0) {
+          pend = q;
+          tend = tq;
+        } else {
+          pstart = q;
+          tstart = tq;
+        }
+        closed = pointdistance(pstart, pend) < kReach;
+      }
+    }
+    float length = 0.0f;
+    zsize_tag box{1e30f, -1e30f, 1e30f, -1e30f};
+    for (size_t k : run)
+      for (const zitem* i : c[k].items) {
+        length += asline(i)->geom.length;
+        zsize_tag b{};
+        iitemextent_impl(i, &b);
+        box.xmin = std::min(box.xmin, b.xmin);
+        box.ymin = std::min(box.ymin, b.ymin);
+        box.xmax = std::max(box.xmax, b.xmax);
+        box.ymax = std::max(box.ymax, b.ymax);
+      }
+    if (!closed && !(length > 3.0f * rmin)) continue;
+    bool cutends_on = false;
+    auto it = std::lower_bound(cutends.begin(), cutends.end(), box.xmin - kReach,
+                               [](zcoord_tag a, float x) { return a.x < x; });
+    for (; it != cutends.end() && it->x <= box.xmax + kReach && !cutends_on; ++it) {
+      if (it->y < box.ymin - kReach || it->y > box.ymax + kReach) continue;
+      float bestd = 1e30f;
+      zcoord_tag nearest{};
+      for (size_t k : run)
+        for (const zitem* i : c[k].items) {
+          zcoord_tag q{};
+          float pos = 0.0f, dist = 1e30f;
+          if (projpointitem(*it, i, &q, &pos, &dist) && std::fabs(dist) < bestd) {
+            bestd = std::fabs(dist);
+            nearest = q;
+          }
+        }
+      if (!(bestd < kReach)) continue;
+      cutends_on = closed || (pointdistance(nearest, pstart) > 0.005f && pointdistance(nearest, pend) > 0.005f);
+    }
+    if (!cutends_on)
+      for (size_t k : run) c[k].ring = true;
+  }
+}
+
+}  // namespace
+
 zfold* buildfoldlist(std::vector<zitem*> creases, const std::vector<std::string>& names,
-                     const std::vector<zitem*>* cuts, const std::vector<zfoldname>* saved) {
+                     const std::vector<zitem*>* cuts, const std::vector<zfoldname>* saved,
+                     const zfoldlinetable* table, int* found) {
+  if (found != nullptr) *found = 0;
+  if (table != nullptr && table->lines.empty()) table = nullptr;
   // Chains: items joined end to start when they run on within 15 degrees
   // and carry the same rule, but not where a cut ends within 0.25 or a third
   // crease meets them.
@@ -1183,6 +1461,7 @@ zfold* buildfoldlist(std::vector<zitem*> creases, const std::vector<std::string>
   zfold* head = nullptr;
   zfold** slot = &head;
   const float cosmax = std::cos(0.2618f);
+  std::vector<zcreasechain> chains;
   for (size_t k = 0; k < n; ++k) {
     if (used[k] || creases[k] == nullptr) continue;
     used[k] = 1;
@@ -1199,15 +1478,17 @@ zfold* buildfoldlist(std::vector<zitem*> creases, const std::vector<std::string>
         if (used[j] || creases[j] == nullptr || ashdr(creases[j])->typecode != code) continue;
         zitem* last = chain.back();
         zitem* first = chain.front();
-        const zcoord_tag ld = unit(startpt(last), endpt(last)), fd = unit(startpt(first), endpt(first));
+        // Smooth where the directions of travel at the joint agree (an
+        // arc's tangent, not its chord).
+        const zcoord_tag ld = traveltangent(last, true), fd = traveltangent(first, false);
         zitem* c = creases[j];
         auto near = [](zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) < 0.005f && std::fabs(a.y - b.y) < 0.005f; };
         for (int turn = 0; turn < 2 && !grew; ++turn) {
-          const zcoord_tag cd = unit(startpt(c), endpt(c));
-          if (near(endpt(last), startpt(c)) && ld.x * cd.x + ld.y * cd.y > cosmax && joinable(startpt(c))) {
+          const zcoord_tag cs = traveltangent(c, false), ce = traveltangent(c, true);
+          if (near(endpt(last), startpt(c)) && ld.x * cs.x + ld.y * cs.y > cosmax && joinable(startpt(c))) {
             chain.push_back(c);
             grew = true;
-          } else if (near(endpt(c), startpt(first)) && fd.x * cd.x + fd.y * cd.y > cosmax && joinable(endpt(c))) {
+          } else if (near(endpt(c), startpt(first)) && fd.x * ce.x + fd.y * ce.y > cosmax && joinable(endpt(c))) {
             chain.insert(chain.begin(), c);
             grew = true;
           } else {
@@ -1220,10 +1501,69 @@ zfold* buildfoldlist(std::vector<zitem*> creases, const std::vector<std::string>
         }
       }
     }
+    chains.push_back({std::move(chain), std::move(members), code, false});
+  }
+  // Rings of curved crease that no cut ends on are no fold lines.
+  if (cuts != nullptr) dropcreaserings(&chains, *cuts);
+  for (zcreasechain& ch : chains) {
+    std::vector<zitem*>& chain = ch.items;
+    const std::vector<size_t>& members = ch.members;
+    const int code = ch.code;
+    if (ch.ring) {
+      for (size_t j : members) {
+        idelitemlist_impl(&creases[j]);
+        creases[j] = nullptr;
+      }
+      continue;
+    }
+    // The chain runs the way the flat design drew its longest item.
+    if (table != nullptr) {
+      const zitem* longest = chain.front();
+      for (const zitem* i : chain)
+        if (asline(i)->geom.length > asline(longest)->geom.length) longest = i;
+      if (designitemreversed(*table, longest)) {
+        std::reverse(chain.begin(), chain.end());
+        for (zitem* i : chain) reverseitem(i);
+      }
+    }
     // The name the chain folds by (its items' names read before the chain
     // loses its short ends).
     const std::string* name = nullptr;
-    {
+    std::string matched;
+    if (table != nullptr) {
+      // The first item on a recorded fold line that continues a saved fold
+      // names the chain; else the first item (the second when the first is
+      // a stub under 0.06). An item on no recorded line keeps its own name.
+      const zitem* taken = nullptr;
+      for (const zitem* i : chain) {
+        const int k = matchfoldline(*table, i, nullptr);
+        if (k >= 0 && table->names[static_cast<size_t>(k)].index > 0) {
+          taken = i;
+          break;
+        }
+      }
+      if (taken == nullptr)
+        taken = chain.size() > 1 && asline(chain.front())->geom.length < 0.06f ? chain[1] : chain.front();
+      int second = -1;
+      const int k = matchfoldline(*table, taken, &second);
+      if (k >= 0) {
+        matched = table->names[static_cast<size_t>(k)].name;
+      } else {
+        for (size_t j : members)
+          if (creases[j] == taken && j < names.size()) matched = names[j];
+      }
+      if (!matched.empty() && saved != nullptr && !saved->empty()) {
+        // A line drawn over another takes the other's saved fold when its
+        // own name has none.
+        if (findfoldname(matched, *saved) != nullptr) {
+          if (found != nullptr) ++*found;
+        } else if (second >= 0 && findfoldname(table->names[static_cast<size_t>(second)].name, *saved) != nullptr) {
+          matched = table->names[static_cast<size_t>(second)].name;
+          if (found != nullptr) ++*found;
+        }
+      }
+      if (!matched.empty()) name = &matched;
+    } else {
       auto nameof = [&](const zitem* i) -> const std::string* {
         for (size_t j : members)
           if (creases[j] == i) return j < names.size() && !names[j].empty() ? &names[j] : nullptr;
@@ -1384,12 +1724,19 @@ bool nearfaceoutline(const zfolddesign* d, const zitem* item) {
 
 int buildfaces(zdoc_tag* design, zfolddesign* d, zpiece* piece, std::vector<zitem*> creases,
                const std::vector<std::string>& names, const zconvsettings* settings, float density, int strict,
-               zitem** curved, zfold** openfolds, const std::vector<zfoldname>* saved, const zitem* guidelist) {
+               zitem** curved, zfold** openfolds, const std::vector<zfoldname>* saved, const zitem* guidelist,
+               const zfoldlinetable* foldlines) {
   const std::vector<zitem*> allcuts = piece->allcuts();
   // A fold with a face on one side only stays where a crease guide runs.
   std::vector<zitem*> guides;
   for (const zitem* i = guidelist; i != nullptr; i = i->next) guides.push_back(const_cast<zitem*>(i));
-  d->foldlist = buildfoldlist(std::move(creases), names, &allcuts, saved);
+  // The saved folds a chain is named after are those of the 3D design the
+  // piece continues.
+  std::vector<zfoldname> ownsaved;
+  if (saved != nullptr)
+    for (const zfoldname& e : *saved)
+      if (e.design == d->partnum) ownsaved.push_back(e);
+  d->foldlist = buildfoldlist(std::move(creases), names, &allcuts, saved != nullptr ? &ownsaved : nullptr, foldlines);
   // Folds crossed by folds or cuts fold as separate pieces; the design's
   // saved folds are matched by the pieces' names.
   splitfoldsatcrossings(design, allcuts, d, settings);
@@ -1950,6 +2297,21 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
       drawn = drawn->next;
       i->next = nullptr;
       const int code = i->type == ITEM_LINE || i->type == ITEM_BEZIER ? ashdr(i)->typecode : 0;
+      const bool aside = i->type == ITEM_LINE && asline(i)->pointage == kClassSetAside;
+      if (i->type == ITEM_LINE) asline(i)->pointage = 0;
+      if (aside && foldrule(code) && asline(i)->geom.length >= 0.005f) {
+        // The creases of a V tear line go with the extra item groups as
+        // tear lines of the V kind.
+        zitemgroup* grp = allocitemgroup();
+        grp->items = i;
+        setextraclass(i, 6);
+        itemextent(nullptr, grp->items, 0, &grp->extent);
+        grp->next = nullptr;
+        zitemgroup** slot = &gathered.vtears;
+        while (*slot != nullptr) slot = &(*slot)->next;
+        *slot = grp;
+        continue;
+      }
       if (i->type == ITEM_LINE && cutrule(code)) {
         gathered.cuts.push_back(i);
       } else if (i->type == ITEM_LINE && foldrule(code) && asline(i)->geom.length >= 0.005f) {
@@ -1988,6 +2350,12 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
         buildextragroups(design, gathered.cuts, gathered.creases, gathered.pairgroups, &gathered.classlist);
     clearmsg();
   }
+  if (gathered.vtears != nullptr) {
+    zitemgroup** tail = &gathered.extragroups;
+    while (*tail != nullptr) tail = &(*tail)->next;
+    *tail = gathered.vtears;
+    gathered.vtears = nullptr;
+  }
   freeitemgroups(gathered.pairgroups);
   gathered.pairgroups = nullptr;
   if (partflag != nullptr && !gathered.creases.empty()) *partflag = 1;
@@ -2006,6 +2374,7 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
   prepareunfoldedcuts(&gathered.cuts);
   transformall(&gathered.cuts, side);
   transformall(&gathered.creases, side);
+  transformall(&gathered.foldlines.lines, side);
   transformgroups(gathered.extragroups, side);
   // Far from the origin: moved to it.
   ztransform_tag centring{0, 0, 1, 0, 0, 1};
@@ -2020,6 +2389,7 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
         centring = ztransform_tag{cx, cy, 1, 0, 0, 1};
         transformall(&gathered.cuts, centring);
         transformall(&gathered.creases, centring);
+        transformall(&gathered.foldlines.lines, centring);
         transformgroups(gathered.extragroups, centring);
       }
     }
@@ -2100,6 +2470,8 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
   // A cut of one whole circle is cut to its piece like a design of several:
   // what lies outside the circle is no part of it.
   const bool singlecircle = singlecirclecut(gathered.cuts);
+  // The first design's fixing gap is the document's own from then on.
+  if (!haddesigns && !gathered.cuts.empty()) s->fixgap = set.fixgap;
   std::vector<zpiece*> pieces = findoutlinepieces(&gathered.cuts, set, strict, code, errors);
   // Stray cuts a notch rule drew beside its guide are the notch's own.
   if (*code == kConvStray && *errors != nullptr && gathered.creaseguides != nullptr)
@@ -2169,7 +2541,8 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
       zitem* curved = nullptr;
       zfold* openfolds = nullptr;
       const int c = buildfaces(design, d, pieces[p], std::move(creases[p]), names[p], settings != nullptr ? &set : nullptr,
-                                 set.tolerance, strict, &curved, &openfolds, &gathered.saved, gathered.creaseguides);
+                                 set.tolerance, strict, &curved, &openfolds, &gathered.saved, gathered.creaseguides,
+                                 gathered.recordfolds ? &gathered.foldlines : nullptr);
       if (curved != nullptr) iappitemlist_impl(curved, errors);
       readboardcolors(design, d);
       if (c == 0) finishunfoldeddesign(design, notches.items, d);

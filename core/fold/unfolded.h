@@ -164,9 +164,16 @@ int checkfaceoutline(const zitem* outline);
 // With the saved folds of the flat design, a chain takes the name of its
 // first item that continues a saved fold; otherwise that of its first item,
 // or of the second when the first is shorter than 0.06.
+// With the fold lines the conversion recorded (in the creases' frame), a
+// chain runs the way the design drew its longest item and takes the name of
+// the recorded line its naming item lies on; when that name continues no
+// saved fold but a second line under the item does, the second name. The
+// count of chains named after saved folds goes to found.
 struct zfoldname;
+struct zfoldlinetable;
 zfold* buildfoldlist(std::vector<zitem*> creases, const std::vector<std::string>& names,
-                     const std::vector<zitem*>* cuts = nullptr, const std::vector<zfoldname>* saved = nullptr);
+                     const std::vector<zitem*>* cuts = nullptr, const std::vector<zfoldname>* saved = nullptr,
+                     const zfoldlinetable* table = nullptr, int* found = nullptr);
 // A short end item of a nearly straight chain that lies along its longest
 // item (a hook drawn on) is taken off.
 void dropfoldhooks(zitem** chain);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "../model/designfixture.h"
 #include "core/lang/varstore.h"
 
@@ -79,6 +81,55 @@ TEST_F(FoldNames, TheTableNumbersLinesFromTheSavedList) {
   EXPECT_EQ(table.names[2].index, 0);
   ASSERT_EQ(table.lines.size(), 3u);
   EXPECT_NE(table.lines[0], nullptr);
+}
+
+// Lines of a fold chain are found on the recorded fold lines: end to end
+// only for a line continuing a saved fold, else by a point near the item's
+// start (then its middle) lying inside a recorded line.
+TEST_F(FoldNames, ChainItemsFindTheRecordedLinesTheyLieOn) {
+  const std::vector<zfoldname> saved{{1, 1, "SAVED"}};
+  zfoldlinetable table;
+  for (auto [name, x0, x1] : {std::tuple{"A", 0.0f, 10.0f}, std::tuple{"SAVED", 0.0f, 10.0f},
+                              std::tuple{"B", 20.0f, 30.0f}, std::tuple{"C", 20.0f, 22.0f}}) {
+    zitem* l = line(100, x0, 0, x1, 0, 2);
+    table.record(name, l, saved);
+    idelitemlist_impl(&l);
+  }
+  struct Case {
+    float x0, y0, x1, y1;
+    int match, second;
+  } cases[] = {
+      {0, 0.01f, 10, 0.01f, 1, -1},  // end to end on the saved line first
+      {2, 0, 8, 0, 0, 1},            // inside both lines at 0: the first, then the second
+      {20.5f, 0, 21.5f, 0, 2, 3},    // half of a short item in: inside B and C
+      {17, 0, 35, 0, 2, -1},         // the point 3 in is no line's inside, the middle is B's
+      {40, 0, 50, 0, -1, -1},
+      {2, 0.05f, 8, 0.05f, -1, -1},  // beside the line
+  };
+  for (const Case& c : cases) {
+    zitem* i = line(1, c.x0, c.y0, c.x1, c.y1, 2);
+    int second = 7;
+    EXPECT_EQ(matchfoldline(table, i, &second), c.match) << c.x0;
+    EXPECT_EQ(second, c.second) << c.x0;
+    idelitemlist_impl(&i);
+  }
+}
+
+TEST_F(FoldNames, TheRecordedLineTellsWhetherAnItemRunsBackwards) {
+  zfoldlinetable table;
+  zitem* l = line(100, 0, 0, 10, 0, 2);
+  table.record("A", l, {});
+  idelitemlist_impl(&l);
+  struct Case {
+    float x0, x1;
+    int16_t rule;
+    bool reversed;
+  } cases[] = {{0, 10, 2, false}, {10, 0, 2, true}, {10, 0, 3, false}, {9, 1, 2, true}, {30, 20, 2, false}};
+  for (const Case& c : cases) {
+    zitem* i = line(1, c.x0, 0, c.x1, 0, c.rule);
+    EXPECT_EQ(designitemreversed(table, i), c.reversed) << c.x0 << " " << c.rule;
+    idelitemlist_impl(&i);
+  }
 }
 
 }  // namespace

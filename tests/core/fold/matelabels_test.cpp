@@ -104,6 +104,9 @@ TEST_F(MateLabels, ALabelSectionBecomesAMateRecord) {
   EXPECT_EQ(labels_->kind, 2);
   EXPECT_EQ(labels_->side, 1);
   EXPECT_STREQ(labels_->name, "LID");
+  EXPECT_EQ(labels_->line, 1);
+  EXPECT_EQ(labels_->colour, 0x1Au);
+  EXPECT_NEAR(labels_->width, 4.0f, 1e-4f);
   EXPECT_NEAR(calcchainarea(labels_->markers), 200.0f, 0.5f);
   // Placed by the transform; the text stands inside the outline.
   EXPECT_GT(labels_->point[0], 110.0f);

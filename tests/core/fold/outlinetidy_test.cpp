@@ -98,6 +98,17 @@ TEST(OutlineJogs, NotchBetweenCutAndCreaseRemoved) {
   EXPECT_EQ(countlist(j), 6);
   idelitemlist_impl(&j);
 
+  // Mode 1: two drawn edges in line, a short step between them, meet in
+  // the middle of their gap.
+  j = foldtest::outline({{0, 0}, {10, 0}, {10, 0.2f}, {10.2f, 0.1f}, {20, 0.1f}, {20, 10}, {0, 10}});
+  for (zitem* i = j; i != nullptr; i = i->next) static_cast<zitemhdr*>(i)->typecode = 14;
+  EXPECT_EQ(removeoutlinejogs(0.5f, 1, &j), 1);
+  ASSERT_EQ(countlist(j), 5);
+  EXPECT_NEAR(asline(j)->geom.endx, 10.1f, 1e-3f);
+  EXPECT_NEAR(asline(j)->geom.endy, 0.05f, 1e-3f);
+  EXPECT_NEAR(asline(j->next)->geom.startx, 10.1f, 1e-3f);
+  idelitemlist_impl(&j);
+
   zitem* few = foldtest::outline({{0, 0}, {10, 0}, {10, -0.3f}, {10, 0}, {10, 10}});
   EXPECT_EQ(removeoutlinejogs(0.5f, 0, &few), 0);
   EXPECT_EQ(countlist(few), 5);

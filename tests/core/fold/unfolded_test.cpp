@@ -2,12 +2,14 @@
 // traced between cut and fold lines, face sections and the board values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "buildpaths.h"
@@ -17,6 +19,7 @@
 #include "core/fold/docsetup3d.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldlinetypes.h"
+#include "core/fold/foldnames.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
@@ -25,8 +28,10 @@
 #include "core/fold/unfolded.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
+#include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
+#include "core/mfg/bridgedata.h"
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
@@ -305,6 +310,57 @@ TEST_F(Unfolded, TheBoardLookIsRefreshedFromTheVariablesOfTheDesignsSource) {
   EXPECT_TRUE(msgok());
 }
 
+TEST_F(Unfolded, TheFirstDesignsFixingGapIsTheDocumentsDefault) {
+  box(0, 0, 100, 100);
+  ASSERT_NE(convert(0, 0.75f), nullptr);
+  EXPECT_FLOAT_EQ(foldstate(doc_)->fixgap, 0.75f);
+  foldstate(doc_)->newdesigns = nullptr;  // accepted
+  newflat();
+  box(0, 0, 50, 50);
+  ASSERT_NE(convert(0, 2.0f), nullptr);
+  EXPECT_FLOAT_EQ(foldstate(doc_)->fixgap, 0.75f);
+}
+
+// Cut lines come to the faces without their bridges (here a bridged edge
+// drawn as a nearly straight arc).
+TEST_F(Unfolded, CutLinesReachTheFacesWithoutTheirBridges) {
+  rule(0, 0, 100, 0);
+  rule(100, 0, 100, 60);
+  rule(0, 60, 0, 0);
+  {
+    zbridgedata rec{};
+    rec.kind = 3;
+    rec.count = 2;
+    rec.centres[0] = 20.0f;
+    rec.centres[1] = 40.0f;
+    rec.width = 3.0f;
+    zlineitem* top = newlinexy(100, 60, 0, 60);
+    // Sagged by 0.0045 over its 100.
+    const float r = 100.0f * 100.0f / (8 * 0.0045f);
+    top->geom.radius = r;
+    top->geom.centrex = 50;
+    top->geom.centrey = 60 - r;
+    top->geom.sweep = 2 * std::asin(50.0f / r);
+    top->geom.length = r * top->geom.sweep;
+    top->typecode = 1;
+    top->itemnum = 900;
+    setitembridges(&rec, top);
+    top->bridgekind = 3;
+    additemnode(flat_, top, flat_->rootsection, nullptr);
+  }
+  zfolddesign* d = convert();
+  ASSERT_NE(d, nullptr) << code_;
+  ASSERT_NE(d->facelist, nullptr);
+  int arcs = 0, bridged = 0;
+  for (const zitem* i = d->facelist->outlineitems; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    if (asline(i)->geom.radius > 0) ++arcs;
+    if (asline(i)->bridge != nullptr || asline(i)->bridgekind != 0) ++bridged;
+  }
+  EXPECT_EQ(arcs, 0);
+  EXPECT_EQ(bridged, 0);
+}
+
 TEST_F(Unfolded, TwoOutlinesGiveTwoDesigns) {
   box(0, 0, 100, 100);
   box(300, 0, 100, 50);
@@ -316,6 +372,39 @@ TEST_F(Unfolded, TwoOutlinesGiveTwoDesigns) {
   zitemtree* u = findsubsection(doc_->rootsection, "UNFOLDED");
   ASSERT_NE(findsubsection(u, "D2"), nullptr);
   EXPECT_EQ(findsubsection(u, "D2")->firstnum, 20);
+}
+
+// A cut across the panels that stops a hair short of the far edge meets it
+// as one drawn up to it would: within 0.01 of the edge's inside. Farther off
+// it is a slit in the last panel.
+TEST_F(Unfolded, ACutStoppingJustShortOfAnotherMeetsIt) {
+  auto shape = [&](float gap) {
+    discardnewdesigns(doc_);
+    newflat();
+    box(0, 0, 100, 60);
+    rule(75, 0, 75, 60, 2);
+    rule(0, 30, 100 - gap, 30);
+    zfolddesign* d = convert();
+    idelitemlist_impl(&errors_);
+    EXPECT_EQ(code_, 0);
+    std::vector<float> areas;
+    int folds = 0;
+    for (; d != nullptr; d = d->next) {
+      folds += count(d->foldlist);
+      for (zfoldface* f = d->facelist; f != nullptr; f = f->next) areas.push_back(calcchainarea(f->outlineitems));
+    }
+    std::sort(areas.begin(), areas.end());
+    return std::make_pair(folds, areas);
+  };
+  const auto drawn = shape(0.0f);
+  const auto near = shape(0.008f);
+  EXPECT_EQ(near.first, drawn.first);
+  ASSERT_EQ(near.second.size(), drawn.second.size());
+  for (size_t k = 0; k < near.second.size(); ++k) EXPECT_NEAR(near.second[k], drawn.second[k], 0.5f);
+  const auto slit = shape(0.02f);
+  EXPECT_EQ(slit.first, 2);
+  ASSERT_EQ(slit.second.size(), 3u);
+  EXPECT_NEAR(slit.second[0], 1500.0f, 0.5f);  // the last panel whole
 }
 
 TEST_F(Unfolded, AWindowIsAHoleOfItsFace) {
@@ -1392,6 +1481,118 @@ TEST(FoldList, LongNamesAreKeptWhole) {
   freefoldlist(&f);
 }
 
+// With the recorded fold lines a chain runs the way the design drew its
+// longest line, and is named after the recorded line its naming item lies
+// on: the first on a saved fold, or a line drawn under it that continues a
+// saved fold when its own does not.
+TEST(FoldList, RecordedFoldLinesOrientAndNameTheChains) {
+  auto crease = [](float x0, float y0, float x1, float y1) {
+    zlineitem* l = newlinexy(x0, y0, x1, y1);
+    l->typecode = 2;
+    return static_cast<zitem*>(l);
+  };
+  struct Case {
+    std::vector<zfoldname> saved;
+    bool duplicate;  // a line named "UNDER" lies under the long one
+    const char* name;
+    int found;
+  } cases[] = {
+      {{}, false, "N0", 0},
+      {{{1, 1, "N1"}}, false, "N1", 1},
+      {{{1, 1, "UNDER"}}, true, "UNDER", 1},
+      {{{1, 1, "N9"}}, true, "N0", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zfoldlinetable table;
+    // The short line is drawn leftwards, the long one rightwards.
+    zitem* a = crease(3, 0, 0, 0);
+    zitem* b = crease(3, 0, 10, 0);
+    table.record("N0", a, c.saved);
+    table.record("N1", b, c.saved);
+    if (c.duplicate) table.record("UNDER", b, c.saved);
+    int found = -1;
+    zfold* f = buildfoldlist({a, b}, {"N0", "N1"}, nullptr, &c.saved, &table, &found);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->masterlink, nullptr);
+    EXPECT_NEAR(f->start[0], 0.0f, 1e-4f);
+    EXPECT_NEAR(f->end[0], 10.0f, 1e-4f);
+    ASSERT_NE(f->name, nullptr);
+    EXPECT_STREQ(f->name, c.name);
+    EXPECT_EQ(found, c.found);
+    freefoldlist(&f);
+  }
+  // A longer line drawn under the crease that continues a saved fold names
+  // it when the crease's own line does not.
+  {
+    const std::vector<zfoldname> saved{{1, 1, "UNDER"}};
+    zfoldlinetable table;
+    zitem* b = crease(3, 0, 10, 0);
+    zitem* under = crease(3, 0, 12, 0);
+    table.record("N1", b, saved);
+    table.record("UNDER", under, saved);
+    idelitemlist_impl(&under);
+    int found = 0;
+    zfold* f = buildfoldlist({b}, {"N1"}, nullptr, &saved, &table, &found);
+    ASSERT_NE(f, nullptr);
+    EXPECT_STREQ(f->name, "UNDER");
+    EXPECT_EQ(found, 1);
+    freefoldlist(&f);
+  }
+  // Without the table the chain keeps the way it was joined.
+  zfold* f = buildfoldlist({crease(3, 0, 0, 0), crease(3, 0, 10, 0)}, {"N0", "N1"});
+  ASSERT_NE(f, nullptr);
+  EXPECT_NEAR(f->start[0], 10.0f, 1e-4f);
+  freefoldlist(&f);
+}
+
+// Arcs of radius r about (cx, cy) from angle a0 on by the sweep.
+zitem* arcitem(float cx, float cy, float r, float a0, float sweep, int16_t rule) {
+  zlineitem* l = newlinexy(cx + r * std::cos(a0), cy + r * std::sin(a0), cx + r * std::cos(a0 + sweep),
+                           cy + r * std::sin(a0 + sweep));
+  l->geom.radius = r;
+  l->geom.centrex = cx;
+  l->geom.centrey = cy;
+  l->geom.sweep = sweep;
+  l->geom.length = r * std::fabs(sweep);
+  l->typecode = rule;
+  return l;
+}
+
+// A crease bending round with tight arcs that closes, or runs on for more
+// than three times its radius, with no cut ending on it, rings a hole: it
+// is no fold line. A cut ending on it keeps it; a short bend stays a fold.
+TEST(FoldList, CreaseRingsThatNoCutEndsOnMakeNoFold) {
+  const float q = 1.5707964f;
+  struct Case {
+    const char* what;
+    int quarters;   // quarter arcs of the crease, radius 15 round the origin
+    bool slit;      // a cut from the hole out to the crease
+    int folds;
+  } cases[] = {
+      {"ring", 4, false, 0}, {"ring with a slit ending on it", 4, true, 1},
+      {"half ring", 2, false, 0}, {"quarter", 1, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<zitem*> creases;
+    for (int k = 0; k < c.quarters; ++k) creases.push_back(arcitem(0, 0, 15, k * q, q, 2));
+    std::vector<zitem*> cuts;
+    for (int k = 0; k < 4; ++k) cuts.push_back(arcitem(0, 0, 10, k * q, q, 1));
+    if (c.slit) {
+      zlineitem* l = newlinexy(-10, 0, -15, 0);
+      l->typecode = 1;
+      cuts.push_back(l);
+    }
+    zfold* f = buildfoldlist(creases, {}, &cuts);
+    int n = 0;
+    for (zfold* x = f; x != nullptr; x = x->masterlink) ++n;
+    EXPECT_EQ(n, c.folds);
+    freefoldlist(&f);
+    for (zitem* i : cuts) idelitemlist_impl(&i);
+  }
+}
+
 TEST(FaceOutline, GapMakesItMultiloop) {
   zitem* a = foldtest::square(0, 0, 10);
   EXPECT_EQ(checkfaceoutline(a), 1);
@@ -1805,6 +2006,26 @@ TEST_F(Unfolded, SpecialRuleKindsCutFoldOrGoAside) {
   }
 }
 
+// A recompense rule folds as rule 108, or 109 when its side flag is set.
+TEST_F(Unfolded, ARecompenseRulesSideFlagFoldsItTheOtherWay) {
+  for (float side : {0.0f, 1.0f}) {
+    SCOPED_TRACE(side);
+    discardnewdesigns(doc_);
+    newflat();
+    next_ = 100;
+    ruletype(flat_, 1, {{"TCODE", 41}, {"GENTP", 2}, {"RECOMP", 1}, {"WIDTH", 1}, {"VSIDE", side}});
+    box(0, 0, 100, 60);
+    rule(50, 0, 50, 60, 41);
+    zfolddesign* d = convert();
+    ASSERT_NE(d, nullptr) << code_;
+    ASSERT_EQ(count(d->foldlist), 1);
+    ASSERT_NE(d->foldlist->items, nullptr);
+    EXPECT_EQ(ashdr(d->foldlist->items)->typecode, side > 0 ? 109 : 108);
+    idelitemlist_impl(&errors_);
+    clearmsg();
+  }
+}
+
 TEST_F(Unfolded, PrintArrowSectionsNeitherCutNorFold) {
   box(0, 0, 100, 60);
   zitem* sec = newsectionitem();
@@ -1859,6 +2080,7 @@ TEST_F(Unfolded, KnockBreakAndUnexpandedSpecialRulesByClass) {
       {"special normal crease", 41, 1, "NORMC", 3, 2, 6000},
       {"special tear line", 41, 2, "TEAR", 2, 1, 6000},
       {"special knock-down line", 41, 2, "KNOCK", 2, 1, 6000},
+      {"special V tear line", 41, 2, "TEARV", 2, 1, 6000},
   };
   for (const Case& c : cases) {
     discardnewdesigns(doc_);
