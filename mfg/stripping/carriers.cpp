@@ -324,10 +324,14 @@ int makecarriers(zdoc_tag* doc, zitemtree* hole, zitemtree* other, bool withoutl
   std::vector<zitem*> chains;
   if (hole != nullptr) {
     chains = sectionchains(hole, {175, 176});
-  } else if (other != nullptr) {
-    chains = sectionchains(pathof(doc, ":FSTRIP:STRIPIN"), {176});
-    undosavesection(doc, carry);
-    freetreenode(carry);
+  } else {
+    if (other != nullptr) {
+      chains = sectionchains(pathof(doc, ":FSTRIP:STRIPIN"), {176});
+      undosavesection(doc, carry);
+      freetreenode(carry);
+    }
+    // A new board outline gets its own carriers whether or not the holes
+    // were rebuilt with it.
     if (withoutline) {
       std::vector<zitem*> edge = sectionchains(pathof(doc, ":FSTRIP:STRIPOUT:DIE"), {175});
       chains.insert(chains.end(), edge.begin(), edge.end());

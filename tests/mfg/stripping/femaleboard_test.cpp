@@ -271,6 +271,27 @@ TEST_F(FemaleBoard, OutlineFollowsTheDieAlongItsSidesAndTop) {
   EXPECT_EQ(MakeLowerBoardCheck(&doc, &view), 2);
 }
 
+// The trim tolerance where the top path meets a stub: wide enough for the
+// offset corner only where the corner is sharp.
+TEST_F(FemaleBoard, CornerAllowanceGrowsWithTheSharpnessOfTheCorner) {
+  struct row {
+    float ax, ay, bx, by;
+    float allowance;
+  };
+  // Directions 0 and 45 degrees: 1 / tan + 2 / sin = 3.828; square and
+  // flat corners need none; a sum past a half turn counts from there.
+  const row rows[] = {{1, 0, 1, 1, 3.8334f}, {1, 0, 0, 1, 0}, {1, 0, 1, 0, 0}, {-1, -1, 1, -1, 0},
+                      {-1, 1, -1, 1, 0}, {-0.8011f, 0.5985f, 0.5403f, 0.8415f, 8.3769f}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.ax << "," << r.ay << " " << r.bx << "," << r.by);
+    zitem* a = line(1, 0, 0, r.ax, r.ay, 0);
+    zitem* b = line(2, 0, 0, r.bx, r.by, 0);
+    EXPECT_NEAR(cornerallowance(a, b, 1, 2), r.allowance, 5e-3);
+    idelitemlist_impl(&a);
+    idelitemlist_impl(&b);
+  }
+}
+
 class Carriers : public FemaleBoard {
  protected:
   zlowerboardparams params() {
@@ -326,6 +347,24 @@ TEST_F(Carriers, LineAcrossTwoHolesGetsNone) {
   zlowerboardparams p = params();
   EXPECT_EQ(makecarriers(&doc, nullptr, sec(":FSTRIP:STRIPIN"), false, &p), 0);
   EXPECT_EQ(entries(sec(":FSTRIP:CARRY")), 0);
+}
+
+// An outline rebuilt without its holes renews the carriers across the
+// outline and leaves those of the holes as they are.
+TEST_F(Carriers, TheOutlineAloneRenewsItsOwnCarriers) {
+  box(make(":FSTRIP:STRIPIN:H1"), 0, 0, 30, 20, 176);
+  box(make(":FSTRIP:STRIPOUT:DIE:FIXED"), 100, 0, 130, 20, 175);
+  additemnode(&doc, line(100, -3, 10, 33, 10, 94), make(":STRIP"), nullptr);
+  additemnode(&doc, line(101, 97, 10, 133, 10, 94), sec(":STRIP"), nullptr);
+  zlowerboardparams p = params();
+  ASSERT_EQ(makecarriers(&doc, nullptr, sec(":FSTRIP:STRIPIN"), false, &p), 1);
+  ASSERT_EQ(entries(sec(":FSTRIP:CARRY")), 1);
+  EXPECT_EQ(makecarriers(&doc, nullptr, nullptr, true, &p), 1);
+  EXPECT_EQ(names(sec(":FSTRIP:CARRYOUT")), (std::vector<std::string>{"C1"}));
+  EXPECT_EQ(entries(sec(":FSTRIP:CARRY")), 1);
+  // Made again, the outline's carrier replaces the one before.
+  EXPECT_EQ(makecarriers(&doc, nullptr, nullptr, true, &p), 1);
+  EXPECT_EQ(entries(sec(":FSTRIP:CARRYOUT")), 1);
 }
 
 TEST_F(Carriers, WorksheetListKeepsOneEntryPerName) {

@@ -645,6 +645,59 @@ TEST_F(DieEdgeRepeats, ToolingInADieEdgeRegionRepeatsAlongTheDie) {
   clearmsg();
 }
 
+// The die outline runs on straight past the upper one-up and turns away
+// 6 above it: near the die, what stands by the lower one-up repeats by the
+// upper one, since the outline within reach of the element is alike there,
+// however the outline differs farther off.
+class NearDieRepeats : public MaleRepeats {
+ protected:
+  void SetUp() override {
+    WasteLayout::SetUp();
+    doc.unitscale = 1;
+    sheet(0, 0, 100, 60);
+    oneup("BOX", 40, 10);
+    oneup("BOX", 40, 30);
+    boards();
+    for (float y : {12.0f, 18.0f, 32.0f, 38.0f}) strip(50, y, 100, y);
+    zitemtree* die = findsection(&doc, doc.rootsection, ":FSTRIP:STRIPOUT:DIE");
+    const float ys[] = {0, 10, 20, 30, 40, 46};
+    for (int k = 0; k + 1 < 6; ++k)
+      additemnode(&doc, line(100 + k, 50, ys[k], 50, ys[k + 1], 175), die, nullptr);
+    additemnode(&doc, line(106, 50, 46, 56, 52, 175), die, nullptr);
+    clearmsg();
+  }
+  // The moves of the repeats found for a rule from (x, 15) to (x + 4, 15).
+  std::vector<std::vector<float>> moves(float x) {
+    zitem* rule = line(100, x, 15, x + 4, 15, 186);
+    zrepeatquery q{};
+    initrepeatquery(&doc, 5, &q);
+    addtorepeatquery(rule, &q);
+    zrepeatnode* nodes = getrepeatpositions(&q, 10, 0);
+    std::vector<std::vector<float>> out;
+    for (zrepeatnode* n = nodes; n != nullptr; n = n->next)
+      if (std::fabs(n->transform.tx) > 0.005f || std::fabs(n->transform.ty) > 0.005f)
+        out.push_back({n->transform.tx, n->transform.ty});
+    freerepeatnodes(&nodes);
+    freerepeatquery(&q);
+    idelitemlist_impl(&rule);
+    clearmsg();
+    return out;
+  }
+};
+
+TEST_F(NearDieRepeats, AnElementByTheDieRepeatsWhereTheOutlineNearItRepeats) {
+  zcoord_tag p{53, 15};
+  zitem* region = nullptr;
+  int index = 0;
+  ASSERT_EQ(findedgeregion(&doc, p, &region, &index), 1) << "no die-edge region at the point";
+  idelitemlist_impl(&region);
+  using rows = std::vector<std::vector<float>>;
+  EXPECT_EQ(moves(52), (rows{{0, 20}})) << ::testing::PrintToString(moves(52));
+  // Beyond the reach of its grown outline the wider stretch decides, and
+  // the turn above the upper one-up tells the two places apart.
+  EXPECT_EQ(moves(70), rows{}) << ::testing::PrintToString(moves(70));
+}
+
 // A one-up far to the right widens the die past the sheet: the die-edge
 // regions of the two one-ups on the left, bounded by the sheet, stand
 // inside the die, and the repeats come from the places of the region's
