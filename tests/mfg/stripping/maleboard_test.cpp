@@ -96,6 +96,28 @@ TEST_F(MaleBoard, ElementSectionsAreNumberedAfterTheHighest) {
   EXPECT_EQ(nextelementnumber(nullptr), 100);
 }
 
+// Placed mirrored, a pin whose outline is symmetric is the pin turned
+// half round: what it holds inside keeps its handedness.
+TEST_F(MaleBoard, AMirroredSymmetricPinIsTurnedInstead) {
+  auto place = [&](bool outline) {
+    zitem* items = rect(0, 0, 4, 2, outline ? 190 : 191);
+    zitem* mark = newlinexy(1, 1, 1, 1.5f);
+    asline(mark)->typecode = 189;
+    appenditem(&items, mark);
+    const ztransform_tag mirror{10, 0, -1, 0, 0, 1};
+    zitemtree* pin = addmaleelement(&doc, true, nullptr, false, items, nullptr, nullptr, &mirror);
+    zitem* l = lines(pin);
+    std::vector<float> at;
+    for (zitem* it = l; it != nullptr; it = it->next)
+      if (asline(it)->typecode == 189) at = {asline(it)->geom.startx, asline(it)->geom.starty, asline(it)->geom.endy};
+    idelitemlist_impl(&l);
+    return at;
+  };
+  EXPECT_EQ(place(true), (std::vector<float>{9, 1, 0.5f}));
+  // Without an element outline there is no symmetry to keep: mirrored.
+  EXPECT_EQ(place(false), (std::vector<float>{9, 1, 1.5f}));
+}
+
 TEST_F(MaleBoard, ModifierPinGoesToTheFemaleBoard) {
   ASSERT_EQ(sec(":FSTRIP:MOD"), nullptr);
   zitem* items = rect(0, 0, 5, 5, 180);
