@@ -171,15 +171,47 @@ int placeblockpins(zdoc_tag* doc, zitemtree* block) {
   clearmsg();
   int placed = 0;
   bool fixed = false;
+  // A pin fits at a point when it is moved or turned into place, or needs
+  // neither.
+  auto fits = [&](zcoord_tag at, ztransform_tag* t) {
+    zitemtree* section = nullptr;
+    const int r = fitpin(doc, &pin, at, 0.1f * h, false, &section, t, nullptr);
+    return r == 1 || r == 4;
+  };
+  auto turn = [](const ztransform_tag& t) { return std::fabs(std::atan2(t.m21, t.m11)); };
   for (zpincandidate* c = candidates; c != nullptr; c = c->next) {
-    ztransform_tag t{c->point.x, c->point.y, 1, 0, 0, 1};
+    ztransform_tag t{c->centre.x, c->centre.y, 1, 0, 0, 1};
     if (c->kind == 4) {
       if (makepinsection(doc, &pin, &t, outlinesection) != nullptr) fixed = true;
       continue;
     }
-    zitemtree* section = nullptr;
-    const int r = fitpin(doc, &pin, c->point, 0.1f * h, false, &section, &t, nullptr);
-    if ((r == 1 || r == 4) && makepinsection(doc, &pin, &t, outlinesection) != nullptr) ++placed;
+    const float dx = c->point.x - c->centre.x, dy = c->point.y - c->centre.y;
+    const float reach = std::hypot(dx, dy);
+    if (pin.circular != 0 || reach <= h * 0.5f + kTol) {
+      if (fits(c->centre, &t) && makepinsection(doc, &pin, &t, outlinesection) != nullptr) ++placed;
+      continue;
+    }
+    // Pushed into a corner: a shaped pin is tried beside the line from its
+    // centre to the corner, on either side.
+    const zcoord_tag mid{(c->centre.x + c->point.x) * 0.5f, (c->centre.y + c->point.y) * 0.5f};
+    const zcoord_tag across{-dy / reach * 0.3f * h, dx / reach * 0.3f * h};
+    const zcoord_tag trial[2] = {{mid.x + across.x, mid.y + across.y}, {mid.x - across.x, mid.y - across.y}};
+    ztransform_tag placing[2] = {t, t};
+    const bool ok[2] = {fits(trial[0], &placing[0]), fits(trial[1], &placing[1])};
+    int take = ok[0] ? 0 : ok[1] ? 1 : -1;
+    if (ok[0] && ok[1]) {
+      // The one farther from the nearest other candidate; without another,
+      // the one that turns less.
+      float nearest[2] = {1e30f, 1e30f};
+      for (const zpincandidate* o = candidates; o != nullptr; o = o->next) {
+        if (o == c) continue;
+        for (int k = 0; k < 2; ++k)
+          nearest[k] = std::min(nearest[k], std::hypot(o->centre.x - trial[k].x, o->centre.y - trial[k].y));
+      }
+      if (nearest[0] < 1e30f) take = nearest[1] > nearest[0] ? 1 : 0;
+      else take = turn(placing[1]) < turn(placing[0]) ? 1 : 0;
+    }
+    if (take >= 0 && makepinsection(doc, &pin, &placing[take], outlinesection) != nullptr) ++placed;
   }
   freepincandidates(&candidates);
   idelitemlist_impl(&outline);
@@ -360,7 +392,8 @@ int placeautopins(zdoc_tag* doc, bool togutter, float spacing, int count, const 
   int placed = 0;
   for (zpincandidate* c = kept; c != nullptr; c = c->next) {
     const zpinkind& k = kinds[keptkind];
-    float dx = c->point.x - c->centre.x, dy = c->point.y - c->centre.y;
+    // The pin stands on the centre path, turned from the edge inward.
+    float dx = c->centre.x - c->point.x, dy = c->centre.y - c->point.y;
     const float len = std::hypot(dx, dy);
     if (len > 1e-6f) {
       dx /= len;
@@ -369,7 +402,7 @@ int placeautopins(zdoc_tag* doc, bool togutter, float spacing, int count, const 
       dx = 1.0f;
       dy = 0.0f;
     }
-    const ztransform_tag t{c->point.x, c->point.y, dx, -dy, dy, dx};
+    const ztransform_tag t{c->centre.x, c->centre.y, dx, -dy, dy, dx};
     zitem* items = icopyitemlist_impl(k.items, nullptr);
     iappitemlist_impl(icopyitemlist_impl(k.outline, nullptr), &items);
     if (zitemtree* s = addmaleelement(doc, true, nullptr, togutter, items, nullptr, k.worksheet, &t)) {

@@ -588,6 +588,13 @@ TEST_F(MaleBoard, PinCoverageWeighsPinsAgainstTheSpanOfTheirFigure) {
     float r = 0;
     for (zitem* it = made; it != nullptr; it = it->next)
       if (asline(it)->typecode == 190) r = asline(it)->geom.radius;
+    // Every pin stands inside the piece, on the path its radius in.
+    zsize_tag e{};
+    itemlistextent(made, &e);
+    EXPECT_GE(e.xmin, -0.01f);
+    EXPECT_GE(e.ymin, -0.01f);
+    EXPECT_LE(e.xmax, 120.01f);
+    EXPECT_LE(e.ymax, 26.01f);
     idelitemlist_impl(&made);
     freetreenode(sec(":MSTRIP:STRIPIN"));
     clearmsg();
