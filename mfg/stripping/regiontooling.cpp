@@ -97,6 +97,49 @@ void removesection(zitemtree* section) {
 
 }  // namespace
 
+zitem* keepoffcarriers(zdoc_tag* doc, zitem* piece, float distance) {
+  if (piece == nullptr || distance <= kTol) return piece;
+  // The die's carrier lines, where they bound a waste region.
+  constexpr int16_t kCarrierEdge = 94;
+  std::vector<zitem*> bands;
+  for (const zitem* it = piece; it != nullptr; it = it->next) {
+    if (it->type != ITEM_LINE || asline(const_cast<zitem*>(it))->typecode != kCarrierEdge) continue;
+    zitem* one = icopyitem_impl(it);
+    one->next = nullptr;
+    if (zitem* band = rulebandoutline(one, distance)) bands.push_back(band);
+    clearmsg();
+    idelitemlist_impl(&one);
+  }
+  if (bands.empty()) return piece;
+  // The bands about the carrier edges are taken out: the edges move in by
+  // the distance and the neighbouring edges are cut back to meet them.
+  if (calcchainarea(piece) < 0.0f) reverseitemlist(&piece);
+  zitemtree* rest = nullptr;
+  treefromchain(doc, piece, &rest);
+  clearmsg();
+  for (zitem* band : bands) {
+    if (rest == nullptr) {
+      idelitemlist_impl(&band);
+      continue;
+    }
+    if (calcchainarea(band) < 0.0f) reverseitemlist(&band);
+    zitemtree* cut = nullptr;
+    treefromchain(doc, band, &cut);
+    clearmsg();
+    if (cut == nullptr) continue;
+    subtractitemtree(kTol, cut, rest);
+    if (!msgok() || treenodeempty(rest)) ideletetree_impl(&rest);
+    clearmsg();
+  }
+  zitem* largest = nullptr;
+  for (zitem*& p : piecesof(rest)) {
+    if (largest == nullptr || area(p) > area(largest)) std::swap(largest, p);
+    idelitemlist_impl(&p);
+  }
+  if (rest != nullptr) ideletetree_impl(&rest);
+  return largest;
+}
+
 int removenarrowparts(zdoc_tag* doc, float w, float minarea, zitem** outline) {
   (void)doc;
   if (w < kTol) return *outline != nullptr ? 1 : 0;
@@ -735,7 +778,7 @@ int makeregiontooling(zdoc_tag* doc, zbritune* britune, bool togutter, const zit
   const float minwidth = togutter ? 0.0f : stripvars::length(doc, "MSTRP.AUTO.BLK.MINW");
   const float minarea = shapekind == 3 ? 10.0f : stripvars::real(doc, "MSTRP.AUTO.BLK.MINA") * kSquareInch;
   if (useblocks && regionarea >= minarea) {
-    zitem* blockoutline = inset(region, o);
+    zitem* blockoutline = keepoffcarriers(doc, inset(region, o), getcarrieroffset(doc, 1) - o);
     if (blockoutline != nullptr) {
       setrule(blockoutline, kRuleMaleBlock);
       if (zitemtree* b = makeblock(doc, &blockoutline, togutter, minwidth, minarea, shapekind, &status))
@@ -753,13 +796,16 @@ int makeregiontooling(zdoc_tag* doc, zbritune* britune, bool togutter, const zit
       if (blockpath.empty()) status = -10;
     } else {
       const float k = stripvars::length(doc, "MSTRP.AUTO.KNOFF");
+      const float pininset = getcarrieroffset(doc, 2) - k;
       for (int pass = 0; pass < kMaxPinPasses && status > 0; ++pass) {
         zitemtree* free = freeregionarea(doc, region, true, 0.0f);
         int placed = 0;
         for (zitem* piece : piecesof(free)) {
           if (area(piece) > 0.1f) {
-            zitem* in = inset(piece, k);
+            zitem* in = keepoffcarriers(doc, inset(piece, k), pininset);
             if (in != nullptr) {
+              mergechain(in, 0, kTol);
+              clearmsg();
               splitlargearcs(in);
               placed += placeautopins(doc, togutter, spacing, count, kinds, in, area(piece) < 0.5f * regionarea);
             }
@@ -783,7 +829,7 @@ int makeregiontooling(zdoc_tag* doc, zbritune* britune, bool togutter, const zit
     const int kindcount = r == 1 ? readrulekinds(doc, &kinds) : 0;
     if (r == 1)
       for (zitem* piece : piecesof(free)) {
-        zitem* in = inset(piece, a);
+        zitem* in = keepoffcarriers(doc, inset(piece, a), getcarrieroffset(doc, 3) - a);
         int placed = 0;
         if (in != nullptr) autorulesinregion(doc, britune, togutter, &rp, kindcount, kinds, in, &placed);
         rules += placed;
@@ -809,7 +855,7 @@ int makeregiontooling(zdoc_tag* doc, zbritune* britune, bool togutter, const zit
       if (largest == nullptr || area(p) > area(largest)) std::swap(largest, p);
       idelitemlist_impl(&p);
     }
-    zitem* again = largest != nullptr ? inset(largest, o) : nullptr;
+    zitem* again = largest != nullptr ? keepoffcarriers(doc, inset(largest, o), getcarrieroffset(doc, 1) - o) : nullptr;
     idelitemlist_impl(&largest);
     if (again != nullptr) {
       int s = 1;

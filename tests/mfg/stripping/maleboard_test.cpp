@@ -118,6 +118,30 @@ TEST_F(MaleBoard, AMirroredSymmetricPinIsTurnedInstead) {
   EXPECT_EQ(place(false), (std::vector<float>{9, 1, 1.5f}));
 }
 
+// Tooling keeps off the carriers: a region's carrier edge moves in by the
+// carrier offset, its neighbours cut back to meet it.
+TEST_F(MaleBoard, CarrierEdgesMoveInByTheDistance) {
+  auto extent = [&](float distance, bool carrier) {
+    zitem* piece = rect(0, 0, 20, 10, 1);
+    for (zitem* it = piece; it != nullptr && carrier; it = it->next)
+      if (asline(it)->geom.startx == 20 && asline(it)->geom.endx == 20) asline(it)->typecode = 94;
+    zitem* kept = keepoffcarriers(&doc, piece, distance);
+    zsize_tag e{};
+    itemlistextent(kept, &e);
+    const float a = std::fabs(calcchainarea(kept));
+    idelitemlist_impl(&kept);
+    clearmsg();
+    return std::vector<float>{e.xmin, e.xmax, e.ymin, e.ymax, a};
+  };
+  using row = std::vector<float>;
+  const row moved = extent(2, true);
+  ASSERT_EQ(moved.size(), 5u);
+  EXPECT_NEAR(moved[1], 18, 0.01);
+  EXPECT_NEAR(moved[4], 180, 0.1);
+  EXPECT_EQ(extent(0, true), (row{0, 20, 0, 10, 200}));
+  EXPECT_EQ(extent(2, false), (row{0, 20, 0, 10, 200}));
+}
+
 TEST_F(MaleBoard, ModifierPinGoesToTheFemaleBoard) {
   ASSERT_EQ(sec(":FSTRIP:MOD"), nullptr);
   zitem* items = rect(0, 0, 5, 5, 180);
