@@ -360,8 +360,15 @@ TEST_F(MaleRepeats, ToolingAtTheDieEdgeTakesTheRegionThere) {
   definevarbyname(&doc, "FSTR.WTYP.");
   ASSERT_EQ(setrealvarbyname(&doc, "FSTR.WTYP.SIDES", 1), 1);
   clearmsg();
-  // Without the female board's edge outline no edge tooling is made; with
-  // it, a region not running along it gets none either.
+  // Every kind at the edge (kind 0) needs pin kinds: there are none.
+  EXPECT_EQ(MakeUpperHole(&doc, nullptr, nullptr, &p, 0, 0), -10);
+  EXPECT_EQ(made(), 0);
+  // Cross rules: without the female board's edge outline no edge tooling
+  // is made; with it, a region not running along it gets none either.
+  definevarbyname(&doc, "MSTRP.");
+  for (const char* v : {"MSTRP.AUTO.", "MSTRP.AUTO.EXT."}) definevarbyname(&doc, v);
+  ASSERT_EQ(setrealvarbyname(&doc, "MSTRP.AUTO.EXT.ETYP", 3), 1);
+  clearmsg();
   EXPECT_EQ(MakeUpperHole(&doc, nullptr, nullptr, &p, 0, 0), -1);
   EXPECT_EQ(made(), 0);
   zitemtree* fixed = node(findsection(&doc, doc.rootsection, ":FSTRIP:STRIPOUT:DIE"), "FIXED", 100);
