@@ -761,9 +761,48 @@ int autorulesinregion(zdoc_tag* doc, zbritune* britune, bool crossrules, const z
   return *placed > 0 ? 1 : 0;
 }
 
+namespace {
+
+// A gap between consecutive items, or an item that is no boundary.
+bool chainhasgap(const zitem* chain) {
+  for (const zitem* it = chain; it != nullptr; it = it->next) {
+    if (isrule(it) && ashdr(const_cast<zitem*>(it))->typecode == 99) return true;
+    if (it->next == nullptr) break;
+    zcoord_tag e{};
+    itemendpt(it, &e);
+    const zcoord_tag n = itemstartpoint(it->next);
+    if (std::hypot(e.x - n.x, e.y - n.y) > kTol) return true;
+  }
+  return false;
+}
+
+// The closed piece of the list (consumed) that holds the point; the list
+// itself when none does.
+zitem* pieceatpoint(zdoc_tag* doc, zitem* list, zcoord_tag point) {
+  if (list == nullptr) return nullptr;
+  zitem* kept = nullptr;
+  zitemgroup* chains = makeitemchains(nullptr, 2, icopyitemlist_impl(list, nullptr));
+  for (zitemgroup* g = chains; g != nullptr && kept == nullptr; g = g->next) {
+    if (!issingleclosedchain(g->items)) continue;
+    zitemtree* t = nullptr;
+    treefromchain(doc, icopyitemlist_impl(g->items, nullptr), &t);
+    if (t != nullptr && pointinloop(&point, t, kTol) < 2) {
+      kept = g->items;
+      g->items = nullptr;
+    }
+    if (t != nullptr) ideletetree_impl(&t);
+  }
+  freeitemgroups(chains);
+  clearmsg();
+  if (kept == nullptr) return list;
+  idelitemlist_impl(&list);
+  return kept;
+}
+
+}  // namespace
+
 int makeregiontooling(zdoc_tag* doc, zbritune* britune, bool togutter, const zitem* region, const zcoord_tag* point,
                       int shapekind) {
-  (void)point;
   if (region == nullptr) return 0;
   bool useblocks = true, usepins = false, userules = false;
   if (shapekind < 3) {
@@ -778,7 +817,12 @@ int makeregiontooling(zdoc_tag* doc, zbritune* britune, bool togutter, const zit
   const float minwidth = togutter ? 0.0f : stripvars::length(doc, "MSTRP.AUTO.BLK.MINW");
   const float minarea = shapekind == 3 ? 10.0f : stripvars::real(doc, "MSTRP.AUTO.BLK.MINA") * kSquareInch;
   if (useblocks && regionarea >= minarea) {
-    zitem* blockoutline = keepoffcarriers(doc, inset(region, o), getcarrieroffset(doc, 1) - o);
+    zitem* blockoutline = inset(region, o);
+    // A region open at a gap insets into several pieces: the block goes
+    // into the one at the point.
+    if (point != nullptr && chainhasgap(region) && chainhasgap(blockoutline))
+      blockoutline = pieceatpoint(doc, blockoutline, *point);
+    blockoutline = keepoffcarriers(doc, blockoutline, getcarrieroffset(doc, 1) - o);
     if (blockoutline != nullptr) {
       setrule(blockoutline, kRuleMaleBlock);
       if (zitemtree* b = makeblock(doc, &blockoutline, togutter, minwidth, minarea, shapekind, &status))

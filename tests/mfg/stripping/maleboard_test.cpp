@@ -477,6 +477,27 @@ TEST_F(MaleBoard, EdgeToolingOnlyAlongTheFemaleEdge) {
   idelitemlist_impl(&r);
 }
 
+// A region made of two pieces (its outline jumps from one to the other)
+// gets its block in the piece at the point only.
+TEST_F(MaleBoard, AGappedRegionGetsItsBlockInThePieceAtThePoint) {
+  real("MSTRP.AUTO.BPIN.DIST", 20);
+  real("MSTRP.AUTO.BPIN.PNUM", 1);
+  real("MSTRP.AUTO.BPIN.PIN1.SIZE", 4);
+  real("MSTRP.AUTO.BPIN.PIN1.CLRN", 6);
+  real("MSTRP.AUTO.BLK.OFF", 1);
+  zitem* region = rect(0, 0, 40, 40, 1);
+  iappitemlist_impl(rect(100, 0, 140, 40, 1), &region);
+  const zcoord_tag at{120, 20};
+  ASSERT_EQ(makeregiontooling(&doc, nullptr, false, region, &at, 4), 1);
+  std::vector<float> left;
+  foreachsectionentry(sec(":MSTRIP:STRIPIN"), [&](zitemtree* e) {
+    if (e->header != nullptr) left.push_back(e->extent.xmin);
+  });
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_NEAR(left[0], 101, 0.01);
+  idelitemlist_impl(&region);
+}
+
 TEST_F(MaleBoard, BlockEdgesTakeTheBridgesOfTheFemaleOutlineTheyFollow) {
   real("MSTRP.AUTO.BPIN.DIST", 20);
   real("MSTRP.AUTO.BPIN.PNUM", 1);
