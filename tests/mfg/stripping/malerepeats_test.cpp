@@ -380,6 +380,34 @@ TEST_F(MaleRepeats, ToolingAtTheDieEdgeTakesTheRegionThere) {
   EXPECT_EQ(gwork->messagecode[0], ' ');
 }
 
+// A pin at the die edge finds its region there (the die's loops are open
+// at the outer edge) and reports the edge, so that it goes to the gutter.
+TEST_F(MaleRepeats, APinAtTheDieEdgeFitsThereAndTellsTheEdge) {
+  strip(50, 22, 100, 22);
+  strip(50, 28, 100, 28);
+  zpinparams pin{};
+  clearpinparams(&pin);
+  const zcoord_tag o{0, 0};
+  pin.outline = newcircle(&o, 3, 190);
+  pin.pinitems = newcircle(&o, 2, 188);
+  pin.circular = 1;
+  pin.mode = 0;
+  struct row {
+    zcoord_tag at;
+    int result;
+  };
+  // Against the strip line at the edge: moved clear, at the edge (2); in
+  // the middle of the edge region: where asked (4); inside the die (1).
+  for (const row& r : {row{{51, 23}, 2}, row{{70, 25}, 4}, row{{15, 25}, 1}}) {
+    SCOPED_TRACE(testing::Message() << r.at.x << "," << r.at.y);
+    zitemtree* section = nullptr;
+    ztransform_tag t{};
+    EXPECT_EQ(fitpin(&doc, &pin, r.at, 0.5f, false, &section, &t, nullptr), r.result);
+  }
+  freepinparams(&pin);
+  clearmsg();
+}
+
 // Without a hole the die-edge region at the point, closed out to the male
 // board, stands for one: the male elements over it go, no others.
 TEST_F(MaleRepeats, ClearingWithoutAHoleTakesTheDieEdgeRegion) {
