@@ -559,3 +559,41 @@ TEST_F(CarrierProperties, TheEndWorksheetIsToldFromTheItems) {
 }
 
 }  // namespace
+
+namespace {
+
+// A carrier set again with its length kept comes out as long as before, and
+// its length reads as the length type counts it: tip to tip, or (type 2)
+// along the rule with its end profiles.
+TEST_F(CarrierProperties, LengthReadsByTypeAndSurvivesASet) {
+  makeboth();
+  zenviron e;
+  initenviron(&doc, sec(":FSTRIP:CARRY"), &e);
+  zselitemref* one = makeselitemref(&e, 110);
+  // Gap 30, extension 10: 60 tip to tip; the profile (quarter arc of 2 and
+  // a flap to 8) adds pi + 8 - 4 at each end.
+  const float profile = 3.14159265f + 4;
+  const struct {
+    int type;
+    float length;
+  } rows[] = {{0, 60}, {1, 60}, {2, 60 + 2 * profile}};
+  const float rules = carrierlength(":FSTRIP:CARRY:C2");
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.type);
+    real("FSTR.CARRY.LENTYP", static_cast<float>(r.type));
+    zcarrierproperties p{};
+    ASSERT_EQ(GetCarrierProperties(&doc, one, &p), 1);
+    EXPECT_NEAR(p.length, r.length, 1e-3);
+    zcarrierproperties set{};
+    set.pointage = 3;
+    set.length = set.width = set.endradius = -1;
+    set.firstside = set.secondside = set.lengthtype = set.usesworksheet = -1;
+    ASSERT_EQ(SetCarrierProperties(&doc, &view, one, &set), 1);
+    ASSERT_EQ(GetCarrierProperties(&doc, one, &p), 1);
+    EXPECT_NEAR(p.length, r.length, 1e-3);
+    EXPECT_NEAR(carrierlength(":FSTRIP:CARRY:C2"), rules, 1e-3);
+  }
+  idelselitemlst_impl(&one);
+}
+
+}  // namespace
