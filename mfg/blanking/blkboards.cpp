@@ -108,9 +108,10 @@ int GetLowerBlkBoardParams(zdoc_tag* doc, zupperboardparams* params) {
   p.rightmargin = blkLedgeRight(doc);
   p.topmargin = blkLedgeTop(doc);
   const float bottom = blkLedgeBottom(doc);
-  const float cthks = blkgetreal(doc, "BLK.FRAME.CTHKS", 0);
-  const float cthkr = blkgetreal(doc, "BLK.FRAME.CTHKR", 0);
-  const float cthkf = blkgetreal(doc, "BLK.FRAME.CTHKF", 0);
+  // The thicknesses the frame itself is built with.
+  const float cthks = blksidethick(doc);
+  const float cthkr = blkrearthick(doc);
+  const float cthkf = blkfrontthick(doc);
   switch (blkLedgeLtype(doc)) {
     case 1: p.xmin = I.xmin - p.leftmargin - cthks; break;
     case 2: p.xmin = F.xmin - p.leftmargin; break;

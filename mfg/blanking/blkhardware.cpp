@@ -1,6 +1,7 @@
 // Library hardware and joggers: a design read from a file, placed by a
 // position and an angle, its items sorted by rule type into the frame and
 // the three tools, each placed part a component section.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -228,8 +229,9 @@ int CIBlkHWareParams::Create(zdoc_tag* doc, zview_tag* view, zplothints* hints, 
     sections[k] = GetOrCreateSection(doc, kHwareSections[k], 0, &created);
     if (sections[k] == nullptr) return 0;
   }
-  const int code = componentcode(doc, name, description);
-  if (code <= 0) return 0;
+  // A name the component table has no room for places the part all the
+  // same, without a component code.
+  const int code = std::max(componentcode(doc, name, description), 0);
   ztransform_tag t;
   GetTrans(pos, angle, t);
   zitem* items = BuildComponent(doc, t);
@@ -424,8 +426,7 @@ int CIBlkJoggerParams::Create(zdoc_tag* doc, zview_tag* view, zplothints* hints,
   num = 0;
   if (doc == nullptr || view == nullptr || hints == nullptr || design == nullptr) return 0;
   currentpair pair(doc, view);
-  const int code = componentcode(doc, name, description);
-  if (code <= 0) return 0;
+  const int code = std::max(componentcode(doc, name, description), 0);
   ztransform_tag t;
   GetTrans(pos, angle, t);
   zitem* items = JoggerItems(doc, t, onframe != 0, angle, pos);

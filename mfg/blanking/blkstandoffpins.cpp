@@ -293,8 +293,10 @@ int AddStandOffPins(zdoc_tag* doc, zview_tag* view, zplothints* hints, int n) {
   const bool hadA = FindSectionByPath(doc, apath) != nullptr;
   const bool hadB = FindSectionByPath(doc, bpath) != nullptr;
   int created = 0;
-  zitemtree* A = pusher != nullptr ? GetOrCreateSection(doc, apath, 0, &created) : nullptr;
-  zitemtree* B = pusher != nullptr ? GetOrCreateSection(doc, bpath, 0, &created) : nullptr;
+  // Nothing is made for a pusher that gets no pins.
+  const bool ready = pusher != nullptr && read == 1;
+  zitemtree* A = ready ? GetOrCreateSection(doc, apath, 0, &created) : nullptr;
+  zitemtree* B = ready ? GetOrCreateSection(doc, bpath, 0, &created) : nullptr;
   if (pusher == nullptr || read != 1 || A == nullptr || B == nullptr) {
     freepinparams(&params);
     return 0;

@@ -92,8 +92,11 @@ bool StoreIncludedStripRules(zdoc_tag* doc, zview_tag* view, zplothints* hints, 
   if (t == nullptr) return false;
   const zsize_tag extent = t->extent;
   int created = 0;
-  zitemtree* k = GetOrCreateSection(doc, sectionof(kind), 0, &created);
-  if (FindSectionByPath(doc, ":STRIP") == nullptr || k == nullptr) {
+  // A failed store leaves the document as it was: no section is made
+  // without strip rules to include.
+  zitemtree* k = FindSectionByPath(doc, ":STRIP") != nullptr ? GetOrCreateSection(doc, sectionof(kind), 0, &created)
+                                                             : nullptr;
+  if (k == nullptr) {
     freetree(&t);
     return false;
   }

@@ -42,6 +42,14 @@ class CMfgElement {
   virtual void AddToHint(CKMPlotHint* hint) { (void)hint; }
 };
 
+// A bar of the blanking grid: its bar is the grid section "<name>:IN".
+class CBlkGridElement : public CMfgElement {
+ public:
+  virtual std::string GridBarName() const = 0;
+  // Nonzero when the bar was repeated by the value.
+  virtual int Repeat(CKMPlotHint* hint, int value) = 0;
+};
+
 // A contiguous range of element kinds, each with its flag.
 class CMfgSelMask {
  public:
@@ -130,6 +138,7 @@ class CMfgFrontParts : public CMfgViewParts {
   bool PickRubberElement(const CCoord& at, float tolerance) override;
   zselitemref* CollectElementRefs() override { return selection.CollectRefs(); }
   void SwitchRubberGroup(const zselitemref* ref) override;
+  int RepeatGridBars(int value, CKMPlotHint* hint) override;
   void RefreshElements() override { selection.Refresh(); }
   CMfgElementSelection selection;
   CMfgSelMask typefilter{0, kMfgElementTypes - 1};

@@ -577,6 +577,9 @@ int fitpinat(zdoc_tag* doc, const zpinparams* pin, zcoord_tag point, float step,
   if (pin == nullptr) return 5;
   zitem* region = nullptr;
   zitem* die = nullptr;
+  // Whether the waste at the point lies at the outer die edge, where the
+  // tooling goes into the gutter.
+  bool outer = false;
   if (pin->mode == 1) {
     zitemtree* block = findblockat(doc, point, step);
     if (block == nullptr) return 5;
@@ -588,7 +591,16 @@ int fitpinat(zdoc_tag* doc, const zpinparams* pin, zcoord_tag point, float step,
     if (region != nullptr && calcchainarea(region) < 0.0f) reverseitemlist(&region);
   } else {
     die = collectdieitems(doc, "1,93", nullptr);
-    region = die != nullptr ? wasteregionat(doc, die, point) : nullptr;
+    // The female hole or the waste region at the point; the die's own loops
+    // are open at the outer edge, so the region there comes from the waste
+    // regions of the layout.
+    if (!findtoolregionat(doc, step, 2, 0, 0, point, &region, nullptr, &outer)) {
+      // Without the layout's waste regions (no sheet) the die's loop at the
+      // point stands for one.
+      idelitemlist_impl(&region);
+      outer = false;
+      region = die != nullptr ? wasteregionat(doc, die, point) : nullptr;
+    }
     clearmsg();
   }
   if (region == nullptr) {
@@ -596,7 +608,7 @@ int fitpinat(zdoc_tag* doc, const zpinparams* pin, zcoord_tag point, float step,
     return 5;
   }
   if (pin->mode == 2 && rulepinitems != nullptr) {
-    const int r = makerulepin(point, region, die, false, pin, transform, rulepinitems);
+    const int r = makerulepin(point, region, die, outer, pin, transform, rulepinitems);
     idelitemlist_impl(&region);
     idelitemlist_impl(&die);
     return r;
@@ -635,7 +647,7 @@ int fitpinat(zdoc_tag* doc, const zpinparams* pin, zcoord_tag point, float step,
     transform->tx = centre.x;
     transform->ty = centre.y;
     idelitemlist_impl(&region);
-    return 1;
+    return outer ? 2 : 1;
   }
   // A round pin goes onto the region's inset by its radius, the inset
   // started at the longest side so that it snaps to whole sides.
@@ -689,7 +701,7 @@ int fitpinat(zdoc_tag* doc, const zpinparams* pin, zcoord_tag point, float step,
     }
   }
   idelitemlist_impl(&region);
-  return result;
+  return result == 1 && outer ? 2 : result;
 }
 
 }  // namespace

@@ -324,10 +324,14 @@ int makecarriers(zdoc_tag* doc, zitemtree* hole, zitemtree* other, bool withoutl
   std::vector<zitem*> chains;
   if (hole != nullptr) {
     chains = sectionchains(hole, {175, 176});
-  } else if (other != nullptr) {
-    chains = sectionchains(pathof(doc, ":FSTRIP:STRIPIN"), {176});
-    undosavesection(doc, carry);
-    freetreenode(carry);
+  } else {
+    if (other != nullptr) {
+      chains = sectionchains(pathof(doc, ":FSTRIP:STRIPIN"), {176});
+      undosavesection(doc, carry);
+      freetreenode(carry);
+    }
+    // A new board outline gets its own carriers whether or not the holes
+    // were rebuilt with it.
     if (withoutline) {
       std::vector<zitem*> edge = sectionchains(pathof(doc, ":FSTRIP:STRIPOUT:DIE"), {175});
       chains.insert(chains.end(), edge.begin(), edge.end());
@@ -576,7 +580,23 @@ bool readcarrieritems(zdoc_tag* doc, zitemtree* section, int lengthtype, carrier
   out->direction = u;
   out->centre = {o.x + (lo + hi) * 0.5f * u.x, o.y + (lo + hi) * 0.5f * u.y};
   out->props.pointage = pointage == 255 ? 1.5f : static_cast<float>(pointage);
-  out->props.length = hi - lo;
+  // The length as the setter takes it back: tip to tip, or for length type 2
+  // along the rule with one end profile at each end (the upper one counted
+  // twice, as the carrier is made symmetric).
+  const float half = (hi - lo) * 0.5f;
+  const float mid = (lo + hi) * 0.5f;
+  float top = half;
+  float run = half;
+  for (const zitem* it = profile; it != nullptr; it = it->next) {
+    if (codeof(it) != kRuleCarrier && codeof(it) != kRuleCarrierEnd) continue;
+    const zgeomline& h = asline(it)->geom;
+    const float s = (h.startx - o.x) * u.x + (h.starty - o.y) * u.y - mid;
+    const float t = (h.endx - o.x) * u.x + (h.endy - o.y) * u.y - mid;
+    if (s + t <= 0.0f) continue;
+    top = std::max({top, s, t});
+    run += h.length;
+  }
+  out->props.length = 2.0f * (lengthtype == 2 ? run : top);
   // End profiles: their reach across the line and their side at each end.
   float width = 0.0f;
   int sides[2] = {-1, -1};

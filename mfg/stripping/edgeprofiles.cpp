@@ -281,6 +281,25 @@ zitem* followdieoutline(zitemtree* tree, zcoord_tag from, zcoord_tag to, float s
   return nullptr;
 }
 
+float cornerallowance(const zitem* a, const zitem* b, float p, float q) {
+  auto direction = [](const zitem* it) {
+    zcoord_tag s{}, e{};
+    itemstartpt(it, &s);
+    itemendpt(it, &e);
+    float d = std::atan2(e.y - s.y, e.x - s.x);
+    while (d < 0.0f) d += kPi;
+    while (d >= kPi) d -= kPi;
+    return d;
+  };
+  if (a == nullptr || b == nullptr) return 0.0f;
+  float theta = direction(a) + direction(b);
+  if (theta > kPi) theta -= kPi;
+  const float sine = std::sin(theta);
+  const float tangent = std::tan(theta);
+  if (std::fabs(theta - kPi / 2) <= kTol || !(sine > kTol) || !(tangent > kTol)) return 0.0f;
+  return std::max(p / tangent + q / sine, q / tangent + p / sine) + kTol;
+}
+
 bool trimtomeet(zitem* first, zitem* second, float tolerance) {
   if (first == nullptr || second == nullptr || first->type != ITEM_LINE || second->type != ITEM_LINE) return false;
   zgeomline& a = asline(first)->geom;
@@ -414,8 +433,40 @@ int followingoutline(zdoc_tag* doc, const zitem* die, const zitem* strip, zlower
         leftpath = nullptr;
         iappitemlist_impl(ls, &chain);
       } else {
-        if (!trimtomeet(last(toppath), ls, e)) result = -8;
-        else if (!trimtomeet(last(rs), toppath, e)) result = -9;
+        // An offset path meets a stub at a sharp corner farther out than
+        // the offsets themselves; an end item too short to reach it goes.
+        const float p1 = std::fabs(p->boardoffset);
+        const float q1 = std::max(std::fabs(p->boardoffset), std::fabs(p->baroffset));
+        auto droplast = [&](zitem** list) {
+          zitem** link = list;
+          while (*link != nullptr && (*link)->next != nullptr) link = &(*link)->next;
+          if (link == list) return;
+          idelitemlist_impl(link);
+        };
+        auto length = [](const zitem* it) { return it->type == ITEM_LINE ? asline(it)->geom.length : 0.0f; };
+        zitem* pathend = last(toppath);
+        if (!trimtomeet(pathend, ls, std::max(e, cornerallowance(pathend, ls, p1, q1)))) {
+          if (toppath->next != nullptr && length(pathend) < e) {
+            droplast(&toppath);
+            if (!trimtomeet(last(toppath), ls, e)) result = -8;
+          } else {
+            result = -8;
+          }
+        }
+        if (result == 1) {
+          zitem* stubend = last(rs);
+          if (!trimtomeet(stubend, toppath, std::max(e, cornerallowance(stubend, toppath, p1, q1)))) {
+            if (toppath->next != nullptr && length(toppath) < e) {
+              zitem* first = toppath;
+              toppath = first->next;
+              first->next = nullptr;
+              idelitemlist_impl(&first);
+              if (!trimtomeet(stubend, toppath, e)) result = -9;
+            } else {
+              result = -9;
+            }
+          }
+        }
         chain = rs;
         iappitemlist_impl(toppath, &chain);
         toppath = nullptr;

@@ -29,6 +29,9 @@ int followingoutline(zdoc_tag* doc, const zitem* die, const zitem* strip, zlower
                      zboardtops* tops);
 void addboardtabs(zdoc_tag* doc, const zlowerboardparams* p, const zcoord_tag* lefttop, const zcoord_tag* righttop);
 bool trimtomeet(zitem* first, zitem* second, float tolerance);
+// How far beyond the offsets a path offset by p and a stub offset by q may
+// meet at the corner between items a and b; 0 where the corner is square.
+float cornerallowance(const zitem* a, const zitem* b, float p, float q);
 
 void getdieedgeprofiles(const zitem* die, const zitem* strip, int* leftcount, zedgeprofile* left, int* rightcount,
                         zedgeprofile* right);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/geom/arcsplit.h"
 #include "core/geom/circularity.h"
 #include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
@@ -42,6 +43,8 @@ namespace {
 
 constexpr float kTol = 0.005f;
 constexpr float kPi = 3.14159265f;
+
+float insidelength(const zitem* items, zitemtree* tree, const zitem* loopitems);
 
 zitemtree* pathof(zdoc_tag* doc, const char* path) {
   if (doc == nullptr || doc->rootsection == nullptr) return nullptr;
@@ -93,10 +96,14 @@ void clearcarriersinhole(zdoc_tag* doc, zitemtree* hole, bool withmodifiers) {
   clearmsg();
   if (grown == nullptr) grown = icopyitemlist_impl(items, nullptr);
   idelitemlist_impl(&items);
+  zitem* grownitems = icopyitemlist_impl(grown, nullptr);
   zitemtree* tree = nullptr;
   treefromchain(doc, grown, &tree);
   clearmsg();
-  if (tree == nullptr) return;
+  if (tree == nullptr) {
+    idelitemlist_impl(&grownitems);
+    return;
+  }
   for (const char* path : {":FSTRIP:CARRYOUT", ":FSTRIP:CARRY", ":FSTRIP:MOD"}) {
     if (!withmodifiers && std::strcmp(path, ":FSTRIP:MOD") == 0) continue;
     zitemtree* parent = pathof(doc, path);
@@ -104,23 +111,19 @@ void clearcarriersinhole(zdoc_tag* doc, zitemtree* hole, bool withmodifiers) {
     std::vector<zitemtree*> inside;
     foreachsectionentry(parent, [&](zitemtree* n) {
       if (n->header == nullptr || !extentsoverlap(&n->extent, &tree->extent)) return;
-      // Every end of the element's items inside or on the grown hole.
+      // Mostly in the grown hole: a carrier or modifier reaching over the
+      // hole's edge belongs to the hole all the same.
       zitem* lines = sectiontreelines(n);
-      bool all = lines != nullptr;
-      for (const zitem* it = lines; it != nullptr && all; it = it->next) {
-        zcoord_tag s{}, m{}, e{};
-        itemstartpt(it, &s);
-        itemendpt(it, &e);
-        igetmidpt_impl(it, &m);
-        for (const zcoord_tag& p : {s, m, e}) all = all && pointinloop(&p, tree, kTol) < 2;
-      }
+      const float length = listlength(lines);
+      const float in = lines != nullptr ? insidelength(lines, tree, grownitems) : 0.0f;
       clearmsg();
       idelitemlist_impl(&lines);
-      if (all) inside.push_back(n);
+      if (length > 0.0f && (in > 0.3f * length || in > 1.0f)) inside.push_back(n);
     });
     for (zitemtree* n : inside) deletesection(doc, n);
   }
   ideletetree_impl(&tree);
+  idelitemlist_impl(&grownitems);
 }
 
 int insertlowerhole(zdoc_tag* doc, zitem* outline, bool withtacks, const zlowerboardparams* params, int* merged) {
@@ -214,7 +217,10 @@ int makelowerholeat(zdoc_tag* doc, zview_tag* view, zcoord_tag point, bool repla
     }
     setrule(outline, kRuleBoardFixed);
   } else {
+    // The waste trace is given the die's arcs in quarter turns at most.
     zitem* all = icopyitemlist_impl(die, nullptr);
+    splitarcsquarter(all);
+    clearmsg();
     iappitemlist_impl(icopyitemlist_impl(strip, nullptr), &all);
     zitem* waste = wasteregionat(doc, all, point);
     idelitemlist_impl(&all);

@@ -219,32 +219,36 @@ int makeedgetooling(zdoc_tag* doc, zbritune* britune, int edgekind, const zitem*
   idelitemlist_impl(&run);
   if (!follows) return 0;
   int status = 1;
+  zupperextparams ext{};
+  readupperextparams(doc, &ext);
+  // Each kind keeps its own offset from the edge, and its carrier offset
+  // less that from the carriers.
+  const bool blocks = edgekind == 1 || edgekind > 3;
+  const float m = blocks ? ext.gutteroffset
+                         : stripvars::length(doc, edgekind == 2 ? "MSTRP.AUTO.EXT.AOFF" : "MSTRP.AUTO.XRULE.AOFF");
+  zitem* loop = std::fabs(m) > kTol ? offsetchaincopy(-m, 0, 0, outline) : icopyitemlist_impl(outline, nullptr);
+  clearmsg();
+  loop = keepoffcarriers(doc, loop, getcarrieroffset(doc, blocks ? 1 : edgekind == 2 ? 2 : 3) - m);
+  if (loop == nullptr) return status;
   if (edgekind == 2) {
     float spacing = 0.0f;
     zpinkind* pins = nullptr;
     const int count = readpinkinds(doc, true, &spacing, &pins);
     if (count == 0) status = -10;
-    else placeautopins(doc, true, spacing, count, pins, outline, false);
+    else placeautopins(doc, true, spacing, count, pins, loop, false);
     freepinkinds(pins, count);
   } else if (edgekind == 0 || edgekind == 3) {
     zruleparams rp{};
     if (readruleparams(doc, true, false, nullptr, &rp) == 1) {
       int placed = 0;
-      autorulesinregion(doc, britune, true, &rp, 0, nullptr, outline, &placed);
+      autorulesinregion(doc, britune, true, &rp, 0, nullptr, loop, &placed);
     }
     freeruleparams(&rp);
   } else {
-    zupperextparams ext{};
-    readupperextparams(doc, &ext);
-    zitem* loop = std::fabs(ext.gutteroffset) > kTol ? offsetchaincopy(-ext.gutteroffset, 0, 0, outline)
-                                                      : icopyitemlist_impl(outline, nullptr);
-    clearmsg();
-    if (loop != nullptr) {
-      zitemtree* b = makeblock(doc, &loop, true, ext.slotwidth, 10.0f, edgekind - 1, &status);
-      if (b != nullptr) undorecordnode(doc, b);
-    }
-    idelitemlist_impl(&loop);
+    zitemtree* b = makeblock(doc, &loop, true, ext.slotwidth, 10.0f, edgekind - 1, &status);
+    if (b != nullptr) undorecordnode(doc, b);
   }
+  idelitemlist_impl(&loop);
   return status;
 }
 

@@ -213,6 +213,10 @@ int makeregiontooling(zdoc_tag* doc, zbritune* britune, bool togutter, const zit
 zitemtree* makeblock(zdoc_tag* doc, zitem** outline, bool togutter, float minwidth, float minarea, int shapekind,
                      int* status);
 int removenarrowparts(zdoc_tag* doc, float minwidth, float minarea, zitem** outline);
+// The piece (consumed) with its carrier edges (rule 94) moved in by the
+// distance: the largest piece that is left, or none. Unchanged for a
+// distance not above 0.005 or without carrier edges.
+zitem* keepoffcarriers(zdoc_tag* doc, zitem* piece, float distance);
 int placeautopins(zdoc_tag* doc, bool togutter, float spacing, int count, const zpinkind* kinds, const zitem* piece,
                   bool coverage);
 int placeblockpins(zdoc_tag* doc, zitemtree* block);

@@ -13,6 +13,7 @@
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/mfg/componentrecode.h"
+#include "core/mfg/componentrepeat.h"
 #include "core/mfg/bridging.h"
 #include "core/mfg/loopcombine.h"
 #include "core/mfg/loops.h"
@@ -199,7 +200,15 @@ zitemtree* addmaleelement(zdoc_tag* doc, bool ispin, zbritune* britune, bool tog
     idelitemlist_impl(&items);
     return nullptr;
   }
-  if (transform != nullptr) items = itransitemlist_impl(transform, items);
+  // A mirrored placing of an element symmetric in its outline is the
+  // element turned: it keeps its handedness.
+  ztransform_tag placing{};
+  if (transform != nullptr) {
+    placing = *transform;
+    ztransform_tag axis{};
+    if (transmirrors(&placing) && findmirroraxis(items, &axis)) placing = composedtrans(axis, placing);
+    items = itransitemlist_impl(&placing, items);
+  }
   const bool modifier = ispin && ismodifiershape(items);
   if (!ispin && !named) {
     mergechainflag(items, kTol, true);
@@ -231,7 +240,7 @@ zitemtree* addmaleelement(zdoc_tag* doc, bool ispin, zbritune* britune, bool tog
   // A worksheet element's components take the document's classes of their
   // files.
   if (made != nullptr && named && !modifier && worksheetdoc != nullptr)
-    recodestripcomponents(doc, worksheetdoc, worksheetname, transform, 1, made);
+    recodestripcomponents(doc, worksheetdoc, worksheetname, transform != nullptr ? &placing : nullptr, 1, made);
   return made;
 }
 

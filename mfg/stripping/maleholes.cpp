@@ -376,8 +376,9 @@ int insideedgetooling(zdoc_tag* doc, zbritune* britune, zcoord_tag point, int re
 // the region's places along the die.
 int outeredgetooling(zdoc_tag* doc, zbritune* britune, int repeatcount, int shapekind, int edgekind,
                      zitem** outline) {
-  if (edgekind == 2) {
-    // Pins along the edge need pin kinds; without them nothing is touched.
+  if (edgekind == 0 || edgekind == 2) {
+    // Pins along the edge, or every kind, need pin kinds; without them
+    // nothing is touched.
     float spacing = 0.0f;
     zpinkind* pins = nullptr;
     const int count = readpinkinds(doc, true, &spacing, &pins);

@@ -97,6 +97,49 @@ void removesection(zitemtree* section) {
 
 }  // namespace
 
+zitem* keepoffcarriers(zdoc_tag* doc, zitem* piece, float distance) {
+  if (piece == nullptr || distance <= kTol) return piece;
+  // The die's carrier lines, where they bound a waste region.
+  constexpr int16_t kCarrierEdge = 94;
+  std::vector<zitem*> bands;
+  for (const zitem* it = piece; it != nullptr; it = it->next) {
+    if (it->type != ITEM_LINE || asline(const_cast<zitem*>(it))->typecode != kCarrierEdge) continue;
+    zitem* one = icopyitem_impl(it);
+    one->next = nullptr;
+    if (zitem* band = rulebandoutline(one, distance)) bands.push_back(band);
+    clearmsg();
+    idelitemlist_impl(&one);
+  }
+  if (bands.empty()) return piece;
+  // The bands about the carrier edges are taken out: the edges move in by
+  // the distance and the neighbouring edges are cut back to meet them.
+  if (calcchainarea(piece) < 0.0f) reverseitemlist(&piece);
+  zitemtree* rest = nullptr;
+  treefromchain(doc, piece, &rest);
+  clearmsg();
+  for (zitem* band : bands) {
+    if (rest == nullptr) {
+      idelitemlist_impl(&band);
+      continue;
+    }
+    if (calcchainarea(band) < 0.0f) reverseitemlist(&band);
+    zitemtree* cut = nullptr;
+    treefromchain(doc, band, &cut);
+    clearmsg();
+    if (cut == nullptr) continue;
+    subtractitemtree(kTol, cut, rest);
+    if (!msgok() || treenodeempty(rest)) ideletetree_impl(&rest);
+    clearmsg();
+  }
+  zitem* largest = nullptr;
+  for (zitem*& p : piecesof(rest)) {
+    if (largest == nullptr || area(p) > area(largest)) std::swap(largest, p);
+    idelitemlist_impl(&p);
+  }
+  if (rest != nullptr) ideletetree_impl(&rest);
+  return largest;
+}
+
 int removenarrowparts(zdoc_tag* doc, float w, float minarea, zitem** outline) {
   (void)doc;
   if (w < kTol) return *outline != nullptr ? 1 : 0;
@@ -171,15 +214,47 @@ int placeblockpins(zdoc_tag* doc, zitemtree* block) {
   clearmsg();
   int placed = 0;
   bool fixed = false;
+  // A pin fits at a point when it is moved or turned into place, or needs
+  // neither.
+  auto fits = [&](zcoord_tag at, ztransform_tag* t) {
+    zitemtree* section = nullptr;
+    const int r = fitpin(doc, &pin, at, 0.1f * h, false, &section, t, nullptr);
+    return r == 1 || r == 4;
+  };
+  auto turn = [](const ztransform_tag& t) { return std::fabs(std::atan2(t.m21, t.m11)); };
   for (zpincandidate* c = candidates; c != nullptr; c = c->next) {
-    ztransform_tag t{c->point.x, c->point.y, 1, 0, 0, 1};
+    ztransform_tag t{c->centre.x, c->centre.y, 1, 0, 0, 1};
     if (c->kind == 4) {
       if (makepinsection(doc, &pin, &t, outlinesection) != nullptr) fixed = true;
       continue;
     }
-    zitemtree* section = nullptr;
-    const int r = fitpin(doc, &pin, c->point, 0.1f * h, false, &section, &t, nullptr);
-    if ((r == 1 || r == 4) && makepinsection(doc, &pin, &t, outlinesection) != nullptr) ++placed;
+    const float dx = c->point.x - c->centre.x, dy = c->point.y - c->centre.y;
+    const float reach = std::hypot(dx, dy);
+    if (pin.circular != 0 || reach <= h * 0.5f + kTol) {
+      if (fits(c->centre, &t) && makepinsection(doc, &pin, &t, outlinesection) != nullptr) ++placed;
+      continue;
+    }
+    // Pushed into a corner: a shaped pin is tried beside the line from its
+    // centre to the corner, on either side.
+    const zcoord_tag mid{(c->centre.x + c->point.x) * 0.5f, (c->centre.y + c->point.y) * 0.5f};
+    const zcoord_tag across{-dy / reach * 0.3f * h, dx / reach * 0.3f * h};
+    const zcoord_tag trial[2] = {{mid.x + across.x, mid.y + across.y}, {mid.x - across.x, mid.y - across.y}};
+    ztransform_tag placing[2] = {t, t};
+    const bool ok[2] = {fits(trial[0], &placing[0]), fits(trial[1], &placing[1])};
+    int take = ok[0] ? 0 : ok[1] ? 1 : -1;
+    if (ok[0] && ok[1]) {
+      // The one farther from the nearest other candidate; without another,
+      // the one that turns less.
+      float nearest[2] = {1e30f, 1e30f};
+      for (const zpincandidate* o = candidates; o != nullptr; o = o->next) {
+        if (o == c) continue;
+        for (int k = 0; k < 2; ++k)
+          nearest[k] = std::min(nearest[k], std::hypot(o->centre.x - trial[k].x, o->centre.y - trial[k].y));
+      }
+      if (nearest[0] < 1e30f) take = nearest[1] > nearest[0] ? 1 : 0;
+      else take = turn(placing[1]) < turn(placing[0]) ? 1 : 0;
+    }
+    if (take >= 0 && makepinsection(doc, &pin, &placing[take], outlinesection) != nullptr) ++placed;
   }
   freepincandidates(&candidates);
   idelitemlist_impl(&outline);
@@ -360,7 +435,8 @@ int placeautopins(zdoc_tag* doc, bool togutter, float spacing, int count, const 
   int placed = 0;
   for (zpincandidate* c = kept; c != nullptr; c = c->next) {
     const zpinkind& k = kinds[keptkind];
-    float dx = c->point.x - c->centre.x, dy = c->point.y - c->centre.y;
+    // The pin stands on the centre path, turned from the edge inward.
+    float dx = c->centre.x - c->point.x, dy = c->centre.y - c->point.y;
     const float len = std::hypot(dx, dy);
     if (len > 1e-6f) {
       dx /= len;
@@ -369,7 +445,7 @@ int placeautopins(zdoc_tag* doc, bool togutter, float spacing, int count, const 
       dx = 1.0f;
       dy = 0.0f;
     }
-    const ztransform_tag t{c->point.x, c->point.y, dx, -dy, dy, dx};
+    const ztransform_tag t{c->centre.x, c->centre.y, dx, -dy, dy, dx};
     zitem* items = icopyitemlist_impl(k.items, nullptr);
     iappitemlist_impl(icopyitemlist_impl(k.outline, nullptr), &items);
     if (zitemtree* s = addmaleelement(doc, true, nullptr, togutter, items, nullptr, k.worksheet, &t)) {
@@ -685,9 +761,48 @@ int autorulesinregion(zdoc_tag* doc, zbritune* britune, bool crossrules, const z
   return *placed > 0 ? 1 : 0;
 }
 
+namespace {
+
+// A gap between consecutive items, or an item that is no boundary.
+bool chainhasgap(const zitem* chain) {
+  for (const zitem* it = chain; it != nullptr; it = it->next) {
+    if (isrule(it) && ashdr(const_cast<zitem*>(it))->typecode == 99) return true;
+    if (it->next == nullptr) break;
+    zcoord_tag e{};
+    itemendpt(it, &e);
+    const zcoord_tag n = itemstartpoint(it->next);
+    if (std::hypot(e.x - n.x, e.y - n.y) > kTol) return true;
+  }
+  return false;
+}
+
+// The closed piece of the list (consumed) that holds the point; the list
+// itself when none does.
+zitem* pieceatpoint(zdoc_tag* doc, zitem* list, zcoord_tag point) {
+  if (list == nullptr) return nullptr;
+  zitem* kept = nullptr;
+  zitemgroup* chains = makeitemchains(nullptr, 2, icopyitemlist_impl(list, nullptr));
+  for (zitemgroup* g = chains; g != nullptr && kept == nullptr; g = g->next) {
+    if (!issingleclosedchain(g->items)) continue;
+    zitemtree* t = nullptr;
+    treefromchain(doc, icopyitemlist_impl(g->items, nullptr), &t);
+    if (t != nullptr && pointinloop(&point, t, kTol) < 2) {
+      kept = g->items;
+      g->items = nullptr;
+    }
+    if (t != nullptr) ideletetree_impl(&t);
+  }
+  freeitemgroups(chains);
+  clearmsg();
+  if (kept == nullptr) return list;
+  idelitemlist_impl(&list);
+  return kept;
+}
+
+}  // namespace
+
 int makeregiontooling(zdoc_tag* doc, zbritune* britune, bool togutter, const zitem* region, const zcoord_tag* point,
                       int shapekind) {
-  (void)point;
   if (region == nullptr) return 0;
   bool useblocks = true, usepins = false, userules = false;
   if (shapekind < 3) {
@@ -703,6 +818,11 @@ int makeregiontooling(zdoc_tag* doc, zbritune* britune, bool togutter, const zit
   const float minarea = shapekind == 3 ? 10.0f : stripvars::real(doc, "MSTRP.AUTO.BLK.MINA") * kSquareInch;
   if (useblocks && regionarea >= minarea) {
     zitem* blockoutline = inset(region, o);
+    // A region open at a gap insets into several pieces: the block goes
+    // into the one at the point.
+    if (point != nullptr && chainhasgap(region) && chainhasgap(blockoutline))
+      blockoutline = pieceatpoint(doc, blockoutline, *point);
+    blockoutline = keepoffcarriers(doc, blockoutline, getcarrieroffset(doc, 1) - o);
     if (blockoutline != nullptr) {
       setrule(blockoutline, kRuleMaleBlock);
       if (zitemtree* b = makeblock(doc, &blockoutline, togutter, minwidth, minarea, shapekind, &status))
@@ -720,13 +840,16 @@ int makeregiontooling(zdoc_tag* doc, zbritune* britune, bool togutter, const zit
       if (blockpath.empty()) status = -10;
     } else {
       const float k = stripvars::length(doc, "MSTRP.AUTO.KNOFF");
+      const float pininset = getcarrieroffset(doc, 2) - k;
       for (int pass = 0; pass < kMaxPinPasses && status > 0; ++pass) {
         zitemtree* free = freeregionarea(doc, region, true, 0.0f);
         int placed = 0;
         for (zitem* piece : piecesof(free)) {
           if (area(piece) > 0.1f) {
-            zitem* in = inset(piece, k);
+            zitem* in = keepoffcarriers(doc, inset(piece, k), pininset);
             if (in != nullptr) {
+              mergechain(in, 0, kTol);
+              clearmsg();
               splitlargearcs(in);
               placed += placeautopins(doc, togutter, spacing, count, kinds, in, area(piece) < 0.5f * regionarea);
             }
@@ -750,7 +873,7 @@ int makeregiontooling(zdoc_tag* doc, zbritune* britune, bool togutter, const zit
     const int kindcount = r == 1 ? readrulekinds(doc, &kinds) : 0;
     if (r == 1)
       for (zitem* piece : piecesof(free)) {
-        zitem* in = inset(piece, a);
+        zitem* in = keepoffcarriers(doc, inset(piece, a), getcarrieroffset(doc, 3) - a);
         int placed = 0;
         if (in != nullptr) autorulesinregion(doc, britune, togutter, &rp, kindcount, kinds, in, &placed);
         rules += placed;
@@ -776,7 +899,7 @@ int makeregiontooling(zdoc_tag* doc, zbritune* britune, bool togutter, const zit
       if (largest == nullptr || area(p) > area(largest)) std::swap(largest, p);
       idelitemlist_impl(&p);
     }
-    zitem* again = largest != nullptr ? inset(largest, o) : nullptr;
+    zitem* again = largest != nullptr ? keepoffcarriers(doc, inset(largest, o), getcarrieroffset(doc, 1) - o) : nullptr;
     idelitemlist_impl(&largest);
     if (again != nullptr) {
       int s = 1;

@@ -181,18 +181,20 @@ void addtorepeatquery(const zitem* items, zrepeatquery* q) {
     findinsidepointchain(body, &q->reference);
     clearmsg();
     if (q->kind < 7 || q->kind == 9) lowerholeunder(q->document, body, q->kind, &q->holdinghole);
-    idelitemlist_impl(&outline);
     if (q->holdinghole == nullptr) {
       int index = 0;
       findedgeregion(q->document, q->reference, &q->edgereference, &index);
       if (q->edgereference != nullptr) {
-        zitem* copy = icopyitemlist_impl(items, nullptr);
+        // Grown from the closed outline: an open rule offset on one side
+        // would give a line, not a neighbourhood of the element.
+        zitem* copy = icopyitemlist_impl(body, nullptr);
         if (calcchainarea(copy) < 0.0f) reverseitemlist(&copy);
         q->offsetoutline = offsetchaincopy(7.0f, 1, 1, copy);
         clearmsg();
         idelitemlist_impl(&copy);
       }
     }
+    idelitemlist_impl(&outline);
   }
   if (q->edgereference != nullptr)
     for (const zitem* it = items; it != nullptr; it = it->next) {
@@ -296,7 +298,18 @@ zrepeatnode* getrepeatpositions(zrepeatquery* q, int count, int flag) {
   const zitem* reference = nearestoutlineitem(female, q->reference, nullptr, nullptr);
   // A point that projects onto no item takes the item of the nearest end.
   if (reference == nullptr) reference = nearestitem(female, q->reference, nullptr, nullptr);
-  zplacementnode* places = repeatalongdie(doc, female, reference, fa, fb, whole, nullptr, 1, true);
+  // The stretch of the outline near the element decides where it repeats;
+  // an element standing farther off the outline than its grown outline
+  // reaches keeps the stretch between the bounding points.
+  const zitem* cutter = nullptr;
+  if (q->offsetoutline != nullptr) {
+    zitem* near = icopyitemlist_impl(female, nullptr);
+    clipitemsbyloops(q->offsetoutline, 1, &near);
+    clearmsg();
+    if (near != nullptr && listlength(near) > kTol) cutter = q->offsetoutline;
+    idelitemlist_impl(&near);
+  }
+  zplacementnode* places = repeatalongdie(doc, female, reference, fa, fb, whole, cutter, 1, true);
   clearmsg();
   zrepeatnode* out = nodesfromplacements(places, q->kind);
   freeplacementnodes(&places);

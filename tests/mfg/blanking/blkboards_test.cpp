@@ -42,9 +42,15 @@ TEST_F(BlkBoards, LowerBoardSides) {
   EXPECT_FLOAT_EQ(p.xmax, frame.xmax + 10);        // from the frame's outside
   EXPECT_FLOAT_EQ(p.ymin, inner.ymin - 10);        // type 2 at the bottom: the opening
   EXPECT_FLOAT_EQ(p.ymax, inner.ymax + 10);
+  // The frame's own front thickness: a standard frame's 9, whatever the
+  // custom one says; a frame of type 1 takes the custom one.
   real("BLK.LEDGE.BTYPE", 1);
   ASSERT_EQ(GetLowerBlkBoardParams(&doc, &p), 1);
+  EXPECT_FLOAT_EQ(p.ymin, inner.ymin - 19);
+  real("BLK.FRAME.TYPE", 1);
+  ASSERT_EQ(GetLowerBlkBoardParams(&doc, &p), 1);
   EXPECT_FLOAT_EQ(p.ymin, inner.ymin - 17);
+  real("BLK.FRAME.TYPE", 0);
   real("BLK.LEDGE.BTYPE", 4);
   ASSERT_EQ(GetLowerBlkBoardParams(&doc, &p), 1);
   EXPECT_FLOAT_EQ(p.ymin, -30);  // the sheet's bottom less 10

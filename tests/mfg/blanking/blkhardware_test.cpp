@@ -123,6 +123,23 @@ TEST_F(BlkHardware, ToolRulesLeaveOnlyAMarkerCrossOnTheFrame) {
   EXPECT_NEAR(p.y, 7, 1e-5);
 }
 
+// With every entry of the component table taken the hardware is placed
+// all the same, without a component code.
+TEST_F(BlkHardware, AFullComponentTablePlacesWithoutACode) {
+  text("BLK.HWARE.NAM$", design("HW.QRD", square(0, 0, 10, 10, 247)));
+  text("BLK.HWARE.DES$", "Bracket");
+  for (int n = 1; n <= 199; ++n) text(("BLKC.C" + std::to_string(n) + ".W$").c_str(), "TAKEN" + std::to_string(n));
+  CIBlkHWareParams hw;
+  ASSERT_EQ(hw.ReadParams(&doc), 1);
+  unsigned int num = 0;
+  BeginUndo(&doc, &view);
+  ASSERT_EQ(hw.Create(&doc, &view, &hints, {40, 20}, 0, 0, num), 1);
+  EndUndo(&doc, &view);
+  EXPECT_EQ(num, 1u);
+  ASSERT_NE(sec(":BLKFRAME:BLKHWARE:N1"), nullptr);
+  EXPECT_EQ(sec(":BLKFRAME:BLKHWARE:N1")->header->classcode, 0);
+}
+
 TEST_F(BlkHardware, HardwareWithDimensionAndWithoutDesign) {
   CIBlkHWareParams none;
   EXPECT_EQ(none.ReadParams(&doc), 0);  // no name

@@ -293,6 +293,16 @@ TEST_F(BlkStandOff, PinsAlongAPusherEdge) {
   EXPECT_EQ(sec(":BLKPUSHER:SOP:N1"), nullptr);
 }
 
+// Without pin settings a pusher gets no pins and no pin sections either.
+TEST_F(BlkStandOff, NoPinSettingsMakeNoPinSections) {
+  rect(":BLKPUSHER:PUSH:N1", 0, 0, 300, 150, 235);
+  const std::string before = state();
+  EXPECT_EQ(AddStandOffPins(&doc, &view, &hints, 1), 0);
+  EXPECT_EQ(sec(":BLKPUSHER:SOP:N1"), nullptr);
+  EXPECT_EQ(sec(":BLKUTOOL:SOP:N1"), nullptr);
+  EXPECT_EQ(state(), before);
+}
+
 TEST_F(BlkStandOff, APusherWithoutEdgeStillRecordsTheEmptiedPins) {
   pintable(100);
   rect(":BLKPUSHER:PUSH:N1", 0, 0, 300, 150, 1);

@@ -59,6 +59,19 @@ TEST_F(BlkStripRules, PickedStripRulesGoIntoTheirKind) {
   EXPECT_EQ(state(), now);
 }
 
+// Without strip rules in the document a store fails and makes no section.
+TEST_F(BlkStripRules, AFailedStoreMakesNoSection) {
+  zitem* piece = line(0, 100, 10, 150, 10, 154);
+  BeginUndo(&doc, &view);
+  ASSERT_EQ(sec(":BLKLTOOL:BSTR"), nullptr);
+  zitemtree* strip = sec(":STRIP");
+  unlinktreenode(strip);
+  EXPECT_FALSE(StoreIncludedStripRules(&doc, &view, &hints, piece, false));
+  EXPECT_EQ(sec(":BLKLTOOL:BSTR"), nullptr);
+  EndUndo(&doc, &view);
+  ideletetree_impl(&strip);
+}
+
 TEST_F(BlkStripRules, ClearHideAndShow) {
   EXPECT_TRUE(Blk::ClearAllIncludeStripRulesInBlanking(&doc, &view, &hints, false));
   EXPECT_EQ(sec(":BLKLTOOL:BSTR"), nullptr);

@@ -543,6 +543,42 @@ TEST_F(MfgViewCommands, DeletingRulePathsLetsTheSelectionGoFirstAndClosesItsStep
   EXPECT_EQ(z->undo.stepopen, 0);
 }
 
+// A grid bar that fails its first repeat.
+struct gridelement : CBlkGridElement {
+  std::vector<std::string>* log;
+  int tries = 0;
+  explicit gridelement(std::vector<std::string>* l) : log(l) {}
+  zselitemref* ItemRefs(int* count) override {
+    *count = 0;
+    return nullptr;
+  }
+  void Delete(CKMPlotHint*) override {}
+  int Kind() const override { return 30; }
+  void Paint(CGWnd*, qb::DeviceContext*) override {}
+  void PaintOverlay(CGWnd*, qb::DeviceContext*) override {}
+  std::string GridBarName() const override { return ":BLKFRAME:GRID:G1"; }
+  int Repeat(CKMPlotHint*, int value) override {
+    log->push_back("repeat " + std::to_string(value));
+    return ++tries > 1;
+  }
+};
+
+TEST_F(MfgViewCommands, RepeatingGridBarsRepeatsEachBarAndTriesAgainOnce) {
+  std::vector<std::string> log;
+  CMfgFrontParts* parts = MfgFrontParts(&view);
+  ASSERT_NE(parts, nullptr);
+  doc.GetToolMemory().autorepeat = 1;
+  doc.GetToolMemory().repeatcount = 3;
+  parts->selection.Add(new element(18, &log));
+  parts->selection.Add(new gridelement(&log));
+  CKMPlotHint hint(&view);
+  EXPECT_EQ(parts->RepeatGridBars(doc.GetAutoRepeatCount(), &hint), 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"repeat 4", "repeat 4"}));
+  EXPECT_TRUE(msgok());
+  parts->selection.DeleteAll();
+  clearmsg();
+}
+
 // An element that records when its items are asked for.
 struct drawnelement : element {
   using element::element;

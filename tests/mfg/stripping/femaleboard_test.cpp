@@ -271,6 +271,27 @@ TEST_F(FemaleBoard, OutlineFollowsTheDieAlongItsSidesAndTop) {
   EXPECT_EQ(MakeLowerBoardCheck(&doc, &view), 2);
 }
 
+// The trim tolerance where the top path meets a stub: wide enough for the
+// offset corner only where the corner is sharp.
+TEST_F(FemaleBoard, CornerAllowanceGrowsWithTheSharpnessOfTheCorner) {
+  struct row {
+    float ax, ay, bx, by;
+    float allowance;
+  };
+  // Directions 0 and 45 degrees: 1 / tan + 2 / sin = 3.828; square and
+  // flat corners need none; a sum past a half turn counts from there.
+  const row rows[] = {{1, 0, 1, 1, 3.8334f}, {1, 0, 0, 1, 0}, {1, 0, 1, 0, 0}, {-1, -1, 1, -1, 0},
+                      {-1, 1, -1, 1, 0}, {-0.8011f, 0.5985f, 0.5403f, 0.8415f, 8.3769f}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.ax << "," << r.ay << " " << r.bx << "," << r.by);
+    zitem* a = line(1, 0, 0, r.ax, r.ay, 0);
+    zitem* b = line(2, 0, 0, r.bx, r.by, 0);
+    EXPECT_NEAR(cornerallowance(a, b, 1, 2), r.allowance, 5e-3);
+    idelitemlist_impl(&a);
+    idelitemlist_impl(&b);
+  }
+}
+
 class Carriers : public FemaleBoard {
  protected:
   zlowerboardparams params() {
@@ -326,6 +347,24 @@ TEST_F(Carriers, LineAcrossTwoHolesGetsNone) {
   zlowerboardparams p = params();
   EXPECT_EQ(makecarriers(&doc, nullptr, sec(":FSTRIP:STRIPIN"), false, &p), 0);
   EXPECT_EQ(entries(sec(":FSTRIP:CARRY")), 0);
+}
+
+// An outline rebuilt without its holes renews the carriers across the
+// outline and leaves those of the holes as they are.
+TEST_F(Carriers, TheOutlineAloneRenewsItsOwnCarriers) {
+  box(make(":FSTRIP:STRIPIN:H1"), 0, 0, 30, 20, 176);
+  box(make(":FSTRIP:STRIPOUT:DIE:FIXED"), 100, 0, 130, 20, 175);
+  additemnode(&doc, line(100, -3, 10, 33, 10, 94), make(":STRIP"), nullptr);
+  additemnode(&doc, line(101, 97, 10, 133, 10, 94), sec(":STRIP"), nullptr);
+  zlowerboardparams p = params();
+  ASSERT_EQ(makecarriers(&doc, nullptr, sec(":FSTRIP:STRIPIN"), false, &p), 1);
+  ASSERT_EQ(entries(sec(":FSTRIP:CARRY")), 1);
+  EXPECT_EQ(makecarriers(&doc, nullptr, nullptr, true, &p), 1);
+  EXPECT_EQ(names(sec(":FSTRIP:CARRYOUT")), (std::vector<std::string>{"C1"}));
+  EXPECT_EQ(entries(sec(":FSTRIP:CARRY")), 1);
+  // Made again, the outline's carrier replaces the one before.
+  EXPECT_EQ(makecarriers(&doc, nullptr, nullptr, true, &p), 1);
+  EXPECT_EQ(entries(sec(":FSTRIP:CARRYOUT")), 1);
 }
 
 TEST_F(Carriers, WorksheetListKeepsOneEntryPerName) {
@@ -517,6 +556,44 @@ TEST_F(CarrierProperties, TheEndWorksheetIsToldFromTheItems) {
   EXPECT_EQ(p.usesworksheet, 1);
   EXPECT_STREQ(p.worksheet, file.c_str());
   std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// A carrier set again with its length kept comes out as long as before, and
+// its length reads as the length type counts it: tip to tip, or (type 2)
+// along the rule with its end profiles.
+TEST_F(CarrierProperties, LengthReadsByTypeAndSurvivesASet) {
+  makeboth();
+  zenviron e;
+  initenviron(&doc, sec(":FSTRIP:CARRY"), &e);
+  zselitemref* one = makeselitemref(&e, 110);
+  // Gap 30, extension 10: 60 tip to tip; the profile (quarter arc of 2 and
+  // a flap to 8) adds pi + 8 - 4 at each end.
+  const float profile = 3.14159265f + 4;
+  const struct {
+    int type;
+    float length;
+  } rows[] = {{0, 60}, {1, 60}, {2, 60 + 2 * profile}};
+  const float rules = carrierlength(":FSTRIP:CARRY:C2");
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.type);
+    real("FSTR.CARRY.LENTYP", static_cast<float>(r.type));
+    zcarrierproperties p{};
+    ASSERT_EQ(GetCarrierProperties(&doc, one, &p), 1);
+    EXPECT_NEAR(p.length, r.length, 1e-3);
+    zcarrierproperties set{};
+    set.pointage = 3;
+    set.length = set.width = set.endradius = -1;
+    set.firstside = set.secondside = set.lengthtype = set.usesworksheet = -1;
+    ASSERT_EQ(SetCarrierProperties(&doc, &view, one, &set), 1);
+    ASSERT_EQ(GetCarrierProperties(&doc, one, &p), 1);
+    EXPECT_NEAR(p.length, r.length, 1e-3);
+    EXPECT_NEAR(carrierlength(":FSTRIP:CARRY:C2"), rules, 1e-3);
+  }
+  idelselitemlst_impl(&one);
 }
 
 }  // namespace

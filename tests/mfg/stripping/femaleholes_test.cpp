@@ -69,6 +69,21 @@ TEST_F(FemaleHoles, DeletedHoleTakesTheMaleElementsOverIt) {
   EXPECT_EQ(entries(sec(":FSTRIP:STRIPIN")), 0);
 }
 
+// Modifiers and carriers that lie mostly in a deleted hole go with it,
+// even when they reach over its edge; one that only touches it stays.
+TEST_F(FemaleHoles, DeletedHoleTakesWhatLiesMostlyInIt) {
+  ASSERT_EQ(make1(50, 50), 1);
+  zitemtree* mods = make(":FSTRIP:MOD");
+  additemnode(&doc, line(1, 40, 50, 80, 50, 180), addsection(mods, "M1", 100, 1000), nullptr);
+  additemnode(&doc, line(2, 69.5f, 60, 90, 60, 180), addsection(mods, "M2", 200, 1000), nullptr);
+  additemnode(&doc, line(3, 40, 40, 45, 40, 180), addsection(mods, "M3", 300, 1000), nullptr);
+  additemnode(&doc, line(4, 25, 35, 75, 35, 179), addsection(sec(":FSTRIP:CARRY"), "C9", 900, 1000), nullptr);
+  zcoord_tag at{50, 50};
+  ASSERT_EQ(DeleteLowerHole(&doc, &view, &at, 0), 1);
+  EXPECT_EQ(names(sec(":FSTRIP:MOD")), (std::vector<std::string>{"M2"}));
+  EXPECT_EQ(entries(sec(":FSTRIP:CARRY")), 0);
+}
+
 TEST_F(FemaleHoles, ElementOutlines) {
   zitemtree* in = make(":MSTRIP:STRIPIN");
   zitemtree* rule = addsection(in, "RULE1", 100, 1000);

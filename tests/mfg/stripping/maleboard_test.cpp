@@ -96,6 +96,52 @@ TEST_F(MaleBoard, ElementSectionsAreNumberedAfterTheHighest) {
   EXPECT_EQ(nextelementnumber(nullptr), 100);
 }
 
+// Placed mirrored, a pin whose outline is symmetric is the pin turned
+// half round: what it holds inside keeps its handedness.
+TEST_F(MaleBoard, AMirroredSymmetricPinIsTurnedInstead) {
+  auto place = [&](bool outline) {
+    zitem* items = rect(0, 0, 4, 2, outline ? 190 : 191);
+    zitem* mark = newlinexy(1, 1, 1, 1.5f);
+    asline(mark)->typecode = 189;
+    appenditem(&items, mark);
+    const ztransform_tag mirror{10, 0, -1, 0, 0, 1};
+    zitemtree* pin = addmaleelement(&doc, true, nullptr, false, items, nullptr, nullptr, &mirror);
+    zitem* l = lines(pin);
+    std::vector<float> at;
+    for (zitem* it = l; it != nullptr; it = it->next)
+      if (asline(it)->typecode == 189) at = {asline(it)->geom.startx, asline(it)->geom.starty, asline(it)->geom.endy};
+    idelitemlist_impl(&l);
+    return at;
+  };
+  EXPECT_EQ(place(true), (std::vector<float>{9, 1, 0.5f}));
+  // Without an element outline there is no symmetry to keep: mirrored.
+  EXPECT_EQ(place(false), (std::vector<float>{9, 1, 1.5f}));
+}
+
+// Tooling keeps off the carriers: a region's carrier edge moves in by the
+// carrier offset, its neighbours cut back to meet it.
+TEST_F(MaleBoard, CarrierEdgesMoveInByTheDistance) {
+  auto extent = [&](float distance, bool carrier) {
+    zitem* piece = rect(0, 0, 20, 10, 1);
+    for (zitem* it = piece; it != nullptr && carrier; it = it->next)
+      if (asline(it)->geom.startx == 20 && asline(it)->geom.endx == 20) asline(it)->typecode = 94;
+    zitem* kept = keepoffcarriers(&doc, piece, distance);
+    zsize_tag e{};
+    itemlistextent(kept, &e);
+    const float a = std::fabs(calcchainarea(kept));
+    idelitemlist_impl(&kept);
+    clearmsg();
+    return std::vector<float>{e.xmin, e.xmax, e.ymin, e.ymax, a};
+  };
+  using row = std::vector<float>;
+  const row moved = extent(2, true);
+  ASSERT_EQ(moved.size(), 5u);
+  EXPECT_NEAR(moved[1], 18, 0.01);
+  EXPECT_NEAR(moved[4], 180, 0.1);
+  EXPECT_EQ(extent(0, true), (row{0, 20, 0, 10, 200}));
+  EXPECT_EQ(extent(2, false), (row{0, 20, 0, 10, 200}));
+}
+
 TEST_F(MaleBoard, ModifierPinGoesToTheFemaleBoard) {
   ASSERT_EQ(sec(":FSTRIP:MOD"), nullptr);
   zitem* items = rect(0, 0, 5, 5, 180);
@@ -431,6 +477,27 @@ TEST_F(MaleBoard, EdgeToolingOnlyAlongTheFemaleEdge) {
   idelitemlist_impl(&r);
 }
 
+// A region made of two pieces (its outline jumps from one to the other)
+// gets its block in the piece at the point only.
+TEST_F(MaleBoard, AGappedRegionGetsItsBlockInThePieceAtThePoint) {
+  real("MSTRP.AUTO.BPIN.DIST", 20);
+  real("MSTRP.AUTO.BPIN.PNUM", 1);
+  real("MSTRP.AUTO.BPIN.PIN1.SIZE", 4);
+  real("MSTRP.AUTO.BPIN.PIN1.CLRN", 6);
+  real("MSTRP.AUTO.BLK.OFF", 1);
+  zitem* region = rect(0, 0, 40, 40, 1);
+  iappitemlist_impl(rect(100, 0, 140, 40, 1), &region);
+  const zcoord_tag at{120, 20};
+  ASSERT_EQ(makeregiontooling(&doc, nullptr, false, region, &at, 4), 1);
+  std::vector<float> left;
+  foreachsectionentry(sec(":MSTRIP:STRIPIN"), [&](zitemtree* e) {
+    if (e->header != nullptr) left.push_back(e->extent.xmin);
+  });
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_NEAR(left[0], 101, 0.01);
+  idelitemlist_impl(&region);
+}
+
 TEST_F(MaleBoard, BlockEdgesTakeTheBridgesOfTheFemaleOutlineTheyFollow) {
   real("MSTRP.AUTO.BPIN.DIST", 20);
   real("MSTRP.AUTO.BPIN.PNUM", 1);
@@ -566,6 +633,13 @@ TEST_F(MaleBoard, PinCoverageWeighsPinsAgainstTheSpanOfTheirFigure) {
     float r = 0;
     for (zitem* it = made; it != nullptr; it = it->next)
       if (asline(it)->typecode == 190) r = asline(it)->geom.radius;
+    // Every pin stands inside the piece, on the path its radius in.
+    zsize_tag e{};
+    itemlistextent(made, &e);
+    EXPECT_GE(e.xmin, -0.01f);
+    EXPECT_GE(e.ymin, -0.01f);
+    EXPECT_LE(e.xmax, 120.01f);
+    EXPECT_LE(e.ymax, 26.01f);
     idelitemlist_impl(&made);
     freetreenode(sec(":MSTRIP:STRIPIN"));
     clearmsg();

@@ -360,8 +360,15 @@ TEST_F(MaleRepeats, ToolingAtTheDieEdgeTakesTheRegionThere) {
   definevarbyname(&doc, "FSTR.WTYP.");
   ASSERT_EQ(setrealvarbyname(&doc, "FSTR.WTYP.SIDES", 1), 1);
   clearmsg();
-  // Without the female board's edge outline no edge tooling is made; with
-  // it, a region not running along it gets none either.
+  // Every kind at the edge (kind 0) needs pin kinds: there are none.
+  EXPECT_EQ(MakeUpperHole(&doc, nullptr, nullptr, &p, 0, 0), -10);
+  EXPECT_EQ(made(), 0);
+  // Cross rules: without the female board's edge outline no edge tooling
+  // is made; with it, a region not running along it gets none either.
+  definevarbyname(&doc, "MSTRP.");
+  for (const char* v : {"MSTRP.AUTO.", "MSTRP.AUTO.EXT."}) definevarbyname(&doc, v);
+  ASSERT_EQ(setrealvarbyname(&doc, "MSTRP.AUTO.EXT.ETYP", 3), 1);
+  clearmsg();
   EXPECT_EQ(MakeUpperHole(&doc, nullptr, nullptr, &p, 0, 0), -1);
   EXPECT_EQ(made(), 0);
   zitemtree* fixed = node(findsection(&doc, doc.rootsection, ":FSTRIP:STRIPOUT:DIE"), "FIXED", 100);
@@ -371,6 +378,34 @@ TEST_F(MaleRepeats, ToolingAtTheDieEdgeTakesTheRegionThere) {
   EXPECT_EQ(made(), 0);
   clearmsg();
   EXPECT_EQ(gwork->messagecode[0], ' ');
+}
+
+// A pin at the die edge finds its region there (the die's loops are open
+// at the outer edge) and reports the edge, so that it goes to the gutter.
+TEST_F(MaleRepeats, APinAtTheDieEdgeFitsThereAndTellsTheEdge) {
+  strip(50, 22, 100, 22);
+  strip(50, 28, 100, 28);
+  zpinparams pin{};
+  clearpinparams(&pin);
+  const zcoord_tag o{0, 0};
+  pin.outline = newcircle(&o, 3, 190);
+  pin.pinitems = newcircle(&o, 2, 188);
+  pin.circular = 1;
+  pin.mode = 0;
+  struct row {
+    zcoord_tag at;
+    int result;
+  };
+  // Against the strip line at the edge: moved clear, at the edge (2); in
+  // the middle of the edge region: where asked (4); inside the die (1).
+  for (const row& r : {row{{51, 23}, 2}, row{{70, 25}, 4}, row{{15, 25}, 1}}) {
+    SCOPED_TRACE(testing::Message() << r.at.x << "," << r.at.y);
+    zitemtree* section = nullptr;
+    ztransform_tag t{};
+    EXPECT_EQ(fitpin(&doc, &pin, r.at, 0.5f, false, &section, &t, nullptr), r.result);
+  }
+  freepinparams(&pin);
+  clearmsg();
 }
 
 // Without a hole the die-edge region at the point, closed out to the male
@@ -643,6 +678,59 @@ TEST_F(DieEdgeRepeats, ToolingInADieEdgeRegionRepeatsAlongTheDie) {
     EXPECT_EQ(elements(":MSTRIP:STRIPIN"), before);
   }
   clearmsg();
+}
+
+// The die outline runs on straight past the upper one-up and turns away
+// 6 above it: near the die, what stands by the lower one-up repeats by the
+// upper one, since the outline within reach of the element is alike there,
+// however the outline differs farther off.
+class NearDieRepeats : public MaleRepeats {
+ protected:
+  void SetUp() override {
+    WasteLayout::SetUp();
+    doc.unitscale = 1;
+    sheet(0, 0, 100, 60);
+    oneup("BOX", 40, 10);
+    oneup("BOX", 40, 30);
+    boards();
+    for (float y : {12.0f, 18.0f, 32.0f, 38.0f}) strip(50, y, 100, y);
+    zitemtree* die = findsection(&doc, doc.rootsection, ":FSTRIP:STRIPOUT:DIE");
+    const float ys[] = {0, 10, 20, 30, 40, 46};
+    for (int k = 0; k + 1 < 6; ++k)
+      additemnode(&doc, line(100 + k, 50, ys[k], 50, ys[k + 1], 175), die, nullptr);
+    additemnode(&doc, line(106, 50, 46, 56, 52, 175), die, nullptr);
+    clearmsg();
+  }
+  // The moves of the repeats found for a rule from (x, 15) to (x + 4, 15).
+  std::vector<std::vector<float>> moves(float x) {
+    zitem* rule = line(100, x, 15, x + 4, 15, 186);
+    zrepeatquery q{};
+    initrepeatquery(&doc, 5, &q);
+    addtorepeatquery(rule, &q);
+    zrepeatnode* nodes = getrepeatpositions(&q, 10, 0);
+    std::vector<std::vector<float>> out;
+    for (zrepeatnode* n = nodes; n != nullptr; n = n->next)
+      if (std::fabs(n->transform.tx) > 0.005f || std::fabs(n->transform.ty) > 0.005f)
+        out.push_back({n->transform.tx, n->transform.ty});
+    freerepeatnodes(&nodes);
+    freerepeatquery(&q);
+    idelitemlist_impl(&rule);
+    clearmsg();
+    return out;
+  }
+};
+
+TEST_F(NearDieRepeats, AnElementByTheDieRepeatsWhereTheOutlineNearItRepeats) {
+  zcoord_tag p{53, 15};
+  zitem* region = nullptr;
+  int index = 0;
+  ASSERT_EQ(findedgeregion(&doc, p, &region, &index), 1) << "no die-edge region at the point";
+  idelitemlist_impl(&region);
+  using rows = std::vector<std::vector<float>>;
+  EXPECT_EQ(moves(52), (rows{{0, 20}})) << ::testing::PrintToString(moves(52));
+  // Beyond the reach of its grown outline the wider stretch decides, and
+  // the turn above the upper one-up tells the two places apart.
+  EXPECT_EQ(moves(70), rows{}) << ::testing::PrintToString(moves(70));
 }
 
 // A one-up far to the right widens the die past the sheet: the die-edge
