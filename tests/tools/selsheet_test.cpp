@@ -42,6 +42,9 @@
 #include "core/ws/loglayers.h"
 #include "core/mfg/loops.h"
 #include "ui/props/printgraphicspages.h"
+#include "ui/props/printgraphics.h"
+#include "ui/props/hatchpage.h"
+#include "ui/props/rulemfgpage.h"
 #include "core/lang/longstr.h"
 #include "ui/common/files/filepagewnd.h"
 
@@ -760,10 +763,20 @@ TEST_F(TextPageTest, SelectedTextsShowWhatTheyShareAndTabsSwitchPages) {
   // A refused size keeps the page on top; corrected, the tab goes.
   page->SetFieldText(1418, "900");
   boxes_.clear();
+  captions_.clear();
   sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kFirstTabId, 0);
   EXPECT_EQ(sheet->ActivePage(), page);
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0], "尺寸是应该在1和800点之间");
+  EXPECT_EQ(captions_[0], "尺寸错误");
+  // An expression that does not evaluate says so in text and caption.
+  page->SetFieldText(1418, "1+");
+  boxes_.clear();
+  captions_.clear();
+  EXPECT_FALSE(page->ApplyPendingEdits());
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], "公式不能求值");
+  EXPECT_EQ(captions_[0], "公式不能求值");
   page->SetFieldText(1418, "20");
   sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kFirstTabId, 0);
   EXPECT_EQ(sheet->ActivePage(), sheet->GeometryPage());
@@ -985,6 +998,31 @@ TEST_F(SelectionSheet, ATypeChangeWarnsOfLabelsLeftOnLockedLayers) {
   boxes_.clear();
   FindSelectionSheet()->GeometryPage()->OnTypeChosen(oldtype);
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+// A page that lies left of the sheet's margin moves right by it when it
+// comes on top, and names its kind to the sheet.
+TEST_F(SelectionSheet, PagesKeepRightOfTheSheetsMargin) {
+  select("(:,1)");
+  ASSERT_TRUE(RunFrameCommand(26065));
+  CGuiPropSheet* sheet = FindSelectionSheet();
+  ASSERT_NE(sheet, nullptr);
+  CTextPage text(sheet);
+  CConlinePage conlines(sheet);
+  CChannelPropPage channels(sheet);
+  CRuleManufacturingPage manufacturing(sheet);
+  for (CGuiPropPage* page : std::initializer_list<CGuiPropPage*>{&text, &conlines, &channels, &manufacturing}) {
+    page->createmodeless(sheet);
+    const qb::winrect r = page->windowrect();
+    page->movewindow(0, 30, r.width(), r.height());
+    sheet->activePageKind = 0;
+    page->OnSetActive();
+    EXPECT_EQ(page->widget()->x(), sheet->pageMargin) << page->Kind();
+    EXPECT_EQ(page->widget()->width(), r.width()) << page->Kind();
+    EXPECT_EQ(sheet->activePageKind, page->Kind());
+    page->destroywindow();
+  }
+  sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
 }
 
 }  // namespace

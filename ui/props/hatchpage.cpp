@@ -596,6 +596,11 @@ bool CConlinePage::oncommand(uintptr_t wparam, intptr_t lparam) {
 }
 
 void CConlinePage::OnSetActive() {
+  // A page left of the sheet's margin moves right by it, keeping its size.
+  if (sheet_ != nullptr && exists() && widget() != nullptr) {
+    const QWidget* w = widget();
+    if (w->x() < sheet_->pageMargin) movewindow(w->x() + sheet_->pageMargin, w->y(), w->width(), w->height());
+  }
   if (sheet_ != nullptr) sheet_->activePageKind = Kind();
   CGuiPropPage::OnSetActive();
 }

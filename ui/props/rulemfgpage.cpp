@@ -227,5 +227,6 @@ intptr_t CRuleManufacturingPage::windowproc(uint32_t message, uintptr_t wparam, 
 }
 
 void CRuleManufacturingPage::OnSetActive() {
+  KeepRightOfMargin();
   CGuiPropPage::OnSetActive();
 }
