@@ -80,6 +80,8 @@ void setupcolour(CDropDownButton& button, qb::desk::Dialog* page, uint32_t id, q
 void showcolour(CDropDownButton& button, bool same, int32_t usedefault, const int32_t* cmyk, qb::colorref textcolour) {
   if (!button.exists()) return;
   CDropDownListBox* list = button.GetDropDownList();
+  // The default row stands for the view's text colour as it is now.
+  if (list != nullptr && list->GetCount() > 0) list->SetItemColour(0, static_cast<intptr_t>(textcolour), textcolour);
   if (!same) {
     button.SetIndicatorColour(qb::rgbcolor(192, 192, 192));
     if (list != nullptr) list->SetCurSel(-1);
