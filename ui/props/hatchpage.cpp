@@ -579,9 +579,8 @@ bool CConlinePage::OnTypeChanged() {
   if (view->GetViewSelection()->GetText(&selection) != 0 || selection.empty()) return false;
   char command[64];
   std::snprintf(command, sizeof command, " level 0 to type %d", type);
-  int failed = 0;
-  view->Execute("change " + selection + command, true, false, &failed, true);
-  if (failed != 0) return false;
+  // The view's undoable runner stops at a refused command and says why.
+  if (!view->ExecuteLogged("change " + selection + command, true, false)) return false;
   if (sheet_ != nullptr) ++sheet_->changeCount;
   type_ = type;
   same_ = true;
