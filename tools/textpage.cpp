@@ -339,6 +339,9 @@ void CTextPage::showproperties() {
   if (colour_.exists()) {
     CDropDownListBox* list = colour_.GetDropDownList();
     qb::colorref face = qb::rgbcolor(192, 192, 192);
+    // Row 0 stands for the document's text colour as it is now.
+    if (list != nullptr && list->GetCount() > 0)
+      list->SetItemColour(0, TextColour(), static_cast<qb::colorref>(TextColour()));
     if (list != nullptr) list->SetCurSel(-1);
     if (r.colourValid != 0 && r.defaultColour != 0) {
       face = static_cast<qb::colorref>(TextColour());
