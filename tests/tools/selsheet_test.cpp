@@ -836,6 +836,12 @@ TEST_F(TextPageTest, JustificationPicturesAndSpinArrows) {
   ASSERT_NE(page, nullptr);
   sheet->ActivatePage(page);
   boxes_.clear();  // the font table's message, where there is none
+  // Both drop-down buttons are 32 by 22 pixels.
+  for (CDropDownButton* b : {&page->ColourButton(), &page->JustifyButton()}) {
+    const qb::winrect r = b->windowrect();
+    EXPECT_EQ(r.width(), 32) << b->dlgctrlid();
+    EXPECT_EQ(r.height(), 22) << b->dlgctrlid();
+  }
   // The list: one picture of the strip per justification.
   CDropDownListBox* list = page->JustifyButton().GetDropDownList();
   ASSERT_NE(list, nullptr);
