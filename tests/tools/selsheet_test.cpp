@@ -1031,4 +1031,32 @@ TEST_F(SelectionSheet, PagesKeepRightOfTheSheetsMargin) {
   sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
 }
 
+// A manufacturing line made a rule asks about the default bridges under
+// the warning caption; Yes gives them.
+TEST_F(SelectionSheet, AManufacturingLineMadeARuleAsksAboutBridges) {
+  int failed = -1;
+  view_->Execute("cha (:,1) lev 0 lines bezier to type 12", false, false, &failed, true);
+  ASSERT_EQ(failed, 0);
+  select("(:,1)");
+  ASSERT_TRUE(RunFrameCommand(26065));
+  CGuiPropSheet* sheet = FindSelectionSheet();
+  ASSERT_NE(sheet, nullptr);
+  CGeomPage* page = sheet->GeometryPage();
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(iisrule(12), 2);
+  ASSERT_EQ(iisrule(1), 1);
+  boxes_.clear();
+  captions_.clear();
+  ran_.clear();
+  page->ApplyRuleType(1, true, std::string(), std::string());
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], "把线从生产改变到嵌线\n应用默认桥?");
+  EXPECT_EQ(captions_[0], "警告");
+  std::string all;
+  for (const std::string& r : ran_) all += r + "\n";
+  EXPECT_NE(all.find("to type 1"), std::string::npos) << all;
+  EXPECT_NE(all.find(" BNUMDEF"), std::string::npos) << all;
+  sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
+}
+
 }  // namespace

@@ -262,7 +262,7 @@ bool CGeomPage::ApplyRuleType(int newtype, bool refreshviews, const std::string&
   clearmsg();
   bool bnumdef = false;
   if (oldclass == 2 && newclass == 1) {
-    bnumdef = ShowAppMessageBox(res(24266), qb::kBoxYesNo | qb::kBoxIconWarning, qb::kNoWindow) == qb::kAnswerYes;
+    bnumdef = qb::desk::messagebox(this, res(24266), res(22101), qb::kBoxYesNo | qb::kBoxIconWarning) == qb::kAnswerYes;
   }
   const std::string command = RuleTypeCommand(newtype, newclass, pointage, bnumdef);
   // The labels of the layout the design came from change with it, and no
