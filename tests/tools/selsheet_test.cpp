@@ -522,6 +522,8 @@ TEST_F(SelectionSheet, TypeAndPointageChangesRunOnTheSelectionAndCancelTakesThem
   }
   EXPECT_TRUE(runs("loggeom").empty());
   EXPECT_EQ(boxes_.size(), 3u);
+  ASSERT_FALSE(captions_.empty());
+  EXPECT_EQ(captions_.back(), "点数错误");
   sheet->CloseIfVisible();
   EXPECT_TRUE(sheet->isvisible());
   // Two accepted pointages: three counted changes.
