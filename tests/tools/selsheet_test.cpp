@@ -45,6 +45,8 @@
 #include "ui/props/printgraphics.h"
 #include "ui/props/hatchpage.h"
 #include "ui/props/rulemfgpage.h"
+#include "ui/props/arrowpages.h"
+#include "tools/dimpage.h"
 #include "core/lang/longstr.h"
 #include "ui/common/files/filepagewnd.h"
 
@@ -1019,7 +1021,11 @@ TEST_F(SelectionSheet, PagesKeepRightOfTheSheetsMargin) {
   CConlinePage conlines(sheet);
   CChannelPropPage channels(sheet);
   CRuleManufacturingPage manufacturing(sheet);
-  for (CGuiPropPage* page : std::initializer_list<CGuiPropPage*>{&text, &conlines, &channels, &manufacturing}) {
+  CGeomPage geometry(sheet);
+  CGuiDimPage dimensions(sheet);
+  CArrowPage arrows(sheet);
+  for (CGuiPropPage* page : std::initializer_list<CGuiPropPage*>{&text, &conlines, &channels, &manufacturing,
+                                                                 &geometry, &dimensions, &arrows}) {
     page->createmodeless(sheet);
     const qb::winrect r = page->windowrect();
     page->movewindow(0, 30, r.width(), r.height());
