@@ -171,10 +171,13 @@ bool CGeometryMgr::LogCommand(CKMPlotHint* hint, const std::string& text, int* f
 }
 
 bool CGeometryMgr::LogCommandChecked(CKMPlotHint* hint, const std::string& text) {
+  CheckVariableTypes(text);
+  // The report shows the command as it ran, its units converted.
+  const std::string logged = "loggeom " + quotetext(ConvertUnits(text));
   int failed = 0;
-  LogCommand(hint, text, &failed);
+  RunHintedCommand(hint, logged, &failed);
   if (failed == 0) return true;
-  ReportFailure("loggeom " + quotetext(text));
+  ReportFailure(logged);
   return false;
 }
 

@@ -189,7 +189,8 @@ class CDimHorzAngleTool : public CDimPickTool {
   int FilterWord(int stage) const override { return stage == 0 ? 0xA000 : stage == 1 ? 0x600 : 0x700; }
   uint32_t StatusText(int stage) const override { return stage == 0 ? 21685 : stage == 1 ? 21844 : 21697; }
   void PickStep(const ToolPick& pick, int kind, const std::string& text) override;
-  bool HasRubberBand() override { return stage_ == 1 || stage_ == 2; }
+  // Always on: before the line is picked the band has nothing to show.
+  bool HasRubberBand() override { return true; }
   bool IsPositionStage() const override { return stage_ == 2; }
   bool MakePreview(CCoord cursor, zitem** list, zsize_tag* anchor) override;
   // These tools keep no notice of a dimension made.

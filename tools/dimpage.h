@@ -47,6 +47,12 @@ class CGuiDimPage : public CGuiPropPage {
   explicit CGuiDimPage(CGuiPropSheet* sheet);
   ~CGuiDimPage() override;
   int Kind() const override { return 2; }
+  // Right of the sheet's margin; the sheet keeps this page's kind on top.
+  void OnSetActive() override {
+    KeepRightOfMargin();
+    if (sheet_ != nullptr) sheet_->activePageKind = Kind();
+    CGuiPropPage::OnSetActive();
+  }
   bool oninitdialog() override;
   bool oncommand(uintptr_t wparam, intptr_t lparam) override;
   bool ValidateAndApply() override { return ApplyPendingEdits(); }

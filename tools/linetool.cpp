@@ -367,6 +367,7 @@ void CLineTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   std::string status;
   const bool picked = PickAt(window_, world, &status);
   v->SetFrameText(status, 1);
+  pickstatus_ = status;
   pickmade_ = PickItem(v, window_, world, pickmode_, &pick_);
   const CCoord at = picked && (snapkind_ == 5 || snapkind_ == 6) ? snappoint_ : world;
   if (IsWaitingForStart() || !hasstart_) {
@@ -842,7 +843,11 @@ bool CLineTool::BuildCommand() {
       (pick_.type == ITEM_LINE || pick_.type == ITEM_CONLINE)) {
     CCoord out;
     if (!ToLineIntersection(pick_.copy, values_[kAngle].value, pick_.point, &out)) {
-      view->SetFrameText(pointtext_, 0);
+      // The values stay; the prompt in use is bound to the view again and
+      // shows its value, ready for another click.
+      view->SetFrameText(pickstatus_, 0);
+      if (CPrompt* p = PromptAt(valueat_)) p->Reset(view);
+      ShowPromptValues();
       return false;
     }
     DropAutoAlignments(view->GetZView());

@@ -209,6 +209,8 @@ class CLineTool : public CDragPromptTool {
   std::string typing_;
   ToolPick pick_;
   bool pickmade_ = false;
+  // The framework's description of the last click's pick.
+  std::string pickstatus_;
   bool lastbuild_ = false;
   bool alignfound_ = false;
   // The value of the prompt being dragged, written beside the cursor; the

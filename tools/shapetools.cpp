@@ -488,6 +488,26 @@ void CRectFLTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   SetStep(1);
 }
 
+bool CRectFLTool::EndPick() {
+  if (step_ != 1 || current_ == nullptr) return true;
+  const bool upright = std::fabs(std::cos(lineangle_)) < 0.005f;
+  const bool level = std::fabs(std::sin(lineangle_)) < 0.005f;
+  bool found = upright && AlignPromptHorizontal(current_, nullptr, snapkind_, std::string());
+  if (!found && level) found = AlignPromptVertical(current_, nullptr, snapkind_, std::string());
+  if (!found) return true;
+  // The search gives the guide's ordinate, "xord(P)" or "yord(P)"; only
+  // the distance across the line counts, so the guide's point P itself
+  // is the point the rectangle passes through.
+  std::string point = current_->Expression();
+  if (point.size() > 6 && point.back() == ')' && (point.compare(0, 5, "xord(") == 0 || point.compare(0, 5, "yord(") == 0))
+    point = point.substr(5, point.size() - 6);
+  current_->SetExpression(point);
+  pointtext_ = point;
+  snapkind_ = 6;
+  snappoint_ = world_;
+  return true;
+}
+
 void CRectFLTool::DrawRubberBand(qb::DeviceContext* dc) {
   if (step_ != 1 || Window() == nullptr) return;
   drag_ = WorldPoint();
@@ -570,6 +590,8 @@ void CRectFLTool::CreaseStep(CGeometryMgr* g, CKMPlotHint* hint) {
 
 bool CRectFLTool::ExecuteCommand() {
   if (!offset_.HasExpression()) return false;
+  // The value is taken: its box goes while the rectangle is made.
+  offset_.Show(qb::kShowHide);
   CCadView* view = GetCadView();
   CGeometryMgr* g = GeometryOf(view);
   if (view == nullptr || g == nullptr) return true;
@@ -638,21 +660,31 @@ void CEllipseTool::DrawRubberBand(qb::DeviceContext* dc) {
   auto sideof = [](float v) { return v < 0.0f ? -1.0f : 1.0f; };
   anglevalid_ = 1;
   if (acurrent && !(wgiven && hgiven)) {
-    // The view angle of the box, rounded to the angle increment; the held
-    // extent (else the major one) stays and the other follows the angle.
     float a = 0.0f;
     if (!EllipseViewAngle(w, h, &a)) {
       anglevalid_ = 0;
       return;
     }
-    major_ = std::fabs(w) >= std::fabs(h) ? 1 : 2;
-    a = SnapScalar(a);
-    const float sine = std::sin(a);
-    const bool keepwidth = wgiven || (!hgiven && major_ == 1);
-    if (keepwidth) {
-      h = sideof(h) * (major_ == 1 ? std::fabs(w) * sine : (sine != 0.0f ? std::fabs(w) / sine : std::fabs(h)));
+    const bool held = wgiven || hgiven;
+    major_ = (held ? std::fabs(w) >= std::fabs(h) : std::fabs(w) > std::fabs(h)) ? 1 : 2;
+    if (!held) {
+      // The ratio of the box rounded to the angle step, the corner on the
+      // cursor's line through the centre; the major extent follows it.
+      bool snapped = false;
+      const CCoord c = SnapAngleOnly(start_, cursor, a, 0.0f, major_, 1, &snapped);
+      if (snapped) {
+        a = static_cast<float>(RoundToStep(a, GetSnapAngle() * 0.017453292519943295));
+        w = 2.0f * (c.x - start_.x);
+        h = 2.0f * (c.y - start_.y);
+      }
     } else {
-      w = sideof(w) * (major_ == 2 ? std::fabs(h) * sine : (sine != 0.0f ? std::fabs(h) / sine : std::fabs(w)));
+      // The held extent stays and the other follows the rounded angle.
+      a = SnapScalar(a);
+      const float sine = std::sin(a);
+      if (wgiven)
+        h = sideof(h) * (major_ == 1 ? std::fabs(w) * sine : (sine != 0.0f ? std::fabs(w) / sine : std::fabs(h)));
+      else
+        w = sideof(w) * (major_ == 2 ? std::fabs(h) * sine : (sine != 0.0f ? std::fabs(h) / sine : std::fabs(w)));
     }
     angle_.SetValue(win, a);
   } else if (agiven && (xcurrent || ycurrent)) {

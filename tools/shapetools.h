@@ -187,6 +187,10 @@ class CRectFLTool : public CShapeTool {
   void Suspend(bool on) override;
   void ShowStatusPrompt() override;
   void OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) override;
+  // Across an upright line a click lined up with a point beyond it (a
+  // level line: above or below it) passes the rectangle through that
+  // point.
+  bool EndPick() override;
   CPrompt* GetFirstPrompt() override { return &offset_; }
   CPrompt* GetPromptAfterPick(CPrompt* p) override { return GetNextPrompt(p); }
   bool ExecuteCommand() override;

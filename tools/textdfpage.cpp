@@ -63,6 +63,17 @@ bool CModTextSizeFormulaDlg::oninitdialog() {
   return true;
 }
 
+namespace {
+
+// The drop-down buttons are 32 by 22 pixels where the template puts them.
+void dropsize(qb::desk::Window* page, qb::desk::Window* button) {
+  const qb::winrect r = button->windowrect();
+  const qb::winpoint at = page->screentoclient({r.left, r.top});
+  button->movewindow(at.x, at.y, 32, 22);
+}
+
+}  // namespace
+
 void CModTextSizeFormulaDlg::onok() {
   const std::string text = getdlgitemtext(4823);
   char* end = nullptr;
@@ -103,6 +114,7 @@ bool CTextDfPage::oninitdialog() {
   // The palette with a first row for the document's own text colour.
   if (!colour_.exists() && colour_.subclassdlgitem(kColour, this)) {
     colour_.SetUp(true, nullptr, 0, 0, 12019, qb::rgbcolor(255, 0, 255), true);
+    dropsize(this, &colour_);
     colour_.CreateDropDownDlg();
     FocusOnHover(&colour_, this);
   }
@@ -118,6 +130,7 @@ bool CTextDfPage::oninitdialog() {
   // The nine justifications as pictures of the strip, one per row.
   if (!justify_.exists() && justify_.subclassdlgitem(kJustify, this)) {
     justify_.SetUp(true, nullptr, 0, 0, 1024, qb::rgbcolor(192, 192, 192), true);
+    dropsize(this, &justify_);
     justify_.CreateDropDownDlg();
     FocusOnHover(&justify_, this);
   }

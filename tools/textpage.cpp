@@ -49,6 +49,13 @@ namespace {
 
 void hoverfocus(qb::desk::Window* page, CDropDownButton* button) { FocusOnHover(button, page); }
 
+// The drop-down buttons are 32 by 22 pixels where the template puts them.
+void buttonsize(qb::desk::Window* page, qb::desk::Window* button) {
+  const qb::winrect r = button->windowrect();
+  const qb::winpoint at = page->screentoclient({r.left, r.top});
+  button->movewindow(at.x, at.y, 32, 22);
+}
+
 }  // namespace
 
 CTextPage::CTextPage(CGuiPropSheet* sheet) : CGuiPropPage(270, sheet) {}
@@ -109,7 +116,8 @@ bool CTextPage::oninitdialog() {
   // The rotation is typed on the keypad too.
   if (rotationedit_.exists() && rotationedit_.GetButtonWnd() == nullptr) rotationedit_.AttachKeypadButton(this, 1, false);
   if (!colour_.exists() && colour_.subclassdlgitem(1432, this)) {
-    colour_.SetUp(true, nullptr, 0, 0, 12019, qb::rgbcolor(192, 192, 192), true);
+    colour_.SetUp(true, nullptr, 0, 0, 12019, qb::rgbcolor(255, 0, 255), true);
+    buttonsize(this, &colour_);
     colour_.CreateDropDownDlg();
     hoverfocus(this, &colour_);
   }
@@ -126,6 +134,7 @@ bool CTextPage::oninitdialog() {
   // The nine justifications as pictures of the strip, one per row.
   if (!justifybutton_.exists() && justifybutton_.subclassdlgitem(1428, this)) {
     justifybutton_.SetUp(true, nullptr, 0, 0, 1024, 255, true);
+    buttonsize(this, &justifybutton_);
     justifybutton_.CreateDropDownDlg();
     hoverfocus(this, &justifybutton_);
   }
@@ -155,6 +164,12 @@ bool CTextPage::oninitdialog() {
 }
 
 void CTextPage::OnSetActive() {
+  // A page left of the sheet's margin moves right by it, keeping its size.
+  if (sheet_ != nullptr && exists() && widget() != nullptr) {
+    const QWidget* w = widget();
+    if (w->x() < sheet_->pageMargin) movewindow(w->x() + sheet_->pageMargin, w->y(), w->width(), w->height());
+  }
+  if (sheet_ != nullptr) sheet_->activePageKind = Kind();
   CGuiPropPage::OnSetActive();
   RestoreLayout();
 }
@@ -314,6 +329,8 @@ void CTextPage::showproperties() {
   setdlgitemtext(1424, r.widthScaleValid != 0 ? shown(r.widthScale) : std::string());
   spacingpos_ = r.spacingValid != 0 ? static_cast<int>(std::lround(r.spacing * 100.0f)) : 0;
   scalepos_ = r.widthScaleValid != 0 ? static_cast<int>(std::lround(r.widthScale * 100.0f)) : 100;
+  for (auto [id, position] : {std::pair<uint32_t, int>{1425u, spacingpos_}, {1426u, scalepos_}})
+    if (auto* spin = dynamic_cast<qb::desk::SpinButton*>(getdlgitem(id))) spin->setpos(position);
   justify_ = r.justifyValid != 0 && r.justify >= 0 && r.justify <= 8 ? r.justify : -1;
   showjustification();
   setdlgitemtext(1420, r.textValid != 0 ? TextFromNl(qb::toutf8(r.text)) : std::string());
@@ -322,6 +339,9 @@ void CTextPage::showproperties() {
   if (colour_.exists()) {
     CDropDownListBox* list = colour_.GetDropDownList();
     qb::colorref face = qb::rgbcolor(192, 192, 192);
+    // Row 0 stands for the document's text colour as it is now.
+    if (list != nullptr && list->GetCount() > 0)
+      list->SetItemColour(0, TextColour(), static_cast<qb::colorref>(TextColour()));
     if (list != nullptr) list->SetCurSel(-1);
     if (r.colourValid != 0 && r.defaultColour != 0) {
       face = static_cast<qb::colorref>(TextColour());
@@ -402,13 +422,13 @@ bool CTextPage::CheckValue(TextField field, const std::string& text, bool shower
   clearmsg();
   if (failed != 0) {
     if (sheet_ != nullptr) sheet_->valuesAccepted = 0;
-    if (showerrors) ShowAppMessageBox(res(21466), qb::kBoxOk, qb::kNoWindow);
+    if (showerrors) qb::desk::messagebox(this, res(21466), res(21466), qb::kBoxOk);
     return false;
   }
   TextRefusal refusal;
   if (!CheckTextFieldValue(field, v, &refusal)) {
     if (sheet_ != nullptr) sheet_->valuesAccepted = 0;
-    ShowAppMessageBox(res(refusal.message), qb::kBoxOk | qb::kBoxIconWarning, qb::kNoWindow);
+    qb::desk::messagebox(this, res(refusal.message), res(refusal.caption), qb::kBoxOk);
     return false;
   }
   if (sheet_ != nullptr) sheet_->valuesAccepted = 1;

@@ -34,6 +34,7 @@ bool CopyRuleLengthSetting(const CRuleLengthDlgSetting* setting, CPlenorCADUserD
   CRuleLengthDlgSetting* target = treesetting(tree);
   if (target == nullptr) return false;
   copyvalues(setting, target);
+  target->SetLoaded(setting->IsLoaded());
   tree->At<CDefaultContainer>(1)->SetModified(true);
   target->SetModified(true);
   target->SetSavePending(true);

@@ -223,8 +223,12 @@ void FrameWindow::setpanetext(int pane, const std::string& text) {
   if (static_cast<size_t>(pane) >= panes_.size()) return;
   panes_[static_cast<size_t>(pane)] = text;
   if (statusbar_ != nullptr)
-    if (auto* label = statusbar_->findChild<QLabel*>(QString("pane%1").arg(pane)))
-      label->setText(QString::fromStdString(text));
+    if (auto* label = statusbar_->findChild<QLabel*>(QString("pane%1").arg(pane))) {
+      const QString shown = QString::fromStdString(text);
+      label->setText(shown);
+      // A pane other than the message line widens to what it shows.
+      if (pane > 0) label->setMinimumWidth(label->fontMetrics().horizontalAdvance(shown) + 6);
+    }
 }
 
 void FrameWindow::checkstatusheight() {

@@ -309,6 +309,16 @@ TEST_F(LineTool, AnAngleEndsOnAPickedConstructionLine) {
   for (const std::string& r : ran_) all += r + "\n";
   ASSERT_EQ(toline.size(), 1u) << all << tool()->CurrentPrompt() << " " << tool()->PromptText(CLineTool::kX);
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+
+  // Far from where the direction meets the line: nothing runs and the
+  // angle stays for another click.
+  ASSERT_TRUE(tool()->EnterValue("30"));
+  ran_.clear();
+  const CCoord far = view_->WorldToDevice(CCoord(50.0f, 60.0f));
+  click(static_cast<int>(far.x), static_cast<int>(far.y));
+  EXPECT_TRUE(runs("loggeom 'at 30 toline ").empty());
+  EXPECT_TRUE(runs("loggeom 'at 30").empty()) << (ran_.empty() ? "" : ran_.back());
+  EXPECT_TRUE(tool()->IsLocked(CLineTool::kAngle));
 }
 
 TEST_F(LineTool, AClickOnAPointEndsTheLineThereUnlessOverAndUnderLengthsAreOn) {

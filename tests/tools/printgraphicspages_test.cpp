@@ -412,4 +412,46 @@ TEST_F(PrintPages, PanelHeadsAndOffsetsRunOnlyOnAChange) {
   page.destroywindow();
 }
 
+// Pointing at the label colour (the print area's colour) gives it the keys;
+// leaving gives them back to the page, unless they have moved on
+// meanwhile. The dynamic art's text colour does not follow the pointer.
+TEST_F(PrintPages, TheColourButtonTakesTheKeysWhileThePointerIsOverIt) {
+  CGuiPropSheet* sheet = opensheet(true);
+  ASSERT_NE(sheet, nullptr);
+  CDynamicArtPropPage art(sheet);
+  art.createmodeless(sheet);
+  CPrintAreaPropPage area(sheet);
+  area.createmodeless(sheet);
+  auto send = [](CDropDownButton& b, QEvent::Type type) {
+    QEvent e(type);
+    QCoreApplication::sendEvent(b.widget(), &e);
+  };
+  const struct {
+    qb::desk::Dialog* page;
+    CDropDownButton* button;
+    uint32_t edit;
+  } cases[] = {{&art, &art.ColourButton(true), 2436}, {&area, &area.ColourButton(), 2436}};
+  for (const auto& c : cases) {
+    c.page->showwindow(qb::kShowNormal);
+    c.page->setfocus();
+    send(*c.button, QEvent::Enter);
+    EXPECT_EQ(qb::desk::getfocus(), c.button->handle()) << c.button->dlgctrlid();
+    send(*c.button, QEvent::Leave);
+    EXPECT_EQ(qb::desk::getfocus(), c.page->handle()) << c.button->dlgctrlid();
+    send(*c.button, QEvent::Enter);
+    qb::desk::Window* edit = c.page->getdlgitem(c.edit);
+    ASSERT_NE(edit, nullptr);
+    edit->setfocus();
+    send(*c.button, QEvent::Leave);
+    EXPECT_EQ(qb::desk::getfocus(), edit->handle()) << c.button->dlgctrlid();
+    c.page->showwindow(qb::kShowHide);
+  }
+  art.showwindow(qb::kShowNormal);
+  art.setfocus();
+  send(art.ColourButton(false), QEvent::Enter);
+  EXPECT_EQ(qb::desk::getfocus(), art.handle());
+  art.destroywindow();
+  area.destroywindow();
+}
+
 }  // namespace

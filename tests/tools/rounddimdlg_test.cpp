@@ -1,6 +1,8 @@
 // The rounded-dimension warning: the listed dimensions with their values
 // and the resets to the actual values.
+#include "defaults/catalogue/designgroups.h"
 #include "iface/designtools.h"
+#include "platform/base/registry.h"
 #include "platform/qt/hooks.h"
 #include "tests/tools/toolsfixture.h"
 #include "tools/rounddimdlg.h"
@@ -40,6 +42,32 @@ TEST_F(RoundedDimsDialog, ListsRoundedDimensionsAndResetsAllWithoutARow) {
   EXPECT_NE(reset[0].find(" LEV 0 TO TEXT \"\" DIMROUND -1"), std::string::npos) << reset[0];
   EXPECT_EQ(icheckRoundedDims(view_->GetZDoc(), nullptr, nullptr), 0);
   EXPECT_TRUE(view_->GetViewSelection()->IsEmpty());
+}
+
+// The warning after a design opens comes only when the user's options ask
+// for it and the design holds rounded dimensions.
+TEST_F(RoundedDimsDialog, TheWarningFollowsTheUsersOption) {
+  auto store = [](int on) {
+    CDimensionFormatDefaults format(nullptr, "");
+    format.SetNumber("WarningRoundDim", on);
+    return format.MarkModifiedAndSave();
+  };
+  int shown = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    if (d.templateid() == 626) ++shown;
+    return qb::kAnswerCancel;
+  });
+  ASSERT_TRUE(store(1));
+  WarnRoundedDimensions(view_);
+  EXPECT_EQ(shown, 0) << "no rounded dimension yet";
+  draw("FROM 0,0 TO 10.3,0");
+  draw("distance START(1) END(1) at 0 extend (5,-10) TEXT \"10\" CP");
+  WarnRoundedDimensions(view_);
+  EXPECT_EQ(shown, 1);
+  ASSERT_TRUE(store(0));
+  WarnRoundedDimensions(view_);
+  EXPECT_EQ(shown, 1);
+  qb::desk::setmodalhook(nullptr);
 }
 
 }  // namespace

@@ -80,4 +80,23 @@ TEST_F(RuleMfg, AnInchDesignShowsTheCostPerInch) {
   page.destroywindow();
 }
 
+// A length typed on the page is applied as soon as its edit takes it;
+// with no geometry page to take the change the rule's own value comes back.
+TEST_F(RuleMfg, ATypedLengthIsAppliedWhenItsEditTakesIt) {
+  CRuleManufacturingPage page(sheet_);
+  page.createmodeless(sheet_);
+  page.showwindow(qb::kShowNormal);
+  page.SetProperties(view_, item_);
+  for (uint32_t id : {4971u, 4972u, 5050u, 5491u, 5492u, 5049u}) {
+    auto* edit = dynamic_cast<CValueEdit*>(page.getdlgitem(id));
+    ASSERT_NE(edit, nullptr) << id;
+    const std::string before = page.getdlgitemtext(id);
+    page.setdlgitemtext(id, "99");
+    edit->SetDirty(1);
+    EXPECT_TRUE(edit->Commit()) << id;
+    EXPECT_EQ(page.getdlgitemtext(id), before) << id;
+  }
+  page.destroywindow();
+}
+
 }  // namespace

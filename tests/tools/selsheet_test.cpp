@@ -42,6 +42,11 @@
 #include "core/ws/loglayers.h"
 #include "core/mfg/loops.h"
 #include "ui/props/printgraphicspages.h"
+#include "ui/props/printgraphics.h"
+#include "ui/props/hatchpage.h"
+#include "ui/props/rulemfgpage.h"
+#include "ui/props/arrowpages.h"
+#include "tools/dimpage.h"
 #include "core/lang/longstr.h"
 #include "ui/common/files/filepagewnd.h"
 
@@ -519,6 +524,8 @@ TEST_F(SelectionSheet, TypeAndPointageChangesRunOnTheSelectionAndCancelTakesThem
   }
   EXPECT_TRUE(runs("loggeom").empty());
   EXPECT_EQ(boxes_.size(), 3u);
+  ASSERT_FALSE(captions_.empty());
+  EXPECT_EQ(captions_.back(), "点数错误");
   sheet->CloseIfVisible();
   EXPECT_TRUE(sheet->isvisible());
   // Two accepted pointages: three counted changes.
@@ -760,10 +767,20 @@ TEST_F(TextPageTest, SelectedTextsShowWhatTheyShareAndTabsSwitchPages) {
   // A refused size keeps the page on top; corrected, the tab goes.
   page->SetFieldText(1418, "900");
   boxes_.clear();
+  captions_.clear();
   sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kFirstTabId, 0);
   EXPECT_EQ(sheet->ActivePage(), page);
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0], "尺寸是应该在1和800点之间");
+  EXPECT_EQ(captions_[0], "尺寸错误");
+  // An expression that does not evaluate says so in text and caption.
+  page->SetFieldText(1418, "1+");
+  boxes_.clear();
+  captions_.clear();
+  EXPECT_FALSE(page->ApplyPendingEdits());
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], "公式不能求值");
+  EXPECT_EQ(captions_[0], "公式不能求值");
   page->SetFieldText(1418, "20");
   sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kFirstTabId, 0);
   EXPECT_EQ(sheet->ActivePage(), sheet->GeometryPage());
@@ -823,6 +840,12 @@ TEST_F(TextPageTest, JustificationPicturesAndSpinArrows) {
   ASSERT_NE(page, nullptr);
   sheet->ActivatePage(page);
   boxes_.clear();  // the font table's message, where there is none
+  // Both drop-down buttons are 32 by 22 pixels.
+  for (CDropDownButton* b : {&page->ColourButton(), &page->JustifyButton()}) {
+    const qb::winrect r = b->windowrect();
+    EXPECT_EQ(r.width(), 32) << b->dlgctrlid();
+    EXPECT_EQ(r.height(), 22) << b->dlgctrlid();
+  }
   // The list: one picture of the strip per justification.
   CDropDownListBox* list = page->JustifyButton().GetDropDownList();
   ASSERT_NE(list, nullptr);
@@ -985,6 +1008,63 @@ TEST_F(SelectionSheet, ATypeChangeWarnsOfLabelsLeftOnLockedLayers) {
   boxes_.clear();
   FindSelectionSheet()->GeometryPage()->OnTypeChosen(oldtype);
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+// A page that lies left of the sheet's margin moves right by it when it
+// comes on top, and names its kind to the sheet.
+TEST_F(SelectionSheet, PagesKeepRightOfTheSheetsMargin) {
+  select("(:,1)");
+  ASSERT_TRUE(RunFrameCommand(26065));
+  CGuiPropSheet* sheet = FindSelectionSheet();
+  ASSERT_NE(sheet, nullptr);
+  CTextPage text(sheet);
+  CConlinePage conlines(sheet);
+  CChannelPropPage channels(sheet);
+  CRuleManufacturingPage manufacturing(sheet);
+  CGeomPage geometry(sheet);
+  CGuiDimPage dimensions(sheet);
+  CArrowPage arrows(sheet);
+  for (CGuiPropPage* page : std::initializer_list<CGuiPropPage*>{&text, &conlines, &channels, &manufacturing,
+                                                                 &geometry, &dimensions, &arrows}) {
+    page->createmodeless(sheet);
+    const qb::winrect r = page->windowrect();
+    page->movewindow(0, 30, r.width(), r.height());
+    sheet->activePageKind = 0;
+    page->OnSetActive();
+    EXPECT_EQ(page->widget()->x(), sheet->pageMargin) << page->Kind();
+    EXPECT_EQ(page->widget()->width(), r.width()) << page->Kind();
+    EXPECT_EQ(sheet->activePageKind, page->Kind());
+    page->destroywindow();
+  }
+  sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
+}
+
+// A manufacturing line made a rule asks about the default bridges under
+// the warning caption; Yes gives them.
+TEST_F(SelectionSheet, AManufacturingLineMadeARuleAsksAboutBridges) {
+  int failed = -1;
+  view_->Execute("cha (:,1) lev 0 lines bezier to type 12", false, false, &failed, true);
+  ASSERT_EQ(failed, 0);
+  select("(:,1)");
+  ASSERT_TRUE(RunFrameCommand(26065));
+  CGuiPropSheet* sheet = FindSelectionSheet();
+  ASSERT_NE(sheet, nullptr);
+  CGeomPage* page = sheet->GeometryPage();
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(iisrule(12), 2);
+  ASSERT_EQ(iisrule(1), 1);
+  boxes_.clear();
+  captions_.clear();
+  ran_.clear();
+  page->ApplyRuleType(1, true, std::string(), std::string());
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], "把线从生产改变到嵌线\n应用默认桥?");
+  EXPECT_EQ(captions_[0], "警告");
+  std::string all;
+  for (const std::string& r : ran_) all += r + "\n";
+  EXPECT_NE(all.find("to type 1"), std::string::npos) << all;
+  EXPECT_NE(all.find(" BNUMDEF"), std::string::npos) << all;
+  sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "tools/shapetools.h"
 #include "app/kmapp.h"
 #include "core/lang/message.h"
+#include "iface/draftaids.h"
 #include "iface/overlays.h"
 #include "platform/qt/hooks.h"
 #include "ui/common/util/mfglayers.h"
@@ -422,6 +423,45 @@ TEST_F(ShapeTools, AnEllipseAngleDraggedAgainstATypedWidthGivesTheHeight) {
   EXPECT_NEAR(std::fabs(ellipse->Height().Value()), 40.0f * view_->GetUnitScale() * std::sin(a), 0.01f);
 }
 
+// With neither extent held, the angle snaps only when the cursor lies near
+// a box of a whole number of steps; the corner then sits on the cursor's
+// line through the centre.
+TEST_F(ShapeTools, AnEllipseAngleDraggedAloneSnapsNearAStepOnly) {
+  lines({"FROM 0,0 TO 100,100"});
+  ASSERT_TRUE(RunFrameCommand(25535));
+  auto* ellipse = dynamic_cast<CEllipseTool*>(current());
+  ASSERT_NE(ellipse, nullptr);
+  const float cx = 10.0f, cy = 60.0f, reach = 80.0f;
+  startat(cx, cy);
+  ellipse->SetCurrentPrompt(&ellipse->Angle());
+  const float step = ellipse->GetSnapAngle() * 3.14159265f / 180.0f;
+  ASSERT_GT(step, 0.0f) << "the snap options give an angle step";
+  const float target = step * std::max(1.0f, std::round(0.2f / step));
+  ASSERT_LT(target + step, 1.0f);
+  const float tolerance = ellipse->SnapTolerance();
+  ASSERT_GT(reach * (std::sin(target + step / 2.0f) - std::sin(target)), 2.0f * tolerance)
+      << "half a step away lies beyond the tolerance";
+
+  moveat(cx + reach, cy + reach * std::sin(target));
+  float a = ellipse->Angle().Value();
+  EXPECT_NEAR(a, target, 1e-4f);
+  const float w = ellipse->Width().Value(), h = ellipse->Height().Value();
+  EXPECT_NEAR(std::fabs(h) / std::fabs(w), std::sin(target), 1e-3f);
+  const CCoord cursor = ellipse->WorldPoint(), start = ellipse->StartPoint();
+  EXPECT_LT(std::hypot(start.x + w / 2.0f - cursor.x, start.y + h / 2.0f - cursor.y), tolerance);
+
+  // Half a step off: the box follows the cursor as it stands.
+  ellipse->Restart();
+  startat(cx, cy);
+  ellipse->SetCurrentPrompt(&ellipse->Angle());
+  moveat(cx + reach, cy + reach * std::sin(target + step / 2.0f));
+  const CCoord free = ellipse->WorldPoint(), centre = ellipse->StartPoint();
+  a = ellipse->Angle().Value();
+  EXPECT_GT(std::fabs(std::remainder(a, step)), step / 4.0f) << a;
+  EXPECT_NEAR(ellipse->Width().Value(), 2.0f * (free.x - centre.x), 1e-3f);
+  EXPECT_NEAR(ellipse->Height().Value(), 2.0f * (free.y - centre.y), 1e-3f);
+}
+
 TEST_F(ShapeTools, EllipseWidthPickedOnAPointIsDoubled) {
   // The centre and the width's point are line ends, where clicks snap.
   lines({"FROM 50,50 TO 50,40", "FROM 80,50 TO 80,60", "FROM 0,0 TO 100,100"});
@@ -448,6 +488,50 @@ TEST_F(ShapeTools, RectangleFromALineThroughASnappedPoint) {
   EXPECT_EQ(rect->LastCommand().rfind("rectangle (:,1) through ", 0), 0u) << rect->LastCommand();
   EXPECT_EQ(runs("loggeom 'rectangle (:,1) through ").size(), 1u);
   EXPECT_EQ(rect->Step(), 0);
+}
+
+// A click lined up with a point across an upright line (above or below a
+// level one) passes the rectangle through that point; an oblique line
+// takes no guide.
+TEST_F(ShapeTools, RectangleFromALineThroughAPointItsClickLinesUpWith) {
+  lines({"FROM 0,10 TO 0,90", "FROM 10,0 TO 90,0", "FROM 20,20 TO 80,80", "FROM 30,40 TO 30,60"});
+  ASSERT_TRUE(RunFrameCommand(25537));
+  auto* rect = dynamic_cast<CRectFLTool*>(current());
+  ASSERT_NE(rect, nullptr);
+  zview_tag* core = view_->GetZView();
+  ASSERT_NE(core, nullptr);
+  const struct {
+    float x, y;
+    const char* command;
+  } cases[] = {
+      {0.0f, 50.0f, "rectangle (:,1) through END((:,4))"},
+      {50.0f, 0.0f, "rectangle (:,2) through END((:,4))"},
+      {50.0f, 50.0f, ""},
+  };
+  for (const auto& c : cases) {
+    rect->Restart();
+    clickat(c.x, c.y);
+    ASSERT_EQ(rect->Step(), 1) << c.x << "," << c.y;
+    ASSERT_TRUE(iAddDraftAssistGeom(core, nullptr, {30, 60}, "END((:,4))"));
+    const zsize_tag window{0, 100, 0, 100};
+    zsize_tag box{};
+    ASSERT_GT(iGetAutoHorizVert(core, &window, &box), 0);
+    ASSERT_NE(rect->GetSnapKind(), 6);
+    ASSERT_TRUE(rect->EndPick());
+    zitem* guides = iDeleteAutoHorizVert(core);
+    idelitemlist(&guides);
+    if (*c.command == '\0') {
+      EXPECT_FALSE(rect->Offset().HasExpression());
+      EXPECT_NE(rect->GetSnapKind(), 6);
+      continue;
+    }
+    EXPECT_EQ(rect->GetSnapKind(), 6);
+    EXPECT_EQ(rect->PointText(), "END((:,4))");
+    ASSERT_TRUE(rect->ExecuteCommand());
+    EXPECT_EQ(rect->LastCommand(), c.command);
+    EXPECT_FALSE(rect->Offset().IsVisible()) << "the value's box goes while the rectangle is made";
+  }
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 
 }  // namespace

@@ -46,6 +46,7 @@ class ToolsTest : public ::testing::Test {
   void SetUp() override {
     qb::desk::setmessageboxhook([this](const qb::desk::messageboxcall& c) {
       boxes_.push_back(c.text);
+      captions_.push_back(c.caption);
       // A question is answered yes (a layer of the kind a tool needs is made).
       return (c.flags & 0xF) == qb::kBoxYesNo ? qb::kAnswerYes : qb::kAnswerOk;
     });
@@ -105,7 +106,7 @@ class ToolsTest : public ::testing::Test {
       if (r.rfind(prefix, 0) == 0) out.push_back(r);
     return out;
   }
-  std::vector<std::string> ran_, boxes_, trace_, commanderrors_;
+  std::vector<std::string> ran_, boxes_, captions_, trace_, commanderrors_;
   std::unique_ptr<CKMApp> app_;
   CKMView* view_ = nullptr;
 };

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemDelegate>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyleOptionViewItem>
 #include <QTest>
 
 #include "app/kmapp.h"
@@ -91,6 +95,65 @@ TEST(PictureCombos, SortedEntriesAndTheTypedFlag) {
   EXPECT_EQ(pt.edited, 0);
   QTest::keyClicks(c->lineEdit(), "7");
   EXPECT_EQ(pt.edited, 1);
+}
+
+// An entry is its picture on white at the top left, clipped to its box,
+// with a blue outline when it is the selected one; the list's rows are
+// drawn so.
+TEST(PictureCombos, EntriesArePicturesOnWhiteFramedInBlueWhenSelected) {
+  CKMApp app;
+  Owner owner;
+  const QImage arrow = [] {
+    const auto bytes = qb::res::image(603);
+    QImage i;
+    i.loadFromData(bytes.data(), static_cast<int>(bytes.size()), "PNG");
+    return i.convertToFormat(QImage::Format_RGB32);
+  }();
+  ASSERT_FALSE(arrow.isNull());
+  // A point of the picture's own drawing (not its white).
+  QPoint ink(-1, -1);
+  for (int y = 0; y < arrow.height() && ink.x() < 0; ++y)
+    for (int x = 1; x < arrow.width() - 1 && ink.x() < 0; ++x)
+      if (arrow.pixel(x, y) != qRgb(255, 255, 255)) ink = QPoint(x, y);
+  ASSERT_GE(ink.x(), 0);
+  auto draw = [](auto paint) {
+    QImage image(120, 20, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter p(&image);
+    paint(&p);
+    p.end();
+    return image;
+  };
+  for (bool framed : {false, true}) {
+    const QImage image = draw([&](QPainter* p) { EXPECT_TRUE(DrawPictureEntry(p, QRect(0, 0, 100, 20), 603, framed)); });
+    EXPECT_EQ(image.pixel(90, 10), qRgb(255, 255, 255)) << "white beyond the picture";
+    EXPECT_EQ(image.pixel(110, 10), qRgb(0, 0, 0)) << "nothing outside the box";
+    EXPECT_EQ(image.pixel(ink), arrow.pixel(ink));
+    const QRgb corner = framed ? qRgb(0, 0, 255) : arrow.pixel(0, 0);
+    EXPECT_EQ(image.pixel(0, 0), corner) << framed;
+    EXPECT_EQ(image.pixel(99, 19), framed ? qRgb(0, 0, 255) : qRgb(255, 255, 255)) << framed;
+  }
+  // A picture that cannot be loaded draws nothing.
+  const QImage none = draw([](QPainter* p) { EXPECT_FALSE(DrawPictureEntry(p, QRect(0, 0, 100, 20), 1, true)); });
+  EXPECT_EQ(none.pixel(50, 10), qRgb(0, 0, 0));
+
+  CArrowComboBox types;
+  ASSERT_TRUE(attachcombo(&types, &owner, 2286, 0x3));
+  ASSERT_TRUE(FillArrowTypes(&types));
+  auto* c = qobject_cast<QComboBox*>(types.widget());
+  ASSERT_NE(c, nullptr);
+  QAbstractItemDelegate* rows = c->itemDelegate();
+  ASSERT_NE(rows, nullptr);
+  EXPECT_EQ(rows->sizeHint(QStyleOptionViewItem(), c->model()->index(2, 0)).height(), 20);
+  const QImage row = draw([&](QPainter* p) {
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 100, 20);
+    option.state = QStyle::State_Selected | QStyle::State_Enabled;
+    rows->paint(p, option, c->model()->index(2, 0));
+  });
+  EXPECT_EQ(row.pixel(0, 0), qRgb(0, 0, 255));
+  EXPECT_EQ(row.pixel(ink), arrow.pixel(ink)) << "row 2 shows the picture of head type 2";
+  EXPECT_EQ(row.pixel(90, 10), qRgb(255, 255, 255));
 }
 
 }  // namespace

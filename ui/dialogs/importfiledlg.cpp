@@ -338,6 +338,10 @@ bool CImportFileDlg::oninitdialog() {
 bool CImportFileDlg::loadpreview(int page, bool graphics) {
   const bool tuned = isdxf(kind_) || kind_ == 8 || kind_ == 13;
   clearmsg();
+  // The preview shows no item numbers, and the file is restored as an
+  // import.
+  preview_.plotOption = 0;
+  preview_.restoreOption = 1;
   if (preview_.LoadFile(path_, ":", tuned ? tuningname_ : std::string(), page, graphics)) {
     layoutscale_ = 1.0;
     if (kind_ == 3) ipostimportepsf(preview_.Document(), epsfmode_);

@@ -102,6 +102,12 @@ class CArrowPage : public CGuiPropPage {
   explicit CArrowPage(CGuiPropSheet* sheet) : CGuiPropPage(260, sheet) {}
   ~CArrowPage() override;
   int Kind() const override { return 5; }
+  // Right of the sheet's margin; the sheet keeps this page's kind on top.
+  void OnSetActive() override {
+    KeepRightOfMargin();
+    if (sheet_ != nullptr) sheet_->activePageKind = Kind();
+    CGuiPropPage::OnSetActive();
+  }
   bool oninitdialog() override;
   bool oncommand(uintptr_t wparam, intptr_t lparam) override;
   bool ValidateAndApply() override;

@@ -1,5 +1,8 @@
 #include "ui/props/geompage.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -262,7 +265,7 @@ bool CGeomPage::ApplyRuleType(int newtype, bool refreshviews, const std::string&
   clearmsg();
   bool bnumdef = false;
   if (oldclass == 2 && newclass == 1) {
-    bnumdef = ShowAppMessageBox(res(24266), qb::kBoxYesNo | qb::kBoxIconWarning, qb::kNoWindow) == qb::kAnswerYes;
+    bnumdef = qb::desk::messagebox(this, res(24266), res(22101), qb::kBoxYesNo | qb::kBoxIconWarning) == qb::kAnswerYes;
   }
   const std::string command = RuleTypeCommand(newtype, newclass, pointage, bnumdef);
   // The labels of the layout the design came from change with it, and no
@@ -335,8 +338,12 @@ bool CGeomPage::ApplyPointageText() {
   const uint32_t refusal = CheckPointageText(text);
   if (refusal != 0) {
     if (sheet_ != nullptr) sheet_->valuesAccepted = 0;
-    ShowAppMessageBox(res(refusal), qb::kBoxOk | qb::kBoxIconWarning, qb::kNoWindow);
-    if (Window* combo = getdlgitem(1260)) combo->setfocus();
+    qb::desk::messagebox(this, res(refusal), res(21874), qb::kBoxOk | qb::kBoxIconWarning);
+    if (Window* combo = getdlgitem(1260)) {
+      combo->setfocus();
+      if (auto* q = qobject_cast<QComboBox*>(combo->widget()); q != nullptr && q->lineEdit() != nullptr)
+        q->lineEdit()->selectAll();
+    }
     return false;
   }
   if (sheet_ != nullptr) sheet_->valuesAccepted = 1;

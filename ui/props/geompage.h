@@ -31,6 +31,10 @@ class CGeomPage : public CGuiPropPage {
   explicit CGeomPage(CGuiPropSheet* sheet);
   ~CGeomPage() override;
   int Kind() const override { return 1; }
+  void OnSetActive() override {
+    KeepRightOfMargin();
+    CGuiPropPage::OnSetActive();
+  }
   bool oninitdialog() override;
   bool oncommand(uintptr_t wparam, intptr_t lparam) override;
   bool ValidateAndApply() override;

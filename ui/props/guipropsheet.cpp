@@ -76,6 +76,12 @@ CKMView* CGuiPropPage::OwnerView() const {
   return view != nullptr && view->exists() ? view : nullptr;
 }
 
+void CGuiPropPage::KeepRightOfMargin() {
+  if (sheet_ == nullptr || !exists() || widget() == nullptr) return;
+  const QWidget* w = widget();
+  if (w->x() < sheet_->pageMargin) movewindow(w->x() + sheet_->pageMargin, w->y(), w->width(), w->height());
+}
+
 void CGuiPropPage::OnSetActive() {
   if (sheet_ != nullptr && (sheet_->ActivePage() == nullptr || sheet_->ActivePage()->isvisible() ||
                             sheet_->ActivePage() == this))
@@ -607,6 +613,8 @@ void CGuiPropSheet::CancelChanges() {
   clearmsg();
   view->RebuildPalette(0);
   view->UpdateAllViews(&hint);
+  // Whether one dimension is selected follows the selection taken back.
+  selection->UpdateContentFlags();
   CloseSheet();
 }
 
@@ -616,7 +624,9 @@ intptr_t CGuiPropSheet::windowproc(uint32_t message, uintptr_t wparam, intptr_t 
       CloseSheet();
       return 0;
     case qb::kMsgSysCommand:
-      if ((wparam & 0xFFF0) == 0xF090) {
+      // A click on the caption's system-menu box applies like OK; every
+      // other system command keeps its own handling.
+      if ((wparam & 0xFFFF) == 0xF093) {
         CloseSheet();
         return 0;
       }

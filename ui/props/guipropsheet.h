@@ -41,6 +41,8 @@ class CGuiPropPage : public qb::desk::Dialog {
   CKMView* OwnerView() const;
 
  protected:
+  // A page left of the sheet's margin moves right by it, keeping its size.
+  void KeepRightOfMargin();
   CGuiPropSheet* sheet_;
 };
 

@@ -579,9 +579,8 @@ bool CConlinePage::OnTypeChanged() {
   if (view->GetViewSelection()->GetText(&selection) != 0 || selection.empty()) return false;
   char command[64];
   std::snprintf(command, sizeof command, " level 0 to type %d", type);
-  int failed = 0;
-  view->Execute("change " + selection + command, true, false, &failed, true);
-  if (failed != 0) return false;
+  // The view's undoable runner stops at a refused command and says why.
+  if (!view->ExecuteLogged("change " + selection + command, true, false)) return false;
   if (sheet_ != nullptr) ++sheet_->changeCount;
   type_ = type;
   same_ = true;
@@ -596,6 +595,11 @@ bool CConlinePage::oncommand(uintptr_t wparam, intptr_t lparam) {
 }
 
 void CConlinePage::OnSetActive() {
+  // A page left of the sheet's margin moves right by it, keeping its size.
+  if (sheet_ != nullptr && exists() && widget() != nullptr) {
+    const QWidget* w = widget();
+    if (w->x() < sheet_->pageMargin) movewindow(w->x() + sheet_->pageMargin, w->y(), w->width(), w->height());
+  }
   if (sheet_ != nullptr) sheet_->activePageKind = Kind();
   CGuiPropPage::OnSetActive();
 }

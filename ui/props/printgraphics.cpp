@@ -122,8 +122,12 @@ bool CheckPageValue(CKMView* view, const std::string& text, float min, float max
 
 bool CChannelPropPage::oninitdialog() {
   qb::desk::Dialog::oninitdialog();
-  for (uint32_t id : {7762u, 7763u})
-    if (qb::desk::Window* w = getdlgitem(id)) w->enablewindow(false);
+  // Shown only: the edits read the document's units and expressions.
+  for (auto [edit, id] : {std::pair<CValueEdit*, uint32_t>{&width_, 7762u}, {&depth_, 7763u}}) {
+    if (!edit->exists() && !edit->subclassdlgitem(id, this)) continue;
+    edit->SetCadView(OwnerView());
+    edit->enablewindow(false);
+  }
   SetProperties(nullptr);
   return true;
 }
@@ -132,10 +136,11 @@ void CChannelPropPage::SetProperties(const zselchannelprops* record) {
   if (record != nullptr) record_ = *record;
   if (!exists()) return;
   const float unit = unitfactor(OwnerView());
-  setdlgitemtext(7762, FormatLengthForUnits(record_.width / unit, -1));
-  setdlgitemtext(7763, FormatLengthForUnits(record_.depth / unit, -1));
+  if (width_.exists()) width_.SetValue(record_.width / unit);
+  if (depth_.exists()) depth_.SetValue(record_.depth / unit);
 }
 
 void CChannelPropPage::OnSetActive() {
+  KeepRightOfMargin();
   CGuiPropPage::OnSetActive();
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/model/selprintprops.h"
+#include "ui/controls/valueedit.h"
 #include "ui/props/guipropsheet.h"
 
 class CKMView;
@@ -47,4 +48,5 @@ class CChannelPropPage : public CGuiPropPage {
 
  private:
   zselchannelprops record_{};
+  CValueEdit width_, depth_;
 };

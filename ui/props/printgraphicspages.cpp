@@ -55,12 +55,13 @@ qb::colorref textcolourof(CKMView* view) {
 }
 
 // The colour button of a control with its palette: a default row first,
-// the 40 colours, then the CMYK dialog's row.
-void setupcolour(CDropDownButton& button, qb::desk::Dialog* page, uint32_t id, qb::colorref textcolour) {
+// the 40 colours, then the CMYK dialog's row. With hover the pointer over
+// the closed button gives it the focus until it leaves.
+void setupcolour(CDropDownButton& button, qb::desk::Dialog* page, uint32_t id, qb::colorref textcolour, bool hover) {
   if (!button.exists() && button.subclassdlgitem(id, page)) {
     button.SetUp(true, nullptr, 0, 0, 12019, qb::rgbcolor(255, 0, 255), true);
     button.CreateDropDownDlg();
-    FocusOnHover(&button, page);
+    if (hover) FocusOnHover(&button, page, true);
   }
   CDropDownListBox* list = button.GetDropDownList();
   if (list == nullptr) return;
@@ -79,6 +80,8 @@ void setupcolour(CDropDownButton& button, qb::desk::Dialog* page, uint32_t id, q
 void showcolour(CDropDownButton& button, bool same, int32_t usedefault, const int32_t* cmyk, qb::colorref textcolour) {
   if (!button.exists()) return;
   CDropDownListBox* list = button.GetDropDownList();
+  // The default row stands for the view's text colour as it is now.
+  if (list != nullptr && list->GetCount() > 0) list->SetItemColour(0, static_cast<intptr_t>(textcolour), textcolour);
   if (!same) {
     button.SetIndicatorColour(qb::rgbcolor(192, 192, 192));
     if (list != nullptr) list->SetCurSel(-1);
@@ -231,8 +234,9 @@ bool CDynamicArtPropPage::oninitdialog() {
   filltruetype(textfonts_, this, 1805);
   for (uint32_t id : {1802u, 1803u})
     if (qb::desk::ComboBox* sizes = combo(this, id)) FillTextSizeCombo(*sizes);
-  setupcolour(labelcolour_, this, 6076, textcolourof(OwnerView()));
-  setupcolour(textcolour_, this, 6077, textcolourof(OwnerView()));
+  // Only the label colour follows the pointer.
+  setupcolour(labelcolour_, this, 6076, textcolourof(OwnerView()), true);
+  setupcolour(textcolour_, this, 6077, textcolourof(OwnerView()), false);
   for (uint32_t id : {2436u, 2437u})
     if (auto* e = dynamic_cast<qb::desk::Edit*>(getdlgitem(id))) e->limittext(120);
   SetProperties(nullptr);
@@ -505,7 +509,7 @@ bool CPrintAreaPropPage::oninitdialog() {
     if (qb::desk::ComboBox* sizes = combo(this, id)) FillTextSizeCombo(*sizes);
   if (heads_.exists() || heads_.subclassdlgitem(2246, this)) FillArrowTypes(&heads_);
   if (!headsizes_.exists() && headsizes_.subclassdlgitem(1230, this)) headsizes_.Attach(this, 1230);
-  setupcolour(colour_, this, 1613, textcolourof(OwnerView()));
+  setupcolour(colour_, this, 1613, textcolourof(OwnerView()), true);
   for (uint32_t id : {2436u, 2437u})
     if (auto* e = dynamic_cast<qb::desk::Edit*>(getdlgitem(id))) e->limittext(80);
   checkdlgbutton(2458, qb::kChecked);

@@ -57,6 +57,14 @@ float CRuleManufacturingPage::UnitFactor() const {
 
 bool CRuleManufacturingPage::oninitdialog() {
   qb::desk::Dialog::oninitdialog();
+  // The texts stay as typed: the definition reads them and converts them
+  // itself.
+  for (auto [edit, id] : {std::pair<CValueEdit*, uint32_t>{&height_, kHeight}, {&cost_, kCost}, {&width_, kWidth},
+                          {&nominal_, kNominal}, {&actual_, kActual}, {&diameter_, kDiameter}}) {
+    if (!edit->exists() && !edit->subclassdlgitem(id, this)) continue;
+    edit->SetReformat(false);
+    edit->SetCadView(view_ != nullptr && view_->exists() ? view_ : nullptr);
+  }
   if (auto* kinds = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(kKind))) FillBaseKindList(*kinds);
   SetProperties(view_, nullptr);
   return true;
@@ -65,6 +73,8 @@ bool CRuleManufacturingPage::oninitdialog() {
 void CRuleManufacturingPage::SetProperties(CKMView* view, CSpecialRuleTableItem* item) {
   view_ = view;
   if (item != nullptr) item_ = item;
+  for (CValueEdit* edit : {&height_, &cost_, &width_, &nominal_, &actual_, &diameter_})
+    if (edit->exists()) edit->SetCadView(view_ != nullptr && view_->exists() ? view_ : nullptr);
   if (!exists() || item_ == nullptr || (geometry_ != nullptr && !geometry_->exists())) return;
   CDefaultContainer* r = rotary(item_);
   CDefaultContainer* b = burn(item_);
@@ -219,7 +229,7 @@ bool CRuleManufacturingPage::oncommand(uintptr_t wparam, intptr_t lparam) {
 
 intptr_t CRuleManufacturingPage::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
   // A value edit took a typed value.
-  if (message == qb::kMsgUser + 101) {
+  if (message == WM_VALUEEDIT_CHANGED) {
     ApplyOrRestore();
     return 0;
   }
@@ -227,5 +237,6 @@ intptr_t CRuleManufacturingPage::windowproc(uint32_t message, uintptr_t wparam, 
 }
 
 void CRuleManufacturingPage::OnSetActive() {
+  KeepRightOfMargin();
   CGuiPropPage::OnSetActive();
 }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "ui/controls/valueedit.h"
 #include "ui/props/guipropsheet.h"
 
 class CGeomPage;
@@ -46,6 +47,9 @@ class CRuleManufacturingPage : public CGuiPropPage {
   std::string coretext(uint32_t id, bool divide) const;
   // A refused change puts the rule's values back into the controls.
   void ApplyOrRestore();
+  // The lengths and the cost: a typed value is applied when its edit
+  // takes it.
+  CValueEdit height_, cost_, width_, nominal_, actual_, diameter_;
   CKMView* view_ = nullptr;
   CSpecialRuleTableItem* item_ = nullptr;
   CGeomPage* geometry_ = nullptr;

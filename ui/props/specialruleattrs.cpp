@@ -121,7 +121,10 @@ void CSpecialRuleAttributesPage::RenameRule() {
   geometry->AfterDefinitionChange();
 }
 
-void CSpecialRuleAttributesPage::OnSetActive() { CGuiPropPage::OnSetActive(); }
+void CSpecialRuleAttributesPage::OnSetActive() {
+  KeepRightOfMargin();
+  CGuiPropPage::OnSetActive();
+}
 
 bool CSpecialRuleAttributesPage::oncommand(uintptr_t wparam, intptr_t lparam) {
   if (qb::loword(wparam) == kRenameButton && qb::hiword(wparam) == qb::kNotifyButtonClicked) {

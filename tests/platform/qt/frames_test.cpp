@@ -57,6 +57,10 @@ TEST_F(DeskTest, FramesTakeTitleAndMenuFromTheirResource) {
   auto* pane = frame.statusbarwidget()->findChild<QLabel*>("pane2");
   ASSERT_NE(pane, nullptr);
   EXPECT_EQ(pane->text().toStdString(), "1:1");
+  // A pane widens to the text it shows, with 6 pixels to spare.
+  const std::string wide = "a text much wider than the pane was made";
+  frame.setpanetext(2, wide);
+  EXPECT_EQ(pane->minimumWidth(), pane->fontMetrics().horizontalAdvance(QString::fromStdString(wide)) + 6);
   // The layout area ends above the status bar.
   EXPECT_LT(frame.layoutrect().bottom, frame.clientrect().bottom);
   frame.destroywindow();

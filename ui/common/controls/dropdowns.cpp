@@ -535,8 +535,8 @@ namespace {
 
 class HoverFocus : public QObject {
  public:
-  HoverFocus(CDropDownButton* button, qb::desk::Window* back)
-      : QObject(button->widget()), back_(back->handle()), button_(button->handle()) {}
+  HoverFocus(CDropDownButton* button, qb::desk::Window* back, bool whilefocused)
+      : QObject(button->widget()), back_(back->handle()), button_(button->handle()), whilefocused_(whilefocused) {}
   bool eventFilter(QObject* object, QEvent* event) override {
     (void)object;
     if (event->type() != QEvent::Enter && event->type() != QEvent::Leave) return false;
@@ -544,17 +544,18 @@ class HoverFocus : public QObject {
     qb::desk::Window* back = qb::desk::Window::fromhandle(back_);
     if (button == nullptr || back == nullptr || button->IsDropped()) return false;
     if (event->type() == QEvent::Enter) button->setfocus();
-    else back->setfocus();
+    else if (!whilefocused_ || qb::desk::getfocus() == button_) back->setfocus();
     return false;
   }
 
  private:
   qb::windowid back_, button_;
+  bool whilefocused_;
 };
 
 }  // namespace
 
-void FocusOnHover(CDropDownButton* button, qb::desk::Window* back) {
+void FocusOnHover(CDropDownButton* button, qb::desk::Window* back, bool whilefocused) {
   if (button == nullptr || back == nullptr) return;
-  if (QWidget* w = button->widget()) w->installEventFilter(new HoverFocus(button, back));
+  if (QWidget* w = button->widget()) w->installEventFilter(new HoverFocus(button, back, whilefocused));
 }

@@ -104,8 +104,10 @@ bool ChooseDropDownColour(CDropDownListBox* list, int index, qb::desk::Window* p
 class CDropDownButton;
 // The pointer over the button while its list is closed gives the button
 // the focus, and leaving it gives the focus back to the window named, so
-// the keys follow what the user points at.
-void FocusOnHover(CDropDownButton* button, qb::desk::Window* back);
+// the keys follow what the user points at. With whilefocused the focus
+// goes back only when the button still holds it (the keys may have moved
+// it on meanwhile).
+void FocusOnHover(CDropDownButton* button, qb::desk::Window* back, bool whilefocused = false);
 
 class CDropDownButton;
 

@@ -1,9 +1,15 @@
 #include "ui/common/controls/picturecombos.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QEvent>
 #include <QIcon>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyledItemDelegate>
 
 #include "platform/base/resources.h"
 #include "platform/base/winstyles.h"
@@ -17,7 +23,77 @@ QIcon pictureof(uint32_t id) {
   return QIcon(p);
 }
 
+QPixmap pixmapof(uint32_t id) {
+  const std::span<const uint8_t> bytes = qb::res::image(id);
+  QPixmap p;
+  if (!bytes.empty()) p.loadFromData(bytes.data(), static_cast<uint>(bytes.size()), "PNG");
+  return p;
+}
+
+// Each entry keeps the picture its value gives in this role, so the
+// painters need nothing of the combo's owner.
+constexpr int kPictureRole = Qt::UserRole + 1;
+
+// The list's rows: the value's picture on white, framed in blue while the
+// row is the selected one.
+class PictureDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    DrawPictureEntry(painter, option.rect, index.data(kPictureRole).toUInt(),
+                     (option.state & QStyle::State_Selected) != 0);
+  }
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
+    return QSize(pixmapof(index.data(kPictureRole).toUInt()).width(), CPictureComboBox::MeasureItem());
+  }
+};
+
+// The selection field: the chosen entry's picture, framed while the combo
+// has the focus. Without a choice the picture of the value the list
+// reports for it, unless the class leaves the field blank.
+class PictureField : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* object, QEvent* event) override {
+    auto* c = qobject_cast<QComboBox*>(object);
+    if (c == nullptr || event->type() != QEvent::Paint || c->isEditable()) return false;
+    QPainter painter(c);
+    QStyleOptionComboBox option;
+    option.initFrom(c);
+    option.editable = false;
+    c->style()->drawComplexControl(QStyle::CC_ComboBox, &option, &painter, c);
+    const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, c);
+    const int index = c->currentIndex();
+    if (index < 0 && c->property("qbblankfield").toBool()) return true;
+    const uint32_t id = index >= 0 ? c->itemData(index, kPictureRole).toUInt() : c->property("qbfieldpicture").toUInt();
+    DrawPictureEntry(&painter, field, id, c->hasFocus());
+    return true;
+  }
+};
+
 }  // namespace
+
+bool DrawPictureEntry(QPainter* painter, const QRect& r, uint32_t bitmapid, bool framed) {
+  const QPixmap picture = pixmapof(bitmapid);
+  if (painter == nullptr || picture.isNull()) return false;
+  painter->save();
+  painter->fillRect(r, Qt::white);
+  painter->setClipRect(r);
+  painter->drawPixmap(r.topLeft(), picture);
+  painter->setClipping(false);
+  if (framed) {
+    painter->setPen(QPen(QColor(0, 0, 255), 1));
+    painter->setBrush(Qt::NoBrush);
+    const QPoint corners[] = {{r.left(), r.top()},
+                              {r.left() + r.width() - 1, r.top()},
+                              {r.left() + r.width() - 1, r.top() + r.height() - 1},
+                              {r.left(), r.top() + r.height() - 1},
+                              {r.left(), r.top()}};
+    painter->drawPolyline(corners, 5);
+  }
+  painter->restore();
+  return true;
+}
 
 int CPictureComboBox::AddEntry(intptr_t data) {
   int at = getcount();
@@ -29,9 +105,16 @@ int CPictureComboBox::AddEntry(intptr_t data) {
   if (index < 0) return index;
   setitemdata(index, static_cast<uintptr_t>(data));
   if (auto* c = qobject_cast<QComboBox*>(widget())) {
-    const uint32_t id = GetItemBitmapId(data);
-    c->setItemIcon(index, pictureof(id));
-    c->setIconSize(QSize(104, 19));
+    // Drawn by the combo's own painters: the entries show no text.
+    if (!c->property("qbpictures").toBool()) {
+      c->setProperty("qbpictures", true);
+      c->setProperty("qbblankfield", !DrawsIndex(-1));
+      c->setProperty("qbfieldpicture", GetItemBitmapId(-1));
+      c->setItemDelegate(new PictureDelegate(c));
+      c->installEventFilter(new PictureField(c));
+    }
+    c->setItemIcon(index, pictureof(GetItemBitmapId(data)));
+    c->setItemData(index, GetItemBitmapId(data), kPictureRole);
   }
   return index;
 }

@@ -91,6 +91,13 @@ class C3DThicknessComboBox : public CDimTextPosComboBox {
   }
 };
 
+class QPainter;
+class QRect;
+// One entry in r: white, the picture unscaled at the top left and clipped
+// to r, and with framed a one-pixel blue outline; false when the picture
+// cannot be loaded (nothing is drawn).
+bool DrawPictureEntry(QPainter* painter, const QRect& r, uint32_t bitmapid, bool framed);
+
 // The twelve head types, 0 to 11, after emptying the combo.
 bool FillArrowTypes(CPictureComboBox* combo);
 
