@@ -240,7 +240,6 @@ void loadspecial(zdoc_tag* doc, const ztypeentry& e, zruletype* r) {
       } else if (e.realor0("HNOTCH") > 0.0f) {
         // The width's sign follows the value of HNOTCH, not its presence: an
         // HNOTCH of 0 still marks the notch horizontal but keeps its width.
-
         if (e.realor0("WIDTH") < 0.0f) w = -w;
         buildflatpattern(r, w);
         r->width = -w;
