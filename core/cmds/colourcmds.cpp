@@ -13,6 +13,8 @@
 #include "core/model/itemlist.h"
 #include "core/model/itemrefs.h"
 #include "core/model/itemtrees.h"
+#include "core/model/plothints.h"
+#include "core/style/typetables.h"
 #include "core/model/item.h"
 #include "core/model/search.h"
 #include "core/model/sectionsearch.h"
@@ -172,6 +174,8 @@ void cmdchfill() {
   if (haskey(KEY_CMYK)) {
     colour = strokecolour(doc);
     if (!msgok()) return;
+    // A colour entering the table changes how the whole view draws.
+    hintredrawall();
   }
   setfillcolour(doc, colour, colour != 0);
 }
@@ -194,6 +198,7 @@ void cmdchstroke() {
   if (cmyk) {
     colour = strokecolour(doc);
     if (!msgok()) return;
+    hintredrawall();
   }
   const bool remove = !cmyk && !style && !width;
   std::vector<ztarget> targets = referencedsections(doc);
@@ -412,6 +417,7 @@ void cmddescolor() {
     colour = addcurrentcolor(doc);
   }
   if (!msgok()) return;
+  hintredrawall();
   zitemtree* tree = outlinetree(doc, &view->workenv);
   if (!msgok()) {
     if (tree != nullptr) ideletetree_impl(&tree);
@@ -475,6 +481,8 @@ void cmddescolor() {
     group->header->classcode = kColourBase;
   }
   updateancestors(group);
+  // The rule types and fonts follow the colour table, as after RECOLOR.
+  refreshtypetables(doc);
   undorecordenvitem(doc, &view->workenv, group->firstnum);
 }
 

@@ -337,8 +337,12 @@ void cmddetail() {
     setmsg("UIDMIS");
     return;
   }
-  // Without SHAPE or OPTional: a square with codes 1.
+  // Without SHAPE or OPTional: a square with codes 1. The label starts
+  // from the document's text defaults, so one written without SIZe can
+  // still be read.
   zdetail p;
+  p.size = doc->drawdefaults.textsize;
+  p.font = doc->drawdefaults.fonttype;
   bool window = false;
   readcmdparams(doc, &p, &window);
   if (!msgok()) return;

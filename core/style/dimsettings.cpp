@@ -132,7 +132,8 @@ void readdimformat(char* letter, int* digits) {
 }
 
 void defaultdimformat(const zdoc_tag* doc, char* letter, int* digits, int* second) {
-  const bool alternate = false;
+  // The document's trailing-zeros choice picks the second letter of a pair.
+  const bool alternate = doc != nullptr && doc->propdefaults.dim.trailz != 0;
   *second = 0;
   if (doc == nullptr || std::fabs(doc->unitscale - 1.0f) <= 0.005f) {
     *letter = alternate ? '.' : 'D';

@@ -17,6 +17,7 @@
 #include "core/mfg/loopform.h"
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
+#include "core/model/plothints.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -104,6 +105,8 @@ void unlinkall(zitem* list) {
 int colournumber(zdoc_tag* doc, const int32_t v[4]) {
   const int n = igetcmykcolor_impl(doc, static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]),
                                    static_cast<float>(v[3]));
+  // A colour found or added in the table changes how the whole view draws.
+  hintredrawall();
   return n % 1000 + 1000;
 }
 

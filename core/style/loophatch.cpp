@@ -31,6 +31,7 @@
 #include "core/model/itemnumbers.h"
 #include "core/model/itemrefs.h"
 #include "core/model/itemtrees.h"
+#include "core/model/plothints.h"
 #include "core/model/rangesel.h"
 #include "core/model/sectionpath.h"
 #include "core/model/search.h"
@@ -121,11 +122,14 @@ void readkeywords(zdoc_tag* doc, float unit, zhatchcmd* c) {
     c->stroke = true;
     c->strokecolour = addcurrentcolor(doc) % 1000 + 1000;
     if (!msgok()) return;
+    // A colour added to the table changes how the whole view draws.
+    hintredrawall();
   }
   if (haskey(KEY_FCMYK)) {
     c->fill = true;
     c->fillcolour = addfillcolor() % 1000 + 1000;
     if (!msgok()) return;
+    hintredrawall();
   }
   if (c->pattern) {
     getkeypath(includekey(), c->patternfile);

@@ -283,6 +283,9 @@ void iaddpensel_impl(zplotstyle* style, const char* selection, int code, int pen
       }
     }
   }
+  // A style is matched item by item, never through a section search: its
+  // graphics word says "none" so that no section-only reading applies.
+  e->filter.graphicsmode = 2;
 }
 
 void inewplotstyle_impl(const char* name, zplotstyle** out) {

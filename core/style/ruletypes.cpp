@@ -237,7 +237,9 @@ void loadspecial(zdoc_tag* doc, const ztypeentry& e, zruletype* r) {
       if (r->kind == RKIND_RECOMP) {
         r->width = w;
         buildflatpattern(r, w);
-      } else if (notchhorizontal(r)) {
+      } else if (e.realor0("HNOTCH") > 0.0f) {
+        // The width's sign follows the value of HNOTCH, not its presence: an
+        // HNOTCH of 0 still marks the notch horizontal but keeps its width.
         if (e.realor0("WIDTH") < 0.0f) w = -w;
         buildflatpattern(r, w);
         r->width = -w;

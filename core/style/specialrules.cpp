@@ -433,7 +433,10 @@ zitem* expandruleitem(zchainstate* c, zitem* item, const zitem* next, bool first
   bool withbridges = false;
   const bool patternkind = r->kind == RKIND_PLAIN || r->kind == RKIND_MPERF ||
                            (r->kind >= RKIND_WAVE && r->kind <= RKIND_SCALOP);
-  if (!c->nobridges && (c->mode == kExpandFull || c->mode == kExpandSample) && patternkind &&
+  // The flush of a stream (mode 0) expands the last chain like any other, so
+  // its bridges are carried over just the same.
+  if (!c->nobridges && (c->mode == kExpandFlush || c->mode == kExpandFull || c->mode == kExpandSample) &&
+      patternkind &&
       item->type == ITEM_LINE && (asline(item)->bridge != nullptr || asline(item)->bridgekind != 0)) {
     copybridgedata(asline(item)->bridgekind, asline(item)->bridge, &bridges);
     withbridges = bridges.count > 0;

@@ -389,44 +389,55 @@ void staggerchains(zitem* list) {
   }
 }
 
-void placetacks(zdoc_tag* doc, const zenviron* env, const ztackrequest* request) {
-  if (doc == nullptr || env == nullptr || env->node == nullptr || request == nullptr) return;
-  zselitemref* refs = getkeyitemrefs(kFreeValuesKey, 0, env);
-  if (!msgok()) {
-    idelselitemlst_impl(&refs);
-    return;
-  }
-  // The referenced document items in a stable order, for both passes.
-  std::vector<zitem*> items;
-  for (const zselitemref* r = refs; r != nullptr; r = r->next) {
-    if (r->env.node == nullptr) continue;
-    for (const zitemrangenode* range = r->ranges; range != nullptr; range = range->next) {
-      undosaverange(doc, &r->env, range->from, range->to);
-      int n = range->from - 1;
-      int next = 0;
-      while (nextitemnumafter(r->env.node, n, &next) != 0 && next > n && next <= range->to) {
-        zitemtree* node = nullptr;
-        finditembynum(r->env.node, next, &node);
-        if (node != nullptr && node->kind == TREE_LEAF && node->item != nullptr && node->item->type == ITEM_LINE)
-          items.push_back(node->item);
-        n = next;
-      }
+namespace {
+
+// The line items of a section and its sub-sections in item-number order
+// (placed designs are not entered).
+void sectionlines(zitemtree* section, std::vector<zitem*>* items) {
+  int n = 0;
+  int next = 0;
+  while (nextitemnumafter(section, n, &next) != 0 && next > n && next <= 30000) {
+    zitemtree* node = nullptr;
+    finditembynum(section, next, &node);
+    if (node != nullptr && node->kind == TREE_LEAF && node->item != nullptr && node->item->type == ITEM_LINE) {
+      items->push_back(node->item);
+    } else if (node != nullptr && node->kind == TREE_SECTION && node->header != nullptr) {
+      sectionlines(node, items);
     }
+    n = next;
   }
-  idelselitemlst_impl(&refs);
-  tacklineitems(items, request);
 }
 
-void tacklineitems(const std::vector<zitem*>& items, const ztackrequest* request) {
+// Steps the items as outlines, the record finished after every item whose
+// flag is set and once at the end; then sets the tacks the decisions give.
+void tackoutlines(const std::vector<zitem*>& items, const std::vector<bool>& finishafter,
+                  const ztackrequest* request) {
   zsteprecord rec;
   initsteprecord(&rec, request->step, request->type, 25.4f, 12.7f, true);
-  for (zitem* i : items) {
-    if (asline(i)->typecode <= 0) continue;
-    setitembridges(nullptr, i);
-    stepitem(&rec, i);
+  zitem* decidedall = nullptr;
+  zitem* decidedtail = nullptr;
+  // Each outline is a chain of its own: the record starts afresh after it.
+  auto finish = [&]() {
+    finishsteps(&rec);
+    while (rec.output != nullptr) {
+      zitem* p = rec.output;
+      rec.output = p->next;
+      p->next = nullptr;
+      appenditemtail(p, &decidedall, &decidedtail);
+    }
+    freesteprecord(&rec);
+    initsteprecord(&rec, request->step, request->type, 25.4f, 12.7f, true);
+  };
+  for (size_t k = 0; k < items.size(); ++k) {
+    zitem* i = items[k];
+    if (asline(i)->typecode > 0) {
+      setitembridges(nullptr, i);
+      stepitem(&rec, i);
+    }
+    if (k < finishafter.size() && finishafter[k]) finish();
   }
-  finishsteps(&rec);
-  zitem* decided = rec.output;
+  finish();
+  zitem* decided = decidedall;
   zitem* changed = nullptr;
   for (zitem* i : items) {
     if (asline(i)->typecode <= 0 || decided == nullptr) continue;
@@ -448,6 +459,7 @@ void tacklineitems(const std::vector<zitem*>& items, const ztackrequest* request
     copy->next = nullptr;
     appendto(&changed, copy);
   }
+  idelitemlist_impl(&decidedall);
   freesteprecord(&rec);
   // The copies tell where the tacks go; the document items take the result.
   staggerchains(changed);
@@ -460,6 +472,49 @@ void tacklineitems(const std::vector<zitem*>& items, const ztackrequest* request
     ++k;
   }
   idelitemlist_impl(&changed);
+}
+
+}  // namespace
+
+void placetacks(zdoc_tag* doc, const zenviron* env, const ztackrequest* request) {
+  if (doc == nullptr || env == nullptr || env->node == nullptr || request == nullptr) return;
+  zselitemref* refs = getkeyitemrefs(kFreeValuesKey, 0, env);
+  if (!msgok()) {
+    idelselitemlst_impl(&refs);
+    return;
+  }
+  // The referenced document items in a stable order, for both passes; a
+  // referenced group is entered and its outline finished where it ends.
+  std::vector<zitem*> items;
+  std::vector<bool> finishafter;
+  for (const zselitemref* r = refs; r != nullptr; r = r->next) {
+    if (r->env.node == nullptr) continue;
+    for (const zitemrangenode* range = r->ranges; range != nullptr; range = range->next) {
+      undosaverange(doc, &r->env, range->from, range->to);
+      int n = range->from - 1;
+      int next = 0;
+      while (nextitemnumafter(r->env.node, n, &next) != 0 && next > n && next <= range->to) {
+        zitemtree* node = nullptr;
+        finditembynum(r->env.node, next, &node);
+        if (node != nullptr && node->kind == TREE_LEAF && node->item != nullptr && node->item->type == ITEM_LINE) {
+          items.push_back(node->item);
+          finishafter.push_back(false);
+        } else if (node != nullptr && node->kind == TREE_SECTION && node->header != nullptr) {
+          const size_t before = items.size();
+          sectionlines(node, &items);
+          finishafter.resize(items.size(), false);
+          if (items.size() > before) finishafter.back() = true;
+        }
+        n = next;
+      }
+    }
+  }
+  idelselitemlst_impl(&refs);
+  tackoutlines(items, finishafter, request);
+}
+
+void tacklineitems(const std::vector<zitem*>& items, const ztackrequest* request) {
+  tackoutlines(items, {}, request);
 }
 
 void applytacks(zdoc_tag* doc, zitemtree* section, const ztackrequest* request) {

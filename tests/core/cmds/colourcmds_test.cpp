@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/lang/varstore.h"
+#include "core/model/plothints.h"
 #include "tests/core/cmds/cmdfixture.h"
 
 namespace {
@@ -252,3 +253,31 @@ TEST_F(DesColor, ItemNumbersOfTheCommandNarrowTheOutlines) {
 }
 
 }  // namespace
+
+// A command that takes its colour from CMYK values redraws the whole view;
+// one that only reshapes sections does not.
+TEST_F(ColourSections, ColourTakenFromValuesRedrawsTheWholeView) {
+  set(5000, 1003, 13);
+  struct Case {
+    const char* text;
+    int redrawall;
+  };
+  const Case cases[] = {
+      {"CHSTROKE 50 STROKE 2", 0},
+      {"CHSTROKE 50 CMYK 0 100 0 0", 1},
+      {"CHFILL 50", 0},
+      {"CHFILL 60 CMYK 0 0 0 50", 1},
+      {"DESCOLOR CMYK 0 0 100 0 ITEMREF (90)", 1},
+  };
+  for (const Case& c : cases) {
+    zplothints hints{};
+    iinitplothints_impl(&hints);
+    char code[7] = "      ";
+    iruncommand_impl(&doc_, &view_, &hints, c.text, code);
+    setcurdoc(&doc_);
+    setcurview(&view_);
+    ASSERT_EQ(std::string(code, 6), kOk) << c.text;
+    EXPECT_EQ(hints.redrawall, c.redrawall) << c.text;
+    iclearplothints_impl(&hints);
+  }
+}

@@ -81,6 +81,20 @@ TEST_F(Detail, LabelCodesAndDefaults) {
   EXPECT_EQ(firstcode("T"), font);
 }
 
+TEST_F(Detail, LabelWithoutSizeTakesTheTextDefaults) {
+  ASSERT_EQ(run("DETAIL WINDOW 0,0,10,10 POSITION 100,100 SCALE 2 TEXT 'A' ITEMREF (50)"), kOk);
+  zitem* list = nullptr;
+  gettreeitems(part("T"), &list);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->type, ITEM_TEXT);
+  const ztextitem* t = astext(list);
+  EXPECT_GT(doc_.drawdefaults.textsize, 0.0f);
+  EXPECT_FLOAT_EQ(t->cell.size, doc_.drawdefaults.textsize);
+  EXPECT_EQ(t->typecode, doc_.drawdefaults.fonttype);
+  // The anchor sits a quarter of the size above the bottom of the view.
+  EXPECT_NEAR(t->cell.anchory, 90.0f + doc_.drawdefaults.textsize / 4.0f, 1e-3f);
+}
+
 TEST_F(Detail, Refusals) {
   EXPECT_EQ(run("DETAIL WINDOW 0,0,10,20 POSITION 100,100 SCALE 2"), "UIDMIS");
   EXPECT_EQ(run("DETAIL WINDOW 0,0,10,20 SCALE 2 ITEMREF (50)"), "UIDMIS");

@@ -72,6 +72,35 @@ TEST_F(DimSettings, FormatKeyword) {
   clearmsg();
 }
 
+// The default format follows the document's units, its inch letter and its
+// trailing-zeros choice (the second letter of each pair).
+TEST_F(DimSettings, DefaultFormatLetters) {
+  struct zcase {
+    float unit;
+    char inchletter;
+    uint8_t trailz;
+    char letter;
+    int digits;
+  };
+  const zcase cases[] = {
+      {1.0f, 'F', 0, 'D', 1},  {1.0f, 'F', 1, '.', 1},   {25.4f, 'F', 0, 'F', 4}, {25.4f, 'F', 1, 'f', 4},
+      {25.4f, 'Q', 1, 'q', 4}, {25.4f, 'S', 0, '`', 4},  {25.4f, 'S', 1, '\'', 4}, {25.4f, 'D', 1, '.', 4},
+  };
+  for (const zcase& c : cases) {
+    doc_.unitscale = c.unit;
+    doc_.propdefaults.dim.format = c.inchletter;
+    doc_.propdefaults.dim.trailz = c.trailz;
+    doc_.propdefaults.dim.mmdec = 1;
+    doc_.propdefaults.dim.ndec = 4;
+    char letter = 0;
+    int digits = 0, second = -1;
+    defaultdimformat(&doc_, &letter, &digits, &second);
+    EXPECT_EQ(letter, c.letter) << c.unit << ' ' << c.inchletter << ' ' << int(c.trailz);
+    EXPECT_EQ(digits, c.digits);
+    EXPECT_EQ(second, 0);
+  }
+}
+
 TEST_F(DimSettings, RoundingOffGivesThePlainValue) {
   add(ITEM_DIM1);
   zdimitem plain = *get();

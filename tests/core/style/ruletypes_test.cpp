@@ -100,6 +100,24 @@ TEST_F(RuleTypes, NotchWidthFromTheCaliper) {
   EXPECT_FLOAT_EQ(doc.unitscale, 25.4f);
 }
 
+// A horizontal notch with a positive HNOTCH turns its width's sign over, the
+// pattern taking the width's side; an HNOTCH of 0 marks it horizontal only.
+TEST_F(RuleTypes, HorizontalNotchWidthSide) {
+  setrealvarbyname(&doc, "CAL", 1.0f);
+  entry(1, {{"TCODE", 41}, {"HNOTCH", 1}, {"VANGLE", 45}, {"WIDTH", -2}});
+  entry(2, {{"TCODE", 42}, {"HNOTCH", 0}, {"VANGLE", 45}});
+  const zruletype* a = findruletype(&doc, 41);
+  const zruletype* b = findruletype(&doc, 42);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_TRUE(notchhorizontal(a));
+  EXPECT_TRUE(notchhorizontal(b));
+  EXPECT_NEAR(a->width, 1.0f, 1e-5f);
+  EXPECT_NEAR(asline(a->pattern)->geom.starty, -1.0f, 1e-5f);
+  EXPECT_NEAR(b->width, 1.0f, 1e-5f);
+  EXPECT_NEAR(asline(b->pattern)->geom.starty, 1.0f, 1e-5f);
+}
+
 // Formulas without a real value leave kind 0 and no pattern, never NaN
 // geometry.
 TEST_F(RuleTypes, PatternsWithoutARealValue) {

@@ -266,6 +266,34 @@ TEST_F(Expansion, ModesAndTheSimplifiedLevel) {
   endsearch(&s);
 }
 
+// The chain still pending when the stream is flushed keeps its bridges, as
+// a chain ended by the next item does.
+TEST_F(Expansion, TheFlushedChainKeepsItsBridges) {
+  for (const bool byflush : {false, true}) {
+    SCOPED_TRACE(byflush ? "flushed" : "ended by the next item");
+    zsearch* s = newdocsearchstate(&doc, nullptr);
+    s->rulebridgemode = kSplitAtBridges;
+    zitem* list = rule(0, 0, 10, 0, 41);
+    bridge(list, {4.5f}, 0.2f);
+    bool changed = false;
+    zitem* last = nullptr;
+    expandspecialrule(&doc, s, kExpandFull, false, &list, &changed, false, nullptr, &last);
+    EXPECT_EQ(list, nullptr);  // waiting in the chain
+    zitem* out = nullptr;
+    if (byflush) {
+      flushspecialrules(&doc, s, &out, false, nullptr);
+    } else {
+      expandspecialrule(&doc, s, kExpandFull, false, &out, &changed, false, nullptr, &last);
+    }
+    const std::vector<zspan> got = spans(out);
+    ASSERT_EQ(got.size(), 6u);
+    EXPECT_NEAR(got[2].to, 4.4f, 1e-4f);
+    EXPECT_NEAR(got[3].from, 4.6f, 1e-4f);
+    idelitemlist_impl(&out);
+    endsearch(&s);
+  }
+}
+
 TEST_F(Expansion, ALabelledRuleIsDrawnInItsGenericTypeWhenAskedFor) {
   entry(2, {{"TCODE", 42}, {"GENTP", 3}, {"CUT", 1}, {"GAP", 1}, {"LAND", 0}, {"LANEND", 1}}, "Labelled");
   entry(3, {{"TCODE", 43}, {"GENTP", 3}, {"CUT", 1}, {"GAP", 1}, {"LAND", 0}, {"LANEND", 1}}, "Plain");

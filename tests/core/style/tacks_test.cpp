@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "core/geom/primitives.h"
@@ -138,6 +139,49 @@ TEST_F(Tacks, SquareOfSideHundredGetsThreeTacksPerSide) {
   placetacks(&doc_, &view_.workenv, &req);
   EXPECT_TRUE(msgok());
   for (int n : {100, 200, 300, 400}) EXPECT_EQ(tacksof(n), 3) << n;
+}
+
+// Referenced groups are entered: each group is an outline of its own.
+TEST_F(Tacks, ReferencedGroupsAreTackedOutlineByOutline) {
+  for (const char* square : {"FROM 0,0 TO 100,0", "FROM 200,0 TO 300,0"}) {
+    const float x = square[5] == '0' ? 0.0f : 200.0f;
+    ASSERT_EQ(run(square), kOk);
+    char text[64];
+    std::snprintf(text, sizeof text, "TO %g,100", x + 100);
+    ASSERT_EQ(run(text), kOk);
+    std::snprintf(text, sizeof text, "TO %g,100", x);
+    ASSERT_EQ(run(text), kOk);
+    std::snprintf(text, sizeof text, "TO %g,0", x);
+    ASSERT_EQ(run(text), kOk);
+  }
+  ASSERT_EQ(run("GROUP 1..4 ITEMREF (10) SC"), kOk);
+  ASSERT_EQ(run("GROUP 5..8 ITEMREF (20) SC"), kOk);
+  clearcmdstate();
+  pushcmdvalue(1);
+  pushcmdvalue(99);
+  pushcmdtext("", 0);
+  closekeyword(kFreeValuesKey);
+  ztackrequest req{7, 0, 1.0f, 30.0f};
+  placetacks(&doc_, &view_.workenv, &req);
+  EXPECT_TRUE(msgok());
+  int groups = 0;
+  for (int g : {1000, 2000}) {
+    zitemtree* group = node(g);
+    ASSERT_NE(group, nullptr) << g;
+    ASSERT_EQ(group->kind, TREE_SECTION);
+    ++groups;
+    int sides = 0;
+    for (int n = 1; n <= 30000; ++n) {
+      zitem* side = item(n, group);
+      if (side == nullptr || side->type != ITEM_LINE) continue;
+      ++sides;
+      zbridgedata rec{};
+      copybridgedata(asline(side)->bridgekind, asline(side)->bridge, &rec);
+      EXPECT_EQ(rec.count, 3) << g << ' ' << n;
+    }
+    EXPECT_EQ(sides, 4) << g;
+  }
+  EXPECT_EQ(groups, 2);
 }
 
 TEST_F(Tacks, SideOfAClockwiseOutlineIsExchanged) {
