@@ -436,18 +436,30 @@ void CEditExpTreeDlg::UpdateNodePanel() {
     enable(kLimitLabel, true);
     enable(kLimit, true);
     setdlgitemtext(kLimit, n.condition);
+    focusall(limit_);
   }
+  // The node's own value edit takes the focus last, its text selected, so
+  // that typing replaces it.
   if (number) {
-    show(kValueLabel, true);
-    show(kValue, true);
+    for (uint32_t id : {kValueLabel, kValue}) {
+      show(id, true);
+      enable(id, true);
+    }
     value_.settext(n.value);
+    value_.setsel(0, -1);
+    value_.setfocus();
   } else if (n.kind == kExprText) {
-    show(kValueLabel, true);
-    show(kTextValue, true);
+    for (uint32_t id : {kValueLabel, kTextValue}) {
+      show(id, true);
+      enable(id, true);
+    }
     setdlgitemtext(kTextValue, n.value);
+    focusall(textvalue_);
   } else if (n.kind == kExprTextVar) {
-    show(kVarLabel, true);
-    show(kVarCombo, true);
+    for (uint32_t id : {kVarLabel, kVarCombo}) {
+      show(id, true);
+      enable(id, true);
+    }
     if (auto* w = getdlgitem(kVarCombo); w != nullptr)
       if (auto* c = qobject_cast<QComboBox*>(w->widget()); c != nullptr) {
         const QSignalBlocker block(c);
