@@ -335,8 +335,9 @@ void CEditExpTreeDlg::commitpending(ExprItem leaving) {
   if (leaving != remembered_ || !tree.Valid(leaving)) return;
   CExprTreeNode& n = tree.Node(leaving);
   if ((n.role >= 4 && n.role <= 6) || n.role == kRoleStepNext || n.role == kRoleStepFirst) {
-    const std::string limit = getdlgitemtext(kLimit);
-    if (limit != n.condition) {
+    // A text the edit's own check refuses is not committed.
+    std::string limit = getdlgitemtext(kLimit);
+    if (checkedtext(limit_, limit) && limit != n.condition) {
       if (n.role == kRoleStepNext || n.role == kRoleStepFirst) {
         editor_->ReplaceStepLimit(leaving, limit);
       } else {
@@ -361,8 +362,8 @@ void CEditExpTreeDlg::commitpending(ExprItem leaving) {
     const std::string v = value_.text();
     if (v != n.value) n.value = v;
   } else if (n.kind == kExprText) {
-    const std::string v = getdlgitemtext(kTextValue);
-    if (v != n.value) n.value = v;
+    std::string v = getdlgitemtext(kTextValue);
+    if (checkedtext(textvalue_, v) && v != n.value) n.value = v;
   }
   tree.Relabel(leaving);
   UpdateExpression();

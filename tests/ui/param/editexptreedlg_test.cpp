@@ -127,6 +127,27 @@ TEST(EditExpTree, PanelEditsCommitWhenLeft) {
   EXPECT_EQ(e.cust.kinds, (std::vector<int>{1, 1, 1}));
 }
 
+// Leaving a node with a limit its edit's check refuses keeps the old one.
+TEST(EditExpTree, ARefusedLimitIsNotCommittedOnLeaving) {
+  CKMApp app;
+  Editing e("CASE(1,(L > 5),2)", [](CEditExpTreeDlg& d) {
+    CExprTree& t = d.Editor().Tree();
+    d.showwindow(qb::kShowNormal);
+    d.SelectItem(t.Child(t.Root(), 0));
+    d.setdlgitemtext(1020, "(L >");
+    d.SelectItem(t.Root());
+    EXPECT_EQ(t.Node(t.Child(t.Root(), 0)).condition, "(L > 5)");
+    EXPECT_EQ(d.CurrentExpression(), "CASE(1,(L > 5),2)");
+    d.SelectItem(t.Child(t.Root(), 0));
+    d.setdlgitemtext(1020, "L < 3");
+    d.SelectItem(t.Root());
+    EXPECT_EQ(d.CurrentExpression(), "CASE(1,(L < 3),2)");
+    d.onok();
+  });
+  EXPECT_EQ(e.out, "CASE(1,(L < 3),2)");
+  EXPECT_EQ(e.boxes.size(), 1u);
+}
+
 TEST(EditExpTree, ExpressionEditsApplyWhatEnterAccepts) {
   CKMApp app;
   Editing e("STEP(L,10,100,20,200,30)", [](CEditExpTreeDlg& d) {
