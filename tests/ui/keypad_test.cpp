@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QFontMetrics>
 #include <QTest>
+#include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -470,6 +471,34 @@ TEST_F(Pads, TheStepFunctionIsATableOfRanges) {
                        }),
             "step(X,1,10,2)");
   EXPECT_EQ(stepdialog("", [](CStepFunDlg&) {}), "");
+}
+
+// The table the user sees: two headed columns, one line per range; a
+// click on a line edits it, and a second click on it edits it again.
+TEST_F(Pads, TheStepTableShowsRangesUnderTheirHeadings) {
+  EXPECT_EQ(stepdialog("X, 1, 10, 2",
+                       [](CStepFunDlg& s) {
+                         auto* t = qobject_cast<QTreeWidget*>(s.getdlgitem(1215)->widget());
+                         ASSERT_NE(t, nullptr);
+                         ASSERT_EQ(t->columnCount(), 2);
+                         EXPECT_EQ(t->headerItem()->text(0).toStdString(), "限制");
+                         EXPECT_EQ(t->headerItem()->text(1).toStdString(), "数值");
+                         ASSERT_EQ(t->topLevelItemCount(), 2);
+                         EXPECT_EQ(t->topLevelItem(1)->text(0).toStdString(), "if X >= 10");
+                         EXPECT_EQ(t->topLevelItem(1)->text(1).toStdString(), "2");
+                         for (int click = 0; click < 2; ++click) {
+                           s.CancelEntry();
+                           s.setdlgitemtext(1219, "");
+                           Q_EMIT t->itemClicked(t->topLevelItem(1), 0);
+                           EXPECT_TRUE(s.IsEditing()) << click;
+                           EXPECT_EQ(s.getdlgitemtext(1219), "2") << click;
+                           EXPECT_TRUE(t->selectedItems().isEmpty()) << click;
+                         }
+                         s.setdlgitemtext(1219, "4");
+                         s.Update();
+                         EXPECT_EQ(t->topLevelItem(1)->text(1).toStdString(), "4");
+                       }),
+            "step(X,1,10,4)");
 }
 
 TEST_F(Pads, BadStepEntriesAreRefusedWithTheirMessages) {

@@ -335,8 +335,9 @@ void CEditExpTreeDlg::commitpending(ExprItem leaving) {
   if (leaving != remembered_ || !tree.Valid(leaving)) return;
   CExprTreeNode& n = tree.Node(leaving);
   if ((n.role >= 4 && n.role <= 6) || n.role == kRoleStepNext || n.role == kRoleStepFirst) {
-    const std::string limit = getdlgitemtext(kLimit);
-    if (limit != n.condition) {
+    // A text the edit's own check refuses is not committed.
+    std::string limit = getdlgitemtext(kLimit);
+    if (checkedtext(limit_, limit) && limit != n.condition) {
       if (n.role == kRoleStepNext || n.role == kRoleStepFirst) {
         editor_->ReplaceStepLimit(leaving, limit);
       } else {
@@ -361,8 +362,8 @@ void CEditExpTreeDlg::commitpending(ExprItem leaving) {
     const std::string v = value_.text();
     if (v != n.value) n.value = v;
   } else if (n.kind == kExprText) {
-    const std::string v = getdlgitemtext(kTextValue);
-    if (v != n.value) n.value = v;
+    std::string v = getdlgitemtext(kTextValue);
+    if (checkedtext(textvalue_, v) && v != n.value) n.value = v;
   }
   tree.Relabel(leaving);
   UpdateExpression();
@@ -436,18 +437,30 @@ void CEditExpTreeDlg::UpdateNodePanel() {
     enable(kLimitLabel, true);
     enable(kLimit, true);
     setdlgitemtext(kLimit, n.condition);
+    focusall(limit_);
   }
+  // The node's own value edit takes the focus last, its text selected, so
+  // that typing replaces it.
   if (number) {
-    show(kValueLabel, true);
-    show(kValue, true);
+    for (uint32_t id : {kValueLabel, kValue}) {
+      show(id, true);
+      enable(id, true);
+    }
     value_.settext(n.value);
+    value_.setsel(0, -1);
+    value_.setfocus();
   } else if (n.kind == kExprText) {
-    show(kValueLabel, true);
-    show(kTextValue, true);
+    for (uint32_t id : {kValueLabel, kTextValue}) {
+      show(id, true);
+      enable(id, true);
+    }
     setdlgitemtext(kTextValue, n.value);
+    focusall(textvalue_);
   } else if (n.kind == kExprTextVar) {
-    show(kVarLabel, true);
-    show(kVarCombo, true);
+    for (uint32_t id : {kVarLabel, kVarCombo}) {
+      show(id, true);
+      enable(id, true);
+    }
     if (auto* w = getdlgitem(kVarCombo); w != nullptr)
       if (auto* c = qobject_cast<QComboBox*>(w->widget()); c != nullptr) {
         const QSignalBlocker block(c);

@@ -879,6 +879,28 @@ ExprItem CExprTreeEditor::InsertUnits(ExprItem item, uint32_t* message, std::str
     if (message != nullptr) *message = 22243;
     return kNoItem;
   }
+  // The branches open as the selected subtree was open: the selected item
+  // counts as open, then its descendants in pre-order.
+  std::vector<bool> states{true};
+  {
+    std::vector<ExprItem> stack(tree_.Children(item).rbegin(), tree_.Children(item).rend());
+    while (!stack.empty()) {
+      const ExprItem c = stack.back();
+      stack.pop_back();
+      states.push_back(tree_.Expanded(c));
+      stack.insert(stack.end(), tree_.Children(c).rbegin(), tree_.Children(c).rend());
+    }
+  }
+  auto restore = [&](ExprItem top) {
+    size_t at = 0;
+    std::vector<ExprItem> stack{top};
+    while (!stack.empty() && at < states.size()) {
+      const ExprItem c = stack.back();
+      stack.pop_back();
+      tree_.SetExpanded(c, states[at++]);
+      stack.insert(stack.end(), tree_.Children(c).rbegin(), tree_.Children(c).rend());
+    }
+  };
   const CExprTreeNode sel = tree_.Node(item);
   const bool text = sel.kind == kExprConcat || sel.kind == kExprText || sel.kind == kExprTextVar ||
                     sel.kind == kExprNumText || sel.kind == kExprTUnits || sel.kind == kExprTCase;
@@ -913,7 +935,7 @@ ExprItem CExprTreeEditor::InsertUnits(ExprItem item, uint32_t* message, std::str
       }
       under = ScanIntoTree(t, b, made);
     }
-    tree_.SetExpanded(under, tree_.Expanded(item));
+    restore(under);
   }
   tree_.DeleteItem(item);
   tree_.SetExpanded(made, true);

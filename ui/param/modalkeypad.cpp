@@ -1,7 +1,10 @@
 #include "ui/param/modalkeypad.h"
 
 #include <QFontMetrics>
+#include <QHeaderView>
+#include <QTreeWidget>
 #include <QWidget>
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <utility>
@@ -232,6 +235,13 @@ constexpr uint32_t kStepUpdate = 1739;
 constexpr uint32_t kStepCancel = 1740;
 }  // namespace
 
+namespace {
+QTreeWidget* steplist(const qb::desk::Window* dialog) {
+  qb::desk::Window* w = dialog->getdlgitem(kStepList);
+  return w != nullptr ? qobject_cast<QTreeWidget*>(w->widget()) : nullptr;
+}
+}  // namespace
+
 CStepFunDlg::CStepFunDlg(std::string input) : qb::desk::Dialog(kStepTemplate), input_(std::move(input)) {}
 
 void CStepFunDlg::enable(uint32_t id, bool on) {
@@ -262,6 +272,22 @@ bool CStepFunDlg::oninitdialog() {
   }
   qb::desk::Dialog::oninitdialog();
   if (Window* w = getdlgitem(kStepCancel)) w->showwindow(qb::kShowHide);
+  if (QTreeWidget* t = steplist(this)) {
+    t->setColumnCount(2);
+    t->setHeaderLabels({QString::fromStdString(str(21823)), QString::fromStdString(str(21824))});
+    t->setRootIsDecorated(false);
+    t->setSortingEnabled(false);
+    t->header()->setSectionsClickable(false);
+    t->setSelectionMode(QAbstractItemView::SingleSelection);
+    t->setColumnWidth(0, 150);
+    // The list's width in pixels taken once more as dialog units.
+    const qb::winrect units = mapdialogrect({0, 0, t->width(), 0});
+    t->setColumnWidth(1, std::max(0, static_cast<int>(units.right - units.left) - 100));
+    // Every click reports its row, also a second one on the same row.
+    QObject::connect(t, &QTreeWidget::itemClicked, t, [this, t](QTreeWidgetItem* item, int) {
+      if (item != nullptr) SelectRow(t->indexOfTopLevelItem(item));
+    });
+  }
   if (!variable_.empty()) {
     refreshlist();
     enable(kStepNew, true);
@@ -271,9 +297,9 @@ bool CStepFunDlg::oninitdialog() {
 }
 
 void CStepFunDlg::refreshlist() {
-  auto* list = dynamic_cast<qb::desk::ListBox*>(getdlgitem(kStepList));
+  QTreeWidget* list = steplist(this);
   rows_.clear();
-  if (list != nullptr) list->resetcontent();
+  if (list != nullptr) list->clear();
   if (limits_.empty() && values_.empty()) return;
   for (size_t i = 0; i < limits_.size(); ++i)
     rows_.push_back({i == 0 ? "if " + variable_ + " < " + limits_[i]
@@ -283,8 +309,10 @@ void CStepFunDlg::refreshlist() {
   for (size_t j = 0; j < rows_.size(); ++j)
     if (j < values_.size()) rows_[j].value = values_[j];
   if (list != nullptr) {
-    for (const row& r : rows_) list->addstring(r.condition + "\t" + r.value);
-    list->setcursel(-1);
+    for (const row& r : rows_)
+      list->addTopLevelItem(new QTreeWidgetItem({QString::fromStdString(r.condition), QString::fromStdString(r.value)}));
+    list->clearSelection();
+    list->setCurrentItem(nullptr);
   }
   enable(kStepDelete, true);
 }
@@ -329,9 +357,10 @@ void CStepFunDlg::SelectRow(int r) {
   editing_ = true;
   selected_ = r;
   // Unselected again, so that another click on the same row reports it.
-  if (auto* list = dynamic_cast<qb::desk::ListBox*>(getdlgitem(kStepList))) {
-    list->setfocus();
-    list->setcursel(-1);
+  if (QTreeWidget* list = steplist(this)) {
+    list->setFocus();
+    list->clearSelection();
+    list->setCurrentItem(nullptr);
   }
 }
 
@@ -477,11 +506,6 @@ bool CStepFunDlg::oncommand(uintptr_t wparam, intptr_t lparam) {
       return true;
     case kStepCancel:
       if (code == qb::kNotifyButtonClicked) CancelEntry();
-      return true;
-    case kStepList:
-      if (code == qb::kNotifyListSelChange)
-        if (auto* list = dynamic_cast<qb::desk::ListBox*>(getdlgitem(kStepList)); list && list->getcursel() >= 0)
-          SelectRow(list->getcursel());
       return true;
     default:
       return qb::desk::Dialog::oncommand(wparam, lparam);

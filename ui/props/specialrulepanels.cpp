@@ -3,7 +3,12 @@
 #include <QColorDialog>
 #include <QLineEdit>
 
+#include "app/kmapp.h"
+#include "app/filerules.h"
+#include "app/options.h"
 #include "defaults/catalogue/specialrules.h"
+#include "defaults/catalogue/startup.h"
+#include "ui/common/files/filedlg.h"
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
@@ -221,15 +226,25 @@ void CSpecialRuleCtrlDlg::OptionChanged(uint32_t id) {
 
 void CSpecialRuleCtrlDlg::ChooseWorkspaceFile() {
   if (rule_ == nullptr || !owner_) return;
-  qb::desk::filedialogcall call;
-  call.open = true;
-  call.owner = handle();
-  call.title = std::string(qb::res::string(26754));
-  call.filter = "工作空间文件 (*.qrd)|*.qrd|" + std::string(qb::res::string(61442)) + "|*.*||";
-  call.flags = qb::kFileHideReadOnly | qb::kFilePathMustExist | qb::kFileOverwritePrompt;
-  const qb::desk::filedialogresult r = qb::desk::filedialog(call);
-  if (!r.ok || r.paths.empty()) return;
-  const std::string name = WorkspaceEntryName(r.paths.front());
+  const std::string title(qb::res::string(26754));
+  FileFilter filter;
+  AddFileTypeFilter(filter, 16);
+  AddAllFilesFilter(filter);
+  // Without the options the choice goes on with their factory values.
+  CStartupDatabaseOptions database;
+  if (database.Load(kOptionSystemThenUser, true) != 0)
+    if (CCadApp* app = GetCadApp(); app != nullptr)
+      if (CMessageHandler* h = app->GetMessageHandler(true))
+        h->ShowMessage(LastOptionsErrorText(), kMessageError, qb::kNoWindow);
+  CFileDlg dialog(filter.codes, true, std::string(), std::string(), std::string(),
+                  qb::kFileMustExist | qb::kFilePathMustExist | qb::kFileHideReadOnly | qb::kFileOverwritePrompt,
+                  false);
+  dialog.Call().owner = handle();
+  dialog.Call().title = title;
+  dialog.Call().filter = filter.text;
+  dialog.Call().filterindex = 1;
+  if (!dialog.DoModal() || dialog.Paths().empty()) return;
+  const std::string name = WorkspaceEntryName(dialog.Paths().front());
   if (name.empty()) return;
   setdlgitemtext(kRuleWsName, name);
   rule_->Panel().SetText(kRuleWsName, name);

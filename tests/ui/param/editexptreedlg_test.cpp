@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractSlider>
+#include <QLineEdit>
 #include <QTest>
 
 #include <algorithm>
@@ -126,6 +127,27 @@ TEST(EditExpTree, PanelEditsCommitWhenLeft) {
   EXPECT_EQ(e.cust.kinds, (std::vector<int>{1, 1, 1}));
 }
 
+// Leaving a node with a limit its edit's check refuses keeps the old one.
+TEST(EditExpTree, ARefusedLimitIsNotCommittedOnLeaving) {
+  CKMApp app;
+  Editing e("CASE(1,(L > 5),2)", [](CEditExpTreeDlg& d) {
+    CExprTree& t = d.Editor().Tree();
+    d.showwindow(qb::kShowNormal);
+    d.SelectItem(t.Child(t.Root(), 0));
+    d.setdlgitemtext(1020, "(L >");
+    d.SelectItem(t.Root());
+    EXPECT_EQ(t.Node(t.Child(t.Root(), 0)).condition, "(L > 5)");
+    EXPECT_EQ(d.CurrentExpression(), "CASE(1,(L > 5),2)");
+    d.SelectItem(t.Child(t.Root(), 0));
+    d.setdlgitemtext(1020, "L < 3");
+    d.SelectItem(t.Root());
+    EXPECT_EQ(d.CurrentExpression(), "CASE(1,(L < 3),2)");
+    d.onok();
+  });
+  EXPECT_EQ(e.out, "CASE(1,(L < 3),2)");
+  EXPECT_EQ(e.boxes.size(), 1u);
+}
+
 TEST(EditExpTree, ExpressionEditsApplyWhatEnterAccepts) {
   CKMApp app;
   Editing e("STEP(L,10,100,20,200,30)", [](CEditExpTreeDlg& d) {
@@ -212,6 +234,33 @@ TEST(EditExpTree, EachNodeKindShowsItsFieldsWhole) {
     CExprTree& t = d.Editor().Tree();
     d.SelectItem(t.Child(t.Root(), 1));
     check(d, "format");
+    d.onok();
+  });
+}
+
+// Selecting a node puts the caret where its own value is typed, the text
+// selected so that typing replaces it.
+TEST(EditExpTree, TheSelectedNodesValueTakesTheFocus) {
+  CKMApp app;
+  const auto focused = [](CEditExpTreeDlg& d, uint32_t id, const char* node) {
+    QWidget* w = d.getdlgitem(id)->widget();
+    EXPECT_EQ(d.widget()->focusWidget(), w) << node << " got " << (d.widget()->focusWidget() ? d.widget()->focusWidget()->objectName().toStdString() + d.widget()->focusWidget()->metaObject()->className() : "none");
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+      EXPECT_EQ(e->selectedText(), e->text()) << node;
+    }
+  };
+  Editing e("TCASE(\"A\",(L > 5),\"B\")", [&](CEditExpTreeDlg& d) {
+    CExprTree& t = d.Editor().Tree();
+    d.SelectItem(t.Child(t.Root(), 0));
+    focused(d, 1963, "text branch");
+    d.onok();
+  });
+  Editing s("STEP(L,10,100,20)", [&](CEditExpTreeDlg& d) {
+    CExprTree& t = d.Editor().Tree();
+    d.SelectItem(t.Root());
+    EXPECT_NE(d.widget()->focusWidget(), d.getdlgitem(1020)->widget()) << "step node";
+    d.SelectItem(t.Child(t.Root(), 0));
+    focused(d, 1961, "number branch");
     d.onok();
   });
 }

@@ -389,6 +389,16 @@ TEST(ExprTree, UnitsBranches) {
   e.Write(&out);
   EXPECT_EQ(out.rfind("UNITS(10,", 0), 0u) << out;
   EXPECT_NE(out, "UNITS(10,10)");
+  // Both branches open as the wrapped subtree was open.
+  e.Load("CASE(1,A,2)");
+  t.SetExpanded(t.Child(t.Root(), 0), true);
+  e.InsertUnits(t.Root(), &message, nullptr);
+  for (size_t b = 0; b < 2; ++b) {
+    const ExprItem branch = t.Child(t.Root(), b);
+    EXPECT_TRUE(t.Expanded(branch)) << b;
+    EXPECT_TRUE(t.Expanded(t.Child(branch, 0))) << b;
+    EXPECT_FALSE(t.Expanded(t.Child(branch, 1))) << b;
+  }
   // Too long to wrap.
   std::string longtext = "L";
   while (longtext.size() <= kMaxFormulaText) longtext += "+L";

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/filerules.h"
 #include "app/kmapp.h"
 #include "defaults/catalogue/specialrules.h"
 #include "platform/base/winstyles.h"
@@ -149,6 +150,14 @@ TEST(SpecialRulePanels, WorkspaceFileEntersItsName) {
   Panel p(-11);
   qb::desk::setfiledialoghook([](const qb::desk::filedialogcall& c) {
     EXPECT_EQ(c.title, "工作空间名");
+    // Workspace files, then all files; only an existing file is taken.
+    FileFilter expected;
+    AddFileTypeFilter(expected, 16);
+    AddAllFilesFilter(expected);
+    EXPECT_EQ(c.filter, expected.text);
+    EXPECT_EQ(c.filterindex, 1);
+    EXPECT_NE(c.flags & qb::kFileMustExist, 0u);
+    EXPECT_NE(c.flags & qb::kFilePathMustExist, 0u);
     qb::desk::filedialogresult r;
     r.ok = true;
     r.paths = {"D:\\work\\pattern.QRD"};
