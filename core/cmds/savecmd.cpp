@@ -167,6 +167,7 @@ int savecommand(const zfileiofns_tag* file, int mode, int savetype, bool keeplog
   std::memcpy(keptname, doc->docfilename, sizeof keptname);
   zitemtree* keptroot = doc->rootsection;
   const int32_t keptmode = doc->docmode;
+  const uint8_t keptoptimised = doc->logoptimised;
   zdoc_tag* saved = doc;
   zitemtree* picture = nullptr;
   zenviron section;
@@ -177,6 +178,7 @@ int savecommand(const zfileiofns_tag* file, int mode, int savetype, bool keeplog
     if (saved != doc && savedname[0] != '\0') std::memcpy(saved->docfilename, savedname, sizeof savedname);
     doc->rootsection = keptroot;
     doc->docmode = keptmode;
+    doc->logoptimised = keptoptimised;
     if (!keepname) std::memcpy(doc->docfilename, keptname, sizeof keptname);
     if (picture != nullptr) ideletetree_impl(&picture);
     if (section.auxflag != 0) releasedocref(&section);
@@ -218,6 +220,10 @@ int savecommand(const zfileiofns_tag* file, int mode, int savetype, bool keeplog
       return 0;
     }
   }
+
+  // A paste or fold-subset save writes a part of the document as it stands:
+  // neither its log nor its paste buffer is touched.
+  if (mode == kSavePaste || mode == kSaveFoldSubset) doc->logoptimised = 1;
 
   // Where it goes.
   char target[kChannelNameSize] = {0};
@@ -345,6 +351,11 @@ int savecommand(const zfileiofns_tag* file, int mode, int savetype, bool keeplog
         record->current = 0;
         record->closeflag = 0;
       }
+      // A tuning save keeps only the rule types, for every design it writes.
+      struct typesonlyscope {
+        explicit typesonlyscope(bool on) { setwssavetypesonly(on); }
+        ~typesonlyscope() { setwssavetypesonly(false); }
+      } typesonly(haskey(KEY_TUNE));
       saveworkspace(saved, variablesubset(), keeplog ? 1 : 0, mode == kSaveFoldSubset ? kSaveFold : savetype,
                     revision, file, record.get(), comment, levelflag);
       saved->rootsection = savedroot;
@@ -358,7 +369,8 @@ int savecommand(const zfileiofns_tag* file, int mode, int savetype, bool keeplog
                       levelflag);
       }
       if (!msgok() && record != nullptr) abandonembeddedsave(record.get());
-      // The designs its commands changed are saved with the layout.
+      // The designs its commands changed are saved with the layout, whole.
+      setwssavetypesonly(false);
       if (msgok() && mode == kSaveCommand && changeddesigncount() > 0) savechangeddesigns();
     }
   }

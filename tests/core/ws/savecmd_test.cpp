@@ -19,6 +19,8 @@
 #include "core/lang/engineutil.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
+#include "core/model/pastebuffer.h"
+#include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/ws/oldwswrite.h"
 #include "core/ws/wsaccess.h"
@@ -286,3 +288,59 @@ TEST_F(SaveCmd, PasteSaveOfAnEmptyBufferSavesNothing) {
 }
 
 }  // namespace
+
+// A tuning save keeps the rule type record and nothing else of the
+// variables; the next plain save writes them all again.
+TEST_F(SaveCmd, TuneSavesOnlyTheRuleTypes) {
+  const std::string tuned = path("TUNED.QRD");
+  EXPECT_EQ(run("SAVE '" + tuned + "' TUNE 'T1'"), "      ");
+  zdoc_tag* d = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(d);
+  ASSERT_EQ(restoredesignfile(d, tuned.c_str()), 1);
+  float v = 0;
+  EXPECT_EQ(getrealvarbyname(d, "ZW", &v), 0);
+  EXPECT_NE(getrealvarbyname(d, "TYPES.CODEPG", &v), 0);
+  EXPECT_EQ(v, 936.0f);
+  clearmsg();
+  freedoc(d);
+  std::free(d);
+  setcurdoc(&doc_);
+
+  const std::string plain = path("PLAIN.QRD");
+  EXPECT_EQ(run("SAVE '" + plain + "'"), "      ");
+  float zw = 0;
+  EXPECT_EQ(restoredcount(plain, &zw), 0);
+  EXPECT_EQ(zw, 7.0f);
+}
+
+// A save through the front end's file drops the paste buffer of a layout,
+// and of a design whose log has not been optimised and does not paste from
+// it; an optimised design keeps it.
+TEST_F(SaveCmd, FrontEndSavesLeaveOutAnUnusedPasteBuffer) {
+  const struct {
+    int32_t mode;
+    uint8_t optimised;
+    bool kept;
+  } cases[] = {{1, 0, false}, {1, 1, true}, {3, 1, false}};
+  for (const auto& c : cases) {
+    doc_.docmode = c.mode;
+    doc_.logoptimised = c.optimised;
+    ASSERT_NE(newpasteentry(&doc_, 1), nullptr);
+    clearmsg();
+    gfrontfile.clear();
+    gfrontat = 0;
+    EXPECT_EQ(isavedesign_impl(&doc_, &kFrontFile, 0, nullptr), 1);
+    EXPECT_EQ(findsection(&doc_, doc_.rootsection, "PASTE") != nullptr, c.kept) << c.mode;
+    clearmsg();
+    const std::string file = path("PASTE" + std::to_string(c.mode) + std::to_string(c.optimised) + ".QRD");
+    std::ofstream(file, std::ios::binary).write(gfrontfile.data(), static_cast<std::streamsize>(gfrontfile.size()));
+    zdoc_tag* d = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+    initdoc(d);
+    ASSERT_EQ(restoredesignfile(d, file.c_str()), 1) << c.mode;
+    EXPECT_EQ(findsection(d, d->rootsection, "PASTE") != nullptr, c.kept) << c.mode;
+    clearmsg();
+    freedoc(d);
+    std::free(d);
+    setcurdoc(&doc_);
+  }
+}
