@@ -328,7 +328,6 @@ void restorebytype(zdoc_tag* doc, int flag, int restoretype, const char* secpath
                    const zfileiofns_tag* callbacks, int* oldformat, const char* tuning,
                    int playback, int search, zwsdirectory* dir, int foldedonly,
                    const char* extractdir, char* text, int* status) {
-  (void)flag;
   writerpos saved = savewriter();
   const char* name = dir != nullptr && dir->filename[0] != '\0' ? dir->filename : doc->docfilename;
   zsearchentry* found = nullptr;
@@ -384,7 +383,8 @@ void restorebytype(zdoc_tag* doc, int flag, int restoretype, const char* secpath
       clearmsg();
       if (std::strcmp(doc->docfilename, name) != 0)
         std::snprintf(doc->docfilename, sizeof doc->docfilename, "%s", name);
-      importforeignfile(doc, format, 0, tuning, 0);
+      // 255: the importers ask no questions.
+      importforeignfile(doc, format, 0, tuning, flag == 255 ? 1 : 0);
     } else if (msgis("FTYPEC")) {
       // A Vellum drawing, with the configuration found on the library
       // search path (none: the built-in one).
