@@ -43,6 +43,7 @@
 #include "core/ws/wslog.h"
 #include "core/ws/wslayout.h"
 #include "core/ws/wsvars.h"
+#include "korvid/channels.h"
 #include "korvid/context.h"
 
 namespace {
@@ -484,7 +485,9 @@ void restorefile(zdoc_tag* doc, const char* filename, int flag, int restoretype,
           }
           gwork->pendingcode[0] = ' ';
         } else {
+          // The warning names the design that is missing.
           setpendingfrom(gwork->messagecode);
+          setmsgfilename(e->docfilename);
         }
         clearmsg();
       }
