@@ -66,6 +66,8 @@ void consoleout(const char* text) {
 }
 
 int renamefailures = 0;
+// Class code of the die-saw sections of a layout's output.
+constexpr int16_t kDieSawClass = 954;
 
 std::string folderof(const std::string& path) {
   size_t slash = path.find_last_of('/');
@@ -121,7 +123,9 @@ void writenode(zwsstate* st, zdoc_tag* doc, zitemtree* node, bool top) {
     writewsitem(st, node->item, doc);
     return;
   }
-  if (!section || node->kind != TREE_INCLUDE) {
+  // Older versions have no die-saw sections: the section goes out empty.
+  const bool diesaw = section && st->targetrev >= 1 && st->targetrev <= 3 && node->header->classcode == kDieSawClass;
+  if ((!section || node->kind != TREE_INCLUDE) && !diesaw) {
     // The right child is reached only after the whole left subtree: asking
     // for it now has it in the cache by then, in a large design whose
     // nodes lie scattered in memory.

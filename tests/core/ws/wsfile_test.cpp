@@ -1509,3 +1509,32 @@ TEST(WsFile, TextsOfTheEarliestLevelsAreReadFromTheOldEncoding) {
   EXPECT_EQ(var, std::string(mapped, static_cast<size_t>(n)));
   ::unlink(path.c_str());
 }
+
+// Versions before die saws were known get the die-saw section without its
+// contents; the current format keeps them.
+TEST(WsFile, DieSawSectionsGoOutEmptyForOlderVersions) {
+  for (const int revision : {0, 2}) {
+    SCOPED_TRACE(revision);
+    std::string path = tempbase("diesaw") + ".QRD";
+    docholder a;
+    zitemtree* root = makeroot(a.doc);
+    zitemtree* saw = addsection(a.doc, root, "DIESAW", 100, 954);
+    addline(a.doc, saw, 100, 1, 0, 0, 10, 0);
+    addline(a.doc, root, 200, 1, 0, 5, 10, 5);
+    ASSERT_EQ(savedesignfile(a.doc, path.c_str(), revision), 1) << std::string(gwork->messagecode, 6);
+    docholder b;
+    ASSERT_EQ(restoredesignfile(b.doc, path.c_str()), 1) << std::string(gwork->messagecode, 6);
+    zitemtree* back = nullptr;
+    finditembynum(b.doc->rootsection, 100, &back);
+    ASSERT_TRUE(back != nullptr && back->header != nullptr);
+    EXPECT_EQ(back->header->classcode, 954);
+    zitemtree* line = nullptr;
+    finditembynum(back, 100, &line);
+    EXPECT_EQ(line != nullptr, revision == 0);
+    zitemtree* other = nullptr;
+    finditembynum(b.doc->rootsection, 200, &other);
+    EXPECT_NE(other, nullptr);
+    clearmsg();
+    ::unlink(path.c_str());
+  }
+}
