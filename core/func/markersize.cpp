@@ -52,6 +52,27 @@ float measurescale(zdoc_tag* design) {
   return d != nullptr && d->unitscale > 0.0f ? d->unitscale : 1.0f;
 }
 
+// The width or height of the largest box among the hole loops ("H...")
+// that the loop forming stored into the tree.
+float largesthole(zitemtree* tree, bool width) {
+  float best = 0.0f, w = 0.0f, h = 0.0f;
+  bool found = false;
+  forsectionentries(tree, [&](zitemtree* node) {
+    if (node->header == nullptr || node->header->name[0] != 'H') return true;
+    const zsize_tag& e = node->extent;
+    if (e.xmin >= UNSETEXTENT) return true;
+    const float area = (e.xmax - e.xmin) * (e.ymax - e.ymin);
+    if (!found || area > best) {
+      found = true;
+      best = area;
+      w = e.xmax - e.xmin;
+      h = e.ymax - e.ymin;
+    }
+    return true;
+  });
+  return width ? w : h;
+}
+
 }  // namespace
 
 float layoutmeasure(zdoc_tag* doc, int code) {
@@ -113,6 +134,8 @@ float layoutmeasure(zdoc_tag* doc, int code) {
         const int mode = code <= kMeasureWasteHoles ? 5 : 7;
         buildloops(mode, 0.254f, tree, &gapitems, &a1, &a2, &openparts);
         idelitemlist_impl(&gapitems);
+        if (mode == 7 && msgok() && (code == kMeasureApertureX || code == kMeasureApertureY))
+          value = largesthole(tree, code == kMeasureApertureX) / scale;
         // Areas use the tree up; other modes store the loops back into it.
         if (mode != 5) ideletetree_impl(&tree);
         if (!msgok()) break;

@@ -111,6 +111,12 @@ struct zwsstate {
   zfoldsave fold;          // writer: the fold subset of a 3D document
 };
 
+// Texts of a file read at one of the earliest format levels are in the old
+// font encoding; a state that read no header has no level and is not one.
+inline bool wsoldencoding(const zwsstate* st) {
+  return st != nullptr && st->formatlevel >= 1000 && st->formatlevel <= kWsLevelOldEncoding;
+}
+
 // Hooks of the record readers and writers. Each is optional.
 // - reset: at every openwsdesign (record fields, item numbers, attribute
 //   defaults back to their starting values);

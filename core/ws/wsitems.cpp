@@ -22,6 +22,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/work.h"
 #include "core/style/dimfields.h"
+#include "core/style/fontencoding.h"
 #include "core/style/dimfit.h"
 #include "core/ws/wsaccess.h"
 #include "core/ws/wsbridges.h"
@@ -620,6 +621,7 @@ bool readwsitemrecord(zitem** out, zwsstate* st) {
       int n = std::clamp<int>(rec.textlen, 0, kWsCalcTextSize - 1);
       std::memcpy(buf, rec.text, static_cast<size_t>(n));
       if (rec.code == 224 && rec.length == 255) n = readtextcont(st, buf, n);
+      if (wsoldencoding(st)) n = iMapFontEncoding_impl(buf, n, buf);
       t->text = makelong(buf, n);
       t->calctext = makelong(r.calctext, r.calclen);
       t->desc = makelong(r.desctext, r.desclen);
@@ -658,6 +660,7 @@ bool readwsitemrecord(zitem** out, zwsstate* st) {
       dimrdsuffix(d) = r.dimsuffix;
       int n = std::clamp<int>(rec.textlen, 0, kDimTextSize);
       std::memcpy(d->text, rec.text, static_cast<size_t>(n));
+      if (wsoldencoding(st)) n = iMapFontEncoding_impl(d->text, n, d->text);
       d->textlen = static_cast<int16_t>(n);
       // The shown text is not stored: it is made from the value and
       // measured again; a text that cannot be measured keeps no width.

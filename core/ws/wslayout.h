@@ -52,6 +52,8 @@ constexpr int kWsMaxSkipped = 17;        // entries of the skipped-kinds list
 constexpr int16_t kWsLevelDesign = 1009;
 constexpr int16_t kWsLevelAsked = 1012;
 constexpr int16_t kWsLevel3dTextures = 1100;
+// The last level whose texts were stored in the old font encoding.
+constexpr int16_t kWsLevelOldEncoding = 1003;
 // File version written for target revisions 1 to 5.
 constexpr int16_t kWsOldFileVersion = 10012;
 

@@ -43,6 +43,7 @@
 #include "core/ws/wslog.h"
 #include "core/ws/wslayout.h"
 #include "core/ws/wsvars.h"
+#include "korvid/channels.h"
 #include "korvid/context.h"
 
 namespace {
@@ -328,7 +329,6 @@ void restorebytype(zdoc_tag* doc, int flag, int restoretype, const char* secpath
                    const zfileiofns_tag* callbacks, int* oldformat, const char* tuning,
                    int playback, int search, zwsdirectory* dir, int foldedonly,
                    const char* extractdir, char* text, int* status) {
-  (void)flag;
   writerpos saved = savewriter();
   const char* name = dir != nullptr && dir->filename[0] != '\0' ? dir->filename : doc->docfilename;
   zsearchentry* found = nullptr;
@@ -384,7 +384,8 @@ void restorebytype(zdoc_tag* doc, int flag, int restoretype, const char* secpath
       clearmsg();
       if (std::strcmp(doc->docfilename, name) != 0)
         std::snprintf(doc->docfilename, sizeof doc->docfilename, "%s", name);
-      importforeignfile(doc, format, 0, tuning, 0);
+      // 255: the importers ask no questions.
+      importforeignfile(doc, format, 0, tuning, flag == 255 ? 1 : 0);
     } else if (msgis("FTYPEC")) {
       // A Vellum drawing, with the configuration found on the library
       // search path (none: the built-in one).
@@ -484,7 +485,9 @@ void restorefile(zdoc_tag* doc, const char* filename, int flag, int restoretype,
           }
           gwork->pendingcode[0] = ' ';
         } else {
+          // The warning names the design that is missing.
           setpendingfrom(gwork->messagecode);
+          setmsgfilename(e->docfilename);
         }
         clearmsg();
       }

@@ -35,7 +35,9 @@
 #include "core/ws/wsimages.h"
 #include "core/ws/wsitems.h"
 #include "core/ws/wslog.h"
+#include "core/ws/cmdlogexport.h"
 #include "core/ws/cmdlogoptimise.h"
+#include "core/func/sizecmds.h"
 #include "core/ws/wsrecords.h"
 #include "core/ws/wsrestore.h"
 #include "core/ws/wsvars.h"
@@ -64,6 +66,8 @@ void consoleout(const char* text) {
 }
 
 int renamefailures = 0;
+// Class code of the die-saw sections of a layout's output.
+constexpr int16_t kDieSawClass = 954;
 
 std::string folderof(const std::string& path) {
   size_t slash = path.find_last_of('/');
@@ -119,7 +123,9 @@ void writenode(zwsstate* st, zdoc_tag* doc, zitemtree* node, bool top) {
     writewsitem(st, node->item, doc);
     return;
   }
-  if (!section || node->kind != TREE_INCLUDE) {
+  // Older versions have no die-saw sections: the section goes out empty.
+  const bool diesaw = section && st->targetrev >= 1 && st->targetrev <= 3 && node->header->classcode == kDieSawClass;
+  if ((!section || node->kind != TREE_INCLUDE) && !diesaw) {
     // The right child is reached only after the whole left subtree: asking
     // for it now has it in the cache by then, in a large design whose
     // nodes lie scattered in memory.
@@ -212,7 +218,10 @@ void savetempname(const char* folder, char* out, int outsize) {
 
 namespace {
 std::vector<std::string> gembedfiles;
+bool gtypesonly = false;
 }  // namespace
+
+void setwssavetypesonly(bool on) { gtypesonly = on; }
 
 void setwssaveembeds(const char* const* files, int count) {
   gembedfiles.clear();
@@ -239,6 +248,16 @@ void saveworkspace(zdoc_tag* doc, const char* varsubset, int keeplog, int savety
     if (continuing) abandonembeddedsave(embed);
     return;
   }
+  if (file != nullptr) {
+    // A save through the front end's file leaves out the paste buffer: a
+    // layout's always, a design's unless its log pastes from it (the replay
+    // needs it then) or the log was optimised.
+    const int32_t kind = doc->docmode != 0 || doc->docchaintop == nullptr ? doc->docmode : doc->docchaintop->docmode;
+    char keep[6];
+    std::memcpy(keep, gwork->messagecode, 6);
+    if (kind == 3 || (kind == 1 && doc->logoptimised == 0 && !logusespaste(doc))) idelpastesec_impl(doc, 0);
+    std::memcpy(gwork->messagecode, keep, 6);
+  }
   const std::string target = embed != nullptr && embed->targetname[0] != '\0' ? embed->targetname
                                                                               : doc->docfilename;
   // A named save goes through a temporary file and a rename; a save of
@@ -256,7 +275,7 @@ void saveworkspace(zdoc_tag* doc, const char* varsubset, int keeplog, int savety
   }
   // The log goes with the design that is not one of an embedded save; it
   // is optimised first unless that was done.
-  const bool withlog = keeplog != 0 && !continuing;
+  const bool withlog = keeplog != 0 && !continuing && !gtypesonly;
   if (withlog && doc->logoptimised == 0) {
     ioptimiselogfile_impl(doc);
     shrinkpasteimages(doc);
@@ -323,7 +342,7 @@ void saveworkspace(zdoc_tag* doc, const char* varsubset, int keeplog, int savety
   if (msgok()) {
     // The writers note the area's start at the first variable; an empty area
     // is a little padding, which readers pass over.
-    bool any = writewsvariables(doc, st, varsubset, false, revision);
+    bool any = writewsvariables(doc, st, varsubset, gtypesonly, revision);
     if (msgok() && !any) {
       const uint8_t pad[4] = {0, 0, 0, 0};
       wswriterecord(pad, 4);

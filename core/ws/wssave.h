@@ -31,6 +31,10 @@ void abandonembeddedsave(zwsembedsave* embed);
 // The list is taken by that save and emptied.
 void setwssaveembeds(const char* const* files, int count);
 
+// While set (the SAVE command's TUNE keyword), the saves write of the
+// variables only the rule type record "TYPES." and no command log.
+void setwssavetypesonly(bool on);
+
 // Saves the document under its own file name (save type 1).
 int savedesignfile(zdoc_tag* doc, const char* filename, int revision);
 // Whether the document's file-name field holds the name whole; a name it

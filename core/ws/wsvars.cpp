@@ -15,6 +15,7 @@
 #include "core/model/doc.h"
 #include "core/model/varname.h"
 #include "core/model/work.h"
+#include "core/style/fontencoding.h"
 #include "core/ws/wsaccess.h"
 #include "core/ws/wslayout.h"
 
@@ -235,7 +236,7 @@ void nextwsrecord(int32_t* key, zwsstate* /*st*/) {
   }
 }
 
-void readwstext(zwsstate* /*st*/, char* text, int* length) {
+void readwstext(zwsstate* st, char* text, int* length) {
   *length = 0;
   const uint8_t* p = cursorbytes(5);
   if (p == nullptr) {
@@ -249,6 +250,9 @@ void readwstext(zwsstate* /*st*/, char* text, int* length) {
     return;
   }
   std::memcpy(text, p + 5, static_cast<size_t>(n));
+  // Files of the earliest levels stored their texts in the old font
+  // encoding.
+  if (wsoldencoding(st)) n = iMapFontEncoding_impl(text, n, text);
   *length = n;
   advance(5 + n);
 }

@@ -547,4 +547,55 @@ TEST_F(Knives, ChangedDesignsAreSavedToTheirOwnFiles) {
   fs::remove_all(dir);
 }
 
+// A design placed from a layout that has a side takes, when its entry asks
+// for it, the layout's side turned by its placement: a mirrored one-up lies
+// the other way up.
+TEST_F(Knives, ChangedDesignsTakeTheLayoutsSideByTheirPlacement) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("qb_side_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const int gui = getguirunning();
+  isetguirunning_impl(0);
+  zdoc_tag* box = oneup("BOX", 0, 0)->header->placement->document;
+  zitemtree* flipped = oneup("SHELF", 50, 0);
+  flipped->header->placement->transform.m11 = -1;
+  zdoc_tag* shelf = flipped->header->placement->document;
+  box->loaded = shelf->loaded = 1;  // as one-ups read from their files are
+  zdoc_tag* loose = addembeddoc(&doc, "LOOSE");
+  EXPECT_EQ(placementside(&doc, box), 1);
+  EXPECT_EQ(placementside(&doc, shelf), -1);
+  EXPECT_EQ(placementside(&doc, loose), 0);
+
+  clearmsg();
+  definevarbyname(&doc, "SIDE");
+  setrealvarbyname(&doc, "SIDE", -1);
+  for (const char* f : {"LAY.", "LAY.N1UPS", "LAY.FIL1.", "LAY.FIL1.NAME$", "LAY.FIL1.ONAME$", "LAY.FIL2.",
+                        "LAY.FIL2.NAME$", "LAY.FIL2.ONAME$"})
+    definevarbyname(&doc, f);
+  setrealvarbyname(&doc, "LAY.N1UPS", 2);
+  settextvarbyname(&doc, "LAY.FIL1.NAME$", "BOX");
+  settextvarbyname(&doc, "LAY.FIL1.ONAME$", (dir / "BOX.WSP").string().c_str());
+  settextvarbyname(&doc, "LAY.FIL2.NAME$", "SHELF");
+  settextvarbyname(&doc, "LAY.FIL2.ONAME$", (dir / "SHELF.WSP").string().c_str());
+  clearmsg();
+  clearchangeddesigns();
+  zenviron e{};
+  initenviron(box, box->rootsection, &e);
+  notechangeddesign(&e, 0);
+  initenviron(shelf, shelf->rootsection, &e);
+  notechangeddesign(&e, 1);
+  ASSERT_EQ(changeddesigncount(), 2);
+  EXPECT_EQ(savechangeddesigns(), 2);
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "      ");
+  float side = 0;
+  EXPECT_EQ(getrealvarbyname(box, "SIDE", &side), 0) << "its entry did not ask for the side";
+  clearmsg();
+  ASSERT_NE(getrealvarbyname(shelf, "SIDE", &side), 0);
+  EXPECT_EQ(side, 1.0f);
+  clearchangeddesigns();
+  isetguirunning_impl(gui);
+  fs::remove_all(dir);
+}
+
 }  // namespace

@@ -21,6 +21,7 @@
 #include "core/ws/wsaccess.h"
 #include "core/ws/wsrestore.h"
 #include "core/ws/wssave.h"
+#include "korvid/channels.h"
 #include "korvid/context.h"
 
 namespace {
@@ -209,6 +210,31 @@ TEST(OneUps, CollectModeListsMissingOneUps) {
     ::unlink(path.c_str());
   }
   setcollectmode(keepmode);
+}
+
+// Without collect mode a missing one-up is the pending warning, and the
+// message names it.
+TEST(OneUps, AMissingOneUpIsTheWarningNamingIt) {
+  const int keepmode = getcollectmode();
+  setcollectmode(0);
+  const std::string path = tempfile("warnmissing");
+  savelayout(path, {"ONEA.QRD", "ONEB.QRD"}, {"ONEA.QRD"});
+  docholder back;
+  char text[kRestoreTextSize + 1] = {0};
+  int status = -1, oldformat = 0;
+  clearmsg();
+  gwork->pendingcode[0] = ' ';
+  restorefile(back.doc, path.c_str(), 0, kRestoreInto, nullptr, nullptr, &oldformat, nullptr, 0, 0, 0, text,
+              &status, nullptr);
+  EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  EXPECT_EQ(std::string(gwork->pendingcode, 6), "NEMBED");  // not among the file's designs
+  char name[300] = {0};
+  getmsgfilename(name);
+  EXPECT_STREQ(name, "ONEB.QRD");
+  gwork->pendingcode[0] = ' ';
+  clearmsg();
+  setcollectmode(keepmode);
+  ::unlink(path.c_str());
 }
 
 TEST(OneUps, OneUpsOnlyInTheDirectoryAreRestored) {

@@ -17,8 +17,11 @@
 #include "core/func/externalfiles.h"
 #include "core/graphics/images.h"
 #include "core/lang/engineutil.h"
+#include "core/lang/longstr.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
+#include "core/model/pastebuffer.h"
+#include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/ws/oldwswrite.h"
 #include "core/ws/wsaccess.h"
@@ -286,3 +289,180 @@ TEST_F(SaveCmd, PasteSaveOfAnEmptyBufferSavesNothing) {
 }
 
 }  // namespace
+
+// A tuning save keeps the rule type record and nothing else of the
+// variables; the next plain save writes them all again.
+TEST_F(SaveCmd, TuneSavesOnlyTheRuleTypes) {
+  const std::string tuned = path("TUNED.QRD");
+  EXPECT_EQ(run("SAVE '" + tuned + "' TUNE 'T1'"), "      ");
+  zdoc_tag* d = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(d);
+  ASSERT_EQ(restoredesignfile(d, tuned.c_str()), 1);
+  float v = 0;
+  EXPECT_EQ(getrealvarbyname(d, "ZW", &v), 0);
+  EXPECT_NE(getrealvarbyname(d, "TYPES.CODEPG", &v), 0);
+  EXPECT_EQ(v, 936.0f);
+  clearmsg();
+  freedoc(d);
+  std::free(d);
+  setcurdoc(&doc_);
+
+  const std::string plain = path("PLAIN.QRD");
+  EXPECT_EQ(run("SAVE '" + plain + "'"), "      ");
+  float zw = 0;
+  EXPECT_EQ(restoredcount(plain, &zw), 0);
+  EXPECT_EQ(zw, 7.0f);
+}
+
+// A save through the front end's file drops the paste buffer of a layout,
+// and of a design whose log has not been optimised and does not paste from
+// it; an optimised design keeps it.
+TEST_F(SaveCmd, FrontEndSavesLeaveOutAnUnusedPasteBuffer) {
+  const struct {
+    int32_t mode;
+    uint8_t optimised;
+    bool kept;
+  } cases[] = {{1, 0, false}, {1, 1, true}, {3, 1, false}};
+  for (const auto& c : cases) {
+    doc_.docmode = c.mode;
+    doc_.logoptimised = c.optimised;
+    ASSERT_NE(newpasteentry(&doc_, 1), nullptr);
+    clearmsg();
+    gfrontfile.clear();
+    gfrontat = 0;
+    EXPECT_EQ(isavedesign_impl(&doc_, &kFrontFile, 0, nullptr), 1);
+    EXPECT_EQ(findsection(&doc_, doc_.rootsection, "PASTE") != nullptr, c.kept) << c.mode;
+    clearmsg();
+    const std::string file = path("PASTE" + std::to_string(c.mode) + std::to_string(c.optimised) + ".QRD");
+    std::ofstream(file, std::ios::binary).write(gfrontfile.data(), static_cast<std::streamsize>(gfrontfile.size()));
+    zdoc_tag* d = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+    initdoc(d);
+    ASSERT_EQ(restoredesignfile(d, file.c_str()), 1) << c.mode;
+    EXPECT_EQ(findsection(d, d->rootsection, "PASTE") != nullptr, c.kept) << c.mode;
+    clearmsg();
+    freedoc(d);
+    std::free(d);
+    setcurdoc(&doc_);
+  }
+}
+
+// The filter keywords and the move of the SAVe command choose and move what
+// the file holds; the document itself stays as it was.
+TEST_F(SaveCmd, FilterAndMoveKeywordsShapeTheSavedDesign) {
+  doc_.rootsection = newnamedtreenode("");
+  zitem* line = nullptr;
+  allocitem(&line, ITEM_LINE);
+  zlineitem* l = asline(line);
+  l->itemnum = 100;
+  l->typecode = 1;
+  l->geom = {};
+  l->geom.startx = 0;
+  l->geom.starty = 0;
+  l->geom.endx = 10;
+  l->geom.endy = 0;
+  l->geom.radius = -1;
+  l->geom.length = 10;
+  additemnode(&doc_, line, doc_.rootsection, nullptr);
+  zitem* text = nullptr;
+  allocitem(&text, ITEM_TEXT);
+  ztextitem* t = astext(text);
+  t->itemnum = 200;
+  t->typecode = 1;
+  t->cell.size = 2.5f;
+  t->widthscale = 1.0f;
+  makelongstr("A", 1, &t->text);
+  additemnode(&doc_, text, doc_.rootsection, nullptr);
+  initenviron(&doc_, doc_.rootsection, &doc_.workenv);
+  initenviron(&doc_, doc_.rootsection, &view_.workenv);
+
+  struct kept {
+    bool line;
+    bool text;
+    float startx;
+  };
+  auto readback = [&](const std::string& file) {
+    kept k{false, false, 0};
+    zdoc_tag* d = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+    initdoc(d);
+    EXPECT_EQ(restoredesignfile(d, file.c_str()), 1) << file;
+    zitemtree* n = nullptr;
+    if (d->rootsection != nullptr) finditembynum(d->rootsection, 100, &n);
+    if (n != nullptr && n->item != nullptr && n->item->type == ITEM_LINE) {
+      k.line = true;
+      k.startx = asline(n->item)->geom.startx;
+    }
+    n = nullptr;
+    if (d->rootsection != nullptr) finditembynum(d->rootsection, 200, &n);
+    k.text = n != nullptr && n->item != nullptr && n->item->type == ITEM_TEXT;
+    clearmsg();
+    freedoc(d);
+    std::free(d);
+    setcurdoc(&doc_);
+    return k;
+  };
+  const std::string plain = path("PLAIN.QRD"), moved = path("MOVED.QRD"), lines = path("LINES.QRD");
+  ASSERT_EQ(run("SAVE '" + plain + "'"), "      ");
+  ASSERT_EQ(run("SAVE '" + moved + "' BY 5 0"), "      ");
+  ASSERT_EQ(run("SAVE '" + lines + "' LINES"), "      ");
+  const kept a = readback(plain), b = readback(moved), c = readback(lines);
+  EXPECT_TRUE(a.line && a.text);
+  EXPECT_EQ(a.startx, 0.0f);
+  EXPECT_TRUE(b.line && b.text);
+  EXPECT_FLOAT_EQ(b.startx, 5.0f);
+  EXPECT_TRUE(c.line);
+  EXPECT_FALSE(c.text);
+  // The document keeps its items where they were.
+  zitemtree* own = nullptr;
+  finditembynum(doc_.rootsection, 100, &own);
+  ASSERT_TRUE(own != nullptr && own->item != nullptr);
+  EXPECT_EQ(asline(own->item)->geom.startx, 0.0f);
+  EXPECT_EQ(strayfiles({"PLAIN.QRD", "MOVED.QRD", "LINES.QRD"}), 0);
+}
+
+// The one-ups saved with a layout pass the command's filter too; the move is
+// the layout's alone.
+TEST_F(SaveCmd, OneUpsSavedWithTheLayoutPassTheFilter) {
+  zdoc_tag* e = oneup("UP1.QRD");
+  zitem* line = nullptr;
+  allocitem(&line, ITEM_LINE);
+  zlineitem* l = asline(line);
+  l->itemnum = 100;
+  l->typecode = 1;
+  l->geom = {};
+  l->geom.endx = 10;
+  l->geom.radius = -1;
+  l->geom.length = 10;
+  additemnode(e, line, e->rootsection, nullptr);
+  zitem* text = nullptr;
+  allocitem(&text, ITEM_TEXT);
+  ztextitem* t = astext(text);
+  t->itemnum = 200;
+  t->typecode = 1;
+  t->cell.size = 2.5f;
+  t->widthscale = 1.0f;
+  makelongstr("A", 1, &t->text);
+  additemnode(e, text, e->rootsection, nullptr);
+
+  const std::string file = path("FILTERED.MFG");
+  ASSERT_EQ(run("SAVE '" + file + "' LAYOUT LINES BY 5 0"), "      ");
+  zdoc_tag* d = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(d);
+  ASSERT_EQ(restoredesignfile(d, file.c_str()), 1);
+  ASSERT_NE(d->docchainnext, nullptr);
+  zdoc_tag* back = d->docchainnext;
+  zitemtree* n = nullptr;
+  finditembynum(back->rootsection, 100, &n);
+  ASSERT_TRUE(n != nullptr && n->item != nullptr && n->item->type == ITEM_LINE);
+  EXPECT_EQ(asline(n->item)->geom.startx, 0.0f);
+  n = nullptr;
+  finditembynum(back->rootsection, 200, &n);
+  EXPECT_EQ(n, nullptr);
+  clearmsg();
+  freedoc(d);
+  std::free(d);
+  setcurdoc(&doc_);
+  // The one-up in memory keeps its text.
+  n = nullptr;
+  finditembynum(e->rootsection, 200, &n);
+  EXPECT_NE(n, nullptr);
+}

@@ -27,12 +27,14 @@
 #include "core/model/doc.h"
 #include "core/model/filetype.h"
 #include "core/model/item.h"
+#include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/undo.h"
 #include "core/model/work.h"
 #include "core/lang/blockstore.h"
 #include "core/lang/consoleline.h"
 #include "core/lang/vocabids.h"
+#include "core/style/fontencoding.h"
 #include "core/ws/wsaccess.h"
 #include "core/ws/wsitems.h"
 #include "core/ws/wslayout.h"
@@ -1456,3 +1458,83 @@ TEST(WsFile, RestoreOfOneSectionByPathGivesThatSectionAlone) {
 }
 
 }  // namespace
+
+// A file of one of the earliest format levels stored its texts in the old
+// font encoding: the text items and the text variables read back mapped,
+// while a current file reads back byte for byte.
+TEST(WsFile, TextsOfTheEarliestLevelsAreReadFromTheOldEncoding) {
+  const std::string stored = "A\xC0" "B\xE9";
+  char mapped[8];
+  const int n = iMapFontEncoding_impl(stored.data(), static_cast<int>(stored.size()), mapped);
+  ASSERT_NE(std::string(mapped, static_cast<size_t>(n)), stored);
+
+  std::string path = tempbase("oldencoding") + ".QRD";
+  docholder a;
+  zitemtree* root = makeroot(a.doc);
+  addtext(a.doc, root, 100, stored);
+  settext(a.doc, "NAME$", stored);
+  ASSERT_EQ(savedesignfile(a.doc, path.c_str(), 0), 1) << std::string(gwork->messagecode, 6);
+
+  auto readback = [&](std::string* item, std::string* var) {
+    docholder b;
+    ASSERT_EQ(restoredesignfile(b.doc, path.c_str()), 1) << std::string(gwork->messagecode, 6);
+    zitemtree* node = nullptr;
+    finditembynum(b.doc->rootsection, 100, &node);
+    ASSERT_TRUE(node != nullptr && node->item != nullptr && node->item->type == ITEM_TEXT);
+    char buf[64];
+    const int len = copylongtext(astext(node->item)->text, buf, 63);
+    item->assign(buf, static_cast<size_t>(len));
+    char text[64] = {0};
+    ASSERT_EQ(gettextvarbyname(b.doc, "NAME$", text, 63), 1);
+    var->assign(text);
+    clearmsg();
+  };
+  std::string item, var;
+  readback(&item, &var);
+  EXPECT_EQ(item, stored);
+  EXPECT_EQ(var, stored);
+
+  // The same file marked as written at level 1003.
+  std::vector<char> bytes;
+  {
+    std::ifstream f(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  }
+  ASSERT_GT(bytes.size(), 14u);
+  bytes[12] = static_cast<char>(1003 >> 8);
+  bytes[13] = static_cast<char>(1003 & 0xFF);
+  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  readback(&item, &var);
+  EXPECT_EQ(item, std::string(mapped, static_cast<size_t>(n)));
+  EXPECT_EQ(var, std::string(mapped, static_cast<size_t>(n)));
+  ::unlink(path.c_str());
+}
+
+// Versions before die saws were known get the die-saw section without its
+// contents; the current format keeps them.
+TEST(WsFile, DieSawSectionsGoOutEmptyForOlderVersions) {
+  for (const int revision : {0, 2}) {
+    SCOPED_TRACE(revision);
+    std::string path = tempbase("diesaw") + ".QRD";
+    docholder a;
+    zitemtree* root = makeroot(a.doc);
+    zitemtree* saw = addsection(a.doc, root, "DIESAW", 100, 954);
+    addline(a.doc, saw, 100, 1, 0, 0, 10, 0);
+    addline(a.doc, root, 200, 1, 0, 5, 10, 5);
+    ASSERT_EQ(savedesignfile(a.doc, path.c_str(), revision), 1) << std::string(gwork->messagecode, 6);
+    docholder b;
+    ASSERT_EQ(restoredesignfile(b.doc, path.c_str()), 1) << std::string(gwork->messagecode, 6);
+    zitemtree* back = nullptr;
+    finditembynum(b.doc->rootsection, 100, &back);
+    ASSERT_TRUE(back != nullptr && back->header != nullptr);
+    EXPECT_EQ(back->header->classcode, 954);
+    zitemtree* line = nullptr;
+    finditembynum(back, 100, &line);
+    EXPECT_EQ(line != nullptr, revision == 0);
+    zitemtree* other = nullptr;
+    finditembynum(b.doc->rootsection, 200, &other);
+    EXPECT_NE(other, nullptr);
+    clearmsg();
+    ::unlink(path.c_str());
+  }
+}
