@@ -257,6 +257,16 @@ void menutitleverb(uint8_t* done) {
       if (!skipping()) compilecmd(kStmtCommand, 0, done);
       return;
     }
+    // A level entered from a shown menu may not begin a menu while a menu
+    // definition of an outer level is still open.
+    if (lv == nullptr) {
+      for (int i = 1; i <= gcontrol.count; ++i) {
+        if (gcontrol.levels[i].kind == kCtlMenuTitle) {
+          setmsg("AENDME");
+          return;
+        }
+      }
+    }
   }
   bool wasskipping = skipping();
   pushcontrol();
