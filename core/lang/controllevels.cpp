@@ -731,6 +731,7 @@ void menutrycmd() {
     t.sectionlen = static_cast<int16_t>(std::strlen(t.section));
     t.hassection = 1;
     t.haswindow = haskey(KEY_LN) ? 1 : 0;
+    if (t.haswindow != 0) t.window = view->disptrans1;
   }
 }
 
@@ -750,6 +751,8 @@ void menurecovercmd() {
     zenviron env{};
     if (igetsecenv_impl(doc, t.section, &env) != 0 && env.node != nullptr) {
       view->workenv = env;
+      // The view shows again what it showed when the menu was tried.
+      if (t.haswindow != 0) view->disptrans1 = t.window;
     } else if (t.haswindow != 0) {
       clearmsg();
       setmsg("UILEXT");
