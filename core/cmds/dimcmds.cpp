@@ -6,6 +6,7 @@
 #include "core/cmds/handlers.h"
 #include "core/lang/cmdrefs.h"
 #include "core/lang/controllevels.h"
+#include "core/lang/errorreport.h"
 #include "core/lang/keygetters.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
@@ -454,7 +455,9 @@ bool needcurrentitem() {
 
 }  // namespace
 
-void cmdangle() {
+namespace {
+
+void dimensioncmd() {
   if (!needcurrentitem()) return;
   zdoc_tag* doc = getcurdoc();
   const int verb = gwork->parsedcmd.cmdcode;
@@ -492,4 +495,13 @@ void cmdangle() {
     initenviron(doc, section, &where);
     undorecordenvitem(doc, &where, d->itemnum);
   }
+}
+
+}  // namespace
+
+void cmdangle() {
+  dimensioncmd();
+  // Under a trap a dimension that cannot be made is passed over, so that a
+  // file dimensioning many items goes on past the degenerate ones.
+  if (!msgok() && skipdimensionerror(gwork->messagecode)) clearmsg();
 }

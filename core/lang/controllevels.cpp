@@ -257,6 +257,16 @@ void menutitleverb(uint8_t* done) {
       if (!skipping()) compilecmd(kStmtCommand, 0, done);
       return;
     }
+    // A level entered from a shown menu may not begin a menu while a menu
+    // definition of an outer level is still open.
+    if (lv == nullptr) {
+      for (int i = 1; i <= gcontrol.count; ++i) {
+        if (gcontrol.levels[i].kind == kCtlMenuTitle) {
+          setmsg("AENDME");
+          return;
+        }
+      }
+    }
   }
   bool wasskipping = skipping();
   pushcontrol();
@@ -721,6 +731,7 @@ void menutrycmd() {
     t.sectionlen = static_cast<int16_t>(std::strlen(t.section));
     t.hassection = 1;
     t.haswindow = haskey(KEY_LN) ? 1 : 0;
+    if (t.haswindow != 0) t.window = view->disptrans1;
   }
 }
 
@@ -740,6 +751,8 @@ void menurecovercmd() {
     zenviron env{};
     if (igetsecenv_impl(doc, t.section, &env) != 0 && env.node != nullptr) {
       view->workenv = env;
+      // The view shows again what it showed when the menu was tried.
+      if (t.haswindow != 0) view->disptrans1 = t.window;
     } else if (t.haswindow != 0) {
       clearmsg();
       setmsg("UILEXT");

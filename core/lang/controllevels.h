@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include "core/geom/geomtypes.h"
 
 struct zdoc_tag;
 
@@ -77,6 +78,7 @@ struct zmenutry {
   int16_t nameslen;
   char section[4096];    // saved section path
   int16_t sectionlen;
+  ztransform_tag window; // the view's display transform, with haswindow
 };
 
 struct zcontrolstate {

@@ -11,6 +11,7 @@
 #include "core/lang/blockstore.h"
 #include "core/lang/consoleline.h"
 #include "core/lang/controllevels.h"
+#include "core/lang/formrecords.h"
 #include "core/lang/icode.h"
 #include "core/lang/lexer.h"
 #include "core/lang/longstr.h"
@@ -248,6 +249,8 @@ void reportcmderror(int16_t column, char* result, uint8_t replay) {
   char code[7];
   std::memcpy(code, w->messagecode, 6);
   code[6] = '\0';
+  // The front end's exit request outlives only the exit it asked for.
+  if (std::memcmp(code, "ZZEXIT", 6) != 0) promptarea.exitstate = 0;
   if (code[0] == ' ') {
     clearcmdstate();
     return;

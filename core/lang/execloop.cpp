@@ -9,6 +9,7 @@
 #include "core/lang/consoleline.h"
 #include "core/lang/controllevels.h"
 #include "core/lang/dispatch.h"
+#include "core/lang/engineutil.h"
 #include "core/lang/fastline.h"
 #include "core/lang/errorreport.h"
 #include "core/lang/handlers.h"
@@ -23,6 +24,7 @@
 #include "core/model/doc.h"
 #include "core/model/handlers.h"
 #include "core/model/undo.h"
+#include "core/model/view.h"
 #include "core/model/work.h"
 #include "korvid/channels.h"
 #include "korvid/context.h"
@@ -375,6 +377,13 @@ void execommand(char* result) {
   nextcommand(&replay);
   int level = w->execlevel;
   zdoc_tag* doc = getcurdoc();
+  // Under the window front end without the command layer's own windows the
+  // front end repaints once the command is over; drawing each new item as
+  // it comes would only paint the same picture twice.
+  const bool gui = getguirunning() != 0;
+  zview_tag* const stepview = getcurview();
+  const uint8_t echooff = stepview != nullptr ? stepview->plot.echooff : 0;
+  if (stepview != nullptr && gui && !hascmdwindow()) stepview->plot.echooff = 1;
   if (w->stopflag != 0) {
     zexeclevel& menu = w->execlevels[w->menulevel >= 0 && w->menulevel < kExecLevels ? w->menulevel : 0];
     menu.inputdevice = 0;
@@ -399,6 +408,9 @@ void execommand(char* result) {
     now->undo.cmdopened = now == startdoc ? outeropened : 0;
     now->undo.incommand = now == startdoc ? outerincommand : 0;
     now->undo.cmdrecord = now == startdoc ? outerrecord : nullptr;
+  }
+  if (stepview != nullptr && gui) {
+    if (zview_tag* view = getcurview()) view->plot.echooff = echooff;
   }
   clearcmdstate();
 }

@@ -150,7 +150,7 @@ bool filevariableset() { return gwork->parsedcmd.filevarname[0] != '\0'; }
 
 // Runs the top text value as a statement of the given kind at the current
 // compile position. Returns true when the enclosing run must stop.
-bool runtextstatement(int kind, bool clearstate) {
+bool runtextstatement(int kind, bool clearstate, int* ranverb = nullptr) {
   zwork_tag* w = gwork;
   static char text[kMaxTextValue + 1];
   int len = 0;
@@ -164,8 +164,11 @@ bool runtextstatement(int kind, bool clearstate) {
   if (clearstate) clearcmdstate();
   uint8_t done = 0;
   compilecmd(kind, 0, &done);
-  bool atverb = w->curopcode != kOpEnd && msgok();
-  if (w->curopcode == kOpEnd) {
+  if (ranverb != nullptr) *ranverb = w->parsedcmd.cmdcode;
+  // The statement's run leaves done clear when it reached its end without
+  // a verb (the end opcode is already gone by then).
+  const bool atverb = done != 0 && msgok();
+  if (done == 0) {
     w->curopcode = 0;
     w->parsedcmd.cmdcode = kNoCommand;
   } else {
@@ -220,10 +223,18 @@ void afterverb(int opcode, bool memory) {
     // out. The logging verbs themselves have no handler.
     w->parsedcmd.cmdcode = kNoCommand;
     w->cmdtextlen = 0;
-    runtextstatement(kKindStatement, true);
+    int ranverb = kNoCommand;
+    runtextstatement(kKindStatement, true, &ranverb);
     if (!msgok()) return;
     zdoc_tag* doc = getcurdoc();
-    if (doc != nullptr && w->cmdtextlen > 0) addundocmd(doc, w->cmdtextlen);
+    if (doc != nullptr && w->cmdtextlen > 0) {
+      // The log keeps the statement under its own verb, also one that did
+      // its work inside the code (SET) and leaves nothing to dispatch.
+      const int32_t left = w->parsedcmd.cmdcode;
+      w->parsedcmd.cmdcode = ranverb;
+      addundocmd(doc, w->cmdtextlen);
+      w->parsedcmd.cmdcode = left;
+    }
   }
 }
 

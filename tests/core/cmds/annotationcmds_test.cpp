@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cmdfixture.h"
+#include "core/lang/controllevels.h"
 #include "core/lang/vocabids.h"
 
 namespace {
@@ -195,6 +196,30 @@ TEST_F(Annotations, DimensionValues) {
     EXPECT_EQ(d->type, c.kind);
     EXPECT_NEAR(d->value, c.value, 2e-3);
   }
+}
+
+// With the trap flag set a dimension that cannot be made is passed over
+// without a failure; other failures still stop the command.
+TEST_F(Annotations, DegenerateDimensionsAreSkippedUnderTheTrapFlag) {
+  ASSERT_EQ(run("FROM 0,0 TO 0,30"), "      ");
+  ASSERT_EQ(run("FROM 30,0 TO 30,30"), "      ");
+  const uint8_t saved = getdoctrapflag(&doc_);
+  struct Case {
+    uint8_t trap;
+    const char* text;
+    const char* code;
+  } cases[] = {
+      {1, "DISTANCE (0,0) (0,0)", "      "}, {1, "ANGLE 1 2", "      "},
+      {0, "DISTANCE (0,0) (0,0)", "UIDZER"}, {1, "ANGLE 3 HORIZONTAL 0,0 VERTICAL 0,0", "UIDSUR"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    setdoctrapflag(&doc_, c.trap);
+    const int before = view_.curitem;
+    EXPECT_EQ(run(c.text), c.code);
+    EXPECT_EQ(item(before), nullptr);
+  }
+  setdoctrapflag(&doc_, saved);
 }
 
 TEST_F(Annotations, AngleOffsetDimensions) {

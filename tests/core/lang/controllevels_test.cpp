@@ -11,6 +11,7 @@
 #include "core/lang/blockstore.h"
 #include "core/lang/controllevels.h"
 #include "core/lang/execloop.h"
+#include "core/lang/formrecords.h"
 #include "core/lang/icode.h"
 #include "core/lang/lexer.h"
 #include "core/lang/message.h"
@@ -175,6 +176,18 @@ TEST_F(ControlLevelsTest, BlockMismatchCodes) {
     TearDown();
     SetUp();
   }
+}
+
+// A file run from a shown menu may not begin a menu of its own while the
+// outer menu definition is still open.
+TEST_F(ControlLevelsTest, MenuTitleUnderAnOpenOuterDefinitionGivesAendme) {
+  const int16_t savedform = promptarea.formnumber;
+  promptarea.formnumber = 1;
+  gcontrol.count = 1;
+  gcontrol.levels[1] = zcontrollevel{};
+  gcontrol.levels[1].kind = kCtlMenuTitle;
+  EXPECT_EQ(runfile({"MTITLE 'X'"}), "AENDME");
+  promptarea.formnumber = savedform;
 }
 
 TEST_F(ControlLevelsTest, FiftyFirstNestedBlockGivesActlev) {

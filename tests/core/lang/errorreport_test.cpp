@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/lang/formrecords.h"
 #include "core/lang/parsedcmd.h"
 #include "tests/core/lang/langtestutil.h"
 
@@ -50,6 +51,23 @@ TEST_F(ErrorReportTest, WithAResultAreaTheCodeIsHandedBackAndNothingPrinted) {
   EXPECT_EQ(gwork->scanpos, 4095);  // the rest of the line is dropped
   EXPECT_EQ(gwork->cmdtextlen, 0);
   EXPECT_EQ(greportedfailures, before + 1);
+}
+
+// The front end's exit request is kept only through the exit itself.
+TEST_F(ErrorReportTest, EveryCodeButTheExitClearsTheExitState) {
+  struct Case {
+    const char* code;
+    uint8_t after;
+  } cases[] = {{"ZZEXIT", 1}, {"UIDVAL", 0}, {"WTXTSH", 0}, {"ZZSTOP", 0}};
+  for (const Case& c : cases) {
+    promptarea.exitstate = 1;
+    setmsg(c.code);
+    char result[6];
+    std::memset(result, ' ', 6);
+    reportcmderror(4095, result, 0);
+    EXPECT_EQ(promptarea.exitstate, c.after) << c.code;
+  }
+  promptarea.exitstate = 0;
 }
 
 TEST_F(ErrorReportTest, PrintsTheStatementACaretAndTheMessage) {

@@ -13,7 +13,9 @@
 #include "core/lang/msgfile.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/vocab.h"
+#include "core/model/view.h"
 #include "korvid/channels.h"
+#include "korvid/context.h"
 #include "langtestutil.h"
 
 namespace {
@@ -263,6 +265,25 @@ TEST_F(ExecLoopTest, RunCommandTextRestoresTheLevel) {
   runcommandtext("VERSION");
   EXPECT_TRUE(msgok());
   EXPECT_EQ(gwork->execlevel, 0);
+}
+
+// Each step holds back the drawing of new items under the front end and
+// gives the view back its own setting, whether the statement succeeded or
+// failed.
+TEST_F(ExecLoopTest, StepGivesTheViewItsEchoSettingBack) {
+  zview_tag* saved = getcurview();
+  auto* view = new zview_tag{};
+  setcurview(view);
+  for (uint8_t before : {uint8_t{0}, uint8_t{1}}) {
+    for (const char* text : {"VERSION", "MATrix"}) {
+      view->plot.echooff = before;
+      int ok = 0;
+      run(text, &ok);
+      EXPECT_EQ(view->plot.echooff, before) << text;
+    }
+  }
+  setcurview(saved);
+  delete view;
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "core/lang/parsedcmd.h"
 #include "core/lang/vocab.h"
 #include "core/lang/vocabids.h"
+#include "core/model/doc.h"
+#include "korvid/context.h"
 #include "langtestutil.h"
 
 namespace {
@@ -104,6 +106,38 @@ TEST_F(IcodeTest, KeywordValuesAndVerbOfMemoryCode) {
   EXPECT_EQ(pc.cmdcode, VERB_VERSION);
   EXPECT_EQ(gwork->curopcode, 793);
   EXPECT_EQ(pos, kBlockSize + 5);  // after the verb; the end is not reached
+}
+
+// A text run as a statement that ends without a verb lets the code go on;
+// one that reaches a verb stops the code with that verb.
+TEST_F(IcodeTest, TextRunAsAStatement) {
+  struct Case {
+    std::string text;
+    int verb;
+    int opcode;
+  } cases[] = {{"SET ZQRUN=1", VERB_VERSION, 793}, {"CLEAR", VERB_CLEAR, 5}};
+  // The assignment needs a document to hold its variable.
+  auto* doc = new zdoc_tag;
+  initdoc(doc);
+  doc->loaded = 1;
+  zdoc_tag* saved = getcurdoc();
+  setcurdoc(doc);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    clearcmdstate();
+    startmemorycode();
+    bytes code = {169, static_cast<uint8_t>(c.text.size())};
+    code.insert(code.end(), c.text.begin(), c.text.end());
+    code.insert(code.end(), {5, 10, 223, 25, 1});
+    emit(code);
+    runmemory();
+    ASSERT_EQ(msgcode(), "      ");
+    EXPECT_EQ(gwork->parsedcmd.cmdcode, c.verb);
+    EXPECT_EQ(gwork->curopcode, c.opcode);
+  }
+  setcurdoc(saved);
+  freedoc(doc);
+  delete doc;
 }
 
 TEST_F(IcodeTest, ValuesBeforeTheFirstKeywordGoToTheFreeSlot) {

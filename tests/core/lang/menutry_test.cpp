@@ -36,6 +36,24 @@ TEST_F(MenuTry, TheRecoveryPutsTheTriedSectionBackAsTheWorkingOne) {
   }
 }
 
+// With LN the view is put back over the tried section as it was shown
+// then; with SN it keeps what it shows now.
+TEST_F(MenuTry, TheRecoveryOfALineTryPutsTheViewWindowBack) {
+  ASSERT_EQ(run("SECTION BOX"), kOk);
+  const ztransform_tag shown{10.0f, 20.0f, 2.0f, 0.0f, 0.0f, 2.0f};
+  const ztransform_tag moved{-5.0f, 7.0f, 0.5f, 0.0f, 0.0f, 0.5f};
+  for (const char* form : {"MTRY LN", "MTRY SN"}) {
+    ASSERT_EQ(run("WORK :BOX"), kOk);
+    view_.disptrans1 = shown;
+    ASSERT_EQ(run(form), kOk) << form;
+    view_.disptrans1 = moved;
+    ASSERT_EQ(run("MRECOVER"), kOk) << form;
+    const ztransform_tag& want = std::string(form) == "MTRY LN" ? shown : moved;
+    EXPECT_EQ(view_.disptrans1.tx, want.tx) << form;
+    EXPECT_EQ(view_.disptrans1.m11, want.m11) << form;
+  }
+}
+
 TEST_F(MenuTry, ATryWithSelectionEndsWithTheSelectionReset) {
   for (const char* form : {"MTRY SELECTION", "MTRY"}) {
     ASSERT_EQ(run(form), kOk) << form;
