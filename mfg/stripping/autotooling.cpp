@@ -458,10 +458,16 @@ int makerulepin(zcoord_tag point, const zitem* regionitems, const zitem* ruleite
   bool nearend = false;
   bool wide = false;
   float sumlength = 1.0f;
+  // The arc whose midpoint may take the pin: the item itself, or for a
+  // straight item the arc it meets at the nearer end.
+  const zitem* arcitem = g.radius > 0.0f ? item : nullptr;
   if (toend < reach) {
     const bool atstart = along < g.length - along;
     const zcoord_tag end = atstart ? zcoord_tag{g.startx, g.starty} : zcoord_tag{g.endx, g.endy};
     const zitem* other = neighbourof(regionitems, item, atstart);
+    if (arcitem == nullptr && other != nullptr && other->type == ITEM_LINE &&
+        static_cast<const zlineitem*>(other)->geom.radius > 0.0f)
+      arcitem = other;
     zcoord_tag sum = unitnormal(item, end, left);
     if (other != nullptr && other->type == ITEM_LINE) {
       const zcoord_tag n2 = unitnormal(other, end, left);
@@ -475,14 +481,15 @@ int makerulepin(zcoord_tag point, const zitem* regionitems, const zitem* ruleite
       wide = sumlength > 1.5f;
     }
   }
-  if (!nearend && g.radius > 0.0f && g.sweep > 0.0f) {
+  if (arcitem != nullptr && static_cast<const zlineitem*>(arcitem)->geom.sweep > 0.0f) {
     zcoord_tag mid{};
-    pointalongchain(const_cast<zitem*>(item), 0.5f * g.length, &mid);
+    pointalongchain(const_cast<zitem*>(arcitem), 0.5f * static_cast<const zlineitem*>(arcitem)->geom.length, &mid);
     const float dm = pointdistance(point, mid);
     if (dm < 1.5f * reach && dm < 2.0f * distance) {
       at = mid;
-      dir = unitnormal(item, mid, left);
+      dir = unitnormal(arcitem, mid, left);
       wide = true;
+      nearend = false;
     }
   }
   if (static_cast<const zlineitem*>(item)->typecode == 94) return 3;

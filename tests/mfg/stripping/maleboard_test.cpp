@@ -1266,3 +1266,52 @@ TEST_F(MaleBoard, LongRulesAreAlsoCutWhereTheirStretchRepeatsAlongTheDie) {
   EXPECT_EQ(lengths(chains), (std::vector<float>{140, 140}));
   EXPECT_EQ(gwork->messagecode[0], ' ');
 }
+
+namespace {
+
+// A rule pin by a small outward arc of the waste stands at the arc's
+// middle, whether the click lies nearest the arc or nearest the straight
+// side running into it, rather than at the corner where they meet.
+TEST(RulePin, StandsAtTheMiddleOfANearArc) {
+  auto seg = [](float x0, float y0, float x1, float y1) {
+    zlineitem* l = newlinexy(x0, y0, x1, y1);
+    l->typecode = 1;
+    return static_cast<zitem*>(l);
+  };
+  zitem* region = nullptr;
+  appenditem(&region, seg(0, 0, 19, 0));
+  zlineitem* arc = newlinexy(19, 0, 21, 0);
+  arc->typecode = 1;
+  arc->geom.centrex = 20;
+  arc->geom.centrey = 0;
+  arc->geom.radius = 1;
+  arc->geom.sweep = 3.14159265f;
+  calcgeomlength(&arc->geom);
+  appenditem(&region, arc);
+  appenditem(&region, seg(21, 0, 40, 0));
+  appenditem(&region, seg(40, 0, 40, 40));
+  appenditem(&region, seg(40, 40, 0, 40));
+  appenditem(&region, seg(0, 40, 0, 0));
+  zpinparams params{};
+  params.mode = 2;
+  params.rulepinarm = 2;
+  params.rulepinshape = 0;
+  const zcoord_tag clicks[] = {{18.5f, 1.5f}, {20, -0.5f}};
+  for (const zcoord_tag& click : clicks) {
+    SCOPED_TRACE(testing::Message() << click.x << "," << click.y);
+    ztransform_tag t{};
+    zitem* items = nullptr;
+    ASSERT_EQ(makerulepin(click, region, nullptr, false, &params, &t, &items), 1);
+    EXPECT_NEAR(t.tx, 20, 1e-3);
+    EXPECT_NEAR(t.ty, -1, 1e-3);
+    // Turned into the waste, square to the side.
+    zcoord_tag tip{};
+    transpoint(0, 1, &t, &tip);
+    EXPECT_NEAR(tip.x - t.tx, 0, 1e-3);
+    EXPECT_NEAR(tip.y - t.ty, 1, 1e-3);
+    idelitemlist_impl(&items);
+  }
+  idelitemlist_impl(&region);
+}
+
+}  // namespace
