@@ -183,26 +183,39 @@ TEST_F(CarryOver, APinSectionWithoutToolEdgeTypeIsTheFirstVersion) {
 
 namespace {
 
-// With QB_WRITE_FUZZ_SEEDS set, writes the seeds of the parameter-file
-// fuzz target: a current set's file, an older set's and a tuning file,
-// each behind the byte that picks its row.
-TEST(CarryOverSeeds, WriteFuzzSeeds) {
-  if (std::getenv("QB_WRITE_FUZZ_SEEDS") == nullptr) GTEST_SKIP();
+// The seeds of the parameter-file fuzz target are a current set's file, an
+// older set's and a tuning file, each behind the byte that picks its row.
+// The corpus must hold what the writers give now, so a change of the file
+// form cannot leave the fuzzer starting from files no reader sees any more;
+// with QB_WRITE_FUZZ_SEEDS set, the seeds are written anew instead.
+TEST(CarryOverSeeds, TheFuzzSeedsAreWhatTheWritersGive) {
+  const bool write = std::getenv("QB_WRITE_FUZZ_SEEDS") != nullptr;
   const fs::path dir = fs::path(QB_SOURCE_DIR) / "tests/fuzz/corpus/paramfile_fuzz";
-  fs::create_directories(dir);
+  if (write) fs::create_directories(dir);
   const fs::path scratch = fs::temp_directory_path() / ("qbseed" + std::to_string(::getpid()));
-  auto seed = [&](const char* name, char pick, CDefaultContainer* set) {
-    ASSERT_EQ(set->ExportFile(scratch.string(), true), 0);
-    std::ifstream in(scratch, std::ios::binary);
+  auto readall = [](const fs::path& f) {
+    std::ifstream in(f, std::ios::binary);
     std::stringstream body;
     body << in.rdbuf();
-    std::ofstream(dir / name, std::ios::binary) << pick << body.str();
+    return body.str();
+  };
+  auto check = [&](const char* name, const std::string& bytes) {
+    if (write) {
+      std::ofstream(dir / name, std::ios::binary) << bytes;
+    } else {
+      ASSERT_TRUE(fs::exists(dir / name)) << (dir / name) << " is missing";
+      EXPECT_EQ(readall(dir / name), bytes) << name << " is stale: run with QB_WRITE_FUZZ_SEEDS=1";
+    }
+  };
+  auto seed = [&](const char* name, char pick, CDefaultContainer* set) {
+    ASSERT_EQ(set->ExportFile(scratch.string(), true), 0);
+    check(name, std::string(1, pick) + readall(scratch));
   };
   CManDefaultsParamSetItem current(nullptr, "Set");
   seed("current", '\0', current.GetParameters());
   COldManDefaultsParamSetItem old(nullptr, "");
   seed("older", '\1', old.GetParameters());
-  std::ofstream(dir / "tuning", std::ios::binary) << '\2' << "G90\r\n[x]\n\nM30\n";
+  check("tuning", std::string(1, '\2') + "G90\r\n[x]\n\nM30\n");
   fs::remove(scratch);
 }
 
