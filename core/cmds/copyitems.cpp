@@ -355,6 +355,9 @@ void copyitems(bool newsection, bool timesgiven, bool replacing) {
     int ranges = 0;
     filterrestricts(nullptr, &restricted, &ranges);
     if (restricted || ranges + keyslot(kFreeValuesKey).textcount > 1) setmsg("UITLIM");
+    // Without a current position the section has no number left for the
+    // copies that replace the range.
+    if (msgok() && view->curitem == 0) setmsg("UIDPOS");
     if (msgok() && haskey(KEY_SECTION)) {
       unparsekeyword(KEY_SECTION, doc->unitscale);
       setmsg("UIKCON");

@@ -476,6 +476,12 @@ TEST_F(DesignEdit, TransformsMoveItemsOrTheEndsInsideAWindow) {
   EXPECT_EQ(run("TRANSFORM COORD BY 1 0"), "UIKCON");
   ASSERT_EQ(run("TRANSFORM 1 REVERSE"), kOk);
   EXPECT_LINE(100, 10, 5, 0, 5);
+  // With no current position the replacing form places nothing.
+  const uint16_t current = view_.curitem;
+  view_.curitem = 0;
+  EXPECT_EQ(run("TRANSFORM 1 REVERSE"), "UIDPOS");
+  EXPECT_LINE(100, 10, 5, 0, 5);
+  view_.curitem = current;
   // Regrouped ranges go back where they were, moved.
   ASSERT_EQ(run("TRANSFORM 1..2 GROUP BY 1 0"), kOk);
   EXPECT_LINE(100, 11, 5, 1, 5);
