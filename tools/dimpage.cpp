@@ -625,7 +625,10 @@ bool CGuiDimPage::ApplyExtension(bool gap, const std::string& text) {
     const std::string message = res(18508) + " " + FormatLengthForUnits(block_.halfMaxTextSize / unit, -1) + " " +
                                 res(unit > 1.0f ? 23514 : 22143);
     qb::desk::messagebox(this, message, std::string(), qb::kBoxOk | qb::kBoxIconWarning);
-    if (qb::desk::Window* w = getdlgitem(gap ? 2436 : 5564)) w->setfocus();
+    if (qb::desk::Window* w = getdlgitem(gap ? 2436 : 5564)) {
+      w->setfocus();
+      if (auto* e = dynamic_cast<qb::desk::Edit*>(w)) e->setsel(0, -1);
+    }
     return false;
   }
   const float factor = scaled_ ? igetmsizefactor(OwnerView()->GetZDoc(), unit * v / 0.254f) : 0.0f;
@@ -693,6 +696,7 @@ bool CGuiDimPage::ApplyComboItem(uint32_t id, int item) {
 
 bool CGuiDimPage::ToggleBold() {
   bold_ = !bold_;
+  checkdlgbutton(7249, bold_ ? qb::kChecked : qb::kUnchecked);
   const std::string prefix = GetChangePrefix(5);
   if (prefix.empty()) return false;
   return RunPageCommand(prefix + " font `" + DimStyleText(bold_, italic_) + "`", false, true, false);
@@ -700,6 +704,7 @@ bool CGuiDimPage::ToggleBold() {
 
 bool CGuiDimPage::ToggleItalic() {
   italic_ = !italic_;
+  checkdlgbutton(7250, italic_ ? qb::kChecked : qb::kUnchecked);
   const std::string prefix = GetChangePrefix(5);
   if (prefix.empty()) return false;
   return RunPageCommand(prefix + " font `" + DimStyleText(bold_, italic_) + "`", false, true, false);

@@ -121,6 +121,12 @@ TEST_F(ArrowPages, SelectionPageShowsWhatTheArrowsShare) {
   // A head of ten hundredths of an inch and type 3 in both; stroke widths
   // of 2 and 3 points differ and show nothing.
   EXPECT_NEAR(std::stof(page->getdlgitemtext(1230)), 10.0f, 0.01f) << page->getdlgitemtext(1230);
+  // The shared size is a standard one: its entry is chosen.
+  auto* sizes = dynamic_cast<qb::desk::ComboBox*>(page->getdlgitem(1230));
+  ASSERT_NE(sizes, nullptr);
+  EXPECT_EQ(sizes->getlbtext(0), "8.00");
+  ASSERT_GE(sizes->getcursel(), 0);
+  EXPECT_EQ(sizes->getlbtext(sizes->getcursel()), "10.00");
   EXPECT_EQ(page->getdlgitemtext(2247), "");
   auto* heads = dynamic_cast<qb::desk::ComboBox*>(page->getdlgitem(2246));
   ASSERT_NE(heads, nullptr);

@@ -138,6 +138,15 @@ TEST_F(DimPageTest, ChangesOfSelectedDimensionsRunAsCountedChanges) {
   EXPECT_TRUE(page->ApplyComboItem(2460, 2));
   ASSERT_EQ(runs("loggeom 'cha ").size(), 1u);
   EXPECT_NE(runs("loggeom 'cha ")[0].find(" headsize 3"), std::string::npos);
+  // A click on the bold button turns bold on and shows it pressed.
+  ran_.clear();
+  const bool wasbold = page->isdlgbuttonchecked(7249) == qb::kChecked;
+  page->sendmessage(qb::kMsgCommand, qb::makewparam(7249, qb::kNotifyButtonClicked),
+                    static_cast<intptr_t>(page->getdlgitem(7249)->handle()));
+  EXPECT_EQ(page->isdlgbuttonchecked(7249) == qb::kChecked, !wasbold);
+  ASSERT_EQ(runs("loggeom 'cha ").size(), 1u);
+  EXPECT_NE(runs("loggeom 'cha ")[0].find(wasbold ? " font `TTF R`" : " font `TTF B`"), std::string::npos)
+      << runs("loggeom 'cha ")[0];
   sheet->CancelChanges();
 }
 

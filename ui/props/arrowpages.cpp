@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include <QComboBox>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QWidget>
 
 #include "app/cadview.h"
@@ -12,6 +14,7 @@
 #include "app/plothint.h"
 #include "app/viewselection.h"
 #include "core/lang/message.h"
+#include "core/model/doc.h"
 #include "core/model/item.h"
 #include "iface/selectionqueries.h"
 #include "platform/base/codepage.h"
@@ -265,9 +268,11 @@ bool CArrowPage::oninitdialog() {
   }
   if (!swatch_.exists()) swatch_.subclassdlgitem(1231, this);
   sizeedited_ = thicknessedited_ = 0;
+  // The standard sizes in hundredths of an inch, as the shown size is
+  // written, so that a shared size finds its entry.
   if (auto* size = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(1230))) {
     size->resetcontent();
-    for (const char* s : {"6", "8", "10", "12", "14", "18", "20", "24", "36", "48", "72"}) size->addstring(s);
+    FillTextSizeCombo(*size);
   }
   // The head types as their pictures.
   if (!heads_.exists()) heads_.subclassdlgitem(2246, this);
@@ -353,7 +358,7 @@ bool CArrowPage::RunPageCommand(const std::string& text, bool hideselection, boo
     view->SetSelectionFlag(0);
   }
   if (palette) view->RebuildPalette(0);
-  g->AfterCommand(&hint);
+  if (view->GetZDoc() != nullptr && view->GetZDoc()->docmode == 4) g->AfterCommand(&hint);
   g->EndUndo(&hint);
   if (hideselection) selection->count = count;
   return ok;
@@ -387,7 +392,11 @@ bool CArrowPage::ApplySize(const std::string& text) {
   if (t.empty()) return true;
   float v = 0.0f;
   if (!checkvalue(t, 0.0f, 800.0f, 21711, 21712, true, &v)) {
-    if (qb::desk::Window* w = getdlgitem(1230)) w->setfocus();
+    if (qb::desk::Window* c = getdlgitem(1230)) {
+      c->setfocus();
+      if (auto* q = qobject_cast<QComboBox*>(c->widget()); q != nullptr && q->lineEdit() != nullptr)
+        q->lineEdit()->selectAll();
+    }
     sizeedited_ = 1;
     return false;
   }
@@ -403,7 +412,10 @@ bool CArrowPage::ApplyThickness(bool showerrors) {
   if (t.empty()) return true;
   float v = 0.0f;
   if (!checkvalue(t, 0.0f, 144.0f, 22248, 22247, showerrors, &v)) {
-    if (qb::desk::Window* w = getdlgitem(2247)) w->setfocus();
+    if (qb::desk::Window* w = getdlgitem(2247)) {
+      w->setfocus();
+      if (auto* e = dynamic_cast<qb::desk::Edit*>(w)) e->setsel(0, -1);
+    }
     thicknessedited_ = 1;
     return false;
   }

@@ -407,7 +407,10 @@ bool CRotaryRuleDlg::oninitdialog() {
     if (row->At<CDefaultContainer>(0)->GetInt("Rotary") != filter_) continue;
     names_.push_back(row->GetDisplayName());
     auto* item = new QTreeWidgetItem(tree, QStringList{QString::fromStdString(names_.back())});
-    if (!name.empty() && names_.back() == name) tree->setCurrentItem(item);
+    if (!name.empty() && names_.back() == name) {
+      tree->setCurrentItem(item);
+      tree->scrollToItem(item);
+    }
   }
   return true;
 }
