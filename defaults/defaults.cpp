@@ -744,3 +744,21 @@ void CRadioButtonDefault::ReleaseEditor() {
   buttons_.clear();
   CCADDefault::ReleaseEditor();
 }
+
+void CFileDefault::CreateEditor(DefaultEditorPos& pos, CDefaultEditorSite* site, int& count) {
+  site_ = site;
+  site->MakeControl(CDefaultEditorSite::control::label, count++, editorlabel(this), pos.x + 8, pos.y + 10, kLabelWidth,
+                    16);
+  editor_ = site->MakeControl(CDefaultEditorSite::control::textedit, count++, std::string(), pos.x + kEditorX,
+                              pos.y + 8, kEditorWidth - 28, kControlHeight);
+  site->MakeControl(CDefaultEditorSite::control::browsebutton, count++, "...", pos.x + kEditorX + kEditorWidth - 24,
+                    pos.y + 8, 24, kControlHeight);
+  pos.y += kRowHeight;
+}
+
+void CFileDefault::OnEditorButton(void*) {
+  if (!editorwindow()) return;
+  std::string name = site_->GetControlText(editor_);
+  // The edit's own change notice reports the new name to the page.
+  if (site_->BrowseFile(Extension(), name)) site_->SetControlText(editor_, name);
+}

@@ -112,7 +112,7 @@ class CDefault {
 // is shown in them and read back. Handles stay valid while the page lives.
 class CDefaultEditorSite {
  public:
-  enum class control : uint8_t { label, textedit, valueedit, checkbox, radiobutton };
+  enum class control : uint8_t { label, textedit, valueedit, checkbox, radiobutton, browsebutton };
   virtual ~CDefaultEditorSite() = default;
   // The control gets the page's identifier for the counter value `index`;
   // null when it could not be made.
@@ -124,6 +124,9 @@ class CDefaultEditorSite {
   virtual void SetCheck(void* handle, bool on) = 0;
   // The text as a real expression; false when it does not evaluate.
   virtual bool Evaluate(const std::string& text, float* value) = 0;
+  // Lets the user pick a file of the extension (empty: any); false when
+  // cancelled. name is the initial name and the one picked.
+  virtual bool BrowseFile(const std::string& extension, std::string& name) = 0;
 };
 
 // Where the next value's controls go on a page; each value moves it on.
@@ -178,6 +181,8 @@ class CCADDefault : public CDefault {
   virtual bool TransferValue(bool store, float unit);
   // The page goes: the value forgets its controls.
   virtual void ReleaseEditor();
+  // One of the value's buttons other than its editor was pressed.
+  virtual void OnEditorButton(void* /*handle*/) {}
 
  protected:
   bool editorwindow() const { return site_ != nullptr && editor_ != nullptr && site_->HasWindow(editor_); }
@@ -263,6 +268,9 @@ class CFileDefault : public CTextDefault {
   defaultkind Kind() const override { return defaultkind::file; }
   // The browse filter: the text after the last "." of the factory name.
   std::string Extension() const;
+  // The name's edit and the browse button beside it.
+  void CreateEditor(DefaultEditorPos& pos, CDefaultEditorSite* site, int& count) override;
+  void OnEditorButton(void* handle) override;
 };
 
 class CRegKeyDefault : public CTextDefault {

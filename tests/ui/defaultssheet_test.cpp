@@ -138,12 +138,21 @@ TEST_F(DefaultsSheet, ValuesShowAndReadTheirOwnEditors) {
   side->AddChoice(22614);
   side->AddChoice(22298);
   group.Add(new CStringArrayDefault(&group, "List", "", kGenericLabel));
+  auto* file = group.Add(new CFileDefault(&group, "File", "", kGenericLabel, "a.dxf"));
+  std::string filter;
+  qb::desk::setfiledialoghook([&](const qb::desk::filedialogcall& c) {
+    filter = c.filter;
+    qb::desk::filedialogresult r;
+    r.ok = true;
+    r.paths = {"/b/c.dxf"};
+    return r;
+  });
 
   struct seen {
     int controls = 0;
     std::string count, ratio, width, name;
     bool on = false, second = false, third = false;
-    bool markedbytext = false, markedbychange = false;
+    bool markedbytext = false, markedbychange = false, markedbybrowse = false;
   } got;
   qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
     auto& sheet = static_cast<CCADDefaultsPropSheet&>(d);
@@ -172,12 +181,21 @@ TEST_F(DefaultsSheet, ValuesShowAndReadTheirOwnEditors) {
     page.Editor(3)->settext("1.0001");
     page.Editor(1)->settext("2*4");
     page.modified = false;
+    // The file's browse button, beside its edit: the pick marks the page.
+    const uint32_t browse = page.Editor(7)->dlgctrlid() + 1;
+    page.oncommand(browse | (uintptr_t{qb::kNotifyButtonClicked} << 16), 0);
+    got.markedbybrowse = page.modified;
+    page.modified = false;
     sheet.onok();
     got.third = side->GetInt() == 3;
     return sheet.result();
   });
   EXPECT_EQ(RunDefaultsSheetEditable(&group, true), 1);
-  EXPECT_EQ(got.controls, 1 + 2 * 4 + 1 + 3) << "the list has no editor";
+  qb::desk::setfiledialoghook(nullptr);
+  EXPECT_EQ(got.controls, 1 + 2 * 4 + 1 + 3 + 3) << "the list has no editor";
+  EXPECT_TRUE(got.markedbybrowse);
+  EXPECT_EQ(filter, "*.dxf|*.dxf||");
+  EXPECT_EQ(file->GetText(), "/b/c.dxf");
   EXPECT_TRUE(got.on);
   EXPECT_EQ(got.count, "3");
   EXPECT_EQ(got.width, "1") << "25.4 mm in inches";

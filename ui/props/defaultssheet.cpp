@@ -11,6 +11,7 @@
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
+#include "platform/qt/commondialogs.h"
 #include "ui/common/util/evaluation.h"
 #include "ui/props/specialrulepages.h"
 
@@ -105,7 +106,9 @@ bool CGenericDefaultsPropertyPage::BuildControls() {
     auto* v = group->At<CCADDefault>(k);
     if (v == nullptr) continue;
     const size_t before = controls_.size();
+    placing_ = v;
     v->CreateEditor(pos, this, controlcount_);
+    placing_ = nullptr;
     int first = -1;
     for (size_t i = before; i < controls_.size() && first < 0; ++i)
       if (controls_[i].kind != CDefaultEditorSite::control::label) first = static_cast<int>(i);
@@ -151,17 +154,21 @@ void* CGenericDefaultsPropertyPage::MakeControl(CDefaultEditorSite::control kind
       cls = "BUTTON";
       style |= qb::kButtonAutoRadio;
       break;
+    case ctl::browsebutton:
+      window = std::make_unique<qb::desk::Button>();
+      cls = "BUTTON";
+      break;
   }
   // A run of radio buttons is one group; any other control ends it.
   if (kind != ctl::radiobutton || controls_.empty() || controls_.back().kind != ctl::radiobutton)
     style |= qb::kStyleGroup;
-  const bool captioned = kind == ctl::label || kind == ctl::checkbox || kind == ctl::radiobutton;
+  const bool captioned = kind == ctl::label || kind == ctl::checkbox || kind == ctl::radiobutton || kind == ctl::browsebutton;
   QWidget* widgetmade = qb::desk::makecontrol(cls, style, captioned ? text : std::string(), widget());
   const uint32_t id = kFirstControl + static_cast<uint32_t>(index);
   if (widgetmade == nullptr || !window->attach(widgetmade, this, id)) return nullptr;
   window->movewindow(x, y, w, h);
   if (!captioned) window->settext(text);
-  controls_.push_back(control{std::move(window), kind});
+  controls_.push_back(control{std::move(window), kind, placing_});
   return controls_.back().window.get();
 }
 
@@ -193,6 +200,20 @@ bool CGenericDefaultsPropertyPage::Evaluate(const std::string& text, float* valu
   clearmsg();
   if (failed != 0) return false;
   *value = v;
+  return true;
+}
+
+bool CGenericDefaultsPropertyPage::BrowseFile(const std::string& extension, std::string& name) {
+  qb::desk::filedialogcall call;
+  call.open = true;
+  call.owner = handle();
+  call.filename = name;
+  call.defaultext = extension;
+  const std::string pattern = extension.empty() ? std::string("*.*") : "*." + extension;
+  call.filter = pattern + "|" + pattern + "||";
+  const qb::desk::filedialogresult got = qb::desk::filedialog(call);
+  if (!got.ok || got.paths.empty()) return false;
+  name = got.paths.front();
   return true;
 }
 
@@ -236,9 +257,12 @@ bool CGenericDefaultsPropertyPage::oncommand(uintptr_t wparam, intptr_t lparam) 
     // The editors' own reports: a text at every change of its text (Tab,
     // Enter and Esc change none), a number when it is committed by leaving
     // the field, a button when it is pressed.
-    const bool report = (c->kind == ctl::textedit && code == qb::kNotifyEditChange) ||
+    const bool edited = (c->kind == ctl::textedit && code == qb::kNotifyEditChange) ||
                         (c->kind == ctl::valueedit && code == qb::kNotifyEditKillFocus) ||
                         ((c->kind == ctl::checkbox || c->kind == ctl::radiobutton) && code == qb::kNotifyButtonClicked);
+    if (c->kind == ctl::browsebutton && code == qb::kNotifyButtonClicked && c->owner != nullptr)
+      c->owner->OnEditorButton(c->window.get());
+    const bool report = edited || (c->kind == ctl::browsebutton && code == qb::kNotifyButtonClicked);
     if (report && !building_) sendmessage(kMsgValueEdited, id);
     return true;
   }

@@ -69,6 +69,7 @@ class CGenericDefaultsPropertyPage : public CCADDefaultsPropertyPage, private CD
   struct control {
     std::unique_ptr<qb::desk::Window> window;
     CDefaultEditorSite::control kind;
+    CCADDefault* owner;
   };
   void* MakeControl(CDefaultEditorSite::control kind, int index, const std::string& text, int x, int y, int w,
                     int h) override;
@@ -78,6 +79,7 @@ class CGenericDefaultsPropertyPage : public CCADDefaultsPropertyPage, private CD
   bool GetCheck(void* handle) const override;
   void SetCheck(void* handle, bool on) override;
   bool Evaluate(const std::string& text, float* value) override;
+  bool BrowseFile(const std::string& extension, std::string& name) override;
   const control* find(uint32_t id) const;
   void release();
   std::vector<CCADDefault*> values_;
@@ -85,6 +87,7 @@ class CGenericDefaultsPropertyPage : public CCADDefaultsPropertyPage, private CD
   std::vector<control> controls_;
   int controlcount_ = 0;
   bool building_ = false;
+  CCADDefault* placing_ = nullptr;
 };
 
 // Runs the group's sheet modally (registered as the options' sheet
