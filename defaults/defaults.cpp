@@ -1,6 +1,8 @@
 #include "defaults/defaults.h"
 
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -589,4 +591,174 @@ void CDefaultContainer::RestoreFactoryValues() {
     else static_cast<CCADDefault*>(child)->Reset();
   }
   SetModified(true);
+}
+
+// ---------------------------------------------------------------- editors on a group's page
+
+namespace {
+
+constexpr int kLabelWidth = 170, kEditorX = 180, kEditorWidth = 150, kRowHeight = 24, kControlHeight = 20;
+
+// The shortest text that reads back as the same float, so that showing a
+// value and reading it back unchanged does not alter it.
+std::string floattext(float value, int mindecimals) {
+  char t[64];
+  if (mindecimals > 0) {
+    for (int digits = mindecimals; digits <= 9; ++digits) {
+      std::snprintf(t, sizeof t, "%.*f", digits, static_cast<double>(value));
+      if (std::strtof(t, nullptr) == value) return t;
+    }
+    return t;
+  }
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(t, sizeof t, "%.*g", digits, static_cast<double>(value));
+    if (std::strtof(t, nullptr) == value) return t;
+  }
+  return t;
+}
+
+// The generic label would name every row alike; its value name tells
+// them apart.
+std::string editorlabel(CCADDefault* v) { return v->GetLabelId() == kGenericLabel ? v->GetName() : v->GetLabel(); }
+
+}  // namespace
+
+void CCADDefault::CreateEditor(DefaultEditorPos& pos, CDefaultEditorSite* site, int& count) {
+  site_ = site;
+  site->MakeControl(CDefaultEditorSite::control::label, count++, editorlabel(this), pos.x + 8, pos.y + 10, kLabelWidth, 16);
+  editor_ = site->MakeControl(CDefaultEditorSite::control::textedit, count++, std::string(), pos.x + kEditorX,
+                              pos.y + 8, kEditorWidth, kControlHeight);
+  pos.y += kRowHeight;
+}
+
+bool CCADDefault::TransferValue(bool store, float) {
+  if (!editorwindow()) return false;
+  if (!store) {
+    site_->SetControlText(editor_, GetText());
+    return false;
+  }
+  std::string text = site_->GetControlText(editor_);
+  if (text == GetText()) return false;
+  SetText(std::move(text));
+  return true;
+}
+
+void CCADDefault::ReleaseEditor() {
+  site_ = nullptr;
+  editor_ = nullptr;
+}
+
+void CNumDefault::CreateEditor(DefaultEditorPos& pos, CDefaultEditorSite* site, int& count) {
+  site_ = site;
+  site->MakeControl(CDefaultEditorSite::control::label, count++, editorlabel(this), pos.x + 8, pos.y + 10, kLabelWidth, 16);
+  editor_ = site->MakeControl(CDefaultEditorSite::control::valueedit, count++, std::string(), pos.x + kEditorX,
+                              pos.y + 8, kEditorWidth, kControlHeight);
+  pos.y += kRowHeight;
+}
+
+bool CNumDefault::TransferValue(bool store, float unit) {
+  if (!editorwindow()) return false;
+  const defaultkind kind = Kind();
+  const auto* length = dynamic_cast<const CLengthDefault*>(this);
+  // A length flagged to show as a plain number keeps its stored figure.
+  const bool bylength = length != nullptr && (kind == defaultkind::area || length->DisplayAsLength() != 0);
+  if (unit <= 0.0f) unit = 1.0f;
+  if (!store) {
+    if (kind == defaultkind::integer) site_->SetControlText(editor_, std::to_string(GetInt()));
+    else if (bylength) site_->SetControlText(editor_, floattext(GetFloat() / unit, 0));
+    else site_->SetControlText(editor_, floattext(GetFloat(), length != nullptr ? 3 : 0));
+    return false;
+  }
+  float typed = 0.0f;
+  // A text that does not evaluate keeps the value (the page said so when
+  // it was typed).
+  if (!site_->Evaluate(site_->GetControlText(editor_), &typed)) return false;
+  if (kind == defaultkind::integer) {
+    const int32_t n = static_cast<int32_t>(std::lround(typed));
+    if (n == GetInt()) return false;
+    SetInt(n);
+    return true;
+  }
+  if (length != nullptr) {
+    const float mm = bylength ? typed * unit : typed;
+    if (std::fabs(mm - GetFloat()) <= 0.005f) return false;
+    SetFloat(mm);
+    return true;
+  }
+  if (typed == GetFloat()) return false;
+  SetFloat(typed);
+  return true;
+}
+
+void CBooleanDefault::CreateEditor(DefaultEditorPos& pos, CDefaultEditorSite* site, int& count) {
+  site_ = site;
+  editor_ = site->MakeControl(CDefaultEditorSite::control::checkbox, count++, editorlabel(this), pos.x + 8, pos.y + 8,
+                              kLabelWidth + kEditorWidth, kControlHeight);
+  pos.y += kRowHeight;
+}
+
+bool CBooleanDefault::TransferValue(bool store, float) {
+  if (!editorwindow()) return false;
+  if (!store) {
+    site_->SetCheck(editor_, GetInt() != 0);
+    return false;
+  }
+  const int32_t on = site_->GetCheck(editor_) ? 1 : 0;
+  if (on == GetInt()) return false;
+  SetInt(on);
+  return true;
+}
+
+void CRadioButtonDefault::CreateEditor(DefaultEditorPos& pos, CDefaultEditorSite* site, int& count) {
+  site_ = site;
+  buttons_.clear();
+  site->MakeControl(CDefaultEditorSite::control::label, count++, editorlabel(this), pos.x + 8, pos.y + 10, kLabelWidth, 16);
+  pos.y += kRowHeight;
+  for (uint32_t id : choices_) {
+    buttons_.push_back(site->MakeControl(CDefaultEditorSite::control::radiobutton, count++,
+                                         std::string(qb::res::string(id)), pos.x + 24, pos.y + 8,
+                                         kLabelWidth + kEditorWidth - 16, kControlHeight));
+    pos.y += kRowHeight;
+  }
+  editor_ = buttons_.empty() ? nullptr : buttons_.front();
+}
+
+bool CRadioButtonDefault::TransferValue(bool store, float) {
+  if (!editorwindow()) return false;
+  if (!store) {
+    for (size_t k = 0; k < buttons_.size(); ++k)
+      if (buttons_[k] != nullptr) site_->SetCheck(buttons_[k], static_cast<int32_t>(k + 1) == GetInt());
+    return false;
+  }
+  for (size_t k = 0; k < buttons_.size(); ++k) {
+    if (buttons_[k] == nullptr || !site_->GetCheck(buttons_[k])) continue;
+    const int32_t chosen = static_cast<int32_t>(k + 1);
+    if (chosen == GetInt()) return false;
+    SetInt(chosen);
+    return true;
+  }
+  return false;
+}
+
+void CRadioButtonDefault::ReleaseEditor() {
+  buttons_.clear();
+  CCADDefault::ReleaseEditor();
+}
+
+void CFileDefault::CreateEditor(DefaultEditorPos& pos, CDefaultEditorSite* site, int& count) {
+  site_ = site;
+  site->MakeControl(CDefaultEditorSite::control::label, count++, editorlabel(this), pos.x + 8, pos.y + 10, kLabelWidth,
+                    16);
+  editor_ = site->MakeControl(CDefaultEditorSite::control::textedit, count++, std::string(), pos.x + kEditorX,
+                              pos.y + 8, kEditorWidth - 28, kControlHeight);
+  site->MakeControl(CDefaultEditorSite::control::browsebutton, count++, "...", pos.x + kEditorX + kEditorWidth - 24,
+                    pos.y + 8, 24, kControlHeight);
+  pos.y += kRowHeight;
+}
+
+void CFileDefault::OnEditorButton(void*) {
+  if (!editorwindow()) return;
+  std::string name = site_->GetControlText(editor_);
+  // The edit's own change notice reports the new name to the page.
+  if (site_->BrowseFile(Extension(), name)) site_->SetControlText(editor_, name);
 }

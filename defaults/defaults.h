@@ -107,6 +107,34 @@ class CDefault {
 
 // ---------------------------------------------------------------- values
 
+// The page a value places its editor on. The page makes and reads the
+// controls; each value decides which controls it needs and how its value
+// is shown in them and read back. Handles stay valid while the page lives.
+class CDefaultEditorSite {
+ public:
+  enum class control : uint8_t { label, textedit, valueedit, checkbox, radiobutton, browsebutton };
+  virtual ~CDefaultEditorSite() = default;
+  // The control gets the page's identifier for the counter value `index`;
+  // null when it could not be made.
+  virtual void* MakeControl(control kind, int index, const std::string& text, int x, int y, int w, int h) = 0;
+  virtual bool HasWindow(void* handle) const = 0;
+  virtual std::string GetControlText(void* handle) const = 0;
+  virtual void SetControlText(void* handle, const std::string& text) = 0;
+  virtual bool GetCheck(void* handle) const = 0;
+  virtual void SetCheck(void* handle, bool on) = 0;
+  // The text as a real expression; false when it does not evaluate.
+  virtual bool Evaluate(const std::string& text, float* value) = 0;
+  // Lets the user pick a file of the extension (empty: any); false when
+  // cancelled. name is the initial name and the one picked.
+  virtual bool BrowseFile(const std::string& extension, std::string& name) = 0;
+};
+
+// Where the next value's controls go on a page; each value moves it on.
+struct DefaultEditorPos {
+  int x = 0;
+  int y = 0;
+};
+
 class CCADDefault : public CDefault {
  public:
   CCADDefault(CDefaultContainer* container, std::string name, std::string corepath, uint32_t labelid);
@@ -144,7 +172,21 @@ class CCADDefault : public CDefault {
   bool IsProtected() const { return protected_; }
   void SetProtected(bool on) { protected_ = on; }
 
+  // Places the label and editor on the page at pos, their identifiers the
+  // counter's next values; moves pos below them and advances the counter.
+  virtual void CreateEditor(DefaultEditorPos& pos, CDefaultEditorSite* site, int& count);
+  // store false: shows the value (a length divided by unit); store true:
+  // reads the editor back (a length times unit) and tells whether the value
+  // changed. Nothing while the editor has no window.
+  virtual bool TransferValue(bool store, float unit);
+  // The page goes: the value forgets its controls.
+  virtual void ReleaseEditor();
+  // One of the value's buttons other than its editor was pressed.
+  virtual void OnEditorButton(void* /*handle*/) {}
+
  protected:
+  bool editorwindow() const { return site_ != nullptr && editor_ != nullptr && site_->HasWindow(editor_); }
+  CDefaultEditorSite* site_ = nullptr;
   bool protected_ = false;
   std::string name_;
   std::string curtext_;
@@ -158,6 +200,8 @@ class CCADDefault : public CDefault {
 class CNumDefault : public CCADDefault {
  public:
   using CCADDefault::CCADDefault;
+  void CreateEditor(DefaultEditorPos& pos, CDefaultEditorSite* site, int& count) override;
+  bool TransferValue(bool store, float unit) override;
 };
 
 class CBooleanDefault : public CNumDefault {
@@ -165,6 +209,8 @@ class CBooleanDefault : public CNumDefault {
   CBooleanDefault(CDefaultContainer* container, std::string name, std::string corepath, uint32_t labelid, int32_t value);
   const char* ClassName() const override { return "CBooleanDefault"; }
   defaultkind Kind() const override { return defaultkind::boolean; }
+  void CreateEditor(DefaultEditorPos& pos, CDefaultEditorSite* site, int& count) override;
+  bool TransferValue(bool store, float unit) override;
 };
 
 class CIntegerDefault : public CNumDefault {
@@ -222,6 +268,9 @@ class CFileDefault : public CTextDefault {
   defaultkind Kind() const override { return defaultkind::file; }
   // The browse filter: the text after the last "." of the factory name.
   std::string Extension() const;
+  // The name's edit and the browse button beside it.
+  void CreateEditor(DefaultEditorPos& pos, CDefaultEditorSite* site, int& count) override;
+  void OnEditorButton(void* handle) override;
 };
 
 class CRegKeyDefault : public CTextDefault {
@@ -249,6 +298,8 @@ class CStringArrayDefault : public CCADDefault {
   // An entry of the factory list (constructors only).
   void AddString(std::string text);
   const std::vector<std::string>& FactoryList() const { return factorylist_; }
+  // A list has no editor of its own on a group's page.
+  void CreateEditor(DefaultEditorPos&, CDefaultEditorSite*, int&) override {}
 
  private:
   std::vector<std::string> factorylist_;
@@ -264,9 +315,13 @@ class CRadioButtonDefault : public CIntegerDefault {
   defaultkind Kind() const override { return defaultkind::radio; }
   void AddChoice(uint32_t stringid) { choices_.push_back(stringid); }
   const std::vector<uint32_t>& Choices() const { return choices_; }
+  void CreateEditor(DefaultEditorPos& pos, CDefaultEditorSite* site, int& count) override;
+  bool TransferValue(bool store, float unit) override;
+  void ReleaseEditor() override;
 
  private:
   std::vector<uint32_t> choices_;
+  std::vector<void*> buttons_;
 };
 
 // ---------------------------------------------------------------- groups

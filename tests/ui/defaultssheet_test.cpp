@@ -68,7 +68,8 @@ TEST_F(DefaultsSheet, UntouchedReadOnlyAndRefusedValues) {
     return sheet.result();
   });
   EXPECT_EQ(RunDefaultsSheetEditable(&group, true), 1);
-  EXPECT_EQ(controls, 9);
+  // Four check boxes; five values with a label and an edit each.
+  EXPECT_EQ(controls, 14);
   EXPECT_EQ(caption, group.GetDisplayName()) << "a group in no table: its own label";
   EXPECT_FALSE(group.IsModified());
 
@@ -78,7 +79,9 @@ TEST_F(DefaultsSheet, UntouchedReadOnlyAndRefusedValues) {
     auto& sheet = static_cast<CCADDefaultsPropSheet&>(d);
     auto& page = static_cast<CGenericDefaultsPropertyPage&>(*sheet.Page(0));
     anyenabled = false;
-    for (int i = 0; i < page.ControlCount(); ++i) anyenabled = anyenabled || page.Editor(i)->isenabled();
+    for (int i = 0; i < page.ControlCount(); ++i)
+      if (qb::desk::Window* w = page.getdlgitem(CGenericDefaultsPropertyPage::kFirstControl + i))
+        anyenabled = anyenabled || w->isenabled();
     sheet.onok();
     return sheet.result();
   });
@@ -116,6 +119,99 @@ TEST_F(DefaultsSheet, UntouchedReadOnlyAndRefusedValues) {
   // A group without values gets no sheet.
   CDefaultData empty(nullptr, "", "");
   EXPECT_EQ(RunDefaultsSheetEditable(&empty, true), 2);
+}
+
+// Each value places and fills its own editor: lengths through the page's
+// unit factor, a choice as its radio buttons; text reports every change,
+// and OK writes back only what changed.
+TEST_F(DefaultsSheet, ValuesShowAndReadTheirOwnEditors) {
+  CKMApp app;
+  CDefaultData group(nullptr, "G", "");
+  group.SetLoaded(true);
+  auto* on = group.Add(new CBooleanDefault(&group, "On", "", kGenericLabel, 1));
+  auto* count = group.Add(new CIntegerDefault(&group, "Count", "", kGenericLabel, 3));
+  auto* ratio = group.Add(new CFloatDefault(&group, "Ratio", "", kGenericLabel, 1.2345678f));
+  auto* width = group.Add(new CLengthDefault(&group, "Width", "", kGenericLabel, 25.4f));
+  auto* name = group.Add(new CTextDefault(&group, "Name", "", kGenericLabel, "abc"));
+  auto* side = group.Add(new CRadioButtonDefault(&group, "Side", 2, "", kGenericLabel));
+  side->AddChoice(21654);
+  side->AddChoice(22614);
+  side->AddChoice(22298);
+  group.Add(new CStringArrayDefault(&group, "List", "", kGenericLabel));
+  auto* file = group.Add(new CFileDefault(&group, "File", "", kGenericLabel, "a.dxf"));
+  std::string filter;
+  qb::desk::setfiledialoghook([&](const qb::desk::filedialogcall& c) {
+    filter = c.filter;
+    qb::desk::filedialogresult r;
+    r.ok = true;
+    r.paths = {"/b/c.dxf"};
+    return r;
+  });
+
+  struct seen {
+    int controls = 0;
+    std::string count, ratio, width, name;
+    bool on = false, second = false, third = false;
+    bool markedbytext = false, markedbychange = false, markedbybrowse = false;
+  } got;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    auto& sheet = static_cast<CCADDefaultsPropSheet&>(d);
+    auto& page = static_cast<CGenericDefaultsPropertyPage&>(*sheet.Page(0));
+    page.SetUnitFactor(25.4f);
+    page.BuildControls();
+    got.controls = page.ControlCount();
+    got.on = static_cast<qb::desk::Button*>(page.Editor(0))->getcheck() == qb::kChecked;
+    got.count = page.Editor(1)->text();
+    got.ratio = page.Editor(2)->text();
+    got.width = page.Editor(3)->text();
+    got.name = page.Editor(4)->text();
+    auto* first = static_cast<qb::desk::Button*>(page.Editor(5));
+    got.second = static_cast<qb::desk::Button*>(page.getdlgitem(first->dlgctrlid() + 1))->getcheck() == qb::kChecked;
+    page.MarkPainted();
+    // Typing into a text: its change notice marks the page.
+    page.Editor(4)->settext("abcd");
+    page.oncommand(page.Editor(4)->dlgctrlid() | (uintptr_t{qb::kNotifyEditChange} << 16), 0);
+    got.markedbytext = page.modified;
+    page.modified = false;
+    page.sendmessage(qb::kMsgUser + 255);
+    got.markedbychange = page.modified;
+    // The third choice; a width within the tolerance of the stored one.
+    static_cast<qb::desk::Button*>(page.getdlgitem(first->dlgctrlid() + 1))->setcheck(qb::kUnchecked);
+    static_cast<qb::desk::Button*>(page.getdlgitem(first->dlgctrlid() + 2))->setcheck(qb::kChecked);
+    page.Editor(3)->settext("1.0001");
+    page.Editor(1)->settext("2*4");
+    page.modified = false;
+    // The file's browse button, beside its edit: the pick marks the page.
+    const uint32_t browse = page.Editor(7)->dlgctrlid() + 1;
+    page.oncommand(browse | (uintptr_t{qb::kNotifyButtonClicked} << 16), 0);
+    got.markedbybrowse = page.modified;
+    page.modified = false;
+    sheet.onok();
+    got.third = side->GetInt() == 3;
+    return sheet.result();
+  });
+  EXPECT_EQ(RunDefaultsSheetEditable(&group, true), 1);
+  qb::desk::setfiledialoghook(nullptr);
+  EXPECT_EQ(got.controls, 1 + 2 * 4 + 1 + 3 + 3) << "the list has no editor";
+  EXPECT_TRUE(got.markedbybrowse);
+  EXPECT_EQ(filter, "*.dxf|*.dxf||");
+  EXPECT_EQ(file->GetText(), "/b/c.dxf");
+  EXPECT_TRUE(got.on);
+  EXPECT_EQ(got.count, "3");
+  EXPECT_EQ(got.width, "1") << "25.4 mm in inches";
+  EXPECT_EQ(got.name, "abc");
+  EXPECT_EQ(got.ratio, "1.2345678");
+  EXPECT_TRUE(got.second) << "the current choice's button";
+  EXPECT_TRUE(got.markedbytext);
+  EXPECT_TRUE(got.markedbychange);
+  EXPECT_TRUE(got.third);
+  EXPECT_EQ(count->GetInt(), 8);
+  EXPECT_EQ(name->GetText(), "abcd");
+  EXPECT_FLOAT_EQ(width->GetFloat(), 25.4f) << "a change within 0.005 mm is none";
+  // Shown and read back untouched, a float keeps every bit.
+  EXPECT_EQ(ratio->GetFloat(), 1.2345678f);
+  EXPECT_EQ(on->GetInt(), 1);
+  EXPECT_TRUE(group.IsModified());
 }
 
 // A special rule row is edited in its own sheet, made once and kept: a

@@ -11,33 +11,13 @@
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
+#include "platform/qt/commondialogs.h"
 #include "ui/common/util/evaluation.h"
 #include "ui/props/specialrulepages.h"
 
 namespace {
 
-constexpr uint32_t kFirstControl = 1000;
-
 std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
-
-bool isnumber(const CCADDefault* v) {
-  const defaultkind k = v->Kind();
-  return k == defaultkind::integer || k == defaultkind::floating || k == defaultkind::length ||
-         k == defaultkind::area;
-}
-
-bool islength(const CCADDefault* v) { return v->Kind() == defaultkind::length; }
-
-std::string shown(const CCADDefault* v, float unit) {
-  if (v->Kind() == defaultkind::integer) return std::to_string(v->GetInt());
-  if (isnumber(v)) {
-    const double x = islength(v) ? v->GetFloat() / unit : v->GetFloat();
-    char t[64];
-    std::snprintf(t, sizeof t, "%.4g", x);
-    return t;
-  }
-  return v->GetText();
-}
 
 // Marks the group with everything below it, and its ancestors, as changed
 // and to be saved: a page may have written into values of its subgroups.
@@ -93,119 +73,205 @@ void CCADDefaultsPropertyPage::onok() {
 
 // ---------------------------------------------------------------- generic page
 
-CGenericDefaultsPropertyPage::~CGenericDefaultsPropertyPage() = default;
+namespace {
+constexpr uint32_t kMsgValueEdited = qb::kMsgUser + 101;
+constexpr uint32_t kMsgValueChanged = qb::kMsgUser + 255;
+}  // namespace
+
+CGenericDefaultsPropertyPage::~CGenericDefaultsPropertyPage() { release(); }
+
+void CGenericDefaultsPropertyPage::release() {
+  // The values must not reach controls that go with the page.
+  for (CCADDefault* v : values_) v->ReleaseEditor();
+  values_.clear();
+  firsteditor_.clear();
+}
 
 bool CGenericDefaultsPropertyPage::oninitdialog() {
-  // The controls first, so that the base disables them on a read-only page.
-  BuildControls();
   CCADDefaultsPropertyPage::oninitdialog();
-  for (const entry& e : entries_) {
-    qb::desk::Window* w = getdlgitem(e.id);
-    if (w == nullptr) continue;
-    if (e.value->Kind() == defaultkind::boolean) checkdlgbutton(e.id, e.value->GetInt() != 0 ? 1u : 0u);
-    else w->settext(shown(e.value, unitFactor));
-  }
+  BuildControls();
   return true;
 }
 
 bool CGenericDefaultsPropertyPage::BuildControls() {
-  controlcount_ = 0;
-  entries_.clear();
+  release();
   // A page shown again (a row keeps its sheet) builds its controls anew.
-  labels_.clear();
-  editors_.clear();
+  controls_.clear();
+  controlcount_ = 0;
   if (group == nullptr) return true;
-  int y = 8;
+  // Filling the editors is not the user's doing.
+  building_ = true;
+  DefaultEditorPos pos;
   for (size_t k = 0; k < group->Count(); ++k) {
     auto* v = group->At<CCADDefault>(k);
     if (v == nullptr) continue;
-    const uint32_t id = kFirstControl + static_cast<uint32_t>(controlcount_);
-    const bool check = v->Kind() == defaultkind::boolean;
-    const std::string label = v->GetName();
-    auto l = std::make_unique<qb::desk::Static>();
-    QWidget* lw = qb::desk::makecontrol("STATIC", qb::kStyleChild | qb::kStyleVisible, check ? "" : label, widget());
-    if (lw != nullptr && l->attach(lw, this, 0xFFFF)) l->movewindow(8, y + 2, 170, 16);
-    labels_.push_back(std::move(l));
-    std::unique_ptr<qb::desk::Window> editor;
-    QWidget* ew = nullptr;
-    if (check) {
-      editor = std::make_unique<qb::desk::Button>();
-      ew = qb::desk::makecontrol("BUTTON", qb::kStyleChild | qb::kStyleVisible | 0x3, label, widget());
-    } else {
-      editor = std::make_unique<qb::desk::Edit>();
-      ew = qb::desk::makecontrol("EDIT", qb::kStyleChild | qb::kStyleVisible | 0x80, "", widget());
-    }
-    if (ew == nullptr || !editor->attach(ew, this, id)) return false;
-    editor->movewindow(check ? 8 : 180, y, check ? 260 : 150, 20);
-    editors_.push_back(std::move(editor));
-    entries_.push_back(entry{v, id});
-    ++controlcount_;
-    y += 24;
+    const size_t before = controls_.size();
+    placing_ = v;
+    v->CreateEditor(pos, this, controlcount_);
+    placing_ = nullptr;
+    int first = -1;
+    for (size_t i = before; i < controls_.size() && first < 0; ++i)
+      if (controls_[i].kind != CDefaultEditorSite::control::label) first = static_cast<int>(i);
+    values_.push_back(v);
+    firsteditor_.push_back(first);
+    v->TransferValue(false, unitFactor);
   }
+  building_ = false;
   if (!editable)
     for (int i = 0; i < controlcount_; ++i)
       if (qb::desk::Window* w = getdlgitem(kFirstControl + static_cast<uint32_t>(i))) w->enablewindow(false);
   return true;
 }
 
-void CGenericDefaultsPropertyPage::OnValueEdited(uint32_t id) {
-  for (const entry& e : entries_) {
-    if (e.id != id) continue;
-    if (isnumber(e.value)) {
-      int failed = 0;
-      EvalRealExpr(nullptr, nullptr, getdlgitemtext(id), &failed);
-      clearmsg();
-      if (failed != 0) {
-        ShowAppMessageBox(res(21654), qb::kBoxOk | qb::kBoxIconInformation, qb::kNoWindow);
-        return;
-      }
-    }
-    SetModified(true);
-    return;
+qb::desk::Window* CGenericDefaultsPropertyPage::Editor(int index) {
+  if (index < 0 || index >= static_cast<int>(firsteditor_.size()) || firsteditor_[index] < 0) return nullptr;
+  return controls_[firsteditor_[index]].window.get();
+}
+
+void* CGenericDefaultsPropertyPage::MakeControl(CDefaultEditorSite::control kind, int index, const std::string& text,
+                                                int x, int y, int w, int h) {
+  using ctl = CDefaultEditorSite::control;
+  uint32_t style = qb::kStyleChild | qb::kStyleVisible;
+  std::unique_ptr<qb::desk::Window> window;
+  const char* cls = "STATIC";
+  switch (kind) {
+    case ctl::label:
+      window = std::make_unique<qb::desk::Static>();
+      break;
+    case ctl::textedit:
+    case ctl::valueedit:
+      window = std::make_unique<qb::desk::Edit>();
+      cls = "EDIT";
+      style |= 0x80;  // horizontal scrolling
+      break;
+    case ctl::checkbox:
+      window = std::make_unique<qb::desk::Button>();
+      cls = "BUTTON";
+      style |= qb::kButtonAutoCheckBox;
+      break;
+    case ctl::radiobutton:
+      window = std::make_unique<qb::desk::Button>();
+      cls = "BUTTON";
+      style |= qb::kButtonAutoRadio;
+      break;
+    case ctl::browsebutton:
+      window = std::make_unique<qb::desk::Button>();
+      cls = "BUTTON";
+      break;
   }
+  // A run of radio buttons is one group; any other control ends it.
+  if (kind != ctl::radiobutton || controls_.empty() || controls_.back().kind != ctl::radiobutton)
+    style |= qb::kStyleGroup;
+  const bool captioned = kind == ctl::label || kind == ctl::checkbox || kind == ctl::radiobutton || kind == ctl::browsebutton;
+  QWidget* widgetmade = qb::desk::makecontrol(cls, style, captioned ? text : std::string(), widget());
+  const uint32_t id = kFirstControl + static_cast<uint32_t>(index);
+  if (widgetmade == nullptr || !window->attach(widgetmade, this, id)) return nullptr;
+  window->movewindow(x, y, w, h);
+  if (!captioned) window->settext(text);
+  controls_.push_back(control{std::move(window), kind, placing_});
+  return controls_.back().window.get();
+}
+
+bool CGenericDefaultsPropertyPage::HasWindow(void* handle) const {
+  for (const control& c : controls_)
+    if (c.window.get() == handle) return c.window->exists();
+  return false;
+}
+
+std::string CGenericDefaultsPropertyPage::GetControlText(void* handle) const {
+  return static_cast<qb::desk::Window*>(handle)->text();
+}
+
+void CGenericDefaultsPropertyPage::SetControlText(void* handle, const std::string& text) {
+  static_cast<qb::desk::Window*>(handle)->settext(text);
+}
+
+bool CGenericDefaultsPropertyPage::GetCheck(void* handle) const {
+  return static_cast<qb::desk::Button*>(handle)->getcheck() == qb::kChecked;
+}
+
+void CGenericDefaultsPropertyPage::SetCheck(void* handle, bool on) {
+  static_cast<qb::desk::Button*>(handle)->setcheck(on ? qb::kChecked : qb::kUnchecked);
+}
+
+bool CGenericDefaultsPropertyPage::Evaluate(const std::string& text, float* value) {
+  int failed = 0;
+  const float v = EvalRealExpr(nullptr, nullptr, text, &failed);
+  clearmsg();
+  if (failed != 0) return false;
+  *value = v;
+  return true;
+}
+
+bool CGenericDefaultsPropertyPage::BrowseFile(const std::string& extension, std::string& name) {
+  qb::desk::filedialogcall call;
+  call.open = true;
+  call.owner = handle();
+  call.filename = name;
+  call.defaultext = extension;
+  const std::string pattern = extension.empty() ? std::string("*.*") : "*." + extension;
+  call.filter = pattern + "|" + pattern + "||";
+  const qb::desk::filedialogresult got = qb::desk::filedialog(call);
+  if (!got.ok || got.paths.empty()) return false;
+  name = got.paths.front();
+  return true;
+}
+
+const CGenericDefaultsPropertyPage::control* CGenericDefaultsPropertyPage::find(uint32_t id) const {
+  for (const control& c : controls_)
+    if (c.window->dlgctrlid() == id) return &c;
+  return nullptr;
+}
+
+void CGenericDefaultsPropertyPage::OnValueEdited(uint32_t id) {
+  const control* c = find(id);
+  if (c != nullptr && c->kind == CDefaultEditorSite::control::valueedit) {
+    float ignored = 0.0f;
+    if (!Evaluate(c->window->text(), &ignored)) {
+      ShowAppMessageBox(res(21654), qb::kBoxOk | qb::kBoxIconInformation, qb::kNoWindow);
+      return;
+    }
+  }
+  SetModified(true);
+}
+
+void CGenericDefaultsPropertyPage::OnValueChanged() { SetModified(true); }
+
+intptr_t CGenericDefaultsPropertyPage::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == kMsgValueEdited) {
+    OnValueEdited(static_cast<uint32_t>(wparam));
+    return 0;
+  }
+  if (message == kMsgValueChanged) {
+    OnValueChanged();
+    return 0;
+  }
+  return CCADDefaultsPropertyPage::windowproc(message, wparam, lparam);
 }
 
 bool CGenericDefaultsPropertyPage::oncommand(uintptr_t wparam, intptr_t lparam) {
+  using ctl = CDefaultEditorSite::control;
   const uint32_t id = static_cast<uint32_t>(wparam & 0xFFFF);
   const uint32_t code = static_cast<uint32_t>(wparam >> 16);
-  if (id >= kFirstControl && id < kFirstControl + static_cast<uint32_t>(controlcount_) &&
-      (code == qb::kNotifyEditKillFocus || code == qb::kNotifyButtonClicked)) {
-    OnValueEdited(id);
+  if (const control* c = find(id)) {
+    // The editors' own reports: a text at every change of its text (Tab,
+    // Enter and Esc change none), a number when it is committed by leaving
+    // the field, a button when it is pressed.
+    const bool edited = (c->kind == ctl::textedit && code == qb::kNotifyEditChange) ||
+                        (c->kind == ctl::valueedit && code == qb::kNotifyEditKillFocus) ||
+                        ((c->kind == ctl::checkbox || c->kind == ctl::radiobutton) && code == qb::kNotifyButtonClicked);
+    if (c->kind == ctl::browsebutton && code == qb::kNotifyButtonClicked && c->owner != nullptr)
+      c->owner->OnEditorButton(c->window.get());
+    const bool report = edited || (c->kind == ctl::browsebutton && code == qb::kNotifyButtonClicked);
+    if (report && !building_) sendmessage(kMsgValueEdited, id);
     return true;
   }
   return CCADDefaultsPropertyPage::oncommand(wparam, lparam);
 }
 
 void CGenericDefaultsPropertyPage::onok() {
-  if (editable) {
-    for (const entry& e : entries_) {
-      bool changed = false;
-      if (e.value->Kind() == defaultkind::boolean) {
-        const int on = isdlgbuttonchecked(e.id) == qb::kChecked ? 1 : 0;
-        changed = on != e.value->GetInt();
-        if (changed) e.value->SetInt(on);
-      } else if (isnumber(e.value)) {
-        int failed = 0;
-        const float v = EvalRealExpr(nullptr, nullptr, getdlgitemtext(e.id), &failed);
-        clearmsg();
-        if (failed != 0) continue;
-        if (e.value->Kind() == defaultkind::integer) {
-          const int n = static_cast<int>(std::lround(v));
-          changed = n != e.value->GetInt();
-          if (changed) e.value->SetInt(n);
-        } else {
-          const float stored = islength(e.value) ? v * unitFactor : v;
-          changed = std::fabs(stored - e.value->GetFloat()) > 0.005f;
-          if (changed) e.value->SetFloat(stored);
-        }
-      } else {
-        const std::string t = getdlgitemtext(e.id);
-        changed = t != e.value->GetText();
-        if (changed) e.value->SetText(t);
-      }
-      if (changed) modified = true;
-    }
-  }
+  for (CCADDefault* v : values_)
+    if (v->TransferValue(true, unitFactor)) modified = true;
   CCADDefaultsPropertyPage::onok();
 }
 

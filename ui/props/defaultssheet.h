@@ -12,8 +12,7 @@
 #include "platform/qt/controls.h"
 #include "platform/qt/dialog.h"
 
-class CDefaultContainer;
-class CCADDefault;
+#include "defaults/defaults.h"
 
 class CCADDefaultsPropertyPage : public qb::desk::Dialog {
  public:
@@ -43,29 +42,52 @@ class CCADDefaultsPropertyPage : public qb::desk::Dialog {
   bool editable = true;
 };
 
-class CGenericDefaultsPropertyPage : public CCADDefaultsPropertyPage {
+class CGenericDefaultsPropertyPage : public CCADDefaultsPropertyPage, private CDefaultEditorSite {
  public:
+  // The first identifier handed to the values' controls, clear of OK and
+  // Cancel.
+  static constexpr uint32_t kFirstControl = 1000;
   CGenericDefaultsPropertyPage(CDefaultContainer* group, bool editable)
       : CCADDefaultsPropertyPage(group, editable, 134) {}
   ~CGenericDefaultsPropertyPage() override;
   bool oninitdialog() override;
   void onok() override;
   bool oncommand(uintptr_t wparam, intptr_t lparam) override;
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+  // Each value places its own label and editor.
   bool BuildControls();
-  // A value editor's notice: a number field whose text does not evaluate
-  // brings "请输入数量" and leaves the page unmarked.
+  // A value editor's notice (kMsgUser+101): a number field whose text does
+  // not evaluate brings "请输入数量" and leaves the page unmarked.
   void OnValueEdited(uint32_t id);
+  // kMsgUser+255: something on the page changed.
+  void OnValueChanged();
   int ControlCount() const { return controlcount_; }
-  qb::desk::Window* Editor(int index) { return index < static_cast<int>(editors_.size()) ? editors_[index].get() : nullptr; }
+  // The editor of the page's index-th value (its first button for a choice).
+  qb::desk::Window* Editor(int index);
 
  private:
-  struct entry {
-    CCADDefault* value;
-    uint32_t id;
+  struct control {
+    std::unique_ptr<qb::desk::Window> window;
+    CDefaultEditorSite::control kind;
+    CCADDefault* owner;
   };
-  std::vector<entry> entries_;
-  std::vector<std::unique_ptr<qb::desk::Window>> labels_, editors_;
+  void* MakeControl(CDefaultEditorSite::control kind, int index, const std::string& text, int x, int y, int w,
+                    int h) override;
+  bool HasWindow(void* handle) const override;
+  std::string GetControlText(void* handle) const override;
+  void SetControlText(void* handle, const std::string& text) override;
+  bool GetCheck(void* handle) const override;
+  void SetCheck(void* handle, bool on) override;
+  bool Evaluate(const std::string& text, float* value) override;
+  bool BrowseFile(const std::string& extension, std::string& name) override;
+  const control* find(uint32_t id) const;
+  void release();
+  std::vector<CCADDefault*> values_;
+  std::vector<int> firsteditor_;
+  std::vector<control> controls_;
   int controlcount_ = 0;
+  bool building_ = false;
+  CCADDefault* placing_ = nullptr;
 };
 
 // Runs the group's sheet modally (registered as the options' sheet
