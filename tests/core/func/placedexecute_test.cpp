@@ -90,6 +90,20 @@ TEST_F(PlacedExecute, CurrentPointIsCarriedInAndBackOut) {
   EXPECT_NEAR(view_.lastangle, 1.5707964f, 1e-4);
 }
 
+TEST_F(PlacedExecute, ASectionMadeInsideKeepsThePlacement) {
+  const std::string sec = writefile("sec.cmd", {"NEW S", "FROM 0,0 TO 10,0", "OLD ^"});
+  ASSERT_EQ(run("EXE " + sec + " BY 100,50"), "      ");
+  zitemtree* s = node(100);
+  ASSERT_TRUE(s != nullptr && s->header != nullptr);
+  zitem* i = item(100, s);
+  ASSERT_TRUE(i != nullptr && i->type == ITEM_LINE);
+  const zgeomline& g = asline(i)->geom;
+  EXPECT_NEAR(g.startx, 100.0f, 1e-3);
+  EXPECT_NEAR(g.starty, 50.0f, 1e-3);
+  EXPECT_NEAR(g.endx, 110.0f, 1e-3);
+  EXPECT_NEAR(g.endy, 50.0f, 1e-3);
+}
+
 TEST_F(PlacedExecute, AFourthNestedPlacementIsRefused) {
   const std::string leaf = writefile("leaf.cmd", {"FROM 0,0 TO 1,0"});
   const std::string l3 = writefile("l3.cmd", {"EXE " + leaf + " BY 1,0"});
