@@ -11,6 +11,7 @@
 #include "core/func/cmdfiles.h"
 #include "core/func/cmdparams.h"
 #include "core/func/handlers.h"
+#include "core/geom/transform.h"
 #include "core/lang/blockstore.h"
 #include "core/lang/consoleline.h"
 #include "core/lang/controllevels.h"
@@ -26,6 +27,8 @@
 #include "core/lang/parsedcmd.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/view.h"
 #include "core/model/searchlist.h"
 #include "core/model/work.h"
 #include "korvid/channels.h"
@@ -382,6 +385,31 @@ void endactionwithline() {
   slot->textlen = static_cast<int16_t>(slot->textlen + n);
 }
 
+// Index 0 is the identity whether or not the stack was reset.
+const ztransform_tag& placementat(int i) { return i <= 0 ? kIdentity : glevels.placements[i]; }
+const ztransform_tag& inverseat(int i) { return i <= 0 ? kIdentity : glevels.inverses[i]; }
+
+// Carries the current view's current point and direction from the
+// coordinates of one placement into those of another (through the design's).
+void carrycurrentpoint(int from, int to) {
+  zview_tag* view = getcurview();
+  if (view == nullptr || from == to) return;
+  const ztransform_tag t = composedtrans(placementat(from), inverseat(to));
+  zcoord_tag p{};
+  transpoint(view->lastpoint.x, view->lastpoint.y, &t, &p);
+  view->lastpoint = p;
+  transangle(&t, &view->lastangle);
+}
+
+// The working environments of the current document and view take the
+// placement of the level that is now current.
+void recomputeenvirons() {
+  zdoc_tag* doc = getcurdoc();
+  if (doc != nullptr) calcenvtransform(true, &doc->workenv);
+  zview_tag* view = getcurview();
+  if (view != nullptr) calcenvtransform(true, &view->workenv);
+}
+
 }  // namespace
 
 void execlevel(int kind, const ztransform_tag* placement, const char* filename, const char* label,
@@ -475,30 +503,18 @@ void execlevel(int kind, const ztransform_tag* placement, const char* filename, 
   if (msgok() && (kind == kLevelExecute || kind == kLevelLibrary)) {
     glevels.commandlevel = static_cast<int16_t>(next);
     if (kind == kLevelExecute && !isidentity(placement)) {
+      const int from = info.placement;
       const int d = ++glevels.placementdepth;
-      const ztransform_tag& t = *placement;
-      const ztransform_tag& o = info.placement == 0 ? kIdentity : glevels.placements[info.placement];
       // The new placement is the given transform followed by the caller's.
-      ztransform_tag c;
-      c.m11 = t.m11 * o.m11 + t.m12 * o.m21;
-      c.m12 = t.m11 * o.m12 + t.m12 * o.m22;
-      c.m21 = t.m21 * o.m11 + t.m22 * o.m21;
-      c.m22 = t.m21 * o.m12 + t.m22 * o.m22;
-      c.tx = t.tx * o.m11 + t.ty * o.m21 + o.tx;
-      c.ty = t.tx * o.m12 + t.ty * o.m22 + o.ty;
-      glevels.placements[d] = c;
-      const double det = static_cast<double>(c.m11) * c.m22 - static_cast<double>(c.m12) * c.m21;
-      ztransform_tag inv = kIdentity;
-      if (det != 0.0) {
-        inv.m11 = static_cast<float>(c.m22 / det);
-        inv.m12 = static_cast<float>(-c.m12 / det);
-        inv.m21 = static_cast<float>(-c.m21 / det);
-        inv.m22 = static_cast<float>(c.m11 / det);
-        inv.tx = -(c.tx * inv.m11 + c.ty * inv.m21);
-        inv.ty = -(c.tx * inv.m12 + c.ty * inv.m22);
-      }
-      glevels.inverses[d] = inv;
+      glevels.placements[d] = composedtrans(*placement, placementat(from));
+      glevels.inverses[d] = invertedtrans(glevels.placements[d]);
       info.placement = static_cast<int16_t>(d);
+      // The level's environments see the design through the inverse, so
+      // what it draws in its own coordinates lands where the placement puts it.
+      w->cmdtransforms[d] = glevels.inverses[d];
+      level.transform = static_cast<int16_t>(d);
+      carrycurrentpoint(from, d);
+      recomputeenvirons();
     }
     bindpassedvalues(kind);
     if (msgok() && type != kFileText) readlabels(next);
@@ -530,12 +546,17 @@ void execlevel(int kind, const ztransform_tag* placement, const char* filename, 
     endlevelvars(doc, next);
     dropcontrollevels(next);
     droplabels(&info.labels);
-    if (info.placement != callerinfo.placement) --glevels.placementdepth;
+    const bool placed = info.placement != callerinfo.placement;
+    if (placed) {
+      carrycurrentpoint(info.placement, callerinfo.placement);
+      --glevels.placementdepth;
+    }
     if (kind <= kLevelMenuFile && filecode != 0) releasefilecode(filecode);
     if (glevels.readchain > before) glevels.readchain = before;
     if (glevels.commandlevel > before) glevels.commandlevel = before;
     w->execlevel = before;
     w->execlevels[next].filecode = 0;
+    if (placed) recomputeenvirons();
     if (istextlevel(before)) positiontextfile(caller.filecode, callerinfo.resumeline, callerinfo.resumecolumn);
     else w->scanpos = callerinfo.resumecolumn;
     clearmsg();
@@ -608,8 +629,13 @@ void leavelevel(int continueflag) {
   --w->execlevel;
   const int caller = w->execlevel;
   zlevelinfo& callerinfo = glevels.levels[caller];
-  if (callerinfo.placement < placement) glevels.placementdepth = callerinfo.placement;
+  const bool replaced = callerinfo.placement < placement;
+  if (replaced) {
+    carrycurrentpoint(placement, callerinfo.placement);
+    glevels.placementdepth = callerinfo.placement;
+  }
   w->parsedcmd.cmdcode = kNoCommand;
+  if (replaced) recomputeenvirons();
   if (w->menulevel > w->execlevel) w->menulevel = w->execlevel;
   (void)continueflag;
   (void)kind;

@@ -178,7 +178,7 @@ void makesection(const char* name, const zsectionkeys& keys) {
   recordnewitem(doc, view, number);
   if (!msgok()) return;
   initenviron(doc, node, &view->workenv);
-  calcenvtransform(false, &view->workenv);
+  calcenvtransform(true, &view->workenv);
   view->numberingon = 1;
   view->curitem = doc->defcuritem > 0 ? doc->defcuritem : kFirstItemNumber;
   view->itemstep = view->defaultstep > 0 ? view->defaultstep : 100;
@@ -331,7 +331,7 @@ void cmdsection() {
     recordnewitem(doc, view, number);
     if (!msgok()) return;
     initenviron(doc, node, &view->workenv);
-    calcenvtransform(false, &view->workenv);
+    calcenvtransform(true, &view->workenv);
     view->numberingon = 1;
     view->curitem = doc->defcuritem > 0 ? doc->defcuritem : kFirstItemNumber;
   }
