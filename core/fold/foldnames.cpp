@@ -46,12 +46,7 @@ zcoord_tag middleof(const zitem* i) {
 }
 
 // Clamped distance from the point to the item; 1e11 when it has none.
-float distanceto(zcoord_tag p, const zitem* i) {
-  zcoord_tag q{};
-  float pos = 0.0f, dist = 1e11f;
-  if (!projpointitem(p, i, &q, &pos, &dist)) return 1e11f;
-  return std::fabs(dist);
-}
+float distanceto(zcoord_tag p, const zitem* i) { return iperplinedist_impl(p, i); }
 
 std::string prefixof(int d) {
   if (d <= 1) return "FOLDA.";
