@@ -60,6 +60,7 @@
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
+#include "core/model/extent.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
@@ -1373,10 +1374,7 @@ void dropcreaserings(std::vector<zcreasechain>* chains, const std::vector<zitem*
         length += asline(i)->geom.length;
         zsize_tag b{};
         iitemextent_impl(i, &b);
-        box.xmin = std::min(box.xmin, b.xmin);
-        box.ymin = std::min(box.ymin, b.ymin);
-        box.xmax = std::max(box.xmax, b.xmax);
-        box.ymax = std::max(box.ymax, b.ymax);
+        unionextent(&b, &box);
       }
     if (!closed && !(length > 3.0f * rmin)) continue;
     bool cutends_on = false;
