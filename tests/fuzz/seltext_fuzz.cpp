@@ -1,7 +1,7 @@
 // Selection texts from arbitrary bytes: read, written into a guarded buffer
 // and read again. Aborts when a writer touches the guard bytes, a text is
 // not terminated within its buffer, or a text read back and written again
-// changes after the first round.
+// changes after the first round (unless the writer had to cut it short).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -32,12 +32,14 @@ zitemtree* section(zitemtree* parent, const char* name, int number) {
 }
 
 // Writes the selection into a buffer of the length followed by guard bytes.
-std::string write(zselection* sel, int mode, int length) {
+// complete, when given, is false for a text the writer had to cut short.
+std::string write(zselection* sel, int mode, int length, bool* complete = nullptr) {
   std::string buffer(static_cast<size_t>(length + kGuardBytes), static_cast<char>(kGuard));
   const int r = iformatseltext(sel, mode, buffer.data(), length);
   for (int i = length; i < length + kGuardBytes; ++i)
     if (static_cast<unsigned char>(buffer[i]) != kGuard) std::abort();
   if (r != 0 && std::memchr(buffer.data(), '\0', static_cast<size_t>(length)) == nullptr) std::abort();
+  if (complete != nullptr) *complete = r == 1;
   return r == 0 ? std::string() : std::string(buffer.c_str());
 }
 
@@ -73,10 +75,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string first = write(&sel, 0, 4096);
   zselection again{1, nullptr};
   parseseltext(&doc, first.c_str(), &again, 0);
-  const std::string second = write(&again, 0, 4096);
+  bool complete = false;
+  const std::string second = write(&again, 0, 4096, &complete);
   zselection third{1, nullptr};
   parseseltext(&doc, second.c_str(), &third, 1);
-  if (write(&third, 0, 4096) != second) std::abort();
+  // A cut text loses its last group's numbers, so reading it back is a
+  // different selection; only a text written whole must come back the same.
+  const std::string last = write(&third, 0, 4096);
+  if (complete && last != second) std::abort();
   idelselitemlst_impl(&sel.refs);
   idelselitemlst_impl(&again.refs);
   idelselitemlst_impl(&third.refs);
