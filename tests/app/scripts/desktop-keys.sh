@@ -81,15 +81,20 @@ main=$(xdotool search --name "^Ruxo Quorbyx - CARTON" 2>/dev/null | head -n1)
 [ -n "$main" ] || fail "no window titled '$title' to click in"
 mapped() { xwininfo -display "$display" -id "$main" 2>/dev/null | grep -q 'IsViewable'; }
 waitfor "$deadline" mapped || fail "the main window is not shown"
-# A click on the empty part of the design window gives it the keys; a
+eval "$(xdotool getwindowgeometry --shell "$main")"
+[ "${WIDTH:-0}" -gt 400 ] && [ "${HEIGHT:-0}" -gt 300 ] || fail "the main window is ${WIDTH:-?} by ${HEIGHT:-?}"
+# There is no window manager: the keys go where the focus is set. A click
+# in the middle of the frame, on the design window, gives it the keys; a
 # key pressed while the program is still busy starting waits for it.
 before=$(stat -c %i "$work/D/CARTON.QRD")
 saved() { [ "$(stat -c %i "$work/D/CARTON.QRD" 2>/dev/null)" != "$before" ]; }
-for try in 1 2 3; do
-  xdotool mousemove 100 650 click 1
+for try in 1 2 3 4; do
+  xdotool windowfocus --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
   sleep 1
   xdotool key ctrl+s
-  waitfor 15 saved && break
+  waitfor 20 saved && break
+  echo "try $try: Ctrl+S did not save yet"
 done
 saved || fail "Ctrl+S did not save the design"
 
