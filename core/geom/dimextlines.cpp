@@ -1,6 +1,7 @@
 // Extension lines of distance and angle dimensions stopped a gap short of
 // the first design geometry along them.
 #include <cmath>
+#include <cstring>
 
 #include "core/geom/autodim.h"
 #include "core/geom/intersect.h"
@@ -10,6 +11,7 @@
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/vocabids.h"
+#include "core/mfg/bandoutlines.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -46,6 +48,32 @@ float pointitemdist(zcoord_tag p, const zgeomline& g) {
   return std::fmin(pointdistance(p, {g.startx, g.starty}), pointdistance(p, {g.endx, g.endy}));
 }
 
+// Where the line from e along u first enters the band of half width h
+// around the item: an item running close beside the line, or crossing it
+// at a shallow angle, stops it where its band begins, not at its own end
+// or crossing. 1e10 when the line never enters the band ahead of e.
+float bandentry(const zgeomline& line, const zitem* item, float h, zcoord_tag e, zcoord_tag u) {
+  float best = 1e10f;
+  // The band's offsets clear the message code: whatever the caller had
+  // pending stays.
+  char pending[6];
+  std::memcpy(pending, gwork->messagecode, sizeof pending);
+  zitem* band = itemoutline(item, false, h);
+  std::memcpy(gwork->messagecode, pending, sizeof pending);
+  for (const zitem* b = band; b != nullptr; b = b->next) {
+    if (b->type != ITEM_LINE) continue;
+    int16_t count = 0;
+    zcoord_tag p1{}, p2{};
+    intwithin(&line, &asline(b)->geom, 0.01f, &count, &p1, &p2);
+    for (int k = 0; k < count && k < 2; ++k) {
+      const float d = along(e, u, k == 0 ? p1 : p2);
+      if (d > 0) best = std::fmin(best, d);
+    }
+  }
+  idelitemlist_impl(&band);
+  return best;
+}
+
 void searchalong(zdoc_tag* doc, const zseldata* filter, float th, float tol, bool tight, int skipnumber, zcoord_tag e,
                  zcoord_tag u, float reach, float l0, float gap, zcands* c) {
   *c = zcands{};
@@ -76,8 +104,7 @@ void searchalong(zdoc_tag* doc, const zseldata* filter, float th, float tol, boo
           const float p = std::fmin(along(e, u, s), along(e, u, t));
           if (p > 0) c->collinear = std::fmin(c->collinear, p);
         } else {
-          const float p = std::fmin(along(e, u, s), along(e, u, t)) - 0.4f * tol;
-          if (p > 0) c->parallel = std::fmin(c->parallel, p);
+          c->parallel = std::fmin(c->parallel, bandentry(line, item, 0.4f * tol, e, u));
         }
       }
     }
@@ -85,15 +112,14 @@ void searchalong(zdoc_tag* doc, const zseldata* filter, float th, float tol, boo
       int16_t count = 0;
       zcoord_tag p1, p2;
       intwithin(&line, &g, gap > 0 ? gap : tol, &count, &p1, &p2);
-      for (int k = 0; k < count; ++k) {
+      bool shallow = false;
+      for (int k = 0; k < count && k < 2; ++k) {
         const zcoord_tag p = k == 0 ? p1 : p2;
         zcoord_tag tan;
         itangentvec_impl(&g, &p, &tan);
-        if (std::fabs(tan.x * u.x + tan.y * u.y) > 0.866f) {
-          const float d = along(e, u, p);
-          if (d > 0) c->crossing = std::fmin(c->crossing, d);
-        }
+        if (std::fabs(tan.x * u.x + tan.y * u.y) > 0.866f) shallow = true;
       }
+      if (shallow) c->crossing = std::fmin(c->crossing, bandentry(line, item, 0.4f * tol, e, u));
       if (!tight) {
         for (const zcoord_tag& q : {s, t}) {
           const float d = along(e, u, q);

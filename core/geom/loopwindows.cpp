@@ -407,6 +407,8 @@ zitemtree* looparoundpoint(zdoc_tag* doc, zcoord_tag p, bool fixedfilter) {
   } else {
     parsetypeset(&filter, "0..2,1000..", nullptr);
   }
+  // The command's item numbers still narrow the loop's items.
+  copyselblockkind(&commandfilter, &filter, SELK_ITEMS);
   zholesec* loop = looparoundpointcore(doc, p, &filter);
   idelseldata_impl(&filter);
   idelseldata_impl(&commandfilter);

@@ -611,10 +611,12 @@ void parseexpr(int start, int end, zexprnode** root) {
 int ibeginscanexpr_impl(const char* text, int expected, zexprnode** root) {
   *root = nullptr;
   const int len = text != nullptr ? static_cast<int>(std::strlen(text)) : 0;
-  // The text becomes the command text; a longer one would run past the buffer.
+  // The text becomes the command text; a longer one would run past the
+  // buffer. It is refused like any other text that does not parse: the
+  // front end reads only the result, never a message code.
   if (len > kMaxExprText) {
+    clearmsg();
     releasescan();
-    setmsg("UITBUF");
     return 0;
   }
   std::memcpy(gwork->cmdtext, text, static_cast<size_t>(len));

@@ -206,6 +206,42 @@ TEST_F(AutoDim, ExtensionLinesStopAtGeometryAlongThem) {
   EXPECT_NEAR(pointdistance(d.pts.b, d.pts.h), 1.25f, 1e-4);
 }
 
+TEST_F(AutoDim, RuleBesideAnExtensionLineStopsItWhereItsBandBegins) {
+  // A rule beside the extension line (not on it) on the far side of its
+  // dimension-line end: the line turns round (one text height past the end)
+  // and stops only where it enters the band of 0.4 search tolerances around
+  // the rule (0.325 here), at the band's rounded end, 10 - 0.309 along; a
+  // rule farther off, though within the search tolerance (0.8125), stops
+  // nothing, and the line is pulled back by the gap.
+  const float entry = 10 - std::sqrt(0.325f * 0.325f - 0.1f * 0.1f);
+  const struct {
+    float x;
+    float origin;
+  } cases[] = {
+      {0.1f, 52.5f + (entry + 0.325f * 2.5f - 2.5f - 1)},
+      {0.5f, 46},
+  };
+  // Each case lies 100 to the right of the one before, out of its reach.
+  float x0 = 0;
+  int number = 100;
+  for (const auto& c : cases) {
+    addline(doc.rootsection, number, x0 + c.x, 60, x0 + c.x, 90);
+    zdimitem d{};
+    d.cell.size = 2.5f;
+    d.pts.kind = 5;
+    d.pts.a = {x0, 50};
+    d.pts.g = {x0, 45};
+    d.pts.b = {x0, 50};
+    d.pts.h = {x0, 45};
+    fitextlines(&doc, &d, 1.0f, 0);
+    ASSERT_TRUE(msgok());
+    EXPECT_NEAR(d.pts.g.y, c.origin, 1e-3) << c.x;
+    EXPECT_NEAR(d.pts.g.x, x0, 1e-5) << c.x;
+    x0 += 100;
+    number += 100;
+  }
+}
+
 TEST_F(AutoDim, ExtensionLineOnGeometryKeepsTheDocumentsAllowance) {
   // The dimension-line end lies on a rule running along the extension line:
   // both directions meet it, and the line is left the allowance long on the
