@@ -11,7 +11,7 @@ import os
 from pngwrite import write_png
 
 INK = (48, 48, 48)
-BLUE = (0, 0, 200)
+BLUE = (30, 80, 220)
 RED = (200, 0, 0)
 GREEN = (0, 140, 0)
 GREY = (150, 150, 150)
