@@ -551,6 +551,8 @@ TEST_F(DesignEdit, MovePointTakesEndsWithinTheTolerance) {
   EXPECT_LINE(400, 0.006f, 0, 0, -7);
   EXPECT_EQ(run("MOVEPOINT BY 1 0"), "UIDMIS");
   EXPECT_EQ(run("MOVEPOINT FROM 0 0"), "UIDMIS");
+  // The point is read before the move is asked for.
+  EXPECT_EQ(run("MOVEPOINT FROM 2000000 0"), "UILSIZ");
 }
 
 TEST_F(DesignEdit, TransptMovesNamedEnds) {
@@ -1027,6 +1029,8 @@ TEST_F(DesignEdit, IncludeArraysNameTheirSections) {
   EXPECT_NE(section("LIDQRD01"), nullptr);
   EXPECT_NE(section("LIDQRD12"), nullptr);
   EXPECT_EQ(run("INCLUDE " + file + " TIMES 2 2 STEP 100"), "UIISTP");
+  // Only the last point of the base goes; one left inside is no name.
+  EXPECT_EQ(run("INCLUDE " + std::string(dir) + "/A.B.QRD"), "UISNAM");
   const int before = count();
   EXPECT_NE(run("INCLUDE " + std::string(dir) + "/MISSING.QRD"), kOk);
   EXPECT_EQ(count(), before);
