@@ -38,6 +38,7 @@
 #include "core/style/dimsettings.h"
 #include "core/ws/tempdocs.h"
 #include "core/ws/wssave.h"
+#include "core/model/selitems.h"
 #include "korvid/context.h"
 #include "korvid/runcommand.h"
 
@@ -684,7 +685,14 @@ TEST_F(DesignEdit, LengthSizeAndOrigin) {
     float value;
   } expected[] = {{"XA", 0}, {"YA", 0}, {"XB", 10}, {"YB", 10}, {"W", 10}, {"H", 10}, {"LL", 30}};
   for (const auto& e : expected) EXPECT_FLOAT_EQ(var(e.name), e.value) << e.name;
+  zboxnode* area = allocboxnode();
+  area->box = zsize_tag{2, 4, 0, 1};
+  area->next = view_.overlayareas;
+  view_.overlayareas = area;
   ASSERT_EQ(run("ORIGIN BY 1 0"), kOk);
+  // An area still to repaint moves with the design.
+  EXPECT_FLOAT_EQ(view_.overlayareas->box.xmin, 1);
+  EXPECT_FLOAT_EQ(view_.overlayareas->box.xmax, 3);
   // An inch design measures in inches.
   doc_.unitscale = 25.4f;
   gout.clear();
