@@ -19,6 +19,7 @@
 #include "core/lang/varstore.h"
 #include "core/mfg/sheetestimating.h"
 #include "core/model/selitems.h"
+#include "core/cmds/measure.h"
 #include "core/mfg/includeddocs.h"
 #include "core/mfg/knifesections.h"
 #include "core/mfg/layout.h"
@@ -544,6 +545,18 @@ TEST_F(LayoutOneUps, PasteOfALayoutEntryKeepsItsOtherLayers) {
   ASSERT_NE(copy, nullptr);
   EXPECT_NE(findsubsection(copy, "DIE"), nullptr);
   EXPECT_EQ(findsubsection(copy, "L1"), nullptr);
+}
+
+// The rule length of a sheet counts every one-up on it, whatever class its
+// placement carries.
+TEST_F(LayoutOneUps, SheetRuleLengthCountsEveryOneUp) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  placeoneups(&doc, box, false, 10, false, 10);
+  ASSERT_NE(oneup("N1"), nullptr);
+  EXPECT_NEAR(icalclinelength_impl(""), 320.0f, 1e-3);
+  oneup("N1")->header->classcode = 4;
+  EXPECT_NEAR(icalclinelength_impl(""), 320.0f, 1e-3);
+  EXPECT_NEAR(icalclinelength_impl("2"), 0.0f, 1e-3);
 }
 
 TEST_F(LayoutOneUps, PastedDesignsBecomeTheNextOneUps) {
