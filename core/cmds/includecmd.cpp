@@ -117,6 +117,15 @@ int includesectionname(const char* filename, int xdigits, int ydigits, char* nam
     setmsg("USNLNG");
     return 0;
   }
+  // The base must be a name the command language could write: a point left
+  // inside it ("A.B.QRD") would make sections no command can reach.
+  for (int i = 0; i < n; ++i) {
+    const char c = base[i];
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) {
+      setmsg("UISNAM");
+      return 0;
+    }
+  }
   std::memcpy(name, base, static_cast<size_t>(n));
   return n;
 }
@@ -199,6 +208,7 @@ void cmdinclude() {
     if (!msgok() || fit <= 0) return;
     stepn = fit;
   }
+  int placed = 0;
   for (int j = 1; j <= ny && msgok(); ++j) {
     for (int i = 1; i <= nx && msgok(); ++i) {
       if (cur > kMaxItemNumber) {
@@ -239,8 +249,16 @@ void cmdinclude() {
       }
       node->header->parentnode = view->workenv.node;
       undorecordenvitem(doc, &view->workenv, cur);
+      ++placed;
       cur += stepn;
     }
+  }
+  // Echoing a section draws the whole working section again, so one echo
+  // shows every include placed.
+  if (placed > 0) {
+    zitem* shown = newsectionitem();
+    echoitem(shown);
+    ideleteitem_impl(&shown);
   }
   if (msgis("WILNUM")) {
     clearmsg();

@@ -357,7 +357,17 @@ void listdimension(const zliststate& s, const zitem* item) {
         outnum(v, 4, 0);
     }
     const bool angle = item->type == ITEM_DIM2;
-    outnum(angle ? d->value * kDegPerRad : d->value / s.unit, 10, angle ? 2 : s.decimals);
+    // The value as the dimension itself shows it: its own letter and
+    // decimals, fractions of the inch-and-fraction letter written plainly.
+    char letter = 'D';
+    int width = 0, digits = 0;
+    decodenumformat(static_cast<uint16_t>(d->format), &letter, &width, &digits);
+    if (letter == 'Q') letter = 'F';
+    char buffer[kNumTextSize];
+    int pos = 0;
+    formatnumber(angle ? d->value * kDegPerRad : d->value / s.unit, letter, 10, digits, buffer, 0, &pos);
+    buffer[pos] = '\0';
+    outtext(buffer);
     if (d->textlen > 0) {
       blanks(2);
       outbytes(d->text, d->textlen < kDimTextSize ? d->textlen : kDimTextSize);

@@ -528,6 +528,9 @@ void moveorigin(const ztransform_tag* transform) {
     if (a < 0.0f) a += 6.2831855f;
     view->lastangle = a;
   }
+  // Areas still to repaint follow the design they were taken from.
+  for (zboxnode* b = view->overlayareas; b != nullptr; b = b->next)
+    if (!isextentempty(&b->box)) itransextent_impl(transform, &b->box, &b->box);
   if (doc->displayed != 0) {
     // The picture stays where it was: the display maps the moved design
     // onto the same place.

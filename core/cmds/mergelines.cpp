@@ -15,6 +15,7 @@
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
+#include "core/model/itemfilter.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
@@ -80,6 +81,10 @@ std::vector<zmember> workingitems(zdoc_tag* doc, zview_tag* view) {
   const zitemtree* work = view != nullptr && view->workenv.node != nullptr ? view->workenv.node : doc->workenv.node;
   if (work == nullptr) work = doc->rootsection;
   directitems(work, true, &out);
+  // What the view's item filter hides is not there for the query: a hidden
+  // line neither continues a run nor overlaps one.
+  if (view != nullptr)
+    std::erase_if(out, [&](const zmember& m) { return !itempassesselfilter(doc, view->viewfilter, m.item); });
   return out;
 }
 

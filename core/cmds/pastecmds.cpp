@@ -580,15 +580,17 @@ void cmdpaste() {
     fitimagecore(entrynum, &pasteenv, &target, first);
     return;
   }
-  // Designs pasted into a layout become its next one-ups.
-  if (layoutdoc && holdsincludes(entry)) {
+  // Designs pasted into a layout become its next one-ups; the rest of the
+  // entry (its other layers) is pasted as usual below.
+  const bool oneups = layoutdoc && holdsincludes(entry);
+  if (oneups) {
     idelselitemlst_impl(&endrefs);
     openundostep(doc);
     numberpastedoneups(doc, entry, t);
+    if (!msgok()) return;
     hintredrawall();
-    return;
-  }
-  if (endpt) {
+    if (endpt) return;
+  } else if (endpt) {
     openundostep(doc);
     replaceimages(doc, entry, endrefs);
     idelselitemlst_impl(&endrefs);
@@ -603,6 +605,14 @@ void cmdpaste() {
   const int number = made->firstnum;
   renumberblocksin(made, blocks);
   if (entryclass == 1000 && made->header != nullptr) made->header->classcode = 1000;
+  // The sheet layer's designs are on the sheet as one-ups now; a copy of
+  // the layer would show every one of them twice.
+  if (oneups) {
+    zitemtree* sheet = findsubsection(made, "L1");
+    clearmsg();
+    if (sheet != nullptr && sheet->header != nullptr && sheet->header->parentnode == made)
+      deleteitembynum(made, sheet->firstnum);
+  }
   if (folds > 0) convertfoldcopies(doc, made, folds);
   zenviron here = view->workenv;
   undorecordenvitem(doc, &here, number);

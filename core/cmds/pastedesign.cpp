@@ -235,10 +235,28 @@ void closechain(zdoc_tag* doc, zitem** chain) {
 
 // Chains of a fold design: lines and Beziers joined end to start with the
 // same rule type, each chain a section "L<n>".
+// Copies of every item below the section in walk order, a null entry
+// where a section starts or ends (includes not entered).
+void walkwithbounds(zitemtree* section, std::vector<zitem*>* out) {
+  foreachsectionentry(section, [&](zitemtree* n) {
+    if (n->kind == TREE_LEAF) {
+      if (n->item == nullptr) return;
+      zitem* c = icopyitem_impl(n->item);
+      c->next = nullptr;
+      out->push_back(c);
+    } else if (n->kind == TREE_SECTION && !isinclude(n)) {
+      out->push_back(nullptr);
+      walkwithbounds(n, out);
+      out->push_back(nullptr);
+    }
+  });
+}
+
+}  // namespace
+
 void foldchains(zdoc_tag* doc) {
-  zitem* all = nullptr;
-  zitem* tail = nullptr;
-  flatcopies(doc->rootsection, &all, &tail);
+  std::vector<zitem*> walked;
+  walkwithbounds(doc->rootsection, &walked);
   std::vector<zitem*> chains;
   zitem* cur = nullptr;
   zitem* curtail = nullptr;
@@ -250,12 +268,19 @@ void foldchains(zdoc_tag* doc) {
     return i->type == ITEM_LINE ? zcoord_tag{asline(i)->geom.endx, asline(i)->geom.endy}
                                 : static_cast<const zbezieritem*>(i)->p[3];
   };
-  for (zitem* i = all; i != nullptr;) {
-    zitem* next = i->next;
-    i->next = nullptr;
+  for (zitem* i : walked) {
+    // A section's start or end closes the chain: a fold line never runs on
+    // from one section into the next.
+    if (i == nullptr) {
+      if (cur != nullptr) {
+        closechain(doc, &cur);
+        chains.push_back(cur);
+        cur = curtail = nullptr;
+      }
+      continue;
+    }
     if (i->type != ITEM_LINE && i->type != ITEM_BEZIER) {
       ideleteitem_impl(&i);
-      i = next;
       continue;
     }
     bool joins = false;
@@ -270,7 +295,6 @@ void foldchains(zdoc_tag* doc) {
       cur = curtail = nullptr;
     }
     appenditemtail(i, &cur, &curtail);
-    i = next;
   }
   if (cur != nullptr) {
     closechain(doc, &cur);
@@ -297,6 +321,8 @@ void foldchains(zdoc_tag* doc) {
   moveitemtree(root, doc->rootsection);
   ideletetree_impl(&root);
 }
+
+namespace {
 
 // The includes of the tree replaced by copies of their designs' items.
 void flattenincludes(zdoc_tag* source, zitemtree* section) {

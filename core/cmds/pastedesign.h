@@ -56,6 +56,10 @@ struct zitem;
 // whose joints lie within it of the line through their ends become one
 // line (arcs and other items stay).
 void contourbuild(zdoc_tag* doc, float tolerance, zitem** chain);
+// The document's tree replaced by the chains of its lines and Beziers, each
+// a section "L<n>": items join end to start with the same rule type, and a
+// section's start or end closes the chain (the fold design a paste brings).
+void foldchains(zdoc_tag* doc);
 // Numbers a freshly filled entry's top-level items and groups from 100 on
 // in their order, unless keep is set; every item stays (when they cannot
 // all be numbered afresh they keep the numbers they brought).

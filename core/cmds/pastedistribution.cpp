@@ -38,7 +38,6 @@ uint32_t itemclasses(const zitem* item, bool group, bool special) {
     case ITEM_SECTION:
     case ITEM_CONLINE:
     case ITEM_FILEWIN:
-    case ITEM_MASK:
       return 0;
     case ITEM_TEXT:
       return group ? bit(5) | bit(8) | bit(17) : bit(5);
@@ -54,6 +53,7 @@ uint32_t itemclasses(const zitem* item, bool group, bool special) {
     default:
       break;
   }
+  // Lines, Beziers and masks: a mask goes where its rule type may go.
   if (group || special) return bit(8) | bit(17) | bit(20) | bit(21);
   const int c = static_cast<const zitemhdr*>(item)->typecode;
   if (c == 0 || c == 14 || c == 23 || c == 24 || (c >= 31 && c <= 38)) return bit(5);

@@ -82,7 +82,7 @@ void cmdmovepoint() {
     setmsg("UWSCUR");
     return;
   }
-  if (!haskey(KEY_FROM) || (!haskey(KEY_POSITION) && !haskey(KEY_BY))) {
+  if (!haskey(KEY_FROM)) {
     setmsg("UIDMIS");
     return;
   }
@@ -90,6 +90,10 @@ void cmdmovepoint() {
   zcoord_tag from{}, by{};
   readpoint(KEY_FROM, unit, &from);
   if (!msgok()) return;
+  if (!haskey(KEY_POSITION) && !haskey(KEY_BY)) {
+    setmsg("UIDMIS");
+    return;
+  }
   if (haskey(KEY_POSITION)) {
     zcoord_tag to{};
     readpoint(KEY_POSITION, unit, &to);
@@ -106,6 +110,14 @@ void cmdmovepoint() {
   clearselflags(&commandfilter);
   for (int k : {SELF_STRAIGHT, SELF_ARC, SELF_BEZIER, SELF_ARROW, SELF_FILL, SELF_STROKE})
     commandfilter.kindflags[k] = 1;
+  // Only what reaches the point can have an end there: the search looks in
+  // a window just round it.
+  iremselblks_impl(&commandfilter.windows);
+  zselblock* window = allocselblock();
+  window->kind = SELK_WINDOW;
+  window->u.box = {from.x - kTol, from.x + kTol, from.y - kTol, from.y + kTol};
+  window->nextblock = nullptr;
+  commandfilter.windows = window;
   zenviron root{};
   initenviron(doc, doc->rootsection, &root);
   struct zmoved {

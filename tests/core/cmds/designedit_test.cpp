@@ -38,6 +38,7 @@
 #include "core/style/dimsettings.h"
 #include "core/ws/tempdocs.h"
 #include "core/ws/wssave.h"
+#include "core/model/selitems.h"
 #include "korvid/context.h"
 #include "korvid/runcommand.h"
 
@@ -551,6 +552,8 @@ TEST_F(DesignEdit, MovePointTakesEndsWithinTheTolerance) {
   EXPECT_LINE(400, 0.006f, 0, 0, -7);
   EXPECT_EQ(run("MOVEPOINT BY 1 0"), "UIDMIS");
   EXPECT_EQ(run("MOVEPOINT FROM 0 0"), "UIDMIS");
+  // The point is read before the move is asked for.
+  EXPECT_EQ(run("MOVEPOINT FROM 2000000 0"), "UILSIZ");
 }
 
 TEST_F(DesignEdit, TransptMovesNamedEnds) {
@@ -682,7 +685,14 @@ TEST_F(DesignEdit, LengthSizeAndOrigin) {
     float value;
   } expected[] = {{"XA", 0}, {"YA", 0}, {"XB", 10}, {"YB", 10}, {"W", 10}, {"H", 10}, {"LL", 30}};
   for (const auto& e : expected) EXPECT_FLOAT_EQ(var(e.name), e.value) << e.name;
+  zboxnode* area = allocboxnode();
+  area->box = zsize_tag{2, 4, 0, 1};
+  area->next = view_.overlayareas;
+  view_.overlayareas = area;
   ASSERT_EQ(run("ORIGIN BY 1 0"), kOk);
+  // An area still to repaint moves with the design.
+  EXPECT_FLOAT_EQ(view_.overlayareas->box.xmin, 1);
+  EXPECT_FLOAT_EQ(view_.overlayareas->box.xmax, 3);
   // An inch design measures in inches.
   doc_.unitscale = 25.4f;
   gout.clear();
@@ -1027,6 +1037,8 @@ TEST_F(DesignEdit, IncludeArraysNameTheirSections) {
   EXPECT_NE(section("LIDQRD01"), nullptr);
   EXPECT_NE(section("LIDQRD12"), nullptr);
   EXPECT_EQ(run("INCLUDE " + file + " TIMES 2 2 STEP 100"), "UIISTP");
+  // Only the last point of the base goes; one left inside is no name.
+  EXPECT_EQ(run("INCLUDE " + std::string(dir) + "/A.B.QRD"), "UISNAM");
   const int before = count();
   EXPECT_NE(run("INCLUDE " + std::string(dir) + "/MISSING.QRD"), kOk);
   EXPECT_EQ(count(), before);

@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "core/func/numformat.h"
 #include "core/lang/consoleline.h"
 #include "core/geom/transform.h"
 #include "core/lang/longstr.h"
@@ -161,6 +162,25 @@ TEST_F(Listing, EveryKindUnderItsHeading) {
     EXPECT_EQ(count(out, "FILEWIN "), 1) << out;
     EXPECT_EQ(count(out, "\n 11.00"), 1) << out;
   }
+}
+
+// A dimension's value is listed in the number format it shows itself in,
+// whatever the document's own format.
+TEST_F(Listing, DimensionValueInItsOwnFormat) {
+  zitem* i = nullptr;
+  allocitem(&i, ITEM_DIM1);
+  ashdr(i)->itemnum = 100;
+  zdimitem* d = asdim(i);
+  const float unit = doc_.unitscale > 0.0f ? doc_.unitscale : 1.0f;
+  d->value = 12.26f * unit;
+  uint16_t code = 0;
+  encodenumformat('D', 0, 1, &code);
+  d->format = static_cast<int16_t>(code);
+  additemnode(&doc_, i, doc_.rootsection, nullptr);
+  view_.curitem = 200;
+  const std::string out = list("LIST");
+  EXPECT_NE(out.find("12.3"), std::string::npos) << out;
+  EXPECT_EQ(out.find("12.26"), std::string::npos) << out;
 }
 
 TEST_F(Listing, UserBreakEndsQuietly) {

@@ -10,7 +10,9 @@
 #include "core/geom/itemends.h"
 #include "core/model/environ.h"
 #include "core/model/itemlist.h"
+#include "core/model/selfilter.h"
 #include "core/model/selitems.h"
+#include "core/model/sectiontree.h"
 #include "tests/core/cmds/cmdfixture.h"
 
 namespace {
@@ -70,6 +72,28 @@ TEST_F(MergeLines, OneLinePickedTwiceRunsFromPickOneToPickTwo) {
   EXPECT_EQ(end1_, 2);
   EXPECT_EQ(end2_, 1);
   EXPECT_EQ(numbers(), std::vector<int>{100});
+}
+
+// A line the view's item filter hides does not carry the run: the walk goes
+// the other way round.
+TEST_F(MergeLines, TheViewsFilterHidesALineFromTheWalk) {
+  square();
+  zitemtree* second = nullptr;
+  finditembynum(doc_.rootsection, 200, &second);
+  ASSERT_NE(second, nullptr);
+  const int pointage = asline(second->item)->pointage;
+  asline(second->item)->pointage = static_cast<int16_t>(pointage + 1);
+  zselblock* shown = allocselblock();
+  shown->kind = SELK_POINTAGES;
+  shown->u.r.rangefrom = static_cast<float>(pointage) - 0.1f;
+  shown->u.r.rangeto = static_cast<float>(pointage) + 0.1f;
+  shown->nextrange = nullptr;
+  shown->nextblock = view_.viewfilter.blocks;
+  view_.viewfilter.blocks = shown;
+  EXPECT_EQ(query({9, 0}, ref("1"), {9, 10}, ref("3")), MERGE_FOUND);
+  EXPECT_EQ(way_, 2);
+  EXPECT_EQ(numbers(), (std::vector<int>{300, 400, 100}));
+  idelseldata_impl(&view_.viewfilter);
 }
 
 TEST_F(MergeLines, AClosedLoopIsWalkedTheShorterWay) {

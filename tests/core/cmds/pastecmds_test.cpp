@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/cmds/pastedistribution.h"
+#include "core/geom/transform.h"
 #include "core/lang/consoleline.h"
 #include "core/lang/varstore.h"
 #include "core/model/environ.h"
@@ -267,6 +268,42 @@ TEST_F(PasteCmds, GroupsRemapOntoOverlaysOfTheirClass) {
   // An overlay count past the lock table reads no lock byte beyond it.
   ASSERT_TRUE(setrealvarbyname(&doc_, "ZNOL", 500.0f));
   EXPECT_EQ(iGetPasteDistribution_impl(&doc_, 1, -1, nullptr, &d), 1);
+}
+
+// Which layer classes an item may go on: an item of an empty overlay of
+// another class makes the paste incompatible, one without classes never.
+TEST_F(PasteCmds, ItemsFitOverlaysByTheirClasses) {
+  zitemtree* overlay = layer("O1", 0);
+  ASSERT_NE(overlay, nullptr);
+  zitemtree* from = layer("A", 0);
+  ASSERT_NE(from, nullptr);
+  struct {
+    int type;
+    int rule;
+    int overlayclass;
+    int incompatible;
+  } cases[] = {
+      {ITEM_LINE, 1, 0, 0},     {ITEM_LINE, 1, 5, 1},   {ITEM_LINE, 0, 5, 0},  {ITEM_LINE, 10, 19, 0},
+      {ITEM_LINE, 100, 9, 0},   {ITEM_LINE, 100, 0, 1}, {ITEM_LINE, 213, 18, 0}, {ITEM_LINE, 50, 2, 0},
+      {ITEM_TEXT, 0, 5, 0},     {ITEM_TEXT, 0, 8, 1},   {ITEM_DIM1, 0, 3, 0},  {ITEM_DIM1, 0, 5, 1},
+      {ITEM_IMAGE, 0, 21, 0},   {ITEM_IMAGE, 0, 5, 1},  {ITEM_MASK, 0, 5, 0},  {ITEM_MASK, 0, 9, 1},
+      {ITEM_CONLINE, 0, 9, 0},
+  };
+  for (const auto& c : cases) {
+    deleteitembynum(from, 100);
+    clearmsg();
+    zitem* item = nullptr;
+    allocitem(&item, c.type);
+    ashdr(item)->itemnum = 100;
+    ashdr(item)->typecode = static_cast<int16_t>(c.rule);
+    if (c.type == ITEM_IMAGE) asimage(item)->trans = identitytrans;
+    if (c.type == ITEM_CONLINE) ascon(item)->vector = zcoord_tag{1, 0};
+    if (c.type == ITEM_MASK) asmask(item)->dir = zcoord_tag{1, 0};
+    additemnode(&doc_, item, from, nullptr);
+    overlay->header->classcode = static_cast<int16_t>(c.overlayclass);
+    EXPECT_EQ(overlayincompatible(&doc_, 1, from, nullptr), c.incompatible)
+        << "type " << c.type << " rule " << c.rule << " class " << c.overlayclass;
+  }
 }
 
 TEST_F(PasteCmds, SelectionSortsIntoGroupsAndCutCrease) {

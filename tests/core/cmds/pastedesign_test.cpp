@@ -228,4 +228,23 @@ TEST_F(PasteDesign, FoldChainsBecomeContours) {
   }
 }
 
+// A fold line ends with its section: two touching lines of the same type in
+// two sections stay two chains.
+TEST_F(PasteDesign, FoldChainsEndWithTheirSection) {
+  ASSERT_EQ(run("SECTION A"), kOk);
+  ASSERT_EQ(run("FROM 0,0 TO 10,0"), kOk);
+  ASSERT_EQ(run("OLD :"), kOk);
+  ASSERT_EQ(run("SECTION B"), kOk);
+  ASSERT_EQ(run("FROM 10,0 TO 20,0"), kOk);
+  ASSERT_EQ(run("OLD :"), kOk);
+  foldchains(&doc_);
+  int chains = 0;
+  foreachsectionentry(doc_.rootsection, [&](zitemtree* n) {
+    if (n->kind != TREE_SECTION) return;
+    ++chains;
+    EXPECT_EQ(count(n), 1);
+  });
+  EXPECT_EQ(chains, 2);
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include "core/lang/varstore.h"
 #include "core/mfg/sheetestimating.h"
 #include "core/model/selitems.h"
+#include "core/cmds/measure.h"
 #include "core/mfg/includeddocs.h"
 #include "core/mfg/knifesections.h"
 #include "core/mfg/layout.h"
@@ -27,6 +28,7 @@
 #include "core/mfg/oneupplacement.h"
 #include "core/mfg/sheetnests.h"
 #include "core/model/doc.h"
+#include "core/model/pastebuffer.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
@@ -517,6 +519,44 @@ TEST_F(LayoutOneUps, OneUpsFollowTheirEditedDesign) {
   updateoneuplayout(box, &view);
   EXPECT_NEAR(oneup("N1")->extent.xmax, 160, 1e-3);
   EXPECT_NEAR(l1()->extent.xmax, 160, 1e-3);
+}
+
+// PASTE of an entry taken from a layout: the designs of its sheet layer
+// become one-ups, its other layers arrive as a copy without the sheet layer.
+TEST_F(LayoutOneUps, PasteOfALayoutEntryKeepsItsOtherLayers) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  zitemtree* entry = newpasteentry(&doc, 1);
+  ASSERT_NE(entry, nullptr);
+  zitemtree* sheet = addsection(entry, "L1", 100);
+  zitem* item = newsectionitem();
+  zsectionitem* si = assection(item);
+  std::memcpy(si->name, "N1        ", 10);
+  si->include = 1;
+  si->itemnum = 100;
+  si->placement = identitytrans;
+  addincludenode(item, box, sheet);
+  ideleteitem_impl(&item);
+  zitemtree* die = addsection(entry, "DIE", 200);
+  additemnode(&doc, line(100, 0, 0, 50, 0), die, nullptr);
+  view.curitem = 500;
+  ASSERT_EQ(exec("PASTE 1 ITEMREF (5)"), "      ");
+  EXPECT_NE(oneup("N1"), nullptr);
+  zitemtree* copy = findsubsection(doc.rootsection, "C5");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(findsubsection(copy, "DIE"), nullptr);
+  EXPECT_EQ(findsubsection(copy, "L1"), nullptr);
+}
+
+// The rule length of a sheet counts every one-up on it, whatever class its
+// placement carries.
+TEST_F(LayoutOneUps, SheetRuleLengthCountsEveryOneUp) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  placeoneups(&doc, box, false, 10, false, 10);
+  ASSERT_NE(oneup("N1"), nullptr);
+  EXPECT_NEAR(icalclinelength_impl(""), 320.0f, 1e-3);
+  oneup("N1")->header->classcode = 4;
+  EXPECT_NEAR(icalclinelength_impl(""), 320.0f, 1e-3);
+  EXPECT_NEAR(icalclinelength_impl("2"), 0.0f, 1e-3);
 }
 
 TEST_F(LayoutOneUps, PastedDesignsBecomeTheNextOneUps) {
