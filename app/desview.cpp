@@ -29,6 +29,7 @@
 #include "ui/props/movetolayerdlg.h"
 #include "ui/props/layerclasses.h"
 #include "ui/props/specialrules.h"
+#include "ui/common/util/fronthelpers.h"
 #include "ui/common/util/ruletypes.h"
 #include "ui/common/util/ruletypelist.h"
 #include "app/msgboxes.h"
@@ -330,8 +331,8 @@ void CDesView::ApplyUnitChange(float oldfactor, float newfactor) {
       if (CStageBar* bar = frame->GetStageBar(); bar != nullptr && bar->exists()) bar->UpdateUnitButton();
     iconvvqvars(z, wasinch ? 0.03937008f : 25.4f);
     // The dimensions show their values in the new unit.
-    if (iupddimvalue(z, GetZView(), nullptr, nullptr)) {
-      CKMPlotHint hint(this);
+    CKMPlotHint hint(this);
+    if (UpdateDimValue(z, GetZView(), &hint.GetHintRecord()->extents)) {
       hint.GetHintRecord()->redrawall = 1;
       doc->updateallviews(nullptr, 0, &hint);
       hint.ClearHints();

@@ -497,7 +497,9 @@ void CMfgView::OnNestParameters(uint32_t id) {
 void CMfgView::OnDeletePrintItems() {
   if (GetZDoc() == nullptr) return;
   CDeletePrintItemsDlg dialog(GetZDoc(), 0, this);
-  dialog.domodal(this);
+  // The one-ups drawn with their print items show what is left of them.
+  if (dialog.domodal(this) == qb::kAnswerOk)
+    if (CKMDoc* doc = GetDocument()) doc->updateallviews(nullptr);
 }
 
 void CMfgView::OnRepeatGridBars() {

@@ -13,6 +13,7 @@
 
 #include "app/cadview.h"
 #include "ui/common/files/sidegraindlg.h"
+#include "ui/common/util/mfglayers.h"
 #include "ui/dialogs/smalldialogs.h"
 #include "app/kmdoc.h"
 #include "app/mainframe.h"
@@ -216,8 +217,7 @@ bool ApplyNickStyleByName(const CNickStylesTable& table, const std::string& name
 
 bool ApplyNickStyleByName(const std::string& name, zview_tag* view) {
   CNickStylesTable table;
-  // A store that cannot be read leaves the styles it holds unknown.
-  table.Load(kDefaultsSystemThenUser, true);
+  LoadNickStyles(table);
   return ApplyNickStyleByName(table, name, view);
 }
 

@@ -1,4 +1,5 @@
 #include "app/print/plotselect.h"
+#include "ui/common/util/mfglayers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -253,19 +254,13 @@ bool CPlotSelectDlg::oninitdialog() {
     }
   }
   if (qb::desk::ComboBox* nicks = combo(this, kNickList)) {
-    CNickStylesTable table;
-    if (table.Load(kDefaultsSystemThenUser, true) != 0)
-      ShowAppMessageBox(DefaultsErrorText(), qb::kBoxOk | qb::kBoxIconWarning, qb::kNoWindow);
-    clearmsg();
-    for (size_t k = 0; k < table.Count(); ++k)
-      if (const CDefault* row = table.Child(k)) nicks->addstring(row->GetKeyName());
     // The view's own nick type, else the first.
     const zview_tag* zv = view_ != nullptr ? view_->GetZView() : nullptr;
     const std::string own =
         zv != nullptr ? qb::toutf8(std::string(zv->nickstylename, strnlen(zv->nickstylename, sizeof zv->nickstylename)))
                       : std::string();
-    const int at = own.empty() ? -1 : nicks->findstringexact(-1, own);
-    if (nicks->getcount() > 0) nicks->setcursel(at >= 0 ? at : 0);
+    FillNickStyleCombo(*nicks, own);
+    clearmsg();
   }
   FitDropHeight(kStyleList);
   FitDropHeight(kNickList);

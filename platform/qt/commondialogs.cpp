@@ -83,6 +83,7 @@ class HookedFileDialog : public QFileDialog {
   using QFileDialog::QFileDialog;
   std::function<bool(const std::vector<std::string>&)> check;
   std::function<void(const winrect&, bool)> frame;
+  std::function<winpoint(const winrect&)> place;
 
   void accept() override {
     if (check) {
@@ -96,6 +97,11 @@ class HookedFileDialog : public QFileDialog {
  protected:
   void showEvent(QShowEvent* e) override {
     QFileDialog::showEvent(e);
+    if (place) {
+      const QRect g = frameGeometry();
+      const winpoint at = place(winrect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
+      if (at.x != g.left() || at.y != g.top()) move(at.x, at.y);
+    }
     report(true);
   }
   void done(int r) override {
@@ -127,11 +133,12 @@ filedialogresult filedialog(const filedialogcall& call) {
   Window* owner = Window::fromhandle(call.owner);
   HookedFileDialog dlg(owner != nullptr ? owner->widget() : nullptr, QString::fromStdString(call.title),
                        QString::fromStdString(call.folder));
-  const bool hooked = call.onselect || call.ontype || call.onaccept || call.onframe;
+  const bool hooked = call.onselect || call.ontype || call.onaccept || call.onframe || call.placeframe;
   if (hooked) {
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.check = call.onaccept;
     dlg.frame = call.onframe;
+    dlg.place = call.placeframe;
     // The dialog's own widgets are made when it is first shown: its name
     // edit is looked up when needed.
     auto nameedit = [&dlg] { return dlg.findChild<QLineEdit*>("fileNameEdit"); };

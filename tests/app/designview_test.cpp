@@ -27,6 +27,8 @@
 #include "app/stage.h"
 #include "app/webhelp.h"
 #include "core/lang/message.h"
+#include "core/model/item.h"
+#include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
 #include "core/model/view.h"
 #include "defaults/catalogue/startup.h"
@@ -832,6 +834,32 @@ TEST_F(DesignWindows, DesignDocumentsRememberRuleTypesAndCheckWhatTheyOpen) {
     EXPECT_EQ(icheckvarexists(opened.GetZDoc(), "CHKD") != 0, !copy) << copy;
   }
   for (int list = 0; list < 3; ++list) iremovesearch(folder.c_str(), list);
+}
+
+// The first distance dimension under a node, or none.
+const zdimitem* firstdistancedim(const zitemtree* n) {
+  if (n == nullptr) return nullptr;
+  if (n->kind == TREE_LEAF)
+    return n->item != nullptr && n->item->type == ITEM_DIM1 ? static_cast<const zdimitem*>(n->item) : nullptr;
+  if (const zdimitem* d = firstdistancedim(n->left)) return d;
+  return firstdistancedim(n->right);
+}
+
+TEST_F(DesignWindows, AChangeOfUnitsRemeasuresTheDimensions) {
+  CKMView* view = newview();
+  auto* des = dynamic_cast<CDesView*>(view);
+  ASSERT_NE(des, nullptr);
+  zdoc_tag* z = des->GetZDoc();
+  for (const char* line : {"FROM 0,0 TO 101.6,0", "TO 101.6,50", "TO 0,50", "TO 0,0", "DIMENSION 1..4"})
+    ASSERT_TRUE(des->GetDocument()->RunDocCommand(line, nullptr)) << line;
+  clearmsg();
+  const zdimitem* before = firstdistancedim(z->rootsection);
+  ASSERT_NE(before, nullptr);
+  const float millimetres = before->value;
+  des->ApplyUnitChange(1.0f, 25.4f);
+  const zdimitem* after = firstdistancedim(z->rootsection);
+  ASSERT_NE(after, nullptr);
+  EXPECT_NEAR(after->value, millimetres / 25.4f, 0.001f);
 }
 
 TEST_F(DesignWindows, DesignViewUnitsAndDimensionOrientation) {

@@ -14,6 +14,9 @@
 #include "core/lang/message.h"
 #include "core/mfg/loops.h"
 #include "core/ws/cmdlogclasses.h"
+#include "defaults/catalogue/nicks.h"
+#include "platform/base/winstyles.h"
+#include "platform/qt/controls.h"
 #include "iface/docvars.h"
 #include "iface/documents.h"
 #include "iface/overlays.h"
@@ -205,6 +208,29 @@ TEST(MfgLayers, OneUpClassChoice) {
   EXPECT_FALSE(ChooseOneUpLayerClasses(flags, 25));
   qb::desk::setmodalhook(nullptr);
   EXPECT_EQ(flags[7], 1);
+}
+
+TEST(MfgLayers, NickStyleComboSelectsTheNamedStyleOrTheFirst) {
+  CKMApp app;
+  {
+    CNickStylesTable styles(nullptr, "");
+    styles.AddRow("Coarse");
+    styles.AddRow("Fine");
+    ASSERT_EQ(styles.Save(kDefaultsUser), 0);
+  }
+  struct zrestore {
+    ~zrestore() { CNickStylesTable(nullptr, "").Save(kDefaultsUser); }
+  } restore;
+  qb::desk::Window parent;
+  ASSERT_TRUE(parent.create({}));
+  qb::desk::ComboBox combo;
+  ASSERT_TRUE(combo.attach(qb::desk::makecontrol("COMBOBOX", qb::kComboDropDownList, "", parent.widget()), &parent, 10));
+  FillNickStyleCombo(combo, "Fine");
+  ASSERT_GE(combo.getcount(), 2);
+  EXPECT_EQ(combo.getlbtext(combo.getcursel()), "Fine");
+  combo.resetcontent();
+  FillNickStyleCombo(combo, "Nothing of that name");
+  EXPECT_EQ(combo.getcursel(), 0);
 }
 
 TEST(MfgLayers, TackSettings) {

@@ -95,3 +95,31 @@ TEST(FileDialog, ThePreviewShowsBesideAndReopensWhereLeft) {
   EXPECT_EQ(r.top, left.top);
   EXPECT_EQ(r.right - r.left, left.right - left.left);
 }
+
+TEST(FileDialog, AnOpenDialogGoesWhereItWasLeft) {
+  CKMApp app;
+  const qb::winrect shown{200, 200, 700, 600};
+  CFileDlg open({0}, true, "Open", ".QRD", "", 0, false);
+  const int left[4] = {40, 30, 500, 400};
+  app.SetOpenDialogPlacement(left);
+  qb::winpoint at = open.PlaceFrame(shown);
+  EXPECT_EQ(at.x, 40);
+  EXPECT_EQ(at.y, 30);
+  // A place off every monitor brings the dialog back onto one.
+  const int gone[4] = {-20000, -20000, 500, 400};
+  app.SetOpenDialogPlacement(gone);
+  at = open.PlaceFrame(shown);
+  EXPECT_GT(at.x, -500);
+  EXPECT_GT(at.y, -400);
+  // Nothing remembered: it stays where it came up; a save dialog always does.
+  const int none[4] = {-1, -1, -1, -1};
+  app.SetOpenDialogPlacement(none);
+  at = open.PlaceFrame(shown);
+  EXPECT_EQ(at.x, 200);
+  EXPECT_EQ(at.y, 200);
+  app.SetOpenDialogPlacement(left);
+  CFileDlg save({0}, false, "Save", ".QRD", "", 0, false);
+  at = save.PlaceFrame(shown);
+  EXPECT_EQ(at.x, 200);
+  EXPECT_EQ(at.y, 200);
+}

@@ -18,6 +18,7 @@
 #include "platform/qt/qtdc.h"
 #include "ui/common/controls/colourcontrols.h"
 #include "ui/common/util/filepaths.h"
+#include "ui/common/util/fronthelpers.h"
 
 namespace {
 
@@ -47,18 +48,11 @@ QImage resourceimage(uint32_t id) {
   return image.convertToFormat(QImage::Format_RGB32);
 }
 
-// Pure red becomes the colour (unless it is red itself), light grey the
-// menu colour.
+// Pure red becomes the colour (unless it is red itself), then light grey
+// the menu colour.
 QImage recoloured(QImage image, qb::colorref red) {
-  const QRgb grey = qRgb(192, 192, 192), pure = qRgb(255, 0, 0);
-  const QRgb menu = qRgb(qb::redof(menucolour()), qb::greenof(menucolour()), qb::blueof(menucolour()));
-  const QRgb to = qRgb(qb::redof(red), qb::greenof(red), qb::blueof(red));
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) {
-      const QRgb p = image.pixel(x, y) | 0xFF000000u;
-      if (p == pure && red != kPureRed) image.setPixel(x, y, to);
-      else if (p == grey) image.setPixel(x, y, menu);
-    }
+  if (red != kPureRed) ReplaceBitmapColour(image, kPureRed, red);
+  ReplaceBitmapColour(image, kLightGrey, menucolour());
   return image;
 }
 

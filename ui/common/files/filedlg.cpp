@@ -1,6 +1,8 @@
 #include "ui/common/files/filedlg.h"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 
 #include <algorithm>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include "platform/qt/commondialogs.h"
 #include "platform/qt/messages.h"
 #include "ui/common/util/filepaths.h"
+#include "ui/common/util/fronthelpers.h"
 
 namespace {
 
@@ -36,6 +39,16 @@ std::string pointextension(const std::string& text) {
 }
 
 bool empty(const qb::winrect& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+// The work area of the monitor under the middle of r; 640 x 480 when no
+// monitor answers.
+qb::winrect workarea(const qb::winrect& r) {
+  QScreen* screen = QGuiApplication::screenAt(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return qb::winrect{0, 0, 640, 480};
+  const QRect a = screen->availableGeometry();
+  return qb::winrect{a.left(), a.top(), a.left() + a.width(), a.top() + a.height()};
+}
 
 }  // namespace
 
@@ -179,7 +192,10 @@ CFileDlg::CFileDlg(std::vector<int> codes, bool open, const std::string& title, 
     if (shown) OnInitDone(frame);
     else OnDestroy(frame);
   };
-  if (open) call_.onselect = [this](const std::string& path) { OnSelectionChanged(path); };
+  if (open) {
+    call_.onselect = [this](const std::string& path) { OnSelectionChanged(path); };
+    call_.placeframe = [this](const qb::winrect& frame) { return PlaceFrame(frame); };
+  }
   else call_.ontype = [this](int index, const std::string& name) { return OnTypeChange(index, name); };
   call_.onaccept = [this](const std::vector<std::string>& paths) { return OnFileNameOK(paths); };
 }
@@ -213,6 +229,21 @@ void CFileDlg::OnInitDone(const qb::winrect& frame) {
   }
 }
 
+qb::winpoint CFileDlg::PlaceFrame(const qb::winrect& frame) const {
+  if (save_) return qb::winpoint{frame.left, frame.top};
+  const int w = frame.right - frame.left, h = frame.bottom - frame.top;
+  qb::winrect r = frame;
+  if (const CKMApp* app = GetKMApp()) {
+    const int* p = app->OpenDialogPlacement();
+    if (p[2] > 0 && p[3] > 0) r = qb::winrect{p[0], p[1], p[0] + w, p[1] + h};
+  } else {
+    const qb::winrect area = workarea(frame);
+    r = qb::winrect{area.right - w, frame.top, area.right, frame.bottom};
+  }
+  KeepRectOnArea(workarea(r), &r);
+  return qb::winpoint{r.left, r.top};
+}
+
 void CFileDlg::OnSelectionChanged(const std::string& path) {
   if (save_ || path.empty() || path[0] == '"') return;
   std::error_code ec;
@@ -223,9 +254,13 @@ void CFileDlg::OnSelectionChanged(const std::string& path) {
     if (preview_ == nullptr) {
       qb::winrect r = previewrect_;
       if (empty(r)) {
-        // Beside the dialog, down its whole height.
-        r = qb::winrect{frame_.right + 1, frame_.top, frame_.right + 1 + 400, frame_.bottom};
+        // Beside the dialog, down its whole height, to the monitor's edge.
+        const qb::winrect area = workarea(frame_);
+        r = qb::winrect{frame_.right + 1, frame_.top, area.right, frame_.bottom};
+        if (empty(r)) r = qb::winrect{frame_.right + 1, frame_.top, frame_.right + 1 + 400, frame_.bottom};
         if (empty(r)) r = qb::winrect{0, 0, 400, 300};
+      } else {
+        KeepRectOnArea(workarea(r), &r);
       }
       preview_ = std::make_unique<CDocplotWindow>();
       if (!preview_->Create(r, nullptr)) {

@@ -69,6 +69,10 @@ class CFileDlg {
 
   // What the dialog does on its events (also driven by tests).
   void OnInitDone(const qb::winrect& frame);
+  // Where an open dialog's frame goes when it is shown: the remembered
+  // place, or against the right of its monitor's work area; kept on that
+  // monitor either way. A save dialog stays where it is.
+  qb::winpoint PlaceFrame(const qb::winrect& frame) const;
   void OnSelectionChanged(const std::string& path);
   std::string OnTypeChange(int filterindex, const std::string& name);
   bool OnFileNameOK(const std::vector<std::string>& paths);

@@ -73,7 +73,12 @@ bool StorePrintItems(zdoc_tag* doc, const zprintitem* items, int currentid) {
   return false;
 }
 
-bool UpdateDimValue(zdoc_tag* doc, zview_tag* view, zboxnode** hints) { return iupddimvalue(doc, view, nullptr, hints); }
+bool UpdateDimValue(zdoc_tag* doc, zview_tag* view, zboxnode** hints) {
+  // The core re-measures the dimensions under the node it is given: the
+  // whole design is its root.
+  if (doc == nullptr) return false;
+  return iupddimvalue(doc, view, doc->rootsection, hints);
+}
 
 bool FitRectIntoArea(const qb::winrect& area, qb::winrect* rect) {
   const qb::winrect was = *rect;

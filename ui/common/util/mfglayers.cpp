@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "app/cadview.h"
+#include "app/kmapp.h"
 #include "app/msgboxes.h"
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "core/ws/cmdlogclasses.h"
+#include "defaults/catalogue/nicks.h"
+#include "defaults/defaults.h"
 #include "iface/docvars.h"
 #include "iface/items.h"
 #include "iface/mfgtooling.h"
@@ -21,6 +24,7 @@
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
 #include "platform/base/winstyles.h"
+#include "platform/qt/controls.h"
 #include "ui/common/listboxdlg.h"
 #include "ui/common/util/viewitemstore.h"
 #include "ui/common/util/texthelpers.h"
@@ -287,6 +291,28 @@ bool ReadWriteTackSettings(zdoc_tag* doc, ztacksettings* tacks, bool read) {
 void DeleteNickSettings(zdoc_tag* doc) {
   if (doc == nullptr) return;
   for (const char* name : {"NICK.SIZE", "NICK.OFFSET", "NICK.SPACE", "NICK.NUM", "NICK.PLACE"}) ideleteivar(doc, name);
+}
+
+void LoadNickStyles(CNickStylesTable& table) {
+  if (table.Load(kDefaultsSystemThenUser, true) == 0) return;
+  const std::string text = DefaultsErrorText();
+  CCadApp* app = GetCadApp();
+  CMessageHandler* handler = app != nullptr ? app->GetMessageHandler(true) : nullptr;
+  if (handler != nullptr) handler->ShowMessage(text, kMessageError, qb::kNoWindow);
+  else ShowAppMessageBox(text, qb::kBoxOk | qb::kBoxIconError, qb::kNoWindow);
+}
+
+void FillNickStyleCombo(qb::desk::ComboBox& combo, const std::string& selected) {
+  CNickStylesTable table;
+  LoadNickStyles(table);
+  int chosen = -1;
+  for (size_t k = 0; k < table.Count(); ++k) {
+    const CDefault* row = table.Child(k);
+    if (row == nullptr || row->GetKeyName().empty()) continue;
+    const int at = combo.addstring(row->GetKeyName());
+    if (chosen < 0 && row->GetKeyName() == selected) chosen = at;
+  }
+  if (combo.getcount() > 0) combo.setcursel(chosen >= 0 ? chosen : 0);
 }
 
 bool CheckBridgesAfterEdit(CCadView* view, int commandid) {

@@ -70,6 +70,18 @@ struct ztacksettings {
 bool ReadWriteTackSettings(zdoc_tag* doc, ztacksettings* tacks, bool read);
 void DeleteNickSettings(zdoc_tag* doc);
 
+namespace qb::desk {
+class ComboBox;
+}
+// The nick styles of the options, system and user, in table order, with the
+// named one selected (the first when none has that name). A store that
+// cannot be read is said in an error box; what it gave is still listed.
+void FillNickStyleCombo(qb::desk::ComboBox& combo, const std::string& selected);
+// The load of the nick-style table shared by the combo and the view's nick
+// style: the error box when the store fails, and on with what was read.
+class CNickStylesTable;
+void LoadNickStyles(CNickStylesTable& table);
+
 class CCadView;
 // The bridge check after an edit of the view by the tool (command id): rule
 // items of the die and rule path layers with impossible bridge or nick
