@@ -301,9 +301,17 @@ void selectioncmd() {
     if (keyslot(KEY_COORD).valuecount > 0) {
       zcoord_tag p{};
       getkeypoint(KEY_COORD, unit, &p);
-      if (msgok()) addtemppoint(1, &p);
+      if (msgok()) addshowtemppoint(p);
+      return;
     }
-    // Without a point the temporary points go; none are kept yet.
+    // Without a point the document's temporary points go; a shown design
+    // loses their markers first.
+    if (doc != nullptr) {
+      if (displayed(doc) && getcurview() != nullptr)
+        for (const zitem* it = doc->templist; it != nullptr; it = it->next) drawtempitem(true, it);
+      idelitemlist_impl(&doc->templist);
+      doc->tempchanged = 1;
+    }
     return;
   }
   const uint8_t savedfullpath = w->fullpathflag;

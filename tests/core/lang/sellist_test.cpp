@@ -174,6 +174,19 @@ TEST_F(SelectionCommand, ACoordinateBeyondTheLimitIsShown) {
   expectfails("SELECTION COORD 2000000 0", "UILSIZ");
 }
 
+TEST_F(SelectionCommand, ACoordinateMarksATemporaryPointAndNoneTakesThemAway) {
+  ASSERT_EQ(run("SELECTION COORD 10 20"), 1) << msg_;
+  ASSERT_EQ(run("SELECTION COORD 30 40"), 1) << msg_;
+  int count = 0;
+  for (const zitem* it = doc_.templist; it != nullptr; it = it->next) ++count;
+  ASSERT_EQ(count, 2);
+  const zgeomline& first = asline(doc_.templist)->geom;
+  EXPECT_FLOAT_EQ(first.startx, 10.0f);
+  EXPECT_FLOAT_EQ(first.starty, 20.0f);
+  ASSERT_EQ(run("SELECTION COORD"), 1) << msg_;
+  EXPECT_EQ(doc_.templist, nullptr);
+}
+
 TEST_F(SelectionCommand, NothingChosenLeavesTheVariableEmpty) {
   ASSERT_EQ(run("SET X$ = 'old'"), 1);
   ASSERT_EQ(run("SELECTION VARIABLE X$"), 1) << msg_;
