@@ -17,6 +17,7 @@
 #include "core/model/doc.h"
 #include "core/model/itemfilter.h"
 #include "core/model/itemlist.h"
+#include "core/model/l1refs.h"
 #include "core/model/plothints.h"
 #include "korvid/refresh.h"
 #include "core/model/search.h"
@@ -165,6 +166,13 @@ void selectitems(bool tovariable) {
   if (keyslot(kFreeValuesKey).textcount > 0) {
     refs = getkeyitemrefs(kFreeValuesKey, 0, nullptr);
     if (!msgok()) return;
+    // A reference into a layout's layer stands for the one-ups and knives
+    // it places.
+    if (haskey(KEY_ALL)) iexpandl1refs(&refs);
+    if (!msgok()) {
+      idelselitemlst_impl(&refs);
+      return;
+    }
     if (refs != nullptr) icopyenviron_impl(&refs->env, &env);
   } else {
     getcmdsection(&env, 0);
