@@ -24,7 +24,6 @@
 #include "core/lang/varstore.h"
 #include "core/lang/vocabids.h"
 #include "core/model/work.h"
-#include "korvid/cmdwindows.h"
 #include "korvid/context.h"
 #include "korvid/textwindow.h"
 
@@ -194,8 +193,6 @@ void layoutform(zform* f, const char* text, int length) {
     }
   }
   f->lines = static_cast<int16_t>(lines);
-  // The command window is sized to the form, so its lines are all in view.
-  if (lines != previous) settextrows(lines);
   a.curline = 1;
   a.curcolumn = static_cast<int16_t>(f->leftcolumn + 1);
   a.headerline = 0;
