@@ -37,6 +37,7 @@
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "core/style/changeservices.h"
+#include "core/style/dimfit.h"
 #include "korvid/context.h"
 #include "korvid/echo.h"
 
@@ -832,6 +833,31 @@ bool sametext(const zlongstring* text, const char* old, int length) {
   return n == length && std::memcmp(buffer, old, static_cast<size_t>(length)) == 0;
 }
 
+// Whether a distance dimension's text stands on the line between its two
+// ends, where a longer text must still fit between the arrowheads.
+bool textbetweenends(const zdimitem& d) {
+  const double ax = d.pts.a.x, ay = d.pts.a.y;
+  const double dx = d.pts.b.x - ax, dy = d.pts.b.y - ay;
+  const double px = d.cell.anchorx - ax, py = d.cell.anchory - ay;
+  const double len2 = dx * dx + dy * dy;
+  if (len2 <= 0.0) return std::hypot(px, py) <= 0.005;
+  const double t = (px * dx + py * dy) / len2;
+  if (t < 0.0 || t > 1.0) return false;
+  return std::fabs(px * dy - py * dx) / std::sqrt(len2) <= 0.005;
+}
+
+// A new text too long for its dimension is made smaller, 4 % of its size at
+// a time, but never below 35 % of the size it had.
+void shrinktofit(zdoc_tag* doc, zdimitem* d) {
+  const float original = d->cell.size;
+  for (int step = 1; msgok() && textfitcheck(doc, d, 2, zcoord_tag{0.0f, 0.0f}, -1.0f, 0.0f, 0.0f) == 1;
+       ++step) {
+    const float size = original * (1.0f - 0.04f * static_cast<float>(step));
+    if (size < 0.35f * original) break;
+    d->cell.size = size;
+  }
+}
+
 // Every leaf of the section and of its sub-sections (not of included
 // designs) whose text or dimension reads exactly old gets a copy rebuilt
 // with the new text.
@@ -860,7 +886,10 @@ void changetexts(zdoc_tag* doc, zitemtree* node, const char* old, int length, co
     zdimitem* c = asdim(copy);
     std::memcpy(c->text, now, static_cast<size_t>(nowlength));
     c->textlen = static_cast<int16_t>(nowlength);
-    rebuilddimension(doc, copy);
+    // Judged where the text stands now: the rebuild moves a text that does
+    // not fit out past an end.
+    if (copy->type == ITEM_DIM1 && textbetweenends(*c)) shrinktofit(doc, c);
+    if (msgok()) rebuilddimension(doc, copy);
   } else {
     return;
   }

@@ -17,6 +17,7 @@
 #include "core/model/doc.h"
 #include "core/model/itemfilter.h"
 #include "core/model/itemlist.h"
+#include "core/model/l1refs.h"
 #include "core/model/plothints.h"
 #include "korvid/refresh.h"
 #include "core/model/search.h"
@@ -165,6 +166,13 @@ void selectitems(bool tovariable) {
   if (keyslot(kFreeValuesKey).textcount > 0) {
     refs = getkeyitemrefs(kFreeValuesKey, 0, nullptr);
     if (!msgok()) return;
+    // A reference into a layout's layer stands for the one-ups and knives
+    // it places.
+    if (haskey(KEY_ALL)) iexpandl1refs(&refs);
+    if (!msgok()) {
+      idelselitemlst_impl(&refs);
+      return;
+    }
     if (refs != nullptr) icopyenviron_impl(&refs->env, &env);
   } else {
     getcmdsection(&env, 0);
@@ -301,9 +309,17 @@ void selectioncmd() {
     if (keyslot(KEY_COORD).valuecount > 0) {
       zcoord_tag p{};
       getkeypoint(KEY_COORD, unit, &p);
-      if (msgok()) addtemppoint(1, &p);
+      if (msgok()) addshowtemppoint(p);
+      return;
     }
-    // Without a point the temporary points go; none are kept yet.
+    // Without a point the document's temporary points go; a shown design
+    // loses their markers first.
+    if (doc != nullptr) {
+      if (displayed(doc) && getcurview() != nullptr)
+        for (const zitem* it = doc->templist; it != nullptr; it = it->next) drawtempitem(true, it);
+      idelitemlist_impl(&doc->templist);
+      doc->tempchanged = 1;
+    }
     return;
   }
   const uint8_t savedfullpath = w->fullpathflag;

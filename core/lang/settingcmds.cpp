@@ -20,6 +20,7 @@
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
+#include "korvid/echo.h"
 
 namespace {
 
@@ -344,8 +345,8 @@ void snappointcmd() {
   zitem** tail = &view->snappoints;
   while (*tail != nullptr) tail = &(*tail)->next;
   *tail = item;
-  // Snap points are drawn with the plotting of views; nothing is drawn on a
-  // document that no view shows.
+  // The new point shows at once on a shown design, as picked items do.
+  if (doc->displayed != 0) echoitem(item);
 }
 
 void pointselcmd() {

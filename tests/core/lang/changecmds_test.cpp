@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -21,6 +22,8 @@
 #include "core/model/itemlist.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/style/dimfields.h"
+#include "core/style/dimfit.h"
 
 namespace {
 
@@ -68,6 +71,27 @@ class ChangeCommands : public CommandTest {
     setlongstr(&astext(t)->text, text, static_cast<int>(std::strlen(text)));
     additemnode(&doc_, t, doc_.rootsection, nullptr);
     return t;
+  }
+  // A distance dimension from (0, 0) to (20, 0) showing text, its text
+  // placed at the given point.
+  zitem* adddistance(int number, const char* text, zcoord_tag at) {
+    zitem* item = nullptr;
+    allocitem(&item, ITEM_DIM1);
+    zdimitem* d = asdim(item);
+    d->itemnum = static_cast<uint16_t>(number);
+    d->typecode = 20;
+    d->pts.kind = ITEM_DIM1;
+    d->pts.a = {0, 0};
+    d->pts.b = {20, 0};
+    d->pts.g = {0, -10};
+    d->pts.h = {20, -10};
+    d->value = 20;
+    d->cell.size = 2.0f;
+    d->textlen = static_cast<int16_t>(std::strlen(text));
+    std::memcpy(d->text, text, static_cast<size_t>(d->textlen));
+    setdimtextpos(d, at);
+    additemnode(&doc_, item, doc_.rootsection, nullptr);
+    return item;
   }
   zitem* itemof(int number) {
     zitemtree* node = nullptr;
@@ -251,6 +275,28 @@ TEST_F(ChangeCommands, ChangeTextReplacesExactTextsOnly) {
   EXPECT_EQ(textof(itemof(100)), "B");
   EXPECT_EQ(textof(itemof(200)), "AB");
   EXPECT_EQ(textof(itemof(300)), "B");
+}
+
+TEST_F(ChangeCommands, ChangeTextMakesALongDimensionTextSmallerToFitBetweenTheEnds) {
+  adddistance(100, "A", {10, 0});   // on the line between the ends
+  adddistance(200, "A", {10, 30});  // away from it: left as it is
+  adddistance(300, "C", {10, 0});   // a short new text fits as it is
+  const char* longtext = "ABCDEFGHIJKL";
+  ASSERT_EQ(exec(std::string("CHANGETEXt 'A' TEXt '") + longtext + "'"), "      ");
+  ASSERT_EQ(exec("CHANGETEXt 'C' TEXt 'CD'"), "      ");
+  zdimitem* shrunk = asdim(itemof(100));
+  ASSERT_NE(shrunk, nullptr);
+  EXPECT_EQ(std::string(shrunk->text, static_cast<size_t>(shrunk->textlen)), longtext);
+  // Smaller by whole steps of 4 %, and only as far as it takes to fit.
+  const float steps = (2.0f - shrunk->cell.size) / 0.08f;
+  EXPECT_GE(steps, 0.5f);
+  EXPECT_NEAR(steps, std::round(steps), 1e-3f);
+  EXPECT_FLOAT_EQ(shrunk->cell.anchorx, 10.0f);
+  EXPECT_EQ(textfitcheck(&doc_, shrunk, 2, zcoord_tag{0, 0}, -1.0f, 0.0f, 0.0f), 0);
+  shrunk->cell.size += 0.08f;
+  EXPECT_EQ(textfitcheck(&doc_, shrunk, 2, zcoord_tag{0, 0}, -1.0f, 0.0f, 0.0f), 1);
+  EXPECT_FLOAT_EQ(asdim(itemof(200))->cell.size, 2.0f);
+  EXPECT_FLOAT_EQ(asdim(itemof(300))->cell.size, 2.0f);
 }
 
 TEST_F(ChangeCommands, ChangeTypeOfThreeLines) {

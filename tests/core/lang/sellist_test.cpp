@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/geom/primitives.h"
+#include "core/lang/execloop.h"
 #include "core/lang/handlers.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/vocabids.h"
@@ -168,10 +169,43 @@ TEST_F(SelList, TheRunSlotsAndTheTextHaveTheirLimits) {
   EXPECT_EQ(length, 0);
 }
 
+TEST_F(SelList, SelectionWithAllTakesEveryKnifeOfTheLayoutLayer) {
+  zitemtree* l1 = addsection("L1", 500, doc_->rootsection);
+  additem(addsection("KNIFE1", 100, l1), 100);
+  additem(addsection("KNIFE2", 200, section(":L1")), 100);
+  additem(section(":L1"), 300);
+  std::string texts[2];
+  int i = 0;
+  for (const char* command : {"SELECTION (L1,1) VARIABLE X$", "SELECTION (L1,1) ALL VARIABLE X$"}) {
+    SCOPED_TRACE(command);
+    char msg[512] = "";
+    ASSERT_EQ(iexecommands_impl("SET X$ = ''", msg), 1) << msg;
+    ASSERT_EQ(iexecommands_impl(command, msg), 1) << msg;
+    char value[256] = "?";
+    ASSERT_EQ(gettextvarbyname(doc_, "X$", value, sizeof value), 1);
+    texts[i++] = value;
+  }
+  EXPECT_EQ(texts[0], "(L1,..1) LEV 0");
+  EXPECT_EQ(texts[1], "(L1,..2) LEV 0");
+}
+
 class SelectionCommand : public LoadedDocTest {};
 
 TEST_F(SelectionCommand, ACoordinateBeyondTheLimitIsShown) {
   expectfails("SELECTION COORD 2000000 0", "UILSIZ");
+}
+
+TEST_F(SelectionCommand, ACoordinateMarksATemporaryPointAndNoneTakesThemAway) {
+  ASSERT_EQ(run("SELECTION COORD 10 20"), 1) << msg_;
+  ASSERT_EQ(run("SELECTION COORD 30 40"), 1) << msg_;
+  int count = 0;
+  for (const zitem* it = doc_.templist; it != nullptr; it = it->next) ++count;
+  ASSERT_EQ(count, 2);
+  const zgeomline& first = asline(doc_.templist)->geom;
+  EXPECT_FLOAT_EQ(first.startx, 10.0f);
+  EXPECT_FLOAT_EQ(first.starty, 20.0f);
+  ASSERT_EQ(run("SELECTION COORD"), 1) << msg_;
+  EXPECT_EQ(doc_.templist, nullptr);
 }
 
 TEST_F(SelectionCommand, NothingChosenLeavesTheVariableEmpty) {
