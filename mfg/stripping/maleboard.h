@@ -222,6 +222,12 @@ int placeautopins(zdoc_tag* doc, bool togutter, float spacing, int count, const 
 int placeblockpins(zdoc_tag* doc, zitemtree* block);
 int autorulesinregion(zdoc_tag* doc, zbritune* britune, bool crossrules, const zruleparams* params, int kindcount,
                       const zrulekind* kinds, const zitem* piece, int* placed);
+// The chain kept clear of the region's edge and of the other chains at
+// clearance c (nothing under 0.005): arcs as straight pieces, small loops
+// cut short, short items merged into their neighbours, short ends pulled in
+// line.
+void clearrulepath(zdoc_tag* doc, const zitem* region, const std::vector<zitem*>& chains, float d, float m, float c,
+                   zitem** chain);
 // Push rules laid along the path in the region: cleaned, cut at sharp
 // turns and tight arcs, split, regrouped and kept apart; the number of rule
 // elements made. With a profile whose worksheet stretches each chain is the

@@ -1315,3 +1315,104 @@ TEST(RulePin, StandsAtTheMiddleOfANearArc) {
 }
 
 }  // namespace
+
+namespace {
+
+// A gutter region 100 wide above the female edge (y = 0): its bottom runs
+// along the edge, its other three sides are construction lines.
+zitem* gutterregion(float stub, float gap = 0.0f) {
+  zitem* r = nullptr;
+  auto add = [&](float x0, float y0, float x1, float y1, int16_t rule) {
+    zitem* l = newlinexy(x0, y0, x1, y1);
+    asline(l)->typecode = rule;
+    appenditem(&r, l);
+  };
+  add(0, 1, 100, 1, 93);
+  if (stub > 0.0f) add(100, 1, 100 + stub, 1, 93);
+  add(100 + stub + gap, 1, 100 + stub + gap, 40, 14);
+  add(100 + stub + gap, 40, 0, 40, 14);
+  add(0, 40, 0, 1, 14);
+  return r;
+}
+
+}  // namespace
+
+TEST_F(MaleBoard, EdgeBlocksAreTackedAndSlottedAlongTheDie) {
+  additemnode(&doc, line(100, -50, 0, 150, 0, 175), sec(":FSTRIP:STRIPOUT:DIE:FIXED"), nullptr);
+  real("MSTRP.AUTO.BPIN.DIST", 20);
+  real("MSTRP.AUTO.BPIN.PNUM", 1);
+  real("MSTRP.AUTO.BPIN.PIN1.SIZE", 4);
+  real("MSTRP.AUTO.BPIN.PIN1.CLRN", 6);
+  real("MSTRP.SLOTW", 1);
+  real("MSTRP.GLOFF", 2);
+  real("MSTRP.AUTO.EXT.WIDTH", 3);
+  real("TACK.STRIP.EXTR.TYPE", 1);
+  real("TACK.STRIP.EXTR.TWID", 1);
+  real("TACK.STRIP.EXTR.TKDIS", 30);
+  real("TACK.STRIP.INTR.TYPE", 1);
+  real("TACK.STRIP.INTR.TWID", 1);
+  real("TACK.STRIP.INTR.TKDIS", 30);
+  // The bottom of the block and the tacks on its bottom and on the rest.
+  struct made {
+    float bottom;
+    int bottomtacks;
+    int othertacks;
+  };
+  auto build = [&](int style, float stub, float gap) {
+    real("MSTRP.AUTO.EXT.GTYP", static_cast<float>(style));
+    zitem* region = gutterregion(stub, gap);
+    int status = makeedgetooling(&doc, nullptr, 5, region);
+    idelitemlist_impl(&region);
+    EXPECT_EQ(status, 1);
+    const std::vector<std::string> blocks = names(sec(":MSTRIP:STRIPOUT:GUL"));
+    made m{1e9f, 0, 0};
+    if (blocks.empty()) return m;
+    zitem* l = lines(sec((":MSTRIP:STRIPOUT:GUL:" + blocks.back()).c_str()));
+    zsize_tag e{};
+    itemlistextent(l, &e);
+    m.bottom = e.ymin;
+    for (zitem* it = l; it != nullptr; it = it->next) {
+      zbridgedata rec{};
+      igetbridgedata_impl(it, &rec);
+      const zgeomline& g = asline(it)->geom;
+      (std::fabs(g.starty - e.ymin) < 0.01f && std::fabs(g.endy - e.ymin) < 0.01f ? m.bottomtacks : m.othertacks) +=
+          rec.count;
+    }
+    idelitemlist_impl(&l);
+    deleteitembynum(sec(":MSTRIP:STRIPOUT"), sec(":MSTRIP:STRIPOUT:GUL")->firstnum);
+    make(":MSTRIP:STRIPOUT:GUL");
+    return m;
+  };
+  // Plain: the block keeps the gutter offset from the die; only its
+  // construction sides take the exterior tacks.
+  const made plain = build(1, 0.0f, 0.0f);
+  EXPECT_NEAR(plain.bottom, 3, 0.05);
+  EXPECT_EQ(plain.bottomtacks, 0);
+  EXPECT_GT(plain.othertacks, 0);
+  // Slotted: the edge width more is cut away along the die, and the face
+  // to the slot is tacked as an interior edge.
+  const made slotted = build(2, 0.0f, 0.0f);
+  EXPECT_NEAR(slotted.bottom, 6, 0.05);
+  EXPECT_GT(slotted.bottomtacks, 0);
+  EXPECT_GT(slotted.othertacks, 0);
+  // A stub at the end of the die side that leaves a gap before the
+  // construction side: the offset fails with it and is made without it.
+  const made stubbed = build(1, 2.0f, 0.5f);
+  EXPECT_NEAR(stubbed.bottom, 3, 0.05);
+}
+
+// A closed rule path whose small loop takes in its start is cut short there
+// too: the loop is found past the chain's end.
+TEST(RulePathClearance, ALoopOverTheStartOfAClosedPathIsCut) {
+  const float pts[7][2] = {{3, -3}, {3, 0}, {100, 0}, {100, 100}, {0, 100}, {0, -3}, {3, -3}};
+  zitem* chain = nullptr;
+  for (int k = 0; k < 6; ++k) appenditem(&chain, newlinexy(pts[k][0], pts[k][1], pts[k + 1][0], pts[k + 1][1]));
+  clearrulepath(nullptr, nullptr, {}, 0.0f, 1000.0f, 5.0f, &chain);
+  EXPECT_EQ(countlist(chain), 4);
+  zsize_tag e{};
+  itemlistextent(chain, &e);
+  EXPECT_NEAR(e.xmin, 0, 0.01);
+  EXPECT_NEAR(e.ymin, 0, 0.01);
+  EXPECT_NEAR(listlength(chain), 400, 0.05);
+  idelitemlist_impl(&chain);
+}
