@@ -87,6 +87,9 @@ struct zrulekind {
   int variable;
   float minlength;
   float step;
+  // A kind whose worksheet stretches keeps it open, to be rebuilt at each
+  // length instead of stretched (closed with the kinds).
+  zdoc_tag* document;
 };
 
 struct zruleparams {

@@ -1416,3 +1416,63 @@ TEST(RulePathClearance, ALoopOverTheStartOfAClosedPathIsCut) {
   EXPECT_NEAR(listlength(chain), 400, 0.05);
   idelitemlist_impl(&chain);
 }
+
+// A worksheet kind whose worksheet stretches is rebuilt at the length it is
+// laid at, and brings its rule types; one that does not is stretched.
+TEST_F(MaleBoard, StretchingWorksheetKindsAreRebuiltAtTheirLength) {
+  const std::string dir = ::testing::TempDir() + "malekinds_" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  zruledesignvars vars;
+  vars.records = {"STDV.", "STDV.M1.", "STDV.M1.V1."};
+  vars.reals = {{"STDV.NMEN", 1}, {"STDV.M1.NVAR", 1}, {"STDV.M1.V1.TYPE", 0}, {"L", 50}};
+  vars.texts = {{"STDV.M1.EXE$", "RULEMENU"}, {"STDV.M1.V1.VAR$", "L"}};
+  const auto log = [](const std::string& w) {
+    const std::string h = w + "/200+1";
+    return std::vector<std::string>{"FROM 0,0 TO " + w + ",0 TYPE 190", "FROM " + w + ",0 TO " + w + "," + h + " TYPE 190",
+                                    "FROM " + w + "," + h + " TO 0," + h + " TYPE 190", "FROM 0," + h + " TO 0,0 TYPE 190",
+                                    "FROM 0,0.5 TO " + w + ",0.5 TYPE 186"};
+  };
+  const std::string stretching = dir + "/KINDL.QRD";
+  writeruledesign(stretching, log("L"), vars);
+  real("MSTRP.AUTO.RULE.OFF", 0.5f);
+  real("MSTRP.AUTO.RULE.MIN", 10);
+  real("MSTRP.AUTO.RULE.MINL", 5);
+  real("MSTRP.AUTO.RULE.POI", 2);
+  real("MSTRP.AUTO.RULE.SPC", 3);
+  real("MSTRP.AUTO.RULE.NUM", 1);
+  text("MSTRP.AUTO.RULE.R1.NAME$", stretching);
+  real("MSTRP.AUTO.RULE.R1.MINL", 20);
+  real("MSTRP.AUTO.RULE.R1.VARL", 1);
+  zrulekind* kinds = nullptr;
+  const int count = readrulekinds(&doc, &kinds);
+  ASSERT_EQ(count, 1);
+  EXPECT_NE(kinds[0].document, nullptr);
+  zruleparams params{};
+  ASSERT_EQ(readruleparams(&doc, false, false, nullptr, &params), 1);
+  zitem* piece = rect(0, 0, 100, 2, 1);
+  int placed = 0;
+  EXPECT_EQ(autorulesinregion(&doc, nullptr, false, &params, count, kinds, piece, &placed), 1);
+  // The channel's one element: its clearance is as high as the worksheet
+  // makes it at the rule's length, not the 1.1 of its least length.
+  std::vector<zitemtree*> made;
+  foreachsectionentry(sec(":MSTRIP:STRIPIN"), [&](zitemtree* s) {
+    if (s->header != nullptr) made.push_back(s);
+  });
+  ASSERT_EQ(made.size(), 1u);
+  zitem* items = lines(made[0]);
+  zitem* rule = extractitemsbyrule(186, &items);
+  zitem* outline = extractitemsbyrule(190, &items);
+  zsize_tag r{}, e{};
+  itemlistextent(rule, &r);
+  itemlistextent(outline, &e);
+  EXPECT_GT(r.xmax - r.xmin, 90);
+  EXPECT_NEAR(e.ymax - e.ymin, (r.xmax - r.xmin) / 200 + 1, 0.01);
+  idelitemlist_impl(&rule);
+  idelitemlist_impl(&outline);
+  idelitemlist_impl(&items);
+  idelitemlist_impl(&piece);
+  freeruleparams(&params);
+  freerulekinds(kinds, count);
+  std::filesystem::remove_all(dir);
+  clearmsg();
+}
