@@ -490,7 +490,11 @@ zitemgroup* makeAreaRubber(zdoc_tag* doc, const zRubberType* types, int typecoun
   regionrun run;
   runregion(doc, types, typecount, sels, count, params, layout, &run);
   keepPiecesInArea(0, area, &run.pieces);
-  if (!isextentempty(&layout->sheetextent)) keepPiecesInRect(layout->sheetextent, &run.pieces);
+  // An area lying off the sheet (the band above it) keeps its pieces.
+  zsize_tag ae{};
+  itemlistextent(area, &ae);
+  if (!isextentempty(&layout->sheetextent) && extentsoverlap(&ae, &layout->sheetextent))
+    keepPiecesInRect(layout->sheetextent, &run.pieces);
   addmasks(doc, types, typecount, sels, count, layout, &run);
   keepPiecesInArea(0, area, &run.hollows);
   joinSideLists(doc, params, layout, run.outlines, &run.hollows, false, &run.pieces);
