@@ -345,6 +345,48 @@ void cutslot(zitem** loop, size_t side, float width) {
   }
 }
 
+// The tooling stays on the sheet: what the construction sides reach past
+// it (they are set beyond it so that the region meets the sheet's edge) is
+// cut off along the edge, which becomes construction side too.
+void clipbysheet(zdoc_tag* doc, zitem** loop) {
+  zsize_tag sheet{};
+  getsheetrect(doc, &sheet);
+  if (isextentempty(&sheet) || *loop == nullptr) return;
+  zsize_tag e{};
+  itemlistextent(*loop, &e);
+  if (e.xmin >= sheet.xmin - kTol && e.xmax <= sheet.xmax + kTol && e.ymin >= sheet.ymin - kTol &&
+      e.ymax <= sheet.ymax + kTol)
+    return;
+  zitem* rect = makerectitems(sheet.xmin, sheet.ymin, sheet.xmax, sheet.ymax, 14);
+  zitem* work = icopyitemlist_impl(*loop, nullptr);
+  if (calcchainarea(work) < 0.0f) reverseitemlist(&work);
+  zholesec* result = nullptr;
+  combineloops(rect, nullptr, work, nullptr, 0, &result);
+  clearmsg();
+  idelitemlist_impl(&rect);
+  zitem* best = nullptr;
+  for (zholesec* r = result; r != nullptr; r = r->next) {
+    zitem* items = r->items;
+    if (r->tree != nullptr) {
+      items = nullptr;
+      gettreeitems(r->tree, &items);
+      releasetree(&r->tree);
+    }
+    r->items = nullptr;
+    if (best == nullptr || std::fabs(calcchainarea(items)) > std::fabs(calcchainarea(best))) std::swap(best, items);
+    idelitemlist_impl(&items);
+  }
+  CleanUpHoleSecStruct_impl(&result);
+  if (best == nullptr || std::fabs(calcchainarea(best)) <= kTol) {
+    idelitemlist_impl(&best);
+    return;
+  }
+  if (calcchainarea(best) < 0.0f) reverseitemlist(&best);
+  retraceloop(&best);
+  idelitemlist_impl(loop);
+  *loop = best;
+}
+
 int bridgesof(const zitem* list) {
   int n = 0;
   for (const zitem* it = list; it != nullptr; it = it->next) {
@@ -423,6 +465,7 @@ int makeedgetooling(zdoc_tag* doc, zbritune* britune, int edgekind, const zitem*
   zitem* loop = std::fabs(m) > kTol ? offsetchaincopy(-m, 0, 0, outline) : icopyitemlist_impl(outline, nullptr);
   clearmsg();
   if (loop == nullptr && std::fabs(m) > kTol) loop = offsetwithoutshortends(outline, m);
+  clipbysheet(doc, &loop);
   loop = keepoffcarriers(doc, loop, getcarrieroffset(doc, blocks ? 1 : edgekind == 2 ? 2 : 3) - m);
   if (loop == nullptr) return status;
   if (edgekind == 2) {

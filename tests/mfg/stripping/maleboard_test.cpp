@@ -1357,6 +1357,7 @@ TEST_F(MaleBoard, EdgeBlocksAreTackedAndSlottedAlongTheDie) {
     float bottom;
     int bottomtacks;
     int othertacks;
+    float top;
   };
   auto build = [&](int style, float stub, float gap) {
     real("MSTRP.AUTO.EXT.GTYP", static_cast<float>(style));
@@ -1365,12 +1366,13 @@ TEST_F(MaleBoard, EdgeBlocksAreTackedAndSlottedAlongTheDie) {
     idelitemlist_impl(&region);
     EXPECT_EQ(status, 1);
     const std::vector<std::string> blocks = names(sec(":MSTRIP:STRIPOUT:GUL"));
-    made m{1e9f, 0, 0};
+    made m{1e9f, 0, 0, -1e9f};
     if (blocks.empty()) return m;
     zitem* l = lines(sec((":MSTRIP:STRIPOUT:GUL:" + blocks.back()).c_str()));
     zsize_tag e{};
     itemlistextent(l, &e);
     m.bottom = e.ymin;
+    m.top = e.ymax;
     for (zitem* it = l; it != nullptr; it = it->next) {
       zbridgedata rec{};
       igetbridgedata_impl(it, &rec);
@@ -1399,6 +1401,12 @@ TEST_F(MaleBoard, EdgeBlocksAreTackedAndSlottedAlongTheDie) {
   // construction side: the offset fails with it and is made without it.
   const made stubbed = build(1, 2.0f, 0.5f);
   EXPECT_NEAR(stubbed.bottom, 3, 0.05);
+  // The construction sides reach past the sheet; the block stops at it.
+  EXPECT_NEAR(plain.top, 38, 0.05);
+  box(make(":SHEET"), -20, -20, 120, 30, 14);
+  const made onsheet = build(1, 0.0f, 0.0f);
+  EXPECT_NEAR(onsheet.top, 30, 0.05);
+  EXPECT_NEAR(onsheet.bottom, 3, 0.05);
 }
 
 // A closed rule path whose small loop takes in its start is cut short there
