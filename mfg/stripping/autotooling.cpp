@@ -855,8 +855,9 @@ int readrulekinds(zdoc_tag* doc, zrulekind** kinds) {
     k.variable = stripvars::rounded(doc, stripvars::name("MSTRP.AUTO.RULE.R%d.VARL", i));
     // A worksheet that grows with its "L" stays open to be rebuilt at each
     // rule's length; its rebuild at the least length is the kind's shape.
+    // It keeps its own rule types, which the placed elements bring into the
+    // document.
     if (zdoc_tag* ws = openworksheetdoc(k.worksheet, nullptr)) {
-      copyworksheettypes(doc, ws);
       zitem* shortest = nullptr;
       if (worksheetstretches(ws, k.minlength, &shortest) &&
           splitshapeoutline(&shortest, true, &k.outline, nullptr, nullptr, kRuleElementOutline) == 1 &&

@@ -1431,14 +1431,16 @@ TEST_F(MaleBoard, StretchingWorksheetKindsAreRebuiltAtTheirLength) {
   const std::string dir = ::testing::TempDir() + "malekinds_" + std::to_string(::getpid());
   std::filesystem::create_directories(dir);
   zruledesignvars vars;
-  vars.records = {"STDV.", "STDV.M1.", "STDV.M1.V1."};
-  vars.reals = {{"STDV.NMEN", 1}, {"STDV.M1.NVAR", 1}, {"STDV.M1.V1.TYPE", 0}, {"L", 50}};
-  vars.texts = {{"STDV.M1.EXE$", "RULEMENU"}, {"STDV.M1.V1.VAR$", "L"}};
+  // The worksheet has a rule type of its own (code 41, "Side").
+  vars.records = {"STDV.", "STDV.M1.", "STDV.M1.V1.", "TYPES.", "TYPES.TP1."};
+  vars.reals = {{"STDV.NMEN", 1},       {"STDV.M1.NVAR", 1},     {"STDV.M1.V1.TYPE", 0}, {"L", 50},
+                {"TYPES.NTYPE", 1},     {"TYPES.TP1.TCODE", 41}, {"TYPES.TP1.GENTP", 13}, {"TYPES.TP1.WIDTH", 2}};
+  vars.texts = {{"STDV.M1.EXE$", "RULEMENU"}, {"STDV.M1.V1.VAR$", "L"}, {"TYPES.TP1.NAME$", "Side"}};
   const auto log = [](const std::string& w) {
     const std::string h = w + "/200+1";
     return std::vector<std::string>{"FROM 0,0 TO " + w + ",0 TYPE 190", "FROM " + w + ",0 TO " + w + "," + h + " TYPE 190",
                                     "FROM " + w + "," + h + " TO 0," + h + " TYPE 190", "FROM 0," + h + " TO 0,0 TYPE 190",
-                                    "FROM 0,0.5 TO " + w + ",0.5 TYPE 186"};
+                                    "FROM 0,0.5 TO " + w + ",0.5 TYPE 186", "FROM 0,0.2 TO 5,0.2 TYPE 41"};
   };
   const std::string stretching = dir + "/KINDL.QRD";
   writeruledesign(stretching, log("L"), vars);
@@ -1475,6 +1477,17 @@ TEST_F(MaleBoard, StretchingWorksheetKindsAreRebuiltAtTheirLength) {
   itemlistextent(outline, &e);
   EXPECT_GT(r.xmax - r.xmin, 90);
   EXPECT_NEAR(e.ymax - e.ymin, (r.xmax - r.xmin) / 200 + 1, 0.01);
+  // The worksheet's own rule type came with the element.
+  int side = 0;
+  for (int n = 1; n <= static_cast<int>(get("TYPES.NTYPE")); ++n) {
+    char name[260] = "";
+    gettextvarbyname(&doc, ("TYPES.TP" + std::to_string(n) + ".NAME$").c_str(), name, 259);
+    if (std::string(name) == "Side") side = static_cast<int>(get("TYPES.TP" + std::to_string(n) + ".TCODE"));
+  }
+  EXPECT_GT(side, 0);
+  int marked = 0;
+  for (zitem* it = items; it != nullptr; it = it->next) marked += asline(it)->typecode == side;
+  EXPECT_EQ(marked, 1);
   idelitemlist_impl(&rule);
   idelitemlist_impl(&outline);
   idelitemlist_impl(&items);
