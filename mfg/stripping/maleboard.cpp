@@ -412,9 +412,8 @@ void tack(zitem* list, const ztackparams& t) {
 // stands inside the board and is tacked as interior edge.
 void shapeedgeblock(zdoc_tag* doc, const zupperextparams& ext, zitem** loop) {
   const size_t side = startatdieside(loop);
-  size_t k = 0;
-  for (zitem* it = *loop; it != nullptr; it = it->next, ++k) {
-    if (k >= side || !isdieside(it)) continue;
+  for (zitem* it = *loop; it != nullptr; it = it->next) {
+    if (!isdieside(it)) continue;
     ashdr(it)->typecode = kRuleMaleBlock;
     if (it->type == ITEM_LINE) asline(it)->pointage = 0;
   }
