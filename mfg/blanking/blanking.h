@@ -742,6 +742,13 @@ class CIContourParams {
 // the point) around the point; 1 with no change when the section has none
 // of them, 0 when no region is found. The tree may be replaced.
 int ExtendContourTo(zdoc_tag* doc, zcoord_tag* point, int byloop, const char* path, int rule, zitemtree** tree);
+// The first line or arc whose start (a straight line's middle) lies inside
+// or on the tree's loops, and that point; none when there is none.
+const zitem* FindItemInLoop(const zitem* items, zitemtree* loops, zcoord_tag* at);
+// The closed path through the items from the point in the direction, the
+// gap tolerance widened from 0.005 to 3 until it encloses an area; none
+// when no tolerance gives one.
+zitem* TraceClosedContour(zitem* items, zcoord_tag pt, float angle);
 // Loops formed on the tree (cut-rule join at 0.005); true without a failure.
 bool FormTreeLoops(zitemtree* tree);
 // Narrow slots of the section closed by a closing of width w; arcs of the

@@ -136,6 +136,45 @@ bool FormTreeLoops(zitemtree* tree) {
   return ok;
 }
 
+const zitem* FindItemInLoop(const zitem* items, zitemtree* loops, zcoord_tag* at) {
+  if (loops == nullptr) return nullptr;
+  for (const zitem* i = items; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    const zgeomline& g = static_cast<const zlineitem*>(i)->geom;
+    zcoord_tag p{g.startx, g.starty};
+    // A straight line's middle, so that one merely touching the loop at
+    // its start is not taken for one lying in it.
+    if (!(g.radius > kTol)) p = {(g.startx + g.endx) / 2.0f, (g.starty + g.endy) / 2.0f};
+    const int16_t w = where(loops, p);
+    if (w == 0 || w == 1) {
+      *at = p;
+      return i;
+    }
+  }
+  return nullptr;
+}
+
+zitem* TraceClosedContour(zitem* items, zcoord_tag pt, float angle) {
+  if (items == nullptr) return nullptr;
+  zitemtree* tree = treeof(getcurdoc(), icopyitemlist_impl(items, nullptr));
+  if (tree == nullptr) return nullptr;
+  const float tols[8] = {0.005f, 0.0127f, 0.127f, 0.79375f, 1.5875f, 2.0f, 2.5f, 3.0f};
+  zitem* r = nullptr;
+  for (float t : tols) {
+    zenviron env;
+    initenviron(nullptr, tree, &env);
+    zseldata all;
+    iinitseldata_impl(&all);
+    zcoord_tag s = pt, e = pt;
+    r = followpath(env, &all, &s, angle, &e, 0, 4, t);
+    clearmsg();
+    if (r != nullptr && std::fabs(calcchainarea(r)) > 0.005f * listlength(r)) break;
+    idelitemlist_impl(&r);
+  }
+  droptree(&tree);
+  return r;
+}
+
 int ExtendContourTo(zdoc_tag* doc, zcoord_tag* point, int byloop, const char* path, int rule, zitemtree** tree) {
   if (doc == nullptr || tree == nullptr || *tree == nullptr) return 0;
   const zcoord_tag p = point != nullptr ? *point : insidepoint(*tree);
@@ -146,8 +185,29 @@ int ExtendContourTo(zdoc_tag* doc, zcoord_tag* point, int byloop, const char* pa
     idelitemlist_impl(&extra);
     return 0;
   }
-  iappitemlist_impl(extra, &walk);
-  zitem* region = followclosedpath(&walk, p);
+  zitem* region = nullptr;
+  if (byloop != 0) {
+    // The walk starts on an item lying in the other's loops, so it runs
+    // where the two meet rather than about a point that may lie in either.
+    zitemtree* eloops = treeof(doc, icopyitemlist_impl(extra, nullptr));
+    zcoord_tag start{};
+    const zitem* from = FindItemInLoop(walk, eloops, &start);
+    if (from == nullptr) from = FindItemInLoop(extra, *tree, &start);
+    float angle = 0.0f;
+    const bool found = from != nullptr && ItemStartAngle(from, angle);
+    droptree(&eloops);
+    if (!found) {
+      idelitemlist_impl(&walk);
+      idelitemlist_impl(&extra);
+      clearmsg();
+      return 0;
+    }
+    iappitemlist_impl(extra, &walk);
+    region = TraceClosedContour(walk, start, angle);
+  } else {
+    iappitemlist_impl(extra, &walk);
+    region = followclosedpath(&walk, p);
+  }
   idelitemlist_impl(&walk);
   clearmsg();
   if (region == nullptr) return 0;

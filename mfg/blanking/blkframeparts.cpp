@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/geom/chainpos.h"
 #include "core/geom/arcs.h"
 #include "core/geom/primitives.h"
 #include "core/geom/striprays.h"
@@ -37,13 +38,6 @@ void setrule(zitem* items, int16_t rule) {
 }
 
 zitem* lineof(float x0, float y0, float x1, float y1) { return newlinexy(x0, y0, x1, y1); }
-
-zitem* arcof(zcoord_tag a, zcoord_tag mid, zcoord_tag b) {
-  zlineitem* l = newlinexy(a.x, a.y, b.x, b.y);
-  arc3points(&a, &mid, &b, &l->geom);
-  calcitemlength(l);
-  return l;
-}
 
 bool boxof(zdoc_tag* doc, const char* path, zsize_tag* box) {
   zitemtree* s = FindSectionByPath(doc, path);
@@ -361,13 +355,13 @@ zitem* CIPCellParams::BuildComponent(zdoc_tag* doc, ztransform_tag t) {
   zitem* tail = nullptr;
   const auto push = [&](zitem* i) { appenditemtail(i, &items, &tail); };
   push(lineof(x0 - h, y - w / 2, x1 + h, y - w / 2));
-  const float r1 = (w + 0.005f) / 2;
-  push(arcof({x1 + h + u, y - w / 2}, {x1 + h + u + r1, y}, {x1 + h + u, y + w / 2}));
+  // The head's arcs by signed radius: the outer one turns back into the
+  // beam to meet its centre line, the inner one bulges out shallowly.
+  push(newchordarc(x1 + h + u, y - w / 2, x1 + h + u, y + w / 2, -(w + 0.005f) / 2));
   push(lineof(x1 + h, y + w / 2, x0 - h, y + w / 2));
   push(lineof(x1 + 1.5f * u - w / 2, y, x1 + h, y));
   push(lineof(x1 + h, y + w / 4, x1 + u, y + w / 4));
-  const float r2 = w / 2 + 0.005f;
-  push(arcof({x1 + u, y + w / 4}, {x1 + u + r2 * 0.5f, y}, {x1 + u, y - w / 4}));
+  push(newchordarc(x1 + u, y + w / 4, x1 + u, y - w / 4, -(w / 2 + 0.005f)));
   push(lineof(x1 + u, y - w / 4, x1 + h, y - w / 4));
   setrule(items, 241);
   AddPartDimension(doc, x1 + 12.7f, y, 90, &items, 100);

@@ -386,9 +386,12 @@ int getRubberTypeNumber(zitemtree* section);
 // a quarter of r stays sharp.
 void roundRubberCorners(zdoc_tag* doc, float r, int mode, zitemtree* tree);
 // The transforms carrying the outline onto the congruent one-ups (the
-// identity among them); the identity alone for mode 0 or when nothing
-// congruent is found. Free with freeitemgroups.
+// identity among them); the identity alone for mode 0 or when there is no
+// loop, holder or region to compare by; none when places were compared and
+// none qualified. Free with freeitemgroups.
 zitemgroup* findCongruentPlacements(zdoc_tag* doc, int congruent, int kind, float margin, const zitem* outline);
+// The identity placement with the outline's extent.
+zitemgroup* identityplacement(const zitem* outline);
 // One group per rubber element overlapping the area (crossing it or with
 // its inside point in it): a copy of its items, its extent and, in
 // uservals[0], its type index.

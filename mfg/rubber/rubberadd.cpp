@@ -296,6 +296,8 @@ int addRubberOutline(zdoc_tag* doc, zview_tag* view, const zRubberParams* params
       // The same rubber on every congruent place, each clearing its die
       // loop first.
       zitemgroup* places = findCongruentPlacements(doc, congruent, 1, 3.0f, *outline);
+      // With no place qualified the rubber still goes where it was drawn.
+      if (places == nullptr) places = identityplacement(*outline);
       for (zitemgroup* place = places; place != nullptr; place = place->next) {
         if (dieloop != nullptr) {
           zitem* moved = icopyitemlist_impl(dieloop, nullptr);
@@ -383,6 +385,7 @@ int subtractRubber(zdoc_tag* doc, zview_tag* view, zRubberParams* params, int co
   if (loops != nullptr) {
     // The places are found before anything is cut.
     zitemgroup* places = findCongruentPlacements(doc, congruent, 0, 3.0f, loops);
+    if (places == nullptr) places = identityplacement(loops);
     zitemtree* rubber = rubbertree::rubber(doc);
     for (int n = 1; rubber != nullptr && n <= maxrubbertype(rubber); ++n) {
       char name[16];

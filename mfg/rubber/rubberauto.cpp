@@ -450,7 +450,7 @@ void addmasks(zdoc_tag* doc, const zRubberType* types, int typecount, const zRub
 
 // The pieces merged and finished, the parts of the region run freed.
 void finishpieces(zdoc_tag* doc, const zRubberType* types, int typecount, const zRubberTypeSelect* sels, int count,
-                  zRubberParams* params, zrubbercontext* layout, regionrun* run) {
+                  zRubberParams* params, zrubbercontext* layout, regionrun* run, const zitem* area = nullptr) {
   mergeRubberPieces(doc, params, &run->pieces);
   dropUnassignedGroups(1, &run->pieces);
   if (params != nullptr && params->mode == 2) reformBorderPieces(layout, run->pieces);
@@ -463,6 +463,9 @@ void finishpieces(zdoc_tag* doc, const zRubberType* types, int typecount, const 
   if (params != nullptr && params->counterLineCut != 0) cutAtCounterLines(doc, params, &run->pieces);
   fillSlotHoles(doc, sels, count, layout, run->edges, &run->pieces);
   run->freeparts();
+  // Pieces leaving the area go before the rounding and the splitting, which
+  // then work only on what stays.
+  if (area != nullptr) keepPiecesInArea(0, area, &run->pieces);
   if (params != nullptr && params->roundSplitFlag != 0) roundSplitCorners(doc, params->splitCornerRadius, run->pieces);
   if (params != nullptr && params->extraEdgeLines != 0)
     splitLongPieces(doc, params, layout, sels, count, types, typecount, &run->pieces);
@@ -490,14 +493,17 @@ zitemgroup* makeAreaRubber(zdoc_tag* doc, const zRubberType* types, int typecoun
   regionrun run;
   runregion(doc, types, typecount, sels, count, params, layout, &run);
   keepPiecesInArea(0, area, &run.pieces);
-  if (!isextentempty(&layout->sheetextent)) keepPiecesInRect(layout->sheetextent, &run.pieces);
+  // An area lying off the sheet (the band above it) keeps its pieces.
+  zsize_tag ae{};
+  itemlistextent(area, &ae);
+  if (!isextentempty(&layout->sheetextent) && extentsoverlap(&ae, &layout->sheetextent))
+    keepPiecesInRect(layout->sheetextent, &run.pieces);
   addmasks(doc, types, typecount, sels, count, layout, &run);
   keepPiecesInArea(0, area, &run.hollows);
   joinSideLists(doc, params, layout, run.outlines, &run.hollows, false, &run.pieces);
   clearmsg();
   keepPiecesInArea(0, area, &run.pieces);
-  finishpieces(doc, types, typecount, sels, count, params, layout, &run);
-  keepPiecesInArea(0, area, &run.pieces);
+  finishpieces(doc, types, typecount, sels, count, params, layout, &run, area);
   return run.pieces;
 }
 

@@ -263,6 +263,7 @@ zitemgroup* getAreaPlacements(zdoc_tag* doc, int congruent, const zrubbercontext
     // A die without one-ups: the die loop round the point on its congruent
     // places.
     places = findCongruentPlacements(doc, congruent, 1, 0.0f, area);
+    if (places == nullptr) places = identityplacement(area);
     for (zitemgroup* g = places; g != nullptr; g = g->next) {
       g->items = icopyitemlist_impl(area, nullptr);
       itransitemlist_impl(&g->transform, g->items);

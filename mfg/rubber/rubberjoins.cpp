@@ -927,8 +927,17 @@ zitemgroup* newrubberpiece(zitem* items, int typeindex) {
   return g;
 }
 
-void storerubberpieces(zdoc_tag* doc, zitemgroup* pieces, int from) {
+void storerubberpieces(zdoc_tag* doc, zitemgroup* pieces, int from, bool splitedges) {
   addseparators(doc, pieces);
+  // Edges of the die's own codes become split edges only now, so that the
+  // separators are placed by the edges the pieces were cut with.
+  if (splitedges)
+    for (zitemgroup* g = pieces; g != nullptr; g = g->next)
+      for (zitem* it = g->items; it != nullptr; it = it->next)
+        if (it->type == ITEM_LINE && static_cast<zitemhdr*>(it)->typecode < 220) {
+          static_cast<zitemhdr*>(it)->typecode = 221;
+          asline(it)->pointage = 0;
+        }
   putrubberelmts(doc, pieces, nullptr, false);
   renamerubberelmts(doc, from, false);
   undorubbertypes(doc, from, true);

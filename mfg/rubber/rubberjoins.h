@@ -71,8 +71,9 @@ zitemtree* rubbertypesectionof(zitemtree* piece);
 zitem* pieceoutline(zitemtree* element);
 // New pieces (groups of 0-based type index in uservals[0]) given their
 // separators and stored inside the open rubber edit; the type sections from
-// the index on renamed and recorded.
-void storerubberpieces(zdoc_tag* doc, zitemgroup* pieces, int from);
+// the index on renamed and recorded. With splitedges their items of codes
+// below 220 become split edges (221, pointage 0) after the separators.
+void storerubberpieces(zdoc_tag* doc, zitemgroup* pieces, int from, bool splitedges = false);
 // A new piece group of the 0-based type index, its extent computed.
 zitemgroup* newrubberpiece(zitem* items, int typeindex);
 // The pieces (each of the type index in uservals[0]) at every placement:

@@ -338,8 +338,12 @@ zitemgroup* findCongruentPlacements(zdoc_tag* doc, int congruent, int kind, floa
     --depth;
   }
   idelitemlist_impl(&reference);
-  return places != nullptr ? places : placement(identitytrans, own);
+  // None qualified: each caller settles whether its edit still happens
+  // once where the user worked.
+  return places;
 }
+
+zitemgroup* identityplacement(const zitem* outline) { return placement(identitytrans, extentof(outline)); }
 
 zitem* pushBorderItems(const zrubbercontext* layout, const zitem* items) {
   zitem* copy = icopyitemlist_impl(items, nullptr);

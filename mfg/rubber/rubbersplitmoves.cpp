@@ -200,13 +200,7 @@ int makeMoveRubberSplit(zdoc_tag* doc, zview_tag* view, int congruent, float dis
   }
   zitemgroup* made = nullptr;
   placesplitpieces(places, pieces, splits, seps, &made);
-  for (zitemgroup* g = made; g != nullptr; g = g->next)
-    for (zitem* it = g->items; it != nullptr; it = it->next)
-      if (it->type == ITEM_LINE && laserpath::codeof(it) < 220) {
-        static_cast<zitemhdr*>(it)->typecode = 221;
-        asline(it)->pointage = 0;
-      }
-  storerubberpieces(doc, made, k);
+  storerubberpieces(doc, made, k, true);
   endrubberedit();
   clearmsg();
   freeitemgroups(made);

@@ -849,13 +849,32 @@ int readrulekinds(zdoc_tag* doc, zrulekind** kinds) {
     zrulekind k{};
     clearrulekind(&k);
     stripvars::text(doc, var, k.worksheet, 259);
-    if (k.worksheet[0] == '\0' || !loadkind(k.worksheet, &k.items, &k.outline)) break;
-    zsize_tag e{};
-    itemlistextent(k.outline, &e);
-    k.halfheight = 0.5f * (e.ymax - e.ymin);
+    if (k.worksheet[0] == '\0') break;
     k.minlength = stripvars::length(doc, stripvars::name("MSTRP.AUTO.RULE.R%d.MINL", i));
     k.step = stripvars::length(doc, stripvars::name("MSTRP.AUTO.RULE.R%d.INC", i));
     k.variable = stripvars::rounded(doc, stripvars::name("MSTRP.AUTO.RULE.R%d.VARL", i));
+    // A worksheet that grows with its "L" stays open to be rebuilt at each
+    // rule's length; its rebuild at the least length is the kind's shape.
+    // It keeps its own rule types, which the placed elements bring into the
+    // document.
+    if (zdoc_tag* ws = openworksheetdoc(k.worksheet, nullptr)) {
+      zitem* shortest = nullptr;
+      if (worksheetstretches(ws, k.minlength, &shortest) &&
+          splitshapeoutline(&shortest, true, &k.outline, nullptr, nullptr, kRuleElementOutline) == 1 &&
+          shortest != nullptr && k.outline != nullptr) {
+        k.items = shortest;
+        k.document = ws;
+      } else {
+        idelitemlist_impl(&shortest);
+        idelitemlist_impl(&k.outline);
+        closeworksheetdoc(ws);
+      }
+    }
+    clearmsg();
+    if (k.document == nullptr && !loadkind(k.worksheet, &k.items, &k.outline)) break;
+    zsize_tag e{};
+    itemlistextent(k.outline, &e);
+    k.halfheight = 0.5f * (e.ymax - e.ymin);
     found.push_back(k);
   }
   if (found.empty()) return 0;
@@ -871,6 +890,7 @@ void freerulekinds(zrulekind* kinds, int count) {
   for (int i = 0; i < count; ++i) {
     idelitemlist_impl(&kinds[i].items);
     idelitemlist_impl(&kinds[i].outline);
+    if (kinds[i].document != nullptr) closeworksheetdoc(kinds[i].document);
   }
   delete[] kinds;
 }

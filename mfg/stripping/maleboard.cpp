@@ -23,6 +23,10 @@
 #include "core/mfg/loops.h"
 #include "core/mfg/offsets.h"
 #include "core/mfg/wasteregions.h"
+#include "core/mfg/reseq.h"
+#include "core/mfg/bridgedata.h"
+#include "core/mfg/bridging.h"
+#include "core/style/tacks.h"
 #include "mfg/stripping/femaleboard.h"
 #include "core/mfg/stripboards.h"
 #include "core/mfg/stripservices.h"
@@ -205,12 +209,243 @@ bool runfollowsfemaleedge(zdoc_tag* doc, const zitem* run) {
   return near > 2;
 }
 
+namespace {
+
+bool isdieside(const zitem* it) {
+  return (it->type == ITEM_LINE || it->type == ITEM_BEZIER) && ashdr(const_cast<zitem*>(it))->typecode != 14;
+}
+
+std::vector<zitem*> itemsof(zitem* list) {
+  std::vector<zitem*> out;
+  for (zitem* it = list; it != nullptr; it = it->next) out.push_back(it);
+  return out;
+}
+
+void relink(const std::vector<zitem*>& items, zitem** list) {
+  *list = items.empty() ? nullptr : items.front();
+  for (size_t k = 0; k < items.size(); ++k) items[k]->next = k + 1 < items.size() ? items[k + 1] : nullptr;
+}
+
+// The die side is walked, offset and cut as one stretch, so the loop is
+// made to start where the die side leaves a construction side; a loop
+// without construction sides stays as it is. The number of die-side items
+// at its start is returned.
+size_t startatdieside(zitem** loop) {
+  std::vector<zitem*> items = itemsof(*loop);
+  const size_t n = items.size();
+  for (size_t k = 0; k < n; ++k) {
+    if (!isdieside(items[k]) || isdieside(items[(k + n - 1) % n])) continue;
+    std::rotate(items.begin(), items.begin() + static_cast<long>(k), items.end());
+    relink(items, loop);
+    size_t side = 0;
+    while (side < n && isdieside(items[side])) ++side;
+    return side;
+  }
+  return 0;
+}
+
+// A short item at an end of the die side (a stub where the die turns off)
+// can leave no room for the inward offset; it is dropped and the
+// construction side beside it brought to the next die item.
+zitem* offsetwithoutshortends(const zitem* outline, float m) {
+  zitem* loop = icopyitemlist_impl(outline, nullptr);
+  const size_t side = startatdieside(&loop);
+  std::vector<zitem*> items = itemsof(loop);
+  const float shortest = 3.0f * std::fabs(m) + 6.0f;
+  bool dropped = false;
+  size_t count = side;
+  if (count >= 2 && count < items.size() && itemlength(items[count - 1]) < shortest &&
+      items[count]->type == ITEM_LINE) {
+    zcoord_tag a{}, b{};
+    itemends(items[count - 1], &a, &b);
+    setitemend(2, &a, items[count]);
+    items[count - 1]->next = nullptr;
+    idelitemlist_impl(&items[count - 1]);
+    items.erase(items.begin() + static_cast<long>(count - 1));
+    --count;
+    dropped = true;
+  }
+  if (count >= 2 && count < items.size() && itemlength(items[0]) < shortest && items.back()->type == ITEM_LINE) {
+    zcoord_tag a{}, b{};
+    itemends(items[0], &a, &b);
+    setitemend(1, &b, items.back());
+    items[0]->next = nullptr;
+    idelitemlist_impl(&items[0]);
+    items.erase(items.begin());
+    dropped = true;
+  }
+  relink(items, &loop);
+  zitem* out = dropped ? offsetchaincopy(-m, 0, 0, loop) : nullptr;
+  clearmsg();
+  idelitemlist_impl(&loop);
+  return out;
+}
+
+// The slot between the block and the die: a band of the width along the
+// die side (which the loop starts with) is taken out of the block. A side
+// too short at its start to be offset gets a straight lead-in first.
+void cutslot(zitem** loop, size_t side, float width) {
+  if (side == 0 || side >= static_cast<size_t>(countlist(*loop))) return;
+  zitem* run = nullptr;
+  size_t k = 0;
+  for (zitem* it = *loop; it != nullptr && k < side; it = it->next, ++k) {
+    zitem* c = icopyitem_impl(it);
+    c->next = nullptr;
+    appenditem(&run, c);
+  }
+  zitem* in = offsetchaincopy(-width, 0, 0, run);
+  clearmsg();
+  if (in == nullptr && itemlength(run) < 1.1f * width && run->type == ITEM_LINE) {
+    zcoord_tag a{}, b{};
+    itemends(run, &a, &b);
+    const float angle = itemstartangle(run);
+    const zcoord_tag from{a.x - 1.2f * width * std::cos(angle), a.y - 1.2f * width * std::sin(angle)};
+    zitem* lead = newlineitem(&from, &a);
+    asline(lead)->typecode = kRuleMaleBlock;
+    asline(lead)->pointage = 0;
+    lead->next = run;
+    run = lead;
+    in = offsetchaincopy(-width, 0, 0, run);
+    clearmsg();
+  }
+  if (in == nullptr) {
+    idelitemlist_impl(&run);
+    return;
+  }
+  zcoord_tag rs{}, re{}, is{}, ie{};
+  chainends(run, &rs, &re);
+  chainends(in, &is, &ie);
+  reverseitemlist(&in);
+  zitem* band = run;
+  appenditem(&band, newlineitem(&re, &ie));
+  iappitemlist_impl(in, &band);
+  appenditem(&band, newlineitem(&is, &rs));
+  zholesec* result = nullptr;
+  combineloops(*loop, nullptr, band, nullptr, 1, &result);
+  clearmsg();
+  zitem* best = nullptr;
+  for (zholesec* r = result; r != nullptr; r = r->next) {
+    zitem* items = r->items;
+    if (r->tree != nullptr) {
+      items = nullptr;
+      gettreeitems(r->tree, &items);
+      releasetree(&r->tree);
+    }
+    r->items = nullptr;
+    if (best == nullptr || std::fabs(calcchainarea(items)) > std::fabs(calcchainarea(best))) std::swap(best, items);
+    idelitemlist_impl(&items);
+  }
+  CleanUpHoleSecStruct_impl(&result);
+  if (best != nullptr && listlength(best) > 0.5f * listlength(*loop)) {
+    if (calcchainarea(best) < 0.0f) reverseitemlist(&best);
+    idelitemlist_impl(loop);
+    *loop = best;
+  } else {
+    idelitemlist_impl(&best);
+  }
+}
+
+// The tooling stays on the sheet: what the construction sides reach past
+// it (they are set beyond it so that the region meets the sheet's edge) is
+// cut off along the edge, which becomes construction side too.
+void clipbysheet(zdoc_tag* doc, zitem** loop) {
+  zsize_tag sheet{};
+  getsheetrect(doc, &sheet);
+  if (isextentempty(&sheet) || *loop == nullptr) return;
+  zsize_tag e{};
+  itemlistextent(*loop, &e);
+  if (e.xmin >= sheet.xmin - kTol && e.xmax <= sheet.xmax + kTol && e.ymin >= sheet.ymin - kTol &&
+      e.ymax <= sheet.ymax + kTol)
+    return;
+  zitem* rect = makerectitems(sheet.xmin, sheet.ymin, sheet.xmax, sheet.ymax, 14);
+  zitem* work = icopyitemlist_impl(*loop, nullptr);
+  if (calcchainarea(work) < 0.0f) reverseitemlist(&work);
+  zholesec* result = nullptr;
+  combineloops(rect, nullptr, work, nullptr, 0, &result);
+  clearmsg();
+  idelitemlist_impl(&rect);
+  zitem* best = nullptr;
+  for (zholesec* r = result; r != nullptr; r = r->next) {
+    zitem* items = r->items;
+    if (r->tree != nullptr) {
+      items = nullptr;
+      gettreeitems(r->tree, &items);
+      releasetree(&r->tree);
+    }
+    r->items = nullptr;
+    if (best == nullptr || std::fabs(calcchainarea(items)) > std::fabs(calcchainarea(best))) std::swap(best, items);
+    idelitemlist_impl(&items);
+  }
+  CleanUpHoleSecStruct_impl(&result);
+  if (best == nullptr || std::fabs(calcchainarea(best)) <= kTol) {
+    idelitemlist_impl(&best);
+    return;
+  }
+  if (calcchainarea(best) < 0.0f) reverseitemlist(&best);
+  retraceloop(&best);
+  idelitemlist_impl(loop);
+  *loop = best;
+}
+
+int bridgesof(const zitem* list) {
+  int n = 0;
+  for (const zitem* it = list; it != nullptr; it = it->next) {
+    if (it->type != ITEM_LINE) continue;
+    zbridgedata rec{};
+    igetbridgedata_impl(it, &rec);
+    n += std::max(0, static_cast<int>(rec.count));
+  }
+  return n;
+}
+
+void tack(zitem* list, const ztackparams& t) {
+  std::vector<zitem*> lines;
+  for (zitem* it = list; it != nullptr; it = it->next)
+    if (it->type == ITEM_LINE) lines.push_back(it);
+  const ztackrequest request{static_cast<int16_t>(t.type), t.side, t.width, t.distance};
+  tacklineitems(lines, &request);
+  clearmsg();
+}
+
+// The die side of an edge block is block edge; the construction sides get
+// the board's exterior tacks. With a slot the block's face to the slot
+// stands inside the board and is tacked as interior edge.
+void shapeedgeblock(zdoc_tag* doc, const zupperextparams& ext, zitem** loop) {
+  const size_t side = startatdieside(loop);
+  for (zitem* it = *loop; it != nullptr; it = it->next) {
+    if (!isdieside(it)) continue;
+    ashdr(it)->typecode = kRuleMaleBlock;
+    if (it->type == ITEM_LINE) asline(it)->pointage = 0;
+  }
+  ztackparams exterior{};
+  const bool hasexterior = readtackparams(doc, "TACK.STRIP.EXTR.", 1, &exterior);
+  if (ext.style == 2 && ext.edgewidth > 1.0f) {
+    cutslot(loop, side, ext.edgewidth);
+    zitem* face = extractitemsbyrule(kRuleMaleBlock, loop);
+    if (hasexterior) tack(*loop, exterior);
+    ztackparams interior{};
+    if (bridgesof(face) <= 1 && readtackparams(doc, "TACK.STRIP.INTR.", 2, &interior)) tack(face, interior);
+    iappitemlist_impl(face, loop);
+    joinitemchains(kTol, loop);
+    reseqlines(3, stripvars::unitscale(doc), loop);
+    clearmsg();
+  } else if (hasexterior) {
+    zitem* face = extractitemsbyrule(kRuleMaleBlock, loop);
+    tack(*loop, exterior);
+    iappitemlist_impl(face, loop);
+    joinitemchains(kTol, loop);
+    clearmsg();
+  }
+}
+
+}  // namespace
+
 int makeedgetooling(zdoc_tag* doc, zbritune* britune, int edgekind, const zitem* outline) {
   if (pathnode(doc, ":FSTRIP:STRIPOUT:DIE:FIXED") == nullptr) return -1;
   // The run along the die: the outline without its construction sides.
   zitem* run = nullptr;
   for (const zitem* it = outline; it != nullptr; it = it->next)
-    if ((it->type == ITEM_LINE || it->type == ITEM_BEZIER) && ashdr(const_cast<zitem*>(it))->typecode != 14) {
+    if (isdieside(it)) {
       zitem* c = icopyitem_impl(it);
       c->next = nullptr;
       appenditem(&run, c);
@@ -228,6 +463,8 @@ int makeedgetooling(zdoc_tag* doc, zbritune* britune, int edgekind, const zitem*
                          : stripvars::length(doc, edgekind == 2 ? "MSTRP.AUTO.EXT.AOFF" : "MSTRP.AUTO.XRULE.AOFF");
   zitem* loop = std::fabs(m) > kTol ? offsetchaincopy(-m, 0, 0, outline) : icopyitemlist_impl(outline, nullptr);
   clearmsg();
+  if (loop == nullptr && std::fabs(m) > kTol) loop = offsetwithoutshortends(outline, m);
+  clipbysheet(doc, &loop);
   loop = keepoffcarriers(doc, loop, getcarrieroffset(doc, blocks ? 1 : edgekind == 2 ? 2 : 3) - m);
   if (loop == nullptr) return status;
   if (edgekind == 2) {
@@ -245,6 +482,7 @@ int makeedgetooling(zdoc_tag* doc, zbritune* britune, int edgekind, const zitem*
     }
     freeruleparams(&rp);
   } else {
+    shapeedgeblock(doc, ext, &loop);
     zitemtree* b = makeblock(doc, &loop, true, ext.slotwidth, 10.0f, edgekind - 1, &status);
     if (b != nullptr) undorecordnode(doc, b);
   }

@@ -87,6 +87,9 @@ struct zrulekind {
   int variable;
   float minlength;
   float step;
+  // A kind whose worksheet stretches keeps it open, to be rebuilt at each
+  // length instead of stretched (closed with the kinds).
+  zdoc_tag* document;
 };
 
 struct zruleparams {
@@ -222,6 +225,12 @@ int placeautopins(zdoc_tag* doc, bool togutter, float spacing, int count, const 
 int placeblockpins(zdoc_tag* doc, zitemtree* block);
 int autorulesinregion(zdoc_tag* doc, zbritune* britune, bool crossrules, const zruleparams* params, int kindcount,
                       const zrulekind* kinds, const zitem* piece, int* placed);
+// The chain kept clear of the region's edge and of the other chains at
+// clearance c (nothing under 0.005): arcs as straight pieces, small loops
+// cut short, short items merged into their neighbours, short ends pulled in
+// line.
+void clearrulepath(zdoc_tag* doc, const zitem* region, const std::vector<zitem*>& chains, float d, float m, float c,
+                   zitem** chain);
 // Push rules laid along the path in the region: cleaned, cut at sharp
 // turns and tight arcs, split, regrouped and kept apart; the number of rule
 // elements made. With a profile whose worksheet stretches each chain is the

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/cmds/worksheetdocs.h"
 #include "core/geom/arcsplit.h"
 #include "core/mfg/chainsplit.h"
 #include "core/geom/itemends.h"
@@ -31,6 +32,8 @@
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/undorecords.h"
+#include "core/model/environ.h"
+#include "core/style/typetables.h"
 #include "mfg/stripping/componentfit.h"
 #include "core/geom/transform.h"
 #include "core/mfg/loopcombine.h"
@@ -459,8 +462,27 @@ int placeautopins(zdoc_tag* doc, bool togutter, float spacing, int count, const 
 
 namespace {
 
-// The kind's items and outline at the length, centred on the origin along x.
+// The kind's items and outline at the length, centred on the origin along x:
+// a kind whose worksheet stretches is rebuilt at the length, any other is
+// stretched to it.
 zitem* kindatlength(const zrulekind* kind, float length, zitem** outline) {
+  if (kind->document != nullptr) {
+    zitem* items = worksheetitemsatlength(kind->document, 1, length);
+    *outline = nullptr;
+    if (items != nullptr &&
+        splitshapeoutline(&items, true, outline, nullptr, nullptr, kRuleElementOutline) == 1 && *outline != nullptr) {
+      clearmsg();
+      zsize_tag e{};
+      itemlistextent(*outline, &e);
+      const ztransform_tag c{-(e.xmin + e.xmax) * 0.5f, -(e.ymin + e.ymax) * 0.5f, 1, 0, 0, 1};
+      *outline = itransitemlist_impl(&c, *outline);
+      if (items != nullptr) items = itransitemlist_impl(&c, items);
+      return items;
+    }
+    clearmsg();
+    idelitemlist_impl(&items);
+    idelitemlist_impl(outline);
+  }
   zitem* items = icopyitemlist_impl(kind->items, nullptr);
   *outline = icopyitemlist_impl(kind->outline, nullptr);
   zsize_tag e{};
@@ -477,6 +499,16 @@ zitem* kindatlength(const zrulekind* kind, float length, zitem** outline) {
     stretchprofile(items, length - ownlength);
   }
   return items;
+}
+
+// A rebuilt kind's items carry its worksheet's rule types, which the
+// document takes over under codes of its own.
+void mergekindtypes(zdoc_tag* doc, const zrulekind* kind, zitemtree* element) {
+  if (kind->document == nullptr || element == nullptr) return;
+  zenviron env{};
+  initenviron(doc, element, &env);
+  mergeruletypes(kind->document, 0, &env);
+  clearmsg();
 }
 
 // The kind placed from the point along the direction at the length, when
@@ -540,7 +572,8 @@ int narrowpiecerules(zdoc_tag* doc, zbritune* britune, bool crossrules, float h,
       zitem* shape = nullptr;
       zitem* rules = kindatlength(kind, length, &shape);
       iappitemlist_impl(shape, &rules);
-      if (zitemtree* s = addmaleelement(doc, false, britune, crossrules, rules, nullptr, kind->worksheet, &t)) {
+      if (zitemtree* s = addmaleelement(doc, false, britune, crossrules, rules, kind->document, kind->worksheet, &t)) {
+        mergekindtypes(doc, kind, s);
         undorecordnode(doc, s);
         ++made;
       }
@@ -663,7 +696,8 @@ zitem* kindsatpositions(zdoc_tag* doc, zbritune* britune, bool crossrules, const
     zitem* rules = kindatlength(best, bestlength, &shape);
     zitem* band = shape != nullptr ? icopyitemlist_impl(shape, nullptr) : nullptr;
     iappitemlist_impl(shape, &rules);
-    if (zitemtree* s = addmaleelement(doc, false, britune, crossrules, rules, nullptr, best->worksheet, &bestt)) {
+    if (zitemtree* s = addmaleelement(doc, false, britune, crossrules, rules, best->document, best->worksheet, &bestt)) {
+      mergekindtypes(doc, best, s);
       undorecordnode(doc, s);
       ++*placed;
       if (band != nullptr) {

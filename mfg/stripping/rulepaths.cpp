@@ -489,7 +489,10 @@ bool cutloops(float c, const clearroom& room, zitem** chain) {
     items.push_back(it);
   }
   const size_t n = items.size();
-  for (size_t i = 0; i + 2 < n; ++i) {
+  // On a closed chain a loop may take in its start: the later items are
+  // looked for past its end, round to the item before.
+  const bool closed = n >= 4 && dist(startof(items.front()), endof(items.back())) <= kTol;
+  for (size_t i = 0; closed ? i < n : i + 2 < n; ++i) {
     const zcoord_tag a0 = startof(items[i]), a1 = endof(items[i]);
     const float la = dist(a0, a1);
     if (la < kTol) continue;
@@ -497,9 +500,11 @@ bool cutloops(float c, const clearroom& room, zitem** chain) {
     size_t bestj = 0;
     zcoord_tag at{};
     float run = 0.0f;
-    for (size_t j = i + 2; j < n && run <= 8.0f * c; ++j) {
-      run += itemlength(items[j - 1]);
-      const zcoord_tag b0 = startof(items[j]), b1 = endof(items[j]);
+    const size_t last = closed ? i + n - 1 : n;
+    for (size_t j = i + 2; j < last && run <= 8.0f * c; ++j) {
+      run += itemlength(items[(j - 1) % n]);
+      const zitem* bj = items[j % n];
+      const zcoord_tag b0 = startof(bj), b1 = endof(bj);
       const float lb = dist(b0, b1);
       if (lb < kTol) continue;
       const float rx = a1.x - a0.x, ry = a1.y - a0.y, sx = b1.x - b0.x, sy = b1.y - b0.y;
@@ -511,7 +516,8 @@ bool cutloops(float c, const clearroom& room, zitem** chain) {
       if (t * la < kTol || u * lb > lb - kTol || exta > 3.0f * la || extb > 3.0f * lb) continue;
       const zcoord_tag x{a0.x + rx * t, a0.y + ry * t};
       bool close = true;
-      for (size_t k = i + 1; k < j && close; ++k) close = dist(startof(items[k]), x) <= c && dist(endof(items[k]), x) <= c;
+      for (size_t k = i + 1; k < j && close; ++k)
+        close = dist(startof(items[k % n]), x) <= c && dist(endof(items[k % n]), x) <= c;
       const float need = std::max(exta, 0.0f) + std::max(extb, 0.0f);
       if (!close || !(need < best) || !clearofothers(room, x)) continue;
       if (exta > 0.0f && !connectorfits(room, c, a1, x)) continue;
@@ -523,13 +529,20 @@ bool cutloops(float c, const clearroom& room, zitem** chain) {
       }
     }
     if (bestj == 0) continue;
+    zitem* b = items[bestj % n];
     makegeomline(&a0, &at, &asline(items[i])->geom);
-    const zcoord_tag b1 = endof(items[bestj]);
-    makegeomline(&at, &b1, &asline(items[bestj])->geom);
-    items[i]->next = items[bestj];
+    const zcoord_tag b1 = endof(b);
+    makegeomline(&at, &b1, &asline(b)->geom);
     for (size_t k = i + 1; k < bestj; ++k) {
-      items[k]->next = nullptr;
-      idelitemlist_impl(&items[k]);
+      items[k % n]->next = nullptr;
+      idelitemlist_impl(&items[k % n]);
+    }
+    if (bestj < n) {
+      items[i]->next = b;
+    } else {
+      // The cut took the start away: the chain now starts where it closes.
+      items[i]->next = nullptr;
+      *chain = b;
     }
     return true;
   }
@@ -608,6 +621,8 @@ void pullends(const clearroom& room, float u, zitem** chain) {
   }
 }
 
+}  // namespace
+
 // The chain kept clear of the region's edge and of the other chains at
 // clearance c: arcs as straight pieces, small loops cut short, short items
 // merged into their neighbours and short ends pulled in line.
@@ -648,6 +663,8 @@ void clearrulepath(zdoc_tag* doc, const zitem* region, const std::vector<zitem*>
   if (room.regiontree != nullptr) ideletetree_impl(&room.regiontree);
   clearmsg();
 }
+
+namespace {
 
 // A named profile that is rebuilt at each length: the worksheet it is
 // rebuilt from (opened here when the settings do not hold it open) and the

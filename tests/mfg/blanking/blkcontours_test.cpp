@@ -150,6 +150,42 @@ TEST_F(BlkContours, PusherEdgesLieInsideTheDesigns) {
   EXPECT_STREQ(buf, ":BLKLTOOL:LHOLE:N3");
 }
 
+// By loop the region is traced from where the contour runs inside the
+// blank hole that holds the point, even when the point lies outside the
+// contour itself.
+TEST_F(BlkContours, ContourExtendedByTheLoopOfTheHoleAtThePoint) {
+  rect(":BLKLTOOL:LHOLE:N1", 0, 0, 100, 50, 228);
+  rect(":BLKLTOOL:LHOLE:N2", 200, 0, 300, 50, 228);
+  auto pusher = [&](float x0, float x1) {
+    zitem* items = nullptr;
+    const float pts[5][2] = {{x0, 10}, {x1, 10}, {x1, 40}, {x0, 40}, {x0, 10}};
+    for (int k = 0; k < 4; ++k) appenditem(&items, line(k + 1, pts[k][0], pts[k][1], pts[k + 1][0], pts[k + 1][1], 235));
+    zitemtree* t = nullptr;
+    treeadditems(&doc, items, 0, &t);
+    return t;
+  };
+  struct c {
+    float x0, x1;
+    int byloop, result;
+    float xmin, xmax, ymin, ymax;
+  };
+  zcoord_tag p{30, 25};
+  for (const c& k : std::vector<c>{{60, 120, 1, 1, 60, 100, 10, 40},
+                                    // About the point instead: the hole round the point, less the pusher.
+                                    {60, 120, 0, 1, 0, 100, 0, 50},
+                                    // A pusher clear of the hole gives no region and stays.
+                                    {150, 180, 1, 0, 150, 180, 10, 40}}) {
+    zitemtree* t = pusher(k.x0, k.x1);
+    EXPECT_EQ(ExtendContourTo(&doc, &p, k.byloop, ":BLKLTOOL:LHOLE", 228, &t), k.result) << k.x0 << " " << k.byloop;
+    ASSERT_NE(t, nullptr);
+    EXPECT_NEAR(t->extent.xmin, k.xmin, 1e-3) << k.x0 << " " << k.byloop;
+    EXPECT_NEAR(t->extent.xmax, k.xmax, 1e-3) << k.x0 << " " << k.byloop;
+    EXPECT_NEAR(t->extent.ymin, k.ymin, 1e-3) << k.x0 << " " << k.byloop;
+    EXPECT_NEAR(t->extent.ymax, k.ymax, 1e-3) << k.x0 << " " << k.byloop;
+    ideletetree_impl(&t);
+  }
+}
+
 TEST_F(BlkContours, RoundingOnlyWhenAsked) {
   CIBlkHoleParams holes;
   holes.ReadParams(&doc);

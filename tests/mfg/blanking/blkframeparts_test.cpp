@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/geom/transform.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
@@ -139,6 +140,35 @@ TEST_F(BlkFrameParts, PhotocellHeights) {
   ASSERT_EQ(cell.Create(&doc, &view, &hints, cell.PosPt(100), num), 1);
   EndUndo(&doc, &view);
   ASSERT_NE(sec(":BLKFRAME:PCELL:PC1"), nullptr);
+  // The head: the outer arc turns back into the beam to the start of its
+  // centre line; the inner one bulges out by the sagitta of its radius.
+  {
+    ztransform_tag at = identitytrans;
+    at.ty = 100;
+    zitem* beam = cell.BuildComponent(&doc, at);
+    std::vector<const zlineitem*> arcs;
+    const zlineitem* centre = nullptr;
+    for (const zitem* i = beam; i != nullptr; i = i->next) {
+      if (i->type != ITEM_LINE) continue;
+      const zlineitem* l = static_cast<const zlineitem*>(i);
+      if (l->geom.radius > 0.005f) arcs.push_back(l);
+      else if (std::fabs(l->geom.starty - 100) < 1e-3f && std::fabs(l->geom.endy - 100) < 1e-3f) centre = l;
+    }
+    ASSERT_EQ(arcs.size(), 2u);
+    ASSERT_NE(centre, nullptr);
+    const float w = cell.width;
+    EXPECT_NEAR(arcs[0]->geom.radius, (w + 0.005f) / 2, 1e-3f);
+    EXPECT_LT(arcs[0]->geom.sweep, 0);
+    zsize_tag e{};
+    iitemextent_impl(arcs[0], &e);
+    // Within the small offset of its centre that the radius's slack gives.
+    EXPECT_NEAR(e.xmin, centre->geom.startx, 0.2f);
+    EXPECT_NEAR(arcs[1]->geom.radius, w / 2 + 0.005f, 1e-3f);
+    iitemextent_impl(arcs[1], &e);
+    const float r = w / 2 + 0.005f;
+    EXPECT_NEAR(e.xmax - e.xmin, r - std::sqrt(r * r - w * w / 16), 0.01f);
+    idelitemlist_impl(&beam);
+  }
   EXPECT_EQ(cell.IsValid3(&doc, cell.PosPt(100), 0), 0);  // on the first one
   EXPECT_EQ(cell.IsValid3(&doc, cell.PosPt(300), 0), 1);
   CIPCellParams nolayout;

@@ -482,3 +482,33 @@ TEST_F(RubberAuto, TheCoverIsRebuiltWithTheRubber) {
 }
 
 }  // namespace
+
+namespace {
+
+// A click above the band's lower edge rubbers the band alone: the rules
+// standing over the layout get their rubber, the one-ups below none.
+TEST_F(RubberAuto, AClickInTheBandRubbersTheBandAlone) {
+  layout();
+  zitemtree* die = findsection(&doc, doc.rootsection, "DIE");
+  const float ring[4][2] = {{20, 60}, {60, 60}, {60, 70}, {20, 70}};
+  for (int k = 0; k < 4; ++k) {
+    zitem* l = line(500 + 10 * k, ring[k][0], ring[k][1], ring[(k + 1) % 4][0], ring[(k + 1) % 4][1], 1);
+    asline(l)->pointage = 2;
+    additemnode(&doc, l, die, nullptr);
+  }
+  zcoord_tag p{10, 75};
+  ASSERT_EQ(makeRubberArea(&doc, &view, types, 1, sels, 1, &params, nullptr, 0, &p), 1);
+  int inband = 0, below = 0;
+  foreachsectionentry(rubbertree::rubber(&doc), [&](zitemtree* t) {
+    if (t->header == nullptr || rubbertree::nameof(t).rfind("RT", 0) != 0) return;
+    foreachsectionentry(t, [&](zitemtree* e) {
+      if (e->header == nullptr) return;
+      (e->extent.ymin >= 45 - 0.01f && e->extent.xmin >= 5 - 0.01f && e->extent.xmax <= 75 + 0.01f ? inband : below)++;
+    });
+  });
+  EXPECT_GE(inband, 1);
+  EXPECT_EQ(below, 0);
+  clearmsg();
+}
+
+}  // namespace

@@ -1315,3 +1315,185 @@ TEST(RulePin, StandsAtTheMiddleOfANearArc) {
 }
 
 }  // namespace
+
+namespace {
+
+// A gutter region 100 wide above the female edge (y = 0): its bottom runs
+// along the edge, its other three sides are construction lines.
+zitem* gutterregion(float stub, float gap = 0.0f) {
+  zitem* r = nullptr;
+  auto add = [&](float x0, float y0, float x1, float y1, int16_t rule) {
+    zitem* l = newlinexy(x0, y0, x1, y1);
+    asline(l)->typecode = rule;
+    appenditem(&r, l);
+  };
+  add(0, 1, 100, 1, 93);
+  if (stub > 0.0f) add(100, 1, 100 + stub, 1, 93);
+  add(100 + stub + gap, 1, 100 + stub + gap, 40, 14);
+  add(100 + stub + gap, 40, 0, 40, 14);
+  add(0, 40, 0, 1, 14);
+  return r;
+}
+
+}  // namespace
+
+TEST_F(MaleBoard, EdgeBlocksAreTackedAndSlottedAlongTheDie) {
+  additemnode(&doc, line(100, -50, 0, 150, 0, 175), sec(":FSTRIP:STRIPOUT:DIE:FIXED"), nullptr);
+  real("MSTRP.AUTO.BPIN.DIST", 20);
+  real("MSTRP.AUTO.BPIN.PNUM", 1);
+  real("MSTRP.AUTO.BPIN.PIN1.SIZE", 4);
+  real("MSTRP.AUTO.BPIN.PIN1.CLRN", 6);
+  real("MSTRP.SLOTW", 1);
+  real("MSTRP.GLOFF", 2);
+  real("MSTRP.AUTO.EXT.WIDTH", 3);
+  real("TACK.STRIP.EXTR.TYPE", 1);
+  real("TACK.STRIP.EXTR.TWID", 1);
+  real("TACK.STRIP.EXTR.TKDIS", 30);
+  real("TACK.STRIP.INTR.TYPE", 1);
+  real("TACK.STRIP.INTR.TWID", 1);
+  real("TACK.STRIP.INTR.TKDIS", 30);
+  // The bottom of the block and the tacks on its bottom and on the rest.
+  struct made {
+    float bottom;
+    int bottomtacks;
+    int othertacks;
+    float top;
+  };
+  auto build = [&](int style, float stub, float gap) {
+    real("MSTRP.AUTO.EXT.GTYP", static_cast<float>(style));
+    zitem* region = gutterregion(stub, gap);
+    int status = makeedgetooling(&doc, nullptr, 5, region);
+    idelitemlist_impl(&region);
+    EXPECT_EQ(status, 1);
+    const std::vector<std::string> blocks = names(sec(":MSTRIP:STRIPOUT:GUL"));
+    made m{1e9f, 0, 0, -1e9f};
+    if (blocks.empty()) return m;
+    zitem* l = lines(sec((":MSTRIP:STRIPOUT:GUL:" + blocks.back()).c_str()));
+    zsize_tag e{};
+    itemlistextent(l, &e);
+    m.bottom = e.ymin;
+    m.top = e.ymax;
+    for (zitem* it = l; it != nullptr; it = it->next) {
+      zbridgedata rec{};
+      igetbridgedata_impl(it, &rec);
+      const zgeomline& g = asline(it)->geom;
+      (std::fabs(g.starty - e.ymin) < 0.01f && std::fabs(g.endy - e.ymin) < 0.01f ? m.bottomtacks : m.othertacks) +=
+          rec.count;
+    }
+    idelitemlist_impl(&l);
+    deleteitembynum(sec(":MSTRIP:STRIPOUT"), sec(":MSTRIP:STRIPOUT:GUL")->firstnum);
+    make(":MSTRIP:STRIPOUT:GUL");
+    return m;
+  };
+  // Plain: the block keeps the gutter offset from the die; only its
+  // construction sides take the exterior tacks.
+  const made plain = build(1, 0.0f, 0.0f);
+  EXPECT_NEAR(plain.bottom, 3, 0.05);
+  EXPECT_EQ(plain.bottomtacks, 0);
+  EXPECT_GT(plain.othertacks, 0);
+  // Slotted: the edge width more is cut away along the die, and the face
+  // to the slot is tacked as an interior edge.
+  const made slotted = build(2, 0.0f, 0.0f);
+  EXPECT_NEAR(slotted.bottom, 6, 0.05);
+  EXPECT_GT(slotted.bottomtacks, 0);
+  EXPECT_GT(slotted.othertacks, 0);
+  // A stub at the end of the die side that leaves a gap before the
+  // construction side: the offset fails with it and is made without it.
+  const made stubbed = build(1, 2.0f, 0.5f);
+  EXPECT_NEAR(stubbed.bottom, 3, 0.05);
+  // The construction sides reach past the sheet; the block stops at it.
+  EXPECT_NEAR(plain.top, 38, 0.05);
+  box(make(":SHEET"), -20, -20, 120, 30, 14);
+  const made onsheet = build(1, 0.0f, 0.0f);
+  EXPECT_NEAR(onsheet.top, 30, 0.05);
+  EXPECT_NEAR(onsheet.bottom, 3, 0.05);
+}
+
+// A closed rule path whose small loop takes in its start is cut short there
+// too: the loop is found past the chain's end.
+TEST(RulePathClearance, ALoopOverTheStartOfAClosedPathIsCut) {
+  const float pts[7][2] = {{3, -3}, {3, 0}, {100, 0}, {100, 100}, {0, 100}, {0, -3}, {3, -3}};
+  zitem* chain = nullptr;
+  for (int k = 0; k < 6; ++k) appenditem(&chain, newlinexy(pts[k][0], pts[k][1], pts[k + 1][0], pts[k + 1][1]));
+  clearrulepath(nullptr, nullptr, {}, 0.0f, 1000.0f, 5.0f, &chain);
+  EXPECT_EQ(countlist(chain), 4);
+  zsize_tag e{};
+  itemlistextent(chain, &e);
+  EXPECT_NEAR(e.xmin, 0, 0.01);
+  EXPECT_NEAR(e.ymin, 0, 0.01);
+  EXPECT_NEAR(listlength(chain), 400, 0.05);
+  idelitemlist_impl(&chain);
+}
+
+// A worksheet kind whose worksheet stretches is rebuilt at the length it is
+// laid at, and brings its rule types; one that does not is stretched.
+TEST_F(MaleBoard, StretchingWorksheetKindsAreRebuiltAtTheirLength) {
+  const std::string dir = ::testing::TempDir() + "malekinds_" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  zruledesignvars vars;
+  // The worksheet has a rule type of its own (code 41, "Side").
+  vars.records = {"STDV.", "STDV.M1.", "STDV.M1.V1.", "TYPES.", "TYPES.TP1."};
+  vars.reals = {{"STDV.NMEN", 1},       {"STDV.M1.NVAR", 1},     {"STDV.M1.V1.TYPE", 0}, {"L", 50},
+                {"TYPES.NTYPE", 1},     {"TYPES.TP1.TCODE", 41}, {"TYPES.TP1.GENTP", 13}, {"TYPES.TP1.WIDTH", 2}};
+  vars.texts = {{"STDV.M1.EXE$", "RULEMENU"}, {"STDV.M1.V1.VAR$", "L"}, {"TYPES.TP1.NAME$", "Side"}};
+  const auto log = [](const std::string& w) {
+    const std::string h = w + "/200+1";
+    return std::vector<std::string>{"FROM 0,0 TO " + w + ",0 TYPE 190", "FROM " + w + ",0 TO " + w + "," + h + " TYPE 190",
+                                    "FROM " + w + "," + h + " TO 0," + h + " TYPE 190", "FROM 0," + h + " TO 0,0 TYPE 190",
+                                    "FROM 0,0.5 TO " + w + ",0.5 TYPE 186", "FROM 0,0.2 TO 5,0.2 TYPE 41"};
+  };
+  const std::string stretching = dir + "/KINDL.QRD";
+  writeruledesign(stretching, log("L"), vars);
+  real("MSTRP.AUTO.RULE.OFF", 0.5f);
+  real("MSTRP.AUTO.RULE.MIN", 10);
+  real("MSTRP.AUTO.RULE.MINL", 5);
+  real("MSTRP.AUTO.RULE.POI", 2);
+  real("MSTRP.AUTO.RULE.SPC", 3);
+  real("MSTRP.AUTO.RULE.NUM", 1);
+  text("MSTRP.AUTO.RULE.R1.NAME$", stretching);
+  real("MSTRP.AUTO.RULE.R1.MINL", 20);
+  real("MSTRP.AUTO.RULE.R1.VARL", 1);
+  zrulekind* kinds = nullptr;
+  const int count = readrulekinds(&doc, &kinds);
+  ASSERT_EQ(count, 1);
+  EXPECT_NE(kinds[0].document, nullptr);
+  zruleparams params{};
+  ASSERT_EQ(readruleparams(&doc, false, false, nullptr, &params), 1);
+  zitem* piece = rect(0, 0, 100, 2, 1);
+  int placed = 0;
+  EXPECT_EQ(autorulesinregion(&doc, nullptr, false, &params, count, kinds, piece, &placed), 1);
+  // The channel's one element: its clearance is as high as the worksheet
+  // makes it at the rule's length, not the 1.1 of its least length.
+  std::vector<zitemtree*> made;
+  foreachsectionentry(sec(":MSTRIP:STRIPIN"), [&](zitemtree* s) {
+    if (s->header != nullptr) made.push_back(s);
+  });
+  ASSERT_EQ(made.size(), 1u);
+  zitem* items = lines(made[0]);
+  zitem* rule = extractitemsbyrule(186, &items);
+  zitem* outline = extractitemsbyrule(190, &items);
+  zsize_tag r{}, e{};
+  itemlistextent(rule, &r);
+  itemlistextent(outline, &e);
+  EXPECT_GT(r.xmax - r.xmin, 90);
+  EXPECT_NEAR(e.ymax - e.ymin, (r.xmax - r.xmin) / 200 + 1, 0.01);
+  // The worksheet's own rule type came with the element.
+  int side = 0;
+  for (int n = 1; n <= static_cast<int>(get("TYPES.NTYPE")); ++n) {
+    char name[260] = "";
+    gettextvarbyname(&doc, ("TYPES.TP" + std::to_string(n) + ".NAME$").c_str(), name, 259);
+    if (std::string(name) == "Side") side = static_cast<int>(get("TYPES.TP" + std::to_string(n) + ".TCODE"));
+  }
+  EXPECT_GT(side, 0);
+  int marked = 0;
+  for (zitem* it = items; it != nullptr; it = it->next) marked += asline(it)->typecode == side;
+  EXPECT_EQ(marked, 1);
+  idelitemlist_impl(&rule);
+  idelitemlist_impl(&outline);
+  idelitemlist_impl(&items);
+  idelitemlist_impl(&piece);
+  freeruleparams(&params);
+  freerulekinds(kinds, count);
+  std::filesystem::remove_all(dir);
+  clearmsg();
+}
