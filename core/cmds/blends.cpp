@@ -516,7 +516,19 @@ void runblend(int verb) {
     ideleteitem_impl(&second);
   }
   if (before1 != nullptr) ideleteitem_impl(&before1);
-  if (msgok() && makeitem && sameenviron(&b.env1, &view->workenv) && view->curitem == number) nextcuritemnum();
+  if (msgok() && makeitem && sameenviron(&b.env1, &view->workenv) && view->curitem == number) {
+    nextcuritemnum();
+    // The blend sits between numbers the view was using: numbering goes on
+    // after the section's last item instead of stopping.
+    if (gwork->messagecode[0] == 'W') {
+      clearmsg();
+      int last = 0;
+      curlastitemnum(&last);
+      view->numberingon = 1;
+      view->curitem = static_cast<uint16_t>(last);
+      nextcuritemnum();
+    }
+  }
   if (msgok() && doc->congruencecount > 0) updaterepeats(doc);
 }
 

@@ -39,7 +39,9 @@
 #include "core/model/undorecords.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "core/style/restorehelpers.h"
 #include "korvid/cmdoptions.h"
+#include "korvid/echo.h"
 #include "korvid/context.h"
 #include "korvid/echo.h"
 
@@ -806,6 +808,7 @@ void cmdtrimcon() {
   }
   line->itemnum = static_cast<uint16_t>(number);
   if (env.hastransform) invtransitemlist(&env.transform, made);
+  eraseenvitem(&env, node->item);
   ideleteitem_impl(&node->item);
   node->item = made;
   if (fromcon) {
@@ -814,6 +817,7 @@ void cmdtrimcon() {
   }
   itemextent(doc, made, 0, &node->extent);
   updateancestors(node);
+  echoenvitem(&env, made);
   undorecordenvitem(doc, &env, number);
   view->lastpoint = p;
   view->lastangle = ifinishang_impl(&asline(made)->geom);

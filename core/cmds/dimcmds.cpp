@@ -134,7 +134,7 @@ void readlineend(int v, int s, zdimend* end) {
       return;
     }
     end->point = end->ext = zcoord_tag{g.startx, g.starty};
-    addtemppoint(2, &end->point);
+    addtemppoint(1, &end->point);
     return;
   }
   end->line = true;
@@ -460,6 +460,7 @@ namespace {
 void dimensioncmd() {
   if (!needcurrentitem()) return;
   zdoc_tag* doc = getcurdoc();
+  doc->tempchanged = 0;  // only points added while the ends are read count
   const int verb = gwork->parsedcmd.cmdcode;
   int kind = ITEM_DIM1;
   if (verb == VERB_ANGLE) kind = ITEM_DIM2;
@@ -484,10 +485,15 @@ void dimensioncmd() {
   if (msgok()) {
     applydimsettings(doc, d, 1, false, false, false, nullptr, nullptr);
   }
+  // A short line end read under a trap left a point in the temporary list:
+  // the last one is the one this dimension used.
+  const bool tempadded = doc->tempchanged != 0;
+  doc->tempchanged = 0;
   if (!msgok()) {
     ideleteitem_impl(&item);
     return;
   }
+  if (tempadded) endtemppoints();
   openundostep(doc);
   zitemtree* section = additematcurrent(0, nullptr, item, 0, 0);
   if (section != nullptr && msgok()) {

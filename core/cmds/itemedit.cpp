@@ -12,6 +12,7 @@
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/undorecords.h"
+#include "core/style/restorehelpers.h"
 
 int keyitemcount(int k) {
   if (!haskey(k)) return 0;
@@ -75,7 +76,9 @@ bool placeitemat(zdoc_tag* doc, const zenviron* env, int number, zitem* item) {
     return false;
   }
   ashdr(item)->itemnum = static_cast<uint16_t>(number);
-  addtransformeditemto(doc, item, env, nullptr);
+  zitemtree* placed = nullptr;
+  addtransformeditemto(doc, item, env, &placed);
+  if (placed != nullptr && placed->kind == TREE_LEAF) echoenvitem(env, placed->item);
   undorecordenvitem(doc, env, number);
   return true;
 }

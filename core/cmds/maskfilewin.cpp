@@ -156,7 +156,18 @@ void readfilewinkeys(zfilewinitem* w) {
   if (msgok() && haskey(KEY_LAYERS)) {
     const zkeyslot& slot = keyslot(KEY_LAYERS);
     truncatedvalue(KEY_LAYERS, &w->ivals[0]);
-    w->ivals[1] = slot.valuecount >= 2 ? static_cast<int32_t>(std::trunc(cmdvalue(slot.firstvalue + 1))) : 0;
+    w->ivals[1] = 0;
+    if (msgok() && slot.valuecount >= 2) {
+      // The second layer takes the same bound as the first: a float beyond
+      // the field has no whole value to truncate to.
+      const float v = cmdvalue(slot.firstvalue + 1);
+      if (std::fabs(v) > 2147483520.0f) {
+        unparsekeyword(KEY_LAYERS, f);
+        setmsg("UIDVAL");
+      } else {
+        w->ivals[1] = static_cast<int32_t>(std::trunc(v));
+      }
+    }
   }
   if (msgok() && haskey(KEY_CALCEXPR)) getkeylongstr(KEY_CALCEXPR, &w->filename);
   if (msgok() && haskey(KEY_WINDOW)) getkeybox(KEY_WINDOW, f, false, &w->corner1, &w->corner2);

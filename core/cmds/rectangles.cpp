@@ -132,13 +132,10 @@ void rectonline() {
   addrectgroup(side1);
 }
 
-void rectcorners() {
+void rectcorners(float blend) {
   zdoc_tag* doc = getcurdoc();
   zview_tag* view = getcurview();
   const float f = editunitscale();
-  float blend = 0.0f;
-  if (haskey(KEY_BLEND)) readkeylength(KEY_BLEND, &blend);
-  if (!msgok()) return;
   zcoord_tag p1{};
   if (haskey(KEY_FROM)) {
     getkeypoint(KEY_FROM, f, &p1);
@@ -232,9 +229,13 @@ void zrubbereditscope::drop() {
 
 void cmdrectangle() {
   if (zdoc_tag* doc = getcurdoc()) openundostep(doc);
+  // The blend radius is checked whichever form follows.
+  float blend = 0.0f;
+  if (haskey(KEY_BLEND)) readkeylength(KEY_BLEND, &blend);
+  if (!msgok()) return;
   if (keyslot(kFreeValuesKey).valuecount > 0) {
     rectonline();
   } else {
-    rectcorners();
+    rectcorners(blend);
   }
 }

@@ -653,9 +653,13 @@ void drawtypedline() {
       }
     }
   } else if (msgok()) {
-    if (haskey(KEY_REVERSE)) std::swap(s, e);
-    if (s.circle != 0 && s.item == 0) s.dir = static_cast<int16_t>(-s.dir);
-    if (e.circle != 0 && e.item == 0) e.dir = static_cast<int16_t>(-e.dir);
+    // Run backwards, the path meets each circle of values the other way
+    // round; forwards the circle is drawn the way the tangent leaves it.
+    if (haskey(KEY_REVERSE)) {
+      std::swap(s, e);
+      if (s.circle != 0 && s.item == 0) s.dir = static_cast<int16_t>(-s.dir);
+      if (e.circle != 0 && e.item == 0) e.dir = static_cast<int16_t>(-e.dir);
+    }
     drawdesccircle(&s, true);
     makelineitem(&s, &e);
     drawdesccircle(&e, false);
@@ -680,7 +684,7 @@ void typeddraw() {
     clearmsg();
     drawtypedarc();
   }
-  if (!msgok() && doc != nullptr) doc->tempitems = 0;
+  if (!msgok() && doc != nullptr) doc->tempchanged = 0;
   // A move or a drawn item leaves the pen where "#x" and "#y" read it; a
   // fresh view has none until then.
   if (msgok())

@@ -152,7 +152,19 @@ rewritten() { [ "$(fileid "$1")" != "$2" ]; }
 cartonbox() {
   local g
   read -r wx wy ww wh <<<"$(geometry "$win")"
-  g=$(convert "$lastshot" -crop "${ww}x${wh}+${wx}+${wy}" +repage -fuzz 10% -fill white +opaque navy -format '%@' info:)
+  # The carton's lines join into large navy regions; the tool bars' pictures
+  # hold navy specks of a few pixels, which must not widen the box.
+  g=$(convert "$lastshot" -crop "${ww}x${wh}+${wx}+${wy}" +repage -fuzz 10% -fill white +opaque navy \
+    -fill black -opaque navy -negate -threshold 50% -define connected-components:verbose=true \
+    -define connected-components:area-threshold=50 -connected-components 8 null: |
+    awk 'NR > 1 && $NF == "srgb(255,255,255)" {
+      split($2, b, /[x+]/)
+      if (!n++ || b[3] < x0) x0 = b[3]
+      if (n == 1 || b[4] < y0) y0 = b[4]
+      if (n == 1 || b[3] + b[1] > x1) x1 = b[3] + b[1]
+      if (n == 1 || b[4] + b[2] > y1) y1 = b[4] + b[2]
+    }
+    END { if (n) printf "%dx%d+%d+%d", x1 - x0, y1 - y0, x0, y0; else print "0x0+0+0" }')
   bw=${g%%x*} g=${g#*x}
   bh=${g%%+*} g=${g#*+}
   bx=$((wx + ${g%%+*})) by=$((wy + ${g#*+}))

@@ -222,6 +222,26 @@ TEST_F(Annotations, DegenerateDimensionsAreSkippedUnderTheTrapFlag) {
   setdoctrapflag(&doc_, saved);
 }
 
+// Under the trap flag a line end too short to measure becomes a temporary
+// point at its start; the last point the dimension took is marked as such.
+TEST_F(Annotations, ShortLineEndsBecomeTemporaryPoints) {
+  ASSERT_EQ(run("FROM 0,0 TO 0,0.05"), "      ");
+  ASSERT_EQ(run("FROM 5,0 TO 5,0.05"), "      ");
+  EXPECT_EQ(run("DISTANCE 1 2"), "UILSHT");
+  EXPECT_EQ(doc_.templist, nullptr);
+  const uint8_t saved = getdoctrapflag(&doc_);
+  setdoctrapflag(&doc_, 1);
+  ASSERT_EQ(run("DISTANCE 1 2"), "      ");
+  setdoctrapflag(&doc_, saved);
+  std::vector<int> codes;
+  for (const zitem* t = doc_.templist; t != nullptr; t = t->next) codes.push_back(asline(t)->typecode);
+  EXPECT_EQ(codes, (std::vector<int>{1, 2}));
+  EXPECT_EQ(doc_.tempchanged, 0);
+  const zdimitem* d = dimat(item(300));
+  ASSERT_NE(d, nullptr);
+  EXPECT_NEAR(d->value, 5, 1e-3);
+}
+
 TEST_F(Annotations, AngleOffsetDimensions) {
   ASSERT_EQ(run("FROM 0,0 TO 10,0"), "      ");
   ASSERT_EQ(run("FROM 0,0 TO 30,40"), "      ");

@@ -50,6 +50,18 @@ TEST_F(Blends, BlendNumbersNextToTheFirstItem) {
   EXPECT_NE(geom(1401), nullptr);
 }
 
+// A blend that takes the view's current number where no room is left after
+// it: numbering goes on after the section's last item.
+TEST_F(Blends, CurrentNumberTakenByTheBlendMovesPastTheLastItem) {
+  ASSERT_EQ(run("FROM 0,0 TO 10,0 ITEM 1"), "      ");
+  ASSERT_EQ(run("FROM 10,0 TO 10,10 ITEM 1.02"), "      ");
+  ASSERT_EQ(run("ITEM 1.01"), "      ");
+  ASSERT_EQ(run("BLEND 2 1 1.02"), "      ");
+  EXPECT_NE(geom(101), nullptr);
+  EXPECT_EQ(view_.numberingon, 1);
+  EXPECT_EQ(view_.curitem, 200);
+}
+
 TEST_F(Blends, PlainCornersGapsAndFailures) {
   struct Case {
     float gap;

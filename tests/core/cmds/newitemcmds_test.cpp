@@ -174,6 +174,10 @@ TEST_F(NewItems, FileWindowRecord) {
   EXPECT_FLOAT_EQ(w->margin, 2);
   EXPECT_FLOAT_EQ(w->corner2.x, 20);
   EXPECT_FLOAT_EQ(w->corner2.y, 10);
+  // A second layer number beyond the field is refused like the first.
+  const int next = view_.curitem;
+  EXPECT_EQ(run("FILEWIN WINDOW 0,0,20,10 LAYERS 2 3000000000"), "UIDVAL");
+  EXPECT_EQ(item(next), nullptr);
 }
 
 TEST_F(NewItems, TouchingCircle) {

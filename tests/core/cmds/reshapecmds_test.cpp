@@ -139,6 +139,7 @@ TEST_F(Reshapes, RectangleFailuresAddNothing) {
       {"RECT 2 OFFSET 5", "UILZER"},      {"RECT 3 OFFSET 5", "UIDLIN"},
       {"RECT 2", "UIDMIS"},               {"RECT 9 OFFSET 5", "UILNEX"},
       {"RECT FROM 0,0 TO 2000000,0", "UILSIZ"},
+      {"RECT 1 OFFSET 5 BLEND 2000000", "UILSIZ"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

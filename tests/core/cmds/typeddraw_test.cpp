@@ -145,7 +145,7 @@ TEST_F(TypedDraw, TangentCirclesAtTheStart) {
   ASSERT_EQ(run("FCC 0,0,10 TO 50,0"), "      ");
   std::vector<zlineitem> got = lines();
   ASSERT_EQ(got.size(), 2u);
-  EXPECT_NEAR(std::fabs(got[0].geom.sweep), 2 * kPi, 1e-4);
+  EXPECT_NEAR(got[0].geom.sweep, 2 * kPi, 1e-4);  // counterclockwise, as the tangent leaves it
   EXPECT_NEAR(got[0].geom.radius, 10.0f, 1e-4);
   const zgeomline& t = got[1].geom;
   EXPECT_PT(t.endx, t.endy, 50, 0);
@@ -153,6 +153,16 @@ TEST_F(TypedDraw, TangentCirclesAtTheStart) {
   // ... and leaving it tangentially.
   EXPECT_NEAR(t.startx * (t.endx - t.startx) + t.starty * (t.endy - t.starty), 0.0f, 0.05);
   EXPECT_PT(got[0].geom.startx, got[0].geom.starty, t.startx, t.starty);
+  const float ccwtangenty = t.starty;
+
+  // A negative radius: the clockwise circle and the other tangent.
+  TearDown();
+  SetUp();
+  ASSERT_EQ(run("FCC 0,0,-10 TO 50,0"), "      ");
+  got = lines();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_NEAR(got[0].geom.sweep, -2 * kPi, 1e-4);
+  EXPECT_NEAR(got[1].geom.starty, -ccwtangenty, 0.002);
 
   // An arc item of the design: trimmed to the tangent point, kept with KEEP.
   TearDown();
