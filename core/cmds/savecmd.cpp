@@ -92,12 +92,13 @@ void takeexternalfiles(zdoc_tag* doc) {
   setwssaveembeds(list.data(), static_cast<int>(list.size()));
 }
 
-// The command's filter keywords and its move, turn or scale: the section as
-// transformed copies of the items the filter lets through (an empty design
-// when it lets none through); none when the command states neither.
-zitemtree* filteredcopy(zdoc_tag* doc, zitemtree* from) {
+// The command's filter keywords and (with `withmove`) its move, turn or
+// scale: the section as transformed copies of the items the filter lets
+// through (an empty design when it lets none through); none when the
+// command states neither.
+zitemtree* filteredcopy(zdoc_tag* doc, zitemtree* from, bool withmove) {
   ztransform_tag t = identitytrans;
-  getcmdtransform(&t);
+  if (withmove) getcmdtransform(&t);
   if (!msgok()) return nullptr;
   const bool moved = std::memcmp(&t, &identitytrans, sizeof t) != 0;
   bool filtering = false;
@@ -385,7 +386,7 @@ int savecommand(const zfileiofns_tag* file, int mode, int savetype, bool keeplog
       std::snprintf(saved->docfilename, sizeof saved->docfilename, "%s", target);
       zitemtree* savedroot = saved->rootsection;
       if (section.node != nullptr) saved->rootsection = section.node;
-      zitemtree* filtered = filteredcopy(saved, saved->rootsection);
+      zitemtree* filtered = filteredcopy(saved, saved->rootsection, true);
       if (filtered != nullptr) saved->rootsection = filtered;
       if (record != nullptr) {
         record->current = 0;
@@ -407,8 +408,15 @@ int savecommand(const zfileiofns_tag* file, int mode, int savetype, bool keeplog
         record->current = static_cast<int16_t>(k + 1);
         record->closeflag = k + 1 == record->count ? 1 : 0;
         if (mode != kSaveCommand) setoverlaylist(e);
-        saveworkspace(e, nullptr, 0, file != nullptr ? kSaveThroughCode : savetype, 0, nullptr, record.get(), comment,
-                      levelflag);
+        // The one-ups pass the same filter; the move is the main design's.
+        zitemtree* own = e->rootsection;
+        zitemtree* passed = filteredcopy(e, own, false);
+        if (passed != nullptr) e->rootsection = passed;
+        if (msgok())
+          saveworkspace(e, nullptr, 0, file != nullptr ? kSaveThroughCode : savetype, 0, nullptr, record.get(),
+                        comment, levelflag);
+        e->rootsection = own;
+        if (passed != nullptr) ideletetree_impl(&passed);
       }
       if (!msgok() && record != nullptr) abandonembeddedsave(record.get());
       // The designs its commands changed are saved with the layout, whole.

@@ -418,3 +418,51 @@ TEST_F(SaveCmd, FilterAndMoveKeywordsShapeTheSavedDesign) {
   EXPECT_EQ(asline(own->item)->geom.startx, 0.0f);
   EXPECT_EQ(strayfiles({"PLAIN.QRD", "MOVED.QRD", "LINES.QRD"}), 0);
 }
+
+// The one-ups saved with a layout pass the command's filter too; the move is
+// the layout's alone.
+TEST_F(SaveCmd, OneUpsSavedWithTheLayoutPassTheFilter) {
+  zdoc_tag* e = oneup("UP1.QRD");
+  zitem* line = nullptr;
+  allocitem(&line, ITEM_LINE);
+  zlineitem* l = asline(line);
+  l->itemnum = 100;
+  l->typecode = 1;
+  l->geom = {};
+  l->geom.endx = 10;
+  l->geom.radius = -1;
+  l->geom.length = 10;
+  additemnode(e, line, e->rootsection, nullptr);
+  zitem* text = nullptr;
+  allocitem(&text, ITEM_TEXT);
+  ztextitem* t = astext(text);
+  t->itemnum = 200;
+  t->typecode = 1;
+  t->cell.size = 2.5f;
+  t->widthscale = 1.0f;
+  makelongstr("A", 1, &t->text);
+  additemnode(e, text, e->rootsection, nullptr);
+
+  const std::string file = path("FILTERED.MFG");
+  ASSERT_EQ(run("SAVE '" + file + "' LAYOUT LINES BY 5 0"), "      ");
+  zdoc_tag* d = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(d);
+  ASSERT_EQ(restoredesignfile(d, file.c_str()), 1);
+  ASSERT_NE(d->docchainnext, nullptr);
+  zdoc_tag* back = d->docchainnext;
+  zitemtree* n = nullptr;
+  finditembynum(back->rootsection, 100, &n);
+  ASSERT_TRUE(n != nullptr && n->item != nullptr && n->item->type == ITEM_LINE);
+  EXPECT_EQ(asline(n->item)->geom.startx, 0.0f);
+  n = nullptr;
+  finditembynum(back->rootsection, 200, &n);
+  EXPECT_EQ(n, nullptr);
+  clearmsg();
+  freedoc(d);
+  std::free(d);
+  setcurdoc(&doc_);
+  // The one-up in memory keeps its text.
+  n = nullptr;
+  finditembynum(e->rootsection, 200, &n);
+  EXPECT_NE(n, nullptr);
+}
