@@ -349,6 +349,9 @@ TEST_F(SaveCmd, FrontEndSavesLeaveOutAnUnusedPasteBuffer) {
 // The filter keywords and the move of the SAVe command choose and move what
 // the file holds; the document itself stays as it was.
 TEST_F(SaveCmd, FilterAndMoveKeywordsShapeTheSavedDesign) {
+  // The tree the fixture's "NEW A" made goes first: overwriting the root
+  // would leak its section headers.
+  ideletetree_impl(&doc_.rootsection);
   doc_.rootsection = newnamedtreenode("");
   zitem* line = nullptr;
   allocitem(&line, ITEM_LINE);
@@ -372,16 +375,22 @@ TEST_F(SaveCmd, FilterAndMoveKeywordsShapeTheSavedDesign) {
   t->widthscale = 1.0f;
   makelongstr("A", 1, &t->text);
   additemnode(&doc_, text, doc_.rootsection, nullptr);
+  // A sub-section, so that the filtered copies carry section headers of
+  // their own (each must be released once, with its copy).
+  zitemtree* sub = newtreenode();
+  addsectionnode(sub, "B", 300, doc_.rootsection);
+  additemnode(&doc_, CmdDocTest::line(100), sub, nullptr);
   initenviron(&doc_, doc_.rootsection, &doc_.workenv);
   initenviron(&doc_, doc_.rootsection, &view_.workenv);
 
   struct kept {
     bool line;
     bool text;
+    bool sub;
     float startx;
   };
   auto readback = [&](const std::string& file) {
-    kept k{false, false, 0};
+    kept k{false, false, false, 0};
     zdoc_tag* d = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
     initdoc(d);
     EXPECT_EQ(restoredesignfile(d, file.c_str()), 1) << file;
@@ -394,6 +403,9 @@ TEST_F(SaveCmd, FilterAndMoveKeywordsShapeTheSavedDesign) {
     n = nullptr;
     if (d->rootsection != nullptr) finditembynum(d->rootsection, 200, &n);
     k.text = n != nullptr && n->item != nullptr && n->item->type == ITEM_TEXT;
+    n = nullptr;
+    if (d->rootsection != nullptr) finditembynum(d->rootsection, 300, &n);
+    k.sub = n != nullptr && n->header != nullptr;
     clearmsg();
     freedoc(d);
     std::free(d);
@@ -407,7 +419,7 @@ TEST_F(SaveCmd, FilterAndMoveKeywordsShapeTheSavedDesign) {
   const kept a = readback(plain), b = readback(moved), c = readback(lines);
   EXPECT_TRUE(a.line && a.text);
   EXPECT_EQ(a.startx, 0.0f);
-  EXPECT_TRUE(b.line && b.text);
+  EXPECT_TRUE(b.line && b.text && b.sub);
   EXPECT_FLOAT_EQ(b.startx, 5.0f);
   EXPECT_TRUE(c.line);
   EXPECT_FALSE(c.text);
