@@ -121,13 +121,18 @@ float layoutmeasure(zdoc_tag* doc, int code) {
       case kMeasureSize40: value = design->size40; break;
       default: {
         // Areas and apertures are measured on the loops of the outline.
+        // The outline's windows go with it, or the areas less holes and the
+        // apertures would never see a hole.
+        zitem* holes = printitemholes(design, m.printitem, outline);
         zitemtree* tree = newnamedtreenode("OUTLINE");
         int number = 0;
-        for (const zitem* i = outline; i != nullptr && number < 30000; i = i->next) {
-          zitem* c = icopyitem_impl(i);
-          ashdr(c)->itemnum = static_cast<uint16_t>(++number);
-          additemnode(design, c, tree, nullptr);
-        }
+        for (const zitem* part : {static_cast<const zitem*>(outline), static_cast<const zitem*>(holes)})
+          for (const zitem* i = part; i != nullptr && number < 30000; i = i->next) {
+            zitem* c = icopyitem_impl(i);
+            ashdr(c)->itemnum = static_cast<uint16_t>(++number);
+            additemnode(design, c, tree, nullptr);
+          }
+        idelitemlist_impl(&holes);
         zitem* gapitems = nullptr;
         float a1 = 0, a2 = 0;
         int32_t openparts = 0;

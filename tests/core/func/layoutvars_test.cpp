@@ -134,6 +134,44 @@ TEST_F(LayoutVarsTest, DesignsMeasureTheirOutline) {
   EXPECT_EQ(std::string(gwork->cmdtext, static_cast<size_t>(gwork->cmdtextlen)), statement);
 }
 
+TEST_F(LayoutVarsTest, WindowsCountAsHolesAndApertures) {
+  // A cut blank of 100 by 60, a window of 20 by 10 and a smaller one of
+  // 5 by 5 cut inside it, and a slit from the edge that encloses nothing.
+  auto rect = [&](int first, float x0, float y0, float x1, float y1) {
+    line(root(), first, x0, y0, x1, y0);
+    line(root(), first + 100, x1, y0, x1, y1);
+    line(root(), first + 200, x1, y1, x0, y1);
+    line(root(), first + 300, x0, y1, x0, y0);
+  };
+  rect(100, 0, 0, 100, 60);
+  rect(500, 10, 10, 30, 20);
+  rect(900, 60, 40, 65, 45);
+  line(root(), 1300, 100, 30, 80, 30);
+  struct row {
+    int code;
+    float value;
+  };
+  const row rows[] = {
+      {kMeasureArea, 6000.0f},
+      {kMeasureAreaHoles, 6000.0f - 200.0f - 25.0f},
+      {kMeasureWaste, 0.0f},
+      {kMeasureWasteHoles, 225.0f / 6000.0f * 100.0f},
+      {kMeasureApertureX, 20.0f},
+      {kMeasureApertureY, 10.0f},
+      {kMeasureWidth, 100.0f},
+      {kMeasureMarker, 100.0f},
+  };
+  for (const row& r : rows) {
+    EXPECT_NEAR(layoutmeasure(&doc_, r.code), r.value, 1e-3f * std::fmax(1.0f, r.value)) << r.code;
+    EXPECT_TRUE(msgok()) << r.code;
+  }
+  // The measures leave the design as it was: its windows are still cut.
+  zitemtree* n = nullptr;
+  finditembynum(root(), 600, &n);
+  ASSERT_TRUE(n != nullptr && n->item != nullptr);
+  EXPECT_FLOAT_EQ(asline(n->item)->geom.startx, 30.0f);
+}
+
 TEST_F(LayoutVarsTest, LayerExtentsLessTheLaserAllowance) {
   zitemtree* strip = section(root(), "MSTRIP", 100);
   line(strip, 100, 0, 0, 8, 0);
