@@ -16,7 +16,10 @@
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
+#include "core/model/environ.h"
 #include "core/model/work.h"
+#include "core/style/dimchains.h"
+#include "core/style/dimsettings.h"
 #include "core/style/ruletypes.h"
 #include "korvid/context.h"
 
@@ -109,8 +112,13 @@ float layoutmeasure(zdoc_tag* doc, int code) {
   float value = 0.0f;
   const float scale = measurescale(design);
   if (box.xmin < UNSETEXTENT) {
-    const float w = box.xmax - box.xmin;
-    const float h = box.ymax - box.ymin;
+    // With the overall dimensions rounded, the sizes are read from the
+    // dimensions that span the outline, so a figure agrees with the drawing.
+    float w = box.xmax - box.xmin;
+    float h = box.ymax - box.ymin;
+    zenviron env{};
+    initenviron(design, design->rootsection, &env);
+    overallsizes(plotdimformat(), &env, &box, &w, &h);
     const bool grain1 = getgraindir(design) == 1;
     switch (code) {
       case kMeasureWidth: value = w / scale; break;

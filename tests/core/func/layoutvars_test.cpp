@@ -12,6 +12,10 @@
 #include "core/func/valuestack.h"
 #include "core/mfg/layout.h"
 #include "core/model/sectionpath.h"
+#include "core/model/work.h"
+#include "core/style/dimdraw.h"
+#include "core/style/dimfields.h"
+#include "core/style/dimsettings.h"
 #include "exprfixture.h"
 #include "korvid/context.h"
 
@@ -170,6 +174,38 @@ TEST_F(LayoutVarsTest, WindowsCountAsHolesAndApertures) {
   finditembynum(root(), 600, &n);
   ASSERT_TRUE(n != nullptr && n->item != nullptr);
   EXPECT_FLOAT_EQ(asline(n->item)->geom.startx, 30.0f);
+}
+
+TEST_F(LayoutVarsTest, RoundedOverallDimensionsGiveTheSizes) {
+  line(root(), 100, 0, 0, 100, 0);
+  line(root(), 200, 100, 0, 100, 60);
+  line(root(), 300, 100, 60, 0, 60);
+  line(root(), 400, 0, 60, 0, 0);
+  // An overall dimension over the width that shows 101 (no decimals).
+  zitem* item = nullptr;
+  allocitem(&item, ITEM_DIM1);
+  auto* d = static_cast<zdimitem*>(item);
+  d->itemnum = 500;
+  d->typecode = 20;
+  d->pts.kind = ITEM_DIM1;
+  d->pts.a = {0, -10};
+  d->pts.b = {100, -10};
+  d->pts.g = {0, -18};
+  d->pts.h = {100, -18};
+  d->pts.e1 = d->pts.e2 = 47;
+  d->value = 101.4f;
+  d->cell = ztextcell{2.0f, 0.0f, 0.0f, 50, -9, 4.0f, 2.0f};
+  applydimformat(&doc_, 'D', 0, 0, d);
+  additemnode(&doc_, d, root(), nullptr);
+  const int16_t saved = coresettings->roundovdims;
+  coresettings->roundovdims = 0;
+  EXPECT_FLOAT_EQ(layoutmeasure(&doc_, kMeasureWidth), 100.0f);
+  coresettings->roundovdims = 1;
+  EXPECT_FLOAT_EQ(layoutmeasure(&doc_, kMeasureWidth), 101.0f);
+  EXPECT_FLOAT_EQ(layoutmeasure(&doc_, kMeasureHeight), 60.0f);
+  EXPECT_NEAR(layoutmeasure(&doc_, kMeasureWaste), (1.0f - 6000.0f / 6060.0f) * 100.0f, 1e-3f);
+  coresettings->roundovdims = saved;
+  EXPECT_TRUE(msgok());
 }
 
 TEST_F(LayoutVarsTest, LayerExtentsLessTheLaserAllowance) {
