@@ -18,6 +18,7 @@
 #include "core/model/undoexec.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "core/style/fonts.h"
 #include "core/ws/cmdlog.h"
 #include "core/ws/loglayers.h"
 #include "core/ws/stdcmdtext.h"
@@ -272,6 +273,10 @@ void restorefontcodes(zdoc_tag* doc, zlogscan* scan) {
       }
     }
   });
+  // The table still lists the fonts under their renumbered codes: it is
+  // built again from the type records the cancel put back.
+  releasefonttable(doc);
+  getfont(doc, 32767);
   clearmsg();
 }
 
