@@ -223,9 +223,11 @@ void iendresizedesign_impl(zdoc_tag* doc, zview_tag* view, int mode, zlogscan* s
     clearmsg();
     zundostep* old = scan->loghead;
     scan->loghead = nullptr;
-    if (mode == kResizeRedo && scan->laststep != nullptr) {
+    if (mode == kResizeRedo) {
       clearredolist(doc);
       info->redocount = 0;
+    }
+    if (mode == kResizeRedo && scan->laststep != nullptr) {
       zundostep* last = scan->laststep;
       if (scan->lastcmd != nullptr) {
         // The entries the scan returned before the last one were replayed.
