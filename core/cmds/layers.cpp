@@ -226,6 +226,8 @@ int findorcreatelayer(zdoc_tag* doc, const char* name, int mode, int classcode) 
   zview_tag* view = getcurview();
   if (view != nullptr && view->workenv.document == doc) {
     initenviron(doc, user, &view->workenv);
+    // Inside a placed command file the layer is drawn in placed too.
+    calcenvtransform(true, &view->workenv);
     view->itemstep = 100;
     view->curitem = static_cast<uint16_t>(lastitemnum(user) + 100);
   }

@@ -15,19 +15,27 @@
 #include "core/fold/modelediting.h"
 #include "core/fold/outlinerebuild.h"
 #include "core/fold/foldservices.h"
+#include "core/geom/transform.h"
 #include "core/lang/cmdrefs.h"
+#include "core/lang/classsets.h"
+#include "core/lang/cmdtransform.h"
 #include "core/lang/engineutil.h"
 #include "core/lang/keygetters.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
+#include "core/lang/runsets.h"
 #include "core/lang/varstore.h"
 #include "core/lang/vocabids.h"
 #include "core/mfg/includeddocs.h"
 #include "core/mfg/knifesections.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
+#include "core/model/itemtrees.h"
 #include "core/model/pastebuffer.h"
+#include "core/model/search.h"
+#include "core/model/sectionsearch.h"
 #include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "core/style/dimdraw.h"
@@ -45,6 +53,8 @@ namespace {
 
 constexpr int kSystemCodePage = 936;
 constexpr int kCommentMax = 131;
+// The keyword class of the item filter keywords.
+constexpr int kFilterClass = 7;
 
 bool anykey(std::initializer_list<int> keys) {
   for (int k : keys)
@@ -80,6 +90,35 @@ void takeexternalfiles(zdoc_tag* doc) {
   std::vector<const char*> list;
   for (const std::string& f : files) list.push_back(f.c_str());
   setwssaveembeds(list.data(), static_cast<int>(list.size()));
+}
+
+// The command's filter keywords and (with `withmove`) its move, turn or
+// scale: the section as transformed copies of the items the filter lets
+// through (an empty design when it lets none through); none when the
+// command states neither.
+zitemtree* filteredcopy(zdoc_tag* doc, zitemtree* from, bool withmove) {
+  ztransform_tag t = identitytrans;
+  if (withmove) getcmdtransform(&t);
+  if (!msgok()) return nullptr;
+  const bool moved = std::memcmp(&t, &identitytrans, sizeof t) != 0;
+  bool filtering = false;
+  for (int k = 0; k < kNoKeyword && !filtering; ++k)
+    filtering = haskey(k) && inset(kFilterClass, keywordclasssets[k]) != 0;
+  if (!moved && !filtering) return nullptr;
+  initselfilter(doc, 0);
+  zitemtree* tree = nullptr;
+  if (msgok() && from != nullptr) {
+    zenviron env{};
+    initenviron(doc, from, &env);
+    zsearch* state = nullptr;
+    startsearch(&env, &commandfilter, nullptr, 0, &t, nullptr, 2, &state);
+    if (msgok() && state != nullptr) tree = treefromsearch(&state, 3, nullptr, nullptr);
+    if (state != nullptr) endsearch(&state);
+    if (!msgok() && tree != nullptr) ideletetree_impl(&tree);
+    if (msgok() && tree == nullptr) tree = newnamedtreenode("");
+  }
+  idelseldata_impl(&commandfilter);
+  return tree;
 }
 
 }  // namespace
@@ -347,6 +386,8 @@ int savecommand(const zfileiofns_tag* file, int mode, int savetype, bool keeplog
       std::snprintf(saved->docfilename, sizeof saved->docfilename, "%s", target);
       zitemtree* savedroot = saved->rootsection;
       if (section.node != nullptr) saved->rootsection = section.node;
+      zitemtree* filtered = filteredcopy(saved, saved->rootsection, true);
+      if (filtered != nullptr) saved->rootsection = filtered;
       if (record != nullptr) {
         record->current = 0;
         record->closeflag = 0;
@@ -356,17 +397,26 @@ int savecommand(const zfileiofns_tag* file, int mode, int savetype, bool keeplog
         explicit typesonlyscope(bool on) { setwssavetypesonly(on); }
         ~typesonlyscope() { setwssavetypesonly(false); }
       } typesonly(haskey(KEY_TUNE));
-      saveworkspace(saved, variablesubset(), keeplog ? 1 : 0, mode == kSaveFoldSubset ? kSaveFold : savetype,
-                    revision, file, record.get(), comment, levelflag);
+      if (msgok())
+        saveworkspace(saved, variablesubset(), keeplog ? 1 : 0, mode == kSaveFoldSubset ? kSaveFold : savetype,
+                      revision, file, record.get(), comment, levelflag);
       saved->rootsection = savedroot;
+      if (filtered != nullptr) ideletetree_impl(&filtered);
       // The one-ups go into the same file, the last one closing it.
       for (int k = 0; record != nullptr && msgok() && k < record->count; ++k) {
         zdoc_tag* e = record->designs[k].doc;
         record->current = static_cast<int16_t>(k + 1);
         record->closeflag = k + 1 == record->count ? 1 : 0;
         if (mode != kSaveCommand) setoverlaylist(e);
-        saveworkspace(e, nullptr, 0, file != nullptr ? kSaveThroughCode : savetype, 0, nullptr, record.get(), comment,
-                      levelflag);
+        // The one-ups pass the same filter; the move is the main design's.
+        zitemtree* own = e->rootsection;
+        zitemtree* passed = filteredcopy(e, own, false);
+        if (passed != nullptr) e->rootsection = passed;
+        if (msgok())
+          saveworkspace(e, nullptr, 0, file != nullptr ? kSaveThroughCode : savetype, 0, nullptr, record.get(),
+                        comment, levelflag);
+        e->rootsection = own;
+        if (passed != nullptr) ideletetree_impl(&passed);
       }
       if (!msgok() && record != nullptr) abandonembeddedsave(record.get());
       // The designs its commands changed are saved with the layout, whole.

@@ -16,7 +16,10 @@
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
+#include "core/model/environ.h"
 #include "core/model/work.h"
+#include "core/style/dimchains.h"
+#include "core/style/dimsettings.h"
 #include "core/style/ruletypes.h"
 #include "korvid/context.h"
 
@@ -109,8 +112,13 @@ float layoutmeasure(zdoc_tag* doc, int code) {
   float value = 0.0f;
   const float scale = measurescale(design);
   if (box.xmin < UNSETEXTENT) {
-    const float w = box.xmax - box.xmin;
-    const float h = box.ymax - box.ymin;
+    // With the overall dimensions rounded, the sizes are read from the
+    // dimensions that span the outline, so a figure agrees with the drawing.
+    float w = box.xmax - box.xmin;
+    float h = box.ymax - box.ymin;
+    zenviron env{};
+    initenviron(design, design->rootsection, &env);
+    overallsizes(plotdimformat(), &env, &box, &w, &h);
     const bool grain1 = getgraindir(design) == 1;
     switch (code) {
       case kMeasureWidth: value = w / scale; break;
@@ -121,13 +129,18 @@ float layoutmeasure(zdoc_tag* doc, int code) {
       case kMeasureSize40: value = design->size40; break;
       default: {
         // Areas and apertures are measured on the loops of the outline.
+        // The outline's windows go with it, or the areas less holes and the
+        // apertures would never see a hole.
+        zitem* holes = printitemholes(design, m.printitem, outline);
         zitemtree* tree = newnamedtreenode("OUTLINE");
         int number = 0;
-        for (const zitem* i = outline; i != nullptr && number < 30000; i = i->next) {
-          zitem* c = icopyitem_impl(i);
-          ashdr(c)->itemnum = static_cast<uint16_t>(++number);
-          additemnode(design, c, tree, nullptr);
-        }
+        for (const zitem* part : {static_cast<const zitem*>(outline), static_cast<const zitem*>(holes)})
+          for (const zitem* i = part; i != nullptr && number < 30000; i = i->next) {
+            zitem* c = icopyitem_impl(i);
+            ashdr(c)->itemnum = static_cast<uint16_t>(++number);
+            additemnode(design, c, tree, nullptr);
+          }
+        idelitemlist_impl(&holes);
         zitem* gapitems = nullptr;
         float a1 = 0, a2 = 0;
         int32_t openparts = 0;

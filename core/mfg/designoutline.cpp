@@ -73,6 +73,24 @@ zsize_tag transformedbox(const zsize_tag& e, const ztransform_tag& t) {
   return out;
 }
 
+// Copies of the items numbered 100 to 10,100 of the environment that pass
+// the filter, Beziers expanded: what an outline is traced from.
+zitem* outlinecandidates(zdoc_tag* doc, zitemtree* root, const zseldata* filter, const ztransform_tag* t) {
+  zseldata limited;
+  iinitseldata_impl(&limited);
+  icopyseldata_impl(filter, &limited);
+  removeselblock(&limited, SELK_ITEMS);
+  zselblock* range = parserangetext("100..10100", SELK_ITEMS);
+  if (range != nullptr) {
+    range->nextblock = limited.blocks;
+    limited.blocks = range;
+  }
+  zitem* items = filtereditems(doc, root, &limited, t, 1);
+  idelseldata_impl(&limited);
+  expandbeziers(doc, &items);
+  return items;
+}
+
 // The search for the outline: the candidate lines, the best outline found
 // and its area against the area it has to reach.
 struct zoutlinesearch {
@@ -87,19 +105,7 @@ struct zoutlinesearch {
   }
   void build(zdoc_tag* doc, zitemtree* root, const zseldata* filter, const ztransform_tag* t) {
     if (candidates != nullptr) ideletetree_impl(&candidates);
-    // Candidates are the items numbered 100 to 10,100 of the environment.
-    zseldata limited;
-    iinitseldata_impl(&limited);
-    icopyseldata_impl(filter, &limited);
-    removeselblock(&limited, SELK_ITEMS);
-    zselblock* range = parserangetext("100..10100", SELK_ITEMS);
-    if (range != nullptr) {
-      range->nextblock = limited.blocks;
-      limited.blocks = range;
-    }
-    zitem* items = filtereditems(doc, root, &limited, t, 1);
-    idelseldata_impl(&limited);
-    expandbeziers(doc, &items);
+    zitem* items = outlinecandidates(doc, root, filter, t);
     if (items != nullptr) mergechain(items, 0, 0.006f);
     if (items != nullptr) treeadditems(doc, items, 0, &candidates);
   }
@@ -737,6 +743,70 @@ zitem* printitemoutline(zdoc_tag* design, int printitem) {
   ideletetree_impl(&rules);
   if (outline != nullptr && !msgok()) idelitemlist_impl(&outline);
   return outline;
+}
+
+zitem* printitemholes(zdoc_tag* design, int printitem, const zitem* outline) {
+  if (design == nullptr || outline == nullptr) return nullptr;
+  zitemtree* rules = nullptr;
+  zitemtree* root = design->rootsection;
+  if (printitem > 0) {
+    rules = printitemrules(design, printitem);
+    root = rules;
+  }
+  if (root == nullptr) return nullptr;
+  zseldata filter;
+  iinitseldata_impl(&filter);
+  if (kind6(design)) makeseltyperange(&filter, 1);
+  else makerulefilter(&filter, 1, true);
+  zitem* cuts = outlinecandidates(design, root, &filter, &kIdentity);
+  idelseldata_impl(&filter);
+  if (rules != nullptr) ideletetree_impl(&rules);
+  // Rule 99 cuts as the outline takes them.
+  for (zitem* i = cuts; i != nullptr; i = i->next)
+    if ((i->type == ITEM_LINE || i->type == ITEM_BEZIER) && ashdr(i)->typecode == 99) ashdr(i)->typecode = 1;
+  zitemtree* tree = cuts != nullptr ? treeadditems(design, cuts, 0, nullptr) : nullptr;
+  if (tree == nullptr) return nullptr;
+  zholesec* loops = nullptr;
+  zitem* gaps = nullptr;
+  float gross = 0, net = 0;
+  int32_t open = 0;
+  int16_t count = 0, stroke = 0;
+  formloops(7, 0.254f, &tree, &gaps, &gross, &net, &open, &loops, &count, &stroke);
+  idelitemlist_impl(&gaps);
+  if (tree != nullptr) ideletetree_impl(&tree);
+  // Holes of the cuts' outer loops that lie inside the outline; a loop of
+  // the outline itself, or one touching it, is no window of it.
+  zitem* bounds = icopyitemlist_impl(outline, nullptr);
+  zitemtree* around = bounds != nullptr ? treeadditems(design, bounds, 0, nullptr) : nullptr;
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  while (loops != nullptr) {
+    zholesec* r = loops;
+    loops = r->next;
+    r->next = nullptr;
+    if (r->tree != nullptr) gettreeitems(r->tree, &r->items);
+    bool inside = r->cls == 2 && r->depth == 2 && r->items != nullptr && around != nullptr;
+    for (const zitem* i = r->items; inside && i != nullptr; i = i->next) {
+      zcoord_tag p{}, end{};
+      itemends(i, &p, &end);
+      inside = pointinloop(&p, around, 0.005f) == 1;
+    }
+    if (inside) {
+      releasetree(&r->tree);
+      zitem* last = r->items;
+      while (last->next != nullptr) last = last->next;
+      if (tail == nullptr) head = r->items;
+      else tail->next = r->items;
+      tail = last;
+      r->items = nullptr;
+      freeloop(&r);
+    } else {
+      deleteloop(&r);
+    }
+  }
+  if (around != nullptr) ideletetree_impl(&around);
+  clearmsg();
+  return head;
 }
 
 void oneupoutline(zdoc_tag* design, zitem** outline, float figures[4]) {

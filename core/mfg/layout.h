@@ -85,6 +85,10 @@ void forl1oneups(zdoc_tag* doc, const std::function<bool(zitemtree*)>& fn);
 // above 0), as a list of item copies the caller frees; none when it has none
 // ("UINPTH" when its cuts enclose no outline).
 zitem* printitemoutline(zdoc_tag* design, int printitem);
+// The windows of that outline: copies of the hole loops (formed from the
+// same cuts with the tolerance 0.254) that lie wholly inside it, loop after
+// loop; none when it has none. Never a code left.
+zitem* printitemholes(zdoc_tag* design, int printitem, const zitem* outline);
 // The outline of a one-up's design for placement measures (a list of item
 // copies the caller frees) with its figures: the outline's minimum x,
 // maximum x, minimum y and maximum y (all 0 without an outline).

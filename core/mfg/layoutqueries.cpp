@@ -194,7 +194,11 @@ int igetoneuprotate(zdoc_tag* doc, const char* design, int* rotationsdiffer, flo
 void setdesignsides(zdoc_tag* doc, int side) {
   if (doc == nullptr) return;
   setrealvarbyname(doc, "SIDE", static_cast<float>(side));
-  if (doc->rootsection != nullptr) initenviron(doc, doc->rootsection, &doc->workenv);
+  if (doc->rootsection != nullptr) {
+    initenviron(doc, doc->rootsection, &doc->workenv);
+    // A placed command file keeps its placement in the top section.
+    calcenvtransform(true, &doc->workenv);
+  }
   zitemtree* l1 = layoutlayer(doc, ":L1");
   for (zdoc_tag* d = doc->docchainnext; d != nullptr; d = d->docchainnext) {
     zoneupstats s;

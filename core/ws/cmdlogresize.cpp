@@ -18,6 +18,7 @@
 #include "core/model/undoexec.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "core/style/fonts.h"
 #include "core/ws/cmdlog.h"
 #include "core/ws/loglayers.h"
 #include "core/ws/stdcmdtext.h"
@@ -222,9 +223,11 @@ void iendresizedesign_impl(zdoc_tag* doc, zview_tag* view, int mode, zlogscan* s
     clearmsg();
     zundostep* old = scan->loghead;
     scan->loghead = nullptr;
-    if (mode == kResizeRedo && scan->laststep != nullptr) {
+    if (mode == kResizeRedo) {
       clearredolist(doc);
       info->redocount = 0;
+    }
+    if (mode == kResizeRedo && scan->laststep != nullptr) {
       zundostep* last = scan->laststep;
       if (scan->lastcmd != nullptr) {
         // The entries the scan returned before the last one were replayed.
@@ -272,6 +275,10 @@ void restorefontcodes(zdoc_tag* doc, zlogscan* scan) {
       }
     }
   });
+  // The table still lists the fonts under their renumbered codes: it is
+  // built again from the type records the cancel put back.
+  releasefonttable(doc);
+  getfont(doc, 32767);
   clearmsg();
 }
 

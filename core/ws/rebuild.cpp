@@ -27,6 +27,7 @@
 namespace {
 
 constexpr int kRebuildNumber = 29000;
+constexpr int kSnapshotFirst = 100;
 constexpr int kSnapshotLast = 28999;
 
 // Deletes the named section of the working section; a missing one is
@@ -51,19 +52,19 @@ void renamesection(zitemtree* node, const char* name) {
   std::memcpy(node->header->name, padded, sizeof padded);
 }
 
-// The numbers of a section's own items above the snapshot's range.
+// The numbers of a section's own items outside the snapshot's range.
 void specialnumbers(const zitemtree* node, std::vector<int>* out) {
   if (node == nullptr) return;
   if (node->header != nullptr || node->kind == TREE_LEAF) {
-    if (node->firstnum > kSnapshotLast) out->push_back(node->firstnum);
+    if (node->firstnum < kSnapshotFirst || node->firstnum > kSnapshotLast) out->push_back(node->firstnum);
     return;
   }
-  if (node->lastnum <= kSnapshotLast) return;
+  if (node->firstnum >= kSnapshotFirst && node->lastnum <= kSnapshotLast) return;
   specialnumbers(node->left, out);
   specialnumbers(node->right, out);
 }
 
-// Removes from a section the items numbered above the snapshot's range.
+// Removes from a section the items numbered outside the snapshot's range.
 void dropspecials(zitemtree* section) {
   std::vector<int> numbers;
   specialnumbers(section->left, &numbers);

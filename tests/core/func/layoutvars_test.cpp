@@ -12,6 +12,10 @@
 #include "core/func/valuestack.h"
 #include "core/mfg/layout.h"
 #include "core/model/sectionpath.h"
+#include "core/model/work.h"
+#include "core/style/dimdraw.h"
+#include "core/style/dimfields.h"
+#include "core/style/dimsettings.h"
 #include "exprfixture.h"
 #include "korvid/context.h"
 
@@ -132,6 +136,76 @@ TEST_F(LayoutVarsTest, DesignsMeasureTheirOutline) {
   ASSERT_TRUE(popreal(&v));
   EXPECT_FLOAT_EQ(v, 100.0f);
   EXPECT_EQ(std::string(gwork->cmdtext, static_cast<size_t>(gwork->cmdtextlen)), statement);
+}
+
+TEST_F(LayoutVarsTest, WindowsCountAsHolesAndApertures) {
+  // A cut blank of 100 by 60, a window of 20 by 10 and a smaller one of
+  // 5 by 5 cut inside it, and a slit from the edge that encloses nothing.
+  auto rect = [&](int first, float x0, float y0, float x1, float y1) {
+    line(root(), first, x0, y0, x1, y0);
+    line(root(), first + 100, x1, y0, x1, y1);
+    line(root(), first + 200, x1, y1, x0, y1);
+    line(root(), first + 300, x0, y1, x0, y0);
+  };
+  rect(100, 0, 0, 100, 60);
+  rect(500, 10, 10, 30, 20);
+  rect(900, 60, 40, 65, 45);
+  line(root(), 1300, 100, 30, 80, 30);
+  struct row {
+    int code;
+    float value;
+  };
+  const row rows[] = {
+      {kMeasureArea, 6000.0f},
+      {kMeasureAreaHoles, 6000.0f - 200.0f - 25.0f},
+      {kMeasureWaste, 0.0f},
+      {kMeasureWasteHoles, 225.0f / 6000.0f * 100.0f},
+      {kMeasureApertureX, 20.0f},
+      {kMeasureApertureY, 10.0f},
+      {kMeasureWidth, 100.0f},
+      {kMeasureMarker, 100.0f},
+  };
+  for (const row& r : rows) {
+    EXPECT_NEAR(layoutmeasure(&doc_, r.code), r.value, 1e-3f * std::fmax(1.0f, r.value)) << r.code;
+    EXPECT_TRUE(msgok()) << r.code;
+  }
+  // The measures leave the design as it was: its windows are still cut.
+  zitemtree* n = nullptr;
+  finditembynum(root(), 600, &n);
+  ASSERT_TRUE(n != nullptr && n->item != nullptr);
+  EXPECT_FLOAT_EQ(asline(n->item)->geom.startx, 30.0f);
+}
+
+TEST_F(LayoutVarsTest, RoundedOverallDimensionsGiveTheSizes) {
+  line(root(), 100, 0, 0, 100, 0);
+  line(root(), 200, 100, 0, 100, 60);
+  line(root(), 300, 100, 60, 0, 60);
+  line(root(), 400, 0, 60, 0, 0);
+  // An overall dimension over the width that shows 101 (no decimals).
+  zitem* item = nullptr;
+  allocitem(&item, ITEM_DIM1);
+  auto* d = static_cast<zdimitem*>(item);
+  d->itemnum = 500;
+  d->typecode = 20;
+  d->pts.kind = ITEM_DIM1;
+  d->pts.a = {0, -10};
+  d->pts.b = {100, -10};
+  d->pts.g = {0, -18};
+  d->pts.h = {100, -18};
+  d->pts.e1 = d->pts.e2 = 47;
+  d->value = 101.4f;
+  d->cell = ztextcell{2.0f, 0.0f, 0.0f, 50, -9, 4.0f, 2.0f};
+  applydimformat(&doc_, 'D', 0, 0, d);
+  additemnode(&doc_, d, root(), nullptr);
+  const int16_t saved = coresettings->roundovdims;
+  coresettings->roundovdims = 0;
+  EXPECT_FLOAT_EQ(layoutmeasure(&doc_, kMeasureWidth), 100.0f);
+  coresettings->roundovdims = 1;
+  EXPECT_FLOAT_EQ(layoutmeasure(&doc_, kMeasureWidth), 101.0f);
+  EXPECT_FLOAT_EQ(layoutmeasure(&doc_, kMeasureHeight), 60.0f);
+  EXPECT_NEAR(layoutmeasure(&doc_, kMeasureWaste), (1.0f - 6000.0f / 6060.0f) * 100.0f, 1e-3f);
+  coresettings->roundovdims = saved;
+  EXPECT_TRUE(msgok());
 }
 
 TEST_F(LayoutVarsTest, LayerExtentsLessTheLaserAllowance) {

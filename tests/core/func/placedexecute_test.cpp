@@ -104,6 +104,21 @@ TEST_F(PlacedExecute, ASectionMadeInsideKeepsThePlacement) {
   EXPECT_NEAR(g.endy, 50.0f, 1e-3);
 }
 
+TEST_F(PlacedExecute, ALayerEnteredInsideKeepsThePlacement) {
+  const std::string go = writefile("go.cmd", {"GOLAYER 'NOTES'", "FROM 0,0 TO 10,0"});
+  ASSERT_EQ(run("EXE " + go + " BY 100,50"), "      ");
+  zitemtree* user = view_.workenv.node;
+  ASSERT_TRUE(user != nullptr && user->header != nullptr);
+  zitem* i = item(100, user);
+  ASSERT_TRUE(i != nullptr && i->type == ITEM_LINE);
+  const zgeomline& g = asline(i)->geom;
+  EXPECT_NEAR(g.startx, 100.0f, 1e-3);
+  EXPECT_NEAR(g.starty, 50.0f, 1e-3);
+  EXPECT_NEAR(g.endx, 110.0f, 1e-3);
+  // Back at the top level the layer is unplaced again.
+  EXPECT_EQ(view_.workenv.hastransform, 0);
+}
+
 TEST_F(PlacedExecute, AFourthNestedPlacementIsRefused) {
   const std::string leaf = writefile("leaf.cmd", {"FROM 0,0 TO 1,0"});
   const std::string l3 = writefile("l3.cmd", {"EXE " + leaf + " BY 1,0"});

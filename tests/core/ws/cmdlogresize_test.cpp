@@ -5,8 +5,11 @@
 
 #include <memory>
 
+#include "core/lang/longstr.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
+#include "core/model/sectionpath.h"
+#include "core/style/fonts.h"
 #include "core/ws/cmdlogresize.h"
 #include "core/ws/loglayers.h"
 #include "core/ws/rebuild.h"
@@ -60,6 +63,41 @@ TEST_F(CmdLogResizeTest, EmptyLogWithGoOnStillEmptiesTheLayers) {
   EXPECT_EQ(count(sec(":S:U")), 2);
   EXPECT_EQ(count(sec(":O1")), 1);
   EXPECT_FALSE(varexists(&doc, "TTYPS."));
+  clearmsg();
+}
+
+TEST_F(CmdLogResizeTest, CancelGivesTextsAndTheFontTableTheirOldCodes) {
+  definevarbyname(&doc, "TYPES.");
+  setrealvarbyname(&doc, "TYPES.NTYPE", 0.0f);
+  definevarbyname(&doc, "TYPES.F1.");
+  settextvarbyname(&doc, "TYPES.F1.NAME$", "ROMAN");
+  settextvarbyname(&doc, "TYPES.F1.WNAME$", "ROMAN");
+  setrealvarbyname(&doc, "TYPES.F1.TCODE", 45.0f);
+  zitem* item = nullptr;
+  allocitem(&item, ITEM_TEXT);
+  ztextitem* t = astext(item);
+  t->itemnum = 300;
+  t->typecode = 45;
+  t->cell.size = 2.5f;
+  t->widthscale = 1.0f;
+  makelongstr("A", 1, &t->text);
+  additemnode(&doc, item, sec(":S:U"), nullptr);
+  logblock({"SET ZA=1"});
+  *scan = zlogscan{};
+  ASSERT_EQ(ibeginresizedesign(&doc, &view, scan, 0), 1);
+  // The replay renumbered the font and built its table under the new code.
+  EXPECT_EQ(t->typecode, 41);
+  ASSERT_NE(loadfontlist(&doc), nullptr);
+  EXPECT_EQ(doc.fonttable->number, 41);
+  // Put back, the text is moved into the layer again under its old code,
+  // and the table follows the type records.
+  iendresizedesign(&doc, &view, kResizeCancel, scan);
+  zitemtree* n = nullptr;
+  finditembynum(sec(":S:U"), 300, &n);
+  ASSERT_TRUE(n != nullptr && n->item != nullptr);
+  EXPECT_EQ(static_cast<zitemhdr*>(n->item)->typecode, 45);
+  ASSERT_NE(doc.fonttable, nullptr);
+  EXPECT_EQ(doc.fonttable->number, 45);
   clearmsg();
 }
 

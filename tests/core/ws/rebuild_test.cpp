@@ -47,10 +47,14 @@ TEST_F(RebuildTest, SnapshotRestartsTheLogAndPasteInitRestoresTheLayers) {
   EXPECT_EQ(count(sec(":O1")), 1);
   EXPECT_EQ(structuredump(&doc), before);
 
-  // A second snapshot replaces the first.
+  // A second snapshot replaces the first; what lies outside the numbers
+  // 100 to 28,999 stays out of it.
+  addsection(doc.rootsection, "LOW", 50, 0);
   ienablerebuild(&doc, &view);
   EXPECT_EQ(count(sec(":REBUILD:S:U")), 2);
   EXPECT_EQ(sec(":REBUILD:REBUILD"), nullptr);
+  EXPECT_NE(sec(":LOW"), nullptr);
+  EXPECT_EQ(sec(":REBUILD:LOW"), nullptr);
 }
 
 TEST_F(RebuildTest, PasteInitStopsAtTheLayersTheSnapshotOrTheDesignLacks) {

@@ -17,6 +17,7 @@
 #include "core/func/externalfiles.h"
 #include "core/graphics/images.h"
 #include "core/lang/engineutil.h"
+#include "core/lang/longstr.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
 #include "core/model/pastebuffer.h"
@@ -343,4 +344,137 @@ TEST_F(SaveCmd, FrontEndSavesLeaveOutAnUnusedPasteBuffer) {
     std::free(d);
     setcurdoc(&doc_);
   }
+}
+
+// The filter keywords and the move of the SAVe command choose and move what
+// the file holds; the document itself stays as it was.
+TEST_F(SaveCmd, FilterAndMoveKeywordsShapeTheSavedDesign) {
+  // The tree the fixture's "NEW A" made goes first: overwriting the root
+  // would leak its section headers.
+  ideletetree_impl(&doc_.rootsection);
+  doc_.rootsection = newnamedtreenode("");
+  zitem* line = nullptr;
+  allocitem(&line, ITEM_LINE);
+  zlineitem* l = asline(line);
+  l->itemnum = 100;
+  l->typecode = 1;
+  l->geom = {};
+  l->geom.startx = 0;
+  l->geom.starty = 0;
+  l->geom.endx = 10;
+  l->geom.endy = 0;
+  l->geom.radius = -1;
+  l->geom.length = 10;
+  additemnode(&doc_, line, doc_.rootsection, nullptr);
+  zitem* text = nullptr;
+  allocitem(&text, ITEM_TEXT);
+  ztextitem* t = astext(text);
+  t->itemnum = 200;
+  t->typecode = 1;
+  t->cell.size = 2.5f;
+  t->widthscale = 1.0f;
+  makelongstr("A", 1, &t->text);
+  additemnode(&doc_, text, doc_.rootsection, nullptr);
+  // A sub-section, so that the filtered copies carry section headers of
+  // their own (each must be released once, with its copy).
+  zitemtree* sub = newtreenode();
+  addsectionnode(sub, "B", 300, doc_.rootsection);
+  additemnode(&doc_, CmdDocTest::line(100), sub, nullptr);
+  initenviron(&doc_, doc_.rootsection, &doc_.workenv);
+  initenviron(&doc_, doc_.rootsection, &view_.workenv);
+
+  struct kept {
+    bool line;
+    bool text;
+    bool sub;
+    float startx;
+  };
+  auto readback = [&](const std::string& file) {
+    kept k{false, false, false, 0};
+    zdoc_tag* d = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+    initdoc(d);
+    EXPECT_EQ(restoredesignfile(d, file.c_str()), 1) << file;
+    zitemtree* n = nullptr;
+    if (d->rootsection != nullptr) finditembynum(d->rootsection, 100, &n);
+    if (n != nullptr && n->item != nullptr && n->item->type == ITEM_LINE) {
+      k.line = true;
+      k.startx = asline(n->item)->geom.startx;
+    }
+    n = nullptr;
+    if (d->rootsection != nullptr) finditembynum(d->rootsection, 200, &n);
+    k.text = n != nullptr && n->item != nullptr && n->item->type == ITEM_TEXT;
+    n = nullptr;
+    if (d->rootsection != nullptr) finditembynum(d->rootsection, 300, &n);
+    k.sub = n != nullptr && n->header != nullptr;
+    clearmsg();
+    freedoc(d);
+    std::free(d);
+    setcurdoc(&doc_);
+    return k;
+  };
+  const std::string plain = path("PLAIN.QRD"), moved = path("MOVED.QRD"), lines = path("LINES.QRD");
+  ASSERT_EQ(run("SAVE '" + plain + "'"), "      ");
+  ASSERT_EQ(run("SAVE '" + moved + "' BY 5 0"), "      ");
+  ASSERT_EQ(run("SAVE '" + lines + "' LINES"), "      ");
+  const kept a = readback(plain), b = readback(moved), c = readback(lines);
+  EXPECT_TRUE(a.line && a.text);
+  EXPECT_EQ(a.startx, 0.0f);
+  EXPECT_TRUE(b.line && b.text && b.sub);
+  EXPECT_FLOAT_EQ(b.startx, 5.0f);
+  EXPECT_TRUE(c.line);
+  EXPECT_FALSE(c.text);
+  // The document keeps its items where they were.
+  zitemtree* own = nullptr;
+  finditembynum(doc_.rootsection, 100, &own);
+  ASSERT_TRUE(own != nullptr && own->item != nullptr);
+  EXPECT_EQ(asline(own->item)->geom.startx, 0.0f);
+  EXPECT_EQ(strayfiles({"PLAIN.QRD", "MOVED.QRD", "LINES.QRD"}), 0);
+}
+
+// The one-ups saved with a layout pass the command's filter too; the move is
+// the layout's alone.
+TEST_F(SaveCmd, OneUpsSavedWithTheLayoutPassTheFilter) {
+  zdoc_tag* e = oneup("UP1.QRD");
+  zitem* line = nullptr;
+  allocitem(&line, ITEM_LINE);
+  zlineitem* l = asline(line);
+  l->itemnum = 100;
+  l->typecode = 1;
+  l->geom = {};
+  l->geom.endx = 10;
+  l->geom.radius = -1;
+  l->geom.length = 10;
+  additemnode(e, line, e->rootsection, nullptr);
+  zitem* text = nullptr;
+  allocitem(&text, ITEM_TEXT);
+  ztextitem* t = astext(text);
+  t->itemnum = 200;
+  t->typecode = 1;
+  t->cell.size = 2.5f;
+  t->widthscale = 1.0f;
+  makelongstr("A", 1, &t->text);
+  additemnode(e, text, e->rootsection, nullptr);
+
+  const std::string file = path("FILTERED.MFG");
+  ASSERT_EQ(run("SAVE '" + file + "' LAYOUT LINES BY 5 0"), "      ");
+  zdoc_tag* d = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(d);
+  ASSERT_EQ(restoredesignfile(d, file.c_str()), 1);
+  ASSERT_NE(d->docchainnext, nullptr);
+  zdoc_tag* back = d->docchainnext;
+  zitemtree* n = nullptr;
+  finditembynum(back->rootsection, 100, &n);
+  ASSERT_TRUE(n != nullptr && n->item != nullptr && n->item->type == ITEM_LINE);
+  EXPECT_EQ(asline(n->item)->geom.startx, 0.0f);
+  n = nullptr;
+  finditembynum(back->rootsection, 200, &n);
+  EXPECT_EQ(n, nullptr);
+  clearmsg();
+  freedoc(d);
+  std::free(d);
+  setcurdoc(&doc_);
+  // The one-up in memory keeps its text.
+  n = nullptr;
+  finditembynum(e->rootsection, 200, &n);
+  EXPECT_NE(n, nullptr);
 }
