@@ -177,4 +177,32 @@ TEST_F(SpecialRuleMfg, TheBaseKindDecidesTheParameterPage) {
   pages.Sheet().destroywindow();
 }
 
+// The sweep angle is a number from 0 to 90: outside it, leaving the page
+// or OK tells the range and keeps the page, and nothing is stored.
+TEST_F(SpecialRuleMfg, TheSweepAngleLiesFromZeroToNinety) {
+  std::unique_ptr<CSpecialRuleTableItem> item(table_.BuildRow("W", -2));
+  item->At<CDefaultContainer>(0)->SetNumber("RadiusSweep", 45);
+  CSpecialRulePages pages(item.get());
+  ASSERT_TRUE(pages.Sheet().createmodeless(nullptr));
+  CSpecialRuleManufacturingPage& page = pages.Manufacturing();
+  ASSERT_EQ(pages.Sheet().ActivePage(), &page);
+  for (const char* bad : {"91", "-1"}) {
+    boxes_.clear();
+    page.setdlgitemtext(5066, bad);
+    EXPECT_FALSE(pages.Sheet().ActivatePage(pages.Parameters())) << bad;
+    EXPECT_EQ(pages.Sheet().ActivePage(), &page) << bad;
+    pages.Sheet().onok();
+    EXPECT_EQ(boxes_, (std::vector<std::string>{"请输入 0 和 90 之间的数.", "请输入 0 和 90 之间的数."})) << bad;
+    EXPECT_FLOAT_EQ(item->At<CDefaultContainer>(0)->GetFloat("RadiusSweep"), 45.0f) << bad;
+  }
+  boxes_.clear();
+  page.setdlgitemtext(5066, "90");
+  EXPECT_TRUE(pages.Sheet().ActivatePage(pages.Parameters()));
+  EXPECT_TRUE(pages.Sheet().ActivatePage(&page));
+  pages.Sheet().onok();
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_FLOAT_EQ(item->At<CDefaultContainer>(0)->GetFloat("RadiusSweep"), 90.0f);
+  if (pages.Sheet().exists()) pages.Sheet().destroywindow();
+}
+
 }  // namespace

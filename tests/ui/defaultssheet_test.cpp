@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QTest>
 #include <QWidget>
 
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/hooks.h"
+#include "ui/controls/valueedit.h"
 
 namespace {
 
@@ -68,8 +70,9 @@ TEST_F(DefaultsSheet, UntouchedReadOnlyAndRefusedValues) {
     return sheet.result();
   });
   EXPECT_EQ(RunDefaultsSheetEditable(&group, true), 1);
-  // Four check boxes; five values with a label and an edit each.
-  EXPECT_EQ(controls, 14);
+  // Four check boxes; five values with a label and an edit each, and a
+  // spin beside each of the four integers.
+  EXPECT_EQ(controls, 18);
   EXPECT_EQ(caption, group.GetDisplayName()) << "a group in no table: its own label";
   EXPECT_FALSE(group.IsModified());
 
@@ -192,7 +195,7 @@ TEST_F(DefaultsSheet, ValuesShowAndReadTheirOwnEditors) {
   });
   EXPECT_EQ(RunDefaultsSheetEditable(&group, true), 1);
   qb::desk::setfiledialoghook(nullptr);
-  EXPECT_EQ(got.controls, 1 + 2 * 4 + 1 + 3 + 3) << "the list has no editor";
+  EXPECT_EQ(got.controls, 1 + 3 + 2 * 3 + 1 + 3 + 3) << "an integer has a spin, the list no editor";
   EXPECT_TRUE(got.markedbybrowse);
   EXPECT_EQ(filter, "*.dxf|*.dxf||");
   EXPECT_EQ(file->GetText(), "/b/c.dxf");
@@ -211,6 +214,60 @@ TEST_F(DefaultsSheet, ValuesShowAndReadTheirOwnEditors) {
   // Shown and read back untouched, a float keeps every bit.
   EXPECT_EQ(ratio->GetFloat(), 1.2345678f);
   EXPECT_EQ(on->GetInt(), 1);
+  EXPECT_TRUE(group.IsModified());
+}
+
+// A number is typed into the keypad value edit, which reports what it
+// commits: a text that does not evaluate is told and marks nothing. An
+// integer's spin counts on from the shown value.
+TEST_F(DefaultsSheet, NumbersHaveTheKeypadEditAndIntegersASpin) {
+  CKMApp app;
+  CDefaultData group(nullptr, "G", "");
+  group.SetLoaded(true);
+  auto* count = group.Add(new CIntegerDefault(&group, "Count", "", kGenericLabel, 3));
+  struct seen {
+    bool keypad = false, markedbybad = true, markedbyspin = false;
+    std::string up, down;
+    int spinpos = 0, spinposafter = -1;
+  } got;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    auto& sheet = static_cast<CCADDefaultsPropSheet&>(d);
+    sheet.showwindow(qb::kShow);
+    auto& page = static_cast<CGenericDefaultsPropertyPage&>(*sheet.Page(0));
+    page.MarkPainted();
+    auto* edit = dynamic_cast<CValueEdit*>(page.Editor(0));
+    EXPECT_NE(edit, nullptr);
+    if (edit == nullptr) return sheet.result();
+    got.keypad = edit->GetButtonWnd() != nullptr && edit->GetButtonWnd()->KeypadButton().exists();
+    edit->setfocus();
+    edit->settext("");
+    QTest::keyClicks(edit->widget(), "2+");
+    QTest::keyClick(edit->widget(), Qt::Key_Return);
+    got.markedbybad = page.modified;
+    auto* spin = dynamic_cast<qb::desk::SpinButton*>(page.getdlgitem(edit->dlgctrlid() + 1));
+    EXPECT_NE(spin, nullptr);
+    if (spin == nullptr) return sheet.result();
+    got.spinpos = spin->getpos();
+    edit->settext("3");
+    spin->step(1);
+    got.up = edit->text();
+    got.markedbyspin = page.modified;
+    spin->step(-1);
+    spin->step(-1);
+    got.down = edit->text();
+    got.spinposafter = spin->getpos();
+    sheet.onok();
+    return sheet.result();
+  });
+  EXPECT_EQ(RunDefaultsSheetEditable(&group, true), 1);
+  EXPECT_TRUE(got.keypad);
+  EXPECT_FALSE(got.markedbybad);
+  EXPECT_EQ(boxes, std::vector<std::string>{"请输入数量"});
+  EXPECT_EQ(got.up, "4");
+  EXPECT_TRUE(got.markedbyspin);
+  EXPECT_EQ(got.down, "2");
+  EXPECT_EQ(got.spinposafter, got.spinpos) << "the value counts, not the spin";
+  EXPECT_EQ(count->GetInt(), 2);
   EXPECT_TRUE(group.IsModified());
 }
 

@@ -234,6 +234,20 @@ bool CSpecialRuleManufacturingPage::ChooseBridgeFormula() {
   return true;
 }
 
+bool CSpecialRuleManufacturingPage::OnKillActive() {
+  const float angle = number(getdlgitemtext(5066));
+  if (angle >= 0.0f && angle <= 90.0f) return true;
+  std::string text(qb::res::string(61714));
+  for (const char* part : {"%1", "%2"})
+    if (const size_t at = text.find(part); at != std::string::npos) text.replace(at, 2, part[1] == '1' ? "0" : "90");
+  ShowAppMessageBox(text, qb::kBoxOk | qb::kBoxIconWarning, handle());
+  if (qb::desk::Window* w = getdlgitem(5066)) {
+    w->setfocus();
+    if (auto* e = dynamic_cast<qb::desk::Edit*>(w)) e->setsel(0, -1);
+  }
+  return false;
+}
+
 void CSpecialRuleManufacturingPage::onok() {
   StoreToItem();
   qb::desk::Dialog::onok();
