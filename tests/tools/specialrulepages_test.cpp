@@ -1,5 +1,6 @@
 // The special rule's manufacturing page in the defaults and the base
 // kinds the special-rule pages offer.
+#include <QComboBox>
 #include <QTreeWidget>
 
 #include "defaults/catalogue/specialrules.h"
@@ -61,6 +62,9 @@ TEST_F(SpecialRuleMfg, LoadsAndStoresTheRowsValues) {
   auto* kinds = dynamic_cast<qb::desk::ComboBox*>(page.getdlgitem(4974));
   ASSERT_NE(kinds, nullptr);
   EXPECT_EQ(kinds->getcount(), 42);
+  auto* list = qobject_cast<QComboBox*>(kinds->widget());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->maxVisibleItems(), 42) << "the list opens on every kind";
   EXPECT_EQ(kinds->getlbtext(kinds->getcursel()), "波形");
   EXPECT_EQ(page.getdlgitemtext(5200), "嵌线成本/米:");
   EXPECT_EQ(page.getdlgitemtext(4972), "50.000");

@@ -1,8 +1,10 @@
 #include "ui/props/specialrulepages.h"
 
+#include <QComboBox>
 #include <QTreeWidget>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +65,8 @@ void FillBaseKindList(qb::desk::ComboBox& list) {
     const int row = list.addstring(res(k.text));
     list.setitemdata(row, static_cast<uintptr_t>(static_cast<intptr_t>(k.kind)));
   }
+  // The list opens on every kind at once, none hidden behind a scroll bar.
+  if (auto* c = qobject_cast<QComboBox*>(list.widget())) c->setMaxVisibleItems(std::max(1, list.getcount()));
 }
 
 void SelectBaseKind(qb::desk::ComboBox& list, int kind) {
