@@ -396,11 +396,16 @@ void CDefaultContainer::WriteAppSettings() {
     if (child->IsGroup()) static_cast<CDefaultContainer*>(child)->WriteAppSettings();
 }
 
-int CDefaultData::AddPage(void*, int) { return 0; }
-
 namespace {
 DefaultsSheetEditor gsheeteditor = nullptr;
+DefaultsPageAdder gpageadder = nullptr;
 }  // namespace
+
+void SetDefaultsPageAdder(DefaultsPageAdder adder) { gpageadder = adder; }
+
+int CDefaultData::AddPage(void* sheet, int flag) {
+  return gpageadder != nullptr && sheet != nullptr ? gpageadder(sheet, this, flag) : 0;
+}
 
 void SetDefaultsSheetEditor(DefaultsSheetEditor editor) { gsheeteditor = editor; }
 

@@ -644,6 +644,11 @@ void SetDefaultsNoticeSink(DefaultsNoticeSink sink);
 // the desktop sets it; it answers the sheet's result, 2 when it has no page.
 using DefaultsSheetEditor = int (*)(CDefaultContainer* group, void* parentwindow);
 void SetDefaultsSheetEditor(DefaultsSheetEditor editor);
+// What a plain group's AddPage calls to put its generic page into the
+// sheet (registered by the sheet's code); 1 when a page was added.
+class CDefaultData;
+using DefaultsPageAdder = int (*)(void* sheet, CDefaultData* group, int flag);
+void SetDefaultsPageAdder(DefaultsPageAdder adder);
 // A whole decimal number as stored values and placement texts write it:
 // blanks around it ignored, an optional leading minus sign, digits only;
 // false (out unchanged) for a text that is not one or does not fit.

@@ -14,6 +14,7 @@
 
 #include "app/kmapp.h"
 #include "defaults/catalogue/designgroups.h"
+#include "defaults/catalogue/diemaking.h"
 #include "defaults/catalogue/specialrules.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
@@ -119,9 +120,37 @@ TEST_F(DefaultsSheet, UntouchedReadOnlyAndRefusedValues) {
   EXPECT_EQ(group.GetInt("UnitType"), 4);
   EXPECT_TRUE(group.IsModified());
   EXPECT_TRUE(below->IsModified());
-  // A group without values gets no sheet.
+  // A group whose children are all groups: a page with no controls.
   CDefaultData empty(nullptr, "", "");
+  empty.SetLoaded(true);
+  empty.Add(new CDefaultData(&empty, "Sub", ""))->SetLoaded(true);
+  int emptycontrols = -1;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    auto& sheet = static_cast<CCADDefaultsPropSheet&>(d);
+    emptycontrols = static_cast<CGenericDefaultsPropertyPage&>(*sheet.Page(0)).ControlCount();
+    sheet.oncancel();
+    return sheet.result();
+  });
   EXPECT_EQ(RunDefaultsSheetEditable(&empty, true), 2);
+  EXPECT_EQ(emptycontrols, 0);
+}
+
+// The group adds its own page: one that shows its lengths as plain numbers
+// sets them so first.
+TEST_F(DefaultsSheet, AGroupOfPlainNumbersSetsItsLengthsUpForItsPage) {
+  CKMApp app;
+  CDoubleKnifeRemoval group(nullptr, "");
+  group.SetLoaded(true);
+  std::string shown;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    auto& sheet = static_cast<CCADDefaultsPropSheet&>(d);
+    shown = static_cast<CGenericDefaultsPropertyPage&>(*sheet.Page(0)).Editor(0)->text();
+    sheet.oncancel();
+    return sheet.result();
+  });
+  EXPECT_EQ(RunDefaultsSheetEditable(&group, true), 2);
+  EXPECT_EQ(group.At<CLengthDefault>(0)->DisplayAsLength(), 0);
+  EXPECT_EQ(shown, "1.020");
 }
 
 // Each value places and fills its own editor: lengths through the page's

@@ -473,13 +473,32 @@ bool CCADDefaultsPropSheet::oncommand(uintptr_t wparam, intptr_t lparam) {
 
 // ---------------------------------------------------------------- runner
 
+namespace {
+
+// A plain group's page, tabbed with the group's own label.
+int addgenericpage(void* sheet, CDefaultData* group, int flag) {
+  auto* s = static_cast<CCADDefaultsPropSheet*>(sheet);
+  return s->AddPage(std::make_unique<CGenericDefaultsPropertyPage>(group, flag != 0), group->GetDisplayName()) != nullptr
+             ? 1
+             : 0;
+}
+
+}  // namespace
+
 int RunDefaultsSheetEditable(CDefaultContainer* group, bool editable) {
   if (group == nullptr) return 2;
-  bool any = false;
-  for (size_t k = 0; k < group->Count(); ++k) any = any || group->At<CCADDefault>(k) != nullptr;
-  if (!any) return 2;
   CCADDefaultsPropSheet sheet(DefaultsSheetCaption(group));
-  sheet.AddPage(std::make_unique<CGenericDefaultsPropertyPage>(group, editable), group->GetDisplayName());
+  if (auto* plain = dynamic_cast<CDefaultData*>(group)) {
+    // The group adds its own page, so the groups that show lengths as
+    // plain numbers set their values up first.
+    SetDefaultsPageAdder(addgenericpage);
+    plain->AddPage(&sheet, editable ? 1 : 0);
+  } else {
+    bool any = false;
+    for (size_t k = 0; k < group->Count(); ++k) any = any || group->At<CCADDefault>(k) != nullptr;
+    if (any) sheet.AddPage(std::make_unique<CGenericDefaultsPropertyPage>(group, editable), group->GetDisplayName());
+  }
+  if (sheet.PageCount() == 0) return 2;
   return sheet.domodal() == qb::kAnswerOk ? 1 : 2;
 }
 
