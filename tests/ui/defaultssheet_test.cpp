@@ -264,6 +264,19 @@ TEST_F(DefaultsSheet, NumbersHaveTheKeypadEditAndIntegersASpin) {
     sheet.showwindow(qb::kShow);
     auto& page = static_cast<CGenericDefaultsPropertyPage&>(*sheet.Page(0));
     page.MarkPainted();
+    // The page holds its values' rows only: the sheet's OK and Cancel are
+    // the only buttons.
+    for (uint32_t id : {1u, 2u})
+      if (qb::desk::Window* b = page.getdlgitem(id)) EXPECT_FALSE(b->isvisible()) << id;
+    {
+      QImage pic(sheet.widget()->size(), QImage::Format_ARGB32);
+      pic.fill(Qt::white);
+      QPainter p(&pic);
+      p.drawPixmap(0, 0, sheet.widget()->grab());
+      const std::filesystem::path out = QB_TEST_OUTPUT_DIR;
+      std::filesystem::create_directories(out);
+      EXPECT_TRUE(pic.save(QString::fromStdString((out / "genericsheet.png").string())));
+    }
     auto* edit = dynamic_cast<CValueEdit*>(page.Editor(0));
     EXPECT_NE(edit, nullptr);
     if (edit == nullptr) return sheet.result();
