@@ -313,6 +313,25 @@ TEST_F(DefaultsSheet, NumbersHaveTheKeypadEditAndIntegersASpin) {
   EXPECT_TRUE(group.IsModified());
 }
 
+// A page reads its group's values once; a special rule's row is never
+// read on its own, over the values being edited.
+TEST_F(DefaultsSheet, APageReadsItsGroupOnceAndARuleRowNever) {
+  CKMApp app;
+  CDefaultData plain(nullptr, "Plain", "");
+  CGenericDefaultsPropertyPage first(&plain, true);
+  ASSERT_TRUE(first.createmodeless(nullptr));
+  EXPECT_TRUE(plain.IsLoaded());
+  first.destroywindow();
+  CSpecialRuleTable table(nullptr, "");
+  auto* row = static_cast<CSpecialRuleTableItem*>(table.AddRow("Rule A"));
+  row->At<CDefaultContainer>(0)->SetText("RuleLabel", "edited");
+  CGenericDefaultsPropertyPage second(row, true);
+  ASSERT_TRUE(second.createmodeless(nullptr));
+  EXPECT_FALSE(row->IsLoaded());
+  EXPECT_EQ(row->At<CDefaultContainer>(0)->GetText("RuleLabel"), "edited");
+  second.destroywindow();
+}
+
 // A special rule row is edited in its own sheet, made once and kept: a
 // cancelled edit leaves the row, a confirmed one writes it back and marks it.
 TEST_F(DefaultsSheet, ASpecialRuleRowKeepsItsSheet) {
