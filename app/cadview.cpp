@@ -243,6 +243,10 @@ void CKMView::SetFrameText(const std::string& text, int pane) {
   if (CMainFrame* main = CMainFrame::Get()) main->setpanetext(pane, text);
 }
 
+void CKMView::SetFrameError(const std::string& text) {
+  if (CMainFrame* main = CMainFrame::Get()) main->seterrortext(text);
+}
+
 int CKMView::RunPlain(const std::string& text, int* failed) {
   int bad = 0;
   const bool ok = RunCommandLine(coredoc_, &coreview_, text, &bad);

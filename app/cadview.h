@@ -75,6 +75,8 @@ class MFrameMgr {
   virtual ~MFrameMgr() = default;
   // The main frame's status text of a pane; nothing without main frame.
   virtual void SetFrameText(const std::string& text, int pane) = 0;
+  // A refusal in the message line, shown as an error.
+  virtual void SetFrameError(const std::string& text) { SetFrameText(text, 0); }
 };
 
 class MGeometryMgr {
@@ -284,6 +286,7 @@ class CKMView : public qb::desk::View, public CCadView {
   void SetSelectionFlag(uint8_t flag) override { selectionflag_ = flag; }
   uint8_t GetSelectionFlag() override { return selectionflag_; }
   void SetFrameText(const std::string& text, int pane) override;
+  void SetFrameError(const std::string& text) override;
   int RunCommand(const std::string& text, int* failed) override;
   int RunPlain(const std::string& text, int* failed) override;
   void SetListColor(qb::colorref color) override { listcolor_ = color; }

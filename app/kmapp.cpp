@@ -9,6 +9,7 @@
 #include "tools/rounddimdlg.h"
 #include "tools/applydefaults.h"
 #include "defaults/catalogue/specialrules.h"
+#include "ui/controls/docplotctrl.h"
 #include "ui/props/defaultssheet.h"
 #include "ui/common/files/filedlg.h"
 #include "ui/dialogs/registrysettings.h"
@@ -56,8 +57,11 @@
 #include "defaults/defaults.h"
 #include "app/msgboxes.h"
 #include "app/splash.h"
+#include "core/model/view.h"
 #include "iface/appsettings.h"
 #include "iface/docvars.h"
+#include "iface/documents.h"
+#include "iface/evaluation.h"
 #include "iface/propdefaults.h"
 #include "iface/frame.h"
 #include "iface/files.h"
@@ -892,29 +896,32 @@ int CKMApp::TemplateForFile(const std::string& path) {
   }
   const int wsptype = igetwsptype(head);
   if (wsptype == 12) return FindTemplateByDocString(130);
-  // The file read into a preview, quietly: its template-type value, else
-  // the variables of a fold or a layout.
-  CKMDoc preview;
-  preview.SetQuiet(true);
+  // The file restored into a design preview control with no window: its
+  // template-type value, else the variables of a fold or a layout. The
+  // plot's document searches the installation only, so a rule a design
+  // brought along is never asked.
+  CDocPlotCtrl preview;
+  preview.restoreOption = 1;
   int chosen = 0;
-  bool loaded = preview.OnOpenDocument(path);
-  // The installation's own rule (a rule a design brought along is never
-  // asked: the design's embedded files come last on the search lists).
+  const bool loaded = preview.OpenDesignFile(path, ":", std::string(), 1, 0) && preview.Document() != nullptr;
+  zdoc_tag* doc = preview.Document();
   if (loaded) {
-    CKMDoc::ProgramMacroScope scope(&preview);
-    chosen = TemplateStringForTypeValue(preview.EvaluateReal("LIBRARY(QORVELTEMPLATETYPE.txt)"));
+    auto view = std::make_unique<zview_tag>();
+    iinitview(view.get());
+    iinitdocview(doc, view.get());
+    float value = 0.0f;
+    if (ievalreal(doc, view.get(), "LIBRARY(QORVELTEMPLATETYPE.txt)", &value) != 0)
+      chosen = TemplateStringForTypeValue(value);
   }
   clearmsg();
   if (chosen == 0 && loaded) {
-    if (icheckvarexists(preview.GetZDoc(), "FOLD.NBASES") != 0) {
+    if (icheckvarexists(doc, "FOLD.NBASES") != 0) {
       chosen = 129;
-    } else if (icheckvarexists(preview.GetZDoc(), "LAY.N1UPS") != 0) {
+    } else if (icheckvarexists(doc, "LAY.N1UPS") != 0) {
       ShowAppMessageBox(str(1722), qb::kBoxOk, qb::kNoWindow);
-      preview.OnCloseDocument();
       return 0;
     }
   }
-  preview.OnCloseDocument();
   return FindTemplateByDocString(chosen != 0 ? chosen : 130);
 }
 

@@ -1,6 +1,7 @@
 #include "defaults/defaults.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cmath>
@@ -164,6 +165,11 @@ int32_t CCADDefault::GetInt() const {
 float CCADDefault::GetFloat() const {
   if (IsFloat()) return bitsfloat(curnum_);
   return static_cast<float>(static_cast<int32_t>(curnum_));
+}
+
+float CCADDefault::GetFactoryFloat() const {
+  if (IsFloat()) return bitsfloat(factorynum_);
+  return static_cast<float>(static_cast<int32_t>(factorynum_));
 }
 
 void CCADDefault::SetInt(int32_t value) {
@@ -390,11 +396,16 @@ void CDefaultContainer::WriteAppSettings() {
     if (child->IsGroup()) static_cast<CDefaultContainer*>(child)->WriteAppSettings();
 }
 
-int CDefaultData::AddPage(void*, int) { return 0; }
-
 namespace {
 DefaultsSheetEditor gsheeteditor = nullptr;
+DefaultsPageAdder gpageadder = nullptr;
 }  // namespace
+
+void SetDefaultsPageAdder(DefaultsPageAdder adder) { gpageadder = adder; }
+
+int CDefaultData::AddPage(void* sheet, int flag) {
+  return gpageadder != nullptr && sheet != nullptr ? gpageadder(sheet, this, flag) : 0;
+}
 
 void SetDefaultsSheetEditor(DefaultsSheetEditor editor) { gsheeteditor = editor; }
 
@@ -690,6 +701,36 @@ bool CNumDefault::TransferValue(bool store, float unit) {
   return true;
 }
 
+void CIntegerDefault::CreateEditor(DefaultEditorPos& pos, CDefaultEditorSite* site, int& count) {
+  constexpr int kSpinWidth = 16;
+  site_ = site;
+  site->MakeControl(CDefaultEditorSite::control::label, count++, editorlabel(this), pos.x + 8, pos.y + 10, kLabelWidth, 16);
+  editor_ = site->MakeControl(CDefaultEditorSite::control::valueedit, count++, std::string(), pos.x + kEditorX,
+                              pos.y + 8, kEditorWidth - kSpinWidth, kControlHeight);
+  spin_ = site->MakeControl(CDefaultEditorSite::control::spin, count++, std::string(),
+                            pos.x + kEditorX + kEditorWidth - kSpinWidth, pos.y + 8, kSpinWidth, kControlHeight);
+  pos.y += kRowHeight;
+}
+
+bool CIntegerDefault::OnEditorSpin(void* handle, int delta) {
+  if (handle != spin_ || !editorwindow()) return false;
+  // The arrows count on from what the edit shows; a text that does not
+  // evaluate gives them nothing to count from.
+  float shown = 0.0f;
+  const std::string text = site_->GetControlText(editor_);
+  if (text.empty()) shown = static_cast<float>(GetInt());
+  else if (!site_->Evaluate(text, &shown)) return false;
+  const long long next = std::llround(shown) + delta;
+  if (next < INT32_MIN || next > INT32_MAX) return false;
+  site_->SetControlText(editor_, std::to_string(next));
+  return true;
+}
+
+void CIntegerDefault::ReleaseEditor() {
+  spin_ = nullptr;
+  CCADDefault::ReleaseEditor();
+}
+
 void CBooleanDefault::CreateEditor(DefaultEditorPos& pos, CDefaultEditorSite* site, int& count) {
   site_ = site;
   editor_ = site->MakeControl(CDefaultEditorSite::control::checkbox, count++, editorlabel(this), pos.x + 8, pos.y + 8,
@@ -742,7 +783,7 @@ bool CRadioButtonDefault::TransferValue(bool store, float) {
 
 void CRadioButtonDefault::ReleaseEditor() {
   buttons_.clear();
-  CCADDefault::ReleaseEditor();
+  CIntegerDefault::ReleaseEditor();
 }
 
 void CFileDefault::CreateEditor(DefaultEditorPos& pos, CDefaultEditorSite* site, int& count) {

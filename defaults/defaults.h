@@ -112,7 +112,7 @@ class CDefault {
 // is shown in them and read back. Handles stay valid while the page lives.
 class CDefaultEditorSite {
  public:
-  enum class control : uint8_t { label, textedit, valueedit, checkbox, radiobutton, browsebutton };
+  enum class control : uint8_t { label, textedit, valueedit, checkbox, radiobutton, browsebutton, spin };
   virtual ~CDefaultEditorSite() = default;
   // The control gets the page's identifier for the counter value `index`;
   // null when it could not be made.
@@ -164,6 +164,7 @@ class CCADDefault : public CDefault {
   // Integers and floats as numbers, whatever the kind.
   int32_t GetInt() const;
   float GetFloat() const;
+  float GetFactoryFloat() const;
   void SetInt(int32_t value);
   void SetFloat(float value);
   // Back to the factory value.
@@ -183,6 +184,9 @@ class CCADDefault : public CDefault {
   virtual void ReleaseEditor();
   // One of the value's buttons other than its editor was pressed.
   virtual void OnEditorButton(void* /*handle*/) {}
+  // An arrow of the value's spin control: +1 up, -1 down. True when the
+  // editor's text changed.
+  virtual bool OnEditorSpin(void* /*handle*/, int /*delta*/) { return false; }
 
  protected:
   bool editorwindow() const { return site_ != nullptr && editor_ != nullptr && site_->HasWindow(editor_); }
@@ -218,6 +222,10 @@ class CIntegerDefault : public CNumDefault {
   CIntegerDefault(CDefaultContainer* container, std::string name, std::string corepath, uint32_t labelid, int32_t value);
   const char* ClassName() const override { return "CIntegerDefault"; }
   defaultkind Kind() const override { return defaultkind::integer; }
+  // The value edit with a spin control beside it.
+  void CreateEditor(DefaultEditorPos& pos, CDefaultEditorSite* site, int& count) override;
+  bool OnEditorSpin(void* handle, int delta) override;
+  void ReleaseEditor() override;
 
  protected:
   void* spin_ = nullptr;
@@ -636,6 +644,11 @@ void SetDefaultsNoticeSink(DefaultsNoticeSink sink);
 // the desktop sets it; it answers the sheet's result, 2 when it has no page.
 using DefaultsSheetEditor = int (*)(CDefaultContainer* group, void* parentwindow);
 void SetDefaultsSheetEditor(DefaultsSheetEditor editor);
+// What a plain group's AddPage calls to put its generic page into the
+// sheet (registered by the sheet's code); 1 when a page was added.
+class CDefaultData;
+using DefaultsPageAdder = int (*)(void* sheet, CDefaultData* group, int flag);
+void SetDefaultsPageAdder(DefaultsPageAdder adder);
 // A whole decimal number as stored values and placement texts write it:
 // blanks around it ignored, an optional leading minus sign, digits only;
 // false (out unchanged) for a text that is not one or does not fit.

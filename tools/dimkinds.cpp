@@ -643,7 +643,7 @@ void CDimHorzAngleTool::PickStep(const ToolPick& pick, int kind, const std::stri
       const float d = VectorAngle(linestart(pick), lineend(pick));
       if (pick.itemtext.empty()) return;
       if (!AcceptsReferenceLine(d, !horizontal_)) {
-        if (view != nullptr) view->SetFrameText(res(horizontal_ ? 22292 : 22293), 0);
+        if (view != nullptr) view->SetFrameError(res(horizontal_ ? 22292 : 22293));
         stage_ = 0;
         SetAppSnapFlags(FilterWord(0));
         return;

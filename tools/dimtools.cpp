@@ -629,7 +629,7 @@ void CDimDistTool::PickStep(const ToolPick& pick, int kind, const std::string& t
         const float wx = line2end_.x - line2start_.x, wy = line2end_.y - line2start_.y;
         const float longer = std::fmax(std::hypot(ux, uy), std::hypot(wx, wy));
         if (longer > 0.0f && std::fabs(wx * uy - wy * ux) / longer > 0.1f) {
-          if (view != nullptr) view->SetFrameText(res(21635), 0);
+          if (view != nullptr) view->SetFrameError(res(21635));
           return;
         }
       }

@@ -112,8 +112,8 @@ void CPickingTool::ShowStatusPrompt() {
   if (view == nullptr) return;
   // A refusal stays in sight over the next stage's prompt until the next
   // click.
-  const uint32_t id = errorid_ != 0 ? errorid_ : StatusText(stage_);
-  view->SetFrameText(view->IsInputBlocked() ? std::string() : res(id), 0);
+  if (errorid_ != 0 && !view->IsInputBlocked()) view->SetFrameError(res(errorid_));
+  else view->SetFrameText(view->IsInputBlocked() ? std::string() : res(StatusText(stage_)), 0);
 }
 
 void CPickingTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
@@ -170,7 +170,7 @@ void CPickingTool::RunTool(const std::string& text, bool removeextends) {
 
 void CPickingTool::ShowError(uint32_t id) {
   errorid_ = id;
-  if (CCadView* view = GetCadView()) view->SetFrameText(res(id), 0);
+  if (CCadView* view = GetCadView()) view->SetFrameError(res(id));
 }
 
 // ---------------------------------------------------------------- split

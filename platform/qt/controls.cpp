@@ -190,6 +190,8 @@ QWidget* makecontrol(const std::string& classname, uint32_t style, const std::st
     if (style & kEditMultiline) {
       auto* e = new QPlainTextEdit(t, parent);
       e->setReadOnly(style & kEditReadOnly);
+      // A multi-line edit wraps its lines unless it scrolls sideways.
+      if (style & (kEditAutoHScroll | kStyleHScroll)) e->setLineWrapMode(QPlainTextEdit::NoWrap);
       return e;
     }
     auto* e = new QLineEdit(t, parent);

@@ -219,7 +219,12 @@ void FrameWindow::createstatusbar(const std::vector<uint32_t>& indicators) {
 
 void FrameWindow::setpanetext(int pane, const std::string& text) {
   if (pane < 0) return;
-  if (pane == 0) status_ = text;
+  if (pane == 0) {
+    status_ = text;
+    if (statuserror_ && statusbar_ != nullptr)
+      if (auto* label = statusbar_->findChild<QLabel*>(QString("pane0"))) label->setStyleSheet(QString());
+    statuserror_ = false;
+  }
   if (static_cast<size_t>(pane) >= panes_.size()) return;
   panes_[static_cast<size_t>(pane)] = text;
   if (statusbar_ != nullptr)
@@ -241,6 +246,13 @@ std::string FrameWindow::panetext(int pane) const {
 }
 
 void FrameWindow::setmessagetext(const std::string& text) { setpanetext(0, text); }
+
+void FrameWindow::seterrortext(const std::string& text) {
+  setpanetext(0, text);
+  statuserror_ = true;
+  if (statusbar_ != nullptr)
+    if (auto* label = statusbar_->findChild<QLabel*>(QString("pane0"))) label->setStyleSheet("color: rgb(255, 0, 0);");
+}
 
 bool FrameWindow::pretranslatemessage(winmsg& msg) {
   if (Window::pretranslatemessage(msg)) return true;

@@ -134,8 +134,11 @@ class FrameWindow : public Window {
   QStatusBar* statusbarwidget() const { return statusbar_; }
   void setpanetext(int pane, const std::string& text);
   std::string panetext(int pane) const;
-  // The message pane (pane 0).
+  // The message pane (pane 0). An error shows in red until the pane's
+  // next text.
   void setmessagetext(const std::string& text);
+  void seterrortext(const std::string& text);
+  bool messageiserror() const { return statuserror_; }
   // Lays the frame out again when the status bar asks for another height
   // than it was given (its own watch calls it).
   void checkstatusheight();
@@ -161,6 +164,7 @@ class FrameWindow : public Window {
   std::vector<accelerator> accel_;
   winrect insets_{0, 0, 0, 0};
   std::string status_;
+  bool statuserror_ = false;
   std::string title_;
   uint32_t framestyle_ = 0;
   QStatusBar* statusbar_ = nullptr;

@@ -168,7 +168,12 @@ TEST_F(ArrowPages, TheColourPanelRecoloursTheSelectedArrows) {
   qb::desk::Window* thickness = page->getdlgitem(2247);
   ASSERT_NE(thickness, nullptr);
   EXPECT_EQ(panel.GetEditColumnX(), page->screentoclient({thickness->windowrect().left, 0}).x);
-  EXPECT_EQ(panel.GetEditWidth(), thickness->windowrect().right - thickness->windowrect().left);
+  // The stroke width is a value edit; with its keypad button it fills the
+  // column the panel's edits take.
+  auto* widthedit = dynamic_cast<CValueEdit*>(thickness);
+  ASSERT_NE(widthedit, nullptr);
+  ASSERT_NE(widthedit->GetButtonWnd(), nullptr);
+  EXPECT_EQ(panel.GetEditWidth(), widthedit->GetButtonWnd()->windowrect().right - thickness->windowrect().left);
   ran_.clear();
   panel.OnColorChanged(100, 0, 0, 0);
   const auto sent = runs("loggeom 'cha ");

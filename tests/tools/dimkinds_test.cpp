@@ -170,6 +170,8 @@ TEST_F(DimKindTools, HorizontalAngleRefusesAHorizontalLine) {
   clickat(50.0f, 200.0f);
   EXPECT_EQ(tool()->Stage(), 0);
   EXPECT_EQ(pane(0), "不能选择水平的线");
+  ASSERT_NE(CMainFrame::Get(), nullptr);
+  EXPECT_TRUE(CMainFrame::Get()->messageiserror());
   clickat(50.0f, 100.0f);
   ASSERT_EQ(tool()->Stage(), 1);
   EXPECT_GE(previewat(20.0f, 140.0f), 2) << "the angle from the horizontal at the cursor";

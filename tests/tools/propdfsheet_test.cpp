@@ -162,6 +162,32 @@ TEST_F(PropDfSheet, EscInAPageAppliesAndHidesUnlessTheEntryIsRefused) {
   EXPECT_FALSE(sheet->isvisible());
 }
 
+// The stroke width is a keypad value edit: what it commits goes to the
+// page, which refuses a width over 144 points whatever the edit said and
+// keeps the field marked, so leaving it tells the range again.
+TEST_F(PropDfSheet, TheStrokeWidthEditCommitsToThePage) {
+  CPropDfSheet* sheet = open();
+  CArrowDfPage* arrows = sheet->ArrowPage();
+  sheet->ActivatePage(arrows);
+  auto* edit = dynamic_cast<CValueEdit*>(arrows->getdlgitem(2253));
+  ASSERT_NE(edit, nullptr);
+  EXPECT_NE(edit->GetButtonWnd(), nullptr) << "the keypad button beside it";
+  EXPECT_EQ(edit->GetCadView(), view_);
+  edit->setfocus();
+  boxes_.clear();
+  // As the keypad hands its result over.
+  edit->SetText("145");
+  EXPECT_EQ(boxes_, std::vector<std::string>{"粗细应该在0和144点之间"});
+  EXPECT_FALSE(arrows->valid);
+  EXPECT_EQ(edit->GetDirty(), 1);
+  boxes_.clear();
+  edit->SetText("2+1");
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_TRUE(arrows->valid);
+  EXPECT_NEAR(arrows->Record().thick, 3 * kStrokeWidthUnit, 1e-4f);
+  EXPECT_EQ(edit->text(), "2+1") << "the page formats what it shows itself";
+}
+
 TEST_F(PropDfSheet, ArrowSizesRefusedOrSentToTheDocument) {
   CPropDfSheet* sheet = open();
   CArrowDfPage* arrows = sheet->ArrowPage();

@@ -1,5 +1,6 @@
 // The special rule's manufacturing page in the defaults and the base
 // kinds the special-rule pages offer.
+#include <QComboBox>
 #include <QTreeWidget>
 
 #include "defaults/catalogue/specialrules.h"
@@ -61,6 +62,9 @@ TEST_F(SpecialRuleMfg, LoadsAndStoresTheRowsValues) {
   auto* kinds = dynamic_cast<qb::desk::ComboBox*>(page.getdlgitem(4974));
   ASSERT_NE(kinds, nullptr);
   EXPECT_EQ(kinds->getcount(), 42);
+  auto* list = qobject_cast<QComboBox*>(kinds->widget());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->maxVisibleItems(), 42) << "the list opens on every kind";
   EXPECT_EQ(kinds->getlbtext(kinds->getcursel()), "波形");
   EXPECT_EQ(page.getdlgitemtext(5200), "嵌线成本/米:");
   EXPECT_EQ(page.getdlgitemtext(4972), "50.000");
@@ -175,6 +179,34 @@ TEST_F(SpecialRuleMfg, TheBaseKindDecidesTheParameterPage) {
   EXPECT_NE(pages.Parameters()->Panel(), nullptr);
   EXPECT_FALSE(pages.Parameters()->getdlgitem(5590)->isvisible());
   pages.Sheet().destroywindow();
+}
+
+// The sweep angle is a number from 0 to 90: outside it, leaving the page
+// or OK tells the range and keeps the page, and nothing is stored.
+TEST_F(SpecialRuleMfg, TheSweepAngleLiesFromZeroToNinety) {
+  std::unique_ptr<CSpecialRuleTableItem> item(table_.BuildRow("W", -2));
+  item->At<CDefaultContainer>(0)->SetNumber("RadiusSweep", 45);
+  CSpecialRulePages pages(item.get());
+  ASSERT_TRUE(pages.Sheet().createmodeless(nullptr));
+  CSpecialRuleManufacturingPage& page = pages.Manufacturing();
+  ASSERT_EQ(pages.Sheet().ActivePage(), &page);
+  for (const char* bad : {"91", "-1"}) {
+    boxes_.clear();
+    page.setdlgitemtext(5066, bad);
+    EXPECT_FALSE(pages.Sheet().ActivatePage(pages.Parameters())) << bad;
+    EXPECT_EQ(pages.Sheet().ActivePage(), &page) << bad;
+    pages.Sheet().onok();
+    EXPECT_EQ(boxes_, (std::vector<std::string>{"请输入 0 和 90 之间的数.", "请输入 0 和 90 之间的数."})) << bad;
+    EXPECT_FLOAT_EQ(item->At<CDefaultContainer>(0)->GetFloat("RadiusSweep"), 45.0f) << bad;
+  }
+  boxes_.clear();
+  page.setdlgitemtext(5066, "90");
+  EXPECT_TRUE(pages.Sheet().ActivatePage(pages.Parameters()));
+  EXPECT_TRUE(pages.Sheet().ActivatePage(&page));
+  pages.Sheet().onok();
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_FLOAT_EQ(item->At<CDefaultContainer>(0)->GetFloat("RadiusSweep"), 90.0f);
+  if (pages.Sheet().exists()) pages.Sheet().destroywindow();
 }
 
 }  // namespace

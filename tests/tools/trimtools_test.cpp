@@ -110,8 +110,10 @@ TEST_F(TrimTools, ExtendOneLineToAnotherAndRefuseLinesThatNeverMeet) {
   // prompt of its stage again.
   ASSERT_NE(CMainFrame::Get(), nullptr);
   EXPECT_EQ(CMainFrame::Get()->panetext(0), "线条没有交叉");
+  EXPECT_TRUE(CMainFrame::Get()->messageiserror()) << "a refusal shows as an error";
   clickat(25.0f, 0.0f);
   EXPECT_EQ(CMainFrame::Get()->panetext(0), "指出修剪相反的或延伸相遇的线");
+  EXPECT_FALSE(CMainFrame::Get()->messageiserror()) << "a prompt is none";
 }
 
 TEST_F(TrimTools, CornerOfTwoLinesAndTrimBetweenNeighbours) {

@@ -7,16 +7,19 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QTest>
 #include <QWidget>
 
 #include <filesystem>
 
 #include "app/kmapp.h"
 #include "defaults/catalogue/designgroups.h"
+#include "defaults/catalogue/diemaking.h"
 #include "defaults/catalogue/specialrules.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/hooks.h"
+#include "ui/controls/valueedit.h"
 
 namespace {
 
@@ -68,8 +71,9 @@ TEST_F(DefaultsSheet, UntouchedReadOnlyAndRefusedValues) {
     return sheet.result();
   });
   EXPECT_EQ(RunDefaultsSheetEditable(&group, true), 1);
-  // Four check boxes; five values with a label and an edit each.
-  EXPECT_EQ(controls, 14);
+  // Four check boxes; five values with a label and an edit each, and a
+  // spin beside each of the four integers.
+  EXPECT_EQ(controls, 18);
   EXPECT_EQ(caption, group.GetDisplayName()) << "a group in no table: its own label";
   EXPECT_FALSE(group.IsModified());
 
@@ -116,9 +120,37 @@ TEST_F(DefaultsSheet, UntouchedReadOnlyAndRefusedValues) {
   EXPECT_EQ(group.GetInt("UnitType"), 4);
   EXPECT_TRUE(group.IsModified());
   EXPECT_TRUE(below->IsModified());
-  // A group without values gets no sheet.
+  // A group whose children are all groups: a page with no controls.
   CDefaultData empty(nullptr, "", "");
+  empty.SetLoaded(true);
+  empty.Add(new CDefaultData(&empty, "Sub", ""))->SetLoaded(true);
+  int emptycontrols = -1;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    auto& sheet = static_cast<CCADDefaultsPropSheet&>(d);
+    emptycontrols = static_cast<CGenericDefaultsPropertyPage&>(*sheet.Page(0)).ControlCount();
+    sheet.oncancel();
+    return sheet.result();
+  });
   EXPECT_EQ(RunDefaultsSheetEditable(&empty, true), 2);
+  EXPECT_EQ(emptycontrols, 0);
+}
+
+// The group adds its own page: one that shows its lengths as plain numbers
+// sets them so first.
+TEST_F(DefaultsSheet, AGroupOfPlainNumbersSetsItsLengthsUpForItsPage) {
+  CKMApp app;
+  CDoubleKnifeRemoval group(nullptr, "");
+  group.SetLoaded(true);
+  std::string shown;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    auto& sheet = static_cast<CCADDefaultsPropSheet&>(d);
+    shown = static_cast<CGenericDefaultsPropertyPage&>(*sheet.Page(0)).Editor(0)->text();
+    sheet.oncancel();
+    return sheet.result();
+  });
+  EXPECT_EQ(RunDefaultsSheetEditable(&group, true), 2);
+  EXPECT_EQ(group.At<CLengthDefault>(0)->DisplayAsLength(), 0);
+  EXPECT_EQ(shown, "1.020");
 }
 
 // Each value places and fills its own editor: lengths through the page's
@@ -192,7 +224,7 @@ TEST_F(DefaultsSheet, ValuesShowAndReadTheirOwnEditors) {
   });
   EXPECT_EQ(RunDefaultsSheetEditable(&group, true), 1);
   qb::desk::setfiledialoghook(nullptr);
-  EXPECT_EQ(got.controls, 1 + 2 * 4 + 1 + 3 + 3) << "the list has no editor";
+  EXPECT_EQ(got.controls, 1 + 3 + 2 * 3 + 1 + 3 + 3) << "an integer has a spin, the list no editor";
   EXPECT_TRUE(got.markedbybrowse);
   EXPECT_EQ(filter, "*.dxf|*.dxf||");
   EXPECT_EQ(file->GetText(), "/b/c.dxf");
@@ -212,6 +244,92 @@ TEST_F(DefaultsSheet, ValuesShowAndReadTheirOwnEditors) {
   EXPECT_EQ(ratio->GetFloat(), 1.2345678f);
   EXPECT_EQ(on->GetInt(), 1);
   EXPECT_TRUE(group.IsModified());
+}
+
+// A number is typed into the keypad value edit, which reports what it
+// commits: a text that does not evaluate is told and marks nothing. An
+// integer's spin counts on from the shown value.
+TEST_F(DefaultsSheet, NumbersHaveTheKeypadEditAndIntegersASpin) {
+  CKMApp app;
+  CDefaultData group(nullptr, "G", "");
+  group.SetLoaded(true);
+  auto* count = group.Add(new CIntegerDefault(&group, "Count", "", kGenericLabel, 3));
+  struct seen {
+    bool keypad = false, markedbybad = true, markedbyspin = false;
+    std::string up, down;
+    int spinpos = 0, spinposafter = -1;
+  } got;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    auto& sheet = static_cast<CCADDefaultsPropSheet&>(d);
+    sheet.showwindow(qb::kShow);
+    auto& page = static_cast<CGenericDefaultsPropertyPage&>(*sheet.Page(0));
+    page.MarkPainted();
+    // The page holds its values' rows only: the sheet's OK and Cancel are
+    // the only buttons.
+    for (uint32_t id : {1u, 2u})
+      if (qb::desk::Window* b = page.getdlgitem(id)) EXPECT_FALSE(b->isvisible()) << id;
+    {
+      QImage pic(sheet.widget()->size(), QImage::Format_ARGB32);
+      pic.fill(Qt::white);
+      QPainter p(&pic);
+      p.drawPixmap(0, 0, sheet.widget()->grab());
+      const std::filesystem::path out = QB_TEST_OUTPUT_DIR;
+      std::filesystem::create_directories(out);
+      EXPECT_TRUE(pic.save(QString::fromStdString((out / "genericsheet.png").string())));
+    }
+    auto* edit = dynamic_cast<CValueEdit*>(page.Editor(0));
+    EXPECT_NE(edit, nullptr);
+    if (edit == nullptr) return sheet.result();
+    got.keypad = edit->GetButtonWnd() != nullptr && edit->GetButtonWnd()->KeypadButton().exists();
+    edit->setfocus();
+    edit->settext("");
+    QTest::keyClicks(edit->widget(), "2+");
+    QTest::keyClick(edit->widget(), Qt::Key_Return);
+    got.markedbybad = page.modified;
+    auto* spin = dynamic_cast<qb::desk::SpinButton*>(page.getdlgitem(edit->dlgctrlid() + 1));
+    EXPECT_NE(spin, nullptr);
+    if (spin == nullptr) return sheet.result();
+    got.spinpos = spin->getpos();
+    edit->settext("3");
+    spin->step(1);
+    got.up = edit->text();
+    got.markedbyspin = page.modified;
+    spin->step(-1);
+    spin->step(-1);
+    got.down = edit->text();
+    got.spinposafter = spin->getpos();
+    sheet.onok();
+    return sheet.result();
+  });
+  EXPECT_EQ(RunDefaultsSheetEditable(&group, true), 1);
+  EXPECT_TRUE(got.keypad);
+  EXPECT_FALSE(got.markedbybad);
+  EXPECT_EQ(boxes, std::vector<std::string>{"请输入数量"});
+  EXPECT_EQ(got.up, "4");
+  EXPECT_TRUE(got.markedbyspin);
+  EXPECT_EQ(got.down, "2");
+  EXPECT_EQ(got.spinposafter, got.spinpos) << "the value counts, not the spin";
+  EXPECT_EQ(count->GetInt(), 2);
+  EXPECT_TRUE(group.IsModified());
+}
+
+// A page reads its group's values once; a special rule's row is never
+// read on its own, over the values being edited.
+TEST_F(DefaultsSheet, APageReadsItsGroupOnceAndARuleRowNever) {
+  CKMApp app;
+  CDefaultData plain(nullptr, "Plain", "");
+  CGenericDefaultsPropertyPage first(&plain, true);
+  ASSERT_TRUE(first.createmodeless(nullptr));
+  EXPECT_TRUE(plain.IsLoaded());
+  first.destroywindow();
+  CSpecialRuleTable table(nullptr, "");
+  auto* row = static_cast<CSpecialRuleTableItem*>(table.AddRow("Rule A"));
+  row->At<CDefaultContainer>(0)->SetText("RuleLabel", "edited");
+  CGenericDefaultsPropertyPage second(row, true);
+  ASSERT_TRUE(second.createmodeless(nullptr));
+  EXPECT_FALSE(row->IsLoaded());
+  EXPECT_EQ(row->At<CDefaultContainer>(0)->GetText("RuleLabel"), "edited");
+  second.destroywindow();
 }
 
 // A special rule row is edited in its own sheet, made once and kept: a

@@ -267,6 +267,13 @@ bool CArrowPage::oninitdialog() {
     editwidth_ = r.right - r.left;
   }
   if (!swatch_.exists()) swatch_.subclassdlgitem(1231, this);
+  // The stroke width is typed on the keypad too and evaluated in the
+  // view's document; the page formats what it shows itself.
+  if (thickedit_.exists() || thickedit_.subclassdlgitem(2247, this)) {
+    thickedit_.SetReformat(false);
+    thickedit_.SetCadView(OwnerView());
+    if (thickedit_.GetButtonWnd() == nullptr) thickedit_.AttachKeypadButton(this, 1, false);
+  }
   sizeedited_ = thicknessedited_ = 0;
   // The standard sizes in hundredths of an inch, as the shown size is
   // written, so that a shared size finds its entry.
@@ -304,7 +311,16 @@ void CArrowPage::SetProperties(const zselarrowprops* block) {
       sizes->settext(std::string());
     }
   }
-  setdlgitemtext(2247, block_.hasThickness != 0 ? FormatValue(block_.thickness * 72.0f / inch, 'D', 2) : std::string());
+  if (thickedit_.exists()) {
+    thickedit_.SetCadView(OwnerView());
+    if (block_.hasThickness != 0) thickedit_.SetValue(block_.thickness * 72.0f / inch);
+    else {
+      thickedit_.settext(std::string());
+      thickedit_.SetDirty(0);
+    }
+  } else {
+    setdlgitemtext(2247, block_.hasThickness != 0 ? FormatValue(block_.thickness * 72.0f / inch, 'D', 2) : std::string());
+  }
   if (auto* heads = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(2246)))
     heads->setcursel(block_.hasHead != 0 && block_.head >= 0 && block_.head < 12 ? block_.head : -1);
   // Arrows of one colour open the colour panel (or close it when open).
@@ -409,19 +425,27 @@ bool CArrowPage::ApplyThickness(bool showerrors) {
   if (thicknessedited_ == 0) return true;
   thicknessedited_ = 0;
   const std::string t = getdlgitemtext(2247);
-  if (t.empty()) return true;
+  // The boxes below must not make the edit commit again as it loses the
+  // focus to them.
+  const bool edit = thickedit_.exists();
+  if (edit) thickedit_.SetFocusChecks(0);
+  bool accepted = true;
   float v = 0.0f;
-  if (!checkvalue(t, 0.0f, 144.0f, 22248, 22247, showerrors, &v)) {
+  if (t.empty()) {
+  } else if (!checkvalue(t, 0.0f, 144.0f, 22248, 22247, showerrors, &v)) {
     if (qb::desk::Window* w = getdlgitem(2247)) {
       w->setfocus();
       if (auto* e = dynamic_cast<qb::desk::Edit*>(w)) e->setsel(0, -1);
     }
+    if (edit) thickedit_.SetDirty(1);
     thicknessedited_ = 1;
-    return false;
+    accepted = false;
+  } else {
+    const std::string prefix = GetChangePrefix();
+    if (!prefix.empty()) RunPageCommand(prefix + ArrowWidthPart(v, InchLength()), false, false);
   }
-  const std::string prefix = GetChangePrefix();
-  if (!prefix.empty()) RunPageCommand(prefix + ArrowWidthPart(v, InchLength()), false, false);
-  return true;
+  if (edit) thickedit_.SetFocusChecks(1);
+  return accepted;
 }
 
 bool CArrowPage::ApplyHead(int head) {
@@ -520,11 +544,16 @@ bool CArrowPage::oncommand(uintptr_t wparam, intptr_t lparam) {
   if (id == 1230 && (code == qb::kNotifyComboEditUpdate || code == qb::kNotifyComboEditChange))
     return sizeedited_ = 1, true;
   if (id == 2247 && (code == qb::kNotifyEditUpdate || code == qb::kNotifyEditChange)) {
-    // Only the user's typing counts, not the page filling the edit.
-    if (qb::desk::Window* w = getdlgitem(2247); w != nullptr && qb::desk::getfocus() == w->handle()) thicknessedited_ = 1;
+    // Only the user's changes count, not the page filling the edit: a text
+    // changed in the field the user is in (pasted too) is the user's, and
+    // the edit commits it when it is left.
+    if (qb::desk::Window* w = getdlgitem(2247); w != nullptr && qb::desk::getfocus() == w->handle() && thickedit_.exists())
+      thickedit_.SetDirty(1);
+    if (thickedit_.exists() ? thickedit_.GetDirty() != 0
+                            : (getdlgitem(2247) != nullptr && qb::desk::getfocus() == getdlgitem(2247)->handle()))
+      thicknessedited_ = 1;
     return true;
   }
-  if (id == 2247 && code == qb::kNotifyEditKillFocus) return ApplyThickness(false), true;
   return CGuiPropPage::oncommand(wparam, lparam);
 }
 
@@ -532,6 +561,13 @@ bool CArrowPage::oncommand(uintptr_t wparam, intptr_t lparam) {
 
 bool CArrowDfPage::oninitdialog() {
   CPropertyDefaultsPage::oninitdialog();
+  // Typed on the keypad too, and evaluated in the document of the sheet's
+  // view; the page formats what it shows itself.
+  if (thickedit_.exists() || thickedit_.subclassdlgitem(2253, this)) {
+    thickedit_.SetReformat(false);
+    thickedit_.SetCadView(GetSheetView());
+    if (thickedit_.GetButtonWnd() == nullptr) thickedit_.AttachKeypadButton(this, 1, false);
+  }
   if (heads_.exists() || heads_.subclassdlgitem(2252, this)) {
     heads_.resetcontent();
     for (int i = 0; i < 12; ++i) heads_.AddItem(i);
@@ -559,6 +595,10 @@ void CArrowDfPage::FillControls() {
   LoadSettings();
   if (auto* heads = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(2252))) heads->setcursel(record_.head);
   setdlgitemtext(2253, FormatValue(record_.thick / kStrokeWidthUnit, 'D', 2));
+  if (thickedit_.exists()) {
+    thickedit_.SetCadView(GetSheetView());
+    thickedit_.SetDirty(0);
+  }
   const std::string size = FormatValue(record_.size / kHeadSizeUnit, 'D', 2);
   if (auto* sizes = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(2251))) {
     int found = -1;
@@ -587,17 +627,27 @@ bool CArrowDfPage::ValidateValue(const std::string& text, int kind, float* value
   CKMView* view = GetSheetView();
   *value = view != nullptr ? view->EvaluateReal(text, &failed) : EvalRealExpr(nullptr, nullptr, text, &failed);
   clearmsg();
+  // The boxes below must not make the stroke width edit commit again as
+  // it loses the focus to them.
+  const bool edit = thickedit_.exists();
   if (failed != 0) {
     valid = false;
+    if (edit) thickedit_.SetFocusChecks(0);
     if (show) ShowPageMessage(res(21466), res(21466));
     focuson(control);
+    if (edit) thickedit_.SetFocusChecks(1);
     return false;
   }
   const ArrowCheck refusal = kind == 1 ? CheckDefaultHeadSize(*value) : CheckStrokeWidth(*value);
   if (refusal.message != 0) {
     valid = false;
+    if (edit && kind == 2) thickedit_.SetFocusChecks(0);
     if (show || kind == 2) ShowPageMessage(res(refusal.message), res(refusal.caption));
     focuson(control);
+    if (edit && kind == 2) {
+      thickedit_.SetFocusChecks(1);
+      thickedit_.SetDirty(1);
+    }
     return false;
   }
   valid = true;
@@ -671,7 +721,21 @@ bool CArrowDfPage::oncommand(uintptr_t wparam, intptr_t lparam) {
     }
     return true;
   }
-  // The stroke width is taken when the focus leaves its edit.
-  if (id == 2253 && code == qb::kNotifyEditKillFocus) return ApplyThicknessField(false), true;
+  // A text changed in the field the user is in (pasted too) is the
+  // user's: the edit commits it when it is left.
+  if (id == 2253 && (code == qb::kNotifyEditUpdate || code == qb::kNotifyEditChange)) {
+    if (thickedit_.exists() && qb::desk::getfocus() == thickedit_.handle()) thickedit_.SetDirty(1);
+    return true;
+  }
+  if (id == 2253 && code == qb::kNotifyEditKillFocus && !thickedit_.exists()) return ApplyThicknessField(false), true;
   return CPropertyDefaultsPage::oncommand(wparam, lparam);
+}
+
+intptr_t CArrowDfPage::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  // The stroke width edit committed a value: Enter, the keypad or leaving it.
+  if (message == WM_VALUEEDIT_CHANGED && static_cast<uint32_t>(wparam) == 2253) {
+    ApplyThicknessField(false);
+    return 0;
+  }
+  return CPropertyDefaultsPage::windowproc(message, wparam, lparam);
 }

@@ -9,6 +9,7 @@
 #include "iface/selectionrecords.h"
 #include "ui/common/controls/colourcontrols.h"
 #include "ui/common/controls/picturecombos.h"
+#include "ui/controls/valueedit.h"
 #include "ui/props/guipropsheet.h"
 #include "ui/props/propdefaultspage.h"
 
@@ -145,6 +146,7 @@ class CArrowPage : public CGuiPropPage {
   CArrowColorCtrl panel_;
   CArrowComboBox heads_;
   CColorStatic swatch_;
+  CTextSizeEdit thickedit_;
   zselarrowprops block_{};
   int colour_[4] = {-1, -1, -1, -1};
   int editwidth_ = 0;
@@ -162,6 +164,7 @@ class CArrowDfPage : public CPropertyDefaultsPage {
   bool oninitdialog() override;
   bool oncommand(uintptr_t wparam, intptr_t lparam) override;
   int ValidateAndApply() override;
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
   void LoadSettings() override;
   void StoreSettings() override;
   void FillControls() override;
@@ -182,5 +185,6 @@ class CArrowDfPage : public CPropertyDefaultsPage {
   int sizepending_ = 0;
   // The head types as pictures; each entry's value is its index.
   CArrowComboBox heads_;
+  CTextSizeEdit thickedit_;
   zarrowprops record_{};
 };

@@ -6,12 +6,14 @@
 
 #include "app/msgboxes.h"
 #include "core/lang/message.h"
+#include "defaults/catalogue/formats.h"
 #include "defaults/catalogue/specialrules.h"
 #include "defaults/defaults.h"
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/commondialogs.h"
+#include "ui/controls/valueedit.h"
 #include "ui/common/util/evaluation.h"
 #include "ui/props/specialrulepages.h"
 
@@ -32,13 +34,28 @@ void markgroup(CDefaultContainer* group) {
 
 // ---------------------------------------------------------------- base
 
+namespace {
+
+// The group's values are read once: a group inside a table with the table,
+// a special rule's row never on its own (its table brought it, and a
+// reading now would put the file's values over the ones being edited).
+void ensureloaded(CDefaultContainer* group) {
+  if (group == nullptr || group->IsLoaded() || dynamic_cast<CSpecialRuleTableItem*>(group) != nullptr) return;
+  for (CDefaultContainer* p = group->GetParent(); p != nullptr; p = p->GetParent())
+    if (auto* table = dynamic_cast<CTableDefaults*>(p)) {
+      if (!table->IsLoaded()) table->Load(kDefaultsSystemThenUser);
+      return;
+    }
+  group->Load(kDefaultsSystemThenUser);
+  group->SetLoaded(true);
+}
+
+}  // namespace
+
 bool CCADDefaultsPropertyPage::oninitdialog() {
   qb::desk::Dialog::oninitdialog();
   EnableAllControls(editable);
-  if (group != nullptr && !group->IsLoaded()) {
-    group->Load(kDefaultsSystemThenUser);
-    group->SetLoaded(true);
-  }
+  ensureloaded(group);
   return true;
 }
 
@@ -74,8 +91,28 @@ void CCADDefaultsPropertyPage::onok() {
 // ---------------------------------------------------------------- generic page
 
 namespace {
-constexpr uint32_t kMsgValueEdited = qb::kMsgUser + 101;
+constexpr uint32_t kMsgValueEdited = WM_VALUEEDIT_CHANGED;
 constexpr uint32_t kMsgValueChanged = qb::kMsgUser + 255;
+
+// A number's editor: the keypad value edit, which reports each committed
+// text (Enter, the keypad, leaving the field) to the page. The page judges
+// the text and says why it refuses it, so the edit shows no box of its own
+// and keeps what was typed.
+class COptionValueEdit : public CValueEdit {
+ public:
+  COptionValueEdit() { SetReformat(false); }
+  bool Commit() override {
+    if (dirty_ == 0 || !isvisible()) return true;
+    dirty_ = 0;
+    lastread_ = text();
+    if (qb::desk::Window* p = GetNotifyParent())
+      if (p->sendmessage(WM_VALUEEDIT_CHANGED, dlgctrlid(), 0) == 2) {
+        dirty_ = 1;
+        return false;
+      }
+    return true;
+  }
+};
 }  // namespace
 
 CGenericDefaultsPropertyPage::~CGenericDefaultsPropertyPage() { release(); }
@@ -117,9 +154,13 @@ bool CGenericDefaultsPropertyPage::BuildControls() {
     v->TransferValue(false, unitFactor);
   }
   building_ = false;
-  if (!editable)
+  if (!editable) {
     for (int i = 0; i < controlcount_; ++i)
       if (qb::desk::Window* w = getdlgitem(kFirstControl + static_cast<uint32_t>(i))) w->enablewindow(false);
+    // A value edit's keypad button lies outside the counter's identifiers.
+    for (control& c : controls_)
+      if (auto* edit = dynamic_cast<CDispKeypadEdit*>(c.window.get())) edit->EnableWindow(false);
+  }
   return true;
 }
 
@@ -139,10 +180,23 @@ void* CGenericDefaultsPropertyPage::MakeControl(CDefaultEditorSite::control kind
       window = std::make_unique<qb::desk::Static>();
       break;
     case ctl::textedit:
-    case ctl::valueedit:
       window = std::make_unique<qb::desk::Edit>();
       cls = "EDIT";
       style |= 0x80;  // horizontal scrolling
+      break;
+    case ctl::valueedit: {
+      auto edit = std::make_unique<COptionValueEdit>();
+      const uint32_t id = kFirstControl + static_cast<uint32_t>(index);
+      // The keypad button takes the right end of the field.
+      if (!edit->Create(style | qb::kStyleGroup | 0x80, qb::winrect{x, y, x + w, y + h}, this, id, 1, 0, true))
+        return nullptr;
+      edit->settext(text);
+      controls_.push_back(control{std::move(edit), kind, placing_});
+      return controls_.back().window.get();
+    }
+    case ctl::spin:
+      window = std::make_unique<qb::desk::SpinButton>();
+      cls = "msctls_updown32";
       break;
     case ctl::checkbox:
       window = std::make_unique<qb::desk::Button>();
@@ -246,6 +300,16 @@ intptr_t CGenericDefaultsPropertyPage::windowproc(uint32_t message, uintptr_t wp
     OnValueChanged();
     return 0;
   }
+  if (message == qb::kMsgNotify && lparam != 0) {
+    const auto* n = reinterpret_cast<const qb::desk::UpDownNotice*>(lparam);
+    const control* c = n->code == qb::desk::kNotifyUpDownDeltaPos ? find(n->id) : nullptr;
+    if (c != nullptr && c->kind == CDefaultEditorSite::control::spin) {
+      // The value counts itself: the spin's own position stays.
+      if (!building_ && c->owner != nullptr && c->owner->OnEditorSpin(c->window.get(), n->delta))
+        sendmessage(kMsgValueEdited, n->id);
+      return 1;
+    }
+  }
   return CCADDefaultsPropertyPage::windowproc(message, wparam, lparam);
 }
 
@@ -255,10 +319,9 @@ bool CGenericDefaultsPropertyPage::oncommand(uintptr_t wparam, intptr_t lparam) 
   const uint32_t code = static_cast<uint32_t>(wparam >> 16);
   if (const control* c = find(id)) {
     // The editors' own reports: a text at every change of its text (Tab,
-    // Enter and Esc change none), a number when it is committed by leaving
-    // the field, a button when it is pressed.
+    // Enter and Esc change none), a button when it is pressed. A number's
+    // value edit sends its own report when it commits.
     const bool edited = (c->kind == ctl::textedit && code == qb::kNotifyEditChange) ||
-                        (c->kind == ctl::valueedit && code == qb::kNotifyEditKillFocus) ||
                         ((c->kind == ctl::checkbox || c->kind == ctl::radiobutton) && code == qb::kNotifyButtonClicked);
     if (c->kind == ctl::browsebutton && code == qb::kNotifyButtonClicked && c->owner != nullptr)
       c->owner->OnEditorButton(c->window.get());
@@ -301,7 +364,12 @@ CCADDefaultsPropSheet::~CCADDefaultsPropSheet() {
 CCADDefaultsPropertyPage* CCADDefaultsPropSheet::AddPage(std::unique_ptr<CCADDefaultsPropertyPage> page,
                                                          std::string title) {
   if (page == nullptr) return nullptr;
-  page->SetUnitFactor(1.0f);
+  // Option pages show the units group's factory unit, millimetres: the
+  // group here takes the application's unit when it is made, so its
+  // current value would follow the user's drawing unit instead.
+  CUnitsFormatDefaults units(nullptr, "");
+  const CCADDefault* unit = units.Find("Units");
+  page->SetUnitFactor(unit != nullptr ? unit->GetFactoryFloat() : 1.0f);
   CCADDefaultsPropertyPage* added = page.get();
   pages_.push_back(entry{std::move(page), std::move(title)});
   if (exists()) layout();
@@ -322,7 +390,7 @@ void CCADDefaultsPropSheet::RemovePage(CCADDefaultsPropertyPage* page) {
 bool CCADDefaultsPropSheet::ActivatePage(CCADDefaultsPropertyPage* page) {
   auto at = std::find_if(pages_.begin(), pages_.end(), [page](const entry& e) { return e.page.get() == page; });
   if (at == pages_.end()) return false;
-  if (active_ != nullptr && active_ != page && !active_->CanLeave()) {
+  if (active_ != nullptr && active_ != page && (!active_->CanLeave() || !active_->OnKillActive())) {
     for (size_t i = 0; i < tabs_.size() && i < pages_.size(); ++i)
       tabs_[i]->setcheck(pages_[i].page.get() == active_ ? qb::kChecked : qb::kUnchecked);
     return false;
@@ -399,6 +467,8 @@ bool CCADDefaultsPropSheet::oninitdialog() {
 }
 
 void CCADDefaultsPropSheet::onok() {
+  // A field refused on the page on top keeps the sheet open.
+  if (active_ != nullptr && active_->exists() && !active_->OnKillActive()) return;
   // Pages never shown in this run have no window and write nothing.
   for (size_t i = 0; i < pages_.size(); ++i) {
     CCADDefaultsPropertyPage* page = pages_[i].page.get();
@@ -418,13 +488,32 @@ bool CCADDefaultsPropSheet::oncommand(uintptr_t wparam, intptr_t lparam) {
 
 // ---------------------------------------------------------------- runner
 
+namespace {
+
+// A plain group's page, tabbed with the group's own label.
+int addgenericpage(void* sheet, CDefaultData* group, int flag) {
+  auto* s = static_cast<CCADDefaultsPropSheet*>(sheet);
+  return s->AddPage(std::make_unique<CGenericDefaultsPropertyPage>(group, flag != 0), group->GetDisplayName()) != nullptr
+             ? 1
+             : 0;
+}
+
+}  // namespace
+
 int RunDefaultsSheetEditable(CDefaultContainer* group, bool editable) {
   if (group == nullptr) return 2;
-  bool any = false;
-  for (size_t k = 0; k < group->Count(); ++k) any = any || group->At<CCADDefault>(k) != nullptr;
-  if (!any) return 2;
   CCADDefaultsPropSheet sheet(DefaultsSheetCaption(group));
-  sheet.AddPage(std::make_unique<CGenericDefaultsPropertyPage>(group, editable), group->GetDisplayName());
+  if (auto* plain = dynamic_cast<CDefaultData*>(group)) {
+    // The group adds its own page, so the groups that show lengths as
+    // plain numbers set their values up first.
+    SetDefaultsPageAdder(addgenericpage);
+    plain->AddPage(&sheet, editable ? 1 : 0);
+  } else {
+    bool any = false;
+    for (size_t k = 0; k < group->Count(); ++k) any = any || group->At<CCADDefault>(k) != nullptr;
+    if (any) sheet.AddPage(std::make_unique<CGenericDefaultsPropertyPage>(group, editable), group->GetDisplayName());
+  }
+  if (sheet.PageCount() == 0) return 2;
   return sheet.domodal() == qb::kAnswerOk ? 1 : 2;
 }
 

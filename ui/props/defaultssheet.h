@@ -26,6 +26,9 @@ class CCADDefaultsPropertyPage : public qb::desk::Dialog {
   // Accepted within 0.005 of 1 or 25.4 only.
   virtual bool SetUnitFactor(float value);
   virtual bool CanLeave() { return true; }
+  // The check of the page's fields before another page comes on top or
+  // the sheet's OK goes on; false keeps the page (it has said why).
+  virtual bool OnKillActive() { return true; }
   // For a page that lets the user browse for a design: the extension of
   // design files and the file dialog's filter for them.
   virtual std::string GetDesignFileExtension() const;

@@ -28,22 +28,21 @@ std::string HatchPreviewSample(float unitfactor, int size) {
   return {};
 }
 
-CHatchPreview::CHatchPreview() : plot_(newdocplot()), view_(std::make_unique<zview_tag>()) {}
+CHatchPreview::CHatchPreview() : view_(std::make_unique<zview_tag>()) {}
 
 CHatchPreview::~CHatchPreview() { Close(); }
 
-bool CHatchPreview::HasDocument() const { return open_ && plot_->doc != nullptr; }
+bool CHatchPreview::HasDocument() const { return plot_.Document() != nullptr; }
 
 void CHatchPreview::Close() {
-  if (open_) iclosedocplot(plot_.get());
-  open_ = false;
+  plot_.ClearPlot(true);
   shown_ = false;
 }
 
 void CHatchPreview::UpdatePreview(const zhatchprops& record, float unitfactor, int size) {
   if (!on_) return;
   ++updates_;
-  plot_->flag = 1;
+  plot_.restoreOption = 1;
   Close();
   sample_.clear();
   command_.clear();
@@ -51,22 +50,15 @@ void CHatchPreview::UpdatePreview(const zhatchprops& record, float unitfactor, i
   sample_ = HatchPreviewSample(unitfactor, size);
   std::string path;
   if (!FindFileOnSearchPath(sample_, &path)) path = sample_;
-  char code[7] = "      ";
-  const std::string core = qb::fromutf8(path);
-  open_ = iopendocplot(1, core.c_str(), 0, nullptr, ":", nullptr, nullptr, plot_.get(), code) == 1;
-  clearmsg();
   // A sample that is not there leaves the preview empty.
-  if (!HasDocument()) {
-    if (open_) Close();
-    return;
-  }
+  if (!plot_.OpenDesignFile(path, ":", std::string(), 1, 0) || !HasDocument()) return;
   iinitview(view_.get());
-  iinitdocview(plot_->doc, view_.get());
+  iinitdocview(plot_.Document(), view_.get());
   // A rule type given by name is the sample's own rule type of that name.
-  command_ = BuildLoopHatchCommand(unitfactor, nullptr, nullptr, plot_->doc, view_.get(), &record, -1,
+  command_ = BuildLoopHatchCommand(unitfactor, nullptr, nullptr, plot_.Document(), view_.get(), &record, -1,
                                    kHatchPreviewSelection, "0", "0");
   int failed = 0;
-  shown_ = RunCommandLine(plot_->doc, view_.get(), command_, &failed) && failed == 0;
+  shown_ = RunCommandLine(plot_.Document(), view_.get(), command_, &failed) && failed == 0;
   clearmsg();
 }
 
@@ -77,7 +69,8 @@ bool CHatchPreview::Paint(int width, int height, QImage* picture) {
   wnd.width = width;
   wnd.height = height;
   wnd.dc = &dc;
-  const bool ok = iplotdocplot(plot_.get(), 0, &wnd) == 1;
+  // The picture shows the hatch alone, without item numbers.
+  const bool ok = iplotdocplot(plot_.plot, 0, &wnd) == 1;
   clearmsg();
   // The picture wraps the surface's pixels, which go with the surface.
   if (ok && picture != nullptr) *picture = dc.image().copy();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/model/propdefaults.h"
+#include "ui/controls/docplotctrl.h"
 
 class QImage;
 struct zdocplot;
@@ -41,13 +42,15 @@ class CHatchPreview {
   const std::string& Command() const { return command_; }
   bool Shown() const { return shown_; }
   bool HasDocument() const;
-  zdocplot* Plot() { return plot_.get(); }
+  zdocplot* Plot() { return plot_.plot; }
+  // The design preview control that opens and holds the sample.
+  CDocPlotCtrl& Control() { return plot_; }
   int Updates() const { return updates_; }
 
  private:
-  std::unique_ptr<zdocplot> plot_;
+  // Without a window: the property control shows its pictures.
+  CDocPlotCtrl plot_;
   std::unique_ptr<zview_tag> view_;
-  bool open_ = false;
   bool on_ = false;
   bool shown_ = false;
   std::string sample_, command_;

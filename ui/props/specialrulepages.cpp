@@ -1,8 +1,10 @@
 #include "ui/props/specialrulepages.h"
 
+#include <QComboBox>
 #include <QTreeWidget>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +65,8 @@ void FillBaseKindList(qb::desk::ComboBox& list) {
     const int row = list.addstring(res(k.text));
     list.setitemdata(row, static_cast<uintptr_t>(static_cast<intptr_t>(k.kind)));
   }
+  // The list opens on every kind at once, none hidden behind a scroll bar.
+  if (auto* c = qobject_cast<QComboBox*>(list.widget())) c->setMaxVisibleItems(std::max(1, list.getcount()));
 }
 
 void SelectBaseKind(qb::desk::ComboBox& list, int kind) {
@@ -232,6 +236,20 @@ bool CSpecialRuleManufacturingPage::ChooseBridgeFormula() {
   setdlgitemtext(5063, formula);
   SetModified(true);
   return true;
+}
+
+bool CSpecialRuleManufacturingPage::OnKillActive() {
+  const float angle = number(getdlgitemtext(5066));
+  if (angle >= 0.0f && angle <= 90.0f) return true;
+  std::string text(qb::res::string(61714));
+  for (const char* part : {"%1", "%2"})
+    if (const size_t at = text.find(part); at != std::string::npos) text.replace(at, 2, part[1] == '1' ? "0" : "90");
+  ShowAppMessageBox(text, qb::kBoxOk | qb::kBoxIconWarning, handle());
+  if (qb::desk::Window* w = getdlgitem(5066)) {
+    w->setfocus();
+    if (auto* e = dynamic_cast<qb::desk::Edit*>(w)) e->setsel(0, -1);
+  }
+  return false;
 }
 
 void CSpecialRuleManufacturingPage::onok() {

@@ -55,6 +55,8 @@ class CSpecialRuleManufacturingPage : public CCADDefaultsPropertyPage {
   bool oninitdialog() override;
   void onok() override;
   bool oncommand(uintptr_t wparam, intptr_t lparam) override;
+  // The sweep angle lies from 0 to 90 degrees, else the page is kept.
+  bool OnKillActive() override;
   // The values shown written into the item; false (nothing written) for a
   // refused pointage.
   bool StoreToItem();

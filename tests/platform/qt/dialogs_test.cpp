@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -385,6 +386,23 @@ namespace {
 // A bitmap button's pushed state is kept by the layer until taken back, and
 // its picture follows the state: the down picture while pushed, the disabled
 // one while disabled, whatever the state.
+// A multi-line edit wraps its lines unless its style lets it scroll
+// sideways.
+TEST_F(Dialogs, AMultiLineEditWrapsUnlessItScrollsSideways) {
+  Window parent;
+  ASSERT_TRUE(qbtest::makewindow(parent, 200, 60));
+  struct row {
+    uint32_t style;
+    bool wraps;
+  } rows[] = {{0, true}, {kEditAutoHScroll, false}, {kStyleHScroll, false}, {kEditAutoVScroll | kStyleVScroll, true}};
+  for (const row& r : rows) {
+    auto* e = qobject_cast<QPlainTextEdit*>(
+        makecontrol("EDIT", kStyleChild | kEditMultiline | r.style, "", parent.widget()));
+    ASSERT_NE(e, nullptr) << r.style;
+    EXPECT_EQ(e->lineWrapMode() == QPlainTextEdit::WidgetWidth, r.wraps) << r.style;
+  }
+}
+
 TEST_F(Dialogs, ABitmapButtonShowsThePictureOfItsState) {
   Window parent;
   ASSERT_TRUE(qbtest::makewindow(parent, 200, 60));
