@@ -39,11 +39,11 @@ def eye(c, ink, pupil):
 
 def padlock(c, ink, body):
     # The shackle above, the body below with its keyhole.
-    for y in range(11, 15):
+    for y in range(12, 15):
         put(c, 13, y, ink)
         put(c, 18, y, ink)
     for x in range(14, 18):
-        put(c, x, 10, ink)
+        put(c, x, 11, ink)
     for x in range(12, 20):
         for y in range(15, 21):
             edge = x in (12, 19) or y in (15, 20)
