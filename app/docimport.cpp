@@ -10,6 +10,7 @@
 
 #include "app/cadview.h"
 #include "app/corecalls.h"
+#include "app/desdoc.h"
 #include "app/kmapp.h"
 #include "app/kmdoc.h"
 #include "app/mfgdoc.h"
@@ -125,7 +126,17 @@ std::unique_ptr<CKMDoc> ImportFile(const std::string& path, int* epsfmode, int* 
     clearmsg();
   }
   const bool layout = p.mode == 1;
-  std::unique_ptr<CKMDoc> doc = layout ? std::unique_ptr<CKMDoc>(std::make_unique<CMfgDoc>()) : std::make_unique<CKMDoc>();
+  std::unique_ptr<CKMDoc> doc;
+  if (layout) {
+    doc = std::make_unique<CMfgDoc>();
+  } else {
+    // A design like every other design of the program, so that a layout
+    // can take it as a one-up; its records come from the drawing, not from
+    // the installation's check.
+    auto design = std::make_unique<CDesDoc>();
+    design->SetMadeByCopy(true);
+    doc = std::move(design);
+  }
   doc->SetQuiet(true);
   doc->settitle(CKMDoc::FileNameOf(path));
   if (!doc->OnNewDocument()) {
@@ -185,14 +196,14 @@ void FinishImportedView(CKMView* view, const ImportedFileSetup& setup) {
 }
 
 std::unique_ptr<CKMDoc> ImportExchangeFile(const std::string& path, int* type, int* result, bool prompting,
-                                           ImportedFileSetup* setup) {
+                                           ImportedFileSetup* setup, bool inwindow) {
   (void)prompting;
   if (result != nullptr) *result = 0;
   const int found = ExchangeFileType(path);
   if (type != nullptr) *type = found;
   if (found == 0) return nullptr;
   int mode = -1, error = 0;
-  std::unique_ptr<CKMDoc> doc = ImportFile(path, &mode, &error, true, setup);
+  std::unique_ptr<CKMDoc> doc = ImportFile(path, &mode, &error, inwindow, setup);
   // Kept as graphics, a PostScript file is opened by the caller.
   if (doc == nullptr && result != nullptr) *result = mode == 9 ? 1 : 0;
   return doc;

@@ -45,8 +45,10 @@ void FinishImportedView(CKMView* view, const ImportedFileSetup& setup);
 // when the file is not imported here (the caller opens it), null with a
 // nonzero result when the import was refused or cancelled. The import
 // dialog always says why it refused a file, whatever prompting asks.
+// inwindow false: the document is only read (a layout's one-up), and the
+// dialog's design units follow the active view.
 std::unique_ptr<CKMDoc> ImportExchangeFile(const std::string& path, int* type, int* result, bool prompting,
-                                           ImportedFileSetup* setup = nullptr);
+                                           ImportedFileSetup* setup = nullptr, bool inwindow = true);
 
 // The layout's one-ups moved so that the bottom centre of their extent
 // lies at (width / 2, bottom margin), and sheet 1 sized to the extent and

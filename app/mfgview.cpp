@@ -698,10 +698,13 @@ std::unique_ptr<CKMDoc> CMfgView::OpenOneUpDesign(const std::string& path) {
   // An exchange file becomes a design of its own; only a design can be a
   // one-up.
   int type = 0, result = 0;
-  std::unique_ptr<CKMDoc> imported = ImportExchangeFile(path, &type, &result, true);
-  if (imported != nullptr) {
-    if (dynamic_cast<CDesDoc*>(imported.get()) == nullptr) imported.reset();
-    return imported;
+  std::unique_ptr<CKMDoc> imported = ImportExchangeFile(path, &type, &result, true, nullptr, false);
+  if (imported != nullptr && dynamic_cast<CMfgDoc*>(imported.get()) == nullptr) return imported;
+  if (imported != nullptr || result != 0) {
+    // A drawing that came in as a layout, or whose import was cancelled,
+    // is no design the core could read by its name either.
+    skippedoneup_ = true;
+    return nullptr;
   }
   qb::lockrecord holder;
   bool locked = false;

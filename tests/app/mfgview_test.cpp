@@ -24,6 +24,8 @@
 
 #include <QWidget>
 #include "app/docimport.h"
+#include "buildpaths.h"
+#include "ui/dialogs/importfiledlg.h"
 #include "app/desdoc.h"
 #include "app/filelocks.h"
 #include "platform/base/lockfile.h"
@@ -970,6 +972,42 @@ TEST_F(ConflictViews, AddedOneUpsComeWithTheirOpenedDesignUnlessHeldElsewhere) {
   clearmsg();
 }
 
+// A drawing opened for a one-up comes in through the import dialog as a
+// design, the kind of document a layout takes; cancelled, it gives nothing
+// and is not read by its name either.
+TEST_F(ConflictViews, AnImportedDrawingIsAOneUpDesign) {
+  const fs::path dir = doctest_helpers::freshoutputfolder("oneupimport");
+  const std::string plan = (dir / "PLAN.DXF").string();
+  fs::copy_file(QB_SOURCE_DIR "/tests/korvid/data/PLAN.DXF", plan);
+  EmbedRecorder view;
+  auto child = std::make_unique<CChildFrame>(&doc_);
+  ASSERT_TRUE(child->createchild(app_->MainFrame(), &view, &doc_, "L", qb::winrect{0, 0, 300, 200}));
+  qb::desk::pumpmessages();
+  int imports = 0;
+  bool ok = true;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    if (dynamic_cast<CImportFileDlg*>(&d) == nullptr) return int(qb::kAnswerCancel);
+    ++imports;
+    if (!ok) return int(qb::kAnswerCancel);
+    d.onok();
+    return d.result();
+  });
+  std::unique_ptr<CKMDoc> design = view.OpenOneUpDesign(plan);
+  EXPECT_EQ(imports, 1);
+  ASSERT_NE(design, nullptr) << (boxes_.empty() ? "" : boxes_.back());
+  EXPECT_NE(dynamic_cast<CDesDoc*>(design.get()), nullptr);
+  EXPECT_EQ(dynamic_cast<CMfgDoc*>(design.get()), nullptr);
+  EXPECT_NE(design->GetZDoc()->rootsection, nullptr);
+  design.reset();
+  ok = false;
+  EXPECT_EQ(view.OpenOneUpDesign(plan), nullptr);
+  EXPECT_EQ(imports, 2);
+  qb::desk::setmodalhook(nullptr);
+  view.setdocument(nullptr);
+  child->destroywindow();
+  qb::desk::pumpmessages();
+  clearmsg();
+}
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QFontMetrics>
 #include <QTest>
@@ -427,6 +428,28 @@ void add(CStepFunDlg& s, const std::string& limit, const std::string& value) {
   s.setdlgitemtext(1216, limit);
   s.setdlgitemtext(1219, value);
   s.Update();
+}
+
+// The picture of what the table means sits in the free space under the
+// two buttons, clear of the list and the entry group.
+TEST_F(Pads, TheStepFunctionDialogShowsItsPicture) {
+  stepdialog("X, 1, 10, 2", [](CStepFunDlg& s) {
+    s.showwindow(qb::kShowNormal);
+    auto* picture = qobject_cast<QLabel*>(s.getdlgitem(1214) != nullptr ? s.getdlgitem(1214)->widget() : nullptr);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_FALSE(picture->pixmap().isNull());
+    EXPECT_EQ(picture->pixmap().size(), QSize(124, 50));
+    const QRect at = picture->geometry();
+    for (uint32_t other : {1215u, 1218u, 1216u, 1739u}) {
+      qb::desk::Window* w = s.getdlgitem(other);
+      ASSERT_NE(w, nullptr);
+      EXPECT_FALSE(at.intersects(w->widget()->geometry())) << other;
+    }
+    EXPECT_TRUE(s.widget()->rect().contains(at));
+    const std::filesystem::path out = QB_TEST_OUTPUT_DIR;
+    std::filesystem::create_directories(out);
+    s.widget()->grab().save(QString::fromStdString((out / "stepfunction.png").string()));
+  });
 }
 
 TEST_F(Pads, TheStepFunctionIsATableOfRanges) {

@@ -3,6 +3,7 @@
 // and the move question of a rebuilt design, over the box of the examples.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QFontMetrics>
 #include <QListWidget>
 #include <QTest>
@@ -575,18 +576,41 @@ TEST(LayersDialog, TheMouseOnTheList) {
   auto* list = qobject_cast<QListWidget*>(dialog.getdlgitem(2370)->widget());
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->count(), 2);
-  EXPECT_EQ(list->item(1)->foreground().color(), QColor(Qt::gray)) << "an empty layer";
-  EXPECT_NE(list->item(0)->foreground().color(), QColor(Qt::gray));
-  const QRect row1 = list->visualItemRect(list->item(1));
+  dialog.showwindow(qb::kShowNormal);
+  // How many pixels of a colour a part of the drawn list holds.
+  auto count = [&](const QRect& part, QRgb colour) {
+    const QImage shot = list->viewport()->grab().toImage();
+    int n = 0;
+    for (int y = part.top(); y <= part.bottom(); ++y)
+      for (int x = part.left(); x <= part.right(); ++x)
+        n += shot.rect().contains(x, y) && (shot.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    return n;
+  };
+  const QRect row0 = list->visualItemRect(list->item(0)), row1 = list->visualItemRect(list->item(1));
+  const QRect name1(row1.left() + 46, row1.top(), 60, row1.height());
+  {
+    // The darkest pixel of the name: grey ink, not black, and some ink.
+    const QImage shot = list->viewport()->grab().toImage();
+    int darkest = 255;
+    for (int y = name1.top(); y <= name1.bottom(); ++y)
+      for (int x = name1.left(); x <= name1.right(); ++x)
+        if (shot.rect().contains(x, y)) darkest = std::min(darkest, qGray(shot.pixel(x, y)));
+    EXPECT_GE(darkest, 110) << "an empty layer's name is grey";
+    EXPECT_LE(darkest, 150) << "the name is drawn";
+  }
+  const QRect eye0(row0.left() + 1, row0.top(), 20, 13), lock0(row0.left() + 23, row0.top(), 20, 13);
+  EXPECT_GT(count(eye0, qRgb(0, 64, 160)), 0) << "the shown mark";
+  EXPECT_EQ(count(lock0, qRgb(224, 176, 32)), 0) << "not locked yet";
+  EXPECT_GT(count(QRect(row0.right() - 15, row0.top(), 16, row0.height()), qRgb(255, 255, 255)), 0)
+      << "the current marker";
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(row1.left() + 100, row1.center().y()));
   EXPECT_EQ(dialog.List().GetCurrentLayer(), other) << "a click on the name";
-  const QRect row0 = list->visualItemRect(list->item(0));
-  const int lockx = QFontMetrics(list->font()).horizontalAdvance(QString::fromUtf8("\u25CF ")) + 6;
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(row0.left() + lockx, row0.center().y()));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(row0.left() + 32, row0.center().y()));
   uint8_t locked[kOverlaySlots + 1] = {};
   igetlockedlayers(b.design, locked);
   EXPECT_EQ(locked[0], 1) << "a click on the lock box";
   EXPECT_EQ(dialog.List().GetCurrentLayer(), other);
+  EXPECT_GT(count(lock0, qRgb(224, 176, 32)), 0) << "the locked mark";
   dialog.destroywindow();
 }
 

@@ -233,6 +233,7 @@ constexpr uint32_t kStepLimitLabel = 1777;
 constexpr uint32_t kStepValueLabel = 1779;
 constexpr uint32_t kStepUpdate = 1739;
 constexpr uint32_t kStepCancel = 1740;
+constexpr uint32_t kStepPicture = 1214, kStepPictureImage = 317;
 }  // namespace
 
 namespace {
@@ -272,6 +273,7 @@ bool CStepFunDlg::oninitdialog() {
   }
   qb::desk::Dialog::oninitdialog();
   if (Window* w = getdlgitem(kStepCancel)) w->showwindow(qb::kShowHide);
+  if (picture_.subclassdlgitem(kStepPicture, this)) picture_.setimage(kStepPictureImage);
   if (QTreeWidget* t = steplist(this)) {
     t->setColumnCount(2);
     t->setHeaderLabels({QString::fromStdString(str(21823)), QString::fromStdString(str(21824))});

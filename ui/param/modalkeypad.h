@@ -94,6 +94,7 @@ class CStepFunDlg : public qb::desk::Dialog {
   std::string result_;
   int selected_ = -1;
   std::vector<row> rows_;
+  qb::desk::Static picture_;
 };
 
 // The application's pads bound to an edit (the keypad also to the value

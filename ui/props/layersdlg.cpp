@@ -5,6 +5,9 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QObject>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyledItemDelegate>
 
 #include <cmath>
 #include <cstring>
@@ -73,9 +76,42 @@ int roundedcurol(zdoc_tag* doc) {
 
 // ---------------------------------------------------------------- the list
 
+// Each row drawn by the list itself: the sunken boxes of the shown and
+// lock columns with their marks, the name (grey for a layer that holds
+// nothing) and the current marker on the selected row.
+class LayerRowPainter : public QStyledItemDelegate {
+ public:
+  LayerRowPainter(CLayerListCtrl* owner, QListWidget* list) : QStyledItemDelegate(list), owner_(owner), list_(list) {}
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return QSize(QStyledItemDelegate::sizeHint(option, index).width(), CLayerListCtrl::kRowHeight);
+  }
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const int row = index.row();
+    if (row < 0 || row >= owner_->Count()) return;
+    const QPalette& pal = list_->palette();
+    const bool selected = (option.state & QStyle::State_Selected) != 0;
+    QColor text = pal.color(QPalette::Text), ground = pal.color(QPalette::Base);
+    if (selected) {
+      text = pal.color(QPalette::HighlightedText);
+      ground = pal.color(QPalette::Highlight);
+    } else if (owner_->IsLayerEmpty(owner_->Row(row).name)) {
+      text = QColor(128, 128, 128);
+    }
+    painter->save();
+    painter->fillRect(option.rect, pal.color(QPalette::Base));
+    owner_->DrawRow(painter, option.rect, row, text, ground, selected);
+    painter->restore();
+  }
+
+ private:
+  CLayerListCtrl* owner_;
+  QListWidget* list_;
+};
+
 // Presses on the list only remember the selection; a release hits the
-// shown box, the lock box or the name of the row under it, the boxes being
-// the marks at the start of each row's text.
+// shown box, the lock box or the name of the row under it.
 class LayerListMouse : public QObject {
  public:
   LayerListMouse(CLayerListCtrl* owner, QListWidget* list, qb::desk::Window* parent)
@@ -102,15 +138,7 @@ class LayerListMouse : public QObject {
     const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
     QListWidgetItem* item = list_->itemAt(p);
     const int row = item != nullptr ? list_->row(item) : -1;
-    int x = 60;
-    if (item != nullptr) {
-      const QFontMetrics metrics(list_->font());
-      const int left = p.x() - list_->visualItemRect(item).left();
-      const int shown = owner_->has_visibility ? metrics.horizontalAdvance(QString::fromUtf8("\u25CF ")) + 4 : 0;
-      const int lock = owner_->has_lock ? metrics.horizontalAdvance(QString::fromUtf8("\u25A0 ")) : 0;
-      if (owner_->has_visibility && left < shown) x = 10;
-      else if (owner_->has_lock && left < shown + lock) x = owner_->has_visibility ? 30 : 10;
-    }
+    const int x = item != nullptr ? p.x() - list_->visualItemRect(item).left() : 0;
     if (owner_->ButtonUp(row, x) == 1 && parent_ != nullptr) parent_->sendmessage(kLayerListNotice, 1, 0);
     return true;
   }
@@ -128,8 +156,72 @@ void CLayerListCtrl::Bind(qb::desk::ListBox* list, qb::desk::Window* parent) {
   list_ = list;
   parent_ = parent;
   mouse_.reset();
-  if (auto* widget = list != nullptr ? qobject_cast<QListWidget*>(list->widget()) : nullptr)
+  if (auto* widget = list != nullptr ? qobject_cast<QListWidget*>(list->widget()) : nullptr) {
     mouse_ = std::make_unique<LayerListMouse>(this, widget, parent);
+    widget->setItemDelegate(new LayerRowPainter(this, widget));
+    widget->setUniformItemSizes(true);
+  }
+}
+
+namespace {
+
+QPixmap statepicture(uint32_t id) {
+  QPixmap picture;
+  const auto bytes = qb::res::image(id);
+  if (!bytes.empty()) picture.loadFromData(bytes.data(), static_cast<uint>(bytes.size()), "PNG");
+  return picture;
+}
+
+}  // namespace
+
+void CLayerListCtrl::DrawBox(QPainter* painter, const QRect& box) const {
+  const QPalette& pal = list_ != nullptr && list_->widget() != nullptr ? list_->widget()->palette() : QPalette();
+  const QColor menu = pal.color(QPalette::Button);
+  const int l = box.left(), t = box.top(), r = box.right(), b = box.bottom();
+  painter->fillRect(QRect(QPoint(l, t), QPoint(r, b)), columns_disabled ? menu : pal.color(QPalette::Base));
+  painter->setPen(pal.color(QPalette::Dark));
+  painter->drawPolyline(QPolygon({QPoint(l, b), QPoint(l, t), QPoint(r + 1, t)}));
+  painter->setPen(menu);
+  painter->drawPolyline(QPolygon({QPoint(l + 1, b), QPoint(r, b), QPoint(r, t)}));
+  painter->setPen(Qt::black);
+  painter->drawPolyline(QPolygon({QPoint(l + 1, b - 1), QPoint(l + 1, t + 1), QPoint(r, t + 1)}));
+}
+
+void CLayerListCtrl::DrawStateIcon(QPainter* painter, const QRect& box, uint32_t icon, uint32_t disabledicon) const {
+  // The marks are drawn as icons are: their picture's corner above left of
+  // the box.
+  const QPixmap picture = statepicture(columns_disabled ? disabledicon : icon);
+  if (!picture.isNull()) painter->drawPixmap(box.left() - 6, box.top() - 9, picture);
+}
+
+void CLayerListCtrl::DrawRow(QPainter* painter, const QRect& rect, int row, const QColor& text, const QColor& ground,
+                             bool selected) const {
+  const LayerListItem& item = rows_[static_cast<size_t>(row)];
+  if (item.name.empty()) return;
+  painter->setBrush(ground);
+  int x = 1;
+  const int left = rect.left(), top = rect.top();
+  if (has_visibility) {
+    const QRect box(QPoint(left + 1, top), QPoint(left + 20, top + 12));
+    DrawBox(painter, box);
+    if (item.shown != 0) DrawStateIcon(painter, box, kShownMark, kShownMarkDisabled);
+    x = 23;
+  }
+  if (has_lock) {
+    const QRect box(QPoint(left + x, top), QPoint(left + x + 19, top + 12));
+    DrawBox(painter, box);
+    if (item.locked != 0) DrawStateIcon(painter, box, kLockedMark, kLockedMarkDisabled);
+    x += 22;
+  }
+  QRect area(QPoint(left + 1 + x, top), rect.bottomRight());
+  painter->fillRect(area, ground);
+  area.setRight(area.right() - 16);
+  painter->setPen(text);
+  painter->drawText(area, Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, QString::fromStdString(item.name));
+  if (current_marker && selected) {
+    const QPixmap marker = statepicture(kCurrentMarker);
+    if (!marker.isNull()) painter->drawPixmap(rect.right() + 1 - 16, top, marker);
+  }
 }
 
 int CLayerListCtrl::AddLayer(const std::string& name, int shown, int locked, int layerclass, int layer) {
@@ -141,7 +233,6 @@ int CLayerListCtrl::AddLayer(const std::string& name, int shown, int locked, int
   item.layer = layer;
   rows_.push_back(item);
   if (list_ != nullptr) list_->addstring(RowText(Count() - 1));
-  grey(Count() - 1);
   return Count() - 1;
 }
 
@@ -194,37 +285,15 @@ void CLayerListCtrl::GetShownFlags(int* out) const {
   for (size_t r = 0; out != nullptr && r < rows_.size(); ++r) out[r] = rows_[r].shown;
 }
 
-std::string CLayerListCtrl::RowText(int row) const {
-  const LayerListItem& item = rows_[static_cast<size_t>(row)];
-  std::string text;
-  if (has_visibility) text += item.shown != 0 ? "\xE2\x97\x8F " : "\xE2\x97\x8B ";   // filled / empty circle
-  if (has_lock) text += item.locked != 0 ? "\xE2\x96\xA0 " : "\xE2\x96\xA1 ";       // filled / empty square
-  text += item.name;
-  if (current_marker && list_ != nullptr && list_->getcursel() == row) text += " \xE2\x97\x80";
-  return text;
-}
+std::string CLayerListCtrl::RowText(int row) const { return rows_[static_cast<size_t>(row)].name; }
 
 void CLayerListCtrl::refresh(int row) {
   if (list_ == nullptr || row < 0 || row >= Count() || row >= list_->getcount()) return;
-  const int selected = list_->getcursel();
-  list_->deletestring(row);
-  list_->insertstring(row, RowText(row));
-  if (selected >= 0) list_->setcursel(selected);
-  if (selected == row && current_marker) {
-    // The marker text depends on the selection just restored.
-    list_->deletestring(row);
-    list_->insertstring(row, RowText(row));
-    list_->setcursel(selected);
-  }
-  grey(row);
-}
-
-// Layers that hold nothing are written in grey.
-void CLayerListCtrl::grey(int row) {
-  auto* widget = list_ != nullptr ? qobject_cast<QListWidget*>(list_->widget()) : nullptr;
-  QListWidgetItem* item = widget != nullptr ? widget->item(row) : nullptr;
-  if (item == nullptr) return;
-  if (IsLayerEmpty(rows_[static_cast<size_t>(row)].name)) item->setForeground(Qt::gray);
+  // The rows are drawn from their records: a changed record only needs
+  // its row drawn again.
+  auto* widget = qobject_cast<QListWidget*>(list_->widget());
+  if (QListWidgetItem* item = widget != nullptr ? widget->item(row) : nullptr)
+    widget->viewport()->update(widget->visualItemRect(item));
 }
 
 bool CLayerListCtrl::IsLayerEmpty(const std::string& text) const {

@@ -13,6 +13,9 @@
 #include "platform/qt/dialog.h"
 
 class CKMView;
+class QColor;
+class QPainter;
+class QRect;
 struct zoverlayuse;
 namespace qb::desk {
 class ListBox;
@@ -54,8 +57,17 @@ class CLayerListCtrl {
   int CountLocked() const;
   void SetShownByLayer(int layer, int shown);
   void GetShownFlags(int* out) const;
-  // The row text: shown and lock marks, the name, the current marker.
+  // The row text: the layer's name (the boxes and marks are drawn).
   std::string RowText(int row) const;
+  // The row drawing: the boxes of the shown and lock columns with their
+  // marks, the name in the given colours and the current marker.
+  void DrawRow(QPainter* painter, const QRect& rect, int row, const QColor& text, const QColor& ground,
+               bool selected) const;
+  void DrawBox(QPainter* painter, const QRect& box) const;
+  void DrawStateIcon(QPainter* painter, const QRect& box, uint32_t icon, uint32_t disabledicon) const;
+  static constexpr uint32_t kShownMark = 6064, kShownMarkDisabled = 6065;
+  static constexpr uint32_t kLockedMark = 6057, kLockedMarkDisabled = 6058;
+  static constexpr uint32_t kCurrentMarker = 408;
   // Whether the layer of that display name holds nothing.
   bool IsLayerEmpty(const std::string& text) const;
 
@@ -85,7 +97,6 @@ class CLayerListCtrl {
 
  private:
   void refresh(int row);
-  void grey(int row);
   void readtable(zoverlayuse* table) const;
 
   qb::desk::ListBox* list_ = nullptr;

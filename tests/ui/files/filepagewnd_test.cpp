@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/kmapp.h"
+#include "ui/common/files/filewingroups.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
 
@@ -119,6 +120,27 @@ TEST(FilePageWindow, LeavingAManufacturingFileResetsItsSideAndLayers) {
   EXPECT_FALSE(f.visible(3896));
   EXPECT_EQ(f.page.isdlgbuttonchecked(1046), qb::kChecked);
   EXPECT_EQ(f.page.isdlgbuttonchecked(3759), qb::kChecked);
+}
+
+// A layer group made for one selection shows the next selection's layers,
+// so that a check box changed there sends that selection's other layers.
+TEST(FilePageWindow, AnotherSelectionReloadsTheLayerGroup) {
+  FileWindowProperties p = designwindow();
+  p.mask1 = 128 + 64;  // "尺寸", "总尺寸"
+  PageFixture f(p);
+  ASSERT_EQ(f.page.isdlgbuttonchecked(3759), qb::kChecked);
+  p.mask1 = 32;  // "注释"
+  f.page.SetData(p, nullptr);
+  f.sent.clear();
+  CFileLayerSpecCtrl* group = nullptr;
+  for (qb::desk::Window* w : f.page.children())
+    if (auto* g = dynamic_cast<CFileLayerDesCtrl*>(w)) group = g;
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->isdlgbuttonchecked(3762), qb::kUnchecked);
+  EXPECT_EQ(group->isdlgbuttonchecked(2460), qb::kChecked);
+  group->checkdlgbutton(2465, qb::kChecked);
+  group->windowproc(qb::kMsgCommand, 2465 | (static_cast<uintptr_t>(qb::kNotifyButtonClicked) << 16), 0);
+  EXPECT_EQ(f.sent, (std::vector<std::string>{"cha (:,5) lev 0 to  layer 33"}));
 }
 
 TEST(FilePageWindow, SymbolAndBillOfMaterialFilesShowTheirGroups) {

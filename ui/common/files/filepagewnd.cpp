@@ -27,7 +27,10 @@ constexpr uint32_t kLayerChoices[3] = {3758, 3759, 3896};
 constexpr uint32_t kAnchorFirst = 3764;
 constexpr uint32_t kNumberLabel = 3743, kNumber = 3789, kScaleEdit = 3738, kMargin = 3751, kMarginLabel = 3752;
 constexpr uint32_t kOrientGroup = 3744, kAnchorGroup = 3763, kSideGroup = 3753, kLayerGroup = 3757, kLayerAnchor = 3788;
-constexpr uint32_t kAnchorImages[9] = {476, 483, 478, 492, 490, 494, 485, 487, 480};
+// Each anchor's up, down and disabled pictures.
+constexpr uint32_t kAnchorImages[9][3] = {{476, 477, 26548}, {483, 482, 26547}, {478, 479, 26549},
+                                          {492, 491, 26545}, {490, 489, 26544}, {494, 493, 26546},
+                                          {485, 484, 26542}, {487, 486, 26541}, {480, 481, 26543}};
 
 int indexof(const uint32_t* ids, int count, uint32_t id) {
   for (int i = 0; i < count; ++i)
@@ -146,7 +149,7 @@ bool CFilePage::oninitdialog() {
   mfglayers_.reset();
   for (int i = 0; i < 9; ++i) {
     if (!anchors_[i].subclassdlgitem(kAnchorFirst + static_cast<uint32_t>(i), this)) continue;
-    anchors_[i].setimage(kAnchorImages[i]);
+    anchors_[i].loadbitmaps(kAnchorImages[i][0], kAnchorImages[i][1], 0, kAnchorImages[i][2]);
     if (QWidget* w = anchors_[i].widget()) w->setToolTip(QString::fromStdString(str(22316 + static_cast<uint32_t>(i))));
   }
   makegroups();
@@ -192,7 +195,7 @@ void CFilePage::SetData(const FileWindowProperties& p, zdoc_tag* doc) {
   if (exists()) refresh();
 }
 
-void CFilePage::showlayers(int choice) {
+void CFilePage::showlayers(int choice, bool load) {
   if (choice > 0) {
     qb::desk::Window* at = getdlgitem(kLayerAnchor);
     auto place = [&](CFileLayerSpecCtrl* g) {
@@ -207,6 +210,11 @@ void CFilePage::showlayers(int choice) {
       mfglayers_ = std::make_unique<CFileLayerMfgCtrl>(this, [this] { layerschanged(); });
       if (mfglayers_->CreateGroup()) place(mfglayers_.get());
     }
+  }
+  if (load) {
+    // Groups made for an earlier selection show this one's layers.
+    if (deslayers_) deslayers_->SetMasks(props_.mask1, props_.mask2);
+    if (mfglayers_) mfglayers_->SetMasks(props_.mask1, props_.mask2);
   }
   if (deslayers_) deslayers_->showwindow(choice == 1 ? qb::kShowNormal : qb::kShowHide);
   if (mfglayers_) mfglayers_->showwindow(choice == 2 ? qb::kShowNormal : qb::kShowHide);
@@ -273,7 +281,11 @@ void CFilePage::refresh() {
   setdlgitemtext(kScaleEdit, commands_.ScaleMode() == 3 || commands_.ScaleMode() == 2 ? text : "");
   enable(kScaleEdit, commands_.ScaleMode() == 3);
   for (int i = 0; i < 9; ++i)
-    if (anchors_[i].exists()) anchors_[i].setcheck(i == commands_.PressedAnchor() ? qb::kChecked : qb::kUnchecked);
+    if (anchors_[i].exists()) {
+      anchors_[i].setcheck(i == commands_.PressedAnchor() ? qb::kChecked : qb::kUnchecked);
+      // The pressed anchor shows its down picture.
+      anchors_[i].setstate(i == commands_.PressedAnchor());
+    }
   checkradio(kOrients, 7, commands_.Orientation());
   std::snprintf(text, sizeof text, "%.4f", static_cast<double>(props_.margin));
   setdlgitemtext(kMargin, props_.valid[5] ? text : "");
@@ -283,7 +295,7 @@ void CFilePage::refresh() {
     showlayers(0);
   } else {
     checkradio(kLayerChoices, 3, commands_.LayerChoice());
-    showlayers(type == kFileWinSymbol || type == kFileWin3D ? 0 : commands_.LayerChoice());
+    showlayers(type == kFileWinSymbol || type == kFileWin3D ? 0 : commands_.LayerChoice(), props_.valid[7] != 0);
   }
   refreshing_ = false;
 }

@@ -48,7 +48,7 @@ class CFilePage : public CGuiPropPage {
  private:
   void refresh();
   void showtype(int type);
-  void showlayers(int choice);
+  void showlayers(int choice, bool load = false);
   void layerschanged();
   void makegroups();
   void show(uint32_t id, bool on);
