@@ -326,10 +326,14 @@ bool CKMApp::InitInstance() {
   frame_->updatewindow();
   RaiseSplashScreen();
   // Opening the named file belongs to the document handling; start-up
-  // keeps the (absolute) name for it.
+  // keeps the (absolute) name for it. A file asked for that does not open
+  // ends the run: the document layer has said why.
+  if (cmdline_.OpensFile() && OpenDocumentFile(cmdline_.filename) == nullptr) {
+    EndWaitCursor();
+    return false;
+  }
   frame_->setfocus();
   EndWaitCursor();
-  if (cmdline_.OpensFile()) OpenDocumentFile(cmdline_.filename);
   const std::string program = QCoreApplication::applicationDirPath().toStdString();
   localert_.Start(program);
   Bulletor::Daemon::GetInstance().Start();
@@ -780,6 +784,8 @@ const qb::desk::MessageMap* CKMApp::classmap() {
       qb::desk::oncmdrange<&CKMApp::OnOpenRecentFile>(kFirstRecentFile, kFirstRecentFile + 15),
       qb::desk::oncmd<&CKMApp::OnAppExit>(57665),
       qb::desk::oncmd<&CKMApp::OnShowKeypad>(26061),
+      qb::desk::oncmdrange<&CKMApp::OnInertRange>(11940, 11955),
+      qb::desk::onupdateui<&CKMApp::OnUpdateUnchanged>(11940),
   };
   static const qb::desk::MessageMap map{Application::classmap(), entries};
   return &map;
