@@ -33,6 +33,8 @@
 #include "iface/documents.h"
 #include "iface/dbrecords.h"
 #include "iface/docvars.h"
+#include "iface/appsettings.h"
+#include "db/dbclient.h"
 #include "ui/dialogs/verwarnsheet.h"
 #include "ui/windows/doctabs.h"
 #include "iface/mfgtooling.h"
@@ -270,6 +272,24 @@ std::string CKMDoc::MakeFileName(int mode) const {
   return name;
 }
 
+std::string DatabaseResourceName(const std::string& folder) {
+  if (iIsDatabaseEnabled() == 0 || DB_VerifyConnection() != 0) return std::string();
+  try {
+    bool found = false;
+    int id = 0;
+    DB_ValidateResource(qb::fromutf8(folder).c_str(), &found, &id, false);
+    if (!found) return std::string();
+    ResourceDBEnt record;
+    DB_InitResourceEnt(&record);
+    record.resourceId = id;
+    if (DB_GetResource(nullptr, &record) == 0) return std::string();
+    return qb::toutf8(std::string(record.name, strnlen(record.name, sizeof record.name)));
+  } catch (...) {
+    // The title goes on with the folder itself.
+    return std::string();
+  }
+}
+
 void CKMDoc::UpdateTitle(int mode, const std::string& name) {
   // Renaming a one-up's title is not defined for documents.
   if (mode == 1) {
@@ -302,8 +322,11 @@ void CKMDoc::UpdateTitle(int mode, const std::string& name) {
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     text += " " + ext;
   }
-  // No database client: the folder is shown as it is.
-  if (!folder.empty()) text += " " + folder;
+  // A folder the database knows as a resource is shown by its name.
+  if (!folder.empty()) {
+    const std::string resource = DatabaseResourceName(folder);
+    text += resource.empty() ? " " + folder : " @" + resource;
+  }
   if (readonly_) text += " " + str(18470);
   settitle(text);
   for (qb::desk::View* v : views())

@@ -272,3 +272,6 @@ bool HasDesignExtension(const std::string& name);
 std::string StripDesignExtension(const std::string& name);
 // The file-name part in double quotes.
 std::string QuotedFileName(const std::string& path);
+// The database's name of a folder it keeps as a resource; empty when the
+// database is off, unreachable or does not know the folder.
+std::string DatabaseResourceName(const std::string& folder);
