@@ -9,6 +9,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/docsaveconfig.h"
 #include "app/msgboxes.h"
@@ -83,6 +84,12 @@ class CKMDoc : public qb::desk::Document {
   // Saves under the chosen name and type, the document taking the name;
   // a file held by someone else is refused.
   bool SaveAsTarget(const std::string& path, int type);
+  // The open 3D documents: their embedded designs are renamed after this
+  // design's (core texts).
+  static std::vector<CKMDoc*> OpenFoldedDocuments();
+  static void UpdateEmbeddedNamesIn3D(const std::string& oldname, const std::string& newpath);
+  // A design never saved under a folder, chosen a path by Save As.
+  void RenameUnsavedDesignIn3D(const std::string& path);
   virtual bool OnFileSaveCopyAs();
   // The document written to a temporary file (its name; empty when it
   // could not be), keeping its own name, type and modified flag.
