@@ -149,7 +149,13 @@ bool RunFrameCommand(uint32_t id) {
 CKMApp::CKMApp() = default;
 
 CKMApp::~CKMApp() {
-  windows_.clear();
+  // One at a time, out of the list first: a document that closes asks
+  // for the others that are still open.
+  while (!windows_.empty()) {
+    std::unique_ptr<CDesignWindow> last = std::move(windows_.back());
+    windows_.pop_back();
+    last.reset();
+  }
   if (frame_ != nullptr) {
     if (mainwindow() == frame_.get()) setmainwindow(nullptr);
     frame_->destroywindow();
@@ -1029,7 +1035,10 @@ bool CKMApp::CloseDocument(CKMDoc* doc, bool ask) {
   for (auto it = windows_.begin(); it != windows_.end(); ++it)
     if ((*it)->Document() == doc) {
       if (ask && !doc->SaveModified()) return false;
+      // Out of the list before it goes, as its closing looks at the others.
+      std::unique_ptr<CDesignWindow> closing = std::move(*it);
       windows_.erase(it);
+      closing.reset();
       if (frame_ != nullptr) frame_->onupdateframetitle();
       return true;
     }
