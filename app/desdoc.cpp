@@ -188,6 +188,11 @@ void CDesDoc::PrepareSave() {
 }
 
 void CDesDoc::OnCloseDocument() {
+  // The preview outlives nothing of the design it showed.
+  if (CKMDoc* preview = GetPreviewDocument()) {
+    preview->ForgetDesign(this);
+    SetPreviewDocument(nullptr);
+  }
   zdoc_tag* doc = GetZDoc();
   // A 3D model unfolded from this design must not reach back into it.
   for (CKMDoc* folded : OpenFoldedDocuments())

@@ -129,6 +129,8 @@ class CKMDoc : public qb::desk::Document {
   // angles in the design.
   void SetPreviewDocument(CKMDoc* preview) { preview_ = preview; }
   CKMDoc* GetPreviewDocument() const { return preview_; }
+  // A 3D preview whose design closes lets go of it.
+  virtual void ForgetDesign(CKMDoc* design) { (void)design; }
   // Set until a view has given the design its size variables once.
   bool GetTextSizeFlag() const { return textsizeflag_; }
   void SetTextSizeFlag(bool on) { textsizeflag_ = on; }
