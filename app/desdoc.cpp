@@ -20,6 +20,10 @@
 #include "iface/dbrecords.h"
 #include "iface/docvars.h"
 #include "iface/propdefaults.h"
+#include "iface/documents.h"
+#include "iface/fold3d.h"
+#include "iface/loops.h"
+#include "app/cadview.h"
 #include "iface/overlays.h"
 #include "platform/base/codepage.h"
 #include "ui/props/layerclasses.h"
@@ -144,6 +148,57 @@ void CDesDoc::RefreshParameterSets() {
   igetattrsused(doc, nullptr, nullptr, kAttrsTypes, attrs.get(), nullptr);
   clearmsg();
   usedtypes_.assign(attrs->types, attrs->types + std::clamp(attrs->count, 0, kAttrsUsedTypes));
+}
+
+void CDesDoc::PrepareSave() {
+  zdoc_tag* doc = GetZDoc();
+  if (doc == nullptr) return;
+  // The defaults the design is drawn with go into the file, so that it
+  // opens elsewhere with them. A record never given (all zero) is left
+  // out: read back, it would replace the opening program's own.
+  CKMView* active = GetActiveKMView();
+  propertydefaults block;
+  if (CCadApp* app = GetCadApp()) app->FillPropertyDefaultsBlock(&block, active);
+  zview_tag* view = GetCoreView();
+  if (held(block.dimension)) isavedimpropdefaults(doc, view, &block.dimension);
+  if (block.geometry != 0) {
+    const zgeomprops geometry = geometryof(block.geometry);
+    isavegeompropdefaults(doc, view, &geometry);
+  }
+  if (held(block.hatch)) isavehatchpropdefaults(doc, view, &block.hatch);
+  if (held(block.text)) isavetextpropdefaults(doc, view, &block.text);
+  if (held(block.arrow)) isavearrowpropdefaults(doc, view, &block.arrow);
+  if (held(block.graphics)) isavegraphicspropdefaults(doc, view, &block.graphics);
+  if (held(block.linetypelabel)) isavelinetypelabeldef(doc, view, &block.linetypelabel);
+  if (held(block.mate)) isavematedef(doc, view, &block.mate);
+  zbritune bridging{};
+  getbridgedefaults(doc, &bridging);
+  zbridgeformula formula{};
+  std::memcpy(formula.widths, bridging.widths, sizeof formula.widths);
+  std::memcpy(formula.widthlimits, bridging.widthlengths, sizeof formula.widthlimits);
+  formula.method = bridging.method;
+  formula.bridgeson = static_cast<uint8_t>(bridging.autobridging != 0 ? 1 : 0);
+  std::memcpy(formula.llim, bridging.countlengths, sizeof formula.llim);
+  std::memcpy(formula.alim, bridging.arclengths, sizeof formula.alim);
+  std::memcpy(formula.inset, bridging.spacing, sizeof formula.inset);
+  isavebridgingformula(doc, view, &formula);
+  // The state of the view it was last worked in.
+  if (active != nullptr && active->GetZView() != nullptr) isavecurrstate(doc, active->GetZView());
+  clearmsg();
+}
+
+void CDesDoc::OnCloseDocument() {
+  // The preview outlives nothing of the design it showed.
+  if (CKMDoc* preview = GetPreviewDocument()) {
+    preview->ForgetDesign(this);
+    SetPreviewDocument(nullptr);
+  }
+  zdoc_tag* doc = GetZDoc();
+  // A 3D model unfolded from this design must not reach back into it.
+  for (CKMDoc* folded : OpenFoldedDocuments())
+    if (folded != this && folded->GetZDoc() != nullptr && doc != nullptr) iClearUnfolddocPtr(folded->GetZDoc(), doc);
+  clearmsg();
+  CKMDoc::OnCloseDocument();
 }
 
 bool CDesDoc::AfterLoad(const std::string& path) {

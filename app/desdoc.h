@@ -28,6 +28,7 @@ class CDesDoc : public CKMDoc {
   bool IsMadeByCopy() const { return madebycopy_; }
 
   bool OnNewDocument() override;
+  void OnCloseDocument() override;
   // A design opened from a one-up of a manufacturing document (its core
   // document of workspace kind 4) names that document; null otherwise.
   void SetOwningLayout(CMfgDoc* layout) { owninglayout_ = layout; }
@@ -75,6 +76,7 @@ class CDesDoc : public CKMDoc {
  protected:
   // The installation's import check first (never a design's own macro).
   bool AfterLoad(const std::string& path) override;
+  void PrepareSave() override;
 
  private:
   bool madebycopy_ = false;

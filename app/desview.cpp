@@ -269,6 +269,8 @@ const qb::desk::MessageMap* CDesView::classmap() {
       qb::desk::onupdateui<&CDesView::OnUpdateViewOption>(27706),
       qb::desk::onupdateui<&CDesView::OnUpdateViewOption>(27751),
       qb::desk::onupdateui<&CDesView::OnUpdateViewOption>(27767),
+      qb::desk::oncmd<&CDesView::OnGrainInfo>(26110),
+      qb::desk::oncmd<&CDesView::OnSideInfo>(26009),
       qb::desk::onupdateui<&CDesView::OnUpdateGrainInfo>(26110),
       qb::desk::onupdateui<&CDesView::OnUpdateSideInfo>(26009),
       qb::desk::oncmd<&CDesView::OnInert>(27796),
@@ -513,6 +515,24 @@ std::string firstline(uint32_t id) {
   return nl == std::string::npos ? t : t.substr(0, nl);
 }
 }  // namespace
+
+namespace {
+// The stage bar turns the design of the view it shows.
+CStageBar* stagebarfor(CDesView* view) {
+  CMainFrame* frame = CMainFrame::Get();
+  CStageBar* bar = frame != nullptr ? frame->GetStageBar() : nullptr;
+  if (bar != nullptr && bar->View() != view) bar->AttachView(view);
+  return bar;
+}
+}  // namespace
+
+void CDesView::OnGrainInfo() {
+  if (CStageBar* bar = stagebarfor(this)) bar->OnGrainSwitch();
+}
+
+void CDesView::OnSideInfo() {
+  if (CStageBar* bar = stagebarfor(this)) bar->OnSideSwitch();
+}
 
 void CDesView::OnUpdateGrainInfo(qb::desk::CommandUI& ui) {
   ui.settext(firstline(GetZDoc() != nullptr && iGetDesGrain(GetZDoc()) == 1 ? 227 : 224));

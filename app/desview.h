@@ -135,6 +135,8 @@ class CDesView : public CKMView {
   void OnViewMode();
   void OnUpdateViewOption(qb::desk::CommandUI& ui);
   // Info > grain and side: the design's own, checked.
+  void OnGrainInfo();
+  void OnSideInfo();
   void OnUpdateGrainInfo(qb::desk::CommandUI& ui);
   void OnUpdateSideInfo(qb::desk::CommandUI& ui);
   // The area report of the design (its outlines highlighted meanwhile).

@@ -192,6 +192,9 @@ void FinishImportedView(CKMView* view, const ImportedFileSetup& setup) {
   if (k == 4 || k == 5 || k == 8 || k == 11 || k == 14) {
     if (CheckOneUpOverlays(view, setup.layout)) view->invalidate(true);
   }
+  // A drawing from elsewhere says nothing of its side and grain: it takes
+  // those of its parameter set, and one that does is checked against them.
+  doc->CheckSideAndGrain(false, true);
   view->invalidate(true);
 }
 

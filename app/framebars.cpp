@@ -110,6 +110,14 @@ void CMainFrame::OnSideSwitch() {
   if (stagebar_ != nullptr) stagebar_->OnSideSwitch();
 }
 
+void CMainFrame::OnLayerButton() {
+  if (stagebar_ != nullptr) stagebar_->OnLayerButton();
+}
+
+void CMainFrame::OnPrintItems() {
+  if (stagebar_ != nullptr) stagebar_->OnPrintItems();
+}
+
 void CMainFrame::SetFlyOutGroupImage(uint32_t command) {
   CFlyOutToolBar* bar = trackedflyout_;
   if (bar == nullptr || !bar->exists()) return;

@@ -153,7 +153,13 @@ bool RunFrameCommand(uint32_t id) {
 CKMApp::CKMApp() = default;
 
 CKMApp::~CKMApp() {
-  windows_.clear();
+  // One at a time, out of the list first: a document that closes asks
+  // for the others that are still open.
+  while (!windows_.empty()) {
+    std::unique_ptr<CDesignWindow> last = std::move(windows_.back());
+    windows_.pop_back();
+    last.reset();
+  }
   if (frame_ != nullptr) {
     if (mainwindow() == frame_.get()) setmainwindow(nullptr);
     frame_->destroywindow();
@@ -330,10 +336,14 @@ bool CKMApp::InitInstance() {
   frame_->updatewindow();
   RaiseSplashScreen();
   // Opening the named file belongs to the document handling; start-up
-  // keeps the (absolute) name for it.
+  // keeps the (absolute) name for it. A file asked for that does not open
+  // ends the run: the document layer has said why.
+  if (cmdline_.OpensFile() && OpenDocumentFile(cmdline_.filename) == nullptr) {
+    EndWaitCursor();
+    return false;
+  }
   frame_->setfocus();
   EndWaitCursor();
-  if (cmdline_.OpensFile()) OpenDocumentFile(cmdline_.filename);
   const std::string program = QCoreApplication::applicationDirPath().toStdString();
   localert_.Start(program);
   Bulletor::Daemon::GetInstance().Start();
@@ -784,6 +794,8 @@ const qb::desk::MessageMap* CKMApp::classmap() {
       qb::desk::oncmdrange<&CKMApp::OnOpenRecentFile>(kFirstRecentFile, kFirstRecentFile + 15),
       qb::desk::oncmd<&CKMApp::OnAppExit>(57665),
       qb::desk::oncmd<&CKMApp::OnShowKeypad>(26061),
+      qb::desk::oncmdrange<&CKMApp::OnInertRange>(11940, 11955),
+      qb::desk::onupdateui<&CKMApp::OnUpdateUnchanged>(11940),
   };
   static const qb::desk::MessageMap map{Application::classmap(), entries};
   return &map;
@@ -1030,7 +1042,10 @@ bool CKMApp::CloseDocument(CKMDoc* doc, bool ask) {
   for (auto it = windows_.begin(); it != windows_.end(); ++it)
     if ((*it)->Document() == doc) {
       if (ask && !doc->SaveModified()) return false;
+      // Out of the list before it goes, as its closing looks at the others.
+      std::unique_ptr<CDesignWindow> closing = std::move(*it);
       windows_.erase(it);
+      closing.reset();
       if (frame_ != nullptr) frame_->onupdateframetitle();
       return true;
     }

@@ -227,6 +227,9 @@ class CKMApp : public qb::desk::Application, public CCadApp {
   // The keypad: the active view's tool opens its own; without a view the
   // pads come up at the cursor.
   void OnShowKeypad();
+  // A range claimed by the application so that its entries stay inert.
+  void OnInertRange(uint32_t) {}
+  void OnUpdateUnchanged(qb::desk::CommandUI& ui) { (void)ui; }
   void OnFileOpen() { OpenChosenFiles(false); }
   void OnFileOpenReadOnly() { OpenChosenFiles(true); }
   void OpenChosenFiles(bool readonly);

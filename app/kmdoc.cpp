@@ -33,12 +33,15 @@
 #include "iface/documents.h"
 #include "iface/dbrecords.h"
 #include "iface/docvars.h"
+#include "iface/appsettings.h"
+#include "db/dbclient.h"
 #include "ui/dialogs/verwarnsheet.h"
 #include "ui/windows/doctabs.h"
 #include "iface/mfgtooling.h"
 #include "iface/selectionqueries.h"
 #include "iface/files.h"
 #include "iface/fold3d.h"
+#include "iface/select3d.h"
 #include "iface/frame.h"
 #include "iface/printgraphics.h"
 #include "iface/viewsettings.h"
@@ -270,6 +273,24 @@ std::string CKMDoc::MakeFileName(int mode) const {
   return name;
 }
 
+std::string DatabaseResourceName(const std::string& folder) {
+  if (iIsDatabaseEnabled() == 0 || DB_VerifyConnection() != 0) return std::string();
+  try {
+    bool found = false;
+    int id = 0;
+    DB_ValidateResource(qb::fromutf8(folder).c_str(), &found, &id, false);
+    if (!found) return std::string();
+    ResourceDBEnt record;
+    DB_InitResourceEnt(&record);
+    record.resourceId = id;
+    if (DB_GetResource(nullptr, &record) == 0) return std::string();
+    return qb::toutf8(std::string(record.name, strnlen(record.name, sizeof record.name)));
+  } catch (...) {
+    // The title goes on with the folder itself.
+    return std::string();
+  }
+}
+
 void CKMDoc::UpdateTitle(int mode, const std::string& name) {
   // Renaming a one-up's title is not defined for documents.
   if (mode == 1) {
@@ -302,8 +323,11 @@ void CKMDoc::UpdateTitle(int mode, const std::string& name) {
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     text += " " + ext;
   }
-  // No database client: the folder is shown as it is.
-  if (!folder.empty()) text += " " + folder;
+  // A folder the database knows as a resource is shown by its name.
+  if (!folder.empty()) {
+    const std::string resource = DatabaseResourceName(folder);
+    text += resource.empty() ? " " + folder : " @" + resource;
+  }
   if (readonly_) text += " " + str(18470);
   settitle(text);
   for (qb::desk::View* v : views())
@@ -640,9 +664,49 @@ bool CKMDoc::OnSaveDocument(const std::string& path) {
     ReportSaveLoadException(failure, 61698);
     return false;
   }
-  if (!savingcopy_ && coredoc_.docmode != 4) isetfilename(&coredoc_, qb::fromutf8(path).c_str());
+  if (!savingcopy_ && coredoc_.docmode != 4) {
+    // Folded models made from this design follow it to its new name.
+    if (coredoc_.docmode == kKindDesign)
+      UpdateEmbeddedNamesIn3D(std::string(kept, strnlen(kept, sizeof kept)), qb::fromutf8(path));
+    isetfilename(&coredoc_, qb::fromutf8(path).c_str());
+  }
   setmodified(false);
   return true;
+}
+
+std::vector<CKMDoc*> CKMDoc::OpenFoldedDocuments() {
+  std::vector<CKMDoc*> all, folded;
+  if (CKMApp* app = GetKMApp()) app->CollectOpenDocuments(&all);
+  for (CKMDoc* doc : all)
+    if (doc->KindCode() == kKind3D) folded.push_back(doc);
+  return folded;
+}
+
+void CKMDoc::UpdateEmbeddedNamesIn3D(const std::string& oldname, const std::string& newpath) {
+  if (oldname.empty()) return;
+  for (CKMDoc* doc : OpenFoldedDocuments())
+    if (iCompareEmbedNames(doc->GetZDoc(), oldname.c_str()) != 0)
+      iUpdateEmbedNames(doc->GetZDoc(), oldname.c_str(), newpath.c_str());
+  clearmsg();
+}
+
+void CKMDoc::RenameUnsavedDesignIn3D(const std::string& path) {
+  // Only a design that has never had a folder is known to the folded
+  // models by its bare name.
+  const std::string own(coredoc_.docfilename, strnlen(coredoc_.docfilename, sizeof coredoc_.docfilename));
+  if (own.empty() || own.find_first_of("/\\:") != std::string::npos) return;
+  const std::string corepath = qb::fromutf8(path);
+  for (CKMDoc* doc : OpenFoldedDocuments()) {
+    zdoc_tag* folded = doc->GetZDoc();
+    const int count = iget3dNumberEmbed(folded);
+    for (int k = 1; k <= count; ++k) {
+      char name[261] = {};
+      iget3dEmbedDesign(folded, k, name);
+      if (name[0] != '\0' && samepath(FileNameOf(qb::toutf8(name)), FileNameOf(qb::toutf8(own))))
+        iUpdate3dEmbedName(folded, name, corepath.c_str());
+    }
+  }
+  clearmsg();
 }
 
 bool CKMDoc::DoSave(const std::string& path, bool replace) {
@@ -750,6 +814,7 @@ bool CKMDoc::SaveAsTarget(const std::string& path, int type) {
     return false;
   }
   SetSavePath(type, path);
+  if (KindCode() == kKindDesign) RenameUnsavedDesignIn3D(path);
   // A design saved under a new name is a new revision: dated today, and
   // the old date back when the save fails.
   char olddate[4097] = {};

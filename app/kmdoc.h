@@ -9,6 +9,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/docsaveconfig.h"
 #include "app/msgboxes.h"
@@ -83,6 +84,12 @@ class CKMDoc : public qb::desk::Document {
   // Saves under the chosen name and type, the document taking the name;
   // a file held by someone else is refused.
   bool SaveAsTarget(const std::string& path, int type);
+  // The open 3D documents: their embedded designs are renamed after this
+  // design's (core texts).
+  static std::vector<CKMDoc*> OpenFoldedDocuments();
+  static void UpdateEmbeddedNamesIn3D(const std::string& oldname, const std::string& newpath);
+  // A design never saved under a folder, chosen a path by Save As.
+  void RenameUnsavedDesignIn3D(const std::string& path);
   virtual bool OnFileSaveCopyAs();
   // The document written to a temporary file (its name; empty when it
   // could not be), keeping its own name, type and modified flag.
@@ -122,6 +129,8 @@ class CKMDoc : public qb::desk::Document {
   // angles in the design.
   void SetPreviewDocument(CKMDoc* preview) { preview_ = preview; }
   CKMDoc* GetPreviewDocument() const { return preview_; }
+  // A 3D preview whose design closes lets go of it.
+  virtual void ForgetDesign(CKMDoc* design) { (void)design; }
   // Set until a view has given the design its size variables once.
   bool GetTextSizeFlag() const { return textsizeflag_; }
   void SetTextSizeFlag(bool on) { textsizeflag_ = on; }
@@ -272,3 +281,6 @@ bool HasDesignExtension(const std::string& name);
 std::string StripDesignExtension(const std::string& name);
 // The file-name part in double quotes.
 std::string QuotedFileName(const std::string& path);
+// The database's name of a folder it keeps as a resource; empty when the
+// database is off, unreachable or does not know the folder.
+std::string DatabaseResourceName(const std::string& folder);

@@ -173,6 +173,8 @@ const qb::desk::MessageMap* CMainFrame::classmap() {
       qb::desk::oncmd<&CMainFrame::OnSideSwitch>(280),
       qb::desk::oncmd<&CMainFrame::OnUnitSwitch>(2411),
       qb::desk::oncmd<&CMainFrame::OnUnitSwitch>(2412),
+      qb::desk::oncmd<&CMainFrame::OnLayerButton>(1007),
+      qb::desk::oncmd<&CMainFrame::OnPrintItems>(2410),
       qb::desk::oncmd<&CMainFrame::OnRenderingOptions>(27803),
       qb::desk::onupdateui<&CMainFrame::OnUpdateRenderingOptions>(27803),
       qb::desk::oncmdrange<&CMainFrame::OnToggleBar>(25400, 25445),

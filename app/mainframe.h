@@ -333,6 +333,8 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   void OnGrainSwitch();
   void OnSideSwitch();
   void OnUnitSwitch();
+  void OnLayerButton();
+  void OnPrintItems();
   void OnOpenNcFile();
   void OnTrace() {}
   void OnUpdateTrace(qb::desk::CommandUI& ui);

@@ -25,6 +25,7 @@
 #include "core/lang/message.h"
 #include "core/mfg/loops.h"
 #include "iface/designvars.h"
+#include "ui/props/guipropsheet.h"
 #include "iface/docvars.h"
 #include "iface/mfgtooling.h"
 #include "iface/overlays.h"
@@ -156,6 +157,10 @@ void RunLayerButton(CKMView* view) {
 }
 
 void CStageBar::OnLayerButton() { RunLayerButton(view_); }
+
+void CStageBar::OnPrintItems() {
+  if (view_ != nullptr) view_->OnPrintItems();
+}
 
 void CStageBar::SetDrawingTipText(const std::string& text) { drawingtip_ = DrawingTipText(text); }
 
@@ -515,6 +520,13 @@ void CStageBar::OnUnitSwitch() {
     iconvvqvars(z, old - 1.0f > 0.005f ? 0.03937008f : 25.4f);
   }
   clearmsg();
+  // Gap sizes are checked in the design's unit.
+  if (UnitButtonFor(old) != static_cast<int>(next))
+    if (CMainFrame* main = CMainFrame::Get(); main != nullptr && main->DesignCheck().View() == view_)
+      main->DesignCheck().RunCheck();
+  // The sheet shows lengths in the unit it was filled with.
+  if (CGuiPropSheet* sheet = FindSelectionSheet(); sheet != nullptr && sheet->exists())
+    sheet->showwindow(qb::kShowHide);
 }
 
 intptr_t CStageBar::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
@@ -616,6 +628,8 @@ void CStageBar::UpdateSideGrainButtons() {
   if (doc == nullptr) return;
   showpair(static_cast<uint32_t>(SideButtonFor(iGetDesSide(doc))));
   showpair(static_cast<uint32_t>(GrainButtonFor(iGetDesGrain(doc))));
+  // A layout's die side, on the bar variants that carry its pair.
+  if (layoutof(view_) != nullptr) showpair(iGetDieSide(doc) <= 0 ? 26539u : 26540u);
   clearmsg();
 }
 

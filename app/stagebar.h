@@ -158,6 +158,7 @@ class CStageBar : public CFlyOutToolBar {
   const std::string& DrawingTip() const { return drawingtip_; }
   // The layer button (1007).
   void OnLayerButton();
+  void OnPrintItems();
   // The switches.
   void OnGrainSwitch();
   void OnSideSwitch();

@@ -60,6 +60,9 @@ class C3DDoc : public CKMDoc {
   void SetDesignDocument(CKMDoc* design) { design_ = design; }
   CKMDoc* GetDesignDocument() const { return design_; }
   void DetachFromDesign();
+  void ForgetDesign(CKMDoc* design) override {
+    if (design_ == design) design_ = nullptr;
+  }
   // The quality level chosen last (-1 never) and whether the view options
   // show the advanced quality lists.
   int qualitylevel = -1;

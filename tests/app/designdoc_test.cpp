@@ -11,6 +11,8 @@
 
 #include "buildpaths.h"
 #include "app/kmdoc.h"
+#include "app/desdoc.h"
+#include "iface/loops.h"
 #include "core/model/work.h"
 #include "iface/docvars.h"
 #include "iface/items.h"
@@ -96,6 +98,31 @@ TEST_F(DesignDocs, EmbeddedFilesComeAfterTheInstallationsOwn) {
     run(doc, "EXE MINE");
   }
   for (int list = 0; list < 3; ++list) iremovesearch(programfolder.c_str(), list);
+}
+
+TEST_F(DesignDocs, ASavedDesignCarriesItsBridgingAndOpensWithIt) {
+  const fs::path file = work_ / "BRIDGED.QRD";
+  {
+    CDesDoc doc;
+    doc.settitle("Design1");
+    ASSERT_TRUE(doc.OnNewDocument());
+    zbritune bridging{};
+    getbridgedefaults(doc.GetZDoc(), &bridging);
+    bridging.widths[0] = 1.25f;
+    bridging.method = 1;
+    setbridgedefaults(doc.GetZDoc(), &bridging);
+    run(doc, "FROM 0,0 TO 10,0");
+    ASSERT_TRUE(doc.DoSave(file.string(), false)) << (boxes_.empty() ? "" : boxes_[0]);
+    EXPECT_FLOAT_EQ(real(doc, "BRIF.WID0"), 1.25f);
+    doc.OnCloseDocument();
+  }
+  CDesDoc opened;
+  ASSERT_TRUE(opened.OnOpenDocument(file.string()));
+  zbritune back{};
+  getbridgedefaults(opened.GetZDoc(), &back);
+  EXPECT_FLOAT_EQ(back.widths[0], 1.25f);
+  EXPECT_EQ(back.method, 1);
+  opened.OnCloseDocument();
 }
 
 TEST_F(DesignDocs, OldFormatSavesWriteACopyAndLeaveTheDesign) {

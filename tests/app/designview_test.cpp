@@ -914,6 +914,13 @@ TEST_F(DesignWindows, DesignViewUnitsAndDimensionOrientation) {
   EXPECT_EQ(grain.text(), "垂直楞向或纤维方向");
   EXPECT_EQ(grain.check(), 1);
   EXPECT_EQ(side.text(), iGetDesSide(z) == 1 ? "内部" : "外侧");
+  // Choosing them turns the design as the stage bar's switches do.
+  const int sidebefore = iGetDesSide(z);
+  EXPECT_TRUE(view->oncmdmsg(26110, 0, nullptr));
+  EXPECT_NE(iGetDesGrain(z), 1);
+  EXPECT_TRUE(view->oncmdmsg(26009, 0, nullptr));
+  EXPECT_EQ(iGetDesSide(z), sidebefore == 1 ? -1 : 1);
+  clearmsg();
 
   // Commands the design view does not carry out stay enabled and inert.
   for (uint32_t id : {26192u, 27100u, 27400u, 17500u}) {

@@ -130,6 +130,18 @@ TEST_F(Startup, RegisterServerRunEndsWithoutCoreOrWindow) {
   EXPECT_TRUE(traced("StopRecord"));
 }
 
+TEST_F(Startup, AFileThatDoesNotOpenEndsTheRun) {
+  const std::string missing = std::string(QB_TEST_OUTPUT_DIR) + "/startup-missing/NONE.QRD";
+  CKMApp app;
+  start(app, {"nosplash", missing});
+  EXPECT_FALSE(app.InitInstance());
+  // It ended before the companions started, with the document's reason.
+  EXPECT_FALSE(traced("StartRecord"));
+  EXPECT_FALSE(Bulletor::Daemon::GetInstance().Running());
+  EXPECT_FALSE(boxes_.empty());
+  app.ExitInstance();
+}
+
 TEST_F(Startup, ShowRevisionFlagReadsAndWrites) {
   const struct {
     const char* stored;

@@ -34,6 +34,7 @@
 #include "app/mainframe.h"
 #include "app/stage.h"
 #include "app/stagebar.h"
+#include "ui/props/guipropsheet.h"
 #include "core/func/docvars.h"
 #include "core/style/ruledefs.h"
 #include "iface/mfgtooling.h"
@@ -1264,7 +1265,11 @@ TEST_F(WorkingSurface, TheUnitSwitchTurnsTheDesignToInchesAndBack) {
   ASSERT_EQ(bar->ShownOfPair(2411), 2411u);
   zdoc_tag* z = view_->GetZDoc();
   char text[256] = {};
+  // The property sheet shows lengths in the old unit: it goes.
+  ASSERT_TRUE(ShowSelectionPropertySheet(view_));
+  ASSERT_TRUE(FindSelectionSheet()->isvisible());
   ASSERT_TRUE(CMainFrame::Get()->oncmdmsg(2411, 0, nullptr)) << "the frame routes the switch to the bar";
+  EXPECT_FALSE(FindSelectionSheet()->isvisible());
   EXPECT_FLOAT_EQ(view_->GetUnitScale(), 25.4f);
   EXPECT_EQ(bar->ShownOfPair(2411), 2412u);
   igetitextvar(z, "UNI$", text);

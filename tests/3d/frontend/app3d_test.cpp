@@ -241,6 +241,53 @@ TEST_F(Running3DApp, AFoldedDesignAddedToAnEmptyModelOpensAsItsOwnDocument) {
   EXPECT_TRUE(blank());
 }
 
+// A design saved under another name is renamed in the 3D models that
+// embed it, so that they find it again.
+TEST_F(Running3DApp, SavingADesignUnderANewNameRenamesItIn3DModels) {
+  std::string why;
+  const fs::path fixture =
+      qbtest::makefoldedbox(fs::path(QB_TEST_OUTPUT_DIR) / "frontend-box" / "app3d", QB_KORVID_PROGRAM, &why);
+  ASSERT_FALSE(fixture.empty()) << why;
+  // The folded fixture was made from BOX.QRD beside it: the model knows
+  // the design by that name.
+  const fs::path box = fixture.parent_path() / "BOX.QRD";
+  ASSERT_TRUE(fs::exists(box));
+  const fs::path folded = folder_ / "MODEL.Q3D";
+  {
+    C3DDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    C3DView view;
+    view.setdocument(&doc);
+    view.SetCoreDocument(doc.GetZDoc());
+    view.SetWindowSize(800, 600);
+    iinitialupdate3D(doc.GetZDoc(), view.GetZView(), 800, 600);
+    ASSERT_TRUE(AddFoldedDesignFile(&view, fixture.string()));
+    EXPECT_TRUE(doc.OnSaveDocument(folded.string()));
+    view.setdocument(nullptr);
+    view.SetCoreDocument(nullptr);
+    doc.OnCloseDocument();
+  }
+  clearmsg();
+  auto* model = dynamic_cast<C3DDoc*>(app_->OpenDocumentFile(folded.string()));
+  ASSERT_NE(model, nullptr) << (boxes_.empty() ? "" : boxes_[0]);
+  char embedded[261] = {};
+  ASSERT_EQ(iget3dNumberEmbed(model->GetZDoc()), 1);
+  iget3dEmbedDesign(model->GetZDoc(), 1, embedded);
+  EXPECT_EQ(iCompareEmbedNames(model->GetZDoc(), box.string().c_str()), 1) << embedded;
+  clearmsg();
+  CKMDoc* design = app_->OpenDocumentFile(box.string());
+  ASSERT_NE(design, nullptr);
+  ASSERT_NE(design, model);
+  const fs::path renamed = folder_ / "RENAMED.QRD";
+  ASSERT_TRUE(design->SaveAsTarget(renamed.string(), 16)) << (boxes_.empty() ? "" : boxes_[0]);
+  EXPECT_EQ(iCompareEmbedNames(model->GetZDoc(), renamed.string().c_str()), 1) << embedded;
+  EXPECT_EQ(iCompareEmbedNames(model->GetZDoc(), box.string().c_str()), 0) << embedded;
+  clearmsg();
+  EXPECT_TRUE(app_->CloseDocument(design, false));
+  EXPECT_TRUE(app_->CloseDocument(model, false));
+  clearmsg();
+}
+
 // A 3D window's first set-up hands the program's snapping to the 3D picks
 // at the view's pick size.
 TEST_F(Running3DApp, ANew3DWindowSnapsAsTheProgramDoes) {

@@ -139,6 +139,16 @@ TEST_F(Doc3D, ClosingMarksThePreviewedDesignAndDropsItsLink) {
   clearmsg();
 }
 
+TEST_F(Doc3D, AClosedDesignLeavesItsPreviewWithoutADesign) {
+  CDesDoc design;
+  design.SetPreviewDocument(&doc_);
+  doc_.SetDesignDocument(&design);
+  design.OnCloseDocument();
+  EXPECT_EQ(doc_.GetDesignDocument(), nullptr);
+  EXPECT_EQ(design.GetPreviewDocument(), nullptr);
+  clearmsg();
+}
+
 TEST_F(Doc3D, EveryToolCommandStartsTheViewAngleTool) {
   for (int id : {25570, 25583, 25866, 25574}) {
     view_.SelectTool(id);
