@@ -545,7 +545,43 @@ void copyitems(bool newsection, bool timesgiven, bool replacing) {
   if (!haskey(KEY_CP) && !newsection && !replacing) initviewcurrentitem(view);
 }
 
+namespace {
+
+// Numbers a list's top-level entries as a series; false with "UILSPA" when
+// they do not fit, before anything has moved.
+bool numberseries(const zview_tag* view, zitem* list) {
+  int entries = 0;
+  eachentry(list, [&](zitem*, int depth) { entries += depth == 0 ? 1 : 0; });
+  if (entries == 0) return true;
+  int step = 0;
+  if (itemnumberstep(100, 29900, entries, view->itemstep, &step) <= 0 || step <= 0) {
+    if (msgok()) setmsg("UILSPA");
+    return false;
+  }
+  int n = 100, sections = 0;
+  eachentry(list, [&](zitem* item, int depth) {
+    if (depth != 0) return;
+    ashdr(item)->itemnum = static_cast<uint16_t>(n);
+    n += step;
+    if (item->type != ITEM_SECTION || assection(item)->include != 0) return;
+    char name[32];
+    std::memset(name, ' ', sizeof name);
+    const int len = std::snprintf(name, sizeof name, "S%d", ++sections);
+    if (len > 0 && len < static_cast<int>(sizeof name)) name[len] = ' ';
+    std::memcpy(assection(item)->name, name, sizeof assection(item)->name);
+    if (ashdr(item)->typecode < 100) ashdr(item)->typecode = 0;
+  });
+  return true;
+}
+
+}  // namespace
+
 void copygroups(const ztransform_tag* transform, const char* prefix, int classcode, bool keep) {
+  copygroups(transform, prefix, classcode, keep, nullptr);
+}
+
+void copygroups(const ztransform_tag* transform, const char* prefix, int classcode, bool keep,
+                const zlistseries* series) {
   zdoc_tag* doc = getcurdoc();
   zview_tag* view = getcurview();
   if (doc == nullptr || view == nullptr) {
@@ -567,6 +603,17 @@ void copygroups(const ztransform_tag* transform, const char* prefix, int classco
   if (items == 0) {
     setmsg("WILNON");
     return;
+  }
+  if (series != nullptr) {
+    for (int i = 0; i < count; ++i) {
+      zitem* list = entries[static_cast<size_t>(i)].items;
+      if (series->placement != nullptr)
+        for (zitem* item = list; item != nullptr; item = item->next) itranspitem_impl(series->placement, item);
+      if (!numberseries(view, list)) {
+        for (int j = 0; j < count; ++j) idelitemlist_impl(&entries[static_cast<size_t>(j)].items);
+        return;
+      }
+    }
   }
   // The new section's place is settled before any source goes, so that a
   // refused place loses nothing.
@@ -618,18 +665,19 @@ void copygroups(const ztransform_tag* transform, const char* prefix, int classco
     if (list == nullptr) continue;
     if (count > 1) {
       int k = 100;
-      eachentry(list, [&](zitem* item, int depth) {
-        if (depth == 0) {
-          ashdr(item)->itemnum = static_cast<uint16_t>(k);
-          k += 100;
-        }
-      });
+      if (series == nullptr)
+        eachentry(list, [&](zitem* item, int depth) {
+          if (depth == 0) {
+            ashdr(item)->itemnum = static_cast<uint16_t>(k);
+            k += 100;
+          }
+        });
       prependsectionitem('I', i + 1, n, &list);
       zitem* end = nullptr;
       allocitem(&end, ITEM_SECEND);
       appenditem(&list, end);
       n += stepn;
-    } else {
+    } else if (series == nullptr) {
       eachentry(list, [&](zitem* item, int depth) {
         if (depth == 0) {
           ashdr(item)->itemnum = static_cast<uint16_t>(n);

@@ -368,6 +368,26 @@ TEST_F(DesignEdit, MoveLayerLooksTheDesignUpBeforeMovingAnything) {
   EXPECT_EQ(count(), 2);
 }
 
+// The moved entries are numbered afresh in the new layer and its plain
+// sub-sections named as a series, whatever they were called before.
+TEST_F(DesignEdit, MoveLayerNamesItsSubSectionsAsASeries) {
+  lines({"NEW A", "FROM 0,0 TO 10,0", "OLD :", "NEW B", "FROM 0,2 TO 10,2", "OLD :", "FROM 0,1 TO 1,1"});
+  ASSERT_EQ(count(), 3);
+  ASSERT_EQ(run("MOVELAYER 1..3 ITEMREF (5)"), kOk);
+  zitemtree* ml = section("ML5");
+  ASSERT_NE(ml, nullptr);
+  EXPECT_EQ(count(ml), 3);
+  EXPECT_NE(section("ML5:S1"), nullptr);
+  EXPECT_NE(section("ML5:S2"), nullptr);
+  EXPECT_EQ(section("ML5:A"), nullptr);
+  zitemtree* first = nullptr;
+  finditembynum(ml, 100, &first);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(first->header, nullptr);
+  EXPECT_EQ(std::string(first->header->name, 2), "S1");
+  EXPECT_EQ(count(section("ML5:S1")), 1);
+}
+
 TEST_F(DesignEdit, DeletingNumbersMovesTheCurrentItem) {
   lines({"FROM 0,0 TO 1,0", "TO 2,0", "TO 3,0", "TO 4,0", "TO 5,0", "TO 6,0"});
   gout.clear();
