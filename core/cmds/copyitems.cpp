@@ -577,11 +577,10 @@ bool numberseries(const zview_tag* view, zitem* list) {
 }  // namespace
 
 void copygroups(const ztransform_tag* transform, const char* prefix, int classcode, bool keep) {
-  copygroups(transform, prefix, classcode, keep, nullptr);
+  copygroups(transform, prefix, classcode, keep, false);
 }
 
-void copygroups(const ztransform_tag* transform, const char* prefix, int classcode, bool keep,
-                const zlistseries* series) {
+void copygroups(const ztransform_tag* transform, const char* prefix, int classcode, bool keep, bool series) {
   zdoc_tag* doc = getcurdoc();
   zview_tag* view = getcurview();
   if (doc == nullptr || view == nullptr) {
@@ -604,12 +603,9 @@ void copygroups(const ztransform_tag* transform, const char* prefix, int classco
     setmsg("WILNON");
     return;
   }
-  if (series != nullptr) {
+  if (series) {
     for (int i = 0; i < count; ++i) {
-      zitem* list = entries[static_cast<size_t>(i)].items;
-      if (series->placement != nullptr)
-        for (zitem* item = list; item != nullptr; item = item->next) itranspitem_impl(series->placement, item);
-      if (!numberseries(view, list)) {
+      if (!numberseries(view, entries[static_cast<size_t>(i)].items)) {
         for (int j = 0; j < count; ++j) idelitemlist_impl(&entries[static_cast<size_t>(j)].items);
         return;
       }
@@ -665,7 +661,7 @@ void copygroups(const ztransform_tag* transform, const char* prefix, int classco
     if (list == nullptr) continue;
     if (count > 1) {
       int k = 100;
-      if (series == nullptr)
+      if (!series)
         eachentry(list, [&](zitem* item, int depth) {
           if (depth == 0) {
             ashdr(item)->itemnum = static_cast<uint16_t>(k);
@@ -677,7 +673,7 @@ void copygroups(const ztransform_tag* transform, const char* prefix, int classco
       allocitem(&end, ITEM_SECEND);
       appenditem(&list, end);
       n += stepn;
-    } else if (series == nullptr) {
+    } else if (!series) {
       eachentry(list, [&](zitem* item, int depth) {
         if (depth == 0) {
           ashdr(item)->itemnum = static_cast<uint16_t>(n);

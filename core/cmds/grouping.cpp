@@ -378,30 +378,9 @@ void cmdmovelayer() {
   ztransform_tag t = identitytrans;
   getcmdtransform(&t);
   if (!msgok()) return;
-  // Items moved out of a placed design keep where they are drawn: they go
-  // through the placement of the first referenced section, as seen from
-  // the working section.
-  ztransform_tag placement = identitytrans;
-  bool placed = false;
-  const zkeyslot& values = keyslot(kFreeValuesKey);
-  if (values.textcount > 0) {
-    zenviron src{};
-    getkeysection(values.firsttext, &src);
-    if (!msgok()) return;
-    zenviron work = view->workenv;
-    calcenvtransform(false, &src);
-    calcenvtransform(false, &work);
-    const bool below = src.node != nullptr && src.node->header != nullptr && src.node->header->parentnode != nullptr;
-    if ((below || src.depth > 0) && src.hastransform != 0) {
-      placement = src.transform;
-      if (work.hastransform != 0) placement = composedtrans(placement, invertedtrans(work.transform));
-      placed = true;
-    }
-  }
-  const zlistseries series{placed ? &placement : nullptr};
   if (type >= 0 || pointage >= 0) {
     // The new rule attributes are given on the copies the group copy makes.
-    copygroups(&t, "ML", 0, false, &series);
+    copygroups(&t, "ML", 0, false, true);
     if (!msgok()) return;
     int last = 0;
     curlastitemnum(&last);
@@ -434,7 +413,7 @@ void cmdmovelayer() {
       stack.push_back(n->right);
     }
   } else {
-    copygroups(&t, "ML", 0, false, &series);
+    copygroups(&t, "ML", 0, false, true);
   }
   if (outputdesign == nullptr || !msgok()) return;
   // The new section goes on into the embedded design the one-ups show.

@@ -12,6 +12,7 @@
 
 #include "core/cmds/includecmd.h"
 #include "core/cmds/measure.h"
+#include "core/geom/primitives.h"
 #include "core/geom/toolgeom.h"
 #include "core/geom/transform.h"
 #include "core/graphics/images.h"
@@ -386,6 +387,44 @@ TEST_F(DesignEdit, MoveLayerNamesItsSubSectionsAsASeries) {
   ASSERT_NE(first->header, nullptr);
   EXPECT_EQ(std::string(first->header->name, 2), "S1");
   EXPECT_EQ(count(section("ML5:S1")), 1);
+}
+
+// Items moved out of a design placed in this one land where they were drawn.
+TEST_F(DesignEdit, MoveLayerTakesItemsOutOfAPlacedDesignThroughItsPlacement) {
+  zdoc_tag placed{};
+  iinitdoc_impl(&placed);
+  std::strcpy(placed.docfilename, "INNER.DES");
+  placed.rootsection = newnamedtreenode("");
+  zlineitem* l = newlinexy(0, 5, 10, 5);
+  l->itemnum = 100;
+  l->typecode = 1;
+  additemnode(&placed, l, placed.rootsection, nullptr);
+  zitem* item = newsectionitem();
+  zsectionitem* inc = assection(item);
+  inc->itemnum = 200;
+  std::memset(inc->name, ' ', sizeof inc->name);
+  std::memcpy(inc->name, "INNER", 5);
+  inc->include = 1;
+  std::strcpy(inc->u.filename, placed.docfilename);
+  inc->placement = identitytrans;
+  inc->placement.tx = 100;
+  inc->placement.ty = 50;
+  addincludenode(item, &placed, doc_.rootsection);
+  ideleteitem_impl(&item);
+  ASSERT_EQ(run("MOVELAYER (INNER,1) ITEMREF (5)"), kOk);
+  zitemtree* ml = section("ML5");
+  ASSERT_NE(ml, nullptr);
+  zitemtree* leaf = nullptr;
+  finditembynum(ml, 100, &leaf);
+  ASSERT_NE(leaf, nullptr);
+  ASSERT_EQ(leaf->item->type, ITEM_LINE);
+  EXPECT_NEAR(asline(leaf->item)->geom.startx, 100.0f, 1e-4f);
+  EXPECT_NEAR(asline(leaf->item)->geom.starty, 55.0f, 1e-4f);
+  EXPECT_EQ(nextitemnum(placed.rootsection, 1, nullptr), kNoItemAbove);
+  zitemtree* held = nullptr;
+  unlinkitembynum(doc_.rootsection, 200, &held);
+  ideletetree_impl(&held);
+  freedoc(&placed);
 }
 
 TEST_F(DesignEdit, DeletingNumbersMovesTheCurrentItem) {
