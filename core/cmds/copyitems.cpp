@@ -547,14 +547,16 @@ void copyitems(bool newsection, bool timesgiven, bool replacing) {
 
 namespace {
 
-// Numbers a list's top-level entries as a series; false with "UILSPA" when
-// they do not fit, before anything has moved.
-bool numberseries(const zview_tag* view, zitem* list) {
+// Numbers a list's top-level entries from 100 by the preferred step, or a
+// smaller one that fits them all (named as a series when asked); false with
+// "UILSPA" when they cannot fit, before anything has moved. Numbers past the
+// top would make items overwrite each other.
+bool numberseries(zitem* list, int preferred, bool names) {
   int entries = 0;
   eachentry(list, [&](zitem*, int depth) { entries += depth == 0 ? 1 : 0; });
   if (entries == 0) return true;
   int step = 0;
-  if (itemnumberstep(100, 29900, entries, view->itemstep, &step) <= 0 || step <= 0) {
+  if (itemnumberstep(100, 29900, entries, preferred, &step) <= 0 || step <= 0) {
     if (msgok()) setmsg("UILSPA");
     return false;
   }
@@ -563,7 +565,7 @@ bool numberseries(const zview_tag* view, zitem* list) {
     if (depth != 0) return;
     ashdr(item)->itemnum = static_cast<uint16_t>(n);
     n += step;
-    if (item->type != ITEM_SECTION || assection(item)->include != 0) return;
+    if (!names || item->type != ITEM_SECTION || assection(item)->include != 0) return;
     char name[32];
     std::memset(name, ' ', sizeof name);
     const int len = std::snprintf(name, sizeof name, "S%d", ++sections);
@@ -603,12 +605,13 @@ void copygroups(const ztransform_tag* transform, const char* prefix, int classco
     setmsg("WILNON");
     return;
   }
-  if (series) {
-    for (int i = 0; i < count; ++i) {
-      if (!numberseries(view, entries[static_cast<size_t>(i)].items)) {
-        for (int j = 0; j < count; ++j) idelitemlist_impl(&entries[static_cast<size_t>(j)].items);
-        return;
-      }
+  // Several lists each go into a wrapper of their own, numbered inside by
+  // hundreds unless they lay out as a series.
+  const int preferred = series || count <= 1 ? view->itemstep : 100;
+  for (int i = 0; i < count; ++i) {
+    if (!numberseries(entries[static_cast<size_t>(i)].items, preferred, series)) {
+      for (int j = 0; j < count; ++j) idelitemlist_impl(&entries[static_cast<size_t>(j)].items);
+      return;
     }
   }
   // The new section's place is settled before any source goes, so that a
@@ -660,26 +663,11 @@ void copygroups(const ztransform_tag* transform, const char* prefix, int classco
     zitem*& list = entries[static_cast<size_t>(i)].items;
     if (list == nullptr) continue;
     if (count > 1) {
-      int k = 100;
-      if (!series)
-        eachentry(list, [&](zitem* item, int depth) {
-          if (depth == 0) {
-            ashdr(item)->itemnum = static_cast<uint16_t>(k);
-            k += 100;
-          }
-        });
       prependsectionitem('I', i + 1, n, &list);
       zitem* end = nullptr;
       allocitem(&end, ITEM_SECEND);
       appenditem(&list, end);
       n += stepn;
-    } else if (!series) {
-      eachentry(list, [&](zitem* item, int depth) {
-        if (depth == 0) {
-          ashdr(item)->itemnum = static_cast<uint16_t>(n);
-          n += stepn;
-        }
-      });
     }
     nodesfrommarkedlist(made, list);
     list = nullptr;

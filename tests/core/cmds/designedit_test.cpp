@@ -427,6 +427,33 @@ TEST_F(DesignEdit, MoveLayerTakesItemsOutOfAPlacedDesignThroughItsPlacement) {
   freedoc(&placed);
 }
 
+// A group of more entries than fit the view's step takes a smaller step
+// rather than numbers past the top.
+TEST_F(DesignEdit, AGroupOfManyEntriesFitsItsSection) {
+  const struct {
+    const char* verb;
+    int number;
+  } cases[] = {{"GROUP 0..100 ITEMREF (299.5)", 29950}, {"MOVELAYER 0..100 ITEMREF (299.6)", 29960}};
+  int made = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.verb);
+    view_.itemstep = 10;
+    view_.curitem = 100;
+    ASSERT_EQ(run("FROM 0,0 TO 1,0"), kOk);
+    for (int i = 2; i <= 400; ++i) ASSERT_EQ(run("TO " + std::to_string(i) + ",0"), kOk) << i;
+    ASSERT_EQ(count(), made + 400);
+    view_.itemstep = 100;
+    ASSERT_EQ(run(c.verb), kOk);
+    ++made;
+    zitemtree* group = nullptr;
+    finditembynum(doc_.rootsection, c.number, &group);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(count(group), 400);
+    EXPECT_LE(group->lastnum, kMaxItemNumber);
+    EXPECT_EQ(count(), made);
+  }
+}
+
 TEST_F(DesignEdit, DeletingNumbersMovesTheCurrentItem) {
   lines({"FROM 0,0 TO 1,0", "TO 2,0", "TO 3,0", "TO 4,0", "TO 5,0", "TO 6,0"});
   gout.clear();
