@@ -545,7 +545,44 @@ void copyitems(bool newsection, bool timesgiven, bool replacing) {
   if (!haskey(KEY_CP) && !newsection && !replacing) initviewcurrentitem(view);
 }
 
+namespace {
+
+// Numbers a list's top-level entries from 100 by the preferred step, or a
+// smaller one that fits them all (named as a series when asked); false with
+// "UILSPA" when they cannot fit, before anything has moved. Numbers past the
+// top would make items overwrite each other.
+bool numberseries(zitem* list, int preferred, bool names) {
+  int entries = 0;
+  eachentry(list, [&](zitem*, int depth) { entries += depth == 0 ? 1 : 0; });
+  if (entries == 0) return true;
+  int step = 0;
+  if (itemnumberstep(100, 29900, entries, preferred, &step) <= 0 || step <= 0) {
+    if (msgok()) setmsg("UILSPA");
+    return false;
+  }
+  int n = 100, sections = 0;
+  eachentry(list, [&](zitem* item, int depth) {
+    if (depth != 0) return;
+    ashdr(item)->itemnum = static_cast<uint16_t>(n);
+    n += step;
+    if (!names || item->type != ITEM_SECTION || assection(item)->include != 0) return;
+    char name[32];
+    std::memset(name, ' ', sizeof name);
+    const int len = std::snprintf(name, sizeof name, "S%d", ++sections);
+    if (len > 0 && len < static_cast<int>(sizeof name)) name[len] = ' ';
+    std::memcpy(assection(item)->name, name, sizeof assection(item)->name);
+    if (ashdr(item)->typecode < 100) ashdr(item)->typecode = 0;
+  });
+  return true;
+}
+
+}  // namespace
+
 void copygroups(const ztransform_tag* transform, const char* prefix, int classcode, bool keep) {
+  copygroups(transform, prefix, classcode, keep, false);
+}
+
+void copygroups(const ztransform_tag* transform, const char* prefix, int classcode, bool keep, bool series) {
   zdoc_tag* doc = getcurdoc();
   zview_tag* view = getcurview();
   if (doc == nullptr || view == nullptr) {
@@ -567,6 +604,15 @@ void copygroups(const ztransform_tag* transform, const char* prefix, int classco
   if (items == 0) {
     setmsg("WILNON");
     return;
+  }
+  // Several lists each go into a wrapper of their own, numbered inside by
+  // hundreds unless they lay out as a series.
+  const int preferred = series || count <= 1 ? view->itemstep : 100;
+  for (int i = 0; i < count; ++i) {
+    if (!numberseries(entries[static_cast<size_t>(i)].items, preferred, series)) {
+      for (int j = 0; j < count; ++j) idelitemlist_impl(&entries[static_cast<size_t>(j)].items);
+      return;
+    }
   }
   // The new section's place is settled before any source goes, so that a
   // refused place loses nothing.
@@ -617,25 +663,11 @@ void copygroups(const ztransform_tag* transform, const char* prefix, int classco
     zitem*& list = entries[static_cast<size_t>(i)].items;
     if (list == nullptr) continue;
     if (count > 1) {
-      int k = 100;
-      eachentry(list, [&](zitem* item, int depth) {
-        if (depth == 0) {
-          ashdr(item)->itemnum = static_cast<uint16_t>(k);
-          k += 100;
-        }
-      });
       prependsectionitem('I', i + 1, n, &list);
       zitem* end = nullptr;
       allocitem(&end, ITEM_SECEND);
       appenditem(&list, end);
       n += stepn;
-    } else {
-      eachentry(list, [&](zitem* item, int depth) {
-        if (depth == 0) {
-          ashdr(item)->itemnum = static_cast<uint16_t>(n);
-          n += stepn;
-        }
-      });
     }
     nodesfrommarkedlist(made, list);
     list = nullptr;

@@ -17,6 +17,11 @@ void copyitems(bool newsection, bool timesgiven, bool replacing = false);
 // copies in a new sub-section at the ITEMREF place, named by the prefix and
 // its number, with the class; the source ranges are deleted unless keep.
 void copygroups(const ztransform_tag* transform, const char* prefix, int classcode, bool keep);
+// series: the lists are laid out as a layer move lays them out: each list's
+// top-level entries numbered from 100 by a step that fits them, its plain
+// sub-sections named "S<n>" with a class below 100 cleared; "UILSPA" before
+// anything moves when they do not fit.
+void copygroups(const ztransform_tag* transform, const char* prefix, int classcode, bool keep, bool series);
 // The selected groups as transformed copies (regrouped by the collector's
 // options) added to the working section at the current item.
 void copygroupsinplace(const ztransform_tag* transform);

@@ -380,7 +380,7 @@ void cmdmovelayer() {
   if (!msgok()) return;
   if (type >= 0 || pointage >= 0) {
     // The new rule attributes are given on the copies the group copy makes.
-    copygroups(&t, "ML", 0, false);
+    copygroups(&t, "ML", 0, false, true);
     if (!msgok()) return;
     int last = 0;
     curlastitemnum(&last);
@@ -413,7 +413,7 @@ void cmdmovelayer() {
       stack.push_back(n->right);
     }
   } else {
-    copygroups(&t, "ML", 0, false);
+    copygroups(&t, "ML", 0, false, true);
   }
   if (outputdesign == nullptr || !msgok()) return;
   // The new section goes on into the embedded design the one-ups show.

@@ -89,7 +89,8 @@ void outputfilter(int kind, int printitem, const char* text, zseldata* filter, c
       // Below the base section: nothing bounds it but the base itself.
       addrange(filter, SELK_ITEMS, base->firstnum - 100, base->firstnum - 1);
     }
-  } else if (doc != nullptr && doc->docmode == 6 && node != nullptr && node == doc->rootsection) {
+  } else if (doc != nullptr && (doc->docmode == 3 || doc->docmode == 6) && node != nullptr &&
+             node == doc->rootsection) {
     addrange(filter, SELK_ITEMS, 100, 10100);
     for (const char* name : {"RUBBER", "RLAYOUT", "RCOVER"})
       if (zitemtree* layer = namedsection(node, name)) addrange(filter, SELK_ITEMS, layer->firstnum, layer->firstnum);

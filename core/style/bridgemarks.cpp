@@ -14,7 +14,9 @@
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemnumbers.h"
 #include "core/model/search.h"
+#include "core/model/sectiontree.h"
 #include "core/model/textitems.h"
 #include "core/style/fonts.h"
 #include "core/style/rulegeom.h"
@@ -146,6 +148,29 @@ const zitem* neighbour(const zitem* context, const zitem* line, bool atstart) {
   return nullptr;
 }
 
+// The line numbered next to a search's item in the section being walked
+// (before it at its start, after it at its end): a copy placed as the walk
+// places its items, owned by the caller; none when that number holds no line.
+zitem* sectionneighbour(zsearch* s, const zitem* line, bool atstart) {
+  zitemtree* section = s->environment.node;
+  const int number = asline(line)->itemnum;
+  if (section == nullptr || number <= 0) return nullptr;
+  int other = 0;
+  if (atstart) previtemnumbefore(section, number, &other);
+  else nextitemnumafter(section, number, &other);
+  if (other < 1 || other > kMaxItemNumber) return nullptr;
+  const zitem* found = nullptr;
+  foreachnumbernode(section, other, other, [&](int, zitemtree* n) {
+    if (n->kind == TREE_LEAF && n->item != nullptr && n->item->type == ITEM_LINE) found = n->item;
+  });
+  if (found == nullptr) return nullptr;
+  zitem* copy = icopyitem_impl(found);
+  const zfilterlevel* l = s->filterlevel;
+  if (s->copyitems && l != nullptr && l->placementkind != 0)
+    placelineitem(asline(found), &l->transform, l->placementkind, true, asline(copy), l->scale);
+  return copy;
+}
+
 }  // namespace
 
 void loadbridgemarkdesign(zbridgemarkstyle* style) {
@@ -196,7 +221,12 @@ zitem* makebridgemarks(zdoc_tag* doc, zsearch* search, const zitem* line, znickm
       if (crease) continue;
       const bool atstart = b.p < b.w / 2.0f + kTol;
       bool shared = false;
-      const zitem* other = style.kind == 6 || style.kind == 7 ? nullptr : neighbour(context, line, atstart);
+      const zitem* other = nullptr;
+      zitem* owned = nullptr;
+      if (style.kind != 6 && style.kind != 7) {
+        if (context != nullptr) other = neighbour(context, line, atstart);
+        else if (search != nullptr) other = owned = sectionneighbour(search, line, atstart);
+      }
       if (other != nullptr && other->type == ITEM_LINE) {
         const zcoord_tag here = pointat(g, b.p);
         const zgeomline& og = asline(other)->geom;
@@ -204,12 +234,15 @@ zitem* makebridgemarks(zdoc_tag* doc, zsearch* search, const zitem* line, znickm
           if (std::fabs(ob.w - b.w) > kTol) continue;
           if (pointdistance(pointat(og, ob.p), here) > kTol) continue;
           shared = true;
-          // Marked once: on the side where the centre lies.
-          const bool mine = atstart ? b.p >= -kTol : b.p <= len + kTol;
+          // Marked once: on the side where the centre lies. A centre on the
+          // joint itself belongs to the line ending there, or both lines
+          // would mark it.
+          const bool mine = atstart ? b.p > kTol : b.p <= len + kTol;
           if (!mine) centre = -1e30f;
           break;
         }
       }
+      if (owned != nullptr) ideleteitem_impl(&owned);
       if (centre < -1e29f) continue;
       if (!shared) {
         const float from = std::fmax(0.0f, b.p - b.w / 2.0f), to = std::fmin(len, b.p + b.w / 2.0f);

@@ -12,6 +12,7 @@
 
 #include "core/cmds/includecmd.h"
 #include "core/cmds/measure.h"
+#include "core/geom/primitives.h"
 #include "core/geom/toolgeom.h"
 #include "core/geom/transform.h"
 #include "core/graphics/images.h"
@@ -366,6 +367,91 @@ TEST_F(DesignEdit, MoveLayerLooksTheDesignUpBeforeMovingAnything) {
   ASSERT_NE(leaf, nullptr);
   EXPECT_EQ(ashdr(leaf->item)->typecode, 7);
   EXPECT_EQ(count(), 2);
+}
+
+// The moved entries are numbered afresh in the new layer and its plain
+// sub-sections named as a series, whatever they were called before.
+TEST_F(DesignEdit, MoveLayerNamesItsSubSectionsAsASeries) {
+  lines({"NEW A", "FROM 0,0 TO 10,0", "OLD :", "NEW B", "FROM 0,2 TO 10,2", "OLD :", "FROM 0,1 TO 1,1"});
+  ASSERT_EQ(count(), 3);
+  ASSERT_EQ(run("MOVELAYER 1..3 ITEMREF (5)"), kOk);
+  zitemtree* ml = section("ML5");
+  ASSERT_NE(ml, nullptr);
+  EXPECT_EQ(count(ml), 3);
+  EXPECT_NE(section("ML5:S1"), nullptr);
+  EXPECT_NE(section("ML5:S2"), nullptr);
+  EXPECT_EQ(section("ML5:A"), nullptr);
+  zitemtree* first = nullptr;
+  finditembynum(ml, 100, &first);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(first->header, nullptr);
+  EXPECT_EQ(std::string(first->header->name, 2), "S1");
+  EXPECT_EQ(count(section("ML5:S1")), 1);
+}
+
+// Items moved out of a design placed in this one land where they were drawn.
+TEST_F(DesignEdit, MoveLayerTakesItemsOutOfAPlacedDesignThroughItsPlacement) {
+  zdoc_tag placed{};
+  iinitdoc_impl(&placed);
+  std::strcpy(placed.docfilename, "INNER.DES");
+  placed.rootsection = newnamedtreenode("");
+  zlineitem* l = newlinexy(0, 5, 10, 5);
+  l->itemnum = 100;
+  l->typecode = 1;
+  additemnode(&placed, l, placed.rootsection, nullptr);
+  zitem* item = newsectionitem();
+  zsectionitem* inc = assection(item);
+  inc->itemnum = 200;
+  std::memset(inc->name, ' ', sizeof inc->name);
+  std::memcpy(inc->name, "INNER", 5);
+  inc->include = 1;
+  std::strcpy(inc->u.filename, placed.docfilename);
+  inc->placement = identitytrans;
+  inc->placement.tx = 100;
+  inc->placement.ty = 50;
+  addincludenode(item, &placed, doc_.rootsection);
+  ideleteitem_impl(&item);
+  ASSERT_EQ(run("MOVELAYER (INNER,1) ITEMREF (5)"), kOk);
+  zitemtree* ml = section("ML5");
+  ASSERT_NE(ml, nullptr);
+  zitemtree* leaf = nullptr;
+  finditembynum(ml, 100, &leaf);
+  ASSERT_NE(leaf, nullptr);
+  ASSERT_EQ(leaf->item->type, ITEM_LINE);
+  EXPECT_NEAR(asline(leaf->item)->geom.startx, 100.0f, 1e-4f);
+  EXPECT_NEAR(asline(leaf->item)->geom.starty, 55.0f, 1e-4f);
+  EXPECT_EQ(nextitemnum(placed.rootsection, 1, nullptr), kNoItemAbove);
+  zitemtree* held = nullptr;
+  unlinkitembynum(doc_.rootsection, 200, &held);
+  ideletetree_impl(&held);
+  freedoc(&placed);
+}
+
+// A group of more entries than fit the view's step takes a smaller step
+// rather than numbers past the top.
+TEST_F(DesignEdit, AGroupOfManyEntriesFitsItsSection) {
+  const struct {
+    const char* verb;
+    int number;
+  } cases[] = {{"GROUP 0..100 ITEMREF (299.5)", 29950}, {"MOVELAYER 0..100 ITEMREF (299.6)", 29960}};
+  int made = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.verb);
+    view_.itemstep = 10;
+    view_.curitem = 100;
+    ASSERT_EQ(run("FROM 0,0 TO 1,0"), kOk);
+    for (int i = 2; i <= 400; ++i) ASSERT_EQ(run("TO " + std::to_string(i) + ",0"), kOk) << i;
+    ASSERT_EQ(count(), made + 400);
+    view_.itemstep = 100;
+    ASSERT_EQ(run(c.verb), kOk);
+    ++made;
+    zitemtree* group = nullptr;
+    finditembynum(doc_.rootsection, c.number, &group);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(count(group), 400);
+    EXPECT_LE(group->lastnum, kMaxItemNumber);
+    EXPECT_EQ(count(), made);
+  }
 }
 
 TEST_F(DesignEdit, DeletingNumbersMovesTheCurrentItem) {

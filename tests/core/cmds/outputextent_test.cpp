@@ -131,4 +131,26 @@ TEST_F(OutputExtentTest, TheOutputFilterOfAKindAPrintItemAndRanges) {
   setmsg("      ");
 }
 
+// At the top of either kind of layout the output takes the layers and the
+// rubber layers; a design takes no ranges of its own.
+TEST_F(OutputExtentTest, ALayoutsOutputTakesItsLayersAndRubberLayers) {
+  addline(doc.rootsection, 100, 0, 0, 10, 5);
+  addsection(doc.rootsection, "RUBBER", 12000);
+  addsection(doc.rootsection, "RCOVER", 12100);
+  const struct {
+    int docmode;
+    Ranges ranges;
+  } cases[] = {{3, {{100, 10100}, {12000, 12000}, {12100, 12100}}},
+               {6, {{100, 10100}, {12000, 12000}, {12100, 12100}}},
+               {1, {}}};
+  for (const auto& c : cases) {
+    doc.docmode = c.docmode;
+    zseldata f;
+    iinitseldata_impl(&f);
+    outputfilter(5, -1, "", &f, &doc.workenv, 0);
+    EXPECT_EQ(rangesof(f, SELK_ITEMS), c.ranges) << c.docmode;
+    idelseldata_impl(&f);
+  }
+}
+
 }  // namespace

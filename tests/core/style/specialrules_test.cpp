@@ -5,6 +5,9 @@
 
 #include "core/geom/transform.h"
 #include "core/mfg/bridgedata.h"
+#include "core/model/environ.h"
+#include "core/model/selfilter.h"
+#include "core/model/sectionsearch.h"
 #include "core/model/sectiontree.h"
 #include "core/model/search.h"
 #include "core/model/work.h"
@@ -132,6 +135,60 @@ TEST_F(Bridges, MarksByTheirStyle) {
     idelitemlist_impl(&line);
   }
   EXPECT_EQ(makebridgemarks(&doc, nullptr, nullptr, &table, nullptr, false), nullptr);
+}
+
+// Two cuts meeting at x 50, walked by a section search that marks their
+// bridges: a bridge reaching across the joint, held by both lines at one
+// centre, is marked once at its full width wherever its centre lies; a
+// bridge only one line holds is marked on the part that lies on that line.
+TEST_F(Bridges, ABridgeAcrossAJointIsMarkedOnceInASectionWalk) {
+  static znickmarking table;
+  std::memset(&table, 0, sizeof table);
+  table.count = 1;
+  table.styles[0] = zbridgemarkstyle{1e6f, 1, -1.0f, 1.0f, 0, 0, 0, {}, 0, nullptr};
+  struct Case {
+    const char* name;
+    float first, second;  // centres on each line; NAN: none
+    std::vector<float> ticks;
+  };
+  const Case cases[] = {
+      {"centre on the joint", 50.0f, 0.0f, {50.0f}},
+      {"centre on the first line", 49.0f, -1.0f, {49.0f}},
+      {"centre on the second line", 51.0f, 1.0f, {51.0f}},
+      {"held by the first line only", 50.0f, NAN, {49.25f}},
+  };
+  int number = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    char name[8];
+    std::snprintf(name, sizeof name, "J%d", number);
+    zitemtree* top = addsection(doc.rootsection, name, number++);
+    zitem* a = line(100, 0, 0, 50, 0);
+    zitem* b = line(200, 50, 0, 100, 0);
+    bridge(a, {c.first}, 3.0f);
+    if (!std::isnan(c.second)) bridge(b, {c.second}, 3.0f);
+    additemnode(&doc, a, top, nullptr);
+    additemnode(&doc, b, top, nullptr);
+    zenviron env;
+    initenviron(&doc, top, &env);
+    zseldata sel;
+    iinitseldata_impl(&sel);
+    zsearch* s = nullptr;
+    startsearch(&env, &sel, nullptr, 0, &identitytrans, nullptr, 0, &s);
+    idelseldata_impl(&sel);
+    ASSERT_NE(s, nullptr) << code();
+    s->marknicks = 1;
+    s->nickmarking = &table;
+    std::vector<float> ticks;
+    zitem* item = nullptr;
+    for (nextsearchitem(&s, &item); item != nullptr; nextsearchitem(&s, &item)) {
+      if (item->type == ITEM_LINE && ashdr(item)->typecode == 17)
+        ticks.push_back(std::round(asline(item)->geom.startx * 100.0f) / 100.0f);
+      ideleteitem_impl(&item);
+    }
+    ASSERT_TRUE(msgok()) << code();
+    EXPECT_EQ(ticks, c.ticks);
+  }
 }
 
 class Ornaments : public StyleTest {};
