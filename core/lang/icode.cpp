@@ -883,7 +883,11 @@ void runicode(uint8_t filecode, int32_t tocpos, int32_t* codepos, int16_t mempag
     if (s == step::stop) break;
   }
   *codepos = pos;
-  if (!msgok() && filecode > 0 && tocpos > 0 && lastop != kOpRunText &&
+  // The error report names the failing command of the running level's
+  // file; code of any other file has no place in that report.
+  const int level = w->execlevel;
+  const bool levelcode = level >= 0 && level < kExecLevels && w->execlevels[level].filecode == filecode;
+  if (!msgok() && filecode > 0 && levelcode && tocpos > 0 && lastop != kOpRunText &&
       w->curopcode != kOpRunText) {
     locateicodefailure(filecode, failpos);
   }
