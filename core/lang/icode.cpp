@@ -510,9 +510,12 @@ step execute(runstate& rs, int op, const uint8_t* d, int len) {
         pushvar(vn);
         return step::next;
       }
-      if (op == 179) assigndefaulttop(getcurdoc(), &vn);
+      // A default assignment that keeps the value already there stores
+      // nothing, so it leaves no trace line either.
+      bool stored = true;
+      if (op == 179) stored = assigndefaulttop(getcurdoc(), &vn);
       else storevar(vn, op == 177);
-      if (msgok()) traceassign(getcurdoc(), &vn, op == 179 ? 2 : op == 177 ? 1 : 0);
+      if (msgok() && stored) traceassign(getcurdoc(), &vn, op == 179 ? 2 : op == 177 ? 1 : 0);
       return step::next;
     }
     case 171: case 173: case 174: {
