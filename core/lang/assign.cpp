@@ -392,70 +392,69 @@ bool copytofirstrecord(zdoc_tag* doc, const zvarname* name) {
 
 }  // namespace
 
-void setdefaultrealvar(zdoc_tag* doc, const zvarname* name, float value) {
-  if (!msgok()) return;
+bool setdefaultrealvar(zdoc_tag* doc, const zvarname* name, float value) {
+  if (!msgok()) return false;
   const uint16_t index = finddefault(doc, name);
-  if (!msgok()) return;
+  if (!msgok()) return false;
   if (index == 0) {
     setrealvar(doc, name, 1, value);
-    return;
+    return msgok();
   }
-  if (copytofirstrecord(doc, name)) {
-    zvarslot found{};
-    getslotvalue(doc, index, &found);
-    if (msgok()) setrealvar(doc, name, 1, found.real);
-  }
+  if (!copytofirstrecord(doc, name)) return false;
+  zvarslot found{};
+  getslotvalue(doc, index, &found);
+  if (msgok()) setrealvar(doc, name, 1, found.real);
+  return msgok();
 }
 
-void setdefaulttextvar(zdoc_tag* doc, const zvarname* name, const char* text, int length) {
-  if (!msgok()) return;
+bool setdefaulttextvar(zdoc_tag* doc, const zvarname* name, const char* text, int length) {
+  if (!msgok()) return false;
   const uint16_t index = finddefault(doc, name);
-  if (!msgok()) return;
+  if (!msgok()) return false;
   if (index == 0) {
     settextvar(doc, name, 1, text, length);
-    return;
+    return msgok();
   }
-  if (copytofirstrecord(doc, name)) {
-    static char found[kVarTextSize + 1];
-    int n = 0;
-    getslottextvalue(doc, index, found, &n);
-    if (msgok()) settextvar(doc, name, 1, found, n);
-  }
+  if (!copytofirstrecord(doc, name)) return false;
+  static char found[kVarTextSize + 1];
+  int n = 0;
+  getslottextvalue(doc, index, found, &n);
+  if (msgok()) settextvar(doc, name, 1, found, n);
+  return msgok();
 }
 
-void assigndefaulttop(zdoc_tag* doc, const zvarname* name) {
-  if (!msgok()) return;
+bool assigndefaulttop(zdoc_tag* doc, const zvarname* name) {
+  if (!msgok()) return false;
   zparsedcmd& pc = gwork->parsedcmd;
   if (name->kind == VARKIND_RECORD) {
     setmsg("UIVTYP");
-    return;
+    return false;
   }
   if (doc == nullptr) {
     setmsg("UWSCUR");
-    return;
+    return false;
   }
   if (name->kind == VARKIND_TEXT) {
     if (pc.textcount < 1) {
       setmsg("UIDMIS");
-      return;
+      return false;
     }
     int len = 0;
     const char* t = cmdtextslot(pc.textcount, &len);
     if (len > kVarTextSize - 1) {
       setmsg("UITBUF");
-      return;
+      return false;
     }
     static char buf[kVarTextSize + 1];
     if (len > 0) std::memcpy(buf, t, static_cast<size_t>(len));
     popcmdtext();
-    setdefaulttextvar(doc, name, buf, len);
-    return;
+    return setdefaulttextvar(doc, name, buf, len);
   }
   if (pc.valuecount < 1) {
     setmsg("UIDMIS");
-    return;
+    return false;
   }
   const float v = pc.values[pc.valuecount];
   popcmdvalue();
-  setdefaultrealvar(doc, name, v);
+  return setdefaultrealvar(doc, name, v);
 }

@@ -30,10 +30,11 @@ void compilevardeclarations(int start, int end);
 void decodevarpath(const uint8_t* operand, zvarname* name);
 // The default assignment: a variable that exists keeps its value (a value
 // found through a relative name while several records are current is copied
-// into the first of them); a missing one is defined and set.
-void setdefaultrealvar(zdoc_tag* doc, const zvarname* name, float value);
-void setdefaulttextvar(zdoc_tag* doc, const zvarname* name, const char* text, int length);
+// into the first of them); a missing one is defined and set. True when a
+// value was stored (either case), so that only a stored value is traced.
+bool setdefaultrealvar(zdoc_tag* doc, const zvarname* name, float value);
+bool setdefaulttextvar(zdoc_tag* doc, const zvarname* name, const char* text, int length);
 // Pops the top value of the name's kind (a text for a text name, else a
 // number) and assigns it with the default assignment ("UIVTYP" for a record,
-// "UWSCUR" without a document).
-void assigndefaulttop(zdoc_tag* doc, const zvarname* name);
+// "UWSCUR" without a document). True when a value was stored.
+bool assigndefaulttop(zdoc_tag* doc, const zvarname* name);

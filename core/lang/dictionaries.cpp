@@ -587,8 +587,10 @@ bool lookupphrase(int search, int record, const char* levelfile, int number, zph
       adddictnode(g.main, p);
     }
   } else {
-    p->next = g.newphrases;
-    g.newphrases = p;
+    // Appended, so that the new-phrases file lists them in the order met.
+    if (g.newphraseslast != nullptr) g.newphraseslast->next = p;
+    else g.newphrases = p;
+    g.newphraseslast = p;
   }
   *found = p;
   return false;

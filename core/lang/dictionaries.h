@@ -68,6 +68,7 @@ struct zdictstate {
   zdictionary* main;
   zdictionary* list;
   zphrase* newphrases;
+  zphrase* newphraseslast;     // where the next new phrase is linked
   zphrase* levels[kDictLevels + 1];   // phrases met at each execution level
   zphrase* history[kDictHistory];     // lists of the last levels left
 };

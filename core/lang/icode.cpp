@@ -510,9 +510,12 @@ step execute(runstate& rs, int op, const uint8_t* d, int len) {
         pushvar(vn);
         return step::next;
       }
-      if (op == 179) assigndefaulttop(getcurdoc(), &vn);
+      // A default assignment that keeps the value already there stores
+      // nothing, so it leaves no trace line either.
+      bool stored = true;
+      if (op == 179) stored = assigndefaulttop(getcurdoc(), &vn);
       else storevar(vn, op == 177);
-      if (msgok()) traceassign(getcurdoc(), &vn, op == 179 ? 2 : op == 177 ? 1 : 0);
+      if (msgok() && stored) traceassign(getcurdoc(), &vn, op == 179 ? 2 : op == 177 ? 1 : 0);
       return step::next;
     }
     case 171: case 173: case 174: {
@@ -883,7 +886,11 @@ void runicode(uint8_t filecode, int32_t tocpos, int32_t* codepos, int16_t mempag
     if (s == step::stop) break;
   }
   *codepos = pos;
-  if (!msgok() && filecode > 0 && tocpos > 0 && lastop != kOpRunText &&
+  // The error report names the failing command of the running level's
+  // file; code of any other file has no place in that report.
+  const int level = w->execlevel;
+  const bool levelcode = level >= 0 && level < kExecLevels && w->execlevels[level].filecode == filecode;
+  if (!msgok() && filecode > 0 && levelcode && tocpos > 0 && lastop != kOpRunText &&
       w->curopcode != kOpRunText) {
     locateicodefailure(filecode, failpos);
   }

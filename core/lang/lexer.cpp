@@ -8,6 +8,7 @@
 #include "core/lang/blockstore.h"
 #include "core/lang/consoleline.h"
 #include "core/lang/dictionaries.h"
+#include "core/lang/exprparse.h"
 #include "core/lang/linememory.h"
 #include "core/lang/message.h"
 #include "core/lang/vocab.h"
@@ -616,7 +617,7 @@ void resetlexer() {
 
 void resetcompiler() {
   zwork_tag* w = gwork;
-  // The expression node pool comes with the expression compiler.
+  releasescan();
   resetdictionaries();
   w->icodeblock = 0;
   w->icodeoffset = 52;

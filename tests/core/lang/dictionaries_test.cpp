@@ -139,6 +139,24 @@ TEST_F(Dictionaries, WrittenAndReadBackWithTrailingBlanks) {
   EXPECT_EQ(lookup("Name", "F.CMD", &found), "Nom ");
 }
 
+TEST_F(Dictionaries, NewPhrasesAreAppendedInTheOrderMet) {
+  gdictionary.mainfile = file(".DIC", "--- (F.CMD,1)\r\nName\r\nNom\r\n");
+  gdictionary.newfile = file(".NEW", "");
+  readdictionaries(0);
+  for (const char* phrase : {"First", "Second", "Third"}) {
+    std::string text = phrase;
+    zphrase* node = nullptr;
+    EXPECT_FALSE(lookupphrase(0, 1, "F.CMD", 4, &node, &text));
+  }
+  writedictionaries();
+  ASSERT_TRUE(msgok()) << msgcode();
+  const std::string added = read(gdictionary.newfile);
+  const size_t first = added.find("First"), second = added.find("Second"), third = added.find("Third");
+  ASSERT_NE(third, std::string::npos) << added;
+  EXPECT_LT(first, second);
+  EXPECT_LT(second, third);
+}
+
 TEST_F(Dictionaries, TextFilesAreMappedBothWays) {
   // ANSI 226 ("a" with a circumflex) is stored as 192.
   gdictionary.mainfile = file(".TXT", "--- (F.CMD,1)\r\nCake\r\nG\xE2teau\r\n");

@@ -314,11 +314,24 @@ TEST_F(IcodeTest, TableOfContentsEntries) {
 TEST_F(IcodeTest, FailureInFileCodeNamesItsCommand) {
   // push 1, invalid 15, keyword, verb VERSION
   uint8_t fc = openfile(makefile(1100, {10, 15, 62, 223, 25, 1}));
+  zexeclevel& level = gwork->execlevels[gwork->execlevel];
+  const uint8_t levelfile = level.filecode;
+  level.filecode = fc;
   int32_t pos = 0;
   runicode(fc, 1038, &pos, 0);
   EXPECT_EQ(msgcode(), "CICODE");
   EXPECT_EQ(gwork->parsedcmd.cmdcode, VERB_VERSION);
   EXPECT_EQ(gwork->curopcode, 15);
+  // Code of a file the running level does not run names no command.
+  clearmsg();
+  clearcmdstate();
+  gwork->parsedcmd.cmdcode = kNoCommand;
+  level.filecode = 0;
+  pos = 0;
+  runicode(fc, 1038, &pos, 0);
+  EXPECT_EQ(msgcode(), "CICODE");
+  EXPECT_EQ(gwork->parsedcmd.cmdcode, kNoCommand);
+  level.filecode = levelfile;
 }
 
 TEST_F(IcodeTest, MenuDefinitionsOpenAndEndInCode) {

@@ -100,12 +100,12 @@ TEST_F(TraceVariables, AssignmentsAreShownAsTheirStatements) {
   ASSERT_EQ(exec("SET A=2.5"), "      ");
   ASSERT_EQ(exec("SET T$='x\"y'"), "      ");
   ASSERT_EQ(exec("DSET B=3"), "      ");
-  ASSERT_EQ(exec("ISET B=4"), "      ");  // B is there already: it keeps 3
+  ASSERT_EQ(exec("ISET B=4"), "      ");  // B is there already: it keeps 3, and nothing is shown
   ASSERT_EQ(exec("ISET C=5"), "      ");
   ASSERT_EQ(exec("DEFine R."), "      ");
   ASSERT_EQ(exec("DSET R.X=1;SET R.X=2"), "      ");
   // SET of a plain name defines it when missing: its code is DSET's.
-  EXPECT_EQ(textlines(), (strings{"DSET A=2.5", "DSET T$='x\"y'", "DSET B=3", "ISET B=3", "ISET C=5",
+  EXPECT_EQ(textlines(), (strings{"DSET A=2.5", "DSET T$='x\"y'", "DSET B=3", "ISET C=5",
                                   "DSET R.X=1", "SET R.X=2"}));
   // A pattern: only the names it matches ("=" any run of characters).
   ASSERT_EQ(exec("TRACe VARiable 'A='"), "      ");
