@@ -1036,6 +1036,39 @@ TEST_F(Panels, FlapLogOfACarton) {
 
 namespace {
 
+// The export passes its codes without points: the kinds the set holds
+// stand, and the log keeps its coded form (kind groups, marked position,
+// label settings) rather than the toggling form.
+TEST_F(Panels, FlapLogFromCodesAlone) {
+  carton();
+  zpanelset set;
+  set.entries = new zpanelentry[2]();
+  set.entries[0].outline = makerectitems(0, 0, 100, 100, 1);
+  set.entries[1].outline = makerectitems(100, 0, 200, 100, 1);
+  for (int i = 0; i < 2; ++i) set.entries[i].visible = icopyitemlist_impl(set.entries[i].outline, nullptr);
+  set.entries[0].side = 0;
+  set.entries[0].printkind = 1;
+  set.entries[1].side = 2;
+  set.entries[1].printkind = 0;
+  set.count = set.assigned = 2;
+  const int sides[2] = {0, 2};
+  const float angles[2] = {0, 0};
+  const int codes[2] = {2, 3};
+  zflaplogtexts texts{};
+  zflaplognum log{};
+  iGetBleedFlapLog_impl(&doc_, &view_, &set, sides, angles, nullptr, 0, codes, &texts, &log);
+  EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  clearmsg();
+  EXPECT_EQ(set.entries[0].printkind, 1);
+  EXPECT_EQ(set.entries[1].printkind, 0);
+  // Only the printed panel, as point, kind, passed word and flap count.
+  EXPECT_STREQ(texts.panels, "-1 0 1 0 0");
+  EXPECT_EQ(log.npanels, 1);
+  EXPECT_STREQ(texts.labelangles, "0.00 0");
+  EXPECT_EQ(std::strncmp(texts.fonts, " FONT '", 7), 0) << texts.fonts;
+  freepanelentries(&set);
+}
+
 TEST_F(Panels, PanelsWithFlaps) {
   carton();
   auto lognum = [](std::vector<zcoord_tag> pts, std::vector<int> flags, std::vector<int> list) {
