@@ -33,6 +33,7 @@
 #include "core/model/work.h"
 #include "core/model/seltext.h"
 #include "core/style/textselprops.h"
+#include "core/graphics/panelcmds.h"
 #include "core/graphics/panelselprops.h"
 #include "core/graphics/panelupdate.h"
 #include "core/style/dimselprops.h"
@@ -274,7 +275,7 @@ bool readselhatch(zdoc_tag* doc, zitemtree* node, zselhatchprops* out) {
 constexpr int kPanelSectionClass = 908;
 
 // A print area panel merged into the record: false for anything else.
-bool readselpanel(zdoc_tag* doc, zitemtree* node, zitemproperties* out) {
+bool readselpanel(zdoc_tag* doc, zview_tag* view, zitemtree* node, zitemproperties* out) {
   if (node == nullptr || node->kind == TREE_LEAF || node->header == nullptr ||
       node->header->classcode != kPanelSectionClass)
     return false;
@@ -286,6 +287,15 @@ bool readselpanel(zdoc_tag* doc, zitemtree* node, zitemproperties* out) {
   if (!ok) return false;
   zselprintareaprops one;
   panelselvalues(&attrs, &one);
+  // The offsets are not stored with the panel: they are measured from the
+  // die lines around its print area.
+  float cut = 0.0f, crease = 0.0f;
+  if (getprintareaoffsets(doc, view, &env, &cut, &crease)) {
+    one.offset = cut;
+    one.offset2 = crease;
+    one.same[16] = one.same[17] = 1;
+  }
+  clearmsg();
   mergepanelsel(&one, &out->printarea, out->printareacount == 0);
   ++out->printareacount;
   return true;
@@ -369,7 +379,7 @@ void igetallproperties(zdoc_tag* doc, zview_tag* view, const zselitemref* entrie
         ++out->hatchcount;
         return;
       }
-      if (readselpanel(doc, node, out)) return;
+      if (readselpanel(doc, view, node, out)) return;
       if (readselchannel(doc, node, out)) return;
       if (zseldynartprops art; dynartselvalues(doc, node, &art)) {
         clearmsg();

@@ -33,6 +33,10 @@
 #include "core/model/work.h"
 #include "core/style/fonts.h"
 #include "core/style/placeholderparts.h"
+#include "core/style/placeholders.h"
+#include "core/graphics/images.h"
+#include "core/mfg/doublelines.h"
+#include "korvid/vectorise.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -414,6 +418,57 @@ const zitem* curvedinfront(const zitem* boundary, const zitem* roomitem, zcoord_
   return best;
 }
 
+}  // namespace
+
+void traceartimage(zview_tag* view, const zitem* boundary, zDynamicArtData* d) {
+  (void)boundary;
+  if (d == nullptr) return;
+  d->traced = 1;
+  const std::string name(d->imagefile, strnlen(d->imagefile, kArtTextSize));
+  if (name.empty()) return;
+  idelitemlist_impl(&d->traceditems);
+  zdoc_tag* doc = d->document != nullptr ? d->document : getcurdoc();
+  zitem* read = findsymbolimage(doc, name.c_str());
+  if (read == nullptr) return;
+  zimageitem* image = asimage(read);
+  zitem* items = nullptr;
+  // Larger pictures would take too long to trace while the mouse moves.
+  const int32_t rows = image->height, columns = image->width;
+  if ((rows <= 500 && columns < 501) || (rows <= 300 && columns <= 900)) {
+    items = ivectoriseimage2_impl(doc, image, 0, 64.0f, 0, 0.0f, 0.0f);
+    if (!msgok()) clearmsg();
+    // The last four outlines are the picture's own frame.
+    int count = 0;
+    for (zitem* i = items; i != nullptr; i = i->next) ++count;
+    if (count <= 4) {
+      idelitemlist_impl(&items);
+    } else {
+      zitem* last = items;
+      for (int k = 1; k < count - 4; ++k) last = last->next;
+      idelitemlist_impl(&last->next);
+    }
+    d->tracedextent = zsize_tag{};
+    if (items != nullptr) itemlistextent(items, &d->tracedextent);
+  }
+  destroyimageitem(&image);
+  int remaining = 0;
+  for (zitem* i = items; i != nullptr; i = i->next) ++remaining;
+  if (remaining > 3) {
+    float ratio = view != nullptr && view->scale > 0.0f ? view->scale : 1.0f;
+    float det = 1.0f;
+    if (view != nullptr) {
+      const ztransform_tag& t = view->disptrans1;
+      det = std::fabs(t.m11 * t.m22 - t.m12 * t.m21);
+      if (!(det > 0.0f) || !std::isfinite(det)) det = 1.0f;
+    }
+    removelistoverlaps(0.3f * (0.29f * ratio) / std::sqrt(det), &items);
+    if (!msgok()) clearmsg();
+  }
+  d->traceditems = items;
+}
+
+namespace {
+
 // The references that let the placement be rebuilt: in a labelled panel
 // the anchor's point on the nearest print-area item and that item's
 // reference, else the nearest line point and the fill-panel reference
@@ -518,6 +573,7 @@ zitem* iDynamicArtPosDrag_impl(zview_tag* view, float tolerance, zDynamicArtData
     itemlistextent(frame, &e);
     snapped = anchor = {(e.xmin + e.xmax) / 2, (e.ymin + e.ymax) / 2};
   } else {
+    if (inpanel && d->imagefile[0] != '\0' && d->traced == 0) traceartimage(view, boundary, d);
     int kind = 2;
     const zitem* roomitem = nullptr;
     snapped = snaptoroom(room, c, &kind, &roomitem);

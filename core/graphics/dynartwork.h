@@ -66,5 +66,9 @@ zitem* iDynamicArtPosDrag_impl(zview_tag* view, float tolerance, zDynamicArtData
 // Appends the artwork items (texts, frame, traced picture) to the
 // rectangle's items.
 void buildartitems(zdoc_tag* doc, zDynamicArtData* data, zitem** rectangle);
+// Traces the data's image file (found as named or along the search path)
+// into its picture items; the traced flag is set whether or not a picture
+// came of it, so a missing or oversized file is not read again each move.
+void traceartimage(zview_tag* view, const zitem* boundary, zDynamicArtData* data);
 // The rectangle and artwork items for a new size; with a text it commits.
 zitem* iDynamicArtDrag_impl(zDynamicArtData* data, float value, const char* text);

@@ -158,7 +158,10 @@ void iGetBleedFlapLog_impl(zdoc_tag* doc, zview_tag* view, zpanelset* set, const
   const float reach = 2.0f * f * realvar(doc, "CAL") + 2.0f;
   const std::string g = "PDEF.PAREA.";
   bool pavis = false, papvis = false, ifinv = false, ifpvis = false, ifbot = false;
-  const bool withcodes = points != nullptr && codes != nullptr && npoints > 0;
+  // The export hands codes without points: the kinds then stand as they
+  // are, but the log is still written in its coded form.
+  const bool hascodes = codes != nullptr;
+  const bool withcodes = points != nullptr && hascodes && npoints > 0;
   if (withcodes) {
     pavis = realvar(doc, g + "PAVIS") > 0.0f;
     papvis = realvar(doc, g + "PAPVIS") > 0.0f;
@@ -223,7 +226,7 @@ void iGetBleedFlapLog_impl(zdoc_tag* doc, zview_tag* view, zpanelset* set, const
   }
   log->npoints = count < 100 ? count : 100;
   freefillpoints(&records);
-  if (withcodes) {
+  if (hascodes) {
     for (int a = 0; a < n; ++a)
       for (int b = a + 1; b < n; ++b) {
         if (entryrec[static_cast<size_t>(a)] < 0 || entryrec[static_cast<size_t>(a)] != entryrec[static_cast<size_t>(b)]) continue;
@@ -235,9 +238,9 @@ void iGetBleedFlapLog_impl(zdoc_tag* doc, zview_tag* view, zpanelset* set, const
   for (int i = 0; i < n && msgok(); ++i) {
     zpanelentry& e = set->entries[i];
     const int rec = entryrec[static_cast<size_t>(i)];
-    const bool logged = withcodes ? (e.printkind >= 1 && rec >= 0) : e.printkind != 1;
+    const bool logged = hascodes ? (e.printkind >= 1 && rec >= 0) : e.printkind != 1;
     if (!logged) continue;
-    const bool noflaps = withcodes ? (e.printkind == 1 || e.printkind == 3 || e.printkind == 5) : e.printkind == 0;
+    const bool noflaps = hascodes ? (e.printkind == 1 || e.printkind == 3 || e.printkind == 5) : e.printkind == 0;
     std::vector<int> flaps;
     if (!noflaps)
       for (int k = 0; k < e.flapcount && k < kMaxFlaps; ++k) {
@@ -250,7 +253,7 @@ void iGetBleedFlapLog_impl(zdoc_tag* doc, zview_tag* view, zpanelset* set, const
       break;
     }
     char group[64];
-    if (withcodes) {
+    if (hascodes) {
       std::snprintf(group, sizeof group, "%d %d %d %d", rec, e.printkind, e.passthrough, static_cast<int>(flaps.size()));
       for (int v : {rec, e.printkind, e.passthrough, static_cast<int>(flaps.size())}) log->panellist[log->nlist++] = v;
     } else {
@@ -296,7 +299,7 @@ void iGetBleedFlapLog_impl(zdoc_tag* doc, zview_tag* view, zpanelset* set, const
     separate(texts->panels, text);
   }
   log->npanels = printed;
-  if (!withcodes || !msgok()) return;
+  if (!hascodes || !msgok()) return;
   char head[300];
   std::snprintf(head, sizeof head, "%d %s", log->markedpos, texts->panels);
   if (std::strlen(head) < sizeof texts->panels) std::memcpy(texts->panels, head, std::strlen(head) + 1);

@@ -425,16 +425,7 @@ int panelsandflaplog(zdoc_tag* doc, zview_tag* view, const zseldata* filter, zpa
   if (points != nullptr || withcodes)
     iGetBleedFlapLog_impl(doc, view, set, sides, angles, points, npoints, withcodes ? codes->data() : nullptr, texts,
                           &log);
-  // The log's sizes need the design's model size; its outlines do not.
-  const bool pending = std::memcmp(gwork->messagecode, "NOTIMP", 6) == 0;
-  if (pending) clearmsg();
   if (!msgok()) return 0;
-  struct zputback {
-    bool on;
-    ~zputback() {
-      if (on && msgok()) setmsg("NOTIMP");
-    }
-  } putback{pending};
   if (set->fromselection) {
     const bool mirror = realvar(doc, "SIDE") < 0.0f;
     for (int i = 0; i < set->count; ++i) {

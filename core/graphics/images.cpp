@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <unordered_set>
@@ -262,7 +263,19 @@ void putimagerow(zimageitem* image, int32_t row, const uint8_t* bytes, int32_t l
   std::memcpy(r, bytes, static_cast<size_t>(std::min(length, image->rowbytes)));
 }
 
+namespace {
+
+// Any other packing would read or write past the row (or divide by zero).
+bool supportedbits(int bits) {
+  if (bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 24) return true;
+  std::fprintf(stderr, "%s\n", "!Unsupported data width\n");
+  return false;
+}
+
+}  // namespace
+
 void unpackrowbits(const uint8_t* packed, int bits, int32_t count, uint8_t* out) {
+  if (!supportedbits(bits)) return;
   if (bits == 8 || bits == 24) {
     std::memcpy(out, packed, static_cast<size_t>(count) * (bits / 8));
     return;
@@ -271,6 +284,7 @@ void unpackrowbits(const uint8_t* packed, int bits, int32_t count, uint8_t* out)
 }
 
 void packrowbits(const uint8_t* unpacked, int bits, int32_t count, uint8_t* out) {
+  if (!supportedbits(bits)) return;
   if (bits == 8 || bits == 24) {
     std::memcpy(out, unpacked, static_cast<size_t>(count) * (bits / 8));
     return;

@@ -1,5 +1,9 @@
 #include "core/graphics/printareas.h"
 
+#include "core/style/placeholders.h"
+#include "core/style/plotconvert.h"
+#include "korvid/context.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -341,12 +345,8 @@ int makeprintareas(zdoc_tag* doc, bool fromvars, int count, const int* kinds, zi
       zitemtree* tree = nullptr;
       buildlooptree(&copy, &tree);
       zcoord_tag at{};
-      if (tree != nullptr) {
-        findinsidepointex(tree, false, &at);
-        ideletetree_impl(&tree);
-      } else {
-        idelitemlist_impl(&copy);
-      }
+      if (tree != nullptr) findinsidepointex(tree, false, &at);
+      else idelitemlist_impl(&copy);
       if (!msgok()) clearmsg();
       const float angle = angles[i];
       startlowest(&pa, angle + 0.785398f);
@@ -359,18 +359,35 @@ int makeprintareas(zdoc_tag* doc, bool fromvars, int count, const int* kinds, zi
       area.secondmark = mode >= 1 && mode <= 3;
       const std::string text1 = firstown ? labels.firsttext : sidenametext(doc, firstkind, side);
       zitem* label1 = newlabeltext(text1, at, style.size1, angle, style.style1, style.name1);
+      // Labels of the inside panels may turn to read along the longer way.
+      const bool turn = k >= 3 && k <= 5;
+      if (label1 != nullptr && tree != nullptr) fittextinloop(turn, false, tree, astext(label1));
       zitem* label2 = nullptr;
       if (second) {
         const std::string text2 = secondlabeltext(doc, side, mode, secondown, labels.secondtext, firstkind);
         if (text2 != text1) {
           label2 = newlabeltext(text2, at, style.size2, angle, style.style2, style.name2);
+          if (label2 != nullptr && tree != nullptr) fittextinloop(turn, false, tree, astext(label2));
           separatelabels(label1, label2);
         }
       }
+      if (tree != nullptr) ideletetree_impl(&tree);
+      if (!msgok()) clearmsg();
       area.labels = label1;
       if (label1 != nullptr) label1->next = label2;
-      if (style.arrows && (k == 1 || k == 2) && label1 != nullptr)
+      if (style.arrows && (k == 1 || k == 2) && label1 != nullptr) {
         area.arrow = newsidearrow(label1, style.headtype, style.headsize, style.strokewidth);
+        if (fromvars && area.arrow != nullptr) {
+          // Settings from the variables make the arrow as it plots.
+          zitem* plotted = nullptr;
+          igetplottextitem_impl(doc, getcurview(), area.arrow, &plotted);
+          if (!msgok()) clearmsg();
+          if (plotted != nullptr) {
+            ideleteitem_impl(&area.arrow);
+            area.arrow = plotted;
+          }
+        }
+      }
       result->push_back(area);
     }
     idelitemlist_impl(&inset);

@@ -267,6 +267,10 @@ void fittextinloop(bool turn, bool nofloor, zitemtree* outline, ztextitem* text)
       back = b2;
       ahead = a2;
       found = true;
+      // The text reads along the chord it was measured against.
+      float a = text->cell.angle + 1.5707964f;
+      if (a > 3.1415927f) a -= 6.2831855f;
+      text->cell.angle = a;
     }
   }
   idelitemlist_impl(&items);

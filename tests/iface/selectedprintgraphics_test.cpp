@@ -85,6 +85,27 @@ TEST_F(SelectedPanels, SharedValuesAndDifferences) {
   EXPECT_EQ(p.printarea.same[7], 1);
 }
 
+// A panel's offsets are measured from the die lines that still surround
+// its print area.
+TEST_F(SelectedPanels, OffsetsMeasuredFromTheDieLines) {
+  for (const char* l : {"FROM 0,0 TO 100,0", "FROM 100,0 TO 100,60", "FROM 100,60 TO 0,60", "FROM 0,60 TO 0,0"})
+    ASSERT_EQ(run(l), kOk) << l;
+  ASSERT_EQ(run("PANEL 50,30 OFFSET 3 1 LOOP -1 0 1 0 0 ORIENT 0 0 SIZE 5"), kOk);
+  ASSERT_NE(node(500), nullptr);
+  idelselitemlst_impl(&refs_);
+  zenviron set;
+  initenviron(&doc_, node(500), &set);
+  appendselitemref(makeselitemref(&set, 100), &refs_);
+  zitemproperties p{};
+  igetallproperties(&doc_, &view_, refs_, &p);
+  ASSERT_EQ(p.printareacount, 1);
+  EXPECT_EQ(p.printarea.same[16], 1);
+  EXPECT_EQ(p.printarea.same[17], 1);
+  // Cuts all round: the one measured distance stands for both.
+  EXPECT_NEAR(p.printarea.offset, 3.0f, 0.01f);
+  EXPECT_NEAR(p.printarea.offset2, 3.0f, 0.01f);
+}
+
 TEST_F(SelectedPanels, OtherSelectionsHaveNoPanelBlock) {
   ASSERT_EQ(run("FROM 0,0 TO 10,0"), kOk);
   appendselitemref(makeselitemref(&view_.workenv, 100), &refs_);

@@ -1,9 +1,15 @@
 // Dynamic artwork: anchor codes turned with the quadrant, sizes from a
 // dragged point, and the selected-rectangle test.
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "../cmds/cmdfixture.h"
 #include "core/graphics/dynartwork.h"
+#include "core/graphics/imagefiles.h"
 #include "core/model/selectionlists.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
@@ -165,6 +171,56 @@ TEST_F(DynamicArtRect, SizeDragKeepsTheAnchoredEdge) {
   // Nothing to place, or no boundary: no result.
   d_.state = -1;
   EXPECT_EQ(iDynamicArtDrag_impl(&d_, 1, nullptr), nullptr);
+}
+
+
+// The labelled panel's artwork picture is traced from its image file on the
+// first move over the panel, once; a file that cannot be read leaves no
+// picture and is not tried again.
+TEST_F(DynamicArtRect, PictureTracedOnceFromItsFile) {
+  for (const char* l : {"FROM 0,0 TO 100,0", "FROM 100,0 TO 100,100", "FROM 100,100 TO 0,100", "FROM 0,100 TO 0,0"})
+    ASSERT_EQ(run(l), "      ") << l;
+  ASSERT_EQ(run("PANEL 50,30 OFFSET 3 1 LOOP -1 0 1 0 0 ORIENT 0 0 SIZE 5"), "      ");
+  // A bright disc on a dark field.
+  const int n = 60;
+  std::vector<uint8_t> rgba(static_cast<size_t>(n) * n * 4, 0);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x)
+      if ((x - 30) * (x - 30) + (y - 30) * (y - 30) < 400)
+        for (int c = 0; c < 3; ++c) rgba[(static_cast<size_t>(y) * n + x) * 4 + c] = 255;
+  const std::string file = ::testing::TempDir() + "/dynart_" + std::to_string(::getpid()) + ".png";
+  ASSERT_EQ(writepngrgba(n, n, -1, rgba.data(), file.c_str(), nullptr), 1);
+  std::memset(&d_, 0, sizeof d_);
+  d_.document = &doc_;
+  d_.width = 20;
+  d_.height = 20;
+  std::strncpy(d_.imagefile, file.c_str(), sizeof d_.imagefile - 1);
+  zitem* rect = iDynamicArtPosDrag_impl(&view_, 2, &d_, {50, 50}, 0);
+  ASSERT_NE(rect, nullptr);
+  idelitemlist_impl(&rect);
+  EXPECT_EQ(d_.traced, 1);
+  ASSERT_NE(d_.traceditems, nullptr);
+  EXPECT_GT(d_.tracedextent.xmax - d_.tracedextent.xmin, 0.0f);
+  // The artwork then carries the picture, scaled into its rectangle.
+  rect = iDynamicArtDrag_impl(&d_, 20, nullptr);
+  ASSERT_NE(rect, nullptr);
+  int count = 0;
+  for (zitem* i = rect; i != nullptr; i = i->next) ++count;
+  EXPECT_GT(count, 4);
+  idelitemlist_impl(&rect);
+  std::remove(file.c_str());
+
+  iDelDynamicArtData_impl(&d_);
+  std::memset(&d_, 0, sizeof d_);
+  d_.document = &doc_;
+  d_.width = 20;
+  d_.height = 20;
+  std::strncpy(d_.imagefile, file.c_str(), sizeof d_.imagefile - 1);
+  rect = iDynamicArtPosDrag_impl(&view_, 2, &d_, {50, 50}, 0);
+  ASSERT_NE(rect, nullptr);
+  idelitemlist_impl(&rect);
+  EXPECT_EQ(d_.traced, 1);
+  EXPECT_EQ(d_.traceditems, nullptr);
 }
 
 }  // namespace

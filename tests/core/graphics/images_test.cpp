@@ -72,6 +72,15 @@ TEST(Images, PackingRoundTripsEveryWidth) {
   uint8_t byte = 0;
   packrowbits(ones, 1, 3, &byte);
   EXPECT_EQ(byte, 0xA0);
+  // Another width is refused with the output left as it was.
+  for (int bits : {0, 3, 16}) {
+    std::vector<uint8_t> out(4, 0x5A);
+    testing::internal::CaptureStderr();
+    packrowbits(ones, bits, 3, out.data());
+    unpackrowbits(ones, bits, 3, out.data());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "!Unsupported data width\n\n!Unsupported data width\n\n");
+    EXPECT_EQ(out, std::vector<uint8_t>(4, 0x5A)) << bits;
+  }
 }
 
 TEST(Images, PackBitsRowsRoundTripAndRefuseDamage) {

@@ -523,6 +523,36 @@ TEST_F(PanelCommands, PanelsOfASelection) {
   EXPECT_NE(item(100), nullptr);
 }
 
+// A label is fitted into its print area; an inside panel's label turns to
+// read along a much longer chord, a printed side's label stays upright.
+TEST_F(PanelCommands, LabelsFitTheirPrintAreas) {
+  for (const char* l : {"FROM 0,0 TO 20,0", "FROM 20,0 TO 20,200", "FROM 20,200 TO 0,200", "FROM 0,200 TO 0,0"})
+    ASSERT_EQ(run(l), "      ");
+  settext("PDEF.PAREA.COPYF$", "COPY");
+  settext("PDEF.PAREA.OTH$", "OTHER");
+  const struct {
+    const char* loop;
+    const char* label;
+    float angle;
+  } cases[] = {{"-1 0 3 0 0", "T7", 1.5707964f}, {"-1 0 1 0 0", "T6", 0.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.loop);
+    const uint16_t at = view_.curitem;
+    ASSERT_EQ(run(std::string("PANEL 20,100 OFFSET 1 1 LOOP ") + c.loop + " ORIENT 0 -1 SIZE 3"), "      ");
+    zitemtree* p = node(100, node(at));
+    ASSERT_NE(p, nullptr);
+    zitemtree* label = node(200, p);
+    EXPECT_EQ(nameof(label), c.label);
+    zitem* text = item(100, label);
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->type, ITEM_TEXT);
+    const ztextitem* t = astext(text);
+    EXPECT_NEAR(t->cell.angle, c.angle, 1e-4f);
+    EXPECT_GT(t->cell.anchorx, 1.0f);
+    EXPECT_LT(t->cell.anchorx, 19.0f);
+  }
+}
+
 TEST_F(PanelCommands, PanelFailures) {
   ASSERT_EQ(run("FROM 0,0 TO 10,0"), "      ");
   zitem* text = nullptr;
@@ -1035,6 +1065,39 @@ TEST_F(Panels, FlapLogOfACarton) {
 }  // namespace
 
 namespace {
+
+// The export passes its codes without points: the kinds the set holds
+// stand, and the log keeps its coded form (kind groups, marked position,
+// label settings) rather than the toggling form.
+TEST_F(Panels, FlapLogFromCodesAlone) {
+  carton();
+  zpanelset set;
+  set.entries = new zpanelentry[2]();
+  set.entries[0].outline = makerectitems(0, 0, 100, 100, 1);
+  set.entries[1].outline = makerectitems(100, 0, 200, 100, 1);
+  for (int i = 0; i < 2; ++i) set.entries[i].visible = icopyitemlist_impl(set.entries[i].outline, nullptr);
+  set.entries[0].side = 0;
+  set.entries[0].printkind = 1;
+  set.entries[1].side = 2;
+  set.entries[1].printkind = 0;
+  set.count = set.assigned = 2;
+  const int sides[2] = {0, 2};
+  const float angles[2] = {0, 0};
+  const int codes[2] = {2, 3};
+  zflaplogtexts texts{};
+  zflaplognum log{};
+  iGetBleedFlapLog_impl(&doc_, &view_, &set, sides, angles, nullptr, 0, codes, &texts, &log);
+  EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  clearmsg();
+  EXPECT_EQ(set.entries[0].printkind, 1);
+  EXPECT_EQ(set.entries[1].printkind, 0);
+  // Only the printed panel, as point, kind, passed word and flap count.
+  EXPECT_STREQ(texts.panels, "-1 0 1 0 0");
+  EXPECT_EQ(log.npanels, 1);
+  EXPECT_STREQ(texts.labelangles, "0.00 0");
+  EXPECT_EQ(std::strncmp(texts.fonts, " FONT '", 7), 0) << texts.fonts;
+  freepanelentries(&set);
+}
 
 TEST_F(Panels, PanelsWithFlaps) {
   carton();
