@@ -234,7 +234,6 @@ void paintarea3d(zdoc_tag* doc, zview_tag* view, zwnddata_tag* window, const flo
 
 int ipaintarea(zdoc_tag* doc, zview_tag* view, zwnddata_tag* window, int mode, const float* area, zitem* items,
                zseldata* filter, int keepmode, int flat3d) {
-  (void)keepmode;
   if (window == nullptr || window->dc == nullptr || view == nullptr) return 0;
   return frlocked([&] {
     return frmessage([&] {
@@ -247,6 +246,16 @@ int ipaintarea(zdoc_tag* doc, zview_tag* view, zwnddata_tag* window, int mode, c
           }
         }
         if (view->workenv.document == nullptr || view->workenv.node == nullptr) return 0;
+        // Unless the caller keeps the filter's graphics mode, a paint leaves
+        // the graphics of grouped sections out, and the mode is given back.
+        struct keptmode {
+          zseldata* filter;
+          int16_t saved;
+          ~keptmode() {
+            if (filter != nullptr) filter->graphicsmode = saved;
+          }
+        } kept{keepmode == 0 ? &view->viewfilter : nullptr, view->viewfilter.graphicsmode};
+        if (keepmode == 0) view->viewfilter.graphicsmode = 2;
         // Highlight modes paint only the entries they are given.
         if (mode != 0)
           return items != nullptr ? painthighlight2d(view->workenv.document, view, window, area, items) : 0;

@@ -414,6 +414,15 @@ TEST_F(IfaceExtendItems, AHighlightPaintsOnlyTheGivenItemsInTheHighlightColour) 
   ASSERT_NE(picked, nullptr) << "the caller keeps its items";
   idelitemlist_impl(&picked);
   EXPECT_EQ(ipaintarea(&doc, &view, &window, 1, nullptr, nullptr, nullptr, 1, 0), 0);
+
+  // A paint that does not keep the filter's graphics mode still paints and
+  // gives the mode back.
+  view.viewfilter.graphicsmode = 1;
+  fresh();
+  EXPECT_EQ(ipaintarea(&doc, &view, &window, 0, nullptr, nullptr, nullptr, 0, 0), 1);
+  EXPECT_GT(darknear(25, 37.5f), 0);
+  EXPECT_EQ(view.viewfilter.graphicsmode, 1);
+  view.viewfilter.graphicsmode = 0;
 }
 
 }  // namespace
