@@ -215,8 +215,12 @@ const char* ifinditem(zdoc_tag* doc, zview_tag* view, float x, float y, float to
     zpickresult own{};
     zpickresult* result = found != nullptr ? found : &own;
     std::memset(static_cast<void*>(result), 0, sizeof *result);
+    // The nearest item is a design item, never the graphics of a section.
+    const int16_t savedmode = view->viewfilter.graphicsmode;
+    view->viewfilter.graphicsmode = 2;
     const int hit = finditemnear(&view->workenv, &view->viewfilter, zcoord_tag{x, y}, option1, option2, kind,
                                  tolerance, result);
+    view->viewfilter.graphicsmode = savedmode;
     const char* answer = nullptr;
     if (hit != 0 && msgok()) {
       int length = 0;

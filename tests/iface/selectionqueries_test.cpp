@@ -107,6 +107,27 @@ TEST_F(IfaceSelectionQueries, NearestLineAndPointNearSelection) {
   setcurview(&view);
 }
 
+TEST_F(IfaceSelectionQueries, NearestItemGivesItsReferenceAndLeavesTheFilterAsItWas) {
+  view.viewfilter.graphicsmode = 1;
+  zpickresult found{};
+  const char* ref = ifinditem(&doc, &view, 3, 4.9f, 0.5f, 6, 1, 0, &found);
+  ASSERT_NE(ref, nullptr);
+  EXPECT_NE(std::strstr(ref, "2"), nullptr) << ref;
+  ASSERT_NE(found.item, nullptr);
+  EXPECT_EQ(static_cast<const zitemhdr*>(found.item)->itemnum, 200);
+  clearpickresult(&found);
+  EXPECT_EQ(ifinditem(&doc, &view, 3, 2.5f, 0.5f, 6, 1, 0, nullptr), nullptr);
+  EXPECT_TRUE(msgok());
+  EXPECT_EQ(view.viewfilter.graphicsmode, 1);
+  view.viewfilter.graphicsmode = 0;
+  zcoord_tag point{3, 0.2f};
+  char text[kRefBufferSize] = "";
+  EXPECT_TRUE(ipointnearcoord(&doc, &view, &point, 0.5f, text));
+  EXPECT_NE(std::strstr(text, "1.5"), nullptr) << text;
+  setcurdoc(&doc);
+  setcurview(&view);
+}
+
 TEST_F(IfaceSelectionQueries, HighlightedExtentsOfSelectedItemsGo) {
   // Highlighted extents of items 150 and 200; the selection holds 150 only.
   for (int number : {150, 200}) {
