@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "core/cmds/savecmd.h"
@@ -65,6 +66,35 @@ bool isplainkind(const zitem* i) {
 bool ismarker(const zitem* i) { return i->type == ITEM_SECEND || i->type == ITEM_SECTION; }
 
 int rulecodeof(const zitem* i) { return static_cast<const zitemhdr*>(i)->typecode; }
+
+// Walks what a selection's entries stand for (masks left out, as in the
+// item copies), handing each item to leaf and each section to opensection,
+// which says whether its items are walked too. Either callback stops the
+// walk by returning false (leaf) or by setting *stop. Groups a question must
+// see as one unit are therefore not opened.
+template <class Leaf, class Section>
+void walkselected(const zselitemref* entries, Leaf leaf, Section opensection) {
+  bool stop = false;
+  std::function<void(zitemtree*)> visit = [&](zitemtree* node) {
+    if (stop || node == nullptr) return;
+    if (node->kind == TREE_LEAF) {
+      if (node->item != nullptr && node->item->type != ITEM_MASK && !leaf(node->item)) stop = true;
+      return;
+    }
+    if (node->header == nullptr || node->kind == TREE_INCLUDE) return;
+    if (opensection(node->header->classcode, &stop) && !stop) foreachsectionentry(node, visit);
+  };
+  for (const zselitemref* e = entries; e != nullptr && !stop; e = e->next) {
+    zitemtree* section = e->env.node;
+    if (section == nullptr) continue;
+    for (const zitemrangenode* r = e->ranges; r != nullptr && !stop; r = r->next)
+      foreachnumbernode(section, r->from > 0 ? r->from : 1, r->to < 30000 ? r->to : 30000,
+                        [&](int, zitemtree* node) { visit(node); });
+  }
+}
+
+// Sections whose lines are the tooling or group they form, not design lines.
+bool unitsection(int code) { return code == 906 || code == 907 || code == 991 || (code >= 1001 && code <= 1999); }
 
 // Runs a search in the view's working section with the view's filter whose
 // kind flags are those given for the call.
@@ -185,8 +215,12 @@ const char* ifinditem(zdoc_tag* doc, zview_tag* view, float x, float y, float to
     zpickresult own{};
     zpickresult* result = found != nullptr ? found : &own;
     std::memset(static_cast<void*>(result), 0, sizeof *result);
+    // The nearest item is a design item, never the graphics of a section.
+    const int16_t savedmode = view->viewfilter.graphicsmode;
+    view->viewfilter.graphicsmode = 2;
     const int hit = finditemnear(&view->workenv, &view->viewfilter, zcoord_tag{x, y}, option1, option2, kind,
                                  tolerance, result);
+    view->viewfilter.graphicsmode = savedmode;
     const char* answer = nullptr;
     if (hit != 0 && msgok()) {
       int length = 0;
@@ -396,22 +430,35 @@ bool iscutsonlysel(zdoc_tag* doc, const zselection* selection) {
 bool iselhasonlyanno(zdoc_tag* doc, zview_tag* view, const zselection* selection) {
   if (selection == nullptr || selection->refs == nullptr) return false;
   return frbracket(doc, view, [&] {
-    zitemcopies items(selection);
-    for (const zitem* i = items.head; i != nullptr; i = i->next)
-      if (islineorbez(i)) return false;
-    return true;
+    bool anno = true;
+    walkselected(
+        selection->refs,
+        [&](const zitem* i) {
+          if (islineorbez(i)) anno = false;
+          return anno;
+        },
+        [](int code, bool*) { return !unitsection(code); });
+    return anno;
   });
 }
 
 bool iselhasonlygeom(zdoc_tag* doc, zview_tag* view, const zselection* selection) {
   if (selection == nullptr || selection->refs == nullptr) return false;
   return frbracket(doc, view, [&] {
-    zitemcopies items(selection);
-    for (const zitem* i = items.head; i != nullptr; i = i->next) {
-      if (ismarker(i)) continue;
-      if (!islineorbez(i)) return false;
-    }
-    return true;
+    bool geom = true;
+    walkselected(
+        selection->refs,
+        [&](const zitem* i) {
+          if (!ismarker(i) && !islineorbez(i)) geom = false;
+          return geom;
+        },
+        [&](int code, bool* stop) {
+          if (!unitsection(code)) return true;
+          geom = false;
+          *stop = true;
+          return false;
+        });
+    return geom;
   });
 }
 
@@ -484,12 +531,9 @@ bool iisonedimselected(zdoc_tag* doc, zview_tag* view, const zselection* selecti
     return false;
   }
   return frbracket(doc, view, [&] {
-    zitemcopies items(selection);
-    for (const zitem* i = items.head; i != nullptr; i = i->next) {
-      if (i->type == ITEM_SECEND) continue;
-      if (i->type == ITEM_SECTION) {
-        ++sections;
-      } else if (isdim(i)) {
+    auto count = [&](const zitem* i) {
+      if (i->type == ITEM_SECEND || i->type == ITEM_SECTION) return true;
+      if (isdim(i)) {
         ++dims;
         const zdimitem* d = static_cast<const zdimitem*>(i);
         values[0] = d->pts.e1;
@@ -501,7 +545,14 @@ bool iisonedimselected(zdoc_tag* doc, zview_tag* view, const zselection* selecti
         const int code = rulecodeof(i);
         if (i->type == ITEM_LINE && code >= 40 && code <= 80) ++specials;
       }
-    }
+      return true;
+    };
+    // A tooling section counts as one unit; other groups are looked into.
+    walkselected(selection->refs, count, [&](int code, bool*) {
+      if (code != 906) return true;
+      ++sections;
+      return false;
+    });
     const bool one = dims == 1 && texts == 0 && others == 0 && sections == 0;
     if (dims > 0) specials = 0;
     if (dims > 0 || others > 0 || sections > 0) texts = 0;

@@ -9,6 +9,7 @@
 #include "core/model/environ.h"
 #include "core/model/doc.h"
 #include "core/model/extent.h"
+#include "core/model/itemlist.h"
 #include "core/model/search.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
@@ -24,6 +25,8 @@
 #include "korvid/plotcore.h"
 #include "korvid/screendraw.h"
 #include "plot/echoview.h"
+#include "plot/plotlists.h"
+#include "plot/plotstate.h"
 
 namespace {
 
@@ -129,7 +132,44 @@ class zlentwindow {
 // 1 when the paint left no message.
 // A clip the caller set (a preview's page) holds inside the window and
 // is given back afterwards.
+template <class Paint>
+int paintclipped(zview_tag* view, zwnddata_tag* window, const float* area, Paint paint);
+
 int paintsection2d(zview_tag* view, zwnddata_tag* window, const float* area, zseldata* filter, zenviron* env) {
+  return paintclipped(view, window, area, [&] {
+    // The paint clips the filter to the window with a window block; a
+    // block the filter did not have before goes again after the paint.
+    zseldata* used = filter != nullptr ? filter : &view->viewfilter;
+    zselblock* const windows = used->windows;
+    paintsection(env, used, &window->transform);
+    flushpolyline();
+    if (windows == nullptr && used->windows != nullptr) freeselblock(&used->windows);
+  });
+}
+
+constexpr int16_t kHighlightPen = 3;
+
+// Only the given items, drawn in the highlight colour, over what the window
+// already shows: a selection is marked without repainting the design.
+int painthighlight2d(zdoc_tag* doc, zview_tag* view, zwnddata_tag* window, const float* area, const zitem* items) {
+  return paintclipped(view, window, area, [&] {
+    const uint8_t saved = gwork->highlightdrawing;
+    const uint8_t savedoverride = gplot.penoverride;
+    const int16_t savedcount = gplot.overridecount;
+    gwork->highlightdrawing = 1;
+    // Every rule in the pen the grips of a highlighted item are drawn in.
+    gplot.penoverride = 1;
+    gplot.overridecount = kHighlightPen;
+    plotitemlist(doc, view, view->plot.channel, &window->transform, nullptr, icopyitemlist_impl(items, nullptr));
+    flushpolyline();
+    gplot.penoverride = savedoverride;
+    gplot.overridecount = savedcount;
+    gwork->highlightdrawing = saved;
+  });
+}
+
+template <class Paint>
+int paintclipped(zview_tag* view, zwnddata_tag* window, const float* area, Paint paint) {
   qb::dcrect clip{0, 0, window->width, window->height};
   const qb::dcrect* callers = window->dc->cliprect();
   const bool held = callers != nullptr;
@@ -145,13 +185,7 @@ int paintsection2d(zview_tag* view, zwnddata_tag* window, const float* area, zse
   {
     const zlentwindow lent(view, window, area);
     clearmsg();
-    // The paint clips the filter to the window with a window block; a
-    // block the filter did not have before goes again after the paint.
-    zseldata* used = filter != nullptr ? filter : &view->viewfilter;
-    zselblock* const windows = used->windows;
-    paintsection(env, used, &window->transform);
-    flushpolyline();
-    if (windows == nullptr && used->windows != nullptr) freeselblock(&used->windows);
+    paint();
     painted = msgok() ? 1 : 0;
   }
   window->dc->setcliprect(held ? &saved : nullptr);
@@ -200,7 +234,6 @@ void paintarea3d(zdoc_tag* doc, zview_tag* view, zwnddata_tag* window, const flo
 
 int ipaintarea(zdoc_tag* doc, zview_tag* view, zwnddata_tag* window, int mode, const float* area, zitem* items,
                zseldata* filter, int keepmode, int flat3d) {
-  (void)keepmode;
   if (window == nullptr || window->dc == nullptr || view == nullptr) return 0;
   return frlocked([&] {
     return frmessage([&] {
@@ -213,8 +246,19 @@ int ipaintarea(zdoc_tag* doc, zview_tag* view, zwnddata_tag* window, int mode, c
           }
         }
         if (view->workenv.document == nullptr || view->workenv.node == nullptr) return 0;
+        // Unless the caller keeps the filter's graphics mode, a paint leaves
+        // the graphics of grouped sections out, and the mode is given back.
+        struct keptmode {
+          zseldata* filter;
+          int16_t saved;
+          ~keptmode() {
+            if (filter != nullptr) filter->graphicsmode = saved;
+          }
+        } kept{keepmode == 0 ? &view->viewfilter : nullptr, view->viewfilter.graphicsmode};
+        if (keepmode == 0) view->viewfilter.graphicsmode = 2;
         // Highlight modes paint only the entries they are given.
-        if (mode != 0 && items == nullptr) return 0;
+        if (mode != 0)
+          return items != nullptr ? painthighlight2d(view->workenv.document, view, window, area, items) : 0;
         return paintsection2d(view, window, area, filter, &view->workenv);
       });
     });

@@ -745,19 +745,45 @@ struct zlassowalk {
   bool linesonly;
   zselection* sets[3];  // both ends, start only, end only
   zsize_tag box;
+  const zitem* loopitems = nullptr;  // the lasso as items, for clipping
+  const zseldata* filter = nullptr;
+  const zitemtree* top = nullptr;    // the section searched
 };
 
 int insidelasso(const zlassowalk* w, zcoord_tag p) { return pointinlooptest(p, w->loops, 0.005f) == 1; }
+
+// A dimension's extension side is inside when any of it lies within the
+// lasso; one too short to clip is judged by its defining point.
+bool dimsideinlasso(const zlassowalk* w, zcoord_tag from, zcoord_tag to, zcoord_tag point) {
+  if (std::hypot(to.x - from.x, to.y - from.y) < 0.005f) return insidelasso(w, point);
+  zitem* side = newlinexy(from.x, from.y, to.x, to.y);
+  side->next = nullptr;
+  const bool inside = lengthinside(side, w->loopitems) > 0.0f;
+  ideleteitem_impl(&side);
+  return inside;
+}
+
+bool lassofilterpasses(const zlassowalk* w, const zitem* item) {
+  if (w->filter == nullptr) return true;
+  if (!itemkindpasses(item, w->filter)) return false;
+  if (item->type == ITEM_LINE || item->type == ITEM_BEZIER)
+    return selkindhasvalue(w->filter, SELK_LINTYPE, static_cast<const zitemhdr*>(item)->typecode);
+  return true;
+}
 
 void lassoitem(zlassowalk* w, const zitem* item, zitemtree* section, int number) {
   const int32_t t = item->type;
   if (t == ITEM_SECEND || t == ITEM_SECTION || t == ITEM_CONLINE) return;
   if (w->linesonly && t != ITEM_LINE && t != ITEM_BEZIER) return;
+  if (!lassofilterpasses(w, item)) return;
   zcoord_tag s{}, e{};
   int which = 0;
   if (t >= ITEM_DIM1 && t <= ITEM_DIM4) {
-    const zdimitem* d = static_cast<const zdimitem*>(item);
-    const bool a = insidelasso(w, d->pts.a), b = insidelasso(w, d->pts.b);
+    // Each end of a dimension is the side from its measured point to its
+    // extension; an angular or radial one ends at its second point.
+    const zdimpoints& d = static_cast<const zdimitem*>(item)->pts;
+    const bool a = dimsideinlasso(w, d.a, d.g, d.a);
+    const bool b = t == ITEM_DIM1 || t == ITEM_DIM2 ? dimsideinlasso(w, d.b, d.h, d.b) : dimsideinlasso(w, d.g, d.b, d.b);
     which = a && b ? 0 : a ? 1 : b ? 2 : -1;
   } else if (itemendpts(item, &s, &e) == 0) {
     which = 0;
@@ -778,11 +804,13 @@ void lassovisit(zlassowalk* w, zitemtree* node, zitemtree* section) {
     if (e.xmin > e.xmax || !extentsoverlap(&e, &w->box)) return;
   }
   if (node->kind == TREE_LEAF) {
+    if (w->filter != nullptr && section == w->top && !selitemsallow(w->filter, node->firstnum)) return;
     if (node->item != nullptr) lassoitem(w, node->item, section, node->firstnum);
     return;
   }
   if (node->header != nullptr && node != section) {
     if (node->kind == TREE_INCLUDE) return;
+    if (w->filter != nullptr && section == w->top && !selitemsallow(w->filter, node->firstnum)) return;
     lassovisit(w, node->left, node);
     lassovisit(w, node->right, node);
     return;
@@ -795,8 +823,6 @@ void lassovisit(zlassowalk* w, zitemtree* node, zitemtree* section) {
 
 void ilassoitemrefs_impl(zitem* lasso, int linesonly, zselection* both, zselection* startonly, zselection* endonly,
                          int restrict, int tempdims) {
-  (void)restrict;
-  (void)tempdims;
   zselection* sets[3] = {both, startonly, endonly};
   for (zselection* s : sets) {
     if (s == nullptr) return;
@@ -805,18 +831,36 @@ void ilassoitemrefs_impl(zitem* lasso, int linesonly, zselection* both, zselecti
   zview_tag* view = getcurview();
   zdoc_tag* doc = getcurdoc();
   if (view == nullptr || doc == nullptr || view->workenv.node == nullptr || lasso == nullptr) return;
+  zseldata filter{};
+  iinitseldata_impl(&filter);
+  if (tempdims != 0) {
+    // Temporary dimensions live in a section of their own below the root.
+    const zitemtree* temp = findsection(doc, doc->rootsection, "TEMPDIMS");
+    const int number = temp != nullptr ? temp->firstnum : 29300;
+    appendselrange(&filter, SELK_ITEMS, number, number);
+  } else {
+    icopyseldata_impl(&view->viewfilter, &filter);
+    if (restrict != 0) hidelinetype104(&filter);
+    applyoverlayrestriction(&filter);
+  }
   zitem* copy = icopyitemlist_impl(lasso, nullptr);
+  zitem* clipcopy = icopyitemlist_impl(lasso, nullptr);
   zlassowalk w{nullptr, linesonly != 0, {both, startonly, endonly}, {}};
+  w.loopitems = clipcopy;
+  w.filter = &filter;
+  w.top = view->workenv.node;
   itemlistextent(copy, &w.box);
   w.loops = treefromnumbered(doc, copy);
-  if (w.loops == nullptr) return;
-  lassovisit(&w, view->workenv.node->left, view->workenv.node);
-  lassovisit(&w, view->workenv.node->right, view->workenv.node);
-  ideletetree_impl(&w.loops);
+  if (w.loops != nullptr) {
+    lassovisit(&w, view->workenv.node->left, view->workenv.node);
+    lassovisit(&w, view->workenv.node->right, view->workenv.node);
+    ideletetree_impl(&w.loops);
+  }
+  idelitemlist_impl(&clipcopy);
+  idelseldata_impl(&filter);
 }
 
 void ilineenditemrefs_impl(const zitem* item, zselection* starting, zselection* ending, int restrict) {
-  (void)restrict;
   if (starting == nullptr || ending == nullptr) return;
   initselection(1, starting);
   initselection(1, ending);
@@ -853,9 +897,16 @@ void ilineenditemrefs_impl(const zitem* item, zselection* starting, zselection* 
   };
   walker::go(view->workenv.node->left, view->workenv.node, w.box, &found);
   walker::go(view->workenv.node->right, view->workenv.node, w.box, &found);
+  zseldata filter{};
+  iinitseldata_impl(&filter);
+  icopyseldata_impl(&view->viewfilter, &filter);
+  if (restrict != 0) hidelinetype104(&filter);
   for (auto& [leaf, section] : found) {
     const zitem* other = leaf->item;
     if (other == nullptr || (other->type != ITEM_LINE && other->type != ITEM_BEZIER)) continue;
+    if (!itemkindpasses(other, &filter) ||
+        !selkindhasvalue(&filter, SELK_LINTYPE, static_cast<const zitemhdr*>(other)->typecode))
+      continue;
     zcoord_tag os{}, oe{};
     itemendpts(other, &os, &oe);
     zenviron env{};
@@ -863,6 +914,7 @@ void ilineenditemrefs_impl(const zitem* item, zselection* starting, zselection* 
     if (meets(os, s) || meets(os, e)) iaddtoselection(1, &env, leaf->firstnum, nullptr, 0, nullptr, &starting->refs, nullptr);
     if (meets(oe, s) || meets(oe, e)) iaddtoselection(1, &env, leaf->firstnum, nullptr, 0, nullptr, &ending->refs, nullptr);
   }
+  idelseldata_impl(&filter);
 }
 
 bool isetselection2_impl(zselection* selection, zplothints* hints) {

@@ -107,6 +107,27 @@ TEST_F(IfaceSelectionQueries, NearestLineAndPointNearSelection) {
   setcurview(&view);
 }
 
+TEST_F(IfaceSelectionQueries, NearestItemGivesItsReferenceAndLeavesTheFilterAsItWas) {
+  view.viewfilter.graphicsmode = 1;
+  zpickresult found{};
+  const char* ref = ifinditem(&doc, &view, 3, 4.9f, 0.5f, 6, 1, 0, &found);
+  ASSERT_NE(ref, nullptr);
+  EXPECT_NE(std::strstr(ref, "2"), nullptr) << ref;
+  ASSERT_NE(found.item, nullptr);
+  EXPECT_EQ(static_cast<const zitemhdr*>(found.item)->itemnum, 200);
+  clearpickresult(&found);
+  EXPECT_EQ(ifinditem(&doc, &view, 3, 2.5f, 0.5f, 6, 1, 0, nullptr), nullptr);
+  EXPECT_TRUE(msgok());
+  EXPECT_EQ(view.viewfilter.graphicsmode, 1);
+  view.viewfilter.graphicsmode = 0;
+  zcoord_tag point{3, 0.2f};
+  char text[kRefBufferSize] = "";
+  EXPECT_TRUE(ipointnearcoord(&doc, &view, &point, 0.5f, text));
+  EXPECT_NE(std::strstr(text, "1.5"), nullptr) << text;
+  setcurdoc(&doc);
+  setcurview(&view);
+}
+
 TEST_F(IfaceSelectionQueries, HighlightedExtentsOfSelectedItemsGo) {
   // Highlighted extents of items 150 and 200; the selection holds 150 only.
   for (int number : {150, 200}) {
@@ -197,6 +218,28 @@ TEST_F(IfaceSelectionQueries, KindsHeldBySelections) {
   setcurview(&view);
 }
 
+TEST_F(IfaceSelectionQueries, GroupsThatActAsUnitsAreNotOpened) {
+  // A plain group of lines is looked into; tooling (906, 907) and unit
+  // groups (991, 1001..1999) are not, so their lines are no design lines.
+  struct {
+    int16_t code;
+    bool onlygeom, onlyanno;
+  } cases[] = {{0, true, false}, {700, true, false}, {906, false, true},
+               {907, false, true}, {991, false, true}, {1500, false, true}};
+  int number = 300;
+  for (const auto& c : cases) {
+    zitemtree* group = addsection(doc.rootsection, "G", number, c.code);
+    addline(group, 1, 0, 0, 1, 1);
+    zselection s{1, makeselitemrefrange(&view.workenv, number, number)};
+    EXPECT_EQ(iselhasonlygeom(&doc, &view, &s), c.onlygeom) << c.code;
+    EXPECT_EQ(iselhasonlyanno(&doc, &view, &s), c.onlyanno) << c.code;
+    idelselitemlst_impl(&s.refs);
+    ++number;
+  }
+  setcurdoc(&doc);
+  setcurview(&view);
+}
+
 TEST_F(IfaceSelectionQueries, ExtentThreeDFilterAndSavedState) {
   zselection s = all();
   zsize_tag texts{};
@@ -225,7 +268,7 @@ TEST_F(IfaceSelectionQueries, ExtentThreeDFilterAndSavedState) {
 
 class IfaceDimensionSelections : public DesignTest {
  protected:
-  void adddim(int number, float x1, float y1, float x2, float y2) {
+  void adddim(int number, float x1, float y1, float x2, float y2, zitemtree* section = nullptr) {
     zitem* item = nullptr;
     allocitem(&item, ITEM_DIM1);
     auto* d = static_cast<zdimitem*>(item);
@@ -240,7 +283,7 @@ class IfaceDimensionSelections : public DesignTest {
     d->pts.e2 = 2.5f;
     d->value = 10;
     d->cell = ztextcell{2.0f, 0.0f, 0.0f, x1, y1 + 1, 4.0f, 2.0f};
-    additemnode(&doc, d, doc.rootsection, nullptr);
+    additemnode(&doc, d, section != nullptr ? section : doc.rootsection, nullptr);
   }
   zselection range(int from, int to) { return zselection{1, makeselitemrefrange(&view.workenv, from, to)}; }
 };
@@ -275,6 +318,24 @@ TEST_F(IfaceDimensionSelections, OneDimensionAndParallelDimensions) {
       EXPECT_EQ(dims, 0) << "another kind resets the dimension count";
     }
     idelselitemlst_impl(&s.refs);
+  }
+  // A group holding one dimension is looked into; a tooling section is a
+  // unit of its own, so beside it the dimension is not alone.
+  struct {
+    int16_t code;
+    bool one;
+    int sections;
+  } groups[] = {{700, true, 0}, {906, false, 1}};
+  int number = 500;
+  for (const auto& g : groups) {
+    zitemtree* group = addsection(doc.rootsection, "G", number, g.code);
+    adddim(1, 0, 0, 10, 0, group);
+    zselection s = range(number, number);
+    int dims = -1, sections = -1;
+    EXPECT_EQ(iisonedimselected(&doc, &view, &s, nullptr, &dims, nullptr, nullptr, &sections), g.one) << g.code;
+    EXPECT_EQ(sections, g.sections) << g.code;
+    idelselitemlst_impl(&s.refs);
+    ++number;
   }
   zselection none{1, nullptr};
   EXPECT_FALSE(iisonedimselected(&doc, &view, &none, nullptr, nullptr, nullptr, nullptr, nullptr));

@@ -383,3 +383,46 @@ TEST_F(IfaceExtendItems, APooledRecordForgetsWhereItsLastItemWasPicked) {
 }
 
 }  // namespace
+
+namespace {
+
+// A selection is marked by painting its items alone, in another colour than
+// the design's, over what the window shows.
+TEST_F(IfaceExtendItems, AHighlightPaintsOnlyTheGivenItemsInTheHighlightColour) {
+  addline(doc.rootsection, 200, 0, 50, 100, 0);
+  ASSERT_EQ(ipaintarea(&doc, &view, &window, 0, nullptr, nullptr, nullptr, 1, 0), 1);
+  int px, py;
+  pixel(25, 37.5f, &px, &py);  // on the second line only
+  ASSERT_GT(darknear(25, 37.5f), 0);
+  const auto white = qb::rgbcolor(255, 255, 255);
+  auto normal = white;
+  for (int dy = -2; dy <= 2 && normal == white; ++dy)
+    for (int dx = -2; dx <= 2 && normal == white; ++dx) normal = dc->getpixel(px + dx, py + dy);
+
+  fresh();
+  zitem* picked = line(200, 0, 50, 100, 0);
+  EXPECT_EQ(ipaintarea(&doc, &view, &window, 1, nullptr, picked, nullptr, 1, 0), 1);
+  EXPECT_GT(darknear(25, 37.5f), 0);
+  EXPECT_EQ(darknear(25, 12.5f), 0) << "the other line is not repainted";
+  bool othercolour = false;
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -2; dx <= 2; ++dx) {
+      const auto c = dc->getpixel(px + dx, py + dy);
+      othercolour |= c != white && c != normal;
+    }
+  EXPECT_TRUE(othercolour);
+  ASSERT_NE(picked, nullptr) << "the caller keeps its items";
+  idelitemlist_impl(&picked);
+  EXPECT_EQ(ipaintarea(&doc, &view, &window, 1, nullptr, nullptr, nullptr, 1, 0), 0);
+
+  // A paint that does not keep the filter's graphics mode still paints and
+  // gives the mode back.
+  view.viewfilter.graphicsmode = 1;
+  fresh();
+  EXPECT_EQ(ipaintarea(&doc, &view, &window, 0, nullptr, nullptr, nullptr, 0, 0), 1);
+  EXPECT_GT(darknear(25, 37.5f), 0);
+  EXPECT_EQ(view.viewfilter.graphicsmode, 1);
+  view.viewfilter.graphicsmode = 0;
+}
+
+}  // namespace

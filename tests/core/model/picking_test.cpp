@@ -155,6 +155,57 @@ TEST_F(Picking, LassoSortsItemsByTheirEndsInside) {
   idelitemlist_impl(&lasso);
 }
 
+TEST_F(Picking, LassoJudgesDimensionsBySidesAndHonoursTheViewFilter) {
+  // The measured point lies outside, but its side reaches into the lasso.
+  zitem* item = nullptr;
+  allocitem(&item, ITEM_DIM1);
+  auto* d = static_cast<zdimitem*>(item);
+  d->itemnum = 100;
+  d->pts.kind = ITEM_DIM1;
+  d->pts.a = {-2, 5};
+  d->pts.g = {3, 5};
+  d->pts.b = {20, 5};
+  d->pts.h = {25, 5};
+  additemnode(&doc, d, doc.rootsection, nullptr);
+  addline(doc.rootsection, 200, 1, 1, 2, 2);
+  zitem* lasso = nullptr;
+  zitem* tail = nullptr;
+  appenditemtail(newlinexy(0, 0, 10, 0), &lasso, &tail);
+  appenditemtail(newlinexy(10, 0, 10, 10), &lasso, &tail);
+  appenditemtail(newlinexy(10, 10, 0, 10), &lasso, &tail);
+  appenditemtail(newlinexy(0, 10, 0, 0), &lasso, &tail);
+  zselection both{}, start{}, end{};
+  ilassoitemrefs_impl(lasso, 0, &both, &start, &end, 0, 0);
+  ASSERT_NE(start.refs, nullptr);
+  EXPECT_EQ(start.refs->ranges->from, 100);
+  EXPECT_EQ(end.refs, nullptr);
+  ASSERT_NE(both.refs, nullptr);
+  EXPECT_EQ(both.refs->ranges->from, 200);
+  for (zselection* s : {&both, &start, &end}) idelselitemlst_impl(&s->refs);
+
+  // Straight lines switched off in the view are not taken.
+  view.viewfilter.kindflags[0] = 0;
+  ilassoitemrefs_impl(lasso, 0, &both, &start, &end, 0, 0);
+  EXPECT_EQ(both.refs, nullptr);
+  EXPECT_NE(start.refs, nullptr);
+  for (zselection* s : {&both, &start, &end}) idelselitemlst_impl(&s->refs);
+  view.viewfilter.kindflags[0] = 1;
+
+  // With temporary dimensions only their section is looked at.
+  ilassoitemrefs_impl(lasso, 0, &both, &start, &end, 0, 1);
+  EXPECT_EQ(both.refs, nullptr);
+  EXPECT_EQ(start.refs, nullptr);
+  zitemtree* temp = addsection(doc.rootsection, "TEMPDIMS", 29000);
+  addline(temp, 1, 3, 3, 4, 4);
+  ilassoitemrefs_impl(lasso, 0, &both, &start, &end, 0, 1);
+  ASSERT_NE(both.refs, nullptr);
+  EXPECT_EQ(both.refs->env.node, temp);
+  EXPECT_EQ(both.refs->next, nullptr);
+  EXPECT_EQ(start.refs, nullptr);
+  for (zselection* s : {&both, &start, &end}) idelselitemlst_impl(&s->refs);
+  idelitemlist_impl(&lasso);
+}
+
 TEST_F(Picking, LinesMeetingTheEndsOfALine) {
   addline(doc.rootsection, 100, 0, 0, 10, 0);
   addline(doc.rootsection, 200, 10, 0, 10, 10);
