@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <tuple>
 
 #include "app/cadview.h"
 #include "app/kmapp.h"
@@ -44,6 +45,14 @@ using dfpagebits::selectortype;
 
 bool near(float a, float b) { return std::fabs(a - b) <= 0.005f; }
 
+// A style button as on or off; its pushed look picks the picture.
+void showpressed(qb::desk::Button* button, int on, bool enabled) {
+  if (button == nullptr) return;
+  button->setcheck(on != 0 ? qb::kChecked : qb::kUnchecked);
+  button->setstate(on != 0);
+  button->enablewindow(enabled);
+}
+
 }  // namespace
 
 CDimDfPage::CDimDfPage() : CPropertyDefaultsPage(322) {}
@@ -58,6 +67,10 @@ bool CDimDfPage::oninitdialog() {
   if (!sizecombo_.exists()) sizecombo_.subclassdlgitem(kSize, this);
   if (!orientcombo_.exists()) orientcombo_.subclassdlgitem(kOrientation, this);
   if (auto* sizes = combo(this, kSize)) FillTextSizeCombo(*sizes);
+  for (auto [button, id, up, down, disabled] : {std::tuple{&boldbutton_, kBold, 12155u, 682u, 683u},
+                                                std::tuple{&italicbutton_, kItalic, 684u, 12013u, 12014u}})
+    if ((button->exists() || button->subclassdlgitem(id, this)) && button->loadbitmaps(up, down, up, disabled))
+      button->sizetocontent();
   if (heads_.exists() || heads_.subclassdlgitem(kArrowType, this)) {
     heads_.resetcontent();
     for (int i = 0; i < 12; ++i) heads_.AddItem(i);
@@ -151,11 +164,8 @@ void CDimDfPage::showstyle() {
     // A stroke font's workspace file: no styles.
     bold_ = italic_ = 0;
   }
-  for (auto [button, on] : {std::pair{b, bold_}, std::pair{i, italic_}})
-    if (button != nullptr) {
-      button->setcheck(on != 0 ? qb::kChecked : qb::kUnchecked);
-      button->enablewindow(truetype);
-    }
+  showpressed(b, bold_, truetype);
+  showpressed(i, italic_, truetype);
 }
 
 void CDimDfPage::eraseband() {
@@ -167,11 +177,7 @@ void CDimDfPage::eraseband() {
 void CDimDfPage::UpdateStyleButtons(int index) {
   auto* b = dynamic_cast<qb::desk::Button*>(getdlgitem(kBold));
   auto* i = dynamic_cast<qb::desk::Button*>(getdlgitem(kItalic));
-  auto show = [](qb::desk::Button* button, int on, bool enabled) {
-    if (button == nullptr) return;
-    button->setcheck(on != 0 ? qb::kChecked : qb::kUnchecked);
-    button->enablewindow(enabled);
-  };
+  auto show = showpressed;
   if (!fonts_.exists() || index < 0 || index >= fonts_.getcount()) return;
   const ztruetype_tag* face = fonts_.FontAt(index);
   if (face == nullptr) {
@@ -451,7 +457,7 @@ bool CDimDfPage::oncommand(uintptr_t wparam, intptr_t lparam) {
         eraseband();
         int& flag = id == kBold ? bold_ : italic_;
         flag = flag != 0 ? 0 : 1;
-        if (auto* b = dynamic_cast<qb::desk::Button*>(getdlgitem(id))) b->setcheck(flag != 0 ? qb::kChecked : qb::kUnchecked);
+        showpressed(dynamic_cast<qb::desk::Button*>(getdlgitem(id)), flag, true);
         ApplyFontStyle();
         return true;
       }

@@ -7,6 +7,7 @@
 
 #include "core/model/propdefaults.h"
 #include "tools/dimdefaults.h"
+#include "ui/common/controls/buttons.h"
 #include "ui/common/controls/picturecombos.h"
 #include "ui/controls/fontcombo.h"
 #include "ui/controls/valueedit.h"
@@ -59,6 +60,9 @@ class CDimDfPage : public CPropertyDefaultsPage {
   void eraseband();
   void tellvaluedits();
   CFontCombo fonts_;
+  // Picture buttons: the pushed picture shows the style, the greyed one a
+  // face that offers none.
+  CNoKillFocusButton boldbutton_, italicbutton_;
   // The arrow type and size, text position and radius text form as
   // pictures; each entry's value is its index.
   CArrowComboBox heads_;

@@ -10,6 +10,7 @@
 #include "app/cadview.h"
 #include "app/kmdoc.h"
 #include "platform/base/codepage.h"
+#include "platform/base/resources.h"
 #include "tests/tools/toolsfixture.h"
 #include "tools/defaultspages.h"
 #include "tools/detaildfpage.h"
@@ -651,6 +652,18 @@ TEST_F(DimDfPageTest, StrokeFontsKeepTheirFileAndOneStyleFacesForceTheirStyle) {
   EXPECT_STREQ(d.fontfile, "TTF B");
   EXPECT_EQ(button(7246), "down off");
   EXPECT_EQ(button(7247), "up");
+  // The style shows as the button's picture: greyed, up or pushed.
+  auto picture = [&](uint32_t id) {
+    auto* b = dynamic_cast<qb::desk::Button*>(dims->getdlgitem(id));
+    return b == nullptr ? 0u : b->shownimage();
+  };
+  EXPECT_EQ(picture(7246), 683u);
+  EXPECT_EQ(picture(7247), 684u);
+  dims->sendmessage(qb::kMsgCommand, notice(qb::kNotifyButtonClicked, 7247));
+  EXPECT_EQ(picture(7247), 12013u);
+  choose("Simplex");
+  EXPECT_EQ(picture(7247), 12014u);
+  for (uint32_t id : {12155u, 682u, 683u, 684u, 12013u, 12014u}) EXPECT_FALSE(qb::res::image(id).empty()) << id;
 }
 
 // The arrow heads and sizes, the text position and the radius text form are

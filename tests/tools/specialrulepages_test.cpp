@@ -4,6 +4,7 @@
 #include <QTreeWidget>
 
 #include "defaults/catalogue/specialrules.h"
+#include "platform/base/resources.h"
 #include "tests/tools/toolsfixture.h"
 #include "ui/props/hatchvalues.h"
 #include "ui/props/specialrulepages.h"
@@ -127,6 +128,29 @@ TEST_F(SpecialRuleMfg, TheBridgeFormulaButtonTakesTheChosenFormula) {
   ASSERT_TRUE(page.StoreToItem());
   EXPECT_EQ(item->At<CDefaultContainer>(0)->GetText("BridgeFormula"), "B2X");
   SetBridgeFormulaChooser(nullptr);
+  page.destroywindow();
+}
+
+// The expression button is its picture, 29 x 21, greyed while the teeth
+// fields are off.
+TEST_F(SpecialRuleMfg, TheExpressionButtonShowsItsPictures) {
+  std::unique_ptr<CSpecialRuleTableItem> item(table_.BuildRow("W", 1));
+  item->At<CDefaultContainer>(0)->SetNumber("WithTeeth", 1);
+  CSpecialRuleManufacturingPage page(item.get(), true);
+  ASSERT_TRUE(page.createmodeless(nullptr));
+  auto* fx = dynamic_cast<qb::desk::Button*>(page.getdlgitem(5055));
+  ASSERT_NE(fx, nullptr);
+  EXPECT_EQ(fx->shownimage(), 341u);
+  const qb::winrect r = fx->windowrect();
+  EXPECT_EQ(r.right - r.left, 29);
+  EXPECT_EQ(r.bottom - r.top, 21);
+  fx->setstate(true);
+  EXPECT_EQ(fx->shownimage(), 343u);
+  fx->setstate(false);
+  page.checkdlgbutton(5046, qb::kUnchecked);
+  page.oncommand(5046 | (static_cast<uintptr_t>(qb::kNotifyButtonClicked) << 16), 0);
+  EXPECT_EQ(fx->shownimage(), 345u);
+  for (uint32_t id : {341u, 343u, 345u}) EXPECT_FALSE(qb::res::image(id).empty()) << id;
   page.destroywindow();
 }
 

@@ -124,6 +124,8 @@ CSpecialRuleManufacturingPage::CSpecialRuleManufacturingPage(CSpecialRuleTableIt
 
 bool CSpecialRuleManufacturingPage::oninitdialog() {
   CCADDefaultsPropertyPage::oninitdialog();
+  if ((expression_.exists() || expression_.subclassdlgitem(5055, this)) && expression_.LoadExpressionBitmaps())
+    expression_.sizetocontent();
   FillPointageCombo(dynamic_cast<qb::desk::ComboBox*>(getdlgitem(5051)));
   if (subtype_.exists() || subtype_.subclassdlgitem(5052, this)) subtype_.Fill();
   auto* kinds = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(4974));

@@ -11,6 +11,7 @@
 #include "platform/qt/controls.h"
 #include "defaults/catalogue/specialrules.h"
 #include "ui/props/defaultssheet.h"
+#include "ui/common/controls/buttons.h"
 #include "ui/controls/subtypecombo.h"
 
 class CSpecialRuleTableItem;
@@ -72,6 +73,7 @@ class CSpecialRuleManufacturingPage : public CCADDefaultsPropertyPage {
  private:
   CSpecialRuleTableItem* item_;
   CSubtypeComboBox subtype_;
+  CEditExpTreeBut expression_;
   int representation_ = 0;
   int flatrotary_ = 0, bendcorner_ = 0;
 };

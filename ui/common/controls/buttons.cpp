@@ -154,6 +154,8 @@ intptr_t CNoKillFocusButton::windowproc(uint32_t message, uintptr_t wparam, intp
   return qb::desk::Button::windowproc(message, wparam, lparam);
 }
 
+bool CEditExpTreeBut::LoadExpressionBitmaps() { return loadbitmaps(341, 343, 341, 345); }
+
 void CToggleButton::SetPushed(bool on) {
   pushed_ = on;
   if (auto* b = qobject_cast<QAbstractButton*>(widget())) b->setDown(on);

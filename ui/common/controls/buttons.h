@@ -51,6 +51,14 @@ class CToggleButton : public CNoKillFocusButton {
   bool pushed_ = false;
 };
 
+// The "f(x)" button of the expression fields, as its picture.
+class CEditExpTreeBut : public qb::desk::Button {
+ public:
+  // Up (and focused), pushed and disabled pictures, 29 x 21; false when
+  // the up picture is missing.
+  bool LoadExpressionBitmaps();
+};
+
 class CPngButton : public qb::desk::Button {
  public:
   // False (and no picture) when the resource is missing.
