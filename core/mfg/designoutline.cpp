@@ -34,6 +34,19 @@
 
 namespace {
 
+// The loops of a tree's items, the gaps and measures of the loop search
+// thrown away: the outline code wants only the loops.
+zholesec* treeloops(int mode, float tolerance, zitemtree** tree) {
+  zholesec* loops = nullptr;
+  zitem* gaps = nullptr;
+  float gross = 0, net = 0;
+  int32_t open = 0;
+  int16_t count = 0, stroke = 0;
+  formloops(mode, tolerance, tree, &gaps, &gross, &net, &open, &loops, &count, &stroke);
+  idelitemlist_impl(&gaps);
+  return loops;
+}
+
 constexpr ztransform_tag kIdentity{0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f};
 constexpr float kLadder[] = {0.0127f, 0.02f, 0.127f, 0.79375f, 1.5875f, 2.0f, 2.5f, 3.0f};
 constexpr float kFineLadder[] = {0.127f, 1.5875f, 0.79375f, 0.0127f, 0.02f};
@@ -262,13 +275,7 @@ void traceoutline(zdoc_tag* doc, zitemtree* root, int flags, bool mirrored, cons
     }
     if (s.outline == nullptr && s.candidates != nullptr) {
       clearmsg();
-      zholesec* loops = nullptr;
-      zitem* gaps = nullptr;
-      float gross = 0, net = 0;
-      int32_t open = 0;
-      int16_t count = 0, stroke = 0;
-      formloops(7, 0.005f, &s.candidates, &gaps, &gross, &net, &open, &loops, &count, &stroke);
-      idelitemlist_impl(&gaps);
+      zholesec* loops = treeloops(7, 0.005f, &s.candidates);
       if (loops != nullptr) {
         keeplargestloop(&loops);
         s.outline = loopstoitems(loops);
@@ -540,13 +547,7 @@ zitem* variantoutline(zdoc_tag* doc, int which) {
   zitemtree* tree = nullptr;
   treeadditems(doc, lines, 0, &tree);
   if (tree == nullptr) return nullptr;
-  zholesec* loops = nullptr;
-  zitem* gaps = nullptr;
-  float gross = 0, net = 0;
-  int32_t open = 0;
-  int16_t count = 0, stroke = 0;
-  formloops(3, 0.01f, &tree, &gaps, &gross, &net, &open, &loops, &count, &stroke);
-  idelitemlist_impl(&gaps);
+  zholesec* loops = treeloops(3, 0.01f, &tree);
   if (tree != nullptr) ideletetree_impl(&tree);
   return loops != nullptr ? loopstoitems(loops) : nullptr;
 }
@@ -766,13 +767,7 @@ zitem* printitemholes(zdoc_tag* design, int printitem, const zitem* outline) {
     if ((i->type == ITEM_LINE || i->type == ITEM_BEZIER) && ashdr(i)->typecode == 99) ashdr(i)->typecode = 1;
   zitemtree* tree = cuts != nullptr ? treeadditems(design, cuts, 0, nullptr) : nullptr;
   if (tree == nullptr) return nullptr;
-  zholesec* loops = nullptr;
-  zitem* gaps = nullptr;
-  float gross = 0, net = 0;
-  int32_t open = 0;
-  int16_t count = 0, stroke = 0;
-  formloops(7, 0.254f, &tree, &gaps, &gross, &net, &open, &loops, &count, &stroke);
-  idelitemlist_impl(&gaps);
+  zholesec* loops = treeloops(7, 0.254f, &tree);
   if (tree != nullptr) ideletetree_impl(&tree);
   // Holes of the cuts' outer loops that lie inside the outline; a loop of
   // the outline itself, or one touching it, is no window of it.
