@@ -714,6 +714,7 @@ class CKMView : public qb::desk::View, public CCadView {
   ztransform_tag pantransform_{};
   uintptr_t pantimer_ = 0;
   qb::winpoint drag3d_{};  // where the wheel's 3D zoom drag has got to
+  bool scrollgraphicssaved_ = false;  // a thumb drag turned high graphics off
   uint8_t savedhighgraphics_ = 0;  // the core view's high graphics while the middle button is down
   void RestoreMiddleGraphics();
   bool leadbyte_ = false;
