@@ -316,6 +316,8 @@ class CKMView : public qb::desk::View, public CCadView {
   // The 3D view's Properties command: the selection sheet filled for it.
   void OnItemProperties3D();
   class CZoomOptionsDlg* GetZoomOptions() const { return zoomoptions_; }
+  // Destroys the close-up options dialog when one is open.
+  void CloseZoomOptions();
   void ForgetZoomOptions(class CZoomOptionsDlg* dialog) {
     if (zoomoptions_ == dialog) zoomoptions_ = nullptr;
   }

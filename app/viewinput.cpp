@@ -397,6 +397,9 @@ intptr_t CKMView::OnInputMessage(uint32_t message, uintptr_t wparam, intptr_t lp
       // Sheets the release closes go first: a release that opens the
       // selection's properties (a double click) must leave them open.
       OnButtonReleased();
+      // The close-up options are for the close-up as it was; a click in
+      // the view ends them.
+      CloseZoomOptions();
       if (active_ && !IsInputBlocked())
         if (CTool* t = ActiveTool()) t->OnLButtonUp(this, flags, x, y);
       return 0;
