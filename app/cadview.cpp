@@ -188,13 +188,17 @@ CKMView::~CKMView() {
   idestroyview(&coreview_);
 }
 
-void CKMView::OpenZoomOptions(CZoomWnd* window, int width, int height, float scale) {
+void CKMView::CloseZoomOptions() {
   if (CZoomOptionsDlg* d = zoomoptions_) {
     zoomoptions_ = nullptr;
     d->m_pView = nullptr;
     if (d->exists()) d->destroywindow();
     else delete d;
   }
+}
+
+void CKMView::OpenZoomOptions(CZoomWnd* window, int width, int height, float scale) {
+  CloseZoomOptions();
   zoomoptions_ = new CZoomOptionsDlg(this, window, width, height, scale);
 }
 

@@ -316,6 +316,8 @@ class CKMView : public qb::desk::View, public CCadView {
   // The 3D view's Properties command: the selection sheet filled for it.
   void OnItemProperties3D();
   class CZoomOptionsDlg* GetZoomOptions() const { return zoomoptions_; }
+  // Destroys the close-up options dialog when one is open.
+  void CloseZoomOptions();
   void ForgetZoomOptions(class CZoomOptionsDlg* dialog) {
     if (zoomoptions_ == dialog) zoomoptions_ = nullptr;
   }
@@ -714,6 +716,7 @@ class CKMView : public qb::desk::View, public CCadView {
   ztransform_tag pantransform_{};
   uintptr_t pantimer_ = 0;
   qb::winpoint drag3d_{};  // where the wheel's 3D zoom drag has got to
+  bool scrollgraphicssaved_ = false;  // a thumb drag turned high graphics off
   uint8_t savedhighgraphics_ = 0;  // the core view's high graphics while the middle button is down
   void RestoreMiddleGraphics();
   bool leadbyte_ = false;

@@ -134,7 +134,8 @@ bool CKMDoc::SaveOldFormat() {
                             kMessageError, qb::kNoWindow);
     return ok;
   };
-  const std::string quoted = "\"" + qb::fromutf8(target) + "\"";
+  // The command line is converted to the core's code page when it runs.
+  const std::string quoted = "\"" + target + "\"";
   // The save's own fresh name beside the target: the core writes no file
   // over one that exists.
   if (!oldformattarget_.empty()) ::unlink(oldformattarget_.c_str());

@@ -25,6 +25,7 @@
 #include "iface/designpreviews.h"
 #include "iface/files.h"
 #include "iface/images.h"
+#include "iface/importtuning.h"
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
 #include "platform/base/winstyles.h"
@@ -221,6 +222,13 @@ bool CKMView::ImportFileByType(const std::string& path, bool pictureonly) {
     if (answer != qb::kAnswerOk || choice.aborted || choice.document == nullptr) return false;
     record(wsptype == 14 ? ".dxf" : "other");
     waitcursor wait;
+    clearmsg();
+    // The chosen tuning maps the file's layers and attributes before the
+    // drawing joins the design.
+    const int post = ipostimporttune(choice.document, choice.format.c_str(), choice.table, choice.attrs,
+                                     choice.options, 0, choice.steps);
+    clearmsg();
+    if (post == 1) ShowAppMessageBoxById(18406, qb::kBoxOk | qb::kBoxIconWarning, GetHwnd());
     const CCoord at = ClientToWorld(5, 5);
     clearmsg();
     if (icopypastedoc(GetZDoc(), choice.document, zcoord_tag{at.x, at.y}, 1) == 0) return false;

@@ -334,6 +334,9 @@ void CKMView::onactivateview(bool activate, qb::desk::View* activated, qb::desk:
     if (CTool* tool = GetToolMgr()->GetCurrentTool()) tool->Suspend(true);
     RefreshSnap();
     active_ = false;
+    // A recording covers one spell of work in one view: leaving the view
+    // ends it and closes its file.
+    if (CClickRecorder* r = ViewRecorder(this)) r->Stop();
   }
   View::onactivateview(activate, activated, deactivated);
 }
@@ -394,6 +397,9 @@ intptr_t CKMView::OnInputMessage(uint32_t message, uintptr_t wparam, intptr_t lp
       // Sheets the release closes go first: a release that opens the
       // selection's properties (a double click) must leave them open.
       OnButtonReleased();
+      // The close-up options are for the close-up as it was; a click in
+      // the view ends them.
+      CloseZoomOptions();
       if (active_ && !IsInputBlocked())
         if (CTool* t = ActiveTool()) t->OnLButtonUp(this, flags, x, y);
       return 0;
@@ -625,6 +631,14 @@ void CKMView::OnMouseMoved(uint32_t flags, int x, int y) {
     ResetRedrawWord();
   }
   if (CTool* t = ActiveTool()) t->OnMouseMove(this, flags, x, y);
+  // A command chosen from the context menu leaves the tool it interrupted
+  // half way; the first move afterwards starts that tool afresh.
+  if (contextcommand_ != 0) {
+    if (GetCurrentToolId() != kToolSelect)
+      if (CTool* t = ActiveTool()) t->Restart();
+    contextcommand_ = 0;
+    contextmenu_ = 0;
+  }
 }
 
 void CKMView::OnMiddleUp(uint32_t flags, int x, int y) {
@@ -759,6 +773,16 @@ void CKMView::OnScroll(int bar, int code, int thumb) {
     case qb::kScrollBottom: n = sb.high; break;
     default: break;
   }
+  // A thumb drag moves in plain graphics; the full picture comes back
+  // when the thumb is let go.
+  if (code == qb::kScrollThumbTrack && !scrollgraphicssaved_ && GetZView()->highgraphics == 1) {
+    scrollgraphicssaved_ = true;
+    GetZView()->highgraphics = 0;
+    if (exists()) {
+      invalidate(true);
+      updatewindow();
+    }
+  }
   n = std::max(sb.low, std::min(sb.high, n));
   if (n != p) {
     sb.pos = n;
@@ -776,8 +800,17 @@ void CKMView::OnScroll(int bar, int code, int thumb) {
     else scrollwindow(0, -d);
     updatewindow();
   }
-  if (code == qb::kScrollThumbPosition)
+  if (code == qb::kScrollThumbPosition) {
     if (CTool* tool = ActiveTool()) tool->SetViewMoving(false);
+    if (scrollgraphicssaved_) {
+      scrollgraphicssaved_ = false;
+      GetZView()->highgraphics = 1;
+      if (exists()) {
+        invalidate(true);
+        updatewindow();
+      }
+    }
+  }
 }
 
 void CKMView::OnRecordClicks() { ToggleClickRecording(this); }

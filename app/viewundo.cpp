@@ -6,6 +6,8 @@
 #include "app/cadview.h"
 #include "app/corecalls.h"
 #include "app/kmdoc.h"
+#include "app/mainframe.h"
+#include "app/stagebar.h"
 #include "app/plothint.h"
 #include "core/model/doc.h"
 #include "core/model/undo.h"
@@ -27,6 +29,13 @@ void clearselection(CKMView* view, CViewSelection* selection, CKMPlotHint* hint)
   const bool items = selection->Kind() < kItemSelectionKinds;
   selection->ClearInto(hint);
   if (items) idel_extend_sel(view->GetZDoc(), view->GetZView(), hint->GetHintRecord());
+}
+
+// An undone or redone step may have made or removed the current layer: the
+// stage bar names the layer that is current now.
+void RefreshStageBarLayer(CKMView* view) {
+  if (CMainFrame* frame = CMainFrame::Get())
+    if (CStageBar* bar = frame->GetStageBar(); bar != nullptr && bar->View() == view) bar->UpdateLayerButton();
 }
 
 }  // namespace
@@ -68,6 +77,7 @@ int CKMView::Undo(bool repeat, bool restarttool, bool reselect) {
     if (CTool* tool = toolmgr_->GetCurrentTool()) tool->AfterUndo();
   }
   if (repeat && doc != nullptr) doc->UpdateAllViewsWithHint(this, false);
+  RefreshStageBarLayer(this);
   return failed ? 1 : 0;
 }
 
@@ -99,5 +109,6 @@ int CKMView::Redo(bool grouped, bool restarttool) {
   SelectFromTexts(selection, kept);
   if (CTool* tool = toolmgr_->GetCurrentTool()) tool->AfterRedo();
   if (grouped && doc != nullptr) doc->UpdateAllViewsWithHint(this, false);
+  RefreshStageBarLayer(this);
   return failed;
 }

@@ -82,6 +82,9 @@ TEST_F(CloseUpOptions, OpensOnTheClickDefaultsWithTheSliderInTheMiddle) {
   // A second opening replaces the first.
   view_->OpenZoomOptions(nullptr, 10, 20, 5.0f);
   EXPECT_EQ(dlg()->m_nWidth, 10);
+  // A click in the view closes them.
+  view_->sendmessage(qb::kMsgLButtonUp, 0, 0);
+  EXPECT_EQ(dlg(), nullptr);
 }
 
 TEST_F(CloseUpOptions, TheSliderAndTheScaleEditFollowEachOther) {

@@ -142,6 +142,13 @@ TEST_F(DesignDocs, OldFormatSavesWriteACopyAndLeaveTheDesign) {
   EXPECT_TRUE(fs::exists(old));
   EXPECT_GT(fs::file_size(old), 0u);
   EXPECT_TRUE(boxes_.empty()) << boxes_[0];
+  // A folder named in Chinese is the folder written to.
+  fs::create_directories(work_ / "旧版");
+  const fs::path chinese = work_ / "旧版" / "图纸.WSP";
+  doc.SetSavePath(10, chinese.string());
+  ASSERT_TRUE(doc.OnSaveDocument(chinese.string())) << (boxes_.empty() ? "" : boxes_[0]);
+  EXPECT_TRUE(fs::exists(chinese));
+  EXPECT_TRUE(boxes_.empty()) << boxes_[0];
 
   // An older release's design format is not written: no file, a message.
   const fs::path release = work_ / "REL1.QRD";

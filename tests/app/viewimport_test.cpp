@@ -31,6 +31,7 @@
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
 #include "tests/app/doctesthelpers.h"
+#include "ui/dialogs/importfiledlg.h"
 
 namespace {
 
@@ -233,6 +234,36 @@ TEST_F(ViewImport, AddImageOnALockedLayerOnlySaysSo) {
   EXPECT_EQ(app_->MainFrame()->panetext(0), std::string(qb::res::string(24567)));
   locked[0] = 0;
   isetlockedlayers(view->GetZDoc(), locked);
+}
+
+// An exchange file goes through the import dialog and is pasted with the
+// Move tool at the size the units chosen there give it.
+TEST_F(ViewImport, AnExchangeFileComesInAtTheUnitsChosenInTheDialog) {
+  CKMView* view = newview();
+  ASSERT_NE(view, nullptr);
+  const fs::path dxf = work_ / "PLAN.DXF";
+  fs::copy_file(QB_SOURCE_DIR "/tests/korvid/data/PLAN.DXF", dxf);
+  float widths[2] = {};
+  for (int units : {1, 2}) {
+    int shown = 0;
+    qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+      auto* dlg = dynamic_cast<CImportFileDlg*>(&d);
+      if (dlg == nullptr) return int(qb::kAnswerCancel);
+      ++shown;
+      dlg->SetFileUnits(units);
+      d.onok();
+      return d.result();
+    });
+    view->ClearSelection(false);
+    ASSERT_TRUE(view->ImportFileByType(dxf.string(), false)) << units;
+    qb::desk::setmodalhook(nullptr);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(view->GetCurrentToolId(), 25526);
+    widths[units - 1] = width(view);
+  }
+  // Millimetres keep the drawing's 100, centimetres make it ten times as wide.
+  EXPECT_NEAR(widths[0], 100.0f, 1.0f);
+  EXPECT_NEAR(widths[1], 1000.0f, 10.0f);
 }
 
 }  // namespace

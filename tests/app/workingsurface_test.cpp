@@ -343,6 +343,11 @@ TEST_F(WorkingSurface, RightClicksOpenTheMenuOfWhatLiesUnderTheCursor) {
   view_->OnEditCopy();
   EXPECT_EQ(view_->GetContextMenuFlag(), 0);
   EXPECT_EQ(view_->GetContextCommandFlag(), 1);
+  // The next move over the view ends the menu's command.
+  view_->sendmessage(qb::kMsgMouseMove, 0, at(3, 3));
+  EXPECT_EQ(view_->GetContextCommandFlag(), 0);
+  EXPECT_EQ(view_->GetContextMenuFlag(), 0);
+  EXPECT_EQ(view_->GetCurrentToolId(), 25520);
   // Another tool: back to the stage's default tool, no menu.
   ASSERT_TRUE(view_->SelectTool(25541));
   rightclick(2, 2);

@@ -35,6 +35,11 @@ int RunImportFileDialog(CKMView* view, int type, const std::string& path, int mo
   choice->document = p.document;
   choice->scale = dialog->Scale();
   choice->options = p.mode;
+  choice->format = p.format;
+  choice->tuning = p.format;
+  choice->table = dialog->Table();
+  choice->attrs = p.attrs;
+  choice->steps = p.steps;
   choice->aborted = p.document == nullptr;
   choice->owner = std::move(dialog);
   return answer;

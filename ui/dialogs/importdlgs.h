@@ -10,6 +10,8 @@
 class CImportFileDlg;
 class CKMView;
 struct zdoc_tag;
+struct zimpattrlist;
+struct zimporttune;
 
 // Each answers -1 (with the message code set) when it could not be shown.
 
@@ -27,6 +29,12 @@ struct ImportFileChoice {
   float scale = 1.0f;
   float x = 0.0f, y = 0.0f;
   int options = 0;
+  // What the tuning needs after the read: the dialog's format text, table,
+  // attribute records and steps (the table and records live in owner).
+  std::string format;
+  zimporttune* table = nullptr;
+  zimpattrlist* attrs = nullptr;
+  float steps = 1.0f;
   bool aborted = false;
   std::shared_ptr<CImportFileDlg> owner;  // holds the document
 };
