@@ -204,6 +204,8 @@ bool CGuiDimPage::oninitdialog() {
     for (const std::string& s : items) c->addstring(s);
   };
   if (auto* sizes = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(1250))) FillTextSizeCombo(*sizes);
+  AttachStyleButton(boldbutton_, 7249, this, false);
+  AttachStyleButton(italicbutton_, 7250, this, true);
   fill(1254, {res(21564), res(21565), res(23591)});
   // The value edits evaluate in the view's document and keep the text as
   // typed: the commands take the value the page works out.
@@ -425,8 +427,8 @@ void CGuiDimPage::showproperties() {
     clearmsg();
     notice->showwindow(overridden ? qb::kShowNormal : qb::kShowHide);
   }
-  checkdlgbutton(7249, bold_ ? qb::kChecked : qb::kUnchecked);
-  checkdlgbutton(7250, italic_ ? qb::kChecked : qb::kUnchecked);
+  ShowStylePushed(dynamic_cast<qb::desk::Button*>(getdlgitem(7249)), bold_);
+  ShowStylePushed(dynamic_cast<qb::desk::Button*>(getdlgitem(7250)), italic_);
   const std::string style = b.fontStyle;
   const bool truetype =
       b.styleUniform == 0 || style == "TTF R" || style == "TTF B" || style == "TTF I" || style == "TTF BI";
@@ -696,7 +698,7 @@ bool CGuiDimPage::ApplyComboItem(uint32_t id, int item) {
 
 bool CGuiDimPage::ToggleBold() {
   bold_ = !bold_;
-  checkdlgbutton(7249, bold_ ? qb::kChecked : qb::kUnchecked);
+  ShowStylePushed(dynamic_cast<qb::desk::Button*>(getdlgitem(7249)), bold_);
   const std::string prefix = GetChangePrefix(5);
   if (prefix.empty()) return false;
   return RunPageCommand(prefix + " font `" + DimStyleText(bold_, italic_) + "`", false, true, false);
@@ -704,7 +706,7 @@ bool CGuiDimPage::ToggleBold() {
 
 bool CGuiDimPage::ToggleItalic() {
   italic_ = !italic_;
-  checkdlgbutton(7250, italic_ ? qb::kChecked : qb::kUnchecked);
+  ShowStylePushed(dynamic_cast<qb::desk::Button*>(getdlgitem(7250)), italic_);
   const std::string prefix = GetChangePrefix(5);
   if (prefix.empty()) return false;
   return RunPageCommand(prefix + " font `" + DimStyleText(bold_, italic_) + "`", false, true, false);
@@ -718,7 +720,7 @@ bool CGuiDimPage::ApplyFontItem(int item) {
   // The style buttons follow the chosen entry: a stroke font has no
   // styles, a face made in one style only keeps that style.
   auto show = [this](uint32_t id, bool on, bool enabled) {
-    checkdlgbutton(id, on ? qb::kChecked : qb::kUnchecked);
+    ShowStylePushed(dynamic_cast<qb::desk::Button*>(getdlgitem(id)), on);
     if (qb::desk::Window* w = getdlgitem(id)) w->enablewindow(enabled);
   };
   if (fonts_.getitemdata(item) == CFontCombo::kTableFont) {

@@ -9,6 +9,7 @@
 
 #include "core/model/seldimprops.h"
 #include "tools/enhtextedit.h"
+#include "ui/common/controls/buttons.h"
 #include "ui/common/controls/dropdowns.h"
 #include "ui/controls/fontcombo.h"
 #include "ui/controls/valueedit.h"
@@ -136,6 +137,7 @@ class CGuiDimPage : public CGuiPropPage {
   CEnhTextEdit textedit_;
   qb::desk::ComboBox sizecombo_, orientcombo_;
   CDropDownButton colour_;
+  CNoKillFocusButton boldbutton_, italicbutton_;
   // The stroke width and the extension length and gap: typed values are
   // committed on Enter or when the field is left.
   CValueEdit widthedit_, lengthedit_, gapedit_;

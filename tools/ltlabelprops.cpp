@@ -219,6 +219,8 @@ bool CLinetypeLabelPropCtrl::oninitdialog() {
     spin->setrange(0, 10000);
     spin->setaccel({{1, 10}});
   }
+  AttachStyleButton(boldbutton_, kBold, this, false);
+  AttachStyleButton(italicbutton_, kItalic, this, true);
   if (headsizes_.exists() || headsizes_.subclassdlgitem(kArrowSize, this)) {
     headsizes_.resetcontent();
     for (int i = 0; i < 7; ++i) headsizes_.AddItem(i);
@@ -262,7 +264,7 @@ void CLinetypeLabelPropCtrl::showcolour() {
 void CLinetypeLabelPropCtrl::showstyle(bool enabled) {
   for (auto [id, on] : {std::pair{kBold, bold_}, std::pair{kItalic, italic_}})
     if (auto* b = dynamic_cast<qb::desk::Button*>(getdlgitem(id))) {
-      b->setcheck(on != 0 && enabled ? qb::kChecked : qb::kUnchecked);
+      ShowStylePushed(b, on != 0 && enabled);
       b->enablewindow(enabled);
     }
 }
@@ -407,7 +409,7 @@ void CLinetypeLabelPropCtrl::ApplyFont(int index) {
   if (!fonts_.exists() || index < 0 || index >= fonts_.getcount()) return;
   auto show = [this](uint32_t id, int on, bool enabled) {
     if (auto* b = dynamic_cast<qb::desk::Button*>(getdlgitem(id))) {
-      b->setcheck(on != 0 ? qb::kChecked : qb::kUnchecked);
+      ShowStylePushed(b, on != 0);
       b->enablewindow(enabled);
     }
   };
@@ -479,8 +481,7 @@ intptr_t CLinetypeLabelPropCtrl::windowproc(uint32_t message, uintptr_t wparam, 
 void CLinetypeLabelPropCtrl::ToggleStyle(bool bold) {
   int& flag = bold ? bold_ : italic_;
   flag = flag != 0 ? 0 : 1;
-  if (auto* b = dynamic_cast<qb::desk::Button*>(getdlgitem(bold ? kBold : kItalic)))
-    b->setcheck(flag != 0 ? qb::kChecked : qb::kUnchecked);
+  ShowStylePushed(dynamic_cast<qb::desk::Button*>(getdlgitem(bold ? kBold : kItalic)), flag != 0);
   if (manager_ != nullptr) manager_->StyleChanged(bold_, italic_);
 }
 

@@ -11,6 +11,7 @@
 #include "core/model/selltlabelprops.h"
 #include "platform/qt/dialog.h"
 #include "tools/enhtextedit.h"
+#include "ui/common/controls/buttons.h"
 #include "ui/common/controls/dropdowns.h"
 #include "ui/common/controls/picturecombos.h"
 #include "ui/controls/fontcombo.h"
@@ -176,6 +177,7 @@ class CLinetypeLabelPropCtrl : public qb::desk::Dialog {
   CEnhTextEdit textedit_;
   CFontCombo fonts_;
   CDropDownButton colour_;
+  CNoKillFocusButton boldbutton_, italicbutton_;
   CArrowComboBox heads_;
   CArrowSizeComboBox headsizes_;
 };

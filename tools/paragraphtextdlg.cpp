@@ -92,6 +92,8 @@ bool CParagraphTextDlg::oninitdialog() {
     FillColorPalette(list, static_cast<intptr_t>(textcolour), nullptr, true, 0);
     fit(&colour_, list);
   }
+  AttachStyleButton(boldbutton_, kBold, this, false);
+  AttachStyleButton(italicbutton_, kItalic, this, true);
   if (!position_.exists() && position_.subclassdlgitem(kPosition, this)) {
     position_.SetUp(true, nullptr, 0, 0, 1024, 0xFF00FF, true);
     if (position_.CreateDropDownDlg() == 0) return false;
@@ -206,7 +208,7 @@ bool CParagraphTextDlg::oninitdialog() {
 void CParagraphTextDlg::showstyle(bool enabled) {
   for (auto [id, on] : {std::pair{kBold, bold_}, std::pair{kItalic, italic_}})
     if (qb::desk::Button* b = button(this, id)) {
-      b->setcheck(on != 0 && enabled ? qb::kChecked : qb::kUnchecked);
+      ShowStylePushed(b, on != 0 && enabled);
       b->enablewindow(enabled);
     }
 }
@@ -470,7 +472,7 @@ bool CParagraphTextDlg::oncommand(uintptr_t wparam, intptr_t lparam) {
       if (code == qb::kNotifyButtonClicked) {
         int& flag = id == kBold ? bold_ : italic_;
         flag = flag != 0 ? 0 : 1;
-        if (qb::desk::Button* b = button(this, id)) b->setcheck(flag != 0 ? qb::kChecked : qb::kUnchecked);
+        ShowStylePushed(button(this, id), flag != 0);
         ApplyStyle();
         ApplyAndPreview();
         return true;

@@ -6,6 +6,7 @@
 
 #include "platform/qt/dialog.h"
 #include "tools/paragraphtext.h"
+#include "ui/common/controls/buttons.h"
 #include "ui/common/controls/dropdowns.h"
 #include "tools/enhtextedit.h"
 #include "ui/controls/fontcombo.h"
@@ -58,6 +59,7 @@ class CParagraphTextDlg : public qb::desk::Dialog {
   // The colour palette with the default text colour first, and the nine
   // anchors as pictures.
   CDropDownButton colour_, position_;
+  CNoKillFocusButton boldbutton_, italicbutton_;
   // An angle edit with the preset angles in its drop list and the keypad.
   CValueComboBox rotation_;
   ParagraphAttributes attributes_;

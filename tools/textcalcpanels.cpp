@@ -106,6 +106,8 @@ bool CTextCalcDlg::oninitdialog() {
   if (!descedit_.exists()) descedit_.subclassdlgitem(kDesc, this);
   if (!sampleedit_.exists()) sampleedit_.subclassdlgitem(kSample, this);
   if (!expedit_.exists()) expedit_.subclassdlgitem(kExpression, this);
+  if ((treebutton_.exists() || treebutton_.subclassdlgitem(kTree, this)) && treebutton_.LoadExpressionBitmaps())
+    treebutton_.sizetocontent();
   if (qb::desk::ComboBox* types = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(kType))) {
     types->resetcontent();
     for (const char* t : {"距离", "面积", "角度或数量", "文本"}) types->addstring(t);

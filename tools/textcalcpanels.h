@@ -9,6 +9,7 @@
 
 #include "platform/qt/dialog.h"
 #include "ui/common/controls/accentedit.h"
+#include "ui/common/controls/buttons.h"
 
 class CTextPage;
 class CKMView;
@@ -70,6 +71,7 @@ class CTextCalcDlg : public qb::desk::Dialog {
   CTextPage* page_;
   // Description, sample text and expression take accented letters.
   CAccentEdit descedit_, sampleedit_, expedit_;
+  CEditExpTreeBut treebutton_;
   int type_ = -1, format_ = -1, unit_ = -1, digits_ = 0;
   bool zeros_ = false;
   bool descdirty_ = false, textdirty_ = false, expdirty_ = false;

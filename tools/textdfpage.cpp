@@ -145,6 +145,8 @@ bool CTextDfPage::oninitdialog() {
     }
     list->movewindow(0, 0, size.width, size.height);
   }
+  AttachStyleButton(boldbutton_, kBold, this, false);
+  AttachStyleButton(italicbutton_, kItalic, this, true);
   // The page shows the values as the record holds them, not reformatted.
   for (auto [edit, id] : {std::pair<CValueEdit*, uint32_t>{&spacingedit_, kSpacing}, {&scaleedit_, kScale},
                           {&rotationedit_, kRotation}})
@@ -215,7 +217,7 @@ void CTextDfPage::FillControls() {
   italic_ = truetype && (style == "TTF I" || style == "TTF BI") ? 1 : 0;
   for (auto [id, on] : {std::pair{kBold, bold_}, std::pair{kItalic, italic_}})
     if (auto* b = dynamic_cast<qb::desk::Button*>(getdlgitem(id))) {
-      b->setcheck(on != 0 ? qb::kChecked : qb::kUnchecked);
+      ShowStylePushed(b, on != 0);
       b->enablewindow(truetype);
     }
   selectortype(combo(this, kSize), FormatValue(record_.size / kPoint, 'D', 2), false);
@@ -413,8 +415,8 @@ void CTextDfPage::followfont(int item) {
     enable(kItalic, false);
     enable(kBold, true);
   }
-  checkdlgbutton(kBold, bold_ != 0 ? qb::kChecked : qb::kUnchecked);
-  checkdlgbutton(kItalic, italic_ != 0 ? qb::kChecked : qb::kUnchecked);
+  ShowStylePushed(dynamic_cast<qb::desk::Button*>(getdlgitem(kBold)), bold_ != 0);
+  ShowStylePushed(dynamic_cast<qb::desk::Button*>(getdlgitem(kItalic)), italic_ != 0);
 }
 
 void CTextDfPage::ChooseFont(int item) {
@@ -556,7 +558,7 @@ bool CTextDfPage::oncommand(uintptr_t wparam, intptr_t lparam) {
         eraseband();
         int& flag = id == kBold ? bold_ : italic_;
         flag = flag != 0 ? 0 : 1;
-        if (auto* b = dynamic_cast<qb::desk::Button*>(getdlgitem(id))) b->setcheck(flag != 0 ? qb::kChecked : qb::kUnchecked);
+        ShowStylePushed(dynamic_cast<qb::desk::Button*>(getdlgitem(id)), flag != 0);
         applystyle();
         return true;
       }

@@ -7,6 +7,7 @@
 
 #include "core/model/propdefaults.h"
 #include "platform/qt/dialog.h"
+#include "ui/common/controls/buttons.h"
 #include "ui/common/controls/dropdowns.h"
 #include "ui/controls/fontcombo.h"
 #include "ui/controls/valueedit.h"
@@ -84,6 +85,7 @@ class CTextDfPage : public CPropertyDefaultsPage {
   CScaleEdit scaleedit_;
   CValueComboBox rotationedit_;
   CDropDownButton colour_, justify_;
+  CNoKillFocusButton boldbutton_, italicbutton_;
   int spacingpos_ = 0, scalepos_ = 100;
   ztextprops record_{};
   int bold_ = 0, italic_ = 0;

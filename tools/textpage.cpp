@@ -149,6 +149,8 @@ bool CTextPage::oninitdialog() {
     }
     list->movewindow(0, 0, size.width, size.height);
   }
+  AttachStyleButton(boldbutton_, 6084, this, false);
+  AttachStyleButton(italicbutton_, 6085, this, true);
   if (auto* spin = dynamic_cast<qb::desk::SpinButton*>(getdlgitem(1425))) {
     spin->setrange(-100, 100);
     spin->setaccel({{1, 1}});
@@ -280,8 +282,8 @@ void CTextPage::followfont(int item) {
     enable(6085, false);
     enable(6084, true);
   }
-  checkdlgbutton(6084, bold_ ? qb::kChecked : qb::kUnchecked);
-  checkdlgbutton(6085, italic_ ? qb::kChecked : qb::kUnchecked);
+  ShowStylePushed(dynamic_cast<qb::desk::Button*>(getdlgitem(6084)), bold_);
+  ShowStylePushed(dynamic_cast<qb::desk::Button*>(getdlgitem(6085)), italic_);
 }
 
 void CTextPage::showproperties() {
@@ -306,8 +308,8 @@ void CTextPage::showproperties() {
     else if (style == "TTF I") bold_ = false, italic_ = true;
     else if (style == "TTF BI") bold_ = italic_ = true;
   }
-  checkdlgbutton(6084, bold_ ? qb::kChecked : qb::kUnchecked);
-  checkdlgbutton(6085, italic_ ? qb::kChecked : qb::kUnchecked);
+  ShowStylePushed(dynamic_cast<qb::desk::Button*>(getdlgitem(6084)), bold_);
+  ShowStylePushed(dynamic_cast<qb::desk::Button*>(getdlgitem(6085)), italic_);
   // The size in hundredths of an inch.
   if (auto* size = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(1418))) {
     size->setcursel(-1);
@@ -559,12 +561,14 @@ bool CTextPage::ApplyTableFont(const std::string& name, const std::string& works
 
 bool CTextPage::ToggleBold() {
   bold_ = !bold_;
+  ShowStylePushed(dynamic_cast<qb::desk::Button*>(getdlgitem(6084)), bold_);
   const std::string prefix = GetChangePrefix();
   return !prefix.empty() && RunTextCommand(prefix + " font `" + TrueTypeStyle(bold_, italic_) + "`", false, true, false);
 }
 
 bool CTextPage::ToggleItalic() {
   italic_ = !italic_;
+  ShowStylePushed(dynamic_cast<qb::desk::Button*>(getdlgitem(6085)), italic_);
   const std::string prefix = GetChangePrefix();
   return !prefix.empty() && RunTextCommand(prefix + " font `" + TrueTypeStyle(bold_, italic_) + "`", false, true, false);
 }

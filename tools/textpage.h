@@ -11,6 +11,7 @@
 #include "tools/enhtextedit.h"
 #include "tools/textcalcpanels.h"
 #include "tools/textcommands.h"
+#include "ui/common/controls/buttons.h"
 #include "ui/common/controls/dropdowns.h"
 #include "ui/controls/fontcombo.h"
 #include "ui/controls/valueedit.h"
@@ -119,6 +120,7 @@ class CTextPage : public CGuiPropPage {
   qb::desk::ComboBox sizecombo_;
   CDropDownButton colour_;
   CDropDownButton justifybutton_;
+  CNoKillFocusButton boldbutton_, italicbutton_;
   // Rotation, spacing and width scale: typed values are committed on Enter
   // or when the field is left.
   CAngleEdit rotationedit_;

@@ -144,6 +144,10 @@ TEST_F(DimPageTest, ChangesOfSelectedDimensionsRunAsCountedChanges) {
   page->sendmessage(qb::kMsgCommand, qb::makewparam(7249, qb::kNotifyButtonClicked),
                     static_cast<intptr_t>(page->getdlgitem(7249)->handle()));
   EXPECT_EQ(page->isdlgbuttonchecked(7249) == qb::kChecked, !wasbold);
+  // Its picture: pushed with the style, greyed while the font has none.
+  auto* bold = dynamic_cast<qb::desk::Button*>(page->getdlgitem(7249));
+  EXPECT_EQ(bold->getstate(), !wasbold);
+  EXPECT_EQ(bold->shownimage(), !bold->isenabled() ? 683u : wasbold ? 12155u : 682u);
   ASSERT_EQ(runs("loggeom 'cha ").size(), 1u);
   EXPECT_NE(runs("loggeom 'cha ")[0].find(wasbold ? " font `TTF R`" : " font `TTF B`"), std::string::npos)
       << runs("loggeom 'cha ")[0];

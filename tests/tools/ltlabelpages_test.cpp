@@ -166,6 +166,8 @@ TEST_F(LabelHosts, FontsColoursAndSpinsOfTheControl) {
     choose("Slanted");
     EXPECT_EQ(button(7223), "down");
     EXPECT_EQ(button(7222), "up off");
+    for (auto [id, shown] : {std::pair{7222u, 683u}, std::pair{7223u, 12013u}})
+      EXPECT_EQ(dynamic_cast<qb::desk::Button*>(c.getdlgitem(id))->shownimage(), shown) << id;
     EXPECT_EQ(manager.fonts, (std::vector<std::string>{"Simplex|", "Slanted|TTF I"}));
 
     // The colour list reports its picks; the CMYK row asks its dialog and

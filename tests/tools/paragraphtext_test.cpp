@@ -265,19 +265,25 @@ TEST_F(ParagraphTool, TheStyleTogglesFollowTheFacesOfTheChosenFont) {
     return b == nullptr ? std::string("?")
                         : std::string(b->getcheck() == qb::kChecked ? "down" : "up") + (b->isenabled() ? "" : " off");
   };
+  // The picture tells the state: greyed, pushed or up.
+  auto picture = [&](uint32_t id) {
+    auto* b = dynamic_cast<qb::desk::Button*>(d->getdlgitem(id));
+    return b == nullptr ? 0u : b->shownimage();
+  };
   const struct {
     const char* font;
     const char* bold;
     const char* italic;
     const char* style;
+    uint32_t boldpicture, italicpicture;
   } cases[] = {
       // A family of one bold face keeps bold down and fixed; with a toggle
       // fixed the style is left as it was.
-      {"Heavy", "down off", "up", ""},
-      {"Every", "down", "up", "TTF B"},
+      {"Heavy", "down off", "up", "", 683, 684},
+      {"Every", "down", "up", "TTF B", 682, 684},
       // A stroke font has no faces: its style is its name in the font table
       // (a blank without one).
-      {"Simplex", "up off", "up off", " "},
+      {"Simplex", "up off", "up off", " ", 683, 12014},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.font);
@@ -285,6 +291,8 @@ TEST_F(ParagraphTool, TheStyleTogglesFollowTheFacesOfTheChosenFont) {
     EXPECT_EQ(tool->Attributes().fontname, c.font);
     EXPECT_EQ(state(6037), c.bold);
     EXPECT_EQ(state(6038), c.italic);
+    EXPECT_EQ(picture(6037), c.boldpicture);
+    EXPECT_EQ(picture(6038), c.italicpicture);
     EXPECT_EQ(tool->Attributes().style, c.style);
   }
   EXPECT_FALSE(d->Bold()) << "the table font released both";

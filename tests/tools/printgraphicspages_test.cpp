@@ -302,6 +302,8 @@ TEST_F(PrintPages, PanelColoursComeFromThePaletteOrTheColourDialog) {
   page.sendmessage(qb::kMsgCommand, (static_cast<uintptr_t>(qb::kNotifyComboSelChange) << 16) | 1611);
   EXPECT_EQ(page.isdlgbuttonchecked(1614), qb::kChecked);
   EXPECT_FALSE(page.getdlgitem(1614)->isenabled());
+  EXPECT_EQ(dynamic_cast<qb::desk::Button*>(page.getdlgitem(1614))->shownimage(), 683u);
+  EXPECT_EQ(dynamic_cast<qb::desk::Button*>(page.getdlgitem(1615))->shownimage(), 684u);
   ASSERT_EQ(panels().size(), 1u);
   EXPECT_NE(panels()[0].find(" FONT  `TTF B` `Heavy`"), std::string::npos) << panels()[0];
   // The arrow heads are pictures whose values are the head types.

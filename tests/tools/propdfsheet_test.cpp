@@ -579,6 +579,14 @@ TEST_F(TextDfPageTest, StrokeFontsColoursJustificationAndSpinsReachTheDocument) 
   choose("Every");
   EXPECT_STREQ(stored().fontfile, "TTF R");
   EXPECT_TRUE(enabled(6078));
+  auto picture = [&](uint32_t id) {
+    auto* b = dynamic_cast<qb::desk::Button*>(text->getdlgitem(id));
+    return b == nullptr ? 0u : b->shownimage();
+  };
+  EXPECT_EQ(picture(6078), 12155u);
+  text->sendmessage(qb::kMsgCommand, notice(qb::kNotifyButtonClicked, 6078));
+  EXPECT_EQ(picture(6078), 682u);
+  text->sendmessage(qb::kMsgCommand, notice(qb::kNotifyButtonClicked, 6078));
 
   // The colour list: a palette cell, then the document's own colour.
   CDropDownListBox* colours = text->ColourButton().GetDropDownList();

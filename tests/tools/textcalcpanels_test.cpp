@@ -65,6 +65,21 @@ TEST_F(CalcPanels, APlainTextKeepsItsTextField) {
   ASSERT_NE(page->CalcPanel(), nullptr);
   EXPECT_FALSE(page->CalcPanel()->isvisible());
   EXPECT_TRUE(page->getdlgitem(1420)->isvisible());
+  // The style buttons show their state by picture, a click included.
+  auto* bold = dynamic_cast<qb::desk::Button*>(page->getdlgitem(6084));
+  ASSERT_NE(bold, nullptr);
+  ASSERT_TRUE(bold->isenabled());
+  const bool wasbold = bold->getcheck() == qb::kChecked;
+  EXPECT_EQ(bold->shownimage(), wasbold ? 682u : 12155u);
+  page->oncommand(6084 | (static_cast<uintptr_t>(qb::kNotifyButtonClicked) << 16), 0);
+  EXPECT_EQ(bold->shownimage(), wasbold ? 12155u : 682u);
+  // The panel's expression button is its picture, 29 x 21.
+  auto* tree = dynamic_cast<qb::desk::Button*>(page->CalcPanel()->getdlgitem(3508));
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(tree->shownimage(), 341u);
+  const qb::winrect r = tree->windowrect();
+  EXPECT_EQ(r.right - r.left, 29);
+  EXPECT_EQ(r.bottom - r.top, 21);
 }
 
 TEST_F(CalcPanels, ACalculatedTextShowsThePanelsAndSendsItsFields) {

@@ -44,6 +44,8 @@ bool pressed(const qb::desk::Button* b) { return b != nullptr && b->getcheck() =
 void setbutton(qb::desk::Button* b, bool down, bool enabled) {
   if (b == nullptr) return;
   b->setcheck(down ? qb::kChecked : qb::kUnchecked);
+  // A picture button shows the style by its pushed picture.
+  b->setstate(down);
   b->enablewindow(enabled);
 }
 
@@ -273,8 +275,11 @@ bool OnFontSelected(CFontCombo* combo, qb::desk::Button* bold, qb::desk::Button*
 void SetStyleButtons(qb::desk::Button* bold, qb::desk::Button* italic, const std::string& style) {
   const bool b = style == "TTF B" || style == "TTF BI";
   const bool i = style == "TTF I" || style == "TTF BI";
-  if (bold != nullptr) bold->setcheck(b ? qb::kChecked : qb::kUnchecked);
-  if (italic != nullptr) italic->setcheck(i ? qb::kChecked : qb::kUnchecked);
+  for (auto [button, on] : {std::pair{bold, b}, std::pair{italic, i}})
+    if (button != nullptr) {
+      button->setcheck(on ? qb::kChecked : qb::kUnchecked);
+      button->setstate(on);
+    }
 }
 
 bool BuildFontSpec(CFontCombo* combo, qb::desk::Button* bold, qb::desk::Button* italic, std::string* name,

@@ -156,8 +156,8 @@ void showfont(qb::desk::ComboBox* box, bool same, const std::string& name) {
 }
 
 void showstyle(qb::desk::Dialog* d, uint32_t bold, uint32_t italic, const std::string& style) {
-  d->checkdlgbutton(bold, style == "TTF B" || style == "TTF BI" ? qb::kChecked : qb::kUnchecked);
-  d->checkdlgbutton(italic, style == "TTF I" || style == "TTF BI" ? qb::kChecked : qb::kUnchecked);
+  SetStyleButtons(dynamic_cast<qb::desk::Button*>(d->getdlgitem(bold)),
+                  dynamic_cast<qb::desk::Button*>(d->getdlgitem(italic)), style);
 }
 
 // A size typed in hundredths of an inch, in millimetres; false when it
@@ -239,6 +239,7 @@ bool CDynamicArtPropPage::oninitdialog() {
   setupcolour(textcolour_, this, 6077, textcolourof(OwnerView()), false);
   for (uint32_t id : {2436u, 2437u})
     if (auto* e = dynamic_cast<qb::desk::Edit*>(getdlgitem(id))) e->limittext(120);
+  for (uint32_t k = 0; k < 4; ++k) AttachStyleButton(styles_[k], 6078 + k, this, k % 2 != 0);
   SetProperties(nullptr);
   return true;
 }
@@ -438,7 +439,7 @@ bool CDynamicArtPropPage::oncommand(uintptr_t wparam, intptr_t lparam) {
     case 6080:
     case 6081:
       if (code == qb::kNotifyButtonClicked) {
-        checkdlgbutton(id, checked(this, id) ? qb::kUnchecked : qb::kChecked);
+        ShowStylePushed(dynamic_cast<qb::desk::Button*>(getdlgitem(id)), !checked(this, id));
         return ApplyFont(id <= 6079), true;
       }
       break;
@@ -512,6 +513,7 @@ bool CPrintAreaPropPage::oninitdialog() {
   setupcolour(colour_, this, 1613, textcolourof(OwnerView()), true);
   for (uint32_t id : {2436u, 2437u})
     if (auto* e = dynamic_cast<qb::desk::Edit*>(getdlgitem(id))) e->limittext(80);
+  for (uint32_t k = 0; k < 4; ++k) AttachStyleButton(styles_[k], k < 2 ? 1614 + k : 1616 + k, this, k % 2 != 0);
   checkdlgbutton(2458, qb::kChecked);
   SetProperties(nullptr);
   return true;
@@ -878,7 +880,7 @@ bool CPrintAreaPropPage::oncommand(uintptr_t wparam, intptr_t lparam) {
     case 1618:
     case 1619:
       if (code == qb::kNotifyButtonClicked) {
-        checkdlgbutton(id, checked(this, id) ? qb::kUnchecked : qb::kChecked);
+        ShowStylePushed(dynamic_cast<qb::desk::Button*>(getdlgitem(id)), !checked(this, id));
         return ApplyFont(id <= 1615 ? 1 : 2), true;
       }
       break;

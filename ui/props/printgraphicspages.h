@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/common/controls/buttons.h"
 #include "ui/common/controls/dropdowns.h"
 #include "ui/common/controls/picturecombos.h"
 #include "ui/controls/checkgroupbar.h"
@@ -48,6 +49,8 @@ class CDynamicArtPropPage : public CGuiPropPage {
   CCheckGroupBar orientation_;
   CDropDownButton labelcolour_, textcolour_;
   CFontCombo labelfonts_, textfonts_;
+  // Label bold, italic, text bold, italic (6078 to 6081) as pictures.
+  CToggleButton styles_[4];
 };
 
 class CPrintAreaPropPage : public CGuiPropPage {
@@ -90,4 +93,7 @@ class CPrintAreaPropPage : public CGuiPropPage {
   CArrowSizePtComboBox headsizes_;
   CArrowComboBox heads_;
   CFontCombo line1fonts_, line2fonts_;
+  // Line 1 bold, italic (1614, 1615), line 2 bold, italic (1618, 1619) as
+  // pictures.
+  CToggleButton styles_[4];
 };

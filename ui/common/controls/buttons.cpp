@@ -154,11 +154,24 @@ intptr_t CNoKillFocusButton::windowproc(uint32_t message, uintptr_t wparam, intp
   return qb::desk::Button::windowproc(message, wparam, lparam);
 }
 
+bool AttachStyleButton(CNoKillFocusButton& button, uint32_t id, qb::desk::Window* parent, bool italic) {
+  if (!button.exists() && !button.subclassdlgitem(id, parent)) return false;
+  const bool loaded = italic ? button.loadbitmaps(684, 12013, 684, 12014) : button.loadbitmaps(12155, 682, 12155, 683);
+  if (loaded) button.sizetocontent();
+  return loaded;
+}
+
+void ShowStylePushed(qb::desk::Button* button, bool on) {
+  if (button == nullptr) return;
+  button->setcheck(on ? qb::kChecked : qb::kUnchecked);
+  button->setstate(on);
+}
+
 bool CEditExpTreeBut::LoadExpressionBitmaps() { return loadbitmaps(341, 343, 341, 345); }
 
 void CToggleButton::SetPushed(bool on) {
-  pushed_ = on;
-  if (auto* b = qobject_cast<QAbstractButton*>(widget())) b->setDown(on);
+  // The pushed picture follows, not only the toolkit's look.
+  setstate(on);
 }
 
 // ---------------------------------------------------------------- PNG buttons

@@ -45,11 +45,16 @@ class CNoKillFocusButton : public qb::desk::Button {
 class CToggleButton : public CNoKillFocusButton {
  public:
   void SetPushed(bool on);
-  bool IsPushed() const { return pushed_; }
-
- private:
-  bool pushed_ = false;
+  bool IsPushed() const { return getstate(); }
 };
+
+// The bold and italic buttons of a text style as pictures (up, pushed,
+// greyed), each as large as its picture; a control not yet taken over is
+// taken over first. False when the control or a picture is missing.
+bool AttachStyleButton(CNoKillFocusButton& button, uint32_t id, qb::desk::Window* parent, bool italic);
+// A style button's check and its pushed look together: the pushed picture
+// is what tells the user the style is on.
+void ShowStylePushed(qb::desk::Button* button, bool on);
 
 // The "f(x)" button of the expression fields, as its picture.
 class CEditExpTreeBut : public qb::desk::Button {
