@@ -17,7 +17,6 @@
 #include "iface/plothints.h"
 #include "iface/selectionqueries.h"
 #include "iface/viewpaint.h"
-#include "mfg/blanking/blanking.h"
 #include "mfg/stripping/stripping.h"
 #include "mfg/rubber/rubber.h"
 #include "platform/base/resources.h"
@@ -330,27 +329,14 @@ void CMfgFrontParts::SwitchRubberGroup(const zselitemref* ref) {
   clearmsg();
 }
 
-namespace {
-
-// The document's repeat value for a bar at the distance from the layout:
-// its auto-repeat count, which does not depend on the distance.
-int gridrepeatvalue(int autorepeat, float distance) { return (void)distance, autorepeat; }
-
-}  // namespace
-
 int CMfgFrontParts::RepeatGridBars(int value, CKMPlotHint* hint) {
   if (view_ == nullptr || view_->GetZDoc() == nullptr) return 0;
-  zdoc_tag* doc = view_->GetZDoc();
   int repeated = 0;
   for (int k = 0; CMfgElement* element = selection.Element(k); ++k) {
     auto* bar = dynamic_cast<CBlkGridElement*>(element);
     if (bar == nullptr) continue;
-    std::string path = bar->GridBarName() + ":IN";
-    zcoord_tag start{};
-    const float distance = GetGridBarStart(doc, path.data(), &start) != 0 ? DistanceFromLayout(doc, start) : 10.0f;
-    clearmsg();
-    if (bar->Repeat(hint, gridrepeatvalue(value, distance)) != 0 || bar->Repeat(hint, gridrepeatvalue(value, 0.0f)) != 0)
-      ++repeated;
+    // A bar that fails once is given one more try with the same value.
+    if (bar->Repeat(hint, value) != 0 || bar->Repeat(hint, value) != 0) ++repeated;
     clearmsg();
   }
   return repeated;
