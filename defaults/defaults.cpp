@@ -632,6 +632,9 @@ std::string floattext(float value, int mindecimals) {
 // them apart.
 std::string editorlabel(CCADDefault* v) { return v->GetLabelId() == kGenericLabel ? v->GetName() : v->GetLabel(); }
 
+// Rounding a number beyond an integer's range would store a wrapped value.
+bool fitsint32(float v) { return v >= -2147483648.0f && v < 2147483648.0f; }
+
 }  // namespace
 
 void CCADDefault::CreateEditor(DefaultEditorPos& pos, CDefaultEditorSite* site, int& count) {
@@ -685,6 +688,7 @@ bool CNumDefault::TransferValue(bool store, float unit) {
   // it was typed).
   if (!site_->Evaluate(site_->GetControlText(editor_), &typed)) return false;
   if (kind == defaultkind::integer) {
+    if (!fitsint32(typed)) return false;
     const int32_t n = static_cast<int32_t>(std::lround(typed));
     if (n == GetInt()) return false;
     SetInt(n);
@@ -720,6 +724,7 @@ bool CIntegerDefault::OnEditorSpin(void* handle, int delta) {
   const std::string text = site_->GetControlText(editor_);
   if (text.empty()) shown = static_cast<float>(GetInt());
   else if (!site_->Evaluate(text, &shown)) return false;
+  if (!fitsint32(shown)) return false;
   const long long next = std::llround(shown) + delta;
   if (next < INT32_MIN || next > INT32_MAX) return false;
   site_->SetControlText(editor_, std::to_string(next));
