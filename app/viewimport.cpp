@@ -225,7 +225,7 @@ bool CKMView::ImportFileByType(const std::string& path, bool pictureonly) {
     clearmsg();
     // The chosen tuning maps the file's layers and attributes before the
     // drawing joins the design.
-    const int post = ipostimporttune(choice.document, choice.format.c_str(), choice.table, choice.attrs,
+    const int post = ipostimporttune(choice.document, choice.tuning.c_str(), choice.table, choice.attrs,
                                      choice.options, 0, choice.steps);
     clearmsg();
     if (post == 1) ShowAppMessageBoxById(18406, qb::kBoxOk | qb::kBoxIconWarning, GetHwnd());

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <tuple>
 
 #include "app/cadview.h"
 #include "app/kmapp.h"
@@ -48,8 +47,7 @@ bool near(float a, float b) { return std::fabs(a - b) <= 0.005f; }
 // A style button as on or off; its pushed look picks the picture.
 void showpressed(qb::desk::Button* button, int on, bool enabled) {
   if (button == nullptr) return;
-  button->setcheck(on != 0 ? qb::kChecked : qb::kUnchecked);
-  button->setstate(on != 0);
+  ShowStylePushed(button, on != 0);
   button->enablewindow(enabled);
 }
 
@@ -67,10 +65,8 @@ bool CDimDfPage::oninitdialog() {
   if (!sizecombo_.exists()) sizecombo_.subclassdlgitem(kSize, this);
   if (!orientcombo_.exists()) orientcombo_.subclassdlgitem(kOrientation, this);
   if (auto* sizes = combo(this, kSize)) FillTextSizeCombo(*sizes);
-  for (auto [button, id, up, down, disabled] : {std::tuple{&boldbutton_, kBold, 12155u, 682u, 683u},
-                                                std::tuple{&italicbutton_, kItalic, 684u, 12013u, 12014u}})
-    if ((button->exists() || button->subclassdlgitem(id, this)) && button->loadbitmaps(up, down, up, disabled))
-      button->sizetocontent();
+  AttachStyleButton(boldbutton_, kBold, this, false);
+  AttachStyleButton(italicbutton_, kItalic, this, true);
   if (heads_.exists() || heads_.subclassdlgitem(kArrowType, this)) {
     heads_.resetcontent();
     for (int i = 0; i < 12; ++i) heads_.AddItem(i);

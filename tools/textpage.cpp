@@ -166,11 +166,7 @@ bool CTextPage::oninitdialog() {
 }
 
 void CTextPage::OnSetActive() {
-  // A page left of the sheet's margin moves right by it, keeping its size.
-  if (sheet_ != nullptr && exists() && widget() != nullptr) {
-    const QWidget* w = widget();
-    if (w->x() < sheet_->pageMargin) movewindow(w->x() + sheet_->pageMargin, w->y(), w->width(), w->height());
-  }
+  KeepRightOfMargin();
   if (sheet_ != nullptr) sheet_->activePageKind = Kind();
   CGuiPropPage::OnSetActive();
   RestoreLayout();

@@ -14,6 +14,7 @@
 #include "platform/base/resources.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/commondialogs.h"
+#include "ui/common/controls/buttons.h"
 #include "ui/common/util/evaluation.h"
 #include "ui/common/util/formatting.h"
 #include "ui/common/util/fronthelpers.h"
@@ -43,9 +44,7 @@ bool pressed(const qb::desk::Button* b) { return b != nullptr && b->getcheck() =
 
 void setbutton(qb::desk::Button* b, bool down, bool enabled) {
   if (b == nullptr) return;
-  b->setcheck(down ? qb::kChecked : qb::kUnchecked);
-  // A picture button shows the style by its pushed picture.
-  b->setstate(down);
+  ShowStylePushed(b, down);
   b->enablewindow(enabled);
 }
 
@@ -275,11 +274,8 @@ bool OnFontSelected(CFontCombo* combo, qb::desk::Button* bold, qb::desk::Button*
 void SetStyleButtons(qb::desk::Button* bold, qb::desk::Button* italic, const std::string& style) {
   const bool b = style == "TTF B" || style == "TTF BI";
   const bool i = style == "TTF I" || style == "TTF BI";
-  for (auto [button, on] : {std::pair{bold, b}, std::pair{italic, i}})
-    if (button != nullptr) {
-      button->setcheck(on ? qb::kChecked : qb::kUnchecked);
-      button->setstate(on);
-    }
+  ShowStylePushed(bold, b);
+  ShowStylePushed(italic, i);
 }
 
 bool BuildFontSpec(CFontCombo* combo, qb::desk::Button* bold, qb::desk::Button* italic, std::string* name,

@@ -35,7 +35,6 @@ int RunImportFileDialog(CKMView* view, int type, const std::string& path, int mo
   choice->document = p.document;
   choice->scale = dialog->Scale();
   choice->options = p.mode;
-  choice->format = p.format;
   choice->tuning = p.format;
   choice->table = dialog->Table();
   choice->attrs = p.attrs;

@@ -29,9 +29,8 @@ struct ImportFileChoice {
   float scale = 1.0f;
   float x = 0.0f, y = 0.0f;
   int options = 0;
-  // What the tuning needs after the read: the dialog's format text, table,
-  // attribute records and steps (the table and records live in owner).
-  std::string format;
+  // What the tuning needs after the read: its table, attribute records
+  // and steps (the table and records live in owner).
   zimporttune* table = nullptr;
   zimpattrlist* attrs = nullptr;
   float steps = 1.0f;

@@ -507,11 +507,7 @@ void CHatchPage::SetProperties(const HatchSelProps* block) {
 }
 
 void CHatchPage::OnSetActive() {
-  // A page left of the sheet's margin moves right by it, keeping its size.
-  if (sheet_ != nullptr && exists() && widget() != nullptr) {
-    const QWidget* w = widget();
-    if (w->x() < sheet_->pageMargin) movewindow(w->x() + sheet_->pageMargin, w->y(), w->width(), w->height());
-  }
+  KeepRightOfMargin();
   if (sheet_ != nullptr) sheet_->activePageKind = Kind();
   CGuiPropPage::OnSetActive();
 }
@@ -595,11 +591,7 @@ bool CConlinePage::oncommand(uintptr_t wparam, intptr_t lparam) {
 }
 
 void CConlinePage::OnSetActive() {
-  // A page left of the sheet's margin moves right by it, keeping its size.
-  if (sheet_ != nullptr && exists() && widget() != nullptr) {
-    const QWidget* w = widget();
-    if (w->x() < sheet_->pageMargin) movewindow(w->x() + sheet_->pageMargin, w->y(), w->width(), w->height());
-  }
+  KeepRightOfMargin();
   if (sheet_ != nullptr) sheet_->activePageKind = Kind();
   CGuiPropPage::OnSetActive();
 }

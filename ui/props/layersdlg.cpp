@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPainter>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QStyledItemDelegate>
 
 #include <cmath>
@@ -96,7 +97,7 @@ class LayerRowPainter : public QStyledItemDelegate {
     if (selected) {
       text = pal.color(QPalette::HighlightedText);
       ground = pal.color(QPalette::Highlight);
-    } else if (owner_->IsLayerEmpty(owner_->Row(row).name)) {
+    } else if (owner_->Row(row).empty) {
       text = QColor(128, 128, 128);
     }
     painter->save();
@@ -165,10 +166,14 @@ void CLayerListCtrl::Bind(qb::desk::ListBox* list, qb::desk::Window* parent) {
 
 namespace {
 
+// Drawn on every row's paint: each picture is decoded once.
 QPixmap statepicture(uint32_t id) {
+  const QString key = QStringLiteral("qblayerstate:%1").arg(id);
   QPixmap picture;
+  if (QPixmapCache::find(key, &picture)) return picture;
   const auto bytes = qb::res::image(id);
-  if (!bytes.empty()) picture.loadFromData(bytes.data(), static_cast<uint>(bytes.size()), "PNG");
+  if (!bytes.empty() && picture.loadFromData(bytes.data(), static_cast<uint>(bytes.size()), "PNG"))
+    QPixmapCache::insert(key, picture);
   return picture;
 }
 
@@ -231,6 +236,7 @@ int CLayerListCtrl::AddLayer(const std::string& name, int shown, int locked, int
   item.locked = locked != 0 ? 1 : 0;
   item.layerclass = layerclass;
   item.layer = layer;
+  item.empty = IsLayerEmpty(name);
   rows_.push_back(item);
   if (list_ != nullptr) list_->addstring(RowText(Count() - 1));
   return Count() - 1;
@@ -291,6 +297,7 @@ void CLayerListCtrl::refresh(int row) {
   if (list_ == nullptr || row < 0 || row >= Count() || row >= list_->getcount()) return;
   // The rows are drawn from their records: a changed record only needs
   // its row drawn again.
+  rows_[static_cast<size_t>(row)].empty = IsLayerEmpty(rows_[static_cast<size_t>(row)].name);
   auto* widget = qobject_cast<QListWidget*>(list_->widget());
   if (QListWidgetItem* item = widget != nullptr ? widget->item(row) : nullptr)
     widget->viewport()->update(widget->visualItemRect(item));

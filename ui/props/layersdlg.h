@@ -28,6 +28,9 @@ struct LayerListItem {
   uint8_t shown = 0;
   int layer = 0;
   int layerclass = 0;
+  // Read when the row is added or refreshed, not on every paint: finding
+  // it scans the document's layers.
+  bool empty = false;
 };
 
 // A list of layers with a visibility column, an optional lock column and a

@@ -478,11 +478,7 @@ bool CDynamicArtPropPage::oncommand(uintptr_t wparam, intptr_t lparam) {
 }
 
 void CDynamicArtPropPage::OnSetActive() {
-  // A page left of the sheet's margin moves right by it, keeping its size.
-  if (sheet_ != nullptr && exists() && widget() != nullptr) {
-    const QWidget* w = widget();
-    if (w->x() < sheet_->pageMargin) movewindow(w->x() + sheet_->pageMargin, w->y(), w->width(), w->height());
-  }
+  KeepRightOfMargin();
   if (sheet_ != nullptr) sheet_->activePageKind = Kind();
   CGuiPropPage::OnSetActive();
 }
@@ -949,11 +945,7 @@ bool CPrintAreaPropPage::oncommand(uintptr_t wparam, intptr_t lparam) {
 }
 
 void CPrintAreaPropPage::OnSetActive() {
-  // A page left of the sheet's margin moves right by it, keeping its size.
-  if (sheet_ != nullptr && exists() && widget() != nullptr) {
-    const QWidget* w = widget();
-    if (w->x() < sheet_->pageMargin) movewindow(w->x() + sheet_->pageMargin, w->y(), w->width(), w->height());
-  }
+  KeepRightOfMargin();
   if (sheet_ != nullptr) sheet_->activePageKind = Kind();
   CGuiPropPage::OnSetActive();
 }

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
@@ -16,19 +17,18 @@
 
 namespace {
 
-QIcon pictureof(uint32_t id) {
-  const std::span<const uint8_t> bytes = qb::res::image(id);
-  QPixmap p;
-  if (!bytes.empty()) p.loadFromData(bytes.data(), static_cast<uint>(bytes.size()), "PNG");
-  return QIcon(p);
-}
-
+// The painters ask for the pictures on every paint and size hint: each is
+// decoded once and then taken from the cache.
 QPixmap pixmapof(uint32_t id) {
-  const std::span<const uint8_t> bytes = qb::res::image(id);
+  const QString key = QStringLiteral("qbpicturecombo:%1").arg(id);
   QPixmap p;
-  if (!bytes.empty()) p.loadFromData(bytes.data(), static_cast<uint>(bytes.size()), "PNG");
+  if (QPixmapCache::find(key, &p)) return p;
+  const std::span<const uint8_t> bytes = qb::res::image(id);
+  if (!bytes.empty() && p.loadFromData(bytes.data(), static_cast<uint>(bytes.size()), "PNG")) QPixmapCache::insert(key, p);
   return p;
 }
+
+QIcon pictureof(uint32_t id) { return QIcon(pixmapof(id)); }
 
 // Each entry keeps the picture its value gives in this role, so the
 // painters need nothing of the combo's owner.
