@@ -282,11 +282,12 @@ void pickloopanswer(char* line, int* length) {
     return;
   }
   // The first pick shows as highlighted while the second is made.
+  // A pick source may answer without an item: there is then nothing to show.
   if (zdoc_tag* doc = getcurdoc(); doc != nullptr && doc->displayed != 0) {
-    zitem* shown = icopyitem_impl(first.r->item);
-    shown->next = nullptr;
-    highlightitems(shown);
-    ideleteitem_impl(&shown);
+    if (zitem* shown = icopyitem_impl(first.r->item)) {
+      highlightitems(shown);
+      ideleteitem_impl(&shown);
+    }
   }
   if (!pickitem(0, second.r.get(), &p2)) {
     if (msgok()) setmsg("UIRERR");

@@ -139,7 +139,13 @@ void plothatchlist(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, int colour, z
 
 void plotitemlist(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const ztransform_tag* transform, zplotstyle* style,
                   zitem* list) {
-  if (list == nullptr || doc == nullptr) return;
+  if (list == nullptr) return;
+  // The list is the caller's to give away: with no design to plot into it
+  // is freed all the same.
+  if (doc == nullptr) {
+    idelitemlist_impl(&list);
+    return;
+  }
   zitemtree* node = newnamedtreenode("");
   while (list != nullptr) {
     zitem* item = list;

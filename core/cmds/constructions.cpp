@@ -41,7 +41,6 @@
 #include "core/model/work.h"
 #include "core/style/restorehelpers.h"
 #include "korvid/cmdoptions.h"
-#include "korvid/echo.h"
 #include "korvid/context.h"
 #include "korvid/echo.h"
 

@@ -1286,14 +1286,14 @@ void dropcreaserings(std::vector<zcreasechain>* chains, const std::vector<zitem*
   const size_t n = c.size();
   std::vector<char> open(n, 0);
   for (size_t k = 0; k < n; ++k) open[k] = foldrule(c[k].code) && !c[k].items.empty() ? 1 : 0;
-  auto tightest = [&](size_t k) {
-    float r = 1e30f;
+  // Each chain's tightest radius, read once: every seed search looks at all
+  // the chains still open.
+  std::vector<float> tightest(n, 1e30f);
+  for (size_t k = 0; k < n; ++k)
     for (const zitem* i : c[k].items) {
       const zgeomline& g = asline(i)->geom;
-      if (g.radius > 0 && std::fabs(g.sweep) > 1e-6f && g.radius < r) r = g.radius;
+      if (g.radius > 0 && std::fabs(g.sweep) > 1e-6f && g.radius < tightest[k]) tightest[k] = g.radius;
     }
-    return r;
-  };
   std::vector<zcoord_tag> cutends;
   for (const zitem* i : cuts)
     if (i != nullptr && i->type == ITEM_LINE && static_cast<const zitemhdr*>(i)->typecode == 1) {
@@ -1307,7 +1307,7 @@ void dropcreaserings(std::vector<zcreasechain>* chains, const std::vector<zitem*
     float rmin = kMaxRadius;
     for (size_t k = 0; k < n; ++k) {
       if (!open[k]) continue;
-      const float r = tightest(k);
+      const float r = tightest[k];
       if (r < rmin) {
         rmin = r;
         seed = k;
