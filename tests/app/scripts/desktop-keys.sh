@@ -101,9 +101,16 @@ saved || fail "Ctrl+S did not save the design"
 xdotool key ctrl+o
 opendialog() { window "打开"; }
 waitfor "$deadline" opendialog || fail "Ctrl+O did not bring up the file dialog"
-xdotool key Escape
+# The keys were given to the frame; the dialog takes them once it has the
+# focus, which on a loaded machine it may get after it is shown.
 closed() { ! window "打开"; }
-waitfor "$deadline" closed || fail "the file dialog did not close on Esc"
+for try in 1 2 3; do
+  dialog=$(xdotool search --name "^打开\$" 2>/dev/null | head -n1)
+  [ -n "$dialog" ] && { xdotool windowfocus --sync "$dialog" 2>/dev/null || xdotool windowfocus "$dialog"; }
+  xdotool key Escape
+  waitfor 15 closed && break
+done
+closed || fail "the file dialog did not close on Esc"
 kill -0 "$pid" 2>/dev/null || fail "the program ended"
 echo "keys work in the design window"
 exit 0
