@@ -110,11 +110,11 @@ void iinitdoc(zdoc_tag* doc) {
 }
 
 int idestroydoc(zdoc_tag* doc) {
-  return frlocked([&] { return frfilter("idestroydoc", __LINE__, 0, [&] { return idestroydoc_impl(doc); }); });
+  return frlocked([&] { return frfilter("idestroydoc", 836, 0, [&] { return idestroydoc_impl(doc); }); });
 }
 
 int idestroyview(zview_tag* view) {
-  return frfilter("idestroyview", __LINE__, 0, [&] { return idestroyview_impl(view); });
+  return frfilter("idestroyview", 854, 0, [&] { return idestroyview_impl(view); });
 }
 
 int irestore(const zfileiofns_tag* callbacks, const char* filename, void* unused3, zdoc_tag* doc,

@@ -7,6 +7,9 @@
 #include "core/func/exprchecks.h"
 #include "core/func/itemreffns.h"
 #include "core/func/markersize.h"
+#include "core/lang/compileentry.h"
+#include "core/lang/icode.h"
+#include "core/lang/parsedcmd.h"
 #include "core/lang/evaluate.h"
 #include "core/model/work.h"
 #include "core/lang/linetypelegend.h"
@@ -95,10 +98,26 @@ int ichecktextexp(zdoc_tag* doc, zview_tag* view, const char* text, char* messag
   });
 }
 
+// The pair is current only for the evaluation; a failure's code goes to the
+// front end with the text as the command shown beside it.
 int ievaltext(zdoc_tag* doc, zview_tag* view, const char* text, char* result) {
   result[0] = '\0';
   if (text == nullptr || text[0] == '\0') return 1;
-  return evaltextinview(doc, view, text, result);
+  return frinline([&] {
+    isetcurrdocview(doc, view);
+    clearmsg();
+    clearcmdstate();
+    uint8_t code[kExprCodeSize];
+    int codelen = 0;
+    compileexprtext(text, static_cast<int>(std::strlen(text)), code, &codelen, kKindText);
+    if (msgok()) ievaltext_impl(code, codelen, result);
+    isetcurrdocview(nullptr, nullptr);
+    if (msgok()) return 1;
+    result[0] = '\0';
+    fetchmessagecode();
+    keepfailedtext(0, text);
+    return 0;
+  });
 }
 
 int iinteritemrefs(const char* reference, const char* expression, char* out) {

@@ -66,7 +66,7 @@ bool ichop_knives(zdoc_tag* doc, zview_tag* view, const zchoprecord* chop) {
 
 int iInitPDFLibrary() { return 1; }
 
-int iIsStretchBothSides() {
+int iIsStretchBothSides(zdoc_tag* /*doc*/, zview_tag* /*view*/, zwnddata_tag* /*window*/) {
   return frforward([] { return iInitPDFLibrary(); });
 }
 

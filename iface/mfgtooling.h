@@ -26,7 +26,8 @@ bool ichop_knives(zdoc_tag* doc, zview_tag* view, const zchoprecord* chop);
 // The start-up of the PDF library and the body of the tools' "always"
 // answers: 1.
 int iInitPDFLibrary();
-int iIsStretchBothSides();
+struct zwnddata_tag;
+int iIsStretchBothSides(zdoc_tag* doc, zview_tag* view, zwnddata_tag* window);
 
 struct zselitemref;
 

@@ -1,5 +1,8 @@
 #include "iface/records.h"
 
+#include <cstring>
+#include <string>
+
 #include "core/lang/recordcopy.h"
 #include "core/lang/message.h"
 #include "core/lang/stdvars.h"
@@ -8,14 +11,26 @@
 #include "iface/frame.h"
 #include "korvid/context.h"
 
-int icopyirecvar(zdoc_tag* doc, const char* from, const char* to) { return copyrecvar(doc, from, to); }
+namespace {
+constexpr size_t kFileNameCut = 260;
+}  // namespace
+
+int icopyirecvar(zdoc_tag* doc, const char* from, const char* to) {
+  return frbracket(doc, nullptr, [&] { return copyrecvar(doc, from, to); });
+}
 
 int icopyirecvar2doc(zdoc_tag* sourcedoc, zdoc_tag* destdoc, const char* from, const char* to) {
   return icopyirecvar2doc_impl(sourcedoc, destdoc, from, to);
 }
 
+// The document stays current: the caller goes on reading what was copied.
 int icopyiwsrecvar(zdoc_tag* doc, const char* file, const char* from, const char* to) {
-  return icopyiwsrecvar_impl(doc, file, from, to);
+  return frcontext(doc, nullptr, [&] {
+    if (file == nullptr) return icopyiwsrecvar_impl(doc, file, from, to);
+    // A longer name is no file the system can open.
+    const std::string name(file, strnlen(file, kFileNameCut));
+    return icopyiwsrecvar_impl(doc, name.c_str(), from, to);
+  });
 }
 
 void iconvvqvars(zdoc_tag* doc, float factor) {

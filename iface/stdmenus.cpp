@@ -3,6 +3,9 @@
 #include "core/func/sizecmds.h"
 #include "core/func/stddefaults.h"
 #include "core/func/stdmenusetup.h"
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/model/undo.h"
 
 #include "korvid/context.h"
 #include "iface/frame.h"
@@ -140,8 +143,16 @@ void icopystandardvars(zdoc_tag* doc, const char* file) {
 int icalcmsize(zdoc_tag* doc, float size, float* scaled) {
   return frbracket(doc, nullptr, [&] { return icalcmsize_impl(doc, size, scaled); });
 }
+// A design that can no longer be rebuilt keeps no history to replay and no
+// record of the standard it came from.
 void idelrebuildsecs(zdoc_tag* doc) {
-  frbracket(doc, nullptr, [&] { idelrebuildsecs_impl(doc); });
+  frbracket(doc, nullptr, [&] {
+    idelrebuildsecs_impl(doc);
+    if (doc == nullptr) return;
+    clearundoredo(doc);
+    deletevarbyname(doc, "CFN.");
+    clearmsg();
+  });
 }
 int idelpastesec(zdoc_tag* doc, int item) {
   return frbracket(doc, nullptr, [&] { return idelpastesec_impl(doc, item); });
@@ -201,8 +212,8 @@ int iinsertvqradiovar(zdoc_tag* doc, int m, int position, const zvqradiogroup* r
 int isetvqradiovar(zdoc_tag* doc, int m, int g, const zvqradiogroup* rec) {
   return frbracket(doc, nullptr, [&] { return isetvqradiovar_impl(doc, m, g, rec); });
 }
-int ibackupvqmenus(zdoc_tag* doc, int mode) {
-  return frbracket(doc, nullptr, [&] { return frfresh([&] { return frquiet([&] { return ibackupvqmenus_impl(doc, mode); }); }); });
+int ibackupvqmenus(zdoc_tag* doc, zview_tag* view, int mode) {
+  return frbracket(doc, view, [&] { return frfresh([&] { return frquiet([&] { return ibackupvqmenus_impl(doc, mode); }); }); });
 }
 int inumbervqvisvars(zdoc_tag* doc, int fromfile, int m) {
   return frlocked([&] { return frbracket(doc, nullptr, [&] { return inumbervqvisvars_impl(doc, fromfile, m); }); });

@@ -4,6 +4,8 @@
 
 #include "core/func/stdmenus.h"
 
+struct zview_tag;
+
 int igetvqmenudata(zdoc_tag* doc, const char* file, int max, zstdmenuinfo* list);
 int igetvqvardata(zdoc_tag* doc, int fromfile, int m, int i, zstdvarinfo* rec);
 int igetvqradiovardata(zdoc_tag* doc, int fromfile, int m, int i, zstdradioinfo* rec);
@@ -86,5 +88,5 @@ int igetvqvartype3(zdoc_tag* doc, const char* name);
 int isetvqvartype(zdoc_tag* doc, int m, int i, int type);
 int iinsertvqradiovar(zdoc_tag* doc, int m, int position, const zvqradiogroup* rec);
 int isetvqradiovar(zdoc_tag* doc, int m, int g, const zvqradiogroup* rec);
-int ibackupvqmenus(zdoc_tag* doc, int mode);
+int ibackupvqmenus(zdoc_tag* doc, zview_tag* view, int mode);
 void idelvqtmpfile_stdvrec(zdoc_tag* doc);

@@ -130,7 +130,9 @@ void isetplotstylebyname(zdoc_tag* doc, zview_tag* view, const char* name) {
     if (found == nullptr) found = gwork->plotstylelist;
     if (found == nullptr) return;
     std::snprintf(view->stylename, sizeof view->stylename, "%s", name);
+    // The window shows what a plot would draw.
     view->plot.options.style = found;
+    view->viewoptions.plotstyle = found;
   });
 }
 

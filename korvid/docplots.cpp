@@ -383,7 +383,7 @@ void iplotdocplottilerect_impl(zdocplot* record, zwnddata_tag* window, const cha
 
 int iselitemdocplot_impl(zdocplot* record, const char* text, zwnddata_tag* window) {
   std::snprintf(record->highlight, sizeof record->highlight, "%s", text != nullptr ? text : "");
-  if (record->plotted == 0) return 0;
+  if (record->highlight[0] == '\0' || record->plotted == 0) return 0;
   return iplotdocplot_impl(record, record->itemnumbers, window);
 }
 

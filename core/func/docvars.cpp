@@ -136,6 +136,8 @@ void isavebridgingformula_impl(zdoc_tag* doc, const zbridgeformula* rec) {
       deletevar(doc, n);
     for (int i = 0; i < 5; ++i) setreal(doc, indexed("BRIF.LLIM", i), rec->llim[i]);
     for (int i = 0; i < 5; ++i) setreal(doc, indexed("BRIF.ALIM", i), rec->alim[i]);
+    // The width factor limit serves both methods.
+    setreal(doc, kInsetNames[4], rec->inset[4]);
   } else {
     for (int i = 0; i < 5; ++i) deletevar(doc, indexed("BRIF.LLIM", i));
     for (int i = 0; i < 5; ++i) deletevar(doc, indexed("BRIF.ALIM", i));

@@ -150,12 +150,14 @@ TEST_F(IfaceDisplaySettings, PlotStylesByName) {
 
   isetplotstylebyname(&doc, &view, "Wide");
   EXPECT_EQ(igetplotstyle(&doc, &view), second);
+  EXPECT_EQ(view.viewoptions.plotstyle, second) << "the window shows the style a plot uses";
   isetplotstylebyname(&doc, &view, "Nosuch");
   EXPECT_STREQ(view.stylename, "Nosuch");
   EXPECT_EQ(igetplotstyle(&doc, &view), first) << "an unknown name takes the first style";
 
   gwork->plotstylelist = saved;
   view.plot.options.style = nullptr;
+  view.viewoptions.plotstyle = nullptr;
   second->next = nullptr;
   freestyle(&second);
   first->next = nullptr;

@@ -57,6 +57,21 @@ TEST_F(IfaceEvaluation, ValuesAndFailuresOfTypedExpressions) {
   const std::string message = igeterrormsg("UIDIVZ");
   EXPECT_EQ(message.substr(message.size() - 8), " ( 1/0 )");
 
+  // A text expression leaves no pair current either way; its failure
+  // reaches the front end like a number's.
+  isetcurrdocview(&doc, &view);
+  EXPECT_EQ(ievaltext(&doc, &view, "WORD('A BC',-1)", text), 1);
+  EXPECT_STREQ(text, "BC");
+  EXPECT_EQ(getcurdoc(), nullptr);
+  isetcurrdocview(&doc, &view);
+  EXPECT_EQ(ievaltext(&doc, &view, "NOSUCH$", text), 0);
+  EXPECT_STREQ(text, "");
+  EXPECT_NE(igetlasterror()[0], ' ');
+  EXPECT_TRUE(msgok()) << "the code moved to the front end's buffer";
+  EXPECT_EQ(getcurdoc(), nullptr);
+  const std::string textmessage = igeterrormsg(igetlasterror());
+  EXPECT_EQ(textmessage.substr(textmessage.size() - 12), " ( NOSUCH$ )");
+
   struct Case {
     int kind;
     const char* step;

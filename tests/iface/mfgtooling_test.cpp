@@ -83,7 +83,7 @@ TEST_F(IfaceMfgTooling, EmptyAnswersWithoutTheirData) {
   EXPECT_EQ(igetrulepathbriwidth(&doc, 1, &width), -1);
   EXPECT_EQ(irulepathcongruence1(&doc, 1, 1, nullptr), 0);
   EXPECT_TRUE(msgok()) << "a design without rule paths is an empty answer";
-  EXPECT_EQ(iIsStretchBothSides(), 1);
+  EXPECT_EQ(iIsStretchBothSides(&doc, nullptr, nullptr), 1);
 
   EXPECT_EQ(icheckdoubleknives(&doc), 0);
   addline(doc.rootsection, 100, 0, 0, 10, 0);

@@ -8,6 +8,7 @@
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
+#include "core/model/undo.h"
 #include "core/model/view.h"
 #include "iface/autodim.h"
 #include "iface/stdmenus.h"
@@ -28,6 +29,32 @@ TEST(IfaceStandards, DependentFilesPutThePreviousPairBack) {
   isetcurrdocview(nullptr, nullptr);
   freedoc(&doc);
   freedoc(&other);
+}
+
+TEST(IfaceStandards, DroppingRebuildSectionsDropsHistoryAndStandard) {
+  zdoc_tag doc{};
+  initdoc(&doc);
+  doc.loaded = 1;
+  setdefaultdocview(nullptr, nullptr);
+  doc.undo.undoon = 1;
+  newundostep(&doc);
+  zundostep* redo = newundostep(&doc);
+  doc.undo.undolist = redo->next;
+  redo->next = nullptr;
+  doc.undo.redolist = redo;
+  doc.undo.undocount = doc.undo.redocount = 1;
+  definevarbyname(&doc, "CFN.");
+  definevarbyname(&doc, "KEEP");
+  clearmsg();
+  idelrebuildsecs(&doc);
+  EXPECT_EQ(doc.undo.undolist, nullptr);
+  EXPECT_EQ(doc.undo.redolist, nullptr);
+  EXPECT_EQ(doc.undo.undocount + doc.undo.redocount, 0);
+  EXPECT_FALSE(varexists(&doc, "CFN."));
+  EXPECT_TRUE(varexists(&doc, "KEEP"));
+  EXPECT_TRUE(msgok());
+  EXPECT_EQ(getcurdoc(), nullptr);
+  freedoc(&doc);
 }
 
 TEST(IfaceStandards, FormServicesWorkOnTheGivenDocument) {

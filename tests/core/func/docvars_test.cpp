@@ -76,7 +76,10 @@ TEST_F(DocVars, BridgingFormulaByLimitsOrByInsets) {
   }
   f.method = 1;
   f.bridgeson = 1;
+  f.inset[4] = 0.75f;
   isavebridgingformula_impl(&doc_, &f);
+  EXPECT_EQ(get("BRIF.FACLIM"), 0.75f) << "the factor limit is kept with the length rules too";
+  EXPECT_FALSE(has("BRIF.INSETD"));
   zbridgeformula back{};
   EXPECT_EQ(irestorebridgingformula_impl(&doc_, &back), 1);
   EXPECT_EQ(back.method, 1);
