@@ -482,6 +482,7 @@ TEST_F(DocPlotTest, ASelectedItemIsDrawnHighlighted) {
   freestyle(&style);
   EXPECT_NE(inks(row(0)), first);
   EXPECT_EQ(inks(row(20)), second);
+  EXPECT_EQ(iselitemdocplot_impl(plot.get(), "", &wnd), 0) << "no item named: nothing is plotted";
   closedocplot(plot.get());
 }
 
