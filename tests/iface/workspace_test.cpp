@@ -10,6 +10,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
 #include "core/style/dimdraw.h"
+#include "iface/docstreams.h"
 #include "iface/workspace.h"
 #include "korvid/context.h"
 
@@ -51,6 +52,13 @@ TEST(IfaceWorkspace, DragLinesKeepThePairUnlessAskedAndNoNextItemChangesNothing)
   EXPECT_TRUE(msgok());
   freeview(&bare);
   freedoc(&empty);
+
+  // A paste from a file that is not there fails and leaves no pair current.
+  int count = 0;
+  EXPECT_EQ(irestorepaste(nullptr, "no-such-paste.qdb", nullptr, &doc, &view, 0, 0, 0, 0, &count), 0);
+  EXPECT_EQ(getcurdoc(), nullptr);
+  EXPECT_EQ(getcurview(), nullptr);
+  clearmsg();
   freeview(&view);
   freedoc(&doc);
 }
