@@ -139,5 +139,5 @@ int igetreplaceredos(zdoc_tag* doc) {
 }
 
 void isetreplaceredos(zdoc_tag* doc, int flag) {
-  frinline([&] { isetreplaceredos_impl(doc, flag); });
+  frbracket(doc, nullptr, [&] { isetreplaceredos_impl(doc, flag); });
 }
