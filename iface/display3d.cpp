@@ -16,7 +16,14 @@ int iGetUseOpenGL() {
 }
 
 int iSetUseOpenGL(int on) {
-  return frforward([&] { return setuseopengl(on); });
+  return frforward([&] {
+    if ((on != 0 ? 1 : 0) == getuseopengl()) return 0;
+    // The resources of the path in use go first, so the next draw builds
+    // those of the new path.
+    const int released = iClose3DdisplayLists_impl();
+    setuseopengl(on);
+    return released;
+  });
 }
 
 int iGetUseOpenGLbitmaps() {

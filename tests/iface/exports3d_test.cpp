@@ -415,6 +415,14 @@ TEST_F(Exports3d, LightsAndBrightness) {
 }
 
 TEST_F(Exports3d, FixedAnswersAndBadInput) {
+  // Switching the drawing path answers what releasing the old one did; the
+  // same path again answers 0 and releases nothing.
+  const int path = iGetUseOpenGL();
+  EXPECT_EQ(iSetUseOpenGL(path), 0);
+  EXPECT_EQ(iSetUseOpenGL(path == 0 ? 1 : 0), 1);
+  EXPECT_EQ(iGetUseOpenGL(), path == 0 ? 1 : 0);
+  EXPECT_EQ(iSetUseOpenGL(path), 1);
+  EXPECT_EQ(iGetUseOpenGL(), path);
   int a = 5, b = 6;
   EXPECT_EQ(iImportSolid(&doc_, &view_, 1, 2, 3, 4, 5, 6, &a, &b), 0);
   EXPECT_EQ(a, 0);
