@@ -264,7 +264,7 @@ std::string CGeometryMgr::NextItemReference(int item) {
   zview_tag* oldview = getcurview();
   setcurdoc(doc);
   setcurview(owner_->GetZView());
-  int found = igetnextitemref(section, item, reference);
+  int found = igetnextitemref(doc, owner_->GetZView(), section, item, reference);
   // A design whose current layer has no section of its own makes its items
   // in the working section.
   CKMView* view = owner_->GetView();
@@ -273,7 +273,7 @@ std::string CGeometryMgr::NextItemReference(int item) {
   if ((found == 0 || reference[0] == '\0') && currentlayer) {
     clearmsg();
     reference[0] = '\0';
-    found = igetnextitemref(-1, item, reference);
+    found = igetnextitemref(doc, owner_->GetZView(), -1, item, reference);
   }
   setcurdoc(olddoc);
   setcurview(oldview);

@@ -568,13 +568,13 @@ CSelCommand* CSelCommandBuilder::Make(CCadView* view) {
 bool CSelCommandBuilder::NextItemRef(CCadView* view, int layer, std::string& ref, int flag) {
   if (view == nullptr) return false;
   char buffer[4096] = {};
-  int found = withcurrent(view, [&] { return igetnextitemref(layer, flag, buffer); });
+  int found = withcurrent(view, [&] { return igetnextitemref(getcurdoc(), getcurview(), layer, flag, buffer); });
   // A design without sections for its layers makes its items in the
   // working section.
   if (found == 0 || buffer[0] == '\0') {
     clearmsg();
     buffer[0] = '\0';
-    found = withcurrent(view, [&] { return igetnextitemref(-1, flag, buffer); });
+    found = withcurrent(view, [&] { return igetnextitemref(getcurdoc(), getcurview(), -1, flag, buffer); });
   }
   if (found == 0 || buffer[0] == '\0') {
     clearmsg();

@@ -482,7 +482,7 @@ bool CKMView::PasteDistributed(int n) {
     zview_tag* oldview = getcurview();
     setcurdoc(doc);
     setcurview(view);
-    igetnextitemref(group.overlay, 0, reference);
+    igetnextitemref(doc, view, group.overlay, 0, reference);
     setcurdoc(olddoc);
     setcurview(oldview);
     clearmsg();

@@ -18,7 +18,9 @@ zsize_tag igetdimlines(zsize_tag* extent, zdoc_tag* doc, zview_tag* view, zcoord
                        zcoord_tag q1, zcoord_tag q2, float anchorx, float anchory, int kind, int variant, bool flag,
                        float size, zitem** out) {
   return frmessage([&] {
-    return igetdimlines_impl(extent, doc, view, p1, p2, q1, q2, anchorx, anchory, kind, variant, flag, size, out);
+    return frbracket(doc, view, [&] {
+      return igetdimlines_impl(extent, doc, view, p1, p2, q1, q2, anchorx, anchory, kind, variant, flag, size, out);
+    });
   });
 }
 

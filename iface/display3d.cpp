@@ -5,6 +5,7 @@
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "core/fold/render3d.h"
+#include "core/model/environ.h"
 #include "iface/frame.h"
 #include "iface/guard3d.h"
 #include "korvid/context.h"
@@ -15,7 +16,14 @@ int iGetUseOpenGL() {
 }
 
 int iSetUseOpenGL(int on) {
-  return frforward([&] { return setuseopengl(on); });
+  return frforward([&] {
+    if ((on != 0 ? 1 : 0) == getuseopengl()) return 0;
+    // The resources of the path in use go first, so the next draw builds
+    // those of the new path.
+    const int released = iClose3DdisplayLists_impl();
+    setuseopengl(on);
+    return released;
+  });
 }
 
 int iGetUseOpenGLbitmaps() {
@@ -43,7 +51,13 @@ void iprepare3DPrinting(zdoc_tag* doc, zview_tag* view, int mode, float width, f
 }
 
 zitemtree* iplotunfolded(zdoc_tag* doc, zview_tag* view, zdoc_tag* sidedoc, zfolddesign* design) {
-  return frbracket(doc, view, [&] { return iplotunfolded_impl(sidedoc, design); });
+  return frbracket(doc, view, [&] {
+    zitemtree* tree = iplotunfolded_impl(sidedoc, design);
+    // The view shows the flat design from now on: its fits and paints take
+    // the tree as the section they plot.
+    if (view != nullptr && tree != nullptr) initenviron(doc, tree, &view->workenv);
+    return tree;
+  });
 }
 
 zitemtree* iCalcEdgesBitmap(zdoc_tag* doc, zview_tag* view) {

@@ -36,6 +36,7 @@
 #include "core/ws/loglayers.h"
 #include "core/mfg/looptrees.h"
 #include "core/mfg/oneupoutlines.h"
+#include "core/mfg/oneupflags.h"
 #include "core/model/search.h"
 #include "core/geom/transform.h"
 #include "iface/frame.h"
@@ -384,10 +385,18 @@ int isetlockedlayers(zdoc_tag* doc, const uint8_t* bytes) {
 
 namespace {
 
-bool holdsbezier(const zitemtree* node) {
-  if (node == nullptr || node->kind == TREE_INCLUDE) return false;
+// One-ups are placed designs: the walk goes into the design each one
+// places, as a search of the layer does; the depth is held so that a
+// design placed within itself cannot loop.
+bool holdsbezier(const zitemtree* node, int depth = 0) {
+  if (node == nullptr || depth > 32) return false;
+  if (node->kind == TREE_INCLUDE) {
+    const zdoc_tag* placed =
+        node->header != nullptr && node->header->placement != nullptr ? node->header->placement->document : nullptr;
+    return placed != nullptr && holdsbezier(placed->rootsection, depth + 1);
+  }
   if (node->kind == TREE_LEAF) return node->item != nullptr && node->item->type == ITEM_BEZIER;
-  return holdsbezier(node->left) || holdsbezier(node->right);
+  return holdsbezier(node->left, depth) || holdsbezier(node->right, depth);
 }
 
 }  // namespace
@@ -486,16 +495,12 @@ zitem* igetdoublelines(zdoc_tag* doc, zview_tag* view, const zseldata* filter, f
     zseldata own{};
     if (filter != nullptr) {
       icopyseldata_impl(filter, &own);
-      if (flag == 0) {
-        // Only the cutting kinds of rules are asked for then.
-        zseldata cutting{};
-        makedoublelinefilter(&cutting);
-        intersectseldata(&cutting, &own);
-        idelseldata_impl(&cutting);
-      }
     } else {
       makedoublelinefilter(&own);
     }
+    // Without the flag the layers the user has switched off stay out of the
+    // check, as they do out of picks.
+    if (flag == 0 && !oneupflagged(doc, 114)) excludeflaggedoneups(&own);
     zitem* found = igetdoublelines_impl(doc, &own, distance);
     idelseldata_impl(&own);
     return found;

@@ -1,9 +1,17 @@
 #include "iface/references.h"
 
+#include <cstdio>
+
+#include "iface/frame.h"
+
 #include "core/model/itemnumbers.h"
 #include "core/model/itemrefs.h"
 #include "core/model/nearitem.h"
 #include "core/model/sectionpath.h"
+
+namespace {
+constexpr size_t kTextBuffer = 4096;
+}  // namespace
 
 int igetsecenv(zdoc_tag* doc, const char* text, zenviron* result) { return igetsecenv_impl(doc, text, result); }
 
@@ -29,16 +37,29 @@ int iselectlastoneuppaste(zselection* selection, zselsummary* summary) {
   return iselectlastoneuppaste_impl(selection, summary);
 }
 
-int igetnextitemref(int kind, int cflag, char* buffer) { return igetnextitemref_impl(kind, cflag, buffer); }
+int igetnextitemref(zdoc_tag* doc, zview_tag* view, int kind, int cflag, char* buffer) {
+  return frbracket(doc, view, [&] { return igetnextitemref_impl(kind, cflag, buffer); });
+}
 
-int igetnextsecitem(const char* path, char* buffer) { return igetnextsecitem_impl(path, buffer); }
+int igetnextsecitem(zdoc_tag* doc, zview_tag* view, const char* path, char* buffer) {
+  return frbracket(doc, view, [&] { return igetnextsecitem_impl(path, buffer); });
+}
 
 int igetlastitemref(int kind, int cflag, char* buffer, zitem** list) {
   return igetlastitemref_impl(kind, cflag, buffer, list);
 }
 
-int igetnextdimitemref(int kind, const char* first, const char* second, char* buffer) {
-  return igetnextdimitemref_impl(kind, first, second, buffer);
+int igetnextdimitemref(zdoc_tag* doc, zview_tag* view, int kind, const char* first, const char* second,
+                       char* buffer) {
+  return frbracket(doc, view, [&] {
+    // The reference texts come from the front end's fields; held to the
+    // core's reference size they cannot overrun the body's buffers.
+    char a[kTextBuffer] = {};
+    char b[kTextBuffer] = {};
+    if (first != nullptr) std::snprintf(a, sizeof a, "%s", first);
+    if (second != nullptr) std::snprintf(b, sizeof b, "%s", second);
+    return igetnextdimitemref_impl(kind, first != nullptr ? a : nullptr, second != nullptr ? b : nullptr, buffer);
+  });
 }
 
 float iitemdistsq(const zitem* item, zcoord_tag point) { return iitemdistsq_impl(item, point); }

@@ -4,6 +4,7 @@
 #include "core/geom/geomtypes.h"
 
 struct zdoc_tag;
+struct zview_tag;
 struct zenviron;
 struct zitem;
 struct zselection;
@@ -24,11 +25,13 @@ int iaddselectitem(zselection* selection, zselsummary* summary, const zenviron* 
 int iselectlastoneuppaste(zselection* selection, zselsummary* summary);
 
 // Reference texts of free and last positions (buffers of 4,096 bytes);
-// cflag chooses the "C" sub-sections instead of the "U" ones.
-int igetnextitemref(int kind, int cflag, char* buffer);
-int igetnextsecitem(const char* path, char* buffer);
+// cflag chooses the "C" sub-sections instead of the "U" ones. The free
+// positions are those of the given document, made current for the call.
+int igetnextitemref(zdoc_tag* doc, zview_tag* view, int kind, int cflag, char* buffer);
+int igetnextsecitem(zdoc_tag* doc, zview_tag* view, const char* path, char* buffer);
 int igetlastitemref(int kind, int cflag, char* buffer, zitem** list);
-int igetnextdimitemref(int kind, const char* first, const char* second, char* buffer);
+int igetnextdimitemref(zdoc_tag* doc, zview_tag* view, int kind, const char* first, const char* second,
+                       char* buffer);
 
 // Squared distance of the point to the item (1e20 for kinds not measured).
 float iitemdistsq(const zitem* item, zcoord_tag point);

@@ -168,6 +168,16 @@ int painthighlight2d(zdoc_tag* doc, zview_tag* view, zwnddata_tag* window, const
   });
 }
 
+// Only the given items, in their own colours, over what the window shows:
+// items just added or a picture drawn on its own need no repaint of the
+// rest of the design.
+int paintentries2d(zdoc_tag* doc, zview_tag* view, zwnddata_tag* window, const float* area, const zitem* items) {
+  return paintclipped(view, window, area, [&] {
+    plotitemlist(doc, view, view->plot.channel, &window->transform, nullptr, icopyitemlist_impl(items, nullptr));
+    flushpolyline();
+  });
+}
+
 template <class Paint>
 int paintclipped(zview_tag* view, zwnddata_tag* window, const float* area, Paint paint) {
   qb::dcrect clip{0, 0, window->width, window->height};
@@ -256,9 +266,11 @@ int ipaintarea(zdoc_tag* doc, zview_tag* view, zwnddata_tag* window, int mode, c
           }
         } kept{keepmode == 0 ? &view->viewfilter : nullptr, view->viewfilter.graphicsmode};
         if (keepmode == 0) view->viewfilter.graphicsmode = 2;
-        // Highlight modes paint only the entries they are given.
+        // Highlight modes paint only the entries they are given, and so
+        // does a plain paint that is given entries.
         if (mode != 0)
           return items != nullptr ? painthighlight2d(view->workenv.document, view, window, area, items) : 0;
+        if (items != nullptr) return paintentries2d(view->workenv.document, view, window, area, items);
         return paintsection2d(view, window, area, filter, &view->workenv);
       });
     });

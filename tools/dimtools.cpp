@@ -160,13 +160,13 @@ std::string BuildItemRefText(CCadView* view, const std::string& first, const std
   zview_tag* oldview = getcurview();
   setcurdoc(view->GetZDoc());
   setcurview(view->GetZView());
-  int found = igetnextdimitemref(layer, qb::fromutf8(first).c_str(), qb::fromutf8(second).c_str(), buffer);
+  int found = igetnextdimitemref(view->GetZDoc(), view->GetZView(), layer, qb::fromutf8(first).c_str(), qb::fromutf8(second).c_str(), buffer);
   if (found == 0 || buffer[0] == '\0') {
     // A design without sections of its layers dimensions in the working
     // section.
     clearmsg();
     buffer[0] = '\0';
-    found = igetnextdimitemref(-1, qb::fromutf8(first).c_str(), qb::fromutf8(second).c_str(), buffer);
+    found = igetnextdimitemref(view->GetZDoc(), view->GetZView(), -1, qb::fromutf8(first).c_str(), qb::fromutf8(second).c_str(), buffer);
   }
   setcurdoc(olddoc);
   setcurview(oldview);

@@ -22,7 +22,8 @@ z3dstate* currentstate() {
 void setviewoptions3d(zdoc_tag* doc, int graphics, int thick) {
   z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
   if (s == nullptr) return;
-  const bool changed = s->graphflag != graphics || s->thickflag != thick;
+  // Any mode other than 0 draws the board thick: only on against off counts.
+  const bool changed = s->graphflag != graphics || (s->thickflag != 0) != (thick != 0);
   s->graphflag = static_cast<int16_t>(graphics);
   s->thickflag = static_cast<int16_t>(thick);
   if (changed && renderstate().lastdoc == doc) releasedesigngraphics(doc, false);
@@ -52,6 +53,10 @@ bool isethighgraphics_impl(bool on) {
   zview_tag* view = getcurview();
   if (view != nullptr) view->highgraphics = on ? 1 : 0;
   zdoc_tag* doc = getcurdoc();
-  if (on && is3ddocument(doc)) setviewoptions3d(doc, 1, doc->foldmodel->thickflag);
+  // High graphics show the board in depth: a thin board becomes thick.
+  if (on && is3ddocument(doc)) {
+    const int16_t thick = doc->foldmodel->thickflag;
+    setviewoptions3d(doc, 1, thick == 0 ? 2 : thick);
+  }
   return true;
 }

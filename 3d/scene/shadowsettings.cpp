@@ -11,7 +11,7 @@
 int iSetShadow_impl(zdoc_tag* doc, int mode, float intensity, float sharpness) {
   z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
   if (s == nullptr) return 0;
-  const bool changed = (s->shadowmode != 0) != (mode != 0) || std::fabs(s->shadowintensity - intensity) > 0.1f ||
+  const bool changed = s->shadowmode != mode || std::fabs(s->shadowintensity - intensity) > 0.1f ||
                        std::fabs(s->shadowsharpness - sharpness) > 0.1f;
   s->shadowmode = static_cast<int16_t>(mode);
   if (std::isfinite(intensity)) s->shadowintensity = intensity;

@@ -3,6 +3,7 @@
 // make-ready and running waste taken off at every process; the cost reports
 // built from that pass; and the estimate figures the expression functions
 // read.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -142,10 +143,10 @@ void evalcostcentre(zdoc_tag* doc, zcostcentre* e, int centre, int k) {
   for (int s : {CX_SPD, CX_COSTH, CX_COSTS}) evalcostexpr(doc, e, centre, s, k, true);
 }
 
-float iILcheckCostCenterExpr(zdoc_tag* doc, int centre, int item, const char* expression, char* error) {
+int iILcheckCostCenterExpr(zdoc_tag* doc, int centre, int item, const char* expression, char* error) {
   if (error != nullptr) error[0] = '\0';
   zlayestim* c = getestimatecontext(doc);
-  if (c == nullptr || expression == nullptr) return 0.0f;
+  if (c == nullptr || expression == nullptr) return 0;
   const int savedcentre = c->curcentre;
   const int savedentry = c->evalquantity;
   zdoc_tag* saveddoc = gwork->expr.costcentredoc;
@@ -153,18 +154,29 @@ float iILcheckCostCenterExpr(zdoc_tag* doc, int centre, int item, const char* ex
   c->evalquantity = item;
   gwork->expr.costcentredoc = doc;
   zdoc_tag* savedcur = getcurdoc();
+  zview_tag* savedview = getcurview();
   setcurdoc(doc);
+  setcurview(nullptr);
+  clearmsg();
   float v = 0.0f;
-  if (!evalrealcode(expression, &v) && error != nullptr) {
-    std::memcpy(error, gwork->messagecode, 6);
-    error[6] = '\0';
-  }
+  char code[7] = {};
+  const bool failed = !evalrealcode(expression, &v);
+  if (failed) std::memcpy(code, gwork->messagecode, 6);
   clearmsg();
   setcurdoc(savedcur);
+  setcurview(savedview);
   gwork->expr.costcentredoc = saveddoc;
   c->curcentre = savedcentre;
   c->evalquantity = savedentry;
-  return std::isfinite(v) ? v : 0.0f;
+  if (!failed) return 1;
+  if (error != nullptr) std::memcpy(error, code, sizeof code);
+  // The long message text quotes the command text: the expression shows
+  // there in place of the command that asked for the check.
+  const size_t n = std::min(std::strlen(expression), static_cast<size_t>(kCmdTextSize));
+  std::memcpy(gwork->cmdtext, expression, n);
+  gwork->cmdtext[n] = '\0';
+  gwork->cmdtextlen = static_cast<int16_t>(n);
+  return 0;
 }
 
 // ---- the forward pass

@@ -464,7 +464,13 @@ int igetoneupsize(zdoc_tag* doc, const char* file, zsize_tag* box, int fromdisk)
       std::free(temporary);
       return 0;
     }
-    loaddesignfile(design, file);
+    if (!loaddesignfile(design, file)) {
+      // A file that cannot be read has no extent to give.
+      clearmsg();
+      freedoc(temporary);
+      std::free(temporary);
+      return 0;
+    }
   }
   clearmsg();
   if (design->rootsection != nullptr) {

@@ -277,9 +277,10 @@ int iILSetCostCenterUsed(zdoc_tag* doc, int centre, int item, int used);
 int iILGetCostCenterItemParameter(zdoc_tag* doc, int centre, int item, int kind, char* text);
 int iILSetCostCenterItemParameter(zdoc_tag* doc, int centre, int item, int kind, const char* text);
 int iILSetDefCostCenterParameter(zdoc_tag* doc, int centre, const char* text);
-// The value of the expression for entry item of centre; error gets the
-// message code of a failure (seven bytes), else an empty text.
-float iILcheckCostCenterExpr(zdoc_tag* doc, int centre, int item, const char* expression, char* error);
+// 1 when the expression of entry item of centre evaluates; else 0, error
+// gets the message code of the failure (seven bytes, else an empty text)
+// and the expression becomes the command text the long message shows.
+int iILcheckCostCenterExpr(zdoc_tag* doc, int centre, int item, const char* expression, char* error);
 int iILGetNumberOfPromptedVars(zdoc_tag* doc);
 float iILGetCostPromptedVarInfo(zdoc_tag* doc, int n, char* name, char* description);
 int iILSetCostPromptedVarValue(zdoc_tag* doc, int n, float value);

@@ -600,7 +600,9 @@ int irestore_impl(const zfileiofns_tag* callbacks, const char* filename, void* /
   if (skipped != nullptr) std::memcpy(skipped, gwsskipped.entries, sizeof gwsskipped.entries);
   setcurdoc(prevdoc);
   setcurview(prevview);
-  bool failed = !(code[0] == ' ' || code[0] == '\0' || code[0] == 'W' || std::memcmp(code, "UIFEOF", 6) == 0);
+  // A restore the file itself stops ends as one that ran to its end.
+  bool failed = !(code[0] == ' ' || code[0] == '\0' || code[0] == 'W' || std::memcmp(code, "UIFEOF", 6) == 0 ||
+                  std::memcmp(code, "ZZSTOP", 6) == 0);
   if (failed) {
     if (std::memcmp(code, "NICODW", 6) == 0 || std::memcmp(code, "UWSPCE", 6) == 0 ||
         std::memcmp(code, "CICODE", 6) == 0)

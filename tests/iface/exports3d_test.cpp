@@ -19,6 +19,10 @@
 #include "core/fold/bentface.h"
 #include "core/fold/foldscene.h"
 #include "core/lang/message.h"
+#include "iface/viewpaint.h"
+#include "core/model/environ.h"
+#include "core/model/sectiontree.h"
+#include "core/geom/primitives.h"
 #include "core/model/doc.h"
 #include "core/model/sectionpath.h"
 #include "core/model/view.h"
@@ -411,6 +415,14 @@ TEST_F(Exports3d, LightsAndBrightness) {
 }
 
 TEST_F(Exports3d, FixedAnswersAndBadInput) {
+  // Switching the drawing path answers what releasing the old one did; the
+  // same path again answers 0 and releases nothing.
+  const int path = iGetUseOpenGL();
+  EXPECT_EQ(iSetUseOpenGL(path), 0);
+  EXPECT_EQ(iSetUseOpenGL(path == 0 ? 1 : 0), 1);
+  EXPECT_EQ(iGetUseOpenGL(), path == 0 ? 1 : 0);
+  EXPECT_EQ(iSetUseOpenGL(path), 1);
+  EXPECT_EQ(iGetUseOpenGL(), path);
   int a = 5, b = 6;
   EXPECT_EQ(iImportSolid(&doc_, &view_, 1, 2, 3, 4, 5, 6, &a, &b), 0);
   EXPECT_EQ(a, 0);
@@ -446,6 +458,24 @@ TEST_F(Exports3d, FixedAnswersAndBadInput) {
   EXPECT_TRUE(is3ddocument(&doc_));
   EXPECT_NE(findsection(&doc_, doc_.rootsection, ":FOLDED"), nullptr);
   EXPECT_EQ(findsection(&doc_, doc_.rootsection, ":UNFOLDED:D1"), nullptr);
+}
+
+TEST_F(Exports3d, TheUnfoldedDesignBecomesWhatTheViewPlots) {
+  zfolddesign design;
+  design.facesection = newnamedtreenode("D1");
+  zlineitem* line = newlinexy(0, 0, 10, 5);
+  line->itemnum = 100;
+  additemnode(&doc_, line, design.facesection, nullptr);
+  EXPECT_EQ(iplotunfolded(&doc_, &view_, nullptr, &design), design.facesection);
+  EXPECT_EQ(view_.workenv.node, design.facesection);
+  // A thumbnail fitted to the view is fitted to the flat design.
+  zsize_tag e{};
+  EXPECT_EQ(igetplotsize(&doc_, &view_, &e), 1);
+  EXPECT_FLOAT_EQ(e.xmax, 10.0f);
+  EXPECT_FLOAT_EQ(e.ymax, 5.0f);
+  view_.workenv = doc_.workenv;
+  ideletetree_impl(&design.facesection);
+  clearmsg();
 }
 
 }  // namespace

@@ -262,10 +262,26 @@ TEST_F(IfaceOverlays, OverlaysShownClassesFixedAndLockBytes) {
 TEST_F(IfaceOverlays, OneUpBeziersTemporarySectionsAndCounterRules) {
   EXPECT_FALSE(iEmbedOneupsHaveBeziers(&doc));
   zitemtree* l1 = section("L1", 100, 0);
+  // The Bezier lies in the design a one-up places, not in the layer itself.
+  zdoc_tag* part = addembeddoc(&doc, "PART.DES");
+  part->loaded = 1;
+  part->rootsection = newnamedtreenode("");
+  initenviron(part, part->rootsection, &part->workenv);
+  zlineitem* cut = newlinexy(0, 0, 4, 0);
+  cut->itemnum = 100;
+  additemnode(part, cut, part->rootsection, nullptr);
+  zitem* inc = newsectionitem();
+  std::memcpy(assection(inc)->name, "N1        ", 10);
+  assection(inc)->itemnum = 100;
+  assection(inc)->include = 1;
+  assection(inc)->placement = ztransform_tag{50, 20, 1, 0, 0, 1};
+  addincludenode(inc, part, l1);
+  ideleteitem_impl(&inc);
+  EXPECT_FALSE(iEmbedOneupsHaveBeziers(&doc)) << "the placed design holds only a line";
   zitem* b = nullptr;
   allocitem(&b, ITEM_BEZIER);
-  static_cast<zbezieritem*>(b)->itemnum = 100;
-  additemnode(&doc, b, l1, nullptr);
+  static_cast<zbezieritem*>(b)->itemnum = 200;
+  additemnode(part, b, part->rootsection, nullptr);
   EXPECT_TRUE(iEmbedOneupsHaveBeziers(&doc));
 
   zenviron env{};

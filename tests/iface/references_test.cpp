@@ -41,8 +41,15 @@ TEST(IfaceReferences, SectionsReferencesAndDistances) {
   EXPECT_EQ(env.node, a);
   EXPECT_TRUE(msgok());
   char buffer[4096];
-  EXPECT_EQ(igetnextitemref(-1, 0, buffer), 1);
+  // The reference is the given document's, whatever is current before.
+  setcurdoc(nullptr);
+  setcurview(nullptr);
+  EXPECT_EQ(igetnextitemref(&doc, &view, -1, 0, buffer), 1);
   EXPECT_STREQ(buffer, "(:U1,1)");
+  EXPECT_EQ(igetnextdimitemref(&doc, &view, -1, nullptr, nullptr, buffer), 1);
+  EXPECT_STREQ(buffer, "(:U1,1)");
+  setcurdoc(&doc);
+  setcurview(&view);
   zitem* list = nullptr;
   EXPECT_EQ(igetlastitemref(-1, 0, buffer, &list), 0) << "no numbered sub-section yet";
 

@@ -412,6 +412,16 @@ TEST_F(IfaceExtendItems, AHighlightPaintsOnlyTheGivenItemsInTheHighlightColour) 
     }
   EXPECT_TRUE(othercolour);
   ASSERT_NE(picked, nullptr) << "the caller keeps its items";
+
+  // A plain paint given items paints them alone, in the design's colour.
+  fresh();
+  EXPECT_EQ(ipaintarea(&doc, &view, &window, 0, nullptr, picked, nullptr, 1, 0), 1);
+  EXPECT_GT(darknear(25, 37.5f), 0);
+  EXPECT_EQ(darknear(25, 12.5f), 0) << "the other line is not painted";
+  bool samecolour = false;
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -2; dx <= 2; ++dx) samecolour |= dc->getpixel(px + dx, py + dy) == normal;
+  EXPECT_TRUE(samecolour);
   idelitemlist_impl(&picked);
   EXPECT_EQ(ipaintarea(&doc, &view, &window, 1, nullptr, nullptr, nullptr, 1, 0), 0);
 

@@ -183,6 +183,10 @@ TEST_F(RenderViewOptions, OptionsBackEndsAndHighGraphics) {
   EXPECT_EQ(state()->graphflag, 1);
   EXPECT_EQ(state()->thickflag, 1);
   EXPECT_EQ(view_->highgraphics, 1);
+  // A thin board is shown thick under high graphics.
+  isetviewoptions_impl(0, 0, 0, 0, 0.0f);
+  EXPECT_TRUE(isethighgraphics_impl(true));
+  EXPECT_EQ(state()->thickflag, 2);
   // Without OpenGL the Direct3D path draws the image.
   carton();
   EXPECT_EQ(setuseopengl(0), 0);

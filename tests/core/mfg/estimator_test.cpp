@@ -22,6 +22,7 @@
 #include "core/mfg/sheetestimating.h"
 #include "core/mfg/layout.h"
 #include "core/model/sectiontree.h"
+#include "core/model/work.h"
 #include "core/mfg/oneupplacement.h"
 #include "platform/base/crossthread.h"
 
@@ -665,11 +666,13 @@ TEST_F(CostPass, FailingExpressionsCountNothing) {
   EXPECT_TRUE(std::isfinite(t.totalcost));
   EXPECT_FLOAT_EQ(t.totalcost, 0);
   char error[8];
-  EXPECT_FLOAT_EQ(iILcheckCostCenterExpr(&doc, 0, 0, "2*3", error), 6);
+  EXPECT_EQ(iILcheckCostCenterExpr(&doc, 0, 0, "2*3", error), 1);
   EXPECT_STREQ(error, "");
-  iILcheckCostCenterExpr(&doc, 0, 0, "NOSUCH", error);
+  EXPECT_EQ(iILcheckCostCenterExpr(&doc, 0, 0, "NOSUCH", error), 0);
   EXPECT_NE(std::string(error), "");
   EXPECT_TRUE(msgok());
+  // The long message of the failure quotes the expression.
+  EXPECT_EQ(std::string(gwork->cmdtext, static_cast<size_t>(gwork->cmdtextlen)), "NOSUCH");
 }
 
 }  // namespace

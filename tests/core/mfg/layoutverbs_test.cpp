@@ -334,8 +334,9 @@ TEST_F(LayoutOneUps, FileRecordsFollowTheOneUps) {
   zsize_tag box{};
   EXPECT_EQ(igetoneupsize(&doc, "A.QRD", &box, 0), 1);
   EXPECT_NEAR(box.xmax - box.xmin, 100, 1e-3);
-  EXPECT_EQ(igetoneupsize(&doc, "/nonexistent/NONE.QRD", &box, 1), 1);
+  EXPECT_EQ(igetoneupsize(&doc, "/nonexistent/NONE.QRD", &box, 1), 0) << "a file that cannot be opened";
   EXPECT_EQ(box.xmax, 0.0f);
+  EXPECT_TRUE(msgok());
 }
 
 TEST_F(LayoutOneUps, IncludingAnOpenDesignCopiesIt) {
