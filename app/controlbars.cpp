@@ -295,7 +295,7 @@ int CFlyOutToolBar::PaletteLayout() const {
 qb::colorref CFlyOutToolBar::GradientAt(const qb::winrect& r, int y) const {
   const int half = std::max(1, (r.bottom - r.top) / 2);
   // 0 at the edges, half at the middle: how far from the hover colour.
-  const int d = std::clamp(y < r.top + half ? y - r.top : r.bottom - 1 - y, 0, half);
+  const int d = std::clamp(y <= r.top + half ? y - r.top : r.bottom - 1 - y, 0, half);
   auto mix = [&](int shift) {
     const int h = static_cast<int>((hover_ >> shift) & 0xFF), b = static_cast<int>((background_ >> shift) & 0xFF);
     return static_cast<uint8_t>(h + (b - h) * d / half);

@@ -945,6 +945,35 @@ TEST_F(WorkingSurface, BarButtonsFollowTheUpdateHandlersOfTheirCommands) {
   view_->SelectTool(25520, true);
 }
 
+TEST_F(WorkingSurface, AGreyButtonIsFadedAndAHotGradientRunsFromTheHoverColourToTheBackground) {
+  CFlyOutToolBar* bar = CMainFrame::Get()->GetBarById(25402);
+  const qb::colorref background = bar->GetBackground(), hover = bar->Hover();
+  const bool gradient = bar->Gradient();
+  const qb::colorref face = qb::rgbcolor(240, 240, 240), lit = qb::rgbcolor(255, 155, 0);
+  bar->SetColours(face, lit, true);
+  const qb::winrect r{0, 0, 31, 30};
+  EXPECT_EQ(bar->GradientAt(r, 0), lit);
+  EXPECT_EQ(bar->GradientAt(r, 29), lit);
+  EXPECT_EQ(bar->GradientAt(r, 15), face);
+  // The rectangle tool's blue drawn grey: every covered pixel is grey and
+  // nearer the face than the picture's own colour is.
+  qb::desk::QtDC dc(24, 24, face);
+  bar->DrawButtonImage(&dc, 25536, 0, 0, 2);
+  const QImage grey = dc.image();
+  int covered = 0;
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 24; ++x) {
+      const QRgb p = grey.pixel(x, y);
+      if (p == qRgb(240, 240, 240)) continue;
+      ++covered;
+      EXPECT_EQ(qRed(p), qGreen(p));
+      EXPECT_EQ(qGreen(p), qBlue(p));
+      EXPECT_GT(qRed(p), 140) << x << "," << y;
+    }
+  EXPECT_GT(covered, 20);
+  bar->SetColours(background, hover, gradient);
+}
+
 TEST_F(WorkingSurface, TheFrameTracksTheFlyOutBarPressedLast) {
   CMainFrame* frame = CMainFrame::Get();
   CFlyOutToolBar* dims = frame->GetBarById(25403);
