@@ -747,6 +747,7 @@ void CMainFrame::onidleupdate() {
   // active view's first), as the menus do when they open.
   for (auto& bar : bars_)
     if (bar != nullptr && bar->exists() && bar->isvisible()) bar->UpdateButtons(this);
+  if (stagebar_ != nullptr && stagebar_->exists() && stagebar_->isvisible()) stagebar_->UpdateButtons(this);
   CKMView* view = GetActiveChildView();
   if (view == nullptr || !view->exists()) return;
   PollFlyOuts();
