@@ -1,10 +1,13 @@
 #include "app/toolbarsdlg.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
 #include <algorithm>
 
 #include "app/cadview.h"
 #include "app/mainframe.h"
-#include "app/splash.h"
 #include "platform/base/resources.h"
 
 namespace {
@@ -56,8 +59,11 @@ bool CDesToolbarsDlg::oninitdialog() {
 
 void CDesToolbarsDlg::FitList() {
   if (!list_.exists()) return;
-  MonitorInfo info;
-  const int usable = GetWindowMonitorInfo(this, &info) ? info.work.bottom - 20 : 460;
+  int usable = 460;
+  if (const QScreen* screen = widget() != nullptr ? widget()->screen() : QGuiApplication::primaryScreen()) {
+    const QRect work = screen->availableGeometry();
+    usable = work.top() + work.height() - 20;
+  }
   const qb::winrect dialog = windowrect();
   const qb::winrect list = list_.windowrect();
   const int wanted = (Count() + 1) * list_.getitemheight();
