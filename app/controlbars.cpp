@@ -1,6 +1,8 @@
 #include "app/controlbars.h"
 
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
@@ -290,15 +292,27 @@ int CFlyOutToolBar::PaletteLayout() const {
   return r.right - r.left > r.bottom - r.top ? 3 : 1;
 }
 
-void CFlyOutToolBar::DrawButtonImage(qb::DeviceContext* dc, uint32_t command, int x, int y, int state) const {
+qb::colorref CFlyOutToolBar::GradientAt(const qb::winrect& r, int y) const {
+  const int half = std::max(1, (r.bottom - r.top) / 2);
+  // 0 at the edges, half at the middle: how far from the hover colour.
+  const int d = std::clamp(y <= r.top + half ? y - r.top : r.bottom - 1 - y, 0, half);
+  auto mix = [&](int shift) {
+    const int h = static_cast<int>((hover_ >> shift) & 0xFF), b = static_cast<int>((background_ >> shift) & 0xFF);
+    return static_cast<uint8_t>(h + (b - h) * d / half);
+  };
+  return qb::rgbcolor(mix(0), mix(8), mix(16));
+}
+
+void CFlyOutToolBar::DrawButtonImage(qb::DeviceContext* dc, uint32_t command, int x, int y, int state,
+                                     const qb::winrect* gradient) const {
   const auto* strip = static_cast<const stripimage*>(strip_.get());
   int frame = ImageOfCommand(command);
   if (strip == nullptr || strip->image.isNull() || frame < 0 || (frame + 1) * 24 > strip->image.width()) return;
   const int shifted = frame + ImageShift(command);
   if (shifted >= 0 && (shifted + 1) * 24 <= strip->image.width()) frame = shifted;
   const QImage cell = strip->image.copy(frame * 24, 0, 24, 24).convertToFormat(QImage::Format_ARGB32);
-  const qb::colorref base = state == 1 ? hover_ : background_;
-  for (int j = 0; j < 24; ++j)
+  for (int j = 0; j < 24; ++j) {
+    const qb::colorref base = state != 1 ? background_ : gradient != nullptr ? GradientAt(*gradient, y + j) : hover_;
     for (int i = 0; i < 24; ++i) {
       const QRgb p = cell.pixel(i, j);
       int a = qAlpha(p);
@@ -316,6 +330,7 @@ void CFlyOutToolBar::DrawButtonImage(qb::DeviceContext* dc, uint32_t command, in
       dc->setpixel(x + i, y + j, qb::rgbcolor(static_cast<uint8_t>(outr), static_cast<uint8_t>(outg),
                                               static_cast<uint8_t>(outb)));
     }
+  }
 }
 
 void CFlyOutToolBar::paint() {
@@ -325,16 +340,55 @@ void CFlyOutToolBar::paint() {
   dc.fillrect(qb::dcrect{all.left, all.top, all.right, all.bottom}, background_);
   for (size_t g = 0; g < groups_.size(); ++g) {
     const qb::winrect r = ButtonRect(g);
-    const bool hot = static_cast<int>(g) == hot_ || static_cast<int>(g) == pressed_ || ButtonState(shown_[g]) != 0;
-    if (hot) dc.fillrect(qb::dcrect{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2}, hover_);
-    const int x = r.left + (buttonwidth_ - 24) / 2, y = r.top + (buttonheight_ - 24) / 2;
-    DrawButtonImage(&dc, shown_[g], x, y, hot ? 1 : 0);
+    int x = r.left + (buttonwidth_ - 24) / 2, y = r.top + (buttonheight_ - 24) / 2;
+    const bool checked = IsButtonChecked(g) || ButtonState(shown_[g]) != 0;
+    if (!IsButtonEnabled(g)) {
+      DrawButtonImage(&dc, shown_[g], x, y, 2);
+    } else {
+      const bool pressed = static_cast<int>(g) == pressed_;
+      // A checked button is sunk in, not lit: only the pointer lights a button.
+      const bool hot = static_cast<int>(g) == hot_ || pressed;
+      // A checked image sits a pixel lower and to the right, two while pressed too.
+      if (checked) x += pressed ? 2 : 1, y += pressed ? 2 : 1;
+      if (hot && gradient_) {
+        for (int row = r.top; row < r.bottom; ++row)
+          dc.fillrect(qb::dcrect{r.left, row, r.right, row + 1}, GradientAt(r, row));
+        DrawButtonImage(&dc, shown_[g], x, y, 1, &r);
+      } else {
+        if (hot) dc.fillrect(qb::dcrect{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2}, hover_);
+        DrawButtonImage(&dc, shown_[g], x, y, hot ? 1 : 0);
+      }
+    }
     if (HasFlyOut(g)) {
       // The corner mark of a group.
       for (int k = 0; k < 6; ++k)
         for (int i = 0; i <= k; ++i) dc.setpixel(r.right - 2 - i, r.bottom - 7 + k, 0);
     }
+    if (IsButtonEnabled(g) && (IsButtonChecked(g) || ButtonState(shown_[g]) != 0)) {
+      // The sunken edge of a checked button: shadow above and left, light below and right.
+      const qb::colorref shadow = qb::rgbcolor(160, 160, 160), light = qb::rgbcolor(255, 255, 255);
+      dc.fillrect(qb::dcrect{r.left, r.top, r.right, r.top + 1}, shadow);
+      dc.fillrect(qb::dcrect{r.left, r.top, r.left + 1, r.bottom}, shadow);
+      dc.fillrect(qb::dcrect{r.left, r.bottom - 1, r.right, r.bottom}, light);
+      dc.fillrect(qb::dcrect{r.right - 1, r.top, r.right, r.bottom}, light);
+    }
   }
+}
+
+void CFlyOutToolBar::UpdateButtons(qb::desk::CommandTarget* target) {
+  disabled_.resize(groups_.size(), false);
+  checked_.resize(groups_.size(), false);
+  bool changed = false;
+  for (size_t g = 0; g < groups_.size(); ++g) {
+    if (shown_[g] == 0) continue;
+    qb::desk::CommandUI ui(shown_[g]);
+    qb::desk::updatecommand(target, ui);
+    const bool off = !ui.enabled(), on = ui.check() != 0;
+    if (off != disabled_[g] || on != checked_[g]) changed = true;
+    disabled_[g] = off;
+    checked_[g] = on;
+  }
+  if (changed && exists()) invalidate(false);
 }
 
 void CFlyOutToolBar::SetButtonState(uint32_t command, uint8_t state) {
@@ -435,6 +489,8 @@ intptr_t CFlyOutToolBar::windowproc(uint32_t message, uintptr_t wparam, intptr_t
       return 1;
     case qb::kMsgLButtonDown:
       pressed_ = ButtonAt(x, y);
+      // A disabled button takes no press.
+      if (pressed_ >= 0 && !IsButtonEnabled(static_cast<size_t>(pressed_))) pressed_ = -1;
       if (pressed_ < 0) return 0;
       setcapture();
       // A held group button only wakes the frame's idle poll, which times
@@ -477,21 +533,36 @@ intptr_t CFlyOutToolBar::windowproc(uint32_t message, uintptr_t wparam, intptr_t
 CToolBarButtons* CToolBarButtons::Open(CFlyOutToolBar* bar, size_t group) {
   if (bar == nullptr || group >= bar->GroupCount() || bar->Group(group).size() < 2) return nullptr;
   auto* p = new CToolBarButtons(bar, group);
-  p->layout_ = bar->PaletteLayout();
   const int n = static_cast<int>(bar->Group(group).size());
   const int bw = bar->ButtonWidth(), bh = bar->ButtonHeight();
-  const bool horizontal = p->layout_ == 1 || p->layout_ == 2;
-  const int w = horizontal ? (bw + 2) * n + 2 : bw + 4;
-  const int h = horizontal ? bh + 4 : (bh + 2) * n + 2;
   const qb::winrect button = bar->ButtonRect(group);
   const qb::winpoint tl = bar->clienttoscreen(qb::winpoint{button.left, button.top});
   const qb::winpoint br = bar->clienttoscreen(qb::winpoint{button.right, button.bottom});
+  // Both sizes: the layout of a floating bar may turn at the screen's edge.
+  const int hw = (bw + 2) * n + 2, hh = bh + 4;
+  const int vw = bw + 4, vh = (bh + 2) * n + 2;
+  int layout = bar->PaletteLayout();
+  if (bar->Side() == DockSide::floating) {
+    int right = 640, bottom = 480;
+    if (QScreen* screen = QGuiApplication::screenAt(QPoint((tl.x + br.x) / 2, (tl.y + br.y) / 2))) {
+      const QRect a = screen->availableGeometry();
+      right = a.left() + a.width(), bottom = a.top() + a.height();
+    }
+    if (layout == 3 && br.y + vh > bottom) layout = 4;
+    if (layout == 1 && br.x + hw > right) layout = 2;
+  }
+  p->layout_ = layout;
+  const bool horizontal = layout == 1 || layout == 2;
+  const int w = horizontal ? hw : vw, h = horizontal ? hh : vh;
+  // The bar's padding: what a button takes beyond its picture.
+  const int padx = bw - 24, pady = bh - 24;
+  const bool docked = bar->Side() != DockSide::floating;
   int x = tl.x, y = tl.y;
-  switch (p->layout_) {
-    case 1: x = br.x; break;
-    case 2: x = tl.x - w; break;
-    case 3: y = br.y; break;
-    default: y = tl.y - h; break;
+  switch (layout) {
+    case 1: x = br.x, y += docked ? pady : 0; break;
+    case 2: x = tl.x - w, y += docked ? pady : 0; break;
+    case 3: y = br.y, x += docked ? padx : 0; break;
+    default: y = tl.y - h, x += docked ? padx : 0; break;
   }
   qb::desk::createparams c;
   c.style = qb::kStylePopup;

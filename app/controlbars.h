@@ -118,6 +118,13 @@ class CFlyOutToolBar : public qb::desk::Window {
   static constexpr uint8_t kButtonChecked = 1;
   void SetButtonState(uint32_t command, uint8_t state);
   uint8_t ButtonState(uint32_t command) const;
+  // The update pass of the shown commands along the target's route: a
+  // command nothing takes, or one its handler disables, draws grey and
+  // ignores clicks; a checked one (the current tool) draws sunk in. Only
+  // buttons whose state changed are redrawn.
+  void UpdateButtons(qb::desk::CommandTarget* target);
+  bool IsButtonEnabled(size_t g) const { return g >= disabled_.size() || !disabled_[g]; }
+  bool IsButtonChecked(size_t g) const { return g < checked_.size() && checked_[g]; }
   qb::winrect ButtonRect(size_t g) const;
   // The place a group takes along a horizontal bar (at least a button's).
   void SetGroupSpan(size_t g, int width);
@@ -178,7 +185,13 @@ class CFlyOutToolBar : public qb::desk::Window {
   // command the bar lacks.
   virtual std::string ToolTipText(uint32_t command) const;
   intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
-  void DrawButtonImage(qb::DeviceContext* dc, uint32_t command, int x, int y, int state) const;
+  // State 0 normal, 1 hot, 2 disabled. A hot image over a gradient is
+  // blended with the gradient of the rectangle it is drawn in.
+  void DrawButtonImage(qb::DeviceContext* dc, uint32_t command, int x, int y, int state,
+                       const qb::winrect* gradient = nullptr) const;
+  // The hot gradient's colour at a row of a rectangle: the hover colour at
+  // the top and bottom edges, the background at half height.
+  qb::colorref GradientAt(const qb::winrect& r, int y) const;
 
  private:
   void paint();
@@ -195,6 +208,7 @@ class CFlyOutToolBar : public qb::desk::Window {
   std::vector<int> extra_;  // pixels a group takes beyond a button along the bar
   std::vector<std::pair<uint32_t, int>> shifts_;
   std::vector<std::pair<uint32_t, uint8_t>> states_;
+  std::vector<bool> disabled_, checked_;
   bool gradient_ = false;
   DockSide side_ = DockSide::top;
   int row_ = 0, offset_ = 0;

@@ -240,8 +240,15 @@ void runflyoutcommand(CFlyOutToolBar* bar, CKMView* view, uint32_t command) {
 }
 
 // Whether the pointer counts as over the palette: its rectangle grown by
-// one button towards the bar (up and down for a palette above the bar).
-bool overpalette(const CFlyOutToolBar* bar, const CToolBarButtons* palette, qb::winpoint p) {
+// one button towards the bar (up and down for a palette above the bar),
+// or the held button itself: the palette sits the bar's padding along
+// from it, and a pointer in that strip would close it as it opens.
+bool overpalette(const CFlyOutToolBar* bar, const CToolBarButtons* palette, int group, qb::winpoint p) {
+  if (group >= 0 && static_cast<size_t>(group) < bar->GroupCount()) {
+    const qb::winrect b = bar->ButtonRect(static_cast<size_t>(group));
+    const qb::winpoint tl = bar->clienttoscreen({b.left, b.top}), br = bar->clienttoscreen({b.right, b.bottom});
+    if (p.x >= tl.x && p.x < br.x && p.y >= tl.y && p.y < br.y) return true;
+  }
   qb::winrect r = palette->windowrect();
   switch (palette->Layout()) {
     case 1: r.left -= bar->ButtonWidth(); break;
@@ -318,7 +325,7 @@ void CMainFrame::PollFlyOuts() {
     bar->invalidate(false);
     bar->updatewindow();
   };
-  if (!overpalette(bar, palette, cursor)) {
+  if (!overpalette(bar, palette, trackedgroup_, cursor)) {
     close();
     return;
   }
@@ -736,6 +743,11 @@ bool CMainFrame::QualityButtonPlace(int* x, int* y, int* side, int* kind, qb::wi
 
 void CMainFrame::onidleupdate() {
   qb::desk::MdiFrame::onidleupdate();
+  // The shown bars' buttons follow their commands' update handlers (the
+  // active view's first), as the menus do when they open.
+  for (auto& bar : bars_)
+    if (bar != nullptr && bar->exists() && bar->isvisible()) bar->UpdateButtons(this);
+  if (stagebar_ != nullptr && stagebar_->exists() && stagebar_->isvisible()) stagebar_->UpdateButtons(this);
   CKMView* view = GetActiveChildView();
   if (view == nullptr || !view->exists()) return;
   PollFlyOuts();

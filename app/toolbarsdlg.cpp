@@ -1,5 +1,11 @@
 #include "app/toolbarsdlg.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+
 #include "app/cadview.h"
 #include "app/mainframe.h"
 #include "platform/base/resources.h"
@@ -47,7 +53,35 @@ bool CDesToolbarsDlg::oninitdialog() {
     list_.AddItem(std::string(qb::res::string(static_cast<uint32_t>(id))), static_cast<uint32_t>(id), background,
                   frame != nullptr && frame->IsBarVisible(id));
   }
+  FitList();
   return true;
+}
+
+void CDesToolbarsDlg::FitList() {
+  if (!list_.exists()) return;
+  int usable = 460;
+  if (const QScreen* screen = widget() != nullptr ? widget()->screen() : QGuiApplication::primaryScreen()) {
+    const QRect work = screen->availableGeometry();
+    usable = work.top() + work.height() - 20;
+  }
+  const qb::winrect dialog = windowrect();
+  const qb::winrect list = list_.windowrect();
+  const int wanted = (Count() + 1) * list_.getitemheight();
+  const int height = list.bottom - list.top;
+  if (dialog.bottom >= usable || height >= wanted) return;
+  // Every bar in view, as far as the screen's usable height allows.
+  const int grow = std::min(wanted - height, usable - dialog.bottom);
+  if (grow <= 0) return;
+  const qb::winpoint at = screentoclient({list.left, list.top});
+  list_.movewindow(at.x, at.y, list.right - list.left, height + grow);
+  const int below = at.y + height + grow + 3;
+  for (uint32_t id : {5844u, 5845u, 1u})
+    if (qb::desk::Window* button = getdlgitem(id)) {
+      const qb::winrect r = button->windowrect();
+      const qb::winpoint p = screentoclient({r.left, r.top});
+      button->movewindow(p.x, below, r.right - r.left, r.bottom - r.top);
+    }
+  movewindow(dialog.left, dialog.top, dialog.right - dialog.left, dialog.bottom - dialog.top + grow);
 }
 
 intptr_t CDesToolbarsDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
@@ -91,7 +125,8 @@ void CDesToolbarsDlg::OnItemChanged(int index) {
   const int id = static_cast<int>(list_.ToolbarId(index));
   // A bar the frame does not have is passed over.
   if (frame->GetBarById(id) == nullptr || frame->GetBarById(id)->BarId() != id) return;
-  frame->ShowControlBar(id, IsChecked(index));
+  // A floating bar shown comes onto the main window's screen first.
+  frame->ShowBar(id, IsChecked(index));
 }
 
 void CDesToolbarsDlg::setall(bool on) {

@@ -35,6 +35,9 @@ class CDesToolbarsDlg : public qb::desk::Dialog {
   // A check changed by the user.
   void OnItemChanged(int index);
   CIconCheckList& List() { return list_; }
+  // The list grows to hold every bar and a line more, the buttons and the
+  // dialog with it, as far as 20 pixels above the work area's bottom.
+  void FitList();
 
  private:
   void setall(bool on);

@@ -3,6 +3,8 @@
 // fly-out groups and the named bar layouts.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "buildpaths.h"
 #include "ui/props/createovldlg.h"
 
@@ -18,6 +20,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -816,6 +819,32 @@ TEST_F(WorkingSurface, TheFramesPollOpensAHeldGroupsPaletteAndTakesTheChoice) {
   EXPECT_EQ(bar->Palette(), nullptr);
   mouse(qb::kMsgLButtonUp, 0, onone);
   EXPECT_EQ(runs.back(), bar->ShownId(0));
+  // Docked along the top, the palette is a column under the button, the
+  // bar's padding to the right; docked at the left, a row beside it, the
+  // padding lower.
+  const DockSide side = bar->Side();
+  const int row = bar->Row(), offset = bar->Offset();
+  auto corners = [](const qb::winrect& r) { return std::array<int, 4>{r.left, r.top, r.right, r.bottom}; };
+  for (DockSide s : {DockSide::top, DockSide::left}) {
+    bar->SetDock(s, 0, 0);
+    frame->LayoutBars();
+    ASSERT_NE(bar->OpenPalette(static_cast<size_t>(g)), nullptr);
+    const qb::winrect pr = bar->Palette()->windowrect();
+    const qb::winrect held = bar->ButtonRect(static_cast<size_t>(g));
+    const qb::winpoint tl = bar->clienttoscreen({held.left, held.top});
+    const qb::winpoint br = bar->clienttoscreen({held.right, held.bottom});
+    const int bw = bar->ButtonWidth(), bh = bar->ButtonHeight();
+    if (s == DockSide::top) {
+      EXPECT_EQ(bar->Palette()->Layout(), 3);
+      EXPECT_EQ(corners(pr), corners({tl.x + bw - 24, br.y, tl.x + bw - 24 + bw + 4, br.y + 3 * (bh + 2) + 2}));
+    } else {
+      EXPECT_EQ(bar->Palette()->Layout(), 1);
+      EXPECT_EQ(corners(pr), corners({br.x, tl.y + bh - 24, br.x + 3 * (bw + 2) + 2, tl.y + bh - 24 + bh + 4}));
+    }
+    bar->ClosePalette();
+  }
+  bar->SetDock(side, row, offset);
+  frame->LayoutBars();
   qb::desk::setcursorposhook(nullptr);
   bar->CommandSink() = nullptr;
 }
@@ -879,6 +908,70 @@ TEST_F(WorkingSurface, AViewKeepsTheMouseOnlyWhileItHoldsItOrPans) {
   view_->sendmessage(qb::kMsgMButtonUp, 0, at(110, 100));
   EXPECT_EQ(view_->GetZView()->highgraphics, 1);
   view_->GetZView()->highgraphics = 0;
+}
+
+TEST_F(WorkingSurface, BarButtonsFollowTheUpdateHandlersOfTheirCommands) {
+  CMainFrame* frame = CMainFrame::Get();
+  ASSERT_EQ(frame->GetActiveChildView(), view_);
+  CFlyOutToolBar* edit = frame->GetBarById(25407);
+  CFlyOutToolBar* geometry = frame->GetBarById(25402);
+  for (CFlyOutToolBar* b : {edit, geometry}) frame->ShowControlBar(b->BarId(), true);
+  view_->GetViewSelection()->Clear(false);
+  view_->SelectTool(25536, true);
+  frame->onidleupdate();
+  auto group = [](CFlyOutToolBar* bar, uint32_t c) { return static_cast<size_t>(bar->GroupOfCommand(c)); };
+  // Nothing selected: the edit tools are grey; the current tool is sunk in.
+  for (uint32_t c : {25526u, 25602u, 25594u}) EXPECT_FALSE(edit->IsButtonEnabled(group(edit, c))) << c;
+  EXPECT_TRUE(geometry->IsButtonEnabled(group(geometry, 25536)));
+  EXPECT_TRUE(geometry->IsButtonChecked(group(geometry, 25536)));
+  EXPECT_FALSE(geometry->IsButtonChecked(group(geometry, 25520)));
+  // A grey button takes no click; a live one runs its command.
+  std::vector<uint32_t> runs;
+  edit->CommandSink() = [&](uint32_t c) { runs.push_back(c); };
+  auto click = [&](CFlyOutToolBar* bar, size_t g) {
+    const qb::winrect r = bar->ButtonRect(g);
+    bar->sendmessage(qb::kMsgLButtonDown, qb::kButtonLeft, at(r.left + 3, r.top + 3));
+    bar->sendmessage(qb::kMsgLButtonUp, 0, at(r.left + 3, r.top + 3));
+  };
+  click(edit, group(edit, 25526));
+  EXPECT_TRUE(runs.empty());
+  edit->CommandSink() = nullptr;
+  click(geometry, group(geometry, 25537));
+  qb::desk::pumpmessages();
+  EXPECT_EQ(view_->GetCurrentToolId(), 25537);
+  frame->onidleupdate();
+  EXPECT_TRUE(geometry->IsButtonChecked(group(geometry, 25537)));
+  EXPECT_FALSE(geometry->IsButtonChecked(group(geometry, 25536)));
+  view_->SelectTool(25520, true);
+}
+
+TEST_F(WorkingSurface, AGreyButtonIsFadedAndAHotGradientRunsFromTheHoverColourToTheBackground) {
+  CFlyOutToolBar* bar = CMainFrame::Get()->GetBarById(25402);
+  const qb::colorref background = bar->GetBackground(), hover = bar->Hover();
+  const bool gradient = bar->Gradient();
+  const qb::colorref face = qb::rgbcolor(240, 240, 240), lit = qb::rgbcolor(255, 155, 0);
+  bar->SetColours(face, lit, true);
+  const qb::winrect r{0, 0, 31, 30};
+  EXPECT_EQ(bar->GradientAt(r, 0), lit);
+  EXPECT_EQ(bar->GradientAt(r, 29), lit);
+  EXPECT_EQ(bar->GradientAt(r, 15), face);
+  // The rectangle tool's blue drawn grey: every covered pixel is grey and
+  // nearer the face than the picture's own colour is.
+  qb::desk::QtDC dc(24, 24, face);
+  bar->DrawButtonImage(&dc, 25536, 0, 0, 2);
+  const QImage grey = dc.image();
+  int covered = 0;
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 24; ++x) {
+      const QRgb p = grey.pixel(x, y);
+      if (p == qRgb(240, 240, 240)) continue;
+      ++covered;
+      EXPECT_EQ(qRed(p), qGreen(p));
+      EXPECT_EQ(qGreen(p), qBlue(p));
+      EXPECT_GT(qRed(p), 140) << x << "," << y;
+    }
+  EXPECT_GT(covered, 20);
+  bar->SetColours(background, hover, gradient);
 }
 
 TEST_F(WorkingSurface, TheFrameTracksTheFlyOutBarPressedLast) {
@@ -1064,6 +1157,10 @@ TEST_F(WorkingSurface, TheToolBarsDialogListsTheDesignBarsAndSwitchesThemAtOnce)
     // A click on a line's cell switches that bar alone.
     CIconCheckList& list = dialog.List();
     EXPECT_TRUE(list.IsClickable());
+    // The list holds every bar and a line more, the buttons 3 pixels below it.
+    const qb::winrect lr = list.windowrect();
+    EXPECT_GE(lr.bottom - lr.top, (dialog.Count() + 1) * list.getitemheight());
+    for (uint32_t id : {5844u, 5845u, 1u}) EXPECT_EQ(dialog.getdlgitem(id)->windowrect().top, lr.bottom + 3) << id;
     list.setcursel(1);
     list.RecalcIconRects();
     const qb::winrect cell = list.IconRect(1);
@@ -1421,6 +1518,7 @@ TEST_F(WorkingSurface, AFloatingBarIsAWindowOfItsOwnAndDocksBackIntoTheFrame) {
   frame->ShowControlBar(25402, true);
   const DockSide side = bar->Side();
   const int row = bar->Row(), offset = bar->Offset();
+  auto corners = [](const qb::winrect& r) { return std::array<int, 4>{r.left, r.top, r.right, r.bottom}; };
   frame->FloatBar(25402, qb::winpoint{320, 240});
   ASSERT_NE(bar->widget(), nullptr);
   EXPECT_TRUE(bar->widget()->isWindow());
