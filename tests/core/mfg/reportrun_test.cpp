@@ -26,6 +26,7 @@
 #include "core/model/extent.h"
 #include "core/model/itemextent.h"
 #include "core/model/selfilter.h"
+#include "core/model/undo.h"
 #include "core/mfg/windowplacement.h"
 #include "core/style/graphicsconvert.h"
 #include "tests/core/model/designfixture.h"
@@ -899,3 +900,38 @@ TEST_F(ReportRun, ADesignPlacedInTheTemplateOutlivesTheTemplate) {
   EXPECT_EQ(lines, 1);
   ideletetree_impl(&page);
 }
+
+namespace {
+
+// A design the template's log places during the run is the host's output,
+// copied onto the page; the template does not keep the hand-over.
+TEST_F(ReportRun, ADesignTheTemplatePlacesIsTheHostsOutput) {
+  zitemtree* out = addsection(doc.rootsection, "TEMPOUTPUT", 29200, 99);
+  addline(out, 100, 0, 0, 30, 0);
+  zsidedoc rep;
+  // The design layers a replay sets aside and puts back.
+  zitemtree* s = newnamedtreenode("S");
+  addsectionnode(s, "S", 100, rep.doc.rootsection);
+  for (const auto& [name, number] : {std::pair<const char*, int>{"U", 100}, {"D", 200}})
+    addsectionnode(newnamedtreenode(name), name, number, s);
+  iaddundocmd_impl(&rep.doc, nullptr, 3, "DUPDESIGN ITEMREF (50)");
+  rep.doc.undo.stepopen = 0;
+  std::vector<zreportsource*> sources;
+  char error[132] = {};
+  zitemtree* page = irunreport_impl(&rep.doc, &rep.view, &sources, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0,
+                                    1, 1, nullptr, 0, nullptr, nullptr, error);
+  ASSERT_NE(page, nullptr) << error;
+  EXPECT_EQ(rep.doc.handovermode, 0);
+  EXPECT_EQ(rep.doc.handoversection, nullptr);
+  EXPECT_EQ(getcurdoc(), &doc);
+  std::function<int(const zitemtree*)> lines = [&](const zitemtree* t) -> int {
+    if (t == nullptr || t->kind == TREE_INCLUDE) return 0;
+    if (t->kind == TREE_LEAF)
+      return t->item != nullptr && t->item->type == ITEM_LINE && std::fabs(asline(t->item)->geom.endx - 30) < 1e-3;
+    return lines(t->left) + lines(t->right);
+  };
+  EXPECT_EQ(lines(page), 1);
+  ideletetree_impl(&page);
+}
+
+}  // namespace
