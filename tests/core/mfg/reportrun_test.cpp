@@ -27,6 +27,7 @@
 #include "core/model/itemextent.h"
 #include "core/model/selfilter.h"
 #include "core/model/undo.h"
+#include "core/fold/foldscene.h"
 #include "core/mfg/windowplacement.h"
 #include "core/style/graphicsconvert.h"
 #include "tests/core/model/designfixture.h"
@@ -932,6 +933,42 @@ TEST_F(ReportRun, ADesignTheTemplatePlacesIsTheHostsOutput) {
   };
   EXPECT_EQ(lines(page), 1);
   ideletetree_impl(&page);
+}
+
+}  // namespace
+
+namespace {
+
+// A window of a source read from a file is built under the 3D mode the
+// caller gives; the source's own mode and dimension selection come back.
+TEST_F(ReportRun, AViewStateGivenForFileSourcesLeavesTheSourceAsItWas) {
+  zsidedoc src;
+  src.doc.docmode = 1;
+  src.addline(src.doc.rootsection, 100, 0, 0, 10, 0);
+  z3dstate* state = foldstate(&src.doc);
+  ASSERT_NE(state, nullptr);
+  state->viewmode = 3;
+  state->dimselection = 5;
+  zreportsource s;
+  s.doc = &src.doc;
+  s.view = &src.view;
+  std::snprintf(s.filename, sizeof s.filename, "%s", "BOX.QRD");
+  std::vector<zreportsource*> sources{&s};
+  zitemtree* tree = newnamedtreenode("");
+  zfilewinitem* w = window(100, 2, 1, 0, {0, 0}, {50, 50});
+  additemnode(&doc, w, tree, nullptr);
+  const int given = 2;
+  zwindowrun run;
+  run.report = tree;
+  run.sources = &sources;
+  run.stateflag = 1;
+  run.viewstate = &given;
+  const zwindowarrays arrays{winx_, oneupx_, side_, grain_, dside_};
+  placereportwindows(run, arrays);
+  EXPECT_EQ(state->viewmode, 3);
+  EXPECT_EQ(state->dimselection, 5);
+  EXPECT_NE(child(tree, "FWIN100"), nullptr);
+  ideletetree_impl(&tree);
 }
 
 }  // namespace
