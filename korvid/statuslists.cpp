@@ -18,7 +18,7 @@
 #include "core/exchange/dxfout.h"
 #include "core/exchange/dxfread.h"
 #include "core/func/execlevels.h"
-#include "core/mfg/output.h"
+#include "core/mfg/toolstages.h"
 #include "core/model/doc.h"
 #include "korvid/version.h"
 #include "plot/epswriter.h"
@@ -100,7 +100,7 @@ void processline() {
   const int width = gcmdoptions.columns > 0 ? gcmdoptions.columns : 80;
   for (int n = 1;; ++n) {
     char name[10];
-    processname(n, name);
+    toolcodename(n, name);
     if (name[0] == '*') break;
     if (gconsole.length >= width - 10) newline();
     int length = 10;

@@ -16,7 +16,7 @@
 #include "core/lang/msgfile.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/varstore.h"
-#include "core/mfg/output.h"
+#include "core/mfg/toolstages.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/searchlist.h"
@@ -309,7 +309,7 @@ void textvalue(int number, zbuilder& b) {
       b.add("BRI M MO");
       for (int n = 1;; ++n) {
         char name[10];
-        processname(n, name);
+        toolcodename(n, name);
         if (name[0] == '*') break;
         b.add(" ");
         appendtrimmed(b, name, 10);

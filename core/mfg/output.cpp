@@ -26,7 +26,8 @@ zitem* firstplainitem(zitemtree* node) {
 bool loadfirstitem(zitem** out) {
   *out = nullptr;
   zdoc_tag* saveddoc = getcurdoc();
-  if (saveddoc != nullptr && saveddoc->handovermode == 2) {
+  if (saveddoc == nullptr) return false;
+  if (saveddoc->handovermode == 2) {
     if (saveddoc->handoveritem != nullptr) *out = icopyitem_impl(saveddoc->handoveritem);
     return *out != nullptr;
   }
@@ -42,17 +43,4 @@ bool loadfirstitem(zitem** out) {
   freedoc(doc);
   std::free(doc);
   return *out != nullptr;
-}
-
-void processname(int n, char name[10]) {
-  static const char* const kNames[] = {"FILl",   "CC1",     "CC4",     "CC5",    "TOOl",
-                                       "CONG",   "INSIDE",  "OUTSIDE", "INLOOP", "OUTLOOP",
-                                       "ADDLOOP", "ACTUAL", "BURN",    "TACK",   "RESEQ"};
-  std::memset(name, ' ', 10);
-  if (n < 1 || n > 15) {
-    std::memset(name, '*', 10);
-    return;
-  }
-  const char* t = kNames[n - 1];
-  std::memcpy(name, t, std::strlen(t));
 }

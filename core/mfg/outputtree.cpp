@@ -70,10 +70,17 @@ bool markcode(int c) {
   }
 }
 
-int16_t& penof(zitem* i) {
-  static int16_t none = 0;
-  if (i->type == ITEM_LINE) return asline(i)->pointage;
-  return none;
+// The pen byte of a rule (not its pointage, which is the width flag the
+// tool paths cut their runs by).
+int penof(const zitem* i) {
+  if (i->type == ITEM_LINE) return asline(i)->bridgeset;
+  if (i->type == ITEM_BEZIER) return asbezier(i)->flag;
+  return 0;
+}
+
+void setpen(zitem* i, int pen) {
+  if (i->type == ITEM_LINE) asline(i)->bridgeset = static_cast<uint8_t>(pen & 0xff);
+  else if (i->type == ITEM_BEZIER) asbezier(i)->flag = static_cast<uint8_t>(pen & 0xff);
 }
 
 zitemtree* addchild(zitemtree* parent, const char* name, int number) {
@@ -493,7 +500,7 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
         continue;
       }
       if (w.stationdepth != 0 && (req.kind == 4 || req.kind == 5))
-        penof(item) = static_cast<int16_t>((7 * (w.station_a - 1) + w.station_s + 217) % 256);
+        setpen(item, (7 * (w.station_a - 1) + w.station_s + 217) % 256);
       const zitem* before = rulestail;
       carry(item, &rules, &rulestail);
       // Under a plot style a special rule is also drawn as a plot draws it;

@@ -303,11 +303,14 @@ void outputpreparedsplits(const char* path, const zoutputtooling* tooling, int f
       if (pending == nullptr) return;
       zitem* chain = pending;
       pending = pendingtail = nullptr;
-      const int pen = isline(chain) ? asline(chain)->pointage : 0;
+      const int pen = isline(chain) ? asline(chain)->bridgeset : 0;
       const int t = codeof(chain);
-      const bool nowidth = isline(chain) && asline(chain)->bridgeset == 0;
+      const bool nowidth = isline(chain) && asline(chain)->pointage == 0;
       for (zitem* i = chain; i != nullptr; i = i->next)
-        if (isline(i)) asline(i)->pointage = 0;
+        if (isline(i)) {
+          asline(i)->pointage = 0;
+          asline(i)->bridgeset = 0;
+        }
       int key = pen;
       uint8_t bothends = 0;
       const zsawtype* saw = nullptr;

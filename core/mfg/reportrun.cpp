@@ -276,7 +276,19 @@ zitemtree* irunreport_impl(zdoc_tag* report, zview_tag* view, void* sources, voi
   {
     // The replay runs commands of its own through the command buffer.
     const zcmdbufkeep keep;
+    // While the template replays, a design it places stands for the host's
+    // output. The hand-over ends with the replay: the host's output is
+    // replaced by the page, so the template must not keep pointing at it.
+    const uint8_t handovermode = report->handovermode;
+    zdoc_tag* handoverdoc = report->handoverdoc;
+    zitemtree* handoversection = report->handoversection;
+    report->handovermode = 2;
+    report->handoverdoc = host;
+    report->handoversection = tempoutput;
     replaytemplate(report, view);
+    report->handovermode = handovermode;
+    report->handoverdoc = handoverdoc;
+    report->handoversection = handoversection;
     setcurdoc(host);
     setcurview(hostview);
     if (msgok()) {

@@ -918,8 +918,8 @@ float placereportwindows(const zwindowrun& run, const zwindowarrays& arrays) {
     *view = s->view;
     *oneup = s->oneup;
     *name = s->filename;
-    if (w.filetype == 3 && windows > 1 && s->doc != nullptr && s->doc->docmode != 2 && s->doc->docmode != 3 &&
-        s->altdoc != nullptr) {
+    const int m = s->doc != nullptr ? s->doc->docmode : -1;
+    if (w.filetype == 3 && windows > 1 && (m == 0 || m == 1 || m == 4 || m == 5) && s->altdoc != nullptr) {
       *doc = s->altdoc;
       *view = s->altview;
     }
@@ -989,8 +989,20 @@ float placereportwindows(const zwindowrun& run, const zwindowarrays& arrays) {
           auto get = [&](const float* arr) { return inrange && arr != nullptr ? static_cast<int>(arr[at]) : 0; };
           content = makefilenamewindow(doc, &w, view, get(arrays.sides), get(arrays.grains), get(arrays.diesides));
         } else if (doc != nullptr) {
+          // A source read from a file may be shown in the 3D mode the caller
+          // asks for, without its selected dimensions; its own state comes
+          // back afterwards.
+          std::vector<int32_t> kept;
+          const bool keep = run.stateflag != 0 && view != nullptr && doc->foldmodel != nullptr;
+          if (keep) {
+            keep3dviewstate(doc, &kept);
+            doc->foldmodel->dimselection = 0;
+            if (name != nullptr && name[0] != '\0' && run.viewstate != nullptr)
+              doc->foldmodel->viewmode = *run.viewstate;
+          }
           zwindowresult r{};
           content = makewindowcontent(doc, &w, view, oneup, run, filenum, &r, name);
+          if (keep) restore3dviewstate(doc, kept);
           storeresult(w, doc, r, arrays, oneup, &written);
         }
       }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <functional>
 #include <cstdio>
 #include <cstring>
@@ -1171,6 +1172,51 @@ TEST_F(TempOutput, DieItemsAreCutAtTheSplitLines) {
   EXPECT_NEAR(left->extent.xmax, 10, 0.01f);
   EXPECT_NEAR(right->extent.xmin, 10, 0.01f);
   EXPECT_NEAR(right->extent.xmax, 16, 0.01f);
+}
+
+// A chain of a prepared split keeps its pen as its tool group; its
+// pointage (the width flag) is cleared with it.
+TEST_F(TempOutput, PreparedSplitChainsKeepTheirPens) {
+  zitemtree* prep = addsection(doc.rootsection, "PREP", 500);
+  zitemtree* one = addsection(prep, "SPLIT1", 100);
+  addline(addsection(one, "A", 100), 100, 0, 0, 20, 0);
+  addline(addsection(one, "B", 200), 100, 0, 10, 20, 10);
+  const int pens[2] = {3, 5};
+  int k = 0;
+  for (const char* path : {":PREP:SPLIT1:A", ":PREP:SPLIT1:B"}) {
+    zitemtree* leaf = nullptr;
+    finditembynum(sec(path), 100, &leaf);
+    ASSERT_NE(leaf, nullptr);
+    asline(leaf->item)->pointage = 2;
+    asline(leaf->item)->bridgeset = static_cast<uint8_t>(pens[k++]);
+  }
+  zoutputtooling tooling{};
+  zoutputsettings settings{};
+  settings.pathmode = 3;
+  settings.edgemask = 15;
+  settings.splitcount = 1;
+  std::strcpy(settings.splitsection, ":PREP");
+  make(1, 3, {":DIE"}, &settings, &tooling);
+  zitemtree* split = sec(":TEMPOUTPUT:SPLIT1");
+  ASSERT_NE(split, nullptr);
+  std::vector<std::pair<float, int>> found;  // (y, pen)
+  std::function<void(const zitemtree*)> walk = [&](const zitemtree* n) {
+    if (n == nullptr) return;
+    if (n->kind == TREE_LEAF) {
+      if (n->item == nullptr || n->item->type != ITEM_LINE) return;
+      const zlineitem* l = asline(n->item);
+      EXPECT_EQ(l->pointage, 0);
+      found.push_back({l->geom.starty, l->bridgeset});
+      return;
+    }
+    walk(n->left);
+    walk(n->right);
+  };
+  walk(split);
+  std::sort(found.begin(), found.end());
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].second, 3);
+  EXPECT_EQ(found[1].second, 5);
 }
 
 TEST_F(TempOutput, SplitSectionNames) {

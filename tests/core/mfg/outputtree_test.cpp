@@ -223,3 +223,45 @@ TEST_F(OutputTree, TextSectionsTakeTheClassOfBlack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A rule of a station section takes the station's pen, and the strip
+// output names its chain by that station; the rule's pointage stays.
+TEST_F(OutputTree, StationRulesGoOutNamedByTheirStation) {
+  zitemtree* die = addsection(doc.rootsection, "DIE", 100);
+  addline(addsection(die, "S3A2C1", 100), 100, 0, 0, 10, 0);
+  zitemtree* leaf = nullptr;
+  finditembynum(sec(":DIE:S3A2C1"), 100, &leaf);
+  ASSERT_NE(leaf, nullptr);
+  asline(leaf->item)->pointage = 2;
+  for (int kind : {4, 3}) {
+    SCOPED_TRACE(kind);
+    zoutputsettings settings{};
+    settings.pathmode = 3;
+    zoutputtreerequest req;
+    req.mode = 2;
+    req.settings = &settings;
+    req.kind = kind;
+    req.diepass = 1;
+    zitemtree* root = makeoutputtree(req, nullptr, nullptr);
+    ASSERT_NE(root, nullptr);
+    zitemtree* strip = findsubsection(root, "STRIP");
+    clearmsg();
+    ASSERT_NE(strip, nullptr);
+    const std::vector<std::string> names = children(strip);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0], kind == 4 ? "S3A2C1" : "G1");
+    zitemtree* chain = findsubsection(strip, names[0].c_str());
+    clearmsg();
+    ASSERT_NE(chain, nullptr);
+    foreachsectionentry(chain, [&](zitemtree* n) {
+      if (n->kind != TREE_LEAF || n->item->type != ITEM_LINE) return;
+      EXPECT_EQ(asline(n->item)->pointage, 2);
+      EXPECT_EQ(asline(n->item)->bridgeset, 0);  // the station's pen went into the name
+    });
+    ideletetree_impl(&root);
+  }
+}
+
+}  // namespace

@@ -26,6 +26,8 @@
 #include "core/model/extent.h"
 #include "core/model/itemextent.h"
 #include "core/model/selfilter.h"
+#include "core/model/undo.h"
+#include "core/fold/foldscene.h"
 #include "core/mfg/windowplacement.h"
 #include "core/style/graphicsconvert.h"
 #include "tests/core/model/designfixture.h"
@@ -899,3 +901,74 @@ TEST_F(ReportRun, ADesignPlacedInTheTemplateOutlivesTheTemplate) {
   EXPECT_EQ(lines, 1);
   ideletetree_impl(&page);
 }
+
+namespace {
+
+// A design the template's log places during the run is the host's output,
+// copied onto the page; the template does not keep the hand-over.
+TEST_F(ReportRun, ADesignTheTemplatePlacesIsTheHostsOutput) {
+  zitemtree* out = addsection(doc.rootsection, "TEMPOUTPUT", 29200, 99);
+  addline(out, 100, 0, 0, 30, 0);
+  zsidedoc rep;
+  // The design layers a replay sets aside and puts back.
+  zitemtree* s = newnamedtreenode("S");
+  addsectionnode(s, "S", 100, rep.doc.rootsection);
+  for (const auto& [name, number] : {std::pair<const char*, int>{"U", 100}, {"D", 200}})
+    addsectionnode(newnamedtreenode(name), name, number, s);
+  iaddundocmd_impl(&rep.doc, nullptr, 3, "DUPDESIGN ITEMREF (50)");
+  rep.doc.undo.stepopen = 0;
+  std::vector<zreportsource*> sources;
+  char error[132] = {};
+  zitemtree* page = irunreport_impl(&rep.doc, &rep.view, &sources, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0,
+                                    1, 1, nullptr, 0, nullptr, nullptr, error);
+  ASSERT_NE(page, nullptr) << error;
+  EXPECT_EQ(rep.doc.handovermode, 0);
+  EXPECT_EQ(rep.doc.handoversection, nullptr);
+  EXPECT_EQ(getcurdoc(), &doc);
+  std::function<int(const zitemtree*)> lines = [&](const zitemtree* t) -> int {
+    if (t == nullptr || t->kind == TREE_INCLUDE) return 0;
+    if (t->kind == TREE_LEAF)
+      return t->item != nullptr && t->item->type == ITEM_LINE && std::fabs(asline(t->item)->geom.endx - 30) < 1e-3;
+    return lines(t->left) + lines(t->right);
+  };
+  EXPECT_EQ(lines(page), 1);
+  ideletetree_impl(&page);
+}
+
+}  // namespace
+
+namespace {
+
+// A window of a source read from a file is built under the 3D mode the
+// caller gives; the source's own mode and dimension selection come back.
+TEST_F(ReportRun, AViewStateGivenForFileSourcesLeavesTheSourceAsItWas) {
+  zsidedoc src;
+  src.doc.docmode = 1;
+  src.addline(src.doc.rootsection, 100, 0, 0, 10, 0);
+  z3dstate* state = foldstate(&src.doc);
+  ASSERT_NE(state, nullptr);
+  state->viewmode = 3;
+  state->dimselection = 5;
+  zreportsource s;
+  s.doc = &src.doc;
+  s.view = &src.view;
+  std::snprintf(s.filename, sizeof s.filename, "%s", "BOX.QRD");
+  std::vector<zreportsource*> sources{&s};
+  zitemtree* tree = newnamedtreenode("");
+  zfilewinitem* w = window(100, 2, 1, 0, {0, 0}, {50, 50});
+  additemnode(&doc, w, tree, nullptr);
+  const int given = 2;
+  zwindowrun run;
+  run.report = tree;
+  run.sources = &sources;
+  run.stateflag = 1;
+  run.viewstate = &given;
+  const zwindowarrays arrays{winx_, oneupx_, side_, grain_, dside_};
+  placereportwindows(run, arrays);
+  EXPECT_EQ(state->viewmode, 3);
+  EXPECT_EQ(state->dimselection, 5);
+  EXPECT_NE(child(tree, "FWIN100"), nullptr);
+  ideletetree_impl(&tree);
+}
+
+}  // namespace
