@@ -605,6 +605,31 @@ TEST_F(MfgViewCommands, RefreshingTheElementsDrawsEachAgainAndKeepsThem) {
   CMfgElementSelection::ReleaseFreeNodes();
 }
 
+TEST_F(MfgViewCommands, TheViewsRubberPickIsRefusedOnALockedRubberLayer) {
+  CMainFrame* frame = CMainFrame::Get();
+  ASSERT_NE(frame, nullptr);
+  put("ZNOL", 22);
+  uint8_t locks[120] = {};
+  ASSERT_GE(igetlockedlayers(z, locks), 7);
+  locks[7] = 1;
+  isetlockedlayers(z, locks);
+  // Only a pick for rubber elements alone tells of the lock; the view's own
+  // filter and the rule-path kind pick nothing and say nothing.
+  struct Case {
+    int first, last;
+    bool told;
+  };
+  for (const Case& c : {Case{0, 0, false}, Case{100, 100, false}, Case{200, 200, true}}) {
+    frame->setpanetext(0, "");
+    EXPECT_EQ(view.PickElements(CCoord(10, 10), 1.0f, 1, c.first, c.last), 0);
+    const std::string want = c.told ? doc.GetLayerDisplayName(7) + " 层锁着." : std::string();
+    EXPECT_EQ(frame->panetext(0), want) << c.first;
+    clearmsg();
+  }
+  EXPECT_EQ(view.SelectElementsInBox(CCoord(0, 0), CCoord(50, 50), 1.0f, 1, 0, 0), 0);
+  EXPECT_TRUE(MfgFrontParts(&view)->selection.IsEmpty());
+}
+
 TEST_F(MfgViewCommands, APickWithElementsSelectedKeepsThemAndClearingLetsThemGo) {
   std::vector<std::string> log;
   CMfgFrontParts* parts = MfgFrontParts(&view);
