@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/geom/primitives.h"
+#include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/mfg/tempoutput.h"
 #include "core/model/doc.h"
@@ -14,8 +16,11 @@
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
+#include "core/model/nearitem.h"
+#include "core/model/search.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
 #include "core/model/undo.h"
 #include "core/model/undorecords.h"
 #include "mfg/stripping/sequence.h"
@@ -116,16 +121,52 @@ void CISequenceOneups::CloseUndo() {
   undoopen = 0;
 }
 
+// The one-up of L1 holding the line nearest to the point within the
+// tolerance; none when no one-up's line comes that near.
+zitemtree* CISequenceOneups::nearestoneup(zcoord_tag point, float tolerance) {
+  zseldata filter;
+  // Lines, arcs and curves only: texts, construction lines and dimensions
+  // are not what a one-up is picked by.
+  parsetypeset(&filter, document != nullptr && document->docmode == 6 ? "0,9,100.." : "0..2,100..", nullptr);
+  zlineitem* probe = newlinexy(point.x, point.y, point.x, point.y);
+  zsearch* state = nullptr;
+  startnearsearch(&l1env, probe, tolerance, &filter, 0, &identitytrans, 1, &state);
+  zitemtree* best = nullptr;
+  float bestsq = tolerance * tolerance;
+  zitem* item = nullptr;
+  while (state != nullptr) {
+    nextnearitem(&state, &item);
+    if (item == nullptr) break;
+    zitemtree* oneup = nullptr;
+    for (int k = 2; k <= state->top && oneup == nullptr; ++k)
+      if (state->nodes[k] != nullptr && isoneup(state->nodes[k])) oneup = state->nodes[k];
+    const float d = iitemdistsq_impl(item, point);
+    ideleteitem_impl(&item);
+    if (oneup != nullptr && (d < bestsq || (d <= bestsq && best == nullptr))) {
+      bestsq = d;
+      best = oneup;
+    }
+  }
+  if (state != nullptr) endsearch(&state);
+  zitem* p = probe;
+  ideleteitem_impl(&p);
+  idelseldata_impl(&filter);
+  clearmsg();
+  return best;
+}
+
 int CISequenceOneups::PickOneup(zcoord_tag point, float tolerance, zitemtree** node) {
   if (node != nullptr) *node = nullptr;
   if (l1env.node == nullptr) return 0;
-  zitemtree* found = nullptr;
-  foreachsectionentry(l1env.node, [&](zitemtree* n) {
-    if (found != nullptr || !isoneup(n) || isextentempty(&n->extent)) return;
-    if (point.x >= n->extent.xmin - tolerance && point.x <= n->extent.xmax + tolerance &&
-        point.y >= n->extent.ymin - tolerance && point.y <= n->extent.ymax + tolerance)
-      found = n;
-  });
+  zitemtree* found = nearestoneup(point, tolerance);
+  // Failing a line, the first one-up whose box holds the point.
+  if (found == nullptr)
+    foreachsectionentry(l1env.node, [&](zitemtree* n) {
+      if (found != nullptr || !isoneup(n) || isextentempty(&n->extent)) return;
+      if (point.x >= n->extent.xmin && point.x <= n->extent.xmax && point.y >= n->extent.ymin &&
+          point.y <= n->extent.ymax)
+        found = n;
+    });
   if (found == nullptr) return 0;
   if (node != nullptr) *node = found;
   return found->firstnum;
