@@ -11,6 +11,8 @@
 #include "defaults/catalogue/appstate.h"
 #include "defaults/catalogue/catalogs.h"
 #include "frontendfixture.h"
+#include "platform/base/resources.h"
+#include "platform/qt/menus.h"
 #include "tests/app/layoutoverlay.h"
 #include "iface/overlays.h"
 #include "defaults/catalogue/nicks.h"
@@ -455,6 +457,27 @@ TEST_F(MfgViewCommands, TheSelectionMaskAndItemLabelsAreKeptByTheView) {
   view.oncmdmsg(26179, 0, nullptr);
   EXPECT_EQ(parts->labelmode, 1);
   EXPECT_NEAR(parts->labelsize, 5.08f, 1e-5f);
+}
+
+TEST(MfgMenu, TheLayoutsOptionsOfferTheFormulaAndSettingsDialogs) {
+  const qb::menubar* bar = qb::res::menu(426);
+  ASSERT_NE(bar, nullptr);
+  const qb::menuitem* options = nullptr;
+  for (const qb::menuitem& top : bar->items)
+    if (top.text == "(&O)选项") options = &top;
+  ASSERT_NE(options, nullptr);
+  const std::pair<uint32_t, const char*> wanted[] = {{26196, "(&C)改变机器参考点..."},
+                                                     {26199, "(&T)去废嵌线..."},
+                                                     {27060, "(&F)改变旋转的默认值..."},
+                                                     {23366, "(&B)改变桥公式"},
+                                                     {27054, "(&T)改变模板桥公式"},
+                                                     {27076, "(&I)改变缺刻公式"}};
+  std::vector<qb::menuitem> items = options->items;
+  for (const auto& [id, text] : wanted) {
+    const qb::menuitem* item = qb::desk::findmenuitem(items, id);
+    ASSERT_NE(item, nullptr) << id;
+    EXPECT_EQ(item->text, text);
+  }
 }
 
 TEST_F(MfgViewCommands, TheNickFormulaRestartsTheCurrentTool) {
