@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/fold/foldchanges.h"
 #include "core/fold/foldpool.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
@@ -93,6 +94,8 @@ void setperspective3d(zdoc_tag* doc, z3dcamera* camera, int flag, float r) {
   placeeye(camera);
   camera->perspective = static_cast<int16_t>(flag != 0 ? 1 : 0);
   setviewmatrix(camera);
+  // The frames' fitted view angles were worked out for the old distance.
+  invalidateframezoom(doc);
   const float limit = r <= 0.5001f ? 0.5235988f : 0.82f;
   if (camera->viewangle > limit) camera->viewangle = limit;
   camera->viewangleinuse = camera->viewangle;

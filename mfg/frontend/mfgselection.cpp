@@ -342,6 +342,21 @@ int CMfgFrontParts::RepeatGridBars(int value, CKMPlotHint* hint) {
   return repeated;
 }
 
+int CMfgFrontParts::PickElements(const CCoord& at, float tolerance, int mode, int maskfirst, int masklast,
+                                 CKMPlotHint* hint) {
+  (void)tolerance, (void)mode, (void)hint;
+  if (maskfirst == 0 && masklast == 0) return selection.DragStart(at.x, at.y, &typefilter);
+  const CMfgSelMask mask(maskfirst, masklast);
+  return selection.DragStart(at.x, at.y, &mask);
+}
+
+int CMfgFrontParts::SelectElementsInBox(const CCoord& a, const CCoord& b, float tolerance, int mode, int maskfirst,
+                                        int masklast, CKMPlotHint* hint) {
+  (void)tolerance, (void)mode, (void)maskfirst, (void)masklast, (void)hint;
+  selection.WindowSelect(a.x, a.y, b.x, b.y);
+  return 0;
+}
+
 bool CMfgFrontParts::PickRubberElement(const CCoord& at, float tolerance) {
   if (view_ == nullptr || view_->GetZDoc() == nullptr) return false;
   zcoord_tag point = at.ToCore();

@@ -136,6 +136,12 @@ class CMfgFrontParts : public CMfgViewParts {
   void PaintElements(CGWnd* window, qb::DeviceContext* dc) override { selection.Paint(window, dc); }
   void PaintLabels(CGWnd* window, qb::DeviceContext* dc) override;
   bool PickRubberElement(const CCoord& at, float tolerance) override;
+  // A pick goes to the selection's drag start under the kind range asked
+  // for (the type filter when none); a box to its window selection.
+  int PickElements(const CCoord& at, float tolerance, int mode, int maskfirst, int masklast,
+                   CKMPlotHint* hint) override;
+  int SelectElementsInBox(const CCoord& a, const CCoord& b, float tolerance, int mode, int maskfirst, int masklast,
+                          CKMPlotHint* hint) override;
   zselitemref* CollectElementRefs() override { return selection.CollectRefs(); }
   void SwitchRubberGroup(const zselitemref* ref) override;
   int RepeatGridBars(int value, CKMPlotHint* hint) override;

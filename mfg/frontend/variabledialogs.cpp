@@ -2,10 +2,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "app/cadview.h"
 #include "app/geommgr.h"
+#include "app/desdoc.h"
+#include "app/kmapp.h"
 #include "app/kmdoc.h"
+#include "app/mfgdoc.h"
 #include "app/msgboxes.h"
 #include "app/plothint.h"
 #include "core/lang/message.h"
@@ -218,8 +222,24 @@ MfgBlockRunner& blockrunner() {
   return runner;
 }
 
+// The designs opened from the layout's one-ups show its knives too: their
+// views are drawn again with the layout's.
+void updatelayoutviews(CKMView* view) {
+  CKMDoc* layout = view->GetDocument();
+  if (layout == nullptr) return;
+  layout->updateallviews(nullptr);
+  std::vector<CKMDoc*> open;
+  if (CKMApp* app = GetKMApp()) app->CollectOpenDocuments(&open);
+  for (CKMDoc* doc : open) {
+    auto* design = dynamic_cast<CDesDoc*>(doc);
+    if (design != nullptr && design != layout && design->GetOwningLayout() != nullptr &&
+        static_cast<CKMDoc*>(design->GetOwningLayout()) == layout)
+      design->updateallviews(nullptr);
+  }
+}
+
 void finish(CKMView* view) {
-  if (view->GetDocument() != nullptr) view->GetDocument()->updateallviews(nullptr);
+  updatelayoutviews(view);
   iclearknifeerrlines();
   view->SetItemList(kHighlightList, nullptr, 0, 0);
   if (view->GetZDoc() != nullptr) {
@@ -242,7 +262,7 @@ bool RemoveDoubleKnives(CKMView* view) {
     if (ShowAppMessageBox(std::string(qb::res::string(22371)), qb::kBoxYesNo, view->handle()) != qb::kAnswerYes)
       return false;
     iundodoubleknife(doc);
-    if (view->GetDocument() != nullptr) view->GetDocument()->updateallviews(nullptr);
+    updatelayoutviews(view);
     return true;
   }
   CDoubleKnifeRemoval options(nullptr, "");

@@ -197,6 +197,7 @@ class CISequenceOneups {
   int16_t undoopen;
 
  private:
+  zitemtree* nearestoneup(zcoord_tag point, float tolerance);
   void renumber(zitemtree* oneup, int from, int to, int delta, int number);
 };
 

@@ -7,15 +7,21 @@
 #include <cstring>
 #include <vector>
 
+#include "core/geom/primitives.h"
+#include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/mfg/tempoutput.h"
 #include "core/model/doc.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemnumbers.h"
+#include "core/model/nearitem.h"
+#include "core/model/search.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
 #include "core/model/undo.h"
 #include "core/model/undorecords.h"
 #include "mfg/stripping/sequence.h"
@@ -57,6 +63,51 @@ float growth(const zsize_tag& oneup, const zsize_tag& knife) {
   u.ymin = std::min(u.ymin, knife.ymin);
   u.ymax = std::max(u.ymax, knife.ymax);
   return (u.xmax - u.xmin + u.ymax - u.ymin) - (oneup.xmax - oneup.xmin + oneup.ymax - oneup.ymin);
+}
+
+// The first one-up on the search's way down from L1 (entry 1).
+zitemtree* oneupofsearch(const zsearch* state) {
+  for (int k = 2; k <= state->top; ++k)
+    if (state->nodes[k] != nullptr && isoneup(state->nodes[k])) return state->nodes[k];
+  return nullptr;
+}
+
+// The extent of the lines and curves of each one-up of L1 in the layout's
+// coordinates, as the layout's kind filters them; a one-up without any has
+// no entry. A one-up's box alone would take in its texts and marks too.
+std::vector<std::pair<zitemtree*, zsize_tag>> oneuplineextents(zdoc_tag* doc, const zenviron& l1) {
+  std::vector<std::pair<zitemtree*, zsize_tag>> out;
+  zseldata filter;
+  iinitseldata_impl(&filter);
+  if (doc != nullptr && doc->docmode == 6) makeseltyperange(&filter, 0);
+  zsearch* state = nullptr;
+  startnearsearch(&l1, nullptr, 0.005f, &filter, 0, &identitytrans, 1, &state);
+  zitem* item = nullptr;
+  while (state != nullptr) {
+    nextnearitem(&state, &item);
+    if (item == nullptr) break;
+    zitemtree* oneup = item->type == ITEM_LINE || item->type == ITEM_BEZIER ? oneupofsearch(state) : nullptr;
+    if (oneup != nullptr) {
+      zsize_tag e{};
+      itemextent(doc, item, 0, &e);
+      if (e.xmin < UNSETEXTENT) {
+        auto at = std::find_if(out.begin(), out.end(), [&](const auto& p) { return p.first == oneup; });
+        if (at == out.end()) out.emplace_back(oneup, e);
+        else unionextent(&e, &at->second);
+      }
+    }
+    ideleteitem_impl(&item);
+  }
+  if (state != nullptr) endsearch(&state);
+  idelseldata_impl(&filter);
+  clearmsg();
+  return out;
+}
+
+const zsize_tag* extentof(const std::vector<std::pair<zitemtree*, zsize_tag>>& extents, const zitemtree* oneup) {
+  for (const auto& p : extents)
+    if (p.first == oneup) return &p.second;
+  return nullptr;
 }
 
 }  // namespace
@@ -116,16 +167,51 @@ void CISequenceOneups::CloseUndo() {
   undoopen = 0;
 }
 
+// The one-up of L1 holding the line nearest to the point within the
+// tolerance; none when no one-up's line comes that near.
+zitemtree* CISequenceOneups::nearestoneup(zcoord_tag point, float tolerance) {
+  zseldata filter;
+  // Lines, arcs and curves only: texts, construction lines and dimensions
+  // are not what a one-up is picked by.
+  parsetypeset(&filter, document != nullptr && document->docmode == 6 ? "0,9,100.." : "0..2,100..", nullptr);
+  zlineitem* probe = newlinexy(point.x, point.y, point.x, point.y);
+  zsearch* state = nullptr;
+  startnearsearch(&l1env, probe, tolerance, &filter, 0, &identitytrans, 1, &state);
+  zitemtree* best = nullptr;
+  float bestsq = tolerance * tolerance;
+  zitem* item = nullptr;
+  while (state != nullptr) {
+    nextnearitem(&state, &item);
+    if (item == nullptr) break;
+    zitemtree* oneup = nullptr;
+    for (int k = 2; k <= state->top && oneup == nullptr; ++k)
+      if (state->nodes[k] != nullptr && isoneup(state->nodes[k])) oneup = state->nodes[k];
+    const float d = iitemdistsq_impl(item, point);
+    ideleteitem_impl(&item);
+    if (oneup != nullptr && (d < bestsq || (d <= bestsq && best == nullptr))) {
+      bestsq = d;
+      best = oneup;
+    }
+  }
+  if (state != nullptr) endsearch(&state);
+  zitem* p = probe;
+  ideleteitem_impl(&p);
+  idelseldata_impl(&filter);
+  clearmsg();
+  return best;
+}
+
 int CISequenceOneups::PickOneup(zcoord_tag point, float tolerance, zitemtree** node) {
   if (node != nullptr) *node = nullptr;
   if (l1env.node == nullptr) return 0;
-  zitemtree* found = nullptr;
-  foreachsectionentry(l1env.node, [&](zitemtree* n) {
-    if (found != nullptr || !isoneup(n) || isextentempty(&n->extent)) return;
-    if (point.x >= n->extent.xmin - tolerance && point.x <= n->extent.xmax + tolerance &&
-        point.y >= n->extent.ymin - tolerance && point.y <= n->extent.ymax + tolerance)
-      found = n;
-  });
+  zitemtree* found = nearestoneup(point, tolerance);
+  // Failing a line, the first one-up whose lines' box holds the point.
+  if (found == nullptr)
+    for (const auto& [n, e] : oneuplineextents(document, l1env))
+      if (point.x >= e.xmin && point.x <= e.xmax && point.y >= e.ymin && point.y <= e.ymax) {
+        found = n;
+        break;
+      }
   if (found == nullptr) return 0;
   if (node != nullptr) *node = found;
   return found->firstnum;
@@ -134,8 +220,10 @@ int CISequenceOneups::PickOneup(zcoord_tag point, float tolerance, zitemtree** n
 zitem* CISequenceOneups::OneupExtents() {
   zitem* head = nullptr;
   if (l1env.node == nullptr) return nullptr;
+  const auto extents = oneuplineextents(document, l1env);
   foreachsectionentry(l1env.node, [&](zitemtree* n) {
-    if (!isoneup(n) || isextentempty(&n->extent)) return;
+    const zsize_tag* lines = isoneup(n) ? extentof(extents, n) : nullptr;
+    if (lines == nullptr) return;
     char name[16];
     std::snprintf(name, sizeof name, "N%d", n->firstnum / 100);
     std::fill(n->header->name, n->header->name + sizeof n->header->name, ' ');
@@ -143,7 +231,7 @@ zitem* CISequenceOneups::OneupExtents() {
               n->header->name);
     zitem* item = sectionitemfromnode(n);
     if (item == nullptr) return;
-    assection(item)->extent = n->extent;
+    assection(item)->extent = *lines;
     assection(item)->itemnum = static_cast<uint16_t>(n->firstnum);
     item->next = nullptr;
     appenditem(&head, item);
@@ -163,15 +251,12 @@ void CISequenceOneups::CollectKnifeSections() {
 
 void CISequenceOneups::PlaceKnifeSections() {
   if (l1env.node == nullptr) return;
-  std::vector<zitemtree*> oneups;
-  foreachsectionentry(l1env.node, [&](zitemtree* n) {
-    if (isoneup(n) && !isextentempty(&n->extent)) oneups.push_back(n);
-  });
+  const auto oneups = oneuplineextents(document, l1env);
   for (zknife* k = knives; k != nullptr; k = k->next) {
     float best = 1e10f;
     int target = 0;
-    for (zitemtree* o : oneups) {
-      const float g = growth(o->extent, k->node->extent);
+    for (const auto& [o, extent] : oneups) {
+      const float g = growth(extent, k->node->extent);
       if (g < best) {
         best = g;
         target = o->firstnum + 1;

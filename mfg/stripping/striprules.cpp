@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/geom/curves.h"
+#include "core/geom/fillets.h"
 #include "core/geom/itemends.h"
 #include "core/geom/mergechains.h"
 #include "core/geom/points.h"
@@ -175,18 +176,57 @@ void addhooks(const zsize_tag* extent, const zhookparams* params, zitem* last) {
   const float a = (cross ? 90.0f : params->angle) * kPi / 180.0f;
   const zcoord_tag tip{end.x + std::cos(a) * params->length * t.x + std::sin(a) * params->length * n.x,
                        end.y + std::cos(a) * params->length * t.y + std::sin(a) * params->length * n.y};
-  zcoord_tag from = end;
+  // The pieces made here are copies of the rule's last piece without its
+  // bridges (the copy shares them: the share is given back).
+  auto piece = [&]() {
+    zlineitem* c = asline(icopyitem_impl(last));
+    c->next = nullptr;
+    setitembridges(nullptr, c);
+    c->bridgeset = 0;
+    return c;
+  };
+  zlineitem* leg = piece();
+  makegeomline(&end, &tip, &leg->geom);
+  zitem* after = last->next;
+  zitem* tail = last;
+  auto link = [&](zitem* i) {
+    tail->next = i;
+    tail = i;
+  };
+  // Bends set apart (bridge kind 4) are never bridged themselves.
+  const bool apart = params->type == 2 || params->type == 4;
+  zgeomline round{};
+  if (params->radius > kSame && filletgeomlines(&asline(last)->geom, &leg->geom, params->radius, &round) != 0) {
+    zlineitem* bend = piece();
+    bend->geom = round;
+    if (apart) bend->bridgekind = 4;
+    link(bend);
+    if (cross) {
+      // The other side of the cross piece is rounded alike: the bend
+      // mirrored across the rule's line at its end.
+      auto mirror = [&](float* x, float* y) {
+        const float dx = *x - end.x, dy = *y - end.y;
+        const float along = dx * t.x + dy * t.y, across = dx * n.x + dy * n.y;
+        *x = end.x + along * t.x - across * n.x;
+        *y = end.y + along * t.y - across * n.y;
+      };
+      zlineitem* other = piece();
+      other->geom = round;
+      mirror(&other->geom.startx, &other->geom.starty);
+      mirror(&other->geom.endx, &other->geom.endy);
+      mirror(&other->geom.centrex, &other->geom.centrey);
+      other->geom.sweep = -other->geom.sweep;
+      if (apart) other->bridgekind = 4;
+      link(other);
+    }
+  }
   // A cross piece runs through the rule's end, the hook length either way.
-  if (cross) from = zcoord_tag{end.x - params->length * n.x, end.y - params->length * n.y};
-  zlineitem* leg = asline(icopyitem_impl(last));
-  leg->next = nullptr;
-  leg->bridge = nullptr;
-  leg->bridgeset = 0;
-  makegeomline(&from, &tip, &leg->geom);
-  // Bends of a radius are the blend service's; a square hook is kept until
-  // then.
-  leg->next = last->next;
-  last->next = leg;
+  if (cross) {
+    const zcoord_tag from{end.x - params->length * n.x, end.y - params->length * n.y};
+    makegeomline(&from, &tip, &leg->geom);
+  }
+  link(leg);
+  leg->next = after;
 }
 
 void absorbshortends(zitem** run) {

@@ -1,5 +1,8 @@
 // The subtype combo: the named subtypes of both catalogues (the user's
 // name first), numbers typed, unnamed numbers, and the range message.
+#include <QComboBox>
+#include <QLineEdit>
+
 #include "ui/controls/subtypecombo.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +79,10 @@ TEST_F(SubtypeCombo, ANumberAbove100IsRefusedWithTheRange) {
   combo_.settext("150");
   EXPECT_EQ(combo_.CurrentNumber(), 150);
   EXPECT_FALSE(combo_.OnKillFocus());
+  auto* q = qobject_cast<QComboBox*>(combo_.widget());
+  ASSERT_TRUE(q != nullptr && q->lineEdit() != nullptr);
+  EXPECT_EQ(q->lineEdit()->selectedText().toStdString(), "150") << "the refused number is selected whole";
+  EXPECT_EQ(q->maxVisibleItems(), 20);
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_NE(boxes_[0].find("0"), std::string::npos);
   EXPECT_NE(boxes_[0].find("100"), std::string::npos);

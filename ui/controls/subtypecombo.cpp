@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <QComboBox>
+#include <QLineEdit>
+
 #include "app/msgboxes.h"
 #include "app/options.h"
 #include "defaults/catalogue/catalogtables.h"
@@ -66,6 +69,8 @@ void CSubtypeComboBox::Fill(const CSubtypeCatalog* user, const CSubtypeCatalog* 
     if (name.empty() && installed != nullptr) name = installed->SubtypeName(i);
     if (!name.empty()) addstring(EntryText(i, name));
   }
+  // The list drops down far enough for twenty entries before it scrolls.
+  if (auto* c = qobject_cast<QComboBox*>(widget())) c->setMaxVisibleItems(20);
 }
 
 int CSubtypeComboBox::NumberOf(int index) const {
@@ -80,6 +85,8 @@ bool CSubtypeComboBox::CheckRange() {
   std::snprintf(message, sizeof message, std::string(qb::res::string(24153)).c_str(), 0, 100);
   ShowAppMessageBox(message, qb::kBoxOk | qb::kBoxIconInformation, qb::kNoWindow);
   setfocus();
+  // The number refused is selected whole, ready to be typed over.
+  if (auto* c = qobject_cast<QComboBox*>(widget()); c != nullptr && c->lineEdit() != nullptr) c->lineEdit()->selectAll();
   return false;
 }
 

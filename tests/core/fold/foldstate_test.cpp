@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "core/fold/camera3d.h"
+#include "core/fold/foldchanges.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/helpers3d.h"
 #include "core/model/sectiontree.h"
@@ -197,6 +198,16 @@ TEST_F(Camera, ViewAnglesAreClampedByThePerspectiveValue) {
   setperspective3d(doc_, &cam_, 1, 0.6f);
   EXPECT_LT(cam_.distance, 70.0f);
   EXPECT_NEAR(std::tan(cam_.viewangle / 2) * cam_.distance, std::tan(0.1) * 140.0, 1e-2);
+}
+
+TEST_F(Camera, SettingThePerspectiveAsksEveryAnimationToFitItsFramesAgain) {
+  z3danimation* a = newanimation(doc_, 0);
+  z3danimation* b = newanimation(doc_, 1);
+  a->viewstate = 1;
+  b->viewstate = 3;
+  setperspective3d(doc_, &cam_, 0, 0.0f);
+  EXPECT_EQ(a->viewstate, 0);
+  EXPECT_EQ(b->viewstate, 0);
 }
 
 TEST_F(Camera, AClearFlagKeepsASetDistanceAndPlacesTheEye) {

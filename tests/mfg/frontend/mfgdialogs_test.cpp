@@ -11,6 +11,8 @@
 #include "defaults/catalogue/appstate.h"
 #include "defaults/catalogue/catalogs.h"
 #include "frontendfixture.h"
+#include "platform/base/resources.h"
+#include "platform/qt/menus.h"
 #include "tests/app/layoutoverlay.h"
 #include "iface/overlays.h"
 #include "defaults/catalogue/nicks.h"
@@ -457,6 +459,27 @@ TEST_F(MfgViewCommands, TheSelectionMaskAndItemLabelsAreKeptByTheView) {
   EXPECT_NEAR(parts->labelsize, 5.08f, 1e-5f);
 }
 
+TEST(MfgMenu, TheLayoutsOptionsOfferTheFormulaAndSettingsDialogs) {
+  const qb::menubar* bar = qb::res::menu(426);
+  ASSERT_NE(bar, nullptr);
+  const qb::menuitem* options = nullptr;
+  for (const qb::menuitem& top : bar->items)
+    if (top.text == "(&O)选项") options = &top;
+  ASSERT_NE(options, nullptr);
+  const std::pair<uint32_t, const char*> wanted[] = {{26196, "(&C)改变机器参考点..."},
+                                                     {26199, "(&T)去废嵌线..."},
+                                                     {27060, "(&F)改变旋转的默认值..."},
+                                                     {23366, "(&B)改变桥公式"},
+                                                     {27054, "(&T)改变模板桥公式"},
+                                                     {27076, "(&I)改变缺刻公式"}};
+  std::vector<qb::menuitem> items = options->items;
+  for (const auto& [id, text] : wanted) {
+    const qb::menuitem* item = qb::desk::findmenuitem(items, id);
+    ASSERT_NE(item, nullptr) << id;
+    EXPECT_EQ(item->text, text);
+  }
+}
+
 TEST_F(MfgViewCommands, TheNickFormulaRestartsTheCurrentTool) {
   {
     CNickFormulasTable table(nullptr, "");
@@ -603,6 +626,31 @@ TEST_F(MfgViewCommands, RefreshingTheElementsDrawsEachAgainAndKeepsThem) {
   EXPECT_TRUE(msgok());
   parts->selection.DeleteAll();
   CMfgElementSelection::ReleaseFreeNodes();
+}
+
+TEST_F(MfgViewCommands, TheViewsRubberPickIsRefusedOnALockedRubberLayer) {
+  CMainFrame* frame = CMainFrame::Get();
+  ASSERT_NE(frame, nullptr);
+  put("ZNOL", 22);
+  uint8_t locks[120] = {};
+  ASSERT_GE(igetlockedlayers(z, locks), 7);
+  locks[7] = 1;
+  isetlockedlayers(z, locks);
+  // Only a pick for rubber elements alone tells of the lock; the view's own
+  // filter and the rule-path kind pick nothing and say nothing.
+  struct Case {
+    int first, last;
+    bool told;
+  };
+  for (const Case& c : {Case{0, 0, false}, Case{100, 100, false}, Case{200, 200, true}}) {
+    frame->setpanetext(0, "");
+    EXPECT_EQ(view.PickElements(CCoord(10, 10), 1.0f, 1, c.first, c.last), 0);
+    const std::string want = c.told ? doc.GetLayerDisplayName(7) + " 层锁着." : std::string();
+    EXPECT_EQ(frame->panetext(0), want) << c.first;
+    clearmsg();
+  }
+  EXPECT_EQ(view.SelectElementsInBox(CCoord(0, 0), CCoord(50, 50), 1.0f, 1, 0, 0), 0);
+  EXPECT_TRUE(MfgFrontParts(&view)->selection.IsEmpty());
 }
 
 TEST_F(MfgViewCommands, APickWithElementsSelectedKeepsThemAndClearingLetsThemGo) {

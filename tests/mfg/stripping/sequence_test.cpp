@@ -479,6 +479,51 @@ TEST_F(SequenceOneupsTest, PicksMoveOneupsAndKnivesFollow) {
   EXPECT_EQ(steps(), 1);
 }
 
+TEST_F(SequenceOneupsTest, APickTakesTheOneupWhoseLineIsNearestBeforeABoxHoldingThePoint) {
+  // Two one-ups overlap: the point lies in both boxes, next to the right
+  // side of the one numbered 200.
+  place(100, 5, 0);
+  place(200, 0, 0);
+  CISequenceOneups tool;
+  ASSERT_EQ(tool.Init(&doc, &view, nullptr), 1);
+  struct Case {
+    zcoord_tag at;
+    int picked;
+  };
+  for (const Case& c : {Case{{9.8f, 5}, 200}, Case{{5.3f, 5}, 100}, Case{{7, 5}, 100}, Case{{15.4f, 5}, 100},
+                        Case{{16, 5}, 0}}) {
+    zitemtree* node = nullptr;
+    EXPECT_EQ(tool.PickOneup(c.at, 0.5f, &node), c.picked) << c.at.x;
+    EXPECT_EQ(node != nullptr, c.picked != 0);
+  }
+  EXPECT_TRUE(msgok());
+  tool.CloseUndo();
+}
+
+TEST_F(SequenceOneupsTest, OneupsAreMeasuredByTheirLinesAlone) {
+  // The first one-up's box reaches far above its lines, as its texts and
+  // marks would make it: its record and the knives' placing keep to the
+  // lines.
+  zitemtree* a = place(100, 0, 0);
+  place(200, 20, 0);
+  a->extent.ymax = 60.0f;
+  knife(150, 0, 30, 10, 30);  // above the first one-up's lines, inside its box
+  CISequenceOneups tool;
+  ASSERT_EQ(tool.Init(&doc, &view, nullptr), 1);
+  zitem* records = tool.OneupExtents();
+  ASSERT_NE(records, nullptr);
+  EXPECT_FLOAT_EQ(assection(records)->extent.ymax, 10.0f);
+  EXPECT_FLOAT_EQ(assection(records)->extent.ymin, 0.0f);
+  idelitemlist_impl(&records);
+  // Nearer the first one-up's lines than the second's: behind the first.
+  tool.CollectKnifeSections();
+  tool.PlaceKnifeSections();
+  EXPECT_EQ(layout(), "100@0,0 101:KNIFE1/1 200@20,0");
+  // A point beside the mark but off the lines picks nothing.
+  EXPECT_EQ(tool.PickOneup({5, 40}, 0.5f, nullptr), 0);
+  tool.CloseUndo();
+}
+
 TEST_F(SequenceOneupsTest, AutoSequenceByCornerAndPattern) {
   // 3 x 2: numbers 100..600 placed in scrambled order.
   const int order[6] = {500, 200, 600, 100, 300, 400};

@@ -2,6 +2,7 @@
 // to a tilted insert and rounded to quarter turns in mode 4, and moving a
 // reference that is no component.
 #include <cmath>
+#include <string>
 
 #include "core/model/itemextent.h"
 #include "mfg/stripping/stripcomtool.h"
@@ -22,15 +23,16 @@ class StripComToolTest : public StripTest {
     return head;
   }
   // A square insert of side 20 turned by the angle (degrees) about (50, 50).
-  void insert(float degrees) {
-    zitemtree* hole = addsection(make(":FSTRIP:STRIPIN"), "H1", 100, 950);
+  void insert(float degrees, int number = 100, float dx = 0) {
+    const std::string name = "H" + std::to_string(number / 100);
+    zitemtree* hole = addsection(make(":FSTRIP:STRIPIN"), name.c_str(), number, 950);
     const float a = degrees * 3.14159265f / 180, c = std::cos(a), s = std::sin(a);
     const float pts[4][2] = {{-10, -10}, {10, -10}, {10, 10}, {-10, 10}};
     for (int i = 0; i < 4; ++i) {
       const int j = (i + 1) % 4;
       additemnode(&doc,
-                  line(100 * (i + 1), 50 + c * pts[i][0] - s * pts[i][1], 50 + s * pts[i][0] + c * pts[i][1],
-                       50 + c * pts[j][0] - s * pts[j][1], 50 + s * pts[j][0] + c * pts[j][1]),
+                  line(100 * (i + 1), 50 + dx + c * pts[i][0] - s * pts[i][1], 50 + s * pts[i][0] + c * pts[i][1],
+                       50 + dx + c * pts[j][0] - s * pts[j][1], 50 + s * pts[j][0] + c * pts[j][1]),
                   hole, nullptr);
     }
     updateancestors(hole);
@@ -52,6 +54,29 @@ TEST_F(StripComToolTest, OutsideEveryInsertFollowsTheCursor) {
   EXPECT_NEAR(e.xmin, 200, 1e-4);
   EXPECT_NEAR(e.ymin, 200, 1e-4);
   idelitemlist_impl(&placed);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(StripComToolTest, OverlappingInsertsUnderTheCursorGuideNothing) {
+  insert(0);
+  insert(0, 200, 15);
+  zitem* items = pinitems();
+  CIStripCom tool;
+  ASSERT_EQ(tool.PrepareAdd(&doc, items, nullptr, 1), 1);
+  idelitemlist_impl(&items);
+  struct Case {
+    zcoord_tag at;
+    int result;
+  };
+  // In both inserts; in the first alone; in neither.
+  for (const Case& c : {Case{{57, 50}, 6}, Case{{45, 41}, -1}, Case{{200, 200}, 5}}) {
+    zitem* placed = nullptr;
+    zcoord_tag at = c.at;
+    const int r = tool.GetDragLines(&at, 1, 1, &placed, nullptr);
+    if (c.result > 0) EXPECT_EQ(r, c.result) << at.x;
+    else EXPECT_LT(r, 5) << at.x;
+    idelitemlist_impl(&placed);
+  }
   EXPECT_TRUE(msgok());
 }
 

@@ -78,6 +78,53 @@ TEST_F(StripRuleTest, HooksOnlyAtTheBordersThePlacementNames) {
   }
 }
 
+TEST_F(StripRuleTest, HookBendsJoinTheRuleToItsLegAndCrossPiecesAreRoundedBothSides) {
+  const zsize_tag extent{0, 100, 0, 100};
+  zhookparams hooks{};
+  hooks.placement = 3;
+  hooks.length = 5;
+  hooks.angle = 90;
+  hooks.radius = 1;
+  struct Case {
+    int type;
+    int pieces;       // rule, bends, leg
+    int bridgekind;   // of the bends
+  };
+  for (const Case& c : {Case{1, 3, 0}, Case{2, 3, 4}, Case{3, 4, 0}, Case{4, 4, 4}}) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type);
+    hooks.type = c.type;
+    // A rule ending on the right border: the hook turns down (LTA 0).
+    zitem* rule = line(0, 50, 50, 100, 50, 93);
+    addhooks(&extent, &hooks, rule);
+    ASSERT_EQ(length(rule), c.pieces);
+    zcoord_tag e{};
+    itemendpt(rule, &e);
+    EXPECT_NEAR(e.x, 99.0f, 1e-3) << "the rule stops where its bend begins";
+    const zlineitem* bend = asline(rule->next);
+    EXPECT_NEAR(bend->geom.radius, 1.0f, 1e-4);
+    EXPECT_EQ(bend->bridgekind, c.bridgekind);
+    EXPECT_NEAR(bend->geom.endy, 49.0f, 1e-3);
+    zitem* leg = rule;
+    while (leg->next != nullptr) leg = leg->next;
+    zcoord_tag ls{}, le{};
+    itemstartpt(leg, &ls);
+    itemendpt(leg, &le);
+    EXPECT_NEAR(le.x, 100.0f, 1e-3);
+    EXPECT_NEAR(le.y, 45.0f, 1e-3);
+    if (c.type >= 3) {
+      // The second bend turns up, and the cross piece spans both sides.
+      const zlineitem* other = asline(rule->next->next);
+      EXPECT_NEAR(other->geom.starty, 50.0f, 1e-3);
+      EXPECT_NEAR(other->geom.endy, 51.0f, 1e-3);
+      EXPECT_EQ(other->bridgekind, c.bridgekind);
+      EXPECT_NEAR(ls.y, 55.0f, 1e-3);
+    } else {
+      EXPECT_NEAR(ls.y, 49.0f, 1e-3) << "the leg starts where the bend ends";
+    }
+    idelitemlist_impl(&rule);
+  }
+}
+
 TEST_F(StripRuleTest, StoredRunsMergeShortCollinearEnds) {
   make(":STRIP");
   zitem* run = line(0, 0, 0, 1.5f, 0, 93);
