@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <list>
 
 #include "app/cadview.h"
 #include "app/kmapp.h"
@@ -19,6 +20,7 @@
 #include "iface/viewpaint.h"
 #include "platform/qt/qtdc.h"
 #include "platform/qt/window.h"
+#include "ui/common/util/viewitemstore.h"
 
 namespace {
 
@@ -157,9 +159,57 @@ void CGWnd::OnPaint() {
   if (w == nullptr) return;
   qb::desk::PaintDC pdc(*w);
   Paint(&pdc.dc(), &pdc.paintrect());
-  // The selection highlight, the current tool's paint and the view's item
-  // lists come with the tools that own them.
-  if (CCadView* view = GetCadView()) view->PaintExtras(this, &pdc.dc());
+  CCadView* view = GetCadView();
+  if (view == nullptr) return;
+  // The view's own extras carry the tool's paint and its fill list; a
+  // close-up shows the core's extra items and the fill list itself.
+  view->PaintExtras(this, &pdc.dc());
+  if (!viewbound(GetZView())) return;
+  // A close-up of a folded model magnifies the model alone.
+  if (IsCloseUp() && GetView() != nullptr && GetView()->Is3DView()) return;
+  if (IsCloseUp()) {
+    const zview_tag* z = GetZView();
+    if (z->extlist1 != nullptr || z->extlist2 != nullptr) DrawExtraItems(&pdc.dc(), &pdc.paintrect());
+  }
+  // What the tools and dialogs keep in the view's lists is painted again
+  // with every uncovered part of the window.
+  DrawViewLists(&pdc.dc());
+  if (IsCloseUp()) DrawFillList(&pdc.dc());
+}
+
+void CGWnd::DrawViewLists(qb::DeviceContext* dc, bool toollists) {
+  CCadView* view = GetCadView();
+  if (dc == nullptr || view == nullptr) return;
+  CViewItemStore* store = view->GetItemStore();
+  if (store == nullptr) return;
+  auto list = [&](int kind) { return store->GetPlainList(kind); };
+  DrawCircleLists(dc, view->GetCircleLists(15));
+  DrawPenLists(dc, view->GetPenLists(14));
+  if (toollists) {
+    DrawItemsWithEndMarks(dc, list(1));
+    DrawItemsMagenta(dc, list(0));
+    if (list(0) != nullptr && (list(6) != nullptr || list(7) != nullptr))
+      DrawEndMarkLists(dc, list(0), list(6), list(7));
+    for (int kind : {9, 12, 2}) DrawItemsMagenta(dc, list(kind));
+    DrawItemsInColor(dc, list(10), qb::rgbcolor(0, 160, 0));
+    DrawItemsInColor(dc, list(8), view->GetListColor());
+  } else {
+    DrawItemsMagenta(dc, list(12));
+  }
+  if (const std::vector<CCoord>* markers = store->GetMarkers(0)) DrawMarkers(dc, *markers);
+  // A keyed set's key is the colour its markers are drawn in.
+  if (std::list<CViewItemStore::markergroup>* groups = store->GetMarkerGroups(1); groups != nullptr && !groups->empty()) {
+    std::vector<CPointSetNode> sets(groups->size());
+    size_t k = 0;
+    for (const CViewItemStore::markergroup& g : *groups) {
+      sets[k].color = static_cast<qb::colorref>(g.key);
+      sets[k].count = static_cast<int>(g.points.size());
+      sets[k].points = g.points.data();
+      sets[k].next = k + 1 < sets.size() ? &sets[k + 1] : nullptr;
+      ++k;
+    }
+    DrawPointSets(dc, sets.data());
+  }
 }
 
 void CGWnd::SetBackgroundColor(qb::colorref color) {
@@ -503,7 +553,7 @@ void CGWnd::DrawItemsInColor(qb::DeviceContext* dc, const zitem* list, qb::color
   qb::dcpen pen;
   pen.color = color;
   dc->selectpen(pen);
-  dc->setrop(qb::dcrop::maskpen);
+  dc->setrop(qb::dcrop::copy);
   DrawHints(dc, list, false);
   dc->selectpen(saved);
   dc->setrop(rop);
@@ -673,7 +723,7 @@ void CGWnd::DrawCircleLists(qb::DeviceContext* dc, const CCircleListNode* nodes)
     qb::dcpen pen;
     pen.color = n->color;
     dc->selectpen(pen);
-    dc->setrop(qb::dcrop::maskpen);
+    dc->setrop(qb::dcrop::copy);
     zitem* circles = nullptr;
     iCircleItems(radius, n->items, &circles);
     DrawHints(dc, circles, false);
@@ -696,7 +746,7 @@ void CGWnd::DrawPenLists(qb::DeviceContext* dc, const CPenListNode* nodes) {
     pen.width = n->width;
     if (n->width > 1) pen.style = qb::kPenSolid | qb::kPenGeometric;
     dc->selectpen(pen);
-    dc->setrop(qb::dcrop::maskpen);
+    dc->setrop(qb::dcrop::copy);
     DrawHints(dc, n->items, false);
   }
   dc->selectpen(saved);

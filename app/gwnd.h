@@ -89,6 +89,12 @@ class CGWnd {
   void Paint(qb::DeviceContext* dc, const qb::winrect* area = nullptr);
   // The window's paint: the document, then the overlays.
   void OnPaint();
+  // The overlays of the view's item lists, in the paint's order: circle and
+  // pen lists, the tool lists with their end marks, the magenta, green and
+  // list-colour lists, the markers and the point sets. Without the tool
+  // lists only those a redraw hint always repaints: list 12, the circle and
+  // pen lists, the markers and the point sets.
+  void DrawViewLists(qb::DeviceContext* dc, bool toollists = true);
   int LastPaintResult() const { return lastpaint_; }
   void SetBackgroundColor(qb::colorref color);
   qb::colorref BackgroundColor() const { return background_; }
