@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <list>
 
 #include "app/cadview.h"
@@ -10,8 +11,10 @@
 #include "core/lang/longstr.h"
 #include "core/model/item.h"
 #include "core/model/view.h"
+#include "core/model/work.h"
 #include "core/style/dimdraw.h"
 #include "iface/chains.h"
+#include "iface/display3d.h"
 #include "iface/documents.h"
 #include "iface/drags.h"
 #include "iface/foldsegments.h"
@@ -68,13 +71,29 @@ void CGWnd::ScaleToFit(zdoc_tag* doc, zview_tag* view, bool withborder) {
 
 // ---- world and device
 
+void CGWnd::refreshtransform() const {
+  if (!TransformFollowsCamera()) return;
+  auto* self = const_cast<CGWnd*>(this);
+  zdoc_tag* doc = self->GetZDoc();
+  zview_tag* view = self->GetZView();
+  if (doc == nullptr || view == nullptr) return;
+  // A conversion answers a question; the caller's pending message stays
+  // what it was.
+  char code[sizeof gwork->messagecode];
+  std::memcpy(code, gwork->messagecode, sizeof code);
+  iget3dplottrans(doc, view, &wnddata_);
+  std::memcpy(gwork->messagecode, code, sizeof code);
+}
+
 CCoord CGWnd::WorldToDevice(const CCoord& w) const {
+  refreshtransform();
   const ztransform_tag& t = wnddata_.transform;
   return CCoord((t.m11 * w.x + t.m12 * w.y + t.tx) / kPixel,
                 static_cast<float>(wnddata_.height) - (t.m21 * w.x + t.m22 * w.y + t.ty) / kPixel);
 }
 
 void CGWnd::WorldToDeviceD(double x, double y, double* outx, double* outy) const {
+  refreshtransform();
   const ztransform_tag& t = wnddata_.transform;
   *outx = (t.m11 * x + t.m12 * y + t.tx) / kPixelD;
   *outy = wnddata_.height - (t.m21 * x + t.m22 * y + t.ty) / kPixelD;
@@ -92,6 +111,7 @@ float CGWnd::WorldToDeviceLength(double length) const {
 }
 
 CCoord CGWnd::DeviceToWorld(const CCoord& d) const {
+  refreshtransform();
   const ztransform_tag& t = wnddata_.transform;
   const float u = d.x * kPixel - t.tx;
   const float v = (static_cast<float>(wnddata_.height) - d.y) * kPixel - t.ty;
@@ -100,6 +120,7 @@ CCoord CGWnd::DeviceToWorld(const CCoord& d) const {
 }
 
 void CGWnd::DeviceToWorldD(double x, double y, double* outx, double* outy) const {
+  refreshtransform();
   const ztransform_tag& t = wnddata_.transform;
   const double u = x * kPixelD - t.tx;
   const double v = (wnddata_.height - y) * kPixelD - t.ty;

@@ -73,6 +73,9 @@ class CGWnd {
   virtual zview_tag* GetZView() = 0;
   virtual bool IsCloseUp() = 0;
   virtual void SetPaintSelection(void* selection) { paintselection_ = selection; }
+  // A window whose plot transform follows a camera (a folded model's view)
+  // has it brought up to date before every conversion.
+  virtual bool TransformFollowsCamera() const { return false; }
 
   // ---- world and device
   CCoord WorldToDevice(const CCoord& world) const;
@@ -146,9 +149,12 @@ class CGWnd {
   static int ArcSegments(int r, float sweep);
 
  protected:
-  zwnddata_tag wnddata_{};
+  // Mutable: the conversions of a camera-driven window refresh its
+  // transform first.
+  mutable zwnddata_tag wnddata_{};
 
  private:
+  void refreshtransform() const;
   void drawarc(qb::DeviceContext* dc, const zgeomline& g, bool& needmove, bool continuous);
   void drawcircle6(qb::DeviceContext* dc, const CCoord& world);
   void drawbezier(qb::DeviceContext* dc, const zitem* item, bool& needmove, bool continuous);
