@@ -1,10 +1,13 @@
 #include "app/plothint.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "app/cadview.h"
 #include "app/gwnd.h"
 #include "core/model/selitems.h"
+#include "core/model/view.h"
+#include "iface/appsettings.h"
 #include "iface/items.h"
 #include "iface/plothints.h"
 #include "iface/viewpaint.h"
@@ -48,14 +51,28 @@ void CKMPlotHint::Apply(CGWnd* window) {
     return;
   }
   if (record_.extents != nullptr) {
-    const int m = EffectiveMargin();
+    int m = EffectiveMargin();
+    int below = m;
+    // Rule labels stand beside their rules, beyond the rules' extents: a
+    // label placed above needs its height and a half on three sides.
+    const zview_tag* z = window->GetZView();
+    if (z != nullptr && z->plot.options.rulelabelmode != 0) {
+      float height = 0.0f, spacing = 0.0f;
+      uint8_t parallel = 0, above = 0, generic = 0;
+      igetrulelabels(&height, &parallel, &spacing, &above, &generic);
+      const int labels = above != 0 ? static_cast<int>(height * 1.5 / 0.28999999165534973)
+                                    : static_cast<int>(height / 0.29f + 5.0f);
+      m = std::max(m, labels);
+      below = above != 0 ? std::max(below, 5) : m;
+    }
     counts.lastmargin = m;
+    counts.lastbottom = below;
     for (const zboxnode* n = record_.extents; n != nullptr; n = n->next) {
       qb::winrect r = window->WorldToDeviceRect(CFRect(n->box));
       r.left -= m;
       r.top -= m;
       r.right += m;
-      r.bottom += m;
+      r.bottom += below;
       w->invalidaterect(&r, true);
       ++counts.invalidated;
     }

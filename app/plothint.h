@@ -55,5 +55,6 @@ struct plothintcounts {
   int invalidated = 0;
   int itemrepaints = 0;
   int lastmargin = 0;
+  int lastbottom = 0;
 };
 plothintcounts& PlotHintCounts();
