@@ -219,7 +219,8 @@ void CGWnd::DrawViewLists(qb::DeviceContext* dc, bool toollists) {
   }
   if (const std::vector<CCoord>* markers = store->GetMarkers(0)) DrawMarkers(dc, *markers);
   // A keyed set's key is the colour its markers are drawn in.
-  if (std::list<CViewItemStore::markergroup>* groups = store->GetMarkerGroups(1); groups != nullptr && !groups->empty()) {
+  const std::list<CViewItemStore::markergroup>* groups = store->GetMarkerGroups(1);
+  if (groups != nullptr && !groups->empty()) {
     std::vector<CPointSetNode> sets(groups->size());
     size_t k = 0;
     for (const CViewItemStore::markergroup& g : *groups) {
