@@ -365,6 +365,12 @@ void CKMView::onupdate(qb::desk::View* sender, intptr_t hint, void* hintobject) 
   for (CZoomWnd* w : closeups_) w->invalidate(true);
 }
 
+void CKMView::SetPaintSelection(void* selection) {
+  CGWnd::SetPaintSelection(selection);
+  for (CZoomWnd* w : closeups_)
+    if (w != nullptr) w->SetPaintSelection(selection);
+}
+
 void CKMView::PaintExtras(CGWnd* window, qb::DeviceContext* dc) {
   if (window != this || dc == nullptr || coredoc_ == nullptr) return;
   // The preview of a text being written, filled in its colour, under the

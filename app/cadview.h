@@ -302,6 +302,9 @@ class CKMView : public qb::desk::View, public CCadView {
   // the start-up plotting style turns them off (decided as the window is
   // made).
   virtual bool Is3DView() const { return false; }
+  bool TransformFollowsCamera() const override { return Is3DView(); }
+  // The close-ups paint with the same selection.
+  void SetPaintSelection(void* selection) override;
   bool DisplaysScrollBars() const { return scrollbars_; }
   bool ScrollBarsEnabled() const { return scrollenabled_; }
   // The current style of the plotting style table made the view's own

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <list>
 
 #include "app/cadview.h"
 #include "app/kmapp.h"
@@ -9,8 +11,10 @@
 #include "core/lang/longstr.h"
 #include "core/model/item.h"
 #include "core/model/view.h"
+#include "core/model/work.h"
 #include "core/style/dimdraw.h"
 #include "iface/chains.h"
+#include "iface/display3d.h"
 #include "iface/documents.h"
 #include "iface/drags.h"
 #include "iface/foldsegments.h"
@@ -19,6 +23,7 @@
 #include "iface/viewpaint.h"
 #include "platform/qt/qtdc.h"
 #include "platform/qt/window.h"
+#include "ui/common/util/viewitemstore.h"
 
 namespace {
 
@@ -66,13 +71,29 @@ void CGWnd::ScaleToFit(zdoc_tag* doc, zview_tag* view, bool withborder) {
 
 // ---- world and device
 
+void CGWnd::refreshtransform() const {
+  if (!TransformFollowsCamera()) return;
+  auto* self = const_cast<CGWnd*>(this);
+  zdoc_tag* doc = self->GetZDoc();
+  zview_tag* view = self->GetZView();
+  if (doc == nullptr || view == nullptr) return;
+  // A conversion answers a question; the caller's pending message stays
+  // what it was.
+  char code[sizeof gwork->messagecode];
+  std::memcpy(code, gwork->messagecode, sizeof code);
+  iget3dplottrans(doc, view, &wnddata_);
+  std::memcpy(gwork->messagecode, code, sizeof code);
+}
+
 CCoord CGWnd::WorldToDevice(const CCoord& w) const {
+  refreshtransform();
   const ztransform_tag& t = wnddata_.transform;
   return CCoord((t.m11 * w.x + t.m12 * w.y + t.tx) / kPixel,
                 static_cast<float>(wnddata_.height) - (t.m21 * w.x + t.m22 * w.y + t.ty) / kPixel);
 }
 
 void CGWnd::WorldToDeviceD(double x, double y, double* outx, double* outy) const {
+  refreshtransform();
   const ztransform_tag& t = wnddata_.transform;
   *outx = (t.m11 * x + t.m12 * y + t.tx) / kPixelD;
   *outy = wnddata_.height - (t.m21 * x + t.m22 * y + t.ty) / kPixelD;
@@ -90,6 +111,7 @@ float CGWnd::WorldToDeviceLength(double length) const {
 }
 
 CCoord CGWnd::DeviceToWorld(const CCoord& d) const {
+  refreshtransform();
   const ztransform_tag& t = wnddata_.transform;
   const float u = d.x * kPixel - t.tx;
   const float v = (static_cast<float>(wnddata_.height) - d.y) * kPixel - t.ty;
@@ -98,6 +120,7 @@ CCoord CGWnd::DeviceToWorld(const CCoord& d) const {
 }
 
 void CGWnd::DeviceToWorldD(double x, double y, double* outx, double* outy) const {
+  refreshtransform();
   const ztransform_tag& t = wnddata_.transform;
   const double u = x * kPixelD - t.tx;
   const double v = (wnddata_.height - y) * kPixelD - t.ty;
@@ -157,9 +180,58 @@ void CGWnd::OnPaint() {
   if (w == nullptr) return;
   qb::desk::PaintDC pdc(*w);
   Paint(&pdc.dc(), &pdc.paintrect());
-  // The selection highlight, the current tool's paint and the view's item
-  // lists come with the tools that own them.
-  if (CCadView* view = GetCadView()) view->PaintExtras(this, &pdc.dc());
+  CCadView* view = GetCadView();
+  if (view == nullptr) return;
+  // The view's own extras carry the tool's paint and its fill list; a
+  // close-up shows the core's extra items and the fill list itself.
+  view->PaintExtras(this, &pdc.dc());
+  if (!viewbound(GetZView())) return;
+  // A close-up of a folded model magnifies the model alone.
+  if (IsCloseUp() && GetView() != nullptr && GetView()->Is3DView()) return;
+  if (IsCloseUp()) {
+    const zview_tag* z = GetZView();
+    if (z->extlist1 != nullptr || z->extlist2 != nullptr) DrawExtraItems(&pdc.dc(), &pdc.paintrect());
+  }
+  // What the tools and dialogs keep in the view's lists is painted again
+  // with every uncovered part of the window.
+  DrawViewLists(&pdc.dc());
+  if (IsCloseUp()) DrawFillList(&pdc.dc());
+}
+
+void CGWnd::DrawViewLists(qb::DeviceContext* dc, bool toollists) {
+  CCadView* view = GetCadView();
+  if (dc == nullptr || view == nullptr) return;
+  CViewItemStore* store = view->GetItemStore();
+  if (store == nullptr) return;
+  auto list = [&](int kind) { return store->GetPlainList(kind); };
+  DrawCircleLists(dc, view->GetCircleLists(15));
+  DrawPenLists(dc, view->GetPenLists(14));
+  if (toollists) {
+    DrawItemsWithEndMarks(dc, list(1));
+    DrawItemsMagenta(dc, list(0));
+    if (list(0) != nullptr && (list(6) != nullptr || list(7) != nullptr))
+      DrawEndMarkLists(dc, list(0), list(6), list(7));
+    for (int kind : {9, 12, 2}) DrawItemsMagenta(dc, list(kind));
+    DrawItemsInColor(dc, list(10), qb::rgbcolor(0, 160, 0));
+    DrawItemsInColor(dc, list(8), view->GetListColor());
+  } else {
+    DrawItemsMagenta(dc, list(12));
+  }
+  if (const std::vector<CCoord>* markers = store->GetMarkers(0)) DrawMarkers(dc, *markers);
+  // A keyed set's key is the colour its markers are drawn in.
+  const std::list<CViewItemStore::markergroup>* groups = store->GetMarkerGroups(1);
+  if (groups != nullptr && !groups->empty()) {
+    std::vector<CPointSetNode> sets(groups->size());
+    size_t k = 0;
+    for (const CViewItemStore::markergroup& g : *groups) {
+      sets[k].color = static_cast<qb::colorref>(g.key);
+      sets[k].count = static_cast<int>(g.points.size());
+      sets[k].points = g.points.data();
+      sets[k].next = k + 1 < sets.size() ? &sets[k + 1] : nullptr;
+      ++k;
+    }
+    DrawPointSets(dc, sets.data());
+  }
 }
 
 void CGWnd::SetBackgroundColor(qb::colorref color) {
@@ -503,7 +575,7 @@ void CGWnd::DrawItemsInColor(qb::DeviceContext* dc, const zitem* list, qb::color
   qb::dcpen pen;
   pen.color = color;
   dc->selectpen(pen);
-  dc->setrop(qb::dcrop::maskpen);
+  dc->setrop(qb::dcrop::copy);
   DrawHints(dc, list, false);
   dc->selectpen(saved);
   dc->setrop(rop);
@@ -673,7 +745,7 @@ void CGWnd::DrawCircleLists(qb::DeviceContext* dc, const CCircleListNode* nodes)
     qb::dcpen pen;
     pen.color = n->color;
     dc->selectpen(pen);
-    dc->setrop(qb::dcrop::maskpen);
+    dc->setrop(qb::dcrop::copy);
     zitem* circles = nullptr;
     iCircleItems(radius, n->items, &circles);
     DrawHints(dc, circles, false);
@@ -696,7 +768,7 @@ void CGWnd::DrawPenLists(qb::DeviceContext* dc, const CPenListNode* nodes) {
     pen.width = n->width;
     if (n->width > 1) pen.style = qb::kPenSolid | qb::kPenGeometric;
     dc->selectpen(pen);
-    dc->setrop(qb::dcrop::maskpen);
+    dc->setrop(qb::dcrop::copy);
     DrawHints(dc, n->items, false);
   }
   dc->selectpen(saved);

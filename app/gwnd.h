@@ -73,6 +73,9 @@ class CGWnd {
   virtual zview_tag* GetZView() = 0;
   virtual bool IsCloseUp() = 0;
   virtual void SetPaintSelection(void* selection) { paintselection_ = selection; }
+  // A window whose plot transform follows a camera (a folded model's view)
+  // has it brought up to date before every conversion.
+  virtual bool TransformFollowsCamera() const { return false; }
 
   // ---- world and device
   CCoord WorldToDevice(const CCoord& world) const;
@@ -89,6 +92,12 @@ class CGWnd {
   void Paint(qb::DeviceContext* dc, const qb::winrect* area = nullptr);
   // The window's paint: the document, then the overlays.
   void OnPaint();
+  // The overlays of the view's item lists, in the paint's order: circle and
+  // pen lists, the tool lists with their end marks, the magenta, green and
+  // list-colour lists, the markers and the point sets. Without the tool
+  // lists only those a redraw hint always repaints: list 12, the circle and
+  // pen lists, the markers and the point sets.
+  void DrawViewLists(qb::DeviceContext* dc, bool toollists = true);
   int LastPaintResult() const { return lastpaint_; }
   void SetBackgroundColor(qb::colorref color);
   qb::colorref BackgroundColor() const { return background_; }
@@ -140,9 +149,12 @@ class CGWnd {
   static int ArcSegments(int r, float sweep);
 
  protected:
-  zwnddata_tag wnddata_{};
+  // Mutable: the conversions of a camera-driven window refresh its
+  // transform first.
+  mutable zwnddata_tag wnddata_{};
 
  private:
+  void refreshtransform() const;
   void drawarc(qb::DeviceContext* dc, const zgeomline& g, bool& needmove, bool continuous);
   void drawcircle6(qb::DeviceContext* dc, const CCoord& world);
   void drawbezier(qb::DeviceContext* dc, const zitem* item, bool& needmove, bool continuous);

@@ -9,6 +9,7 @@
 
 class CCadView;
 class CGWnd;
+class CViewItemStore;
 struct zitem;
 
 class CKMPlotHint {
@@ -40,6 +41,9 @@ class CKMPlotHint {
   bool palettechanged = false;
 
  private:
+  // Draws or invalidates the view's lists that the overlay action names.
+  void applyoverlayaction(CGWnd* window, CViewItemStore* store);
+
   CCadView* owner_;
   zplothints record_{};
 };
@@ -51,5 +55,6 @@ struct plothintcounts {
   int invalidated = 0;
   int itemrepaints = 0;
   int lastmargin = 0;
+  int lastbottom = 0;
 };
 plothintcounts& PlotHintCounts();

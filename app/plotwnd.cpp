@@ -2,6 +2,7 @@
 
 #include "app/cadview.h"
 #include "app/kmdoc.h"
+#include "core/lang/message.h"
 #include "iface/documents.h"
 #include "iface/geometry.h"
 #include "iface/viewpaint.h"
@@ -29,7 +30,12 @@ void CKMPlotWnd::SetDocument(CKMDoc* document, bool withselection, CKMView* sour
   idestroyview(&coreview_);
   iinitview(&coreview_);
   if (source != nullptr) icopyview(source->GetZView(), &coreview_);
-  else if (document->GetZDoc()->rootsection != nullptr) iinitdocview(document->GetZDoc(), &coreview_);
+  else if (document->GetZDoc()->rootsection != nullptr) {
+    iinitdocview(document->GetZDoc(), &coreview_);
+    // Drawn as the document's current plotting asks, not the bare defaults.
+    isetupcurrplotsd(document->GetZDoc(), &coreview_, 0);
+    clearmsg();
+  }
   FitToWindow();
 }
 

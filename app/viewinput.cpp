@@ -9,6 +9,7 @@
 
 #include "app/msgboxes.h"
 #include "app/cadview.h"
+#include "defaults/catalogue/formats.h"
 #include "app/closeups.h"
 #include "app/kmapp.h"
 #include "app/kmdoc.h"
@@ -325,6 +326,13 @@ void CKMView::onactivateview(bool activate, qb::desk::View* activated, qb::desk:
   if (activate) {
     if (stage_ == nullptr) oninitialupdate();
     active_ = true;
+    // Lengths typed and shown while this view is active are in its
+    // document's unit.
+    if (const float scale = GetZDoc() != nullptr ? GetUnitScale() : 0.0f; scale > 0.0f) {
+      CUnitsFormatDefaults units(nullptr, "");
+      units.SetNumber("Units", scale);
+      units.WriteAppSettings();
+    }
     RebuildAccelerators();
     RebuildPalette(0);
     if (stage_ != nullptr) stage_->Activate(kindchanged);

@@ -26,6 +26,7 @@
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
 #include "platform/qt/qtdc.h"
+#include "ui/common/util/viewitemstore.h"
 
 namespace {
 
@@ -152,6 +153,67 @@ TEST(CadView, ExtendedItemsReachTheWindowMaskedAndTheContextRestored) {
   const zwnddata_tag* w = view->GetWndData();
   EXPECT_NEAR(w->visxmax - w->visxmin, (200 - 10 + 4) * 0.29f, 0.3f);
   EXPECT_NEAR(w->visymax - w->visymin, (150 - 20 + 2) * 0.29f, 0.3f);
+  childobject.destroywindow();
+  frame.destroywindow();
+  qb::desk::pumpmessages();
+  iclosetemporarydesign(design);
+}
+
+// Pixels of exactly the colour within two pixels of a design point.
+int colournear(CKMView* view, float x, float y, uint32_t rgb) {
+  const QImage picture = view->picture();
+  const CCoord p = view->WorldToDevice(CCoord(x, y));
+  int n = 0;
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -2; dx <= 2; ++dx) {
+      const int u = static_cast<int>(p.x) + dx, v = static_cast<int>(p.y) + dy;
+      if (u >= 0 && v >= 0 && u < picture.width() && v < picture.height())
+        n += (picture.pixel(u, v) & 0xFFFFFF) == rgb;
+    }
+  return n;
+}
+
+// What a tool or dialog keeps in the view's lists stays on the screen
+// through every repaint, drawn over a black background too, and goes with
+// the list.
+TEST(CadView, TheViewsListsArePaintedWithTheWindow) {
+  CMainFrame frame;
+  ASSERT_TRUE(frame.loadframe(128, qb::kStyleOverlappedWindow, qb::kFrameAddToTitle, nullptr,
+                              qb::winrect{0, 0, 1000, 800}));
+  qb::desk::Document doc;
+  CKMView viewobject;
+  qb::desk::MdiChild childobject;
+  ASSERT_TRUE(childobject.createchild(&frame, &viewobject, &doc, "BOX.QRD", qb::winrect{0, 0, 400, 300}));
+  CKMView* view = &viewobject;
+  zdoc_tag* design = inewtemporarydesign();
+  view->SetCoreDocument(design);
+  int failed = -1;
+  view->RunCommand("FROM 0,0 TO 100,50", &failed);
+  ASSERT_EQ(failed, 0);
+  const qb::winrect client = view->clientrect();
+  view->SetWindowSize(client.width(), client.height());
+  view->ScaleToFit(view->GetZDoc(), view->GetZView(), false);
+  view->SetBackgroundColor(qb::rgbcolor(0, 0, 0));
+  auto line = [](float x1, float y1, float x2, float y2) {
+    zitem* l = nullptr;
+    const zcoord_tag from{x1, y1}, to{x2, y2};
+    iadditemtolist_impl(&l, &from, &to);
+    return l;
+  };
+  constexpr uint32_t kMagenta = 0xFF00FF, kGreen = 0x00A000;
+  view->SetItemList(0, line(0, 50, 100, 0), 0, 0);
+  view->SetItemList(14, line(0, 25, 100, 25), kGreen, 1);
+  view->Invalidate(true);
+  view->UpdateWindow();
+  EXPECT_GT(colournear(view, 25, 37.5f, kMagenta), 0) << "the tool list in magenta";
+  EXPECT_GT(colournear(view, 50, 25, kGreen) + colournear(view, 80, 25, kGreen), 0) << "the pen list in its colour";
+  // Cleared with the other tool lists: repainted without it.
+  view->GetItemStore()->ClearKind(5);
+  view->UpdateWindow();
+  EXPECT_EQ(colournear(view, 25, 37.5f, kMagenta), 0);
+  view->GetItemStore()->ClearKind(14);
+  view->UpdateWindow();
+  EXPECT_EQ(colournear(view, 80, 25, kGreen), 0);
   childobject.destroywindow();
   frame.destroywindow();
   qb::desk::pumpmessages();

@@ -31,6 +31,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
 #include "core/model/view.h"
+#include "defaults/catalogue/formats.h"
 #include "defaults/catalogue/startup.h"
 #include "defaults/catalogue/nicks.h"
 #include "core/model/work.h"
@@ -1285,3 +1286,22 @@ TEST_F(DesignWindows, ASecondViewCopiesTheDisplayOfTheViewActiveWhenItIsMade) {
 }
 
 }  // namespace
+
+// Switching between a metric and an inch design switches the program's
+// unit with the active view, so that lengths are typed and shown in the
+// unit of the design being worked on.
+TEST_F(DesignWindows, TheActiveViewGivesTheProgramItsUnit) {
+  CKMView* metric = newview();
+  CKMView* inch = newview();
+  ASSERT_NE(metric, nullptr);
+  ASSERT_NE(inch, nullptr);
+  metric->GetZDoc()->unitscale = 1.0f;
+  inch->GetZDoc()->unitscale = 25.4f;
+  auto unit = [] { return CUnitsFormatDefaults(nullptr, "").GetFloat("Units"); };
+  for (CKMView* v : {inch, metric, inch}) {
+    for (CKMView* other : {metric, inch}) other->onactivateview(false, v, other);
+    v->onactivateview(true, v, nullptr);
+    EXPECT_FLOAT_EQ(unit(), v->GetZDoc()->unitscale);
+  }
+  inch->onactivateview(false, metric, inch);
+}

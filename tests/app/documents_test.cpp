@@ -19,6 +19,8 @@
 #include "buildpaths.h"
 #include "app/corecalls.h"
 #include "app/corestreams.h"
+#include "iface/appsettings.h"
+#include "core/model/view.h"
 #include "ui/common/materialdlg.h"
 #include "app/designwindow.h"
 #include "app/filelocks.h"
@@ -416,6 +418,26 @@ TEST_F(Documents, HintsRepaintWhatChanged) {
     h.Apply(mine);
     EXPECT_EQ(PlotHintCounts().lastmargin, c.used) << c.margin;
   }
+  // Shown rule labels stand beside their rules: the margin makes room for
+  // labels of 2.9 (10 pixels), on three sides when they are placed above.
+  float height = 0, spacing = 0;
+  uint8_t parallel = 0, above = 0, generic = 0;
+  igetrulelabels(&height, &parallel, &spacing, &above, &generic);
+  mine->GetZView()->plot.options.rulelabelmode = 1;
+  struct Labels {
+    int above, margin, bottom;
+  } labels[] = {{0, 15, 15}, {1, 15, 5}};
+  for (const Labels& l : labels) {
+    isetrulelabels(2.9f, parallel, spacing, l.above, generic);
+    CKMPlotHint h(mine);
+    zsize_tag e{0, 10, 0, 10};
+    iaddplothintsextent(h.GetHintRecord(), &e);
+    h.Apply(mine);
+    EXPECT_EQ(PlotHintCounts().lastmargin, l.margin) << l.above;
+    EXPECT_EQ(PlotHintCounts().lastbottom, l.bottom) << l.above;
+  }
+  isetrulelabels(height, parallel, spacing, above, generic);
+  mine->GetZView()->plot.options.rulelabelmode = 0;
   // Items of an owner-only hint are repainted in the owner's view only;
   // overlay actions 5 and 6 do nothing.
   PlotHintCounts() = {};

@@ -372,6 +372,36 @@ TEST_F(Running3DApp, TheQualityButtonShowsTheLevelAndOpensThePopUpByHovering) {
   EXPECT_TRUE(blank());
 }
 
+// The overlays of a folded model follow its camera: a conversion after the
+// camera moved works with the camera's present transform and leaves a
+// pending message as it was.
+TEST_F(Running3DApp, ConversionsOfA3DWindowFollowItsCamera) {
+  C3DDoc* doc = openempty3d();
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<C3DView*>(doc->GetFirstKMView());
+  ASSERT_NE(view, nullptr);
+  qb::desk::pumpmessages();
+  zwnddata_tag* data = view->GetWndData();
+  ASSERT_GT(data->width, 0);
+  // An empty model's camera stands nowhere yet: put it at a distance.
+  view->GetZView()->camera.distance = 1000.0f;
+  zwnddata_tag expected = *data;
+  iget3dplottrans(view->GetZDoc(), view->GetZView(), &expected);
+  clearmsg();
+  ASSERT_NE(std::memcmp(&expected.transform, &data->transform, sizeof expected.transform), 0)
+      << "the camera's move changes the plot transform";
+  setmsg("XYZ123");
+  const CCoord d = view->WorldToDevice(CCoord(10, 20));
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "XYZ123");
+  clearmsg();
+  EXPECT_EQ(std::memcmp(&expected.transform, &data->transform, sizeof expected.transform), 0);
+  const CCoord back = view->DeviceToWorld(d);
+  EXPECT_NEAR(back.x, 10.0f, 1e-3f);
+  EXPECT_NEAR(back.y, 20.0f, 1e-3f);
+  EXPECT_TRUE(app_->CloseDocument(doc, false));
+  clearmsg();
+}
+
 TEST_F(Running3DApp, TheMouseMovesTheCameraOfA3DWindowUnlessItsBackgroundIsLinedUp) {
   C3DDoc* doc = openempty3d();
   ASSERT_NE(doc, nullptr);

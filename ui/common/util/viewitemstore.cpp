@@ -144,9 +144,11 @@ void CViewItemStore::FreeList(int kind) {
 
 void CViewItemStore::ClearKind(int kind) {
   if (kind == 5) {
+    // What the three lists covered is invalidated while they still exist
+    // and repainted once they are gone.
     if (owner_ != nullptr) {
       CKMPlotHint hint(owner_);
-      hint.GetHintRecord()->redrawall = 1;
+      hint.overlayaction = 10;
       redraw(hint);
     }
     for (int k : {7, 6, 0}) idelitemlist(&slot(k));
