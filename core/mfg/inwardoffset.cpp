@@ -132,17 +132,17 @@ void mergecandidates(zitemgroup** kept, zitemgroup* cands, float t) {
   }
 }
 
-zitemgroup* repairwithgaps(const zitem* f, float d, float t) {
+// Each variant is merged into what is kept so far (the plain offset's
+// groups first), so a later variant is judged against the earlier ones.
+void repairwithgaps(zitemgroup** kept, const zitem* f, float d, float t) {
   static const float steps[3][2] = {{0.5f, 0.5f}, {0.7f, 0.3f}, {0.6f, 0.4f}};
-  zitemgroup* kept = nullptr;
   for (const auto& st : steps) {
     zitem* c = copychain(f);
     if (offsetchain(st[0] * d, 1, 1, &c) != 0) freechain(&c);
     if (c != nullptr && offsetchain(st[1] * d, 1, 1, &c) != 0) freechain(&c);
     clearpending();
-    mergecandidates(&kept, groupsof(c), t);
+    mergecandidates(kept, groupsof(c), t);
   }
-  return kept;
 }
 
 zitemgroup* repairraw(const zitem* s, zitemtree* source, float d, float t) {
@@ -265,7 +265,7 @@ bool offsetloopinward(zitem** chain, float d) {
   keepgroupsinside(source, &groups);
   if (groupsarea(groups) < 0.75f * area || failed) {
     if (hasgaps) {
-      mergecandidates(&groups, repairwithgaps(f, d, t), t);
+      repairwithgaps(&groups, f, d, t);
     } else {
       freeitemgroups(groups);
       groups = repairraw(s, source, d, t);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/geom/chaingroups.h"
 #include "core/geom/itemintersect.h"
 #include "core/mfg/facingwidths.h"
 #include "core/mfg/overlaps.h"
@@ -14,6 +15,7 @@
 #include "core/mfg/laserreport.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/offsets.h"
+#include "core/model/doc.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
 
@@ -233,10 +235,15 @@ bool dropnearitems(const zitem* reference, int mode, float limit, zitem** list) 
 }
 
 int neckoutlinepath(zdoc_tag* doc, zitem** loop, float distance, zlaserprocesserrors* errors) {
-  (void)doc;
   if (loop == nullptr || *loop == nullptr) return 0;
   if (!same(chainstart(*loop), chainend(*loop))) {
-    if (errors != nullptr) addlaserprocesserror(4, copychain(*loop), errors);
+    if (errors != nullptr) {
+      // A report kept for the layout shows the loop where its one-up lies.
+      zdoc_tag* top = doc != nullptr && doc->docchaintop != nullptr ? doc->docchaintop : doc;
+      if (top != doc) addlaserprocesserrorinlayout(top, doc, 4, copychain(*loop), errors);
+      else addlaserprocesserror(4, copychain(*loop), errors);
+      clearpending();
+    }
     return 0;
   }
   float w1 = 0, w2 = 0;
@@ -284,6 +291,11 @@ int neckoutlinepath(zdoc_tag* doc, zitem** loop, float distance, zlaserprocesser
   if (centres != nullptr && centres->next != nullptr) checkitemlistoverlap(0.025f, &centres);
   clearpending();
   joinneckends(*loop, centres, b);
+  if (zitemgroup* chains = additemstosection(doc, copychain(centres), 0, kTol)) {
+    freechain(&centres);
+    centres = mergeitemgroups(&chains);
+  }
+  clearpending();
   freechain(loop);
   dropnearitems(centres, 1, e - wmax * 0.5f + 0.001f, &part);
   dropnearitems(part, 2, s, &centres);

@@ -6,19 +6,23 @@
 #include <cmath>
 #include <vector>
 
+#include "core/geom/bezierexpand.h"
 #include "core/geom/itemends.h"
 #include "core/geom/transform.h"
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/bridging.h"
 #include "core/mfg/outputrecords.h"
+#include "core/mfg/reseq.h"
 #include "core/mfg/samplecuts.h"
 #include "core/mfg/samplegeom.h"
 #include "core/mfg/toolpaths.h"
+#include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/sectiontree.h"
+#include "korvid/context.h"
 
 using namespace samplegeom;
 
@@ -139,13 +143,16 @@ void makeperfpaths(const zsampleparams* settings, const zenviron* sectionenv) {
   });
   if (runs[0] == nullptr && runs[1] == nullptr && runs[2] == nullptr) return;
   const float cutback = settings != nullptr ? settings->perfcutback : 0.0f;
+  const zdoc_tag* cur = getcurdoc();
+  const float unit = cur != nullptr ? cur->unitscale : 25.4f;
   zitem* all = nullptr;
   for (int r = 0; r < 3; ++r) {
     if (runs[r] == nullptr) continue;
     dropitems(&runs[r], [](const zitem* i) { return lengthof(i) < kTol; });
     insertgaplinks(&runs[r]);
-    sequenceitemlist(&runs[r], true);
+    reseqlines(0, unit, &runs[r]);
     dropitems(&runs[r], [](const zitem* i) { return rulecode(i) == 0; });
+    expandbeziers(sectionenv->document, &runs[r]);
     joincollinearitems(0, nullptr, 0.0254f, &runs[r]);
     trimperfends(runs[r], r == 0 ? cutback : cutback * 0.5f);
     iappitemlist_impl(runs[r], &all);

@@ -9,6 +9,7 @@
 #include "../model/designfixture.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
+#include "core/mfg/laserpaths.h"
 #include "core/mfg/laserreport.h"
 #include "core/mfg/outgroups.h"
 #include "core/model/doc.h"
@@ -185,6 +186,36 @@ TEST_F(LaserReportLayout, ChainsOfADesignFiledWhereItsFirstOneUpShowsThem) {
   EXPECT_NEAR(asline(chain)->geom.starty, 21, 1e-4);
   freelaserprocesserrors(&report);
   EXPECT_EQ(laserreportcount(&report), 0);
+}
+
+TEST_F(LaserReportLayout, AnOpenCutOutOfAOneUpIsReportedWhereTheOneUpLies) {
+  oneup("BOX", 40, 20);
+  zdoc_tag* design = nullptr;
+  foreachsectionentry(sec(":L1"), [&](zitemtree* n) {
+    if (design == nullptr && n->header != nullptr && n->header->placement != nullptr)
+      design = n->header->placement->document;
+  });
+  ASSERT_NE(design, nullptr);
+  ASSERT_EQ(design->docchaintop, &doc);
+  zlaserprocesserrors report;
+  initlaserprocesserrors(&report);
+  *laserreportextent(&report) = {0, 100, 0, 100};
+  zlineitem* a = newlinexy(1, 1, 5, 1);
+  zlineitem* b = newlinexy(5, 1, 5, 4);
+  a->typecode = b->typecode = 100;
+  a->next = b;
+  zitem* open = a;
+  EXPECT_EQ(neckoutlinepath(design, &open, -0.5f, &report), 0);
+  ASSERT_EQ(laserreportcount(&report), 1);
+  EXPECT_EQ(laserreportcode(&report, 0), 4);
+  const zitem* chain = laserreportchain(&report, 0);
+  ASSERT_NE(chain, nullptr);
+  EXPECT_NEAR(asline(chain)->geom.startx, 41, 1e-4);
+  EXPECT_NEAR(asline(chain)->geom.starty, 21, 1e-4);
+  // The caller's loop stays where it was.
+  EXPECT_FLOAT_EQ(asline(open)->geom.startx, 1);
+  idelitemlist_impl(&open);
+  freelaserprocesserrors(&report);
 }
 
 }  // namespace
