@@ -865,6 +865,37 @@ TEST_F(PrintDialog, ThePaperSettingsShowDocumentUnitsAndTheSystemPrintersPaperRe
   EXPECT_EQ(sideup, 0);
 }
 
+// The lengths and stretches are value edits of the printed view: an
+// expression is taken at its value; one that does not evaluate is shown
+// and keeps the page open with nothing taken.
+TEST_F(PrintDialog, ThePaperSettingsTakeExpressionsAndRefuseWhatDoesNotEvaluate) {
+  qb::print::printsettings s;
+  s.paperSize = {210, 297};
+  s.hStretch = s.vStretch = 1;
+  CPrintPaperPage page;
+  page.LoadFromPrintDlg(1, false, s, 0, &view_);
+  bool closedonbad = true;
+  size_t boxesonbad = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    d.setdlgitemtext(3513, "100+20");
+    d.setdlgitemtext(3519, "1/2");
+    d.setdlgitemtext(3514, "2*(");
+    const size_t before = boxes_.size();
+    d.onok();
+    closedonbad = d.result() == qb::kAnswerOk;
+    boxesonbad = boxes_.size() - before;
+    d.setdlgitemtext(3514, "300");
+    d.onok();
+    return qb::kAnswerOk;
+  });
+  ASSERT_EQ(page.domodal(nullptr), qb::kAnswerOk);
+  EXPECT_FALSE(closedonbad);
+  EXPECT_EQ(boxesonbad, 1u);
+  EXPECT_FLOAT_EQ(page.pageWidth, 120);
+  EXPECT_FLOAT_EQ(page.pageHeight, 300);
+  EXPECT_FLOAT_EQ(page.hStretch, 0.5f);
+}
+
 TEST(PaperPage, InchDocumentsShowInchesAndStoreMillimetres) {
   qb::print::printsettings s;
   s.paperSize = {254, 127};
