@@ -81,9 +81,11 @@ zsize_tag windowarea(const zview_tag* view) {
   return zsize_tag{0.0f, s->wnd.width * kPixel, 0.0f, s->wnd.height * kPixel};
 }
 
-// The extent of what the plot shows: the section's items under the filter,
-// mapped through the transform (without its translation when linear).
-bool plotextent(const zenviron* env, const zseldata* filter, const ztransform_tag& transform, zsize_tag* out) {
+// The extent the plot is fitted to: the section's items under the filter,
+// mapped through the transform (without its translation when linear). Not
+// the plot helpers' plotextent, which takes the section's stored extent
+// whole: a filtered plot fits what it draws.
+bool fitextent(const zenviron* env, const zseldata* filter, const ztransform_tag& transform, zsize_tag* out) {
   zsize_tag e{};
   if (env == nullptr || env->node == nullptr || searchextent(env, filter, &e) == 0) {
     clearextent(out);
@@ -210,7 +212,7 @@ void fitplotscale(zplotsetup* setup) {
   ztransform_tag linear = setup->transform;
   linear.tx = linear.ty = 0.0f;
   zsize_tag e{};
-  const bool have = plotextent(setup->env, setup->filter, linear, &e);
+  const bool have = fitextent(setup->env, setup->filter, linear, &e);
   if (!have && !haskey(KEY_WINDOW)) return;
   setup->fitted = true;
   float scale = 1.0f;
@@ -699,7 +701,7 @@ void refreshplotwindow(int mode) {
   const bool changed = width != s->plotwidth || height != s->plotheight;
   if (plotted && changed) {
     zsize_tag extent{};
-    plotextent(&view->workenv, &view->viewfilter, kIdentityTransform, &extent);
+    fitextent(&view->workenv, &view->viewfilter, kIdentityTransform, &extent);
     float ratio = 1.0f, cap = 1.0f;
     if (s->plotwidth > 0.0f && s->plotheight > 0.0f) {
       const float rw = width / s->plotwidth, rh = height / s->plotheight;

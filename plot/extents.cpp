@@ -55,6 +55,14 @@ void cmdrefsextent(const zenviron* env, const zseldata* filter, const ztransform
   if (isextentempty(out)) *out = zsize_tag{0, 0, 0, 0};
 }
 
+void refsextent(const zenviron* env, const zseldata* filter, zselitemref* refs, const ztransform_tag* transform,
+                zsize_tag* out) {
+  zsearch* s = nullptr;
+  startsearch(env, filter, refs, 0, transform, nullptr, 2, &s);
+  walkextent(s, out, false);
+  if (isextentempty(out)) *out = zsize_tag{0, 0, 0, 0};
+}
+
 void nearextent(const zenviron* env, const zseldata* filter, zsize_tag* out) {
   zsearch* s = nullptr;
   startsearch(env, filter, nullptr, 0, nullptr, nullptr, 0, &s);

@@ -16,11 +16,16 @@ struct zdoc_tag;
 struct zitem;
 struct zitemtree;
 struct zsearch;
+struct zselitemref;
 
 // The union of the extents of the items the current command names (section
 // heads and end markers left out); (0, 0, 0, 0) when there are none.
 void cmdrefsextent(const zenviron* env, const zseldata* filter, const ztransform_tag* transform, const void* layers,
                    zsize_tag* out);
+// The same for the given item references (a plot's ITEMREF list, say); the
+// list stays the caller's.
+void refsextent(const zenviron* env, const zseldata* filter, zselitemref* refs, const ztransform_tag* transform,
+                zsize_tag* out);
 // The union of the extents of the items of the environment's section.
 void nearextent(const zenviron* env, const zseldata* filter, zsize_tag* out);
 // The union of the extents of a design's items and sections under the

@@ -35,6 +35,7 @@
 #include "korvid/viewmarkers.h"
 #include "plot/channels.h"
 #include "plot/epsfplot.h"
+#include "plot/extents.h"
 #include "plot/imageplot.h"
 #include "plot/itemdraw.h"
 #include "plot/markers.h"
@@ -159,7 +160,15 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
   if (gwork->devicekind != 0 && overlays && msgok()) {
     if (options->dieoverlay && mfgdoc && hassection(doc, "DIE")) {
       zsize_tag e = ch->extent;
-      diearea(doc, nullptr, transform, &e);
+      if (items != nullptr) {
+        // A plot of named items shows the die holes among those items only.
+        zsize_tag named{};
+        refsextent(env, filter, items, transform, &named);
+        e = {std::max(e.xmin, named.xmin), std::min(e.xmax, named.xmax), std::max(e.ymin, named.ymin),
+             std::min(e.ymax, named.ymax)};
+      } else {
+        diearea(doc, nullptr, transform, &e);
+      }
       drawdieholes(doc, view, ch, transform, &e);
       items = nullptr;
     }

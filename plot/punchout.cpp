@@ -279,10 +279,10 @@ void punchsection(const zpunchops* device, const ztransform_tag* transform, zsel
   autoplace(&place);
   const ztransform_tag t = place.transform;
   if (device != nullptr && device->wantsextent && msgok()) {
-    zsize_tag near, e;
-    nearextent(env, selection, &near);
-    if (isextentempty(&near)) e = zsize_tag{0, 0, 0, 0};
-    else itransextent_impl(&t, &near, &e);
+    // The extent of what the walk below punches: the free words of PUNch
+    // name its device, so the selection and the window give the items.
+    zsize_tag e;
+    refsextent(env, selection, nullptr, &t, &e);
     if (device->setreal != nullptr) {
       device->setreal(device->context, 1501, e.xmin);
       device->setreal(device->context, 1502, e.ymin);

@@ -18,6 +18,7 @@ constexpr uint32_t kWidth = 3513, kHeight = 3514, kLeft = 2717, kRight = 2718, k
                    kStartX = 1022, kStartY = 1023, kHStretch = 3519, kVStretch = 3520;
 constexpr uint32_t kPosition = 2122, kStyle = 3521, kSide = 3522, kConstruction = 3523;
 constexpr uint32_t kSideDefault = 21537;
+constexpr uint32_t kEdits[10] = {kWidth, kHeight, kLeft, kRight, kTop, kBottom, kStartX, kStartY, kHStretch, kVStretch};
 
 struct position {
   const char* text;
@@ -60,7 +61,8 @@ void CPrintPaperPage::PositionJustification(int index, int* h, int* v) {
 }
 
 void CPrintPaperPage::LoadFromPrintDlg(float u, bool systemprinter, const qb::print::printsettings& s,
-                                       int construction) {
+                                       int construction, CCadView* view) {
+  view_ = view;
   unitScale = u > 0 && std::isfinite(u) ? u : 1.0f;
   isWindowsPrinter = systemprinter;
   pageWidth = s.paperSize.x / unitScale;
@@ -95,18 +97,19 @@ void CPrintPaperPage::StoreToPrintDlg(qb::print::printsettings* s, int* construc
 
 bool CPrintPaperPage::oninitdialog() {
   settext(std::string(qb::res::string(kSheetCaption)));
-  struct field {
-    uint32_t id;
-    float value;
-    bool printers;
-  };
-  for (const field& f : {field{kWidth, pageWidth, true}, field{kHeight, pageHeight, true}, field{kLeft, marginLeft, true},
-                         field{kRight, marginRight, true}, field{kTop, marginTop, true},
-                         field{kBottom, marginBottom, true}, field{kStartX, startX, false},
-                         field{kStartY, startY, false}, field{kHStretch, hStretch, false},
-                         field{kVStretch, vStretch, false}}) {
-    setdlgitemtext(f.id, shown(f.value));
-    if (auto* e = dynamic_cast<qb::desk::Edit*>(getdlgitem(f.id))) e->setreadonly(f.printers && isWindowsPrinter);
+  const float values[10] = {pageWidth, pageHeight, marginLeft, marginRight, marginTop,
+                            marginBottom, startX, startY, hStretch, vStretch};
+  for (int k = 0; k < 10; ++k) {
+    CValueEdit& e = edits_[k];
+    // The page reads every edit itself on OK.
+    if (e.subclassdlgitem(kEdits[k], this)) {
+      e.NoCommitOnFocusLoss();
+      e.SetKeypadLink(0);
+      if (view_ != nullptr) e.SetCadView(view_);
+    }
+    setdlgitemtext(kEdits[k], shown(values[k]));
+    e.SetDirty(0);
+    if (auto* w = dynamic_cast<qb::desk::Edit*>(getdlgitem(kEdits[k]))) w->setreadonly(k < 6 && isWindowsPrinter);
   }
   if (qb::desk::ComboBox* c = combo(this, kPosition)) {
     c->resetcontent();
@@ -136,25 +139,25 @@ bool CPrintPaperPage::oninitdialog() {
   return true;
 }
 
-void CPrintPaperPage::readvalues() {
-  auto value = [this](uint32_t id, float* v) {
-    const std::string s = getdlgitemtext(id);
-    char* end = nullptr;
-    const float f = std::strtof(s.c_str(), &end);
-    if (end != s.c_str() && std::isfinite(f)) *v = f;
-  };
-  if (!isWindowsPrinter) {
-    value(kWidth, &pageWidth);
-    value(kHeight, &pageHeight);
-    value(kLeft, &marginLeft);
-    value(kRight, &marginRight);
-    value(kTop, &marginTop);
-    value(kBottom, &marginBottom);
+bool CPrintPaperPage::readvalues() {
+  float* members[10] = {&pageWidth, &pageHeight, &marginLeft, &marginRight, &marginTop,
+                        &marginBottom, &startX, &startY, &hStretch, &vStretch};
+  float values[10];
+  for (int k = 0; k < 10; ++k) {
+    values[k] = *members[k];
+    // A system printer's size and margins are its own.
+    if (k < 6 && isWindowsPrinter) continue;
+    CValueEdit& e = edits_[k];
+    if (!e.exists()) continue;
+    // A number or an expression of the document, its unit suffixes
+    // included; what does not evaluate is shown and nothing is taken.
+    e.SetDirty(1);
+    int error = 0;
+    const float v = e.GetValue(&error);
+    if (error != 0) return false;
+    if (std::isfinite(v)) values[k] = v;
   }
-  value(kStartX, &startX);
-  value(kStartY, &startY);
-  value(kHStretch, &hStretch);
-  value(kVStretch, &vStretch);
+  for (int k = 0; k < 10; ++k) *members[k] = values[k];
   if (qb::desk::ComboBox* c = combo(this, kPosition)) PositionJustification(c->getcursel(), &hJustification, &vJustification);
   if (qb::desk::ComboBox* c = combo(this, kSide)) {
     const int k = c->getcursel();
@@ -165,9 +168,10 @@ void CPrintPaperPage::readvalues() {
     if (k >= 0) plotStyleName = c->getlbtext(k);
   }
   withConstruction = isdlgbuttonchecked(kConstruction) != 0 ? 1 : 0;
+  return true;
 }
 
 void CPrintPaperPage::onok() {
-  readvalues();
+  if (!readvalues()) return;
   enddialog(qb::kAnswerOk);
 }

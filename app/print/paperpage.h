@@ -10,14 +10,19 @@
 
 #include "app/print/printsettings.h"
 #include "platform/qt/dialog.h"
+#include "ui/controls/valueedit.h"
+
+class CCadView;
 
 class CPrintPaperPage : public qb::desk::Dialog {
  public:
   CPrintPaperPage();
 
   // Takes the print dialog's values (millimetres) for a document of unit
-  // scale u; systemprinter makes size and margins read-only.
-  void LoadFromPrintDlg(float u, bool systemprinter, const qb::print::printsettings& s, int construction);
+  // scale u; systemprinter makes size and margins read-only. The view's
+  // document evaluates what is typed (expressions, unit suffixes).
+  void LoadFromPrintDlg(float u, bool systemprinter, const qb::print::printsettings& s, int construction,
+                        CCadView* view = nullptr);
   // Writes every value back (millimetres).
   void StoreToPrintDlg(qb::print::printsettings* s, int* construction) const;
 
@@ -40,5 +45,10 @@ class CPrintPaperPage : public qb::desk::Dialog {
   float unitScale = 1;
 
  private:
-  void readvalues();
+  // False, the edit's own box shown, when a typed value does not evaluate.
+  bool readvalues();
+
+  CCadView* view_ = nullptr;
+  // Width, height, left, right, top, bottom, start x and y, stretches.
+  CValueEdit edits_[10];
 };

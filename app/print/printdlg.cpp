@@ -496,7 +496,7 @@ void CPrintDlg::OnPaperSettings() {
   if (!UpdateData(true)) return;
   CPrintPaperPage page;
   const float u = view_ != nullptr && view_->GetUnitScale() > 0 ? view_->GetUnitScale() : 1.0f;
-  page.LoadFromPrintDlg(u, settings.printerType == 0, settings, withConstruction);
+  page.LoadFromPrintDlg(u, settings.printerType == 0, settings, withConstruction, view_);
   if (page.domodal(this) == qb::kAnswerOk) page.StoreToPrintDlg(&settings, &withConstruction);
   UpdateData(false);
   Recalculate();

@@ -20,6 +20,7 @@
 #include "iface/overlays.h"
 #include "iface/printgraphics.h"
 #include "iface/viewsettings.h"
+#include "platform/base/codepage.h"
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "platform/qt/controls.h"
@@ -67,6 +68,8 @@ std::string togglelayer(const std::string& text, int p) {
 namespace {
 
 constexpr uint32_t kTemplate = 412, kCreateTemplate = 416;
+// What the layer list tells the dialog of a click on a row.
+constexpr uint32_t kLayerListNotice = 1169;
 constexpr uint32_t kItemList = 2425, kLayerList = 2396, kName = 2395, kCreate = 2391, kDelete = 1199, kNewName = 2401;
 constexpr int kNameChars = 30;
 constexpr uint32_t kPrintItemsCommand = 2410;
@@ -130,11 +133,7 @@ std::string CPrintItems::ItemText(int k) const {
   return std::string();
 }
 
-bool CPrintItems::LayerChecked(int k) const {
-  if (QListWidget* l = listwidget(this, kLayerList))
-    if (QListWidgetItem* i = l->item(k)) return i->checkState() == Qt::Checked;
-  return false;
-}
+bool CPrintItems::LayerChecked(int k) const { return k >= 0 && k < layerlist_.Count() && layerlist_.Row(k).shown != 0; }
 
 std::string CPrintItems::ChosenLayers() const {
   const zprintitem* i = chosen();
@@ -175,17 +174,13 @@ bool CPrintItems::oninitdialog() {
     const int n = order_[static_cast<size_t>(k)];
     if (n < 0 || n >= kOverlaySlots || table->kinds[n] == kUnusedOverlay) continue;
     std::string name(table->names[n], strnlen(table->names[n], sizeof table->names[n]));
-    if (name == "S") name = std::string(qb::res::string(22128));
+    name = name == "S" ? std::string(qb::res::string(22128)) : qb::toutf8(name);
     entries_.push_back(entry{name, n});
   }
-  if (QListWidget* l = listwidget(this, kLayerList)) {
-    l->clear();
-    for (const entry& e : entries_) {
-      auto* row = new QListWidgetItem(QString::fromStdString(e.name));
-      row->setFlags(row->flags() & ~Qt::ItemIsUserCheckable);
-      l->addItem(row);
-    }
-  }
+  layerlist_.Bind(dynamic_cast<qb::desk::ListBox*>(getdlgitem(kLayerList)), this);
+  layerlist_.SetView(view_);
+  layerlist_.Reset();
+  for (const entry& e : entries_) layerlist_.AddLayer(e.name, 0, 0, table->kinds[e.overlay], e.overlay);
   showlayers();
   for (uint32_t id : {kCreate, kDelete})
     if (qb::desk::Window* w = getdlgitem(id)) w->showwindow(qb::kShowHide);
@@ -260,10 +255,7 @@ void CPrintItems::arrange() {
 void CPrintItems::showlayers() {
   const zprintitem* i = chosen();
   shown_ = qb::print::shownlayers(qb::print::itemlayers(i != nullptr ? itemtext(i) : std::string()), order_, count_);
-  if (QListWidget* l = listwidget(this, kLayerList))
-    for (size_t k = 0; k < entries_.size(); ++k)
-      if (QListWidgetItem* row = l->item(static_cast<int>(k)))
-        row->setCheckState(shown_[static_cast<size_t>(entries_[k].overlay)] ? Qt::Checked : Qt::Unchecked);
+  for (const entry& e : entries_) layerlist_.SetShownByLayer(e.overlay, shown_[static_cast<size_t>(e.overlay)] ? 1 : 0);
   applyshown();
 }
 
@@ -315,7 +307,7 @@ void CPrintItems::ClickLayer(int k) {
   if (text.size() >= sizeof item->overlay) return;
   std::memset(item->overlay, 0, sizeof item->overlay);
   std::memcpy(item->overlay, text.data(), text.size());
-  layerschanged_ = true;
+  layerlist_.changed = true;
   showlayers();
 }
 
@@ -352,12 +344,16 @@ void CPrintItems::onok() {
         }
       view_->SwitchToLayer(to);
     }
-    if ((namechanged_ || layerschanged_) && view_->document() != nullptr) view_->document()->setmodified(true);
+    if ((namechanged_ || layerlist_.changed) && view_->document() != nullptr) view_->document()->setmodified(true);
   }
   enddialog(qb::kAnswerOk);
 }
 
 intptr_t CPrintItems::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == kLayerListNotice) {
+    if (wparam == 1) ClickLayer(layerlist_.ClickedRow());
+    return 0;
+  }
   if (message == qb::kMsgCommand && !filling_) {
     const uint32_t id = qb::loword(wparam);
     const uint32_t code = qb::hiword(wparam);
@@ -369,16 +365,25 @@ intptr_t CPrintItems::windowproc(uint32_t message, uintptr_t wparam, intptr_t lp
       onok();
       return 0;
     }
-    if (id == kLayerList && code == qb::kNotifyListSelChange) {
-      if (QListWidget* l = listwidget(this, kLayerList)) ClickLayer(l->currentRow());
-      return 0;
-    }
     if (id == kName && code == qb::kNotifyEditChange) {
       Rename(getdlgitemtext(kName));
       return 0;
     }
   }
   return qb::desk::Dialog::windowproc(message, wparam, lparam);
+}
+
+CLayerListPrItem::CLayerListPrItem() {
+  has_visibility = true;
+  has_lock = false;
+  // The list's selection is not the design's current layer.
+  current_marker = false;
+}
+
+int CLayerListPrItem::ButtonUp(int row, int x) {
+  (void)x;
+  clicked_ = row >= 0 && row < Count() ? row : -1;
+  return clicked_ >= 0 ? 1 : -1;
 }
 
 CPrintItemsCreate::CPrintItemsCreate() : qb::desk::Dialog(kCreateTemplate) {}

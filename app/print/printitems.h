@@ -8,6 +8,7 @@
 
 #include "platform/qt/dialog.h"
 #include "platform/qt/ownerlists.h"
+#include "ui/props/layersdlg.h"
 
 class CKMView;
 struct zprintitem;
@@ -34,6 +35,21 @@ class CPrintItemsListCtrl : public qb::desk::OwnerDrawListBox {
   void drawitem(qb::desk::listdrawitem& item) override;
 };
 
+// The layers of a print item: the common layer list with its visibility
+// column as the item's check, no lock column. A click on a row goes to the
+// dialog (message 1169, the row as lparam), which flips the item's layer;
+// the list only remembers that something changed.
+class CLayerListPrItem : public CLayerListCtrl {
+ public:
+  CLayerListPrItem();
+  int ButtonUp(int row, int x) override;
+  int ClickedRow() const { return clicked_; }
+  bool changed = false;
+
+ private:
+  int clicked_ = -1;
+};
+
 class CPrintItems : public qb::desk::Dialog {
  public:
   explicit CPrintItems(CKMView* view);
@@ -49,6 +65,7 @@ class CPrintItems : public qb::desk::Dialog {
   void Rename(const std::string& name);
 
   CPrintItemsListCtrl& ItemList() { return itemlist_; }
+  CLayerListPrItem& LayerList() { return layerlist_; }
   int ItemCount() const;
   std::string ItemText(int k) const;
   int LayerCount() const { return static_cast<int>(entries_.size()); }
@@ -65,6 +82,7 @@ class CPrintItems : public qb::desk::Dialog {
 
   CKMView* view_;
   CPrintItemsListCtrl itemlist_;
+  CLayerListPrItem layerlist_;
   zprintitem* items_ = nullptr;
   int current_ = -1;
   std::vector<int> order_;
@@ -76,7 +94,6 @@ class CPrintItems : public qb::desk::Dialog {
   };
   std::vector<entry> entries_;
   bool namechanged_ = false;
-  bool layerschanged_ = false;
   bool filling_ = false;
 };
 

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/lang/varstore.h"
@@ -17,6 +18,7 @@
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
+#include "core/model/selitems.h"
 #include "korvid/pathlabels.h"
 #include "plot/itemdraw.h"
 #include "plot/mfgoverlays.h"
@@ -288,6 +290,54 @@ TEST_F(MfgLayerTest, DieHolesOfASplitDieStayInsideTheirPiece) {
     for (int32_t x = 55; x < 100; ++x) right += dark(x, y);
   EXPECT_GT(right, 150);
   freeblankoverlay(&view.plot.blanking);
+}
+
+// A plot of named items shows the die holes among those items only.
+TEST_F(MfgLayerTest, APlotOfNamedItemsShowsTheDieHolesAmongThem) {
+  doc.docmode = 3;
+  setvar("DPRS.WASEFR", 10.0f);
+  zitemtree* die = addsection(doc.rootsection, "DIE", 10);
+  const float edge[5][2] = {{0, 0}, {100, 0}, {100, 60}, {0, 60}, {0, 0}};
+  for (int i = 0; i < 4; ++i)
+    additemnode(&doc, line(i + 1, edge[i][0], edge[i][1], edge[i + 1][0], edge[i + 1][1], 170), die, nullptr);
+  additemnode(&doc, line(5, 50, 0, 50, 60, 174), die, nullptr);
+  additemnode(&doc, line(1, 0, 0, 100, 60, 1), addsection(die, "FIXED", 20), nullptr);
+  // Hole groups about (25, 30) in the left piece and (75, 30) in the right.
+  zitemtree* rhole = addsection(die, "RHOLE", 30);
+  int number = 1;
+  for (float cx : {25.0f, 75.0f}) {
+    const float p[5][2] = {{cx - 2, 28}, {cx + 2, 28}, {cx + 2, 32}, {cx - 2, 32}, {cx - 2, 28}};
+    for (int i = 0; i < 4; ++i)
+      additemnode(&doc, line(number++, p[i][0], p[i][1], p[i + 1][0], p[i + 1][1], 1), rhole, nullptr);
+  }
+  zitemtree* other = addsection(doc.rootsection, "OTHER", 29000);
+  // The walk draws both items: the first keeps clear of the holes' rows.
+  additemnode(&doc, line(1, 5, 2, 40, 4, 1), other, nullptr);
+  additemnode(&doc, line(2, 60, 20, 90, 40, 1), other, nullptr);
+  view.plot.options.dieoverlay = 1;
+  zenviron env;
+  initenviron(&doc, other, &env);
+  auto holes = [&](zselitemref* items) {
+    raster(100, 100);
+    paintsection(&view, viewchannel(&view), env, &filter, true, items, &identity, nullptr, &view.plot.options,
+                 false);
+    flushpolyline();
+    EXPECT_TRUE(msgok()) << code();
+    int left = 0, right = 0;
+    for (int32_t y = 10; y < 90; ++y)
+      for (int32_t x = 0; x < 100; ++x) {
+        const qb::colorref c = dc->getpixel(x, y);
+        if (c == qb::rgbcolor(255, 255, 255) || qb::blueof(c) > 230) continue;
+        (x < 50 ? left : right) += 1;
+      }
+    return std::pair<int, int>{left, right};
+  };
+  const auto all = holes(nullptr);
+  EXPECT_GT(all.first, 150);
+  EXPECT_GT(all.second, 150);
+  const auto named = holes(makeselitemref(&env, 2));
+  EXPECT_LE(named.first, 4) << "no hole outside the named item";
+  EXPECT_GT(named.second, 150);
 }
 
 }  // namespace

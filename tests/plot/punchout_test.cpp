@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/lang/parsedcmd.h"
@@ -106,6 +107,39 @@ TEST_F(PunchOutTest, TheDevicePlacementMovesTheDesignOntoItsOrigin) {
     EXPECT_FLOAT_EQ(first.y, position ? 20.0f : 50.0f);
   }
   clearcmdstate();
+}
+
+// A device that wants the extent of the punched items gets it in device
+// coordinates before any item; with no items it is all zero.
+TEST_F(PunchOutTest, ADeviceThatAsksGetsTheExtentOfThePunchedItems) {
+  struct zreals {
+    std::vector<std::pair<int, float>> got;
+    size_t sentbefore = 0;
+    size_t items = 0;
+  };
+  const ztransform_tag twice{5, 0, 2, 0, 0, 2};
+  for (const bool empty : {true, false}) {
+    if (!empty) additemnode(&doc, line(100, 10, 20, 30, 50), doc.rootsection, nullptr);
+    zreals r;
+    zpunchops ops;
+    ops.context = &r;
+    ops.wantsextent = true;
+    ops.send = [](void* context, const zitem*, int, bool, bool) { ++static_cast<zreals*>(context)->items; };
+    ops.setreal = [](void* context, int id, float value) {
+      auto* z = static_cast<zreals*>(context);
+      if (id >= 1501 && id <= 1504) z->sentbefore = z->items;
+      z->got.emplace_back(id, value);
+    };
+    punchsection(&ops, &twice, &filter, &doc.workenv);
+    ASSERT_TRUE(msgok()) << code();
+    ASSERT_EQ(r.got.size(), 4u);
+    EXPECT_EQ(r.sentbefore, 0u);
+    const float want[4] = {empty ? 0.0f : 25.0f, empty ? 0.0f : 40.0f, empty ? 0.0f : 65.0f, empty ? 0.0f : 100.0f};
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(r.got[static_cast<size_t>(i)].first, 1501 + i);
+      EXPECT_FLOAT_EQ(r.got[static_cast<size_t>(i)].second, want[i]) << (empty ? "empty " : "") << 1501 + i;
+    }
+  }
 }
 
 TEST_F(PunchOutTest, ItemsThatAreNoLinesGoOutWithTheLowToolTextsOnlyWhenPunched) {

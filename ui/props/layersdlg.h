@@ -38,7 +38,7 @@ struct LayerListItem {
 class CLayerListCtrl {
  public:
   CLayerListCtrl();
-  ~CLayerListCtrl();
+  virtual ~CLayerListCtrl();
   // Row heights and the columns' places, in pixels.
   static constexpr int kRowHeight = 14;
 
@@ -80,8 +80,9 @@ class CLayerListCtrl {
   // Presses and releases of the mouse and keys on a row.
   void ButtonDown() { saved_ = GetCurSel(); }
   void KeyDown() { saved_ = GetCurSel(); }
-  // Answers what the parent hears (1 a click), -1 for nothing.
-  int ButtonUp(int row, int x);
+  // Answers what the parent hears (1 a click), -1 for nothing. Lists that
+  // give their rows another meaning take the click themselves.
+  virtual int ButtonUp(int row, int x);
   // The list moved its selection (keys): class 12 rows are passed over in
   // the direction of travel, wrapping at the ends.
   void SelectionChanged();

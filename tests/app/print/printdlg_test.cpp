@@ -6,6 +6,9 @@
 #include "app/print/printdlg.h"
 
 #include <QComboBox>
+#include <QMouseEvent>
+#include <QListWidget>
+#include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLineEdit>
@@ -862,6 +865,37 @@ TEST_F(PrintDialog, ThePaperSettingsShowDocumentUnitsAndTheSystemPrintersPaperRe
   EXPECT_EQ(sideup, 0);
 }
 
+// The lengths and stretches are value edits of the printed view: an
+// expression is taken at its value; one that does not evaluate is shown
+// and keeps the page open with nothing taken.
+TEST_F(PrintDialog, ThePaperSettingsTakeExpressionsAndRefuseWhatDoesNotEvaluate) {
+  qb::print::printsettings s;
+  s.paperSize = {210, 297};
+  s.hStretch = s.vStretch = 1;
+  CPrintPaperPage page;
+  page.LoadFromPrintDlg(1, false, s, 0, &view_);
+  bool closedonbad = true;
+  size_t boxesonbad = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    d.setdlgitemtext(3513, "100+20");
+    d.setdlgitemtext(3519, "1/2");
+    d.setdlgitemtext(3514, "2*(");
+    const size_t before = boxes_.size();
+    d.onok();
+    closedonbad = d.result() == qb::kAnswerOk;
+    boxesonbad = boxes_.size() - before;
+    d.setdlgitemtext(3514, "300");
+    d.onok();
+    return qb::kAnswerOk;
+  });
+  ASSERT_EQ(page.domodal(nullptr), qb::kAnswerOk);
+  EXPECT_FALSE(closedonbad);
+  EXPECT_EQ(boxesonbad, 1u);
+  EXPECT_FLOAT_EQ(page.pageWidth, 120);
+  EXPECT_FLOAT_EQ(page.pageHeight, 300);
+  EXPECT_FLOAT_EQ(page.hStretch, 0.5f);
+}
+
 TEST(PaperPage, InchDocumentsShowInchesAndStoreMillimetres) {
   qb::print::printsettings s;
   s.paperSize = {254, 127};
@@ -1207,6 +1241,56 @@ TEST_F(PrintDialog, ThePrintItemsEditorShowsTheChosenItemsLayersInTheView) {
   EXPECT_FALSE(atopen) << "the current item shows the main design only";
   EXPECT_TRUE(afterchoice);
   EXPECT_FALSE(aftertoggle);
+}
+
+// The layer list is the common one: a click on a row's box flips the
+// item's layer through the dialog; the main design's row never flips.
+TEST_F(PrintDialog, AClickOnThePrintItemsLayerListFlipsTheItemsLayer) {
+  ASSERT_GT(icreateoverlay(design_, view_.GetZView(), "Unit", 1, 0), 0);
+  clearmsg();
+  zprintitem* first = inewpritem();
+  std::strcpy(first->name, "Main");
+  std::strcpy(first->overlay, "1");
+  first->id = 1;
+  ASSERT_EQ(isetprintitems(design_, first), 1);
+  idelpritem(&first);
+  isetcurrentprintitemid(design_, 1);
+  std::vector<std::string> layers;
+  std::vector<bool> checks;
+  bool plain = false;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto& p = static_cast<CPrintItems&>(d);
+    auto* list = qobject_cast<QListWidget*>(d.getdlgitem(2396)->widget());
+    if (list == nullptr) return qb::kAnswerCancel;
+    plain = list->count() > 0 && list->item(0)->data(Qt::CheckStateRole).isValid();
+    auto click = [&](int row) {
+      const QRect r = list->visualItemRect(list->item(row));
+      const QPointF at(r.left() + 10, r.center().y());
+      QMouseEvent press(QEvent::MouseButtonPress, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
+                        Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(list->viewport(), &press);
+      QMouseEvent release(QEvent::MouseButtonRelease, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(list->viewport(), &release);
+      layers.push_back(p.ChosenLayers());
+      checks.push_back(p.LayerChecked(row));
+    };
+    if (p.LayerCount() < 2) return qb::kAnswerCancel;
+    click(1);
+    click(0);
+    click(1);
+    d.onok();
+    return qb::kAnswerOk;
+  });
+  view_.oncmdmsg(2410, 0, nullptr);
+  EXPECT_FALSE(plain) << "the rows are drawn by the layer list, not Qt's check boxes";
+  ASSERT_EQ(layers.size(), 3u);
+  EXPECT_EQ(layers[0], "1 2");
+  EXPECT_TRUE(checks[0]);
+  EXPECT_EQ(layers[1], "1 2") << "the main design's row does not flip";
+  EXPECT_EQ(layers[2], "1 ");
+  EXPECT_FALSE(checks[2]);
+  EXPECT_TRUE(doc_.modified()) << "a flipped layer changes the document";
 }
 
 TEST_F(PrintDialog, TheSideUpFollowsTheViewAndTheOtherSidePrintsMirrored) {
