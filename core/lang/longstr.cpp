@@ -1,10 +1,16 @@
 #include "core/lang/longstr.h"
 
+#include <cstdint>
 #include <cstring>
+#include <new>
 
 // The head keeps the total length beside its first characters; every further
-// node only characters. Nodes come from the heap one by one, so a record that
-// owns a long string must free it with freelongstr.
+// node only characters. A string is made with the nodes its text needs in one
+// block behind the head, so that reading it back walks adjacent memory: a
+// chain of separate nodes costs a cache miss a node once the texts no longer
+// fit the cache (a command log of 10^5 commands read oldest first). Nodes an
+// append adds later come from the heap one by one; a record that owns a long
+// string must free it with freelongstr.
 constexpr int kHeadChars = 8;
 constexpr int kNodeChars = 10;
 constexpr int kMaxLongStr = 32767;
@@ -18,9 +24,37 @@ struct zlongstring {
   zlongnode* next;
   int16_t length;
   char chars[kHeadChars];
+  int16_t blocknodes;  // nodes made with the head, right behind it
 };
 
 namespace {
+
+// The nodes a text of length characters takes after the head.
+int nodesfor(int length) { return length > kHeadChars ? (length - kHeadChars + kNodeChars - 1) / kNodeChars : 0; }
+
+zlongnode* blocknode(zlongstring* head, int i) { return reinterpret_cast<zlongnode*>(head + 1) + i; }
+
+// A zeroed head with nodes linked behind it in one allocation.
+zlongstring* newblock(int nodes) {
+  void* mem = ::operator new(sizeof(zlongstring) + static_cast<size_t>(nodes) * sizeof(zlongnode));
+  auto* head = new (mem) zlongstring{};
+  head->blocknodes = static_cast<int16_t>(nodes);
+  zlongnode** link = &head->next;
+  for (int i = 0; i < nodes; ++i) {
+    zlongnode* node = new (blocknode(head, i)) zlongnode{};
+    *link = node;
+    link = &node->next;
+  }
+  return head;
+}
+
+// Frees a node unless it lives in its head's block.
+void freenode(zlongstring* head, zlongnode* node) {
+  const auto at = reinterpret_cast<uintptr_t>(node);
+  const auto first = reinterpret_cast<uintptr_t>(blocknode(head, 0));
+  if (at >= first && at < first + static_cast<uintptr_t>(head->blocknodes) * sizeof(zlongnode)) return;
+  delete node;
+}
 
 // Copies n bytes (n at most 16) with fixed-size moves: the chunks of a long
 // string are short, and a call to memcpy costs more than the copy.
@@ -65,11 +99,16 @@ void makelongstr(const char* text, int length, zlongstring** out) {
   *out = nullptr;
   if (length <= 0) return;
   if (length > kMaxLongStr) length = kMaxLongStr;
-  auto* head = new zlongstring{};
+  zlongstring* head = newblock(nodesfor(length));
   head->length = static_cast<int16_t>(length);
   int n = length < kHeadChars ? length : kHeadChars;
   std::memcpy(head->chars, text, static_cast<size_t>(n));
-  appendnodes(&head->next, text + n, length - n);
+  for (zlongnode* node = head->next; node != nullptr; node = node->next) {
+    text += n;
+    length -= n;
+    n = length < kNodeChars ? length : kNodeChars;
+    std::memcpy(node->chars, text, static_cast<size_t>(n));
+  }
   *out = head;
 }
 
@@ -158,10 +197,11 @@ void freelongstr(zlongstring** inout) {
   zlongnode* node = head->next;
   while (node != nullptr) {
     zlongnode* next = node->next;
-    delete node;
+    freenode(head, node);
     node = next;
   }
-  delete head;
+  head->~zlongstring();
+  ::operator delete(head);
   *inout = nullptr;
 }
 
@@ -196,7 +236,7 @@ namespace {
   *link = nullptr;
   while (rest != nullptr) {
     zlongnode* next = rest->next;
-    delete rest;
+    freenode(head, rest);
     rest = next;
   }
   appendnodes(link, text, length);
@@ -232,16 +272,12 @@ void setlongstr(zlongstring** inout, const char* text, int length) {
 // fixed intermediate buffer of 4,096 would overrun on longer texts.
 zlongstring* copylongstr(const zlongstring* str) {
   if (str == nullptr) return nullptr;
-  auto* head = new zlongstring{};
+  zlongstring* head = newblock(longstrnodecount(str) - 1);
   head->length = str->length;
   std::memcpy(head->chars, str->chars, sizeof head->chars);
-  zlongnode** link = &head->next;
-  for (const zlongnode* node = str->next; node != nullptr; node = node->next) {
-    auto* copy = new zlongnode{};
+  zlongnode* copy = head->next;
+  for (const zlongnode* node = str->next; node != nullptr; node = node->next, copy = copy->next)
     std::memcpy(copy->chars, node->chars, sizeof copy->chars);
-    *link = copy;
-    link = &copy->next;
-  }
   return head;
 }
 

@@ -20,11 +20,28 @@ namespace {
 constexpr char kBeginUndo[] = "!BEGINUNDO";
 constexpr int kBeginUndoLen = 10;
 
+// How many steps (or commands of one step) the scan reads ahead: a step of
+// the scan costs a few hundred instructions, a read from memory on a busy
+// machine the time of a thousand or more.
+constexpr size_t kAhead = 8;
+
 // The step just newer than the scan's current one; null past the head.
 zundostep* popnewer(zlogscan* scan) {
-  if (scan->newersteps.empty()) return nullptr;
-  zundostep* s = scan->newersteps.back();
-  scan->newersteps.pop_back();
+  std::vector<zundostep*>& steps = scan->newersteps;
+  if (steps.empty()) return nullptr;
+  // A log larger than the cache is read from memory: the steps a few ahead
+  // are asked for first, then their commands, then the commands' texts, so
+  // that each has arrived by the time the scan reaches it.
+  const size_t n = steps.size();
+  if (n > kAhead * 3) __builtin_prefetch(steps[n - 1 - kAhead * 3]);
+  if (n > kAhead * 2) {
+    if (const zundocmd* c = steps[n - 1 - kAhead * 2]->commands) __builtin_prefetch(c);
+  }
+  if (n > kAhead) {
+    if (const zundocmd* c = steps[n - 1 - kAhead]->commands) __builtin_prefetch(c->text);
+  }
+  zundostep* s = steps.back();
+  steps.pop_back();
   return s;
 }
 
@@ -42,8 +59,11 @@ void settlestep(zlogscan* scan, zundostep* step) {
   while (step != nullptr && step->commands == nullptr) step = popnewer(scan);
   scan->nextstep = step;
   scan->stepcmds.clear();
-  for (zundocmd* rec = step != nullptr ? step->commands : nullptr; rec != nullptr; rec = rec->next)
+  for (zundocmd* rec = step != nullptr ? step->commands : nullptr; rec != nullptr; rec = rec->next) {
+    // One record on is asked for while this one is taken (a pure chase).
+    if (rec->next != nullptr) __builtin_prefetch(rec->next->next);
     scan->stepcmds.push_back(rec);
+  }
   scan->nextcmd = nullptr;
   if (!scan->stepcmds.empty()) {
     scan->nextcmd = scan->stepcmds.back();
@@ -108,25 +128,25 @@ int readline(FILE* file, char* line) {
 // ---- scanning
 
 int beginlogscan(zdoc_tag* doc, zlogscan* scan) {
-  ifixdocplotresize_impl(doc);
+  // The clean-up walks the whole list anyway: the steps it keeps are the
+  // scan's way ahead.
+  ifixdocplotresize_impl(doc, &scan->newersteps);
   scan->nextstep = nullptr;
   scan->nextcmd = nullptr;
   scan->laststep = nullptr;
   scan->lastcmd = nullptr;
   scan->redostep = nullptr;
   scan->redocmd = nullptr;
-  scan->newersteps.clear();
   scan->stepcmds.clear();
   scan->loghead = doc->undo.undolist;
   scan->stepcount = doc->undo.undocount;
   const zundostep* undo = doc->undo.undolist;
   const zundostep* redo = doc->undo.redolist;
-  if ((undo == nullptr || undo->commands == nullptr) && (redo == nullptr || redo->commands == nullptr))
+  if ((undo == nullptr || undo->commands == nullptr) && (redo == nullptr || redo->commands == nullptr)) {
+    scan->newersteps.clear();
     return 0;
-  if (undo != nullptr) {
-    stacknewer(scan, nullptr);
-    settlestep(scan, popnewer(scan));
   }
+  if (undo != nullptr) settlestep(scan, popnewer(scan));
   if (redo != nullptr) {
     scan->redostep = doc->undo.redolist;
     scan->redocmd = scan->redostep->commands;
@@ -163,8 +183,13 @@ int igetnextresizecmd_impl(zlogscan* scan, char* text) {
   copyentrytext(rec, text);
   const int code = blockcode(rec->next == nullptr, rec == step->commands);
   if (!scan->stepcmds.empty()) {
-    scan->nextcmd = scan->stepcmds.back();
-    scan->stepcmds.pop_back();
+    // As for the steps: a block of many commands is read ahead.
+    std::vector<zundocmd*>& cmds = scan->stepcmds;
+    const size_t n = cmds.size();
+    if (n > kAhead * 2) __builtin_prefetch(cmds[n - 1 - kAhead * 2]);
+    if (n > kAhead) __builtin_prefetch(cmds[n - 1 - kAhead]->text);
+    scan->nextcmd = cmds.back();
+    cmds.pop_back();
   } else {
     settlestep(scan, popnewer(scan));
   }

@@ -323,7 +323,36 @@ int stripsectionrefs(zundocmd* entry, const char* keyword, int* removed, int* re
   return stripsectionrefsbycode(entry, entry->code, keyword, removed, retained);
 }
 
-void ifixdocplotresize_impl(zdoc_tag* doc) {
+namespace {
+
+// A log larger than the cache is read from memory, and its records link to
+// one another: each is asked for while an earlier one is being parsed. A
+// step's records three steps on, their first commands two on and those
+// commands' texts one on are on their way while this step is cleaned; the
+// records that the earlier calls asked for are the ones read here.
+void readahead(const zundostep* step) {
+  const zundostep* s1 = step->next;
+  if (s1 == nullptr) return;
+  if (s1->commands != nullptr) __builtin_prefetch(s1->commands->text);
+  const zundostep* s2 = s1->next;
+  if (s2 == nullptr) return;
+  __builtin_prefetch(s2->next);
+  __builtin_prefetch(s2->commands);
+}
+
+// The same within a step of many commands: the record two on, the text of
+// the next.
+void readahead(const zundocmd* rec) {
+  const zundocmd* c1 = rec->next;
+  if (c1 == nullptr) return;
+  __builtin_prefetch(c1->text);
+  __builtin_prefetch(c1->next);
+}
+
+}  // namespace
+
+void ifixdocplotresize_impl(zdoc_tag* doc, std::vector<zundostep*>* kept) {
+  if (kept != nullptr) kept->clear();
   if (doc == nullptr) return;
   const zcmdbufkeep keep;
   zundoinfo* info = &doc->undo;
@@ -332,8 +361,10 @@ void ifixdocplotresize_impl(zdoc_tag* doc) {
     zundostep* step = *steplink;
     zundocmd** link = &step->commands;
     bool deleted = false;
+    readahead(step);
     while (*link != nullptr) {
       zundocmd* rec = *link;
+      readahead(rec);
       if (rec->kind == 0 && rec->text != nullptr && cleancommand(doc, rec)) {
         *link = rec->next;
         rec->next = nullptr;
@@ -345,6 +376,7 @@ void ifixdocplotresize_impl(zdoc_tag* doc) {
     }
     // A step that was empty already (one just begun) is not the clean-up's.
     if (step->commands != nullptr || !deleted) {
+      if (kept != nullptr) kept->push_back(step);
       steplink = &step->next;
       continue;
     }

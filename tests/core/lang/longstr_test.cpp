@@ -119,3 +119,27 @@ TEST(LongString, LengthStopsAtTheSixteenBitLimit) {
 }
 
 }  // namespace
+
+TEST(LongString, ShrinkGrowAppendAndCopyKeepTheText) {
+  // A string shrunk gives up nodes made with it and grows with nodes from
+  // the heap; copies, further sets and the final free meet both kinds.
+  zlongstring* s = nullptr;
+  std::string want = pattern(47);
+  makelongstr(want.data(), 47, &s);
+  for (int length : {12, 3, 29, 61, 8, 35}) {
+    want = pattern(length + 2).substr(2);
+    setlongstr(&s, want.data(), length);
+    EXPECT_EQ(readback(s), want) << length;
+    appendlongstr("0123456789ABC", 13, &s);
+    want += "0123456789ABC";
+    zlongstring* c = copylongstr(s);
+    EXPECT_EQ(readback(c), want) << length;
+    EXPECT_EQ(longstrnodecount(c), longstrnodecount(s)) << length;
+    appendlongstr("XY", 2, &c);
+    EXPECT_EQ(readback(c), want + "XY") << length;
+    EXPECT_EQ(readback(s), want) << length;
+    freelongstr(&c);
+  }
+  freelongstr(&s);
+  EXPECT_EQ(s, nullptr);
+}

@@ -148,4 +148,30 @@ TEST_F(CmdLogCleanTest, EmptiedStepDisappearsStepCountStays) {
   EXPECT_EQ(texts(), want);
 }
 
+// The scan walks what the clean-up left: steps it emptied, at the head, in
+// the middle and at the tail, are not met, and a block keeps its marks on
+// the commands left in it. A second scan of the cleaned log reads the same.
+TEST_F(CmdLogCleanTest, ScanReadsTheCleanedLogOldestFirst) {
+  iaddundocmd_impl(&doc, nullptr, kLogBlockOnly, "MOVEPOINT ITEM 2.01");
+  iaddundocmd_impl(&doc, nullptr, kLogBlockOnly, "SET A=1");
+  iaddundocmd_impl(&doc, nullptr, kLogBlockFirst, "MOVEPOINT ITEM 2.01 3.01");
+  iaddundocmd_impl(&doc, nullptr, kLogBlockInner, "SET B=2");
+  iaddundocmd_impl(&doc, nullptr, kLogBlockLast, "SET C=3");
+  iaddundocmd_impl(&doc, nullptr, kLogBlockOnly, "DELETE (:P,1.00)");
+  iaddundocmd_impl(&doc, nullptr, kLogBlockOnly, "SET D=4");
+  iaddundocmd_impl(&doc, nullptr, kLogBlockOnly, "MOVEPOINT ITEM 3.01");
+  doc.undo.stepopen = 0;
+  const std::vector<std::pair<std::string, int>> want = {
+      {"SET A=1", kLogBlockOnly}, {"SET B=2", kLogBlockFirst}, {"SET C=3", kLogBlockLast}, {"SET D=4", kLogBlockOnly}};
+  for (int pass = 0; pass < 2; ++pass) {
+    zlogscan scan{};
+    ASSERT_EQ(beginlogscan(&doc, &scan), 1) << pass;
+    std::vector<std::pair<std::string, int>> got;
+    static char line[kLogTextSize];
+    for (int code = igetnextresizecmd_impl(&scan, line); code != kLogEnd; code = igetnextresizecmd_impl(&scan, line))
+      got.emplace_back(line, code);
+    EXPECT_EQ(got, want) << pass;
+  }
+}
+
 }  // namespace
