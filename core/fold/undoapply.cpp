@@ -13,6 +13,7 @@
 #include "core/fold/designmoves.h"
 #include "core/fold/designsnapshot.h"
 #include "core/fold/displaydata.h"
+#include "core/fold/docsetup3d.h"
 #include "core/fold/designsecs.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldorder.h"
@@ -63,14 +64,82 @@ zundopose poseofdesign(zfolddesign* d) {
   return p;
 }
 
-void applypose(const zundopose& p) {
-  zfolddesign* d = p.design;
-  zfoldface* f = placementface(d);
-  const zmatrix3d& now = f != nullptr ? f->facetransform : d->transform;
+// The move in the scene that brings the design from where it stands to
+// the pose.
+zmatrix3d posemove(const zundopose& p) {
+  zfoldface* f = placementface(p.design);
+  const zmatrix3d& now = f != nullptr ? f->facetransform : p.design->transform;
   zmatrix3d t = followedby(inverse3d(now), p.placement);
   orthonormalise3d(&t);
-  transformdesign(t, d);
+  return t;
+}
+
+bool samemove(const zmatrix3d& a, const zmatrix3d& b) {
+  for (int i = 0; i < 9; ++i)
+    if (!(std::fabs(a.m[i] - b.m[i]) <= 1e-4f)) return false;
+  for (int i = 9; i < 12; ++i)
+    if (!(std::fabs(a.m[i] - b.m[i]) <= 0.005f)) return false;
+  return true;
+}
+
+// When the step moves every design by one and the same move, the whole
+// scene went that way: the bounding box and the dimensions measuring it
+// go with it.
+void carrywithposes(zdoc_tag* doc, const std::vector<zundopose>& poses) {
+  z3dstate* s = doc->foldmodel;
+  int listed = 0;
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+    ++listed;
+    if (std::none_of(poses.begin(), poses.end(), [&](const zundopose& p) { return p.design == d; })) return;
+  }
+  if (listed == 0) return;
+  const zmatrix3d first = posemove(poses.front());
+  for (const zundopose& p : poses)
+    if (p.design == nullptr || !designexists(doc, p.design) || !samemove(first, posemove(p))) return;
+  for (float v : first.m)
+    if (!std::isfinite(v)) return;
+  transformdims3d(doc, first);
+  for (float* box : {s->bbox, s->bboxsave})
+    if (box[0] <= box[3]) transformbox3d(box, first, box);
+}
+
+// The pose's base face is made the base face again, so that its placement
+// is read from the face it was taken from.
+void restorebaseface(zdoc_tag* doc, const zundopose& p) {
+  zfolddesign* d = p.design;
+  if (d->vertexdata != nullptr || p.baseface <= 0) return;
+  zfoldface* f = d->facelist;
+  for (int k = 1; f != nullptr && k < p.baseface; ++k) f = f->next;
+  if (f != nullptr && f != d->basefacep) guardedbaseface(doc, d, f, 0);
+}
+
+void applypose(zdoc_tag* doc, const zundopose& p) {
+  zfolddesign* d = p.design;
+  restorebaseface(doc, p);
+  transformdesign(posemove(p), d);
+  if (d->invisible == p.hidden) return;
+  // What was built to draw it no longer matches its state.
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) releasefacenode(doc, d, f);
   d->invisible = p.hidden;
+  // A glued design coming back takes its place from its partners.
+  if (p.hidden == 0 && d->gluegroup.group != nullptr) refolddesignfaces(doc, d);
+}
+
+// Designs the step changed are posed again with their mated partners,
+// which follow them.
+void resolvemated(zdoc_tag* doc, const std::vector<zfolddesign*>& designs) {
+  zselnode3d* list = nullptr;
+  zselnode3d** tail = &list;
+  for (zfolddesign* d : designs) {
+    if (!designexists(doc, d)) continue;
+    zselnode3d* n = newselnode();
+    n->design = d;
+    *tail = n;
+    tail = &n->next;
+  }
+  if (list == nullptr) return;
+  refoldmatedgroups(doc, list, nullptr);
+  freesellist(&list);
 }
 
 void unlinkdesign(z3dstate* s, zfolddesign* design) {
@@ -452,11 +521,14 @@ int apply3dundo(int mode) {
   }
   if (step->groupsall != 0) std::swap(s->ranges, step->groups);
 
+  std::vector<zfolddesign*> posed;
   if (poses) {
+    carrywithposes(doc, step->poses);
     for (const zundopose& p : step->poses)
       if (p.design != nullptr && designexists(doc, p.design)) {
-        applypose(p);
+        applypose(doc, p);
         addchanged(&changed, p.design);
+        addchanged(&posed, p.design);
       }
     step->poses = current;
   }
@@ -575,10 +647,16 @@ int apply3dundo(int mode) {
 
   if (designset) {
     for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) refolddesignfaces(doc, d);
-  } else {
+    clearshadow(doc);
+  } else if (!changed.empty()) {
     for (zfolddesign* d : changed)
       if (std::find(swapped.begin(), swapped.end(), d) == swapped.end()) refolddesignfaces(doc, d);
+    resolvemated(doc, changed);
+    clearshadow(doc);
   }
+  // Designs put back in place bring their mated partners along, whatever
+  // else the step held.
+  if (designset) resolvemated(doc, posed);
   dropdragbitmap(doc);
   return 1;
 }
@@ -655,6 +733,17 @@ int applyframe(zdoc_tag* doc, int mode) {
     r->next = a->behind;
     a->behind = r;
     tradeframeoffset(a, r);
+  }
+  if (mode == 2 || mode == 3) {
+    // Stepping through the animation carries mated partners along.
+    std::vector<zfolddesign*> changed;
+    for (const z3dchangedesign* e = r->designs; e != nullptr; e = e->next) addchanged(&changed, e->design);
+    for (const z3dchangefold* e = r->folds; e != nullptr; e = e->next) addchanged(&changed, e->design);
+    for (const z3dchangecurve* e = r->curves; e != nullptr; e = e->next) addchanged(&changed, e->design);
+    if (!changed.empty()) {
+      resolvemated(doc, changed);
+      clearshadow(doc);
+    }
   }
   dropdragbitmap(doc);
   return 1;

@@ -1,7 +1,9 @@
 #include "core/fold/undo3d.h"
+#include <algorithm>
 
 #include "core/fold/camera3d.h"
 #include "core/fold/conlines3d.h"
+#include "core/fold/designmoves.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/helpers3d.h"
@@ -501,6 +503,69 @@ TEST_F(UndoEntriesTest, RemovingAllDimensionsIsOneStepUnlessOneIsOpen) {
   EXPECT_NE(state()->undoopen, 0);
   EXPECT_EQ(open3dundostep(doc_)->dims.size(), 3u);
   trim3dundo(doc_);
+}
+
+namespace {
+zmatrix3d shifted(float dx) {
+  zmatrix3d t = kIdentity3d;
+  t.m[9] = dx;
+  return t;
+}
+}  // namespace
+
+TEST_F(UndoEntriesTest, PosesComeBackOnTheirBaseFaceAndHiddenAsTheyWere) {
+  zfolddesign* d = design({square(0, 0, 10), square(10, 0, 10)});
+  fold(d, d->facelist, d->facelist->next, 10, 0, 10, 10, 0.0f);
+  zfoldface* first = d->facelist;
+  zfoldface* second = first->next;
+  second->facetransform = shifted(30.0f);
+  d->basefacep = first;
+  open3dundo(doc_);
+  takeallposes(doc_);
+  trim3dundo(doc_);
+  // Afterwards the design stands on its other face, moved and hidden.
+  ASSERT_TRUE(guardedbaseface(doc_, d, second, 0));
+  ASSERT_EQ(d->basefacep, second);
+  first->facetransform = shifted(5.0f);
+  d->invisible = 1;
+  ASSERT_EQ(apply3dundo(0), 1);
+  EXPECT_EQ(d->basefacep, first);
+  EXPECT_NEAR(first->facetransform.m[9], 0.0f, 1e-4f);
+  EXPECT_EQ(d->invisible, 0);
+  // The step now holds the other side, on the other base face.
+  ASSERT_EQ(apply3dundo(1), 1);
+  EXPECT_EQ(d->invisible, 1);
+  EXPECT_EQ(d->basefacep, second);
+  EXPECT_NEAR(second->facetransform.m[9], 30.0f, 1e-4f);
+}
+
+TEST_F(UndoEntriesTest, AMoveOfTheWholeSceneTakesTheBoxAndDimensionsAlong) {
+  // Every design moved by one move carries them; one left behind does not.
+  for (const bool both : {true, false}) {
+    SCOPED_TRACE(both ? "all designs moved" : "one design moved");
+    zfolddesign* a = design({square(0, 0, 10)});
+    zfolddesign* b = design({square(20, 0, 10)});
+    open3dundo(doc_);
+    takeallposes(doc_);
+    trim3dundo(doc_);
+    transformdesign(shifted(10.0f), a);
+    for (zfolddesign* d = state()->designlist; d != nullptr && both; d = d->next)
+      if (d != a) transformdesign(shifted(10.0f), d);
+    z3ddim* dim = new z3ddim{};
+    dim->start[0] = 12.0f;
+    state()->dims3d.push_back(dim);
+    const float box[6] = {10, 0, 0, 40, 10, 1};
+    std::copy(box, box + 6, state()->bbox);
+    ASSERT_EQ(apply3dundo(0), 1);
+    EXPECT_NEAR(a->facelist->facetransform.m[9], 0.0f, 1e-4f);
+    EXPECT_NEAR(dim->start[0], both ? 2.0f : 12.0f, 1e-4f);
+    EXPECT_NEAR(state()->bbox[0], both ? 0.0f : 10.0f, 1e-4f);
+    EXPECT_NEAR(state()->bbox[3], both ? 30.0f : 40.0f, 1e-4f);
+    EXPECT_NEAR(b->facelist->facetransform.m[9], 0.0f, 1e-4f);
+    free3dundo(doc_);
+    for (z3ddim* m : state()->dims3d) delete m;
+    state()->dims3d.clear();
+  }
 }
 
 namespace {
