@@ -542,12 +542,16 @@ void idel3ddesigns_impl() {
   z3dstate* s = doc->foldmodel;
   z3dundostep* undo = push3dundo(s, 1);
   if (undo == nullptr) return;
-  regroupfordelete(doc, undo);
-  // Snap lines go with the designs they are held with (parts picked out of
-  // a model leave the model standing).
-  if (!partselected(s->designselection))
+  if (partselected(s->designselection)) {
+    // Parts picked out of a model leave the model, and its snap lines,
+    // standing.
+    deleteselparts(doc, undo);
+  } else {
+    regroupfordelete(doc, undo);
+    // Snap lines go with the designs they are held with.
     for (zfolddesign* d : selecteddesigns(s)) dropsnaplines3d(doc, d);
-  deletedesigns(doc, undo);
+    deletedesigns(doc, undo);
+  }
   trim3dundo(doc);
   clearselection(s);
 }

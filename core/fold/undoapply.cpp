@@ -333,6 +333,47 @@ void putbackmodels(z3dstate* s, z3dundostep* step) {
   }
 }
 
+// Parts the step took out go back into their models at their places, from
+// the lowest place up (out: parts it put back go out again, from the
+// highest down); the list moves to the other side. Designs of a model
+// whose parts moved are drawn anew, and the selection lets go of parts,
+// whose places may have shifted.
+void moveparts(zdoc_tag* doc, z3dundostep* step, bool out) {
+  z3dstate* s = doc->foldmodel;
+  std::vector<z3dmodel>& models = s->scene.models;
+  std::vector<z3dundostep::zstepparts>& from = out ? step->addedparts : step->removedparts;
+  std::vector<z3dundostep::zstepparts>& to = out ? step->removedparts : step->addedparts;
+  std::sort(from.begin(), from.end(), [&](const auto& a, const auto& b) {
+    return a.model != b.model ? a.model < b.model : (out ? a.place > b.place : a.place < b.place);
+  });
+  std::vector<int32_t> touched;
+  for (z3dundostep::zstepparts& p : from) {
+    if (p.model < 1 || static_cast<size_t>(p.model) > models.size()) continue;
+    std::vector<z3dmesh>& meshes = models[static_cast<size_t>(p.model) - 1].meshes;
+    if (out) {
+      if (p.place >= meshes.size()) continue;
+      p.kept = new z3dmesh(std::move(meshes[p.place]));
+      meshes.erase(meshes.begin() + static_cast<std::ptrdiff_t>(p.place));
+    } else {
+      if (p.kept == nullptr) continue;
+      const size_t at = std::min(p.place, meshes.size());
+      meshes.insert(meshes.begin() + static_cast<std::ptrdiff_t>(at), std::move(*p.kept));
+      delete p.kept;
+      p.kept = nullptr;
+      p.place = at;
+    }
+    to.push_back(p);
+    if (std::find(touched.begin(), touched.end(), p.model) == touched.end()) touched.push_back(p.model);
+  }
+  from.clear();
+  if (touched.empty()) return;
+  for (zselnode3d* n = s->designselection; n != nullptr; n = n->next)
+    if (n->design != nullptr && std::find(touched.begin(), touched.end(), n->design->model) != touched.end())
+      n->second = nullptr;
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next)
+    if (std::find(touched.begin(), touched.end(), d->model) != touched.end()) releasedesignfaces(doc, d);
+}
+
 void takeposes(zdoc_tag* doc, bool selectedonly) {
   if (doc == nullptr || doc->foldmodel == nullptr) return;
   z3dstate* s = doc->foldmodel;
@@ -498,6 +539,12 @@ int apply3dundo(int mode) {
       d->facesection = nullptr;
       for (zfoldface* f = d->facelist; f != nullptr; f = f->next) f->facesection = nullptr;
     }
+  } else if (step->snapshots == nullptr && !step->removedparts.empty()) {
+    moveparts(doc, step, false);
+    designset = true;
+  } else if (step->snapshots == nullptr && !step->addedparts.empty()) {
+    moveparts(doc, step, true);
+    designset = true;
   }
 
   if (!step->order.empty()) {
