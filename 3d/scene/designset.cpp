@@ -506,11 +506,16 @@ void mastersfirst(zfolddesign** list) {
 
 // ---------------------------------------------------------------- services
 
-void icopy3doffset_impl(float dx, float dy, float dz) { copyselection3d(getcurdoc(), 1, dx, dy, dz); }
+// Copies and turns take whole designs: parts picked in them are let go.
+void icopy3doffset_impl(float dx, float dy, float dz) {
+  droppieceselection(getcurdoc());
+  copyselection3d(getcurdoc(), 1, dx, dy, dz);
+}
 
 void icopy3ddesigns_impl(int mirror, int count, float step) {
   zdoc_tag* doc = getcurdoc();
   if (doc == nullptr || doc->foldmodel == nullptr || !std::isfinite(step)) return;
+  droppieceselection(doc);
   z3dstate* s = doc->foldmodel;
   int made = 0;
   if (s->arraycopydata != nullptr) made = arraycopyselection3d(doc, step);
@@ -671,5 +676,6 @@ void irotate3ddesigns_impl(float angle) {
   zdoc_tag* doc = getcurdoc();
   if (doc == nullptr || doc->foldmodel == nullptr) return;
   z3dstate* s = doc->foldmodel;
+  droppieceselection(doc);
   rotateselection3d(doc, s->pickpt, s->axisvec, angle);
 }
