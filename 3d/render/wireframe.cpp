@@ -280,7 +280,10 @@ void drawWireFrameFace(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, 
   glDisable(GL_TEXTURE_2D);
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_COLOR_MATERIAL);
-  glBegin(GL_LINES);
+  // The Direct3D path draws each layer as one line list.
+  const bool lists = renderstate().d3d.device != 0;
+  std::vector<zcolouredvertex> batch;
+  if (!lists) glBegin(GL_LINES);
   for (int layer = 0; layer < 2; ++layer) {
     uint32_t colour = 0;
     for (const zwireline& l : layers[layer]) {
@@ -293,14 +296,25 @@ void drawWireFrameFace(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, 
           colour = layer == 0 ? 0u : wirerulecolour(view, l.type);
         }
       }
+      if (lists) {
+        batch.push_back(zcolouredvertex{{l.a[0], l.a[2], -l.a[1]}, linelistcolour(colour)});
+        batch.push_back(zcolouredvertex{{l.b[0], l.b[2], -l.b[1]}, linelistcolour(colour)});
+        continue;
+      }
       glcolourof(colour);
       glVertex3f(l.a[0], l.a[2], -l.a[1]);
       glVertex3f(l.b[0], l.b[2], -l.b[1]);
     }
+    if (lists && !batch.empty()) d3ddrawlinesonce(batch.data(), static_cast<int>(batch.size()));
+    batch.clear();
   }
-  glEnd();
+  if (!lists) glEnd();
   glDisable(GL_COLOR_MATERIAL);
   glEnable(GL_LIGHTING);
+}
+
+uint32_t linelistcolour(uint32_t colour) {
+  return 0xFF000000u | ((colour & 0xFFu) << 16) | (colour & 0xFF00u) | ((colour >> 16) & 0xFFu);
 }
 
 uint32_t wiresolidcolour(uint32_t partcolour, bool hiddenshown, bool magenta) {
@@ -366,9 +380,7 @@ void drawWireFrameSolid(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, 
       }
       if (loop.size() != static_cast<size_t>(b - a)) continue;
       if (lists) {
-        // Bytes red, green, blue of the design colour as Direct3D orders
-        // them, fully opaque.
-        const uint32_t argb = 0xFF000000u | ((colour & 0xFFu) << 16) | (colour & 0xFF00u) | ((colour >> 16) & 0xFFu);
+        const uint32_t argb = linelistcolour(colour);
         if (batch.size() + 2 * loop.size() > 40000) flush();
         for (size_t i = 0; i < loop.size(); ++i)
           for (const zpt3& q : {loop[i], loop[(i + 1) % loop.size()]})
