@@ -76,6 +76,48 @@ TEST_F(FoldToMeet, FoldsTheFlapOntoTheTargetAndUndoFlattensIt) {
   }
 }
 
+// Three panels standing on the middle one: its neighbours fold up until
+// their free edges meet above it, and one undo lays both flat again.
+TEST_F(FoldToMeet, TwoFoldsCloseTheirPanelsOntoEachOther) {
+  zfolddesign* d = tube({100, 100, 100}, 50, kPi);
+  zfoldface* a = d->facelist;
+  zfoldface* b = a->next;
+  zfoldface* c = b->next;
+  zfold* left = d->foldlist;
+  zfold* right = left->masterlink;
+  ASSERT_NE(right, nullptr);
+  ASSERT_TRUE(guardedbaseface(doc_, d, b, 0));
+  refolddesignfaces(doc_, d);
+  zmeetpicks& m = state()->meetpicks;
+  world(a, 0, 0, m.moving[0]);
+  world(a, 0, 50, m.moving[1]);
+  world(c, 300, 0, m.target[0]);
+  world(c, 300, 50, m.target[1]);
+  m.mode = 2;
+  m.lastpick = 4;
+  m.designs[0] = m.designs[1] = m.designs[2] = m.designs[3] = d;
+  m.faces[0] = a;
+  m.faces[1] = b;
+  m.faces[2] = c;
+  m.faces[3] = c;
+  m.fold1 = left;
+  m.fold2 = right;
+  const int before = undorecords3d(doc_);
+  ASSERT_EQ(foldtomeet3d(doc_), 0);
+  float p[3], q[3];
+  world(a, 0, 25, p);
+  world(c, 300, 25, q);
+  EXPECT_LT(std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]), 0.5f)
+      << left->angle << " " << right->angle;
+  EXPECT_EQ(undorecords3d(doc_), before + 1);
+  EXPECT_EQ(apply3dundo(0), 1);
+  EXPECT_NEAR(left->angle, kPi, 1e-5);
+  EXPECT_NEAR(right->angle, kPi, 1e-5);
+  // The folds on two designs cannot meet.
+  m.designs[2] = d_;
+  EXPECT_EQ(foldtomeet3d(doc_), -2);
+}
+
 TEST_F(FoldToMeet, BadPicksAnswerCodesAndLeaveNoStep) {
   pick(1.5707964f);
   zmeetpicks& m = state()->meetpicks;
