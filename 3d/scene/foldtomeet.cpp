@@ -380,6 +380,8 @@ int foldtomeet3d(zdoc_tag* doc) {
     return r;
   }
   trim3dundo(doc);
+  // The folded design stays where the view shows it.
+  if (zview_tag* view = getcurview()) view->fitstate = 0;
   dropdragbitmap(doc);
   return 0;
 }
