@@ -81,6 +81,8 @@ zfolddesign* groupsolidparts(zdoc_tag* doc) {
     z3dmodel& m = models[static_cast<size_t>(p.model - 1)];
     z3dmesh part = std::move(m.meshes[p.part]);
     m.meshes.erase(m.meshes.begin() + static_cast<std::ptrdiff_t>(p.part));
+    // What was built to draw the model still holds the part.
+    m.render.reset();
     if (p.design != target) movepart(&part, followedby(p.design->transform, intotarget));
     // Kept in the order the parts were selected.
     size_t rank = 0;
@@ -146,6 +148,8 @@ int deleteselparts(zdoc_tag* doc, z3dundostep* undo) {
     z3dmodel& m = models[static_cast<size_t>(model - 1)];
     z3dmesh part = std::move(m.meshes[place]);
     m.meshes.erase(m.meshes.begin() + static_cast<std::ptrdiff_t>(place));
+    // What was built to draw the model still holds the part.
+    m.render.reset();
     undoremovepart(undo, model, place, std::move(part));
   }
   for (zfolddesign* d = s->designlist; d != nullptr; d = d->next)

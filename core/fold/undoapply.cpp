@@ -362,6 +362,7 @@ void moveparts(zdoc_tag* doc, z3dundostep* step, bool out) {
       p.kept = nullptr;
       p.place = at;
     }
+    models[static_cast<size_t>(p.model) - 1].render.reset();
     to.push_back(p);
     if (std::find(touched.begin(), touched.end(), p.model) == touched.end()) touched.push_back(p.model);
   }

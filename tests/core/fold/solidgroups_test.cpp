@@ -84,9 +84,16 @@ TEST_F(SolidGroups, DeletedPartsLeaveTheirModelAndComeBackInPlace) {
   selectpart(a, 2);
   selectpart(a, 0);
   selectpart(b, 0);
+  // What the renderer built from the parts goes with them.
+  static int released = 0;
+  released = 0;
+  state()->scene.models[0].render.data = &released;
+  state()->scene.models[0].render.release = [](void*) { ++released; };
   z3dundostep* undo = push3dundo(state(), 1);
   ASSERT_NE(undo, nullptr);
   EXPECT_EQ(deleteselparts(doc_, undo), 3);
+  EXPECT_EQ(state()->scene.models[0].render.data, nullptr);
+  EXPECT_EQ(released, 1);
   trim3dundo(doc_);
   // The designs stay, their models without the parts.
   const auto& models = state()->scene.models;
