@@ -517,6 +517,8 @@ float iCSecGetBBDepth_impl() {
   z3dstate* s = curstate();
   if (s == nullptr) return 0.0f;
   s->csecactive = 1;
+  // A dimension being moved gives way to the section.
+  s->dimmode = 0;
   float r[3], u[3], v[3];
   if (!sectionaxes(view, r, u, v)) return 0.0f;
   float box[6];
@@ -671,7 +673,7 @@ void iCSecSetDragLine_impl(int, int snapoff, int mode, int, int point[2], const 
   s->csecdragpos[0] = p.x;
   s->csecdragpos[1] = p.y;
   s->csecdragtext = text != nullptr ? text : "";
-  if (s->dragoverlay == 0 && s->rectdrag == 0 && s->bboxdrag == 0) s->dragoverlay = 1;
+  if (s->dragoverlay == 0 && s->rectdrag == 0 && s->bboxdrag == 0 && s->dimmode == 0) s->dragoverlay = 1;
 }
 
 void iCSecClearDrag_impl(zcsecdrag* drag, zcoord_tag* point) {
