@@ -22,6 +22,7 @@
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
+#include "core/fold/frameposes.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/intersect3d.h"
 #include "core/fold/render3d.h"
@@ -716,6 +717,10 @@ int iCSecFinish_impl(int keep, float t, int a, int b, char* name) {
         uniquedesignname(doc, "CrossSection", d);
         if (name != nullptr) std::snprintf(name, 260, "%s", d->designname);
         recordaddeddesign(undo, d);
+        // An animation shown keeps the new board where it stands in every
+        // frame, and the scene box takes it in.
+        posenewdesign(doc, d);
+        s->bboxpending = 0;
         trim3dundo(doc);
       } else {
         // A section that could not be cut in is not kept, nor its step.
