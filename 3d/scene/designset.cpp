@@ -563,8 +563,11 @@ void idel3ddesigns_impl() {
 
 void igroup3d_impl() {
   zdoc_tag* doc = getcurdoc();
-  // Parts picked out of placed models are gathered into a model of their own.
+  // Parts picked out of placed models are gathered into a model of their
+  // own. Models and their numbers change under the steps kept so far,
+  // which could no longer be applied: the undo history ends here.
   if (doc != nullptr && doc->foldmodel != nullptr && partselected(doc->foldmodel->designselection)) {
+    free3dundo(doc);
     groupsolidparts(doc);
     return;
   }
