@@ -303,7 +303,3 @@ void adoptdesignview3d(zdoc_tag* source, zdoc_tag* doc, zview_tag* view);
 // "BRD.IIMG$", "BRD.EIMG$") loaded onto the design: 1, or the result of the
 // last load that failed.
 int loadboardpictures(zdoc_tag* doc, zdoc_tag* designdoc, zfolddesign* design);
-// Every 3D dimension carried with a transform of the whole model.
-void transformdims3d(zdoc_tag* doc, const zmatrix3d& t);
-// The box (minimum x, y, z, maximum x, y, z) holding the transformed box.
-void transformbox3d(const float box[6], const zmatrix3d& t, float out[6]);

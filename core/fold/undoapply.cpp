@@ -74,35 +74,6 @@ zmatrix3d posemove(const zundopose& p) {
   return t;
 }
 
-bool samemove(const zmatrix3d& a, const zmatrix3d& b) {
-  for (int i = 0; i < 9; ++i)
-    if (!(std::fabs(a.m[i] - b.m[i]) <= 1e-4f)) return false;
-  for (int i = 9; i < 12; ++i)
-    if (!(std::fabs(a.m[i] - b.m[i]) <= 0.005f)) return false;
-  return true;
-}
-
-// When the step moves every design by one and the same move, the whole
-// scene went that way: the bounding box and the dimensions measuring it
-// go with it.
-void carrywithposes(zdoc_tag* doc, const std::vector<zundopose>& poses) {
-  z3dstate* s = doc->foldmodel;
-  int listed = 0;
-  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
-    ++listed;
-    if (std::none_of(poses.begin(), poses.end(), [&](const zundopose& p) { return p.design == d; })) return;
-  }
-  if (listed == 0) return;
-  const zmatrix3d first = posemove(poses.front());
-  for (const zundopose& p : poses)
-    if (p.design == nullptr || !designexists(doc, p.design) || !samemove(first, posemove(p))) return;
-  for (float v : first.m)
-    if (!std::isfinite(v)) return;
-  transformdims3d(doc, first);
-  for (float* box : {s->bbox, s->bboxsave})
-    if (box[0] <= box[3]) transformbox3d(box, first, box);
-}
-
 // The pose's base face is made the base face again, so that its placement
 // is read from the face it was taken from.
 void restorebaseface(zdoc_tag* doc, const zundopose& p) {
@@ -571,7 +542,6 @@ int apply3dundo(int mode) {
 
   std::vector<zfolddesign*> posed;
   if (poses) {
-    carrywithposes(doc, step->poses);
     for (const zundopose& p : step->poses)
       if (p.design != nullptr && designexists(doc, p.design)) {
         applypose(doc, p);

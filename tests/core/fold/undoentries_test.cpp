@@ -539,35 +539,6 @@ TEST_F(UndoEntriesTest, PosesComeBackOnTheirBaseFaceAndHiddenAsTheyWere) {
   EXPECT_NEAR(second->facetransform.m[9], 30.0f, 1e-4f);
 }
 
-TEST_F(UndoEntriesTest, AMoveOfTheWholeSceneTakesTheBoxAndDimensionsAlong) {
-  // Every design moved by one move carries them; one left behind does not.
-  for (const bool both : {true, false}) {
-    SCOPED_TRACE(both ? "all designs moved" : "one design moved");
-    zfolddesign* a = design({square(0, 0, 10)});
-    zfolddesign* b = design({square(20, 0, 10)});
-    open3dundo(doc_);
-    takeallposes(doc_);
-    trim3dundo(doc_);
-    transformdesign(shifted(10.0f), a);
-    for (zfolddesign* d = state()->designlist; d != nullptr && both; d = d->next)
-      if (d != a) transformdesign(shifted(10.0f), d);
-    z3ddim* dim = new z3ddim{};
-    dim->start[0] = 12.0f;
-    state()->dims3d.push_back(dim);
-    const float box[6] = {10, 0, 0, 40, 10, 1};
-    std::copy(box, box + 6, state()->bbox);
-    ASSERT_EQ(apply3dundo(0), 1);
-    EXPECT_NEAR(a->facelist->facetransform.m[9], 0.0f, 1e-4f);
-    EXPECT_NEAR(dim->start[0], both ? 2.0f : 12.0f, 1e-4f);
-    EXPECT_NEAR(state()->bbox[0], both ? 0.0f : 10.0f, 1e-4f);
-    EXPECT_NEAR(state()->bbox[3], both ? 30.0f : 40.0f, 1e-4f);
-    EXPECT_NEAR(b->facelist->facetransform.m[9], 0.0f, 1e-4f);
-    free3dundo(doc_);
-    for (z3ddim* m : state()->dims3d) delete m;
-    state()->dims3d.clear();
-  }
-}
-
 namespace {
 int gsolveranswer = 1;
 float gsolverdegrees = 0.0f;
