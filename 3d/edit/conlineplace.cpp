@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "3d/edit/panelupdate.h"
+#include "3d/render/glcontext.h"
 #include "core/fold/conlines3d.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
@@ -197,5 +198,10 @@ void iSet3dLine_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, float value,
   if (line == nullptr) return;
   line->linekind = static_cast<int16_t>(style);
   iUpdatePanel_impl(doc);
-  if (step == 2 && view != nullptr) view->fitstate = 0;
+  if (step == 2) {
+    // The panel update rebuilds display data: the view's context is made
+    // current again before the view paints with them.
+    makeglcurrent();
+    if (view != nullptr) view->fitstate = 0;
+  }
 }

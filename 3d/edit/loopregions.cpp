@@ -1,11 +1,13 @@
 #include "3d/edit/loopregions.h"
 
 #include <cmath>
+#include <utility>
 
 #include "core/fold/chaincleanup.h"
 #include "core/fold/extralines.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
+#include "core/geom/simplifychain.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/offsets.h"
 #include "core/model/item.h"
@@ -199,4 +201,34 @@ bool addedgeboundaries(const zitem* edges, float width, zholesec** region, const
     first = last->next;
   }
   return added;
+}
+
+void simplifyregion(float merge, float smallest, zholesec** region) {
+  if (region == nullptr || *region == nullptr) return;
+  const float least = smallest * smallest;
+  for (zholesec* l = *region; l != nullptr; l = l->next) {
+    if (l->items == nullptr) continue;
+    // A thin loop can fold flat when merged: it keeps its items then.
+    zitem* tidy = icopyitemlist_impl(l->items, nullptr);
+    simplifychain(tidy, merge);
+    const float was = calcchainarea(l->items), now = calcchainarea(tidy);
+    if (std::fabs(now) >= 0.5f * std::fabs(was) && (now < 0.0f) == (was < 0.0f)) std::swap(l->items, tidy);
+    idelitemlist_impl(&tidy);
+  }
+  // Slivers left between bands hold no position worth keeping, but a
+  // region of slivers only is kept whole rather than lost.
+  bool anykept = false;
+  for (const zholesec* l = *region; l != nullptr && !anykept; l = l->next)
+    anykept = l->items != nullptr && std::fabs(calcchainarea(l->items)) >= least;
+  if (!anykept) return;
+  for (zholesec** at = region; *at != nullptr;) {
+    zholesec* l = *at;
+    if (l->items != nullptr && std::fabs(calcchainarea(l->items)) >= least) {
+      at = &l->next;
+      continue;
+    }
+    *at = l->next;
+    l->next = nullptr;
+    deletelooplist(&l);
+  }
 }

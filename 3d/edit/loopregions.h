@@ -31,3 +31,7 @@ bool addchainboundary(const zitem* chain, float width, zholesec** region, const 
 // The edge list cut into chains where an item does not start at the end of
 // the one before it, each chain's band added; true when any was added.
 bool addedgeboundaries(const zitem* edges, float width, zholesec** region, const zholesec* touch = nullptr);
+// The region's loops tidied: items that continue one another within the
+// merge tolerance become one, and loops too small to hold a square of the
+// smallest size go. A region left empty keeps its loops as they were.
+void simplifyregion(float merge, float smallest, zholesec** region);

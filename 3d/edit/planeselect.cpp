@@ -273,6 +273,7 @@ bool buildregion(zplanedrag* p, const std::vector<zobstacle>& obstacles, const f
   for (const zholesec* b = bands; b != nullptr; b = b->next)
     if (b->items != nullptr) subtractband(&base, b);
   deletelooplist(&bands);
+  simplifyregion(0.2f, 0.2f, &base);
   float area = 0.0f;
   for (const zholesec* l = base; l != nullptr; l = l->next) area += std::fabs(calcchainarea(l->items));
   if (!(area > 1e-4f)) {

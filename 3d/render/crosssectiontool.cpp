@@ -22,6 +22,7 @@
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
+#include "core/fold/frameposes.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/intersect3d.h"
 #include "core/fold/render3d.h"
@@ -517,6 +518,8 @@ float iCSecGetBBDepth_impl() {
   z3dstate* s = curstate();
   if (s == nullptr) return 0.0f;
   s->csecactive = 1;
+  // A dimension being moved gives way to the section.
+  s->dimmode = 0;
   float r[3], u[3], v[3];
   if (!sectionaxes(view, r, u, v)) return 0.0f;
   float box[6];
@@ -671,7 +674,7 @@ void iCSecSetDragLine_impl(int, int snapoff, int mode, int, int point[2], const 
   s->csecdragpos[0] = p.x;
   s->csecdragpos[1] = p.y;
   s->csecdragtext = text != nullptr ? text : "";
-  if (s->dragoverlay == 0 && s->rectdrag == 0 && s->bboxdrag == 0) s->dragoverlay = 1;
+  if (s->dragoverlay == 0 && s->rectdrag == 0 && s->bboxdrag == 0 && s->dimmode == 0) s->dragoverlay = 1;
 }
 
 void iCSecClearDrag_impl(zcsecdrag* drag, zcoord_tag* point) {
@@ -714,6 +717,10 @@ int iCSecFinish_impl(int keep, float t, int a, int b, char* name) {
         uniquedesignname(doc, "CrossSection", d);
         if (name != nullptr) std::snprintf(name, 260, "%s", d->designname);
         recordaddeddesign(undo, d);
+        // An animation shown keeps the new board where it stands in every
+        // frame, and the scene box takes it in.
+        posenewdesign(doc, d);
+        s->bboxpending = 0;
         trim3dundo(doc);
       } else {
         // A section that could not be cut in is not kept, nor its step.

@@ -9,9 +9,11 @@
 #include <new>
 
 #include "3d/render/camera.h"
+#include "3d/render/d3dpath.h"
 #include "3d/render/drawdesigns.h"
 #include "3d/render/pipeline.h"
 #include "3d/render/renderstate.h"
+#include "3d/render/scenegeometry.h"
 #include "3d/render/wireframe.h"
 #include "core/fold/camera3d.h"
 #include "core/fold/docqueries3d.h"
@@ -371,6 +373,32 @@ void drawedgepasssolid(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, i
 void drawpathedges(const z3dcamera* camera) {
   const std::vector<zedgepath>& paths = edgepaths();
   if (paths.empty() || camera == nullptr) return;
+  if (renderstate().d3d.device != 0) {
+    // The Direct3D path: line lists of at most 8,192 vertices, drawn in
+    // the same plain state, so that the identities stay exact.
+    loadmodelmatrix(camera, nullptr);
+    glDisable(GL_DITHER);
+    glDisable(GL_LINE_SMOOTH);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    std::vector<zcolouredvertex> batch;
+    auto flush = [&]() {
+      if (!batch.empty()) d3ddrawlinesonce(batch.data(), static_cast<int>(batch.size()));
+      batch.clear();
+    };
+    for (const zedgepath& p : paths) {
+      const uint32_t colour = linelistcolour(static_cast<uint32_t>(p.number) & 0xFFFFFFu);
+      for (size_t k = 0; k + 5 < p.ends.size(); k += 6) {
+        if (batch.size() + 2 > 8192) flush();
+        batch.push_back(zcolouredvertex{{p.ends[k], p.ends[k + 1], p.ends[k + 2]}, colour});
+        batch.push_back(zcolouredvertex{{p.ends[k + 3], p.ends[k + 4], p.ends[k + 5]}, colour});
+      }
+    }
+    flush();
+    glEnable(GL_DITHER);
+    return;
+  }
   beginedgelines(camera);
   for (const zedgepath& p : paths) {
     identitycolour(p.number);

@@ -5,7 +5,10 @@
 #include <cmath>
 
 #include "3d/render/camera.h"
+#include "3d/render/d3dpath.h"
 #include "3d/render/drawdesigns.h"
+#include "3d/render/renderstate.h"
+#include "3d/render/scenegeometry.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/camera3d.h"
 #include "core/fold/docqueries3d.h"
@@ -277,7 +280,10 @@ void drawWireFrameFace(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, 
   glDisable(GL_TEXTURE_2D);
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_COLOR_MATERIAL);
-  glBegin(GL_LINES);
+  // The Direct3D path draws each layer as one line list.
+  const bool lists = renderstate().d3d.device != 0;
+  std::vector<zcolouredvertex> batch;
+  if (!lists) glBegin(GL_LINES);
   for (int layer = 0; layer < 2; ++layer) {
     uint32_t colour = 0;
     for (const zwireline& l : layers[layer]) {
@@ -290,14 +296,25 @@ void drawWireFrameFace(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, 
           colour = layer == 0 ? 0u : wirerulecolour(view, l.type);
         }
       }
+      if (lists) {
+        batch.push_back(zcolouredvertex{{l.a[0], l.a[2], -l.a[1]}, linelistcolour(colour)});
+        batch.push_back(zcolouredvertex{{l.b[0], l.b[2], -l.b[1]}, linelistcolour(colour)});
+        continue;
+      }
       glcolourof(colour);
       glVertex3f(l.a[0], l.a[2], -l.a[1]);
       glVertex3f(l.b[0], l.b[2], -l.b[1]);
     }
+    if (lists && !batch.empty()) d3ddrawlinesonce(batch.data(), static_cast<int>(batch.size()));
+    batch.clear();
   }
-  glEnd();
+  if (!lists) glEnd();
   glDisable(GL_COLOR_MATERIAL);
   glEnable(GL_LIGHTING);
+}
+
+uint32_t linelistcolour(uint32_t colour) {
+  return 0xFF000000u | ((colour & 0xFFu) << 16) | (colour & 0xFF00u) | ((colour >> 16) & 0xFFu);
 }
 
 uint32_t wiresolidcolour(uint32_t partcolour, bool hiddenshown, bool magenta) {
@@ -326,12 +343,27 @@ void drawWireFrameSolid(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, 
   glDisable(GL_TEXTURE_2D);
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_COLOR_MATERIAL);
+  // The Direct3D path draws line lists: one batch per colour, none above
+  // 40,000 vertices.
+  const bool lists = renderstate().d3d.device != 0;
+  std::vector<zcolouredvertex> batch;
+  uint32_t batchcolour = 0;
+  auto flush = [&]() {
+    if (!batch.empty()) d3ddrawlines(batch.data(), static_cast<int>(batch.size()));
+    batch.clear();
+  };
   std::vector<zpt3> loop;
   for (const z3dmesh& part : model->meshes) {
     bool picked = !anypart;
     for (const zselnode3d* n = anypart ? s->designselection : nullptr; n != nullptr && !picked; n = n->next)
       picked = n->second == &part;
-    glcolourof(wiresolidcolour(part.colour.base, hiddenshown, highlight && picked));
+    const uint32_t colour = wiresolidcolour(part.colour.base, hiddenshown, highlight && picked);
+    if (lists) {
+      if (colour != batchcolour) flush();
+      batchcolour = colour;
+    } else {
+      glcolourof(colour);
+    }
     const int32_t nv = part.vertexcount();
     for (size_t k = 0; k + 1 < part.offsets.size(); ++k) {
       const int32_t a = part.offsets[k], b = part.offsets[k + 1];
@@ -347,11 +379,20 @@ void drawWireFrameSolid(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, 
         loop.push_back(q);
       }
       if (loop.size() != static_cast<size_t>(b - a)) continue;
+      if (lists) {
+        const uint32_t argb = linelistcolour(colour);
+        if (batch.size() + 2 * loop.size() > 40000) flush();
+        for (size_t i = 0; i < loop.size(); ++i)
+          for (const zpt3& q : {loop[i], loop[(i + 1) % loop.size()]})
+            batch.push_back(zcolouredvertex{{q.x, q.z, -q.y}, argb});
+        continue;
+      }
       glBegin(GL_LINE_LOOP);
       for (const zpt3& q : loop) glVertex3f(q.x, q.z, -q.y);
       glEnd();
     }
   }
+  flush();
   glDisable(GL_COLOR_MATERIAL);
   glEnable(GL_LIGHTING);
 }

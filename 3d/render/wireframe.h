@@ -60,5 +60,8 @@ void drawWireFrameFace(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, 
 // anyway; highlighted, the selected parts (all of them when none is
 // selected alone) magenta.
 uint32_t wiresolidcolour(uint32_t partcolour, bool hiddenshown, bool magenta);
+// A colour 0x00BBGGRR as a line-list vertex of the Direct3D path takes it:
+// 0xAARRGGBB, fully opaque.
+uint32_t linelistcolour(uint32_t colour);
 void drawWireFrameSolid(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* design, bool highlight, bool hiddenshown,
                         const zmatrix3d* drag = nullptr);

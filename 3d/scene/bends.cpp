@@ -315,6 +315,15 @@ int iClearSelectBend_impl(zdoc_tag* doc) {
   z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
   if (s == nullptr) return 0;
   const int had = s->bendselection.empty() ? 0 : 1;
+  const std::vector<z3dstate::zbendsel> was = std::move(s->bendselection);
   s->bendselection.clear();
+  // The panels drop their highlight at the next paint, as they took it.
+  for (const z3dstate::zbendsel& e : was) {
+    if (e.design == nullptr || e.face == nullptr) continue;
+    releasefacenode(doc, e.design, e.face);
+    if ((e.design->masterp != nullptr && e.design->masterp != e.design) || e.design->groupindex > 0)
+      releasefacenodes(e.design);
+  }
+  if (had != 0) dropdragbitmap(doc);
   return had;
 }

@@ -506,11 +506,16 @@ void mastersfirst(zfolddesign** list) {
 
 // ---------------------------------------------------------------- services
 
-void icopy3doffset_impl(float dx, float dy, float dz) { copyselection3d(getcurdoc(), 1, dx, dy, dz); }
+// Copies and turns take whole designs: parts picked in them are let go.
+void icopy3doffset_impl(float dx, float dy, float dz) {
+  droppieceselection(getcurdoc());
+  copyselection3d(getcurdoc(), 1, dx, dy, dz);
+}
 
 void icopy3ddesigns_impl(int mirror, int count, float step) {
   zdoc_tag* doc = getcurdoc();
   if (doc == nullptr || doc->foldmodel == nullptr || !std::isfinite(step)) return;
+  droppieceselection(doc);
   z3dstate* s = doc->foldmodel;
   int made = 0;
   if (s->arraycopydata != nullptr) made = arraycopyselection3d(doc, step);
@@ -542,20 +547,27 @@ void idel3ddesigns_impl() {
   z3dstate* s = doc->foldmodel;
   z3dundostep* undo = push3dundo(s, 1);
   if (undo == nullptr) return;
-  regroupfordelete(doc, undo);
-  // Snap lines go with the designs they are held with (parts picked out of
-  // a model leave the model standing).
-  if (!partselected(s->designselection))
+  if (partselected(s->designselection)) {
+    // Parts picked out of a model leave the model, and its snap lines,
+    // standing.
+    deleteselparts(doc, undo);
+  } else {
+    regroupfordelete(doc, undo);
+    // Snap lines go with the designs they are held with.
     for (zfolddesign* d : selecteddesigns(s)) dropsnaplines3d(doc, d);
-  deletedesigns(doc, undo);
+    deletedesigns(doc, undo);
+  }
   trim3dundo(doc);
   clearselection(s);
 }
 
 void igroup3d_impl() {
   zdoc_tag* doc = getcurdoc();
-  // Parts picked out of placed models are gathered into a model of their own.
+  // Parts picked out of placed models are gathered into a model of their
+  // own. Models and their numbers change under the steps kept so far,
+  // which could no longer be applied: the undo history ends here.
   if (doc != nullptr && doc->foldmodel != nullptr && partselected(doc->foldmodel->designselection)) {
+    free3dundo(doc);
     groupsolidparts(doc);
     return;
   }
@@ -667,5 +679,6 @@ void irotate3ddesigns_impl(float angle) {
   zdoc_tag* doc = getcurdoc();
   if (doc == nullptr || doc->foldmodel == nullptr) return;
   z3dstate* s = doc->foldmodel;
+  droppieceselection(doc);
   rotateselection3d(doc, s->pickpt, s->axisvec, angle);
 }

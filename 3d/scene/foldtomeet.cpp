@@ -208,6 +208,161 @@ int solveonefold(zdoc_tag* doc, zmeetpicks& m, z3dundostep* undo) {
   return 0;
 }
 
+// The angle whose cosine is c, 0 above 1 and pi below -1.
+float acosclamped(float c) {
+  if (!std::isfinite(c)) return 0.0f;
+  return static_cast<float>(std::atan2(std::sqrt(std::fmax(0.0, 1.0 - static_cast<double>(c) * c)), c));
+}
+
+// Two folds of one design turn the moving edge (about the first) and the
+// target edge (about the second) until they meet. The two edges keep their
+// angles to their own axes, so where they meet a direction shares both;
+// each fold's turn follows from the spherical triangle of the two axes and
+// that direction.
+int solvetwofolds(zdoc_tag* doc, const zmeetpicks& m, z3dundostep* undo) {
+  zfolddesign* d = m.designs[0];
+  zfold* f1 = m.fold1;
+  zfold* f2 = m.fold2;
+  if (m.designs[1] != m.designs[2] || (m.designs[1] != m.designs[0] && m.designs[1] != m.designs[3])) return -2;
+  if (d == nullptr || f1 == nullptr || f2 == nullptr || f1 == f2 || m.faces[0] == nullptr || m.faces[3] == nullptr)
+    return -2;
+  for (const float* p : {m.moving[0], m.moving[1], m.target[0], m.target[1]})
+    if (!finitept(p)) return -3;
+  zpt3 lm[2], lt[2];
+  for (int i = 0; i < 2; ++i) {
+    lm[i] = invxformpt3d(pt(m.moving[i]), m.faces[0]->facetransform);
+    lt[i] = invxformpt3d(pt(m.target[i]), m.faces[3]->facetransform);
+  }
+  const float saved1 = f1->angle, saved2 = f2->angle;
+  auto restore = [&]() {
+    f1->angle = saved1;
+    f2->angle = saved2;
+    refolddesignfaces(doc, d);
+  };
+  f1->angle = f2->angle = static_cast<float>(kPi);
+  refolddesignfaces(doc, d);
+  float wm[2][3], wt[2][3], a[2][3], b[2][3];
+  for (int i = 0; i < 2; ++i) {
+    put(xformpt3d(lm[i], m.faces[0]->facetransform), wm[i]);
+    put(xformpt3d(lt[i], m.faces[3]->facetransform), wt[i]);
+  }
+  foldaxisends(f1, a[0], a[1]);
+  foldaxisends(f2, b[0], b[1]);
+  float mid[3], tmid[3];
+  put(midpoint(wm[0], wm[1]), mid);
+  put(midpoint(wt[0], wt[1]), tmid);
+  float bestcost = 1e11f, best1 = 0.0f, best2 = 0.0f;
+  for (int arrangement = 0; arrangement < 4; ++arrangement) {
+    const float* p0 = a[arrangement & 1];
+    const float* p1 = a[1 - (arrangement & 1)];
+    const float* q0 = b[(arrangement >> 1) & 1];
+    const float* q1 = b[1 - ((arrangement >> 1) & 1)];
+    const zpt3 axis1 = vec3::sub(pt(p1), pt(p0)), axis2 = vec3::sub(pt(q1), pt(q0));
+    if (!(vec3::len(axis1) > 0.005f) || !(vec3::len(axis2) > 0.005f)) {
+      restore();
+      return -3;
+    }
+    float u1[3], u2[3];
+    put(vec3::unitover(axis1), u1);
+    put(vec3::unitover(axis2), u2);
+    float pm[3], cm, sm, ptg[3], ct, st;
+    edgeaboutaxis(wm[0], wm[1], p0, u1, pm, &cm, &sm);
+    if (sm < 1e-5f) {
+      restore();
+      return -3;
+    }
+    edgeaboutaxis(wt[0], wt[1], q0, u2, ptg, &ct, &st);
+    if (st < 1e-5f) {
+      restore();
+      return -3;
+    }
+    // Each axis about the other: their common cosine and sine, and the
+    // direction across the own axis that the other one takes.
+    float l, across21[3], across12[3], caa, saa;
+    axisparts(u2, u1, &l, across21, &caa, &saa);
+    axisparts(u1, u2, &l, across12, &caa, &saa);
+    const float base1 = angleabout(pm, across21, u1), base2 = angleabout(ptg, across12, u2);
+    float cand1[4], cand2[4];
+    if (!(saa > 1e-3f)) {
+      // Parallel axes leave the triangle flat: the edges' middles then
+      // turn on circles in one plane across the axes, and meet where the
+      // circles cross (or come nearest).
+      const zpt3 axis = pt(u1);
+      auto across = [&](zpt3 v) { return vec3::sub(v, vec3::mul(axis, vec3::dot(v, axis))); };
+      const zpt3 o = pt(p0);
+      const zpt3 m1 = across(vec3::sub(pt(mid), o)), c2 = across(vec3::sub(pt(q0), o));
+      const zpt3 t2 = vec3::sub(across(vec3::sub(pt(tmid), o)), c2);
+      const float r1 = vec3::len(m1), r2 = vec3::len(t2), dist = vec3::len(c2);
+      if (!(dist > 1e-6f) || !(r1 > 1e-6f) || !(r2 > 1e-6f)) {
+        restore();
+        return -3;
+      }
+      const zpt3 e = vec3::mul(c2, 1.0f / dist), w = vec3::cross(axis, e);
+      const float along = (r1 * r1 - r2 * r2 + dist * dist) / (2.0f * dist);
+      const float high = std::sqrt(std::fmax(0.0f, r1 * r1 - along * along));
+      for (int k = 0; k < 2; ++k) {
+        const zpt3 x = vec3::add(vec3::mul(e, along), vec3::mul(w, k == 0 ? high : -high));
+        float from[3], to[3];
+        put(m1, from);
+        put(x, to);
+        cand1[k] = cand1[2 + k] = angleabout(from, to, u1);
+        put(t2, from);
+        put(vec3::sub(x, c2), to);
+        cand2[k] = cand2[2 + k] = angleabout(from, to, u2);
+      }
+    }
+    for (int k = 0; k < 2 && saa > 1e-3f; ++k) {
+      const float sign = k == 0 ? 1.0f : -1.0f;
+      const float turn1 = saa > 1e-6f ? acosclamped((sign * ct - caa * cm) / (saa * sm)) : 0.0f;
+      const float turn2 = saa > 1e-6f ? acosclamped((sign * cm - caa * ct) / (saa * st)) : 0.0f;
+      cand1[k] = base1 + turn1;
+      cand1[2 + k] = base1 - turn1 + static_cast<float>(kPi);
+      cand2[k] = base2 + turn2;
+      cand2[2 + k] = base2 - turn2 + static_cast<float>(kPi);
+    }
+    float x, y;
+    const float cost = choosefoldtomeet(mid, p0, p1, cand1, tmid, q0, q1, cand2, &x, &y);
+    if (cost < bestcost) {
+      bestcost = cost;
+      best1 = x;
+      best2 = y;
+    }
+  }
+  restore();
+  recordfold(undo, d, f2);
+  recordfold(undo, d, f1);
+  // Which way a fold turns its face depends on the side the base face is
+  // on: of the readings of the solved turns the one that brings the edges'
+  // middles nearest stays (the plain reading first).
+  const zpt3 localmid = vec3::mul(vec3::add(lm[0], lm[1]), 0.5f);
+  const zpt3 localtarget = vec3::mul(vec3::add(lt[0], lt[1]), 0.5f);
+  float angles[2] = {normalised(best1 + kPi), normalised(best2 + kPi)};
+  float nearest = 1e30f;
+  for (int k = 0; k < 4; ++k) {
+    const float v1 = normalised((k & 1) == 0 ? best1 + kPi : kPi - best1);
+    const float v2 = normalised((k & 2) == 0 ? best2 + kPi : kPi - best2);
+    f1->angle = v1;
+    f2->angle = v2;
+    refolddesignfaces(doc, d);
+    const float gap = vec3::len(vec3::sub(xformpt3d(localmid, m.faces[0]->facetransform),
+                                          xformpt3d(localtarget, m.faces[3]->facetransform)));
+    if (gap < nearest - 1e-4f) {
+      nearest = gap;
+      angles[0] = v1;
+      angles[1] = v2;
+    }
+  }
+  f1->angle = angles[0];
+  f2->angle = angles[1];
+  refolddesignfaces(doc, d);
+  // The first fold is set once more through the solver, so that what
+  // hangs on it follows.
+  clearchangemarks(d);
+  setfoldangleundo(doc, getcurview(), d, f1, f1->angle, true);
+  releasedesignfaces(doc, d);
+  return 0;
+}
+
 }  // namespace
 
 int foldtomeet3d(zdoc_tag* doc) {
@@ -216,22 +371,17 @@ int foldtomeet3d(zdoc_tag* doc) {
   zmeetpicks& m = s->meetpicks;
   if (m.mode != 1 && m.mode != 2) return -4;
   if (m.lastpick < (m.mode == 2 ? 4 : 3)) return -4;
-  // Two folds are solved as the first fold alone when they lie on one
-  // design; folds on different designs cannot meet.
   zmeetpicks p = m;
-  if (m.mode == 2) {
-    if (m.designs[1] != m.designs[2] || m.fold2 == nullptr) return -2;
-    p.designs[2] = m.designs[3];
-    p.faces[2] = m.faces[3];
-  }
   z3dundostep* undo = push3dundo(s, 1);
   if (undo == nullptr) return -4;
-  const int r = solveonefold(doc, p, undo);
+  const int r = m.mode == 2 ? solvetwofolds(doc, p, undo) : solveonefold(doc, p, undo);
   if (r < 0) {
     dropopenundo(doc);
     return r;
   }
   trim3dundo(doc);
+  // The folded design stays where the view shows it.
+  if (zview_tag* view = getcurview()) view->fitstate = 0;
   dropdragbitmap(doc);
   return 0;
 }

@@ -980,14 +980,17 @@ void trim3dundo(zdoc_tag* doc) {
     if (step->angles.empty() && step->designs.empty() && step->removed == nullptr && step->groups == nullptr &&
         step->gluelinks.empty() && step->links.empty() && step->poses.empty() && step->added.empty() && step->dims.empty() &&
         step->parts.empty() && step->bends.empty() && step->mates.empty() && step->conlines.empty() &&
-        step->snapshots == nullptr && step->scale == nullptr) {
+        step->snapshots == nullptr && step->scale == nullptr && step->removedparts.empty() &&
+        step->addedparts.empty()) {
       *s = step->next;
       delete step;
       continue;
     }
     // Steps that bring or take whole designs or solids are the heavy ones;
     // re-formed faces are kept as small copies and do not count.
-    if (step->removed != nullptr || !step->added.empty() || !step->models.empty()) ++heavy;
+    if (step->removed != nullptr || !step->added.empty() || !step->models.empty() || !step->removedparts.empty() ||
+        !step->addedparts.empty())
+      ++heavy;
     s = &step->next;
   }
   state->undoopen = 0;

@@ -436,3 +436,8 @@ int nearestrecordindex(const zstrentry* records, int count, const zstrentry* rec
   }
   return best;
 }
+
+void droppieceselection(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  for (zselnode3d* n = doc->foldmodel->designselection; n != nullptr; n = n->next) n->second = nullptr;
+}

@@ -21,6 +21,9 @@ bool isaxisaligned(const zmatrix3d& rotation);
 void orthoframe(const zfolddesign* design, zmatrix3d* frame);
 // True when a node selects a part rather than a whole design.
 bool partselected(const zselnode3d* first);
+// The parts picked in the design selection are let go: the designs they
+// belong to stay selected, whole.
+void droppieceselection(zdoc_tag* doc);
 // The axis of a unit vector lying along one, else -1.
 int axisofvector(zpt3 v);
 void unitaxis(int axis, zpt3* v);

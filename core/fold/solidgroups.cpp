@@ -7,11 +7,13 @@
 
 #include "core/fold/deletedesigns.h"
 #include "core/fold/displaydata.h"
+#include "core/fold/docsetup3d.h"
 #include "core/fold/docqueries3d.h"
 #include "core/fold/editservices.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
+#include "core/fold/undo3d.h"
 #include "core/fold/unfolded.h"
 #include "core/model/doc.h"
 
@@ -79,6 +81,8 @@ zfolddesign* groupsolidparts(zdoc_tag* doc) {
     z3dmodel& m = models[static_cast<size_t>(p.model - 1)];
     z3dmesh part = std::move(m.meshes[p.part]);
     m.meshes.erase(m.meshes.begin() + static_cast<std::ptrdiff_t>(p.part));
+    // What was built to draw the model still holds the part.
+    m.render.reset();
     if (p.design != target) movepart(&part, followedby(p.design->transform, intotarget));
     // Kept in the order the parts were selected.
     size_t rank = 0;
@@ -117,6 +121,42 @@ zfolddesign* groupsolidparts(zdoc_tag* doc) {
   }
   findunfoldedsecs(doc);
   return made;
+}
+
+int deleteselparts(zdoc_tag* doc, z3dundostep* undo) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr) return 0;
+  std::vector<z3dmodel>& models = s->scene.models;
+  std::vector<std::pair<int, size_t>> parts;
+  for (const zselnode3d* n = s->designselection; n != nullptr; n = n->next) {
+    const z3dmodel* m = n->second != nullptr ? designsolid(doc, n->design) : nullptr;
+    if (m == nullptr) continue;
+    for (size_t k = 0; k < m->meshes.size(); ++k)
+      if (static_cast<const void*>(&m->meshes[k]) == n->second &&
+          std::find(parts.begin(), parts.end(), std::make_pair(n->design->model, k)) == parts.end())
+        parts.emplace_back(n->design->model, k);
+  }
+  if (parts.empty()) return 0;
+  // The selection names the parts about to go.
+  clear3dselection(doc, &s->designselection);
+  // From the highest place down, so that the places still to take stay
+  // valid and the way back puts them in from the lowest up.
+  std::sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : a.second > b.second;
+  });
+  for (const auto& [model, place] : parts) {
+    z3dmodel& m = models[static_cast<size_t>(model - 1)];
+    z3dmesh part = std::move(m.meshes[place]);
+    m.meshes.erase(m.meshes.begin() + static_cast<std::ptrdiff_t>(place));
+    // What was built to draw the model still holds the part.
+    m.render.reset();
+    undoremovepart(undo, model, place, std::move(part));
+  }
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next)
+    if (std::any_of(parts.begin(), parts.end(), [&](const auto& p) { return p.first == d->model; }))
+      releasedesignfaces(doc, d);
+  clearshadow(doc);
+  return static_cast<int>(parts.size());
 }
 
 void syncwithmaster(zdoc_tag* doc, zfolddesign* d) {

@@ -265,7 +265,7 @@ int iInitScaleDesigns_impl(zdoc_tag* doc, zscalerec* scale) {
   *scale = zscalerec{};
   if (s == nullptr) return 2;
   // Parts of solids are scaled as whole designs.
-  for (zselnode3d* c = s->designselection; c != nullptr; c = c->next) c->second = nullptr;
+  droppieceselection(doc);
   int solids = 0, folded = 0;
   for (zselnode3d* c = s->designselection; c != nullptr; c = c->next)
     if (c->design != nullptr) ++(hassolid(c->design) ? solids : folded);

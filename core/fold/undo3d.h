@@ -20,6 +20,7 @@ struct z3dstate;
 struct zfoldface;
 struct zfoldmate;
 struct z3dmodel;
+struct z3dmesh;
 
 // One fold's angle before a change.
 struct zundoangle {
@@ -133,10 +134,23 @@ struct z3dundostep {
     z3dmodel* kept = nullptr;
   };
   std::vector<zaddedmodel> models;
+  // Parts of placed models the step took out (kept, owned) or put back:
+  // applying the step moves each between the two lists, at its place in
+  // its model (model number from 1, place from 0).
+  struct zstepparts {
+    int32_t model;
+    size_t place;
+    z3dmesh* kept = nullptr;
+  };
+  std::vector<zstepparts> removedparts, addedparts;
   zpendingundo* pending = nullptr;      // owned, the first to close first
   z3dundostep* next = nullptr;
   ~z3dundostep();
 };
+
+// The part, already taken out of its model at that place, is kept by the
+// step among its removed parts.
+void undoremovepart(z3dundostep* undo, int32_t model, size_t place, z3dmesh&& part);
 
 // Where the design stands now, as a step would note it.
 zundopose currentpose(zfolddesign* design);

@@ -13,6 +13,7 @@
 #include "core/fold/designmoves.h"
 #include "core/fold/designsnapshot.h"
 #include "core/fold/displaydata.h"
+#include "core/fold/docsetup3d.h"
 #include "core/fold/designsecs.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldorder.h"
@@ -63,14 +64,53 @@ zundopose poseofdesign(zfolddesign* d) {
   return p;
 }
 
-void applypose(const zundopose& p) {
-  zfolddesign* d = p.design;
-  zfoldface* f = placementface(d);
-  const zmatrix3d& now = f != nullptr ? f->facetransform : d->transform;
+// The move in the scene that brings the design from where it stands to
+// the pose.
+zmatrix3d posemove(const zundopose& p) {
+  zfoldface* f = placementface(p.design);
+  const zmatrix3d& now = f != nullptr ? f->facetransform : p.design->transform;
   zmatrix3d t = followedby(inverse3d(now), p.placement);
   orthonormalise3d(&t);
-  transformdesign(t, d);
+  return t;
+}
+
+// The pose's base face is made the base face again, so that its placement
+// is read from the face it was taken from.
+void restorebaseface(zdoc_tag* doc, const zundopose& p) {
+  zfolddesign* d = p.design;
+  if (d->vertexdata != nullptr || p.baseface <= 0) return;
+  zfoldface* f = d->facelist;
+  for (int k = 1; f != nullptr && k < p.baseface; ++k) f = f->next;
+  if (f != nullptr && f != d->basefacep) guardedbaseface(doc, d, f, 0);
+}
+
+void applypose(zdoc_tag* doc, const zundopose& p) {
+  zfolddesign* d = p.design;
+  restorebaseface(doc, p);
+  transformdesign(posemove(p), d);
+  if (d->invisible == p.hidden) return;
+  // What was built to draw it no longer matches its state.
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) releasefacenode(doc, d, f);
   d->invisible = p.hidden;
+  // A glued design coming back takes its place from its partners.
+  if (p.hidden == 0 && d->gluegroup.group != nullptr) refolddesignfaces(doc, d);
+}
+
+// Designs the step changed are posed again with their mated partners,
+// which follow them.
+void resolvemated(zdoc_tag* doc, const std::vector<zfolddesign*>& designs) {
+  zselnode3d* list = nullptr;
+  zselnode3d** tail = &list;
+  for (zfolddesign* d : designs) {
+    if (!designexists(doc, d)) continue;
+    zselnode3d* n = newselnode();
+    n->design = d;
+    *tail = n;
+    tail = &n->next;
+  }
+  if (list == nullptr) return;
+  refoldmatedgroups(doc, list, nullptr);
+  freesellist(&list);
 }
 
 void unlinkdesign(z3dstate* s, zfolddesign* design) {
@@ -264,6 +304,48 @@ void putbackmodels(z3dstate* s, z3dundostep* step) {
   }
 }
 
+// Parts the step took out go back into their models at their places, from
+// the lowest place up (out: parts it put back go out again, from the
+// highest down); the list moves to the other side. Designs of a model
+// whose parts moved are drawn anew, and the selection lets go of parts,
+// whose places may have shifted.
+void moveparts(zdoc_tag* doc, z3dundostep* step, bool out) {
+  z3dstate* s = doc->foldmodel;
+  std::vector<z3dmodel>& models = s->scene.models;
+  std::vector<z3dundostep::zstepparts>& from = out ? step->addedparts : step->removedparts;
+  std::vector<z3dundostep::zstepparts>& to = out ? step->removedparts : step->addedparts;
+  std::sort(from.begin(), from.end(), [&](const auto& a, const auto& b) {
+    return a.model != b.model ? a.model < b.model : (out ? a.place > b.place : a.place < b.place);
+  });
+  std::vector<int32_t> touched;
+  for (z3dundostep::zstepparts& p : from) {
+    if (p.model < 1 || static_cast<size_t>(p.model) > models.size()) continue;
+    std::vector<z3dmesh>& meshes = models[static_cast<size_t>(p.model) - 1].meshes;
+    if (out) {
+      if (p.place >= meshes.size()) continue;
+      p.kept = new z3dmesh(std::move(meshes[p.place]));
+      meshes.erase(meshes.begin() + static_cast<std::ptrdiff_t>(p.place));
+    } else {
+      if (p.kept == nullptr) continue;
+      const size_t at = std::min(p.place, meshes.size());
+      meshes.insert(meshes.begin() + static_cast<std::ptrdiff_t>(at), std::move(*p.kept));
+      delete p.kept;
+      p.kept = nullptr;
+      p.place = at;
+    }
+    models[static_cast<size_t>(p.model) - 1].render.reset();
+    to.push_back(p);
+    if (std::find(touched.begin(), touched.end(), p.model) == touched.end()) touched.push_back(p.model);
+  }
+  from.clear();
+  if (touched.empty()) return;
+  for (zselnode3d* n = s->designselection; n != nullptr; n = n->next)
+    if (n->design != nullptr && std::find(touched.begin(), touched.end(), n->design->model) != touched.end())
+      n->second = nullptr;
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next)
+    if (std::find(touched.begin(), touched.end(), d->model) != touched.end()) releasedesignfaces(doc, d);
+}
+
 void takeposes(zdoc_tag* doc, bool selectedonly) {
   if (doc == nullptr || doc->foldmodel == nullptr) return;
   z3dstate* s = doc->foldmodel;
@@ -429,6 +511,12 @@ int apply3dundo(int mode) {
       d->facesection = nullptr;
       for (zfoldface* f = d->facelist; f != nullptr; f = f->next) f->facesection = nullptr;
     }
+  } else if (step->snapshots == nullptr && !step->removedparts.empty()) {
+    moveparts(doc, step, false);
+    designset = true;
+  } else if (step->snapshots == nullptr && !step->addedparts.empty()) {
+    moveparts(doc, step, true);
+    designset = true;
   }
 
   if (!step->order.empty()) {
@@ -452,11 +540,13 @@ int apply3dundo(int mode) {
   }
   if (step->groupsall != 0) std::swap(s->ranges, step->groups);
 
+  std::vector<zfolddesign*> posed;
   if (poses) {
     for (const zundopose& p : step->poses)
       if (p.design != nullptr && designexists(doc, p.design)) {
-        applypose(p);
+        applypose(doc, p);
         addchanged(&changed, p.design);
+        addchanged(&posed, p.design);
       }
     step->poses = current;
   }
@@ -575,10 +665,16 @@ int apply3dundo(int mode) {
 
   if (designset) {
     for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) refolddesignfaces(doc, d);
-  } else {
+    clearshadow(doc);
+  } else if (!changed.empty()) {
     for (zfolddesign* d : changed)
       if (std::find(swapped.begin(), swapped.end(), d) == swapped.end()) refolddesignfaces(doc, d);
+    resolvemated(doc, changed);
+    clearshadow(doc);
   }
+  // Designs put back in place bring their mated partners along, whatever
+  // else the step held.
+  if (designset) resolvemated(doc, posed);
   dropdragbitmap(doc);
   return 1;
 }
@@ -655,6 +751,17 @@ int applyframe(zdoc_tag* doc, int mode) {
     r->next = a->behind;
     a->behind = r;
     tradeframeoffset(a, r);
+  }
+  if (mode == 2 || mode == 3) {
+    // Stepping through the animation carries mated partners along.
+    std::vector<zfolddesign*> changed;
+    for (const z3dchangedesign* e = r->designs; e != nullptr; e = e->next) addchanged(&changed, e->design);
+    for (const z3dchangefold* e = r->folds; e != nullptr; e = e->next) addchanged(&changed, e->design);
+    for (const z3dchangecurve* e = r->curves; e != nullptr; e = e->next) addchanged(&changed, e->design);
+    if (!changed.empty()) {
+      resolvemated(doc, changed);
+      clearshadow(doc);
+    }
   }
   dropdragbitmap(doc);
   return 1;

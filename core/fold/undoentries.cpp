@@ -21,6 +21,7 @@
 z3dundostep::~z3dundostep() {
   delete scale;
   for (zaddedmodel& m : models) delete m.kept;
+  for (zstepparts& p : removedparts) delete p.kept;
   while (pending != nullptr) {
     zpendingundo* next = pending->next;
     delete pending;
@@ -344,4 +345,9 @@ void refreshmeshes(zdoc_tag* doc) {
     any = true;
   }
   if (any) refreshall3d(doc);
+}
+
+void undoremovepart(z3dundostep* undo, int32_t model, size_t place, z3dmesh&& part) {
+  if (undo == nullptr) return;
+  undo->removedparts.push_back({model, place, new z3dmesh(std::move(part))});
 }

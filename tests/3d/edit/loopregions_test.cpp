@@ -161,4 +161,23 @@ TEST_F(LoopRegions, BandsGatherApartFromTheLoopsTheirChainsTouch) {
   deletelooplist(&square);
 }
 
+TEST_F(LoopRegions, TidyingMergesStraightRunsAndDropsSlivers) {
+  // A square whose bottom edge is cut in three, a speck and a thin band
+  // that merging would flatten.
+  zholesec* region = listof({foldtest::outline({{0, 0}, {3, 0}, {6, 0.05f}, {10, 0}, {10, 10}, {0, 10}}),
+                             rect(20, 0, 20.1f, 0.1f), rect(0, 20, 10, 20.1f)});
+  simplifyregion(0.2f, 0.2f, &region);
+  ASSERT_NE(region, nullptr);
+  int items = 0;
+  for (const zitem* i = region->items; i != nullptr; i = i->next) ++items;
+  EXPECT_EQ(items, 4);
+  expectareas(region, {100.0f, 1.0f});
+  deletelooplist(&region);
+  // Specks alone are all the region has: they stay.
+  region = listof({rect(0, 0, 0.1f, 0.1f)});
+  simplifyregion(0.2f, 0.2f, &region);
+  expectareas(region, {0.01f});
+  deletelooplist(&region);
+}
+
 }  // namespace

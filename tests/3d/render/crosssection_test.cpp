@@ -205,7 +205,10 @@ TEST_F(CrossSection, ShortLinesAreRefusedByTheCaliper) {
 }
 
 TEST_F(CrossSection, UndoingTheOnlyLineGoesBackToTheStart) {
+  // Starting a section ends a dimension move.
+  state()->dimmode = 5;
   iCSecGetBBDepth_impl();
+  EXPECT_EQ(state()->dimmode, 0);
   int p[2] = {10, 10};
   iCSecMoveTo_impl(p);
   zcoord_tag q{40, 10};

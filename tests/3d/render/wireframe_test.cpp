@@ -12,6 +12,7 @@
 #include "3d/render/renderstate.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/wireframe.h"
+#include "3d/render/d3dpath.h"
 #include "core/fold/camera3d.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/matrix3d.h"
@@ -172,6 +173,42 @@ TEST_F(RenderWireFrameSolid, PolygonsAreClosedLoops) {
     }
   EXPECT_EQ(inner, 0);
   destroyimageitem(&im);
+}
+
+// On the Direct3D path a placed model goes out as line lists, one per
+// colour, each polygon edge a pair of vertices; past the frame's vertex
+// bound nothing more is drawn.
+TEST_F(RenderWireFrameSolid, TheDirect3DPathDrawsLineListsPerColour) {
+  ensurecapabilities();
+  QB_NEED(renderstate().caps.glprobed != 0, "an EGL display (Mesa)");
+  ASSERT_TRUE(createglcontext());
+  z3dmodel m;
+  for (uint32_t colour : {0x000000FFu, 0x000000FFu, 0x00FF0000u}) {
+    z3dmesh p;
+    p.vertices = {0, 0, 0, 100, 0, 0, 100, 100, 0, 0, 100, 0};
+    p.indices = {0, 1, 2, 3};
+    p.offsets = {0, 4};
+    p.colour.base = colour;
+    m.meshes.push_back(std::move(p));
+  }
+  state()->scene.models.push_back(std::move(m));
+  zfolddesign* d = design({});
+  d->model = static_cast<int32_t>(state()->scene.models.size());
+  window800();
+  zd3dstate& d3d = renderstate().d3d;
+  const int device = d3d.device;
+  d3d.device = 1;
+  d3dbeginframe();
+  drawWireFrameSolid(doc_, &view_->camera, d, false, false);
+  // The two red parts in one list of 16 vertices, then the blue one's 8.
+  EXPECT_EQ(d3d.linecount, 16);
+  EXPECT_EQ(d3d.lastlinecount, 8);
+  d3d.linecount = 900000;
+  d3d.lastlinecount = 0;
+  drawWireFrameSolid(doc_, &view_->camera, d, false, false);
+  EXPECT_EQ(d3d.lastlinecount, 0);
+  d3d.device = device;
+  d3dbeginframe();
 }
 
 }  // namespace

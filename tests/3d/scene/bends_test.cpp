@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "../renderfixture.h"
+#include "core/fold/displaydata.h"
 #include "3d/render/renderstate.h"
 #include "3d/scene/bends.h"
 #include "core/fold/foldscene.h"
@@ -122,7 +123,11 @@ TEST_F(SceneBendAngles, OnlySelectedBendsChange) {
   EXPECT_FALSE(togglebendselection(state(), d, f, 2));
   EXPECT_TRUE(state()->bendselection.empty());
   togglebendselection(state(), d, f, 1);
+  // The highlighted panel is drawn afresh once the selection is cleared.
+  ASSERT_NE(makeref(doc_, d, f, 1), nullptr);
+  ASSERT_NE(f->curnode, nullptr);
   EXPECT_EQ(iClearSelectBend_impl(doc_), 1);
+  EXPECT_EQ(f->curnode, nullptr);
   EXPECT_EQ(iClearSelectBend_impl(doc_), 0);
 }
 

@@ -465,6 +465,44 @@ TEST_F(SceneDesigns, ManyCopiesRenumberTheSectionsFirst) {
   EXPECT_EQ(unfoldednumstep(doc_), 1);
 }
 
+// Parts picked out of placed models are deleted alone and come back with
+// undo; gathering them into a model of their own ends the undo history,
+// whose steps name the models by number.
+TEST_F(SceneDesigns, PickedPartsAreDeletedAloneAndGroupingThemEndsTheUndo) {
+  z3dmodel m;
+  for (float x : {0.0f, 10.0f, 20.0f}) {
+    z3dmesh p;
+    p.vertices = {x, 0, 0, x + 1, 0, 0, x, 1, 0};
+    p.indices = {0, 1, 2};
+    p.offsets = {0, 3};
+    m.meshes.push_back(std::move(p));
+  }
+  state()->scene.models.push_back(std::move(m));
+  zfolddesign* d = design({});
+  d->model = static_cast<int32_t>(state()->scene.models.size());
+  auto pickpart = [&](size_t k) {
+    zselnode3d* n = newselnode();
+    n->design = d;
+    n->second = &state()->scene.models.back().meshes[k];
+    n->next = state()->designselection;
+    state()->designselection = n;
+  };
+  pickpart(1);
+  idel3ddesigns_impl();
+  EXPECT_EQ(designcount(doc_), 1);
+  ASSERT_EQ(state()->scene.models.back().meshes.size(), 2u);
+  EXPECT_EQ(undorecords3d(doc_), 1);
+  ASSERT_EQ(apply3dundo(0), 1);
+  ASSERT_EQ(state()->scene.models.back().meshes.size(), 3u);
+  EXPECT_FLOAT_EQ(state()->scene.models.back().meshes[1].vertices[0], 10.0f);
+  ASSERT_EQ(apply3dundo(1), 1);
+  pickpart(0);
+  igroup3d_impl();
+  EXPECT_EQ(state()->scene.models.size(), 2u);
+  EXPECT_EQ(undorecords3d(doc_), 0);
+  EXPECT_EQ(apply3dundo(0), 0);
+}
+
 TEST_F(SceneDesigns, DeleteAndUndoBringsTheDesignsBack) {
   zfolddesign* a = carton();
   zfolddesign* b = carton();

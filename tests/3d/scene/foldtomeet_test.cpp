@@ -16,6 +16,8 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
+float normalised(float a) { return std::remainder(a, 2.0f * kPi); }
+
 class FoldToMeet : public RenderDocTest {
  protected:
   void SetUp() override {
@@ -74,6 +76,82 @@ TEST_F(FoldToMeet, FoldsTheFlapOntoTheTargetAndUndoFlattensIt) {
     EXPECT_EQ(apply3dundo(0), 1);
     EXPECT_NEAR(f_->angle, kPi, 1e-5) << target;
   }
+}
+
+// Three panels standing on the middle one: its neighbours fold up until
+// their free edges meet above it, and one undo lays both flat again.
+TEST_F(FoldToMeet, TwoFoldsCloseTheirPanelsOntoEachOther) {
+  zfolddesign* d = tube({100, 100, 100}, 50, kPi);
+  zfoldface* a = d->facelist;
+  zfoldface* b = a->next;
+  zfoldface* c = b->next;
+  zfold* left = d->foldlist;
+  zfold* right = left->masterlink;
+  ASSERT_NE(right, nullptr);
+  ASSERT_TRUE(guardedbaseface(doc_, d, b, 0));
+  refolddesignfaces(doc_, d);
+  zmeetpicks& m = state()->meetpicks;
+  world(a, 0, 0, m.moving[0]);
+  world(a, 0, 50, m.moving[1]);
+  world(c, 300, 0, m.target[0]);
+  world(c, 300, 50, m.target[1]);
+  m.mode = 2;
+  m.lastpick = 4;
+  m.designs[0] = m.designs[1] = m.designs[2] = m.designs[3] = d;
+  m.faces[0] = a;
+  m.faces[1] = b;
+  m.faces[2] = c;
+  m.faces[3] = c;
+  m.fold1 = left;
+  m.fold2 = right;
+  const int before = undorecords3d(doc_);
+  ASSERT_EQ(foldtomeet3d(doc_), 0);
+  float p[3], q[3];
+  world(a, 0, 25, p);
+  world(c, 300, 25, q);
+  EXPECT_LT(std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]), 0.5f)
+      << left->angle << " " << right->angle;
+  EXPECT_EQ(undorecords3d(doc_), before + 1);
+  EXPECT_EQ(apply3dundo(0), 1);
+  EXPECT_NEAR(left->angle, kPi, 1e-5);
+  EXPECT_NEAR(right->angle, kPi, 1e-5);
+  // The folds on two designs cannot meet.
+  m.designs[2] = d_;
+  EXPECT_EQ(foldtomeet3d(doc_), -2);
+}
+
+// A corner: flaps on two sides of a square, along folds square to each
+// other, stand up until the edges they share at the corner meet.
+TEST_F(FoldToMeet, TwoFoldsAcrossACornerMeet) {
+  zfolddesign* d = design({foldtest::outline({{-100, 0}, {0, 0}, {0, 100}, {-100, 100}}), foldtest::square(0, 0, 100),
+                           foldtest::outline({{0, -100}, {100, -100}, {100, 0}, {0, 0}})});
+  zfoldface* a = d->facelist;
+  zfoldface* b = a->next;
+  zfoldface* c = b->next;
+  zfold* left = fold(d, a, b, 0, 0, 0, 100, kPi);
+  zfold* low = fold(d, c, b, 0, 0, 100, 0, kPi);
+  ASSERT_TRUE(guardedbaseface(doc_, d, b, 0));
+  refolddesignfaces(doc_, d);
+  zmeetpicks& m = state()->meetpicks;
+  world(a, -100, 0, m.moving[0]);
+  world(a, 0, 0, m.moving[1]);
+  world(c, 0, -100, m.target[0]);
+  world(c, 0, 0, m.target[1]);
+  m.mode = 2;
+  m.lastpick = 4;
+  m.designs[0] = m.designs[1] = m.designs[2] = m.designs[3] = d;
+  m.faces[0] = a;
+  m.faces[1] = b;
+  m.faces[2] = b;
+  m.faces[3] = c;
+  m.fold1 = left;
+  m.fold2 = low;
+  ASSERT_EQ(foldtomeet3d(doc_), 0);
+  float p[3], q[3];
+  world(a, -50, 0, p);
+  world(c, 0, -50, q);
+  EXPECT_LT(std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]), 0.5f) << left->angle << " " << low->angle;
+  EXPECT_NEAR(std::fabs(normalised(left->angle)), kPi / 2, 1e-3);
 }
 
 TEST_F(FoldToMeet, BadPicksAnswerCodesAndLeaveNoStep) {

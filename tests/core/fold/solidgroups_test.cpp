@@ -3,6 +3,9 @@
 #include "core/fold/solidgroups.h"
 
 #include "core/fold/docqueries3d.h"
+#include "core/fold/foldorder.h"
+#include "core/fold/render3d.h"
+#include "core/fold/undo3d.h"
 #include "core/fold/unfolded.h"
 #include "foldfixture.h"
 
@@ -72,6 +75,43 @@ TEST_F(SolidGroups, SelectedPartsMoveIntoANewModelWhereTheyStood) {
   // Nothing selected: nothing made.
   EXPECT_EQ(groupsolidparts(doc_), nullptr);
   EXPECT_EQ(models.size(), 2u);
+}
+
+TEST_F(SolidGroups, DeletedPartsLeaveTheirModelAndComeBackInPlace) {
+  zfolddesign* a = placed(3, 0);
+  zfolddesign* b = placed(1, 100);
+  EXPECT_EQ(deleteselparts(doc_, nullptr), 0);  // no part selected
+  selectpart(a, 2);
+  selectpart(a, 0);
+  selectpart(b, 0);
+  // What the renderer built from the parts goes with them.
+  static int released = 0;
+  released = 0;
+  state()->scene.models[0].render.data = &released;
+  state()->scene.models[0].render.release = [](void*) { ++released; };
+  z3dundostep* undo = push3dundo(state(), 1);
+  ASSERT_NE(undo, nullptr);
+  EXPECT_EQ(deleteselparts(doc_, undo), 3);
+  EXPECT_EQ(state()->scene.models[0].render.data, nullptr);
+  EXPECT_EQ(released, 1);
+  trim3dundo(doc_);
+  // The designs stay, their models without the parts.
+  const auto& models = state()->scene.models;
+  EXPECT_EQ(a->model, 1);
+  EXPECT_EQ(b->model, 2);
+  ASSERT_EQ(models[0].meshes.size(), 1u);
+  EXPECT_FLOAT_EQ(models[0].meshes[0].vertices[0], 10.0f);
+  EXPECT_TRUE(models[1].meshes.empty());
+  EXPECT_EQ(state()->designselection, nullptr);
+  EXPECT_EQ(undorecords3d(doc_), 1);
+  ASSERT_EQ(apply3dundo(0), 1);
+  ASSERT_EQ(models[0].meshes.size(), 3u);
+  for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(models[0].meshes[static_cast<size_t>(k)].vertices[0], 10.0f * k) << k;
+  EXPECT_EQ(models[1].meshes.size(), 1u);
+  ASSERT_EQ(apply3dundo(1), 1);
+  ASSERT_EQ(models[0].meshes.size(), 1u);
+  EXPECT_FLOAT_EQ(models[0].meshes[0].vertices[0], 10.0f);
+  EXPECT_TRUE(models[1].meshes.empty());
 }
 
 TEST_F(SolidGroups, CopyTakesItsMastersFaceSections) {

@@ -1,7 +1,9 @@
 #include "core/fold/undo3d.h"
+#include <algorithm>
 
 #include "core/fold/camera3d.h"
 #include "core/fold/conlines3d.h"
+#include "core/fold/designmoves.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/helpers3d.h"
@@ -501,6 +503,40 @@ TEST_F(UndoEntriesTest, RemovingAllDimensionsIsOneStepUnlessOneIsOpen) {
   EXPECT_NE(state()->undoopen, 0);
   EXPECT_EQ(open3dundostep(doc_)->dims.size(), 3u);
   trim3dundo(doc_);
+}
+
+namespace {
+zmatrix3d shifted(float dx) {
+  zmatrix3d t = kIdentity3d;
+  t.m[9] = dx;
+  return t;
+}
+}  // namespace
+
+TEST_F(UndoEntriesTest, PosesComeBackOnTheirBaseFaceAndHiddenAsTheyWere) {
+  zfolddesign* d = design({square(0, 0, 10), square(10, 0, 10)});
+  fold(d, d->facelist, d->facelist->next, 10, 0, 10, 10, 0.0f);
+  zfoldface* first = d->facelist;
+  zfoldface* second = first->next;
+  second->facetransform = shifted(30.0f);
+  d->basefacep = first;
+  open3dundo(doc_);
+  takeallposes(doc_);
+  trim3dundo(doc_);
+  // Afterwards the design stands on its other face, moved and hidden.
+  ASSERT_TRUE(guardedbaseface(doc_, d, second, 0));
+  ASSERT_EQ(d->basefacep, second);
+  first->facetransform = shifted(5.0f);
+  d->invisible = 1;
+  ASSERT_EQ(apply3dundo(0), 1);
+  EXPECT_EQ(d->basefacep, first);
+  EXPECT_NEAR(first->facetransform.m[9], 0.0f, 1e-4f);
+  EXPECT_EQ(d->invisible, 0);
+  // The step now holds the other side, on the other base face.
+  ASSERT_EQ(apply3dundo(1), 1);
+  EXPECT_EQ(d->invisible, 1);
+  EXPECT_EQ(d->basefacep, second);
+  EXPECT_NEAR(second->facetransform.m[9], 30.0f, 1e-4f);
 }
 
 namespace {
