@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "core/fold/designupkeep.h"
+#include "core/fold/docsetup3d.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/foldvars.h"
 #include "core/fold/gluegroups.h"
 #include "core/fold/mates.h"
 #include "core/fold/undo3d.h"
@@ -17,6 +19,7 @@
 #include "core/model/doc.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "korvid/context.h"
 
 namespace {
 
@@ -117,6 +120,10 @@ void deletedesigns(zdoc_tag* doc, z3dundostep* undo) {
     if (sec != nullptr) unlinktreenode(sec);
     if (all || inselection(s, d)) {
       if (position == 1) {
+        // Clearing the whole document would lose the fold state the flat
+        // design was folded into: it keeps the first design's pose.
+        if (all && s->sourcedocument != nullptr)
+          savedesignfoldvars(doc, getcurdoc() == doc ? getcurview() : nullptr, d, s->sourcedocument, 1);
         s->sourcedocument = nullptr;
         firstgone = true;
       }
@@ -170,6 +177,8 @@ void deletedesigns(zdoc_tag* doc, z3dundostep* undo) {
   formgluegroups(doc);
   s->curdesign = 0;
   s->focusdesign = nullptr;
+  // The floor shadow was cast by the designs that went.
+  clearshadow(doc);
   for (zitemtree* sec : gonesections) ideletetree_impl(&sec);
   zfolddesign* removed = nullptr;
   zfolddesign** tail = &removed;

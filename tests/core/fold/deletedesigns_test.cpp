@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "core/fold/foldscene.h"
@@ -15,6 +16,7 @@
 #include "core/model/itemtrees.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "../ws/oldwsfixture.h"
 #include "foldfixture.h"
 
 namespace {
@@ -82,6 +84,39 @@ TEST_F(DeleteDesigns, EmptySelectionDeletesEveryDesign) {
   EXPECT_EQ(tag(1), -1.0f);
   EXPECT_EQ(tag(2), -1.0f);
   EXPECT_EQ(tag(3), -1.0f);
+}
+
+// Clearing the document writes the first design's fold state back into the
+// flat design it came from; deleting a selection of it only lets go.
+TEST_F(DeleteDesigns, ClearingAllWritesTheFirstDesignBack) {
+  for (bool selected : {false, true}) {
+    olddoc flat;
+    make(2);
+    zfolddesign* d = designs_[0];
+    d->basefacep = d->facelist;
+    const float angle[2] = {2.0f, 1.25f};
+    for (int k = 0; k < 2; ++k) {
+      zfold* f = fold(d, d->facelist, nullptr, 0, 0, 10, 0, angle[k]);
+      f->name = strdup(k == 0 ? "(S:U:U1:FACE1,0.10)" : "(S:U:U1:FACE1,0.20)");
+    }
+    state()->sourcedocument = flat.doc;
+    if (selected) select(d);
+    deletedesigns(doc_, nullptr);
+    EXPECT_EQ(state()->sourcedocument, nullptr) << selected;
+    float v = 0.0f;
+    if (selected) {
+      EXPECT_FALSE(varexists(flat.doc, "FOLDA.A1"));
+      EXPECT_EQ(designcount(doc_), 1);
+      deletedesigns(doc_, nullptr);
+    } else {
+      ASSERT_NE(getrealvarbyname(flat.doc, "FOLDA.A2", &v), 0);
+      EXPECT_FLOAT_EQ(v, 1.25f);
+      ASSERT_NE(getrealvarbyname(flat.doc, "FOLDA.NFOLDS", &v), 0);
+      EXPECT_FLOAT_EQ(v, 2.0f);
+    }
+    designs_.clear();
+    clearmsg();
+  }
 }
 
 TEST_F(DeleteDesigns, DeletingTheMiddleDesignRenumbersTheLast) {
