@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/fold/conlines3d.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/deletecreases.h"
 #include "core/fold/faceloops.h"
@@ -256,6 +257,14 @@ void deletecrease(zdoc_tag* doc, zfolddesign* d, zfold* fold) {
       if (f->firstface == merged) f->firstface = kept;
       if (f->secondface == merged) f->secondface = kept;
     }
+    // Con-lines drawn on the merged face, here and on the copies, go into
+    // the undo step with it rather than name a freed face.
+    z3dundostep* undo = getopenundo(doc);
+    removefaceconlines(doc, undo, merged);
+    if (doc != nullptr && doc->foldmodel != nullptr)
+      for (zfolddesign* c = doc->foldmodel->designlist; c != nullptr; c = c->next)
+        if (c != d && c->masterp == d)
+          if (zfoldface* cf = matchitembyplace(merged, c->facelist)) removefaceconlines(doc, undo, cf);
     removefacefromdesign(d, merged);
   }
   removefoldfromdesign(d, fold);
@@ -276,6 +285,8 @@ void deletecrease(zdoc_tag* doc, zfolddesign* d, zfold* fold) {
       if (c != d && c->masterp == d) sharemasterfacesecs(c);
   }
   refolddesign(doc, d, copies);
+  // The copies' faces were made anew: their con-lines find theirs again.
+  if (copies) refindconlinefaces(doc, d);
 }
 
 int deletecreases(zdoc_tag* doc, z3dundostep* undo) {

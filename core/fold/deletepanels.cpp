@@ -262,6 +262,7 @@ void removefaceeverywhere(zdoc_tag* doc, zfolddesign* m, zfoldface* face) {
       // The face sections are the master's, shared by its copies.
       cf->facesection = nullptr;
       cf->outlinesection = nullptr;
+      removefaceconlines(doc, getopenundo(doc), cf);
       removefacefromdesign(c, cf);
     }
   }
