@@ -531,6 +531,7 @@ void idel3ddesign_impl(zfolddesign* design) {
   z3dundostep* undo = push3dundo(doc->foldmodel, 1);
   if (undo == nullptr) return;
   dropsnaplines3d(doc, design);
+  dropdesignconlines(doc, design, nullptr);
   deletedesign(doc, design, undo);
   trim3dundo(doc);
   refreshselstate3d(doc->foldmodel);
@@ -545,8 +546,10 @@ void idel3ddesigns_impl() {
   regroupfordelete(doc, undo);
   // Snap lines go with the designs they are held with (parts picked out of
   // a model leave the model standing).
-  if (!partselected(s->designselection))
+  if (!partselected(s->designselection)) {
     for (zfolddesign* d : selecteddesigns(s)) dropsnaplines3d(doc, d);
+    dropselectionconlines(doc);
+  }
   deletedesigns(doc, undo);
   trim3dundo(doc);
   clearselection(s);

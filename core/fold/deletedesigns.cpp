@@ -1,10 +1,13 @@
 #include "core/fold/deletedesigns.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/fold/conlines3d.h"
+#include "core/fold/contacts.h"
 #include "core/fold/designupkeep.h"
 #include "core/fold/docsetup3d.h"
 #include "core/fold/foldrecords.h"
@@ -91,6 +94,57 @@ void handover(zfolddesign* gone, zitemtree* section, const std::vector<zfolddesi
 }
 
 }  // namespace
+
+void dropdesignconlines(zdoc_tag* doc, zfolddesign* design, zfoldface* face, bool bothlists) {
+  if (doc == nullptr || doc->foldmodel == nullptr || design == nullptr) return;
+  z3dstate* s = doc->foldmodel;
+  auto ofdesign = [&](const zfoldface* f) {
+    if (f == nullptr) return false;
+    if (face != nullptr) return f == face;
+    for (const zfoldface* g = design->facelist; g != nullptr; g = g->next)
+      if (g == f) return true;
+    return false;
+  };
+  for (zcontactseg** at = &s->contacts; *at != nullptr;) {
+    zcontactseg* c = *at;
+    if (!ofdesign(c->face) && !ofdesign(c->face2)) {
+      at = &c->next;
+      continue;
+    }
+    *at = c->next;
+    c->next = nullptr;
+    freecontacts(&c);
+  }
+  for (int list = 0; list < (bothlists ? 2 : 1); ++list)
+    for (z3dconlinerec** at = &s->conlines[list]; *at != nullptr;) {
+      z3dconlinerec* l = *at;
+      if (l->design != design || (face != nullptr && l->face != face)) {
+        at = &l->next;
+        continue;
+      }
+      // A selection node naming the line would outlive it.
+      for (zselnode3d** n = &s->conlinesel[list]; *n != nullptr;) {
+        if ((*n)->second != l) {
+          n = &(*n)->next;
+          continue;
+        }
+        zselnode3d* dead = *n;
+        *n = dead->next;
+        releaseselnode(&dead);
+      }
+      *at = l->next;
+      delete l;
+    }
+}
+
+void dropselectionconlines(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  std::vector<zfolddesign*> designs;
+  for (zselnode3d* n = doc->foldmodel->designselection; n != nullptr; n = n->next)
+    if (n->design != nullptr && std::find(designs.begin(), designs.end(), n->design) == designs.end())
+      designs.push_back(n->design);
+  for (zfolddesign* d : designs) dropdesignconlines(doc, d, nullptr);
+}
 
 int designcount(zdoc_tag* doc) {
   if (doc == nullptr || doc->foldmodel == nullptr) return 0;
@@ -187,6 +241,8 @@ void deletedesigns(zdoc_tag* doc, z3dundostep* undo) {
     if (undo != nullptr) {
       recorddesign(undo, d);
     } else {
+      // Nothing may keep naming a design that is freed.
+      dropdesignconlines(doc, d, nullptr, true);
       *tail = d;
       tail = &d->next;
     }

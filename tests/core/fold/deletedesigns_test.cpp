@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/fold/conlines3d.h"
+#include "core/fold/contacts.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/undo3d.h"
 #include "core/lang/varstore.h"
@@ -117,6 +119,47 @@ TEST_F(DeleteDesigns, ClearingAllWritesTheFirstDesignBack) {
     designs_.clear();
     clearmsg();
   }
+}
+
+// Con-lines, their selection and contact segments never outlive the design
+// or face they lie on.
+TEST_F(DeleteDesigns, ConLinesAndContactsGoWithTheirDesign) {
+  make(2);
+  z3dstate* s = state();
+  auto line = [&](int list, zfolddesign* d) {
+    auto* l = new z3dconlinerec;
+    l->design = d;
+    l->face = d->facelist;
+    l->next = s->conlines[list];
+    s->conlines[list] = l;
+    return l;
+  };
+  z3dconlinerec* gone1 = line(0, designs_[0]);
+  line(1, designs_[0]);
+  z3dconlinerec* other = line(0, designs_[1]);
+  zselnode3d* n = newselnode();
+  n->second = gone1;
+  s->conlinesel[0] = n;
+  const float a[3] = {0, 0, 0}, b[3] = {10, 0, 0};
+  s->contacts = newcontactseg(a, b, designs_[0]->facelist);
+  s->contacts->next = newcontactseg(a, b, designs_[1]->facelist);
+  // The drop of the front end's delete takes the first list alone.
+  dropdesignconlines(doc_, designs_[0], nullptr);
+  EXPECT_EQ(s->conlines[0], other);
+  EXPECT_EQ(other->next, nullptr);
+  EXPECT_EQ(s->conlinesel[0], nullptr);
+  ASSERT_NE(s->conlines[1], nullptr);
+  ASSERT_NE(s->contacts, nullptr);
+  EXPECT_EQ(s->contacts->face, designs_[1]->facelist);
+  EXPECT_EQ(s->contacts->next, nullptr);
+  // A design freed without an undo step takes the rest.
+  line(1, designs_[1]);
+  deletedesign(doc_, designs_[1], nullptr);
+  EXPECT_EQ(s->conlines[0], nullptr);
+  ASSERT_NE(s->conlines[1], nullptr);
+  EXPECT_EQ(s->conlines[1]->design, designs_[0]);
+  EXPECT_EQ(s->conlines[1]->next, nullptr);
+  EXPECT_EQ(s->contacts, nullptr);
 }
 
 TEST_F(DeleteDesigns, DeletingTheMiddleDesignRenumbersTheLast) {
