@@ -12,6 +12,7 @@
 #include "core/fold/faceloops.h"
 #include "core/fold/faceparts.h"
 #include "core/fold/foldorder.h"
+#include "core/fold/foldrefs.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/modelediting.h"
@@ -268,6 +269,9 @@ void deletecrease(zdoc_tag* doc, zfolddesign* d, zfold* fold) {
     removefacefromdesign(d, merged);
   }
   removefoldfromdesign(d, fold);
+  // Joints, mates, the fold selection and the undo and frame entries may
+  // still name the freed fold.
+  clearfoldrefs(doc, d, fold);
   d->baseface = static_cast<int16_t>(faceposition(d, d->basefacep));
   freedesign3ddata(doc, d);
   // The copies take the master's faces and folds again where their own

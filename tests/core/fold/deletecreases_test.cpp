@@ -205,7 +205,15 @@ TEST_F(DeleteCreases, TheLastCreaseLeavesOneFace) {
   ASSERT_EQ(faces(d), 2);
   EXPECT_EQ(iDeleteCreases_impl(temp_, nullptr), 0);
   select(d, d->foldlist);
+  // A mate hung on the crease lets go of it with the crease.
+  zfoldmate* mate = newfoldmate();
+  mate->design = d;
+  mate->face = d->facelist;
+  mate->fold = d->foldlist;
+  mate->next = d->mates;
+  d->mates = mate;
   EXPECT_EQ(iDeleteCreases_impl(temp_, nullptr), 1);
+  EXPECT_EQ(mate->fold, nullptr);
   EXPECT_EQ(temp_->foldmodel->foldselection, nullptr);
   ASSERT_EQ(faces(d), 1);
   EXPECT_EQ(folds(d), 0);
