@@ -234,6 +234,21 @@ void deletedesigns(zdoc_tag* doc, z3dundostep* undo) {
   // The floor shadow was cast by the designs that went.
   clearshadow(doc);
   for (zitemtree* sec : gonesections) ideletetree_impl(&sec);
+  // The fold and bend selections name folds and faces of the designs that
+  // go.
+  for (zfolddesign* d : gone) {
+    for (zselnode3d** n = &s->foldselection; *n != nullptr;) {
+      if ((*n)->design != d) {
+        n = &(*n)->next;
+        continue;
+      }
+      zselnode3d* dead = *n;
+      *n = dead->next;
+      dead->next = nullptr;
+      freesellist(&dead);
+    }
+    std::erase_if(s->bendselection, [d](const z3dstate::zbendsel& b) { return b.design == d; });
+  }
   zfolddesign* removed = nullptr;
   zfolddesign** tail = &removed;
   for (zfolddesign* d : gone) {

@@ -121,8 +121,8 @@ TEST_F(DeleteDesigns, ClearingAllWritesTheFirstDesignBack) {
   }
 }
 
-// Con-lines, their selection and contact segments never outlive the design
-// or face they lie on.
+// Con-lines, the selections and contact segments never outlive the design
+// or face they name.
 TEST_F(DeleteDesigns, ConLinesAndContactsGoWithTheirDesign) {
   make(2);
   z3dstate* s = state();
@@ -154,7 +154,19 @@ TEST_F(DeleteDesigns, ConLinesAndContactsGoWithTheirDesign) {
   EXPECT_EQ(s->contacts->next, nullptr);
   // A design freed without an undo step takes the rest.
   line(1, designs_[1]);
+  for (zfolddesign* d : {designs_[1], designs_[0]}) {
+    zselnode3d* f = newselnode();
+    f->design = d;
+    f->next = s->foldselection;
+    s->foldselection = f;
+    s->bendselection.push_back({d->facelist, d, 1});
+  }
   deletedesign(doc_, designs_[1], nullptr);
+  ASSERT_NE(s->foldselection, nullptr);
+  EXPECT_EQ(s->foldselection->design, designs_[0]);
+  EXPECT_EQ(s->foldselection->next, nullptr);
+  ASSERT_EQ(s->bendselection.size(), 1u);
+  EXPECT_EQ(s->bendselection[0].design, designs_[0]);
   EXPECT_EQ(s->conlines[0], nullptr);
   ASSERT_NE(s->conlines[1], nullptr);
   EXPECT_EQ(s->conlines[1]->design, designs_[0]);
