@@ -171,6 +171,11 @@ void removefacefromdesign(zfolddesign* d, zfoldface* face) {
   countfoldsfaces(d);
 }
 
+void forgetbendselection(zdoc_tag* doc, const zfoldface* face) {
+  if (doc == nullptr || doc->foldmodel == nullptr || face == nullptr) return;
+  std::erase_if(doc->foldmodel->bendselection, [face](const z3dstate::zbendsel& b) { return b.face == face; });
+}
+
 void removefoldfromdesign(zfolddesign* d, zfold* fold) {
   for (zfold** at = &d->foldlist; *at != nullptr; at = &(*at)->masterlink)
     if (*at == fold) {
@@ -265,7 +270,11 @@ void deletecrease(zdoc_tag* doc, zfolddesign* d, zfold* fold) {
     if (doc != nullptr && doc->foldmodel != nullptr)
       for (zfolddesign* c = doc->foldmodel->designlist; c != nullptr; c = c->next)
         if (c != d && c->masterp == d)
-          if (zfoldface* cf = matchitembyplace(merged, c->facelist)) removefaceconlines(doc, undo, cf);
+          if (zfoldface* cf = matchitembyplace(merged, c->facelist)) {
+            removefaceconlines(doc, undo, cf);
+            forgetbendselection(doc, cf);
+          }
+    forgetbendselection(doc, merged);
     removefacefromdesign(d, merged);
   }
   removefoldfromdesign(d, fold);

@@ -272,9 +272,11 @@ void removefaceeverywhere(zdoc_tag* doc, zfolddesign* m, zfoldface* face) {
       cf->facesection = nullptr;
       cf->outlinesection = nullptr;
       removefaceconlines(doc, getopenundo(doc), cf);
+      forgetbendselection(doc, cf);
       removefacefromdesign(c, cf);
     }
   }
+  forgetbendselection(doc, face);
   removefacefromdesign(m, face);
 }
 

@@ -152,7 +152,9 @@ TEST_F(DeleteCreases, ACopyChangesAlike) {
   conline(d, merged);
   conline(copy, matchitembyplace(merged, copy->facelist));
   z3dconlinerec* kept = conline(copy, matchitembyplace(stays, copy->facelist));
+  temp_->foldmodel->bendselection.push_back({merged, d, 1});
   EXPECT_EQ(iDeleteCreases_impl(temp_, nullptr), 1);
+  EXPECT_TRUE(temp_->foldmodel->bendselection.empty());
   EXPECT_EQ(faces(d), 2);
   EXPECT_EQ(folds(d), 1);
   EXPECT_EQ(faces(copy), 2);
