@@ -254,6 +254,8 @@ void deletedesigns(zdoc_tag* doc, z3dundostep* undo) {
   for (zfolddesign* d : gone) {
     d->facesection = nullptr;
     if (undo != nullptr) {
+      // Its con-lines go with it and come back with it.
+      removedesignconlines(doc, undo, d);
       recorddesign(undo, d);
     } else {
       // Nothing may keep naming a design that is freed.

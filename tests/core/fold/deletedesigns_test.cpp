@@ -218,7 +218,19 @@ TEST_F(DeleteDesigns, UndoKeepsTheDeletedDesignsAndOffStageOnesGo) {
   designs_[2]->invisible = 1;
   z3dundostep* undo = push3dundo(state(), 1);
   ASSERT_NE(undo, nullptr);
+  // A con-line of a deleted design, selected, goes into the step with it.
+  auto* line = new z3dconlinerec;
+  line->design = designs_[0];
+  line->face = designs_[0]->facelist;
+  state()->conlines[1] = line;
+  zselnode3d* picked = newselnode();
+  picked->second = line;
+  state()->conlinesel[1] = picked;
   EXPECT_EQ(deleteoffstagedesigns(doc_, undo), 2);
+  EXPECT_EQ(state()->conlines[1], nullptr);
+  EXPECT_EQ(state()->conlinesel[1], nullptr);
+  ASSERT_EQ(undo->conlines.size(), 1u);
+  EXPECT_EQ(undo->conlines[0].line, line);
   ASSERT_EQ(designcount(doc_), 1);
   EXPECT_EQ(state()->designlist, designs_[1]);
   EXPECT_EQ(tag(1), 2.0f);
