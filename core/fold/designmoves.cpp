@@ -1,5 +1,4 @@
 #include "core/fold/designmoves.h"
-
 #include "core/fold/editservices.h"
 
 #include <cmath>
