@@ -161,6 +161,10 @@ void deletedesigns(zdoc_tag* doc, z3dundostep* undo) {
   const int step = u != nullptr ? unfoldednumstep(doc) : 1;
   const bool all = s->designselection == nullptr;
   const int oldcount = designcount(doc);
+  // The step keeps the 3D dimensions as they stand, whatever the deletion
+  // does to them.
+  if (undo != nullptr)
+    for (z3ddim* dim : s->dims3d) recorddimchange(undo, dim, 2);
   bool firstgone = false;
 
   // Each "D%d" leaves the tree as soon as it is found: unlinking a node may

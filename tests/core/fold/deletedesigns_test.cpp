@@ -226,7 +226,16 @@ TEST_F(DeleteDesigns, UndoKeepsTheDeletedDesignsAndOffStageOnesGo) {
   zselnode3d* picked = newselnode();
   picked->second = line;
   state()->conlinesel[1] = picked;
+  // The step keeps the 3D dimensions as they stood.
+  auto* dim = new z3ddim;
+  dim->number = 4;
+  dim->value = 12.5f;
+  state()->dims3d.push_back(dim);
   EXPECT_EQ(deleteoffstagedesigns(doc_, undo), 2);
+  ASSERT_FALSE(undo->dims.empty());
+  EXPECT_EQ(undo->dims[0].kind, 3);
+  EXPECT_EQ(undo->dims[0].dim.number, 4);
+  EXPECT_FLOAT_EQ(undo->dims[0].dim.value, 12.5f);
   EXPECT_EQ(state()->conlines[1], nullptr);
   EXPECT_EQ(state()->conlinesel[1], nullptr);
   ASSERT_EQ(undo->conlines.size(), 1u);
