@@ -536,6 +536,7 @@ void idel3ddesign_impl(zfolddesign* design) {
   z3dundostep* undo = push3dundo(doc->foldmodel, 1);
   if (undo == nullptr) return;
   dropsnaplines3d(doc, design);
+  dropdesignconlines(doc, design, nullptr);
   deletedesign(doc, design, undo);
   trim3dundo(doc);
   refreshselstate3d(doc->foldmodel);
@@ -548,13 +549,14 @@ void idel3ddesigns_impl() {
   z3dundostep* undo = push3dundo(s, 1);
   if (undo == nullptr) return;
   if (partselected(s->designselection)) {
-    // Parts picked out of a model leave the model, and its snap lines,
-    // standing.
+    // Parts picked out of a model leave the model, its snap lines and its
+    // con-lines standing.
     deleteselparts(doc, undo);
   } else {
     regroupfordelete(doc, undo);
-    // Snap lines go with the designs they are held with.
+    // Snap lines and con-lines go with the designs they are held with.
     for (zfolddesign* d : selecteddesigns(s)) dropsnaplines3d(doc, d);
+    dropselectionconlines(doc);
     deletedesigns(doc, undo);
   }
   trim3dundo(doc);

@@ -40,20 +40,45 @@ void freeconlinelist(z3dconlinerec** list) {
   }
 }
 
-void removefaceconlines(zdoc_tag* doc, z3dundostep* undo, const zfoldface* face) {
-  if (doc == nullptr || doc->foldmodel == nullptr || face == nullptr) return;
+namespace {
+
+// Every con-line the test picks leaves its list for the undo step (or is
+// freed), and no selection node goes on naming it.
+template <typename Test>
+void takeconlines(zdoc_tag* doc, z3dundostep* undo, Test picks) {
   z3dstate* s = doc->foldmodel;
   for (int list = 0; list < 2; ++list)
     for (z3dconlinerec** at = &s->conlines[list]; *at != nullptr;) {
       z3dconlinerec* l = *at;
-      if (l->face != face) {
+      if (!picks(l)) {
         at = &l->next;
         continue;
       }
       *at = l->next;
       l->next = nullptr;
+      for (zselnode3d** n = &s->conlinesel[list]; *n != nullptr;) {
+        if ((*n)->second != l) {
+          n = &(*n)->next;
+          continue;
+        }
+        zselnode3d* dead = *n;
+        *n = dead->next;
+        releaseselnode(&dead);
+      }
       keepinundo(undo, l, list == 0 ? 1 : 0);
     }
+}
+
+}  // namespace
+
+void removefaceconlines(zdoc_tag* doc, z3dundostep* undo, const zfoldface* face) {
+  if (doc == nullptr || doc->foldmodel == nullptr || face == nullptr) return;
+  takeconlines(doc, undo, [face](const z3dconlinerec* l) { return l->face == face; });
+}
+
+void removedesignconlines(zdoc_tag* doc, z3dundostep* undo, const zfolddesign* design) {
+  if (doc == nullptr || doc->foldmodel == nullptr || design == nullptr) return;
+  takeconlines(doc, undo, [design](const z3dconlinerec* l) { return l->design == design; });
 }
 
 void iDelete3Dconlines_impl(zdoc_tag* doc) {

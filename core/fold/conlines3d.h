@@ -32,6 +32,8 @@ void freeconlinelist(z3dconlinerec** list);
 // Every con-line of either list on the face moves to the undo step (freed
 // without one).
 void removefaceconlines(zdoc_tag* doc, z3dundostep* undo, const zfoldface* face);
+// The same for every con-line of the design.
+void removedesignconlines(zdoc_tag* doc, z3dundostep* undo, const zfolddesign* design);
 // The con-lines of every design sharing the design's master take the face
 // of their design that holds the middle of their flat ends, with its
 // number.

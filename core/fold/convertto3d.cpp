@@ -141,9 +141,6 @@ zdoc_tag* convertto3d(zdoc_tag* source, zview_tag* view, uint8_t raisecaliper, u
     reportcaughtexception("convertto3d", __LINE__, std::current_exception());
     *result = kTo3dFault;
   }
-  // Steps of the folding whose subsystems are still to come refuse with
-  // "NOTIMP"; the fold itself has been judged by its result.
-  if (msgis("NOTIMP")) clearmsg();
   return doc;
 }
 

@@ -6,11 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "core/fold/conlines3d.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/deletecreases.h"
 #include "core/fold/faceloops.h"
 #include "core/fold/faceparts.h"
 #include "core/fold/foldorder.h"
+#include "core/fold/foldrefs.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/modelediting.h"
@@ -169,6 +171,11 @@ void removefacefromdesign(zfolddesign* d, zfoldface* face) {
   countfoldsfaces(d);
 }
 
+void forgetbendselection(zdoc_tag* doc, const zfoldface* face) {
+  if (doc == nullptr || doc->foldmodel == nullptr || face == nullptr) return;
+  std::erase_if(doc->foldmodel->bendselection, [face](const z3dstate::zbendsel& b) { return b.face == face; });
+}
+
 void removefoldfromdesign(zfolddesign* d, zfold* fold) {
   for (zfold** at = &d->foldlist; *at != nullptr; at = &(*at)->masterlink)
     if (*at == fold) {
@@ -256,9 +263,24 @@ void deletecrease(zdoc_tag* doc, zfolddesign* d, zfold* fold) {
       if (f->firstface == merged) f->firstface = kept;
       if (f->secondface == merged) f->secondface = kept;
     }
+    // Con-lines drawn on the merged face, here and on the copies, go into
+    // the undo step with it rather than name a freed face.
+    z3dundostep* undo = getopenundo(doc);
+    removefaceconlines(doc, undo, merged);
+    if (doc != nullptr && doc->foldmodel != nullptr)
+      for (zfolddesign* c = doc->foldmodel->designlist; c != nullptr; c = c->next)
+        if (c != d && c->masterp == d)
+          if (zfoldface* cf = matchitembyplace(merged, c->facelist)) {
+            removefaceconlines(doc, undo, cf);
+            forgetbendselection(doc, cf);
+          }
+    forgetbendselection(doc, merged);
     removefacefromdesign(d, merged);
   }
   removefoldfromdesign(d, fold);
+  // Joints, mates, the fold selection and the undo and frame entries may
+  // still name the freed fold.
+  clearfoldrefs(doc, d, fold);
   d->baseface = static_cast<int16_t>(faceposition(d, d->basefacep));
   freedesign3ddata(doc, d);
   // The copies take the master's faces and folds again where their own
@@ -276,6 +298,8 @@ void deletecrease(zdoc_tag* doc, zfolddesign* d, zfold* fold) {
       if (c != d && c->masterp == d) sharemasterfacesecs(c);
   }
   refolddesign(doc, d, copies);
+  // The copies' faces were made anew: their con-lines find theirs again.
+  if (copies) refindconlinefaces(doc, d);
 }
 
 int deletecreases(zdoc_tag* doc, z3dundostep* undo) {

@@ -23,5 +23,7 @@ void combineoutlines(zitem** outline, zholesec** loops);
 // The face unlinked from the design and freed with its section tree and
 // mesh; the face sections renumbered and the counts taken again.
 void removefacefromdesign(zfolddesign* design, zfoldface* face);
+// The bend selection entries of a face about to be freed go.
+void forgetbendselection(zdoc_tag* doc, const zfoldface* face);
 // The fold unlinked from the design's list and freed, the list relinked.
 void removefoldfromdesign(zfolddesign* design, zfold* fold);

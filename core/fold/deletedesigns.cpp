@@ -1,13 +1,18 @@
 #include "core/fold/deletedesigns.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/fold/conlines3d.h"
+#include "core/fold/contacts.h"
 #include "core/fold/designupkeep.h"
+#include "core/fold/docsetup3d.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/foldvars.h"
 #include "core/fold/gluegroups.h"
 #include "core/fold/mates.h"
 #include "core/fold/undo3d.h"
@@ -17,6 +22,7 @@
 #include "core/model/doc.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "korvid/context.h"
 
 namespace {
 
@@ -89,6 +95,57 @@ void handover(zfolddesign* gone, zitemtree* section, const std::vector<zfolddesi
 
 }  // namespace
 
+void dropdesignconlines(zdoc_tag* doc, zfolddesign* design, zfoldface* face, bool bothlists) {
+  if (doc == nullptr || doc->foldmodel == nullptr || design == nullptr) return;
+  z3dstate* s = doc->foldmodel;
+  auto ofdesign = [&](const zfoldface* f) {
+    if (f == nullptr) return false;
+    if (face != nullptr) return f == face;
+    for (const zfoldface* g = design->facelist; g != nullptr; g = g->next)
+      if (g == f) return true;
+    return false;
+  };
+  for (zcontactseg** at = &s->contacts; *at != nullptr;) {
+    zcontactseg* c = *at;
+    if (!ofdesign(c->face) && !ofdesign(c->face2)) {
+      at = &c->next;
+      continue;
+    }
+    *at = c->next;
+    c->next = nullptr;
+    freecontacts(&c);
+  }
+  for (int list = 0; list < (bothlists ? 2 : 1); ++list)
+    for (z3dconlinerec** at = &s->conlines[list]; *at != nullptr;) {
+      z3dconlinerec* l = *at;
+      if (l->design != design || (face != nullptr && l->face != face)) {
+        at = &l->next;
+        continue;
+      }
+      // A selection node naming the line would outlive it.
+      for (zselnode3d** n = &s->conlinesel[list]; *n != nullptr;) {
+        if ((*n)->second != l) {
+          n = &(*n)->next;
+          continue;
+        }
+        zselnode3d* dead = *n;
+        *n = dead->next;
+        releaseselnode(&dead);
+      }
+      *at = l->next;
+      delete l;
+    }
+}
+
+void dropselectionconlines(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  std::vector<zfolddesign*> designs;
+  for (zselnode3d* n = doc->foldmodel->designselection; n != nullptr; n = n->next)
+    if (n->design != nullptr && std::find(designs.begin(), designs.end(), n->design) == designs.end())
+      designs.push_back(n->design);
+  for (zfolddesign* d : designs) dropdesignconlines(doc, d, nullptr);
+}
+
 int designcount(zdoc_tag* doc) {
   if (doc == nullptr || doc->foldmodel == nullptr) return 0;
   int n = 0;
@@ -104,6 +161,10 @@ void deletedesigns(zdoc_tag* doc, z3dundostep* undo) {
   const int step = u != nullptr ? unfoldednumstep(doc) : 1;
   const bool all = s->designselection == nullptr;
   const int oldcount = designcount(doc);
+  // The step keeps the 3D dimensions as they stand, whatever the deletion
+  // does to them.
+  if (undo != nullptr)
+    for (z3ddim* dim : s->dims3d) recorddimchange(undo, dim, 2);
   bool firstgone = false;
 
   // Each "D%d" leaves the tree as soon as it is found: unlinking a node may
@@ -117,6 +178,10 @@ void deletedesigns(zdoc_tag* doc, z3dundostep* undo) {
     if (sec != nullptr) unlinktreenode(sec);
     if (all || inselection(s, d)) {
       if (position == 1) {
+        // Clearing the whole document would lose the fold state the flat
+        // design was folded into: it keeps the first design's pose.
+        if (all && s->sourcedocument != nullptr)
+          savedesignfoldvars(doc, getcurdoc() == doc ? getcurview() : nullptr, d, s->sourcedocument, 1);
         s->sourcedocument = nullptr;
         firstgone = true;
       }
@@ -170,14 +235,35 @@ void deletedesigns(zdoc_tag* doc, z3dundostep* undo) {
   formgluegroups(doc);
   s->curdesign = 0;
   s->focusdesign = nullptr;
+  // The floor shadow was cast by the designs that went.
+  clearshadow(doc);
   for (zitemtree* sec : gonesections) ideletetree_impl(&sec);
+  // The fold and bend selections name folds and faces of the designs that
+  // go.
+  for (zfolddesign* d : gone) {
+    for (zselnode3d** n = &s->foldselection; *n != nullptr;) {
+      if ((*n)->design != d) {
+        n = &(*n)->next;
+        continue;
+      }
+      zselnode3d* dead = *n;
+      *n = dead->next;
+      dead->next = nullptr;
+      freesellist(&dead);
+    }
+    std::erase_if(s->bendselection, [d](const z3dstate::zbendsel& b) { return b.design == d; });
+  }
   zfolddesign* removed = nullptr;
   zfolddesign** tail = &removed;
   for (zfolddesign* d : gone) {
     d->facesection = nullptr;
     if (undo != nullptr) {
+      // Its con-lines go with it and come back with it.
+      removedesignconlines(doc, undo, d);
       recorddesign(undo, d);
     } else {
+      // Nothing may keep naming a design that is freed.
+      dropdesignconlines(doc, d, nullptr, true);
       *tail = d;
       tail = &d->next;
     }

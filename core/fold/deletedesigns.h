@@ -6,6 +6,7 @@
 struct zdoc_tag;
 struct zfolddesign;
 struct z3dundostep;
+struct zfoldface;
 
 // Deletes the designs of the design selection, or every design when the
 // selection is empty; with an undo step they are handed to it.
@@ -24,3 +25,10 @@ int clearosections(zdoc_tag* doc);
 // by one, without undo); the later models' numbers close up. False, and
 // nothing changed, while it has parts or there is no such model.
 bool deletesolid(zdoc_tag* doc, int model);
+// The contact segments of the design (on the face, or on any of its faces
+// when none is given) and its con-lines of the first list (on that face)
+// are let go, with the selection nodes naming those con-lines; with both
+// lists set, the second list's con-lines of the design go as well.
+void dropdesignconlines(zdoc_tag* doc, zfolddesign* design, zfoldface* face, bool bothlists = false);
+// The same, with no face, for every selected design.
+void dropselectionconlines(zdoc_tag* doc);

@@ -10,6 +10,7 @@
 #include "core/fold/facebends.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
+#include "core/fold/foldrefs.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/outlinerepair.h"
@@ -243,9 +244,14 @@ bool touches(const zfold* g, const zfoldface* f) { return g->firstface == f || g
 void removefoldeverywhere(zdoc_tag* doc, zfolddesign* m, zfold* fold) {
   for (zfolddesign* c = doc->foldmodel->designlist; c != nullptr; c = c->next) {
     if (c == m || c->masterp != m) continue;
-    if (zfold* g = matchingfold(fold, c)) removefoldfromdesign(c, g);
+    if (zfold* g = matchingfold(fold, c)) {
+      removefoldfromdesign(c, g);
+      clearfoldrefs(doc, c, g);
+    }
   }
   removefoldfromdesign(m, fold);
+  // Nothing may go on naming the freed folds.
+  clearfoldrefs(doc, m, fold);
 }
 
 void removefaceeverywhere(zdoc_tag* doc, zfolddesign* m, zfoldface* face) {
@@ -256,15 +262,21 @@ void removefaceeverywhere(zdoc_tag* doc, zfolddesign* m, zfoldface* face) {
       if (c->basefacep == cf) c->basefacep = nullptr;
       for (zfold* g = c->foldlist; g != nullptr;) {
         zfold* next = g->masterlink;
-        if (touches(g, cf)) removefoldfromdesign(c, g);
+        if (touches(g, cf)) {
+          removefoldfromdesign(c, g);
+          clearfoldrefs(doc, c, g);
+        }
         g = next;
       }
       // The face sections are the master's, shared by its copies.
       cf->facesection = nullptr;
       cf->outlinesection = nullptr;
+      removefaceconlines(doc, getopenundo(doc), cf);
+      forgetbendselection(doc, cf);
       removefacefromdesign(c, cf);
     }
   }
+  forgetbendselection(doc, face);
   removefacefromdesign(m, face);
 }
 

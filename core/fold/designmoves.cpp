@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/fold/bendpose.h"
+#include "core/fold/conlines3d.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldchanges.h"
@@ -666,6 +667,16 @@ void refreshdesignfrom(zdoc_tag* doc, zfolddesign* s, zfolddesign* t, int attach
   }
   if (attachmode < 0) attachmode = s->mates != nullptr ? 2 : 0;
   carryattachments(doc, attachmode, same ? nullptr : oldfolds, oldfaces, s, t);
+  // Con-lines on the old faces move to the new face at the same place.
+  if (doc != nullptr && doc->foldmodel != nullptr)
+    for (z3dconlinerec* list : doc->foldmodel->conlines)
+      for (z3dconlinerec* l = list; l != nullptr; l = l->next)
+        if (l->design == t && l->face != nullptr)
+          for (zfoldface* o = oldfaces; o != nullptr; o = o->next)
+            if (o == l->face) {
+              l->face = matchitembyplace(o, t->facelist);
+              break;
+            }
   // The old faces' meshes and node lists go with them; a copy shares its
   // master's, so the whole group lets go and draws again.
   zfoldface* fresh = t->facelist;

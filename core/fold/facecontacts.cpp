@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/fold/contacts.h"
+#include "core/fold/deletedesigns.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/modelediting.h"
@@ -279,19 +280,9 @@ int iExtend3dDesign2_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int fac
   float flat[2];
   if (!pickfaceunder(doc, &view->camera, static_cast<float>(x), static_cast<float>(y), &d, &f, flat)) return 0;
   if (d == nullptr || f == nullptr || d->foldlist == nullptr) return 0;
-  // The design's earlier contacts go (those of the face alone when only
-  // the face is extended); the search keeps its own.
-  for (zcontactseg** at = &st->contacts; *at != nullptr;) {
-    zcontactseg* s = *at;
-    bool mine = faceonly != 0 ? s->face == f : false;
-    for (zfoldface* g = d->facelist; g != nullptr && faceonly == 0 && !mine; g = g->next) mine = s->face == g;
-    if (!mine) {
-      at = &s->next;
-      continue;
-    }
-    *at = s->next;
-    delete s;
-  }
+  // The design's earlier contacts and its con-lines go (those of the face
+  // alone when only the face is extended); the search keeps its own.
+  dropdesignconlines(doc, d, faceonly != 0 ? f : nullptr);
   findcontacts(doc, d, faceonly != 0 ? f : nullptr, f);
   for (zfoldface* g = d->facelist; g != nullptr; g = g->next)
     if (g->facebend != nullptr) return 2;

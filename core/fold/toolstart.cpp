@@ -421,19 +421,9 @@ void resettabslotpick(ztabslottool* t) {
 void ialigndesignOrthogonal_impl(zdoc_tag* doc) {
   z3dstate* s = stateof(doc);
   if (s == nullptr || s->designlist == nullptr) return;
-  zfolddesign* largest = nullptr;
-  float best = -1.0f;
-  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
-    float e[6];
-    designextent3d(doc, d, d, true, nullptr, &e[0], &e[1], &e[2], &e[3], &e[4], &e[5]);
-    const float size = (e[3] - e[0]) * (e[4] - e[1]) + (e[4] - e[1]) * (e[5] - e[2]) + (e[3] - e[0]) * (e[5] - e[2]);
-    if (size > best) {
-      best = size;
-      largest = d;
-    }
-  }
+  // Designs swapped out of the scene do not set how it stands.
   zmatrix3d frame = kIdentity3d;
-  orthoframe(largest, &frame);
+  largestdesignframe(s->designlist, nullptr, false, &frame);
   if (isaxisaligned(frame)) return;
   clear3dselection(doc, &s->designselection);
   for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {

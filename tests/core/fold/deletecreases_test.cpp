@@ -8,7 +8,9 @@
 #include <cstdlib>
 
 #include "../cmds/cmdfixture.h"
+#include "core/fold/conlines3d.h"
 #include "core/fold/convertto3d.h"
+#include "core/fold/designmoves.h"
 #include "core/fold/editservices.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
@@ -129,11 +131,39 @@ TEST_F(DeleteCreases, ACopyChangesAlike) {
   zfold* picked = copy->foldlist;
   ASSERT_NE(picked, nullptr);
   select(copy, picked);
+  // Con-lines on the face that goes, on the master and the copy, and one on
+  // a face of the copy that stays.
+  const zfold* mf = nearestfoldto(d, picked);
+  ASSERT_NE(mf, nullptr);
+  zfoldface* merged = mf->secondface == d->basefacep ? mf->firstface : mf->secondface;
+  zfoldface* stays = merged == mf->firstface ? mf->secondface : mf->firstface;
+  auto conline = [&](zfolddesign* on, zfoldface* face) {
+    zsize_tag e = extent(face);
+    auto* l = new z3dconlinerec;
+    l->design = on;
+    l->face = face;
+    l->flatstart[0] = l->flatend[0] = 0.5f * (e.xmin + e.xmax);
+    l->flatstart[1] = e.ymin + 10.0f;
+    l->flatend[1] = e.ymax - 10.0f;
+    l->next = temp_->foldmodel->conlines[0];
+    temp_->foldmodel->conlines[0] = l;
+    return l;
+  };
+  conline(d, merged);
+  conline(copy, matchitembyplace(merged, copy->facelist));
+  z3dconlinerec* kept = conline(copy, matchitembyplace(stays, copy->facelist));
+  temp_->foldmodel->bendselection.push_back({merged, d, 1});
   EXPECT_EQ(iDeleteCreases_impl(temp_, nullptr), 1);
+  EXPECT_TRUE(temp_->foldmodel->bendselection.empty());
   EXPECT_EQ(faces(d), 2);
   EXPECT_EQ(folds(d), 1);
   EXPECT_EQ(faces(copy), 2);
   EXPECT_EQ(folds(copy), 1);
+  ASSERT_EQ(temp_->foldmodel->conlines[0], kept);
+  EXPECT_EQ(kept->next, nullptr);
+  bool listed = false;
+  for (zfoldface* g = copy->facelist; g != nullptr; g = g->next) listed = listed || g == kept->face;
+  EXPECT_TRUE(listed) << "the kept con-line names a face of the copy";
   for (zfold* f = copy->foldlist; f != nullptr; f = f->masterlink) {
     bool first = false, second = false;
     for (zfoldface* g = copy->facelist; g != nullptr; g = g->next) {
@@ -177,7 +207,15 @@ TEST_F(DeleteCreases, TheLastCreaseLeavesOneFace) {
   ASSERT_EQ(faces(d), 2);
   EXPECT_EQ(iDeleteCreases_impl(temp_, nullptr), 0);
   select(d, d->foldlist);
+  // A mate hung on the crease lets go of it with the crease.
+  zfoldmate* mate = newfoldmate();
+  mate->design = d;
+  mate->face = d->facelist;
+  mate->fold = d->foldlist;
+  mate->next = d->mates;
+  d->mates = mate;
   EXPECT_EQ(iDeleteCreases_impl(temp_, nullptr), 1);
+  EXPECT_EQ(mate->fold, nullptr);
   EXPECT_EQ(temp_->foldmodel->foldselection, nullptr);
   ASSERT_EQ(faces(d), 1);
   EXPECT_EQ(folds(d), 0);

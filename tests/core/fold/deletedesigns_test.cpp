@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "core/fold/conlines3d.h"
+#include "core/fold/contacts.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/undo3d.h"
 #include "core/lang/varstore.h"
@@ -15,6 +18,7 @@
 #include "core/model/itemtrees.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "../ws/oldwsfixture.h"
 #include "foldfixture.h"
 
 namespace {
@@ -84,6 +88,92 @@ TEST_F(DeleteDesigns, EmptySelectionDeletesEveryDesign) {
   EXPECT_EQ(tag(3), -1.0f);
 }
 
+// Clearing the document writes the first design's fold state back into the
+// flat design it came from; deleting a selection of it only lets go.
+TEST_F(DeleteDesigns, ClearingAllWritesTheFirstDesignBack) {
+  for (bool selected : {false, true}) {
+    olddoc flat;
+    make(2);
+    zfolddesign* d = designs_[0];
+    d->basefacep = d->facelist;
+    const float angle[2] = {2.0f, 1.25f};
+    for (int k = 0; k < 2; ++k) {
+      zfold* f = fold(d, d->facelist, nullptr, 0, 0, 10, 0, angle[k]);
+      f->name = strdup(k == 0 ? "(S:U:U1:FACE1,0.10)" : "(S:U:U1:FACE1,0.20)");
+    }
+    state()->sourcedocument = flat.doc;
+    if (selected) select(d);
+    deletedesigns(doc_, nullptr);
+    EXPECT_EQ(state()->sourcedocument, nullptr) << selected;
+    float v = 0.0f;
+    if (selected) {
+      EXPECT_FALSE(varexists(flat.doc, "FOLDA.A1"));
+      EXPECT_EQ(designcount(doc_), 1);
+      deletedesigns(doc_, nullptr);
+    } else {
+      ASSERT_NE(getrealvarbyname(flat.doc, "FOLDA.A2", &v), 0);
+      EXPECT_FLOAT_EQ(v, 1.25f);
+      ASSERT_NE(getrealvarbyname(flat.doc, "FOLDA.NFOLDS", &v), 0);
+      EXPECT_FLOAT_EQ(v, 2.0f);
+    }
+    designs_.clear();
+    clearmsg();
+  }
+}
+
+// Con-lines, the selections and contact segments never outlive the design
+// or face they name.
+TEST_F(DeleteDesigns, ConLinesAndContactsGoWithTheirDesign) {
+  make(2);
+  z3dstate* s = state();
+  auto line = [&](int list, zfolddesign* d) {
+    auto* l = new z3dconlinerec;
+    l->design = d;
+    l->face = d->facelist;
+    l->next = s->conlines[list];
+    s->conlines[list] = l;
+    return l;
+  };
+  z3dconlinerec* gone1 = line(0, designs_[0]);
+  line(1, designs_[0]);
+  z3dconlinerec* other = line(0, designs_[1]);
+  zselnode3d* n = newselnode();
+  n->second = gone1;
+  s->conlinesel[0] = n;
+  const float a[3] = {0, 0, 0}, b[3] = {10, 0, 0};
+  s->contacts = newcontactseg(a, b, designs_[0]->facelist);
+  s->contacts->next = newcontactseg(a, b, designs_[1]->facelist);
+  // The drop of the front end's delete takes the first list alone.
+  dropdesignconlines(doc_, designs_[0], nullptr);
+  EXPECT_EQ(s->conlines[0], other);
+  EXPECT_EQ(other->next, nullptr);
+  EXPECT_EQ(s->conlinesel[0], nullptr);
+  ASSERT_NE(s->conlines[1], nullptr);
+  ASSERT_NE(s->contacts, nullptr);
+  EXPECT_EQ(s->contacts->face, designs_[1]->facelist);
+  EXPECT_EQ(s->contacts->next, nullptr);
+  // A design freed without an undo step takes the rest.
+  line(1, designs_[1]);
+  for (zfolddesign* d : {designs_[1], designs_[0]}) {
+    zselnode3d* f = newselnode();
+    f->design = d;
+    f->next = s->foldselection;
+    s->foldselection = f;
+    s->bendselection.push_back({d->facelist, d, 1});
+  }
+  deletedesign(doc_, designs_[1], nullptr);
+  ASSERT_NE(s->foldselection, nullptr);
+  EXPECT_EQ(s->foldselection->design, designs_[0]);
+  EXPECT_EQ(s->foldselection->next, nullptr);
+  ASSERT_EQ(s->bendselection.size(), 1u);
+  EXPECT_EQ(s->bendselection[0].design, designs_[0]);
+  EXPECT_EQ(s->conlines[0], nullptr);
+  ASSERT_NE(s->conlines[1], nullptr);
+  EXPECT_EQ(s->conlines[1]->design, designs_[0]);
+  EXPECT_EQ(s->conlines[1]->next, nullptr);
+  EXPECT_EQ(s->contacts, nullptr);
+}
+
 TEST_F(DeleteDesigns, DeletingTheMiddleDesignRenumbersTheLast) {
   make(3);
   deletedesign(doc_, designs_[1], nullptr);
@@ -128,7 +218,28 @@ TEST_F(DeleteDesigns, UndoKeepsTheDeletedDesignsAndOffStageOnesGo) {
   designs_[2]->invisible = 1;
   z3dundostep* undo = push3dundo(state(), 1);
   ASSERT_NE(undo, nullptr);
+  // A con-line of a deleted design, selected, goes into the step with it.
+  auto* line = new z3dconlinerec;
+  line->design = designs_[0];
+  line->face = designs_[0]->facelist;
+  state()->conlines[1] = line;
+  zselnode3d* picked = newselnode();
+  picked->second = line;
+  state()->conlinesel[1] = picked;
+  // The step keeps the 3D dimensions as they stood.
+  auto* dim = new z3ddim;
+  dim->number = 4;
+  dim->value = 12.5f;
+  state()->dims3d.push_back(dim);
   EXPECT_EQ(deleteoffstagedesigns(doc_, undo), 2);
+  ASSERT_FALSE(undo->dims.empty());
+  EXPECT_EQ(undo->dims[0].kind, 3);
+  EXPECT_EQ(undo->dims[0].dim.number, 4);
+  EXPECT_FLOAT_EQ(undo->dims[0].dim.value, 12.5f);
+  EXPECT_EQ(state()->conlines[1], nullptr);
+  EXPECT_EQ(state()->conlinesel[1], nullptr);
+  ASSERT_EQ(undo->conlines.size(), 1u);
+  EXPECT_EQ(undo->conlines[0].line, line);
   ASSERT_EQ(designcount(doc_), 1);
   EXPECT_EQ(state()->designlist, designs_[1]);
   EXPECT_EQ(tag(1), 2.0f);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "core/fold/conlines3d.h"
 #include "core/fold/contacts.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/picture3d.h"
@@ -96,8 +97,19 @@ TEST_F(FaceContacts, ExtendingNeedsAPickedDesignWithFolds) {
   d->reals3[1] = 1.0f;
   EXPECT_EQ(iExtend3dDesign2_impl(doc_, &view, nullptr, 0, x, y, 3.0f), 0);
   fold(d, d->facelist, d->facelist->next, 0, 40, 40, 40, 0.0f);
+  // The con-lines of the extended face go; those of the other face stay.
+  z3dconlinerec* lines[2];
+  for (int k = 0; k < 2; ++k) {
+    lines[k] = new z3dconlinerec;
+    lines[k]->design = d;
+    lines[k]->face = k == 0 ? d->facelist : d->facelist->next;
+    lines[k]->next = state()->conlines[0];
+    state()->conlines[0] = lines[k];
+  }
   EXPECT_EQ(iExtend3dDesign2_impl(doc_, &view, nullptr, 1, x, y, 3.0f), 1);
   EXPECT_NE(state()->contacts, nullptr);
+  ASSERT_EQ(state()->conlines[0], lines[1]);
+  EXPECT_EQ(lines[1]->next, nullptr);
   EXPECT_TRUE(msgok());
 }
 

@@ -16,6 +16,7 @@
 #include "core/graphics/images.h"
 #include "core/model/searchlist.h"
 #include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
 #include "foldfixture.h"
 
 namespace {
@@ -137,6 +138,24 @@ TEST_F(PalletModel, PacksWithoutPalletPartsAreCopiesOnly) {
   EXPECT_NEAR(d->facelist->facetransform.m[11], 22.0f, 1e-3f);
   EXPECT_EQ(state()->undohead, nullptr);
   EXPECT_TRUE(msgok());
+}
+
+// Sections ten apart would pass the last item number at the 3,000th
+// design: they are numbered one apart before the copies are made.
+TEST_F(PalletModel, ThousandsOfPacksKeepTheirSectionsInRange) {
+  zitemtree* unfolded = newtreenode();
+  addsectionnode(unfolded, "UNFOLDED", 300, doc_->rootsection);
+  zitemtree* d1 = newtreenode();
+  addsectionnode(d1, "D1", 10, unfolded);
+  pack();
+  ASSERT_EQ(imakePalette_impl(doc_, nullptr, write(palletfile(0, 3000))), 1);
+  EXPECT_EQ(designs(), 3000);
+  unfolded = findsubsection(doc_->rootsection, "UNFOLDED");
+  ASSERT_NE(unfolded, nullptr);
+  zitemtree* last = findsubsection(unfolded, "D3000");
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->firstnum, 3000);
+  clearmsg();
 }
 
 TEST_F(PalletModel, DesignsOffStageAreNoPartOfThePack) {
