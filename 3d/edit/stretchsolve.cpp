@@ -859,9 +859,9 @@ void iSetStretchDragMode_impl(zdoc_tag* doc, int mode) {
   if (s != nullptr) s->stretchmode = mode;
 }
 
-void iSetStretchAngle_impl(zdoc_tag* doc, int mode, float x) {
+float iSetStretchAngle_impl(zdoc_tag* doc, int mode, float x) {
   zstretchset* s = stretchset(doc, true);
-  if (s == nullptr || !std::isfinite(x)) return;
+  if (s == nullptr || !std::isfinite(x)) return 0.0f;
   float a = std::fmod(x, 2.0f * kPi);
   if (a > kPi) a -= 2.0f * kPi;
   else if (a <= -kPi) a += 2.0f * kPi;
@@ -874,6 +874,7 @@ void iSetStretchAngle_impl(zdoc_tag* doc, int mode, float x) {
     iStretchByWindow_impl(doc, v, 3);
   }
   if (mode == 2) iStretchByWindow_impl(doc, v, 2);
+  return v;
 }
 
 int iSetStretchReference_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, int y, float tol) {

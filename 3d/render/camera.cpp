@@ -175,6 +175,9 @@ void fitpasses(zdoc_tag* doc, z3dcamera* c, int width, int height, float margin,
     placeeye(c);
   }
   setviewmatrix(c);
+  // The fitted distance is the zoom's new start: a distance kept from an
+  // earlier zoom would pull the eye back to it at the next zoom in.
+  c->spare = 0.0f;
 }
 
 }  // namespace

@@ -69,7 +69,9 @@ void iSetCollisionGutter_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd,
 int iInitStretchByWindow_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int x, int y);
 int iSetStretchReference_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int x, int y, float tol);
 void iSetStretchDragMode_impl(zdoc_tag* doc, int mode);
-void iSetStretchAngle_impl(zdoc_tag* doc, int arg1, float angle);
+// The stretch value used: the angle's length along the stretch, or the
+// normalised angle itself when it is too steep to stretch by.
+float iSetStretchAngle_impl(zdoc_tag* doc, int arg1, float angle);
 void iStretchByWindow_impl(zdoc_tag* doc, float amount, int flag);
 void iClearStretchByWindow_impl(zdoc_tag* doc);
 int iSetTabSlot_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, float size, int x, int y);

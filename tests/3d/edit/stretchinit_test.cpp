@@ -439,9 +439,11 @@ TEST_F(StretchInit, StretchSettings) {
   ASSERT_NE(set(), nullptr);
   EXPECT_EQ(set()->stretchmode, 3);
   set()->lengthfactor = 10.0f;
-  iSetStretchAngle_impl(doc_, 0, 2.0f * kPi + 0.1f);
+  set()->offsetbase = 1.0f;
+  EXPECT_NEAR(iSetStretchAngle_impl(doc_, 0, 2.0f * kPi + 0.1f), 10.0f * std::tan(0.1f) - 1.0f, 1e-4f);
   EXPECT_NEAR(set()->angle, 0.1f, 1e-5f);
-  iSetStretchAngle_impl(doc_, 0, 80.0f * kPi / 180.0f);  // beyond 75 degrees: kept
+  // Beyond 75 degrees the angle is kept and the normalised angle is the value.
+  EXPECT_NEAR(iSetStretchAngle_impl(doc_, 0, 80.0f * kPi / 180.0f), 80.0f * kPi / 180.0f, 1e-5f);
   EXPECT_NEAR(set()->angle, 0.1f, 1e-5f);
   EXPECT_EQ(iSetStretchReference_impl(doc_, view_, nullptr, 400, 300, 5.0f), 0);  // nothing to snap to
   EXPECT_EQ(set()->hasreference, 0);

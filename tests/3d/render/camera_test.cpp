@@ -80,11 +80,14 @@ TEST_F(RenderCamera, FitsTheCartonAndKeepsAFixedFieldOfView) {
   }
   setcamera3d(doc_, view_, 800, 600, 0, 0.302f);
   EXPECT_EQ(view_->fitstate, 0);
-  // Without a fixed field of view the fit chooses it.
+  // Without a fixed field of view the fit chooses it; the distance a zoom
+  // had backed away from is forgotten.
   view_->camera.fixedfov = 0.0f;
   view_->camera.viewangle = 1.2f;
+  view_->camera.spare = 5.0f;
   setcamera3d(doc_, view_, 800, 600, 0, 0.3f);
   EXPECT_NE(view_->camera.viewangle, 1.2f);
+  EXPECT_EQ(view_->camera.spare, 0.0f);
   // Pixels are truncated after adding a half: -0.7 is column 0.
   setcurview(view_);
   float v[3] = {0, 0, 0};
