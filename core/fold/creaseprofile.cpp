@@ -254,6 +254,11 @@ bool creaseprofile(const zfolddesign* design, const zfold* fold, float angle, co
 float creaseinset(const zfolddesign* design) {
   const float c = profilecaliper(design);
   const bool flute = hasflutecode(design);
+  // A thick solid board ends its panel where the surfaces' own profile does.
+  if (thicksolid(design)) {
+    zcreaseprofile p{};
+    if (plaincreaseprofile(design, static_cast<float>(kPi), &p)) return -p.x[5];
+  }
   return static_cast<float>(-creasetable(flute, 4)[10] * c / 10.0f);
 }
 

@@ -405,9 +405,9 @@ int buildfoldnetwork(zdoc_tag* doc, const zselitemref* selection, zitem** networ
     work.pop_back();
     if (n == nullptr) continue;
     if (n->kind == TREE_LEAF) {
-      if (n->item != nullptr && n->item->type == ITEM_LINE && cutclass(doc, rulecode(n->item))) {
+      if (lineorcurve(n->item) && cutclass(doc, rulecode(n->item))) {
         zitem* c = icopyitem_impl(n->item);
-        asline(c)->typecode = 1;
+        ashdr(c)->typecode = 1;
         c->next = nullptr;
         appenditemtail(c, &head, &tail);
       }

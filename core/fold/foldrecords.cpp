@@ -405,6 +405,14 @@ void setflutepitch(zfolddesign* design) {
   design->flutepitch = pitch;
 }
 
+void setboardflutepitches(zfolddesign* design) {
+  if (design == nullptr) return;
+  const int n = std::clamp<int>(design->board.nmediums, 0, 4);
+  design->layerpitches.clear();
+  for (int i = 0; i < n; ++i) design->layerpitches.push_back(design->board.flutes[i].pitch);
+  setflutepitch(design);
+}
+
 void excludeonefacefolds(zfolddesign* design) {
   for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
     if (f->firstface == nullptr || f->secondface == nullptr) f->excluded = 1;

@@ -126,6 +126,9 @@ void appenddesign(z3dstate* state, zfolddesign* design);
 float flutepitchmax(const zfolddesign* design);
 float flutecommonpitch(const zfolddesign* design);
 void setflutepitch(zfolddesign* design);
+// Takes the flute layers' pitches from the design's board build-up and
+// sets its flute pitches from them (or from its flute code without layers).
+void setboardflutepitches(zfolddesign* design);
 // Takes the design off the state's prepared-design list: its board edge
 // and carton are prepared again before they are drawn.
 void invalidatedesign(zdoc_tag* doc, zfolddesign* design);

@@ -737,12 +737,12 @@ struct z3dstate {
   int16_t rotatebydistance = 0;
   int16_t keeprollzero = 0;
   // The style of 3D dimensions, kept in "FOLD.DIM.".
-  char dimfont[31] = "Arial";
+  char dimfont[31] = "Korvid";
   char dimfontw[21] = "";
-  float dimsize = 10.0f;
-  char dimformat = 'F';
-  int16_t dimndec = 2;
-  int16_t dimtype = 0;
+  float dimsize = 4.572f;
+  char dimformat = 'D';
+  int16_t dimndec = 3;
+  int16_t dimtype = 20;
   int16_t dimpostype = 0;
   int16_t dimheadsize = 3;
   int16_t dimheadwidth = 3;

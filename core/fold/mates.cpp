@@ -208,6 +208,17 @@ bool insideoutline(const zitem* outline, float x, float y) {
   return inside;
 }
 
+// How near a fold's line comes to a point; a fold without items is its
+// straight run from start to end.
+float foldreach(const zfold* g, float x, float y) {
+  if (g->items != nullptr) return idistfromlines_impl({x, y}, g->items);
+  const float dx = g->end[0] - g->start[0], dy = g->end[1] - g->start[1];
+  const float l2 = dx * dx + dy * dy;
+  float u = l2 > 1e-12f ? ((x - g->start[0]) * dx + (y - g->start[1]) * dy) / l2 : 0.0f;
+  u = std::clamp(u, 0.0f, 1.0f);
+  return std::hypot(x - g->start[0] - u * dx, y - g->start[1] - u * dy);
+}
+
 }  // namespace
 
 zfoldmate* findmatepartner(zdoc_tag* doc, zfoldmate* m, float t[6]) {
@@ -261,8 +272,8 @@ zfold* makematefold(zfoldmate* m) {
   const float tol = 2 * q->caliper() + 5;
   for (zfold* g = q->foldlist; g != nullptr; g = g->masterlink) {
     if (g->firstface != p->face && g->secondface != p->face) continue;
-    const float gx = g->refpoint[0] - rx, gy = g->refpoint[1] - ry;
-    if (std::hypot(gx, gy) > tol && std::hypot(g->start[0] - rx, g->start[1] - ry) > tol) continue;
+    // A long fold passes near the point even when both its ends are far.
+    if (!(foldreach(g, rx, ry) < tol)) continue;
     if (std::fabs(g->direction[0] * dx + g->direction[1] * dy) > 0.99f) return nullptr;
   }
   // Carried well away from the partner face, the point must lie outside it.

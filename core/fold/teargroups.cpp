@@ -314,6 +314,8 @@ void copyteargroupsettings(zdoc_tag* doc, zfolddesign* a) {
     d->sourceitems = a->sourceitems != nullptr ? icopyitemlist_impl(a->sourceitems, nullptr) : nullptr;
     std::memcpy(d->flutecode, a->flutecode, sizeof d->flutecode);
     std::memcpy(d->boarddesc, a->boarddesc, sizeof d->boarddesc);
+    // The board edge of a piece is drawn with the intact design's layers.
+    d->board = a->board;
     d->layerpitches = a->layerpitches;
     d->flutepitch = a->flutepitch;
     d->firstpitch = a->firstpitch;

@@ -2628,6 +2628,7 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
     d->fluteflag = flute.empty() ? 0 : 1;
     copyname(d->boarddesc, sizeof d->boarddesc, board);
     d->board = build;
+    setboardflutepitches(d);
     {
       zcurrentdoc current(doc3d);
       const int loaded = loadboardpictures(doc3d, design, d);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/surfaces3d.h"
 #include "core/fold/unfolded.h"
@@ -224,6 +225,7 @@ void refreshboardlook(zdoc_tag* doc) {
     zdoc_tag* source = d->sourcedoc != nullptr ? d->sourcedoc : doc;
     if (!varexists(source, "BRD.OCOL")) continue;
     readboardbuild(source, &d->board);
+    setboardflutepitches(d);
     readboardcolors(source, d);
     // A printed background stays the colour of the board's surface.
     paintprintcolour(source, &d->outside, d->printcolours[0]);

@@ -125,7 +125,14 @@ TEST(CreaseProfiles, InsetsOffsetsAndTheSmallestCaliper) {
   EXPECT_EQ(foldsideflag(&bent, b, 206), 0);
   EXPECT_EQ(foldsideflag(&bent, b, 2), 1);
   EXPECT_EQ(nearestoutlinetype(&bent), 2);
-  for (zfolddesign* d : {fluted, solid, thin, b}) freefolddesign(d);
+  // A solid board thicker than 6.5 ends its panel where its cut edge does,
+  // not at one and a half calipers.
+  zfolddesign* thick = board(8.0f, false);
+  float edge[6];
+  ASSERT_TRUE(creaseinsets(thick, 4, nullptr, edge));
+  EXPECT_NEAR(creaseinset(thick), edge[5], 1e-5);
+  EXPECT_LT(creaseinset(thick), 12.0f);
+  for (zfolddesign* d : {fluted, solid, thin, b, thick}) freefolddesign(d);
 }
 
 TEST(CreaseProfiles, CutEdgeSpecialAndLayerCreasesFromTheBoardsBendProfiles) {

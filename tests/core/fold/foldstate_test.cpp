@@ -40,6 +40,13 @@ TEST_F(FoldState, ANewStateHasThreeLightsAnEmptyExtentAndNoDesigns) {
   EXPECT_EQ(s->showinvisible, 1);
   EXPECT_EQ(s->tolerance, -1.0f);
   EXPECT_EQ(s->farlimit, 50000.0f);
+  // New 3D dimensions start in the built-in stroke font.
+  EXPECT_STREQ(s->dimfont, "Korvid");
+  EXPECT_STREQ(s->dimfontw, "");
+  EXPECT_EQ(s->dimtype, 20);
+  EXPECT_FLOAT_EQ(s->dimsize, 4.572f);
+  EXPECT_EQ(s->dimformat, 'D');
+  EXPECT_EQ(s->dimndec, 3);
 }
 
 TEST_F(FoldState, ANewDesignGetsItsStartingValues) {
@@ -150,6 +157,14 @@ TEST_F(FoldState, FlutePitches) {
   std::snprintf(d->flutecode, sizeof d->flutecode, "%s", "BC");
   setflutepitch(d);
   EXPECT_FLOAT_EQ(d->flutepitch, 6.0f);
+  // The board's flute layers replace what an earlier board left.
+  d->board.nmediums = 2;
+  d->board.flutes[0].pitch = 8.0f;
+  d->board.flutes[1].pitch = 3.5f;
+  setboardflutepitches(d);
+  EXPECT_EQ(d->layerpitches.size(), 2u);
+  EXPECT_FLOAT_EQ(d->flutepitch, 8.0f);
+  EXPECT_FLOAT_EQ(d->lastpitch, 3.5f);
   freefolddesign(d);
 }
 

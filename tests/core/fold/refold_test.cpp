@@ -497,6 +497,14 @@ TEST_F(Refold, NoMateFoldBesideAParallelFoldOfThePartnerFace) {
   const float up[6] = {1, 0, 0, 1, 0, 30};
   for (int k = 0; k < 6; ++k) m->transform[k] = up[k];
   EXPECT_EQ(makematefold(m), nullptr);
+  // A long fold passes the point with both its ends and its middle far away.
+  zfold* longfold = b->foldlist;
+  const float keep[2][2] = {{longfold->start[0], longfold->start[1]}, {longfold->end[0], longfold->end[1]}};
+  longfold->start[1] = 20, longfold->end[1] = 50;
+  longfold->refpoint[1] = 60;
+  EXPECT_EQ(makematefold(m), nullptr);
+  longfold->start[1] = keep[0][1], longfold->end[1] = keep[1][1];
+  longfold->refpoint[1] = 35;
   // Turned a quarter, it crosses b's fold and is made on b's face.
   const float turned[6] = {0, 1, -1, 0, 45, 25};
   for (int k = 0; k < 6; ++k) m->transform[k] = turned[k];

@@ -454,7 +454,13 @@ TEST_F(TearGroups, NearestFaceAndGroupSettings) {
   intact_->reals3[2] = 0.4f;
   intact_->inside.diffuse = 0x123456;
   std::snprintf(intact_->flutecode, sizeof intact_->flutecode, "B");
+  intact_->board.nmediums = 1;
+  intact_->board.flutes[0].pitch = 7.0f;
+  intact_->board.liners[0].name = "K";
   copyteargroupsettings(doc_, intact_);
+  EXPECT_EQ(piece_->board.nmediums, 1);
+  EXPECT_FLOAT_EQ(piece_->board.flutes[0].pitch, 7.0f);
+  EXPECT_EQ(piece_->board.liners[0].name, "K");
   EXPECT_FLOAT_EQ(piece_->reals3[2], 0.4f);
   EXPECT_EQ(piece_->inside.diffuse, 0x123456u);
   EXPECT_STREQ(piece_->flutecode, "B");
