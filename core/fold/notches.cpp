@@ -281,8 +281,9 @@ zitem* collectnotches(zdoc_tag* design, zseldata* context, zitemtree* outlinesec
   const ztransform_tag place{0, 0, inside ? -1.0f : 1.0f, 0, 0, 1};
   zseldata filter{};
   iinitseldata_impl(&filter);
-  filter.blocks = parserangetext("0..2,8,12,17,23..25,100..899,908..909,991..", SELK_CLASSES);
-  selectoutlineitems(design, context, 0, &filter);
+  // Notches are found among the items the add-unfolded operation itself
+  // would take from an ordinary design.
+  makeunfoldedfilter(design, context, 0, &filter);
   zsize_tag window = outlinesection->extent;
   window = {window.xmin - kSame, window.xmax + kSame, window.ymin - kSame, window.ymax + kSame};
   zenviron env{};
