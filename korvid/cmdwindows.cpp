@@ -840,8 +840,14 @@ intptr_t iKorvidGraphicsWndProc_impl(qb::windowid window, uint32_t message, uint
       if (!damaged || out == nullptr || out->window != window) return 0;
       // The damage is cleared to the background; the picture comes back
       // from the plot layer's redraw of the rectangle.
-      if (qb::DeviceContext* dc = getoutputdc())
+      if (qb::DeviceContext* dc = getoutputdc()) {
+        // The feedback may have left exclusive-or drawing on.
+        const qb::dcrop rop = dc->rop();
+        dc->setrop(qb::dcrop::copy);
         dc->fillrect({r.left, r.top, r.right, r.bottom}, backgroundcolor());
+        dc->setrop(rop);
+      }
+      dragredrawclipped(windowkind(window) == kWindowGraphics ? 1 : 0, {r.left, r.top, r.right, r.bottom});
       if (gw.paintcount > 0) {
         if (r.left < gw.damage[0]) gw.damage[0] = static_cast<int16_t>(r.left);
         if (r.top < gw.damage[1]) gw.damage[1] = static_cast<int16_t>(r.top);

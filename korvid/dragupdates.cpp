@@ -107,6 +107,23 @@ void dragerase() {
   d().lasty = kNoDragPosition;
 }
 
+void dragredrawclipped(int window, const qb::dcrect& area) {
+  if (d().lastx == kNoDragPosition && d().lasty == kNoDragPosition) return;
+  if (window == 0 || window != d().window) return;
+  qb::DeviceContext* dc = getoutputdc();
+  if (dc == nullptr) return;
+  // The repaint cleared the image inside the area only: drawing it there
+  // again keeps the next exclusive-or erase from leaving its negative.
+  flushdrawing();
+  const qb::dcrect* before = dc->cliprect();
+  const bool hadclip = before != nullptr;
+  const qb::dcrect saved = hadclip ? *before : qb::dcrect{};
+  dc->setcliprect(&area);
+  drawdragfeedback(d().lastx, d().lasty);
+  flushdrawing();
+  dc->setcliprect(hadclip ? &saved : nullptr);
+}
+
 void dragmove(int32_t x, int32_t y, int window) {
   if (window == 0) return;
   dragerase();

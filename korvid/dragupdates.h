@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "core/geom/geomtypes.h"
+#include "platform/base/dc.h"
 
 // The pointer moved in a graphics window (1 main, 2 close-up; 0 nothing).
 void dragmove(int32_t x, int32_t y, int window);
@@ -17,6 +18,9 @@ void dragmove(int32_t x, int32_t y, int window);
 // takes it away again at its last position and forgets that position.
 void drawdragfeedback(int32_t x, int32_t y);
 void dragerase();
+// Draws the shown feedback again inside a just-repainted area of its window
+// (1 the graphics window), keeping the clipping in force before.
+void dragredrawclipped(int window, const qb::dcrect& area);
 
 // ---- update routines
 void followfree(zcoord_tag p);

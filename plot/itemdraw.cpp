@@ -1,5 +1,6 @@
 #include "plot/itemdraw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "core/style/pencolours.h"
 #include "core/style/plotconvert.h"
 #include "core/style/fonts.h"
+#include "core/style/labeltables.h"
 #include "core/style/plotstyles.h"
 #include "core/style/specialrules.h"
 #include "korvid/outdevices.h"
@@ -547,6 +549,34 @@ void drawdecorations(zview_tag* view, zoutdevice* ch, const zplotoptions* o, con
   }
 }
 
+namespace {
+
+// What a placeholder stands for, under or inside its box: the kind's word
+// from the label table and the file number, so empty boxes can be told apart.
+void drawframelabel(zview_tag* view, zoutdevice* ch, const zfilewinitem* f, float x1, float x2, float y1, float y2,
+                    float m, int pen) {
+  static constexpr int kKindLabels[] = {5, 6, 7, 8, 9, 22};
+  const char* word = f->filetype >= 1 && f->filetype <= 6 ? getguilabel(kKindLabels[f->filetype - 1]) : nullptr;
+  if (word == nullptr) word = "";
+  char text[96];
+  int n = 0;
+  if (f->filetype >= 1 && f->filetype <= 4)
+    n = std::snprintf(text, sizeof text, "%s %d", word, f->filenum);
+  else if (f->filetype == 5 || f->filetype == 6)
+    n = std::snprintf(text, sizeof text, "%s", word);
+  else
+    n = std::snprintf(text, sizeof text, "filetype %d # %d", f->filetype, f->filenum);
+  n = std::min(n, static_cast<int>(sizeof text) - 1);
+  if (n <= 0 || !(m > 0.0f)) return;
+  const float middle = (y1 + y2) / 2;
+  const zcoord_tag at{(x1 + x2) / 2 - 0.65f * m * static_cast<float>(n) / 2,
+                      f->anchor == 4 ? middle + 0.3f * m : middle - 0.6f * m};
+  const ztextplace place{m, 0.0f, 0.0f};
+  plottext(view, ch, text, n, at, &place, pen);
+}
+
+}  // namespace
+
 void drawframe(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, zclipgroup* group, const zitem* item, int pen) {
   (void)doc;
   if (item == nullptr || ch == nullptr) return;
@@ -607,6 +637,9 @@ void drawframe(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, zclipgroup* group
     zgeomline a = straightline({px, py}, {px + dx, py + dy});
     plotgeomline(view, ch, &a, pen);
   }
+  // EPSF and punch channels take no text.
+  if (msgok() && (ch->type == kChannelScreen || ch->type == kChannelDriver))
+    drawframelabel(view, ch, f, x1, x2, y1, y2, m, pen);
   if (f->filetype == 6) {
     const float a = static_cast<float>(f->ivals[0]), b = static_cast<float>(f->ivals[1]);
     if (a != 0 && y2 - std::fabs(a) / 100 > y1) {

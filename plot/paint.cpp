@@ -151,6 +151,7 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
   zplotstyle* style = options != nullptr && options->style != nullptr ? options->style : viewstyle(view);
   if (gwork->highlightdrawing && gplot.highlightstyle != nullptr) style = gplot.highlightstyle;
   const zsize_tag savedextent = ch->extent;
+  if (view != nullptr && options != nullptr) view->uprighttext = options->upright;
   if (gwork->devicekind < 2) gwork->devicekind = ch->type == 0 ? 1 : 0;
   if (gwork->devicekind != 0 && options != nullptr && view != nullptr && gwork->devicekind == 1 &&
       &view->plot.options != options)
@@ -206,6 +207,7 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
     drawblankingoverlay(doc, view, ch, transform);
   if (!msgok()) {
     ch->extent = savedextent;
+    if (view != nullptr) view->uprighttext = 0;
     return 0;
   }
   zcounterchain counters{};
@@ -237,6 +239,7 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
   if (s == nullptr) {
     clearmsg();
     ch->extent = savedextent;
+    if (view != nullptr) view->uprighttext = 0;
     return 0;
   }
   s->bridgemode = options != nullptr && options->allbridges ? 2 : 1;

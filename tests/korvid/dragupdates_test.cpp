@@ -71,6 +71,34 @@ TEST_F(DragUpdatesTest, FeedbackFollowsThePointerAndGoesAwayAgain) {
   EXPECT_EQ(changedpixels(blank, *dc_), 0);
 }
 
+TEST_F(DragUpdatesTest, ARepaintUnderTheFeedbackLeavesNoNegativeBehind) {
+  const qb::RasterDC blank = *dc_;
+  beginrubberband(20, 20, 0, 0);
+  int full = 0;
+  addrubbersegment(10, 10, 60, 10, &full);
+  addrubbersegment(60, 10, 60, 60, &full);
+  beginrubber();
+  dragmove(40, 40, 1);
+  ASSERT_GT(changedpixels(blank, *dc_), 20);
+  const qb::dcrect clip{0, 0, 80, 80};
+  dc_->setcliprect(&clip);
+  // The window repaints its left half: the background goes over the image
+  // there, and the feedback is drawn again inside that half only.
+  const qb::dcrect half{0, 0, 40, 80};
+  const qb::dcrop rop = dc_->rop();
+  dc_->setrop(qb::dcrop::copy);
+  dc_->fillrect(half, blank.getpixel(0, 0));
+  dc_->setrop(rop);
+  dragredrawclipped(2, half);  // another window: nothing
+  const qb::RasterDC cleared = *dc_;
+  dragredrawclipped(1, half);
+  EXPECT_GT(changedpixels(cleared, *dc_), 0);
+  ASSERT_NE(dc_->cliprect(), nullptr) << "the clipping in force before stays";
+  EXPECT_EQ(dc_->cliprect()->right, 80);
+  dragerase();
+  EXPECT_EQ(changedpixels(blank, *dc_), 0);
+}
+
 TEST_F(DragUpdatesTest, OverrunMarksOnOneOrBothSides) {
   gcmddrag.quantity = kDragLength;
   gcmddrag.overrunmark = 12.0f;

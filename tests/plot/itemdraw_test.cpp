@@ -107,6 +107,40 @@ TEST_F(ItemDrawTest, AnImageFrameRunsRoundItsOutline) {
   destroyimageitem(&im);
 }
 
+TEST_F(ItemDrawTest, APlaceholderSaysWhatItHolds) {
+  // The label stands about the middle of the box: higher when the position
+  // mark is the middle cross than when it is a corner mark.
+  double rows[2] = {0, 0};
+  const int anchors[2] = {0, 4};
+  for (int i = 0; i < 2; ++i) {
+    raster(160, 80);
+    zitem* item = nullptr;
+    allocitem(&item, ITEM_FILEWIN);
+    zfilewinitem* f = asfilewin(item);
+    f->filetype = 1;
+    f->filenum = 7;
+    f->anchor = anchors[i];
+    f->corner1 = {2, 2};
+    f->corner2 = {158, 78};
+    drawframe(&doc, &view, viewchannel(&view), nullptr, item, 4);
+    flushpolyline();
+    EXPECT_TRUE(msgok());
+    // Around the middle, left of the cross and right of it.
+    int ink = 0;
+    for (int x = 55; x < 105; ++x)
+      for (int y = 30; y < 50; ++y)
+        if ((x < 77 || x > 83) && dark(x, y)) {
+          ++ink;
+          rows[i] += y;
+        }
+    ASSERT_GT(ink, 0) << "no label for position " << anchors[i];
+    rows[i] /= ink;
+    ideleteitem_impl(&item);
+  }
+  // Raster rows run downwards.
+  EXPECT_LT(rows[1], rows[0]);
+}
+
 TEST_F(ItemDrawTest, DeviceCopiesServeResolutionsUpToOnePercentAbove) {
   zimagecache* cache = nullptr;
   const int picture = 0;
