@@ -290,6 +290,66 @@ struct MachineDBEnt {               // list record
   MachineDBEnt* next;
 };
 
+// The records below carry fields whose roles the database server fixes;
+// the client moves them unchanged.
+struct AutonumDBEnt {               // vector record
+  int32_t word0;
+  int32_t word4;
+  int32_t word8;
+  char text12[21];
+  char text33[23];
+  int32_t word56;
+};
+
+struct BlobDBEnt {                  // vector record
+  int32_t word0;
+  char text4[256];
+  int32_t word260;
+  int16_t short264;
+  char pad266[6];
+  double double272;
+  int32_t word280;
+  char text284[260];
+};
+
+struct CounterDBEnt {               // vector record
+  int32_t word0;
+  char text4[24];
+  int32_t word28;
+};
+
+struct EmbDesignDBEnt {             // vector record: a design embedded in a layout
+  char text0[256];
+  int32_t word256;
+  int32_t word260;
+  char text264[44];
+  int32_t word308;
+  DesignDBEnt design;
+};
+
+struct DesignStyleTreeDBEnt {       // tree record: next sibling and first child
+  char name[41];
+  char code[21];
+  char text[258];
+  int32_t word320;
+  DesignStyleTreeDBEnt* next;
+  DesignStyleTreeDBEnt* child;
+};
+
+struct RevisionDBEnt {              // provided by the caller; no New function
+  char name[256];
+  char path[256];
+  char originPath[256];
+  int32_t revision;
+  char revisionLetter;
+  char description[81];
+  char author[41];
+  char revisionDate[21];
+  char saveDate[21];
+  char revisionSummary[81];
+  char shortDescription[3][21];
+};
+
 struct UserFieldDataDBEnt {         // list record: one value of a user field
   int32_t keyId;
   char value[256];
@@ -337,6 +397,11 @@ static_assert(sizeof(DesignKeyDBEnt) == 564 && offsetof(PrintItemDBEnt, next) ==
               offsetof(DesignKeyPrintItemDBEnt, values) == 564 + sizeof(PrintItemDBEnt) &&
               offsetof(DesignStyleDBEnt, next) == 64 && offsetof(MachineDBEnt, next) == 108 &&
               offsetof(UserFieldDataDBEnt, next) == 268);
+static_assert(sizeof(AutonumDBEnt) == 60 && offsetof(AutonumDBEnt, text33) == 33 && sizeof(BlobDBEnt) == 544 &&
+              offsetof(BlobDBEnt, double272) == 272 && offsetof(BlobDBEnt, text284) == 284 &&
+              sizeof(CounterDBEnt) == 32 && offsetof(EmbDesignDBEnt, design) == 312 &&
+              offsetof(DesignStyleTreeDBEnt, next) == 324 && offsetof(RevisionDBEnt, description) == 773 &&
+              offsetof(RevisionDBEnt, revisionSummary) == 937 && sizeof(RevisionDBEnt) == 1081);
 static_assert(offsetof(CustomerDBEnt, status) == 488 && offsetof(CustomerDBEnt, next) == 492);
 static_assert(offsetof(DesignerDBEnt, company) == 176 && offsetof(DesignerDBEnt, status) == 664 &&
               offsetof(DesignerDBEnt, next) == 668);
@@ -571,6 +636,29 @@ void DB_InitServerEnt(ServerDBEnt* rec);
 void DB_CopyServerEnt(const ServerDBEnt* src, ServerDBEnt* dst);
 void DB_FreeServerEnt(ServerDBEnt* rec);
 void DB_FreeServerEntList(std::vector<ServerDBEnt*>& list);
+
+void DB_NewAutonumEnt(AutonumDBEnt*& rec);
+void DB_InitAutonumEnt(AutonumDBEnt* rec);
+void DB_CopyAutonumEnt(const AutonumDBEnt* src, AutonumDBEnt* dst);
+void DB_FreeAutonumEnt(AutonumDBEnt* rec);
+void DB_FreeAutonumEntList(std::vector<AutonumDBEnt*>& list);
+void DB_NewBlobEnt(BlobDBEnt*& rec);
+void DB_InitBlobEnt(BlobDBEnt* rec);
+void DB_FreeBlobEnt(BlobDBEnt* rec);
+void DB_FreeBlobEntList(std::vector<BlobDBEnt*>& list);
+void DB_NewCounterEnt(CounterDBEnt*& rec);
+void DB_InitCounterEnt(CounterDBEnt* rec);
+void DB_CopyCounterEnt(const CounterDBEnt* src, CounterDBEnt* dst);
+void DB_FreeCounterEnt(CounterDBEnt* rec);
+void DB_FreeCounterEntList(std::vector<CounterDBEnt*>& list);
+void DB_NewEmbDesignEnt(EmbDesignDBEnt*& rec);
+void DB_InitEmbDesignEnt(EmbDesignDBEnt* rec);
+void DB_FreeEmbDesignEnt(EmbDesignDBEnt* rec);
+void DB_FreeEmbDesignEntList(std::vector<EmbDesignDBEnt*>& list);
+void DB_NewDesignStyleTreeEnt(DesignStyleTreeDBEnt** rec);
+void DB_InitDesignStyleTreeEnt(DesignStyleTreeDBEnt* rec);
+void DB_FreeDesignStyleTree(DesignStyleTreeDBEnt* root);
+void DB_InitRevisionEnt(RevisionDBEnt* rec);
 
 // Boards.
 void DB_GetAllBoards(int metric, std::vector<BoardDBEnt*>& list);

@@ -277,6 +277,71 @@ void DB_FreeResourceEntList(std::vector<ResourceDBEnt*>& l) { freeVector(l); }
 void DB_FreeServerEntList(std::vector<ServerDBEnt*>& l) { freeVector(l); }
 void DB_FreeBoardHierarchy(std::vector<HierarchicalDBEnt*>& l) { freeVector(l); }
 
+// ---- records the server fills --------------------------------------------
+
+void DB_InitAutonumEnt(AutonumDBEnt* r) {
+  std::memset(r, 0, sizeof *r);
+  r->word4 = 1;
+  r->word56 = 1;
+}
+void DB_NewAutonumEnt(AutonumDBEnt*& r) { r = newVector<AutonumDBEnt>(); DB_InitAutonumEnt(r); }
+void DB_CopyAutonumEnt(const AutonumDBEnt* s, AutonumDBEnt* d) {
+  if (s == d) return;
+  d->word0 = s->word0;
+  d->word4 = s->word4;
+  d->word8 = s->word8;
+  copyField(d->text12, s->text12);
+  copyField(d->text33, s->text33);
+  d->word56 = s->word56;
+}
+void DB_FreeAutonumEnt(AutonumDBEnt* r) { freeVectorRecord(r); }
+void DB_FreeAutonumEntList(std::vector<AutonumDBEnt*>& l) { freeVector(l); }
+
+void DB_InitBlobEnt(BlobDBEnt* r) {
+  std::memset(r, 0, sizeof *r);
+  r->word260 = -1;
+}
+void DB_NewBlobEnt(BlobDBEnt*& r) { r = newVector<BlobDBEnt>(); DB_InitBlobEnt(r); }
+void DB_FreeBlobEnt(BlobDBEnt* r) { freeVectorRecord(r); }
+void DB_FreeBlobEntList(std::vector<BlobDBEnt*>& l) { freeVector(l); }
+
+void DB_InitCounterEnt(CounterDBEnt* r) { std::memset(r, 0, sizeof *r); }
+void DB_NewCounterEnt(CounterDBEnt*& r) { r = newVector<CounterDBEnt>(); DB_InitCounterEnt(r); }
+void DB_CopyCounterEnt(const CounterDBEnt* s, CounterDBEnt* d) {
+  if (s == d) return;
+  d->word0 = s->word0;
+  copyField(d->text4, s->text4);
+  d->word28 = s->word28;
+}
+void DB_FreeCounterEnt(CounterDBEnt* r) { freeVectorRecord(r); }
+void DB_FreeCounterEntList(std::vector<CounterDBEnt*>& l) { freeVector(l); }
+
+void DB_InitEmbDesignEnt(EmbDesignDBEnt* r) {
+  std::memset(r, 0, sizeof *r);
+  DB_InitDesignEnt(&r->design);
+}
+void DB_NewEmbDesignEnt(EmbDesignDBEnt*& r) { r = newVector<EmbDesignDBEnt>(); DB_InitEmbDesignEnt(r); }
+void DB_FreeEmbDesignEnt(EmbDesignDBEnt* r) { freeVectorRecord(r); }
+void DB_FreeEmbDesignEntList(std::vector<EmbDesignDBEnt*>& l) { freeVector(l); }
+
+void DB_InitDesignStyleTreeEnt(DesignStyleTreeDBEnt* r) { std::memset(r, 0, sizeof *r); }
+void DB_NewDesignStyleTreeEnt(DesignStyleTreeDBEnt** r) { *r = newList<DesignStyleTreeDBEnt>(); }
+void DB_FreeDesignStyleTree(DesignStyleTreeDBEnt* root) {
+  // A deep tree must not exhaust the stack: the walk keeps its own list of
+  // nodes still to free.
+  std::vector<DesignStyleTreeDBEnt*> pending;
+  if (root) pending.push_back(root);
+  while (!pending.empty()) {
+    DesignStyleTreeDBEnt* n = pending.back();
+    pending.pop_back();
+    if (n->child) pending.push_back(n->child);
+    if (n != root && n->next) pending.push_back(n->next);
+    std::free(n);
+  }
+}
+
+void DB_InitRevisionEnt(RevisionDBEnt* r) { std::memset(r, 0, sizeof *r); }
+
 // ---- companies and persons ------------------------------------------------
 
 void DB_InitCompanyEnt(CompanyDBEnt* r) { std::memset(r, 0, sizeof *r); r->fieldMask = 0xFFFF; }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "db/client.h"
+#include "db/control.h"
 
 using namespace qbdb;
 
@@ -231,8 +232,9 @@ int addCustomer(CustomerDBEnt* r, bool addType, eCompanyRole role) {
 
 namespace qbdb {
 
-// No operation of this system attaches a design-database control.
-static bool designControlAttached() { return false; }
+// The designer and sales-person lookups go through the design-database
+// control's gate like every other control-based function.
+static bool designControlAttached() { return checkDesignControl() == 0; }
 
 int findPersonByRole(DesignerDBEnt* r, bool* found, ePersonRole role) {
   if (found) *found = false;

@@ -271,9 +271,9 @@ bool DB_SetCache(dbCache op, dbEntityCache kind) {
         case dbCacheAll:
           reloadDesignerList(reload);
           reloadCustomerList(reload);
-          reloadCompanyTypeCache(reload);
           reloadUserFieldCache(reload);
           reloadCharacteristicCache(reload);
+          reloadCompanyTypeCache(reload);
           boardCacheService(reload);
           fluteCacheReload(reload);
           if (reload) getResourceCache()->Reload();

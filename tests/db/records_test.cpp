@@ -71,6 +71,59 @@ TEST(DbRecords, CopyBoardByMask) {
   DB_FreeBoardEnt(b);
 }
 
+TEST(DbRecords, ServerFilledRecordDefaultsAndCopies) {
+  AutonumDBEnt* a = nullptr;
+  DB_NewAutonumEnt(a);
+  EXPECT_EQ(a->word0, 0);
+  EXPECT_EQ(a->word4, 1);
+  EXPECT_EQ(a->word56, 1);
+  std::strcpy(a->text12, "P-");
+  a->word8 = 7;
+  AutonumDBEnt* b = nullptr;
+  DB_NewAutonumEnt(b);
+  DB_CopyAutonumEnt(a, b);
+  EXPECT_STREQ(b->text12, "P-");
+  EXPECT_EQ(b->word8, 7);
+
+  BlobDBEnt* blob = nullptr;
+  DB_NewBlobEnt(blob);
+  EXPECT_EQ(blob->word260, -1);
+  EXPECT_EQ(blob->double272, 0.0);
+
+  EmbDesignDBEnt* e = nullptr;
+  DB_NewEmbDesignEnt(e);
+  EXPECT_EQ(e->design.next, nullptr);
+  EXPECT_EQ(e->text0[0], 0);
+
+  std::vector<AutonumDBEnt*> autonums{a, b};
+  DB_FreeAutonumEntList(autonums);
+  EXPECT_TRUE(autonums.empty());
+  std::vector<BlobDBEnt*> blobs{blob};
+  DB_FreeBlobEntList(blobs);
+  std::vector<EmbDesignDBEnt*> embedded{e};
+  DB_FreeEmbDesignEntList(embedded);
+  EXPECT_TRUE(embedded.empty());
+}
+
+// Three levels with siblings at each: every node is released once (a second
+// release or a missed node shows under the sanitizers and the heap checks).
+TEST(DbRecords, StyleTreeReleasesEveryNode) {
+  auto node = [](const char* name) {
+    DesignStyleTreeDBEnt* n = nullptr;
+    DB_NewDesignStyleTreeEnt(&n);
+    std::strcpy(n->name, name);
+    return n;
+  };
+  DesignStyleTreeDBEnt* root = node("root");
+  root->child = node("a");
+  root->child->next = node("b");
+  root->child->child = node("a1");
+  root->child->child->next = node("a2");
+  root->child->next->child = node("b1");
+  DB_FreeDesignStyleTree(root);
+  DB_FreeDesignStyleTree(nullptr);
+}
+
 TEST(DbRecords, CompanyCompareIgnoresNumberUnlessBothValid) {
   CompanyDBEnt *a, *b;
   DB_NewCompanyEnt(a);
