@@ -32,6 +32,18 @@ void keepinundo(z3dundostep* undo, z3dconlinerec* line, int kind) {
 
 }  // namespace
 
+void dropconlineselection(z3dstate* s, int list, const z3dconlinerec* line) {
+  for (zselnode3d** n = &s->conlinesel[list]; *n != nullptr;) {
+    if ((*n)->second != line) {
+      n = &(*n)->next;
+      continue;
+    }
+    zselnode3d* dead = *n;
+    *n = dead->next;
+    releaseselnode(&dead);
+  }
+}
+
 void freeconlinelist(z3dconlinerec** list) {
   while (*list != nullptr) {
     z3dconlinerec* next = (*list)->next;
@@ -56,15 +68,7 @@ void takeconlines(zdoc_tag* doc, z3dundostep* undo, Test picks) {
       }
       *at = l->next;
       l->next = nullptr;
-      for (zselnode3d** n = &s->conlinesel[list]; *n != nullptr;) {
-        if ((*n)->second != l) {
-          n = &(*n)->next;
-          continue;
-        }
-        zselnode3d* dead = *n;
-        *n = dead->next;
-        releaseselnode(&dead);
-      }
+      dropconlineselection(s, list, l);
       keepinundo(undo, l, list == 0 ? 1 : 0);
     }
 }

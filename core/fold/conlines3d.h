@@ -8,6 +8,7 @@ struct zdoc_tag;
 struct zfolddesign;
 struct zfoldface;
 struct z3dundostep;
+struct z3dstate;
 
 struct z3dconlinerec {
   zfolddesign* design = nullptr;
@@ -29,6 +30,10 @@ struct zundoconline {
 };
 
 void freeconlinelist(z3dconlinerec** list);
+
+// Drops the selection nodes of the given con-line list that name the line,
+// before the line goes.
+void dropconlineselection(z3dstate* s, int list, const z3dconlinerec* line);
 // Every con-line of either list on the face moves to the undo step (freed
 // without one).
 void removefaceconlines(zdoc_tag* doc, z3dundostep* undo, const zfoldface* face);

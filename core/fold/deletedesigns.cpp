@@ -123,15 +123,7 @@ void dropdesignconlines(zdoc_tag* doc, zfolddesign* design, zfoldface* face, boo
         continue;
       }
       // A selection node naming the line would outlive it.
-      for (zselnode3d** n = &s->conlinesel[list]; *n != nullptr;) {
-        if ((*n)->second != l) {
-          n = &(*n)->next;
-          continue;
-        }
-        zselnode3d* dead = *n;
-        *n = dead->next;
-        releaseselnode(&dead);
-      }
+      dropconlineselection(s, list, l);
       *at = l->next;
       delete l;
     }
