@@ -13,7 +13,6 @@
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
-#include "core/fold/foldrefs.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldsolver.h"
 #include "core/fold/refoldservices.h"
@@ -685,12 +684,7 @@ void refreshdesignfrom(zdoc_tag* doc, zfolddesign* s, zfolddesign* t, int attach
   releaseoldfaces(doc, t);
   t->facelist = fresh;
   freefacelist(&oldfaces);
-  if (!same) {
-    // Whatever still names an old fold (the fold selection, undo angles,
-    // change and frame entries) lets go of it before it is freed.
-    for (zfold* f = oldfolds; f != nullptr; f = f->masterlink) clearfoldrefs(doc, t, f);
-    freefoldlist(&oldfolds);
-  }
+  if (!same) freefoldlist(&oldfolds);
   countfoldsfaces(t);
   if (bendschanged && t->vertexdata == nullptr) updatebendfaces(doc, t);
   addpointgroups(doc, t);

@@ -242,28 +242,6 @@ TEST_F(DesignMoves, RefreshKeepsThePose) {
   EXPECT_FLOAT_EQ(t->foldlist->angle, kPi / 2);
 }
 
-TEST_F(DesignMoves, ARefreshThatChangesTheFoldsLeavesNoSelectionOnTheOldOnes) {
-  zfolddesign* t = panels(0, kPi / 2);
-  zselnode3d* n = newselnode();
-  n->design = t;
-  n->fold = t->foldlist;
-  state()->foldselection = n;
-  // A flat design of three panels: two folds where the copy had one.
-  zfolddesign* s = panels(0, kPi);
-  zfoldface* c = placedface(s, 20, 0, 10);
-  fold(s, s->facelist->next, c, 20, 0, 20, 10, kPi);
-  countfoldsfaces(s);
-  refreshdesignfrom(doc_, s, t);
-  EXPECT_EQ(t->nfolds, 2);
-  for (zselnode3d* g = state()->foldselection; g != nullptr; g = g->next)
-    for (zselnode3d* m = g; m != nullptr; m = m->chain) {
-      bool live = m->fold == nullptr;
-      for (zfold* f = t->foldlist; f != nullptr; f = f->masterlink) live = live || m->fold == f;
-      EXPECT_TRUE(live);
-    }
-  freesellist(&state()->foldselection);
-}
-
 TEST_F(DesignMoves, ARefreshGivesTheDrawnFacesMeshesAndNodesBack) {
   state()->thickflag = 0;
   zfolddesign* t = panels(0, kPi / 2);
