@@ -224,6 +224,8 @@ zimageitem* draw3dscene(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int m
   if (!hasdesigns(doc)) {
     if (mode == kRenderWindow && view != nullptr && wnd != nullptr && wnd->dc != nullptr) {
       z3dcamera c = view->camera;
+      // A camera never set up has no colour of its own yet: the default's.
+      if (c.viewangle == 0.0f) resetcamera3d(&c);
       c.words[0] = width;
       c.words[1] = height;
       fillbackground(&c, wnd->dc);

@@ -165,6 +165,7 @@ TEST_F(RenderDrag, BackgroundFillAndLensReset) {
   qb::RasterDC win(30, 20);
   win.fillrect(qb::dcrect{0, 0, 30, 20}, qb::rgbcolor(0, 0, 255));
   zwnddata_tag w = window(&win);
+  resetcamera3d(&view_->camera);
   view_->camera.background = 0x0000FF00u;  // green
   EXPECT_EQ(draw3dscene(doc_, view_, &w, kRenderWindow, nullptr, 30, 20, 1), nullptr);
   EXPECT_EQ(win.getpixel(0, 0), qb::rgbcolor(0, 255, 0));
