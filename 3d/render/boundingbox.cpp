@@ -14,6 +14,7 @@
 #include "3d/render/renderstate.h"
 #include "3d/render/textures.h"
 #include "3d/render/thicklines.h"
+#include "3d/scene/drag3d.h"
 #include "3d/scene/projection.h"
 #include "core/fold/designextent.h"
 #include "core/fold/dragplanes.h"
@@ -691,8 +692,13 @@ bool drawselectionboxes(zdoc_tag* doc, const z3dcamera* camera, int mode) {
   if (s == nullptr || camera == nullptr) return false;
   bool drew = false;
   constexpr uint32_t kExtended = 0xFF7F00u;
+  // A box drawn where a design stood before a move or turn began would
+  // contradict the design shown in its new place.
+  const z3ddrag& g = drag3d();
+  const int dragmode = g.doc == doc ? g.dragmode : 0;
+  const bool dragging = dragmode == 1 || dragmode == 3;
   for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
-    if (d->extentflag == 0 || d->invisible != 0) continue;
+    if (d->extentflag == 0 || d->invisible != 0 || (dragging && d->moving != 0)) continue;
     float b[6];
     designextent3d(doc, d, d, true, nullptr, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);
     if (!(b[3] > b[0])) continue;
@@ -702,7 +708,13 @@ bool drawselectionboxes(zdoc_tag* doc, const z3dcamera* camera, int mode) {
   if (mode == 1)
     for (const zdesignrange* r = s->ranges; r != nullptr; r = r->next) {
       float b[6];
-      if (r->extentflag == 0 || !groupextent3d(doc, r, b) || !(b[3] > b[0])) continue;
+      if (r->extentflag == 0) continue;
+      if (dragmode == 3) {
+        zfolddesign *first = nullptr, *last = nullptr;
+        groupends(s, r, &first, &last);
+        if (first != nullptr && first->moving != 0) continue;
+      }
+      if (!groupextent3d(doc, r, b) || !(b[3] > b[0])) continue;
       queueoutlinebox(camera, b, kExtended);
       drew = true;
     }

@@ -219,9 +219,19 @@ zimageitem* draw3dscene(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int m
     paintbackgroundonly(doc, view, wnd);
     return nullptr;
   }
-  // A scene without designs is only its background: nothing to draw, and
-  // no reason to start the graphics system.
-  if (!hasdesigns(doc)) return nullptr;
+  // A scene without designs is only its background: no reason to start
+  // the graphics system, but a window must not keep the last scene drawn.
+  if (!hasdesigns(doc)) {
+    if (mode == kRenderWindow && view != nullptr && wnd != nullptr && wnd->dc != nullptr) {
+      z3dcamera c = view->camera;
+      // A camera never set up has no colour of its own yet: the default's.
+      if (c.viewangle == 0.0f) resetcamera3d(&c);
+      c.words[0] = width;
+      c.words[1] = height;
+      fillbackground(&c, wnd->dc);
+    }
+    return nullptr;
+  }
   ensurecapabilities();
   if (s.animationbusy) return nullptr;
   z3dstate* st = doc->foldmodel;

@@ -11,6 +11,7 @@
 #include "3d/render/glcontext.h"
 #include "3d/render/renderstate.h"
 #include "3d/render/thicklines.h"
+#include "3d/scene/drag3d.h"
 #include "3d/scene/projection.h"
 #include "core/fold/designmoves.h"
 #include "core/fold/foldscene.h"
@@ -246,6 +247,18 @@ TEST_F(BoundingBox, OutlineBoxesQueued) {
   }
   EXPECT_EQ(red, 12);
   EXPECT_EQ(orange, 12);
+  // A design being moved or turned shows no box where it stood; copies
+  // leave the original in place, so it keeps its box.
+  iDisplayBoundingBox_impl(0);
+  d->moving = 1;
+  for (int mode : {1, 3, 2}) {
+    clearthicklines();
+    drag3d().doc = doc_;
+    drag3d().dragmode = mode;
+    EXPECT_EQ(drawselectionboxes(doc_, &view_->camera, 1), mode == 2) << mode;
+  }
+  drag3d() = z3ddrag{};
+  d->moving = 0;
   // A hidden extended design draws no box.
   clearthicklines();
   d->invisible = 1;

@@ -160,6 +160,16 @@ TEST_F(RenderDrag, BackgroundFillAndLensReset) {
   fillbackground(&c, &dc);
   EXPECT_EQ(dc.getpixel(2, 2), qb::rgbcolor(255, 0, 0));
   EXPECT_EQ(dc.getpixel(15, 8), qb::rgbcolor(255, 255, 255));
+  // A window on a scene without designs shows only its background, not the
+  // picture it held before.
+  qb::RasterDC win(30, 20);
+  win.fillrect(qb::dcrect{0, 0, 30, 20}, qb::rgbcolor(0, 0, 255));
+  zwnddata_tag w = window(&win);
+  resetcamera3d(&view_->camera);
+  view_->camera.background = 0x0000FF00u;  // green
+  EXPECT_EQ(draw3dscene(doc_, view_, &w, kRenderWindow, nullptr, 30, 20, 1), nullptr);
+  EXPECT_EQ(win.getpixel(0, 0), qb::rgbcolor(0, 255, 0));
+  EXPECT_EQ(win.getpixel(29, 19), qb::rgbcolor(0, 255, 0));
   resetcamera3d(&view_->camera);
   view_->camera.distance = 300.0f;
   view_->camera.roll = 0.4f;
