@@ -136,20 +136,30 @@ zitem* getelementoutline(zitemtree* element) {
   return out;
 }
 
-zitemtree* findlowerholeat(zdoc_tag* doc, zcoord_tag point) {
-  if (doc == nullptr || doc->rootsection == nullptr) return nullptr;
+int countlowerholesat(zdoc_tag* doc, zcoord_tag point, int limit, zitemtree** first) {
+  if (first != nullptr) *first = nullptr;
+  if (doc == nullptr || doc->rootsection == nullptr) return 0;
   zitemtree* holes = findsection(doc, doc->rootsection, ":FSTRIP:STRIPIN");
   clearmsg();
-  if (holes == nullptr) return nullptr;
-  zitemtree* found = nullptr;
+  if (holes == nullptr) return 0;
+  int count = 0;
   foreachsectionentry(holes, [&](zitemtree* n) {
-    if (found != nullptr || n->header == nullptr) return;
+    if (count >= limit || n->header == nullptr) return;
     if (point.x < n->extent.xmin - 0.005f || point.x > n->extent.xmax + 0.005f || point.y < n->extent.ymin - 0.005f ||
         point.y > n->extent.ymax + 0.005f)
       return;
-    if (pointinloop(&point, n, 0.005f) < 2) found = n;
+    if (pointinloop(&point, n, 0.005f) < 2) {
+      if (count == 0 && first != nullptr) *first = n;
+      ++count;
+    }
     clearmsg();
   });
+  return count;
+}
+
+zitemtree* findlowerholeat(zdoc_tag* doc, zcoord_tag point) {
+  zitemtree* found = nullptr;
+  countlowerholesat(doc, point, 1, &found);
   return found;
 }
 

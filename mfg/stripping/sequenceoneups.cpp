@@ -183,9 +183,7 @@ zitemtree* CISequenceOneups::nearestoneup(zcoord_tag point, float tolerance) {
   while (state != nullptr) {
     nextnearitem(&state, &item);
     if (item == nullptr) break;
-    zitemtree* oneup = nullptr;
-    for (int k = 2; k <= state->top && oneup == nullptr; ++k)
-      if (state->nodes[k] != nullptr && isoneup(state->nodes[k])) oneup = state->nodes[k];
+    zitemtree* oneup = oneupofsearch(state);
     const float d = iitemdistsq_impl(item, point);
     ideleteitem_impl(&item);
     if (oneup != nullptr && (d < bestsq || (d <= bestsq && best == nullptr))) {

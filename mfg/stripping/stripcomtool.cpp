@@ -89,25 +89,6 @@ bool nearestpiece(const zitem* outline, zcoord_tag p, zcoord_tag* near, zcoord_t
   return found;
 }
 
-// How many strip inserts of the female board hold the point (the test the
-// guide search makes), counted up to two.
-int guidesat(zdoc_tag* doc, zcoord_tag point) {
-  if (doc == nullptr || doc->rootsection == nullptr) return 0;
-  zitemtree* holes = findsection(doc, doc->rootsection, ":FSTRIP:STRIPIN");
-  clearmsg();
-  if (holes == nullptr) return 0;
-  int count = 0;
-  foreachsectionentry(holes, [&](zitemtree* n) {
-    if (count > 1 || n->header == nullptr) return;
-    if (point.x < n->extent.xmin - 0.005f || point.x > n->extent.xmax + 0.005f || point.y < n->extent.ymin - 0.005f ||
-        point.y > n->extent.ymax + 0.005f)
-      return;
-    if (pointinloop(&point, n, 0.005f) < 2) ++count;
-    clearmsg();
-  });
-  return count;
-}
-
 }  // namespace
 
 CIStripCom::CIStripCom()
@@ -236,7 +217,7 @@ int CIStripCom::Place(zcoord_tag cursor, int mode, ztransform_tag* placement) {
   *placement = ztransform_tag{cursor.x, cursor.y, 1, 0, 0, 1};
   if (valid == 0 || document == nullptr) return 5;
   // Where inserts overlap, the cursor does not say which one guides.
-  if (!(moving != 0 && movinghole_ != nullptr) && guidesat(document, cursor) > 1) return 6;
+  if (!(moving != 0 && movinghole_ != nullptr) && countlowerholesat(document, cursor, 2, nullptr) > 1) return 6;
   zitemtree* hole = moving != 0 && movinghole_ != nullptr ? movinghole_ : findlowerholeat(document, cursor);
   clearmsg();
   if (hole == nullptr) return 5;
