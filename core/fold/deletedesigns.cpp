@@ -250,8 +250,11 @@ void deletedesigns(zdoc_tag* doc, z3dundostep* undo) {
   for (zfolddesign* d : gone) {
     d->facesection = nullptr;
     if (undo != nullptr) {
-      // Its con-lines go with it and come back with it.
+      // Its con-lines go with it and come back with it; its contact
+      // segments, found afresh on each search, go now rather than name its
+      // faces after the step frees it.
       removedesignconlines(doc, undo, d);
+      dropdesignconlines(doc, d, nullptr);
       recorddesign(undo, d);
     } else {
       // Nothing may keep naming a design that is freed.

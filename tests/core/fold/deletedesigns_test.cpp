@@ -226,6 +226,10 @@ TEST_F(DeleteDesigns, UndoKeepsTheDeletedDesignsAndOffStageOnesGo) {
   zselnode3d* picked = newselnode();
   picked->second = line;
   state()->conlinesel[1] = picked;
+  // Its contact segments go; those of the design that stays are kept.
+  const float a[3] = {0, 0, 0}, b[3] = {10, 0, 0};
+  state()->contacts = newcontactseg(a, b, designs_[0]->facelist);
+  state()->contacts->next = newcontactseg(a, b, designs_[1]->facelist);
   // The step keeps the 3D dimensions as they stood.
   auto* dim = new z3ddim;
   dim->number = 4;
@@ -240,6 +244,9 @@ TEST_F(DeleteDesigns, UndoKeepsTheDeletedDesignsAndOffStageOnesGo) {
   EXPECT_EQ(state()->conlinesel[1], nullptr);
   ASSERT_EQ(undo->conlines.size(), 1u);
   EXPECT_EQ(undo->conlines[0].line, line);
+  ASSERT_NE(state()->contacts, nullptr);
+  EXPECT_EQ(state()->contacts->face, designs_[1]->facelist);
+  EXPECT_EQ(state()->contacts->next, nullptr);
   ASSERT_EQ(designcount(doc_), 1);
   EXPECT_EQ(state()->designlist, designs_[1]);
   EXPECT_EQ(tag(1), 2.0f);
