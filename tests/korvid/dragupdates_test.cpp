@@ -89,8 +89,9 @@ TEST_F(DragUpdatesTest, ARepaintUnderTheFeedbackLeavesNoNegativeBehind) {
   dc_->setrop(qb::dcrop::copy);
   dc_->fillrect(half, blank.getpixel(0, 0));
   dc_->setrop(rop);
-  dragredrawclipped(2, half);  // another window: nothing
   const qb::RasterDC cleared = *dc_;
+  dragredrawclipped(2, half);
+  EXPECT_EQ(changedpixels(cleared, *dc_), 0) << "another window: nothing is drawn";
   dragredrawclipped(1, half);
   EXPECT_GT(changedpixels(cleared, *dc_), 0);
   ASSERT_NE(dc_->cliprect(), nullptr) << "the clipping in force before stays";
