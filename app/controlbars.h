@@ -120,8 +120,8 @@ class CFlyOutToolBar : public qb::desk::Window {
   uint8_t ButtonState(uint32_t command) const;
   // The update pass of the shown commands along the target's route: a
   // command nothing takes, or one its handler disables, draws grey and
-  // ignores clicks; a checked one (the current tool) draws sunk in. Only
-  // buttons whose state changed are redrawn.
+  // ignores clicks; a checked one (the current tool) draws sunk in. The bar
+  // is redrawn only when some button's state changed.
   void UpdateButtons(qb::desk::CommandTarget* target);
   bool IsButtonEnabled(size_t g) const { return g >= disabled_.size() || !disabled_[g]; }
   bool IsButtonChecked(size_t g) const { return g < checked_.size() && checked_[g]; }

@@ -15,6 +15,31 @@
 #include "platform/qt/window.h"
 #include "ui/common/util/viewitemstore.h"
 
+namespace {
+
+// A client DC on the window with the window data drawing into it from the
+// window's current origin; the data lets go of the DC before it closes.
+class windowdc {
+ public:
+  windowdc(CGWnd* window, qb::desk::Window& w) : cdc_(w), data_(window->GetWndData()) {
+    const CCoord origin = window->WorldToDevice(CCoord(0, 0));
+    data_->originx = origin.x;
+    data_->originy = origin.y;
+    data_->dc = &cdc_.dc();
+  }
+  ~windowdc() { data_->dc = nullptr; }
+  windowdc(const windowdc&) = delete;
+  windowdc& operator=(const windowdc&) = delete;
+  qb::desk::QtDC& dc() { return cdc_.dc(); }
+  zwnddata_tag* data() { return data_; }
+
+ private:
+  qb::desk::ClientDC cdc_;
+  zwnddata_tag* data_;
+};
+
+}  // namespace
+
 plothintcounts& PlotHintCounts() {
   static plothintcounts counts;
   return counts;
@@ -60,7 +85,7 @@ void CKMPlotHint::Apply(CGWnd* window) {
       float height = 0.0f, spacing = 0.0f;
       uint8_t parallel = 0, above = 0, generic = 0;
       igetrulelabels(&height, &parallel, &spacing, &above, &generic);
-      const int labels = above != 0 ? static_cast<int>(height * 1.5 / 0.28999999165534973)
+      const int labels = above != 0 ? static_cast<int>(height * 1.5 / 0.29f)
                                     : static_cast<int>(height / 0.29f + 5.0f);
       m = std::max(m, labels);
       below = above != 0 ? std::max(below, 5) : m;
@@ -79,15 +104,9 @@ void CKMPlotHint::Apply(CGWnd* window) {
     w->updatewindow();
   }
   if (items != nullptr && RepaintsItemsIn(window)) {
-    qb::desk::ClientDC cdc(*w);
-    zwnddata_tag* data = window->GetWndData();
-    const CCoord origin = window->WorldToDevice(CCoord(0, 0));
-    data->originx = origin.x;
-    data->originy = origin.y;
-    data->dc = &cdc.dc();
-    ipaintarea(window->GetZDoc(), window->GetZView(), data, owneronly ? 1 : 0, nullptr, items, nullptr, 1, 0);
+    windowdc cdc(window, *w);
+    ipaintarea(window->GetZDoc(), window->GetZView(), cdc.data(), owneronly ? 1 : 0, nullptr, items, nullptr, 1, 0);
     if (CCadView* view = window->GetCadView()) view->PaintExtras(window, &cdc.dc());
-    data->dc = nullptr;
     ++counts.itemrepaints;
   }
   CCadView* view = window->GetCadView();
@@ -114,12 +133,7 @@ void CKMPlotHint::applyoverlayaction(CGWnd* window, CViewItemStore* store) {
   // Codes 5 and 6 and unknown ones have no action.
   const int code = overlayaction;
   if (code == 1 || code == 3 || code == 7 || code == 9 || code == 11) {
-    qb::desk::ClientDC cdc(*w);
-    zwnddata_tag* data = window->GetWndData();
-    const CCoord origin = window->WorldToDevice(CCoord(0, 0));
-    data->originx = origin.x;
-    data->originy = origin.y;
-    data->dc = &cdc.dc();
+    windowdc cdc(window, *w);
     switch (code) {
       case 1: window->DrawItemsWithEndMarks(&cdc.dc(), list(1)); break;
       case 3: window->DrawItemsMagenta(&cdc.dc(), list(2)); break;
@@ -127,7 +141,6 @@ void CKMPlotHint::applyoverlayaction(CGWnd* window, CViewItemStore* store) {
       case 9: window->DrawEndMarkLists(&cdc.dc(), list(0), list(6), list(7)); break;
       default: window->DrawItemsInColor(&cdc.dc(), list(8), view->GetListColor()); break;
     }
-    data->dc = nullptr;
     return;
   }
   std::vector<int> kinds;

@@ -37,8 +37,8 @@ class CPrintItemsListCtrl : public qb::desk::OwnerDrawListBox {
 
 // The layers of a print item: the common layer list with its visibility
 // column as the item's check, no lock column. A click on a row goes to the
-// dialog (message 1169, the row as lparam), which flips the item's layer;
-// the list only remembers that something changed.
+// dialog (message 1169, wparam 1), which reads the row from ClickedRow() and
+// flips the item's layer; the list only remembers that something changed.
 class CLayerListPrItem : public CLayerListCtrl {
  public:
   CLayerListPrItem();

@@ -1298,10 +1298,15 @@ TEST_F(DesignWindows, TheActiveViewGivesTheProgramItsUnit) {
   metric->GetZDoc()->unitscale = 1.0f;
   inch->GetZDoc()->unitscale = 25.4f;
   auto unit = [] { return CUnitsFormatDefaults(nullptr, "").GetFloat("Units"); };
+  const float before = unit();
   for (CKMView* v : {inch, metric, inch}) {
     for (CKMView* other : {metric, inch}) other->onactivateview(false, v, other);
     v->onactivateview(true, v, nullptr);
     EXPECT_FLOAT_EQ(unit(), v->GetZDoc()->unitscale);
   }
   inch->onactivateview(false, metric, inch);
+  // The program's unit is a setting: the tests after this one keep theirs.
+  CUnitsFormatDefaults units(nullptr, "");
+  units.SetNumber("Units", before);
+  units.WriteAppSettings();
 }
