@@ -11,6 +11,7 @@
 #include "core/fold/displaydata.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldchanges.h"
+#include "core/fold/foldfitting.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
@@ -508,6 +509,9 @@ void copydesignfolds(zdoc_tag* doc, zfolddesign* s, zfolddesign* t, bool fresh, 
                 if (e->fold == o) e->fold = q;
       }
     }
+    // Matched loosely, the copy may run against the faces it found: it is
+    // turned round so that its first face lies on its left again.
+    if (!exact) reversefoldifswapped(q);
   }
   if (appended != nullptr) {
     zfold** end = &t->foldlist;

@@ -426,15 +426,14 @@ void refoldall(zdoc_tag* doc) {
 void markfoldfaceschanged(zfold* fold) {
   if (fold->firstface != nullptr) fold->firstface->changed = 1;
   if (fold->secondface != nullptr) fold->secondface->changed = 1;
+  if (fold->bend != nullptr) fold->bend->changed = 1;
 }
 
 void recalcdesignfolds(zdoc_tag* doc, zfolddesign* design) {
   for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
     if (f->excluded != 1) calcft(doc, design, f, false);
-  if (design->mates != nullptr) {
-    solverfollowup(doc, design);
-    updatepointgroups(doc, design);
-  }
+  solverfollowup(doc, design);
+  updatepointgroups(doc, design);
 }
 
 void refreshdesign3d(zdoc_tag* doc, zfolddesign* design) {
@@ -568,6 +567,8 @@ void refoldselection(zdoc_tag* doc, bool full) {
     if (!full) continue;
     for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink)
       if (f->excluded != 1) calcft(doc, d, f, false);
+    solverfollowup(doc, d);
+    updatepointgroups(doc, d);
     leaveposebuffers(doc, d, false);
   }
   refoldselectedgroups(doc);

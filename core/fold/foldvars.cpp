@@ -21,6 +21,7 @@
 #include "core/fold/surfaces3d.h"
 #include "core/func/numformat.h"
 #include "core/geom/itemends.h"
+#include "core/geom/projections.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
@@ -164,14 +165,6 @@ std::vector<std::string> words(const char* text) {
     }
   }
   return out;
-}
-
-double segdistance(float px, float py, const zgeomline& g) {
-  const double dx = g.endx - g.startx, dy = g.endy - g.starty;
-  const double l2 = dx * dx + dy * dy;
-  double t = l2 > 0 ? ((px - g.startx) * dx + (py - g.starty) * dy) / l2 : 0.0;
-  t = t < 0 ? 0 : (t > 1 ? 1 : t);
-  return std::hypot(px - (g.startx + t * dx), py - (g.starty + t * dy));
 }
 
 }  // namespace
@@ -673,13 +666,10 @@ int basefaceswapped(zdoc_tag* src, zfolddesign* d, const char* prefix, int* line
       float side = 0.0f;
       getrealvarbyname(src, "SIDE", &side);
       if (side < 0.0f) mid.x = -mid.x;
-      double best = 1e30;
-      for (const zitem* o = first->outlineitems; o != nullptr; o = o->next)
-        if (o->type == ITEM_LINE) {
-          const double dd = segdistance(mid.x, mid.y, static_cast<const zlineitem*>(o)->geom);
-          if (dd < best) best = dd;
-        }
-      away = best > 0.1;
+      // Arcs and curves of the outline count as much as its lines.
+      zcoord_tag near{};
+      if (nearestitem(first->outlineitems, mid, &near, nullptr) != nullptr)
+        away = std::hypot(near.x - mid.x, near.y - mid.y) > 0.1;
     }
   }
   if (lineaway != nullptr) *lineaway = away ? 1 : 0;

@@ -19,6 +19,8 @@
 #include "core/fold/helpers3d.h"
 #include "core/fold/refold.h"
 #include "core/fold/teargroups.h"
+#include "core/fold/tearends.h"
+#include "core/fold/tearpath.h"
 #include "core/fold/tearsteps.h"
 #include "core/geom/itemends.h"
 #include "core/mfg/loops.h"
@@ -393,12 +395,36 @@ int removetearframes(zdoc_tag* doc, zTearAwayAnimData* t) {
   return 3;
 }
 
+namespace {
+
+// The chain of faces the tear runs through, from the start face. A design
+// torn before, whose narrow strip is its last face, starts again on that
+// strip; the tear state tells the path search how to find the far end (from
+// the faces the earlier tear moved).
+void buildtearchain(zdoc_tag* doc, zTearAwayAnimData* t, int faces) {
+  zfolddesign* g = t->design;
+  zfoldface* strip = lastsliverface(g);
+  if (strip != nullptr && strip->next == nullptr && faces >= 2 && t->replacesframes > 0) {
+    zcoord_tag inside{};
+    findinsidepointchain(strip->outlineitems, &inside);
+    t->startface = strip;
+    t->startpoint[0] = inside.x;
+    t->startpoint[1] = inside.y;
+  }
+  if (t->startface == nullptr) return;
+  t->endmode = t->replacesframes;
+  findtearpath(doc, t);
+}
+
+}  // namespace
+
 int inittearaway(zdoc_tag* doc, int mode, zTearAwayAnimData* t) {
   if (doc == nullptr || doc->foldmodel == nullptr || t == nullptr || t->design == nullptr) return 0;
   zfolddesign* g = t->design;
   int faces = 0;
   for (const zfoldface* f = g->facelist; f != nullptr; f = f->next) ++faces;
   t->replacesframes = static_cast<int16_t>(tearstate(doc, g));
+  if (t->chain == nullptr) buildtearchain(doc, t, faces);
   if (t->chain == nullptr || t->chainlength <= 0) {
     zfolddesign* leader = groupleader(doc, g);
     int lfaces = 0;
@@ -482,13 +508,28 @@ int iMakeTearAwayAnim_impl(zdoc_tag* doc, zTearAwayAnimData* t) {
   if (t->wholepiece == 0) {
     const int k = t->narrowindex < 0 ? n : n - 2 + (t->middlenarrow == 0 ? 1 : 0);
     if (k <= 1 && t->curlangle <= 1e-5f && n > 0 && t->chain != nullptr && t->chain[0].curl != 0) t->curlangle = 0.5f;
+    // The narrow face of a chain read afresh.
+    if (t->narrowindex < 0 && n > 1) {
+      const int s0 = thinfaceindex(t);
+      if (s0 >= 0) t->narrowindex = s0;
+    }
     if (t->deleteonly == 0) setcurlflags(t, true);
     refolddesign(doc, g, true);
   }
-  zmatrix3d saved = g->basefacep != nullptr ? g->basefacep->facetransform : g->transform;
-  (void)saved;
+  // The pieces stand on the intact design as the tear begins; the folds
+  // that had to move for it are the switch frame's.
+  z3dchangefold* placed = nullptr;
+  placetearpieces(doc, g, t->continues == 0, &placed);
+  const zmatrix3d saved = g->basefacep != nullptr ? g->basefacep->facetransform : g->transform;
   calcftfolds(doc, g, g->foldlist);
-  if (t->deleteonly != 0) return removetearframes(doc, t);
+  if (t->deleteonly != 0) {
+    while (placed != nullptr) {
+      z3dchangefold* e = placed;
+      placed = e->next;
+      releasechangefold(&e);
+    }
+    return removetearframes(doc, t);
+  }
   // Where the piece leaves from and which way it goes.
   zfoldface* f = n > 0 && t->chain != nullptr ? t->chain[n - 1].face : g->basefacep;
   if (f == nullptr) f = g->facelist;
@@ -504,7 +545,7 @@ int iMakeTearAwayAnim_impl(zdoc_tag* doc, zTearAwayAnimData* t) {
   zpt3 dir = unit({n0.x * std::cos(m) + x.x * std::sin(m), n0.y * std::cos(m) + x.y * std::sin(m),
                    n0.z * std::cos(m) + x.z * std::sin(m)},
                   1e-7f);
-  const zmatrix3d base = f != nullptr ? f->facetransform : g->transform;
+  zmatrix3d base = f != nullptr ? f->facetransform : g->transform;
   if (t->stepunit <= 0.0f) t->stepunit = 0.7f;
   const float quotient = (60.0f - t->curlangle) / 35.0f;
   t->stepunit = quotient > 1.0f ? 0.7f * quotient : 0.7f;
@@ -520,6 +561,12 @@ int iMakeTearAwayAnim_impl(zdoc_tag* doc, zTearAwayAnimData* t) {
     const int a0 = t->startframe > 1 ? t->startframe - 1 : t->startframe;
     const int c = t->endframe - a0;
     gotoframe(doc, a0);
+    // The frames kept were written for where the piece stood then.
+    reexpressentries(anim, g, saved);
+    if (g->basefacep != nullptr) {
+      g->basefacep->facetransform = saved;
+      base = saved;
+    }
     for (int k = 0; k < c && anim->ahead != nullptr; ++k) {
       z3dchange* r = anim->ahead;
       anim->ahead = r->next;
@@ -527,6 +574,7 @@ int iMakeTearAwayAnim_impl(zdoc_tag* doc, zTearAwayAnimData* t) {
       freechange(&r);
     }
   } else if (t->animpresent != 0) {
+    reexpressentries(anim, g, saved);
     gotoframe(doc, anim->framecount);
   }
   z3dchange* kept = anim->ahead;
@@ -538,6 +586,11 @@ int iMakeTearAwayAnim_impl(zdoc_tag* doc, zTearAwayAnimData* t) {
     newdesignnode(g, f1)->invisible = 0;
   } else {
     addgroupentries(doc, g, f1, true);
+  }
+  if (placed != nullptr) {
+    z3dchangefold** end = &f1->folds;
+    while (*end != nullptr) end = &(*end)->next;
+    *end = placed;
   }
   std::vector<zfolddesign*> moving;
   if (t->wholepiece != 0) {

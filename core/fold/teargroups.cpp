@@ -246,6 +246,23 @@ void placeteargroup(zdoc_tag* doc, zfolddesign* design, bool all) {
     if (d != intact && d->teargroup == design->teargroup && ownmaster(d)) placetearpiece(intact, d, all, nullptr);
 }
 
+void placetearpieces(zdoc_tag* doc, zfolddesign* design, bool everypiece, z3dchangefold** list) {
+  if (doc == nullptr || doc->foldmodel == nullptr || design == nullptr || design->teargroup == 0) return;
+  zfolddesign* intact = nullptr;
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next)
+    if (d->teargroup == design->teargroup && ownmaster(d) && d->tearpart == 0) intact = d;
+  if (intact == nullptr || intact == design) return;
+  if (!everypiece) {
+    placetearpiece(intact, design, true, list);
+    return;
+  }
+  // Only the torn piece's own fold changes become frame entries; the other
+  // pieces are merely laid back where the intact design stands.
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next)
+    if (d != intact && d->teargroup == design->teargroup && ownmaster(d))
+      placetearpiece(intact, d, true, d->tearpart == design->tearpart ? list : nullptr);
+}
+
 void placeteargroupof(zdoc_tag* doc, zfolddesign* design, bool all) {
   if (design != nullptr && design->tearparts > 0 && design->tearpart == 0) placeteargroup(doc, design, all);
 }

@@ -19,6 +19,9 @@ z3dchangefold* pushfoldentry(zfolddesign* design, zfold* fold, z3dchangefold** l
 // or its flat ones) and its faces are laid onto A's.
 void placetearpiece(zfolddesign* a, zfolddesign* b, bool all, z3dchangefold** list);
 void placeteargroup(zdoc_tag* doc, zfolddesign* design, bool all);
+// Lays the group's pieces on its intact design again (only the design
+// itself without the flag), its fold changes put on the list.
+void placetearpieces(zdoc_tag* doc, zfolddesign* design, bool everypiece, z3dchangefold** list);
 void placeteargroupof(zdoc_tag* doc, zfolddesign* design, bool all);
 void resetteargroup(zdoc_tag* doc, bool keepvisibility, zfolddesign* design);
 void placeallteargroups(zdoc_tag* doc);

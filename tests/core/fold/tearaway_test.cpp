@@ -140,6 +140,47 @@ TEST_F(TearAway, AOneFaceChainTearsAsAWholePiece) {
   EXPECT_EQ(findanimation(doc_, 0), nullptr);
 }
 
+TEST_F(TearAway, WithoutAChainTheSetUpBuildsOneAcrossTheFaces) {
+  zfolddesign* strip = peelstrip();
+  for (zfold* f = strip->foldlist; f != nullptr; f = f->masterlink)
+    f->items = newlinexy(f->start[0], f->start[1], f->end[0], f->end[1]);
+  zTearAwayAnimData t{};
+  t.design = strip;
+  t.startface = strip->facelist;
+  t.startpoint[0] = 2;
+  t.startpoint[1] = 5;
+  ASSERT_EQ(inittearaway(doc_, 0, &t), 1);
+  ASSERT_EQ(t.chainlength, 3);
+  EXPECT_EQ(t.chain[0].face, strip->facelist);
+  ASSERT_NE(t.chain[0].fold, nullptr);
+  EXPECT_FLOAT_EQ(t.chain[0].fold->start[0], 10.0f);
+  EXPECT_EQ(t.chain[2].face, strip->facelist->next->next);
+  EXPECT_EQ(t.wholepiece, 0);
+  EXPECT_NEAR(t.tearlength, 28.0f, 1e-3f);
+  // The peeling steps take their time from the chain built.
+  EXPECT_GT(t.totaltime, 0.0f);
+  iClearTearAwayAnim_impl(&t);
+}
+
+TEST_F(TearAway, TheSwitchFrameCarriesThePiecesFoldsOntoTheIntactDesign) {
+  // The piece's fold lies on the intact fold's line, which stands at 2.
+  zfold* pf = piece_->foldlist;
+  pf->start[0] = pf->end[0] = 40;
+  pf->refpoint[0] = 40.0f;
+  pf->refpoint[1] = 2.5f;
+  intact_->foldlist->angle = 2.0f;
+  ASSERT_EQ(inittearaway(doc_, 0, &data_), 1);
+  ASSERT_EQ(iMakeTearAwayAnim_impl(doc_, &data_), 1);
+  z3danimation* a = findanimation(doc_, 0);
+  ASSERT_NE(a, nullptr);
+  const z3dchange* torn = a->ahead->next;
+  ASSERT_NE(torn, nullptr);
+  ASSERT_NE(torn->folds, nullptr);
+  EXPECT_EQ(torn->folds->fold, pf);
+  EXPECT_FLOAT_EQ(torn->folds->values[0], 2.0f);
+  EXPECT_EQ(a->ahead->folds, nullptr);
+}
+
 TEST_F(TearAway, AContinuedTearShowsOnlyTheDesignInAShortSwitch) {
   ASSERT_EQ(inittearaway(doc_, 0, &data_), 1);
   data_.continues = 1;
@@ -188,6 +229,8 @@ TEST_F(TearAway, APieceAsLargeAsItsLeaderIsNotTorn) {
   iClearTearAwayAnim_impl(&data_);
   EXPECT_EQ(data_.chain, nullptr);
   data_.chainlength = 0;
+  // Without a start face no chain can be built.
+  data_.startface = nullptr;
   // Three quarters of the leader's up-facing area or less: a whole piece.
   EXPECT_EQ(inittearaway(doc_, 0, &data_), 1);
   EXPECT_EQ(data_.wholepiece, 1);
@@ -580,7 +623,10 @@ class TearCompanions : public TearAway {
  protected:
   void SetUp() override {
     TearAway::SetUp();
-    for (zfoldface* f = piece_->facelist; f != nullptr; f = f->next) f->facetransform = kFaceDown;
+    // The whole group lies face down: the tear lays its pieces back on the
+    // intact design before they leave.
+    for (zfolddesign* d : {intact_, piece_})
+      for (zfoldface* f = d->facelist; f != nullptr; f = f->next) f->facetransform = kFaceDown;
     onit_ = lying(2, true);
     apart_ = lying(3, false);
     marktear(piece_->facelist);
