@@ -337,6 +337,35 @@ TEST_F(FoldVars, BendEdgesEndAtTheFirstIncompleteMember) {
   EXPECT_TRUE(msgok());
 }
 
+TEST_F(FoldVars, TheBaseFaceCheckOfOneFoldMeasuresTheArcsOfTheFirstFace) {
+  zitemtree* u1 = flat_.section(flat_.root(), "U1", 100);
+  flat_.line(u1, 5, 2, 15.05f, 8, 15.05f);  // just above the first face's bulge
+  flat_.line(u1, 6, 2, 20, 8, 20);          // well away from it
+  zfolddesign* d = panels("(U1,0.12)", kPi);
+  // The first face's top bulges out as a half circle up to y = 15.
+  zitem* o = foldtest::outline({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  zlineitem* top = asline(o->next->next);
+  top->geom.radius = 5;
+  top->geom.centrex = 5;
+  top->geom.centrey = 10;
+  top->geom.sweep = 3.14159265f;
+  calcitemlength(top);
+  idelitemlist_impl(&d->facelist->outlineitems);
+  d->facelist->outlineitems = o;
+  zdoc_tag* s = flat_.doc;
+  definevarbyname(s, "FOLDA.");
+  setrealvarbyname(s, "FOLDA.BASEFN", 1.0f);
+  const struct {
+    int item, away, swapped;
+  } cases[] = {{5, 0, 0}, {6, 1, 1}};
+  for (const auto& c : cases) {
+    settextvarbyname(s, "FOLDA.LI1$", foldidentity("U1", c.item).c_str());
+    int away = -1;
+    EXPECT_EQ(basefaceswapped(s, d, "FOLDA.", &away), c.swapped) << c.item;
+    EXPECT_EQ(away, c.away) << c.item;
+  }
+}
+
 TEST_F(FoldVars, DamagedVariablesGiveDefaults) {
   zfolddesign* d = panels("(U1,0.12)", kPi);
   zdoc_tag* s = flat_.doc;
