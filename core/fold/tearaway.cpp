@@ -1002,6 +1002,9 @@ void analysetearaway(int mode, zdoc_tag* doc, zTearAwayAnimData* t) {
     t->continues = static_cast<int16_t>(continues);
     if (whole != 0) t->wholepiece = 1;
     classifytearchain(t, a);
+    // A narrow face of the chain is not peeled; one inside it ends both runs.
+    if (t->wholepiece == 0)
+      t->stepcount = t->narrowindex < 0 ? t->chainlength : t->chainlength - (t->narrowinside != 0 ? 2 : 1);
     if (moveframe != nullptr) readtearmove(mode, doc, a, moveframe, whole != 0, t);
   }
   setcurlflags(t, false);
