@@ -5,6 +5,7 @@
 #include "core/fold/foldpool.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/gluegroups.h"
+#include "core/fold/render3d.h"
 #include "core/model/doc.h"
 
 void freedisplaypools_meshes();
@@ -167,7 +168,11 @@ void unselectdesigns(zdoc_tag*, zselnode3d** slot) {
   freesellist(slot);
 }
 
-void clear3dselection(zdoc_tag* doc, zselnode3d** slot) { unselectdesigns(doc, slot); }
+void clear3dselection(zdoc_tag* doc, zselnode3d** slot) {
+  unselectdesigns(doc, slot);
+  // The picture kept for a drag still shows the designs as selected.
+  releasedragbitmap(doc);
+}
 
 int lastunselectmode() { return glastmode; }
 

@@ -422,6 +422,13 @@ TEST_F(DisplayData, ClearingSelectionsUnselectsTheDesigns) {
   EXPECT_EQ(state()->foldselection, nullptr);
   EXPECT_EQ(liveselnodes(), nodes);
   EXPECT_TRUE(msgok());
+  // The drag picture this document holds shows the old selection and goes;
+  // one it does not hold stays.
+  for (const int16_t held : {2, 1}) {
+    state()->dragoverlay = held;
+    iClear3DDesignSel_impl(doc_);
+    EXPECT_EQ(state()->dragoverlay, held == 2 ? 0 : 1) << held;
+  }
 }
 
 TEST_F(DisplayData, ReleasedDesignsGiveTheirNodesAndMeshesBack) {
