@@ -10,6 +10,7 @@
 #include "core/fold/displaydata.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
+#include "core/fold/foldrefs.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldsolver.h"
 #include "core/fold/foldtransform.h"
@@ -128,6 +129,35 @@ void copyfaceoutlinestocopies(zdoc_tag* doc, zfolddesign* master) {
   }
 }
 
+namespace {
+
+bool foldislive(const z3dstate* s, const zfold* fold) {
+  for (const zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+    for (const zfold* f = d->foldlist; f != nullptr; f = f->masterlink)
+      if (f == fold) return true;
+    for (const zfold* f = d->matefolds; f != nullptr; f = f->masterlink)
+      if (f == fold) return true;
+  }
+  return false;
+}
+
+// A copy whose master's folds changed in number takes new folds and frees
+// its old ones. The refresh carries mates, joints and the current frames by
+// place; the fold selection, undo entries and the other change records
+// would still name the freed folds. The design's own tables were made anew
+// by the refresh, so they stay.
+void refreshcopyfolds(zdoc_tag* doc, zfolddesign* copy) {
+  std::vector<zfold*> old;
+  for (zfold* f = copy->foldlist; f != nullptr; f = f->masterlink) old.push_back(f);
+  refreshdesignfrom(doc, copy->masterp, copy);
+  // A fold reused in place, or a freed record handed out again, is live and
+  // keeps what names it.
+  for (zfold* f : old)
+    if (!foldislive(doc->foldmodel, f)) clearfoldrefs(doc, nullptr, f);
+}
+
+}  // namespace
+
 void refoldset(zdoc_tag* doc, std::vector<zfolddesign*> designs, zfolddesign* list, bool updatecopies) {
   if (doc == nullptr || doc->foldmodel == nullptr || designs.empty()) return;
   bool anycopy = false;
@@ -166,7 +196,7 @@ void refoldset(zdoc_tag* doc, std::vector<zfolddesign*> designs, zfolddesign* li
   }
   if (!updatecopies) return;
   for (zfolddesign* c = list; c != nullptr; c = c->next)
-    if (iscopydesign(c)) refreshdesignfrom(doc, c->masterp, c);
+    if (iscopydesign(c)) refreshcopyfolds(doc, c);
 }
 
 void refolddesign(zdoc_tag* doc, zfolddesign* design, bool mastersonly) {
