@@ -2,7 +2,10 @@
 
 #include "core/fold/outlinerebuild.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "core/fold/curvefolds.h"
@@ -131,14 +134,22 @@ void copyfaceoutlinestocopies(zdoc_tag* doc, zfolddesign* master) {
 
 namespace {
 
-bool foldislive(const z3dstate* s, const zfold* fold) {
+// The folds of the list that no design of the state holds any more.
+std::vector<zfold*> foldsgone(const z3dstate* s, std::vector<zfold*> folds) {
+  std::sort(folds.begin(), folds.end(), std::less<zfold*>());
+  std::vector<char> held(folds.size(), 0);
+  const auto mark = [&](zfold* f) {
+    const auto at = std::lower_bound(folds.begin(), folds.end(), f, std::less<zfold*>());
+    if (at != folds.end() && *at == f) held[static_cast<size_t>(at - folds.begin())] = 1;
+  };
   for (const zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
-    for (const zfold* f = d->foldlist; f != nullptr; f = f->masterlink)
-      if (f == fold) return true;
-    for (const zfold* f = d->matefolds; f != nullptr; f = f->masterlink)
-      if (f == fold) return true;
+    for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) mark(f);
+    for (zfold* f = d->matefolds; f != nullptr; f = f->masterlink) mark(f);
   }
-  return false;
+  std::vector<zfold*> gone;
+  for (size_t k = 0; k < folds.size(); ++k)
+    if (held[k] == 0) gone.push_back(folds[k]);
+  return gone;
 }
 
 // A copy whose master's folds changed in number takes new folds and frees
@@ -147,13 +158,20 @@ bool foldislive(const z3dstate* s, const zfold* fold) {
 // would still name the freed folds. The design's own tables were made anew
 // by the refresh, so they stay.
 void refreshcopyfolds(zdoc_tag* doc, zfolddesign* copy) {
+  zfolddesign* master = copy->masterp;
+  // As many folds as the master's: the refresh keeps the copy's own fold
+  // records, and nothing needs clearing (the common case, kept cheap for
+  // documents of many copies).
+  if (master->foldlist != nullptr && copy->foldlist != nullptr && master->nfolds == copy->nfolds) {
+    refreshdesignfrom(doc, master, copy);
+    return;
+  }
   std::vector<zfold*> old;
   for (zfold* f = copy->foldlist; f != nullptr; f = f->masterlink) old.push_back(f);
-  refreshdesignfrom(doc, copy->masterp, copy);
+  refreshdesignfrom(doc, master, copy);
   // A fold reused in place, or a freed record handed out again, is live and
   // keeps what names it.
-  for (zfold* f : old)
-    if (!foldislive(doc->foldmodel, f)) clearfoldrefs(doc, nullptr, f);
+  for (zfold* f : foldsgone(doc->foldmodel, std::move(old))) clearfoldrefs(doc, nullptr, f);
 }
 
 }  // namespace
