@@ -25,7 +25,8 @@ void replacefoldrefs(zdoc_tag* doc, zfold* from, zfold* to);
 // no fold taking its part is taken away: a joint naming it is released, link
 // entries, mates and copied folds lose it, selection nodes of it are
 // released, undo, redo and change entries of it are dropped, the panel
-// tools lose it, and the design's display and bend tables are released.
+// tools lose it, and the display and bend tables of `design` (when given)
+// are released.
 // Only pointers are compared, so this may run after the fold was freed.
 void clearfoldrefs(zdoc_tag* doc, zfolddesign* design, zfold* fold);
 

@@ -79,6 +79,20 @@ zloopscore scoreloop(const zitem* loop, zitemtree* facetree) {
   return s;
 }
 
+// Some of the loop's items have their middles inside or on the face, and
+// none of those is a cut.
+bool onlyuncutinside(const zitem* loop, zitemtree* facetree) {
+  bool any = false;
+  for (const zitem* i = loop; i != nullptr; i = i->next) {
+    zcoord_tag m{};
+    igetmidpt_impl(i, &m);
+    if (pointinloop(&m, facetree, kLoopTol) == 2) continue;
+    if (i->type == ITEM_LINE && static_cast<const zlineitem*>(i)->typecode == 1) return false;
+    any = true;
+  }
+  return any;
+}
+
 // The length of the loop's fold items lying along the face outline.
 float foldlengthalong(const zitem* loop, zitem* outline, float reach) {
   float total = 0.0f;
@@ -340,8 +354,10 @@ std::vector<zfoldface*> reformpanelfaces(zdoc_tag* doc, zfolddesign* design, zfo
       const bool cross = itemscross(o, f);
       const zloopscore s = scoreloop(o, tree);
       const bool merely = !split && allonfaceoutline(o, tree);
-      ideletetree_impl(&tree);
-      if (!(cross || insidept) || s.points < 2 || merely) continue;
+      if (!(cross || insidept) || s.points < 2 || merely) {
+        ideletetree_impl(&tree);
+        continue;
+      }
       bool marked = false;
       for (zitem* i = o; i != nullptr; i = i->next) {
         if (i->type != ITEM_LINE) continue;
@@ -356,7 +372,11 @@ std::vector<zfoldface*> reformpanelfaces(zdoc_tag* doc, zfolddesign* design, zfo
         if (hit != nullptr && hit->type == ITEM_LINE && std::hypot(near.x - m.x, near.y - m.y) < kLoopTol)
           static_cast<zlineitem*>(hit)->typecode = l->typecode;
       }
-      combineintoface(doc, master, f, o, marked || insidept ? 2 : 3);
+      // A loop reaching in with its creases only, its cuts staying out,
+      // joins the face as a flap does.
+      const bool uncutinside = onlyuncutinside(o, tree);
+      ideletetree_impl(&tree);
+      combineintoface(doc, master, f, o, marked || insidept || uncutinside ? 2 : 3);
     }
     idelitemlist_impl(&o);
   }

@@ -2,7 +2,10 @@
 
 #include "core/fold/outlinerebuild.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "core/fold/curvefolds.h"
@@ -10,6 +13,7 @@
 #include "core/fold/displaydata.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
+#include "core/fold/foldrefs.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldsolver.h"
 #include "core/fold/foldtransform.h"
@@ -128,6 +132,50 @@ void copyfaceoutlinestocopies(zdoc_tag* doc, zfolddesign* master) {
   }
 }
 
+namespace {
+
+// The folds of the list that no design of the state holds any more.
+std::vector<zfold*> foldsgone(const z3dstate* s, std::vector<zfold*> folds) {
+  std::sort(folds.begin(), folds.end(), std::less<zfold*>());
+  std::vector<char> held(folds.size(), 0);
+  const auto mark = [&](zfold* f) {
+    const auto at = std::lower_bound(folds.begin(), folds.end(), f, std::less<zfold*>());
+    if (at != folds.end() && *at == f) held[static_cast<size_t>(at - folds.begin())] = 1;
+  };
+  for (const zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+    for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) mark(f);
+    for (zfold* f = d->matefolds; f != nullptr; f = f->masterlink) mark(f);
+  }
+  std::vector<zfold*> gone;
+  for (size_t k = 0; k < folds.size(); ++k)
+    if (held[k] == 0) gone.push_back(folds[k]);
+  return gone;
+}
+
+// A copy whose master's folds changed in number takes new folds and frees
+// its old ones. The refresh carries mates, joints and the current frames by
+// place; the fold selection, undo entries and the other change records
+// would still name the freed folds. The design's own tables were made anew
+// by the refresh, so they stay.
+void refreshcopyfolds(zdoc_tag* doc, zfolddesign* copy) {
+  zfolddesign* master = copy->masterp;
+  // As many folds as the master's: the refresh keeps the copy's own fold
+  // records, and nothing needs clearing (the common case, kept cheap for
+  // documents of many copies).
+  if (master->foldlist != nullptr && copy->foldlist != nullptr && master->nfolds == copy->nfolds) {
+    refreshdesignfrom(doc, master, copy);
+    return;
+  }
+  std::vector<zfold*> old;
+  for (zfold* f = copy->foldlist; f != nullptr; f = f->masterlink) old.push_back(f);
+  refreshdesignfrom(doc, master, copy);
+  // A fold reused in place, or a freed record handed out again, is live and
+  // keeps what names it.
+  for (zfold* f : foldsgone(doc->foldmodel, std::move(old))) clearfoldrefs(doc, nullptr, f);
+}
+
+}  // namespace
+
 void refoldset(zdoc_tag* doc, std::vector<zfolddesign*> designs, zfolddesign* list, bool updatecopies) {
   if (doc == nullptr || doc->foldmodel == nullptr || designs.empty()) return;
   bool anycopy = false;
@@ -166,7 +214,7 @@ void refoldset(zdoc_tag* doc, std::vector<zfolddesign*> designs, zfolddesign* li
   }
   if (!updatecopies) return;
   for (zfolddesign* c = list; c != nullptr; c = c->next)
-    if (iscopydesign(c)) refreshdesignfrom(doc, c->masterp, c);
+    if (iscopydesign(c)) refreshcopyfolds(doc, c);
 }
 
 void refolddesign(zdoc_tag* doc, zfolddesign* design, bool mastersonly) {

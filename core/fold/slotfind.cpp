@@ -4,7 +4,9 @@
 #include <cmath>
 #include <vector>
 
+#include "core/fold/arcruns.h"
 #include "core/fold/cornerreliefs.h"
+#include "core/fold/outlinerepair.h"
 #include "core/fold/foldscene.h"
 #include "core/geom/mergechains.h"
 #include "core/geom/itemends.h"
@@ -71,30 +73,61 @@ axisfit tryaxis(pt c, pt t, const std::vector<pt>& starts, float w) {
 
 }  // namespace
 
-bool slothole(const zitem* loop, zslotshape* out) {
+namespace {
+
+// The loop's item starts and mid points, twice its area (arcs by their
+// chords through the mid point), its perimeter and its extent.
+struct loopmeasure {
   std::vector<pt> starts, mids;
   double area = 0.0, perimeter = 0.0;
   float xmin = 1e30f, xmax = -1e30f, ymin = 1e30f, ymax = -1e30f;
+};
+loopmeasure measureloop(const zitem* loop) {
+  loopmeasure r;
   for (const zitem* i = loop; i != nullptr; i = i->next) {
     zcoord_tag s{}, e{}, m{};
     itemends(i, &s, &e);
     igetmidpt_impl(i, &m);
-    starts.push_back({s.x, s.y});
-    mids.push_back({m.x, m.y});
-    // Arcs count by their chords through the mid point.
-    area += (static_cast<double>(s.x) * m.y - static_cast<double>(m.x) * s.y) +
-            (static_cast<double>(m.x) * e.y - static_cast<double>(e.x) * m.y);
-    perimeter += itemlength(i);
+    r.starts.push_back({s.x, s.y});
+    r.mids.push_back({m.x, m.y});
+    r.area += (static_cast<double>(s.x) * m.y - static_cast<double>(m.x) * s.y) +
+              (static_cast<double>(m.x) * e.y - static_cast<double>(e.x) * m.y);
+    r.perimeter += itemlength(i);
     for (const zcoord_tag& p : {s, e}) {
-      xmin = std::min(xmin, p.x);
-      xmax = std::max(xmax, p.x);
-      ymin = std::min(ymin, p.y);
-      ymax = std::max(ymax, p.y);
+      r.xmin = std::min(r.xmin, p.x);
+      r.xmax = std::max(r.xmax, p.x);
+      r.ymin = std::min(r.ymin, p.y);
+      r.ymax = std::max(r.ymax, p.y);
     }
   }
-  if (starts.size() < 4 || starts.size() > 12 || perimeter <= 0.0) return false;
-  const float w = static_cast<float>(std::fabs(area) / perimeter);  // twice |area / 2| over the perimeter
-  const pt c = {(xmin + xmax) / 2.0f, (ymin + ymax) / 2.0f};
+  return r;
+}
+
+}  // namespace
+
+bool slothole(const zitem* loop, zslotshape* out) {
+  // Read on a copy with its arc pieces joined again and merged and closed,
+  // so that a slot whose round ends were cut into pieces counts its items
+  // as drawn.
+  zitem* copy = icopyitemlist_impl(loop, nullptr);
+  if (copy != nullptr) {
+    mergearcruns(copy, 0.15f, 35.0f);
+    mergeandclose(&copy, 0.08f, 3);
+  }
+  loopmeasure m = measureloop(copy);
+  if (m.starts.size() < 4 || m.starts.size() > 12 || m.perimeter <= 0.0) {
+    idelitemlist_impl(&copy);
+    return false;
+  }
+  const float w = static_cast<float>(std::fabs(m.area) / m.perimeter);  // twice |area / 2| over the perimeter
+  // Small jogs go before the axes are tried; the width stays the loop's.
+  straightenjogs(static_cast<float>(m.perimeter), w, &copy);
+  m = measureloop(copy);
+  idelitemlist_impl(&copy);
+  if (m.starts.empty()) return false;
+  const std::vector<pt>& starts = m.starts;
+  const std::vector<pt>& mids = m.mids;
+  const pt c = {(m.xmin + m.xmax) / 2.0f, (m.ymin + m.ymax) / 2.0f};
   axisfit best;
   pt bestdir{0, 0};
   float bestlength = 0.0f;

@@ -338,6 +338,11 @@ TEST_F(PanelApplyTest, PanelOfTwoPartsFoldsBetweenThem) {
     EXPECT_TRUE(hinge || mid);
     if (hinge) EXPECT_NEAR(f->angle, 2.0f, 1e-6f);
   }
+  // The panel's outline reaches the base with its hinge crease only: the
+  // base keeps its own area, its top edge the crease, and does not spread
+  // over the panel.
+  EXPECT_NEAR(std::fabs(calcchainarea(base_->outlineitems)), 100.0f, 0.01f);
+  EXPECT_EQ(countcreases(base_->outlineitems), 1);
   free3dundo(doc_);
   EXPECT_EQ(livefoldfaces() - faces_, 3);
   EXPECT_EQ(livefolds() - folds_, 2);

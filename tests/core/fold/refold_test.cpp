@@ -13,9 +13,11 @@
 #include "core/fold/displaydata.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldorder.h"
+#include "core/fold/foldrecords.h"
 #include "core/fold/mates.h"
 #include "core/fold/refold.h"
 #include "core/fold/refoldservices.h"
+#include "core/fold/undo3d.h"
 #include "core/geom/primitives.h"
 #include "core/model/itemlist.h"
 #include "core/model/view.h"
@@ -562,6 +564,42 @@ TEST_F(Refold, BendJointsKeepTheirFirstFoldAtTwiceTheTurn) {
   EXPECT_EQ(dropdesignsfrom(d, array, 2), 1);
   EXPECT_EQ(array[0], other);
   d->next = saveddnext;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Refold, ACopyGivenTheMastersNewFoldsLeavesNothingNamingItsOldOnes) {
+  // The master has two folds, its copy still the one it was made with.
+  zfolddesign* master =
+      design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10), foldtest::square(20, 0, 10)});
+  fold(master, master->facelist, master->facelist->next, 10, 0, 10, 10, kPi);
+  fold(master, master->facelist->next, master->facelist->next->next, 20, 0, 20, 10, kPi);
+  zfolddesign* copy = box(20);
+  copy->masterp = master;
+  zfold* old = copy->foldlist;
+  zselnode3d* n = newselnode();
+  n->design = copy;
+  n->fold = old;
+  state()->foldselection = n;
+  z3dundostep undo;
+  undo.angles = {{copy, old, 1.0f, 0, 0}, {master, master->foldlist, 2.0f, 0, 0}};
+  state()->undohead = &undo;
+  state()->changeundo = newchange();
+  addfoldchange(state()->changeundo, copy, old, 1.0f, 0, 0);
+
+  refolddesign(doc_, master, false);
+  ASSERT_EQ(copy->nfolds, 2);
+  // The freed records back to the heap: a reference left behind is read
+  // from freed memory below.
+  freepools3d();
+  for (zselnode3d* g = state()->foldselection; g != nullptr; g = g->next) EXPECT_GE(g->fold->angle, 0.0f);
+  EXPECT_EQ(state()->foldselection, nullptr);
+  ASSERT_EQ(undo.angles.size(), 1u);
+  EXPECT_EQ(undo.angles[0].fold, master->foldlist);
+  EXPECT_EQ(state()->changeundo->folds, nullptr);
+  state()->undohead = nullptr;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/fold/cornerreliefs.h"
+#include "core/geom/arcs.h"
 #include "core/geom/itemends.h"
 #include "core/mfg/loops.h"
 #include "core/model/itemlist.h"
@@ -59,6 +60,46 @@ TEST(SlotHole, ShapesOfHoles) {
     }
     idelitemlist_impl(&loop);
   }
+}
+
+// A hole 10 by 3 with corners rounded to 0.5, each corner drawn as three
+// arc pieces and the bottom side in two: 17 items as drawn, more than a
+// slot may have, 8 once the pieces are joined again.
+TEST(SlotHole, CornersCutIntoPiecesCountAsOneArcEach) {
+  const float r = 0.5f, pi = 3.14159265f;
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  auto corner = [&](float cx, float cy, float a0) {
+    for (int k = 0; k < 3; ++k) {
+      const float a = a0 + k * pi / 6, b = a + pi / 6;
+      const zcoord_tag s{cx + r * std::cos(a), cy + r * std::sin(a)};
+      const zcoord_tag m{cx + r * std::cos((a + b) / 2), cy + r * std::sin((a + b) / 2)};
+      const zcoord_tag e{cx + r * std::cos(b), cy + r * std::sin(b)};
+      zlineitem* l = newlineitem(&s, &e);
+      arc3points(&s, &m, &e, &l->geom);
+      appenditemtail(l, &head, &tail);
+    }
+  };
+  appenditemtail(newlinexy(0.5f, 0, 5, 0), &head, &tail);
+  appenditemtail(newlinexy(5, 0, 9.5f, 0), &head, &tail);
+  corner(9.5f, 0.5f, -pi / 2);
+  appenditemtail(newlinexy(10, 0.5f, 10, 2.5f), &head, &tail);
+  corner(9.5f, 2.5f, 0);
+  appenditemtail(newlinexy(9.5f, 3, 0.5f, 3), &head, &tail);
+  corner(0.5f, 2.5f, pi / 2);
+  appenditemtail(newlinexy(0, 2.5f, 0, 0.5f), &head, &tail);
+  corner(0.5f, 0.5f, pi);
+  zslotshape s{};
+  ASSERT_TRUE(slothole(head, &s));
+  EXPECT_NEAR(s.length, 10.0f, 0.01f);
+  EXPECT_NEAR(s.width, 3.0f, 0.01f);
+  EXPECT_NEAR(s.endwidth, 2.0f, 0.01f);
+  EXPECT_NEAR(std::fabs(s.direction[0]), 1.0f, 1e-3f);
+  // The loop handed in is read, never changed.
+  int n = 0;
+  for (const zitem* i = head; i != nullptr; i = i->next) ++n;
+  EXPECT_EQ(n, 17);
+  idelitemlist_impl(&head);
 }
 
 class FaceSlots : public FoldDocTest {};
