@@ -9,6 +9,7 @@
 #include "core/fold/foldmodel.h"
 #include "core/fold/rangefault.h"
 #include "core/geom/itemends.h"
+#include "core/geom/itemintersect.h"
 #include "core/geom/listhelpers.h"
 #include "core/geom/mergechains.h"
 #include "core/geom/primitives.h"
@@ -178,7 +179,29 @@ void insetrun(zdoc_tag* doc, zfolddesign* design, float a, int code, bool fixed,
   if (*result != nullptr && *run != nullptr) {
     zitem* last = lastof(*result);
     if (!same(endof(last), startof(*run))) {
-      if (same(startof(*run), endof(lastof(*run)))) {
+      // An inset run meets its neighbours where their lines cross: both are
+      // cut back to the corner rather than bridged by a spur.
+      int16_t count = 0;
+      intentry hits[kMaxIntEntries];
+      intitems(last, *run, a, &count, hits);
+      if (!msgok()) {
+        clearmsg();
+        count = 0;
+      }
+      int best = -1;
+      double nearest = 0.0;
+      for (int k = 0; k < count; ++k) {
+        const double d = distance(zcoord_tag{hits[k].x, hits[k].y}, endof(last));
+        if (best < 0 || d < nearest) {
+          best = k;
+          nearest = d;
+        }
+      }
+      if (best >= 0) {
+        const zcoord_tag at{hits[best].x, hits[best].y};
+        setitemend(1, &at, last);
+        setitemend(2, &at, *run);
+      } else if (same(startof(*run), endof(lastof(*run)))) {
         idelitemlist_impl(result);
       } else {
         zlineitem* joint = newlinexy(endof(last).x, endof(last).y, startof(*run).x, startof(*run).y);
