@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QComboBox>
 #include <QIcon>
 #include <QImage>
 #include <QTreeWidget>
@@ -353,6 +354,10 @@ TEST_F(BoardInfo, TextureControlSettingsAndTheManagersAnswers) {
     texture.WidthTyped(0);
     ASSERT_EQ(boxes.size(), 1u) << bad;
     EXPECT_EQ(boxes[0], "请在0和20之间输入一个整数");
+    QComboBox* combo = qobject_cast<QComboBox*>(box(9164)->widget());
+    ASSERT_NE(combo, nullptr);
+    ASSERT_NE(combo->lineEdit(), nullptr);
+    EXPECT_EQ(combo->lineEdit()->selectedText().toStdString(), bad) << "the refused text is selected whole";
   }
   EXPECT_TRUE(manager.calls.empty());
   box(9164)->settext("2.7");
