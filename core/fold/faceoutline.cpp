@@ -8,6 +8,7 @@
 #include "core/fold/displaydata.h"
 #include "core/fold/foldmodel.h"
 #include "core/fold/rangefault.h"
+#include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
 #include "core/geom/itemintersect.h"
 #include "core/geom/listhelpers.h"
@@ -498,7 +499,11 @@ void simplifyoutline(zitem** chain) {
 void cleanfaceoutline(zdoc_tag* doc, zfolddesign* design, float r, zitem** outline) {
   gstats = zcleanstats{};
   if (outline == nullptr || *outline == nullptr) return;
+  // The drawn outline carries no bridges: their shares go before the
+  // items are moved and copied.
+  clearlistbridges(*outline);
   closefacegaps(*outline);
+  closeoutlinegaps(*outline, 0.015f);
   const bool c = hascutins(*outline);
   zitem* m = copyof(*outline);
   zholesec* holes = nullptr;
