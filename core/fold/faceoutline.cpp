@@ -563,9 +563,20 @@ void cleanfaceoutline(zdoc_tag* doc, zfolddesign* design, float r, zitem** outli
     bool merged = false;
     for (zholesec* h = holes; h != nullptr; h = h->next) {
       bool touches = false;
+      // A hole meets the outline where its items touch or cross it.
       for (const zitem* it = h->items; it != nullptr && !touches; it = it->next)
-        for (const zitem* o = *outline; o != nullptr && !touches; o = o->next)
+        for (const zitem* o = *outline; o != nullptr && !touches; o = o->next) {
           touches = onitem(startof(it), o) || onitem(endof(it), o);
+          if (touches) break;
+          int16_t count = 0;
+          intentry hits[kMaxIntEntries];
+          intitems(it, o, 0.005f, &count, hits);
+          if (!msgok()) {
+            clearmsg();
+            count = 0;
+          }
+          touches = count > 0;
+        }
       zitem* items = copyof(h->items);
       if (touches) {
         for (zitem* it = items; it != nullptr; it = it->next)
