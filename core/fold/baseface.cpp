@@ -1,9 +1,11 @@
 #include "core/fold/baseface.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
+#include "core/fold/deletedesigns.h"
 #include "core/fold/designextent.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldchanges.h"
@@ -230,25 +232,41 @@ void removebaseless(zdoc_tag* doc) {
   if (doc == nullptr || doc->foldmodel == nullptr) return;
   z3dstate* s = doc->foldmodel;
   zdoc_tag* source = s->sourcedocument;
-  std::vector<zfolddesign*> gone;
-  for (zfolddesign* d = s->newdesigns; d != nullptr; d = d->next)
-    if (d->basefacep == nullptr) gone.push_back(d);
-  for (zfolddesign* d : gone) {
+  // The designs go through the ordinary deletion, so that their sections,
+  // mates, selections and frames go with them; the user's own design
+  // selection is set aside meanwhile and keeps what stays.
+  zselnode3d* kept = s->designselection;
+  s->designselection = nullptr;
+  for (zfolddesign* d = s->newdesigns; d != nullptr; d = d->next) {
+    if (d->basefacep != nullptr) continue;
+    zselnode3d* n = newselnode();
+    n->design = d;
+    n->next = s->designselection;
+    s->designselection = n;
     if (s->newdesigns == d) s->newdesigns = d->next;
-    for (zfolddesign** slot = &s->designlist; *slot != nullptr; slot = &(*slot)->next)
-      if (*slot == d) {
-        *slot = d->next;
-        break;
-      }
-    for (int k = 0; k < s->nbaddesigns; ++k)
-      if (s->baddesigns[k] == d) s->baddesigns[k] = nullptr;
-    if (s->focusdesign == d) s->focusdesign = nullptr;
-    d->next = nullptr;
-    releasedisplay(doc, d);
-    freedesignlist(&d, 1);
+  }
+  if (s->designselection == nullptr) {
+    s->designselection = kept;
+    return;
+  }
+  std::vector<zfolddesign*> gone;
+  for (const zselnode3d* n = s->designselection; n != nullptr; n = n->next) gone.push_back(n->design);
+  for (int k = 0; k < s->nbaddesigns; ++k)
+    if (std::find(gone.begin(), gone.end(), s->baddesigns[k]) != gone.end()) s->baddesigns[k] = nullptr;
+  deletedesigns(doc, nullptr);
+  s->sourcedocument = source;
+  freesellist(&s->designselection);
+  s->designselection = kept;
+  for (zselnode3d** at = &s->designselection; *at != nullptr;) {
+    if (std::find(gone.begin(), gone.end(), (*at)->design) != gone.end()) {
+      zselnode3d* n = *at;
+      *at = n->next;
+      releaseselnode(&n);
+    } else {
+      at = &(*at)->next;
+    }
   }
   getbaddesign(doc);
-  s->sourcedocument = source;
 }
 
 void reversefolddirs(zfolddesign* design) {

@@ -8,7 +8,9 @@
 #include "core/fold/displaydata.h"
 #include "core/fold/foldmodel.h"
 #include "core/fold/rangefault.h"
+#include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
+#include "core/geom/itemintersect.h"
 #include "core/geom/listhelpers.h"
 #include "core/geom/mergechains.h"
 #include "core/geom/primitives.h"
@@ -178,7 +180,29 @@ void insetrun(zdoc_tag* doc, zfolddesign* design, float a, int code, bool fixed,
   if (*result != nullptr && *run != nullptr) {
     zitem* last = lastof(*result);
     if (!same(endof(last), startof(*run))) {
-      if (same(startof(*run), endof(lastof(*run)))) {
+      // An inset run meets its neighbours where their lines cross: both are
+      // cut back to the corner rather than bridged by a spur.
+      int16_t count = 0;
+      intentry hits[kMaxIntEntries];
+      intitems(last, *run, a, &count, hits);
+      if (!msgok()) {
+        clearmsg();
+        count = 0;
+      }
+      int best = -1;
+      double nearest = 0.0;
+      for (int k = 0; k < count; ++k) {
+        const double d = distance(zcoord_tag{hits[k].x, hits[k].y}, endof(last));
+        if (best < 0 || d < nearest) {
+          best = k;
+          nearest = d;
+        }
+      }
+      if (best >= 0) {
+        const zcoord_tag at{hits[best].x, hits[best].y};
+        setitemend(1, &at, last);
+        setitemend(2, &at, *run);
+      } else if (same(startof(*run), endof(lastof(*run)))) {
         idelitemlist_impl(result);
       } else {
         zlineitem* joint = newlinexy(endof(last).x, endof(last).y, startof(*run).x, startof(*run).y);
@@ -475,7 +499,11 @@ void simplifyoutline(zitem** chain) {
 void cleanfaceoutline(zdoc_tag* doc, zfolddesign* design, float r, zitem** outline) {
   gstats = zcleanstats{};
   if (outline == nullptr || *outline == nullptr) return;
+  // The drawn outline carries no bridges: their shares go before the
+  // items are moved and copied.
+  clearlistbridges(*outline);
   closefacegaps(*outline);
+  closeoutlinegaps(*outline, 0.015f);
   const bool c = hascutins(*outline);
   zitem* m = copyof(*outline);
   zholesec* holes = nullptr;
@@ -535,9 +563,20 @@ void cleanfaceoutline(zdoc_tag* doc, zfolddesign* design, float r, zitem** outli
     bool merged = false;
     for (zholesec* h = holes; h != nullptr; h = h->next) {
       bool touches = false;
+      // A hole meets the outline where its items touch or cross it.
       for (const zitem* it = h->items; it != nullptr && !touches; it = it->next)
-        for (const zitem* o = *outline; o != nullptr && !touches; o = o->next)
+        for (const zitem* o = *outline; o != nullptr && !touches; o = o->next) {
           touches = onitem(startof(it), o) || onitem(endof(it), o);
+          if (touches) break;
+          int16_t count = 0;
+          intentry hits[kMaxIntEntries];
+          intitems(it, o, 0.005f, &count, hits);
+          if (!msgok()) {
+            clearmsg();
+            count = 0;
+          }
+          touches = count > 0;
+        }
       zitem* items = copyof(h->items);
       if (touches) {
         for (zitem* it = items; it != nullptr; it = it->next)

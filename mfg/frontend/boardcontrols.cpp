@@ -418,6 +418,7 @@ void CBoardTextureCtrl::WidthTyped(int group) {
   if (whole < 0 || whole > 20 || v < 0.0) {
     qb::desk::messagebox(this, res(9614), std::string(), qb::kBoxOk);
     box->setfocus();
+    if (auto* combo = dynamic_cast<qb::desk::ComboBox*>(box)) combo->seteditsel(0, -1);
     return;
   }
   applywidth(group, static_cast<int>(whole));

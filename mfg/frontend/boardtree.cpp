@@ -1,9 +1,11 @@
 #include "mfg/frontend/boardtree.h"
 
+#include <QIcon>
 #include <QImage>
 #include <QPixmap>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
+#include <algorithm>
 #include <cstring>
 
 #include "defaults/catalogue/plotstyles.h"
@@ -20,7 +22,7 @@ constexpr uint32_t kImageStrip = 136;
 
 // The board and folder pictures of the strip (16 wide, 15 high), or none
 // when the strip is missing.
-QIcon stripicon(int index) {
+QIcon stripicon(int index, int chosen) {
   static QImage strip = [] {
     QImage image;
     const auto bytes = qb::res::image(kImageStrip);
@@ -34,9 +36,10 @@ QIcon stripicon(int index) {
     }
     return image;
   }();
-  if (strip.isNull() || (index + 1) * 16 > strip.width()) return QIcon();
+  if (strip.isNull() || (std::max(index, chosen) + 1) * 16 > strip.width()) return QIcon();
   QIcon icon;
   icon.addPixmap(QPixmap::fromImage(strip.copy(index * 16, 0, 16, 15)));
+  icon.addPixmap(QPixmap::fromImage(strip.copy(chosen * 16, 0, 16, 15)), QIcon::Selected);
   return icon;
 }
 
@@ -104,7 +107,7 @@ QTreeWidgetItem* CBRDTreeCtrl::InsertBoardEntry(void* entry, QTreeWidgetItem* pa
   auto* item = new QTreeWidgetItem;
   item->setText(0, QString::fromStdString(Label(entry)));
   item->setData(0, kEntryRole, QVariant::fromValue(reinterpret_cast<quintptr>(entry)));
-  item->setIcon(0, stripicon(IsBoard(entry) ? 13 : 9));
+  item->setIcon(0, IsBoard(entry) ? stripicon(13, 14) : stripicon(9, 10));
   if (parent != nullptr) {
     parent->addChild(item);
     parent->sortChildren(0, Qt::AscendingOrder);

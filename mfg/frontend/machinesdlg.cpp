@@ -145,13 +145,19 @@ bool CSelectMachinesDlg::oninitdialog() {
   hasparamsets = paramtree.HasItems();
   hasdiepresses = dietree.HasItems();
   hasprintpresses = printtree.HasItems();
-  if (mode <= 0) paramtree.onselect = [this](bool) { OnParamSetChanged(); };
   const auto designflag = [this](bool* flag) {
     if (*flag) {
       *flag = false;
       showflags();
     }
   };
+  // A set the user picks by mouse or keys replaces the design's.
+  paramtree.onselect = [this, mode, designflag](bool) {
+    designflag(&usedesignset);
+    if (mode <= 0) OnParamSetChanged();
+  };
+  dietree.onselect = [this, designflag](bool) { designflag(&usedesigndiepress); };
+  printtree.onselect = [this, designflag](bool) { designflag(&usedesignprintpress); };
   dietree.onclick = [this, designflag] { designflag(&usedesigndiepress); };
   printtree.onclick = [this, designflag] { designflag(&usedesignprintpress); };
   paramtree.onclick = [this, designflag] { designflag(&usedesignset); };

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/geom/chaingroups.h"
 #include "core/geom/chainpos.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
@@ -341,6 +342,20 @@ float pairclearance(const zitem* guide, zcoord_tag point, zcoord_tag direction, 
   return rayclipped(point, d, 1e10f, guide);
 }
 
+void longgroups(float length, zitem** list) {
+  if (list == nullptr || *list == nullptr) return;
+  zitemgroup* groups = groupitemchains(nullptr, list, 4, 1.5707964f, 0.1f);
+  if (groups == nullptr) return;
+  zitemgroup* kept = nullptr;
+  while (groups != nullptr) {
+    zitemgroup* g = groups;
+    unlinkitemgroup(g, &groups);
+    if (listlength(g->items) > length) appenditemgroup(g, &kept);
+    else freeitemgroup(&g);
+  }
+  *list = mergeitemgroups(&kept);
+}
+
 int componentcandidates(const zitem* guide, const zitem* footprint, int* vertical, float* half, zcoord_tag* corner,
                         zcoord_tag* opposite, zcoord_tag* starts, zcoord_tag* directions, float* lengths) {
   zsize_tag e{};
@@ -366,10 +381,10 @@ int componentcandidates(const zitem* guide, const zitem* footprint, int* vertica
     offsetclosedchain(inward, 1, &offset);
     if (offset != nullptr && listlength(offset) < 0.05f * glen) idelitemlist_impl(&offset);
   }
-  if (offset == nullptr || listlength(offset) <= 2 * free) {
-    idelitemlist_impl(&offset);
-    return 0;
-  }
+  // Only the stretches where the footprint's whole length can run lead
+  // anywhere: a short loop round a narrow neck is no place for it.
+  longgroups(2 * free, &offset);
+  if (offset == nullptr) return 0;
   int count = 0;
   auto known = [&](zcoord_tag p, int upto) {
     for (int k = 0; k < upto; ++k)

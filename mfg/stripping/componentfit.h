@@ -41,6 +41,9 @@ int compactcandidates(zcoord_tag* starts, zcoord_tag* directions, float* lengths
 // piece it crosses (beyond 0.005), at most the length; 1e10 when it
 // crosses none and the length is 1e10.
 float rayclipped(zcoord_tag point, zcoord_tag direction, float length, const zitem* guide);
+// The connected groups of the list longer than the length are kept in it,
+// the others freed.
+void longgroups(float length, zitem** list);
 // Each candidate's length becomes its ray of the length clipped to the
 // guide; a ray shorter than the minimum marks its entry dropped (start x
 // 1e10). The count of those kept (entries are not moved).

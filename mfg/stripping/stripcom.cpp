@@ -106,15 +106,25 @@ bool referencepoint(zitemtree* section, zcoord_tag* p) {
   return found;
 }
 
-// Whether the two sections' lines agree pairwise under the translation.
-bool linesagree(zitemtree* a, zitemtree* b, float dx, float dy) {
+// Whether the two sections' lines agree pairwise under the transform: the
+// same kinds, ends (and the middles of curves) within 0.02.
+bool linesagree(zitemtree* a, zitemtree* b, const ztransform_tag& t) {
   std::vector<zitem*> la = linesof(a, -1), lb = linesof(b, -1);
   bool same = la.size() == lb.size();
+  const auto carried = [&](zcoord_tag p) {
+    zcoord_tag q{};
+    transpoint(p.x, p.y, &t, &q);
+    return q;
+  };
   for (size_t i = 0; same && i < la.size(); ++i) {
-    const zcoord_tag sa = startof(la[i]), ea = endof(la[i]);
-    const zcoord_tag sb = startof(lb[i]), eb = endof(lb[i]);
-    same = la[i]->type == lb[i]->type && samepoint(zcoord_tag{sa.x + dx, sa.y + dy}, sb, 0.02f) &&
-           samepoint(zcoord_tag{ea.x + dx, ea.y + dy}, eb, 0.02f);
+    same = la[i]->type == lb[i]->type && samepoint(carried(startof(la[i])), startof(lb[i]), 0.02f) &&
+           samepoint(carried(endof(la[i])), endof(lb[i]), 0.02f);
+    if (same && (la[i]->type != ITEM_LINE || asline(la[i])->geom.radius != 0.0f)) {
+      zcoord_tag ma{}, mb{};
+      igetmidpt_impl(la[i], &ma);
+      igetmidpt_impl(lb[i], &mb);
+      same = samepoint(carried(ma), mb, 0.02f);
+    }
   }
   freelines(la);
   freelines(lb);
@@ -126,13 +136,30 @@ struct zrepeat {
   std::string path;
 };
 
-// The component's copies: the sections of ":MSTRIP" of its class whose
-// lines are the component's moved along. False when a path is too long.
-bool componentrepeats(zdoc_tag* doc, zitemtree* component, std::vector<zrepeat>* out) {
+// The component's copies: the sections of ":MSTRIP" of its class that lie
+// where the layout repeats the component (the transforms that carry it
+// onto the other one-ups, for the mode) and whose lines are the
+// component's carried there. False when a path is too long.
+bool componentrepeats(zdoc_tag* doc, zitemtree* component, int mode, std::vector<zrepeat>* out) {
   zitemtree* mstrip = findsubsection(doc->rootsection, "MSTRIP");
   clearmsg();
   zcoord_tag ref{};
   if (mstrip == nullptr || !referencepoint(component, &ref)) return true;
+  std::vector<zitem*> own = linesof(component, -1);
+  zitem* outline = nullptr;
+  for (auto it = own.rbegin(); it != own.rend(); ++it) {
+    (*it)->next = outline;
+    outline = *it;
+  }
+  own.clear();
+  zitemgroup* places = repeatoutline(doc, mode, outline, 100, 0);
+  clearmsg();
+  idelitemlist_impl(&outline);
+  std::vector<ztransform_tag> transforms;
+  for (const zitemgroup* g = places; g != nullptr; g = g->next)
+    if (!transisidentitytol(&g->transform)) transforms.push_back(g->transform);
+  freeitemgroups(places);
+  if (transforms.empty()) return true;
   std::vector<zitemtree*> stack{mstrip};
   bool ok = true;
   while (!stack.empty()) {
@@ -142,10 +169,16 @@ bool componentrepeats(zdoc_tag* doc, zitemtree* component, std::vector<zrepeat>*
       if (n->kind == TREE_LEAF || n->header == nullptr || n->header->placement != nullptr) return;
       if (n != component && n->header->classcode == component->header->classcode) {
         zcoord_tag other{};
-        if (referencepoint(n, &other) && linesagree(component, n, other.x - ref.x, other.y - ref.y)) {
-          char path[kComponentPathSize];
-          if (!componentpath(n, path)) ok = false;
-          else out->push_back(zrepeat{ztransform_tag{other.x - ref.x, other.y - ref.y, 1, 0, 0, 1}, path});
+        if (referencepoint(n, &other)) {
+          for (const ztransform_tag& t : transforms) {
+            zcoord_tag at{};
+            transpoint(ref.x, ref.y, &t, &at);
+            if (!samepoint(at, other, 0.02f) || !linesagree(component, n, t)) continue;
+            char path[kComponentPathSize];
+            if (!componentpath(n, path)) ok = false;
+            else out->push_back(zrepeat{t, path});
+            break;
+          }
         }
       }
       stack.push_back(n);
@@ -162,7 +195,7 @@ bool isidentity(const ztransform_tag& t) {
 // The component's own record and, when asked, its repeats; false when a
 // path does not fit.
 bool componentrecords(zdoc_tag* doc, zitemtree* component, int repeats, std::vector<zrepeat>* out) {
-  if (repeats != 0 && !componentrepeats(doc, component, out)) return false;
+  if (repeats != 0 && !componentrepeats(doc, component, repeats, out)) return false;
   for (const zrepeat& r : *out)
     if (isidentity(r.transform)) return true;
   char path[kComponentPathSize];
@@ -655,7 +688,7 @@ int componentgroups(zdoc_tag* doc, int cls, std::vector<std::vector<zcomponentco
             std::fabs((f.origin.y - a.ymin) - (p.origin.y - b.ymin)) > kSame)
           continue;
         const float dx = b.xmin - a.xmin, dy = b.ymin - a.ymin;
-        if (!linesagree(f.insert, p.insert, dx, dy)) continue;
+        if (!linesagree(f.insert, p.insert, ztransform_tag{dx, dy, 1, 0, 0, 1})) continue;
         copy.transform = ztransform_tag{dx, dy, 1, 0, 0, 1};
         (*groups)[g].push_back(copy);
         placed = true;

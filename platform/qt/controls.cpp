@@ -673,6 +673,19 @@ uintptr_t ComboBox::getitemdata(int index) const {
   return static_cast<uintptr_t>(c->itemData(index).toULongLong());
 }
 
+void ComboBox::seteditsel(int start, int end) {
+  auto* c = as<QComboBox>(this);
+  QLineEdit* e = c != nullptr ? c->lineEdit() : nullptr;
+  if (e == nullptr) return;
+  if (start < 0) {
+    e->deselect();
+    return;
+  }
+  const int n = static_cast<int>(e->text().size());
+  if (end < 0 || end > n) end = n;
+  e->setSelection(start, end - start);
+}
+
 void ComboBox::showdropdown(bool show) {
   if (auto* c = as<QComboBox>(this)) {
     if (show) c->showPopup();

@@ -119,6 +119,9 @@ class ComboBox : public Window {
   void setitemdata(int index, uintptr_t data);
   uintptr_t getitemdata(int index) const;
   void showdropdown(bool show);
+  // Selects characters start to end of the edit part (end -1: to the end;
+  // start -1: nothing); a box without an edit part ignores it.
+  void seteditsel(int start, int end);
 
  private:
   bool killfocusnotice_ = true;

@@ -1442,6 +1442,53 @@ TEST_F(MfgViews, TheDeleteKeyTakesSelectedElementsToTheirTool) {
   clearmsg();
 }
 
+// Parts whose sequence tool is usable on one layer only, recording the layers
+// they are asked about.
+class SequenceParts : public CMfgViewParts {
+ public:
+  SequenceParts(int layer, std::vector<int>* asked) : layer_(layer), asked_(asked) {}
+  bool SequenceToolAvailable(int layer) override {
+    asked_->push_back(layer);
+    return layer == layer_;
+  }
+
+ private:
+  int layer_;
+  std::vector<int>* asked_;
+};
+
+TEST_F(MfgViews, TheManualOrderToolIsInTheToolsMenuAndFollowsTheCurrentLayer) {
+  const qb::menubar* bar = qb::res::menu(426);
+  ASSERT_NE(bar, nullptr);
+  const qb::menuitem* order = nullptr;
+  for (const auto& top : bar->items)
+    if (top.text == "(&T)工具")
+      for (const auto& sub : top.items)
+        if (sub.kind == qb::menuitemkind::popup && sub.text == "调整轮廓线")
+          for (const auto& item : sub.items)
+            if (item.id == 25625) order = &item;
+  ASSERT_NE(order, nullptr);
+  EXPECT_EQ(order->text, "(&Q)顺序");
+  EXPECT_EQ(std::string(qb::res::string(25625)), "手工顺序\n顺序");
+
+  std::vector<int> asked;
+  SetMfgViewPartsMaker([&](CMfgView*) { return std::make_unique<SequenceParts>(3, &asked); });
+  auto enabled = [&] {
+    qb::desk::CommandUI ui(25625);
+    view_.oncmdmsg(25625, qb::desk::kCodeUpdate, &ui);
+    return ui.enabled();
+  };
+  view_.SetCurrentLayerAndElement(3, 0);
+  EXPECT_TRUE(enabled());
+  view_.SetCurrentLayerAndElement(6, 0);
+  EXPECT_FALSE(enabled());
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.back(), 6);
+  view_.SetCurrentLayerAndElement(0, 0);
+  SetMfgViewPartsMaker(nullptr);
+  clearmsg();
+}
+
 TEST_F(MfgViews, DesignerBarsSwitchAndTheLayoutsBarsShowEitherWay) {
   CMainFrame* frame = app_->MainFrame();
   auto checked = [&] {

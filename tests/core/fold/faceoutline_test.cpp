@@ -102,6 +102,25 @@ TEST_F(FaceOutlines, CodesGapsAndHoles) {
   }
   EXPECT_EQ(pieces(o), 2) << "the outline with the touching hole, then the inner hole\n" << dump;
   idelitemlist_impl(&o);
+  // A hole across the right side, no corner of it on the outline: it
+  // crosses the outline, so it joins it too.
+  o = foldtest::outline({{0, 0}, {10, 0}, {10, 5}, {8, 5}, {6, 5}, {6, 7}, {8, 7}, {8, 5}, {10, 5}, {10, 10}, {0, 10}});
+  it = o;
+  for (int i = 0; i < 2; ++i) it = it->next;
+  asline(it)->typecode = 99;
+  for (int i = 0; i < 5; ++i) it = it->next;
+  asline(it)->typecode = 99;
+  iappitemlist_impl(foldtest::outline({{9, 1}, {9, 3}, {11, 3}, {11, 1}}), &o);
+  cleanfaceoutline(doc_, d, 0.0f, &o);
+  ASSERT_NE(o, nullptr);
+  dump.clear();
+  for (const zitem* i = o; i != nullptr; i = i->next) {
+    const zgeomline& g = asline(i)->geom;
+    dump += std::to_string(g.startx) + "," + std::to_string(g.starty) + " -> " + std::to_string(g.endx) + "," +
+            std::to_string(g.endy) + "\n";
+  }
+  EXPECT_EQ(pieces(o), 2) << "the outline with the crossing hole, then the inner hole\n" << dump;
+  idelitemlist_impl(&o);
   // A hole outside its face, joined by a cut-in running out of it: the face
   // keeps its own outline and the stray loop stays apart.
   o = foldtest::outline({{0, 0}, {10, 0}, {10, 5}, {30, 5}, {30, 7}, {28, 7}, {28, 5}, {30, 5}, {10, 5}, {10, 10}, {0, 10}});

@@ -340,6 +340,32 @@ TEST_F(Refold, ClicksInTheAddDialogChooseAndConfirmRemovesBaseless) {
   EXPECT_EQ(state()->newdesigns, nullptr);
 }
 
+TEST_F(Refold, BaselessDesignsLeaveTheSelectionsWhenTheyAreRemoved) {
+  zfolddesign* a = box();
+  zfolddesign* b = box(30);
+  state()->newdesigns = a;
+  auto select = [](zselnode3d** list, zfolddesign* d, zfold* f) {
+    zselnode3d* n = newselnode();
+    n->design = d;
+    n->fold = f;
+    n->next = *list;
+    *list = n;
+  };
+  // The user had both designs and a fold of the one that goes selected.
+  select(&state()->designselection, a, nullptr);
+  select(&state()->designselection, b, nullptr);
+  select(&state()->foldselection, a, a->foldlist);
+  EXPECT_TRUE(isetbaseface_impl(doc_, a, b->facelist, 0, 1, 1, 0, 0));
+  EXPECT_TRUE(isetbaseface_impl(doc_, a, b->facelist, 0, 1, 1, 0, 1));
+  EXPECT_EQ(state()->designlist, b);
+  EXPECT_EQ(b->next, nullptr);
+  EXPECT_EQ(state()->foldselection, nullptr);
+  ASSERT_NE(state()->designselection, nullptr);
+  EXPECT_EQ(state()->designselection->design, b);
+  EXPECT_EQ(state()->designselection->next, nullptr);
+  freesellist(&state()->designselection);
+}
+
 TEST_F(Refold, ATrialClickMarksTheDesignOnOfferUntilTheChoiceEnds) {
   zfolddesign* a = box();
   // Each way a choice ends, after a trial click (mode 0 in the add dialog,

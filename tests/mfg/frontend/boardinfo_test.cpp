@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QComboBox>
+#include <QIcon>
+#include <QImage>
 #include <QTreeWidget>
 #include <cmath>
 #include <cstring>
@@ -351,6 +354,10 @@ TEST_F(BoardInfo, TextureControlSettingsAndTheManagersAnswers) {
     texture.WidthTyped(0);
     ASSERT_EQ(boxes.size(), 1u) << bad;
     EXPECT_EQ(boxes[0], "请在0和20之间输入一个整数");
+    QComboBox* combo = qobject_cast<QComboBox*>(box(9164)->widget());
+    ASSERT_NE(combo, nullptr);
+    ASSERT_NE(combo->lineEdit(), nullptr);
+    EXPECT_EQ(combo->lineEdit()->selectedText().toStdString(), bad) << "the refused text is selected whole";
   }
   EXPECT_TRUE(manager.calls.empty());
   box(9164)->settext("2.7");
@@ -461,6 +468,15 @@ TEST_F(BoardInfo, BoardTreeNestsByParentKeyAndTellsItsParent) {
   ASSERT_EQ(kraft->childCount(), 2);
   EXPECT_EQ(kraft->child(0)->text(0).toStdString(), "AAA (Same) ") << "children sorted by label";
   EXPECT_EQ(kraft->child(1)->text(0).toStdString(), "SBS (Same) ");
+  // Folders and boards show their pictures, another one when chosen.
+  for (QTreeWidgetItem* item : {kraft, kraft->child(0)}) {
+    const QIcon icon = item->icon(0);
+    ASSERT_FALSE(icon.isNull()) << item->text(0).toStdString();
+    const QImage normal = icon.pixmap(16, 15).toImage(), chosen = icon.pixmap(16, 15, QIcon::Selected).toImage();
+    EXPECT_NE(normal, chosen) << item->text(0).toStdString();
+    EXPECT_EQ(qAlpha(normal.pixel(0, 0)), 0) << "the mask grey is see-through";
+  }
+  EXPECT_NE(kraft->icon(0).pixmap(16, 15).toImage(), kraft->child(0)->icon(0).pixmap(16, 15).toImage());
 
   EXPECT_EQ(tree.SelectBoardByDescription("Same"), 1);
   EXPECT_EQ(tree.GetSelectedBoard(), &b) << "the first in walking order";

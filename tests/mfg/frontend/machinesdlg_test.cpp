@@ -2,6 +2,8 @@
 // choices it insists on, the single-press modes and fill-in mode.
 #include <gtest/gtest.h>
 
+#include <QTreeWidget>
+
 #include "defaults/catalogue/diepress.h"
 #include "defaults/catalogue/mansets.h"
 #include "defaults/catalogue/presses.h"
@@ -194,6 +196,18 @@ TEST_F(MfgMachines, TheDesignsPressIsOfferedAndAClickInTheTreeDropsIt) {
       EXPECT_EQ(m.dietree.Selected()->GetKeyName(), "Press B");
     }
     m.dietree.onclick();
+    EXPECT_FALSE(checked(m, 2457));
+    EXPECT_FALSE(m.usedesigndiepress);
+    // Taken from the design again, then another press chosen with the keys.
+    m.checkdlgbutton(2457, qb::kChecked);
+    m.sendmessage(qb::kMsgCommand, qb::makewparam(2457, qb::kNotifyButtonClicked), 0);
+    EXPECT_TRUE(m.usedesigndiepress);
+    QTreeWidget* tree = m.dietree.Widget();
+    EXPECT_NE(tree, nullptr);
+    if (tree != nullptr) {
+      QTreeWidgetItem* other = tree->topLevelItem(0) == tree->currentItem() ? tree->topLevelItem(1) : tree->topLevelItem(0);
+      tree->setCurrentItem(other);
+    }
     EXPECT_FALSE(checked(m, 2457));
     EXPECT_FALSE(m.usedesigndiepress);
     return qb::kAnswerCancel;

@@ -160,6 +160,28 @@ TEST_F(ComponentCandidatesTest, NoRoomOrNoClosedFootprintGivesNone) {
   EXPECT_TRUE(msgok());
 }
 
+TEST_F(ComponentCandidatesTest, OnlyConnectedRunsLongerThanTheLengthAreKept) {
+  // A large loop and a small one apart from it: the small one goes.
+  zitem* list = rect(0, 0, 10, 10);
+  zitem* tail = list;
+  while (tail->next != nullptr) tail = tail->next;
+  tail->next = rect(20, 0, 21, 1);
+  longgroups(8, &list);
+  float kept = 0;
+  int n = 0;
+  for (const zitem* i = list; i != nullptr; i = i->next, ++n) {
+    zcoord_tag a{}, b{};
+    itemstartpt(i, &a);
+    itemendpt(i, &b);
+    kept += std::hypot(b.x - a.x, b.y - a.y);
+    EXPECT_LE(a.x, 10.0f);
+  }
+  EXPECT_EQ(n, 4);
+  EXPECT_NEAR(kept, 40, 1e-3);
+  longgroups(50, &list);
+  EXPECT_EQ(list, nullptr);
+}
+
 TEST_F(ComponentCandidatesTest, RaysAndFootprintLeavingTheGuide) {
   zitem* guide = rect(0, 0, 10, 10);
   EXPECT_NEAR(rayclipped(zcoord_tag{2, 5}, zcoord_tag{1, 0}, 100, guide), 8, 1e-4);

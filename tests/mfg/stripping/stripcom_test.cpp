@@ -91,18 +91,23 @@ TEST_F(StripComTest, CopyInModeThreeTakesTheNextNumber) {
 }
 
 TEST_F(StripComTest, DeleteWithRepeatsCountsTheCopies) {
+  oneup(0, 0);
+  oneup(20, 0);
+  oneup(40, 0);
   zitemtree* m = make(":MSTRIP");
   pin(m, "PIN1", 1, 0);
   pin(m, "PIN2", 2, 20);
   pin(m, "PIN3", 3, 40);
   pin(m, "PIN4", 4, 60, 702);  // another class: no repeat
+  pin(m, "PIN5", 5, 5);        // the same pin elsewhere on the first one-up
+  pin(m, "PIN6", 6, 70);       // on no one-up
   ASSERT_EQ(StripComDelete(&doc, &view, ref(1).c_str(), 1), 3);
-  EXPECT_EQ(names(m), (std::vector<std::string>{"PIN4"}));
+  EXPECT_EQ(names(m), (std::vector<std::string>{"PIN4", "PIN5", "PIN6"}));
   undosteps(&doc, false);
   clearmsg();
-  EXPECT_EQ(names(m).size(), 4u);
+  EXPECT_EQ(names(m).size(), 6u);
   ASSERT_EQ(StripComDelete(&doc, &view, ref(2).c_str(), 0), 1);
-  EXPECT_EQ(names(m).size(), 3u);
+  EXPECT_EQ(names(m).size(), 5u);
   EXPECT_EQ(StripComDelete(&doc, &view, "(:MSTRIP,0.09)", 1), 0);
   EXPECT_TRUE(msgok());
 }

@@ -57,6 +57,8 @@ class StripComReplaceTest : public StripTest {
 
 TEST_F(StripComReplaceTest, ReplacedOnTheOldPlaceWithItsNameAndNumber) {
   const std::string file = savedesign("NEWPIN.QRD");
+  oneup(0, 0);
+  oneup(20, 0);
   zitemtree* m = make(":MSTRIP");
   pin(m, "PIN1", 1, 0);
   pin(m, "PIN2", 2, 20);

@@ -9,6 +9,8 @@
 #include "core/mfg/looptrees.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/itemlist.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
 #include "core/model/undoexec.h"
 #include "mfg/stripping/stripping.h"
 #include "tests/core/model/undofixture.h"
@@ -76,6 +78,26 @@ class StripTest : public UndoDesignTest {
     for (const zundostep* s = doc.undo.undolist; s != nullptr; s = s->next) ++n;
     return n;
   }
+  // A one-up of ":L1" at (dx, dy): the 10 x 10 square design "SQUAREUP".
+  zitemtree* oneup(float dx, float dy) {
+    if (findsubsection(doc.rootsection, "L1") == nullptr) addsection(doc.rootsection, "L1", 100);
+    clearmsg();
+    zitemtree* n = newnamedtreenode("N");
+    n->kind = TREE_INCLUDE;
+    n->firstnum = n->lastnum = static_cast<int16_t>(++oneups_ * 10);
+    const ztransform_tag t{dx, dy, 1, 0, 0, 1};
+    makeincludeplacement(n, "SQUAREUP", &t, &doc);
+    zdoc_tag* d = n->header->placement->document;
+    if (d->rootsection == nullptr) {
+      d->rootsection = newnamedtreenode("");
+      zitemtree* g = addsection(d->rootsection, "GEOM", 100);
+      const float c[5][2] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+      for (int k = 0; k < 4; ++k) additemnode(d, line(100 + 10 * k, c[k][0], c[k][1], c[k + 1][0], c[k + 1][1]), g, nullptr);
+    }
+    ijointree_impl(n, findsubsection(doc.rootsection, "L1"));
+    clearmsg();
+    return n;
+  }
   static int entries(zitemtree* section) {
     int n = 0;
     foreachsectionentry(section, [&](zitemtree*) { ++n; });
@@ -83,6 +105,7 @@ class StripTest : public UndoDesignTest {
   }
 
  private:
+  int oneups_ = 0;
   void defineparents(const std::string& path) {
     for (size_t dot = path.find('.'); dot != std::string::npos; dot = path.find('.', dot + 1))
       definevarbyname(&doc, path.substr(0, dot + 1).c_str());
