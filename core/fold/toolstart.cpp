@@ -530,5 +530,9 @@ int iInitTearAwayAnim_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, in
   anim->startpoint[0] = start[0];
   anim->startpoint[1] = start[1];
   if (showmode != 0) setgroupinvisible(doc, d, true);
-  return inittearaway(doc, firstmode, anim);
+  const int r = inittearaway(doc, firstmode, anim);
+  // A piece too large to tear whose group the animation already tears is
+  // told apart from one that cannot be torn at all.
+  if (r == 2 && firstmode != 0 && grouphastearframes(doc, d)) return 3;
+  return r;
 }
