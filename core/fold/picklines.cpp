@@ -1,5 +1,6 @@
 #include "core/fold/picklines.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -389,8 +390,10 @@ int picklines(zdoc_tag* doc, z3dcamera* camera, float tol, float depthlimit, flo
         }
       }
     }
-    // The snap point: the end or the middle nearest the cursor.
-    snaptonearest(camera, std::fabs(off), 3, x, y, &r);
+    // The snap point: the end or the middle nearest the cursor, seen lifted
+    // off the face by its board, kept between a hair and a thick board.
+    const float lift = std::clamp(d->caliper(), 0.15f, 1.5f);
+    snaptonearest(camera, lift, 3, x, y, &r);
     if (depthtest && !(r.depth < underdepth + depthtol)) return;
     r.near = r.snapdistance < tol ? 1 : 0;
     insertbydepth(records, &count, r);
