@@ -163,6 +163,8 @@ int iRecalcNormals_impl(zdoc_tag* doc, z3dundostep*, int countonly) {
     for (z3dmodel* d : done) seen = seen || d == m;
     if (seen) continue;
     done.push_back(m);
+    // The drawn buffers hold the old normals.
+    m->render.reset();
     const int32_t model = static_cast<int32_t>(m - s->scene.models.data());
     for (size_t k = 0; k < m->meshes.size(); ++k) {
       z3dmesh& p = m->meshes[k];

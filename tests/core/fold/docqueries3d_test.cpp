@@ -99,7 +99,14 @@ TEST_F(DocQueries3d, NormalsOfSelectedSolidsInOneUndoStep) {
   selectdesign(s, &state()->designselection, nullptr);
   EXPECT_EQ(iRecalcNormals_impl(doc_, nullptr, 1), 1);
   EXPECT_EQ(undosteps(), 0);
+  // What the renderer built of the solid goes with the old normals.
+  static int released = 0;
+  released = 0;
+  state()->scene.models[0].render.data = &released;
+  state()->scene.models[0].render.release = [](void*) { ++released; };
   EXPECT_EQ(iRecalcNormals_impl(doc_, nullptr, 0), 1);
+  EXPECT_EQ(released, 1);
+  EXPECT_EQ(state()->scene.models[0].render.data, nullptr);
   EXPECT_EQ(undosteps(), 1);
   const z3dmesh& p = state()->scene.models[0].meshes[0];
   ASSERT_NE(p.hasvectors, 0);
