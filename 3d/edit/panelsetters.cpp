@@ -279,9 +279,9 @@ float iDragPanelLength_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, zpane
   panelrotation(doc, s, camera, mx, my);
   const bool fixed = s == 2 || s == 5;
   // Two picked points on one spot stand for the pointer.
-  const bool topoint = t->pointpick == 1 && std::sqrt((t->picked[0][0] - t->picked[1][0]) * (t->picked[0][0] - t->picked[1][0]) +
-                                                      (t->picked[0][1] - t->picked[1][1]) * (t->picked[0][1] - t->picked[1][1]) +
-                                                      (t->picked[0][2] - t->picked[1][2]) * (t->picked[0][2] - t->picked[1][2])) < 0.005f;
+  const float apart[3] = {t->picked[1][0] - t->picked[0][0], t->picked[1][1] - t->picked[0][1],
+                          t->picked[1][2] - t->picked[0][2]};
+  const bool topoint = t->pointpick == 1 && std::sqrt(dot3(apart, apart)) < 0.005f;
   // Where the pointer (or the picked point) lies in the plane of the panel
   // through its edge point; false when the ray runs along the plane.
   const auto target = [&](const float origin[3], const float normal[3], float out[3]) {
