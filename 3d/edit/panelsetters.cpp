@@ -16,6 +16,7 @@
 #include "core/fold/paneltoolpieces.h"
 #include "core/fold/picture3d.h"
 #include "core/fold/toolrecords.h"
+#include "core/fold/toolstart.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
@@ -143,6 +144,8 @@ void iSetPanelAngle_impl(zdoc_tag* doc, int flat, float angle) {
   } else {
     t->anglemode = 1;
   }
+  // The hinge frame keeps the new angle for the drags that follow.
+  if (t->edges[0].design != nullptr) setpanelframe(doc);
 }
 
 void iSetPanelWidthVars_impl(zdoc_tag* doc, const char* width, const char* length) {
@@ -249,41 +252,99 @@ int iSetPanelLength_impl(zdoc_tag* doc, zview_tag* view, float v, zpaneltoolstat
   return refused ? 0 : 1;
 }
 
+namespace {
+
+float dot3(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// Whether the panel's second edge is one the pointer may move the panel to:
+// a partner edge found for a single line, on the far side of the hinge, that
+// the pairing leaves free.
+bool choosablesides(const zpaneltool* t) {
+  return t->nlines == 1 && t->secondstate == 2 && t->edges[1].design != nullptr && t->edges[1].face != nullptr &&
+         t->lock == 0 && (t->pairing == 1 || t->pairing == 2);
+}
+
+}  // namespace
+
 float iDragPanelLength_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, zpaneltoolstate state, int x, int y,
                             float step, float tolerance) {
   zpaneltool* t = toolof(doc);
   if (t == nullptr || view == nullptr || t->design == nullptr) return 0.0f;
   const int s = static_cast<int>(state);
   if (s < 0 || s > 5) return 0.0f;
-  zpaneledge& e = t->edges[0];
-  refreshpaneledge(&e);
-  float dir[3];
-  if (!paneledgedirection(e, t->anglemode == 1 ? t->angle : kPi, dir)) return 0.0f;
-  for (int k = 0; k < 3; ++k) t->direction[k] = dir[k];
-  // The plane the panel lies in: through the line, along its direction and
-  // the way the panel grows.
-  const float* u = e.dir3d;
-  float n[3] = {u[1] * dir[2] - u[2] * dir[1], u[2] * dir[0] - u[0] * dir[2], u[0] * dir[1] - u[1] * dir[0]};
-  unit3(n);
-  float mid[3];
-  for (int k = 0; k < 3; ++k) mid[k] = 0.5f * (e.start3d[k] + e.end3d[k]);
-  float p[3];
   z3dcamera* camera = &view->camera;
-  if (!pickonplane(camera, mid, n, static_cast<float>(x), static_cast<float>(y), p)) return 0.0f;
-  const float q[3] = {p[0] - mid[0], p[1] - mid[1], p[2] - mid[2]};
+  const float mx = static_cast<float>(x), my = static_cast<float>(y);
+  // The hinge frame follows the edge, which moves with its design.
+  if (!setpanelframe(doc, false)) return 0.0f;
+  panelrotation(doc, s, camera, mx, my);
+  const bool fixed = s == 2 || s == 5;
+  // Two picked points on one spot stand for the pointer.
+  const float apart[3] = {t->picked[1][0] - t->picked[0][0], t->picked[1][1] - t->picked[0][1],
+                          t->picked[1][2] - t->picked[0][2]};
+  const bool topoint = t->pointpick == 1 && std::sqrt(dot3(apart, apart)) < 0.005f;
+  // Where the pointer (or the picked point) lies in the plane of the panel
+  // through its edge point; false when the ray runs along the plane.
+  const auto target = [&](const float origin[3], const float normal[3], float out[3]) {
+    if (topoint) {
+      for (int k = 0; k < 3; ++k) out[k] = t->picked[0][k];
+      return true;
+    }
+    return pickonplane(camera, origin, normal, mx, my, out);
+  };
+  float hit[3];
+  if (!fixed && t->lengthtyped == 0 && choosablesides(t)) {
+    // The pointer takes the panel to the side it points to.
+    float other[3];
+    if (paneledgedirection(t->edges[1], toolangle(t), other) && target(t->point3d, t->rotated, hit)) {
+      const float q[3] = {hit[0] - t->point3d[0], hit[1] - t->point3d[1], hit[2] - t->point3d[2]};
+      if (dot3(q, other) > dot3(q, t->unit1)) {
+        std::swap(t->edges[0], t->edges[1]);
+        if (!setpanelframe(doc, false)) return 0.0f;
+        panelrotation(doc, s, camera, mx, my);
+      }
+    }
+  }
+  float along[3], normal[3];
+  if (fixed) {
+    // The second length keeps the direction the panel was given and never
+    // changes sides.
+    float l = std::sqrt(dot3(t->direction, t->direction));
+    if (!(l > 0.5f)) {
+      for (int k = 0; k < 3; ++k) t->direction[k] = t->unit1[k];
+      l = 1.0f;
+    }
+    for (int k = 0; k < 3; ++k) along[k] = t->direction[k] / l;
+    const float* a = t->axis;
+    normal[0] = a[1] * along[2] - a[2] * along[1];
+    normal[1] = a[2] * along[0] - a[0] * along[2];
+    normal[2] = a[0] * along[1] - a[1] * along[0];
+    unit3(normal);
+  } else {
+    // The panel frame: its direction away from the hinge and its normal.
+    for (int k = 0; k < 3; ++k) {
+      along[k] = t->unit1[k];
+      normal[k] = t->rotated[k];
+      t->direction[k] = t->unit1[k];
+    }
+  }
+  if (!target(t->point3d, normal, hit)) return 0.0f;
+  const float q[3] = {hit[0] - t->point3d[0], hit[1] - t->point3d[1], hit[2] - t->point3d[2]};
   const bool across = s == 0 || s == 3;
-  const float* along = across ? u : dir;
-  const float raw = q[0] * along[0] + q[1] * along[1] + q[2] * along[2];
+  const float* dir = across ? t->axis : along;
+  const float raw = dot3(q, dir);
   float value = across ? 2.0f * std::fabs(raw) : raw;
+  if (!across && t->panelmode == 1 && t->offset != 0.0f) value = std::fabs(value);
   // The length snaps to whole steps when the snapped end still lies under
-  // the pointer; a negative length is left as it is.
-  if (step > 0.0f && std::isfinite(step) && (across || value >= 0.0f || s == 2 || s == 5)) {
+  // the pointer; a negative length (a panel growing into its face) is left
+  // as it is.
+  const bool snaps = across || value >= 0.0f || fixed || t->freeside != 0;
+  if (step > 0.0f && std::isfinite(step) && snaps) {
     const float snapped = std::copysign(std::round(std::fabs(value) / step) * step, value);
     const float move = across ? 0.5f * (snapped - value) * (raw < 0.0f ? -1.0f : 1.0f) : snapped - value;
-    const float end[3] = {p[0] + move * along[0], p[1] + move * along[1], p[2] + move * along[2]};
+    const float end[3] = {hit[0] + move * dir[0], hit[1] + move * dir[1], hit[2] + move * dir[2]};
     float px[2];
     projectpoint3d(camera, end, px);
-    if (std::hypot(px[0] - static_cast<float>(x), px[1] - static_cast<float>(y)) <= tolerance) value = snapped;
+    if (std::hypot(px[0] - mx, px[1] - my) <= tolerance) value = snapped;
   }
   doc->foldmodel->dragfield = 1;
   return std::isfinite(value) ? value : 0.0f;

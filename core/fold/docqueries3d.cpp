@@ -1,5 +1,6 @@
 #include "core/fold/docqueries3d.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -27,6 +28,12 @@ void countparts(const z3dmodel& m, int* parts, int* polygons, int* points) {
     *points += p.vertexcount();
     *polygons += p.offsets.empty() ? 0 : static_cast<int>(p.offsets.size()) - 1;
   }
+}
+
+// An image's memory in megabytes, at three bytes a pixel.
+float imagemegabytes(const zimageitem* m) {
+  if (m == nullptr || m->width <= 0 || m->height <= 0) return 0.0f;
+  return static_cast<float>(static_cast<double>(m->width) * m->height * 3.0 / 1048576.0);
 }
 
 }  // namespace
@@ -107,11 +114,14 @@ int iget3dDesData_impl(zdoc_tag* doc, int number, z3ddesdata* data) {
     countfoldsfaces(d);
     data->nfacesout = d->nfaces;
     data->nfoldsout = d->nfolds;
-    for (const zfoldface* f = d->facelist; f != nullptr; f = f->next)
+    for (const zfoldface* f = d->facelist; f != nullptr; f = f->next) {
       if (f->mesh != nullptr) {
         data->nsecond += f->mesh->ntriangles;
         data->npoints += f->mesh->npoints;
       }
+      // The board pictures live on the faces here, one for each side.
+      for (const zimageitem* m : f->printimages) data->texturemb += imagemegabytes(m);
+    }
     return 1;
   }
   // The solids go on with the numbering.
@@ -122,6 +132,14 @@ int iget3dDesData_impl(zdoc_tag* doc, int number, z3ddesdata* data) {
   for (const zfolddesign* e = s->designlist; e != nullptr; e = e->next)
     if (e->model == solid) ++data->usecount;
   countparts(m, &data->nfacesout, &data->nsecond, &data->npoints);
+  // Each texture image once, however many parts it covers.
+  std::vector<const zitem*> seen;
+  for (const z3dmesh& p : m.meshes) {
+    if (p.textureimage == nullptr || std::find(seen.begin(), seen.end(), p.textureimage) != seen.end()) continue;
+    seen.push_back(p.textureimage);
+    if (p.textureimage->type == ITEM_IMAGE)
+      data->texturemb += imagemegabytes(reinterpret_cast<const zimageitem*>(p.textureimage));
+  }
   return 1;
 }
 
@@ -145,6 +163,8 @@ int iRecalcNormals_impl(zdoc_tag* doc, z3dundostep*, int countonly) {
     for (z3dmodel* d : done) seen = seen || d == m;
     if (seen) continue;
     done.push_back(m);
+    // The drawn buffers hold the old normals.
+    m->render.reset();
     const int32_t model = static_cast<int32_t>(m - s->scene.models.data());
     for (size_t k = 0; k < m->meshes.size(); ++k) {
       z3dmesh& p = m->meshes[k];

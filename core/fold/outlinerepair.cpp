@@ -24,6 +24,7 @@
 #include "core/fold/editservices.h"
 #include "core/fold/faceloops.h"
 #include "core/fold/foldrecords.h"
+#include "core/fold/foldrefs.h"
 #include "core/fold/foldscene.h"
 #include "core/mfg/followpath.h"
 #include "core/mfg/looptrees.h"
@@ -1219,9 +1220,14 @@ bool removestalefolds(zdoc_tag* doc, zfolddesign* design) {
     if (doc != nullptr && doc->foldmodel != nullptr)
       for (zfolddesign* c = doc->foldmodel->designlist; c != nullptr; c = c->next) {
         if (c == design || masterdesign(c) != masterdesign(design)) continue;
-        if (zfold* g = nearestfoldto(c, f); g != nullptr) dropfold(c, g);
+        if (zfold* g = nearestfoldto(c, f); g != nullptr) {
+          dropfold(c, g);
+          clearfoldrefs(doc, c, g);
+        }
       }
     dropfold(design, f);
+    // Selections, joints and undo entries naming it let go of it.
+    if (doc != nullptr && doc->foldmodel != nullptr) clearfoldrefs(doc, design, f);
     changed = true;
     f = next;
   }

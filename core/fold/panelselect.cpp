@@ -14,6 +14,7 @@
 #include "core/fold/picklines.h"
 #include "core/fold/stackedfaces.h"
 #include "core/fold/toolrecords.h"
+#include "core/fold/toolstart.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -249,5 +250,7 @@ int iSelectPanelLine_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, 
   }
   // Two picked lines are the panel's two edges already.
   if (count == 1) selectpanelpartner(doc);
+  // The partner search may have turned the edge round: the hinge follows.
+  setpanelframe(doc);
   return result;
 }

@@ -30,8 +30,9 @@ void make3dimagesec(zdoc_tag* doc, zview_tag* view, int printing, zitemtree** se
   int W = 0, H = 0;
   fitvectorcamera(doc, s, &work, &W, &H);
   zitemtree* top = newnamedtreenode(" ");
-  // Views of modes 1 and 4 are edges only.
-  const bool picture = s->viewmode != 1 && s->viewmode != 4 && W > 0 && H > 0;
+  // Views of modes 1 and 4 are edges only on the screen; a print always
+  // takes the picture.
+  const bool picture = (printing != 0 || (s->viewmode != 1 && s->viewmode != 4)) && W > 0 && H > 0;
   if (picture) {
     zdoc_tag* saved = getcurdoc();
     setcurdoc(doc);
@@ -54,14 +55,21 @@ void make3dimagesec(zdoc_tag* doc, zview_tag* view, int printing, zitemtree** se
     }
     clearmsg();
   }
-  const int16_t savedflag = s->edgemeshflag;
-  s->edgemeshflag = 1;
-  zitemtree* edges = iCalcEdgesBitmap_impl(doc, &work);
-  s->edgemeshflag = savedflag;
-  if (edges != nullptr) {
-    zitemtree* e = addsubsection(doc, top, "E", 200, 0);
-    if (e != nullptr) ijointree_impl(edges, e);
-    else ideletetree_impl(&edges);
+  // A print is the picture alone; the screen's section carries the visible
+  // edges with the dimensions and box drawn over the view.
+  if (printing == 0) {
+    const int16_t savedflag = s->edgemeshflag;
+    s->edgemeshflag = 1;
+    zitemtree* edges = iCalcEdgesBitmap_impl(doc, &work);
+    s->edgemeshflag = savedflag;
+    zitemtree* e = edges != nullptr ? addsubsection(doc, top, "E", 200, 0) : nullptr;
+    if (e != nullptr) {
+      ijointree_impl(edges, e);
+      if (!s->dims3d.empty() || s->bboxflag != 0) add3ddimssection(doc, &work.camera, W, H, e);
+      clearmsg();
+    } else if (edges != nullptr) {
+      ideletetree_impl(&edges);
+    }
   }
   const ztransform_tag shrink{0.0f, 0.0f, 0.29f, 0.0f, 0.0f, 0.29f};
   transformsectiontree(&shrink, top);

@@ -1,5 +1,6 @@
 #include "core/fold/picklines.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -347,7 +348,26 @@ int picklines(zdoc_tag* doc, z3dcamera* camera, float tol, float depthlimit, flo
       facepointtopixel(camera, d, f, off, fa, sa);
       facepointtopixel(camera, d, f, off, fb, sb);
       zcoord_tag near{};
-      const float dist = segmentdistance2d({sa[0], sa[1]}, {sb[0], sb[1]}, cursor, &near);
+      float dist = segmentdistance2d({sa[0], sa[1]}, {sb[0], sb[1]}, cursor, &near);
+      // An arc bulges off its chord: it is also measured on the face itself.
+      if (static_cast<const zlineitem*>(i)->geom.radius >= 0.0f) {
+        float ta[2], tb[2];
+        facepointtopixel(camera, d, f, 0.0f, fa, ta);
+        facepointtopixel(camera, d, f, 0.0f, fb, tb);
+        zcoord_tag flatnear{};
+        const float onface = segmentdistance2d({ta[0], ta[1]}, {tb[0], tb[1]}, cursor, &flatnear);
+        if (onface < dist) {
+          dist = onface;
+          near = flatnear;
+        }
+      }
+      if (dist < bestd && depthtest) {
+        // Where the line shows, its face must lie within the depth reach
+        // too, not only somewhere under the cursor.
+        float hit[3];
+        facepointunderpixel(camera, d, f, near.x, near.y, hit, nullptr);
+        if (!(dist3d(of(hit), of(camera->eye)) < depthtol)) continue;
+      }
       if (dist < bestd) {
         bestd = dist;
         second = best;
@@ -389,8 +409,10 @@ int picklines(zdoc_tag* doc, z3dcamera* camera, float tol, float depthlimit, flo
         }
       }
     }
-    // The snap point: the end or the middle nearest the cursor.
-    snaptonearest(camera, std::fabs(off), 3, x, y, &r);
+    // The snap point: the end or the middle nearest the cursor, seen lifted
+    // off the face by its board, kept between a hair and a thick board.
+    const float lift = std::clamp(d->caliper(), 0.15f, 1.5f);
+    snaptonearest(camera, lift, 3, x, y, &r);
     if (depthtest && !(r.depth < underdepth + depthtol)) return;
     r.near = r.snapdistance < tol ? 1 : 0;
     insertbydepth(records, &count, r);

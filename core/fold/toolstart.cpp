@@ -2,16 +2,19 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "core/fold/camera3d.h"
 #include "core/fold/designextent.h"
 #include "core/fold/designmoves.h"
 #include "core/fold/displaydata.h"
+#include "core/fold/facebends.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/modelediting.h"
+#include "core/fold/panelgeometry.h"
 #include "core/fold/pick3d.h"
 #include "core/fold/picture3d.h"
 #include "core/fold/render3d.h"
@@ -312,6 +315,55 @@ int iInitScaleDesigns_impl(zdoc_tag* doc, zscalerec* scale) {
   return result;
 }
 
+bool setpanelframe(zdoc_tag* doc, bool angles) {
+  z3dstate* s = stateof(doc);
+  zpaneltool* t = s != nullptr ? s->paneldata : nullptr;
+  if (t == nullptr) return false;
+  zpaneledge& e = t->edges[0];
+  if (e.design == nullptr || e.face == nullptr) return false;
+  refreshpaneledge(&e);
+  if (e.side == 0) panellineside(&e);
+  const float dx = e.end[0] - e.start[0], dy = e.end[1] - e.start[1];
+  const float l = std::hypot(dx, dy);
+  if (!(l > 0.005f)) return false;
+  // Away from the material: to the right of the edge when the material lies
+  // on its left.
+  const float side = e.side == 1 ? 1.0f : -1.0f;
+  const float mid[2] = {0.5f * (e.start[0] + e.end[0]), 0.5f * (e.start[1] + e.end[1])};
+  const float off[2] = {mid[0] + side * dy / l, mid[1] - side * dx / l};
+  zpt3 a{}, b{}, n{};
+  getfacepoint3d(e.design, e.face, mid, &a, &n);
+  getfacepoint3d(e.design, e.face, off, &b, &n);
+  const zpt3 flat = vec3::unit(vec3::sub(b, a), 1e-9f);
+  // The reference is the face's normal at the edge: the turned panel's
+  // normal is o = q sin a - p cos a, its direction o x hinge, and the hinge
+  // runs so that the flat panel (a = pi) continues the face away from the
+  // material (p x hinge = flat).
+  const zpt3 p = vec3::unit(pt(e.normal), 1e-9f);
+  zpt3 h0 = pt(e.start3d), h1 = pt(e.end3d);
+  if (vec3::dot(vec3::cross(p, vec3::sub(h1, h0)), flat) < 0.0f) std::swap(h0, h1);
+  put(h0, t->hinge[0]);
+  put(h1, t->hinge[1]);
+  put(p, t->refdir);
+  t->face = e.face;
+  t->design = e.design;
+  const float* at = e.middlegiven != 0 ? e.middle : mid;
+  zpt3 q{};
+  getfacepoint3d(e.design, e.face, at, &q, &n);
+  put(q, t->point3d);
+  if (!angles) return true;
+  // The tool's own angle is the one the frame keeps between drags; a panel
+  // without one lies flat.
+  const float angle = t->anglemode == 1 ? t->angle : 3.14159265f;
+  t->baseangle = t->curangle = angle;
+  t->dragangle = t->mode4angle = angle;
+  t->dragprogress = 0.0f;
+  panelrotation(doc, 0, nullptr, 0.0f, 0.0f);
+  // A drag of the angle measures towards the panel as it stands now.
+  for (int k = 0; k < 3; ++k) t->dragdir[k] = t->unit1[k];
+  return true;
+}
+
 void panelrotation(zdoc_tag* doc, int mode, z3dcamera* camera, float x, float y) {
   z3dstate* s = stateof(doc);
   zpaneltool* t = s != nullptr ? s->paneldata : nullptr;
@@ -478,5 +530,9 @@ int iInitTearAwayAnim_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, in
   anim->startpoint[0] = start[0];
   anim->startpoint[1] = start[1];
   if (showmode != 0) setgroupinvisible(doc, d, true);
-  return inittearaway(doc, firstmode, anim);
+  const int r = inittearaway(doc, firstmode, anim);
+  // A piece too large to tear whose group the animation already tears is
+  // told apart from one that cannot be torn at all.
+  if (r == 2 && firstmode != 0 && grouphastearframes(doc, d)) return 3;
+  return r;
 }

@@ -237,6 +237,67 @@ TEST_F(PanelSetters, TheLengthFollowsTheMouseAlongThePanel) {
   EXPECT_EQ(iDragPanelLength_impl(doc_, &view_, nullptr, 7, 60, 63, 0.0f, 1.0f), 0.0f);
 }
 
+TEST_F(PanelSetters, TheHingeFrameTurnsWithThePanelsAngle) {
+  zpaneltool* t = picked();
+  ASSERT_NE(t, nullptr);
+  // Picking the line sets the hinge on it: the flat panel continues the
+  // face down from its lower edge, and a given angle turns it as the
+  // length setter's direction does.
+  for (const float angle : {kPi, kPi / 2, 2.0f}) {
+    iSetPanelAngle_impl(doc_, 0, angle);
+    float want[3];
+    ASSERT_TRUE(paneledgedirection(t->edges[0], angle, want));
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(t->unit1[k], want[k], 1e-5f) << angle;
+    EXPECT_NEAR(t->hinge[0][2], 0.0f, 1e-5f);
+    EXPECT_NEAR(std::fabs(t->axis[0]), 1.0f, 1e-5f);
+  }
+  // A turned panel is met in its own plane: the panel's end at the dragged
+  // length lies under the pointer, straight out from the line's middle.
+  iSetPanelAngle_impl(doc_, 1, 0.0f);
+  EXPECT_NEAR(iDragPanelLength_impl(doc_, &view_, nullptr, 1, 75, 52, 0.0f, 1.0f), 4.0f, 0.1f);
+  iSetPanelAngle_impl(doc_, 0, 2.0f);
+  const float length = iDragPanelLength_impl(doc_, &view_, nullptr, 1, 75, 52, 0.0f, 1.0f);
+  EXPECT_GT(length, 5.0f);
+  const zpaneledge& e = t->edges[0];
+  float end[3], px[2];
+  for (int k = 0; k < 3; ++k) end[k] = 0.5f * (e.start3d[k] + e.end3d[k]) + length * t->unit1[k];
+  projectpoint3d(&view_.camera, end, px);
+  EXPECT_NEAR(px[0], 75.0f, 0.05f);
+  EXPECT_NEAR(px[1], 52.0f, 0.05f);
+}
+
+TEST_F(PanelSetters, TheDragTakesAPickedPointOrTheSideThePointerShows) {
+  zpaneltool* t = picked();
+  ASSERT_NE(t, nullptr);
+  // Two picked points on one spot stand for the pointer.
+  t->pointpick = 1;
+  for (auto& p : t->picked) {
+    p[0] = 30.0f;
+    p[1] = 50.0f;
+    p[2] = -30.0f;
+  }
+  EXPECT_NEAR(iDragPanelLength_impl(doc_, &view_, nullptr, 1, 10, 10, 0.0f, 1.0f), 30.0f, 1e-3f);
+  t->pointpick = 0;
+  // A partner edge on the other side: the pointer above the line takes the
+  // panel over to it, and the length comes out positive there.
+  // (The same line run the other way with the material on the same hand:
+  // the material lies across it.)
+  t->edges[1] = t->edges[0];
+  reversepaneledge(&t->edges[1]);
+  t->edges[1].side = t->edges[0].side;
+  t->secondstate = 2;
+  t->pairing = 1;
+  const float end0 = t->edges[0].end[0];
+  const float up = iDragPanelLength_impl(doc_, &view_, nullptr, 1, 75, 40, 0.0f, 1.0f);
+  EXPECT_NEAR(up, 20.0f, 0.2f);
+  EXPECT_FLOAT_EQ(t->edges[0].start[0], end0);
+  EXPECT_GT(t->unit1[2], 0.9f);
+  // A typed length keeps the side.
+  t->lengthtyped = 1;
+  EXPECT_NEAR(iDragPanelLength_impl(doc_, &view_, nullptr, 1, 75, 61, 0.0f, 1.0f), -22.0f, 0.2f);
+  EXPECT_GT(t->unit1[2], 0.9f);
+}
+
 TEST_F(PanelSetters, GivingTheFinalLengthMakesThePanel) {
   zpaneltool* t = picked();
   ASSERT_NE(t, nullptr);

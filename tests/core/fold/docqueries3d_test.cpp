@@ -66,6 +66,24 @@ TEST_F(DocQueries3d, DesignDataCountsMastersThenSolids) {
   EXPECT_EQ(data.nfoldsout, 0);
   EXPECT_EQ(data.npoints, 12);
   EXPECT_EQ(data.nsecond, 3);
+  EXPECT_FLOAT_EQ(data.texturemb, 0.0f);
+  // Image memory at three bytes a pixel: the faces' pictures of a design,
+  // each texture of a solid once however many parts it covers.
+  zimageitem big{}, small{};
+  big.type = small.type = ITEM_IMAGE;
+  big.width = 1024;
+  big.height = 512;
+  small.width = small.height = 256;
+  m->facelist->printimages[0] = &big;
+  m->facelist->next->printimages[1] = &small;
+  ASSERT_EQ(iget3dDesData_impl(doc_, 1, &data), 1);
+  EXPECT_FLOAT_EQ(data.texturemb, 1.5f + 0.1875f);
+  m->facelist->printimages[0] = m->facelist->next->printimages[1] = nullptr;
+  for (z3dmesh& part : state()->scene.models[0].meshes) part.textureimage = &big;
+  state()->scene.models[0].meshes[2].textureimage = &small;
+  ASSERT_EQ(iget3dDesData_impl(doc_, 2, &data), 1);
+  EXPECT_FLOAT_EQ(data.texturemb, 1.5f + 0.1875f);
+  for (z3dmesh& part : state()->scene.models[0].meshes) part.textureimage = nullptr;
   std::memset(&data, 0x55, sizeof data);
   EXPECT_EQ(iget3dDesData_impl(doc_, 3, &data), 0);
   EXPECT_EQ(data.name[0], '\0');
@@ -81,7 +99,14 @@ TEST_F(DocQueries3d, NormalsOfSelectedSolidsInOneUndoStep) {
   selectdesign(s, &state()->designselection, nullptr);
   EXPECT_EQ(iRecalcNormals_impl(doc_, nullptr, 1), 1);
   EXPECT_EQ(undosteps(), 0);
+  // What the renderer built of the solid goes with the old normals.
+  static int released = 0;
+  released = 0;
+  state()->scene.models[0].render.data = &released;
+  state()->scene.models[0].render.release = [](void*) { ++released; };
   EXPECT_EQ(iRecalcNormals_impl(doc_, nullptr, 0), 1);
+  EXPECT_EQ(released, 1);
+  EXPECT_EQ(state()->scene.models[0].render.data, nullptr);
   EXPECT_EQ(undosteps(), 1);
   const z3dmesh& p = state()->scene.models[0].meshes[0];
   ASSERT_NE(p.hasvectors, 0);

@@ -475,8 +475,14 @@ TEST_F(StaleFolds, FoldsNotPartingTwoFacesGo) {
   copy->masterp = d;
   zfoldface* ca = copy->facelist;
   crease(copy, ca, ca->next, 10);
-  crease(copy, ca->next, ca->next->next, 20.5f);
+  zfold* wandered = crease(copy, ca->next, ca->next->next, 20.5f);
+  // The copy's stale fold is selected: the selection lets go of it.
+  zselnode3d* n = newselnode();
+  n->design = copy;
+  n->fold = wandered;
+  state()->foldselection = n;
   EXPECT_TRUE(removestalefolds(doc_, d));
+  EXPECT_EQ(state()->foldselection, nullptr);
   ASSERT_EQ(folds(d), 1);
   EXPECT_EQ(d->foldlist, kept);
   EXPECT_EQ(d->nfolds, 1);

@@ -55,3 +55,37 @@ TEST_F(PasteSectionTest, BadCallsMakeNothing) {
   EXPECT_EQ(iMake3DPasteSec_impl(nullptr, &view_), nullptr);
   EXPECT_TRUE(msgok());
 }
+
+// The screen's section draws the 3D dimensions into its edges; a print
+// takes no edges.
+TEST_F(PasteSectionTest, DimensionsGoWithTheEdgesAndAPrintHasNone) {
+  zfolddesign* d = design({square(0, 0, 10)});
+  d->facelist->facetransform = {{1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 50, 0}};
+  view_.camera.words[0] = view_.camera.words[1] = 100;
+  view_.camera.distance = 100.0f;
+  view_.camera.viewangle = 1.5707964f;
+  view_.camera.view = kIdentity3d;
+  state()->viewmode = 1;
+  auto* dim = new z3ddim{};
+  dim->start[0] = dim->exts[0] = 0.0f;
+  dim->end[0] = dim->exte[0] = 10.0f;
+  for (float* p : {dim->start, dim->end, dim->exts, dim->exte}) p[1] = 50.0f;
+  dim->value = 10.0f;
+  state()->dims3d.push_back(dim);
+  zitemtree* section = nullptr;
+  make3dimagesec(doc_, &view_, 0, &section, nullptr);
+  ASSERT_NE(section, nullptr);
+  zitemtree* edges = nullptr;
+  finditembynum(section, 200, &edges);
+  ASSERT_NE(edges, nullptr);
+  EXPECT_NE(findsubsection(edges, "DIMS"), nullptr);
+  ideletetree_impl(&section);
+  clearmsg();
+  make3dimagesec(doc_, &view_, 1, &section, nullptr);
+  ASSERT_NE(section, nullptr);
+  edges = nullptr;
+  finditembynum(section, 200, &edges);
+  EXPECT_EQ(edges, nullptr);
+  ideletetree_impl(&section);
+  clearmsg();
+}

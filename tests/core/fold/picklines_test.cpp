@@ -236,3 +236,19 @@ TEST_F(PickLinesTest, ACandidateIsLiftedTowardsTheEye) {
     EXPECT_FLOAT_EQ(px[1], pq[1]);
   }
 }
+
+// The snap point is seen lifted off the face towards the eye by the board,
+// a thick board by no more than 1.5 and a thin one by no less than 0.15.
+TEST_F(PickLinesTest, TheSnapLiftFollowsTheBoardWithinBounds) {
+  zfolddesign* d = facing();
+  z3dcamera c = camera();
+  const struct {
+    float caliper, lift;
+  } cases[] = {{3.0f, 1.5f}, {0.05f, 0.15f}, {0.8f, 0.8f}};
+  for (const auto& k : cases) {
+    d->reals3[1] = k.caliper;
+    zpickline r[6];
+    ASSERT_EQ(picklines(doc_, &c, 3.0f, 0.0f, 75.0f, 51.0f, false, r), 1) << k.caliper;
+    EXPECT_NEAR(r[0].first3d[1], 50.0f - k.lift, 1e-4f) << k.caliper;
+  }
+}

@@ -19,6 +19,7 @@
 #include "core/fold/helpers3d.h"
 #include "core/lang/varstore.h"
 #include "core/model/sectiontree.h"
+#include "core/fold/modelediting.h"
 #include "foldfixture.h"
 
 #ifndef QB_CORE_TEST_OUTPUT_DIR
@@ -239,6 +240,31 @@ TEST_F(TearAway, APieceAsLargeAsItsLeaderIsNotTorn) {
   idelitemlist_impl(&piece_->facelist->next->outlineitems);
   piece_->facelist->next->outlineitems = foldtest::square(40, 0, 40);
   EXPECT_EQ(inittearaway(doc_, 0, &data_), 2);
+}
+
+// Starting a tear of a piece too large to tear says so; when the
+// animation already tears its group, the start reports that instead.
+TEST_F(TearAway, AStartOnAGroupAlreadyTornSaysSo) {
+  idelitemlist_impl(&piece_->facelist->outlineitems);
+  piece_->facelist->outlineitems = foldtest::square(0, 0, 40);
+  idelitemlist_impl(&piece_->facelist->next->outlineitems);
+  piece_->facelist->next->outlineitems = foldtest::square(40, 0, 40);
+  EXPECT_EQ(iInitTearAwayAnim_impl(doc_, nullptr, nullptr, 0, 0, 3.0f, 1, 0, true, &data_), 2);
+  data_.design = piece_;
+  z3danimation* a = newanimation(doc_, 0);
+  state()->curanim = a;
+  z3dchange* hidden = newchange();
+  adddesignchange(hidden, piece_)->invisible = 1;
+  z3dchange* shown = newchange();
+  adddesignchange(shown, piece_)->invisible = 0;
+  hidden->next = shown;
+  a->ahead = hidden;
+  recountframes(a);
+  ASSERT_TRUE(grouphastearframes(doc_, piece_));
+  EXPECT_EQ(iInitTearAwayAnim_impl(doc_, nullptr, nullptr, 0, 0, 3.0f, 1, 0, true, &data_), 3);
+  // Without the first mode the refusal stands as it is.
+  data_.design = piece_;
+  EXPECT_EQ(iInitTearAwayAnim_impl(doc_, nullptr, nullptr, 0, 0, 3.0f, 0, 0, true, &data_), 2);
 }
 
 TEST_F(TearAway, GroupVisibilitySwitchesBetweenIntactAndPieces) {
