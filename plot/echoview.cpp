@@ -104,7 +104,20 @@ void echodrawitem(zview_tag* view, const zitem* item, bool highlight) {
     }
     flushpolyline();
   } else {
+    // An item carrying a colour code (1000 + print colour) is drawn in that
+    // print colour, as it would be inside a colour section of that code;
+    // the highlight keeps its own pen.
+    const int own = item->type >= ITEM_LINE ? static_cast<const zitemhdr*>(item)->typecode : 0;
+    zoutdevice* ch = viewchannel(view);
+    const bool coloured = own > 1000 && own <= 1999 && !highlight && !view->plot.selstyleactive &&
+                          ch != nullptr && gwork->devicekind != 0;
+    if (coloured) selectprintpen(getcurdoc(), ch, own - 1000);
     drawitemincurview(view, item, nullptr);
+    if (coloured) {
+      resetplotcolour(ch);
+      gwork->penchangesheld = 0;
+      gplot.penselected = 0;
+    }
   }
   gwork->highlightdrawing = saved;
 }
