@@ -52,6 +52,21 @@ TEST_F(EchoTest, NewItemsShowOnlyOnAShownViewAndCanBeTakenOff) {
   idelitemlist_impl(&l);
 }
 
+// At the view's own level an echo shows only what the view's filter lets
+// through: a repaint would leave the rest out again.
+TEST_F(EchoTest, NewItemsTheViewFiltersOutAreNotShown) {
+  zitem* l = line(100, 1, 5, 20, 5);
+  show(true);
+  view.viewfilter.kindflags[0] = 0;  // no straight lines
+  echoitem(l);
+  EXPECT_TRUE(msgok()) << code();
+  EXPECT_EQ(inked(), 0);
+  view.viewfilter.kindflags[0] = 1;
+  echoitem(l);
+  EXPECT_GT(inked(), 50);
+  idelitemlist_impl(&l);
+}
+
 TEST_F(EchoTest, EmptyDamageOnlyClearsTheFlag) {
   show(true);
   addline(doc.rootsection, 100, 1, 5, 20, 5);
