@@ -539,6 +539,9 @@ class CKMView : public qb::desk::View, public CCadView {
   void OnUpdateToolBarCommand(qb::desk::CommandUI& ui);
   // The core's background follows the window's, and so do the close-ups.
   void ApplyBackgroundColor();
+  // The view's screen colour: the core and the close-ups follow, and every
+  // window of every document repaints.
+  void SetScreenColour(qb::colorref colour);
 
   // ---- view commands and accessors (viewcommands.cpp)
   // The world rectangle the window shows.

@@ -162,7 +162,11 @@ void CKMView::ApplyBackgroundColor() {
 void CKMView::OnBackgroundCommand(uint32_t id) {
   const int index = indexofcommand(id);
   if (index == 0) return;
-  SetBackgroundColor(backgroundof(index));
+  SetScreenColour(backgroundof(index));
+}
+
+void CKMView::SetScreenColour(qb::colorref colour) {
+  SetBackgroundColor(colour);
   ApplyBackgroundColor();
   // Every window of every document repaints in its own colour.
   if (CKMApp* app = GetKMApp())

@@ -211,7 +211,16 @@ void draglabel(zcoord_tag anchor, zcoord_tag second, int snapped) {
   int digits = 0;
   while (digits < length && std::strchr("+./` ", text[digits]) == nullptr) ++digits;
   if (digits == 0) digits = 1;
-  const int least = angle ? 3 : places + 1;
+  // Room for the figures the format can show: decimal lengths with a fine
+  // step carry more places, fractions at least three characters.
+  int least = angle ? 3 : places + 1;
+  if (!angle && letter == 'F') {
+    const float unitstep = g.unitscale * g.scale > 0.0f ? g.lengthincrement / (g.unitscale * g.scale) : 0.0f;
+    if (unitstep < 0.1f) least = std::max(least, 6);
+    else if (unitstep <= 1.0f) least = std::max(least, 4);
+  } else if (!angle && letter == '`') {
+    least = std::max(least, 3);
+  }
   const int room = std::max(digits, least);
   const float boxw = static_cast<float>(cw) * static_cast<float>(digits + room);
   // The label centre beside the anchor, away from the second point, slid

@@ -10,6 +10,7 @@
 #include "core/model/doc.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
+#include "core/model/itemfilter.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemrefs.h"
@@ -104,16 +105,42 @@ void echodrawitem(zview_tag* view, const zitem* item, bool highlight) {
     }
     flushpolyline();
   } else {
+    // An item carrying a colour code (1000 + print colour) is drawn in that
+    // print colour, as it would be inside a colour section of that code;
+    // the highlight keeps its own pen.
+    const int own = item->type >= ITEM_LINE ? static_cast<const zitemhdr*>(item)->typecode : 0;
+    zoutdevice* ch = viewchannel(view);
+    const bool coloured = own > 1000 && own <= 1999 && !highlight && !view->plot.selstyleactive &&
+                          ch != nullptr && gwork->devicekind != 0;
+    if (coloured) selectprintpen(getcurdoc(), ch, own - 1000);
     drawitemincurview(view, item, nullptr);
+    if (coloured) {
+      resetplotcolour(ch);
+      gwork->penchangesheld = 0;
+      gplot.penselected = 0;
+    }
   }
   gwork->highlightdrawing = saved;
 }
 
 // ---- the command layer's echo entry points
 
+namespace {
+
+// Whether an item of that environment is shown by the view: at the view's
+// own level the view's filter decides (its kinds and selection blocks), so
+// an echo never shows what the next repaint would leave out.
+bool echovisible(const zview_tag* view, const zenviron* env, const zitem* item) {
+  if (item->type == ITEM_SECTION || env == nullptr || !sameenviron(env, &view->dispenv)) return true;
+  return itempassesselfilter(getcurdoc(), view->viewfilter, item);
+}
+
+}  // namespace
+
 void echoitem(const zitem* item) {
   zview_tag* view = getcurview();
   if (!drawing(view) || item == nullptr) return;
+  if (!echovisible(view, &view->workenv, item)) return;
   if (item->type == ITEM_SECTION) {
     redrawenvmode(&view->workenv, false, 1);
     return;
@@ -135,6 +162,7 @@ void echoitem(const zitem* item) {
 void eraseenvitem(const zenviron* env, const zitem* item) {
   zview_tag* view = getcurview();
   if (!drawing(view) || env == nullptr || item == nullptr) return;
+  if (!echovisible(view, env, item)) return;
   zitem* copy = icopyitem_impl(item);
   copy->next = nullptr;
   if (env->hastransform) itranspitem_impl(&env->transform, copy);

@@ -467,6 +467,10 @@ void plotepsfitem(zitem* item) {
           const int n = std::max(1, quarterpieces(asline(piece)->geom.sweep));
           for (zitem* b : splitarcpieces(piece, n > 1000 ? 1000 : n)) handover(b);
           ideleteitem_impl(&piece);
+        } else if (piece->type == ITEM_BEZIER && flat(asbezier(piece)->p)) {
+          zitem* l = straight(asbezier(piece)->p[0], asbezier(piece)->p[3], piece);
+          ideleteitem_impl(&piece);
+          handover(l);
         } else {
           handover(piece);
         }

@@ -234,7 +234,9 @@ void loadcolourmaptext(const char* text, size_t length) {
     }
     bool corner = false;
     for (int i = 0; i < 16 && !corner; ++i) {
-      if (std::memcmp(gmap[static_cast<size_t>(i)].from, e.from, sizeof e.from) == 0) {
+      // Compared as numbers: a "-0" in the file names the same corner as "0".
+      const float* f = gmap[static_cast<size_t>(i)].from;
+      if (f[0] == e.from[0] && f[1] == e.from[1] && f[2] == e.from[2] && f[3] == e.from[3]) {
         std::memcpy(gmap[static_cast<size_t>(i)].to, e.to, sizeof e.to);
         corner = true;
       }

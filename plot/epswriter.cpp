@@ -601,12 +601,26 @@ void epsftag(char* buffer) {
 void epsendpath() { paint(); }
 
 void epsprocesscolour(float c, float m, float y, float k) {
-  st.colour[0] = c;
-  st.colour[1] = m;
-  st.colour[2] = y;
-  st.colour[3] = k;
-  st.prevname = st.name;
-  st.name.clear();
-  if (st.fill) epsfillcolour(false);
-  else if (st.stroke) epsstrokecolour(false);
+  if (st.reuse) {
+    // A spot-coloured stroke keeps its colour: the pen's colour does not
+    // replace it, the spot colour is set again.
+    std::memcpy(st.colour, st.laststroke, sizeof st.colour);
+    st.name = st.prevname;
+  } else {
+    st.colour[0] = c;
+    st.colour[1] = m;
+    st.colour[2] = y;
+    st.colour[3] = k;
+    st.prevname = st.name;
+    st.name.clear();
+  }
+  if (!st.name.empty()) {
+    st.name = pantone(st.name);
+    if (st.fill) fillcustom();
+    else if (st.stroke) strokecustom();
+  } else if (st.fill) {
+    epsfillcolour(false);
+  } else if (st.stroke) {
+    epsstrokecolour(false);
+  }
 }

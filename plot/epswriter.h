@@ -69,5 +69,6 @@ void epstextoperand(const char* text, int length, char* out, int size);
 // The open path painted (the path ends).
 void epsendpath();
 // A process colour becomes current and is written as fill colour in fill
-// mode, else as stroke colour in stroke mode.
+// mode, else as stroke colour in stroke mode. While a spot-coloured stroke
+// is in force its spot colour is set again instead.
 void epsprocesscolour(float c, float m, float y, float k);

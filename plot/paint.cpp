@@ -268,6 +268,7 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
   zgroup grp;
   int level = 0;
   int colourlevel = -1;
+  int cliparealevel = -1;  // the level of the outermost open clip area (992)
   int rubberin = 0;
   bool haveend = false;
   zcoord_tag endpoint{};
@@ -304,6 +305,7 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
         else if ((rubberin & predrawn & 1 && named("RT", false)) || (rubberin & predrawn & 4 && named("COVER", false)))
           skipsearchnode(s);
       }
+      if (code == 992 && cliparealevel < 0) cliparealevel = level;
       if (code == 991 && !grp.open) {
         grp = zgroup{};
         grp.open = true;
@@ -360,6 +362,7 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
           grp.open = false;
         }
       }
+      if (cliparealevel >= 0 && level <= cliparealevel) cliparealevel = -1;
       if (colourlevel >= 0 && level <= colourlevel) {
         resetplotcolour(ch);
         gwork->penchangesheld = 0;
@@ -383,6 +386,12 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
         item->next = nullptr;
         appenditem(&grp.fill, item);
       }
+      continue;
+    }
+    // A highlight does not clip, so the pictures of a clip area would show
+    // beyond its outline: they are left out of it.
+    if (item->type == ITEM_IMAGE && cliparealevel >= 0 && gwork->highlightdrawing) {
+      ideleteitem_impl(&item);
       continue;
     }
     if (endmarker && item->type == ITEM_LINE) {

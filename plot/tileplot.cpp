@@ -23,6 +23,7 @@
 #include "korvid/outdevices.h"
 #include "korvid/plotdevice.h"
 #include "plot/channels.h"
+#include "plot/itemdraw.h"
 #include "plot/markers.h"
 #include "plot/paint.h"
 #include "plot/polyclip.h"
@@ -249,7 +250,17 @@ void drawtileframe(zview_tag* view, zoutdevice* ch, bool number, int n, const zs
   } else if (previous != nullptr && !isextentempty(previous)) {
     const zcoord_tag p = centre(*previous);
     drawframeline(view, ch, p.x, p.y, c.x, c.y);
-    if (p.x != c.x || p.y != c.y) plotmarker(view, ch, 1, std::atan2(c.y - p.y, c.x - p.x), c, nullptr);
+    // The item drawing's direction arrow, forced however short the step.
+    if (p.x != c.x || p.y != c.y) {
+      zgeomline g{};
+      g.radius = -1.0f;
+      g.startx = p.x;
+      g.starty = p.y;
+      g.endx = c.x;
+      g.endy = c.y;
+      g.length = std::hypot(c.x - p.x, c.y - p.y);
+      drawarrow(view, ch, &g, kFramePen, true);
+    }
   }
   drawframeline(view, ch, tile.xmin, tile.ymin, tile.xmax, tile.ymin);
   drawframeline(view, ch, tile.xmax, tile.ymin, tile.xmax, tile.ymax);

@@ -492,9 +492,7 @@ bool CPlotSelectDlg::ApplyToView() {
       const int k = colours->getcursel();
       if (k >= 0) {
         const int32_t v = static_cast<int32_t>(static_cast<uint32_t>(colours->getitemdata(k)));
-        const qb::colorref c = v == -1 ? 0xFFFFFF : static_cast<qb::colorref>(v);
-        view_->SetBackgroundColor(c);
-        isetbackcolor(static_cast<int32_t>(c));
+        view_->SetScreenColour(v == -1 ? 0xFFFFFF : static_cast<qb::colorref>(v));
       }
     }
     colourchanged_ = false;

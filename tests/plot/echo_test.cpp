@@ -7,6 +7,7 @@
 #include "korvid/echo.h"
 #include "korvid/refresh.h"
 #include "core/graphics/highlight.h"
+#include "core/style/doccolours.h"
 #include "plot/echoview.h"
 #include "plotfixture.h"
 
@@ -48,6 +49,21 @@ TEST_F(EchoTest, NewItemsShowOnlyOnAShownViewAndCanBeTakenOff) {
   EXPECT_GT(inked(), 50);
   eraseenvitem(&view.workenv, l);
   EXPECT_EQ(inked(), 0);
+  idelitemlist_impl(&l);
+}
+
+// At the view's own level an echo shows only what the view's filter lets
+// through: a repaint would leave the rest out again.
+TEST_F(EchoTest, NewItemsTheViewFiltersOutAreNotShown) {
+  zitem* l = line(100, 1, 5, 20, 5);
+  show(true);
+  view.viewfilter.kindflags[0] = 0;  // no straight lines
+  echoitem(l);
+  EXPECT_TRUE(msgok()) << code();
+  EXPECT_EQ(inked(), 0);
+  view.viewfilter.kindflags[0] = 1;
+  echoitem(l);
+  EXPECT_GT(inked(), 50);
   idelitemlist_impl(&l);
 }
 
@@ -139,6 +155,40 @@ TEST_F(EchoTest, ExtentOfGivenItemsOrOfWhatTheViewShows) {
 }  // namespace
 
 namespace {
+
+// A colour code (1000 + print colour) draws the echo in that print colour;
+// an ordinary rule keeps its pen.
+TEST_F(EchoTest, AnItemWithAColourCodeIsEchoedInItsPrintColour) {
+  for (int n = 1; n <= 5; ++n) {
+    zcolourentry e{};
+    e.magenta = n == 5 ? 100.0f : 0.0f;
+    e.cyan = n == 5 ? 0.0f : 100.0f;
+    writecolourentry(&doc, n, &e);
+  }
+  // The screen shows the print colour through its palette: near magenta.
+  auto fivepixels = [&] {
+    int n = 0;
+    for (int32_t y = 0; y < dc->height(); ++y)
+      for (int32_t x = 0; x < dc->width(); ++x) {
+        const qb::colorref c = dc->getpixel(x, y);
+        n += qb::redof(c) > 200 && qb::greenof(c) < 60 && qb::blueof(c) > 60;
+      }
+    return n;
+  };
+  show(true);
+  for (int rule : {1005, 500}) {
+    clearoutput();
+    zitem* l = line(100, 1, 5, 20, 5, static_cast<int16_t>(rule));
+    echoitem(l);
+    EXPECT_TRUE(msgok()) << code();
+    EXPECT_GT(inked(), 20) << rule;
+    if (rule == 1005) EXPECT_EQ(fivepixels(), inked());
+    else EXPECT_LT(fivepixels(), inked() / 2);
+    idelitemlist_impl(&l);
+  }
+  // The colour does not outlast the echo.
+  EXPECT_EQ(gwork->penchangesheld, 0);
+}
 
 TEST_F(EchoTest, TemporaryListsAreDrawnOnlyOnAShownView) {
   // Through the command layer's refresh list, which draws them at once.

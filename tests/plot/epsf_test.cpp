@@ -1,6 +1,7 @@
 // EPSF plots: the tuning file and colour map, the arc-chain fit and a whole
 // plot file, which Ghostscript must be able to render.
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -66,9 +67,42 @@ TEST_F(EpsfTest, TuningLinesSetPensAndBadLinesAreIgnored) {
   EXPECT_FLOAT_EQ(gepsf.margins[3], 8.0f);
 }
 
+// Lower-case letters of a keyword may be left off, upper-case ones may not;
+// the page-size flag needs all four sizes.
+TEST_F(EpsfTest, TuningKeywordsNeedTheirUpperCaseLetters) {
+  struct Case {
+    const char* line;
+    float width;       // pen 2's width afterwards
+    float minwidth;
+    uint8_t pageflag;
+    uint8_t endofjob;
+    const char* insert;
+  };
+  for (const Case& c : {Case{"PEN 2 CMYK 0 0 0 0 WID 1", 1, 20, 0, 0, ""},
+                        Case{"pen 2 cmyk 0 0 0 0 widt 2", 2, 20, 0, 0, ""},
+                        Case{"PEN 2 CMYK 0 0 0 0 WIDTH 3", 3, 20, 0, 0, ""},
+                        Case{"PEN 2 CMYK 0 0 0 0 WI 4", 0.5f, 20, 0, 0, ""},
+                        Case{"PENS 2 CMYK 0 0 0 0 WID 4", 0.5f, 20, 0, 0, ""},
+                        Case{"PAGESIZE 30 40", 0.5f, 30, 0, 0, ""},
+                        Case{"pagesize 30 40 500 600", 0.5f, 30, 1, 0, ""},
+                        Case{"APPEND", 0.5f, 20, 0, 0, ""},
+                        Case{"appendd", 0.5f, 20, 0, 1, ""},
+                        Case{"INSERT head.ps tail", 0.5f, 20, 0, 0, "head.ps"}}) {
+    tune(c.line);
+    EXPECT_FLOAT_EQ(gepsf.pens[2].width, c.width) << c.line;
+    EXPECT_FLOAT_EQ(gepsf.minwidth, c.minwidth) << c.line;
+    EXPECT_EQ(gepsf.pagesizeflag, c.pageflag) << c.line;
+    EXPECT_EQ(gepsf.endofjob, c.endofjob) << c.line;
+    EXPECT_STREQ(gepsf.insertfile, c.insert) << c.line;
+  }
+}
+
 TEST_F(EpsfTest, ColourMapEntriesMapExactlyAndResultsStayInRange) {
-  const std::string map = "COLORMAP\nGREENISH 0 100 0 0 10 90 0 0\nBAD 1 2 3\nFAR 50 50 50 50 500 -80 50 50\n";
+  const std::string map =
+      "COLORMAP\nGREENISH -0 100 0 0 10 90 0 0\nBAD 1 2 3\nFAR 50 50 50 50 500 -80 50 50\n";
   loadcolourmaptext(map.data(), map.size());
+  // The magenta corner is replaced, not joined by a second entry.
+  EXPECT_EQ(colourmapcount(), 17);
   float c, m, y, k;
   mapcolour(0, 100, 0, 0, &c, &m, &y, &k);
   EXPECT_EQ(c, 10.0f);

@@ -65,6 +65,25 @@ TEST(EpsWriter, DocumentHeaderAndGroupColours) {
   const int x = indexof(g, "0.00 0.00 0.00 1.00 (PANTONE 185 CV) 0 X");
   EXPECT_GE(u, 0) << gvecout.bytes;
   EXPECT_GT(x, u) << gvecout.bytes;
+
+  // A stroke-only marker of the same colour (code 20) keeps the spot colour
+  // in force: a pen's process colour then sets it again rather than
+  // replacing it; once a process colour is chosen without it, the pen's
+  // colour is written.
+  zitem* spot = newsectionitem();
+  assection(spot)->typecode = 1001;
+  assection(spot)->u.sub.strokecode = 20;
+  epsoutitem(spot, m);
+  gvecout.bytes.clear();
+  epsprocesscolour(100, 0, 0, 0);
+  EXPECT_EQ(gvecout.bytes.find(" K"), std::string::npos) << gvecout.bytes;
+  zitem* plain = newsectionitem();
+  assection(plain)->typecode = 1000;
+  assection(plain)->u.sub.strokecode = 1;
+  epsoutitem(plain, m);
+  gvecout.bytes.clear();
+  epsprocesscolour(100, 0, 0, 0);
+  EXPECT_GE(indexof(outputlines(), "1.00 0.00 0.00 0.00 K"), 0) << gvecout.bytes;
   vecoutabandonfile();
 }
 

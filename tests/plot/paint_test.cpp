@@ -10,6 +10,8 @@
 #include "core/style/dimfields.h"
 #include "core/style/dimsettings.h"
 #include "core/style/doccolours.h"
+#include "core/graphics/images.h"
+#include "korvid/screendraw.h"
 #include "plot/paint.h"
 #include "plotfixture.h"
 
@@ -80,6 +82,48 @@ TEST_F(PaintTest, AColourSectionDrawsInItsPrintColourUntilItEnds) {
   EXPECT_TRUE(magenta(50, 40));
   EXPECT_TRUE(dark(50, 20));
   EXPECT_FALSE(magenta(50, 20));
+}
+
+// A highlight does not clip, so it leaves out the pictures of a clip area
+// (a section of code 992); a picture elsewhere is highlighted by its frame.
+TEST_F(PaintTest, AHighlightLeavesOutThePicturesOfAClipArea) {
+  // The highlight pen is the screen's light pen: drawn on black.
+  setbackgroundcolorvalue(qb::rgbcolor(0, 0, 0));
+  struct Restore {
+    ~Restore() {
+      resetbackgroundcolor();
+      gwork->highlightdrawing = 0;
+    }
+  } restore;
+  raster(100, 60);
+  clearoutput();
+  auto picture = [](float x) {
+    zimageitem* im = newimage(4, 4, 24, 100, 2);
+    setimagecorners(im, 20, 20);
+    for (zcoord_tag& c : im->corners) c = {c.x + x, c.y + 30};
+    return reinterpret_cast<zitem*>(im);
+  };
+  zitemtree* top = addsection(doc.rootsection, "TOP", 1);
+  zitemtree* area = addsection(top, "CA", 2, 992);
+  additemnode(&doc, picture(10), area, nullptr);
+  zitemtree* plain = addsection(top, "PLAIN", 3);
+  additemnode(&doc, picture(60), plain, nullptr);
+  zenviron env;
+  initenviron(&doc, top, &env);
+  gwork->highlightdrawing = 1;
+  paintsection(&view, viewchannel(&view), env, &filter, false, nullptr, &identity, nullptr, &view.plot.options,
+               false);
+  flushpolyline();
+  ASSERT_TRUE(msgok()) << code();
+  const qb::colorref black = qb::rgbcolor(0, 0, 0);
+  auto ink = [&](int32_t from, int32_t to) {
+    int n = 0;
+    for (int32_t y = 0; y < 60; ++y)
+      for (int32_t x = from; x < to; ++x) n += dc->getpixel(x, y) != black;
+    return n;
+  };
+  EXPECT_EQ(ink(0, 45), 0);
+  EXPECT_GT(ink(50, 100), 20);
 }
 
 // A horizontal distance dimension from x1 to x2 whose dimension line runs at

@@ -9,6 +9,7 @@
 #include "core/lang/consoleline.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
+#include "korvid/screendraw.h"
 #include "plot/plotstate.h"
 #include "plot/tileplot.h"
 #include "plotfixture.h"
@@ -127,6 +128,45 @@ TEST_F(TilePlotTest, OnTheScreenQAfterTheFirstTileEndsThePlot) {
   EXPECT_EQ(console.find("Tile 2"), std::string::npos) << console;
   EXPECT_NE(console.find(">"), std::string::npos);
   EXPECT_GT(darkpixels(), 0) << "the first tile is drawn with its frame";
+}
+
+// The step from the previous tile to this one carries the direction arrow
+// of lines, its barbs at six tenths of the way, short of this tile's frame.
+TEST_F(TilePlotTest, TheStepBetweenTilesCarriesADirectionArrow) {
+  // The frame pen is the screen's light pen: drawn on a black background.
+  setbackgroundcolorvalue(qb::rgbcolor(0, 0, 0));
+  struct Restore {
+    ~Restore() { resetbackgroundcolor(); }
+  } restore;
+  raster(300, 300);
+  clearoutput();
+  const qb::colorref black = qb::rgbcolor(0, 0, 0);
+  auto ink = [&](int32_t x, int32_t y) { return dc->getpixel(x, y) != black; };
+  zoutdevice* ch = viewchannel(&view);
+  const zsize_tag previous{10, 30, 100, 120}, tile{200, 240, 100, 120};
+  drawtileframe(&view, ch, false, 2, &previous, tile);
+  flushpolyline();
+  ASSERT_TRUE(msgok()) << code();
+  // Left of the frame: the step's row, and the barbs off it.
+  int row = -1, best = 0;
+  for (int32_t y = 0; y < 300; ++y) {
+    int n = 0;
+    for (int32_t x = 0; x < 195; ++x) n += ink(x, y);
+    if (n > best) {
+      best = n;
+      row = y;
+    }
+  }
+  ASSERT_GT(best, 150);
+  int barbs = 0, nearend = 0;
+  for (int32_t y = 0; y < 300; ++y)
+    for (int32_t x = 0; x < 195; ++x)
+      if (y != row && ink(x, y)) {
+        ++barbs;
+        nearend += x > 150;
+      }
+  EXPECT_GT(barbs, 0);
+  EXPECT_EQ(nearend, 0);
 }
 
 TEST_F(TilePlotTest, OutlinesOnlyDrawEveryTileFrameWithoutPrompting) {
