@@ -166,6 +166,10 @@ struct alignas(64) zfoldface {
   zfoldface* standsfor = nullptr;        // kind 4: the kind-3 face
   zmatrix3d facetransform = kIdentity3d;
   zbentface* benddata = nullptr;
+  // what the vertices of a step read of every face, beside its transform
+  zfacelink* link = nullptr;             // not owned
+  zfacemesh* mesh = nullptr;
+  int16_t thickside = 0;                 // above 0: a thickness side is set
 
   uint8_t marker = 0;
   uint8_t hasparams = 0;
@@ -187,16 +191,13 @@ struct alignas(64) zfoldface {
   uint8_t bendshaped = 0;
   float* bendrecord = nullptr;           // five reals D, E, A, B, C, or none
   zfacenode* nodelist = nullptr;
-  zfacemesh* mesh = nullptr;
   zholesec* loops = nullptr;             // the holes of the face
   int16_t holesdropped = 0;              // its loops were thinned away
-  int16_t thickside = 0;                 // above 0: a thickness side is set
   int16_t has107 = 0;                    // the inside lines hold rule-107 items
   uint8_t outlinestate = 0;              // 1 keeps the saved outline, 2 it was dropped
   uint8_t outlinefitted = 0;             // its outline and loops follow its folds' lines
   // ---- bends and links
   zbendzones* bendzones = nullptr;       // not owned
-  zfacelink* link = nullptr;             // not owned
   zitem* savedoutline = nullptr;         // owned; may be empty
   // ---- the print and rule graphics lying on the face, rebuilt against its
   // outline: the section is shared with the copies, the items are owned
@@ -235,15 +236,19 @@ struct alignas(64) zfold {
   int16_t selmark = 0;            // scratch mark of one selection operation
   uint8_t reversedangle = 0;      // stored with the opposite sign of the user's
   uint32_t jointstamp = 0;        // the pass number when a joint lists it
-  int16_t jointcount = 0;
+  // foldkind and linekind: the closure test of every angle step reads
+  // them for every fold
+  int16_t foldkind = 0;           // 0 one straight item, 1 several, 2 curved, 5 rule 206
   int16_t kind = 0;               // 1, 3 curved; 2, 4 refer to a curved fold
   int16_t shape = 0;              // 2 curved line, 4 the main fold of a gusset
+  int16_t linekind = 0;
   zmatrix3d frame = kIdentity3d;  // the frame of its last turn
   float angle2 = 0.0f;
   float value3 = 0.0f;
   uint32_t stamp = 0;             // scratch of one angle change: its pass number
   int32_t entry = 0;              // with stamp: its first angle entry + 1
   int32_t jointfirst = 0;         // with jointstamp: its joints in the pass's index
+  int16_t jointcount = 0;         // read only with jointfirst
   zfold* working = nullptr;       // next of the working list
 
   float line[4] = {0, 0, 0, 0};   // first point x, y, second point x, y
@@ -266,7 +271,6 @@ struct alignas(64) zfold {
   float end[2] = {0, 0};
   float refpoint[2] = {0, 0};
   int16_t savedexcluded = 0;
-  int16_t linekind = 0;
   int16_t bendedges = 0;
   uint8_t flagbyte = 0;
   uint8_t sideflag = 0;
@@ -296,7 +300,6 @@ struct alignas(64) zfold {
   float bandratio = 0.0f;
   // ---- built by the conversion of a flat design
   int16_t hidden = 0;             // stands behind another fold between the same faces
-  int16_t foldkind = 0;           // 0 one straight item, 1 several, 2 curved, 5 rule 206
   float mid[2] = {0, 0};          // halfway along the fold line
   int16_t linkedangle = 0;        // its angle was taken from a linked fold
   uint8_t mixed = 0;              // its line holds stretches of more than one rule type
