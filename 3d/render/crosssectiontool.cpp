@@ -11,7 +11,10 @@
 
 #include "3d/render/crosssection.h"
 #include "3d/render/designlinks.h"
+#include "3d/render/dragbitmap.h"
 #include "3d/render/drawdesigns.h"
+#include "3d/render/pipeline.h"
+#include "3d/render/renderstate.h"
 #include "3d/scene/projection.h"
 #include "3d/scene/snap3d.h"
 #include "core/fold/creaseprofile.h"
@@ -614,7 +617,10 @@ int iCSecUndoLine_impl() {
     s->csecpoint[1] = s->csecstart[1];
   }
   const int r = rebuild();
-  if (s->dragoverlay == 2) s->dragoverlay = 3;
+  dropdragbitmapifany3d(getcurdoc());
+  // The rebuilt section has new faces; what the context holds for the old
+  // ones is let go rather than patched.
+  if (guseopengl) releaserendercontext();
   return r;
 }
 

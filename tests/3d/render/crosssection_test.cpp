@@ -15,6 +15,7 @@
 #include "3d/render/camera.h"
 #include "3d/render/crosssection.h"
 #include "3d/render/drawdesigns.h"
+#include "3d/render/renderstate.h"
 #include "core/fold/crosssection3d.h"
 #include "core/fold/faceframe.h"
 #include "core/fold/foldscene.h"
@@ -220,7 +221,10 @@ TEST_F(CrossSection, UndoingTheOnlyLineGoesBackToTheStart) {
   iCSecMoveTo_impl(m);
   EXPECT_EQ(state()->csecstart[0], 10.0f);
   EXPECT_EQ(state()->csecpoint[0], 5.0f);
+  // The renderer lets go of what it built for the old section design.
+  renderstate().lastdoc = doc_;
   ASSERT_GE(iCSecUndoLine_impl(), 1);
+  EXPECT_EQ(renderstate().lastdoc, nullptr);
   EXPECT_NEAR(state()->csecpoint[0], 40.0f, 0.01f);
   ASSERT_GE(iCSecUndoLine_impl(), 1);
   EXPECT_EQ(state()->cseclines, nullptr);
