@@ -700,7 +700,9 @@ int iCSecFinish_impl(int keep, float t, int a, int b, char* name) {
   zdoc_tag* doc = getcurdoc();
   z3dstate* s = curstate();
   if (s == nullptr) return 0;
-  if (s->dragoverlay != 3) s->dragoverlay = 0;
+  // The picture held while the line was dragged shows the section as it
+  // was drawn: it goes with the drag.
+  freedragbitmap3d(doc);
   s->csecactive = 0;
   zfolddesign* d = s->csecdesign;
   int result = 0;

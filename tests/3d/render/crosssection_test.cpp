@@ -14,6 +14,7 @@
 #include "../renderfixture.h"
 #include "3d/render/camera.h"
 #include "3d/render/crosssection.h"
+#include "3d/render/dragbitmap.h"
 #include "3d/render/drawdesigns.h"
 #include "3d/render/renderstate.h"
 #include "core/fold/crosssection3d.h"
@@ -31,6 +32,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
+#include "platform/base/rasterdc.h"
 
 namespace {
 
@@ -335,8 +337,16 @@ TEST_F(CrossSection, FinishingKeepsOrThrowsTheSectionAway) {
   EXPECT_EQ(iCSecFinish_impl(1, 0, 0, 0, nullptr), 0);  // nothing drawn
   ASSERT_GE(line(10, 10, 40, 10), 1);
   EXPECT_EQ(designs(), 2);
+  // The picture held while the drag line was shown goes with the drag.
+  qb::RasterDC dc(16, 16);
+  zwnddata_tag w{};
+  w.dc = &dc;
+  w.width = w.height = 16;
+  ASSERT_TRUE(grabdragbitmap(doc_, &w));
   char name[260] = "x";
   EXPECT_EQ(iCSecFinish_impl(0, 0, 0, 0, name), 1);
+  EXPECT_EQ(renderstate().dragbitmap, nullptr);
+  EXPECT_EQ(state()->dragoverlay, 0);
   EXPECT_EQ(designs(), 1);
   EXPECT_STREQ(name, "");
   EXPECT_EQ(findsubsection(state()->unfoldedsection, "D2"), nullptr);
