@@ -567,10 +567,22 @@ int iHasCurveFolds_impl(zdoc_tag* doc) {
 int iHasAnimatedCurveFolds_impl(zdoc_tag* doc) {
   z3danimation* a = currentanimation(doc);
   if (a == nullptr || a->framecount < 2) return 0;
+  // A design counts when it is shown now or some frame shows or hides it
+  // otherwise than now: its folds are seen moving at some point.
+  std::vector<const zfolddesign*> shown;
+  for (const zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next)
+    if (d->invisible == 0) shown.push_back(d);
+  for (const z3dchange* list : {a->behind, a->ahead})
+    for (const z3dchange* r = list; r != nullptr; r = r->next)
+      for (const z3dchangedesign* e = r->designs; e != nullptr; e = e->next)
+        if (e->design != nullptr && (e->invisible != 0) != (e->design->invisible != 0)) shown.push_back(e->design);
+  auto counts = [&](const zfolddesign* d) {
+    return d == nullptr || std::find(shown.begin(), shown.end(), d) != shown.end();
+  };
   for (const z3dchange* list : {a->behind, a->ahead})
     for (const z3dchange* r = list; r != nullptr; r = r->next)
       for (const z3dchangefold* e = r->folds; e != nullptr; e = e->next)
-        if (e->fold != nullptr && e->fold->kind == 2 && (e->design == nullptr || e->design->invisible == 0)) return 1;
+        if (e->fold != nullptr && e->fold->kind == 2 && e->fold->excluded == 0 && counts(e->design)) return 1;
   return 0;
 }
 

@@ -131,6 +131,16 @@ TEST_F(Timeline, CurveFolds) {
   addframe3d(doc_);
   frameat(2.0f);
   EXPECT_EQ(iHasAnimatedCurveFolds_impl(doc_), 1);
+  // A broken fold moves nothing; a design hidden throughout shows nothing,
+  // but one that a frame shows again does.
+  f_->excluded = 1;
+  EXPECT_EQ(iHasAnimatedCurveFolds_impl(doc_), 0);
+  f_->excluded = 0;
+  d_->invisible = 1;
+  EXPECT_EQ(iHasAnimatedCurveFolds_impl(doc_), 0);
+  adddesignchange(anim()->behind, d_)->invisible = 0;
+  EXPECT_EQ(iHasAnimatedCurveFolds_impl(doc_), 1);
+  d_->invisible = 0;
   f_->kind = 0;
   EXPECT_EQ(iHasAnimatedCurveFolds_impl(doc_), 0);
 }
