@@ -118,17 +118,35 @@ bool facetoucheswindow(zdoc_tag* doc, z3dcamera* cam, zfolddesign* d, zfoldface*
     }
     return false;
   };
+  // Every point first: one inside settles it, and a mesh lying wholly to
+  // one side of the window is let go before any edge is walked.
+  std::vector<std::vector<float>> polygons;
   facepolygons(doc, d, f, everyface, [&](const float* pts, int n, int) {
-    if (hit) return;
+    if (hit || n <= 0) return;
     std::vector<float> px(2 * static_cast<size_t>(n));
-    for (int k = 0; k < n; ++k) project3dpoint(cam, cam->view, pts + 3 * k, &px[2 * k], &px[2 * k + 1]);
     for (int k = 0; k < n && !hit; ++k) {
-      const float* a = &px[2 * k];
-      const float* b = &px[2 * ((k + 1) % n)];
-      hit = inside(a) || crosses(a, b);
+      project3dpoint(cam, cam->view, pts + 3 * k, &px[2 * k], &px[2 * k + 1]);
+      hit = inside(&px[2 * k]);
     }
+    polygons.push_back(std::move(px));
   });
-  return hit;
+  if (hit) return true;
+  size_t points = 0, left = 0, right = 0, below = 0, above = 0;
+  for (const std::vector<float>& px : polygons)
+    for (size_t k = 0; k + 1 < px.size(); k += 2) {
+      ++points;
+      left += px[k] < x1 ? 1 : 0;
+      right += px[k] > x2 ? 1 : 0;
+      below += px[k + 1] < y1 ? 1 : 0;
+      above += px[k + 1] > y2 ? 1 : 0;
+    }
+  if (points == 0 || left == points || right == points || below == points || above == points) return false;
+  for (const std::vector<float>& px : polygons) {
+    const size_t n = px.size() / 2;
+    for (size_t k = 0; k < n; ++k)
+      if (crosses(&px[2 * k], &px[2 * ((k + 1) % n)])) return true;
+  }
+  return false;
 }
 
 bool designtoucheswindow(zdoc_tag* doc, z3dcamera* cam, zfolddesign* d, float x1, float y1, float x2, float y2) {
