@@ -176,6 +176,24 @@ bool spherenearwindow(z3dcamera* cam, const zgluegroup* g, float x1, float y1, f
 
 }  // namespace
 
+float trianglepointdepth(const float a[3], const float b[3], const float c[3], float x, float y, bool perspective) {
+  const float lo = std::min({a[2], b[2], c[2]}), hi = std::max({a[2], b[2], c[2]});
+  const double den = (static_cast<double>(b[1]) - c[1]) * (a[0] - c[0]) + (static_cast<double>(c[0]) - b[0]) * (a[1] - c[1]);
+  const double span = std::fabs((static_cast<double>(b[0]) - a[0]) * (c[1] - a[1])) +
+                      std::fabs((static_cast<double>(c[0]) - a[0]) * (b[1] - a[1]));
+  if (!(std::fabs(den) > 1e-3 * span) || !(std::fabs(den) > 1e-12)) return (lo + hi) / 2;
+  const double u = ((static_cast<double>(b[1]) - c[1]) * (x - c[0]) + (static_cast<double>(c[0]) - b[0]) * (y - c[1])) / den;
+  const double v = ((static_cast<double>(c[1]) - a[1]) * (x - c[0]) + (static_cast<double>(a[0]) - c[0]) * (y - c[1])) / den;
+  const double w = 1.0 - u - v;
+  double z = u * a[2] + v * b[2] + w * c[2];
+  if (perspective && lo > 0.0f) {
+    const double inverse = u / a[2] + v / b[2] + w / c[2];
+    if (inverse > 0.0) z = 1.0 / inverse;
+  }
+  if (!std::isfinite(z)) return (lo + hi) / 2;
+  return static_cast<float>(std::clamp(z, static_cast<double>(lo), static_cast<double>(hi)));
+}
+
 zfolddesign* pick3ddesign(zdoc_tag* doc, zview_tag* view, int x, int y, float aperture, zfoldface** face,
                           float* depth) {
   if (face != nullptr) *face = nullptr;
@@ -207,7 +225,9 @@ zfolddesign* pick3ddesign(zdoc_tag* doc, zview_tag* view, int x, int y, float ap
                            segdistance(x, y, a, b) <= aperture || segdistance(x, y, b, c) <= aperture ||
                            segdistance(x, y, c, a) <= aperture;
           if (!hit) continue;
-          const float dd = std::min({dz[0], dz[k], dz[k + 1]});
+          const float pa[3] = {a[0], a[1], dz[0]}, pb[3] = {b[0], b[1], dz[k]}, pc[3] = {c[0], c[1], dz[k + 1]};
+          const float dd = trianglepointdepth(pa, pb, pc, static_cast<float>(x), static_cast<float>(y),
+                                              cam.perspective != 0);
           if (dd < bestdepth) {
             bestdepth = dd;
             best = d;

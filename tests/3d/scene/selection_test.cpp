@@ -51,6 +51,29 @@ class SceneSelect : public RenderDocTest {
   zfolddesign* b_ = nullptr;
 };
 
+TEST(PickDepth, TheDepthIsThatOfTheFaceUnderThePoint) {
+  // A triangle receding from depth 10 at the left to 30 at the right.
+  const float a[3] = {0, 0, 10}, b[3] = {100, 0, 30}, c[3] = {0, 100, 10};
+  struct row {
+    const char* what;
+    float x, y;
+    bool perspective;
+    float want;
+  };
+  const row rows[] = {
+      {"a corner", 0, 0, false, 10},
+      {"half way, parallel", 50, 0, false, 20},
+      // The inverse depth runs straight: half way across the window lies
+      // nearer the near end than the plain average.
+      {"half way, perspective", 50, 0, true, 15},
+      {"beyond the far corner, held", 200, 0, false, 30},
+  };
+  for (const row& r : rows) EXPECT_NEAR(trianglepointdepth(a, b, c, r.x, r.y, r.perspective), r.want, 1e-3) << r.what;
+  // Seen edge-on: the middle of its depths.
+  const float d[3] = {50, 0, 40};
+  EXPECT_NEAR(trianglepointdepth(a, b, d, 20, 0, false), 25.0f, 1e-4);
+}
+
 TEST_F(SceneSelect, PicksToggleAndEmptySpaceKeepsTheSelection) {
   int x, y;
   pixel(50, 30, &x, &y);
