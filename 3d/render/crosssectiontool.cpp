@@ -253,7 +253,7 @@ void parallelsnap(z3dstate* s, float spacing, float pick, const zitem* o, zv* a,
   const bool freestart = findsectionend(s, *a, spacing, false, &r) != nullptr;
   const float limit = freestart ? 0.15f * spacing + 0.005f : spacing * 0.5f + 0.005f;
   if (std::fabs(std::fabs(ds) - spacing) >= limit) return;
-  if (std::fabs(std::fabs(de) - spacing) > std::max(pick, limit) || (ds < 0.0f) != (de < 0.0f)) return;
+  if (std::fabs(std::fabs(de) - spacing) > pick || (ds < 0.0f) != (de < 0.0f)) return;
   const float sign = ds < 0.0f ? -1.0f : 1.0f;
   if (!freestart) *a = *a + n * (sign * spacing - ds);
   *b = *b + n * (sign * spacing - de);

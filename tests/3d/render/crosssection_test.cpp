@@ -17,6 +17,7 @@
 #include "3d/render/dragbitmap.h"
 #include "3d/render/drawdesigns.h"
 #include "3d/render/renderstate.h"
+#include "3d/scene/snap3d.h"
 #include "core/fold/crosssection3d.h"
 #include "core/fold/faceframe.h"
 #include "core/fold/foldscene.h"
@@ -331,6 +332,23 @@ TEST_F(CrossSection, TheDragLineShowsTheBoard) {
   EXPECT_NEAR(back.x, 5.0f, 1e-5);
   EXPECT_NEAR(back.y, 10.0f, 1e-5);
   iCSecFinish_impl(0, 0, 0, 0, nullptr);
+}
+
+TEST_F(CrossSection, ABoardBesideAnotherTakesItsSpacingOnlyWithinReach) {
+  const float kept = snapoptions3d().distance;
+  // A board drawn beside another, starting at the spacing (the caliper)
+  // and ending 0.3 off it: set at the spacing only when the far end lies
+  // within the pick distance.
+  for (const float pixels : {0.0f, 5.0f}) {
+    snapoptions3d().distance = pixels;
+    ASSERT_GE(line(10, 10, 60, 10), 1);
+    ASSERT_GE(line(30, 11, 50, 11.3f), 1);
+    const zitem* second = state()->cseclines->next;
+    ASSERT_NE(second, nullptr);
+    EXPECT_NEAR(asline(second)->geom.endy, pixels > 0.0f ? 11.0f : 11.3f, 1e-3) << pixels;
+    iCSecFinish_impl(0, 0, 0, 0, nullptr);
+  }
+  snapoptions3d().distance = kept;
 }
 
 TEST_F(CrossSection, FinishingKeepsOrThrowsTheSectionAway) {
