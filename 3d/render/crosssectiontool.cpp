@@ -413,6 +413,17 @@ void snapsectionsegment(zdoc_tag* doc, zview_tag* view, zitem* l, zv s0, zv p, i
     }
     for (zitem* o = s->cseclines; o != nullptr; o = o->next)
       if (o != l) parallelsnap(s, c, e, o, S, E);
+    // Beside a wall of a design standing across the section: the two
+    // boards' half calipers apart.
+    for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+      if (d->insection == 0 || d == s->csecdesign) continue;
+      for (zfoldface* face = d->facelist; face != nullptr; face = face->next) {
+        zitem* wall = facemidline(view, d, face);
+        if (wall == nullptr) continue;
+        parallelsnap(s, (d->caliper() + c) * 0.5f, e, wall, S, E);
+        idelitemlist_impl(&wall);
+      }
+    }
     // The end against the walls and the other boards.
     const zv before = *E;
     if (box.valid() && mode <= 10) {

@@ -19,6 +19,7 @@
 #include "3d/render/renderstate.h"
 #include "3d/scene/snap3d.h"
 #include "core/fold/crosssection3d.h"
+#include "core/fold/designmoves.h"
 #include "core/fold/faceframe.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
@@ -433,6 +434,27 @@ TEST_F(CrossSection, ALineEndsAgainstAWallAcrossTheSection) {
   ASSERT_NE(l, nullptr);
   EXPECT_NEAR(asline(l)->geom.endx, 50.0f, 1e-3);
   EXPECT_NEAR(asline(l)->geom.endy, carton_->caliper() / 2, 1e-3);
+  iCSecFinish_impl(0, 0, 0, 0, nullptr);
+}
+
+TEST_F(CrossSection, ABoardBesideAWallAcrossTheSectionKeepsBothHalfCalipersApart) {
+  // A shelf standing across the section, seen as the line z = 30 from x 20
+  // to 80; a board drawn 1 above it comes to rest (0.5 + 1) / 2 above it.
+  zfolddesign* shelf = tube({60}, 50, kPi);
+  zmatrix3d t = kIdentity3d;
+  t.m[9] = 20;
+  t.m[11] = 30;
+  transformdesign(t, shelf);
+  const float kept = snapoptions3d().distance;
+  snapoptions3d().distance = 5.0f;
+  iCSecUpdate_impl();
+  ASSERT_EQ(shelf->insection, 1);
+  ASSERT_GE(line(30, 31, 70, 31), 1);
+  const zitem* l = state()->cseclines;
+  ASSERT_NE(l, nullptr);
+  EXPECT_NEAR(asline(l)->geom.starty, 30.75f, 1e-3);
+  EXPECT_NEAR(asline(l)->geom.endy, 30.75f, 1e-3);
+  snapoptions3d().distance = kept;
   iCSecFinish_impl(0, 0, 0, 0, nullptr);
 }
 
