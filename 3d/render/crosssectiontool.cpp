@@ -599,7 +599,10 @@ int iCSecLine_impl(zcoord_tag* point, float dx, float dy) {
     // Meeting the end of another line: that line's end comes to the joint.
     zv S2, T2, J2;
     snapsectionsegment(doc, view, lp, T, P, 8, &S2, &T2, &J2);
-    if (len(T2 - P) < len(T - P)) T = T2;
+    if (len(T2 - P) < len(T - P)) {
+      T = T2;
+      setend(lp, J2);
+    }
   }
   if (len(T - P) < 0.005f && (dx != 0.0f || dy != 0.0f)) T = S + zv{dx, dy};
   s->csecpoint[0] = T.x;
