@@ -8,6 +8,7 @@
 #include "3d/render/foldmodelservices.h"
 #include "3d/scene/projection.h"
 #include "core/fold/displaydata.h"
+#include "core/fold/dragplanes.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/gluegroups.h"
@@ -235,6 +236,17 @@ zfolddesign* pick3ddesign(zdoc_tag* doc, zview_tag* view, int x, int y, float ap
           }
         }
       });
+  }
+  // Placed models have no faces: their polygons are picked by the plane
+  // they lie in, and one nearer than every face hit wins.
+  float soliddepth = 1e30f;
+  int part = -1, polygon = -1;
+  if (zfolddesign* solid = picksolidpolygon(doc, &cam, static_cast<float>(x), static_cast<float>(y), &part,
+                                            &polygon, &soliddepth);
+      solid != nullptr && shown(s, solid) && soliddepth < bestdepth) {
+    best = solid;
+    bestface = nullptr;
+    bestdepth = soliddepth;
   }
   if (face != nullptr) *face = bestface;
   if (depth != nullptr) *depth = bestdepth;

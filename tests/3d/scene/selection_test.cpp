@@ -102,6 +102,41 @@ TEST_F(SceneSelect, PicksToggleAndEmptySpaceKeepsTheSelection) {
 // A face is cut into triangles only when the circle of its sphere reaches
 // the point: a point just off a corner is still within the aperture, and a
 // face whose sphere lies elsewhere is passed over.
+TEST_F(SceneSelect, APlacedModelInFrontOfAPanelIsPicked) {
+  // A box 40 x 20 x 20 standing on the first panel.
+  z3dmesh m;
+  const float v[8][3] = {{0, 0, 0}, {40, 0, 0}, {40, 0, 20}, {0, 0, 20},
+                         {0, 20, 0}, {40, 20, 0}, {40, 20, 20}, {0, 20, 20}};
+  for (const auto& p : v) m.vertices.insert(m.vertices.end(), p, p + 3);
+  const int quads[6][4] = {{0, 1, 2, 3}, {5, 4, 7, 6}, {4, 0, 3, 7}, {1, 5, 6, 2}, {3, 2, 6, 7}, {4, 5, 1, 0}};
+  m.offsets.push_back(0);
+  for (const auto& q : quads) {
+    for (int t : {q[0], q[1], q[2], q[0], q[2], q[3]}) m.indices.push_back(t);
+    m.offsets.push_back(static_cast<int32_t>(m.indices.size()) - 3);
+    m.offsets.push_back(static_cast<int32_t>(m.indices.size()));
+  }
+  z3dmodel solid;
+  solid.meshes.push_back(m);
+  state()->scene.models.push_back(solid);
+  zfolddesign* box = newfolddesign();
+  appenddesign(state(), box);
+  box->model = static_cast<int32_t>(state()->scene.models.size());
+  box->transform = {{1, 0, 0, 0, 1, 0, 0, 0, 1, 30, 20, 0}};
+  // The middle of its top, over the panel.
+  const float top[3] = {50, 30, 20};
+  float out[2];
+  project3dpointflip(&view_->camera, top, 0, out);
+  const int x = static_cast<int>(out[0]), y = static_cast<int>(out[1]);
+  zfoldface* face = a_->facelist;
+  EXPECT_EQ(pick3ddesign(doc_, view_, x, y, 1.0f, &face, nullptr), box);
+  EXPECT_EQ(face, nullptr);
+  // Beside it the panel is picked, with its face.
+  int px = 0, py = 0;
+  pixel(5, 5, &px, &py);
+  EXPECT_EQ(pick3ddesign(doc_, view_, px, py, 1.0f, &face, nullptr), a_);
+  EXPECT_EQ(face, a_->facelist);
+}
+
 TEST_F(SceneSelect, TheFaceSphereLetsThroughWhatTheApertureReaches) {
   int cx, cy, kx, ky;
   facepixel(a_, a_->facelist, 50, 30, &cx, &cy);
