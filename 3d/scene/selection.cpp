@@ -8,6 +8,7 @@
 #include "3d/render/foldmodelservices.h"
 #include "3d/scene/projection.h"
 #include "core/fold/displaydata.h"
+#include "core/fold/docqueries3d.h"
 #include "core/fold/dragplanes.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
@@ -100,11 +101,11 @@ bool everyface(const zmatrix3d&, const zfacenode*) { return true; }
 int windowwidth(const zview_tag* v) { return v->winwidth > 0 ? v->winwidth : v->camera.words[0]; }
 int windowheight(const zview_tag* v) { return v->winheight > 0 ? v->winheight : v->camera.words[1]; }
 
-// Whether the face touches the window (x1 < x2, y1 < y2): a projected
-// vertex strictly inside or a projected edge crossing it.
-bool facetoucheswindow(zdoc_tag* doc, z3dcamera* cam, zfolddesign* d, zfoldface* f, float x1, float y1, float x2,
-                       float y2) {
-  bool hit = false;
+// Whether projected polygons (window x, y pairs each) touch the window
+// (x1 < x2, y1 < y2): a point strictly inside settles it, polygons lying
+// wholly to one side are let go before any edge is walked, else an edge
+// must meet a side of the window.
+bool polygonstouchwindow(const std::vector<std::vector<float>>& polygons, float x1, float y1, float x2, float y2) {
   auto inside = [&](const float p[2]) { return p[0] > x1 && p[0] < x2 && p[1] > y1 && p[1] < y2; };
   auto crosses = [&](const float a[2], const float b[2]) {
     // Against each side of the window.
@@ -119,22 +120,10 @@ bool facetoucheswindow(zdoc_tag* doc, z3dcamera* cam, zfolddesign* d, zfoldface*
     }
     return false;
   };
-  // Every point first: one inside settles it, and a mesh lying wholly to
-  // one side of the window is let go before any edge is walked.
-  std::vector<std::vector<float>> polygons;
-  facepolygons(doc, d, f, everyface, [&](const float* pts, int n, int) {
-    if (hit || n <= 0) return;
-    std::vector<float> px(2 * static_cast<size_t>(n));
-    for (int k = 0; k < n && !hit; ++k) {
-      project3dpoint(cam, cam->view, pts + 3 * k, &px[2 * k], &px[2 * k + 1]);
-      hit = inside(&px[2 * k]);
-    }
-    polygons.push_back(std::move(px));
-  });
-  if (hit) return true;
   size_t points = 0, left = 0, right = 0, below = 0, above = 0;
   for (const std::vector<float>& px : polygons)
     for (size_t k = 0; k + 1 < px.size(); k += 2) {
+      if (inside(&px[k])) return true;
       ++points;
       left += px[k] < x1 ? 1 : 0;
       right += px[k] > x2 ? 1 : 0;
@@ -150,10 +139,53 @@ bool facetoucheswindow(zdoc_tag* doc, z3dcamera* cam, zfolddesign* d, zfoldface*
   return false;
 }
 
+bool facetoucheswindow(zdoc_tag* doc, z3dcamera* cam, zfolddesign* d, zfoldface* f, float x1, float y1, float x2,
+                       float y2) {
+  std::vector<std::vector<float>> polygons;
+  facepolygons(doc, d, f, everyface, [&](const float* pts, int n, int) {
+    if (n <= 0) return;
+    std::vector<float> px(2 * static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) project3dpoint(cam, cam->view, pts + 3 * k, &px[2 * k], &px[2 * k + 1]);
+    polygons.push_back(std::move(px));
+  });
+  return polygonstouchwindow(polygons, x1, y1, x2, y2);
+}
+
+// A placed model by the polygons of its parts, where its placement puts
+// them.
+bool modeltoucheswindow(zdoc_tag* doc, z3dcamera* cam, zfolddesign* d, float x1, float y1, float x2, float y2) {
+  const z3dmodel* solid = designsolid(doc, d);
+  if (solid == nullptr) return false;
+  std::vector<std::vector<float>> polygons;
+  for (const z3dmesh& m : solid->meshes) {
+    const int nv = m.vertexcount();
+    for (size_t k = 0; k + 1 < m.offsets.size(); ++k) {
+      const int a = m.offsets[k], b = m.offsets[k + 1];
+      if (a < 0 || b - a < 3 || static_cast<size_t>(b) > m.indices.size()) continue;
+      std::vector<float> px;
+      bool ok = true;
+      for (int i = a; i < b && ok; ++i) {
+        const int v = m.indices[static_cast<size_t>(i)];
+        ok = v >= 0 && v < nv;
+        if (!ok) break;
+        const float* q = &m.vertices[3 * static_cast<size_t>(v)];
+        const zpt3 w = xformpt3d({q[0], q[1], q[2]}, d->transform);
+        const float p[3] = {w.x, w.y, w.z};
+        float sx = 0, sy = 0;
+        project3dpoint(cam, cam->view, p, &sx, &sy);
+        ok = usable(sx) && usable(sy);
+        px.insert(px.end(), {sx, sy});
+      }
+      if (ok) polygons.push_back(std::move(px));
+    }
+  }
+  return polygonstouchwindow(polygons, x1, y1, x2, y2);
+}
+
 bool designtoucheswindow(zdoc_tag* doc, z3dcamera* cam, zfolddesign* d, float x1, float y1, float x2, float y2) {
   for (zfoldface* f = d->facelist; f != nullptr; f = f->next)
     if (facetoucheswindow(doc, cam, d, f, x1, y1, x2, y2)) return true;
-  return false;
+  return d->facelist == nullptr && modeltoucheswindow(doc, cam, d, x1, y1, x2, y2);
 }
 
 // Whether the glue group's bounding sphere, projected, can reach the

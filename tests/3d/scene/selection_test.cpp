@@ -130,6 +130,10 @@ TEST_F(SceneSelect, APlacedModelInFrontOfAPanelIsPicked) {
   zfoldface* face = a_->facelist;
   EXPECT_EQ(pick3ddesign(doc_, view_, x, y, 1.0f, &face, nullptr), box);
   EXPECT_EQ(face, nullptr);
+  // A window round its top takes it into the selection.
+  EXPECT_EQ(count(), 0);
+  selectwindow3d(doc_, view_, x - 3, y - 3, x + 3, y + 3, 0);
+  EXPECT_TRUE(design3dselected(state(), box));
   // Beside it the panel is picked, with its face.
   int px = 0, py = 0;
   pixel(5, 5, &px, &py);
