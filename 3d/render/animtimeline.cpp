@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "3d/render/boundingbox.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/renderstate.h"
 #include "core/fold/designextent.h"
@@ -302,6 +303,9 @@ float playstep3d(zdoc_tag* doc, zplayrec* play, float t) {
   z3danimation* a = currentanimation(doc);
   if (a == nullptr) return static_cast<float>(play->playtarget);
   z3dstate* s = doc->foldmodel;
+  // The designs move: the floor shadow they cast is made again for the
+  // pose the step leaves.
+  clearshadowgrid(doc);
   zview_tag* view = play->view;
   const bool realtime = t < 0.0f;
   if (play->started == 0) {

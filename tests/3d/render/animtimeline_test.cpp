@@ -69,7 +69,10 @@ TEST_F(Timeline, PositioningByTimeStopsInsideAFrameWithoutAView) {
   EXPECT_NEAR(f_->angle, kPi, 1e-6);
   // 4 seconds on frames of 3: the first frame is completed and the play
   // stops a third into the second.
+  // A step moves the designs: the floor shadow they cast goes.
+  state()->shadowgrid = new zshadowgrid;
   iGotoAnimationTime_impl(doc_, nullptr, 4.0f);
+  EXPECT_EQ(state()->shadowgrid, nullptr);
   EXPECT_EQ(currentframe(anim()), 2);
   EXPECT_NEAR(f_->angle, 2.0f - 1.0f / 3, 1e-4);
   // With a view the call ends as the first frame is completed.
