@@ -17,6 +17,7 @@
 #include "core/fold/render3d.h"
 #include "core/fold/toolrecords.h"
 #include "core/geom/primitives.h"
+#include "core/geom/transform.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/view.h"
@@ -542,6 +543,14 @@ int iget3dNearestPoint_impl(zwnddata_tag*, int x, int y, float tol, zcoord_tag* 
     const int h = view != nullptr ? (view->winheight > 0 ? view->winheight : view->camera.words[1]) : 0;
     pixel->x = px * 0.29f;
     pixel->y = (static_cast<float>(h) - py) * 0.29f;
+    // Back through the view's plot transform into the flat design; a view
+    // without one (singular) leaves the plot units.
+    if (view != nullptr) {
+      const ztransform_tag back = invertedtrans(view->disptrans1);
+      zcoord_tag q{};
+      transpoint(pixel->x, pixel->y, &back, &q);
+      if (std::isfinite(q.x) && std::isfinite(q.y)) *pixel = q;
+    }
   }
   return hit ? 1 : 0;
 }

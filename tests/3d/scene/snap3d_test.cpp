@@ -62,6 +62,24 @@ TEST_F(Snap3d, ASharedCornerIsOneCandidate) {
   iSet3dSnapOptions_impl(1, 1, 0);
 }
 
+TEST_F(Snap3d, TheNearestPointComesBackInTheFlatDesignsUnits) {
+  tube({100, 100}, 50, kPi);
+  fit();
+  // The view's plot transform puts the world origin where its pixel is:
+  // the corner there comes back as the design's origin.
+  setcurdoc(doc_);
+  setcurview(view_);
+  iget3dplottrans_impl(doc_, view_, nullptr);
+  const float o[3] = {0, 0, 0};
+  float x, y;
+  pixel(o, &x, &y);
+  zcoord_tag at{};
+  ASSERT_EQ(iget3dNearestPoint_impl(nullptr, static_cast<int>(x + 1), static_cast<int>(y), 6, &at), 1);
+  EXPECT_NEAR(at.x, 0.0f, 0.05f);
+  EXPECT_NEAR(at.y, 0.0f, 0.05f);
+  setcurview(nullptr);
+}
+
 TEST_F(Snap3d, AnEndHiddenBehindANearerFaceIsNotSnapped) {
   tube({100}, 50, kPi);
   // A square held in front of the corner (100, 50) along the view, by more
