@@ -513,9 +513,13 @@ bool setsnapline3d(zdoc_tag* doc, zview_tag* view, float x, float y, float tol) 
   if (!snap3d(doc, view, x, y, tol, kSnapEdgePoint, &c)) return false;
   const float d0 = std::hypot(x - c.endpx[0][0], y - c.endpx[0][1]);
   const float d1 = std::hypot(x - c.endpx[1][0], y - c.endpx[1][1]);
+  // A board edge along a fold is taken whole; another edge collapses on
+  // an end the cursor is near.
   int end = -1;
-  if (d0 < tol) end = 0;
-  if (d1 < tol && (end < 0 || d1 < d0)) end = 1;
+  if (c.fold == nullptr) {
+    if (d0 < tol) end = 0;
+    if (d1 < tol && (end < 0 || d1 < d0)) end = 1;
+  }
   for (int e = 0; e < 2; ++e)
     for (int k = 0; k < 3; ++k) gline.ends[e][k] = end < 0 ? c.ends[e][k] : c.ends[end][k];
   z3dstate* s = doc->foldmodel;

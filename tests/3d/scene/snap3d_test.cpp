@@ -247,6 +247,27 @@ TEST_F(Snap3d, TheBoardEdgeAlongAFoldSnapsAtItsEndsAndMiddle) {
     EXPECT_TRUE(at(list[0].point, edge.x, edge.y, edge.z)) << k;
     EXPECT_EQ(list[0].fold, f);
   }
+  // A snap line on the board edge, drawn near one of its ends with a
+  // tolerance taking that end in, is the whole edge: fold edges do not
+  // collapse on an end.
+  {
+    const zpt3 edge = vec3::add(vec3::add(mid, vec3::mul(vec3::sub(a, mid), 0.8f)), vec3::mul(n, off));
+    const float p[3] = {edge.x, edge.y, edge.z};
+    float x, y;
+    pixel(p, &x, &y);
+    z3dsnap c;
+    ASSERT_EQ(snap3d(doc_, view_, x, y, 6, kSnapEdgePoint, &c), kSnapDesign);
+    if (c.fold == f) {
+      const float ex = c.endpx[0][0] - x, ey = c.endpx[0][1] - y;
+      const float fx = c.endpx[1][0] - x, fy = c.endpx[1][1] - y;
+      const float reach = std::min(std::hypot(ex, ey), std::hypot(fx, fy)) + 2;
+      ASSERT_TRUE(setsnapline3d(doc_, view_, x, y, reach));
+      EXPECT_FALSE(at(snapline3d().ends[0], snapline3d().ends[1][0], snapline3d().ends[1][1],
+                      snapline3d().ends[1][2]));
+    } else {
+      ADD_FAILURE() << "the board edge along the fold did not snap";
+    }
+  }
   // Far from any fold, or a tolerance of nothing: none.
   EXPECT_EQ(snapfoldedge(doc_, view_, 3, 3, 6, 0, nullptr, nullptr, nullptr), nullptr);
   EXPECT_EQ(snapfoldedge(doc_, view_, 400, 300, 0, 0, nullptr, nullptr, nullptr), nullptr);
