@@ -10,12 +10,16 @@
 #include <utility>
 #include <vector>
 
+#include "3d/render/boundingbox.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/renderstate.h"
+#include "core/fold/designextent.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
 #include "core/fold/foldtransform.h"
+#include "core/fold/helpers3d.h"
+#include "core/fold/undo3d.h"
 #include "core/fold/playrec.h"
 #include "core/model/doc.h"
 #include "core/model/view.h"
@@ -299,6 +303,9 @@ float playstep3d(zdoc_tag* doc, zplayrec* play, float t) {
   z3danimation* a = currentanimation(doc);
   if (a == nullptr) return static_cast<float>(play->playtarget);
   z3dstate* s = doc->foldmodel;
+  // The designs move: the floor shadow they cast is made again for the
+  // pose the step leaves.
+  clearshadowgrid(doc);
   zview_tag* view = play->view;
   const bool realtime = t < 0.0f;
   if (play->started == 0) {
@@ -383,6 +390,108 @@ void finishpendingcontextrelease() {
   iremoveAnimationContext_impl(nullptr);
 }
 
+// ---------------------------------------------------------------- the still design
+
+namespace {
+
+// The turn between two placements' rotations, read from the skew part as
+// well as the trace: near no turn the trace alone loses the angle in the
+// rounding of float matrices.
+double turnbetween(const zmatrix3d& a, const zmatrix3d& b) {
+  double r[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      double v = 0.0;
+      for (int k = 0; k < 3; ++k) v += static_cast<double>(b.m[k * 3 + i]) * a.m[k * 3 + j];
+      r[i][j] = v;
+    }
+  const double x = r[2][1] - r[1][2], y = r[0][2] - r[2][0], z = r[1][0] - r[0][1];
+  const double turn = std::atan2(0.5 * std::sqrt(x * x + y * y + z * z), 0.5 * (r[0][0] + r[1][1] + r[2][2] - 1.0));
+  return std::isfinite(turn) ? turn : 0.0;
+}
+
+zpt3 placed(const zmatrix3d& t, zpt3 p) {
+  return {t.m[0] * p.x + t.m[3] * p.y + t.m[6] * p.z + t.m[9], t.m[1] * p.x + t.m[4] * p.y + t.m[7] * p.z + t.m[10],
+          t.m[2] * p.x + t.m[5] * p.y + t.m[8] * p.z + t.m[11]};
+}
+
+float sizesum(zdoc_tag* doc, zfolddesign* first, zfolddesign* last, const float* transform) {
+  float x0, y0, z0, x1, y1, z1;
+  designextent3d(doc, first, last, true, transform, &x0, &y0, &z0, &x1, &y1, &z1);
+  const float sum = (x1 - x0) + (y1 - y0) + (z1 - z0);
+  return std::isfinite(sum) && sum > 0.0f ? sum : 0.0f;
+}
+
+const z3dchangedesign* poseentry(const z3dchange* r, const zfolddesign* d) {
+  for (const z3dchangedesign* e = r->designs; e != nullptr; e = e->next)
+    if (e->design == d) return e;
+  return nullptr;
+}
+
+}  // namespace
+
+zfolddesign* choosestilldesign(zdoc_tag* doc, z3danimation* a) {
+  if (doc == nullptr || doc->foldmodel == nullptr || a == nullptr) return nullptr;
+  std::vector<zfolddesign*> designs;
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) designs.push_back(d);
+  if (designs.empty()) return nullptr;
+  // The frames in time order: the records behind lead back, nearest first,
+  // so the oldest comes first; frame k + 1 is reached through records[k].
+  std::vector<z3dchange*> records;
+  for (z3dchange* r = a->behind; r != nullptr; r = r->next) records.insert(records.begin(), r);
+  const size_t here = records.size();  // the present state is frame here + 1
+  for (z3dchange* r = a->ahead; r != nullptr; r = r->next) records.push_back(r);
+  // Each design's placement at every frame: a record that does not move it
+  // leaves it where the frame before (or after, going back) had it.
+  auto placements = [&](zfolddesign* d) {
+    std::vector<zmatrix3d> at(records.size() + 1, currentpose(d).placement);
+    for (size_t k = here; k-- > 0;) {
+      const z3dchangedesign* e = poseentry(records[k], d);
+      at[k] = e != nullptr ? e->placement : at[k + 1];
+    }
+    for (size_t k = here; k < records.size(); ++k) {
+      const z3dchangedesign* e = poseentry(records[k], d);
+      at[k + 1] = e != nullptr ? e->placement : at[k];
+    }
+    return at;
+  };
+  const float whole = sizesum(doc, designs.front(), nullptr, nullptr);
+  zfolddesign* still = nullptr;
+  double best = 0.0;
+  for (zfolddesign* d : designs) {
+    double score = d->invisible != 0 || whole <= 0.0f ? 0.0 : -sizesum(doc, d, d, nullptr) / whole;
+    const std::vector<zmatrix3d> at = placements(d);
+    for (size_t k = 0; k < records.size(); ++k) {
+      if (std::fabs(turnbetween(at[k], at[k + 1])) > 1e-4) score += 1.0;
+      for (const z3dchangefold* e = records[k]->folds; e != nullptr; e = e->next)
+        if (e->design == d) score += 0.01;
+    }
+    if (still == nullptr || score < best) {
+      still = d;
+      best = score;
+    }
+  }
+  // Its centre, taken in its base face's coordinates, carried through the
+  // frames: every frame offset is that centre's move from the start.
+  const std::vector<zmatrix3d> at = placements(still);
+  const zmatrix3d now = currentpose(still).placement;
+  float x0, y0, z0, x1, y1, z1;
+  designextent3d(doc, still, still, true, now.m, &x0, &y0, &z0, &x1, &y1, &z1);
+  const zpt3 centre{(x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2};
+  if (!std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(centre.z)) return still;
+  const zpt3 start = placed(at[0], centre);
+  auto offset = [&](size_t frame, float* out) {
+    const zpt3 p = placed(at[frame], centre);
+    const zpt3 d{p.x - start.x, p.y - start.y, p.z - start.z};
+    out[0] = d.x, out[1] = d.y, out[2] = d.z;
+  };
+  // A record behind leads back to the frame before it, one ahead on to the
+  // frame after it; the animation's own point is the present frame's.
+  for (size_t k = 0; k < records.size(); ++k) offset(k < here ? k : k + 1, records[k]->frameoffset);
+  offset(here, a->curoffset);
+  return still;
+}
+
 // ---------------------------------------------------------------- services
 
 void iaddFrame_impl() { addframe3d(getcurdoc()); }
@@ -462,10 +571,22 @@ int iHasCurveFolds_impl(zdoc_tag* doc) {
 int iHasAnimatedCurveFolds_impl(zdoc_tag* doc) {
   z3danimation* a = currentanimation(doc);
   if (a == nullptr || a->framecount < 2) return 0;
+  // A design counts when it is shown now or some frame shows or hides it
+  // otherwise than now: its folds are seen moving at some point.
+  std::vector<const zfolddesign*> shown;
+  for (const zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next)
+    if (d->invisible == 0) shown.push_back(d);
+  for (const z3dchange* list : {a->behind, a->ahead})
+    for (const z3dchange* r = list; r != nullptr; r = r->next)
+      for (const z3dchangedesign* e = r->designs; e != nullptr; e = e->next)
+        if (e->design != nullptr && (e->invisible != 0) != (e->design->invisible != 0)) shown.push_back(e->design);
+  auto counts = [&](const zfolddesign* d) {
+    return d == nullptr || std::find(shown.begin(), shown.end(), d) != shown.end();
+  };
   for (const z3dchange* list : {a->behind, a->ahead})
     for (const z3dchange* r = list; r != nullptr; r = r->next)
       for (const z3dchangefold* e = r->folds; e != nullptr; e = e->next)
-        if (e->fold != nullptr && e->fold->kind == 2 && (e->design == nullptr || e->design->invisible == 0)) return 1;
+        if (e->fold != nullptr && e->fold->kind == 2 && e->fold->excluded == 0 && counts(e->design)) return 1;
   return 0;
 }
 

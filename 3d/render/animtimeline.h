@@ -8,6 +8,7 @@ struct zview_tag;
 struct zplayrec;
 struct z3dchange;
 struct z3danimation;
+struct zfolddesign;
 
 // Adds a frame to the document's plain animation: 2 when the present state
 // became the start frame, 1 when the pending edits became the frame, 0 for
@@ -35,3 +36,11 @@ void finishpendingcontextrelease();
 // mark in the run every frame takes all of it. The frames' own offsets
 // grow by their shares.
 void spreadframeoffset(z3danimation* anim, const float translation[3], bool forward);
+
+// The design the animation moves least (the fewest frames turning it;
+// among those the largest, each fold change counting a little against it;
+// the first on ties); every
+// frame's offset and the animation's own point become the move of that
+// design's centre from the start frame, so that a design added later can
+// be carried along with it. None without designs.
+zfolddesign* choosestilldesign(zdoc_tag* doc, z3danimation* anim);

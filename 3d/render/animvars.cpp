@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "3d/render/animtimeline.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
@@ -235,6 +236,7 @@ void restoreanimvars(zdoc_tag* src) {
   if (plain != nullptr) {
     for (z3dchange* r = plain->behind; r != nullptr; r = r->next) prunefoldentries(r);
     for (z3dchange* r = plain->ahead; r != nullptr; r = r->next) prunefoldentries(r);
+    choosestilldesign(doc, plain);
   }
   s->curanim = config != nullptr && config->firstduration == 1.0f ? config : plain;
   clearmsg();

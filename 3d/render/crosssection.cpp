@@ -8,6 +8,7 @@
 
 #include "3d/render/dragbitmap.h"
 #include "3d/render/drawdesigns.h"
+#include "3d/scene/foldtomeet.h"
 #include "core/fold/boardtexture.h"
 #include "core/fold/camera3d.h"
 #include "core/fold/displaydata.h"
@@ -255,7 +256,7 @@ float sectionjointangle(const float d1[2], const float d2[2]) {
 
 float roundsectionlength(float length, float step, bool metric) {
   if (!(step > 0.005f) || !std::isfinite(step) || !std::isfinite(length)) return length;
-  auto multiple = [&](float m) { return std::fabs(step - m * std::floor(step / m + 0.5f)) < 0.001f; };
+  auto multiple = [&](float m) { return ismultipleof(step, m) != 0; };
   const bool suits = metric ? (multiple(0.25f) || multiple(0.1f)) : (multiple(0.254f) || multiple(0.396875f));
   if (!suits) return length;
   return step * std::floor(length / step + 0.5f);

@@ -11,7 +11,10 @@
 
 #include "3d/render/crosssection.h"
 #include "3d/render/designlinks.h"
+#include "3d/render/dragbitmap.h"
 #include "3d/render/drawdesigns.h"
+#include "3d/render/pipeline.h"
+#include "3d/render/renderstate.h"
 #include "3d/scene/projection.h"
 #include "3d/scene/snap3d.h"
 #include "core/fold/creaseprofile.h"
@@ -250,7 +253,7 @@ void parallelsnap(z3dstate* s, float spacing, float pick, const zitem* o, zv* a,
   const bool freestart = findsectionend(s, *a, spacing, false, &r) != nullptr;
   const float limit = freestart ? 0.15f * spacing + 0.005f : spacing * 0.5f + 0.005f;
   if (std::fabs(std::fabs(ds) - spacing) >= limit) return;
-  if (std::fabs(std::fabs(de) - spacing) > std::max(pick, limit) || (ds < 0.0f) != (de < 0.0f)) return;
+  if (std::fabs(std::fabs(de) - spacing) > pick || (ds < 0.0f) != (de < 0.0f)) return;
   const float sign = ds < 0.0f ? -1.0f : 1.0f;
   if (!freestart) *a = *a + n * (sign * spacing - ds);
   *b = *b + n * (sign * spacing - de);
@@ -410,6 +413,17 @@ void snapsectionsegment(zdoc_tag* doc, zview_tag* view, zitem* l, zv s0, zv p, i
     }
     for (zitem* o = s->cseclines; o != nullptr; o = o->next)
       if (o != l) parallelsnap(s, c, e, o, S, E);
+    // Beside a wall of a design standing across the section: the two
+    // boards' half calipers apart.
+    for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+      if (d->insection == 0 || d == s->csecdesign) continue;
+      for (zfoldface* face = d->facelist; face != nullptr; face = face->next) {
+        zitem* wall = facemidline(view, d, face);
+        if (wall == nullptr) continue;
+        parallelsnap(s, (d->caliper() + c) * 0.5f, e, wall, S, E);
+        idelitemlist_impl(&wall);
+      }
+    }
     // The end against the walls and the other boards.
     const zv before = *E;
     if (box.valid() && mode <= 10) {
@@ -585,7 +599,10 @@ int iCSecLine_impl(zcoord_tag* point, float dx, float dy) {
     // Meeting the end of another line: that line's end comes to the joint.
     zv S2, T2, J2;
     snapsectionsegment(doc, view, lp, T, P, 8, &S2, &T2, &J2);
-    if (len(T2 - P) < len(T - P)) T = T2;
+    if (len(T2 - P) < len(T - P)) {
+      T = T2;
+      setend(lp, J2);
+    }
   }
   if (len(T - P) < 0.005f && (dx != 0.0f || dy != 0.0f)) T = S + zv{dx, dy};
   s->csecpoint[0] = T.x;
@@ -614,7 +631,10 @@ int iCSecUndoLine_impl() {
     s->csecpoint[1] = s->csecstart[1];
   }
   const int r = rebuild();
-  if (s->dragoverlay == 2) s->dragoverlay = 3;
+  dropdragbitmapifany3d(getcurdoc());
+  // The rebuilt section has new faces; what the context holds for the old
+  // ones is let go rather than patched.
+  if (guseopengl) releaserendercontext();
   return r;
 }
 
@@ -694,7 +714,9 @@ int iCSecFinish_impl(int keep, float t, int a, int b, char* name) {
   zdoc_tag* doc = getcurdoc();
   z3dstate* s = curstate();
   if (s == nullptr) return 0;
-  if (s->dragoverlay != 3) s->dragoverlay = 0;
+  // The picture held while the line was dragged shows the section as it
+  // was drawn: it goes with the drag.
+  freedragbitmap3d(doc);
   s->csecactive = 0;
   zfolddesign* d = s->csecdesign;
   int result = 0;

@@ -48,6 +48,12 @@ void dropdragbitmap(zdoc_tag* doc) {
   if (z3dstate* st = stateof(doc)) st->dragoverlay = 3;
 }
 
+// A drop that only happens when a picture was held, so that an edit made
+// while nothing is dragged leaves the next paint as it was.
+void dropdragbitmapifany3d(zdoc_tag* doc) {
+  if (renderstate().dragbitmap != nullptr) dropdragbitmap(doc);
+}
+
 int iClearDragBitmap_impl(zdoc_tag* doc) {
   freedragbitmap3d(doc);
   if (z3dstate* st = stateof(doc)) st->dragoverlay = 3;

@@ -29,6 +29,9 @@ void dragbitmapsize(int* width, int* height);
 // Drops the picture; the overlay flag goes back to none unless a drop is
 // already asked for.
 void freedragbitmap3d(zdoc_tag* doc);
+// Drops the picture as a view change does (the next paint draws the scene),
+// but only when one is held.
+void dropdragbitmapifany3d(zdoc_tag* doc);
 
 // Fills the camera's size of the device with its background colour.
 void fillbackground(const z3dcamera* camera, qb::DeviceContext* dc);

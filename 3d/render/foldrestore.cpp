@@ -602,6 +602,14 @@ zfolddesign* takedesigns(zdoc_tag* target, zdoc_tag* src) {
   zview_tag* view = getcurview();
   float place[3] = {0, 0, 0};
   const bool beside = count > 0 && designsreferencepoint(target, view, place);
+  // A document's own joining tolerance comes back with its designs; one
+  // brought from elsewhere keeps the target's.
+  if (src == target && varexists(src, "FOLDA.TRES")) {
+    float tres = 0.0f;
+    getrealvarbyname(src, "FOLDA.TRES", &tres);
+    if (std::isfinite(tres)) s->tolerance = tres;
+  }
+  clearmsg();
   // Another document's live designs are moved over.
   if (src != target && src->foldmodel != nullptr && src->foldmodel->designlist != nullptr) {
     first = src->foldmodel->designlist;
@@ -658,6 +666,8 @@ zfolddesign* takedesigns(zdoc_tag* target, zdoc_tag* src) {
       findallfacesecs(target, added.front());
       clearmsg();
       for (size_t i = 0; i < added.size(); ++i) {
+        optionaltext(src, name("FOLD.E%d$", static_cast<int>(i) + 1), added[i]->designname,
+                     sizeof added[i]->designname);
         readoldfolds(target, src, static_cast<int>(i) + 1, added[i], folds[i]);
         // A missing member of a fold, placement or colour is reported; the
         // restore goes on.

@@ -123,12 +123,14 @@ void gatherloft(zitemtree* section, int current, zloftsource* out) {
   });
 }
 
-// The resolution asked for, else the design's own, else the default.
-float loftresolution(zdoc_tag* design, float value) {
+// The resolution asked for, else the design's own, else the one the 3D
+// document works with, else the default.
+float loftresolution(zdoc_tag* design, const z3dstate* s, float value) {
   if (std::isfinite(value) && value >= 0.0f) return value;
   float v = -1.0f;
   if (getrealvarbyname(design, "FOLDA.TRES", &v) != 0 && std::isfinite(v) && v >= 0.0f) return v;
   clearmsg();
+  if (s != nullptr && std::isfinite(s->tolerance) && s->tolerance >= 0.0f) return s->tolerance;
   return 0.5f;
 }
 
@@ -575,8 +577,11 @@ zfolddesign* buildsolid(zdoc_tag* doc3d, zdoc_tag* design, zview_tag* view, floa
   clearmsg();
   const uint32_t colour = inked ? printcolourrgb(design, colournumber) : kLoftDefaultColour;
   clearmsg();
-  *code = makeloftedbody(source.profile, source.sections, source.markers, sidecode, loftresolution(design, value),
-                         colour, &loft, &erroritems);
+  // The document goes on with the resolution its body was made at.
+  const float resolution = loftresolution(design, doc3d->foldmodel, value);
+  doc3d->foldmodel->tolerance = resolution;
+  *code = makeloftedbody(source.profile, source.sections, source.markers, sidecode, resolution, colour, &loft,
+                         &erroritems);
   if (*code != LOFT_OK) {
     if (errors != nullptr)
       for (const zgeomline& g : erroritems) appendgeomitem(&g, 1, errors);

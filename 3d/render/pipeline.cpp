@@ -150,7 +150,7 @@ void release3dcontext() {
   ++s.resets;
 }
 
-int iClose3DdisplayLists_impl() {
+int releaserendercontext() {
   zglrenderstate& s = renderstate();
   if (s.lastdoc != nullptr) {
     release3dcontext();
@@ -158,6 +158,8 @@ int iClose3DdisplayLists_impl() {
   }
   return 1;
 }
+
+int iClose3DdisplayLists_impl() { return releaserendercontext(); }
 
 void close3dcontextfor(zdoc_tag* doc) {
   if (doc != nullptr && doc == renderstate().lastdoc) iClose3DdisplayLists_impl();

@@ -54,6 +54,10 @@ zimageitem* offscreen3dimage(zdoc_tag* doc, zview_tag* view, int width, int heig
 // scene's own measure, is3dheavy).
 bool sceneheavy(zdoc_tag* doc);
 void release3dcontext();
+// Everything the renderer built for the document it drew last (the
+// context with the Direct3D device living in it), and that document
+// forgotten, so that the next frame builds afresh; 1.
+int releaserendercontext();
 void close3dcontextfor(zdoc_tag* doc);
 // Images are limited in pixels per side.
 constexpr int kMaxImageSide = 32768;

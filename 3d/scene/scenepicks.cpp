@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "3d/render/basefaceplot.h"
 #include "3d/render/foldmodelservices.h"
 #include "3d/scene/selection.h"
 #include "core/fold/fold3dtypes.h"
@@ -51,8 +52,10 @@ zfoldface* ifindface_impl(int, zfolddesign* design, zcoord3d point) {
   zdoc_tag* doc = getcurdoc();
   if (doc == nullptr || doc->foldmodel == nullptr || !std::isfinite(point.x) || !std::isfinite(point.y))
     return nullptr;
+  // The base-face dialog's list stands for all of its designs.
+  const bool whole = design == nullptr || design == basefacedialoglist();
   for (zfolddesign* d = design != nullptr ? design : doc->foldmodel->designlist; d != nullptr;
-       d = design != nullptr ? nullptr : d->next)
+       d = whole ? d->next : nullptr)
     for (zfoldface* f = d->facelist; f != nullptr; f = f->next)
       if (f->hole == 0 && insideoutline(f->outlineitems, point.x, point.y)) return f;
   return nullptr;

@@ -8,6 +8,8 @@
 #include "3d/render/foldmodelservices.h"
 #include "3d/scene/projection.h"
 #include "core/fold/displaydata.h"
+#include "core/fold/docqueries3d.h"
+#include "core/fold/dragplanes.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/gluegroups.h"
@@ -99,11 +101,11 @@ bool everyface(const zmatrix3d&, const zfacenode*) { return true; }
 int windowwidth(const zview_tag* v) { return v->winwidth > 0 ? v->winwidth : v->camera.words[0]; }
 int windowheight(const zview_tag* v) { return v->winheight > 0 ? v->winheight : v->camera.words[1]; }
 
-// Whether the face touches the window (x1 < x2, y1 < y2): a projected
-// vertex strictly inside or a projected edge crossing it.
-bool facetoucheswindow(zdoc_tag* doc, z3dcamera* cam, zfolddesign* d, zfoldface* f, float x1, float y1, float x2,
-                       float y2) {
-  bool hit = false;
+// Whether projected polygons (window x, y pairs each) touch the window
+// (x1 < x2, y1 < y2): a point strictly inside settles it, polygons lying
+// wholly to one side are let go before any edge is walked, else an edge
+// must meet a side of the window.
+bool polygonstouchwindow(const std::vector<std::vector<float>>& polygons, float x1, float y1, float x2, float y2) {
   auto inside = [&](const float p[2]) { return p[0] > x1 && p[0] < x2 && p[1] > y1 && p[1] < y2; };
   auto crosses = [&](const float a[2], const float b[2]) {
     // Against each side of the window.
@@ -118,23 +120,72 @@ bool facetoucheswindow(zdoc_tag* doc, z3dcamera* cam, zfolddesign* d, zfoldface*
     }
     return false;
   };
+  size_t points = 0, left = 0, right = 0, below = 0, above = 0;
+  for (const std::vector<float>& px : polygons)
+    for (size_t k = 0; k + 1 < px.size(); k += 2) {
+      if (inside(&px[k])) return true;
+      ++points;
+      left += px[k] < x1 ? 1 : 0;
+      right += px[k] > x2 ? 1 : 0;
+      below += px[k + 1] < y1 ? 1 : 0;
+      above += px[k + 1] > y2 ? 1 : 0;
+    }
+  if (points == 0 || left == points || right == points || below == points || above == points) return false;
+  for (const std::vector<float>& px : polygons) {
+    const size_t n = px.size() / 2;
+    for (size_t k = 0; k < n; ++k)
+      if (crosses(&px[2 * k], &px[2 * ((k + 1) % n)])) return true;
+  }
+  return false;
+}
+
+bool facetoucheswindow(zdoc_tag* doc, z3dcamera* cam, zfolddesign* d, zfoldface* f, float x1, float y1, float x2,
+                       float y2) {
+  std::vector<std::vector<float>> polygons;
   facepolygons(doc, d, f, everyface, [&](const float* pts, int n, int) {
-    if (hit) return;
+    if (n <= 0) return;
     std::vector<float> px(2 * static_cast<size_t>(n));
     for (int k = 0; k < n; ++k) project3dpoint(cam, cam->view, pts + 3 * k, &px[2 * k], &px[2 * k + 1]);
-    for (int k = 0; k < n && !hit; ++k) {
-      const float* a = &px[2 * k];
-      const float* b = &px[2 * ((k + 1) % n)];
-      hit = inside(a) || crosses(a, b);
-    }
+    polygons.push_back(std::move(px));
   });
-  return hit;
+  return polygonstouchwindow(polygons, x1, y1, x2, y2);
+}
+
+// A placed model by the polygons of its parts, where its placement puts
+// them.
+bool modeltoucheswindow(zdoc_tag* doc, z3dcamera* cam, zfolddesign* d, float x1, float y1, float x2, float y2) {
+  const z3dmodel* solid = designsolid(doc, d);
+  if (solid == nullptr) return false;
+  std::vector<std::vector<float>> polygons;
+  for (const z3dmesh& m : solid->meshes) {
+    const int nv = m.vertexcount();
+    for (size_t k = 0; k + 1 < m.offsets.size(); ++k) {
+      const int a = m.offsets[k], b = m.offsets[k + 1];
+      if (a < 0 || b - a < 3 || static_cast<size_t>(b) > m.indices.size()) continue;
+      std::vector<float> px;
+      bool ok = true;
+      for (int i = a; i < b && ok; ++i) {
+        const int v = m.indices[static_cast<size_t>(i)];
+        ok = v >= 0 && v < nv;
+        if (!ok) break;
+        const float* q = &m.vertices[3 * static_cast<size_t>(v)];
+        const zpt3 w = xformpt3d({q[0], q[1], q[2]}, d->transform);
+        const float p[3] = {w.x, w.y, w.z};
+        float sx = 0, sy = 0;
+        project3dpoint(cam, cam->view, p, &sx, &sy);
+        ok = usable(sx) && usable(sy);
+        px.insert(px.end(), {sx, sy});
+      }
+      if (ok) polygons.push_back(std::move(px));
+    }
+  }
+  return polygonstouchwindow(polygons, x1, y1, x2, y2);
 }
 
 bool designtoucheswindow(zdoc_tag* doc, z3dcamera* cam, zfolddesign* d, float x1, float y1, float x2, float y2) {
   for (zfoldface* f = d->facelist; f != nullptr; f = f->next)
     if (facetoucheswindow(doc, cam, d, f, x1, y1, x2, y2)) return true;
-  return false;
+  return d->facelist == nullptr && modeltoucheswindow(doc, cam, d, x1, y1, x2, y2);
 }
 
 // Whether the glue group's bounding sphere, projected, can reach the
@@ -157,6 +208,24 @@ bool spherenearwindow(z3dcamera* cam, const zgluegroup* g, float x1, float y1, f
 }
 
 }  // namespace
+
+float trianglepointdepth(const float a[3], const float b[3], const float c[3], float x, float y, bool perspective) {
+  const float lo = std::min({a[2], b[2], c[2]}), hi = std::max({a[2], b[2], c[2]});
+  const double den = (static_cast<double>(b[1]) - c[1]) * (a[0] - c[0]) + (static_cast<double>(c[0]) - b[0]) * (a[1] - c[1]);
+  const double span = std::fabs((static_cast<double>(b[0]) - a[0]) * (c[1] - a[1])) +
+                      std::fabs((static_cast<double>(c[0]) - a[0]) * (b[1] - a[1]));
+  if (!(std::fabs(den) > 1e-3 * span) || !(std::fabs(den) > 1e-12)) return (lo + hi) / 2;
+  const double u = ((static_cast<double>(b[1]) - c[1]) * (x - c[0]) + (static_cast<double>(c[0]) - b[0]) * (y - c[1])) / den;
+  const double v = ((static_cast<double>(c[1]) - a[1]) * (x - c[0]) + (static_cast<double>(a[0]) - c[0]) * (y - c[1])) / den;
+  const double w = 1.0 - u - v;
+  double z = u * a[2] + v * b[2] + w * c[2];
+  if (perspective && lo > 0.0f) {
+    const double inverse = u / a[2] + v / b[2] + w / c[2];
+    if (inverse > 0.0) z = 1.0 / inverse;
+  }
+  if (!std::isfinite(z)) return (lo + hi) / 2;
+  return static_cast<float>(std::clamp(z, static_cast<double>(lo), static_cast<double>(hi)));
+}
 
 zfolddesign* pick3ddesign(zdoc_tag* doc, zview_tag* view, int x, int y, float aperture, zfoldface** face,
                           float* depth) {
@@ -189,7 +258,9 @@ zfolddesign* pick3ddesign(zdoc_tag* doc, zview_tag* view, int x, int y, float ap
                            segdistance(x, y, a, b) <= aperture || segdistance(x, y, b, c) <= aperture ||
                            segdistance(x, y, c, a) <= aperture;
           if (!hit) continue;
-          const float dd = std::min({dz[0], dz[k], dz[k + 1]});
+          const float pa[3] = {a[0], a[1], dz[0]}, pb[3] = {b[0], b[1], dz[k]}, pc[3] = {c[0], c[1], dz[k + 1]};
+          const float dd = trianglepointdepth(pa, pb, pc, static_cast<float>(x), static_cast<float>(y),
+                                              cam.perspective != 0);
           if (dd < bestdepth) {
             bestdepth = dd;
             best = d;
@@ -197,6 +268,17 @@ zfolddesign* pick3ddesign(zdoc_tag* doc, zview_tag* view, int x, int y, float ap
           }
         }
       });
+  }
+  // Placed models have no faces: their polygons are picked by the plane
+  // they lie in, and one nearer than every face hit wins.
+  float soliddepth = 1e30f;
+  int part = -1, polygon = -1;
+  if (zfolddesign* solid = picksolidpolygon(doc, &cam, static_cast<float>(x), static_cast<float>(y), &part,
+                                            &polygon, &soliddepth);
+      solid != nullptr && shown(s, solid) && soliddepth < bestdepth) {
+    best = solid;
+    bestface = nullptr;
+    bestdepth = soliddepth;
   }
   if (face != nullptr) *face = bestface;
   if (depth != nullptr) *depth = bestdepth;

@@ -9,6 +9,12 @@ struct zfolddesign;
 struct zfoldface;
 struct z3dstate;
 
+// The depth at window point (x, y) of the plane through three projected
+// corners (window x, y and depth each): perspective-correct (the inverse
+// depth is what runs straight across the window) when the view has
+// perspective; held within the corners' depths, and the middle of them for
+// a triangle seen edge-on.
+float trianglepointdepth(const float a[3], const float b[3], const float c[3], float x, float y, bool perspective);
 // The shown design nearest the eye whose drawn faces lie under the pixel
 // (within the aperture), with the face hit and its depth; none when the
 // point is outside the window, the window has no size or nothing is hit.

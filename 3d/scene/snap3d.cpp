@@ -17,6 +17,7 @@
 #include "core/fold/render3d.h"
 #include "core/fold/toolrecords.h"
 #include "core/geom/primitives.h"
+#include "core/geom/transform.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/view.h"
@@ -512,9 +513,13 @@ bool setsnapline3d(zdoc_tag* doc, zview_tag* view, float x, float y, float tol) 
   if (!snap3d(doc, view, x, y, tol, kSnapEdgePoint, &c)) return false;
   const float d0 = std::hypot(x - c.endpx[0][0], y - c.endpx[0][1]);
   const float d1 = std::hypot(x - c.endpx[1][0], y - c.endpx[1][1]);
+  // A board edge along a fold is taken whole; another edge collapses on
+  // an end the cursor is near.
   int end = -1;
-  if (d0 < tol) end = 0;
-  if (d1 < tol && (end < 0 || d1 < d0)) end = 1;
+  if (c.fold == nullptr) {
+    if (d0 < tol) end = 0;
+    if (d1 < tol && (end < 0 || d1 < d0)) end = 1;
+  }
   for (int e = 0; e < 2; ++e)
     for (int k = 0; k < 3; ++k) gline.ends[e][k] = end < 0 ? c.ends[e][k] : c.ends[end][k];
   z3dstate* s = doc->foldmodel;
@@ -542,6 +547,14 @@ int iget3dNearestPoint_impl(zwnddata_tag*, int x, int y, float tol, zcoord_tag* 
     const int h = view != nullptr ? (view->winheight > 0 ? view->winheight : view->camera.words[1]) : 0;
     pixel->x = px * 0.29f;
     pixel->y = (static_cast<float>(h) - py) * 0.29f;
+    // Back through the view's plot transform into the flat design; a view
+    // without one (singular) leaves the plot units.
+    if (view != nullptr) {
+      const ztransform_tag back = invertedtrans(view->disptrans1);
+      zcoord_tag q{};
+      transpoint(pixel->x, pixel->y, &back, &q);
+      if (std::isfinite(q.x) && std::isfinite(q.y)) *pixel = q;
+    }
   }
   return hit ? 1 : 0;
 }

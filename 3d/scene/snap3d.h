@@ -79,6 +79,6 @@ struct z3dsnapline {
 };
 const z3dsnapline& snapline3d();
 // Sets the snap line to the edge under the cursor, or to the nearer end
-// when the cursor is within the tolerance of an end; false when nothing
-// snapped.
+// when the cursor is within the tolerance of an end (never for a board edge
+// along a fold, taken whole); false when nothing snapped.
 bool setsnapline3d(zdoc_tag* doc, zview_tag* view, float x, float y, float tol);

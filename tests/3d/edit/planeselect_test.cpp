@@ -161,10 +161,10 @@ zsize_tag footprint(zfolddesign* d) {
 // a point of the plane; where it is dropped.
 class PlaneDrag : public PlaneSelect {
  protected:
-  int start() {
+  int start(float fy = 100) {
     if (iInitPlaneDrag_impl(doc_) != 1) return -1;
     int x, y;
-    pixel(150, 100, 0, &x, &y);
+    pixel(150, fy, 0, &x, &y);
     return iSelectDragPlane_impl(nullptr, x, y, 2);
   }
   zsize_tag dragto(float x, float y) {
@@ -200,7 +200,9 @@ TEST_F(PlaneDrag, TheCartonStopsShortOfABoardStandingInItsWay) {
   for (int round = 0; round < 2; ++round) {
     iClearDragPlaneData_impl(doc_);
     shiftdesign(doc_, box_, 0, -60, 0);
-    ASSERT_EQ(start(), 4);
+    // The carton stands on the floor now: the floor is picked in front of
+    // it, not where the carton hides it.
+    ASSERT_EQ(start(40), 4);
     if (round == 0) iSetCollisionGutter_impl(doc_, view_, nullptr, 1, 1, 10, 0, 0);
     at = dragto(150, 260);
     EXPECT_LT(at.ymax, 189.8f) << round;

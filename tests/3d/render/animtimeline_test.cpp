@@ -3,6 +3,7 @@
 // animation context while a frame is drawn.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -68,7 +69,10 @@ TEST_F(Timeline, PositioningByTimeStopsInsideAFrameWithoutAView) {
   EXPECT_NEAR(f_->angle, kPi, 1e-6);
   // 4 seconds on frames of 3: the first frame is completed and the play
   // stops a third into the second.
+  // A step moves the designs: the floor shadow they cast goes.
+  state()->shadowgrid = new zshadowgrid;
   iGotoAnimationTime_impl(doc_, nullptr, 4.0f);
+  EXPECT_EQ(state()->shadowgrid, nullptr);
   EXPECT_EQ(currentframe(anim()), 2);
   EXPECT_NEAR(f_->angle, 2.0f - 1.0f / 3, 1e-4);
   // With a view the call ends as the first frame is completed.
@@ -130,6 +134,16 @@ TEST_F(Timeline, CurveFolds) {
   addframe3d(doc_);
   frameat(2.0f);
   EXPECT_EQ(iHasAnimatedCurveFolds_impl(doc_), 1);
+  // A broken fold moves nothing; a design hidden throughout shows nothing,
+  // but one that a frame shows again does.
+  f_->excluded = 1;
+  EXPECT_EQ(iHasAnimatedCurveFolds_impl(doc_), 0);
+  f_->excluded = 0;
+  d_->invisible = 1;
+  EXPECT_EQ(iHasAnimatedCurveFolds_impl(doc_), 0);
+  adddesignchange(anim()->behind, d_)->invisible = 0;
+  EXPECT_EQ(iHasAnimatedCurveFolds_impl(doc_), 1);
+  d_->invisible = 0;
   f_->kind = 0;
   EXPECT_EQ(iHasAnimatedCurveFolds_impl(doc_), 0);
 }
@@ -155,6 +169,55 @@ TEST(AnimationContext, ReleaseAskedForDuringAFrameIsDoneAfterIt) {
   EXPECT_EQ(r.animationcontext, 1);
   EXPECT_EQ(iremoveAnimationContext_impl(nullptr), 1);
   EXPECT_EQ(r.animationcontext, 0);
+}
+
+TEST_F(Timeline, TheStillDesignIsTheOneNoFrameTurns) {
+  zfolddesign* small = tube({20, 20}, 10, kPi);
+  z3danimation* a = newanimation(doc_, 0);
+  state()->curanim = a;
+  // Frame 1 (behind) has the small design 5 back; frame 3 turns the large
+  // one and moves the small one 10 on; frame 4 changes nothing.
+  z3dchange* back = newchange();
+  adddesignchange(back, small)->placement.m[9] -= 5.0f;
+  z3dchange* on = newchange();
+  zmatrix3d& turned = adddesignchange(on, d_)->placement;
+  const float c = std::cos(0.5f), s = std::sin(0.5f);
+  const float x[3] = {turned.m[0], turned.m[1], turned.m[2]}, y[3] = {turned.m[3], turned.m[4], turned.m[5]};
+  for (int i = 0; i < 3; ++i) {
+    turned.m[i] = c * x[i] + s * y[i];
+    turned.m[3 + i] = -s * x[i] + c * y[i];
+  }
+  adddesignchange(on, small)->placement.m[9] += 10.0f;
+  z3dchange* still = newchange();
+  on->next = still;
+  a->behind = back;
+  a->ahead = on;
+  a->framecount = 4;
+  // The large design wins on size alone; once a frame turns it, the small
+  // one that only slides is the still design, and the offsets follow it.
+  EXPECT_EQ(choosestilldesign(doc_, a), small);
+  const float want[][3] = {{0, 0, 0}, {15, 0, 0}, {15, 0, 0}};
+  const z3dchange* rec[] = {back, on, still};
+  for (int k = 0; k < 3; ++k)
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(rec[k]->frameoffset[i], want[k][i], 1e-3) << k << " " << i;
+  EXPECT_NEAR(a->curoffset[0], 5.0f, 1e-3);
+  EXPECT_NEAR(a->curoffset[1], 0.0f, 1e-3);
+  auto clear = [](z3dchange* r) {
+    while (z3dchangedesign* e = r->designs) {
+      r->designs = e->next;
+      releasechangedesign(&e);
+    }
+  };
+  clear(on);
+  z3dchangedesign* e = adddesignchange(on, small);
+  e->placement.m[10] += 1.0f;
+  EXPECT_EQ(choosestilldesign(doc_, a), d_);
+  // No turn anywhere and equal sizes: the first design.
+  zfolddesign* twin = tube({100, 100}, 50, kPi);
+  (void)twin;
+  clear(on);
+  EXPECT_EQ(choosestilldesign(doc_, a), d_);
+  EXPECT_EQ(choosestilldesign(doc_, nullptr), nullptr);
 }
 
 TEST_F(Timeline, AFrameEndsAPendingRelease) {

@@ -131,6 +131,11 @@ TEST_F(AnimVars, BendAndPoseLines) {
   EXPECT_EQ(p->design, d_);
   EXPECT_FLOAT_EQ(p->placement.m[10], 20.0f);
   EXPECT_EQ(p->invisible, 0);
+  // The only design is the one the animation moves least: the frame's
+  // offset is its move from the start, where the animation now stands.
+  const float* o = a->ahead->frameoffset;
+  EXPECT_GT(std::fabs(o[0]) + std::fabs(o[1]) + std::fabs(o[2]), 1.0f);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(a->curoffset[i], 0.0f);
 }
 
 TEST_F(AnimVars, DamagedLinesAreSkippedOrEndTheirList) {

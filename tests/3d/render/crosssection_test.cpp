@@ -14,8 +14,12 @@
 #include "../renderfixture.h"
 #include "3d/render/camera.h"
 #include "3d/render/crosssection.h"
+#include "3d/render/dragbitmap.h"
 #include "3d/render/drawdesigns.h"
+#include "3d/render/renderstate.h"
+#include "3d/scene/snap3d.h"
 #include "core/fold/crosssection3d.h"
+#include "core/fold/designmoves.h"
 #include "core/fold/faceframe.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
@@ -30,6 +34,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
+#include "platform/base/rasterdc.h"
 
 namespace {
 
@@ -220,7 +225,10 @@ TEST_F(CrossSection, UndoingTheOnlyLineGoesBackToTheStart) {
   iCSecMoveTo_impl(m);
   EXPECT_EQ(state()->csecstart[0], 10.0f);
   EXPECT_EQ(state()->csecpoint[0], 5.0f);
+  // The renderer lets go of what it built for the old section design.
+  renderstate().lastdoc = doc_;
   ASSERT_GE(iCSecUndoLine_impl(), 1);
+  EXPECT_EQ(renderstate().lastdoc, nullptr);
   EXPECT_NEAR(state()->csecpoint[0], 40.0f, 0.01f);
   ASSERT_GE(iCSecUndoLine_impl(), 1);
   EXPECT_EQ(state()->cseclines, nullptr);
@@ -327,12 +335,37 @@ TEST_F(CrossSection, TheDragLineShowsTheBoard) {
   iCSecFinish_impl(0, 0, 0, 0, nullptr);
 }
 
+TEST_F(CrossSection, ABoardBesideAnotherTakesItsSpacingOnlyWithinReach) {
+  const float kept = snapoptions3d().distance;
+  // A board drawn beside another, starting at the spacing (the caliper)
+  // and ending 0.3 off it: set at the spacing only when the far end lies
+  // within the pick distance.
+  for (const float pixels : {0.0f, 5.0f}) {
+    snapoptions3d().distance = pixels;
+    ASSERT_GE(line(10, 10, 60, 10), 1);
+    ASSERT_GE(line(30, 11, 50, 11.3f), 1);
+    const zitem* second = state()->cseclines->next;
+    ASSERT_NE(second, nullptr);
+    EXPECT_NEAR(asline(second)->geom.endy, pixels > 0.0f ? 11.0f : 11.3f, 1e-3) << pixels;
+    iCSecFinish_impl(0, 0, 0, 0, nullptr);
+  }
+  snapoptions3d().distance = kept;
+}
+
 TEST_F(CrossSection, FinishingKeepsOrThrowsTheSectionAway) {
   EXPECT_EQ(iCSecFinish_impl(1, 0, 0, 0, nullptr), 0);  // nothing drawn
   ASSERT_GE(line(10, 10, 40, 10), 1);
   EXPECT_EQ(designs(), 2);
+  // The picture held while the drag line was shown goes with the drag.
+  qb::RasterDC dc(16, 16);
+  zwnddata_tag w{};
+  w.dc = &dc;
+  w.width = w.height = 16;
+  ASSERT_TRUE(grabdragbitmap(doc_, &w));
   char name[260] = "x";
   EXPECT_EQ(iCSecFinish_impl(0, 0, 0, 0, name), 1);
+  EXPECT_EQ(renderstate().dragbitmap, nullptr);
+  EXPECT_EQ(state()->dragoverlay, 0);
   EXPECT_EQ(designs(), 1);
   EXPECT_STREQ(name, "");
   EXPECT_EQ(findsubsection(state()->unfoldedsection, "D2"), nullptr);
@@ -401,6 +434,27 @@ TEST_F(CrossSection, ALineEndsAgainstAWallAcrossTheSection) {
   ASSERT_NE(l, nullptr);
   EXPECT_NEAR(asline(l)->geom.endx, 50.0f, 1e-3);
   EXPECT_NEAR(asline(l)->geom.endy, carton_->caliper() / 2, 1e-3);
+  iCSecFinish_impl(0, 0, 0, 0, nullptr);
+}
+
+TEST_F(CrossSection, ABoardBesideAWallAcrossTheSectionKeepsBothHalfCalipersApart) {
+  // A shelf standing across the section, seen as the line z = 30 from x 20
+  // to 80; a board drawn 1 above it comes to rest (0.5 + 1) / 2 above it.
+  zfolddesign* shelf = tube({60}, 50, kPi);
+  zmatrix3d t = kIdentity3d;
+  t.m[9] = 20;
+  t.m[11] = 30;
+  transformdesign(t, shelf);
+  const float kept = snapoptions3d().distance;
+  snapoptions3d().distance = 5.0f;
+  iCSecUpdate_impl();
+  ASSERT_EQ(shelf->insection, 1);
+  ASSERT_GE(line(30, 31, 70, 31), 1);
+  const zitem* l = state()->cseclines;
+  ASSERT_NE(l, nullptr);
+  EXPECT_NEAR(asline(l)->geom.starty, 30.75f, 1e-3);
+  EXPECT_NEAR(asline(l)->geom.endy, 30.75f, 1e-3);
+  snapoptions3d().distance = kept;
   iCSecFinish_impl(0, 0, 0, 0, nullptr);
 }
 

@@ -98,13 +98,19 @@ TEST_F(FoldRestore, OlderLayoutDesignsWithABrokenFold) {
   additemnode(doc_, picture, folded, nullptr);
   ASSERT_EQ(itemnumberin(folded), 100);
   state()->shadowgrid = new zshadowgrid;  // cast by the scene before
+  // The design's name and the joining tolerance are kept beside the records.
+  settextvarbyname(doc_, "FOLD.E1$", "Tray");
+  definevarbyname(doc_, "FOLDA.");
+  set("FOLDA.TRES", 0.75f);
   zfolddesign* d = restorefolddesigns(doc_, doc_, 0);
+  EXPECT_FLOAT_EQ(state()->tolerance, 0.75f);
   EXPECT_EQ(state()->shadowgrid, nullptr);
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(designs(), 1);
   int faces = 0;
   for (zfoldface* f = d->facelist; f != nullptr; f = f->next) ++faces;
   EXPECT_EQ(faces, 3);
+  EXPECT_STREQ(d->designname, "Tray");
   zfold* a = d->foldlist;
   ASSERT_NE(a, nullptr);
   zfold* b = a->masterlink;

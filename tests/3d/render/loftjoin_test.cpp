@@ -106,9 +106,13 @@ TEST_F(LoftJoin, ABottleBecomesAPlacedModelThatIsDrawn) {
   zitemtree* sec = crosssection("SQ");
   polygon(sec, {{100, 20}, {140, 20}, {140, 60}, {100, 60}});
   ASSERT_NE(solidkind(flat_), 0);
+  // The design's resolution becomes the document's.
+  definevarbyname(flat_, "FOLDA.");
+  setrealvarbyname(flat_, "FOLDA.TRES", 0.8f);
   zfolddesign* d = convert();
   ASSERT_EQ(code_, 0) << std::string(gwork->messagecode, 6);
   ASSERT_NE(d, nullptr);
+  EXPECT_FLOAT_EQ(state()->tolerance, 0.8f);
   EXPECT_EQ(d->next, nullptr);
   EXPECT_EQ(state()->designlist, d);
   ASSERT_GT(d->model, 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../renderfixture.h"
+#include "3d/render/basefaceplot.h"
 #include "3d/scene/foldpick.h"
 #include "3d/scene/projection.h"
 #include "core/fold/foldscene.h"
@@ -149,6 +150,14 @@ TEST_F(FoldPick, FacesUnderPointsAndDesignsToExtendOrIntersect) {
   EXPECT_STREQ(name, d_->designname);
   clearmsg();
   setcurview(nullptr);
+  // The base-face dialog's list, given by its first design, is searched
+  // whole; another design given alone is searched alone.
+  zfolddesign* wide = tube({500, 100}, 60, kPi);
+  p.x = 450;
+  EXPECT_EQ(ifindface_impl(0, d_, p), nullptr);
+  setbasefacedialoglist(d_);
+  EXPECT_EQ(ifindface_impl(0, d_, p), wide->facelist);
+  setbasefacedialoglist(nullptr);
 }
 
 }  // namespace

@@ -51,6 +51,29 @@ class SceneSelect : public RenderDocTest {
   zfolddesign* b_ = nullptr;
 };
 
+TEST(PickDepth, TheDepthIsThatOfTheFaceUnderThePoint) {
+  // A triangle receding from depth 10 at the left to 30 at the right.
+  const float a[3] = {0, 0, 10}, b[3] = {100, 0, 30}, c[3] = {0, 100, 10};
+  struct row {
+    const char* what;
+    float x, y;
+    bool perspective;
+    float want;
+  };
+  const row rows[] = {
+      {"a corner", 0, 0, false, 10},
+      {"half way, parallel", 50, 0, false, 20},
+      // The inverse depth runs straight: half way across the window lies
+      // nearer the near end than the plain average.
+      {"half way, perspective", 50, 0, true, 15},
+      {"beyond the far corner, held", 200, 0, false, 30},
+  };
+  for (const row& r : rows) EXPECT_NEAR(trianglepointdepth(a, b, c, r.x, r.y, r.perspective), r.want, 1e-3) << r.what;
+  // Seen edge-on: the middle of its depths.
+  const float d[3] = {50, 0, 40};
+  EXPECT_NEAR(trianglepointdepth(a, b, d, 20, 0, false), 25.0f, 1e-4);
+}
+
 TEST_F(SceneSelect, PicksToggleAndEmptySpaceKeepsTheSelection) {
   int x, y;
   pixel(50, 30, &x, &y);
@@ -79,6 +102,45 @@ TEST_F(SceneSelect, PicksToggleAndEmptySpaceKeepsTheSelection) {
 // A face is cut into triangles only when the circle of its sphere reaches
 // the point: a point just off a corner is still within the aperture, and a
 // face whose sphere lies elsewhere is passed over.
+TEST_F(SceneSelect, APlacedModelInFrontOfAPanelIsPicked) {
+  // A box 40 x 20 x 20 standing on the first panel.
+  z3dmesh m;
+  const float v[8][3] = {{0, 0, 0}, {40, 0, 0}, {40, 0, 20}, {0, 0, 20},
+                         {0, 20, 0}, {40, 20, 0}, {40, 20, 20}, {0, 20, 20}};
+  for (const auto& p : v) m.vertices.insert(m.vertices.end(), p, p + 3);
+  const int quads[6][4] = {{0, 1, 2, 3}, {5, 4, 7, 6}, {4, 0, 3, 7}, {1, 5, 6, 2}, {3, 2, 6, 7}, {4, 5, 1, 0}};
+  m.offsets.push_back(0);
+  for (const auto& q : quads) {
+    for (int t : {q[0], q[1], q[2], q[0], q[2], q[3]}) m.indices.push_back(t);
+    m.offsets.push_back(static_cast<int32_t>(m.indices.size()) - 3);
+    m.offsets.push_back(static_cast<int32_t>(m.indices.size()));
+  }
+  z3dmodel solid;
+  solid.meshes.push_back(m);
+  state()->scene.models.push_back(solid);
+  zfolddesign* box = newfolddesign();
+  appenddesign(state(), box);
+  box->model = static_cast<int32_t>(state()->scene.models.size());
+  box->transform = {{1, 0, 0, 0, 1, 0, 0, 0, 1, 30, 20, 0}};
+  // The middle of its top, over the panel.
+  const float top[3] = {50, 30, 20};
+  float out[2];
+  project3dpointflip(&view_->camera, top, 0, out);
+  const int x = static_cast<int>(out[0]), y = static_cast<int>(out[1]);
+  zfoldface* face = a_->facelist;
+  EXPECT_EQ(pick3ddesign(doc_, view_, x, y, 1.0f, &face, nullptr), box);
+  EXPECT_EQ(face, nullptr);
+  // A window round its top takes it into the selection.
+  EXPECT_EQ(count(), 0);
+  selectwindow3d(doc_, view_, x - 3, y - 3, x + 3, y + 3, 0);
+  EXPECT_TRUE(design3dselected(state(), box));
+  // Beside it the panel is picked, with its face.
+  int px = 0, py = 0;
+  pixel(5, 5, &px, &py);
+  EXPECT_EQ(pick3ddesign(doc_, view_, px, py, 1.0f, &face, nullptr), a_);
+  EXPECT_EQ(face, a_->facelist);
+}
+
 TEST_F(SceneSelect, TheFaceSphereLetsThroughWhatTheApertureReaches) {
   int cx, cy, kx, ky;
   facepixel(a_, a_->facelist, 50, 30, &cx, &cy);

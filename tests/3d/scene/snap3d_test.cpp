@@ -62,6 +62,24 @@ TEST_F(Snap3d, ASharedCornerIsOneCandidate) {
   iSet3dSnapOptions_impl(1, 1, 0);
 }
 
+TEST_F(Snap3d, TheNearestPointComesBackInTheFlatDesignsUnits) {
+  tube({100, 100}, 50, kPi);
+  fit();
+  // The view's plot transform puts the world origin where its pixel is:
+  // the corner there comes back as the design's origin.
+  setcurdoc(doc_);
+  setcurview(view_);
+  iget3dplottrans_impl(doc_, view_, nullptr);
+  const float o[3] = {0, 0, 0};
+  float x, y;
+  pixel(o, &x, &y);
+  zcoord_tag at{};
+  ASSERT_EQ(iget3dNearestPoint_impl(nullptr, static_cast<int>(x + 1), static_cast<int>(y), 6, &at), 1);
+  EXPECT_NEAR(at.x, 0.0f, 0.05f);
+  EXPECT_NEAR(at.y, 0.0f, 0.05f);
+  setcurview(nullptr);
+}
+
 TEST_F(Snap3d, AnEndHiddenBehindANearerFaceIsNotSnapped) {
   tube({100}, 50, kPi);
   // A square held in front of the corner (100, 50) along the view, by more
@@ -228,6 +246,27 @@ TEST_F(Snap3d, TheBoardEdgeAlongAFoldSnapsAtItsEndsAndMiddle) {
     ASSERT_EQ(list.size(), 1u);
     EXPECT_TRUE(at(list[0].point, edge.x, edge.y, edge.z)) << k;
     EXPECT_EQ(list[0].fold, f);
+  }
+  // A snap line on the board edge, drawn near one of its ends with a
+  // tolerance taking that end in, is the whole edge: fold edges do not
+  // collapse on an end.
+  {
+    const zpt3 edge = vec3::add(vec3::add(mid, vec3::mul(vec3::sub(a, mid), 0.8f)), vec3::mul(n, off));
+    const float p[3] = {edge.x, edge.y, edge.z};
+    float x, y;
+    pixel(p, &x, &y);
+    z3dsnap c;
+    ASSERT_EQ(snap3d(doc_, view_, x, y, 6, kSnapEdgePoint, &c), kSnapDesign);
+    if (c.fold == f) {
+      const float ex = c.endpx[0][0] - x, ey = c.endpx[0][1] - y;
+      const float fx = c.endpx[1][0] - x, fy = c.endpx[1][1] - y;
+      const float reach = std::min(std::hypot(ex, ey), std::hypot(fx, fy)) + 2;
+      ASSERT_TRUE(setsnapline3d(doc_, view_, x, y, reach));
+      EXPECT_FALSE(at(snapline3d().ends[0], snapline3d().ends[1][0], snapline3d().ends[1][1],
+                      snapline3d().ends[1][2]));
+    } else {
+      ADD_FAILURE() << "the board edge along the fold did not snap";
+    }
   }
   // Far from any fold, or a tolerance of nothing: none.
   EXPECT_EQ(snapfoldedge(doc_, view_, 3, 3, 6, 0, nullptr, nullptr, nullptr), nullptr);
