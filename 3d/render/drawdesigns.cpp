@@ -29,6 +29,7 @@
 #include "3d/scene/projection.h"
 #include "core/fold/boardedges.h"
 #include "core/fold/displaydata.h"
+#include "core/fold/docsetup3d.h"
 #include "core/fold/docqueries3d.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/matelabels.h"
@@ -500,8 +501,7 @@ bool bindgroup(zdoc_tag* doc, zrenderrecord* record, const zfolddesign* d, int g
   if (baseface) tex = nullptr;
   setgroupmaterial(d, group, alpha, hiddenshown, tex != nullptr, baseface, lighten);
   if (tex != nullptr) {
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, tex->name);
+    drawSetTexture(doc, tex);
   } else {
     glDisable(GL_TEXTURE_2D);
   }
@@ -1233,10 +1233,7 @@ void drawsolid(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float alp
       }
       setColor(mat, a);
     }
-    if (textured && texture != nullptr) {
-      glEnable(GL_TEXTURE_2D);
-      glBindTexture(GL_TEXTURE_2D, texture->name);
-    }
+    if (textured && texture != nullptr) drawSetTexture(doc, texture);
     for (const zvertexbuffer& c : g->chunks) drawchunk(c);
     enableGLtextCoordArray(false);
     if (textured) {
@@ -1383,6 +1380,11 @@ bool fitsonetexture(int faces, int level, float unitsperpixel, float largerside,
   return unitsperpixel > 0.8f * largerside / static_cast<float>(cap);
 }
 
+bool boardpicturefits(int width, int height, int devicemax) {
+  const int limit = devicemax * 5 / 3;
+  return width < limit && height < limit;
+}
+
 bool fitsonetexture(zdoc_tag* doc, zfolddesign* design) {
   const z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
   int faces = 0;
@@ -1390,6 +1392,13 @@ bool fitsonetexture(zdoc_tag* doc, zfolddesign* design) {
   for (const zfoldface* f = design->facelist; f != nullptr; f = f->next) {
     ++faces;
     if (f->outlineitems != nullptr) itemlistextent(f->outlineitems, &e);
+  }
+  if (faces <= 1) return true;
+  // The outside board picture laid over the whole design is that texture
+  // already, unless it is too big for the device.
+  if (const zrenderrecord* r = masterof(design)->renderrecord; r != nullptr && r->flatpictures[0] != nullptr) {
+    const auto* flat = static_cast<const zimageitem*>(r->flatpictures[0]);
+    return boardpicturefits(flat->width, flat->height, renderstate().caps.maxtexsize);
   }
   const int level = s != nullptr ? s->texturelevel : 0;
   if (fitsonetexture(faces, level, 0.0f, 0.0f, 0)) return true;
@@ -1917,6 +1926,8 @@ void freedocumentgraphics(zdoc_tag* doc) {
         deletetexture(&g.texture);
         g.image = nullptr;
       }
+  // The floor shadow was cast by what was just let go.
+  clearshadow(doc);
 }
 
 void edgebandt(int kind, float height, float caliper, float t[2]) {

@@ -87,6 +87,10 @@ struct zdrawentry {
 // (2,048 below level 3, else 4,096, never above the device's).
 bool fitsonetexture(int faces, int level, float unitsperpixel, float largerside, int devicemax);
 bool fitsonetexture(zdoc_tag* doc, zfolddesign* design);
+// A design laid over by its outside board picture fits one texture while
+// the picture's sides stay under five thirds of the device's largest
+// texture.
+bool boardpicturefits(int width, int height, int devicemax);
 // Whether the design may be drawn whole from its buffers rather than face
 // by face: not in a see-through view or edge pass, nor hidden or
 // see-through itself, with a highlighted face or a selected bend, nor when

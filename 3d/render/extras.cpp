@@ -5,6 +5,7 @@
 #include "3d/render/axes3d.h"
 #include "3d/render/widgets3d.h"
 #include "3d/render/boundingbox.h"
+#include "3d/render/camera.h"
 #include "3d/render/dimsolids.h"
 #include "3d/render/edgeoverlay.h"
 #include "3d/render/overlays.h"
@@ -70,21 +71,44 @@ constexpr uint32_t kFeedbackColour = 0x6400u;
 constexpr uint32_t kPreviewColour = 0x7F00u;
 constexpr uint32_t kConlineColour = 0xFFBF00u;
 
+// A closed ring of window points queued as thick lines in front of the
+// scene.
+void queuewindowring(const z3dcamera* camera, const float (*corners)[2], int n, float width) {
+  zitem* lines = nullptr;
+  zitem* tail = nullptr;
+  for (int i = 0; i < n; ++i) {
+    const float* a = corners[i];
+    const float* b = corners[(i + 1) % n];
+    appendtolisttail(newlinexy(a[0], a[1], b[0], b[1]), &lines, &tail);
+  }
+  windowlinestothick(camera, lines, width, 0.45f * camera->distance, kFeedbackColour);
+  idelitemlist_impl(&lines);
+}
+
 // The window-selection rectangle (window pixels) and the snap line, queued
 // over the scene in the feedback green.
-void queuedragfeedback(const z3dstate* st, const z3dcamera* camera) {
+void queuedragfeedback(const z3dstate* st, const zview_tag* view, const z3dcamera* camera) {
   if (st->rectdrag != 0) {
     const float* r = st->dragrect;
-    zitem* lines = nullptr;
-    zitem* tail = nullptr;
-    const float corners[5][2] = {{r[0], r[1]}, {r[2], r[1]}, {r[2], r[3]}, {r[0], r[3]}, {r[0], r[1]}};
-    for (int i = 0; i < 4; ++i)
-      appendtolisttail(newlinexy(corners[i][0], corners[i][1], corners[i + 1][0], corners[i + 1][1]), &lines, &tail);
-    windowlinestothick(camera, lines, 0.5f, 0.45f * camera->distance, kFeedbackColour);
-    idelitemlist_impl(&lines);
+    const float corners[4][2] = {{r[0], r[1]}, {r[2], r[1]}, {r[2], r[3]}, {r[0], r[3]}};
+    queuewindowring(camera, corners, 4, 0.5f);
   }
-  if (st->snaplineon == 1) {
-    const z3dsnapline& l = snapline3d();
+  const z3dsnapline& l = snapline3d();
+  if (st->snaplineon == 1 && l.view == view) {
+    float ends[2][2];
+    for (int e = 0; e < 2; ++e) {
+      float v[3];
+      worldtoview3d(camera, l.ends[e], v);
+      z3dcamera k = *camera;
+      viewtopixel3d(&k, v, &ends[e][0], &ends[e][1]);
+    }
+    if (ends[0][0] == ends[1][0] && ends[0][1] == ends[1][1]) {
+      // Snapped to an end: a square around it.
+      const float x = ends[0][0], y = ends[0][1];
+      const float corners[4][2] = {{x - 4, y - 4}, {x + 4, y - 4}, {x + 4, y + 4}, {x - 4, y + 4}};
+      if (std::isfinite(x) && std::isfinite(y)) queuewindowring(camera, corners, 4, 1.5f);
+      return;
+    }
     const float mid[3] = {(l.ends[0][0] + l.ends[1][0]) / 2, (l.ends[0][1] + l.ends[1][1]) / 2,
                           (l.ends[0][2] + l.ends[1][2]) / 2};
     for (const float* p : {l.ends[0], l.ends[1], mid}) queuemarker(camera, p, kMarkerSize, kFeedbackColour, 2);
@@ -183,7 +207,7 @@ void draw3dextras(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, zwndd
     renderstate().dragtimer = 0;
   } else if (mode == 1 && timer != 2) {
     if (timer == 1 && !dropped) crosssectiondragline(doc, camera);
-    queuedragfeedback(st, camera);
+    queuedragfeedback(st, view, camera);
     boxsidedragline(doc, camera);
   }
   drawthicklinequeue(doc, camera);

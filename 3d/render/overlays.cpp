@@ -188,8 +188,7 @@ void drawdragoverlays(qb::DeviceContext* dc, zdoc_tag* doc, zview_tag* view, zwn
   const bool zoomed = wnd != nullptr && wnd->zoom > 0;
   if (!zoomed && s->csecactive != 0 && s->csecdragthick >= 0.0f) crosssectionoverlay(dc, s, camera);
   if (s->rectdrag != 0) overlayrect(dc, s->dragrect, 1);
-  if (s->snaplineon == 1 && (wnd == nullptr || wnd->zoom <= 0)) {
-    const z3dsnapline& l = snapline3d();
+  if (const z3dsnapline& l = snapline3d(); s->snaplineon == 1 && l.view == view && (wnd == nullptr || wnd->zoom <= 0)) {
     const float mid[3] = {(l.ends[0][0] + l.ends[1][0]) / 2, (l.ends[0][1] + l.ends[1][1]) / 2,
                           (l.ends[0][2] + l.ends[1][2]) / 2};
     overlaymarker(dc, camera, l.ends[0]);

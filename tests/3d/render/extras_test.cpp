@@ -11,6 +11,7 @@
 #include "3d/render/extras.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/thicklines.h"
+#include "3d/scene/snap3d.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/toolrecords.h"
 #include "core/geom/primitives.h"
@@ -270,6 +271,28 @@ TEST_F(RenderExtras, DragFeedbackInWindowsUnlessARedrawIsAsked) {
   renderstate().dragtimer = 0;
   state()->rectdrag = 0;
   EXPECT_EQ(feedback(), 0);
+  // The snap line shows in the view it was snapped in: markers at its ends
+  // and middle and the line; snapped to an end, a square around it.
+  const float a[3] = {0, 0, 0}, b[3] = {50, 0, 0};
+  zview_tag other{};
+  placesnapline3d(doc_, &other, a, b);
+  EXPECT_EQ(feedback(), 0);
+  placesnapline3d(doc_, view_, a, b);
+  EXPECT_EQ(feedback(), 4);
+  placesnapline3d(doc_, view_, a, a);
+  EXPECT_EQ(feedback(), 4);
+  const zthickqueue& q = thicklinequeue();
+  float side = 0;
+  for (int i = 0; i < q.count; ++i)
+    if (q.lines[i].colour == 0x6400u) side = std::fmax(side, std::hypot(q.lines[i].to[0] - q.lines[i].from[0],
+                                                                        q.lines[i].to[1] - q.lines[i].from[1],
+                                                                        q.lines[i].to[2] - q.lines[i].from[2]));
+  // Eight pixels at the depth the ring is placed in front of the eye.
+  const z3dcamera& c = view_->camera;
+  const float angle = c.viewangleinuse > 0 ? c.viewangleinuse : c.viewangle;
+  const float depth = c.perspective ? 0.45f * c.distance : c.distance;
+  EXPECT_NEAR(side, 8.0f * 2.0f * std::tan(angle / 2) * depth / c.words[1], 1e-3f * side);
+  state()->snaplineon = 0;
   clearthicklines();
 }
 
