@@ -1488,6 +1488,13 @@ void sortdrawentries(std::vector<zdrawentry>* entries, const zfolddesign* sectio
   });
 }
 
+bool shownbycopies(const z3dstate* s, const zfolddesign* master) {
+  if (s == nullptr || master == nullptr || (master->masterp != nullptr && master->masterp != master)) return false;
+  for (const zfolddesign* e = s->designlist; e != nullptr; e = e->next)
+    if (e != master && e->masterp == master && e->invisible == 0) return true;
+  return false;
+}
+
 void filldrawentries(zdoc_tag* doc, const z3dcamera* camera, int kind, int hiddenshown,
                      std::vector<zdrawentry>* entries, float* nearest) {
   entries->clear();
@@ -1502,6 +1509,8 @@ void filldrawentries(zdoc_tag* doc, const z3dcamera* camera, int kind, int hidde
   auto adddesign = [&](zfolddesign* d, const zmatrix3d* drag, int16_t copy) {
     const bool glued = drawnasgluebody(doc, d, kind);
     if (d->invisible && !hiddenshown && !glued) return;
+    // A hidden master stands for its copies only while none of them shows.
+    if (d->invisible && !glued && shownbycopies(s, d)) return;
     if (d->facelist == nullptr && d->model <= 0) return;
     float alpha = designalpha(d);
     // While a base face is chosen, or the view is see-through, a window

@@ -107,6 +107,10 @@ bool usevertexbuffers(const zfolddesign* design);
 // Opaque entries first in list order, then the transparent ones far to
 // near; the section design, when there is one, goes with the transparent.
 void sortdrawentries(std::vector<zdrawentry>* entries, const zfolddesign* sectiondesign = nullptr);
+// Whether a master's repeat copies show some of them (a hidden master is
+// then not shown as a ghost among them).
+struct z3dstate;
+bool shownbycopies(const z3dstate* s, const zfolddesign* master);
 // Fills the entries for the designs of the document and the nearest depth;
 // view mode 1 and 4 and transparency draw face by face, so does a design
 // the frame's choice keeps from its buffers. While the selection
