@@ -11,6 +11,7 @@
 #include "3d/render/vertexbuffers.h"
 #include "3d/scene/snap3d.h"
 #include "core/fold/camera3d.h"
+#include "core/fold/contacts.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/toolrecords.h"
 #include "core/geom/geomtypes.h"
@@ -265,6 +266,15 @@ void crossmarker(const float p[3], const float d1[3], const float d2[3], const z
       b[i] = p[i] + d[i] * half;
     }
     queueplainline(a, b, m, colour);
+  }
+}
+
+void segmentmarks(const z3dcamera* camera, const zcontactseg* segments, uint32_t colour) {
+  for (const zcontactseg* g = segments; g != nullptr; g = g->next) {
+    queueplainline(g->start, g->end, nullptr, colour);
+    const float mid[3] = {(g->start[0] + g->end[0]) / 2, (g->start[1] + g->end[1]) / 2,
+                          (g->start[2] + g->end[2]) / 2};
+    for (const float* p : {g->start, g->end, mid}) queuemarker(camera, p, kMarkerSize, colour, 2);
   }
 }
 
