@@ -195,8 +195,11 @@ void draw3dextras(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, zwndd
       foldlines(false);
     }
   }
-  if ((mode == 1 || extrasarg > 0) && !playing) draw3ddimensions(doc, view, camera);
-  drawselectionboxes(doc, camera, mode);
+  // A playing animation moves the designs away from their boxes.
+  if ((mode == 1 || extrasarg > 0) && !playing) {
+    draw3ddimensions(doc, view, camera);
+    drawselectionboxes(doc, camera, mode);
+  }
   if (mode == 1) queueconlines(doc, view, camera);
   if (mode == 1 && st->handlemode != 0) drawaxishandles(doc, camera);
   if (mode == 1 && !playing) queuetoolpreviews(doc, camera);
