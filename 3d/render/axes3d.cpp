@@ -123,7 +123,7 @@ void draworientationaxes(const z3dcamera* camera) {
   const z3dcamera c = axescamera(camera);
   // The scene's projection of a wide angle would stretch the axes drawn
   // for the narrower one, and its depth range may not reach them.
-  const bool wide = camera->perspective && angleof(camera) > kWideAngle;
+  const bool wide = camera->perspective && angleof(camera) > kWideAngle && camera->viewangle > 0.0f;
   if (wide) {
     float current[16], p[16];
     glMatrixMode(GL_PROJECTION);
