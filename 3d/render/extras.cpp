@@ -1,5 +1,6 @@
 #include "3d/render/extras.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "3d/render/axes3d.h"
@@ -65,6 +66,31 @@ void queuefold(zfolddesign* d, zfold* f, const z3dcamera* camera, uint32_t colou
   float a[3], b[3];
   if (!foldend(d, f->firstface, f->start, camera, a) || !foldend(d, f->firstface, f->end, camera, b)) return;
   queuethickline(camera, a, b, 2.0f, colour, 3);
+}
+
+// A bent or curved fold follows its bend's points on the first face, so
+// that the line keeps to the board where the fold rounds or curves; any
+// other fold is the line between its ends.
+void queuebentfold(zfolddesign* d, zfold* f, const z3dcamera* camera, uint32_t colour) {
+  const zbend* b = f->bend;
+  const int before = thicklinequeue().count;
+  for (int k = 0; b != nullptr && f->firstface != nullptr && k < b->nstrips && k < 2; ++k) {
+    const zbendstrip& strip = b->strips[k];
+    float prev[3];
+    bool have = false;
+    for (int i = 0; i < strip.npoints && strip.points != nullptr; ++i) {
+      const float p[2] = {strip.points[i].x, strip.points[i].y};
+      float q[3];
+      if (!foldend(d, f->firstface, p, camera, q)) {
+        have = false;
+        continue;
+      }
+      if (have) queuethickline(camera, prev, q, 2.0f, colour, 3);
+      std::copy(q, q + 3, prev);
+      have = true;
+    }
+  }
+  if (thicklinequeue().count == before) queuefold(d, f, camera, colour);
 }
 
 constexpr uint32_t kFeedbackColour = 0x6400u;
@@ -158,13 +184,11 @@ void queuefoldlines(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, boo
   for (zfolddesign* d = st->designlist; d != nullptr; d = d->next) {
     if (d->invisible) continue;
     for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
-      // Curved folds and the folds that refer to them follow their own
-      // face points; only straight folds have a line of their own here.
-      if (f->kind != 0 || f->items == nullptr) continue;
+      if (f->items == nullptr) continue;
       if (skipselected && isselected(st, f)) continue;
       const auto* item = static_cast<const zitemhdr*>(f->items);
       const uint32_t colour = view != nullptr ? static_cast<uint32_t>(igetplotstylecolor_impl(view, item->typecode)) : 0u;
-      queuefold(d, f, camera, colour & 0xFFFFFFu);
+      queuebentfold(d, f, camera, colour & 0xFFFFFFu);
     }
   }
 }

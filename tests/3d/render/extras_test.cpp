@@ -12,6 +12,7 @@
 #include "3d/render/glcontext.h"
 #include "3d/render/thicklines.h"
 #include "3d/scene/snap3d.h"
+#include "core/fold/facebends.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/toolrecords.h"
 #include "core/geom/primitives.h"
@@ -212,6 +213,39 @@ TEST_F(RenderExtras, FoldLinesOnlyWhereTheyBelong) {
   draw3dscene(doc_, view_, nullptr, kRenderWindow, nullptr, 400, 300, 1);
   EXPECT_EQ(state()->extrasdrawn, 1);
   state()->foldselection = nullptr;
+}
+
+// A curved or bent fold shows along its bend's points, one piece between
+// each two; a fold that refers to a curve without a bend of its own is the
+// line between its ends.
+TEST_F(RenderExtras, BentAndCurvedFoldsFollowTheirBend) {
+  const z3dcamera c = testcamera();
+  auto queued = [&] {
+    clearthicklines();
+    queuefoldlines(doc_, nullptr, &c, false);
+    return thicklinequeue().count;
+  };
+  const int straight = queued();
+  EXPECT_EQ(straight, 4);
+  zfold* f = d_->foldlist;
+  f->kind = 2;
+  EXPECT_EQ(queued(), straight);
+  f->bend = newbend();
+  f->bend->face1 = f->firstface;
+  f->bend->face2 = f->secondface;
+  f->bend->nstrips = 1;
+  makestrippoints(&f->bend->strips[0], 5);
+  for (int i = 0; i < 5; ++i) {
+    f->bend->strips[0].points[i].x = f->start[0] + (f->end[0] - f->start[0]) * i / 4.0f;
+    f->bend->strips[0].points[i].y = f->start[1] + (f->end[1] - f->start[1]) * i / 4.0f;
+  }
+  EXPECT_EQ(queued(), straight - 1 + 4);
+  // The pieces run end to end from the fold's start to its end.
+  const zthickqueue& q = thicklinequeue();
+  for (int i = 1; i < 4; ++i)
+    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(q.lines[i].from[k], q.lines[i - 1].to[k]);
+  f->kind = 0;
+  clearthicklines();
 }
 
 TEST(RenderToolPreviews, TheCopiedPanelShowsOnceItsTargetIsPicked) {
