@@ -192,7 +192,7 @@ ztexture* makeTexture(zdoc_tag* doc, const zimageitem* image, float hint, bool f
     if (pixels == nullptr) {
       // No room for the copy: stop making textures rather than fail at
       // every one.
-      if (z3dstate* s = renderdocstate(doc); s != nullptr && !force && !failed) s->outofmemory = 1;
+      if (z3dstate* s = renderdocstate(doc); s != nullptr && !force && !failed && w > 0 && h > 0) s->outofmemory = 1;
       return nullptr;
     }
     ztexture* t = makeGLtexture1(doc, pixels, h, w, force);
