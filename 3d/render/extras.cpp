@@ -61,17 +61,17 @@ bool foldend(zfolddesign* d, zfoldface* face, const float p[2], const z3dcamera*
   return std::isfinite(out[0]) && std::isfinite(out[1]) && std::isfinite(out[2]);
 }
 
-void queuefold(zfolddesign* d, zfold* f, const z3dcamera* camera, uint32_t colour) {
+void queuefold(zfolddesign* d, zfold* f, const z3dcamera* camera, uint32_t colour, int kind = 3) {
   if (f->firstface == nullptr) return;
   float a[3], b[3];
   if (!foldend(d, f->firstface, f->start, camera, a) || !foldend(d, f->firstface, f->end, camera, b)) return;
-  queuethickline(camera, a, b, 2.0f, colour, 3);
+  queuethickline(camera, a, b, 2.0f, colour, kind);
 }
 
 // A bent or curved fold follows its bend's points on the first face, so
 // that the line keeps to the board where the fold rounds or curves; any
 // other fold is the line between its ends.
-void queuebentfold(zfolddesign* d, zfold* f, const z3dcamera* camera, uint32_t colour) {
+void queuebentfold(zfolddesign* d, zfold* f, const z3dcamera* camera, uint32_t colour, int kind = 3) {
   const zbend* b = f->bend;
   const int before = thicklinequeue().count;
   for (int k = 0; b != nullptr && f->firstface != nullptr && k < b->nstrips && k < 2; ++k) {
@@ -85,12 +85,12 @@ void queuebentfold(zfolddesign* d, zfold* f, const z3dcamera* camera, uint32_t c
         have = false;
         continue;
       }
-      if (have) queuethickline(camera, prev, q, 2.0f, colour, 3);
+      if (have) queuethickline(camera, prev, q, 2.0f, colour, kind);
       std::copy(q, q + 3, prev);
       have = true;
     }
   }
-  if (thicklinequeue().count == before) queuefold(d, f, camera, colour);
+  if (thicklinequeue().count == before) queuefold(d, f, camera, colour, kind);
 }
 
 constexpr uint32_t kFeedbackColour = 0x6400u;
@@ -213,7 +213,7 @@ void draw3dextras(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, zwndd
     if (mode == 1) {
       for (const zselnode3d* n = st->foldselection; n != nullptr; n = n->next)
         if (n->fold != nullptr && n->design != nullptr && !n->design->invisible)
-          queuefold(n->design, n->fold, camera, kSelectedFold);
+          queuebentfold(n->design, n->fold, camera, kSelectedFold, 2);
       foldlines(true);
     } else if (pink) {
       foldlines(false);
