@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "3d/edit/arrayrefresh.h"
 #include "3d/edit/axisplanes.h"
 #include "3d/edit/loopregions.h"
 #include "3d/render/foldmodelservices.h"
@@ -522,10 +523,18 @@ int iSelectArrayPlane_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, in
   a->dirsign[0] = vec3::dot(v, pt(a->xaxis)) >= 0.0f ? 1.0f : -1.0f;
   a->dirsign[1] = vec3::dot(v, pt(a->yaxis)) >= 0.0f ? 1.0f : -1.0f;
   if (vec3::dot(v, pt(a->zaxis2)) > 0.0f) put(vec3::mul(pt(a->zaxis2), -1.0f), a->zaxis2);
+  // The copies are measured along the plane's axes now.
+  updatearraybox(doc);
+  arraysteps(doc);
   s->editmode = 6;
   a->dragmode = 2;
   a->fillall = region ? 1 : 0;
+  // On a pallet or case the selection stays as one of the copies.
+  a->keepcopy = 1;
+  a->keep = a->container != nullptr ? 1 : 0;
   iClearDragPlaneData_impl(doc);
+  if (region) rebuildarrayfill(doc);
+  else arrayrefresh(doc, 0);
   return region ? 1 : 2;
 }
 

@@ -14,6 +14,8 @@ namespace {
 
 constexpr float kWideAngle = 0.927f;
 constexpr float kWideDistance = 2556.0f;
+constexpr float kWideNear = 100.0f;
+constexpr float kWideFar = 4090.0f;
 
 float angleof(const z3dcamera* c) { return c->viewangleinuse > 0.0f ? c->viewangleinuse : c->viewangle; }
 
@@ -69,6 +71,25 @@ void box(const float o[3], const float d[3], const float p[3], const float q[3],
     for (int t : {0, 1, 2, 0, 2, 3}) glVertex3f(v[f[t]][0], v[f[t]][2], -v[f[t]][1]);
 }
 
+// The flat head: tip, one barb, the notch at its back, the other barb, as
+// a prism 0.09 s thick.
+void arrowhead(const float o[3], const float d[3], const float p[3], const float q[3], float s) {
+  const float outline[4][2] = {{0.92f, 0.0f}, {0.54f, 0.133f}, {0.567f, 0.0f}, {0.54f, -0.133f}};
+  float v[2][4][3];
+  for (int side = 0; side < 2; ++side)
+    for (int k = 0; k < 4; ++k)
+      for (int i = 0; i < 3; ++i)
+        v[side][k][i] = o[i] + s * (d[i] * outline[k][0] + p[i] * outline[k][1] + q[i] * (side ? 0.045f : -0.045f));
+  auto vertex = [](const float* a) { glVertex3f(a[0], a[2], -a[1]); };
+  // The notch makes the outline concave: two triangles about the tip.
+  for (int side = 0; side < 2; ++side)
+    for (int t : {0, 1, 2, 0, 2, 3}) vertex(v[side][t]);
+  for (int k = 0; k < 4; ++k) {
+    const int n = (k + 1) % 4;
+    for (const float* a : {v[0][k], v[0][n], v[1][n], v[0][k], v[1][n], v[1][k]}) vertex(a);
+  }
+}
+
 }  // namespace
 
 bool orientationaxes(const z3dcamera* camera, float* size, float origin[3]) {
@@ -85,10 +106,32 @@ bool orientationaxes(const z3dcamera* camera, float* size, float origin[3]) {
   return std::isfinite(origin[0]) && std::isfinite(origin[1]) && std::isfinite(origin[2]);
 }
 
+void axesprojection(const float current[16], float sceneangle, float out[16]) {
+  for (int i = 0; i < 16; ++i) out[i] = current[i];
+  // The tile's share of the view stays in the offsets; only the angle's
+  // scale and the depth range change.
+  const float k = std::tan(sceneangle / 2.0f) / std::tan(kWideAngle / 2.0f);
+  out[0] *= k;
+  out[5] *= k;
+  out[10] = -(kWideFar + kWideNear) / (kWideFar - kWideNear);
+  out[14] = -2.0f * kWideFar * kWideNear / (kWideFar - kWideNear);
+}
+
 void draworientationaxes(const z3dcamera* camera) {
   float s = 0.0f, o[3];
   if (!orientationaxes(camera, &s, o)) return;
   const z3dcamera c = axescamera(camera);
+  // The scene's projection of a wide angle would stretch the axes drawn
+  // for the narrower one, and its depth range may not reach them.
+  const bool wide = camera->perspective && angleof(camera) > kWideAngle && camera->viewangle > 0.0f;
+  if (wide) {
+    float current[16], p[16];
+    glMatrixMode(GL_PROJECTION);
+    glGetFloatv(GL_PROJECTION_MATRIX, current);
+    axesprojection(current, camera->viewangle, p);
+    glPushMatrix();
+    glLoadMatrixf(p);
+  }
   loadmodelmatrix(&c, nullptr);
   glDisable(GL_LIGHTING);
   glDisable(GL_TEXTURE_2D);
@@ -102,18 +145,16 @@ void draworientationaxes(const z3dcamera* camera) {
     q[0] = d[1] * p[2] - d[2] * p[1], q[1] = d[2] * p[0] - d[0] * p[2], q[2] = d[0] * p[1] - d[1] * p[0];
     const uint32_t k = colours[axis];
     glColor3ub(k & 0xFF, (k >> 8) & 0xFF, (k >> 16) & 0xFF);
-    // The shaft, then the head as a box tapering in steps to its tip.
     box(o, d, p, q, -0.045f * s, 0.594f * s, -0.045f * s, 0.045f * s, -0.045f * s, 0.045f * s);
-    const int steps = 8;
-    for (int i = 0; i < steps; ++i) {
-      const float a0 = 0.54f * s + (0.92f - 0.54f) * s * i / steps;
-      const float a1 = 0.54f * s + (0.92f - 0.54f) * s * (i + 1) / steps;
-      const float half = 0.133f * s * (1.0f - static_cast<float>(i) / steps);
-      box(o, d, p, q, a0, a1, -half, half, -0.045f * s, 0.045f * s);
-    }
+    arrowhead(o, d, p, q, s);
   }
   glEnd();
   drawaxisletters(&c, o, s);
+  if (wide) {
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+  }
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_LIGHTING);
 }

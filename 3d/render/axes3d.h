@@ -13,6 +13,10 @@ struct z3dcamera;
 bool orientationaxes(const z3dcamera* camera, float* size, float origin[3]);
 // Draws the three arrows (x red, y green, z blue), unlit, over the scene.
 void draworientationaxes(const z3dcamera* camera);
+// The projection the axes of a wide angle are drawn with: the current
+// perspective projection of the scene's angle (its tile's frustum) taken to
+// the angle of 0.927 with the depth range 100 to 4,090.
+void axesprojection(const float current[16], float sceneangle, float out[16]);
 
 // The screen state of the handle of world axis 1 to 3 through origin,
 // reach each way: 0 seen end-on or 50 pixels long or less, 1 longer than

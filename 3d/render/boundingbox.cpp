@@ -10,6 +10,7 @@
 #include "3d/render/camera.h"
 #include "3d/render/dims3d.h"
 #include "3d/render/foldmodelservices.h"
+#include "3d/render/overlays.h"
 #include "3d/render/pipeline.h"
 #include "3d/render/renderstate.h"
 #include "3d/render/textures.h"
@@ -676,13 +677,10 @@ bool carrybox3d(zdoc_tag* doc, const std::vector<zundopose>& poses) {
 
 namespace {
 
-// The twelve edges of a box as plain lines of the extras' queue.
+// The twelve edges of a box as plain lines of the extras' queue, each with
+// a marker at its middle.
 void queueoutlinebox(const z3dcamera* camera, const float box[6], uint32_t colour) {
-  float c[8][3];
-  corners(box, c);
-  static const int edges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
-                                   {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
-  for (const auto& e : edges) queuethickline(camera, c[e[0]], c[e[1]], 1.0f, colour, 1);
+  boxoutline(camera, box, nullptr, false, colour);
 }
 
 }  // namespace
@@ -720,6 +718,12 @@ bool drawselectionboxes(zdoc_tag* doc, const z3dcamera* camera, int mode) {
     }
   if (s->bboxflag != 0 && s->bbox[0] < s->bbox[3]) {
     queueoutlinebox(camera, s->bbox, 159u);
+    drew = true;
+  }
+  // Where the last extended design meets the board and the designs round
+  // it.
+  if (mode == 1 && s->contacts != nullptr) {
+    segmentmarks(camera, s->contacts, kExtended);
     drew = true;
   }
   return drew;

@@ -29,6 +29,7 @@
 #include "3d/scene/projection.h"
 #include "core/fold/boardedges.h"
 #include "core/fold/displaydata.h"
+#include "core/fold/docsetup3d.h"
 #include "core/fold/docqueries3d.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/matelabels.h"
@@ -500,8 +501,7 @@ bool bindgroup(zdoc_tag* doc, zrenderrecord* record, const zfolddesign* d, int g
   if (baseface) tex = nullptr;
   setgroupmaterial(d, group, alpha, hiddenshown, tex != nullptr, baseface, lighten);
   if (tex != nullptr) {
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, tex->name);
+    drawSetTexture(doc, tex);
   } else {
     glDisable(GL_TEXTURE_2D);
   }
@@ -1233,10 +1233,7 @@ void drawsolid(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float alp
       }
       setColor(mat, a);
     }
-    if (textured && texture != nullptr) {
-      glEnable(GL_TEXTURE_2D);
-      glBindTexture(GL_TEXTURE_2D, texture->name);
-    }
+    if (textured && texture != nullptr) drawSetTexture(doc, texture);
     for (const zvertexbuffer& c : g->chunks) drawchunk(c);
     enableGLtextCoordArray(false);
     if (textured) {
@@ -1383,6 +1380,11 @@ bool fitsonetexture(int faces, int level, float unitsperpixel, float largerside,
   return unitsperpixel > 0.8f * largerside / static_cast<float>(cap);
 }
 
+bool boardpicturefits(int width, int height, int devicemax) {
+  const int limit = devicemax * 5 / 3;
+  return width < limit && height < limit;
+}
+
 bool fitsonetexture(zdoc_tag* doc, zfolddesign* design) {
   const z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
   int faces = 0;
@@ -1390,6 +1392,13 @@ bool fitsonetexture(zdoc_tag* doc, zfolddesign* design) {
   for (const zfoldface* f = design->facelist; f != nullptr; f = f->next) {
     ++faces;
     if (f->outlineitems != nullptr) itemlistextent(f->outlineitems, &e);
+  }
+  if (faces <= 1) return true;
+  // The outside board picture laid over the whole design is that texture
+  // already, unless it is too big for the device.
+  if (const zrenderrecord* r = masterof(design)->renderrecord; r != nullptr && r->flatpictures[0] != nullptr) {
+    const auto* flat = static_cast<const zimageitem*>(r->flatpictures[0]);
+    return boardpicturefits(flat->width, flat->height, renderstate().caps.maxtexsize);
   }
   const int level = s != nullptr ? s->texturelevel : 0;
   if (fitsonetexture(faces, level, 0.0f, 0.0f, 0)) return true;
@@ -1479,6 +1488,13 @@ void sortdrawentries(std::vector<zdrawentry>* entries, const zfolddesign* sectio
   });
 }
 
+bool shownbycopies(const z3dstate* s, const zfolddesign* master) {
+  if (s == nullptr || master == nullptr || (master->masterp != nullptr && master->masterp != master)) return false;
+  for (const zfolddesign* e = s->designlist; e != nullptr; e = e->next)
+    if (e != master && e->masterp == master && e->invisible == 0) return true;
+  return false;
+}
+
 void filldrawentries(zdoc_tag* doc, const z3dcamera* camera, int kind, int hiddenshown,
                      std::vector<zdrawentry>* entries, float* nearest) {
   entries->clear();
@@ -1493,6 +1509,8 @@ void filldrawentries(zdoc_tag* doc, const z3dcamera* camera, int kind, int hidde
   auto adddesign = [&](zfolddesign* d, const zmatrix3d* drag, int16_t copy) {
     const bool glued = drawnasgluebody(doc, d, kind);
     if (d->invisible && !hiddenshown && !glued) return;
+    // A hidden master stands for its copies only while none of them shows.
+    if (d->invisible && !glued && shownbycopies(s, d)) return;
     if (d->facelist == nullptr && d->model <= 0) return;
     float alpha = designalpha(d);
     // While a base face is chosen, or the view is see-through, a window
@@ -1917,6 +1935,8 @@ void freedocumentgraphics(zdoc_tag* doc) {
         deletetexture(&g.texture);
         g.image = nullptr;
       }
+  // The floor shadow was cast by what was just let go.
+  clearshadow(doc);
 }
 
 void edgebandt(int kind, float height, float caliper, float t[2]) {

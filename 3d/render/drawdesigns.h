@@ -87,6 +87,10 @@ struct zdrawentry {
 // (2,048 below level 3, else 4,096, never above the device's).
 bool fitsonetexture(int faces, int level, float unitsperpixel, float largerside, int devicemax);
 bool fitsonetexture(zdoc_tag* doc, zfolddesign* design);
+// A design laid over by its outside board picture fits one texture while
+// the picture's sides stay under five thirds of the device's largest
+// texture.
+bool boardpicturefits(int width, int height, int devicemax);
 // Whether the design may be drawn whole from its buffers rather than face
 // by face: not in a see-through view or edge pass, nor hidden or
 // see-through itself, with a highlighted face or a selected bend, nor when
@@ -103,6 +107,10 @@ bool usevertexbuffers(const zfolddesign* design);
 // Opaque entries first in list order, then the transparent ones far to
 // near; the section design, when there is one, goes with the transparent.
 void sortdrawentries(std::vector<zdrawentry>* entries, const zfolddesign* sectiondesign = nullptr);
+// Whether a master's repeat copies show some of them (a hidden master is
+// then not shown as a ghost among them).
+struct z3dstate;
+bool shownbycopies(const z3dstate* s, const zfolddesign* master);
 // Fills the entries for the designs of the document and the nearest depth;
 // view mode 1 and 4 and transparency draw face by face, so does a design
 // the frame's choice keeps from its buffers. While the selection

@@ -3,6 +3,8 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -468,6 +470,17 @@ zitemtree* calcedgetree(zdoc_tag* doc, zview_tag* view, int* width, int* height,
   const z3dcamera camera = view->camera;
   zselnode3d* foldsel = st->foldselection;
   st->foldselection = nullptr;
+  // A selected design would show in magenta, or as lines while it is
+  // dragged, and its surfaces would be read as edges: the pass sees none.
+  zselnode3d* designsel = st->designselection;
+  st->designselection = nullptr;
+  std::vector<std::pair<int16_t, int16_t>> marks;
+  for (zfolddesign* d = st->designlist; d != nullptr; d = d->next) {
+    marks.emplace_back(d->selected, d->moving);
+    d->selected = d->moving = 0;
+  }
+  const uint32_t firstlight = st->lightcolour[0];
+  st->lightcolour[0] = 0;
   st->viewmode = 4;
   st->graphflag = st->axesflag = st->dimvisible = st->showinvisible = 0;
   st->backgroundflag = st->showmates = st->shadowmode = 0;
@@ -556,6 +569,13 @@ zitemtree* calcedgetree(zdoc_tag* doc, zview_tag* view, int* width, int* height,
   st->backgroundmode = bgmode;
   st->smoothedges = smooth;
   st->foldselection = foldsel;
+  st->designselection = designsel;
+  st->lightcolour[0] = firstlight;
+  size_t k = 0;
+  for (zfolddesign* d = st->designlist; d != nullptr && k < marks.size(); d = d->next, ++k) {
+    d->selected = marks[k].first;
+    d->moving = marks[k].second;
+  }
   if (width != nullptr) *width = drawn ? w : 0;
   if (height != nullptr) *height = drawn ? h : 0;
   return tree;

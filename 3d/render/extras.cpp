@@ -1,10 +1,12 @@
 #include "3d/render/extras.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "3d/render/axes3d.h"
 #include "3d/render/widgets3d.h"
 #include "3d/render/boundingbox.h"
+#include "3d/render/camera.h"
 #include "3d/render/dimsolids.h"
 #include "3d/render/edgeoverlay.h"
 #include "3d/render/overlays.h"
@@ -59,32 +61,80 @@ bool foldend(zfolddesign* d, zfoldface* face, const float p[2], const z3dcamera*
   return std::isfinite(out[0]) && std::isfinite(out[1]) && std::isfinite(out[2]);
 }
 
-void queuefold(zfolddesign* d, zfold* f, const z3dcamera* camera, uint32_t colour) {
+void queuefold(zfolddesign* d, zfold* f, const z3dcamera* camera, uint32_t colour, int kind = 3) {
   if (f->firstface == nullptr) return;
   float a[3], b[3];
   if (!foldend(d, f->firstface, f->start, camera, a) || !foldend(d, f->firstface, f->end, camera, b)) return;
-  queuethickline(camera, a, b, 2.0f, colour, 3);
+  queuethickline(camera, a, b, 2.0f, colour, kind);
+}
+
+// A bent or curved fold follows its bend's points on the first face, so
+// that the line keeps to the board where the fold rounds or curves; any
+// other fold is the line between its ends.
+void queuebentfold(zfolddesign* d, zfold* f, const z3dcamera* camera, uint32_t colour, int kind = 3) {
+  const zbend* b = f->bend;
+  const int before = thicklinequeue().count;
+  for (int k = 0; b != nullptr && f->firstface != nullptr && k < b->nstrips && k < 2; ++k) {
+    const zbendstrip& strip = b->strips[k];
+    float prev[3];
+    bool have = false;
+    for (int i = 0; i < strip.npoints && strip.points != nullptr; ++i) {
+      const float p[2] = {strip.points[i].x, strip.points[i].y};
+      float q[3];
+      if (!foldend(d, f->firstface, p, camera, q)) {
+        have = false;
+        continue;
+      }
+      if (have) queuethickline(camera, prev, q, 2.0f, colour, kind);
+      std::copy(q, q + 3, prev);
+      have = true;
+    }
+  }
+  if (thicklinequeue().count == before) queuefold(d, f, camera, colour, kind);
 }
 
 constexpr uint32_t kFeedbackColour = 0x6400u;
 constexpr uint32_t kPreviewColour = 0x7F00u;
 constexpr uint32_t kConlineColour = 0xFFBF00u;
 
+// A closed ring of window points queued as thick lines in front of the
+// scene.
+void queuewindowring(const z3dcamera* camera, const float (*corners)[2], int n, float width) {
+  zitem* lines = nullptr;
+  zitem* tail = nullptr;
+  for (int i = 0; i < n; ++i) {
+    const float* a = corners[i];
+    const float* b = corners[(i + 1) % n];
+    appendtolisttail(newlinexy(a[0], a[1], b[0], b[1]), &lines, &tail);
+  }
+  windowlinestothick(camera, lines, width, 0.45f * camera->distance, kFeedbackColour);
+  idelitemlist_impl(&lines);
+}
+
 // The window-selection rectangle (window pixels) and the snap line, queued
 // over the scene in the feedback green.
-void queuedragfeedback(const z3dstate* st, const z3dcamera* camera) {
+void queuedragfeedback(const z3dstate* st, const zview_tag* view, const z3dcamera* camera) {
   if (st->rectdrag != 0) {
     const float* r = st->dragrect;
-    zitem* lines = nullptr;
-    zitem* tail = nullptr;
-    const float corners[5][2] = {{r[0], r[1]}, {r[2], r[1]}, {r[2], r[3]}, {r[0], r[3]}, {r[0], r[1]}};
-    for (int i = 0; i < 4; ++i)
-      appendtolisttail(newlinexy(corners[i][0], corners[i][1], corners[i + 1][0], corners[i + 1][1]), &lines, &tail);
-    windowlinestothick(camera, lines, 0.5f, 0.45f * camera->distance, kFeedbackColour);
-    idelitemlist_impl(&lines);
+    const float corners[4][2] = {{r[0], r[1]}, {r[2], r[1]}, {r[2], r[3]}, {r[0], r[3]}};
+    queuewindowring(camera, corners, 4, 0.5f);
   }
-  if (st->snaplineon == 1) {
-    const z3dsnapline& l = snapline3d();
+  const z3dsnapline& l = snapline3d();
+  if (st->snaplineon == 1 && l.view == view) {
+    float ends[2][2];
+    for (int e = 0; e < 2; ++e) {
+      float v[3];
+      worldtoview3d(camera, l.ends[e], v);
+      z3dcamera k = *camera;
+      viewtopixel3d(&k, v, &ends[e][0], &ends[e][1]);
+    }
+    if (ends[0][0] == ends[1][0] && ends[0][1] == ends[1][1]) {
+      // Snapped to an end: a square around it.
+      const float x = ends[0][0], y = ends[0][1];
+      const float corners[4][2] = {{x - 4, y - 4}, {x + 4, y - 4}, {x + 4, y + 4}, {x - 4, y + 4}};
+      if (std::isfinite(x) && std::isfinite(y)) queuewindowring(camera, corners, 4, 1.5f);
+      return;
+    }
     const float mid[3] = {(l.ends[0][0] + l.ends[1][0]) / 2, (l.ends[0][1] + l.ends[1][1]) / 2,
                           (l.ends[0][2] + l.ends[1][2]) / 2};
     for (const float* p : {l.ends[0], l.ends[1], mid}) queuemarker(camera, p, kMarkerSize, kFeedbackColour, 2);
@@ -134,13 +184,11 @@ void queuefoldlines(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, boo
   for (zfolddesign* d = st->designlist; d != nullptr; d = d->next) {
     if (d->invisible) continue;
     for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
-      // Curved folds and the folds that refer to them follow their own
-      // face points; only straight folds have a line of their own here.
-      if (f->kind != 0 || f->items == nullptr) continue;
+      if (f->items == nullptr) continue;
       if (skipselected && isselected(st, f)) continue;
       const auto* item = static_cast<const zitemhdr*>(f->items);
       const uint32_t colour = view != nullptr ? static_cast<uint32_t>(igetplotstylecolor_impl(view, item->typecode)) : 0u;
-      queuefold(d, f, camera, colour & 0xFFFFFFu);
+      queuebentfold(d, f, camera, colour & 0xFFFFFFu);
     }
   }
 }
@@ -165,14 +213,17 @@ void draw3dextras(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, zwndd
     if (mode == 1) {
       for (const zselnode3d* n = st->foldselection; n != nullptr; n = n->next)
         if (n->fold != nullptr && n->design != nullptr && !n->design->invisible)
-          queuefold(n->design, n->fold, camera, kSelectedFold);
+          queuebentfold(n->design, n->fold, camera, kSelectedFold, 2);
       foldlines(true);
     } else if (pink) {
       foldlines(false);
     }
   }
-  if ((mode == 1 || extrasarg > 0) && !playing) draw3ddimensions(doc, view, camera);
-  drawselectionboxes(doc, camera, mode);
+  // A playing animation moves the designs away from their boxes.
+  if ((mode == 1 || extrasarg > 0) && !playing) {
+    draw3ddimensions(doc, view, camera);
+    drawselectionboxes(doc, camera, mode);
+  }
   if (mode == 1) queueconlines(doc, view, camera);
   if (mode == 1 && st->handlemode != 0) drawaxishandles(doc, camera);
   if (mode == 1 && !playing) queuetoolpreviews(doc, camera);
@@ -183,7 +234,7 @@ void draw3dextras(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, zwndd
     renderstate().dragtimer = 0;
   } else if (mode == 1 && timer != 2) {
     if (timer == 1 && !dropped) crosssectiondragline(doc, camera);
-    queuedragfeedback(st, camera);
+    queuedragfeedback(st, view, camera);
     boxsidedragline(doc, camera);
   }
   drawthicklinequeue(doc, camera);

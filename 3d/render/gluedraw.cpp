@@ -168,8 +168,7 @@ void drawgluebody(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float 
       if (tex != nullptr) {
         // The picture carries the side's colour: the look only shades it.
         greymodulation(&look.diffuse, &look.ambient);
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, tex->name);
+        drawSetTexture(doc, tex);
       } else {
         glDisable(GL_TEXTURE_2D);
       }

@@ -11,6 +11,7 @@
 #include "3d/render/vertexbuffers.h"
 #include "3d/scene/snap3d.h"
 #include "core/fold/camera3d.h"
+#include "core/fold/contacts.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/toolrecords.h"
 #include "core/geom/geomtypes.h"
@@ -188,8 +189,7 @@ void drawdragoverlays(qb::DeviceContext* dc, zdoc_tag* doc, zview_tag* view, zwn
   const bool zoomed = wnd != nullptr && wnd->zoom > 0;
   if (!zoomed && s->csecactive != 0 && s->csecdragthick >= 0.0f) crosssectionoverlay(dc, s, camera);
   if (s->rectdrag != 0) overlayrect(dc, s->dragrect, 1);
-  if (s->snaplineon == 1 && (wnd == nullptr || wnd->zoom <= 0)) {
-    const z3dsnapline& l = snapline3d();
+  if (const z3dsnapline& l = snapline3d(); s->snaplineon == 1 && l.view == view && (wnd == nullptr || wnd->zoom <= 0)) {
     const float mid[3] = {(l.ends[0][0] + l.ends[1][0]) / 2, (l.ends[0][1] + l.ends[1][1]) / 2,
                           (l.ends[0][2] + l.ends[1][2]) / 2};
     overlaymarker(dc, camera, l.ends[0]);
@@ -266,6 +266,15 @@ void crossmarker(const float p[3], const float d1[3], const float d2[3], const z
       b[i] = p[i] + d[i] * half;
     }
     queueplainline(a, b, m, colour);
+  }
+}
+
+void segmentmarks(const z3dcamera* camera, const zcontactseg* segments, uint32_t colour) {
+  for (const zcontactseg* g = segments; g != nullptr; g = g->next) {
+    queueplainline(g->start, g->end, nullptr, colour);
+    const float mid[3] = {(g->start[0] + g->end[0]) / 2, (g->start[1] + g->end[1]) / 2,
+                          (g->start[2] + g->end[2]) / 2};
+    for (const float* p : {g->start, g->end, mid}) queuemarker(camera, p, kMarkerSize, colour, 2);
   }
 }
 

@@ -53,6 +53,9 @@ float dimsizefactor(int style);
 // each way, placed by the matrix when given.
 void crossmarker(const float point[3], const float d1[3], const float d2[3], const zmatrix3d* matrix, float half,
                  uint32_t colour);
+// Each segment as a plain line with markers at its ends and middle.
+struct zcontactseg;
+void segmentmarks(const z3dcamera* camera, const zcontactseg* segments, uint32_t colour);
 // The twelve edges of the box (minimum x, y, z, maximum x, y, z) as plain
 // lines with a marker at the middle of each; with facecross also a cross
 // of 12 pixels each way at the middle of each face.

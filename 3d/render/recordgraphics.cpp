@@ -236,9 +236,16 @@ void releasedesignside(zdoc_tag* doc, zfolddesign* design, int side) {
   if (st != nullptr)
     for (zfolddesign* d = st->designlist; d != nullptr; d = d->next)
       if (d != m && d->masterp == m) releasefacenodes(d, doc);
+  const int set = side - 1;
+  // The pictures of single faces were drawn from the side's print and over
+  // its colour as well.
+  if (set < 2)
+    for (zfoldface* f = m->facelist; f != nullptr; f = f->next) {
+      releaseimagetexture(f->printimages[set]);
+      destroyimageitem(&f->printimages[set]);
+    }
   zrenderrecord* r = m->renderrecord;
   if (r == nullptr) return;
-  const int set = side - 1;
   releasetexture(&r->sets[set].texture);
   freerecordimage(set == 2 ? &r->edgeimage : &r->images[set]);
   if (set < 2) {

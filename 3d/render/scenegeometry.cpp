@@ -15,6 +15,7 @@
 #include "core/fold/matrix3d.h"
 #include "core/fold/measure3d.h"
 #include "core/geom/primitives.h"
+#include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/view.h"
 #include "korvid/screendraw.h"
@@ -362,6 +363,13 @@ bool apply3dmousemotion(zdoc_tag* doc, zview_tag* view) {
     startviewdrag3d(doc, view, cx, cy);
     // The turn's second value is up the screen: a pointer above the start.
     rotateview3d(doc, view, w, h, 0, 0, cx + px(0.7 * scale * turn2 * h), cy - px(-0.7 * scale * turn1 * h));
+    // The device's twist turns in the second frame, but only where turns
+    // follow the distance moved rather than the time taken.
+    if (doc->foldmodel != nullptr && doc->foldmodel->rotatebydistance != 0) {
+      const float turn3 = m.values[5];
+      startviewdrag3d(doc, view, cx, cy);
+      rotateview3d(doc, view, w, h, 1, 0, cx + px(-0.7 * scale * turn3 * h), cy - px(0.7 * scale * turn2 * h));
+    }
   }
   m.pending = 0;
   return true;

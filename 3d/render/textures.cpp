@@ -66,6 +66,29 @@ void texturesides(const zimageitem* image, float hint, int level, bool doublecap
   *height = texturesize(static_cast<int>(h / hint + 0.5), level, doublecap, devicemax);
 }
 
+int texturefilter(int imagefilter, bool anisotropic, float maxanisotropy) {
+  if (imagefilter == 2 && anisotropic && maxanisotropy > 1.0f) return 2;
+  return imagefilter == 1 ? 1 : 0;
+}
+
+void drawSetTexture(const zdoc_tag* doc, const ztexture* texture) {
+  if (texture == nullptr) {
+    glDisable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return;
+  }
+  const zglcaps& caps = renderstate().caps;
+  const int chosen = doc != nullptr && doc->foldmodel != nullptr ? doc->foldmodel->imagefilter : 0;
+  const int filter = texturefilter(chosen, caps.anisotropic != 0, caps.maxanisotropy);
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, texture->name);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  if (caps.anisotropic) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, filter == 2 ? caps.maxanisotropy : 1.0f);
+  const GLint f = filter != 0 ? GL_LINEAR : GL_NEAREST;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
+}
+
 int fadedchannel(int value, float strength) {
   const double s = strength / 100.0;
   return static_cast<int>(value * s + (1.0 - s) * 255.0);
@@ -112,21 +135,31 @@ ztexture* makeGLtexture1(zdoc_tag* doc, uint8_t* pixels, int height, int width, 
   glGenTextures(1, &name);
   glBindTexture(GL_TEXTURE_2D, name);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  const GLint filter = doc != nullptr && doc->foldmodel != nullptr && doc->foldmodel->imagefilter >= 1 ? GL_LINEAR
-                                                                                                         : GL_NEAREST;
+  const int chosen = doc != nullptr && doc->foldmodel != nullptr ? doc->foldmodel->imagefilter : 0;
+  const GLint filter = texturefilter(chosen, caps.anisotropic != 0, caps.maxanisotropy) != 0 ? GL_LINEAR : GL_NEAREST;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
   if (caps.anisotropic) {
-    const bool aniso = doc != nullptr && doc->foldmodel != nullptr && doc->foldmodel->imagefilter == 2;
+    const bool aniso = texturefilter(chosen, true, caps.maxanisotropy) == 2;
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, aniso ? caps.maxanisotropy : 1.0f);
   }
   GLenum error = GL_NO_ERROR;
   if (gtextureuploadlimit > 0 && (width > gtextureuploadlimit || height > gtextureuploadlimit)) {
     error = GL_INVALID_VALUE;
-  } else {
-    if (alpha) glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA8, width, height, 0, GL_ALPHA, GL_UNSIGNED_BYTE, pixels);
-    else glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels);
+  } else if (alpha) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA8, width, height, 0, GL_ALPHA, GL_UNSIGNED_BYTE, pixels);
     error = glGetError();
+  } else {
+    // Compressed where the device has it, keeping graphics memory for
+    // more pictures; a format it turns down goes up plain.
+    if (caps.glversion >= 13 && caps.s3tc != 0) {
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_COMPRESSED_RGB, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels);
+      error = glGetError();
+    }
+    if (!(caps.glversion >= 13 && caps.s3tc != 0) || error == GL_INVALID_ENUM) {
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels);
+      error = glGetError();
+    }
   }
   if (error == GL_OUT_OF_MEMORY && !force && st != nullptr) st->outofmemory = 1;
   glBindTexture(GL_TEXTURE_2D, 0);
@@ -155,7 +188,14 @@ ztexture* makeTexture(zdoc_tag* doc, const zimageitem* image, float hint, bool f
   if (!(hint < 0.0f && hint != -2.0f)) texturesides(image, hint, st != nullptr ? st->texturelevel : 0, true, caps.maxtexsize, &w, &h);
   bool failed = false;
   for (;;) {
-    ztexture* t = makeGLtexture1(doc, resampleimage(image, h, w), h, w, force);
+    uint8_t* pixels = resampleimage(image, h, w);
+    if (pixels == nullptr) {
+      // No room for the copy: stop making textures rather than fail at
+      // every one.
+      if (z3dstate* s = renderdocstate(doc); s != nullptr && !force && !failed && w > 0 && h > 0) s->outofmemory = 1;
+      return nullptr;
+    }
+    ztexture* t = makeGLtexture1(doc, pixels, h, w, force);
     if (t != nullptr) {
       // A size that worked after a failure is as much as the device takes.
       if (failed) caps.maxtexsize = std::max(w, h);

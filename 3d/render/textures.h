@@ -29,6 +29,13 @@ int texturesize(int wanted, int level, bool doublecap, int devicemax);
 // image's extent.
 void texturesides(const zimageitem* image, float hint, int level, bool doublecap, int devicemax, int* width,
                   int* height);
+// The filtering a texture gets for the image-filter setting: 2
+// anisotropic only where the device filters so, 1 linear, else 0 nearest.
+int texturefilter(int imagefilter, bool anisotropic, float maxanisotropy);
+// Binds a texture for drawing, modulated by the material and filtered as
+// the document's image filter now says (a texture made before the setting
+// changed follows it); none unbinds and turns texturing off.
+void drawSetTexture(const zdoc_tag* doc, const ztexture* texture);
 // A channel faded towards white: v x s + (1 - s) x 255, s = strength / 100.
 int fadedchannel(int value, float strength);
 // Nearest-neighbour resampling into width x height RGB texels (rows

@@ -420,14 +420,62 @@ void crosssectiondragline(zdoc_tag* doc, const z3dcamera* camera) {
 uint32_t glueflapcolour(const zfoldmate* flap) {
   const bool kind3 = flap->kind == 3;
   if (flap->engaged == 0) return kind3 ? 0x0000BFu : 0xFF0000u;
+  // Placed by its label on another design rather than glued to a flap.
+  if (flap->engaged == 2) return 0x7FFF00u;
   return kind3 ? 0x00BF00u : 0x3F7F00u;
 }
+
+namespace {
+
+// The bands of ribbon labels not yet glued, drawn lit in their colour
+// before the outlines go over them.
+void drawglueflapsurfaces(const z3dstate* st, const z3dcamera* camera, bool carried) {
+  std::vector<float> pts;
+  bool started = false;
+  for (const zfolddesign* d = st->designlist; d != nullptr; d = d->next) {
+    if (d->invisible != 0 || (carried && d->moving != 0)) continue;
+    for (const zfoldmate* m = d->mates; m != nullptr; m = m->next) {
+      if (m->kind != 2 || m->engaged != 0 || m->design != d || m->ribbontriangles.empty()) continue;
+      const int n = glueflapribbon(m, &pts);
+      if (n < 3) continue;
+      if (!started) {
+        loadmodelmatrix(camera, nullptr);
+        glEnable(GL_LIGHTING);
+        glEnable(GL_DEPTH_TEST);
+        glDisable(GL_TEXTURE_2D);
+        started = true;
+      }
+      zfoldmaterial look{};
+      setmaterialfromcolour(&look, m->colour & 0xFFFFFFu, 40.0f);
+      look.specular = 0x666666u;
+      setColor(look, 1.0f);
+      const zpt3 eye{camera->eye[0], camera->eye[1], camera->eye[2]};
+      glBegin(GL_TRIANGLES);
+      for (size_t t = 0; t + 2 < m->ribbontriangles.size(); t += 3) {
+        const int32_t* k = &m->ribbontriangles[t];
+        if (k[0] < 0 || k[1] < 0 || k[2] < 0 || k[0] >= n || k[1] >= n || k[2] >= n) continue;
+        const zpt3 a{pts[3 * k[0]], pts[3 * k[0] + 1], pts[3 * k[0] + 2]};
+        const zpt3 b{pts[3 * k[1]], pts[3 * k[1] + 1], pts[3 * k[1] + 2]};
+        const zpt3 c{pts[3 * k[2]], pts[3 * k[2] + 1], pts[3 * k[2] + 2]};
+        zpt3 nrm = vec3::unit(vec3::cross(vec3::sub(b, a), vec3::sub(c, a)), 1e-12f);
+        // Lit from the side it is seen from.
+        if (vec3::dot(nrm, vec3::sub(eye, a)) < 0.0f) nrm = vec3::mul(nrm, -1.0f);
+        glNormal3f(nrm.x, nrm.z, -nrm.y);
+        for (const zpt3& q : {a, b, c}) glVertex3f(q.x, q.z, -q.y);
+      }
+      glEnd();
+    }
+  }
+}
+
+}  // namespace
 
 void queueglueflaps(zdoc_tag* doc, const z3dcamera* camera) {
   const z3dstate* st = doc->foldmodel;
   if (st->showmates == 0 && st->showmate == 0) return;
   const int dragmode = drag3d().dragmode;
   const bool carried = dragmode == 1 || dragmode == 3;
+  drawglueflapsurfaces(st, camera, carried);
   std::vector<float> pts(3 * kMaxFlapPoints);
   for (const zfolddesign* d = st->designlist; d != nullptr; d = d->next) {
     if (d->invisible != 0 || (carried && d->moving != 0)) continue;

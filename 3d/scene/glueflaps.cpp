@@ -157,6 +157,28 @@ int glueflappoints(const zfoldmate* flap, float* out, int capacity) {
   return n;
 }
 
+int glueflapribbon(const zfoldmate* flap, std::vector<float>* points) {
+  points->clear();
+  if (flap == nullptr || flap->design == nullptr || flap->face == nullptr) return 0;
+  const std::vector<float>& v = flap->ribbonvertices;
+  try {
+    for (size_t k = 0; k + 1 < v.size(); k += 2) {
+      const zpt3 p = liftedpoint(flap, v[k], v[k + 1]);
+      if (!usable(p.x) || !usable(p.y) || !usable(p.z)) {
+        points->clear();
+        return 0;
+      }
+      points->insert(points->end(), {p.x, p.y, p.z});
+    }
+  } catch (...) {
+    // A vertex off its face: the band is not drawn rather than the frame
+    // given up.
+    points->clear();
+    return 0;
+  }
+  return static_cast<int>(points->size() / 3);
+}
+
 bool glueflapsnappoint(const zfoldmate* flap, float out[3]) {
   if (flap == nullptr || flap->design == nullptr || flap->face == nullptr || out == nullptr) return false;
   const zpt3 p = liftedpoint(flap, flap->point[0], flap->point[1]);

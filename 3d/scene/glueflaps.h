@@ -18,6 +18,9 @@ void flatoutlinepoints(const zitem* items, std::vector<zcoord_tag>* out);
 // each lifted off its face by half the caliper, to the outside for a flap
 // of side 1 and to the inside otherwise; x, y, z per point.
 int glueflappoints(const zfoldmate* flap, float* out, int capacity);
+// The scene points of a ribbon label's band (its ribbon vertices, lifted
+// like its outline); none when one cannot be placed.
+int glueflapribbon(const zfoldmate* flap, std::vector<float>* points);
 // The flap's own point in the scene, lifted off its face as its outline.
 bool glueflapsnappoint(const zfoldmate* flap, float out[3]);
 // The flap nearest the eye among those of shown designs whose outline lies

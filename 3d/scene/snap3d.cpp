@@ -520,12 +520,19 @@ bool setsnapline3d(zdoc_tag* doc, zview_tag* view, float x, float y, float tol) 
     if (d0 < tol) end = 0;
     if (d1 < tol && (end < 0 || d1 < d0)) end = 1;
   }
-  for (int e = 0; e < 2; ++e)
-    for (int k = 0; k < 3; ++k) gline.ends[e][k] = end < 0 ? c.ends[e][k] : c.ends[end][k];
+  placesnapline3d(doc, view, end < 0 ? c.ends[0] : c.ends[end], end < 0 ? c.ends[1] : c.ends[end]);
+  return true;
+}
+
+void placesnapline3d(zdoc_tag* doc, const zview_tag* view, const float a[3], const float b[3]) {
+  for (int k = 0; k < 3; ++k) {
+    gline.ends[0][k] = a[k];
+    gline.ends[1][k] = b[k];
+  }
+  gline.view = view;
   z3dstate* s = doc->foldmodel;
   s->snaplineon = 1;
   if (s->dragoverlay == 0 && s->rectdrag == 0 && s->bboxdrag == 0) s->dragoverlay = 1;
-  return true;
 }
 
 // ---------------------------------------------------------------- services

@@ -73,11 +73,16 @@ struct z3dsnapoptions {
 };
 z3dsnapoptions& snapoptions3d();
 
-// The snap line: its ends in the scene.
+// The snap line: its ends in the scene, both the same point when it
+// snapped to an end, and the view it was snapped in (only that view shows
+// it).
 struct z3dsnapline {
   float ends[2][3] = {};
+  const zview_tag* view = nullptr;
 };
 const z3dsnapline& snapline3d();
+// Shows the snap line from a to b in the view.
+void placesnapline3d(zdoc_tag* doc, const zview_tag* view, const float a[3], const float b[3]);
 // Sets the snap line to the edge under the cursor, or to the nearer end
 // when the cursor is within the tolerance of an end (never for a board edge
 // along a fold, taken whole); false when nothing snapped.

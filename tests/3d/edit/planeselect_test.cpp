@@ -319,6 +319,13 @@ TEST_F(PlaneSelect, AnArrayTakesThePlaneAndItsRegion) {
   EXPECT_EQ(state()->editmode, 6);
   // The floor's normal is world z: direction 3 shows along z.
   EXPECT_EQ(a->slot[2], 2);
+  // The selection stays as a copy on the floor, and the floor's region is
+  // measured for the fill at once.
+  EXPECT_EQ(a->keepcopy, 1);
+  EXPECT_EQ(a->keep, 1);
+  EXPECT_EQ(a->nfill, 1);
+  EXPECT_GT(a->span[0], 0.0f);
+  EXPECT_GT(a->step[0], 0.0f);
   EXPECT_EQ(iSelectArrayPlane_impl(doc_, view_, nullptr, 2, 2), 0);
   EXPECT_EQ(state()->planedragdata, nullptr);
   EXPECT_TRUE(messageblank());

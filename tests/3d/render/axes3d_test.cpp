@@ -56,6 +56,34 @@ TEST(RenderAxes, ThirtyPixelsAtAnyZoom) {
   EXPECT_NEAR(s1, 30.0f * 2.0f * std::tan(0.927f / 2) * 0.45f * 2556.0f / 600.0f, 1e-3f);
 }
 
+// glFrustum's matrix (column-major) of a tile fr of a view of the angle.
+void frustum(float angle, float aspect, const float fr[4], float n, float f, float m[16]) {
+  const float top = n * std::tan(angle / 2), right = top * aspect;
+  const float l = -right + 2 * right * fr[0], r = -right + 2 * right * fr[1];
+  const float b = -top + 2 * top * fr[2], t = -top + 2 * top * fr[3];
+  for (int i = 0; i < 16; ++i) m[i] = 0;
+  m[0] = 2 * n / (r - l);
+  m[5] = 2 * n / (t - b);
+  m[8] = (r + l) / (r - l);
+  m[9] = (t + b) / (t - b);
+  m[10] = -(f + n) / (f - n);
+  m[11] = -1;
+  m[14] = -2 * f * n / (f - n);
+}
+
+TEST(RenderAxes, WideAngleProjectionOfEveryTile) {
+  // The axes of a wide view are projected as at 0.927 with the depth range
+  // 100 to 4,090, in the same tile of the view.
+  const float tiles[3][4] = {{0, 1, 0, 1}, {0, 0.5f, 0.5f, 1}, {0.25f, 0.75f, 0, 0.4f}};
+  for (const auto& fr : tiles) {
+    float scene[16], want[16], got[16];
+    frustum(1.6f, 4.0f / 3.0f, fr, 12.0f, 90000.0f, scene);
+    frustum(0.927f, 4.0f / 3.0f, fr, 100.0f, 4090.0f, want);
+    axesprojection(scene, 1.6f, got);
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(got[i], want[i], 1e-4f * (1 + std::fabs(want[i]))) << i;
+  }
+}
+
 TEST(RenderAxes, HandleStates) {
   // Looking straight along y.
   z3dcamera c = testcamera(500.0f, true);

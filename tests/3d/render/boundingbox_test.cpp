@@ -6,6 +6,7 @@
 #include <set>
 
 #include "../renderfixture.h"
+#include "core/fold/contacts.h"
 #include "3d/render/boundingbox.h"
 #include "3d/render/dims3d.h"
 #include "3d/render/glcontext.h"
@@ -239,14 +240,31 @@ TEST_F(BoundingBox, OutlineBoxesQueued) {
   ASSERT_EQ(iDisplayBoundingBox_impl(1), 1);
   d->extentflag = 1;
   EXPECT_TRUE(drawselectionboxes(doc_, &view_->camera, 1));
-  int red = 0, orange = 0;
-  const zthickqueue& q = thicklinequeue();
-  for (int i = 0; i < q.count; ++i) {
-    red += q.lines[i].colour == 159u ? 1 : 0;
-    orange += q.lines[i].colour == 0xFF7F00u ? 1 : 0;
-  }
-  EXPECT_EQ(red, 12);
-  EXPECT_EQ(orange, 12);
+  // Twelve edges as plain lines, and a marker at the middle of each.
+  auto counted = [](uint32_t colour, int kind) {
+    int n = 0;
+    const zthickqueue& q = thicklinequeue();
+    for (int i = 0; i < q.count; ++i) n += q.lines[i].colour == colour && q.lines[i].kind == kind ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(counted(159u, 1), 12);
+  EXPECT_EQ(counted(159u, 2), 12);
+  EXPECT_EQ(counted(0xFF7F00u, 1), 12);
+  EXPECT_EQ(counted(0xFF7F00u, 2), 12);
+  // The last extended design's contact segments: a line each, with
+  // markers at both ends and the middle; in windows only.
+  iDisplayBoundingBox_impl(0);
+  d->extentflag = 0;
+  zcontactseg seg{};
+  seg.end[0] = 40.0f;
+  state()->contacts = &seg;
+  clearthicklines();
+  EXPECT_FALSE(drawselectionboxes(doc_, &view_->camera, 2));
+  EXPECT_TRUE(drawselectionboxes(doc_, &view_->camera, 1));
+  EXPECT_EQ(counted(0xFF7F00u, 1), 1);
+  EXPECT_EQ(counted(0xFF7F00u, 2), 3);
+  state()->contacts = nullptr;
+  d->extentflag = 1;
   // A design being moved or turned shows no box where it stood; copies
   // leave the original in place, so it keeps its box.
   iDisplayBoundingBox_impl(0);

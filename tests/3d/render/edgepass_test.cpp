@@ -109,6 +109,31 @@ TEST_F(RenderEdgePass, VisibleEdgesOfTheCarton) {
   EXPECT_EQ(state()->edgepass, 0);
   EXPECT_EQ(view_->camera.background, background);
   EXPECT_TRUE(edgepassgroups().empty());
+  // A selected design, even one being dragged, gives the edges it gives
+  // unselected, and keeps its selection and marks.
+  auto lines = [&] {
+    int w = 0, h = 0;
+    zitemtree* tree = calcedgetree(doc_, view_, &w, &h);
+    treecount c;
+    if (tree != nullptr) walk(tree, 0, &c);
+    ideletetree_impl(&tree);
+    return c.lines;
+  };
+  const int plain = lines();
+  zfolddesign* d = state()->designlist;
+  zselnode3d sel;
+  sel.design = d;
+  state()->designselection = &sel;
+  d->selected = 1;
+  d->moving = 1;
+  const uint32_t light = state()->lightcolour[0];
+  EXPECT_EQ(lines(), plain);
+  EXPECT_EQ(state()->designselection, &sel);
+  EXPECT_EQ(d->selected, 1);
+  EXPECT_EQ(d->moving, 1);
+  EXPECT_EQ(state()->lightcolour[0], light);
+  state()->designselection = nullptr;
+  d->selected = d->moving = 0;
   // Every design hidden, or a window of no size: no tree.
   for (zfolddesign* d = state()->designlist; d != nullptr; d = d->next) d->invisible = 1;
   EXPECT_EQ(calcedgetree(doc_, view_, nullptr, nullptr), nullptr);

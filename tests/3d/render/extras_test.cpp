@@ -11,6 +11,8 @@
 #include "3d/render/extras.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/thicklines.h"
+#include "3d/scene/snap3d.h"
+#include "core/fold/facebends.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/toolrecords.h"
 #include "core/geom/primitives.h"
@@ -213,6 +215,39 @@ TEST_F(RenderExtras, FoldLinesOnlyWhereTheyBelong) {
   state()->foldselection = nullptr;
 }
 
+// A curved or bent fold shows along its bend's points, one piece between
+// each two; a fold that refers to a curve without a bend of its own is the
+// line between its ends.
+TEST_F(RenderExtras, BentAndCurvedFoldsFollowTheirBend) {
+  const z3dcamera c = testcamera();
+  auto queued = [&] {
+    clearthicklines();
+    queuefoldlines(doc_, nullptr, &c, false);
+    return thicklinequeue().count;
+  };
+  const int straight = queued();
+  EXPECT_EQ(straight, 4);
+  zfold* f = d_->foldlist;
+  f->kind = 2;
+  EXPECT_EQ(queued(), straight);
+  f->bend = newbend();
+  f->bend->face1 = f->firstface;
+  f->bend->face2 = f->secondface;
+  f->bend->nstrips = 1;
+  makestrippoints(&f->bend->strips[0], 5);
+  for (int i = 0; i < 5; ++i) {
+    f->bend->strips[0].points[i].x = f->start[0] + (f->end[0] - f->start[0]) * i / 4.0f;
+    f->bend->strips[0].points[i].y = f->start[1] + (f->end[1] - f->start[1]) * i / 4.0f;
+  }
+  EXPECT_EQ(queued(), straight - 1 + 4);
+  // The pieces run end to end from the fold's start to its end.
+  const zthickqueue& q = thicklinequeue();
+  for (int i = 1; i < 4; ++i)
+    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(q.lines[i].from[k], q.lines[i - 1].to[k]);
+  f->kind = 0;
+  clearthicklines();
+}
+
 TEST(RenderToolPreviews, TheCopiedPanelShowsOnceItsTargetIsPicked) {
   const z3dcamera c = testcamera();
   z3dstate st{};
@@ -270,6 +305,28 @@ TEST_F(RenderExtras, DragFeedbackInWindowsUnlessARedrawIsAsked) {
   renderstate().dragtimer = 0;
   state()->rectdrag = 0;
   EXPECT_EQ(feedback(), 0);
+  // The snap line shows in the view it was snapped in: markers at its ends
+  // and middle and the line; snapped to an end, a square around it.
+  const float a[3] = {0, 0, 0}, b[3] = {50, 0, 0};
+  zview_tag other{};
+  placesnapline3d(doc_, &other, a, b);
+  EXPECT_EQ(feedback(), 0);
+  placesnapline3d(doc_, view_, a, b);
+  EXPECT_EQ(feedback(), 4);
+  placesnapline3d(doc_, view_, a, a);
+  EXPECT_EQ(feedback(), 4);
+  const zthickqueue& q = thicklinequeue();
+  float side = 0;
+  for (int i = 0; i < q.count; ++i)
+    if (q.lines[i].colour == 0x6400u) side = std::fmax(side, std::hypot(q.lines[i].to[0] - q.lines[i].from[0],
+                                                                        q.lines[i].to[1] - q.lines[i].from[1],
+                                                                        q.lines[i].to[2] - q.lines[i].from[2]));
+  // Eight pixels at the depth the ring is placed in front of the eye.
+  const z3dcamera& c = view_->camera;
+  const float angle = c.viewangleinuse > 0 ? c.viewangleinuse : c.viewangle;
+  const float depth = c.perspective ? 0.45f * c.distance : c.distance;
+  EXPECT_NEAR(side, 8.0f * 2.0f * std::tan(angle / 2) * depth / c.words[1], 1e-3f * side);
+  state()->snaplineon = 0;
   clearthicklines();
 }
 

@@ -403,6 +403,16 @@ TEST_F(PrintAtlas, AFaceGetsAPictureOfItsOwnPrintThatGoesWithIt) {
   EXPECT_EQ(buildfaceprintimages(doc_, d, printed, 2), im);  // kept at its size
   EXPECT_EQ(buildfaceprintimages(doc_, d, d->facelist, 2), nullptr);
   EXPECT_EQ(d->facelist->printimages[0], nullptr);
+  // A side's look released takes its face pictures with it, and only
+  // that side's; the next build draws them again.
+  printed->printimages[1] = newimage(8, 8, 24, 100, 2);
+  releasedesignside(doc_, d, 1);
+  EXPECT_EQ(printed->printimages[0], nullptr);
+  EXPECT_NE(printed->printimages[1], nullptr);
+  destroyimageitem(&printed->printimages[1]);
+  im = buildfaceprintimages(doc_, d, printed, 2);
+  ASSERT_NE(im, nullptr);
+  EXPECT_EQ(printed->printimages[0], im);
   // A face that goes frees its pictures, pixels and all.
   zfoldface* lone = newfoldface();
   lone->printimages[1] = newimage(8, 8, 24, 100, 2);

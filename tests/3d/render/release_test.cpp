@@ -8,6 +8,7 @@
 #include "3d/render/glcontext.h"
 #include "3d/render/textures.h"
 #include "core/fold/foldrecords.h"
+#include "core/fold/measure3d.h"
 #include "tests/facility.h"
 
 namespace {
@@ -45,7 +46,10 @@ TEST_F(RenderRelease, ReleasedGraphicsAreBuiltAgainByTheNextFrame) {
   const int64_t buffers = cartonbuffersbuilt();
   draw();
   EXPECT_EQ(cartonbuffersbuilt(), buffers);
+  // The floor shadow goes with them, to be cast again.
+  if (state()->shadowgrid == nullptr) state()->shadowgrid = new zshadowgrid;
   freedocumentgraphics(doc_);
+  EXPECT_EQ(state()->shadowgrid, nullptr);
   draw();
   EXPECT_EQ(cartonbuffersbuilt(), buffers + 1);
   zfolddesign* other = newfolddesign();

@@ -273,6 +273,30 @@ TEST_F(RenderFrames, AWindowPaintDrawsTheScene) {
   EXPECT_EQ(view_->camera.words[0], 160);
 }
 
+TEST_F(RenderFrames, AHiddenMasterShowsAsAGhostOnlyWhileNoneOfItsCopiesShows) {
+  zfolddesign* master = carton();
+  zfolddesign* copy = carton();
+  copy->masterp = master;
+  master->invisible = 1;
+  window800();
+  auto entriesof = [&](const zfolddesign* d) {
+    std::vector<zdrawentry> entries;
+    float nearest = 0;
+    filldrawentries(doc_, &view_->camera, 0, 1, &entries, &nearest);
+    int n = 0;
+    for (const zdrawentry& e : entries) n += e.design == d ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(entriesof(master), 0);
+  EXPECT_GT(entriesof(copy), 0);
+  copy->invisible = 1;
+  EXPECT_GT(entriesof(master), 0);
+  // A plain hidden design is shown as a ghost all the same.
+  copy->masterp = nullptr;
+  copy->invisible = 0;
+  EXPECT_GT(entriesof(master), 0);
+}
+
 TEST_F(RenderFrames, ColoursOfHiddenSelectedAndTransparentDesigns) {
   QB_NEED(haveegl(), "an EGL display (Mesa)");
   zfolddesign* d = carton();

@@ -266,6 +266,21 @@ TEST_F(SceneMotion, PendingDeviceMotionMovesTheCameraOnce) {
   const float azimuth = view_->camera.azimuth;
   EXPECT_TRUE(apply3dmousemotion(doc_, view_));
   EXPECT_NE(view_->camera.azimuth, azimuth);
+  // The twist turns the view only where turns follow the distance moved.
+  auto twisted = [&] {
+    const z3dcamera was = view_->camera;
+    iset3dconnexiondata_impl(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.2f, 1.0f);
+    EXPECT_TRUE(apply3dmousemotion(doc_, view_));
+    float change = 0;
+    for (int i = 0; i < 3; ++i) change += std::fabs(view_->camera.eye[i] - was.eye[i]);
+    change += std::fabs(view_->camera.roll - was.roll);
+    return change > 1e-3f;
+  };
+  state()->rotatebydistance = 0;
+  EXPECT_FALSE(twisted());
+  state()->rotatebydistance = 1;
+  EXPECT_TRUE(twisted());
+  state()->rotatebydistance = 0;
   // A fit brings the scene back into the window, and is done once.
   view_->camera.distance *= 10.0f;
   placeeye(&view_->camera);

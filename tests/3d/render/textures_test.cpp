@@ -46,6 +46,13 @@ TEST(RenderTextureUnits, SidesAndLevels) {
   EXPECT_EQ(fadedchannel(100, 40), 193);
   EXPECT_EQ(fadedchannel(100, 100), 100);
   EXPECT_EQ(fadedchannel(0, 0), 255);
+  // The finest filter wants anisotropy of more than one: without it the
+  // texture is filtered nearest, not linear.
+  EXPECT_EQ(texturefilter(2, true, 16.0f), 2);
+  EXPECT_EQ(texturefilter(2, false, 16.0f), 0);
+  EXPECT_EQ(texturefilter(2, true, 1.0f), 0);
+  EXPECT_EQ(texturefilter(1, false, 1.0f), 1);
+  EXPECT_EQ(texturefilter(0, true, 16.0f), 0);
 }
 
 TEST(RenderTextureUnits, NearestResampling) {

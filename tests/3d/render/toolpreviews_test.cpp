@@ -14,6 +14,7 @@
 #include "3d/render/thicklines.h"
 #include "3d/render/toolpreviews.h"
 #include "3d/scene/drag3d.h"
+#include "3d/scene/glueflaps.h"
 #include "3d/scene/selection.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldrecords.h"
@@ -286,7 +287,8 @@ TEST_F(ToolPreviews, GlueFlapsShowTheirStateAndStayOffMovingDesigns) {
     zfoldmate* m;
     int16_t engaged;
     uint32_t colour;
-  } cases[] = {{plain, 0, 0xFF0000u}, {plain, 1, 0x3F7F00u}, {three, 0, 0x0000BFu}, {three, 1, 0x00BF00u}};
+  } cases[] = {{plain, 0, 0xFF0000u}, {plain, 1, 0x3F7F00u}, {three, 0, 0x0000BFu},
+               {three, 1, 0x00BF00u}, {plain, 2, 0x7FFF00u}, {three, 2, 0x7FFF00u}};
   for (const Case& k : cases) {
     k.m->engaged = k.engaged;
     EXPECT_EQ(glueflapcolour(k.m), k.colour);
@@ -303,6 +305,47 @@ TEST_F(ToolPreviews, GlueFlapsShowTheirStateAndStayOffMovingDesigns) {
   EXPECT_EQ(queued(0xFF0000u), 0);
   drag3d() = z3ddrag{};
   toggle3ddesign(doc_, d_);
+  state()->showmates = 0;
+}
+
+// A ribbon label not yet glued shows its band in its own colour on the
+// side of the board it lies on; once glued, only its outline.
+TEST_F(ToolPreviews, AnUngluedRibbonLabelShowsItsBand) {
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
+  zfoldmate* m = flap(d_->facelist->next, 2);
+  m->side = 2;  // the side this view sees
+  m->colour = 0x00FF00u;
+  m->ribbonvertices = {30, 10, 50, 10, 50, 30, 30, 30};
+  state()->showmates = 1;
+  auto greenish = [&] {
+    const auto dc = windowframe(doc_, view_, 400, 300);
+    int n = 0;
+    for (int y = 0; y < 300; ++y)
+      for (int x = 0; x < 400; ++x) {
+        const uint32_t c = dc->getpixel(x, y) & 0xFFFFFFu;
+        const int r = static_cast<int>(c & 0xFF), g = static_cast<int>((c >> 8) & 0xFF), b = static_cast<int>(c >> 16);
+        n += g > r + 60 && g > b + 60 ? 1 : 0;
+      }
+    return n;
+  };
+  const int none = greenish();
+  m->ribbontriangles = {0, 1, 2, 0, 2, 3};
+  const int band = greenish();
+  EXPECT_GT(band, none + 20) << band << " " << none;
+  // Glued: its outline turns green too, but the band goes.
+  m->engaged = 1;
+  m->colour = 0xFF00FFu;
+  const int outline = greenish();
+  m->ribbontriangles.clear();
+  EXPECT_EQ(greenish(), outline);
+  // A vertex off the face: no band, and the frame is drawn all the same.
+  m->engaged = 0;
+  m->colour = 0x00FF00u;
+  m->ribbontriangles = {0, 1, 2, 0, 2, 3};
+  m->ribbonvertices[0] = std::nanf("");
+  std::vector<float> pts;
+  EXPECT_EQ(glueflapribbon(m, &pts), 0);
+  EXPECT_EQ(greenish(), none);
   state()->showmates = 0;
 }
 

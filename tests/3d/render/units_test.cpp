@@ -226,6 +226,13 @@ TEST(RenderLists, WhetherAPrintFitsOneTextureOfTheWholeDesign) {
   for (const auto& r : rows)
     EXPECT_EQ(fitsonetexture(r.faces, r.level, r.unitsperpixel, 1000.0f, r.device), r.fits)
         << r.faces << " faces, level " << r.level << ", " << r.unitsperpixel << " a pixel, device " << r.device;
+  // A board picture over the design: under five thirds of the device's
+  // largest texture (4096 * 5 / 3 = 6826 in whole numbers) on both sides.
+  EXPECT_TRUE(boardpicturefits(6825, 100, 4096));
+  EXPECT_FALSE(boardpicturefits(6826, 100, 4096));
+  EXPECT_FALSE(boardpicturefits(100, 6826, 4096));
+  EXPECT_TRUE(boardpicturefits(1705, 1705, 1024));
+  EXPECT_FALSE(boardpicturefits(1706, 10, 1024));
 }
 
 }  // namespace

@@ -119,6 +119,7 @@ TEST_F(Snap3d, TheSnapLineCollapsesOnTheNearerEnd) {
   EXPECT_TRUE(at(snapline3d().ends[0], 0, 0, 0) || at(snapline3d().ends[1], 0, 0, 0));
   EXPECT_FALSE(at(snapline3d().ends[0], snapline3d().ends[1][0], snapline3d().ends[1][1], snapline3d().ends[1][2]));
   EXPECT_EQ(state()->snaplineon, 1);
+  EXPECT_EQ(snapline3d().view, view_);  // only the view it was snapped in shows it
   EXPECT_NE(state()->dragoverlay, 0);
   // Near the first end with a tolerance that takes in both ends: both ends
   // of the line are that end.
