@@ -423,6 +423,21 @@ TEST_F(StretchModel, GroupFramesFromTheLinesSpanningMost) {
   EXPECT_EQ(groupframe(&s_, g, {0}, &frame, &steep), 2);
 }
 
+TEST(DeformedPull, AMinorityCornerJustBeyondTheMajorityPullsTheGroup) {
+  const float far[2] = {0, 0}, centre[2] = {10, 0};
+  struct {
+    std::vector<std::array<float, 2>> minority;
+    int pull;
+  } cases[] = {
+      {{{10, 10}}, -1},                       // one corner alone never pulls
+      {{{10, 10}, {30, 0}}, 0},               // the first close beside the spread
+      {{{100, 0}, {0, 100}}, -1},             // both far outside it
+      {{{10, 2}, {0, -2}}, 1},                // the second only passes 3.2
+      {{{10, 2}, {12, 0}}, -1},               // neither passes it
+  };
+  for (const auto& c : cases) EXPECT_EQ(deformedpullpoint(far, centre, c.minority), c.pull) << c.minority.size();
+}
+
 TEST_F(StretchModel, RigidGroupsMoveWithTheDragDeformedOnesTurn) {
   zfolddesign* d = design({foldtest::square(0, 0, 10)});
   zstrgroup rigid, deformed;
