@@ -714,10 +714,13 @@ void turnstretchpanel(zstretchset* s, size_t index) {
     base->face->facetransform = base->saved;
     return;
   }
-  // The hinge runs across the group's drag direction in its plane, as the
-  // turn was measured; turning by minus the stored angle brings the set-up
-  // normal onto the one the drag reached.
-  const zpt3 axis = vec3::unit(vec3::cross(vec3::unit(normalof(g.normal), 1e-12f), normalof(g.dragdir)), 1e-12f);
+  // About the hinge the turn was measured about (a panel lengthening as a
+  // whole turns across the way it lengthens, not across the group's own drag
+  // direction); turning by minus the stored angle brings the set-up normal
+  // onto the one the drag reached.
+  zpt3 axis = vec3::unit(normalof(g.hinge), 1e-12f);
+  if (!(vec3::len(axis) > 0.5f))
+    axis = vec3::unit(vec3::cross(vec3::unit(normalof(g.normal), 1e-12f), normalof(g.dragdir)), 1e-12f);
   const float a[3] = {axis.x, axis.y, axis.z};
   const zmatrix3d turn = foldrotation3d(a, g.ref, kPi - de.angle);
   base->face->facetransform = multmatrix3d(base->saved, turn);

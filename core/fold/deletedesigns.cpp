@@ -52,10 +52,32 @@ bool inselection(const z3dstate* s, const zfolddesign* d) {
   return false;
 }
 
+// The content moves whole: the heir's empty section takes the children.
+void movecontent(zitemtree* section, zitemtree* to) {
+  to->left = section->left;
+  to->right = section->right;
+  if (to->left != nullptr) to->left->parent = to;
+  if (to->right != nullptr) to->right->parent = to;
+  to->extent = section->extent;
+  section->left = section->right = nullptr;
+  setsubsectionparents(to, to);
+  updateancestors(to);
+}
+
 // Copies of a deleted master take the first of them as their master; it
-// takes over the section content and the faces and folds they share.
+// takes over the section content and the faces and folds they share. The
+// content of a design placing a model goes to the first design left that
+// places the same model with an empty section, master of its own or not:
+// the model's print groups live there.
 void handover(zfolddesign* gone, zitemtree* section, const std::vector<zfolddesign*>& kept,
               const std::vector<zitemtree*>& keptsections) {
+  if (gone->model > 0 && hascontent(section))
+    for (size_t k = 0; k < kept.size(); ++k)
+      if (kept[k] != gone && kept[k]->model == gone->model && keptsections[k] != nullptr &&
+          !hascontent(keptsections[k])) {
+        movecontent(section, keptsections[k]);
+        break;
+      }
   zfolddesign* heir = nullptr;
   size_t at = 0;
   for (size_t k = 0; k < kept.size(); ++k)
@@ -65,18 +87,8 @@ void handover(zfolddesign* gone, zitemtree* section, const std::vector<zfolddesi
       break;
     }
   if (heir == nullptr) return;
-  if (hascontent(section) && !hascontent(keptsections[at]) && keptsections[at] != nullptr) {
-    // The content moves whole: the heir's empty section takes the children.
-    zitemtree* to = keptsections[at];
-    to->left = section->left;
-    to->right = section->right;
-    if (to->left != nullptr) to->left->parent = to;
-    if (to->right != nullptr) to->right->parent = to;
-    to->extent = section->extent;
-    section->left = section->right = nullptr;
-    setsubsectionparents(to, to);
-    updateancestors(to);
-  }
+  if (hascontent(section) && !hascontent(keptsections[at]) && keptsections[at] != nullptr)
+    movecontent(section, keptsections[at]);
   if (heir->facelist == nullptr) {
     heir->facelist = gone->facelist;
     heir->foldlist = gone->foldlist;

@@ -114,6 +114,7 @@ struct zstrgroup {
   zfoldface* face = nullptr;     // of the first face entry
   zfolddesign* design = nullptr;
   float moved[3] = {0, 0, 0}, movednormal[3] = {0, 0, 1};
+  float hinge[3] = {0, 0, 0};    // what the last drag step turned it about, none when it did not turn
   float axis[3] = {0, 0, 0};     // the direction it stretches along in the scene
   float side[3] = {0, 0, 0};     // the view direction crossed with the axis
   float stretchdot = 0.0f;       // normal . stretch direction

@@ -698,6 +698,26 @@ void reducegrouplines(const zstretchset* s, float x, std::vector<int32_t>& lines
   }
 }
 
+int deformedpullpoint(const float far[2], const float centre[2], const std::vector<std::array<float, 2>>& minority) {
+  if (minority.size() < 2) return -1;
+  const float t = std::hypot(far[0] - centre[0], far[1] - centre[1]);
+  float best = -1e30f;
+  int at = -1;
+  for (size_t k = 0; k < minority.size(); ++k) {
+    const std::array<float, 2>& q = minority[k];
+    const float qc = std::hypot(q[0] - centre[0], q[1] - centre[1]);
+    const float den = t - 0.7f * qc;
+    // A corner as far out as the spread of the majority says nothing.
+    if (!(std::fabs(den) > 1e-6f)) continue;
+    const float l = (1.4f * std::hypot(q[0] - far[0], q[1] - far[1]) + qc) / den;
+    if (l > best) {
+      best = l;
+      at = static_cast<int>(k);
+    }
+  }
+  return best > 3.2f ? at : -1;
+}
+
 bool stretchgradient(zstretchset*, zstrgroup& g, const float view[3]) {
   float b = -1e30f, c = 1e30f;
   int hi = -1, lo = -1;
@@ -850,6 +870,27 @@ zpanellength panellengthchange(const zstretchset* s, const zstrgroup& g, const f
   return r;
 }
 
+// The end of a deformed group farthest across its hinge: the hinge runs
+// through the reference point across the drag direction, so the corner (or
+// the high point) reaching farthest along that direction is the end that
+// rises. The high point alone may lie on the hinge itself.
+static zpt3 hingefarend(const zstretchset* s, const zstrgroup& g) {
+  const zpt3 high = xformflatpt(g.high[0], g.high[1], g.face->facetransform);
+  const zpt3 n = vec3::unit(pt(g.normal), 1e-12f);
+  const zpt3 a = pt(g.dragdir);
+  const zpt3 u = vec3::unit(vec3::sub(a, vec3::mul(n, vec3::dot(a, n))), 1e-12f);
+  if (!(vec3::len(u) > 0.5f)) return high;
+  const zpt3 ref = pt(g.ref);
+  float ext = vec3::dot(vec3::sub(high, ref), u);
+  for (int32_t k : g.corners) {
+    if (k < 0 || static_cast<size_t>(k) >= s->nodes.size()) continue;
+    const float p = vec3::dot(vec3::sub(pt(s->nodes[static_cast<size_t>(k)].p3), ref), u);
+    if (std::fabs(p) > std::fabs(ext)) ext = p;
+  }
+  if (!(std::fabs(ext) > 0.005f)) return high;
+  return vec3::add(ref, vec3::mul(u, ext));
+}
+
 void movepanelgroups(zstretchset* s, const float dragdir[3], float amount) {
   // Every step measures the turns from the set-up's panels again.
   for (zstrdesign& d : s->designs) d.angle = 0.0f;
@@ -858,7 +899,7 @@ void movepanelgroups(zstretchset* s, const float dragdir[3], float amount) {
     zstrgroup& g = s->groups[gi];
     const float f = g.klass == 1 ? amount : g.klass == 2 ? -amount : 0.0f;
     put(vec3::add(pt(g.ref), vec3::mul(pt(dragdir), f)), g.moved);
-    for (int k = 0; k < 3; ++k) g.movednormal[k] = g.normal[k];
+    for (int k = 0; k < 3; ++k) g.movednormal[k] = g.normal[k], g.hinge[k] = 0.0f;
     if (g.klass < 3 || g.face == nullptr) continue;
     // A deformed group turns about its hinge (across its direction in its
     // plane) as its far end moves with the drag.
@@ -868,8 +909,7 @@ void movepanelgroups(zstretchset* s, const float dragdir[3], float amount) {
     // direction it lengthens along, its moving end taken by the drag.
     const zpanellength law = panellengthchange(s, g, dragdir, amount);
     const zpt3 axis = vec3::unit(vec3::cross(n, law.lengthens ? pt(law.along) : pt(g.dragdir)), 1e-12f);
-    const zpt3 far = law.lengthens ? vec3::add(pt(g.moved), vec3::mul(pt(law.along), law.length))
-                                   : xformflatpt(g.high[0], g.high[1], g.face->facetransform);
+    const zpt3 far = law.lengthens ? vec3::add(pt(g.moved), vec3::mul(pt(law.along), law.length)) : hingefarend(s, g);
     const zpt3 to = vec3::unit(vec3::sub(vec3::add(far, vec3::mul(pt(dragdir), sign * amount)), pt(g.moved)), 1e-12f);
     zpt3 m = vec3::unit(vec3::cross(axis, to), 1e-12f);
     if (vec3::dot(m, n) < 0.0f) m = vec3::mul(m, -1.0f);
@@ -883,6 +923,7 @@ void movepanelgroups(zstretchset* s, const float dragdir[3], float amount) {
     const float l = vec3::len(c);
     if (!(l > 5e-4f) || !(std::fabs(vec3::dot(c, axis)) > 0.999f * l)) continue;
     const float turn = vec3::dot(c, axis) < 0.0f ? std::asin(std::min(l, 1.0f)) : -std::asin(std::min(l, 1.0f));
+    put(axis, g.hinge);
     for (int32_t fi : g.faces) {
       if (fi < 0 || static_cast<size_t>(fi) >= s->faces.size()) continue;
       for (zstrdesign& d : s->designs)
@@ -1052,9 +1093,9 @@ void buildstretchpanels(zstretchset* s, const float view[3]) {
     }
     if (g.klass == 4) {
       // The weights run from the far majority corner across the group.
-      std::vector<const zstrentry*> major;
+      std::vector<const zstrentry*> major, minor;
       for (const zstrentry& e : g.entries)
-        if (s->nodes[static_cast<size_t>(e.node)].side == g.majority) major.push_back(&e);
+        (s->nodes[static_cast<size_t>(e.node)].side == g.majority ? major : minor).push_back(&e);
       for (int32_t fe : g.faces)
         for (int32_t li : s->faces[static_cast<size_t>(fe)].lines) s->lines[static_cast<size_t>(li)].mark = 2;
       if (!major.empty()) {
@@ -1068,32 +1109,72 @@ void buildstretchpanels(zstretchset* s, const float view[3]) {
         const zstrentry* far = major[0];
         for (const zstrentry* e : major)
           if (std::hypot(e->p2[0] - c[0], e->p2[1] - c[1]) > std::hypot(far->p2[0] - c[0], far->p2[1] - c[1])) far = e;
-        g.low[0] = far->p2[0];
-        g.low[1] = far->p2[1];
-        float d[2] = {c[0] - far->p2[0], c[1] - far->p2[1]};
-        const float dl = std::hypot(d[0], d[1]);
-        if (dl > 1e-6f) {
-          d[0] /= dl;
-          d[1] /= dl;
-        } else {
-          d[0] = 1.0f;
-          d[1] = 0.0f;
+        // A minority corner well beyond the majority's spread, seen from
+        // the far corner, says which way the group is pulled.
+        std::vector<std::array<float, 2>> mp;
+        for (const zstrentry* q : minor) mp.push_back({q->p2[0], q->p2[1]});
+        const int pull = deformedpullpoint(far->p2, c, mp);
+        const zstrentry* second = pull >= 0 ? minor[static_cast<size_t>(pull)] : nullptr;
+        const zmatrix3d& ft = g.face->facetransform;
+        const zpt3 far3 = xformflatpt(far->p2[0], far->p2[1], ft);
+        const zpt3 c3 = xformflatpt(c[0], c[1], ft);
+        const zpt3 fn = vec3::unit(pt(g.normal), 1e-12f);
+        zpt3 dd = vec3::sub(c3, far3);
+        if (!(vec3::len(dd) > 1e-6f)) dd = vec3::rotateonly({1.0f, 0.0f, 0.0f}, ft);
+        dd = vec3::unit(dd, 1e-12f);
+        zpt3 n = vec3::unit(vec3::cross(vec3::cross(dd, fn), dd), 1e-12f);
+        if (vec3::dot(n, fn) < 0.0f) n = vec3::mul(n, -1.0f);
+        if (!(vec3::len(n) > 0.5f)) n = fn;
+        // The group stretches square to the line from its far corner to
+        // the majority's centre, in its plane, unless a second point pulls
+        // it.
+        zpt3 drag = vec3::unit(vec3::cross(dd, n), 1e-12f);
+        if (second != nullptr) {
+          const zpt3 q3 = xformflatpt(second->p2[0], second->p2[1], ft);
+          const zpt3 to = vec3::unit(vec3::sub(q3, far3), 1e-12f);
+          if (vec3::len(to) > 0.5f) drag = to;
         }
-        g.sdir[0] = d[0];
-        g.sdir[1] = d[1];
-        float best = -1.0f;
-        for (const zstrentry& e : g.entries) {
-          const float along = (e.p2[0] - g.low[0]) * d[0] + (e.p2[1] - g.low[1]) * d[1];
-          if (along > best) {
-            best = along;
-            g.high[0] = e.p2[0];
-            g.high[1] = e.p2[1];
+        // The same directions in the face's own plane.
+        float d2[2] = {1.0f, 0.0f};
+        {
+          float q[2];
+          toface(g.face, vec3::add(far3, drag), q);
+          d2[0] = q[0] - far->p2[0];
+          d2[1] = q[1] - far->p2[1];
+          const float dl = std::hypot(d2[0], d2[1]);
+          if (dl > 1e-6f) {
+            d2[0] /= dl;
+            d2[1] /= dl;
+          } else {
+            d2[0] = 1.0f;
+            d2[1] = 0.0f;
           }
         }
-        put(xformflatpt(far->p2[0], far->p2[1], g.face->facetransform), g.ref);
-        put(xformflatpt(c[0], c[1], g.face->facetransform), g.centre);
-        put(vec3::unit(vec3::rotateonly({d[0], d[1], 0.0f}, g.face->facetransform), 1e-12f), g.dragdir);
-        g.span = std::fabs((g.high[0] - g.low[0]) * d[0] + (g.high[1] - g.low[1]) * d[1]);
+        g.low[0] = far->p2[0];
+        g.low[1] = far->p2[1];
+        // The high point: the majority corner farthest off the line through
+        // the far corner along the drag direction; the weights rise across
+        // that line towards it.
+        float best = -1.0f;
+        g.high[0] = far->p2[0];
+        g.high[1] = far->p2[1];
+        for (const zstrentry* e : major) {
+          const float off = std::fabs((e->p2[0] - far->p2[0]) * d2[1] - (e->p2[1] - far->p2[1]) * d2[0]);
+          if (off > best) {
+            best = off;
+            g.high[0] = e->p2[0];
+            g.high[1] = e->p2[1];
+          }
+        }
+        float sd[2] = {-d2[1], d2[0]};
+        if ((g.high[0] - g.low[0]) * sd[0] + (g.high[1] - g.low[1]) * sd[1] < 0.0f) sd[0] = -sd[0], sd[1] = -sd[1];
+        g.sdir[0] = sd[0];
+        g.sdir[1] = sd[1];
+        put(n, g.normal);
+        put(far3, g.ref);
+        put(c3, g.centre);
+        put(drag, g.dragdir);
+        g.span = std::fabs((g.high[0] - g.low[0]) * sd[0] + (g.high[1] - g.low[1]) * sd[1]);
       }
       if (std::fabs(g.viewdot) < 0.05f) g.klass = 3;
     }

@@ -5,6 +5,7 @@
 // corner weights, and the redundant lines of a group dropped.
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "core/fold/stretchrecord.h"
@@ -57,6 +58,10 @@ void stretchweights(zstretchset* s, const float view[3]);
 // Turns a rigid group whose shared corners carry different weights into a
 // deformed one with interpolated weights; whether it did.
 bool stretchgradient(zstretchset* s, zstrgroup& g, const float view[3]);
+// Of the corners off a deformed group's majority side (flat points), the one
+// that pulls the group from its far corner instead of square to the line
+// from there to the majority's centre; -1 when none does.
+int deformedpullpoint(const float far[2], const float centre[2], const std::vector<std::array<float, 2>>& minority);
 // The free ends of stretched lines moved along their lines by the drag
 // component, and the ends of inside lines lying on them with them.
 void propagatestretch(zstretchset* s, const float dragdir[3]);

@@ -334,6 +334,23 @@ TEST_F(StretchInit, ACutPanelLengthensToTheReachOfItsMovingEnd) {
     ASSERT_EQ(s->groups.size(), 1u);
     ASSERT_EQ(s->groups[0].klass, 4);  // its corners lie on both sides of the window's edge
     ASSERT_EQ(s->groups[0].graded, 0);
+    {
+      // It stretches in its own plane from its far moving corner, pulled
+      // towards a staying corner just beyond the moving corners' spread
+      // (the window's near edge slants across the panel in this view).
+      const zstrgroup& g = s->groups[0];
+      auto pt = [](const float* v) { return zpt3{v[0], v[1], v[2]}; };
+      EXPECT_NEAR(vec3::len(pt(g.dragdir)), 1.0f, 1e-5f);
+      EXPECT_NEAR(vec3::dot(pt(g.dragdir), pt(g.normal)), 0.0f, 1e-5f);
+      bool pulled = false;
+      for (const zstrentry& e : g.entries) {
+        const zpt3 q = xformflatpt(e.p2[0], e.p2[1], g.face->facetransform);
+        if (s->nodes[static_cast<size_t>(e.node)].side != g.majority &&
+            vec3::dot(vec3::unit(vec3::sub(q, pt(g.ref)), 1e-12f), pt(g.dragdir)) > 0.99999f)
+          pulled = true;
+      }
+      EXPECT_TRUE(pulled);
+    }
     iStretchByWindow_impl(doc_, c.amount, 0);
     // From its staying end (x = 0) the panel reaches 160 along x.
     const float cu = std::cos(c.tilt), dd = 160.0f * cu + c.amount, e = 160.0f * std::sin(c.tilt);
@@ -345,6 +362,14 @@ TEST_F(StretchInit, ACutPanelLengthensToTheReachOfItsMovingEnd) {
     // It turns about the hinge across x as far as its moving end rose.
     const float rise = std::atan2(c.amount * std::sin(c.tilt), 160.0f + c.amount * cu);
     if (cu > 1e-3f) EXPECT_NEAR(std::fabs(s->designs[0].angle), std::fabs(rise), 1e-4f) << c.tilt;
+    // The panel turns about that hinge alone: it does not lean sideways
+    // (the group's own drag direction runs from a corner across the slanted
+    // window edge).
+    const zpt3 na = vec3::unit(vec3::rotateonly({0, 0, 1}, d->facelist->facetransform), 1e-12f);
+    if (cu > 1e-3f) {
+      EXPECT_NEAR(na.y, 0.0f, 1e-4f) << c.tilt;
+      EXPECT_NEAR(std::fabs(na.x), std::fabs(std::sin(rise)), 1e-4f) << c.tilt;
+    }
     for (const zfoldface* f : {a, b})
       for (const zitem* i = f->outlineitems; i != nullptr; i = i->next) {
         const zgeomline& g = asline(i)->geom;

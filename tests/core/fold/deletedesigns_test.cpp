@@ -212,6 +212,21 @@ TEST_F(DeleteDesigns, AMastersCopiesTakeItsSectionAndFaces) {
   EXPECT_EQ(designs_[2]->master, designs_[1]->designnumber);
 }
 
+TEST_F(DeleteDesigns, ADeletedModelsDesignHandsItsSectionToAnotherPlacingTheModel) {
+  make(4);
+  state()->scene.models.resize(2);
+  // Designs 1, 3 and 4 place model 1, design 2 model 2; each is its own
+  // master, and only design 1 holds the model's section content.
+  for (int k : {0, 1, 2, 3}) designs_[static_cast<size_t>(k)]->model = k == 1 ? 2 : 1;
+  for (const char* name : {"D2", "D3", "D4"}) cleartreenode(findsubsection(u_, name));
+  deletedesign(doc_, designs_[0], nullptr);
+  ASSERT_EQ(designcount(doc_), 3);
+  EXPECT_EQ(tag(1), 0.0f);  // another model's design takes nothing
+  EXPECT_EQ(tag(2), 1.0f);  // the first placing the same model
+  EXPECT_EQ(tag(3), 0.0f);
+  EXPECT_EQ(designs_[2]->masterp, designs_[2]);
+}
+
 TEST_F(DeleteDesigns, UndoKeepsTheDeletedDesignsAndOffStageOnesGo) {
   make(3);
   designs_[0]->invisible = 1;

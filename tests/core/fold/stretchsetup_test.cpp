@@ -423,6 +423,21 @@ TEST_F(StretchModel, GroupFramesFromTheLinesSpanningMost) {
   EXPECT_EQ(groupframe(&s_, g, {0}, &frame, &steep), 2);
 }
 
+TEST(DeformedPull, AMinorityCornerJustBeyondTheMajorityPullsTheGroup) {
+  const float far[2] = {0, 0}, centre[2] = {10, 0};
+  struct {
+    std::vector<std::array<float, 2>> minority;
+    int pull;
+  } cases[] = {
+      {{{10, 10}}, -1},                       // one corner alone never pulls
+      {{{10, 10}, {30, 0}}, 0},               // the first close beside the spread
+      {{{100, 0}, {0, 100}}, -1},             // both far outside it
+      {{{10, 2}, {0, -2}}, 1},                // the second only passes 3.2
+      {{{10, 2}, {12, 0}}, -1},               // neither passes it
+  };
+  for (const auto& c : cases) EXPECT_EQ(deformedpullpoint(far, centre, c.minority), c.pull) << c.minority.size();
+}
+
 TEST_F(StretchModel, RigidGroupsMoveWithTheDragDeformedOnesTurn) {
   zfolddesign* d = design({foldtest::square(0, 0, 10)});
   zstrgroup rigid, deformed;
@@ -460,6 +475,34 @@ TEST_F(StretchModel, RigidGroupsMoveWithTheDragDeformedOnesTurn) {
   EXPECT_FLOAT_EQ(s_.slope, 0.0f);
   movepanelgroups(&s_, up, 0.0f);
   EXPECT_NEAR(s_.groups[1].movednormal[2], 1.0f, 1e-5f);
+}
+
+TEST_F(StretchModel, ADeformedGroupLiftedSquareToItTurnsAboutItsHingeWhereverItsHighPointLies) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10)});
+  zstrgroup g;
+  g.klass = 4;
+  g.face = d->facelist;
+  g.majority = 1;
+  g.dragdir[0] = 1.0f;  // the hinge runs along y through the origin
+  // The high point on the hinge itself, as the weights may put it: the
+  // corners say how far the group reaches across.
+  g.high[1] = 10.0f;
+  const float corners[4][2] = {{0, 0}, {0, 10}, {10, 0}, {10, 10}};
+  for (const auto& c : corners) {
+    zstrnode n;
+    n.p3[0] = c[0];
+    n.p3[1] = c[1];
+    g.corners.push_back(static_cast<int32_t>(s_.nodes.size()));
+    s_.nodes.push_back(n);
+  }
+  s_.groups = {g};
+  const float up[3] = {0, 0, 1};
+  movepanelgroups(&s_, up, 10.0f);
+  const float r = std::sqrt(0.5f);
+  EXPECT_NEAR(s_.groups[0].movednormal[0], -r, 1e-5f);
+  EXPECT_NEAR(s_.groups[0].movednormal[1], 0.0f, 1e-5f);
+  EXPECT_NEAR(s_.groups[0].movednormal[2], r, 1e-5f);
+  EXPECT_NEAR(std::fabs(s_.groups[0].hinge[1]), 1.0f, 1e-5f);  // kept for the solve
 }
 
 TEST_F(StretchModel, ShortProjectionsKeepTheFirstEndsState) {
