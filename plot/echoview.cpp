@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
+#include "core/lang/longstr.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/extent.h"
@@ -15,6 +17,8 @@
 #include "core/model/itemlist.h"
 #include "core/model/itemrefs.h"
 #include "core/model/search.h"
+#include "core/model/sectionpath.h"
+#include "core/model/environ.h"
 #include "core/model/sectionsearch.h"
 #include "core/model/selfilter.h"
 #include "core/model/sectiontree.h"
@@ -26,6 +30,7 @@
 #include "korvid/dragpaint.h"
 #include "korvid/echo.h"
 #include "korvid/outdevices.h"
+#include "korvid/refresh.h"
 #include "korvid/screendraw.h"
 #include "korvid/viewdraw.h"
 #include "core/graphics/highlight.h"
@@ -88,7 +93,23 @@ void drawitemincurview(zview_tag* view, const zitem* item, zplotstyle* style) {
   view->uprighttext = 0;
 }
 
-void echodrawitem(zview_tag* view, const zitem* item, bool highlight) {
+namespace {
+
+// The colour of the nearest section holding the node that groups by class
+// (900 to 1999): 1000 + its colour, 1000 when it has none (a class below
+// 1000) or when no such section holds the node.
+int enclosingcolourcode(const zitemtree* node) {
+  for (const zitemtree* n = node; n != nullptr; n = n->header != nullptr ? n->header->parentnode : nullptr) {
+    if (n->header == nullptr) continue;
+    const int code = n->header->classcode;
+    if (code >= 900 && code <= 1999) return code > 1000 ? code : 1000;
+  }
+  return 1000;
+}
+
+}  // namespace
+
+void echodrawitem(zview_tag* view, const zitemtree* section, const zitem* item, bool highlight) {
   if (view == nullptr || item == nullptr) return;
   const uint8_t saved = gwork->highlightdrawing;
   gwork->highlightdrawing = highlight ? 1 : 0;
@@ -105,14 +126,17 @@ void echodrawitem(zview_tag* view, const zitem* item, bool highlight) {
     }
     flushpolyline();
   } else {
-    // An item carrying a colour code (1000 + print colour) is drawn in that
-    // print colour, as it would be inside a colour section of that code;
-    // the highlight keeps its own pen.
+    // An item is drawn in the print colour of the colour section holding
+    // it, as the repaint draws it there; outside one, an item carrying a
+    // colour code (1000 + print colour) is drawn in that colour.
+    // The highlight keeps its own pen.
     const int own = item->type >= ITEM_LINE ? static_cast<const zitemhdr*>(item)->typecode : 0;
+    int code = section != nullptr ? enclosingcolourcode(section) : 0;
+    if (code <= 1000) code = own;
     zoutdevice* ch = viewchannel(view);
-    const bool coloured = own > 1000 && own <= 1999 && !highlight && !view->plot.selstyleactive &&
+    const bool coloured = code > 1000 && code <= 1999 && !highlight && !view->plot.selstyleactive &&
                           ch != nullptr && gwork->devicekind != 0;
-    if (coloured) selectprintpen(getcurdoc(), ch, own - 1000);
+    if (coloured) selectprintpen(getcurdoc(), ch, code - 1000);
     drawitemincurview(view, item, nullptr);
     if (coloured) {
       resetplotcolour(ch);
@@ -123,32 +147,71 @@ void echodrawitem(zview_tag* view, const zitem* item, bool highlight) {
   gwork->highlightdrawing = saved;
 }
 
+void echodrawitem(zview_tag* view, const zitem* item, bool highlight) { echodrawitem(view, nullptr, item, highlight); }
+
 // ---- the command layer's echo entry points
 
-namespace {
-
-// Whether an item of that environment is shown by the view: at the view's
-// own level the view's filter decides (its kinds and selection blocks), so
-// an echo never shows what the next repaint would leave out.
-bool echovisible(const zview_tag* view, const zenviron* env, const zitem* item) {
-  if (item->type == ITEM_SECTION || env == nullptr || !sameenviron(env, &view->dispenv)) return true;
-  return itempassesselfilter(getcurdoc(), view->viewfilter, item);
+bool echoenv(const zenviron* env, const zitem* item, zenviron* out) {
+  icopyenviron_impl(env, out);
+  if (item == nullptr || item->type != ITEM_SECTION || env->node == nullptr) return false;
+  zitemtree* n = nullptr;
+  finditembynum(env->node, static_cast<const zitemhdr*>(item)->itemnum, &n);
+  if (n == nullptr || n->kind == TREE_LEAF || n->header == nullptr) return false;
+  if (n->header->placement == nullptr) {
+    out->node = n;
+    return true;
+  }
+  // A placed design: its root, through the placement.
+  const ztransform_tag outer = out->hastransform ? out->transform : ztransform_tag{0, 0, 1, 0, 0, 1};
+  if (!enterenvinclude(out, n) || out->node == nullptr) {
+    clearmsg();
+    icopyenviron_impl(env, out);
+    return false;
+  }
+  iaddtrans_impl(n->header->placement->transform, outer, &out->transform);
+  out->hastransform = 1;
+  return true;
 }
 
-}  // namespace
+bool echovisible(const zenviron* env, const zitem* item, zenviron* out, int* depth) {
+  zview_tag* view = getcurview();
+  *depth = 0;
+  if (view == nullptr || env == nullptr || item == nullptr) return false;
+  bool visible = false;
+  if (item->type == ITEM_SECTION) {
+    // A section number that names no section of env (a blank section
+    // item) stands for env itself: every section placed in it is drawn.
+    zenviron target;
+    echoenv(env, item, &target);
+    viewsectionrelation(&target, &visible, out, depth);
+    return visible;
+  }
+  viewsectionrelation(env, &visible, out, depth);
+  // At the view's own level the view's filter decides (its item numbers,
+  // kinds and selection blocks), so an echo never shows what the next
+  // repaint would leave out; deeper down the section's own number decided.
+  if (visible && *depth == 1) {
+    visible = item->type < ITEM_LINE || selitemsallow(&view->viewfilter, static_cast<const zitemhdr*>(item)->itemnum);
+    visible = visible && itempassesselfilter(getcurdoc(), view->viewfilter, item);
+  }
+  return visible;
+}
 
 void echoitem(const zitem* item) {
   zview_tag* view = getcurview();
   if (!drawing(view) || item == nullptr) return;
-  if (!echovisible(view, &view->workenv, item)) return;
+  zenviron shownin;
+  int depth = 0;
+  if (!echovisible(&view->workenv, item, &shownin, &depth)) return;
   if (item->type == ITEM_SECTION) {
-    redrawenvmode(&view->workenv, false, 1);
+    redrawenvmode(&shownin, false, depth);
+    if (!msgok()) clearmsg();
     return;
   }
   zitem* copy = icopyitem_impl(item);
   copy->next = nullptr;
   if (view->workenv.hastransform) itranspitem_impl(&view->workenv.transform, copy);
-  echodrawitem(view, copy, false);
+  echodrawitem(view, view->workenv.node, copy, false);
   if (view->plot.decorationsshown && (copy->type == ITEM_LINE || copy->type == ITEM_BEZIER)) {
     itranspitem_impl(&view->disptrans1, copy);
     const int code = itemplotcode(getcurdoc(), copy, viewstyle(view));
@@ -162,14 +225,26 @@ void echoitem(const zitem* item) {
 void eraseenvitem(const zenviron* env, const zitem* item) {
   zview_tag* view = getcurview();
   if (!drawing(view) || env == nullptr || item == nullptr) return;
-  if (!echovisible(view, env, item)) return;
+  zenviron shownin;
+  int depth = 0;
+  // Taking away a section that cannot be found would blank all of env.
+  if (item->type == ITEM_SECTION && !echoenv(env, item, &shownin)) return;
+  if (!echovisible(env, item, &shownin, &depth)) return;
+  // A line taken away may be one the view shows extended, and its erasing
+  // cuts through the extensions drawn across it: they all go first.
+  if (item->type == ITEM_LINE) deleteextenditems(view);
+  zoutdevice* ch = viewchannel(view);
+  if (item->type == ITEM_SECTION) {
+    redrawenvmode(&shownin, true, depth);
+    if (!msgok()) clearmsg();
+    return;
+  }
   zitem* copy = icopyitem_impl(item);
   copy->next = nullptr;
   if (env->hastransform) itranspitem_impl(&env->transform, copy);
   // The negative pen draws in the background colour.
-  zoutdevice* ch = viewchannel(view);
   ch->flags[0] = 1;
-  echodrawitem(view, copy, false);
+  echodrawitem(view, env->node, copy, false);
   ch->flags[0] = 0;
   ideleteitem_impl(&copy);
   if (!msgok()) clearmsg();
@@ -224,7 +299,7 @@ bool pickedin(const zextendrec* node, const zenviron* env) {
 }
 
 // Takes the extended items of that number off the view's first list, drawn
-// away first when the view is shown; true when any went.
+// away first; true when any went.
 bool removeextenditems(const zenviron* env, int itemnum) {
   zview_tag* view = getcurview();
   if (view == nullptr) return false;
@@ -232,12 +307,7 @@ bool removeextenditems(const zenviron* env, int itemnum) {
   for (zextendrec** p = &view->extlist1; *p != nullptr;) {
     zextendrec* node = *p;
     if (node->lineflag == 0 && node->number == itemnum && node->item != nullptr && pickedin(node, env)) {
-      if (shown(view)) {
-        zoutdevice* ch = viewchannel(view);
-        ch->flags[0] = 1;
-        echodrawitem(view, node->item, false);
-        ch->flags[0] = 0;
-      }
+      eraseextenditem(view, node);
       *p = node->next;
       node->next = nullptr;
       freeextendlist(&node);
@@ -253,6 +323,42 @@ bool removeextenditems(const zenviron* env, int itemnum) {
 }  // namespace
 
 void dropextendmarks(const zenviron* env, int itemnum) { removeextenditems(env, itemnum); }
+
+void eraseextenditem(zview_tag* view, const zextendrec* node) {
+  zdoc_tag* doc = getcurdoc();
+  if (!drawing(view) || node == nullptr || node->item == nullptr) return;
+  zoutdevice* ch = viewchannel(view);
+  ch->flags[0] = 1;
+  echodrawitem(view, doc->workenv.node, node->item, false);
+  ch->flags[0] = 0;
+  // The design's own item was drawn over: it shows through again.
+  if (node->text != nullptr && node->number > 0) {
+    const std::string path = longstrtext(node->text);
+    zenviron env;
+    char code[6];
+    lookupsection(static_cast<int>(path.size()), path.c_str(), &doc->workenv, &env, code);
+    zitem* own = nullptr;
+    if (code[0] == ' ' && msgok() && env.node != nullptr) copysectionitem(&env, node->number, &own);
+    if (own != nullptr && own->type != ITEM_SECTION) {
+      own->next = nullptr;
+      if (env.hastransform) itranspitem_impl(&env.transform, own);
+      echodrawitem(view, env.node, own, false);
+    }
+    if (own != nullptr) ideleteitem_impl(&own);
+  }
+  clearmsg();
+}
+
+void deleteextenditems(zview_tag* view) {
+  if (view == nullptr) return;
+  while (view->extlist1 != nullptr) {
+    zextendrec* node = view->extlist1;
+    view->extlist1 = node->next;
+    node->next = nullptr;
+    eraseextenditem(view, node);
+    freeextendlist(&node);
+  }
+}
 
 bool idelextenditem_impl(void* record, int itemnum) {
   bool removed = removeextenditems(static_cast<const zenviron*>(record), itemnum);

@@ -25,6 +25,25 @@ zdamagerect snapdamage(const zsize_tag& screen, int32_t width, int32_t height, i
 // Draws one item (a copy is made) through the view's style on its channel.
 void drawitemincurview(zview_tag* view, const zitem* item, zplotstyle* style);
 void echodrawitem(zview_tag* view, const zitem* item, bool highlight);
+// The same for an item of the section node's section: it takes the print
+// colour of the colour section holding it.
+struct zitemtree;
+void echodrawitem(zview_tag* view, const zitemtree* section, const zitem* item, bool highlight);
+
+// The environment of a section item of env's section found by its number
+// (a placed design is entered); false, and env itself, when the number
+// names no section there.
+bool echoenv(const zenviron* env, const zitem* item, zenviron* out);
+// Whether the item of that environment is shown by the current view, with
+// the environment and depth it is drawn at; a section item stands for the
+// section it names.
+bool echovisible(const zenviron* env, const zitem* item, zenviron* out, int* depth);
+
+// Extended items: one drawn away (the design's own item shows through
+// again), and every one of the view drawn away and freed.
+struct zextendrec;
+void eraseextenditem(zview_tag* view, const zextendrec* node);
+void deleteextenditems(zview_tag* view);
 
 // The grips of a line or arc drawn extended: points and kinds; returns
 // their count (at most 9).

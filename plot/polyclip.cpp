@@ -1,6 +1,9 @@
 #include "plot/polyclip.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "core/model/item.h"
 
 double polygonarea(const std::vector<zclippoint>& p) {
   double s = 0;
@@ -36,4 +39,33 @@ std::vector<zclippoint> clippolygon(std::vector<zclippoint> subject, const std::
     subject.swap(out);
   }
   return subject;
+}
+
+// The clip outline as a polygon: line ends, arcs and Beziers sampled.
+bool outlinepolygon(const zitem* path, std::vector<zclippoint>* out) {
+  for (const zitem* i = path; i != nullptr; i = i->next) {
+    if (i->type == ITEM_LINE) {
+      const zgeomline& g = static_cast<const zlineitem*>(i)->geom;
+      if (g.radius > 0 && std::isfinite(g.sweep) && std::fabs(g.sweep) > 1e-6f) {
+        const double a0 = std::atan2(g.starty - g.centrey, g.startx - g.centrex);
+        const int n = std::clamp(static_cast<int>(std::fabs(g.sweep) * 16), 2, 256);
+        for (int k = 0; k < n; ++k) {
+          const double a = a0 + g.sweep * k / n;
+          out->push_back({g.centrex + g.radius * std::cos(a), g.centrey + g.radius * std::sin(a)});
+        }
+      } else {
+        out->push_back({g.startx, g.starty});
+      }
+    } else if (i->type == ITEM_BEZIER) {
+      const zcoord_tag* p = static_cast<const zbezieritem*>(i)->p;
+      for (int k = 0; k < 16; ++k) {
+        const double t = k / 16.0, u = 1 - t;
+        out->push_back({u * u * u * p[0].x + 3 * u * u * t * p[1].x + 3 * u * t * t * p[2].x + t * t * t * p[3].x,
+                        u * u * u * p[0].y + 3 * u * u * t * p[1].y + 3 * u * t * t * p[2].y + t * t * t * p[3].y});
+      }
+    }
+  }
+  for (const zclippoint& p : *out)
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+  return out->size() >= 3;
 }

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+struct zitem;
+
 struct zclippoint {
   double x, y;
 };
@@ -14,3 +16,6 @@ void counterclockwise(std::vector<zclippoint>* polygon);
 // The subject polygon (any simple polygon) cut to a convex clipper given
 // counter-clockwise; empty when nothing is left.
 std::vector<zclippoint> clippolygon(std::vector<zclippoint> subject, const std::vector<zclippoint>& clipper);
+// An outline (a chain of lines and Beziers) as a polygon: line ends, arcs
+// and Beziers sampled; false unless it has three finite points.
+bool outlinepolygon(const zitem* path, std::vector<zclippoint>* out);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/geom/points.h"
 #include "core/geom/transform.h"
 #include "core/lang/consoleline.h"
 #include "core/lang/message.h"
@@ -14,6 +15,8 @@
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/search.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
 #include "core/model/sectionsearch.h"
 #include "core/model/selfilter.h"
 #include "core/model/selitems.h"
@@ -268,6 +271,82 @@ void drawtileframe(zview_tag* view, zoutdevice* ch, bool number, int n, const zs
   drawframeline(view, ch, tile.xmin, tile.ymax, tile.xmin, tile.ymin);
 }
 
+namespace {
+
+// Copies of the lines and Beziers below a section (included designs left
+// out), chained in the section's order.
+void outlineitems(const zitemtree* node, zitem** head, zitem** tail) {
+  std::vector<const zitemtree*> stack{node};
+  while (!stack.empty()) {
+    const zitemtree* n = stack.back();
+    stack.pop_back();
+    if (n == nullptr || n->kind == TREE_INCLUDE) continue;
+    if (n->kind == TREE_LEAF) {
+      if (n->item != nullptr && (n->item->type == ITEM_LINE || n->item->type == ITEM_BEZIER)) {
+        zitem* copy = icopyitem_impl(n->item);
+        copy->next = nullptr;
+        if (*tail != nullptr) (*tail)->next = copy;
+        else *head = copy;
+        *tail = copy;
+      }
+      continue;
+    }
+    stack.push_back(n->right);
+    stack.push_back(n->left);
+  }
+}
+
+}  // namespace
+
+bool clipgroupextent(zsearch* s, const zitem* area, const zsize_tag& tile, zsize_tag* out) {
+  *out = emptyextent();
+  if (s == nullptr || area == nullptr || s->filterlevel == nullptr) return false;
+  zitemtree* node = searchsectionnode(s);
+  const int number = static_cast<const zitemhdr*>(area)->itemnum;
+  if (node != nullptr && node->firstnum != number) {
+    zitemtree* child = nullptr;
+    finditembynum(node, number, &child);
+    node = child;
+  }
+  if (node == nullptr || node->header == nullptr || node->header->classcode != 992) return false;
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  outlineitems(node, &head, &tail);
+  const ztransform_tag& t = s->filterlevel->transform;
+  for (zitem* i = head; i != nullptr; i = i->next) itranspitem_impl(&t, i);
+  // Each loop of the outline (a break in the chain starts another) cut to
+  // the tile: a tile lying inside the area keeps all of itself.
+  const std::vector<zclippoint> box{{tile.xmin, tile.ymin}, {tile.xmax, tile.ymin}, {tile.xmax, tile.ymax},
+                                    {tile.xmin, tile.ymax}};
+  bool any = false;
+  for (zitem* first = head; first != nullptr;) {
+    zitem* last = first;
+    while (last->next != nullptr) {
+      zcoord_tag a0, a1, b0, b1;
+      itemendpts(last, &a0, &a1);
+      itemendpts(last->next, &b0, &b1);
+      if (std::fabs(a1.x - b0.x) > 0.005f || std::fabs(a1.y - b0.y) > 0.005f) break;
+      last = last->next;
+    }
+    zitem* rest = last->next;
+    last->next = nullptr;
+    std::vector<zclippoint> loop;
+    if (outlinepolygon(first, &loop)) {
+      any = true;
+      const std::vector<zclippoint> inside = clippolygon(loop, box);
+      for (const zclippoint& p : inside) {
+        const zsize_tag e{static_cast<float>(p.x), static_cast<float>(p.x), static_cast<float>(p.y),
+                          static_cast<float>(p.y)};
+        unionextent(&e, out);
+      }
+    }
+    last->next = rest;
+    first = rest;
+  }
+  idelitemlist_impl(&head);
+  return any;
+}
+
 void shrinktiles(const zenviron* env, zseldata* filter, const ztransform_tag* transform, zitem** tiles) {
   zitem* prev = nullptr;
   for (zitem* t = *tiles; t != nullptr;) {
@@ -283,7 +362,8 @@ void shrinktiles(const zenviron* env, zseldata* filter, const ztransform_tag* tr
         if (item == nullptr) break;
         zsize_tag e = emptyextent();
         if (item->type == ITEM_SECTION && ashdr(item)->typecode == 992) {
-          e = intersection(assection(item)->extent, tile);
+          // An area without an outline of its own counts by its box.
+          if (!clipgroupextent(s, item, tile, &e)) e = intersection(assection(item)->extent, tile);
           skipsearchnode(s);
         } else if (islinelike(item)) {
           iitemextent_impl(item, &e);

@@ -28,6 +28,11 @@ void tilecounter(int n, int count);
 // number mode, else with an arrow from the previous tile's centre.
 void drawtileframe(zview_tag* view, zoutdevice* ch, bool number, int n, const zsize_tag* previous,
                    const zsize_tag& tile);
+// The part of a clip area (a section of code 992 just handed out by the
+// search) inside the tile, in output coordinates: its outline cut to the
+// tile. False when the area has no outline to cut (then nothing is set).
+struct zsearch;
+bool clipgroupextent(zsearch* search, const zitem* area, const zsize_tag& tile, zsize_tag* out);
 // Removes empty tiles and moves every edge of the others inward to the
 // content the filter passes there.
 void shrinktiles(const zenviron* env, zseldata* filter, const ztransform_tag* transform, zitem** tiles);

@@ -1,7 +1,11 @@
 // Echo of new items on a shown view, taking them off again, the repaint of
 // damaged areas and the grips of extended items.
+#include <algorithm>
 #include <cmath>
 
+#include "core/model/environ.h"
+#include "core/model/itemrefs.h"
+#include "core/model/sectiontree.h"
 #include "core/model/selitems.h"
 #include "core/style/rulegeom.h"
 #include "korvid/echo.h"
@@ -232,6 +236,102 @@ TEST_F(EchoTest, SelectedItemsAreHighlightedOnlyOnAShownView) {
   highlightitems(nullptr);
   EXPECT_TRUE(msgok()) << code();
   EXPECT_EQ(inked(), 0);
+  idelitemlist_impl(&l);
+}
+
+}  // namespace
+
+namespace {
+
+class EchoSectionTest : public EchoTest {
+ protected:
+  // Pixels other than the background in the rows of a design y (± 5 rows).
+  int inkedat(float y) const {
+    const int32_t row = dc->height() - static_cast<int32_t>(y / 0.29f);
+    int n = 0;
+    for (int32_t r = std::max(0, row - 5); r < std::min(dc->height(), row + 5); ++r)
+      for (int32_t x = 0; x < dc->width(); ++x) n += dc->getpixel(x, r) != backgroundcolor();
+    return n;
+  }
+  zitem* sectionitem(zitemtree* node) { return sectionitemfromnode(node); }
+};
+
+// A section echoed draws the section its number names, and only while the
+// view shows it: its number in the view's item blocks, above the depth limit.
+TEST_F(EchoSectionTest, ASectionItemDrawsTheSectionItNames) {
+  zitemtree* a = addsection(doc.rootsection, "A", 300);
+  zitemtree* b = addsection(doc.rootsection, "B", 400);
+  addline(a, 100, 1, 5, 20, 5);
+  addline(b, 100, 1, 12, 20, 12);
+  show(true);
+  zitem* sa = sectionitem(a);
+  echoitem(sa);
+  EXPECT_TRUE(msgok()) << code();
+  EXPECT_GT(inkedat(5), 20);
+  EXPECT_EQ(inkedat(12), 0);
+  // Hidden by the view's item blocks: nothing.
+  clearoutput();
+  appendselrange(&view.viewfilter, SELK_ITEMS, 400, 400);
+  echoitem(sa);
+  EXPECT_EQ(inked(), 0);
+  // Below the view's depth limit: nothing either.
+  removeselblock(&view.viewfilter, SELK_ITEMS);
+  view.viewfilter.level = 2;
+  echoitem(sa);
+  EXPECT_EQ(inked(), 0);
+  view.viewfilter.level = 0;
+  // A blank section item stands for the working section: every section drawn.
+  zitem* blank = newsectionitem();
+  echoitem(blank);
+  EXPECT_GT(inkedat(5), 20);
+  EXPECT_GT(inkedat(12), 20);
+  ideleteitem_impl(&blank);
+  ideleteitem_impl(&sa);
+}
+
+// An item of a colour section is echoed in the section's print colour, as
+// the repaint draws it; the item's own rule keeps its pen elsewhere.
+TEST_F(EchoSectionTest, AnItemOfAColourSectionTakesItsColour) {
+  for (int n = 1; n <= 5; ++n) {
+    zcolourentry e{};
+    e.magenta = n == 5 ? 100.0f : 0.0f;
+    e.cyan = n == 5 ? 0.0f : 100.0f;
+    writecolourentry(&doc, n, &e);
+  }
+  auto fivepixels = [&] {
+    int n = 0;
+    for (int32_t y = 0; y < dc->height(); ++y)
+      for (int32_t x = 0; x < dc->width(); ++x) {
+        const qb::colorref c = dc->getpixel(x, y);
+        n += qb::redof(c) > 200 && qb::greenof(c) < 60 && qb::blueof(c) > 60;
+      }
+    return n;
+  };
+  zitemtree* coloured = addsection(doc.rootsection, "C", 300, 1005);
+  zitemtree* inner = addsection(coloured, "D", 100);
+  show(true);
+  zitem* l = line(100, 1, 5, 20, 5, 100);
+  for (zitemtree* at : {inner, doc.rootsection}) {
+    clearoutput();
+    initenviron(&doc, at, &view.workenv);
+    echoitem(l);
+    EXPECT_TRUE(msgok()) << code();
+    EXPECT_GT(inked(), 20);
+    if (at == inner) EXPECT_EQ(fivepixels(), inked());
+    else EXPECT_LT(fivepixels(), inked() / 2);
+  }
+  idelitemlist_impl(&l);
+}
+
+// Taking a line off the view first takes away the view's extended items.
+TEST_F(EchoSectionTest, ErasingALineDropsTheExtendedItems) {
+  show(true);
+  zitem* l = line(100, 1, 5, 20, 5);
+  iadd_extend_item_impl(l, &view.workenv);
+  ASSERT_NE(view.extlist1, nullptr);
+  eraseenvitem(&view.workenv, l);
+  EXPECT_EQ(view.extlist1, nullptr);
+  EXPECT_TRUE(msgok()) << code();
   idelitemlist_impl(&l);
 }
 

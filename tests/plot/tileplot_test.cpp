@@ -264,3 +264,41 @@ TEST(TileContent, AnImageCoversThePartOfTheTileItsOutlineMeets) {
 }
 
 }  // namespace
+
+namespace {
+
+// A clip area counts in a tile by the part of its outline's inside that
+// lies there, not by its box: a tile over the box but off the outline goes,
+// a tile inside the outline keeps all of itself.
+TEST_F(TilePlotTest, AClipAreaCountsByItsOutlineInsideTheTile) {
+  zitemtree* area = addsection(doc.rootsection, "CA", 200, 992);
+  zitemtree* outline = addsection(area, "CO", 100, 991);
+  addline(outline, 100, 0, 0, 100, 0);
+  addline(outline, 101, 100, 0, 0, 100);
+  addline(outline, 102, 0, 100, 0, 0);
+  struct zcase {
+    zsize_tag tile;
+    bool kept;
+    zsize_tag shrunk;
+  };
+  const zcase cases[] = {
+      {{60, 100, 60, 100}, false, {}},                 // over the box, beyond the slope
+      {{50, 100, 0, 100}, true, {50, 100, 0, 50}},     // the slope cuts it down
+      {{10, 30, 10, 30}, true, {10, 30, 10, 30}},      // wholly inside, no outline line in it
+  };
+  for (const zcase& c : cases) {
+    freeboxes(&tiles);
+    tiles = newbox(c.tile);
+    shrinktiles(&doc.workenv, &filter, &identity, &tiles);
+    ASSERT_TRUE(msgok()) << code();
+    ASSERT_EQ(tiles != nullptr, c.kept) << c.tile.xmin << "," << c.tile.ymin;
+    if (!c.kept) continue;
+    const zsize_tag& e = boxextent(tiles);
+    EXPECT_NEAR(e.xmin, c.shrunk.xmin, 1e-3) << c.tile.xmin;
+    EXPECT_NEAR(e.xmax, c.shrunk.xmax, 1e-3) << c.tile.xmin;
+    EXPECT_NEAR(e.ymin, c.shrunk.ymin, 1e-3) << c.tile.xmin;
+    EXPECT_NEAR(e.ymax, c.shrunk.ymax, 1e-3) << c.tile.xmin;
+  }
+}
+
+}  // namespace
