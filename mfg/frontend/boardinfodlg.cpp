@@ -74,7 +74,7 @@ bool CBoardInfoDlg::oninitdialog() {
   sheet_->showwindow(qb::kShowNormal);
   SetSheetEditable(sheet_.get(), editable);
   const qb::winrect tabs = sheet_->TabRect();
-  const qb::winrect me = clientrect();
+  const qb::winrect me = windowrect();
   resizedialog(*this, tabs.width() + 30, me.height() + tabs.height() + 6);
   if (qb::desk::Window* ok = getdlgitem(qb::kAnswerOk)) {
     const qb::winrect o = ok->windowrect();
