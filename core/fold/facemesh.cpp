@@ -17,6 +17,7 @@
 #include "core/fold/triangulate.h"
 #include "core/mfg/loops.h"
 #include "core/geom/primitives.h"
+#include "core/geom/segmentarcs.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -474,15 +475,17 @@ zfacenode* makeref(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mode
       }
       std::memcpy(mesh->extent, e, sizeof e);
       // An outline with cut-ins or open joints is repaired before it is
-      // split: small gaps closed, each cut-in given its vertex on the
-      // boundary. Bent faces are the solver's.
+      // split: cleaned into one closed outline with its holes (nothing
+      // inset), each cut-in given its vertex on the boundary, arcs made
+      // straight. A bent face keeps its arcs for the solver's mesh.
       const zitemtree* second = master->outline2;
       if (thick && second != nullptr && second->extent.xmin <= second->extent.xmax) {
         faceout(&outline);
-      } else if (hascutins(outline) && design->bentmode != 1) {
-        closeoutlinegaps(outline, 0.015f);
+      } else if (hascutins(outline)) {
+        if (design->bentmode != 1) cleanfaceoutline(doc, masterdesign, 0.0f, &outline);
         opencutins(&outline);
         splitatcutins(&outline);
+        if (design->bentmode != 1) segmentarcs(&outline, 0.0f, 0.5f);
       }
       std::vector<float> pts;
       std::vector<int16_t> kinds;

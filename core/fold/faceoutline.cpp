@@ -554,6 +554,21 @@ void cleanfaceoutline(zdoc_tag* doc, zfolddesign* design, float r, zitem** outli
       break;
     }
   }
+  if (result != nullptr) {
+    // The insets may cross one another where a run was pulled in past its
+    // neighbour: the crossings become joints, the order of the chain kept.
+    zitemtree* tree = nullptr;
+    treeadditems(getcurdoc(), result, 0, &tree);
+    result = nullptr;
+    if (tree != nullptr) {
+      intersecttrees(tree, tree, 0.005f);
+      if (!msgok()) clearmsg();
+      gettreeitems(tree, &result);
+      releasetree(&tree);
+      unmarkitemtypes(result);
+      rechainitems(&result);
+    }
+  }
   if (result == nullptr) result = copyof(m);
   idelitemlist_impl(&m);
   idelitemlist_impl(outline);

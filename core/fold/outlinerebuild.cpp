@@ -20,6 +20,7 @@
 #include "core/geom/projections.h"
 #include "core/geom/segmentarcs.h"
 #include "core/geom/primitives.h"
+#include "core/lang/message.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/followpath.h"
 #include "core/mfg/loopcombine.h"
@@ -230,6 +231,39 @@ void setcopiesfaceoutline(zdoc_tag* doc, zfolddesign* master, zfoldface* face) {
   });
 }
 
+namespace {
+
+zholesec* rebuiltloops(zdoc_tag* doc, const zitem* outline);
+
+// The outline with the loops laid into it, read again as loops so that it
+// runs outer loop first with every loop turned by its nesting; every run
+// is kept, closed or not. Items that form no loop at all give the outline
+// rebuilt from its largest group.
+zitem* reclassifiedoutline(zdoc_tag* doc, zitem* outline) {
+  if (outline == nullptr) return nullptr;
+  zholesec* loops = nullptr;
+  chainstoloops(true, 0, true, outline, &loops);
+  if (!msgok()) clearmsg();
+  if (loops == nullptr) loops = rebuiltloops(doc, outline);
+  if (loops == nullptr) return outline;
+  zitem* joined = nullptr;
+  zitem* tail = nullptr;
+  for (const zholesec* l = loops; l != nullptr; l = l->next)
+    for (const zitem* i = l->items; i != nullptr; i = i->next) {
+      zitem* c = icopyitem_impl(i);
+      c->next = nullptr;
+      if (tail != nullptr) tail->next = c;
+      else joined = c;
+      tail = c;
+    }
+  CleanUpHoleSecStruct_impl(&loops);
+  if (joined == nullptr) return outline;
+  idelitemlist_impl(&outline);
+  return joined;
+}
+
+}  // namespace
+
 int iSetOrigFaceOutlines_impl(zdoc_tag* doc, zoutlinerec* rec) {
   if (rec == nullptr) return 0;
   rec->count = 0;
@@ -250,14 +284,17 @@ int iSetOrigFaceOutlines_impl(zdoc_tag* doc, zoutlinerec* rec) {
       out.push_back({f, d, f->outlineitems != nullptr ? icopyitemlist_impl(f->outlineitems, nullptr) : nullptr});
       zitem* base = icopyitemlist_impl(f->savedoutline != nullptr ? f->savedoutline : f->outlineitems, nullptr);
       zitem* outline = attachfoldedges(pieces, base);
-      for (const zholesec* l = f->loops; l != nullptr; l = l->next)
-        if (l->items != nullptr) {
-          zitem* tail = outline;
-          while (tail != nullptr && tail->next != nullptr) tail = tail->next;
-          zitem* copy = icopyitemlist_impl(l->items, nullptr);
-          if (tail != nullptr) tail->next = copy;
-          else outline = copy;
-        }
+      if (f->loops != nullptr) {
+        for (const zholesec* l = f->loops; l != nullptr; l = l->next)
+          if (l->items != nullptr) {
+            zitem* tail = outline;
+            while (tail != nullptr && tail->next != nullptr) tail = tail->next;
+            zitem* copy = icopyitemlist_impl(l->items, nullptr);
+            if (tail != nullptr) tail->next = copy;
+            else outline = copy;
+          }
+        outline = reclassifiedoutline(doc, outline);
+      }
       setfaceoutline(doc, d, f, outline);
     }
   }

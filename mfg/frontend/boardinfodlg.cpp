@@ -74,7 +74,7 @@ bool CBoardInfoDlg::oninitdialog() {
   sheet_->showwindow(qb::kShowNormal);
   SetSheetEditable(sheet_.get(), editable);
   const qb::winrect tabs = sheet_->TabRect();
-  const qb::winrect me = clientrect();
+  const qb::winrect me = windowrect();
   resizedialog(*this, tabs.width() + 30, me.height() + tabs.height() + 6);
   if (qb::desk::Window* ok = getdlgitem(qb::kAnswerOk)) {
     const qb::winrect o = ok->windowrect();
@@ -117,7 +117,11 @@ bool CBoardInfo::oninitdialog() {
   const qb::winrect ptree = childrect(*this, kParamTree);
   const qb::winrect button = childrect(*this, kBoardButton);
   buttonwidth_ = button.width();
+  // The bar between the two groups drags within its margins and reports
+  // where it was let go.
+  splitter.subclassdlgitem(kSplitter, this);
   splittermargins_[0] = splittermargins_[1] = 48;
+  splitter.SetLimits(splittermargins_[0], splittermargins_[1]);
   tree_ = std::make_unique<CBRDTreeCtrl>();
   const qb::winrect treerect{group.left + 3, ptree.top, group.right - 3, button.top - 5};
   if (!tree_->Create(treerect, this, BOARDTREE_ID)) return true;
@@ -232,6 +236,7 @@ void CBoardInfo::ShowDescription(int on) {
   const int groupwidth = childrect(*this, kDescGroup).width();
   splittermargins_[0] = 48;
   splittermargins_[1] = on != 0 ? groupwidth + 48 : 48;
+  splitter.SetLimits(splittermargins_[0], splittermargins_[1]);
   const qb::winrect me = windowrect();
   resizedialog(*this, me.width() + (on != 0 ? groupwidth : -groupwidth), me.height());
 }

@@ -14,6 +14,7 @@
 #include "mfg/frontend/boardtree.h"
 #include "mfg/frontend/selectiontree.h"
 #include "platform/qt/dialog.h"
+#include "ui/common/controls/controlstrip.h"
 
 class CKMDoc;
 class CKMView;
@@ -68,6 +69,7 @@ class CBoardInfo : public qb::desk::Dialog {
   const std::string& ParamSetName() const { return psetname_; }
   CShowSelectionTree paramtree;
   CSingleDesignParamSets paramsets{nullptr, ""};
+  CVerSplitter splitter;
 
  private:
   CKMDoc* doc_;

@@ -47,6 +47,15 @@ TEST_F(FaceOutlines, PlainOutlinesAreOnlyInset) {
   EXPECT_NEAR(std::fabs(calcchainarea(o)), 95.0, 1e-2);
   EXPECT_EQ(lastcleanstats().rounds, 1);
   idelitemlist_impl(&o);
+  // An outline that crosses itself comes out cut at the crossing, one
+  // chain still, with no temporary marks left on its codes.
+  o = foldtest::outline({{0, 0}, {10, 10}, {10, 0}, {0, 10}});
+  cleanfaceoutline(doc_, d, 0.0f, &o);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(countlist(o), 6);
+  EXPECT_EQ(pieces(o), 1);
+  for (const zitem* it = o; it != nullptr; it = it->next) EXPECT_LT(asline(it)->typecode, 30000);
+  idelitemlist_impl(&o);
 }
 
 TEST_F(FaceOutlines, DegenerateRoundsAreTracedFromTheSeventhAndStopBelowTheSmallestDistance) {

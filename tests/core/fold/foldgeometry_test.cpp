@@ -26,6 +26,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
 #include "foldfixture.h"
+#include "meshfixture.h"
 
 namespace {
 
@@ -371,6 +372,54 @@ TEST_F(FaceMeshes, ACopyWhoseFaceIsMissingFromItsMasterBecomesItsOwn) {
   EXPECT_THROW(makeref(doc_, empty, empty->facelist, 0), zrangefault);
   releasemasterdisplay(doc_, copy);
   releasemasterdisplay(doc_, empty);
+}
+
+TEST_F(FaceMeshes, AnOutlineWantingRepairIsCleanedBeforeItIsMeshed) {
+  state()->thickflag = 0;
+  // A face whose hole hangs on the outline by a pair of cut-ins.
+  zfolddesign* holed = design({meshtest::coded({{0, 0}, {100, 0}, {100, 30}, {70, 30}, {70, 20}, {60, 20}, {60, 40},
+                                                 {70, 40}, {70, 30}, {100, 30}, {100, 60}, {0, 60}},
+                                                {1, 1, 99, 1, 1, 1, 1, 1, 99, 1, 1, 1})});
+  // A face with an arc and a joint left open by 0.012.
+  zitem* arced = foldtest::outline({{0, 0}, {20, 0}, {20, 10}, {0, 10}});
+  zlineitem* top = asline(arced->next->next);
+  top->geom.radius = 10;
+  top->geom.centrex = 10;
+  top->geom.centrey = 10;
+  top->geom.sweep = 3.14159265f;
+  top->geom.length = 10 * 3.14159265f;
+  asline(arced)->geom.endx = 19.988f;
+  calcitemlength(asline(arced));
+  zfolddesign* open = design({arced});
+  for (zfolddesign* d : {holed, open}) {
+    zfoldface* f = d->facelist;
+    ASSERT_NE(makeref(doc_, d, f, 0), nullptr);
+    const zfacemesh* m = f->mesh;
+    ASSERT_NE(m, nullptr);
+    double area = 0;
+    for (int t = 0; t < m->ntriangles; ++t) {
+      const float* p = &m->points[2 * m->triangles[3 * t]];
+      const float* q = &m->points[2 * m->triangles[3 * t + 1]];
+      const float* r = &m->points[2 * m->triangles[3 * t + 2]];
+      area += std::fabs((q[0] - p[0]) * (r[1] - p[1]) - (q[1] - p[1]) * (r[0] - p[0])) / 2;
+    }
+    int arcs = 0, gaps = 0;
+    for (const zitem* i = m->outline; i != nullptr; i = i->next) {
+      if (asline(i)->geom.radius > 0) ++arcs;
+      const zitem* n = i->next != nullptr ? i->next : m->outline;
+      if (std::hypot(asline(i)->geom.endx - asline(n)->geom.startx, asline(i)->geom.endy - asline(n)->geom.starty) >
+          0.005f)
+        ++gaps;
+    }
+    if (d == holed) {
+      EXPECT_NEAR(area, 6000 - 200, 0.5);
+    } else {
+      EXPECT_NEAR(std::fabs(area - 200), 50 * 3.14159265, 1.0);
+      EXPECT_EQ(arcs, 0);
+      EXPECT_EQ(gaps, 0);
+    }
+    releasemasterdisplay(doc_, d);
+  }
 }
 
 TEST_F(FaceMeshes, OutlineHelpers) {

@@ -97,6 +97,32 @@ TEST_F(SavedOutlines, SetThenResetRestoresEveryOutline) {
   EXPECT_EQ(iresetFaceOutlines_impl(doc_, &rec), 0);
 }
 
+TEST_F(SavedOutlines, TheLoopsOfAFaceAreReadIntoItsInitialOutlineAsHoles) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10)});
+  zfoldface* f = d->facelist;
+  f->savedoutline = foldtest::square(0, 0, 10);
+  // The hole runs the same way round as the outline, as the loop data keeps it.
+  zholesec* h = allocholesec();
+  h->items = foldtest::square(3, 3, 2);
+  f->loops = h;
+  zoutlinerec rec{};
+  ASSERT_EQ(iSetOrigFaceOutlines_impl(doc_, &rec), 1);
+  zitem* outline = f->outlineitems;
+  ASSERT_EQ(count(outline), 8);
+  // Outer loop first, the hole after it turned the other way.
+  zitem* hole = outline->next->next->next;
+  zitem* rest = hole->next;
+  hole->next = nullptr;
+  const float outer = calcchainarea(outline);
+  const float inner = calcchainarea(rest);
+  hole->next = rest;
+  EXPECT_NEAR(std::fabs(outer), 100.0f, 1e-3);
+  EXPECT_NEAR(std::fabs(inner), 4.0f, 1e-3);
+  EXPECT_LT(outer * inner, 0.0f);
+  EXPECT_EQ(iresetFaceOutlines_impl(doc_, &rec), 1);
+  EXPECT_EQ(count(f->outlineitems), 4);
+}
+
 TEST_F(SavedOutlines, GraphicsGroupsCloseWithinATenth) {
   for (const auto& c : {std::pair<float, bool>{0.05f, true}, {0.2f, false}}) {
     zitem* g = foldtest::outline({{0, 0}, {2.5f, 0}, {2.5f, 2.5f}, {0, 2.5f}});

@@ -601,6 +601,20 @@ TEST_F(BoardInfo, SingleDesignAndParameterSetModes) {
       EXPECT_TRUE(visible(d, 2973));
       EXPECT_EQ(visible(d, 2975), m.tree);
       if (m.mode == 2) EXPECT_EQ(d.ParamSetName(), "Folding");
+      if (m.mode == 1) {
+        // The bar between the groups drags and the board group follows it.
+        auto at = [&](uint32_t id) {
+          const qb::winrect r = d.getdlgitem(id)->windowrect();
+          return d.screentoclient({r.left, r.top}).x;
+        };
+        const int group = at(2975), bar = at(2381);
+        d.splitter.sendmessage(qb::kMsgLButtonDown, qb::kButtonLeft, qb::makelparam(1, 5));
+        EXPECT_TRUE(d.splitter.IsDragging());
+        d.splitter.sendmessage(qb::kMsgMouseMove, qb::kButtonLeft, qb::makelparam(-19, 5));
+        d.splitter.sendmessage(qb::kMsgLButtonUp, 0, qb::makelparam(-19, 5));
+        EXPECT_EQ(at(2381), bar - 20);
+        EXPECT_EQ(at(2975), group - 20);
+      }
       return static_cast<int>(qb::kAnswerOk);
     };
     CBoardInfo dialog(&doc, 0, nullptr, 1, 0);
