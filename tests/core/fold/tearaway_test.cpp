@@ -249,6 +249,8 @@ TEST_F(TearAway, AStartOnAGroupAlreadyTornSaysSo) {
   piece_->facelist->outlineitems = foldtest::square(0, 0, 40);
   idelitemlist_impl(&piece_->facelist->next->outlineitems);
   piece_->facelist->next->outlineitems = foldtest::square(40, 0, 40);
+  // Faces no fold joins give no tear path to peel along.
+  freefoldlist(&piece_->foldlist);
   EXPECT_EQ(iInitTearAwayAnim_impl(doc_, nullptr, nullptr, 0, 0, 3.0f, 1, 0, true, &data_), 2);
   data_.design = piece_;
   z3danimation* a = newanimation(doc_, 0);
