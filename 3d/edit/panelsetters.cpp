@@ -17,6 +17,9 @@
 #include "core/fold/picture3d.h"
 #include "core/fold/toolrecords.h"
 #include "core/fold/toolstart.h"
+#include "core/fold/undo3d.h"
+#include "core/fold/unfolded.h"
+#include "core/fold/render3d.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
@@ -54,6 +57,74 @@ void unit3(float v[3]) {
 }
 
 float toolangle(const zpaneltool* t) { return t->anglemode == 1 ? t->angle : kPi; }
+
+zfolddesign* masterdesign(zfolddesign* d) { return d != nullptr && d->masterp != nullptr ? d->masterp : d; }
+
+// A face's place in its design's list, from 1; 0 when it is not there.
+int32_t facenumber(const zfolddesign* d, const zfoldface* face) {
+  int32_t n = 1;
+  for (const zfoldface* f = d != nullptr ? d->facelist : nullptr; f != nullptr; f = f->next, ++n)
+    if (f == face) return n;
+  return 0;
+}
+zfoldface* facenumbered(zfolddesign* d, int32_t n) {
+  zfoldface* f = d != nullptr && n > 0 ? d->facelist : nullptr;
+  while (f != nullptr && --n > 0) f = f->next;
+  return f;
+}
+int32_t foldnumber(const zfolddesign* master, const zfold* fold) {
+  int32_t n = 1;
+  for (const zfold* f = master != nullptr ? master->foldlist : nullptr; f != nullptr; f = f->masterlink, ++n)
+    if (f == fold) return n;
+  return 0;
+}
+zfold* foldnumbered(zfolddesign* master, int32_t n) {
+  zfold* f = master != nullptr && n > 0 ? master->foldlist : nullptr;
+  while (f != nullptr && --n > 0) f = f->masterlink;
+  return f;
+}
+
+// Whether the newest undo step is the one the tool's last panel went into.
+bool madestepstands(const zdoc_tag* doc, const zpaneltool* t) {
+  const z3dstate* s = doc->foldmodel;
+  const z3dundostep* step = s->undohead;
+  return t->madestep != nullptr && s->undoopen == 0 && step == t->madestep && step->snapshots != nullptr &&
+         step->snapshots == t->madesnapshot;
+}
+
+// The tool's last panel is taken back through its undo step, so that the
+// panel made next replaces it. The step hands the designs the copies of
+// their faces and folds it kept, and the faces the tool names go with the
+// step when the next one drops it: the tool takes the copies standing in
+// their places instead. Should one of them not be found, the step is done
+// again, which gives the tool its own faces back, and the answer is false.
+bool takebackmadepanel(zdoc_tag* doc, zpaneltool* t) {
+  zcurrentdoc current(doc);
+  if (apply3dundo(0) == 0) return false;
+  zfoldface* faces[2] = {nullptr, nullptr};
+  bool found = true;
+  for (int k = 0; k < 2; ++k) {
+    if (t->edges[k].design == nullptr) continue;
+    faces[k] = facenumbered(t->edges[k].design, t->madeedgefaces[k]);
+    found = found && faces[k] != nullptr;
+  }
+  zfoldface* face = facenumbered(t->design, t->madeface);
+  zfold* fold = t->existingfold != nullptr ? foldnumbered(masterdesign(t->design), t->madefold) : nullptr;
+  found = found && (t->face == nullptr || face != nullptr) && (t->existingfold == nullptr || fold != nullptr);
+  t->madestep = t->madesnapshot = nullptr;
+  if (!found) {
+    apply3dundo(1);
+    return false;
+  }
+  for (int k = 0; k < 2; ++k)
+    if (t->edges[k].design != nullptr) {
+      t->edges[k].face = faces[k];
+      refreshpaneledge(&t->edges[k]);
+    }
+  if (t->face != nullptr) t->face = face;
+  t->existingfold = fold;
+  return true;
+}
 
 }  // namespace
 
@@ -236,8 +307,25 @@ int iSetPanelLength_impl(zdoc_tag* doc, zview_tag* view, float v, zpaneltoolstat
     return 2;
   }
   if (s <= 5) return 1;
+  // Giving the length again replaces the panel made last, when its undo
+  // step is still the newest; else a panel is made as for a refresh.
+  if (s == 7 && madestepstands(doc, t) && !takebackmadepanel(doc, t)) {
+    // The last panel stays as it was.
+    for (zpanelnew& p : t->panels)
+      for (zitem*& l : p.lists) idelitemlist_impl(&l);
+    t->npanels = 0;
+    return 0;
+  }
   // The panel is made as it stands now.
   t->modified = 0;
+  // Where the tool's faces and fold stand before the panel changes their
+  // designs, for a later length given again.
+  int32_t edgefaces[2] = {};
+  for (int k = 0; k < 2; ++k) edgefaces[k] = facenumber(t->edges[k].design, t->edges[k].face);
+  const int32_t facenow = facenumber(t->design, t->face);
+  const int32_t foldnow = foldnumber(masterdesign(t->design), t->existingfold);
+  const z3dundostep* headbefore = doc->foldmodel->undohead;
+  const bool ownstep = doc->foldmodel->undoopen == 0;
   // The ring's pieces are balanced against its sides' own edges.
   if (preparepanelsides(doc)) rebuildtoolpieces(doc, view, 1);
   // Without a tool (or with one that made nothing) the panel is a plain
@@ -246,6 +334,15 @@ int iSetPanelLength_impl(zdoc_tag* doc, zview_tag* view, float v, zpaneltoolstat
   // A panel the tool refuses (its message pending) is a failed commit.
   const bool quiet = msgok();
   const bool refused = applypaneltool(doc) == 0 && quiet && !msgok();
+  const z3dundostep* head = doc->foldmodel->undohead;
+  t->madestep = t->madesnapshot = nullptr;
+  if (!refused && ownstep && head != nullptr && head != headbefore && head->snapshots != nullptr) {
+    t->madestep = head;
+    t->madesnapshot = head->snapshots;
+    for (int k = 0; k < 2; ++k) t->madeedgefaces[k] = edgefaces[k];
+    t->madeface = facenow;
+    t->madefold = foldnow;
+  }
   for (zpanelnew& p : t->panels)
     for (zitem*& l : p.lists) idelitemlist_impl(&l);
   t->npanels = 0;

@@ -358,13 +358,25 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
     // While the user drags, the window's held picture stands in for the
     // scene.
     bool dropped = false;
-    if (mode == kRenderWindow && dragbitmapframe(doc, wnd, mode, false, &dropped)) {
+    // A frame that starts the context afresh (the image frame's own change
+    // test) lets a held picture go: it shows the scene as it was.
+    const z3dstate* st = doc->foldmodel;
+    const int wire = view != nullptr ? st->viewmode : 0;
+    const bool reset = doc != s.lastdoc || camera->transparency != s.lasttransparency ||
+                       viewmodereset(s.lastwire, wire) || st->smoothedges != s.lastsmoothedges;
+    if (mode == kRenderWindow && dragbitmapframe(doc, wnd, mode, reset, &dropped)) {
+      if (reset && s.lastdoc != nullptr) {
+        release3dcontext();
+        s.lastdoc = nullptr;
+      }
       blitdragbitmap(doc, view, wnd, width, height);
       return nullptr;
     }
     s.windowframe = 1;
+    s.framedropped = dropped ? 1 : 0;
     zimageitem* image = draw3dscene1(doc, view, camera, wnd, kRenderImage, dc, width, height, extrasarg, shadowkind, retry);
     s.windowframe = 0;
+    s.framedropped = 0;
     if (image != nullptr && wnd != nullptr && wnd->dc != nullptr) {
       std::vector<uint8_t> row(static_cast<size_t>(image->width) * 3);
       for (int r = 0; r < image->height; ++r) {
@@ -493,7 +505,7 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
       if (shadowkind != 0 && st->edgepass == 0) drawShadow(doc, camera);
       draw3ddesigns(doc, camera, entries, kind, view, col * grid.rows + row);
       draw3dextras(doc, view, camera, wnd, s.windowframe ? kRenderWindow : kRenderImage, kind, extrasarg, sortflag,
-                   false, false, false);
+                   s.windowframe != 0 && s.framedropped != 0, false, false);
       glFinish();
       DetatchGLFrameBuffer();
       uint8_t* tile = d3d ? d3dbackbufferbits(thisw, thish) : GetBackBufferBits(thisw, thish);

@@ -89,6 +89,7 @@ struct zglrenderstate {
   int animationbusy = 0;
   int drawing = 0;
   int windowframe = 0;            // the frame goes into a window
+  int framedropped = 0;           // the window frame let its held drag picture go
   ztilegrid lasttiles;
   int framesdrawn = 0;            // frames that reached the designs
   int listsbuilt = 0;             // display lists and buffers built, for reuse checks

@@ -306,6 +306,16 @@ struct zpaneltool {
   float length2 = 0.0f;          // the tool's second length
   float direction[3] = {};       // unit: the panel grows this way from its line
   float corner1[3] = {}, corner2[3] = {};  // the panel's far corners
+  // The undo step the last made panel went into, known by the step and its
+  // first snapshot (a freed step's place may be taken by a new one), and
+  // the places the tool's faces and fold had in their designs before that
+  // panel: taking the panel back trades the designs' faces for copies, which
+  // stand in those places.
+  const void* madestep = nullptr;
+  const void* madesnapshot = nullptr;
+  int32_t madeedgefaces[2] = {};  // from 1, 0 none
+  int32_t madeface = 0;
+  int32_t madefold = 0;
 };
 
 struct zcopypanel {

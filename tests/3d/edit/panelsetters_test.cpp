@@ -23,6 +23,7 @@
 #include "core/fold/render3d.h"
 #include "core/fold/designsnapshot.h"
 #include "core/fold/undo3d.h"
+#include "core/fold/unfolded.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/toolrecords.h"
 #include "core/lang/varstore.h"
@@ -316,6 +317,63 @@ TEST_F(PanelSetters, GivingTheFinalLengthMakesThePanel) {
   }
   EXPECT_NEAR(lo, -20.0f, 1e-3f);
   EXPECT_NEAR(hi, 0.0f, 1e-3f);
+  clearmsg();
+}
+
+// The lowest and highest y of the panel face's outline.
+std::pair<float, float> panelyrange(const zfolddesign* d) {
+  float lo = 1e30f, hi = -1e30f;
+  for (const zitem* i = d->facelist->next != nullptr ? d->facelist->next->outlineitems : nullptr; i != nullptr;
+       i = i->next) {
+    zcoord_tag p{};
+    itemstartpt(i, &p);
+    lo = std::min(lo, p.y);
+    hi = std::max(hi, p.y);
+  }
+  return {lo, hi};
+}
+
+TEST_F(PanelSetters, GivingTheLengthAgainReplacesThePanelMadeLast) {
+  zpaneltool* t = picked();
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(iSetPanelLength_impl(doc_, &view_, 20.0f, 6, 0), 1);
+  ASSERT_NE(state()->undohead, nullptr);
+  EXPECT_EQ(iSetPanelLength_impl(doc_, &view_, 35.0f, 7, 0), 1);
+  countfoldsfaces(d_);
+  EXPECT_EQ(d_->nfaces, 2);
+  EXPECT_EQ(d_->nfolds, 1);
+  EXPECT_NEAR(panelyrange(d_).first, -35.0f, 1e-3f);
+  // The tool stands on a face of the design, not on one the step let go.
+  bool listed = false;
+  for (const zfoldface* f = d_->facelist; f != nullptr; f = f->next) listed = listed || f == t->edges[0].face;
+  EXPECT_TRUE(listed);
+  // Once more, then one undo takes the design back to the face alone.
+  EXPECT_EQ(iSetPanelLength_impl(doc_, &view_, 10.0f, 7, 0), 1);
+  EXPECT_NEAR(panelyrange(d_).first, -10.0f, 1e-3f);
+  {
+    zcurrentdoc current(doc_);
+    EXPECT_NE(apply3dundo(0), 0);
+  }
+  countfoldsfaces(d_);
+  EXPECT_EQ(d_->nfaces, 1);
+  EXPECT_EQ(state()->undohead, nullptr);
+  clearmsg();
+}
+
+TEST_F(PanelSetters, GivingTheLengthAgainAfterAnotherStepMakesAPanelOfItsOwn) {
+  zpaneltool* t = picked();
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(iSetPanelLength_impl(doc_, &view_, 20.0f, 6, 0), 1);
+  // A step of some other edit comes after the panel: it is not taken back.
+  z3dundostep* other = push3dundo(state(), 1);
+  ASSERT_NE(other, nullptr);
+  other->designs.push_back({d_, 1});
+  state()->undoopen = 0;
+  EXPECT_EQ(iSetPanelLength_impl(doc_, &view_, 30.0f, 7, 0), 1);
+  countfoldsfaces(d_);
+  EXPECT_EQ(d_->nfaces, 3);
+  ASSERT_NE(state()->undohead, nullptr);
+  EXPECT_EQ(state()->undohead->next, other);
   clearmsg();
 }
 

@@ -151,6 +151,29 @@ TEST_F(RenderDrag, AHeldPictureStandsInForTheScene) {
   EXPECT_GT(changed, 1000);
 }
 
+TEST_F(RenderDrag, AFrameThatStartsAfreshLetsTheHeldPictureGo) {
+  ensurecapabilities();
+  QB_NEED(renderstate().caps.glprobed != 0, "an EGL display (Mesa)");
+  carton();
+  qb::RasterDC dc(160, 120, qb::rgbcolor(0, 0, 255));
+  zwnddata_tag w = window(&dc);
+  qb::RasterDC first(160, 120);
+  zwnddata_tag w0 = window(&first);
+  draw3dscene(doc_, view_, &w0, kRenderWindow, nullptr, 160, 120, 1);
+  state()->dragoverlay = 1;
+  draw3dscene(doc_, view_, &w, kRenderWindow, nullptr, 160, 120, 1);
+  ASSERT_TRUE(held());
+  // Another transparency starts the context afresh: the held picture would
+  // show the scene as it was, so the frame draws the scene.
+  view_->camera.transparency = view_->camera.transparency != 0 ? 0 : 1;
+  draw3dscene(doc_, view_, &w, kRenderWindow, nullptr, 160, 120, 1);
+  EXPECT_FALSE(held());
+  int changed = 0;
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 160; ++x) changed += dc.getpixel(x, y) != qb::rgbcolor(0, 0, 255);
+  EXPECT_GT(changed, 1000);
+}
+
 TEST_F(RenderDrag, BackgroundFillAndLensReset) {
   qb::RasterDC dc(20, 10);
   z3dcamera c{};
