@@ -18,6 +18,16 @@ int copylongtext(const zlongstring* str, char* buffer, int capacity);
 // The whole text, empty for null.
 std::string longstrtext(const zlongstring* str);
 void freelongstr(zlongstring** inout);
+// Asks for a text's memory ahead of reading it. A text made at once lies in
+// one block behind its head, which seldom fits one cache line: a command's
+// text of a few dozen characters takes two, and the second would otherwise
+// be a miss of its own once the texts outgrow the cache.
+inline void readaheadlongstr(const zlongstring* str) {
+  if (str == nullptr) return;
+  const char* at = reinterpret_cast<const char*>(str);
+  __builtin_prefetch(at);
+  __builtin_prefetch(at + 64);
+}
 void setlongstr(zlongstring** inout, const char* text, int length);
 zlongstring* copylongstr(const zlongstring* str);
 // Number of nodes in the chain (0 for null); tests and diagnostics.

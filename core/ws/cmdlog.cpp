@@ -38,7 +38,7 @@ zundostep* popnewer(zlogscan* scan) {
     if (const zundocmd* c = steps[n - 1 - kAhead * 2]->commands) __builtin_prefetch(c);
   }
   if (n > kAhead) {
-    if (const zundocmd* c = steps[n - 1 - kAhead]->commands) __builtin_prefetch(c->text);
+    if (const zundocmd* c = steps[n - 1 - kAhead]->commands) readaheadlongstr(c->text);
   }
   zundostep* s = steps.back();
   steps.pop_back();
@@ -54,15 +54,20 @@ void stacknewer(zlogscan* scan, const zundostep* step) {
 
 // The oldest step holding a command at or newer than from, walking towards
 // the head; steps without entries are passed over. Its commands are taken
-// oldest first: the oldest is nextcmd, the others wait in stepcmds.
-void settlestep(zlogscan* scan, zundostep* step) {
+// oldest first: the oldest is nextcmd, the others wait in stepcmds. With
+// gathered, stepcmds holds already the commands the clean-up just kept of
+// the oldest step holding any, newest first.
+void settlestep(zlogscan* scan, zundostep* step, bool gathered = false) {
   while (step != nullptr && step->commands == nullptr) step = popnewer(scan);
   scan->nextstep = step;
-  scan->stepcmds.clear();
-  for (zundocmd* rec = step != nullptr ? step->commands : nullptr; rec != nullptr; rec = rec->next) {
-    // One record on is asked for while this one is taken (a pure chase).
-    if (rec->next != nullptr) __builtin_prefetch(rec->next->next);
-    scan->stepcmds.push_back(rec);
+  std::vector<zundocmd*>& cmds = scan->stepcmds;
+  if (!gathered || step == nullptr || cmds.empty() || cmds.front() != step->commands) {
+    cmds.clear();
+    for (zundocmd* rec = step != nullptr ? step->commands : nullptr; rec != nullptr; rec = rec->next) {
+      // One record on is asked for while this one is taken (a pure chase).
+      if (rec->next != nullptr) __builtin_prefetch(rec->next->next);
+      cmds.push_back(rec);
+    }
   }
   scan->nextcmd = nullptr;
   if (!scan->stepcmds.empty()) {
@@ -129,24 +134,33 @@ int readline(FILE* file, char* line) {
 
 int beginlogscan(zdoc_tag* doc, zlogscan* scan) {
   // The clean-up walks the whole list anyway: the steps it keeps are the
-  // scan's way ahead.
-  ifixdocplotresize_impl(doc, &scan->newersteps);
+  // scan's way ahead, and the commands it keeps of the oldest step are those
+  // the scan takes first. Only those: nothing can change the log between
+  // here and their use below, while a caller may run commands between two
+  // steps of the scan, so the later steps' commands are gathered when they
+  // are reached. A log of one large step (one read back without block
+  // marks) is thus not chased through its links once more.
+  ifixdocplotresize_impl(doc, &scan->newersteps, &scan->stepcmds);
   scan->nextstep = nullptr;
   scan->nextcmd = nullptr;
   scan->laststep = nullptr;
   scan->lastcmd = nullptr;
   scan->redostep = nullptr;
   scan->redocmd = nullptr;
-  scan->stepcmds.clear();
   scan->loghead = doc->undo.undolist;
   scan->stepcount = doc->undo.undocount;
   const zundostep* undo = doc->undo.undolist;
   const zundostep* redo = doc->undo.redolist;
   if ((undo == nullptr || undo->commands == nullptr) && (redo == nullptr || redo->commands == nullptr)) {
     scan->newersteps.clear();
+    scan->stepcmds.clear();
     return 0;
   }
-  if (undo != nullptr) settlestep(scan, popnewer(scan));
+  if (undo != nullptr) {
+    settlestep(scan, popnewer(scan), true);
+  } else {
+    scan->stepcmds.clear();
+  }
   if (redo != nullptr) {
     scan->redostep = doc->undo.redolist;
     scan->redocmd = scan->redostep->commands;
@@ -187,7 +201,7 @@ int igetnextresizecmd_impl(zlogscan* scan, char* text) {
     std::vector<zundocmd*>& cmds = scan->stepcmds;
     const size_t n = cmds.size();
     if (n > kAhead * 2) __builtin_prefetch(cmds[n - 1 - kAhead * 2]);
-    if (n > kAhead) __builtin_prefetch(cmds[n - 1 - kAhead]->text);
+    if (n > kAhead) readaheadlongstr(cmds[n - 1 - kAhead]->text);
     scan->nextcmd = cmds.back();
     cmds.pop_back();
   } else {

@@ -3,6 +3,7 @@
 // name their items or sections must not act on them when the log is scanned.
 #include "core/ws/cmdlogclean.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -333,26 +334,30 @@ namespace {
 void readahead(const zundostep* step) {
   const zundostep* s1 = step->next;
   if (s1 == nullptr) return;
-  if (s1->commands != nullptr) __builtin_prefetch(s1->commands->text);
+  if (s1->commands != nullptr) readaheadlongstr(s1->commands->text);
   const zundostep* s2 = s1->next;
   if (s2 == nullptr) return;
   __builtin_prefetch(s2->next);
   __builtin_prefetch(s2->commands);
 }
 
+// How far the runner through a step of many commands keeps ahead.
+constexpr int kRunAhead = 4;
+
 // The same within a step of many commands: the record two on, the text of
 // the next.
 void readahead(const zundocmd* rec) {
   const zundocmd* c1 = rec->next;
   if (c1 == nullptr) return;
-  __builtin_prefetch(c1->text);
+  readaheadlongstr(c1->text);
   __builtin_prefetch(c1->next);
 }
 
 }  // namespace
 
-void ifixdocplotresize_impl(zdoc_tag* doc, std::vector<zundostep*>* kept) {
+void ifixdocplotresize_impl(zdoc_tag* doc, std::vector<zundostep*>* kept, std::vector<zundocmd*>* oldest) {
   if (kept != nullptr) kept->clear();
+  if (oldest != nullptr) oldest->clear();
   if (doc == nullptr) return;
   const zcmdbufkeep keep;
   zundoinfo* info = &doc->undo;
@@ -361,9 +366,23 @@ void ifixdocplotresize_impl(zdoc_tag* doc, std::vector<zundostep*>* kept) {
     zundostep* step = *steplink;
     zundocmd** link = &step->commands;
     bool deleted = false;
+    // This step's commands follow those of the newer steps until the step
+    // proves to hold some; then only they are kept.
+    const size_t from = oldest != nullptr ? oldest->size() : 0;
     readahead(step);
+    // In a step of many commands the records can only be found one after
+    // the other: a runner kRunAhead records on asks for each record and its
+    // text, so that only the runner waits for memory, not the clean-up.
+    // Records are freed only behind it.
+    const zundocmd* runner = step->commands;
+    for (int i = 0; i < kRunAhead && runner != nullptr; ++i) runner = runner->next;
     while (*link != nullptr) {
       zundocmd* rec = *link;
+      if (runner != nullptr) {
+        readaheadlongstr(runner->text);
+        __builtin_prefetch(runner->next);
+        runner = runner->next;
+      }
       readahead(rec);
       if (rec->kind == 0 && rec->text != nullptr && cleancommand(doc, rec)) {
         *link = rec->next;
@@ -371,9 +390,12 @@ void ifixdocplotresize_impl(zdoc_tag* doc, std::vector<zundostep*>* kept) {
         freeundocmd(rec);
         deleted = true;
       } else {
+        if (oldest != nullptr) oldest->push_back(rec);
         link = &rec->next;
       }
     }
+    if (oldest != nullptr && step->commands != nullptr && from > 0)
+      oldest->erase(oldest->begin(), oldest->begin() + static_cast<std::ptrdiff_t>(from));
     // A step that was empty already (one just begun) is not the clean-up's.
     if (step->commands != nullptr || !deleted) {
       if (kept != nullptr) kept->push_back(step);

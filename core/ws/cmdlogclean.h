@@ -20,8 +20,11 @@ constexpr int kDocPlotClassB = 13;
 // The clean-up of the document's undo list. Not undoable; the step count is
 // left as it is. Leaves the message code as it found it. kept, when given,
 // receives the steps left on the list, newest first, so that a scan need
-// not walk the list once more to find them.
-void ifixdocplotresize_impl(zdoc_tag* doc, std::vector<zundostep*>* kept = nullptr);
+// not walk the list once more to find them; oldest, when given, the
+// commands of the oldest step left holding any, newest first. Both point
+// into the list and hold only until it next changes.
+void ifixdocplotresize_impl(zdoc_tag* doc, std::vector<zundostep*>* kept = nullptr,
+                            std::vector<zundocmd*>* oldest = nullptr);
 
 // True when the path, resolved from the current view's working section,
 // names a section whose top-level layer has class 11 or 13. A message code

@@ -174,4 +174,37 @@ TEST_F(CmdLogCleanTest, ScanReadsTheCleanedLogOldestFirst) {
   }
 }
 
+// A log whose oldest step is one large block: the clean-up cuts its
+// first, a middle and its last command, and the scan hands out what is left
+// oldest first with the block marks moved to the commands now at its ends,
+// then the newer steps. After a command is added the next scan reads it too.
+TEST_F(CmdLogCleanTest, ScanOfOneLargeCleanedBlock) {
+  const int n = 40;
+  for (int i = 0; i < n; ++i) {
+    const int code = i == 0 ? kLogBlockFirst : i == n - 1 ? kLogBlockLast : kLogBlockInner;
+    const std::string text = i == 0 || i == 17 || i == n - 1 ? "MOVEPOINT ITEM 2.01" : "SET A=" + std::to_string(i);
+    iaddundocmd_impl(&doc, nullptr, code, text.c_str());
+  }
+  iaddundocmd_impl(&doc, nullptr, kLogBlockOnly, "SET B=1");
+  doc.undo.stepopen = 0;
+  std::vector<std::pair<std::string, int>> want;
+  for (int i = 1; i < n - 1; ++i)
+    if (i != 17) want.emplace_back("SET A=" + std::to_string(i), i == 1 ? kLogBlockFirst : i == n - 2 ? kLogBlockLast : kLogBlockInner);
+  want.emplace_back("SET B=1", kLogBlockOnly);
+  for (int pass = 0; pass < 3; ++pass) {
+    if (pass == 2) {
+      iaddundocmd_impl(&doc, nullptr, kLogBlockOnly, "SET C=2");
+      doc.undo.stepopen = 0;
+      want.emplace_back("SET C=2", kLogBlockOnly);
+    }
+    zlogscan scan{};
+    ASSERT_EQ(beginlogscan(&doc, &scan), 1) << pass;
+    std::vector<std::pair<std::string, int>> got;
+    static char line[kLogTextSize];
+    for (int code = igetnextresizecmd_impl(&scan, line); code != kLogEnd; code = igetnextresizecmd_impl(&scan, line))
+      got.emplace_back(line, code);
+    EXPECT_EQ(got, want) << pass;
+  }
+}
+
 }  // namespace
