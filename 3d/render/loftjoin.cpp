@@ -577,9 +577,7 @@ zfolddesign* buildsolid(zdoc_tag* doc3d, zdoc_tag* design, zview_tag* view, floa
   clearmsg();
   const uint32_t colour = inked ? printcolourrgb(design, colournumber) : kLoftDefaultColour;
   clearmsg();
-  // The document goes on with the resolution its body was made at.
   const float resolution = loftresolution(design, doc3d->foldmodel, value);
-  doc3d->foldmodel->tolerance = resolution;
   *code = makeloftedbody(source.profile, source.sections, source.markers, sidecode, resolution, colour, &loft,
                          &erroritems);
   if (*code != LOFT_OK) {
@@ -587,6 +585,9 @@ zfolddesign* buildsolid(zdoc_tag* doc3d, zdoc_tag* design, zview_tag* view, floa
       for (const zgeomline& g : erroritems) appendgeomitem(&g, 1, errors);
     return nullptr;
   }
+  // The document goes on with the resolution its body was made at; a body
+  // that could not be made leaves the document's own.
+  doc3d->foldmodel->tolerance = resolution;
   z3dstate* s = doc3d->foldmodel;
   zfolddesign* d = newfolddesign();
   setmaterialfromcolour(&d->outside, colour, 0.0f);

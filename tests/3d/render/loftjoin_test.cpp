@@ -409,7 +409,12 @@ TEST_F(LoftJoin, BodiesThatCannotBeMadeMakeNothing) {
     polygon(flat_->rootsection, {{x, 0}, {x + 40, 0}, {x + 40, 60}, {x, 60}});
     zitemtree* sec = crosssection("SQ");
     polygon(sec, {{100, 20}, {100 + c.sectionwidth, 20}, {100 + c.sectionwidth, 40}, {100, 40}});
+    // Nor does the document take up the design's resolution.
+    state()->tolerance = 0.5f;
+    definevarbyname(flat_, "FOLDA.");
+    setrealvarbyname(flat_, "FOLDA.TRES", 0.8f);
     EXPECT_EQ(convert(), nullptr) << c.what;
+    EXPECT_FLOAT_EQ(state()->tolerance, 0.5f) << c.what;
     EXPECT_EQ(code_, c.code) << c.what;
     EXPECT_EQ(errors_ != nullptr, c.erroritems) << c.what;
     idelitemlist_impl(&errors_);
