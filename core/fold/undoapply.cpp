@@ -597,6 +597,8 @@ int apply3dundo(int mode) {
     z3dmesh& mesh = m.meshes[static_cast<size_t>(part.part)];
     std::swap(mesh.vectors, part.vectors);
     std::swap(mesh.hasvectors, part.hasvectors);
+    // The drawn buffers were built with the normals just swapped out.
+    m.render.reset();
   }
   for (zlinkentry* l : step->gluelinks) {
     if (l == nullptr) continue;

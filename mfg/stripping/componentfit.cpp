@@ -350,8 +350,13 @@ void longgroups(float length, zitem** list) {
   while (groups != nullptr) {
     zitemgroup* g = groups;
     unlinkitemgroup(g, &groups);
-    if (listlength(g->items) > length) appenditemgroup(g, &kept);
-    else freeitemgroup(&g);
+    if (listlength(g->items) > length) {
+      appenditemgroup(g, &kept);
+    } else {
+      // The group record goes back to its pool without its items.
+      idelitemlist_impl(&g->items);
+      freeitemgroup(&g);
+    }
   }
   *list = mergeitemgroups(&kept);
 }

@@ -111,9 +111,14 @@ TEST_F(DocQueries3d, NormalsOfSelectedSolidsInOneUndoStep) {
   const z3dmesh& p = state()->scene.models[0].meshes[0];
   ASSERT_NE(p.hasvectors, 0);
   EXPECT_EQ(p.vectors.size(), p.vertices.size());
-  // Undo puts the part back without normals.
+  // Undo puts the part back without normals, and the buffers built with
+  // the new ones go too.
+  state()->scene.models[0].render.data = &released;
+  state()->scene.models[0].render.release = [](void*) { ++released; };
   apply3dundo(0);
   EXPECT_EQ(state()->scene.models[0].meshes[0].hasvectors, 0);
+  EXPECT_EQ(released, 2);
+  EXPECT_EQ(state()->scene.models[0].render.data, nullptr);
   EXPECT_TRUE(msgok());
 }
 
