@@ -1081,7 +1081,10 @@ void buildstretchpanels(zstretchset* s, const float view[3]) {
     }
     g.sdir[0] = first.dir2[0];
     g.sdir[1] = first.dir2[1];
-    g.caliper = first.design->reals3[1];
+    // Touching panels of designs of different board: the thickest decides
+    // how near lines and handles count as one.
+    g.caliper = 0.0f;
+    for (int32_t fe : g.faces) g.caliper = std::max(g.caliper, s->faces[static_cast<size_t>(fe)].design->reals3[1]);
     g.klass = classifypanel(s, g, bends);
     g.majority = static_cast<int16_t>(g.klass < 3 ? g.klass : g.counts[1] > g.counts[0] ? 2 : 1);
     g.viewdot = vec3::dot(pt(g.normal), vw);

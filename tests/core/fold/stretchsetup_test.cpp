@@ -186,6 +186,35 @@ TEST_F(StretchModel, CoplanarTouchingFacesGroupUnderEighteenDegrees) {
   }
 }
 
+TEST_F(StretchModel, APanelOfTwoBoardsTakesTheThickerCaliper) {
+  // Two designs of different board whose panels lie side by side in one
+  // plane: the group is measured with the thicker board, whichever panel
+  // leads it.
+  for (const float first : {0.5f, 1.5f}) {
+    zfolddesign* thin = design({foldtest::square(0, 0, 10)});
+    zfolddesign* thick = design({foldtest::square(10, 0, 12)});
+    thin->reals3[1] = first;
+    thick->reals3[1] = 2.0f - first;
+    zstretchset s;
+    for (zfolddesign* d : {thin, thick}) {
+      zstrface e;
+      e.face = d->facelist;
+      e.design = d;
+      e.face->facetransform = kIdentity3d;
+      e.normal[2] = 1.0f;
+      e.ref3[0] = d == thin ? 5.0f : 16.0f;
+      e.ref3[1] = 5.0f;
+      s.faces.push_back(e);
+    }
+    s.tolerance = 2.0f;
+    const float view[3] = {0, 0, -1};
+    buildstretchpanels(&s, view);
+    ASSERT_EQ(s.groups.size(), 1u) << first;
+    EXPECT_EQ(s.groups[0].design, thick) << first;  // the larger panel leads
+    EXPECT_FLOAT_EQ(s.groups[0].caliper, 1.5f) << first;
+  }
+}
+
 TEST_F(StretchModel, LinesEndingMidLineAndParallelDuplicatesDrop) {
   zfolddesign* d = design({foldtest::square(0, 0, 100)});
   zfoldface* f = d->facelist;
