@@ -144,17 +144,21 @@ void turnrotation(zmatrix3d* m, const double axis[3], double angle) {
   }
 }
 
-// The rotation carrying placement a's axes onto b's as an angle (0 to pi)
-// about a unit axis.
-double relativeturn(const zmatrix3d& a, const zmatrix3d& b, double axis[3]) {
-  // R = Rb Ra^T, by elements.
-  double r[3][3];
+// R = Rb Ra^T, by elements, in double.
+void relativerotation(const zmatrix3d& a, const zmatrix3d& b, double r[3][3]) {
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) {
       double v = 0.0;
       for (int k = 0; k < 3; ++k) v += static_cast<double>(b.m[k * 3 + i]) * a.m[k * 3 + j];
       r[i][j] = v;
     }
+}
+
+// The rotation carrying placement a's axes onto b's as an angle (0 to pi)
+// about a unit axis.
+double relativeturn(const zmatrix3d& a, const zmatrix3d& b, double axis[3]) {
+  double r[3][3];
+  relativerotation(a, b, r);
   const double cosine = std::clamp((r[0][0] + r[1][1] + r[2][2] - 1.0) * 0.5, -1.0, 1.0);
   const double angle = std::acos(cosine);
   double x = r[2][1] - r[1][2], y = r[0][2] - r[2][0], z = r[1][0] - r[0][1];
@@ -399,12 +403,7 @@ namespace {
 // rounding of float matrices.
 double turnbetween(const zmatrix3d& a, const zmatrix3d& b) {
   double r[3][3];
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) {
-      double v = 0.0;
-      for (int k = 0; k < 3; ++k) v += static_cast<double>(b.m[k * 3 + i]) * a.m[k * 3 + j];
-      r[i][j] = v;
-    }
+  relativerotation(a, b, r);
   const double x = r[2][1] - r[1][2], y = r[0][2] - r[2][0], z = r[1][0] - r[0][1];
   const double turn = std::atan2(0.5 * std::sqrt(x * x + y * y + z * z), 0.5 * (r[0][0] + r[1][1] + r[2][2] - 1.0));
   return std::isfinite(turn) ? turn : 0.0;
