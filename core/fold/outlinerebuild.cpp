@@ -262,6 +262,28 @@ zitem* reclassifiedoutline(zdoc_tag* doc, zitem* outline) {
   return joined;
 }
 
+// True when every item of the loop already lies in the outline, end to end
+// either way: an outline stored after its loops were made holds them, and
+// laying them in a second time would save each hole twice.
+bool outlineholds(const zitem* outline, const zitem* loop) {
+  const auto same = [](const zcoord_tag& a, const zcoord_tag& b) {
+    return std::fabs(a.x - b.x) < 0.005f && std::fabs(a.y - b.y) < 0.005f;
+  };
+  if (loop == nullptr) return true;
+  for (const zitem* i = loop; i != nullptr; i = i->next) {
+    zcoord_tag a{}, b{};
+    itemends(i, &a, &b);
+    bool found = false;
+    for (const zitem* o = outline; o != nullptr && !found; o = o->next) {
+      zcoord_tag c{}, d{};
+      itemends(o, &c, &d);
+      found = (same(a, c) && same(b, d)) || (same(a, d) && same(b, c));
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int iSetOrigFaceOutlines_impl(zdoc_tag* doc, zoutlinerec* rec) {
@@ -286,7 +308,7 @@ int iSetOrigFaceOutlines_impl(zdoc_tag* doc, zoutlinerec* rec) {
       zitem* outline = attachfoldedges(pieces, base);
       if (f->loops != nullptr) {
         for (const zholesec* l = f->loops; l != nullptr; l = l->next)
-          if (l->items != nullptr) {
+          if (l->items != nullptr && !outlineholds(outline, l->items)) {
             zitem* tail = outline;
             while (tail != nullptr && tail->next != nullptr) tail = tail->next;
             zitem* copy = icopyitemlist_impl(l->items, nullptr);

@@ -123,6 +123,23 @@ TEST_F(SavedOutlines, TheLoopsOfAFaceAreReadIntoItsInitialOutlineAsHoles) {
   EXPECT_EQ(count(f->outlineitems), 4);
 }
 
+TEST_F(SavedOutlines, AnInitialOutlineStoredWithItsHolesGetsEachHoleOnce) {
+  // The refold stores the initial outline after the loops are made, so it
+  // already holds the hole that the loop data keeps.
+  zitem* o = foldtest::outline({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  iappitemlist_impl(foldtest::outline({{4, 4}, {4, 6}, {6, 6}, {6, 4}}), &o);
+  zfolddesign* d = design({o});
+  rebuildalloutlines(doc_);
+  zfoldface* f = d->facelist;
+  ASSERT_NE(f->loops, nullptr);
+  ASSERT_NE(f->savedoutline, nullptr);
+  zoutlinerec rec{};
+  ASSERT_EQ(iSetOrigFaceOutlines_impl(doc_, &rec), 1);
+  EXPECT_EQ(count(f->outlineitems), 8);
+  EXPECT_NEAR(listlength(f->outlineitems), 48, 1e-2);
+  EXPECT_EQ(iresetFaceOutlines_impl(doc_, &rec), 1);
+}
+
 TEST_F(SavedOutlines, GraphicsGroupsCloseWithinATenth) {
   for (const auto& c : {std::pair<float, bool>{0.05f, true}, {0.2f, false}}) {
     zitem* g = foldtest::outline({{0, 0}, {2.5f, 0}, {2.5f, 2.5f}, {0, 2.5f}});
