@@ -102,6 +102,8 @@ CIStripCom::CIStripCom()
       fitoffset(0),
       depth(0),
       kind(0),
+      originpoint{0, 0},
+      origindirection{1, 0},
       candidatehalf(0),
       candidatecorner{0, 0},
       candidatecount(0),
@@ -139,18 +141,17 @@ void CIStripCom::findcandidates(zitemtree* hole) {
 }
 
 // The items (owned) moved into the component's frame.
-int CIStripCom::prepare(zdoc_tag* doc, zitem* items, int k) {
+int CIStripCom::prepare(zdoc_tag* doc, zitem* items, int k, bool level) {
   clear();
   document = doc;
   kind = k;
   fitoffset = 0;
   referenceline = copyoftype(items, 203, true);
   zitem* second = copyoftype(items, 204, true);
-  depth = referenceline != nullptr && second != nullptr ? lowesty(referenceline) - lowesty(second) : 0.0f;
-  idelitemlist_impl(&second);
   footprint = copyoftype(items, 190, true);
   const zitem* ref = referenceline != nullptr ? referenceline : footprint;
   if (ref == nullptr) {
+    idelitemlist_impl(&second);
     idelitemlist_impl(&items);
     return 0;
   }
@@ -162,10 +163,21 @@ int CIStripCom::prepare(zdoc_tag* doc, zitem* items, int k) {
   // Document to frame: move the origin to the start, turn back by the
   // reference's direction.
   const ztransform_tag toframe{-(c * s.x + sn * s.y), -(-sn * s.x + c * s.y), c, sn, -sn, c};
+  originpoint = s;
+  origindirection = zcoord_tag{c, sn};
+  // A placed component may stand turned: its depth is only the drop from
+  // its reference line once that line is level.
+  if (!level)
+    depth = referenceline != nullptr && second != nullptr ? lowesty(referenceline) - lowesty(second) : 0.0f;
   componentitems = items;
   transformlist(toframe, componentitems);
   transformlist(toframe, referenceline);
   transformlist(toframe, footprint);
+  if (level) {
+    transformlist(toframe, second);
+    depth = referenceline != nullptr && second != nullptr ? lowesty(referenceline) - lowesty(second) : 0.0f;
+  }
+  idelitemlist_impl(&second);
   zsize_tag fe{};
   itemlistextent(footprint, &fe);
   footprintwidth = isextentempty(&fe) ? 0.0f : fe.xmax - fe.xmin;
@@ -179,7 +191,7 @@ int CIStripCom::prepare(zdoc_tag* doc, zitem* items, int k) {
 int CIStripCom::PrepareAdd(zdoc_tag* doc, const zitem* items, zcoord_tag*, int k) {
   if (items == nullptr) return 0;
   moving = 0;
-  return prepare(doc, copylist(items), k);
+  return prepare(doc, copylist(items), k, false);
 }
 
 int CIStripCom::SetAdd(zdoc_tag* layout, zdoc_tag* design, zcoord_tag* point) {
@@ -206,7 +218,7 @@ int CIStripCom::SetMove(zdoc_tag* doc, const char* itemref, int) {
   movinghole_ = findlowerholeat(doc, centre);
   clearmsg();
   lines = items;
-  if (prepare(doc, lines, k) == 0) return 0;
+  if (prepare(doc, lines, k, true) == 0) return 0;
   moving = 1;
   return 1;
 }
@@ -222,7 +234,15 @@ int CIStripCom::Place(zcoord_tag cursor, int mode, ztransform_tag* placement) {
   idelitemlist_impl(&guideoutline);
   guideoutline = getelementoutline(hole);
   if (guideoutline == nullptr) return 5;
-  if (mode == 2 || mode == 3) return 4;
+  // Mode 2 keeps the component on its own line: it slides along its
+  // reference direction by as far as the cursor has gone along it.
+  if (mode == 2) {
+    const zcoord_tag d = origindirection;
+    const float t = (cursor.x - originpoint.x) * d.x + (cursor.y - originpoint.y) * d.y;
+    *placement = ztransform_tag{originpoint.x + t * d.x, originpoint.y + t * d.y, d.x, -d.y, d.y, d.x};
+    return 4;
+  }
+  if (mode == 3) return 4;
   zcoord_tag near{}, dir{};
   float dist = 0;
   if (!nearestpiece(guideoutline, cursor, &near, &dir, &dist) || dist > 2 * radius + std::fabs(fitoffset) + reach)

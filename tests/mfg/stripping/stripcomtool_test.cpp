@@ -157,3 +157,40 @@ TEST_F(StripComToolTest, SnapsOntoACandidateInANarrowSlot) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StripComToolTest, AMovedComponentIsMeasuredLevelAndSlidesAlongItsLineInModeTwo) {
+  insert(0);
+  // A pin standing upright: its reference line runs up x = 50, its second
+  // reference line 3 to the right, which is below it once it is level.
+  zitemtree* pin = addsection(make(":MSTRIP"), "PIN3", 3, 701);
+  additemnode(&doc, line(1, 50, 45, 50, 49, 203), pin, nullptr);
+  additemnode(&doc, line(2, 53, 45, 53, 49, 204), pin, nullptr);
+  updateancestors(pin);
+  CIStripCom tool;
+  ASSERT_EQ(tool.SetMove(&doc, "(:MSTRIP:PIN3,0.01)", 2), 1);
+  EXPECT_NEAR(tool.depth, 3, 1e-4);
+  struct Case {
+    zcoord_tag cursor;
+    float y;
+  };
+  // Across the line the cursor is not followed; along it, it is.
+  for (const Case& c : {Case{{57, 52}, 52}, Case{{43, 40}, 40}, Case{{50, 45}, 45}}) {
+    zcoord_tag cursor = c.cursor, at{};
+    double angle = 0;
+    EXPECT_EQ(tool.GetPosition(&cursor, 2, 1, &at, &angle), 4);
+    EXPECT_NEAR(at.x, 50, 1e-4) << c.cursor.x;
+    EXPECT_NEAR(at.y, c.y, 1e-4) << c.cursor.x;
+    EXPECT_NEAR(angle, 90, 1e-3);
+  }
+  // A new component's depth is taken as drawn.
+  zitem* items = line(1, 0, 0, 4, 0, 203);
+  items->next = line(2, 0, -2.5f, 4, -2.5f, 204);
+  ASSERT_EQ(tool.PrepareAdd(&doc, items, nullptr, 1), 1);
+  idelitemlist_impl(&items);
+  EXPECT_NEAR(tool.depth, 2.5f, 1e-4);
+  EXPECT_TRUE(msgok());
+}
+
+}  // namespace
