@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/geom/arcsplit.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
@@ -63,7 +64,8 @@ float lowesty(const zitem* list) {
 
 // The nearest straight piece of the outline to the point: its start and
 // unit direction, the nearest point on it and the distance.
-bool nearestpiece(const zitem* outline, zcoord_tag p, zcoord_tag* near, zcoord_tag* dir, float* dist) {
+bool nearestpiece(const zitem* outline, zcoord_tag p, zcoord_tag* near, zcoord_tag* dir, float* dist,
+                  const zitem** piece = nullptr) {
   bool found = false;
   *dist = 1e30f;
   for (const zitem* i = outline; i != nullptr; i = i->next) {
@@ -81,6 +83,7 @@ bool nearestpiece(const zitem* outline, zcoord_tag p, zcoord_tag* near, zcoord_t
       *dist = dd;
       *near = q;
       *dir = d;
+      if (piece != nullptr) *piece = i;
       found = true;
     }
   }
@@ -188,10 +191,43 @@ int CIStripCom::prepare(zdoc_tag* doc, zitem* items, int k, bool level) {
   return 1;
 }
 
-int CIStripCom::PrepareAdd(zdoc_tag* doc, const zitem* items, zcoord_tag*, int k) {
+int CIStripCom::PrepareAdd(zdoc_tag* doc, const zitem* items, zcoord_tag* point, int k) {
   if (items == nullptr) return 0;
   moving = 0;
-  return prepare(doc, copylist(items), k, false);
+  const int done = prepare(doc, copylist(items), k, false);
+  if (done != 0 && point == nullptr && k == 0) fitonguide();
+  return done;
+}
+
+// A new component drawn where it is to stand keeps its lift above the
+// insert it was drawn in: pins and rules are set down on the guide.
+void CIStripCom::fitonguide() {
+  fitoffset = 0;
+  if (footprint == nullptr) return;
+  zitemtree* hole = findlowerholeat(document, originpoint);
+  clearmsg();
+  if (hole == nullptr) return;
+  zitem* outline = getelementoutline(hole);
+  if (outline == nullptr) return;
+  const zcoord_tag d = origindirection, o = originpoint;
+  const ztransform_tag toframe{-(d.x * o.x + d.y * o.y), -(-d.y * o.x + d.x * o.y), d.x, d.y, -d.y, d.x};
+  zitem* guide = copylist(outline);
+  transformlist(toframe, guide);
+  splitlargearcs(guide);
+  zitem* stretch = guidestretch(guide, footprintwidth > 0 ? footprintwidth : 1.0f);
+  fitoffset = stretch != nullptr ? fitclearance(footprint, stretch, 0.0f) : 0.0f;
+  idelitemlist_impl(&stretch);
+  idelitemlist_impl(&guide);
+  zcoord_tag near{}, dir{};
+  float dist = 0;
+  const zitem* piece = nullptr;
+  if (nearestpiece(outline, originpoint, &near, &dir, &dist, &piece)) {
+    // A type-94 guide wall takes the component's depth into its seat.
+    if (static_cast<const zitemhdr*>(piece)->typecode == 94) fitoffset -= depth;
+    // Drawn across the guide rather than along it, the lift means nothing.
+    if (dir.x * d.x + dir.y * d.y < 0.9999f) fitoffset = 0;
+  }
+  idelitemlist_impl(&outline);
 }
 
 int CIStripCom::SetAdd(zdoc_tag* layout, zdoc_tag* design, zcoord_tag* point) {

@@ -69,6 +69,7 @@ class CIStripCom {
   // level: the depth is measured with the reference line turned level.
   int prepare(zdoc_tag* doc, zitem* items, int k, bool level);
   void findcandidates(zitemtree* hole);
+  void fitonguide();
   zitemtree* movinghole_ = nullptr;
   zitemtree* candidatehole_ = nullptr;
   bool uprightfootprint_ = false;

@@ -194,3 +194,44 @@ TEST_F(StripComToolTest, AMovedComponentIsMeasuredLevelAndSlidesAlongItsLineInMo
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StripComToolTest, ANewComponentKeepsItsLiftAboveTheInsertItWasDrawnIn) {
+  // A footprint 1 above the insert's floor, its second reference line 0.5
+  // below its reference line.
+  struct Case {
+    int16_t rule;
+    float dx;
+    int kind;
+    bool across;
+    float offset;
+  } cases[] = {
+      {1, 0, 0, false, 1.0f},     // the clearance to the floor
+      {94, 100, 0, false, 0.5f},  // a type-94 floor takes the depth
+      {1, 200, 1, false, 0.0f},   // pins are set down
+      {1, 300, 0, true, 0.0f},    // drawn across the floor
+  };
+  for (const Case& c : cases) {
+    zitemtree* hole =
+        addsection(make(":FSTRIP:STRIPIN"), ("H" + std::to_string(c.rule) + std::to_string(int(c.dx))).c_str(),
+                   static_cast<int>(1000 + c.dx), 950);
+    box(hole, 40 + c.dx, 40, 60 + c.dx, 60, c.rule);
+    updateancestors(hole);
+    const float x = 45 + c.dx;
+    zitem* items = line(1, x, 41, x + 4, 41, 190);
+    zitem* t = items;
+    t = t->next = line(2, x + 4, 41, x + 4, 43, 190);
+    t = t->next = line(3, x + 4, 43, x, 43, 190);
+    t = t->next = line(4, x, 43, x, 41, 190);
+    t = t->next = c.across ? line(5, x, 41, x + 4, 42, 203) : line(5, x, 41, x + 4, 41, 203);
+    t->next = line(6, x, 40.5f, x + 4, 40.5f, 204);
+    CIStripCom tool;
+    ASSERT_EQ(tool.PrepareAdd(&doc, items, nullptr, c.kind), 1);
+    idelitemlist_impl(&items);
+    EXPECT_NEAR(tool.fitoffset, c.offset, 1e-3) << c.rule << " " << c.dx;
+  }
+  EXPECT_TRUE(msgok());
+}
+
+}  // namespace
