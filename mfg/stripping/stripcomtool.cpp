@@ -11,6 +11,7 @@
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
+#include "core/mfg/reseq.h"
 #include "core/mfg/stripservices.h"
 #include "core/model/doc.h"
 #include "core/model/extent.h"
@@ -152,6 +153,19 @@ int CIStripCom::prepare(zdoc_tag* doc, zitem* items, int k, bool level) {
   referenceline = copyoftype(items, 203, true);
   zitem* second = copyoftype(items, 204, true);
   footprint = copyoftype(items, 190, true);
+  // The fit walks the footprint as one outline: slivers dropped, pieces in
+  // running order however they were drawn.
+  for (zitem** at = &footprint; *at != nullptr;) {
+    if (itemlength(*at) < 0.005f) {
+      zitem* tiny = *at;
+      *at = tiny->next;
+      tiny->next = nullptr;
+      ideleteitem_impl(&tiny);
+    } else {
+      at = &(*at)->next;
+    }
+  }
+  reseqlines(0, doc != nullptr && doc->unitscale > 0 ? doc->unitscale : 1.0f, &footprint);
   const zitem* ref = referenceline != nullptr ? referenceline : footprint;
   if (ref == nullptr) {
     idelitemlist_impl(&second);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/geom/itemends.h"
 #include "core/model/itemextent.h"
 #include "mfg/stripping/stripcomtool.h"
 #include "tests/mfg/stripping/stripfixture.h"
@@ -232,6 +233,35 @@ TEST_F(StripComToolTest, ANewComponentKeepsItsLiftAboveTheInsertItWasDrawnIn) {
     EXPECT_NEAR(tool.fitoffset, c.offset, 1e-3) << c.rule << " " << c.dx;
   }
   EXPECT_TRUE(msgok());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StripComToolTest, TheFootprintIsWalkedInOrderWithoutSlivers) {
+  // Drawn out of order, one side reversed, with a sliver at a corner.
+  zitem* items = line(1, 4, 2, 0, 2, 190);
+  zitem* t = items;
+  t = t->next = line(2, 0, 0, 4, 0, 190);
+  t = t->next = line(3, 4, 0, 4.001f, 0, 190);
+  t = t->next = line(4, 0, 0, 0, 2, 190);
+  t = t->next = line(5, 4, 0, 4, 2, 190);
+  t->next = line(6, 0, 0, 4, 0, 203);
+  CIStripCom tool;
+  ASSERT_EQ(tool.PrepareAdd(&doc, items, nullptr, 1), 1);
+  idelitemlist_impl(&items);
+  int n = 0;
+  for (const zitem* i = tool.footprint; i != nullptr; i = i->next) {
+    ++n;
+    EXPECT_GE(itemlength(i), 0.005f);
+    if (i->next == nullptr) break;
+    zcoord_tag e{}, s{};
+    itemendpt(i, &e);
+    itemstartpt(i->next, &s);
+    EXPECT_NEAR(std::hypot(e.x - s.x, e.y - s.y), 0, 1e-4) << n;
+  }
+  EXPECT_EQ(n, 4);
 }
 
 }  // namespace
