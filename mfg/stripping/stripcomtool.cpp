@@ -184,8 +184,21 @@ int CIStripCom::prepare(zdoc_tag* doc, zitem* items, int k, bool level) {
   origindirection = zcoord_tag{c, sn};
   // A placed component may stand turned: its depth is only the drop from
   // its reference line once that line is level.
-  if (!level)
+  if (!level) {
     depth = referenceline != nullptr && second != nullptr ? lowesty(referenceline) - lowesty(second) : 0.0f;
+    // A new component's second reference line has given its depth and is
+    // not part of what is placed.
+    for (zitem** at = &items; *at != nullptr;) {
+      if (static_cast<zitemhdr*>(*at)->typecode == 204 && ((*at)->type == ITEM_LINE || (*at)->type == ITEM_BEZIER)) {
+        zitem* drop = *at;
+        *at = drop->next;
+        drop->next = nullptr;
+        ideleteitem_impl(&drop);
+      } else {
+        at = &(*at)->next;
+      }
+    }
+  }
   componentitems = items;
   transformlist(toframe, componentitems);
   transformlist(toframe, referenceline);

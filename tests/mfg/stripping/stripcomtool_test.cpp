@@ -191,6 +191,9 @@ TEST_F(StripComToolTest, AMovedComponentIsMeasuredLevelAndSlidesAlongItsLineInMo
   ASSERT_EQ(tool.PrepareAdd(&doc, items, nullptr, 1), 1);
   idelitemlist_impl(&items);
   EXPECT_NEAR(tool.depth, 2.5f, 1e-4);
+  for (const zitem* i = tool.componentitems; i != nullptr; i = i->next)
+    EXPECT_NE(static_cast<const zitemhdr*>(i)->typecode, 204) << "the second reference line is dropped";
+  EXPECT_NE(tool.componentitems, nullptr);
   EXPECT_TRUE(msgok());
 }
 
