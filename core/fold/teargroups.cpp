@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fold/bendpose.h"
 #include "core/fold/bitmaps3d.h"
 #include "core/fold/designmoves.h"
 #include "core/fold/foldchanges.h"
@@ -203,8 +204,12 @@ void placetearpiece(zfolddesign* a, zfolddesign* b, bool all, z3dchangefold** li
                         (near->end[1] - near->start[1]) * (fb->end[1] - fb->start[1]);
       if (dot < 0.0f) fb->angle2 = -fb->angle2;
     }
-    if ((std::fabs(fb->angle - oldangle) > 1e-5f || std::fabs(fb->angle2 - oldsecond) > 0.01f) && list != nullptr)
-      pushfoldentry(b, fb, list);
+    if (std::fabs(fb->angle - oldangle) > 1e-5f || std::fabs(fb->angle2 - oldsecond) > 0.01f) {
+      if (list != nullptr) pushfoldentry(b, fb, list);
+      // The piece is shown before its next refold: its bend must already
+      // lie at the angle it took, or the strip shows a flat crease.
+      if (fb->bend != nullptr) posebend(b, fb);
+    }
   }
   for (zfoldface* f = b->facelist; f != nullptr; f = f->next) {
     if (!all && f != b->basefacep) continue;

@@ -184,6 +184,13 @@ zitem* CIDragStrip::SelectStripRule(zdoc_tag* doc, zcoord_tag* point, float tol)
   selected = 1;
   ruletype = static_cast<zitemhdr*>(rule)->typecode;
   pointage = rule->type == ITEM_LINE ? asline(rule)->pointage : 0;
+  // The rule starts at its end nearer to the layout, so that its direction,
+  // its start and its start neighbour are the same however it was drawn.
+  {
+    zcoord_tag s{}, e{};
+    chainends(rule, &s, &e);
+    if (idistfromlines_impl(e, outlines) < idistfromlines_impl(s, outlines)) reverseitemlist(&rule);
+  }
   const zitem* longest = longeststraight(rule);
   rulestart = startof(longest);
   const zcoord_tag e = endof(longest);

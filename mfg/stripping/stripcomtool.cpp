@@ -6,10 +6,12 @@
 #include <cmath>
 #include <string>
 
+#include "core/geom/arcsplit.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
+#include "core/mfg/reseq.h"
 #include "core/mfg/stripservices.h"
 #include "core/model/doc.h"
 #include "core/model/extent.h"
@@ -63,7 +65,8 @@ float lowesty(const zitem* list) {
 
 // The nearest straight piece of the outline to the point: its start and
 // unit direction, the nearest point on it and the distance.
-bool nearestpiece(const zitem* outline, zcoord_tag p, zcoord_tag* near, zcoord_tag* dir, float* dist) {
+bool nearestpiece(const zitem* outline, zcoord_tag p, zcoord_tag* near, zcoord_tag* dir, float* dist,
+                  const zitem** piece = nullptr) {
   bool found = false;
   *dist = 1e30f;
   for (const zitem* i = outline; i != nullptr; i = i->next) {
@@ -81,6 +84,7 @@ bool nearestpiece(const zitem* outline, zcoord_tag p, zcoord_tag* near, zcoord_t
       *dist = dd;
       *near = q;
       *dir = d;
+      if (piece != nullptr) *piece = i;
       found = true;
     }
   }
@@ -102,6 +106,8 @@ CIStripCom::CIStripCom()
       fitoffset(0),
       depth(0),
       kind(0),
+      originpoint{0, 0},
+      origindirection{1, 0},
       candidatehalf(0),
       candidatecorner{0, 0},
       candidatecount(0),
@@ -139,18 +145,30 @@ void CIStripCom::findcandidates(zitemtree* hole) {
 }
 
 // The items (owned) moved into the component's frame.
-int CIStripCom::prepare(zdoc_tag* doc, zitem* items, int k) {
+int CIStripCom::prepare(zdoc_tag* doc, zitem* items, int k, bool level) {
   clear();
   document = doc;
   kind = k;
   fitoffset = 0;
   referenceline = copyoftype(items, 203, true);
   zitem* second = copyoftype(items, 204, true);
-  depth = referenceline != nullptr && second != nullptr ? lowesty(referenceline) - lowesty(second) : 0.0f;
-  idelitemlist_impl(&second);
   footprint = copyoftype(items, 190, true);
+  // The fit walks the footprint as one outline: slivers dropped, pieces in
+  // running order however they were drawn.
+  for (zitem** at = &footprint; *at != nullptr;) {
+    if (itemlength(*at) < 0.005f) {
+      zitem* tiny = *at;
+      *at = tiny->next;
+      tiny->next = nullptr;
+      ideleteitem_impl(&tiny);
+    } else {
+      at = &(*at)->next;
+    }
+  }
+  reseqlines(0, doc != nullptr && doc->unitscale > 0 ? doc->unitscale : 1.0f, &footprint);
   const zitem* ref = referenceline != nullptr ? referenceline : footprint;
   if (ref == nullptr) {
+    idelitemlist_impl(&second);
     idelitemlist_impl(&items);
     return 0;
   }
@@ -162,10 +180,34 @@ int CIStripCom::prepare(zdoc_tag* doc, zitem* items, int k) {
   // Document to frame: move the origin to the start, turn back by the
   // reference's direction.
   const ztransform_tag toframe{-(c * s.x + sn * s.y), -(-sn * s.x + c * s.y), c, sn, -sn, c};
+  originpoint = s;
+  origindirection = zcoord_tag{c, sn};
+  // A placed component may stand turned: its depth is only the drop from
+  // its reference line once that line is level.
+  if (!level) {
+    depth = referenceline != nullptr && second != nullptr ? lowesty(referenceline) - lowesty(second) : 0.0f;
+    // A new component's second reference line has given its depth and is
+    // not part of what is placed.
+    for (zitem** at = &items; *at != nullptr;) {
+      if (static_cast<zitemhdr*>(*at)->typecode == 204 && ((*at)->type == ITEM_LINE || (*at)->type == ITEM_BEZIER)) {
+        zitem* drop = *at;
+        *at = drop->next;
+        drop->next = nullptr;
+        ideleteitem_impl(&drop);
+      } else {
+        at = &(*at)->next;
+      }
+    }
+  }
   componentitems = items;
   transformlist(toframe, componentitems);
   transformlist(toframe, referenceline);
   transformlist(toframe, footprint);
+  if (level) {
+    transformlist(toframe, second);
+    depth = referenceline != nullptr && second != nullptr ? lowesty(referenceline) - lowesty(second) : 0.0f;
+  }
+  idelitemlist_impl(&second);
   zsize_tag fe{};
   itemlistextent(footprint, &fe);
   footprintwidth = isextentempty(&fe) ? 0.0f : fe.xmax - fe.xmin;
@@ -176,10 +218,43 @@ int CIStripCom::prepare(zdoc_tag* doc, zitem* items, int k) {
   return 1;
 }
 
-int CIStripCom::PrepareAdd(zdoc_tag* doc, const zitem* items, zcoord_tag*, int k) {
+int CIStripCom::PrepareAdd(zdoc_tag* doc, const zitem* items, zcoord_tag* point, int k) {
   if (items == nullptr) return 0;
   moving = 0;
-  return prepare(doc, copylist(items), k);
+  const int done = prepare(doc, copylist(items), k, false);
+  if (done != 0 && point == nullptr && k == 0) fitonguide();
+  return done;
+}
+
+// A new component drawn where it is to stand keeps its lift above the
+// insert it was drawn in: pins and rules are set down on the guide.
+void CIStripCom::fitonguide() {
+  fitoffset = 0;
+  if (footprint == nullptr) return;
+  zitemtree* hole = findlowerholeat(document, originpoint);
+  clearmsg();
+  if (hole == nullptr) return;
+  zitem* outline = getelementoutline(hole);
+  if (outline == nullptr) return;
+  const zcoord_tag d = origindirection, o = originpoint;
+  const ztransform_tag toframe{-(d.x * o.x + d.y * o.y), -(-d.y * o.x + d.x * o.y), d.x, d.y, -d.y, d.x};
+  zitem* guide = copylist(outline);
+  transformlist(toframe, guide);
+  splitlargearcs(guide);
+  zitem* stretch = guidestretch(guide, footprintwidth > 0 ? footprintwidth : 1.0f);
+  fitoffset = stretch != nullptr ? fitclearance(footprint, stretch, 0.0f) : 0.0f;
+  idelitemlist_impl(&stretch);
+  idelitemlist_impl(&guide);
+  zcoord_tag near{}, dir{};
+  float dist = 0;
+  const zitem* piece = nullptr;
+  if (nearestpiece(outline, originpoint, &near, &dir, &dist, &piece)) {
+    // A type-94 guide wall takes the component's depth into its seat.
+    if (static_cast<const zitemhdr*>(piece)->typecode == 94) fitoffset -= depth;
+    // Drawn across the guide rather than along it, the lift means nothing.
+    if (dir.x * d.x + dir.y * d.y < 0.9999f) fitoffset = 0;
+  }
+  idelitemlist_impl(&outline);
 }
 
 int CIStripCom::SetAdd(zdoc_tag* layout, zdoc_tag* design, zcoord_tag* point) {
@@ -206,7 +281,7 @@ int CIStripCom::SetMove(zdoc_tag* doc, const char* itemref, int) {
   movinghole_ = findlowerholeat(doc, centre);
   clearmsg();
   lines = items;
-  if (prepare(doc, lines, k) == 0) return 0;
+  if (prepare(doc, lines, k, true) == 0) return 0;
   moving = 1;
   return 1;
 }
@@ -222,7 +297,15 @@ int CIStripCom::Place(zcoord_tag cursor, int mode, ztransform_tag* placement) {
   idelitemlist_impl(&guideoutline);
   guideoutline = getelementoutline(hole);
   if (guideoutline == nullptr) return 5;
-  if (mode == 2 || mode == 3) return 4;
+  // Mode 2 keeps the component on its own line: it slides along its
+  // reference direction by as far as the cursor has gone along it.
+  if (mode == 2) {
+    const zcoord_tag d = origindirection;
+    const float t = (cursor.x - originpoint.x) * d.x + (cursor.y - originpoint.y) * d.y;
+    *placement = ztransform_tag{originpoint.x + t * d.x, originpoint.y + t * d.y, d.x, -d.y, d.y, d.x};
+    return 4;
+  }
+  if (mode == 3) return 4;
   zcoord_tag near{}, dir{};
   float dist = 0;
   if (!nearestpiece(guideoutline, cursor, &near, &dir, &dist) || dist > 2 * radius + std::fabs(fitoffset) + reach)

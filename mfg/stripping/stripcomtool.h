@@ -49,6 +49,10 @@ class CIStripCom {
   float fitoffset;
   float depth;
   int32_t kind;
+  // Where the component's frame lies in the document: the start of its
+  // reference line and the line's unit direction.
+  zcoord_tag originpoint;
+  zcoord_tag origindirection;
   // From the candidate search: the footprint's half size and the end
   // point set on a candidate's start.
   float candidatehalf;
@@ -62,8 +66,10 @@ class CIStripCom {
 
  private:
   void clear();
-  int prepare(zdoc_tag* doc, zitem* items, int k);
+  // level: the depth is measured with the reference line turned level.
+  int prepare(zdoc_tag* doc, zitem* items, int k, bool level);
   void findcandidates(zitemtree* hole);
+  void fitonguide();
   zitemtree* movinghole_ = nullptr;
   zitemtree* candidatehole_ = nullptr;
   bool uprightfootprint_ = false;

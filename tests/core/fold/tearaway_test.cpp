@@ -20,6 +20,7 @@
 #include "core/lang/varstore.h"
 #include "core/model/sectiontree.h"
 #include "core/fold/modelediting.h"
+#include "bendfixture.h"
 #include "foldfixture.h"
 
 #ifndef QB_CORE_TEST_OUTPUT_DIR
@@ -350,6 +351,27 @@ TEST_F(TearGroups, PiecesTakeTheIntactDesignsAnglesWithinTheirReach) {
       list = n;
     }
   }
+}
+
+TEST_F(TearGroups, APieceFoldsBendIsPosedAtTheAngleItTakes) {
+  zfold* pf = piece_->foldlist;
+  pf->start[0] = pf->end[0] = 40;
+  pf->refpoint[0] = 40;
+  pf->refpoint[1] = 2.5f;
+  bendtest::straightbend(pf, piece_->facelist, piece_->facelist->next, 40, 45, 2.5f, 5);
+  intact_->foldlist->angle = 2.0f;
+  // Unchanged (within 1e-5): the bend keeps its last pose.
+  pf->angle = 2.0f + 5e-6f;
+  pf->bend->strips[0].points[2].n13[2] = 7;
+  placetearpiece(intact_, piece_, true, nullptr);
+  EXPECT_EQ(pf->bend->strips[0].points[2].n13[2], 7);
+  // Flat, taking the intact design's angle: posed at it.
+  pf->angle = kPi;
+  placetearpiece(intact_, piece_, true, nullptr);
+  EXPECT_FLOAT_EQ(pf->angle, 2.0f);
+  const zbendpoint& p = pf->bend->strips[0].points[2];
+  EXPECT_NE(p.n13[2], 7);
+  EXPECT_NEAR(std::hypot(std::hypot(p.n13[0], p.n13[1]), p.n13[2]), 1, 1e-4);
 }
 
 TEST_F(TearGroups, ResetLeavesAGroupWhosePieceWasMovedAway) {

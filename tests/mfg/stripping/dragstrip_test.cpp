@@ -274,3 +274,29 @@ TEST_F(DragWidenTest, AnOverhangBeyondOneHundredKeepsTheArea) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DragStripTest, TheSelectedRuleRunsAwayFromTheLayout) {
+  // Drawn towards the one-up (which lies at 200..210): the selection turns
+  // it round, whichever way it was drawn.
+  for (const bool towards : {true, false}) {
+    SCOPED_TRACE(towards ? "drawn towards" : "drawn away");
+    const float y = towards ? 205 : 207;
+    additemnode(&doc, towards ? line(6, 120, y, 195, y, 93) : line(7, 195, y, 120, y, 93), strip, nullptr);
+    updateancestors(strip);
+    CIDragStrip drag;
+    zcoord_tag p{150, y};
+    zitem* rule = drag.SelectStripRule(&doc, &p, 0.5f);
+    ASSERT_NE(rule, nullptr);
+    zcoord_tag a{}, b{};
+    chainends(rule, &a, &b);
+    EXPECT_NEAR(a.x, 195, 1e-4);
+    EXPECT_NEAR(b.x, 120, 1e-4);
+    EXPECT_NEAR(drag.rulestart.x, 195, 1e-4);
+    EXPECT_NEAR(drag.direction.x, -1, 1e-6);
+    idelitemlist_impl(&rule);
+  }
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/geom/itemends.h"
 #include "core/model/itemextent.h"
 #include "mfg/stripping/stripcomtool.h"
 #include "tests/mfg/stripping/stripfixture.h"
@@ -154,6 +155,116 @@ TEST_F(StripComToolTest, SnapsOntoACandidateInANarrowSlot) {
   EXPECT_NE(tool.GetDragLines(&cursor, 1, 0.5f, &placed, nullptr), 2);
   idelitemlist_impl(&placed);
   EXPECT_TRUE(msgok());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StripComToolTest, AMovedComponentIsMeasuredLevelAndSlidesAlongItsLineInModeTwo) {
+  insert(0);
+  // A pin standing upright: its reference line runs up x = 50, its second
+  // reference line 3 to the right, which is below it once it is level.
+  zitemtree* pin = addsection(make(":MSTRIP"), "PIN3", 3, 701);
+  additemnode(&doc, line(1, 50, 45, 50, 49, 203), pin, nullptr);
+  additemnode(&doc, line(2, 53, 45, 53, 49, 204), pin, nullptr);
+  updateancestors(pin);
+  CIStripCom tool;
+  ASSERT_EQ(tool.SetMove(&doc, "(:MSTRIP:PIN3,0.01)", 2), 1);
+  EXPECT_NEAR(tool.depth, 3, 1e-4);
+  struct Case {
+    zcoord_tag cursor;
+    float y;
+  };
+  // Across the line the cursor is not followed; along it, it is.
+  for (const Case& c : {Case{{57, 52}, 52}, Case{{43, 40}, 40}, Case{{50, 45}, 45}}) {
+    zcoord_tag cursor = c.cursor, at{};
+    double angle = 0;
+    EXPECT_EQ(tool.GetPosition(&cursor, 2, 1, &at, &angle), 4);
+    EXPECT_NEAR(at.x, 50, 1e-4) << c.cursor.x;
+    EXPECT_NEAR(at.y, c.y, 1e-4) << c.cursor.x;
+    EXPECT_NEAR(angle, 90, 1e-3);
+  }
+  // A new component's depth is taken as drawn.
+  zitem* items = line(1, 0, 0, 4, 0, 203);
+  items->next = line(2, 0, -2.5f, 4, -2.5f, 204);
+  ASSERT_EQ(tool.PrepareAdd(&doc, items, nullptr, 1), 1);
+  idelitemlist_impl(&items);
+  EXPECT_NEAR(tool.depth, 2.5f, 1e-4);
+  for (const zitem* i = tool.componentitems; i != nullptr; i = i->next)
+    EXPECT_NE(static_cast<const zitemhdr*>(i)->typecode, 204) << "the second reference line is dropped";
+  EXPECT_NE(tool.componentitems, nullptr);
+  EXPECT_TRUE(msgok());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StripComToolTest, ANewComponentKeepsItsLiftAboveTheInsertItWasDrawnIn) {
+  // A footprint 1 above the insert's floor, its second reference line 0.5
+  // below its reference line.
+  struct Case {
+    int16_t rule;
+    float dx;
+    int kind;
+    bool across;
+    float offset;
+  } cases[] = {
+      {1, 0, 0, false, 1.0f},     // the clearance to the floor
+      {94, 100, 0, false, 0.5f},  // a type-94 floor takes the depth
+      {1, 200, 1, false, 0.0f},   // pins are set down
+      {1, 300, 0, true, 0.0f},    // drawn across the floor
+  };
+  for (const Case& c : cases) {
+    zitemtree* hole =
+        addsection(make(":FSTRIP:STRIPIN"), ("H" + std::to_string(c.rule) + std::to_string(int(c.dx))).c_str(),
+                   static_cast<int>(1000 + c.dx), 950);
+    box(hole, 40 + c.dx, 40, 60 + c.dx, 60, c.rule);
+    updateancestors(hole);
+    const float x = 45 + c.dx;
+    zitem* items = line(1, x, 41, x + 4, 41, 190);
+    zitem* t = items;
+    t = t->next = line(2, x + 4, 41, x + 4, 43, 190);
+    t = t->next = line(3, x + 4, 43, x, 43, 190);
+    t = t->next = line(4, x, 43, x, 41, 190);
+    t = t->next = c.across ? line(5, x, 41, x + 4, 42, 203) : line(5, x, 41, x + 4, 41, 203);
+    t->next = line(6, x, 40.5f, x + 4, 40.5f, 204);
+    CIStripCom tool;
+    ASSERT_EQ(tool.PrepareAdd(&doc, items, nullptr, c.kind), 1);
+    idelitemlist_impl(&items);
+    EXPECT_NEAR(tool.fitoffset, c.offset, 1e-3) << c.rule << " " << c.dx;
+  }
+  EXPECT_TRUE(msgok());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StripComToolTest, TheFootprintIsWalkedInOrderWithoutSlivers) {
+  // Drawn out of order, one side reversed, with a sliver at a corner.
+  zitem* items = line(1, 4, 2, 0, 2, 190);
+  zitem* t = items;
+  t = t->next = line(2, 0, 0, 4, 0, 190);
+  t = t->next = line(3, 4, 0, 4.001f, 0, 190);
+  t = t->next = line(4, 0, 0, 0, 2, 190);
+  t = t->next = line(5, 4, 0, 4, 2, 190);
+  t->next = line(6, 0, 0, 4, 0, 203);
+  CIStripCom tool;
+  ASSERT_EQ(tool.PrepareAdd(&doc, items, nullptr, 1), 1);
+  idelitemlist_impl(&items);
+  int n = 0;
+  for (const zitem* i = tool.footprint; i != nullptr; i = i->next) {
+    ++n;
+    EXPECT_GE(itemlength(i), 0.005f);
+    if (i->next == nullptr) break;
+    zcoord_tag e{}, s{};
+    itemendpt(i, &e);
+    itemstartpt(i->next, &s);
+    EXPECT_NEAR(std::hypot(e.x - s.x, e.y - s.y), 0, 1e-4) << n;
+  }
+  EXPECT_EQ(n, 4);
 }
 
 }  // namespace
