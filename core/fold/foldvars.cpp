@@ -489,9 +489,6 @@ void savedesignfoldvars(zdoc_tag* doc3d, zview_tag* view, zfolddesign* d, zdoc_t
     setreal(t, "FOLDA.EXTCR", s->extendcrease);
   }
   writeboardappearance(doc3d, t, d);
-  // The renderer may not tell the textures yet; the colours are written all
-  // the same and its refusal must not turn a good save into a failed one.
-  if (msgis("NOTIMP")) clearmsg();
 }
 
 // ---------------------------------------------------------------- restoring

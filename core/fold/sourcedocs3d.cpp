@@ -612,8 +612,5 @@ int ibfoldanglesaved_impl(zdoc_tag* doc, zfoldface** outbase) {
   } else {
     refreshboardlook(doc);
   }
-  // The base-face placement and board look are their subsystems' once they
-  // stand; the restore itself has succeeded.
-  if (msgis("NOTIMP")) clearmsg();
   return saved > 0 ? 1 : 0;
 }
