@@ -204,13 +204,17 @@ TEST_F(WindowPlotTest, AMetafileThatCannotBeWrittenLeavesACodeAndNoFile) {
   clearmsg();
   EXPECT_FALSE(fs::exists(missing));
   // A target that is a folder: everything is written, the rename fails.
-  const std::string folder = outpath("a-folder.wmf");
+  // It stands in a folder of its own, so that the scratch files of other
+  // metafile tests running at the same time are not taken for its own.
+  const std::string own = outpath("refused-metafile");
+  fs::remove_all(own);
+  const std::string folder = own + "/a-folder.wmf";
   fs::create_directories(folder);
   EXPECT_FALSE(writemetafilefile(folder.c_str(), 10, 10, bits));
   EXPECT_EQ(code(), "UIFWRT");
   clearmsg();
   EXPECT_TRUE(fs::is_directory(folder));
-  for (const auto& e : fs::directory_iterator(QB_TEST_OUTPUT_DIR))
+  for (const auto& e : fs::directory_iterator(own))
     EXPECT_EQ(e.path().filename().string().rfind(".qbwmf", 0), std::string::npos) << e.path();
   // Several pieces give the same bytes as the header and the bits at once.
   const std::string file = outpath("pieces.wmf");
