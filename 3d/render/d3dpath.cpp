@@ -1,12 +1,15 @@
 #include "3d/render/d3dpath.h"
 
+#define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
 
+#include "3d/render/backgrounddraw.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/offscreen.h"
 #include "3d/render/renderstate.h"
@@ -20,6 +23,21 @@
 namespace {
 
 constexpr int64_t kLineVertexLimit = 900000;
+// A triangle batch of the scene extras holds at most this many vertices.
+constexpr int kBatchVertices = 8191;
+int64_t gprimitivesdrawn = 0;
+
+// Plain position-and-normal arrays out of client memory: no buffer object
+// may stand behind the pointers, and no texture pairs or colours are read.
+void plaintrianglearrays(const float* v) {
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  enableGLtextCoordArray(false);
+  glDisableClientState(GL_COLOR_ARRAY);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_NORMAL_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 24, v);
+  glNormalPointer(GL_FLOAT, 24, v + 3);
+}
 
 // The context's own answers: 8-bit colour without alpha in the frame (the
 // framebuffer's colour texture is RGB), a 24-bit depth buffer, and the
@@ -80,9 +98,11 @@ void probed3dcaps() {
 void releasedevice() {
   zd3dstate& d = renderstate().d3d;
   if (d.device == 0) return;
-  // What was made on the device goes first: the document's graphics and the
-  // off-screen targets live in the shared context.
+  // What was made on the device goes first: the document's graphics, the
+  // background picture's texture and the off-screen targets live in the
+  // shared context.
   releasedesigngraphics(renderstate().lastdoc, true);
+  freebackgroundcache(renderstate().context != nullptr && makeglcurrent());
   DeleteGLFramebuffer();
   d.linebuffer = 0;
   d.linebuffercount = 0;
@@ -194,11 +214,9 @@ int d3ddrawprimitive(const float* v, int count, int type) {
   if (v == nullptr || count < 3) return 0;
   const int n = d3dprimitivecount(type, count);
   if (!drawable()) return n;
+  gprimitivesdrawn += n;
   glDisable(GL_TEXTURE_2D);
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glEnableClientState(GL_NORMAL_ARRAY);
-  glVertexPointer(3, GL_FLOAT, 24, v);
-  glNormalPointer(GL_FLOAT, 24, v + 3);
+  plaintrianglearrays(v);
   if (type == kD3DTriangleFan) {
     glDrawArrays(GL_TRIANGLE_FAN, 0, count);
   } else {
@@ -207,6 +225,38 @@ int d3ddrawprimitive(const float* v, int count, int type) {
   glDisableClientState(GL_NORMAL_ARRAY);
   glDisableClientState(GL_VERTEX_ARRAY);
   return n;
+}
+
+int64_t d3dprimitivesdrawn() { return gprimitivesdrawn; }
+
+int drawtrianglebatch(const float* v, int count, bool fan) {
+  if (v == nullptr || count < 3) return 0;
+  const bool d3d = guseopengl == 0 && renderstate().d3d.device != 0;
+  if (fan) {
+    if (d3d) return d3ddrawprimitive(v, count, kD3DTriangleFan);
+    plaintrianglearrays(v);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, count);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    return count - 2;
+  }
+  // A long list goes in batches of whole triangles.
+  constexpr int kChunk = kBatchVertices / 3 * 3;
+  int drawn = 0;
+  for (int first = 0; first + 3 <= count; first += kChunk) {
+    const int n = std::min(kChunk, (count - first) / 3 * 3);
+    const float* at = v + static_cast<size_t>(first) * 6;
+    if (d3d) {
+      drawn += d3ddrawprimitive(at, n, kD3DTriangleList);
+      continue;
+    }
+    plaintrianglearrays(at);
+    glDrawArrays(GL_TRIANGLES, 0, n);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    drawn += n / 3;
+  }
+  return drawn;
 }
 
 uint8_t* d3dbackbufferbits(int width, int height) {

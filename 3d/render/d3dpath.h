@@ -53,6 +53,14 @@ int d3ddrawlinesonce(const zcolouredvertex* vertices, int count);
 // Triangles of positions and normals (six floats a vertex) as a list or a
 // fan; the triangles drawn.
 int d3ddrawprimitive(const float* vertices, int count, int type);
+// Triangles drawn through the path's temporary buffers since the start.
+int64_t d3dprimitivesdrawn();
+// The scene extras' small triangle sets: records of position then normal
+// (six floats, in the rendering frame) as a list or a fan; with OpenGL off
+// they go through the path's temporary buffers. A list longer than a batch
+// (8,191 vertices) is drawn in batches of whole triangles. The triangles
+// drawn.
+int drawtrianglebatch(const float* vertices, int count, bool fan);
 // Starts a frame's line count.
 void d3dbeginframe();
 

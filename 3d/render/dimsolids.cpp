@@ -8,6 +8,7 @@
 #include <string>
 
 #include "3d/render/camera.h"
+#include "3d/render/d3dpath.h"
 #include "3d/render/dims3d.h"
 #include "3d/render/drawdesigns.h"
 #include "3d/render/overlays.h"
@@ -197,6 +198,7 @@ void draw3ddimensions(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera) {
   glDisable(GL_CULL_FACE);
   if (st->dimvisible != 0) glDisable(GL_DEPTH_TEST);
   zdimsolid solid;
+  std::vector<float> records;
   for (z3ddim* d : st->dims3d) {
     if (!dimensionsolid(doc, view, camera, d, &solid)) continue;
     // The text's place, for picking the dimension by its text.
@@ -205,12 +207,13 @@ void draw3ddimensions(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera) {
     zfoldmaterial m{};
     setmaterialfromcolour(&m, solid.colour, 30.0f);
     setColor(m, 1.0f);
-    glBegin(GL_TRIANGLES);
-    for (size_t k = 0; k + 2 < solid.positions.size(); k += 3) {
-      glNormal3f(solid.normals[k], solid.normals[k + 2], -solid.normals[k + 1]);
-      glVertex3f(solid.positions[k], solid.positions[k + 2], -solid.positions[k + 1]);
-    }
-    glEnd();
+    // Arrows and text go out as one triangle batch, in the rendering frame.
+    records.clear();
+    const size_t n = std::min(solid.positions.size(), solid.normals.size()) / 3;
+    for (size_t k = 0; k < n * 3; k += 3)
+      records.insert(records.end(), {solid.positions[k], solid.positions[k + 2], -solid.positions[k + 1],
+                                     solid.normals[k], solid.normals[k + 2], -solid.normals[k + 1]});
+    drawtrianglebatch(records.data(), static_cast<int>(n), false);
   }
   glEnable(GL_DEPTH_TEST);
   if (culled) glEnable(GL_CULL_FACE);

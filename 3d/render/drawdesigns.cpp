@@ -1726,13 +1726,18 @@ void Set3DRenderStates(zdoc_tag* doc, const z3dcamera* camera, int fullwidth, in
   if (camera->perspective) {
     glFrustum(l, r, b, tp, nearplane, farplane);
   } else {
-    glOrtho(l, r, b, tp, nearplane, farplane);
+    // A parallel view needs no plane in front of the eye: whatever lies
+    // between it and the scene's near plane (a small design close by while
+    // a far one pushes the planes out) stays in the picture.
+    glOrtho(l, r, b, tp, 0.0, farplane);
   }
   // The background picture lies behind everything; an edge pass sees only
-  // the designs.
+  // the designs, and a picture made with printed graphics off shows no
+  // background either (a window still does).
   const z3dstate* st = doc != nullptr ? doc->foldmodel : nullptr;
-  if (st != nullptr && st->backgroundflag != 0 && st->edgepass == 0 &&
-      !drawbackgroundimage(doc, fullwidth, fullheight, false, fr, 2))
+  const bool background = st != nullptr && st->backgroundflag != 0 && st->edgepass == 0 &&
+                          (renderstate().windowframe != 0 || st->graphflag != 0);
+  if (background && !drawbackgroundimage(doc, fullwidth, fullheight, false, fr, 2))
     drawbackgroundpixels(doc, fullwidth, fullheight, tilewidth, tileheight, camera->background, fr);
   resetlights(doc, camera);
   checkglerror("Set3DRenderStates::Below resetlights");

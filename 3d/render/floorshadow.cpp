@@ -83,9 +83,9 @@ void drawShadow(zdoc_tag* doc, const z3dcamera* camera) {
   const bool lit = glIsEnabled(GL_LIGHTING) == GL_TRUE;
   loadmodelmatrix(camera, nullptr);
   glDisable(GL_LIGHTING);
-  glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, t->name);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  // Bound like every other texture of the scene, so that the document's
+  // image filter reaches a grid made before the filter was changed.
+  drawSetTexture(doc, t);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glEnable(GL_BLEND);
@@ -114,8 +114,7 @@ void drawShadow(zdoc_tag* doc, const z3dcamera* camera) {
   }
   glEnd();
   glDisable(GL_CULL_FACE);
-  glBindTexture(GL_TEXTURE_2D, 0);
-  glDisable(GL_TEXTURE_2D);
+  drawSetTexture(doc, nullptr);
   glDepthMask(GL_TRUE);
   if (lit) glEnable(GL_LIGHTING);
   checkglerror("drawShadow");
