@@ -432,7 +432,10 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
   const bool d3d = !guseopengl;
   if (d3d) {
     void* target = wnd != nullptr ? static_cast<void*>(wnd) : static_cast<void*>(&s.d3d);
-    if (!prepared3ddevice(st, target, false, mode, width, height)) return nullptr;
+    // A window's frame comes here as an image, but its device is a
+    // window's: it gets the samples an image goes without.
+    const int devicemode = s.windowframe != 0 ? kRenderWindow : mode;
+    if (!prepared3ddevice(st, target, false, devicemode, width, height)) return nullptr;
     d3dbeginframe();
   }
   if (!createglcontext()) return nullptr;

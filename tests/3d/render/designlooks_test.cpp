@@ -137,6 +137,19 @@ TEST_F(DesignLooks, TheBackgroundPictureIsDrawnBehindTheDesignsInEveryTile) {
   EXPECT_LT(differ, 3000);
   destroyimageitem(&pixels);
   destroyimageitem(&bigpixels);
+  // With printed graphics off a picture of the scene shows no background,
+  // while the window goes on showing it.
+  state()->graphflag = 0;
+  zimageitem* plain = image(1000, 200);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(count(plain, isred), 0);
+  destroyimageitem(&plain);
+  const auto dc = windowframe(doc_, view_, 1000, 200);
+  int windowred = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 300; x < 700; ++x) windowred += dc->getpixel(x, y) == qb::rgbcolor(255, 0, 0) ? 1 : 0;
+  EXPECT_GT(windowred, 400 * 200 / 3);
+  state()->graphflag = 1;
   // Switched off, or in an edge pass, no picture.
   state()->backgroundflag = 0;
   zimageitem* off = image(1000, 200);

@@ -8,11 +8,13 @@
 #include "../windowpixels.h"
 #include "3d/render/axes3d.h"
 #include "3d/render/camera.h"
+#include "3d/render/d3dpath.h"
 #include "3d/render/dimsolids.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/renderstate.h"
 #include "core/fold/camera3d.h"
 #include "core/fold/measure3d.h"
+#include "core/fold/render3d.h"
 #include "platform/base/rasterdc.h"
 #include "tests/facility.h"
 
@@ -117,7 +119,27 @@ TEST_F(DimSolids, AWindowShowsTheDimensionOverTheCarton) {
   z3ddim* d = dimension(a, b, 5.0f, box[3] - box[0]);
   state()->dimvisible = 1;
   state()->axesflag = 1;
+  const int64_t batched = d3dprimitivesdrawn();
   const auto after = windowframe(doc_, view_, 400, 300);
+  EXPECT_EQ(d3dprimitivesdrawn(), batched);
+  // With OpenGL off the dimension's triangles go out through the Direct3D
+  // path's buffers, and the window shows the same picture.
+  setuseopengl(0);
+  const auto d3d = windowframe(doc_, view_, 400, 300);
+  // A window's device has the samples asked for; an image's has none.
+  state()->smoothedges = 2;
+  windowframe(doc_, view_, 400, 301);
+  EXPECT_EQ(renderstate().d3d.samples, renderstate().caps.maxsamples >= 2 ? 2 : 0);
+  zimageitem* im = offscreen3dimage(doc_, view_, 400, 302, nullptr, kRenderImage);
+  EXPECT_EQ(renderstate().d3d.samples, 0);
+  destroyimageitem(&im);
+  state()->smoothedges = 0;
+  setuseopengl(1);
+  EXPECT_GT(d3dprimitivesdrawn(), batched);
+  int d3ddiffers = 0;
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 400; ++x) d3ddiffers += d3d->getpixel(x, y) != after->getpixel(x, y) ? 1 : 0;
+  EXPECT_EQ(d3ddiffers, 0);
   state()->axesflag = 0;
   int changed = 0;
   for (int y = 0; y < 300; ++y)

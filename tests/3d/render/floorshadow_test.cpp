@@ -110,6 +110,42 @@ TEST_F(FloorShadow, DrawnUnderTheDesignsOnlyWhileItIsShown) {
   EXPECT_TRUE(msgok());
 }
 
+// The grid's texture is filtered by the document's image filter when it is
+// drawn, not only as it was when the texture was made.
+TEST_F(FloorShadow, TheImageFilterReachesAGridAlreadyMade) {
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
+  z3dstate* s = state();
+  view_->camera.elevation = 0.6f;
+  state()->designlist->invisible = 1;  // the shadow alone, on white
+  zshadowgrid* g = darkgrid();
+  for (int r = 0; r < g->rows; ++r)
+    for (int c = 0; c < g->columns; ++c) g->cells[r * g->columns + c] = (r + c) % 2 != 0 ? 0 : 255;
+  s->shadowmode = 1;
+  auto greys = [&] {
+    zimageitem* im = offscreen3dimage(doc_, view_, 320, 240, nullptr, kRenderImage);
+    EXPECT_NE(im, nullptr);
+    if (im == nullptr) return int64_t{-1};
+    int64_t n = 0;
+    for (int r = 0; r < im->height; ++r)
+      for (int c = 0; c < im->width; ++c) {
+        uint8_t p[3];
+        if (getimagepixel(im, r, c, p) && p[0] > 40 && p[0] < 215) ++n;
+      }
+    destroyimageitem(&im);
+    return n;
+  };
+  s->imagefilter = 1;
+  const int64_t made = shadowtexturesmade();
+  const int64_t smooth = greys();
+  EXPECT_EQ(shadowtexturesmade(), made + 1);
+  s->imagefilter = 0;
+  const int64_t sharp = greys();
+  EXPECT_EQ(shadowtexturesmade(), made + 1);
+  EXPECT_GT(smooth, 320 * 240 / 20);
+  EXPECT_LT(sharp, smooth / 4);
+  EXPECT_TRUE(msgok());
+}
+
 TEST_F(FloorShadow, AFrameBuildsTheMissingGrid) {
   QB_NEED(haveegl(), "an EGL display (Mesa)");
   z3dstate* s = state();

@@ -18,6 +18,7 @@
 #include "3d/render/pipeline.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldservices.h"
+#include "core/fold/render3d.h"
 #include "core/graphics/imagefiles.h"
 #include "core/model/work.h"
 #include "iface/viewpaint.h"
@@ -397,6 +398,34 @@ TEST_F(RenderFrames, AMeshOfMoreThan65535VerticesDrawsWhole) {
   EXPECT_LT(differ, 240 * 180 / 500);
   destroyimageitem(&whole);
   destroyimageitem(&faces);
+}
+
+// A design far behind pushes the planes out; seen in parallel, the design
+// close to the eye stays in the picture all the same.
+TEST_F(RenderFrames, AParallelViewKeepsWhatLiesBeforeTheNearPlane) {
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
+  tube({100, 100}, 60, 3.14159265f);
+  window800();
+  view_->camera.elevation = 1.5707964f;
+  view_->camera.perspective = 0;
+  setcamera3d(doc_, view_, 320, 240, 0, 0.3f);
+  view_->fitstate = 0;
+  zimageitem* alone = offscreen3dimage(doc_, view_, 320, 240, nullptr, kRenderImage);
+  ASSERT_NE(alone, nullptr);
+  const double shown = inked(alone);
+  destroyimageitem(&alone);
+  ASSERT_GT(shown, 0.1);
+  // Straight down, far below and far to the side: out of the picture, but
+  // deep enough to lift the near plane past the first design.
+  zfolddesign* far = tube({100, 100}, 60, 3.14159265f);
+  zmatrix3d t = kIdentity3d;
+  t.m[9] = 1e5f;
+  t.m[11] = -200.0f * view_->camera.distance;
+  transformdesign(t, far);
+  zimageitem* both = offscreen3dimage(doc_, view_, 320, 240, nullptr, kRenderImage);
+  ASSERT_NE(both, nullptr);
+  EXPECT_NEAR(inked(both), shown, shown / 50);
+  destroyimageitem(&both);
 }
 
 TEST_F(RenderFrames, SmoothedEdgesBlendTheOutline) {
