@@ -137,6 +137,20 @@ TEST_F(DesignLooks, TheBackgroundPictureIsDrawnBehindTheDesignsInEveryTile) {
   EXPECT_LT(differ, 3000);
   destroyimageitem(&pixels);
   destroyimageitem(&bigpixels);
+  // With OpenGL off the picture's texture lives with the device: a device
+  // made for another size makes it again, the same size keeps it.
+  setuseopengl(0);
+  int made3d[3] = {0, 0, 0}, i = 0;
+  for (int h : {200, 200, 201}) {
+    zimageitem* d3d = image(1000, h);
+    ASSERT_NE(d3d, nullptr);
+    EXPECT_GT(count(d3d, isred), 400 * 200 / 3);
+    destroyimageitem(&d3d);
+    made3d[i++] = backgroundtexturesmade();
+  }
+  setuseopengl(1);
+  EXPECT_EQ(made3d[1], made3d[0]);
+  EXPECT_EQ(made3d[2], made3d[1] + 1);
   // With printed graphics off a picture of the scene shows no background,
   // while the window goes on showing it.
   state()->graphflag = 0;
