@@ -7,6 +7,7 @@
 
 #include "3d/render/axes3d.h"
 #include "3d/render/camera.h"
+#include "3d/render/d3dpath.h"
 #include "3d/render/drawdesigns.h"
 #include "3d/render/lights.h"
 #include "3d/render/scenegeometry.h"
@@ -96,17 +97,21 @@ void drawaxishandles(zdoc_tag* doc, const z3dcamera* camera) {
       cross(n, u, w);
       setaxesdrawmode(camera, false);
       plaincolour(colour, 1.0f);
-      glBegin(GL_TRIANGLE_FAN);
-      glnormalworld(n);
-      glvertexworld(o);
+      // One fan of the centre and 17 rim points, as a triangle batch.
+      float fan[18 * 6];
+      auto put = [&](int i, const float p[3]) {
+        const float rec[6] = {p[0], p[2], -p[1], n[0], n[2], -n[1]};
+        std::copy(rec, rec + 6, fan + 6 * i);
+      };
+      put(0, o);
       for (int k = 0; k <= 16; ++k) {
         const float a = 2.0f * kPi * static_cast<float>(k % 16) / 16.0f;
         const float p[3] = {o[0] + r * (std::cos(a) * u[0] + std::sin(a) * w[0]),
                             o[1] + r * (std::cos(a) * u[1] + std::sin(a) * w[1]),
                             o[2] + r * (std::cos(a) * u[2] + std::sin(a) * w[2])};
-        glvertexworld(p);
+        put(k + 1, p);
       }
-      glEnd();
+      drawtrianglebatch(fan, 18, true);
       glEnable(GL_DEPTH_TEST);
       continue;
     }
