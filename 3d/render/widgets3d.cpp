@@ -257,7 +257,7 @@ void drawlightmarkers(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera) {
   // Depth tested, so the inner sphere shows in front of the outer one.
   setaxesdrawmode(camera, true);
   glDisable(GL_CULL_FACE);
-  std::vector<float> positions, normals;
+  std::vector<float> positions, normals, records;
   for (const zlightmarker& m : markers) {
     // The outer sphere a little farther in perspective, so that the
     // light's own colour shows in front of it.
@@ -269,12 +269,12 @@ void drawlightmarkers(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera) {
       normals.clear();
       spheretriangles(pass == 0 ? outer : m.centre, pass == 0 ? m.outer : m.inner, &positions, &normals);
       plaincolour(pass == 0 ? m.outercolour : m.innercolour, 1.0f);
-      glBegin(GL_TRIANGLES);
-      for (size_t k = 0; k + 2 < positions.size(); k += 3) {
-        glnormalworld(&normals[k]);
-        glvertexworld(&positions[k]);
-      }
-      glEnd();
+      records.clear();
+      const size_t n = std::min(positions.size(), normals.size()) / 3;
+      for (size_t k = 0; k < n * 3; k += 3)
+        records.insert(records.end(), {positions[k], positions[k + 2], -positions[k + 1], normals[k], normals[k + 2],
+                                       -normals[k + 1]});
+      drawtrianglebatch(records.data(), static_cast<int>(n), false);
     }
   }
   glEnable(GL_DEPTH_TEST);
