@@ -105,4 +105,22 @@ TEST_F(RenderD3D, PrimitiveCounts) {
   EXPECT_EQ(d3ddrawlines(lines.data(), 7), 3);
 }
 
+// The extras' triangle batches: through the path's buffers with OpenGL
+// off, a long list in batches of whole triangles; drawn directly with it on.
+TEST_F(RenderD3D, TriangleBatchesGoThroughThePathWithOpenGLOff) {
+  ASSERT_TRUE(prepared3ddevice(state(), &w1_, false, 1, 64, 64));
+  std::vector<float> many(8200 * 6, 0.0f);
+  const int kept = guseopengl;
+  for (int gl : {0, 1}) {
+    guseopengl = gl;
+    const int64_t before = d3dprimitivesdrawn();
+    EXPECT_EQ(drawtrianglebatch(many.data(), 8200, false), 2733) << gl;
+    EXPECT_EQ(drawtrianglebatch(many.data(), 18, true), 16) << gl;
+    EXPECT_EQ(drawtrianglebatch(many.data(), 2, false), 0) << gl;
+    EXPECT_EQ(drawtrianglebatch(nullptr, 30, false), 0) << gl;
+    EXPECT_EQ(d3dprimitivesdrawn() - before, gl == 0 ? 2733 + 16 : 0) << gl;
+  }
+  guseopengl = kept;
+}
+
 }  // namespace
