@@ -73,6 +73,23 @@ zitemtree* entrynumbered(zitemtree* section, int number) {
 
 bool linkedpicture(const zimageitem* im) { return im->extflag == 1 && im->name != nullptr; }
 
+zitemtree* facepicturegroup(zitemtree* print, const zsize_tag& face);
+
+// The picture standing for the whole face on a side, when its pixels are
+// all there is of it: a linked picture whose file is found can be read
+// again at any detail.
+const zimageitem* fixedfacepicture(zdoc_tag* doc, zitemtree* print, const zsize_tag& face) {
+  zitemtree* group = print != nullptr ? facepicturegroup(print, face) : nullptr;
+  if (group == nullptr) return nullptr;
+  zitemtree* node = nullptr;
+  finditembynum(group, 200, &node);
+  clearmsg();
+  if (node == nullptr || node->kind != TREE_LEAF || node->item == nullptr || node->item->type != ITEM_IMAGE)
+    return nullptr;
+  const auto* im = static_cast<const zimageitem*>(node->item);
+  return imagefilefound(doc, im) ? nullptr : im;
+}
+
 // The covering colour of a leaf: its rule or pen code; a section covers in
 // no colour of its own.
 int coveringcode(const zitemtree* entry) {
@@ -185,16 +202,15 @@ zitemtree* sidesource(zdoc_tag* doc, zfolddesign* m, int side, const zimageitem*
 
 
 // The see-through side shows the reverse board's print: what is opaque in
-// it over both white and black is laid over the image, mirrored.
+// it over both white and black is laid over the image. The outside's image
+// is mirrored, so the band is laid mirrored there; the inside's is not. The
+// inside's band is not turned over about the picture's middle and then laid
+// mirrored: the two cancel, and the band's clipped tiles, turned over, drew
+// nothing.
 void overlayseethrough(zdoc_tag* doc, zfolddesign* d, zimageitem* image, const zsize_tag& rect, int side) {
   if (!rgbimage(image) || reboardoverlap(doc, d, side, rect) == 0) return;
   zitemtree* g = newnamedtreenode("G");
   zitemtree* band = makereboardsection(doc, d, side, rect, g, 10);
-  if (band != nullptr && side == 1) {
-    const float cx = (rect.xmin + rect.xmax) * 0.5f;
-    const ztransform_tag flip{2.0f * cx, 0.0f, -1.0f, 0.0f, 0.0f, 1.0f};
-    transformsectiontree(&flip, band);
-  }
   if (band != nullptr) {
     zimageitem* white = plotsectionflat(doc, g, rect, image->width, image->height, 0xFFFFFFu);
     zimageitem* black = plotsectionflat(doc, g, rect, image->width, image->height, 0x000000u);
@@ -208,7 +224,7 @@ void overlayseethrough(zdoc_tag* doc, zfolddesign* d, zimageitem* image, const z
         std::memcpy(&b[static_cast<size_t>(r) * image->width * 3], black->pixels + static_cast<size_t>(r) * black->rowbytes,
                     static_cast<size_t>(image->width) * 3);
       }
-      overlayopaque(w.data(), b.data(), image->width, image->height, image->rowbytes, image->pixels);
+      overlayopaque(w.data(), b.data(), image->width, image->height, image->rowbytes, image->pixels, side == 0);
     }
     if (white != nullptr) destroyimageitem(&white);
     if (black != nullptr) destroyimageitem(&black);
@@ -465,13 +481,13 @@ bool composeatlas(zdoc_tag* doc, const zprintlayout& l, int side, zimageitem* im
 }
 
 void overlayopaque(const uint8_t* onwhite, const uint8_t* onblack, int width, int height, int rowbytes,
-                   uint8_t* pixels) {
+                   uint8_t* pixels, bool mirrored) {
   for (int r = 0; r < height; ++r) {
     const uint8_t* a = onwhite + static_cast<size_t>(r) * width * 3;
     const uint8_t* b = onblack + static_cast<size_t>(r) * width * 3;
     uint8_t* out = pixels + static_cast<size_t>(r) * rowbytes;
     for (int c = 0; c < width; ++c)
-      if (std::memcmp(a + 3 * c, b + 3 * c, 3) == 0) std::memcpy(out + 3 * (width - 1 - c), a + 3 * c, 3);
+      if (std::memcmp(a + 3 * c, b + 3 * c, 3) == 0) std::memcpy(out + 3 * (mirrored ? width - 1 - c : c), a + 3 * c, 3);
   }
 }
 
@@ -645,7 +661,9 @@ zimageitem* buildprintimages(zdoc_tag* doc, zfolddesign* design, int level) {
     // The outside is seen from the other face of the board.
     if (side == 0) mirrorrows(im);
     placeon(im, side == 0 ? rect.xmax : rect.xmin, side == 0 ? rect.xmin : rect.xmax, rect.ymin, rect.ymax);
-    if (cls[side] == kPrintLinked) overlayseethrough(doc, m, im, rect, side);
+    // Where a board picture is laid over the faces it is the board seen.
+    if (!packed && flat == nullptr && (cls[side] == kPrintItems || cls[side] == kPrintLinked))
+      overlayseethrough(doc, m, im, rect, side);
     if (packed) {
       std::vector<float> coords;
       if (!composeatlas(doc, l, side, im, m, &coords)) {
@@ -693,7 +711,11 @@ zimageitem* buildfaceprintimages(zdoc_tag* doc, zfolddesign* design, zfoldface* 
         printed = true;
     });
     if (!printed) continue;
-    const float r = extenttexelsize(region, level);
+    float r = extenttexelsize(region, level);
+    // A picture over the whole face gains nothing from texels finer than
+    // its own pixels.
+    if (const zimageitem* im = fixedfacepicture(doc, sec, region))
+      if (const float upp = imagepixelsize(im); upp > r) r = upp;
     if (!(r > 0.0f)) continue;
     const int height = texturesize(static_cast<int>(rh / r + 0.5f), level, false, devicetexturemax());
     const int width = texturesize(static_cast<int>(rw / r + 0.5f), level, false, devicetexturemax());
@@ -915,6 +937,9 @@ zimageitem* buildedgeimage(zdoc_tag* doc, int mode, zfolddesign* design) {
   zrenderrecord* rec = m->renderrecord;
   if (mode != 10 && rec == nullptr) return nullptr;
   if (mode != 10 && rec->edgeimage != nullptr) return static_cast<zimageitem*>(rec->edgeimage);
+  // An export takes the design's own edge picture as it stands.
+  if (mode == 10)
+    if (zimageitem* own = boardtextureimage(design, 3)) return own;
   zitemtree* parent = newnamedtreenode("E");
   zitemtree* temp = addsubsection(doc, parent, "TEMP", 30000, 0);
   if (const zimageitem* picture = boardtextureimage(design, 3)) {
@@ -928,7 +953,8 @@ zimageitem* buildedgeimage(zdoc_tag* doc, int mode, zfolddesign* design) {
   const float sw = e.xmax - e.xmin, sh = e.ymax - e.ymin;
   zimageitem* im = nullptr;
   if (sw > 0.0f && sh > 0.0f && std::isfinite(sw + sh)) {
-    const int papers = static_cast<int>(m->layerpitches.size());
+    // The picture spans as many flute periods as the edge repeats over.
+    const int papers = m->board.enp;
     const int level = doc->foldmodel != nullptr ? doc->foldmodel->texturelevel : 0;
     const int width = texturesize(static_cast<int>((papers > 1 ? 64.0f * papers : 64.0f) * sw / sh), level, false,
                                   devicetexturemax());

@@ -75,9 +75,10 @@ void atlaspoint(const zprintlayout& layout, const zprintcell& cell, int side, fl
 bool composeatlas(zdoc_tag* doc, const zprintlayout& layout, int side, zimageitem* image, zfolddesign* design,
                   std::vector<float>* coords);
 // The opaque pixels of a rendering over white and one over black (those
-// alike in both) written into the image's rows at the mirrored column.
+// alike in both) written into the image's rows, at the mirrored column for
+// a mirrored image.
 void overlayopaque(const uint8_t* onwhite, const uint8_t* onblack, int width, int height, int rowbytes,
-                   uint8_t* pixels);
+                   uint8_t* pixels, bool mirrored = true);
 
 // A side's board picture laid tile by tile (the picture's own extent is a
 // tile, placed where the picture is) over the flat extent of the master's
@@ -125,7 +126,8 @@ void refreshprintimages(zdoc_tag* doc);
 // The print images of the masters of the selected designs are made anew,
 // from their print as it now stands.
 void refreshselectedprintimages(zdoc_tag* doc);
-// The board-edge picture of the design: mode 10 a new picture (the
-// caller's) turned upside down, other modes the one kept with the design,
-// made when missing.
+// The board-edge picture of the design: mode 10 the design's own edge
+// texture when it has one, else a new picture of kind 21 (the caller's)
+// turned upside down; other modes the one kept with the design, made when
+// missing. Its width follows the edge texture's repeat count.
 zimageitem* buildedgeimage(zdoc_tag* doc, int mode, zfolddesign* design);

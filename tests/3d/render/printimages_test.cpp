@@ -12,7 +12,9 @@
 #include "3d/render/printimages.h"
 #include "3d/render/recordgraphics.h"
 #include "3d/render/overlays.h"
+#include "core/fold/bitmaps3d.h"
 #include "core/fold/displaydata.h"
+#include "core/fold/render3d.h"
 #include "core/fold/facefills.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
@@ -169,10 +171,11 @@ class PrintAtlas : public RenderDocTest {
     printbox(d->facelist->next, 0, 140, 40, 160, 60);
     return d;
   }
-  // The design's outside board: a picture of 8 x 8 pixels standing as a
-  // tile 20 x 10 from the origin, its left half of one shade and its right
-  // half of another, in a board section the fixture frees.
-  zimageitem* boardpicture(zfolddesign* d, uint8_t left, uint8_t right) {
+  // The design's outside board (or the side's: 2 inside, 3 edge): a picture
+  // of 8 x 8 pixels standing as a tile 20 x 10 from the origin, its left
+  // half of one shade and its right half of another, in a board section the
+  // fixture frees; the only side switched on.
+  zimageitem* boardpicture(zfolddesign* d, uint8_t left, uint8_t right, int side = 1) {
     zitemtree* section = newnamedtreenode("D1");
     trees_.push_back(section);
     boarded_.push_back(d);
@@ -187,9 +190,9 @@ class PrintAtlas : public RenderDocTest {
     picture->corners[1] = {20, 0};
     picture->corners[2] = {0, 10};
     picture->corners[3] = {20, 10};
-    picture->itemnum = 100;
+    picture->itemnum = static_cast<uint16_t>(100 * side);
     additemnode(doc_, picture, board, nullptr);
-    d->texflags = 1;
+    d->texflags = static_cast<int16_t>(1 << (side - 1));
     return picture;
   }
   // The master's render record, where the images are kept.
@@ -383,7 +386,103 @@ TEST_F(PrintAtlas, TheBoardEdgePictureIsKeptExceptForExports) {
     EXPECT_EQ(std::memcmp(top, bottom, 3), 0) << c;
   }
   destroyimageitem(&exported);
+  // An edge texture repeating over three flute periods is drawn with about
+  // three times the texels across (to a power of two).
+  zfolddesign* wide = tube({100, 100}, 100, 3.1415927f, 3.0f);
+  wide->board = d->board;
+  wide->board.enp = 3;
+  giverecord(wide);
+  zimageitem* three = buildedgeimage(doc_, 0, wide);
+  ASSERT_NE(three, nullptr);
+  EXPECT_GE(three->width, 2 * kept->width);
   droprecord(d);
+  droprecord(wide);
+}
+
+// An export takes a design's own edge texture itself: it is lent, so the
+// export table that holds it leaves it to the design.
+TEST_F(PrintAtlas, AnExportLendsTheDesignsOwnEdgeTexture) {
+  zfolddesign* d = tube({100, 100}, 100, 3.1415927f, 3.0f);
+  std::strcpy(d->flutecode, "C");
+  zimageitem* own = boardpicture(d, 40, 200, 3);
+  EXPECT_EQ(buildedgeimage(doc_, 10, d), own);
+  EXPECT_EQ(::boardpicture(doc_, 10, d), own);
+  EXPECT_NE(own->typecode, 21);
+  zimagetable t;
+  int index[1];
+  ASSERT_EQ(buildboardtable(doc_, &t, index, 1), 1);
+  EXPECT_EQ(t.entries[0].picture, own);
+  freeimagetable(&t);
+  EXPECT_TRUE(ownsimageblock(own->pixels));
+  // Kept for the view it is drawn from the picture, not the picture.
+  giverecord(d);
+  zimageitem* kept = buildedgeimage(doc_, 0, d);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_NE(kept, own);
+  droprecord(d);
+}
+
+// A see-through side shows the reverse board's torn top along its folds,
+// where the fold is in the side's picture (the outside is mirrored, the
+// inside not); a board picture laid over the side hides it.
+TEST_F(PrintAtlas, TheReverseBoardShowsThroughASeeThroughSide) {
+  struct row {
+    const char* what;
+    int side;
+    int16_t rule;  // the rule of the creases whose band the side shows
+    bool board;
+    bool shows;
+  } rows[] = {
+      {"outside", 0, 108, false, true},
+      {"inside", 1, 109, false, true},
+      {"outside under a board picture", 0, 108, true, false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    zfolddesign* d = threepanels();
+    // The torn top: solid green, laid as it is read, 48 x 24.
+    zimageitem* torn = newimage(8, 4, 24, 100, 2);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 8; ++x) {
+        uint8_t* p = torn->pixels + y * torn->rowbytes + 3 * x;
+        p[0] = 0, p[1] = 255, p[2] = 0;
+      }
+    torn->fourcorner = 1;
+    torn->corners[0] = {0, 0};
+    torn->corners[1] = {48, 0};
+    torn->corners[2] = {0, 24};
+    torn->corners[3] = {48, 24};
+    d->torntop = torn;
+    // The first crease, at x 100, is the reverse board's.
+    d->foldlist->items = foldtest::outline({{100, 0}, {100, 100}}, r.rule);
+    d->reboardside[r.side] = 1;
+    printbox(d->facelist->next->next, r.side, 240, 40, 260, 60);
+    if (r.board) boardpicture(d, 90, 90);
+    zprintlayout l;
+    EXPECT_EQ(classifyprint(doc_, d, r.side, &l), kPrintLinked);
+    EXPECT_TRUE(l.cells.empty());
+    giverecord(d);
+    buildprintimages(doc_, d, 1);
+    const auto* im = static_cast<const zimageitem*>(d->renderrecord->images[r.side]);
+    ASSERT_NE(im, nullptr);
+    zsize_tag e{};
+    imageextent(im, &e);
+    // The picture's column of a flat x.
+    const auto column = [&](float x) {
+      const float f = (x - e.xmin) / (e.xmax - e.xmin);
+      return static_cast<int>((r.side == 0 ? 1.0f - f : f) * im->width);
+    };
+    const int row = im->height / 2;
+    const auto green = [&](int c) {
+      uint8_t p[3];
+      getimagepixel(im, row, c, p);
+      return p[0] < 40 && p[1] > 200 && p[2] < 40;
+    };
+    EXPECT_EQ(green(column(100)), r.shows);
+    EXPECT_FALSE(green(column(200)));
+    EXPECT_FALSE(green(column(50)));
+    droprecord(d);
+  }
 }
 
 // A face drawn alone gets a picture of its own print, placed over its flat
@@ -467,8 +566,10 @@ TEST_F(PrintAtlas, ImageCopiesAndBoundedFacePictures) {
 }
 
 // A picture group of a face's outside as the print conversion makes it: its
-// clip outline x0..x1 by y0..y1 as "CLIP" and the picture as item 200.
-zitemtree* picturegroup(zdoc_tag* doc, zfoldface* f, zimageitem* im, float x0, float y0, float x1, float y1) {
+// clip outline x0..x1 by y0..y1 as "CLIP" and the picture as item 200; mode 0
+// the background, 1 the outside print.
+zitemtree* picturegroup(zdoc_tag* doc, zfoldface* f, zimageitem* im, float x0, float y0, float x1, float y1,
+                        int mode = 0) {
   zitemtree* clip = nullptr;
   treeadditems(doc, foldtest::outline({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}), 1, &clip);
   zitemtree* group = newtreenode();
@@ -480,7 +581,7 @@ zitemtree* picturegroup(zdoc_tag* doc, zfoldface* f, zimageitem* im, float x0, f
   additemnode(doc, im, group, &node);
   node->extent = clip->extent;
   group->extent = clip->extent;
-  addfill(group, kSectionClassImages, 0, 0, f);
+  addfill(group, kSectionClassImages, 0, mode, f);
   group->extent = clip->extent;
   return group;
 }
@@ -603,6 +704,29 @@ TEST_F(PrintAtlas, ABoardPictureIsLaidTileByTileOverTheFaces) {
   imageextent(im, &e);
   EXPECT_GE(e.xmax - e.xmin, faces.xmax - faces.xmin - 0.01f);
   droprecord(d);
+}
+
+// A face whose picture covers it all is drawn no finer than the picture's
+// own pixels.
+TEST_F(PrintAtlas, AFacePictureIsNotDrawnFinerThanItsPixels) {
+  struct row {
+    int pixels;
+    int most, least;  // the face picture's width
+  } rows[] = {{8, 16, 1}, {1024, 4096, 128}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.pixels);
+    zfolddesign* d = threepanels();
+    zfoldface* f = d->facelist;
+    zimageitem* picture = placedpicture(r.pixels, r.pixels, 24, 0, 0, 100, 100);
+    std::memset(picture->pixels, 60, static_cast<size_t>(picture->rowbytes) * picture->height);
+    picturegroup(doc_, f, picture, 0, 0, 100, 100, 1);  // the outside's print
+    printtrees_.push_back(f->printitems);
+    zimageitem* im = buildfaceprintimages(doc_, d, f, 2);
+    ASSERT_NE(im, nullptr);
+    EXPECT_LE(im->width, r.most);
+    EXPECT_GE(im->width, r.least);
+    EXPECT_GT(printedpixels(im, d->outside.diffuse), 0);
+  }
 }
 
 }  // namespace
