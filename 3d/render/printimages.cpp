@@ -711,10 +711,12 @@ zimageitem* buildfaceprintimages(zdoc_tag* doc, zfolddesign* design, zfoldface* 
         printed = true;
     });
     if (!printed) continue;
+    // The board picture laid over the faces, made first when it is due.
+    const zimageitem* flat = flatboardpicture(doc, design, side);
     float r = extenttexelsize(region, level);
     // A picture over the whole face gains nothing from texels finer than
-    // its own pixels.
-    if (const zimageitem* im = fixedfacepicture(doc, sec, region))
+    // its own pixels, unless the board picture under it does.
+    if (const zimageitem* im = flat == nullptr ? fixedfacepicture(doc, sec, region) : nullptr)
       if (const float upp = imagepixelsize(im); upp > r) r = upp;
     if (!(r > 0.0f)) continue;
     const int height = texturesize(static_cast<int>(rh / r + 0.5f), level, false, devicetexturemax());
@@ -732,14 +734,23 @@ zimageitem* buildfaceprintimages(zdoc_tag* doc, zfolddesign* design, zfoldface* 
       const float cx = (rect.xmin + rect.xmax) * 0.5f;
       rect.xmin = cx - width * 0.5f * uy, rect.xmax = cx + width * 0.5f * uy;
     }
+    // The face's picture stands for the whole design's there: the board
+    // picture under its print, or the reverse board seen through it.
     zitemtree* source = newnamedtreenode("A");
-    if (zitemtree* copy = duplicatetree(sec, nullptr)) addsectionnode(copy, "F1", 1, source);
+    if (flat != nullptr) {
+      zitemtree* b = newnamedtreenode("B");
+      addpicturecopy(doc, flat, b);
+      addsectionnode(b, "B", 1, source);
+    }
+    if (zitemtree* copy = duplicatetree(sec, nullptr)) addsectionnode(copy, "F1", 2, source);
+    clearmsg();
     zimageitem* im = plotsectionflat(doc, source, rect, width, height, sidecolour(m, side));
     ideletetree_impl(&source);
     if (im != nullptr && !rgbimage(im)) destroyimageitem(&im);
     if (im == nullptr) continue;
     if (side == 0) mirrorrows(im);
     placeon(im, side == 0 ? rect.xmax : rect.xmin, side == 0 ? rect.xmin : rect.xmax, rect.ymin, rect.ymax);
+    if (flat == nullptr) overlayseethrough(doc, m, im, rect, side);
     releaseimagetexture(f->printimages[side]);
     destroyimageitem(&f->printimages[side]);
     f->printimages[side] = im;

@@ -98,9 +98,10 @@ const zimageitem* flatboardpicture(zdoc_tag* doc, zfolddesign* design, int side)
 zimageitem* buildprintimages(zdoc_tag* doc, zfolddesign* design, int level);
 // The print pictures of one face (level: the texture level): each side of
 // the master's matching face whose print section holds print gets a
-// picture of that print alone over the face's flat extent, kept on the
-// face; at a level below 2 a side that has one keeps it. Returns the
-// outside's, none without print there.
+// picture of that print over the face's flat extent, kept on the face: over
+// the side's laid board picture when there is one, else with the reverse
+// board seen through a see-through side; at a level below 2 a side that
+// has one keeps it. Returns the outside's, none without print there.
 zimageitem* buildfaceprintimages(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int level);
 // Each face's own print pictures larger than 1,024 texels a side are
 // replaced by copies halved until they fit (the sides keep their powers of

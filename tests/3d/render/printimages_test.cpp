@@ -195,6 +195,30 @@ class PrintAtlas : public RenderDocTest {
     d->texflags = static_cast<int16_t>(1 << (side - 1));
     return picture;
   }
+  // The side of the design seen through (rule: the rule of the creases
+  // whose band it shows), its first crease, at x 100, the reverse board's;
+  // the torn top solid green, laid as it is read, 48 x 24.
+  static void seethrough(zfolddesign* d, int side, int16_t rule) {
+    zimageitem* torn = newimage(8, 4, 24, 100, 2);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 8; ++x) {
+        uint8_t* p = torn->pixels + y * torn->rowbytes + 3 * x;
+        p[0] = 0, p[1] = 255, p[2] = 0;
+      }
+    torn->fourcorner = 1;
+    torn->corners[0] = {0, 0};
+    torn->corners[1] = {48, 0};
+    torn->corners[2] = {0, 24};
+    torn->corners[3] = {48, 24};
+    d->torntop = torn;
+    d->foldlist->items = foldtest::outline({{100, 0}, {100, 100}}, rule);
+    d->reboardside[side] = 1;
+  }
+  static bool tornpixel(const zimageitem* im, int row, int column) {
+    uint8_t p[3];
+    getimagepixel(im, row, column, p);
+    return p[0] < 40 && p[1] > 200 && p[2] < 40;
+  }
   // The master's render record, where the images are kept.
   static void giverecord(zfolddesign* d) {
     d->renderrecord = new zrenderrecord;
@@ -440,22 +464,7 @@ TEST_F(PrintAtlas, TheReverseBoardShowsThroughASeeThroughSide) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
     zfolddesign* d = threepanels();
-    // The torn top: solid green, laid as it is read, 48 x 24.
-    zimageitem* torn = newimage(8, 4, 24, 100, 2);
-    for (int y = 0; y < 4; ++y)
-      for (int x = 0; x < 8; ++x) {
-        uint8_t* p = torn->pixels + y * torn->rowbytes + 3 * x;
-        p[0] = 0, p[1] = 255, p[2] = 0;
-      }
-    torn->fourcorner = 1;
-    torn->corners[0] = {0, 0};
-    torn->corners[1] = {48, 0};
-    torn->corners[2] = {0, 24};
-    torn->corners[3] = {48, 24};
-    d->torntop = torn;
-    // The first crease, at x 100, is the reverse board's.
-    d->foldlist->items = foldtest::outline({{100, 0}, {100, 100}}, r.rule);
-    d->reboardside[r.side] = 1;
+    seethrough(d, r.side, r.rule);
     printbox(d->facelist->next->next, r.side, 240, 40, 260, 60);
     if (r.board) boardpicture(d, 90, 90);
     zprintlayout l;
@@ -473,14 +482,45 @@ TEST_F(PrintAtlas, TheReverseBoardShowsThroughASeeThroughSide) {
       return static_cast<int>((r.side == 0 ? 1.0f - f : f) * im->width);
     };
     const int row = im->height / 2;
-    const auto green = [&](int c) {
-      uint8_t p[3];
-      getimagepixel(im, row, c, p);
-      return p[0] < 40 && p[1] > 200 && p[2] < 40;
-    };
+    const auto green = [&](int c) { return tornpixel(im, row, c); };
     EXPECT_EQ(green(column(100)), r.shows);
     EXPECT_FALSE(green(column(200)));
     EXPECT_FALSE(green(column(50)));
+    droprecord(d);
+  }
+}
+
+// A face's own picture stands for the whole design's there: its print over
+// the side's laid board picture, or with the reverse board seen through it.
+TEST_F(PrintAtlas, AFacePictureHoldsTheBoardUnderItsPrint) {
+  struct row {
+    const char* what;
+    bool board, seen;
+  } rows[] = {{"a board picture", true, false}, {"a see-through side", false, true}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    zfolddesign* d = logocarton();
+    zfoldface* f = d->facelist->next;  // 100 to 200 across, the logo in its middle
+    if (r.board) boardpicture(d, 90, 90);
+    if (r.seen) seethrough(d, 0, 108);
+    giverecord(d);
+    zimageitem* im = buildfaceprintimages(doc_, d, f, 2);
+    ASSERT_NE(im, nullptr);
+    EXPECT_GT(printedpixels(im, d->outside.diffuse), 0);
+    int grey = 0;
+    for (int y = 0; y < im->height; y += 4)
+      for (int x = 0; x < im->width; x += 4) {
+        uint8_t p[3];
+        getimagepixel(im, y, x, p);
+        grey += p[0] == 90 && p[1] == 90 && p[2] == 90;
+      }
+    EXPECT_EQ(grey > 0, r.board);
+    // The crease at x 100 is the face's left edge, its image's right edge
+    // from the outside.
+    zsize_tag e{};
+    imageextent(im, &e);
+    const int edge = static_cast<int>((e.xmax - 100.4f) / (e.xmax - e.xmin) * im->width);
+    EXPECT_EQ(tornpixel(im, im->height / 2, edge), r.seen);
     droprecord(d);
   }
 }
