@@ -542,25 +542,39 @@ zimageitem* renderflatboardpicture(zdoc_tag* doc, zfolddesign* design, const zim
     rows = std::max(1, static_cast<int>(rh / cell) + 1);
     cols = std::max(1, static_cast<int>(rw / cell) + 1);
   }
-  // One tile at that detail (the picture's own pixels sampled), then laid
-  // over the region from the picture's own place.
-  const int tpw = std::clamp(static_cast<int>(tw / cell + 0.5f), 1, kLongestSide);
-  const int tph = std::clamp(static_cast<int>(th / cell + 0.5f), 1, kLongestSide);
+  // One tile at that detail (the picture's own pixels sampled along its own
+  // sides), then laid over the region from the picture's own place. The
+  // picture stands as it is placed: mirrored for the side it is seen from,
+  // turned a quarter for the grain; its corners say how. Pixel column 0 of
+  // row 0 is at corner 2, the columns run as from corner 0 to corner 1 and
+  // the rows from corner 2 to corner 0.
+  zcoord_tag origin{tile.xmin, tile.ymax}, across{tw, 0.0f}, down{0.0f, -th};
+  if (picture->fourcorner != 0) {
+    const zcoord_tag* c = picture->corners;
+    origin = c[2];
+    across = {c[1].x - c[0].x, c[1].y - c[0].y};
+    down = {c[0].x - c[2].x, c[0].y - c[2].y};
+  }
+  const float det = across.x * down.y - across.y * down.x;
+  if (!(std::fabs(det) > 1e-6f)) return kept();
+  const int tpw = std::clamp(static_cast<int>(std::hypot(across.x, across.y) / cell + 0.5f), 1, kLongestSide);
+  const int tph = std::clamp(static_cast<int>(std::hypot(down.x, down.y) / cell + 0.5f), 1, kLongestSide);
   uint8_t* one = resampleimage(picture, tph, tpw);
   if (one == nullptr) return kept();
   std::vector<uint8_t> rgb(static_cast<size_t>(cols) * rows * 3);
   for (int y = 0; y < rows; ++y) {
-    const float wy = region.ymax - (static_cast<float>(y) + 0.5f) * cell;
-    float v = std::fmod(tile.ymax - wy, th);
-    if (v < 0.0f) v += th;
-    const int ty = std::min(tph - 1, static_cast<int>(v / th * tph));
-    const uint8_t* src = one + static_cast<size_t>(ty) * tpw * 3;
+    float wy = std::fmod(region.ymax - (static_cast<float>(y) + 0.5f) * cell - tile.ymin, th);
+    if (wy < 0.0f) wy += th;
+    wy += tile.ymin - origin.y;
     uint8_t* out = rgb.data() + static_cast<size_t>(y) * cols * 3;
     for (int x = 0; x < cols; ++x) {
-      float u = std::fmod(region.xmin + (static_cast<float>(x) + 0.5f) * cell - tile.xmin, tw);
-      if (u < 0.0f) u += tw;
-      const int tx = std::min(tpw - 1, static_cast<int>(u / tw * tpw));
-      std::memcpy(out + 3 * x, src + 3 * tx, 3);
+      float wx = std::fmod(region.xmin + (static_cast<float>(x) + 0.5f) * cell - tile.xmin, tw);
+      if (wx < 0.0f) wx += tw;
+      wx += tile.xmin - origin.x;
+      const float u = (wx * down.y - wy * down.x) / det, v = (across.x * wy - across.y * wx) / det;
+      const int tx = std::clamp(static_cast<int>(u * tpw), 0, tpw - 1);
+      const int ty = std::clamp(static_cast<int>(v * tph), 0, tph - 1);
+      std::memcpy(out + 3 * x, one + (static_cast<size_t>(ty) * tpw + tx) * 3, 3);
     }
   }
   delete[] one;

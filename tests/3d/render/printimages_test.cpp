@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../renderfixture.h"
+#include "3d/render/groupimage.h"
 #include "3d/render/printimages.h"
 #include "3d/render/recordgraphics.h"
 #include "3d/render/overlays.h"
@@ -766,6 +767,65 @@ TEST_F(PrintAtlas, AFacePictureIsNotDrawnFinerThanItsPixels) {
     EXPECT_LE(im->width, r.most);
     EXPECT_GE(im->width, r.least);
     EXPECT_GT(printedpixels(im, d->outside.diffuse), 0);
+  }
+}
+
+// The laid board picture stands as the picture is placed: mirrored for the
+// side it is seen from, turned a quarter for the grain. Each of its
+// quarters shows where the picture drawn by itself shows it.
+TEST_F(PrintAtlas, ALaidBoardPictureStandsAsThePictureIsPlaced) {
+  struct row {
+    const char* what;
+    zcoord_tag corners[4];
+    float w, h;  // the tile
+  } rows[] = {
+      {"upright", {{0, 0}, {20, 0}, {0, 10}, {20, 10}}, 20, 10},
+      {"mirrored across", {{20, 0}, {0, 0}, {20, 10}, {0, 10}}, 20, 10},
+      {"turned a quarter", {{10, 0}, {10, 20}, {0, 0}, {0, 20}}, 10, 20},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    zfolddesign* d = threepanels();
+    giverecord(d);
+    // Red tells the columns' halves apart, green the rows'.
+    zimageitem* picture = newimage(8, 8, 24, 100, 2);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        uint8_t* p = picture->pixels + y * picture->rowbytes + 3 * x;
+        p[0] = x < 4 ? 40 : 200, p[1] = y < 4 ? 40 : 200, p[2] = 100;
+      }
+    picture->fourcorner = 1;
+    std::copy(r.corners, r.corners + 4, picture->corners);
+    const zimageitem* flat = renderflatboardpicture(doc_, d, picture, 0, true);
+    ASSERT_NE(flat, nullptr);
+    // The picture drawn by itself over its tile.
+    zitemtree* alone = newnamedtreenode("A");
+    zitemtree* held = newnamedtreenode("B");
+    zitem* copy = icopyitem_impl(picture);
+    copy->next = nullptr;
+    static_cast<zimageitem*>(copy)->itemnum = 100;
+    additemnode(doc_, copy, held, nullptr);
+    addsectionnode(held, "B", 1, alone);
+    const zsize_tag tile{0, r.w, 0, r.h};
+    zimageitem* drawn = plotsectionflat(doc_, alone, tile, 4 * static_cast<int>(r.w), 4 * static_cast<int>(r.h),
+                                        0xFFFFFFu);
+    ideletetree_impl(&alone);
+    ASSERT_NE(drawn, nullptr);
+    zsize_tag e{};
+    imageextent(flat, &e);
+    for (const float fx : {0.25f, 0.75f})
+      for (const float fy : {0.25f, 0.75f}) {
+        const float x = fx * r.w, y = fy * r.h;
+        uint8_t want[3], got[3];
+        getimagepixel(drawn, static_cast<int>((r.h - y) * 4), static_cast<int>(x * 4), want);
+        getimagepixel(flat, static_cast<int>((e.ymax - y) / (e.ymax - e.ymin) * flat->height),
+                      static_cast<int>((x - e.xmin) / (e.xmax - e.xmin) * flat->width), got);
+        EXPECT_EQ(got[0], want[0]) << x << ", " << y;
+        EXPECT_EQ(got[1], want[1]) << x << ", " << y;
+      }
+    destroyimageitem(&drawn);
+    destroyimageitem(&picture);
+    droprecord(d);
   }
 }
 
