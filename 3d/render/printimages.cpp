@@ -562,16 +562,14 @@ zimageitem* renderflatboardpicture(zdoc_tag* doc, zfolddesign* design, const zim
   uint8_t* one = resampleimage(picture, tph, tpw);
   if (one == nullptr) return kept();
   std::vector<uint8_t> rgb(static_cast<size_t>(cols) * rows * 3);
+  // The tiles repeat along the picture's own sides, at any turn.
   for (int y = 0; y < rows; ++y) {
-    float wy = std::fmod(region.ymax - (static_cast<float>(y) + 0.5f) * cell - tile.ymin, th);
-    if (wy < 0.0f) wy += th;
-    wy += tile.ymin - origin.y;
+    const float wy = region.ymax - (static_cast<float>(y) + 0.5f) * cell - origin.y;
     uint8_t* out = rgb.data() + static_cast<size_t>(y) * cols * 3;
     for (int x = 0; x < cols; ++x) {
-      float wx = std::fmod(region.xmin + (static_cast<float>(x) + 0.5f) * cell - tile.xmin, tw);
-      if (wx < 0.0f) wx += tw;
-      wx += tile.xmin - origin.x;
-      const float u = (wx * down.y - wy * down.x) / det, v = (across.x * wy - across.y * wx) / det;
+      const float wx = region.xmin + (static_cast<float>(x) + 0.5f) * cell - origin.x;
+      float u = (wx * down.y - wy * down.x) / det, v = (across.x * wy - across.y * wx) / det;
+      u -= std::floor(u), v -= std::floor(v);
       const int tx = std::clamp(static_cast<int>(u * tpw), 0, tpw - 1);
       const int ty = std::clamp(static_cast<int>(v * tph), 0, tph - 1);
       std::memcpy(out + 3 * x, one + (static_cast<size_t>(ty) * tpw + tx) * 3, 3);

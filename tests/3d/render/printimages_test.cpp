@@ -771,17 +771,18 @@ TEST_F(PrintAtlas, AFacePictureIsNotDrawnFinerThanItsPixels) {
 }
 
 // The laid board picture stands as the picture is placed: mirrored for the
-// side it is seen from, turned a quarter for the grain. Each of its
-// quarters shows where the picture drawn by itself shows it.
+// side it is seen from, turned for the grain, or at any turn. Each of its
+// quarters shows where the picture drawn by itself shows it, and the next
+// tile along the picture's side repeats it.
 TEST_F(PrintAtlas, ALaidBoardPictureStandsAsThePictureIsPlaced) {
   struct row {
     const char* what;
     zcoord_tag corners[4];
-    float w, h;  // the tile
   } rows[] = {
-      {"upright", {{0, 0}, {20, 0}, {0, 10}, {20, 10}}, 20, 10},
-      {"mirrored across", {{20, 0}, {0, 0}, {20, 10}, {0, 10}}, 20, 10},
-      {"turned a quarter", {{10, 0}, {10, 20}, {0, 0}, {0, 20}}, 10, 20},
+      {"upright", {{0, 0}, {20, 0}, {0, 10}, {20, 10}}},
+      {"mirrored across", {{20, 0}, {0, 0}, {20, 10}, {0, 10}}},
+      {"turned a quarter", {{10, 0}, {10, 20}, {0, 0}, {0, 20}}},
+      {"turned 30 degrees", {{55, 51.339746f}, {72.320508f, 61.339746f}, {50, 60}, {67.320508f, 70}}},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -798,7 +799,9 @@ TEST_F(PrintAtlas, ALaidBoardPictureStandsAsThePictureIsPlaced) {
     std::copy(r.corners, r.corners + 4, picture->corners);
     const zimageitem* flat = renderflatboardpicture(doc_, d, picture, 0, true);
     ASSERT_NE(flat, nullptr);
-    // The picture drawn by itself over its tile.
+    // The picture drawn by itself over its extent, 8 pixels a unit.
+    zsize_tag box{};
+    imageextent(picture, &box);
     zitemtree* alone = newnamedtreenode("A");
     zitemtree* held = newnamedtreenode("B");
     zitem* copy = icopyitem_impl(picture);
@@ -806,22 +809,33 @@ TEST_F(PrintAtlas, ALaidBoardPictureStandsAsThePictureIsPlaced) {
     static_cast<zimageitem*>(copy)->itemnum = 100;
     additemnode(doc_, copy, held, nullptr);
     addsectionnode(held, "B", 1, alone);
-    const zsize_tag tile{0, r.w, 0, r.h};
-    zimageitem* drawn = plotsectionflat(doc_, alone, tile, 4 * static_cast<int>(r.w), 4 * static_cast<int>(r.h),
-                                        0xFFFFFFu);
+    const int dw = static_cast<int>(8 * (box.xmax - box.xmin)), dh = static_cast<int>(8 * (box.ymax - box.ymin));
+    zimageitem* drawn = plotsectionflat(doc_, alone, box, dw, dh, 0xFFFFFFu);
     ideletetree_impl(&alone);
     ASSERT_NE(drawn, nullptr);
     zsize_tag e{};
     imageextent(flat, &e);
-    for (const float fx : {0.25f, 0.75f})
-      for (const float fy : {0.25f, 0.75f}) {
-        const float x = fx * r.w, y = fy * r.h;
-        uint8_t want[3], got[3];
-        getimagepixel(drawn, static_cast<int>((r.h - y) * 4), static_cast<int>(x * 4), want);
-        getimagepixel(flat, static_cast<int>((e.ymax - y) / (e.ymax - e.ymin) * flat->height),
-                      static_cast<int>((x - e.xmin) / (e.xmax - e.xmin) * flat->width), got);
-        EXPECT_EQ(got[0], want[0]) << x << ", " << y;
-        EXPECT_EQ(got[1], want[1]) << x << ", " << y;
+    const auto pixel = [](const zimageitem* im, const zsize_tag& b, zcoord_tag q, uint8_t* p) {
+      getimagepixel(im, static_cast<int>((b.ymax - q.y) / (b.ymax - b.ymin) * im->height),
+                    static_cast<int>((q.x - b.xmin) / (b.xmax - b.xmin) * im->width), p);
+    };
+    // A point of the picture by its fractions across and down from corner 2.
+    const zcoord_tag* c = r.corners;
+    const auto at = [&](float a, float b) {
+      return zcoord_tag{c[2].x + a * (c[1].x - c[0].x) + b * (c[0].x - c[2].x),
+                        c[2].y + a * (c[1].y - c[0].y) + b * (c[0].y - c[2].y)};
+    };
+    for (const float fa : {0.25f, 0.75f})
+      for (const float fb : {0.25f, 0.75f}) {
+        uint8_t want[3], got[3], next[3];
+        pixel(drawn, box, at(fa, fb), want);
+        pixel(flat, e, at(fa, fb), got);
+        // The next tile across that lies over the faces.
+        const zcoord_tag ahead = at(fa + 1.0f, fb), behind = at(fa - 1.0f, fb);
+        pixel(flat, e, ahead.x >= e.xmin && ahead.y >= e.ymin ? ahead : behind, next);
+        EXPECT_EQ(got[0], want[0]) << fa << ", " << fb;
+        EXPECT_EQ(got[1], want[1]) << fa << ", " << fb;
+        EXPECT_EQ(std::memcmp(next, got, 3), 0) << fa << ", " << fb;
       }
     destroyimageitem(&drawn);
     destroyimageitem(&picture);
