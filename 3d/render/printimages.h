@@ -80,9 +80,10 @@ bool composeatlas(zdoc_tag* doc, const zprintlayout& layout, int side, zimageite
 void overlayopaque(const uint8_t* onwhite, const uint8_t* onblack, int width, int height, int rowbytes,
                    uint8_t* pixels, bool mirrored = true);
 
-// A side's board picture laid tile by tile (the picture's own extent is a
-// tile, placed where the picture is) over the flat extent of the master's
-// faces at the side's texture detail, kept on the master's render record.
+// A side's board picture laid tile by tile (the picture is a tile, placed,
+// mirrored and turned as the picture is, repeating along its own sides)
+// over the flat extent of the master's faces at the side's texture detail,
+// kept on the master's render record.
 // A picture kept stays unless forced or coarser than 0.85 of the detail
 // asked. None without a record or a picture.
 zimageitem* renderflatboardpicture(zdoc_tag* doc, zfolddesign* design, const zimageitem* picture, int side,
