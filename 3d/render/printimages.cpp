@@ -487,7 +487,8 @@ void overlayopaque(const uint8_t* onwhite, const uint8_t* onblack, int width, in
     const uint8_t* b = onblack + static_cast<size_t>(r) * width * 3;
     uint8_t* out = pixels + static_cast<size_t>(r) * rowbytes;
     for (int c = 0; c < width; ++c)
-      if (std::memcmp(a + 3 * c, b + 3 * c, 3) == 0) std::memcpy(out + 3 * (mirrored ? width - 1 - c : c), a + 3 * c, 3);
+      if (std::memcmp(a + 3 * c, b + 3 * c, 3) == 0)
+        std::memcpy(out + 3 * (mirrored ? width - 1 - c : c), a + 3 * c, 3);
   }
 }
 
