@@ -716,16 +716,19 @@ zimageitem* buildfaceprintimages(zdoc_tag* doc, zfolddesign* design, zfoldface* 
   const float area = boxarea(region);
   for (int side = 0; side < 2; ++side) {
     zitemtree* sec = sideprint(f, side);
-    if (sec == nullptr || (level < 2 && f->printimages[side] != nullptr)) continue;
+    if (level < 2 && f->printimages[side] != nullptr) continue;
     // Print, not the marks and cut-outs along the face's edge.
     bool printed = false;
     foreachsectionentry(sec, [&](zitemtree* n) {
       if (!printed && n->firstnum >= 100 && n->firstnum <= 30000 && !issmalldetail(n, f->outlineitems, area))
         printed = true;
     });
-    if (!printed) continue;
+    // A face along a crease of the reverse board shows its band even
+    // without print of its own, unless a board picture is laid over it.
+    if (!printed && reboardoverlap(doc, m, side, region) == 0) continue;
     // The board picture laid over the faces, made first when it is due.
     const zimageitem* flat = flatboardpicture(doc, design, side);
+    if (!printed && flat != nullptr) continue;
     float r = extenttexelsize(region, level);
     // A picture over the whole face gains nothing from texels finer than
     // its own pixels, unless the board picture under it does.
@@ -755,7 +758,8 @@ zimageitem* buildfaceprintimages(zdoc_tag* doc, zfolddesign* design, zfoldface* 
       addpicturecopy(doc, flat, b);
       addsectionnode(b, "B", 1, source);
     }
-    if (zitemtree* copy = duplicatetree(sec, nullptr)) addsectionnode(copy, "F1", 2, source);
+    if (sec != nullptr)
+      if (zitemtree* copy = duplicatetree(sec, nullptr)) addsectionnode(copy, "F1", 2, source);
     clearmsg();
     zimageitem* im = plotsectionflat(doc, source, rect, width, height, sidecolour(m, side));
     ideletetree_impl(&source);

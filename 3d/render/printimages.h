@@ -101,7 +101,8 @@ zimageitem* buildprintimages(zdoc_tag* doc, zfolddesign* design, int level);
 // the master's matching face whose print section holds print gets a
 // picture of that print over the face's flat extent, kept on the face: over
 // the side's laid board picture when there is one, else with the reverse
-// board seen through a see-through side; at a level below 2 a side that
+// board seen through a see-through side (a side along whose crease the
+// band runs gets one without print too); at a level below 2 a side that
 // has one keeps it. Returns the outside's, none without print there.
 zimageitem* buildfaceprintimages(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int level);
 // Each face's own print pictures larger than 1,024 texels a side are

@@ -522,6 +522,17 @@ TEST_F(PrintAtlas, AFacePictureHoldsTheBoardUnderItsPrint) {
     imageextent(im, &e);
     const int edge = static_cast<int>((e.xmax - 100.4f) / (e.xmax - e.xmin) * im->width);
     EXPECT_EQ(tornpixel(im, im->height / 2, edge), r.seen);
+    // The face left of the crease has no print: it gets a picture of the
+    // band alone where the band runs along it.
+    zfoldface* plain = d->facelist;
+    zimageitem* band = buildfaceprintimages(doc_, d, plain, 2);
+    EXPECT_EQ(band != nullptr, r.seen);
+    if (band != nullptr) {
+      imageextent(band, &e);
+      const int right = static_cast<int>((e.xmax - 99.6f) / (e.xmax - e.xmin) * band->width);
+      EXPECT_TRUE(tornpixel(band, band->height / 2, right));
+      EXPECT_FALSE(tornpixel(band, band->height / 2, band->width / 2));
+    }
     droprecord(d);
   }
 }
