@@ -56,10 +56,9 @@ void setfoldviewdefaults(zdoc_tag* doc) {
 }
 
 zimageitem* boardpicture(zdoc_tag* doc, int mode, zfolddesign* design) {
-  zimageitem* im = buildedgeimage(doc, mode, design);
-  // Drawn for the caller alone: kind 21 tells the export tables to free it.
-  if (im != nullptr && mode == 10) im->typecode = 21;
-  return im;
+  // A picture drawn for the caller alone comes as kind 21, which tells the
+  // export tables to free it; the design's own edge picture stays its.
+  return buildedgeimage(doc, mode, design);
 }
 
 int loadboardpictures(zdoc_tag* doc, zdoc_tag* designdoc, zfolddesign* design) {

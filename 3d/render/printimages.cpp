@@ -73,6 +73,23 @@ zitemtree* entrynumbered(zitemtree* section, int number) {
 
 bool linkedpicture(const zimageitem* im) { return im->extflag == 1 && im->name != nullptr; }
 
+zitemtree* facepicturegroup(zitemtree* print, const zsize_tag& face);
+
+// The picture standing for the whole face on a side, when its pixels are
+// all there is of it: a linked picture whose file is found can be read
+// again at any detail.
+const zimageitem* fixedfacepicture(zdoc_tag* doc, zitemtree* print, const zsize_tag& face) {
+  zitemtree* group = print != nullptr ? facepicturegroup(print, face) : nullptr;
+  if (group == nullptr) return nullptr;
+  zitemtree* node = nullptr;
+  finditembynum(group, 200, &node);
+  clearmsg();
+  if (node == nullptr || node->kind != TREE_LEAF || node->item == nullptr || node->item->type != ITEM_IMAGE)
+    return nullptr;
+  const auto* im = static_cast<const zimageitem*>(node->item);
+  return imagefilefound(doc, im) ? nullptr : im;
+}
+
 // The covering colour of a leaf: its rule or pen code; a section covers in
 // no colour of its own.
 int coveringcode(const zitemtree* entry) {
@@ -185,16 +202,15 @@ zitemtree* sidesource(zdoc_tag* doc, zfolddesign* m, int side, const zimageitem*
 
 
 // The see-through side shows the reverse board's print: what is opaque in
-// it over both white and black is laid over the image, mirrored.
+// it over both white and black is laid over the image. The outside's image
+// is mirrored, so the band is laid mirrored there; the inside's is not. The
+// inside's band is not turned over about the picture's middle and then laid
+// mirrored: the two cancel, and the band's clipped tiles, turned over, drew
+// nothing.
 void overlayseethrough(zdoc_tag* doc, zfolddesign* d, zimageitem* image, const zsize_tag& rect, int side) {
   if (!rgbimage(image) || reboardoverlap(doc, d, side, rect) == 0) return;
   zitemtree* g = newnamedtreenode("G");
   zitemtree* band = makereboardsection(doc, d, side, rect, g, 10);
-  if (band != nullptr && side == 1) {
-    const float cx = (rect.xmin + rect.xmax) * 0.5f;
-    const ztransform_tag flip{2.0f * cx, 0.0f, -1.0f, 0.0f, 0.0f, 1.0f};
-    transformsectiontree(&flip, band);
-  }
   if (band != nullptr) {
     zimageitem* white = plotsectionflat(doc, g, rect, image->width, image->height, 0xFFFFFFu);
     zimageitem* black = plotsectionflat(doc, g, rect, image->width, image->height, 0x000000u);
@@ -208,7 +224,7 @@ void overlayseethrough(zdoc_tag* doc, zfolddesign* d, zimageitem* image, const z
         std::memcpy(&b[static_cast<size_t>(r) * image->width * 3], black->pixels + static_cast<size_t>(r) * black->rowbytes,
                     static_cast<size_t>(image->width) * 3);
       }
-      overlayopaque(w.data(), b.data(), image->width, image->height, image->rowbytes, image->pixels);
+      overlayopaque(w.data(), b.data(), image->width, image->height, image->rowbytes, image->pixels, side == 0);
     }
     if (white != nullptr) destroyimageitem(&white);
     if (black != nullptr) destroyimageitem(&black);
@@ -465,13 +481,14 @@ bool composeatlas(zdoc_tag* doc, const zprintlayout& l, int side, zimageitem* im
 }
 
 void overlayopaque(const uint8_t* onwhite, const uint8_t* onblack, int width, int height, int rowbytes,
-                   uint8_t* pixels) {
+                   uint8_t* pixels, bool mirrored) {
   for (int r = 0; r < height; ++r) {
     const uint8_t* a = onwhite + static_cast<size_t>(r) * width * 3;
     const uint8_t* b = onblack + static_cast<size_t>(r) * width * 3;
     uint8_t* out = pixels + static_cast<size_t>(r) * rowbytes;
     for (int c = 0; c < width; ++c)
-      if (std::memcmp(a + 3 * c, b + 3 * c, 3) == 0) std::memcpy(out + 3 * (width - 1 - c), a + 3 * c, 3);
+      if (std::memcmp(a + 3 * c, b + 3 * c, 3) == 0)
+        std::memcpy(out + 3 * (mirrored ? width - 1 - c : c), a + 3 * c, 3);
   }
 }
 
@@ -526,25 +543,37 @@ zimageitem* renderflatboardpicture(zdoc_tag* doc, zfolddesign* design, const zim
     rows = std::max(1, static_cast<int>(rh / cell) + 1);
     cols = std::max(1, static_cast<int>(rw / cell) + 1);
   }
-  // One tile at that detail (the picture's own pixels sampled), then laid
-  // over the region from the picture's own place.
-  const int tpw = std::clamp(static_cast<int>(tw / cell + 0.5f), 1, kLongestSide);
-  const int tph = std::clamp(static_cast<int>(th / cell + 0.5f), 1, kLongestSide);
+  // One tile at that detail (the picture's own pixels sampled along its own
+  // sides), then laid over the region from the picture's own place. The
+  // picture stands as it is placed: mirrored for the side it is seen from,
+  // turned a quarter for the grain; its corners say how. Pixel column 0 of
+  // row 0 is at corner 2, the columns run as from corner 0 to corner 1 and
+  // the rows from corner 2 to corner 0.
+  zcoord_tag origin{tile.xmin, tile.ymax}, across{tw, 0.0f}, down{0.0f, -th};
+  if (picture->fourcorner != 0) {
+    const zcoord_tag* c = picture->corners;
+    origin = c[2];
+    across = {c[1].x - c[0].x, c[1].y - c[0].y};
+    down = {c[0].x - c[2].x, c[0].y - c[2].y};
+  }
+  const float det = across.x * down.y - across.y * down.x;
+  if (!(std::fabs(det) > 1e-6f)) return kept();
+  const int tpw = std::clamp(static_cast<int>(std::hypot(across.x, across.y) / cell + 0.5f), 1, kLongestSide);
+  const int tph = std::clamp(static_cast<int>(std::hypot(down.x, down.y) / cell + 0.5f), 1, kLongestSide);
   uint8_t* one = resampleimage(picture, tph, tpw);
   if (one == nullptr) return kept();
   std::vector<uint8_t> rgb(static_cast<size_t>(cols) * rows * 3);
+  // The tiles repeat along the picture's own sides, at any turn.
   for (int y = 0; y < rows; ++y) {
-    const float wy = region.ymax - (static_cast<float>(y) + 0.5f) * cell;
-    float v = std::fmod(tile.ymax - wy, th);
-    if (v < 0.0f) v += th;
-    const int ty = std::min(tph - 1, static_cast<int>(v / th * tph));
-    const uint8_t* src = one + static_cast<size_t>(ty) * tpw * 3;
+    const float wy = region.ymax - (static_cast<float>(y) + 0.5f) * cell - origin.y;
     uint8_t* out = rgb.data() + static_cast<size_t>(y) * cols * 3;
     for (int x = 0; x < cols; ++x) {
-      float u = std::fmod(region.xmin + (static_cast<float>(x) + 0.5f) * cell - tile.xmin, tw);
-      if (u < 0.0f) u += tw;
-      const int tx = std::min(tpw - 1, static_cast<int>(u / tw * tpw));
-      std::memcpy(out + 3 * x, src + 3 * tx, 3);
+      const float wx = region.xmin + (static_cast<float>(x) + 0.5f) * cell - origin.x;
+      float u = (wx * down.y - wy * down.x) / det, v = (across.x * wy - across.y * wx) / det;
+      u -= std::floor(u), v -= std::floor(v);
+      const int tx = std::clamp(static_cast<int>(u * tpw), 0, tpw - 1);
+      const int ty = std::clamp(static_cast<int>(v * tph), 0, tph - 1);
+      std::memcpy(out + 3 * x, one + (static_cast<size_t>(ty) * tpw + tx) * 3, 3);
     }
   }
   delete[] one;
@@ -645,7 +674,9 @@ zimageitem* buildprintimages(zdoc_tag* doc, zfolddesign* design, int level) {
     // The outside is seen from the other face of the board.
     if (side == 0) mirrorrows(im);
     placeon(im, side == 0 ? rect.xmax : rect.xmin, side == 0 ? rect.xmin : rect.xmax, rect.ymin, rect.ymax);
-    if (cls[side] == kPrintLinked) overlayseethrough(doc, m, im, rect, side);
+    // Where a board picture is laid over the faces it is the board seen.
+    if (!packed && flat == nullptr && (cls[side] == kPrintItems || cls[side] == kPrintLinked))
+      overlayseethrough(doc, m, im, rect, side);
     if (packed) {
       std::vector<float> coords;
       if (!composeatlas(doc, l, side, im, m, &coords)) {
@@ -685,15 +716,24 @@ zimageitem* buildfaceprintimages(zdoc_tag* doc, zfolddesign* design, zfoldface* 
   const float area = boxarea(region);
   for (int side = 0; side < 2; ++side) {
     zitemtree* sec = sideprint(f, side);
-    if (sec == nullptr || (level < 2 && f->printimages[side] != nullptr)) continue;
+    if (level < 2 && f->printimages[side] != nullptr) continue;
     // Print, not the marks and cut-outs along the face's edge.
     bool printed = false;
     foreachsectionentry(sec, [&](zitemtree* n) {
       if (!printed && n->firstnum >= 100 && n->firstnum <= 30000 && !issmalldetail(n, f->outlineitems, area))
         printed = true;
     });
-    if (!printed) continue;
-    const float r = extenttexelsize(region, level);
+    // A face along a crease of the reverse board shows its band even
+    // without print of its own, unless a board picture is laid over it.
+    if (!printed && reboardoverlap(doc, m, side, region) == 0) continue;
+    // The board picture laid over the faces, made first when it is due.
+    const zimageitem* flat = flatboardpicture(doc, design, side);
+    if (!printed && flat != nullptr) continue;
+    float r = extenttexelsize(region, level);
+    // A picture over the whole face gains nothing from texels finer than
+    // its own pixels, unless the board picture under it does.
+    if (const zimageitem* im = flat == nullptr ? fixedfacepicture(doc, sec, region) : nullptr)
+      if (const float upp = imagepixelsize(im); upp > r) r = upp;
     if (!(r > 0.0f)) continue;
     const int height = texturesize(static_cast<int>(rh / r + 0.5f), level, false, devicetexturemax());
     const int width = texturesize(static_cast<int>(rw / r + 0.5f), level, false, devicetexturemax());
@@ -710,14 +750,24 @@ zimageitem* buildfaceprintimages(zdoc_tag* doc, zfolddesign* design, zfoldface* 
       const float cx = (rect.xmin + rect.xmax) * 0.5f;
       rect.xmin = cx - width * 0.5f * uy, rect.xmax = cx + width * 0.5f * uy;
     }
+    // The face's picture stands for the whole design's there: the board
+    // picture under its print, or the reverse board seen through it.
     zitemtree* source = newnamedtreenode("A");
-    if (zitemtree* copy = duplicatetree(sec, nullptr)) addsectionnode(copy, "F1", 1, source);
+    if (flat != nullptr) {
+      zitemtree* b = newnamedtreenode("B");
+      addpicturecopy(doc, flat, b);
+      addsectionnode(b, "B", 1, source);
+    }
+    if (sec != nullptr)
+      if (zitemtree* copy = duplicatetree(sec, nullptr)) addsectionnode(copy, "F1", 2, source);
+    clearmsg();
     zimageitem* im = plotsectionflat(doc, source, rect, width, height, sidecolour(m, side));
     ideletetree_impl(&source);
     if (im != nullptr && !rgbimage(im)) destroyimageitem(&im);
     if (im == nullptr) continue;
     if (side == 0) mirrorrows(im);
     placeon(im, side == 0 ? rect.xmax : rect.xmin, side == 0 ? rect.xmin : rect.xmax, rect.ymin, rect.ymax);
+    if (flat == nullptr) overlayseethrough(doc, m, im, rect, side);
     releaseimagetexture(f->printimages[side]);
     destroyimageitem(&f->printimages[side]);
     f->printimages[side] = im;
@@ -915,6 +965,9 @@ zimageitem* buildedgeimage(zdoc_tag* doc, int mode, zfolddesign* design) {
   zrenderrecord* rec = m->renderrecord;
   if (mode != 10 && rec == nullptr) return nullptr;
   if (mode != 10 && rec->edgeimage != nullptr) return static_cast<zimageitem*>(rec->edgeimage);
+  // An export takes the design's own edge picture as it stands.
+  if (mode == 10)
+    if (zimageitem* own = boardtextureimage(design, 3)) return own;
   zitemtree* parent = newnamedtreenode("E");
   zitemtree* temp = addsubsection(doc, parent, "TEMP", 30000, 0);
   if (const zimageitem* picture = boardtextureimage(design, 3)) {
@@ -928,7 +981,8 @@ zimageitem* buildedgeimage(zdoc_tag* doc, int mode, zfolddesign* design) {
   const float sw = e.xmax - e.xmin, sh = e.ymax - e.ymin;
   zimageitem* im = nullptr;
   if (sw > 0.0f && sh > 0.0f && std::isfinite(sw + sh)) {
-    const int papers = static_cast<int>(m->layerpitches.size());
+    // The picture spans as many flute periods as the edge repeats over.
+    const int papers = m->board.enp;
     const int level = doc->foldmodel != nullptr ? doc->foldmodel->texturelevel : 0;
     const int width = texturesize(static_cast<int>((papers > 1 ? 64.0f * papers : 64.0f) * sw / sh), level, false,
                                   devicetexturemax());

@@ -75,13 +75,15 @@ void atlaspoint(const zprintlayout& layout, const zprintcell& cell, int side, fl
 bool composeatlas(zdoc_tag* doc, const zprintlayout& layout, int side, zimageitem* image, zfolddesign* design,
                   std::vector<float>* coords);
 // The opaque pixels of a rendering over white and one over black (those
-// alike in both) written into the image's rows at the mirrored column.
+// alike in both) written into the image's rows, at the mirrored column for
+// a mirrored image.
 void overlayopaque(const uint8_t* onwhite, const uint8_t* onblack, int width, int height, int rowbytes,
-                   uint8_t* pixels);
+                   uint8_t* pixels, bool mirrored = true);
 
-// A side's board picture laid tile by tile (the picture's own extent is a
-// tile, placed where the picture is) over the flat extent of the master's
-// faces at the side's texture detail, kept on the master's render record.
+// A side's board picture laid tile by tile (the picture is a tile, placed,
+// mirrored and turned as the picture is, repeating along its own sides)
+// over the flat extent of the master's faces at the side's texture detail,
+// kept on the master's render record.
 // A picture kept stays unless forced or coarser than 0.85 of the detail
 // asked. None without a record or a picture.
 zimageitem* renderflatboardpicture(zdoc_tag* doc, zfolddesign* design, const zimageitem* picture, int side,
@@ -97,9 +99,11 @@ const zimageitem* flatboardpicture(zdoc_tag* doc, zfolddesign* design, int side)
 zimageitem* buildprintimages(zdoc_tag* doc, zfolddesign* design, int level);
 // The print pictures of one face (level: the texture level): each side of
 // the master's matching face whose print section holds print gets a
-// picture of that print alone over the face's flat extent, kept on the
-// face; at a level below 2 a side that has one keeps it. Returns the
-// outside's, none without print there.
+// picture of that print over the face's flat extent, kept on the face: over
+// the side's laid board picture when there is one, else with the reverse
+// board seen through a see-through side (a side along whose crease the
+// band runs gets one without print too); at a level below 2 a side that
+// has one keeps it. Returns the outside's, none without print there.
 zimageitem* buildfaceprintimages(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int level);
 // Each face's own print pictures larger than 1,024 texels a side are
 // replaced by copies halved until they fit (the sides keep their powers of
@@ -125,7 +129,8 @@ void refreshprintimages(zdoc_tag* doc);
 // The print images of the masters of the selected designs are made anew,
 // from their print as it now stands.
 void refreshselectedprintimages(zdoc_tag* doc);
-// The board-edge picture of the design: mode 10 a new picture (the
-// caller's) turned upside down, other modes the one kept with the design,
-// made when missing.
+// The board-edge picture of the design: mode 10 the design's own edge
+// texture when it has one, else a new picture of kind 21 (the caller's)
+// turned upside down; other modes the one kept with the design, made when
+// missing. Its width follows the edge texture's repeat count.
 zimageitem* buildedgeimage(zdoc_tag* doc, int mode, zfolddesign* design);

@@ -148,7 +148,8 @@ int buildimagetable(zdoc_tag* doc, int kind, zimagetable* table, int* index, int
     bool made = false;
     if (found < 0 && kind == 3) {
       if (showsboard(doc, d)) picture = boardpicture(doc, 10, d);
-      made = picture != nullptr;
+      // The design's own edge picture is lent, not made.
+      made = picture != nullptr && picture->typecode == 21;
       for (int e = 0; e < table->count && found < 0; ++e) {
         const zexportimage& x = table->entries[e];
         const auto* other = static_cast<const zimageitem*>(x.picture);

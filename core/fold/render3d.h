@@ -211,10 +211,10 @@ int apply3dundo(int arg0);
 // none unless both sides carry print.
 zitem* designprintgraphics(zdoc_tag* doc, zfolddesign* design, int side);
 struct zimageitem;
-// The board picture of a design: in mode 10 (for an export) its board-edge
-// picture (the edge texture of its board, else its flute section) drawn
-// afresh as an image of kind 21, the caller's to free; none when the
-// design gives nothing to draw.
+// The board picture of a design: in mode 10 (for an export) the edge
+// texture of its board itself when it has one (the design's, not to be
+// freed), else its flute section drawn afresh as an image of kind 21, the
+// caller's to free; none when the design gives nothing to draw.
 zimageitem* boardpicture(zdoc_tag* doc, int mode, zfolddesign* design);
 // The folded designs drawn off screen as wire frames, seen as the document
 // keeps its view, within 1000 by 1000 pixels. With keep the image (the

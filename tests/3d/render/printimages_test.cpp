@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "../renderfixture.h"
+#include "3d/render/groupimage.h"
 #include "3d/render/printimages.h"
 #include "3d/render/recordgraphics.h"
 #include "3d/render/overlays.h"
+#include "core/fold/bitmaps3d.h"
 #include "core/fold/displaydata.h"
+#include "core/fold/render3d.h"
 #include "core/fold/facefills.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
@@ -169,10 +172,11 @@ class PrintAtlas : public RenderDocTest {
     printbox(d->facelist->next, 0, 140, 40, 160, 60);
     return d;
   }
-  // The design's outside board: a picture of 8 x 8 pixels standing as a
-  // tile 20 x 10 from the origin, its left half of one shade and its right
-  // half of another, in a board section the fixture frees.
-  zimageitem* boardpicture(zfolddesign* d, uint8_t left, uint8_t right) {
+  // The design's outside board (or the side's: 2 inside, 3 edge): a picture
+  // of 8 x 8 pixels standing as a tile 20 x 10 from the origin, its left
+  // half of one shade and its right half of another, in a board section the
+  // fixture frees; the only side switched on.
+  zimageitem* boardpicture(zfolddesign* d, uint8_t left, uint8_t right, int side = 1) {
     zitemtree* section = newnamedtreenode("D1");
     trees_.push_back(section);
     boarded_.push_back(d);
@@ -187,10 +191,34 @@ class PrintAtlas : public RenderDocTest {
     picture->corners[1] = {20, 0};
     picture->corners[2] = {0, 10};
     picture->corners[3] = {20, 10};
-    picture->itemnum = 100;
+    picture->itemnum = static_cast<uint16_t>(100 * side);
     additemnode(doc_, picture, board, nullptr);
-    d->texflags = 1;
+    d->texflags = static_cast<int16_t>(1 << (side - 1));
     return picture;
+  }
+  // The side of the design seen through (rule: the rule of the creases
+  // whose band it shows), its first crease, at x 100, the reverse board's;
+  // the torn top solid green, laid as it is read, 48 x 24.
+  static void seethrough(zfolddesign* d, int side, int16_t rule) {
+    zimageitem* torn = newimage(8, 4, 24, 100, 2);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 8; ++x) {
+        uint8_t* p = torn->pixels + y * torn->rowbytes + 3 * x;
+        p[0] = 0, p[1] = 255, p[2] = 0;
+      }
+    torn->fourcorner = 1;
+    torn->corners[0] = {0, 0};
+    torn->corners[1] = {48, 0};
+    torn->corners[2] = {0, 24};
+    torn->corners[3] = {48, 24};
+    d->torntop = torn;
+    d->foldlist->items = foldtest::outline({{100, 0}, {100, 100}}, rule);
+    d->reboardside[side] = 1;
+  }
+  static bool tornpixel(const zimageitem* im, int row, int column) {
+    uint8_t p[3];
+    getimagepixel(im, row, column, p);
+    return p[0] < 40 && p[1] > 200 && p[2] < 40;
   }
   // The master's render record, where the images are kept.
   static void giverecord(zfolddesign* d) {
@@ -383,7 +411,130 @@ TEST_F(PrintAtlas, TheBoardEdgePictureIsKeptExceptForExports) {
     EXPECT_EQ(std::memcmp(top, bottom, 3), 0) << c;
   }
   destroyimageitem(&exported);
+  // An edge texture repeating over three flute periods is drawn with about
+  // three times the texels across (to a power of two).
+  zfolddesign* wide = tube({100, 100}, 100, 3.1415927f, 3.0f);
+  wide->board = d->board;
+  wide->board.enp = 3;
+  giverecord(wide);
+  zimageitem* three = buildedgeimage(doc_, 0, wide);
+  ASSERT_NE(three, nullptr);
+  EXPECT_GE(three->width, 2 * kept->width);
   droprecord(d);
+  droprecord(wide);
+}
+
+// An export takes a design's own edge texture itself: it is lent, so the
+// export table that holds it leaves it to the design.
+TEST_F(PrintAtlas, AnExportLendsTheDesignsOwnEdgeTexture) {
+  zfolddesign* d = tube({100, 100}, 100, 3.1415927f, 3.0f);
+  std::strcpy(d->flutecode, "C");
+  zimageitem* own = boardpicture(d, 40, 200, 3);
+  EXPECT_EQ(buildedgeimage(doc_, 10, d), own);
+  EXPECT_EQ(::boardpicture(doc_, 10, d), own);
+  EXPECT_NE(own->typecode, 21);
+  zimagetable t;
+  int index[1];
+  ASSERT_EQ(buildboardtable(doc_, &t, index, 1), 1);
+  EXPECT_EQ(t.entries[0].picture, own);
+  freeimagetable(&t);
+  EXPECT_TRUE(ownsimageblock(own->pixels));
+  // Kept for the view it is drawn from the picture, not the picture.
+  giverecord(d);
+  zimageitem* kept = buildedgeimage(doc_, 0, d);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_NE(kept, own);
+  droprecord(d);
+}
+
+// A see-through side shows the reverse board's torn top along its folds,
+// where the fold is in the side's picture (the outside is mirrored, the
+// inside not); a board picture laid over the side hides it.
+TEST_F(PrintAtlas, TheReverseBoardShowsThroughASeeThroughSide) {
+  struct row {
+    const char* what;
+    int side;
+    int16_t rule;  // the rule of the creases whose band the side shows
+    bool board;
+    bool shows;
+  } rows[] = {
+      {"outside", 0, 108, false, true},
+      {"inside", 1, 109, false, true},
+      {"outside under a board picture", 0, 108, true, false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    zfolddesign* d = threepanels();
+    seethrough(d, r.side, r.rule);
+    printbox(d->facelist->next->next, r.side, 240, 40, 260, 60);
+    if (r.board) boardpicture(d, 90, 90);
+    zprintlayout l;
+    EXPECT_EQ(classifyprint(doc_, d, r.side, &l), kPrintLinked);
+    EXPECT_TRUE(l.cells.empty());
+    giverecord(d);
+    buildprintimages(doc_, d, 1);
+    const auto* im = static_cast<const zimageitem*>(d->renderrecord->images[r.side]);
+    ASSERT_NE(im, nullptr);
+    zsize_tag e{};
+    imageextent(im, &e);
+    // The picture's column of a flat x.
+    const auto column = [&](float x) {
+      const float f = (x - e.xmin) / (e.xmax - e.xmin);
+      return static_cast<int>((r.side == 0 ? 1.0f - f : f) * im->width);
+    };
+    const int row = im->height / 2;
+    const auto green = [&](int c) { return tornpixel(im, row, c); };
+    EXPECT_EQ(green(column(100)), r.shows);
+    EXPECT_FALSE(green(column(200)));
+    EXPECT_FALSE(green(column(50)));
+    droprecord(d);
+  }
+}
+
+// A face's own picture stands for the whole design's there: its print over
+// the side's laid board picture, or with the reverse board seen through it.
+TEST_F(PrintAtlas, AFacePictureHoldsTheBoardUnderItsPrint) {
+  struct row {
+    const char* what;
+    bool board, seen;
+  } rows[] = {{"a board picture", true, false}, {"a see-through side", false, true}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    zfolddesign* d = logocarton();
+    zfoldface* f = d->facelist->next;  // 100 to 200 across, the logo in its middle
+    if (r.board) boardpicture(d, 90, 90);
+    if (r.seen) seethrough(d, 0, 108);
+    giverecord(d);
+    zimageitem* im = buildfaceprintimages(doc_, d, f, 2);
+    ASSERT_NE(im, nullptr);
+    EXPECT_GT(printedpixels(im, d->outside.diffuse), 0);
+    int grey = 0;
+    for (int y = 0; y < im->height; y += 4)
+      for (int x = 0; x < im->width; x += 4) {
+        uint8_t p[3];
+        getimagepixel(im, y, x, p);
+        grey += p[0] == 90 && p[1] == 90 && p[2] == 90;
+      }
+    EXPECT_EQ(grey > 0, r.board);
+    // The crease at x 100 is the face's left edge, its image's right edge
+    // from the outside.
+    zsize_tag e{};
+    imageextent(im, &e);
+    const int edge = static_cast<int>((e.xmax - 100.4f) / (e.xmax - e.xmin) * im->width);
+    EXPECT_EQ(tornpixel(im, im->height / 2, edge), r.seen);
+    // The face left of the crease has no print: it gets a picture of the
+    // band alone where the band runs along it.
+    zfoldface* plain = d->facelist;
+    zimageitem* band = buildfaceprintimages(doc_, d, plain, 2);
+    EXPECT_EQ(band != nullptr, r.seen);
+    if (band != nullptr) {
+      imageextent(band, &e);
+      const int right = static_cast<int>((e.xmax - 99.6f) / (e.xmax - e.xmin) * band->width);
+      EXPECT_TRUE(tornpixel(band, band->height / 2, right));
+      EXPECT_FALSE(tornpixel(band, band->height / 2, band->width / 2));
+    }
+    droprecord(d);
+  }
 }
 
 // A face drawn alone gets a picture of its own print, placed over its flat
@@ -467,8 +618,10 @@ TEST_F(PrintAtlas, ImageCopiesAndBoundedFacePictures) {
 }
 
 // A picture group of a face's outside as the print conversion makes it: its
-// clip outline x0..x1 by y0..y1 as "CLIP" and the picture as item 200.
-zitemtree* picturegroup(zdoc_tag* doc, zfoldface* f, zimageitem* im, float x0, float y0, float x1, float y1) {
+// clip outline x0..x1 by y0..y1 as "CLIP" and the picture as item 200; mode 0
+// the background, 1 the outside print.
+zitemtree* picturegroup(zdoc_tag* doc, zfoldface* f, zimageitem* im, float x0, float y0, float x1, float y1,
+                        int mode = 0) {
   zitemtree* clip = nullptr;
   treeadditems(doc, foldtest::outline({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}), 1, &clip);
   zitemtree* group = newtreenode();
@@ -480,7 +633,7 @@ zitemtree* picturegroup(zdoc_tag* doc, zfoldface* f, zimageitem* im, float x0, f
   additemnode(doc, im, group, &node);
   node->extent = clip->extent;
   group->extent = clip->extent;
-  addfill(group, kSectionClassImages, 0, 0, f);
+  addfill(group, kSectionClassImages, 0, mode, f);
   group->extent = clip->extent;
   return group;
 }
@@ -603,6 +756,102 @@ TEST_F(PrintAtlas, ABoardPictureIsLaidTileByTileOverTheFaces) {
   imageextent(im, &e);
   EXPECT_GE(e.xmax - e.xmin, faces.xmax - faces.xmin - 0.01f);
   droprecord(d);
+}
+
+// A face whose picture covers it all is drawn no finer than the picture's
+// own pixels.
+TEST_F(PrintAtlas, AFacePictureIsNotDrawnFinerThanItsPixels) {
+  struct row {
+    int pixels;
+    int most, least;  // the face picture's width
+  } rows[] = {{8, 16, 1}, {1024, 4096, 128}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.pixels);
+    zfolddesign* d = threepanels();
+    zfoldface* f = d->facelist;
+    zimageitem* picture = placedpicture(r.pixels, r.pixels, 24, 0, 0, 100, 100);
+    std::memset(picture->pixels, 60, static_cast<size_t>(picture->rowbytes) * picture->height);
+    picturegroup(doc_, f, picture, 0, 0, 100, 100, 1);  // the outside's print
+    printtrees_.push_back(f->printitems);
+    zimageitem* im = buildfaceprintimages(doc_, d, f, 2);
+    ASSERT_NE(im, nullptr);
+    EXPECT_LE(im->width, r.most);
+    EXPECT_GE(im->width, r.least);
+    EXPECT_GT(printedpixels(im, d->outside.diffuse), 0);
+  }
+}
+
+// The laid board picture stands as the picture is placed: mirrored for the
+// side it is seen from, turned for the grain, or at any turn. Each of its
+// quarters shows where the picture drawn by itself shows it, and the next
+// tile along the picture's side repeats it.
+TEST_F(PrintAtlas, ALaidBoardPictureStandsAsThePictureIsPlaced) {
+  struct row {
+    const char* what;
+    zcoord_tag corners[4];
+  } rows[] = {
+      {"upright", {{0, 0}, {20, 0}, {0, 10}, {20, 10}}},
+      {"mirrored across", {{20, 0}, {0, 0}, {20, 10}, {0, 10}}},
+      {"turned a quarter", {{10, 0}, {10, 20}, {0, 0}, {0, 20}}},
+      {"turned 30 degrees", {{55, 51.339746f}, {72.320508f, 61.339746f}, {50, 60}, {67.320508f, 70}}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    zfolddesign* d = threepanels();
+    giverecord(d);
+    // Red tells the columns' halves apart, green the rows'.
+    zimageitem* picture = newimage(8, 8, 24, 100, 2);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        uint8_t* p = picture->pixels + y * picture->rowbytes + 3 * x;
+        p[0] = x < 4 ? 40 : 200, p[1] = y < 4 ? 40 : 200, p[2] = 100;
+      }
+    picture->fourcorner = 1;
+    std::copy(r.corners, r.corners + 4, picture->corners);
+    const zimageitem* flat = renderflatboardpicture(doc_, d, picture, 0, true);
+    ASSERT_NE(flat, nullptr);
+    // The picture drawn by itself over its extent, 8 pixels a unit.
+    zsize_tag box{};
+    imageextent(picture, &box);
+    zitemtree* alone = newnamedtreenode("A");
+    zitemtree* held = newnamedtreenode("B");
+    zitem* copy = icopyitem_impl(picture);
+    copy->next = nullptr;
+    static_cast<zimageitem*>(copy)->itemnum = 100;
+    additemnode(doc_, copy, held, nullptr);
+    addsectionnode(held, "B", 1, alone);
+    const int dw = static_cast<int>(8 * (box.xmax - box.xmin)), dh = static_cast<int>(8 * (box.ymax - box.ymin));
+    zimageitem* drawn = plotsectionflat(doc_, alone, box, dw, dh, 0xFFFFFFu);
+    ideletetree_impl(&alone);
+    ASSERT_NE(drawn, nullptr);
+    zsize_tag e{};
+    imageextent(flat, &e);
+    const auto pixel = [](const zimageitem* im, const zsize_tag& b, zcoord_tag q, uint8_t* p) {
+      getimagepixel(im, static_cast<int>((b.ymax - q.y) / (b.ymax - b.ymin) * im->height),
+                    static_cast<int>((q.x - b.xmin) / (b.xmax - b.xmin) * im->width), p);
+    };
+    // A point of the picture by its fractions across and down from corner 2.
+    const zcoord_tag* c = r.corners;
+    const auto at = [&](float a, float b) {
+      return zcoord_tag{c[2].x + a * (c[1].x - c[0].x) + b * (c[0].x - c[2].x),
+                        c[2].y + a * (c[1].y - c[0].y) + b * (c[0].y - c[2].y)};
+    };
+    for (const float fa : {0.25f, 0.75f})
+      for (const float fb : {0.25f, 0.75f}) {
+        uint8_t want[3], got[3], next[3];
+        pixel(drawn, box, at(fa, fb), want);
+        pixel(flat, e, at(fa, fb), got);
+        // The next tile across that lies over the faces.
+        const zcoord_tag ahead = at(fa + 1.0f, fb), behind = at(fa - 1.0f, fb);
+        pixel(flat, e, ahead.x >= e.xmin && ahead.y >= e.ymin ? ahead : behind, next);
+        EXPECT_EQ(got[0], want[0]) << fa << ", " << fb;
+        EXPECT_EQ(got[1], want[1]) << fa << ", " << fb;
+        EXPECT_EQ(std::memcmp(next, got, 3), 0) << fa << ", " << fb;
+      }
+    destroyimageitem(&drawn);
+    destroyimageitem(&picture);
+    droprecord(d);
+  }
 }
 
 }  // namespace
