@@ -694,6 +694,8 @@ bool CMfgDoc::SaveUnderNewName(const std::string& name, bool locktest) {
   int type = 0;
   if (!PromptLayoutPath(name, &path, &type)) return false;
   if (locktest && !MaySaveAs(path)) return false;
+  // A control document is saved as a design is, with all it holds.
+  if (KindCode() != kKindManufacturing) return SaveUnderName(path, type, locktest);
   return WithoutTemporarySection([&] { return SaveUnderName(path, type, locktest); });
 }
 

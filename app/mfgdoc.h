@@ -119,8 +119,9 @@ class CMfgDoc : public CDesDoc {
   // temporary section "FHTMP" stays out of the file and is put back.
   bool FileSave() override;
   // The save dialog (the layout's own type; a given name is taken as it
-  // is), then the layout written there as a design is saved as, its
-  // temporary section "FHTMP" kept out of the file. Save As tests the
+  // is), then the layout written there as a design is saved as (a
+  // manufacturing layout with its stripping tools given way and its
+  // temporary section "FHTMP" kept out of the file). Save As tests the
   // lock first and moves the lock to the new file; a failed write leaves
   // the layout, its name and the old file as they were.
   bool FileSaveAs(const std::string& name) override;
