@@ -802,7 +802,9 @@ bool CKMDoc::FileSaveAs(const std::string& name) {
   return SaveAsTarget(path, type);
 }
 
-bool CKMDoc::SaveAsTarget(const std::string& path, int type) {
+bool CKMDoc::SaveAsTarget(const std::string& path, int type) { return MaySaveAs(path) && SaveUnderName(path, type, true); }
+
+bool CKMDoc::MaySaveAs(const std::string& path) {
   qb::lockrecord holder;
   bool locked = false;
   std::string error;
@@ -813,6 +815,10 @@ bool CKMDoc::SaveAsTarget(const std::string& path, int type) {
     dialog.domodal();
     return false;
   }
+  return true;
+}
+
+bool CKMDoc::SaveUnderName(const std::string& path, int type, bool relock) {
   SetSavePath(type, path);
   if (KindCode() == kKindDesign) RenameUnsavedDesignIn3D(path);
   // A design saved under a new name is a new revision: dated today, and
@@ -827,7 +833,7 @@ bool CKMDoc::SaveAsTarget(const std::string& path, int type) {
     if (redated) isetitextvar(&coredoc_, "DBREC.RVDAT$", olddate);
     return false;
   }
-  RelockAfterSaveAs();
+  if (relock) RelockAfterSaveAs();
   return true;
 }
 

@@ -84,6 +84,14 @@ class CKMDoc : public qb::desk::Document {
   // Saves under the chosen name and type, the document taking the name;
   // a file held by someone else is refused.
   bool SaveAsTarget(const std::string& path, int type);
+  // Save As's lock test: false (the user told) when another running
+  // program holds the file; a test that cannot be made lets the save go on.
+  bool MaySaveAs(const std::string& path);
+  // What Save As does once the lock test let it: the document written
+  // under the name and type and taking them (dated anew as a revision, the
+  // old date back when the write fails); with relock the new file's lock
+  // replaces the old one.
+  bool SaveUnderName(const std::string& path, int type, bool relock);
   // The open 3D documents: their embedded designs are renamed after this
   // design's (core texts).
   static std::vector<CKMDoc*> OpenFoldedDocuments();

@@ -16,7 +16,6 @@
 #include "defaults/catalogue/costing.h"
 #include "iface/designvars.h"
 #include "app/kmapp.h"
-#include "app/filelocks.h"
 #include "app/filerules.h"
 #include "app/sidegrain.h"
 #include "app/mfgview.h"
@@ -414,9 +413,6 @@ void CMfgDoc::FixWorkspaceStructure() {
     }
   }
   if (app != nullptr) app->EndWaitCursor();
-  // What else the structure needs is not built; the flag stays so that
-  // the next tool of the layout asks again.
-  MfgNotImplemented();
 }
 
 int CMfgDoc::SelectLayerAtDisplayIndex(int index) {
@@ -639,15 +635,14 @@ void reselectactivetool(CMfgDoc* doc) {
 
 }  // namespace
 
-bool CMfgDoc::FileSave() {
-  reselectactivetool(this);
+bool CMfgDoc::WithoutTemporarySection(const std::function<bool()>& save) {
   zdoc_tag* doc = GetZDoc();
   CKMView* active = GetActiveKMView();
   zview_tag* view = active != nullptr && active->GetZView() != nullptr ? active->GetZView() : GetCoreView();
   zenviron holder{};
   zitemtree* held = doc != nullptr ? itakeoutfhtmp(doc, view, &holder) : nullptr;
   clearmsg();
-  const bool saved = CKMDoc::FileSave();
+  const bool saved = save();
   // Back where it was whether the save went through or not.
   if (held != nullptr) {
     if (holder.node != nullptr) {
@@ -658,6 +653,11 @@ bool CMfgDoc::FileSave() {
     clearmsg();
   }
   return saved;
+}
+
+bool CMfgDoc::FileSave() {
+  reselectactivetool(this);
+  return WithoutTemporarySection([this] { return CKMDoc::FileSave(); });
 }
 
 void CMfgDoc::NotifyChanged(CKMPlotHint* hint) {
@@ -693,22 +693,10 @@ bool CMfgDoc::SaveUnderNewName(const std::string& name, bool locktest) {
   std::string path;
   int type = 0;
   if (!PromptLayoutPath(name, &path, &type)) return false;
-  if (locktest) {
-    qb::lockrecord holder;
-    bool locked = false;
-    std::string error;
-    if (!TestFileLock(path, &holder, &locked, &error)) {
-      ShowText(error, kMessageError);
-    } else if (locked && !IsOwnLock(holder)) {
-      CFileInUseDlg dialog(kLockSavingAs, path, holder);
-      dialog.domodal();
-      return false;
-    }
-  }
-  // Writing a layout under a new name is not built; with nothing written
-  // the layout's temporary section stays where it is.
-  MfgNotImplemented();
-  return false;
+  if (locktest && !MaySaveAs(path)) return false;
+  // A control document is saved as a design is, with all it holds.
+  if (KindCode() != kKindManufacturing) return SaveUnderName(path, type, locktest);
+  return WithoutTemporarySection([&] { return SaveUnderName(path, type, locktest); });
 }
 
 bool CMfgDoc::FileSaveAs(const std::string& name) { return SaveUnderNewName(name, true); }

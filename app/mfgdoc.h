@@ -104,8 +104,8 @@ class CMfgDoc : public CDesDoc {
   // sheet rebuilt: "" when done, else the message code of the failed read.
   std::string SetSheet(float width, float height, float left, float right, float top, float bottom);
   // With the structure flag set: the stripping boards of the active view
-  // repaired as one step, the cursor put back; the rest of the structure
-  // work is not available ("NOTIMP").
+  // repaired as one step, the cursor put back. The flag is left set: a
+  // repair on one board says nothing of the other layers.
   virtual void FixWorkspaceStructure();
   // A change made other than by a manufacturing tool (those of the first
   // tool list) leaves the structure to be fixed.
@@ -119,9 +119,14 @@ class CMfgDoc : public CDesDoc {
   // temporary section "FHTMP" stays out of the file and is put back.
   bool FileSave() override;
   // The save dialog (the layout's own type; a given name is taken as it
-  // is) and, for Save As, the lock test; saving a layout under a new name
-  // is not available ("NOTIMP", false, the layout as it was).
+  // is), then the layout written there as a design is saved as (a
+  // manufacturing layout with its stripping tools given way and its
+  // temporary section "FHTMP" kept out of the file). Save As tests the
+  // lock first and moves the lock to the new file; a failed write leaves
+  // the layout, its name and the old file as they were.
   bool FileSaveAs(const std::string& name) override;
+  // Save As without the lock test and without a lock taken for the new
+  // name (the old one goes with the old name).
   bool SaveLayoutAs(const std::string& name);
   // The machine and press selection for the layout, then its waste
   // separation, reference offsets, a side flip the choice brings and the
@@ -154,6 +159,8 @@ class CMfgDoc : public CDesDoc {
   // type from the dialog or the name given; false when cancelled.
   bool PromptLayoutPath(const std::string& name, std::string* path, int* type);
   bool SaveUnderNewName(const std::string& name, bool locktest);
+  // The save run with "FHTMP" out of the layout, joined back after it.
+  bool WithoutTemporarySection(const std::function<bool()>& save);
 
  private:
   int layer_ = 0;

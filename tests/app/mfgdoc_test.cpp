@@ -212,8 +212,10 @@ TEST_F(MfgDocs, ANewControlLayoutTakesItsSideAndBleedFromTheCounterSheet) {
   EXPECT_TRUE(boxes_.empty());
 }
 
-TEST_F(MfgDocs, SavingUnderANewNameStopsBeforeWriting) {
-  const std::string folder = ::testing::TempDir();
+// Each kind is written under the new name and takes it; Save As takes the
+// new file's lock, the save of a layout under another name none.
+TEST_F(MfgDocs, SavingUnderANewNameWritesTheFileAndTakesItsName) {
+  const std::filesystem::path dir = doctest_helpers::freshoutputfolder("mfgdoc-saveas");
   Recording<CMfgDoc> mfg;
   Recording<CCtlDoc> control;
   ASSERT_TRUE(mfg.OnNewDocument());
@@ -221,17 +223,28 @@ TEST_F(MfgDocs, SavingUnderANewNameStopsBeforeWriting) {
   struct Case {
     CMfgDoc* doc;
     bool layoutas;
-    std::string name;
-  } const cases[] = {{&mfg, false, "saveas.MFG"}, {&mfg, true, "layoutas.MFG"}, {&control, false, "saveas.CTL"}};
+    std::string name, title;
+    int kind;
+  } const cases[] = {{&mfg, false, "SAVEAS.MFG", "SAVEAS - mfg ", kKindManufacturing},
+                     {&mfg, true, "LAYOUTAS.MFG", "LAYOUTAS - mfg ", kKindManufacturing},
+                     {&control, false, "SAVEAS.CTL", "SAVEAS - ctl ", kKindControl}};
   for (const Case& c : cases) {
-    const std::string path = folder + "/" + c.name;
-    std::remove(path.c_str());
-    std::memcpy(gwork->messagecode, "      ", 6);
-    EXPECT_FALSE(c.layoutas ? c.doc->SaveLayoutAs(path) : c.doc->FileSaveAs(path)) << c.name;
-    EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP") << c.name;
-    EXPECT_NE(access(path.c_str(), F_OK), 0) << "nothing written: " << c.name;
+    const std::string path = (dir / c.name).string();
+    clearmsg();
+    ASSERT_TRUE(c.layoutas ? c.doc->SaveLayoutAs(path) : c.doc->FileSaveAs(path))
+        << c.name << ": " << (boxes_.empty() ? "" : boxes_[0]);
+    EXPECT_TRUE(msgok()) << c.name;
+    EXPECT_EQ(access(path.c_str(), F_OK), 0) << c.name;
+    EXPECT_EQ(c.doc->pathname(), path);
+    EXPECT_EQ(c.doc->title(), c.title + dir.string() + "/");
+    EXPECT_EQ(c.doc->GetCoreKind(), c.kind) << c.name;
+    EXPECT_EQ(c.doc->HoldsLock(), !c.layoutas) << c.name;
+    EXPECT_EQ(access((path + ".alck").c_str(), F_OK) == 0, !c.layoutas) << c.name;
+    // File > Save now goes straight to that file.
+    EXPECT_TRUE(c.doc->FileSave()) << c.name;
+    c.doc->ReleaseLock();
   }
-  EXPECT_TRUE(boxes_.empty());
+  EXPECT_TRUE(boxes_.empty()) << boxes_[0];
 }
 
 TEST_F(MfgDocs, ChoosingMachinesRunsTheLayoutsMacrosInOrder) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,7 @@
 #include "iface/items.h"
 #include "tests/app/doctesthelpers.h"
 #include "tests/app/layoutoverlay.h"
+#include "iface/dbrecords.h"
 #include "iface/docvars.h"
 #include "iface/documents.h"
 #include "iface/mfglayers.h"
@@ -413,8 +415,8 @@ TEST_F(MfgViews, StructureToolsFixTheLayoutFirst) {
   doc_.SetFixWord(1);
   clearmsg();
   doc_.FixWorkspaceStructure();
-  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
-  clearmsg();
+  EXPECT_TRUE(msgok()) << "the repair ends normally";
+  EXPECT_TRUE(doc_.StructureChanged());
   EXPECT_EQ(frame->panetext(0), "安排工作空间结构...");
   EXPECT_EQ(doc_.FixWord(), 0);
   // A layout with its structure in order does nothing.
@@ -522,6 +524,106 @@ TEST_F(MfgViews, ASavedLayoutLeavesOutItsTemporarySectionAndOpensInItsFolder) {
   EXPECT_NE(item, nullptr);
   ideletetree_impl(&back);
   fs::remove_all(dir);
+  clearmsg();
+}
+
+// Save As of an open layout: the new file written without the temporary
+// section, the name, title, recent files and lock moving with it; a write
+// that fails changes nothing; a file held elsewhere is refused.
+TEST_F(MfgViews, SaveAsMovesTheLayoutToItsNewFile) {
+  const fs::path dir = doctest_helpers::freshoutputfolder("mfg-saveas");
+  const fs::path old = dir / "OLD.MFG", renamed = dir / "NEW.MFG";
+  zdoc_tag* z = doc_.GetZDoc();
+  zitemtree* holder = view_.GetZView()->workenv.node != nullptr ? view_.GetZView()->workenv.node : z->workenv.node;
+  ASSERT_NE(holder, nullptr);
+  zitemtree* temporary = newnamedtreenode("FHTMP");
+  temporary->firstnum = temporary->lastnum = 31000;
+  ijointree_impl(temporary, holder);
+  ASSERT_EQ(isetitextvar(z, "LAY.UNIT$", "M"), 1);
+  iIDBInitVars(z, 0);
+  ASSERT_NE(isetitextvar(z, "DBREC.RVDAT$", "1999-12-31"), 0);
+  doc_.SetPathName(old.string(), false);
+  doc_.UpdateTitle(0, std::string());
+  ASSERT_TRUE(doc_.FileSave());
+  std::string error;
+  ASSERT_TRUE(doc_.CreateLock(old.string(), &error)) << error;
+  const std::string oldbytes = doctest_helpers::readall(old);
+  const std::string oldtitle = doc_.title();
+  doc_.setmodified(true);
+  auto date = [z] {
+    char text[4097] = {};
+    igetitextvar(z, "DBREC.RVDAT$", text);
+    return std::string(text);
+  };
+  auto temporaryback = [&] {
+    zenviron env{};
+    zitemtree* back = itakeoutfhtmp(z, view_.GetZView(), &env);
+    if (back == nullptr) return false;
+    ijointree_impl(back, env.node);
+    return back == temporary && env.node == holder;
+  };
+
+  // No such folder: nothing moves, and the user is told.
+  boxes_.clear();
+  EXPECT_FALSE(doc_.FileSaveAs((dir / "missing" / "NEW.MFG").string()));
+  EXPECT_FALSE(boxes_.empty()) << "a failed write says so";
+  EXPECT_EQ(doc_.pathname(), old.string());
+  EXPECT_EQ(doc_.title(), oldtitle);
+  EXPECT_TRUE(doc_.modified());
+  EXPECT_TRUE(doc_.HoldsLock());
+  EXPECT_TRUE(fs::exists(old.string() + ".alck"));
+  EXPECT_EQ(doctest_helpers::readall(old), oldbytes);
+  EXPECT_EQ(date(), "1999-12-31");
+  EXPECT_TRUE(temporaryback());
+  for (const auto& entry : fs::directory_iterator(dir))
+    EXPECT_EQ(entry.path().filename().string().find(".saving-"), std::string::npos) << entry.path();
+
+  // Written: the layout takes the new name and the new file's lock.
+  boxes_.clear();
+  clearmsg();
+  ASSERT_TRUE(doc_.FileSaveAs(renamed.string())) << (boxes_.empty() ? "" : boxes_[0]);
+  EXPECT_TRUE(boxes_.empty()) << boxes_[0];
+  EXPECT_TRUE(fs::exists(renamed));
+  EXPECT_EQ(doctest_helpers::readall(old), oldbytes) << "the old file is left as it was";
+  EXPECT_EQ(doc_.pathname(), renamed.string());
+  EXPECT_EQ(doc_.title(), "NEW - mfg " + dir.string() + "/");
+  EXPECT_EQ(doc_.GetFileType(), kFileTypeNative);
+  EXPECT_FALSE(doc_.modified());
+  ASSERT_FALSE(app_->RecentFiles().empty());
+  EXPECT_EQ(app_->RecentFiles()[0], renamed.string());
+  EXPECT_FALSE(fs::exists(old.string() + ".alck"));
+  EXPECT_TRUE(fs::exists(renamed.string() + ".alck"));
+  EXPECT_TRUE(doc_.HoldsLock());
+  EXPECT_NE(date(), "1999-12-31") << "a layout under a new name is a new revision";
+  EXPECT_EQ(date().size(), 10u);
+  EXPECT_TRUE(temporaryback());
+  EXPECT_EQ(doc_.GetCoreKind(), kKindManufacturing);
+  {
+    QuietMfgDoc reread;
+    const fs::path cwd = fs::current_path();
+    const bool opened = reread.OnOpenDocument(renamed.string());
+    fs::current_path(cwd);
+    ASSERT_TRUE(opened);
+    zenviron env{};
+    EXPECT_FALSE(ideletefhtmp(reread.GetZDoc(), nullptr, &env)) << "the temporary section stays out of the file";
+    EXPECT_NE(icheckvarexists(reread.GetZDoc(), "LAY.UNIT$"), 0);
+    reread.OnCloseDocument();
+  }
+
+  // Onto a file another running program holds: refused with the dialog.
+  const fs::path held = dir / "HELD.MFG";
+  std::ofstream(held) << "theirs";
+  qb::heldlock elsewhere;
+  ASSERT_TRUE(elsewhere.take(held.string(), qb::lockrecord{"Bo", 1700000000, "{ANOTHER-INSTANCE}"}, &error));
+  std::vector<uint32_t> modal;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) { return modal.push_back(d.templateid()), qb::kAnswerOk; });
+  EXPECT_FALSE(doc_.FileSaveAs(held.string()));
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_EQ(modal, std::vector<uint32_t>{27889u});
+  EXPECT_EQ(doctest_helpers::readall(held), "theirs");
+  EXPECT_EQ(doc_.pathname(), renamed.string());
+  EXPECT_TRUE(temporaryback());
+  doc_.ReleaseLock();
   clearmsg();
 }
 

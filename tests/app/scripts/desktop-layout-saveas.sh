@@ -1,0 +1,213 @@
+#!/usr/bin/env bash
+# A layout saved under new names on a virtual display, as a designer does
+# it: a drawing is imported as a layout through an import tuning that says
+# so, then File > Save As twice. Each time the new file is written, the
+# window's title follows it and the lock moves from the old file to the
+# new one. A write that fails leaves the title, the lock and the files as
+# they were, and the program says so in words.
+# Usage: desktop-layout-saveas.sh PROGRAM DATA-FOLDER SOURCE-FOLDER [OUTPUT-FOLDER]
+set -u
+program=$(realpath "$1") data=$(realpath "$2") source=$(realpath "$3")
+output=${4:-}
+missing=
+for tool in Xvfb xwininfo xdotool flock; do
+  command -v "$tool" >/dev/null || missing="$missing $tool"
+done
+if [ -n "$missing" ]; then
+  # A CI machine is set up with all of them: there it is a failure.
+  if [ "${CI:-}" = true ]; then
+    echo "missing:$missing (scripts/install-deps.sh installs them)"
+    exit 1
+  fi
+  echo "missing:$missing: skipped"
+  exit 77
+fi
+deadline=${QB_DESKTOP_DEADLINE:-60}
+work=$(mktemp -d)
+cleanup() {
+  [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+shot() {
+  [ -n "$output" ] && command -v xwd >/dev/null && mkdir -p "$output" &&
+    xwd -display "$display" -root -silent >"$output/layout-saveas-$1.xwd" 2>/dev/null
+}
+fail() {
+  echo "$1"
+  shot failure
+  for f in "$work/run.log" "$work/xvfb.log"; do
+    [ -s "$f" ] && { echo "--- $(basename "$f")"; cat "$f"; }
+  done
+  exit 1
+}
+waitfor() {
+  local until=$((SECONDS + $1))
+  shift
+  while ! "$@"; do
+    [ $SECONDS -ge $until ] && return 1
+    sleep 0.1
+  done
+}
+D=$work/D
+mkdir -p "$D" "$work/registry"
+cp "$source/tests/korvid/data/PLAN.DXF" "$D/SHEET.DXF"
+# The tuning's first line: its eighth setting makes the drawing a layout.
+# The reader finds the tuning by its name in the drawing's folder.
+printf '0 0 0 0 0 0 0 1\n' >"$D/LAYOUT"
+setting=$(printf '0 0 0 0 0 0 0 1' | od -An -tx1 | tr -s ' ' | sed 's/^ //; s/ $//; s/ /,/g')
+key='HKEY_CURRENT_USER\Software\Plenor\Quorbyx\Defaults\Import tuning table'
+cat >"$work/registry/user.reg" <<EOF
+REGEDIT4
+
+[$key\\LAYOUT]
+"ImportType"=dword:00000004
+"ResourceName"=""
+"DWBDesignFields"=hex(7):00
+"PathName"="Parameters.reg"
+
+[$key\\LAYOUT\\Parameters\\Import tuning file]
+"TuningData"=hex(7):$setting,00,00
+EOF
+
+# Two X servers started at the same moment can claim the same free
+# display: the starts take turns until the server answers.
+exec {startlock}>"${TMPDIR:-/tmp}/quorbyx-xvfb-start.lock"
+flock -x "$startlock"
+exec {displayfd}>"$work/display"
+( [ -z "${startlock:-}" ] || exec {startlock}>&-; exec Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp -noreset ) >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+exec {displayfd}>&-
+hasdisplay() { [ -s "$work/display" ] || ! kill -0 "$xvfb" 2>/dev/null; }
+waitfor "$deadline" hasdisplay
+[ -s "$work/display" ] || fail "the X server did not start"
+display=:$(head -n1 "$work/display" | tr -dc 0-9)
+serverup() { xwininfo -display "$display" -root >/dev/null 2>&1; }
+waitfor "$deadline" serverup || fail "the X server on $display does not answer"
+exec {startlock}>&-
+
+export DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work GUIROOTDIR=$data INTSEARCH=$data/start
+export QUORBYX_REGISTRY_DIR=$work/registry HOME=$work
+# The program as a Chinese user runs it, where the machine has the locale.
+if locale -a 2>/dev/null | grep -qi '^zh_CN\.utf8$'; then
+  export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+elif [ "${CI:-}" = true ]; then
+  fail "the zh_CN.UTF-8 locale is missing (scripts/install-deps.sh makes it)"
+fi
+chmod 700 "$work"
+(cd "$D" && exec "$program" nosplash SHEET.DXF) >"$work/run.log" 2>&1 &
+pid=$!
+
+named() { xdotool search --name "$1" 2>/dev/null | head -n1; }
+# The program's message box: titled as the frame is before a document is
+# open, but small.
+box() {
+  local w
+  for w in $(xdotool search --name '^Ruxo Quorbyx$' 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
+    [ "${WIDTH:-1000}" -lt 700 ] && { echo "$w"; return; }
+  done
+}
+# A window given the keys: there is no window manager to do it.
+answer() {
+  xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+  sleep 0.3
+  xdotool key "$2"
+  sleep 0.5
+}
+# The import dialog, the machine choice and the side and grain warning of
+# a new layout are answered with their default buttons until the layout's
+# window is up.
+layoutup() { [ -n "$(named '^Ruxo Quorbyx - SHEET.DXF')" ] || ! kill -0 "$pid" 2>/dev/null; }
+until=$((SECONDS + deadline))
+while ! layoutup && [ $SECONDS -lt $until ]; do
+  for pattern in '^导入 DXF 文件' '^拼版设置$'; do
+    w=$(named "$pattern")
+    [ -n "$w" ] && answer "$w" Return
+  done
+  w=$(box)
+  [ -n "$w" ] && answer "$w" Return
+  sleep 0.3
+done
+kill -0 "$pid" 2>/dev/null || fail "the program ended before the layout was shown"
+main=$(named '^Ruxo Quorbyx - SHEET.DXF')
+[ -n "$main" ] || fail "the drawing did not come in as a layout"
+shot imported
+# A box still standing (the side and grain warning) goes first.
+sleep 1
+w=$(box)
+[ -n "$w" ] && answer "$w" Return
+
+saveas() {
+  local dialog=
+  xdotool windowfocus --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
+  xdotool key alt+f
+  sleep 0.4
+  xdotool key a
+  dialogup() { dialog=$(named '^另存为$'); [ -n "$dialog" ]; }
+  waitfor "$deadline" dialogup || fail "File > Save As shows no dialog"
+  xdotool windowfocus --sync "$dialog" 2>/dev/null || xdotool windowfocus "$dialog"
+  sleep 0.3
+  xdotool key ctrl+a
+  xdotool type --delay 30 "$1"
+  xdotool key Return
+}
+titled() { [ -n "$(named "^Ruxo Quorbyx - $1 - mfg $D/\$")" ]; }
+
+saveas PLATE.MFG
+waitfor "$deadline" titled PLATE || fail "the title does not follow the first new name"
+[ -s "$D/PLATE.MFG" ] || fail "PLATE.MFG was not written"
+[ -s "$D/PLATE.MFG.alck" ] || fail "PLATE.MFG is not locked"
+shot first
+
+saveas PLATE2.MFG
+waitfor "$deadline" titled PLATE2 || fail "the title does not follow the second new name"
+[ -s "$D/PLATE2.MFG" ] || fail "PLATE2.MFG was not written"
+[ -s "$D/PLATE2.MFG.alck" ] || fail "PLATE2.MFG is not locked"
+[ -e "$D/PLATE.MFG.alck" ] && fail "the lock of PLATE.MFG was kept"
+flock -n -x "$D/PLATE2.MFG.alck" true && fail "the lock of PLATE2.MFG is not held"
+
+# The file is written beside its target first: a folder standing at that
+# name makes the write fail.
+mkdir "$D/.BAD.MFG.saving-$pid"
+before=$(md5sum "$D/PLATE2.MFG")
+saveas BAD.MFG
+boxes=0
+until=$((SECONDS + deadline))
+while [ $boxes -lt 2 ] && [ $SECONDS -lt $until ]; do
+  w=$(box)
+  if [ -n "$w" ]; then
+    [ $boxes -eq 0 ] && shot failed-write
+    answer "$w" Return
+    boxes=$((boxes + 1))
+  fi
+  sleep 0.2
+done
+[ $boxes -ge 1 ] || fail "a failed write says nothing"
+kill -0 "$pid" 2>/dev/null || fail "the program ended after the failed write"
+titled PLATE2 || fail "a failed write changed the title"
+[ -e "$D/BAD.MFG" ] && fail "a failed write left BAD.MFG"
+[ "$(md5sum "$D/PLATE2.MFG")" = "$before" ] || fail "a failed write changed PLATE2.MFG"
+flock -n -x "$D/PLATE2.MFG.alck" true && fail "a failed write let go of the lock of PLATE2.MFG"
+
+# A start whose file does not open (a layout file, which only the
+# manufacturing program opens) says why and ends cleanly.
+kill -9 "$pid"
+wait "$pid" 2>/dev/null
+rm -f "$work"/quorbyx-*.sock
+(cd "$D" && exec "$program" nosplash PLATE2.MFG) >"$work/run.log" 2>&1 &
+pid=$!
+boxup() { [ -n "$(box)" ] || ! kill -0 "$pid" 2>/dev/null; }
+waitfor "$deadline" boxup
+w=$(box)
+[ -n "$w" ] || fail "the refused file is not told"
+answer "$w" Return
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+waitfor "$deadline" ended || fail "the program goes on after its file was refused"
+wait "$pid"
+status=$?
+pid=
+[ $status -lt 128 ] || fail "the program ended by signal $((status - 128)) after its file was refused"
+grep -q "Fatal fault" "$work/run.log" && fail "the program ended with a fault after its file was refused"
+echo "4 passed, 0 failed"
