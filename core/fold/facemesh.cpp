@@ -28,8 +28,8 @@ int gfullwalloption = 0;
 
 namespace {
 
-zpool3d<zfacemesh, &zfacemesh::next> gmeshes;
-zpool3d<zfacenode, &zfacenode::next> gnodes;
+zpool3d<zfacemesh, &zfacemesh::next, 32> gmeshes;
+zpool3d<zfacenode, &zfacenode::next, 32> gnodes;
 
 template <class T>
 void release(T*& p) {

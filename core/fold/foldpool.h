@@ -3,13 +3,29 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
-template <class T, T* T::*Link>
+// With Block above 0 the records come in blocks of that many, handed out in
+// address order: records made one after another (a selection chain built
+// fold by fold) then sit side by side wherever the heap's small free
+// chunks lie, and a walk of them reads memory in order instead of waiting
+// on each record in turn. Such a pool gives its blocks back only when no
+// record of it is live.
+template <class T, T* T::*Link, int Block = 0>
 struct zpool3d {
   T* head = nullptr;
   int32_t live = 0;
+  std::vector<T*> blocks;
 
   T* take() {
+    if (Block > 0 && head == nullptr) {
+      T* b = new T[Block]();
+      blocks.push_back(b);
+      for (int i = Block - 1; i >= 0; --i) {
+        b[i].*Link = head;
+        head = b + i;
+      }
+    }
     T* r = head;
     if (r != nullptr) {
       head = r->*Link;
@@ -32,6 +48,13 @@ struct zpool3d {
     return n;
   }
   void drain() {
+    if (Block > 0) {
+      if (live != 0) return;
+      for (T* b : blocks) delete[] b;
+      blocks.clear();
+      head = nullptr;
+      return;
+    }
     while (head != nullptr) {
       T* next = head->*Link;
       delete head;

@@ -38,7 +38,7 @@ zpool3d<zfolddesign, &zfolddesign::next> gdesigns;
 zpool3d<zfoldface, &zfoldface::next> gfaces;
 zpool3d<zfold, &zfold::masterlink> gfolds;
 zpool3d<zfoldmate, &zfoldmate::next> gmates;
-zpool3d<zselnode3d, &zselnode3d::next> gselnodes;
+zpool3d<zselnode3d, &zselnode3d::next, 64> gselnodes;
 
 uint32_t channelscaled(uint32_t colour, double f) {
   uint32_t out = 0;

@@ -228,8 +228,10 @@ struct alignas(64) zfold {
   zfold* masterlink = nullptr;    // next of the master list; the pool link
   zfoldface* firstface = nullptr;
   zfoldface* secondface = nullptr;
+  // Beside the faces: a moved fold marks its bend with them, and clearing
+  // the marks reads it for every fold.
+  zbend* bend = nullptr;          // owned
   float angle = 3.14159265f;      // pi: flat
-  float start[2] = {0, 0};
   float direction[2] = {0, 0};    // unit start to end; (0, 0) for ends within 0.005
   int16_t excluded = 0;
   int16_t order = 0;
@@ -243,8 +245,8 @@ struct alignas(64) zfold {
   int16_t shape = 0;              // 2 curved line, 4 the main fold of a gusset
   int16_t linekind = 0;
   zmatrix3d frame = kIdentity3d;  // the frame of its last turn
-  float angle2 = 0.0f;
-  float value3 = 0.0f;
+  // With the frame the pose writes: only the pose reads it every step.
+  float start[2] = {0, 0};
   uint32_t stamp = 0;             // scratch of one angle change: its pass number
   int32_t entry = 0;              // with stamp: its first angle entry + 1
   int32_t jointfirst = 0;         // with jointstamp: its joints in the pass's index
@@ -278,6 +280,8 @@ struct alignas(64) zfold {
   float endcuts[2] = {0, 0};      // where the items at its start and end were cut near other folds' ends
 
   // ---- fold order and angles
+  float angle2 = 0.0f;            // read by an angle step only for the folds of joints
+  float value3 = 0.0f;
   float middle[2] = {0, 0};
   float bendradius = 0.0f;        // 0 for a sharp fold
   int16_t savedorder = 0;         // the order state kept across orderings
@@ -288,7 +292,6 @@ struct alignas(64) zfold {
   zitem* sideitem[2] = {nullptr, nullptr};
   zfoldface* sideface[2] = {nullptr, nullptr};
   // ---- bends
-  zbend* bend = nullptr;          // owned
   int16_t mark = 0;               // the conversion's mark word
   zfoldface* curveface = nullptr; // the curve-side face of a curved fold
   zfoldface* recordedface = nullptr;  // the second recorded face

@@ -294,4 +294,41 @@ TEST_F(FoldDrag, DragStepsKeepTheirAnglesMarksAndUndo) {
   std::printf("%s\n", got.c_str());
 }
 
+// The selection changed between two steps of a drag is what the next step
+// turns: a fold taken out keeps its angle, one put back (its selection
+// record reused) turns again.
+TEST_F(FoldDrag, SelectionEditedBetweenStepsIsSeen) {
+  zfolddesign* d = newdesign();
+  zfoldface** slot = &d->facelist;
+  std::vector<zfoldface*> faces;
+  for (int i = 0; i < 6; ++i) {
+    zfoldface* f = newfoldface();
+    f->outlineitems = foldtest::outline({{10.0f * i, 0}, {10.0f * i + 10, 0}, {10.0f * i + 10, 20}, {10.0f * i, 20}});
+    *slot = f;
+    slot = &f->next;
+    faces.push_back(f);
+  }
+  std::vector<zfold*> folds;
+  for (int i = 0; i + 1 < 6; ++i) folds.push_back(addfold(d, faces[i], faces[i + 1], 10.0f * (i + 1), 0, 10.0f * (i + 1), 20));
+  countfoldsfaces(d);
+  makebaseface(doc_, d, d->facelist, 1);
+  selectfolds(doc_, d, nullptr, true);
+  auto degrees = [](const zfold* f) { return std::fabs(f->angle) / kPi * 180.0f; };
+  ASSERT_EQ(iSetFoldAngle_impl(doc_, 1, 30), 0);
+  for (const zfold* f : folds) EXPECT_NEAR(degrees(f), 30, 1e-3);
+  EXPECT_EQ(togglefoldsel(doc_, d, folds[1]), 2);
+  ASSERT_EQ(iSetFoldAngle_impl(doc_, 1, 60), 0);
+  for (size_t i = 0; i < folds.size(); ++i) EXPECT_NEAR(degrees(folds[i]), i == 1 ? 30 : 60, 1e-3) << i;
+  EXPECT_EQ(togglefoldsel(doc_, d, folds[1]), 1);
+  EXPECT_EQ(togglefoldsel(doc_, d, folds[3]), 2);
+  ASSERT_EQ(iSetFoldAngle_impl(doc_, 1, 90), 0);
+  for (size_t i = 0; i < folds.size(); ++i) EXPECT_NEAR(degrees(folds[i]), i == 3 ? 60 : 90, 1e-3) << i;
+  // The faces follow the angles the step left: the face past the fold kept
+  // at 60 degrees stands where that turn puts it.
+  const std::vector<zmatrix3d> stepped = poses(d);
+  const std::vector<zmatrix3d> expected = foldbyfold(d);
+  for (size_t i = 0; i < stepped.size(); ++i)
+    for (int k = 0; k < 12; ++k) EXPECT_NEAR(stepped[i].m[k], expected[i].m[k], 1e-4) << i << " " << k;
+}
+
 }  // namespace
