@@ -24,6 +24,7 @@
 #include "core/fold/foldservices.h"
 #include "core/fold/picklines.h"
 #include "core/fold/teargroups.h"
+#include "core/fold/toolrecords.h"
 #include "core/fold/tearregions.h"
 #include "3d/scene/selection.h"
 #include "core/fold/deletedesigns.h"
@@ -593,13 +594,27 @@ TEST_F(SceneDesigns, MovesAndTurnsWithUndo) {
   EXPECT_NEAR(originx(a), x0 + 10, 1e-4);
   EXPECT_EQ(apply3dundo(0), 1);
   EXPECT_NEAR(originx(a), x0, 1e-3);
-  // Along the axis of the move tool: the axis point travels along.
+  // Along the axis of the move tool: the axis point travels along, the
+  // view keeps its camera, and the shadow, the picked drag plane and the
+  // pending box go.
   state()->axisvec[0] = 0;
   state()->axisvec[1] = 1;
   state()->axisvec[2] = 0;
+  darkshadowgrid(doc_);
+  state()->planedragdata = new zplanedrag{};
+  state()->bboxpending = 1;
+  view_->fitstate = 1;
+  setcurview(view_);
   imove3ddesigns_impl(25);
+  setcurview(nullptr);
   EXPECT_NEAR(a->facelist->facetransform.m[10], 25, 1e-3);
   EXPECT_NEAR(state()->pickpt[1], 25, 1e-4);
+  EXPECT_EQ(state()->shadowgrid, nullptr);
+  EXPECT_EQ(state()->planedragdata, nullptr);
+  EXPECT_EQ(state()->bboxpending, 0);
+  EXPECT_EQ(view_->fitstate, 0);
+  // A turn clears a shadow cast since as well.
+  darkshadowgrid(doc_);
   // A half turn about the z axis through the origin takes x to -x.
   const float p[3] = {0, 0, 0}, z[3] = {0, 0, 1}, none[3] = {0, 0, 0};
   const float x1 = a->facelist->next->facetransform.m[9], y1 = a->facelist->next->facetransform.m[10];
@@ -608,6 +623,7 @@ TEST_F(SceneDesigns, MovesAndTurnsWithUndo) {
   EXPECT_TRUE(rotateselection3d(doc_, p, z, 3.14159265f / 2));
   EXPECT_NEAR(a->facelist->next->facetransform.m[9], -y1, 1e-2);
   EXPECT_NEAR(a->facelist->next->facetransform.m[10], x1, 1e-2);
+  EXPECT_EQ(state()->shadowgrid, nullptr);
 }
 
 // Points of the design within 0.05 of its lowest.
@@ -638,8 +654,10 @@ TEST_F(SceneDesigns, LevellingBringsATippedCartonBackFlat) {
   ASSERT_TRUE(rotateselection3d(doc_, centre, x, 10 * 0.017453292f));
   EXPECT_LT(onfloor(a), flat);
   const int before = undorecords3d(doc_);
+  darkshadowgrid(doc_);
   EXPECT_TRUE(leveldesigns(doc_));
   EXPECT_EQ(onfloor(a), flat);
+  EXPECT_EQ(state()->shadowgrid, nullptr);
   EXPECT_EQ(undorecords3d(doc_), before + 1);
   float dx, dy, dz;
   iget3dExtent_impl(&dx, &dy, &dz);

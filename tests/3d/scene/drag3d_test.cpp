@@ -9,6 +9,8 @@
 #include "3d/scene/projection.h"
 #include "core/fold/designmoves.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/stretchrecord.h"
+#include "core/fold/toolrecords.h"
 
 namespace {
 
@@ -74,6 +76,58 @@ TEST_F(Drag3d, StepsFreeDistancesAndTheAxisLength) {
   EXPECT_EQ(dragdistance(doc_, view_, std::nanf(""), y, 1, 0, 5, 0, none), 0.0f);
 }
 
+// A drag while the stretch tool is set up: distances count from the
+// stretch's base length; in the angle mode the angle steps by 5 degrees and
+// the side the drag started to stays.
+TEST_F(Drag3d, StretchDragsFromTheBaseLengthAndInAngleSteps) {
+  const float none[3] = {0, 0, 0};
+  zfolddesign* d = tube({20}, 20, kPi);
+  shiftdesign(doc_, d, 0, 150, 0);
+  setcamera3d(doc_, view_, 800, 600, 0, 0.3f);
+  state()->axisvec[0] = 1;
+  state()->axisvec[1] = state()->axisvec[2] = 0;
+  state()->stretchdata = new zstretch{};
+  zstretchset* st = state()->stretchdata->set = new zstretchset{};
+  st->offsetbase = 4;
+  st->lengthfactor = 100;
+  float x, y;
+  // Free: the distance on the axis plus the base.
+  along(13, 0, &x, &y);
+  EXPECT_NEAR(dragdistance(doc_, view_, x, y, 0, 0, 5, 0, none), 17.0f, 0.05f);
+  EXPECT_NEAR(drag3d().dragdist, 17.0f, 0.05f);
+  // Stepped: 16 from the base (at 12 on the axis) within the tolerance.
+  along(12, 2, &x, &y);
+  EXPECT_NEAR(dragdistance(doc_, view_, x, y, 0, 8, 5, 0, none), 16.0f, 1e-3);
+  EXPECT_NEAR(st->angle, std::atan2(16.0f, 100.0f), 1e-5);
+  // Angle mode: the drag starts on the negative side, and its angle (taken
+  // positive on that side) steps to 5 degrees, 100 tan(5 deg) short of the
+  // base ...
+  st->stretchmode = 1;
+  const float five = 5 * 0.01745329f;
+  const float at = -100 * std::tan(five) - 4;
+  along(at, 2, &x, &y);
+  EXPECT_NEAR(dragdistance(doc_, view_, x, y, 0, 1, 5, 0, none), at + 4, 1e-3);
+  EXPECT_EQ(st->orientation, 2);
+  EXPECT_NEAR(st->angle, five, 1e-5);
+  // ... and later moves to the positive side keep the negative sense.
+  along(3, 0, &x, &y);
+  dragdistance(doc_, view_, x, y, 0, 0, 5, 0, none);
+  EXPECT_EQ(st->orientation, 2);
+  EXPECT_LT(st->angle, 0.0f);
+  // Far from the stepped angle's position the drag stays free.
+  st->orientation = 0;
+  along(10, 40, &x, &y);
+  st->stretchmode = 0;
+  const float free = dragdistance(doc_, view_, x, y, 0, 0, 0.5f, 0, none);
+  st->stretchmode = 1;
+  EXPECT_FLOAT_EQ(dragdistance(doc_, view_, x, y, 0, 1, 0.5f, 0, none), free);
+  EXPECT_EQ(st->orientation, 1);
+  EXPECT_NEAR(st->angle, std::atan2(free, 100.0f), 1e-5);
+  delete state()->stretchdata->set;
+  delete state()->stretchdata;
+  state()->stretchdata = nullptr;
+}
+
 TEST_F(Drag3d, RotateDragsAndClearing) {
   idrag3drotate_impl(90);
   EXPECT_NEAR(drag3d().dragdist, kPi / 2, 1e-5);
@@ -117,6 +171,9 @@ TEST(AxisLength, RoundFiguresFromTheSceneSize) {
     float size, length;
   } cases[] = {{0, 1}, {0.5f, 6}, {12, 120}, {123.4f, 1200}, {700, 7000}, {6000, 50000}, {-3, 1}};
   for (const auto& c : cases) EXPECT_EQ(axislengthfor(c.size), c.length) << c.size;
+  // In inches the round figure is one of inches: 100 mm is 39.4 in, 40 in.
+  EXPECT_NEAR(axislengthfor(100, 25.4f), 40 * 25.4f, 1e-3);
+  EXPECT_NEAR(axislengthfor(1e6f, 25.4f), 50000 * 25.4f, 1);
 }
 
 }  // namespace
