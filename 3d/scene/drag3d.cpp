@@ -256,7 +256,12 @@ int irotate3dalign_impl(zwnddata_tag*, int x, int y, float tol, float* degrees) 
   zdoc_tag* doc = getcurdoc();
   z3dsnap c;
   if (!snap3d(doc, getcurview(), static_cast<float>(x), static_cast<float>(y), tol, kSnapEdgePoint, &c)) return 0;
-  const float edge[3] = {c.ends[1][0] - c.ends[0][0], c.ends[1][1] - c.ends[0][1], c.ends[1][2] - c.ends[0][2]};
+  float edge[3] = {c.ends[1][0] - c.ends[0][0], c.ends[1][1] - c.ends[0][1], c.ends[1][2] - c.ends[0][2]};
+  // The edge's direction: how long the edge is says nothing of whether it
+  // can be met.
+  const float l = std::hypot(edge[0], edge[1], edge[2]);
+  if (!(l > 1e-6f) || !std::isfinite(l)) return -1;
+  for (float& e : edge) e /= l;
   float a;
   if (!alignangle(drag3d().alignref, edge, doc->foldmodel->axisvec, &a)) return -1;
   if (degrees != nullptr) *degrees = a / 0.01745329f;

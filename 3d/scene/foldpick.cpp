@@ -7,6 +7,7 @@
 #include "3d/scene/drag3d.h"
 #include "3d/scene/projection.h"
 #include "3d/scene/selection.h"
+#include "core/fold/creaseprofile.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
@@ -29,8 +30,9 @@ int16_t itemtype(const zfold* f) {
   return f->items != nullptr ? static_cast<const zitemhdr*>(f->items)->typecode : 0;
 }
 
-// Folds of rule type 206 form one class, all others the other.
-int foldclass(const zfold* f) { return f->foldkind == 5 || itemtype(f) == 206 ? 1 : 0; }
+// Folds of rule type 206 form one class, all others the other: the rule
+// type the fold model selects classes by.
+int foldclass(const zfold* f) { return nearestoutlinetype(f) == 206 ? 1 : 0; }
 
 int itemcount(const zitem* i) {
   int n = 0;
@@ -151,12 +153,13 @@ bool foldinrect(z3dcamera* cam, zfolddesign* d, const zfold* f, float x1, float 
   return crosses(a, b);
 }
 
-int selectclass(zdoc_tag* doc, zfolddesign* d, int cls, zfold* except, bool skipgroup) {
+// Every fold of the class, with its group, that a window could have taken
+// and that is not selected yet (through the group of one that was).
+int selectclass(zdoc_tag* doc, zfolddesign* d, int cls, zfold* except) {
   int r = 0;
   for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
-    if (f == except || f->selmark != 0 || f->order == 1 || f->excluded != 0 || itemtype(f) == 101) continue;
-    if (skipgroup && (f->secondface == nullptr || f->order != 0)) continue;
-    if (foldclass(f) != cls) continue;
+    if (f == except || f->selmark != 0 || f->order != 0 || f->excluded != 0 || itemtype(f) == 101) continue;
+    if (f->secondface == nullptr || foldclass(f) != cls) continue;
     r = selectfoldgroup(doc, d, f);
   }
   return r;
@@ -271,17 +274,9 @@ int selectfoldat(zdoc_tag* doc, zview_tag* view, int x, int y, float tol, int mo
         bestm > std::max(tol, 2.4f * view3dpixelscale(doc, &cam) * d->caliper()))
       f = alt;
   }
-  for (zfold* g = d->foldlist; g != nullptr; g = g->masterlink) g->selmark = 0;
-  int r;
-  if (mode == 0) {
-    r = selectfoldgroup(doc, d, f);
-  } else {
-    r = selectfoldgroup(doc, d, f);
-    const int other = selectclass(doc, d, foldclass(f), f, false);
-    if (other != 0) r = other;
-  }
-  for (zfold* g = d->foldlist; g != nullptr; g = g->masterlink) g->selmark = 0;
-  return r;
+  // Through the fold model: the fold with its group (or its whole curved
+  // fold), or every fold of its class.
+  return selectfolds(doc, d, f, mode != 0);
 }
 
 int selectwindowfolds(zdoc_tag* doc, zview_tag* view, int x1, int y1, int x2, int y2, bool similar) {
@@ -310,7 +305,7 @@ int selectwindowfolds(zdoc_tag* doc, zview_tag* view, int x1, int y1, int x2, in
     if (similar && remembered != nullptr)
       for (int c = 0; c < 2; ++c)
         if (seen[c]) {
-          const int r = selectclass(doc, d, c, remembered, true);
+          const int r = selectclass(doc, d, c, remembered);
           if (r != 0) result = r;
         }
     for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) f->selmark = 0;

@@ -93,6 +93,11 @@ TEST_F(FoldPick, APickOnAFaceTakesItsNearestBoundingFold) {
   EXPECT_NEAR(firstcreaseangle(doc_), -57.29578f, 1e-3);
   iClearFoldSel_impl(doc_);
   EXPECT_EQ(firstcreaseangle(doc_), 0.0f);
+  // Another mode takes every crease of the picked one's class.
+  pixel(201, 30, &x, &y);
+  EXPECT_NE(selectfoldat(doc_, view_, static_cast<int>(x), static_cast<int>(y), 5, 1), 0);
+  EXPECT_EQ(selected(), 3);
+  iClearFoldSel_impl(doc_);
 }
 
 TEST_F(FoldPick, WindowsSelectCrossedFoldsOrTheirWholeClass) {
