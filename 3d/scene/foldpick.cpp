@@ -154,11 +154,13 @@ bool foldinrect(z3dcamera* cam, zfolddesign* d, const zfold* f, float x1, float 
 }
 
 // Every fold of the class, with its group, that a window could have taken
-// and that is not selected yet (through the group of one that was).
+// and that is neither the fold given nor of its group, nor selected yet
+// (through the group of one that was).
 int selectclass(zdoc_tag* doc, zfolddesign* d, int cls, zfold* except) {
   int r = 0;
   for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
-    if (f == except || f->selmark != 0 || f->order != 0 || f->excluded != 0 || itemtype(f) == 101) continue;
+    if (f == except || samefoldgroup(d, except, f)) continue;
+    if (f->selmark != 0 || f->order != 0 || f->excluded != 0 || itemtype(f) == 101) continue;
     if (f->secondface == nullptr || foldclass(f) != cls) continue;
     r = selectfoldgroup(doc, d, f);
   }
@@ -166,6 +168,20 @@ int selectclass(zdoc_tag* doc, zfolddesign* d, int cls, zfold* except) {
 }
 
 }  // namespace
+
+bool samefoldgroup(const zfolddesign* design, zfold* a, zfold* b) {
+  if (design == nullptr || a == nullptr || b == nullptr) return false;
+  if (a->kind != 0 && a->curvegroup != 0) {
+    // Pieces of one curved fold lead to the same curved fold.
+    zfold* master = nearestcurvefold(design, a);
+    return master != nullptr && b->kind != 0 && nearestcurvefold(design, b) == master;
+  }
+  const zfoldjoint* j = findfoldjoint(design, a);
+  if (j == nullptr) return false;
+  for (int i = 0; i < j->nfolds; ++i)
+    if (j->folds[i] == b) return true;
+  return false;
+}
 
 bool foldselectable(const zfolddesign*, const zfold* f, bool bentok) {
   if (f == nullptr || itemtype(f) == 101) return false;

@@ -8,6 +8,9 @@ struct zfolddesign;
 struct zfold;
 struct z3dcamera;
 
+// Whether b belongs with a: to the same curved fold when a is a piece of
+// one, else to a's fold group; false when a has no group.
+bool samefoldgroup(const zfolddesign* design, zfold* a, zfold* b);
 // Whether the fold can be picked; with bentok a bent fold can whatever its
 // kind, faces and flags.
 bool foldselectable(const zfolddesign* design, const zfold* fold, bool bentok);

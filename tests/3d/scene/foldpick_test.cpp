@@ -10,6 +10,7 @@
 #include "3d/scene/foldpick.h"
 #include "3d/scene/projection.h"
 #include "core/fold/facebends.h"
+#include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
 #include "core/fold/render3d.h"
@@ -177,6 +178,20 @@ TEST_F(FoldPick, BentFoldsByTheirBendLineAndDraggedDesignsSkipped) {
   EXPECT_EQ(nearestfold(doc_, view_, sx, sy, 3, 0, false, nullptr), f);
   drag3d() = z3ddrag{};
   d_->moving = 0;
+}
+
+TEST_F(FoldPick, FoldGroupsByTheirJoint) {
+  zfoldjoint joint;
+  joint.kind = 4;
+  joint.nfolds = 2;
+  joint.folds[0] = fold(1);
+  joint.folds[1] = fold(3);
+  d_->joints = &joint;
+  EXPECT_TRUE(samefoldgroup(d_, fold(1), fold(3)));
+  EXPECT_FALSE(samefoldgroup(d_, fold(1), fold(2)));
+  EXPECT_FALSE(samefoldgroup(d_, fold(2), fold(1)));  // no group of its own
+  EXPECT_FALSE(samefoldgroup(d_, nullptr, fold(1)));
+  d_->joints = nullptr;
 }
 
 TEST_F(FoldPick, FacesUnderPointsAndDesignsToExtendOrIntersect) {
