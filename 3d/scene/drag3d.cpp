@@ -271,9 +271,10 @@ int irotate3dalign_impl(zwnddata_tag*, int x, int y, float tol, float* degrees) 
 bool irotate3dalignaxis_impl(int axis, float* degrees) {
   if (degrees != nullptr) *degrees = 0.0f;
   zdoc_tag* doc = getcurdoc();
-  if (doc == nullptr || doc->foldmodel == nullptr || axis < 1 || axis > 3) return false;
+  if (doc == nullptr || doc->foldmodel == nullptr) return false;
+  // 1 x, 2 y, anything else z.
   float target[3] = {0, 0, 0};
-  target[axis - 1] = 1;
+  target[axis == 1 ? 0 : axis == 2 ? 1 : 2] = 1;
   float a;
   if (!alignangle(drag3d().alignref, target, doc->foldmodel->axisvec, &a)) return false;
   if (degrees != nullptr) *degrees = a / 0.01745329f;

@@ -152,7 +152,13 @@ TEST_F(Drag3d, AlignToEdgesAndAxes) {
   // An axis along the turning axis cannot be met.
   EXPECT_FALSE(irotate3dalignaxis_impl(3, &degrees));
   EXPECT_EQ(degrees, 0.0f);
-  EXPECT_FALSE(irotate3dalignaxis_impl(7, &degrees));
+  EXPECT_FALSE(irotate3dalignaxis_impl(7, &degrees));  // any other axis is z
+  state()->axisvec[1] = 1;
+  state()->axisvec[2] = 0;
+  EXPECT_TRUE(irotate3dalignaxis_impl(7, &degrees));
+  EXPECT_NEAR(std::fabs(degrees), 90, 1e-3);
+  state()->axisvec[1] = 0;
+  state()->axisvec[2] = 1;
   // An edge of the panel parallel to the turning axis: -1. Turning about x,
   // the bottom edge (along x) is that edge.
   state()->axisvec[0] = 1;
