@@ -27,6 +27,7 @@
 #include "core/fold/toolrecords.h"
 #include "core/fold/tearregions.h"
 #include "3d/scene/selection.h"
+#include "core/fold/camera3d.h"
 #include "core/fold/deletedesigns.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldrecords.h"
@@ -665,6 +666,36 @@ TEST_F(SceneDesigns, LevellingBringsATippedCartonBackFlat) {
   freesellist(&state()->designselection);
   iget3dExtent_impl(&dx, &dy, &dz);
   EXPECT_EQ(dx, 0.0f);
+}
+
+// A placed model is levelled by its own points: a box model tipped by 10
+// degrees comes back standing on four corners.
+TEST_F(SceneDesigns, LevellingTurnsAPlacedModelByItsPoints) {
+  float corners[24];
+  for (int k = 0; k < 8; ++k) {
+    corners[3 * k] = (k & 1) != 0 ? 10.0f : 0.0f;
+    corners[3 * k + 1] = (k & 2) != 0 ? 10.0f : 0.0f;
+    corners[3 * k + 2] = (k & 4) != 0 ? 10.0f : 0.0f;
+  }
+  zvertexblock part{8, corners, {5, 5, 5}, 8.7f, nullptr};
+  zvertexrecord solid{8, corners, &part, {5, 5, 5}, 8.7f, nullptr};
+  zfolddesign* m = design({});
+  m->vertexdata = &solid;
+  m->transform = kIdentity3d;
+  select(m);
+  const float centre[3] = {5, 5, 5}, x[3] = {1, 0, 0};
+  ASSERT_TRUE(rotateselection3d(doc_, centre, x, 10 * 0.017453292f));
+  auto spread = [&] {
+    std::vector<float> zs;
+    for (int k = 0; k < 8; ++k) zs.push_back(xformpt3d({corners[3 * k], corners[3 * k + 1], corners[3 * k + 2]},
+                                                       m->transform).z);
+    std::sort(zs.begin(), zs.end());
+    return zs[3] - zs[0];
+  };
+  EXPECT_GT(spread(), 1.0f);
+  EXPECT_TRUE(leveldesigns(doc_));
+  EXPECT_LT(spread(), 0.05f);
+  m->vertexdata = nullptr;
 }
 
 TEST_F(SceneDesigns, MastersFirstAndGroupsBeyondTheDesigns) {
