@@ -7,6 +7,7 @@
 #include "3d/render/drawdesigns.h"
 #include "3d/scene/projection.h"
 #include "3d/scene/snap3d.h"
+#include "core/fold/collisions.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
 #include "core/fold/modelediting.h"
@@ -68,6 +69,20 @@ float axislengthfor(float size, float unitscale) {
   return static_cast<float>(u * s);
 }
 
+float stopsnapdistance(zdoc_tag* doc, const float dir[3], const float offset[3], float distance) {
+  const zcollision* c = doc != nullptr && doc->foldmodel != nullptr ? doc->foldmodel->collisiondata : nullptr;
+  if (c == nullptr || c->count == 0 || !std::isfinite(distance)) return distance;
+  // The stops lie along the search's normal, counted from where the designs
+  // stood; a drag along another line does not meet them.
+  const float along = dir[0] * c->normal[0] + dir[1] * c->normal[1] + dir[2] * c->normal[2];
+  if (!(std::fabs(along) > 0.999f)) return distance;
+  const float from = offset[0] * c->normal[0] + offset[1] * c->normal[1] + offset[2] * c->normal[2];
+  float travel = distance * along + from;
+  if (collisionsnap(doc, &travel) == 0) return distance;
+  const float snapped = (travel - from) / along;
+  return std::isfinite(snapped) ? snapped : distance;
+}
+
 float dragdistance(zdoc_tag* doc, zview_tag* view, float x, float y, int mode, float step, float tol, int value,
                    const float offset[3]) {
   if (doc == nullptr || doc->foldmodel == nullptr || doc->foldmodel->designlist == nullptr) return 0.0f;
@@ -127,6 +142,7 @@ float dragdistance(zdoc_tag* doc, zview_tag* view, float x, float y, int mode, f
     }
   }
   if (!std::isfinite(distance)) distance = 0.0f;
+  distance = stopsnapdistance(doc, dir, offset, distance);
   g.doc = doc;
   g.dragdist = distance + base;
   g.dragvalue = value;

@@ -29,6 +29,10 @@ z3ddrag& drag3d();
 // round figure of document units (world units per unit given), at most
 // 50000 of them.
 float axislengthfor(float scenesize, float unitscale = 1.0f);
+// A distance along the direction (from the point moved by the offset)
+// pushed out of the stops of the designs in the way, when the collision
+// search ran along that direction; else as given.
+float stopsnapdistance(zdoc_tag* doc, const float dir[3], const float offset[3], float distance);
 // The distance along the axis for the cursor (see the drag above). While
 // the stretch tool is set up the distance counts from its base length, and
 // its angle mode steps the stretch angle by 5 degrees on the side the drag

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "../renderfixture.h"
 #include "3d/scene/drag3d.h"
@@ -126,6 +127,39 @@ TEST_F(Drag3d, StretchDragsFromTheBaseLengthAndInAngleSteps) {
   delete state()->stretchdata->set;
   delete state()->stretchdata;
   state()->stretchdata = nullptr;
+}
+
+// A drag along the collision search's normal stops clear of the designs in
+// the way: into an interval it is pushed out to its nearer end; along
+// another line the stops do not apply.
+TEST_F(Drag3d, DragsStopAtTheDesignsInTheWay) {
+  const float none[3] = {0, 0, 0};
+  zfolddesign* d = tube({20}, 20, kPi);
+  shiftdesign(doc_, d, 0, 150, 0);
+  setcamera3d(doc_, view_, 800, 600, 0, 0.3f);
+  state()->axisvec[0] = 1;
+  state()->axisvec[1] = state()->axisvec[2] = 0;
+  auto* c = new zcollision{};
+  c->normal[0] = -1;  // the search ran the other way along the axis
+  c->intervals = static_cast<zcollisioninterval*>(std::calloc(1, sizeof(zcollisioninterval)));
+  c->intervals[0].from = -20;
+  c->intervals[0].to = -10;
+  c->count = 1;
+  state()->collisiondata = c;
+  float x, y;
+  along(12, 0, &x, &y);
+  EXPECT_NEAR(dragdistance(doc_, view_, x, y, 1, 0, 0, 0, none), 10.0f, 1e-4);
+  along(18, 0, &x, &y);
+  EXPECT_NEAR(dragdistance(doc_, view_, x, y, 1, 0, 0, 0, none), 20.0f, 1e-4);
+  along(25, 0, &x, &y);
+  EXPECT_NEAR(dragdistance(doc_, view_, x, y, 1, 0, 0, 0, none), 25.0f, 0.05f);
+  c->normal[0] = 0;
+  c->normal[2] = 1;
+  along(12, 0, &x, &y);
+  EXPECT_NEAR(dragdistance(doc_, view_, x, y, 1, 0, 0, 0, none), 12.0f, 0.05f);
+  std::free(c->intervals);
+  delete c;
+  state()->collisiondata = nullptr;
 }
 
 TEST_F(Drag3d, RotateDragsAndClearing) {
