@@ -335,6 +335,8 @@ bool moveselection3d(zdoc_tag* doc, float dx, float dy, float dz) {
   takeselposes(doc);
   for (zfolddesign* d : sel) shiftdesign(doc, d, dx, dy, dz);
   settlemoveddesigns(doc);
+  const float offset[3] = {dx, dy, dz};
+  carrycollisionstops(doc, offset);
   trim3dundo(doc);
   // A plane picked for dragging over no longer lies where the designs are.
   deleteplanedrag(&s->planedragdata);
@@ -360,6 +362,7 @@ bool rotateselection3d(zdoc_tag* doc, const float point[3], const float axis[3],
   takeselposes(doc);
   for (zfolddesign* d : sel) transformdesign(t, d);
   settlemoveddesigns(doc);
+  carrycollisionstops(doc, nullptr);
   trim3dundo(doc);
   dropdragbitmap(doc);
   s->bboxpending = 0;

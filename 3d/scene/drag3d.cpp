@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "3d/edit/editgeometry.h"
 #include "3d/render/drawdesigns.h"
@@ -81,6 +82,29 @@ float stopsnapdistance(zdoc_tag* doc, const float dir[3], const float offset[3],
   if (collisionsnap(doc, &travel) == 0) return distance;
   const float snapped = (travel - from) / along;
   return std::isfinite(snapped) ? snapped : distance;
+}
+
+void carrycollisionstops(zdoc_tag* doc, const float* offset) {
+  zcollision* c = doc != nullptr && doc->foldmodel != nullptr ? doc->foldmodel->collisiondata : nullptr;
+  if (c == nullptr || c->count == 0 || c->intervals == nullptr) return;
+  if (offset != nullptr && finite3(offset)) {
+    const float t = offset[0] * c->normal[0] + offset[1] * c->normal[1] + offset[2] * c->normal[2];
+    const float across = std::hypot(offset[0] - t * c->normal[0], offset[1] - t * c->normal[1],
+                                    offset[2] - t * c->normal[2]);
+    if (across <= 0.005f) {
+      for (int i = 0; i < c->count; ++i) {
+        c->intervals[i].from -= t;
+        c->intervals[i].to -= t;
+      }
+      return;
+    }
+  }
+  for (int i = 0; i < c->count; ++i)
+    for (void*& slot : c->intervals[i].display) {
+      std::free(slot);
+      slot = nullptr;
+    }
+  c->count = 0;
 }
 
 float dragdistance(zdoc_tag* doc, zview_tag* view, float x, float y, int mode, float step, float tol, int value,

@@ -33,6 +33,10 @@ float axislengthfor(float scenesize, float unitscale = 1.0f);
 // pushed out of the stops of the designs in the way, when the collision
 // search ran along that direction; else as given.
 float stopsnapdistance(zdoc_tag* doc, const float dir[3], const float offset[3], float distance);
+// The stops were measured from where the designs stood: a move by the
+// offset along the search's line carries them along, any other move (or a
+// turn, offset none) leaves none.
+void carrycollisionstops(zdoc_tag* doc, const float* offset);
 // The distance along the axis for the cursor (see the drag above). While
 // the stretch tool is set up the distance counts from its base length, and
 // its angle mode steps the stretch angle by 5 degrees on the side the drag

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "3d/scene/drag3d.h"
 #include "3d/scene/selection.h"
 #include "core/fold/designextent.h"
 #include "core/fold/foldorder.h"
@@ -193,6 +194,7 @@ bool leveldesigns(zdoc_tag* doc) {
   // turned together, what is glued turned with it.
   if (s->designselection != nullptr) refoldselectedgroups(doc);
   iClearShadow_impl(doc);
+  carrycollisionstops(doc, nullptr);
   trim3dundo(doc);
   dropdragbitmap(doc);
   s->bboxpending = 0;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <algorithm>
 #include <array>
@@ -604,6 +605,14 @@ TEST_F(SceneDesigns, MovesAndTurnsWithUndo) {
   darkshadowgrid(doc_);
   state()->planedragdata = new zplanedrag{};
   state()->bboxpending = 1;
+  // Stops found along y, 30 to 40 from where the design stood.
+  auto* stops = new zcollision{};
+  stops->normal[1] = 1;
+  stops->intervals = static_cast<zcollisioninterval*>(std::calloc(1, sizeof(zcollisioninterval)));
+  stops->intervals[0].from = 30;
+  stops->intervals[0].to = 40;
+  stops->count = 1;
+  state()->collisiondata = stops;
   view_->fitstate = 1;
   setcurview(view_);
   imove3ddesigns_impl(25);
@@ -614,7 +623,10 @@ TEST_F(SceneDesigns, MovesAndTurnsWithUndo) {
   EXPECT_EQ(state()->planedragdata, nullptr);
   EXPECT_EQ(state()->bboxpending, 0);
   EXPECT_EQ(view_->fitstate, 0);
-  // A turn clears a shadow cast since as well.
+  // The stops are carried along: 25 nearer now.
+  EXPECT_FLOAT_EQ(stops->intervals[0].from, 5.0f);
+  EXPECT_FLOAT_EQ(stops->intervals[0].to, 15.0f);
+  // A turn clears a shadow cast since as well, and leaves no stops.
   darkshadowgrid(doc_);
   // A half turn about the z axis through the origin takes x to -x.
   const float p[3] = {0, 0, 0}, z[3] = {0, 0, 1}, none[3] = {0, 0, 0};
@@ -625,6 +637,10 @@ TEST_F(SceneDesigns, MovesAndTurnsWithUndo) {
   EXPECT_NEAR(a->facelist->next->facetransform.m[9], -y1, 1e-2);
   EXPECT_NEAR(a->facelist->next->facetransform.m[10], x1, 1e-2);
   EXPECT_EQ(state()->shadowgrid, nullptr);
+  EXPECT_EQ(stops->count, 0);
+  std::free(stops->intervals);
+  delete stops;
+  state()->collisiondata = nullptr;
 }
 
 // Points of the design within 0.05 of its lowest.
