@@ -408,7 +408,7 @@ float iGetFoldAngle(zdoc_tag* doc, zview_tag* view) {
     return frbracket(doc, view, [&] {
       const z3dstate* state = getcur3dstate();
       if (state == nullptr) return 0.0f;
-      if (!state->selcreases.empty()) return firstcreaseangle(doc);
+      if (state->foldselection != nullptr) return firstcreaseangle(doc);
       const z3dbendsel& bend = state->selbend;
       if (bend.design == 0 || bend.hasfaces == 0) return 0.0f;
       int side = 0;
@@ -426,7 +426,7 @@ float iGetFoldAngle(zdoc_tag* doc, zview_tag* view) {
 int iFoldSelIsEmpty(zdoc_tag* doc) {
   return frbracket(doc, nullptr, [] {
     const z3dstate* state = getcur3dstate();
-    return state != nullptr && state->selbend.design == 0 && state->selcreases.empty() ? 1 : 0;
+    return state != nullptr && state->selbend.design == 0 && state->foldselection == nullptr ? 1 : 0;
   });
 }
 

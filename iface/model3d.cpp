@@ -352,7 +352,9 @@ int i3dConSelIsEmpty(zdoc_tag* doc) {
   return frcontext(doc, nullptr, [] {
     const z3dstate* state = getcur3dstate();
     if (state == nullptr) return 0;
-    return state->selcreases.empty() && state->selconlines1.empty() && state->selconlines2.empty() ? 1 : 0;
+    const bool none =
+        state->foldselection == nullptr && state->conlinesel[0] == nullptr && state->conlinesel[1] == nullptr;
+    return none ? 1 : 0;
   });
 }
 

@@ -22,6 +22,7 @@
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/foldservices.h"
 #include "core/fold/frameposes.h"
 #include "core/fold/gluegroups.h"
 #include "core/fold/foldtransform.h"
@@ -34,6 +35,7 @@
 #include "core/fold/undo3d.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
+#include "core/model/view.h"
 #include "korvid/context.h"
 
 namespace {
@@ -316,6 +318,14 @@ int arraycopyselection3d(zdoc_tag* doc, float step) {
   return static_cast<int>(made.size());
 }
 
+// After the selection moved as a whole: the designs glued to it follow
+// (closures of the selected folds and designs solved again), and the
+// shadow, cast from where they stood, goes.
+static void settlemoveddesigns(zdoc_tag* doc) {
+  refoldselectedgroups(doc);
+  iClearShadow_impl(doc);
+}
+
 bool moveselection3d(zdoc_tag* doc, float dx, float dy, float dz) {
   if (doc == nullptr || doc->foldmodel == nullptr || !finite3(dx, dy, dz)) return false;
   z3dstate* s = doc->foldmodel;
@@ -324,8 +334,14 @@ bool moveselection3d(zdoc_tag* doc, float dx, float dy, float dz) {
   if (push3dundo(s, 1) == nullptr) return false;
   takeselposes(doc);
   for (zfolddesign* d : sel) shiftdesign(doc, d, dx, dy, dz);
+  settlemoveddesigns(doc);
+  const float offset[3] = {dx, dy, dz};
+  carrycollisionstops(doc, offset);
   trim3dundo(doc);
+  // A plane picked for dragging over no longer lies where the designs are.
+  deleteplanedrag(&s->planedragdata);
   dropdragbitmap(doc);
+  s->bboxpending = 0;
   return true;
 }
 
@@ -345,8 +361,11 @@ bool rotateselection3d(zdoc_tag* doc, const float point[3], const float axis[3],
   if (push3dundo(s, 1) == nullptr) return false;
   takeselposes(doc);
   for (zfolddesign* d : sel) transformdesign(t, d);
+  settlemoveddesigns(doc);
+  carrycollisionstops(doc, nullptr);
   trim3dundo(doc);
   dropdragbitmap(doc);
+  s->bboxpending = 0;
   return true;
 }
 
@@ -668,6 +687,8 @@ void imove3ddesigns_impl(float distance) {
   z3dstate* s = doc->foldmodel;
   const float d[3] = {s->axisvec[0] * distance, s->axisvec[1] * distance, s->axisvec[2] * distance};
   if (!moveselection3d(doc, d[0], d[1], d[2])) return;
+  // The view stays where it is: the designs move in it.
+  if (zview_tag* view = getcurview()) view->fitstate = 0;
   // The axis travels with the designs, and is set up from there next.
   for (int i = 0; i < 3; ++i) {
     s->pickpt[i] += d[i];
@@ -682,5 +703,6 @@ void irotate3ddesigns_impl(float angle) {
   if (doc == nullptr || doc->foldmodel == nullptr) return;
   z3dstate* s = doc->foldmodel;
   droppieceselection(doc);
-  rotateselection3d(doc, s->pickpt, s->axisvec, angle);
+  if (!rotateselection3d(doc, s->pickpt, s->axisvec, angle)) return;
+  if (zview_tag* view = getcurview()) view->fitstate = 0;
 }

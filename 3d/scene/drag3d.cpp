@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "3d/edit/editgeometry.h"
 #include "3d/render/drawdesigns.h"
 #include "3d/scene/projection.h"
 #include "3d/scene/snap3d.h"
+#include "core/fold/collisions.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
+#include "core/fold/modelediting.h"
 #include "core/fold/render3d.h"
+#include "core/fold/stretchrecord.h"
+#include "core/fold/toolrecords.h"
 #include "core/model/doc.h"
 #include "core/model/view.h"
 #include "korvid/context.h"
@@ -52,15 +57,54 @@ z3ddrag& drag3d() {
   return d;
 }
 
-float axislengthfor(float size) {
+float axislengthfor(float size, float unitscale) {
   if (!std::isfinite(size) || size < 0) size = 0;
-  double s = 10.0 * size;
+  // The round figure is one of the document's units.
+  const double u = std::isfinite(unitscale) && unitscale > 1e-6f ? unitscale : 1.0;
+  double s = 10.0 * size / u;
   if (s > 50000) s = 50000;
   else if (s > 5000) s = std::floor(s / 1000) * 1000;
   else if (s > 500) s = std::floor(s / 100) * 100;
   else if (s > 50) s = std::floor(s / 10) * 10;
   else s = std::floor(s + 1);
-  return static_cast<float>(s);
+  return static_cast<float>(u * s);
+}
+
+float stopsnapdistance(zdoc_tag* doc, const float dir[3], const float offset[3], float distance) {
+  const zcollision* c = doc != nullptr && doc->foldmodel != nullptr ? doc->foldmodel->collisiondata : nullptr;
+  if (c == nullptr || c->count == 0 || !std::isfinite(distance)) return distance;
+  // The stops lie along the search's normal, counted from where the designs
+  // stood; a drag along another line does not meet them.
+  const float along = dir[0] * c->normal[0] + dir[1] * c->normal[1] + dir[2] * c->normal[2];
+  if (!(std::fabs(along) > 0.999f)) return distance;
+  const float from = offset[0] * c->normal[0] + offset[1] * c->normal[1] + offset[2] * c->normal[2];
+  float travel = distance * along + from;
+  if (collisionsnap(doc, &travel) == 0) return distance;
+  const float snapped = (travel - from) / along;
+  return std::isfinite(snapped) ? snapped : distance;
+}
+
+void carrycollisionstops(zdoc_tag* doc, const float* offset) {
+  zcollision* c = doc != nullptr && doc->foldmodel != nullptr ? doc->foldmodel->collisiondata : nullptr;
+  if (c == nullptr || c->count == 0 || c->intervals == nullptr) return;
+  if (offset != nullptr && finite3(offset)) {
+    const float t = offset[0] * c->normal[0] + offset[1] * c->normal[1] + offset[2] * c->normal[2];
+    const float across = std::hypot(offset[0] - t * c->normal[0], offset[1] - t * c->normal[1],
+                                    offset[2] - t * c->normal[2]);
+    if (across <= 0.005f) {
+      for (int i = 0; i < c->count; ++i) {
+        c->intervals[i].from -= t;
+        c->intervals[i].to -= t;
+      }
+      return;
+    }
+  }
+  for (int i = 0; i < c->count; ++i)
+    for (void*& slot : c->intervals[i].display) {
+      std::free(slot);
+      slot = nullptr;
+    }
+  c->count = 0;
 }
 
 float dragdistance(zdoc_tag* doc, zview_tag* view, float x, float y, int mode, float step, float tol, int value,
@@ -73,9 +117,18 @@ float dragdistance(zdoc_tag* doc, zview_tag* view, float x, float y, int mode, f
   z3ddrag& g = drag3d();
   const float* dir = s->axisvec;
   const float j[3] = {s->pickpt[0] + offset[0], s->pickpt[1] + offset[1], s->pickpt[2] + offset[2]};
+  // A drag while the stretch tool is set up pulls the stretch: its
+  // distances count from the stretch's base length, and in the angle mode
+  // the drag turns the stretched panel in whole steps of 5 degrees.
+  zstretchset* st = s->stretchdata != nullptr ? s->stretchdata->set : nullptr;
+  const bool anglestretch = st != nullptr && st->stretchmode == 1;
+  const float base = st != nullptr && std::isfinite(st->offsetbase) ? st->offsetbase : 0.0f;
+  auto stretchangle = [&](float along) {
+    return static_cast<float>(std::atan2(st->orientation == 2 ? -along : along, st->lengthfactor));
+  };
   float distance = 0.0f;
   z3dsnap c;
-  if (std::isfinite(tol) && tol > 0 && snap3d(doc, view, x, y, tol, kSnapEdgeEnds, &c)) {
+  if (!anglestretch && std::isfinite(tol) && tol > 0 && snap3d(doc, view, x, y, tol, kSnapEdgeEnds, &c)) {
     for (int k = 0; k < 3; ++k) distance += dir[k] * (c.point[k] - j[k]);
   } else {
     const float half = cam.distance > 0 ? cam.distance * 0.5f : 1.0f;
@@ -83,14 +136,39 @@ float dragdistance(zdoc_tag* doc, zview_tag* view, float x, float y, int mode, f
     float foot[2];
     distance = footfraction(&cam, j, e, x, y, foot) * half;
     if (g.axislength > 0 && std::fabs(distance) > g.axislength) distance = std::copysign(g.axislength, distance);
-    if (step > 0.005f && std::isfinite(step)) {
-      const float at[3] = {j[0] + distance * dir[0], j[1] + distance * dir[1], j[2] + distance * dir[2]};
-      snapdragstep(&cam, step, tol, foot[0], foot[1], dir, at, &distance);
+    if (!std::isfinite(distance)) distance = 0.0f;
+    if (st != nullptr) {
+      // The side the angle stretch starts to is kept for the whole drag.
+      if (anglestretch && st->orientation == 0) st->orientation = distance + base < 0 ? 2 : 1;
+      st->angle = stretchangle(distance + base);
+    }
+    if (step > 0.005f && std::isfinite(step) && std::isfinite(tol)) {
+      if (anglestretch) {
+        const float free = st->angle;
+        float rounded = free;
+        // Beyond the settings' limit the angle is not taken: the drag stays free.
+        if (roundtostep(0.08726645f, &rounded) && std::fabs(rounded) < 1.3091713f) {
+          const float v = iSetStretchAngle_impl(doc, 0, rounded);
+          const float at[3] = {j[0] + v * dir[0], j[1] + v * dir[1], j[2] + v * dir[2]};
+          float px = 0, py = 0;
+          project3dpoint(&cam, cam.view, at, &px, &py);
+          if (std::isfinite(v) && std::hypot(px - foot[0], py - foot[1]) <= tol) distance = v;
+          else st->angle = free;
+        }
+      } else {
+        const float at[3] = {j[0] + distance * dir[0], j[1] + distance * dir[1], j[2] + distance * dir[2]};
+        float v = distance + base;
+        if (snapdragstep(&cam, step, tol, foot[0], foot[1], dir, at, &v)) {
+          distance = v - base;
+          if (st != nullptr) st->angle = static_cast<float>(std::atan2(std::fabs(v), st->lengthfactor));
+        }
+      }
     }
   }
   if (!std::isfinite(distance)) distance = 0.0f;
+  distance = stopsnapdistance(doc, dir, offset, distance);
   g.doc = doc;
-  g.dragdist = distance;
+  g.dragdist = distance + base;
   g.dragvalue = value;
   g.dragmode = mode;
   for (int k = 0; k < 3; ++k) g.dragoffset[k] = offset[k];
@@ -98,7 +176,7 @@ float dragdistance(zdoc_tag* doc, zview_tag* view, float x, float y, int mode, f
     dropdragbitmap(doc);
     s->dragoverlay = 0;
   }
-  return distance;
+  return distance + base;
 }
 
 int alignaxisat(zdoc_tag* doc, zview_tag* view, float x, float y, float tol, bool ends) {
@@ -177,7 +255,7 @@ int itrysetaxis_impl(zwnddata_tag*, int, int, float, int) {
   float size = 0.0f;
   if (designsextent3d(doc, box) && box[0] <= box[3])
     size = std::hypot(box[3] - box[0], box[4] - box[1], box[5] - box[2]);
-  g.axislength = axislengthfor(size);
+  g.axislength = axislengthfor(size, doc->unitscale);
   return 1;
 }
 
@@ -218,7 +296,12 @@ int irotate3dalign_impl(zwnddata_tag*, int x, int y, float tol, float* degrees) 
   zdoc_tag* doc = getcurdoc();
   z3dsnap c;
   if (!snap3d(doc, getcurview(), static_cast<float>(x), static_cast<float>(y), tol, kSnapEdgePoint, &c)) return 0;
-  const float edge[3] = {c.ends[1][0] - c.ends[0][0], c.ends[1][1] - c.ends[0][1], c.ends[1][2] - c.ends[0][2]};
+  float edge[3] = {c.ends[1][0] - c.ends[0][0], c.ends[1][1] - c.ends[0][1], c.ends[1][2] - c.ends[0][2]};
+  // The edge's direction: how long the edge is says nothing of whether it
+  // can be met.
+  const float l = std::hypot(edge[0], edge[1], edge[2]);
+  if (!(l > 1e-6f) || !std::isfinite(l)) return -1;
+  for (float& e : edge) e /= l;
   float a;
   if (!alignangle(drag3d().alignref, edge, doc->foldmodel->axisvec, &a)) return -1;
   if (degrees != nullptr) *degrees = a / 0.01745329f;
@@ -228,9 +311,10 @@ int irotate3dalign_impl(zwnddata_tag*, int x, int y, float tol, float* degrees) 
 bool irotate3dalignaxis_impl(int axis, float* degrees) {
   if (degrees != nullptr) *degrees = 0.0f;
   zdoc_tag* doc = getcurdoc();
-  if (doc == nullptr || doc->foldmodel == nullptr || axis < 1 || axis > 3) return false;
+  if (doc == nullptr || doc->foldmodel == nullptr) return false;
+  // 1 x, 2 y, anything else z.
   float target[3] = {0, 0, 0};
-  target[axis - 1] = 1;
+  target[axis == 1 ? 0 : axis == 2 ? 1 : 2] = 1;
   float a;
   if (!alignangle(drag3d().alignref, target, doc->foldmodel->axisvec, &a)) return false;
   if (degrees != nullptr) *degrees = a / 0.01745329f;

@@ -26,9 +26,21 @@ struct z3ddrag {
 z3ddrag& drag3d();
 
 // The axis length from the size of the scene: ten times it, rounded to a
-// round figure, at most 50000.
-float axislengthfor(float scenesize);
-// The distance along the axis for the cursor (see the drag above).
+// round figure of document units (world units per unit given), at most
+// 50000 of them.
+float axislengthfor(float scenesize, float unitscale = 1.0f);
+// A distance along the direction (from the point moved by the offset)
+// pushed out of the stops of the designs in the way, when the collision
+// search ran along that direction; else as given.
+float stopsnapdistance(zdoc_tag* doc, const float dir[3], const float offset[3], float distance);
+// The stops were measured from where the designs stood: a move by the
+// offset along the search's line carries them along, any other move (or a
+// turn, offset none) leaves none.
+void carrycollisionstops(zdoc_tag* doc, const float* offset);
+// The distance along the axis for the cursor (see the drag above). While
+// the stretch tool is set up the distance counts from its base length, and
+// its angle mode steps the stretch angle by 5 degrees on the side the drag
+// started to.
 float dragdistance(zdoc_tag* doc, zview_tag* view, float x, float y, int mode, float step, float tol, int value,
                    const float offset[3]);
 // The axis (1 x, 2 y, 3 z) drawn through the axis origin whose image the

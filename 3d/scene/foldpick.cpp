@@ -4,8 +4,11 @@
 #include <cmath>
 #include <vector>
 
+#include "3d/scene/drag3d.h"
 #include "3d/scene/projection.h"
 #include "3d/scene/selection.h"
+#include "core/fold/creaseprofile.h"
+#include "core/fold/facebends.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
@@ -27,8 +30,9 @@ int16_t itemtype(const zfold* f) {
   return f->items != nullptr ? static_cast<const zitemhdr*>(f->items)->typecode : 0;
 }
 
-// Folds of rule type 206 form one class, all others the other.
-int foldclass(const zfold* f) { return f->foldkind == 5 || itemtype(f) == 206 ? 1 : 0; }
+// Folds of rule type 206 form one class, all others the other: the rule
+// type the fold model selects classes by.
+int foldclass(const zfold* f) { return nearestoutlinetype(f) == 206 ? 1 : 0; }
 
 int itemcount(const zitem* i) {
   int n = 0;
@@ -68,6 +72,49 @@ float segdist(float x, float y, const float a[2], const float b[2]) {
   return static_cast<float>(std::fabs((x - a[0]) * dy - (y - a[1]) * dx));
 }
 
+// The bend line of a bent fold in the scene, as the view draws it: the
+// runs of its bend strips over its first face. None when the fold has no
+// bend of that face (it is then taken by its straight line).
+std::vector<std::vector<zpt3>> bendlines(zfolddesign* d, const zfold* f) {
+  std::vector<std::vector<zpt3>> runs;
+  const zbend* b = f->bend;
+  if (d == nullptr || b == nullptr || f->firstface == nullptr) return runs;
+  if (b->face1 != f->firstface && b->face2 != f->firstface) return runs;
+  for (int k = 0; k < b->nstrips && k < 2; ++k) {
+    const zbendstrip& strip = b->strips[k];
+    runs.emplace_back();
+    for (int i = 0; i < strip.npoints && strip.points != nullptr; ++i) {
+      const float p[2] = {strip.points[i].x, strip.points[i].y};
+      zpt3 q{}, n{};
+      try {
+        getfacepoint3d(d, f->firstface, p, &q, &n);
+      } catch (...) {
+        // A point the face cannot place breaks the run there.
+        runs.emplace_back();
+        continue;
+      }
+      runs.back().push_back(xformpt3d(q, d->transform));
+    }
+  }
+  runs.erase(std::remove_if(runs.begin(), runs.end(), [](const std::vector<zpt3>& r) { return r.size() < 2; }),
+             runs.end());
+  return runs;
+}
+
+// The cursor's window distance from the segment a to b and the depth at
+// its nearest point.
+float segmentdepthdistance(z3dcamera* cam, float x, float y, const float a[3], const float b[3], float* depth) {
+  float pa[2], pb[2];
+  const float da = project3dpoint(cam, cam->view, a, &pa[0], &pa[1]);
+  const float db = project3dpoint(cam, cam->view, b, &pb[0], &pb[1]);
+  const float m = segdist(x, y, pa, pb);
+  const double dx = pb[0] - pa[0], dy = pb[1] - pa[1];
+  const double l2 = dx * dx + dy * dy;
+  const double t = std::clamp(l2 > 0 ? ((x - pa[0]) * dx + (y - pa[1]) * dy) / l2 : 0.0, 0.0, 1.0);
+  *depth = static_cast<float>(da + (db - da) * t);
+  return m;
+}
+
 bool segmentscross(const float a[2], const float b[2], const float c[2], const float d[2]) {
   const double r0 = b[0] - a[0], r1 = b[1] - a[1], s0 = d[0] - c[0], s1 = d[1] - c[1];
   const double den = r0 * s1 - r1 * s0;
@@ -86,12 +133,35 @@ bool segmentinrect(const float a[2], const float b[2], float x1, float y1, float
   return false;
 }
 
-int selectclass(zdoc_tag* doc, zfolddesign* d, int cls, zfold* except, bool skipgroup) {
+// Whether the fold's line (a bent fold's bend line) crosses the rectangle.
+bool foldinrect(z3dcamera* cam, zfolddesign* d, const zfold* f, float x1, float y1, float x2, float y2) {
+  auto crosses = [&](const float a[3], const float b[3]) {
+    float pa[2], pb[2];
+    project3dpoint(cam, cam->view, a, &pa[0], &pa[1]);
+    project3dpoint(cam, cam->view, b, &pb[0], &pb[1]);
+    return segmentinrect(pa, pb, x1, y1, x2, y2);
+  };
+  const std::vector<std::vector<zpt3>> runs = bent(f) ? bendlines(d, f) : std::vector<std::vector<zpt3>>{};
+  for (const std::vector<zpt3>& run : runs)
+    for (size_t i = 1; i < run.size(); ++i) {
+      const float a[3] = {run[i - 1].x, run[i - 1].y, run[i - 1].z}, b[3] = {run[i].x, run[i].y, run[i].z};
+      if (crosses(a, b)) return true;
+    }
+  if (!runs.empty()) return false;
+  float a[3], b[3];
+  foldends3d(f, a, b);
+  return crosses(a, b);
+}
+
+// Every fold of the class, with its group, that a window could have taken
+// and that is neither the fold given nor of its group, nor selected yet
+// (through the group of one that was).
+int selectclass(zdoc_tag* doc, zfolddesign* d, int cls, zfold* except) {
   int r = 0;
   for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
-    if (f == except || f->selmark != 0 || f->order == 1 || f->excluded != 0 || itemtype(f) == 101) continue;
-    if (skipgroup && f->secondface == nullptr) continue;
-    if (foldclass(f) != cls) continue;
+    if (f == except || samefoldgroup(d, except, f)) continue;
+    if (f->selmark != 0 || f->order != 0 || f->excluded != 0 || itemtype(f) == 101) continue;
+    if (f->secondface == nullptr || foldclass(f) != cls) continue;
     r = selectfoldgroup(doc, d, f);
   }
   return r;
@@ -99,24 +169,47 @@ int selectclass(zdoc_tag* doc, zfolddesign* d, int cls, zfold* except, bool skip
 
 }  // namespace
 
+bool samefoldgroup(const zfolddesign* design, zfold* a, zfold* b) {
+  if (design == nullptr || a == nullptr || b == nullptr) return false;
+  if (a->kind != 0 && a->curvegroup != 0) {
+    // Pieces of one curved fold lead to the same curved fold.
+    zfold* master = nearestcurvefold(design, a);
+    return master != nullptr && b->kind != 0 && nearestcurvefold(design, b) == master;
+  }
+  const zfoldjoint* j = findfoldjoint(design, a);
+  if (j == nullptr) return false;
+  for (int i = 0; i < j->nfolds; ++i)
+    if (j->folds[i] == b) return true;
+  return false;
+}
+
 bool foldselectable(const zfolddesign*, const zfold* f, bool bentok) {
   if (f == nullptr || itemtype(f) == 101) return false;
   if (bentok && bent(f)) return true;
   return f->order != 1 && f->secondface != nullptr && f->kind < 4 && f->excluded == 0;
 }
 
-float folddistance(z3dcamera* cam, float x, float y, const zfold* f, float* depth, float* world) {
-  float a[3], b[3], pa[2], pb[2];
-  foldends3d(f, a, b);
-  const float da = project3dpoint(cam, cam->view, a, &pa[0], &pa[1]);
-  const float db = project3dpoint(cam, cam->view, b, &pb[0], &pb[1]);
-  const float m = segdist(x, y, pa, pb);
-  // The depth at the nearest point of the line.
-  double dx = pb[0] - pa[0], dy = pb[1] - pa[1];
-  const double l2 = dx * dx + dy * dy;
-  double t = l2 > 0 ? ((x - pa[0]) * dx + (y - pa[1]) * dy) / l2 : 0.0;
-  t = std::clamp(t, 0.0, 1.0);
-  const float z = static_cast<float>(da + (db - da) * t);
+float folddistance(z3dcamera* cam, float x, float y, zfolddesign* design, const zfold* f, float* depth,
+                   float* world) {
+  float m = 1e30f, z = 0.0f;
+  // A bent fold is where its bend line runs, which a rounded or curved
+  // fold leaves well off the straight line between its ends.
+  const std::vector<std::vector<zpt3>> runs = bent(f) ? bendlines(design, f) : std::vector<std::vector<zpt3>>{};
+  for (const std::vector<zpt3>& run : runs)
+    for (size_t i = 1; i < run.size(); ++i) {
+      const float a[3] = {run[i - 1].x, run[i - 1].y, run[i - 1].z}, b[3] = {run[i].x, run[i].y, run[i].z};
+      float dz = 0.0f;
+      const float d = segmentdepthdistance(cam, x, y, a, b, &dz);
+      if (d < m) {
+        m = d;
+        z = dz;
+      }
+    }
+  if (runs.empty()) {
+    float a[3], b[3];
+    foldends3d(f, a, b);
+    m = segmentdepthdistance(cam, x, y, a, b, &z);
+  }
   if (depth != nullptr) *depth = z;
   if (world != nullptr) {
     *world = 1000.0f;
@@ -137,13 +230,16 @@ zfold* nearestfold(zdoc_tag* doc, zview_tag* view, float x, float y, float tol, 
   float bestm = kFar, bestz = kFar;
   zfold* best = nullptr;
   zfolddesign* bestd = nullptr;
+  // What a move or turn drags along is not picked.
+  const int dragmode = drag3d().doc == doc ? drag3d().dragmode : 0;
+  const bool dragging = dragmode == 1 || dragmode == 3 || dragmode == 5;
   for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
-    if (!shown(s, d)) continue;
+    if (!shown(s, d) || (dragging && d->moving != 0)) continue;
     const float caliper = d->caliper();
     for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
       if (!foldselectable(d, f, bentok)) continue;
       float z = 0, w = 0;
-      const float m = folddistance(&cam, x, y, f, &z, &w);
+      const float m = folddistance(&cam, x, y, d, f, &z, &w);
       bool candidate = m < tol || w < 0.7f * caliper || (bent(f) && w < 1.15f * caliper);
       if (depthlimit > 0 && depthlimit < 1e10f) candidate = candidate && z < 1.1f * depthlimit + caliper;
       if (!candidate) continue;
@@ -179,7 +275,7 @@ int selectfoldat(zdoc_tag* doc, zview_tag* view, int x, int y, float tol, int mo
     zfold* alt = nullptr;
     for (zfold* g = d->foldlist; g != nullptr; g = g->masterlink) {
       if (!foldselectable(d, g, true) || (g->firstface != face && g->secondface != face)) continue;
-      const float m = folddistance(&cam, static_cast<float>(x), static_cast<float>(y), g, nullptr, nullptr);
+      const float m = folddistance(&cam, static_cast<float>(x), static_cast<float>(y), d, g, nullptr, nullptr);
       if (m < bestm) {
         bestm = m;
         f = g;
@@ -194,17 +290,9 @@ int selectfoldat(zdoc_tag* doc, zview_tag* view, int x, int y, float tol, int mo
         bestm > std::max(tol, 2.4f * view3dpixelscale(doc, &cam) * d->caliper()))
       f = alt;
   }
-  for (zfold* g = d->foldlist; g != nullptr; g = g->masterlink) g->selmark = 0;
-  int r;
-  if (mode == 0) {
-    r = selectfoldgroup(doc, d, f);
-  } else {
-    r = selectfoldgroup(doc, d, f);
-    const int other = selectclass(doc, d, foldclass(f), f, false);
-    if (other != 0) r = other;
-  }
-  for (zfold* g = d->foldlist; g != nullptr; g = g->masterlink) g->selmark = 0;
-  return r;
+  // Through the fold model: the fold with its group (or its whole curved
+  // fold), or every fold of its class.
+  return selectfolds(doc, d, f, mode != 0);
 }
 
 int selectwindowfolds(zdoc_tag* doc, zview_tag* view, int x1, int y1, int x2, int y2, bool similar) {
@@ -222,11 +310,7 @@ int selectwindowfolds(zdoc_tag* doc, zview_tag* view, int x1, int y1, int x2, in
     zfold* remembered = nullptr;
     for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
       if (f->order != 0 || f->secondface == nullptr || itemtype(f) == 101) continue;
-      float a[3], b[3], pa[2], pb[2];
-      foldends3d(f, a, b);
-      project3dpoint(&cam, cam.view, a, &pa[0], &pa[1]);
-      project3dpoint(&cam, cam.view, b, &pb[0], &pb[1]);
-      if (!segmentinrect(pa, pb, rx1, ry1, rx2, ry2) || f->excluded != 0) continue;
+      if (!foldinrect(&cam, d, f, rx1, ry1, rx2, ry2) || f->excluded != 0) continue;
       seen[foldclass(f)] = true;
       if (similar && remembered != nullptr) continue;
       if (f->selmark != 0) continue;
@@ -237,7 +321,7 @@ int selectwindowfolds(zdoc_tag* doc, zview_tag* view, int x1, int y1, int x2, in
     if (similar && remembered != nullptr)
       for (int c = 0; c < 2; ++c)
         if (seen[c]) {
-          const int r = selectclass(doc, d, c, remembered, true);
+          const int r = selectclass(doc, d, c, remembered);
           if (r != 0) result = r;
         }
     for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) f->selmark = 0;

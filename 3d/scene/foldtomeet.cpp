@@ -6,6 +6,7 @@
 #include "3d/scene/foldpick.h"
 #include "3d/scene/snap3d.h"
 #include "core/fold/displaydata.h"
+#include "core/fold/facebends.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
@@ -40,12 +41,22 @@ float normalised(double a) {
 bool finitept(const float p[3]) { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]); }
 
 // The 3D ends of the fold line as its second face (else its first) puts
-// them.
-void foldaxisends(const zfold* f, float a[3], float b[3]) {
-  const zfoldface* face = f->secondface != nullptr ? f->secondface : f->firstface;
+// them, through the face's own mapping (a rolled face bends its points).
+void foldaxisends(zfolddesign* d, const zfold* f, float a[3], float b[3]) {
+  zfoldface* face = f->secondface != nullptr ? f->secondface : f->firstface;
   const zmatrix3d& t = face != nullptr ? face->facetransform : kIdentity3d;
   put(xformflatpt(f->start[0], f->start[1], t), a);
   put(xformflatpt(f->end[0], f->end[1], t), b);
+  if (d == nullptr || face == nullptr || face->facebend == nullptr) return;
+  zpt3 p{}, q{}, n{};
+  try {
+    getfacepoint3d(d, face, f->start, &p, &n);
+    getfacepoint3d(d, face, f->end, &q, &n);
+  } catch (...) {
+    return;  // the flat placement stands
+  }
+  put(p, a);
+  put(q, b);
 }
 
 zpt3 midpoint(const float a[3], const float b[3]) {
@@ -151,7 +162,7 @@ int solveonefold(zdoc_tag* doc, zmeetpicks& m, z3dundostep* undo) {
     put(xformpt3d(lm[i], m.faces[0]->facetransform), wm[i]);
     put(xformpt3d(lt[i], m.faces[2]->facetransform), wt[i]);
   }
-  foldaxisends(f, a0, a1);
+  foldaxisends(m.designs[1], f, a0, a1);
   const zpt3 mid = midpoint(wm[0], wm[1]), tmid = midpoint(wt[0], wt[1]);
   float bestcost = 1e11f, best = 0.0f;
   for (int arrangement = 0; arrangement < 2; ++arrangement) {
@@ -246,8 +257,8 @@ int solvetwofolds(zdoc_tag* doc, const zmeetpicks& m, z3dundostep* undo) {
     put(xformpt3d(lm[i], m.faces[0]->facetransform), wm[i]);
     put(xformpt3d(lt[i], m.faces[3]->facetransform), wt[i]);
   }
-  foldaxisends(f1, a[0], a[1]);
-  foldaxisends(f2, b[0], b[1]);
+  foldaxisends(m.designs[1], f1, a[0], a[1]);
+  foldaxisends(m.designs[2], f2, b[0], b[1]);
   float mid[3], tmid[3];
   put(midpoint(wm[0], wm[1]), mid);
   put(midpoint(wt[0], wt[1]), tmid);
@@ -412,7 +423,7 @@ int iSetFoldToMeet_impl(int mode, int input, int x, int y, float tol) {
     m.faces[k] = face;
     (input == 2 ? m.fold1 : m.fold2) = f;
     float (*ends)[3] = input == 2 ? m.axis1 : m.axis2;
-    foldaxisends(f, ends[0], ends[1]);
+    foldaxisends(d, f, ends[0], ends[1]);
   } else {
     z3dsnap hit;
     if (!snap3d(doc, view, px, py, tol, kSnapEdgePoint, &hit) || hit.face == nullptr) return -1;

@@ -4,10 +4,13 @@
 #include <cmath>
 #include <vector>
 
+#include "3d/scene/drag3d.h"
 #include "3d/scene/selection.h"
 #include "core/fold/designextent.h"
 #include "core/fold/foldorder.h"
+#include "core/fold/camera3d.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/foldservices.h"
 #include "core/fold/foldtransform.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/designmoves.h"
@@ -16,6 +19,7 @@
 #include "core/geom/primitives.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
+#include "core/model/view.h"
 #include "korvid/context.h"
 
 namespace {
@@ -33,17 +37,27 @@ std::vector<zfolddesign*> leveldesignsof(z3dstate* s) {
   return out;
 }
 
-// Every corner of every face outline, in the scene.
+// Every corner of every face outline, and every point of a placed model,
+// in the scene.
 std::vector<zpt3> designpoints(const std::vector<zfolddesign*>& designs) {
   std::vector<zpt3> pts;
-  for (zfolddesign* d : designs)
+  auto keep = [&](zpt3 w) {
+    if (std::isfinite(w.x) && std::isfinite(w.y) && std::isfinite(w.z)) pts.push_back(w);
+  };
+  for (zfolddesign* d : designs) {
+    if (d->vertexdata != nullptr) {
+      for (const zvertexblock* b = d->vertexdata->blocks; b != nullptr; b = b->next)
+        for (int i = 0; i < b->count && b->points != nullptr; ++i)
+          keep(xformpt3d({b->points[3 * i], b->points[3 * i + 1], b->points[3 * i + 2]}, d->transform));
+      continue;
+    }
     for (zfoldface* f = d->facelist; f != nullptr; f = f->next)
       for (const zitem* i = f->outlineitems; i != nullptr; i = i->next) {
         zcoord_tag p;
         itemstartpt(i, &p);
-        const zpt3 w = xformflatpt(p.x, p.y, f->facetransform);
-        if (std::isfinite(w.x) && std::isfinite(w.y) && std::isfinite(w.z)) pts.push_back(w);
+        keep(xformflatpt(p.x, p.y, f->facetransform));
       }
+  }
   return pts;
 }
 
@@ -176,8 +190,18 @@ bool leveldesigns(zdoc_tag* doc) {
   if (s->designselection != nullptr) takeselposes(doc);
   else takeallposes(doc);
   for (zfolddesign* d : designs) transformdesign(t, d);
+  // Designs glued to a levelled selection follow it; when every design
+  // turned together, what is glued turned with it.
+  if (s->designselection != nullptr) refoldselectedgroups(doc);
+  iClearShadow_impl(doc);
+  carrycollisionstops(doc, nullptr);
   trim3dundo(doc);
   dropdragbitmap(doc);
+  s->bboxpending = 0;
+  // The levelled designs stand differently in the view: it fits them at
+  // its next draw.
+  if (zview_tag* view = getcurview(); view != nullptr && doc == getcurdoc())
+    setcamera3d(doc, view, view->winwidth, view->winheight, 1, 0.3f);
   return ok;
 }
 

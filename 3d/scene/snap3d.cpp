@@ -586,7 +586,8 @@ float iget3dsnapdist_impl(zwnddata_tag*, int x, int y, float tol) {
   const z3dstate* s = doc->foldmodel;
   float d = 0;
   for (int k = 0; k < 3; ++k) d += s->axisvec[k] * (c.point[k] - s->pickpt[k]);
-  return d;
+  const float none[3] = {0, 0, 0};
+  return stopsnapdistance(doc, s->axisvec, none, d);
 }
 
 int idrag3dSnapLine_impl(zwnddata_tag*, int x, int y, float tol) {

@@ -759,9 +759,6 @@ struct z3dstate {
   int16_t modewords[9] = {};        // the view mode words after the view mode
   int32_t displaymode = 0;          // 2: the flat design is shown
   z3dbendsel selbend;               // the selected bend
-  // Construction-line selections: the selected crease folds and the two
-  // lists of selected construction lines.
-  std::vector<int32_t> selcreases, selconlines1, selconlines2;
   z3dundostep* undohead = nullptr;  // newest 3D undo and redo steps
   z3dundostep* redohead = nullptr;
   int32_t curdesign = 0;            // current design: position in scene.designs, 0 none

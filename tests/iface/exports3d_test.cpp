@@ -317,17 +317,21 @@ TEST_F(Exports3d, SelectionsUndoAndViewModeFromTheState) {
   EXPECT_EQ(i3dConSelIsEmpty(&doc_), 1);
   s->undohead = reinterpret_cast<z3dundostep*>(s);
   s->dimselection = 1;
-  s->selcreases.push_back(4);
+  // A selected crease fold, then a selected construction line.
+  zselnode3d crease{};
+  s->foldselection = &crease;
   EXPECT_EQ(icanundo3d(&doc_), 1);
   EXPECT_EQ(icanredo3d(&doc_), 0);
   EXPECT_EQ(i3dDimSelIsEmpty(&doc_), 0);
   EXPECT_EQ(iFoldSelIsEmpty(&doc_), 0);
   EXPECT_EQ(i3dConSelIsEmpty(&doc_), 0);
   EXPECT_EQ(getcurdoc(), &doc_);  // the construction-line query leaves it current
-  s->selcreases.clear();
-  s->selconlines2.push_back(1);
+  s->foldselection = nullptr;
+  zselnode3d line{};
+  s->conlinesel[1] = &line;
   EXPECT_EQ(i3dConSelIsEmpty(&doc_), 0);
-  s->selconlines2.clear();
+  EXPECT_EQ(iFoldSelIsEmpty(&doc_), 1);
+  s->conlinesel[1] = nullptr;
   s->selbend.design = 1;
   EXPECT_EQ(iFoldSelIsEmpty(&doc_), 0);
   s->undohead = nullptr;
@@ -377,6 +381,15 @@ TEST_F(Exports3d, BendRadiusAndFoldAngleOfTheSelectedBend) {
   s->selbend.sides = 4;
   EXPECT_NEAR(iGetBendRadius(&doc_), 0.5f / (-3.14159265f + 1.0f), 1e-5f);
   s->bendselection.clear();
+  // A selected crease answers before the bend, its sign flag turning it.
+  zfold crease;
+  crease.angle = 2.0f;
+  crease.reversedangle = 1;
+  zselnode3d node{};
+  node.fold = &crease;
+  s->foldselection = &node;
+  EXPECT_NEAR(iGetFoldAngle(&doc_, &view_), -2.0f / 0.01745329f, 1e-3f);
+  s->foldselection = nullptr;
   EXPECT_EQ(iStartPlayAnimation(&doc_, &view_, 0, 0, 0, 0, 2, 2), 0);
 }
 

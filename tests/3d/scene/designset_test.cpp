@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <algorithm>
 #include <array>
@@ -24,8 +25,10 @@
 #include "core/fold/foldservices.h"
 #include "core/fold/picklines.h"
 #include "core/fold/teargroups.h"
+#include "core/fold/toolrecords.h"
 #include "core/fold/tearregions.h"
 #include "3d/scene/selection.h"
+#include "core/fold/camera3d.h"
 #include "core/fold/deletedesigns.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldrecords.h"
@@ -593,13 +596,38 @@ TEST_F(SceneDesigns, MovesAndTurnsWithUndo) {
   EXPECT_NEAR(originx(a), x0 + 10, 1e-4);
   EXPECT_EQ(apply3dundo(0), 1);
   EXPECT_NEAR(originx(a), x0, 1e-3);
-  // Along the axis of the move tool: the axis point travels along.
+  // Along the axis of the move tool: the axis point travels along, the
+  // view keeps its camera, and the shadow, the picked drag plane and the
+  // pending box go.
   state()->axisvec[0] = 0;
   state()->axisvec[1] = 1;
   state()->axisvec[2] = 0;
+  darkshadowgrid(doc_);
+  state()->planedragdata = new zplanedrag{};
+  state()->bboxpending = 1;
+  // Stops found along y, 30 to 40 from where the design stood.
+  auto* stops = new zcollision{};
+  stops->normal[1] = 1;
+  stops->intervals = static_cast<zcollisioninterval*>(std::calloc(1, sizeof(zcollisioninterval)));
+  stops->intervals[0].from = 30;
+  stops->intervals[0].to = 40;
+  stops->count = 1;
+  state()->collisiondata = stops;
+  view_->fitstate = 1;
+  setcurview(view_);
   imove3ddesigns_impl(25);
+  setcurview(nullptr);
   EXPECT_NEAR(a->facelist->facetransform.m[10], 25, 1e-3);
   EXPECT_NEAR(state()->pickpt[1], 25, 1e-4);
+  EXPECT_EQ(state()->shadowgrid, nullptr);
+  EXPECT_EQ(state()->planedragdata, nullptr);
+  EXPECT_EQ(state()->bboxpending, 0);
+  EXPECT_EQ(view_->fitstate, 0);
+  // The stops are carried along: 25 nearer now.
+  EXPECT_FLOAT_EQ(stops->intervals[0].from, 5.0f);
+  EXPECT_FLOAT_EQ(stops->intervals[0].to, 15.0f);
+  // A turn clears a shadow cast since as well, and leaves no stops.
+  darkshadowgrid(doc_);
   // A half turn about the z axis through the origin takes x to -x.
   const float p[3] = {0, 0, 0}, z[3] = {0, 0, 1}, none[3] = {0, 0, 0};
   const float x1 = a->facelist->next->facetransform.m[9], y1 = a->facelist->next->facetransform.m[10];
@@ -608,6 +636,11 @@ TEST_F(SceneDesigns, MovesAndTurnsWithUndo) {
   EXPECT_TRUE(rotateselection3d(doc_, p, z, 3.14159265f / 2));
   EXPECT_NEAR(a->facelist->next->facetransform.m[9], -y1, 1e-2);
   EXPECT_NEAR(a->facelist->next->facetransform.m[10], x1, 1e-2);
+  EXPECT_EQ(state()->shadowgrid, nullptr);
+  EXPECT_EQ(stops->count, 0);
+  std::free(stops->intervals);
+  delete stops;
+  state()->collisiondata = nullptr;
 }
 
 // Points of the design within 0.05 of its lowest.
@@ -638,8 +671,10 @@ TEST_F(SceneDesigns, LevellingBringsATippedCartonBackFlat) {
   ASSERT_TRUE(rotateselection3d(doc_, centre, x, 10 * 0.017453292f));
   EXPECT_LT(onfloor(a), flat);
   const int before = undorecords3d(doc_);
+  darkshadowgrid(doc_);
   EXPECT_TRUE(leveldesigns(doc_));
   EXPECT_EQ(onfloor(a), flat);
+  EXPECT_EQ(state()->shadowgrid, nullptr);
   EXPECT_EQ(undorecords3d(doc_), before + 1);
   float dx, dy, dz;
   iget3dExtent_impl(&dx, &dy, &dz);
@@ -647,6 +682,36 @@ TEST_F(SceneDesigns, LevellingBringsATippedCartonBackFlat) {
   freesellist(&state()->designselection);
   iget3dExtent_impl(&dx, &dy, &dz);
   EXPECT_EQ(dx, 0.0f);
+}
+
+// A placed model is levelled by its own points: a box model tipped by 10
+// degrees comes back standing on four corners.
+TEST_F(SceneDesigns, LevellingTurnsAPlacedModelByItsPoints) {
+  float corners[24];
+  for (int k = 0; k < 8; ++k) {
+    corners[3 * k] = (k & 1) != 0 ? 10.0f : 0.0f;
+    corners[3 * k + 1] = (k & 2) != 0 ? 10.0f : 0.0f;
+    corners[3 * k + 2] = (k & 4) != 0 ? 10.0f : 0.0f;
+  }
+  zvertexblock part{8, corners, {5, 5, 5}, 8.7f, nullptr};
+  zvertexrecord solid{8, corners, &part, {5, 5, 5}, 8.7f, nullptr};
+  zfolddesign* m = design({});
+  m->vertexdata = &solid;
+  m->transform = kIdentity3d;
+  select(m);
+  const float centre[3] = {5, 5, 5}, x[3] = {1, 0, 0};
+  ASSERT_TRUE(rotateselection3d(doc_, centre, x, 10 * 0.017453292f));
+  auto spread = [&] {
+    std::vector<float> zs;
+    for (int k = 0; k < 8; ++k) zs.push_back(xformpt3d({corners[3 * k], corners[3 * k + 1], corners[3 * k + 2]},
+                                                       m->transform).z);
+    std::sort(zs.begin(), zs.end());
+    return zs[3] - zs[0];
+  };
+  EXPECT_GT(spread(), 1.0f);
+  EXPECT_TRUE(leveldesigns(doc_));
+  EXPECT_LT(spread(), 0.05f);
+  m->vertexdata = nullptr;
 }
 
 TEST_F(SceneDesigns, MastersFirstAndGroupsBeyondTheDesigns) {

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "../renderfixture.h"
 #include "3d/scene/drag3d.h"
 #include "3d/scene/projection.h"
 #include "core/fold/designmoves.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/stretchrecord.h"
+#include "core/fold/toolrecords.h"
 
 namespace {
 
@@ -74,6 +77,91 @@ TEST_F(Drag3d, StepsFreeDistancesAndTheAxisLength) {
   EXPECT_EQ(dragdistance(doc_, view_, std::nanf(""), y, 1, 0, 5, 0, none), 0.0f);
 }
 
+// A drag while the stretch tool is set up: distances count from the
+// stretch's base length; in the angle mode the angle steps by 5 degrees and
+// the side the drag started to stays.
+TEST_F(Drag3d, StretchDragsFromTheBaseLengthAndInAngleSteps) {
+  const float none[3] = {0, 0, 0};
+  zfolddesign* d = tube({20}, 20, kPi);
+  shiftdesign(doc_, d, 0, 150, 0);
+  setcamera3d(doc_, view_, 800, 600, 0, 0.3f);
+  state()->axisvec[0] = 1;
+  state()->axisvec[1] = state()->axisvec[2] = 0;
+  state()->stretchdata = new zstretch{};
+  zstretchset* st = state()->stretchdata->set = new zstretchset{};
+  st->offsetbase = 4;
+  st->lengthfactor = 100;
+  float x, y;
+  // Free: the distance on the axis plus the base.
+  along(13, 0, &x, &y);
+  EXPECT_NEAR(dragdistance(doc_, view_, x, y, 0, 0, 5, 0, none), 17.0f, 0.05f);
+  EXPECT_NEAR(drag3d().dragdist, 17.0f, 0.05f);
+  // Stepped: 16 from the base (at 12 on the axis) within the tolerance.
+  along(12, 2, &x, &y);
+  EXPECT_NEAR(dragdistance(doc_, view_, x, y, 0, 8, 5, 0, none), 16.0f, 1e-3);
+  EXPECT_NEAR(st->angle, std::atan2(16.0f, 100.0f), 1e-5);
+  // Angle mode: the drag starts on the negative side, and its angle (taken
+  // positive on that side) steps to 5 degrees, 100 tan(5 deg) short of the
+  // base ...
+  st->stretchmode = 1;
+  const float five = 5 * 0.01745329f;
+  const float at = -100 * std::tan(five) - 4;
+  along(at, 2, &x, &y);
+  EXPECT_NEAR(dragdistance(doc_, view_, x, y, 0, 1, 5, 0, none), at + 4, 1e-3);
+  EXPECT_EQ(st->orientation, 2);
+  EXPECT_NEAR(st->angle, five, 1e-5);
+  // ... and later moves to the positive side keep the negative sense.
+  along(3, 0, &x, &y);
+  dragdistance(doc_, view_, x, y, 0, 0, 5, 0, none);
+  EXPECT_EQ(st->orientation, 2);
+  EXPECT_LT(st->angle, 0.0f);
+  // Far from the stepped angle's position the drag stays free.
+  st->orientation = 0;
+  along(10, 40, &x, &y);
+  st->stretchmode = 0;
+  const float free = dragdistance(doc_, view_, x, y, 0, 0, 0.5f, 0, none);
+  st->stretchmode = 1;
+  EXPECT_FLOAT_EQ(dragdistance(doc_, view_, x, y, 0, 1, 0.5f, 0, none), free);
+  EXPECT_EQ(st->orientation, 1);
+  EXPECT_NEAR(st->angle, std::atan2(free, 100.0f), 1e-5);
+  delete state()->stretchdata->set;
+  delete state()->stretchdata;
+  state()->stretchdata = nullptr;
+}
+
+// A drag along the collision search's normal stops clear of the designs in
+// the way: into an interval it is pushed out to its nearer end; along
+// another line the stops do not apply.
+TEST_F(Drag3d, DragsStopAtTheDesignsInTheWay) {
+  const float none[3] = {0, 0, 0};
+  zfolddesign* d = tube({20}, 20, kPi);
+  shiftdesign(doc_, d, 0, 150, 0);
+  setcamera3d(doc_, view_, 800, 600, 0, 0.3f);
+  state()->axisvec[0] = 1;
+  state()->axisvec[1] = state()->axisvec[2] = 0;
+  auto* c = new zcollision{};
+  c->normal[0] = -1;  // the search ran the other way along the axis
+  c->intervals = static_cast<zcollisioninterval*>(std::calloc(1, sizeof(zcollisioninterval)));
+  c->intervals[0].from = -20;
+  c->intervals[0].to = -10;
+  c->count = 1;
+  state()->collisiondata = c;
+  float x, y;
+  along(12, 0, &x, &y);
+  EXPECT_NEAR(dragdistance(doc_, view_, x, y, 1, 0, 0, 0, none), 10.0f, 1e-4);
+  along(18, 0, &x, &y);
+  EXPECT_NEAR(dragdistance(doc_, view_, x, y, 1, 0, 0, 0, none), 20.0f, 1e-4);
+  along(25, 0, &x, &y);
+  EXPECT_NEAR(dragdistance(doc_, view_, x, y, 1, 0, 0, 0, none), 25.0f, 0.05f);
+  c->normal[0] = 0;
+  c->normal[2] = 1;
+  along(12, 0, &x, &y);
+  EXPECT_NEAR(dragdistance(doc_, view_, x, y, 1, 0, 0, 0, none), 12.0f, 0.05f);
+  std::free(c->intervals);
+  delete c;
+  state()->collisiondata = nullptr;
+}
+
 TEST_F(Drag3d, RotateDragsAndClearing) {
   idrag3drotate_impl(90);
   EXPECT_NEAR(drag3d().dragdist, kPi / 2, 1e-5);
@@ -98,7 +186,13 @@ TEST_F(Drag3d, AlignToEdgesAndAxes) {
   // An axis along the turning axis cannot be met.
   EXPECT_FALSE(irotate3dalignaxis_impl(3, &degrees));
   EXPECT_EQ(degrees, 0.0f);
-  EXPECT_FALSE(irotate3dalignaxis_impl(7, &degrees));
+  EXPECT_FALSE(irotate3dalignaxis_impl(7, &degrees));  // any other axis is z
+  state()->axisvec[1] = 1;
+  state()->axisvec[2] = 0;
+  EXPECT_TRUE(irotate3dalignaxis_impl(7, &degrees));
+  EXPECT_NEAR(std::fabs(degrees), 90, 1e-3);
+  state()->axisvec[1] = 0;
+  state()->axisvec[2] = 1;
   // An edge of the panel parallel to the turning axis: -1. Turning about x,
   // the bottom edge (along x) is that edge.
   state()->axisvec[0] = 1;
@@ -117,6 +211,9 @@ TEST(AxisLength, RoundFiguresFromTheSceneSize) {
     float size, length;
   } cases[] = {{0, 1}, {0.5f, 6}, {12, 120}, {123.4f, 1200}, {700, 7000}, {6000, 50000}, {-3, 1}};
   for (const auto& c : cases) EXPECT_EQ(axislengthfor(c.size), c.length) << c.size;
+  // In inches the round figure is one of inches: 100 mm is 39.4 in, 40 in.
+  EXPECT_NEAR(axislengthfor(100, 25.4f), 40 * 25.4f, 1e-3);
+  EXPECT_NEAR(axislengthfor(1e6f, 25.4f), 50000 * 25.4f, 1);
 }
 
 }  // namespace

@@ -2,10 +2,15 @@
 // window selection with and without similar folds.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "../renderfixture.h"
 #include "3d/render/basefaceplot.h"
+#include "3d/scene/drag3d.h"
 #include "3d/scene/foldpick.h"
 #include "3d/scene/projection.h"
+#include "core/fold/facebends.h"
+#include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
 #include "core/fold/render3d.h"
@@ -89,6 +94,11 @@ TEST_F(FoldPick, APickOnAFaceTakesItsNearestBoundingFold) {
   EXPECT_NEAR(firstcreaseangle(doc_), -57.29578f, 1e-3);
   iClearFoldSel_impl(doc_);
   EXPECT_EQ(firstcreaseangle(doc_), 0.0f);
+  // Another mode takes every crease of the picked one's class.
+  pixel(201, 30, &x, &y);
+  EXPECT_NE(selectfoldat(doc_, view_, static_cast<int>(x), static_cast<int>(y), 5, 1), 0);
+  EXPECT_EQ(selected(), 3);
+  iClearFoldSel_impl(doc_);
 }
 
 TEST_F(FoldPick, WindowsSelectCrossedFoldsOrTheirWholeClass) {
@@ -118,6 +128,70 @@ TEST_F(FoldPick, WindowsSelectCrossedFoldsOrTheirWholeClass) {
                               static_cast<int>(y2), true),
             0);
   EXPECT_EQ(selected(), 0);
+}
+
+// A bent fold is found where its bend line runs (here 20 off the straight
+// crease), by a point and by a window; designs a move drags along are not.
+TEST_F(FoldPick, BentFoldsByTheirBendLineAndDraggedDesignsSkipped) {
+  zfold* f = fold(2);
+  f->bend = newbend();
+  f->bend->face1 = f->firstface;
+  f->bend->face2 = f->secondface;
+  f->bend->nstrips = 1;
+  makestrippoints(&f->bend->strips[0], 5);
+  for (int i = 0; i < 5; ++i) {
+    f->bend->strips[0].points[i].x = 180;
+    f->bend->strips[0].points[i].y = 15.0f * i;
+  }
+  float x, y, sx, sy;
+  pixel(180, 30, &x, &y);
+  pixel(200, 30, &sx, &sy);
+  ASSERT_GT(std::hypot(x - sx, y - sy), 8.0f);
+  EXPECT_EQ(nearestfold(doc_, view_, x, y, 3, 0, false, nullptr), f);
+  EXPECT_EQ(nearestfold(doc_, view_, sx, sy, 3, 0, false, nullptr), nullptr);
+  // A window over the bend line alone selects the fold; one over the
+  // straight crease alone does not.
+  float x1, y1, x2, y2;
+  pixel(175, 20, &x1, &y1);
+  pixel(185, 40, &x2, &y2);
+  EXPECT_NE(selectwindowfolds(doc_, view_, static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2),
+                              static_cast<int>(y2), false),
+            0);
+  ASSERT_EQ(selected(), 1);
+  EXPECT_EQ(state()->foldselection->fold, f);
+  iClearFoldSel_impl(doc_);
+  pixel(196, 20, &x1, &y1);
+  pixel(204, 40, &x2, &y2);
+  EXPECT_EQ(selectwindowfolds(doc_, view_, static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2),
+                              static_cast<int>(y2), false),
+            0);
+  // A bend that is not of the fold's first face leaves the straight line.
+  f->bend->face1 = f->bend->face2 = nullptr;
+  EXPECT_EQ(nearestfold(doc_, view_, sx, sy, 3, 0, false, nullptr), f);
+  // While a move drags the design along, its folds are not picked; a drag
+  // of another mode leaves them.
+  drag3d().doc = doc_;
+  drag3d().dragmode = 1;
+  d_->moving = 1;
+  EXPECT_EQ(nearestfold(doc_, view_, sx, sy, 3, 0, false, nullptr), nullptr);
+  drag3d().dragmode = 2;
+  EXPECT_EQ(nearestfold(doc_, view_, sx, sy, 3, 0, false, nullptr), f);
+  drag3d() = z3ddrag{};
+  d_->moving = 0;
+}
+
+TEST_F(FoldPick, FoldGroupsByTheirJoint) {
+  zfoldjoint joint;
+  joint.kind = 4;
+  joint.nfolds = 2;
+  joint.folds[0] = fold(1);
+  joint.folds[1] = fold(3);
+  d_->joints = &joint;
+  EXPECT_TRUE(samefoldgroup(d_, fold(1), fold(3)));
+  EXPECT_FALSE(samefoldgroup(d_, fold(1), fold(2)));
+  EXPECT_FALSE(samefoldgroup(d_, fold(2), fold(1)));  // no group of its own
+  EXPECT_FALSE(samefoldgroup(d_, nullptr, fold(1)));
+  d_->joints = nullptr;
 }
 
 TEST_F(FoldPick, FacesUnderPointsAndDesignsToExtendOrIntersect) {
