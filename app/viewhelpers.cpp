@@ -25,6 +25,8 @@
 #include "platform/base/codepage.h"
 #include "platform/qt/qtdc.h"
 #include "iface/viewsettings.h"
+#include "iface/selectionrecords.h"
+#include "core/model/view.h"
 #include "core/style/plotstyles.h"
 #include "defaults/catalogue/appgroups.h"
 #include "defaults/catalogue/nicks.h"
@@ -49,6 +51,31 @@ std::string ImageErrorText(int code, const std::string& filename) {
     case 14: return str(18267);
     default: return insert(str(21784), filename);
   }
+}
+
+std::string CKMView::GetSelectionDataText(std::string* penmap) {
+  zdoc_tag* doc = GetZDoc();
+  zview_tag* view = GetZView();
+  char text[kFilterTextSize] = {};
+  itextseldata(doc, view, nullptr, text);
+  clearmsg();
+  std::string words = qb::toutf8(text);
+  // The display the view adds, in the plot command's own words, so that the
+  // command line says what the plot shows.
+  const zplotoptions& shown = view->plot.options;
+  if (shown.allbridges != 0) words += " BRI";
+  if (shown.arrows != 0) words += " DN";
+  if (shown.counteroutline != 0) words += " COUNTER";
+  if (penmap != nullptr && doc != nullptr) {
+    const zplotstyle* current = igetplotstyle(doc, view);
+    for (const zplotstyle* s = igetallpenmaps(); s != nullptr; s = s->next)
+      if (s == current) {
+        *penmap = qb::toutf8(std::string(s->name, strnlen(s->name, sizeof s->name)));
+        break;
+      }
+    clearmsg();
+  }
+  return words;
 }
 
 CMainFrame* CKMView::GetMainFrame() const {

@@ -317,11 +317,7 @@ qb::print::layout CPrintDlg::Layout() const {
 qb::print::commandparts CPrintDlg::CommandParts() const {
   qb::print::commandparts p;
   p.verb = plotVerb.empty() ? "plot prtman" : plotVerb;
-  if (view_ != nullptr) {
-    char text[kFilterTextSize] = {};
-    itextseldata(view_->GetZDoc(), view_->GetZView(), nullptr, text);
-    p.selection = text;
-  }
+  if (view_ != nullptr) p.selection = view_->GetSelectionDataText();
   p.styleName = settings.plotStyleName;
   p.construction = withConstruction != 0;
   return p;

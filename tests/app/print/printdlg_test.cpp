@@ -60,6 +60,7 @@
 #include "iface/designvars.h"
 #include "core/mfg/loops.h"
 #include "core/lang/message.h"
+#include "core/model/view.h"
 #include "iface/viewsettings.h"
 #include "app/print/thumbnail.h"
 #include "iface/itemmakers.h"
@@ -525,6 +526,38 @@ TEST_F(PrintDialog, APrintStartsWithTheCurrentPlottingStyleWhenTheCoreHasItsPenM
   pens->next = nullptr;
   freestyle(&pens);
   ResetPlottingStyleTable();
+}
+
+// The page command names the display the view adds to its selection, and
+// the page still prints with those words in it.
+TEST_F(PrintDialog, ThePageCommandNamesTheDisplayTheViewAdds) {
+  zplotoptions& shown = view_.GetZView()->plot.options;
+  const zplotoptions kept = shown;
+  struct {
+    uint8_t bridges, arrows, counter;
+    const char* words;
+  } cases[] = {
+      {0, 0, 0, ""}, {1, 0, 0, " BRI"}, {0, 1, 0, " DN"}, {0, 0, 1, " COUNTER"}, {1, 1, 1, " BRI DN COUNTER"},
+  };
+  char base[kFilterTextSize] = {};
+  itextseldata(view_.GetZDoc(), view_.GetZView(), nullptr, base);
+  for (const auto& c : cases) {
+    shown.allbridges = c.bridges;
+    shown.arrows = c.arrows;
+    shown.counteroutline = c.counter;
+    std::string command;
+    const size_t jobs = service_.jobs.size();
+    const int answer = print([&](CPrintDlg& d) {
+      command = d.PageCommand(1);
+      press(d, qb::kAnswerOk);
+    });
+    EXPECT_EQ(command.rfind("plot prtman " + std::string(base) + c.words + " ", 0), 0u) << command;
+    // The page printed, and the words were read as the display's.
+    EXPECT_EQ(answer, qb::kAnswerOk) << command << " / " << std::string(gwork->messagecode, 6);
+    EXPECT_EQ(service_.jobs.size(), jobs + 1);
+  }
+  shown = kept;
+  clearmsg();
 }
 
 TEST_F(PrintDialog, APrintFromASectionPlotsFromTheTopAndReturnsToTheSection) {
