@@ -425,6 +425,9 @@ class CKMView : public qb::desk::View, public CCadView {
   // With penmap, the name of the view's plotting style goes there (left as
   // it is when the core names none). UTF-8.
   virtual std::string GetSelectionDataText(std::string* penmap = nullptr);
+  // True when the design is shown from its outside (its side variable is
+  // negative).
+  bool GetDesignSide();
   // The main frame, or the frame the view's child frame lives in.
   class CMainFrame* GetMainFrame() const;
   // The view the main frame reports active (null without a main frame).

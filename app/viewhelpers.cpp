@@ -78,6 +78,8 @@ std::string CKMView::GetSelectionDataText(std::string* penmap) {
   return words;
 }
 
+bool CKMView::GetDesignSide() { return coredoc_ != nullptr && iGetDesSide(coredoc_) < 0; }
+
 CMainFrame* CKMView::GetMainFrame() const {
   if (CMainFrame* main = CMainFrame::Get()) return main;
   qb::desk::FrameWindow* frame = parentframe();

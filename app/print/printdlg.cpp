@@ -285,11 +285,7 @@ void CPrintDlg::PrintSetup() {
 
 // ---------------------------------------------------------------- pages
 
-int CPrintDlg::ViewSide() const {
-  // A negative side variable means the design is shown from the outside.
-  zdoc_tag* doc = view_ != nullptr ? view_->GetZDoc() : nullptr;
-  return doc != nullptr && iGetDesSide(doc) < 0 ? 1 : 0;
-}
+int CPrintDlg::ViewSide() const { return view_ != nullptr && view_->GetDesignSide() ? 1 : 0; }
 
 qb::print::layout CPrintDlg::Layout() const {
   qb::print::layout l;
