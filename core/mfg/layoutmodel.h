@@ -31,7 +31,6 @@ void newlayoutdoc(zdoc_tag* doc);
 // The extent of the document's sheet, that of ":SHEET" (the sheet's edge).
 // False, with the extent cleared, when the document has no sheet; a sheet
 // not yet built answers true with its extent unset.
-struct zsize_tag;
 bool sheetextent(zdoc_tag* doc, zsize_tag* extent);
 
 // The frame in which stations and scans are reported: on the knife side
