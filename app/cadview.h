@@ -423,8 +423,9 @@ class CKMView : public qb::desk::View, public CCadView {
   // bridges "BRI", direction arrows "DN", the counter-plate outline
   // "COUNTER").
   // With penmap, the name of the view's plotting style goes there (left as
-  // it is when the core names none). UTF-8.
-  virtual std::string GetSelectionDataText(std::string* penmap = nullptr);
+  // it is when the core names none). Without window the view's window block
+  // is left out, for a plot that gives its own. UTF-8.
+  virtual std::string GetSelectionDataText(std::string* penmap = nullptr, bool window = true);
   // True when the design is shown from its outside (its side variable is
   // negative).
   bool GetDesignSide();

@@ -209,7 +209,7 @@ class CMfgView : public CDesView {
   std::string GetRangeText25();
   std::string GetRangeText10();
   // A manufacturing view plots from its top section.
-  std::string GetSelectionDataText(std::string* penmap = nullptr) override;
+  std::string GetSelectionDataText(std::string* penmap = nullptr, bool window = true) override;
 
   // ---- variables the manufacturing dialogs set through the view
   // With log the old value is kept for undo ("oldvar") first; the layout

@@ -53,11 +53,15 @@ std::string ImageErrorText(int code, const std::string& filename) {
   }
 }
 
-std::string CKMView::GetSelectionDataText(std::string* penmap) {
+std::string CKMView::GetSelectionDataText(std::string* penmap, bool window) {
   zdoc_tag* doc = GetZDoc();
   zview_tag* view = GetZView();
   char text[kFilterTextSize] = {};
+  // The window block is lent out of the filter for the text alone.
+  zselblock* const windows = view->viewfilter.windows;
+  if (!window) view->viewfilter.windows = nullptr;
   itextseldata(doc, view, nullptr, text);
+  view->viewfilter.windows = windows;
   clearmsg();
   std::string words = qb::toutf8(text);
   // The display the view adds, in the plot command's own words, so that the

@@ -313,7 +313,9 @@ qb::print::layout CPrintDlg::Layout() const {
 qb::print::commandparts CPrintDlg::CommandParts() const {
   qb::print::commandparts p;
   p.verb = plotVerb.empty() ? "plot prtman" : plotVerb;
-  if (view_ != nullptr) p.selection = view_->GetSelectionDataText();
+  // Each page plots its own window, which takes the place of the view's
+  // (the plot takes one window only).
+  if (view_ != nullptr) p.selection = view_->GetSelectionDataText(nullptr, false);
   p.styleName = settings.plotStyleName;
   p.construction = withConstruction != 0;
   return p;

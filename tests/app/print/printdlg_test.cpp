@@ -560,6 +560,34 @@ TEST_F(PrintDialog, ThePageCommandNamesTheDisplayTheViewAdds) {
   clearmsg();
 }
 
+// A view whose filter holds a window (a windowed plot typed in the view)
+// still prints: each page's own window takes its place, and the view keeps
+// its window.
+TEST_F(PrintDialog, APageWindowTakesThePlaceOfTheViewsWindow) {
+  int failed = -1;
+  view_.RunCommand("plot win 0,0,390,150", &failed);
+  ASSERT_EQ(failed, 0);
+  auto viewtext = [&] {
+    char text[kFilterTextSize] = {};
+    itextseldata(view_.GetZDoc(), view_.GetZView(), nullptr, text);
+    return std::string(text);
+  };
+  ASSERT_NE(viewtext().find("WIN"), std::string::npos) << viewtext();
+  std::string command;
+  const size_t jobs = service_.jobs.size();
+  const int answer = print([&](CPrintDlg& d) {
+    command = d.PageCommand(1);
+    press(d, qb::kAnswerOk);
+  });
+  EXPECT_EQ(answer, qb::kAnswerOk) << command << " / " << std::string(gwork->messagecode, 6);
+  EXPECT_EQ(service_.jobs.size(), jobs + 1);
+  EXPECT_EQ(command.find("WIN"), std::string::npos) << command;
+  EXPECT_NE(command.find(" win "), std::string::npos) << command;
+  EXPECT_NE(viewtext().find("WIN"), std::string::npos) << "the view keeps its window";
+  EXPECT_NE(view_.GetSelectionDataText().find("WIN"), std::string::npos);
+  clearmsg();
+}
+
 TEST_F(PrintDialog, APrintFromASectionPlotsFromTheTopAndReturnsToTheSection) {
   int failed = -1;
   view_.RunCommand("NEW A", &failed);
