@@ -418,6 +418,17 @@ class CKMView : public qb::desk::View, public CCadView {
     scroll_[1].pos -= dy;
   }
   // ---- helpers (viewhelpers.cpp)
+  // What a plot of the view draws, as words of the plot command: the core's
+  // selection of the view, then the display the view adds to it (all
+  // bridges "BRI", direction arrows "DN", the counter-plate outline
+  // "COUNTER").
+  // With penmap, the name of the view's plotting style goes there (left as
+  // it is when the core names none). Without window the view's window block
+  // is left out, for a plot that gives its own. UTF-8.
+  virtual std::string GetSelectionDataText(std::string* penmap = nullptr, bool window = true);
+  // True when the design is shown from its outside (its side variable is
+  // negative).
+  bool GetDesignSide();
   // The main frame, or the frame the view's child frame lives in.
   class CMainFrame* GetMainFrame() const;
   // The view the main frame reports active (null without a main frame).

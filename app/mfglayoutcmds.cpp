@@ -164,11 +164,8 @@ std::string CMfgView::GetRangeText8() { return rangetext(GetZView(), SELK_ITEMS)
 std::string CMfgView::GetRangeText25() { return rangetext(GetZView(), SELK_CLASSES); }
 std::string CMfgView::GetRangeText10() { return rangetext(GetZView(), SELK_TYPES); }
 
-std::string CMfgView::GetSelectionDataText() {
-  char text[kFilterTextSize] = {};
-  if (GetZView() != nullptr) itextseldata(GetZDoc(), GetZView(), nullptr, text);
-  clearmsg();
-  return qb::toutf8(text) + " SEC : ";
+std::string CMfgView::GetSelectionDataText(std::string* penmap, bool window) {
+  return CDesView::GetSelectionDataText(penmap, window) + " SEC : ";
 }
 
 // ---------------------------------------------------------------- variables

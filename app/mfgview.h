@@ -208,7 +208,8 @@ class CMfgView : public CDesView {
   std::string GetRangeText8();
   std::string GetRangeText25();
   std::string GetRangeText10();
-  std::string GetSelectionDataText();
+  // A manufacturing view plots from its top section.
+  std::string GetSelectionDataText(std::string* penmap = nullptr, bool window = true) override;
 
   // ---- variables the manufacturing dialogs set through the view
   // With log the old value is kept for undo ("oldvar") first; the layout

@@ -25,6 +25,8 @@
 #include "platform/base/codepage.h"
 #include "platform/qt/qtdc.h"
 #include "iface/viewsettings.h"
+#include "iface/selectionrecords.h"
+#include "core/model/view.h"
 #include "core/style/plotstyles.h"
 #include "defaults/catalogue/appgroups.h"
 #include "defaults/catalogue/nicks.h"
@@ -50,6 +52,37 @@ std::string ImageErrorText(int code, const std::string& filename) {
     default: return insert(str(21784), filename);
   }
 }
+
+std::string CKMView::GetSelectionDataText(std::string* penmap, bool window) {
+  zdoc_tag* doc = GetZDoc();
+  zview_tag* view = GetZView();
+  char text[kFilterTextSize] = {};
+  // The window block is lent out of the filter for the text alone.
+  zselblock* const windows = view->viewfilter.windows;
+  if (!window) view->viewfilter.windows = nullptr;
+  itextseldata(doc, view, nullptr, text);
+  view->viewfilter.windows = windows;
+  clearmsg();
+  std::string words = qb::toutf8(text);
+  // The display the view adds, in the plot command's own words, so that the
+  // command line says what the plot shows.
+  const zplotoptions& shown = view->plot.options;
+  if (shown.allbridges != 0) words += " BRI";
+  if (shown.arrows != 0) words += " DN";
+  if (shown.counteroutline != 0) words += " COUNTER";
+  if (penmap != nullptr && doc != nullptr) {
+    const zplotstyle* current = igetplotstyle(doc, view);
+    for (const zplotstyle* s = igetallpenmaps(); s != nullptr; s = s->next)
+      if (s == current) {
+        *penmap = qb::toutf8(std::string(s->name, strnlen(s->name, sizeof s->name)));
+        break;
+      }
+    clearmsg();
+  }
+  return words;
+}
+
+bool CKMView::GetDesignSide() { return coredoc_ != nullptr && iGetDesSide(coredoc_) < 0; }
 
 CMainFrame* CKMView::GetMainFrame() const {
   if (CMainFrame* main = CMainFrame::Get()) return main;

@@ -34,6 +34,7 @@
 #include "korvid/screendraw.h"
 #include "korvid/viewdraw.h"
 #include "core/graphics/highlight.h"
+#include "core/mfg/layoutmodel.h"
 #include "plot/channels.h"
 #include "plot/itemdraw.h"
 #include "plot/paint.h"
@@ -41,6 +42,10 @@
 #include "plot/plotstate.h"
 
 namespace {
+
+// The kind (mode word) of a marked-selection record whose section stands
+// for the sheet it lies on.
+constexpr int32_t kSheetSelectionKind = 20;
 
 bool shown(const zview_tag* view) {
   return view != nullptr && view->screenstate != nullptr && view->screenstate->wnd.shown != 0;
@@ -514,7 +519,7 @@ void iplotextitem_impl(const ztransform_tag* transform) {
   if (view == nullptr || transform == nullptr) return;
   zoutdevice* ch = viewchannel(view);
   if (ch == nullptr) return;
-  auto drawnode = [&](const zextendrec* node) {
+  auto drawnode = [&](const zextendrec* node, bool second) {
     if (node->age < 0) return;
     if (node->lineflag != 0) {
       zgeomline g = node->line;
@@ -526,8 +531,11 @@ void iplotextitem_impl(const ztransform_tag* transform) {
     // The stored copy is in design units: it is mapped here, once.
     if (node->item->type == ITEM_SECTION || node->item->type == ITEM_IMAGE) {
       zsize_tag e;
-      iitemextent_impl(node->item, &e);
-      if (isextentempty(&e)) return;
+      if (second && node->mode == kSheetSelectionKind && node->item->type == ITEM_SECTION)
+        sheetextent(getcurdoc(), &e);
+      else
+        iitemextent_impl(node->item, &e);
+      if (isextentempty(&e) || e.xmin >= UNSETEXTENT) return;
       const zsize_tag box = mapped(transform, e);
       const int code = ashdr(node->item)->typecode;
       drawboxgrips(view, box, node->item->type == ITEM_SECTION && code >= 900 && code <= 1999 ? 27 : 18);
@@ -562,8 +570,8 @@ void iplotextitem_impl(const ztransform_tag* transform) {
     ideleteitem_impl(&copy);
   };
   // The second list (selection helpers) is shown the same way, after the first.
-  for (const zextendrec* node = view->extlist1; node != nullptr && msgok(); node = node->next) drawnode(node);
-  for (const zextendrec* node = view->extlist2; node != nullptr && msgok(); node = node->next) drawnode(node);
+  for (const zextendrec* node = view->extlist1; node != nullptr && msgok(); node = node->next) drawnode(node, false);
+  for (const zextendrec* node = view->extlist2; node != nullptr && msgok(); node = node->next) drawnode(node, true);
   flushpolyline();
   if (!msgok()) clearmsg();
 }

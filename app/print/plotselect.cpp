@@ -508,6 +508,7 @@ bool CPlotSelectDlg::ApplyToView() {
         std::snprintf(zv->nickstylename, sizeof zv->nickstylename, "%s", qb::fromutf8(name).c_str());
       }
     }
+  view_->RebuildPalette(0);
   view_->invalidate(true);
   return true;
 }

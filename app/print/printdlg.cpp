@@ -285,11 +285,7 @@ void CPrintDlg::PrintSetup() {
 
 // ---------------------------------------------------------------- pages
 
-int CPrintDlg::ViewSide() const {
-  // A negative side variable means the design is shown from the outside.
-  zdoc_tag* doc = view_ != nullptr ? view_->GetZDoc() : nullptr;
-  return doc != nullptr && iGetDesSide(doc) < 0 ? 1 : 0;
-}
+int CPrintDlg::ViewSide() const { return view_ != nullptr && view_->GetDesignSide() ? 1 : 0; }
 
 qb::print::layout CPrintDlg::Layout() const {
   qb::print::layout l;
@@ -317,11 +313,9 @@ qb::print::layout CPrintDlg::Layout() const {
 qb::print::commandparts CPrintDlg::CommandParts() const {
   qb::print::commandparts p;
   p.verb = plotVerb.empty() ? "plot prtman" : plotVerb;
-  if (view_ != nullptr) {
-    char text[kFilterTextSize] = {};
-    itextseldata(view_->GetZDoc(), view_->GetZView(), nullptr, text);
-    p.selection = text;
-  }
+  // Each page plots its own window, which takes the place of the view's
+  // (the plot takes one window only).
+  if (view_ != nullptr) p.selection = view_->GetSelectionDataText(nullptr, false);
   p.styleName = settings.plotStyleName;
   p.construction = withConstruction != 0;
   return p;

@@ -273,6 +273,7 @@ void CPrintItems::applyshown() {
     }
     clearmsg();
   }
+  view_->RebuildPalette(0);
   view_->invalidate(true);
 }
 

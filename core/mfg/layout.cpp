@@ -8,6 +8,7 @@
 #include "core/lang/parsedcmd.h"
 #include "core/lang/vocabids.h"
 #include "core/mfg/estimate.h"
+#include "core/mfg/layoutmodel.h"
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
@@ -228,10 +229,10 @@ bool knifeextent(int knife, zsize_tag* box) {
 void layoutsheetsize(zdoc_tag* doc, float* width, float* height) {
   *width = 0.0f;
   *height = 0.0f;
-  zitemtree* sheet = layersection(doc, ":SHEET");
-  if (sheet == nullptr || sheet->extent.xmin >= UNSETEXTENT) return;
-  *width = sheet->extent.xmax - sheet->extent.xmin;
-  *height = sheet->extent.ymax - sheet->extent.ymin;
+  zsize_tag sheet;
+  if (!sheetextent(doc, &sheet) || sheet.xmin >= UNSETEXTENT) return;
+  *width = sheet.xmax - sheet.xmin;
+  *height = sheet.ymax - sheet.ymin;
 }
 
 void forl1oneups(zdoc_tag* doc, const std::function<bool(zitemtree*)>& fn) {

@@ -154,15 +154,23 @@ void newlayoutdoc(zdoc_tag* doc) {
   imakesheet_impl(doc);
 }
 
+bool sheetextent(zdoc_tag* doc, zsize_tag* extent) {
+  clearextent(extent);
+  zitemtree* sheet = layoutlayer(doc, ":SHEET");
+  if (sheet == nullptr) return false;
+  *extent = sheet->extent;
+  return true;
+}
+
 bool sheetframe(zdoc_tag* doc, ztransform_tag* frame) {
   *frame = kIdentity;
   if (doc == nullptr) return false;
   float minx = 0.0f, maxx = 0.0f;
-  zitemtree* sheet = layoutlayer(doc, ":SHEET");
-  const bool found = sheet != nullptr;
-  if (found && sheet->extent.xmin <= sheet->extent.xmax && sheet->extent.ymin <= sheet->extent.ymax) {
-    minx = sheet->extent.xmin;
-    maxx = sheet->extent.xmax;
+  zsize_tag sheet;
+  const bool found = sheetextent(doc, &sheet);
+  if (found && sheet.xmin <= sheet.xmax && sheet.ymin <= sheet.ymax) {
+    minx = sheet.xmin;
+    maxx = sheet.xmax;
   }
   int side = wholeside(doc);
   zdoc_tag* owner = doc->docchaintop;

@@ -28,6 +28,11 @@ float layoutunitscale(const zdoc_tag* doc);
 // them. Whatever the document held goes.
 void newlayoutdoc(zdoc_tag* doc);
 
+// The extent of the document's sheet, that of ":SHEET" (the sheet's edge).
+// False, with the extent cleared, when the document has no sheet; a sheet
+// not yet built answers true with its extent unset.
+bool sheetextent(zdoc_tag* doc, zsize_tag* extent);
+
 // The frame in which stations and scans are reported: on the knife side
 // x - sheet minimum x, on the back side sheet maximum x - x. A design
 // without a sheet takes its side from its owning layout. True when the

@@ -397,6 +397,20 @@ TEST_F(MfgViews, TheSheetIsSetInTheLayoutsUnits) {
   clearmsg();
 }
 
+// A layout's plot text: the view's selection and display, then its top
+// section.
+TEST_F(MfgViews, ThePlotTextOfALayoutEndsAtItsTopSection) {
+  zplotoptions& shown = view_.GetZView()->plot.options;
+  const zplotoptions kept = shown;
+  shown.arrows = 1;
+  const std::string text = view_.GetSelectionDataText();
+  ASSERT_GE(text.size(), 10u);
+  EXPECT_EQ(text.substr(text.size() - 10), " DN SEC : ") << text;
+  EXPECT_EQ(text.find("BRI"), std::string::npos) << text;
+  shown = kept;
+  clearmsg();
+}
+
 TEST_F(MfgViews, StructureToolsFixTheLayoutFirst) {
   CMainFrame* frame = app_->MainFrame();
   ASSERT_NE(frame, nullptr);

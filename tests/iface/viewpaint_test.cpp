@@ -247,8 +247,29 @@ TEST_F(IfaceExtendItems, AnExtendedItemIsDrawnOnceInPlaceOnAViewWithoutAScreenAn
   view.extlist1->age = -1;
   iplotextitem(&doc, &view, &window, nullptr);
   EXPECT_GT(darknear(50, 10), 0);
-  view.extlist1->age = 0;
   freeextendlist(&view.extlist2);
+  // A section marked as standing for its sheet takes the sheet's box, not
+  // its own; without a sheet it marks nothing.
+  zitem* placed = newsectionitem();
+  assection(placed)->extent = zsize_tag{20, 30, 10, 20};
+  for (const bool withsheet : {false, true}) {
+    if (withsheet) addsection(doc.rootsection, "SHEET", 300)->extent = zsize_tag{0, 100, 0, 50};
+    for (const int32_t kind : {20, 0}) {
+      setcurview(&view);
+      newextendselrec(&second);
+      second->item = icopyitem_impl(placed);
+      second->mode = kind;
+      fresh();
+      iplotextitem(&doc, &view, &window, nullptr);
+      const bool sheetbox = darknear(0, 0) > 0 && darknear(100, 50) > 0 && darknear(50, 25) > 0;
+      const bool ownbox = darknear(20, 10) > 0 && darknear(30, 20) > 0;
+      EXPECT_EQ(sheetbox, withsheet && kind == 20) << withsheet << " " << kind;
+      EXPECT_EQ(ownbox, kind != 20) << withsheet << " " << kind;
+      freeextendlist(&view.extlist2);
+    }
+  }
+  ideleteitem_impl(&placed);
+  view.extlist1->age = 0;
 
   // Deleting it by number in another section leaves it; in its own, takes it.
   zitemtree* other = addsection(doc.rootsection, "B", 200);

@@ -104,6 +104,20 @@ TEST_F(PlotCommandTest, TargetsFromTheKeywords) {
   }
 }
 
+// The words a print adds for the view's display are the display keywords
+// of the plot, not the item filters spelt alike (BRI also abbreviates the
+// bridge-count filter).
+TEST_F(PlotCommandTest, TheDisplayWordsOfAPrintAreDisplayKeywords) {
+  ASSERT_EQ(parse("PLOT LIN ARC BRI DN COUNTER SEC : SCALE 1"), "      ");
+  EXPECT_TRUE(haskey(KEY_BRIDGE));
+  EXPECT_FALSE(haskey(KEY_BRIDGES));
+  EXPECT_TRUE(haskey(KEY_DN));
+  EXPECT_TRUE(haskey(KEY_COUNTER));
+  EXPECT_TRUE(haskey(KEY_SECTION));
+  ASSERT_EQ(parse("PLOT BRI 2..3"), "      ");
+  EXPECT_TRUE(haskey(KEY_BRIDGES)) << "with a count range it is the filter";
+}
+
 TEST_F(PlotCommandTest, TwoDevicesAreRefused) {
   ASSERT_EQ(parse("PLOT 'HPGL' EPSF"), "      ");
   zplottarget t;

@@ -60,6 +60,7 @@
 #include "iface/designvars.h"
 #include "core/mfg/loops.h"
 #include "core/lang/message.h"
+#include "core/model/view.h"
 #include "iface/viewsettings.h"
 #include "app/print/thumbnail.h"
 #include "iface/itemmakers.h"
@@ -525,6 +526,66 @@ TEST_F(PrintDialog, APrintStartsWithTheCurrentPlottingStyleWhenTheCoreHasItsPenM
   pens->next = nullptr;
   freestyle(&pens);
   ResetPlottingStyleTable();
+}
+
+// The page command names the display the view adds to its selection, and
+// the page still prints with those words in it.
+TEST_F(PrintDialog, ThePageCommandNamesTheDisplayTheViewAdds) {
+  zplotoptions& shown = view_.GetZView()->plot.options;
+  const zplotoptions kept = shown;
+  struct {
+    uint8_t bridges, arrows, counter;
+    const char* words;
+  } cases[] = {
+      {0, 0, 0, ""}, {1, 0, 0, " BRI"}, {0, 1, 0, " DN"}, {0, 0, 1, " COUNTER"}, {1, 1, 1, " BRI DN COUNTER"},
+  };
+  char base[kFilterTextSize] = {};
+  itextseldata(view_.GetZDoc(), view_.GetZView(), nullptr, base);
+  for (const auto& c : cases) {
+    shown.allbridges = c.bridges;
+    shown.arrows = c.arrows;
+    shown.counteroutline = c.counter;
+    std::string command;
+    const size_t jobs = service_.jobs.size();
+    const int answer = print([&](CPrintDlg& d) {
+      command = d.PageCommand(1);
+      press(d, qb::kAnswerOk);
+    });
+    EXPECT_EQ(command.rfind("plot prtman " + std::string(base) + c.words + " ", 0), 0u) << command;
+    // The page printed, and the words were read as the display's.
+    EXPECT_EQ(answer, qb::kAnswerOk) << command << " / " << std::string(gwork->messagecode, 6);
+    EXPECT_EQ(service_.jobs.size(), jobs + 1);
+  }
+  shown = kept;
+  clearmsg();
+}
+
+// A view whose filter holds a window (a windowed plot typed in the view)
+// still prints: each page's own window takes its place, and the view keeps
+// its window.
+TEST_F(PrintDialog, APageWindowTakesThePlaceOfTheViewsWindow) {
+  int failed = -1;
+  view_.RunCommand("plot win 0,0,390,150", &failed);
+  ASSERT_EQ(failed, 0);
+  auto viewtext = [&] {
+    char text[kFilterTextSize] = {};
+    itextseldata(view_.GetZDoc(), view_.GetZView(), nullptr, text);
+    return std::string(text);
+  };
+  ASSERT_NE(viewtext().find("WIN"), std::string::npos) << viewtext();
+  std::string command;
+  const size_t jobs = service_.jobs.size();
+  const int answer = print([&](CPrintDlg& d) {
+    command = d.PageCommand(1);
+    press(d, qb::kAnswerOk);
+  });
+  EXPECT_EQ(answer, qb::kAnswerOk) << command << " / " << std::string(gwork->messagecode, 6);
+  EXPECT_EQ(service_.jobs.size(), jobs + 1);
+  EXPECT_EQ(command.find("WIN"), std::string::npos) << command;
+  EXPECT_NE(command.find(" win "), std::string::npos) << command;
+  EXPECT_NE(viewtext().find("WIN"), std::string::npos) << "the view keeps its window";
+  EXPECT_NE(view_.GetSelectionDataText().find("WIN"), std::string::npos);
+  clearmsg();
 }
 
 TEST_F(PrintDialog, APrintFromASectionPlotsFromTheTopAndReturnsToTheSection) {
