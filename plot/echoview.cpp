@@ -254,7 +254,9 @@ void echosection(const zenviron* env, int mode) {
   (void)mode;
   zview_tag* view = getcurview();
   if (!drawing(view) || env == nullptr) return;
-  redrawenviron(1, false, env);
+  // Placed below the working section, it is drawn at its own depth: the
+  // view's item numbers and depth limit are those of its own level.
+  redrawenvifvisible(env, false);
   if (!msgok()) clearmsg();
 }
 

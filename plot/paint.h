@@ -40,6 +40,8 @@ void intersectextent(const zsize_tag* extent, zsize_tag* target);
 // depth limit by depth - 1).
 void redrawenviron(int depth, bool windowsearch, const zenviron* env);
 void redrawenvmode(const zenviron* env, bool erase, int depth);
+// Redraws (or erases) the environment when the current view shows it.
+void redrawenvifvisible(const zenviron* env, bool erase);
 void redrawitem(int itemnumber, int second);
 
 // The painting of the command layer's plots: the section with its filter

@@ -289,6 +289,58 @@ TEST_F(EchoSectionTest, ASectionItemDrawsTheSectionItNames) {
   ideleteitem_impl(&sa);
 }
 
+// The view's item numbers name the layers it shows: every repaint walks
+// only those (a plain one as well as one of a damaged area), while a section
+// placed inside a shown layer is drawn whole, whatever its items' numbers.
+TEST_F(EchoSectionTest, RepaintsDrawOnlyTheLayersInTheViewsItemNumbers) {
+  zitemtree* a = addsection(doc.rootsection, "A", 300);
+  zitemtree* b = addsection(doc.rootsection, "B", 400);
+  addline(a, 100, 1, 5, 20, 5);
+  addline(b, 100, 1, 12, 20, 12);
+  struct Repaint {
+    const char* name;
+    void (*run)(zview_tag*);
+  };
+  const Repaint repaints[] = {
+      {"whole view", [](zview_tag* v) { redrawdocviews(&v->dispenv, 0); }},
+      {"damaged area",
+       [](zview_tag*) {
+         gwork->refreshopen = 1;
+         gwork->refresharea = zsize_tag{0, 25, 0, 15};
+         repaintdamaged();
+       }},
+  };
+  for (const Repaint& r : repaints) {
+    SCOPED_TRACE(r.name);
+    removeselblock(&view.viewfilter, SELK_ITEMS);
+    show(true);
+    r.run(&view);
+    EXPECT_TRUE(msgok()) << code();
+    EXPECT_GT(inkedat(5), 20);
+    EXPECT_GT(inkedat(12), 20);
+    appendselrange(&view.viewfilter, SELK_ITEMS, 400, 400);
+    show(true);
+    r.run(&view);
+    EXPECT_TRUE(msgok()) << code();
+    EXPECT_EQ(inkedat(5), 0);
+    EXPECT_GT(inkedat(12), 20);
+  }
+  // Placed into a shown layer: its line (number 100, not among the view's
+  // numbers) is drawn; placed into a hidden one, nothing is.
+  zitemtree* placed = addsection(b, "P", 500);
+  addline(placed, 100, 1, 12, 20, 12);
+  zitemtree* hidden = addsection(a, "Q", 500);
+  addline(hidden, 100, 1, 5, 20, 5);
+  show(true);
+  zenviron env;
+  initenviron(&doc, placed, &env);
+  echosection(&env, 0);
+  EXPECT_GT(inkedat(12), 20);
+  initenviron(&doc, hidden, &env);
+  echosection(&env, 0);
+  EXPECT_EQ(inkedat(5), 0);
+}
+
 // An item of a colour section is echoed in the section's print colour, as
 // the repaint draws it; the item's own rule keeps its pen elsewhere.
 TEST_F(EchoSectionTest, AnItemOfAColourSectionTakesItsColour) {
