@@ -38,6 +38,7 @@
 #include "plot/itemdraw.h"
 #include "plot/paint.h"
 #include "plot/plothelpers.h"
+#include "plot/plotlists.h"
 #include "plot/plotstate.h"
 
 namespace {
@@ -197,6 +198,28 @@ bool echovisible(const zenviron* env, const zitem* item, zenviron* out, int* dep
   return visible;
 }
 
+namespace {
+
+// The decorations the view shows along a line or curve (item in design
+// units), labelled with its section's path below the working section. The
+// item is mapped in place.
+void echodecorations(zview_tag* view, const zitemtree* section, zitem* item) {
+  if (!view->plot.decorationsshown || (item->type != ITEM_LINE && item->type != ITEM_BEZIER)) return;
+  itranspitem_impl(&view->disptrans1, item);
+  const int code = itemplotcode(getcurdoc(), item, viewstyle(view));
+  char path[kPathTextSize];
+  int length = 0;
+  if (view->plot.options.pathlabels) {
+    length = sectionpathtext(section, view->workenv.node, path, static_cast<int>(sizeof path));
+    cutsectionpath(&view->plot.options, path, &length);
+  }
+  drawdecorations(view, viewchannel(view), &view->plot.options, item, length > 0 ? path : nullptr, length,
+                  code % 100);
+  flushpolyline();
+}
+
+}  // namespace
+
 void echoitem(const zitem* item) {
   zview_tag* view = getcurview();
   if (!drawing(view) || item == nullptr) return;
@@ -212,12 +235,7 @@ void echoitem(const zitem* item) {
   copy->next = nullptr;
   if (view->workenv.hastransform) itranspitem_impl(&view->workenv.transform, copy);
   echodrawitem(view, view->workenv.node, copy, false);
-  if (view->plot.decorationsshown && (copy->type == ITEM_LINE || copy->type == ITEM_BEZIER)) {
-    itranspitem_impl(&view->disptrans1, copy);
-    const int code = itemplotcode(getcurdoc(), copy, viewstyle(view));
-    drawdecorations(view, viewchannel(view), &view->plot.options, copy, nullptr, 0, code % 100);
-    flushpolyline();
-  }
+  echodecorations(view, view->workenv.node, copy);
   ideleteitem_impl(&copy);
   if (!msgok()) clearmsg();
 }
@@ -242,9 +260,11 @@ void eraseenvitem(const zenviron* env, const zitem* item) {
   zitem* copy = icopyitem_impl(item);
   copy->next = nullptr;
   if (env->hastransform) itranspitem_impl(&env->transform, copy);
-  // The negative pen draws in the background colour.
+  // The negative pen draws in the background colour; the line's arrows,
+  // dots and path label go with it.
   ch->flags[0] = 1;
   echodrawitem(view, env->node, copy, false);
+  echodecorations(view, env->node, copy);
   ch->flags[0] = 0;
   ideleteitem_impl(&copy);
   if (!msgok()) clearmsg();

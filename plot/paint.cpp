@@ -95,9 +95,19 @@ bool layershown(zdoc_tag* doc, const zseldata* filter, int startmode, const char
   return startmode != 1 || filter == nullptr || selitemsallow(filter, layer->firstnum);
 }
 
-// The names of the sections from below top down to node, ":" between them
-// (the whole path from the root when top is not above node); its length.
-constexpr int kPathTextSize = 512;
+struct zgroup {
+  bool open = false;
+  int code = 0;
+  int klass = 0;
+  int colour = 0;
+  int level = 0;            // the section level the group starts below
+  zitem* fill = nullptr;
+  zitem* hatch = nullptr;
+  float width = 0;
+};
+
+}  // namespace
+
 int sectionpathtext(const zitemtree* node, const zitemtree* top, char* out, int capacity) {
   std::vector<std::string> names;
   for (const zitemtree* n = node; n != nullptr && n != top && n->header != nullptr; n = n->header->parentnode) {
@@ -113,19 +123,6 @@ int sectionpathtext(const zitemtree* node, const zitemtree* top, char* out, int 
   out[n] = '\0';
   return n;
 }
-
-struct zgroup {
-  bool open = false;
-  int code = 0;
-  int klass = 0;
-  int colour = 0;
-  int level = 0;            // the section level the group starts below
-  zitem* fill = nullptr;
-  zitem* hatch = nullptr;
-  float width = 0;
-};
-
-}  // namespace
 
 void intersectextent(const zsize_tag* e, zsize_tag* t) {
   t->xmin = std::fmax(t->xmin, e->xmin);

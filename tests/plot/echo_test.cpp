@@ -56,6 +56,31 @@ TEST_F(EchoTest, NewItemsShowOnlyOnAShownViewAndCanBeTakenOff) {
   idelitemlist_impl(&l);
 }
 
+// The view's decorations come with an echoed line, and go with it when it
+// is taken off: no dot or arrow is left behind.
+TEST_F(EchoTest, ALineTakenOffTakesItsDecorationsAlong) {
+  show(true);
+  view.plot.decorationsshown = 1;
+  view.plot.options.arrows = 1;
+  view.plot.options.endpoints = 1;
+  view.plot.options.midpoints = 1;
+  zitem* l = line(100, 3, 5, 20, 5);
+  echoitem(l);
+  EXPECT_TRUE(msgok()) << code();
+  const int withdecorations = inked();
+  view.plot.decorationsshown = 0;
+  clearoutput();
+  echoitem(l);
+  EXPECT_GT(withdecorations, inked());
+  clearoutput();
+  view.plot.decorationsshown = 1;
+  echoitem(l);
+  eraseenvitem(&view.workenv, l);
+  EXPECT_TRUE(msgok()) << code();
+  EXPECT_EQ(inked(), 0);
+  idelitemlist_impl(&l);
+}
+
 // At the view's own level an echo shows only what the view's filter lets
 // through: a repaint would leave the rest out again.
 TEST_F(EchoTest, NewItemsTheViewFiltersOutAreNotShown) {
