@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/fold/foldscene.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/lang/longstr.h"
@@ -25,6 +26,7 @@
 #include "core/model/selitems.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "core/style/dimdraw.h"
 #include "core/style/rulegeom.h"
 #include "korvid/context.h"
 #include "korvid/dragpaint.h"
@@ -92,6 +94,9 @@ void drawitemincurview(zview_tag* view, const zitem* item, zplotstyle* style) {
   drawstyleditem(getcurdoc(), view, ch, nullptr, true, nullptr, nullptr, nullptr, 0, nullptr);
   flushpolyline();
   view->uprighttext = 0;
+  // An erased dimension may have been one of the shared extension lines and
+  // chain sums: the next drawing works them out again.
+  if (ch != nullptr && ch->flags[0] != 0) freedimlines(getcurdoc());
 }
 
 namespace {
@@ -138,7 +143,8 @@ void echodrawitem(zview_tag* view, const zitemtree* section, const zitem* item, 
     const bool coloured = code > 1000 && code <= 1999 && !highlight && !view->plot.selstyleactive &&
                           ch != nullptr && gwork->devicekind != 0;
     if (coloured) selectprintpen(getcurdoc(), ch, code - 1000);
-    drawitemincurview(view, item, nullptr);
+    // A highlight draws in the work record's highlight style.
+    drawitemincurview(view, item, highlight ? gplot.highlightstyle : nullptr);
     if (coloured) {
       resetplotcolour(ch);
       gwork->penchangesheld = 0;
@@ -514,6 +520,16 @@ void drawlinegrips(zview_tag* view, zoutdevice* ch, const zgeomline& g, bool gri
   zcoord_tag pts[9];
   int kinds[9];
   const int n = extendlinegrips(g, pts, kinds);
+  // The apex of a flat arc is joined to both ends, as a curve's control
+  // points are.
+  for (int i = 0; i < n; ++i) {
+    if (kinds[i] != 15) continue;
+    const zgeomline tostart = straightline(pts[i], {g.startx, g.starty});
+    const zgeomline toend = straightline(pts[i], {g.endx, g.endy});
+    plotgeomline(view, ch, &tostart, 60);
+    plotgeomline(view, ch, &toend, 60);
+    flushpolyline();
+  }
   for (int i = 0; i < n; ++i) drawgrip(view, pts[i], kinds[i]);
 }
 
@@ -625,7 +641,8 @@ void icalcselitemsize_impl(const zitem* items, zsize_tag* extent) {
     return;
   }
   zview_tag* view = getcurview();
-  if (view == nullptr) return;
+  // A folded document's view shows its 3D picture, not the items' extent.
+  if (view == nullptr || is3ddocument(getcurdoc())) return;
   zsearch* s = nullptr;
   startsearch(&view->dispenv, &view->viewfilter, nullptr, 0, nullptr, nullptr, 0, &s);
   while (s != nullptr && msgok()) {

@@ -10,6 +10,7 @@
 #include "core/style/rulegeom.h"
 #include "korvid/echo.h"
 #include "korvid/refresh.h"
+#include "korvid/viewdraw.h"
 #include "core/graphics/highlight.h"
 #include "core/style/doccolours.h"
 #include "plot/echoview.h"
@@ -124,7 +125,7 @@ TEST_F(EchoTest, DamageSnapsToWholePixelsInsideTheView) {
   EXPECT_GE(mid.extent.xmax, 8.7f);
 }
 
-TEST_F(EchoTest, ArcGripsHaveAnApexOnlyBelow162Degrees) {
+TEST_F(EchoTest, ArcGripsHaveAnApexJoinedToTheEndsOnlyBelow162Degrees) {
   auto grips = [](float degrees) {
     const float sweep = degrees * static_cast<float>(M_PI) / 180;
     zgeomline g{};
@@ -141,6 +142,24 @@ TEST_F(EchoTest, ArcGripsHaveAnApexOnlyBelow162Degrees) {
   };
   EXPECT_EQ(grips(150), 9);
   EXPECT_EQ(grips(170), -8);
+  // Drawn, the apex is joined to both ends: a quarter arc from (10, 0) to
+  // (0, 10) has its apex at (10, 10), on the line x = 10 above its start.
+  show(true);
+  zlineitem* arc = newlinexy(10, 0, 0, 10);
+  arc->geom.radius = 10;
+  arc->geom.sweep = static_cast<float>(M_PI) / 2;
+  arc->geom.centrex = arc->geom.centrey = 0;
+  arc->geom.length = 5 * static_cast<float>(M_PI);
+  arc->itemnum = 100;
+  iadd_extend_item_impl(arc, &view.workenv);
+  iplotextitem_impl(&view.disptrans1);
+  EXPECT_TRUE(msgok()) << code();
+  int32_t x = 0, y = 0;
+  worldtoscreen(&view, {10, 5}, &x, &y);
+  EXPECT_TRUE(dc->getpixel(x, y) != backgroundcolor() || dc->getpixel(x - 1, y) != backgroundcolor() ||
+              dc->getpixel(x + 1, y) != backgroundcolor());
+  zitem* item = arc;
+  ideleteitem_impl(&item);
   const zgeomline straight = straightline({0, 0}, {4, 0});
   zcoord_tag p[9];
   int k[9];
