@@ -544,6 +544,43 @@ void drawgrip(zview_tag* view, zcoord_tag point, int kind) {
   drawmarker(x, y, kind);
 }
 
+namespace {
+
+// The box a placed one-up shows: the extent of its clip group (a section of
+// code 991 at its top), in the document's top-level coordinates. False for
+// a section that is not placed or has no clip group.
+bool placedclipbox(const zextendrec* node, zsize_tag* box) {
+  zdoc_tag* doc = getcurdoc();
+  if (doc == nullptr || node->item == nullptr || node->item->type != ITEM_SECTION || node->number <= 0) return false;
+  zenviron env;
+  icopyenviron_impl(&doc->workenv, &env);
+  if (node->text != nullptr) {
+    const std::string path = longstrtext(node->text);
+    char code[6];
+    lookupsection(static_cast<int>(path.size()), path.c_str(), &doc->workenv, &env, code);
+    if (code[0] != ' ' || env.node == nullptr) {
+      clearmsg();
+      return false;
+    }
+  }
+  zitemtree* placed = nullptr;
+  finditembynum(env.node, node->number, &placed);
+  if (placed == nullptr || placed->header == nullptr || placed->header->placement == nullptr) return false;
+  zenviron inside;
+  const bool entered = echoenv(&env, node->item, &inside) && inside.node != nullptr;
+  clearmsg();
+  if (!entered) return false;
+  zitemtree* clip = nullptr;
+  foreachsectionentry(inside.node, [&](zitemtree* n) {
+    if (clip == nullptr && n->kind != TREE_LEAF && n->header != nullptr && n->header->classcode == 991) clip = n;
+  });
+  if (clip == nullptr || isextentempty(&clip->extent)) return false;
+  *box = inside.hastransform ? mapped(&inside.transform, clip->extent) : clip->extent;
+  return true;
+}
+
+}  // namespace
+
 // The paint that calls this lends the view a window and a channel for the
 // call; whether the view is shown on the command layer's screen has no
 // bearing on it (a desktop view has no such screen at all).
@@ -564,7 +601,7 @@ void iplotextitem_impl(const ztransform_tag* transform) {
     // The stored copy is in design units: it is mapped here, once.
     if (node->item->type == ITEM_SECTION || node->item->type == ITEM_IMAGE) {
       zsize_tag e;
-      iitemextent_impl(node->item, &e);
+      if (!placedclipbox(node, &e)) iitemextent_impl(node->item, &e);
       if (isextentempty(&e)) return;
       const zsize_tag box = mapped(transform, e);
       const int code = ashdr(node->item)->typecode;

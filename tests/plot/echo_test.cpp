@@ -419,6 +419,50 @@ TEST_F(EchoSectionTest, AnItemOfAColourSectionTakesItsColour) {
   idelitemlist_impl(&l);
 }
 
+// An extended placed one-up shows its grips on the box of its clip group
+// (what it shows of the placed design), not on the whole design's extent.
+TEST_F(EchoSectionTest, APlacedOneUpHasItsGripsOnItsClipGroup) {
+  zdoc_tag inner{};
+  initdoc(&inner);
+  inner.loaded = 1;
+  inner.rootsection = newnamedtreenode("");
+  zitemtree* clip = addsection(inner.rootsection, "CLIP", 100, 991);
+  additemnode(&inner, line(1, 5, 4, 15, 4), clip, nullptr);
+  additemnode(&inner, line(2, 15, 4, 15, 12), clip, nullptr);
+  zitemtree* design = addsection(inner.rootsection, "D", 200);
+  additemnode(&inner, line(1, 1, 1, 25, 1), design, nullptr);
+  additemnode(&inner, line(2, 25, 1, 25, 16), design, nullptr);
+  zplacement placement{ztransform_tag{0, 0, 1, 0, 0, 1}, &inner};
+  zitemtree* oneup = addsection(doc.rootsection, "ONEUP", 300);
+  oneup->header->placement = &placement;
+  oneup->extent = inner.rootsection->extent;
+  show(true);
+  zitem* item = sectionitem(oneup);
+  iadd_extend_item_impl(item, &view.workenv);
+  ASSERT_NE(view.extlist1, nullptr);
+  iplotextitem_impl(&view.disptrans1);
+  EXPECT_TRUE(msgok()) << code();
+  auto inkednear = [&](float x, float y) {
+    int32_t px = 0, py = 0;
+    worldtoscreen(&view, {x, y}, &px, &py);
+    // The grip marks are hollow: their outline lies a few pixels out.
+    for (int32_t dy = -3; dy <= 3; ++dy)
+      for (int32_t dx = -3; dx <= 3; ++dx)
+        if (px + dx >= 0 && py + dy >= 0 && px + dx < dc->width() && py + dy < dc->height() &&
+            dc->getpixel(px + dx, py + dy) != backgroundcolor())
+          return true;
+    return false;
+  };
+  EXPECT_TRUE(inkednear(5, 4));
+  EXPECT_TRUE(inkednear(15, 12));
+  EXPECT_TRUE(inkednear(10, 8));
+  EXPECT_FALSE(inkednear(25, 16));
+  EXPECT_FALSE(inkednear(13, 8.5f));
+  oneup->header->placement = nullptr;
+  ideleteitem_impl(&item);
+  freedoc(&inner);
+}
+
 // Taking a line off the view first takes away the view's extended items.
 TEST_F(EchoSectionTest, ErasingALineDropsTheExtendedItems) {
   show(true);
