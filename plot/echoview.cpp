@@ -35,6 +35,7 @@
 #include "korvid/refresh.h"
 #include "korvid/screendraw.h"
 #include "korvid/viewdraw.h"
+#include "korvid/viewmarkers.h"
 #include "core/graphics/highlight.h"
 #include "plot/channels.h"
 #include "plot/itemdraw.h"
@@ -745,6 +746,69 @@ void redrawtemplists(int mode) {
   const zwork_tag* w = gwork;
   for (int i = 0; i < w->refreshlistcount && i < kRefreshLists; ++i) drawtemplist(view, mode != 0, w->refreshlists[i]);
   flushpolyline();
+}
+
+void settemplist(bool highlight, const zenviron* env) {
+  zdoc_tag* doc = getcurdoc();
+  // A highlighted list replaces one shown in the highlight pen: that one is
+  // drawn plainly again first.
+  if (highlight && doc != nullptr && (doc->loaded & 0xff) != 0) redrawtemplists(0);
+  iclearrefreshlists();
+  if (env == nullptr || env->node == nullptr) return;
+  zitem* list = nullptr;
+  zitem* tail = nullptr;
+  if (env->node->kind == TREE_LEAF) {
+    if (env->node->item != nullptr) {
+      list = icopyitem_impl(env->node->item);
+      list->next = nullptr;
+      if (env->hastransform) itranspitem_impl(&env->transform, list);
+    }
+  } else {
+    // The section's items as its walk gives them, in the document's
+    // top-level coordinates; the section heads and ends are left out.
+    zsearch* st = nullptr;
+    startsearch(env, nullptr, nullptr, 0, nullptr, nullptr, 0, &st);
+    while (st != nullptr && msgok()) {
+      zitem* item = nullptr;
+      nextsearchitem(&st, &item);
+      if (item == nullptr) break;
+      if (item->type == ITEM_SECTION || item->type == ITEM_SECEND) {
+        ideleteitem_impl(&item);
+        continue;
+      }
+      appenditemtail(item, &list, &tail);
+    }
+    if (st != nullptr) endsearch(&st);
+    clearmsg();
+  }
+  if (list == nullptr) return;
+  gwork->refreshlistcount = 1;
+  gwork->refreshlists[0] = list;
+  redrawtemplists(highlight ? 1 : 0);
+}
+
+void drawextenditems(zview_tag* view) {
+  if (!drawing(view)) return;
+  zoutdevice* ch = viewchannel(view);
+  // Line records are drawn only by the paint's own pass (with their grips).
+  for (const zextendrec* node = view->extlist1; node != nullptr && msgok(); node = node->next) {
+    if (node->lineflag != 0 || node->item == nullptr) continue;
+    zitem* copy = icopyitem_impl(node->item);
+    copy->next = nullptr;
+    itranspitem_impl(&view->disptrans1, copy);
+    drawstyleditem(getcurdoc(), view, ch, nullptr, true, nullptr, copy, viewstyle(view), 0, nullptr);
+  }
+  drawstyleditem(getcurdoc(), view, ch, nullptr, true, nullptr, nullptr, nullptr, 0, nullptr);
+  flushpolyline();
+  if (!msgok()) clearmsg();
+}
+
+void redrawtransients() {
+  zview_tag* view = getcurview();
+  if (!drawing(view)) return;
+  redrawtemplists(1);
+  drawtempmarkers(true);
+  drawextenditems(view);
 }
 
 // Items newly selected are drawn over the picture in the highlight pen;

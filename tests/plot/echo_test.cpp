@@ -238,6 +238,64 @@ TEST_F(EchoTest, AnItemWithAColourCodeIsEchoedInItsPrintColour) {
   EXPECT_EQ(gwork->penchangesheld, 0);
 }
 
+// The temporary display becomes the items of one section (or the one item
+// a leaf holds), drawn at once; a list shown before goes.
+TEST_F(EchoTest, TheTemporaryListBecomesOneSectionsItems) {
+  zitemtree* s = addsection(doc.rootsection, "S", 300);
+  addline(s, 100, 1, 5, 20, 5);
+  addline(s, 200, 1, 10, 20, 10);
+  show(true);
+  addrefreshitem(line(0, 1, 15, 20, 15));
+  zenviron env;
+  initenviron(&doc, s, &env);
+  settemplist(true, &env);
+  EXPECT_TRUE(msgok()) << code();
+  ASSERT_EQ(gwork->refreshlistcount, 1);
+  int n = 0;
+  for (const zitem* it = gwork->refreshlists[0]; it != nullptr; it = it->next) {
+    EXPECT_EQ(it->type, ITEM_LINE);
+    ++n;
+  }
+  EXPECT_EQ(n, 2);
+  EXPECT_GT(inked(), 50);
+  zitemtree* leaf = nullptr;
+  finditembynum(s, 200, &leaf);
+  ASSERT_NE(leaf, nullptr);
+  env.node = leaf;
+  settemplist(false, &env);
+  ASSERT_EQ(gwork->refreshlistcount, 1);
+  ASSERT_NE(gwork->refreshlists[0], nullptr);
+  EXPECT_EQ(gwork->refreshlists[0]->next, nullptr);
+  EXPECT_EQ(asline(gwork->refreshlists[0])->itemnum, 200);
+  iclearrefreshlists();
+}
+
+// Redrawn transients show the extended items; a line record is no item
+// and is passed over.
+TEST_F(EchoTest, TransientsShowTheExtendedItemsButNotLineRecords) {
+  show(true);
+  zextendrec* record = nullptr;
+  newextendrec(&record);
+  record->lineflag = 1;
+  record->line = straightline({1, 10}, {20, 10});
+  zitem* l = line(100, 1, 5, 20, 5);
+  iadd_extend_item_impl(l, &view.workenv);
+  ASSERT_NE(view.extlist1, nullptr);
+  redrawtransients();
+  EXPECT_TRUE(msgok()) << code();
+  int32_t x = 0, y = 0, ylinerecord = 0;
+  worldtoscreen(&view, {10, 5}, &x, &y);
+  worldtoscreen(&view, {10, 10}, &x, &ylinerecord);
+  int atitem = 0, atrecord = 0;
+  for (int32_t dy = -2; dy <= 2; ++dy) {
+    atitem += dc->getpixel(x, y + dy) != backgroundcolor();
+    atrecord += dc->getpixel(x, ylinerecord + dy) != backgroundcolor();
+  }
+  EXPECT_GT(atitem, 0);
+  EXPECT_EQ(atrecord, 0);
+  idelitemlist_impl(&l);
+}
+
 TEST_F(EchoTest, TemporaryListsAreDrawnOnlyOnAShownView) {
   // Through the command layer's refresh list, which draws them at once.
   show(false);
