@@ -541,7 +541,9 @@ void drawgrip(zview_tag* view, zcoord_tag point, int kind) {
   int32_t x, y;
   worldtoscreen(view, point, &x, &y);
   if (x < 0 || y < 0 || x > viewpixelwidth(view) || y > viewpixelheight(view)) return;
+  // A dithered brush left by a coloured fill would pattern the mark.
   resetpen();
+  resetbrushmode();
   drawmarker(x, y, kind);
 }
 
