@@ -684,7 +684,8 @@ void icalcselitemsize_impl(const zitem* items, zsize_tag* extent) {
   // A folded document's view shows its 3D picture, not the items' extent.
   if (view == nullptr || is3ddocument(getcurdoc())) return;
   zsearch* s = nullptr;
-  startsearch(&view->dispenv, &view->viewfilter, nullptr, 0, nullptr, nullptr, 0, &s);
+  // What the view shows: its item numbers (the layers shown) count.
+  startsearch(&view->dispenv, &view->viewfilter, nullptr, 1, nullptr, nullptr, 0, &s);
   while (s != nullptr && msgok()) {
     zitem* item = nullptr;
     nextsearchitem(&s, &item);

@@ -460,7 +460,9 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
       iinitseldata_impl(&second);
       icopyseldata_impl(filter, &second);
       zsearch* d = nullptr;
-      startsearch(env, &second, nullptr, 0, transform, nullptr, 0, &d);
+      // The items the walk left out (layers not shown) get no decorations
+      // or labels either.
+      startsearch(env, &second, nullptr, startmode, transform, nullptr, 0, &d);
       idelseldata_impl(&second);
       if (d != nullptr) d->readahead = 1;
       while (d != nullptr && msgok()) {

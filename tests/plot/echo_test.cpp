@@ -198,6 +198,13 @@ TEST_F(EchoTest, ExtentOfGivenItemsOrOfWhatTheViewShows) {
   idelselitemlst_impl(&entries);
   icalcselitemsize_impl(entries, &out);
   EXPECT_FLOAT_EQ(out.xmax, 20.0f);
+  // A layer the view's item numbers leave out is not shown, nor measured.
+  zitemtree* hidden = addsection(doc.rootsection, "H", 300);
+  addline(hidden, 100, 1, 1, 50, 60);
+  appendselrange(&view.viewfilter, SELK_ITEMS, 100, 200);
+  icalcselitemsize_impl(static_cast<const zitem*>(nullptr), &e);
+  EXPECT_FLOAT_EQ(e.xmax, 20.0f);
+  EXPECT_FLOAT_EQ(e.ymax, 30.0f);
 }
 
 }  // namespace
@@ -399,6 +406,9 @@ TEST_F(EchoSectionTest, RepaintsDrawOnlyTheLayersInTheViewsItemNumbers) {
   zitemtree* b = addsection(doc.rootsection, "B", 400);
   addline(a, 100, 1, 5, 20, 5);
   addline(b, 100, 1, 12, 20, 12);
+  // The decorations pass leaves the hidden layer alone as well.
+  view.plot.options.decorations = 1;
+  view.plot.options.arrows = 1;
   struct Repaint {
     const char* name;
     void (*run)(zview_tag*);
