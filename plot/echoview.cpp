@@ -293,7 +293,8 @@ void repaintdamaged() {
   if (w->refreshopen == 0) return;
   const zsize_tag damage = w->refresharea;
   w->refreshopen = 0;
-  if (isextentempty(&damage) || !shown(view)) return;
+  const zdoc_tag* doc = getcurdoc();
+  if (isextentempty(&damage) || !shown(view) || doc == nullptr || (doc->loaded & 0xff) == 0) return;
   zoutdevice* ch = viewchannel(view);
   const zsize_tag window = viewextent(view);
   zsize_tag screen = mapped(&view->disptrans1, damage);
