@@ -25,6 +25,7 @@
 #include "korvid/plotcore.h"
 #include "korvid/screendraw.h"
 #include "plot/echoview.h"
+#include "plot/paint.h"
 #include "plot/plotlists.h"
 #include "plot/plotstate.h"
 
@@ -141,7 +142,10 @@ int paintsection2d(zview_tag* view, zwnddata_tag* window, const float* area, zse
     // block the filter did not have before goes again after the paint.
     zseldata* used = filter != nullptr ? filter : &view->viewfilter;
     zselblock* const windows = used->windows;
-    paintsection(env, used, &window->transform);
+    // A view's repaint, not a plot command: the last command's keywords and
+    // item references have no say in it.
+    paintsection(view, view->plot.channel, *env, used, false, nullptr, &window->transform, nullptr,
+                 &view->plot.options, false);
     flushpolyline();
     if (windows == nullptr && used->windows != nullptr) freeselblock(&used->windows);
   });

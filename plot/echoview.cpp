@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/fold/foldscene.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/lang/longstr.h"
@@ -25,6 +26,7 @@
 #include "core/model/selitems.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "core/style/dimdraw.h"
 #include "core/style/rulegeom.h"
 #include "korvid/context.h"
 #include "korvid/dragpaint.h"
@@ -33,12 +35,14 @@
 #include "korvid/refresh.h"
 #include "korvid/screendraw.h"
 #include "korvid/viewdraw.h"
+#include "korvid/viewmarkers.h"
 #include "core/graphics/highlight.h"
 #include "core/mfg/layoutmodel.h"
 #include "plot/channels.h"
 #include "plot/itemdraw.h"
 #include "plot/paint.h"
 #include "plot/plothelpers.h"
+#include "plot/plotlists.h"
 #include "plot/plotstate.h"
 
 namespace {
@@ -96,6 +100,9 @@ void drawitemincurview(zview_tag* view, const zitem* item, zplotstyle* style) {
   drawstyleditem(getcurdoc(), view, ch, nullptr, true, nullptr, nullptr, nullptr, 0, nullptr);
   flushpolyline();
   view->uprighttext = 0;
+  // An erased dimension may have been one of the shared extension lines and
+  // chain sums: the next drawing works them out again.
+  if (ch != nullptr && ch->flags[0] != 0) freedimlines(getcurdoc());
 }
 
 namespace {
@@ -142,7 +149,8 @@ void echodrawitem(zview_tag* view, const zitemtree* section, const zitem* item, 
     const bool coloured = code > 1000 && code <= 1999 && !highlight && !view->plot.selstyleactive &&
                           ch != nullptr && gwork->devicekind != 0;
     if (coloured) selectprintpen(getcurdoc(), ch, code - 1000);
-    drawitemincurview(view, item, nullptr);
+    // A highlight draws in the work record's highlight style.
+    drawitemincurview(view, item, highlight ? gplot.highlightstyle : nullptr);
     if (coloured) {
       resetplotcolour(ch);
       gwork->penchangesheld = 0;
@@ -202,6 +210,28 @@ bool echovisible(const zenviron* env, const zitem* item, zenviron* out, int* dep
   return visible;
 }
 
+namespace {
+
+// The decorations the view shows along a line or curve (item in design
+// units), labelled with its section's path below the working section. The
+// item is mapped in place.
+void echodecorations(zview_tag* view, const zitemtree* section, zitem* item) {
+  if (!view->plot.decorationsshown || (item->type != ITEM_LINE && item->type != ITEM_BEZIER)) return;
+  itranspitem_impl(&view->disptrans1, item);
+  const int code = itemplotcode(getcurdoc(), item, viewstyle(view));
+  char path[kPathTextSize];
+  int length = 0;
+  if (view->plot.options.pathlabels) {
+    length = sectionpathtext(section, view->workenv.node, path, static_cast<int>(sizeof path));
+    cutsectionpath(&view->plot.options, path, &length);
+  }
+  drawdecorations(view, viewchannel(view), &view->plot.options, item, length > 0 ? path : nullptr, length,
+                  code % 100);
+  flushpolyline();
+}
+
+}  // namespace
+
 void echoitem(const zitem* item) {
   zview_tag* view = getcurview();
   if (!drawing(view) || item == nullptr) return;
@@ -217,12 +247,7 @@ void echoitem(const zitem* item) {
   copy->next = nullptr;
   if (view->workenv.hastransform) itranspitem_impl(&view->workenv.transform, copy);
   echodrawitem(view, view->workenv.node, copy, false);
-  if (view->plot.decorationsshown && (copy->type == ITEM_LINE || copy->type == ITEM_BEZIER)) {
-    itranspitem_impl(&view->disptrans1, copy);
-    const int code = itemplotcode(getcurdoc(), copy, viewstyle(view));
-    drawdecorations(view, viewchannel(view), &view->plot.options, copy, nullptr, 0, code % 100);
-    flushpolyline();
-  }
+  echodecorations(view, view->workenv.node, copy);
   ideleteitem_impl(&copy);
   if (!msgok()) clearmsg();
 }
@@ -247,9 +272,11 @@ void eraseenvitem(const zenviron* env, const zitem* item) {
   zitem* copy = icopyitem_impl(item);
   copy->next = nullptr;
   if (env->hastransform) itranspitem_impl(&env->transform, copy);
-  // The negative pen draws in the background colour.
+  // The negative pen draws in the background colour; the line's arrows,
+  // dots and path label go with it.
   ch->flags[0] = 1;
   echodrawitem(view, env->node, copy, false);
+  echodecorations(view, env->node, copy);
   ch->flags[0] = 0;
   ideleteitem_impl(&copy);
   if (!msgok()) clearmsg();
@@ -259,7 +286,9 @@ void echosection(const zenviron* env, int mode) {
   (void)mode;
   zview_tag* view = getcurview();
   if (!drawing(view) || env == nullptr) return;
-  redrawenviron(1, false, env);
+  // Placed below the working section, it is drawn at its own depth: the
+  // view's item numbers and depth limit are those of its own level.
+  redrawenvifvisible(env, false);
   if (!msgok()) clearmsg();
 }
 
@@ -269,7 +298,8 @@ void repaintdamaged() {
   if (w->refreshopen == 0) return;
   const zsize_tag damage = w->refresharea;
   w->refreshopen = 0;
-  if (isextentempty(&damage) || !shown(view)) return;
+  const zdoc_tag* doc = getcurdoc();
+  if (isextentempty(&damage) || !shown(view) || doc == nullptr || (doc->loaded & 0xff) == 0) return;
   zoutdevice* ch = viewchannel(view);
   const zsize_tag window = viewextent(view);
   zsize_tag screen = mapped(&view->disptrans1, damage);
@@ -497,6 +527,16 @@ void drawlinegrips(zview_tag* view, zoutdevice* ch, const zgeomline& g, bool gri
   zcoord_tag pts[9];
   int kinds[9];
   const int n = extendlinegrips(g, pts, kinds);
+  // The apex of a flat arc is joined to both ends, as a curve's control
+  // points are.
+  for (int i = 0; i < n; ++i) {
+    if (kinds[i] != 15) continue;
+    const zgeomline tostart = straightline(pts[i], {g.startx, g.starty});
+    const zgeomline toend = straightline(pts[i], {g.endx, g.endy});
+    plotgeomline(view, ch, &tostart, 60);
+    plotgeomline(view, ch, &toend, 60);
+    flushpolyline();
+  }
   for (int i = 0; i < n; ++i) drawgrip(view, pts[i], kinds[i]);
 }
 
@@ -507,9 +547,48 @@ void drawgrip(zview_tag* view, zcoord_tag point, int kind) {
   int32_t x, y;
   worldtoscreen(view, point, &x, &y);
   if (x < 0 || y < 0 || x > viewpixelwidth(view) || y > viewpixelheight(view)) return;
+  // A dithered brush left by a coloured fill would pattern the mark.
   resetpen();
+  resetbrushmode();
   drawmarker(x, y, kind);
 }
+
+namespace {
+
+// The box a placed one-up shows: the extent of its clip group (a section of
+// code 991 at its top), in the document's top-level coordinates. False for
+// a section that is not placed or has no clip group.
+bool placedclipbox(const zextendrec* node, zsize_tag* box) {
+  zdoc_tag* doc = getcurdoc();
+  if (doc == nullptr || node->item == nullptr || node->item->type != ITEM_SECTION || node->number <= 0) return false;
+  zenviron env;
+  icopyenviron_impl(&doc->workenv, &env);
+  if (node->text != nullptr) {
+    const std::string path = longstrtext(node->text);
+    char code[6];
+    lookupsection(static_cast<int>(path.size()), path.c_str(), &doc->workenv, &env, code);
+    if (code[0] != ' ' || env.node == nullptr) {
+      clearmsg();
+      return false;
+    }
+  }
+  zitemtree* placed = nullptr;
+  finditembynum(env.node, node->number, &placed);
+  if (placed == nullptr || placed->header == nullptr || placed->header->placement == nullptr) return false;
+  zenviron inside;
+  const bool entered = echoenv(&env, node->item, &inside) && inside.node != nullptr;
+  clearmsg();
+  if (!entered) return false;
+  zitemtree* clip = nullptr;
+  foreachsectionentry(inside.node, [&](zitemtree* n) {
+    if (clip == nullptr && n->kind != TREE_LEAF && n->header != nullptr && n->header->classcode == 991) clip = n;
+  });
+  if (clip == nullptr || isextentempty(&clip->extent)) return false;
+  *box = inside.hastransform ? mapped(&inside.transform, clip->extent) : clip->extent;
+  return true;
+}
+
+}  // namespace
 
 // The paint that calls this lends the view a window and a channel for the
 // call; whether the view is shown on the command layer's screen has no
@@ -533,7 +612,7 @@ void iplotextitem_impl(const ztransform_tag* transform) {
       zsize_tag e;
       if (second && node->mode == kSheetSelectionKind && node->item->type == ITEM_SECTION)
         sheetextent(getcurdoc(), &e);
-      else
+      else if (!placedclipbox(node, &e))
         iitemextent_impl(node->item, &e);
       if (isextentempty(&e) || e.xmin >= UNSETEXTENT) return;
       const zsize_tag box = mapped(transform, e);
@@ -611,9 +690,11 @@ void icalcselitemsize_impl(const zitem* items, zsize_tag* extent) {
     return;
   }
   zview_tag* view = getcurview();
-  if (view == nullptr) return;
+  // A folded document's view shows its 3D picture, not the items' extent.
+  if (view == nullptr || is3ddocument(getcurdoc())) return;
   zsearch* s = nullptr;
-  startsearch(&view->dispenv, &view->viewfilter, nullptr, 0, nullptr, nullptr, 0, &s);
+  // What the view shows: its item numbers (the layers shown) count.
+  startsearch(&view->dispenv, &view->viewfilter, nullptr, 1, nullptr, nullptr, 0, &s);
   while (s != nullptr && msgok()) {
     zitem* item = nullptr;
     nextsearchitem(&s, &item);
@@ -677,6 +758,69 @@ void redrawtemplists(int mode) {
   const zwork_tag* w = gwork;
   for (int i = 0; i < w->refreshlistcount && i < kRefreshLists; ++i) drawtemplist(view, mode != 0, w->refreshlists[i]);
   flushpolyline();
+}
+
+void settemplist(bool highlight, const zenviron* env) {
+  zdoc_tag* doc = getcurdoc();
+  // A highlighted list replaces one shown in the highlight pen: that one is
+  // drawn plainly again first.
+  if (highlight && doc != nullptr && (doc->loaded & 0xff) != 0) redrawtemplists(0);
+  iclearrefreshlists();
+  if (env == nullptr || env->node == nullptr) return;
+  zitem* list = nullptr;
+  zitem* tail = nullptr;
+  if (env->node->kind == TREE_LEAF) {
+    if (env->node->item != nullptr) {
+      list = icopyitem_impl(env->node->item);
+      list->next = nullptr;
+      if (env->hastransform) itranspitem_impl(&env->transform, list);
+    }
+  } else {
+    // The section's items as its walk gives them, in the document's
+    // top-level coordinates; the section heads and ends are left out.
+    zsearch* st = nullptr;
+    startsearch(env, nullptr, nullptr, 0, nullptr, nullptr, 0, &st);
+    while (st != nullptr && msgok()) {
+      zitem* item = nullptr;
+      nextsearchitem(&st, &item);
+      if (item == nullptr) break;
+      if (item->type == ITEM_SECTION || item->type == ITEM_SECEND) {
+        ideleteitem_impl(&item);
+        continue;
+      }
+      appenditemtail(item, &list, &tail);
+    }
+    if (st != nullptr) endsearch(&st);
+    clearmsg();
+  }
+  if (list == nullptr) return;
+  gwork->refreshlistcount = 1;
+  gwork->refreshlists[0] = list;
+  redrawtemplists(highlight ? 1 : 0);
+}
+
+void drawextenditems(zview_tag* view) {
+  if (!drawing(view)) return;
+  zoutdevice* ch = viewchannel(view);
+  // Line records are drawn only by the paint's own pass (with their grips).
+  for (const zextendrec* node = view->extlist1; node != nullptr && msgok(); node = node->next) {
+    if (node->lineflag != 0 || node->item == nullptr) continue;
+    zitem* copy = icopyitem_impl(node->item);
+    copy->next = nullptr;
+    itranspitem_impl(&view->disptrans1, copy);
+    drawstyleditem(getcurdoc(), view, ch, nullptr, true, nullptr, copy, viewstyle(view), 0, nullptr);
+  }
+  drawstyleditem(getcurdoc(), view, ch, nullptr, true, nullptr, nullptr, nullptr, 0, nullptr);
+  flushpolyline();
+  if (!msgok()) clearmsg();
+}
+
+void redrawtransients() {
+  zview_tag* view = getcurview();
+  if (!drawing(view)) return;
+  redrawtemplists(1);
+  drawtempmarkers(true);
+  drawextenditems(view);
 }
 
 // Items newly selected are drawn over the picture in the highlight pen;

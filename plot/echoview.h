@@ -44,6 +44,17 @@ bool echovisible(const zenviron* env, const zitem* item, zenviron* out, int* dep
 struct zextendrec;
 void eraseextenditem(zview_tag* view, const zextendrec* node);
 void deleteextenditems(zview_tag* view);
+// The extended items of the view drawn over its picture in the view's style
+// (line records are not items and are left to the paint's grips).
+void drawextenditems(zview_tag* view);
+// The temporary display table becomes one list: the items of the
+// environment's section (or a copy of the item a leaf holds), drawn at once
+// (in the highlight pen with the flag).
+void settemplist(bool highlight, const zenviron* env);
+// The displays that are not part of the design drawn again over the view:
+// the temporary lists in highlight, the document's temporary points, the
+// extended items.
+void redrawtransients();
 
 // The grips of a line or arc drawn extended: points and kinds; returns
 // their count (at most 9).

@@ -31,6 +31,7 @@
 #include "korvid/docplots.h"
 #include "korvid/outdevices.h"
 #include "korvid/plotdevice.h"
+#include "korvid/refresh.h"
 #include "korvid/screendraw.h"
 #include "korvid/viewmarkers.h"
 #include "plot/channels.h"
@@ -83,18 +84,30 @@ zsize_tag unmapextent(const ztransform_tag* t, const zsize_tag& e) {
   return mapextent(&inv, e);
 }
 
-// The document has the section (the paint's layer set does not restrict
-// which are shown).
-bool hassection(zdoc_tag* doc, const char* name) {
+// A manufacturing layer is shown when it exists and, in a walk that starts
+// with the filter's item numbers, its number is among them: the view's
+// number block is the set of layers it shows.
+bool layershown(zdoc_tag* doc, const zseldata* filter, int startmode, const char* name) {
   if (doc == nullptr || doc->rootsection == nullptr) return false;
-  const bool found = findsection(doc, doc->rootsection, name) != nullptr;
+  const zitemtree* layer = findsection(doc, doc->rootsection, name);
   clearmsg();
-  return found;
+  if (layer == nullptr) return false;
+  return startmode != 1 || filter == nullptr || selitemsallow(filter, layer->firstnum);
 }
 
-// The names of the sections from below top down to node, ":" between them
-// (the whole path from the root when top is not above node); its length.
-constexpr int kPathTextSize = 512;
+struct zgroup {
+  bool open = false;
+  int code = 0;
+  int klass = 0;
+  int colour = 0;
+  int level = 0;            // the section level the group starts below
+  zitem* fill = nullptr;
+  zitem* hatch = nullptr;
+  float width = 0;
+};
+
+}  // namespace
+
 int sectionpathtext(const zitemtree* node, const zitemtree* top, char* out, int capacity) {
   std::vector<std::string> names;
   for (const zitemtree* n = node; n != nullptr && n != top && n->header != nullptr; n = n->header->parentnode) {
@@ -110,19 +123,6 @@ int sectionpathtext(const zitemtree* node, const zitemtree* top, char* out, int 
   out[n] = '\0';
   return n;
 }
-
-struct zgroup {
-  bool open = false;
-  int code = 0;
-  int klass = 0;
-  int colour = 0;
-  int level = 0;            // the section level the group starts below
-  zitem* fill = nullptr;
-  zitem* hatch = nullptr;
-  float width = 0;
-};
-
-}  // namespace
 
 void intersectextent(const zsize_tag* e, zsize_tag* t) {
   t->xmin = std::fmax(t->xmin, e->xmin);
@@ -144,7 +144,6 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
                      zselitemref* items, int startmode, const ztransform_tag* transform, const void* layers,
                      bool windowsearch, zplotoptions* options, bool skiplayers, int rulelabelmode, zitem** collected,
                      bool endmarker) {
-  (void)startmode;
   (void)collected;
   if (ch == nullptr || env == nullptr) return 0;
   zplotstyle* savedstyle = view != nullptr ? view->plot.options.style : nullptr;
@@ -159,7 +158,7 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
   const bool overlays = options != nullptr && !gwork->highlightdrawing;
   const bool mfgdoc = doc != nullptr && (doc->docmode == 3 || doc->docmode == 6);
   if (gwork->devicekind != 0 && overlays && msgok()) {
-    if (options->dieoverlay && mfgdoc && hassection(doc, "DIE")) {
+    if (options->dieoverlay && mfgdoc && layershown(doc, filter, startmode, "DIE")) {
       zsize_tag e = ch->extent;
       if (items != nullptr) {
         // A plot of named items shows the die holes among those items only.
@@ -177,20 +176,20 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
       drawstrippingregions(doc, view, ch, transform, &ch->extent2);
       items = nullptr;
     }
-    if (msgok() && options->rulepathends && !skiplayers && hassection(doc, "RULEPATH"))
+    if (msgok() && options->rulepathends && !skiplayers && layershown(doc, filter, startmode, "RULEPATH"))
       drawrulepathends(doc, view, ch, transform, &ch->extent);
   }
   // Rubber layers drawn before the walk, on the screen.
   const bool rubberstage = ch->type == 0 && overlays && !skiplayers;
-  const bool rlayout = rubberstage && hassection(doc, "RLAYOUT");
+  const bool rlayout = rubberstage && layershown(doc, filter, startmode, "RLAYOUT");
   // Which layers were drawn before the walk: RUBBER 1, RLAYOUT 2, RCOVER 4.
   int predrawn = 0;
   if (rubberstage && options->rubber1 && msgok()) {
-    if (hassection(doc, "RCOVER")) {
+    if (layershown(doc, filter, startmode, "RCOVER")) {
       drawrubberlayer(doc, view, ch, transform, options, 3);
       predrawn |= 4;
     }
-    if (msgok() && hassection(doc, "RUBBER")) {
+    if (msgok() && layershown(doc, filter, startmode, "RUBBER")) {
       drawrubberlayer(doc, view, ch, transform, options, 1);
       predrawn |= 1;
     }
@@ -234,7 +233,7 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
   icopyseldata_impl(filter, &copy);
   if (!windowsearch && copy.windows != nullptr) iremselblks_impl(&copy.windows);
   zsearch* s = nullptr;
-  startsearch(env, &copy, items, items != nullptr ? 1 : 0, transform, nullptr, 0, &s);
+  startsearch(env, &copy, items, startmode, transform, nullptr, 0, &s);
   idelseldata_impl(&copy);
   if (s == nullptr) {
     clearmsg();
@@ -432,9 +431,11 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
   if (rubberstage && msgok()) {
     if (options->blankinggrid) drawblankinggrid(doc, view, ch, transform, 0, options, 3, 18);
     if (msgok() && options->rubber2) {
-      if (hassection(doc, "RUBBER")) drawrubberlayer2(doc, view, ch, transform, 0, options, 3, 18, 1);
+      if (layershown(doc, filter, startmode, "RUBBER"))
+        drawrubberlayer2(doc, view, ch, transform, 0, options, 3, 18, 1);
       if (msgok() && rlayout) drawrubberlayer2(doc, view, ch, transform, 0, options, 3, 18, 2);
-      if (msgok() && hassection(doc, "RCOVER")) drawrubberlayer2(doc, view, ch, transform, 0, options, 3, 18, 3);
+      if (msgok() && layershown(doc, filter, startmode, "RCOVER"))
+        drawrubberlayer2(doc, view, ch, transform, 0, options, 3, 18, 3);
     }
     if (msgok() && rlayout) drawrubbersheetcounts(doc, view, ch, transform, options);
     if (msgok() && view != nullptr && view->plot.tempdims) drawtempdims(doc, view, ch, transform);
@@ -459,7 +460,9 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
       iinitseldata_impl(&second);
       icopyseldata_impl(filter, &second);
       zsearch* d = nullptr;
-      startsearch(env, &second, nullptr, 0, transform, nullptr, 0, &d);
+      // The items the walk left out (layers not shown) get no decorations
+      // or labels either.
+      startsearch(env, &second, nullptr, startmode, transform, nullptr, 0, &d);
       idelseldata_impl(&second);
       if (d != nullptr) d->readahead = 1;
       while (d != nullptr && msgok()) {
@@ -597,8 +600,11 @@ void redrawenviron(int depth, bool windowsearch, const zenviron* env) {
   icopyseldata_impl(&view->viewfilter, &filter);
   if (filter.level > 0) filter.level = static_cast<int16_t>(filter.level - (depth - 1));
   zoutdevice* ch = viewchannel(view);
-  drawsectionitems(getcurdoc(), view, ch, env, &filter, nullptr, 1, &view->disptrans1, nullptr, windowsearch,
-                   &view->plot.options, false, 0, nullptr, false);
+  // The view's item numbers name what its own level shows (its layers): a
+  // section below that level was let through already and keeps all it holds.
+  const int startmode = depth <= 1 ? 1 : 0;
+  drawsectionitems(getcurdoc(), view, ch, env, &filter, nullptr, startmode, &view->disptrans1, nullptr,
+                   windowsearch, &view->plot.options, false, 0, nullptr, false);
   idelseldata_impl(&filter);
   flushpolyline();
 }
@@ -612,10 +618,28 @@ void redrawenvmode(const zenviron* env, bool erase, int depth) {
   ch->flags[0] = 0;
 }
 
+void redrawenvifvisible(const zenviron* env, bool erase) {
+  const zdoc_tag* doc = getcurdoc();
+  zview_tag* view = getcurview();
+  if (doc == nullptr || (doc->loaded & 0xff) == 0 || view == nullptr || view->screenstate == nullptr ||
+      view->screenstate->wnd.shown == 0 || env == nullptr)
+    return;
+  bool visible = false;
+  int depth = 0;
+  // A section holding the working one is drawn as far as the view shows it.
+  zenviron shownin;
+  icopyenviron_impl(env, &shownin);
+  viewsectionrelation(env, &visible, &shownin, &depth);
+  if (visible) redrawenvmode(&shownin, erase, depth);
+}
+
 void redrawitem(int itemnumber, int second) {
   zview_tag* view = getcurview();
   if (view == nullptr || view->screenstate == nullptr) return;
   view->screenstate->wnd.shown = 1;
+  bool visible = false;
+  viewsectionrelation(&view->workenv, &visible, nullptr, nullptr);
+  if (!visible) return;
   zselblock* b = allocselblock();
   b->kind = SELK_ITEMS;
   b->nextrange = nullptr;

@@ -36,10 +36,17 @@ void clipfilterwindow(const zsize_tag* extent, zseldata* filter);
 // transform.
 void setfilterwindow(const zsize_tag* extent, const ztransform_tag* transform, zseldata* filter);
 void intersectextent(const zsize_tag* extent, zsize_tag* target);
+// The names of the sections from below top down to node, ":" between them
+// (the whole path from the root when top is not above node); its length.
+constexpr int kPathTextSize = 512;
+struct zitemtree;
+int sectionpathtext(const zitemtree* node, const zitemtree* top, char* out, int capacity);
 // Redraws an environment of the current view (depth lowers the filter's
 // depth limit by depth - 1).
 void redrawenviron(int depth, bool windowsearch, const zenviron* env);
 void redrawenvmode(const zenviron* env, bool erase, int depth);
+// Redraws (or erases) the environment when the current view shows it.
+void redrawenvifvisible(const zenviron* env, bool erase);
 void redrawitem(int itemnumber, int second);
 
 // The painting of the command layer's plots: the section with its filter

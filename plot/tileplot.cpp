@@ -118,11 +118,12 @@ void handpage(zoutdevice* ch, const zsize_tag& tile) {
 }  // namespace
 
 void tileboxes(const zenviron* env, const zseldata* filter, zitem** out) {
-  // The plot command's item references (ITEMREF) limit the blocks as they
-  // limit the paint.
+  // The plot command's item references (ITEMREF) and the filter's item
+  // numbers (the layers shown) limit the blocks as they limit the paint:
+  // no tile is laid out over what is not drawn.
   zselitemref* refs = plotitemscopy();
   zsearch* s = nullptr;
-  startsearch(env, filter, refs, refs != nullptr ? 1 : 0, nullptr, nullptr, 2, &s);
+  startsearch(env, filter, refs, 1, nullptr, nullptr, 2, &s);
   zpending pending;
   int level = 0;
   int skiptext = 0;  // sections entered inside a skipped text section

@@ -147,6 +147,7 @@ TEST_F(IfacePlotExtent, ThreeDDocumentsPaintByDisplayModeAndFlag) {
 #include "core/model/itemlist.h"
 #include "core/model/itemrefs.h"
 #include "core/model/plothints.h"
+#include "core/lang/vocabids.h"
 #include "core/model/textitems.h"
 #include "korvid/screentext.h"
 #include "iface/plothelpers.h"
@@ -298,6 +299,17 @@ TEST_F(IfaceExtendItems, AnExtendedItemIsDrawnOnceInPlaceOnAViewWithoutAScreenAn
   fresh();
   iplotextitem(&doc, &view, &window, nullptr);
   EXPECT_EQ(darkpixels(), 0);
+}
+
+// A view's repaint is no plot command: the keywords of the last command
+// parsed (a bitmap plot here) do not send it anywhere but the window.
+TEST_F(IfaceExtendItems, ARepaintIgnoresTheLastCommandsPlotKeywords) {
+  gwork->parsedcmd.cmdcode = VERB_PLOT;
+  closekeyword(KEY_BITMAP);
+  fresh();
+  EXPECT_EQ(ipaintarea(&doc, &view, &window, 0, nullptr, nullptr, nullptr, 1, 0), 1);
+  EXPECT_GT(darknear(50, 25), 0);
+  clearcmdstate();
 }
 
 // A text on a desktop view is drawn with the font the plot layer chose, on

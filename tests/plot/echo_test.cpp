@@ -10,6 +10,7 @@
 #include "core/style/rulegeom.h"
 #include "korvid/echo.h"
 #include "korvid/refresh.h"
+#include "korvid/viewdraw.h"
 #include "core/graphics/highlight.h"
 #include "core/style/doccolours.h"
 #include "plot/echoview.h"
@@ -52,6 +53,31 @@ TEST_F(EchoTest, NewItemsShowOnlyOnAShownViewAndCanBeTakenOff) {
   EXPECT_TRUE(msgok()) << code();
   EXPECT_GT(inked(), 50);
   eraseenvitem(&view.workenv, l);
+  EXPECT_EQ(inked(), 0);
+  idelitemlist_impl(&l);
+}
+
+// The view's decorations come with an echoed line, and go with it when it
+// is taken off: no dot or arrow is left behind.
+TEST_F(EchoTest, ALineTakenOffTakesItsDecorationsAlong) {
+  show(true);
+  view.plot.decorationsshown = 1;
+  view.plot.options.arrows = 1;
+  view.plot.options.endpoints = 1;
+  view.plot.options.midpoints = 1;
+  zitem* l = line(100, 3, 5, 20, 5);
+  echoitem(l);
+  EXPECT_TRUE(msgok()) << code();
+  const int withdecorations = inked();
+  view.plot.decorationsshown = 0;
+  clearoutput();
+  echoitem(l);
+  EXPECT_GT(withdecorations, inked());
+  clearoutput();
+  view.plot.decorationsshown = 1;
+  echoitem(l);
+  eraseenvitem(&view.workenv, l);
+  EXPECT_TRUE(msgok()) << code();
   EXPECT_EQ(inked(), 0);
   idelitemlist_impl(&l);
 }
@@ -99,7 +125,7 @@ TEST_F(EchoTest, DamageSnapsToWholePixelsInsideTheView) {
   EXPECT_GE(mid.extent.xmax, 8.7f);
 }
 
-TEST_F(EchoTest, ArcGripsHaveAnApexOnlyBelow162Degrees) {
+TEST_F(EchoTest, ArcGripsHaveAnApexJoinedToTheEndsOnlyBelow162Degrees) {
   auto grips = [](float degrees) {
     const float sweep = degrees * static_cast<float>(M_PI) / 180;
     zgeomline g{};
@@ -116,6 +142,24 @@ TEST_F(EchoTest, ArcGripsHaveAnApexOnlyBelow162Degrees) {
   };
   EXPECT_EQ(grips(150), 9);
   EXPECT_EQ(grips(170), -8);
+  // Drawn, the apex is joined to both ends: a quarter arc from (10, 0) to
+  // (0, 10) has its apex at (10, 10), on the line x = 10 above its start.
+  show(true);
+  zlineitem* arc = newlinexy(10, 0, 0, 10);
+  arc->geom.radius = 10;
+  arc->geom.sweep = static_cast<float>(M_PI) / 2;
+  arc->geom.centrex = arc->geom.centrey = 0;
+  arc->geom.length = 5 * static_cast<float>(M_PI);
+  arc->itemnum = 100;
+  iadd_extend_item_impl(arc, &view.workenv);
+  iplotextitem_impl(&view.disptrans1);
+  EXPECT_TRUE(msgok()) << code();
+  int32_t x = 0, y = 0;
+  worldtoscreen(&view, {10, 5}, &x, &y);
+  EXPECT_TRUE(dc->getpixel(x, y) != backgroundcolor() || dc->getpixel(x - 1, y) != backgroundcolor() ||
+              dc->getpixel(x + 1, y) != backgroundcolor());
+  zitem* item = arc;
+  ideleteitem_impl(&item);
   const zgeomline straight = straightline({0, 0}, {4, 0});
   zcoord_tag p[9];
   int k[9];
@@ -154,6 +198,13 @@ TEST_F(EchoTest, ExtentOfGivenItemsOrOfWhatTheViewShows) {
   idelselitemlst_impl(&entries);
   icalcselitemsize_impl(entries, &out);
   EXPECT_FLOAT_EQ(out.xmax, 20.0f);
+  // A layer the view's item numbers leave out is not shown, nor measured.
+  zitemtree* hidden = addsection(doc.rootsection, "H", 300);
+  addline(hidden, 100, 1, 1, 50, 60);
+  appendselrange(&view.viewfilter, SELK_ITEMS, 100, 200);
+  icalcselitemsize_impl(static_cast<const zitem*>(nullptr), &e);
+  EXPECT_FLOAT_EQ(e.xmax, 20.0f);
+  EXPECT_FLOAT_EQ(e.ymax, 30.0f);
 }
 
 }  // namespace
@@ -192,6 +243,64 @@ TEST_F(EchoTest, AnItemWithAColourCodeIsEchoedInItsPrintColour) {
   }
   // The colour does not outlast the echo.
   EXPECT_EQ(gwork->penchangesheld, 0);
+}
+
+// The temporary display becomes the items of one section (or the one item
+// a leaf holds), drawn at once; a list shown before goes.
+TEST_F(EchoTest, TheTemporaryListBecomesOneSectionsItems) {
+  zitemtree* s = addsection(doc.rootsection, "S", 300);
+  addline(s, 100, 1, 5, 20, 5);
+  addline(s, 200, 1, 10, 20, 10);
+  show(true);
+  addrefreshitem(line(0, 1, 15, 20, 15));
+  zenviron env;
+  initenviron(&doc, s, &env);
+  settemplist(true, &env);
+  EXPECT_TRUE(msgok()) << code();
+  ASSERT_EQ(gwork->refreshlistcount, 1);
+  int n = 0;
+  for (const zitem* it = gwork->refreshlists[0]; it != nullptr; it = it->next) {
+    EXPECT_EQ(it->type, ITEM_LINE);
+    ++n;
+  }
+  EXPECT_EQ(n, 2);
+  EXPECT_GT(inked(), 50);
+  zitemtree* leaf = nullptr;
+  finditembynum(s, 200, &leaf);
+  ASSERT_NE(leaf, nullptr);
+  env.node = leaf;
+  settemplist(false, &env);
+  ASSERT_EQ(gwork->refreshlistcount, 1);
+  ASSERT_NE(gwork->refreshlists[0], nullptr);
+  EXPECT_EQ(gwork->refreshlists[0]->next, nullptr);
+  EXPECT_EQ(asline(gwork->refreshlists[0])->itemnum, 200);
+  iclearrefreshlists();
+}
+
+// Redrawn transients show the extended items; a line record is no item
+// and is passed over.
+TEST_F(EchoTest, TransientsShowTheExtendedItemsButNotLineRecords) {
+  show(true);
+  zextendrec* record = nullptr;
+  newextendrec(&record);
+  record->lineflag = 1;
+  record->line = straightline({1, 10}, {20, 10});
+  zitem* l = line(100, 1, 5, 20, 5);
+  iadd_extend_item_impl(l, &view.workenv);
+  ASSERT_NE(view.extlist1, nullptr);
+  redrawtransients();
+  EXPECT_TRUE(msgok()) << code();
+  int32_t x = 0, y = 0, ylinerecord = 0;
+  worldtoscreen(&view, {10, 5}, &x, &y);
+  worldtoscreen(&view, {10, 10}, &x, &ylinerecord);
+  int atitem = 0, atrecord = 0;
+  for (int32_t dy = -2; dy <= 2; ++dy) {
+    atitem += dc->getpixel(x, y + dy) != backgroundcolor();
+    atrecord += dc->getpixel(x, ylinerecord + dy) != backgroundcolor();
+  }
+  EXPECT_GT(atitem, 0);
+  EXPECT_EQ(atrecord, 0);
+  idelitemlist_impl(&l);
 }
 
 TEST_F(EchoTest, TemporaryListsAreDrawnOnlyOnAShownView) {
@@ -289,6 +398,61 @@ TEST_F(EchoSectionTest, ASectionItemDrawsTheSectionItNames) {
   ideleteitem_impl(&sa);
 }
 
+// The view's item numbers name the layers it shows: every repaint walks
+// only those (a plain one as well as one of a damaged area), while a section
+// placed inside a shown layer is drawn whole, whatever its items' numbers.
+TEST_F(EchoSectionTest, RepaintsDrawOnlyTheLayersInTheViewsItemNumbers) {
+  zitemtree* a = addsection(doc.rootsection, "A", 300);
+  zitemtree* b = addsection(doc.rootsection, "B", 400);
+  addline(a, 100, 1, 5, 20, 5);
+  addline(b, 100, 1, 12, 20, 12);
+  // The decorations pass leaves the hidden layer alone as well.
+  view.plot.options.decorations = 1;
+  view.plot.options.arrows = 1;
+  struct Repaint {
+    const char* name;
+    void (*run)(zview_tag*);
+  };
+  const Repaint repaints[] = {
+      {"whole view", [](zview_tag* v) { redrawdocviews(&v->dispenv, 0); }},
+      {"damaged area",
+       [](zview_tag*) {
+         gwork->refreshopen = 1;
+         gwork->refresharea = zsize_tag{0, 25, 0, 15};
+         repaintdamaged();
+       }},
+  };
+  for (const Repaint& r : repaints) {
+    SCOPED_TRACE(r.name);
+    removeselblock(&view.viewfilter, SELK_ITEMS);
+    show(true);
+    r.run(&view);
+    EXPECT_TRUE(msgok()) << code();
+    EXPECT_GT(inkedat(5), 20);
+    EXPECT_GT(inkedat(12), 20);
+    appendselrange(&view.viewfilter, SELK_ITEMS, 400, 400);
+    show(true);
+    r.run(&view);
+    EXPECT_TRUE(msgok()) << code();
+    EXPECT_EQ(inkedat(5), 0);
+    EXPECT_GT(inkedat(12), 20);
+  }
+  // Placed into a shown layer: its line (number 100, not among the view's
+  // numbers) is drawn; placed into a hidden one, nothing is.
+  zitemtree* placed = addsection(b, "P", 500);
+  addline(placed, 100, 1, 12, 20, 12);
+  zitemtree* hidden = addsection(a, "Q", 500);
+  addline(hidden, 100, 1, 5, 20, 5);
+  show(true);
+  zenviron env;
+  initenviron(&doc, placed, &env);
+  echosection(&env, 0);
+  EXPECT_GT(inkedat(12), 20);
+  initenviron(&doc, hidden, &env);
+  echosection(&env, 0);
+  EXPECT_EQ(inkedat(5), 0);
+}
+
 // An item of a colour section is echoed in the section's print colour, as
 // the repaint draws it; the item's own rule keeps its pen elsewhere.
 TEST_F(EchoSectionTest, AnItemOfAColourSectionTakesItsColour) {
@@ -321,6 +485,50 @@ TEST_F(EchoSectionTest, AnItemOfAColourSectionTakesItsColour) {
     else EXPECT_LT(fivepixels(), inked() / 2);
   }
   idelitemlist_impl(&l);
+}
+
+// An extended placed one-up shows its grips on the box of its clip group
+// (what it shows of the placed design), not on the whole design's extent.
+TEST_F(EchoSectionTest, APlacedOneUpHasItsGripsOnItsClipGroup) {
+  zdoc_tag inner{};
+  initdoc(&inner);
+  inner.loaded = 1;
+  inner.rootsection = newnamedtreenode("");
+  zitemtree* clip = addsection(inner.rootsection, "CLIP", 100, 991);
+  additemnode(&inner, line(1, 5, 4, 15, 4), clip, nullptr);
+  additemnode(&inner, line(2, 15, 4, 15, 12), clip, nullptr);
+  zitemtree* design = addsection(inner.rootsection, "D", 200);
+  additemnode(&inner, line(1, 1, 1, 25, 1), design, nullptr);
+  additemnode(&inner, line(2, 25, 1, 25, 16), design, nullptr);
+  zplacement placement{ztransform_tag{0, 0, 1, 0, 0, 1}, &inner};
+  zitemtree* oneup = addsection(doc.rootsection, "ONEUP", 300);
+  oneup->header->placement = &placement;
+  oneup->extent = inner.rootsection->extent;
+  show(true);
+  zitem* item = sectionitem(oneup);
+  iadd_extend_item_impl(item, &view.workenv);
+  ASSERT_NE(view.extlist1, nullptr);
+  iplotextitem_impl(&view.disptrans1);
+  EXPECT_TRUE(msgok()) << code();
+  auto inkednear = [&](float x, float y) {
+    int32_t px = 0, py = 0;
+    worldtoscreen(&view, {x, y}, &px, &py);
+    // The grip marks are hollow: their outline lies a few pixels out.
+    for (int32_t dy = -3; dy <= 3; ++dy)
+      for (int32_t dx = -3; dx <= 3; ++dx)
+        if (px + dx >= 0 && py + dy >= 0 && px + dx < dc->width() && py + dy < dc->height() &&
+            dc->getpixel(px + dx, py + dy) != backgroundcolor())
+          return true;
+    return false;
+  };
+  EXPECT_TRUE(inkednear(5, 4));
+  EXPECT_TRUE(inkednear(15, 12));
+  EXPECT_TRUE(inkednear(10, 8));
+  EXPECT_FALSE(inkednear(25, 16));
+  EXPECT_FALSE(inkednear(13, 8.5f));
+  oneup->header->placement = nullptr;
+  ideleteitem_impl(&item);
+  freedoc(&inner);
 }
 
 // Taking a line off the view first takes away the view's extended items.

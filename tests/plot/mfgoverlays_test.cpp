@@ -259,6 +259,15 @@ TEST_F(MfgOverlayTest, APaintMarksTheEndsOfEachRulePath) {
   EXPECT_GT(nearstart, 0);
   EXPECT_GT(nearend, 0);
   EXPECT_EQ(elsewhere, 0);
+  // The view's item numbers are the layers it shows: RULEPATH left out of
+  // them, its ends are not marked.
+  raster(100, 100);
+  appendselrange(&filter, SELK_ITEMS, 20, 20);
+  paintsection(&view, viewchannel(&view), env, &filter, false, nullptr, &identity, nullptr, &view.plot.options,
+               false);
+  flushpolyline();
+  ASSERT_TRUE(msgok()) << code();
+  EXPECT_EQ(darkpixels(), 0);
 }
 
 }  // namespace

@@ -77,6 +77,31 @@ TEST_F(TilePlotTest, ADesignSmallerThanAPageIsOneTileShrunkToIt) {
   EXPECT_FLOAT_EQ(e.ymax, 30);
 }
 
+// Tiles are laid out only over what the plot draws: a layer left out of the
+// filter's item numbers gets none.
+TEST_F(TilePlotTest, NoTileLiesOverALayerTheFilterLeavesOut) {
+  zitemtree* shown = addsection(doc.rootsection, "A", 300);
+  addline(shown, 100, 10, 10, 40, 10);
+  zitemtree* hidden = addsection(doc.rootsection, "B", 400);
+  addline(hidden, 100, 200, 200, 230, 200);
+  ztileparams p{};
+  p.width = p.height = 100;
+  for (bool blocked : {false, true}) {
+    SCOPED_TRACE(blocked);
+    freeboxes(&tiles);
+    idelseldata_impl(&filter);
+    iinitseldata_impl(&filter);
+    if (blocked) appendselrange(&filter, SELK_ITEMS, 300, 300);
+    layouttiles(&doc.workenv, &filter, &identity, &p, 1, &tiles);
+    ASSERT_TRUE(msgok()) << code();
+    int n = 0;
+    bool overhidden = false;
+    for (const zitem* t = tiles; t != nullptr; t = t->next, ++n) overhidden = overhidden || boxextent(t).xmax > 150;
+    EXPECT_EQ(n, blocked ? 1 : 2);
+    EXPECT_EQ(overhidden, !blocked);
+  }
+}
+
 TEST_F(TilePlotTest, OrderCodesPlotFromTheirCorner) {
   corners();
   // 1: the bottom row first, left to right.
