@@ -965,9 +965,10 @@ zimageitem* buildedgeimage(zdoc_tag* doc, int mode, zfolddesign* design) {
   zrenderrecord* rec = m->renderrecord;
   if (mode != 10 && rec == nullptr) return nullptr;
   if (mode != 10 && rec->edgeimage != nullptr) return static_cast<zimageitem*>(rec->edgeimage);
-  // An export takes the design's own edge picture as it stands.
+  // An export takes the design's own edge picture as it stands, unless the
+  // picture carries the code that marks a drawn one as the caller's to free.
   if (mode == 10)
-    if (zimageitem* own = boardtextureimage(design, 3)) return own;
+    if (zimageitem* own = boardtextureimage(design, 3); own != nullptr && own->typecode != 21) return own;
   zitemtree* parent = newnamedtreenode("E");
   zitemtree* temp = addsubsection(doc, parent, "TEMP", 30000, 0);
   if (const zimageitem* picture = boardtextureimage(design, 3)) {

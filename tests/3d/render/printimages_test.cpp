@@ -439,6 +439,18 @@ TEST_F(PrintAtlas, AnExportLendsTheDesignsOwnEdgeTexture) {
   EXPECT_EQ(t.entries[0].picture, own);
   freeimagetable(&t);
   EXPECT_TRUE(ownsimageblock(own->pixels));
+  // A picture that carries the drawn pictures' code (a document may give it
+  // any) is not lent: the table would free it with the others.
+  own->typecode = 21;
+  zimageitem* drawn = buildedgeimage(doc_, 10, d);
+  ASSERT_NE(drawn, nullptr);
+  ASSERT_NE(drawn, own);
+  destroyimageitem(&drawn);
+  ASSERT_EQ(buildboardtable(doc_, &t, index, 1), 1);
+  EXPECT_NE(t.entries[0].picture, own);
+  freeimagetable(&t);
+  EXPECT_TRUE(ownsimageblock(own->pixels));
+  own->typecode = 14;
   // Kept for the view it is drawn from the picture, not the picture.
   giverecord(d);
   zimageitem* kept = buildedgeimage(doc_, 0, d);
