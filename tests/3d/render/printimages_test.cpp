@@ -420,8 +420,21 @@ TEST_F(PrintAtlas, TheBoardEdgePictureIsKeptExceptForExports) {
   zimageitem* three = buildedgeimage(doc_, 0, wide);
   ASSERT_NE(three, nullptr);
   EXPECT_GE(three->width, 2 * kept->width);
+  // The most repeats the setting takes, over an edge picture as long as
+  // they are: as wide as a texture may be, not a sliver.
+  zfolddesign* most = tube({100, 100}, 100, 3.1415927f, 3.0f);
+  most->board = d->board;
+  most->board.enp = 32767;
+  zimageitem* band = boardpicture(most, 40, 200, 3);
+  band->corners[1].x = band->corners[3].x = 32767 * 8.0f;
+  band->corners[2].y = band->corners[3].y = 3.0f;
+  giverecord(most);
+  zimageitem* longest = buildedgeimage(doc_, 0, most);
+  ASSERT_NE(longest, nullptr);
+  EXPECT_GE(longest->width, three->width);
   droprecord(d);
   droprecord(wide);
+  droprecord(most);
 }
 
 // An export takes a design's own edge texture itself: it is lent, so the
