@@ -965,9 +965,10 @@ zimageitem* buildedgeimage(zdoc_tag* doc, int mode, zfolddesign* design) {
   zrenderrecord* rec = m->renderrecord;
   if (mode != 10 && rec == nullptr) return nullptr;
   if (mode != 10 && rec->edgeimage != nullptr) return static_cast<zimageitem*>(rec->edgeimage);
-  // An export takes the design's own edge picture as it stands.
+  // An export takes the design's own edge picture as it stands, unless the
+  // picture carries the code that marks a drawn one as the caller's to free.
   if (mode == 10)
-    if (zimageitem* own = boardtextureimage(design, 3)) return own;
+    if (zimageitem* own = boardtextureimage(design, 3); own != nullptr && own->typecode != 21) return own;
   zitemtree* parent = newnamedtreenode("E");
   zitemtree* temp = addsubsection(doc, parent, "TEMP", 30000, 0);
   if (const zimageitem* picture = boardtextureimage(design, 3)) {
@@ -984,8 +985,10 @@ zimageitem* buildedgeimage(zdoc_tag* doc, int mode, zfolddesign* design) {
     // The picture spans as many flute periods as the edge repeats over.
     const int papers = m->board.enp;
     const int level = doc->foldmodel != nullptr ? doc->foldmodel->texturelevel : 0;
-    const int width = texturesize(static_cast<int>((papers > 1 ? 64.0f * papers : 64.0f) * sw / sh), level, false,
-                                  devicetexturemax());
+    // Many repeats over a long edge ask for more texels than an int holds:
+    // the texture's cap is the most it gets in any case.
+    const float wanted = std::min((papers > 1 ? 64.0f * papers : 64.0f) * sw / sh, 1e9f);
+    const int width = texturesize(static_cast<int>(wanted), level, false, devicetexturemax());
     const int height = pow2atleast128(static_cast<int>(width * 0.8f * sh / sw));
     // Stretched upright to the picture's proportions.
     const float k = height * sw / (width * sh);

@@ -130,7 +130,8 @@ void refreshprintimages(zdoc_tag* doc);
 // from their print as it now stands.
 void refreshselectedprintimages(zdoc_tag* doc);
 // The board-edge picture of the design: mode 10 the design's own edge
-// texture when it has one, else a new picture of kind 21 (the caller's)
+// texture when it has one not itself of kind 21, else a new picture of
+// kind 21 (the caller's)
 // turned upside down; other modes the one kept with the design, made when
 // missing. Its width follows the edge texture's repeat count.
 zimageitem* buildedgeimage(zdoc_tag* doc, int mode, zfolddesign* design);

@@ -1,12 +1,15 @@
 // The Direct3D path over the OpenGL context: its device per window and
 // size, formats and samples, and the primitives of its draw calls.
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "../renderfixture.h"
 #include "3d/render/d3dpath.h"
 #include "3d/render/glcontext.h"
+#include "3d/render/offscreen.h"
 #include "3d/render/renderstate.h"
 #include "3d/render/scenegeometry.h"
 #include "core/fold/foldscene.h"
@@ -119,6 +122,56 @@ TEST_F(RenderD3D, TriangleBatchesGoThroughThePathWithOpenGLOff) {
     EXPECT_EQ(drawtrianglebatch(many.data(), 2, false), 0) << gl;
     EXPECT_EQ(drawtrianglebatch(nullptr, 30, false), 0) << gl;
     EXPECT_EQ(d3dprimitivesdrawn() - before, gl == 0 ? 2733 + 16 : 0) << gl;
+  }
+  guseopengl = kept;
+}
+
+// Each triangle of a list longer than a batch is drawn from its own three
+// vertices, on both settings: the batches begin on whole triangles. GL's
+// feedback gives the triangles as they were drawn.
+TEST_F(RenderD3D, ALongListIsDrawnTriangleByTriangle) {
+  ASSERT_TRUE(prepared3ddevice(state(), &w1_, false, 1, 64, 64));
+  constexpr int kVertices = 8200, kTriangles = kVertices / 3;
+  // Every vertex at a place of its own inside the view.
+  std::vector<float> many;
+  const auto place = [](int i, int axis) {
+    return -0.9f + 1.8f * static_cast<float>(axis == 0 ? i % 128 : i / 128) / 128.0f;
+  };
+  for (int i = 0; i < kVertices; ++i) many.insert(many.end(), {place(i, 0), place(i, 1), 0.0f, 0.0f, 0.0f, 1.0f});
+  const int kept = guseopengl;
+  for (int gl : {0, 1}) {
+    SCOPED_TRACE(gl);
+    guseopengl = gl;
+    ASSERT_TRUE(makeglcurrent());
+    ASSERT_TRUE(CreateGLFramebuffer(64, 64, 0) && BindGLFramebuffer(64, 64));
+    glViewport(0, 0, 1000, 1000);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_CULL_FACE);
+    std::vector<GLfloat> fed(static_cast<size_t>(kTriangles) * 11 + 64);
+    glFeedbackBuffer(static_cast<GLsizei>(fed.size()), GL_3D, fed.data());
+    glRenderMode(GL_FEEDBACK);
+    EXPECT_EQ(drawtrianglebatch(many.data(), kVertices, false), kTriangles);
+    const GLint n = glRenderMode(GL_RENDER);
+    ASSERT_GT(n, 0);
+    int k = 0, wrong = 0;
+    for (GLint at = 0; at + 1 < n;) {
+      if (fed[at] != GL_POLYGON_TOKEN) break;
+      const int corners = static_cast<int>(fed[at + 1]);
+      for (int c = 0; c < corners && c < 3 && at + 4 + 3 * c <= n; ++c) {
+        const int v = 3 * k + c;
+        const float x = (place(v, 0) + 1.0f) * 500.0f, y = (place(v, 1) + 1.0f) * 500.0f;
+        if (corners != 3 || std::fabs(fed[at + 2 + 3 * c] - x) > 0.05f || std::fabs(fed[at + 3 + 3 * c] - y) > 0.05f)
+          ++wrong;
+      }
+      at += 2 + 3 * corners;
+      ++k;
+    }
+    DetatchGLFrameBuffer();
+    EXPECT_EQ(k, kTriangles);
+    EXPECT_EQ(wrong, 0);
   }
   guseopengl = kept;
 }

@@ -420,8 +420,21 @@ TEST_F(PrintAtlas, TheBoardEdgePictureIsKeptExceptForExports) {
   zimageitem* three = buildedgeimage(doc_, 0, wide);
   ASSERT_NE(three, nullptr);
   EXPECT_GE(three->width, 2 * kept->width);
+  // The most repeats the setting takes, over an edge picture as long as
+  // they are: as wide as a texture may be, not a sliver.
+  zfolddesign* most = tube({100, 100}, 100, 3.1415927f, 3.0f);
+  most->board = d->board;
+  most->board.enp = 32767;
+  zimageitem* band = boardpicture(most, 40, 200, 3);
+  band->corners[1].x = band->corners[3].x = 32767 * 8.0f;
+  band->corners[2].y = band->corners[3].y = 3.0f;
+  giverecord(most);
+  zimageitem* longest = buildedgeimage(doc_, 0, most);
+  ASSERT_NE(longest, nullptr);
+  EXPECT_GE(longest->width, three->width);
   droprecord(d);
   droprecord(wide);
+  droprecord(most);
 }
 
 // An export takes a design's own edge texture itself: it is lent, so the
@@ -439,6 +452,18 @@ TEST_F(PrintAtlas, AnExportLendsTheDesignsOwnEdgeTexture) {
   EXPECT_EQ(t.entries[0].picture, own);
   freeimagetable(&t);
   EXPECT_TRUE(ownsimageblock(own->pixels));
+  // A picture that carries the drawn pictures' code (a document may give it
+  // any) is not lent: the table would free it with the others.
+  own->typecode = 21;
+  zimageitem* drawn = buildedgeimage(doc_, 10, d);
+  ASSERT_NE(drawn, nullptr);
+  ASSERT_NE(drawn, own);
+  destroyimageitem(&drawn);
+  ASSERT_EQ(buildboardtable(doc_, &t, index, 1), 1);
+  EXPECT_NE(t.entries[0].picture, own);
+  freeimagetable(&t);
+  EXPECT_TRUE(ownsimageblock(own->pixels));
+  own->typecode = 14;
   // Kept for the view it is drawn from the picture, not the picture.
   giverecord(d);
   zimageitem* kept = buildedgeimage(doc_, 0, d);
