@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <unordered_map>
@@ -76,11 +77,17 @@ struct zpathstate {
   zcoord_tag startdir;
   std::vector<zlineitem*> nearitems;  // owned copies
   std::vector<const zlineitem*> cons;  // those standing in for construction items
-  // The extents of the near items' candidate geometries, in their order,
-  // made for the near items of generation boxedgen: a window holds more
-  // items the denser the drawing, and the junction search passes over
-  // those that cannot meet the current item by their boxes alone.
-  std::vector<zsize_tag> nearboxes;
+  // The near items' candidate geometries with their extents and kinds, in
+  // their order, made for the near items of generation boxedgen: a window
+  // holds more items the denser the drawing, and the junction search passes
+  // over those that cannot meet the current item by their boxes alone, then
+  // reads the others from here side by side rather than from each copy.
+  struct zcandidate {
+    zsize_tag box;
+    zgeomline g;
+    bool con;
+  };
+  std::vector<zcandidate> nearcands;
   uint64_t neargen = 0, boxedgen = 0;
   // Scratch of the gathering, kept from window to window.
   std::vector<zitem*> handed;
@@ -104,8 +111,14 @@ struct zpathstate {
   std::vector<const zitem*> pathitems;
   // The same items by the cells of a grid their boxes cover (items over
   // many cells kept apart), so that a point is tested against the few path
-  // items near it; indexed up to pathindexed.
-  std::unordered_map<uint64_t, std::vector<const zitem*>> pathcells;
+  // items near it; indexed up to pathindexed. Each entry keeps its item's
+  // box widened past what the test can accept, so that a point outside it
+  // is passed over without reading the item.
+  struct zpathentry {
+    zsize_tag near;
+    const zitem* item;
+  };
+  std::unordered_map<uint64_t, std::vector<zpathentry>> pathcells;
   std::vector<const zitem*> pathwide;
   size_t pathindexed = 0;
   float pathcell = 1.0f;
@@ -136,6 +149,25 @@ zcoord_tag pointat(const zgeomline& g, float d) {
   return p;
 }
 
+// atan2 of an arc's start about its centre. The junction search measures
+// many points against one arc (a search circle against every candidate
+// near it), so the last answer is kept for the same arguments, bit for bit.
+float startangle(float y, float x) {
+  static uint32_t lasty = 0, lastx = 0;
+  static float last = 0.0f;
+  static bool held = false;
+  uint32_t by, bx;
+  std::memcpy(&by, &y, sizeof by);
+  std::memcpy(&bx, &x, sizeof bx);
+  if (!held || by != lasty || bx != lastx) {
+    last = std::atan2(y, x);
+    lasty = by;
+    lastx = bx;
+    held = true;
+  }
+  return last;
+}
+
 // Position along the line or arc (arc length from the start in the sweep's
 // sense) of a point's projection, with its distance from the geometry.
 float posalong(const zgeomline& g, zcoord_tag p, float* d = nullptr) {
@@ -149,7 +181,7 @@ float posalong(const zgeomline& g, zcoord_tag p, float* d = nullptr) {
     if (d != nullptr) *d = std::fabs(dx * uy - dy * ux);
     return dx * ux + dy * uy;
   }
-  const float a0 = std::atan2(g.starty - g.centrey, g.startx - g.centrex);
+  const float a0 = startangle(g.starty - g.centrey, g.startx - g.centrex);
   const float a = std::atan2(p.y - g.centrey, p.x - g.centrex);
   float delta = g.sweep >= 0.0f ? a - a0 : a0 - a;
   delta = std::fmod(delta, kTwoPi);
@@ -814,20 +846,33 @@ void tolerantintersectinto(std::vector<zcross>& out, const zgeomline& a, const z
       }
     }
   } else {
-    zlineitem ia{}, ib{};
-    ia.type = ib.type = ITEM_LINE;
-    ia.geom = a;
-    ib.geom = b;
+    // The line items are made only for the extents not given and the
+    // intersection search: most candidates of a dense window stop before.
+    auto lineof = [](const zgeomline& g) {
+      zlineitem l{};
+      l.type = ITEM_LINE;
+      l.geom = g;
+      return l;
+    };
     zsize_tag ea, eb;
-    if (boxa != nullptr) ea = *boxa;
-    else itemextent(nullptr, &ia, 1, &ea);
-    if (boxb != nullptr) eb = *boxb;
-    else itemextent(nullptr, &ib, 1, &eb);
+    if (boxa != nullptr) {
+      ea = *boxa;
+    } else {
+      const zlineitem ia = lineof(a);
+      itemextent(nullptr, &ia, 1, &ea);
+    }
+    if (boxb != nullptr) {
+      eb = *boxb;
+    } else {
+      const zlineitem ib = lineof(b);
+      itemextent(nullptr, &ib, 1, &eb);
+    }
     if (eb.xmin - kSame > ea.xmax + tol || eb.xmax + kSame < ea.xmin - tol || eb.ymin - kSame > ea.ymax + tol ||
         eb.ymax + kSame < ea.ymin - tol)
       return;
     const bool apart = crossingsapart(ea, eb, arcs && isarc(a) != isarc(b), a, b);
     if (!apart) {
+      const zlineitem ia = lineof(a), ib = lineof(b);
       intentry table[kMaxIntEntries];
       int16_t n = 0;
       intitems(&ia, &ib, kSame, &n, table);
@@ -938,8 +983,14 @@ void syncpath() {
       ps.pathwide.push_back(it);
       continue;
     }
+    // A point the test accepts lies within kSame of the line or of the
+    // arc's circle (the item's start and end being passed by kSame at
+    // most); the rest of the margin covers the rounding of the test.
+    const float m = 3.0f * kSame + 1e-5f * (std::fabs(x0) + std::fabs(x1) + std::fabs(y0) + std::fabs(y1)) +
+                    1e-5f * ((x1 - x0) + (y1 - y0));
+    const zpathstate::zpathentry e{{x0 - m, x1 + m, y0 - m, y1 + m}, it};
     for (int64_t cy = cy0; cy <= cy1; ++cy)
-      for (int64_t cx = cx0; cx <= cx1; ++cx) ps.pathcells[pathcellkey(cx, cy)].push_back(it);
+      for (int64_t cx = cx0; cx <= cx1; ++cx) ps.pathcells[pathcellkey(cx, cy)].push_back(e);
   }
 }
 
@@ -959,8 +1010,13 @@ bool onfollowedpath(zcoord_tag p) {
       if (onpathitem(r, p)) return true;
     const auto found = ps.pathcells.find(pathcellkey(pathcellof(p.x), pathcellof(p.y)));
     if (found == ps.pathcells.end()) return false;
-    for (const zitem* r : found->second)
-      if (onpathitem(r, p)) return true;
+    for (const zpathstate::zpathentry& e : found->second) {
+      // The item the search circle starts on is accepted further along.
+      if (e.item != ps.circleon &&
+          (p.x < e.near.xmin || p.x > e.near.xmax || p.y < e.near.ymin || p.y > e.near.ymax))
+        continue;
+      if (onpathitem(e.item, p)) return true;
+    }
     return false;
   }
   for (const zitem* r = ps.result; r != nullptr; r = r->next) {
@@ -982,13 +1038,16 @@ std::vector<zjunction> findjunctions(const zgeomline& cur, float tol, zcoord_tag
   std::vector<zjunction> js;
   float b = 1e11f;
   const bool circle = closedcircle(cur, tol);
-  if (ps.boxedgen != ps.neargen || ps.nearboxes.size() != ps.nearitems.size()) {
-    ps.nearboxes.resize(ps.nearitems.size());
+  if (ps.boxedgen != ps.neargen || ps.nearcands.size() != ps.nearitems.size()) {
+    ps.nearcands.resize(ps.nearitems.size());
     zlineitem ib{};
     ib.type = ITEM_LINE;
     for (size_t k = 0; k < ps.nearitems.size(); ++k) {
-      ib.geom = candidategeom(ps.nearitems[k]->geom);
-      itemextent(nullptr, &ib, 1, &ps.nearboxes[k]);
+      zpathstate::zcandidate& c = ps.nearcands[k];
+      c.g = candidategeom(ps.nearitems[k]->geom);
+      ib.geom = c.g;
+      itemextent(nullptr, &ib, 1, &c.box);
+      c.con = iscon(ps.nearitems[k]);
     }
     ps.boxedgen = ps.neargen;
   }
@@ -1006,12 +1065,14 @@ std::vector<zjunction> findjunctions(const zgeomline& cur, float tol, zcoord_tag
     reach = {reach.xmin - m, reach.xmax + m, reach.ymin - m, reach.ymax + m};
   }
   static std::vector<zcross> crossings;
-  for (size_t k = 0; k < ps.nearitems.size(); ++k) {
-    const zlineitem* n = ps.nearitems[k];
-    const zsize_tag& nb = ps.nearboxes[k];
+  const bool curcon = ps.curcon && !ps.circle;
+  for (size_t k = 0; k < ps.nearcands.size(); ++k) {
+    const zpathstate::zcandidate& cand = ps.nearcands[k];
+    const zsize_tag& nb = cand.box;
     if (nb.xmin > reach.xmax || nb.xmax < reach.xmin || nb.ymin > reach.ymax || nb.ymax < reach.ymin) continue;
-    const zgeomline cg = candidategeom(n->geom);
-    tolerantintersectinto(crossings, cur, cg, tol, ps.curcon && !ps.circle, iscon(n), &curbox, &nb);
+    const zlineitem* n = ps.nearitems[k];
+    const zgeomline& cg = cand.g;
+    tolerantintersectinto(crossings, cur, cg, tol, curcon, cand.con, &curbox, &nb);
     for (const zcross& c : crossings) {
       float p = c.posa;
       if (p <= kSame) {
