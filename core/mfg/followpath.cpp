@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <numbers>
 #include <unordered_map>
@@ -57,6 +58,31 @@ struct zcross {
   float posa;
   zcoord_tag pb;  // on the candidate
   float posb;
+};
+
+// The crossings of two items: at most six are ever listed (two
+// intersections, four ends within reach) before they are cut to two, so
+// they live in place, without a vector's growth check and call on each.
+struct zcrosses {
+  static constexpr size_t kMost = 8;
+  zcross v[kMost];
+  size_t n = 0;
+  void clear() { n = 0; }
+  void push_back(const zcross& c) {
+    if (n < kMost) v[n++] = c;
+  }
+  void assign(std::initializer_list<zcross> l) {
+    n = 0;
+    for (const zcross& c : l) push_back(c);
+  }
+  size_t size() const { return n; }
+  zcross& operator[](size_t k) { return v[k]; }
+  zcross& front() { return v[0]; }
+  zcross& back() { return v[n - 1]; }
+  zcross* begin() { return v; }
+  zcross* end() { return v + n; }
+  const zcross* begin() const { return v; }
+  const zcross* end() const { return v + n; }
 };
 
 struct zjunction {
@@ -769,7 +795,7 @@ bool identical(const zgeomline& a, const zgeomline& b) {
          (!isarc(a) || std::fabs(a.sweep - b.sweep) < 1e-5f);
 }
 
-void addcross(std::vector<zcross>& out, const zgeomline& a, const zgeomline& b, zcoord_tag pa, zcoord_tag pb) {
+void addcross(zcrosses& out, const zgeomline& a, const zgeomline& b, zcoord_tag pa, zcoord_tag pb) {
   out.push_back({pa, posalong(a, pa), pb, posalong(b, pb)});
 }
 
@@ -794,7 +820,10 @@ bool crossingsapart(const zsize_tag& ea, const zsize_tag& eb, bool oneisarc, con
   const double dx = ex - sx, dy = ey - sy, l2 = dx * dx + dy * dy;
   const double far = std::sqrt(std::max(sx * sx + sy * sy, ex * ex + ey * ey));
   const double u = l2 > 0.0 ? std::clamp(-(sx * dx + sy * dy) / l2, 0.0, 1.0) : 0.0;
-  const double close = std::hypot(sx + u * dx, sy + u * dy);
+  // No overflow to guard against in double: a plain root, the margin being
+  // far wider than its last bit.
+  const double cx1 = sx + u * dx, cy1 = sy + u * dy;
+  const double close = std::sqrt(cx1 * cx1 + cy1 * cy1);
   const double m = near + 1e-5 * (std::fabs(cx) + std::fabs(cy) + r);
   return far < r - m || close > r + m;
 }
@@ -804,7 +833,7 @@ bool crossingsapart(const zsize_tag& ea, const zsize_tag& eb, bool oneisarc, con
 // tolerance counting as crossings; into out (emptied first), which a walk
 // keeps from one call to the next. boxa and boxb, when given, are the
 // items' extents (itemextent of each).
-void tolerantintersectinto(std::vector<zcross>& out, const zgeomline& a, const zgeomline& b, float tol, bool acon,
+void tolerantintersectinto(zcrosses& out, const zgeomline& a, const zgeomline& b, float tol, bool acon,
                            bool bcon, const zsize_tag* boxa, const zsize_tag* boxb) {
   out.clear();
   if (identical(a, b)) {
@@ -930,9 +959,8 @@ void tolerantintersectinto(std::vector<zcross>& out, const zgeomline& a, const z
   }
 }
 
-std::vector<zcross> tolerantintersect(const zgeomline& a, const zgeomline& b, float tol, bool acon = false,
-                                      bool bcon = false) {
-  std::vector<zcross> out;
+zcrosses tolerantintersect(const zgeomline& a, const zgeomline& b, float tol, bool acon = false, bool bcon = false) {
+  zcrosses out;
   tolerantintersectinto(out, a, b, tol, acon, bcon, nullptr, nullptr);
   return out;
 }
@@ -1064,7 +1092,7 @@ std::vector<zjunction> findjunctions(const zgeomline& cur, float tol, zcoord_tag
     const float m = tol + 2.0f * kSame;
     reach = {reach.xmin - m, reach.xmax + m, reach.ymin - m, reach.ymax + m};
   }
-  static std::vector<zcross> crossings;
+  static zcrosses crossings;
   const bool curcon = ps.curcon && !ps.circle;
   for (size_t k = 0; k < ps.nearcands.size(); ++k) {
     const zpathstate::zcandidate& cand = ps.nearcands[k];
