@@ -102,6 +102,9 @@ struct zpathstate {
   zcoord_tag end;
   zcoord_tag startdir;
   std::vector<zlineitem*> nearitems;  // owned copies
+  // The rank in the table of near items of each plain line among them, -1
+  // for the others (pieces of Beziers, stand-ins, items found by a search).
+  std::vector<int64_t> nearrank;
   std::vector<const zlineitem*> cons;  // those standing in for construction items
   // The near items' candidate geometries with their extents and kinds, in
   // their order, made for the near items of generation boxedgen: a window
@@ -117,7 +120,9 @@ struct zpathstate {
   uint64_t neargen = 0, boxedgen = 0;
   // Scratch of the gathering, kept from window to window.
   std::vector<zitem*> handed;
+  std::vector<int64_t> handedrank;
   std::vector<zlineitem*> blocked;
+  std::vector<int64_t> blockedrank;
   std::vector<size_t> blockstart;
   zsize_tag cache;
   bool cached;
@@ -316,12 +321,17 @@ float turnvalue(zcoord_tag t, zcoord_tag u, int side) {
 
 // ------------------------------------------------------------ near items
 
+void sparecopy(zlineitem* l, int64_t rank);
+
 void freenear() {
-  for (zlineitem* l : ps.nearitems) {
-    zitem* it = l;
-    ideleteitem_impl(&it);
+  const bool ranked = ps.nearrank.size() == ps.nearitems.size();
+  for (size_t k = 0; k < ps.nearitems.size(); ++k) {
+    zitem* it = ps.nearitems[k];
+    if (ranked && ps.nearrank[k] >= 0) sparecopy(ps.nearitems[k], ps.nearrank[k]);
+    else ideleteitem_impl(&it);
   }
   ps.nearitems.clear();
+  ps.nearrank.clear();
   ++ps.neargen;
   ps.cons.clear();
   ps.cached = false;
@@ -421,6 +431,12 @@ struct zneartable {
   std::vector<zcellentry> cellentries;
   std::vector<uint32_t> seen;      // query stamp of each leaf
   std::vector<uint32_t> found;
+  // The plain line copies of the window before, by leaf, kept until the
+  // next window is gathered: a walk's windows overlap, and an item found
+  // again is handed out as the copy it had (the section does not change
+  // during a walk, nor is a near copy changed while held).
+  std::vector<zlineitem*> spare;
+  std::vector<uint32_t> spared;
   uint32_t stamp = 0;
   double x0 = 0.0, y0 = 0.0, cell = 1.0;
   int nx = 1, ny = 1;
@@ -428,7 +444,34 @@ struct zneartable {
 
 zneartable table;
 
+// Frees the copies kept from the window before and not found again.
+void dropspares() {
+  for (uint32_t r : table.spared) {
+    if (r >= table.spare.size() || table.spare[r] == nullptr) continue;
+    zitem* it = table.spare[r];
+    ideleteitem_impl(&it);
+    table.spare[r] = nullptr;
+  }
+  table.spared.clear();
+}
+
+void sparecopy(zlineitem* l, int64_t rank) {
+  const uint64_t r = static_cast<uint64_t>(rank);
+  if (!table.usable || r >= table.spare.size()) {
+    zitem* it = l;
+    ideleteitem_impl(&it);
+    return;
+  }
+  if (table.spare[r] != nullptr) {
+    zitem* old = table.spare[r];
+    ideleteitem_impl(&old);
+  }
+  table.spare[r] = l;
+  table.spared.push_back(static_cast<uint32_t>(r));
+}
+
 void dropneartable() {
+  dropspares();
   table.tried = false;
   table.usable = false;
   table.root = nullptr;
@@ -442,6 +485,7 @@ void dropneartable() {
   table.cellentries.clear();
   table.seen.clear();
   table.found.clear();
+  table.spare.clear();
 }
 
 bool finitebox(const zsize_tag& e) {
@@ -596,13 +640,14 @@ bool buildneartable() {
         table.cellentries[fill[static_cast<size_t>(y) * table.nx + x]++] = {table.boxes[r], static_cast<uint32_t>(r)};
   }
   table.seen.assign(count, 0);
+  table.spare.assign(count, nullptr);
   table.stamp = 0;
   table.usable = true;
   return true;
 }
 
 // The copies the search started in s would hand out, from the table.
-void tableitems(const zsearch* s, std::vector<zitem*>* out) {
+void tableitems(const zsearch* s, std::vector<zitem*>* out, std::vector<int64_t>* ranks) {
   if (stoprequested(gwork)) {
     setmsg("ZZSTOP");
     return;
@@ -663,6 +708,12 @@ void tableitems(const zsearch* s, std::vector<zitem*>* out) {
       const zgeomline& g = asline(item)->geom;
       if (!(g.radius < 0.0f ? segmentinextent(&g, &win) : segmentnearextent(&g, &win))) continue;
     }
+    if (l->placementkind == 0 && table.spare[r] != nullptr) {
+      out->push_back(table.spare[r]);
+      ranks->push_back(item->type == ITEM_LINE ? static_cast<int64_t>(r) : -1);
+      table.spare[r] = nullptr;
+      continue;
+    }
     zitem* copy = icopyitem_impl(item);
     copy->next = nullptr;
     if (l->placementkind != 0) {
@@ -672,6 +723,7 @@ void tableitems(const zsearch* s, std::vector<zitem*>* out) {
         itranspitem_impl(&l->transform, copy);
     }
     out->push_back(copy);
+    ranks->push_back(item->type == ITEM_LINE && l->placementkind == 0 ? static_cast<int64_t>(r) : -1);
   }
 }
 
@@ -705,9 +757,11 @@ void gatherbox(const zsize_tag& box, bool forcetable = false) {
     }
   }
   std::vector<zitem*>& handed = ps.handed;
+  std::vector<int64_t>& handedrank = ps.handedrank;
   handed.clear();
+  handedrank.clear();
   if (table.usable && s != nullptr) {
-    tableitems(s, &handed);
+    tableitems(s, &handed, &handedrank);
     endsearch(&s);
   } else {
     const uint64_t before = searchnodeswalked();
@@ -722,12 +776,17 @@ void gatherbox(const zsize_tag& box, bool forcetable = false) {
   }
   // Blocks in search order: a block per item handed out, the lines a Bezier
   // is cut into making one; block k is blocked[blockstart[k] .. blockstart[k + 1]).
+  dropspares();
+  if (handedrank.size() != handed.size()) handedrank.assign(handed.size(), -1);
   std::vector<zlineitem*>& blocked = ps.blocked;
+  std::vector<int64_t>& blockedrank = ps.blockedrank;
   std::vector<size_t>& blockstart = ps.blockstart;
   blocked.clear();
+  blockedrank.clear();
   blockstart.clear();
   uint16_t beziers = 0;  // pieces carry the number of their Bezier
-  for (zitem* it : handed) {
+  for (size_t h = 0; h < handed.size(); ++h) {
+    zitem* it = handed[h];
     it->next = nullptr;
     if (it->type == ITEM_BEZIER) {
       zitem* pieces = it;
@@ -741,6 +800,7 @@ void gatherbox(const zsize_tag& box, bool forcetable = false) {
         if (p->type == ITEM_LINE && asline(p)->geom.length > kSame) {
           asline(p)->itemnum = beziers;
           blocked.push_back(asline(p));
+          blockedrank.push_back(-1);
         } else {
           ideleteitem_impl(&p);
         }
@@ -754,6 +814,7 @@ void gatherbox(const zsize_tag& box, bool forcetable = false) {
         ps.cons.push_back(l);
         blockstart.push_back(blocked.size());
         blocked.push_back(l);
+        blockedrank.push_back(-1);
       }
       continue;
     }
@@ -762,6 +823,7 @@ void gatherbox(const zsize_tag& box, bool forcetable = false) {
       asline(it)->itemnum = 0;
       blockstart.push_back(blocked.size());
       blocked.push_back(asline(it));
+      blockedrank.push_back(handedrank[h]);
       continue;
     }
     ideleteitem_impl(&it);
@@ -770,11 +832,14 @@ void gatherbox(const zsize_tag& box, bool forcetable = false) {
   // The list holds the copies in the reverse of the search order, the
   // pieces of one Bezier keeping theirs.
   ps.nearitems.clear();
+  ps.nearrank.clear();
   ++ps.neargen;
   blockstart.push_back(blocked.size());
-  for (size_t k = blockstart.size() - 1; k-- > 0;)
-    ps.nearitems.insert(ps.nearitems.end(), blocked.begin() + static_cast<std::ptrdiff_t>(blockstart[k]),
-                        blocked.begin() + static_cast<std::ptrdiff_t>(blockstart[k + 1]));
+  for (size_t k = blockstart.size() - 1; k-- > 0;) {
+    const auto from = static_cast<std::ptrdiff_t>(blockstart[k]), to = static_cast<std::ptrdiff_t>(blockstart[k + 1]);
+    ps.nearitems.insert(ps.nearitems.end(), blocked.begin() + from, blocked.begin() + to);
+    ps.nearrank.insert(ps.nearrank.end(), blockedrank.begin() + from, blockedrank.begin() + to);
+  }
 }
 
 void gathernear(const zgeomline& g, float u) {
@@ -2274,6 +2339,7 @@ zitem* followgathernear(const zenviron* env, const zseldata* filter, zsize_tag b
   zitem* tail = nullptr;
   for (zlineitem* l : ps.nearitems) append(&head, &tail, l);
   ps.nearitems.clear();
+  ps.nearrank.clear();
   ++ps.neargen;
   ps.cons.clear();
   ps.cached = false;
@@ -2282,9 +2348,13 @@ zitem* followgathernear(const zenviron* env, const zseldata* filter, zsize_tag b
 
 void freefollowpools() {
   freenear();
+  dropneartable();
   std::vector<zlineitem*>().swap(ps.nearitems);
+  std::vector<int64_t>().swap(ps.nearrank);
   std::vector<zitem*>().swap(ps.handed);
+  std::vector<int64_t>().swap(ps.handedrank);
   std::vector<zlineitem*>().swap(ps.blocked);
+  std::vector<int64_t>().swap(ps.blockedrank);
   std::vector<size_t>().swap(ps.blockstart);
   table = zneartable{};
 }
