@@ -1127,8 +1127,10 @@ bool onfollowedpath(zcoord_tag p) {
   return false;
 }
 
-std::vector<zjunction> findjunctions(const zgeomline& cur, float tol, zcoord_tag* jpoint, float* jpos) {
-  std::vector<zjunction> js;
+// The junctions into js (emptied first), which a walk keeps from step to
+// step: a wide tolerance over fine teeth meets dozens at each.
+void findjunctions(const zgeomline& cur, float tol, zcoord_tag* jpoint, float* jpos, std::vector<zjunction>& js) {
+  js.clear();
   float b = 1e11f;
   const bool circle = closedcircle(cur, tol);
   if (ps.boxedgen != ps.neargen || ps.nearcands.size() != ps.nearitems.size()) {
@@ -1200,7 +1202,6 @@ std::vector<zjunction> findjunctions(const zgeomline& cur, float tol, zcoord_tag
     }
   }
   *jpos = b;
-  return js;
 }
 
 struct zchoice {
@@ -1831,6 +1832,7 @@ zitem* followpath(zenviron env, const zseldata* filter, zcoord_tag* start, float
   const int startbez = cur->itemnum;
   zrepeats repeated;
   zitem* pending = nullptr;  // the current item until the step appends it
+  std::vector<zjunction> js;
   for (int step = 0; step < kFollowStepLimit; ++step) {
     pending = nullptr;
     zgeomline g = cur->geom;
@@ -1839,7 +1841,7 @@ zitem* followpath(zenviron env, const zseldata* filter, zcoord_tag* start, float
     float jpos = 0.0f;
     ps.circle = false;
     ps.result = head;
-    std::vector<zjunction> js = findjunctions(g, ps.tol, &jp, &jpos);
+    findjunctions(g, ps.tol, &jp, &jpos, js);
     // A junction crowding the start: circle around it from where the circle
     // crosses the path so far, and take the branches in the order met.
     zgeomline circle{};
@@ -1859,7 +1861,7 @@ zitem* followpath(zenviron env, const zseldata* filter, zcoord_tag* start, float
       ps.curcon = false;
       ps.result = head;
       gathernear(g, ps.tol * 0.5f);
-      js = findjunctions(g, ps.tol * 0.5f, &jp, &jpos);
+      findjunctions(g, ps.tol * 0.5f, &jp, &jpos, js);
     }
     zlineitem* next = nullptr;
     zitem* bridged = nullptr;  // the current item when a gap line follows it
