@@ -213,15 +213,32 @@ void settledroppedfolds(zdoc_tag* doc, zfolddesign* design, const std::vector<zf
     return lt(x.first, y.first) || (x.first == y.first && lt(x.second, y.second));
   };
   std::vector<const zfold*> kept;
-  std::vector<std::pair<facepair, zfold*>> byfaces;
-  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
-    kept.push_back(f);
-    byfaces.emplace_back(pairof(f->firstface, f->secondface), f);
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) kept.push_back(f);
+  // Which folds of the roster are kept. The drops leave the others in
+  // their order, so the kept list is most often the roster less some: one
+  // pass in step settles it (the list holds a fold once, so a fold the pass
+  // meets out of step is gone once every kept fold was met in step); any
+  // other order is settled by look-up.
+  std::vector<char> stays(roster.size(), 0);
+  size_t next = 0;
+  for (size_t k = 0; k < roster.size(); ++k)
+    if (next < kept.size() && kept[next] == roster[k].fold) {
+      stays[k] = 1;
+      ++next;
+    }
+  if (next != kept.size()) {
+    std::sort(kept.begin(), kept.end(), std::less<const zfold*>());
+    for (size_t k = 0; k < roster.size(); ++k)
+      stays[k] = std::binary_search(kept.begin(), kept.end(), roster[k].fold, std::less<const zfold*>()) ? 1 : 0;
   }
-  std::sort(kept.begin(), kept.end(), std::less<const zfold*>());
+  if (std::find(stays.begin(), stays.end(), 0) == stays.end()) return;
+  std::vector<std::pair<facepair, zfold*>> byfaces;
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
+    byfaces.emplace_back(pairof(f->firstface, f->secondface), f);
   std::stable_sort(byfaces.begin(), byfaces.end(), [&](const auto& x, const auto& y) { return before(x.first, y.first); });
-  for (const zfoldroster& w : roster) {
-    if (std::binary_search(kept.begin(), kept.end(), w.fold, std::less<const zfold*>())) continue;
+  for (size_t k = 0; k < roster.size(); ++k) {
+    if (stays[k] != 0) continue;
+    const zfoldroster& w = roster[k];
     zfold* heir = nullptr;
     if (w.a != nullptr && w.b != nullptr) {
       const facepair key = pairof(w.a, w.b);

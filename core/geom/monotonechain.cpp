@@ -72,7 +72,19 @@ void append(zitem** head, zitem** tail, zitem* item) {
 struct zspan {
   zlineitem* item;  // turned to run forward along u
   float lo, hi;     // its u range
+  float top;        // no point of the item lies higher (NaN when unknown)
 };
+
+// A height no point pointat gives on the item exceeds, rounding included:
+// a straight item's ends, an arc's circle.
+float topbound(const zgeomline& g) {
+  if (isstraight(g)) {
+    const float y = std::max(g.starty, g.endy);
+    return y + 1e-5f * (std::fabs(g.starty) + std::fabs(g.endy)) + 1e-30f;
+  }
+  const float y = g.centrey + g.radius;
+  return y + 1e-5f * (std::fabs(g.centrey) + std::fabs(g.radius)) + 1e-30f;
+}
 
 struct zpiece {
   int span;
@@ -100,7 +112,7 @@ void monotonechain(zitem** chain, float from, float to) {
       const float lo = dir * line->geom.startx;
       const float hi = dir * line->geom.endx;
       if (hi - lo > kTiny && hi > ustart && lo < uend) {
-        spans.push_back({line, lo, hi});
+        spans.push_back({line, lo, hi, topbound(line->geom)});
         if (lo > ustart) cuts.push_back(lo);
         if (hi < uend) cuts.push_back(hi);
         kept = true;
@@ -132,16 +144,58 @@ void monotonechain(zitem** chain, float from, float to) {
     while (next < order.size() && spans[order[next]].lo <= mid) active.push_back(order[next++]);
     active.erase(std::remove_if(active.begin(), active.end(), [&](int s) { return spans[s].hi <= p + kTiny; }),
                  active.end());
-    int best = -1;
-    float besty = 0.0f;
-    for (int s : active) {
-      if (spans[s].lo > mid || spans[s].hi < mid) continue;
+    // The first of the highest. Where many items overlap along u (the
+    // steps of a side seen end on), the item highest by its bound is
+    // measured first, and those whose bound stays under a height already
+    // met are passed over: none of them can be the highest. A NaN anywhere
+    // measures every item in turn.
+    auto height = [&](int s) {
       const zgeomline& g = spans[s].item->geom;
       float x, y;
       pointat(g, fractionat(g, dir, mid), &x, &y);
-      if (best < 0 || y > besty) {
-        best = s;
-        besty = y;
+      return y;
+    };
+    auto covers = [&](int s) { return !(spans[s].lo > mid || spans[s].hi < mid); };
+    int best = -1;
+    float besty = 0.0f;
+    int first = -1;
+    bool plain = active.size() < 4;
+    if (!plain) {
+      for (int s : active) {
+        if (!covers(s)) continue;
+        if (std::isnan(spans[s].top)) {
+          plain = true;
+          break;
+        }
+        if (first < 0 || spans[s].top > spans[first].top) first = s;
+      }
+    }
+    if (!plain && first >= 0) {
+      const float firsty = height(first);
+      float reached = firsty;
+      plain = std::isnan(firsty);
+      for (int s : active) {
+        if (plain) break;
+        if (!covers(s) || spans[s].top < reached) continue;
+        const float y = s == first ? firsty : height(s);
+        if (std::isnan(y)) {
+          plain = true;
+        } else if (best < 0 || y > besty) {
+          best = s;
+          besty = y;
+          reached = std::max(reached, y);
+        }
+      }
+    }
+    if (plain) {
+      best = -1;
+      for (int s : active) {
+        if (!covers(s)) continue;
+        const float y = height(s);
+        if (best < 0 || y > besty) {
+          best = s;
+          besty = y;
+        }
       }
     }
     if (best < 0) continue;

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <numbers>
 #include <unordered_map>
@@ -58,6 +60,31 @@ struct zcross {
   float posb;
 };
 
+// The crossings of two items: at most six are ever listed (two
+// intersections, four ends within reach) before they are cut to two, so
+// they live in place, without a vector's growth check and call on each.
+struct zcrosses {
+  static constexpr size_t kMost = 8;
+  zcross v[kMost];
+  size_t n = 0;
+  void clear() { n = 0; }
+  void push_back(const zcross& c) {
+    if (n < kMost) v[n++] = c;
+  }
+  void assign(std::initializer_list<zcross> l) {
+    n = 0;
+    for (const zcross& c : l) push_back(c);
+  }
+  size_t size() const { return n; }
+  zcross& operator[](size_t k) { return v[k]; }
+  zcross& front() { return v[0]; }
+  zcross& back() { return v[n - 1]; }
+  zcross* begin() { return v; }
+  zcross* end() { return v + n; }
+  const zcross* begin() const { return v; }
+  const zcross* end() const { return v + n; }
+};
+
 struct zjunction {
   zgeomline g;          // the candidate's geometry (a flat arc as its chord)
   const zlineitem* src;  // its near copy (attributes and bridges)
@@ -75,16 +102,27 @@ struct zpathstate {
   zcoord_tag end;
   zcoord_tag startdir;
   std::vector<zlineitem*> nearitems;  // owned copies
+  // The rank in the table of near items of each plain line among them, -1
+  // for the others (pieces of Beziers, stand-ins, items found by a search).
+  std::vector<int64_t> nearrank;
   std::vector<const zlineitem*> cons;  // those standing in for construction items
-  // The extents of the near items' candidate geometries, in their order,
-  // made for the near items of generation boxedgen: a window holds more
-  // items the denser the drawing, and the junction search passes over
-  // those that cannot meet the current item by their boxes alone.
-  std::vector<zsize_tag> nearboxes;
+  // The near items' candidate geometries with their extents and kinds, in
+  // their order, made for the near items of generation boxedgen: a window
+  // holds more items the denser the drawing, and the junction search passes
+  // over those that cannot meet the current item by their boxes alone, then
+  // reads the others from here side by side rather than from each copy.
+  struct zcandidate {
+    zsize_tag box;
+    zgeomline g;
+    bool con;
+  };
+  std::vector<zcandidate> nearcands;
   uint64_t neargen = 0, boxedgen = 0;
   // Scratch of the gathering, kept from window to window.
   std::vector<zitem*> handed;
+  std::vector<int64_t> handedrank;
   std::vector<zlineitem*> blocked;
+  std::vector<int64_t> blockedrank;
   std::vector<size_t> blockstart;
   zsize_tag cache;
   bool cached;
@@ -104,8 +142,14 @@ struct zpathstate {
   std::vector<const zitem*> pathitems;
   // The same items by the cells of a grid their boxes cover (items over
   // many cells kept apart), so that a point is tested against the few path
-  // items near it; indexed up to pathindexed.
-  std::unordered_map<uint64_t, std::vector<const zitem*>> pathcells;
+  // items near it; indexed up to pathindexed. Each entry keeps its item's
+  // box widened past what the test can accept, so that a point outside it
+  // is passed over without reading the item.
+  struct zpathentry {
+    zsize_tag near;
+    const zitem* item;
+  };
+  std::unordered_map<uint64_t, std::vector<zpathentry>> pathcells;
   std::vector<const zitem*> pathwide;
   size_t pathindexed = 0;
   float pathcell = 1.0f;
@@ -136,6 +180,25 @@ zcoord_tag pointat(const zgeomline& g, float d) {
   return p;
 }
 
+// atan2 of an arc's start about its centre. The junction search measures
+// many points against one arc (a search circle against every candidate
+// near it), so the last answer is kept for the same arguments, bit for bit.
+float startangle(float y, float x) {
+  static uint32_t lasty = 0, lastx = 0;
+  static float last = 0.0f;
+  static bool held = false;
+  uint32_t by, bx;
+  std::memcpy(&by, &y, sizeof by);
+  std::memcpy(&bx, &x, sizeof bx);
+  if (!held || by != lasty || bx != lastx) {
+    last = std::atan2(y, x);
+    lasty = by;
+    lastx = bx;
+    held = true;
+  }
+  return last;
+}
+
 // Position along the line or arc (arc length from the start in the sweep's
 // sense) of a point's projection, with its distance from the geometry.
 float posalong(const zgeomline& g, zcoord_tag p, float* d = nullptr) {
@@ -149,7 +212,7 @@ float posalong(const zgeomline& g, zcoord_tag p, float* d = nullptr) {
     if (d != nullptr) *d = std::fabs(dx * uy - dy * ux);
     return dx * ux + dy * uy;
   }
-  const float a0 = std::atan2(g.starty - g.centrey, g.startx - g.centrex);
+  const float a0 = startangle(g.starty - g.centrey, g.startx - g.centrex);
   const float a = std::atan2(p.y - g.centrey, p.x - g.centrex);
   float delta = g.sweep >= 0.0f ? a - a0 : a0 - a;
   delta = std::fmod(delta, kTwoPi);
@@ -258,12 +321,17 @@ float turnvalue(zcoord_tag t, zcoord_tag u, int side) {
 
 // ------------------------------------------------------------ near items
 
+void sparecopy(zlineitem* l, int64_t rank);
+
 void freenear() {
-  for (zlineitem* l : ps.nearitems) {
-    zitem* it = l;
-    ideleteitem_impl(&it);
+  const bool ranked = ps.nearrank.size() == ps.nearitems.size();
+  for (size_t k = 0; k < ps.nearitems.size(); ++k) {
+    zitem* it = ps.nearitems[k];
+    if (ranked && ps.nearrank[k] >= 0) sparecopy(ps.nearitems[k], ps.nearrank[k]);
+    else ideleteitem_impl(&it);
   }
   ps.nearitems.clear();
+  ps.nearrank.clear();
   ++ps.neargen;
   ps.cons.clear();
   ps.cached = false;
@@ -363,6 +431,12 @@ struct zneartable {
   std::vector<zcellentry> cellentries;
   std::vector<uint32_t> seen;      // query stamp of each leaf
   std::vector<uint32_t> found;
+  // The plain line copies of the window before, by leaf, kept until the
+  // next window is gathered: a walk's windows overlap, and an item found
+  // again is handed out as the copy it had (the section does not change
+  // during a walk, nor is a near copy changed while held).
+  std::vector<zlineitem*> spare;
+  std::vector<uint32_t> spared;
   uint32_t stamp = 0;
   double x0 = 0.0, y0 = 0.0, cell = 1.0;
   int nx = 1, ny = 1;
@@ -370,7 +444,34 @@ struct zneartable {
 
 zneartable table;
 
+// Frees the copies kept from the window before and not found again.
+void dropspares() {
+  for (uint32_t r : table.spared) {
+    if (r >= table.spare.size() || table.spare[r] == nullptr) continue;
+    zitem* it = table.spare[r];
+    ideleteitem_impl(&it);
+    table.spare[r] = nullptr;
+  }
+  table.spared.clear();
+}
+
+void sparecopy(zlineitem* l, int64_t rank) {
+  const uint64_t r = static_cast<uint64_t>(rank);
+  if (!table.usable || r >= table.spare.size()) {
+    zitem* it = l;
+    ideleteitem_impl(&it);
+    return;
+  }
+  if (table.spare[r] != nullptr) {
+    zitem* old = table.spare[r];
+    ideleteitem_impl(&old);
+  }
+  table.spare[r] = l;
+  table.spared.push_back(static_cast<uint32_t>(r));
+}
+
 void dropneartable() {
+  dropspares();
   table.tried = false;
   table.usable = false;
   table.root = nullptr;
@@ -384,6 +485,7 @@ void dropneartable() {
   table.cellentries.clear();
   table.seen.clear();
   table.found.clear();
+  table.spare.clear();
 }
 
 bool finitebox(const zsize_tag& e) {
@@ -538,13 +640,14 @@ bool buildneartable() {
         table.cellentries[fill[static_cast<size_t>(y) * table.nx + x]++] = {table.boxes[r], static_cast<uint32_t>(r)};
   }
   table.seen.assign(count, 0);
+  table.spare.assign(count, nullptr);
   table.stamp = 0;
   table.usable = true;
   return true;
 }
 
 // The copies the search started in s would hand out, from the table.
-void tableitems(const zsearch* s, std::vector<zitem*>* out) {
+void tableitems(const zsearch* s, std::vector<zitem*>* out, std::vector<int64_t>* ranks) {
   if (stoprequested(gwork)) {
     setmsg("ZZSTOP");
     return;
@@ -605,6 +708,12 @@ void tableitems(const zsearch* s, std::vector<zitem*>* out) {
       const zgeomline& g = asline(item)->geom;
       if (!(g.radius < 0.0f ? segmentinextent(&g, &win) : segmentnearextent(&g, &win))) continue;
     }
+    if (l->placementkind == 0 && table.spare[r] != nullptr) {
+      out->push_back(table.spare[r]);
+      ranks->push_back(item->type == ITEM_LINE ? static_cast<int64_t>(r) : -1);
+      table.spare[r] = nullptr;
+      continue;
+    }
     zitem* copy = icopyitem_impl(item);
     copy->next = nullptr;
     if (l->placementkind != 0) {
@@ -614,6 +723,7 @@ void tableitems(const zsearch* s, std::vector<zitem*>* out) {
         itranspitem_impl(&l->transform, copy);
     }
     out->push_back(copy);
+    ranks->push_back(item->type == ITEM_LINE && l->placementkind == 0 ? static_cast<int64_t>(r) : -1);
   }
 }
 
@@ -647,9 +757,11 @@ void gatherbox(const zsize_tag& box, bool forcetable = false) {
     }
   }
   std::vector<zitem*>& handed = ps.handed;
+  std::vector<int64_t>& handedrank = ps.handedrank;
   handed.clear();
+  handedrank.clear();
   if (table.usable && s != nullptr) {
-    tableitems(s, &handed);
+    tableitems(s, &handed, &handedrank);
     endsearch(&s);
   } else {
     const uint64_t before = searchnodeswalked();
@@ -664,12 +776,17 @@ void gatherbox(const zsize_tag& box, bool forcetable = false) {
   }
   // Blocks in search order: a block per item handed out, the lines a Bezier
   // is cut into making one; block k is blocked[blockstart[k] .. blockstart[k + 1]).
+  dropspares();
+  if (handedrank.size() != handed.size()) handedrank.assign(handed.size(), -1);
   std::vector<zlineitem*>& blocked = ps.blocked;
+  std::vector<int64_t>& blockedrank = ps.blockedrank;
   std::vector<size_t>& blockstart = ps.blockstart;
   blocked.clear();
+  blockedrank.clear();
   blockstart.clear();
   uint16_t beziers = 0;  // pieces carry the number of their Bezier
-  for (zitem* it : handed) {
+  for (size_t h = 0; h < handed.size(); ++h) {
+    zitem* it = handed[h];
     it->next = nullptr;
     if (it->type == ITEM_BEZIER) {
       zitem* pieces = it;
@@ -683,6 +800,7 @@ void gatherbox(const zsize_tag& box, bool forcetable = false) {
         if (p->type == ITEM_LINE && asline(p)->geom.length > kSame) {
           asline(p)->itemnum = beziers;
           blocked.push_back(asline(p));
+          blockedrank.push_back(-1);
         } else {
           ideleteitem_impl(&p);
         }
@@ -696,6 +814,7 @@ void gatherbox(const zsize_tag& box, bool forcetable = false) {
         ps.cons.push_back(l);
         blockstart.push_back(blocked.size());
         blocked.push_back(l);
+        blockedrank.push_back(-1);
       }
       continue;
     }
@@ -704,6 +823,7 @@ void gatherbox(const zsize_tag& box, bool forcetable = false) {
       asline(it)->itemnum = 0;
       blockstart.push_back(blocked.size());
       blocked.push_back(asline(it));
+      blockedrank.push_back(handedrank[h]);
       continue;
     }
     ideleteitem_impl(&it);
@@ -712,11 +832,14 @@ void gatherbox(const zsize_tag& box, bool forcetable = false) {
   // The list holds the copies in the reverse of the search order, the
   // pieces of one Bezier keeping theirs.
   ps.nearitems.clear();
+  ps.nearrank.clear();
   ++ps.neargen;
   blockstart.push_back(blocked.size());
-  for (size_t k = blockstart.size() - 1; k-- > 0;)
-    ps.nearitems.insert(ps.nearitems.end(), blocked.begin() + static_cast<std::ptrdiff_t>(blockstart[k]),
-                        blocked.begin() + static_cast<std::ptrdiff_t>(blockstart[k + 1]));
+  for (size_t k = blockstart.size() - 1; k-- > 0;) {
+    const auto from = static_cast<std::ptrdiff_t>(blockstart[k]), to = static_cast<std::ptrdiff_t>(blockstart[k + 1]);
+    ps.nearitems.insert(ps.nearitems.end(), blocked.begin() + from, blocked.begin() + to);
+    ps.nearrank.insert(ps.nearrank.end(), blockedrank.begin() + from, blockedrank.begin() + to);
+  }
 }
 
 void gathernear(const zgeomline& g, float u) {
@@ -737,7 +860,7 @@ bool identical(const zgeomline& a, const zgeomline& b) {
          (!isarc(a) || std::fabs(a.sweep - b.sweep) < 1e-5f);
 }
 
-void addcross(std::vector<zcross>& out, const zgeomline& a, const zgeomline& b, zcoord_tag pa, zcoord_tag pb) {
+void addcross(zcrosses& out, const zgeomline& a, const zgeomline& b, zcoord_tag pa, zcoord_tag pb) {
   out.push_back({pa, posalong(a, pa), pb, posalong(b, pb)});
 }
 
@@ -762,7 +885,10 @@ bool crossingsapart(const zsize_tag& ea, const zsize_tag& eb, bool oneisarc, con
   const double dx = ex - sx, dy = ey - sy, l2 = dx * dx + dy * dy;
   const double far = std::sqrt(std::max(sx * sx + sy * sy, ex * ex + ey * ey));
   const double u = l2 > 0.0 ? std::clamp(-(sx * dx + sy * dy) / l2, 0.0, 1.0) : 0.0;
-  const double close = std::hypot(sx + u * dx, sy + u * dy);
+  // No overflow to guard against in double: a plain root, the margin being
+  // far wider than its last bit.
+  const double cx1 = sx + u * dx, cy1 = sy + u * dy;
+  const double close = std::sqrt(cx1 * cx1 + cy1 * cy1);
   const double m = near + 1e-5 * (std::fabs(cx) + std::fabs(cy) + r);
   return far < r - m || close > r + m;
 }
@@ -772,7 +898,7 @@ bool crossingsapart(const zsize_tag& ea, const zsize_tag& eb, bool oneisarc, con
 // tolerance counting as crossings; into out (emptied first), which a walk
 // keeps from one call to the next. boxa and boxb, when given, are the
 // items' extents (itemextent of each).
-void tolerantintersectinto(std::vector<zcross>& out, const zgeomline& a, const zgeomline& b, float tol, bool acon,
+void tolerantintersectinto(zcrosses& out, const zgeomline& a, const zgeomline& b, float tol, bool acon,
                            bool bcon, const zsize_tag* boxa, const zsize_tag* boxb) {
   out.clear();
   if (identical(a, b)) {
@@ -814,20 +940,33 @@ void tolerantintersectinto(std::vector<zcross>& out, const zgeomline& a, const z
       }
     }
   } else {
-    zlineitem ia{}, ib{};
-    ia.type = ib.type = ITEM_LINE;
-    ia.geom = a;
-    ib.geom = b;
+    // The line items are made only for the extents not given and the
+    // intersection search: most candidates of a dense window stop before.
+    auto lineof = [](const zgeomline& g) {
+      zlineitem l{};
+      l.type = ITEM_LINE;
+      l.geom = g;
+      return l;
+    };
     zsize_tag ea, eb;
-    if (boxa != nullptr) ea = *boxa;
-    else itemextent(nullptr, &ia, 1, &ea);
-    if (boxb != nullptr) eb = *boxb;
-    else itemextent(nullptr, &ib, 1, &eb);
+    if (boxa != nullptr) {
+      ea = *boxa;
+    } else {
+      const zlineitem ia = lineof(a);
+      itemextent(nullptr, &ia, 1, &ea);
+    }
+    if (boxb != nullptr) {
+      eb = *boxb;
+    } else {
+      const zlineitem ib = lineof(b);
+      itemextent(nullptr, &ib, 1, &eb);
+    }
     if (eb.xmin - kSame > ea.xmax + tol || eb.xmax + kSame < ea.xmin - tol || eb.ymin - kSame > ea.ymax + tol ||
         eb.ymax + kSame < ea.ymin - tol)
       return;
     const bool apart = crossingsapart(ea, eb, arcs && isarc(a) != isarc(b), a, b);
     if (!apart) {
+      const zlineitem ia = lineof(a), ib = lineof(b);
       intentry table[kMaxIntEntries];
       int16_t n = 0;
       intitems(&ia, &ib, kSame, &n, table);
@@ -885,9 +1024,8 @@ void tolerantintersectinto(std::vector<zcross>& out, const zgeomline& a, const z
   }
 }
 
-std::vector<zcross> tolerantintersect(const zgeomline& a, const zgeomline& b, float tol, bool acon = false,
-                                      bool bcon = false) {
-  std::vector<zcross> out;
+zcrosses tolerantintersect(const zgeomline& a, const zgeomline& b, float tol, bool acon = false, bool bcon = false) {
+  zcrosses out;
   tolerantintersectinto(out, a, b, tol, acon, bcon, nullptr, nullptr);
   return out;
 }
@@ -938,8 +1076,14 @@ void syncpath() {
       ps.pathwide.push_back(it);
       continue;
     }
+    // A point the test accepts lies within kSame of the line or of the
+    // arc's circle (the item's start and end being passed by kSame at
+    // most); the rest of the margin covers the rounding of the test.
+    const float m = 3.0f * kSame + 1e-5f * (std::fabs(x0) + std::fabs(x1) + std::fabs(y0) + std::fabs(y1)) +
+                    1e-5f * ((x1 - x0) + (y1 - y0));
+    const zpathstate::zpathentry e{{x0 - m, x1 + m, y0 - m, y1 + m}, it};
     for (int64_t cy = cy0; cy <= cy1; ++cy)
-      for (int64_t cx = cx0; cx <= cx1; ++cx) ps.pathcells[pathcellkey(cx, cy)].push_back(it);
+      for (int64_t cx = cx0; cx <= cx1; ++cx) ps.pathcells[pathcellkey(cx, cy)].push_back(e);
   }
 }
 
@@ -959,8 +1103,13 @@ bool onfollowedpath(zcoord_tag p) {
       if (onpathitem(r, p)) return true;
     const auto found = ps.pathcells.find(pathcellkey(pathcellof(p.x), pathcellof(p.y)));
     if (found == ps.pathcells.end()) return false;
-    for (const zitem* r : found->second)
-      if (onpathitem(r, p)) return true;
+    for (const zpathstate::zpathentry& e : found->second) {
+      // The item the search circle starts on is accepted further along.
+      if (e.item != ps.circleon &&
+          (p.x < e.near.xmin || p.x > e.near.xmax || p.y < e.near.ymin || p.y > e.near.ymax))
+        continue;
+      if (onpathitem(e.item, p)) return true;
+    }
     return false;
   }
   for (const zitem* r = ps.result; r != nullptr; r = r->next) {
@@ -978,17 +1127,22 @@ bool onfollowedpath(zcoord_tag p) {
   return false;
 }
 
-std::vector<zjunction> findjunctions(const zgeomline& cur, float tol, zcoord_tag* jpoint, float* jpos) {
-  std::vector<zjunction> js;
+// The junctions into js (emptied first), which a walk keeps from step to
+// step: a wide tolerance over fine teeth meets dozens at each.
+void findjunctions(const zgeomline& cur, float tol, zcoord_tag* jpoint, float* jpos, std::vector<zjunction>& js) {
+  js.clear();
   float b = 1e11f;
   const bool circle = closedcircle(cur, tol);
-  if (ps.boxedgen != ps.neargen || ps.nearboxes.size() != ps.nearitems.size()) {
-    ps.nearboxes.resize(ps.nearitems.size());
+  if (ps.boxedgen != ps.neargen || ps.nearcands.size() != ps.nearitems.size()) {
+    ps.nearcands.resize(ps.nearitems.size());
     zlineitem ib{};
     ib.type = ITEM_LINE;
     for (size_t k = 0; k < ps.nearitems.size(); ++k) {
-      ib.geom = candidategeom(ps.nearitems[k]->geom);
-      itemextent(nullptr, &ib, 1, &ps.nearboxes[k]);
+      zpathstate::zcandidate& c = ps.nearcands[k];
+      c.g = candidategeom(ps.nearitems[k]->geom);
+      ib.geom = c.g;
+      itemextent(nullptr, &ib, 1, &c.box);
+      c.con = iscon(ps.nearitems[k]);
     }
     ps.boxedgen = ps.neargen;
   }
@@ -1005,13 +1159,15 @@ std::vector<zjunction> findjunctions(const zgeomline& cur, float tol, zcoord_tag
     const float m = tol + 2.0f * kSame;
     reach = {reach.xmin - m, reach.xmax + m, reach.ymin - m, reach.ymax + m};
   }
-  static std::vector<zcross> crossings;
-  for (size_t k = 0; k < ps.nearitems.size(); ++k) {
-    const zlineitem* n = ps.nearitems[k];
-    const zsize_tag& nb = ps.nearboxes[k];
+  static zcrosses crossings;
+  const bool curcon = ps.curcon && !ps.circle;
+  for (size_t k = 0; k < ps.nearcands.size(); ++k) {
+    const zpathstate::zcandidate& cand = ps.nearcands[k];
+    const zsize_tag& nb = cand.box;
     if (nb.xmin > reach.xmax || nb.xmax < reach.xmin || nb.ymin > reach.ymax || nb.ymax < reach.ymin) continue;
-    const zgeomline cg = candidategeom(n->geom);
-    tolerantintersectinto(crossings, cur, cg, tol, ps.curcon && !ps.circle, iscon(n), &curbox, &nb);
+    const zlineitem* n = ps.nearitems[k];
+    const zgeomline& cg = cand.g;
+    tolerantintersectinto(crossings, cur, cg, tol, curcon, cand.con, &curbox, &nb);
     for (const zcross& c : crossings) {
       float p = c.posa;
       if (p <= kSame) {
@@ -1046,7 +1202,6 @@ std::vector<zjunction> findjunctions(const zgeomline& cur, float tol, zcoord_tag
     }
   }
   *jpos = b;
-  return js;
 }
 
 struct zchoice {
@@ -1677,6 +1832,7 @@ zitem* followpath(zenviron env, const zseldata* filter, zcoord_tag* start, float
   const int startbez = cur->itemnum;
   zrepeats repeated;
   zitem* pending = nullptr;  // the current item until the step appends it
+  std::vector<zjunction> js;
   for (int step = 0; step < kFollowStepLimit; ++step) {
     pending = nullptr;
     zgeomline g = cur->geom;
@@ -1685,7 +1841,7 @@ zitem* followpath(zenviron env, const zseldata* filter, zcoord_tag* start, float
     float jpos = 0.0f;
     ps.circle = false;
     ps.result = head;
-    std::vector<zjunction> js = findjunctions(g, ps.tol, &jp, &jpos);
+    findjunctions(g, ps.tol, &jp, &jpos, js);
     // A junction crowding the start: circle around it from where the circle
     // crosses the path so far, and take the branches in the order met.
     zgeomline circle{};
@@ -1705,7 +1861,7 @@ zitem* followpath(zenviron env, const zseldata* filter, zcoord_tag* start, float
       ps.curcon = false;
       ps.result = head;
       gathernear(g, ps.tol * 0.5f);
-      js = findjunctions(g, ps.tol * 0.5f, &jp, &jpos);
+      findjunctions(g, ps.tol * 0.5f, &jp, &jpos, js);
     }
     zlineitem* next = nullptr;
     zitem* bridged = nullptr;  // the current item when a gap line follows it
@@ -2185,6 +2341,7 @@ zitem* followgathernear(const zenviron* env, const zseldata* filter, zsize_tag b
   zitem* tail = nullptr;
   for (zlineitem* l : ps.nearitems) append(&head, &tail, l);
   ps.nearitems.clear();
+  ps.nearrank.clear();
   ++ps.neargen;
   ps.cons.clear();
   ps.cached = false;
@@ -2193,9 +2350,13 @@ zitem* followgathernear(const zenviron* env, const zseldata* filter, zsize_tag b
 
 void freefollowpools() {
   freenear();
+  dropneartable();
   std::vector<zlineitem*>().swap(ps.nearitems);
+  std::vector<int64_t>().swap(ps.nearrank);
   std::vector<zitem*>().swap(ps.handed);
+  std::vector<int64_t>().swap(ps.handedrank);
   std::vector<zlineitem*>().swap(ps.blocked);
+  std::vector<int64_t>().swap(ps.blockedrank);
   std::vector<size_t>().swap(ps.blockstart);
   table = zneartable{};
 }

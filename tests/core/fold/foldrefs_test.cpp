@@ -179,6 +179,36 @@ TEST_F(FoldRefs, ADroppedFoldHandsItsReferencesToTheFoldBetweenTheSameFaces) {
   freesellist(&state()->foldselection);
 }
 
+TEST_F(FoldRefs, FoldsKeptInAnotherOrderAreStillKnownAsKept) {
+  // The list turned round: every fold stays and keeps what names it (the
+  // two between a and b would otherwise hand theirs to the one now first
+  // between them). Then the twin goes: it alone hands its part on.
+  zselnode3d* nodes[3] = {newselnode(), newselnode(), newselnode()};
+  zfold* named[3] = {kept_, twin_, lone_};
+  for (int k = 0; k < 3; ++k) {
+    nodes[k]->design = d_;
+    nodes[k]->fold = named[k];
+    if (k > 0) nodes[k - 1]->next = nodes[k];
+  }
+  state()->foldselection = nodes[0];
+  std::vector<zfoldroster> roster = takefoldroster(d_);
+  d_->foldlist = lone_;
+  lone_->masterlink = twin_;
+  twin_->masterlink = kept_;
+  kept_->masterlink = nullptr;
+  settledroppedfolds(doc_, d_, roster);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(nodes[k]->fold, named[k]) << k;
+  roster = takefoldroster(d_);
+  lone_->masterlink = kept_;
+  twin_->masterlink = nullptr;
+  settledroppedfolds(doc_, d_, roster);
+  EXPECT_EQ(nodes[0]->fold, kept_);
+  EXPECT_EQ(nodes[1]->fold, kept_);
+  EXPECT_EQ(nodes[2]->fold, lone_);
+  freefold(twin_);
+  freesellist(&state()->foldselection);
+}
+
 TEST_F(FoldRefs, ADuplicateFoldDroppedWhenTheBaseFaceIsMadeLeavesItsPartToTheOther) {
   // The same line twice between b and c: the base face's curved-fold pass
   // keeps the first.

@@ -65,6 +65,27 @@ TEST(MonotoneChain, RunsTheOtherWayAndCutsArcs) {
   idelitemlist_impl(&chain);
 }
 
+TEST(MonotoneChain, AStackSeenEndOnKeepsItsFirstHighestItem) {
+  // Twenty items over one stretch at heights out of order, an arc whose
+  // circle stands far above them but which runs below them all, and two
+  // items at the top height: the one that starts first is kept, whole.
+  Chain c;
+  for (int k = 0; k < 20; ++k) {
+    const float y = 0.5f * static_cast<float>((k * 7) % 19);
+    c.line(0, y, 10, y);
+  }
+  c.add(arc(5, 25, 20, -1.5707964f - 0.25f, 0.5f));
+  c.line(0, 9.5f, 10, 9.5f, 5);
+  c.line(-1, 9.5f, 10, 9.5f, 3);
+  zitem* chain = c.head;
+  c.head = c.tail = nullptr;
+  monotonechain(&chain, -1, 10);
+  expectpath(chain, {{-1, 9.5f}, {10, 9.5f}});
+  ASSERT_NE(chain, nullptr);
+  EXPECT_EQ(asline(chain)->typecode, 3);
+  idelitemlist_impl(&chain);
+}
+
 TEST(MonotoneChain, ChainOutsideTheRangeComesBackEmpty) {
   Chain c;
   c.path({{20, 0}, {15, 0}});

@@ -655,6 +655,58 @@ TEST(FollowPath, AWalkStopsAtItsFirstRepeat) {
 
 namespace {
 
+// A 100 x 60 rectangle whose sides zig-zag outwards by 0.2 in n items in
+// all, one corner of the teeth pushed out by push.
+zitem* zigzagrectangle(int n, float push) {
+  std::vector<zcoord_tag> pts;
+  const float corners[5][2] = {{0, 0}, {100, 0}, {100, 60}, {0, 60}, {0, 0}};
+  const int per = n / 4;
+  for (int side = 0; side < 4; ++side) {
+    const float x0 = corners[side][0], y0 = corners[side][1];
+    const float dx = (corners[side + 1][0] - x0) / per, dy = (corners[side + 1][1] - y0) / per;
+    const float nx = dy != 0 ? (dy > 0 ? 0.2f : -0.2f) : 0.0f, ny = dx != 0 ? (dx > 0 ? -0.2f : 0.2f) : 0.0f;
+    for (int i = 0; i < per; ++i) {
+      const float o = i % 2 == 1 ? (side == 0 && i == per / 2 + 1 ? 1.0f + push : 1.0f) : 0.0f;
+      pts.push_back({x0 + dx * i + nx * o, y0 + dy * i + ny * o});
+    }
+  }
+  zitem* list = nullptr;
+  for (size_t k = pts.size(); k-- > 0;) {
+    const zcoord_tag a = pts[k], b = pts[(k + 1) % pts.size()];
+    zitem* l = line(a.x, a.y, b.x, b.y);
+    l->next = list;
+    list = l;
+  }
+  return list;
+}
+
+TEST(FollowPath, ALongWalkOverDenseTeethSeesEachDesignAsDrawn) {
+  // Thousands of windows over one walk, each sharing most of its items
+  // with the one before; then the same walk over the design redrawn with
+  // one tooth pushed further out, which its outline must show.
+  zseldata all;
+  iinitseldata_impl(&all);
+  double areas[2] = {0, 0};
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k);
+    zitemtree* tree = treeof(zigzagrectangle(2000, k == 0 ? 0.0f : 5.0f));
+    zenviron env;
+    initenviron(nullptr, tree, &env);
+    zitem* r = followoutline(&env, &all, 0.005f);
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(closedchain(r));
+    // Every item, the one it starts on in two.
+    EXPECT_EQ(countlist(r), 2001);
+    areas[k] = std::fabs(calcchainarea(r));
+    idelitemlist_impl(&r);
+    ideletetree_impl(&tree);
+  }
+  // The pushed tooth on the bottom side stands 1 further out over its base
+  // of two steps of 0.2: a triangle of 0.4 by 1 more.
+  EXPECT_NEAR(areas[1] - areas[0], 0.5 * 0.4 * 1.0, 2e-3);
+  EXPECT_TRUE(msgok());
+}
+
 TEST(FollowPath, OutlineFromARightEdgeWithGapsAtBothEnds) {
   // The right side of a 10 x 10 square stops short of both corners; the
   // walk starts on it and must still come round to it.
