@@ -23,6 +23,8 @@
 #include "core/model/sectiontree.h"
 #include "core/model/work.h"
 #include "iface/docvars.h"
+#include "iface/references.h"
+#include "core/model/view.h"
 #include "platform/qt/dialog.h"
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
@@ -122,9 +124,19 @@ TEST_F(LayoutImport, TheLayoutsWindowPaintsItsOneUp) {
     foreachsectionentry(n, [&](zitemtree* u) { placed += u->header != nullptr && u->header->placement != nullptr; });
   });
   EXPECT_EQ(placed, 1);
+  zenviron sheet{};
+  ASSERT_NE(igetsecenv(core, ":SHEET", &sheet), 0) << "the layout has no sheet";
+  ASSERT_NE(sheet.node, nullptr);
+  clearmsg();
+  EXPECT_NEAR(sheet.node->extent.xmin, 0.0f, 0.01f);
+  EXPECT_NEAR(sheet.node->extent.xmax, 102.0f, 0.01f);
+  EXPECT_NEAR(sheet.node->extent.ymin, 0.0f, 0.01f);
+  EXPECT_NEAR(sheet.node->extent.ymax, 62.0f, 0.01f);
+  EXPECT_EQ(view->GetZView()->workenv.node, core->rootsection);
 
   // The layers come in shown, and the window's paint draws the one-up's
-  // edges where the sheet put it, nothing in its middle, and the knife.
+  // edges where the sheet put it, nothing in its middle, the knife and the
+  // sheet.
   EXPECT_EQ(view->IsLayoutOverlayShown(":L1"), 1);
   EXPECT_EQ(view->IsLayoutOverlayShown(":DIE"), 1);
   view->invalidate(true);
@@ -135,6 +147,7 @@ TEST_F(LayoutImport, TheLayoutsWindowPaintsItsOneUp) {
     EXPECT_GT(inknear(view, shown, x, y), 0) << "no edge of the one-up at " << x << "," << y;
   EXPECT_EQ(inknear(view, shown, 51, 36), 0);
   EXPECT_GT(inknear(view, shown, 51, 1), 0) << "the die's knife is not drawn";
+  EXPECT_GT(inknear(view, shown, 0, 31), 0) << "the sheet's edge is not drawn";
   // The whole layout lies in the window.
   const CCoord low = view->WorldToDevice(CCoord(1, 1)), high = view->WorldToDevice(CCoord(101, 61));
   EXPECT_GE(low.x, 0.0f);
