@@ -4,6 +4,8 @@
 
 #include "app/desview.h"
 #include "app/mainframe.h"
+#include "app/mfgdoc.h"
+#include "app/mfgview.h"
 #include "platform/base/resources.h"
 #include "platform/base/winstyles.h"
 #include "ui/windows/doctabs.h"
@@ -153,7 +155,11 @@ bool CDesignWindow::Show(CMainFrame* frame) {
   child_->SetMaximised(maximised);
   // The design (or 3D) menus while the window is active.
   if (const qb::menubar* menu = qb::res::menu(folded_ ? 129 : 130)) child_->setsharedmenu(*menu);
+  // A layout (a drawing imported as one) is shown in the view of its kind:
+  // only that view draws its sheet and one-ups.
   if (folded_) view_ = foldedmakers().view();
+  else if (dynamic_cast<CCtlDoc*>(doc_.get()) != nullptr) view_ = std::make_unique<CCtlView>();
+  else if (dynamic_cast<CMfgDoc*>(doc_.get()) != nullptr) view_ = std::make_unique<CMfgView>();
   else view_ = std::make_unique<CDesView>();
   const qb::winrect area = frame->layoutrect();
   const int width = area.right - area.left, height = area.bottom - area.top;

@@ -253,6 +253,21 @@ void FitSheetToLayout(zdoc_tag* core, CKMDoc* doc, float left, float right, floa
       RunCommandLine(core, cv, text, &failed);
       clearmsg();
     }
+    // The import leaves out a sheet that has nothing on it, and only a
+    // sheet that is there takes the size: without one the layout would
+    // have its size but no sheet to show it.
+    zenviron found{};
+    const bool sheet = igetsecenv(core, ":SHEET", &found) != 0 && found.node != nullptr;
+    clearmsg();
+    if (!sheet && cv->workenv.node == core->rootsection) {
+      // Making the section enters it; the layout stays the work section.
+      const zenviron viewwork = cv->workenv, docwork = core->workenv;
+      int failed = 0;
+      RunCommandLine(core, cv, "section SHEET", &failed);
+      clearmsg();
+      cv->workenv = viewwork;
+      core->workenv = docwork;
+    }
     isetirealvar(core, "LAY.SHT1.SIZEX", width / unit);
     isetirealvar(core, "LAY.SHT1.SIZEY", height / unit);
     ichangesheetsize(core, cv);

@@ -337,8 +337,11 @@ bool CKMApp::InitInstance() {
   RaiseSplashScreen();
   // Opening the named file belongs to the document handling; start-up
   // keeps the (absolute) name for it. A file asked for that does not open
-  // ends the run: the document layer has said why.
-  if (cmdline_.OpensFile() && OpenDocumentFile(cmdline_.filename) == nullptr) {
+  // ends the run: the document layer has said why. A drawing from elsewhere
+  // is the exception: its import dialog has told what went wrong (or the
+  // user cancelled it), and the program goes on with an empty frame.
+  if (cmdline_.OpensFile() && OpenDocumentFile(cmdline_.filename) == nullptr &&
+      ExchangeFileType(cmdline_.filename) == 0) {
     EndWaitCursor();
     return false;
   }

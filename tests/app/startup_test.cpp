@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -23,6 +26,7 @@
 #include "korvid/startup.h"
 #include "platform/base/registry.h"
 #include "platform/base/winstyles.h"
+#include "platform/qt/dialog.h"
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
 #include "platform/qt/singleinstance.h"
@@ -139,6 +143,32 @@ TEST_F(Startup, AFileThatDoesNotOpenEndsTheRun) {
   EXPECT_FALSE(traced("StartRecord"));
   EXPECT_FALSE(Bulletor::Daemon::GetInstance().Running());
   EXPECT_FALSE(boxes_.empty());
+  app.ExitInstance();
+}
+
+// A drawing from elsewhere whose preview cannot be made (a DXF cut off in
+// its first line) is told in words, and the program goes on without it.
+TEST_F(Startup, ADrawingThatCannotBePreviewedLeavesTheProgramRunning) {
+  const std::filesystem::path dir = std::filesystem::path(QB_TEST_OUTPUT_DIR) / "startup-baddrawing";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string cut = (dir / "CUT.DXF").string();
+  std::ofstream(cut, std::ios::binary) << "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\nCUT\n 10\n";
+  int dialogs = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog&) {
+    ++dialogs;
+    return int(qb::kAnswerCancel);
+  });
+  CKMApp app;
+  start(app, {"nosplash", cut});
+  const bool started = app.InitInstance();
+  qb::desk::setmodalhook(nullptr);
+  ASSERT_TRUE(started);
+  EXPECT_EQ(dialogs, 1);
+  ASSERT_FALSE(boxes_.empty()) << "the failed preview is not told";
+  EXPECT_FALSE(boxes_.front().text.empty());
+  EXPECT_EQ(boxes_.front().text.find("UFANEX"), std::string::npos) << boxes_.front().text;
+  EXPECT_TRUE(app.MainFrame()->exists());
   app.ExitInstance();
 }
 

@@ -342,7 +342,7 @@ bool CImportFileDlg::loadpreview(int page, bool graphics) {
   // import.
   preview_.plotOption = 0;
   preview_.restoreOption = 1;
-  if (preview_.LoadFile(path_, ":", tuned ? tuningname_ : std::string(), page, graphics)) {
+  if (preview_.LoadFile(path_, ":", tuned ? tuningfile_ : std::string(), page, graphics)) {
     layoutscale_ = 1.0;
     if (kind_ == 3) ipostimportepsf(preview_.Document(), epsfmode_);
     const zsize_tag e = preview_.Extent();
@@ -384,6 +384,7 @@ void CImportFileDlg::OnTuningChanged() {
   const int r = ireadimporttunefile(qb::fromutf8(file).c_str(), format.c_str(), attrcount(), table_.get(), text);
   clearmsg();
   if (r == 0) {
+    tuningfile_ = file;
     preview_.ClearPlot(true);
     const bool graphics = kind_ == 13 && table_->optioncount > 4 && table_->optints[4] != 0;
     loadpreview(1, graphics);

@@ -137,6 +137,9 @@ class CImportFileDlg : public qb::desk::Dialog {
   CImportTuningTableTreeCtrl tree_;
   std::string sizetext_, sizelabel_;
   std::string tuningname_;
+  // The file the chosen tuning's lines were written to: the reader of the
+  // drawing reads the tuning from it, not from a file named by the label.
+  std::string tuningfile_;
 };
 
 // "导入EPSF选项": as graphics, or strokes and fills to lines.

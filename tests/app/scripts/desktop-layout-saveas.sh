@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A layout saved under new names on a virtual display, as a designer does
 # it: a drawing is imported as a layout through an import tuning that says
-# so, then File > Save As twice. Each time the new file is written, the
+# so, and the layout's window is seen to show its one-up; then File > Save
+# As twice. Each time the new file is written, the
 # window's title follows it and the lock moves from the old file to the
 # new one. A write that fails leaves the title, the lock and the files as
 # they were, and the program says so in words.
@@ -10,7 +11,7 @@ set -u
 program=$(realpath "$1") data=$(realpath "$2") source=$(realpath "$3")
 output=${4:-}
 missing=
-for tool in Xvfb xwininfo xdotool flock; do
+for tool in Xvfb xwininfo xdotool flock import convert; do
   command -v "$tool" >/dev/null || missing="$missing $tool"
 done
 if [ -n "$missing" ]; then
@@ -52,22 +53,25 @@ waitfor() {
 }
 D=$work/D
 mkdir -p "$D" "$work/registry"
-cp "$source/tests/korvid/data/PLAN.DXF" "$D/SHEET.DXF"
-# The tuning's first line: its eighth setting makes the drawing a layout.
-# The reader finds the tuning by its name in the drawing's folder.
-printf '0 0 0 0 0 0 0 1\n' >"$D/LAYOUT"
-setting=$(printf '0 0 0 0 0 0 0 1' | od -An -tx1 | tr -s ' ' | sed 's/^ //; s/ $//; s/ /,/g')
+# A block of a 100 by 50 rectangle placed once, and a knife line below it.
+cp "$source/tests/app/data/ONEUP.DXF" "$D/SHEET.DXF"
+# The tuning's lines: the first one's eighth setting makes the drawing a
+# layout, its seventh takes the first level of blocks as one-ups; the rows
+# send every layer to the die. The drawing is read with these lines: no
+# file is named like the tuning.
+setting=$(printf '0 0 0 0 0 0 1 1\0CUT * *\0DE 1 2\0KNIFE * *\0DE 1 2\0%s * *\0DE 1 2' 0 | od -An -tx1 |
+  tr -s ' \n' ' ' | sed 's/^ //; s/ $//; s/ /,/g')
 key='HKEY_CURRENT_USER\Software\Plenor\Quorbyx\Defaults\Import tuning table'
 cat >"$work/registry/user.reg" <<EOF
 REGEDIT4
 
-[$key\\LAYOUT]
+[$key\\Sheet layout]
 "ImportType"=dword:00000004
 "ResourceName"=""
 "DWBDesignFields"=hex(7):00
 "PathName"="Parameters.reg"
 
-[$key\\LAYOUT\\Parameters\\Import tuning file]
+[$key\\Sheet layout\\Parameters\\Import tuning file]
 "TuningData"=hex(7):$setting,00,00
 EOF
 
@@ -133,11 +137,17 @@ done
 kill -0 "$pid" 2>/dev/null || fail "the program ended before the layout was shown"
 main=$(named '^Ruxo Quorbyx - SHEET.DXF')
 [ -n "$main" ] || fail "the drawing did not come in as a layout"
-shot imported
 # A box still standing (the side and grain warning) goes first.
 sleep 1
 w=$(box)
 [ -n "$w" ] && answer "$w" Return
+# The layout's window shows the one-up and the knife: their lines, in the
+# die's screen colour, cross the window (an empty window has none).
+sleep 1
+import -display "$display" -window root "$work/imported.png" 2>/dev/null || fail "no picture of the screen"
+[ -n "$output" ] && mkdir -p "$output" && cp "$work/imported.png" "$output/layout-saveas-imported.png"
+lines=$(convert "$work/imported.png" -format %c histogram:info:- | awk '/#000080/ { sub(":", "", $1); n += $1 } END { print n + 0 }')
+[ "$lines" -ge 1500 ] || fail "the layout's window shows no drawing ($lines pixels of its lines)"
 
 saveas() {
   local dialog=

@@ -1,0 +1,159 @@
+// A drawing imported as a layout through a tuning that says so, as the
+// program opens it: the layout comes in a manufacturing window, its one-up
+// placed on a sheet fitted round it, and the window paints the one-up.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "buildpaths.h"
+#include "app/companions.h"
+#include "app/corecalls.h"
+#include "app/kmapp.h"
+#include "app/kmdoc.h"
+#include "app/mfgdoc.h"
+#include "app/mfgview.h"
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/sectiontree.h"
+#include "core/model/work.h"
+#include "iface/docvars.h"
+#include "iface/references.h"
+#include "core/model/view.h"
+#include "platform/qt/dialog.h"
+#include "platform/qt/hooks.h"
+#include "platform/qt/messages.h"
+#include "tests/app/doctesthelpers.h"
+#include "ui/dialogs/importfiledlg.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class LayoutImport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qb::desk::setmessageboxhook([this](const qb::desk::messageboxcall& c) {
+      boxes_.push_back(c.text);
+      return qb::kAnswerOk;
+    });
+    setcompaniontrace(&trace_);
+    corestart().init = [](const char*) { return 1; };
+    corestart().setversioninfo = [](const char*, const char*) {};
+    app_ = std::make_unique<CKMApp>();
+    app_->setarguments({"quorbyx"});
+    ASSERT_TRUE(app_->InitInstance());
+    dir_ = doctest_helpers::freshoutputfolder("layoutimport");
+    // One block of a 100 by 50 rectangle on layer CUT, placed once, and a
+    // knife line 10 below it.
+    fs::copy_file(QB_SOURCE_DIR "/tests/app/data/ONEUP.DXF", dir_ / "SHEET.DXF");
+    // Its first line makes the drawing a layout whose first level of
+    // blocks are the one-ups; the rows send every layer to the die.
+    std::ofstream(dir_ / "tuning.lines") << "0 0 0 0 0 0 1 1\nCUT * *\nDE 1 2\nKNIFE * *\nDE 1 2\n0 * *\nDE 1 2\n";
+  }
+  void TearDown() override {
+    if (app_ != nullptr) app_->ExitInstance();
+    app_.reset();
+    setcompaniontrace(nullptr);
+    resetcorestart();
+    qb::desk::setmessageboxhook(nullptr);
+    qb::desk::setmodalhook(nullptr);
+    qb::desk::pumpmessages();
+    clearmsg();
+  }
+  std::vector<std::string> boxes_, trace_;
+  std::unique_ptr<CKMApp> app_;
+  fs::path dir_;
+};
+
+// Pixels off the background within two pixels of a point of the layout.
+int inknear(CKMView* view, const QImage& picture, float x, float y) {
+  const CCoord p = view->WorldToDevice(CCoord(x, y));
+  int n = 0;
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -2; dx <= 2; ++dx) {
+      const int u = static_cast<int>(p.x) + dx, v = static_cast<int>(p.y) + dy;
+      if (u >= 0 && v >= 0 && u < picture.width() && v < picture.height())
+        n += (picture.pixel(u, v) & 0xFFFFFF) != 0xFFFFFF;
+    }
+  return n;
+}
+
+TEST_F(LayoutImport, TheLayoutsWindowPaintsItsOneUp) {
+  // The tuning's label is no file anywhere: the preview reads the lines
+  // the tuning holds, not a file of that name.
+  bool previewed = false;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    if (auto* dlg = dynamic_cast<CImportFileDlg*>(&d)) {
+      dlg->Tree().AddTuningFile("版式 layout", (dir_ / "tuning.lines").string());
+      EXPECT_TRUE(dlg->Tree().SelectByName("版式 layout"));
+      previewed = dlg->Preview().IsOpen() && !dlg->Failed();
+    }
+    d.onok();
+    return d.result();
+  });
+  CKMDoc* doc = app_->OpenDocumentFile((dir_ / "SHEET.DXF").string());
+  ASSERT_NE(doc, nullptr) << ::testing::PrintToString(boxes_);
+  EXPECT_TRUE(previewed) << ::testing::PrintToString(boxes_);
+  auto* layout = dynamic_cast<CMfgDoc*>(doc);
+  ASSERT_NE(layout, nullptr) << "the drawing did not come in as a layout";
+  ASSERT_EQ(doc->views().size(), 1u);
+  auto* view = dynamic_cast<CMfgView*>(doc->views()[0]);
+  ASSERT_NE(view, nullptr) << "a layout shown in another kind of view";
+
+  // The core holds the one-up and a sheet round the layout's drawing (the
+  // one-up and the knife) with margins of 1; the drawing's bottom centre
+  // moved to (51, 1).
+  zdoc_tag* core = doc->GetZDoc();
+  float ups = 0, width = 0, height = 0;
+  EXPECT_NE(igetirealvar(core, "LAY.N1UPS", &ups), 0);
+  EXPECT_NE(igetirealvar(core, "LAY.SHT1.SIZEX", &width), 0);
+  EXPECT_NE(igetirealvar(core, "LAY.SHT1.SIZEY", &height), 0);
+  clearmsg();
+  EXPECT_EQ(ups, 1.0f);
+  EXPECT_NEAR(width, 102.0f, 0.01f);
+  EXPECT_NEAR(height, 62.0f, 0.01f);
+  int placed = 0;
+  foreachsectionentry(core->rootsection, [&](zitemtree* n) {
+    if (n->header == nullptr || std::string(n->header->name, 2) != "L1") return;
+    foreachsectionentry(n, [&](zitemtree* u) { placed += u->header != nullptr && u->header->placement != nullptr; });
+  });
+  EXPECT_EQ(placed, 1);
+  zenviron sheet{};
+  ASSERT_NE(igetsecenv(core, ":SHEET", &sheet), 0) << "the layout has no sheet";
+  ASSERT_NE(sheet.node, nullptr);
+  clearmsg();
+  EXPECT_NEAR(sheet.node->extent.xmin, 0.0f, 0.01f);
+  EXPECT_NEAR(sheet.node->extent.xmax, 102.0f, 0.01f);
+  EXPECT_NEAR(sheet.node->extent.ymin, 0.0f, 0.01f);
+  EXPECT_NEAR(sheet.node->extent.ymax, 62.0f, 0.01f);
+  EXPECT_EQ(view->GetZView()->workenv.node, core->rootsection);
+
+  // The layers come in shown, and the window's paint draws the one-up's
+  // edges where the sheet put it, nothing in its middle, the knife and the
+  // sheet.
+  EXPECT_EQ(view->IsLayoutOverlayShown(":L1"), 1);
+  EXPECT_EQ(view->IsLayoutOverlayShown(":DIE"), 1);
+  view->invalidate(true);
+  view->updatewindow();
+  const QImage shown = view->picture();
+  shown.save(QString::fromStdString((dir_ / "layout.png").string()));
+  for (const auto& [x, y] : std::vector<std::pair<float, float>>{{51, 11}, {101, 36}, {51, 61}, {1, 36}})
+    EXPECT_GT(inknear(view, shown, x, y), 0) << "no edge of the one-up at " << x << "," << y;
+  EXPECT_EQ(inknear(view, shown, 51, 36), 0);
+  EXPECT_GT(inknear(view, shown, 51, 1), 0) << "the die's knife is not drawn";
+  EXPECT_GT(inknear(view, shown, 0, 31), 0) << "the sheet's edge is not drawn";
+  // The whole layout lies in the window.
+  const CCoord low = view->WorldToDevice(CCoord(1, 1)), high = view->WorldToDevice(CCoord(101, 61));
+  EXPECT_GE(low.x, 0.0f);
+  EXPECT_LE(high.x, static_cast<float>(shown.width()));
+  EXPECT_GE(high.y, 0.0f);
+  EXPECT_LE(low.y, static_cast<float>(shown.height()));
+}
+
+}  // namespace
