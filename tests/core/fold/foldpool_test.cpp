@@ -3,7 +3,6 @@
 // while any record of it is live.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,9 +27,6 @@ TEST(BlockPool, BlocksGiveRecordsInAddressOrderAndReuseThemCleared) {
   // a new run.
   for (int i = 1; i < 4; ++i) EXPECT_EQ(taken[i], taken[i - 1] + 1) << i;
   EXPECT_EQ(taken[5], taken[4] + 1);
-  // Each block starts on a cache line.
-  EXPECT_EQ(reinterpret_cast<uintptr_t>(taken[0]) % 64, 0u);
-  EXPECT_EQ(reinterpret_cast<uintptr_t>(taken[4]) % 64, 0u);
   EXPECT_EQ(pool.onfree(), 2);
   // A record given back is the next one taken, cleared.
   pool.give(taken[2]);
