@@ -435,14 +435,6 @@ bool adjustfoldpoint(zdoc_tag*, zfolddesign* design, zfoldface* face, zfacenode*
 void facevertices(zdoc_tag* doc, zfolddesign* design, zfoldface* face, zfacenode* node) {
   zfacemesh* mesh = node->mesh;
   if (mesh == nullptr || mesh->points == nullptr) return;
-  // The face's arrays lie apart on the heap: asked for together, their first
-  // lines come in at once instead of one wait after another (the angles'
-  // walk below waits on the folds first).
-  __builtin_prefetch(mesh->points);
-  __builtin_prefetch(mesh->adjacent);
-  __builtin_prefetch(node->angles, 1);
-  __builtin_prefetch(node->positions, 1);
-  __builtin_prefetch(node->normals, 1);
   const z3dstate* state = doc != nullptr ? doc->foldmodel : nullptr;
   const float caliper = design->caliper();
   const bool thick = state != nullptr && state->thickflag != 0 && caliper > 0.1f;
