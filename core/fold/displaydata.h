@@ -103,6 +103,9 @@ struct zfacenode {
   float radius = 0.0f;
   zfacenode* next = nullptr;
   int32_t nallocated = 0;          // vertices the position and normal arrays hold
+  // 1 when the normals sit in the block of the positions, right after them
+  // (the vertex pass fills both in the one walk): only positions is freed.
+  int16_t vertexblock = 0;
 };
 
 struct zbufferset {
@@ -145,6 +148,8 @@ void copymesh(const zfacemesh* source, zfacemesh* target);
 void freefacemesh(zfacemesh* mesh);
 zfacenode* newfacenode();
 void freefacenode(zfacenode* node);
+// The node's positions and normals, freed as they were made; none left.
+void freevertexarrays(zfacenode* node);
 zposebuffers* newposebuffers();
 void releaseposebuffersrecord(zposebuffers* record);
 int32_t facemeshesonfree();

@@ -223,10 +223,17 @@ void freefacemesh(zfacemesh* mesh) {
 
 zfacenode* newfacenode() { return gnodes.take(); }
 
+void freevertexarrays(zfacenode* node) {
+  if (node->vertexblock == 0) std::free(node->normals);
+  std::free(node->positions);
+  node->positions = node->normals = nullptr;
+  node->vertexblock = 0;
+  node->nallocated = 0;
+}
+
 void freefacenode(zfacenode* node) {
   if (node == nullptr || node->inpool) return;
-  release(node->positions);
-  release(node->normals);
+  freevertexarrays(node);
   release(node->angles);
   release(node->sections);
   release(node->bendrecord);

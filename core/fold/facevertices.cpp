@@ -443,11 +443,13 @@ void facevertices(zdoc_tag* doc, zfolddesign* design, zfoldface* face, zfacenode
   const int n = mesh->npoints;
   const int nv = thick ? 2 * n : n;
   if (node->positions == nullptr || node->normals == nullptr || node->nallocated < nv) {
-    std::free(node->positions);
-    std::free(node->normals);
-    node->positions = static_cast<float*>(std::calloc(static_cast<size_t>(nv) * 3 + 3, sizeof(float)));
-    node->normals = static_cast<float*>(std::calloc(static_cast<size_t>(nv) * 3 + 3, sizeof(float)));
-    limitcheck(node->positions != nullptr && node->normals != nullptr, "allocvert");
+    freevertexarrays(node);
+    const size_t len = static_cast<size_t>(nv) * 3 + 3;
+    float* block = static_cast<float*>(std::calloc(2 * len, sizeof(float)));
+    limitcheck(block != nullptr, "allocvert");
+    node->positions = block;
+    node->normals = block + len;
+    node->vertexblock = 1;
     node->nallocated = nv;
   }
   bool dimpled = false, bendface = false;

@@ -35,8 +35,8 @@
 namespace {
 
 zpool3d<zfolddesign, &zfolddesign::next> gdesigns;
-zpool3d<zfoldface, &zfoldface::next> gfaces;
-zpool3d<zfold, &zfold::masterlink> gfolds;
+zpool3d<zfoldface, &zfoldface::next, 32> gfaces;
+zpool3d<zfold, &zfold::masterlink, 32> gfolds;
 zpool3d<zfoldmate, &zfoldmate::next> gmates;
 zpool3d<zselnode3d, &zselnode3d::next, 64> gselnodes;
 

@@ -64,6 +64,34 @@ TEST_F(FaceVertices, OneVertexPerPointUnlessThicknessIsShown) {
   }
 }
 
+// Thickness shown after the node was made doubles its vertices: the grown
+// arrays hold both surfaces, the normals not over the positions.
+TEST_F(FaceVertices, ThicknessShownLaterGrowsTheNodesArrays) {
+  state()->thickflag = 0;
+  zfolddesign* d = design({foldtest::square(0, 0, 10)});
+  d->reals3[1] = 1.0f;
+  zfoldface* f = d->facelist;
+  zfacenode* node = makeref(doc_, d, f, 0);
+  ASSERT_NE(node, nullptr);
+  const int n = f->mesh->npoints;
+  ASSERT_LT(node->nallocated, 2 * n);
+  state()->thickflag = 1;
+  facevertices(doc_, d, f, node);
+  ASSERT_GE(node->nallocated, 2 * n);
+  for (int i = 0; i < n; ++i) {
+    for (int s = 0; s < 2; ++s) {
+      const float* p = node->positions + 3 * (s * n + i);
+      const float* q = node->normals + 3 * (s * n + i);
+      EXPECT_FLOAT_EQ(p[0], f->mesh->points[2 * i]) << i;
+      EXPECT_FLOAT_EQ(p[1], f->mesh->points[2 * i + 1]) << i;
+      EXPECT_FLOAT_EQ(p[2], s == 0 ? -0.5f : 0.5f) << i;
+      EXPECT_FLOAT_EQ(q[0], 0.0f) << i;
+      EXPECT_FLOAT_EQ(q[2], s == 0 ? -1.0f : 1.0f) << i;
+    }
+  }
+  releasemasterdisplay(doc_, d);
+}
+
 TEST_F(FaceVertices, AnEdgeFoldPointTakesMirroredProfilePoints) {
   zfolddesign* d = design({foldtest::square(0, 0, 10)});
   d->reals3[1] = 1.0f;

@@ -3,6 +3,7 @@
 // while any record of it is live.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "core/fold/foldpool.h"
@@ -48,6 +49,34 @@ TEST(BlockPool, BlocksGiveRecordsInAddressOrderAndReuseThemCleared) {
   EXPECT_EQ(pool.onfree(), 3);
   pool.give(fresh);
   pool.drain();
+}
+
+// Records that own memory (the faces hold vectors) are made whole in the
+// block, cleared when reused and destroyed when the blocks go (the sanitiser
+// build sees a leak otherwise).
+struct zowning {
+  std::string text;
+  std::vector<int> values;
+  zowning* next = nullptr;
+};
+
+TEST(BlockPool, OwningRecordsAreClearedOnReuseAndDestroyedOnDrain) {
+  zpool3d<zowning, &zowning::next, 2> pool;
+  zowning* a = pool.take();
+  zowning* b = pool.take();
+  a->text.assign(100, 'a');
+  a->values.assign(50, 7);
+  b->values.assign(20, 1);
+  pool.give(a);
+  zowning* again = pool.take();
+  ASSERT_EQ(again, a);
+  EXPECT_TRUE(again->text.empty());
+  EXPECT_TRUE(again->values.empty());
+  again->values.assign(30, 2);
+  pool.give(again);
+  pool.give(b);
+  pool.drain();
+  EXPECT_EQ(pool.onfree(), 0);
 }
 
 }  // namespace
