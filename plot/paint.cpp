@@ -598,6 +598,9 @@ void redrawenviron(int depth, bool windowsearch, const zenviron* env) {
   zseldata filter;
   iinitseldata_impl(&filter);
   icopyseldata_impl(&view->viewfilter, &filter);
+  // Depth 0 is a section holding the working one: what is drawn then is the
+  // working section itself, at the view's own depth limit.
+  if (depth < 1) depth = 1;
   if (filter.level > 0) filter.level = static_cast<int16_t>(filter.level - (depth - 1));
   zoutdevice* ch = viewchannel(view);
   // The view's item numbers name what its own level shows (its layers): a
