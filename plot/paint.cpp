@@ -84,15 +84,16 @@ zsize_tag unmapextent(const ztransform_tag* t, const zsize_tag& e) {
   return mapextent(&inv, e);
 }
 
-// A manufacturing layer is shown when it exists and, in a walk that starts
-// with the filter's item numbers, its number is among them: the view's
-// number block is the set of layers it shows.
-bool layershown(zdoc_tag* doc, const zseldata* filter, int startmode, const char* name) {
+// A manufacturing layer is shown when it exists and its number is among the
+// filter's item numbers: the view's number block is the set of layers it
+// shows. A section below the view's level drawn again walks without the
+// block at its start, but the overlays drawn with it are still the view's.
+bool layershown(zdoc_tag* doc, const zseldata* filter, const char* name) {
   if (doc == nullptr || doc->rootsection == nullptr) return false;
   const zitemtree* layer = findsection(doc, doc->rootsection, name);
   clearmsg();
   if (layer == nullptr) return false;
-  return startmode != 1 || filter == nullptr || selitemsallow(filter, layer->firstnum);
+  return filter == nullptr || selitemsallow(filter, layer->firstnum);
 }
 
 struct zgroup {
@@ -158,7 +159,7 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
   const bool overlays = options != nullptr && !gwork->highlightdrawing;
   const bool mfgdoc = doc != nullptr && (doc->docmode == 3 || doc->docmode == 6);
   if (gwork->devicekind != 0 && overlays && msgok()) {
-    if (options->dieoverlay && mfgdoc && layershown(doc, filter, startmode, "DIE")) {
+    if (options->dieoverlay && mfgdoc && layershown(doc, filter, "DIE")) {
       zsize_tag e = ch->extent;
       if (items != nullptr) {
         // A plot of named items shows the die holes among those items only.
@@ -176,20 +177,20 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
       drawstrippingregions(doc, view, ch, transform, &ch->extent2);
       items = nullptr;
     }
-    if (msgok() && options->rulepathends && !skiplayers && layershown(doc, filter, startmode, "RULEPATH"))
+    if (msgok() && options->rulepathends && !skiplayers && layershown(doc, filter, "RULEPATH"))
       drawrulepathends(doc, view, ch, transform, &ch->extent);
   }
   // Rubber layers drawn before the walk, on the screen.
   const bool rubberstage = ch->type == 0 && overlays && !skiplayers;
-  const bool rlayout = rubberstage && layershown(doc, filter, startmode, "RLAYOUT");
+  const bool rlayout = rubberstage && layershown(doc, filter, "RLAYOUT");
   // Which layers were drawn before the walk: RUBBER 1, RLAYOUT 2, RCOVER 4.
   int predrawn = 0;
   if (rubberstage && options->rubber1 && msgok()) {
-    if (layershown(doc, filter, startmode, "RCOVER")) {
+    if (layershown(doc, filter, "RCOVER")) {
       drawrubberlayer(doc, view, ch, transform, options, 3);
       predrawn |= 4;
     }
-    if (msgok() && layershown(doc, filter, startmode, "RUBBER")) {
+    if (msgok() && layershown(doc, filter, "RUBBER")) {
       drawrubberlayer(doc, view, ch, transform, options, 1);
       predrawn |= 1;
     }
@@ -431,10 +432,10 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
   if (rubberstage && msgok()) {
     if (options->blankinggrid) drawblankinggrid(doc, view, ch, transform, 0, options, 3, 18);
     if (msgok() && options->rubber2) {
-      if (layershown(doc, filter, startmode, "RUBBER"))
+      if (layershown(doc, filter, "RUBBER"))
         drawrubberlayer2(doc, view, ch, transform, 0, options, 3, 18, 1);
       if (msgok() && rlayout) drawrubberlayer2(doc, view, ch, transform, 0, options, 3, 18, 2);
-      if (msgok() && layershown(doc, filter, startmode, "RCOVER"))
+      if (msgok() && layershown(doc, filter, "RCOVER"))
         drawrubberlayer2(doc, view, ch, transform, 0, options, 3, 18, 3);
     }
     if (msgok() && rlayout) drawrubbersheetcounts(doc, view, ch, transform, options);
@@ -598,6 +599,9 @@ void redrawenviron(int depth, bool windowsearch, const zenviron* env) {
   zseldata filter;
   iinitseldata_impl(&filter);
   icopyseldata_impl(&view->viewfilter, &filter);
+  // Depth 0 is a section holding the working one: what is drawn then is the
+  // working section itself, at the view's own depth limit.
+  if (depth < 1) depth = 1;
   if (filter.level > 0) filter.level = static_cast<int16_t>(filter.level - (depth - 1));
   zoutdevice* ch = viewchannel(view);
   // The view's item numbers name what its own level shows (its layers): a

@@ -42,7 +42,8 @@ constexpr int kPathTextSize = 512;
 struct zitemtree;
 int sectionpathtext(const zitemtree* node, const zitemtree* top, char* out, int capacity);
 // Redraws an environment of the current view (depth lowers the filter's
-// depth limit by depth - 1).
+// depth limit by depth - 1; depth 0, a section holding the working one,
+// counts as 1).
 void redrawenviron(int depth, bool windowsearch, const zenviron* env);
 void redrawenvmode(const zenviron* env, bool erase, int depth);
 // Redraws (or erases) the environment when the current view shows it.

@@ -453,6 +453,32 @@ TEST_F(EchoSectionTest, RepaintsDrawOnlyTheLayersInTheViewsItemNumbers) {
   EXPECT_EQ(inkedat(5), 0);
 }
 
+// A section holding the working one is echoed as the working section is
+// repainted: with the view's own depth limit, not one level deeper.
+TEST_F(EchoSectionTest, ASectionHoldingTheWorkingOneKeepsTheViewsDepthLimit) {
+  zitemtree* w = addsection(doc.rootsection, "W", 300);
+  addline(w, 100, 1, 5, 20, 5);
+  zitemtree* inner = addsection(w, "S", 200);
+  addline(inner, 100, 1, 12, 20, 12);
+  const zenviron top = doc.workenv;
+  initenviron(&doc, w, &view.workenv);
+  view.viewfilter.level = 1;
+  struct {
+    const char* name;
+    const zenviron* env;
+  } cases[] = {{"the working section", &view.workenv}, {"the section holding it", &top}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    show(true);
+    echosection(c.env, 0);
+    EXPECT_TRUE(msgok()) << code();
+    EXPECT_GT(inkedat(5), 20);
+    EXPECT_EQ(inkedat(12), 0);
+  }
+  view.viewfilter.level = 0;
+  view.workenv = top;
+}
+
 // An item of a colour section is echoed in the section's print colour, as
 // the repaint draws it; the item's own rule keeps its pen elsewhere.
 TEST_F(EchoSectionTest, AnItemOfAColourSectionTakesItsColour) {

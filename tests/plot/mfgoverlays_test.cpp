@@ -268,6 +268,26 @@ TEST_F(MfgOverlayTest, APaintMarksTheEndsOfEachRulePath) {
   flushpolyline();
   ASSERT_TRUE(msgok()) << code();
   EXPECT_EQ(darkpixels(), 0);
+  // A section below the view's level drawn again (an echo) shows the marks
+  // only while the view's item numbers keep the layer.
+  zitemtree* inner = addsection(empty, "IN", 21);
+  additemnode(&doc, line(22, 40, 80, 60, 80), inner, nullptr);
+  zenviron below;
+  initenviron(&doc, inner, &below);
+  view.disptrans1 = identity;
+  for (const bool hidden : {false, true}) {
+    SCOPED_TRACE(hidden);
+    raster(100, 100);
+    removeselblock(&view.viewfilter, SELK_ITEMS);
+    if (hidden) appendselrange(&view.viewfilter, SELK_ITEMS, 20, 20);
+    redrawenviron(2, false, &below);
+    ASSERT_TRUE(msgok()) << code();
+    int marks = 0;
+    for (int32_t y = 0; y < 100; ++y)
+      for (int32_t x = 0; x < 100; ++x) marks += dark(x, y) && (x <= 25 || x >= 75);
+    EXPECT_EQ(marks > 0, !hidden);
+  }
+  removeselblock(&view.viewfilter, SELK_ITEMS);
 }
 
 }  // namespace
