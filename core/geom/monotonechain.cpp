@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "core/geom/arcsplit.h"
@@ -76,12 +77,18 @@ struct zspan {
 };
 
 // A height no point pointat gives on the item exceeds, rounding included:
-// a straight item's ends, an arc's circle.
+// a straight item's ends, an arc's circle. NaN where a height may come out
+// NaN or past the bound (a sweep or start lost, ends too far apart to
+// subtract): such an item is measured with all the others.
 float topbound(const zgeomline& g) {
+  constexpr float kUnknown = std::numeric_limits<float>::quiet_NaN();
   if (isstraight(g)) {
+    if (!std::isfinite(g.endy - g.starty)) return kUnknown;
     const float y = std::max(g.starty, g.endy);
     return y + 1e-5f * (std::fabs(g.starty) + std::fabs(g.endy)) + 1e-30f;
   }
+  for (const float v : {g.startx, g.starty, g.centrex, g.centrey, g.radius, g.sweep})
+    if (!std::isfinite(v)) return kUnknown;
   const float y = g.centrey + g.radius;
   return y + 1e-5f * (std::fabs(g.centrey) + std::fabs(g.radius)) + 1e-30f;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "core/geom/monotonechain.h"
@@ -96,6 +97,30 @@ TEST(MonotoneChain, ChainOutsideTheRangeComesBackEmpty) {
   zitem* none = nullptr;
   monotonechain(&none, 10, 0);
   EXPECT_EQ(none, nullptr);
+}
+
+TEST(MonotoneChain, ABrokenArcGivesTheSameProfileWhateverLiesFarBelow) {
+  // An arc whose sweep was lost reads as no height anywhere; items far
+  // below the others must not change which item the profile keeps.
+  auto profile = [](bool withlow) {
+    Chain c;
+    zitem* a = arc(0, -200, 150, 1.5697963f, -0.066f);
+    asline(a)->geom.sweep = std::numeric_limits<float>::quiet_NaN();
+    c.add(a);
+    c.line(1, 5, 9, 5, 7);
+    if (withlow) {
+      c.line(1, -100, 9, -100);
+      c.line(1, -101, 9, -101);
+    }
+    zitem* chain = c.head;
+    c.head = c.tail = nullptr;
+    monotonechain(&chain, 0, 10);
+    std::vector<int> rules;
+    for (const zitem* i = chain; i != nullptr; i = i->next) rules.push_back(asline(i)->typecode);
+    idelitemlist_impl(&chain);
+    return rules;
+  };
+  EXPECT_EQ(profile(true), profile(false));
 }
 
 }  // namespace
