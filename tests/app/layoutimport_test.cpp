@@ -1,10 +1,12 @@
 // A drawing imported as a layout through a tuning that says so, as the
 // program opens it: the layout comes in a manufacturing window, its one-up
-// placed on a sheet fitted round it, and the window paints the one-up.
+// placed on a sheet fitted round it, and the window paints the one-up and
+// only the layers switched on.
 #include <gtest/gtest.h>
 
 #include <QImage>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -154,6 +156,32 @@ TEST_F(LayoutImport, TheLayoutsWindowPaintsItsOneUp) {
   EXPECT_LE(high.x, static_cast<float>(shown.width()));
   EXPECT_GE(high.y, 0.0f);
   EXPECT_LE(low.y, static_cast<float>(shown.height()));
+
+  // The layers' switches decide what the window draws. The tuning sent the
+  // one-up's cut to the die, so its edges are die rules like the knife; the
+  // one-up's own layer then holds no ink.
+  struct shownlayers {
+    std::vector<std::string> on;
+    bool die, sheet;
+  };
+  const std::vector<std::string> layers = layout->ListLayerSections();
+  for (const shownlayers& c : std::vector<shownlayers>{{{":L1"}, false, false},
+                                                       {{":DIE"}, true, false},
+                                                       {{":SHEET"}, false, true},
+                                                       {layers, true, true}}) {
+    std::vector<int32_t> flags;
+    for (const std::string& l : layers) flags.push_back(std::find(c.on.begin(), c.on.end(), l) != c.on.end() ? 1 : 0);
+    view->SetLayoutOverlayFlags(flags);
+    const std::string what = ::testing::PrintToString(c.on);
+    EXPECT_EQ(view->IsLayoutOverlayShown(":DIE"), c.die ? 1 : 0) << what;
+    view->invalidate(true);
+    view->updatewindow();
+    const QImage picture = view->picture();
+    EXPECT_EQ(inknear(view, picture, 51, 1) > 0, c.die) << "the knife, with " << what;
+    EXPECT_EQ(inknear(view, picture, 51, 61) > 0, c.die) << "the one-up's edge, with " << what;
+    EXPECT_EQ(inknear(view, picture, 101, 36) > 0, c.die) << "the one-up's edge, with " << what;
+    EXPECT_EQ(inknear(view, picture, 0, 31) > 0, c.sheet) << "the sheet's edge, with " << what;
+  }
 }
 
 }  // namespace
