@@ -54,9 +54,8 @@ int igetaligneddimlines(zdoc_tag* doc, zview_tag* view, float offset, const zite
 void igettextoutline(zdoc_tag* doc, zview_tag* view, zclipstate* clip, const char* fontname, const char* style,
                      int mode, const zitem* text, int option, zitem** outline, zitem** curves);
 
-// Not served yet ("NOTIMP"): fill-outline checks, merge and ungroup
-// previews and item-reference lookups have no core routine to run. Their
-// arguments are those the routines will take.
+// The fill-outline check (the markers of outlines a fill cannot close) and
+// the end of an ungroup preview.
 int icheckfilllines(zdoc_tag* doc, zview_tag* view, zselitemref* refs, zitem** markers);
 void ifinishungroup(zdoc_tag* doc, zview_tag* view, const zselection* selection);
 // Outputs are left untouched unless lines are found.

@@ -107,8 +107,8 @@ bool icheckcountersubtypeused(zdoc_tag* doc, zview_tag* view);
 struct zitemchain;
 // The outlines of the selected one-ups (the caller releases them); 0.
 int igetOneUpsOutlines(zdoc_tag* doc, zview_tag* view, zitemchain** out);
-// The double lines of the document, closer than the distance; the tool
-// layer that finds them is not built yet ("NOTIMP", none).
+// The double lines of the document, closer than the distance (without the
+// flag, one-ups the user switched off stay out); none when there are none.
 zitem* igetdoublelines(zdoc_tag* doc, zview_tag* view, const zseldata* filter, float distance, int flag);
 // Deletes overlay n (1..ZNOL): its section goes, the overlays above it move
 // down one number with their names and lock bytes, and the view filter's
