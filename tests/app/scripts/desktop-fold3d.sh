@@ -1,0 +1,212 @@
+#!/usr/bin/env bash
+# The folded view of a carton driven through X input on a virtual display,
+# as a packaging designer drives it: the carton design open, Tools > 3D
+# preview from the menu, a drag with the left button that turns the view,
+# the wheel that zooms it, the same command again to put the preview away
+# and File > Exit. Each step is checked on the screen: the preview window
+# by its title and its map state, the picture by the pixels in its region
+# that are not the view's white background, a turn and a zoom by how much
+# of that region they change.
+# Usage: desktop-fold3d.sh PROGRAM KORVID DATA-FOLDER SOURCE-FOLDER [OUTPUT-FOLDER]
+set -u
+program=$(realpath "$1") korvid=$(realpath "$2") data=$(realpath "$3") source=$(realpath "$4")
+output=${5:-}
+missing=
+for tool in Xvfb xwininfo xdotool flock import convert compare; do
+  command -v "$tool" >/dev/null || missing="$missing $tool"
+done
+if [ -n "$missing" ]; then
+  # A CI machine is set up with all of them: there it is a failure.
+  if [ "${CI:-}" = true ]; then
+    echo "missing:$missing (scripts/install-deps.sh installs them; import, convert and compare come with imagemagick)"
+    exit 1
+  fi
+  echo "missing:$missing: skipped"
+  exit 77
+fi
+deadline=${QB_DESKTOP_DEADLINE:-60}
+work=$(mktemp -d)
+cleanup() {
+  [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+shot() {
+  # The screen at a failure, for the one who reads the log.
+  [ -n "$output" ] && command -v xwd >/dev/null && mkdir -p "$output" &&
+    xwd -display "$display" -root -silent >"$output/fold3d-$1.xwd" 2>/dev/null
+}
+fail() {
+  echo "$1"
+  shot failure
+  for f in "$work/run.log" "$work/xvfb.log" "$work/korvid.log"; do
+    [ -s "$f" ] && { echo "--- $(basename "$f")"; cat "$f"; }
+  done
+  exit 1
+}
+waitfor() {
+  local until=$((SECONDS + $1))
+  shift
+  while ! "$@"; do
+    [ $SECONDS -ge $until ] && return 1
+    sleep 0.1
+  done
+}
+mkdir -p "$work/D"
+"$korvid" --save "$work/D/CARTON.QRD" "$source/examples/carton.cmd" >"$work/korvid.log" 2>&1 || fail "korvid cannot make the design"
+
+# Two X servers started at the same moment can claim the same free
+# display: the starts take turns until the server answers.
+exec {startlock}>"${TMPDIR:-/tmp}/quorbyx-xvfb-start.lock"
+flock -x "$startlock"
+exec {displayfd}>"$work/display"
+# The server must not hold the start lock: it would keep every other start
+# waiting for as long as it runs.
+( [ -z "${startlock:-}" ] || exec {startlock}>&-; exec Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp -noreset ) >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+exec {displayfd}>&-
+hasdisplay() { [ -s "$work/display" ] || ! kill -0 "$xvfb" 2>/dev/null; }
+waitfor "$deadline" hasdisplay
+[ -s "$work/display" ] || fail "the X server did not start"
+display=:$(head -n1 "$work/display" | tr -dc 0-9)
+serverup() { xwininfo -display "$display" -root >/dev/null 2>&1; }
+waitfor "$deadline" serverup || fail "the X server on $display does not answer"
+exec {startlock}>&-
+
+export DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work GUIROOTDIR=$data INTSEARCH=$data/start
+export QUORBYX_REGISTRY_DIR=$work/registry HOME=$work
+# The program as a Chinese user runs it, where the machine has the locale.
+if locale -a 2>/dev/null | grep -qi '^zh_CN\.utf8$'; then
+  export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+elif [ "${CI:-}" = true ]; then
+  fail "the zh_CN.UTF-8 locale is missing (scripts/install-deps.sh makes it)"
+fi
+chmod 700 "$work"
+(cd "$work/D" && exec "$program" nosplash CARTON.QRD) >"$work/run.log" 2>&1 &
+pid=$!
+mainwindow() { xdotool search --name "^Ruxo Quorbyx - CARTON" 2>/dev/null | head -n1; }
+titled() { [ -n "$(mainwindow)" ] || ! kill -0 "$pid" 2>/dev/null; }
+waitfor "$deadline" titled
+kill -0 "$pid" 2>/dev/null || fail "the program ended at start-up"
+main=$(mainwindow)
+# The frame is mapped a moment after it is titled.
+mapped() { xwininfo -display "$display" -id "$main" 2>/dev/null | grep -q 'IsViewable'; }
+waitfor "$deadline" mapped || fail "the main window is not shown"
+eval "$(xdotool getwindowgeometry --shell "$main")"
+[ "${WIDTH:-0}" -gt 400 ] && [ "${HEIGHT:-0}" -gt 300 ] || fail "the main window is ${WIDTH:-?} by ${HEIGHT:-?}"
+
+# There is no window manager: the keys go where the focus is set.
+focusmain() { xdotool windowfocus --sync "$main" 2>/dev/null || xdotool windowfocus "$main"; }
+# A menu path by its mnemonics: Alt with the first, the others alone.
+menu() {
+  focusmain
+  xdotool key "alt+$1"
+  shift
+  for k in "$@"; do
+    sleep 0.4
+    xdotool key "$k"
+  done
+  sleep 0.5
+}
+clickat() {
+  xdotool mousemove "$1" "$2"
+  sleep 0.2
+  xdotool click 1
+  sleep 0.4
+}
+# Digits typed, anything else a key.
+keys() {
+  for k in "$@"; do
+    case $k in
+      [0-9.]*) xdotool type --delay 60 "$k" ;;
+      *) xdotool key "$k" ;;
+    esac
+    sleep 0.2
+  done
+  sleep 0.4
+}
+# The screen as a picture, kept in the output folder too when there is one.
+grab() {
+  import -display "$display" -window root "$work/$1.png" 2>/dev/null || fail "no screenshot of the screen"
+  [ -n "$output" ] && mkdir -p "$output" && cp "$work/$1.png" "$output/fold3d-$1.png"
+  return 0
+}
+# How many pixels of the preview's picture are not its white background
+# (the band of the window under the picture is left out).
+drawn() {
+  convert "$work/$1.png" -crop "${pw}x${ph}+${px}+${py}" +repage -fill black +opaque white \
+    -format '%[fx:round(w*h*(1-mean))]' info: 2>/dev/null
+}
+# How many pixels of the picture two screenshots differ by.
+differ() {
+  compare -metric AE "$work/$1.png[${pw}x${ph}+${px}+${py}]" "$work/$2.png[${pw}x${ph}+${px}+${py}]" null: 2>&1 |
+    sed 's/[^0-9.].*//' | awk '{ printf "%d", $1 }'
+}
+previewwindow() { xdotool search --name '^3D 预览$' 2>/dev/null | head -n1; }
+viewable() { xwininfo -display "$display" -id "$1" 2>/dev/null | grep -q 'IsViewable'; }
+
+grab design
+# Tools > 3D preview: the carton in its own window, the picture drawn.
+menu t p
+preview=
+showing() { preview=$(previewwindow); [ -n "$preview" ] && viewable "$preview"; }
+waitfor "$deadline" showing || fail "Tools > 3D preview shows no preview window"
+eval "$(xdotool getwindowgeometry --shell "$preview")"
+px=$X py=$Y pw=$WIDTH ph=$((HEIGHT - 40))
+[ "$pw" -gt 200 ] && [ "$ph" -gt 150 ] || fail "the preview window is $WIDTH by $HEIGHT"
+sleep 1
+grab folded
+before=$(drawn folded)
+[ -n "$before" ] || fail "the preview's region cannot be measured"
+# A blank or black picture is a view that drew nothing (or a display
+# without the GL the view draws with).
+total=$((pw * ph))
+[ "$before" -gt $((total / 50)) ] || fail "the preview shows nothing: $before of $total pixels drawn"
+[ "$before" -lt $((total * 9 / 10)) ] || fail "the preview is filled: $before of $total pixels drawn (no GL on this display?)"
+
+# A drag with the left button turns the view.
+cx=$((px + pw / 2)) cy=$((py + ph / 2))
+xdotool mousemove "$cx" "$cy"
+sleep 0.2
+xdotool mousedown 1
+for _ in 1 2 3 4 5 6 7 8 9 10 11 12; do
+  xdotool mousemove_relative -- 10 5
+  sleep 0.05
+done
+xdotool mouseup 1
+sleep 1
+grab turned
+turned=$(differ folded turned)
+[ "${turned:-0}" -gt $((total / 100)) ] || fail "a drag over the preview does not turn it: ${turned:-?} pixels changed"
+kill -0 "$pid" 2>/dev/null || fail "the program ended while the view turned"
+
+# The wheel towards the user zooms out: the carton takes fewer pixels.
+xdotool mousemove "$cx" "$cy"
+for _ in 1 2 3; do
+  xdotool click 5
+  sleep 0.3
+done
+sleep 1
+grab zoomed
+large=$(drawn turned) small=$(drawn zoomed)
+[ "${small:-0}" -gt 0 ] && [ "$small" -lt $((large * 9 / 10)) ] ||
+  fail "the wheel does not zoom the preview out: $large pixels drawn before, ${small:-?} after"
+
+# The command again puts the preview away; the design window stays.
+menu t p
+hidden() { ! viewable "$preview"; }
+waitfor "$deadline" hidden || fail "Tools > 3D preview again leaves the preview shown"
+grab closed
+[ -n "$(mainwindow)" ] || fail "the design window went with the preview"
+kill -0 "$pid" 2>/dev/null || fail "the program ended when the preview was put away"
+
+# File > Exit: the design is unchanged, the program ends without a question.
+menu f x
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+waitfor "$deadline" ended || fail "File > Exit leaves the program running"
+wait "$pid"
+status=$?
+pid=
+[ "$status" -eq 0 ] || fail "the program ended with status $status"
+echo "5 passed, 0 failed"
