@@ -124,6 +124,10 @@ uint32_t wirerulecolour(zview_tag* view, int rule) {
   return back == 0xFFFFFFu ? 0u : 0xFFFFFFu;
 }
 
+uint32_t wireoutlinecolour(zview_tag* view) {
+  return view != nullptr && (view->camera.background & 0xFFFFFFu) == 0u ? 0xFFFFFFu : 0u;
+}
+
 void wireframelists(const zfoldface* face, bool foldlinesshown, zitem** outline, zitem** creases) {
   *outline = *creases = nullptr;
   zitem* otail = nullptr;
@@ -293,7 +297,7 @@ void drawWireFrameFace(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, 
         } else if (hiddenshown) {
           colour = kHiddenColour;
         } else {
-          colour = layer == 0 ? 0u : wirerulecolour(view, l.type);
+          colour = layer == 0 ? wireoutlinecolour(view) : wirerulecolour(view, l.type);
         }
       }
       if (lists) {
