@@ -7,10 +7,13 @@
 # by its title and its map state, the picture by the pixels in its region
 # that are not the view's white background, a turn and a zoom by how much
 # of that region they change.
-# Usage: desktop-fold3d.sh PROGRAM KORVID DATA-FOLDER SOURCE-FOLDER [OUTPUT-FOLDER]
+# Then a folded box (made by the fixture program FOLDER KORVID) opened in
+# its 3D window: the view drawn, turned by a drag, zoomed by the wheel,
+# switched to the wire frame from the view-mode bar, and File > Exit.
+# Usage: desktop-fold3d.sh PROGRAM KORVID DATA-FOLDER SOURCE-FOLDER OUTPUT-FOLDER FOLD-PROGRAM
 set -u
 program=$(realpath "$1") korvid=$(realpath "$2") data=$(realpath "$3") source=$(realpath "$4")
-output=${5:-}
+output=${5:-} maker=${6:-}
 missing=
 for tool in Xvfb xwininfo xdotool flock import convert compare; do
   command -v "$tool" >/dev/null || missing="$missing $tool"
@@ -54,7 +57,9 @@ waitfor() {
   done
 }
 mkdir -p "$work/D"
-"$korvid" --save "$work/D/CARTON.QRD" "$source/examples/carton.cmd" >"$work/korvid.log" 2>&1 || fail "korvid cannot make the design"
+# The example plots its pictures into the working folder: the design's own.
+(cd "$work/D" && exec "$korvid" --save CARTON.QRD "$source/examples/carton.cmd") >"$work/korvid.log" 2>&1 ||
+  fail "korvid cannot make the design"
 
 # Two X servers started at the same moment can claim the same free
 # display: the starts take turns until the server answers.
@@ -83,18 +88,32 @@ elif [ "${CI:-}" = true ]; then
   fail "the zh_CN.UTF-8 locale is missing (scripts/install-deps.sh makes it)"
 fi
 chmod 700 "$work"
-(cd "$work/D" && exec "$program" nosplash CARTON.QRD) >"$work/run.log" 2>&1 &
-pid=$!
-mainwindow() { xdotool search --name "^Ruxo Quorbyx - CARTON" 2>/dev/null | head -n1; }
-titled() { [ -n "$(mainwindow)" ] || ! kill -0 "$pid" 2>/dev/null; }
-waitfor "$deadline" titled
-kill -0 "$pid" 2>/dev/null || fail "the program ended at start-up"
-main=$(mainwindow)
-# The frame is mapped a moment after it is titled.
-mapped() { xwininfo -display "$display" -id "$main" 2>/dev/null | grep -q 'IsViewable'; }
-waitfor "$deadline" mapped || fail "the main window is not shown"
-eval "$(xdotool getwindowgeometry --shell "$main")"
-[ "${WIDTH:-0}" -gt 400 ] && [ "${HEIGHT:-0}" -gt 300 ] || fail "the main window is ${WIDTH:-?} by ${HEIGHT:-?}"
+# The program started on a file, its main window found by its title.
+start() {
+  (cd "$work/D" && exec "$program" nosplash "$1") >"$work/run.log" 2>&1 &
+  pid=$!
+  title=$2
+  titled() { [ -n "$(mainwindow)" ] || ! kill -0 "$pid" 2>/dev/null; }
+  waitfor "$deadline" titled
+  kill -0 "$pid" 2>/dev/null || fail "the program ended at start-up on $1"
+  main=$(mainwindow)
+  # The frame is mapped a moment after it is titled.
+  mapped() { xwininfo -display "$display" -id "$main" 2>/dev/null | grep -q 'IsViewable'; }
+  waitfor "$deadline" mapped || fail "the main window on $1 is not shown"
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  [ "${WIDTH:-0}" -gt 400 ] && [ "${HEIGHT:-0}" -gt 300 ] || fail "the main window is ${WIDTH:-?} by ${HEIGHT:-?}"
+}
+mainwindow() { xdotool search --name "^Ruxo Quorbyx - $title" 2>/dev/null | head -n1; }
+# File > Exit with nothing changed: the program ends without a question.
+leave() {
+  menu f x
+  ended() { ! kill -0 "$pid" 2>/dev/null; }
+  waitfor "$deadline" ended || fail "File > Exit leaves the program running"
+  wait "$pid"
+  local status=$?
+  pid=
+  [ "$status" -eq 0 ] || fail "the program ended with status $status"
+}
 
 # There is no window manager: the keys go where the focus is set.
 focusmain() { xdotool windowfocus --sync "$main" 2>/dev/null || xdotool windowfocus "$main"; }
@@ -132,11 +151,21 @@ grab() {
   [ -n "$output" ] && mkdir -p "$output" && cp "$work/$1.png" "$output/fold3d-$1.png"
   return 0
 }
-# How many pixels of the preview's picture are not its white background
-# (the band of the window under the picture is left out).
+# How many pixels of the region px,py pw by ph are not the background
+# colour (white unless named).
 drawn() {
+  if [ "${2:-white}" = black ]; then
+    convert "$work/$1.png" -crop "${pw}x${ph}+${px}+${py}" +repage -fill white +opaque black \
+      -format '%[fx:round(w*h*mean)]' info: 2>/dev/null
+  else
+    convert "$work/$1.png" -crop "${pw}x${ph}+${px}+${py}" +repage -fill black +opaque white \
+      -format '%[fx:round(w*h*(1-mean))]' info: 2>/dev/null
+  fi
+}
+# How many pixels of that region are white.
+white() {
   convert "$work/$1.png" -crop "${pw}x${ph}+${px}+${py}" +repage -fill black +opaque white \
-    -format '%[fx:round(w*h*(1-mean))]' info: 2>/dev/null
+    -format '%[fx:round(w*h*mean)]' info: 2>/dev/null
 }
 # How many pixels of the picture two screenshots differ by.
 differ() {
@@ -146,6 +175,7 @@ differ() {
 previewwindow() { xdotool search --name '^3D 预览$' 2>/dev/null | head -n1; }
 viewable() { xwininfo -display "$display" -id "$1" 2>/dev/null | grep -q 'IsViewable'; }
 
+start CARTON.QRD CARTON
 grab design
 # Tools > 3D preview: the carton in its own window, the picture drawn.
 menu t p
@@ -201,12 +231,54 @@ grab closed
 [ -n "$(mainwindow)" ] || fail "the design window went with the preview"
 kill -0 "$pid" 2>/dev/null || fail "the program ended when the preview was put away"
 
-# File > Exit: the design is unchanged, the program ends without a question.
-menu f x
-ended() { ! kill -0 "$pid" 2>/dev/null; }
-waitfor "$deadline" ended || fail "File > Exit leaves the program running"
-wait "$pid"
-status=$?
-pid=
-[ "$status" -eq 0 ] || fail "the program ended with status $status"
-echo "5 passed, 0 failed"
+leave
+
+# The folded box in a 3D window of its own, on the 3D menus and bars.
+[ -n "$maker" ] && [ -x "$maker" ] || fail "no fold program to make the folded box with ('$maker')"
+"$maker" "$work/D" "$korvid" >"$work/maker.log" 2>&1 || fail "the box cannot be folded: $(cat "$work/maker.log")"
+start box.Q3D BOX
+sleep 1
+grab box
+# The view's black background, clear of the bars, the axes and the design
+# check's panel at the top right.
+px=$((X + WIDTH * 15 / 100)) py=$((Y + HEIGHT * 40 / 100)) pw=$((WIDTH * 45 / 100)) ph=$((HEIGHT * 45 / 100))
+total=$((pw * ph))
+solid=$(drawn box black)
+[ "${solid:-0}" -gt $((total / 5)) ] || fail "the 3D window shows no box: ${solid:-?} of $total pixels drawn"
+cx=$((px + pw / 2)) cy=$((py + ph / 2))
+xdotool mousemove "$cx" "$cy"
+sleep 0.2
+xdotool mousedown 1
+for _ in 1 2 3 4 5 6 7 8 9 10 11 12; do
+  xdotool mousemove_relative -- 10 5
+  sleep 0.05
+done
+xdotool mouseup 1
+sleep 1
+grab boxturned
+turned=$(differ box boxturned)
+[ "${turned:-0}" -gt $((total / 100)) ] || fail "a drag over the 3D window does not turn the box: ${turned:-?} pixels changed"
+xdotool mousemove "$cx" "$cy"
+for _ in 1 2 3 4 5; do
+  xdotool click 5
+  sleep 0.3
+done
+sleep 1
+grab boxzoomed
+large=$(drawn boxturned black) small=$(drawn boxzoomed black)
+[ "${small:-0}" -gt 0 ] && [ "$small" -lt $((large * 9 / 10)) ] ||
+  fail "the wheel does not zoom the 3D window out: $large pixels drawn before, ${small:-?} after"
+# The wire frame: the fifth button of the view-mode bar, docked on the
+# right below the 3D tool bars. Its lines are white on the black background.
+xdotool mousemove $((X + WIDTH - 19)) $((Y + 686))
+sleep 0.2
+xdotool click 1
+sleep 1
+grab wireframe
+lines=$(white wireframe) board=$(drawn wireframe black)
+[ "${board:-0}" -lt $((small / 2)) ] || fail "the wire-frame button leaves the box solid: $board pixels drawn, $small before"
+[ "${lines:-0}" -gt 100 ] || fail "the wire frame draws no lines: ${lines:-?} white pixels"
+kill -0 "$pid" 2>/dev/null || fail "the program ended in the 3D window"
+leave
+
+echo "10 passed, 0 failed"
