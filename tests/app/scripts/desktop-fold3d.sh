@@ -172,6 +172,18 @@ differ() {
   compare -metric AE "$work/$1.png[${pw}x${ph}+${px}+${py}]" "$work/$2.png[${pw}x${ph}+${px}+${py}]" null: 2>&1 |
     sed 's/[^0-9.].*//' | awk '{ printf "%d", $1 }'
 }
+# Screenshots under NAME until the test after it holds: a loaded machine
+# paints late.
+settle() {
+  local name=$1 until=$((SECONDS + 15))
+  shift
+  while :; do
+    grab "$name"
+    "$@" && return 0
+    [ $SECONDS -ge $until ] && return 1
+    sleep 0.3
+  done
+}
 previewwindow() { xdotool search --name '^3D 预览$' 2>/dev/null | head -n1; }
 viewable() { xwininfo -display "$display" -id "$1" 2>/dev/null | grep -q 'IsViewable'; }
 
@@ -205,10 +217,8 @@ for _ in 1 2 3 4 5 6 7 8 9 10 11 12; do
   sleep 0.05
 done
 xdotool mouseup 1
-sleep 1
-grab turned
-turned=$(differ folded turned)
-[ "${turned:-0}" -gt $((total / 100)) ] || fail "a drag over the preview does not turn it: ${turned:-?} pixels changed"
+previewturned() { turned=$(differ folded turned); [ "${turned:-0}" -gt $((total / 100)) ]; }
+settle turned previewturned || fail "a drag over the preview does not turn it: ${turned:-?} pixels changed"
 kill -0 "$pid" 2>/dev/null || fail "the program ended while the view turned"
 
 # The wheel towards the user zooms out: the carton takes fewer pixels.
@@ -217,11 +227,9 @@ for _ in 1 2 3; do
   xdotool click 5
   sleep 0.3
 done
-sleep 1
-grab zoomed
-large=$(drawn turned) small=$(drawn zoomed)
-[ "${small:-0}" -gt 0 ] && [ "$small" -lt $((large * 9 / 10)) ] ||
-  fail "the wheel does not zoom the preview out: $large pixels drawn before, ${small:-?} after"
+large=$(drawn turned)
+previewzoomed() { small=$(drawn zoomed); [ "${small:-0}" -gt 0 ] && [ "$small" -lt $((large * 9 / 10)) ]; }
+settle zoomed previewzoomed || fail "the wheel does not zoom the preview out: $large pixels drawn before, ${small:-?} after"
 
 # The command again puts the preview away; the design window stays.
 menu t p
@@ -237,14 +245,12 @@ leave
 [ -n "$maker" ] && [ -x "$maker" ] || fail "no fold program to make the folded box with ('$maker')"
 "$maker" "$work/D" "$korvid" >"$work/maker.log" 2>&1 || fail "the box cannot be folded: $(cat "$work/maker.log")"
 start box.Q3D BOX
-sleep 1
-grab box
 # The view's black background, clear of the bars, the axes and the design
 # check's panel at the top right.
 px=$((X + WIDTH * 15 / 100)) py=$((Y + HEIGHT * 40 / 100)) pw=$((WIDTH * 45 / 100)) ph=$((HEIGHT * 45 / 100))
 total=$((pw * ph))
-solid=$(drawn box black)
-[ "${solid:-0}" -gt $((total / 5)) ] || fail "the 3D window shows no box: ${solid:-?} of $total pixels drawn"
+boxshown() { solid=$(drawn box black); [ "${solid:-0}" -gt $((total / 5)) ]; }
+settle box boxshown || fail "the 3D window shows no box: ${solid:-?} of $total pixels drawn"
 cx=$((px + pw / 2)) cy=$((py + ph / 2))
 xdotool mousemove "$cx" "$cy"
 sleep 0.2
@@ -254,31 +260,35 @@ for _ in 1 2 3 4 5 6 7 8 9 10 11 12; do
   sleep 0.05
 done
 xdotool mouseup 1
-sleep 1
-grab boxturned
-turned=$(differ box boxturned)
-[ "${turned:-0}" -gt $((total / 100)) ] || fail "a drag over the 3D window does not turn the box: ${turned:-?} pixels changed"
+boxturned() { turned=$(differ box boxturned); [ "${turned:-0}" -gt $((total / 100)) ]; }
+settle boxturned boxturned || fail "a drag over the 3D window does not turn the box: ${turned:-?} pixels changed"
+turnedsolid=$(drawn boxturned black)
+# The wire frame: the fifth button of the view-mode bar, docked on the
+# right below the 3D tool bars; the first is the solid view. Wire-frame
+# lines are white on the black background.
+modebutton() {
+  xdotool mousemove $((X + WIDTH - 19)) $((Y + $1))
+  sleep 0.3
+  xdotool click 1
+  sleep 0.5
+}
+modebutton 686
+wireframe() { board=$(drawn wireframe black); [ "${board:-0}" -lt $((turnedsolid / 2)) ]; }
+settle wireframe wireframe || fail "the wire-frame button leaves the box solid: $board pixels drawn, $turnedsolid before"
+lines=$(white wireframe)
+[ "${lines:-0}" -gt 100 ] || fail "the wire frame draws no lines: ${lines:-?} white pixels"
+modebutton 567
+solidagain() { board=$(drawn solid black); [ "${board:-0}" -gt $((turnedsolid * 9 / 10)) ]; }
+settle solid solidagain || fail "the solid button leaves the wire frame: $board pixels drawn, $turnedsolid in the solid view"
 xdotool mousemove "$cx" "$cy"
 for _ in 1 2 3 4 5; do
   xdotool click 5
   sleep 0.3
 done
-sleep 1
-grab boxzoomed
-large=$(drawn boxturned black) small=$(drawn boxzoomed black)
-[ "${small:-0}" -gt 0 ] && [ "$small" -lt $((large * 9 / 10)) ] ||
-  fail "the wheel does not zoom the 3D window out: $large pixels drawn before, ${small:-?} after"
-# The wire frame: the fifth button of the view-mode bar, docked on the
-# right below the 3D tool bars. Its lines are white on the black background.
-xdotool mousemove $((X + WIDTH - 19)) $((Y + 686))
-sleep 0.2
-xdotool click 1
-sleep 1
-grab wireframe
-lines=$(white wireframe) board=$(drawn wireframe black)
-[ "${board:-0}" -lt $((small / 2)) ] || fail "the wire-frame button leaves the box solid: $board pixels drawn, $small before"
-[ "${lines:-0}" -gt 100 ] || fail "the wire frame draws no lines: ${lines:-?} white pixels"
+large=$turnedsolid
+boxzoomed() { small=$(drawn boxzoomed black); [ "${small:-0}" -gt 0 ] && [ "$small" -lt $((large * 9 / 10)) ]; }
+settle boxzoomed boxzoomed || fail "the wheel does not zoom the 3D window out: $large pixels drawn before, ${small:-?} after"
 kill -0 "$pid" 2>/dev/null || fail "the program ended in the 3D window"
 leave
 
-echo "10 passed, 0 failed"
+echo "11 passed, 0 failed"
