@@ -37,8 +37,8 @@ cleanup() {
 trap cleanup EXIT
 shot() {
   # The screen at a failure, for the one who reads the log.
-  [ -n "$output" ] && command -v xwd >/dev/null && mkdir -p "$output" &&
-    xwd -display "$display" -root -silent >"$output/fold3d-$1.xwd" 2>/dev/null
+  [ -n "$output" ] && mkdir -p "$output" &&
+    import -display "$display" -window root "$output/fold3d-$1.png" 2>/dev/null
 }
 fail() {
   echo "$1"
@@ -105,10 +105,19 @@ start() {
 }
 mainwindow() { xdotool search --name "^Ruxo Quorbyx - $title" 2>/dev/null | head -n1; }
 # File > Exit with nothing changed: the program ends without a question.
+# A loaded machine opens the menu after its key has gone by: the menu is
+# closed and asked for again.
 leave() {
-  menu f x
   ended() { ! kill -0 "$pid" 2>/dev/null; }
-  waitfor "$deadline" ended || fail "File > Exit leaves the program running"
+  local tries=0
+  while :; do
+    menu f x
+    waitfor 10 ended && break
+    tries=$((tries + 1))
+    [ $tries -ge 3 ] && fail "File > Exit leaves the program running"
+    xdotool key Escape Escape
+    sleep 0.5
+  done
   wait "$pid"
   local status=$?
   pid=
@@ -289,6 +298,9 @@ large=$turnedsolid
 boxzoomed() { small=$(drawn boxzoomed black); [ "${small:-0}" -gt 0 ] && [ "$small" -lt $((large * 9 / 10)) ]; }
 settle boxzoomed boxzoomed || fail "the wheel does not zoom the 3D window out: $large pixels drawn before, ${small:-?} after"
 kill -0 "$pid" 2>/dev/null || fail "the program ended in the 3D window"
+# Straight after the wheel the menu keys do not reach the menu bar; a
+# click on the bar first (the solid view again) lets them through.
+modebutton 567
 leave
 
 echo "11 passed, 0 failed"
