@@ -124,6 +124,8 @@ uint32_t wirerulecolour(zview_tag* view, int rule) {
   return back == 0xFFFFFFu ? 0u : 0xFFFFFFu;
 }
 
+uint32_t wireoutlinecolour(uint32_t background) { return (background & 0xFFFFFFu) == 0u ? 0xFFFFFFu : 0u; }
+
 void wireframelists(const zfoldface* face, bool foldlinesshown, zitem** outline, zitem** creases) {
   *outline = *creases = nullptr;
   zitem* otail = nullptr;
@@ -282,6 +284,9 @@ void drawWireFrameFace(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, 
   glEnable(GL_COLOR_MATERIAL);
   // The Direct3D path draws each layer as one line list.
   const bool lists = renderstate().d3d.device != 0;
+  // The picture is cleared to the background of the camera it is drawn
+  // with, which an image or a close-up does not share with the view.
+  const uint32_t outlinecolour = wireoutlinecolour(camera != nullptr ? camera->background : view->camera.background);
   std::vector<zcolouredvertex> batch;
   if (!lists) glBegin(GL_LINES);
   for (int layer = 0; layer < 2; ++layer) {
@@ -293,7 +298,7 @@ void drawWireFrameFace(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, 
         } else if (hiddenshown) {
           colour = kHiddenColour;
         } else {
-          colour = layer == 0 ? 0u : wirerulecolour(view, l.type);
+          colour = layer == 0 ? outlinecolour : wirerulecolour(view, l.type);
         }
       }
       if (lists) {

@@ -18,6 +18,9 @@ struct zfacenode;
 // to the camera's background becomes black on white, else white.
 uint32_t wirelinecolour(zview_tag* view, const zitem* line);
 uint32_t wirerulecolour(zview_tag* view, int rule);
+// The outline's colour on a background (0x00BBGGRR): black, or white on a
+// black background, where black lines would leave the wire frame invisible.
+uint32_t wireoutlinecolour(uint32_t background);
 // The outline and fold lines of a face as drawn: outline items without the
 // rule types that are not drawn (99, 101, 102), curves cut into straight
 // pieces of at most 4; with fold lines shown, fold types go to the second

@@ -108,6 +108,12 @@ TEST_F(RenderWireColour, ALineInTheBackgroundColourStaysVisible) {
   idelitemlist_impl(&l);
 }
 
+TEST(RenderWireFrame, TheOutlineIsWhiteOnABlackBackground) {
+  // The camera's background in its low three bytes; the top one is no colour.
+  const uint32_t cases[][2] = {{0xFFFFFFu, 0u}, {0x808080u, 0u}, {0u, 0xFFFFFFu}, {0xFF000000u, 0xFFFFFFu}};
+  for (const auto& [background, outline] : cases) EXPECT_EQ(wireoutlinecolour(background), outline) << std::hex << background;
+}
+
 }  // namespace
 
 namespace {
