@@ -12,6 +12,7 @@
 # switched to the wire frame and back from the view-mode bar.
 # Usage: desktop-fold3d.sh PROGRAM KORVID DATA-FOLDER SOURCE-FOLDER OUTPUT-FOLDER FOLD-PROGRAM
 set -u
+. "$(dirname "${BASH_SOURCE[0]}")/xsession.sh"
 program=$(realpath "$1") korvid=$(realpath "$2") data=$(realpath "$3") source=$(realpath "$4")
 output=${5:-} maker=${6:-}
 missing=
@@ -48,45 +49,14 @@ fail() {
   done
   exit 1
 }
-waitfor() {
-  local until=$((SECONDS + $1))
-  shift
-  while ! "$@"; do
-    [ $SECONDS -ge $until ] && return 1
-    sleep 0.1
-  done
-}
 mkdir -p "$work/D"
 # The example plots its pictures into the working folder: the design's own.
 (cd "$work/D" && exec "$korvid" --save CARTON.QRD "$source/examples/carton.cmd") >"$work/korvid.log" 2>&1 ||
   fail "korvid cannot make the design"
 
-# Two X servers started at the same moment can claim the same free
-# display: the starts take turns until the server answers.
-exec {startlock}>"${TMPDIR:-/tmp}/quorbyx-xvfb-start.lock"
-flock -x "$startlock"
-exec {displayfd}>"$work/display"
-# The server must not hold the start lock: it would keep every other start
-# waiting for as long as it runs.
-( [ -z "${startlock:-}" ] || exec {startlock}>&-; exec Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp -noreset ) >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-exec {displayfd}>&-
-hasdisplay() { [ -s "$work/display" ] || ! kill -0 "$xvfb" 2>/dev/null; }
-waitfor "$deadline" hasdisplay
-[ -s "$work/display" ] || fail "the X server did not start"
-display=:$(head -n1 "$work/display" | tr -dc 0-9)
-serverup() { xwininfo -display "$display" -root >/dev/null 2>&1; }
-waitfor "$deadline" serverup || fail "the X server on $display does not answer"
-exec {startlock}>&-
+startxserver
 
-export DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work GUIROOTDIR=$data INTSEARCH=$data/start
-export QUORBYX_REGISTRY_DIR=$work/registry HOME=$work
-# The program as a Chinese user runs it, where the machine has the locale.
-if locale -a 2>/dev/null | grep -qi '^zh_CN\.utf8$'; then
-  export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
-elif [ "${CI:-}" = true ]; then
-  fail "the zh_CN.UTF-8 locale is missing (scripts/install-deps.sh makes it)"
-fi
+desktopenv "$data"
 chmod 700 "$work"
 # The program started on a file, its main window found by its title.
 start() {

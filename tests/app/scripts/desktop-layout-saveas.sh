@@ -8,6 +8,7 @@
 # they were, and the program says so in words.
 # Usage: desktop-layout-saveas.sh PROGRAM DATA-FOLDER SOURCE-FOLDER [OUTPUT-FOLDER]
 set -u
+. "$(dirname "${BASH_SOURCE[0]}")/xsession.sh"
 program=$(realpath "$1") data=$(realpath "$2") source=$(realpath "$3")
 output=${4:-}
 missing=
@@ -43,14 +44,6 @@ fail() {
   done
   exit 1
 }
-waitfor() {
-  local until=$((SECONDS + $1))
-  shift
-  while ! "$@"; do
-    [ $SECONDS -ge $until ] && return 1
-    sleep 0.1
-  done
-}
 D=$work/D
 mkdir -p "$D" "$work/registry"
 # A block of a 100 by 50 rectangle placed once, and a knife line below it.
@@ -75,30 +68,9 @@ REGEDIT4
 "TuningData"=hex(7):$setting,00,00
 EOF
 
-# Two X servers started at the same moment can claim the same free
-# display: the starts take turns until the server answers.
-exec {startlock}>"${TMPDIR:-/tmp}/quorbyx-xvfb-start.lock"
-flock -x "$startlock"
-exec {displayfd}>"$work/display"
-( [ -z "${startlock:-}" ] || exec {startlock}>&-; exec Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp -noreset ) >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-exec {displayfd}>&-
-hasdisplay() { [ -s "$work/display" ] || ! kill -0 "$xvfb" 2>/dev/null; }
-waitfor "$deadline" hasdisplay
-[ -s "$work/display" ] || fail "the X server did not start"
-display=:$(head -n1 "$work/display" | tr -dc 0-9)
-serverup() { xwininfo -display "$display" -root >/dev/null 2>&1; }
-waitfor "$deadline" serverup || fail "the X server on $display does not answer"
-exec {startlock}>&-
+startxserver
 
-export DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work GUIROOTDIR=$data INTSEARCH=$data/start
-export QUORBYX_REGISTRY_DIR=$work/registry HOME=$work
-# The program as a Chinese user runs it, where the machine has the locale.
-if locale -a 2>/dev/null | grep -qi '^zh_CN\.utf8$'; then
-  export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
-elif [ "${CI:-}" = true ]; then
-  fail "the zh_CN.UTF-8 locale is missing (scripts/install-deps.sh makes it)"
-fi
+desktopenv "$data"
 chmod 700 "$work"
 (cd "$D" && exec "$program" nosplash SHEET.DXF) >"$work/run.log" 2>&1 &
 pid=$!
