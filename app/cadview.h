@@ -462,6 +462,9 @@ class CKMView : public qb::desk::View, public CCadView {
   virtual int ApplyStartupPlottingStyle() { return 0; }
   // The kind of the view's menus and stage: 130 design, 129 3D.
   int GetViewKind() const { return Is3DView() ? 129 : 130; }
+  // The kind of the menus its window shows: a layout's differ from a
+  // design's, so moving between the two lays the bars out afresh.
+  virtual int GetMenuKind() const { return GetViewKind(); }
   // The stage commands 25200 to 25205: checked for the stage's own.
   void OnStageCommand(uint32_t id);
   void OnUpdateStageCommand(qb::desk::CommandUI& ui);

@@ -131,6 +131,14 @@ void SetFoldedWindowMakers(FoldedWindowMakers makers) { foldedmakers() = std::mo
 const FoldedWindowMakers& GetFoldedWindowMakers() { return foldedmakers(); }
 bool FoldedWindowsInstalled() { return foldedmakers().document != nullptr; }
 
+uint32_t MenuOfDocument(const CKMDoc* doc, bool folded) {
+  if (folded) return 129;
+  // A counter sheet is a layout too: its test comes first.
+  if (dynamic_cast<const CCtlDoc*>(doc) != nullptr) return 730;
+  if (dynamic_cast<const CMfgDoc*>(doc) != nullptr) return 426;
+  return 130;
+}
+
 CDesignWindow::CDesignWindow() : doc_(std::make_unique<CDesDoc>()) {}
 
 CDesignWindow::CDesignWindow(bool folded) {
@@ -153,8 +161,8 @@ bool CDesignWindow::Show(CMainFrame* frame) {
   const bool maximised = CChildFrame::OpensMaximised(frame);
   child_ = std::make_unique<CChildFrame>(doc_.get());
   child_->SetMaximised(maximised);
-  // The design (or 3D) menus while the window is active.
-  if (const qb::menubar* menu = qb::res::menu(folded_ ? 129 : 130)) child_->setsharedmenu(*menu);
+  // The menus of the window's kind while it is active.
+  if (const qb::menubar* menu = qb::res::menu(MenuOfDocument(doc_.get(), folded_))) child_->setsharedmenu(*menu);
   // A layout (a drawing imported as one) is shown in the view of its kind:
   // only that view draws its sheet and one-ups.
   if (folded_) view_ = foldedmakers().view();

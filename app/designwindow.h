@@ -61,6 +61,9 @@ struct FoldedWindowMakers {
 void SetFoldedWindowMakers(FoldedWindowMakers makers);
 const FoldedWindowMakers& GetFoldedWindowMakers();
 bool FoldedWindowsInstalled();
+// The menu resource a document's window shows: 129 for a folded design,
+// 426 for a layout, 730 for a counter sheet, 130 for any other design.
+uint32_t MenuOfDocument(const CKMDoc* doc, bool folded);
 
 class CDesignWindow {
  public:

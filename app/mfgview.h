@@ -150,6 +150,7 @@ class CMfgView : public CDesView {
   static const qb::desk::MessageMap* classmap();
   const qb::desk::MessageMap* messagemap() const override { return classmap(); }
   bool IsManufacturingView() const override { return true; }
+  int GetMenuKind() const override { return 426; }
   virtual bool IsControlView() const { return false; }
   CMfgDoc* GetMfgDocument() const;
 
@@ -407,6 +408,7 @@ class CCtlView : public CMfgView {
   static const qb::desk::MessageMap* classmap();
   const qb::desk::MessageMap* messagemap() const override { return classmap(); }
   bool IsControlView() const override { return true; }
+  int GetMenuKind() const override { return 730; }
   std::unique_ptr<CStage> CreateStage() override;
   int ApplyStartupPlottingStyle() override;
 

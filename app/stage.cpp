@@ -87,9 +87,20 @@ void CStage::RestoreBars() {
   CMainFrame* frame = CMainFrame::Get();
   if (Is3D() || frame == nullptr) return;
   if (!frame->HasBarState(GetProfileKey()) || !frame->LoadBarState(GetProfileKey())) {
-    // No layout of the user's: the design bars in their places.
-    for (int id : {25401, 25407, 25403, 25402, 25404}) frame->ShowControlBar(id, true);
+    if (GetKind() == 130) {
+      // No layout of the user's: the design bars in their places.
+      for (int id : {25401, 25407, 25403, 25402, 25404}) frame->ShowControlBar(id, true);
+    } else {
+      // A layout has no use for the drawing bars: only the bars its kind's
+      // record shows stay up, in the places the design layout gives them.
+      const StageRecord& record = GetStageRecord();
+      for (int k = 0; k < kBarCount; ++k)
+        frame->ShowControlBar(BarIdOfIndex(k), record.barshown[static_cast<size_t>(k)] != 0);
+    }
     frame->ApplyDefaultLayout();
+    // The design layout keeps the measuring bar out of the way; a layout
+    // shows it, beside View.
+    if (GetKind() != 130) frame->DockBarBeside(frame->GetBarById(25401), frame->GetBarById(25415));
   }
   HideForeignBars();
 }

@@ -312,9 +312,9 @@ void CKMView::onactivateview(bool activate, qb::desk::View* activated, qb::desk:
   bool kindchanged = true;
   if (app != nullptr) {
     if (!activate) {
-      app->SetRememberedViewKind(GetViewKind());
+      app->SetRememberedViewKind(GetMenuKind());
     } else {
-      kindchanged = app->GetRememberedViewKind() != GetViewKind();
+      kindchanged = app->GetRememberedViewKind() != GetMenuKind();
       app->SetRememberedViewKind(-1);
     }
   }

@@ -16,6 +16,8 @@
 #include "buildpaths.h"
 #include "app/companions.h"
 #include "app/corecalls.h"
+#include "app/designwindow.h"
+#include "app/mainframe.h"
 #include "app/kmapp.h"
 #include "app/kmdoc.h"
 #include "app/mfgdoc.h"
@@ -29,6 +31,8 @@
 #include "core/model/view.h"
 #include "platform/qt/dialog.h"
 #include "platform/qt/hooks.h"
+#include "platform/base/registry.h"
+#include "platform/qt/menus.h"
 #include "platform/qt/messages.h"
 #include "tests/app/doctesthelpers.h"
 #include "ui/dialogs/importfiledlg.h"
@@ -67,6 +71,26 @@ class LayoutImport : public ::testing::Test {
     qb::desk::setmodalhook(nullptr);
     qb::desk::pumpmessages();
     clearmsg();
+  }
+  // The drawing opened as the program opens it, through the tuning.
+  CKMDoc* openlayout() {
+    qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+      if (auto* dlg = dynamic_cast<CImportFileDlg*>(&d)) {
+        dlg->Tree().AddTuningFile("版式 layout", (dir_ / "tuning.lines").string());
+        dlg->Tree().SelectByName("版式 layout");
+      }
+      d.onok();
+      return d.result();
+    });
+    CKMDoc* doc = app_->OpenDocumentFile((dir_ / "SHEET.DXF").string());
+    qb::desk::setmodalhook(nullptr);
+    qb::desk::pumpmessages();
+    return doc;
+  }
+  CDesignWindow* windowof(CKMDoc* doc) {
+    for (const auto& w : app_->OpenWindows())
+      if (w->Document() == doc) return w.get();
+    return nullptr;
   }
   std::vector<std::string> boxes_, trace_;
   std::unique_ptr<CKMApp> app_;
@@ -182,6 +206,94 @@ TEST_F(LayoutImport, TheLayoutsWindowPaintsItsOneUp) {
     EXPECT_EQ(inknear(view, picture, 101, 36) > 0, c.die) << "the one-up's edge, with " << what;
     EXPECT_EQ(inknear(view, picture, 0, 31) > 0, c.sheet) << "the sheet's edge, with " << what;
   }
+}
+
+std::vector<std::string> menutops(const qb::menubar* bar) {
+  std::vector<std::string> tops;
+  if (bar != nullptr)
+    for (const qb::menuitem& m : bar->items) tops.push_back(m.text);
+  return tops;
+}
+
+TEST_F(LayoutImport, ALayoutsWindowHasTheManufacturingMenusAndBarsAndADesignsWindowItsOwn) {
+  // Each kind's first window lays its bars out as it does without a layout
+  // the user kept.
+  for (const char* kind : {"Toolbars Design", "Toolbars Mfg"})
+    qb::regDeleteKey(qb::RegRoot::CurrentUser, std::string("Software\\Plenor\\Quorbyx\\") + kind);
+  CMainFrame* frame = app_->MainFrame();
+  // A key of the manufacturing table, which only a layout's window has.
+  *frame->GetAccelList(2) = {{qb::kAccelVirtKey | qb::kAccelControl, 'L', 26543}};
+  CKMDoc* layout = openlayout();
+  ASSERT_NE(dynamic_cast<CMfgDoc*>(layout), nullptr) << ::testing::PrintToString(boxes_);
+  const std::vector<std::string> manufacturing{"(&F)文件", "(&E)编辑", "(&V)视图", "(&M)生产",
+                                               "(&T)工具", "(&O)选项", "(&H)帮助"};
+  const std::vector<std::string> design{"(&F)文件", "(&E)编辑", "(&V)视图", "(&T)工具",
+                                        "(&O)选项", "(&I)信息", "(&H)帮助"};
+  const auto shows = [&](bool mfg, const char* when) {
+    qb::menubar* menu = frame->menumodel();
+    ASSERT_NE(menu, nullptr) << when;
+    EXPECT_EQ(menutops(menu), mfg ? manufacturing : design) << when;
+    const qb::menuitem* add = qb::desk::findmenuitem(menu->items, 26543);
+    ASSERT_EQ(add != nullptr, mfg) << when;
+    if (add != nullptr) EXPECT_EQ(add->text, "(&A)添加单模\tCtrl+L") << when;
+    // Commands the layout does not carry out yet are on its menus all the same.
+    EXPECT_EQ(qb::desk::findmenuitem(menu->items, 26187) != nullptr, mfg) << when;
+    EXPECT_EQ(qb::desk::findmenuitem(menu->items, 26116) != nullptr, !mfg) << "design size, " << when;
+    EXPECT_TRUE(frame->IsBarVisible(25401)) << when;
+    if (mfg) {
+      EXPECT_TRUE(frame->IsBarVisible(25415)) << when;
+      // Both within the frame, side by side.
+      const qb::winrect view = frame->GetBarById(25401)->windowrect(), measure = frame->GetBarById(25415)->windowrect();
+      EXPECT_EQ(measure.top, view.top) << when;
+      EXPECT_LT(measure.left, view.right + 10) << when;
+    }
+    for (int id : {25402, 25403, 25404, 25407}) EXPECT_EQ(frame->IsBarVisible(id), !mfg) << id << ", " << when;
+    const std::vector<qb::desk::accelerator>& keys = windowof(frame->GetActiveChildView()->GetDocument())
+                                                         ->Child()
+                                                         ->accelerators();
+    EXPECT_EQ(std::any_of(keys.begin(), keys.end(), [](const qb::desk::accelerator& a) { return a.command == 26543; }),
+              mfg)
+        << when;
+  };
+  CChildFrame* layoutframe = dynamic_cast<CChildFrame*>(windowof(layout)->Child());
+  ASSERT_NE(layoutframe, nullptr);
+  layoutframe->ActivateFrame(qb::kShow);
+  qb::desk::pumpmessages();
+  shows(true, "the layout opened");
+  CKMDoc* drawing = app_->NewDocumentFile();
+  ASSERT_NE(drawing, nullptr);
+  qb::desk::pumpmessages();
+  shows(false, "a design opened");
+  for (int pass = 0; pass < 2; ++pass) {
+    layoutframe->ActivateFrame(qb::kShow);
+    qb::desk::pumpmessages();
+    shows(true, "back to the layout");
+    dynamic_cast<CChildFrame*>(windowof(drawing)->Child())->ActivateFrame(qb::kShow);
+    qb::desk::pumpmessages();
+    shows(false, "back to the design");
+  }
+  EXPECT_TRUE(app_->CloseDocument(drawing, false));
+  qb::desk::pumpmessages();
+  shows(true, "the design closed");
+}
+
+TEST_F(LayoutImport, ACounterSheetsWindowHasTheLayoutMenusWithItsOwnToolBarItem) {
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, "Software\\Plenor\\Quorbyx\\Toolbars Ctl");
+  auto sheet = std::make_unique<CCtlDoc>();
+  ASSERT_TRUE(sheet->OnNewDocument()) << ::testing::PrintToString(boxes_);
+  CDesignWindow window;
+  ASSERT_TRUE(window.Adopt(app_->MainFrame(), std::move(sheet)));
+  qb::desk::pumpmessages();
+  CMainFrame* frame = app_->MainFrame();
+  qb::menubar* menu = frame->menumodel();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_GE(menutops(menu).size(), 4u);
+  EXPECT_EQ(menutops(menu)[3], "(&M)生产");
+  const qb::menuitem* bars = qb::desk::findmenuitem(menu->items, 26122);
+  ASSERT_NE(bars, nullptr);
+  EXPECT_EQ(bars->text, "(&T)PlenorCAD工具条...");
+  EXPECT_TRUE(frame->IsBarVisible(25401));
+  for (int id : {25415, 25402, 25403, 25404, 25407}) EXPECT_FALSE(frame->IsBarVisible(id)) << id;
 }
 
 }  // namespace

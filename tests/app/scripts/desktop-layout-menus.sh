@@ -1,0 +1,160 @@
+#!/usr/bin/env bash
+# The menus follow the window on a virtual display, as a designer meets
+# them: a drawing comes in as a layout (through an import tuning that says
+# so) and its window has the manufacturing menus: View > (L) opens the
+# layout layers, which no design's View menu has. A new design's window then
+# has the design menus back: Information > (A) opens the area report, and a
+# layout has no Information menu. Pictures of the open menus and of the
+# bars go to the output folder.
+# Usage: desktop-layout-menus.sh PROGRAM DATA-FOLDER SOURCE-FOLDER [OUTPUT-FOLDER]
+set -u
+. "$(dirname "${BASH_SOURCE[0]}")/xsession.sh"
+program=$(realpath "$1") data=$(realpath "$2") source=$(realpath "$3")
+output=${4:-}
+missing=
+for tool in Xvfb xwininfo xdotool flock import; do
+  command -v "$tool" >/dev/null || missing="$missing $tool"
+done
+if [ -n "$missing" ]; then
+  # A CI machine is set up with all of them: there it is a failure.
+  if [ "${CI:-}" = true ]; then
+    echo "missing:$missing (scripts/install-deps.sh installs them)"
+    exit 1
+  fi
+  echo "missing:$missing: skipped"
+  exit 77
+fi
+deadline=${QB_DESKTOP_DEADLINE:-60}
+work=$(mktemp -d)
+cleanup() {
+  [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+shot() {
+  [ -n "$output" ] && mkdir -p "$output" &&
+    import -display "$display" -window root "$output/layout-menus-$1.png" 2>/dev/null
+}
+fail() {
+  echo "$1"
+  shot failure
+  for f in "$work/run.log" "$work/xvfb.log"; do
+    [ -s "$f" ] && { echo "--- $(basename "$f")"; cat "$f"; }
+  done
+  exit 1
+}
+D=$work/D
+mkdir -p "$D" "$work/registry"
+# A block of a 100 by 50 rectangle placed once, and a knife line below it.
+cp "$source/tests/app/data/ONEUP.DXF" "$D/SHEET.DXF"
+# The tuning's first line makes the drawing a layout whose first level of
+# blocks are the one-ups; the rows send every layer to the die.
+setting=$(printf '0 0 0 0 0 0 1 1\0CUT * *\0DE 1 2\0KNIFE * *\0DE 1 2\0%s * *\0DE 1 2' 0 | od -An -tx1 |
+  tr -s ' \n' ' ' | sed 's/^ //; s/ $//; s/ /,/g')
+key='HKEY_CURRENT_USER\Software\Plenor\Quorbyx\Defaults\Import tuning table'
+cat >"$work/registry/user.reg" <<REG
+REGEDIT4
+
+[$key\\Sheet layout]
+"ImportType"=dword:00000004
+"ResourceName"=""
+"DWBDesignFields"=hex(7):00
+"PathName"="Parameters.reg"
+
+[$key\\Sheet layout\\Parameters\\Import tuning file]
+"TuningData"=hex(7):$setting,00,00
+REG
+
+startxserver
+
+desktopenv "$data"
+chmod 700 "$work"
+(cd "$D" && exec "$program" nosplash SHEET.DXF) >"$work/run.log" 2>&1 &
+pid=$!
+
+named() { xdotool search --name "$1" 2>/dev/null | head -n1; }
+# The program's message box: titled as the frame is before a document is
+# open, but small.
+box() {
+  local w
+  for w in $(xdotool search --name '^Ruxo Quorbyx$' 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
+    [ "${WIDTH:-1000}" -lt 700 ] && { echo "$w"; return; }
+  done
+}
+# A window given the keys: there is no window manager to do it.
+answer() {
+  xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+  sleep 0.3
+  xdotool key "$2"
+  sleep 0.5
+}
+# The import dialog, the machine choice and the side and grain warning of
+# a new layout are answered with their default buttons until the layout's
+# window is up.
+layoutup() { [ -n "$(named '^Ruxo Quorbyx - SHEET.DXF')" ] || ! kill -0 "$pid" 2>/dev/null; }
+until=$((SECONDS + deadline))
+while ! layoutup && [ $SECONDS -lt $until ]; do
+  for pattern in '^导入 DXF 文件' '^拼版设置$'; do
+    w=$(named "$pattern")
+    [ -n "$w" ] && answer "$w" Return
+  done
+  w=$(box)
+  [ -n "$w" ] && answer "$w" Return
+  sleep 0.3
+done
+kill -0 "$pid" 2>/dev/null || fail "the program ended before the layout was shown"
+main=$(named '^Ruxo Quorbyx - SHEET.DXF')
+[ -n "$main" ] || fail "the drawing did not come in as a layout"
+sleep 1
+w=$(box)
+[ -n "$w" ] && answer "$w" Return
+sleep 1
+
+# Keys typed into the frame, one after the other.
+keys() {
+  xdotool windowfocus --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
+  sleep 0.3
+  for k in "$@"; do
+    xdotool key "$k"
+    sleep 0.5
+  done
+}
+# A window of that title comes up: `opened` is its id.
+opens() {
+  local title=$1 what=$2
+  opened=
+  shown() { opened=$(named "$title"); [ -n "$opened" ]; }
+  waitfor "$deadline" shown || fail "$what shows no window titled $title"
+}
+
+# The layout's window: its bars, and the manufacturing menu open.
+shot layout
+keys alt+m
+shot layout-production-menu
+keys Escape Escape
+# View > (L)拼版层... (the layout layers).
+keys alt+v
+shot layout-view-menu
+keys l
+opens '^拼版层$' "the layout's View > (L)"
+shot layout-layers
+answer "$opened" Escape
+gone() { [ -z "$(named '^拼版层$')" ]; }
+waitfor "$deadline" gone || fail "the layout layers stay after Esc"
+
+# File > (N)新建: a design's window, and the design menus with it.
+keys alt+f n
+designup() { [ -n "$(named '^Ruxo Quorbyx - Design1')" ]; }
+waitfor "$deadline" designup || fail "File > New opened no design from the layout's window"
+main=$(named '^Ruxo Quorbyx - Design1')
+sleep 1
+shot design
+keys alt+i
+shot design-information-menu
+keys a
+opens '^面积$' "the design's Information > (A)"
+shot design-area
+kill -0 "$pid" 2>/dev/null || fail "the program ended"
+echo "2 passed, 0 failed"
