@@ -688,20 +688,22 @@ bool CMfgDoc::PromptLayoutPath(const std::string& name, std::string* path, int* 
   return app->PromptFileName(path, &chosen, call) && !path->empty();
 }
 
-bool CMfgDoc::SaveUnderNewName(const std::string& name, bool locktest) {
+bool CMfgDoc::FileSaveAs(const std::string& name) { return SaveLayoutAs(name); }
+
+bool CMfgDoc::SaveLayoutAs(const std::string& name) {
   reselectactivetool(this);
   std::string path;
   int type = 0;
   if (!PromptLayoutPath(name, &path, &type)) return false;
-  if (locktest && !MaySaveAs(path)) return false;
+  // Written over a file another program has open, the layout would be
+  // lost to it; and the lock goes with the name, or the old file stays
+  // held by a window that no longer shows it while the new one is open to
+  // anyone.
+  if (!MaySaveAs(path)) return false;
   // A control document is saved as a design is, with all it holds.
-  if (KindCode() != kKindManufacturing) return SaveUnderName(path, type, locktest);
-  return WithoutTemporarySection([&] { return SaveUnderName(path, type, locktest); });
+  if (KindCode() != kKindManufacturing) return SaveUnderName(path, type, true);
+  return WithoutTemporarySection([&] { return SaveUnderName(path, type, true); });
 }
-
-bool CMfgDoc::FileSaveAs(const std::string& name) { return SaveUnderNewName(name, true); }
-
-bool CMfgDoc::SaveLayoutAs(const std::string& name) { return SaveUnderNewName(name, false); }
 
 void CMfgDoc::SelectMachines() {
   zdoc_tag* doc = GetZDoc();
