@@ -223,6 +223,15 @@ TEST_F(LayoutImport, AOneUpThatKeepsItsDrawingShowsOnItsOwnLayer) {
   EXPECT_NEAR(l1.ymin, 1.0f, 0.01f);
   EXPECT_NEAR(l1.xmax, 101.0f, 0.01f);
   EXPECT_NEAR(l1.ymax, 51.0f, 0.01f);
+  // The layer's own extent moved with it.
+  zenviron layer{};
+  ASSERT_NE(igetsecenv(core, ":L1", &layer), 0);
+  ASSERT_NE(layer.node, nullptr);
+  clearmsg();
+  EXPECT_NEAR(layer.node->extent.xmin, 1.0f, 0.01f);
+  EXPECT_NEAR(layer.node->extent.ymin, 1.0f, 0.01f);
+  EXPECT_NEAR(layer.node->extent.xmax, 101.0f, 0.01f);
+  EXPECT_NEAR(layer.node->extent.ymax, 51.0f, 0.01f);
 
   auto* layout = dynamic_cast<CMfgDoc*>(view->GetDocument());
   ASSERT_NE(layout, nullptr);
