@@ -695,10 +695,9 @@ bool CMfgDoc::SaveLayoutAs(const std::string& name) {
   std::string path;
   int type = 0;
   if (!PromptLayoutPath(name, &path, &type)) return false;
-  // Written over a file another program has open, the layout would be
-  // lost to it; and the lock goes with the name, or the old file stays
-  // held by a window that no longer shows it while the new one is open to
-  // anyone.
+  // The lock test keeps the layout off a file another instance has open.
+  // The lock then follows the name: otherwise the old file would stay held
+  // by a window that no longer shows it, and the new one be open to anyone.
   if (!MaySaveAs(path)) return false;
   // A control document is saved as a design is, with all it holds.
   if (KindCode() != kKindManufacturing) return SaveUnderName(path, type, true);
