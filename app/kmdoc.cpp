@@ -690,11 +690,12 @@ void CKMDoc::UpdateEmbeddedNamesIn3D(const std::string& oldname, const std::stri
   clearmsg();
 }
 
-void CKMDoc::RenameUnsavedDesignIn3D(const std::string& path) {
+std::vector<std::pair<CKMDoc*, std::string>> CKMDoc::RenameUnsavedDesignIn3D(const std::string& path) {
+  std::vector<std::pair<CKMDoc*, std::string>> renamed;
   // Only a design that has never had a folder is known to the folded
   // models by its bare name.
   const std::string own(coredoc_.docfilename, strnlen(coredoc_.docfilename, sizeof coredoc_.docfilename));
-  if (own.empty() || own.find_first_of("/\\:") != std::string::npos) return;
+  if (own.empty() || own.find_first_of("/\\:") != std::string::npos) return renamed;
   const std::string corepath = qb::fromutf8(path);
   for (CKMDoc* doc : OpenFoldedDocuments()) {
     zdoc_tag* folded = doc->GetZDoc();
@@ -702,11 +703,14 @@ void CKMDoc::RenameUnsavedDesignIn3D(const std::string& path) {
     for (int k = 1; k <= count; ++k) {
       char name[261] = {};
       iget3dEmbedDesign(folded, k, name);
-      if (name[0] != '\0' && samepath(FileNameOf(qb::toutf8(name)), FileNameOf(qb::toutf8(own))))
+      if (name[0] != '\0' && samepath(FileNameOf(qb::toutf8(name)), FileNameOf(qb::toutf8(own)))) {
         iUpdate3dEmbedName(folded, name, corepath.c_str());
+        renamed.emplace_back(doc, name);
+      }
     }
   }
   clearmsg();
+  return renamed;
 }
 
 bool CKMDoc::DoSave(const std::string& path, bool replace) {
@@ -819,8 +823,13 @@ bool CKMDoc::MaySaveAs(const std::string& path) {
 }
 
 bool CKMDoc::SaveUnderName(const std::string& path, int type, bool relock) {
+  // A write that fails leaves the document as it was: its save name and
+  // type, and the folded models that were told the new name.
+  const int oldtype = savetype_;
+  const std::string oldpath = savepath_;
   SetSavePath(type, path);
-  if (KindCode() == kKindDesign) RenameUnsavedDesignIn3D(path);
+  std::vector<std::pair<CKMDoc*, std::string>> renamed;
+  if (KindCode() == kKindDesign) renamed = RenameUnsavedDesignIn3D(path);
   // A design saved under a new name is a new revision: dated today, and
   // the old date back when the save fails.
   char olddate[4097] = {};
@@ -831,6 +840,10 @@ bool CKMDoc::SaveUnderName(const std::string& path, int type, bool relock) {
   if (redated) iIDBResetCurrentRevisionDate(&coredoc_);
   if (!DoSave(path, true)) {
     if (redated) isetitextvar(&coredoc_, "DBREC.RVDAT$", olddate);
+    SetSavePath(oldtype, oldpath);
+    const std::string corepath = qb::fromutf8(path);
+    for (const auto& [folded, name] : renamed) iUpdate3dEmbedName(folded->GetZDoc(), corepath.c_str(), name.c_str());
+    clearmsg();
     return false;
   }
   if (relock) RelockAfterSaveAs();

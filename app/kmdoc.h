@@ -9,6 +9,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/docsaveconfig.h"
@@ -96,8 +97,9 @@ class CKMDoc : public qb::desk::Document {
   // design's (core texts).
   static std::vector<CKMDoc*> OpenFoldedDocuments();
   static void UpdateEmbeddedNamesIn3D(const std::string& oldname, const std::string& newpath);
-  // A design never saved under a folder, chosen a path by Save As.
-  void RenameUnsavedDesignIn3D(const std::string& path);
+  // A design never saved under a folder, chosen a path by Save As: the
+  // folded models that knew it by its bare name, with that name.
+  std::vector<std::pair<CKMDoc*, std::string>> RenameUnsavedDesignIn3D(const std::string& path);
   virtual bool OnFileSaveCopyAs();
   // The document written to a temporary file (its name; empty when it
   // could not be), keeping its own name, type and modified flag.

@@ -688,20 +688,21 @@ bool CMfgDoc::PromptLayoutPath(const std::string& name, std::string* path, int* 
   return app->PromptFileName(path, &chosen, call) && !path->empty();
 }
 
-bool CMfgDoc::SaveUnderNewName(const std::string& name, bool locktest) {
+bool CMfgDoc::FileSaveAs(const std::string& name) { return SaveLayoutAs(name); }
+
+bool CMfgDoc::SaveLayoutAs(const std::string& name) {
   reselectactivetool(this);
   std::string path;
   int type = 0;
   if (!PromptLayoutPath(name, &path, &type)) return false;
-  if (locktest && !MaySaveAs(path)) return false;
+  // The lock test keeps the layout off a file another instance has open.
+  // The lock then follows the name: otherwise the old file would stay held
+  // by a window that no longer shows it, and the new one be open to anyone.
+  if (!MaySaveAs(path)) return false;
   // A control document is saved as a design is, with all it holds.
-  if (KindCode() != kKindManufacturing) return SaveUnderName(path, type, locktest);
-  return WithoutTemporarySection([&] { return SaveUnderName(path, type, locktest); });
+  if (KindCode() != kKindManufacturing) return SaveUnderName(path, type, true);
+  return WithoutTemporarySection([&] { return SaveUnderName(path, type, true); });
 }
-
-bool CMfgDoc::FileSaveAs(const std::string& name) { return SaveUnderNewName(name, true); }
-
-bool CMfgDoc::SaveLayoutAs(const std::string& name) { return SaveUnderNewName(name, false); }
 
 void CMfgDoc::SelectMachines() {
   zdoc_tag* doc = GetZDoc();

@@ -118,15 +118,14 @@ class CMfgDoc : public CDesDoc {
   // The active view's stripping tools give way first; the layout's
   // temporary section "FHTMP" stays out of the file and is put back.
   bool FileSave() override;
-  // The save dialog (the layout's own type; a given name is taken as it
-  // is), then the layout written there as a design is saved as (a
-  // manufacturing layout with its stripping tools given way and its
-  // temporary section "FHTMP" kept out of the file). Save As tests the
-  // lock first and moves the lock to the new file; a failed write leaves
-  // the layout, its name and the old file as they were.
+  // File > Save As of a layout window: the layout's own Save As.
   bool FileSaveAs(const std::string& name) override;
-  // Save As without the lock test and without a lock taken for the new
-  // name (the old one goes with the old name).
+  // The save dialog (the layout's own type; a given name is taken as it
+  // is), the lock test of that file, then the layout written there as a
+  // design is saved as (a manufacturing layout with its stripping tools
+  // given way and its temporary section "FHTMP" kept out of the file). The
+  // new file's lock replaces the old one; a failed write leaves the
+  // layout, its name, its lock and the old file as they were.
   bool SaveLayoutAs(const std::string& name);
   // The machine and press selection for the layout, then its waste
   // separation, reference offsets, a side flip the choice brings and the
@@ -158,7 +157,6 @@ class CMfgDoc : public CDesDoc {
   // The active view's tool reselected (layouts only), then the path and
   // type from the dialog or the name given; false when cancelled.
   bool PromptLayoutPath(const std::string& name, std::string* path, int* type);
-  bool SaveUnderNewName(const std::string& name, bool locktest);
   // The save run with "FHTMP" out of the layout, joined back after it.
   bool WithoutTemporarySection(const std::function<bool()>& save);
 

@@ -22,6 +22,7 @@
 #include "app/viewimport.h"
 #include "core/lang/message.h"
 #include "core/model/work.h"
+#include "iface/frame.h"
 #include "iface/designpreviews.h"
 #include "iface/files.h"
 #include "iface/images.h"
@@ -227,8 +228,14 @@ bool CKMView::ImportFileByType(const std::string& path, bool pictureonly) {
     // drawing joins the design.
     const int post = ipostimporttune(choice.document, choice.tuning.c_str(), choice.table, choice.attrs,
                                      choice.options, 0, choice.steps);
+    const bool nothing = msgis("IMPNON");
     clearmsg();
     if (post == 1) ShowAppMessageBoxById(18406, qb::kBoxOk | qb::kBoxIconWarning, GetHwnd());
+    // Nothing to paste: the tuning placed none of the drawing's layers.
+    if (nothing) {
+      ShowAppMessageBox(qb::toutf8(igeterrormsgshort("IMPNON")), qb::kBoxOk | qb::kBoxIconWarning, GetHwnd());
+      clearmsg();
+    }
     const CCoord at = ClientToWorld(5, 5);
     clearmsg();
     if (icopypastedoc(GetZDoc(), choice.document, zcoord_tag{at.x, at.y}, 1) == 0) return false;

@@ -237,6 +237,11 @@ class regrouper {
     return result_;
   }
 
+  // How much of the drawing the run met, and how much of it went into a
+  // layer of the new tree.
+  int seen() const { return seen_; }
+  int kept() const { return kept_; }
+
  private:
   struct record {
     std::vector<placedsection> sections;
@@ -337,6 +342,7 @@ class regrouper {
         return;
       }
       if (i > list_->count || static_cast<size_t>(i) >= records_.size()) return;
+      if (n->left != nullptr || n->right != nullptr) ++seen_;
       const zimpattr& r = list_->records[i - 1];
       const zimptunerule* entry = nullptr;
       if (tune_ != nullptr && r.matched >= 0 && r.matched < tune_->entrycount && r.matched < kTuneEntries)
@@ -482,6 +488,7 @@ class regrouper {
     n->header->stroke = h->stroke;
     n->header->strokewidth = h->strokewidth;
     takecontent(from, n);
+    ++kept_;
   }
 
   // The target (a new, empty section) takes the section's content by
@@ -522,6 +529,7 @@ class regrouper {
 
   void additems(std::vector<zitem*>& items, const std::string& code, const char* title, int limit) {
     if (items.empty()) return;
+    seen_ += static_cast<int>(items.size());
     zitemtree* target = code.empty() ? nullptr : layer(code, title, title);
     if (target == nullptr) {
       for (zitem* i : items) ideleteitem_impl(&i);
@@ -542,6 +550,7 @@ class regrouper {
       }
       ashdr(item)->itemnum = static_cast<uint16_t>(++number);
       additemnode(doc_, item, into, nullptr);
+      ++kept_;
     }
     items.clear();
   }
@@ -631,6 +640,7 @@ class regrouper {
   zitemtree* top_ = nullptr;
   int result_ = 0;
   int inside_ = 0;
+  int seen_ = 0, kept_ = 0;
 
  public:
   bool full_ = false;  // a layer had no room left for some of its items
@@ -816,10 +826,13 @@ void importsheet(zdoc_tag* doc, bool ssize) {
   clearmsg();
 }
 
-int regroupimport(int format, zdoc_tag* doc, zimporttune* tune, zimpattrlist* list, int mode, bool embedded) {
+int regroupimport(int format, zdoc_tag* doc, zimporttune* tune, zimpattrlist* list, int mode, bool embedded,
+                  int* seen, int* kept) {
   if (doc == nullptr) return 0;
   regrouper r(format, doc, tune, list, mode, embedded);
   const int result = r.run();
+  if (seen != nullptr) *seen += r.seen();
+  if (kept != nullptr) *kept += r.kept();
   if (r.full_) setmsg("UILSPA");
   return result;
 }
@@ -910,10 +923,11 @@ int ipostimporttune_impl(zdoc_tag* doc, const char* name, zimporttune* tune, zim
   }
   int result = 0;
   bool full = false;
+  int seen = 0, kept = 0;
   for (zdoc_tag* d = doc; d != nullptr; d = d->docchainnext) {
     const bool embedded = d->docchaintop != nullptr && d != doc;
     clearmsg();
-    const int r = regroupimport(code, d, tune, list, embedded ? 0 : mode, embedded);
+    const int r = regroupimport(code, d, tune, list, embedded ? 0 : mode, embedded, &seen, &kept);
     if (msgis("UILSPA")) full = true;
     clearmsg();
     if (r > 0) result = r;
@@ -946,8 +960,11 @@ int ipostimporttune_impl(zdoc_tag* doc, const char* name, zimporttune* tune, zim
   }
   std::memset(gwork->pendingcode, ' ', sizeof gwork->pendingcode);
   clearmsg();
-  // Items a full layer could not take were left out: say so.
+  // Items a full layer could not take were left out: say so. A drawing of
+  // which no layer found a place would come in as an empty design without
+  // a word: that is said too.
   if (full) setmsg("UILSPA");
+  else if (seen > 0 && kept == 0) setmsg("IMPNON");
   return result;
 }
 

@@ -74,7 +74,10 @@ std::string pdfcolourkey(const char* text);
 // layer per tuning layer code holding the attribute sections it takes,
 // the loose texts and dimensions, the one-ups of a layout. 1 when the
 // layer limit was reached. Without a list every record takes entry 0.
-int regroupimport(int format, zdoc_tag* doc, zimporttune* tune, zimpattrlist* list, int mode, bool embedded);
+// The counts, when given, grow by the attribute sections and loose items
+// met and by those placed in a layer.
+int regroupimport(int format, zdoc_tag* doc, zimporttune* tune, zimpattrlist* list, int mode, bool embedded,
+                  int* seen = nullptr, int* kept = nullptr);
 // Sections of more than 1,500 entries become balanced trees.
 void balanceimporttree(zitemtree* section);
 // The imported sheet: the design moved to the corner of the box of the
@@ -105,7 +108,9 @@ bool imatchoneimportattr_impl(zdoc_tag* doc, zimporttune* tune, int entries, int
 int iapplyimporttune1_impl(zdoc_tag* doc, int format, const char* prefix, zimporttune* tune, zimpattrlist* list);
 int iautodetectimport_impl(zdoc_tag* doc, float tol, int a);
 // Finishes an import as a design (mode 0) or layout (mode 1); 1 when the
-// layer limit was reached, 2 to 4 a pending spline problem, else 0.
+// layer limit was reached, 2 to 4 a pending spline problem, else 0. The
+// message code is "UILSPA" when a full layer left items out, "IMPNON"
+// when the drawing held items and no layer took any of them.
 int ipostimporttune_impl(zdoc_tag* doc, const char* format, zimporttune* tune, zimpattrlist* list, int mode, int keep,
                          float scale);
 void ipostimportepsf_impl(zdoc_tag* doc, int a);

@@ -27,8 +27,11 @@
 #include "core/model/sectiontree.h"
 #include "core/model/work.h"
 #include "iface/docvars.h"
+#include "iface/expressions.h"
+#include "iface/frame.h"
 #include "iface/references.h"
 #include "core/model/view.h"
+#include "platform/base/codepage.h"
 #include "platform/qt/dialog.h"
 #include "platform/qt/hooks.h"
 #include "platform/base/registry.h"
@@ -91,6 +94,22 @@ class LayoutImport : public ::testing::Test {
     for (const auto& w : app_->OpenWindows())
       if (w->Document() == doc) return w.get();
     return nullptr;
+  }
+  // The drawing opened as the program opens it, through a tuning of the
+  // given rows; the layout's window, or null.
+  CMfgView* importwith(const std::string& rows) {
+    std::ofstream(dir_ / "rows.lines") << "0 0 0 0 0 0 1 1\n" << rows;
+    qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+      if (auto* dlg = dynamic_cast<CImportFileDlg*>(&d)) {
+        dlg->Tree().AddTuningFile("rows", (dir_ / "rows.lines").string());
+        EXPECT_TRUE(dlg->Tree().SelectByName("rows"));
+      }
+      d.onok();
+      return d.result();
+    });
+    CKMDoc* doc = app_->OpenDocumentFile((dir_ / "SHEET.DXF").string());
+    if (doc == nullptr || doc->views().size() != 1) return nullptr;
+    return dynamic_cast<CMfgView*>(doc->views()[0]);
   }
   std::vector<std::string> boxes_, trace_;
   std::unique_ptr<CKMApp> app_;
@@ -294,6 +313,61 @@ TEST_F(LayoutImport, ACounterSheetsWindowHasTheLayoutMenusWithItsOwnToolBarItem)
   EXPECT_EQ(bars->text, "(&T)PlenorCAD工具条...");
   EXPECT_TRUE(frame->IsBarVisible(25401));
   for (int id : {25415, 25402, 25403, 25404, 25407}) EXPECT_FALSE(frame->IsBarVisible(id)) << id;
+}
+
+// A tuning that keeps the one-up's cut in its own design: the one-up's
+// layer alone shows it, the die holds only the knife, and the sheet is
+// fitted round the one-up, which after the fit still has its extent there.
+TEST_F(LayoutImport, AOneUpThatKeepsItsDrawingShowsOnItsOwnLayer) {
+  CMfgView* view = importwith("CUT * *\n0 1 2\nKNIFE * *\nDE 1 2\n");
+  ASSERT_NE(view, nullptr) << ::testing::PrintToString(boxes_);
+  zdoc_tag* core = view->GetZDoc();
+  float width = 0, height = 0;
+  EXPECT_NE(igetirealvar(core, "LAY.SHT1.SIZEX", &width), 0);
+  EXPECT_NE(igetirealvar(core, "LAY.SHT1.SIZEY", &height), 0);
+  clearmsg();
+  EXPECT_NEAR(width, 102.0f, 0.01f);
+  EXPECT_NEAR(height, 52.0f, 0.01f);
+  zsize_tag l1{};
+  ASSERT_NE(igetl1size(core, &l1), 0) << "the one-up has no extent after the fit";
+  clearmsg();
+  EXPECT_NEAR(l1.xmin, 1.0f, 0.01f);
+  EXPECT_NEAR(l1.ymin, 1.0f, 0.01f);
+  EXPECT_NEAR(l1.xmax, 101.0f, 0.01f);
+  EXPECT_NEAR(l1.ymax, 51.0f, 0.01f);
+  // The layer's own extent moved with it.
+  zenviron layer{};
+  ASSERT_NE(igetsecenv(core, ":L1", &layer), 0);
+  ASSERT_NE(layer.node, nullptr);
+  clearmsg();
+  EXPECT_NEAR(layer.node->extent.xmin, 1.0f, 0.01f);
+  EXPECT_NEAR(layer.node->extent.ymin, 1.0f, 0.01f);
+  EXPECT_NEAR(layer.node->extent.xmax, 101.0f, 0.01f);
+  EXPECT_NEAR(layer.node->extent.ymax, 51.0f, 0.01f);
+
+  auto* layout = dynamic_cast<CMfgDoc*>(view->GetDocument());
+  ASSERT_NE(layout, nullptr);
+  const std::vector<std::string> layers = layout->ListLayerSections();
+  std::vector<int32_t> flags;
+  for (const std::string& l : layers) flags.push_back(l == ":L1" ? 1 : 0);
+  view->SetLayoutOverlayFlags(flags);
+  view->invalidate(true);
+  view->updatewindow();
+  const QImage picture = view->picture();
+  picture.save(QString::fromStdString((dir_ / "oneup.png").string()));
+  for (const auto& [x, y] : std::vector<std::pair<float, float>>{{51, 1}, {101, 26}, {51, 51}, {1, 26}})
+    EXPECT_GT(inknear(view, picture, x, y), 0) << "no edge of the one-up at " << x << "," << y;
+  EXPECT_EQ(inknear(view, picture, 51, -9), 0) << "the die's knife drawn with the one-up's layer alone";
+}
+
+// A tuning none of whose rows names a layer of the drawing leaves the
+// layout empty, and the user is told so.
+TEST_F(LayoutImport, ATuningThatPlacesNothingSaysSo) {
+  CMfgView* view = importwith("");
+  ASSERT_NE(view, nullptr) << ::testing::PrintToString(boxes_);
+  const std::string told = qb::toutf8(igeterrormsgshort("IMPNON"));
+  clearmsg();
+  EXPECT_NE(std::find(boxes_.begin(), boxes_.end(), told), boxes_.end()) << ::testing::PrintToString(boxes_);
 }
 
 }  // namespace

@@ -18,8 +18,11 @@
 #include "defaults/catalogue/costing.h"
 #include "iface/designvars.h"
 #include "core/lang/message.h"
+#include "core/model/environ.h"
+#include "core/model/sectiontree.h"
 #include "core/model/work.h"
 #include "iface/docvars.h"
+#include "iface/overlays.h"
 #include "platform/base/resources.h"
 #include "platform/qt/hooks.h"
 #include "tests/app/doctesthelpers.h"
@@ -212,8 +215,8 @@ TEST_F(MfgDocs, ANewControlLayoutTakesItsSideAndBleedFromTheCounterSheet) {
   EXPECT_TRUE(boxes_.empty());
 }
 
-// Each kind is written under the new name and takes it; Save As takes the
-// new file's lock, the save of a layout under another name none.
+// Each kind is written under the new name and takes it, and with it the
+// new file's lock: the lock on the file it came from is let go.
 TEST_F(MfgDocs, SavingUnderANewNameWritesTheFileAndTakesItsName) {
   const std::filesystem::path dir = doctest_helpers::freshoutputfolder("mfgdoc-saveas");
   Recording<CMfgDoc> mfg;
@@ -229,7 +232,10 @@ TEST_F(MfgDocs, SavingUnderANewNameWritesTheFileAndTakesItsName) {
                      {&mfg, true, "LAYOUTAS.MFG", "LAYOUTAS - mfg ", kKindManufacturing},
                      {&control, false, "SAVEAS.CTL", "SAVEAS - ctl ", kKindControl}};
   for (const Case& c : cases) {
-    const std::string path = (dir / c.name).string();
+    const std::string path = (dir / c.name).string(), old = (dir / ("OLD" + c.name)).string();
+    std::string error;
+    ASSERT_TRUE(c.doc->CreateLock(old, &error)) << error;
+    ASSERT_EQ(access((old + ".alck").c_str(), F_OK), 0);
     clearmsg();
     ASSERT_TRUE(c.layoutas ? c.doc->SaveLayoutAs(path) : c.doc->FileSaveAs(path))
         << c.name << ": " << (boxes_.empty() ? "" : boxes_[0]);
@@ -238,13 +244,49 @@ TEST_F(MfgDocs, SavingUnderANewNameWritesTheFileAndTakesItsName) {
     EXPECT_EQ(c.doc->pathname(), path);
     EXPECT_EQ(c.doc->title(), c.title + dir.string() + "/");
     EXPECT_EQ(c.doc->GetCoreKind(), c.kind) << c.name;
-    EXPECT_EQ(c.doc->HoldsLock(), !c.layoutas) << c.name;
-    EXPECT_EQ(access((path + ".alck").c_str(), F_OK) == 0, !c.layoutas) << c.name;
+    EXPECT_TRUE(c.doc->HoldsLock()) << c.name;
+    EXPECT_EQ(access((path + ".alck").c_str(), F_OK), 0) << c.name;
+    EXPECT_NE(access((old + ".alck").c_str(), F_OK), 0) << c.name << ": the old file is still held";
     // File > Save now goes straight to that file.
     EXPECT_TRUE(c.doc->FileSave()) << c.name;
     c.doc->ReleaseLock();
   }
   EXPECT_TRUE(boxes_.empty()) << boxes_[0];
+}
+
+// A control document is saved as a design is: File > Save and Save As
+// both write all it holds, its temporary section too, where a layout's
+// saves leave that out.
+TEST_F(MfgDocs, AControlDocumentKeepsItsTemporarySectionInEverySave) {
+  const std::filesystem::path dir = doctest_helpers::freshoutputfolder("ctldoc-fhtmp");
+  Recording<CCtlDoc> control;
+  ASSERT_TRUE(control.OnNewDocument());
+  zdoc_tag* z = control.GetZDoc();
+  zitemtree* holder = z->workenv.node != nullptr ? z->workenv.node : z->rootsection;
+  ASSERT_NE(holder, nullptr);
+  zitemtree* temporary = newnamedtreenode("FHTMP");
+  temporary->firstnum = temporary->lastnum = 31000;
+  ijointree_impl(temporary, holder);
+  const std::string path = (dir / "COUNTER.CTL").string();
+  for (const bool saveas : {true, false}) {
+    std::filesystem::remove(path);
+    clearmsg();
+    ASSERT_TRUE(saveas ? control.FileSaveAs(path) : control.FileSave()) << (boxes_.empty() ? "" : boxes_[0]);
+    Recording<CCtlDoc> reread;
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    const bool opened = reread.OnOpenDocument(path);
+    std::filesystem::current_path(cwd);
+    ASSERT_TRUE(opened) << (saveas ? "Save As" : "Save");
+    zenviron env{};
+    EXPECT_TRUE(ideletefhtmp(reread.GetZDoc(), nullptr, &env)) << (saveas ? "Save As" : "Save");
+    reread.OnCloseDocument();
+    zenviron still{};
+    zitemtree* back = itakeoutfhtmp(z, nullptr, &still);
+    EXPECT_EQ(back, temporary) << "the open document lost its temporary section";
+    if (back != nullptr) ijointree_impl(back, still.node);
+  }
+  control.ReleaseLock();
+  clearmsg();
 }
 
 TEST_F(MfgDocs, ChoosingMachinesRunsTheLayoutsMacrosInOrder) {

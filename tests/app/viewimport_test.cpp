@@ -5,6 +5,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,6 +23,8 @@
 #include "core/lang/message.h"
 #include "core/model/work.h"
 #include "iface/designvars.h"
+#include "iface/frame.h"
+#include "platform/base/codepage.h"
 #include "app/docimport.h"
 #include "core/mfg/loops.h"
 #include "iface/overlays.h"
@@ -264,6 +267,30 @@ TEST_F(ViewImport, AnExchangeFileComesInAtTheUnitsChosenInTheDialog) {
   // Millimetres keep the drawing's 100, centimetres make it ten times as wide.
   EXPECT_NEAR(widths[0], 100.0f, 1.0f);
   EXPECT_NEAR(widths[1], 1000.0f, 10.0f);
+}
+
+// A tuning whose rows name none of the drawing's layers brings nothing in,
+// and says so rather than pasting nothing in silence.
+TEST_F(ViewImport, ATuningThatPlacesNothingSaysSo) {
+  CKMView* view = newview();
+  ASSERT_NE(view, nullptr);
+  const fs::path dxf = work_ / "PLAN.DXF";
+  fs::copy_file(QB_SOURCE_DIR "/tests/korvid/data/PLAN.DXF", dxf);
+  std::ofstream(work_ / "other.lines") << "0 0 0 0 0 0 0\nCREASE * *\n0 * *\n";
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    auto* dlg = dynamic_cast<CImportFileDlg*>(&d);
+    if (dlg == nullptr) return int(qb::kAnswerCancel);
+    dlg->Tree().AddTuningFile("other", (work_ / "other.lines").string());
+    EXPECT_TRUE(dlg->Tree().SelectByName("other"));
+    d.onok();
+    return d.result();
+  });
+  boxes_.clear();
+  view->ImportFileByType(dxf.string(), false);
+  qb::desk::setmodalhook(nullptr);
+  const std::string told = qb::toutf8(igeterrormsgshort("IMPNON"));
+  clearmsg();
+  EXPECT_NE(std::find(boxes_.begin(), boxes_.end(), told), boxes_.end()) << ::testing::PrintToString(boxes_);
 }
 
 }  // namespace

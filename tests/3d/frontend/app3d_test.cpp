@@ -44,6 +44,7 @@
 #include "iface/select3d.h"
 #include "iface/state3d.h"
 #include "iface/viewpaint.h"
+#include "iface/workspace.h"
 #include "3d/render/drawdesigns.h"
 #include "3d/scene/snap3d.h"
 #include "defaults/catalogue/startup.h"
@@ -282,6 +283,16 @@ TEST_F(Running3DApp, SavingADesignUnderANewNameRenamesItIn3DModels) {
   ASSERT_TRUE(design->SaveAsTarget(renamed.string(), 16)) << (boxes_.empty() ? "" : boxes_[0]);
   EXPECT_EQ(iCompareEmbedNames(model->GetZDoc(), renamed.string().c_str()), 1) << embedded;
   EXPECT_EQ(iCompareEmbedNames(model->GetZDoc(), box.string().c_str()), 0) << embedded;
+  clearmsg();
+  // A design never saved under a folder is known to the model by its bare
+  // name; a Save As that cannot write leaves the model that name.
+  isetfilename(design->GetZDoc(), "UNSAVED.QRD");
+  ASSERT_EQ(iUpdate3dEmbedName(model->GetZDoc(), renamed.string().c_str(), "UNSAVED.QRD"), 1);
+  boxes_.clear();
+  EXPECT_FALSE(design->SaveAsTarget((folder_ / "missing" / "LOST.QRD").string(), 16));
+  char kept[261] = {};
+  iget3dEmbedDesign(model->GetZDoc(), 1, kept);
+  EXPECT_STREQ(kept, "UNSAVED.QRD") << "the failed Save As renamed the design in the model";
   clearmsg();
   EXPECT_TRUE(app_->CloseDocument(design, false));
   EXPECT_TRUE(app_->CloseDocument(model, false));

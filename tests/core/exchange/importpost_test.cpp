@@ -481,6 +481,41 @@ TEST(ImportPost, LayoutImportPlacesOneUpsInL1) {
   freeimpattrs(&list);
 }
 
+// What a layout's one-up holds follows the tuning: a die code copies the
+// one-up's drawing into the die and leaves the one-up's own design empty,
+// a design layer keeps the drawing in the one-up and out of the die; a
+// tuning that maps nothing leaves nothing and says so.
+TEST(ImportPost, TheTuningDecidesWhetherTheOneUpOrTheDieHoldsItsDrawing) {
+  const std::string blocks = block("UP", line("CUT", 0, 0, 100, 0) + line("CUT", 100, 0, 100, 50));
+  const std::string ents = insert("UP", 0, 0) + line("KNIFE", 0, -10, 100, -10);
+  const struct {
+    const char* rows;
+    size_t die, oneup;
+    bool nothing;
+  } cases[] = {
+      {"CUT * *\nDE 1 2\nKNIFE * *\nDE 1 2\n", 3, 0, false},
+      {"CUT * *\n0 1 2\nKNIFE * *\nDE 1 2\n", 1, 2, false},
+      {"", 0, 0, true},
+  };
+  for (const auto& c : cases) {
+    importdoc im(writefile("oneup.dxf", dxf(ents, blocks)));
+    tuning t(std::string("0 0 0 0 0 0 1\n") + c.rows, "DXF", 3);
+    zimpattrlist list;
+    iapplyimporttune1_impl(im.doc, 4, "DXF.", t.tune.get(), &list);
+    clearmsg();
+    EXPECT_EQ(ipostimporttune_impl(im.doc, "DXF", t.tune.get(), &list, 1, 0, 1.0f), 0) << c.rows;
+    EXPECT_EQ(msgis("IMPNON"), c.nothing) << c.rows << std::string(gwork->messagecode, 6);
+    clearmsg();
+    EXPECT_EQ(itemsof(findsection(im.doc, im.doc->rootsection, "DIE")).size(), c.die) << c.rows;
+    clearmsg();
+    ASSERT_NE(im.doc->docchainnext, nullptr) << c.rows;
+    zdoc_tag* up = im.doc->docchainnext;
+    EXPECT_EQ(itemsof(findsection(up, up->rootsection, "S")).size(), c.oneup) << c.rows;
+    clearmsg();
+    freeimpattrs(&list);
+  }
+}
+
 TEST(ImportPost, PdfSectionsWithoutEntryKeepTheirColour) {
   zdoc_tag* doc = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
   initdoc(doc);
