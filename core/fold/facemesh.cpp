@@ -98,9 +98,22 @@ void borderfolds(zfolddesign* design, zfoldface* face, zfacemesh* mesh) {
 
 }  // namespace
 
-zfacemesh* newfacemesh() { return gmeshes.take(); }
+namespace {
+uint32_t gmeshversion = 0;
+uint32_t nextmeshversion() {
+  if (++gmeshversion == 0) ++gmeshversion;
+  return gmeshversion;
+}
+}  // namespace
+
+zfacemesh* newfacemesh() {
+  zfacemesh* m = gmeshes.take();
+  m->version = nextmeshversion();
+  return m;
+}
 
 void freefacemesharrays(zfacemesh* m) {
+  m->version = nextmeshversion();
   release(m->borderfolds);
   release(m->edgestrips);
   release(m->triangles);
@@ -211,6 +224,7 @@ void copymesh(const zfacemesh* from, zfacemesh* to) {
   c.segments = duparray(from->segments, 2u * from->nsegments);
   c.next = to->next;
   c.inpool = to->inpool;
+  c.version = nextmeshversion();
   *to = c;
 }
 
@@ -224,6 +238,7 @@ void freefacemesh(zfacemesh* mesh) {
 zfacenode* newfacenode() { return gnodes.take(); }
 
 void freevertexarrays(zfacenode* node) {
+  verticeschanged(node);
   if (node->vertexblock == 0) std::free(node->normals);
   std::free(node->positions);
   node->positions = node->normals = nullptr;
@@ -499,6 +514,7 @@ zfacenode* makeref(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mode
       outlinesegments(outline, &pts, &kinds);
       limitcheck(kinds.size() >= 3, "faceout");
       makefacemesh(doc, masterdesign, master, node, &outline);
+      mesh->version = nextmeshversion();
     } catch (...) {
       idelitemlist_impl(&outline);
       throw;
