@@ -48,6 +48,10 @@ struct zfacemesh {
   uint16_t ncreases = 0;
   uint16_t nadjacent = 0;
   zfold** adjacent = nullptr;      // the folds on either side of the face, nadjacent + 1
+  // The adjacent folds of most faces, beside their count: the drag step
+  // reads them for every face, and an array of their own was a cache miss
+  // of its own. adjacent points here when they fit, else to the heap.
+  zfold* adjacentroom[6] = {};
   int32_t nedgegroups = 0, nsectiongroups = 0, nslitgroups = 0;
   zmeshgroup* edgegroups = nullptr;
   zmeshgroup* sectiongroups = nullptr;
@@ -162,6 +166,9 @@ void freefacemesharrays(zfacemesh* mesh);
 void copymesh(const zfacemesh* source, zfacemesh* target);
 // Returned once however often it is released.
 void freefacemesh(zfacemesh* mesh);
+// Room for n adjacent folds and the closing null, cleared: the mesh's own
+// when they fit.
+zfold** newadjacent(zfacemesh* mesh, size_t n);
 zfacenode* newfacenode();
 void freefacenode(zfacenode* node);
 // The node's positions and normals, freed as they were made; none left.
