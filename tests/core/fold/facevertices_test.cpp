@@ -436,10 +436,16 @@ TEST_F(SharedGroups, ContactGroupsPastTheReserveAreAllKept) {
   EXPECT_EQ(d->ncornergroups, 0);
   ASSERT_EQ(d->nsharedgroups, 200);
   // The narrow face's point is held on the wide face's.
+  state()->thickflag = 0;
+  facevertices(doc_, d, narrow, narrow->curnode);
   wide->facetransform.m[10] = 0.05f;
   averagesharedgroups(doc_, d);
   EXPECT_NEAR(narrow->curnode->positions[1], 0.05f, 1e-6);
   EXPECT_NEAR(wide->curnode->positions[1], 0.0f, 1e-6);
+  // The next vertex pass starts from the flat face again, though nothing
+  // of the face itself changed.
+  facevertices(doc_, d, narrow, narrow->curnode);
+  EXPECT_FLOAT_EQ(narrow->curnode->positions[1], 0.0f);
   freesharedgroups(d);
   freehand(narrow);
   freehand(wide);
