@@ -48,6 +48,10 @@ struct zfacemesh {
   uint16_t ncreases = 0;
   uint16_t nadjacent = 0;
   zfold** adjacent = nullptr;      // the folds on either side of the face, nadjacent + 1
+  // The adjacent folds of most faces, beside their count: the drag step
+  // reads them for every face, and an array of their own was a cache miss
+  // of its own. adjacent points here when they fit, else to the heap.
+  zfold* adjacentroom[6] = {};
   int32_t nedgegroups = 0, nsectiongroups = 0, nslitgroups = 0;
   zmeshgroup* edgegroups = nullptr;
   zmeshgroup* sectiongroups = nullptr;
@@ -79,6 +83,9 @@ struct zfacemesh {
   // Cleared when the mesh no longer matches its face; a design whose first
   // face's mesh is not ready has its meshes made again on the next refresh.
   uint8_t ready = 1;
+  // Changes whenever the mesh's arrays are made, copied or freed (never 0 on
+  // a pooled mesh), so a node can tell the points it placed are still these.
+  uint32_t version = 0;
 };
 
 struct zfacenode {
@@ -106,7 +113,20 @@ struct zfacenode {
   // 1 when the normals sit in the block of the positions, right after them
   // (the vertex pass fills both in the one walk): only positions is freed.
   int16_t vertexblock = 0;
+  // The flat face the vertex pass last wrote in full (mesh, its version and
+  // points, their count and lift): a flat face's vertices do not move with
+  // its folds, so the next pass over the same mesh leaves them as they are.
+  // 0 once anything else has written the positions or normals.
+  uint32_t flatversion = 0;
+  const zfacemesh* flatmesh = nullptr;
+  const float* flatpoints = nullptr;
+  int32_t flatcount = 0;
+  float flatz = 0.0f;
 };
+
+// Whoever writes a node's positions or normals outside the vertex pass says
+// so, and the next pass writes them again.
+inline void verticeschanged(zfacenode* node) { node->flatversion = 0; }
 
 struct zbufferset {
   float* first = nullptr;
@@ -146,6 +166,9 @@ void freefacemesharrays(zfacemesh* mesh);
 void copymesh(const zfacemesh* source, zfacemesh* target);
 // Returned once however often it is released.
 void freefacemesh(zfacemesh* mesh);
+// Room for n adjacent folds and the closing null, cleared: the mesh's own
+// when they fit.
+zfold** newadjacent(zfacemesh* mesh, size_t n);
 zfacenode* newfacenode();
 void freefacenode(zfacenode* node);
 // The node's positions and normals, freed as they were made; none left.

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "core/fold/displaydata.h"
@@ -98,9 +99,22 @@ void borderfolds(zfolddesign* design, zfoldface* face, zfacemesh* mesh) {
 
 }  // namespace
 
-zfacemesh* newfacemesh() { return gmeshes.take(); }
+namespace {
+uint32_t gmeshversion = 0;
+uint32_t nextmeshversion() {
+  if (++gmeshversion == 0) ++gmeshversion;
+  return gmeshversion;
+}
+}  // namespace
+
+zfacemesh* newfacemesh() {
+  zfacemesh* m = gmeshes.take();
+  m->version = nextmeshversion();
+  return m;
+}
 
 void freefacemesharrays(zfacemesh* m) {
+  m->version = nextmeshversion();
   release(m->borderfolds);
   release(m->edgestrips);
   release(m->triangles);
@@ -110,7 +124,10 @@ void freefacemesharrays(zfacemesh* m) {
   release(m->lengths);
   release(m->solverdata);
   idelitemlist_impl(&m->outline);
-  release(m->adjacent);
+  if (m->adjacent == m->adjacentroom)
+    m->adjacent = nullptr;
+  else
+    release(m->adjacent);
   delete[] m->edgegroups;
   delete[] m->sectiongroups;
   delete[] m->slitgroups;
@@ -173,7 +190,7 @@ zedgesnapshot* copysnapshot(const zedgesnapshot* from) {
 
 // A field added to the mesh must be added to the copy and to the release
 // above; the size catches one that was not.
-static_assert(sizeof(zfacemesh) == 360, "copymesh and freefacemesharrays know every field of zfacemesh");
+static_assert(sizeof(zfacemesh) == 408, "copymesh and freefacemesharrays know every field of zfacemesh");
 
 void copymesh(const zfacemesh* from, zfacemesh* to) {
   if (from == nullptr || to == nullptr || from == to) return;
@@ -193,7 +210,9 @@ void copymesh(const zfacemesh* from, zfacemesh* to) {
   c.primitives = duparray(from->primitives, 2 * (from->nprimitives + 1u));
   c.lengths = duparray(from->lengths, np);
   c.outline = icopyitemlist_impl(from->outline, nullptr);
-  c.adjacent = duparray(from->adjacent, from->nadjacent + 1u);
+  const size_t na = from->nadjacent + 1u;
+  const bool roomy = na <= std::size(c.adjacentroom);
+  c.adjacent = roomy ? nullptr : duparray(from->adjacent, na);
   c.edgegroups = newarray(from->edgegroups, count(from->nedgegroups));
   c.sectiongroups = newarray(from->sectiongroups, count(from->nsectiongroups));
   c.slitgroups = newarray(from->slitgroups, count(from->nslitgroups));
@@ -211,7 +230,22 @@ void copymesh(const zfacemesh* from, zfacemesh* to) {
   c.segments = duparray(from->segments, 2u * from->nsegments);
   c.next = to->next;
   c.inpool = to->inpool;
+  c.version = nextmeshversion();
   *to = c;
+  if (roomy && from->adjacent != nullptr) {
+    to->adjacent = to->adjacentroom;
+    std::copy(from->adjacent, from->adjacent + na, to->adjacent);
+  }
+}
+
+zfold** newadjacent(zfacemesh* mesh, size_t n) {
+  if (n + 1 <= std::size(mesh->adjacentroom)) {
+    std::fill(std::begin(mesh->adjacentroom), std::end(mesh->adjacentroom), nullptr);
+    return mesh->adjacentroom;
+  }
+  zfold** a = static_cast<zfold**>(std::calloc(n + 1, sizeof(zfold*)));
+  limitcheck(a != nullptr, "allocadj");
+  return a;
 }
 
 void freefacemesh(zfacemesh* mesh) {
@@ -224,6 +258,7 @@ void freefacemesh(zfacemesh* mesh) {
 zfacenode* newfacenode() { return gnodes.take(); }
 
 void freevertexarrays(zfacenode* node) {
+  verticeschanged(node);
   if (node->vertexblock == 0) std::free(node->normals);
   std::free(node->positions);
   node->positions = node->normals = nullptr;
@@ -499,6 +534,7 @@ zfacenode* makeref(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mode
       outlinesegments(outline, &pts, &kinds);
       limitcheck(kinds.size() >= 3, "faceout");
       makefacemesh(doc, masterdesign, master, node, &outline);
+      mesh->version = nextmeshversion();
     } catch (...) {
       idelitemlist_impl(&outline);
       throw;

@@ -339,7 +339,7 @@ int32_t getfacefolds(zfolddesign* design, zfoldface* face, zfacemesh* mesh) {
     folds = &found;
   }
   const size_t n = folds->size();
-  mesh->adjacent = static_cast<zfold**>(std::calloc(n + 1, sizeof(zfold*)));
+  mesh->adjacent = newadjacent(mesh, n);
   for (size_t k = 0; k < n; ++k) mesh->adjacent[k] = (*folds)[k];
   mesh->nadjacent = static_cast<uint16_t>(n);
   return static_cast<int32_t>(n);

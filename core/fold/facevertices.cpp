@@ -204,13 +204,18 @@ int facecrosssections(zdoc_tag* doc, zfolddesign* design, zfoldface* face, zface
     node->nangles = static_cast<int16_t>(n);
   }
   limitcheck(node->nangles >= n, "nangles");
-  if (n > 0) matchfacefolds(design, mesh, matched);
+  // A mesh of this design names its folds itself: no copy to match them.
+  const zfold* const* folds = matched;
+  if (mesh->design == nullptr || mesh->design == design)
+    folds = mesh->adjacent;
+  else if (n > 0)
+    matchfacefolds(design, mesh, matched);
   zcrosssection* sections = static_cast<zcrosssection*>(node->sections);
   // The sections and group directions move points only on a thick board.
   const z3dstate* state = doc != nullptr ? doc->foldmodel : nullptr;
   const bool thick = state != nullptr && state->thickflag != 0 && design->caliper() > 0.1f;
   for (int i = 0; i < n; ++i) {
-    const zfold* f = matched[i];
+    const zfold* f = folds[i];
     node->angles[i] = f != nullptr ? f->angle : kPi;
     if (thick && f != nullptr && f->items != nullptr)
       foldcrosssection(design, f, f->angle, face, foldrulecode(f), &sections[i]);
@@ -475,9 +480,13 @@ void facevertices(zdoc_tag* doc, zfolddesign* design, zfoldface* face, zfacenode
   // A flat face of its own design maps a point to itself, normal -z.
   const bool plain = face->kind != 4 && face->facebend == nullptr && face->link == nullptr &&
                      (design->masterp == nullptr || design->masterp == design);
-  if (plain && !thick && !dimpled) {
+  const bool flat = plain && !thick && !dimpled;
+  if (flat) {
     // One surface of a flat face: the point itself, lifted for side mode 2.
     const float z = side == 2 ? -0.2f : 0.0f;
+    if (n > 0 && node->flatversion != 0 && node->flatversion == mesh->version && node->flatmesh == mesh &&
+        node->flatpoints == mesh->points && node->flatcount == n && node->flatz == z)
+      return;
     const float* q = mesh->points;
     for (int i = 0; i < n; ++i, q += 2) {
       float* v = pos + 3 * i;
@@ -490,9 +499,16 @@ void facevertices(zdoc_tag* doc, zfolddesign* design, zfoldface* face, zfacenode
       box[4] = q[1] > box[4] ? q[1] : box[4];
     }
     if (n > 0) box[2] = box[5] = z;
+    node->flatversion = mesh->version;
+    node->flatmesh = mesh;
+    node->flatpoints = mesh->points;
+    node->flatcount = n;
+    node->flatz = z;
+  } else {
+    verticeschanged(node);
   }
   zfoldoffset a;
-  for (int i = (plain && !thick && !dimpled) ? n : 0; i < n; ++i) {
+  for (int i = flat ? n : 0; i < n; ++i) {
     const float p[2] = {mesh->points[2 * i], mesh->points[2 * i + 1]};
     const int g = mesh->pointgroups != nullptr ? mesh->pointgroups[i] : -1;
     if (g < 0 || !thick || side != 0 || !adjustfoldpoint(doc, design, face, node, p, i, &a)) {

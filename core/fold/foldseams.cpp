@@ -183,6 +183,7 @@ void spreadseamoffset(bool thick, zfoldface* face, zpt3 first, zpt3 second, cons
   if (node == nullptr || mesh == nullptr || node->positions == nullptr) return;
   const int n = mesh->npoints;
   if (thick && node->nallocated < 2 * n) thick = false;
+  verticeschanged(node);
   const zpt3 eL = intoface(face->facetransform, first);
   const zpt3 wL = thick ? intoface(face->facetransform, second) : zpt3{0, 0, 0};
   float* pos = node->positions;
@@ -306,6 +307,8 @@ void closefoldseam(zfolddesign* design, zdoc_tag* doc, zfold* fold) {
     const zpt3 N =
         unitover(add(rotateonly(vertex(A->curnode->normals, vA), MA), rotateonly(vertex(B->curnode->normals, vB), MB)));
     const zpt3 NA = intoface(MA, N), NB = intoface(MB, N);
+    verticeschanged(A->curnode);
+    verticeschanged(B->curnode);
     setto(A->curnode->normals, vA, NA);
     setto(B->curnode->normals, vB, NB);
     if (both) {

@@ -304,6 +304,7 @@ void averagesharedgroups(zdoc_tag* doc, zfolddesign* design) {
         spreadseamoffset(second, m.face, d, d2, &m.face->mesh->edgegroups[m.index], false, nullptr);
       } else {
         const zpt3 l = intoface(M, d);
+        verticeschanged(node);
         float* p = node->positions + 3 * v;
         p[0] += l.x, p[1] += l.y, p[2] += l.z;
         if (second) {

@@ -615,6 +615,26 @@ TEST_F(EditServicesTest, ACopiedMeshIsEqualAndStandsApart) {
   freefacemesh(again);
 }
 
+// A copy's adjacent folds are its own whether they sit in the mesh's record
+// (few) or on the heap (many): the source can change or go first.
+TEST(EditServices, ACopiedMeshsAdjacentFoldsAreItsOwnAtEveryCount) {
+  static zfold folds[12];
+  for (const size_t n : {size_t{0}, size_t{1}, size_t{5}, size_t{6}, size_t{12}}) {
+    zfacemesh* m = newfacemesh();
+    m->adjacent = newadjacent(m, n);
+    m->nadjacent = static_cast<uint16_t>(n);
+    for (size_t k = 0; k < n; ++k) m->adjacent[k] = &folds[k];
+    zfacemesh* c = newfacemesh();
+    copymesh(m, c);
+    for (size_t k = 0; k < n; ++k) m->adjacent[k] = nullptr;
+    freefacemesh(m);
+    ASSERT_NE(c->adjacent, nullptr) << n;
+    for (size_t k = 0; k < n; ++k) EXPECT_EQ(c->adjacent[k], &folds[k]) << n << " " << k;
+    EXPECT_EQ(c->adjacent[n], nullptr) << n;
+    freefacemesh(c);
+  }
+}
+
 namespace {
 
 // A mesh whose points are the outline's item starts (both board surfaces

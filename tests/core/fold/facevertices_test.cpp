@@ -92,6 +92,49 @@ TEST_F(FaceVertices, ThicknessShownLaterGrowsTheNodesArrays) {
   releasemasterdisplay(doc_, d);
 }
 
+// A flat face's vertices are written once and kept while nothing changes
+// them; each change between two passes must reach them again.
+TEST_F(FaceVertices, AFlatFacesKeptVerticesFollowEveryChange) {
+  state()->thickflag = 0;
+  enum change { seamspread, lifted, meshcopied };
+  for (const change c : {seamspread, lifted, meshcopied}) {
+    // The second face's mesh has as many points as the first's, elsewhere.
+    zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(20, 5, 10)});
+    zfoldface* f = d->facelist;
+    zfoldface* other = f->next;
+    f->facetransform = kIdentity3d;
+    zfacenode* node = makeref(doc_, d, f, 0);
+    ASSERT_NE(makeref(doc_, d, other, 0), nullptr);
+    ASSERT_NE(node, nullptr);
+    facevertices(doc_, d, f, node);
+    float z = 0.0f;
+    switch (c) {
+      case seamspread: {
+        zmeshgroup g{};
+        for (int k = 0; k < 6; ++k) g.points[k] = k < 3 ? k : -1;
+        spreadseamoffset(false, f, {1, 0, 0}, {0, 0, 0}, &g, false, nullptr);
+        break;
+      }
+      case lifted:
+        f->thickside = 2;
+        z = -0.2f;
+        break;
+      case meshcopied:
+        ASSERT_EQ(other->mesh->npoints, f->mesh->npoints);
+        copymesh(other->mesh, f->mesh);
+        break;
+    }
+    facevertices(doc_, d, f, node);
+    const zfacemesh* m = f->mesh;
+    for (int i = 0; i < m->npoints; ++i) {
+      EXPECT_FLOAT_EQ(node->positions[3 * i], m->points[2 * i]) << c << " " << i;
+      EXPECT_FLOAT_EQ(node->positions[3 * i + 1], m->points[2 * i + 1]) << c << " " << i;
+      EXPECT_FLOAT_EQ(node->positions[3 * i + 2], z) << c << " " << i;
+    }
+    releasemasterdisplay(doc_, d);
+  }
+}
+
 TEST_F(FaceVertices, AnEdgeFoldPointTakesMirroredProfilePoints) {
   zfolddesign* d = design({foldtest::square(0, 0, 10)});
   d->reals3[1] = 1.0f;
@@ -393,10 +436,16 @@ TEST_F(SharedGroups, ContactGroupsPastTheReserveAreAllKept) {
   EXPECT_EQ(d->ncornergroups, 0);
   ASSERT_EQ(d->nsharedgroups, 200);
   // The narrow face's point is held on the wide face's.
+  state()->thickflag = 0;
+  facevertices(doc_, d, narrow, narrow->curnode);
   wide->facetransform.m[10] = 0.05f;
   averagesharedgroups(doc_, d);
   EXPECT_NEAR(narrow->curnode->positions[1], 0.05f, 1e-6);
   EXPECT_NEAR(wide->curnode->positions[1], 0.0f, 1e-6);
+  // The next vertex pass starts from the flat face again, though nothing
+  // of the face itself changed.
+  facevertices(doc_, d, narrow, narrow->curnode);
+  EXPECT_FLOAT_EQ(narrow->curnode->positions[1], 0.0f);
   freesharedgroups(d);
   freehand(narrow);
   freehand(wide);
