@@ -43,6 +43,7 @@
 #include "core/ws/tempdocs.h"
 #include "core/model/work.h"
 #include "core/ws/wsrestore.h"
+#include "core/ws/wscmds.h"
 #include "core/cmds/savecmd.h"
 #include "core/ws/wssave.h"
 #include "core/lang/consoleline.h"
@@ -354,10 +355,22 @@ int main(int argc, char** argv) {
     clearmsg();
     // As a design window opens a design: with its log and standard list.
     int r = restoredesignfile(&doc, name.c_str(), 1);
+    char code[7] = "      ";
+    std::memcpy(code, gwork->messagecode, 6);
+    if (r != 0) {
+      // Damage the restore passed over is left pending; settled as a typed
+      // restore settles it, whatever stays is the open's failure, not that
+      // of whichever statement happens to run first.
+      settlerestorepending(name.c_str(), true, false, false);
+      if (gwork->pendingcode[0] != ' ') {
+        std::memcpy(code, gwork->pendingcode, 6);
+        std::memset(gwork->pendingcode, ' ', 6);
+        r = 0;
+      }
+    }
     if (r == 0) {
       std::fflush(stdout);
-      std::fprintf(stderr, "korvid: cannot restore %s\n%s\n", opendesign.c_str(),
-                   messagetext(gwork->messagecode).c_str());
+      std::fprintf(stderr, "korvid: cannot restore %s\n%s\n", opendesign.c_str(), messagetext(code).c_str());
       setdefaultdocview(nullptr, nullptr);
       setcurview(nullptr);
       setcurdoc(nullptr);
