@@ -581,3 +581,48 @@ TEST_F(ConsoleProgram, CodePageTextIsWrittenAsUtf8) {
     EXPECT_NE(out_.find(std::string(width, 'a') + "\xe4\xb8\xad" + "b\n"), std::string::npos) << width << "\n" << out_;
   EXPECT_EQ(out_.find(zhong), std::string::npos) << out_;
 }
+
+// What is typed at a terminal is UTF-8 and reaches the statements in the
+// code page (two bytes for the character typed as three), and goes back to
+// the terminal as UTF-8.
+TEST_F(ConsoleProgram, TerminalTextIsConvertedBothWays) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  QB_NEED(master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0, "a pseudo-terminal");
+  const std::string slave = ptsname(master);
+  const std::string outpath = (dir_ / "out.txt").string();
+  const std::string errpath = (dir_ / "err.txt").string();
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setsid();
+    const int in = open(slave.c_str(), O_RDWR);
+    const int out = open(outpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(errpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0) _exit(99);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    setenv("QUORBYX_REGISTRY_DIR", (dir_ / "registry").c_str(), 1);
+    execl(program_.c_str(), program_.c_str(), static_cast<char*>(nullptr));
+    _exit(98);
+  }
+  const std::string typed = "SET T$ = '\xe4\xb8\xad'\nIF SLENGTH(T$)<>2\nSET F = ZZQ\nENDIF\nPRINT T$\n\x04";
+  ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  int status = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  pid_t done = 0;
+  char echo[256];
+  while ((done = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 20) > 0 && read(master, echo, sizeof echo) <= 0) usleep(20000);
+  }
+  if (done == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  close(master);
+  ASSERT_EQ(done, pid) << "still waiting for input";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << readall(errpath);
+  EXPECT_NE(readall(outpath).find("\xe4\xb8\xad\n"), std::string::npos) << readall(outpath);
+}
