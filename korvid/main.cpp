@@ -23,6 +23,8 @@
 #include <vector>
 
 #include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -207,9 +209,35 @@ bool preparedescriptorfile(const std::string& path) {
   return true;
 }
 
+// A named pipe given as a command file is opened more than once on its way
+// to being read (its kind is sniffed first), and a pipe's writer is there
+// for the first opening only: it is read whole at once, and the command file
+// is the copy under its descriptor's name. The name to run; empty (reported)
+// when the pipe cannot be read.
+std::string takenamedpipe(const std::string& path) {
+  struct stat sb;
+  if (descriptorofname(path) >= 0 || ::stat(path.c_str(), &sb) != 0 || !S_ISFIFO(sb.st_mode)) return path;
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    reporterrno("cannot read " + path, errno, path);
+    return std::string();
+  }
+  if (!takewholefile(fd, path)) {
+    ::close(fd);
+    return std::string();
+  }
+  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  return "/dev/fd/" + std::to_string(fd);
+}
+
 // Runs a command file to its end (or to the failure that ends it).
-void runcommandfile(const std::string& path) {
+void runcommandfile(const std::string& named) {
   zwork_tag* w = gwork;
+  const std::string path = takenamedpipe(named);
+  if (path.empty()) return;
   if (!preparedescriptorfile(path)) return;
   if (!entercommandfile(path)) {
     char code[7];

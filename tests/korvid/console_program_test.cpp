@@ -626,3 +626,31 @@ TEST_F(ConsoleProgram, TerminalTextIsConvertedBothWays) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << readall(errpath);
   EXPECT_NE(readall(outpath).find("\xe4\xb8\xad\n"), std::string::npos) << readall(outpath);
 }
+
+// A named pipe serves as a command file as a pipe on standard input does;
+// as a design to open it is refused in words. Neither waits for a writer
+// that has gone.
+TEST_F(ConsoleProgram, NamedPipeAsCommandFileAndAsDesign) {
+  const std::string fifo = (dir_ / "pipe.cmd").string();
+  const std::string ok = file("ok.cmd", {"SET A = 1"});
+  struct Case {
+    std::string args;
+    const char* written;
+    int status;
+    const char* out;
+    const char* err;
+  } cases[] = {
+      {q(fifo), "SET A = 2\\nPRINT NUMTEXT(A,1,0,0)\\n", 0, "2\n", ""},
+      {q(fifo), "SET A = ZZQ\\n", 1, "", "Variable undefined"},
+      {"--open " + q(fifo) + " " + q(ok), "x", 1, "", "cannot be positioned"},
+  };
+  for (const Case& k : cases) {
+    fs::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int status =
+        runshell("printf '" + std::string(k.written) + "' >" + q(fifo) + " &\ntimeout 20 \"$K\" " + k.args);
+    EXPECT_EQ(status, k.status) << k.args << "\n" << err_;
+    EXPECT_NE(out_.find(k.out), std::string::npos) << k.args << "\n" << out_;
+    EXPECT_NE(err_.find(k.err), std::string::npos) << k.args << "\n" << err_;
+  }
+}
