@@ -42,7 +42,8 @@ constexpr int kConsoleWidth = 80;
 constexpr int kConsoleHeight = 46;
 
 std::string gerrorfilename;
-// The level noteendedlevel told of (empty name: none).
+// The level noteendedlevel told of, kept for the report of the failure
+// that was raised as it ended.
 long gendedline = 0;
 std::string gendedname;
 bool gendedset = false;
