@@ -38,6 +38,19 @@ int fromterminal(char* buffer, int n) {
   return m;
 }
 
+// Whether the handle reads the user's terminal (the one standard input,
+// output or error is on), not a device line that merely is a terminal too
+// (a serial digitizer's bytes are not text).
+bool isuserterminal(int handle) {
+  struct stat at;
+  if (::isatty(handle) != 1 || ::fstat(handle, &at) != 0) return false;
+  for (int fd : {0, 1, 2}) {
+    struct stat sb;
+    if (::isatty(fd) == 1 && ::fstat(fd, &sb) == 0 && sb.st_rdev == at.st_rdev) return true;
+  }
+  return false;
+}
+
 // Refills the buffer of a local channel; the new fill, or a negative status.
 int readdevicebuffer(zopendevice* od) {
   int n;
@@ -63,7 +76,7 @@ int readdevicebuffer(zopendevice* od) {
     default:
       n = readfilehandle(od->handle[0], od->buffer, kChannelBufferSize);
       if (n < 0) return negerrno();
-      if (n > 0 && ::isatty(od->handle[0]) == 1) n = fromterminal(od->buffer, n);
+      if (n > 0 && isuserterminal(od->handle[0])) n = fromterminal(od->buffer, n);
       break;
   }
   if (n > kChannelBufferSize) n = kChannelBufferSize;
