@@ -1,13 +1,16 @@
 // Reading, writing and positioning of open channels through the 1,024-byte
 // buffer of the open-device record.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "korvid/channels.h"
 #include "korvid/cmdwindows.h"
 #include "korvid/devices.h"
+#include "platform/base/codepage.h"
 #include "platform/base/paths.h"
 
 namespace {
@@ -21,6 +24,32 @@ int negerrno() { return errno > 0 ? -errno : -5; }
 
 // Statuses with a smaller magnitude are the system's own error numbers.
 constexpr int kErrnoLimit = 300;
+
+// What is typed at a terminal comes in the terminal's UTF-8, and the core
+// reads its own code page (which takes no more bytes for a character); the
+// new count of the n bytes converted in place.
+int fromterminal(char* buffer, int n) {
+  bool plain = true;
+  for (int i = 0; i < n && plain; ++i) plain = static_cast<unsigned char>(buffer[i]) < 0x80;
+  if (plain) return n;
+  const std::string text = qb::fromutf8(std::string(buffer, static_cast<size_t>(n)));
+  const int m = text.size() < static_cast<size_t>(n) ? static_cast<int>(text.size()) : n;
+  std::memcpy(buffer, text.data(), static_cast<size_t>(m));
+  return m;
+}
+
+// Whether the handle reads the user's terminal (the one standard input,
+// output or error is on), not a device line that merely is a terminal too
+// (a serial digitizer's bytes are not text).
+bool isuserterminal(int handle) {
+  struct stat at;
+  if (::isatty(handle) != 1 || ::fstat(handle, &at) != 0) return false;
+  for (int fd : {0, 1, 2}) {
+    struct stat sb;
+    if (::isatty(fd) == 1 && ::fstat(fd, &sb) == 0 && sb.st_rdev == at.st_rdev) return true;
+  }
+  return false;
+}
 
 // Refills the buffer of a local channel; the new fill, or a negative status.
 int readdevicebuffer(zopendevice* od) {
@@ -47,6 +76,7 @@ int readdevicebuffer(zopendevice* od) {
     default:
       n = readfilehandle(od->handle[0], od->buffer, kChannelBufferSize);
       if (n < 0) return negerrno();
+      if (n > 0 && isuserterminal(od->handle[0])) n = fromterminal(od->buffer, n);
       break;
   }
   if (n > kChannelBufferSize) n = kChannelBufferSize;

@@ -23,6 +23,8 @@
 #include <vector>
 
 #include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -43,6 +45,7 @@
 #include "core/ws/tempdocs.h"
 #include "core/model/work.h"
 #include "core/ws/wsrestore.h"
+#include "core/ws/wscmds.h"
 #include "core/cmds/savecmd.h"
 #include "core/ws/wssave.h"
 #include "core/lang/consoleline.h"
@@ -206,9 +209,35 @@ bool preparedescriptorfile(const std::string& path) {
   return true;
 }
 
+// A named pipe given as a command file is opened more than once on its way
+// to being read (its kind is sniffed first), and a pipe's writer is there
+// for the first opening only: it is read whole at once, and the command file
+// is the copy under its descriptor's name. The name to run; empty (reported)
+// when the pipe cannot be read.
+std::string takenamedpipe(const std::string& path) {
+  struct stat sb;
+  if (descriptorofname(path) >= 0 || ::stat(path.c_str(), &sb) != 0 || !S_ISFIFO(sb.st_mode)) return path;
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    reporterrno("cannot read " + path, errno, path);
+    return std::string();
+  }
+  if (!takewholefile(fd, path)) {
+    ::close(fd);
+    return std::string();
+  }
+  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  return "/dev/fd/" + std::to_string(fd);
+}
+
 // Runs a command file to its end (or to the failure that ends it).
-void runcommandfile(const std::string& path) {
+void runcommandfile(const std::string& named) {
   zwork_tag* w = gwork;
+  const std::string path = takenamedpipe(named);
+  if (path.empty()) return;
   if (!preparedescriptorfile(path)) return;
   if (!entercommandfile(path)) {
     char code[7];
@@ -354,10 +383,22 @@ int main(int argc, char** argv) {
     clearmsg();
     // As a design window opens a design: with its log and standard list.
     int r = restoredesignfile(&doc, name.c_str(), 1);
+    char code[7] = "      ";
+    std::memcpy(code, gwork->messagecode, 6);
+    if (r != 0) {
+      // Damage the restore passed over is left pending; settled as a typed
+      // restore settles it, whatever stays is the open's failure, not that
+      // of whichever statement happens to run first.
+      settlerestorepending(name.c_str(), true, false, false);
+      if (gwork->pendingcode[0] != ' ') {
+        std::memcpy(code, gwork->pendingcode, 6);
+        std::memset(gwork->pendingcode, ' ', 6);
+        r = 0;
+      }
+    }
     if (r == 0) {
       std::fflush(stdout);
-      std::fprintf(stderr, "korvid: cannot restore %s\n%s\n", opendesign.c_str(),
-                   messagetext(gwork->messagecode).c_str());
+      std::fprintf(stderr, "korvid: cannot restore %s\n%s\n", opendesign.c_str(), messagetext(code).c_str());
       setdefaultdocview(nullptr, nullptr);
       setcurview(nullptr);
       setcurdoc(nullptr);

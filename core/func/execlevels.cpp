@@ -564,6 +564,17 @@ void execlevel(int kind, const ztransform_tag* placement, const char* filename, 
   }
 }
 
+namespace {
+
+// The name a traceback gives the file of a level.
+const char* levelfilename(int level) {
+  const zexeclevel& rec = gwork->execlevels[level];
+  const zfilecode* entry = rec.filecode != 0 ? filecodeentry(rec.filecode) : nullptr;
+  return entry != nullptr ? entry->name : rec.filename;
+}
+
+}  // namespace
+
 void checklevelend() {
   zwork_tag* w = gwork;
   const int level = w->execlevel;
@@ -576,11 +587,13 @@ void checklevelend() {
     else if (c.kind == kCtlTry || c.kind == kCtlRecover) code = "AMENDT";
     w->curlinenum = c.line;
     setmsg(code);
+    noteendedlevel(c.line, levelfilename(level));
     return;
   }
   if (gcontrol.skip == kSkipFindLabel) {
     w->curlinenum = gcontrol.labels[0].line;
     setmsg("ULBMIS");
+    noteendedlevel(gcontrol.labels[0].line, levelfilename(level));
   }
 }
 

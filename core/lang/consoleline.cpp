@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/func/numformat.h"
 #include "core/lang/blockstore.h"
@@ -10,6 +11,7 @@
 #include "core/model/varname.h"
 #include "core/model/work.h"
 #include "korvid/channels.h"
+#include "platform/base/codepage.h"
 
 zconsoleline gconsole{};
 
@@ -33,6 +35,14 @@ bool redirected() { return gwork != nullptr && gwork->outputopen != 0; }
 
 bool printable(uint8_t b) { return (b >= 32 && b <= 126) || (b >= 160 && b <= 254); }
 
+// The bytes that stand for display attributes, clearing and positioning in
+// a console line, never text.
+bool consolecontrol(uint8_t b) { return (b >= 128 && b <= 148) || b == 157 || b == 158; }
+
+// The lead byte of a double-byte character whose trail byte is still to
+// come with the next flushed piece of the line.
+uint8_t gstdoutlead = 0;
+
 // Appends a formatted number of the number formatters' buffer.
 void outformatted(const char* buffer, int start, int end) {
   if (end > start) outbytes(buffer + start, end - start);
@@ -51,14 +61,33 @@ void stdoutconsolesink(const uint8_t* bytes, int length) {
   // A line that begins with a cursor address loses it: a terminal has no
   // cursor of the console's own.
   if (length > 0 && bytes[0] == kConCursor) start = length >= 3 ? 3 : length;
-  char text[kConsoleLineSize];
-  int n = 0;
+  std::string text;
   bool endline = false;
   for (int i = start; i < length; ++i) {
-    if (bytes[i] == kConEndLine) endline = true;
-    if (printable(bytes[i])) text[n++] = static_cast<char>(bytes[i]);
+    const uint8_t b = bytes[i];
+    if (gstdoutlead != 0) {
+      // A line flushed past 80 bytes may part a double-byte character.
+      const uint8_t lead = gstdoutlead;
+      gstdoutlead = 0;
+      if (b >= 0x40 && b != 0x7F && b != 0xFF) {
+        text += static_cast<char>(lead);
+        text += static_cast<char>(b);
+        continue;
+      }
+    }
+    if (b == kConEndLine) endline = true;
+    if (consolecontrol(b)) continue;
+    if (b >= 0x80 && qb::isleadbyte(b)) {
+      gstdoutlead = b;
+      continue;
+    }
+    if (printable(b)) text += static_cast<char>(b);
   }
-  if (n > 0) std::fwrite(text, 1, static_cast<size_t>(n), stdout);
+  // The terminal reads UTF-8; the core's texts are in its code page.
+  if (!text.empty()) {
+    const std::string out = qb::toutf8(text);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+  }
   if (endline) std::fputc('\n', stdout);
   std::fflush(stdout);
 }

@@ -42,6 +42,12 @@ constexpr int kConsoleWidth = 80;
 constexpr int kConsoleHeight = 46;
 
 std::string gerrorfilename;
+// The level noteendedlevel told of, kept for the report of the failure
+// that was raised as it ended.
+long gendedline = 0;
+std::string gendedname;
+bool gendedset = false;
+char gendedcode[6];
 zreportsink greportsink = nullptr;
 
 void reportline(const std::string& line) {
@@ -148,6 +154,12 @@ void stepprompt() {
 }  // namespace
 
 void seterrorfilename(const char* name) { gerrorfilename = name != nullptr ? name : ""; }
+void noteendedlevel(long line, const char* filename) {
+  gendedline = line;
+  gendedname = filename != nullptr ? filename : "";
+  gendedset = true;
+  std::memcpy(gendedcode, gwork->messagecode, 6);
+}
 const char* geterrorfilename() { return gerrorfilename.c_str(); }
 void setreportsink(zreportsink sink) { greportsink = sink; }
 
@@ -207,9 +219,25 @@ void showcaret(int column) {
   if (column >= from && column <= to) reportline(std::string(static_cast<size_t>(column - from), ' ') + "^");
 }
 
-void showtraceback(const char* code) {
+namespace {
+
+std::string failureprefix(const char* code) {
+  if (code[0] == ' ') return "          In";
+  if (code[0] == 'Z') return "  Stopped in";
+  return "    Error in";
+}
+
+// The traceback line of a level that has already ended; true when there
+// was one, which the remaining levels called.
+bool showendedlevel(const char* code, bool known) {
+  if (!known) return false;
+  reportline(failureprefix(code) + " line " + padnumber(gendedline, 2) + " in file " + gendedname);
+  return true;
+}
+
+void tracebacklevels(const char* code, bool ended) {
   zwork_tag* w = gwork;
-  int shown = kConsoleHeight - 4;
+  int shown = kConsoleHeight - 4 - (ended ? 1 : 0);
   if (shown < 2) shown = 2;
   int current = w->execlevel;
   for (int level = current; level >= 1 && shown > 0; --level, --shown) {
@@ -218,15 +246,7 @@ void showtraceback(const char* code) {
     long line = rec.codepos;
     if (rec.filecode != 0 && type != kFileText) line = icodelinenumber(rec.filecode, rec.tocpos, rec.codepos);
     std::string text;
-    if (level < current) {
-      text = " Called from";
-    } else if (code[0] == ' ') {
-      text = "          In";
-    } else if (code[0] == 'Z') {
-      text = "  Stopped in";
-    } else {
-      text = "    Error in";
-    }
+    text = level < current || ended ? " Called from" : failureprefix(code);
     text += " line " + padnumber(line, 2);
     if (rec.filecode == 0 || type == kFileText) {
       text += " in file ";
@@ -241,6 +261,10 @@ void showtraceback(const char* code) {
   }
 }
 
+}  // namespace
+
+void showtraceback(const char* code) { tracebacklevels(code, false); }
+
 void reportcmderror(int16_t column, char* result, uint8_t replay) {
   zwork_tag* w = gwork;
   // 1. A deferred code is reported when nothing else failed.
@@ -249,6 +273,10 @@ void reportcmderror(int16_t column, char* result, uint8_t replay) {
   char code[7];
   std::memcpy(code, w->messagecode, 6);
   code[6] = '\0';
+  // The note belongs to the failure it was made for, should that one have
+  // been cleared unreported.
+  const bool ended = gendedset && std::memcmp(gendedcode, code, 6) == 0;
+  gendedset = false;
   // The front end's exit request outlives only the exit it asked for.
   if (std::memcmp(code, "ZZEXIT", 6) != 0) promptarea.exitstate = 0;
   if (code[0] == ' ') {
@@ -373,6 +401,7 @@ void reportcmderror(int16_t column, char* result, uint8_t replay) {
       if (w->cmdtextlen > 0) showcaret(column);
       showmessage(code);
       if (!gerrorfilename.empty()) reportline("File " + gerrorfilename);
+      if (w->execlevel == 0) showendedlevel(code, ended);
     }
     gerrorfilename.clear();
     w->cmdtextlen = 0;
@@ -380,7 +409,7 @@ void reportcmderror(int16_t column, char* result, uint8_t replay) {
 
   // 8. Above the top level every level ends.
   if (w->execlevel > 0) {
-    if (result == nullptr) showtraceback(code);
+    if (result == nullptr) tracebacklevels(code, showendedlevel(code, ended));
     endexeclevel(1, 0, 0);
     clearmsg();
   }

@@ -51,6 +51,10 @@ extern zerrorlocation gerrorlocation;
 // Name of the file whose read failed; printed once after the message.
 void seterrorfilename(const char* name);
 const char* geterrorfilename();
+// A text command file that ended with a block still open (or a label still
+// sought) is left before its failure is reported: the report names that
+// file and the line where the open block began as the innermost level.
+void noteendedlevel(long line, const char* filename);
 // Execution levels above this one end when a Z code other than "ZZSTOP"
 // arrives.
 extern int16_t gstoplevel;

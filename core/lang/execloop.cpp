@@ -300,8 +300,10 @@ void nextcommand(uint8_t* replay) {
       // reported at its own line, not at the one before it.
       if (!fromredo && !msgis("UIFEOF")) w->execlevels[w->execlevel].codepos = w->curlinenum;
       if (msgis("UIFEOF") && kind != 0 && gcontrol.skip == kSkipFindLabel) {
-        // The file ended while a GOTo searched for its label.
+        // The file ended while a GOTo searched for its label: the jump is
+        // what failed.
         setmsg("ULBMIS");
+        if (!fromredo) w->execlevels[w->execlevel].codepos = gcontrol.labels[0].line;
       } else if (msgis("UIFEOF")) {
         clearmsg();
         w->procargcount = 0;

@@ -157,7 +157,15 @@ void storesourceline(zioslot* slot, const char* text, int length) {
     }
     char line[kChannelLineMax + 2];
     int16_t len = 0;
-    if (!readslotline(slot, line, &len)) break;
+    if (!readslotline(slot, line, &len)) {
+      // The end of the file would end the level as if it had run to its
+      // end, and the statement that asked for more would be lost unseen.
+      if (msgis("UIFEOF")) {
+        clearmsg();
+        setmsg("UFAINC");
+      }
+      break;
+    }
     for (int k = 0; k < len;) {
       char ch[2];
       int n = copysourcechar(ch, line, k, len);
@@ -349,7 +357,9 @@ void readfilestatement(uint8_t filecode) {
   zioslot* slot = msgok() ? currentioslot() : nullptr;
   if (msgok() && slot == nullptr) setmsg("UIFACC");
   int32_t taken = -1;  // the remembered line taken last
+  bool freshline = false;
   while (msgok() && w->scanpos >= slot->textlen) {
+    freshline = true;
     w->scanpos = 0;
     ++slot->linecounter;
     slot->stmtline = slot->linecounter;
@@ -400,7 +410,15 @@ void readfilestatement(uint8_t filecode) {
     }
     splitstatement(slot->text, slot->textlen);
   }
-  if (!msgok()) w->failedfilecode = filecode;
+  if (!msgok()) {
+    w->failedfilecode = filecode;
+    // The buffer still holds the statement before the line that could not
+    // be read: a report showing it would blame a line that ran well.
+    if (freshline) {
+      w->cmdtextlen = 0;
+      w->stmtlen = 0;
+    }
+  }
 }
 
 void readcommand(uint8_t filecode) {

@@ -32,6 +32,12 @@ std::string readall(const fs::path& p) {
   return ss.str();
 }
 
+std::string lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
 // The text in single quotes, for the shell.
 std::string q(const std::string& text) {
   std::string out(1, '\'');
@@ -503,4 +509,148 @@ TEST_F(ConsoleProgram, FilesLeftOpenAreClosedAtTheEnd) {
   ASSERT_EQ(run(q(cmds)), 0) << err_;
   EXPECT_EQ(out_, "Closing OUTPUT file.\n");
   EXPECT_EQ(readall(out), "kept\r\n");
+}
+
+// A command file that is damaged or cut short fails at the line where the
+// damage is, in the file where it is, and never shows a statement that ran
+// well as the failing one.
+TEST_F(ConsoleProgram, DamagedCommandFileFailsAtItsOwnLine) {
+  const std::string good = "SET GOOD = 1";
+  struct Case {
+    const char* name;
+    std::string text;  // the file's bytes
+    const char* message;
+    const char* where;  // the innermost traceback line
+  } cases[] = {
+      {"nul", good + std::string("\nSET B\0 = 2\n", 13), "Invalid control character", "Error in line  2 in file"},
+      {"longline", good + "\nSET B = " + std::string(200, '1') + "\n", "Text too long", "Error in line  2 in file"},
+      {"badbyte", good + "\nPRINT '\xff'\n", "Invalid control character", "Error in line  2 in file"},
+      {"cutcontinued", good + "\nSET B = 1 + &", "File is incomplete", "Error in line  2 in file"},
+      {"cutcontinuednl", good + "\nSET B = 1 + &\n", "File is incomplete", "Error in line  2 in file"},
+      {"openif", "IF 1>0\n" + good + "\n", "ended inside an IF block", "Error in line  1 in file"},
+      {"opentry", good + "\nTRY UIVUND\n" + good + "\n", "ended inside a TRY block", "Error in line  2 in file"},
+      {"nolabel", good + "\nGOTO 7\n" + good + "\n", "Label not found", "Error in line  2 in file"},
+  };
+  for (const Case& k : cases) {
+    const fs::path p = dir_ / (std::string(k.name) + ".cmd");
+    {
+      std::ofstream(p, std::ios::binary) << k.text;
+    }
+    const std::string called = file("caller.cmd", {"SET X = 1", "EXECUTE '" + p.string() + "'"});
+    for (const std::string& args : {q(p.string()), q(called)}) {
+      EXPECT_EQ(run(args), 1) << k.name << " " << args;
+      EXPECT_NE(err_.find(k.message), std::string::npos) << k.name << "\n" << err_;
+      // A called file's name is told as the call spelt it, in capitals.
+      EXPECT_NE(lower(err_).find(lower(std::string(k.where) + " " + p.string())), std::string::npos)
+          << k.name << "\n" << err_;
+      EXPECT_EQ(err_.find(good), std::string::npos) << k.name << "\n" << err_;
+    }
+    EXPECT_NE(err_.find("Called from line  2 in file"), std::string::npos) << k.name << "\n" << err_;
+  }
+}
+
+// A design whose restore passed over damage is not worked on: the open
+// fails with the damage's message and no statement runs.
+TEST_F(ConsoleProgram, DamagedDesignFailsTheOpen) {
+  std::string bytes = readall(fs::path(QB_SOURCE_DIR) / "tests/fuzz/corpus/restore_fuzz/layout.QRD");
+  ASSERT_GT(bytes.size(), 829u);
+  const std::string sound = (dir_ / "sound.qrd").string();
+  std::ofstream(sound, std::ios::binary) << bytes;
+  bytes[829] = '\xe5';  // an item number out of order
+  const std::string damaged = (dir_ / "damaged.qrd").string();
+  std::ofstream(damaged, std::ios::binary) << bytes;
+  const std::string cmds = file("ran.cmd", {"PRINT 'ran'", "SET A = 1"});
+  EXPECT_EQ(run("--open " + q(sound) + " " + q(cmds)), 0) << err_;
+  EXPECT_NE(out_.find("ran"), std::string::npos);
+  EXPECT_EQ(run("--open " + q(damaged) + " --save " + q((dir_ / "out.qrd").string()) + " " + q(cmds)), 1);
+  EXPECT_EQ(out_.find("ran"), std::string::npos) << out_;
+  EXPECT_NE(err_.find("cannot restore"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("Item does not exist"), std::string::npos) << err_;
+  EXPECT_FALSE(fs::exists(dir_ / "out.qrd"));
+}
+
+// Texts in the code page reach the terminal as UTF-8, a double-byte
+// character whole even where the console line is flushed in its middle.
+TEST_F(ConsoleProgram, CodePageTextIsWrittenAsUtf8) {
+  const std::string zhong = "\xd6\xd0";  // the character for "middle"
+  std::vector<std::string> lines = {"PRINT '" + zhong + "'"};
+  for (int width = 78; width <= 81; ++width) lines.push_back("PRINT '" + std::string(width, 'a') + zhong + "b'");
+  EXPECT_EQ(run(q(file("zh.cmd", lines))), 0) << err_;
+  EXPECT_NE(out_.find("\n\xe4\xb8\xad\n"), std::string::npos) << out_;
+  for (int width = 78; width <= 81; ++width)
+    EXPECT_NE(out_.find(std::string(width, 'a') + "\xe4\xb8\xad" + "b\n"), std::string::npos) << width << "\n" << out_;
+  EXPECT_EQ(out_.find(zhong), std::string::npos) << out_;
+}
+
+// What is typed at a terminal is UTF-8 and reaches the statements in the
+// code page (two bytes for the character typed as three), and goes back to
+// the terminal as UTF-8.
+TEST_F(ConsoleProgram, TerminalTextIsConvertedBothWays) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  QB_NEED(master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0, "a pseudo-terminal");
+  const std::string slave = ptsname(master);
+  const std::string outpath = (dir_ / "out.txt").string();
+  const std::string errpath = (dir_ / "err.txt").string();
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setsid();
+    const int in = open(slave.c_str(), O_RDWR);
+    const int out = open(outpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(errpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0) _exit(99);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    setenv("QUORBYX_REGISTRY_DIR", (dir_ / "registry").c_str(), 1);
+    execl(program_.c_str(), program_.c_str(), static_cast<char*>(nullptr));
+    _exit(98);
+  }
+  const std::string typed = "SET T$ = '\xe4\xb8\xad'\nIF SLENGTH(T$)<>2\nSET F = ZZQ\nENDIF\nPRINT T$\n\x04";
+  ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  int status = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  pid_t done = 0;
+  char echo[256];
+  while ((done = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 20) > 0 && read(master, echo, sizeof echo) <= 0) usleep(20000);
+  }
+  if (done == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  close(master);
+  ASSERT_EQ(done, pid) << "still waiting for input";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << readall(errpath);
+  EXPECT_NE(readall(outpath).find("\xe4\xb8\xad\n"), std::string::npos) << readall(outpath);
+}
+
+// A named pipe serves as a command file as a pipe on standard input does;
+// as a design to open it is refused in words. Neither waits for a writer
+// that has gone.
+TEST_F(ConsoleProgram, NamedPipeAsCommandFileAndAsDesign) {
+  const std::string fifo = (dir_ / "pipe.cmd").string();
+  const std::string ok = file("ok.cmd", {"SET A = 1"});
+  struct Case {
+    std::string args;
+    const char* written;
+    int status;
+    const char* out;
+    const char* err;
+  } cases[] = {
+      {q(fifo), "SET A = 2\\nPRINT NUMTEXT(A,1,0,0)\\n", 0, "2\n", ""},
+      {q(fifo), "SET A = ZZQ\\n", 1, "", "Variable undefined"},
+      {"--open " + q(fifo) + " " + q(ok), "x", 1, "", "cannot be positioned"},
+  };
+  for (const Case& k : cases) {
+    fs::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int status =
+        runshell("printf '" + std::string(k.written) + "' >" + q(fifo) + " &\ntimeout 20 \"$K\" " + k.args);
+    EXPECT_EQ(status, k.status) << k.args << "\n" << err_;
+    EXPECT_NE(out_.find(k.out), std::string::npos) << k.args << "\n" << out_;
+    EXPECT_NE(err_.find(k.err), std::string::npos) << k.args << "\n" << err_;
+  }
 }
