@@ -936,13 +936,18 @@ void clearselchangemarks(zdoc_tag* doc) {
     if (g->design != nullptr) clearchangemarks(g->design);
 }
 
-void clearselectionmarks(zdoc_tag* doc) {
-  if (doc == nullptr || doc->foldmodel == nullptr) return;
-  // The two lists are walked side by side: their loads overlap.
+bool clearselectionmarks(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return false;
+  bool closure = false;
+  // The two lists are walked side by side: their loads overlap. The
+  // closure folds are counted on the way, as the fold's first line holds
+  // their kinds: a second walk of the folds for them alone met each fold
+  // again from memory in a large design.
   for (zselnode3d* g = doc->foldmodel->foldselection; g != nullptr; g = g->next) {
     if (g->design == nullptr) continue;
     zfoldface* face = g->design->facelist;
     zfold* fold = g->design->foldlist;
+    int closurefolds = 0;
     while (face != nullptr || fold != nullptr) {
       if (face != nullptr) {
         face->reached = 0;
@@ -951,10 +956,13 @@ void clearselectionmarks(zdoc_tag* doc) {
       if (fold != nullptr) {
         fold->selmark = 0;
         if (fold->bend != nullptr) fold->bend->changed = 0;
+        if ((fold->foldkind == 5 || fold->linekind == 5) && isclosurefold(fold)) ++closurefolds;
         fold = fold->masterlink;
       }
     }
+    closure = closure || (closurefolds >= 2 && closurefolds <= 4);
   }
+  return closure;
 }
 
 // ---- 3D undo of fold angles
@@ -1212,12 +1220,14 @@ int setfoldangles(zdoc_tag* doc, int kind, float value) {
     return 0;
   }
   z3dstate* state = doc->foldmodel;
-  // Without closures, whose services may mark faces on their own, the
-  // faces' moved marks are cleared in the walk that clears the folds'
-  // selection marks for the propagation.
+  // The closure and mechanism services take a step only for a design that
+  // keeps closure records or mechanisms, and may mark faces and folds on
+  // their own. Without such a design the marks are cleared in one walk
+  // before the step, which also tells whether any design could hold a
+  // flexed closure to lay flat.
   bool closures = false;
   for (zselnode3d* g = state->foldselection; g != nullptr && !closures; g = g->next)
-    closures = g->design != nullptr && g->design->closure != nullptr;
+    closures = g->design != nullptr && (g->design->closure != nullptr || g->design->mechanisms != nullptr);
   if (closures) clearselchangemarks(doc);
   if (state->foldselection == nullptr) return 0;
   if (kind != 2 && !foldanglechanged(doc, value)) {
@@ -1232,14 +1242,17 @@ int setfoldangles(zdoc_tag* doc, int kind, float value) {
   // propagation set the folds no joint lists on its walk.
   solution.setleft = kind != 3 && getcurview() != nullptr && state->undoopen == 0 ? 0 : 1;
   // Turning the hinge of a flexed closure lays its panels flat again first.
-  flattenclosurepanels(doc);
+  // Without services the marks are cleared before it; the marks it sets
+  // are cleared again after it, as they always were.
+  const bool closurefolds = closures || clearselectionmarks(doc);
+  if (closurefolds) flattenclosurepanels(doc);
   adjustclosureselection(doc);
   int propagated = 0;
   if (setclosureangles(doc, value) || mechanismfoldangles(doc, value) != 0) {
     if (!closures) clearselchangemarks(doc);
   } else {
     if (!closures) {
-      clearselectionmarks(doc);
+      if (closurefolds) clearselectionmarks(doc);
       solution.marksclear = 1;
     }
     try {

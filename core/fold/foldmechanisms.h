@@ -16,6 +16,9 @@ int mechanismfoldrole(const zfolddesign* design, int mode, const zfold* fold);
 void resetmechanisms(zfolddesign* design);
 // mechanismglue lives with the mate labels (matelabels.h).
 bool mechanismforfold(zdoc_tag* doc, zfolddesign* design, zfold* a, zfold* b);
+// Sets the selected folds' angles through their mechanisms; non-zero when
+// it did. Only a design with mechanisms takes part: a fold angle step
+// leans on that to clear its marks before asking.
 int mechanismfoldangles(zdoc_tag* doc, float degrees);
 int mechanismposeall(zdoc_tag* doc, zfolddesign* design, zfold* fold);
 int mechanismdimplesetup(zfolddesign* design, int flag);

@@ -245,8 +245,9 @@ void restoreleftangles(zfoldsolution* solution);
 bool foldanglechanged(zdoc_tag* doc, float degrees);
 void clearselchangemarks(zdoc_tag* doc);
 // The moved marks of the selected designs' faces and the selection marks
-// of their folds cleared.
-void clearselectionmarks(zdoc_tag* doc);
+// of their folds cleared; true when one of those designs holds two to four
+// closure folds (a closure can only be found there).
+bool clearselectionmarks(zdoc_tag* doc);
 void clearchangemarks(zfolddesign* design);
 int togglefoldsel(zdoc_tag* doc, zfolddesign* design, zfold* fold);
 int selectfoldgroup(zdoc_tag* doc, zfolddesign* design, zfold* fold);
