@@ -102,6 +102,11 @@ struct zpropindex {
   zfolddesign* const* designs;
   int count;
   uint32_t stamp;
+  // Counted on the index's first walk of the joints, which the pass needs
+  // before it starts: the joints of the designs and whether one is a
+  // gusset's.
+  int njoints = 0;
+  bool gusset = false;
 
   bool hasjoints(const zfold* f) const { return f->jointstamp == stamp && f->jointcount > 0; }
   zjointspan jointsof(const zfold* f) const {
@@ -124,7 +129,9 @@ struct zpropindex {
     // given its places, then filled; the last place in a joint wins.
     size_t total = 0;
     for (int k = 0; k < count; ++k)
-      for (zfoldjoint* j = designs[k]->joints; j != nullptr; j = j->next)
+      for (zfoldjoint* j = designs[k]->joints; j != nullptr; j = j->next) {
+        ++njoints;
+        gusset = gusset || j->kind == 5;
         for (int i = 0; i < j->nfolds && i < kJointFolds; ++i) {
           zfold* f = j->folds[i];
           if (f->jointstamp != stamp) {
@@ -139,6 +146,7 @@ struct zpropindex {
             f->jointlast = j;
           }
         }
+      }
     joints.resize(total);
     int32_t offset = 0;
     for (int k = 0; k < count; ++k)
@@ -596,18 +604,13 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
   count = collectlinkeddesigns(designs, count, false, kMaxDesigns);
   // A design's mechanisms start each propagation unposed.
   for (int i = 0; i < count; ++i) resetmechanisms(designs[i]);
-  int joints = 0;
+  zpropindex index(designs, count);
+  const int joints = index.njoints;
   // Selected folds that no joint lists are left for the angles' applying
   // to mark and set, unless a solver may look at their marks: a gusset's
   // bends and a tube closing through linked designs do.
-  bool leave = true;
-  for (int i = 0; i < count; ++i) {
-    leave = leave && designs[i]->links == nullptr;
-    for (const zfoldjoint* j = designs[i]->joints; j != nullptr; j = j->next) {
-      ++joints;
-      leave = leave && j->kind != 5;
-    }
-  }
+  bool leave = !index.gusset;
+  for (int i = 0; i < count; ++i) leave = leave && designs[i]->links == nullptr;
   if (selecteddesigns == 0 || joints == 0) {
     for (zselnode3d* g = state->foldselection; g != nullptr; g = g->next)
       for (zselnode3d* n = g; n != nullptr; n = n->chain)
@@ -637,7 +640,6 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
     s->entries = static_cast<zfoldangleentry*>(p);
     s->capentries = folds;
   }
-  zpropindex index(designs, count);
   if (leave) s->leftstamp = index.stamp;
   s->leftset = leave && setleft ? 1 : 0;
   // One pass over the selection marks the folds and their faces and takes
@@ -650,8 +652,9 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
     for (zselnode3d* n = g; n != nullptr; n = n->chain) {
       zfold* f = n->fold;
       if (f == nullptr) continue;
-      // A fold that a mechanism drives is turned by the mechanism only.
-      if (g->design != nullptr && findmechanism(g->design, f, nullptr) >= 0 &&
+      // A fold that a mechanism drives is turned by the mechanism only (a
+      // design without mechanisms has none to ask).
+      if (g->design != nullptr && g->design->mechanisms != nullptr && findmechanism(g->design, f, nullptr) >= 0 &&
           mechanismfoldrole(g->design, mode, f) != 0)
         continue;
       ++selected;

@@ -10,7 +10,8 @@ struct zfolddesign;
 struct zfoldmechanism;
 struct zpt3;
 
-// -1: the fold is in no mechanism (the out argument is not written).
+// -1: the fold is in no mechanism (the out argument is not written), as
+// always for a design without mechanisms.
 int findmechanism(const zfolddesign* design, const zfold* fold, zfoldmechanism** mechanism);
 int mechanismfoldrole(const zfolddesign* design, int mode, const zfold* fold);
 void resetmechanisms(zfolddesign* design);
