@@ -126,7 +126,8 @@ struct zpropindex {
 
   zpropindex(zfolddesign* const* d, int n) : designs(d), count(n), stamp(nextstamp()) {
     // Counted first (a fold listed twice by one joint counts once), then
-    // given its places, then filled; the last place in a joint wins.
+    // given its places as the filling meets it first, then filled; the
+    // last place in a joint wins.
     size_t total = 0;
     for (int k = 0; k < count; ++k)
       for (zfoldjoint* j = designs[k]->joints; j != nullptr; j = j->next) {
@@ -153,16 +154,12 @@ struct zpropindex {
       for (zfoldjoint* j = designs[k]->joints; j != nullptr; j = j->next)
         for (int i = 0; i < j->nfolds && i < kJointFolds; ++i) {
           zfold* f = j->folds[i];
-          if (f->jointfirst >= 0) continue;
-          f->jointfirst = offset;
-          offset += f->jointcount;
-          f->jointcount = 0;
-          f->jointlast = nullptr;
-        }
-    for (int k = 0; k < count; ++k)
-      for (zfoldjoint* j = designs[k]->joints; j != nullptr; j = j->next)
-        for (int i = 0; i < j->nfolds && i < kJointFolds; ++i) {
-          zfold* f = j->folds[i];
+          if (f->jointfirst < 0) {
+            f->jointfirst = offset;
+            offset += f->jointcount;
+            f->jointcount = 0;
+            f->jointlast = nullptr;
+          }
           if (f->jointlast == j) {
             joints[static_cast<size_t>(f->jointfirst + f->jointcount - 1)].second = i;
             continue;
