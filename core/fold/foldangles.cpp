@@ -104,9 +104,11 @@ struct zpropindex {
   uint32_t stamp;
   // Counted on the index's first walk of the joints, which the pass needs
   // before it starts: the joints of the designs and whether one is a
-  // gusset's.
+  // gusset's; and for the applying, whether each design has a joint of
+  // folds at a point.
   int njoints = 0;
   bool gusset = false;
+  std::vector<std::pair<const zfolddesign*, bool>>* pointdesigns = nullptr;
 
   bool hasjoints(const zfold* f) const { return f->jointstamp == stamp && f->jointcount > 0; }
   zjointspan jointsof(const zfold* f) const {
@@ -124,15 +126,18 @@ struct zpropindex {
     return found;
   }
 
-  zpropindex(zfolddesign* const* d, int n) : designs(d), count(n), stamp(nextstamp()) {
+  zpropindex(zfolddesign* const* d, int n, std::vector<std::pair<const zfolddesign*, bool>>* points)
+      : designs(d), count(n), stamp(nextstamp()), pointdesigns(points) {
     // Counted first (a fold listed twice by one joint counts once), then
     // given its places as the filling meets it first, then filled; the
     // last place in a joint wins.
     size_t total = 0;
-    for (int k = 0; k < count; ++k)
+    for (int k = 0; k < count; ++k) {
+      bool point = false;
       for (zfoldjoint* j = designs[k]->joints; j != nullptr; j = j->next) {
         ++njoints;
         gusset = gusset || j->kind == 5;
+        point = point || (j->kind >= 6 && j->kind <= 8);
         for (int i = 0; i < j->nfolds && i < kJointFolds; ++i) {
           zfold* f = j->folds[i];
           if (f->jointstamp != stamp) {
@@ -148,6 +153,8 @@ struct zpropindex {
           }
         }
       }
+      if (pointdesigns != nullptr) pointdesigns->emplace_back(designs[k], point);
+    }
     joints.resize(total);
     int32_t offset = 0;
     for (int k = 0; k < count; ++k)
@@ -549,13 +556,16 @@ void freefoldsolution(zfoldsolution* s) {
   auto left = std::move(s->left);
   auto touched = std::move(s->touched);
   auto others = std::move(s->others);
+  auto pointdesigns = std::move(s->pointdesigns);
   *s = zfoldsolution{};
   left.clear();
   touched.clear();
   others.clear();
+  pointdesigns.clear();
   s->left = std::move(left);
   s->touched = std::move(touched);
   s->others = std::move(others);
+  s->pointdesigns = std::move(pointdesigns);
 }
 
 void clearfoldsolution(zfoldsolution* s) {
@@ -566,13 +576,16 @@ void clearfoldsolution(zfoldsolution* s) {
   auto left = std::move(s->left);
   auto touched = std::move(s->touched);
   auto others = std::move(s->others);
+  auto pointdesigns = std::move(s->pointdesigns);
   *s = zfoldsolution{};
   left.clear();
   touched.clear();
   others.clear();
+  pointdesigns.clear();
   s->left = std::move(left);
   s->touched = std::move(touched);
   s->others = std::move(others);
+  s->pointdesigns = std::move(pointdesigns);
   s->states = states;
   s->roomstates = roomstates;
   s->entries = entries;
@@ -601,7 +614,7 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
   count = collectlinkeddesigns(designs, count, false, kMaxDesigns);
   // A design's mechanisms start each propagation unposed.
   for (int i = 0; i < count; ++i) resetmechanisms(designs[i]);
-  zpropindex index(designs, count);
+  zpropindex index(designs, count, &s->pointdesigns);
   const int joints = index.njoints;
   // Selected folds that no joint lists are left for the angles' applying
   // to mark and set, unless a solver may look at their marks: a gusset's
@@ -1135,9 +1148,10 @@ void applyfoldangles(zdoc_tag* doc, zfoldsolution* s, int phase, float degrees) 
       for (zselnode3d* n = g; n != nullptr; n = n->chain) selected(g->design, n->fold);
   }
   // Reference angles are kept only by joints of folds meeting at a point.
-  // Kept from step to step: a drag allocates nothing for it.
+  // The propagation's index found which designs have them; another design
+  // is asked here. Kept from step to step: a drag allocates nothing for it.
   static std::vector<std::pair<const zfolddesign*, bool>> pointjoints;
-  pointjoints.clear();
+  pointjoints.assign(s->pointdesigns.begin(), s->pointdesigns.end());
   const zfolddesign* lastdesign = nullptr;
   bool lastpoint = false;
   for (int i = 0; i < s->nentries; ++i) {

@@ -156,6 +156,9 @@ struct zfoldsolution {
   std::vector<std::pair<zfold*, float>> left;
   std::vector<zfolddesign*> touched;
   std::vector<std::pair<zfolddesign*, zfold*>> others;
+  // The designs the propagation indexed, each with whether one of its
+  // joints joins folds at a point (kinds 6 to 8), for the applying.
+  std::vector<std::pair<const zfolddesign*, bool>> pointdesigns;
   // The states' allocated room (capstates is the pass's bound).
   int32_t roomstates = 0;
 };
