@@ -20,7 +20,9 @@ void resetclosures(zfolddesign* design);
 // True when both folds belong to one closure record of the design.
 bool closuresharedfolds(zdoc_tag* doc, const zfolddesign* design, const zfold* a, const zfold* b);
 // Sets the angles of the closure folds of the selected designs; true when
-// it set any.
+// it set any. Only a design that keeps closure records (its closure text)
+// can have its angles set here: a fold angle step leans on that to clear
+// its marks before asking.
 bool setclosureangles(zdoc_tag* doc, float degrees);
 // How a closure places the fold's second face: 0 not at all, 1 to 3 the
 // closure places it (the fold does not), 4 the fold frame is not stored.

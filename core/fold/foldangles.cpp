@@ -102,6 +102,13 @@ struct zpropindex {
   zfolddesign* const* designs;
   int count;
   uint32_t stamp;
+  // Counted on the index's first walk of the joints, which the pass needs
+  // before it starts: the joints of the designs and whether one is a
+  // gusset's; and for the applying, whether each design has a joint of
+  // folds at a point.
+  int njoints = 0;
+  bool gusset = false;
+  std::vector<std::pair<const zfolddesign*, bool>>* pointdesigns = nullptr;
 
   bool hasjoints(const zfold* f) const { return f->jointstamp == stamp && f->jointcount > 0; }
   zjointspan jointsof(const zfold* f) const {
@@ -119,12 +126,18 @@ struct zpropindex {
     return found;
   }
 
-  zpropindex(zfolddesign* const* d, int n) : designs(d), count(n), stamp(nextstamp()) {
+  zpropindex(zfolddesign* const* d, int n, std::vector<std::pair<const zfolddesign*, bool>>* points)
+      : designs(d), count(n), stamp(nextstamp()), pointdesigns(points) {
     // Counted first (a fold listed twice by one joint counts once), then
-    // given its places, then filled; the last place in a joint wins.
+    // given its places as the filling meets it first, then filled; the
+    // last place in a joint wins.
     size_t total = 0;
-    for (int k = 0; k < count; ++k)
-      for (zfoldjoint* j = designs[k]->joints; j != nullptr; j = j->next)
+    for (int k = 0; k < count; ++k) {
+      bool point = false;
+      for (zfoldjoint* j = designs[k]->joints; j != nullptr; j = j->next) {
+        ++njoints;
+        gusset = gusset || j->kind == 5;
+        point = point || (j->kind >= 6 && j->kind <= 8);
         for (int i = 0; i < j->nfolds && i < kJointFolds; ++i) {
           zfold* f = j->folds[i];
           if (f->jointstamp != stamp) {
@@ -139,22 +152,21 @@ struct zpropindex {
             f->jointlast = j;
           }
         }
+      }
+      if (pointdesigns != nullptr) pointdesigns->emplace_back(designs[k], point);
+    }
     joints.resize(total);
     int32_t offset = 0;
     for (int k = 0; k < count; ++k)
       for (zfoldjoint* j = designs[k]->joints; j != nullptr; j = j->next)
         for (int i = 0; i < j->nfolds && i < kJointFolds; ++i) {
           zfold* f = j->folds[i];
-          if (f->jointfirst >= 0) continue;
-          f->jointfirst = offset;
-          offset += f->jointcount;
-          f->jointcount = 0;
-          f->jointlast = nullptr;
-        }
-    for (int k = 0; k < count; ++k)
-      for (zfoldjoint* j = designs[k]->joints; j != nullptr; j = j->next)
-        for (int i = 0; i < j->nfolds && i < kJointFolds; ++i) {
-          zfold* f = j->folds[i];
+          if (f->jointfirst < 0) {
+            f->jointfirst = offset;
+            offset += f->jointcount;
+            f->jointcount = 0;
+            f->jointlast = nullptr;
+          }
           if (f->jointlast == j) {
             joints[static_cast<size_t>(f->jointfirst + f->jointcount - 1)].second = i;
             continue;
@@ -544,13 +556,16 @@ void freefoldsolution(zfoldsolution* s) {
   auto left = std::move(s->left);
   auto touched = std::move(s->touched);
   auto others = std::move(s->others);
+  auto pointdesigns = std::move(s->pointdesigns);
   *s = zfoldsolution{};
   left.clear();
   touched.clear();
   others.clear();
+  pointdesigns.clear();
   s->left = std::move(left);
   s->touched = std::move(touched);
   s->others = std::move(others);
+  s->pointdesigns = std::move(pointdesigns);
 }
 
 void clearfoldsolution(zfoldsolution* s) {
@@ -561,13 +576,16 @@ void clearfoldsolution(zfoldsolution* s) {
   auto left = std::move(s->left);
   auto touched = std::move(s->touched);
   auto others = std::move(s->others);
+  auto pointdesigns = std::move(s->pointdesigns);
   *s = zfoldsolution{};
   left.clear();
   touched.clear();
   others.clear();
+  pointdesigns.clear();
   s->left = std::move(left);
   s->touched = std::move(touched);
   s->others = std::move(others);
+  s->pointdesigns = std::move(pointdesigns);
   s->states = states;
   s->roomstates = roomstates;
   s->entries = entries;
@@ -596,18 +614,13 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
   count = collectlinkeddesigns(designs, count, false, kMaxDesigns);
   // A design's mechanisms start each propagation unposed.
   for (int i = 0; i < count; ++i) resetmechanisms(designs[i]);
-  int joints = 0;
+  zpropindex index(designs, count, &s->pointdesigns);
+  const int joints = index.njoints;
   // Selected folds that no joint lists are left for the angles' applying
   // to mark and set, unless a solver may look at their marks: a gusset's
   // bends and a tube closing through linked designs do.
-  bool leave = true;
-  for (int i = 0; i < count; ++i) {
-    leave = leave && designs[i]->links == nullptr;
-    for (const zfoldjoint* j = designs[i]->joints; j != nullptr; j = j->next) {
-      ++joints;
-      leave = leave && j->kind != 5;
-    }
-  }
+  bool leave = !index.gusset;
+  for (int i = 0; i < count; ++i) leave = leave && designs[i]->links == nullptr;
   if (selecteddesigns == 0 || joints == 0) {
     for (zselnode3d* g = state->foldselection; g != nullptr; g = g->next)
       for (zselnode3d* n = g; n != nullptr; n = n->chain)
@@ -637,7 +650,6 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
     s->entries = static_cast<zfoldangleentry*>(p);
     s->capentries = folds;
   }
-  zpropindex index(designs, count);
   if (leave) s->leftstamp = index.stamp;
   s->leftset = leave && setleft ? 1 : 0;
   // One pass over the selection marks the folds and their faces and takes
@@ -650,8 +662,9 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
     for (zselnode3d* n = g; n != nullptr; n = n->chain) {
       zfold* f = n->fold;
       if (f == nullptr) continue;
-      // A fold that a mechanism drives is turned by the mechanism only.
-      if (g->design != nullptr && findmechanism(g->design, f, nullptr) >= 0 &&
+      // A fold that a mechanism drives is turned by the mechanism only (a
+      // design without mechanisms has none to ask).
+      if (g->design != nullptr && g->design->mechanisms != nullptr && findmechanism(g->design, f, nullptr) >= 0 &&
           mechanismfoldrole(g->design, mode, f) != 0)
         continue;
       ++selected;
@@ -936,13 +949,18 @@ void clearselchangemarks(zdoc_tag* doc) {
     if (g->design != nullptr) clearchangemarks(g->design);
 }
 
-void clearselectionmarks(zdoc_tag* doc) {
-  if (doc == nullptr || doc->foldmodel == nullptr) return;
-  // The two lists are walked side by side: their loads overlap.
+bool clearselectionmarks(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return false;
+  bool closure = false;
+  // The two lists are walked side by side: their loads overlap. The
+  // closure folds are counted on the way, as the fold's first line holds
+  // their kinds: a second walk of the folds for them alone met each fold
+  // again from memory in a large design.
   for (zselnode3d* g = doc->foldmodel->foldselection; g != nullptr; g = g->next) {
     if (g->design == nullptr) continue;
     zfoldface* face = g->design->facelist;
     zfold* fold = g->design->foldlist;
+    int closurefolds = 0;
     while (face != nullptr || fold != nullptr) {
       if (face != nullptr) {
         face->reached = 0;
@@ -951,10 +969,13 @@ void clearselectionmarks(zdoc_tag* doc) {
       if (fold != nullptr) {
         fold->selmark = 0;
         if (fold->bend != nullptr) fold->bend->changed = 0;
+        if ((fold->foldkind == 5 || fold->linekind == 5) && isclosurefold(fold)) ++closurefolds;
         fold = fold->masterlink;
       }
     }
+    closure = closure || (closurefolds >= 2 && closurefolds <= 4);
   }
+  return closure;
 }
 
 // ---- 3D undo of fold angles
@@ -1127,9 +1148,10 @@ void applyfoldangles(zdoc_tag* doc, zfoldsolution* s, int phase, float degrees) 
       for (zselnode3d* n = g; n != nullptr; n = n->chain) selected(g->design, n->fold);
   }
   // Reference angles are kept only by joints of folds meeting at a point.
-  // Kept from step to step: a drag allocates nothing for it.
+  // The propagation's index found which designs have them; another design
+  // is asked here. Kept from step to step: a drag allocates nothing for it.
   static std::vector<std::pair<const zfolddesign*, bool>> pointjoints;
-  pointjoints.clear();
+  pointjoints.assign(s->pointdesigns.begin(), s->pointdesigns.end());
   const zfolddesign* lastdesign = nullptr;
   bool lastpoint = false;
   for (int i = 0; i < s->nentries; ++i) {
@@ -1212,12 +1234,14 @@ int setfoldangles(zdoc_tag* doc, int kind, float value) {
     return 0;
   }
   z3dstate* state = doc->foldmodel;
-  // Without closures, whose services may mark faces on their own, the
-  // faces' moved marks are cleared in the walk that clears the folds'
-  // selection marks for the propagation.
+  // The closure and mechanism services take a step only for a design that
+  // keeps closure records or mechanisms, and may mark faces and folds on
+  // their own. Without such a design the marks are cleared in one walk
+  // before the step, which also tells whether any design could hold a
+  // flexed closure to lay flat.
   bool closures = false;
   for (zselnode3d* g = state->foldselection; g != nullptr && !closures; g = g->next)
-    closures = g->design != nullptr && g->design->closure != nullptr;
+    closures = g->design != nullptr && (g->design->closure != nullptr || g->design->mechanisms != nullptr);
   if (closures) clearselchangemarks(doc);
   if (state->foldselection == nullptr) return 0;
   if (kind != 2 && !foldanglechanged(doc, value)) {
@@ -1232,14 +1256,17 @@ int setfoldangles(zdoc_tag* doc, int kind, float value) {
   // propagation set the folds no joint lists on its walk.
   solution.setleft = kind != 3 && getcurview() != nullptr && state->undoopen == 0 ? 0 : 1;
   // Turning the hinge of a flexed closure lays its panels flat again first.
-  flattenclosurepanels(doc);
+  // Without services the marks are cleared before it; the marks it sets
+  // are cleared again after it, as they always were.
+  const bool closurefolds = closures || clearselectionmarks(doc);
+  if (closurefolds) flattenclosurepanels(doc);
   adjustclosureselection(doc);
   int propagated = 0;
   if (setclosureangles(doc, value) || mechanismfoldangles(doc, value) != 0) {
     if (!closures) clearselchangemarks(doc);
   } else {
     if (!closures) {
-      clearselectionmarks(doc);
+      if (closurefolds) clearselectionmarks(doc);
       solution.marksclear = 1;
     }
     try {

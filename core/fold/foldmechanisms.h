@@ -10,12 +10,16 @@ struct zfolddesign;
 struct zfoldmechanism;
 struct zpt3;
 
-// -1: the fold is in no mechanism (the out argument is not written).
+// -1: the fold is in no mechanism (the out argument is not written), as
+// always for a design without mechanisms.
 int findmechanism(const zfolddesign* design, const zfold* fold, zfoldmechanism** mechanism);
 int mechanismfoldrole(const zfolddesign* design, int mode, const zfold* fold);
 void resetmechanisms(zfolddesign* design);
 // mechanismglue lives with the mate labels (matelabels.h).
 bool mechanismforfold(zdoc_tag* doc, zfolddesign* design, zfold* a, zfold* b);
+// Sets the selected folds' angles through their mechanisms; non-zero when
+// it did. Only a design with mechanisms takes part: a fold angle step
+// leans on that to clear its marks before asking.
 int mechanismfoldangles(zdoc_tag* doc, float degrees);
 int mechanismposeall(zdoc_tag* doc, zfolddesign* design, zfold* fold);
 int mechanismdimplesetup(zfolddesign* design, int flag);

@@ -156,6 +156,9 @@ struct zfoldsolution {
   std::vector<std::pair<zfold*, float>> left;
   std::vector<zfolddesign*> touched;
   std::vector<std::pair<zfolddesign*, zfold*>> others;
+  // The designs the propagation indexed, each with whether one of its
+  // joints joins folds at a point (kinds 6 to 8), for the applying.
+  std::vector<std::pair<const zfolddesign*, bool>> pointdesigns;
   // The states' allocated room (capstates is the pass's bound).
   int32_t roomstates = 0;
 };
@@ -245,8 +248,9 @@ void restoreleftangles(zfoldsolution* solution);
 bool foldanglechanged(zdoc_tag* doc, float degrees);
 void clearselchangemarks(zdoc_tag* doc);
 // The moved marks of the selected designs' faces and the selection marks
-// of their folds cleared.
-void clearselectionmarks(zdoc_tag* doc);
+// of their folds cleared; true when one of those designs holds two to four
+// closure folds (a closure can only be found there).
+bool clearselectionmarks(zdoc_tag* doc);
 void clearchangemarks(zfolddesign* design);
 int togglefoldsel(zdoc_tag* doc, zfolddesign* design, zfold* fold);
 int selectfoldgroup(zdoc_tag* doc, zfolddesign* design, zfold* fold);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "core/fold/closures.h"
@@ -350,8 +351,12 @@ void posetreefolds(zdoc_tag* doc, zfolddesign* design) {
   // or stand-in faces and faces with seams to close go through calcft, and the faces below them start again from their float
   // transforms. Folds of one angle share its sine and cosine.
   const bool closures = design->closure != nullptr;
+  // The last two angles are kept: a fold of another angle between folds
+  // of one (a double crease, a tube's solved fold) then costs no new sine
+  // and cosine for the folds after it.
   uint32_t lastangle = 0x7fc00001u;  // a NaN: no angle that passes the check
-  double c = 0.0, s = 0.0;
+  uint32_t otherangle = 0x7fc00001u;
+  double c = 0.0, s = 0.0, otherc = 0.0, others = 0.0;
   // The pass's poses: kept from pass to pass, so a drag allocates nothing.
   static std::vector<zpose3d> poses;
   const uint32_t pass = nextposestamp();
@@ -374,9 +379,14 @@ void posetreefolds(zdoc_tag* doc, zfolddesign* design) {
     if (!(std::fabs(f->direction[0]) + std::fabs(f->direction[1]) > 0.5f)) limitcheck(false, "calcft");
     const uint32_t bits = std::bit_cast<uint32_t>(f->angle);
     if (bits != lastangle) {
-      lastangle = bits;
-      c = -std::cos(static_cast<double>(f->angle));
-      s = std::sin(static_cast<double>(f->angle));
+      std::swap(lastangle, otherangle);
+      std::swap(c, otherc);
+      std::swap(s, others);
+      if (bits != lastangle) {
+        lastangle = bits;
+        c = -std::cos(static_cast<double>(f->angle));
+        s = std::sin(static_cast<double>(f->angle));
+      }
     }
     zpose3d promoted;
     const zpose3d* t1 = &promoted;

@@ -134,10 +134,12 @@ zlinkentry* addlink(zfolddesign* d, zfoldface* face, zfold* fold, zfolddesign* n
 
 // The tree walk places every face where the fold-by-fold transform does,
 // to the rounding of a float chain as deep as the carton, mirrored base
-// faces and folds given the other way round included.
+// faces and folds given the other way round included. The later rounds
+// draw the angles from three, so that folds of one angle come between
+// folds of others and the walk's kept sines and cosines are met again.
 TEST_F(FoldDrag, TreePosesMatchTheFoldByFoldTransform) {
   std::mt19937 rng(8484);
-  for (int round = 0; round < 12; ++round) {
+  for (int round = 0; round < 18; ++round) {
     cartonmaker m{this, &rng};
     zfolddesign* d = m.make(5 + 7 * round);
     makebaseface(doc_, d, d->facelist, 1);
@@ -147,7 +149,10 @@ TEST_F(FoldDrag, TreePosesMatchTheFoldByFoldTransform) {
       d->facelist->facetransform.m[4] = -1;
       d->facelist->facetransform.m[10] = 5;
     }
-    for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) f->angle = m.uniform(-kPi, kPi);
+    float few[3] = {};
+    if (round >= 12)
+      for (float& a : few) a = m.uniform(-kPi, kPi);
+    for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) f->angle = round < 12 ? m.uniform(-kPi, kPi) : few[m.below(3)];
     selectfolds(doc_, d, nullptr, true);
     refreshafterangles(doc_, 1);
     const std::vector<zmatrix3d> fast = poses(d);
