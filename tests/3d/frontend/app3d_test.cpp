@@ -666,3 +666,52 @@ TEST_F(Running3DApp, AFolded3DFileOpensFoldedOnScreenAndTheRightArrowTurnsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether a picture keeps a ring of its background colour all round: a
+// model fitted to its window touches none of its edges.
+bool clearofedges(const qb::RasterDC& dc) {
+  const qb::colorref ground = dc.getpixel(0, 0);
+  for (int x = 0; x < dc.width(); ++x)
+    if (dc.getpixel(x, 0) != ground || dc.getpixel(x, dc.height() - 1) != ground) return false;
+  for (int y = 0; y < dc.height(); ++y)
+    if (dc.getpixel(0, y) != ground || dc.getpixel(dc.width() - 1, y) != ground) return false;
+  return true;
+}
+
+TEST_F(Running3DApp, AFolded3DFileOpensFittedToItsWindowOfAnyShape) {
+  std::string why;
+  const fs::path box =
+      qbtest::makefoldedbox(fs::path(QB_TEST_OUTPUT_DIR) / "frontend-box" / "fitted", QB_KORVID_PROGRAM, &why);
+  ASSERT_FALSE(box.empty()) << why;
+  for (int perspective : {1, 0}) {
+    const fs::path file = folder_ / ("FIT" + std::to_string(perspective) + ".Q3D");
+    fs::copy_file(box, file, fs::copy_options::overwrite_existing);
+    auto* doc = dynamic_cast<C3DDoc*>(app_->OpenDocumentFile(file.string()));
+    ASSERT_NE(doc, nullptr) << (boxes_.empty() ? "" : boxes_[0]);
+    qb::desk::pumpmessages();
+    auto* view = dynamic_cast<C3DView*>(doc->GetFirstKMView());
+    ASSERT_NE(view, nullptr);
+    viewmode3d m = getviewmode3d(doc->GetZDoc(), view->GetZView());
+    m.perspective = perspective;
+    setviewmode3d(doc->GetZDoc(), view->GetZView(), m);
+    // A wide window fits the box by its height, a narrow one by its width;
+    // seen in perspective its nearest corner grows fastest as the eye
+    // comes in.
+    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{765, 596}, {989, 663}, {1200, 420}, {500, 700}}) {
+      SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + (perspective != 0 ? " in perspective" : ""));
+      view->SetWindowSize(w, h);
+      iscaleToFit3D(doc->GetZDoc(), view->GetZView(), w, h, 0.3f);
+      clearmsg();
+      const qb::RasterDC fitted = paintedview(view);
+      writerasterpng(fitted, folder_ / ("box-fitted-" + std::to_string(perspective) + "-" + std::to_string(w) + ".png"));
+      EXPECT_GT(inkedshare(fitted), 0.2) << "the box fills its window";
+      EXPECT_TRUE(clearofedges(fitted)) << "the box runs past the window's edge";
+    }
+    EXPECT_TRUE(app_->CloseDocument(doc, false));
+    clearmsg();
+  }
+}
+
+}  // namespace
