@@ -36,6 +36,9 @@ bool CMainFrame::CreateBars() {
     if (!bar->CreateBar(this, BarIdOfIndex(i), BarGroups(i))) return false;
     const BarColours& c = barcolours_[static_cast<size_t>(i)];
     bar->SetColours(c.background, c.hover, c.gradient);
+    // Hidden until a view's stage shows it: a child never hidden would
+    // come up with the frame, whatever the stage wants.
+    bar->showwindow(qb::kShowHide);
     bars_[static_cast<size_t>(i)] = std::move(bar);
   }
   // The document tabs come first; the frame does not lay them out.

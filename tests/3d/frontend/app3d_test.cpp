@@ -50,8 +50,10 @@
 #include "core/model/view.h"
 #include "core/model/doc.h"
 #include "core/fold/foldscene.h"
+#include <cstdio>
 #include <cstring>
 #include "platform/base/rasterdc.h"
+#include "platform/base/registry.h"
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
 #include "ui/common/util/filepaths.h"
@@ -474,6 +476,74 @@ TEST_F(Running3DApp, AnActivated3DWindowTakesTheDesignCheckAndPutsTheStageBarAwa
   EXPECT_FALSE(stage->isvisible());
   EXPECT_TRUE(app_->CloseDocument(doc, false));
   EXPECT_TRUE(app_->CloseDocument(design, false));
+  clearmsg();
+}
+
+// Which of the frame's tool bars are shown, and whether every shown one
+// lies inside the frame.
+struct barsshown {
+  std::vector<int> ids;
+  bool inside = true;
+};
+
+barsshown shownbars(CMainFrame* frame) {
+  barsshown b;
+  const qb::winrect f = frame->windowrect();
+  for (int k = 0; k < 12; ++k) {
+    const int id = BarIdOfIndex(k);
+    if (!frame->IsBarVisible(id)) continue;
+    b.ids.push_back(id);
+    const qb::winrect r = frame->GetBarById(id)->windowrect();
+    if (r.left < f.left || r.top < f.top || r.right > f.right || r.bottom > f.bottom) {
+      b.inside = false;
+      std::printf("bar %d at %d,%d-%d,%d, the frame %d,%d-%d,%d\n", id, r.left, r.top, r.right, r.bottom, f.left, f.top,
+                  f.right, f.bottom);
+    }
+  }
+  std::sort(b.ids.begin(), b.ids.end());
+  return b;
+}
+
+TEST_F(Running3DApp, A3DWindowShowsItsOwnBarsWithinASmallScreenAndTheDesignGetsItsBack) {
+  // No layout of the user's: each stage lays out its bars its own way.
+  frame()->DockStore() = CDockStore();
+  for (const char* key : {"Toolbars Design\\Toolbars Design", "Toolbars Design"})
+    qb::regDeleteKey(qb::RegRoot::CurrentUser, LayoutKey(key));
+  // A 1024 by 768 screen: the five 3D bars in one column would run off it.
+  frame()->movewindow(0, 0, 1024, 768);
+  qb::desk::pumpmessages();
+  const std::vector<int> threed = {25411, 25412, 25433, 25435, 25437};
+  const std::vector<int> design = {25401, 25402, 25403, 25404, 25407};
+  // No bar before a view's stage shows its own.
+  EXPECT_TRUE(shownbars(frame()).ids.empty());
+  // Started on a 3D file, and again after a design has had the frame.
+  C3DDoc* doc = openempty3d();
+  ASSERT_NE(doc, nullptr);
+  qb::desk::pumpmessages();
+  barsshown b = shownbars(frame());
+  EXPECT_EQ(b.ids, threed);
+  EXPECT_TRUE(b.inside) << "a 3D bar runs past the frame";
+  EXPECT_TRUE(app_->CloseDocument(doc, false));
+  CKMDoc* flat = app_->NewDocumentFile();
+  ASSERT_NE(flat, nullptr);
+  qb::desk::pumpmessages();
+  EXPECT_EQ(shownbars(frame()).ids, design);
+  doc = openempty3d();
+  ASSERT_NE(doc, nullptr);
+  qb::desk::pumpmessages();
+  b = shownbars(frame());
+  EXPECT_EQ(b.ids, threed) << "the design's bars stay beside the 3D ones";
+  EXPECT_TRUE(b.inside);
+  // Back in the design its own bars, in their places, and no 3D one.
+  auto* flatview = dynamic_cast<CKMView*>(flat->GetFirstKMView());
+  ASSERT_NE(flatview, nullptr);
+  frame()->activate(dynamic_cast<qb::desk::MdiChild*>(flatview->parentframe()));
+  qb::desk::pumpmessages();
+  b = shownbars(frame());
+  EXPECT_EQ(b.ids, design);
+  EXPECT_TRUE(b.inside);
+  EXPECT_TRUE(app_->CloseDocument(doc, false));
+  EXPECT_TRUE(app_->CloseDocument(flat, false));
   clearmsg();
 }
 
