@@ -674,6 +674,37 @@ TEST_F(Running3DApp, TheRightArrowTurnsA3DWindowOpenedOnAFile) {
   clearmsg();
 }
 
+TEST_F(Running3DApp, TheDesignCheckOfA3DWindowReportsFlawsWithoutMarkingThemOverTheFoldedPicture) {
+  ASSERT_NO_FATAL_FAILURE(previewpanels());
+  // A line drawn twice over one of the panels' cuts.
+  int failed = 0;
+  designview_->Execute("FROM 0,0 TO 150,0", false, false, &failed, true);
+  ASSERT_EQ(failed, 0);
+  clearmsg();
+  bool doubles = false, gaps = false;
+  frame()->DesignCheck().SetView(designview_, false);
+  frame()->DesignCheck().RunCheck(&doubles, &gaps);
+  ASSERT_TRUE(doubles);
+  EXPECT_NE(designview_->GetItemList(1, 0), nullptr) << "the design marks its double line";
+  ASSERT_TRUE(preview_->Document3D()->OnSaveDocument((folder_ / "DOUBLE.Q3D").string()));
+  designview_->Set3DPreview(nullptr);
+  ASSERT_TRUE(app_->CloseDocument(design_, false));
+  clearmsg();
+  auto* doc = dynamic_cast<C3DDoc*>(app_->OpenDocumentFile((folder_ / "DOUBLE.Q3D").string()));
+  ASSERT_NE(doc, nullptr) << (boxes_.empty() ? "" : boxes_[0]);
+  qb::desk::pumpmessages();
+  auto* view = dynamic_cast<C3DView*>(doc->GetFirstKMView());
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(frame()->DesignCheck().View(), view);
+  ASSERT_TRUE(frame()->DesignCheck().IsHighlightEnabled());
+  frame()->DesignCheck().RunCheck(&doubles, &gaps);
+  EXPECT_TRUE(doubles) << "the folded design's double line is reported";
+  EXPECT_EQ(view->GetItemList(1, 0), nullptr);
+  EXPECT_EQ(view->GetZView()->laserfills, nullptr);
+  EXPECT_TRUE(app_->CloseDocument(doc, false));
+  clearmsg();
+}
+
 TEST_F(Running3DApp, AFolded3DFileOpensFoldedOnScreenAndTheRightArrowTurnsIt) {
   std::string why;
   const fs::path box =
