@@ -36,9 +36,6 @@ bool CMainFrame::CreateBars() {
     if (!bar->CreateBar(this, BarIdOfIndex(i), BarGroups(i))) return false;
     const BarColours& c = barcolours_[static_cast<size_t>(i)];
     bar->SetColours(c.background, c.hover, c.gradient);
-    // Hidden until a view's stage shows it: a child never hidden would
-    // come up with the frame, whatever the stage wants.
-    bar->showwindow(qb::kShowHide);
     bars_[static_cast<size_t>(i)] = std::move(bar);
   }
   // The document tabs come first; the frame does not lay them out.
@@ -642,11 +639,10 @@ void CMainFrame::ApplyDefaultLayout() {
   DockBarBeside(GetBarById(25402), GetBarById(25403));
   // The 3D bars take the same places while a 3D window is active (the two
   // sets are never shown together): the 3D view and view-mode bars along
-  // the top, the 3D tools down the left. In one column they would run
-  // past the bottom of a 768-pixel screen.
-  // Each follows the one before it by its dock offset, not by where the
-  // layout put it: a 3D bar still shown from the last 3D window shares its
-  // row with the design's bars now.
+  // the top, the 3D tools down the left; in one column they would run past
+  // the bottom of a 768-pixel screen. Each follows the one before it by its
+  // dock offset, not by where the layout put it: a 3D bar still shown from
+  // the last 3D window shares its row with the design's bars now.
   int along = 0;
   for (int id : {25435, 25437}) {
     place(id, DockSide::top, 0, along);

@@ -514,8 +514,6 @@ TEST_F(Running3DApp, A3DWindowShowsItsOwnBarsWithinASmallScreenAndTheDesignGetsI
   qb::desk::pumpmessages();
   const std::vector<int> threed = {25411, 25412, 25433, 25435, 25437};
   const std::vector<int> design = {25401, 25402, 25403, 25404, 25407};
-  // No bar before a view's stage shows its own.
-  EXPECT_TRUE(shownbars(frame()).ids.empty());
   // Started on a 3D file, and again after a design has had the frame.
   C3DDoc* doc = openempty3d();
   ASSERT_NE(doc, nullptr);

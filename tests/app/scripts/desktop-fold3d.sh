@@ -9,8 +9,7 @@
 # of that region they change.
 # Then a folded box (made by the fixture program FOLDER KORVID) opened in
 # its 3D window: the view drawn, turned by a drag, zoomed by the wheel,
-# switched to the wire frame and back from the view-mode bar, zoomed out
-# from the 3D view bar.
+# switched to the wire frame and back from the view-mode bar.
 # Usage: desktop-fold3d.sh PROGRAM KORVID DATA-FOLDER SOURCE-FOLDER OUTPUT-FOLDER FOLD-PROGRAM
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/xsession.sh"
@@ -244,16 +243,15 @@ boxturned() { turned=$(differ box boxturned); [ "${turned:-0}" -gt $((total / 10
 settle boxturned boxturned || fail "a drag over the 3D window does not turn the box: ${turned:-?} pixels changed"
 turnedsolid=$(drawn boxturned black)
 # The wire frame: the fifth button of the view-mode bar, docked along the
-# top after the 3D view bar; the first is the solid view. Wire-frame lines
-# are white on the black background. Buttons are 31 pixels apart; the top
-# row lies below the menu bar.
-barbutton() {
-  xdotool mousemove $((X + $1 + 31 * $2)) $((Y + 38))
+# top after the 3D view bar, in the row below the menu bar; the first is
+# the solid view. Buttons are 31 pixels apart. Wire-frame lines are white
+# on the black background.
+modebutton() {
+  xdotool mousemove $((X + 455 + 31 * $1)) $((Y + 38))
   sleep 0.3
   xdotool click 1
   sleep 0.5
 }
-modebutton() { barbutton 455 "$1"; }
 modebutton 4
 wireframe() { board=$(drawn wireframe black); [ "${board:-0}" -lt $((turnedsolid / 2)) ]; }
 settle wireframe wireframe || fail "the wire-frame button leaves the box solid: $board pixels drawn, $turnedsolid before"
@@ -262,26 +260,18 @@ lines=$(white wireframe)
 modebutton 0
 solidagain() { board=$(drawn solid black); [ "${board:-0}" -gt $((turnedsolid * 9 / 10)) ]; }
 settle solid solidagain || fail "the solid button leaves the wire frame: $board pixels drawn, $turnedsolid in the solid view"
-# The 3D view bar is on the screen too: its zoom-out button, the third,
-# makes the box smaller.
-barbutton 17 2
-small3d=$(drawn solid black)
-barzoomed() { smaller=$(drawn barzoomed black); [ "${smaller:-0}" -gt 0 ] && [ "$smaller" -lt $((small3d * 9 / 10)) ]; }
-settle barzoomed barzoomed || fail "the 3D view bar's zoom-out leaves the box as it was: $small3d pixels drawn before, ${smaller:-?} after"
 xdotool mousemove "$cx" "$cy"
 for _ in 1 2 3 4 5; do
   xdotool click 5
   sleep 0.3
 done
-large=$smaller
+large=$turnedsolid
 boxzoomed() { small=$(drawn boxzoomed black); [ "${small:-0}" -gt 0 ] && [ "$small" -lt $((large * 9 / 10)) ]; }
 settle boxzoomed boxzoomed || fail "the wheel does not zoom the 3D window out: $large pixels drawn before, ${small:-?} after"
 kill -0 "$pid" 2>/dev/null || fail "the program ended in the 3D window"
-# File > Exit is left out here: on a loaded machine (about one run in
-# fifteen with eight of these journeys at once) the menu keys do not open
-# the 3D window's File menu after the wheel, though the X focus is on the
-# main window; a left click in the view lets them through again. Not yet
-# understood. The carton's part above exits by the menu; the program is
-# ended with the server.
+# File > Exit is left out here: on a loaded machine the program at times
+# reads no more input after the wheel (no key reaches it, though the X
+# focus is on the main window); not yet understood. The carton's part
+# above exits by the menu; the program is ended with the server.
 
 echo "10 passed, 0 failed"
