@@ -50,7 +50,6 @@
 #include "core/model/view.h"
 #include "core/model/doc.h"
 #include "core/fold/foldscene.h"
-#include <cstdio>
 #include <cstring>
 #include "platform/base/rasterdc.h"
 #include "platform/base/registry.h"
@@ -484,6 +483,7 @@ TEST_F(Running3DApp, AnActivated3DWindowTakesTheDesignCheckAndPutsTheStageBarAwa
 struct barsshown {
   std::vector<int> ids;
   bool inside = true;
+  std::string outside;  // the bars past the frame's edge, for the message
 };
 
 barsshown shownbars(CMainFrame* frame) {
@@ -496,8 +496,8 @@ barsshown shownbars(CMainFrame* frame) {
     const qb::winrect r = frame->GetBarById(id)->windowrect();
     if (r.left < f.left || r.top < f.top || r.right > f.right || r.bottom > f.bottom) {
       b.inside = false;
-      std::printf("bar %d at %d,%d-%d,%d, the frame %d,%d-%d,%d\n", id, r.left, r.top, r.right, r.bottom, f.left, f.top,
-                  f.right, f.bottom);
+      b.outside += " " + std::to_string(id) + " at " + std::to_string(r.left) + "," + std::to_string(r.top) + "-" +
+                   std::to_string(r.right) + "," + std::to_string(r.bottom);
     }
   }
   std::sort(b.ids.begin(), b.ids.end());
@@ -520,7 +520,7 @@ TEST_F(Running3DApp, A3DWindowShowsItsOwnBarsWithinASmallScreenAndTheDesignGetsI
   qb::desk::pumpmessages();
   barsshown b = shownbars(frame());
   EXPECT_EQ(b.ids, threed);
-  EXPECT_TRUE(b.inside) << "a 3D bar runs past the frame";
+  EXPECT_TRUE(b.inside) << "past the frame:" << b.outside;
   EXPECT_TRUE(app_->CloseDocument(doc, false));
   CKMDoc* flat = app_->NewDocumentFile();
   ASSERT_NE(flat, nullptr);
@@ -531,7 +531,7 @@ TEST_F(Running3DApp, A3DWindowShowsItsOwnBarsWithinASmallScreenAndTheDesignGetsI
   qb::desk::pumpmessages();
   b = shownbars(frame());
   EXPECT_EQ(b.ids, threed) << "the design's bars stay beside the 3D ones";
-  EXPECT_TRUE(b.inside);
+  EXPECT_TRUE(b.inside) << "past the frame:" << b.outside;
   // Back in the design its own bars, in their places, and no 3D one.
   auto* flatview = dynamic_cast<CKMView*>(flat->GetFirstKMView());
   ASSERT_NE(flatview, nullptr);
@@ -539,7 +539,7 @@ TEST_F(Running3DApp, A3DWindowShowsItsOwnBarsWithinASmallScreenAndTheDesignGetsI
   qb::desk::pumpmessages();
   b = shownbars(frame());
   EXPECT_EQ(b.ids, design);
-  EXPECT_TRUE(b.inside);
+  EXPECT_TRUE(b.inside) << "past the frame:" << b.outside;
   EXPECT_TRUE(app_->CloseDocument(doc, false));
   EXPECT_TRUE(app_->CloseDocument(flat, false));
   clearmsg();
