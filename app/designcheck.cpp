@@ -136,7 +136,9 @@ void CDesignCheckState::RunCheck(bool* doubles, bool* gaps) {
   clearmsg();
   ClearMarks(false);
   const bool founddoubles = doublelist != nullptr, foundgaps = gaplist != nullptr;
-  if (checks->GetBool("HilightEnabled")) {
+  // The flaws lie in the flat designs' plane: over a folded picture their
+  // marks would land on nothing they name, so a 3D view only reports them.
+  if (checks->GetBool("HilightEnabled") && !view_->Is3DView()) {
     zitem* joined = gaplist;
     if (doublelist != nullptr) {
       if (joined == nullptr) joined = doublelist;

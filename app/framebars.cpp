@@ -632,12 +632,27 @@ void CMainFrame::ApplyDefaultLayout() {
   place(25402, DockSide::left, 0, 0);
   place(25415, DockSide::top, 1, 10000);
   place(25413, DockSide::top, 0, 20000);
-  for (int id : {25411, 25412, 25433, 25437, 25435}) place(id, DockSide::right, 0, 0);
   // Edit and Adjust follow View along the top, Dimensions runs on below
   // Geometry in its column.
   DockBarBeside(GetBarById(25401), GetBarById(25407));
   DockBarBeside(GetBarById(25407), GetBarById(25404));
   DockBarBeside(GetBarById(25402), GetBarById(25403));
+  // The 3D bars take the same places while a 3D window is active (the two
+  // sets are never shown together): the 3D view and view-mode bars along
+  // the top, the 3D tools down the left; in one column they would run past
+  // the bottom of a 768-pixel screen. Each follows the one before it by its
+  // dock offset, not by where the layout put it: a 3D bar still shown from
+  // the last 3D window shares its row with the design's bars now.
+  int along = 0;
+  for (int id : {25435, 25437}) {
+    place(id, DockSide::top, 0, along);
+    if (CFlyOutToolBar* bar = GetBarById(id)) along += std::max(0, bar->BarSize(false).x - 5);
+  }
+  along = 0;
+  for (int id : {25411, 25412, 25433}) {
+    place(id, DockSide::left, 0, along);
+    if (CFlyOutToolBar* bar = GetBarById(id)) along += std::max(0, bar->BarSize(true).y - 5);
+  }
 }
 
 void CMainFrame::DockBarBeside(CFlyOutToolBar* bar, CFlyOutToolBar* second) {

@@ -85,10 +85,20 @@ void CStage::SaveBars() {
 
 void CStage::RestoreBars() {
   CMainFrame* frame = CMainFrame::Get();
-  if (Is3D() || frame == nullptr) return;
+  if (frame == nullptr) return;
+  if (Is3D()) {
+    // The 3D stage keeps no layout of its own: its bars come back where
+    // they last lay, and nothing of the flat design stays beside them.
+    for (int id : {25435, 25437, 25411, 25412, 25433}) frame->ShowControlBar(id, true);
+    HideForeignBars();
+    return;
+  }
   if (!frame->HasBarState(GetProfileKey()) || !frame->LoadBarState(GetProfileKey())) {
     if (GetKind() == 130) {
-      // No layout of the user's: the design bars in their places.
+      // No layout of the user's: the design bars in their places. The bars
+      // of the stage left go first: they share rows with these and would
+      // push them along.
+      HideForeignBars();
       for (int id : {25401, 25407, 25403, 25402, 25404}) frame->ShowControlBar(id, true);
     } else {
       // A layout has no use for the drawing bars: only the bars its kind's

@@ -280,6 +280,7 @@ void C3DViewAngTool::OnLButtonDown(CCadView* view, uint32_t, int x, int y) {
   clearmsg();
   lastx_ = x, lasty_ = y;
   dragwindow_ = window;
+  lastturnend_ = lastturncost_ = 0;
   timer_ = k->settimer(kDragTimer, 20);
 }
 
@@ -306,6 +307,11 @@ void C3DViewAngTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
 void C3DViewAngTool::OnTimer(uintptr_t id) {
   CKMView* k = GetKMView();
   if (k == nullptr || id != timer_ || timer_ == 0 || qb::desk::getcapture() != k->handle()) return;
+  // A turn waits until the window has been left as long as the last one
+  // took: on a slow machine the pictures would otherwise take all the time
+  // there is, and the button's release, or any key, would never be read.
+  const uint32_t start = qb::desk::tickcount();
+  if (start - lastturnend_ < lastturncost_) return;
   CGWnd* window = dragwindow_ != nullptr ? dragwindow_ : static_cast<CGWnd*>(k);
   const zwnddata_tag* w = window->GetWndData();
   // Held still, the continuous mode keeps the view turning.
@@ -315,6 +321,8 @@ void C3DViewAngTool::OnTimer(uintptr_t id) {
   RedrawNow();
   Sync();
   k->setfocus();
+  lastturnend_ = qb::desk::tickcount();
+  lastturncost_ = lastturnend_ - start;
 }
 
 void C3DViewAngTool::OnLButtonUp(CCadView*, uint32_t, int, int) {

@@ -104,6 +104,8 @@ class C3DViewAngTool : public CSliderTool {
   float azimuth_ = 0.0f, elevation_ = 0.0f, roll_ = 0.0f;
   uintptr_t timer_ = 0;
   int lastx_ = 0, lasty_ = 0;
+  // When the last turn of a held drag ended and how long it took.
+  uint32_t lastturnend_ = 0, lastturncost_ = 0;
   CGWnd* dragwindow_ = nullptr;
   int contextmenu_ = 0;
 };

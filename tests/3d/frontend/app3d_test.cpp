@@ -53,6 +53,7 @@
 #include "core/fold/foldscene.h"
 #include <cstring>
 #include "platform/base/rasterdc.h"
+#include "platform/base/registry.h"
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
 #include "ui/common/util/filepaths.h"
@@ -488,6 +489,73 @@ TEST_F(Running3DApp, AnActivated3DWindowTakesTheDesignCheckAndPutsTheStageBarAwa
   clearmsg();
 }
 
+// Which of the frame's tool bars are shown, and whether every shown one
+// lies inside the frame.
+struct barsshown {
+  std::vector<int> ids;
+  bool inside = true;
+  std::string outside;  // the bars past the frame's edge, for the message
+};
+
+barsshown shownbars(CMainFrame* frame) {
+  barsshown b;
+  const qb::winrect f = frame->windowrect();
+  for (int k = 0; k < 12; ++k) {
+    const int id = BarIdOfIndex(k);
+    if (!frame->IsBarVisible(id)) continue;
+    b.ids.push_back(id);
+    const qb::winrect r = frame->GetBarById(id)->windowrect();
+    if (r.left < f.left || r.top < f.top || r.right > f.right || r.bottom > f.bottom) {
+      b.inside = false;
+      b.outside += " " + std::to_string(id) + " at " + std::to_string(r.left) + "," + std::to_string(r.top) + "-" +
+                   std::to_string(r.right) + "," + std::to_string(r.bottom);
+    }
+  }
+  std::sort(b.ids.begin(), b.ids.end());
+  return b;
+}
+
+TEST_F(Running3DApp, A3DWindowShowsItsOwnBarsWithinASmallScreenAndTheDesignGetsItsBack) {
+  // No layout of the user's: each stage lays out its bars its own way.
+  frame()->DockStore() = CDockStore();
+  for (const char* key : {"Toolbars Design\\Toolbars Design", "Toolbars Design"})
+    qb::regDeleteKey(qb::RegRoot::CurrentUser, LayoutKey(key));
+  // A 1024 by 768 screen: the five 3D bars in one column would run off it.
+  frame()->movewindow(0, 0, 1024, 768);
+  qb::desk::pumpmessages();
+  const std::vector<int> threed = {25411, 25412, 25433, 25435, 25437};
+  const std::vector<int> design = {25401, 25402, 25403, 25404, 25407};
+  // Started on a 3D file, and again after a design has had the frame.
+  C3DDoc* doc = openempty3d();
+  ASSERT_NE(doc, nullptr);
+  qb::desk::pumpmessages();
+  barsshown b = shownbars(frame());
+  EXPECT_EQ(b.ids, threed);
+  EXPECT_TRUE(b.inside) << "past the frame:" << b.outside;
+  EXPECT_TRUE(app_->CloseDocument(doc, false));
+  CKMDoc* flat = app_->NewDocumentFile();
+  ASSERT_NE(flat, nullptr);
+  qb::desk::pumpmessages();
+  EXPECT_EQ(shownbars(frame()).ids, design);
+  doc = openempty3d();
+  ASSERT_NE(doc, nullptr);
+  qb::desk::pumpmessages();
+  b = shownbars(frame());
+  EXPECT_EQ(b.ids, threed) << "the design's bars stay beside the 3D ones";
+  EXPECT_TRUE(b.inside) << "past the frame:" << b.outside;
+  // Back in the design its own bars, in their places, and no 3D one.
+  auto* flatview = dynamic_cast<CKMView*>(flat->GetFirstKMView());
+  ASSERT_NE(flatview, nullptr);
+  frame()->activate(dynamic_cast<qb::desk::MdiChild*>(flatview->parentframe()));
+  qb::desk::pumpmessages();
+  b = shownbars(frame());
+  EXPECT_EQ(b.ids, design);
+  EXPECT_TRUE(b.inside) << "past the frame:" << b.outside;
+  EXPECT_TRUE(app_->CloseDocument(doc, false));
+  EXPECT_TRUE(app_->CloseDocument(flat, false));
+  clearmsg();
+}
+
 // A new design of three panels, cut round and creased between them, and
 // its 3D preview opened by the design view's command.
 void Running3DApp::previewpanels() {
@@ -615,6 +683,37 @@ TEST_F(Running3DApp, TheRightArrowTurnsA3DWindowOpenedOnAFile) {
   clearmsg();
 }
 
+TEST_F(Running3DApp, TheDesignCheckOfA3DWindowReportsFlawsWithoutMarkingThemOverTheFoldedPicture) {
+  ASSERT_NO_FATAL_FAILURE(previewpanels());
+  // A line drawn twice over one of the panels' cuts.
+  int failed = 0;
+  designview_->Execute("FROM 0,0 TO 150,0", false, false, &failed, true);
+  ASSERT_EQ(failed, 0);
+  clearmsg();
+  bool doubles = false, gaps = false;
+  frame()->DesignCheck().SetView(designview_, false);
+  frame()->DesignCheck().RunCheck(&doubles, &gaps);
+  ASSERT_TRUE(doubles);
+  EXPECT_NE(designview_->GetItemList(1, 0), nullptr) << "the design marks its double line";
+  ASSERT_TRUE(preview_->Document3D()->OnSaveDocument((folder_ / "DOUBLE.Q3D").string()));
+  designview_->Set3DPreview(nullptr);
+  ASSERT_TRUE(app_->CloseDocument(design_, false));
+  clearmsg();
+  auto* doc = dynamic_cast<C3DDoc*>(app_->OpenDocumentFile((folder_ / "DOUBLE.Q3D").string()));
+  ASSERT_NE(doc, nullptr) << (boxes_.empty() ? "" : boxes_[0]);
+  qb::desk::pumpmessages();
+  auto* view = dynamic_cast<C3DView*>(doc->GetFirstKMView());
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(frame()->DesignCheck().View(), view);
+  ASSERT_TRUE(frame()->DesignCheck().IsHighlightEnabled());
+  frame()->DesignCheck().RunCheck(&doubles, &gaps);
+  EXPECT_TRUE(doubles) << "the folded design's double line is reported";
+  EXPECT_EQ(view->GetItemList(1, 0), nullptr);
+  EXPECT_EQ(view->GetZView()->laserfills, nullptr);
+  EXPECT_TRUE(app_->CloseDocument(doc, false));
+  clearmsg();
+}
+
 TEST_F(Running3DApp, AFolded3DFileOpensFoldedOnScreenAndTheRightArrowTurnsIt) {
   std::string why;
   const fs::path box =
@@ -674,6 +773,55 @@ TEST_F(Running3DApp, AFolded3DFileOpensFoldedOnScreenAndTheRightArrowTurnsIt) {
   EXPECT_TRUE(boxes_.empty()) << boxes_[0];
   EXPECT_TRUE(app_->CloseDocument(doc, false));
   clearmsg();
+}
+
+}  // namespace
+
+namespace {
+
+// Whether a picture keeps a ring of its background colour all round: a
+// model fitted to its window touches none of its edges.
+bool clearofedges(const qb::RasterDC& dc) {
+  const qb::colorref ground = dc.getpixel(0, 0);
+  for (int x = 0; x < dc.width(); ++x)
+    if (dc.getpixel(x, 0) != ground || dc.getpixel(x, dc.height() - 1) != ground) return false;
+  for (int y = 0; y < dc.height(); ++y)
+    if (dc.getpixel(0, y) != ground || dc.getpixel(dc.width() - 1, y) != ground) return false;
+  return true;
+}
+
+TEST_F(Running3DApp, AFolded3DFileOpensFittedToItsWindowOfAnyShape) {
+  std::string why;
+  const fs::path box =
+      qbtest::makefoldedbox(fs::path(QB_TEST_OUTPUT_DIR) / "frontend-box" / "fitted", QB_KORVID_PROGRAM, &why);
+  ASSERT_FALSE(box.empty()) << why;
+  for (int perspective : {1, 0}) {
+    const fs::path file = folder_ / ("FIT" + std::to_string(perspective) + ".Q3D");
+    fs::copy_file(box, file, fs::copy_options::overwrite_existing);
+    auto* doc = dynamic_cast<C3DDoc*>(app_->OpenDocumentFile(file.string()));
+    ASSERT_NE(doc, nullptr) << (boxes_.empty() ? "" : boxes_[0]);
+    qb::desk::pumpmessages();
+    auto* view = dynamic_cast<C3DView*>(doc->GetFirstKMView());
+    ASSERT_NE(view, nullptr);
+    viewmode3d m = getviewmode3d(doc->GetZDoc(), view->GetZView());
+    m.perspective = perspective;
+    setviewmode3d(doc->GetZDoc(), view->GetZView(), m);
+    // A wide window fits the box by its height, a narrow one by its width;
+    // seen in perspective its nearest corner grows fastest as the eye
+    // comes in.
+    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{765, 596}, {989, 663}, {1200, 420}, {500, 700}}) {
+      SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + (perspective != 0 ? " in perspective" : ""));
+      view->SetWindowSize(w, h);
+      iscaleToFit3D(doc->GetZDoc(), view->GetZView(), w, h, 0.3f);
+      clearmsg();
+      const qb::RasterDC fitted = paintedview(view);
+      writerasterpng(fitted, folder_ / ("box-fitted-" + std::to_string(perspective) + "-" + std::to_string(w) + ".png"));
+      EXPECT_GT(inkedshare(fitted), 0.2) << "the box fills its window";
+      EXPECT_TRUE(clearofedges(fitted)) << "the box runs past the window's edge";
+    }
+    EXPECT_TRUE(app_->CloseDocument(doc, false));
+    clearmsg();
+  }
 }
 
 }  // namespace

@@ -242,21 +242,22 @@ xdotool mouseup 1
 boxturned() { turned=$(differ box boxturned); [ "${turned:-0}" -gt $((total / 100)) ]; }
 settle boxturned boxturned || fail "a drag over the 3D window does not turn the box: ${turned:-?} pixels changed"
 turnedsolid=$(drawn boxturned black)
-# The wire frame: the fifth button of the view-mode bar, docked on the
-# right below the 3D tool bars; the first is the solid view. Wire-frame
-# lines are white on the black background.
+# The wire frame: the fifth button of the view-mode bar, docked along the
+# top after the 3D view bar, in the row below the menu bar; the first is
+# the solid view. Buttons are 31 pixels apart. Wire-frame lines are white
+# on the black background.
 modebutton() {
-  xdotool mousemove $((X + WIDTH - 19)) $((Y + $1))
+  xdotool mousemove $((X + 455 + 31 * $1)) $((Y + 38))
   sleep 0.3
   xdotool click 1
   sleep 0.5
 }
-modebutton 686
+modebutton 4
 wireframe() { board=$(drawn wireframe black); [ "${board:-0}" -lt $((turnedsolid / 2)) ]; }
 settle wireframe wireframe || fail "the wire-frame button leaves the box solid: $board pixels drawn, $turnedsolid before"
 lines=$(white wireframe)
 [ "${lines:-0}" -gt 100 ] || fail "the wire frame draws no lines: ${lines:-?} white pixels"
-modebutton 567
+modebutton 0
 solidagain() { board=$(drawn solid black); [ "${board:-0}" -gt $((turnedsolid * 9 / 10)) ]; }
 settle solid solidagain || fail "the solid button leaves the wire frame: $board pixels drawn, $turnedsolid in the solid view"
 xdotool mousemove "$cx" "$cy"
@@ -268,9 +269,9 @@ large=$turnedsolid
 boxzoomed() { small=$(drawn boxzoomed black); [ "${small:-0}" -gt 0 ] && [ "$small" -lt $((large * 9 / 10)) ]; }
 settle boxzoomed boxzoomed || fail "the wheel does not zoom the 3D window out: $large pixels drawn before, ${small:-?} after"
 kill -0 "$pid" 2>/dev/null || fail "the program ended in the 3D window"
-# File > Exit is left out here: in a loaded test run the menu keys at times
-# never reach the 3D window's menu bar after the wheel (not yet understood);
-# the carton's part above exits by the menu. The program is ended with the
-# server.
+# File > Exit is left out here: on a loaded machine the program at times
+# reads no more input after the wheel (no key reaches it, though the X
+# focus is on the main window); not yet understood. The carton's part
+# above exits by the menu; the program is ended with the server.
 
 echo "10 passed, 0 failed"
