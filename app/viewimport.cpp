@@ -231,10 +231,13 @@ bool CKMView::ImportFileByType(const std::string& path, bool pictureonly) {
     const bool nothing = msgis("IMPNON");
     clearmsg();
     if (post == 1) ShowAppMessageBoxById(18406, qb::kBoxOk | qb::kBoxIconWarning, GetHwnd());
-    // Nothing to paste: the tuning placed none of the drawing's layers.
+    // Nothing to paste: the tuning placed none of the drawing's layers. An
+    // empty paste would still leave a section in the design and a move
+    // tool holding nothing.
     if (nothing) {
       ShowAppMessageBox(qb::toutf8(igeterrormsgshort("IMPNON")), qb::kBoxOk | qb::kBoxIconWarning, GetHwnd());
       clearmsg();
+      return false;
     }
     const CCoord at = ClientToWorld(5, 5);
     clearmsg();

@@ -311,6 +311,16 @@ TEST_F(LayoutImport, ACounterSheetsWindowHasTheLayoutMenusWithItsOwnToolBarItem)
   const qb::menuitem* bars = qb::desk::findmenuitem(menu->items, 26122);
   ASSERT_NE(bars, nullptr);
   EXPECT_EQ(bars->text, "(&T)PlenorCAD工具条...");
+  // Add One-ups is an Edit item here, and only there.
+  qb::menuitem* edit = &menu->items[1];
+  ASSERT_EQ(edit->text, "(&E)编辑");
+  const auto manual = std::find_if(edit->items.begin(), edit->items.end(),
+                                   [](const qb::menuitem& m) { return m.text == "(&M)手工的拼版"; });
+  ASSERT_NE(manual, edit->items.end());
+  const qb::menuitem* add = qb::desk::findmenuitem(manual->items, 26543);
+  ASSERT_NE(add, nullptr);
+  EXPECT_EQ(add->text.substr(0, add->text.find('\t')), "(&A)添加单模");
+  EXPECT_EQ(qb::desk::findmenuitem(menu->items[3].items, 26543), nullptr) << "Add One-ups under Production too";
   EXPECT_TRUE(frame->IsBarVisible(25401));
   for (int id : {25415, 25402, 25403, 25404, 25407}) EXPECT_FALSE(frame->IsBarVisible(id)) << id;
 }

@@ -23,6 +23,7 @@
 #include "core/lang/message.h"
 #include "core/model/work.h"
 #include "iface/designvars.h"
+#include "iface/editing.h"
 #include "iface/frame.h"
 #include "platform/base/codepage.h"
 #include "app/docimport.h"
@@ -270,7 +271,8 @@ TEST_F(ViewImport, AnExchangeFileComesInAtTheUnitsChosenInTheDialog) {
 }
 
 // A tuning whose rows name none of the drawing's layers brings nothing in,
-// and says so rather than pasting nothing in silence.
+// and says so: the design is left as it was, with no empty paste in it and
+// no move tool holding nothing.
 TEST_F(ViewImport, ATuningThatPlacesNothingSaysSo) {
   CKMView* view = newview();
   ASSERT_NE(view, nullptr);
@@ -286,11 +288,17 @@ TEST_F(ViewImport, ATuningThatPlacesNothingSaysSo) {
     return d.result();
   });
   boxes_.clear();
-  view->ImportFileByType(dxf.string(), false);
+  const int pastes = igetlastpasteitem(view->GetZDoc(), view->GetZView());
+  const int tool = view->GetCurrentToolId();
+  clearmsg();
+  EXPECT_FALSE(view->ImportFileByType(dxf.string(), false)) << "nothing imported, reported as an import";
   qb::desk::setmodalhook(nullptr);
   const std::string told = qb::toutf8(igeterrormsgshort("IMPNON"));
   clearmsg();
   EXPECT_NE(std::find(boxes_.begin(), boxes_.end(), told), boxes_.end()) << ::testing::PrintToString(boxes_);
+  EXPECT_EQ(igetlastpasteitem(view->GetZDoc(), view->GetZView()), pastes) << "an empty paste joined the design";
+  clearmsg();
+  EXPECT_EQ(view->GetCurrentToolId(), tool);
 }
 
 }  // namespace
