@@ -12,6 +12,8 @@
 #include "app/geommgr.h"
 #include "app/kmapp.h"
 #include "app/kmdoc.h"
+#include "app/mainframe.h"
+#include "app/stagebar.h"
 #include "app/plothint.h"
 #include "platform/base/resources.h"
 #include "app/stage.h"
@@ -147,6 +149,13 @@ TEST_F(GeometryManager, ItemsInALayerLeaveTheViewWorkingOnTheWholeDesign) {
   ASSERT_NE(whole, nullptr);
   const int kinds[] = {3};
   ASSERT_TRUE(view_->EnsureLayerKind(kinds, 1, 22133));
+  // The stage bar names the layer the tool now works in.
+  CMainFrame* frame = CMainFrame::Get();
+  ASSERT_NE(frame, nullptr);
+  CStageBar* bar = frame->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(bar->View(), view_);
+  EXPECT_EQ(bar->LayerText(), "注释");
   ran_.clear();
   g->ExecuteItemCommand("from 0,10 to 40,10", 0);
   ASSERT_EQ(ran_.size(), 4u);
