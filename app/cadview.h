@@ -675,6 +675,8 @@ class CKMView : public qb::desk::View, public CCadView {
   void AddLayerToCurrentPrintItem(int index);
   // The layer current in the document and the core.
   void SwitchToLayer(int layer);
+  // The stage bar's layer button names the current layer again.
+  void RefreshLayerButton();
   // The create-layer dialog at the point: in a mode (0 the default
   // classes, 1 varnish, 2 dimensions, 3 the classes of the current line
   // type) or with the classes given; its answer.

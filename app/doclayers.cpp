@@ -153,6 +153,7 @@ bool CKMView::EnsureLayerKind(const int* kinds, int count, int nameid, int typen
     SwitchToLayer(made);
     OnLayerSwitch(current, made);
     AddLayerToPrintItems(made);
+    RefreshLayerButton();
     return true;
   }
   if (!matches) {
@@ -162,8 +163,15 @@ bool CKMView::EnsureLayerKind(const int* kinds, int count, int nameid, int typen
     table->shown[layer] = 1;
     isetoverlaysused(doc, view, table.get());
     clearmsg();
+    RefreshLayerButton();
   }
   return true;
+}
+
+void CKMView::RefreshLayerButton() {
+  // The tool goes on in the layer it asked for: the stage bar names it.
+  if (CMainFrame* frame = GetMainFrame())
+    if (CStageBar* bar = frame->GetStageBar(); bar != nullptr && bar->View() == this) bar->UpdateLayerButton();
 }
 
 void CKMView::OnLayerSwitch(int oldlayer, int newlayer) {

@@ -2,13 +2,17 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "app/cadview.h"
 #include "app/corecalls.h"
 #include "app/plothint.h"
 #include "core/func/unitconvert.h"
 #include "core/lang/message.h"
+#include "core/cmds/layers.h"
 #include "core/model/doc.h"
+#include "core/model/sectiontree.h"
+#include "core/model/view.h"
 #include "core/model/undo.h"
 #include "core/model/work.h"
 #include "iface/exprtexts.h"
@@ -68,6 +72,36 @@ void CGeometryMgr::ReportFailure(const std::string& text, const char* code) {
   ShowCommandError(text, owner_->GetMessageHandler(true), code);
 }
 
+namespace {
+
+// Whether the section node lies in an overlay's section (":O<n>") of the
+// document's tree.
+bool inoverlay(const zitemtree* node) {
+  const zitemtree* top = nullptr;
+  for (const zitemtree* n = node; n != nullptr && n->parent != nullptr; n = n->parent)
+    if (n->header != nullptr) top = n;
+  int layer = -1;
+  return top != nullptr && layernumfromname(top->header->name, &layer) && layer > 0;
+}
+
+}  // namespace
+
+struct CKeepDesignWorkingSection::Saved {
+  zenviron env;
+};
+
+CKeepDesignWorkingSection::CKeepDesignWorkingSection(zview_tag* view) {
+  if (view == nullptr || view->workenv.node == nullptr || inoverlay(view->workenv.node)) return;
+  view_ = view;
+  saved_ = new Saved{view->workenv};
+}
+
+CKeepDesignWorkingSection::~CKeepDesignWorkingSection() {
+  if (view_ != nullptr && view_->workenv.node != saved_->env.node && inoverlay(view_->workenv.node))
+    view_->workenv = saved_->env;
+  delete saved_;
+}
+
 bool CGeometryMgr::RunHintedCommand(CKMPlotHint* hint, const std::string& text, int* failed) {
   observe(text);
   const std::string bytes = qb::fromutf8(text);
@@ -80,6 +114,8 @@ bool CGeometryMgr::RunHintedCommand(CKMPlotHint* hint, const std::string& text, 
     else ReportFailure(text.substr(0, 60) + "...", "UITLNG");
     return true;
   } else {
+    std::unique_ptr<CKeepDesignWorkingSection> keep;
+    if (bytes.find("ITEMREF") != std::string::npos) keep = std::make_unique<CKeepDesignWorkingSection>(owner_->GetZView());
     bad = iruncommand(owner_->GetZDoc(), owner_->GetZView(), hint != nullptr ? hint->GetHintRecord() : nullptr,
                       bytes.c_str()) == 0;
   }

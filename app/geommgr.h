@@ -14,6 +14,22 @@ class CKMPlotHint;
 struct zdoc_tag;
 struct zview_tag;
 
+// A new item placed by reference in a layer's section makes that section
+// the view's working one, and a window draws its working section only: a
+// design window that worked on the whole design goes on doing so.
+class CKeepDesignWorkingSection {
+ public:
+  explicit CKeepDesignWorkingSection(zview_tag* view);
+  ~CKeepDesignWorkingSection();
+  CKeepDesignWorkingSection(const CKeepDesignWorkingSection&) = delete;
+  CKeepDesignWorkingSection& operator=(const CKeepDesignWorkingSection&) = delete;
+
+ private:
+  zview_tag* view_ = nullptr;
+  struct Saved;
+  Saved* saved_ = nullptr;
+};
+
 class CGeometryMgr {
  public:
   explicit CGeometryMgr(CCadView* owner) : owner_(owner) {}

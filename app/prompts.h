@@ -599,6 +599,9 @@ class CDragPromptTool : public CDragTool {
   int MarkerWord() const { return markerword_; }
 
  protected:
+  // Empty paper under a free cursor is the point the user means: the pick
+  // keeps it as a coordinate, as the core names one.
+  bool TakeFreeCoordinate(CCoord world, std::string* status);
   std::vector<CPrompt*> prompts_;
   CPrompt* current_ = nullptr;
   CCoord promptpoint_;

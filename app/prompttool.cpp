@@ -4,6 +4,7 @@
 // tool tries to finish its action.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -338,9 +339,26 @@ bool CDragPromptTool::PickAt(CGWnd* window, CCoord world, std::string* status) {
   const bool unlock = OverUnderApplies() && (flags & 0x100) != 0 && current_ != nullptr &&
                       current_->LocksSnapping() && usable;
   if (unlock) SetAppSnapFlags(flags & ~0x100);
-  const bool picked = CDragTool::PickAt(window, world, status);
+  bool picked = CDragTool::PickAt(window, world, status);
   if (unlock) SetAppSnapFlags(flags);
+  if (!picked && (markerword_ & 1) != 0 && !haspicked_ && !pointfound_)
+    picked = TakeFreeCoordinate(world, status);
   return picked;
+}
+
+bool CDragPromptTool::TakeFreeCoordinate(CCoord world, std::string* status) {
+  CCadView* view = GetCadView();
+  if (view == nullptr) return false;
+  const float unit = view->GetUnitScale() != 0.0f ? view->GetUnitScale() : 1.0f;
+  char text[96];
+  std::snprintf(text, sizeof text, "COORD(%.3f,%.3f)", world.x / unit, world.y / unit);
+  snappoint_ = world;
+  pointtext_ = text;
+  pointfound_ = true;
+  snapkind_ = 7;
+  if (status != nullptr) *status = pointtext_;
+  view->SetSnapPoint(snappoint_, snapkind_);
+  return true;
 }
 
 void CDragPromptTool::MoveToMousePoint(int x, int y) {

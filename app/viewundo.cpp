@@ -5,6 +5,7 @@
 // tool start over.
 #include "app/cadview.h"
 #include "app/corecalls.h"
+#include "app/geommgr.h"
 #include "app/kmdoc.h"
 #include "app/mainframe.h"
 #include "app/stagebar.h"
@@ -94,6 +95,9 @@ int CKMView::Redo(bool grouped, bool restarttool) {
   clearselection(this, selection, &hint);
   if (doc != nullptr) doc->SetRedoUnderWay(true);
   int failed = 0;
+  // The commands done again place their items by reference, as they did
+  // the first time.
+  CKeepDesignWorkingSection keep(&coreview_);
   if (!iexredogui(coredoc_, &coreview_, grouped, hint.GetHintRecord())) {
     ShowErrorBox(std::string(), true);
     failed = 1;

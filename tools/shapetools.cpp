@@ -330,7 +330,7 @@ void CRectFLToolCtrl::FillTypes() {
     clearmsg();
     if (name.empty()) {
       char text[64];
-      std::snprintf(text, sizeof text, "%s %d", qb::res::string(21755), type);
+      std::snprintf(text, sizeof text, "%s %d", std::string(qb::res::string(21755)).c_str(), type);
       name = text;
     }
     types_.AddEntry(name, type);

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "core/geom/geomtypes.h"
 
@@ -28,6 +30,11 @@ struct zoverlayuse {
 using zoverlayinfo = zoverlayuse;
 // The section of overlay n (":O<n>"), ":S" for 0, or null; leaves no code.
 zitemtree* findoverlaysec(zdoc_tag* doc, int n);
+// The item numbers that stand for layer 0 when the design has no ":S": the
+// ranges of the working section's numbers that no overlay section takes,
+// in ascending order; and the first such number in use (100 when none).
+std::vector<std::pair<int, int>> baselayerranges(zdoc_tag* doc);
+int baselayernumber(zdoc_tag* doc);
 // "ZNOL" truncated; 0 for no document or no such variable.
 int getoverlaycount(zdoc_tag* doc);
 // Reads the locked layers from "STATE.OVSLK$" into the document's flags:

@@ -27,14 +27,17 @@ namespace {
 
 // Whether the selection's top-level section block shows the section of
 // that item number (no block: every section is shown).
-uint8_t showssection(const zseldata* filter, const zitemtree* section) {
+uint8_t showsnumber(const zseldata* filter, int number) {
   if (filter == nullptr) return 0;
   const zselblock* block = findselblock(filter, SELK_ITEMS);
   if (block == nullptr) return 1;
-  const int number = section != nullptr ? section->firstnum : 100;
   for (const zselblock* r = block; r != nullptr; r = r->nextrange)
     if (number >= r->u.i.rangefrom && number <= r->u.i.rangeto) return 1;
   return 0;
+}
+
+uint8_t showssection(const zseldata* filter, const zitemtree* section) {
+  return showsnumber(filter, section != nullptr ? section->firstnum : 100);
 }
 
 }  // namespace
@@ -52,6 +55,51 @@ zitemtree* findoverlaysec(zdoc_tag* doc, int n) {
   std::memcpy(gwork->messagecode, keep, 6);
   if (code[0] != ' ' || found.node == nullptr || found.node->header == nullptr) return nullptr;
   return found.node;
+}
+
+namespace {
+
+// The numbers of the working section's top-level sections that are layers
+// (":S" or an overlay), and of its other top-level members. The low
+// sections 10 to 20 are the filter's own business and count as neither.
+void toplevelnumbers(zdoc_tag* doc, std::vector<int>* layers, std::vector<int>* others) {
+  zitemtree* work = doc != nullptr ? doc->workenv.node : nullptr;
+  if (work == nullptr) return;
+  foreachnumbernode(work, 1, 32767, [&](int number, zitemtree* node) {
+    if (number >= 10 && number <= 20) return;
+    int n = -1;
+    const bool layer = node != nullptr && node->header != nullptr && layernumfromname(node->header->name, &n);
+    (layer ? layers : others)->push_back(number);
+  });
+}
+
+}  // namespace
+
+std::vector<std::pair<int, int>> baselayerranges(zdoc_tag* doc) {
+  std::vector<int> layers, others;
+  toplevelnumbers(doc, &layers, &others);
+  std::sort(layers.begin(), layers.end());
+  // What is drawn later keeps to layer 0 as well: every number no layer
+  // takes, not only those in use now.
+  std::vector<std::pair<int, int>> ranges;
+  int from = 1;
+  auto add = [&](int a, int b) {
+    // 10 to 20 are left out of layer 0.
+    if (a <= 9) ranges.emplace_back(a, std::min(b, 9));
+    if (b >= 21) ranges.emplace_back(std::max(a, 21), b);
+  };
+  for (int n : layers) {
+    if (n > from) add(from, n - 1);
+    from = std::max(from, n + 1);
+  }
+  if (from <= 32767) add(from, 32767);
+  return ranges;
+}
+
+int baselayernumber(zdoc_tag* doc) {
+  std::vector<int> layers, others;
+  toplevelnumbers(doc, &layers, &others);
+  return others.empty() ? 100 : others.front();
 }
 
 int getoverlaycount(zdoc_tag* doc) {
@@ -79,7 +127,8 @@ void igetoverlaysused_impl(zdoc_tag* doc, const zseldata* filter, zoverlayuse* o
   out->count = 0;
   out->kinds[0] = 0;
   std::snprintf(out->names[0], kOverlayNameSize, "S");
-  out->shown[0] = showssection(filter, findoverlaysec(doc, 0));
+  zitemtree* base = findoverlaysec(doc, 0);
+  out->shown[0] = base != nullptr ? showssection(filter, base) : showsnumber(filter, baselayernumber(doc));
   if (!varexists(doc, "ZNOL")) {
     clearmsg();
     return;

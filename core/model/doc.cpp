@@ -430,7 +430,14 @@ bool igetcurrstate_impl(zdoc_tag* doc, zview_tag* view, bool design) {
   } else {
     char value[kVarTextSize];
     gettextvarbyname(doc, "STATE.OVSON$", value, kVarTextSize - 1);
-    text = value;
+    // The saved list parts its numbers by blanks, the range list by
+    // commas: read as it stands, every layer after the first would stay
+    // hidden in a design opened again.
+    for (const char* c = value; *c != '\0'; ++c) {
+      if (*c != ' ') text += *c;
+      else if (!text.empty() && text.back() != ',') text += ',';
+    }
+    while (!text.empty() && text.back() == ',') text.pop_back();
     if (text.find(kBaseLayers) == std::string::npos) text = text.empty() ? kBaseLayers : kBaseLayers + ("," + text);
   }
   if (text.empty()) text = "0..290";

@@ -406,6 +406,12 @@ void overlayitemsblock(zdoc_tag* doc, const zoverlayuse* use, zselblock** chain,
       freeselranges(chain);
       return;
     }
+    if (section == nullptr && i == 0) {
+      // A design drawn without a base section: its own sections are the
+      // base layer, and showing a new overlay must not hide them.
+      for (const auto& r : baselayerranges(doc)) add(r.first, r.second);
+      continue;
+    }
     const int number = section != nullptr ? section->firstnum : 100;
     add(number, number);
   }

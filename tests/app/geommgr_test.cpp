@@ -12,6 +12,8 @@
 #include "app/geommgr.h"
 #include "app/kmapp.h"
 #include "app/kmdoc.h"
+#include "app/mainframe.h"
+#include "app/stagebar.h"
 #include "app/plothint.h"
 #include "platform/base/resources.h"
 #include "app/stage.h"
@@ -133,6 +135,35 @@ TEST_F(GeometryManager, GeometryCommandRunsInsideOneUndoStepAfterTheCursorPositi
   EXPECT_EQ(ran_[2].find(" type "), std::string::npos) << ran_[2];
   EXPECT_EQ(ran_[3], "recolor");
   EXPECT_EQ(ran_[4], "endundo");
+  EXPECT_TRUE(boxes_.empty());
+}
+
+// An item placed in a layer's section by its reference, first and again
+// after an undo: the window goes on drawing the whole design, which it
+// draws from its working section.
+TEST_F(GeometryManager, ItemsInALayerLeaveTheViewWorkingOnTheWholeDesign) {
+  CGeometryMgr* g = view_->GetGeometryMgr();
+  g->ExecuteGeometryCommand("from 0,0 to 40,0", 0);
+  zview_tag* core = view_->GetZView();
+  const zitemtree* whole = core->workenv.node;
+  ASSERT_NE(whole, nullptr);
+  const int kinds[] = {3};
+  ASSERT_TRUE(view_->EnsureLayerKind(kinds, 1, 22133));
+  // The stage bar names the layer the tool now works in.
+  CMainFrame* frame = CMainFrame::Get();
+  ASSERT_NE(frame, nullptr);
+  CStageBar* bar = frame->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(bar->View(), view_);
+  EXPECT_EQ(bar->LayerText(), "注释");
+  ran_.clear();
+  g->ExecuteItemCommand("from 0,10 to 40,10", 0);
+  ASSERT_EQ(ran_.size(), 4u);
+  EXPECT_NE(ran_[2].find(" ITEMREF (:O1:"), std::string::npos) << ran_[2];
+  EXPECT_EQ(core->workenv.node, whole);
+  ASSERT_EQ(view_->Undo(false, false, false), 0);
+  EXPECT_EQ(view_->Redo(false, false), 0);
+  EXPECT_EQ(core->workenv.node, whole);
   EXPECT_TRUE(boxes_.empty());
 }
 

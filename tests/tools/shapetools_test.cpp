@@ -374,6 +374,12 @@ TEST_F(ShapeTools, RectangleFromALineStripKeepsItsOptionsInTheSettings) {
   std::vector<int> codes;
   for (int i = 0; i < types.getcount(); ++i) codes.push_back(types.CodeAt(i));
   EXPECT_EQ(codes, (std::vector<int>{2, 4, 8, 9, 16, 223, 224}));
+  // A type without a rule-type name shows its number after "类型".
+  for (int i = 0; i < types.getcount(); ++i) {
+    const std::string text = types.getlbtext(i);
+    EXPECT_FALSE(text.empty()) << i;
+    if (text.rfind("类型", 0) == 0) EXPECT_EQ(text, "类型 " + std::to_string(codes[i]));
+  }
   EXPECT_EQ(types.CodeAt(types.getcursel()), 2);
   EXPECT_FALSE(types.isenabled()) << "the crease type is not in use";
   EXPECT_EQ(bar.PreventDouble().getcheck(), qb::kUnchecked);
@@ -450,9 +456,12 @@ TEST_F(ShapeTools, AnEllipseAngleDraggedAloneSnapsNearAStepOnly) {
   const CCoord cursor = ellipse->WorldPoint(), start = ellipse->StartPoint();
   EXPECT_LT(std::hypot(start.x + w / 2.0f - cursor.x, start.y + h / 2.0f - cursor.y), tolerance);
 
-  // Half a step off: the box follows the cursor as it stands.
+  // Half a step off: the box follows the cursor as it stands. The tool
+  // starts again where the core's current point is, the first start: a
+  // click now would give the width.
   ellipse->Restart();
-  startat(cx, cy);
+  ASSERT_TRUE(ellipse->HasStart());
+  EXPECT_LT(std::hypot(ellipse->StartPoint().x - cx, ellipse->StartPoint().y - cy), tolerance);
   ellipse->SetCurrentPrompt(&ellipse->Angle());
   moveat(cx + reach, cy + reach * std::sin(target + step / 2.0f));
   const CCoord free = ellipse->WorldPoint(), centre = ellipse->StartPoint();

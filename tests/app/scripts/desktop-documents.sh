@@ -5,6 +5,7 @@
 # without the file-in-use dialog.
 # Usage: desktop-documents.sh PROGRAM KORVID DATA-FOLDER SOURCE-FOLDER
 set -u
+. "$(dirname "${BASH_SOURCE[0]}")/xsession.sh"
 program=$(realpath "$1") korvid=$(realpath "$2") data=$(realpath "$3") source=$(realpath "$4")
 if ! command -v Xvfb >/dev/null || ! command -v xwininfo >/dev/null || ! command -v flock >/dev/null; then
   # On CI everything is installed: a missing server is a broken set-up.
@@ -27,40 +28,12 @@ fail() {
   done
   exit 1
 }
-waitfor() {
-  local until=$((SECONDS + $1))
-  shift
-  while ! "$@"; do
-    [ $SECONDS -ge $until ] && return 1
-    sleep 0.1
-  done
-}
 mkdir -p "$work/D"
 "$korvid" --save "$work/D/BOX.QRD" "$source/examples/box.cmd" >/dev/null || fail "korvid cannot make the design"
 
-# Two X servers started at the same moment (these tests run side by side)
-# can claim the same free display, and one of them then cannot listen on it:
-# the starts take turns until the server answers.
-if command -v flock >/dev/null; then
-  exec {startlock}>"${TMPDIR:-/tmp}/quorbyx-xvfb-start.lock"
-  flock -x "$startlock"
-fi
-exec {displayfd}>"$work/display"
-# The server must not hold the start lock: it would keep every other start
-# waiting for as long as it runs.
-( [ -z "${startlock:-}" ] || exec {startlock}>&-; exec Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp -noreset ) >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-exec {displayfd}>&-
-hasdisplay() { [ -s "$work/display" ] || ! kill -0 "$xvfb" 2>/dev/null; }
-waitfor "$deadline" hasdisplay
-[ -s "$work/display" ] || fail "the X server did not start"
-display=:$(head -n1 "$work/display" | tr -dc 0-9)
-serverup() { xwininfo -display "$display" -root >/dev/null 2>&1; }
-waitfor "$deadline" serverup || fail "the X server on $display does not answer"
-[ -n "${startlock:-}" ] && exec {startlock}>&-
+startxserver
 
-export DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work GUIROOTDIR=$data INTSEARCH=$data/start
-export QUORBYX_REGISTRY_DIR=$work/registry HOME=$work
+desktopenv "$data"
 chmod 700 "$work"
 expected="Ruxo Quorbyx - BOX - qrd $work/D/"
 titled() { xwininfo -display "$display" -root -children 2>/dev/null | grep -qF "\"$expected\""; }

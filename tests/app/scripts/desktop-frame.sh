@@ -7,6 +7,7 @@
 # and Alt+F then 2 opens the older one.
 # Usage: desktop-frame.sh PROGRAM KORVID DATA-FOLDER SOURCE-FOLDER OUTPUT-FOLDER
 set -u
+. "$(dirname "${BASH_SOURCE[0]}")/xsession.sh"
 program=$(realpath "$1") korvid=$(realpath "$2") data=$(realpath "$3") source=$(realpath "$4") out=$5
 missing=
 for tool in Xvfb xwininfo xdotool flock; do command -v "$tool" >/dev/null || missing="$missing $tool"; done
@@ -31,39 +32,14 @@ fail() {
   done
   exit 1
 }
-waitfor() {
-  local until=$((SECONDS + $1))
-  shift
-  while ! "$@"; do
-    [ $SECONDS -ge $until ] && return 1
-    sleep 0.1
-  done
-}
 mkdir -p "$work/D"
 # The carton's command file also plots, into the folder korvid runs in.
 (cd "$work/D" && "$korvid" --save CARTON.QRD "$source/examples/carton.cmd") >/dev/null || fail "korvid cannot make the carton"
 (cd "$work/D" && "$korvid" --save BOX.QRD "$source/examples/box.cmd") >/dev/null || fail "korvid cannot make the box"
 
-# Two X servers started at the same moment can claim the same free display:
-# the starts take turns until the server answers.
-exec {startlock}>"${TMPDIR:-/tmp}/quorbyx-xvfb-start.lock"
-flock -x "$startlock"
-exec {displayfd}>"$work/display"
-# The server must not hold the start lock: it would keep every other start
-# waiting for as long as it runs.
-( [ -z "${startlock:-}" ] || exec {startlock}>&-; exec Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp -noreset ) >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-exec {displayfd}>&-
-hasdisplay() { [ -s "$work/display" ] || ! kill -0 "$xvfb" 2>/dev/null; }
-waitfor "$deadline" hasdisplay
-[ -s "$work/display" ] || fail "the X server did not start"
-display=:$(head -n1 "$work/display" | tr -dc 0-9)
-serverup() { xwininfo -display "$display" -root >/dev/null 2>&1; }
-waitfor "$deadline" serverup || fail "the X server on $display does not answer"
-exec {startlock}>&-
+startxserver
 
-export DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work GUIROOTDIR=$data INTSEARCH=$data/start
-export QUORBYX_REGISTRY_DIR=$work/registry HOME=$work
+desktopenv "$data"
 chmod 700 "$work"
 title() { echo "Ruxo Quorbyx - $1 - qrd $work/D/"; }
 titled() { xwininfo -display "$display" -root -children 2>/dev/null | grep -qF "\"$1\""; }

@@ -7,11 +7,12 @@
 # slowly: the X server picks its own free display (no two runs can share
 # one), and every wait is on a condition with a generous deadline.
 set -u
+. "$(dirname "${BASH_SOURCE[0]}")/xsession.sh"
 program=$1 data=$2 out=$3
-if ! command -v Xvfb >/dev/null || ! command -v xwininfo >/dev/null; then
+if ! command -v Xvfb >/dev/null || ! command -v xwininfo >/dev/null || ! command -v flock >/dev/null; then
   # On CI everything is installed: a missing server is a broken set-up.
-  [ "${CI:-}" = true ] && { echo "Xvfb or xwininfo missing"; exit 1; }
-  echo "Xvfb or xwininfo missing: skipped"
+  [ "${CI:-}" = true ] && { echo "Xvfb, xwininfo or flock missing"; exit 1; }
+  echo "Xvfb, xwininfo or flock missing: skipped"
   exit 77
 fi
 deadline=${QB_DESKTOP_DEADLINE:-60}
@@ -30,40 +31,10 @@ fail() {
   done
   exit 1
 }
-# waitfor SECONDS COMMAND...: true once the command succeeds.
-waitfor() {
-  local until=$((SECONDS + $1))
-  shift
-  while ! "$@"; do
-    [ $SECONDS -ge $until ] && return 1
-    sleep 0.1
-  done
-}
 
-# The server writes the display number it took to the descriptor it is given.
-# Two X servers started at the same moment (these tests run side by side)
-# can claim the same free display, and one of them then cannot listen on it:
-# the starts take turns until the server answers.
-if command -v flock >/dev/null; then
-  exec {startlock}>"${TMPDIR:-/tmp}/quorbyx-xvfb-start.lock"
-  flock -x "$startlock"
-fi
-exec {displayfd}>"$work/display"
-# The server must not hold the start lock: it would keep every other start
-# waiting for as long as it runs.
-( [ -z "${startlock:-}" ] || exec {startlock}>&-; exec Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp -noreset ) >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-exec {displayfd}>&-
-hasdisplay() { [ -s "$work/display" ] || ! kill -0 "$xvfb" 2>/dev/null; }
-waitfor "$deadline" hasdisplay
-[ -s "$work/display" ] || fail "the X server did not start"
-display=:$(head -n1 "$work/display" | tr -dc 0-9)
-serverup() { xwininfo -display "$display" -root >/dev/null 2>&1; }
-waitfor "$deadline" serverup || fail "the X server on $display does not answer"
-[ -n "${startlock:-}" ] && exec {startlock}>&-
+startxserver
 
-export DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work GUIROOTDIR=$data INTSEARCH=$data/start
-export QUORBYX_REGISTRY_DIR=$work/registry HOME=$work
+desktopenv "$data"
 chmod 700 "$work"
 "$program" >"$work/first.log" 2>&1 &
 first=$!

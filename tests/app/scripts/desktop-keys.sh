@@ -6,6 +6,7 @@
 # brings up the file dialog.
 # Usage: desktop-keys.sh PROGRAM KORVID DATA-FOLDER SOURCE-FOLDER
 set -u
+. "$(dirname "${BASH_SOURCE[0]}")/xsession.sh"
 program=$(realpath "$1") korvid=$(realpath "$2") data=$(realpath "$3") source=$(realpath "$4")
 missing=
 for tool in Xvfb xwininfo xdotool flock; do command -v "$tool" >/dev/null || missing="$missing $tool"; done
@@ -29,39 +30,16 @@ fail() {
   done
   exit 1
 }
-waitfor() {
-  local until=$((SECONDS + $1))
-  shift
-  while ! "$@"; do
-    [ $SECONDS -ge $until ] && return 1
-    sleep 0.1
-  done
-}
 mkdir -p "$work/D" "$work/cfg"
 (cd "$work/D" && "$korvid" --save CARTON.QRD "$source/examples/carton.cmd" >/dev/null) || fail "korvid cannot make the carton"
 
-# Servers started side by side take turns until theirs answers.
-exec {startlock}>"${TMPDIR:-/tmp}/quorbyx-xvfb-start.lock"
-flock -x "$startlock"
-exec {displayfd}>"$work/display"
-# The server must not hold the start lock: it would keep every other start
-# waiting for as long as it runs.
-( [ -z "${startlock:-}" ] || exec {startlock}>&-; exec Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp -noreset ) >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-exec {displayfd}>&-
-hasdisplay() { [ -s "$work/display" ] || ! kill -0 "$xvfb" 2>/dev/null; }
-waitfor "$deadline" hasdisplay
-[ -s "$work/display" ] || fail "the X server did not start"
-display=:$(head -n1 "$work/display" | tr -dc 0-9)
-serverup() { xwininfo -display "$display" -root >/dev/null 2>&1; }
-waitfor "$deadline" serverup || fail "the X server on $display does not answer"
-exec {startlock}>&-
+startxserver
 
+desktopenv "$data"
 # No registry folder of the tests: the system settings are the
 # installation's, the user's are new.
 unset QUORBYX_REGISTRY_DIR LC_ALL
-export DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work/cfg HOME=$work
-export GUIROOTDIR=$data INTSEARCH=$data/start LANG=C.UTF-8
+export XDG_CONFIG_HOME=$work/cfg LANG=C.UTF-8
 chmod 700 "$work"
 title="Ruxo Quorbyx - CARTON - qrd $work/D/"
 window() { xwininfo -display "$display" -root -children 2>/dev/null | grep -qF "\"$1\""; }

@@ -226,6 +226,41 @@ TEST_F(OverlaysTest, StoredTableSetsTheCountAndTheShownSections) {
   EXPECT_EQ(itemranges(view.viewfilter).size(), 3u);
 }
 
+// A design drawn without a base section keeps its own sections at the
+// top: they are layer 0, and a new overlay shown beside them must not hide
+// them, nor what is drawn there later.
+struct OverlaysWithoutBaseTest : DesignTest {
+  void SetUp() override {
+    DesignTest::SetUp();
+    doc.docmode = 1;
+  }
+};
+
+TEST_F(OverlaysWithoutBaseTest, ANewOverlayLeavesTheDesignsOwnSectionsShown) {
+  addsection(doc.rootsection, "U1", 15000);
+  const int made = icreateoverlay_impl(&doc, &view, "DIMS", 3, 1);
+  ASSERT_EQ(made, 1) << code();
+  const int o1 = sec(":O1")->firstnum;
+  auto shows = [&](int number) {
+    for (const auto& r : itemranges(view.viewfilter))
+      if (number >= r.first && number <= r.second) return true;
+    return false;
+  };
+  EXPECT_TRUE(shows(15000));
+  EXPECT_TRUE(shows(o1));
+  EXPECT_TRUE(shows(20000)) << "a section drawn later";
+  static zoverlayuse table;
+  table = zoverlayuse{};
+  igetoverlaysused_impl(&doc, &view.viewfilter, &table);
+  EXPECT_EQ(table.shown[0], 1);
+  EXPECT_EQ(table.shown[1], 1);
+  // Hiding the overlay keeps layer 0 and leaves the overlay out.
+  table.shown[1] = 0;
+  isetoverlaysused_impl(&doc, &table, &view.viewfilter, 0);
+  EXPECT_TRUE(shows(15000));
+  EXPECT_FALSE(shows(o1));
+}
+
 TEST_F(OverlaysTest, ItemNumbersByOverlayNumber) {
   addsection(doc.rootsection, "O2", 200);
   addsection(doc.rootsection, "O1", 300);

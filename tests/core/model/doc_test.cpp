@@ -395,6 +395,8 @@ TEST_F(DocTest, CurrentStateChoosesTheLayersShown) {
       {false, false, "7", -1, "0.1,0.2,7"},
       {false, false, "0.1,0.2,3", -1, "0.1,0.2,3"},
       {false, false, "", -1, "0.1,0.2"},
+      // As a save writes it: the top-level sections parted by blanks.
+      {false, false, "1 3  150 ", -1, "0.1,0.2,1,3,150"},
       {false, true, nullptr, 1, "0.1,0.2,1,3"},
       {false, true, nullptr, 0, "0.1,0.2,1"},
       {false, true, nullptr, -1, "0..290"},
