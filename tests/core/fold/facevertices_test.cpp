@@ -96,8 +96,8 @@ TEST_F(FaceVertices, ThicknessShownLaterGrowsTheNodesArrays) {
 // them; each change between two passes must reach them again.
 TEST_F(FaceVertices, AFlatFacesKeptVerticesFollowEveryChange) {
   state()->thickflag = 0;
-  enum change { seamspread, lifted, meshcopied };
-  for (const change c : {seamspread, lifted, meshcopied}) {
+  enum change { seamspread, lifted, meshcopied, shownthick };
+  for (const change c : {seamspread, lifted, meshcopied, shownthick}) {
     // The second face's mesh has as many points as the first's, elsewhere.
     zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(20, 5, 10)});
     zfoldface* f = d->facelist;
@@ -123,6 +123,19 @@ TEST_F(FaceVertices, AFlatFacesKeptVerticesFollowEveryChange) {
         ASSERT_EQ(other->mesh->npoints, f->mesh->npoints);
         copymesh(other->mesh, f->mesh);
         break;
+      case shownthick:
+        // Arrays already big enough for both surfaces, so only the thick
+        // pass itself can tell the flat one its vertices are gone.
+        d->reals3[1] = 1.0f;
+        state()->thickflag = 1;
+        facevertices(doc_, d, f, node);
+        state()->thickflag = 0;
+        facevertices(doc_, d, f, node);
+        state()->thickflag = 1;
+        facevertices(doc_, d, f, node);
+        ASSERT_FLOAT_EQ(node->positions[2], -0.5f);
+        state()->thickflag = 0;
+        break;
     }
     facevertices(doc_, d, f, node);
     const zfacemesh* m = f->mesh;
@@ -131,6 +144,17 @@ TEST_F(FaceVertices, AFlatFacesKeptVerticesFollowEveryChange) {
       EXPECT_FLOAT_EQ(node->positions[3 * i + 1], m->points[2 * i + 1]) << c << " " << i;
       EXPECT_FLOAT_EQ(node->positions[3 * i + 2], z) << c << " " << i;
     }
+    // The bounding sphere is the flat surface's too.
+    float lo[2] = {1e9f, 1e9f}, hi[2] = {-1e9f, -1e9f};
+    for (int i = 0; i < m->npoints; ++i)
+      for (int k = 0; k < 2; ++k) {
+        lo[k] = std::fmin(lo[k], m->points[2 * i + k]);
+        hi[k] = std::fmax(hi[k], m->points[2 * i + k]);
+      }
+    EXPECT_NEAR(node->centre[0], (lo[0] + hi[0]) / 2, 1e-5) << c;
+    EXPECT_NEAR(node->centre[1], (lo[1] + hi[1]) / 2, 1e-5) << c;
+    EXPECT_NEAR(node->centre[2], z, 1e-6) << c;
+    EXPECT_NEAR(node->radius, 0.5f * std::hypot(hi[0] - lo[0], hi[1] - lo[1]), 1e-4) << c;
     releasemasterdisplay(doc_, d);
   }
 }
