@@ -3,12 +3,14 @@
 // block of three (as commands typed one by one leave it), and one block
 // holding every command (as a log file without block marks reads back).
 // BM_LogScanScaling prints the time per command at 10^5 over that at 10^4,
-// both measured in the same run (best of three each): about 1 when the scan
-// is linear.
+// both measured in the same run, in turn (best of nine each), by the clock
+// (`ratio`) and by the thread's processor time (`cpu_ratio`): about 1 when
+// the scan is linear.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -87,24 +89,46 @@ BENCHMARK(BM_LogScan)
     ->ArgsProduct({{10000, 100000}, {kSteps, kOneBlock}})
     ->Unit(benchmark::kMillisecond);
 
-// Seconds per command of the best of three scans.
-double percommand(Logged* log, int count) {
-  double best = 1e30;
-  for (int r = 0; r < 3; ++r) {
-    const auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(scanall(&log->doc));
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  return best / count;
+// The scan's time on the clock and on the thread's own processor time (a
+// loaded machine takes the processor away now and then, most often from the
+// longer scan, which the clock counts and the thread's time does not).
+struct Timed {
+  double wall;
+  double cpu;
+};
+
+double threadseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+Timed timescan(Logged* log) {
+  const double cpu = threadseconds();
+  const auto start = std::chrono::steady_clock::now();
+  benchmark::DoNotOptimize(scanall(&log->doc));
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), threadseconds() - cpu};
 }
 
 void BM_LogScanScaling(benchmark::State& state) {
   const int shape = static_cast<int>(state.range(0));
   auto small = std::make_unique<Logged>(10000, shape);
   auto large = std::make_unique<Logged>(100000, shape);
-  double ratio = 0;
-  for (auto _ : state) ratio = percommand(large.get(), 100000) / percommand(small.get(), 10000);
-  state.counters["ratio"] = ratio;
+  // Both sizes in turn, best of nine each, so that both meet the same
+  // moments of the machine's load: on a machine with more work than
+  // processors a scan of 10^5 commands is often cut by another process,
+  // and the best of a few rounds may still hold such a cut.
+  Timed bestsmall{1e30, 1e30}, bestlarge{1e30, 1e30};
+  for (auto _ : state) {
+    for (int r = 0; r < 9; ++r) {
+      const Timed l = timescan(large.get());
+      const Timed s = timescan(small.get());
+      bestlarge = {std::min(bestlarge.wall, l.wall), std::min(bestlarge.cpu, l.cpu)};
+      bestsmall = {std::min(bestsmall.wall, s.wall), std::min(bestsmall.cpu, s.cpu)};
+    }
+  }
+  state.counters["ratio"] = (bestlarge.wall / 100000) / (bestsmall.wall / 10000);
+  state.counters["cpu_ratio"] = (bestlarge.cpu / 100000) / (bestsmall.cpu / 10000);
 }
 BENCHMARK(BM_LogScanScaling)->ArgName("oneblock")->Arg(kSteps)->Arg(kOneBlock)->Iterations(1)->Unit(benchmark::kMillisecond);
 

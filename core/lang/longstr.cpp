@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "core/model/recordslabs.h"
+
 // The head keeps the total length beside its first characters; every further
 // node only characters. A string is made with the nodes its text needs in one
 // block behind the head, so that reading it back walks adjacent memory: a
@@ -25,20 +27,54 @@ struct zlongstring {
   int16_t length;
   char chars[kHeadChars];
   int16_t blocknodes;  // nodes made with the head, right behind it
+  uint8_t ordered;     // the block came from the ordered pool of its size
 };
+static_assert(sizeof(zlongstring) == 24, "the flag sits in the head's padding");
 
 namespace {
+
+// Blocks of up to this many nodes have ordered pools; longer texts (rare in
+// a command log) come from the heap. Under the address sanitizer every
+// block is a heap block of its own, so that a use after release is caught.
+constexpr int kOrderedClasses = 25;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kOrderTexts = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kOrderTexts = false;
+#else
+constexpr bool kOrderTexts = true;
+#endif
+#else
+constexpr bool kOrderTexts = true;
+#endif
+
+// One pool per block size, made on first use and never torn down, so that a
+// record released by a destructor at exit still finds its pool.
+zrecordpool& orderedpool(int nodes) {
+  static zrecordpool* pools[kOrderedClasses] = {};
+  zrecordpool*& p = pools[nodes];
+  if (p == nullptr) {
+    p = new zrecordpool();
+    p->setup(sizeof(zlongstring) + static_cast<size_t>(nodes) * sizeof(zlongnode), 64, 16384);
+  }
+  return *p;
+}
 
 // The nodes a text of length characters takes after the head.
 int nodesfor(int length) { return length > kHeadChars ? (length - kHeadChars + kNodeChars - 1) / kNodeChars : 0; }
 
 zlongnode* blocknode(zlongstring* head, int i) { return reinterpret_cast<zlongnode*>(head + 1) + i; }
 
-// A zeroed head with nodes linked behind it in one allocation.
-zlongstring* newblock(int nodes) {
-  void* mem = ::operator new(sizeof(zlongstring) + static_cast<size_t>(nodes) * sizeof(zlongnode));
+// A zeroed head with nodes linked behind it in one allocation; with
+// ordered, from the pool of its size where there is one.
+zlongstring* newblock(int nodes, bool ordered = false) {
+  ordered = ordered && kOrderTexts && nodes < kOrderedClasses;
+  void* mem = ordered ? orderedpool(nodes).take()
+                      : ::operator new(sizeof(zlongstring) + static_cast<size_t>(nodes) * sizeof(zlongnode));
   auto* head = new (mem) zlongstring{};
   head->blocknodes = static_cast<int16_t>(nodes);
+  head->ordered = ordered ? 1 : 0;
   zlongnode** link = &head->next;
   for (int i = 0; i < nodes; ++i) {
     zlongnode* node = new (blocknode(head, i)) zlongnode{};
@@ -93,13 +129,11 @@ void appendnodes(zlongnode** link, const char* text, int length) {
   }
 }
 
-}  // namespace
-
-void makelongstr(const char* text, int length, zlongstring** out) {
+void makeblock(const char* text, int length, zlongstring** out, bool ordered) {
   *out = nullptr;
   if (length <= 0) return;
   if (length > kMaxLongStr) length = kMaxLongStr;
-  zlongstring* head = newblock(nodesfor(length));
+  zlongstring* head = newblock(nodesfor(length), ordered);
   head->length = static_cast<int16_t>(length);
   int n = length < kHeadChars ? length : kHeadChars;
   std::memcpy(head->chars, text, static_cast<size_t>(n));
@@ -111,6 +145,12 @@ void makelongstr(const char* text, int length, zlongstring** out) {
   }
   *out = head;
 }
+
+}  // namespace
+
+void makelongstr(const char* text, int length, zlongstring** out) { makeblock(text, length, out, false); }
+
+void makeorderedlongstr(const char* text, int length, zlongstring** out) { makeblock(text, length, out, true); }
 
 void appendlongstr(const char* text, int length, zlongstring** inout) {
   if (length <= 0) return;
@@ -200,8 +240,11 @@ void freelongstr(zlongstring** inout) {
     freenode(head, node);
     node = next;
   }
+  const bool ordered = head->ordered != 0;
+  const int nodes = head->blocknodes;
   head->~zlongstring();
-  ::operator delete(head);
+  if (ordered) orderedpool(nodes).give(head);
+  else ::operator delete(head);
   *inout = nullptr;
 }
 

@@ -8,6 +8,11 @@
 struct zlongstring;
 
 void makelongstr(const char* text, int length, zlongstring** out);
+// The same text from pools that hand out their lowest free block, for texts
+// made by the thousand and read back in the order they were made (the
+// command log): after any history their blocks lie in memory in the order
+// made, as in a fresh process. freelongstr releases either kind.
+void makeorderedlongstr(const char* text, int length, zlongstring** out);
 void appendlongstr(const char* text, int length, zlongstring** inout);
 // Copies the characters (no terminator) and returns their number in outlength.
 void igettextstr_impl(const zlongstring* str, char* buffer, int16_t* outlength);

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/lang/consoleline.h"
@@ -24,6 +26,7 @@
 #include "core/model/extent.h"
 #include "core/model/itemlist.h"
 #include "core/model/plothints.h"
+#include "core/model/recordslabs.h"
 #include "core/model/undoexec.h"
 #include "core/model/undorecords.h"
 #include "core/model/view.h"
@@ -34,17 +37,76 @@
 
 namespace {
 
-// ---- pools: process-wide free lists linked through each record's next
-zundostep* steppool = nullptr;
-zundocmd* cmdpool = nullptr;
-zundosnap* snappool = nullptr;
-int steppoolsize = 0;
-int cmdpoolsize = 0;
-int snappoolsize = 0;
-// Records made since the core started (pooled ones included).
-int stepsmade = 0;
-int cmdsmade = 0;
-int snapsmade = 0;
+// ---- pools: process-wide, each handing out its lowest free record. A log
+// is read back oldest first; released records reused in the order they were
+// freed (a log cleared, a clean-up dropping commands here and there) would
+// strew the next log's records over memory, and every step of its scan
+// would wait on a record of its own. Under the address sanitizer each record
+// is a heap block of its own, so that a use after release is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolUndoRecords = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPoolUndoRecords = false;
+#else
+constexpr bool kPoolUndoRecords = true;
+#endif
+#else
+constexpr bool kPoolUndoRecords = true;
+#endif
+
+// Slabs of 256 records, doubling up to 16Ki: a short history keeps little.
+constexpr size_t kFirstUndoSlab = 256;
+constexpr size_t kMaxUndoSlab = 16384;
+
+// Made on first use and never torn down: a document released by another
+// object's destructor at exit still finds its pools.
+template <typename T>
+zrecordpool& undopool() {
+  static zrecordpool* pool = [] {
+    auto* p = new zrecordpool();
+    p->setup(sizeof(T), kFirstUndoSlab, kMaxUndoSlab);
+    return p;
+  }();
+  return *pool;
+}
+
+// Records held outside the pools (under the sanitizer).
+int heapsteps = 0;
+int heapcmds = 0;
+int heapsnaps = 0;
+
+template <typename T>
+T* takeundorecord(int* heapcount) {
+  static_assert(std::is_trivially_destructible_v<T>, "pooled records are released without a destructor");
+  if (!kPoolUndoRecords) {
+    ++*heapcount;
+    return new T{};
+  }
+  return new (undopool<T>().take()) T{};
+}
+
+template <typename T>
+void giveundorecord(T* rec, int* heapcount) {
+  if (!kPoolUndoRecords) {
+    --*heapcount;
+    delete rec;
+    return;
+  }
+  undopool<T>().give(rec);
+}
+
+template <typename T>
+int undopoolfree() {
+  if (!kPoolUndoRecords) return 0;
+  const zrecordpool& p = undopool<T>();
+  return static_cast<int>(p.capacity() - p.held());
+}
+
+template <typename T>
+int undopoolheld(int heapcount) {
+  return kPoolUndoRecords ? static_cast<int>(undopool<T>().held()) : heapcount;
+}
 
 void setemptyextent(zsize_tag* e) {
   e->xmin = EMPTYEXTENT;
@@ -117,7 +179,7 @@ void pushemptycmd(zdoc_tag* doc) {
 // A text-only command record from a text.
 zundocmd* textrecord(const char* text, int length, int32_t code) {
   zundocmd* rec = allocundocmd();
-  makelongstr(text, length, &rec->text);
+  makeorderedlongstr(text, length, &rec->text);
   rec->code = code;
   return rec;
 }
@@ -289,53 +351,21 @@ void iinitundoinfo_impl(zdoc_tag* doc) {
 
 // ---- pools
 
-zundostep* allocundostep() {
-  zundostep* step = steppool;
-  if (step != nullptr) {
-    steppool = step->next;
-    --steppoolsize;
-  } else {
-    step = new zundostep;
-    ++stepsmade;
-  }
-  *step = zundostep{};
-  return step;
-}
+zundostep* allocundostep() { return takeundorecord<zundostep>(&heapsteps); }
 
 zundocmd* allocundocmd() {
-  zundocmd* rec = cmdpool;
-  if (rec != nullptr) {
-    cmdpool = rec->next;
-    --cmdpoolsize;
-  } else {
-    rec = new zundocmd;
-    ++cmdsmade;
-  }
-  *rec = zundocmd{};
+  zundocmd* rec = takeundorecord<zundocmd>(&heapcmds);
   setemptyextent(&rec->extent);
   return rec;
 }
 
-zundosnap* allocundosnap() {
-  zundosnap* snap = snappool;
-  if (snap != nullptr) {
-    snappool = snap->next;
-    --snappoolsize;
-  } else {
-    snap = new zundosnap;
-    ++snapsmade;
-  }
-  *snap = zundosnap{};
-  return snap;
-}
+zundosnap* allocundosnap() { return takeundorecord<zundosnap>(&heapsnaps); }
 
 void freeundosnap(zundosnap* snap) {
   if (snap == nullptr) return;
   freelongstr(&snap->path);
   freesnapitems(snap->family, &snap->items);
-  snap->next = snappool;
-  snappool = snap;
-  ++snappoolsize;
+  giveundorecord(snap, &heapsnaps);
 }
 
 void freeundosnaplist(zundosnap** list) {
@@ -362,9 +392,7 @@ void freeundocmd(zundocmd* rec) {
     freeundosnaplist(&rec->after);
     freeundosnaplist(&rec->before);
   }
-  rec->next = cmdpool;
-  cmdpool = rec;
-  ++cmdpoolsize;
+  giveundorecord(rec, &heapcmds);
 }
 
 void freeundocmdlist(zundocmd** list) {
@@ -382,44 +410,31 @@ void freeundostep(zundostep* step) {
   freeundocmdlist(&step->commands);
   freeundocmdlist(&step->pending);
   freesellist(&step->selections);
-  step->next = steppool;
-  steppool = step;
-  ++steppoolsize;
+  giveundorecord(step, &heapsteps);
 }
 
 void freeundopools() {
-  while (steppool != nullptr) {
-    zundostep* next = steppool->next;
-    delete steppool;
-    steppool = next;
-  }
-  while (cmdpool != nullptr) {
-    zundocmd* next = cmdpool->next;
-    delete cmdpool;
-    cmdpool = next;
-  }
-  while (snappool != nullptr) {
-    zundosnap* next = snappool->next;
-    delete snappool;
-    snappool = next;
-  }
-  steppoolsize = cmdpoolsize = snappoolsize = 0;
-  stepsmade = cmdsmade = snapsmade = 0;
+  if (!kPoolUndoRecords) return;
+  // Only a pool without live records gives its slabs back: another
+  // document may still hold a history.
+  if (undopool<zundostep>().held() == 0) undopool<zundostep>().clear();
+  if (undopool<zundocmd>().held() == 0) undopool<zundocmd>().clear();
+  if (undopool<zundosnap>().held() == 0) undopool<zundosnap>().clear();
 }
 
 int undopoolsize(int which) {
   switch (which) {
-    case 0: return steppoolsize;
-    case 1: return cmdpoolsize;
-    default: return snappoolsize;
+    case 0: return undopoolfree<zundostep>();
+    case 1: return undopoolfree<zundocmd>();
+    default: return undopoolfree<zundosnap>();
   }
 }
 
 int undorecordsinuse(int which) {
   switch (which) {
-    case 0: return stepsmade - steppoolsize;
-    case 1: return cmdsmade - cmdpoolsize;
-    default: return snapsmade - snappoolsize;
+    case 0: return undopoolheld<zundostep>(heapsteps);
+    case 1: return undopoolheld<zundocmd>(heapcmds);
+    default: return undopoolheld<zundosnap>(heapsnaps);
   }
 }
 
@@ -471,7 +486,7 @@ void addundocmd(zdoc_tag* doc, int length) {
   if (length > kCmdTextSize) length = kCmdTextSize;
   zundocmd* rec = allocundocmd();
   setundosection(doc, rec);
-  makelongstr(gwork->cmdtext, length, &rec->text);
+  makeorderedlongstr(gwork->cmdtext, length, &rec->text);
   rec->code = gwork->parsedcmd.cmdcode;
   rec->next = step->commands;
   step->commands = rec;
@@ -551,7 +566,7 @@ void recordcmdtext(zdoc_tag* doc) {
   zundocmd* rec = allocundocmd();
   setundosection(doc, rec);
   freelongstr(&rec->sectionpath);
-  makelongstr(gwork->cmdtext, length, &rec->text);
+  makeorderedlongstr(gwork->cmdtext, length, &rec->text);
   rec->code = gwork->parsedcmd.cmdcode;
   if (info->stepopen != 0 && info->undolist != nullptr) {
     appendcmd(&info->undolist->pending, rec);
@@ -878,7 +893,7 @@ zundostep* insertundostep(zdoc_tag* doc, zundostep* step, const char* text, int 
   zundocmd* rec = allocundocmd();
   setundosection(doc, rec);
   if (text != nullptr && length > 0) {
-    makelongstr(text, length, &rec->text);
+    makeorderedlongstr(text, length, &rec->text);
     rec->code = verbcodeoftext(text, length > kCmdTextSize ? kCmdTextSize : length);
   }
   added->commands = rec;
@@ -1020,7 +1035,7 @@ void replacestepcmds(zdoc_tag* doc, zundostep* step, const char* texts, int coun
     const char* slot = texts + static_cast<size_t>(i) * kRedoSlotSize;
     zundocmd* rec = allocundocmd();
     setundosection(doc, rec);
-    makelongstr(slot, slottextlen(slot), &rec->text);
+    makeorderedlongstr(slot, slottextlen(slot), &rec->text);
     if (newestfirst) {
       rec->next = step->commands;
       step->commands = rec;

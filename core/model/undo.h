@@ -159,9 +159,10 @@ void freeundostep(zundostep* step);
 // Frees a next-linked list of records (snapshots) and clears the head.
 void freeundocmdlist(zundocmd** list);
 void freeundosnaplist(zundosnap** list);
-// Releases the three pools to the system (core shutdown).
+// Releases the three pools to the system (core shutdown); a pool that still
+// has records in use keeps its memory.
 void freeundopools();
-// Records currently held by the pools (tests and diagnostics).
+// Free records the pools have room for (tests and diagnostics).
 int undopoolsize(int which);   // 0 steps, 1 command records, 2 snapshots
 // Records taken from the pools and not given back.
 int undorecordsinuse(int which);

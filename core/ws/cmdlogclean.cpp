@@ -51,7 +51,7 @@ std::string uppercopy(const std::string& text) {
 
 void replaceentrytext(zundocmd* rec, const std::string& text) {
   freelongstr(&rec->text);
-  makelongstr(text.data(), static_cast<int>(text.size()), &rec->text);
+  makeorderedlongstr(text.data(), static_cast<int>(text.size()), &rec->text);
 }
 
 // Puts a text into the command buffer for the lexer and the number parser.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,46 @@ TEST(LongString, SetOverAnyTextGivesTheStringMakeWould) {
       EXPECT_EQ(readback(s), text + "XYZ") << before << " to " << after;
       freelongstr(&s);
     }
+  }
+}
+
+TEST(LongString, OrderedTextsReadSetAppendCopyAndFreeAsAnyText) {
+  // Texts from the ordered pools (and those too long for them, which come
+  // from the heap) go through every other service and back to where they
+  // came from.
+  for (int length : {1, 8, 9, 18, 19, 240, 248, 249, 600}) {
+    const std::string text = pattern(length);
+    zlongstring* s = nullptr;
+    makeorderedlongstr(text.data(), length, &s);
+    EXPECT_EQ(readback(s), text) << length;
+    zlongstring* c = copylongstr(s);
+    appendlongstr("XYZ", 3, &s);
+    EXPECT_EQ(readback(s), text + "XYZ") << length;
+    setlongstr(&s, "AB", 2);
+    EXPECT_EQ(readback(s), "AB") << length;
+    EXPECT_EQ(readback(c), text) << length;
+    freelongstr(&s);
+    freelongstr(&c);
+    EXPECT_EQ(s, nullptr);
+  }
+  zlongstring* none = nullptr;
+  makeorderedlongstr("X", 0, &none);
+  EXPECT_EQ(none, nullptr);
+}
+
+TEST(LongString, OrderedTextsReleasedInAnyOrderComeBackLowestFirst) {
+  constexpr int kTexts = 200;
+  std::vector<zlongstring*> v(kTexts, nullptr);
+  for (auto& s : v) makeorderedlongstr("FROM 0,0 TO 1,50", 16, &s);
+  for (int i = 0; i < kTexts; ++i) std::swap(v[i], v[(i * 7919 + 13) % kTexts]);
+  for (auto& s : v) freelongstr(&s);
+  for (auto& s : v) makeorderedlongstr("FROM 0,0 TO 2,50", 16, &s);
+#if !defined(__SANITIZE_ADDRESS__)
+  for (int i = 1; i < kTexts; ++i) EXPECT_TRUE(std::less<const void*>()(v[i - 1], v[i])) << i;
+#endif
+  for (auto& s : v) {
+    EXPECT_EQ(readback(s), "FROM 0,0 TO 2,50");
+    freelongstr(&s);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -488,6 +489,44 @@ TEST_F(UndoTest, PoolsReuseRecords) {
   freeundopools();
   EXPECT_EQ(undopoolsize(0), 0);
   EXPECT_EQ(undopoolsize(1), 0);
+}
+
+TEST_F(UndoTest, ALogMadeAfterAShuffledReleaseLiesInTheOrderMade) {
+  // The steps of one log are released in no order (the way a clean-up or a
+  // trimmed history drops them); the next log's records and texts must
+  // still lie in memory in the order they are made, which is the order a
+  // scan reads them.
+  constexpr int kSteps = 300;
+  for (int i = 0; i < kSteps; ++i) step("FROM 0,0 TO " + std::to_string(100 + i) + ",50");
+  std::vector<zundostep*> steps;
+  for (zundostep* s = doc->undo.undolist; s != nullptr; s = s->next) steps.push_back(s);
+  ASSERT_EQ(steps.size(), static_cast<size_t>(kSteps));
+  for (size_t i = 0; i < steps.size(); ++i) std::swap(steps[i], steps[(i * 7919 + 13) % steps.size()]);
+  for (zundostep* s : steps) unlinkundostep(doc, s);
+  ASSERT_EQ(doc->undo.undolist, nullptr);
+  for (int i = 0; i < kSteps; ++i) step("FROM 0,0 TO " + std::to_string(500 + i) + ",50");
+  std::vector<const zundostep*> made;
+  std::vector<const zundocmd*> cmds;
+  std::vector<const zlongstring*> texts;
+  for (const zundostep* s = doc->undo.undolist; s != nullptr; s = s->next) {
+    made.insert(made.begin(), s);
+    ASSERT_NE(s->commands, nullptr);
+    cmds.insert(cmds.begin(), s->commands);
+    texts.insert(texts.begin(), s->commands->text);
+  }
+  EXPECT_EQ(text(texts.front()), "FROM 0,0 TO 500,50");
+  EXPECT_EQ(text(texts.back()), "FROM 0,0 TO 799,50");
+#if !defined(__SANITIZE_ADDRESS__)
+  // Under the address sanitizer every record is a heap block of its own.
+  auto ascending = [](const auto& v) {
+    for (size_t i = 1; i < v.size(); ++i)
+      if (!std::less<const void*>()(v[i - 1], v[i])) return false;
+    return true;
+  };
+  EXPECT_TRUE(ascending(made));
+  EXPECT_TRUE(ascending(cmds));
+  EXPECT_TRUE(ascending(texts));
+#endif
 }
 
 TEST_F(UndoTest, OldvarKeepsTheFirstValueOfAStep) {
