@@ -2,9 +2,9 @@
 # A layout worked on a virtual display, as a packaging designer works it:
 # a drawing comes in as a layout (through an import tuning that says so) and
 # its window shows the one-up; the layout layers hide the one-up's layer and
-# show it again; Add One-ups offers its file dialog and leaves the layout as
-# it was when the design cannot be placed; the print dialog comes up and goes;
-# File > Save writes a layout file that the console reads back; File > Close
+# show it again; Add One-ups takes a design from its file dialog and draws it
+# on the sheet; the print dialog comes up and goes; File > Save writes a
+# layout file that the console reads back with the new one-up; File > Close
 # takes the window away, File > Open is told why the layout does not open,
 # and File > Exit ends the program cleanly. Each step is checked by the
 # window's pixels, its title or the saved file; pictures of the steps go to
@@ -176,8 +176,8 @@ layers alt+o on
 again() { [ "$(lines)" -ge "$before" ]; }
 waitfor "$deadline" again || fail "switching the layout layers on does not show them again ($(lines) of $before pixels)"
 
-# Production > Manual layout > Add one-ups: its file dialog takes the design;
-# the layout cannot place it, and the window keeps what it shows.
+# Production > Manual layout > Add one-ups: its file dialog takes the design,
+# which the window then shows beside the drawing's one-up.
 keys alt+m m a
 opens '^添加单模$' "Production > Manual layout > Add one-ups"
 shot add-oneup-dialog
@@ -186,19 +186,25 @@ sleep 0.3
 xdotool type --delay 30 BOX.QRD
 xdotool key Return
 closes '^添加单模$' "the one-up's file dialog stays after its file was chosen"
-# Each box the addition shows is answered until none is left.
-until=$((SECONDS + 10))
-while [ $SECONDS -lt $until ]; do
+# The box that tells the select-one-ups tool is missing is answered until
+# the one-up is drawn.
+more() { [ "$(lines)" -ge $((before + 500)) ]; }
+until=$((SECONDS + deadline))
+while ! more && [ $SECONDS -lt $until ]; do
+  kill -0 "$pid" 2>/dev/null || fail "the program ended after Add one-ups"
   w=$(box)
   if [ -n "$w" ]; then
     shot add-oneup-told
     answer "$w" Return
-    until=$((SECONDS + 3))
   fi
   sleep 0.2
 done
-kill -0 "$pid" 2>/dev/null || fail "the program ended after Add one-ups"
-again || fail "the layout changed though no one-up was added"
+more || fail "the added one-up is not drawn ($(lines) pixels of lines, $before before)"
+# A box standing over the window goes too.
+sleep 0.5
+w=$(box)
+[ -n "$w" ] && answer "$w" Return
+shot oneup-added
 
 # File > Print: the print dialog comes up and goes with Esc.
 keys alt+f p
@@ -220,9 +226,12 @@ titled() { [ -n "$(named "^Ruxo Quorbyx - LAYOUT - mfg $D/\$")" ]; }
 waitfor "$deadline" titled || fail "the title does not follow the saved layout"
 [ -s "$D/LAYOUT.MFG" ] || fail "LAYOUT.MFG was not written"
 shot saved
+# The drawing's block is the layout's first one-up, the design the second.
 cat >"$work/read.cmd" <<'CMD'
 SIZE VARIABLE X1 Y1 X2 Y2 W H
 PRINT 'Extent ',NUMTEXT(W,1,1,0),' x ',NUMTEXT(H,1,1,0)
+PRINT 'One-ups ',NUMTEXT(LAY.N1UPS,1,0,0)
+PRINT 'Added ',LAY.FIL2.ONAME$
 CMD
 cp "$D/LAYOUT.MFG" "$work/COPY.MFG"
 read=$("$korvid" --layout --open "$work/COPY.MFG" "$work/read.cmd" 2>&1) || fail "the console cannot read the saved layout: $read"
@@ -230,6 +239,8 @@ extent=$(echo "$read" | sed -n 's/^Extent \([0-9]*\) x \([0-9]*\)$/\1 \2/p')
 set -- $extent
 [ $# -eq 2 ] && [ "$1" -ge 100 ] && [ "$2" -ge 50 ] ||
   fail "the saved layout does not hold the drawing: $read"
+echo "$read" | grep -qx 'One-ups 2' || fail "the saved layout does not count the added one-up: $read"
+echo "$read" | grep -qx "Added $D/BOX.QRD" || fail "the saved layout does not name the added design: $read"
 
 # File > Close takes the window and its lock away; the frame stays.
 keys alt+f c
