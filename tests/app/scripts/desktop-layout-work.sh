@@ -2,7 +2,8 @@
 # A layout worked on a virtual display, as a packaging designer works it:
 # a drawing comes in as a layout (through an import tuning that says so) and
 # its window shows the one-up; the layout layers hide the one-up's layer and
-# show it again; Add One-ups takes a design from its file dialog and draws it
+# show it again; the measure tool shows the length of a one-up's edge that
+# is clicked; Add One-ups takes a design from its file dialog and draws it
 # on the sheet; the print dialog comes up and goes; File > Save writes a
 # layout file that the console reads back with the new one-up; File > Close
 # takes the window away, File > Open is told why the layout does not open,
@@ -176,6 +177,31 @@ layers alt+o on
 again() { [ "$(lines)" -ge "$before" ]; }
 waitfor "$deadline" again || fail "switching the layout layers on does not show them again ($(lines) of $before pixels)"
 
+# The measure button of the layout's bar, then a click on the one-up's right
+# edge: the edge's angle, length and ends are shown beside it.
+picture || fail "no picture of the screen"
+# The one-up's right edge: on a row across the middle, the die's lines are
+# the sheet's outline, the one-up's left and right edges and the outline.
+row=320
+right=$(convert "$work/screen.png" -crop "1100x1+0+$row" +repage txt:- |
+  awk -F'[,:]' '/#000080/ { print $1 }' | tail -n2 | head -n1)
+[ -n "$right" ] || fail "no edge of the one-up on row $row"
+keys Escape
+xdotool mousemove 206 37 click 1
+sleep 0.5
+picture || fail "no picture of the screen"
+panel="220x160+$((right - 200))+$((row - 20))"
+convert "$work/screen.png" -crop "$panel" +repage "$work/unmeasured.png"
+xdotool mousemove "$right" "$row" click 1
+measured() {
+  picture && convert "$work/screen.png" -crop "$panel" +repage "$work/measured.png" &&
+    convert "$work/unmeasured.png" "$work/measured.png" -compose difference -composite -threshold 0 \
+      -format '%[fx:mean*w*h]' info: | awk '{ exit !($1 >= 2000) }'
+}
+waitfor "$deadline" measured || fail "a click on the one-up's edge with the measure tool shows no measurement"
+shot measure
+keys Escape
+
 # Production > Manual layout > Add one-ups: its file dialog takes the design,
 # which the window then shows beside the drawing's one-up.
 keys alt+m m a
@@ -274,4 +300,4 @@ wait "$pid"
 status=$?
 pid=
 [ $status -eq 0 ] || fail "the program ended with status $status after File > Exit"
-echo "7 passed, 0 failed"
+echo "8 passed, 0 failed"
