@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # A layout worked on a virtual display, as a packaging designer works it:
 # a drawing comes in as a layout (through an import tuning that says so) and
-# its window shows the one-up; the layout layers hide the one-up's layer and
-# show it again; the measure tool shows the length of a one-up's edge that
+# its window shows the one-up; the layout layers hide the sheet's outline
+# and show it again; the measure tool shows the length of a one-up's edge that
 # is clicked; Add One-ups takes a design from its file dialog and draws it
-# on the sheet; the print dialog comes up and goes; File > Save writes a
+# on the sheet; the print preview shows it on the page; File > Save writes a
 # layout file that the console reads back with the new one-up; File > Close
 # takes the window away, File > Open is told why the layout does not open,
 # and File > Exit ends the program cleanly. Each step is checked by the
@@ -232,11 +232,26 @@ w=$(box)
 [ -n "$w" ] && answer "$w" Return
 shot oneup-added
 
-# File > Print: the print dialog comes up and goes with Esc.
+# File > Print: the dialog's preview shows the page with the layout's
+# one-ups on it; both go with Esc.
 keys alt+f p
 opens '^打印$' "the layout's File > Print"
+printdialog=$opened
 shot print
+eval "$(xdotool getwindowgeometry --shell "$printdialog")"
+# The dialog has no keys for its preview button: it is clicked.
+xdotool mousemove $((X + 159)) $((Y + 376)) click 1
+opens '^预览$' "the print dialog's preview button"
+page() {
+  eval "$(xdotool getwindowgeometry --shell "$opened")"
+  picture && convert "$work/screen.png" -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage -format %c histogram:info:- |
+    awk '/#000080/ { sub(":", "", $1); n += $1 } END { exit !(n >= 500) }'
+}
+waitfor "$deadline" page || fail "the print preview shows no one-up on its page"
+shot print-preview
 answer "$opened" Escape
+closes '^预览$' "the print preview stays after Esc"
+answer "$printdialog" Escape
 closes '^打印$' "the print dialog stays after Esc"
 
 # File > Save of an imported drawing asks for a name: the layout file that
@@ -300,4 +315,4 @@ wait "$pid"
 status=$?
 pid=
 [ $status -eq 0 ] || fail "the program ended with status $status after File > Exit"
-echo "8 passed, 0 failed"
+echo "9 passed, 0 failed"
