@@ -600,10 +600,9 @@ int CMfgView::EmbedOneUp(const std::string& name, const std::string& path, CKMDo
   const bool failed = !msgok();
   clearmsg();
   if (failed || placed <= 0) return 0;
-  if (CKMDoc* layout = GetDocument()) {
-    layout->setmodified(true);
-    layout->updateallviews(nullptr);
-  }
+  // A change like any other: the views redraw and the design check looks
+  // at the sheet again.
+  DocumentChanged(nullptr);
   return placed;
 }
 

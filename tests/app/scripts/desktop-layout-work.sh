@@ -138,10 +138,12 @@ closes() {
   gone() { [ -z "$(named "$1")" ]; }
   waitfor "$deadline" gone "$1" || fail "$2"
 }
-# The pixels of the die's lines on the screen (an empty window has none).
+# The pixels of the die's lines on the screen (an empty window has none),
+# those the design check marks as double lines among them.
 lines() {
   picture || fail "no picture of the screen"
-  convert "$work/screen.png" -format %c histogram:info:- | awk '/#000080/ { sub(":", "", $1); n += $1 } END { print n + 0 }'
+  convert "$work/screen.png" -format %c histogram:info:- |
+    awk '/#000080|#FF00FF/ { sub(":", "", $1); n += $1 } END { print n + 0 }'
 }
 drawn() { [ "$(lines)" -ge 1500 ]; }
 blank() { [ "$(lines)" -lt 100 ]; }
@@ -226,6 +228,13 @@ while ! more && [ $SECONDS -lt $until ]; do
   sleep 0.2
 done
 more || fail "the added one-up is not drawn ($(lines) pixels of lines, $before before)"
+# The sheet has no margins: the one-up's edges lie on its outline, and the
+# design check, which looks again after each change, marks them.
+marked() {
+  picture && convert "$work/screen.png" -format %c histogram:info:- |
+    awk '/#FF00FF/ { sub(":", "", $1); n += $1 } END { exit !(n >= 500) }'
+}
+waitfor "$deadline" marked || fail "the design check does not mark the one-up's edges on the sheet's outline"
 # A box standing over the window goes too.
 sleep 0.5
 w=$(box)
