@@ -4,7 +4,7 @@
 # its window shows the one-up; the layout layers hide the sheet's outline
 # and show it again; the measure tool shows the length of a one-up's edge that
 # is clicked; Add One-ups takes a design from its file dialog and draws it
-# on the sheet; the print preview shows it on the page; File > Save writes a
+# on the sheet, and refuses it a second time; the print preview shows it on the page; File > Save writes a
 # layout file that the console reads back with the new one-up; File > Close
 # takes the window away, File > Open is told why the layout does not open,
 # and File > Exit ends the program cleanly. Each step is checked by the
@@ -241,6 +241,21 @@ w=$(box)
 [ -n "$w" ] && answer "$w" Return
 shot oneup-added
 
+# The same design again is refused with a word, and the sheet keeps one copy
+# of it (the saved file below counts the one-ups).
+keys alt+m m a
+opens '^添加单模$' "Production > Manual layout > Add one-ups, a second time"
+xdotool windowfocus --sync "$opened" 2>/dev/null || xdotool windowfocus "$opened"
+sleep 0.3
+xdotool type --delay 30 BOX.QRD
+xdotool key Return
+closes '^添加单模$' "the one-up's file dialog stays after its file was chosen"
+# The refusal comes before the tool is chosen: one box.
+answerbox "adding the design a second time is not refused in words" oneup-refused
+sleep 1
+[ -n "$(box)" ] && fail "the refused one-up shows more than its refusal"
+kill -0 "$pid" 2>/dev/null || fail "the program ended after the refused one-up"
+
 # File > Print: the dialog's preview shows the page with the layout's
 # one-ups on it; both go with Esc.
 keys alt+f p
@@ -324,4 +339,4 @@ wait "$pid"
 status=$?
 pid=
 [ $status -eq 0 ] || fail "the program ended with status $status after File > Exit"
-echo "9 passed, 0 failed"
+echo "10 passed, 0 failed"
