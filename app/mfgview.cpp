@@ -585,14 +585,25 @@ int CMfgView::EmbedOneUp(const std::string& name, const std::string& path, CKMDo
       return 0;
     }
   }
+  zdoc_tag* source = design != nullptr ? design->GetZDoc() : nullptr;
   if (design == nullptr) {
-    igetdocdata1(doc, corename.c_str());
+    // A design read earlier into the layout is placed again from there.
+    source = igetdocdata1(doc, corename.c_str());
     clearmsg();
+    if (source == doc) source = nullptr;
   }
-  // Putting a design into the layout as a one-up is not available.
+  if (source == nullptr) return 0;
+  // The design's own copy goes into the layout, placed beside what is on the
+  // sheet with the gap a typed include leaves.
+  constexpr float kIncludeGap = 10.0f;
+  const int placed = ilincludedoc(doc, source, 0, 0, 0, kIncludeGap, kIncludeGap, 0, 0.0f, 0);
+  const bool failed = !msgok();
   clearmsg();
-  setmsg("NOTIMP");
-  return 0;
+  if (failed || placed <= 0) return 0;
+  // A change like any other: the views redraw and the design check looks
+  // at the sheet again.
+  DocumentChanged(nullptr);
+  return placed;
 }
 
 void CMfgView::RemoveOneUp(const std::string& name, int n, CKMDoc* design) {

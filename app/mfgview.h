@@ -365,7 +365,8 @@ class CMfgView : public CDesView {
   // was refused (the reason shown) or failed.
   int AddOneUp(const std::string& path, const std::string& name, CKMDoc* design, bool selecttool);
   // The checks before the embedding (a control layout refuses a design
-  // without die outline), and the embedding (not available: "NOTIMP", 0).
+  // without die outline), and the embedding: the one-ups placed, 0 when the
+  // design could not be read or placed.
   virtual int EmbedOneUp(const std::string& name, const std::string& path, CKMDoc* design, bool hasdesign,
                          bool selecttool);
   int OneUpCount();

@@ -34,6 +34,7 @@
 #include "app/kmdoc.h"
 #include "core/mfg/layoutmodel.h"
 #include "core/mfg/sheetestimating.h"
+#include "iface/expressions.h"
 #include "core/model/view.h"
 #include "core/model/sectionpath.h"
 #include "core/model/doc.h"
@@ -737,10 +738,10 @@ TEST(OneUps, SelectionLimitsAndNames) {
 
 TEST_F(MfgViews, FullLayoutsAndRecordedPathsAreRefused) {
   zdoc_tag* doc = doc_.GetZDoc();
-  // Without the embedding nothing is added.
+  // A design neither opened nor read into the layout adds nothing.
   clearmsg();
   EXPECT_EQ(view_.AddOneUp("/d/BOX.QRD", "BOX.QRD", nullptr, false), 0);
-  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  EXPECT_EQ(view_.OneUpCount(), 0);
   EXPECT_TRUE(boxes_.empty());
   std::memcpy(gwork->messagecode, "      ", 6);
   ASSERT_NE(isetirealvar(doc, "LAY.N1UPS", 99.0f), 0) << std::string(gwork->messagecode, 6);
@@ -755,10 +756,11 @@ TEST_F(MfgViews, FullLayoutsAndRecordedPathsAreRefused) {
   EXPECT_EQ(view_.AddOneUp("/d/BOX.QRD", "BOX.QRD", nullptr, false), 0);
   ASSERT_EQ(boxes_.size(), 2u);
   EXPECT_EQ(boxes_[1], "本设计已包括在拼版中.");
-  // The same name from another folder goes on to the embedding.
+  // The same name from another folder goes on to the embedding, which has
+  // no design to place.
   clearmsg();
   EXPECT_EQ(view_.AddOneUp("/e/BOX.QRD", "BOX.QRD", nullptr, false), 0);
-  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  EXPECT_EQ(view_.OneUpCount(), 1);
   EXPECT_EQ(boxes_.size(), 2u);
   std::memcpy(gwork->messagecode, "      ", 6);
   // Taking the last of three out drops record 3 and keeps the others.
@@ -986,6 +988,55 @@ TEST_F(MfgViews, OneUpLabelsNameTheirDesignWithinTheirWidth) {
   clearmsg();
 }
 
+// Add One-ups puts each chosen design on the sheet, beside what is there,
+// and lists it; the design already listed is refused.
+TEST_F(MfgViews, AddOneUpsPlacesTheChosenDesignsAndListsThem) {
+  const fs::path dir = doctest_helpers::freshoutputfolder("oneupadd");
+  const std::string first = savedoneup(dir, "FIRST"), second = savedoneup(dir, "SECOND");
+  zdoc_tag* doc = doc_.GetZDoc();
+  zview_tag* zv = view_.GetZView();
+  ASSERT_NE(doc, nullptr);
+  frlocked([&] { frbracket(doc, nullptr, [&] { newlayoutdoc(doc); }); });
+  idelseldata(&zv->viewfilter);
+  clearmsg();
+  iinitdocview(doc, zv);
+  std::vector<std::string> chosen;
+  qb::desk::setfiledialoghook([&](const qb::desk::filedialogcall&) {
+    qb::desk::filedialogresult r;
+    r.ok = true;
+    r.paths = chosen;
+    return r;
+  });
+  auto listed = [&](int n) {
+    char text[4097] = {};
+    igetitextvar(doc, ("LAY.FIL" + std::to_string(n) + ".ONAME$").c_str(), text);
+    clearmsg();
+    return qb::toutf8(text);
+  };
+  chosen = {first, second};
+  view_.oncmdmsg(26543, 0, nullptr);
+  EXPECT_EQ(view_.OneUpCount(), 2);
+  EXPECT_EQ(listed(1), first);
+  EXPECT_EQ(listed(2), second);
+  EXPECT_EQ(icountl1oneup(doc, "FIRST.QRD", 0), 1);
+  EXPECT_EQ(icountl1oneup(doc, "SECOND.QRD", 0), 1);
+  // Each design is 100 by 50: side by side or one above the other, the
+  // sheet's one-ups cover twice that.
+  zsize_tag e{};
+  EXPECT_NE(igetl1size(doc, &e), 0);
+  clearmsg();
+  EXPECT_TRUE(e.xmax - e.xmin >= 200.0f || e.ymax - e.ymin >= 100.0f)
+      << "the second one-up is laid over the first: " << e.xmax - e.xmin << " by " << e.ymax - e.ymin;
+  EXPECT_TRUE(doc_.modified());
+  boxes_.clear();
+  chosen = {first};
+  view_.oncmdmsg(26543, 0, nullptr);
+  EXPECT_EQ(view_.OneUpCount(), 2);
+  EXPECT_EQ(icountl1oneup(doc, "FIRST.QRD", 0), 1);
+  EXPECT_NE(std::find(boxes_.begin(), boxes_.end(), "本设计已包括在拼版中."), boxes_.end());
+  clearmsg();
+}
+
 // A design saved with nothing drawn, hence no die outline.
 std::string savedempty(const fs::path& dir, const std::string& name) {
   CKMDoc d;
@@ -1017,12 +1068,12 @@ TEST_F(ConflictViews, AControlLayoutRefusesADesignWithoutDieOutline) {
     } else {
       EXPECT_TRUE(boxes_.empty()) << "a manufacturing layout makes no such check";
     }
-    // A design with an outline goes on to the embedding.
+    // A design with an outline goes on to the embedding, which, given
+    // neither the design nor a copy of it in the layout, places nothing.
     boxes_.clear();
     clearmsg();
     EXPECT_EQ(view->EmbedOneUp(drawn, drawn, nullptr, false, false), 0);
     EXPECT_TRUE(boxes_.empty());
-    EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
     clearmsg();
     view->setdocument(nullptr);
     child->destroywindow();

@@ -14,7 +14,8 @@ waitfor() {
 }
 
 # Starts Xvfb on a free display: sets `display` and `xvfb` (its pid, for
-# the journey's clean-up).
+# the journey's clean-up). QB_DESKTOP_SCREEN gives another screen, such as
+# 1024x768x24 for a small monitor.
 startxserver() {
   # Two X servers started at the same moment can claim the same free
   # display: the starts take turns until the server answers.
@@ -23,7 +24,7 @@ startxserver() {
   exec {displayfd}>"$work/display"
   # The server must not hold the start lock: it would keep every other start
   # waiting for as long as it runs.
-  ( [ -z "${startlock:-}" ] || exec {startlock}>&-; exec Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp -noreset ) >"$work/xvfb.log" 2>&1 &
+  ( [ -z "${startlock:-}" ] || exec {startlock}>&-; exec Xvfb -displayfd "$displayfd" -screen 0 "${QB_DESKTOP_SCREEN:-1280x1024x24}" -nolisten tcp -noreset ) >"$work/xvfb.log" 2>&1 &
   xvfb=$!
   exec {displayfd}>&-
   hasdisplay() { [ -s "$work/display" ] || ! kill -0 "$xvfb" 2>/dev/null; }
