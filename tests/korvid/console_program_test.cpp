@@ -654,3 +654,19 @@ TEST_F(ConsoleProgram, NamedPipeAsCommandFileAndAsDesign) {
     EXPECT_NE(err_.find(k.err), std::string::npos) << k.args << "\n" << err_;
   }
 }
+
+// Nobody opens the pipe for writing: an interrupt ends the wait for a writer
+// as it ends a run, instead of leaving the program waiting for ever.
+TEST_F(ConsoleProgram, InterruptEndsTheWaitForAPipesWriter) {
+  const std::string fifo = (dir_ / "nowriter.cmd").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int status = runshell("\"$K\" " + q(fifo) +
+                              " & k=$!\n"
+                              "for i in $(seq 400); do grep -q partner /proc/$k/wchan 2>/dev/null && break; sleep 0.05; done\n"
+                              "kill -INT $k\n"
+                              "for i in $(seq 400); do kill -0 $k 2>/dev/null || break; sleep 0.05; done\n"
+                              "kill -KILL $k 2>/dev/null\n"
+                              "wait $k");
+  EXPECT_EQ(status, 1) << err_;
+  EXPECT_NE(err_.find("Stopped by user request"), std::string::npos) << err_;
+}
