@@ -280,7 +280,8 @@ void runcommandfile(const std::string& named) {
   const std::string path = takenamedpipe(named);
   if (path.empty()) return;
   if (!preparedescriptorfile(path)) return;
-  if (!entercommandfile(path)) {
+  // The command line names the file in UTF-8, the core in its code page.
+  if (!entercommandfile(qb::fromutf8(path))) {
     char code[7];
     std::memcpy(code, w->messagecode, 6);
     code[6] = '\0';

@@ -111,6 +111,16 @@ class ConsoleProgram : public ::testing::Test {
   std::string err_;
 };
 
+// A command file named on the command line in UTF-8 (as the shell gives it)
+// is found, and its failure's report names it as it was given.
+TEST_F(ConsoleProgram, CommandFileNamedInUtf8) {
+  const std::string named = file("\xe4\xb8\xad.cmd", {"PRINT NUMTEXT(2,1,0,0)", "SET A = ZZQ"});
+  EXPECT_EQ(run(q(named)), 1) << err_;
+  EXPECT_NE(out_.find("2\n"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("Variable undefined"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("\xe4\xb8\xad.cmd"), std::string::npos) << err_;
+}
+
 // The second file reads what the first set: one document, files in order.
 TEST_F(ConsoleProgram, FilesRunInTheOrderGiven) {
   const std::string first = file("first.cmd", {"SET A = 2*3;SET B = A+1"});
