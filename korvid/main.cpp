@@ -24,6 +24,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -141,6 +142,35 @@ void reporterrno(const std::string& what, int error, const std::string& path) {
   reportfailure(what, code);
 }
 
+// The console's interrupt handler asks for calls to be restarted, so a pipe
+// whose writer never comes (or never closes) would keep the program waiting
+// whatever the user types: while a pipe is waited for, the interrupt ends the
+// wait instead.
+class zinterruptiblewait {
+ public:
+  zinterruptiblewait() {
+    ::sigaction(SIGINT, nullptr, &saved_);
+    struct sigaction now = saved_;
+    now.sa_flags &= ~SA_RESTART;
+    ::sigaction(SIGINT, &now, nullptr);
+  }
+  ~zinterruptiblewait() { ::sigaction(SIGINT, &saved_, nullptr); }
+  zinterruptiblewait(const zinterruptiblewait&) = delete;
+  zinterruptiblewait& operator=(const zinterruptiblewait&) = delete;
+
+ private:
+  struct sigaction saved_ {};
+};
+
+// A call cut short by a signal: true when the user asked to stop (reported,
+// the request answered), false when the call is simply to be made again.
+bool stoppedwaiting(const std::string& path) {
+  if (gwork == nullptr || gwork->stopflag == 0) return false;
+  gwork->stopflag = 0;
+  reportfailure("cannot read " + path, "ZZSTOP");
+  return true;
+}
+
 // Reads the open file fd (a pipe, say) to its end into memory and puts that
 // in the descriptor's place: the command file read through its name
 // (/dev/stdin, /dev/fd/N) is then a file like any other, so GOTo, labels
@@ -155,11 +185,16 @@ bool takewholefile(int fd, const std::string& path) {
     return false;
   }
   char buffer[65536];
+  const zinterruptiblewait interruptible;
   for (;;) {
     const ssize_t got = ::read(fd, buffer, sizeof buffer);
     if (got == 0) break;
     if (got < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR) {
+        if (!stoppedwaiting(path)) continue;
+        ::close(held);
+        return false;
+      }
       const int error = errno;
       ::close(held);
       reporterrno(what, error, path);
@@ -218,9 +253,15 @@ std::string takenamedpipe(const std::string& path) {
   struct stat sb;
   if (descriptorofname(path) >= 0 || ::stat(path.c_str(), &sb) != 0 || !S_ISFIFO(sb.st_mode)) return path;
   int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  {
+    // Opening waits for the pipe's writer.
+    const zinterruptiblewait interruptible;
+    for (;;) {
+      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd >= 0 || errno != EINTR) break;
+      if (stoppedwaiting(path)) return std::string();
+    }
+  }
   if (fd < 0) {
     reporterrno("cannot read " + path, errno, path);
     return std::string();
@@ -239,7 +280,8 @@ void runcommandfile(const std::string& named) {
   const std::string path = takenamedpipe(named);
   if (path.empty()) return;
   if (!preparedescriptorfile(path)) return;
-  if (!entercommandfile(path)) {
+  // The command line names the file in UTF-8, the core in its code page.
+  if (!entercommandfile(qb::fromutf8(path))) {
     char code[7];
     std::memcpy(code, w->messagecode, 6);
     code[6] = '\0';

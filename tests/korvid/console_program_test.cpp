@@ -111,6 +111,16 @@ class ConsoleProgram : public ::testing::Test {
   std::string err_;
 };
 
+// A command file named on the command line in UTF-8 (as the shell gives it)
+// is found, and its failure's report names it as it was given.
+TEST_F(ConsoleProgram, CommandFileNamedInUtf8) {
+  const std::string named = file("\xe4\xb8\xad.cmd", {"PRINT NUMTEXT(2,1,0,0)", "SET A = ZZQ"});
+  EXPECT_EQ(run(q(named)), 1) << err_;
+  EXPECT_NE(out_.find("2\n"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("Variable undefined"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("\xe4\xb8\xad.cmd"), std::string::npos) << err_;
+}
+
 // The second file reads what the first set: one document, files in order.
 TEST_F(ConsoleProgram, FilesRunInTheOrderGiven) {
   const std::string first = file("first.cmd", {"SET A = 2*3;SET B = A+1"});
@@ -653,4 +663,20 @@ TEST_F(ConsoleProgram, NamedPipeAsCommandFileAndAsDesign) {
     EXPECT_NE(out_.find(k.out), std::string::npos) << k.args << "\n" << out_;
     EXPECT_NE(err_.find(k.err), std::string::npos) << k.args << "\n" << err_;
   }
+}
+
+// Nobody opens the pipe for writing: an interrupt ends the wait for a writer
+// as it ends a run, instead of leaving the program waiting for ever.
+TEST_F(ConsoleProgram, InterruptEndsTheWaitForAPipesWriter) {
+  const std::string fifo = (dir_ / "nowriter.cmd").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int status = runshell("\"$K\" " + q(fifo) +
+                              " & k=$!\n"
+                              "for i in $(seq 400); do grep -q partner /proc/$k/wchan 2>/dev/null && break; sleep 0.05; done\n"
+                              "kill -INT $k\n"
+                              "for i in $(seq 400); do kill -0 $k 2>/dev/null || break; sleep 0.05; done\n"
+                              "kill -KILL $k 2>/dev/null\n"
+                              "wait $k");
+  EXPECT_EQ(status, 1) << err_;
+  EXPECT_NE(err_.find("Stopped by user request"), std::string::npos) << err_;
 }
