@@ -37,8 +37,10 @@ class C3DDoc : public CKMDoc {
   ~C3DDoc() override;
   int KindCode() const override { return kKind3D; }
   bool OnNewDocument() override;
-  // Closing never asks.
-  bool SaveModified() override { return true; }
+  // A preview never asks: its fold goes back into its design, which is the
+  // one asked about. A 3D file of the user's own is asked about like a
+  // design, or its changes would be thrown away without a word.
+  bool SaveModified() override { return design_ != nullptr || CKMDoc::SaveModified(); }
   // The reshaped faces go into the file in their stored form and the fold
   // state into the fold variables; the live outlines come back after.
   bool OnSaveDocument(const std::string& path) override;

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -298,6 +299,72 @@ TEST_F(Running3DApp, SavingADesignUnderANewNameRenamesItIn3DModels) {
   EXPECT_TRUE(app_->CloseDocument(design, false));
   EXPECT_TRUE(app_->CloseDocument(model, false));
   clearmsg();
+}
+
+// A 3D file changed in its window (a render mode is kept in the file) is
+// asked about like a design. On disk the file is replaced by a marker once
+// opened, so that any write shows.
+class Changed3DFile : public Running3DApp {
+ protected:
+  C3DDoc* openchanged() {
+    C3DDoc* doc = openempty3d();
+    if (doc == nullptr) return nullptr;
+    auto* view = dynamic_cast<C3DView*>(doc->GetFirstKMView());
+    if (view == nullptr) return nullptr;
+    path_ = folder_ / "EMPTY.Q3D";
+    std::ofstream(path_, std::ios::binary | std::ios::trunc) << "marker";
+    qb::desk::setmessageboxhook([this](const qb::desk::messageboxcall& c) {
+      boxes_.push_back(c.text);
+      return answer_;
+    });
+    const viewmode3d m = getviewmode3d(doc->GetZDoc(), view->GetZView());
+    view->SetRenderMode(m.rendermode == 0 ? 1 : 0);
+    clearmsg();
+    return doc;
+  }
+  std::string ondisk() const {
+    std::ifstream in(path_, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  int answer_ = qb::kAnswerCancel;
+  fs::path path_;
+};
+
+TEST_F(Changed3DFile, ClosingAndExitAskAndCancelOrNoWriteNothing) {
+  C3DDoc* doc = openchanged();
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(doc->modified());
+  const std::string question = "是否保存对 EMPTY.Q3D 的更改？";
+  // Cancel keeps the window, then the program, and the change.
+  answer_ = qb::kAnswerCancel;
+  EXPECT_TRUE(RunFrameCommand(57602));
+  qb::desk::pumpmessages();
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], question);
+  ASSERT_EQ(app_->OpenWindows().size(), 1u);
+  EXPECT_TRUE(RunFrameCommand(57665));
+  ASSERT_EQ(boxes_.size(), 2u);
+  EXPECT_EQ(boxes_[1], question);
+  EXPECT_TRUE(frame()->exists());
+  ASSERT_EQ(app_->OpenWindows().size(), 1u);
+  EXPECT_TRUE(doc->modified());
+  // No: the program ends and the file is not written.
+  answer_ = qb::kAnswerNo;
+  EXPECT_TRUE(RunFrameCommand(57665));
+  EXPECT_EQ(boxes_.size(), 3u);
+  EXPECT_TRUE(app_->OpenWindows().empty());
+  EXPECT_FALSE(frame()->exists());
+  EXPECT_EQ(ondisk(), "marker");
+}
+
+TEST_F(Changed3DFile, ExitSavesOnYes) {
+  ASSERT_NE(openchanged(), nullptr);
+  answer_ = qb::kAnswerYes;
+  EXPECT_TRUE(RunFrameCommand(57665));
+  EXPECT_EQ(boxes_.size(), 1u);
+  EXPECT_TRUE(app_->OpenWindows().empty());
+  EXPECT_FALSE(frame()->exists());
+  EXPECT_TRUE(DesignFileHasVariable(path_.string(), "FOLD.WIRE")) << ondisk().substr(0, 200);
 }
 
 // A 3D window's first set-up hands the program's snapping to the 3D picks

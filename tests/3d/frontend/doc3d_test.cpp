@@ -1,5 +1,5 @@
 // The folded-design document and its 3D view: units of stored files, the
-// dimension text size, closing without a prompt, the fold angles written
+// dimension text size, a preview closing without a prompt, the fold angles written
 // back, the camera history with its previous and next commands, the tool
 // every tool command makes.
 #include <gtest/gtest.h>
@@ -114,14 +114,24 @@ class Doc3D : public ::testing::Test {
   C3DView view_;
 };
 
-TEST_F(Doc3D, NewDocumentIsThreeDAndClosesWithoutAsking) {
+TEST_F(Doc3D, NewDocumentIsThreeDAndAsAPreviewClosesWithoutAsking) {
   EXPECT_EQ(doc_.KindCode(), kKind3D);
   EXPECT_EQ(doc_.GetCoreKind(), kKind3D);
   char units[64] = {};
   ASSERT_NE(igetitextvar(doc_.GetZDoc(), "UNI$", units), 0);
   EXPECT_STREQ(units, "M");
+  std::vector<std::string> boxes;
+  qb::desk::setmessageboxhook([&](const qb::desk::messageboxcall& c) {
+    boxes.push_back(c.text);
+    return qb::kAnswerCancel;
+  });
+  CDesDoc design;
+  doc_.SetDesignDocument(&design);
   doc_.setmodified(true);
   EXPECT_TRUE(doc_.SaveModified());
+  doc_.SetDesignDocument(nullptr);
+  qb::desk::setmessageboxhook(nullptr);
+  EXPECT_TRUE(boxes.empty());
   EXPECT_TRUE(shown_.empty());
   EXPECT_TRUE(blank());
 }
