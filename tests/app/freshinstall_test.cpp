@@ -2,7 +2,8 @@
 // the system settings, an empty settings folder of the user's. The default
 // shortcut profile ships with the installation and its keys work in the
 // design window; a carton draws its creases in their own pen at once; the
-// toolkit's stock buttons speak the program's language.
+// toolkit's stock buttons speak the program's language; a drawn cut can
+// be turned into a crease by mouse.
 #include <gtest/gtest.h>
 
 #include <QDialogButtonBox>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -28,6 +30,7 @@
 #include "app/mainframe.h"
 #include "app/shortcutsdlg.h"
 #include "app/stage.h"
+#include "app/stagebar.h"
 #include "buildpaths.h"
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
@@ -38,6 +41,7 @@
 #include "defaults/catalogue/viewgroups.h"
 #include "iface/items.h"
 #include "iface/plotstyles.h"
+#include "iface/selectionrecords.h"
 #include "iface/viewsettings.h"
 #include "iface/viewqueries.h"
 #include "platform/base/codepage.h"
@@ -51,6 +55,8 @@
 #include "platform/qt/menus.h"
 #include "platform/qt/messages.h"
 #include "tests/app/doctesthelpers.h"
+#include "ui/controls/linetypecombo.h"
+#include "ui/dialogs/setlinetypedlg.h"
 
 namespace {
 
@@ -395,6 +401,77 @@ TEST_F(FreshInstallation, StockButtonsAndTheFileDialogSpeakChineseWhateverTheLoc
   QLocale::setDefault(QLocale::system());
   restoreenv("LANG", lang);
   restoreenv("LC_ALL", all);
+}
+
+TEST_F(FreshInstallation, ASelectedCutBecomesACreaseThroughTheStageBarsTypeList) {
+  start();
+  CKMDoc* doc = app_->NewDocumentFile();
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CKMView*>(doc->views()[0]);
+  ASSERT_NE(view, nullptr);
+  int failed = -1;
+  // A cut alone: nothing of the design itself brings the crease to the list.
+  ASSERT_EQ(view->Execute("FROM 0,0 TO 50,0", false, false, &failed, true), 0);
+  CStageBar* bar = app_->MainFrame()->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  view->onactivateview(true, view, nullptr);
+  bar->AttachView(view);
+  CLineTypeComboBox* types = bar->GetTypeCombo();
+  ASSERT_NE(types, nullptr);
+  auto indexof = [&](const std::string& text) {
+    for (int k = 0; k < types->getcount(); ++k)
+      if (types->getlbtext(k) == text) return k;
+    return -1;
+  };
+  // The everyday types, each under its name with its own number.
+  const struct {
+    const char* name;
+    int type;
+  } everyday[] = {{"切割", 1}, {"折线", 2}, {"反向折线", 8}, {"部分切割", 4}, {"注释", 0}};
+  for (const auto& e : everyday) {
+    const int at = indexof(e.name);
+    ASSERT_GE(at, 0) << e.name << " is not offered";
+    EXPECT_EQ(types->TypeAt(at), e.type) << e.name;
+  }
+  int cuts = 0;
+  for (int k = 0; k < types->getcount(); ++k) cuts += types->TypeAt(k) == 1 ? 1 : 0;
+  EXPECT_EQ(cuts, 1) << "the design's cut and the default set's are one entry";
+  EXPECT_EQ(types->getlbtext(types->getcount() - 1), "其它...");
+
+  ASSERT_TRUE(view->SelectAtPointEx(CCoord(25, 0), 1.0f, nullptr, false, true));
+  bar->SyncWithView(view);
+  ASSERT_EQ(bar->CurrentType(), 1);
+  types->setcursel(indexof("折线"));
+  bar->OnTypeSelChange();
+  qb::desk::pumpmessages();
+  bar->SyncWithView(view);
+  EXPECT_EQ(bar->CurrentType(), 2) << "the selected line is a crease now";
+  auto attrs = std::make_unique<zattrsrecord>();
+  std::memset(attrs.get(), 0, sizeof *attrs);
+  igetattrsused(view->GetZDoc(), view->GetZView(), nullptr, kAttrsTypes, attrs.get(), nullptr);
+  clearmsg();
+  ASSERT_EQ(attrs->count, 1);
+  EXPECT_EQ(attrs->types[0], 2) << "no cut left in the design";
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+TEST_F(FreshInstallation, TheOtherTypesDialogOffersTheProgramsRuleTypesWithoutACatalogue) {
+  start();
+  CKMDoc* doc = app_->NewDocumentFile();
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CKMView*>(doc->views()[0]);
+  ASSERT_NE(view, nullptr);
+  CSetLineTypeDlg dialog(view);
+  ASSERT_TRUE(dialog.createmodeless());
+  dialog.showwindow(qb::kShow);
+  EXPECT_TRUE(dialog.RuleTypes().widget()->isVisible());
+  EXPECT_TRUE(dialog.SpecialRules().widget()->isVisible());
+  EXPECT_GT(dialog.RuleTypes().Count(), 10);
+  ASSERT_TRUE(dialog.RuleTypes().SelectByText("折线"));
+  EXPECT_EQ(dialog.Text(), "2");
+  EXPECT_TRUE(dialog.PointageCombo()->widget()->isVisible());
+  dialog.widget()->grab().toImage().save(QString::fromStdString(root_.string() + "/setlinetype.png"));
+  dialog.destroywindow();
 }
 
 }  // namespace

@@ -57,10 +57,9 @@ qb::desk::ComboBox* CSetLineTypeDlg::PointageCombo() const {
 
 bool CSetLineTypeDlg::oninitdialog() {
   qb::desk::Dialog::oninitdialog();
-  // The program's rule types, the pointage and the label over the types
-  // wait hidden for an owner that offers them.
-  for (uint32_t id : {kRuleTypeTree, 2584u, 2585u, kPointageCombo})
-    if (qb::desk::Window* w = getdlgitem(id)) w->showwindow(qb::kShowHide);
+  // Both trees stay in sight: an installation without a special-rule
+  // catalogue has nothing but the program's rule types to offer, the crease
+  // among them.
   if (table_ == nullptr) table_ = std::make_unique<CSpecialRuleTable>(nullptr, "");
   if (loadtable) {
     table_->Load(kDefaultsSystemThenUser, 1);

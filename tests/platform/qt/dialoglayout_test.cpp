@@ -36,7 +36,6 @@ const std::map<uint32_t, const char*> kNotChecked = {
     // dialogs check each set as it is shown.
     {328, "the command list or the free text, the parameter rows' buttons"},
     {357, "the value fields of the selected node's kind"},
-    {744, "the rule types or the special rules, the pointage row"},
     {12792, "the key box over the row being edited"},
     {27917, "the catalogue list or the custom values"},
     {278, "the button column, widened to its texts"},
