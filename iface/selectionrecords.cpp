@@ -490,7 +490,23 @@ void collectattrsused(zdoc_tag* doc, zview_tag* view, const zoverlayuse* layers,
     igetovitemnums_impl(doc, numbers);
     bool any = false;
     const int last = std::min<int>(layers->count, kOverlaySlots - 1);
+    // A design drawn without a base section has no item number for layer
+    // 0: its own sections stand for it, as in the layer filter.
+    const bool ownbase = numbers[0] <= 0 && (doc->docmode == 0 || doc->docmode == 1 || doc->docmode == 4) &&
+                         findoverlaysec(doc, 0) == nullptr;
     for (int n = 0; n <= last; ++n) {
+      if (n == 0 && ownbase && layers->shown[0] != 0) {
+        for (const auto& r : baselayerranges(doc)) {
+          if (any) {
+            appendselrange(&filter, SELK_ITEMS, r.first, r.second);
+          } else {
+            setseltypevalue(&filter, SELK_ITEMS, r.first);
+            findselblock(&filter, SELK_ITEMS)->u.i.rangeto = static_cast<int16_t>(r.second);
+          }
+          any = true;
+        }
+        continue;
+      }
       if (layers->shown[n] == 0 || numbers[n] <= 0) continue;
       if (any) addselrange(&filter, SELK_ITEMS, numbers[n]);
       else setseltypevalue(&filter, SELK_ITEMS, numbers[n]);

@@ -420,9 +420,15 @@ void overlayitemsblock(zdoc_tag* doc, const zoverlayuse* use, zselblock** chain,
 void ifixplotitemnums_impl(zdoc_tag* doc, const int16_t* table, zseldata* filter) {
   const int overlays = static_cast<int>(std::lround(docrealvar(doc, "ZNOL")));
   zselblock* items = findselblock(filter, SELK_ITEMS);
+  // A design drawn without a base section has no item number for layer 0
+  // in the table: its own sections stand for it, as in the layer filter.
+  const bool ownbase = doc != nullptr && doc->workenv.node != nullptr &&
+                       (doc->docmode == 0 || doc->docmode == 1 || doc->docmode == 4) && findoverlaysec(doc, 0) == nullptr;
   std::string selected;
-  for (int i = 0; i <= overlays; ++i)
-    selected.push_back(items == nullptr || (table != nullptr && inblockranges(items, table[i])) ? 1 : 0);
+  for (int i = 0; i <= overlays; ++i) {
+    const int number = i == 0 && ownbase ? baselayernumber(doc) : table != nullptr ? table[i] : -1;
+    selected.push_back(items == nullptr || (number >= 0 && inblockranges(items, number)) ? 1 : 0);
+  }
   if (items != nullptr) {
     freeselranges(&items->nextrange);
   } else {
@@ -434,6 +440,10 @@ void ifixplotitemnums_impl(zdoc_tag* doc, const int16_t* table, zseldata* filter
   if (doc == nullptr) return;
   for (int i = 0; i <= overlays; ++i) {
     if (!selected[static_cast<size_t>(i)]) continue;
+    if (i == 0 && ownbase) {
+      for (const auto& r : baselayerranges(doc)) appendrange(items, rangenode(SELK_ITEMS, r.first, r.second));
+      continue;
+    }
     char path[16];
     if (i == 0)
       std::snprintf(path, sizeof path, ":S");

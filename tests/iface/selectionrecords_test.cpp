@@ -292,4 +292,29 @@ TEST_F(IfaceAttrsUsed, TypesPointagesAndBridgesOfTheShownLayers) {
   freedoc(placed.get());
 }
 
+// A design drawn without a base section: its own sections at the top are
+// layer 0, and what they use counts when that layer is shown.
+TEST_F(IfaceAttrsUsed, TheOwnSectionsOfADesignWithoutABaseSectionAreLayerZero) {
+  doc.docmode = 1;
+  zitemtree* u1 = addsection(doc.rootsection, "U1", 15000);
+  zitemtree* o1 = addsection(doc.rootsection, "O1", 100);
+  additemnode(&doc, line(1, 0, 0, 10, 0, 3), u1, nullptr);
+  additemnode(&doc, line(1, 0, 5, 10, 5, 6), o1, nullptr);
+  auto used = std::make_unique<zattrsrecord>();
+  auto layers = std::make_unique<zoverlayuse>();
+  layers->count = 1;
+  struct Case {
+    uint8_t base, overlay;
+    std::vector<int> types;
+  } cases[] = {{1, 0, {3}}, {1, 1, {3, 6}}, {0, 1, {6}}};
+  for (const Case& c : cases) {
+    layers->shown[0] = c.base;
+    layers->shown[1] = c.overlay;
+    igetattrsused(&doc, nullptr, layers.get(), kAttrsTypes, used.get(), nullptr);
+    EXPECT_TRUE(msgok());
+    std::vector<int> types(used->types, used->types + used->count);
+    EXPECT_EQ(types, c.types) << "layer 0 " << int(c.base) << ", layer 1 " << int(c.overlay);
+  }
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/lang/varstore.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/treemoves.h"
+#include "core/model/rangesel.h"
 #include "core/model/selfilter.h"
 
 namespace {
@@ -259,6 +260,37 @@ TEST_F(OverlaysWithoutBaseTest, ANewOverlayLeavesTheDesignsOwnSectionsShown) {
   isetoverlaysused_impl(&doc, &table, &view.viewfilter, 0);
   EXPECT_TRUE(shows(15000));
   EXPECT_FALSE(shows(o1));
+}
+
+// Moving a layer to the front (the layer-order spin, an embedded design's
+// adjacent layer) rebuilds the filter from the layers' item numbers: the
+// design's own sections have none in that table and must stay shown.
+TEST_F(OverlaysWithoutBaseTest, PuttingALayerFirstKeepsTheDesignsOwnSectionsShown) {
+  addsection(doc.rootsection, "U1", 15000);
+  ASSERT_EQ(icreateoverlay_impl(&doc, &view, "A", 3, 0), 1) << code();
+  ASSERT_EQ(icreateoverlay_impl(&doc, &view, "B", 3, 0), 2) << code();
+  auto shows = [&](int number) {
+    for (const auto& r : itemranges(view.viewfilter))
+      if (number >= r.first && number <= r.second) return true;
+    return false;
+  };
+  for (bool baseshown : {true, false}) {
+    SCOPED_TRACE(baseshown ? "layer 0 shown" : "layer 0 hidden");
+    static zoverlayuse table;
+    table = zoverlayuse{};
+    igetoverlaysused_impl(&doc, &view.viewfilter, &table);
+    table.shown[0] = baseshown ? 1 : 0;
+    isetoverlaysused_impl(&doc, &table, &view.viewfilter, 1);
+    int16_t numbers[kOverlaySlots] = {};
+    igetovitemnums_impl(&doc, numbers);
+    isetfirstoverlay_impl(&doc, 2);
+    ifixplotitemnums_impl(&doc, numbers, &view.viewfilter);
+    EXPECT_EQ(shows(15000), baseshown);
+    EXPECT_EQ(shows(20000), baseshown) << "a section drawn later";
+    EXPECT_TRUE(shows(sec(":O1")->firstnum));
+    EXPECT_TRUE(shows(sec(":O2")->firstnum));
+    EXPECT_TRUE(shows(10));
+  }
 }
 
 TEST_F(OverlaysTest, ItemNumbersByOverlayNumber) {
