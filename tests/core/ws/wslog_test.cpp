@@ -273,6 +273,41 @@ TEST_F(WsLogTest, StandardsPasteAndRebuildSectionsAreCopied) {
   freedoc(&dest);
 }
 
+TEST_F(WsLogTest, ALogReadBackGivesEachRecordBackOnceThroughEditsUndoAndClose) {
+  // A log read from a file holds texts from the command-text pools beside
+  // heap ones (a text too long for them, copies): however the log is then
+  // edited, moved, cleared and closed, every record and text goes back to
+  // where it came from exactly once (the pools abort on a second release).
+  const int steps0 = undorecordsinuse(0);
+  const int cmds0 = undorecordsinuse(1);
+  const int snaps0 = undorecordsinuse(2);
+  const std::string longtext = "SET ZL$=\"" + std::string(300, 'X') + "\"";
+  logblock({"SET ZA=1"});
+  logblock({"SET ZB=1", "SET ZC=2", longtext});
+  const std::string file = save();
+  freeundolist(&doc, &doc.undo.undolist);
+  zdoc_tag fresh{};
+  iinitdoc_impl(&fresh);
+  ASSERT_EQ(restoredesignfile(&fresh, file.c_str(), 1), 1) << code();
+  ASSERT_EQ(logtext(&fresh), "|SET ZA=1\n|SET ZB=1\nSET ZC=2\n" + longtext + "\n");
+  for (int round = 0; round < 2; ++round) {
+    iaddundocmd_impl(&fresh, nullptr, kLogBlockOnly, "SET ZD=4");
+    zundostep* copy = copyundostep(&fresh, fresh.undo.undolist->next);
+    freeundostep(copy);
+    imoveundotoredo_impl(&fresh);
+    EXPECT_EQ(fresh.undo.undolist, nullptr) << round;
+    EXPECT_NE(fresh.undo.redolist, nullptr) << round;
+    clearundoredo(&fresh);
+    // Read once more into the design that held the cleared log.
+    ASSERT_EQ(restoredesignfile(&fresh, file.c_str(), 1), 1) << code();
+    EXPECT_EQ(logtext(&fresh), "|SET ZA=1\n|SET ZB=1\nSET ZC=2\n" + longtext + "\n") << round;
+  }
+  freedoc(&fresh);
+  EXPECT_EQ(undorecordsinuse(0), steps0);
+  EXPECT_EQ(undorecordsinuse(1), cmds0);
+  EXPECT_EQ(undorecordsinuse(2), snaps0);
+}
+
 TEST_F(WsLogTest, SeedDesignWithLogRestores) {
   const std::string dir = std::string(QB_SOURCE_DIR) + "/tests/fuzz/corpus/restore_fuzz";
   if (std::getenv("QB_WRITE_FUZZ_SEEDS") != nullptr) {
