@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "defaults/searchlistpaths.h"
 #include "iface/items.h"
 #include "platform/base/codepage.h"
@@ -14,8 +16,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// One folder per process: the same test run from another build tree at the
+// same time must not empty this one's files.
+fs::path ownfolder() {
+  return fs::temp_directory_path() / ("quorbyx-searchlistpaths-" + std::to_string(getpid()));
+}
+
 fs::path freshfolder(const char* name) {
-  const fs::path p = fs::temp_directory_path() / "quorbyx-searchlistpaths" / name;
+  const fs::path p = ownfolder() / name;
   fs::remove_all(p);
   fs::create_directories(p);
   return p;
@@ -56,5 +64,5 @@ TEST(SearchListPaths, BareNameOnlyWhereTheListFindsThatFile) {
 
   iremovesearch(listfolder(first).c_str(), 0);
   iremovesearch(listfolder(second).c_str(), 0);
-  fs::remove_all(fs::temp_directory_path() / "quorbyx-searchlistpaths");
+  fs::remove_all(ownfolder());
 }
