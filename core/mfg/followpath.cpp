@@ -117,6 +117,9 @@ struct zpathstate {
     bool con;
   };
   std::vector<zcandidate> nearcands;
+  // The boxes again, packed: every step tests each of them against its
+  // reach, and few pass in a dense window.
+  std::vector<zsize_tag> nearboxes;
   uint64_t neargen = 0, boxedgen = 0;
   // Scratch of the gathering, kept from window to window.
   std::vector<zitem*> handed;
@@ -1135,6 +1138,7 @@ void findjunctions(const zgeomline& cur, float tol, zcoord_tag* jpoint, float* j
   const bool circle = closedcircle(cur, tol);
   if (ps.boxedgen != ps.neargen || ps.nearcands.size() != ps.nearitems.size()) {
     ps.nearcands.resize(ps.nearitems.size());
+    ps.nearboxes.resize(ps.nearitems.size());
     zlineitem ib{};
     ib.type = ITEM_LINE;
     for (size_t k = 0; k < ps.nearitems.size(); ++k) {
@@ -1143,6 +1147,7 @@ void findjunctions(const zgeomline& cur, float tol, zcoord_tag* jpoint, float* j
       ib.geom = c.g;
       itemextent(nullptr, &ib, 1, &c.box);
       c.con = iscon(ps.nearitems[k]);
+      ps.nearboxes[k] = c.box;
     }
     ps.boxedgen = ps.neargen;
   }
@@ -1161,10 +1166,12 @@ void findjunctions(const zgeomline& cur, float tol, zcoord_tag* jpoint, float* j
   }
   static zcrosses crossings;
   const bool curcon = ps.curcon && !ps.circle;
-  for (size_t k = 0; k < ps.nearcands.size(); ++k) {
-    const zpathstate::zcandidate& cand = ps.nearcands[k];
-    const zsize_tag& nb = cand.box;
+  const size_t ncand = ps.nearcands.size();
+  const zsize_tag* boxes = ps.nearboxes.data();
+  for (size_t k = 0; k < ncand; ++k) {
+    const zsize_tag& nb = boxes[k];
     if (nb.xmin > reach.xmax || nb.xmax < reach.xmin || nb.ymin > reach.ymax || nb.ymax < reach.ymin) continue;
+    const zpathstate::zcandidate& cand = ps.nearcands[k];
     const zlineitem* n = ps.nearitems[k];
     const zgeomline& cg = cand.g;
     tolerantintersectinto(crossings, cur, cg, tol, curcon, cand.con, &curbox, &nb);
