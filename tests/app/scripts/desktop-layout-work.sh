@@ -13,6 +13,7 @@
 # Usage: desktop-layout-work.sh PROGRAM CONSOLE DATA-FOLDER SOURCE-FOLDER [OUTPUT-FOLDER]
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/xsession.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/layoutsession.sh"
 program=$(realpath "$1") korvid=$(realpath "$2") data=$(realpath "$3") source=$(realpath "$4")
 output=${5:-}
 missing=
@@ -55,23 +56,7 @@ mkdir -p "$D" "$work/registry"
 cp "$source/tests/app/data/ONEUP.DXF" "$D/SHEET.DXF"
 # A design to offer as a one-up.
 "$korvid" --save "$D/BOX.QRD" "$source/examples/box.cmd" >/dev/null || fail "the console cannot make the design"
-# The tuning's first line makes the drawing a layout whose first level of
-# blocks are the one-ups; the rows send every layer to the die.
-setting=$(printf '0 0 0 0 0 0 1 1\0CUT * *\0DE 1 2\0KNIFE * *\0DE 1 2\0%s * *\0DE 1 2' 0 | od -An -tx1 |
-  tr -s ' \n' ' ' | sed 's/^ //; s/ $//; s/ /,/g')
-key='HKEY_CURRENT_USER\Software\Plenor\Quorbyx\Defaults\Import tuning table'
-cat >"$work/registry/user.reg" <<REG
-REGEDIT4
-
-[$key\\Sheet layout]
-"ImportType"=dword:00000004
-"ResourceName"=""
-"DWBDesignFields"=hex(7):00
-"PathName"="Parameters.reg"
-
-[$key\\Sheet layout\\Parameters\\Import tuning file]
-"TuningData"=hex(7):$setting,00,00
-REG
+layouttuning
 
 startxserver
 
@@ -80,43 +65,7 @@ chmod 700 "$work"
 (cd "$D" && exec "$program" nosplash SHEET.DXF) >"$work/run.log" 2>&1 &
 pid=$!
 
-named() { xdotool search --name "$1" 2>/dev/null | head -n1; }
-# The program's message box: titled as the frame is before a document is
-# open, but small.
-box() {
-  local w
-  for w in $(xdotool search --name '^Ruxo Quorbyx$' 2>/dev/null); do
-    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
-    [ "${WIDTH:-1000}" -lt 700 ] && { echo "$w"; return; }
-  done
-}
-# A window given the keys: there is no window manager to do it.
-answer() {
-  xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
-  sleep 0.3
-  xdotool key "$2"
-  sleep 0.5
-}
-# The import dialog, the machine choice and the side and grain warning of
-# a new layout are answered with their default buttons until the layout's
-# window is up.
-layoutup() { [ -n "$(named '^Ruxo Quorbyx - SHEET.DXF')" ] || ! kill -0 "$pid" 2>/dev/null; }
-until=$((SECONDS + deadline))
-while ! layoutup && [ $SECONDS -lt $until ]; do
-  for pattern in '^导入 DXF 文件' '^拼版设置$'; do
-    w=$(named "$pattern")
-    [ -n "$w" ] && answer "$w" Return
-  done
-  w=$(box)
-  [ -n "$w" ] && answer "$w" Return
-  sleep 0.3
-done
-kill -0 "$pid" 2>/dev/null || fail "the program ended before the layout was shown"
-main=$(named '^Ruxo Quorbyx - SHEET.DXF')
-[ -n "$main" ] || fail "the drawing did not come in as a layout"
-sleep 1
-w=$(box)
-[ -n "$w" ] && answer "$w" Return
+awaitlayout
 
 # Keys typed into the frame, one after the other.
 keys() {
