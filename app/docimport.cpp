@@ -119,12 +119,15 @@ std::unique_ptr<CKMDoc> ImportFile(const std::string& path, int* epsfmode, int* 
   clearmsg();
   const int post = ipostimporttune(imported, p.format.c_str(), dialog.Table(), p.attrs, p.mode, 0, p.steps);
   const bool nothing = msgis("IMPNON");
+  const bool full = msgis("UILSPA");
   clearmsg();
   static constexpr uint32_t kPostWarnings[] = {18406, 29526, 29527, 29528};
   if (post >= 1 && post <= 4) warn(str(kPostWarnings[post - 1]));
   // The tuning matched none of the drawing's layers: the document still
   // comes, so that another tuning can be tried, but not as if all were well.
   if (nothing) warn(qb::toutf8(igeterrormsgshort("IMPNON")));
+  // A layer that ran out of item numbers left the rest of its items out.
+  if (full) warn(qb::toutf8(igeterrormsgshort("UILSPA")));
   for (zdoc_tag* d = imported; d != nullptr; d = d->docchainnext) {
     TranslateImportedOverlayNames(d, d->docmode == 5 ? false : p.mode == 1, kind);
     clearmsg();

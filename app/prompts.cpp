@@ -286,12 +286,15 @@ bool CPrompt::CreateEx(qb::winpoint& pos, CDragPromptTool* tool, qb::desk::Windo
     x += w + 4;
   }
   if ((layout.parts & 2) != 0) {
-    // Nine average characters and the edges.
+    // Nine characters and the edges. Digits, the most of what the box
+    // shows, are wider than the average character; the keypad button
+    // takes its square from the right end of the box, not from the text.
     int width = 9 * 7 + 4, height = 16 + 4;
     if (made && parent->widget() != nullptr) {
       const QFontMetrics m(qfont(font_));
-      width = 9 * m.averageCharWidth() + 4;
+      const int character = std::max(m.averageCharWidth(), m.horizontalAdvance(QLatin1Char('0')));
       height = m.height() + m.leading() + 4;
+      width = 9 * character + 4 + 4 + height;
       if (!edit_.CreateStyled(layout.editstyle | qb::kStyleVisible, qb::winrect{x + 4, y + 3, x + 4 + width, y + 3 + height},
                               parent, this, layout.editoption))
         return false;

@@ -229,8 +229,11 @@ bool CKMView::ImportFileByType(const std::string& path, bool pictureonly) {
     const int post = ipostimporttune(choice.document, choice.tuning.c_str(), choice.table, choice.attrs,
                                      choice.options, 0, choice.steps);
     const bool nothing = msgis("IMPNON");
+    const bool full = msgis("UILSPA");
     clearmsg();
     if (post == 1) ShowAppMessageBoxById(18406, qb::kBoxOk | qb::kBoxIconWarning, GetHwnd());
+    // What a full layer could not take is not pasted; the rest is.
+    if (full) ShowAppMessageBox(qb::toutf8(igeterrormsgshort("UILSPA")), qb::kBoxOk | qb::kBoxIconWarning, GetHwnd());
     // Nothing to paste: the tuning placed none of the drawing's layers. An
     // empty paste would still leave a section in the design and a move
     // tool holding nothing.

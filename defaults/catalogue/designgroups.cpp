@@ -36,7 +36,10 @@ CDimensionDefaults::CDimensionDefaults(CDefaultContainer* parent, std::string ke
   addfloat(this, "RotateSD", 0);
   addint(this, "FormatTypeSD", 70);
   addint(this, "DecimalsSD", 3);
-  addlength(this, "WidthSD", size);
+  // The dimension's line width: a tenth of its text, as a design's own
+  // dimension defaults have it. As wide as the text, the leaders of a new
+  // user's first dimensions would be bars that hide their texts.
+  addlength(this, "WidthSD", static_cast<float>(static_cast<double>(kHundredthInch) * 2.0));
   addint(this, "HeadTypeSD", 1);
   addint(this, "HeadSizeSD", 5);
   addint(this, "MMDecimalsSD", 2);

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -180,13 +181,15 @@ TEST_F(Prompts, CreateExMeasuresTheEditInThePromptFontAndHandsItOnWhenAsked) {
   QFont f(QString::fromStdString(fonted.Font().face));
   f.setPixelSize(pixels + 2);
   const QFontMetrics m(f);
-  // The edit alone: the place taken is its width and the gap.
+  // The edit alone: the place taken is nine digits with the edges, the
+  // keypad button's square beside them, and the gap.
   PromptLayout layout;
   layout.parts = 2;
   layout.editstyle = qb::kStyleBorder;
   qb::winpoint pos{0, 0};
   ASSERT_TRUE(plain.CreateEx(pos, &tool, view_, layout));
-  EXPECT_EQ(pos.x, 9 * m.averageCharWidth() + 4 + 4);
+  const int digit = std::max(m.averageCharWidth(), m.horizontalAdvance(QLatin1Char('0')));
+  EXPECT_EQ(pos.x, 9 * digit + 4 + 4 + (m.height() + m.leading() + 4) + 4);
   layout.parts = 3;
   layout.setfont = true;
   pos = {0, 40};

@@ -26,7 +26,10 @@ TEST(DesignGroups, DimensionStyleTextsAreCutToTheRecord) {
   EXPECT_EQ(std::string(record.fontname), std::string(51, 'F'));
   EXPECT_EQ(std::string(record.fontfile), std::string(19, 'w'));
   EXPECT_EQ(record.format, 'F');
-  EXPECT_FLOAT_EQ(record.width, 5.08f);
+  // The line width, not the text size: a new user's dimensions are drawn
+  // with thin lines.
+  EXPECT_FLOAT_EQ(record.width, 0.508f);
+  EXPECT_LT(record.width, record.size / 5.0f);
   CDimensionDefaults back(nullptr, "");
   back.FromRecord(record);
   EXPECT_EQ(back.At<CCADDefault>(0)->GetText(), std::string(51, 'F'));

@@ -1,5 +1,9 @@
 // The rectangle, circle and ellipse tools: their texts and checks, and the
 // tools taking a start click and typed values in a design view.
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QStyle>
+
 #include <cmath>
 
 #include "tests/tools/toolsfixture.h"
@@ -544,3 +548,31 @@ TEST_F(ShapeTools, RectangleFromALineThroughAPointItsClickLinesUpWith) {
 }
 
 }  // namespace
+
+// The value boxes follow the drag, the current one too, and are wide
+// enough that a value of several digits is seen whole.
+TEST_F(ShapeTools, TheValueBoxesShowTheDraggedValuesWhole) {
+  lines({"FROM 0,0 TO 100,100"});
+  ASSERT_TRUE(RunFrameCommand(25536));
+  auto* rect = dynamic_cast<CRectHVTool*>(current());
+  ASSERT_NE(rect, nullptr);
+  startat(10.0f, 10.0f);
+  const CCoord c = view_->WorldToDevice(CCoord(10.0f, 10.0f));
+  move(static_cast<int>(c.x) + 83, static_cast<int>(c.y) - 41);
+  ASSERT_EQ(rect->GetCurrentPrompt(), &rect->Horizontal());
+  for (CPrompt* p : {static_cast<CPrompt*>(&rect->Horizontal()), static_cast<CPrompt*>(&rect->Vertical())}) {
+    ASSERT_NE(p->Value(), 0.0f);
+    EXPECT_EQ(p->EditText(), p->DisplayText()) << (p == rect->GetCurrentPrompt() ? "current" : "other");
+  }
+  // The widest a length can come: all of its digits in sight.
+  auto* edit = qobject_cast<QLineEdit*>(rect->Horizontal().Edit().widget());
+  ASSERT_NE(edit, nullptr);
+  // What the line edit keeps for its text: the frame, the text margins and
+  // two pixels a side, and a pixel for the cursor.
+  const int frame = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit) : 0;
+  const QMargins margins = edit->textMargins();
+  const int room = edit->width() - 2 * frame - margins.left() - margins.right() - 4 - 1;
+  for (const char* text : {"-12345.678", "9999.99", "3 15/16"})
+    EXPECT_LE(QFontMetrics(edit->font()).horizontalAdvance(QString::fromLatin1(text)), room)
+        << text << " in a box of " << edit->width() << " pixels";
+}
