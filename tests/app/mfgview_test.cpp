@@ -1037,6 +1037,46 @@ TEST_F(MfgViews, AddOneUpsPlacesTheChosenDesignsAndListsThem) {
   clearmsg();
 }
 
+// Undoing an addition takes the one-up off the sheet and out of the count
+// together, and a redo puts both back: a counted design with nothing placed
+// would be refused when added again, a placed one not counted added twice.
+TEST_F(MfgViews, UndoAndRedoOfAnAddedOneUpKeepItsCount) {
+  const fs::path dir = doctest_helpers::freshoutputfolder("oneupundo");
+  const std::string first = savedoneup(dir, "FIRST");
+  zdoc_tag* doc = doc_.GetZDoc();
+  zview_tag* zv = view_.GetZView();
+  ASSERT_NE(doc, nullptr);
+  frlocked([&] { frbracket(doc, nullptr, [&] { newlayoutdoc(doc); }); });
+  idelseldata(&zv->viewfilter);
+  clearmsg();
+  iinitdocview(doc, zv);
+  qb::desk::setfiledialoghook([&](const qb::desk::filedialogcall&) {
+    qb::desk::filedialogresult r;
+    r.ok = true;
+    r.paths = {first};
+    return r;
+  });
+  view_.oncmdmsg(26543, 0, nullptr);
+  ASSERT_EQ(icountl1oneup(doc, "FIRST.QRD", 0), 1);
+  ASSERT_EQ(view_.OneUpCount(), 1);
+  view_.Undo(false, false);
+  clearmsg();
+  EXPECT_EQ(icountl1oneup(doc, "FIRST.QRD", 0), 0);
+  EXPECT_EQ(view_.OneUpCount(), 0);
+  view_.Redo(false, false);
+  clearmsg();
+  EXPECT_EQ(icountl1oneup(doc, "FIRST.QRD", 0), 1);
+  EXPECT_EQ(view_.OneUpCount(), 1);
+  view_.Undo(false, false);
+  clearmsg();
+  boxes_.clear();
+  view_.oncmdmsg(26543, 0, nullptr);
+  EXPECT_EQ(icountl1oneup(doc, "FIRST.QRD", 0), 1);
+  EXPECT_EQ(view_.OneUpCount(), 1);
+  EXPECT_EQ(std::find(boxes_.begin(), boxes_.end(), "本设计已包括在拼版中."), boxes_.end());
+  clearmsg();
+}
+
 // A design saved with nothing drawn, hence no die outline.
 std::string savedempty(const fs::path& dir, const std::string& name) {
   CKMDoc d;
