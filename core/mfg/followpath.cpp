@@ -202,6 +202,11 @@ float startangle(float y, float x) {
   return last;
 }
 
+// Distance of a point from an arc's circle, as posalong gives it: a test
+// that rejects by it alone, before the angle, rejects exactly what posalong
+// would.
+float arcoffset(const zgeomline& g, zcoord_tag p) { return std::fabs(dist(p, {g.centrex, g.centrey}) - g.radius); }
+
 // Position along the line or arc (arc length from the start in the sweep's
 // sense) of a point's projection, with its distance from the geometry.
 float posalong(const zgeomline& g, zcoord_tag p, float* d = nullptr) {
@@ -221,7 +226,7 @@ float posalong(const zgeomline& g, zcoord_tag p, float* d = nullptr) {
   delta = std::fmod(delta, kTwoPi);
   if (delta < 0.0f) delta += kTwoPi;
   if (delta * g.radius > kTwoPi * g.radius - 1e-4f) delta = 0.0f;
-  if (d != nullptr) *d = std::fabs(dist(p, {g.centrex, g.centrey}) - g.radius);
+  if (d != nullptr) *d = arcoffset(g, p);
   return delta * g.radius;
 }
 
@@ -984,6 +989,9 @@ void tolerantintersectinto(zcrosses& out, const zgeomline& a, const zgeomline& b
   if ((out.size() < can || (arcs && !acon && !bcon)) && !ps.circle) {
     const size_t found = out.size();
     auto endon = [&](zcoord_tag p, const zgeomline& other, bool pisa) {
+      // Most ends a wide tolerance brings near an arc lie off its circle:
+      // known without the angle.
+      if (isarc(other) && arcoffset(other, p) > tol) return;
       float d = 0.0f;
       const float pos = posalong(other, p, &d);
       if (d > tol || pos < -tol || pos > other.length + tol) return;
@@ -1092,6 +1100,7 @@ void syncpath() {
 
 bool onpathitem(const zitem* r, zcoord_tag p) {
   const zgeomline& g = asline(r)->geom;
+  if (isarc(g) && arcoffset(g, p) >= kSame) return false;
   float d = 0.0f;
   const float pos = posalong(g, p, &d);
   if (d >= kSame) return false;
