@@ -2,11 +2,13 @@
 # A new design made with the mouse on a virtual display, as a designer
 # makes one: File > New in an empty frame; a rectangle by three clicks and
 # a circle by two, the tools taken from the menu; Edit > Undo takes the
-# circle away and Edit > Redo brings it back; a radius dimension on the
+# circle away and Edit > Redo brings it back; a side of the rectangle
+# picked and made a crease in the stage bar's list; a radius dimension on the
 # circle; File > Save under a new name; File > Close; the design again
 # from the File menu's recent list; File > Print with its preview; File >
 # Exit, with status 0. The saved design, read back by the console program,
-# holds the rectangle and the circle where their clicks were.
+# holds the rectangle, with its crease, and the circle where their clicks
+# were.
 # Usage: desktop-design.sh PROGRAM KORVID DATA-FOLDER [OUTPUT-FOLDER]
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/xsession.sh"
@@ -50,6 +52,10 @@ fail() {
 mkdir -p "$D"
 startxserver
 desktopenv "$data"
+# The installation's system settings, as a fresh installation reads them:
+# they hold the default line types the stage bar offers.
+mkdir -p "$work/registry"
+cp "$data/system.reg" "$work/registry/" || fail "the installation has no system.reg"
 chmod 700 "$work"
 
 named() { xdotool search --name "$1" 2>/dev/null | head -n1; }
@@ -161,6 +167,37 @@ menu e r
 asafter() { settled redone && [ "$(differ redone circle)" -lt 20 ]; }
 waitfor "$deadline" asafter || fail "Edit > Redo did not bring the circle back"
 shot redone
+# The rectangle's top side becomes a crease: picked by a click, then 折线
+# chosen in the stage bar's line-type list. The list is no window of its
+# own: it is the one wide framed box in the bar, found by its top edge, a
+# run of frame grey about as wide as the list is.
+clickat "$(((x1 + x2) / 2))" "$y1"
+picked() { settled picked && [ "$(differ picked redone)" -gt 50 ]; }
+waitfor "$deadline" picked || fail "a click on the rectangle's top side does not pick it"
+eval "$(xdotool getwindowgeometry --shell "$main")"
+import -display "$display" -window root -crop "${WIDTH}x120+${X}+${Y}" "$work/bar.png" 2>/dev/null
+read -r ly lx lw <<<"$(convert "$work/bar.png" -depth 8 txt:- | awk -F'[,:() ]+' '
+  NR > 1 { e = $3 == $4 && $4 == $5 && $3 >= 140 && $3 <= 200
+    if ($1 == 0 || !e) { if (n >= 120 && n <= 300 && !found) { print $2 - ($1 == 0), s, n; found = 1 } n = 0 }
+    if (e) { if (n == 0) s = $1; n++ } }')"
+[ -n "${lw:-}" ] || fail "the stage bar shows no line-type list"
+# The list opens over what lies under the box.
+under() { import -display "$display" -window root -crop "${lw}x100+$((X + lx))+$((Y + ly + 32))" "$work/$1.png" 2>/dev/null; }
+under shut
+clickat "$((X + lx + lw / 2))" "$((Y + ly + 14))"
+listopen() { under open && [ "$(differ open shut)" -gt 500 ]; }
+waitfor "$deadline" listopen || fail "a click on the stage bar's line-type list does not open it"
+shot typelist
+# 折线 comes next after 切割 in the installation's set.
+xdotool key Down
+sleep 0.2
+xdotool key Return
+listshut() { under closing && [ "$(differ closing shut)" -lt 20 ]; }
+waitfor "$deadline" listshut || fail "the line-type list stays open after Return"
+creased() { settled creased && [ "$(differ creased picked)" -gt 50 ]; }
+waitfor "$deadline" creased || fail "choosing 折线 does not change the picked side"
+shot creased
+
 # The cut lines' pixels, for the steps that must keep them in sight.
 navy() { paper "$1"; convert "$work/$1.png" -format %c histogram:info:- | awk '/#000080/ { sub(":", "", $1); n += $1 } END { print n + 0 }'; }
 drawn=$(navy drawn)
@@ -218,6 +255,11 @@ awk -v a="$s1" -v b="$s3" -v r="$r" -v w=$((x2 - x1)) -v h=$((y2 - y1)) -v rp=$(
   exit !(d1 < 0.03 && d1 > -0.03 && d2 < 0.03 && d2 > -0.03) }' ||
   fail "the rectangle's sides $s1 and $s3 and the circle's radius $r do not follow the clicks"
 grep -Eq '^ *.*Rad ' "$work/listing.txt" || fail "no radius dimension in the saved design"
+# The side picked at the top (the first from the start click, drawn
+# rightwards) is a crease, line type 2; the other three still cut.
+types=$(awk '/^ *Contents of U1:R[0-9]+ /{r=1; next} /^ *Contents of/{r=0}
+  r && $7 ~ /^[<>^V]$/ { print $2 $7 }' "$work/listing.txt" | tr '\n' ' ')
+[ "$types" = "2> 1V 1< 1^ " ] || fail "the saved rectangle's sides have line types '$types', not a crease at the top and cuts elsewhere"
 
 # File > Close leaves the empty frame and lets the lock go.
 menu f c
