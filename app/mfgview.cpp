@@ -25,6 +25,7 @@
 #include "app/print/plotselect.h"
 #include "core/lang/message.h"
 #include "iface/docvars.h"
+#include "iface/undo.h"
 #include "iface/documents.h"
 #include "platform/base/codepage.h"
 #include "platform/base/winstyles.h"
@@ -537,10 +538,17 @@ int CMfgView::AddOneUp(const std::string& path, const std::string& name, CKMDoc*
     }
   }
   if (selecttool) SelectTool(kToolSelectOneUpsId);
+  const zundostep* const older = doc->undo.undolist;
   const int c = EmbedOneUp(oneup, fullpath, design, design != nullptr, selecttool);
   if (c <= 0) return 0;
   const int n = present + 1;
   const std::string record = "LAY.FIL" + std::to_string(n) + ".";
+  // The listing belongs to the placing: an undo that took the one-up off
+  // the sheet but left it listed would refuse to add the design again.
+  if (doc->undo.undolist != older) {
+    isaveundovar(doc, "LAY.N1UPS");
+    isaveundovar(doc, record.c_str());
+  }
   isetirealvar(doc, "LAY.N1UPS", static_cast<float>(n));
   idefinevariable(doc, record.c_str());
   isetirealvar(doc, (record + "NG1").c_str(), static_cast<float>(c));

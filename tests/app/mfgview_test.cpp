@@ -1037,6 +1037,54 @@ TEST_F(MfgViews, AddOneUpsPlacesTheChosenDesignsAndListsThem) {
   clearmsg();
 }
 
+TEST_F(MfgViews, UndoAndRedoOfAnAddedOneUpTakeItsListingAlong) {
+  const fs::path dir = doctest_helpers::freshoutputfolder("oneupundo");
+  const std::string first = savedoneup(dir, "FIRST");
+  zdoc_tag* doc = doc_.GetZDoc();
+  zview_tag* zv = view_.GetZView();
+  ASSERT_NE(doc, nullptr);
+  frlocked([&] { frbracket(doc, nullptr, [&] { newlayoutdoc(doc); }); });
+  idelseldata(&zv->viewfilter);
+  clearmsg();
+  iinitdocview(doc, zv);
+  qb::desk::setfiledialoghook([&](const qb::desk::filedialogcall&) {
+    qb::desk::filedialogresult r;
+    r.ok = true;
+    r.paths = {first};
+    return r;
+  });
+  auto recorded = [&] {
+    const bool made = icheckvarexists(doc, "LAY.FIL1.") != 0;
+    clearmsg();
+    return made;
+  };
+  auto refused = [&] { return std::find(boxes_.begin(), boxes_.end(), "本设计已包括在拼版中.") != boxes_.end(); };
+  view_.oncmdmsg(26543, 0, nullptr);
+  ASSERT_EQ(view_.OneUpCount(), 1);
+  ASSERT_EQ(icountl1oneup(doc, "FIRST.QRD", 0), 1);
+  view_.oncmdmsg(57643, 0, nullptr);
+  EXPECT_EQ(icountl1oneup(doc, "FIRST.QRD", 0), 0);
+  EXPECT_EQ(view_.OneUpCount(), 0);
+  EXPECT_FALSE(recorded()) << "the one-up's record outlives the undo of its adding";
+  // The redo brings the listing back with the one-up.
+  view_.oncmdmsg(57644, 0, nullptr);
+  EXPECT_EQ(icountl1oneup(doc, "FIRST.QRD", 0), 1);
+  EXPECT_EQ(view_.OneUpCount(), 1);
+  EXPECT_TRUE(recorded());
+  boxes_.clear();
+  view_.oncmdmsg(26543, 0, nullptr);
+  EXPECT_TRUE(refused());
+  EXPECT_EQ(view_.OneUpCount(), 1);
+  // Undone again, the design can be added once more.
+  view_.oncmdmsg(57643, 0, nullptr);
+  boxes_.clear();
+  view_.oncmdmsg(26543, 0, nullptr);
+  EXPECT_FALSE(refused());
+  EXPECT_EQ(view_.OneUpCount(), 1);
+  EXPECT_EQ(icountl1oneup(doc, "FIRST.QRD", 0), 1);
+  clearmsg();
+}
+
 // A design saved with nothing drawn, hence no die outline.
 std::string savedempty(const fs::path& dir, const std::string& name) {
   CKMDoc d;
