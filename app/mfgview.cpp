@@ -25,14 +25,13 @@
 #include "app/print/plotselect.h"
 #include "core/lang/message.h"
 #include "iface/docvars.h"
+#include "iface/undo.h"
 #include "iface/documents.h"
 #include "platform/base/codepage.h"
 #include "platform/base/winstyles.h"
 #include "app/msgboxes.h"
 #include "app/toolmgr.h"
 #include "app/kmapp.h"
-#include "core/lang/vocabids.h"
-#include "core/model/undo.h"
 #include "core/model/work.h"
 #include "core/mfg/sheetestimating.h"
 #include "core/func/docvars.h"
@@ -539,26 +538,18 @@ int CMfgView::AddOneUp(const std::string& path, const std::string& name, CKMDoc*
     }
   }
   if (selecttool) SelectTool(kToolSelectOneUpsId);
-  const zundostep* older = doc->undo.undolist;
+  const zundostep* const older = doc->undo.undolist;
   const int c = EmbedOneUp(oneup, fullpath, design, design != nullptr, selecttool);
   if (c <= 0) return 0;
   const int n = present + 1;
   const std::string record = "LAY.FIL" + std::to_string(n) + ".";
-  // The count goes back with the placement on an undo: a design taken off
-  // the sheet but still counted could never be added again. Only the
-  // placement's own step takes it, never an older one.
-  const bool counted = doc->undo.undolist != older && doc->undo.undolist != nullptr &&
-                       icheckvarexists(doc, "LAY.N1UPS") != 0 && undocurrentrecord(doc);
-  clearmsg();
-  if (counted) {
-    // Kept as an old value of its own, the count comes back on a redo too.
-    const auto command = gwork->parsedcmd.cmdcode;
-    gwork->parsedcmd.cmdcode = VERB_OLDVAR;
-    saveundovarbytext(doc, "LAY.N1UPS", 9);
-    gwork->parsedcmd.cmdcode = command;
+  // The listing belongs to the placing: an undo that took the one-up off
+  // the sheet but left it listed would refuse to add the design again.
+  if (doc->undo.undolist != older) {
+    isaveundovar(doc, "LAY.N1UPS");
+    isaveundovar(doc, record.c_str());
   }
   isetirealvar(doc, "LAY.N1UPS", static_cast<float>(n));
-  if (counted) endundostep(doc);
   idefinevariable(doc, record.c_str());
   isetirealvar(doc, (record + "NG1").c_str(), static_cast<float>(c));
   isetirealvar(doc, (record + "NS1").c_str(), static_cast<float>(c));

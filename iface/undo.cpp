@@ -72,6 +72,10 @@ bool irepeatedundocmd(zdoc_tag* doc, const char* text) {
   return frforward([&] { return irepeatedundocmd_impl(doc, text); });
 }
 
+void isaveundovar(zdoc_tag* doc, const char* name) {
+  frbracket(doc, nullptr, [&] { savestepvar(doc, name); });
+}
+
 zundoinfo* iinitundoinfo(zdoc_tag* doc) {
   return frforward([&]() -> zundoinfo* {
     if (doc == nullptr) return nullptr;

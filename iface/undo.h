@@ -33,6 +33,10 @@ void isetundolastitem(zdoc_tag* doc, zview_tag* view);
 // redo list's first step.
 zundostep* imoveundotoredo(zdoc_tag* doc);
 bool irepeatedundocmd(zdoc_tag* doc, const char* text);
+// Saves the variable's value (or that it does not exist yet) in the newest
+// undo step, so that undo and redo of that step take the variable along.
+// The caller makes sure the newest step is the one its change made.
+void isaveundovar(zdoc_tag* doc, const char* name);
 // Resets the document's undo record and returns it (none without a document).
 zundoinfo* iinitundoinfo(zdoc_tag* doc);
 // Selection texts kept with the newest undo and redo steps.

@@ -778,17 +778,20 @@ void cmdlog(zdoc_tag* doc) {
   }
 }
 
-void saveundovar(zdoc_tag* doc, const zvarname* name) {
-  if (doc == nullptr || name == nullptr) return;
+namespace {
+
+// With `missing` a variable not yet made is saved as absent, so that its
+// undo takes it away again; otherwise it is an error, as OLDVAR reports it.
+void savevarinstep(zdoc_tag* doc, zundostep* step, const zvarname* name, int32_t code, bool missing) {
   zvarnode* node = nullptr;
   int position = 0;
   uint16_t index = 0;
   lookupvar(doc, name, 0, &node, &position, &index);
   const bool found = msgok() && index != 0;
   undotrace(found ? "!saveundovar " : "!saveundovar error ", name);
-  if (msgok() && index == 0) reportundefvar(name, name->count);
+  if (!found && missing) clearmsg();
+  if (msgok() && index == 0 && !missing) reportundefvar(name, name->count);
   if (!msgok()) return;
-  zundostep* step = doc->undo.undolist;
   if (step == nullptr) return;
   // The first value saved in a step is the one to go back to.
   for (const zundocmd* rec = step->commands; rec != nullptr; rec = rec->next) {
@@ -799,7 +802,7 @@ void saveundovar(zdoc_tag* doc, const zvarname* name) {
     }
   }
   zvarslot value{};
-  getslotvalue(doc, index, &value);
+  if (found) getslotvalue(doc, index, &value);
   if (!msgok()) return;
   zvarrecord* members = nullptr;
   if (name->kind == VARKIND_RECORD && value.members != nullptr) {
@@ -808,9 +811,10 @@ void saveundovar(zdoc_tag* doc, const zvarname* name) {
   }
   zundocmd* rec = allocundocmd();
   rec->kind = 1;
-  rec->code = gwork->parsedcmd.cmdcode;
+  rec->code = code;
   rec->varname = *name;
   rec->valuedoc = doc;
+  rec->absent = found ? 0 : 1;
   if (name->kind == VARKIND_TEXT) {
     rec->value.text = copylongstr(value.text);
   } else if (name->kind == VARKIND_RECORD) {
@@ -821,12 +825,31 @@ void saveundovar(zdoc_tag* doc, const zvarname* name) {
   appendcmd(&step->commands, rec);
 }
 
+}  // namespace
+
+void saveundovar(zdoc_tag* doc, const zvarname* name) {
+  if (doc == nullptr || name == nullptr) return;
+  savevarinstep(doc, doc->undo.undolist, name, gwork->parsedcmd.cmdcode, false);
+}
+
 void saveundovarbytext(zdoc_tag* doc, const char* text, int length) {
   if (doc == nullptr || text == nullptr || length <= 0) return;
   if (length > kCmdTextSize) length = kCmdTextSize;
   savecmdline(text, length);
   zvarname name{};
   if (parsevarpath(1, length, &name) != 0 || msgok()) saveundovar(doc, &name);
+  restorecmdline();
+  clearmsg();
+}
+
+void savestepvar(zdoc_tag* doc, const char* text) {
+  if (doc == nullptr || text == nullptr || doc->undo.undolist == nullptr) return;
+  const int length = static_cast<int>(std::strlen(text));
+  if (length <= 0 || length > kCmdTextSize) return;
+  savecmdline(text, length);
+  zvarname name{};
+  if (parsevarpath(1, length, &name) != 0 || msgok())
+    savevarinstep(doc, doc->undo.undolist, &name, VERB_OLDVAR, true);
   restorecmdline();
   clearmsg();
 }

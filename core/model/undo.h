@@ -206,6 +206,11 @@ void cmdlog(zdoc_tag* doc);                 // LOG, LOGP
 // the statement's name list) in the newest step.
 void saveundovar(zdoc_tag* doc, const zvarname* name);
 void saveundovarbytext(zdoc_tag* doc, const char* text, int length);
+// The same for the front end, into the newest step whether or not it is
+// still open: the step a service just closed takes the variables its caller
+// writes for it. A variable not yet made is saved as absent, so that the
+// undo takes it away and the redo makes it again.
+void savestepvar(zdoc_tag* doc, const char* text);
 
 // ---- lists (command log and design resize)
 void freeundolist(zdoc_tag* doc, zundostep** list);

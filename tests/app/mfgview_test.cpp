@@ -1040,7 +1040,7 @@ TEST_F(MfgViews, AddOneUpsPlacesTheChosenDesignsAndListsThem) {
 // Undoing an addition takes the one-up off the sheet and out of the count
 // together, and a redo puts both back: a counted design with nothing placed
 // would be refused when added again, a placed one not counted added twice.
-TEST_F(MfgViews, UndoAndRedoOfAnAddedOneUpKeepItsCount) {
+TEST_F(MfgViews, UndoAndRedoOfAnAddedOneUpTakeItsListingAlong) {
   const fs::path dir = doctest_helpers::freshoutputfolder("oneupundo");
   const std::string first = savedoneup(dir, "FIRST");
   zdoc_tag* doc = doc_.GetZDoc();
@@ -1056,24 +1056,35 @@ TEST_F(MfgViews, UndoAndRedoOfAnAddedOneUpKeepItsCount) {
     r.paths = {first};
     return r;
   });
+  auto recorded = [&] {
+    const bool made = icheckvarexists(doc, "LAY.FIL1.") != 0;
+    clearmsg();
+    return made;
+  };
+  auto refused = [&] { return std::find(boxes_.begin(), boxes_.end(), "本设计已包括在拼版中.") != boxes_.end(); };
   view_.oncmdmsg(26543, 0, nullptr);
-  ASSERT_EQ(icountl1oneup(doc, "FIRST.QRD", 0), 1);
   ASSERT_EQ(view_.OneUpCount(), 1);
-  view_.Undo(false, false);
-  clearmsg();
+  ASSERT_EQ(icountl1oneup(doc, "FIRST.QRD", 0), 1);
+  view_.oncmdmsg(57643, 0, nullptr);
   EXPECT_EQ(icountl1oneup(doc, "FIRST.QRD", 0), 0);
   EXPECT_EQ(view_.OneUpCount(), 0);
-  view_.Redo(false, false);
-  clearmsg();
+  EXPECT_FALSE(recorded()) << "the one-up's record outlives the undo of its adding";
+  // The redo brings the listing back with the one-up.
+  view_.oncmdmsg(57644, 0, nullptr);
   EXPECT_EQ(icountl1oneup(doc, "FIRST.QRD", 0), 1);
   EXPECT_EQ(view_.OneUpCount(), 1);
-  view_.Undo(false, false);
-  clearmsg();
+  EXPECT_TRUE(recorded());
   boxes_.clear();
   view_.oncmdmsg(26543, 0, nullptr);
-  EXPECT_EQ(icountl1oneup(doc, "FIRST.QRD", 0), 1);
+  EXPECT_TRUE(refused());
   EXPECT_EQ(view_.OneUpCount(), 1);
-  EXPECT_EQ(std::find(boxes_.begin(), boxes_.end(), "本设计已包括在拼版中."), boxes_.end());
+  // Undone again, the design can be added once more.
+  view_.oncmdmsg(57643, 0, nullptr);
+  boxes_.clear();
+  view_.oncmdmsg(26543, 0, nullptr);
+  EXPECT_FALSE(refused());
+  EXPECT_EQ(view_.OneUpCount(), 1);
+  EXPECT_EQ(icountl1oneup(doc, "FIRST.QRD", 0), 1);
   clearmsg();
 }
 
