@@ -329,6 +329,11 @@ TEST_F(LayoutImport, ACounterSheetsWindowHasTheLayoutMenusWithItsOwnToolBarItem)
 // Saved and opened again, each kind of window comes back as itself: the
 // file's own variables say which.
 TEST_F(LayoutImport, ASavedLayoutCounterSheetOrDesignOpensAgainInItsOwnWindow) {
+  // A layout opens from its own folder; the folder goes with the next test.
+  struct KeepFolder {
+    fs::path here = fs::current_path();
+    ~KeepFolder() { fs::current_path(here); }
+  } keep;
   CKMDoc* imported = openlayout();
   ASSERT_NE(dynamic_cast<CMfgDoc*>(imported), nullptr) << ::testing::PrintToString(boxes_);
   const fs::path layout = dir_ / "SHEET.QRD";
