@@ -147,6 +147,8 @@ CDesignWindow::CDesignWindow(bool folded) {
   doc_ = folded_ ? makers.document() : std::make_unique<CDesDoc>();
 }
 
+CDesignWindow::CDesignWindow(std::unique_ptr<CKMDoc> doc) : doc_(std::move(doc)) {}
+
 CDesignWindow::~CDesignWindow() {
   if (doc_ != nullptr) doc_->OnCloseDocument();
   if (view_ != nullptr) view_->setdocument(nullptr);

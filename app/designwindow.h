@@ -71,6 +71,8 @@ class CDesignWindow {
   // With folded (and the makers installed) the window holds a folded
   // document in its 3D view, under the 3D menus.
   explicit CDesignWindow(bool folded);
+  // A window of the given document's kind (a layout, a counter sheet).
+  explicit CDesignWindow(std::unique_ptr<CKMDoc> doc);
   ~CDesignWindow();
   CDesignWindow(const CDesignWindow&) = delete;
   CDesignWindow& operator=(const CDesignWindow&) = delete;

@@ -37,6 +37,7 @@
 #include "app/corecalls.h"
 #include "app/designsettings.h"
 #include "app/designwindow.h"
+#include "app/mfgdoc.h"
 #include "app/docimport.h"
 #include "app/filelocks.h"
 #include "app/filerules.h"
@@ -995,13 +996,16 @@ CKMDoc* CKMApp::OpenDocumentFile(const std::string& path, bool readonly) {
     return windows_.back()->Document();
   }
   if (importresult != 0) return nullptr;
-  // The file's content chooses the template; every kind opens as a design
-  // here, but a layout without template type is not opened at all.
+  // The file's content chooses the template; a layout the installation
+  // gives no kind is not opened at all.
   const int chosen = TemplateForFile(full);
   if (chosen == 0) return nullptr;
   // A 3D workspace is known by its extension too, whatever variables it keeps.
   auto isq3d = [&upper](const std::string& p) { return p.size() > 4 && upper(p.substr(p.size() - 4)) == ".Q3D"; };
-  auto window = std::make_unique<CDesignWindow>(chosen == 129 || isq3d(full));
+  std::unique_ptr<CDesignWindow> window;
+  if (chosen == 730) window = std::make_unique<CDesignWindow>(std::make_unique<CCtlDoc>());
+  else if (chosen == 426) window = std::make_unique<CDesignWindow>(std::make_unique<CMfgDoc>());
+  else window = std::make_unique<CDesignWindow>(chosen == 129 || isq3d(full));
   if (!window->Open(frame_.get(), full)) return nullptr;
   CKMDoc* doc = window->Document();
   windows_.push_back(std::move(window));

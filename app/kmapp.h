@@ -173,11 +173,13 @@ class CKMApp : public qb::desk::Application, public CCadApp {
   int CreateNewDesignAs(int kind, std::string* path);
   // The document string whose template opens the file (130 the design's,
   // 129 3D, 426 manufacturing, 730 counter layout), 0 when none may: a
-  // layout without template type is refused with a message.
+  // layout the installation gives no kind is refused with a message.
   int TemplateForFile(const std::string& path);
-  // The design template's document string (all kinds open as designs here).
-  // The folded template exists once the program installed its window kind.
+  // The document string of the template that opens the chosen kind: the
+  // layout and counter-sheet windows always exist; the folded one once the
+  // program installed its window kind; anything else opens as a design.
   static int FindTemplateByDocString(int docstring) {
+    if (docstring == 426 || docstring == 730) return docstring;
     return docstring == 129 && FoldedWindowsInstalled() ? 129 : docstring != 0 ? 130 : 0;
   }
   // 1 when the document's first sheet fits the chosen presses, else the

@@ -277,26 +277,40 @@ TEST_F(FileCommands, AnOpenDesignIsActivatedInAnyCaseAndShellRequestsOpenIt) {
   EXPECT_TRUE(app_->CloseDocument(app_->OpenWindows()[0]->Document(), false));
 }
 
-TEST_F(FileCommands, ALayoutWithoutTemplateTypeIsNotOpened) {
-  const fs::path dir = doctest_helpers::freshoutputfolder("filecmds-layout");
-  const fs::path layout = dir / "LAYOUT.QRD";
-  {
-    CKMDoc doc;
-    doc.settitle("Design1");
-    ASSERT_TRUE(doc.OnNewDocument());
-    definevarbyname(doc.GetZDoc(), "LAY.");
-    ASSERT_EQ(setrealvarbyname(doc.GetZDoc(), "LAY.N1UPS", 4.0f), 1);
-    ASSERT_TRUE(doc.OnSaveDocument(layout.string()));
+// The installation's kind rule reads the design's own variables: a layout
+// (made or holding one-ups), a counter sheet, a fold and a plain design.
+TEST_F(FileCommands, TheDesignsOwnVariablesChooseTheKindItOpensAs) {
+  const fs::path dir = doctest_helpers::freshoutputfolder("filecmds-kinds");
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, float>> vars;
+    int chosen;
+  };
+  // Without the folded window kind a fold opens as a design.
+  const int fold = FoldedWindowsInstalled() ? 129 : 130;
+  const std::vector<Case> cases = {
+      {"UPS.QRD", {{"LAY.N1UPS", 4.0f}}, 426},
+      {"NEWLAY.QRD", {{"LAY.NSHTS", 1.0f}}, 426},
+      {"COUNTER.QRD", {{"LAY.NSHTS", 1.0f}, {"LAY.CNTR", 1.0f}}, 730},
+      {"FOLD.QRD", {{"FOLD.NBASES", 2.0f}}, fold},
+      {"PLAIN.QRD", {}, 130},
+  };
+  for (const Case& c : cases) {
+    const fs::path file = dir / c.name;
+    {
+      CKMDoc doc;
+      doc.settitle("Design1");
+      ASSERT_TRUE(doc.OnNewDocument());
+      for (const auto& [name, value] : c.vars) {
+        const std::string group = std::string(name).substr(0, std::string(name).find('.') + 1);
+        definevarbyname(doc.GetZDoc(), group.c_str());
+        ASSERT_EQ(setrealvarbyname(doc.GetZDoc(), name, value), 1) << name;
+      }
+      ASSERT_TRUE(doc.OnSaveDocument(file.string()));
+    }
+    EXPECT_EQ(app_->TemplateForFile(file.string()), c.chosen) << c.name;
   }
-  EXPECT_EQ(app_->TemplateForFile(layout.string()), 0);
-  ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0], "PlenorCAD观察器不能打开生产文件");
-  EXPECT_EQ(app_->OpenDocumentFile(layout.string()), nullptr);
-  EXPECT_TRUE(app_->OpenWindows().empty());
-  EXPECT_EQ(boxes_.size(), 2u);
-  const fs::path plain = dir / "PLAIN.QRD";
-  design(plain, {"FROM 0,0 TO 5,5"});
-  EXPECT_EQ(app_->TemplateForFile(plain.string()), 130);
+  EXPECT_TRUE(boxes_.empty()) << ::testing::PrintToString(boxes_);
 }
 
 TEST_F(FileCommands, CreateAsProposesTheNextDesignName) {

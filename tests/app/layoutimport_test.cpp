@@ -17,6 +17,7 @@
 #include "app/companions.h"
 #include "app/corecalls.h"
 #include "app/designwindow.h"
+#include "app/desview.h"
 #include "app/mainframe.h"
 #include "app/kmapp.h"
 #include "app/kmdoc.h"
@@ -323,6 +324,74 @@ TEST_F(LayoutImport, ACounterSheetsWindowHasTheLayoutMenusWithItsOwnToolBarItem)
   EXPECT_EQ(qb::desk::findmenuitem(menu->items[3].items, 26543), nullptr) << "Add One-ups under Production too";
   EXPECT_TRUE(frame->IsBarVisible(25401));
   for (int id : {25415, 25402, 25403, 25404, 25407}) EXPECT_FALSE(frame->IsBarVisible(id)) << id;
+}
+
+// Saved and opened again, each kind of window comes back as itself: the
+// file's own variables say which.
+TEST_F(LayoutImport, ASavedLayoutCounterSheetOrDesignOpensAgainInItsOwnWindow) {
+  // A layout opens from its own folder; the folder goes with the next test.
+  struct KeepFolder {
+    fs::path here = fs::current_path();
+    ~KeepFolder() { fs::current_path(here); }
+  } keep;
+  CKMDoc* imported = openlayout();
+  ASSERT_NE(dynamic_cast<CMfgDoc*>(imported), nullptr) << ::testing::PrintToString(boxes_);
+  const fs::path layout = dir_ / "SHEET.QRD";
+  ASSERT_TRUE(imported->OnSaveDocument(layout.string())) << ::testing::PrintToString(boxes_);
+  ASSERT_TRUE(app_->CloseDocument(imported, false));
+  const fs::path counter = dir_ / "COUNTER.QRD";
+  {
+    CCtlDoc sheet;
+    ASSERT_TRUE(sheet.OnNewDocument()) << ::testing::PrintToString(boxes_);
+    ASSERT_TRUE(sheet.OnSaveDocument(counter.string()));
+  }
+  const fs::path design = dir_ / "BOX.QRD";
+  {
+    CKMDoc doc;
+    doc.settitle("Design1");
+    ASSERT_TRUE(doc.OnNewDocument());
+    int failed = 0;
+    doc.RunDocCommand("FROM 0,0 TO 10,10", &failed);
+    ASSERT_EQ(failed, 0);
+    ASSERT_TRUE(doc.OnSaveDocument(design.string()));
+  }
+  boxes_.clear();
+
+  CKMDoc* doc = app_->OpenDocumentFile(layout.string());
+  ASSERT_NE(doc, nullptr) << ::testing::PrintToString(boxes_);
+  auto* reopened = dynamic_cast<CMfgDoc*>(doc);
+  ASSERT_NE(reopened, nullptr) << "the saved layout came back as another kind";
+  EXPECT_EQ(dynamic_cast<CCtlDoc*>(doc), nullptr);
+  ASSERT_EQ(doc->views().size(), 1u);
+  EXPECT_NE(dynamic_cast<CMfgView*>(doc->views()[0]), nullptr);
+  float ups = 0;
+  EXPECT_NE(igetirealvar(doc->GetZDoc(), "LAY.N1UPS", &ups), 0);
+  clearmsg();
+  EXPECT_EQ(ups, 1.0f);
+  int placed = 0;
+  foreachsectionentry(doc->GetZDoc()->rootsection, [&](zitemtree* n) {
+    if (n->header == nullptr || std::string(n->header->name, 2) != "L1") return;
+    foreachsectionentry(n, [&](zitemtree* u) { placed += u->header != nullptr && u->header->placement != nullptr; });
+  });
+  EXPECT_EQ(placed, 1) << "the one-up did not come back on its sheet";
+  EXPECT_TRUE(app_->CloseDocument(doc, false));
+
+  doc = app_->OpenDocumentFile(counter.string());
+  ASSERT_NE(doc, nullptr) << ::testing::PrintToString(boxes_);
+  EXPECT_NE(dynamic_cast<CCtlDoc*>(doc), nullptr) << "the counter sheet came back as another kind";
+  ASSERT_EQ(doc->views().size(), 1u);
+  EXPECT_NE(dynamic_cast<CCtlView*>(doc->views()[0]), nullptr);
+  EXPECT_TRUE(app_->CloseDocument(doc, false));
+
+  doc = app_->OpenDocumentFile(design.string());
+  ASSERT_NE(doc, nullptr) << ::testing::PrintToString(boxes_);
+  EXPECT_EQ(dynamic_cast<CMfgDoc*>(doc), nullptr) << "a design came back as a layout";
+  ASSERT_EQ(doc->views().size(), 1u);
+  EXPECT_NE(dynamic_cast<CDesView*>(doc->views()[0]), nullptr);
+  EXPECT_TRUE(app_->CloseDocument(doc, false));
+  // A layout's own opening check may tell of the installation's macros;
+  // no file is refused as one this program cannot open.
+  EXPECT_EQ(std::find(boxes_.begin(), boxes_.end(), "PlenorCAD观察器不能打开生产文件"), boxes_.end());
 }
 
 // A tuning that keeps the one-up's cut in its own design: the one-up's

@@ -119,23 +119,27 @@ titled PLATE2 || fail "a failed write changed the title"
 [ "$(md5sum "$D/PLATE2.MFG")" = "$before" ] || fail "a failed write changed PLATE2.MFG"
 flock -n -x "$D/PLATE2.MFG.alck" true && fail "a failed write let go of the lock of PLATE2.MFG"
 
-# A start whose file does not open (a layout file, which only the
-# manufacturing program opens) says why and ends cleanly.
+# A start with the saved layout opens it again in its own window. The
+# installation's layout macros are not all there yet, so the open may tell
+# of a macro that failed: such boxes are answered, and the window must
+# still come.
 kill -9 "$pid"
 wait "$pid" 2>/dev/null
 rm -f "$work"/quorbyx-*.sock
 (cd "$D" && exec "$program" nosplash PLATE2.MFG) >"$work/run.log" 2>&1 &
 pid=$!
-boxup() { [ -n "$(box)" ] || ! kill -0 "$pid" 2>/dev/null; }
-waitfor "$deadline" boxup
-w=$(box)
-[ -n "$w" ] || fail "the refused file is not told"
-answer "$w" Return
-ended() { ! kill -0 "$pid" 2>/dev/null; }
-waitfor "$deadline" ended || fail "the program goes on after its file was refused"
-wait "$pid"
-status=$?
+reopened() {
+  local w
+  kill -0 "$pid" 2>/dev/null || return 0
+  w=$(box)
+  [ -n "$w" ] && answer "$w" Return
+  titled PLATE2
+}
+waitfor "$deadline" reopened
+kill -0 "$pid" 2>/dev/null || fail "the program ended instead of opening its layout file"
+titled PLATE2 || fail "the layout file given at start does not open in a layout window"
+kill "$pid"
+wait "$pid" 2>/dev/null
 pid=
-[ $status -lt 128 ] || fail "the program ended by signal $((status - 128)) after its file was refused"
-grep -q "Fatal fault" "$work/run.log" && fail "the program ended with a fault after its file was refused"
+grep -q "Fatal fault" "$work/run.log" && fail "the program ended with a fault after it opened its layout file"
 echo "4 passed, 0 failed"

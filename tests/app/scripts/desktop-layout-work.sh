@@ -6,8 +6,8 @@
 # is clicked; Add One-ups takes a design from its file dialog and draws it
 # on the sheet, and refuses it a second time; the print preview shows it on the page; File > Save writes a
 # layout file that the console reads back with the new one-up; File > Close
-# takes the window away, File > Open is told why the layout does not open,
-# and File > Exit ends the program cleanly. Each step is checked by the
+# takes the window away, File > Open brings the saved layout back in its
+# own window, and File > Exit ends the program cleanly. Each step is checked by the
 # window's pixels, its title or the saved file; pictures of the steps go to
 # the output folder.
 # Usage: desktop-layout-work.sh PROGRAM CONSOLE DATA-FOLDER SOURCE-FOLDER [OUTPUT-FOLDER]
@@ -267,17 +267,37 @@ main=$(named '^Ruxo Quorbyx$')
 sleep 0.5
 shot closed
 
-# File > Open of the layout: this program does not open layout files, and
-# says so; the program goes on.
+# File > Open of the saved layout: it comes back as a layout, in a window
+# of its own name that draws its one-ups, and is taken for editing.
 keys alt+f o
 opens '^打开$' "File > Open"
 xdotool windowfocus --sync "$opened" 2>/dev/null || xdotool windowfocus "$opened"
 sleep 0.3
 xdotool type --delay 30 LAYOUT.MFG
 xdotool key Return
-answerbox "opening the layout file says nothing" reopen-refused
-kill -0 "$pid" 2>/dev/null || fail "the program ended after the layout was refused"
-[ -e "$D/LAYOUT.MFG.alck" ] && fail "the refused layout was locked"
+# The installation's layout macros are not all there yet, so the open may
+# tell of a macro that failed: such boxes are answered, and the window must
+# still come.
+boxes=0
+reopened() {
+  local w
+  w=$(box)
+  if [ -n "$w" ]; then
+    boxes=$((boxes + 1))
+    shot "reopen-box$boxes"
+    answer "$w" Return
+  fi
+  titled
+}
+waitfor "$deadline" reopened || fail "File > Open of the saved layout shows no layout window ($boxes boxes answered)"
+waitfor "$deadline" drawn || fail "the reopened layout's window shows no drawing ($(lines) pixels of its lines)"
+shot reopened
+locked() { [ -e "$D/LAYOUT.MFG.alck" ]; }
+waitfor "$deadline" locked || fail "the reopened layout is not locked for editing"
+main=$(named '^Ruxo Quorbyx - LAYOUT')
+keys alt+f c
+waitfor "$deadline" closed || fail "File > Close leaves the reopened layout's window"
+waitfor "$deadline" unlocked || fail "the reopened layout stays locked after it closed"
 
 # File > Exit ends the program cleanly.
 main=$(named '^Ruxo Quorbyx$')
