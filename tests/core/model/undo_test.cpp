@@ -475,9 +475,33 @@ TEST_F(UndoTest, CopyTruncateAndResizeMark) {
   EXPECT_EQ(doc->undo.undocount, 0);
 }
 
+// Under the address sanitizer the undo records are heap blocks of their own
+// (so that a use after release is still caught), and the pools stay empty.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooledRecords = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooledRecords = false;
+#else
+constexpr bool kPooledRecords = true;
+#endif
+#else
+constexpr bool kPooledRecords = true;
+#endif
+
 TEST_F(UndoTest, PoolsReuseRecords) {
   step("A");
   clearundoredo(doc);
+  if (!kPooledRecords) {
+    // Each record released goes back to the heap at once.
+    const int held = undorecordsinuse(0);
+    step("B");
+    EXPECT_EQ(undorecordsinuse(0), held + 1);
+    EXPECT_EQ(undopoolsize(0), 0);
+    clearundoredo(doc);
+    EXPECT_EQ(undorecordsinuse(0), held);
+    return;
+  }
   const int steps = undopoolsize(0);
   const int cmds = undopoolsize(1);
   EXPECT_GE(steps, 1);
