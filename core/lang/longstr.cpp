@@ -37,17 +37,7 @@ namespace {
 // a command log) come from the heap. Under the address sanitizer every
 // block is a heap block of its own, so that a use after release is caught.
 constexpr int kOrderedClasses = 25;
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kOrderTexts = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kOrderTexts = false;
-#else
-constexpr bool kOrderTexts = true;
-#endif
-#else
-constexpr bool kOrderTexts = true;
-#endif
+constexpr bool kOrderTexts = !kAddressSanitizer;
 
 // One pool per block size, made on first use and never torn down, so that a
 // record released by a destructor at exit still finds its pool.

@@ -45,17 +45,7 @@ void releasebridge(zlineitem* line) {
 // makes millions of them and a heap call per item was a fifth of its time.
 // Under the address sanitizer every item is its own heap block, so that a
 // use after delete or an overrun is still caught.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPoolItems = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPoolItems = false;
-#else
-constexpr bool kPoolItems = true;
-#endif
-#else
-constexpr bool kPoolItems = true;
-#endif
+constexpr bool kPoolItems = !kAddressSanitizer;
 
 // Slabs grow with their class: the first holds 256 records, each next one
 // twice as many up to 64Ki records, so that a small design keeps little

@@ -11,17 +11,7 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kMapSlabs = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kMapSlabs = false;
-#else
-constexpr bool kMapSlabs = true;
-#endif
-#else
-constexpr bool kMapSlabs = true;
-#endif
+constexpr bool kMapSlabs = !kAddressSanitizer;
 
 // Maps `bytes` (a multiple of the huge-page size) on a huge-page boundary:
 // the kernel hands a huge page only for an aligned 2 MiB range, so the map

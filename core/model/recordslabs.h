@@ -8,6 +8,21 @@
 #include <memory>
 #include <vector>
 
+// Under the address sanitizer the record pools step aside and every record
+// is a heap block of its own, so that a use after release or an overrun is
+// still caught (and the leak checker still scans them).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // Slabs for the record pools (items, tree nodes). A big design holds its
 // records in tens of megabytes; walked with 4 KiB pages, every few records
 // cost a TLB miss. Slabs of a huge page or more are therefore laid on

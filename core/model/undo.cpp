@@ -43,17 +43,7 @@ namespace {
 // strew the next log's records over memory, and every step of its scan
 // would wait on a record of its own. Under the address sanitizer each record
 // is a heap block of its own, so that a use after release is still caught.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPoolUndoRecords = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPoolUndoRecords = false;
-#else
-constexpr bool kPoolUndoRecords = true;
-#endif
-#else
-constexpr bool kPoolUndoRecords = true;
-#endif
+constexpr bool kPoolUndoRecords = !kAddressSanitizer;
 
 // Slabs of 256 records, doubling up to 16Ki: a short history keeps little.
 constexpr size_t kFirstUndoSlab = 256;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/lang/longstr.h"
+#include "core/model/recordslabs.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/varstore.h"
@@ -477,17 +478,7 @@ TEST_F(UndoTest, CopyTruncateAndResizeMark) {
 
 // Under the address sanitizer the undo records are heap blocks of their own
 // (so that a use after release is still caught), and the pools stay empty.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooledRecords = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPooledRecords = false;
-#else
-constexpr bool kPooledRecords = true;
-#endif
-#else
-constexpr bool kPooledRecords = true;
-#endif
+constexpr bool kPooledRecords = !kAddressSanitizer;
 
 TEST_F(UndoTest, PoolsReuseRecords) {
   step("A");
