@@ -555,8 +555,7 @@ int CDesView::ApplyStartupPlottingStyle() {
   int layers = 0;
   ParseWholeNumber(style.GetText("LayersDisplayed"), layers);
   clearmsg();
-  // A warning the set-up leaves (a part of the core not there yet) does
-  // not refuse the style; an error does.
+  // A warning the set-up leaves does not refuse the style; an error does.
   if (!isetupcurrplotsd(doc, GetZView(), layers) && !msgok()) {
     ShowErrorBox(std::string(), true);
     return 0;

@@ -63,7 +63,8 @@ struct art {
     };
     int made = 0, sec = 0;
     while (made < squares) {
-      zitemtree* s = addsubsection(doc, doc->rootsection, ("A" + std::to_string(++sec)).c_str(), 100 + sec, 1003);
+      ++sec;
+      zitemtree* s = addsubsection(doc, doc->rootsection, ("A" + std::to_string(sec)).c_str(), 100 + sec, 1003);
       s->header->stroke = 10;
       zitemtree* group = nullptr;
       for (int j = 0; j < 2000 && made < squares; ++j, ++made) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/func/docvars.h"
 #include "core/lang/message.h"
 #include "core/mfg/counterchamfer.h"
 #include "core/mfg/countermake.h"
@@ -168,7 +169,7 @@ int iSelectCreaseEnd(zdoc_tag* doc, zview_tag* view, const zcoord_tag* point, zc
     char names[4096] = "", numbers[4096] = "";
     igetlayersontext(doc, view != nullptr ? &view->viewfilter : nullptr, names, numbers);
     clearmsg();
-    std::snprintf(record->layerstext, sizeof record->layerstext, "%s", names);
+    copyfieldtext(record->layerstext, sizeof record->layerstext, names);
     return 1;
   });
 }

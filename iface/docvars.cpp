@@ -1,5 +1,6 @@
 #include "iface/docvars.h"
 
+#include "core/func/docvars.h"
 #include "iface/frame.h"
 
 #include <cstdio>
@@ -171,7 +172,7 @@ bool ievaltextexpitem(zdoc_tag* doc, int byidentity, int index, int all, const c
     const bool ok = text != nullptr && evaltexttext(text, result, msgtext) == 0 && msgok();
     clearembedcontext();
     // The front end passes a text variable's room.
-    if (ok && out != nullptr) std::snprintf(out, kVarTextSize + 1, "%s", result);
+    if (ok && out != nullptr) copyfieldtext(out, kVarTextSize + 1, result);
     return ok;
   });
 }

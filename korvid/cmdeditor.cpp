@@ -352,7 +352,6 @@ void readcommandline(char* text, int16_t* length, uint8_t* wordend, void* pick) 
     outline(message);
     outtext("? ");
     flushconsole();
-    if (msgis("NOTIMP")) break;  // no input device to ask again
   }
   outline("");
 }

@@ -144,19 +144,9 @@ bool keydownevent(const qb::winmsg& msg, zinputrequest* r) {
   return true;
 }
 
-// The drag feedback is cosmetic: a part of it that is not built yet must not
-// fail the wait for a point.
-void feedbackmove(int32_t x, int32_t y, int window) {
-  const bool clean = msgok();
-  dragmove(x, y, window);
-  if (clean && msgis("NOTIMP")) clearmsg();
-}
+void feedbackmove(int32_t x, int32_t y, int window) { dragmove(x, y, window); }
 
-void takefeedbackaway() {
-  const bool clean = msgok();
-  dragerase();
-  if (clean && msgis("NOTIMP")) clearmsg();
-}
+void takefeedbackaway() { dragerase(); }
 
 bool charevent(const qb::winmsg& msg, zinputrequest* r) {
   int c = static_cast<int>(msg.wparam & 0xFF);

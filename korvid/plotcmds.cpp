@@ -134,15 +134,6 @@ void setareavariables(const zsize_tag& area) {
   for (int i = 0; i < 4 && i < pc.varnamecount && msgok(); ++i) setrealvar(doc, &pc.varnames[i], 1, values[i]);
 }
 
-// The temporary display lists shown again over a new plot. They are a
-// courtesy of the display: until their drawing lands a plot does not fail
-// for them.
-void redrawtemplistsquietly() {
-  const bool clean = msgok();
-  redrawtemplists(1);
-  if (clean && msgis("NOTIMP")) clearmsg();
-}
-
 // The plot drawn again through the chosen transform: end the old plot,
 // open a screen plot, paint, install.
 void replotwith(const ztransform_tag& transform) {
@@ -167,7 +158,7 @@ void replotwith(const ztransform_tag& transform) {
   if (msgok() || msgis("ZZSTOP")) {
     setviewplot(device, &transform, &filter, nullptr, &env);
     device = nullptr;
-    redrawtemplistsquietly();
+    redrawtemplists(1);
   }
   freeoutdevice(&device);
   freeplotoptions(&options);
@@ -474,7 +465,7 @@ void plotcommand(bool menu) {
   if (kind == kTargetScreen) {
     if (update) {
       zcodekeeper keep;
-      redrawtemplistsquietly();
+      redrawtemplists(1);
       keep.restore();
       freeoutdevice(&t.device);
     } else if (msgok() || msgis("ZZSTOP")) {
@@ -483,7 +474,7 @@ void plotcommand(bool menu) {
       t.device = nullptr;
       gplotsection = sectionpath(&env);
       std::memcpy(gplotfile, file, sizeof gplotfile);
-      redrawtemplistsquietly();
+      redrawtemplists(1);
       keep.restore();
     } else {
       zcodekeeper keep;

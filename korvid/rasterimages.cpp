@@ -468,16 +468,12 @@ zimageitem* renderdocbitmap(zview_tag* view, zenviron* env, const zsize_tag* ext
     }
   }
   gwork->devicekind = 0;
-  const bool failed = !msgok();
-  char code[6];
-  std::memcpy(code, gwork->messagecode, 6);
+  // A failed rendering is told by the missing image; the caller goes on.
   clearmsg();
   if (type != 5) setoutputfilename("");
   idelseldata_impl(&selection);
   if (styled != nullptr) styled->viewoptions.plotstyle = viewstyle;
   setcurview(previous);
-  // A rendering the plotting core could not make is reported, not hidden.
-  if (failed && std::memcmp(code, "NOTIMP", 6) == 0) std::memcpy(gwork->messagecode, code, 6);
   return image;
 }
 

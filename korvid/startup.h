@@ -26,8 +26,8 @@ void startchecks(char* starterror);
 void setversionnumber(const char* versiontext);
 // Runs "EXE QORVELSTARTUP" in a temporary document and view; 1 on success.
 // Start-up files are looked for in the installation's library folders before
-// the current folder. A start-up file that cannot be run (missing, or command
-// files not runnable yet: "NOTIMP") is a failing start-up file; its code
+// the current folder. A start-up file that cannot be run (missing, or one
+// that fails) is a failing start-up file; its code
 // stays in the interface message buffer (gifacemsg).
 int iinitstartup_impl();
 

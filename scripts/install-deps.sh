@@ -5,7 +5,7 @@ pkgs=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-de
   libcups2-dev libcurl4-openssl-dev qt6-base-dev fonts-wqy-zenhei
   libtiff-dev libpng-dev libjpeg-dev tcl
   libfontconfig-dev libfreetype-dev fonts-liberation2
-  ghostscript poppler-utils cups-daemon cups-client xvfb x11-utils xdotool locales libpolyclipping-dev libdxflib-dev
+  ghostscript poppler-utils cups-daemon cups-client xvfb x11-utils xdotool openbox locales libpolyclipping-dev libdxflib-dev
   libsqlite3-dev libpq-dev libsodium-dev libxerces-c-dev postgresql python3-ezdxf
   libavformat-dev libavcodec-dev libminizip-dev qt6-svg-dev imagemagick
   libegl-dev libgl-dev libglu1-mesa-dev libegl-mesa0 libgl1-mesa-dri libglx-mesa0 libqt6opengl6-dev

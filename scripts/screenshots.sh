@@ -14,8 +14,15 @@ if [ -z "${QB_SCREENSHOTS_DISPLAY:-}" ]; then
   done
   QB_SCREENSHOTS_DISPLAY=1 exec bash "$root/tests/scripts/under-xvfb.sh" bash "$0" "$build"
 fi
-for p in xdotool xwininfo import convert; do
+for p in xdotool xwininfo xprop import convert openbox; do
   command -v "$p" >/dev/null || { echo "$p is missing (scripts/install-deps.sh installs it)"; exit 1; }
+done
+# A window manager draws the windows' frames, as a user's desktop does.
+openbox --sm-disable >/dev/null 2>&1 &
+wm=$!
+until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+  kill -0 "$wm" 2>/dev/null || { echo "the window manager did not start"; exit 1; }
+  sleep 0.2
 done
 program=$build/app/quorbyx korvid=$build/korvid/korvid data=$root/data source=$root
 out=$(mktemp -d)
@@ -23,12 +30,16 @@ images=$root/docs/images
 mkdir -p "$images"
 here=$root/tests/journeys
 . "$here/lib.sh"
-trap 'cleanup; rm -rf "$out"' EXIT
+trap 'cleanup; kill "$wm" 2>/dev/null; rm -rf "$out"' EXIT
 
-# The window's part of the last screenshot, in few colours to stay small.
+# The window's part of the last screenshot with its frame, in few colours to
+# stay small.
 keep() {
-  local x y w h
+  local x y w h left right top bottom
   read -r x y w h <<<"$(geometry "$2")"
+  read -r left right top bottom <<<"$(xprop -id "$2" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ,)"
+  x=$((x - ${left:-0})) y=$((y - ${top:-0}))
+  w=$((w + ${left:-0} + ${right:-0})) h=$((h + ${top:-0} + ${bottom:-0}))
   convert "$lastshot" -crop "${w}x${h}+${x}+${y}" +repage -strip -colors 128 "PNG8:$images/$1.png"
   echo "docs/images/$1.png: $(($(stat -c %s "$images/$1.png") / 1024)) KB"
 }

@@ -5,13 +5,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=$(nproc)
-cmake --preset release >/dev/null
+# No warning comes back: the release and sanitizer builds stop at the first.
+cmake --preset release -DQB_WERROR=ON >/dev/null
 cmake --build --preset release -j "$jobs"
 ctest --preset release
 # On CI the clone is thrown away afterwards: each build tree goes once its
 # tests have run, so no two of the three builds sit on the disk together.
 if [ "${CI:-}" = true ]; then rm -rf build/release; fi
-cmake --preset asan >/dev/null
+cmake --preset asan -DQB_WERROR=ON >/dev/null
 cmake --build --preset asan -j "$jobs" --target core_tests platform_base_tests korvid_tests plot_tests mfg_tests 3d_tests iface_tests platform_qt_tests app_tests ui_tests tools_tests 3d_frontend_tests
 # The font configuration library keeps its caches to the end of the process.
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"

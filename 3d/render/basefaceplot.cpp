@@ -93,9 +93,8 @@ zitemtree* iplotunfolded_impl(zdoc_tag* sidedoc, zfolddesign* design) {
       if (h == nullptr) h = newnamedtreenode("H");
       zitemtree* sub = treefromitems(doc, chain);
       if (sub == nullptr) continue;
-      char name[12];
-      std::snprintf(name, sizeof name, "H%d", ++k);
-      addsectionnode(sub, name, k, h);
+      ++k;
+      addsectionnode(sub, ("H" + std::to_string(k)).c_str(), k, h);
       if (sub->header != nullptr) sub->header->parentnode = h;
     }
     if (h != nullptr) {
@@ -104,9 +103,8 @@ zitemtree* iplotunfolded_impl(zdoc_tag* sidedoc, zfolddesign* design) {
       if (h->header != nullptr) h->header->parentnode = tree;
     }
     if (flip) transformsectiontree(&mirror, tree);
-    char name[12];
-    std::snprintf(name, sizeof name, "D%d", ++n);
-    addsectionnode(tree, name, n, root);
+    ++n;
+    addsectionnode(tree, ("D" + std::to_string(n)).c_str(), n, root);
     if (tree->header != nullptr) tree->header->parentnode = root;
   }
   idelseldata_impl(&filter);

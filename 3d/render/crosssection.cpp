@@ -20,6 +20,7 @@
 #include "core/fold/helpers3d.h"
 #include "core/fold/render3d.h"
 #include "core/fold/unfolded.h"
+#include "core/func/docvars.h"
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
@@ -299,11 +300,11 @@ void loadsectionsettings(zdoc_tag* doc, zfolddesign* d) {
   d->reals3[2] = readreal(doc, "FOLD.IDES.IL");
   char text[300];
   readtext(doc, "FOLD.IDES.FLU$", text, sizeof text - 1);
-  std::snprintf(d->flutecode, sizeof d->flutecode, "%.19s", text);
+  copyfieldtext(d->flutecode, sizeof d->flutecode, text);
   d->fluteflag = static_cast<int16_t>(d->flutecode[0] != '\0' ? 1 : 0);
   d->reversed = d->fluteflag;
   readtext(doc, "FOLD.IDES.BDD$", text, sizeof text - 1);
-  std::snprintf(d->boarddesc, sizeof d->boarddesc, "%s", text);
+  copyfieldtext(d->boarddesc, sizeof d->boarddesc, text);
   s->secround = readreal(doc, "FOLD.IDES.CRRV");
   s->seccaliper = d->reals3[1];
   bool found = false;

@@ -12,6 +12,7 @@
 #include "core/fold/helpers3d.h"
 #include "core/fold/render3d.h"
 #include "core/fold/undo3d.h"
+#include "core/func/docvars.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/view.h"
@@ -478,8 +479,8 @@ void iget3dDimProperties_impl(zdimrec3d* r) {
     r->same[0] = 0;
     return;
   }
-  std::strncpy(r->fontname, font->face, sizeof r->fontname - 1);
-  std::strncpy(r->fontweight, font->name, sizeof r->fontweight - 1);
+  copyfieldtext(r->fontname, sizeof r->fontname, font->face);
+  copyfieldtext(r->fontweight, sizeof r->fontweight, font->name);
 }
 
 void iset3dDimProperties_impl(zdimrec3d* r) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "3d/edit/arrayrefresh.h"
 #include "3d/render/designlinks.h"
@@ -813,11 +814,10 @@ int cutbydesigns(zdoc_tag* doc, zview_tag* view, zfolddesign* d, float t, int a,
       if (he.x1 < ext.x0 || he.x0 > ext.x1) continue;
       const bool full = he.y0 <= ext.y0 + kEdgeReach && he.y1 >= ext.y1 - kEdgeReach;
       if (full) {
-        char name[11];
-        std::snprintf(name, sizeof name, "F%d", ++fnumber);
+        ++fnumber;
         zitem* items = polyitems(hole);
         markcutout(items);
-        cut.add(name, 100 + fnumber, items);
+        cut.add(("F" + std::to_string(fnumber)).c_str(), 100 + fnumber, items);
       } else {
         cut.add("H", 100 + static_cast<int>(cut.secs.size()), polyitems(hole));
       }
@@ -989,9 +989,8 @@ void makepieces(zcuttree* o, zcuttree* c) {
     idelitemlist_impl(&c->secs[chosen].items);
     for (zitem* piece : loopcopies(res)) {
       reverseitemlist(&piece);
-      char name[11];
-      std::snprintf(name, sizeof name, "G%d", ++number);
-      c->add(name, number, piece);
+      ++number;
+      c->add(("G" + std::to_string(number)).c_str(), number, piece);
     }
     deletelooplist(&res);
   }

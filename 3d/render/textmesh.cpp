@@ -102,7 +102,7 @@ void GLAPIENTRY tessedge(GLboolean, void*) {}
 bool fillcontours(ztextmesh* mesh) {
   GLUtesselator* tess = gluNewTess();
   if (tess == nullptr) return false;
-  ztess t{mesh};
+  ztess t{mesh, {}, false};
   using cb = void(GLAPIENTRY*)();
   gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<cb>(tessvertex));
   gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<cb>(tesscombine));

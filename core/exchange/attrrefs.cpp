@@ -69,14 +69,19 @@ void splitimportattr(int format, const std::string& text, zimpattr* r) {
     float width = 0, tint = 0, shares[4] = {};
     std::sscanf(text.c_str(), "%300s %f %300s %f %300s %300s %300s %300s %f %f %f %f", name, &width, colour, &tint,
                 inks[0], inks[1], inks[2], inks[3], &shares[0], &shares[1], &shares[2], &shares[3]);
-    char buf[1400];
+    char buf[64];
     put(r->attrs[0], name);
     std::snprintf(buf, sizeof buf, "%.3f", static_cast<double>(width));
     put(r->attrs[1], buf);
-    std::snprintf(buf, sizeof buf, "%s %.1f %s %s %s %s %.1f %.1f %.1f %.1f", colour, static_cast<double>(tint),
-                  inks[0], inks[1], inks[2], inks[3], static_cast<double>(shares[0]), static_cast<double>(shares[1]),
-                  static_cast<double>(shares[2]), static_cast<double>(shares[3]));
-    put(r->attrs[2], buf);
+    auto tenths = [](float v) {
+      char n[64];
+      std::snprintf(n, sizeof n, "%.1f", static_cast<double>(v));
+      return std::string(n);
+    };
+    const std::string colours = std::string(colour) + " " + tenths(tint) + " " + inks[0] + " " + inks[1] + " " +
+                                inks[2] + " " + inks[3] + " " + tenths(shares[0]) + " " + tenths(shares[1]) + " " +
+                                tenths(shares[2]) + " " + tenths(shares[3]);
+    put(r->attrs[2], colours);
     return;
   }
   span cols[4];

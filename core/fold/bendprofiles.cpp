@@ -164,7 +164,7 @@ void creasebendprofile(const zbendboard& board, float angle, const zbendfold* fo
   // fold-line points reach a little further so no slit shows between them.
   if (board.exporting) {
     const double reach = 0.1 * t + 0.005;
-    for (const auto [end, inner] : {std::pair{0, 1}, std::pair{11, 10}}) {
+    for (const auto& [end, inner] : {std::pair{0, 1}, std::pair{11, 10}}) {
       const double dx = q->p[end][0] - q->p[inner][0], dy = q->p[end][1] - q->p[inner][1];
       const double l = std::hypot(dx, dy);
       if (l <= 0.0) continue;

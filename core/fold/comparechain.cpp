@@ -15,6 +15,7 @@
 #include "core/fold/modelediting.h"
 #include "core/fold/surfaces3d.h"
 #include "core/fold/unfolded.h"
+#include "core/func/docvars.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
@@ -102,7 +103,7 @@ zfolddesign* iGetCompareFaces_impl(zdoc_tag* doc, zcomparerec* compare) {
   board.caliper = realor(doc, "CAL", 0.0f) * scale;
   {
     char flute[kVarTextSize + 1] = {};
-    if (gettextvarbyname(doc, "FLU$", flute, kVarTextSize) != 0) std::snprintf(board.flute, sizeof board.flute, "%s", flute);
+    if (gettextvarbyname(doc, "FLU$", flute, kVarTextSize) != 0) copyfieldtext(board.flute, sizeof board.flute, flute);
   }
 
   // A private 3D document made as the conversion makes one; the flat

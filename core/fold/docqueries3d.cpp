@@ -12,6 +12,7 @@
 #include "core/fold/modelediting.h"
 #include "core/fold/smoothnormals.h"
 #include "core/fold/undo3d.h"
+#include "core/func/docvars.h"
 #include "core/geom/primitives.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
@@ -108,7 +109,7 @@ int iget3dDesData_impl(zdoc_tag* doc, int number, z3ddesdata* data) {
   int k = 0;
   for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
     if (d->model > 0 || !ownmaster(d) || ++k != number) continue;
-    std::strncpy(data->name, d->designname, sizeof data->name - 1);
+    copyfieldtext(data->name, sizeof data->name, d->designname);
     for (const zfolddesign* e = s->designlist; e != nullptr; e = e->next)
       if (e->model <= 0 && (e == d || e->masterp == d)) ++data->usecount;
     countfoldsfaces(d);

@@ -57,9 +57,9 @@ int nearestsourcerule(zcoord_tag point, zdoc_tag* source, std::string* text) {
         // A path that does not fit the label would name another section.
         if (std::strlen(path) <= kPathLimit) {
           best = d;
-          char label[300];
-          std::snprintf(label, sizeof label, "(%s,%4.2f)", path, asline(i)->pointage / 100.0);
-          *text = label;
+          char number[32];
+          std::snprintf(number, sizeof number, "%4.2f", asline(i)->pointage / 100.0);
+          *text = "(" + std::string(path) + "," + number + ")";
         }
       }
     }

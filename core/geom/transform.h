@@ -134,8 +134,8 @@ void setitemsattrs(zitem* list, int16_t pointage, int16_t typecode, uint8_t flag
 // a redraw covers text placed anew.
 void dimplotextent(const zitem* dim, zsize_tag* nodeextent);
 
-// Services of neighbouring code that the transforms call. They live here
-// until their own code lands (the bridge records and the arc flattening of the offsetting code).
+// Services of neighbouring code that the transforms call (the bridge
+// records of core/mfg, the arc flattening of the offsetting code).
 // Bridge records of rule items (their record is in core/mfg/bridgedata.h):
 // expands an item's shared record into the caller's record; stores a record
 // on an item (shared with equal records) and returns the shared one; places

@@ -56,8 +56,6 @@ void reportline(const std::string& line) {
     return;
   }
   outline(line.c_str());
-  // The report must stand even when the console cannot take the line.
-  if (msgis("NOTIMP")) clearmsg();
 }
 
 std::string codetext(const char* code) {
@@ -452,7 +450,6 @@ void tracehelpline(const char* text, int length) {
 void traceblankline() {
   outline("");
   if (gtrace.tofile != 0 && gtrace.channel != nullptr) writechannelnewline(gtrace.channel);
-  if (msgis("NOTIMP")) clearmsg();
 }
 
 void tracereset() {
@@ -620,7 +617,6 @@ void tracerecordassign(const char* target, const char* source, int dset) {
   outtext(source);
   outline("");
   tracepop();
-  if (msgis("NOTIMP")) clearmsg();
   stepprompt();
 }
 
@@ -634,7 +630,6 @@ void tracestatement() {
   if (n < 0) n = 0;
   outline(std::string(w->cmdtext, static_cast<size_t>(n)).c_str());
   tracepop();
-  if (msgis("NOTIMP")) clearmsg();
   stepprompt();
 }
 
@@ -649,7 +644,6 @@ void tracecompiledcommand() {
   outlineprefix();
   outline(std::string(text, static_cast<size_t>(length)).c_str());
   tracepop();
-  if (msgis("NOTIMP")) clearmsg();
   stepprompt();
 }
 

@@ -155,37 +155,10 @@ struct mergetest {
   }
 };
 
-// Whether both ends of q lie, beyond doubt, at least the limit from the
-// whole line or circle of p, as project measures it: a bound in double
-// with room for the rounding of project's float arithmetic, so that a pair
-// it passes over is one project would pass over too. NaN passes nothing.
-bool clearofline(const zgeomline& q, const zgeomline& p, float limit) {
-  auto clear = [&](double x, double y) {
-    double d, scale;
-    if (p.radius < 0) {
-      const double px = x - p.startx, py = y - p.starty;
-      if (p.length < GEOMTOL) {
-        d = std::sqrt(px * px + py * py);
-        scale = std::fabs(px) + std::fabs(py);
-      } else {
-        const double ux = (double(p.endx) - p.startx) / p.length, uy = (double(p.endy) - p.starty) / p.length;
-        d = ux * py - uy * px;
-        scale = (std::fabs(px) + std::fabs(py) + std::fabs(x) + std::fabs(y)) * (std::fabs(ux) + std::fabs(uy) + 1);
-      }
-    } else {
-      const double bx = x - p.centrex, by = y - p.centrey;
-      d = std::sqrt(bx * bx + by * by) - p.radius;
-      scale = std::fabs(bx) + std::fabs(by) + std::fabs(x) + std::fabs(y) + p.radius;
-    }
-    return std::fabs(d) - (1e-5 * scale + 1e-6) >= limit;
-  };
-  return clear(q.startx, q.starty) && clear(q.endx, q.endy);
-}
-
 // The pieces of the final merge pass as its first test reads them: type,
 // length, and the whole line or circle of each as a bound in double with
-// room for the rounding of project's float arithmetic (as clearofline, for
-// coordinates within the largest the list holds: a pass only moves ends
+// room for the rounding of project's float arithmetic (for coordinates
+// within the largest the list holds: a pass only moves ends
 // between ends it has). clear(a, b) is true only when that test, with the
 // longer piece as the line, fails for certain.
 class finalpieces {

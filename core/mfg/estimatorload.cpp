@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "core/lang/message.h"
+#include "core/func/docvars.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/estimate.h"
 #include "core/mfg/estimator.h"
@@ -176,7 +177,7 @@ void readquantityinks(zdoc_tag* doc) {
     zlayink& k = c->inks[n];
     std::snprintf(var, sizeof var, "LAYP.INK.I%d.NAME$", n + 1);
     textvar(doc, var, text, sizeof text);
-    std::snprintf(k.name, sizeof k.name, "%s", text);
+    copyfieldtext(k.name, sizeof k.name, text);
     std::snprintf(var, sizeof var, "LAYP.INK.I%d.COST", n + 1);
     k.cost = realvar(doc, var);
     std::snprintf(var, sizeof var, "LAYP.INK.I%d.COVER", n + 1);

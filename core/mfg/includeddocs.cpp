@@ -405,7 +405,7 @@ int checksameitem(zdoc_tag* doc, const zselitemref* refs, int type, char* name, 
     return 0;
   }
   int result = 0, firstitem = 0;
-  char first[264] = {};
+  char first[kDocFileNameSize] = {};
   for (int k = 0; k < count; ++k) {
     zitemtree* n = nullptr;
     finditembynum(l1.node, list[k], &n);
@@ -424,7 +424,7 @@ int checksameitem(zdoc_tag* doc, const zselitemref* refs, int type, char* name, 
       result = 3;
     }
   }
-  if (name != nullptr) std::snprintf(name, 260, "%s", first);
+  if (name != nullptr) std::memcpy(name, first, sizeof first);
   if (item != nullptr) *item = firstitem;
   if (firstitem > 0 && itemname != nullptr && result != 0) {
     zitemtree* n = nullptr;

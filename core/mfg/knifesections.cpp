@@ -60,8 +60,9 @@ void designpath(const zdoc_tag* doc, char* out, size_t size) {
     if (gettextvarbyname(top, var, name, sizeof name - 1) == 0) continue;
     if (strcasecmp(bareof(name), bareof(doc->docfilename)) != 0) continue;
     std::snprintf(var, sizeof var, "LAY.FIL%d.ONAME$", i);
-    if (gettextvarbyname(top, var, full, sizeof full - 1) != 0 && hasfolder(full))
-      std::snprintf(out, size, "%s", full);
+    // A path cut to fit would name another file: only one that fits whole is taken.
+    const size_t length = gettextvarbyname(top, var, full, sizeof full - 1) != 0 ? std::strlen(full) : 0;
+    if (length > 0 && length < size && hasfolder(full)) std::memcpy(out, full, length + 1);
   }
   std::memcpy(gwork->messagecode, code, 6);
 }

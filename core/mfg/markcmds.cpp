@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "core/func/docvars.h"
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
@@ -189,7 +191,7 @@ void sectionpathname(const zitemtree* node, char* out) {
   out[0] = '\0';
   const zitemtree* n = node;
   while (n != nullptr && n->header == nullptr) n = n->parent;
-  char text[512] = {0};
+  std::string text;
   while (n != nullptr && n->header != nullptr) {
     char name[11];
     int len = 0;
@@ -198,13 +200,7 @@ void sectionpathname(const zitemtree* node, char* out) {
     while (len > 0 && (static_cast<unsigned char>(name[len - 1]) <= ' ')) --len;
     name[len] = '\0';
     if (len == 0) break;
-    char joined[512];
-    if (text[0] != '\0') {
-      std::snprintf(joined, sizeof joined, "%s:%s", name, text);
-    } else {
-      std::snprintf(joined, sizeof joined, "%s", name);
-    }
-    std::snprintf(text, sizeof text, "%s", joined);
+    text = text.empty() ? std::string(name) : std::string(name) + ":" + text;
     const zitemtree* up = n->header->parentnode;
     if (up == nullptr) {
       up = n->parent;
@@ -213,7 +209,7 @@ void sectionpathname(const zitemtree* node, char* out) {
     if (up == n) break;
     n = up;
   }
-  std::snprintf(out, 132, "%s", text);
+  copyfieldtext(out, 132, text.c_str());
 }
 
 zitem* newmarkline(zcoord_tag centre, zcoord_tag direction, float length, int16_t ruletype) {

@@ -316,8 +316,15 @@ int importlayertarget(zdoc_tag* doc, zitemtree* section, int format, bool layout
   } else {
     if (refuseoverlay || !designimportoverlay(doc, section, "1", layername, path)) return 0;
   }
-  if (std::strcmp(code, "RP") == 0) std::snprintf(target, 64, "%s", path);
-  else std::snprintf(target, 64, "%s:U1", path);
+  // A target cut to fit would name another section.
+  const bool plain = std::strcmp(code, "RP") == 0;
+  const size_t length = std::strlen(path) + (plain ? 0 : 3);
+  if (length >= 64) {
+    *error = true;
+    return 0;
+  }
+  std::memcpy(target, path, std::strlen(path));
+  std::memcpy(target + std::strlen(path), plain ? "" : ":U1", plain ? 1 : 4);
   return 1;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -923,9 +924,9 @@ void reseqrun(zreseqchannel* ch, float u) {
       const int n = static_cast<int>(r.items.size());
       if (section == 0 || r.from != lastend || (insection > 0 && insection + n > kSectionItems)) {
         if (section > 0) out.add(marker(nullptr));
-        char name[16];
-        std::snprintf(name, sizeof name, "LINES%d", ++section);
-        out.add(marker(name));
+        ++section;
+        const std::string name = "LINES" + std::to_string(section);
+        out.add(marker(name.c_str()));
         insection = 0;
       }
       for (zitem* i : r.items) out.add(i);

@@ -145,8 +145,8 @@ void renamerubberelmts(zdoc_tag* doc, int typeindex, bool record) {
   int count = 0;
   zRubberElmt* records = igetRubberElmts_impl(doc, &count);
   freerubberelmts(&records);
-  // Numbering that could not run (the cover's coverage test is still a
-  // stand-in) leaves the old names; the edit itself stands.
+  // Numbering that could not run leaves the old names; the edit itself
+  // stands.
   clearmsg();
   if (record) undorubbertypes(doc, typeindex, true);
 }

@@ -2,9 +2,9 @@
 // and its one-ups, the included designs, nesting, the line and text scans
 // of previews, and the estimator's cost centres, quantities, inks, items and
 // runs. The estimator's context, cost centres and cost reports answer here
-// (core/mfg/estimator*.cpp); an entry point whose engine has not come yet
-// leaves "NOTIMP" and its failure value (0, -1 for the counts that use it to
-// say "not a layout", none for lists and records).
+// (core/mfg/estimator*.cpp). A failure leaves its code and the failure
+// value (0, -1 for the counts that use it to say "not a layout", none for
+// lists and records).
 #pragma once
 
 #include <cstdint>

@@ -50,9 +50,9 @@ int igetBezierInflectC_impl(const zcoord_tag p[4], zcoord_tag* out);
 
 int igetiwstextvar_impl(const char* path, const char* name, char* out);
 
-// Services of neighbouring code that the item extents call. They live here
-// until their own code lands (dimension text direction, the
-// Bezier expansion into arcs and lines).
+// Services of neighbouring code that the item extents call (the dimension
+// text direction in core/lang/dimtext.cpp, the Bezier expansion into arcs
+// and lines in core/geom/bezierexpand.cpp).
 // Justification (0 to 8) of a dimension's text from the dimension's direction.
 int textjustbyangle(const zdimitem* dim);
 // Replaces the Bezier items of a list by lines and arcs (with the Bezier

@@ -1009,9 +1009,6 @@ zitemtree* readwsstdtree(zdoc_tag* doc, zwsstate* st, bool* recompute) {
     } else {
       additemnode(doc, item, f.section, &node);
     }
-    // Text extents need the text measurement, which not every build has yet;
-    // the text itself is kept and its extent recomputed later (*recompute).
-    if (text && msgis("NOTIMP")) clearmsg();
     if (section && node != nullptr) {
       if (node->header != nullptr) node->header->parentnode = f.section;
       if (node->kind == TREE_SECTION) {

@@ -261,11 +261,7 @@ void readnative(zdoc_tag* doc, zwsstate* st, const char* secpath, int playback, 
     if (!msgok()) return;
   }
   doc->loaded = 1;
-  if (recompute) {
-    fixemptysectionextents(doc->rootsection, doc);
-    // Without the text measurement the extents stay as they are.
-    if (msgis("NOTIMP")) clearmsg();
-  }
+  if (recompute) fixemptysectionextents(doc->rootsection, doc);
   // Tacked rules of older files become tack bridges.
   restoretackrules(doc);
   // Manufacturing layers of older files take the rule types of their roles.

@@ -25,7 +25,7 @@
 #include "defaults/catalogue/nctuning.h"
 #include "defaults/catalogue/nicks.h"
 #include "defaults/catalogue/outputs.h"
-#include "defaults/catalogue/placeholders.h"
+#include "defaults/catalogue/allgroups.h"
 #include "defaults/catalogue/presses.h"
 #include "defaults/catalogue/radios.h"
 #include "defaults/catalogue/reports.h"

@@ -1,6 +1,6 @@
 #include "defaults/catalogue/costing.h"
 
-#include "defaults/catalogue/placeholders.h"
+#include "defaults/catalogue/allgroups.h"
 
 using namespace qbdef;
 

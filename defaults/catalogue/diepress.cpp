@@ -14,7 +14,7 @@
 #include "defaults/catalogue/diemaking.h"
 #include "defaults/catalogue/knives.h"
 #include "defaults/catalogue/layoutboards.h"
-#include "defaults/catalogue/placeholders.h"
+#include "defaults/catalogue/allgroups.h"
 #include "defaults/catalogue/radios.h"
 
 using namespace qbdef;

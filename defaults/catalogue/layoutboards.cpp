@@ -1,6 +1,6 @@
 #include "defaults/catalogue/layoutboards.h"
 
-#include "defaults/catalogue/placeholders.h"
+#include "defaults/catalogue/allgroups.h"
 
 using namespace qbdef;
 

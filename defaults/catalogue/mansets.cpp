@@ -7,7 +7,7 @@
 #include "defaults/catalogue/layoutboards.h"
 #include "defaults/catalogue/nicks.h"
 #include "defaults/catalogue/oldsets.h"
-#include "defaults/catalogue/placeholders.h"
+#include "defaults/catalogue/allgroups.h"
 #include "defaults/catalogue/presses.h"
 #include "defaults/catalogue/rubber.h"
 #include "defaults/catalogue/sheets.h"

@@ -8,7 +8,7 @@
 #include "defaults/catalogue/mansets.h"
 #include "defaults/catalogue/pins.h"
 #include "defaults/catalogue/presses.h"
-#include "defaults/catalogue/placeholders.h"
+#include "defaults/catalogue/allgroups.h"
 #include "defaults/catalogue/stripping.h"
 
 using namespace qbdef;

@@ -20,7 +20,7 @@
 #include "defaults/catalogue/outputs.h"
 #include "defaults/catalogue/designsets.h"
 #include "defaults/catalogue/digitizer.h"
-#include "defaults/catalogue/placeholders.h"
+#include "defaults/catalogue/allgroups.h"
 #include "defaults/catalogue/reports.h"
 #include "defaults/catalogue/startup.h"
 #include "defaults/catalogue/viewgroups.h"

@@ -3,7 +3,7 @@
 #include "defaults/catalogue/customise.h"
 #include "defaults/catalogue/designgroups.h"
 #include "defaults/catalogue/digitizer.h"
-#include "defaults/catalogue/placeholders.h"
+#include "defaults/catalogue/allgroups.h"
 
 using namespace qbdef;
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/cmds/worksheetdocs.h"
+#include "core/func/docvars.h"
 #include "core/geom/chainpos.h"
 #include "core/geom/circularity.h"
 #include "core/geom/itemends.h"
@@ -149,7 +150,7 @@ int readpinkinds(zdoc_tag* doc, bool outeredge, float* spacing, zpinkind** kinds
     zpinkind k{};
     if (ws[0] != '\0') {
       if (!loadkind(ws, &k.items, &k.outline)) continue;
-      std::snprintf(k.worksheet, sizeof k.worksheet, "%s", ws);
+      copyfieldtext(k.worksheet, sizeof k.worksheet, ws);
       k.radius = outlineradius(k.outline);
     } else {
       const float clrn = stripvars::length(doc, stripvars::name("MSTRP.AUTO.PINS.PIN%d.CLRN", p));
@@ -181,7 +182,7 @@ int readpinkinds(zdoc_tag* doc, bool outeredge, float* spacing, zpinkind** kinds
     }
   } else if (found.empty() && extname[0] != '\0') {
     zpinkind k{};
-    std::snprintf(k.worksheet, sizeof k.worksheet, "%s", extname);
+    copyfieldtext(k.worksheet, sizeof k.worksheet, extname);
     if (loadkind(k.worksheet, &k.items, &k.outline)) {
       k.radius = outlineradius(k.outline);
       found.push_back(k);
@@ -801,7 +802,7 @@ int readruleparams(zdoc_tag* doc, bool crossrules, bool usegroups, zdoc_tag* wor
     stripvars::text(doc, "MSTRP.AUTO.RULE.DNAME$", name, 259);
   }
   if (name[0] != '\0') {
-    std::snprintf(p->profile.worksheet, sizeof p->profile.worksheet, "%s", name);
+    copyfieldtext(p->profile.worksheet, sizeof p->profile.worksheet, name);
     zitem* extra = nullptr;
     uint8_t circular = 0;
     result = openstretchingworksheet(name, worksheetdoc != nullptr ? worksheetdoc : doc, p);

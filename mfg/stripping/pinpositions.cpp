@@ -906,7 +906,7 @@ zpincandidate* findpinpositions(zdoc_tag* doc, const zitem* outline, float r, fl
   path p(centrepath);
   const itemgrid pgrid(p.items);
   const itemgrid ogrid(items);
-  search sr{p, items, {}, r, &pgrid, &ogrid};
+  search sr{p, items, {}, r, &pgrid, &ogrid, {}};
   if (p.count() == 0 || !(p.length > kTol)) {
     idelitemlist_impl(&copy);
     idelitemlist_impl(&centrepath);

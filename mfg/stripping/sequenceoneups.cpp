@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/geom/primitives.h"
@@ -274,9 +275,9 @@ void CISequenceOneups::PlaceKnifeSections() {
       ideletetree_impl(&k->node);
       k->target = 0x7FFF;
     }
-    char name[16];
-    std::snprintf(name, sizeof name, "KNIFE%d", ++counter);
-    zitemtree* section = newnamedtreenode(name);
+    ++counter;
+    const std::string name = "KNIFE" + std::to_string(counter);
+    zitemtree* section = newnamedtreenode(name.c_str());
     section->firstnum = section->lastnum = static_cast<int16_t>(t);
     const int step = autostepforcount(static_cast<int>(members.size()));
     for (size_t i = 0; i < members.size(); ++i) setmembernumber(members[i], 100 + static_cast<int>(i) * step);

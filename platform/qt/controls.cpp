@@ -191,7 +191,7 @@ QWidget* makecontrol(const std::string& classname, uint32_t style, const std::st
       auto* e = new QPlainTextEdit(t, parent);
       e->setReadOnly(style & kEditReadOnly);
       // A multi-line edit wraps its lines unless it scrolls sideways.
-      if (style & (kEditAutoHScroll | kStyleHScroll)) e->setLineWrapMode(QPlainTextEdit::NoWrap);
+      if ((style & kEditAutoHScroll) || (style & kStyleHScroll)) e->setLineWrapMode(QPlainTextEdit::NoWrap);
       return e;
     }
     auto* e = new QLineEdit(t, parent);

@@ -91,7 +91,7 @@ TEST_F(PropertyDefaults, NewDocumentsTakeOnlyTheRecordsTheApplicationHolds) {
     EXPECT_STREQ(text(*doc).fontname, "Courier") << islayout;
     EXPECT_FLOAT_EQ(text(*doc).size, 4.5f) << islayout;
     // The record the application lacks is the design's own.
-    if (!islayout) EXPECT_FALSE(zero(dimension(*doc)));
+    if (!islayout) { EXPECT_FALSE(zero(dimension(*doc))); }
   }
   EXPECT_TRUE(boxes_.empty());
   isetdeffont("Helvetica", "HELVET.FT");

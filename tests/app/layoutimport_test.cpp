@@ -255,7 +255,7 @@ TEST_F(LayoutImport, ALayoutsWindowHasTheManufacturingMenusAndBarsAndADesignsWin
     EXPECT_EQ(menutops(menu), mfg ? manufacturing : design) << when;
     const qb::menuitem* add = qb::desk::findmenuitem(menu->items, 26543);
     ASSERT_EQ(add != nullptr, mfg) << when;
-    if (add != nullptr) EXPECT_EQ(add->text, "(&A)添加单模\tCtrl+L") << when;
+    if (add != nullptr) { EXPECT_EQ(add->text, "(&A)添加单模\tCtrl+L") << when; }
     // Commands the layout does not carry out yet are on its menus all the same.
     EXPECT_EQ(qb::desk::findmenuitem(menu->items, 26187) != nullptr, mfg) << when;
     EXPECT_EQ(qb::desk::findmenuitem(menu->items, 26116) != nullptr, !mfg) << "design size, " << when;

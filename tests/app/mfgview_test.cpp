@@ -1813,7 +1813,7 @@ TEST_F(MfgViews, DoubleKnivesAreRemovedOnlyWhenTheUserAsks) {
     removals = 0;
     EXPECT_EQ(view_.CheckDoubleKnives(), c.result) << c.found << " " << c.answer;
     EXPECT_EQ(asked.size(), c.box != nullptr ? 1u : 0u) << c.found << " " << c.answer;
-    if (c.box != nullptr && !asked.empty()) EXPECT_EQ(asked[0], c.box);
+    if (c.box != nullptr && !asked.empty()) { EXPECT_EQ(asked[0], c.box); }
     EXPECT_EQ(removals, c.removals) << c.answer;
     EXPECT_EQ(icheckvarexists(doc, "&tmpk"), 0) << "the scratch answer goes";
     clearmsg();

@@ -1345,7 +1345,7 @@ TEST_F(WorkingSurface, TheStageBarListsTheUsedTypesAndShowsTheOneSelectedLine) {
   bar->SelectType(view_, 37);
   const int other = types->getcursel();
   ASSERT_GE(other, 0);
-  if (GetRuleTypeName(view_->GetZDoc(), view_->GetZView(), 37).empty()) EXPECT_EQ(types->getlbtext(other), "类型 37");
+  if (GetRuleTypeName(view_->GetZDoc(), view_->GetZView(), 37).empty()) { EXPECT_EQ(types->getlbtext(other), "类型 37"); }
   ran_.clear();
   bar->OnTypeSelChange();
   EXPECT_TRUE(ran("lev 0 lines bezier to type 37"));
@@ -1518,7 +1518,6 @@ TEST_F(WorkingSurface, AFloatingBarIsAWindowOfItsOwnAndDocksBackIntoTheFrame) {
   frame->ShowControlBar(25402, true);
   const DockSide side = bar->Side();
   const int row = bar->Row(), offset = bar->Offset();
-  auto corners = [](const qb::winrect& r) { return std::array<int, 4>{r.left, r.top, r.right, r.bottom}; };
   frame->FloatBar(25402, qb::winpoint{320, 240});
   ASSERT_NE(bar->widget(), nullptr);
   EXPECT_TRUE(bar->widget()->isWindow());
@@ -1912,7 +1911,7 @@ TEST_F(WorkingSurface, OtherTypesOpensTheRuleDialogAndACatalogueRuleIsDefinedOnT
     EXPECT_GT(darkinsample(zipper), 20) << "the zipper's picture";
     EXPECT_EQ(darkinsample(types->getcount() - 1), 0) << "no sample for 其它...";
     const int plain = entryof(*types, 1) >= 0 ? entryof(*types, 1) : 0;
-    if (types->CodeAt(plain) < 40) EXPECT_GT(darkinsample(plain), 10) << "a line";
+    if (types->CodeAt(plain) < 40) { EXPECT_GT(darkinsample(plain), 10) << "a line"; }
   }
   EXPECT_EQ(types->getlbtext(types->getcount() - 1), "其它...");
   clearmsg();
@@ -2291,7 +2290,7 @@ TEST_F(WorkingSurface, FloatingBarsLeaveWithTheirStageAndComeBackOnTheScreen) {
   EXPECT_EQ(frame->GetBarById(25404)->FloatPoint().x, frame->windowrect().left);
   frame->ShowAllFloatingBars(false);
   for (int k = 0; k < 12; ++k)
-    if (BarIdOfIndex(k) != 25413) EXPECT_FALSE(frame->IsBarVisible(BarIdOfIndex(k))) << BarIdOfIndex(k);
+    if (BarIdOfIndex(k) != 25413) { EXPECT_FALSE(frame->IsBarVisible(BarIdOfIndex(k))) << BarIdOfIndex(k); }
   EXPECT_TRUE(frame->IsBarVisible(25413));
 
   // A design keeps no 3D bar; the View bar stays.

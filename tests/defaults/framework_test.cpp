@@ -19,7 +19,7 @@
 #include "defaults/catalogue/classes.h"
 #include "defaults/catalogue/diefix.h"
 #include "defaults/catalogue/knives.h"
-#include "defaults/catalogue/placeholders.h"
+#include "defaults/catalogue/allgroups.h"
 #include "defaults/catalogue/roots.h"
 #include "defaults/defaults.h"
 #include "platform/base/registry.h"

@@ -184,7 +184,7 @@ TEST_F(InfoFilter, AnOldVersionConvertsTheRuleTypes) {
     finditembynum(s, 100, &leaf);
     ASSERT_NE(leaf, nullptr);
     EXPECT_EQ(asline(leaf->item)->typecode, c.type) << c.version;
-    if (c.type == 95) EXPECT_EQ(asline(leaf->item)->pointage, 2);
+    if (c.type == 95) { EXPECT_EQ(asline(leaf->item)->pointage, 2); }
   }
 }
 

@@ -568,7 +568,7 @@ TEST_F(TempOutputOneUps, SubDocumentRulesAsPathsOrGroups) {
     const zsubdoclines got = subdoclines(sub);
     EXPECT_EQ(got.grouped, c.want.grouped) << c.what;
     // A bridge cuts its rule into two pieces; its mark is no line.
-    if (c.want.grouped) EXPECT_EQ(got.lines, c.want.lines) << c.what;
+    if (c.want.grouped) { EXPECT_EQ(got.lines, c.want.lines) << c.what; }
     deletedoc(sub);
     clearmsg();
   }

@@ -332,8 +332,8 @@ TEST_F(DragUpdatesTest, ArcsKeepTheHeldCentreOffset) {
     else EXPECT_NEAR(g.free.y - g.start.y, 9.0f, 1e-3) << what;
     EXPECT_NEAR(dragdist(g.free, g.start), std::fabs(g.radius), 1e-2) << what;
     EXPECT_NEAR(dragdist(g.free, g.end), std::fabs(g.radius), 1e-2) << what;
-    if (c.second == kHoldRun) EXPECT_NEAR(g.end.x - g.start.x, 30.0f, 1e-2) << what;
-    if (c.second == kHoldRise) EXPECT_NEAR(g.end.y - g.start.y, 6.0f, 1e-2) << what;
+    if (c.second == kHoldRun) { EXPECT_NEAR(g.end.x - g.start.x, 30.0f, 1e-2) << what; }
+    if (c.second == kHoldRise) { EXPECT_NEAR(g.end.y - g.start.y, 6.0f, 1e-2) << what; }
     EXPECT_GT(changedpixels(before, *dc_), 0) << what;
     drawdragfeedback(47, 58);
     EXPECT_EQ(changedpixels(before, *dc_), 0) << what;

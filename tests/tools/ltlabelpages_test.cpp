@@ -100,7 +100,7 @@ TEST_F(LabelHosts, TheControlChecksEachValueAsItIsLeft) {
       EXPECT_EQ(combo->getcount(), 3);
       EXPECT_EQ(combo->getlbtext(1), "线型名称和类型");
       // Its list drops down with room for the entries and two lines more.
-      if (auto* box = qobject_cast<QComboBox*>(combo->widget())) EXPECT_EQ(box->maxVisibleItems(), 5);
+      if (auto* box = qobject_cast<QComboBox*>(combo->widget())) { EXPECT_EQ(box->maxVisibleItems(), 5); }
       SelectComboByData(*combo, 2);
       EXPECT_EQ(GetComboSelectionData(*combo), 2u);
       SelectComboByData(*combo, 9);
@@ -175,7 +175,7 @@ TEST_F(LabelHosts, FontsColoursAndSpinsOfTheControl) {
     CDropDownListBox* list = c.ColourButton().GetDropDownList();
     EXPECT_NE(list, nullptr);
     // The dialog's view gives the default row its colour.
-    if (list != nullptr) EXPECT_EQ(list->GetItemData(0), static_cast<intptr_t>(igettextcolor(view_->GetZView())));
+    if (list != nullptr) { EXPECT_EQ(list->GetItemData(0), static_cast<intptr_t>(igettextcolor(view_->GetZView()))); }
     c.sendmessage(kMsgDropDownClosed, 7221, 1);
     c.sendmessage(kMsgDropDownClosed, 7221, 1);
     c.sendmessage(kMsgDropDownClosed, 7221, 41);

@@ -712,7 +712,7 @@ TEST_F(RotateTool, TheAngleAlignsTheDirectionFromTheAnchorWithTheGuides) {
     std::string status;
     tool()->PickAt(view_, CCoord(c.x, c.y), &status);
     EXPECT_EQ(tool()->PointText().find("XORD") != std::string::npos, c.aligned) << row << " " << tool()->PointText();
-    if (c.aligned) EXPECT_EQ(tool()->GetSnapPoint().x, 30.0f) << row;
+    if (c.aligned) { EXPECT_EQ(tool()->GetSnapPoint().x, 30.0f) << row; }
     view_->GetToolMgr()->PopTool();
     zitem* lines = iDeleteAutoHorizVert(zv);
     if (lines != nullptr) idelitemlist(&lines);

@@ -216,7 +216,7 @@ TEST_F(SelectToolNew, AnExtendedDimensionTakesTheDimensionItIsReleasedOn) {
     release(dev(50, c.to), qb::kModShift);
     const auto done = runs(c.command);
     ASSERT_EQ(done.size(), 1u) << all();
-    if (c.to < 0) EXPECT_EQ(done[0].find("position("), std::string::npos) << done[0];
+    if (c.to < 0) { EXPECT_EQ(done[0].find("position("), std::string::npos) << done[0]; }
   }
 }
 
@@ -1106,7 +1106,7 @@ class SelectPrompts : public SelectHandles {
     ASSERT_TRUE(p->IsVisible()) << "the prompt floats beside the drag";
     EXPECT_TRUE(tool()->IsCurrentPrompt(p));
     for (int i = 0; i < 4; ++i)
-      if (i != c.prompt) EXPECT_FALSE(prompt(i)->IsVisible()) << i;
+      if (i != c.prompt) { EXPECT_FALSE(prompt(i)->IsVisible()) << i; }
     EXPECT_FALSE(p->Edit().text().empty()) << "it shows the dragged value";
     // Beside what it measures, not where it was made.
     const FloatingArea area = FloatingPromptArea(view_, tool()->MainWindow());

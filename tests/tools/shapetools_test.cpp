@@ -382,7 +382,7 @@ TEST_F(ShapeTools, RectangleFromALineStripKeepsItsOptionsInTheSettings) {
   for (int i = 0; i < types.getcount(); ++i) {
     const std::string text = types.getlbtext(i);
     EXPECT_FALSE(text.empty()) << i;
-    if (text.rfind("类型", 0) == 0) EXPECT_EQ(text, "类型 " + std::to_string(codes[i]));
+    if (text.rfind("类型", 0) == 0) { EXPECT_EQ(text, "类型 " + std::to_string(codes[i])); }
   }
   EXPECT_EQ(types.CodeAt(types.getcursel()), 2);
   EXPECT_FALSE(types.isenabled()) << "the crease type is not in use";

@@ -134,7 +134,7 @@ TEST_F(RuleDefinitionDialogs, TheNewNameIsCheckedBeforeTheDialogCloses) {
       const int answer = dlg.domodal(nullptr);
       qb::desk::setmodalhook(nullptr);
       EXPECT_EQ(hinted, explain);
-      if (!explain) EXPECT_LT(tops[0], tops[1]) << "the name moves up into the explanation's place";
+      if (!explain) { EXPECT_LT(tops[0], tops[1]) << "the name moves up into the explanation's place"; }
       if (c.refusal != nullptr) {
         EXPECT_TRUE(stayed) << c.name;
         ASSERT_EQ(boxes_.size(), 1u) << c.name;

@@ -26,7 +26,7 @@ TEST(SpecialRuleKinds, WhichKindsHaveParameters) {
   for (const row& r : rows) {
     int p = 0;
     EXPECT_EQ(ReadPointageText(r.text, &p), r.message) << r.text;
-    if (r.message == 0) EXPECT_EQ(p, r.pointage) << r.text;
+    if (r.message == 0) { EXPECT_EQ(p, r.pointage) << r.text; }
   }
 }
 

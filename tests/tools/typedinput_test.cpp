@@ -495,7 +495,7 @@ TEST_F(TypedInput, ValuesTypedWithTabAndEnterMakeTheItem) {
     CToolMgr* tools = view_->GetToolMgr();
     // Not yet for the rotation and the scale: Esc after their value leaves
     // them current.
-    if (r.id != 25527 && r.id != 25525) EXPECT_EQ(tools->GetCurrentToolId(), tools->GetDefaultTool());
+    if (r.id != 25527 && r.id != 25525) { EXPECT_EQ(tools->GetCurrentToolId(), tools->GetDefaultTool()); }
     ASSERT_TRUE(RunFrameCommand(25520));
   }
 }

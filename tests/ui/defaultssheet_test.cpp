@@ -267,7 +267,7 @@ TEST_F(DefaultsSheet, NumbersHaveTheKeypadEditAndIntegersASpin) {
     // The page holds its values' rows only: the sheet's OK and Cancel are
     // the only buttons.
     for (uint32_t id : {1u, 2u})
-      if (qb::desk::Window* b = page.getdlgitem(id)) EXPECT_FALSE(b->isvisible()) << id;
+      if (qb::desk::Window* b = page.getdlgitem(id)) { EXPECT_FALSE(b->isvisible()) << id; }
     {
       QImage pic(sheet.widget()->size(), QImage::Format_ARGB32);
       pic.fill(Qt::white);

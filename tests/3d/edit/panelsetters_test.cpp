@@ -384,7 +384,7 @@ TEST_F(PanelSetters, AToolPanelTakesTheToolsOutlineAtTheTypedLength) {
   std::filesystem::create_directories(dir);
   std::filesystem::current_path(dir);
   // A pointed flap: W wide at its foot (a crease), L high at its tip.
-  writeruledesign("POINT.QRD", {"FROM 0,0 TO W,0 TYPE 2", "FROM W,0 TO W/2,L TYPE 1", "FROM W/2,L TO 0,0 TYPE 1"}, {{{"W", 10.0f}, {"L", 5.0f}}});
+  writeruledesign("POINT.QRD", {"FROM 0,0 TO W,0 TYPE 2", "FROM W,0 TO W/2,L TYPE 1", "FROM W/2,L TO 0,0 TYPE 1"}, {{{"W", 10.0f}, {"L", 5.0f}}, {}, {}});
   zsidedesign side{};
   ASSERT_EQ(opensidedesign("POINT.QRD", &side), 1);
   iInitPanelData_impl(doc_, 0);
@@ -453,7 +453,7 @@ TEST_F(PanelSetters, ACentredToolPieceStandsWhereItsLineWasPicked) {
   // A flap whose creased foot runs through its bottom middle.
   writeruledesign("FLAP.QRD", {"FROM 0,0 TO W,0 TYPE 2", "FROM W,0 TO W,L TYPE 1", "FROM W,L TO 0,L TYPE 1",
                                "FROM 0,L TO 0,0 TYPE 1"},
-                  {{{"W", 10.0f}, {"L", 5.0f}}});
+                  {{{"W", 10.0f}, {"L", 5.0f}}, {}, {}});
   zsidedesign side{};
   ASSERT_EQ(opensidedesign("FLAP.QRD", &side), 1);
   // A centred piece stands on the half of the lower edge that was picked;
@@ -516,10 +516,10 @@ TEST_F(PanelSetters, AToolPieceThatCannotBeMadeLeavesTheDesignAsItWas) {
   // piece has an extent but encloses nothing past the crease.
   writeruledesign("FLAP.QRD", {"FROM 0,0 TO W,0 TYPE 2", "FROM W,0 TO W,L TYPE 1", "FROM W,L TO 0,L TYPE 1",
                                "FROM 0,L TO 0,0 TYPE 1"},
-                  {{{"W", 10.0f}, {"L", 5.0f}}});
+                  {{{"W", 10.0f}, {"L", 5.0f}}, {}, {}});
   writeruledesign("SPIKE.QRD", {"FROM 0,0 TO W,0 TYPE 2", "FROM W,0 TO W,L TYPE 1", "FROM W,L TO W,0 TYPE 1",
                                 "FROM W,0 TO 0,0 TYPE 1"},
-                  {{{"W", 10.0f}, {"L", 5.0f}}});
+                  {{{"W", 10.0f}, {"L", 5.0f}}, {}, {}});
   // The last inside an undo step already open that holds the design as it
   // stood before: the commit keeps its own way back.
   struct Case {
@@ -537,7 +537,7 @@ TEST_F(PanelSetters, AToolPieceThatCannotBeMadeLeavesTheDesignAsItWas) {
     iSetPanelGeomTool_impl(doc_, &view_, side.doc);
     ASSERT_EQ(iSelectPanelLine_impl(doc_, &view_, nullptr, 75, 51, 3.0f, 1, 7), 2);
     ASSERT_EQ(iSelectPanelLine_impl(doc_, &view_, nullptr, 100, 51, 3.0f, 1, 7), 2);
-    if (k.length >= 0.0f) ASSERT_EQ(iSetPanelLength_impl(doc_, &view_, k.length, 4, 0), 1);
+    if (k.length >= 0.0f) { ASSERT_EQ(iSetPanelLength_impl(doc_, &view_, k.length, 4, 0), 1); }
     if (k.outer) {
       ASSERT_NE(push3dundo(state(), 1), nullptr);
       ASSERT_TRUE(recorddesignsnapshot(doc_, d_));

@@ -361,7 +361,7 @@ TEST_F(StretchInit, ACutPanelLengthensToTheReachOfItsMovingEnd) {
     EXPECT_NEAR(rightof(a), 100.0f + change, 1e-3f) << c.tilt;
     // It turns about the hinge across x as far as its moving end rose.
     const float rise = std::atan2(c.amount * std::sin(c.tilt), 160.0f + c.amount * cu);
-    if (cu > 1e-3f) EXPECT_NEAR(std::fabs(s->designs[0].angle), std::fabs(rise), 1e-4f) << c.tilt;
+    if (cu > 1e-3f) { EXPECT_NEAR(std::fabs(s->designs[0].angle), std::fabs(rise), 1e-4f) << c.tilt; }
     // The panel turns about that hinge alone: it does not lean sideways
     // (the group's own drag direction runs from a corner across the slanted
     // window edge).
@@ -374,7 +374,7 @@ TEST_F(StretchInit, ACutPanelLengthensToTheReachOfItsMovingEnd) {
       for (const zitem* i = f->outlineitems; i != nullptr; i = i->next) {
         const zgeomline& g = asline(i)->geom;
         for (float y : {g.starty, g.endy}) EXPECT_NEAR(std::fabs(y - 20.0f), 20.0f, 1e-4f) << c.tilt;
-        if (std::fabs(g.starty - g.endy) > 1.0f) EXPECT_NEAR(g.startx, g.endx, 1e-4f) << c.tilt;
+        if (std::fabs(g.starty - g.endy) > 1.0f) { EXPECT_NEAR(g.startx, g.endx, 1e-4f) << c.tilt; }
       }
     iStretchByWindow_impl(doc_, 0.0f, 0);
     EXPECT_FLOAT_EQ(rightof(b), 160.0f);

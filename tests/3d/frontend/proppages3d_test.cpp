@@ -582,7 +582,7 @@ TEST_F(Pages3D, InsideVisibilityIsCheckedStepsByTenAndAsksAboutCopies) {
     modals_ = 0;
     leave(c.text);
     EXPECT_EQ(boxes_.size(), c.boxes) << c.text;
-    if (!boxes_.empty()) EXPECT_EQ(boxes_[0], qb::res::string(9600)) << c.text;
+    if (!boxes_.empty()) { EXPECT_EQ(boxes_[0], qb::res::string(9600)) << c.text; }
     EXPECT_EQ(modals_, c.asked) << c.text;
     EXPECT_FLOAT_EQ(p->visibilityValue, 40.0f) << c.text;
   }
@@ -852,7 +852,7 @@ TEST_F(Pages3D, ThePapersPageOnlyShowsTheBuildUp) {
   iget3DPaper(z, 8, name);
   EXPECT_STREQ(name, "");
   // Nothing there to open or browse.
-  if (qb::desk::Window* more = p->Control().getdlgitem(9187)) EXPECT_FALSE(more->isvisible());
+  if (qb::desk::Window* more = p->Control().getdlgitem(9187)) { EXPECT_FALSE(more->isvisible()); }
   clearmsg();
   EXPECT_TRUE(boxes_.empty());
 }

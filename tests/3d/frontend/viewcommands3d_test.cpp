@@ -230,7 +230,7 @@ TEST_F(ViewCommands3D, TheChoiceListsTheOtherDocumentsOnce) {
     EXPECT_EQ(entries, (std::vector<std::string>{"tray.Q3D - E:\\b\\"}));
     EXPECT_EQ(selected, 0);
     EXPECT_EQ(dialog.chosenName, ok ? "E:\\b\\tray.Q3D" : "");
-    if (ok) EXPECT_EQ(FindOpen3DDocument(dialog.chosenName), &tray);
+    if (ok) { EXPECT_EQ(FindOpen3DDocument(dialog.chosenName), &tray); }
   }
   tray.OnCloseDocument();
   again.OnCloseDocument();

@@ -281,7 +281,7 @@ TEST_F(ViewOptions, BrowsingForAPictureSwitchesItOn) {
     EXPECT_EQ(panel.ImageRed(), r.red) << r.chosen;
     EXPECT_EQ(panel.ImagePath(), r.chosen);
     ASSERT_EQ(boxes_.size(), r.boxes) << r.chosen;
-    if (r.boxes != 0) EXPECT_EQ(boxes_[0], "不支持此图像类型。");
+    if (r.boxes != 0) { EXPECT_EQ(boxes_[0], "不支持此图像类型。"); }
   }
   std::remove(photo.c_str());
 }
@@ -307,7 +307,7 @@ TEST_F(ViewOptions, ThePopUpIsPlacedByTheButtonAndAppliesOnRelease) {
   const int res = iGet3DGraphicRes(z()), smooth = iGetSmoothEdges(z());
   clearmsg();
   popup->Place(&view_, 500, 300, 0, 1);
-  if (m >= 2 && samples >= 4 && res == 2 && smooth == 4) EXPECT_EQ(popup->Position(), 2);
+  if (m >= 2 && samples >= 4 && res == 2 && smooth == 4) { EXPECT_EQ(popup->Position(), 2); }
   // Never above what the card allows.
   EXPECT_LE(popup->Position(), std::max(hardwarequalitylevel(m, samples), qualitylevelof(std::min(m, res), 0)));
   // Released at a level: stored in the document, which is then modified.

@@ -136,7 +136,7 @@ TEST_F(CrossSection, JointsFoldOrBreakAsTheLinesMeet) {
     ASSERT_NE(section(), nullptr);
     EXPECT_EQ(section()->nfaces, 2);
     ASSERT_EQ(static_cast<int>(folds().size()), r.folds);
-    if (r.folds > 0) EXPECT_NEAR(std::fabs(folds()[0]->angle), r.angle, 1e-4);
+    if (r.folds > 0) { EXPECT_NEAR(std::fabs(folds()[0]->angle), r.angle, 1e-4); }
   }
   // The break leaves 10 units between the strips in the flat layout.
   build({{0, 0, 50, 0}, {70, 0, 100, 0}});

@@ -550,7 +550,7 @@ TEST_F(SceneFitting, FreeSpaceBetweenTheWallsOfADesign) {
       EXPECT_NEAR(gaps[1] - gaps[0], 99.5f, 0.05f);
       EXPECT_NEAR(gaps[3] - gaps[2], 59.5f, 0.05f);
     }
-    if (c.turn > 0 && c.result != 0) EXPECT_NEAR(d->facelist->facetransform.m[1], 0.0f, 1e-5f);  // squared
+    if (c.turn > 0 && c.result != 0) { EXPECT_NEAR(d->facelist->facetransform.m[1], 0.0f, 1e-5f); }  // squared
   }
   // Flat panels are no walls.
   zfolddesign* flat = design();
@@ -653,7 +653,8 @@ class PrintImages : public RenderDocTest {
   }
   // A picture in a new layer of the class, its corners in order.
   void picture(int classcode, std::initializer_list<zcoord_tag> corners) {
-    zitemtree* layer = addsubsection(flat_, flat_->rootsection, ("L" + std::to_string(++layers_)).c_str(),
+    ++layers_;
+    zitemtree* layer = addsubsection(flat_, flat_->rootsection, ("L" + std::to_string(layers_)).c_str(),
                                      100 * layers_, classcode);
     zimageitem* im = newimage(4, 4, 24, 72, 0);
     ASSERT_NE(im, nullptr);

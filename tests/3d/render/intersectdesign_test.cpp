@@ -104,7 +104,7 @@ TEST_F(IntersectDesign, WallsSplitOrHoleTheFace) {
     // The face's extent stops at the wall.
     zsize_tag e{1e30f, -1e30f, 1e30f, -1e30f};
     itemlistextent(d->facelist->outlineitems, &e);
-    if (c.faces == 2) EXPECT_NEAR(e.xmax - e.xmin, 49, 0.05f);
+    if (c.faces == 2) { EXPECT_NEAR(e.xmax - e.xmin, 49, 0.05f); }
     freedesignlist(&state()->designlist, 0);
   }
 }
@@ -306,7 +306,7 @@ TEST_F(IntersectDesign, StoredCutsAreClippedToTheFaceOutline) {
     float area = 0;
     for (const zcutsec& s : t.secs) area += std::fabs(calcchainarea(s.items));
     EXPECT_NEAR(area, c.area, 0.05f) << c.x0 << " " << c.y0;
-    if (c.area == 0) EXPECT_TRUE(t.secs.empty());
+    if (c.area == 0) { EXPECT_TRUE(t.secs.empty()); }
   }
   // A wall standing only over the notch leaves the face no stored cut.
   wall(75, 25, 35, 2.0f);

@@ -239,7 +239,7 @@ TEST_F(LoftJoin, ALabelBesideTheProfileIsPrintedOnTheBody) {
   linkmodelgroups(doc_);
   EXPECT_EQ(shared.printgroups[0].image, image);
   for (const z3dmesh& part : shared.meshes)
-    if (part.printgroup == 1) EXPECT_EQ(part.textureimage, image);
+    if (part.printgroup == 1) { EXPECT_EQ(part.textureimage, image); }
 }
 
 TEST_F(LoftJoin, ASavedBodyShowsItsLabelWhenOpenedAgain) {
@@ -318,7 +318,7 @@ TEST_F(LoftJoin, AReopenedBodyRendersItsLabelsAgainAndKnowsWhereTheySit) {
     });
     EXPECT_EQ(images, 1) << k;
     for (const z3dmesh& part : m.meshes)
-      if (part.printgroup == static_cast<int32_t>(k + 1)) EXPECT_EQ(part.textureimage, g.image) << k;
+      if (part.printgroup == static_cast<int32_t>(k + 1)) { EXPECT_EQ(part.textureimage, g.image) << k; }
   }
 }
 

@@ -43,7 +43,7 @@ TEST_F(SavedPicture, AFoldedCartonIsWrittenAsJpegOrPng) {
     std::fclose(f);
     ASSERT_EQ(n, sizeof head) << c.name;
     EXPECT_EQ(head[0], c.first) << c.name;
-    if (c.colourtype >= 0) EXPECT_EQ(head[25], c.colourtype) << c.name;
+    if (c.colourtype >= 0) { EXPECT_EQ(head[25], c.colourtype) << c.name; }
   }
   // Without a view the document is pictured through a camera of its own.
   const std::string own = (outdir() / "carton3dnoview.png").string();

@@ -294,7 +294,7 @@ TEST_F(BendTables, ABentFaceShownGetsItsVerticesWhereItsSurfaceLies) {
       lift = std::fmax(lift, std::fabs(node->positions[3 * i + 2]));
     }
     // Flat, the face lies in its plane; folded, the bend lifts it.
-    if (angle == kPi) EXPECT_LT(lift, 1e-4);
+    if (angle == kPi) { EXPECT_LT(lift, 1e-4); }
   }
   // A face that is not a bend face is left alone.
   zfoldface* other = f->next;

@@ -138,7 +138,7 @@ TEST(BendProfiles, SceneFileExportReachesTheFoldLinePointsFurther) {
     zbendprofile q{}, x{};
     creasebendprofile(b, a, nullptr, 0.5f, &q);
     creasebendprofile(exporting, a, nullptr, 0.5f, &x);
-    for (const auto [end, inner] : {std::pair{0, 1}, std::pair{11, 10}}) {
+    for (const auto& [end, inner] : {std::pair{0, 1}, std::pair{11, 10}}) {
       const float dx = q.p[end][0] - q.p[inner][0], dy = q.p[end][1] - q.p[inner][1];
       const float l = std::hypot(dx, dy);
       const float reach = 0.1f * 0.5f + 0.005f;

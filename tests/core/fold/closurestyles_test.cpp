@@ -259,7 +259,7 @@ TEST_F(ClosureStyles, PanelsFromSeamFolds) {
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(c.panels[i].outline, nullptr);
     EXPECT_NE(c.panels[i].closurefold, nullptr);
-    if (i > 0) EXPECT_GE(c.panels[i - 1].area, c.panels[i].area);
+    if (i > 0) { EXPECT_GE(c.panels[i - 1].area, c.panels[i].area); }
   }
 }
 
@@ -356,7 +356,7 @@ TEST_F(ClosureStyles, PriorityFlexesOnlyWhenARequestNamesAClosureFace) {
     c.style = 9;
     EXPECT_EQ(closureforpriority(doc_, r, 2, k.apply, &c), k.want) << k.apply;
     clearmsg();
-    if (k.want == 0) EXPECT_EQ(c.style, 0);
+    if (k.want == 0) { EXPECT_EQ(c.style, 0); }
     EXPECT_EQ(c.npanels, 4);
     EXPECT_EQ(findclosure(doc_, e.d, 0, nullptr), 1);
   }

@@ -457,7 +457,7 @@ TEST_P(ConvertTo3dCleanedCuts, PanelsPartWhereTheCreaseComesCloseEnough) {
   for (const char* l : {"FROM 0,0 TO 100,0 TYPE 1", "FROM 100,0 TO 100,50 TYPE 1", "FROM 0,50 TO 0,0 TYPE 1"})
     ASSERT_EQ(run(l), "      ") << l;
   for (const char* l : c.lines)
-    if (l != nullptr) ASSERT_EQ(run(l), "      ") << l;
+    if (l != nullptr) { ASSERT_EQ(run(l), "      ") << l; }
   zdoc_tag* t = convert();
   ASSERT_NE(t, nullptr);
   ASSERT_EQ(countdesigns(t), 1);

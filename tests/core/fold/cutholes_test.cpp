@@ -125,7 +125,7 @@ TEST_F(CutHoles, GapCloserAndLoopPointSides) {
     zcoord_tag p{0, gap};
     setitemend(1, &p, o->next->next->next);
     EXPECT_EQ(closegaps(o, 0.01f), gap > 0.01f) << gap;
-    if (gap < 0.01f) EXPECT_FALSE(closegaps(o, 0.0f));
+    if (gap < 0.01f) { EXPECT_FALSE(closegaps(o, 0.0f)); }
     idelitemlist_impl(&o);
   }
   zitem* two = foldtest::square(0, 0, 10);

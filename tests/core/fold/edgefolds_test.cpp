@@ -1564,7 +1564,7 @@ TEST_F(CrushedEdgeSides, SidesSquareToTheInsetWaitOnceEachAsPendingItems) {
     for (const zitem* p = pending; p != nullptr; p = p->next) {
       const bool diagonal = std::fabs(itemlength(p) - w * std::sqrt(2.0f)) < 1e-4f;
       diagonals += diagonal ? 1 : 0;
-      if (!diagonal) EXPECT_NEAR(itemlength(p), w, 1e-4) << nseg;
+      if (!diagonal) { EXPECT_NEAR(itemlength(p), w, 1e-4) << nseg; }
       EXPECT_EQ(itemrule(p), 1);
       for (const zitem* q = p->next; q != nullptr; q = q->next) {
         const zcoord_tag a = pointalongitem(p, 0.5f * itemlength(p)), c = pointalongitem(q, 0.5f * itemlength(q));

@@ -522,7 +522,7 @@ void expectsamearray(const T* a, const T* b, size_t n, const char* what) {
   }
   ASSERT_NE(b, nullptr) << what;
   EXPECT_NE(a, b) << what;
-  if (n > 0) EXPECT_EQ(std::memcmp(a, b, n * sizeof(T)), 0) << what;
+  if (n > 0) { EXPECT_EQ(std::memcmp(a, b, n * sizeof(T)), 0) << what; }
 }
 
 int listcount(const zitem* l) {

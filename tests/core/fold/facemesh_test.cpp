@@ -374,7 +374,7 @@ TEST_F(FaceMesh, HoleWallsAlongCreasedAndCrushedHoleEdges) {
         zsize_tag e{1e11f, -1e11f, 1e11f, -1e11f};
         itemlistextent(g->items, &e);
         width = std::fmin(e.xmax - e.xmin, e.ymax - e.ymin);
-        if (c.code == 2) EXPECT_EQ(countlist(g->items), 12);
+        if (c.code == 2) { EXPECT_EQ(countlist(g->items), 12); }
       }
       EXPECT_EQ(n, c.walls) << c.code << c.crush;
       EXPECT_EQ(countlist(h->items), 4);
@@ -387,11 +387,12 @@ TEST_F(FaceMesh, HoleWallsAlongCreasedAndCrushedHoleEdges) {
       int nloops = 0;
       for (const zholesec* l = wallloops; l != nullptr; l = l->next) ++nloops;
       EXPECT_EQ(nloops, c.walls > 0 ? 1 : 0);
-      if (wallloops != nullptr)
+      if (wallloops != nullptr) {
         EXPECT_NEAR(std::fabs(calcchainarea(wallloops->items)), 400 + wallarea, 0.01) << c.code << clockwise;
+      }
       // At the hole's corners neighbouring walls meet on one mitred side:
       // together they frame the hole, (20 + 2 w) square.
-      if (c.walls > 0) EXPECT_NEAR(wallarea, (20 + 2 * width) * (20 + 2 * width) - 400, 0.02) << c.code << clockwise;
+      if (c.walls > 0) { EXPECT_NEAR(wallarea, (20 + 2 * width) * (20 + 2 * width) - 400, 0.02) << c.code << clockwise; }
       // The sides of crushed cut walls wait as pending items, one a corner.
       EXPECT_EQ(countlist(pending), c.crush ? 4 : 0);
       idelitemlist_impl(&pending);
@@ -420,7 +421,8 @@ TEST_F(FaceMesh, HoleWallsOfRingsWithoutCornersAreMeshed) {
   const int n = 400;
   std::vector<zcoord_tag> ring;
   for (int k = 0; k < n; ++k)
-    ring.push_back({50 + 10 * std::cos(2 * M_PI * k / n), 30 + 10 * std::sin(2 * M_PI * k / n)});
+    ring.push_back({static_cast<float>(50 + 10 * std::cos(2 * M_PI * k / n)),
+                    static_cast<float>(30 + 10 * std::sin(2 * M_PI * k / n))});
   zitem* items = nullptr;
   for (int k = n - 1; k >= 0; --k) {
     zitem* l = straightline(ring[static_cast<size_t>(k)], ring[static_cast<size_t>((k + 1) % n)], 1);
@@ -587,8 +589,8 @@ TEST_F(FaceMesh, HoleCornersBetweenRunsThatDoNotMeet) {
     // The corner line, the next start side (five items), the line back,
     // this end side (five); a spike adds two items to the corner line and
     // to one of the lines back, and the point spikes two each on the other.
-    if (c.spikes == 0) EXPECT_EQ(items, 12) << c.gap;
-    if (c.spikes == 1) EXPECT_GT(items, 16) << c.gap;
+    if (c.spikes == 0) { EXPECT_EQ(items, 12) << c.gap; }
+    if (c.spikes == 1) { EXPECT_GT(items, 16) << c.gap; }
     freelistchain(&walls);
     CleanUpHoleSecStruct_impl(&wallloops);
     releaseholesec(h);

@@ -193,7 +193,7 @@ TEST_F(ConvertedSolver, FacesFollowTheirFoldLinesOnceForEveryBuildOfThem) {
   EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
   for (zfolddesign* x : {d, c})
     for (zfoldface* g = x->facelist; g != nullptr; g = g->next) {
-      if (x == d) EXPECT_EQ(g->outlinefitted, 1);
+      if (x == d) { EXPECT_EQ(g->outlinefitted, 1); }
       EXPECT_EQ(creaseedge(g, 0, 50), nullptr);
       for (zitem* e : {creaseedge(g, 0, 20), creaseedge(g, 20, 50)}) {
         ASSERT_NE(e, nullptr);

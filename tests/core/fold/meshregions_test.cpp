@@ -77,7 +77,7 @@ TEST_F(MeshRegions, OneLoopOutOfOneRegion) {
     for (const zitemlistnode* g = r; g != nullptr; g = g->next) {
       total += area(g);
       EXPECT_EQ(g->value, 5) << c.what;
-      if (g->items != nullptr) EXPECT_TRUE(onepath(g->items)) << c.what;
+      if (g->items != nullptr) { EXPECT_TRUE(onepath(g->items)) << c.what; }
     }
     EXPECT_NEAR(total, c.area, 1e-2) << c.what;
     idelitemlist_impl(&l);
@@ -137,8 +137,8 @@ TEST_F(MeshRegions, HolesOfTheFaceOutOfEveryRegionButBendStrips) {
   for (const zitemlistnode* g = plain; g != nullptr; g = g->next, ++n) {
     if (g->value == 0) plainarea += area(g);
     if (g->value == 3) quadarea += area(g);
-    if (g->value == 2) EXPECT_FLOAT_EQ(area(g), 10);
-    if (g->value != 2) EXPECT_TRUE(onepath(g->items));
+    if (g->value == 2) { EXPECT_FLOAT_EQ(area(g), 10); }
+    if (g->value != 2) { EXPECT_TRUE(onepath(g->items)); }
   }
   EXPECT_NEAR(plainarea, 100 - 1.96f - 1, 1e-2);
   EXPECT_NEAR(quadarea, 10 - 1, 1e-2);
@@ -321,7 +321,7 @@ TEST_F(MeshRegions, RandomDamageIsSurvived) {
       ++faults;
     }
     for (const zitemlistnode* g = region; g != nullptr; g = g->next)
-      if (round % 29 != 7 && g->items != nullptr) EXPECT_TRUE(std::isfinite(calcchainarea(g->items))) << round;
+      if (round % 29 != 7 && g->items != nullptr) { EXPECT_TRUE(std::isfinite(calcchainarea(g->items))) << round; }
     releaseholeseclist(&holes);
     releaseholeseclist(&extra);
     freelistchain(&region);

@@ -336,7 +336,7 @@ TEST_F(PanelApplyTest, PanelOfTwoPartsFoldsBetweenThem) {
     const bool hinge = f->firstface == base_ || f->secondface == base_;
     const bool mid = (f->firstface == near && f->secondface == far) || (f->firstface == far && f->secondface == near);
     EXPECT_TRUE(hinge || mid);
-    if (hinge) EXPECT_NEAR(f->angle, 2.0f, 1e-6f);
+    if (hinge) { EXPECT_NEAR(f->angle, 2.0f, 1e-6f); }
   }
   // The panel's outline reaches the base with its hinge crease only: the
   // base keeps its own area, its top edge the crease, and does not spread

@@ -28,6 +28,16 @@ void xrange(const zitem* items, float* lo, float* hi) {
   }
 }
 
+// A picked edge of a face, its scene part left for refreshpaneledge.
+zpaneledge edgeof(zfolddesign* d, zfoldface* face, const float (&start)[2], const float (&end)[2]) {
+  zpaneledge e{};
+  e.design = d;
+  e.face = face;
+  e.start[0] = start[0], e.start[1] = start[1];
+  e.end[0] = end[0], e.end[1] = end[1];
+  return e;
+}
+
 }  // namespace
 
 TEST(PanelGeometry, ShortPanelKeepsFourCuts) {
@@ -137,16 +147,16 @@ TEST_F(PanelFoldTest, SideOfAPickedEdge) {
   zfolddesign* d = design({square(0, 0, 10), square(10, 0, 10), square(20, 0, 10)});
   zfoldface* mid = d->facelist->next;
   // On the outline: the outline's direction decides (its bottom runs +x).
-  zpaneledge bottom{d, mid, {10, 0}, {20, 0}, 0, 0};
+  zpaneledge bottom = edgeof(d, mid, {10, 0}, {20, 0});
   EXPECT_EQ(panellineside(&bottom), 1);
-  zpaneledge back{d, mid, {20, 0}, {10, 0}, 0, 0};
+  zpaneledge back = edgeof(d, mid, {20, 0}, {10, 0});
   EXPECT_EQ(panellineside(&back), 2);
   // Inside the face: a fold on one side gives that side, folds on both
   // sides none.
   zfold* left = fold(d, d->facelist, mid, 10, 0, 10, 10, kPi);
   left->refpoint[0] = 10;
   left->refpoint[1] = 5;
-  zpaneledge across{d, mid, {15, -5}, {15, 15}, 0, 0};
+  zpaneledge across = edgeof(d, mid, {15, -5}, {15, 15});
   EXPECT_EQ(panellineside(&across), 1);
   EXPECT_EQ(across.extent, 2);  // the face reaches 5 either way, beyond 1.5
   zfold* right = fold(d, mid, d->facelist->next->next, 20, 0, 20, 10, kPi);

@@ -238,7 +238,7 @@ class SelectToolPanelLine : public SelectPanelLine {
   zpaneltool* withtool(int bottomtype) {
     const std::string bottom = "FROM 0,0 TO W,0 TYPE " + std::to_string(bottomtype);
     writeruledesign("FLAP.QRD", {bottom, "FROM W,0 TO W,L TYPE 1", "FROM W,L TO 0,L TYPE 1", "FROM 0,L TO 0,0 TYPE 1"},
-                    {{{"W", 10.0f}, {"L", 5.0f}}});
+                    {{{"W", 10.0f}, {"L", 5.0f}}, {}, {}});
     EXPECT_EQ(opensidedesign("FLAP.QRD", &side_), 1);
     iInitPanelData_impl(doc_, 1);
     zpaneltool* t = state()->paneldata;

@@ -116,7 +116,7 @@ zfoldjoint* findmatelink(zfolddesign* d, zfolddesign* owner) {
 }
 
 void clearnotimp() {
-  if (!msgok()) EXPECT_STREQ(std::string(gwork->messagecode, 6).c_str(), "NOTIMP");
+  if (!msgok()) { EXPECT_STREQ(std::string(gwork->messagecode, 6).c_str(), "NOTIMP"); }
   clearmsg();
 }
 

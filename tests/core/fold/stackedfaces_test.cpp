@@ -130,7 +130,7 @@ TEST_F(StackedFaces, PickedStackPrunedAndNested) {
     prunestackedpanels(&r);
     ASSERT_EQ(r.size(), c.kept);
     EXPECT_EQ(r[0].mark, c.large);
-    if (c.kept > 1) EXPECT_EQ(r[1].mark, c.small);
+    if (c.kept > 1) { EXPECT_EQ(r[1].mark, c.small); }
     prunestackedpanels(nullptr);
   }
 }

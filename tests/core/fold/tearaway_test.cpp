@@ -55,7 +55,7 @@ class TearAway : public FoldDocTest {
     data_.design = piece_;
     data_.startface = piece_->facelist;
     data_.chain = static_cast<ztearchainentry*>(std::calloc(1, sizeof(ztearchainentry)));
-    data_.chain[0] = {piece_->facelist, nullptr, 0};
+    data_.chain[0] = {piece_->facelist, nullptr, 0, 0};
     data_.chainlength = 1;
     data_.endpoint[0] = 2.5f;
     data_.endpoint[1] = 2.5f;
@@ -84,9 +84,9 @@ class TearAway : public FoldDocTest {
     zTearAwayAnimData t{};
     t.design = strip;
     t.chain = static_cast<ztearchainentry*>(std::calloc(3, sizeof(ztearchainentry)));
-    t.chain[0] = {strip->facelist, strip->foldlist, 0};
-    t.chain[1] = {strip->facelist->next, strip->foldlist->masterlink, 0};
-    t.chain[2] = {strip->facelist->next->next, nullptr, 0};
+    t.chain[0] = {strip->facelist, strip->foldlist, 0, 0};
+    t.chain[1] = {strip->facelist->next, strip->foldlist->masterlink, 0, 0};
+    t.chain[2] = {strip->facelist->next->next, nullptr, 0, 0};
     t.chainlength = 3;
     t.teardirection[0] = 1;
     t.tearlength = 30;
@@ -204,7 +204,7 @@ TEST_F(TearAway, StepsAreScaledToTheTotalTime) {
   zfold* f2 = fold(d, d->facelist->next, d->facelist->next->next, 20, 0, 20, 10, kPi);
   f1->refpoint[0] = 10, f1->refpoint[1] = 5;
   f2->refpoint[0] = 20, f2->refpoint[1] = 5;
-  ztearchainentry chain[3] = {{d->facelist, f1, 0}, {d->facelist->next, f2, 0}, {d->facelist->next->next, nullptr, 0}};
+  ztearchainentry chain[3] = {{d->facelist, f1, 0, 0}, {d->facelist->next, f2, 0, 0}, {d->facelist->next->next, nullptr, 0, 0}};
   zTearAwayAnimData t{};
   t.chain = chain;
   t.chainlength = 3;
@@ -221,7 +221,7 @@ TEST_F(TearAway, StepsAreScaledToTheTotalTime) {
   }
   // A face narrower than 1.005 takes no time.
   zfolddesign* thin = design({foldtest::square(0, 0, 1)});
-  ztearchainentry one = {thin->facelist, nullptr, 0};
+  ztearchainentry one = {thin->facelist, nullptr, 0, 0};
   t.chain = &one;
   t.chainlength = 1;
   EXPECT_EQ(stepduration(&t, 0), 0.0f);
@@ -519,7 +519,7 @@ TEST_F(TearAway, AChainOfAnotherDesignsFacesWritesNothing) {
   data_.chain[0].face = intact_->facelist;
   EXPECT_EQ(iMakeTearAwayAnim_impl(doc_, &data_), 0);
   EXPECT_EQ(findanimation(doc_, 0), nullptr);
-  data_.chain[0] = {piece_->facelist, intact_->foldlist, 0};
+  data_.chain[0] = {piece_->facelist, intact_->foldlist, 0, 0};
   EXPECT_EQ(iMakeTearAwayAnim_impl(doc_, &data_), 0);
 }
 

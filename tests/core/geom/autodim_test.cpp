@@ -272,7 +272,7 @@ TEST_F(AutoDim, TargetRecordFromTheDocumentSettings) {
   doc.propdefaults.dim.rot = 90;
   doc.propdefaults.dim.format = 'D';
   doc.propdefaults.dim.mmdec = 1;
-  gautodimcontext = {1, {5, 6}, 0, {}};
+  gautodimcontext = {1, {5, 6}, 0, {}, 0, 0, 0, 0.0f};
   zautodim t{};
   initautodimtarget(&doc, &t);
   EXPECT_FLOAT_EQ(t.textheight, 3.5f);

@@ -200,7 +200,7 @@ TEST_F(ChopKnives, RulesGatheredForChopping) {
     if (it->type == ITEM_BEZIER) ++beziers;
     else if (asline(it)->typecode == 96) ++knives;
     else ++lines;
-    if (it->type == ITEM_LINE) EXPECT_EQ(asline(it)->typecode, 1);
+    if (it->type == ITEM_LINE) { EXPECT_EQ(asline(it)->typecode, 1); }
   }
   EXPECT_EQ(beziers, 0);
   EXPECT_EQ(knives, 0);

@@ -108,7 +108,7 @@ TEST_F(LaserReport, ChainsOfACodeKeepFilingOrder) {
     EXPECT_EQ(countlist(chain), 4 * kEach);
     int k = 0;
     for (const zitem* i = chain; i != nullptr; i = i->next, ++k)
-      if (k % 4 == 0) ASSERT_NEAR(asline(i)->geom.startx, static_cast<float>(k / 4), 1e-4) << entry;
+      if (k % 4 == 0) { ASSERT_NEAR(asline(i)->geom.startx, static_cast<float>(k / 4), 1e-4) << entry; }
   }
   // A released report's slots are reused without the old chains' ends.
   freelaserprocesserrors(&report);

@@ -42,7 +42,8 @@ TEST_F(OldRuleTypes, TypesRenumberedByVersion) {
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "version " << c.version << " type " << c.from);
-    zitemtree* s = addsection(doc.rootsection, ("T" + std::to_string(++n)).c_str(), 100 * n);
+    ++n;
+    zitemtree* s = addsection(doc.rootsection, ("T" + std::to_string(n)).c_str(), 100 * n);
     additemnode(&doc, line(100, 0, 0, 10, 0, c.from), s, nullptr);
     EXPECT_EQ(iConvertToOldTypes_impl(c.version, &doc), c.want != c.from ? 1 : 0);
     EXPECT_EQ(type(s, 100), c.want);

@@ -146,7 +146,7 @@ TEST_F(OutputExtras, GridNumbersUseTheCurrentTextFont) {
   ASSERT_NE(strokes, nullptr);
   for (zitem* i = strokes; i != nullptr; i = i->next) {
     EXPECT_NE(i->type, ITEM_TEXT);
-    if (i->type >= ITEM_LINE) EXPECT_EQ(ashdr(i)->typecode, 18);
+    if (i->type >= ITEM_LINE) { EXPECT_EQ(ashdr(i)->typecode, 18); }
   }
   idelitemlist_impl(&strokes);
   clearmsg();

@@ -67,7 +67,7 @@ TEST_F(ReportSamples, ASpecialRuleSampleFollowsTheOutputModeAndTheWindowScale) {
                                    c.pathmode != 0 ? &settings : nullptr, &text);
     EXPECT_EQ(text, nullptr);
     EXPECT_EQ(count(sample, -1), c.items) << c.pathmode << " " << c.xscale;
-    if (c.cuts > 0) EXPECT_EQ(count(sample, 3), c.cuts) << c.pathmode;
+    if (c.cuts > 0) { EXPECT_EQ(count(sample, 3), c.cuts) << c.pathmode; }
     EXPECT_EQ(count(sample, 41), c.perfs);
     idelitemlist_impl(&sample);
   }

@@ -67,9 +67,8 @@ class RulePathBridging : public DesignTest {
     st.nocentring = 1;
   }
   zitemtree* path(int number, std::vector<std::vector<float>> pts) {
-    char name[12];
-    std::snprintf(name, sizeof name, "PATH%d", number / 10 - 9);
-    zitemtree* p = addsection(rule, name, number, kRulePathClass);
+    const std::string name = "PATH" + std::to_string(number / 10 - 9);
+    zitemtree* p = addsection(rule, name.c_str(), number, kRulePathClass);
     int n = 100;
     for (size_t k = 0; k + 1 < pts.size(); ++k) {
       additemnode(&doc, line(n, pts[k][0], pts[k][1], pts[k + 1][0], pts[k + 1][1], 41), p, nullptr);

@@ -160,9 +160,8 @@ TEST_F(Bridges, ABridgeAcrossAJointIsMarkedOnceInASectionWalk) {
   int number = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    char name[8];
-    std::snprintf(name, sizeof name, "J%d", number);
-    zitemtree* top = addsection(doc.rootsection, name, number++);
+    const std::string name = "J" + std::to_string(number);
+    zitemtree* top = addsection(doc.rootsection, name.c_str(), number++);
     zitem* a = line(100, 0, 0, 50, 0);
     zitem* b = line(200, 50, 0, 100, 0);
     bridge(a, {c.first}, 3.0f);

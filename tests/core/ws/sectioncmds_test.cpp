@@ -83,7 +83,7 @@ TEST_F(SectionCmds, NewOverAnEmptyStandardOverlayEntersIt) {
   for (const auto& c : cases) {
     EXPECT_EQ(run(c.text), c.code) << c.text;
     EXPECT_EQ(working(), c.code[0] == ' ' ? ":O1" : ":") << c.text;
-    if (c.code[0] == ' ') ASSERT_EQ(run("OLD ^"), "      ");
+    if (c.code[0] == ' ') { ASSERT_EQ(run("OLD ^"), "      "); }
   }
   const std::string shown = console().substr(before);
   EXPECT_EQ(shown.find("created"), std::string::npos) << shown;

@@ -600,7 +600,7 @@ TEST_F(BoardInfo, SingleDesignAndParameterSetModes) {
       EXPECT_FALSE(visible(d, 7071));
       EXPECT_TRUE(visible(d, 2973));
       EXPECT_EQ(visible(d, 2975), m.tree);
-      if (m.mode == 2) EXPECT_EQ(d.ParamSetName(), "Folding");
+      if (m.mode == 2) { EXPECT_EQ(d.ParamSetName(), "Folding"); }
       if (m.mode == 1) {
         // The bar between the groups drags and the board group follows it.
         auto at = [&](uint32_t id) {

@@ -28,7 +28,7 @@ class BridgingDialog : public MfgFrontendTest {
     onmodal = [&](qb::desk::Dialog& d) {
       auto& b = static_cast<CBridgingDlg&>(d);
       title = d.text();
-      if (!name.empty()) EXPECT_TRUE(b.Tree().SelectByName(name)) << name;
+      if (!name.empty()) { EXPECT_TRUE(b.Tree().SelectByName(name)) << name; }
       d.onok();
       if (stayedopen != nullptr) *stayedopen = !d.ended();
       return d.ended() ? d.result() : qb::kAnswerCancel;

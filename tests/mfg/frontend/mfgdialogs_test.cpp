@@ -360,7 +360,7 @@ TEST_F(MfgViewCommands, TheViewModeKeepsTheCurrentLayerShown) {
       for (int32_t& c : mode->checks) c = 0;
     }
     d.onok();
-    if (mode->fixedentry >= 0) EXPECT_EQ(mode->checks[static_cast<size_t>(mode->fixedentry)], 1);
+    if (mode->fixedentry >= 0) { EXPECT_EQ(mode->checks[static_cast<size_t>(mode->fixedentry)], 1); }
     return d.result();
   };
   view.oncmdmsg(27793, 0, nullptr);
@@ -434,8 +434,9 @@ TEST_F(MfgViewCommands, TheSelectionMaskAndItemLabelsAreKeptByTheView) {
     const std::pair<int, const char*> named[] = {{0, "刀模边缘"}, {31, "刀模断开"}, {35, "结构"},    {38, "空白洞"},
                                                  {41, "不停刀"},   {42, "光电机器"}, {46, "压缩机器"}};
     for (const auto& [code, text] : named)
-      if (entries != nullptr && entries->item(code) != nullptr)
+      if (entries != nullptr && entries->item(code) != nullptr) {
         EXPECT_EQ(entries->item(code)->text().toStdString(), text) << code;
+      }
     list->SetChecked(3, false);
     d.onok();
     return d.result();

@@ -281,7 +281,7 @@ TEST_F(RubberAdd, RubberInALoopTakesNoBridgesFromTheRules) {
   gettreeitems(rt1[0], &items);
   ASSERT_NE(items, nullptr);
   for (zitem* it = items; it != nullptr; it = it->next)
-    if (it->type == ITEM_LINE) EXPECT_EQ(asline(it)->bridge, nullptr);
+    if (it->type == ITEM_LINE) { EXPECT_EQ(asline(it)->bridge, nullptr); }
 }
 
 }  // namespace

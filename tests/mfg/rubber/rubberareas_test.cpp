@@ -71,7 +71,7 @@ TEST_F(RubberAreas, ClickInAOneUpReachesItsLikeOneUpsByMode) {
       ASSERT_NE(g->items, nullptr);
       // Each place holds the carried die loop.
       EXPECT_NEAR(g->extent.xmax - g->extent.xmin, 10, 0.01f) << c.mode;
-      if (g != hit && g->transform.m11 > 0) EXPECT_NEAR(g->transform.tx, 30, 1e-3f);
+      if (g != hit && g->transform.m11 > 0) { EXPECT_NEAR(g->transform.tx, 30, 1e-3f); }
     }
     freeitemgroups(places);
   }

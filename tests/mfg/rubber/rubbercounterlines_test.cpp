@@ -89,7 +89,7 @@ TEST_F(RubberCounterLines, CounterLinesLeaveTheirBridgesBehind) {
   zitemgroup* lines = getCounterLines(&doc);
   ASSERT_NE(lines, nullptr);
   for (const zitem* it = lines->items; it != nullptr; it = it->next)
-    if (it->type == ITEM_LINE) EXPECT_EQ(asline(it)->bridge, nullptr);
+    if (it->type == ITEM_LINE) { EXPECT_EQ(asline(it)->bridge, nullptr); }
   freeitemgroups(lines);
 }
 

@@ -140,7 +140,7 @@ TEST_F(RubberLayoutNames, EditsReachMirroredCopiesOnlyAsTheModeAllows) {
   for (const copy& c : copies) {
     pts p;
     for (const auto& q : ell) p.emplace_back(c.sx * q.first + c.dx, c.sy * q.second + c.dy);
-    char name[8];
+    char name[16];
     std::snprintf(name, sizeof name, "R%d", c.number / 10);
     element(rt1, name, c.number, p);
   }

@@ -150,7 +150,7 @@ TEST_F(RubberRenumber, EditsBetweenNumberingsGiveTheNamesOfAFreshNumbering) {
       const std::string got = numbering();
       const std::string want = fresh();
       EXPECT_EQ(got, want);
-      if (edit.renames) EXPECT_NE(want, before);
+      if (edit.renames) { EXPECT_NE(want, before); }
       fresh();  // what is remembered belongs to this document alone
       TearDown();
       SetUp();

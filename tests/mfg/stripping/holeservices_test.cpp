@@ -112,7 +112,7 @@ TEST_F(HoleServices, OnePointForEachPieceTheCarriersLeave) {
   hole = findsection(&doc, doc.rootsection, ":FSTRIP:STRIPIN:H1");
   const int n = holewastepoints(&doc, hole, 4, points, 1);
   ASSERT_EQ(n, 2);
-  std::sort(points, points + n, [](zcoord_tag a, zcoord_tag b) { return a.x < b.x; });
+  std::sort(points, points + 2, [](zcoord_tag a, zcoord_tag b) { return a.x < b.x; });
   EXPECT_GT(points[0].x, 13);
   EXPECT_LT(points[0].x, 15);
   EXPECT_GT(points[1].x, 15);
@@ -148,7 +148,7 @@ TEST_F(HoleServices, MaleElementUnderAPoint) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
     zitemtree* want = c.element != nullptr ? findsection(&doc, doc.rootsection, c.element) : nullptr;
-    if (c.element != nullptr) ASSERT_NE(want, nullptr);
+    if (c.element != nullptr) { ASSERT_NE(want, nullptr); }
     EXPECT_EQ(findmaleelementat(&doc, zcoord_tag{c.x, c.y}), want);
   }
   EXPECT_TRUE(msgok()) << code();
@@ -239,7 +239,7 @@ TEST_F(HoleServices, ToolRegionsAtAPoint) {
     idelitemlist_impl(&items);
     idelitemlist_impl(&outline);
     // A filter without the class takes nothing.
-    if (c.cls != 0) EXPECT_EQ(regionatpoint(&doc, zcoord_tag{c.x, c.y}, 4, 3 - c.cls, 0, &items, nullptr), 0);
+    if (c.cls != 0) { EXPECT_EQ(regionatpoint(&doc, zcoord_tag{c.x, c.y}, 4, 3 - c.cls, 0, &items, nullptr), 0); }
     idelitemlist_impl(&items);
   }
   EXPECT_TRUE(msgok()) << code();

@@ -203,8 +203,9 @@ TEST_F(PushRuleFit, RandomClicksInRandomRegions) {
     EXPECT_TRUE(std::isfinite(length) && length > 0) << length;
     EXPECT_TRUE(std::isfinite(t.tx) && std::isfinite(t.ty) && std::isfinite(t.m11) && std::isfinite(t.m21));
     // A placed straight rule keeps its outline in a counter-clockwise region.
-    if (r == 1 && type != 3 && round % 5 != 0)
+    if (r == 1 && type != 3 && round % 5 != 0) {
       EXPECT_TRUE(rulefitsinregion(region, false, &rule, length, t)) << type << " " << length << " " << w << " " << hgt << " " << a.x << "," << a.y << " " << b.x << "," << b.y;
+    }
     idelitemlist_impl(&extra);
     idelitemlist_impl(&region);
   }

@@ -111,9 +111,10 @@ TEST_F(StripRandom, BuildCheckAndClearOnRandomDies) {
     EXPECT_GE(DeleteLowerHole(&doc, &view, &p, 0), 0);
     endundostep(&doc);
     DeleteUpperLowerBoard(&doc, &view, 1, 1, 1);
-    if (zitemtree* fixed = sec(":FSTRIP:STRIPOUT:DIE")) EXPECT_EQ(entries(fixed), 0);
-    if (zitemtree* out = sec(":MSTRIP:STRIPOUT"))
+    if (zitemtree* fixed = sec(":FSTRIP:STRIPOUT:DIE")) { EXPECT_EQ(entries(fixed), 0); }
+    if (zitemtree* out = sec(":MSTRIP:STRIPOUT")) {
       EXPECT_EQ(names(out), (std::vector<std::string>{"GUL", "DIE"}));
+    }
     // Everything undone returns the die as it was made.
     for (int k = 0; k < 8 && doc.undo.undolist != nullptr; ++k) undosteps(&doc, false);
   }

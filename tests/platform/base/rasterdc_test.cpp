@@ -408,8 +408,9 @@ TEST(RasterDC, FillsOfEveryWidthTouchOnlyTheirPixels) {
             EXPECT_EQ(dc.getpixel(x, y), inside ? rgbcolor(200, 100, 50) : kWhite) << width << " " << left << " " << x;
           }
       }
-      if (f == pixelformat::xrgb32)
+      if (f == pixelformat::xrgb32) {
         for (int x = 0; x < width; ++x) EXPECT_EQ(dc.surface()->bits()[(width + x) * 4 + 3], 0xFF) << "opaque";
+      }
     }
   }
 }

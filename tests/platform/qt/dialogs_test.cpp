@@ -394,10 +394,10 @@ TEST_F(Dialogs, AMultiLineEditWrapsUnlessItScrollsSideways) {
   struct row {
     uint32_t style;
     bool wraps;
-  } rows[] = {{0, true}, {kEditAutoHScroll, false}, {kStyleHScroll, false}, {kEditAutoVScroll | kStyleVScroll, true}};
+  } rows[] = {{0, true}, {kEditAutoHScroll, false}, {kStyleHScroll, false}, {uint32_t{kEditAutoVScroll} | kStyleVScroll, true}};
   for (const row& r : rows) {
     auto* e = qobject_cast<QPlainTextEdit*>(
-        makecontrol("EDIT", kStyleChild | kEditMultiline | r.style, "", parent.widget()));
+        makecontrol("EDIT", uint32_t{kStyleChild} | kEditMultiline | r.style, "", parent.widget()));
     ASSERT_NE(e, nullptr) << r.style;
     EXPECT_EQ(e->lineWrapMode() == QPlainTextEdit::WidgetWidth, r.wraps) << r.style;
   }

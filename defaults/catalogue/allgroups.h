@@ -1,10 +1,8 @@
-// Groups that keep their place, key name and label in the defaults tree
-// while their items are still to be declared.
+// Every group of the defaults tree, for the code that builds the whole tree
+// or walks across groups.
 #pragma once
 
 #include "defaults/catalogue/group.h"
-// Groups once kept here now have their own headers; who includes this one
-// still sees them.
 #include "defaults/catalogue/designsets.h"
 #include "defaults/catalogue/mansets.h"
 #include "defaults/catalogue/nctuning.h"
