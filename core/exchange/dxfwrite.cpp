@@ -43,7 +43,7 @@ void zdxftextwriter::common(const zexporttunerecord* r) {
 }
 
 void zdxftextwriter::header(const char* minx, const char* miny, const char* maxx, const char* maxy,
-                            const char (*layers)[81], int layercount) {
+                            const char (*layers)[81], int layercount, const std::vector<std::string>& linetypes) {
   group(0, "SECTION");
   group(2, "HEADER");
   group(9, "$ACADVER");
@@ -57,6 +57,23 @@ void zdxftextwriter::header(const char* minx, const char* miny, const char* maxx
   group(0, "ENDSEC");
   group(0, "SECTION");
   group(2, "TABLES");
+  if (!linetypes.empty()) {
+    char n[16];
+    std::snprintf(n, sizeof n, " %d", static_cast<int>(linetypes.size()));
+    group(0, "TABLE");
+    group(2, "LTYPE");
+    group(70, n);
+    for (const std::string& lt : linetypes) {
+      group(0, "LTYPE");
+      group(2, lt.c_str());
+      group(70, "64");
+      group(3, "");
+      group(72, "65");
+      group(73, "0");
+      group(40, "0.0");
+    }
+    group(0, "ENDTAB");
+  }
   group(0, "TABLE");
   group(2, "LAYER");
   char count[16];

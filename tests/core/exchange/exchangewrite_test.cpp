@@ -281,6 +281,41 @@ TEST_F(ExchangeWrite, ArcsTextsAndFormatNames) {
   EXPECT_FALSE(fs::exists(gnc));
 }
 
+// Without an export tuning each rule goes out in the colour of its rule
+// type (codes beyond 14 as 20), or as the DXF defaults file maps it (the
+// carton's round trip through the console reads them back).
+TEST_F(ExchangeWrite, RuleTypesGoOutAsColours) {
+  ASSERT_EQ(run("FROM 0,0 TO 100,0"), "      ");
+  ASSERT_EQ(run("FROM 0,10 TO 60,10 TYPE 2"), "      ");
+  ASSERT_EQ(run("FROM 0,20 TO 30,20 TYPE 15"), "      ");
+  ASSERT_EQ(run("TEXT 'ABC' POSITION 5,5 SIZE 3"), "      ");
+  const std::string plain = path("P.DXF");
+  ASSERT_EQ(run("SAVE '" + plain + "' DXF"), "      ");
+  const auto g = groups(readfile(plain));
+  EXPECT_EQ(after(g, "LINE", 62, 0), "1");
+  EXPECT_EQ(after(g, "LINE", 62, 1), "2");
+  EXPECT_EQ(after(g, "LINE", 62, 2), "20");
+  EXPECT_EQ(after(g, "TEXT", 62), "20");
+  EXPECT_EQ(after(g, "LINE", 6, 1), "CONTINUOUS");
+  // The defaults file: creases dashed in colour 5 on their own layer, cuts
+  // as they are, everything else left out.
+  std::ofstream(path("DXFOUTDEF")) << "2 *\n5 DASHED CREASES\n1 *\n* * *\n";
+  const std::string mapped = path("M.DXF");
+  ASSERT_EQ(run("SAVE '" + mapped + "' DXF"), "      ");
+  fs::remove(path("DXFOUTDEF"));
+  const auto m = groups(readfile(mapped));
+  EXPECT_EQ(count(m, 0, "LINE"), 2);
+  EXPECT_EQ(after(m, "LINE", 62, 0), "1");
+  EXPECT_EQ(after(m, "LINE", 8, 0), "0");
+  EXPECT_EQ(after(m, "LINE", 62, 1), "5");
+  EXPECT_EQ(after(m, "LINE", 6, 1), "DASHED");
+  EXPECT_EQ(after(m, "LINE", 8, 1), "CREASES");
+  EXPECT_EQ(count(m, 2, "CREASES"), 1) << "the layer table holds the defaults' layer";
+  if (haveezdxf()) {
+    EXPECT_EQ(ezdxfaudit(mapped), "0 0");
+  }
+}
+
 TEST_F(ExchangeWrite, TuningSteersLayersColoursAndLeavesOut) {
   ASSERT_EQ(run("RECT FROM 0,0 TO 100,50"), "      ");
   ASSERT_EQ(run("TEXT 'ABC' POSITION 5,5 SIZE 3"), "      ");
