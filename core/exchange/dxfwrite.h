@@ -51,5 +51,10 @@ class zdxftextwriter {
   FILE* file_ = nullptr;
 };
 
+// A core text in the forms a DXF text value takes: the degree sign, the
+// diameter sign and plus-minus as their %% codes, the value marker as "<>",
+// a fraction as its plain digits; line breaks stay for the caller.
+std::string dxfwrittentext(const char* text);
+
 // Block and insert names: every "." becomes "_".
 std::string replacedots(const char* name);

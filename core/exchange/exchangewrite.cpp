@@ -805,18 +805,52 @@ void writeline(zexportrun& run, zdxftextwriter& dxf, const zlineitem* l, const z
   }
 }
 
-void writetext(zexportrun& run, zdxftextwriter& dxf, const ztextitem* t, const zexporttuning* tuning = nullptr) {
-  zexporttunerecord scratch;
-  const zexporttunerecord* r = styled(run, textrecord(run, t, tuning), tuning == &run.dimtuning ? 20 : textcode(run),
-                                      &scratch);
-  if (r == nullptr) return;
+void writetextline(zexportrun& run, zdxftextwriter& dxf, const zexporttunerecord* r, const ztextitem* t,
+                   const std::string& text) {
   const ztextcell& c = t->cell;
   if (!std::isfinite(c.anchorx) || !std::isfinite(c.anchory) || !std::isfinite(c.size) || !std::isfinite(c.angle))
     return;
   char angle[40];
   formatexportnum(c.angle * kDegrees, 2, false, angle);
-  dxf.text(r, textof(t).c_str(), run.decimals, run.num(c.anchorx).c_str(), run.num(c.anchory).c_str(),
+  dxf.text(r, text.c_str(), run.decimals, run.num(c.anchorx).c_str(), run.num(c.anchory).c_str(),
            c.size * run.scale, angle);
+}
+
+// A TEXT holds one line: each line of the text as it is drawn is written at
+// its own reference point, its symbols in their DXF forms. The lines are
+// laid out from the text with those forms in place, so that a symbol does
+// not cut its line into the pieces the core draws it in.
+void writetext(zexportrun& run, zdxftextwriter& dxf, const ztextitem* t, const zexporttuning* tuning = nullptr) {
+  zexporttunerecord scratch;
+  const zexporttunerecord* r = styled(run, textrecord(run, t, tuning), tuning == &run.dimtuning ? 20 : textcode(run),
+                                      &scratch);
+  if (r == nullptr) return;
+  const std::string written = dxfwrittentext(textof(t).c_str());
+  zitem* copy = icopyitem_impl(t);
+  if (copy == nullptr) return;
+  ztextitem* ct = astext(copy);
+  freelongstr(&ct->calctext);
+  freelongstr(&ct->text);
+  makelongstr(written.data(), static_cast<int>(written.size()), &ct->text);
+  zitem* drawn = nullptr;
+  const bool wasok = msgok();
+  igetplottextitem_impl(run.env->document, getcurview(), copy, &drawn);
+  if (wasok) clearmsg();
+  bool any = false;
+  for (zitem* q = drawn; q != nullptr; q = q->next) {
+    if (q->type != ITEM_TEXT) continue;
+    const std::string line = textof(astext(q));
+    if (line.empty()) continue;
+    any = true;
+    writetextline(run, dxf, r, astext(q), line);
+  }
+  idelitemlist_impl(&drawn);
+  if (!any) {
+    // Without its drawn lines (no font) the text keeps its own place.
+    std::string first = written.substr(0, written.find("{nl}"));
+    if (!first.empty()) writetextline(run, dxf, r, t, first);
+  }
+  ideleteitem_impl(&copy);
 }
 
 // The groups after the common ones of a dimension's DIMENSION entity and
