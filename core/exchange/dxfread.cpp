@@ -1965,7 +1965,7 @@ class dxfreader {
     if (!std::isfinite(rowstep)) rowstep = 0;
     const long long want = static_cast<long long>(columns) * rows;
     if (want > kMaxGrid) {
-      noteleftout("INSERT grid copies", static_cast<int>(std::min<long long>(want - kMaxGrid, INT32_MAX)));
+      noteleftout("array insert copies", static_cast<int>(std::min<long long>(want - kMaxGrid, INT32_MAX)));
       if (columns > kMaxGrid) columns = kMaxGrid;
       rows = std::max(1, kMaxGrid / columns);
     }
