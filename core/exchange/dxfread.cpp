@@ -1832,14 +1832,14 @@ class dxfreader {
         case 'f':
         case 'F': {
           if (!gotfont) {
-            const std::string spec = s.substr(i + 2, end - (i + 2) - (semi == std::string::npos ? 0 : 1));
-            const size_t bar = spec.find('|');
-            *font = spec.substr(0, bar);
+            const std::string code = s.substr(i + 2, end - (i + 2) - (semi == std::string::npos ? 0 : 1));
+            const size_t bar = code.find('|');
+            *font = code.substr(0, bar);
             gotfont = true;
             if (bar != std::string::npos) {
-              for (size_t q = bar; q + 1 < spec.size(); ++q) {
-                if (spec[q] == 'b' && spec[q + 1] == '1') *bold = 1;
-                if (spec[q] == 'i' && spec[q + 1] == '1') *italic = 1;
+              for (size_t q = bar; q + 1 < code.size(); ++q) {
+                if (code[q] == 'b' && code[q + 1] == '1') *bold = 1;
+                if (code[q] == 'i' && code[q + 1] == '1') *italic = 1;
               }
             }
           }
@@ -2828,12 +2828,12 @@ class dxfreader {
     // A console line holds 80 characters: kinds beyond are summed up.
     long more = 0;
     for (const auto& [kind, n] : all) {
-      const std::string part = (first ? " " : ", ") + std::to_string(n) + " " + kind;
-      if (more > 0 || line.size() + part.size() > 64) {
+      const std::string entry = (first ? " " : ", ") + std::to_string(n) + " " + kind;
+      if (more > 0 || line.size() + entry.size() > 64) {
         more += n;
         continue;
       }
-      line += part;
+      line += entry;
       first = false;
     }
     if (more > 0) line += (first ? " " : ", ") + std::to_string(more) + " more";

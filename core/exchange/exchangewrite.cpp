@@ -569,7 +569,8 @@ void collectlayers(zexportrun* run, zsize_tag* extent) {
       if (!finiteline(l->geom)) return;
       // Construction lines (negative rule types) are never written.
       zexporttunerecord scratch;
-      if (l->typecode >= 0) addlayer(styled(*run, linerecord(*run, l), l->typecode, &scratch), &used, &names, &run->linetypes);
+      if (l->typecode >= 0)
+        addlayer(styled(*run, linerecord(*run, l), l->typecode, &scratch), &used, &names, &run->linetypes);
     } else if (item->type == ITEM_TEXT) {
       zexporttunerecord scratch;
       addlayer(styled(*run, textrecord(*run, astext(item)), textcode(*run), &scratch), &used, &names, &run->linetypes);
@@ -805,9 +806,8 @@ void writeline(zexportrun& run, zdxftextwriter& dxf, const zlineitem* l, const z
   }
 }
 
-void writetextline(zexportrun& run, zdxftextwriter& dxf, const zexporttunerecord* r, const ztextitem* t,
+void writetextline(zexportrun& run, zdxftextwriter& dxf, const zexporttunerecord* r, const ztextcell& c,
                    const std::string& text) {
-  const ztextcell& c = t->cell;
   if (!std::isfinite(c.anchorx) || !std::isfinite(c.anchory) || !std::isfinite(c.size) || !std::isfinite(c.angle))
     return;
   char angle[40];
@@ -842,13 +842,21 @@ void writetext(zexportrun& run, zdxftextwriter& dxf, const ztextitem* t, const z
     const std::string line = textof(astext(q));
     if (line.empty()) continue;
     any = true;
-    writetextline(run, dxf, r, astext(q), line);
+    writetextline(run, dxf, r, astext(q)->cell, line);
   }
   idelitemlist_impl(&drawn);
   if (!any) {
-    // Without its drawn lines (no font) the text keeps its own place.
-    std::string first = written.substr(0, written.find("{nl}"));
-    if (!first.empty()) writetextline(run, dxf, r, t, first);
+    // Without its drawn lines the lines go below one another from the
+    // text's own place, one and a half heights apart.
+    ztextcell c = t->cell;
+    for (size_t from = 0; from <= written.size();) {
+      size_t to = written.find("{nl}", from);
+      if (to == std::string::npos) to = written.size();
+      if (to > from) writetextline(run, dxf, r, c, written.substr(from, to - from));
+      c.anchorx += 1.5f * c.size * std::sin(c.angle);
+      c.anchory -= 1.5f * c.size * std::cos(c.angle);
+      from = to + 4;
+    }
   }
   ideleteitem_impl(&copy);
 }
