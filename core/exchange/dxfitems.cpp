@@ -46,6 +46,18 @@ int replaceall(char* text, const char* from, const char* to) {
 
 }  // namespace
 
+std::string dxftranslatelong(const std::string& text) {
+  static const char* const kCodes[][2] = {
+      {"<>", "{V}"}, {"%%d", "{o}"}, {"%%D", "{o}"}, {"%%p", "+/-"}, {"%%P", "+/-"}, {"%%c", "DIA"},
+      {"%%C", "DIA"}, {"%%o", ""},  {"%%O", ""},    {"%%u", ""},    {"%%U", ""},    {"%%%", "%"}};
+  std::string s = text;
+  for (const auto& c : kCodes) {
+    const size_t fl = std::strlen(c[0]), tl = std::strlen(c[1]);
+    for (size_t at = s.find(c[0]); at != std::string::npos; at = s.find(c[0], at + tl)) s.replace(at, fl, c[1]);
+  }
+  return s;
+}
+
 int dxftranslatetext(char* text) {
   int change = 0;
   change += replaceall(text, "\\P", "{nl}");

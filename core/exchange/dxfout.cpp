@@ -7,12 +7,14 @@
 
 #include <unistd.h>
 
+#include "core/exchange/dxfwrite.h"
 #include "core/func/textutil.h"
 #include "core/lang/longstr.h"
 #include "core/model/item.h"
 #include "core/style/fonts.h"
 #include "korvid/channels.h"
 #include "plot/vecout.h"
+#include "platform/base/codepage.h"
 
 namespace {
 
@@ -234,6 +236,11 @@ void dxfoutheader(const std::vector<std::string>& layers, const std::vector<cons
   if (!layers.empty() || !dimstyles.empty()) {
     pair("  0", "SECTION");
     pair("  2", "HEADER");
+    // The texts are the core's bytes: the file names their code page.
+    char codepage[24];
+    std::snprintf(codepage, sizeof codepage, "ANSI_%d", qb::syscodepage());
+    pair("  9", "$DWGCODEPAGE");
+    pair("  3", codepage);
     pair("  0", "ENDSEC");
     pair("  0", "SECTION");
     pair("  2", "TABLES");
@@ -361,7 +368,11 @@ std::string dxftextconv(const char* text, int length) {
   replaceall(&s, "^^", "^");
   replaceall(&s, "{o}", "%%d");
   replaceall(&s, "+/-", "%%p");
-  // A line of a DXF file cannot hold a line break.
+  // A line of a DXF file cannot hold a line break, nor a TEXT the core's
+  // other codes (value marker, fractions, diameter sign).
+  replaceall(&s, "{nl}", " ");
+  replaceall(&s, "{NL}", " ");
+  s = dxfwrittentext(s.c_str());
   for (char& c : s)
     if (c == '\r' || c == '\n') c = ' ';
   return s;

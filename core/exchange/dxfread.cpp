@@ -16,9 +16,11 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <cstring>
 #include <string>
+#include <strings.h>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -29,10 +31,12 @@
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
 #include "core/geom/transform.h"
+#include "core/lang/consoleline.h"
 #include "core/lang/longstr.h"
 #include "core/lang/message.h"
 #include "core/model/item.h"
 #include "core/model/work.h"
+#include "platform/base/codepage.h"
 #include "platform/base/paths.h"
 
 namespace {
@@ -40,6 +44,8 @@ namespace {
 constexpr float kPi = 3.1415927f;
 constexpr float kDegToRad = 3.1415927f / 180.0f;
 constexpr int kText = 512;
+// Copies an array insert places at most.
+constexpr int kMaxGrid = 10000;
 
 int ghiddenoption = 0;
 
@@ -154,10 +160,52 @@ valuekind kindofcode(int c) {
   return VTEXT;
 }
 
+// How the file's texts are written: in the core's code page (or one not
+// known, kept as it is), UTF-8 (the releases from 2007 on), or the western
+// code page 1252.
+enum textencoding { ENC_NATIVE, ENC_UTF8, ENC_1252 };
+
+// A text of the file in the core's code page, cut to whole characters.
+void nativetext(char* text, textencoding enc) {
+  if (enc == ENC_NATIVE) return;
+  bool plain = true;
+  for (const char* p = text; *p != '\0' && plain; ++p) plain = static_cast<unsigned char>(*p) < 0x80;
+  if (plain) return;
+  std::string utf8;
+  if (enc == ENC_UTF8) {
+    utf8 = text;
+  } else {
+    // 0x80..0x9F of code page 1252; the rest of the upper half is Latin-1.
+    static const uint16_t k1252[32] = {0x20AC, 0x81,   0x201A, 0x192,  0x201E, 0x2026, 0x2020, 0x2021,
+                                       0x2C6,  0x2030, 0x160,  0x2039, 0x152,  0x8D,   0x17D,  0x8F,
+                                       0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                       0x2DC,  0x2122, 0x161,  0x203A, 0x153,  0x9D,   0x17E,  0x178};
+    for (const char* p = text; *p != '\0'; ++p) {
+      const unsigned char b = static_cast<unsigned char>(*p);
+      const unsigned cp = b < 0x80 ? b : b < 0xA0 ? k1252[b - 0x80] : b;
+      if (cp < 0x80) {
+        utf8 += static_cast<char>(cp);
+      } else if (cp < 0x800) {
+        utf8 += static_cast<char>(0xC0 | (cp >> 6));
+        utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+      } else {
+        utf8 += static_cast<char>(0xE0 | (cp >> 12));
+        utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+      }
+    }
+  }
+  const std::string out = qb::fromutf8(utf8);
+  const size_t n = qb::wholechars(out.data(), out.size(), static_cast<size_t>(kText - 1));
+  std::memcpy(text, out.data(), n);
+  text[n] = '\0';
+}
+
 struct scanner {
   const char* buf = nullptr;
   size_t len = 0;
   size_t pos = 0;
+  textencoding encoding = ENC_NATIVE;
 
   // The next line, at most 511 characters kept; -1 at the end.
   int rawline(char* text) {
@@ -204,6 +252,7 @@ struct scanner {
         }
         if (((c >= 0 && c <= 9) || (c >= 999 && c <= 1009)) && std::strcmp(g->t, "EOF") == 0)
           return g->code = -1;
+        nativetext(g->t, encoding);
         return c;
       }
       case VFLOAT: {
@@ -329,6 +378,7 @@ struct block {
   zitem* tail = nullptr;
   int includes = 0;
   bool read = false;
+  std::map<std::string, long> leftout;  // entities of kinds the reader does not take
   std::string design;  // the design name: cleaned, unique in any case
 };
 
@@ -475,8 +525,10 @@ void transformitems(itemlist* list, const ztransform_tag& t) {
   }
 }
 
-// The transform from an entity's object coordinates onto the drawing plane.
-ztransform_tag ocsxform(const float* ext) {
+// The transform from an entity's object coordinates onto the drawing plane;
+// the elevation (the object coordinates' z) moves the plane along the
+// extrusion, which a tilted extrusion shows as a shift.
+ztransform_tag ocsxform(const float* ext, float elevation = 0.0f) {
   ztransform_tag t = {0, 0, 1, 0, 0, 1};
   double nx = ext[0], ny = ext[1], nz = ext[2];
   if (nx == 0.0 && ny == 0.0 && nz == 1.0) return t;
@@ -506,6 +558,10 @@ ztransform_tag ocsxform(const float* ext) {
     by /= bl;
   }
   (void)bz;
+  if (std::isfinite(elevation)) {
+    t.tx = static_cast<float>(elevation * nx);
+    t.ty = static_cast<float>(elevation * ny);
+  }
   t.m11 = static_cast<float>(ax);
   t.m12 = static_cast<float>(bx);
   t.m21 = static_cast<float>(ay);
@@ -515,8 +571,8 @@ ztransform_tag ocsxform(const float* ext) {
 
 void applyocs(const entity& e, itemlist* items) {
   if (e.ext[2] == 1.0f) return;
-  const ztransform_tag t = ocsxform(e.ext);
-  if (transisidentity(&t) && t.m12 == 0.0f) return;
+  const ztransform_tag t = ocsxform(e.ext, e.elevation);
+  if (transisidentity(&t) && t.m12 == 0.0f && t.tx == 0.0f && t.ty == 0.0f) return;
   transformitems(items, t);
 }
 
@@ -525,6 +581,15 @@ void applyocs(const entity& e, itemlist* items) {
 class dxfreader {
  public:
   scanner in;
+  // The entities of kinds not taken, by kind: of the drawing's own, and of
+  // each block (counted where a block is read the first time).
+  std::map<std::string, long> mainleftout;
+  std::map<std::string, long>* leftout = &mainleftout;
+  void noteleftout(const std::string& kind, long n = 1) {
+    if (leftout == nullptr || kind.empty()) return;
+    long& v = (*leftout)[kind.substr(0, 40)];
+    v = v > INT32_MAX - n ? INT32_MAX : v + n;
+  }
   float factor = 1.0f;
   int dimtextoption = 0;
   int namecounter = 0;
@@ -664,6 +729,20 @@ class dxfreader {
     int c = in.readgroup(&g);
     while (c > 0) {
       std::string var = g.t;
+      if (var == "$ACADVER" || var == "$DWGCODEPAGE") {
+        c = in.readgroup(&g);
+        if (c < 0) break;
+        if (var == "$ACADVER") {
+          // From the 2007 release (AC1021) on every text is UTF-8.
+          if (std::strncmp(g.t, "AC", 2) == 0 && std::atoi(g.t + 2) >= 1021) in.encoding = ENC_UTF8;
+        } else if (in.encoding != ENC_UTF8) {
+          char native[24];
+          std::snprintf(native, sizeof native, "ANSI_%d", qb::syscodepage());
+          if (strcasecmp(g.t, "ANSI_1252") == 0 && qb::syscodepage() != 1252) in.encoding = ENC_1252;
+          else if (strcasecmp(g.t, native) == 0) in.encoding = ENC_NATIVE;
+          else if (strcasecmp(g.t, "UTF-8") == 0 || strcasecmp(g.t, "UTF8") == 0) in.encoding = ENC_UTF8;
+        }
+      }
       if (var == "$DIMSCALE" || var == "$DIMTXT" || var == "$DIMASZ" || var == "$DIMTIH" || var == "$DIMLFAC" ||
           var == "$MEASUREMENT") {
         c = in.readgroup(&g);
@@ -988,6 +1067,7 @@ class dxfreader {
       switch (g.code) {
         case 10: cx = g.f * factor; ++n; break;
         case 20: cy = g.f * factor; ++n; break;
+        case 30: e->elevation = g.f * factor; break;
         case 40: r = g.f * factor; ++n; break;
         case 50: a1 = g.f; if (!circle) ++n; break;
         case 51: a2 = g.f; if (!circle) ++n; break;
@@ -1039,7 +1119,7 @@ class dxfreader {
   }
 
   void readellipse(entity* e, itemlist* out) {
-    float cx = 0, cy = 0, mx = 0, my = 0, ratio = 0, p1 = 0, p2 = 0;
+    float cx = 0, cy = 0, mx = 0, my = 0, mz = 0, ratio = 0, p1 = 0, p2 = 0;
     int n = 0;
     readrecord(e, [&] {
       switch (g.code) {
@@ -1047,6 +1127,7 @@ class dxfreader {
         case 20: cy = g.f * factor; ++n; break;
         case 11: mx = g.f * factor; ++n; break;
         case 21: my = g.f * factor; ++n; break;
+        case 31: mz = g.f * factor; break;
         case 40: ratio = g.f; ++n; break;
         case 41: p1 = g.f; ++n; break;
         case 42: p2 = g.f; ++n; break;
@@ -1054,9 +1135,14 @@ class dxfreader {
       }
     });
     if (!msgok() || n != 7 || !resolve(e)) return;
-    const float a = lengthof(mx, my);
-    const float sweep = p2 - p1;
-    if (!(a > 0.0f) || !std::isfinite(a) || sweep == 0.0f || std::fabs(sweep) > 100.0f) return;
+    const float a = std::sqrt(mx * mx + my * my + mz * mz);
+    // An ellipse runs from its start parameter to its end the positive way
+    // round its normal: an end below the start goes on past a full turn.
+    float sweep = p2 - p1;
+    if (!std::isfinite(sweep) || std::fabs(sweep) > 100.0f) return;
+    if (sweep < 0.0f) sweep += 6.2831855f * std::ceil(-sweep / 6.2831855f);
+    if (!(a > 0.0f) || !std::isfinite(a) || sweep == 0.0f || sweep > 6.2831855f + 0.0001f) return;
+    p2 = p1 + sweep;
     // Pieces for a deviation of about 0.05 from the ellipse.
     const float flat = a * std::fabs(1.0f - ratio);
     int pieces = static_cast<int>(std::ceil(std::fabs(sweep) / (kPi / 4.0f)));
@@ -1079,12 +1165,25 @@ class dxfreader {
     l->geom.endy = a * std::sin(p2);
     l->geom.sweep = sweep;
     l->geom.length = a * std::fabs(sweep);
-    const float ux = mx / a, uy = my / a;
-    const ztransform_tag t = {cx, cy, ux, -uy * ratio, uy, ux * ratio};
+    // The centre and the major axis are drawing coordinates; the minor axis
+    // is the normal across the major one, so a normal pointing away (a
+    // mirrored ellipse) turns the other way.
+    double nx = e->ext[0], ny = e->ext[1], nz = e->ext[2];
+    const double nl = std::sqrt(nx * nx + ny * ny + nz * nz);
+    if (!(nl >= 1e-6) || !std::isfinite(nl)) {
+      nx = 0;
+      ny = 0;
+      nz = 1;
+    } else {
+      nx /= nl;
+      ny /= nl;
+      nz /= nl;
+    }
+    const double vx = (ny * mz - nz * my) * ratio, vy = (nz * mx - nx * mz) * ratio;
+    const ztransform_tag t = {cx, cy, mx / a, static_cast<float>(vx / a), my / a, static_cast<float>(vy / a)};
     transformarcpieces(&t, pieces, &item);
     itemlist items;
     items.append(item);
-    applyocs(*e, &items);
     out->append(items.take());
   }
 
@@ -1342,6 +1441,7 @@ class dxfreader {
     readrecord(e, [&] {
       if (g.code == 66) ++n;
       else if (g.code == 70) flags = g.i;
+      else if (g.code == 30) e->elevation = g.f * factor;
     });
     if (!msgok() || n != 1 || !resolve(e)) return;
     if (flags == 16 || flags == 32 || flags == 64) return;
@@ -1438,6 +1538,8 @@ class dxfreader {
         y[c - 20] = g.f * factor;
         if (c < 23 || trace) ++n;
         else have4y = true;
+      } else if (c == 30) {
+        e->elevation = g.f * factor;
       }
     });
     if (!msgok() || n != need || !resolve(e)) return;
@@ -1543,6 +1645,7 @@ class dxfreader {
         case 1: text = g.t; ++n; break;
         case 10: x1 = g.f * factor; ++n; break;
         case 20: y1 = g.f * factor; ++n; break;
+        case 30: e->elevation = g.f * factor; break;
         case 40: h = g.f * factor; ++n; break;
         case 11: x2 = g.f * factor; break;
         case 21: y2 = g.f * factor; break;
@@ -1613,132 +1716,184 @@ class dxfreader {
     out->append(items.take());
   }
 
-  // Inline format codes of an MTEXT: font, bold, italic and the text left.
+  // The text of an MTEXT without its inline format codes, paragraphs as
+  // line breaks ("{nl}"), stacked fractions as "a/b", code points and the
+  // double-byte codes in the core's code page; the first font code gives
+  // the font name and its bold and italic flags. Plain semicolons and
+  // braces written with a backslash are text.
   static bool parsemtext(std::string* text, std::string* font, int* bold, int* italic) {
-    std::string s = *text;
-    if (!s.empty() && s[0] == '{') {
-      s.erase(0, 1);
-      const size_t close = s.rfind('}');
-      if (close != std::string::npos) s.erase(close);
-    }
-    std::vector<std::string> pieces;
-    size_t start = 0;
-    for (;;) {
-      const size_t semi = s.find(';', start);
-      pieces.push_back(s.substr(start, semi == std::string::npos ? std::string::npos : semi - start));
-      if (semi == std::string::npos) break;
-      start = semi + 1;
-    }
-    std::string candidate;
-    bool havecandidate = false, plain = false, stopped = false;
+    const std::string s = *text;
+    std::string out;
     bool gotfont = false;
-    for (const std::string& p : pieces) {
-      if (p.size() >= 2 && p[0] == '\\' && (p[1] == 'C' || p[1] == 'H')) continue;
-      if (p.size() >= 2 && p[0] == '\\' && p[1] == 'f') {
-        const size_t bar = p.find('|');
-        *font = p.substr(2, bar == std::string::npos ? std::string::npos : bar - 2);
-        gotfont = true;
-        if (bar != std::string::npos) {
-          for (size_t k = bar; k + 1 < p.size(); ++k) {
-            if (p[k] == 'b' && p[k + 1] == '1') *bold = 1;
-            if (p[k] == 'i' && p[k + 1] == '1') *italic = 1;
+    auto codepoint = [&](unsigned cp) {
+      std::string u;
+      if (cp == 0 || cp > 0x10FFFF) return;
+      if (cp < 0x80) {
+        u += static_cast<char>(cp);
+      } else if (cp < 0x800) {
+        u += static_cast<char>(0xC0 | (cp >> 6));
+        u += static_cast<char>(0x80 | (cp & 0x3F));
+      } else if (cp < 0x10000) {
+        u += static_cast<char>(0xE0 | (cp >> 12));
+        u += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        u += static_cast<char>(0x80 | (cp & 0x3F));
+      } else {
+        u += static_cast<char>(0xF0 | (cp >> 18));
+        u += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        u += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        u += static_cast<char>(0x80 | (cp & 0x3F));
+      }
+      out += qb::fromutf8(u);
+    };
+    auto hexvalue = [&](size_t at, size_t count, unsigned* v) {
+      if (at + count > s.size()) return false;
+      unsigned r = 0;
+      for (size_t k = at; k < at + count; ++k) {
+        const char c = s[k];
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+        r = r * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                                                                                      : std::tolower(c) - 'a' + 10);
+      }
+      *v = r;
+      return true;
+    };
+    size_t i = 0;
+    while (i < s.size()) {
+      const char c = s[i];
+      if (c == '{' || c == '}') {
+        ++i;
+        continue;
+      }
+      if (c != '\\' || i + 1 >= s.size()) {
+        const size_t n = qb::charlen(s.c_str() + i, s.c_str() + s.size());
+        out.append(s, i, n);
+        i += n;
+        continue;
+      }
+      const char k = s[i + 1];
+      const size_t semi = s.find(';', i + 2);
+      const size_t end = semi == std::string::npos ? s.size() : semi + 1;
+      switch (k) {
+        case 'P':
+          out += "{nl}";
+          i += 2;
+          break;
+        case '~':
+          out += ' ';
+          i += 2;
+          break;
+        case '\\':
+        case '{':
+        case '}':
+          out += k;
+          i += 2;
+          break;
+        case 'L': case 'l': case 'O': case 'o': case 'K': case 'k': case 'N': case 'X':
+          i += 2;
+          break;
+        case 'U':
+        case 'u': {
+          unsigned cp = 0;
+          if (i + 2 < s.size() && s[i + 2] == '+' && hexvalue(i + 3, 4, &cp)) {
+            codepoint(cp);
+            i += 7;
+          } else {
+            i += 2;
           }
-        }
-        continue;
-      }
-      if (p.size() >= 2 && p[0] == '\\' && p[1] == 'U') {
-        candidate = p.substr(1);
-        havecandidate = true;
-        continue;
-      }
-      if (!p.empty() && p[0] == '\\') {
-        candidate = p.substr(1);
-        havecandidate = true;
-        stopped = true;
-        break;
-      }
-      candidate = p;
-      havecandidate = true;
-      plain = true;
-      break;
-    }
-    if (plain) {
-      *text = candidate;
-    } else if (!stopped && havecandidate) {
-      // A run of \U+XXXX code points: the low byte of each.
-      std::string decoded;
-      bool ok = true;
-      size_t k = 0;
-      std::vector<std::string> parts;
-      for (;;) {
-        const size_t bs = candidate.find('\\', k);
-        parts.push_back(candidate.substr(k, bs == std::string::npos ? std::string::npos : bs - k));
-        if (bs == std::string::npos) break;
-        k = bs + 1;
-      }
-      for (const std::string& part : parts) {
-        if (part.empty() || part[0] != 'U') {
-          ok = false;
           break;
         }
-        unsigned value = 0;
-        bool began = false;
-        for (size_t q = 2; q < part.size(); ++q) {
-          const char ch = part[q];
-          const bool hex = std::isxdigit(static_cast<unsigned char>(ch)) != 0;
-          if (!began) {
-            if (hex && ch != '0') began = true;
-            else if (!hex || ch == '0') continue;
+        case 'M':
+        case 'm': {
+          // \M+nXXXX: a double-byte character of code page n (5 is GB2312).
+          unsigned v = 0;
+          if (i + 3 < s.size() && s[i + 2] == '+' && hexvalue(i + 4, 4, &v)) {
+            if (s[i + 3] == '5' && qb::syscodepage() == 936) {
+              out += static_cast<char>(v >> 8);
+              out += static_cast<char>(v & 0xFF);
+            } else {
+              out += '?';
+            }
+            i += 8;
+          } else {
+            i += 2;
           }
-          if (!hex) {
-            ok = false;
-            break;
-          }
-          value = value * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(ch)) ? ch - '0'
-                                                                                                  : (std::tolower(ch) - 'a' + 10));
-          value &= 0xffffff;
+          break;
         }
-        if (!ok) break;
-        decoded.push_back(static_cast<char>(value & 0xff));
+        case 'S': {
+          // Stacked text: numerator and denominator split by ^, / or #.
+          std::string body = s.substr(i + 2, end - (i + 2) - (semi == std::string::npos ? 0 : 1));
+          for (char& ch : body)
+            if (ch == '^' || ch == '#') ch = '/';
+          while (!body.empty() && body.back() == ' ') body.pop_back();
+          out += body;
+          i = end;
+          break;
+        }
+        case 'f':
+        case 'F': {
+          if (!gotfont) {
+            const std::string code = s.substr(i + 2, end - (i + 2) - (semi == std::string::npos ? 0 : 1));
+            const size_t bar = code.find('|');
+            *font = code.substr(0, bar);
+            gotfont = true;
+            if (bar != std::string::npos) {
+              for (size_t q = bar; q + 1 < code.size(); ++q) {
+                if (code[q] == 'b' && code[q + 1] == '1') *bold = 1;
+                if (code[q] == 'i' && code[q + 1] == '1') *italic = 1;
+              }
+            }
+          }
+          i = end;
+          break;
+        }
+        default:
+          // Height, width, colour, tracking, slant, alignment, paragraph
+          // and the other codes that run to their semicolon.
+          i = end;
+          break;
       }
-      if (ok) *text = decoded;
     }
+    *text = out;
     return gotfont;
   }
 
   void readmtext(entity* e, itemlist* out) {
     std::string text, chunks;
-    float x = 0, y = 0, h = 0;
+    float x = 0, y = 0, h = 0, rot = 0, dx = 1, dy = 0;
     int attach = 1, n = 0;
+    bool direction = false, rotated = false, embedded = false;
     std::string style = "STANDARD";
     readrecord(e, [&] {
+      // The embedded object of the newest releases (after group 101) has
+      // points and sizes of its own that are not the text's.
+      if (embedded) return;
       switch (g.code) {
+        case 101: embedded = true; break;
         case 1: text = g.t; ++n; break;
-        case 3: {
-          char buf[kText];
-          std::snprintf(buf, sizeof buf, "%s", g.t);
-          dxftranslatetext(buf);
-          if (chunks.size() < 32000) chunks += buf;
+        case 3:
+          if (chunks.size() < 32000) chunks += g.t;
           break;
-        }
         case 7: style = g.t; break;
         case 10: x = g.f * factor; ++n; break;
         case 20: y = g.f * factor; ++n; break;
         case 40: h = g.f * factor; ++n; break;
-        case 41: ++n; break;
+        case 11: dx = g.f; direction = true; break;
+        case 21: dy = g.f; direction = true; break;
+        case 50: rot = g.f * kDegToRad; rotated = true; break;
         case 71: attach = g.i; break;
         default: break;
       }
     });
-    if (!msgok() || n < 5 || !resolve(e)) return;
-    if (dxfisblank(text.c_str())) return;
-    char buf[kText];
-    std::snprintf(buf, sizeof buf, "%s", text.c_str());
-    dxftranslatetext(buf);
-    std::string whole = chunks + buf;
+    // The reference width (group 41) may be missing: the text then has no
+    // width to wrap to, which this reader never uses anyway.
+    if (!msgok() || n < 4 || !resolve(e)) return;
+    std::string whole = chunks + text;
+    if (dxfisblank(whole.c_str())) return;
     std::string fontname;
     int bold = 0, italic = 0;
     const bool hasfont = parsemtext(&whole, &fontname, &bold, &italic);
+    whole = dxftranslatelong(whole);
+    if (dxfisblank(whole.c_str())) return;
     int font = 41;
     float hf = 1, wf = 1;
     if (hasfont) {
@@ -1753,6 +1908,12 @@ class dxfreader {
     }
     if (attach < 1 || attach > 9) attach = 1;
     const float size = h * hf;
+    // The direction vector wins over the rotation, as in the drawing.
+    float angle = 0.0f;
+    if (direction && std::isfinite(dx) && std::isfinite(dy) && (dx != 0.0f || dy != 0.0f)) angle = std::atan2(dy, dx);
+    else if (rotated && std::isfinite(rot)) angle = rot;
+    const float ox = static_cast<float>((attach - 1) % 3 - 1) * 0.31f * size;
+    const float oy = static_cast<float>((attach - 1) / 3 - 1) * 0.35f * size;
     zitem* item = nullptr;
     allocitem(&item, ITEM_TEXT);
     ztextitem* t = astext(item);
@@ -1760,30 +1921,35 @@ class dxfreader {
     t->typecode = static_cast<int16_t>(curattr);
     t->justify = static_cast<int16_t>((attach - 1) * 1000 + font);
     t->cell.size = size;
-    t->cell.anchorx = x + static_cast<float>((attach - 1) % 3 - 1) * 0.31f * size;
-    t->cell.anchory = y + static_cast<float>((attach - 1) / 3 - 1) * 0.35f * size;
+    t->cell.angle = angle;
+    t->cell.anchorx = x + ox * std::cos(angle) - oy * std::sin(angle);
+    t->cell.anchory = y + ox * std::sin(angle) + oy * std::cos(angle);
     t->widthscale = wf;
-    if (whole.size() > 32000) whole.resize(32000);
+    if (whole.size() > 32000) whole.resize(qb::wholechars(whole.data(), whole.size(), 32000));
     makelongstr(whole.data(), static_cast<int>(whole.size()), &t->text);
-    itemlist items;
-    items.append(item);
-    applyocs(*e, &items);
-    out->append(items.take());
+    // The insertion point and the direction are drawing coordinates: the
+    // extrusion does not move them.
+    out->append(item);
   }
 
   // -------------------------------------------------------------- inserts
   void readinsert(entity* e, bool dimmark, itemlist* out, bool* valid) {
     std::string name;
-    float x = 0, y = 0, sx = 1, sy = 1, rot = 0;
-    int n = 0;
+    float x = 0, y = 0, sx = 1, sy = 1, rot = 0, colstep = 0, rowstep = 0;
+    int n = 0, columns = 1, rows = 1;
     readrecord(e, [&] {
       switch (g.code) {
         case 2: name = g.t; ++n; break;
         case 10: x = g.f * factor; ++n; break;
         case 20: y = g.f * factor; ++n; break;
+        case 30: e->elevation = g.f * factor; break;
         case 41: sx = g.f; break;
         case 42: sy = g.f; break;
         case 50: rot = g.f; break;
+        case 70: columns = g.i; break;
+        case 71: rows = g.i; break;
+        case 44: colstep = g.f * factor; break;
+        case 45: rowstep = g.f * factor; break;
         default: break;
       }
     });
@@ -1791,11 +1957,34 @@ class dxfreader {
     if (!msgok() || n != 3 || !resolve(e)) return;
     *valid = true;
     if (dimmark) name += "[DIM]";
-    const int mark = e->paper == 1 ? 1 : 0;
+    // An array insert places the block on a grid of columns and rows, the
+    // grid turned with the block; a grid beyond kMaxGrid copies is cut there.
+    if (columns < 1) columns = 1;
+    if (rows < 1) rows = 1;
+    if (!std::isfinite(colstep)) colstep = 0;
+    if (!std::isfinite(rowstep)) rowstep = 0;
+    const long long want = static_cast<long long>(columns) * rows;
+    if (want > kMaxGrid) {
+      noteleftout("array insert copies", static_cast<int>(std::min<long long>(want - kMaxGrid, INT32_MAX)));
+      if (columns > kMaxGrid) columns = kMaxGrid;
+      rows = std::max(1, kMaxGrid / columns);
+    }
     const float r = rot * kDegToRad;
+    for (int row = 0; row < rows && msgok(); ++row) {
+      for (int col = 0; col < columns && msgok(); ++col) {
+        const float ox = col * colstep, oy = row * rowstep;
+        placeinsert(e, name, x + ox * std::cos(r) - oy * std::sin(r), y + ox * std::sin(r) + oy * std::cos(r), sx,
+                    sy, r, out);
+      }
+    }
+  }
+
+  void placeinsert(entity* e, const std::string& name, float x, float y, float sx, float sy, float r,
+                   itemlist* out) {
+    const int mark = e->paper == 1 ? 1 : 0;
     ztransform_tag t = {x, y, sx * std::cos(r), -sy * std::sin(r), sx * std::sin(r), sy * std::cos(r)};
     if (e->ext[2] != 1.0f) {
-      const ztransform_tag o = ocsxform(e->ext);
+      const ztransform_tag o = ocsxform(e->ext, e->elevation);
       ztransform_tag m;
       iaddtrans_impl(t, o, &m);
       t = m;
@@ -2258,7 +2447,12 @@ class dxfreader {
     else if (name == "MTEXT") readmtext(&e, &items);
     else if (name == "INSERT") readinsert(&e, dimmark, &items, &valid);
     else if (name == "VIEWPORT" && !inblock) readviewport(&e);
-    else skiptonext();
+    else {
+      // Viewports of blocks, attribute definitions and the ends of
+      // sequences draw nothing of their own.
+      if (name != "VIEWPORT" && name != "ATTDEF" && name != "SEQEND" && name != "VERTEX") noteleftout(name);
+      skiptonext();
+    }
     if (!msgok()) {
       items.clear();
       return valid;
@@ -2345,6 +2539,10 @@ class dxfreader {
   // then the definitions are read again, each into its own record (the
   // valid headers come in the same order both times).
   void readblockpass(bool dimmark) {
+    struct counthere {
+      dxfreader* r;
+      ~counthere() { r->leftout = &r->mainleftout; }
+    } guard{this};
     const size_t start = in.pos;
     const size_t first = blocks.size();
     if (!skiptonext()) return;
@@ -2394,6 +2592,7 @@ class dxfreader {
         continue;
       }
       block* owner = blocks[index++];
+      leftout = dimmark ? nullptr : &owner->leftout;
       blockattrindex(&owner->hdr);
       const ztransform_tag base = {-owner->basex, -owner->basey, 1, 0, 0, 1};
       itemlist body;
@@ -2425,9 +2624,11 @@ class dxfreader {
       owner->tail = body.tail;
       body.take();
       owner->read = true;
+      leftout = &mainleftout;
       if (!msgok()) return;
       if (next == "ENDBLK") skiptonext();
     }
+    leftout = &mainleftout;
   }
 
   void readblocks(size_t sectionstart) {
@@ -2608,6 +2809,42 @@ class dxfreader {
       }
     }
     *attributes = attrs.take();
+    reportleftout(table, filled);
+  }
+
+  // One console line names the kinds of entities left out and how many of
+  // each (those of the blocks the drawing places included); a drawing of
+  // which nothing at all was taken is a failure, not an empty design.
+  void reportleftout(const zimportdesign* table, int filled) {
+    if (!msgok()) return;
+    std::map<std::string, long> all = mainleftout;
+    for (const block* b : blocks) {
+      if (b->includes <= 0) continue;
+      for (const auto& [kind, n] : b->leftout) all[kind] += n;
+    }
+    if (all.empty()) return;
+    std::string line = "  Left out of the drawing:";
+    bool first = true;
+    // A console line holds 80 characters: kinds beyond are summed up.
+    long more = 0;
+    for (const auto& [kind, n] : all) {
+      const std::string entry = (first ? " " : ", ") + std::to_string(n) + " " + kind;
+      if (more > 0 || line.size() + entry.size() > 64) {
+        more += n;
+        continue;
+      }
+      line += entry;
+      first = false;
+    }
+    if (more > 0) line += (first ? " " : ", ") + std::to_string(more) + " more";
+    ::outline(line.c_str());
+    clearmsg();
+    for (int k = 0; k < filled; ++k) {
+      for (const zitem* i = table[k].items; i != nullptr; i = i->next) {
+        if (i->type != ITEM_SECTION && i->type != ITEM_SECEND) return;
+      }
+    }
+    setmsg("UIDXLO");
   }
 };
 

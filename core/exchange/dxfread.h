@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/geom/geomtypes.h"
 
@@ -45,6 +46,9 @@ void setdxfhiddenlayeroption(int value);
 // Translates the text control codes in place (text holds 512 bytes; the
 // result is cut to 511); the change of length.
 int dxftranslatetext(char* text);
+// The symbol codes of a text of any length (an MTEXT whose format codes
+// are already read): "<>", the %% codes.
+std::string dxftranslatelong(const std::string& text);
 // A plain text item (rule type 41, justification 6, size 4.572) of the
 // translated text.
 void dxfnewtextitem(zitem** out, const char* text);

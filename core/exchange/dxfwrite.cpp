@@ -3,11 +3,51 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/base/codepage.h"
+
 namespace {
 
 constexpr double kDegrees = 57.29577951308232;
 
 }  // namespace
+
+std::string dxfwrittentext(const char* text) {
+  const std::string t = text != nullptr ? text : "";
+  std::string out;
+  size_t i = 0;
+  while (i < t.size()) {
+    const size_t n = qb::charlen(t.c_str() + i, t.c_str() + t.size());
+    if (n > 1) {
+      out.append(t, i, n);
+      i += n;
+      continue;
+    }
+    if (t.compare(i, 3, "+/-") == 0) {
+      out += "%%p";
+      i += 3;
+      continue;
+    }
+    if (t[i] != '{') {
+      out += t[i++];
+      continue;
+    }
+    const size_t close = t.find('}', i + 1);
+    if (close == std::string::npos) {
+      out.append(t, i, std::string::npos);
+      break;
+    }
+    const std::string code = t.substr(i + 1, close - i - 1);
+    bool fraction = code.find('/') != std::string::npos && !code.empty();
+    for (char c : code) fraction = fraction && ((c >= '0' && c <= '9') || c == '/' || c == ' ' || c == '.');
+    if (code == "o" || code == "O") out += "%%d";
+    else if (code == "V" || code == "v") out += "<>";
+    else if (code == "\xD8") out += "%%c";
+    else if (fraction) out += code;
+    else out.append(t, i, close + 1 - i);  // a brace text of no meaning is plain text
+    i = close + 1;
+  }
+  return out;
+}
 
 std::string replacedots(const char* name) {
   std::string s = name != nullptr ? name : "";
@@ -43,11 +83,16 @@ void zdxftextwriter::common(const zexporttunerecord* r) {
 }
 
 void zdxftextwriter::header(const char* minx, const char* miny, const char* maxx, const char* maxy,
-                            const char (*layers)[81], int layercount) {
+                            const char (*layers)[81], int layercount, const std::vector<std::string>& linetypes) {
   group(0, "SECTION");
   group(2, "HEADER");
   group(9, "$ACADVER");
   group(1, "AC1009");
+  // Texts are written in the core's code page, and the file says which.
+  char codepage[24];
+  std::snprintf(codepage, sizeof codepage, "ANSI_%d", qb::syscodepage());
+  group(9, "$DWGCODEPAGE");
+  group(3, codepage);
   group(9, "$EXTMIN");
   group(10, minx);
   group(20, miny);
@@ -57,6 +102,23 @@ void zdxftextwriter::header(const char* minx, const char* miny, const char* maxx
   group(0, "ENDSEC");
   group(0, "SECTION");
   group(2, "TABLES");
+  if (!linetypes.empty()) {
+    char n[16];
+    std::snprintf(n, sizeof n, " %d", static_cast<int>(linetypes.size()));
+    group(0, "TABLE");
+    group(2, "LTYPE");
+    group(70, n);
+    for (const std::string& lt : linetypes) {
+      group(0, "LTYPE");
+      group(2, lt.c_str());
+      group(70, "64");
+      group(3, "");
+      group(72, "65");
+      group(73, "0");
+      group(40, "0.0");
+    }
+    group(0, "ENDTAB");
+  }
   group(0, "TABLE");
   group(2, "LAYER");
   char count[16];

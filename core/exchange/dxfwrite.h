@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/exchange/exporttuning.h"
 
@@ -20,8 +21,10 @@ class zdxftextwriter {
   // Flushes and closes; false when a write failed.
   bool close();
 
+  // linetypes: the line types the entities name besides CONTINUOUS, each
+  // defined (without a dash pattern of its own) so that readers keep it.
   void header(const char* minx, const char* miny, const char* maxx, const char* maxy, const char (*layers)[81],
-              int layercount);
+              int layercount, const std::vector<std::string>& linetypes = {});
   void beginblock(const char* name, int flags);
   void endblock();
   void beginentities();
@@ -47,6 +50,11 @@ class zdxftextwriter {
   void common(const zexporttunerecord* r);
   FILE* file_ = nullptr;
 };
+
+// A core text in the forms a DXF text value takes: the degree sign, the
+// diameter sign and plus-minus as their %% codes, the value marker as "<>",
+// a fraction as its plain digits; line breaks stay for the caller.
+std::string dxfwrittentext(const char* text);
 
 // Block and insert names: every "." becomes "_".
 std::string replacedots(const char* name);

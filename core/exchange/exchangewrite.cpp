@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "core/cmds/exchange.h"
+#include "core/exchange/dxfout.h"
 #include "core/exchange/dxfwrite.h"
 #include "core/exchange/exportnames.h"
 #include "core/exchange/exporttuning.h"
 #include "core/exchange/exportwalk.h"
+#include "core/exchange/vectoroutput.h"
 #include "core/geom/arcpieces.h"
 #include "core/geom/chaingroups.h"
 #include "core/geom/cornerexpand.h"
@@ -94,6 +96,7 @@ struct zexportrun {
   ztransform_tag transform = {0, 0, 1, 0, 0, 1};
   char layers[kMaxLayers][81] = {};
   int layercount = 0;
+  std::vector<std::string> linetypes;  // written besides CONTINUOUS
   // WINdow: the items are clipped to the grown window (output coordinates).
   bool haswindow = false;
   zsize_tag window = {0, 0, 0, 0};
@@ -104,6 +107,9 @@ struct zexportrun {
   mutable zgroupstate group;  // of the walk under way
   mutable int layerclass = 0;  // class of the top-level section walked
   int mirroredturned = 0;
+  // The DXF defaults that map rule types to colours, line types and layers
+  // while no export tuning file is given (none: the plain rule colours).
+  zdxfmaprec* map = nullptr;
 
   std::string num(double v) const {
     char t[40];
@@ -113,6 +119,7 @@ struct zexportrun {
   ~zexportrun() {
     freeexporttuning(&tuning);
     freeexporttuning(&dimtuning);
+    freedxfmap(&map);
   }
 };
 
@@ -510,10 +517,37 @@ const zexporttunerecord* linerecord(const zexportrun& run, const zlineitem* l, c
   return code == -2 ? nullptr : r;
 }
 
-void addlayer(const zexporttunerecord* r, std::vector<bool>* used, const std::vector<std::string>& names) {
+// The record an item of the code is written with: the tuning's own, or for
+// the stand-in of a missing tuning a copy in scratch with the colour, line
+// type and layer the DXF defaults give the rule type (the colour is the
+// code itself without them). Null when the defaults leave the item out.
+const zexporttunerecord* styled(const zexportrun& run, const zexporttunerecord* r, int code,
+                                zexporttunerecord* scratch) {
+  if (r == nullptr || !r->byrule) return r;
+  std::string linetype, layer = r->layer[0] != '\0' ? r->layer : "0";
+  if (!dxfoutmap(run.map, &code, &linetype, &layer)) return nullptr;
+  *scratch = *r;
+  scratch->next = nullptr;
+  scratch->colour = static_cast<int16_t>(std::clamp(code, 0, 256));
+  std::snprintf(scratch->linetype, sizeof scratch->linetype, "%s", linetype.c_str());
+  std::snprintf(scratch->layer, sizeof scratch->layer, "%s", layer.c_str());
+  return scratch;
+}
+
+void addlayer(const zexporttunerecord* r, std::vector<bool>* used, std::vector<std::string>* names,
+              std::vector<std::string>* linetypes = nullptr) {
   if (r == nullptr) return;
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (names[i] == r->layer) (*used)[i] = true;
+  if (linetypes != nullptr && r->linetype[0] != '\0' && strcasecmp(r->linetype, "CONTINUOUS") != 0 &&
+      std::find(linetypes->begin(), linetypes->end(), r->linetype) == linetypes->end())
+    linetypes->emplace_back(r->linetype);
+  bool found = false;
+  for (size_t i = 0; i < names->size(); ++i) {
+    if ((*names)[i] == r->layer) (*used)[i] = found = true;
+  }
+  // The layers the DXF defaults give are the drawing's too.
+  if (!found && r->byrule && names->size() < kMaxLayers) {
+    names->emplace_back(r->layer);
+    used->push_back(true);
   }
 }
 
@@ -534,14 +568,20 @@ void collectlayers(zexportrun* run, zsize_tag* extent) {
       const zlineitem* l = asline(item);
       if (!finiteline(l->geom)) return;
       // Construction lines (negative rule types) are never written.
-      if (l->typecode >= 0) addlayer(linerecord(*run, l), &used, names);
+      zexporttunerecord scratch;
+      if (l->typecode >= 0)
+        addlayer(styled(*run, linerecord(*run, l), l->typecode, &scratch), &used, &names, &run->linetypes);
     } else if (item->type == ITEM_TEXT) {
-      addlayer(textrecord(*run, astext(item)), &used, names);
+      zexporttunerecord scratch;
+      addlayer(styled(*run, textrecord(*run, astext(item)), textcode(*run), &scratch), &used, &names, &run->linetypes);
     } else if (run->kind == 4 && item->type >= ITEM_DIM1 && item->type <= ITEM_DIM4) {
       ++run->dimensions;
       int code = 20;
       double width = 0.0;
-      addlayer(findexportrecord(&run->dimtuning, 0, nullptr, &code, nullptr, &width, nullptr), &used, names);
+      zexporttunerecord scratch;
+      addlayer(styled(*run, findexportrecord(&run->dimtuning, 0, nullptr, &code, nullptr, &width, nullptr), 20,
+                      &scratch),
+               &used, &names, &run->linetypes);
     } else if (item->type == ITEM_BEZIER ? asbezier(item)->typecode >= 0
                                          : item->type == ITEM_ARROW || item->type == ITEM_IMAGE ||
                                                (item->type >= ITEM_DIM1 && item->type <= ITEM_DIM4)) {
@@ -549,7 +589,7 @@ void collectlayers(zexportrun* run, zsize_tag* extent) {
       double width = 0.0;
       const zexporttunerecord* r = findexportrecorditem(&run->tuning, run->group.present(), run->env->document, item,
                                                         &code, nullptr, &width, nullptr, nullptr);
-      if (code != -2) addlayer(r, &used, names);
+      if (code != -2) addlayer(r, &used, &names, &run->linetypes);
     }
     // The drawing's box holds every item, whatever the tuning writes of it.
     zsize_tag e;
@@ -749,7 +789,10 @@ class zrulerun {
 };
 
 void writeline(zexportrun& run, zdxftextwriter& dxf, const zlineitem* l, const zexporttuning* tuning = nullptr) {
-  const zexporttunerecord* r = linerecord(run, l, tuning);
+  zexporttunerecord scratch;
+  // The drawn lines of a dimension are written as the dimension is.
+  const zexporttunerecord* r = styled(run, linerecord(run, l, tuning), tuning == &run.dimtuning ? 20 : l->typecode,
+                                      &scratch);
   if (r == nullptr) return;
   const zgeomline& g = l->geom;
   if (!finiteline(g)) return;
@@ -763,16 +806,59 @@ void writeline(zexportrun& run, zdxftextwriter& dxf, const zlineitem* l, const z
   }
 }
 
-void writetext(zexportrun& run, zdxftextwriter& dxf, const ztextitem* t, const zexporttuning* tuning = nullptr) {
-  const zexporttunerecord* r = textrecord(run, t, tuning);
-  if (r == nullptr) return;
-  const ztextcell& c = t->cell;
+void writetextline(zexportrun& run, zdxftextwriter& dxf, const zexporttunerecord* r, const ztextcell& c,
+                   const std::string& text) {
   if (!std::isfinite(c.anchorx) || !std::isfinite(c.anchory) || !std::isfinite(c.size) || !std::isfinite(c.angle))
     return;
   char angle[40];
   formatexportnum(c.angle * kDegrees, 2, false, angle);
-  dxf.text(r, textof(t).c_str(), run.decimals, run.num(c.anchorx).c_str(), run.num(c.anchory).c_str(),
+  dxf.text(r, text.c_str(), run.decimals, run.num(c.anchorx).c_str(), run.num(c.anchory).c_str(),
            c.size * run.scale, angle);
+}
+
+// A TEXT holds one line: each line of the text as it is drawn is written at
+// its own reference point, its symbols in their DXF forms. The lines are
+// laid out from the text with those forms in place, so that a symbol does
+// not cut its line into the pieces the core draws it in.
+void writetext(zexportrun& run, zdxftextwriter& dxf, const ztextitem* t, const zexporttuning* tuning = nullptr) {
+  zexporttunerecord scratch;
+  const zexporttunerecord* r = styled(run, textrecord(run, t, tuning), tuning == &run.dimtuning ? 20 : textcode(run),
+                                      &scratch);
+  if (r == nullptr) return;
+  const std::string written = dxfwrittentext(textof(t).c_str());
+  zitem* copy = icopyitem_impl(t);
+  if (copy == nullptr) return;
+  ztextitem* ct = astext(copy);
+  freelongstr(&ct->calctext);
+  freelongstr(&ct->text);
+  makelongstr(written.data(), static_cast<int>(written.size()), &ct->text);
+  zitem* drawn = nullptr;
+  const bool wasok = msgok();
+  igetplottextitem_impl(run.env->document, getcurview(), copy, &drawn);
+  if (wasok) clearmsg();
+  bool any = false;
+  for (zitem* q = drawn; q != nullptr; q = q->next) {
+    if (q->type != ITEM_TEXT) continue;
+    const std::string line = textof(astext(q));
+    if (line.empty()) continue;
+    any = true;
+    writetextline(run, dxf, r, astext(q)->cell, line);
+  }
+  idelitemlist_impl(&drawn);
+  if (!any) {
+    // Without its drawn lines the lines go below one another from the
+    // text's own place, one and a half heights apart.
+    ztextcell c = t->cell;
+    for (size_t from = 0; from <= written.size();) {
+      size_t to = written.find("{nl}", from);
+      if (to == std::string::npos) to = written.size();
+      if (to > from) writetextline(run, dxf, r, c, written.substr(from, to - from));
+      c.anchorx += 1.5f * c.size * std::sin(c.angle);
+      c.anchory -= 1.5f * c.size * std::cos(c.angle);
+      from = to + 4;
+    }
+  }
+  ideleteitem_impl(&copy);
 }
 
 // The groups after the common ones of a dimension's DIMENSION entity and
@@ -872,8 +958,11 @@ std::string dimensiontext(const zexportrun& run, const zdimitem* d) {
 void writedimension(zexportrun& run, zdxftextwriter& dxf, const zdimitem* d, int block) {
   int code = 20;
   double width = 0.0;
-  const zexporttunerecord* r = findexportrecord(&run.dimtuning, 0, nullptr, &code, nullptr, &width, nullptr);
-  if (r == nullptr || code == -2) return;
+  zexporttunerecord scratch;
+  const zexporttunerecord* found = findexportrecord(&run.dimtuning, 0, nullptr, &code, nullptr, &width, nullptr);
+  if (found == nullptr || code == -2) return;
+  const zexporttunerecord* r = styled(run, found, 20, &scratch);
+  if (r == nullptr) return;
   const zdimgroups g = dimensionpoints(run, d);
   if (g.empty()) return;
   dxf.dimension(r, dimensiontext(run, d).c_str(), block, g.type, g.angle.c_str(), g.groups.data(),
@@ -886,7 +975,7 @@ int writedxf(zexportrun& run, const char* path) {
   zsize_tag extent;
   collectlayers(&run, &extent);
   dxf.header(run.num(extent.xmin).c_str(), run.num(extent.ymin).c_str(), run.num(extent.xmax).c_str(),
-             run.num(extent.ymax).c_str(), run.layers, run.layercount);
+             run.num(extent.ymax).c_str(), run.layers, run.layercount, run.linetypes);
   // The dimension blocks: one anonymous block per dimension that has drawn
   // lines or texts (styled by the tuning's code-20 records), numbered over
   // the whole file. Both passes walk a design alike, so a dimension's block
@@ -1984,6 +2073,8 @@ int writeexchangefile(const zenviron* section, const char* filename, const char*
   if (!msgok()) return 0;
   readexporttuning(format, -1, tuning, &run.tuning);
   if (format == 4) readexporttuning(format, 20, tuning, &run.dimtuning);
+  if (format == 4 && run.tuning.records != nullptr && run.tuning.records->byrule)
+    run.map = readdxfoutdefaults("DXFOUTDEF");
   run.scale = inch ? 1.0 / 25.4 : 1.0;
   run.decimals = inch ? run.tuning.header[0] : run.tuning.header[1];
   run.snap = inch && run.tuning.header[4] != 0;

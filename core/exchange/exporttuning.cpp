@@ -249,6 +249,7 @@ int parseexporttuning(int kind, int wanted, const char* text, long length, zexpo
   size_t i = firstline(lines);
   if (i >= lines.size() || !istuningheader(lines[i])) {
     tuning->records = newexporttunerecord(kind);
+    tuning->records->byrule = kind == 4;
     return 0;
   }
   ++i;
@@ -306,6 +307,7 @@ int readexporttuning(int kind, int wanted, const char* filename, zexporttuning* 
   if (!readfiletext(filename, &text)) {
     resettuning(kind, tuning);
     tuning->records = newexporttunerecord(kind);
+    tuning->records->byrule = kind == 4;
     return 0;
   }
   return parseexporttuning(kind, wanted, text.data(), static_cast<long>(text.size()), tuning);

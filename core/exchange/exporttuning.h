@@ -34,6 +34,10 @@ struct zexporttunerecord {
   char layer[kExportTextSize] = {0};
   char colourname[83] = {0};
   double ruleheight = 0.0;
+  // The stand-in record of a missing tuning file: a DXF item then takes its
+  // colour (and line type and layer) from its own rule type, as the DXF
+  // defaults file maps it, so that cut and crease stay apart.
+  bool byrule = false;
   zexporttunerecord* next = nullptr;
 };
 

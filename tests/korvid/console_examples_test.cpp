@@ -166,6 +166,25 @@ TEST_F(ConsoleExamples, TheCartonPlotShowsItsRuleTypesApart) {
   EXPECT_EQ(outlines(), std::vector<std::string>{"1199.4 964.8"});
 }
 
+// The carton written as DXF and opened again keeps its cuts and creases
+// apart: each rule type goes out in a colour of its own and comes back as
+// the rule type it was, with the lengths the report gave.
+TEST_F(ConsoleExamples, TheCartonsDxfKeepsItsRuleTypes) {
+  ASSERT_EQ(run("--save CARTON.QRD", fs::path(QB_EXAMPLES_DIR) / "carton.cmd"), 0) << err_;
+  std::ofstream(dir_ / "export.cmd") << "SAVE 'C.DXF' DXF\n";
+  ASSERT_EQ(run("--open CARTON.QRD", dir_ / "export.cmd"), 0) << err_;
+  // The carton's own report of its rule lengths, run on the drawing.
+  const std::string text = slurp(fs::path(QB_EXAMPLES_DIR) / "carton.cmd");
+  const size_t from = text.find("SET N = 1\n"), to = text.find("PRINT 'Rule length, all");
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  std::ofstream(dir_ / "report.cmd") << text.substr(from, text.find('\n', to) + 1 - from);
+  ASSERT_EQ(run("--open C.DXF", dir_ / "report.cmd"), 0) << err_;
+  EXPECT_EQ(outlines(), (std::vector<std::string>{"Rule length, Cut: 1199.4 mm", "Rule length, Crease: 964.8 mm",
+                                                  "Rule length, all: 2164.2 mm"}))
+      << out_;
+}
+
 // Other sizes give another carton; sizes that make none stop the file with
 // a message before anything is written.
 TEST_F(ConsoleExamples, TheCartonFollowsItsSizes) {

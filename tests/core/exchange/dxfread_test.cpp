@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/lang/consoleline.h"
 #include "core/lang/longstr.h"
 #include "core/lang/message.h"
 #include "core/model/item.h"
@@ -766,4 +768,210 @@ TEST(DxfRead, InsertsOfBlocksDefinedLater) {
   EXPECT_EQ(text(first[2]), "NOWHERE");
   EXPECT_EQ(r->attributes()[static_cast<size_t>(ashdr(first[2])->typecode) - 1].substr(0, 2), "K ");
   EXPECT_EQ(astext(first[2])->justify, 6041);
+}
+
+namespace {
+
+std::string gconsoletext;
+void captureconsole(const uint8_t* bytes, int length) {
+  for (int i = 0; i < length; ++i)
+    if (bytes[i] >= 32) gconsoletext += static_cast<char>(bytes[i]);
+  gconsoletext += '\n';
+}
+
+// The drawing read with the console lines it printed.
+std::unique_ptr<result> readtold(const std::string& content, std::string* told) {
+  gconsoletext.clear();
+  const consolesink saved = setconsolesink(captureconsole);
+  auto r = read(content);
+  flushoutline();
+  setconsolesink(saved);
+  *told = gconsoletext;
+  return r;
+}
+
+std::string block(const std::string& name, const std::string& body) {
+  return groups({{0, "BLOCK"}, {8, "0"}, {2, name}, {70, "0"}, {10, "0"}, {20, "0"}}) + body + "0\nENDBLK\n";
+}
+
+}  // namespace
+
+// Entities of kinds the reader does not take are counted on one console
+// line; a drawing of which nothing is taken fails instead of opening empty.
+TEST(DxfRead, EntitiesLeftOutAreToldAndNothingTakenFails) {
+  const std::string hatch = groups({{0, "HATCH"}, {8, "0"}, {10, "0"}, {20, "0"}, {2, "SOLID"}});
+  const std::string table = groups({{0, "ACAD_TABLE"}, {8, "0"}, {10, "0"}, {20, "0"}});
+  const std::string point = groups({{0, "POINT"}, {8, "0"}, {10, "1"}, {20, "2"}});
+  const std::string leader = groups({{0, "MULTILEADER"}, {8, "0"}});
+  struct {
+    const char* what;
+    std::string drawing;
+    const char* code;
+    const char* line;  // the console line, "" for none
+    size_t items;
+  } cases[] = {
+      {"hatches only", drawing(hatch + hatch), "UIDXLO", "  Left out of the drawing: 2 HATCH", 0},
+      {"a table and points", drawing(table + point + point), "UIDXLO",
+       "  Left out of the drawing: 1 ACAD_TABLE, 2 POINT", 0},
+      {"a line among them", drawing(hatch + line("0", 0, 0, 5, 0) + leader), "      ",
+       "  Left out of the drawing: 1 HATCH, 1 MULTILEADER", 1},
+      // The block's hatch is the drawing's; the unused block's solid is not.
+      {"a placed block of a hatch",
+       drawing(groups({{0, "INSERT"}, {8, "0"}, {2, "H"}, {10, "0"}, {20, "0"}}),
+               section("BLOCKS", block("H", hatch) + block("UNUSED", groups({{0, "3DSOLID"}, {8, "0"}})))),
+       "UIDXLO", "  Left out of the drawing: 1 HATCH", 0},
+      {"an empty drawing", drawing(""), "      ", "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string told;
+    auto r = readtold(c.drawing, &told);
+    EXPECT_EQ(r->code, c.code);
+    EXPECT_EQ(told, c.line[0] != '\0' ? std::string(c.line) + "\n" : std::string());
+    size_t drawn = 0;
+    for (zitem* i : r->items())
+      if (i->type != ITEM_SECTION && i->type != ITEM_SECEND) ++drawn;
+    EXPECT_EQ(drawn, c.items);
+  }
+  // Many kinds keep to one line of the console.
+  std::string many;
+  for (const char* k : {"HATCH", "ACAD_TABLE", "MULTILEADER", "IMAGE", "WIPEOUT", "3DSOLID", "REGION", "MESH"})
+    many += groups({{0, k}, {8, "0"}});
+  std::string told;
+  auto r = readtold(drawing(many), &told);
+  EXPECT_EQ(r->code, "UIDXLO");
+  EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+  EXPECT_LE(told.size(), 80u) << told;
+  EXPECT_NE(told.find(" more"), std::string::npos) << told;
+}
+
+// MTEXT: the text's own groups count, not those of the embedded object of
+// the newest releases; the reference width may be missing; paragraphs are
+// lines and the inline codes go, leaving the text (semicolons included).
+TEST(DxfRead, MtextTextsAndPlaces) {
+  struct {
+    const char* raw;
+    const char* text;
+  } texts[] = {
+      {"L1\\PL2", "L1{nl}L2"},
+      {"\\pxqc;Line1\\PLine2", "Line1{nl}Line2"},
+      {"{\\fArial|b1|i0|c0|p34;Hello}", "Hello"},
+      {"A;B", "A;B"},
+      {"\\A1;{\\H2.5x;\\C1;Big} small", "Big small"},
+      {"\\S1^2; inch, 50%%d <>", "1/2 inch, 50{o} {V}"},
+      {"a\\~b \\\\ \\{c\\}", "a b \\ {c}"},
+      {"\\LUnder\\l \\Oover\\o", "Under over"},
+      {"45\\U+00B0", "45\xA1\xE3"},
+      {"\\M+5B0A1", "\xB0\xA1"},
+  };
+  for (const auto& t : texts) {
+    SCOPED_TRACE(t.raw);
+    auto r = read(drawing(groups({{0, "MTEXT"}, {8, "0"}, {10, "5"}, {20, "6"}, {40, "2"}, {71, "7"}, {1, t.raw}})));
+    ASSERT_EQ(r->items().size(), 1u);
+    EXPECT_EQ(text(r->items()[0]), t.text);
+  }
+  // A text of the newest release: its embedded object comes last with other
+  // points and sizes. Attachment 7 (bottom left) moves the point by
+  // (-0.31, +0.35) sizes.
+  const std::string newest = groups({{0, "MTEXT"}, {5, "2A"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbMText"},
+                                     {10, "100"}, {20, "50"}, {30, "0"}, {40, "2.5"}, {41, "60"}, {71, "7"},
+                                     {1, "ABC"}, {73, "1"}, {44, "1"}, {101, "Embedded Object"}, {70, "1"},
+                                     {10, "1"}, {20, "0"}, {30, "0"}, {11, "100"}, {21, "50"}, {31, "0"},
+                                     {40, "60"}, {41, "8"}, {46, "0"}, {71, "1"}, {72, "1"}});
+  auto r = read(drawing(newest));
+  ASSERT_EQ(r->items().size(), 1u);
+  const ztextitem* m = astext(r->items()[0]);
+  // Its style's font (none: "txt", Courier) is 1.1 times as high.
+  EXPECT_FLOAT_EQ(m->cell.size, 2.5f * 1.1f);
+  EXPECT_FLOAT_EQ(m->cell.anchorx, 100 - 0.31f * m->cell.size);
+  EXPECT_FLOAT_EQ(m->cell.anchory, 50 + 0.35f * m->cell.size);
+  EXPECT_EQ(m->justify / 1000, 6);
+  // Without the reference width; turned by its direction or its angle.
+  struct {
+    std::pair<int, std::string> turn;
+    float angle;
+  } turns[] = {{{11, "0"}, 1.5707964f}, {{50, "30"}, 0.5235988f}};
+  for (const auto& t : turns) {
+    std::string d = groups({{0, "MTEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "2"}, {71, "5"}, {1, "X"}, t.turn});
+    if (t.turn.first == 11) d += groups({{21, "1"}});
+    r = read(drawing(d));
+    ASSERT_EQ(r->items().size(), 1u);
+    EXPECT_NEAR(astext(r->items()[0])->cell.angle, t.angle, 1e-6);
+  }
+}
+
+// Texts of the newer releases are UTF-8, of older ones in the code page
+// their header names: both come in as the core's own.
+TEST(DxfRead, TextsInTheFilesCodePage) {
+  const std::string utf8 = groups({{0, "TEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "2"}, {1, "50\xC2\xB0"}});
+  const std::string latin = groups({{0, "TEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "2"}, {1, "50\xB0"}});
+  const std::string gbk = groups({{0, "TEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "2"}, {1, "50\xA1\xE3"}});
+  struct {
+    std::string header, entity;
+  } cases[] = {
+      {groups({{9, "$ACADVER"}, {1, "AC1032"}, {9, "$DWGCODEPAGE"}, {3, "ANSI_1252"}}), utf8},
+      {groups({{9, "$ACADVER"}, {1, "AC1015"}, {9, "$DWGCODEPAGE"}, {3, "ANSI_1252"}}), latin},
+      {groups({{9, "$ACADVER"}, {1, "AC1009"}, {9, "$DWGCODEPAGE"}, {3, "ANSI_936"}}), gbk},
+      {"", gbk},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.header);
+    auto r = read(drawing(c.entity, section("HEADER", c.header)));
+    ASSERT_EQ(r->items().size(), 1u);
+    EXPECT_EQ(text(r->items()[0]), "50\xA1\xE3");
+  }
+}
+
+// Geometry the plain reading of the groups would get wrong.
+TEST(DxfRead, EllipsesArraysAndElevations) {
+  // An elliptical arc whose end parameter is below its start still runs
+  // forwards: 0.5 short of a full turn, not 0.5 backwards.
+  auto r = read(drawing(groups({{0, "ELLIPSE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "10"}, {21, "0"},
+                                {40, "1"}, {41, "1"}, {42, "0.5"}})));
+  float length = 0, sweep = 0;
+  for (zitem* i : r->items()) {
+    length += geom(i).length;
+    sweep += geom(i).sweep;
+  }
+  EXPECT_NEAR(length, 10.0f * (6.2831853f - 0.5f), 0.01f);
+  EXPECT_GT(sweep, 0.0f);
+  // Seen from behind (normal -z) a quarter from the major axis ends below
+  // the centre.
+  r = read(drawing(groups({{0, "ELLIPSE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "10"}, {21, "0"}, {40, "0.5"},
+                           {41, "0"}, {42, "1.5707963"}, {210, "0"}, {220, "0"}, {230, "-1"}})));
+  ASSERT_FALSE(r->items().empty());
+  EXPECT_NEAR(geom(r->items().front()).startx, 10.0f, 1e-3);
+  EXPECT_NEAR(geom(r->items().back()).endx, 0.0f, 1e-3);
+  EXPECT_NEAR(geom(r->items().back()).endy, -5.0f, 1e-3);
+
+  // An array insert: three columns 20 apart, two rows 10 apart, turned 90.
+  const std::string blocks = section("BLOCKS", block("B", line("0", 0, 0, 1, 0)));
+  r = read(drawing(groups({{0, "INSERT"}, {8, "0"}, {2, "B"}, {10, "5"}, {20, "5"}, {50, "90"}, {70, "3"},
+                           {71, "2"}, {44, "20"}, {45, "10"}}),
+                   blocks));
+  std::vector<std::pair<int, int>> at;
+  for (zitem* i : r->items()) {
+    if (i->type == ITEM_SECTION && assection(i)->include != 0)
+      at.emplace_back(std::lround(assection(i)->placement.tx), std::lround(assection(i)->placement.ty));
+  }
+  const std::vector<std::pair<int, int>> want = {{5, 5}, {5, 25}, {5, 45}, {-5, 5}, {-5, 25}, {-5, 45}};
+  EXPECT_EQ(at, want);
+
+  // A circle 10 above its plane under a tilted extrusion: the plane's
+  // shift shows in the drawing, round the circle's seen outline (an
+  // ellipse 4.8 wide and 6 high).
+  r = read(drawing(groups({{0, "CIRCLE"}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "10"}, {40, "3"}, {210, "0.6"},
+                           {220, "0"}, {230, "0.8"}})));
+  ASSERT_FALSE(r->items().empty());
+  float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+  for (zitem* i : r->items()) {
+    x0 = std::min(x0, geom(i).startx);
+    x1 = std::max(x1, geom(i).startx);
+    y0 = std::min(y0, geom(i).starty);
+    y1 = std::max(y1, geom(i).starty);
+  }
+  EXPECT_NEAR((x0 + x1) / 2, 6.0f, 0.01f);
+  EXPECT_NEAR((y0 + y1) / 2, 0.0f, 0.01f);
+  EXPECT_NEAR(x1 - x0, 4.8f, 0.05f);
+  EXPECT_NEAR(y1 - y0, 6.0f, 0.05f);
 }

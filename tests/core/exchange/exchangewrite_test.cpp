@@ -21,6 +21,7 @@
 #include "core/exchange/dxfread.h"
 #include "core/exchange/dxfwrite.h"
 #include "core/exchange/exporttuning.h"
+#include "core/lang/longstr.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/bridgedata.h"
 #include "core/geom/primitives.h"
@@ -279,6 +280,85 @@ TEST_F(ExchangeWrite, ArcsTextsAndFormatNames) {
   const std::string gnc = path("G.NC");
   EXPECT_EQ(run("SAVE '" + gnc + "' GNC"), "      ");
   EXPECT_FALSE(fs::exists(gnc));
+}
+
+// Without an export tuning each rule goes out in the colour of its rule
+// type (codes beyond 14 as 20), or as the DXF defaults file maps it (the
+// carton's round trip through the console reads them back).
+TEST_F(ExchangeWrite, RuleTypesGoOutAsColours) {
+  ASSERT_EQ(run("FROM 0,0 TO 100,0"), "      ");
+  ASSERT_EQ(run("FROM 0,10 TO 60,10 TYPE 2"), "      ");
+  ASSERT_EQ(run("FROM 0,20 TO 30,20 TYPE 15"), "      ");
+  ASSERT_EQ(run("TEXT 'ABC' POSITION 5,5 SIZE 3"), "      ");
+  const std::string plain = path("P.DXF");
+  ASSERT_EQ(run("SAVE '" + plain + "' DXF"), "      ");
+  const auto g = groups(readfile(plain));
+  EXPECT_EQ(after(g, "LINE", 62, 0), "1");
+  EXPECT_EQ(after(g, "LINE", 62, 1), "2");
+  EXPECT_EQ(after(g, "LINE", 62, 2), "20");
+  EXPECT_EQ(after(g, "TEXT", 62), "20");
+  EXPECT_EQ(after(g, "LINE", 6, 1), "CONTINUOUS");
+  // The defaults file: creases dashed in colour 5 on their own layer, cuts
+  // as they are, everything else left out.
+  std::ofstream(path("DXFOUTDEF")) << "2 *\n5 DASHED CREASES\n1 *\n* * *\n";
+  const std::string mapped = path("M.DXF");
+  ASSERT_EQ(run("SAVE '" + mapped + "' DXF"), "      ");
+  fs::remove(path("DXFOUTDEF"));
+  const auto m = groups(readfile(mapped));
+  EXPECT_EQ(count(m, 0, "LINE"), 2);
+  EXPECT_EQ(after(m, "LINE", 62, 0), "1");
+  EXPECT_EQ(after(m, "LINE", 8, 0), "0");
+  EXPECT_EQ(after(m, "LINE", 62, 1), "5");
+  EXPECT_EQ(after(m, "LINE", 6, 1), "DASHED");
+  EXPECT_EQ(after(m, "LINE", 8, 1), "CREASES");
+  EXPECT_EQ(count(m, 2, "CREASES"), 1) << "the layer table holds the defaults' layer";
+  if (haveezdxf()) {
+    EXPECT_EQ(ezdxfaudit(mapped), "0 0");
+  }
+}
+
+// A TEXT holds one line: a text of three lines is three TEXTs, each at its
+// own line's place, with the symbols in DXF's forms and the file naming
+// the code page its texts are in; read back, each line has its symbols.
+TEST_F(ExchangeWrite, TextsGoOutLineByLine) {
+  ASSERT_EQ(run("TEXT 'First{nl}45{o} <> +/-0.1{nl}{1 3/4}\xA1\xE3' POSITION 10,20 SIZE 3"), "      ");
+  const std::string file = path("T.DXF");
+  ASSERT_EQ(run("SAVE '" + file + "' DXF"), "      ");
+  const auto g = groups(readfile(file));
+  EXPECT_EQ(after(g, "SECTION", 9), "$ACADVER");
+  EXPECT_EQ(count(g, 3, "ANSI_936"), 1);
+  ASSERT_EQ(count(g, 0, "TEXT"), 3);
+  EXPECT_EQ(after(g, "TEXT", 1, 0), "First");
+  EXPECT_EQ(after(g, "TEXT", 1, 1), "45%%d <> %%p0.1");
+  EXPECT_EQ(after(g, "TEXT", 1, 2), "1 3/4\xA1\xE3");
+  const float y0 = std::stof(after(g, "TEXT", 20, 0)), y1 = std::stof(after(g, "TEXT", 20, 1)),
+              y2 = std::stof(after(g, "TEXT", 20, 2));
+  EXPECT_GT(y0, y1);
+  EXPECT_GT(y1, y2);
+  EXPECT_NEAR(y0 - y1, y1 - y2, 0.01f);
+  EXPECT_EQ(after(g, "TEXT", 10, 0), after(g, "TEXT", 10, 2));
+  std::unique_ptr<zimportdesign[]> table(new zimportdesign[kImportDesigns]());
+  int designs = 0, flag = 0;
+  zitem *attrs = nullptr, *fonts = nullptr;
+  float unit = 0;
+  readdxffile(file.c_str(), nullptr, "", table.get(), &designs, &flag, &attrs, &fonts, &unit);
+  EXPECT_TRUE(msgok());
+  std::vector<std::string> back;
+  for (const zitem* i = table[0].items; i != nullptr; i = i->next) {
+    if (i->type != ITEM_TEXT) continue;
+    char buf[200];
+    const int n = copylongtext(static_cast<const ztextitem*>(i)->text, buf, sizeof buf - 1);
+    back.emplace_back(buf, n > 0 ? static_cast<size_t>(n) : 0);
+  }
+  EXPECT_EQ(back, (std::vector<std::string>{"First", "45{o} {V} +/-0.1", "1 3/4\xA1\xE3"}));
+  for (int i = 0; i < kImportDesigns; ++i) freeimportitems(table[i].items);
+  freeimportitems(attrs);
+  freeimportitems(fonts);
+  if (haveezdxf()) {
+    // Another reader sees the degree sign, not its bytes.
+    EXPECT_EQ(ezdxfrun(file, "print([e.dxf.text for e in d.modelspace()][2] == '1 3/4\\u00b0')\n"), "True");
+    EXPECT_EQ(ezdxfaudit(file), "0 0");
+  }
 }
 
 TEST_F(ExchangeWrite, TuningSteersLayersColoursAndLeavesOut) {

@@ -158,10 +158,13 @@ TEST_F(DxfOut, RecordsOfLinesArcsAndPoints) {
                        {line(0, 0, 100, 0, 1), line(5, 5, 5.004f, 5, 1), arc(0, 0, 10, 0, -1.5707964f, 2),
                         arc(50, 25, 15, 0, 6.2831855f, 3), line(0, 0, 0, 50, 15)},
                        nullptr);
-  // An empty HEADER, one layer, no dimension styles, no blocks.
+  // A HEADER of the texts' code page alone, one layer, no dimension styles,
+  // no blocks.
   ASSERT_GE(g.size(), 8u);
   EXPECT_EQ(g[1].second, "HEADER");
-  EXPECT_EQ(g[2].second, "ENDSEC");
+  EXPECT_EQ(g[2].second, "$DWGCODEPAGE");
+  EXPECT_EQ(g[3].second, "ANSI_936");
+  EXPECT_EQ(g[4].second, "ENDSEC");
   EXPECT_EQ(count(g, 0, "LAYER"), 1);
   EXPECT_EQ(after(g, "LAYER", 2), "S");
   EXPECT_EQ(count(g, 2, "DIMSTYLE"), 0);
@@ -235,6 +238,21 @@ TEST_F(DxfOut, DefaultsTextsAndDimensionStyles) {
   EXPECT_EQ(after(gt, "DIMENSION", 3), "DIMSTYLE1");
   EXPECT_EQ(after(gt, "DIMENSION", 2), "*KM_Dims");
   EXPECT_EQ(count(gt, 2, "*KM_Dims"), 2);
+}
+
+// A TEXT value holds none of the core's codes: each has its DXF form, a
+// line break (one TEXT holds one line here) a blank.
+TEST(DxfOutText, ValuesHoldNoCoreCodes) {
+  struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"90{o} +/-1", "90%%d %%p1"},
+      {"L1{nl}L2", "L1 L2"},
+      {"<{V}> {1 3/4} {x}", "<<>> 1 3/4 {x}"},
+      {"\xA1\xE3" "C", "\xA1\xE3" "C"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dxftextconv(c.in, static_cast<int>(std::strlen(c.in))), c.out) << c.in;
 }
 
 TEST(VecOut, MessageCodesAndOpenFailures) {
