@@ -1,4 +1,4 @@
-#include "platform/base/headlesshost.h"
+#include "tests/platform/base/headlesshost.h"
 
 #include <algorithm>
 
