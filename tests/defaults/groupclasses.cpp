@@ -1,4 +1,4 @@
-#include "defaults/catalogue/classes.h"
+#include "tests/defaults/groupclasses.h"
 
 #include <map>
 
