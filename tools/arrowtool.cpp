@@ -24,6 +24,8 @@ constexpr int kAnnotationKind = 5;
 bool annotationlayer(CCadView* view, int nameid) {
   CKMView* k = view != nullptr ? view->GetView() : nullptr;
   if (k == nullptr) return true;
+  // The arrow statement names the design's arrow size.
+  k->ApplyTextSizes(false);
   const int kinds[] = {kAnnotationKind};
   return k->EnsureLayerKind(kinds, 1, 22133, nameid);
 }

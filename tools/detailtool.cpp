@@ -101,6 +101,8 @@ CDetailTool::~CDetailTool() = default;
 bool CDetailTool::CanStart() {
   CCadView* view = GetCadView();
   CKMView* k = view != nullptr ? view->GetView() : nullptr;
+  // The label statement names the design's text size.
+  if (k != nullptr) k->ApplyTextSizes(false);
   if (k == nullptr || !checkpending_ || !checkenabled_) return true;
   checkpending_ = false;
   zdoc_tag* doc = view->GetZDoc();

@@ -326,6 +326,7 @@ int CDimTool::CheckModelSize() {
 int CDimTool::CheckDimensionLayer() {
   CKMView* view = GetOwnerView();
   if (view == nullptr || view->GetZDoc() == nullptr) return 1;
+  view->ApplyTextSizes(false);
   const int layer = view->GetDocument() != nullptr ? view->GetDocument()->GetCurrentLayer() : 0;
   const int has = iCheckLayerHasItemType(view->GetZDoc(), static_cast<int16_t>(layer), 5, 8);
   clearmsg();

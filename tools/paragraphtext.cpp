@@ -198,6 +198,7 @@ void CParagraphTextTool::ShowStatusPrompt() {
 bool CParagraphTextTool::CheckTextLayer() {
   CCadView* view = GetCadView();
   CKMView* k = view != nullptr ? view->GetView() : nullptr;
+  if (k != nullptr) k->ApplyTextSizes(false);
   if (k == nullptr || layercheckpending_ == 0 || layercheckon_ == 0) return true;
   zdoc_tag* doc = view->GetZDoc();
   if (doc != nullptr && iCheckLayerHasItemType(doc, doc->curoneup, ITEM_TEXT, ITEM_TEXT) != 0) {

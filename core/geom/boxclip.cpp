@@ -484,6 +484,7 @@ void cliptotarget(zcliptarget* target, const zitem* item) {
     if (target->depth < target->wholelevel) target->wholelevel = 0;
   }
   zitem* copy = icopyitem_impl(item);
+  if (copy == nullptr) return;
   copy->next = nullptr;
   if (target->depth < target->wholelevel || target->wholelevel == 0 || copy->type == ITEM_CONLINE) {
     zitem* out = nullptr;

@@ -8,6 +8,7 @@
 // and the end marker that brings the walk back to that level closes it.
 #include "core/geom/outputgeom.h"
 
+#include "core/geom/boxclip.h"
 #include "core/lang/message.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -83,12 +84,16 @@ void filloutlinechain(zsearch* search, zitem** chain) {
 
 void geometrystage(zoutstage* stage, const zitem* input) {
   if (stage == nullptr || input == nullptr) return;
-  zitem* copy = icopyitem_impl(input);
-  if (!msgok()) {
-    idelitemlist_impl(&copy);
-    return;
-  }
-  if (copy == nullptr) return;
-  if (stage->data != nullptr) ++*static_cast<int32_t*>(stage->data);
-  iappitemlist_impl(copy, &stage->first);
+  auto* nesting = static_cast<zclipnesting*>(stage->data);
+  if (nesting == nullptr) return;
+  zcliptarget target{};
+  target.wholelevel = nesting->wholelevel;
+  target.depth = nesting->depth;
+  target.out = stage->first;
+  lastitem(stage->first, &target.tail);
+  target.box = stage->clipbox;
+  cliptotarget(&target, input);
+  stage->first = target.out;
+  nesting->wholelevel = target.wholelevel;
+  nesting->depth = target.depth;
 }

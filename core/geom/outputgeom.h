@@ -3,6 +3,8 @@
 // sections, and the geometry and automatic-dimension stages.
 #pragma once
 
+#include <cstdint>
+
 #include "core/geom/geomtypes.h"
 
 struct zdoc_tag;
@@ -11,8 +13,16 @@ struct zsearch;
 struct zoutstage;
 struct zfont;
 
-// Output stage kind -10: a copy of one input item appended to the stage's
-// output, counted in the stage's counter; the input stays the caller's.
+// The working data of an output stage of kind -10: the section nesting of
+// the items it has been given, and the depth from which a section lies
+// wholly inside the clip box (0: none).
+struct zclipnesting {
+  int16_t wholelevel;
+  int16_t depth;
+};
+// Output stage kind -10: one input item clipped to the stage's clip box into
+// the stage's output (a section wholly inside the box passes whole but for
+// its construction lines); the input stays the caller's.
 void geometrystage(zoutstage* stage, const zitem* input);
 // Prepares a stage of kind -3 for automatic dimensioning (its state 2): its
 // data becomes a dimensioning record with the document's settings.

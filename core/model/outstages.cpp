@@ -103,7 +103,7 @@ void freestagedata(zdoc_tag* doc, zoutstage* st) {
   } else if (st->kind == STAGE_STRETCH) {
     freestretchstage(st);
   } else if (st->kind == STAGE_GEOMETRY && st->data != nullptr) {
-    delete static_cast<int32_t*>(st->data);
+    delete static_cast<zclipnesting*>(st->data);
   }
   st->data = nullptr;
 }
@@ -260,7 +260,8 @@ void initstages(zoutstage** chain) {
           st->state = 1;
           break;
         case STAGE_GEOMETRY:
-          st->data = new int32_t(0);
+          delete static_cast<zclipnesting*>(st->data);
+          st->data = new zclipnesting{};
           break;
         case STAGE_STRETCH:
           // A chain started again stretches by what it meets next.

@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+#include "core/geom/geomtypes.h"
+
 struct zdoc_tag;
 struct zview_tag;
 struct zitem;
@@ -49,6 +51,9 @@ struct zoutstage {
   float step;
   // A value given when the stage is added (the offset distance of kind -11).
   float parameter;
+  // What a stage of kind -10 clips its items to, set by the caller that adds
+  // it.
+  zsize_tag clipbox;
   // Set by the conversions that expand special rules before their first
   // expansion.
   uint8_t expanded;

@@ -3,9 +3,9 @@
 // A window host keeps top-level windows of registered classes, each with a
 // title, a client area with its own device context, an update region, an
 // optional menu bar and a cursor, and delivers their messages through an
-// input event source. The command layer sees only this interface: the
-// headless host (headlesshost.h) serves tests and consoles, a toolkit host
-// serves the desktop. Texts handed to a host are UTF-8.
+// input event source. The command layer sees only this interface: a
+// toolkit host serves the desktop, the tests' headless host
+// (tests/platform/base/headlesshost.h) the window tests. Texts handed to a host are UTF-8.
 //
 // An input event source alone (no windows) is what a console has: its
 // keyboard as character messages.

@@ -17,6 +17,7 @@
 #include "core/ws/tempdocs.h"
 #include "defaults/catalogue/appstate.h"
 #include "defaults/catalogue/classes.h"
+#include "tests/defaults/groupclasses.h"
 #include "defaults/catalogue/diefix.h"
 #include "defaults/catalogue/knives.h"
 #include "defaults/catalogue/allgroups.h"

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "defaults/catalogue/classes.h"
+#include "tests/defaults/groupclasses.h"
 #include "defaults/catalogue/oldsets.h"
 #include "defaults/catalogue/roots.h"
 #include "defaults/defaults.h"

@@ -32,6 +32,7 @@
 #include "korvid/context.h"
 #include "korvid/startup.h"
 #include "defaults/catalogue/classes.h"
+#include "tests/defaults/groupclasses.h"
 #include "defaults/catalogue/roots.h"
 #include "defaults/defaults.h"
 #include "korvid/settings.h"

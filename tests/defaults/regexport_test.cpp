@@ -142,6 +142,7 @@ TEST(RegExport, TheUserSetLoadsTheUsersFileAndRemembersItsExport) {
 
 #include "defaults/catalogue/appgroups.h"
 #include "defaults/catalogue/classes.h"
+#include "tests/defaults/groupclasses.h"
 #include "defaults/catalogue/costing.h"
 #include "defaults/catalogue/diepress.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "korvid/settings.h"
-#include "platform/base/headlesshost.h"
+#include "tests/platform/base/headlesshost.h"
 #include "korvid_fixture.h"
 
 namespace {

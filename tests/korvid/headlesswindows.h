@@ -14,7 +14,7 @@
 #include "korvid/cmdwindows.h"
 #include "korvid/screendraw.h"
 #include "korvid/textwindow.h"
-#include "platform/base/headlesshost.h"
+#include "tests/platform/base/headlesshost.h"
 
 class HeadlessWindowsTest : public ::testing::Test {
  protected:

@@ -1,4 +1,6 @@
 // The arrow tool: its command forms, and arrows drawn in a design view.
+#include "iface/docvars.h"
+#include "iface/propdefaults.h"
 #include "tests/tools/toolsfixture.h"
 #include "tools/arrowtool.h"
 
@@ -90,6 +92,26 @@ TEST_F(ArrowTool, StartSnappedToAPointIsNamedByIt) {
   arrow->SetCurrentPrompt(CLineTool::kLength);
   EXPECT_TRUE(arrow->EnterValue("10"));
   EXPECT_EQ(arrow->LastCommand().rfind("arrow from (50", 0), 0u) << arrow->LastCommand();
+}
+
+TEST_F(ArrowTool, ANewDesignGetsItsArrowSizeFromTheDefaultsBeforeTheFirstArrow) {
+  zdoc_tag* doc = view_->GetZDoc();
+  zarrowprops a{};
+  igetarrowpropdefaults(doc, view_->GetZView(), &a);
+  a.size = 4.0f;
+  isetarrowpropdefaults(doc, view_->GetZView(), &a);
+  lines({"FROM 0,0 TO 100,0", "FROM 0,0 TO 0,40"});
+  ASSERT_EQ(icheckvarexists(doc, "ASIZE"), 0);
+  ASSERT_TRUE(RunFrameCommand(25561));
+  ASSERT_NE(dynamic_cast<CArrowTool*>(current()), nullptr);
+  float size = -1.0f;
+  ASSERT_NE(igetirealvar(doc, "ASIZE", &size), 0);
+  EXPECT_NEAR(size, 4.0f / view_->GetUnitScale(), 1e-3f);
+  clickat(30.0f, 30.0f);
+  clickat(100.0f, 0.0f);
+  ASSERT_EQ(runs("loggeom 'arrow from ").size(), 1u);
+  // The statement's "size ASIZE" evaluated: no command error was shown.
+  EXPECT_TRUE(commanderrors_.empty()) << commanderrors_.front();
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The fill output of graphics sections: a filled section's items come out
 // unchanged and the fill ends with the section; outline chains keep the
-// search as it was; the geometry stage copies its input.
+// search as it was; the geometry stage clips what passes through it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -91,28 +92,43 @@ TEST_F(FillOutput, AnOutlineChainComesBackWithTheSearchUnchanged) {
   EXPECT_TRUE(msgok());
 }
 
-TEST_F(FillOutput, TheGeometryStageCopiesAndCountsItsInput) {
+TEST_F(FillOutput, TheGeometryStageClipsWhatPassesThroughItToItsBox) {
   zstageholder holder{};
-  insertstage(STAGE_GEOMETRY, &holder);
+  zoutstage* st = insertstage(STAGE_GEOMETRY, &holder);
+  st->clipbox = zsize_tag{0, 5, 0, 10};
   initstages(&holder.first);
-  zoutstage* st = holder.first;
-  ASSERT_NE(st, nullptr);
-  ASSERT_EQ(st->kind, STAGE_GEOMETRY);
-  zitem* a = line(100, 0, 0, 1, 0);
-  zitem* b = line(200, 0, 1, 1, 1);
-  geometrystage(st, a);
-  geometrystage(st, b);
-  geometrystage(st, nullptr);
+  ASSERT_EQ(holder.first, st);
+  // The design's own section reaches beyond the box; a subsection lies
+  // wholly inside it, so its line passes whole although it reaches out.
+  zitem* top = newsectionitem();
+  assection(top)->extent = {-50, 50, -50, 50};
+  stageappend(holder.first, top);
+  stageappend(holder.first, line(100, -10, 5, 10, 5));
+  stageappend(holder.first, line(200, 20, 20, 30, 20));  // outside: nothing
+  zitem* inner = newsectionitem();
+  assection(inner)->extent = {1, 2, 1, 2};
+  stageappend(holder.first, inner);
+  stageappend(holder.first, line(300, 1, 1, 2, 20));
+  zitem* end = nullptr;
+  allocitem(&end, ITEM_SECEND);
+  stageappend(holder.first, end);
+  stageappend(holder.first, line(400, 4, -3, 4, 3));  // back in the clipped level
+  allocitem(&end, ITEM_SECEND);
+  stageappend(holder.first, end);
   std::vector<std::string> got;
-  for (zitem* i = st->first; i != nullptr; i = i->next) {
-    EXPECT_NE(i, a);
-    EXPECT_NE(i, b);
-    got.push_back(describe(i));
+  std::vector<float> lengths;
+  for (zitem* item = nullptr;;) {
+    runstage(nullptr, nullptr, holder.first, &item);
+    if (item == nullptr) break;
+    got.push_back(describe(item));
+    if (item->type == ITEM_LINE) lengths.push_back(asline(item)->geom.length);
   }
-  EXPECT_EQ(got, (std::vector<std::string>{"100", "200"}));
-  EXPECT_EQ(*static_cast<int32_t*>(st->data), 2);
-  ideleteitem_impl(&a);
-  ideleteitem_impl(&b);
+  EXPECT_TRUE(msgok()) << gwork->messagecode;
+  EXPECT_EQ(got, (std::vector<std::string>{"<", "100", "<", "300", ">", "400", ">"}));
+  ASSERT_EQ(lengths.size(), 3u);
+  EXPECT_NEAR(lengths[0], 5, 1e-4);
+  EXPECT_NEAR(lengths[1], std::hypot(1.0f, 19.0f), 1e-4);
+  EXPECT_NEAR(lengths[2], 3, 1e-4);
   freestages(&doc, &holder.first);
   EXPECT_TRUE(msgok());
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/headlesshost.h"
+#include "tests/platform/base/headlesshost.h"
 #include "platform/base/streaminput.h"
 #include "platform/base/winmsg.h"
 
