@@ -7,6 +7,7 @@
 #include <QStatusBar>
 #include <QToolButton>
 #include <QWidgetAction>
+#include <QtTest/QTest>
 
 #include "platform/base/resources.h"
 #include "platform/qt/docview.h"
@@ -92,6 +93,48 @@ TEST_F(DeskTest, TheActiveDocumentFollowsTheFrameTitleAndBringsItsBar) {
   EXPECT_EQ(frame.menu()->items[0].items[0].id, 1u);
   cb.destroywindow();
   ca.destroywindow();
+  frame.destroywindow();
+}
+
+// Ctrl+F6 and Ctrl+Tab go round the children in the order they were made,
+// with Shift backwards; without Ctrl the keys stay the view's.
+TEST_F(DeskTest, CtrlF6AndCtrlTabGoRoundTheChildFrames) {
+  MdiFrame frame;
+  ASSERT_TRUE(frame.loadframe(128, kStyleOverlappedWindow | kStyleVisible, kFrameAddToTitle, nullptr,
+                              winrect{0, 0, 600, 400}));
+  Document docs[3];
+  View views[3];
+  MdiChild children[3];
+  for (int i = 0; i < 3; ++i) {
+    docs[i].settitle(std::string(1, static_cast<char>('A' + i)));
+    ASSERT_TRUE(children[i].createchild(&frame, &views[i], &docs[i], docs[i].title(), winrect{0, 0, 200, 100}));
+  }
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.widget()));
+  auto press = [&](Qt::Key key, Qt::KeyboardModifiers mods) {
+    MdiChild* c = frame.activechild();
+    ASSERT_NE(c, nullptr);
+    QTest::keyClick(c->activeview()->widget(), key, mods);
+    qb::desk::pumpmessages();
+  };
+  EXPECT_EQ(frame.activechild(), &children[2]);
+  const struct {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    int shown;
+  } steps[] = {
+      {Qt::Key_F6, Qt::ControlModifier, 0},
+      {Qt::Key_Tab, Qt::ControlModifier, 1},
+      {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 0},
+      {Qt::Key_F6, Qt::ControlModifier | Qt::ShiftModifier, 2},
+      {Qt::Key_F6, Qt::NoModifier, 2},
+      {Qt::Key_Tab, Qt::NoModifier, 2},
+  };
+  for (const auto& s : steps) {
+    press(s.key, s.mods);
+    EXPECT_EQ(frame.activechild(), &children[s.shown]) << s.key << " " << s.mods;
+    EXPECT_EQ(frame.text(), "Ruxo Quorbyx - " + docs[s.shown].title());
+  }
+  for (auto& c : children) c.destroywindow();
   frame.destroywindow();
 }
 
