@@ -170,6 +170,46 @@ TEST_F(DeskTest, MenuItemsAreEditedByCommand) {
   frame.destroywindow();
 }
 
+// Inside a popup a mnemonic key counts only the items that can be chosen:
+// the one live item with the key is chosen at once; several are stepped
+// through; a key only greyed items hold does nothing.
+TEST_F(DeskTest, AMnemonicChoosesTheOneLiveItemThatHoldsIt) {
+  std::vector<menuitem> items;
+  auto add = [&](uint32_t id, const char* text, bool enabled) {
+    menuitem m;
+    m.id = id;
+    m.text = text;
+    m.enabled = enabled;
+    items.push_back(m);
+  };
+  add(1, "(&P)粘贴", false);
+  add(2, "(&O)属性...", true);
+  add(3, "(&P)视图样式...", true);
+  add(4, "(&R)重复", false);
+  add(5, "(&A)一", true);
+  add(6, "(&A)二", true);
+  QMenu* menu = buildmenu(items, nullptr, nullptr);
+  for (QAction* a : menu->actions()) a->setEnabled(a->data().toUInt() != 1 && a->data().toUInt() != 4);
+  std::vector<uint32_t> chosen;
+  for (QAction* a : menu->actions())
+    QObject::connect(a, &QAction::triggered, menu, [&chosen, a] { chosen.push_back(a->data().toUInt()); });
+  menu->popup(QPoint(10, 10));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+  QTest::keyClick(menu, Qt::Key_P);
+  EXPECT_EQ(chosen, (std::vector<uint32_t>{3}));
+  menu->popup(QPoint(10, 10));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+  QTest::keyClick(menu, Qt::Key_R);
+  EXPECT_TRUE(menu->isVisible());
+  QTest::keyClick(menu, Qt::Key_A);
+  ASSERT_NE(menu->activeAction(), nullptr);
+  EXPECT_EQ(menu->activeAction()->data().toUInt(), 5u);
+  QTest::keyClick(menu, Qt::Key_A);
+  EXPECT_EQ(menu->activeAction()->data().toUInt(), 6u);
+  EXPECT_EQ(chosen.size(), 1u);
+  delete menu;
+}
+
 TEST_F(DeskTest, AColumnBreakStartsANewColumnOfThePopup) {
   menubar m = bar({1, 2, 3, 4, 5});
   std::vector<menuitem>& items = m.items[0].items;

@@ -513,7 +513,9 @@ void CDropDownButton::Redraw() {
   }
   b->setIcon(QIcon(QPixmap::fromImage(face)));
   b->setIconSize(face.size());
-  auto* painter = b->findChild<OwnerDrawnFace*>(QString(), Qt::FindDirectChildrenOnly);
+  OwnerDrawnFace* painter = nullptr;
+  for (QObject* child : b->children())
+    if (auto* face = dynamic_cast<OwnerDrawnFace*>(child)) painter = face;
   if (painter == nullptr) {
     painter = new OwnerDrawnFace(b);
     b->installEventFilter(painter);
