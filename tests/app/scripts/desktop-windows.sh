@@ -101,4 +101,36 @@ waitfor 10 showing BOX || fail "a click on the first tab does not show BOX: $(ti
 xdotool mousemove "$((X + tx + tw / 2))" "$clicky" click 1
 waitfor 10 showing TRAY || fail "a click on the second tab does not show TRAY: $(title)"
 shot switched
+
+# The dialogs of a design, each reached by its menu keys: it opens over the
+# design's window below the menus (the menu bar is the frame's first 24
+# pixels), and its picture is kept for the one who reads the log.
+menukeys() {
+  focuson "$main"
+  xdotool key "alt+$1"
+  sleep 0.5
+  xdotool key "$2"
+}
+opened() { xdotool search --name "^$1\$" 2>/dev/null | head -n1; }
+dialog() {
+  local name=$1 first=$2 then=$3 w=
+  menukeys "$first" "$then"
+  waitfor 10 eval '[ -n "$(opened "$name")" ]' || fail "alt+$first $then opens no window \"$name\""
+  w=$(opened "$name")
+  sleep 0.5
+  eval "$(xdotool getwindowgeometry --shell "$w")"
+  [ "$Y" -ge 24 ] || fail "\"$name\" opens over the menus at $X,$Y"
+  [ -n "$output" ] && mkdir -p "$output" &&
+    import -display "$display" -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$output/windows-dialog-$first$then.png" 2>/dev/null
+  focuson "$w"
+  xdotool key Escape
+  waitfor 10 eval '[ -z "$(opened "$name")" ] || ! xwininfo -display "$display" -id "$w" 2>/dev/null | grep -q IsViewable' ||
+    fail "Esc does not close \"$name\""
+  sleep 0.3
+}
+# Paste is greyed with nothing to paste: P of the Edit menu is the view
+# styles' alone.
+dialog 视图样式 e p
+dialog 设计尺寸 i b
+dialog 属性默认值 e k
 echo "1 passed, 0 failed"
