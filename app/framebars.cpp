@@ -42,6 +42,8 @@ bool CMainFrame::CreateBars() {
   if (projectsbar_ == nullptr) {
     projectsbar_ = new qb::ui::CProjectsBar(this);
     projectsbar_->SetDisplay(0, 0);
+    // Shown or hidden, the bar takes its strip or gives it back.
+    projectsbar_->onvisibility = [this] { LayoutBars(); };
   }
   stagebar_ = std::make_unique<CStageBar>();
   if (!stagebar_->CreateStageBar(this)) return false;
@@ -553,7 +555,21 @@ void CMainFrame::LayoutBars() {
     dialogbar_->movewindow(area.left, area.bottom - kDialogBarHeight, area.right - area.left, kDialogBarHeight);
     used[1] += kDialogBarHeight;
   }
+  // The document tabs run the frame's width under the bars docked at the
+  // top, so the bars down the sides start below them.
+  bool tabsplaced = false;
+  auto placetabs = [&] {
+    if (tabsplaced) return;
+    tabsplaced = true;
+    QWidget* tabs = projectsbar_.data();
+    if (tabs == nullptr || !tabs->isVisibleTo(tabs->parentWidget())) return;
+    const int h = projectsbar_->BandHeight() + 2;
+    tabs->setGeometry(area.left, area.top + used[0], area.right - area.left, h);
+    tabs->raise();
+    used[0] += h;
+  };
   for (auto& [key, list] : rows) {
+    if (key.first != static_cast<int>(DockSide::top)) placetabs();
     const auto side = static_cast<DockSide>(key.first);
     const bool vertical = side == DockSide::left || side == DockSide::right;
     std::sort(list.begin(), list.end(), [](CFlyOutToolBar* a, CFlyOutToolBar* b) { return a->Offset() < b->Offset(); });
@@ -577,6 +593,7 @@ void CMainFrame::LayoutBars() {
     }
     used[key.first] += thickness;
   }
+  placetabs();
   for (auto& bar : bars_)
     if (bar != nullptr && bar->exists() && bar->Side() == DockSide::floating) {
       setfloating(bar.get(), true);

@@ -302,7 +302,22 @@ zitem* findclosedpath(zdoc_tag* doc, zitemtree* tree, zcoord_tag point, const zs
   return path;
 }
 
-zitemtree* designitemtree(zdoc_tag* doc, int printitem) {
+namespace {
+
+// The fold rules: creases of every kind and height, and the cut-and-crease
+// rules. The board is whole across them, so a panel they close in is no hole.
+bool foldrule(int code) {
+  switch (code) {
+    case 2: case 5: case 8: case 15: case 16: case 100: case 101: case 223: case 224: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+zitemtree* designitemtree(zdoc_tag* doc, int printitem) { return designitemtree(doc, printitem, false); }
+
+zitemtree* designitemtree(zdoc_tag* doc, int printitem, bool withoutfolds) {
   if (doc == nullptr || doc->rootsection == nullptr) return nullptr;
   zitem* head = nullptr;
   zitem* tail = nullptr;
@@ -311,7 +326,9 @@ zitemtree* designitemtree(zdoc_tag* doc, int printitem) {
       zitem* i = items;
       items = i->next;
       i->next = nullptr;
-      if ((i->type == ITEM_LINE || i->type == ITEM_BEZIER) && itemlength(i) > 0.005f) appenditemtail(i, &head, &tail);
+      if ((i->type == ITEM_LINE || i->type == ITEM_BEZIER) && itemlength(i) > 0.005f &&
+          !(withoutfolds && foldrule(static_cast<zitemhdr*>(i)->typecode)))
+        appenditemtail(i, &head, &tail);
       else ideleteitem_impl(&i);
     }
   };
@@ -346,9 +363,29 @@ zitemtree* designitemtree(zdoc_tag* doc, int printitem) {
 namespace {
 
 // Loops of one design in the mode: the areas and (when asked) the items.
-bool designloops(zdoc_tag* doc, int printitem, int mode, float* gross, float* net, zitem** items) {
+bool designloops(zdoc_tag* doc, int printitem, int mode, float* gross, float* net, zitem** items,
+                 bool withoutfolds = false);
+
+// The loops of all the rules give the outline and its area; a hole is a
+// hole only where the board is cut through all round it, so the holes are
+// the loops the rules other than folds close inside their outline. A design
+// whose outline is not closed without its folds keeps the holes of all its
+// rules.
+bool designareas(zdoc_tag* doc, int printitem, int mode, float* gross, float* net, zitem** items) {
+  const bool complete = designloops(doc, printitem, mode, gross, net, items);
+  if (*net >= *gross) return complete;
+  float cutgross = 0, cutnet = 0;
+  const bool cutcomplete = designloops(doc, printitem, mode, &cutgross, &cutnet, nullptr, true);
+  if (cutcomplete && std::fabs(cutgross - *gross) <= 0.001f * *gross + 0.01f) {
+    const float holes = std::min(*gross - *net, std::max(0.0f, cutgross - cutnet));
+    *net = *gross - holes;
+  }
+  return complete;
+}
+
+bool designloops(zdoc_tag* doc, int printitem, int mode, float* gross, float* net, zitem** items, bool withoutfolds) {
   *gross = *net = 0;
-  zitemtree* tree = designitemtree(doc, printitem);
+  zitemtree* tree = designitemtree(doc, printitem, withoutfolds);
   if (tree == nullptr) return false;
   zitem* loopitems = nullptr;
   zholesec* loops = nullptr;
@@ -374,7 +411,7 @@ int icalcareah_impl(int printitem, float* gross, float* net, zitem** items) {
   if (doc == nullptr) return 0;
   const bool layout = doc->docmode == 3 || doc->docmode == 6 || doc->layout != nullptr;
   if (!layout) {
-    const bool complete = designloops(doc, printitem, 6, &g, &n, items);
+    const bool complete = designareas(doc, printitem, 6, &g, &n, items);
     if (gross != nullptr) *gross = g;
     if (net != nullptr) *net = n;
     return complete ? 1 : 0;
@@ -387,7 +424,7 @@ int icalcareah_impl(int printitem, float* gross, float* net, zitem** items) {
   double tg = 0, tn = 0;
   for (int k = 0; k < rows && k < kRoom; ++k) {
     if (designs[k] == nullptr) continue;
-    designloops(designs[k], numbers[k], 5, &g, &n, nullptr);
+    designareas(designs[k], numbers[k], 5, &g, &n, nullptr);
     tg += static_cast<double>(counts[k]) * g;
     tn += static_cast<double>(counts[k]) * n;
   }

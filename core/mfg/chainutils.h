@@ -63,6 +63,8 @@ zitem* traceregion(zdoc_tag* doc, zitemtree* tree, float angle, zcoord_tag point
 // A tree over copies of the design's line and Bezier items longer than
 // 0.005 (print item n > 0: those of its overlay); none when there are none.
 zitemtree* designitemtree(zdoc_tag* doc, int printitem);
+// The same without the fold rules (creases, cut-and-crease rules).
+zitemtree* designitemtree(zdoc_tag* doc, int printitem, bool withoutfolds);
 // The gross and net area of the current design (print item n) or layout
 // and the loop items; 1 when a complete outline was found.
 int icalcareah_impl(int printitem, float* gross, float* net, zitem** items);

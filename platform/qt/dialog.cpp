@@ -3,13 +3,16 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <algorithm>
 #include <cmath>
 
 #include "platform/base/winstyles.h"
+#include "platform/qt/application.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/hooks.h"
 #include "platform/qt/internal.h"
@@ -127,6 +130,8 @@ bool Dialog::build(Window* parent) {
     const winpoint at = parent->clienttoscreen({size.left, size.top});
     d->move(at.x, at.y);
   }
+  unplaced_ = !embedded && t->x == 0 && t->y == 0;
+  madeat_ = {d->x(), d->y()};
   ended_ = false;
   result_ = 0;
   attach(d, parent, 0);
@@ -188,11 +193,33 @@ void Dialog::linkmnemonics() {
   }
 }
 
+void Dialog::centreifunplaced() {
+  QWidget* d = widget();
+  if (!unplaced_ || d == nullptr || d->x() != madeat_.x || d->y() != madeat_.y) return;
+  Window* owner = parent();
+  if (owner == nullptr)
+    if (Application* app = currentapp()) owner = app->mainwindow();
+  QWidget* over = owner != nullptr && owner->widget() != nullptr ? owner->widget()->window() : nullptr;
+  if (over == d) over = nullptr;
+  QScreen* screen = over != nullptr ? over->screen() : QGuiApplication::primaryScreen();
+  const QRect work = screen != nullptr ? screen->availableGeometry() : QRect();
+  const QRect around = over != nullptr && over->isVisible() && !over->isMinimized() ? over->frameGeometry() : work;
+  if (around.isEmpty()) return;
+  const QSize size = d->frameGeometry().size();
+  int x = around.center().x() + 1 - size.width() / 2, y = around.center().y() + 1 - size.height() / 2;
+  if (!work.isEmpty()) {
+    x = std::max(work.left(), std::min(x, work.right() + 1 - size.width()));
+    y = std::max(work.top(), std::min(y, work.bottom() + 1 - size.height()));
+  }
+  d->move(x, y);
+}
+
 int Dialog::domodal(Window* parent) {
   modal_ = true;
   if (!build(parent)) return -1;
   const windowid self = handle();
   sendmessage(kMsgInitDialog, 0, 0);
+  if (fromhandle(self) == this) centreifunplaced();
   int r = result_;
   if (modalhook()) {
     const int answer = modalhook()(*this);
@@ -213,7 +240,9 @@ int Dialog::domodal(Window* parent) {
 bool Dialog::createmodeless(Window* parent) {
   modal_ = false;
   if (!build(parent)) return false;
+  const windowid self = handle();
   sendmessage(kMsgInitDialog, 0, 0);
+  if (fromhandle(self) == this && exists()) centreifunplaced();
   if (exists() && (style() & kStyleVisible)) showwindow(kShow);
   return exists();
 }

@@ -61,6 +61,10 @@ class Dialog : public Window {
  private:
   bool build(Window* parent);
   void linkmnemonics();
+  // A window the template does not place, and that its initialisation left
+  // where it was made, is centred on its owner (the application's main
+  // window when it has none) within the owner's screen.
+  void centreifunplaced();
   void okcommand() { onok(); }
   void cancelcommand() { oncancel(); }
 
@@ -70,6 +74,8 @@ class Dialog : public Window {
   int result_ = 0;
   bool ended_ = false;
   bool modal_ = false;
+  bool unplaced_ = false;
+  winpoint madeat_{0, 0};
 };
 
 }  // namespace qb::desk

@@ -313,6 +313,27 @@ void MdiFrame::activate(MdiChild* child) {
   onupdateframetitle();
 }
 
+MdiChild* MdiFrame::nextchild(bool forward) const {
+  MdiChild* current = activechild();
+  if (children_.empty()) return nullptr;
+  const auto at = std::find(children_.begin(), children_.end(), current);
+  if (at == children_.end()) return children_.front();
+  const size_t n = children_.size(), i = static_cast<size_t>(at - children_.begin());
+  return children_[forward ? (i + 1) % n : (i + n - 1) % n];
+}
+
+bool MdiFrame::pretranslatemessage(winmsg& msg) {
+  if (FrameWindow::pretranslatemessage(msg)) return true;
+  if (msg.message != kMsgKeyDown && msg.message != kMsgSysKeyDown) return false;
+  const uint32_t key = static_cast<uint32_t>(msg.wparam);
+  if (key != kKeyTab && key != kKeyF1 + 5) return false;
+  if ((getkeystate(kKeyControl) & kKeyStateDown) == 0 || (getkeystate(kKeyMenu) & kKeyStateDown) != 0) return false;
+  MdiChild* next = nextchild((getkeystate(kKeyShift) & kKeyStateDown) == 0);
+  if (next == nullptr) return false;
+  if (next != activechild()) activate(next);
+  return true;
+}
+
 void MdiFrame::showmenufor(MdiChild* child) {
   const menubar* shared = child != nullptr ? child->sharedmenu() : nullptr;
   if (shared != nullptr) {

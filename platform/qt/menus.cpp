@@ -9,6 +9,8 @@
 #include <QMenuBar>
 #include <QBoxLayout>
 #include <QFrame>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QToolButton>
 #include <QWidgetAction>
 
@@ -124,7 +126,56 @@ void fillcolumns(QMenu* menu, const std::vector<menuitem>& items, Window* owner)
   menu->addAction(action);
 }
 
+// A menu's mnemonic keys as the user counts them: only items that can be
+// chosen take a key. When one such item has the key it is chosen at once
+// (its sub-menu opened); when several have it, each press moves to the next
+// of them and Enter chooses; a greyed item never holds the key up.
+class MnemonicKeys : public QObject {
+ public:
+  explicit MnemonicKeys(QMenu* menu) : QObject(menu) {}
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* menu = static_cast<QMenu*>(object);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) return false;
+    const QString typed = key->text().toUpper();
+    if (typed.size() != 1 || !typed[0].isLetterOrNumber()) return false;
+    const int wanted = QKeySequence(typed).isEmpty() ? 0 : QKeySequence(typed)[0].key();
+    if (wanted == 0) return false;
+    std::vector<QAction*> live;
+    bool any = false;
+    for (QAction* a : menu->actions()) {
+      if (a->isSeparator() || !a->isVisible()) continue;
+      const QKeySequence m = QKeySequence::mnemonic(a->text());
+      // The mnemonic comes as Alt with the key; inside a menu the key alone counts.
+      if (m.isEmpty() || m[0].key() != wanted) continue;
+      any = true;
+      if (a->isEnabled()) live.push_back(a);
+    }
+    if (!any) return false;
+    if (live.empty()) return true;
+    if (live.size() == 1) {
+      if (live.front()->menu() != nullptr) {
+        menu->setActiveAction(live.front());
+        live.front()->menu()->popup(menu->actionGeometry(live.front()).topRight() + menu->pos());
+      } else {
+        live.front()->trigger();
+        for (QWidget* p = menu; p != nullptr; p = p->parentWidget())
+          if (auto* m = qobject_cast<QMenu*>(p)) m->close();
+      }
+      return true;
+    }
+    auto at = std::find(live.begin(), live.end(), menu->activeAction());
+    menu->setActiveAction(at == live.end() || at + 1 == live.end() ? live.front() : *(at + 1));
+    return true;
+  }
+};
+
 void fillmenu(QMenu* menu, const std::vector<menuitem>& items, Window* owner) {
+  if (!menu->property("qbmnemonics").toBool()) {
+    menu->setProperty("qbmnemonics", true);
+    menu->installEventFilter(new MnemonicKeys(menu));
+  }
   const bool columns =
       std::any_of(items.begin(), items.end(), [](const menuitem& m) { return m.columnbreak; });
   if (columns) fillcolumns(menu, items, owner);

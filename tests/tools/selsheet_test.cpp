@@ -723,8 +723,11 @@ TEST_F(TextPageTest, SelectedTextsShowWhatTheyShareAndTabsSwitchPages) {
   ASSERT_EQ(sheet->ActivePage(), page);
   EXPECT_TRUE(page->isvisible());
   EXPECT_FALSE(sheet->GeometryPage()->isvisible());
-  EXPECT_FALSE(sheet->Tab(1)->isenabled()) << "the tab of the page on top";
+  // The tab of the page on top is pressed in, not greyed; the other raised.
+  EXPECT_TRUE(sheet->Tab(1)->isenabled());
   EXPECT_TRUE(sheet->Tab(0)->isenabled());
+  EXPECT_EQ(sheet->Tab(1)->getcheck(), qb::kChecked);
+  EXPECT_EQ(sheet->Tab(0)->getcheck(), qb::kUnchecked);
   EXPECT_EQ(sheet->activePageKind, 4);
   // The text's values: the size in hundredths of an inch, the text with
   // its line break, the document's own colour.

@@ -163,6 +163,24 @@ TEST(KeypadEdit, TheDropArrowNarrowsTheEditAndKeepsTheRowsRightEdge) {
   EXPECT_EQ(placeof(buttons->KeypadButton()).left, b);
 }
 
+// With the edit inside the button window (keypad mode 0) the row stays
+// where the template put it, covering nothing beside it.
+TEST(KeypadEdit, TheDropArrowOfAnEditInsideItsButtonWindowKeepsTheRowInPlace) {
+  Owner owner;
+  CValueEdit edit;
+  ASSERT_TRUE(edit.Create(kEditStyle, {10, 10, 110, 30}, &owner, 100, 0, 0, true));
+  ASSERT_TRUE(edit.AttachDropButton(&owner));
+  CButtonWnd* buttons = edit.GetButtonWnd();
+  const int b = buttons->GetDropButtonWidth();
+  const qb::winrect row = placeof(*buttons);
+  EXPECT_EQ(row.left, 10);
+  EXPECT_EQ(row.right, 110);
+  EXPECT_EQ(placeof(edit).left, 0);
+  EXPECT_EQ(placeof(edit).right, 100 - 2 * b);
+  EXPECT_EQ(placeof(buttons->DropButton()).left, 100 - 2 * b);
+  EXPECT_EQ(placeof(buttons->KeypadButton()).left, 100 - b);
+}
+
 TEST(KeypadEdit, TheKeypadTipShowsTheMenuShortcutInKeypadModeZeroOnly) {
   CKMApp app;
   qb::desk::FrameWindow frame;

@@ -147,6 +147,14 @@ bool CButtonWnd::AddDropButton(Window* parent, uint32_t id, CDispKeypadEdit* edi
   edit->movewindow(e.left, e.top, (e.right - e.left) - b, h);
   const qb::winrect me = placeof(*this);
   const bool hadkeypad = keypad_.exists();
+  if (hadkeypad && !assibling_) {
+    // The edit lives inside this window: the arrow takes the room the edit
+    // gave up, and the row keeps the place the template gave it.
+    drop_.movewindow(e.right - b, 0, b, h);
+    showwindow(qb::kShowNormal);
+    enablewindow(true);
+    return true;
+  }
   const int32_t width = hadkeypad ? (me.right - me.left) + b : b;
   const int32_t right = hadkeypad ? me.right : e.right;
   movewindow(right - width, hadkeypad ? me.top : e.top, width, hadkeypad ? me.bottom - me.top : h);

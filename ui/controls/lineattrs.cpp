@@ -254,7 +254,9 @@ void CLineTypeListBox::drawitem(listdrawitem& item) {
     if (shownumbers_ != 0) {
       // The number on its own ground, as a text cell is drawn opaque: the
       // sample running through it would read as a minus sign.
-      fill(item.dc, numberrect, getsyscolour(syscolour::window));
+      // A text cell's ground reaches past the glyphs: the sample stops a
+      // little before the digits instead of running into them.
+      fill(item.dc, qb::winrect{numberrect.left - 3, rc.top, numberrect.right, rc.bottom}, getsyscolour(syscolour::window));
       drawline(item.dc, number, numberrect, align::right);
     }
   }
@@ -265,7 +267,7 @@ void CLineTypeListBox::drawitem(listdrawitem& item) {
     item.dc->setbkcolor(getsyscolour(syscolour::highlight));
     drawline(item.dc, entry->name, namerect, align::left);
     if (shownumbers_ != 0) {
-      fill(item.dc, numberrect, getsyscolour(syscolour::highlight));
+      fill(item.dc, qb::winrect{numberrect.left - 3, rc.top, numberrect.right, rc.bottom}, getsyscolour(syscolour::highlight));
       drawline(item.dc, number, numberrect, align::right);
     }
   }

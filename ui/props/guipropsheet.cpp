@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QAbstractButton>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -93,6 +94,18 @@ void CEmptyPage::ShowText(uint32_t stringid) {
   if (exists()) setdlgitemtext(5826, res(stringid));
 }
 
+void ShowSheetTab(qb::desk::Button* tab, bool active) {
+  if (tab == nullptr) return;
+  tab->enablewindow(true);
+  auto* b = qobject_cast<QAbstractButton*>(tab->widget());
+  if (b == nullptr) return;
+  b->setCheckable(true);
+  b->setChecked(active);
+  QFont f = b->font();
+  f.setBold(active);
+  b->setFont(f);
+}
+
 // ---------------------------------------------------------------- the sheet
 
 CGuiPropSheet::CGuiPropSheet() {
@@ -104,6 +117,8 @@ CGuiPropSheet::CGuiPropSheet() {
   p.rect = {100, 100, 100 + kSheetWidth + pageMargin + 1, 100 + kTabHeight + kSheetHeight + 34};
   p.parent = nullptr;
   create(p);
+  // The sheet's own face shows between and below its pages.
+  if (QWidget* w = widget()) w->setAutoFillBackground(true);
   message_ = std::make_unique<CEmptyPage>(this);
   ShowMessagePage(24456);
   makebutton(ok_, this, kOkId, res(21834));
@@ -198,8 +213,7 @@ void CGuiPropSheet::LayoutTabs() {
     CGuiPropPage* page = pages_[i];
     tab->settext(!page->title.empty() ? page->title : page->text());
     tab->movewindow(pageMargin + static_cast<int>(i) * kTabWidth, 0, kTabWidth, kTabHeight);
-    // The page on top has its tab pressed in.
-    tab->enablewindow(page != active_);
+    ShowSheetTab(tab, page == active_);
     tab->showwindow(qb::kShowNormal);
   }
 }

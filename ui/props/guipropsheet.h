@@ -189,6 +189,10 @@ class CSheet3DBranch {
 void SetSheet3DBranch(CSheet3DBranch* branch);
 CSheet3DBranch* GetSheet3DBranch();
 
+// A sheet's tab button as a tab: the page on top has its tab pressed in,
+// the others raised; every tab stays live.
+void ShowSheetTab(qb::desk::Button* tab, bool active);
+
 // A shown window put into or out of the band that stays above the others,
 // where and as large as it is; a hidden one is left alone.
 void SetTopmost(qb::desk::Window* window, bool topmost);

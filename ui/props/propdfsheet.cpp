@@ -1,5 +1,7 @@
 #include "ui/props/propdfsheet.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <algorithm>
 
@@ -45,6 +47,8 @@ CPropDfSheet::CPropDfSheet(const std::string& caption) {
   p.rect = {100, 100, 100 + 400 + 1, 100 + 300};
   p.parent = nullptr;
   create(p);
+  // The sheet's own face shows between and below its pages.
+  if (QWidget* w = widget()) w->setAutoFillBackground(true);
   placeholder_ = std::make_unique<CPlaceholderPage>();
   AddPage(placeholder_.get(), std::string());
 }
@@ -122,6 +126,7 @@ void CPropDfSheet::LayoutTabs() {
     if (i < pages_.size() && pages_.size() > 1) {
       tab->settext(titles_[i]);
       tab->movewindow(1 + static_cast<int>(i) * kTabWidth, 0, kTabWidth, kTabHeight);
+      ShowSheetTab(tab, pages_[i] == active_);
       tab->showwindow(qb::kShowNormal);
     } else {
       tab->showwindow(qb::kShowHide);
@@ -144,17 +149,45 @@ void CPropDfSheet::ActivatePage(qb::desk::Dialog* page) {
   if (active_ != nullptr && active_ != page) {
     // A page with a refused value is not left.
     if (auto* leaving = dynamic_cast<CPropertyDefaultsPage*>(active_))
-      if (leaving->exists() && !leaving->OnKillActive()) return;
+      if (leaving->exists() && !leaving->OnKillActive()) {
+        // The click pressed the tab in: the page on top keeps the pressed tab.
+        for (size_t i = 0; i < tabs_.size() && i < pages_.size(); ++i)
+          ShowSheetTab(tabs_[i].get(), pages_[i] == active_);
+        return;
+      }
     if (active_->exists()) active_->showwindow(qb::kShowHide);
   }
   active_ = page;
   if (page->exists()) page->showwindow(qb::kShowNormal);
+  for (size_t i = 0; i < tabs_.size() && i < pages_.size(); ++i) ShowSheetTab(tabs_[i].get(), pages_[i] == active_);
 }
 
 void CPropDfSheet::OpenForView(CKMView* view) {
   view_ = view;
   AddDefaultsPages();
   if (view_ != nullptr && SheetHasPage(placeholder_.get())) RemovePage(placeholder_.get());
+  if (!placed_ && view_ != nullptr) {
+    // The first showing: centred over the window the view lives in, so the
+    // sheet covers neither the menus nor the tool bars of a roomy frame.
+    placed_ = true;
+    CentreOver(view_->widget() != nullptr ? view_->widget()->window() : nullptr);
+  }
+}
+
+void CPropDfSheet::CentreOver(QWidget* owner) {
+  QWidget* w = widget();
+  if (w == nullptr) return;
+  QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+  const QRect work = screen != nullptr ? screen->availableGeometry() : QRect();
+  const QRect around = owner != nullptr && owner->isVisible() ? owner->frameGeometry() : work;
+  if (around.isEmpty()) return;
+  const QSize size = w->frameGeometry().size();
+  int x = around.center().x() + 1 - size.width() / 2, y = around.center().y() + 1 - size.height() / 2;
+  if (!work.isEmpty()) {
+    x = std::max(work.left(), std::min(x, work.right() + 1 - size.width()));
+    y = std::max(work.top(), std::min(y, work.bottom() + 1 - size.height()));
+  }
+  w->move(x, y);
 }
 
 void CPropDfSheet::AddDefaultsPages() {

@@ -17,6 +17,7 @@ class CKMView;
 class CPropertyDefaultsPage;
 class CDimDfPage;
 class CTextDfPage;
+class QWidget;
 class CArrowDfPage;
 class CDetailDfPage;
 class CLineTypeLabelDefPage;
@@ -66,6 +67,8 @@ class CPropDfSheet : public qb::desk::Window {
   void AddPage(qb::desk::Dialog* page, const std::string& title);
   void RemovePage(qb::desk::Dialog* page);
   void LayoutTabs();
+  void CentreOver(QWidget* owner);
+  bool placed_ = false;
   CKMView* view_ = nullptr;
   std::unique_ptr<CDimDfPage> dims_;
   std::unique_ptr<CTextDfPage> text_;

@@ -253,7 +253,9 @@ void CProjectsBar::SetDisplay(int mode, uint32_t colourref) {
 
 void CProjectsBar::UpdateVisibility() {
   const bool want = mode_ == 1 && tabs_->count() > 0;
-  if (isVisibleTo(parentWidget()) != want) setVisible(want);
+  if (isVisibleTo(parentWidget()) == want) return;
+  setVisible(want);
+  if (onvisibility) onvisibility();
 }
 
 intptr_t CProjectsBar::OnActivateTab(qb::desk::FrameWindow* frame) {

@@ -88,6 +88,8 @@ class CProjectsBar : public QWidget {
   int BandHeight() const { return bandheight_; }
   // The bar's answer to kMsgActivateDocTab: activates the frame.
   intptr_t OnActivateTab(qb::desk::FrameWindow* frame);
+  // Called after the bar was shown or hidden: the owner lays it out.
+  std::function<void()> onvisibility;
 
  private:
   qb::desk::MdiFrame* owner_;

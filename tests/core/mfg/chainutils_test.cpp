@@ -156,6 +156,27 @@ TEST_F(ChainUtils, NestedLoopSectionsRecoded) {
   clearmsg();
 }
 
+// A panel the creases close in is board, not a hole: only the loop the
+// cut rules close inside the outline comes off the area.
+TEST_F(ChainUtils, CreasedPanelsAreNoHolesOfTheDesign) {
+  // A 30 x 10 blank cut round, a panel 2..8 x 2..8 creased all round (one
+  // side a reverse crease), a 4 x 4 window cut out at 22..26 x 3..7.
+  const struct {
+    float x0, y0, x1, y1;
+    int16_t code;
+  } rules[] = {{0, 0, 30, 0, 1},  {30, 0, 30, 10, 1}, {30, 10, 0, 10, 1}, {0, 10, 0, 0, 1},
+               {2, 2, 8, 2, 2},   {8, 2, 8, 8, 2},    {8, 8, 2, 8, 8},    {2, 8, 2, 2, 2},
+               {22, 3, 26, 3, 1}, {26, 3, 26, 7, 1},  {26, 7, 22, 7, 1},  {22, 7, 22, 3, 1}};
+  int n = 0;
+  for (const auto& r : rules)
+    additemnode(&doc, line(100 * ++n, r.x0, r.y0, r.x1, r.y1, r.code), doc.rootsection, nullptr);
+  float gross = 0, net = 0;
+  EXPECT_EQ(icalcareah_impl(0, &gross, &net, nullptr), 1);
+  EXPECT_NEAR(gross, 300, 0.01f);
+  EXPECT_NEAR(net, 284, 0.01f);
+  clearmsg();
+}
+
 TEST_F(ChainUtils, LayoutAreaCountsCopies) {
   // A design of net area 50: 10 x 6 with a 2 x 5 hole.
   zdoc_tag* design = addembeddoc(&doc, "BOX.DES");

@@ -7,6 +7,7 @@
 #include <QStatusBar>
 #include <QToolButton>
 #include <QWidgetAction>
+#include <QtTest/QTest>
 
 #include "platform/base/resources.h"
 #include "platform/qt/docview.h"
@@ -95,6 +96,48 @@ TEST_F(DeskTest, TheActiveDocumentFollowsTheFrameTitleAndBringsItsBar) {
   frame.destroywindow();
 }
 
+// Ctrl+F6 and Ctrl+Tab go round the children in the order they were made,
+// with Shift backwards; without Ctrl the keys stay the view's.
+TEST_F(DeskTest, CtrlF6AndCtrlTabGoRoundTheChildFrames) {
+  MdiFrame frame;
+  ASSERT_TRUE(frame.loadframe(128, kStyleOverlappedWindow | kStyleVisible, kFrameAddToTitle, nullptr,
+                              winrect{0, 0, 600, 400}));
+  Document docs[3];
+  View views[3];
+  MdiChild children[3];
+  for (int i = 0; i < 3; ++i) {
+    docs[i].settitle(std::string(1, static_cast<char>('A' + i)));
+    ASSERT_TRUE(children[i].createchild(&frame, &views[i], &docs[i], docs[i].title(), winrect{0, 0, 200, 100}));
+  }
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.widget()));
+  auto press = [&](Qt::Key key, Qt::KeyboardModifiers mods) {
+    MdiChild* c = frame.activechild();
+    ASSERT_NE(c, nullptr);
+    QTest::keyClick(c->activeview()->widget(), key, mods);
+    qb::desk::pumpmessages();
+  };
+  EXPECT_EQ(frame.activechild(), &children[2]);
+  const struct {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    int shown;
+  } steps[] = {
+      {Qt::Key_F6, Qt::ControlModifier, 0},
+      {Qt::Key_Tab, Qt::ControlModifier, 1},
+      {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 0},
+      {Qt::Key_F6, Qt::ControlModifier | Qt::ShiftModifier, 2},
+      {Qt::Key_F6, Qt::NoModifier, 2},
+      {Qt::Key_Tab, Qt::NoModifier, 2},
+  };
+  for (const auto& s : steps) {
+    press(s.key, s.mods);
+    EXPECT_EQ(frame.activechild(), &children[s.shown]) << s.key << " " << s.mods;
+    EXPECT_EQ(frame.text(), "Ruxo Quorbyx - " + docs[s.shown].title());
+  }
+  for (auto& c : children) c.destroywindow();
+  frame.destroywindow();
+}
+
 TEST_F(DeskTest, MenuItemsAreEditedByCommand) {
   menubar m = bar({10, 11, 12});
   menuitem sub;
@@ -125,6 +168,46 @@ TEST_F(DeskTest, MenuItemsAreEditedByCommand) {
   ASSERT_NE(frame.menubarwidget(), nullptr);
   EXPECT_FALSE(findmenuitem(frame.menumodel()->items, 13)->enabled);
   frame.destroywindow();
+}
+
+// Inside a popup a mnemonic key counts only the items that can be chosen:
+// the one live item with the key is chosen at once; several are stepped
+// through; a key only greyed items hold does nothing.
+TEST_F(DeskTest, AMnemonicChoosesTheOneLiveItemThatHoldsIt) {
+  std::vector<menuitem> items;
+  auto add = [&](uint32_t id, const char* text, bool enabled) {
+    menuitem m;
+    m.id = id;
+    m.text = text;
+    m.enabled = enabled;
+    items.push_back(m);
+  };
+  add(1, "(&P)粘贴", false);
+  add(2, "(&O)属性...", true);
+  add(3, "(&P)视图样式...", true);
+  add(4, "(&R)重复", false);
+  add(5, "(&A)一", true);
+  add(6, "(&A)二", true);
+  QMenu* menu = buildmenu(items, nullptr, nullptr);
+  for (QAction* a : menu->actions()) a->setEnabled(a->data().toUInt() != 1 && a->data().toUInt() != 4);
+  std::vector<uint32_t> chosen;
+  for (QAction* a : menu->actions())
+    QObject::connect(a, &QAction::triggered, menu, [&chosen, a] { chosen.push_back(a->data().toUInt()); });
+  menu->popup(QPoint(10, 10));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+  QTest::keyClick(menu, Qt::Key_P);
+  EXPECT_EQ(chosen, (std::vector<uint32_t>{3}));
+  menu->popup(QPoint(10, 10));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+  QTest::keyClick(menu, Qt::Key_R);
+  EXPECT_TRUE(menu->isVisible());
+  QTest::keyClick(menu, Qt::Key_A);
+  ASSERT_NE(menu->activeAction(), nullptr);
+  EXPECT_EQ(menu->activeAction()->data().toUInt(), 5u);
+  QTest::keyClick(menu, Qt::Key_A);
+  EXPECT_EQ(menu->activeAction()->data().toUInt(), 6u);
+  EXPECT_EQ(chosen.size(), 1u);
+  delete menu;
 }
 
 TEST_F(DeskTest, AColumnBreakStartsANewColumnOfThePopup) {

@@ -459,6 +459,43 @@ void CDropDownButton::SetIndicatorColour(qb::colorref colour) {
   Redraw();
 }
 
+namespace {
+
+// An owner-drawn button shows only the face its owner draws: the picture
+// over the button's colour, sunk while pressed, never the template's text.
+class OwnerDrawnFace : public QObject {
+ public:
+  explicit OwnerDrawnFace(QAbstractButton* button) : QObject(button) {}
+  void setface(const QImage& face) { face_ = face; }
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() != QEvent::Paint || face_.isNull()) return false;
+    auto* b = static_cast<QAbstractButton*>(object);
+    QPainter p(b);
+    const QRect r = b->rect();
+    p.fillRect(r, b->palette().color(QPalette::Button));
+    const bool down = b->isDown() || b->isChecked();
+    const QPoint at((r.width() - face_.width()) / 2 + (down ? 1 : 0), (r.height() - face_.height()) / 2 + (down ? 1 : 0));
+    p.drawImage(at, b->isEnabled() ? face_ : face_.convertToFormat(QImage::Format_Grayscale8));
+    const QPalette pal = b->palette();
+    p.setPen(down ? pal.color(QPalette::Dark) : pal.color(QPalette::Light));
+    p.drawLine(r.topLeft(), r.topRight());
+    p.drawLine(r.topLeft(), r.bottomLeft());
+    p.setPen(down ? pal.color(QPalette::Light) : pal.color(QPalette::Dark));
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    p.drawLine(r.topRight(), r.bottomRight());
+    if (b->hasFocus()) {
+      p.setPen(QPen(pal.color(QPalette::WindowText), 1, Qt::DotLine));
+      p.drawRect(r.adjusted(2, 2, -3, -3));
+    }
+    return true;
+  }
+
+ private:
+  QImage face_;
+};
+
+}  // namespace
+
 void CDropDownButton::Redraw() {
   auto* b = qobject_cast<QAbstractButton*>(widget());
   if (b == nullptr || bitmapid_ == 0) return;
@@ -476,6 +513,15 @@ void CDropDownButton::Redraw() {
   }
   b->setIcon(QIcon(QPixmap::fromImage(face)));
   b->setIconSize(face.size());
+  OwnerDrawnFace* painter = nullptr;
+  for (QObject* child : b->children())
+    if (auto* face = dynamic_cast<OwnerDrawnFace*>(child)) painter = face;
+  if (painter == nullptr) {
+    painter = new OwnerDrawnFace(b);
+    b->installEventFilter(painter);
+  }
+  painter->setface(face);
+  b->update();
 }
 
 intptr_t CDropDownButton::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
