@@ -309,7 +309,9 @@ void drawtext(zview_tag* view, int32_t x, int32_t y, int32_t size, const char* t
       int32_t sx = x + gtextfont.baselinex, sy = y - gtextfont.baseliney;
       // Colour of design texts.
       dc->setextraspacing((int32_t)std::lround(f.width * gtextfont.spacing));
-      if (gtextfont.callercolour == 0 && gwork->highlightdrawing == 0) {
+      // In the print's colours a text keeps the pen the plot gave it, as the
+      // printer draws it.
+      if (gtextfont.callercolour == 0 && gwork->highlightdrawing == 0 && !printpencolours()) {
         zview_tag* current = getcurview();
         if (current != nullptr && current->viewoptions.plotstyle != nullptr) setcolornum(styletextcolour(current));
         else setpencolornum(kTextColourEntry);

@@ -6,7 +6,8 @@
 # puts them (ink in their boxes, in the colour of texts and not of the
 # lines); File > Print, OK and the offered PDF file's name: the PDF page,
 # turned into a picture, shows both again, the value as a text of its
-# height and not a speck. Pictures of the screen and the page go to the
+# height and not a speck. Before that the print dialog's preview shows the
+# page in the print's colours. Pictures of the screen and the page go to the
 # output folder.
 # Usage: desktop-texts.sh PROGRAM KORVID DATA-FOLDER SOURCE-FOLDER OUTPUT-FOLDER
 set -u
@@ -87,7 +88,8 @@ inkbox() {
     awk -F'[x+]' '{ print $1, $2, $3, $4 }'
 }
 # How many pixels of a picture's region are of none of the given colours
-# (white paper and the design's line colours): the ink of texts.
+# (white paper and the colours of the design's lines, the dimensions' teal
+# among them on the screen): the ink of texts.
 textink() {
   local picture=$1 region=$2
   shift 2
@@ -132,11 +134,11 @@ value=$(region 36 5.5 44 11.5 "$bw" "$bh" "$bx" "$by")
 empty=$(region 20 40 36 48 "$bw" "$bh" "$bx" "$by")
 convert "$work/view.png" -crop "$abc" +repage -scale 400% "$out/texts-view-abc.png"
 convert "$work/view.png" -crop "$value" +repage -scale 800% "$out/texts-view-value.png"
-n=$(textink "$work/view.png" "$empty" white navy blue)
+n=$(textink "$work/view.png" "$empty" white navy blue teal)
 [ "$n" -le 3 ] || fail "the view has $n pixels of ink where the design has nothing ($empty)"
-n=$(textink "$work/view.png" "$abc" white navy blue)
+n=$(textink "$work/view.png" "$abc" white navy blue teal)
 [ "$n" -ge 40 ] || fail "the view draws no text ABC in its box $abc ($n pixels of ink)"
-n=$(textink "$work/view.png" "$value" white navy blue)
+n=$(textink "$work/view.png" "$value" white navy blue teal)
 [ "$n" -ge 6 ] || fail "the view draws no value in the dimension's gap $value ($n pixels of ink)"
 
 # File > Print on a machine without printers: the PDF file is the printer.
@@ -144,8 +146,30 @@ focuson "$main"
 keys alt+f p
 dialog '^打印$' "after File > Print"
 shot printdialog
+printdlg=$dlg
 read -r x y w h <<<"$(geometry "$dlg")"
-# The OK button of the dialog (450 by 451 pixels as it is laid out now).
+# The preview button of the dialog (450 by 451 pixels as it is laid out
+# now): the page in the colours it prints in, cuts black and creases blue
+# as the plotting style gives them, none in the screen's navy.
+clickat $((x + 159 * w / 450)) $((y + 376 * h / 451))
+dialog '^预览$' "after the print dialog's preview button"
+sleep 1
+shot preview
+read -r x y w h <<<"$(geometry "$dlg")"
+convert "$out/texts-preview.png" -crop "${w}x$((h - h / 8))+${x}+$((y + h / 8))" +repage "$work/preview.png"
+# How many pixels of a picture are of a colour.
+colourcount() {
+  convert "$1" -fuzz 10% -fill white +opaque "$2" -fill black -opaque "$2" -format '%[fx:int(w*h*(1-mean)+0.5)]' info:
+}
+[ "$(colourcount "$work/preview.png" navy)" -le 20 ] || fail "the preview draws the design in the screen's navy"
+[ "$(colourcount "$work/preview.png" black)" -ge 1500 ] || fail "the preview draws no cuts in black"
+[ "$(colourcount "$work/preview.png" blue)" -ge 500 ] || fail "the preview draws no creases in blue"
+keys Escape
+gone() { [ -z "$(named '^预览$')" ]; }
+waitfor "$deadline" gone || fail "the preview stays open after Esc"
+focuson "$printdlg"
+read -r x y w h <<<"$(geometry "$printdlg")"
+# The OK button of the dialog.
 clickat $((x + 298 * w / 450)) $((y + 423 * h / 451))
 dialog '^打印到文件$' "for the PDF file"
 keys Return
