@@ -292,6 +292,14 @@ void iplotextitem(zdoc_tag* doc, zview_tag* view, zwnddata_tag* window, const fl
   });
 }
 
+void iuseprintcolours(int on) {
+  frinline([&] {
+    setprintpencolours(on != 0);
+    // The pen the driver holds was chosen by the other colours.
+    forgetpen();
+  });
+}
+
 void resetpaintdc() {
   frinline([] {
     qb::DeviceContext* dc = getoutputdc();

@@ -23,6 +23,9 @@ int ipaintarea(zdoc_tag* doc, zview_tag* view, zwnddata_tag* window, int mode, c
 // Draws the view's highlighted extents (with their grips) into the window
 // over the area (as ipaintarea takes it; null: the whole window).
 void iplotextitem(zdoc_tag* doc, zview_tag* view, zwnddata_tag* window, const float* area);
+// Paints of the screen driver take the printer's pen colours while on (a
+// print preview); off gives the screen's own back.
+void iuseprintcolours(int on);
 // Leaves the output drawing context with no brush, the black pen and the
 // system font, so that nothing of a paint's objects outlives it.
 void resetpaintdc();

@@ -164,10 +164,17 @@ qb::colorref cubecolorref(int number) {
   return cubergb(number);
 }
 
+namespace {
+bool gPrintPens = false;
+}  // namespace
+
+void setprintpencolours(bool on) { gPrintPens = on; }
+bool printpencolours() { return gPrintPens; }
+
 int pencolornumber(int pen) {
   pen %= 27;
   if (pen < 0) pen += 27;
-  if (gwork != nullptr && gwork->devicekind >= 2) {
+  if (gPrintPens || (gwork != nullptr && gwork->devicekind >= 2)) {
     if (pen == 0) return 124;
     if (pen == 1) return 0;
   }

@@ -115,6 +115,11 @@ void setdashorigin(int32_t x, int32_t y);
 qb::colorref cubecolorref(int number);
 // Colour number of a pen number (0..26, larger wrap by 27).
 int pencolornumber(int pen);
+// While set, the screen gives pens 0 and 1 the colours a printer gives them
+// (white paper, black ink), so that a print preview shows the print's
+// colours; the other pens are the same on both.
+void setprintpencolours(bool on);
+bool printpencolours();
 // The background colour of the output window (white while the window front
 // end runs, else black).
 qb::colorref backgroundcolor();

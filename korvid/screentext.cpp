@@ -33,7 +33,10 @@ constexpr int kTextColourEntry = 3;
 constexpr int kHighlightColourEntry = 7;
 
 // The colour number the view's pen map gives text items: a style colour of
-// 100 and above names a cube colour, a smaller one a pen.
+// 100 and above names a cube colour, a smaller one a pen. A style without a
+// colour of its own (0, as every style the pen maps make by default) gives
+// its pen's colour, as the view's text colour query does: pen 0's slot is
+// the background, and a text in it would never be seen.
 int styletextcolour(zview_tag* view) {
   zitem* text = nullptr;
   allocitem(&text, ITEM_TEXT);
@@ -42,7 +45,11 @@ int styletextcolour(zview_tag* view) {
   int32_t colour = 0;
   findplotstyle(text, getcurdoc(), view->viewoptions.plotstyle, &pen, &colour, &subtype);
   ideleteitem_impl(&text);
-  return colour >= 100 ? colour - 100 : pencolourcode(colour);
+  if (colour >= 100) return colour - 100;
+  if (colour > 0) return pencolourcode(colour);
+  int a = 0, b = 0, c = 0;
+  decodepen(pen, &a, &b, &c);
+  return pencolourcode(a / 10);
 }
 
 int charsetofcodepage() {
@@ -302,7 +309,9 @@ void drawtext(zview_tag* view, int32_t x, int32_t y, int32_t size, const char* t
       int32_t sx = x + gtextfont.baselinex, sy = y - gtextfont.baseliney;
       // Colour of design texts.
       dc->setextraspacing((int32_t)std::lround(f.width * gtextfont.spacing));
-      if (gtextfont.callercolour == 0 && gwork->highlightdrawing == 0) {
+      // In the print's colours a text keeps the pen the plot gave it, as the
+      // printer draws it.
+      if (gtextfont.callercolour == 0 && gwork->highlightdrawing == 0 && !printpencolours()) {
         zview_tag* current = getcurview();
         if (current != nullptr && current->viewoptions.plotstyle != nullptr) setcolornum(styletextcolour(current));
         else setpencolornum(kTextColourEntry);

@@ -97,6 +97,21 @@ void selectscreentextfont(zdoc_tag* doc, const ztextitem* t) {
   settextfont(t, system ? font->face : "Arial", system ? font->ttstyle : 1, gwork->penchangesheld != 0 ? 1 : 0);
 }
 
+// A plotter's or printer's font for a filled text run, as the screen's: the
+// face of its font when that is a system (TrueType) font, else the stand-in
+// face, with the font's style, the text's width scale and spacing.
+void selectdrivertextfont(zdoc_tag* doc, zoutdevice* ch, const ztextitem* t) {
+  zplotdevice* d = ch->device != nullptr ? static_cast<zplotdevice*>(ch->device) : nullptr;
+  if (d == nullptr) return;
+  const zfont* font = getfont(doc, t->typecode);
+  clearmsg();
+  const bool system = font != nullptr && font->truetype != 0 && font->face[0] != '\0';
+  plotdevicesetfont(d, kReqTextWidth, system ? font->face : "Arial", 0);
+  plotdevicesetint(d, kReqTextWidth, system ? font->ttstyle : 1);
+  plotdevicesetreal(d, kReqTextWidth, t->widthscale > 0.0f ? t->widthscale : 1.0f);
+  plotdevicesetreal(d, kReqTextSpacing, t->expand);
+}
+
 // A text or dimension as plot text pieces.
 void plottextpieces(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, bool clip, zitem* item, int code) {
   zitem* pieces = nullptr;
@@ -114,6 +129,10 @@ void plottextpieces(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, bool clip, z
     return;
   }
   const int pen = code % 100;
+  // The lines of texts, dimensions and arrows are drawn solid in the pen of
+  // their rule type: a run style would break arrowheads and the strokes of
+  // characters, shorter than its first dash, into nothing.
+  const int solid = code % 100;
   int mode = 0;
   while (pieces != nullptr && msgok()) {
     zitem* piece = pieces;
@@ -139,20 +158,21 @@ void plottextpieces(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, bool clip, z
       const int n = t->text != nullptr ? copylongtext(t->text, text, static_cast<int>(sizeof text)) : 0;
       const ztextplace place{t->cell.size, t->cell.angle, t->cell.slant};
       if (filled && ch->type == kChannelScreen) selectscreentextfont(doc, t);
-      plottext(view, ch, text, n, {t->cell.anchorx, t->cell.anchory}, &place, code);
+      else if (filled && ch->type == kChannelDriver) selectdrivertextfont(doc, ch, t);
+      plottext(view, ch, text, n, {t->cell.anchorx, t->cell.anchory}, &place, solid);
     } else if (piece->type == ITEM_LINE) {
       if (clip) {
         zitem* parts = nullptr;
         iclipitem_impl(piece, &ch->extent2, &parts);
         piece = nullptr;
         for (zitem* p = parts; p != nullptr; p = p->next)
-          if (p->type == ITEM_LINE) plotitem(view, ch, &asline(p)->geom, code);
+          if (p->type == ITEM_LINE) plotitem(view, ch, &asline(p)->geom, solid);
         idelitemlist_impl(&parts);
       } else {
-        plotitem(view, ch, &asline(piece)->geom, code);
+        plotitem(view, ch, &asline(piece)->geom, solid);
       }
     } else if (piece->type == ITEM_BEZIER) {
-      plotbezier(view, ch, piece, code);
+      plotbezier(view, ch, piece, solid);
     }
     if (piece != nullptr) ideleteitem_impl(&piece);
   }

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Takes the README's pictures of the desktop program after a build: the
-# example carton in the design window, its 3D preview, the print preview
-# and a line's property sheet, each played by X input on a virtual display
-# of its own and written to docs/images/ as a small PNG. Run it again when
-# the windows change.
+# example carton in the design window (dimensioned), its 3D preview, the
+# print preview and a line's property sheet, each played by X input on a
+# virtual display of its own and written to docs/images/ as a small PNG.
+# Run it again when the windows change.
 # Usage: scripts/screenshots.sh [BUILD-FOLDER]   (default build/release)
 set -u
 root=$(realpath "$(dirname "$0")/..")
@@ -46,6 +46,11 @@ keep() {
 
 picture_design() {
   newuser
+  # The carton with the distance dimensions of its first lines, each with
+  # its value.
+  echo "DIMENSION 1..4" >"$work/dims.cmd"
+  (cd "$work/D" && "$korvid" --open CARTON.QRD --save CARTON.QRD "$work/dims.cmd") >"$work/dims.log" 2>&1 ||
+    fail "korvid cannot dimension the carton: $(tail -n 5 "$work/dims.log")"
   start CARTON.QRD
   shot design
   keep design "$win"

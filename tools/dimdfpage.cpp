@@ -203,7 +203,7 @@ void CDimDfPage::FillControls() {
   record_.size = record_.extl = record_.extg = record_.width = 0.0f;
   if (view != nullptr)
     GetDimensionPreviewSizes(view, &record_.size, &record_.extl, &record_.extg, &record_.width);
-  selectortype(&fonts_, field(record_.fontname, sizeof record_.fontname));
+  ShowCurrentFont(&fonts_, field(record_.fontname, sizeof record_.fontname));
   if (fonts_.exists()) UpdateStyleButtons(fonts_.getcursel());
   showstyle();
   const float width = view != nullptr && record_.width > 0.0f ? record_.width : record_.mwidth;

@@ -137,13 +137,7 @@ bool CParagraphTextDlg::oninitdialog() {
   if (rotation_.exists()) rotation_.settext(rotation);
   rotationpending_ = 1;
   ApplyRotation(std::string());
-  if (fonts_.exists()) {
-    int found = -1;
-    for (int i = 0; i < fonts_.getcount() && found < 0; ++i)
-      if (fonts_.getlbtext(i) == e.fontname) found = i;
-    // Without the font among those listed the choice stays the default's.
-    fonts_.setcursel(found);
-  }
+  if (fonts_.exists()) ShowCurrentFont(&fonts_, e.fontname);
   dfpagebits::selectortype(combo(this, kSize), FormatValue(e.size / 0.254f, 68, 2), false);
   const bool truetype = e.style == "TTF R" || e.style == "TTF B" || e.style == "TTF I" || e.style == "TTF BI";
   bold_ = truetype && (e.style == "TTF B" || e.style == "TTF BI") ? 1 : 0;

@@ -6,6 +6,7 @@
 #include "app/cadview.h"
 #include "app/corecalls.h"
 #include "app/print/printdlg.h"
+#include "iface/viewpaint.h"
 #include "iface/appsettings.h"
 #include "iface/documents.h"
 #include "iface/geometry.h"
@@ -86,7 +87,10 @@ void CPreviewPlot::DrawPlot() {
   const qb::dcrect cliprect{clip.left, clip.top, std::max(clip.left, clip.right), std::max(clip.top, clip.bottom)};
   pdc->setcliprect(&cliprect);
   isetbackcolor(0xFFFFFF);
+  // The page in the colours it prints in.
+  iuseprintcolours(1);
   Paint(&pdc.dc(), nullptr);
+  iuseprintcolours(0);
   pdc->setcliprect(nullptr);
 }
 

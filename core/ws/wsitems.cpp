@@ -24,6 +24,9 @@
 #include "core/style/dimfields.h"
 #include "core/style/fontencoding.h"
 #include "core/style/dimfit.h"
+#include "core/style/fonts.h"
+#include "core/func/textutil.h"
+#include "core/model/textitems.h"
 #include "core/ws/wsaccess.h"
 #include "core/ws/wsbridges.h"
 #include "core/ws/wsimages.h"
@@ -623,6 +626,21 @@ bool readwsitemrecord(zitem** out, zwsstate* st) {
       if (rec.code == 224 && rec.length == 255) n = readtextcont(st, buf, n);
       if (wsoldencoding(st)) n = iMapFontEncoding_impl(buf, n, buf);
       t->text = makelong(buf, n);
+      // The box is not stored: without it the lines of the text would be
+      // laid out from a block of no height, a line below the anchor.
+      {
+        char saved[6];
+        std::memcpy(saved, gwork->messagecode, sizeof saved);
+        zfont* font = getcurdoc() != nullptr ? getfont(getcurdoc(), t->typecode) : nullptr;
+        clearmsg();
+        float width = 0.0f, height = 0.0f;
+        measuretextlines(font, buf, t->expand, n, t->cell.size, 0, &width, &height);
+        if (msgok()) {
+          t->cell.width = scaledtextwidth(width, t->cell.size, t->widthscale);
+          t->cell.height = height;
+        }
+        std::memcpy(gwork->messagecode, saved, sizeof saved);
+      }
       t->calctext = makelong(r.calctext, r.calclen);
       t->desc = makelong(r.desctext, r.desclen);
       break;

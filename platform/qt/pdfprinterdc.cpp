@@ -1,6 +1,7 @@
 #include "platform/qt/pdfprinterdc.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
@@ -12,6 +13,8 @@
 #include <cmath>
 
 #include "platform/base/codepage.h"
+#include "platform/qt/internal.h"
+#include "platform/qt/qtdc.h"
 
 namespace qb::desk {
 
@@ -20,6 +23,10 @@ namespace {
 QColor qcolour(colorref c) { return QColor(redof(c), greenof(c), blueof(c)); }
 
 constexpr double kPi = 3.14159265358979323846;
+
+// A font of the page in its device pixels, drawn as the windows draw it (a
+// face the desktop lacks in the stand-in sans serif), smooth.
+QFont pagefont(const dcfont& f) { return qfontof(f, false); }
 
 }  // namespace
 
@@ -332,10 +339,8 @@ void PdfPrinterDC::textout(int32_t x, int32_t y, const char* text, int count) {
   if (!pageopen_ || text == nullptr || count <= 0) return;
   useclip(0);
   const dcfont& f = font();
-  QFont q(QString::fromStdString(f.face));
-  q.setPixelSize(std::max(1, std::abs(f.height)));
-  q.setWeight(f.weight >= 600 ? QFont::Bold : QFont::Normal);
-  q.setItalic(f.italic);
+  QFont q = pagefont(f);
+  if (spacing_ != 0) q.setLetterSpacing(QFont::AbsoluteSpacing, spacing_);
   const QString s = QString::fromStdString(toutf8(std::string(text, static_cast<size_t>(count))));
   painter_->save();
   painter_->setFont(q);
@@ -346,6 +351,33 @@ void PdfPrinterDC::textout(int32_t x, int32_t y, const char* text, int count) {
   const double base = textalign() == dcalign::top ? m.ascent() : 0.0;
   painter_->drawText(QPointF(0, base), s);
   painter_->restore();
+}
+
+std::vector<dcfont> PdfPrinterDC::enumfonts(const std::string& face, int charset) const {
+  // The page draws with the desktop's fonts: the same faces as its windows.
+  QtDC probe(1, 1);
+  return probe.enumfonts(face, charset);
+}
+
+bool PdfPrinterDC::textextent(const char* text, int count, int32_t* w, int32_t* h) const {
+  if (text == nullptr || count < 0 || w == nullptr || h == nullptr) return false;
+  QFont q = pagefont(font());
+  if (spacing_ != 0) q.setLetterSpacing(QFont::AbsoluteSpacing, spacing_);
+  const QFontMetricsF m(q);
+  *w = static_cast<int32_t>(std::lround(
+      m.horizontalAdvance(QString::fromStdString(toutf8(std::string(text, static_cast<size_t>(count)))))));
+  *h = static_cast<int32_t>(std::lround(m.height()));
+  return true;
+}
+
+dctextmetrics PdfPrinterDC::textmetrics() const {
+  const QFontMetricsF m(pagefont(font()));
+  dctextmetrics t;
+  t.height = static_cast<int32_t>(std::lround(m.height()));
+  t.ascent = static_cast<int32_t>(std::lround(m.ascent()));
+  t.descent = static_cast<int32_t>(std::lround(m.descent()));
+  t.avecharwidth = static_cast<int32_t>(std::lround(m.averageCharWidth()));
+  return t;
 }
 
 bool PdfPrinterDC::stretchdib(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx, int32_t sy, int32_t sw,

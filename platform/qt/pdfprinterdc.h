@@ -63,7 +63,15 @@ class PdfPrinterDC : public RasterPrinterDC {
   void strokepath() override;
   void strokeandfillpath() override;
   void setpixel(int32_t x, int32_t y, colorref color) override;
+  bool hasfontengine() const override { return true; }
+  void setextraspacing(int32_t pixels) override {
+    spacing_ = pixels;
+    RasterPrinterDC::setextraspacing(pixels);
+  }
+  std::vector<dcfont> enumfonts(const std::string& face, int charset) const override;
   void textout(int32_t x, int32_t y, const char* text, int count) override;
+  bool textextent(const char* text, int count, int32_t* w, int32_t* h) const override;
+  dctextmetrics textmetrics() const override;
   bool stretchdib(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
                   const dibinfo& info, const uint8_t* bits, uint32_t rop) override;
 
@@ -90,6 +98,7 @@ class PdfPrinterDC : public RasterPrinterDC {
   dcrect clip_{0, 0, 0, 0};
   bool hasclip_ = false;
   int32_t appliedgrow_ = -1;
+  int32_t spacing_ = 0;
 };
 
 }  // namespace qb::desk

@@ -10,6 +10,7 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
@@ -22,24 +23,60 @@ namespace {
 // The sans serif that carries the program's Chinese texts.
 constexpr const char* kCjkSans = "WenQuanYi Zen Hei";
 
+// Whether the desktop has a font family of that name.
+bool installedfamily(const std::string& family) {
+  static std::map<std::string, bool> known;
+  const auto found = known.find(family);
+  if (found != known.end()) return found->second;
+  const QString want = QString::fromStdString(family);
+  bool have = false;
+  for (const QString& f : QFontDatabase::families())
+    if (f.compare(want, Qt::CaseInsensitive) == 0) {
+      have = true;
+      break;
+    }
+  known[family] = have;
+  return have;
+}
+
 QString fromcodepage(const char* text, int count) {
   if (text == nullptr || count <= 0) return QString();
   return QString::fromStdString(toutf8(std::string(text, static_cast<size_t>(count))));
 }
 
-}  // namespace
-
-std::string mapfontface(const std::string& face) {
+// The family that stands in for a face of the original platform: the CJK
+// sans for its dialog and Chinese faces, the metric-compatible family Debian
+// installs for its Latin faces (so that a text is drawn in the face the core
+// measured it by); empty for any other face.
+std::string standinfamily(const std::string& face) {
   static const char* const kDialogFaces[] = {
       "ms shell dlg", "ms shell dlg 2", "ms sans serif", "system", "宋体", "新宋体", "simsun",
       "nsimsun",      "微软雅黑",       "microsoft yahei", "黑体", "simhei", "tahoma",
+      "仿宋",         "fangsong",       "楷体",            "kaiti", "隶书", "lisu", "幼圆", "youyuan",
+  };
+  static const char* const kLatinFaces[][2] = {
+      {"arial", "Liberation Sans"},            {"helvetica", "Liberation Sans"},
+      {"times new roman", "Liberation Serif"}, {"times", "Liberation Serif"},
+      {"courier new", "Liberation Mono"},      {"courier", "Liberation Mono"},
   };
   std::string lower = face;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (lower.empty()) return kCjkSans;
   for (const char* f : kDialogFaces)
     if (lower == f) return kCjkSans;
-  return face;
+  for (const auto& f : kLatinFaces)
+    if (lower == f[0]) return installedfamily(f[1]) ? f[1] : kCjkSans;
+  return std::string();
+}
+
+}  // namespace
+
+std::string mapfontface(const std::string& face) {
+  const std::string standin = standinfamily(face);
+  if (!standin.empty()) return standin;
+  // A face the desktop does not have is drawn in the sans serif that
+  // carries both Chinese and Latin texts, never left to nothing.
+  return installedfamily(face) ? face : kCjkSans;
 }
 
 QFont qfontof(const dcfont& f, bool aliased) {
@@ -104,15 +141,19 @@ bool QtDC::savepng(const std::string& path) const {
 
 std::vector<dcfont> QtDC::enumfonts(const std::string& face, int charset) const {
   std::vector<dcfont> out;
-  const QString want = QString::fromStdString(mapfontface(face));
-  for (const QString& family : QFontDatabase::families()) {
-    if (family.compare(want, Qt::CaseInsensitive) != 0) continue;
-    dcfont f;
-    f.face = face;
-    f.charset = charset;
-    out.push_back(f);
-    break;
-  }
+  // A face is there when the desktop has it or the family standing in for
+  // it by name; any other face is not enumerated (it is still drawn, in the
+  // stand-in sans serif).
+  if (!installedfamily(face) && standinfamily(face).empty()) return out;
+  // As the system enumerates a face: a cell 1000 high and its characters'
+  // average width, which gives the callers the face's own proportions.
+  dcfont f;
+  f.face = face;
+  f.charset = charset;
+  f.height = 1000;
+  QFontMetrics fm(qfontof(f, false));
+  f.width = std::max(1, fm.averageCharWidth());
+  out.push_back(f);
   return out;
 }
 

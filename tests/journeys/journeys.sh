@@ -238,13 +238,15 @@ journey_printpreview() {
   sleep 1
   shot preview
   read -r vx vy vw vh <<<"$(geometry "$dlg")"
-  # Below the page list: the paper's frame in black, the carton's cuts in
-  # navy.
+  # Below the page list: the paper's frame in black, and inside it the
+  # carton's cuts in black too, as they print.
   convert "$lastshot" -crop "${vw}x$((vh - vh / 8))+${vx}+$((vy + vh / 8))" +repage "$out/$journey-page.png"
+  local fh fy
   g=$(convert "$out/$journey-page.png" -fuzz 10% -fill white +opaque black -format '%@' info:)
-  fw=${g%%x*} g=${g#*+} fx=${g%%+*}
-  g=$(convert "$out/$journey-page.png" -fuzz 10% -fill white +opaque navy -format '%@' info:)
-  cw=${g%%x*} g=${g#*x} ch=${g%%+*} g=${g#*+} cx=${g%%+*} cy=${g#*+}
+  fw=${g%%x*} g=${g#*x} fh=${g%%+*} g=${g#*+} fx=${g%%+*} fy=${g#*+}
+  g=$(convert "$out/$journey-page.png" -crop "$((fw - 8))x$((fh - 8))+$((fx + 4))+$((fy + 4))" +repage \
+    -fuzz 10% -fill white +opaque black -format '%@' info:)
+  cw=${g%%x*} g=${g#*x} ch=${g%%+*} g=${g#*+} cx=$((${g%%+*} + fx + 4)) cy=$((${g#*+} + fy + 4))
   [ "$fw" -gt $((vw / 2)) ] 2>/dev/null || fail "the preview shows no paper (its frame is ${fw} pixels wide)"
   [ "$cw" -gt 0 ] && [ "$ch" -gt 0 ] 2>/dev/null || fail "the preview shows the paper's frame but no carton"
   # 200 mm of the carton on 210 mm of paper, within a pixel or two.

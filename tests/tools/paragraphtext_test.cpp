@@ -123,6 +123,12 @@ TEST_F(ParagraphTool, TheFirstClickOpensTheDialogAndLaterOnesMoveThePreview) {
   EXPECT_EQ(d->getdlgitem(2)->windowrect().right, d->getdlgitem(1004)->windowrect().right);
   ASSERT_EQ(d->getdlgitem(7266) != nullptr, true);
   EXPECT_EQ(d->getdlgitemtext(6035), "20.00");
+  // The font box opens on the current text font, listed by the system or
+  // not.
+  const std::string font = EffectiveParagraph(tool->Attributes(), tool->ReadDefaults()).fontname;
+  ASSERT_FALSE(font.empty());
+  ASSERT_GE(d->Fonts().getcursel(), 0) << font;
+  EXPECT_EQ(d->Fonts().getlbtext(d->Fonts().getcursel()), font);
   EXPECT_NEAR(tool->Point().x, 30.0f, 1.0f);
   EXPECT_NE(tool->PositionText(), "");
 

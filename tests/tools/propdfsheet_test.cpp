@@ -393,6 +393,30 @@ TEST_F(DimDfPageTest, ShowsTheDesignsCurrentTextSize) {
   }
 }
 
+// The font box shows the dimensions' current font, one the system does not
+// list (a design made elsewhere names it) as an entry of its own; a listed
+// family is chosen as itself, letter case aside, and adds nothing.
+TEST_F(DimDfPageTest, TheFontBoxShowsTheCurrentFont) {
+  zdimprops record{};
+  app_->TransferDimensionDefaults(&record, 1, view_);
+  std::snprintf(record.fontname, sizeof record.fontname, "%s", "Designed Elsewhere Sans");
+  app_->TransferDimensionDefaults(&record, 0, view_);
+  CPropDfSheet* sheet = open();
+  CDimDfPage* dims = sheet->DimensionPage();
+  CFontCombo& fonts = dims->FontCombo();
+  ASSERT_GE(fonts.getcursel(), 0);
+  EXPECT_EQ(fonts.getlbtext(fonts.getcursel()), "Designed Elsewhere Sans");
+  ASSERT_GE(fonts.getcount(), 2);
+  const int other = fonts.getcursel() == 0 ? 1 : 0;
+  const std::string listed = fonts.getlbtext(other);
+  const int count = fonts.getcount();
+  EXPECT_TRUE(ShowCurrentFont(&fonts, QString::fromStdString(listed).toUpper().toStdString()));
+  EXPECT_EQ(fonts.getcursel(), other);
+  EXPECT_EQ(fonts.getcount(), count);
+  EXPECT_FALSE(ShowCurrentFont(&fonts, ""));
+  EXPECT_EQ(fonts.getcursel(), -1);
+}
+
 TEST_F(DimDfPageTest, HiddenDecimalsOutOfRangeKeepTheSheetOpen) {
   zdimprops record{};
   app_->TransferDimensionDefaults(&record, 1, view_);

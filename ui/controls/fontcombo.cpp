@@ -143,6 +143,8 @@ void CFontCombo::ClearFonts() {
 }
 
 void CFontCombo::Fill(bool truetype, bool tablefonts) {
+  filledtruetype_ = truetype;
+  filledtable_ = tablefonts;
   resetcontent();
   // Selection sorts: the lists are short and rebuilt in place.
   for (size_t i = 0; i + 1 < truetype_.size(); ++i) {
@@ -306,6 +308,34 @@ bool BuildFontSpec(CFontCombo* combo, qb::desk::Button* bold, qb::desk::Button* 
   if (name != nullptr) *name = text;
   if (style != nullptr) *style = word;
   return true;
+}
+
+bool ShowCurrentFont(CFontCombo* combo, const std::string& name) {
+  if (combo == nullptr) return false;
+  if (name.empty()) {
+    combo->setcursel(-1);
+    return false;
+  }
+  const QString want = QString::fromStdString(name);
+  auto exact = [&]() {
+    for (int i = 0; i < combo->getcount(); ++i)
+      if (QString::fromStdString(combo->getlbtext(i)).compare(want, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+  };
+  int found = exact();
+  for (int i = 0; i < combo->getcount() && found < 0; ++i)
+    if (QString::fromStdString(combo->getlbtext(i)).startsWith(want, Qt::CaseInsensitive)) found = i;
+  if (found < 0 && combo->filledtruetype_) {
+    ztruetype_tag r;
+    r.name = name;
+    r.anystyle = r.boldface = r.italicface = 1;
+    r.present = 0;
+    combo->AddFont(r);
+    combo->Fill(combo->filledtruetype_, combo->filledtable_);
+    found = exact();
+  }
+  combo->setcursel(found);
+  return found >= 0;
 }
 
 bool SelectFontByName(CFontCombo* combo, const std::string& name) {

@@ -79,6 +79,9 @@ class CFontCombo : public CTableCombo {
  private:
   std::vector<std::unique_ptr<ztruetype_tag>> truetype_;
   std::vector<std::string> tablefonts_;
+  bool filledtruetype_ = true, filledtable_ = true;
+
+  friend bool ShowCurrentFont(CFontCombo* combo, const std::string& name);
 };
 
 // The code page the program's texts are in; the font table's stroke fonts
@@ -109,6 +112,12 @@ bool BuildFontSpec(CFontCombo* combo, qb::desk::Button* bold, qb::desk::Button* 
                    std::string* style);
 // Chooses the first item beginning with name, item 0 when none does; an
 // empty name chooses nothing and answers false.
+// Shows a font as the box's choice: the entry of that name (letter case
+// aside), else the first that begins with it; a face the system does not
+// list (a design made elsewhere names it, and the desktop draws it in the
+// family standing in for it) is added as an entry of its own, so the box
+// always shows the current font. False for an empty name (no choice).
+bool ShowCurrentFont(CFontCombo* combo, const std::string& name);
 bool SelectFontByName(CFontCombo* combo, const std::string& name);
 
 struct zdoc_tag;

@@ -1538,3 +1538,36 @@ TEST(WsFile, DieSawSectionsGoOutEmptyForOlderVersions) {
     ::unlink(path.c_str());
   }
 }
+
+// A text's box is not stored: the restore measures it again, so its lines
+// are laid out from the block's real height (a box of no height would put
+// its first line a line below the anchor).
+TEST(WsFile, RestoredTextsAreMeasuredAgain) {
+  const std::string path = tempbase("textbox") + ".QRD";
+  {
+    docholder a;
+    zitemtree* root = makeroot(a.doc);
+    addtext(a.doc, root, 100, "AB");
+    addtext(a.doc, root, 200, "AB{NL}CD");
+    ASSERT_EQ(savedesignfile(a.doc, path.c_str(), 0), 1) << std::string(gwork->messagecode, 6);
+  }
+  docholder b;
+  ASSERT_EQ(restoredesignfile(b.doc, path.c_str()), 1) << std::string(gwork->messagecode, 6);
+  const struct {
+    int num;
+    float height;
+  } texts[] = {{100, 0.0f}, {200, 3.2f * 2.5f}};
+  float oneline = 0.0f;
+  for (const auto& t : texts) {
+    zitemtree* node = nullptr;
+    finditembynum(b.doc->rootsection, t.num, &node);
+    ASSERT_TRUE(node != nullptr && node->item != nullptr && node->item->type == ITEM_TEXT) << t.num;
+    const ztextitem* text = astext(node->item);
+    EXPECT_GT(text->cell.width, 0.0f) << t.num;
+    EXPECT_GT(text->cell.height, 2.5f) << t.num;
+    if (t.height > 0.0f) EXPECT_NEAR(text->cell.height, t.height, 0.01f) << t.num;
+    else oneline = text->cell.height;
+  }
+  EXPECT_LT(oneline, 3.2f * 2.5f);
+  std::remove(path.c_str());
+}

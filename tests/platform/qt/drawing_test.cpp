@@ -3,6 +3,7 @@
 // contexts, fonts, dashed pens and cursors.
 #include <QCursor>
 #include <QDir>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QImage>
 #include <QPixmap>
@@ -12,6 +13,7 @@
 #include "platform/qt/internal.h"
 #include "platform/qt/qtdc.h"
 #include "qt_fixture.h"
+#include "tests/facility.h"
 
 namespace {
 
@@ -286,12 +288,57 @@ TEST_F(Drawing, ScrollingMovesThePictureAndInvalidatesTheUncoveredStrip) {
   EXPECT_EQ(r.bottom, 100);
 }
 
+// The faces a design names are drawn in the families Debian installs for
+// them, and a face nobody has in the sans serif that carries Chinese and
+// Latin alike: a text in any face leaves ink in its own box and nowhere else.
+TEST_F(Drawing, DesignFacesAreDrawnInInstalledFamiliesAndLeaveInkInTheirBox) {
+  QB_NEED(QFontDatabase::hasFamily("Liberation Sans"), "fonts-liberation2 (Liberation Sans)");
+  QB_NEED(QFontDatabase::hasFamily("WenQuanYi Zen Hei"), "fonts-wqy-zenhei (WenQuanYi Zen Hei)");
+  struct {
+    const char* face;
+    const char* family;
+  } const faces[] = {
+      {"Arial", "Liberation Sans"},          {"Times New Roman", "Liberation Serif"},
+      {"Courier New", "Liberation Mono"},    {"宋体", "WenQuanYi Zen Hei"},
+      {"Liberation Sans", "Liberation Sans"}, {"No Such Face", "WenQuanYi Zen Hei"},
+      {"", "WenQuanYi Zen Hei"},
+  };
+  // "ABC设计" in the core's code page.
+  const char text[] = "ABC\xC9\xE8\xBC\xC6";
+  for (const auto& c : faces) {
+    SCOPED_TRACE(c.face);
+    EXPECT_EQ(mapfontface(c.face), c.family);
+    QtDC dc(300, 100);
+    dcfont f;
+    f.face = c.face;
+    f.height = 40;
+    dc.selectfont(f);
+    dc.settextcolor(kBlack);
+    dc.setbkmode(dcbkmode::transparent);
+    dc.settextalign(dcalign::baseline);
+    int32_t w = 0, h = 0;
+    ASSERT_TRUE(dc.textextent(text, 7, &w, &h));
+    EXPECT_GT(w, 60);
+    const dctextmetrics m = dc.textmetrics();
+    dc.textout(20, 70, text, 7);
+    const QImage img = dc.image();
+    int inside = 0, outside = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) {
+        if ((img.pixel(x, y) & 0xFFFFFF) != 0) continue;
+        const bool in = x >= 19 && x <= 20 + w + 1 && y >= 70 - m.ascent - 1 && y <= 70 + m.descent + 1;
+        ++(in ? inside : outside);
+      }
+    EXPECT_GT(inside, 150);
+    EXPECT_EQ(outside, 0);
+  }
+}
+
 TEST_F(Drawing, DialogFacesAreACjkSansAndTextsMeasureByIt) {
   dcfont f;
   f.height = -11;
   f.face = "MS Shell Dlg";
   EXPECT_EQ(QFontInfo(qfontof(f)).family().toStdString(), "WenQuanYi Zen Hei");
-  EXPECT_EQ(mapfontface("Courier New"), "Courier New");
   QtDC dc(200, 40);
   dc.selectfont(f);
   int32_t w1 = 0, h1 = 0, w2 = 0, h2 = 0;
