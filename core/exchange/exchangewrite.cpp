@@ -965,8 +965,9 @@ void writedimension(zexportrun& run, zdxftextwriter& dxf, const zdimitem* d, int
   if (r == nullptr) return;
   const zdimgroups g = dimensionpoints(run, d);
   if (g.empty()) return;
-  dxf.dimension(r, dimensiontext(run, d).c_str(), block, g.type, g.angle.c_str(), g.groups.data(),
-                static_cast<int>(g.groups.size()));
+  // The degree sign of an angle and the other symbols in DXF's forms.
+  const std::string text = dxfwrittentext(dimensiontext(run, d).c_str());
+  dxf.dimension(r, text.c_str(), block, g.type, g.angle.c_str(), g.groups.data(), static_cast<int>(g.groups.size()));
 }
 
 int writedxf(zexportrun& run, const char* path) {

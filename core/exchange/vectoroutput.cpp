@@ -9,6 +9,7 @@
 
 #include "core/cmds/exchange.h"
 #include "core/exchange/dxfout.h"
+#include "core/exchange/dxfwrite.h"
 #include "core/geom/bezierexpand.h"
 #include "core/geom/transform.h"
 #include "core/graphics/imagefiles.h"
@@ -276,7 +277,27 @@ void writedxfitem(zvecrun* run, zitem* item) {
   if (type == ITEM_BEZIER) {
     list = icopyitem_impl(item);
     expandbeziers(run->doc, &list);
-  } else if (type == ITEM_TEXT || type == ITEM_ARROW || (type >= ITEM_DIM1 && type <= ITEM_DIM4)) {
+  } else if (type == ITEM_TEXT) {
+    // Drawn with the DXF forms of its symbols in place, a text's pieces are
+    // its lines: a symbol does not cut a line into the runs the core draws
+    // it in.
+    zitem* copy = icopyitem_impl(item);
+    if (copy == nullptr) return;
+    ztextitem* ct = astext(copy);
+    const zlongstring* from = ct->calctext != nullptr && longstrlen(ct->calctext) > 0 ? ct->calctext : ct->text;
+    const int n = longstrlen(from);
+    std::string text(static_cast<size_t>(n > 0 ? n : 0), '\0');
+    if (n > 0) copylongtext(from, text.data(), n + 1);
+    text.resize(std::strlen(text.c_str()));
+    const std::string written = dxfwrittentext(text.c_str());
+    freelongstr(&ct->calctext);
+    freelongstr(&ct->text);
+    makelongstr(written.data(), static_cast<int>(written.size()), &ct->text);
+    igetplottextitem_impl(run->doc, run->view, copy, &list);
+    ideleteitem_impl(&copy);
+    for (zitem* p = list; p != nullptr; p = p->next)
+      if (p->type != ITEM_SECEND) ashdr(p)->typecode = 20;
+  } else if (type == ITEM_ARROW || (type >= ITEM_DIM1 && type <= ITEM_DIM4)) {
     igetplottextitem_impl(run->doc, run->view, item, &list);
     for (zitem* p = list; p != nullptr; p = p->next)
       if (p->type != ITEM_SECEND) ashdr(p)->typecode = 20;

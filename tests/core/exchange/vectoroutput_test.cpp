@@ -369,6 +369,27 @@ TEST_F(DesignOutput, DxfOfADesignReadBack) {
   }
 }
 
+// A text of three lines is three TEXTs, one below the other, each with its
+// own line in DXF's forms.
+TEST_F(DesignOutput, DxfTextsLineByLine) {
+  ASSERT_EQ(run("TEXT 'One{nl}90{o} +/-1{nl}<{V}>' POSITION 10,20 SIZE 3"), "      ");
+  const std::string file = path("L.DXF");
+  ASSERT_EQ(run("SAVE '" + file + "' DXF TUNE MAP"), "      ");
+  const auto g = groups(readfile(file));
+  ASSERT_EQ(count(g, 0, "TEXT"), 3);
+  EXPECT_EQ(after(g, "TEXT", 1, 0), "One");
+  EXPECT_EQ(after(g, "TEXT", 1, 1), "90%%d %%p1");
+  EXPECT_EQ(after(g, "TEXT", 1, 2), "<<>>");
+  const float y0 = std::stof(after(g, "TEXT", 20, 0)), y1 = std::stof(after(g, "TEXT", 20, 1)),
+              y2 = std::stof(after(g, "TEXT", 20, 2));
+  EXPECT_GT(y0, y1);
+  EXPECT_NEAR(y0 - y1, y1 - y2, 0.01f);
+  EXPECT_EQ(after(g, "TEXT", 10, 0), after(g, "TEXT", 10, 2));
+  if (haveezdxf()) {
+    EXPECT_EQ(ezdxfentities(file), "TEXT TEXT TEXT") << file;
+  }
+}
+
 TEST_F(DesignOutput, DimensionsAsDimensionsOrPlainItems) {
   ASSERT_EQ(run("FROM 0,0 TO 30,0"), "      ");
   ASSERT_EQ(run("DISTANCE (0,0) (30,0) AT 0"), "      ");
