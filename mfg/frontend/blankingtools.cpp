@@ -1,0 +1,706 @@
+#include "mfg/frontend/blankingtools.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/cadview.h"
+#include "app/kmapp.h"
+#include "app/mfgdoc.h"
+#include "app/mfgview.h"
+#include "app/msgboxes.h"
+#include "app/plothint.h"
+#include "app/viewtools.h"
+#include "core/lang/message.h"
+#include "core/model/plothints.h"
+#include "core/model/sectiontree.h"
+#include "iface/items.h"
+#include "mfg/blanking/blanking.h"
+#include "mfg/blanking/blkvars.h"
+#include "platform/base/codepage.h"
+#include "platform/base/resources.h"
+#include "platform/base/winstyles.h"
+#include "res/commandids.h"
+
+namespace {
+
+// Texts of the blanking front end.
+enum : uint32_t {
+  kTextNoLayout = 28740,
+  kTextFrameMisfit = 28741,
+  kTextNeedFrame = 28742,
+  kTextNeedUpperBoard = 28743,
+  kTextChooseDesign = 28744,
+  kTextNotPlaced = 28745,
+  kTextPlaced = 28746,
+  kTextNeedPusher = 28747,
+  kTextSecondPoint = 28748,
+  kTextFailed = 28749,
+  kTextDone = 28750,
+  kTextNoDesign = 28751,
+  kTextNeedContour = 28752,
+  kTextSecondLoopForm = 28753,
+};
+
+std::string text(uint32_t id) { return std::string(qb::res::string(id)); }
+
+std::string formatted(uint32_t id, const std::string& what) {
+  std::string pattern = text(id);
+  const size_t at = pattern.find("%s");
+  if (at != std::string::npos) pattern.replace(at, 2, what);
+  return pattern;
+}
+
+// The command's own name from its status prompt: the part after the line
+// feed (the tip).
+std::string commandname(int id) {
+  const std::string prompt = text(static_cast<uint32_t>(id));
+  const size_t cut = prompt.find('\n');
+  return cut == std::string::npos ? prompt : prompt.substr(cut + 1);
+}
+
+std::string commandprompt(int id) {
+  const std::string prompt = text(static_cast<uint32_t>(id));
+  return prompt.substr(0, prompt.find('\n'));
+}
+
+void tellbox(const std::string& message) {
+  ShowAppMessageBox(message, qb::kBoxOk | qb::kBoxIconWarning, qb::kNoWindow);
+}
+
+// The edits of one command in one undo step of the document, the view
+// told what changed.
+class blankingstep {
+ public:
+  explicit blankingstep(CMfgView* view) : view_(view), hint_(view) {
+    BeginUndo(view_->GetZDoc(), view_->GetZView());
+  }
+  ~blankingstep() {
+    EndUndo(view_->GetZDoc(), view_->GetZView());
+    // The blanking layers are drawn anew whole: a part may reach anywhere
+    // on the frame.
+    hint_.GetHintRecord()->redrawall = 1;
+    view_->DocumentChanged(&hint_);
+    clearmsg();
+  }
+  blankingstep(const blankingstep&) = delete;
+  blankingstep& operator=(const blankingstep&) = delete;
+  zplothints* hints() { return hint_.GetHintRecord(); }
+
+ private:
+  CMfgView* view_;
+  CKMPlotHint hint_;
+};
+
+bool framechangeguard = false;
+
+// ---------------------------------------------------------------- placing
+
+// How the pointer places the part: free, midway between the last part and
+// the pointer (Ctrl), or lined up with the last part (Shift).
+enum placemode { kPlaceFree = 0, kPlaceMidway = 1, kPlaceAligned = 2, kPlaceBoth = 3 };
+
+// One kind of part placed by the tool: its parameter object behind the
+// protocol the tool drives.
+class blkplacer {
+ public:
+  virtual ~blkplacer() = default;
+  // The object reads its settings; false when it cannot place anything.
+  virtual bool read(zdoc_tag* doc) = 0;
+  // The text that says what is missing when read failed.
+  virtual uint32_t missing() const { return kTextNeedFrame; }
+  // The variable naming the library design of the part (none when the
+  // part takes no design).
+  virtual const char* designvariable() const { return nullptr; }
+  // Parts drawn by two points (air holes) take a first point.
+  virtual int points() const { return 1; }
+  // Where the part goes for the pointer; last is the part placed before
+  // (the object's reference point before the first).
+  virtual zcoord_tag position(zdoc_tag* doc, zcoord_tag pointer, int mode, zcoord_tag last) = 0;
+  // The drag lines at the position (the first point for two-point parts).
+  virtual bool drag(zdoc_tag* doc, zcoord_tag first, zcoord_tag pos, zitem** items, int* valid) = 0;
+  // The part created; the path of its component section, empty when
+  // nothing was placed.
+  virtual std::string create(zdoc_tag* doc, zview_tag* view, zplothints* hints, zcoord_tag first, zcoord_tag pos) = 0;
+  // The point the first part is lined up with.
+  virtual zcoord_tag reference() { return {0, 0}; }
+  // A quarter turn (Space) for the parts that take an angle.
+  virtual void turn() { angle = std::fmod(angle + 90.0f, 360.0f); }
+
+  float angle = 0;
+  // The pick tolerance of the view, as a world length.
+  float tolerance = 1;
+};
+
+std::string numbered(const char* parent, const char* prefix, unsigned int n) {
+  if (n == 0) return std::string();
+  char path[kBlkPathSize];
+  std::snprintf(path, sizeof path, "%s:%s%u", parent, prefix, n);
+  return path;
+}
+
+class sbarplacer : public blkplacer {
+ public:
+  bool read(zdoc_tag* doc) override { return p.ReadParams(doc) != 0 && p.ParamsOK() != 0; }
+  zcoord_tag reference() override { return p.RefPt(); }
+  zcoord_tag position(zdoc_tag*, zcoord_tag pointer, int mode, zcoord_tag last) override {
+    return p.PosPt(pointer, (mode & kPlaceMidway) != 0 ? 1 : 0, last);
+  }
+  bool drag(zdoc_tag* doc, zcoord_tag, zcoord_tag pos, zitem** items, int* valid) override {
+    int v = 0;
+    const bool built = p.GetDragLines(doc, pos, 0, items, v) != 0;
+    *valid = v;
+    return built;
+  }
+  std::string create(zdoc_tag* doc, zview_tag* view, zplothints* hints, zcoord_tag, zcoord_tag pos) override {
+    unsigned int n = 0;
+    if (p.Create(doc, view, hints, pos, n) == 0) return std::string();
+    return numbered(":BLKFRAME:SBAR", "SBAR", n);
+  }
+  CIBlkSBarParams p;
+};
+
+class swordplacer : public blkplacer {
+ public:
+  bool read(zdoc_tag* doc) override { return p.ReadParams(doc) != 0 && p.ParamsOK() != 0; }
+  zcoord_tag reference() override { return p.RefPt(); }
+  zcoord_tag position(zdoc_tag* doc, zcoord_tag pointer, int mode, zcoord_tag last) override {
+    if (mode == kPlaceMidway) return p.PosPt_Midway(last, pointer);
+    // Lined up: the repeat gap from the part before.
+    if (mode == kPlaceAligned) return p.PosPt_Offset(pointer, p.DetermineGapForRepeat(doc, pointer), last);
+    return p.PosPt_Freehand(pointer);
+  }
+  bool drag(zdoc_tag* doc, zcoord_tag, zcoord_tag pos, zitem** items, int* valid) override {
+    int v = 0;
+    const bool built = p.GetDragLines(doc, pos, 0, items, v) != 0;
+    *valid = v;
+    return built;
+  }
+  std::string create(zdoc_tag* doc, zview_tag* view, zplothints* hints, zcoord_tag, zcoord_tag pos) override {
+    unsigned int n = 0;
+    if (p.Create(doc, view, hints, pos, n) == 0) return std::string();
+    return numbered(":BLKFRAME:NSS", "S", n);
+  }
+  CIBlkNSSParams p;
+};
+
+class pcellplacer : public blkplacer {
+ public:
+  bool read(zdoc_tag* doc) override { return p.ReadParams(doc) != 0 && p.ParamsOK() != 0; }
+  zcoord_tag reference() override { return p.RefPt(); }
+  zcoord_tag position(zdoc_tag*, zcoord_tag pointer, int, zcoord_tag) override {
+    return p.PosPt(pointer.y - p.RefPt().y);
+  }
+  bool drag(zdoc_tag* doc, zcoord_tag, zcoord_tag pos, zitem** items, int* valid) override {
+    int v = 0;
+    const bool built = p.GetDragLines(doc, pos, 0, items, v) != 0;
+    *valid = v;
+    return built;
+  }
+  std::string create(zdoc_tag* doc, zview_tag* view, zplothints* hints, zcoord_tag, zcoord_tag pos) override {
+    unsigned int n = 0;
+    if (p.Create(doc, view, hints, pos, n) == 0) return std::string();
+    return numbered(":BLKFRAME:PCELL", "PC", n);
+  }
+  CIPCellParams p;
+};
+
+class hardwareplacer : public blkplacer {
+ public:
+  bool read(zdoc_tag* doc) override { return p.ReadParams(doc) != 0 && p.ParamsOK() != 0; }
+  uint32_t missing() const override { return kTextChooseDesign; }
+  const char* designvariable() const override { return "BLK.HWARE.NAM$"; }
+  zcoord_tag reference() override { return {0, 0}; }
+  zcoord_tag position(zdoc_tag*, zcoord_tag pointer, int mode, zcoord_tag last) override {
+    return mode == kPlaceAligned ? p.PosPt(pointer, angle, last) : pointer;
+  }
+  bool drag(zdoc_tag* doc, zcoord_tag, zcoord_tag pos, zitem** items, int* valid) override {
+    int v = 0;
+    const bool built = p.GetDragLines(doc, pos, angle, items, v) != 0;
+    *valid = v;
+    return built;
+  }
+  std::string create(zdoc_tag* doc, zview_tag* view, zplothints* hints, zcoord_tag, zcoord_tag pos) override {
+    unsigned int n = 0;
+    if (p.Create(doc, view, hints, pos, angle, 1, n) == 0) return std::string();
+    return numbered(":BLKFRAME:BLKHWARE", "N", n);
+  }
+  CIBlkHWareParams p;
+};
+
+class joggerplacer : public blkplacer {
+ public:
+  bool read(zdoc_tag* doc) override { return p.ReadParams(doc) != 0 && p.ParamsOK() != 0; }
+  uint32_t missing() const override { return kTextChooseDesign; }
+  const char* designvariable() const override { return "BLK.JGR.NAM$"; }
+  zcoord_tag position(zdoc_tag* doc, zcoord_tag pointer, int mode, zcoord_tag last) override {
+    // The jogger clings to a blank hole or the inner frame, which gives its
+    // angle; the other modes keep that angle.
+    if (mode == kPlaceFree) return p.PosPt_Cling(doc, pointer, 0, tolerance, onframe, angle);
+    if (mode == kPlaceMidway) return p.PosPt_Midway(doc, last, pointer, angle);
+    if (mode == kPlaceAligned) return p.PosPt_Align(doc, pointer, last, angle);
+    // Both: at the repeat gap from the last one, toward the pointer.
+    const float gap = p.OffsetBetweenToPoints() ? p.DetermineGapForRepeat(doc, pointer, 0) : 0;
+    return p.PosPt_ToPoint(doc, pointer, last, gap, angle);
+  }
+  bool drag(zdoc_tag* doc, zcoord_tag, zcoord_tag pos, zitem** items, int* valid) override {
+    int v = 0;
+    const bool built = p.GetDragLines(doc, pos, onframe != 0, angle, items, v) != 0;
+    *valid = v;
+    return built;
+  }
+  std::string create(zdoc_tag* doc, zview_tag* view, zplothints* hints, zcoord_tag, zcoord_tag pos) override {
+    unsigned int n = 0;
+    if (p.Create(doc, view, hints, pos, angle, onframe, n) == 0) return std::string();
+    return numbered(":BLKFRAME:JGR", "N", n);
+  }
+  CIBlkJoggerParams p;
+  int onframe = 0;
+};
+
+class standoffplacer : public blkplacer {
+ public:
+  bool read(zdoc_tag* doc) override { return p.ReadParams(doc) != 0 && p.ParamsOK() != 0; }
+  uint32_t missing() const override { return kTextChooseDesign; }
+  const char* designvariable() const override { return "BLK.SOP.NAM$"; }
+  zcoord_tag position(zdoc_tag* doc, zcoord_tag pointer, int, zcoord_tag) override {
+    // Pins cling to the pusher under the pointer (its edge or air hole).
+    return p.PosPt_Cling(doc, pointer, 0, tolerance, pusher, angle);
+  }
+  bool drag(zdoc_tag* doc, zcoord_tag, zcoord_tag pos, zitem** items, int* valid) override {
+    int v = 0;
+    const bool built = p.GetDragLines(doc, pos, angle, items, v) != 0;
+    *valid = v;
+    return built;
+  }
+  std::string create(zdoc_tag* doc, zview_tag* view, zplothints* hints, zcoord_tag, zcoord_tag pos) override {
+    unsigned int n = 0;
+    if (p.Create(doc, view, hints, pos, angle, pusher, n) == 0 || n == 0) return std::string();
+    std::string parent = ":BLKPUSHER:SOP";
+    if (pusher > 0) parent += ":N" + std::to_string(pusher);
+    return numbered(parent.c_str(), "PIN", n);
+  }
+  void turn() override {}
+  CIBlkSOPParams p;
+  unsigned int pusher = 0;
+};
+
+class presserplacer : public blkplacer {
+ public:
+  bool read(zdoc_tag* doc) override { return p.ReadParams(doc) != 0 && p.ParamsOK() != 0; }
+  uint32_t missing() const override { return kTextChooseDesign; }
+  const char* designvariable() const override { return "BLK.PRS.NAM$"; }
+  zcoord_tag position(zdoc_tag*, zcoord_tag pointer, int mode, zcoord_tag last) override {
+    if (mode == kPlaceMidway) return p.PosPt_MidPt(last, pointer);
+    // Its pressing zone's edge on the line through the pointer; with both
+    // keys from the other side.
+    if (mode == kPlaceAligned || mode == kPlaceBoth)
+      return p.PosPt_OffLine(pointer, mode == kPlaceBoth ? 1 : 0, 0, angle);
+    return pointer;
+  }
+  bool drag(zdoc_tag* doc, zcoord_tag, zcoord_tag pos, zitem** items, int* valid) override {
+    int v = 0;
+    const bool built = p.GetDragLines(doc, pos, angle, items, v) != 0;
+    *valid = v;
+    return built;
+  }
+  std::string create(zdoc_tag* doc, zview_tag* view, zplothints* hints, zcoord_tag, zcoord_tag pos) override {
+    unsigned int n = 0;
+    if (p.Create(doc, view, hints, pos, angle, n) == 0) return std::string();
+    return numbered(":BLKUTOOL:PRS", "P", n);
+  }
+  CIPresserParams p;
+};
+
+class tboltplacer : public blkplacer {
+ public:
+  bool read(zdoc_tag* doc) override { return p.ReadParams(doc) != 0 && p.ParamsOK() != 0; }
+  uint32_t missing() const override { return kTextChooseDesign; }
+  const char* designvariable() const override { return "BLK.TBOLT.NAM$"; }
+  zcoord_tag reference() override { return p.RefPt(); }
+  zcoord_tag position(zdoc_tag*, zcoord_tag pointer, int mode, zcoord_tag) override {
+    // On the nearer row at the pointer's distance from the centre line;
+    // Ctrl puts the first bolt on the other side.
+    const float dist = std::fabs(pointer.x - p.RefPt().x);
+    return (mode & kPlaceMidway) != 0 ? p.MirPosPt(pointer, dist) : p.PosPt(pointer, dist);
+  }
+  bool drag(zdoc_tag* doc, zcoord_tag, zcoord_tag pos, zitem** items, int* valid) override {
+    int v = 0;
+    const bool built = p.GetDragLines(doc, pos, 0, items, v) != 0;
+    *valid = v;
+    return built;
+  }
+  std::string create(zdoc_tag* doc, zview_tag* view, zplothints* hints, zcoord_tag, zcoord_tag pos) override {
+    unsigned int n = 0, n2 = 0;
+    if (p.Create(doc, view, hints, pos, n, n2) == 0) return std::string();
+    return numbered(":BLKUTOOL:TBOLT", "P", n);
+  }
+  void turn() override {}
+  CITBoltParams p;
+};
+
+class airholeplacer : public blkplacer {
+ public:
+  bool read(zdoc_tag* doc) override { return p.ReadParams(doc) != 0 && p.ParamsOK() != 0; }
+  uint32_t missing() const override { return kTextNeedUpperBoard; }
+  int points() const override { return 2; }
+  zcoord_tag position(zdoc_tag*, zcoord_tag pointer, int, zcoord_tag) override { return pointer; }
+  bool drag(zdoc_tag* doc, zcoord_tag first, zcoord_tag pos, zitem** items, int* valid) override {
+    int v = 0;
+    const bool built = p.GetDragLines(doc, first, pos, items, v) != 0;
+    *valid = v;
+    return built;
+  }
+  std::string create(zdoc_tag* doc, zview_tag* view, zplothints* hints, zcoord_tag first, zcoord_tag pos) override {
+    unsigned int pushernum = 0, uppernum = 0;
+    if (p.Create(doc, view, hints, first, pos, pushernum, uppernum) == 0) return std::string();
+    if (uppernum > 0) return numbered(":BLKUTOOL:AIRH", "N", uppernum);
+    return numbered(":BLKPUSHER:AIRH", "N", pushernum);
+  }
+  void turn() override {}
+  CIBlkAirHParams p;
+};
+
+std::unique_ptr<blkplacer> makeplacer(int id) {
+  switch (id) {
+    case qb::cmd::kBlkPlaceSupportBar: return std::make_unique<sbarplacer>();
+    case qb::cmd::kBlkPlaceSword: return std::make_unique<swordplacer>();
+    case qb::cmd::kBlkPlacePhotocell: return std::make_unique<pcellplacer>();
+    case qb::cmd::kBlkPlaceHardware: return std::make_unique<hardwareplacer>();
+    case qb::cmd::kBlkPlaceJogger: return std::make_unique<joggerplacer>();
+    case qb::cmd::kBlkPlaceStandOffPin: return std::make_unique<standoffplacer>();
+    case qb::cmd::kBlkPlacePresser: return std::make_unique<presserplacer>();
+    case qb::cmd::kBlkPlaceTBolt: return std::make_unique<tboltplacer>();
+    case qb::cmd::kBlkPlaceAirHole: return std::make_unique<airholeplacer>();
+    default: return nullptr;
+  }
+}
+
+// The placing tool: the part follows the pointer as drag lines (dotted
+// where it may not go), a click creates it, Space turns it a quarter, Esc
+// ends the tool.
+class CBlankingPlaceTool : public CDragTool {
+ public:
+  CBlankingPlaceTool(int id, std::unique_ptr<blkplacer> placer) : CDragTool(id, 0), placer_(std::move(placer)) {}
+  ~CBlankingPlaceTool() override { freelines(); }
+
+  bool Initialize() override {
+    ready_ = false;
+    havefirst_ = false;
+    haslast_ = false;
+    CMfgView* view = mfgview();
+    zdoc_tag* doc = view != nullptr ? view->GetZDoc() : nullptr;
+    if (doc == nullptr) return true;
+    ready_ = placer_->read(doc);
+    // A part taken from a library asks for its design once.
+    if (!ready_ && placer_->designvariable() != nullptr && choosedesign(doc)) ready_ = placer_->read(doc);
+    clearmsg();
+    if (!ready_) {
+      const uint32_t why = placer_->missing();
+      tellbox(why == kTextChooseDesign ? formatted(kTextNoDesign, commandname(GetId())) : text(why));
+    }
+    return true;
+  }
+  bool HasRubberBand() override { return ready_ && (placer_->points() == 1 || havefirst_); }
+  void ShowStatusPrompt() override {
+    CCadView* view = GetCadView();
+    if (view == nullptr) return;
+    if (!status_.empty()) return view->SetFrameText(status_, 0);
+    view->SetFrameText(havefirst_ ? text(kTextSecondPoint) : commandprompt(GetId()), 0);
+  }
+  void DrawRubberBand(qb::DeviceContext* dc) override {
+    // Drawn anew at the pointer; an erase draws what was drawn.
+    if (!drawn_) rebuild(world_, mouseflags_);
+    if (lines_ == nullptr || window_ == nullptr) return;
+    SelectRubberBandPen(dc, valid_ ? 0 : 2);
+    DrawItemList(dc, window_, lines_);
+    RestoreBlackPen(dc);
+  }
+  void OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) override {
+    if (window_ == nullptr || !ready_) return;
+    EraseRubberBand();
+    const CCoord at = window_->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
+    place(at.ToCore(), flags);
+    OnMouseMove(view, flags, x, y);
+  }
+  void OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) override {
+    if (key == qb::kKeySpace) {
+      EraseRubberBand();
+      placer_->turn();
+      RepeatLastMove();
+      return;
+    }
+    if (key == qb::kKeyEscape && havefirst_) {
+      EraseRubberBand();
+      havefirst_ = false;
+      RepeatLastMove();
+      return;
+    }
+    CDragTool::OnKeyDown(view, key, repeat, flags);
+  }
+
+  // What the tool does with a click at the world point (the tests click
+  // through here too): true when a part was placed.
+  bool place(zcoord_tag at, uint32_t flags) {
+    CMfgView* view = mfgview();
+    zdoc_tag* doc = view != nullptr ? view->GetZDoc() : nullptr;
+    if (doc == nullptr || !ready_) return false;
+    const zcoord_tag pos = positionfor(doc, at, flags);
+    if (placer_->points() == 2 && !havefirst_) {
+      first_ = pos;
+      havefirst_ = true;
+      status_.clear();
+      ShowStatusPrompt();
+      return false;
+    }
+    std::string placed;
+    {
+      blankingstep step(view);
+      placed = placer_->create(doc, view->GetZView(), step.hints(), first_, pos);
+    }
+    havefirst_ = false;
+    if (placed.empty()) {
+      status_ = formatted(kTextNotPlaced, commandname(GetId()));
+    } else {
+      status_ = formatted(kTextPlaced, placed);
+      last_ = pos;
+      haslast_ = true;
+    }
+    lastplaced_ = placed;
+    // The settings read again: the part placed is now in the way of the next.
+    placer_->read(doc);
+    clearmsg();
+    ShowStatusPrompt();
+    return !placed.empty();
+  }
+  bool ready() const { return ready_; }
+  const std::string& lastplaced() const { return lastplaced_; }
+  // The drag lines for the pointer at the point (owned by the tool).
+  const zitem* linesat(zcoord_tag at, uint32_t flags, bool* valid) {
+    rebuild(CCoord(at), flags);
+    if (valid != nullptr) *valid = valid_;
+    return lines_;
+  }
+
+ private:
+  CMfgView* mfgview() const { return dynamic_cast<CMfgView*>(GetKMView()); }
+  void freelines() {
+    if (lines_ != nullptr) idelitemlist(&lines_);
+    lines_ = nullptr;
+  }
+  zcoord_tag positionfor(zdoc_tag* doc, zcoord_tag at, uint32_t flags) {
+    int mode = kPlaceFree;
+    if ((flags & qb::kModControl) != 0) mode |= kPlaceMidway;
+    if ((flags & qb::kModShift) != 0) mode |= kPlaceAligned;
+    placer_->tolerance = std::fmax(SnapTolerance(), 0.01f) * 4;
+    const zcoord_tag last = haslast_ ? last_ : placer_->reference();
+    return placer_->position(doc, at, mode, last);
+  }
+  void rebuild(CCoord at, uint32_t flags) {
+    freelines();
+    valid_ = false;
+    CMfgView* view = mfgview();
+    zdoc_tag* doc = view != nullptr ? view->GetZDoc() : nullptr;
+    if (doc == nullptr || !ready_) return;
+    const zcoord_tag pos = positionfor(doc, at.ToCore(), flags);
+    int valid = 0;
+    zitem* items = nullptr;
+    if (placer_->drag(doc, first_, pos, &items, &valid)) lines_ = items;
+    else if (items != nullptr) idelitemlist(&items);
+    valid_ = valid != 0;
+    clearmsg();
+  }
+  // The library design of the part from a file dialog, kept in its
+  // variable; false when none was chosen.
+  bool choosedesign(zdoc_tag* doc) {
+    CKMApp* app = GetKMApp();
+    if (app == nullptr) return false;
+    PromptFileCall call;
+    call.open = true;
+    call.title = formatted(kTextChooseDesign, commandname(GetId()));
+    call.codes = {15, 3};
+    std::string path;
+    int type = 0;
+    if (!app->PromptFileName(&path, &type, call) || path.empty()) return false;
+    std::string bytes = qb::fromutf8(path);
+    if (bytes.size() >= static_cast<size_t>(kBlkTextSize)) return false;
+    char value[kBlkTextSize] = {};
+    std::memcpy(value, bytes.data(), bytes.size());
+    const bool stored = blksettext(doc, placer_->designvariable(), value);
+    clearmsg();
+    return stored;
+  }
+
+  std::unique_ptr<blkplacer> placer_;
+  bool ready_ = false;
+  zitem* lines_ = nullptr;
+  bool valid_ = false;
+  bool havefirst_ = false;
+  zcoord_tag first_{};
+  bool haslast_ = false;
+  zcoord_tag last_{};
+  std::string status_;
+  std::string lastplaced_;
+};
+
+// ---------------------------------------------------------------- commands
+
+// What a command that builds a whole part of the tool answers: the text to
+// tell, empty when all went well.
+std::string rebuildframe(CMfgView* view) {
+  zdoc_tag* doc = view->GetZDoc();
+  int result = 0;
+  {
+    blankingstep step(view);
+    result = RebuildFrame(doc, view->GetZView(), step.hints());
+  }
+  if (result == -1 || result == -3) return text(kTextNoLayout);
+  if (result == 0) {
+    // Built all the same: the status bar says it does not fit the machine.
+    view->SetFrameText(text(kTextFrameMisfit), 0);
+  }
+  return std::string();
+}
+
+template <class Params>
+std::string recalc(CMfgView* view, int id, Params& params) {
+  zdoc_tag* doc = view->GetZDoc();
+  if (params.ReadParams(doc) == 0) {
+    clearmsg();
+    return formatted(kTextFailed, commandname(id));
+  }
+  int result = 0;
+  {
+    blankingstep step(view);
+    result = params.RecalcAll(doc, view->GetZView(), step.hints());
+  }
+  return result != 0 ? std::string() : text(kTextNeedContour);
+}
+
+std::string runcommand(CMfgView* view, int id) {
+  zdoc_tag* doc = view->GetZDoc();
+  zview_tag* zview = view->GetZView();
+  switch (id) {
+    case qb::cmd::kBlkRebuildFrame:
+      return rebuildframe(view);
+    case qb::cmd::kBlkLowerBoard:
+    case qb::cmd::kBlkUpperBoard: {
+      int result = 0;
+      {
+        blankingstep step(view);
+        result = id == qb::cmd::kBlkLowerBoard ? MakeLowerBlkBoardEdge(doc, zview, step.hints())
+                                               : MakeUpperBlkBoardEdge(doc, zview, step.hints());
+      }
+      if (result == -3) return text(kTextNoLayout);
+      if (result < 0) return text(kTextNeedFrame);
+      if (result == 0) view->SetFrameText(text(kTextFrameMisfit), 0);
+      return std::string();
+    }
+    case qb::cmd::kBlkComboHoles: {
+      blankingstep step(view);
+      MakeBlkComboHole(doc, zview, step.hints());
+      return std::string();
+    }
+    case qb::cmd::kBlkDesignContours: {
+      int result = 0;
+      {
+        blankingstep step(view);
+        result = MakeDesignContours(doc, zview, step.hints());
+      }
+      return result != 0 ? std::string() : text(kTextNeedContour);
+    }
+    case qb::cmd::kBlkBlankHoles: {
+      CIBlkHoleParams params;
+      std::string told = recalc(view, id, params);
+      // Loops that form otherwise with the second knife, or only with the
+      // strip rules taken in, are worth a word on the status bar.
+      if (told.empty() && (params.AreThereAnyK2KBlanks(doc) != 0 ||
+                           params.AreThereDoubleKnifeBlanksConnectedByIncludedStrip(doc) != 0))
+        view->SetFrameText(text(kTextSecondLoopForm), 0);
+      clearmsg();
+      return told;
+    }
+    case qb::cmd::kBlkPusherEdges: {
+      CIPushEdgeParams params;
+      return recalc(view, id, params);
+    }
+    case qb::cmd::kBlkPusherAirHoles:
+    case qb::cmd::kBlkUpperAirHoles: {
+      CIPushAirHParams params(id == qb::cmd::kBlkUpperAirHoles ? 1 : 0);
+      return recalc(view, id, params);
+    }
+    case qb::cmd::kBlkPusherPins: {
+      const int pushers = CalcNumberOfPushers(doc);
+      if (pushers <= 0) return text(kTextNeedPusher);
+      blankingstep step(view);
+      for (int n = 1; n <= pushers; ++n) AddStandOffPins(doc, zview, step.hints(), n);
+      return std::string();
+    }
+    default:
+      return std::string();
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<CTool> CreateBlankingTool(int id) {
+  std::unique_ptr<blkplacer> placer = makeplacer(id);
+  if (placer == nullptr) return nullptr;
+  return std::make_unique<CBlankingPlaceTool>(id, std::move(placer));
+}
+
+void RunBlankingCommand(CMfgView* view, int id) {
+  if (view == nullptr || view->GetZDoc() == nullptr) return;
+  if (makeplacer(id) != nullptr) {
+    view->SelectTool(id);
+    return;
+  }
+  framechangeguard = true;
+  const std::string told = runcommand(view, id);
+  framechangeguard = false;
+  clearmsg();
+  if (!told.empty()) tellbox(told);
+  else if (id != qb::cmd::kBlkRebuildFrame || BlankingFrameFits(view->GetZDoc()))
+    view->SetFrameText(formatted(kTextDone, commandname(id)), 1);
+}
+
+bool BlankingFrameFits(zdoc_tag* doc) {
+  zsize_tag inner{}, layout{};
+  if (doc == nullptr || GetBlankingFrameInnerDim(doc, &inner) != 1 || GetLayoutSize(doc, &layout) == 0) {
+    clearmsg();
+    return true;
+  }
+  // The inner opening stands off the layout by the frame's margins.
+  const float expected[4] = {layout.xmin - blkFrameLeft(doc), layout.xmax + blkFrameRight(doc),
+                             layout.ymin - blkFrameBottom(doc), layout.ymax + blkFrameTop(doc)};
+  const float found[4] = {inner.xmin, inner.xmax, inner.ymin, inner.ymax};
+  clearmsg();
+  for (int i = 0; i < 4; ++i)
+    if (std::fabs(expected[i] - found[i]) > 0.01f) return false;
+  return true;
+}
+
+bool KeepBlankingFrame(CMfgDoc* doc) {
+  if (doc == nullptr || framechangeguard) return false;
+  auto* view = dynamic_cast<CMfgView*>(doc->GetActiveKMView());
+  if (view == nullptr || view->GetZDoc() == nullptr || BlankingFrameFits(view->GetZDoc())) return false;
+  framechangeguard = true;
+  rebuildframe(view);
+  framechangeguard = false;
+  clearmsg();
+  return true;
+}
+
+void InstallBlankingTools() {
+  SetMfgToolMaker(CreateBlankingTool);
+  for (uint32_t id = qb::cmd::kBlkRebuildFrame; id <= qb::cmd::kBlkPlaceAirHole; ++id)
+    SetMfgViewCommand(id, [id](CMfgView* view) { RunBlankingCommand(view, static_cast<int>(id)); });
+  SetMfgChangeListener([](CMfgDoc* doc) { KeepBlankingFrame(doc); });
+}
+
+void RemoveBlankingTools() {
+  SetMfgToolMaker(nullptr);
+  for (uint32_t id = qb::cmd::kBlkRebuildFrame; id <= qb::cmd::kBlkPlaceAirHole; ++id) SetMfgViewCommand(id, nullptr);
+  SetMfgChangeListener(nullptr);
+}
