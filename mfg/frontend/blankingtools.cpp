@@ -103,9 +103,11 @@ enum placemode { kPlaceFree = 0, kPlaceMidway = 1, kPlaceAligned = 2, kPlaceBoth
 
 // One kind of part placed by the tool: its parameter object behind the
 // protocol the tool drives.
-class blkplacer {
+}  // namespace
+
+class CBlankingPlacer {
  public:
-  virtual ~blkplacer() = default;
+  virtual ~CBlankingPlacer() = default;
   // The object reads its settings; false when it cannot place anything.
   virtual bool read(zdoc_tag* doc) = 0;
   // The text that says what is missing when read failed.
@@ -133,6 +135,8 @@ class blkplacer {
   float tolerance = 1;
 };
 
+namespace {
+
 std::string numbered(const char* parent, const char* prefix, unsigned int n) {
   if (n == 0) return std::string();
   char path[kBlkPathSize];
@@ -140,7 +144,7 @@ std::string numbered(const char* parent, const char* prefix, unsigned int n) {
   return path;
 }
 
-class sbarplacer : public blkplacer {
+class sbarplacer : public CBlankingPlacer {
  public:
   bool read(zdoc_tag* doc) override { return p.ReadParams(doc) != 0 && p.ParamsOK() != 0; }
   zcoord_tag reference() override { return p.RefPt(); }
@@ -161,7 +165,7 @@ class sbarplacer : public blkplacer {
   CIBlkSBarParams p;
 };
 
-class swordplacer : public blkplacer {
+class swordplacer : public CBlankingPlacer {
  public:
   bool read(zdoc_tag* doc) override { return p.ReadParams(doc) != 0 && p.ParamsOK() != 0; }
   zcoord_tag reference() override { return p.RefPt(); }
@@ -185,7 +189,7 @@ class swordplacer : public blkplacer {
   CIBlkNSSParams p;
 };
 
-class pcellplacer : public blkplacer {
+class pcellplacer : public CBlankingPlacer {
  public:
   bool read(zdoc_tag* doc) override { return p.ReadParams(doc) != 0 && p.ParamsOK() != 0; }
   zcoord_tag reference() override { return p.RefPt(); }
@@ -206,7 +210,7 @@ class pcellplacer : public blkplacer {
   CIPCellParams p;
 };
 
-class hardwareplacer : public blkplacer {
+class hardwareplacer : public CBlankingPlacer {
  public:
   bool read(zdoc_tag* doc) override { return p.ReadParams(doc) != 0 && p.ParamsOK() != 0; }
   uint32_t missing() const override { return kTextChooseDesign; }
@@ -229,7 +233,7 @@ class hardwareplacer : public blkplacer {
   CIBlkHWareParams p;
 };
 
-class joggerplacer : public blkplacer {
+class joggerplacer : public CBlankingPlacer {
  public:
   bool read(zdoc_tag* doc) override { return p.ReadParams(doc) != 0 && p.ParamsOK() != 0; }
   uint32_t missing() const override { return kTextChooseDesign; }
@@ -259,7 +263,7 @@ class joggerplacer : public blkplacer {
   int onframe = 0;
 };
 
-class standoffplacer : public blkplacer {
+class standoffplacer : public CBlankingPlacer {
  public:
   bool read(zdoc_tag* doc) override { return p.ReadParams(doc) != 0 && p.ParamsOK() != 0; }
   uint32_t missing() const override { return kTextChooseDesign; }
@@ -286,7 +290,7 @@ class standoffplacer : public blkplacer {
   unsigned int pusher = 0;
 };
 
-class presserplacer : public blkplacer {
+class presserplacer : public CBlankingPlacer {
  public:
   bool read(zdoc_tag* doc) override { return p.ReadParams(doc) != 0 && p.ParamsOK() != 0; }
   uint32_t missing() const override { return kTextChooseDesign; }
@@ -313,7 +317,7 @@ class presserplacer : public blkplacer {
   CIPresserParams p;
 };
 
-class tboltplacer : public blkplacer {
+class tboltplacer : public CBlankingPlacer {
  public:
   bool read(zdoc_tag* doc) override { return p.ReadParams(doc) != 0 && p.ParamsOK() != 0; }
   uint32_t missing() const override { return kTextChooseDesign; }
@@ -340,7 +344,7 @@ class tboltplacer : public blkplacer {
   CITBoltParams p;
 };
 
-class airholeplacer : public blkplacer {
+class airholeplacer : public CBlankingPlacer {
  public:
   bool read(zdoc_tag* doc) override { return p.ReadParams(doc) != 0 && p.ParamsOK() != 0; }
   uint32_t missing() const override { return kTextNeedUpperBoard; }
@@ -362,7 +366,7 @@ class airholeplacer : public blkplacer {
   CIBlkAirHParams p;
 };
 
-std::unique_ptr<blkplacer> makeplacer(int id) {
+std::unique_ptr<CBlankingPlacer> makeplacer(int id) {
   switch (id) {
     case qb::cmd::kBlkPlaceSupportBar: return std::make_unique<sbarplacer>();
     case qb::cmd::kBlkPlaceSword: return std::make_unique<swordplacer>();
@@ -377,172 +381,165 @@ std::unique_ptr<blkplacer> makeplacer(int id) {
   }
 }
 
-// The placing tool: the part follows the pointer as drag lines (dotted
-// where it may not go), a click creates it, Space turns it a quarter, Esc
-// ends the tool.
-class CBlankingPlaceTool : public CDragTool {
- public:
-  CBlankingPlaceTool(int id, std::unique_ptr<blkplacer> placer) : CDragTool(id, 0), placer_(std::move(placer)) {}
-  ~CBlankingPlaceTool() override { freelines(); }
+}  // namespace
 
-  bool Initialize() override {
-    ready_ = false;
-    havefirst_ = false;
-    haslast_ = false;
-    CMfgView* view = mfgview();
-    zdoc_tag* doc = view != nullptr ? view->GetZDoc() : nullptr;
-    if (doc == nullptr) return true;
-    ready_ = placer_->read(doc);
-    // A part taken from a library asks for its design once.
-    if (!ready_ && placer_->designvariable() != nullptr && choosedesign(doc)) ready_ = placer_->read(doc);
-    clearmsg();
-    if (!ready_) {
-      const uint32_t why = placer_->missing();
-      tellbox(why == kTextChooseDesign ? formatted(kTextNoDesign, commandname(GetId())) : text(why));
-    }
-    return true;
+CBlankingPlaceTool::CBlankingPlaceTool(int id, std::unique_ptr<CBlankingPlacer> placer)
+    : CDragTool(id, 0), placer_(std::move(placer)) {}
+
+CBlankingPlaceTool::~CBlankingPlaceTool() { freelines(); }
+
+bool CBlankingPlaceTool::Initialize() {
+  ready_ = false;
+  havefirst_ = false;
+  haslast_ = false;
+  CMfgView* view = mfgview();
+  zdoc_tag* doc = view != nullptr ? view->GetZDoc() : nullptr;
+  if (doc == nullptr) return true;
+  ready_ = placer_->read(doc);
+  // A part taken from a library asks for its design once.
+  if (!ready_ && placer_->designvariable() != nullptr && choosedesign(doc)) ready_ = placer_->read(doc);
+  clearmsg();
+  if (!ready_) {
+    const uint32_t why = placer_->missing();
+    tellbox(why == kTextChooseDesign ? formatted(kTextNoDesign, commandname(GetId())) : text(why));
   }
-  bool HasRubberBand() override { return ready_ && (placer_->points() == 1 || havefirst_); }
-  void ShowStatusPrompt() override {
-    CCadView* view = GetCadView();
-    if (view == nullptr) return;
-    if (!status_.empty()) return view->SetFrameText(status_, 0);
-    view->SetFrameText(havefirst_ ? text(kTextSecondPoint) : commandprompt(GetId()), 0);
-  }
-  void DrawRubberBand(qb::DeviceContext* dc) override {
-    // Drawn anew at the pointer; an erase draws what was drawn.
-    if (!drawn_) rebuild(world_, mouseflags_);
-    if (lines_ == nullptr || window_ == nullptr) return;
-    SelectRubberBandPen(dc, valid_ ? 0 : 2);
-    DrawItemList(dc, window_, lines_);
-    RestoreBlackPen(dc);
-  }
-  void OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) override {
-    if (window_ == nullptr || !ready_) return;
+  return true;
+}
+
+bool CBlankingPlaceTool::HasRubberBand() { return ready_ && (placer_->points() == 1 || havefirst_); }
+
+void CBlankingPlaceTool::ShowStatusPrompt() {
+  CCadView* view = GetCadView();
+  if (view == nullptr) return;
+  if (!status_.empty()) return view->SetFrameText(status_, 0);
+  view->SetFrameText(havefirst_ ? text(kTextSecondPoint) : commandprompt(GetId()), 0);
+}
+
+void CBlankingPlaceTool::DrawRubberBand(qb::DeviceContext* dc) {
+  // Drawn anew at the pointer; an erase draws what was drawn.
+  if (!drawn_) rebuild(world_, mouseflags_);
+  if (lines_ == nullptr || window_ == nullptr) return;
+  SelectRubberBandPen(dc, valid_ ? 0 : 2);
+  DrawItemList(dc, window_, lines_);
+  RestoreBlackPen(dc);
+}
+
+void CBlankingPlaceTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
+  if (window_ == nullptr || !ready_) return;
+  EraseRubberBand();
+  const CCoord at = window_->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
+  Place(at.ToCore(), flags);
+  OnMouseMove(view, flags, x, y);
+}
+
+void CBlankingPlaceTool::OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) {
+  if (key == qb::kKeySpace) {
     EraseRubberBand();
-    const CCoord at = window_->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
-    place(at.ToCore(), flags);
-    OnMouseMove(view, flags, x, y);
+    placer_->turn();
+    RepeatLastMove();
+    return;
   }
-  void OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) override {
-    if (key == qb::kKeySpace) {
-      EraseRubberBand();
-      placer_->turn();
-      RepeatLastMove();
-      return;
-    }
-    if (key == qb::kKeyEscape && havefirst_) {
-      EraseRubberBand();
-      havefirst_ = false;
-      RepeatLastMove();
-      return;
-    }
-    CDragTool::OnKeyDown(view, key, repeat, flags);
-  }
-
-  // What the tool does with a click at the world point (the tests click
-  // through here too): true when a part was placed.
-  bool place(zcoord_tag at, uint32_t flags) {
-    CMfgView* view = mfgview();
-    zdoc_tag* doc = view != nullptr ? view->GetZDoc() : nullptr;
-    if (doc == nullptr || !ready_) return false;
-    const zcoord_tag pos = positionfor(doc, at, flags);
-    if (placer_->points() == 2 && !havefirst_) {
-      first_ = pos;
-      havefirst_ = true;
-      status_.clear();
-      ShowStatusPrompt();
-      return false;
-    }
-    std::string placed;
-    {
-      blankingstep step(view);
-      placed = placer_->create(doc, view->GetZView(), step.hints(), first_, pos);
-    }
+  if (key == qb::kKeyEscape && havefirst_) {
+    EraseRubberBand();
     havefirst_ = false;
-    if (placed.empty()) {
-      status_ = formatted(kTextNotPlaced, commandname(GetId()));
-    } else {
-      status_ = formatted(kTextPlaced, placed);
-      last_ = pos;
-      haslast_ = true;
-    }
-    lastplaced_ = placed;
-    // The settings read again: the part placed is now in the way of the next.
-    placer_->read(doc);
-    clearmsg();
+    RepeatLastMove();
+    return;
+  }
+  CDragTool::OnKeyDown(view, key, repeat, flags);
+}
+
+bool CBlankingPlaceTool::Place(zcoord_tag at, uint32_t flags) {
+  CMfgView* view = mfgview();
+  zdoc_tag* doc = view != nullptr ? view->GetZDoc() : nullptr;
+  if (doc == nullptr || !ready_) return false;
+  const zcoord_tag pos = positionfor(doc, at, flags);
+  if (placer_->points() == 2 && !havefirst_) {
+    first_ = pos;
+    havefirst_ = true;
+    status_.clear();
     ShowStatusPrompt();
-    return !placed.empty();
+    return false;
   }
-  bool ready() const { return ready_; }
-  const std::string& lastplaced() const { return lastplaced_; }
-  // The drag lines for the pointer at the point (owned by the tool).
-  const zitem* linesat(zcoord_tag at, uint32_t flags, bool* valid) {
-    rebuild(CCoord(at), flags);
-    if (valid != nullptr) *valid = valid_;
-    return lines_;
+  std::string placed;
+  {
+    blankingstep step(view);
+    placed = placer_->create(doc, view->GetZView(), step.hints(), first_, pos);
   }
+  havefirst_ = false;
+  if (placed.empty()) {
+    status_ = formatted(kTextNotPlaced, commandname(GetId()));
+  } else {
+    status_ = formatted(kTextPlaced, placed);
+    last_ = pos;
+    haslast_ = true;
+  }
+  lastplaced_ = placed;
+  // The settings read again: the part placed is now in the way of the next.
+  placer_->read(doc);
+  clearmsg();
+  ShowStatusPrompt();
+  return !placed.empty();
+}
 
- private:
-  CMfgView* mfgview() const { return dynamic_cast<CMfgView*>(GetKMView()); }
-  void freelines() {
-    if (lines_ != nullptr) idelitemlist(&lines_);
-    lines_ = nullptr;
-  }
-  zcoord_tag positionfor(zdoc_tag* doc, zcoord_tag at, uint32_t flags) {
-    int mode = kPlaceFree;
-    if ((flags & qb::kModControl) != 0) mode |= kPlaceMidway;
-    if ((flags & qb::kModShift) != 0) mode |= kPlaceAligned;
-    placer_->tolerance = std::fmax(SnapTolerance(), 0.01f) * 4;
-    const zcoord_tag last = haslast_ ? last_ : placer_->reference();
-    return placer_->position(doc, at, mode, last);
-  }
-  void rebuild(CCoord at, uint32_t flags) {
-    freelines();
-    valid_ = false;
-    CMfgView* view = mfgview();
-    zdoc_tag* doc = view != nullptr ? view->GetZDoc() : nullptr;
-    if (doc == nullptr || !ready_) return;
-    const zcoord_tag pos = positionfor(doc, at.ToCore(), flags);
-    int valid = 0;
-    zitem* items = nullptr;
-    if (placer_->drag(doc, first_, pos, &items, &valid)) lines_ = items;
-    else if (items != nullptr) idelitemlist(&items);
-    valid_ = valid != 0;
-    clearmsg();
-  }
-  // The library design of the part from a file dialog, kept in its
-  // variable; false when none was chosen.
-  bool choosedesign(zdoc_tag* doc) {
-    CKMApp* app = GetKMApp();
-    if (app == nullptr) return false;
-    PromptFileCall call;
-    call.open = true;
-    call.title = formatted(kTextChooseDesign, commandname(GetId()));
-    call.codes = {15, 3};
-    std::string path;
-    int type = 0;
-    if (!app->PromptFileName(&path, &type, call) || path.empty()) return false;
-    std::string bytes = qb::fromutf8(path);
-    if (bytes.size() >= static_cast<size_t>(kBlkTextSize)) return false;
-    char value[kBlkTextSize] = {};
-    std::memcpy(value, bytes.data(), bytes.size());
-    const bool stored = blksettext(doc, placer_->designvariable(), value);
-    clearmsg();
-    return stored;
-  }
+const zitem* CBlankingPlaceTool::LinesAt(zcoord_tag at, uint32_t flags, bool* valid) {
+  rebuild(CCoord(at), flags);
+  if (valid != nullptr) *valid = valid_;
+  return lines_;
+}
 
-  std::unique_ptr<blkplacer> placer_;
-  bool ready_ = false;
-  zitem* lines_ = nullptr;
-  bool valid_ = false;
-  bool havefirst_ = false;
-  zcoord_tag first_{};
-  bool haslast_ = false;
-  zcoord_tag last_{};
-  std::string status_;
-  std::string lastplaced_;
-};
+float CBlankingPlaceTool::Angle() const { return placer_->angle; }
+
+CMfgView* CBlankingPlaceTool::mfgview() const { return dynamic_cast<CMfgView*>(GetKMView()); }
+
+void CBlankingPlaceTool::freelines() {
+  if (lines_ != nullptr) idelitemlist(&lines_);
+  lines_ = nullptr;
+}
+
+zcoord_tag CBlankingPlaceTool::positionfor(zdoc_tag* doc, zcoord_tag at, uint32_t flags) {
+  int mode = kPlaceFree;
+  if ((flags & qb::kModControl) != 0) mode |= kPlaceMidway;
+  if ((flags & qb::kModShift) != 0) mode |= kPlaceAligned;
+  placer_->tolerance = std::fmax(SnapTolerance(), 0.01f) * 4;
+  const zcoord_tag last = haslast_ ? last_ : placer_->reference();
+  return placer_->position(doc, at, mode, last);
+}
+
+void CBlankingPlaceTool::rebuild(CCoord at, uint32_t flags) {
+  freelines();
+  valid_ = false;
+  CMfgView* view = mfgview();
+  zdoc_tag* doc = view != nullptr ? view->GetZDoc() : nullptr;
+  if (doc == nullptr || !ready_) return;
+  const zcoord_tag pos = positionfor(doc, at.ToCore(), flags);
+  int valid = 0;
+  zitem* items = nullptr;
+  if (placer_->drag(doc, first_, pos, &items, &valid)) lines_ = items;
+  else if (items != nullptr) idelitemlist(&items);
+  valid_ = valid != 0;
+  clearmsg();
+}
+
+bool CBlankingPlaceTool::choosedesign(zdoc_tag* doc) {
+  CKMApp* app = GetKMApp();
+  if (app == nullptr) return false;
+  PromptFileCall call;
+  call.open = true;
+  call.title = formatted(kTextChooseDesign, commandname(GetId()));
+  call.codes = {15, 3};
+  std::string path;
+  int type = 0;
+  if (!app->PromptFileName(&path, &type, call) || path.empty()) return false;
+  std::string bytes = qb::fromutf8(path);
+  if (bytes.size() >= static_cast<size_t>(kBlkTextSize)) return false;
+  char value[kBlkTextSize] = {};
+  std::memcpy(value, bytes.data(), bytes.size());
+  const bool stored = blksettext(doc, placer_->designvariable(), value);
+  clearmsg();
+  return stored;
+}
+
+namespace {
 
 // ---------------------------------------------------------------- commands
 
@@ -645,9 +642,9 @@ std::string runcommand(CMfgView* view, int id) {
 }  // namespace
 
 std::unique_ptr<CTool> CreateBlankingTool(int id) {
-  std::unique_ptr<blkplacer> placer = makeplacer(id);
+  std::unique_ptr<CBlankingPlacer> placer = makeplacer(id);
   if (placer == nullptr) return nullptr;
-  return std::make_unique<CBlankingPlaceTool>(id, std::move(placer));
+  return std::make_unique<CBlankingPlaceTool>(static_cast<int>(id), std::move(placer));
 }
 
 void RunBlankingCommand(CMfgView* view, int id) {
