@@ -151,9 +151,9 @@ const qb::desk::MessageMap* CMfgView::classmap() {
       qb::desk::oncmdrange<&CMfgView::OnNotImplementedCommand>(27853, 27853),
       qb::desk::oncmdrange<&CMfgView::OnNotImplementedCommand>(27954, 27954),
       qb::desk::oncmdrange<&CMfgView::OnNotImplementedCommand>(25926, 25926),
-      qb::desk::oncmdrange<&CMfgView::OnMfgDialogCommand>(qb::cmd::kBlkRebuildFrame, qb::cmd::kBlkPlaceAirHole),
+      qb::desk::oncmdrange<&CMfgView::OnMfgDialogCommand>(qb::cmd::kBlkRebuildFrame, qb::cmd::kBlkReverseGridBar),
       qb::desk::onupdateuirange<&CMfgView::OnUpdateBlankingCommand>(qb::cmd::kBlkRebuildFrame,
-                                                                     qb::cmd::kBlkPlaceAirHole),
+                                                                     qb::cmd::kBlkReverseGridBar),
   };
   static const qb::desk::MessageMap map{CDesView::classmap(), entries};
   return &map;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/cadview.h"
 #include "app/kmapp.h"
@@ -12,11 +13,16 @@
 #include "app/msgboxes.h"
 #include "app/plothint.h"
 #include "app/viewtools.h"
+#include "core/geom/primitives.h"
 #include "core/lang/message.h"
 #include "core/model/plothints.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemnumbers.h"
 #include "core/model/sectiontree.h"
 #include "iface/items.h"
 #include "mfg/blanking/blanking.h"
+#include "mfg/blanking/blkplacing.h"
 #include "mfg/blanking/blkvars.h"
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
@@ -41,6 +47,7 @@ enum : uint32_t {
   kTextNoDesign = 28751,
   kTextNeedContour = 28752,
   kTextSecondLoopForm = 28753,
+  kTextNoGridBar = 28754,
 };
 
 std::string text(uint32_t id) { return std::string(qb::res::string(id)); }
@@ -133,6 +140,9 @@ class CBlankingPlacer {
   float angle = 0;
   // The pick tolerance of the view, as a world length.
   float tolerance = 1;
+  // How the layout repeats its edits onto congruent one-ups: 0 not, else
+  // the congruence kind (1 as placed, 2 also half turned, 3 all turns).
+  int repeat = 0;
 };
 
 namespace {
@@ -265,12 +275,21 @@ class joggerplacer : public CBlankingPlacer {
 
 class standoffplacer : public CBlankingPlacer {
  public:
-  bool read(zdoc_tag* doc) override { return p.ReadParams(doc) != 0 && p.ParamsOK() != 0; }
-  uint32_t missing() const override { return kTextChooseDesign; }
+  bool read(zdoc_tag* doc) override {
+    // The pins stand between the pushers and the upper board.
+    nopusher_ = CalcNumberOfPushers(doc) <= 0 || FindSectionByPath(doc, ":BLKUTOOL") == nullptr;
+    clearmsg();
+    return !nopusher_ && p.ReadParams(doc) != 0 && p.ParamsOK() != 0;
+  }
+  uint32_t missing() const override { return nopusher_ ? kTextNeedPusher : kTextChooseDesign; }
   const char* designvariable() const override { return "BLK.SOP.NAM$"; }
   zcoord_tag position(zdoc_tag* doc, zcoord_tag pointer, int, zcoord_tag) override {
-    // Pins cling to the pusher under the pointer (its edge or air hole).
-    return p.PosPt_Cling(doc, pointer, 0, tolerance, pusher, angle);
+    // Pins cling to the pusher under the pointer (its edge or air hole),
+    // standing off it by their own size so as not to cross it.
+    zsize_tag e{};
+    itemlistextent(p.design, &e);
+    const float size = std::fmax(std::fmax(std::fabs(e.xmin), std::fabs(e.xmax)), std::fmax(std::fabs(e.ymin), std::fabs(e.ymax)));
+    return p.PosPt_Cling(doc, pointer, size + 1, std::fmax(tolerance, size), pusher, angle);
   }
   bool drag(zdoc_tag* doc, zcoord_tag, zcoord_tag pos, zitem** items, int* valid) override {
     int v = 0;
@@ -283,11 +302,34 @@ class standoffplacer : public CBlankingPlacer {
     if (p.Create(doc, view, hints, pos, angle, pusher, n) == 0 || n == 0) return std::string();
     std::string parent = ":BLKPUSHER:SOP";
     if (pusher > 0) parent += ":N" + std::to_string(pusher);
+    if (pusher > 0 && repeat > 0) repeatpin(doc, view, hints, n);
     return numbered(parent.c_str(), "PIN", n);
   }
   void turn() override {}
+  // The pin placed on one pusher goes onto every pusher congruent with it,
+  // its piece of the upper tool too.
+  void repeatpin(zdoc_tag* doc, zview_tag* view, zplothints* hints, unsigned int n) {
+    char parent[kBlkPathSize] = ":BLKPUSHER:PUSH";
+    char name[16];
+    std::snprintf(name, sizeof name, "N%u", pusher);
+    zblkconginst* sisters = nullptr;
+    if (FindCongruentSisters(doc, repeat, parent, name, &sisters) == 1 && sisters != nullptr) {
+      for (const char* tool : {":BLKPUSHER", ":BLKUTOOL"}) {
+        char source[kBlkPathSize], into[kBlkPathSize], pin[] = "PIN%d";
+        std::snprintf(source, sizeof source, "%s:SOP:N%u:PIN%u", tool, pusher, n);
+        std::snprintf(into, sizeof into, "%s:SOP:N%%d", tool);
+        if (FindSectionByPath(doc, source) != nullptr)
+          CopyToOnCongList2Tmpl(doc, view, hints, source, into, pin, &sisters);
+      }
+    }
+    FreeCongList(&sisters);
+    clearmsg();
+  }
   CIBlkSOPParams p;
   unsigned int pusher = 0;
+
+ private:
+  bool nopusher_ = false;
 };
 
 class presserplacer : public CBlankingPlacer {
@@ -366,6 +408,108 @@ class airholeplacer : public CBlankingPlacer {
   CIBlkAirHParams p;
 };
 
+zitem* linecopy(float x0, float y0, float x1, float y1, int16_t rule) {
+  zlineitem* l = newlinexy(x0, y0, x1, y1);
+  if (l != nullptr) l->typecode = rule;
+  return l;
+}
+
+// Strip rules taken into the lower tool from the window of two corners
+// (kind false the strip rules, true the merged ones), repeated onto the
+// congruent one-ups while the layout repeats.
+class striprulesplacer : public CBlankingPlacer {
+ public:
+  explicit striprulesplacer(bool kind) : kind_(kind) {}
+  bool read(zdoc_tag* doc) override { return doc != nullptr; }
+  int points() const override { return 2; }
+  zcoord_tag position(zdoc_tag*, zcoord_tag pointer, int, zcoord_tag) override { return pointer; }
+  bool drag(zdoc_tag*, zcoord_tag first, zcoord_tag pos, zitem** items, int* valid) override {
+    zitem* head = nullptr;
+    zitem* tail = nullptr;
+    const float c[5][2] = {{first.x, first.y}, {pos.x, first.y}, {pos.x, pos.y}, {first.x, pos.y}, {first.x, first.y}};
+    for (int k = 0; k < 4; ++k) appenditemtail(linecopy(c[k][0], c[k][1], c[k + 1][0], c[k + 1][1], 0), &head, &tail);
+    *items = head;
+    *valid = 1;
+    return head != nullptr;
+  }
+  std::string create(zdoc_tag* doc, zview_tag* view, zplothints* hints, zcoord_tag first, zcoord_tag pos) override {
+    if (!Blk::IncludeStripRulesInBlanking(doc, view, hints, first, pos, repeat, kind_)) return std::string();
+    return kind_ ? ":BLKLTOOL:LMER" : ":BLKLTOOL:BSTR";
+  }
+  void turn() override {}
+
+ private:
+  bool kind_;
+};
+
+// Grid bars: the first click inside the frame, the second the direction
+// (straight across or up); the bar runs through the first point from stop
+// to stop (the frame, reference lines or, as the settings say, other bars)
+// and may not cross another bar.
+class gridbarplacer : public CBlankingPlacer {
+ public:
+  bool read(zdoc_tag* doc) override { return p.ReadParams(doc) != 0 && p.ParamsOK() != 0; }
+  int points() const override { return 2; }
+  zcoord_tag position(zdoc_tag*, zcoord_tag pointer, int, zcoord_tag) override { return pointer; }
+  // Straight across or straight up, whichever the pointer is nearer.
+  static float direction(zcoord_tag first, zcoord_tag pos) {
+    const float dx = pos.x - first.x, dy = pos.y - first.y;
+    if (std::fabs(dx) >= std::fabs(dy)) return dx >= 0 ? 0.0f : 180.0f;
+    return dy >= 0 ? 90.0f : 270.0f;
+  }
+  bool drag(zdoc_tag* doc, zcoord_tag first, zcoord_tag pos, zitem** items, int* valid) override {
+    const float a = direction(first, pos) * 0.01745329f;
+    const float along = (pos.x - first.x) * std::cos(a) + (pos.y - first.y) * std::sin(a);
+    const zcoord_tag end{first.x + along * std::cos(a), first.y + along * std::sin(a)};
+    zcoord_tag stop = first;
+    // From the stop nearest the first point on its line.
+    if (p.GetClosestPtOnFrameAtAng(doc, first, direction(first, pos), stop) == 0) stop = first;
+    *items = linecopy(stop.x, stop.y, end.x, end.y, 0);
+    *valid = p.IsPtInsideFrame(first);
+    return *items != nullptr;
+  }
+  std::string create(zdoc_tag* doc, zview_tag* view, zplothints* hints, zcoord_tag first, zcoord_tag pos) override {
+    if (!p.IsPtInsideFrame(first)) return std::string();
+    const float a = direction(first, pos) * 0.01745329f;
+    // The bar is made and trimmed to its stops in the scratch section,
+    // where it is tested against the bars there are.
+    char scratch[kBlkPathSize] = ":BLKFRAME:TMP";
+    if (CreateCleanSection(doc, &scratch) == 0) return std::string();
+    zitemtree* tmp = FindSectionByPath(doc, scratch);
+    int created = 0;
+    zitemtree* bar = tmp != nullptr ? GetOrCreateSection(doc, ":BLKFRAME:TMP:BAR", 0, &created) : nullptr;
+    if (bar == nullptr) return std::string();
+    zitem* line = linecopy(first.x, first.y, first.x + std::cos(a), first.y + std::sin(a), 0);
+    static_cast<zitemhdr*>(line)->itemnum = 100;
+    additemnode(doc, line, bar, nullptr);
+    char path[kBlkPathSize] = ":BLKFRAME:TMP:BAR";
+    TrimExtendGridBar(doc, view, hints, path);
+    std::strcpy(path, ":BLKFRAME:TMP:BAR");
+    // A bar that found no stop at either end would stand free: none.
+    const float reach = std::fmax(bar->extent.xmax - bar->extent.xmin, bar->extent.ymax - bar->extent.ymin);
+    const bool fits = reach > 1.01f && IsGridBarValid(doc, path) != 0;
+    zitem* copies = nullptr;
+    if (fits) {
+      zitem* all = nullptr;
+      gettreeitems(bar, &all);
+      copies = CopyLineItems(all);
+    }
+    CreateCleanSection(doc, &scratch);
+    if (copies == nullptr) return std::string();
+    zitemtree* grid = GetOrCreateSection(doc, ":BLKFRAME:GRID", 0, &created);
+    if (grid == nullptr) {
+      idelitemlist(&copies);
+      return std::string();
+    }
+    const int n = lastitemnum(grid) + 1;
+    zitemtree* made = blkplacing::insertnamed(doc, view, hints, grid, "B", n, copies, 0);
+    if (made == nullptr) return std::string();
+    return numbered(":BLKFRAME:GRID", "B", static_cast<unsigned int>(n));
+  }
+  void turn() override {}
+  CIBlkGridParams p;
+};
+
 std::unique_ptr<CBlankingPlacer> makeplacer(int id) {
   switch (id) {
     case qb::cmd::kBlkPlaceSupportBar: return std::make_unique<sbarplacer>();
@@ -377,6 +521,9 @@ std::unique_ptr<CBlankingPlacer> makeplacer(int id) {
     case qb::cmd::kBlkPlacePresser: return std::make_unique<presserplacer>();
     case qb::cmd::kBlkPlaceTBolt: return std::make_unique<tboltplacer>();
     case qb::cmd::kBlkPlaceAirHole: return std::make_unique<airholeplacer>();
+    case qb::cmd::kBlkIncludeStripRules: return std::make_unique<striprulesplacer>(false);
+    case qb::cmd::kBlkIncludeMergeRules: return std::make_unique<striprulesplacer>(true);
+    case qb::cmd::kBlkPlaceGridBar: return std::make_unique<gridbarplacer>();
     default: return nullptr;
   }
 }
@@ -388,22 +535,34 @@ CBlankingPlaceTool::CBlankingPlaceTool(int id, std::unique_ptr<CBlankingPlacer> 
 
 CBlankingPlaceTool::~CBlankingPlaceTool() { freelines(); }
 
-bool CBlankingPlaceTool::Initialize() {
+bool CBlankingPlaceTool::Initialize() { return true; }
+
+// Every start and every choice of the command again reads the settings
+// anew (the frame, boards or design may have come since).
+void CBlankingPlaceTool::Restart() {
+  CDragTool::Restart();
+  freelines();
+  status_.clear();
+  readsettings();
+  ShowStatusPrompt();
+}
+
+void CBlankingPlaceTool::readsettings() {
   ready_ = false;
   havefirst_ = false;
   haslast_ = false;
   CMfgView* view = mfgview();
   zdoc_tag* doc = view != nullptr ? view->GetZDoc() : nullptr;
-  if (doc == nullptr) return true;
+  if (doc == nullptr) return;
   ready_ = placer_->read(doc);
   // A part taken from a library asks for its design once.
-  if (!ready_ && placer_->designvariable() != nullptr && choosedesign(doc)) ready_ = placer_->read(doc);
+  if (!ready_ && placer_->missing() == kTextChooseDesign && placer_->designvariable() != nullptr && choosedesign(doc))
+    ready_ = placer_->read(doc);
   clearmsg();
   if (!ready_) {
     const uint32_t why = placer_->missing();
     tellbox(why == kTextChooseDesign ? formatted(kTextNoDesign, commandname(GetId())) : text(why));
   }
-  return true;
 }
 
 bool CBlankingPlaceTool::HasRubberBand() { return ready_ && (placer_->points() == 1 || havefirst_); }
@@ -501,6 +660,9 @@ zcoord_tag CBlankingPlaceTool::positionfor(zdoc_tag* doc, zcoord_tag at, uint32_
   if ((flags & qb::kModControl) != 0) mode |= kPlaceMidway;
   if ((flags & qb::kModShift) != 0) mode |= kPlaceAligned;
   placer_->tolerance = std::fmax(SnapTolerance(), 0.01f) * 4;
+  CMfgView* view = mfgview();
+  CKMDoc* layout = view != nullptr ? view->GetDocument() : nullptr;
+  placer_->repeat = layout != nullptr ? layout->GetAutoRepeatCount() : 0;
   const zcoord_tag last = haslast_ ? last_ : placer_->reference();
   return placer_->position(doc, at, mode, last);
 }
@@ -630,8 +792,83 @@ std::string runcommand(CMfgView* view, int id) {
     case qb::cmd::kBlkPusherPins: {
       const int pushers = CalcNumberOfPushers(doc);
       if (pushers <= 0) return text(kTextNeedPusher);
+      CKMDoc* layout = view->GetDocument();
+      const int repeat = layout != nullptr ? layout->GetAutoRepeatCount() : 0;
       blankingstep step(view);
-      for (int n = 1; n <= pushers; ++n) AddStandOffPins(doc, zview, step.hints(), n);
+      std::vector<bool> done(static_cast<size_t>(pushers) + 1, false);
+      for (int n = 1; n <= pushers; ++n) {
+        if (done[static_cast<size_t>(n)]) continue;
+        AddStandOffPins(doc, zview, step.hints(), n);
+        if (repeat <= 0) continue;
+        // While the layout repeats, a pusher's pins go onto the pushers
+        // congruent with it, which then need none of their own.
+        char parent[kBlkPathSize] = ":BLKPUSHER:PUSH";
+        char name[16];
+        std::snprintf(name, sizeof name, "N%d", n);
+        zblkconginst* sisters = nullptr;
+        if (FindCongruentSisters(doc, repeat, parent, name, &sisters) == 1 && sisters != nullptr) {
+          for (const char* tool : {":BLKPUSHER", ":BLKUTOOL"}) {
+            char source[kBlkPathSize], into[kBlkPathSize];
+            std::snprintf(source, sizeof source, "%s:SOP:N%d", tool, n);
+            std::snprintf(into, sizeof into, "%s:SOP:N%%d", tool);
+            if (FindSectionByPath(doc, source) != nullptr)
+              CopyToOnCongList(doc, zview, step.hints(), source, into, &sisters, 1, 0);
+          }
+          for (const zblkconginst* s = sisters; s != nullptr; s = s->next)
+            if (s->number > n && s->number <= pushers) done[static_cast<size_t>(s->number)] = true;
+        }
+        FreeCongList(&sisters);
+        clearmsg();
+      }
+      return std::string();
+    }
+    case qb::cmd::kBlkClearStripRules:
+    case qb::cmd::kBlkClearMergeRules: {
+      blankingstep step(view);
+      Blk::ClearAllIncludeStripRulesInBlanking(doc, zview, step.hints(), id == qb::cmd::kBlkClearMergeRules);
+      return std::string();
+    }
+    case qb::cmd::kBlkShowStripRules:
+    case qb::cmd::kBlkHideStripRules: {
+      blankingstep step(view);
+      Blk::ShowStripRulesIncludedForBlanking(doc, id == qb::cmd::kBlkShowStripRules);
+      return std::string();
+    }
+    case qb::cmd::kBlkReverseGridBar: {
+      // The bar drawn last runs the other way; the status bar tells where
+      // it now starts and ends and where it would be continued.
+      zitemtree* grid = FindSectionByPath(doc, ":BLKFRAME:GRID");
+      if (grid == nullptr || lastitemnum(grid) <= 0) return text(kTextNoGridBar);
+      char path[kBlkPathSize];
+      const int last = lastitemnum(grid);
+      zitemtree* bar = nullptr;
+      foreachsectionentry(grid, [&](zitemtree* n) {
+        if (n->header != nullptr && n->firstnum == last) bar = n;
+      });
+      if (bar == nullptr) return text(kTextNoGridBar);
+      char name[11];
+      std::memcpy(name, bar->header->name, 10);
+      name[10] = '\0';
+      for (int k = 9; k >= 0 && name[k] == ' '; --k) name[k] = '\0';
+      std::snprintf(path, sizeof path, ":BLKFRAME:GRID:%s", name);
+      int result = 0;
+      {
+        blankingstep step(view);
+        result = ReverseGridBar(doc, zview, step.hints(), path);
+      }
+      if (result == 0) return formatted(kTextFailed, commandname(id));
+      zitemtree* now = FindSectionByPath(doc, ":BLKFRAME:GRID");
+      const int newest = now != nullptr ? lastitemnum(now) : 0;
+      zcoord_tag start{}, end{};
+      char reference[kBlkPathSize + 40] = {};
+      std::snprintf(path, sizeof path, ":BLKFRAME:GRID:%s", name);
+      if (GetGridBarStart(doc, path, &start) != 0 && GetGridBarEnd(doc, path, &end) != 0 &&
+          GetGridBarRestartInfo(doc, path, static_cast<short>(newest), &start, &end, reference) != 0) {
+        char told[kBlkPathSize + 160];
+        std::snprintf(told, sizeof told, "%s %.2f,%.2f - %.2f,%.2f", reference, start.x, start.y, end.x, end.y);
+        view->SetFrameText(qb::toutf8(told), 0);
+      }
+      clearmsg();
       return std::string();
     }
     default:
@@ -691,13 +928,13 @@ bool KeepBlankingFrame(CMfgDoc* doc) {
 
 void InstallBlankingTools() {
   SetMfgToolMaker(CreateBlankingTool);
-  for (uint32_t id = qb::cmd::kBlkRebuildFrame; id <= qb::cmd::kBlkPlaceAirHole; ++id)
+  for (uint32_t id = qb::cmd::kBlkRebuildFrame; id <= qb::cmd::kBlkReverseGridBar; ++id)
     SetMfgViewCommand(id, [id](CMfgView* view) { RunBlankingCommand(view, static_cast<int>(id)); });
   SetMfgChangeListener([](CMfgDoc* doc) { KeepBlankingFrame(doc); });
 }
 
 void RemoveBlankingTools() {
   SetMfgToolMaker(nullptr);
-  for (uint32_t id = qb::cmd::kBlkRebuildFrame; id <= qb::cmd::kBlkPlaceAirHole; ++id) SetMfgViewCommand(id, nullptr);
+  for (uint32_t id = qb::cmd::kBlkRebuildFrame; id <= qb::cmd::kBlkReverseGridBar; ++id) SetMfgViewCommand(id, nullptr);
   SetMfgChangeListener(nullptr);
 }

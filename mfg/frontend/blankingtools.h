@@ -28,6 +28,7 @@ class CBlankingPlaceTool : public CDragTool {
   CBlankingPlaceTool(int id, std::unique_ptr<CBlankingPlacer> placer);
   ~CBlankingPlaceTool() override;
   bool Initialize() override;
+  void Restart() override;
   bool HasRubberBand() override;
   void ShowStatusPrompt() override;
   void DrawRubberBand(qb::DeviceContext* dc) override;
@@ -48,6 +49,7 @@ class CBlankingPlaceTool : public CDragTool {
 
  private:
   CMfgView* mfgview() const;
+  void readsettings();
   void freelines();
   zcoord_tag positionfor(zdoc_tag* doc, zcoord_tag at, uint32_t flags);
   void rebuild(CCoord at, uint32_t flags);

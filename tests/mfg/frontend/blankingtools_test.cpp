@@ -143,7 +143,7 @@ TEST_F(BlankingTools, PlacingCommandsMakeTheirToolsAndSayWhatIsMissing) {
   } cases[] = {
       {qb::cmd::kBlkPlaceSupportBar, 28742}, {qb::cmd::kBlkPlaceSword, 28742},   {qb::cmd::kBlkPlacePhotocell, 28742},
       {qb::cmd::kBlkPlaceAirHole, 28743},    {qb::cmd::kBlkPlaceHardware, 28751}, {qb::cmd::kBlkPlaceJogger, 28751},
-      {qb::cmd::kBlkPlaceStandOffPin, 28751}, {qb::cmd::kBlkPlacePresser, 28751}, {qb::cmd::kBlkPlaceTBolt, 28751},
+      {qb::cmd::kBlkPlaceStandOffPin, 28747}, {qb::cmd::kBlkPlacePresser, 28751}, {qb::cmd::kBlkPlaceTBolt, 28751},
   };
   for (const auto& c : cases) {
     boxes.clear();
@@ -283,6 +283,129 @@ TEST_F(BlankingTools, HardwareTakesTheDesignChosen) {
   ASSERT_TRUE(command(qb::cmd::kBlkPlaceHardware));
   EXPECT_EQ(filedialogs.size(), 1u);
   EXPECT_TRUE(tool()->Ready());
+}
+#endif
+
+}  // namespace
+
+namespace {
+
+TEST_F(BlankingTools, GridBarsRunFromStopToStopAndNeverCross) {
+  layout();
+  // A machine wide enough for whole front and rear pieces.
+  put("BLK.FRAME.FPMAXW", 400);
+  ASSERT_TRUE(command(qb::cmd::kBlkRebuildFrame));
+  ASSERT_TRUE(command(qb::cmd::kBlkPlaceGridBar));
+  ASSERT_TRUE(tool()->Ready());
+  EXPECT_FALSE(tool()->Place({50, 25}, 0));  // the point it runs through
+  bool valid = false;
+  EXPECT_NE(tool()->LinesAt({80, 27}, 0, &valid), nullptr);
+  EXPECT_TRUE(valid);
+  EXPECT_TRUE(tool()->Place({80, 27}, 0));
+  EXPECT_EQ(tool()->LastPlaced(), ":BLKFRAME:GRID:B1");
+  // Level through the first point, between the frame's side strips.
+  zsize_tag bar = extent(":BLKFRAME:GRID:B1");
+  EXPECT_NEAR(bar.xmin, 10, 0.01);
+  EXPECT_NEAR(bar.xmax, 90, 0.01);
+  EXPECT_NEAR(bar.ymin, 25, 0.01);
+  EXPECT_EQ(at(":BLKFRAME:TMP:BAR"), nullptr);
+  // One straight up through it, from the front piece to the rear one,
+  // crosses it: refused.
+  EXPECT_FALSE(tool()->Place({60, 10}, 0));
+  EXPECT_FALSE(tool()->Place({61, 40}, 0));
+  EXPECT_EQ(at(":BLKFRAME:GRID:B2"), nullptr);
+  // Beside it, up from the bar's end, it stands.
+  EXPECT_FALSE(tool()->Place({5, 10}, 0));
+  EXPECT_TRUE(tool()->Place({5, 40}, 0));
+  bar = extent(":BLKFRAME:GRID:B2");
+  EXPECT_NEAR(bar.ymin, 0, 0.01);
+  EXPECT_NEAR(bar.ymax, 50, 0.01);
+  // A first point outside the frame makes no bar.
+  EXPECT_FALSE(tool()->Place({150, 25}, 0));
+  EXPECT_FALSE(tool()->Place({160, 25}, 0));
+
+  // Reversing the bar drawn last: it now starts at the top.
+  zcoord_tag start{};
+  char path[kBlkPathSize] = ":BLKFRAME:GRID:B2";
+  ASSERT_EQ(GetGridBarStart(z, path, &start), 1);
+  EXPECT_NEAR(start.y, 0, 0.01);
+  ASSERT_TRUE(command(qb::cmd::kBlkReverseGridBar));
+  EXPECT_TRUE(boxes.empty());
+  ASSERT_EQ(GetGridBarStart(z, path, &start), 1);
+  EXPECT_NEAR(start.y, 50, 0.01);
+}
+
+TEST_F(BlankingTools, StripRulesInAWindowAreTakenIntoTheLowerTool) {
+  layout();
+  box(section(section(z->rootsection, "STRIP"), "GEOM"), 20, 60, 40, 65, 93);
+  ASSERT_TRUE(command(qb::cmd::kBlkIncludeStripRules));
+  ASSERT_TRUE(tool()->Ready());
+  EXPECT_FALSE(tool()->Place({10, 55}, 0));
+  EXPECT_TRUE(tool()->Place({50, 70}, 0));
+  EXPECT_EQ(tool()->LastPlaced(), ":BLKLTOOL:BSTR");
+  zitem* taken = CollectSectionItems(z, ":BLKLTOOL:BSTR", "154", nullptr, nullptr);
+  EXPECT_EQ(countlist(taken), 4);
+  idelitemlist(&taken);
+  // Hidden, the pieces are marked; shown again, they are back.
+  ASSERT_TRUE(command(qb::cmd::kBlkHideStripRules));
+  taken = CollectSectionItems(z, ":BLKLTOOL:BSTR", "99", nullptr, nullptr);
+  EXPECT_EQ(countlist(taken), 4);
+  idelitemlist(&taken);
+  ASSERT_TRUE(command(qb::cmd::kBlkShowStripRules));
+  taken = CollectSectionItems(z, ":BLKLTOOL:BSTR", "154", nullptr, nullptr);
+  EXPECT_EQ(countlist(taken), 4);
+  idelitemlist(&taken);
+  ASSERT_TRUE(command(qb::cmd::kBlkClearStripRules));
+  taken = CollectSectionItems(z, ":BLKLTOOL:BSTR", "0..", nullptr, nullptr);
+  EXPECT_EQ(taken, nullptr);
+  EXPECT_TRUE(boxes.empty());
+}
+
+}  // namespace
+
+namespace {
+
+#ifdef QB_KORVID_PROGRAM
+// While the layout repeats onto congruent one-ups, a stand-off pin placed on
+// one pusher is placed on the congruent pusher too.
+TEST_F(BlankingTools, StandOffPinsGoOntoCongruentPushersWhileTheLayoutRepeats) {
+  layout();
+  oneup(120, 0);
+  ASSERT_TRUE(command(qb::cmd::kBlkRebuildFrame));
+  // Without pushers there is nothing to stand a pin on.
+  ASSERT_TRUE(command(qb::cmd::kBlkPlaceStandOffPin));
+  EXPECT_FALSE(tool()->Ready());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], std::string(qb::res::string(28747)));
+  EXPECT_TRUE(filedialogs.empty());
+  boxes.clear();
+  ASSERT_TRUE(command(qb::cmd::kBlkUpperBoard));
+  ASSERT_TRUE(command(qb::cmd::kBlkPusherEdges));
+  ASSERT_NE(at(":BLKPUSHER:PUSH:N1"), nullptr) << (boxes.empty() ? "" : boxes.front());
+  ASSERT_NE(at(":BLKPUSHER:PUSH:N2"), nullptr);
+  macro("pin.cmd", "FROM -2,-2 TO 2,-2\nTO 2,2\nTO -2,2\nTO -2,-2\n");
+  const std::string design = (dir_ / "PIN.QRD").string();
+  ASSERT_EQ(std::system((std::string(QB_KORVID_PROGRAM) + " --save " + design + " pin.cmd >/dev/null 2>&1").c_str()),
+            0);
+  chosen = design;
+  view.SetCongruentRepeat(0);
+  ASSERT_EQ(doc.GetAutoRepeatCount(), 1);
+  ASSERT_TRUE(command(qb::cmd::kBlkPlaceStandOffPin));
+  ASSERT_TRUE(tool()->Ready());
+  const zsize_tag pusher = extent(":BLKPUSHER:PUSH:N1");
+  // On the first pusher's bottom edge.
+  ASSERT_TRUE(tool()->Place({(pusher.xmin + pusher.xmax) / 2, pusher.ymin}, 0));
+  EXPECT_EQ(tool()->LastPlaced(), ":BLKPUSHER:SOP:N1:PIN1");
+  zitemtree* copies = at(":BLKPUSHER:SOP:N2");
+  ASSERT_NE(copies, nullptr);
+  EXPECT_GT(lastitemnum(copies), 0);
+  const zsize_tag pin = extent(":BLKPUSHER:SOP:N1");
+  const zsize_tag copy = extent(":BLKPUSHER:SOP:N2");
+  // Where the pin stands to its pusher, the copy stands to the other one.
+  const zsize_tag other = extent(":BLKPUSHER:PUSH:N2");
+  EXPECT_GT(other.xmin, pusher.xmax);
+  EXPECT_NEAR(copy.xmin - other.xmin, pin.xmin - pusher.xmin, 0.05);
+  EXPECT_NEAR(copy.ymin - other.ymin, pin.ymin - pusher.ymin, 0.05);
 }
 #endif
 
