@@ -458,53 +458,61 @@ class gridbarplacer : public CBlankingPlacer {
     return dy >= 0 ? 90.0f : 270.0f;
   }
   bool drag(zdoc_tag* doc, zcoord_tag first, zcoord_tag pos, zitem** items, int* valid) override {
+    // The bar as it would be made; where it cannot be, the line from the
+    // stop nearest the first point to the pointer, dotted.
+    *items = trial(doc, first, pos);
+    *valid = *items != nullptr ? 1 : 0;
+    if (*items != nullptr) return true;
     const float a = direction(first, pos) * 0.01745329f;
     const float along = (pos.x - first.x) * std::cos(a) + (pos.y - first.y) * std::sin(a);
     const zcoord_tag end{first.x + along * std::cos(a), first.y + along * std::sin(a)};
     zcoord_tag stop = first;
-    // From the stop nearest the first point on its line.
     if (p.GetClosestPtOnFrameAtAng(doc, first, direction(first, pos), stop) == 0) stop = first;
     *items = linecopy(stop.x, stop.y, end.x, end.y, 0);
-    *valid = p.IsPtInsideFrame(first);
     return *items != nullptr;
   }
   std::string create(zdoc_tag* doc, zview_tag* view, zplothints* hints, zcoord_tag first, zcoord_tag pos) override {
-    if (!p.IsPtInsideFrame(first)) return std::string();
-    const float a = direction(first, pos) * 0.01745329f;
-    // The bar is made and trimmed to its stops in the scratch section,
-    // where it is tested against the bars there are.
-    char scratch[kBlkPathSize] = ":BLKFRAME:TMP";
-    if (CreateCleanSection(doc, &scratch) == 0) return std::string();
-    zitemtree* tmp = FindSectionByPath(doc, scratch);
-    int created = 0;
-    zitemtree* bar = tmp != nullptr ? GetOrCreateSection(doc, ":BLKFRAME:TMP:BAR", 0, &created) : nullptr;
-    if (bar == nullptr) return std::string();
-    zitem* line = linecopy(first.x, first.y, first.x + std::cos(a), first.y + std::sin(a), 0);
-    static_cast<zitemhdr*>(line)->itemnum = 100;
-    additemnode(doc, line, bar, nullptr);
-    char path[kBlkPathSize] = ":BLKFRAME:TMP:BAR";
-    TrimExtendGridBar(doc, view, hints, path);
-    std::strcpy(path, ":BLKFRAME:TMP:BAR");
-    // A bar that found no stop at either end would stand free: none.
-    const float reach = std::fmax(bar->extent.xmax - bar->extent.xmin, bar->extent.ymax - bar->extent.ymin);
-    const bool fits = reach > 1.01f && IsGridBarValid(doc, path) != 0;
-    zitem* copies = nullptr;
-    if (fits) {
-      zitem* all = nullptr;
-      gettreeitems(bar, &all);
-      copies = CopyLineItems(all);
-    }
-    CreateCleanSection(doc, &scratch);
+    zitem* copies = trial(doc, first, pos);
     if (copies == nullptr) return std::string();
+    int created = 0;
     zitemtree* grid = GetOrCreateSection(doc, ":BLKFRAME:GRID", 0, &created);
     if (grid == nullptr) {
       idelitemlist(&copies);
       return std::string();
     }
     const int n = lastitemnum(grid) + 1;
-    zitemtree* made = blkplacing::insertnamed(doc, view, hints, grid, "B", n, copies, 0);
-    if (made == nullptr) return std::string();
+    if (blkplacing::insertnamed(doc, view, hints, grid, "B", n, copies, 0) == nullptr) return std::string();
     return numbered(":BLKFRAME:GRID", "B", static_cast<unsigned int>(n));
+  }
+  // The lines of the bar through the first point in the direction, trimmed
+  // to its stops in the scratch section, where it is tested against the
+  // bars there are; none when it may not stand.
+  zitem* trial(zdoc_tag* doc, zcoord_tag first, zcoord_tag pos) {
+    if (doc == nullptr || !p.IsPtInsideFrame(first)) return nullptr;
+    const float a = direction(first, pos) * 0.01745329f;
+    char scratch[kBlkPathSize] = ":BLKFRAME:TMP";
+    if (CreateCleanSection(doc, &scratch) == 0) return nullptr;
+    int created = 0;
+    zitemtree* bar = GetOrCreateSection(doc, ":BLKFRAME:TMP:BAR", 0, &created);
+    if (bar == nullptr) return nullptr;
+    zitem* line = linecopy(first.x, first.y, first.x + std::cos(a), first.y + std::sin(a), 0);
+    static_cast<zitemhdr*>(line)->itemnum = 100;
+    additemnode(doc, line, bar, nullptr);
+    // The scratch bar is no part of any step: nothing of it is recorded.
+    char path[kBlkPathSize] = ":BLKFRAME:TMP:BAR";
+    TrimExtendGridBar(doc, nullptr, nullptr, path);
+    std::strcpy(path, ":BLKFRAME:TMP:BAR");
+    // A bar that found no stop at either end would stand free: none.
+    const float reach = std::fmax(bar->extent.xmax - bar->extent.xmin, bar->extent.ymax - bar->extent.ymin);
+    zitem* copies = nullptr;
+    if (reach > 1.01f && IsGridBarValid(doc, path) != 0) {
+      zitem* all = nullptr;
+      gettreeitems(bar, &all);
+      copies = CopyLineItems(all);
+    }
+    CreateCleanSection(doc, &scratch);
+    clearmsg();
+    return copies;
   }
   void turn() override {}
   CIBlkGridParams p;
@@ -620,10 +628,14 @@ bool CBlankingPlaceTool::Place(zcoord_tag at, uint32_t flags) {
     return false;
   }
   std::string placed;
-  {
+  // Where the drag lines say the part may not go, the click changes
+  // nothing (no empty step is left to undo).
+  rebuild(CCoord(at), flags);
+  if (lines_ != nullptr && valid_) {
     blankingstep step(view);
     placed = placer_->create(doc, view->GetZView(), step.hints(), first_, pos);
   }
+  freelines();
   havefirst_ = false;
   if (placed.empty()) {
     status_ = formatted(kTextNotPlaced, commandname(GetId()));

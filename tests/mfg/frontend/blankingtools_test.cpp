@@ -205,8 +205,10 @@ TEST_F(BlankingTools, ASwordIsRefusedWhereOneStands) {
   ASSERT_TRUE(tool()->Ready());
   EXPECT_TRUE(tool()->Place({40, 30}, 0));
   EXPECT_EQ(tool()->LastPlaced(), ":BLKFRAME:NSS:S1");
+  const int before = steps();
   EXPECT_FALSE(tool()->Place({42, 10}, 0));
   EXPECT_TRUE(tool()->LastPlaced().empty());
+  EXPECT_EQ(steps(), before);
   EXPECT_EQ(at(":BLKFRAME:NSS:S2"), nullptr);
   // Space turns nothing a sword does not take, but the tool keeps going.
   tool()->OnKeyDown(&view, qb::kKeySpace, 1, 0);
@@ -333,6 +335,13 @@ TEST_F(BlankingTools, GridBarsRunFromStopToStopAndNeverCross) {
   EXPECT_TRUE(boxes.empty());
   ASSERT_EQ(GetGridBarStart(z, path, &start), 1);
   EXPECT_NEAR(start.y, 50, 0.01);
+  // Undone step by step, the bars go again; the scratch bar left nothing
+  // behind to undo.
+  for (int k = 0; k < 3; ++k) view.OnUndoStep();
+  clearmsg();
+  EXPECT_EQ(at(":BLKFRAME:GRID:B1"), nullptr);
+  EXPECT_EQ(at(":BLKFRAME:GRID:B2"), nullptr);
+  EXPECT_NE(at(":BLKFRAME:FRAME:INNER"), nullptr);
 }
 
 TEST_F(BlankingTools, StripRulesInAWindowAreTakenIntoTheLowerTool) {
