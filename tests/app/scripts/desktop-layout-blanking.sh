@@ -4,8 +4,9 @@
 # blanker frame around its one-up; Production > (K) > Support bar makes the
 # placing tool current, whose drag lines follow the pointer, and a click
 # places the bar; File > Save writes the layout, and the console finds the
-# frame and the bar's component section in the saved file. Pictures of the
-# steps go to the output folder.
+# frame and the bar's component section in the saved file; the layout closed
+# and opened again takes a second bar midway (Ctrl) and keeps both when it is
+# saved again. Pictures of the steps go to the output folder.
 # Usage: desktop-layout-blanking.sh PROGRAM CONSOLE DATA-FOLDER SOURCE-FOLDER [OUTPUT-FOLDER]
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/xsession.sh"
@@ -174,6 +175,58 @@ read=$("$korvid" --layout --open "$work/COPY.MFG" "$work/read.cmd" 2>&1) || fail
 echo "$read" | grep -qx 'Inner 1' || fail "the saved layout holds no blanking frame: $read"
 echo "$read" | grep -qx 'Bar 1' || fail "the saved layout holds no support bar: $read"
 
+# File > Close, then File > Open of the saved layout: it comes back with its
+# blanking sections, on which the support-bar tool places a second bar midway
+# between the first and the pointer (Ctrl), and File > Save keeps both.
+keys alt+f c
+closed() { [ -z "$(named '^Ruxo Quorbyx - LAYOUT')" ]; }
+waitfor "$deadline" closed || fail "File > Close leaves the layout's window"
+main=$(named '^Ruxo Quorbyx$')
+keys alt+f o
+opens '^打开$' "File > Open"
+xdotool windowfocus --sync "$opened" 2>/dev/null || xdotool windowfocus "$opened"
+sleep 0.3
+xdotool type --delay 30 LAYOUT.MFG
+xdotool key Return
+# The installation's layout macros are not all there yet: the boxes the open
+# shows are answered, and the window must still come.
+reopened() {
+  local w
+  w=$(box)
+  [ -n "$w" ] && answer "$w" Return
+  titled
+}
+waitfor "$deadline" reopened || fail "File > Open of the saved layout shows no layout window"
+waitfor "$deadline" drawn || fail "the reopened layout's window shows no drawing"
+sleep 1
+w=$(box)
+[ -n "$w" ] && answer "$w" Return
+main=$(named '^Ruxo Quorbyx - LAYOUT')
+shot reopened
+keys alt+m k s
+sleep 0.5
+nobox sbar-again-refused "the support-bar tool is refused on the reopened layout"
+eval "$(xdotool getwindowgeometry --shell "$main")"
+xdotool mousemove $((X + WIDTH / 4)) $((Y + HEIGHT / 2))
+sleep 0.5
+xdotool keydown ctrl click 1 keyup ctrl
+sleep 1
+nobox sbar-again-box "placing the second support bar shows a box"
+shot sbar-again
+keys Escape
+keys alt+f s
+sleep 1
+w=$(box)
+[ -n "$w" ] && answer "$w" Return
+cat >"$work/read2.cmd" <<'CMD'
+PRINT 'Bars ',NUMTEXT(SECEXISTS(:BLKFRAME:SBAR:SBAR1),1,0,0),NUMTEXT(SECEXISTS(:BLKFRAME:SBAR:SBAR2),1,0,0)
+CMD
+saved2() {
+  cp "$D/LAYOUT.MFG" "$work/COPY2.MFG" &&
+    "$korvid" --layout --open "$work/COPY2.MFG" "$work/read2.cmd" 2>&1 | grep -qx 'Bars 11'
+}
+waitfor "$deadline" saved2 || fail "the layout saved again does not hold both support bars: $("$korvid" --layout --open "$work/COPY2.MFG" "$work/read2.cmd" 2>&1)"
+
 keys alt+f x
 ended() { ! kill -0 "$pid" 2>/dev/null; }
 waitfor "$deadline" ended || fail "File > Exit leaves the program running"
@@ -181,4 +234,4 @@ wait "$pid"
 status=$?
 pid=
 [ $status -eq 0 ] || fail "the program ended with status $status after File > Exit"
-echo "5 passed, 0 failed"
+echo "7 passed, 0 failed"
