@@ -151,9 +151,9 @@ const qb::desk::MessageMap* CMfgView::classmap() {
       qb::desk::oncmdrange<&CMfgView::OnNotImplementedCommand>(27853, 27853),
       qb::desk::oncmdrange<&CMfgView::OnNotImplementedCommand>(27954, 27954),
       qb::desk::oncmdrange<&CMfgView::OnNotImplementedCommand>(25926, 25926),
-      qb::desk::oncmdrange<&CMfgView::OnMfgDialogCommand>(qb::cmd::kBlkRebuildFrame, qb::cmd::kBlkReverseGridBar),
+      qb::desk::oncmdrange<&CMfgView::OnMfgDialogCommand>(qb::cmd::kBlkRebuildFrame, qb::cmd::kBlkAdjustPusherEdge),
       qb::desk::onupdateuirange<&CMfgView::OnUpdateBlankingCommand>(qb::cmd::kBlkRebuildFrame,
-                                                                     qb::cmd::kBlkReverseGridBar),
+                                                                     qb::cmd::kBlkAdjustPusherEdge),
   };
   static const qb::desk::MessageMap map{CDesView::classmap(), entries};
   return &map;

@@ -14,6 +14,7 @@
 #include "app/plothint.h"
 #include "app/viewtools.h"
 #include "core/geom/primitives.h"
+#include "core/geom/projections.h"
 #include "core/lang/message.h"
 #include "core/model/plothints.h"
 #include "core/model/itemextent.h"
@@ -136,6 +137,11 @@ class CBlankingPlacer {
   virtual zcoord_tag reference() { return {0, 0}; }
   // A quarter turn (Space) for the parts that take an angle.
   virtual void turn() { angle = std::fmod(angle + 90.0f, 360.0f); }
+  // The first of two points: false when nothing can start there.
+  virtual bool takefirst(zdoc_tag*, zcoord_tag) { return true; }
+  // A second click that grows what the first one took instead of making
+  // the part (the doc is not changed); true when it did.
+  virtual bool extend(zdoc_tag*, zcoord_tag, uint32_t) { return false; }
 
   float angle = 0;
   // The pick tolerance of the view, as a world length.
@@ -518,6 +524,107 @@ class gridbarplacer : public CBlankingPlacer {
   CIBlkGridParams p;
 };
 
+// Contour lines moved across by hand: the first click takes the line of a
+// blank hole (or pusher edge) nearest it, Shift-clicks on lines of the same
+// contour grow the range that moves, and a click sets how far it moves.
+class contourplacer : public CBlankingPlacer {
+ public:
+  explicit contourplacer(int pusher) : p(pusher) {}
+  bool read(zdoc_tag* doc) override {
+    zitemtree* contours = FindSectionByPath(doc, section());
+    clearmsg();
+    return contours != nullptr && lastitemnum(contours) > 0 && p.ReadParams(doc) != 0 && p.ParamsOK() != 0;
+  }
+  uint32_t missing() const override { return kTextNeedContour; }
+  int points() const override { return 2; }
+  zcoord_tag position(zdoc_tag*, zcoord_tag pointer, int, zcoord_tag) override { return pointer; }
+  bool takefirst(zdoc_tag* doc, zcoord_tag at) override {
+    short n = 0;
+    if (!nearestline(doc, at, nullptr, &n)) return false;
+    lo_ = hi_ = n;
+    return true;
+  }
+  bool extend(zdoc_tag* doc, zcoord_tag at, uint32_t flags) override {
+    if ((flags & qb::kModShift) == 0) return false;
+    short n = 0;
+    if (!nearestline(doc, at, path_, &n)) return true;
+    p.AddToRange(doc, path_, lo_, n, lo_, hi_);
+    clearmsg();
+    return true;
+  }
+  bool drag(zdoc_tag* doc, zcoord_tag, zcoord_tag pos, zitem** items, int* valid) override {
+    *items = p.GetDragLines(doc, across_, distance(pos), lo_, hi_, path_, static_cast<short>(p.AdjustRuleType()));
+    *valid = *items != nullptr ? 1 : 0;
+    clearmsg();
+    return *items != nullptr;
+  }
+  std::string create(zdoc_tag* doc, zview_tag* view, zplothints* hints, zcoord_tag, zcoord_tag pos) override {
+    const int done = p.AdjustOffsetAtLine(doc, view, hints, across_, distance(pos), lo_, hi_, path_, p.IsPusherContour());
+    clearmsg();
+    return done != 0 ? std::string(path_) : std::string();
+  }
+  void turn() override {}
+  CIAdjustContourParams p;
+
+ private:
+  const char* section() { return p.IsPusherContour() ? ":BLKPUSHER:PUSH" : ":BLKLTOOL:LHOLE"; }
+  // How far the pointer lies across the line taken first.
+  float distance(zcoord_tag pos) const {
+    const float a = across_ * 0.01745329f;
+    return (pos.x - mid_.x) * std::cos(a) + (pos.y - mid_.y) * std::sin(a);
+  }
+  // The contour line nearest the point among the contours (only that of
+  // the contour at within when given); its number, and with the first
+  // pick the contour's path, its direction across and its middle.
+  bool nearestline(zdoc_tag* doc, zcoord_tag at, const char* within, short* number) {
+    zitemtree* contours = FindSectionByPath(doc, section());
+    if (contours == nullptr) return false;
+    float best = 1e10f;
+    const zitem* found = nullptr;
+    char foundpath[kBlkPathSize] = {};
+    foreachsectionentry(contours, [&](zitemtree* sub) {
+      if (sub->kind == TREE_LEAF || sub->header == nullptr) return;
+      char name[11];
+      std::memcpy(name, sub->header->name, 10);
+      name[10] = '\0';
+      for (int k = 9; k >= 0 && name[k] == ' '; --k) name[k] = '\0';
+      char path[kBlkPathSize];
+      std::snprintf(path, sizeof path, "%s:%s", section(), name);
+      if (within != nullptr && std::strcmp(path, within) != 0) return;
+      foreachsectionentry(sub, [&](zitemtree* leaf) {
+        if (leaf->kind != TREE_LEAF || leaf->item == nullptr || leaf->item->type != ITEM_LINE) return;
+        zitem* one = icopyitem_impl(leaf->item);
+        zcoord_tag near{};
+        float position = 0;
+        if (one != nullptr && nearestlinepos(one, at, &near, &position) != nullptr) {
+          const float d = std::hypot(near.x - at.x, near.y - at.y);
+          if (d < best) {
+            best = d;
+            found = leaf->item;
+            std::memcpy(foundpath, path, sizeof path);
+          }
+        }
+        ideleteitem_impl(&one);
+      });
+    });
+    clearmsg();
+    if (found == nullptr) return false;
+    *number = static_cast<short>(static_cast<const zitemhdr*>(found)->itemnum);
+    if (within == nullptr) {
+      std::memcpy(path_, foundpath, sizeof path_);
+      const auto* line = static_cast<const zlineitem*>(found);
+      across_ = std::atan2(line->geom.endy - line->geom.starty, line->geom.endx - line->geom.startx) / 0.01745329f - 90;
+      mid_ = {(line->geom.startx + line->geom.endx) / 2, (line->geom.starty + line->geom.endy) / 2};
+    }
+    return true;
+  }
+
+  char path_[kBlkPathSize] = {};
+  short lo_ = 0, hi_ = 0;
+  float across_ = 0;
+  zcoord_tag mid_{};
+};
+
 std::unique_ptr<CBlankingPlacer> makeplacer(int id) {
   switch (id) {
     case qb::cmd::kBlkPlaceSupportBar: return std::make_unique<sbarplacer>();
@@ -532,6 +639,8 @@ std::unique_ptr<CBlankingPlacer> makeplacer(int id) {
     case qb::cmd::kBlkIncludeStripRules: return std::make_unique<striprulesplacer>(false);
     case qb::cmd::kBlkIncludeMergeRules: return std::make_unique<striprulesplacer>(true);
     case qb::cmd::kBlkPlaceGridBar: return std::make_unique<gridbarplacer>();
+    case qb::cmd::kBlkAdjustBlankHole: return std::make_unique<contourplacer>(0);
+    case qb::cmd::kBlkAdjustPusherEdge: return std::make_unique<contourplacer>(1);
     default: return nullptr;
   }
 }
@@ -621,12 +730,18 @@ bool CBlankingPlaceTool::Place(zcoord_tag at, uint32_t flags) {
   if (doc == nullptr || !ready_) return false;
   const zcoord_tag pos = positionfor(doc, at, flags);
   if (placer_->points() == 2 && !havefirst_) {
+    if (!placer_->takefirst(doc, pos)) {
+      status_ = formatted(kTextNotPlaced, commandname(GetId()));
+      ShowStatusPrompt();
+      return false;
+    }
     first_ = pos;
     havefirst_ = true;
     status_.clear();
     ShowStatusPrompt();
     return false;
   }
+  if (placer_->extend(doc, pos, flags)) return false;
   std::string placed;
   // Where the drag lines say the part may not go, the click changes
   // nothing (no empty step is left to undo).
@@ -940,13 +1055,13 @@ bool KeepBlankingFrame(CMfgDoc* doc) {
 
 void InstallBlankingTools() {
   SetMfgToolMaker(CreateBlankingTool);
-  for (uint32_t id = qb::cmd::kBlkRebuildFrame; id <= qb::cmd::kBlkReverseGridBar; ++id)
+  for (uint32_t id = qb::cmd::kBlkRebuildFrame; id <= qb::cmd::kBlkAdjustPusherEdge; ++id)
     SetMfgViewCommand(id, [id](CMfgView* view) { RunBlankingCommand(view, static_cast<int>(id)); });
   SetMfgChangeListener([](CMfgDoc* doc) { KeepBlankingFrame(doc); });
 }
 
 void RemoveBlankingTools() {
   SetMfgToolMaker(nullptr);
-  for (uint32_t id = qb::cmd::kBlkRebuildFrame; id <= qb::cmd::kBlkReverseGridBar; ++id) SetMfgViewCommand(id, nullptr);
+  for (uint32_t id = qb::cmd::kBlkRebuildFrame; id <= qb::cmd::kBlkAdjustPusherEdge; ++id) SetMfgViewCommand(id, nullptr);
   SetMfgChangeListener(nullptr);
 }

@@ -419,3 +419,41 @@ TEST_F(BlankingTools, StandOffPinsGoOntoCongruentPushersWhileTheLayoutRepeats) {
 #endif
 
 }  // namespace
+
+namespace {
+
+// A blank hole's line taken by hand and moved across: the hole reaches as
+// far as the click, in one undo step.
+TEST_F(BlankingTools, ABlankHoleLineMovesAcrossByHand) {
+  layout();
+  ASSERT_TRUE(command(qb::cmd::kBlkRebuildFrame));
+  // Without blank holes there is nothing to move.
+  ASSERT_TRUE(command(qb::cmd::kBlkAdjustBlankHole));
+  EXPECT_FALSE(tool()->Ready());
+  ASSERT_EQ(boxes.size(), 1u);
+  boxes.clear();
+  ASSERT_TRUE(command(qb::cmd::kBlkBlankHoles));
+  ASSERT_NE(at(":BLKLTOOL:LHOLE:N1"), nullptr) << (boxes.empty() ? "" : boxes.front());
+  const zsize_tag hole = extent(":BLKLTOOL:LHOLE:N1");
+  ASSERT_TRUE(command(qb::cmd::kBlkAdjustBlankHole));
+  ASSERT_TRUE(tool()->Ready());
+  const float mid = (hole.xmin + hole.xmax) / 2;
+  // The first click takes the line nearest it: the bottom one.
+  EXPECT_FALSE(tool()->Place({mid, hole.ymin + 0.2f}, 0));
+  bool valid = false;
+  const zitem* moved = tool()->LinesAt({mid, hole.ymin - 5}, 0, &valid);
+  ASSERT_NE(moved, nullptr);
+  EXPECT_TRUE(valid);
+  zsize_tag e{};
+  itemlistextent(moved, &e);
+  EXPECT_NEAR(e.ymin, hole.ymin - 5, 0.1);
+  const int before = steps();
+  EXPECT_TRUE(tool()->Place({mid, hole.ymin - 5}, 0));
+  EXPECT_EQ(tool()->LastPlaced(), ":BLKLTOOL:LHOLE:N1");
+  EXPECT_EQ(steps(), before + 1);
+  const zsize_tag after = extent(":BLKLTOOL:LHOLE:N1");
+  EXPECT_NEAR(after.ymin, hole.ymin - 5, 0.1);
+  EXPECT_NEAR(after.ymax, hole.ymax, 0.01);
+}
+
+}  // namespace
