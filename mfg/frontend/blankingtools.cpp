@@ -20,6 +20,7 @@
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
+#include "core/model/doc.h"
 #include "core/model/sectiontree.h"
 #include "iface/items.h"
 #include "mfg/blanking/blanking.h"
@@ -1045,7 +1046,13 @@ bool BlankingFrameFits(zdoc_tag* doc) {
 bool KeepBlankingFrame(CMfgDoc* doc) {
   if (doc == nullptr || framechangeguard) return false;
   auto* view = dynamic_cast<CMfgView*>(doc->GetActiveKMView());
-  if (view == nullptr || view->GetZDoc() == nullptr || BlankingFrameFits(view->GetZDoc())) return false;
+  zdoc_tag* z = view != nullptr ? view->GetZDoc() : nullptr;
+  if (z == nullptr) return false;
+  // Not inside another edit's step, and not after an undo or redo: a step
+  // of its own there would end that edit early or drop the steps waiting
+  // to be redone (and undoing the rebuild would only bring it back).
+  if (z->undo.stepopen != 0 || z->undo.redolist != nullptr || z->undo.redorunning != 0) return false;
+  if (BlankingFrameFits(z)) return false;
   framechangeguard = true;
   rebuildframe(view);
   framechangeguard = false;

@@ -250,6 +250,17 @@ TEST_F(BlankingTools, TheFrameFollowsTheLayout) {
   // A frame that fits is left alone.
   doc.NotifyChanged(nullptr);
   EXPECT_EQ(steps(), before + 1);
+  // Undoing the rebuild leaves the old frame: it is not built again while
+  // the rebuild waits to be redone.
+  view.OnUndoStep();
+  clearmsg();
+  EXPECT_EQ(steps(), before);
+  EXPECT_EQ(extent(":BLKFRAME:FRAME:INNER").xmax, 100);
+  EXPECT_FALSE(BlankingFrameFits(z));
+  view.OnRedoStep();
+  clearmsg();
+  EXPECT_EQ(extent(":BLKFRAME:FRAME:INNER").xmax, 220);
+  EXPECT_EQ(steps(), before + 1);
 }
 
 #ifdef QB_KORVID_PROGRAM
