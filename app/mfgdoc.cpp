@@ -664,6 +664,7 @@ void CMfgDoc::NotifyChanged(CKMPlotHint* hint) {
   CKMView* active = GetActiveKMView();
   if (active == nullptr || !IsMfgToolOfList(1, active->GetCurrentToolId())) MarkStructureChanged();
   CKMDoc::NotifyChanged(hint);
+  TellMfgChangeListener(this);
 }
 
 void CMfgDoc::OnCloseDocument() {

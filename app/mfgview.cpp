@@ -47,6 +47,7 @@
 #include "core/mfg/counterparams.h"
 #include "ui/dialogs/counterconflictdlg.h"
 #include "ui/common/util/formatting.h"
+#include "res/commandids.h"
 
 std::string UpgradeOverlayList(const std::string& list, int version) {
   if (version >= 11500 || list.empty()) return list;
@@ -150,6 +151,9 @@ const qb::desk::MessageMap* CMfgView::classmap() {
       qb::desk::oncmdrange<&CMfgView::OnNotImplementedCommand>(27853, 27853),
       qb::desk::oncmdrange<&CMfgView::OnNotImplementedCommand>(27954, 27954),
       qb::desk::oncmdrange<&CMfgView::OnNotImplementedCommand>(25926, 25926),
+      qb::desk::oncmdrange<&CMfgView::OnMfgDialogCommand>(qb::cmd::kBlkRebuildFrame, qb::cmd::kBlkAdjustPusherEdge),
+      qb::desk::onupdateuirange<&CMfgView::OnUpdateBlankingCommand>(qb::cmd::kBlkRebuildFrame,
+                                                                     qb::cmd::kBlkAdjustPusherEdge),
   };
   static const qb::desk::MessageMap map{CDesView::classmap(), entries};
   return &map;
@@ -163,6 +167,39 @@ std::map<uint32_t, MfgViewCommand>& viewcommands() {
 }
 
 }  // namespace
+
+namespace {
+
+MfgToolMaker& toolmaker() {
+  static MfgToolMaker maker;
+  return maker;
+}
+
+MfgChangeListener& changelistener() {
+  static MfgChangeListener listener;
+  return listener;
+}
+
+}  // namespace
+
+void SetMfgToolMaker(MfgToolMaker maker) { toolmaker() = std::move(maker); }
+
+std::unique_ptr<CTool> CMfgToolMgr::CreateTool(int id) {
+  if (toolmaker())
+    if (std::unique_ptr<CTool> tool = toolmaker()(id)) return tool;
+  return CDesToolMgr::CreateTool(id);
+}
+
+void SetMfgChangeListener(MfgChangeListener listener) { changelistener() = std::move(listener); }
+
+void TellMfgChangeListener(CMfgDoc* doc) {
+  if (changelistener()) changelistener()(doc);
+}
+
+void CMfgView::OnUpdateBlankingCommand(qb::desk::CommandUI& ui) {
+  ui.enable(GetZDoc() != nullptr);
+  ui.setcheck(GetCurrentToolId() == static_cast<int>(ui.id()) ? 1 : 0);
+}
 
 void SetMfgViewCommand(uint32_t id, MfgViewCommand command) {
   if (command)

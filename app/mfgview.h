@@ -132,9 +132,21 @@ bool DesignerToolBarsShown();
 
 // The manufacturing view makes the design view's tools and runs its
 // geometry the same way, under managers of its own.
+// Tools of the manufacturing front end that the design view's factory does
+// not make (the blanking tool's placing tools): null for other ids.
+using MfgToolMaker = std::function<std::unique_ptr<CTool>(int id)>;
+void SetMfgToolMaker(MfgToolMaker maker);
+// Told after every change of a layout's document (the blanking tool keeps
+// its frame around the layout from here).
+using MfgChangeListener = std::function<void(CMfgDoc* doc)>;
+void SetMfgChangeListener(MfgChangeListener listener);
+void TellMfgChangeListener(CMfgDoc* doc);
 class CMfgToolMgr : public CDesToolMgr {
  public:
   using CDesToolMgr::CDesToolMgr;
+
+ protected:
+  std::unique_ptr<CTool> CreateTool(int id) override;
 };
 
 class CMfgGeometryMgr : public CDesGeometryMgr {
@@ -173,6 +185,9 @@ class CMfgView : public CDesView {
   MfgToolState ToolState();
   void OnUpdateMfgTool(qb::desk::CommandUI& ui);
   void OnUpdateLayoutCommand(qb::desk::CommandUI& ui);
+  // The blanking commands: on while there is a document; a placing tool's
+  // command is checked while its tool is current.
+  void OnUpdateBlankingCommand(qb::desk::CommandUI& ui);
   void OnRulePathEnds();
   // The overlay of the current layer switched on (the counter layer also
   // shows layer class 9); on the rule-path layer a tool that is not a

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/geom/projections.h"
+#include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/mfg/blanking.h"
 #include "core/mfg/elementrepeat.h"
@@ -62,8 +63,12 @@ bool inranges(const zselblock* b, int v) {
   return false;
 }
 
+// One-ups are includes: their designs' items are taken as placed, through
+// every include on the way down (nested no deeper than this).
+constexpr int kMaxIncludeDepth = 16;
+
 void collect(zitemtree* node, int16_t cls, const zselblock* types, const zselblock* classes,
-             const zsize_tag* window, zitem** head, zitem** tail) {
+             const zsize_tag* window, const ztransform_tag* placed, int depth, zitem** head, zitem** tail) {
   if (node == nullptr) return;
   if (node->kind == TREE_LEAF) {
     const zitem* item = node->item;
@@ -71,20 +76,39 @@ void collect(zitemtree* node, int16_t cls, const zselblock* types, const zselblo
     const auto* h = static_cast<const zitemhdr*>(item);
     if (types != nullptr && !inranges(types, h->typecode)) return;
     if (classes != nullptr && !inranges(classes, cls)) return;
+    zitem* copy = icopyitem_impl(item);
+    if (copy == nullptr) return;
+    if (placed != nullptr) itranspitem_impl(placed, copy);
     if (window != nullptr) {
       zsize_tag e;
-      iitemextent_impl(item, &e);
-      if (!extentsoverlap(&e, window)) return;
+      iitemextent_impl(copy, &e);
+      if (!extentsoverlap(&e, window)) {
+        ideleteitem_impl(&copy);
+        return;
+      }
     }
-    zitem* copy = icopyitem_impl(item);
-    if (copy != nullptr) appenditemtail(copy, head, tail);
+    appenditemtail(copy, head, tail);
     return;
   }
-  if (node->kind == TREE_INCLUDE) return;
-  if (window != nullptr && !isextentempty(&node->extent) && !extentsoverlap(&node->extent, window)) return;
+  // Extents below an include are the design's own: only the include's
+  // (already placed) extent can rule a part out.
+  if (window != nullptr && placed == nullptr && !isextentempty(&node->extent) &&
+      !extentsoverlap(&node->extent, window))
+    return;
   const int16_t inner = node->header != nullptr ? node->header->classcode : cls;
-  collect(node->left, inner, types, classes, window, head, tail);
-  collect(node->right, inner, types, classes, window, head, tail);
+  if (node->kind == TREE_INCLUDE) {
+    const zplacement* p = node->header != nullptr ? node->header->placement : nullptr;
+    if (p == nullptr || p->document == nullptr || p->document->rootsection == nullptr || depth >= kMaxIncludeDepth)
+      return;
+    ztransform_tag t = p->transform;
+    if (placed != nullptr) iaddtrans_impl(p->transform, *placed, &t);
+    const zitemtree* root = p->document->rootsection;
+    collect(root->left, inner, types, classes, window, &t, depth + 1, head, tail);
+    collect(root->right, inner, types, classes, window, &t, depth + 1, head, tail);
+    return;
+  }
+  collect(node->left, inner, types, classes, window, placed, depth, head, tail);
+  collect(node->right, inner, types, classes, window, placed, depth, head, tail);
 }
 
 }  // namespace
@@ -190,8 +214,8 @@ zitem* CollectSectionItems(zdoc_tag* doc, const char* path, const char* ruletype
   zitem* head = nullptr;
   zitem* tail = nullptr;
   const int16_t own = s->header != nullptr ? s->header->classcode : 0;
-  collect(s->left, own, types, cls, window, &head, &tail);
-  collect(s->right, own, types, cls, window, &head, &tail);
+  collect(s->left, own, types, cls, window, nullptr, 0, &head, &tail);
+  collect(s->right, own, types, cls, window, nullptr, 0, &head, &tail);
   freeselranges(&types);
   freeselranges(&cls);
   clearmsg();

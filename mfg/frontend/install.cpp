@@ -5,6 +5,7 @@
 #include "app/mfgdoc.h"
 #include "app/mfgview.h"
 #include "app/boardinfocmd.h"
+#include "mfg/frontend/blankingtools.h"
 #include "mfg/frontend/boardinfodlg.h"
 #include "mfg/frontend/bridgingdlg.h"
 #include "mfg/frontend/machinesdlg.h"
@@ -39,6 +40,7 @@ void InstallMfgDialogs() {
   SetMfgViewCommand(26918, [](CMfgView* view) { EditCustomDieboardTools(view); });
   SetMfgViewCommand(27793, [](CMfgView* view) { EditMfgViewMode(view); });
   SetMfgViewCommand(26176, [](CMfgView* view) { CreateMfgLayer(view); });
+  InstallBlankingTools();
   SetMfgDoubleKnifeRemover([](CMfgView* view) { return RemoveDoubleKnives(view); });
   SetMfgViewCommand(26195, [](CMfgView* view) {
     if (CMfgFrontParts* parts = MfgFrontParts(view)) EditMfgTypeFilter(parts->typefilter);
@@ -65,6 +67,7 @@ void RemoveMfgDialogs() {
   for (uint32_t id : {23366u, 27054u, 27076u}) SetViewDialogCommand(id, nullptr);
   for (uint32_t id : {27060u, 26918u, 26176u, 26195u, 26179u, 27793u}) SetMfgViewCommand(id, nullptr);
   SetMfgViewPartsMaker(nullptr);
+  RemoveBlankingTools();
   SetMfgDoubleKnifeRemover(nullptr);
   SetBridgeFormulaChooser(nullptr);
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/model/extent.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/undo.h"
 #include "tests/mfg/blanking/blkfixture.h"
@@ -221,3 +222,28 @@ TEST_F(BlkSections, ComponentsOutsideTheBoxGo) {
 }
 
 }  // namespace
+
+// A layout's one-ups are includes of their designs: their cut rules count as
+// placed, and a window is tested against the placed items.
+TEST_F(BlkSections, OneUpsAreTakenAsPlaced) {
+  oneup(0, 0);
+  oneup(30, 5);
+  zitem* cut = CollectLayoutItems(&doc);
+  EXPECT_EQ(countlist(cut), 8);
+  zsize_tag e{};
+  itemlistextent(cut, &e);
+  EXPECT_FLOAT_EQ(e.xmin, 0);
+  EXPECT_FLOAT_EQ(e.xmax, 40);
+  EXPECT_FLOAT_EQ(e.ymax, 15);
+  idelitemlist_impl(&cut);
+  zsize_tag box{};
+  EXPECT_EQ(GetLayoutSize(&doc, &box), 1);
+  EXPECT_FLOAT_EQ(box.xmax, 40);
+  EXPECT_FLOAT_EQ(box.ymin, 0);
+  // Only the second one-up's left edge and its bottom and top reach x 31.
+  const zsize_tag window{29.5f, 31, 0, 20};
+  cut = CollectSectionItems(&doc, ":L1", "1", nullptr, &window);
+  EXPECT_EQ(countlist(cut), 3);
+  idelitemlist_impl(&cut);
+  EXPECT_NEAR(DistanceFromLayout(&doc, {35, 20}), 5, 1e-4);
+}
