@@ -317,9 +317,18 @@ MdiChild* MdiFrame::nextchild(bool forward) const {
   MdiChild* current = activechild();
   if (children_.empty()) return nullptr;
   const auto at = std::find(children_.begin(), children_.end(), current);
-  if (at == children_.end()) return children_.front();
+  if (at == children_.end()) {
+    for (MdiChild* c : children_)
+      if (c->isvisible()) return c;
+    return nullptr;
+  }
   const size_t n = children_.size(), i = static_cast<size_t>(at - children_.begin());
-  return children_[forward ? (i + 1) % n : (i + n - 1) % n];
+  // A hidden child is passed over, as the window list leaves it out.
+  for (size_t step = 1; step < n; ++step) {
+    MdiChild* c = children_[forward ? (i + step) % n : (i + n - step) % n];
+    if (c->isvisible()) return c;
+  }
+  return current;
 }
 
 bool MdiFrame::pretranslatemessage(winmsg& msg) {

@@ -191,8 +191,9 @@ class MdiFrame : public FrameWindow {
   FrameWindow* activeframe() override;
   // The active child frame's route first, then this frame's.
   bool oncmdmsg(uint32_t id, uint32_t code, CommandUI* ui) override;
-  // The child after (or before) the active one in the order the children
-  // were made, round the end; the active one itself when it is alone.
+  // The shown child after (or before) the active one in the order the
+  // children were made, round the end; the active one itself when it is
+  // the only one shown.
   MdiChild* nextchild(bool forward) const;
   // After the frame's own accelerators, the keys every window of several
   // documents answers: Ctrl+F6 and Ctrl+Tab activate the next child,

@@ -176,6 +176,13 @@ TEST_F(DesignWindows, EachWindowHasItsTabChosenWhenShownAndAHiddenOneTouchesNoth
   EXPECT_EQ(bar->DisplayMode(), 1);
   EXPECT_TRUE(bar->isVisibleTo(bar->parentWidget()));
   EXPECT_EQ(tabs->AccentColour(), QColor(252, 168, 21));
+  // The bar runs the frame's width under the top bars, and the windows
+  // start below it.
+  const qb::winrect area = main->layoutrect();
+  EXPECT_EQ(bar->geometry().bottom() + 1, area.top);
+  EXPECT_GE(bar->height(), bar->BandHeight());
+  EXPECT_EQ(bar->width(), main->barrect().width());
+  EXPECT_EQ(one->windowrect().top, main->clienttoscreen({0, area.top}).y);
   EXPECT_EQ(tabs->currentIndex(), tabs->FindFrame(two)) << "the window opened last";
   EXPECT_EQ(tabs->tabText(tabs->FindFrame(one)).toStdString(), first->GetDocument()->title());
   // Showing a window again makes it the active one and chooses its tab;

@@ -113,9 +113,16 @@ menukeys() {
 }
 opened() { xdotool search --name "^$1\$" 2>/dev/null | head -n1; }
 dialog() {
-  local name=$1 first=$2 then=$3 w=
-  menukeys "$first" "$then"
-  waitfor 10 eval '[ -n "$(opened "$name")" ]' || fail "alt+$first $then opens no window \"$name\""
+  local name=$1 first=$2 then=$3 w= try
+  # A key that lands while the last window is still going is lost: the
+  # menu is asked again, a few times.
+  for try in 1 2 3; do
+    menukeys "$first" "$then"
+    waitfor 5 eval '[ -n "$(opened "$name")" ]' && break
+    xdotool key Escape
+    sleep 0.5
+  done
+  [ -n "$(opened "$name")" ] || fail "alt+$first $then opens no window \"$name\""
   w=$(opened "$name")
   sleep 0.5
   eval "$(xdotool getwindowgeometry --shell "$w")"
@@ -133,4 +140,25 @@ dialog() {
 dialog 视图样式 e p
 dialog 设计尺寸 i b
 dialog 属性默认值 e k
+# The paragraph text dialog opens at the first click of the text tool.
+for try in 1 2 3; do
+  menukeys t n
+  sleep 0.4
+  xdotool key t
+  sleep 0.5
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  xdotool mousemove "$((X + WIDTH / 3))" "$((Y + HEIGHT / 2))" click 1
+  waitfor 5 eval '[ -n "$(opened 段落文本)" ]' && break
+  xdotool key Escape
+  sleep 0.5
+done
+[ -n "$(opened 段落文本)" ] || fail "a click of the text tool opens no paragraph text dialog"
+w=$(opened 段落文本)
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$w")"
+[ "$Y" -ge 24 ] || fail "the paragraph text dialog opens over the menus at $X,$Y"
+[ -n "$output" ] && import -display "$display" -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$output/windows-dialog-text.png" 2>/dev/null
+focuson "$w"
+xdotool key Escape
+waitfor 10 eval '[ -z "$(opened 段落文本)" ]' || fail "Esc does not close the paragraph text dialog"
 echo "1 passed, 0 failed"

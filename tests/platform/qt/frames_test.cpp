@@ -134,6 +134,12 @@ TEST_F(DeskTest, CtrlF6AndCtrlTabGoRoundTheChildFrames) {
     EXPECT_EQ(frame.activechild(), &children[s.shown]) << s.key << " " << s.mods;
     EXPECT_EQ(frame.text(), "Ruxo Quorbyx - " + docs[s.shown].title());
   }
+  // A hidden child is passed over.
+  children[0].showwindow(kShowHide);
+  press(Qt::Key_F6, Qt::ControlModifier);
+  EXPECT_EQ(frame.activechild(), &children[1]);
+  press(Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(frame.activechild(), &children[2]);
   for (auto& c : children) c.destroywindow();
   frame.destroywindow();
 }
