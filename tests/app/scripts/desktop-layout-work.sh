@@ -215,10 +215,13 @@ eval "$(xdotool getwindowgeometry --shell "$printdialog")"
 # The dialog has no keys for its preview button: it is clicked.
 xdotool mousemove $((X + 159)) $((Y + 376)) click 1
 opens '^预览$' "the print dialog's preview button"
+# The page is the black frame on the preview's canvas: inside it, the
+# one-ups' rules in the print's colours.
 page() {
   eval "$(xdotool getwindowgeometry --shell "$opened")"
-  picture && convert "$work/screen.png" -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage -format %c histogram:info:- |
-    awk '/#000080/ { sub(":", "", $1); n += $1 } END { exit !(n >= 500) }'
+  picture && convert "$work/screen.png" -crop "${WIDTH}x$((HEIGHT - 60))+$X+$((Y + 60))" +repage \
+    -fill white -opaque '#EFEFEF' -trim +repage -shave 3x3 -format %c histogram:info:- |
+    awk '/#000000|#008080/ { sub(":", "", $1); n += $1 } END { exit !(n >= 500) }'
 }
 waitfor "$deadline" page || fail "the print preview shows no one-up on its page"
 shot print-preview
