@@ -28,8 +28,6 @@ constexpr uint32_t kFont = 6034, kSize = 6035, kColour = 6036, kBold = 6037, kIt
 
 using dfpagebits::combo;
 
-std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
-
 qb::desk::Button* button(const qb::desk::Dialog* d, uint32_t id) {
   return dynamic_cast<qb::desk::Button*>(d->getdlgitem(id));
 }
