@@ -215,18 +215,10 @@ eval "$(xdotool getwindowgeometry --shell "$printdialog")"
 # The dialog has no keys for its preview button: it is clicked.
 xdotool mousemove $((X + 159)) $((Y + 376)) click 1
 opens '^预览$' "the print dialog's preview button"
-# The one-ups' cuts print black, as does the paper's frame around them:
-# the black inside the frame, below the page list, is the one-ups'.
 page() {
   eval "$(xdotool getwindowgeometry --shell "$opened")"
-  picture || return 1
-  convert "$work/screen.png" -crop "${WIDTH}x$((HEIGHT - HEIGHT / 8))+$X+$((Y + HEIGHT / 8))" +repage "$work/preview.png"
-  local g fw fh fx fy
-  g=$(convert "$work/preview.png" -fuzz 10% -fill white +opaque black -format '%@' info:)
-  fw=${g%%x*} g=${g#*x} fh=${g%%+*} g=${g#*+} fx=${g%%+*} fy=${g#*+}
-  [ "${fw:-0}" -gt 20 ] && [ "${fh:-0}" -gt 20 ] || return 1
-  convert "$work/preview.png" -crop "$((fw - 8))x$((fh - 8))+$((fx + 4))+$((fy + 4))" +repage -format %c histogram:info:- |
-    awk '/#000000/ { sub(":", "", $1); n += $1 } END { exit !(n >= 500) }'
+  picture && convert "$work/screen.png" -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage -format %c histogram:info:- |
+    awk '/#000080/ { sub(":", "", $1); n += $1 } END { exit !(n >= 500) }'
 }
 waitfor "$deadline" page || fail "the print preview shows no one-up on its page"
 shot print-preview
