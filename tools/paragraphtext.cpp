@@ -44,6 +44,17 @@ constexpr float kPi = 3.14159265f;
 
 }  // namespace
 
+// A defaults record takes the default text colour when it says so, and
+// when it holds no colour at all: a record never set (a design's own before
+// its text defaults are chosen, and the factory one) has the flag clear and
+// CMYK 0 0 0 0, which is no ink, and its texts and their preview would not
+// show on the paper.
+namespace {
+bool defaultcolourof(const ztextprops& d) {
+  return d.dfclr != 0 || (d.clr[0] == 0 && d.clr[1] == 0 && d.clr[2] == 0 && d.clr[3] == 0);
+}
+}  // namespace
+
 ParagraphAttributes ParagraphDefaults(const ztextprops& d) {
   ParagraphAttributes a;
   a.fontname = recordtext(d.fontname, sizeof d.fontname);
@@ -57,7 +68,7 @@ ParagraphAttributes ParagraphDefaults(const ztextprops& d) {
   a.magenta = d.clr[1];
   a.yellow = d.clr[2];
   a.black = d.clr[3];
-  a.usedefaultcolour = d.dfclr != 0 ? 1 : 0;
+  a.usedefaultcolour = defaultcolourof(d) ? 1 : 0;
   return a;
 }
 
@@ -76,7 +87,7 @@ EffectiveTextAttributes EffectiveParagraph(const ParagraphAttributes& a, const z
   } else {
     for (int i = 0; i < 4; ++i) e.cmyk[i] = d.clr[i];
   }
-  e.usedefaultcolour = a.usedefaultcolour != kUnsetTextCode ? a.usedefaultcolour == 1 : d.dfclr != 0;
+  e.usedefaultcolour = a.usedefaultcolour != kUnsetTextCode ? a.usedefaultcolour == 1 : defaultcolourof(d);
   return e;
 }
 
@@ -385,6 +396,15 @@ void CParagraphTextTool::Preview(const std::string& text) {
   igettextoutline(view->GetZDoc(), view->GetZView(), nullptr, style.c_str(), name.c_str(), mode, item, 0, &outline,
                   &curves);
   clearmsg();
+  if (outline == nullptr && mode == 0) {
+    // A font that cannot be loaded (a stroke font whose file is not
+    // installed) is drawn by the core in its built-in stroke font: the
+    // preview shows that, never nothing.
+    if (curves != nullptr) idelitemlist(&curves);
+    igettextoutline(view->GetZDoc(), view->GetZView(), nullptr, style.c_str(), name.c_str(), 1, item, 0, &outline,
+                    &curves);
+    clearmsg();
+  }
   idelitemlist(&item);
   if (curves != nullptr) idelitemlist(&curves);
   ++previews_;

@@ -24,7 +24,6 @@
 #include "core/style/dimfields.h"
 #include "core/style/fontencoding.h"
 #include "core/style/dimfit.h"
-#include "core/style/fonts.h"
 #include "core/func/textutil.h"
 #include "core/model/textitems.h"
 #include "core/ws/wsaccess.h"
@@ -627,14 +626,18 @@ bool readwsitemrecord(zitem** out, zwsstate* st) {
       if (wsoldencoding(st)) n = iMapFontEncoding_impl(buf, n, buf);
       t->text = makelong(buf, n);
       // The box is not stored: without it the lines of the text would be
-      // laid out from a block of no height, a line below the anchor.
+      // laid out from a block of no height, a line below the anchor. It is
+      // measured without the font: the document's font table is read from
+      // variables that come after the items, and a table built now would
+      // stay without them; the box's height (its line count) needs none,
+      // and the width is measured again with the font once the text's
+      // extent is asked for.
       {
         char saved[6];
         std::memcpy(saved, gwork->messagecode, sizeof saved);
-        zfont* font = getcurdoc() != nullptr ? getfont(getcurdoc(), t->typecode) : nullptr;
         clearmsg();
         float width = 0.0f, height = 0.0f;
-        measuretextlines(font, buf, t->expand, n, t->cell.size, 0, &width, &height);
+        measuretextlines(nullptr, buf, t->expand, n, t->cell.size, 0, &width, &height);
         if (msgok()) {
           t->cell.width = scaledtextwidth(width, t->cell.size, t->widthscale);
           t->cell.height = height;

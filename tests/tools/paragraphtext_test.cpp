@@ -83,6 +83,16 @@ TEST(ParagraphTexts, DefaultsFillWhatIsLeftUnset) {
   ztextprops nostyle = d;
   nostyle.fontfile[0] = '\0';
   EXPECT_EQ(EffectiveParagraph(unset, nostyle).style, " ");
+  // A record that holds no colour (never set) takes the default colour; a
+  // chosen CMYK stays the text's own.
+  ztextprops nocolour = d;
+  nocolour.dfclr = 0;
+  EXPECT_EQ(ParagraphDefaults(nocolour).usedefaultcolour, 1);
+  EXPECT_TRUE(EffectiveParagraph(unset, nocolour).usedefaultcolour);
+  ztextprops cyan = nocolour;
+  cyan.clr[0] = 100;
+  EXPECT_EQ(ParagraphDefaults(cyan).usedefaultcolour, 0);
+  EXPECT_FALSE(EffectiveParagraph(unset, cyan).usedefaultcolour);
 }
 
 class ParagraphTool : public TrimToolsBase {
@@ -229,6 +239,15 @@ TEST_F(ParagraphTool, SizesColoursStrokeFontsAndCancel) {
   tool->CopyAttributes(stroke, "Hi", "");
   tool->Preview("Hi");
   ASSERT_NE(view_->GetItemList(13, 0), nullptr);
+  // A stroke font whose file is not installed previews in the built-in
+  // stroke font, as the core then draws the text, and in a colour that
+  // shows on the paper.
+  stroke.fontname = "Helvetica";
+  stroke.style = "NOSUCH.FT";
+  tool->CopyAttributes(stroke, "Hi", "");
+  tool->Preview("Hi");
+  EXPECT_NE(view_->GetItemList(13, 0), nullptr);
+  EXPECT_NE(view_->GetPreviewColour() & 0xFFFFFF, 0xFFFFFFu);
 
   // Esc: the preview goes with the dialog, nothing is placed.
   ran_.clear();
