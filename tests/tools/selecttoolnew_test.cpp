@@ -248,21 +248,21 @@ TEST(SelTransformText, Forms) {
   const CCoord d = MirrorFit(b, 2, CCoord(-170.0f, 0.0f));
   EXPECT_FLOAT_EQ(d.x, -200.0f);
   EXPECT_EQ(TransformCommandText("(:,1)", b, 2, d, 0, false, true, false),
-            "group about handle((:,1), 4) stretch -1.000000, 1.000000");
+            "group about handle(`(:,1)`, 4) stretch -1.000000, 1.000000");
   // A corner: equal factors scale about the opposite corner (10 - n).
   EXPECT_EQ(TransformCommandText("(:,1)", b, 10, CCoord(50.0f, -25.0f), 0, false, true, false),
-            "group about handle((:,1), 1) scale 1.500000");
+            "group about handle(`(:,1)`, 1) scale 1.500000");
   EXPECT_EQ(TransformCommandText("(:,1)", b, 6, CCoord(100.0f, 0.0f), 0, false, false, true),
             "group about (0.000000,0.000000) stretch 2.000000, 1.000000 HORIZ");
   // Nothing changed: no command, unless copying.
   EXPECT_EQ(TransformCommandText("(:,1)", b, 10, CCoord(0, 0), 0, false, true, false), "");
   EXPECT_EQ(TransformCommandText("(:,1)", b, 10, CCoord(0, 0), 0, true, true, false),
-            "group about handle((:,1), 1) scale 1.000000");
+            "group about handle(`(:,1)`, 1) scale 1.000000");
   EXPECT_EQ(TransformCommandText("(:,1)", b, 1024, CCoord(0, 0), 0.0f, false, true, false), "");
   EXPECT_EQ(TransformCommandText("(:,1)", b, 1024, CCoord(0, 0), 0.0f, true, true, false),
-            "group about handle((:,1), 5) rot 0.000000");
+            "group about handle(`(:,1)`, 5) rot 0.000000");
   EXPECT_EQ(TransformCommandText("(:,1)", b, 1024, CCoord(0, 0), 1.5707964f, false, true, false),
-            "group about handle((:,1), 5) rot 90.000000");
+            "group about handle(`(:,1)`, 5) rot 90.000000");
   const int kinds[] = {5, 4, 6, 1, 1024, 2, 9, 8, 10, 3};
   const int numbers[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0};
   for (int i = 0; i < 10; ++i) EXPECT_EQ(HandleNumber(kinds[i]), numbers[i]) << kinds[i];
@@ -288,7 +288,7 @@ TEST_F(SelectToolNew, TheRotationHandleTurnsTheBoxAboutItsCentre) {
   const CCoord up = dev(50, 25 + 60);
   drag(up);
   release(up);
-  const auto turned = runs("loggeom 'trans (:,1..4) group about handle((:,1..4), 5) rot ");
+  const auto turned = runs("loggeom 'trans (:,1..4) group about handle(`(:,1..4)`, 5) rot ");
   ASSERT_EQ(turned.size(), 1u) << all();
   const float degrees = std::stof(turned[0].substr(turned[0].find(" rot ") + 5));
   EXPECT_NEAR(degrees, 90.0f, 1.0f) << turned[0];
@@ -308,7 +308,7 @@ TEST_F(SelectToolNew, CtrlOnTheRotationHandleCopies) {
   const CCoord up = dev(50, 25 + 60);
   drag(up, qb::kModControl);
   release(up, qb::kModControl);
-  EXPECT_EQ(runs("loggeom 'dup (:,1..4) group about handle((:,1..4), 5) rot ").size(), 1u) << all();
+  EXPECT_EQ(runs("loggeom 'dup (:,1..4) group about handle(`(:,1..4)`, 5) rot ").size(), 1u) << all();
   EXPECT_EQ(view_->GetToolFlag(), 0);
 }
 
@@ -464,7 +464,7 @@ TEST_F(LineEditor, TheAngleHandleTurnsInStepsFromItsDirection) {
   EXPECT_NE(view_->picture(), before);
   EXPECT_TRUE(view_->picture().save(QString(QB_TEST_OUTPUT_DIR) + "/selecthandles-lineangle.png"));
   release(CCoord(c.x - 100.0f, c.y + 2.0f));
-  EXPECT_EQ(runs("loggeom 'trans (:,1) GROUP ABOUT HANDLE((:,1), 5) ROT 90.000000").size(), 1u) << all();
+  EXPECT_EQ(runs("loggeom 'trans (:,1) GROUP ABOUT HANDLE(`(:,1)`, 5) ROT 90.000000").size(), 1u) << all();
 }
 
 // Keys typed on the view while an end is dragged go into the length
@@ -778,7 +778,7 @@ TEST_F(SelectHandles, ACornerNearOneAndAHalfTimesScalesExactly) {
   EXPECT_TRUE(tool()->Corner().ylocked);
   EXPECT_TRUE(view_->picture().save(QString(QB_TEST_OUTPUT_DIR) + "/selecthandles-corner.png"));
   release(CCoord(c.x + 1, c.y - 1));
-  EXPECT_EQ(runs("loggeom 'trans (:,1..4) group about handle((:,1..4), 1) scale 1.500000").size(), 1u) << all();
+  EXPECT_EQ(runs("loggeom 'trans (:,1..4) group about handle(`(:,1..4)`, 1) scale 1.500000").size(), 1u) << all();
 }
 
 TEST(SelTransformPreview, OneScaleOrAStretchFollowingOneAxis) {
@@ -870,7 +870,7 @@ TEST_F(SelectHandles, AnEdgeStretchesAlongItsAxisByTheShownOffset) {
   EXPECT_NEAR(bottom, 0.0f, 0.01f) << "the height is kept";
   EXPECT_NEAR(top, 50.0f, 0.01f) << "the height is kept";
   release(CCoord(c.x, c.y - 9));
-  const auto stretched = runs("loggeom 'trans (:,1..4) group about handle((:,1..4), 4) stretch ");
+  const auto stretched = runs("loggeom 'trans (:,1..4) group about handle(`(:,1..4)`, 4) stretch ");
   ASSERT_EQ(stretched.size(), 1u) << all();
   const std::string shown = FormatLengthForUnits(right - 100.0f, 0);
   ASSERT_FALSE(shown.empty());
@@ -978,7 +978,7 @@ TEST_F(SelectHandles, ShiftTurnsTheRotationHandleInRightAngles) {
   const CCoord up(c.x + 3.0f, c.y - 100.0f);
   drag(up, qb::kModShift);
   release(up, qb::kModShift);
-  EXPECT_EQ(runs("loggeom 'trans (:,1..4) group about handle((:,1..4), 5) rot 90.000000").size(), 1u) << all();
+  EXPECT_EQ(runs("loggeom 'trans (:,1..4) group about handle(`(:,1..4)`, 5) rot 90.000000").size(), 1u) << all();
 }
 
 TEST_F(SelectHandles, TheCursorAndTheBarNameWhatAPressWouldDo) {
@@ -1052,7 +1052,7 @@ TEST_F(SelectHandles, AnEdgeDraggedIntoACloseUpStretchesToItsPoint) {
   drag(CCoord(static_cast<float>(over.x - 5), static_cast<float>(over.y)));
   drag(CCoord(static_cast<float>(over.x), static_cast<float>(over.y)));
   release(CCoord(static_cast<float>(over.x), static_cast<float>(over.y)));
-  const std::string prefix = "loggeom 'trans (:,1..4) group about handle((:,1..4), 4) stretch ";
+  const std::string prefix = "loggeom 'trans (:,1..4) group about handle(`(:,1..4)`, 4) stretch ";
   const auto done = runs(prefix);
   ASSERT_EQ(done.size(), 1u) << all();
   EXPECT_NEAR(std::strtof(done[0].c_str() + prefix.size(), nullptr), wanted, 0.01f) << done[0];
@@ -1121,22 +1121,25 @@ class SelectPrompts : public SelectHandles {
     ran_.clear();
     type(p, c.typed);
     EXPECT_EQ(runs(std::string("loggeom '") + c.command).size(), 1u) << all();
+    EXPECT_TRUE(commanderrors_.empty()) << commanderrors_.front();
     EXPECT_FALSE(tool()->IsMoving());
     for (int i = 0; i < 4; ++i) EXPECT_FALSE(prompt(i)->IsVisible()) << i;
+    // The core took it: the next case starts from the design as it was.
+    view_->Undo(false, false);
   }
 };
 
 TEST_F(SelectPrompts, TheTransformerTakesATypedOffsetOrAngle) {
   const Case cases[] = {
       {"right edge, 30 wider", "(:,1..4)", CCoord(100, 25), false, CCoord(160, 25), 2, "30",
-       "trans (:,1..4) group about handle((:,1..4), 4) stretch 1.300000, 1.000000"},
+       "trans (:,1..4) group about handle(`(:,1..4)`, 4) stretch 1.300000, 1.000000"},
       // The prompt takes the direction of the drag: 20 to the left.
       {"left edge, 20 to the left", "(:,1..4)", CCoord(0, 25), false, CCoord(-40, 25), 2, "20",
-       "trans (:,1..4) group about handle((:,1..4), 6) stretch 1.200000, 1.000000"},
+       "trans (:,1..4) group about handle(`(:,1..4)`, 6) stretch 1.200000, 1.000000"},
       {"top edge, 25 higher", "(:,1..4)", CCoord(50, 50), false, CCoord(50, 90), 3, "25",
-       "trans (:,1..4) group about handle((:,1..4), 8) stretch 1.000000, 1.500000"},
+       "trans (:,1..4) group about handle(`(:,1..4)`, 8) stretch 1.000000, 1.500000"},
       {"rotation, 45 degrees", "(:,1..4)", CCoord(100, 25), true, CCoord(50, 100), 1, "45",
-       "trans (:,1..4) group about handle((:,1..4), 5) rot 45.000000"},
+       "trans (:,1..4) group about handle(`(:,1..4)`, 5) rot 45.000000"},
   };
   for (const Case& c : cases) run(c);
 }
@@ -1146,7 +1149,7 @@ TEST_F(SelectPrompts, TheLineEditorTakesATypedLengthOrAngle) {
       {"end, moved 50", "(:,5)", CCoord(250, -100), false, CCoord(300, -100), 0, "50",
        "MOVEPOINT 5 FROM "},
       {"angle handle, 30 degrees", "(:,5)", CCoord(75, -100), false, CCoord(0, 0), 1, "30",
-       "trans (:,1) GROUP ABOUT HANDLE((:,1), 5) ROT 30.000000"},
+       "trans (:,1) GROUP ABOUT HANDLE(`(:,1)`, 5) ROT 30.000000"},
   };
   run(cases[0]);
   const auto moved = runs("loggeom 'MOVEPOINT 5 FROM ");
