@@ -15,6 +15,10 @@
 #include "platform/qt/controls.h"
 #include "ui/common/controls/controlstrip.h"
 
+namespace qb::desk {
+class QtDC;
+}
+
 class CGWnd;
 class CKMView;
 class CPrompt;
@@ -444,6 +448,13 @@ class CDragTool : public CTool {
   bool GuideCrossing(CCoord* at, std::string* text) const;
   CGWnd* window_ = nullptr;
   bool drawn_ = false;
+  // What the band last drawn changed on the picture, as the XOR image of
+  // it and the box it lies in: its erase takes away exactly that, however
+  // the tool's state has changed since (none: the band is drawn again to
+  // be erased, as where the core drew part of it on the picture itself).
+  std::shared_ptr<qb::desk::QtDC> bandmask_;
+  int32_t bandbox_[4] = {0, 0, 0, 0};
+  void ApplyBandMask(qb::DeviceContext* dc) const;
   CCoord device_, world_, user_;
   uint32_t mouseflags_ = 0;
   bool shift_ = false, ctrl_ = false;
