@@ -4,6 +4,11 @@
 #include <QImage>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
 
 #include "buildpaths.h"
 #include "app/cadview.h"
@@ -20,6 +25,7 @@
 #include "tools/selecttoolnew.h"
 #include "ui/common/util/formatting.h"
 #include "ui/props/guipropsheet.h"
+#include "app/viewtools.h"
 
 namespace {
 
@@ -48,6 +54,101 @@ TEST(SelMoveText, Forms) {
   in.fromnamed = false;
   in.press = CCoord(25.4f, 0);
   EXPECT_EQ(SelMoveCommandText(in), "trans (:,1) group by xord(START((:,2)))-1.0000*#I yord(START((:,2)))-0.0000*#I");
+}
+
+// Every form of command the selection tool and its editors write, built by
+// the tool's own functions, run by the console on a box of four lines
+// (100 by 50 from the origin) and a line from (200,0) to (300,0): the core
+// takes each one and the points end where the edit put them.
+TEST(SelCommandTexts, TheConsoleRunsEveryForm) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(::testing::TempDir()) / ("selcommandtexts_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  SelBox box;
+  box.left = 0, box.right = 100, box.bottom = 0, box.top = 50;
+  const std::string sel = "(:,1..4)", line = "(:,5)";
+  auto moved = [](SelMoveInput in) {
+    in.sel = "(:,1..4)";
+    return SelMoveCommandText(in);
+  };
+  SelMoveInput plain;
+  plain.press = CCoord(10, 10), plain.cursor = CCoord(30, 15);
+  SelMoveInput named = plain;
+  named.fromnamed = named.pointsnap = true;
+  named.from = "END((:,1))", named.point = "START((:,5))";
+  SelMoveInput namedy = named, namedx = named;
+  namedy.shift = namedy.vertical = true;
+  namedx.shift = true;
+  SelMoveInput snaponly = named, fromonly = named, copy = plain, inch = plain;
+  snaponly.fromnamed = false;
+  fromonly.pointsnap = false;
+  copy.copy = true;
+  inch.unit = 25.4f, inch.press = CCoord(0, 0), inch.cursor = CCoord(25.4f, 50.8f);
+  const struct {
+    std::string text;  // the statement
+    std::string point;  // the point asked for
+    float x, y;        // where it is
+  } cases[] = {
+      // The rotation handle: a quarter turn about the box's centre.
+      {"trans " + sel + " " + TransformCommandText(sel, box, 1024, CCoord(), 1.5707964f, false, true, false),
+       "START(1)", 75, -25},
+      {"dup " + sel + " " + TransformCommandText(sel, box, 1024, CCoord(), 1.5707964f, true, true, true),
+       "START(6)", 75, -25},
+      // A corner: scaled about the opposite corner.
+      {"trans " + sel + " " + TransformCommandText(sel, box, 10, CCoord(50, -25), 0, false, true, false), "START(1)",
+       0, -25},
+      // The right edge past the left one with Shift: a mirror about the left edge.
+      {"trans " + sel + " " + TransformCommandText(sel, box, 2, MirrorFit(box, 2, CCoord(-170, 0)), 0, false, true, false),
+       "END(1)", -100, 0},
+      // A box without width or height of its own: the anchor as a point.
+      {"trans " + sel + " " + TransformCommandText(sel, box, 6, CCoord(100, 0), 0, false, false, true), "END(1)", 200,
+       0},
+      // The line's angle handle: a quarter turn about its middle.
+      {"trans " + line + " " + LineTurnCommandText(line, 1.5707964f, false), "START(5)", 250, -50},
+      {"trans " + line + " " + LineTurnCommandText(line, -0.7853982f, true), "END(5)", 285.3553f, -35.3553f},
+      // The texts the edits start from: a point of the box, the line's middle.
+      {"PRINT 'n'", HandleText(sel, 9), 100, 0},
+      {"PRINT 'n'", HandleText(line, 5), 250, 0},
+      // An end of the line moved by the line editor.
+      {MovePointCommandText(line, "END((:,5))", false, "", CCoord(0, 30), 1.0f), "END(5)", 300, 30},
+      {MovePointCommandText(line, "END((:,5))", true, "START((:,2))", CCoord(), 1.0f), "END(5)", 100, 0},
+      {MovePointCommandText(line, "(300,0)", false, "", CCoord(25.4f, -50.8f), 25.4f), "END(5)", 325.4f, -50.8f},
+      // The mover's forms.
+      {moved(plain), "START(1)", 20, 5},
+      {moved(named), "START(1)", 100, 0},
+      {moved(namedy), "START(1)", 0, 0},
+      {moved(namedx), "START(1)", 100, 0},
+      {moved(snaponly), "START(1)", 190, -10},
+      {moved(fromonly), "START(1)", -70, 15},
+      {moved(copy), "START(6)", 20, 5},
+      {moved(inch), "START(1)", 25.4f, 50.8f},
+      // An arrow key's nudge.
+      {NudgeCommandText(sel, 1, -1, 0.5f, 1.0f), "START(1)", 0.5f, -0.5f},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const fs::path file = dir / ("case" + std::to_string(++n) + ".cmd");
+    {
+      std::ofstream out(file, std::ios::binary);
+      out << "FROM 0,0 TO 100,0\nTO 100,50\nTO 0,50\nTO 0,0\nFROM 200,0 TO 300,0\n" << c.text << "\n";
+      out << "PRINT 'at ',NUMTEXT(XORD(" << c.point << "),1,4,0),' ',NUMTEXT(YORD(" << c.point << "),1,4,0)\n";
+    }
+    const std::string cmd = "cd '" + dir.string() + "' && QUORBYX_REGISTRY_DIR='" + (dir / "reg").string() + "' '" +
+                            QB_KORVID_PROGRAM + "' '" + file.string() + "' </dev/null >out 2>&1";
+    const int status = std::system(cmd.c_str());
+    std::ifstream in(dir / "out", std::ios::binary);
+    const std::string output((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    const size_t at = output.find("at ");
+    ASSERT_NE(at, std::string::npos) << output;
+    float x = 0, y = 0;
+    std::istringstream(output.substr(at + 3)) >> x >> y;
+    EXPECT_NEAR(x, c.x, 1e-3f) << output;
+    EXPECT_NEAR(y, c.y, 1e-3f) << output;
+  }
+  fs::remove_all(dir);
 }
 
 class SelectToolNew : public ToolsTest {
