@@ -115,6 +115,10 @@ double RoundToStep(double value, double step);
 int SnapKindOf(bool pointfound, const std::string& pointtext, int itemtype, bool arc);
 // The status word of a snap kind ("" for 7, which shows the point text).
 std::string SnapKindWord(int kind);
+// What the status bar says of a pick on a free point: its coordinates in
+// the document's unit (unit: the document's unit factor); a named point
+// keeps its text.
+std::string FreePointStatus(const std::string& pointtext, CCoord world, float unit);
 // The text of an aligned point from the two guides' expressions.
 std::string AlignedPointText(const std::string& xexpression, const std::string& yexpression);
 // A pick's point stays when it is a point of an item; only coordinates

@@ -30,6 +30,7 @@
 #include "app/viewselection.h"
 #include "ui/param/keypad.h"
 #include "app/viewtools.h"
+#include "ui/common/util/formatting.h"
 #include "core/fold/foldscene.h"
 #include "core/geom/tangents.h"
 #include "iface/constructions.h"
@@ -370,6 +371,11 @@ TEST_F(ToolFramework, SnapRoundingKindsAndAlignedTexts) {
   EXPECT_EQ(AlignedPointText("CONX(1)", "CONY(2)"), "(XORD(CONX(1)),YORD(CONY(2)))");
   EXPECT_TRUE(IsSnappedPointText("END((:,1))"));
   EXPECT_FALSE(IsSnappedPointText("COORD(1,2)"));
+  // A free point is told in the document's unit; a named one by its text.
+  EXPECT_EQ(FreePointStatus("COORD(1.000,2.000)", CCoord(25.4f, -50.8f), 25.4f),
+            "(" + FormatLengthForUnits(1.0f, -1) + ", " + FormatLengthForUnits(-2.0f, -1) + ")");
+  EXPECT_EQ(FreePointStatus("COORD(269.332,44.457)", CCoord(269.332f, 44.457f), 1.0f).find("COORD"), std::string::npos);
+  EXPECT_EQ(FreePointStatus("END((:,1))", CCoord(1, 2), 1.0f), "END((:,1))");
 }
 
 // A picking tool with nothing of its own, to drive the drag tool.
