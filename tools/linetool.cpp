@@ -1190,6 +1190,9 @@ int CTxLineAO::PreviousPrompt(int prompt) const {
 std::string CTxLineAO::AngleText() {
   if (IsLocked(kAngle)) return PromptText(kAngle);
   anglefmt_.SetAngle(PromptValue(kAngle));
+  // The box has no indicator of the side: below the x axis the angle is
+  // shown negative, as typing it would draw the band.
+  if (anglefmt_.Glyph() == 165 && anglefmt_.Angle() > 1e-5f) return "-" + anglefmt_.ValueText();
   return anglefmt_.ValueText();
 }
 

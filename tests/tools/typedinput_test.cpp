@@ -544,6 +544,33 @@ TEST_F(TypedInput, LineBoxesBesideTheStartFromTheClickAndEscDropsTheTyping) {
 
 namespace {
 
+// The band's angle box reads what typing it draws: a band down to the
+// right reads a negative angle, and that angle typed draws it there.
+TEST_F(TypedInput, TheBandsAngleReadsWhatTypingItDraws) {
+  ASSERT_TRUE(RunFrameCommand(25528));
+  auto* line = dynamic_cast<CTxLineAO*>(current());
+  ASSERT_NE(line, nullptr);
+  view_->widget()->setFocus(Qt::MouseFocusReason);
+  clickat(120.0f, 40.0f);
+  ASSERT_TRUE(line->HasStartPoint());
+  const CCoord s = line->StartPoint();
+  CLineValueEdit* angle = line->Box(CLineTool::kAngle);
+  const struct {
+    float dx, dy;
+    float reads;
+  } cases[] = {{30, 30, 45}, {30, -30, -45}, {-30, -30, -135}, {-30, 30, 135}};
+  for (const auto& c : cases) {
+    moveat(s.x + c.dx, s.y + c.dy);
+    EXPECT_NEAR(std::atof(angle->text().c_str()), c.reads, 0.3f) << angle->text();
+  }
+  moveat(s.x + 30.0f, s.y - 30.0f);
+  ran_.clear();
+  QWidget* frame = view_->widget()->window();
+  for (const char* k : {"-45", "Tab", "10", "Return"}) press(frame, k);
+  const auto drawn = runs("loggeom 'at -45 len 10");
+  EXPECT_EQ(drawn.size(), 1u) << (ran_.empty() ? "" : ran_.back());
+}
+
 // An angle typed into the line tool and into the move tool is written as
 // typed, wherever the pointer is: both take the document's angles,
 // counter-clockwise from the x axis.
