@@ -18,6 +18,7 @@
 #include "tools/grouptools.h"
 #include "platform/qt/cursors.h"
 #include "tools/movetool.h"
+#include "tools/selecttoolnew.h"
 #include "tools/transforms.h"
 #include "tools/txprompts.h"
 
@@ -220,6 +221,28 @@ TEST_F(MoveTool, TypedOffsetsMoveTheSelection) {
   EXPECT_TRUE(tool()->IsFinished());
   view_->GetToolMgr()->PopTool();
   EXPECT_EQ(view_->GetToolMgr()->GetCurrentToolId(), view_->GetToolMgr()->GetDefaultTool());
+}
+
+// Back in the selection tool after a move, its summary tells where the
+// selection now is.
+TEST_F(MoveTool, TheSelectionSummaryFollowsTheMove) {
+  ASSERT_TRUE(view_->SelectTool(25520));
+  select("(:,1..2)");
+  auto* selecting = dynamic_cast<CSelectToolNew*>(view_->GetToolMgr()->GetCurrentTool());
+  ASSERT_NE(selecting, nullptr);
+  selecting->UpdateSelectionSummary();
+  const std::string before = selecting->Controls().SummaryText();
+  ASSERT_FALSE(before.empty());
+  ASSERT_TRUE(view_->SelectTool(25526));
+  clickworld(30.0f, 20.0f);
+  tool()->SetCurrentPrompt(CLineTool::kX);
+  ASSERT_TRUE(tool()->EnterValue("20"));
+  tool()->SetCurrentPrompt(CLineTool::kY);
+  ASSERT_TRUE(tool()->EnterValue("10"));
+  view_->GetToolMgr()->PopTool();
+  ASSERT_EQ(view_->GetToolMgr()->GetCurrentTool(), selecting);
+  EXPECT_NE(selecting->Controls().SummaryText(), before);
+  EXPECT_EQ(selecting->Controls().SummaryText(), selecting->SummaryText());
 }
 
 // While the selection is put down the offsets are prompts on the frame's
