@@ -1293,6 +1293,7 @@ TEST_F(SnapSteps, HoveredLinesShowTheirEndsAndBeziersTheirTurningPoints) {
   const uint32_t flags = app_->GetDrawingFlags();
   app_->SetDrawingFlags(0x4);
   const CCoord at = view_->WorldToDevice(CCoord(25.0f, 0.0f));
+  const QImage before = view_->picture().copy();
   tool.OnMouseMove(view_, 0, static_cast<int>(at.x), static_cast<int>(at.y));
   ASSERT_FALSE(tool.IsSnapMarkShown()) << "the line itself, not a point of it";
   ASSERT_EQ(tool.ends.size(), 1u);
@@ -1301,12 +1302,12 @@ TEST_F(SnapSteps, HoveredLinesShowTheirEndsAndBeziersTheirTurningPoints) {
   EXPECT_NEAR(tool.ends[0].second.x, e.x, 0.01f);
   EXPECT_NEAR(tool.ends[0].second.y, e.y, 0.01f);
   tool.EraseRubberBand();
-  EXPECT_EQ(tool.ends.size(), 2u) << "erased as it was drawn";
+  EXPECT_TRUE(view_->picture() == before) << "erased as it was drawn";
   // Without the end-mark bit the hook is not reached.
   app_->SetDrawingFlags(0);
   tool.OnMouseMove(view_, 0, static_cast<int>(at.x), static_cast<int>(at.y));
   tool.EraseRubberBand();
-  EXPECT_EQ(tool.ends.size(), 2u);
+  EXPECT_EQ(tool.ends.size(), 1u);
 
   // An arch reaches its top inside the curve: that point is marked; the
   // ends are not turning points.
