@@ -351,7 +351,12 @@ void CSelTransformer::Begin(CCadView* v, int kind) {
   // A box handle's press starts exactly on the point its text names. The
   // rotation handle's text names the centre the turn is about; its press
   // stays on the circle, so that a click on it without a move is no turn.
-  if (kind != 1024) {
+  // A box widened for items without width or height has handles the core
+  // cannot name: they stay where they are drawn.
+  const zsize_tag extent =
+      igetselitemsize(v->GetZDoc(), v->GetZView(), v->GetViewSelection()->Record(), nullptr, nullptr);
+  clearmsg();
+  if (kind != 1024 && extent.xmax - extent.xmin >= 0.005f && extent.ymax - extent.ymin >= 0.005f) {
     const float unit = v->GetUnitScale() > 0.0f ? v->GetUnitScale() : 1.0f;
     int failed = 0;
     const float x = v->EvaluateReal("XORD(" + tool_->fromtext_ + ")", &failed);
