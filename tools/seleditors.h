@@ -28,6 +28,12 @@ struct SelMoveInput {
 
 // The command of a finished move of the selection.
 std::string SelMoveCommandText(const SelMoveInput& in);
+// The command that moves a dimension's line to the anchor, or a label
+// group's position or its pointer's end, or extends dimension lines to the
+// anchor (keep: several dimensions keep their own offsets).
+enum class DimensionMove { kPosition, kLabelPosition, kLabelTo, kExtend };
+std::string DimensionMoveCommandText(DimensionMove kind, const std::string& sel, const std::string& anchor,
+                                     bool keep);
 
 // The selection's box in world units (top is the larger y).
 struct SelBox {

@@ -125,6 +125,15 @@ TEST(SelCommandTexts, TheConsoleRunsEveryForm) {
       {moved(inch), "START(1)", 25.4f, 50.8f},
       // An arrow key's nudge.
       {NudgeCommandText(sel, 1, -1, 0.5f, 1.0f), "START(1)", 0.5f, -0.5f},
+      // A dimension of the bottom side moved; dimension lines extended to a
+      // point and onto another dimension (taken, the box staying).
+      {"distance START(1) END(1) at 0 extend (50,-20) CP\n" +
+           DimensionMoveCommandText(DimensionMove::kPosition, "(:,6)", "(50,-40)", false),
+       "POSITION(6)", 50, -40},
+      {"distance START(1) END(1) at 0 extend (50,-20) CP\ndistance START(3) END(3) at 0 extend (50,80) CP\n" +
+           DimensionMoveCommandText(DimensionMove::kExtend, "(:,6),(:,7)", "(50,-60)", true) + "\n" +
+           DimensionMoveCommandText(DimensionMove::kExtend, "(:,7)", "position((:,6))", false),
+       "START(1)", 0, 0},
   };
   int n = 0;
   for (const auto& c : cases) {
