@@ -112,6 +112,9 @@ int LineDragAssistMode(const bool locked[4], int current, float angle) {
 }
 
 CLineTool::CLineTool(int id, int level) : CDragPromptTool(id), level_(level) {
+  // A typed angle is the document's direction from the x axis: the box
+  // shows the band's direction the same way, not folded onto an axis.
+  angleprompt_.SetNoFolding(1);
   AddPrompt(&angleprompt_);
   AddPrompt(&lengthprompt_);
   AddPrompt(&xprompt_);

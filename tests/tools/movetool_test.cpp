@@ -245,6 +245,26 @@ TEST_F(MoveTool, TheSelectionSummaryFollowsTheMove) {
   EXPECT_EQ(selecting->Controls().SummaryText(), selecting->SummaryText());
 }
 
+// The angle box reads the band's direction as typing it would give it:
+// from the x axis, counter-clockwise, not folded onto the nearest axis.
+TEST_F(MoveTool, TheAngleBoxReadsTheBandsDirection) {
+  select("(:,1..2)");
+  ASSERT_TRUE(view_->SelectTool(25526));
+  clickworld(30.0f, 20.0f);
+  ASSERT_EQ(tool()->State(), 1);
+  CPrompt* angle = tool()->PromptAt(CLineTool::kAngle);
+  const struct {
+    float dx, dy, reads;
+  } cases[] = {{20, 20, 45}, {-20, 20, 135}, {-20, -20, 225}, {20, -20, 315}, {5, 20, 75.96f}};
+  for (const auto& c : cases) {
+    const CCoord d = view_->WorldToDevice(CCoord(30.0f + c.dx, 20.0f + c.dy));
+    move(static_cast<int>(std::lround(d.x)), static_cast<int>(std::lround(d.y)));
+    EXPECT_NEAR(std::atof(angle->DisplayText().c_str()), c.reads, 1.0f) << angle->DisplayText();
+    EXPECT_EQ(angle->Direction(), 164) << c.reads;
+  }
+  view_->GetToolMgr()->PopTool();
+}
+
 // While the selection is put down the offsets are prompts on the frame's
 // prompt bar; typed there they move it.
 TEST_F(MoveTool, OffsetsTypedIntoThePromptBarMoveTheSelection) {
