@@ -505,12 +505,17 @@ intptr_t CFlyOutToolBar::windowproc(uint32_t message, uintptr_t wparam, intptr_t
         const int hot = ButtonAt(x, y);
         if (hot != hot_) {
           hot_ = hot, invalidate(false);
+          // The light goes with the pointer, however it leaves the bar.
+          if (hot >= 0) trackmouseleave();
           // The tip of the button now under the pointer, with its key.
           if (QWidget* w = widget())
             w->setToolTip(hot >= 0 ? QString::fromStdString(ToolTipText(ShownId(static_cast<size_t>(hot))))
                                    : QString());
         }
       }
+      return 0;
+    case qb::kMsgMouseLeave:
+      if (hot_ >= 0) hot_ = -1, invalidate(false);
       return 0;
     case qb::kMsgLButtonUp: {
       killtimer(1);

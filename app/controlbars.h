@@ -125,6 +125,8 @@ class CFlyOutToolBar : public qb::desk::Window {
   void UpdateButtons(qb::desk::CommandTarget* target);
   bool IsButtonEnabled(size_t g) const { return g >= disabled_.size() || !disabled_[g]; }
   bool IsButtonChecked(size_t g) const { return g < checked_.size() && checked_[g]; }
+  // The button the pointer lights (-1 none).
+  int LitButton() const { return hot_; }
   qb::winrect ButtonRect(size_t g) const;
   // The place a group takes along a horizontal bar (at least a button's).
   void SetGroupSpan(size_t g, int width);

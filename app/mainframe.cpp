@@ -433,6 +433,8 @@ void CMainFrame::ResetIfNoView() {
   HideAllBars();
   arranged_ = false;
   stagebarshown_ = false;
+  // What the last view's tool said of a point belongs to no document now.
+  setpanetext(1, std::string());
 }
 
 void CMainFrame::SetStatusText(const std::string& text, int pane) {

@@ -356,7 +356,7 @@ bool CDragPromptTool::TakeFreeCoordinate(CCoord world, std::string* status) {
   pointtext_ = text;
   pointfound_ = true;
   snapkind_ = 7;
-  if (status != nullptr) *status = pointtext_;
+  if (status != nullptr) *status = FreePointStatus(pointtext_, world, unit);
   view->SetSnapPoint(snappoint_, snapkind_);
   return true;
 }

@@ -73,6 +73,14 @@ std::string SnapKindWord(int kind) {
   return std::string();
 }
 
+std::string FreePointStatus(const std::string& pointtext, CCoord world, float unit) {
+  // The command language's coordinate text is for the commands; the user
+  // reads the point in the document's unit.
+  if (pointtext.find("COORD") == std::string::npos) return pointtext;
+  if (!(unit > 0.0f)) unit = 1.0f;
+  return "(" + FormatLengthForUnits(world.x / unit, -1) + ", " + FormatLengthForUnits(world.y / unit, -1) + ")";
+}
+
 std::string AlignedPointText(const std::string& xexpression, const std::string& yexpression) {
   return "(XORD(" + xexpression + "),YORD(" + yexpression + "))";
 }
@@ -275,7 +283,8 @@ bool CDragTool::PickAt(CGWnd* window, CCoord world, std::string* status) {
     view->SetSnapPoint(snappoint_, snapkind_);
     return false;
   } else {
-    text = snapkind_ == 7 ? pointtext_ : res(21462) + " " + SnapKindWord(snapkind_);
+    text = snapkind_ == 7 ? FreePointStatus(pointtext_, snappoint_, view->GetUnitScale())
+                          : res(21462) + " " + SnapKindWord(snapkind_);
   }
   view->SetSnapPoint(snappoint_, snapkind_);
   if (requiredlinetype_ != -1) {

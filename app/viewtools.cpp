@@ -498,9 +498,54 @@ void CDragTool::SetWindow(CGWnd* window) { window_ = window; }
 
 void CDragTool::DrawAll() {
   qb::desk::Window* w = deskwindow(window_);
-  if (w == nullptr || !w->exists()) return;
+  if (w == nullptr || !w->exists()) {
+    bandmask_.reset();
+    return;
+  }
   qb::desk::ClientDC dc(*w);
-  DrawAllOn(&dc.dc());
+  if (drawn_) {
+    // The erase: what was drawn goes, not what the tool would draw now.
+    if (bandmask_ != nullptr) ApplyBandMask(&dc.dc());
+    else DrawAllOn(&dc.dc());
+    bandmask_.reset();
+    return;
+  }
+  const QImage picture = dc->image();
+  auto mask = std::make_shared<qb::desk::QtDC>(picture.width(), picture.height(), 0);
+  DrawAllOn(mask.get());
+  if (drawn_) {
+    // The core drew on the picture itself (it takes that off when the band
+    // is drawn again): this band is erased by drawing it again.
+    drawn_ = false;
+    bandbox_[0] = bandbox_[1] = 0, bandbox_[2] = picture.width(), bandbox_[3] = picture.height();
+    bandmask_ = mask;
+    ApplyBandMask(&dc.dc());
+    bandmask_.reset();
+    return;
+  }
+  // Only the part that holds the band is carried to the picture and back.
+  const QImage image = mask->image();
+  int32_t left = image.width(), top = image.height(), right = 0, bottom = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if ((row[x] & 0xFFFFFFu) == 0) continue;
+      left = std::min(left, static_cast<int32_t>(x));
+      right = std::max(right, static_cast<int32_t>(x) + 1);
+      top = std::min(top, static_cast<int32_t>(y));
+      bottom = std::max(bottom, static_cast<int32_t>(y) + 1);
+    }
+  }
+  if (right <= left || bottom <= top) left = top = right = bottom = 0;
+  bandbox_[0] = left, bandbox_[1] = top, bandbox_[2] = right, bandbox_[3] = bottom;
+  bandmask_ = mask;
+  ApplyBandMask(&dc.dc());
+}
+
+void CDragTool::ApplyBandMask(qb::DeviceContext* dc) const {
+  if (bandmask_ == nullptr || dc == nullptr || bandbox_[2] <= bandbox_[0] || bandbox_[3] <= bandbox_[1]) return;
+  dc->bitblt(bandbox_[0], bandbox_[1], bandbox_[2] - bandbox_[0], bandbox_[3] - bandbox_[1], bandmask_.get(),
+             bandbox_[0], bandbox_[1], qb::kBlitSrcInvert);
 }
 
 void CDragTool::DrawAllOn(qb::DeviceContext* dc) {
@@ -537,7 +582,9 @@ void CDragTool::OnPaint(CGWnd* window, qb::DeviceContext* dc) {
     DrawCircle(dc, circleat_, 7.0f);
     RestoreBlackPen(dc);
   }
-  if (drawn_) DrawAllOn(dc);
+  if (!drawn_) return;
+  if (bandmask_ != nullptr) ApplyBandMask(dc);
+  else DrawAllOn(dc);
 }
 
 void CDragTool::OnViewClosing(CCadView* view) {

@@ -15,6 +15,10 @@
 #include "platform/qt/controls.h"
 #include "ui/common/controls/controlstrip.h"
 
+namespace qb::desk {
+class QtDC;
+}
+
 class CGWnd;
 class CKMView;
 class CPrompt;
@@ -111,6 +115,10 @@ double RoundToStep(double value, double step);
 int SnapKindOf(bool pointfound, const std::string& pointtext, int itemtype, bool arc);
 // The status word of a snap kind ("" for 7, which shows the point text).
 std::string SnapKindWord(int kind);
+// What the status bar says of a pick on a free point: its coordinates in
+// the document's unit (unit: the document's unit factor); a named point
+// keeps its text.
+std::string FreePointStatus(const std::string& pointtext, CCoord world, float unit);
 // The text of an aligned point from the two guides' expressions.
 std::string AlignedPointText(const std::string& xexpression, const std::string& yexpression);
 // A pick's point stays when it is a point of an item; only coordinates
@@ -444,6 +452,13 @@ class CDragTool : public CTool {
   bool GuideCrossing(CCoord* at, std::string* text) const;
   CGWnd* window_ = nullptr;
   bool drawn_ = false;
+  // What the band last drawn changed on the picture, as the XOR image of
+  // it and the box it lies in: its erase takes away exactly that, however
+  // the tool's state has changed since (none: the band is drawn again to
+  // be erased, as where the core drew part of it on the picture itself).
+  std::shared_ptr<qb::desk::QtDC> bandmask_;
+  int32_t bandbox_[4] = {0, 0, 0, 0};
+  void ApplyBandMask(qb::DeviceContext* dc) const;
   CCoord device_, world_, user_;
   uint32_t mouseflags_ = 0;
   bool shift_ = false, ctrl_ = false;

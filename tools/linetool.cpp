@@ -112,6 +112,9 @@ int LineDragAssistMode(const bool locked[4], int current, float angle) {
 }
 
 CLineTool::CLineTool(int id, int level) : CDragPromptTool(id), level_(level) {
+  // A typed angle is the document's direction from the x axis: the box
+  // shows the band's direction the same way, not folded onto an axis.
+  angleprompt_.SetNoFolding(1);
   AddPrompt(&angleprompt_);
   AddPrompt(&lengthprompt_);
   AddPrompt(&xprompt_);
@@ -1190,6 +1193,9 @@ int CTxLineAO::PreviousPrompt(int prompt) const {
 std::string CTxLineAO::AngleText() {
   if (IsLocked(kAngle)) return PromptText(kAngle);
   anglefmt_.SetAngle(PromptValue(kAngle));
+  // The box has no indicator of the side: below the x axis the angle is
+  // shown negative, as typing it would draw the band.
+  if (anglefmt_.Glyph() == 165 && anglefmt_.Angle() > 1e-5f) return "-" + anglefmt_.ValueText();
   return anglefmt_.ValueText();
 }
 

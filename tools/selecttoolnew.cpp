@@ -608,6 +608,8 @@ void CSelectToolNew::Suspend(bool on) {
   if (CCadView* v = GetCadView(); v != nullptr && editor_ == nullptr)
     if (CKMView* k = v->GetView()) k->setfocus();
   ShowHandles();
+  // The tool that ran over this one may have moved or changed the selection.
+  UpdateSelectionSummary();
 }
 
 void CSelectToolNew::ClearToolFlags() {

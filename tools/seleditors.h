@@ -28,6 +28,12 @@ struct SelMoveInput {
 
 // The command of a finished move of the selection.
 std::string SelMoveCommandText(const SelMoveInput& in);
+// The command that moves a dimension's line to the anchor, or a label
+// group's position or its pointer's end, or extends dimension lines to the
+// anchor (keep: several dimensions keep their own offsets).
+enum class DimensionMove { kPosition, kLabelPosition, kLabelTo, kExtend };
+std::string DimensionMoveCommandText(DimensionMove kind, const std::string& sel, const std::string& anchor,
+                                     bool keep);
 
 // The selection's box in world units (top is the larger y).
 struct SelBox {
@@ -69,6 +75,9 @@ CCoord RoundedTransformDelta(const SelBox& box, int kind, CCoord delta, bool xlo
 // handles; else the opposite handle's point is written.
 std::string TransformCommandText(const std::string& sel, const SelBox& box, int kind, CCoord delta, float angle,
                                  bool copy, bool trueextents, bool horizontal);
+// The text of one of the nine points of the selection's box (1 top-left
+// to 9 bottom-right in reading order), as the edits start from it.
+std::string HandleText(const std::string& sel, int number);
 
 // Where a dragged end of a line goes (world units): onto the line's own
 // direction or its perpendicular from the fixed end when that lies within
@@ -83,6 +92,8 @@ std::string CommandValue(float worldvalue, float unit);
 // by an offset (BY).
 std::string MovePointCommandText(const std::string& name, const std::string& from, bool pointsnap,
                                  const std::string& point, CCoord delta, float unit);
+// The suffix that turns one line about its middle (degrees of the radians).
+std::string LineTurnCommandText(const std::string& sel, float angle, bool horizontal);
 // The line's angle handle: d pixels from the middle of a to b, turned a
 // quarter from a (window points).
 CCoord AngleHandleOffset(CCoord a, CCoord b, float d);

@@ -84,6 +84,12 @@ std::string MovePointCommandText(const std::string& name, const std::string& fro
          CommandValue(delta.y, unit);
 }
 
+std::string LineTurnCommandText(const std::string& sel, float angle, bool horizontal) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%f", static_cast<double>(angle / 6.2831855f * 360.0f));
+  return "GROUP ABOUT HANDLE(`" + sel + "`, 5) ROT " + text + (horizontal ? " HORIZ" : "");
+}
+
 CCoord AngleHandleOffset(CCoord a, CCoord b, float d) {
   const CCoord m((a.x + b.x) / 2.0f, (a.y + b.y) / 2.0f);
   const CCoord v(a.x - m.x, a.y - m.y);
@@ -165,7 +171,7 @@ void CSelLineEdittor::Begin(CCadView* v, int kind) {
   if (kind == 1024) {
     t->movepress_ = w->DeviceToWorld(AngleHandleOffset(w->WorldToDevice(s0), w->WorldToDevice(e0), 50.0f));
     fixed_ = CCoord((s0.x + e0.x) / 2.0f, (s0.y + e0.y) / 2.0f);
-    t->fromtext_ = "HANDLE(" + name_ + ",5)";
+    t->fromtext_ = HandleText(name_, 5);
     t->draginfo_.SetRotateDrag(v->GetViewSelection(), fixed_, t->movepress_);
     // Both guides while the line turns.
     if (!t->IsDrawn()) t->SetAlignMode(1536);
@@ -283,11 +289,7 @@ void CSelLineEdittor::Finish(CCadView* v) {
   CSelCommandBuilder builder;
   if (kind == 1024) {
     if (!copy && std::fabs(angle) < 1e-5f) return;
-    char text[1024];
-    std::snprintf(text, sizeof text, "GROUP ABOUT HANDLE(%s, 5) ROT %f", sel.c_str(),
-                  static_cast<double>(angle / 6.2831855f * 360.0f));
-    std::string suffix = text;
-    if (props.texthr != 0) suffix += " HORIZ";
+    const std::string suffix = LineTurnCommandText(sel, angle, props.texthr != 0);
     v->SetToolFlag(copy ? 1 : 0);
     builder.RunTransform(v, suffix, nullptr, 1, -1, 0, nullptr, !copy, true, true, true, nullptr, true);
     v->SetToolFlag(0);

@@ -61,6 +61,17 @@ std::string SelMoveCommandText(const SelMoveInput& in) {
   return verb + in.sel + " group by " + x + " " + y;
 }
 
+std::string DimensionMoveCommandText(DimensionMove kind, const std::string& sel, const std::string& anchor,
+                                     bool keep) {
+  switch (kind) {
+    case DimensionMove::kPosition: return "change " + sel + " level 0 to position " + anchor;
+    case DimensionMove::kLabelPosition: return "CHANGE " + sel + " LEVEL 0 TO POSITION " + anchor;
+    case DimensionMove::kLabelTo: return "CHANGE " + sel + " LEVEL 0 TO TO " + anchor;
+    case DimensionMove::kExtend: return "change " + sel + " level 0 to extend " + anchor + (keep ? " KEEP" : "");
+  }
+  return std::string();
+}
+
 std::string CSelMover::AnchorText(CCoord p, int mode) const {
   CCadView* v = tool_->GetCadView();
   if (v == nullptr || v->GetZDoc() == nullptr) return std::string();
@@ -139,12 +150,14 @@ void CSelMover::Finish(CCadView* v) {
     v->GetViewSelection()->GetText(&sel);
     std::string text;
     if (t->onedim_ && !t->shift_) {
-      text = "change " + sel + " level 0 to position " + AnchorText(t->world_, 0);
+      text = DimensionMoveCommandText(DimensionMove::kPosition, sel, AnchorText(t->world_, 0), false);
     } else if (!IsDimensionMove()) {
-      if (labelresult_ == 1) text = "CHANGE " + sel + " LEVEL 0 TO POSITION " + AnchorText(labelpoint_, 1);
-      if (labelresult_ == 2) text = "CHANGE " + sel + " LEVEL 0 TO TO " + AnchorText(t->world_, 1);
+      if (labelresult_ == 1)
+        text = DimensionMoveCommandText(DimensionMove::kLabelPosition, sel, AnchorText(labelpoint_, 1), false);
+      if (labelresult_ == 2)
+        text = DimensionMoveCommandText(DimensionMove::kLabelTo, sel, AnchorText(t->world_, 1), false);
     } else {
-      text = "change " + sel + " level 0 to extend " + ExtendTarget() + (t->onedim_ ? "" : " KEEP");
+      text = DimensionMoveCommandText(DimensionMove::kExtend, sel, ExtendTarget(), !t->onedim_);
     }
     const bool extended = IsDimensionMove() && !(t->onedim_ && !t->shift_);
     t->EndEdit();

@@ -110,7 +110,7 @@ std::string TransformCommandText(const std::string& sel, const SelBox& box, int 
   std::string out;
   if (kind == 1024) {
     if (!copy && std::fabs(angle) < 1e-5f) return std::string();
-    std::snprintf(text, sizeof text, "group about handle(%s, 5) rot %f", sel.c_str(),
+    std::snprintf(text, sizeof text, "group about handle(`%s`, 5) rot %f", sel.c_str(),
                   static_cast<double>(angle / 6.2831855f * 360.0f));
     out = text;
   } else {
@@ -121,7 +121,7 @@ std::string TransformCommandText(const std::string& sel, const SelBox& box, int 
     if (!copy && std::fabs(sx - 1.0f) < 0.005f && std::fabs(sy - 1.0f) < 0.005f) return std::string();
     std::string anchor;
     if (trueextents) {
-      anchor = "handle(" + sel + ", " + std::to_string(10 - HandleNumber(kind)) + ")";
+      anchor = "handle(`" + sel + "`, " + std::to_string(10 - HandleNumber(kind)) + ")";
     } else {
       const CCoord a = BoxHandlePoint(box, OppositeHandle(kind), 0.0f);
       std::snprintf(text, sizeof text, "(%f,%f)", static_cast<double>(a.x), static_cast<double>(a.y));
@@ -137,6 +137,10 @@ std::string TransformCommandText(const std::string& sel, const SelBox& box, int 
   }
   if (horizontal) out += " HORIZ";
   return out;
+}
+
+std::string HandleText(const std::string& sel, int number) {
+  return "HANDLE(`" + sel + "`," + std::to_string(number) + ")";
 }
 
 StretchPreview StretchPreviewFor(const SelBox& box, int kind, CCoord delta, bool shift) {
@@ -341,6 +345,27 @@ void CSelTransformer::Begin(CCadView* v, int kind) {
   box_ = ExtentsRect();
   CGWnd* w = tool_->DragWindow();
   tool_->movepress_ = BoxHandlePoint(box_, kind, w->DeviceToWorldLength(50.0f));
+  std::string sel;
+  v->GetViewSelection()->GetText(&sel);
+  tool_->fromtext_ = HandleText(sel, HandleNumber(kind));
+  // A box handle's press starts exactly on the point its text names. The
+  // rotation handle's text names the centre the turn is about; its press
+  // stays on the circle, so that a click on it without a move is no turn.
+  // A box widened for items without width or height has handles the core
+  // cannot name: they stay where they are drawn.
+  const zsize_tag extent =
+      igetselitemsize(v->GetZDoc(), v->GetZView(), v->GetViewSelection()->Record(), nullptr, nullptr);
+  clearmsg();
+  if (kind != 1024 && extent.xmax - extent.xmin >= 0.005f && extent.ymax - extent.ymin >= 0.005f) {
+    const float unit = v->GetUnitScale() > 0.0f ? v->GetUnitScale() : 1.0f;
+    int failed = 0;
+    const float x = v->EvaluateReal("XORD(" + tool_->fromtext_ + ")", &failed);
+    if (failed == 0) tool_->movepress_.x = x * unit;
+    failed = 0;
+    const float y = v->EvaluateReal("YORD(" + tool_->fromtext_ + ")", &failed);
+    if (failed == 0) tool_->movepress_.y = y * unit;
+    clearmsg();
+  }
   const CCoord centre((box_.left + box_.right) / 2.0f, (box_.top + box_.bottom) / 2.0f);
   if (kind == 1024)
     tool_->draginfo_.SetRotateDrag(v->GetViewSelection(), centre, BoxHandlePoint(box_, 2, 0.0f));

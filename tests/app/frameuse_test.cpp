@@ -267,6 +267,64 @@ TEST_F(FrameAtWork, TheDesignWindowLeavesEveryBarInSight) {
   EXPECT_TRUE(boxes_.empty());
 }
 
+// Whatever way a tool ends, the bars show the current tool's button pressed
+// and no other; the light of a button goes when the pointer leaves its bar.
+TEST_F(FrameAtWork, TheBarsPressTheCurrentToolsButtonAloneAndTheLightFollowsThePointer) {
+  const fs::path dir = doctest_helpers::freshoutputfolder("frameuse-toolbuttons");
+  const fs::path carton = dir / "CARTON.QRD";
+  ASSERT_EQ(runkorvid(dir, "--save " + carton.string() + " " QB_SOURCE_DIR "/examples/carton.cmd"), 0);
+  restart({"quorbyx", "nosplash", carton.string()});
+  CKMView* view = frame()->GetActiveChildView();
+  ASSERT_NE(view, nullptr);
+  auto pressed = [&] {
+    frame()->onidleupdate();
+    std::vector<uint32_t> out;
+    for (int k = 0; k < CMainFrame::kToolBarCount; ++k)
+      if (CFlyOutToolBar* bar = frame()->GetBarByIndex(k); bar != nullptr && bar->exists() && bar->isvisible())
+        for (size_t g = 0; g < bar->GroupCount(); ++g)
+          if (bar->IsButtonChecked(g) && bar->ShownId(g) >= 25500 && bar->ShownId(g) <= 25929)
+            out.push_back(bar->ShownId(g));
+    return out;
+  };
+  const struct {
+    uint32_t tool;
+    int escapes;  // Esc keys after it is chosen
+    uint32_t then;
+  } cases[] = {{25536, 0, 25536}, {25528, 0, 25528}, {25536, 2, 25520}, {25528, 1, 25520}, {25534, 2, 25520}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tool);
+    frame()->sendmessage(qb::kMsgCommand, c.tool, 0);
+    qb::desk::pumpmessages();
+    for (int i = 0; i < c.escapes; ++i) {
+      view->sendmessage(qb::kMsgKeyDown, qb::kKeyEscape, 1);
+      view->sendmessage(qb::kMsgKeyUp, qb::kKeyEscape, 1);
+      qb::desk::pumpmessages();
+    }
+    ASSERT_EQ(static_cast<uint32_t>(view->GetCurrentToolId()), c.then);
+    EXPECT_EQ(pressed(), std::vector<uint32_t>{c.then});
+  }
+  // The pointer over a button lights it; leaving the bar takes the light.
+  CFlyOutToolBar* bar = nullptr;
+  size_t button = 0;
+  for (int k = 0; k < CMainFrame::kToolBarCount && bar == nullptr; ++k)
+    if (CFlyOutToolBar* b = frame()->GetBarByIndex(k); b != nullptr && b->exists() && b->isvisible())
+      for (size_t g = 0; g < b->GroupCount() && bar == nullptr; ++g)
+        if (b->ShownId(g) == 25528) bar = b, button = g;
+  ASSERT_NE(bar, nullptr);
+  const qb::winrect r = bar->ButtonRect(button);
+  const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+  bar->sendmessage(qb::kMsgMouseMove, 0, static_cast<intptr_t>((x & 0xFFFF) | (y << 16)));
+  EXPECT_EQ(bar->LitButton(), static_cast<int>(button));
+  bar->sendmessage(qb::kMsgMouseLeave, 0, 0);
+  EXPECT_EQ(bar->LitButton(), -1);
+  // What a tool said of a point goes with the last document.
+  view->SetFrameText("(12.00, 34.00)", 1);
+  EXPECT_EQ(frame()->panetext(1), "(12.00, 34.00)");
+  while (!app_->OpenWindows().empty()) app_->CloseDocument(app_->OpenWindows().back()->Document(), false);
+  qb::desk::pumpmessages();
+  EXPECT_EQ(frame()->panetext(1), "");
+}
+
 TEST_F(FrameAtWork, FileExitAsksAboutChangesAndCancelKeepsTheProgram) {
   const fs::path dir = doctest_helpers::freshoutputfolder("frameuse-exit");
   const fs::path box = dir / "BOX.QRD";

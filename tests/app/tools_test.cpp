@@ -30,6 +30,7 @@
 #include "app/viewselection.h"
 #include "ui/param/keypad.h"
 #include "app/viewtools.h"
+#include "ui/common/util/formatting.h"
 #include "core/fold/foldscene.h"
 #include "core/geom/tangents.h"
 #include "iface/constructions.h"
@@ -370,6 +371,11 @@ TEST_F(ToolFramework, SnapRoundingKindsAndAlignedTexts) {
   EXPECT_EQ(AlignedPointText("CONX(1)", "CONY(2)"), "(XORD(CONX(1)),YORD(CONY(2)))");
   EXPECT_TRUE(IsSnappedPointText("END((:,1))"));
   EXPECT_FALSE(IsSnappedPointText("COORD(1,2)"));
+  // A free point is told in the document's unit; a named one by its text.
+  EXPECT_EQ(FreePointStatus("COORD(1.000,2.000)", CCoord(25.4f, -50.8f), 25.4f),
+            "(" + FormatLengthForUnits(1.0f, -1) + ", " + FormatLengthForUnits(-2.0f, -1) + ")");
+  EXPECT_EQ(FreePointStatus("COORD(269.332,44.457)", CCoord(269.332f, 44.457f), 1.0f).find("COORD"), std::string::npos);
+  EXPECT_EQ(FreePointStatus("END((:,1))", CCoord(1, 2), 1.0f), "END((:,1))");
 }
 
 // A picking tool with nothing of its own, to drive the drag tool.
@@ -1287,6 +1293,7 @@ TEST_F(SnapSteps, HoveredLinesShowTheirEndsAndBeziersTheirTurningPoints) {
   const uint32_t flags = app_->GetDrawingFlags();
   app_->SetDrawingFlags(0x4);
   const CCoord at = view_->WorldToDevice(CCoord(25.0f, 0.0f));
+  const QImage before = view_->picture().copy();
   tool.OnMouseMove(view_, 0, static_cast<int>(at.x), static_cast<int>(at.y));
   ASSERT_FALSE(tool.IsSnapMarkShown()) << "the line itself, not a point of it";
   ASSERT_EQ(tool.ends.size(), 1u);
@@ -1295,12 +1302,12 @@ TEST_F(SnapSteps, HoveredLinesShowTheirEndsAndBeziersTheirTurningPoints) {
   EXPECT_NEAR(tool.ends[0].second.x, e.x, 0.01f);
   EXPECT_NEAR(tool.ends[0].second.y, e.y, 0.01f);
   tool.EraseRubberBand();
-  EXPECT_EQ(tool.ends.size(), 2u) << "erased as it was drawn";
+  EXPECT_TRUE(view_->picture() == before) << "erased as it was drawn";
   // Without the end-mark bit the hook is not reached.
   app_->SetDrawingFlags(0);
   tool.OnMouseMove(view_, 0, static_cast<int>(at.x), static_cast<int>(at.y));
   tool.EraseRubberBand();
-  EXPECT_EQ(tool.ends.size(), 2u);
+  EXPECT_EQ(tool.ends.size(), 1u);
 
   // An arch reaches its top inside the curve: that point is marked; the
   // ends are not turning points.

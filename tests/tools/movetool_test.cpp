@@ -18,6 +18,7 @@
 #include "tools/grouptools.h"
 #include "platform/qt/cursors.h"
 #include "tools/movetool.h"
+#include "tools/selecttoolnew.h"
 #include "tools/transforms.h"
 #include "tools/txprompts.h"
 
@@ -220,6 +221,48 @@ TEST_F(MoveTool, TypedOffsetsMoveTheSelection) {
   EXPECT_TRUE(tool()->IsFinished());
   view_->GetToolMgr()->PopTool();
   EXPECT_EQ(view_->GetToolMgr()->GetCurrentToolId(), view_->GetToolMgr()->GetDefaultTool());
+}
+
+// Back in the selection tool after a move, its summary tells where the
+// selection now is.
+TEST_F(MoveTool, TheSelectionSummaryFollowsTheMove) {
+  ASSERT_TRUE(view_->SelectTool(25520));
+  select("(:,1..2)");
+  auto* selecting = dynamic_cast<CSelectToolNew*>(view_->GetToolMgr()->GetCurrentTool());
+  ASSERT_NE(selecting, nullptr);
+  selecting->UpdateSelectionSummary();
+  const std::string before = selecting->Controls().SummaryText();
+  ASSERT_FALSE(before.empty());
+  ASSERT_TRUE(view_->SelectTool(25526));
+  clickworld(30.0f, 20.0f);
+  tool()->SetCurrentPrompt(CLineTool::kX);
+  ASSERT_TRUE(tool()->EnterValue("20"));
+  tool()->SetCurrentPrompt(CLineTool::kY);
+  ASSERT_TRUE(tool()->EnterValue("10"));
+  view_->GetToolMgr()->PopTool();
+  ASSERT_EQ(view_->GetToolMgr()->GetCurrentTool(), selecting);
+  EXPECT_NE(selecting->Controls().SummaryText(), before);
+  EXPECT_EQ(selecting->Controls().SummaryText(), selecting->SummaryText());
+}
+
+// The angle box reads the band's direction as typing it would give it:
+// from the x axis, counter-clockwise, not folded onto the nearest axis.
+TEST_F(MoveTool, TheAngleBoxReadsTheBandsDirection) {
+  select("(:,1..2)");
+  ASSERT_TRUE(view_->SelectTool(25526));
+  clickworld(30.0f, 20.0f);
+  ASSERT_EQ(tool()->State(), 1);
+  CPrompt* angle = tool()->PromptAt(CLineTool::kAngle);
+  const struct {
+    float dx, dy, reads;
+  } cases[] = {{20, 20, 45}, {-20, 20, 135}, {-20, -20, 225}, {20, -20, 315}, {5, 20, 75.96f}};
+  for (const auto& c : cases) {
+    const CCoord d = view_->WorldToDevice(CCoord(30.0f + c.dx, 20.0f + c.dy));
+    move(static_cast<int>(std::lround(d.x)), static_cast<int>(std::lround(d.y)));
+    EXPECT_NEAR(std::atof(angle->DisplayText().c_str()), c.reads, 1.0f) << angle->DisplayText();
+    EXPECT_EQ(angle->Direction(), 164) << c.reads;
+  }
+  view_->GetToolMgr()->PopTool();
 }
 
 // While the selection is put down the offsets are prompts on the frame's

@@ -4,6 +4,12 @@
 #include <QImage>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "buildpaths.h"
 #include "app/cadview.h"
@@ -20,6 +26,7 @@
 #include "tools/selecttoolnew.h"
 #include "ui/common/util/formatting.h"
 #include "ui/props/guipropsheet.h"
+#include "app/viewtools.h"
 
 namespace {
 
@@ -48,6 +55,110 @@ TEST(SelMoveText, Forms) {
   in.fromnamed = false;
   in.press = CCoord(25.4f, 0);
   EXPECT_EQ(SelMoveCommandText(in), "trans (:,1) group by xord(START((:,2)))-1.0000*#I yord(START((:,2)))-0.0000*#I");
+}
+
+// Every form of command the selection tool and its editors write, built by
+// the tool's own functions, run by the console on a box of four lines
+// (100 by 50 from the origin) and a line from (200,0) to (300,0): the core
+// takes each one and the points end where the edit put them.
+TEST(SelCommandTexts, TheConsoleRunsEveryForm) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(::testing::TempDir()) / ("selcommandtexts_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  SelBox box;
+  box.left = 0, box.right = 100, box.bottom = 0, box.top = 50;
+  const std::string sel = "(:,1..4)", line = "(:,5)";
+  auto moved = [](SelMoveInput in) {
+    in.sel = "(:,1..4)";
+    return SelMoveCommandText(in);
+  };
+  SelMoveInput plain;
+  plain.press = CCoord(10, 10), plain.cursor = CCoord(30, 15);
+  SelMoveInput named = plain;
+  named.fromnamed = named.pointsnap = true;
+  named.from = "END((:,1))", named.point = "START((:,5))";
+  SelMoveInput namedy = named, namedx = named;
+  namedy.shift = namedy.vertical = true;
+  namedx.shift = true;
+  SelMoveInput snaponly = named, fromonly = named, copy = plain, inch = plain;
+  snaponly.fromnamed = false;
+  fromonly.pointsnap = false;
+  copy.copy = true;
+  inch.unit = 25.4f, inch.press = CCoord(0, 0), inch.cursor = CCoord(25.4f, 50.8f);
+  const struct {
+    std::string text;  // the statement
+    std::string point;  // the point asked for
+    float x, y;        // where it is
+  } cases[] = {
+      // The rotation handle: a quarter turn about the box's centre.
+      {"trans " + sel + " " + TransformCommandText(sel, box, 1024, CCoord(), 1.5707964f, false, true, false),
+       "START(1)", 75, -25},
+      {"dup " + sel + " " + TransformCommandText(sel, box, 1024, CCoord(), 1.5707964f, true, true, true),
+       "START(6)", 75, -25},
+      // A corner: scaled about the opposite corner.
+      {"trans " + sel + " " + TransformCommandText(sel, box, 10, CCoord(50, -25), 0, false, true, false), "START(1)",
+       0, -25},
+      // The right edge past the left one with Shift: a mirror about the left edge.
+      {"trans " + sel + " " + TransformCommandText(sel, box, 2, MirrorFit(box, 2, CCoord(-170, 0)), 0, false, true, false),
+       "END(1)", -100, 0},
+      // A box without width or height of its own: the anchor as a point.
+      {"trans " + sel + " " + TransformCommandText(sel, box, 6, CCoord(100, 0), 0, false, false, true), "END(1)", 200,
+       0},
+      // The line's angle handle: a quarter turn about its middle.
+      {"trans " + line + " " + LineTurnCommandText(line, 1.5707964f, false), "START(5)", 250, -50},
+      {"trans " + line + " " + LineTurnCommandText(line, -0.7853982f, true), "END(5)", 285.3553f, -35.3553f},
+      // The texts the edits start from: a point of the box, the line's middle.
+      {"PRINT 'n'", HandleText(sel, 9), 100, 0},
+      {"PRINT 'n'", HandleText(line, 5), 250, 0},
+      // An end of the line moved by the line editor.
+      {MovePointCommandText(line, "END((:,5))", false, "", CCoord(0, 30), 1.0f), "END(5)", 300, 30},
+      {MovePointCommandText(line, "END((:,5))", true, "START((:,2))", CCoord(), 1.0f), "END(5)", 100, 0},
+      {MovePointCommandText(line, "(300,0)", false, "", CCoord(25.4f, -50.8f), 25.4f), "END(5)", 325.4f, -50.8f},
+      // The mover's forms.
+      {moved(plain), "START(1)", 20, 5},
+      {moved(named), "START(1)", 100, 0},
+      {moved(namedy), "START(1)", 0, 0},
+      {moved(namedx), "START(1)", 100, 0},
+      {moved(snaponly), "START(1)", 190, -10},
+      {moved(fromonly), "START(1)", -70, 15},
+      {moved(copy), "START(6)", 20, 5},
+      {moved(inch), "START(1)", 25.4f, 50.8f},
+      // An arrow key's nudge.
+      {NudgeCommandText(sel, 1, -1, 0.5f, 1.0f), "START(1)", 0.5f, -0.5f},
+      // A dimension of the bottom side moved; dimension lines extended to a
+      // point and onto another dimension (taken, the box staying).
+      {"distance START(1) END(1) at 0 extend (50,-20) CP\n" +
+           DimensionMoveCommandText(DimensionMove::kPosition, "(:,6)", "(50,-40)", false),
+       "POSITION(6)", 50, -40},
+      {"distance START(1) END(1) at 0 extend (50,-20) CP\ndistance START(3) END(3) at 0 extend (50,80) CP\n" +
+           DimensionMoveCommandText(DimensionMove::kExtend, "(:,6),(:,7)", "(50,-60)", true) + "\n" +
+           DimensionMoveCommandText(DimensionMove::kExtend, "(:,7)", "position((:,6))", false),
+       "START(1)", 0, 0},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const fs::path file = dir / ("case" + std::to_string(++n) + ".cmd");
+    {
+      std::ofstream out(file, std::ios::binary);
+      out << "FROM 0,0 TO 100,0\nTO 100,50\nTO 0,50\nTO 0,0\nFROM 200,0 TO 300,0\n" << c.text << "\n";
+      out << "PRINT 'at ',NUMTEXT(XORD(" << c.point << "),1,4,0),' ',NUMTEXT(YORD(" << c.point << "),1,4,0)\n";
+    }
+    const std::string cmd = "cd '" + dir.string() + "' && QUORBYX_REGISTRY_DIR='" + (dir / "reg").string() + "' '" +
+                            QB_KORVID_PROGRAM + "' '" + file.string() + "' </dev/null >out 2>&1";
+    const int status = std::system(cmd.c_str());
+    std::ifstream in(dir / "out", std::ios::binary);
+    const std::string output((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    const size_t at = output.find("at ");
+    ASSERT_NE(at, std::string::npos) << output;
+    float x = 0, y = 0;
+    std::istringstream(output.substr(at + 3)) >> x >> y;
+    EXPECT_NEAR(x, c.x, 1e-3f) << output;
+    EXPECT_NEAR(y, c.y, 1e-3f) << output;
+  }
+  fs::remove_all(dir);
 }
 
 class SelectToolNew : public ToolsTest {
@@ -248,21 +359,21 @@ TEST(SelTransformText, Forms) {
   const CCoord d = MirrorFit(b, 2, CCoord(-170.0f, 0.0f));
   EXPECT_FLOAT_EQ(d.x, -200.0f);
   EXPECT_EQ(TransformCommandText("(:,1)", b, 2, d, 0, false, true, false),
-            "group about handle((:,1), 4) stretch -1.000000, 1.000000");
+            "group about handle(`(:,1)`, 4) stretch -1.000000, 1.000000");
   // A corner: equal factors scale about the opposite corner (10 - n).
   EXPECT_EQ(TransformCommandText("(:,1)", b, 10, CCoord(50.0f, -25.0f), 0, false, true, false),
-            "group about handle((:,1), 1) scale 1.500000");
+            "group about handle(`(:,1)`, 1) scale 1.500000");
   EXPECT_EQ(TransformCommandText("(:,1)", b, 6, CCoord(100.0f, 0.0f), 0, false, false, true),
             "group about (0.000000,0.000000) stretch 2.000000, 1.000000 HORIZ");
   // Nothing changed: no command, unless copying.
   EXPECT_EQ(TransformCommandText("(:,1)", b, 10, CCoord(0, 0), 0, false, true, false), "");
   EXPECT_EQ(TransformCommandText("(:,1)", b, 10, CCoord(0, 0), 0, true, true, false),
-            "group about handle((:,1), 1) scale 1.000000");
+            "group about handle(`(:,1)`, 1) scale 1.000000");
   EXPECT_EQ(TransformCommandText("(:,1)", b, 1024, CCoord(0, 0), 0.0f, false, true, false), "");
   EXPECT_EQ(TransformCommandText("(:,1)", b, 1024, CCoord(0, 0), 0.0f, true, true, false),
-            "group about handle((:,1), 5) rot 0.000000");
+            "group about handle(`(:,1)`, 5) rot 0.000000");
   EXPECT_EQ(TransformCommandText("(:,1)", b, 1024, CCoord(0, 0), 1.5707964f, false, true, false),
-            "group about handle((:,1), 5) rot 90.000000");
+            "group about handle(`(:,1)`, 5) rot 90.000000");
   const int kinds[] = {5, 4, 6, 1, 1024, 2, 9, 8, 10, 3};
   const int numbers[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0};
   for (int i = 0; i < 10; ++i) EXPECT_EQ(HandleNumber(kinds[i]), numbers[i]) << kinds[i];
@@ -288,7 +399,7 @@ TEST_F(SelectToolNew, TheRotationHandleTurnsTheBoxAboutItsCentre) {
   const CCoord up = dev(50, 25 + 60);
   drag(up);
   release(up);
-  const auto turned = runs("loggeom 'trans (:,1..4) group about handle((:,1..4), 5) rot ");
+  const auto turned = runs("loggeom 'trans (:,1..4) group about handle(`(:,1..4)`, 5) rot ");
   ASSERT_EQ(turned.size(), 1u) << all();
   const float degrees = std::stof(turned[0].substr(turned[0].find(" rot ") + 5));
   EXPECT_NEAR(degrees, 90.0f, 1.0f) << turned[0];
@@ -308,7 +419,7 @@ TEST_F(SelectToolNew, CtrlOnTheRotationHandleCopies) {
   const CCoord up = dev(50, 25 + 60);
   drag(up, qb::kModControl);
   release(up, qb::kModControl);
-  EXPECT_EQ(runs("loggeom 'dup (:,1..4) group about handle((:,1..4), 5) rot ").size(), 1u) << all();
+  EXPECT_EQ(runs("loggeom 'dup (:,1..4) group about handle(`(:,1..4)`, 5) rot ").size(), 1u) << all();
   EXPECT_EQ(view_->GetToolFlag(), 0);
 }
 
@@ -464,7 +575,7 @@ TEST_F(LineEditor, TheAngleHandleTurnsInStepsFromItsDirection) {
   EXPECT_NE(view_->picture(), before);
   EXPECT_TRUE(view_->picture().save(QString(QB_TEST_OUTPUT_DIR) + "/selecthandles-lineangle.png"));
   release(CCoord(c.x - 100.0f, c.y + 2.0f));
-  EXPECT_EQ(runs("loggeom 'trans (:,1) GROUP ABOUT HANDLE((:,1), 5) ROT 90.000000").size(), 1u) << all();
+  EXPECT_EQ(runs("loggeom 'trans (:,1) GROUP ABOUT HANDLE(`(:,1)`, 5) ROT 90.000000").size(), 1u) << all();
 }
 
 // Keys typed on the view while an end is dragged go into the length
@@ -778,7 +889,7 @@ TEST_F(SelectHandles, ACornerNearOneAndAHalfTimesScalesExactly) {
   EXPECT_TRUE(tool()->Corner().ylocked);
   EXPECT_TRUE(view_->picture().save(QString(QB_TEST_OUTPUT_DIR) + "/selecthandles-corner.png"));
   release(CCoord(c.x + 1, c.y - 1));
-  EXPECT_EQ(runs("loggeom 'trans (:,1..4) group about handle((:,1..4), 1) scale 1.500000").size(), 1u) << all();
+  EXPECT_EQ(runs("loggeom 'trans (:,1..4) group about handle(`(:,1..4)`, 1) scale 1.500000").size(), 1u) << all();
 }
 
 TEST(SelTransformPreview, OneScaleOrAStretchFollowingOneAxis) {
@@ -870,7 +981,7 @@ TEST_F(SelectHandles, AnEdgeStretchesAlongItsAxisByTheShownOffset) {
   EXPECT_NEAR(bottom, 0.0f, 0.01f) << "the height is kept";
   EXPECT_NEAR(top, 50.0f, 0.01f) << "the height is kept";
   release(CCoord(c.x, c.y - 9));
-  const auto stretched = runs("loggeom 'trans (:,1..4) group about handle((:,1..4), 4) stretch ");
+  const auto stretched = runs("loggeom 'trans (:,1..4) group about handle(`(:,1..4)`, 4) stretch ");
   ASSERT_EQ(stretched.size(), 1u) << all();
   const std::string shown = FormatLengthForUnits(right - 100.0f, 0);
   ASSERT_FALSE(shown.empty());
@@ -978,7 +1089,7 @@ TEST_F(SelectHandles, ShiftTurnsTheRotationHandleInRightAngles) {
   const CCoord up(c.x + 3.0f, c.y - 100.0f);
   drag(up, qb::kModShift);
   release(up, qb::kModShift);
-  EXPECT_EQ(runs("loggeom 'trans (:,1..4) group about handle((:,1..4), 5) rot 90.000000").size(), 1u) << all();
+  EXPECT_EQ(runs("loggeom 'trans (:,1..4) group about handle(`(:,1..4)`, 5) rot 90.000000").size(), 1u) << all();
 }
 
 TEST_F(SelectHandles, TheCursorAndTheBarNameWhatAPressWouldDo) {
@@ -1052,7 +1163,7 @@ TEST_F(SelectHandles, AnEdgeDraggedIntoACloseUpStretchesToItsPoint) {
   drag(CCoord(static_cast<float>(over.x - 5), static_cast<float>(over.y)));
   drag(CCoord(static_cast<float>(over.x), static_cast<float>(over.y)));
   release(CCoord(static_cast<float>(over.x), static_cast<float>(over.y)));
-  const std::string prefix = "loggeom 'trans (:,1..4) group about handle((:,1..4), 4) stretch ";
+  const std::string prefix = "loggeom 'trans (:,1..4) group about handle(`(:,1..4)`, 4) stretch ";
   const auto done = runs(prefix);
   ASSERT_EQ(done.size(), 1u) << all();
   EXPECT_NEAR(std::strtof(done[0].c_str() + prefix.size(), nullptr), wanted, 0.01f) << done[0];
@@ -1121,22 +1232,25 @@ class SelectPrompts : public SelectHandles {
     ran_.clear();
     type(p, c.typed);
     EXPECT_EQ(runs(std::string("loggeom '") + c.command).size(), 1u) << all();
+    EXPECT_TRUE(commanderrors_.empty()) << commanderrors_.front();
     EXPECT_FALSE(tool()->IsMoving());
     for (int i = 0; i < 4; ++i) EXPECT_FALSE(prompt(i)->IsVisible()) << i;
+    // The core took it: the next case starts from the design as it was.
+    view_->Undo(false, false);
   }
 };
 
 TEST_F(SelectPrompts, TheTransformerTakesATypedOffsetOrAngle) {
   const Case cases[] = {
       {"right edge, 30 wider", "(:,1..4)", CCoord(100, 25), false, CCoord(160, 25), 2, "30",
-       "trans (:,1..4) group about handle((:,1..4), 4) stretch 1.300000, 1.000000"},
+       "trans (:,1..4) group about handle(`(:,1..4)`, 4) stretch 1.300000, 1.000000"},
       // The prompt takes the direction of the drag: 20 to the left.
       {"left edge, 20 to the left", "(:,1..4)", CCoord(0, 25), false, CCoord(-40, 25), 2, "20",
-       "trans (:,1..4) group about handle((:,1..4), 6) stretch 1.200000, 1.000000"},
+       "trans (:,1..4) group about handle(`(:,1..4)`, 6) stretch 1.200000, 1.000000"},
       {"top edge, 25 higher", "(:,1..4)", CCoord(50, 50), false, CCoord(50, 90), 3, "25",
-       "trans (:,1..4) group about handle((:,1..4), 8) stretch 1.000000, 1.500000"},
+       "trans (:,1..4) group about handle(`(:,1..4)`, 8) stretch 1.000000, 1.500000"},
       {"rotation, 45 degrees", "(:,1..4)", CCoord(100, 25), true, CCoord(50, 100), 1, "45",
-       "trans (:,1..4) group about handle((:,1..4), 5) rot 45.000000"},
+       "trans (:,1..4) group about handle(`(:,1..4)`, 5) rot 45.000000"},
   };
   for (const Case& c : cases) run(c);
 }
@@ -1146,7 +1260,7 @@ TEST_F(SelectPrompts, TheLineEditorTakesATypedLengthOrAngle) {
       {"end, moved 50", "(:,5)", CCoord(250, -100), false, CCoord(300, -100), 0, "50",
        "MOVEPOINT 5 FROM "},
       {"angle handle, 30 degrees", "(:,5)", CCoord(75, -100), false, CCoord(0, 0), 1, "30",
-       "trans (:,1) GROUP ABOUT HANDLE((:,1), 5) ROT 30.000000"},
+       "trans (:,1) GROUP ABOUT HANDLE(`(:,1)`, 5) ROT 30.000000"},
   };
   run(cases[0]);
   const auto moved = runs("loggeom 'MOVEPOINT 5 FROM ");

@@ -576,3 +576,31 @@ TEST_F(ShapeTools, TheValueBoxesShowTheDraggedValuesWhole) {
     EXPECT_LE(QFontMetrics(edit->font()).horizontalAdvance(QString::fromLatin1(text)), room)
         << text << " in a box of " << edit->width() << " pixels";
 }
+
+namespace {
+
+// Esc once the first offset is typed: the band and the guide along the
+// offset still to give go with the start, the view is as it was.
+TEST_F(ShapeTools, EscAfterTheFirstOffsetLeavesTheViewAsBefore) {
+  lines({"FROM 0,0 TO 100,100"});
+  ASSERT_TRUE(RunFrameCommand(25536));
+  qb::desk::pumpmessages();
+  view_->invalidate();
+  view_->updatewindow();
+  moveat(30.0f, 70.0f);
+  const QImage before = view_->picture().copy();
+  auto* rect = dynamic_cast<CRectHVTool*>(current());
+  ASSERT_NE(rect, nullptr);
+  startat(10.0f, 10.0f);
+  rect->TypeValue(&rect->Horizontal(), "20");
+  moveat(40.0f, 30.0f);
+  moveat(42.0f, 35.0f);
+  EXPECT_NE(view_->picture(), before);
+  key(qb::kKeyEscape);
+  qb::desk::pumpmessages();
+  moveat(30.0f, 70.0f);
+  EXPECT_TRUE(view_->picture() == before);
+  view_->picture().save(QString(QB_TEST_OUTPUT_DIR) + "/rectangle-esc-after-offset.png");
+}
+
+}  // namespace

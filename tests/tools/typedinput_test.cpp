@@ -541,3 +541,71 @@ TEST_F(TypedInput, LineBoxesBesideTheStartFromTheClickAndEscDropsTheTyping) {
 }
 
 }  // namespace
+
+namespace {
+
+// The band's angle box reads what typing it draws: a band down to the
+// right reads a negative angle, and that angle typed draws it there.
+TEST_F(TypedInput, TheBandsAngleReadsWhatTypingItDraws) {
+  ASSERT_TRUE(RunFrameCommand(25528));
+  auto* line = dynamic_cast<CTxLineAO*>(current());
+  ASSERT_NE(line, nullptr);
+  view_->widget()->setFocus(Qt::MouseFocusReason);
+  clickat(120.0f, 40.0f);
+  ASSERT_TRUE(line->HasStartPoint());
+  const CCoord s = line->StartPoint();
+  CLineValueEdit* angle = line->Box(CLineTool::kAngle);
+  const struct {
+    float dx, dy;
+    float reads;
+  } cases[] = {{30, 30, 45}, {30, -30, -45}, {-30, -30, -135}, {-30, 30, 135}};
+  for (const auto& c : cases) {
+    moveat(s.x + c.dx, s.y + c.dy);
+    EXPECT_NEAR(std::atof(angle->text().c_str()), c.reads, 0.3f) << angle->text();
+  }
+  moveat(s.x + 30.0f, s.y - 30.0f);
+  ran_.clear();
+  QWidget* frame = view_->widget()->window();
+  for (const char* k : {"-45", "Tab", "10", "Return"}) press(frame, k);
+  const auto drawn = runs("loggeom 'at -45 len 10");
+  EXPECT_EQ(drawn.size(), 1u) << (ran_.empty() ? "" : ran_.back());
+}
+
+// An angle typed into the line tool and into the move tool is written as
+// typed, wherever the pointer is: both take the document's angles,
+// counter-clockwise from the x axis.
+TEST_F(TypedInput, TypedAnglesGoTheSameWayInTheLineAndTheMoveTools) {
+  QWidget* frame = view_->widget()->window();
+  float y = 40.0f;
+  for (const char* angle : {"0", "90", "180", "270", "45"}) {
+    for (float side : {1.0f, -1.0f}) {
+      SCOPED_TRACE(std::string(angle) + (side > 0 ? " pointer above" : " pointer below"));
+      ASSERT_TRUE(RunFrameCommand(25528));
+      view_->widget()->setFocus(Qt::MouseFocusReason);
+      ran_.clear();
+      clickat(120.0f, y);
+      moveat(125.0f, y + side * 4.0f);
+      for (const char* k : {angle, "Tab", "10", "Return"}) press(frame, k);
+      EXPECT_EQ(runs(std::string("loggeom 'at ") + angle + " len 10").size(), 1u) << (ran_.empty() ? "" : ran_.back());
+      for (int i = 0; i < 2; ++i) press(frame, "Escape"), qb::desk::pumpmessages();
+      ASSERT_TRUE(RunFrameCommand(25520));
+      CViewSelection* s = view_->GetViewSelection();
+      s->SetKind(1);
+      s->SetFromText("(:,1)", nullptr);
+      ASSERT_TRUE(RunFrameCommand(25526));
+      view_->widget()->setFocus(Qt::MouseFocusReason);
+      clickat(140.0f, y);
+      moveat(145.0f, y + side * 4.0f);
+      ran_.clear();
+      for (const char* k : {angle, "Tab", "10", "Return"}) press(frame, k);
+      EXPECT_EQ(runs(std::string("loggeom 'trans (:,1)  group BYANGLE ") + angle + " BYLENGTH 10").size(), 1u)
+          << (ran_.empty() ? "" : ran_.back());
+      for (int i = 0; i < 2; ++i) press(frame, "Escape"), qb::desk::pumpmessages();
+      ASSERT_TRUE(RunFrameCommand(25520));
+      view_->GetViewSelection()->Clear(false);
+      y += 30.0f;
+    }
+  }
+}
+
+}  // namespace
