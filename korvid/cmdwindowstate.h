@@ -5,3 +5,8 @@
 // there is no text window, so that nothing is set apart from what came
 // before.
 int commandwindowstate();
+
+// Puts the text window back to plain text output at its cursor (a cursor
+// address and the normal attribute) unless its output is plain already, so
+// that what follows is not drawn in the colours of an earlier run.
+void textmodeon();

@@ -24,6 +24,7 @@
 #include "core/model/work.h"
 #include "korvid/channels.h"
 #include "korvid/context.h"
+#include "korvid/cmdwindowstate.h"
 #include "korvid/crashlog.h"
 
 extern char** environ;
@@ -192,7 +193,7 @@ int runsystemcommand(const char* text, int length) {
   if (length > 0 && text != nullptr) words = splitwords(std::string(text, static_cast<size_t>(length)));
   if (words.empty()) {
     systemfailure = "no program named";
-    return -1;
+    return 1;
   }
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -217,7 +218,9 @@ int runsystemcommand(const char* text, int length) {
   pid_t pid = 0;
   const int started = posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environ);
   posix_spawnattr_destroy(&attr);
-  int result = -1;
+  // 0 when it ran and ended, -1 when waiting for it failed, 1 when it could
+  // not be started.
+  int result = 1;
   if (started == 0) {
     int status = 0;
     pid_t r;
@@ -234,6 +237,7 @@ int runsystemcommand(const char* text, int length) {
 }
 
 void docmd() {
+  textmodeon();
   flushconsole();
   if (replayingcommands()) {
     // Replayed text (a redo list, a command log, a standard list) may come
@@ -251,7 +255,7 @@ void docmd() {
   }
   const int r = runsystemcommand(text, count);
   if (r < 0) {
-    // The message names the program and why it did not run.
+    // The message names the program and why waiting for it failed.
     setmsgfilename(systemcommandfailure());
     setmsg("UICLNK");
   } else if (r > 0 && gwork->menulevel == 0) {

@@ -27,10 +27,10 @@ void installfaulthandlers();
 
 // Runs a program with its arguments, without a shell: the text (its first
 // length bytes) is split into words at blanks, double quotes group a word.
-// Waits for the program. 0 when it ran and ended, -1 when it could not be
-// started (also for an empty command: there is no interactive shell to
-// open) or waiting failed; systemcommandfailure() then names the program
-// and the reason.
+// Waits for the program. 0 when it ran and ended (whatever its exit
+// status), -1 when waiting for it failed, 1 when it could not be started
+// (also for an empty command: there is no interactive shell to open);
+// systemcommandfailure() then names the program and the reason.
 int runsystemcommand(const char* text, int length);
 const char* systemcommandfailure();
 // True while the statement being run was not typed by a user: the document's

@@ -209,6 +209,16 @@ float fitextline(zdoc_tag* doc, float th, int kind, float gap, int mode, zcoord_
   return w + gap;
 }
 
+// A too large EXTLEN met while fitting the first extension line stays the
+// command's code, and the second line is fitted all the same.
+float fitheld(zdoc_tag* doc, float th, int kind, float gap, int mode, zcoord_tag e, zcoord_tag* o) {
+  if (!msgis("UILSIZ")) return fitextline(doc, th, kind, gap, mode, e, o);
+  clearmsg();
+  const float result = fitextline(doc, th, kind, gap, mode, e, o);
+  if (msgok()) setmsg("UILSIZ");
+  return result;
+}
+
 float fitextlines(zdoc_tag* doc, zdimitem* dim, float gap, int mode) {
   const float th = dim->cell.size;
   int kind = 1;
@@ -224,7 +234,7 @@ float fitextlines(zdoc_tag* doc, zdimitem* dim, float gap, int mode) {
     zcoord_tag u;
     float before;
     unitvecdist(*ends[i], *origins[i], &u, &before);
-    results[i] = doc != nullptr ? fitextline(doc, th, kind, gap, mode, *ends[i], origins[i]) : gap;
+    results[i] = doc != nullptr ? fitheld(doc, th, kind, gap, mode, *ends[i], origins[i]) : gap;
     if (before < th / 2) *origins[i] = {ends[i]->x + u.x * th / 2, ends[i]->y + u.y * th / 2};
   }
   if (std::fabs(results[0] - results[1]) <= 0.1f * th + 0.005f) return std::fmin(results[0], results[1]);

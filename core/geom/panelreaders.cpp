@@ -153,7 +153,6 @@ void readdynamicart(zdoc_tag* doc, zitemtree* art, zdynamicartinfo* out) {
     zitem* t1 = items(p400);
     if (t1 != nullptr && t1->type == ITEM_TEXT) {
       readtext(doc, t1, &out->text1);
-      out->angle = out->text1.angle;
       font1 = true;
     }
     zitem* t2 = p500 != nullptr ? items(p500) : nullptr;

@@ -53,6 +53,7 @@ void printcmd() {
   if (!positionaltext(text, &length)) return;
   if (length > 0) {
     if (gconsole.linecounter <= 1) newline();
+    textmodeon();
     printtext(text, length);
   }
   newline();

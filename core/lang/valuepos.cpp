@@ -381,8 +381,9 @@ void capturevalue(int keyword, int start, int end) {
       addentry(start, end, keyword, 1, kind);
       return;
     case kCapSplit:
-      if (keyword == kNoKeyword && verb == VERB_CONSTRUCT) {
-        // Without a separator the leading values of CONstruct are one value.
+      if ((keyword == kNoKeyword && verb == VERB_CONSTRUCT) || keyword == KEY_STEP) {
+        // Without a separator the leading values of CONstruct, and a STEp of
+        // NICKADD, are one value.
         int b = 0;
         int e1 = 0;
         firstseparator(start, end, &b, &e1);

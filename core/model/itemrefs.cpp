@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/func/numformat.h"
@@ -959,4 +960,19 @@ void iadd_extend_item_impl(const zitem* item, const zenviron* env) {
   getenvironpath(env, path, static_cast<int>(sizeof path));
   if (msgok()) setlongstr(&rec->text, path, static_cast<int>(std::strlen(path)));
   else clearmsg();
+}
+
+void relookupextendnodes(zdoc_tag* doc, zview_tag* view) {
+  if (doc == nullptr || view == nullptr) return;
+  for (zextendrec* rec = view->extlist1; rec != nullptr; rec = rec->next) {
+    if (rec->envnode == nullptr || rec->text == nullptr) continue;
+    const std::string path = longstrtext(rec->text);
+    if (path.empty()) continue;
+    zenviron env;
+    char code[6];
+    lookupsection(static_cast<int>(path.size()), path.data(), &doc->workenv, &env, code);
+    if (code[0] != ' ' || env.node == nullptr) continue;
+    rec->envnode = env.node;
+    rec->pathnode = env.depth > 0 ? env.includes[1] : nullptr;
+  }
 }

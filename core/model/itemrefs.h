@@ -156,3 +156,9 @@ void freeextendlist(zextendrec** list);
 // path node and path text) to the current view's first extension list.
 // Nothing without a current view or an item.
 void iadd_extend_item_impl(const zitem* item, const zenviron* env);
+// The section nodes that the view's extension records keep beside their
+// path texts are looked up again by those paths from the document's working
+// section: undo deletes and re-creates sections, and a kept node would
+// otherwise name a section that is gone. A path that no longer resolves
+// leaves its record as it was.
+void relookupextendnodes(zdoc_tag* doc, zview_tag* view);

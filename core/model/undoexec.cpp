@@ -27,6 +27,7 @@
 #include "core/model/handlers.h"
 #include "core/model/item.h"
 #include "core/model/itemnumbers.h"
+#include "core/model/itemrefs.h"
 #include "core/model/plothints.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
@@ -168,6 +169,7 @@ zitemtree* findnode(zitemtree* section, int n) {
 }
 
 void deleteafterrange(zdoc_tag* doc, int code, zundosnap* node, bool copy) {
+  relookupextendnodes(doc, getcurview());
   zenviron env;
   if (!resolvesnap(doc, node, &env)) return;
   notelayout(&env);

@@ -132,24 +132,48 @@ TEST_F(RunCommandTest, ProgramsRunWithoutAShell) {
   EXPECT_TRUE(std::filesystem::exists(d + "/y"));
   EXPECT_FALSE(std::filesystem::exists(d + "/x"));
   const char* missing = "/nonexistent/k2-no-such-program arg";
-  EXPECT_EQ(runsystemcommand(missing, static_cast<int>(std::strlen(missing))), -1);
-  EXPECT_EQ(runsystemcommand("", 0), -1);
+  EXPECT_EQ(runsystemcommand(missing, static_cast<int>(std::strlen(missing))), 1);
+  EXPECT_EQ(runsystemcommand("", 0), 1);
+  // A program that ran counts as run, whatever its exit status.
+  EXPECT_EQ(runsystemcommand("false", 5), 0);
   std::filesystem::remove_all(d);
 }
 
-// DO of a program that cannot be started fails with "UICLNK", and the
-// message says which program and why.
-TEST_F(RunCommandTest, DoThatCannotStartFailsWithTheReason) {
+// DO of a program that cannot be started reports it on the console with
+// the result of the start, and the command itself stays successful; with a
+// menu level current nothing is written.
+TEST_F(RunCommandTest, DoThatCannotStartReportsTheOpSystemError) {
   char code[7] = "      ";
-  EXPECT_EQ(iruncommand_impl(nullptr, nullptr, nullptr, "DO /nonexistent/k2-no-such-program arg", code), 0);
-  EXPECT_EQ(std::string(code, 6), "UICLNK");
-  char text[kMsgTextSize];
-  int16_t length = 0;
-  getinterrmsg_impl("UICLNK", text, &length);
-  const std::string message(text, static_cast<size_t>(length));
-  EXPECT_NE(message.find("/nonexistent/k2-no-such-program (No such file or directory)"), std::string::npos)
-      << message;
+  EXPECT_EQ(iruncommand_impl(nullptr, nullptr, nullptr, "DO /nonexistent/k2-no-such-program arg", code), 1);
+  EXPECT_EQ(std::string(code, 6), "      ");
+  flushconsole();
+  EXPECT_NE(console.find("Op system error"), std::string::npos) << console;
+  EXPECT_NE(console.find("1"), std::string::npos) << console;
+  EXPECT_NE(console.find(" from DO command.\n"), std::string::npos) << console;
+  EXPECT_EQ(gconsole.linecounter, 0);
+
+  console.clear();
+  const int16_t menulevel = gwork->menulevel;
+  gwork->menulevel = 1;
+  EXPECT_EQ(iruncommand_impl(nullptr, nullptr, nullptr, "DO /nonexistent/k2-no-such-program", code), 1);
+  gwork->menulevel = menulevel;
+  flushconsole();
+  EXPECT_EQ(console.find("Op system error"), std::string::npos) << console;
   clearmsg();
+}
+
+// A quoted command line runs with its quotes replaced by blanks.
+TEST_F(RunCommandTest, DoRunsAQuotedLineWithoutItsQuotes) {
+  char dir[] = "/tmp/k2doXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string d = dir;
+  char code[7] = "      ";
+  const std::string line = "DO 'touch " + d + "/q'";
+  EXPECT_EQ(iruncommand_impl(nullptr, nullptr, nullptr, line.c_str(), code), 1);
+  EXPECT_TRUE(std::filesystem::exists(d + "/q"));
+  flushconsole();
+  EXPECT_EQ(console.find("Op system error"), std::string::npos) << console;
+  std::filesystem::remove_all(d);
 }
 
 TEST_F(RunCommandTest, DoIsRefusedWhileReplaying) {

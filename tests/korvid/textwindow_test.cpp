@@ -7,6 +7,8 @@
 #include <string>
 
 #include "headlesswindows.h"
+#include "core/lang/consoleline.h"
+#include "korvid/cmdwindowstate.h"
 #include "korvid/dragstate.h"
 #include "korvid/inputevents.h"
 
@@ -53,6 +55,25 @@ TEST_F(TextWindow, ColourCodesSetTheAttributeOfTheCellsWritten) {
   // Clear to the end of the line blanks the rest of the row.
   put({148, 11, 9, 145});
   EXPECT_EQ(cells(1, 1, 4), "ab  ");
+}
+
+// DO and PRInt switch a window left in a colour back to plain text where
+// the cursor stands; plain output is left alone.
+TEST_F(TextWindow, TextModeReturnsToPlainOutputAtTheCursor) {
+  writetext("ab\x86" "cd", 5);
+  flushtextrun();
+  ASSERT_EQ(gtextwindow.attr, 134);
+  textmodeon();
+  EXPECT_EQ(gtextwindow.attr, 128);
+  EXPECT_EQ(gtextwindow.row, 1);
+  EXPECT_EQ(gtextwindow.column, 5);
+  writetext("e", 1);
+  flushtextrun();
+  EXPECT_EQ(cells(1, 1, 5), "abcde");
+  EXPECT_EQ(gtextwindow.attrs[textcell(1, 5)], 128);
+  gconsole.linecounter = 7;
+  textmodeon();
+  EXPECT_EQ(gconsole.linecounter, 7);  // nothing written
 }
 
 TEST_F(TextWindow, PrintableBytesAreDrawnInRunsThatFillARow) {

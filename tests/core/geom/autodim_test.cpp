@@ -7,6 +7,9 @@
 
 #include "../model/designfixture.h"
 #include "core/geom/points.h"
+#include "core/lang/message.h"
+#include "core/lang/parsedcmd.h"
+#include "core/lang/vocabids.h"
 #include "core/geom/primitives.h"
 #include "core/model/itemlist.h"
 
@@ -204,6 +207,29 @@ TEST_F(AutoDim, ExtensionLinesStopAtGeometryAlongThem) {
   EXPECT_NEAR(d.pts.g.y, 31.0f, 1e-3);
   // The second ends exactly half a text height long.
   EXPECT_NEAR(pointdistance(d.pts.b, d.pts.h), 1.25f, 1e-4);
+}
+
+// A too large EXTLEN is reported, and both extension lines are fitted with
+// it all the same.
+TEST_F(AutoDim, TooLargeExtensionLimitStillFitsBothLines) {
+  addline(doc.rootsection, 100, 0, 0, 0, 30);
+  addline(doc.rootsection, 200, 20, 0, 20, 30);
+  clearcmdstate();
+  pushcmdvalue(2e6f);
+  closekeyword(KEY_EXTLEN);
+  zdimitem d{};
+  d.cell.size = 2.5f;
+  d.pts.kind = 5;
+  d.pts.a = {0, 50};
+  d.pts.g = {0, 45};
+  d.pts.b = {20, 50};
+  d.pts.h = {20, 45};
+  fitextlines(&doc, &d, 1.0f, 0);
+  EXPECT_TRUE(msgis("UILSIZ"));
+  EXPECT_NEAR(d.pts.g.y, 31.0f, 1e-3);
+  EXPECT_NEAR(d.pts.h.y, 31.0f, 1e-3);
+  clearmsg();
+  clearcmdstate();
 }
 
 TEST_F(AutoDim, RuleBesideAnExtensionLineStopsItWhereItsBandBegins) {

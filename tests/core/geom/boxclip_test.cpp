@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "core/geom/curves.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
+#include "core/geom/transform.h"
+#include "core/mfg/bridgedata.h"
+#include "core/mfg/bridging.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 
@@ -157,3 +161,60 @@ TEST(BoxClip, TargetPassesWholeSectionsUnclipped) {
 }
 
 }  // namespace
+
+namespace {
+
+// A rule along y = 5 from x = -10 to 10 with explicit bridges at 3, 12 and
+// 18 along it, 2 wide, and a nick at 14.
+zitem* bridgedrule() {
+  zitem* it = newlinexy(-10, 5, 10, 5);
+  auto rec = std::make_unique<zbridgedata>();
+  igetbridgedata_impl(it, rec.get());
+  rec->kind = 3;
+  rec->count = 3;
+  rec->width = 2;
+  const float at[] = {3, 12, 18};
+  for (int i = 0; i < 3; ++i) {
+    rec->centres[i] = at[i];
+    rec->widths[i] = 2;
+  }
+  rec->nickcount = 1;
+  rec->nickwidth = 0.5f;
+  rec->nickcentres[0] = 14;
+  rec->nickwidths[0] = 0.5f;
+  setitembridges(rec.get(), it);
+  return it;
+}
+
+}  // namespace
+
+TEST(BoxClip, BridgesGoWithThePiecesThatKeepThem) {
+  initbridgetable();
+  zitem* in = bridgedrule();
+  zitem* out = clipkeepbridges(in, &kBox);
+  ASSERT_EQ(count(out), 1);
+  zbridgedata got{};
+  igetbridgedata_impl(out, &got);
+  // The piece starts 10 along the rule: the bridge at 12 stands 2 into it,
+  // the one at 3 lies before it and the one at 18 past its end (3 beyond,
+  // more than half a width less 0.005); the nick at 14 goes over as 4.
+  EXPECT_EQ(got.kind, 3);
+  ASSERT_EQ(got.count, 1);
+  EXPECT_NEAR(got.centres[0], 2.0f, 1e-4f);
+  EXPECT_NEAR(got.width, 2.0f, 1e-6f);
+  ASSERT_EQ(got.nickcount, 1);
+  EXPECT_NEAR(got.nickcentres[0], 4.0f, 1e-4f);
+  idelitemlist_impl(&out);
+
+  // The list form keeps the order of the items and clips each.
+  zitem* list = bridgedrule();
+  list->next = newlinexy(1, 1, 4, 1);
+  zitem* pieces = cliplistkeepbridges(list, &kBox);
+  ASSERT_EQ(count(pieces), 2);
+  EXPECT_NEAR(asline(pieces)->geom.startx, 0.0f, 1e-5f);
+  zbridgedata first{};
+  igetbridgedata_impl(pieces, &first);
+  EXPECT_EQ(first.count, 1);
+  EXPECT_NEAR(asline(pieces->next)->geom.startx, 1.0f, 1e-5f);
+  idelitemlist_impl(&pieces);
+}

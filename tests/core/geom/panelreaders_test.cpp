@@ -59,6 +59,40 @@ TEST_F(PanelReaders, DynamicArtColoursAndQuadrant) {
   for (auto& c : cases) EXPECT_EQ(anglequadrant(c.deg), c.q) << c.deg;
 }
 
+// The angle of a dynamic art object is that of its second text (or of the
+// "I" part's text standing in for it) or of its third: the first text's own
+// angle does not count.
+TEST_F(PanelReaders, DynamicArtAngleComesFromTheLaterTexts) {
+  auto text = [&](zitemtree* part, float degrees) {
+    zitem* t = nullptr;
+    allocitem(&t, ITEM_TEXT);
+    astext(t)->itemnum = 100;
+    astext(t)->cell.size = 5;
+    astext(t)->cell.angle = degrees * 0.01745329f;
+    additemnode(&doc, t, part, nullptr);
+  };
+  zitemtree* art = addsection(doc.rootsection, "ART", 100, 909);
+  text(addsection(art, "X1", 400), 60);
+  zdynamicartinfo info;
+  readdynamicart(&doc, art, &info);
+  EXPECT_EQ(info.angle, 0.0f);
+  EXPECT_EQ(info.quadrant, 0);
+  EXPECT_NEAR(info.text1.angle, 60.0f, 1e-3f);
+  EXPECT_EQ(info.text2.height, info.text1.height);
+
+  text(addsection(art, "I", 700), 100);
+  readdynamicart(&doc, art, &info);
+  EXPECT_NEAR(info.angle, 100.0f, 1e-3f);
+  EXPECT_EQ(info.quadrant, 1);
+
+  text(addsection(art, "Y2", 500), -60);
+  readdynamicart(&doc, art, &info);
+  EXPECT_NEAR(info.angle, -60.0f, 1e-3f);
+  EXPECT_EQ(info.quadrant, 3);
+  EXPECT_EQ(info.secondtext, 1);
+  EXPECT_TRUE(msgok());
+}
+
 TEST(LineChains, ChainsPerOutermostSection) {
   auto sec = [](int code) {
     zitem* s = newsectionitem();

@@ -117,6 +117,12 @@ TEST_F(ValuePos, SplitsValuesIntoComponents) {
        "THROUGH ", {}},
       {"CONstruct leading value without separator", 2, VERB_CONSTRUCT, "CONSTRUCT O1", kNoKeyword,
        "CONSTRUCT ", {{"O1", kNoKeyword, 1, -1}}},
+      {"NICKADD STEp pair", 1, VERB_NICKADD, "NICKADD STEP 5,6", KEY_STEP, "STEP ",
+       {{"5", KEY_STEP, 1, 1}, {"6", KEY_STEP, 2, 1}}},
+      {"NICKADD STEp without separator", 1, VERB_NICKADD, "NICKADD STEP 5", KEY_STEP, "STEP ",
+       {{"5", KEY_STEP, 1, 1}}},
+      {"NICKADD CORner without separator", 1, VERB_NICKADD, "NICKADD CORNER P1", KEY_CORNER, "CORNER ", {}},
+      {"STEp of another verb", 1, kImpliedDrawVerb, "LINE STEP 5", KEY_STEP, "STEP ", {}},
       {"empty value", 1, kImpliedDrawVerb, "LINE TO ", KEY_TO, "TO ", {}},
   };
   for (const CaptureCase& c : cases) {

@@ -5,6 +5,7 @@
 
 #include "core/lang/longstr.h"
 #include "core/lang/vocabids.h"
+#include "core/model/itemrefs.h"
 #include "core/model/plothints.h"
 #include "core/model/selitems.h"
 #include "tests/core/model/undofixture.h"
@@ -165,6 +166,38 @@ TEST_F(UndoExecTest, SnapshotStepUndoneAndRedoneGivesTheSameItemsAndNumbers) {
     EXPECT_EQ(state(), changed);
     EXPECT_EQ(numbers(sec(":S")), changednumbers);
   }
+}
+
+// The view's extension records keep their section's node beside its path;
+// an undo that deletes what a command made looks those nodes up again, so a
+// record never names a section node that undo replaced.
+TEST_F(UndoExecTest, UndoLooksUpTheSectionsOfTheViewsExtensionRecordsAgain) {
+  const zenviron e = env(":S");
+  step([&] {
+    additemnode(&doc, line(250, 0, 0, 0, 9), e.node, nullptr);
+    undorecordenvitem(&doc, &e, 250);
+  });
+  const zenviron x = env(":S:X");
+  iadd_extend_item_impl(lineat(":S:X", 100), &x);
+  iadd_extend_item_impl(lineat(":S", 100), &e);
+  ASSERT_NE(view.extlist1, nullptr);
+  ASSERT_NE(view.extlist1->next, nullptr);
+  zextendrec* kept = view.extlist1;
+  zextendrec* gone = view.extlist1->next;
+  ASSERT_EQ(kept->envnode, sec(":S:X"));
+  // Stale nodes, as a section re-created by an earlier undo leaves them; the
+  // second record's path names a section that no longer exists.
+  kept->envnode = doc.rootsection;
+  setlongstr(&gone->text, ":NOSUCH", 7);
+  zitemtree* const stale = gone->envnode;
+
+  undosteps(&doc, true);
+  ASSERT_TRUE(msgok()) << code();
+  EXPECT_EQ(numbers(sec(":S")), (std::vector<int>{100, 200, 300, 900}));
+  EXPECT_EQ(kept->envnode, sec(":S:X"));
+  EXPECT_EQ(kept->pathnode, nullptr);
+  EXPECT_EQ(gone->envnode, stale);
+  freeextendlist(&view.extlist1);
 }
 
 // A command that changes an item in place keeps only its before-image: the
