@@ -1685,13 +1685,18 @@ class Repack : public CostPass {
     zlayestim* c = ctx();
     for (float& m : c->margins) m = 10;
     setlayoutframe(c);
+    lay({{0, 10, 10, 0}, {0, 10, 90, 0}, {0, 10, 170, 0}, {0, 150, 10, 0}});
+  }
+  // The current layout: these one-ups, items 100, 200, ... in this order.
+  void lay(std::initializer_list<zlayposition> ups) {
+    zlayestim* c = ctx();
     zlayout* r = newlayoutrecord();
     std::memset(static_cast<void*>(r), 0, sizeof *r);
-    r->nups = 4;
-    const zlayposition ups[] = {{0, 10, 10, 0}, {0, 10, 90, 0}, {0, 10, 170, 0}, {0, 150, 10, 0}};
-    for (int k = 0; k < 4; ++k) r->positions[k] = ups[k];
-    r->itemups[0] = 4;
-    r->groupups[0] = 4;
+    r->nups = static_cast<int16_t>(ups.size());
+    int k = 0;
+    for (const zlayposition& u : ups) r->positions[k++] = u;
+    r->itemups[0] = r->nups;
+    r->groupups[0] = r->nups;
     r->sizeacross = 400;
     r->sizealong = 300;
     releaselayoutlist(&c->layouts);
@@ -1746,6 +1751,29 @@ TEST_F(Repack, AColumnIsStackedByItsNestAndItsNeighbourPushedAgainstIt) {
   EXPECT_EQ(repacklayout(&doc, 1, 999, point), 0);
   EXPECT_EQ(code(), "LAYITE");
   clearmsg();
+}
+
+TEST_F(Repack, AOneUpJoiningAnotherColumnLeavesTheColumnsSideBySideOnTheSheet) {
+  // Three one-up columns; one joins the column on its left, then one joins
+  // the column on its right. The columns close up from the left margin.
+  const struct {
+    int item;
+    float point[2];
+    float want[3];  // x of 100, 200, 300
+  } cases[] = {
+      {200, {60, 40}, {110, 10, 210}},
+      {100, {340, 40}, {250, 10, 150}},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.item);
+    lay({{0, 10, 10, 0}, {0, 150, 10, 0}, {0, 290, 10, 0}});
+    ASSERT_EQ(repacklayout(&doc, 3, t.item, t.point), 1) << code();
+    for (int k = 0; k < 3; ++k) {
+      SCOPED_TRACE(100 * (k + 1));
+      EXPECT_NEAR(at(100 * (k + 1)).x, t.want[k], 1e-3f);
+      EXPECT_NEAR(at(100 * (k + 1)).y, 10, 1e-3f);
+    }
+  }
 }
 
 TEST_F(Repack, AManualNestIsTakenFromHowFarTheOneUpWasMoved) {
