@@ -256,6 +256,9 @@ void readsheetlayout(zdoc_tag* doc, int n);
 // With the sheet orientation setting at 2 or more every layout turns a
 // quarter: sizes swapped, (x, y) to (y, old size across - x).
 void rotatelayouts(zdoc_tag* doc, zlayout* list);
+// A quarter turn of a placed one-up with the sheet: its translation and its
+// matrix turned as (x, y) to (y, -x); mirrored tells the one-up mirrors.
+void turntransform(ztransform_tag* t, bool mirrored);
 
 // ---- quantity plans of the layout search
 // The plans for the ordered quantities, smallest first: 1 made, 2 none

@@ -144,6 +144,13 @@ int setcurrentlayout(zdoc_tag* doc, int n, bool rebuild) {
         if (d->crossgrain != 0) t.m21 = -t.m21;
         else t.m11 = -t.m11;
       }
+      // Found layouts turned for the sheet's orientation stand turned on it.
+      if (c->align >= 2) {
+        t.tx = t.ty = 0.0f;
+        turntransform(&t, d->flipped != 0);
+        t.tx = p.across;
+        t.ty = p.along;
+      }
       int printitem = 0;
       for (int i = 0; i < c->nitems; ++i) {
         if (c->items[i]->group != p.group || placed[i] >= r->itemups[i]) continue;
@@ -173,6 +180,7 @@ int setcurrentlayout(zdoc_tag* doc, int n, bool rebuild) {
   }
   c->curlayout = n;
   c->run = r->run;
+  c->best = r;
   const float scale = layoutunitscale(doc);
   setrealvarbyname(doc, "LAY.SHT1.SIZEX", r->sizeacross / scale);
   setrealvarbyname(doc, "LAY.SHT1.SIZEY", r->sizealong / scale);
@@ -226,6 +234,7 @@ void readsheetlayout(zdoc_tag* doc, int n) {
   });
   r->sizeacross = w;
   r->sizealong = h;
+  c->searchups = r->nups;
   if (n < 1) {
     releaselayoutlist(&c->layouts);
     r->next = nullptr;
@@ -233,10 +242,30 @@ void readsheetlayout(zdoc_tag* doc, int n) {
     r->offered = 0;
     r->fixed = 0;
     c->layouts = r;
+    c->best = r;
     c->curlayout = 1;
+    // The sheet as read bounds each group's share of a composition set.
+    for (int g = 0; g < c->ngroups && g < kEstMaxGroups; ++g) c->groupmax[g] = r->groupups[g];
+    c->groupfirst[0] = 0;
+    for (int g = 0; g < c->ngroups && g < kEstMaxGroups; ++g)
+      c->groupfirst[g + 1] = static_cast<int16_t>(c->groupfirst[g] + c->groupmax[g]);
   } else {
     c->curlayout = n;
   }
+}
+
+void turntransform(ztransform_tag* t, bool mirrored) {
+  // A quarter turn of the design before its transform: the other way round
+  // under a mirroring one, so that the one-up turns with the sheet
+  // ((x, y) to (y, -x), as the found layouts turn) either way.
+  const float q = mirrored ? -1.0f : 1.0f;
+  const ztransform_tag m = *t;
+  t->m11 = -q * m.m12;
+  t->m12 = q * m.m11;
+  t->m21 = -q * m.m22;
+  t->m22 = q * m.m21;
+  t->tx = m.ty;
+  t->ty = -m.tx;
 }
 
 void rotatelayouts(zdoc_tag* doc, zlayout* list) {

@@ -297,8 +297,10 @@ std::vector<zrepackup> layoutoneups(zdoc_tag* doc) {
     u.document = p->document;
     u.tx = t.tx;
     u.ty = t.ty;
-    // Reversed is turned by half a turn, as the layout records read it.
-    u.turned = t.m22 < 0.0f ? 1 : 0;
+    // Read as the layout records read a reversed position: a one-up across
+    // the grain is a quarter turn (its m22 is 0), reversed when its m12 is
+    // positive; otherwise reversed when its m22 is negative.
+    u.turned = std::fabs(t.m12) > std::fabs(t.m11) ? (t.m12 > 0.0f ? 1 : 0) : (t.m22 < 0.0f ? 1 : 0);
     const size_t k = all.size();
     u.group = r != nullptr && k < static_cast<size_t>(r->nups) && k < kLayMaxUps ? r->positions[k].group : -1;
     if (c != nullptr) {

@@ -14,6 +14,7 @@
 #include "core/geom/itemends.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/estimate.h"
+#include "core/geom/transform.h"
 #include "core/mfg/estimator.h"
 #include "core/mfg/estimatorquantities.h"
 #include "core/mfg/layoutmodel.h"
@@ -793,12 +794,43 @@ TEST_F(CostPass, ALayoutMadeCurrentAndReadBack) {
   }
   EXPECT_EQ(back->itemups[0], 3);
   EXPECT_FLOAT_EQ(back->sizeacross, 330);
+  // The sheet read back is the best layout and bounds the groups' shares.
+  EXPECT_EQ(c->best, back);
+  EXPECT_EQ(c->groupmax[0], 3);
+  EXPECT_EQ(c->groupfirst[1], 3);
   c->align = 2;
   rotatelayouts(&doc, c->layouts);
   EXPECT_FLOAT_EQ(c->layouts->sizeacross, 150);
   EXPECT_FLOAT_EQ(c->layouts->sizealong, 330);
   EXPECT_FLOAT_EQ(c->layouts->positions[0].across, 10);
   EXPECT_FLOAT_EQ(c->layouts->positions[0].along, 320);
+  // Made current, the turned layout's one-ups turn with it: (x, y) to
+  // (y, -x), the reversed one as well; reading the sheet back keeps them.
+  ASSERT_EQ(setcurrentlayout(&doc, 1, true), 1);
+  const struct {
+    float m11, m12, m21, m22;
+  } turned[] = {{0, 1, -1, 0}, {0, 1, -1, 0}, {0, -1, 1, 0}};
+  k = 0;
+  forl1oneups(&doc, [&](zitemtree* n) {
+    const ztransform_tag& t = n->header->placement->transform;
+    EXPECT_FLOAT_EQ(t.m11, turned[k].m11) << k;
+    EXPECT_FLOAT_EQ(t.m12, turned[k].m12) << k;
+    EXPECT_FLOAT_EQ(t.m21, turned[k].m21) << k;
+    EXPECT_FLOAT_EQ(t.m22, turned[k].m22) << k;
+    ++k;
+    return true;
+  });
+  EXPECT_EQ(k, 3);
+  for (bool mirrored : {false, true}) {
+    // Turned with the sheet either way: the turn before a mirroring
+    // transform runs the other way round.
+    ztransform_tag t{5, 7, mirrored ? -1.0f : 1.0f, 0, 0, 1};
+    turntransform(&t, mirrored);
+    zcoord_tag p{};
+    transpoint(2, 3, &t, &p);
+    EXPECT_FLOAT_EQ(p.x, 3 + 7) << mirrored;
+    EXPECT_FLOAT_EQ(p.y, (mirrored ? 2 : -2) - 5) << mirrored;
+  }
   zsize_tag e{};
   ASSERT_EQ(igetsectypesize(box, ":GEOM", "1", &e), 1);
   EXPECT_FLOAT_EQ(e.xmax, 100);
