@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/geom/itemends.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/estimate.h"
@@ -252,6 +253,51 @@ void readsheetlayout(zdoc_tag* doc, int n) {
   } else {
     c->curlayout = n;
   }
+}
+
+float rulelength(const zenviron* env) {
+  if (env == nullptr || env->node == nullptr) return 0.0f;
+  zseldata rules{};
+  parsetypeset(&rules, "0..2,100..", "1..13");
+  double total = 0.0;
+  zsearch* s = nullptr;
+  if (msgok()) startnearsearch(env, nullptr, 0.005f, &rules, 0, nullptr, 1, &s);
+  zitem* item = nullptr;
+  while (s != nullptr) {
+    nextnearitem(&s, &item);
+    if (item == nullptr) break;
+    if (item->type == ITEM_LINE || item->type == ITEM_BEZIER) total += itemlength(item);
+    ideleteitem_impl(&item);
+  }
+  idelseldata_impl(&rules);
+  clearmsg();
+  return static_cast<float>(total);
+}
+
+float designrulelength(zlaydesign* design) {
+  if (design == nullptr) return 0.0f;
+  zdoc_tag* d = design->document;
+  design->rulelength = 0.0f;
+  if (d == nullptr || d->rootsection == nullptr) return 0.0f;
+  zenviron env{};
+  initenviron(d, d->rootsection, &env);
+  design->rulelength = rulelength(&env);
+  return design->rulelength;
+}
+
+float currentrulelength(zdoc_tag* doc) {
+  zlayestim* c = getestimatecontext(doc);
+  if (c != nullptr && c->nquant > 1 && c->layouts != nullptr) {
+    const zlayout* r = getlayout(doc, c->curlayout);
+    if (r == nullptr || c->ndesigns < 1 || c->designrecs[0] == nullptr) return 0.0f;
+    return static_cast<float>(r->itemups[0]) * c->designrecs[0]->rulelength;
+  }
+  zitemtree* l1 = layoutlayer(doc, ":L1");
+  clearmsg();
+  if (l1 == nullptr) return 0.0f;
+  zenviron env{};
+  initenviron(doc, l1, &env);
+  return rulelength(&env);
 }
 
 void turntransform(ztransform_tag* t, bool mirrored) {

@@ -759,6 +759,9 @@ TEST_F(CostPass, ALayoutMadeCurrentAndReadBack) {
   zlayestim* c = ctx();
   EXPECT_FLOAT_EQ(c->designrecs[0]->height, 100);
   EXPECT_FLOAT_EQ(c->designrecs[0]->length, 60);
+  // The design's rules are measured once for the die's cost.
+  const float rule = std::hypot(100.0f, 60.0f);
+  EXPECT_NEAR(c->designrecs[0]->rulelength, rule, 1e-3f);
   zlayout* r = newlayoutrecord();
   r->nups = 3;
   const zlayposition ups[] = {{0, 10, 10, 0}, {0, 110, 10, 0}, {0, 210, 130, 1}};
@@ -775,6 +778,8 @@ TEST_F(CostPass, ALayoutMadeCurrentAndReadBack) {
   EXPECT_EQ(getroundvarbyname(&doc, "LAY.FIL1.NG1"), 3);
   EXPECT_EQ(getroundvarbyname(&doc, "LAY.SHT1.SIZEX"), 330);
   EXPECT_EQ(countl1includes(&doc, "BOX.ARD", 0), 3);
+  // The die of the sheet holds the rules of its three one-ups.
+  EXPECT_NEAR(currentrulelength(&doc), 3 * rule, 1e-2f);
   int k = 0;
   forl1oneups(&doc, [&](zitemtree* n) {
     ++k;
