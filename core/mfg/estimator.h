@@ -264,6 +264,11 @@ void rotatelayouts(zdoc_tag* doc, zlayout* list);
 float rulelength(const zenviron* env);
 float designrulelength(zlaydesign* design);
 float currentrulelength(zdoc_tag* doc);
+// Arcs made straight chords that stray at most the deviation from them.
+void chordarcs(zitem** list, float deviation);
+// The centroid of the design's outline (its arcs as chords within 0.5) and
+// 1 when it encloses more than 0.01; a copy of the outline when asked.
+int outlinecentroid(const zenviron* env, zitem** outline, zcoord_tag* centroid);
 // A quarter turn of a placed one-up with the sheet: its translation and its
 // matrix turned as (x, y) to (y, -x); mirrored tells the one-up mirrors.
 void turntransform(ztransform_tag* t, bool mirrored);

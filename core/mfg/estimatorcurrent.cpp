@@ -7,6 +7,10 @@
 #include <cstring>
 
 #include "core/geom/itemends.h"
+#include "core/geom/bezierexpand.h"
+#include "core/geom/points.h"
+#include "core/geom/primitives.h"
+#include "core/model/itemlist.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/estimate.h"
@@ -298,6 +302,93 @@ float currentrulelength(zdoc_tag* doc) {
   zenviron env{};
   initenviron(doc, l1, &env);
   return rulelength(&env);
+}
+
+void chordarcs(zitem** list, float deviation) {
+  if (list == nullptr) return;
+  zitem** link = list;
+  while (*link != nullptr) {
+    zitem* item = *link;
+    if (item->type != ITEM_LINE || asline(item)->geom.radius <= 0.0f) {
+      link = &item->next;
+      continue;
+    }
+    const zgeomline g = asline(item)->geom;
+    const double x = 1.0 - static_cast<double>(deviation) / g.radius;
+    int n = 1;
+    if (x > 0.0) {
+      const double step = 2.0 * std::atan2(std::sqrt(1.0 - x * x), x);
+      const double count = step > 0.0 ? std::fabs(static_cast<double>(g.sweep)) / step + 0.95 : 1.0;
+      n = count < 1.0 ? 1 : count > 100000.0 ? 100000 : static_cast<int>(count);
+    }
+    if (n == 1) {
+      zgeomline& l = asline(item)->geom;
+      l.radius = -1.0f;
+      l.length = pointdistance({l.startx, l.starty}, {l.endx, l.endy});
+      link = &item->next;
+      continue;
+    }
+    // n chords, each a copy of the arc, their ends turned about the centre.
+    zitem* after = item->next;
+    item->next = nullptr;
+    const double a0 = std::atan2(static_cast<double>(g.starty - g.centrey), static_cast<double>(g.startx - g.centrex));
+    zitem* head = nullptr;
+    zitem* tail = nullptr;
+    zcoord_tag from{g.startx, g.starty};
+    for (int k = 1; k <= n; ++k) {
+      const double a = a0 + static_cast<double>(g.sweep) * k / n;
+      const zcoord_tag to = k == n ? zcoord_tag{g.endx, g.endy}
+                                   : zcoord_tag{static_cast<float>(g.centrex + g.radius * std::cos(a)),
+                                                static_cast<float>(g.centrey + g.radius * std::sin(a))};
+      zitem* chord = icopyitem_impl(item);
+      chord->next = nullptr;
+      zgeomline& l = asline(chord)->geom;
+      l.startx = from.x;
+      l.starty = from.y;
+      l.endx = to.x;
+      l.endy = to.y;
+      l.radius = -1.0f;
+      l.length = pointdistance(from, to);
+      appenditemtail(chord, &head, &tail);
+      from = to;
+    }
+    ideleteitem_impl(&item);
+    tail->next = after;
+    *link = head;
+    link = &tail->next;
+  }
+}
+
+int outlinecentroid(const zenviron* env, zitem** outline, zcoord_tag* centroid) {
+  if (outline != nullptr) *outline = nullptr;
+  if (centroid != nullptr) *centroid = zcoord_tag{0.0f, 0.0f};
+  if (env == nullptr || env->document == nullptr) return 0;
+  zitem* chain = nullptr;
+  if (designoutlinechain(env->document, 0.0f, &chain) == 0 || chain == nullptr) {
+    idelitemlist_impl(&chain);
+    clearmsg();
+    return 0;
+  }
+  if (outline != nullptr) *outline = icopyitemlist_impl(chain, nullptr);
+  expandbeziers(env->document, &chain);
+  clearmsg();
+  chordarcs(&chain, 0.5f);
+  // The triangle fan from the origin over the chords.
+  double area = 0.0, cx = 0.0, cy = 0.0;
+  for (const zitem* i = chain; i != nullptr; i = i->next) {
+    zcoord_tag a{}, b{};
+    itemstartpt(i, &a);
+    itemendpt(i, &b);
+    const double t = 0.5 * (static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y);
+    area += t;
+    cx += (static_cast<double>(a.x) + b.x) / 3.0 * t;
+    cy += (static_cast<double>(a.y) + b.y) / 3.0 * t;
+  }
+  idelitemlist_impl(&chain);
+  // Either way round the outline encloses its area.
+  if (!(std::fabs(area) > 0.01)) return 0;
+  if (centroid != nullptr) *centroid = zcoord_tag{static_cast<float>(cx / area), static_cast<float>(cy / area)};
+  return 1;
 }
 
 void turntransform(ztransform_tag* t, bool mirrored) {

@@ -1813,6 +1813,41 @@ TEST_F(Repack, AOneUpJoiningAnotherColumnLeavesTheColumnsSideBySideOnTheSheet) {
   }
 }
 
+TEST_F(Repack, TheOutlineCentroidOfADesignWithItsArcsAsChords) {
+  zdoc_tag* box = ctx()->designrecs[0]->document;
+  zenviron env{};
+  initenviron(box, box->rootsection, &env);
+  zcoord_tag centre{};
+  zitem* outline = nullptr;
+  ASSERT_EQ(outlinecentroid(&env, &outline, &centre), 1) << code();
+  EXPECT_NEAR(centre.x, 50, 1e-3f);
+  EXPECT_NEAR(centre.y, 30, 1e-3f);
+  EXPECT_NE(outline, nullptr);
+  idelitemlist_impl(&outline);
+  // A quarter circle of radius 10 takes three chords within 0.5; one of
+  // radius 0.3 a single one; both end where the arc ended.
+  const struct {
+    float radius;
+    int chords;
+  } arcs[] = {{10, 3}, {0.3f, 1}};
+  for (const auto& a : arcs) {
+    zlineitem* arc = newlinexy(a.radius, 0, 0, a.radius);
+    arc->geom.radius = a.radius;
+    arc->geom.centrex = 0;
+    arc->geom.centrey = 0;
+    arc->geom.sweep = 1.5707964f;
+    arc->geom.length = 1.5707964f * a.radius;
+    zitem* list = arc;
+    chordarcs(&list, 0.5f);
+    EXPECT_EQ(countlist(list), a.chords) << a.radius;
+    zitem* last = list;
+    while (last->next != nullptr) last = last->next;
+    EXPECT_FLOAT_EQ(asline(last)->geom.endy, a.radius);
+    for (zitem* i = list; i != nullptr; i = i->next) EXPECT_LT(asline(i)->geom.radius, 0.0f);
+    idelitemlist_impl(&list);
+  }
+}
+
 TEST_F(Repack, AManualNestIsTakenFromHowFarTheOneUpWasMoved) {
   zenviron l1env{};
   ASSERT_TRUE(lookupl1(&doc, &l1env));
