@@ -114,7 +114,8 @@ void ioffdiesawselection(zdoc_tag* doc, zview_tag* view, zseldata* filter, const
       isetlayoutoverlays(doc, view, filter, &path, &on, 1);
       isetcurrdocview(doc, view);
     }
-    removeselvalue(filter, SELK_CLASSES, kDieSawClass);
+    // A view without a class block already draws every class.
+    if (findselblock(filter, SELK_CLASSES) != nullptr) addselrange(filter, SELK_CLASSES, kDieSawClass);
     if (view != nullptr) view->diesawsection[0] = '\0';
   });
 }

@@ -123,8 +123,10 @@ int layerofsection(zdoc_tag* doc, const zitemtree* node) {
 
 int iCheckLayerHasItemType(zdoc_tag* doc, int16_t layer, int from, int to) {
   return frforward([&] {
-    return layerhas(doc, layer, [&](const zitem* i, const zsechead*) {
-      return i != nullptr && i->type >= from && i->type <= to;
+    // A sub-section is an item of the section kind.
+    return layerhas(doc, layer, [&](const zitem* i, const zsechead* h) {
+      const int type = i != nullptr ? static_cast<int>(i->type) : h != nullptr ? static_cast<int>(ITEM_SECTION) : -1;
+      return type >= 0 && type >= from && type <= to;
     });
   });
 }
@@ -205,7 +207,7 @@ char* igetlayersontext(zdoc_tag* doc, const zseldata* filter, char* names, char*
           if (filter != nullptr && !selitemsallow(filter, number)) return;
           std::string name;
           for (char c : std::string(node->header->name, sizeof node->header->name))
-            if (c != ' ' && c != '\0') name += c;
+            if (static_cast<unsigned char>(c) > ' ') name += c;
           const std::string num = std::to_string(number / 100);
           if (n.size() + name.size() + 2 > 4096 || k.size() + num.size() + 2 > 4096) return;
           n += (n.empty() ? "" : " ") + name;

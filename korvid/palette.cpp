@@ -144,7 +144,8 @@ int addpalettedoc(zdoc_tag* doc, zseldata* selection, zpalettebuild* record) {
   }
   if (!blocks)
     for (int h = 1; h <= s.hundreds; ++h) s.hundredflags[h] = 1;
-  if (doc != nullptr && doc->dockind == 3) {
+  // A layout registers the designs its one-ups place.
+  if (doc != nullptr && doc->docmode == 3) {
     if (selection == nullptr) {
       s.class8 = 1;
     } else {

@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr size_t kMaxCandidates = 100;
+
 bool isarc(const zitem* item) { return item->type == ITEM_LINE && asline(item)->geom.radius > 0.0f; }
 
 // The start, end and middle of an item: a line's chord middle, an arc's
@@ -65,6 +67,12 @@ float bridgefootprint(int type, float width) {
 }
 
 int transferbridges(const zitem* source, zitem* targets, int mode, float distance) {
+  // The targets are numbered afresh, as a working tree of them would be.
+  size_t n = 0;
+  for (const zitem* t = targets; t != nullptr; t = t->next) ++n;
+  const unsigned step = n < 300 ? 100u : n <= 2990 ? 10u : 1u;
+  unsigned number = 100;
+  for (zitem* t = targets; t != nullptr; t = t->next, number += step) ashdr(t)->itemnum = static_cast<uint16_t>(number);
   const float reach = 2.0f * distance;
   const float limit = mode != 0 ? distance : 15.0f;
   auto rec = std::make_unique<zbridgedata>();
@@ -73,9 +81,10 @@ int transferbridges(const zitem* source, zitem* targets, int mode, float distanc
     if (s->type != ITEM_LINE) continue;
     igetbridgedata_impl(s, rec.get());
     if (rec->count <= 0) continue;
-    // Every facing target is a candidate, however many there are.
+    // A source item takes at most kMaxCandidates facing targets; those
+    // beyond keep their own bridges.
     std::vector<zitem*> candidates;
-    for (zitem* t = targets; t != nullptr; t = t->next) {
+    for (zitem* t = targets; t != nullptr && candidates.size() < kMaxCandidates; t = t->next) {
       if ((t->type != ITEM_LINE && t->type != ITEM_BEZIER) || t == s) continue;
       if (!faces(s, t, reach)) continue;
       setitembridges(nullptr, t);

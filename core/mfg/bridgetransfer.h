@@ -9,7 +9,9 @@ struct zitem;
 // bridge's footprint fitting, the least overhang plus distance, overhangs
 // up to the distance, 15 with mode 0). Facing targets lose their own
 // bridges first; targets of rule type 1, and arcs facing a straight rule,
-// receive none. The number of bridges placed.
+// receive none; a source item takes no more than 100 facing targets (the
+// rest keep their bridges). The targets are numbered afresh 100, 200, ...
+// (10 or 1 apart for long lists). The number of bridges placed.
 int transferbridges(const zitem* source, zitem* targets, int mode, float distance);
 // One bridge at position along the source onto the target, held 1.5
 // footprints from its ends (its middle when it is shorter than three);

@@ -23,6 +23,7 @@ constexpr int kEstItemNameCut = 61;
 constexpr int kEstMaxEdges = 48;
 
 struct zlaydesign;
+struct zenviron;
 struct zlaynest;
 
 struct zlayitem {
@@ -256,6 +257,21 @@ void readsheetlayout(zdoc_tag* doc, int n);
 // With the sheet orientation setting at 2 or more every layout turns a
 // quarter: sizes swapped, (x, y) to (y, old size across - x).
 void rotatelayouts(zdoc_tag* doc, zlayout* list);
+// The summed length of the rules (rule types 1 to 13 of classes 0 to 2 and
+// 100 up) below the environment; of a design's whole tree, kept in its
+// record; of the current layout (the one-ups of ":L1", or with several
+// quantities the current layout's one-ups of the first design).
+float rulelength(const zenviron* env);
+float designrulelength(zlaydesign* design);
+float currentrulelength(zdoc_tag* doc);
+// Arcs made straight chords that stray at most the deviation from them.
+void chordarcs(zitem** list, float deviation);
+// The centroid of the design's outline (its arcs as chords within 0.5) and
+// 1 when it encloses more than 0.01; a copy of the outline when asked.
+int outlinecentroid(const zenviron* env, zitem** outline, zcoord_tag* centroid);
+// A quarter turn of a placed one-up with the sheet: its translation and its
+// matrix turned as (x, y) to (y, -x); mirrored tells the one-up mirrors.
+void turntransform(ztransform_tag* t, bool mirrored);
 
 // ---- quantity plans of the layout search
 // The plans for the ordered quantities, smallest first: 1 made, 2 none

@@ -92,12 +92,15 @@ zrowside rowside(const zlayestim* c, const zlayposition* positions, int from, in
 }
 
 // The least room across between the lower row's upper side and the upper
-// row's lower side over the along stretch they share; none: 0.
+// row's lower side over the along stretch they share, negative where they
+// overlap; rows that share no stretch are measured by their extents.
 float rowgap(const zrowside& lower, const zrowside& upper) {
   if (lower.empty() || upper.empty()) return 0.0f;
   const float lo = std::max(lower.along.front(), upper.along.front());
   const float hi = std::min(lower.along.back(), upper.along.back());
-  if (hi - lo <= 0.005f) return 0.0f;
+  if (hi - lo <= 0.005f)
+    return *std::min_element(upper.across.begin(), upper.across.end()) -
+           *std::max_element(lower.across.begin(), lower.across.end());
   float gap = 1e30f;
   auto test = [&](float y) {
     if (y < lo || y > hi) return;
@@ -126,7 +129,7 @@ float compactrows(zlayestim* c, zlayposition* positions, int f, int b, int e, bo
       for (int j = b; j < e; ++j) gutter = std::max(gutter, c->groups[positions[i].group]->gutterx[positions[j].group]);
     gap -= gutter;
   }
-  if (gap <= 0.0f) return top;
+  if (gap == 0.0f) return top;
   for (int k = b; k < e; ++k) positions[k].across -= gap;
   return top - gap;
 }

@@ -290,6 +290,7 @@ int buildestimitems(zdoc_tag* doc) {
     }
     idelitemlist_impl(&outline);
     clearmsg();
+    designrulelength(r);
     for (int k = 1; k <= n; ++k) {
       if (c->nitems == kEstMaxItems) {
         result = 2;

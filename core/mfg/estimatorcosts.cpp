@@ -94,14 +94,6 @@ const zcostcentre* firstusedcentre(const zlayestim* c) {
   return nullptr;
 }
 
-float ruleoflayout(zdoc_tag* doc) {
-  zlayestim* c = getestimatecontext(doc);
-  double total = 0.0;
-  for (int i = 0; i < c->nitems; ++i)
-    total += static_cast<double>(itemoneups(doc, i)) * c->items[i]->design->rulelength;
-  return static_cast<float>(total);
-}
-
 }  // namespace
 
 // ---- expressions
@@ -452,7 +444,7 @@ float diecost(zdoc_tag* doc) {
     setcostexpr(&holder.expressions[CX_MKRC], c->dieexpr);
     extra = evalcostexpr(doc, &holder, -1, CX_MKRC, 0, true);
   }
-  return c->diecsqm * w * h / 1000000.0f + c->diecmm * ruleoflayout(doc) + extra;
+  return c->diecsqm * w * h / 1000000.0f + c->diecmm * currentrulelength(doc) + extra;
 }
 
 int iILGetCostOneInk(zdoc_tag* doc, int ink, float* weight, float* cost, float* weightparam) {
@@ -515,7 +507,7 @@ void iILGetTotalCost(zdoc_tag* doc, zcosttotal* out) {
        &out->pressrate, &out->presscost);
   fill(kind1, &out->kind1maketime, &out->kind1makesheets, &out->kind1speed, &out->kind1sheets, &out->kind1hours,
        &out->kind1rate, &out->kind1cost);
-  out->rulelength = ruleoflayout(doc);
+  out->rulelength = currentrulelength(doc);
   layoutsheetsize(doc, &out->sheetwidth, &out->sheetheight);
   const float area = out->sheetwidth * out->sheetheight;
   int sheets = 0;

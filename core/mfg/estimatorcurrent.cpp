@@ -6,6 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/geom/itemends.h"
+#include "core/geom/bezierexpand.h"
+#include "core/geom/points.h"
+#include "core/geom/primitives.h"
+#include "core/model/itemlist.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/estimate.h"
@@ -144,6 +149,13 @@ int setcurrentlayout(zdoc_tag* doc, int n, bool rebuild) {
         if (d->crossgrain != 0) t.m21 = -t.m21;
         else t.m11 = -t.m11;
       }
+      // Found layouts turned for the sheet's orientation stand turned on it.
+      if (c->align >= 2) {
+        t.tx = t.ty = 0.0f;
+        turntransform(&t, d->flipped != 0);
+        t.tx = p.across;
+        t.ty = p.along;
+      }
       int printitem = 0;
       for (int i = 0; i < c->nitems; ++i) {
         if (c->items[i]->group != p.group || placed[i] >= r->itemups[i]) continue;
@@ -173,6 +185,7 @@ int setcurrentlayout(zdoc_tag* doc, int n, bool rebuild) {
   }
   c->curlayout = n;
   c->run = r->run;
+  c->best = r;
   const float scale = layoutunitscale(doc);
   setrealvarbyname(doc, "LAY.SHT1.SIZEX", r->sizeacross / scale);
   setrealvarbyname(doc, "LAY.SHT1.SIZEY", r->sizealong / scale);
@@ -226,6 +239,7 @@ void readsheetlayout(zdoc_tag* doc, int n) {
   });
   r->sizeacross = w;
   r->sizealong = h;
+  c->searchups = r->nups;
   if (n < 1) {
     releaselayoutlist(&c->layouts);
     r->next = nullptr;
@@ -233,10 +247,162 @@ void readsheetlayout(zdoc_tag* doc, int n) {
     r->offered = 0;
     r->fixed = 0;
     c->layouts = r;
+    c->best = r;
     c->curlayout = 1;
+    // The sheet as read bounds each group's share of a composition set.
+    for (int g = 0; g < c->ngroups && g < kEstMaxGroups; ++g) c->groupmax[g] = r->groupups[g];
+    c->groupfirst[0] = 0;
+    for (int g = 0; g < c->ngroups && g < kEstMaxGroups; ++g)
+      c->groupfirst[g + 1] = static_cast<int16_t>(c->groupfirst[g] + c->groupmax[g]);
   } else {
     c->curlayout = n;
   }
+}
+
+float rulelength(const zenviron* env) {
+  if (env == nullptr || env->node == nullptr) return 0.0f;
+  zseldata rules{};
+  parsetypeset(&rules, "0..2,100..", "1..13");
+  double total = 0.0;
+  zsearch* s = nullptr;
+  if (msgok()) startnearsearch(env, nullptr, 0.005f, &rules, 0, nullptr, 1, &s);
+  zitem* item = nullptr;
+  while (s != nullptr) {
+    nextnearitem(&s, &item);
+    if (item == nullptr) break;
+    if (item->type == ITEM_LINE || item->type == ITEM_BEZIER) total += itemlength(item);
+    ideleteitem_impl(&item);
+  }
+  idelseldata_impl(&rules);
+  clearmsg();
+  return static_cast<float>(total);
+}
+
+float designrulelength(zlaydesign* design) {
+  if (design == nullptr) return 0.0f;
+  zdoc_tag* d = design->document;
+  design->rulelength = 0.0f;
+  if (d == nullptr || d->rootsection == nullptr) return 0.0f;
+  zenviron env{};
+  initenviron(d, d->rootsection, &env);
+  design->rulelength = rulelength(&env);
+  return design->rulelength;
+}
+
+float currentrulelength(zdoc_tag* doc) {
+  zlayestim* c = getestimatecontext(doc);
+  if (c != nullptr && c->nquant > 1 && c->layouts != nullptr) {
+    const zlayout* r = getlayout(doc, c->curlayout);
+    if (r == nullptr || c->ndesigns < 1 || c->designrecs[0] == nullptr) return 0.0f;
+    return static_cast<float>(r->itemups[0]) * c->designrecs[0]->rulelength;
+  }
+  zitemtree* l1 = layoutlayer(doc, ":L1");
+  clearmsg();
+  if (l1 == nullptr) return 0.0f;
+  zenviron env{};
+  initenviron(doc, l1, &env);
+  return rulelength(&env);
+}
+
+void chordarcs(zitem** list, float deviation) {
+  if (list == nullptr) return;
+  zitem** link = list;
+  while (*link != nullptr) {
+    zitem* item = *link;
+    if (item->type != ITEM_LINE || asline(item)->geom.radius <= 0.0f) {
+      link = &item->next;
+      continue;
+    }
+    const zgeomline g = asline(item)->geom;
+    const double x = 1.0 - static_cast<double>(deviation) / g.radius;
+    int n = 1;
+    if (x > 0.0) {
+      const double step = 2.0 * std::atan2(std::sqrt(1.0 - x * x), x);
+      const double count = step > 0.0 ? std::fabs(static_cast<double>(g.sweep)) / step + 0.95 : 1.0;
+      n = count < 1.0 ? 1 : count > 100000.0 ? 100000 : static_cast<int>(count);
+    }
+    if (n == 1) {
+      zgeomline& l = asline(item)->geom;
+      l.radius = -1.0f;
+      l.length = pointdistance({l.startx, l.starty}, {l.endx, l.endy});
+      link = &item->next;
+      continue;
+    }
+    // n chords, each a copy of the arc, their ends turned about the centre.
+    zitem* after = item->next;
+    item->next = nullptr;
+    const double a0 = std::atan2(static_cast<double>(g.starty - g.centrey), static_cast<double>(g.startx - g.centrex));
+    zitem* head = nullptr;
+    zitem* tail = nullptr;
+    zcoord_tag from{g.startx, g.starty};
+    for (int k = 1; k <= n; ++k) {
+      const double a = a0 + static_cast<double>(g.sweep) * k / n;
+      const zcoord_tag to = k == n ? zcoord_tag{g.endx, g.endy}
+                                   : zcoord_tag{static_cast<float>(g.centrex + g.radius * std::cos(a)),
+                                                static_cast<float>(g.centrey + g.radius * std::sin(a))};
+      zitem* chord = icopyitem_impl(item);
+      chord->next = nullptr;
+      zgeomline& l = asline(chord)->geom;
+      l.startx = from.x;
+      l.starty = from.y;
+      l.endx = to.x;
+      l.endy = to.y;
+      l.radius = -1.0f;
+      l.length = pointdistance(from, to);
+      appenditemtail(chord, &head, &tail);
+      from = to;
+    }
+    ideleteitem_impl(&item);
+    tail->next = after;
+    *link = head;
+    link = &tail->next;
+  }
+}
+
+int outlinecentroid(const zenviron* env, zitem** outline, zcoord_tag* centroid) {
+  if (outline != nullptr) *outline = nullptr;
+  if (centroid != nullptr) *centroid = zcoord_tag{0.0f, 0.0f};
+  if (env == nullptr || env->document == nullptr) return 0;
+  zitem* chain = nullptr;
+  if (designoutlinechain(env->document, 0.0f, &chain) == 0 || chain == nullptr) {
+    idelitemlist_impl(&chain);
+    clearmsg();
+    return 0;
+  }
+  if (outline != nullptr) *outline = icopyitemlist_impl(chain, nullptr);
+  expandbeziers(env->document, &chain);
+  clearmsg();
+  chordarcs(&chain, 0.5f);
+  // The triangle fan from the origin over the chords.
+  double area = 0.0, cx = 0.0, cy = 0.0;
+  for (const zitem* i = chain; i != nullptr; i = i->next) {
+    zcoord_tag a{}, b{};
+    itemstartpt(i, &a);
+    itemendpt(i, &b);
+    const double t = 0.5 * (static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y);
+    area += t;
+    cx += (static_cast<double>(a.x) + b.x) / 3.0 * t;
+    cy += (static_cast<double>(a.y) + b.y) / 3.0 * t;
+  }
+  idelitemlist_impl(&chain);
+  // Either way round the outline encloses its area.
+  if (!(std::fabs(area) > 0.01)) return 0;
+  if (centroid != nullptr) *centroid = zcoord_tag{static_cast<float>(cx / area), static_cast<float>(cy / area)};
+  return 1;
+}
+
+void turntransform(ztransform_tag* t, bool mirrored) {
+  // A quarter turn of the design before its transform: the other way round
+  // under a mirroring one, so that the one-up turns with the sheet
+  // ((x, y) to (y, -x), as the found layouts turn) either way.
+  const float q = mirrored ? -1.0f : 1.0f;
+  const ztransform_tag m = *t;
+  t->m11 = -q * m.m12;
+  t->m12 = q * m.m11;
+  t->m21 = -q * m.m22;
+  t->m22 = q * m.m21;
+  t->tx = m.ty;
+  t->ty = -m.tx;
 }
 
 void rotatelayouts(zdoc_tag* doc, zlayout* list) {

@@ -10,12 +10,14 @@
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
+#include "core/lang/message.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
+#include "core/model/work.h"
 #include "core/mfg/loops.h"
 
 namespace {
@@ -34,8 +36,10 @@ bool near(zcoord_tag a, zcoord_tag b, float tol) {
   return std::hypot(dx, dy) <= tol;
 }
 
+// Items of rule type 0 draw nothing and stop no chain.
 bool atstop(const zitem* stop, zcoord_tag p) {
   for (const zitem* s = stop; s != nullptr; s = s->next) {
+    if (static_cast<const zitemhdr*>(s)->typecode == 0) continue;
     zcoord_tag nearest{};
     float pos = 0.0f, d = 0.0f;
     if (projpointitem(p, s, &nearest, &pos, &d) && std::fabs(d) <= kStop) return true;
@@ -48,7 +52,11 @@ struct zjoinitem {
   zitem* item;
   zcoord_tag start, end;  // as it came
   zsize_tag extent;       // as it came
+  bool taken;             // came with the taken mark
 };
+
+// The pointage a working set's item carries once it is in a chain.
+constexpr int16_t kTakenMark = 0x7FFF;
 
 // What mode 1 compares: the rule type code, pointage and flag byte, which
 // lines and Beziers both carry.
@@ -195,6 +203,10 @@ zitemgroup* tracechains(const zitem* stop, int mode, const std::vector<zjoinitem
   if (mode != 0) cont = continuations<zcontinue>(items, keys);
   constexpr uint8_t kTaken = 1, kTurned = 2;
   std::vector<uint8_t> state(items.size(), 0);
+  // An item that comes already marked taken seeds no chain and joins none;
+  // it still counts at a junction.
+  for (size_t k = 0; k < items.size(); ++k)
+    if (items[k].taken) state[k] = kTaken;
   auto pointof = [&](size_t e) { return (e & 1) != 0 ? items[e >> 1].end : items[e >> 1].start; };
   // The chain's items: those joined at its start (last joined first), then
   // the seed and those joined at its end.
@@ -212,6 +224,11 @@ zitemgroup* tracechains(const zitem* stop, int mode, const std::vector<zjoinitem
       for (int side = 0; side < 2; ++side) {
         size_t at = 2 * size_t{seed} + (side == 0 ? 1 : 0);
         for (;;) {
+          // A user break ends the search: the chain stops at this end.
+          if (stoprequested(gwork)) {
+            if (msgok()) setmsg("ZZSTOP");
+            break;
+          }
           if (stop != nullptr && atstop(stop, pointof(at))) break;
           const zcontinue c = cont[at];
           const auto next = static_cast<uint32_t>(c >> kFlagBits);
@@ -248,7 +265,7 @@ zitemgroup* tracechains(const zitem* stop, int mode, const std::vector<zjoinitem
       // Joints apart by less than the join distance are closed by moving
       // the end of the earlier item onto the start of the next (the last
       // onto the first).
-      if (m > 1) {
+      {
         const zcoord_tag e = endof(id, true);
         const zcoord_tag s = endof(idat((k + 1) % m), false);
         const float d = std::hypot(e.x - s.x, e.y - s.y);
@@ -274,21 +291,35 @@ zitemgroup* tracechains(const zitem* stop, int mode, const std::vector<zjoinitem
     else lastgroup->next = g;
     lastgroup = g;
   }
+  for (const zjoinitem& r : items)
+    if (r.taken) {
+      zitem* item = r.item;
+      ideleteitem_impl(&item);
+    }
   return groups;
 }
 
 }  // namespace
 
 zitemgroup* makeitemchains(const zitem* stop, int mode, zitem* list) {
+  // The items are numbered afresh in list order, in steps that keep large
+  // lists within the item numbers.
+  size_t count = 0;
+  for (const zitem* i = list; i != nullptr; i = i->next) ++count;
+  const unsigned step = count < 300 ? 100u : count < 3000 ? 10u : 1u;
+  unsigned number = 100;
   std::vector<zjoinitem> items;
   std::vector<uint64_t> keys;   // the cells of the ends, for joining
   std::vector<uint64_t> attrs;  // read only in mode 1
   while (list != nullptr) {
     zitem* next = list->next;
     list->next = nullptr;
+    static_cast<zitemhdr*>(list)->itemnum = static_cast<uint16_t>(number);
+    number += step;
     if (list->type == ITEM_LINE || list->type == ITEM_BEZIER) {
       zjoinitem r{};
       r.item = list;
+      r.taken = (list->type == ITEM_LINE ? asline(list)->pointage : asbezier(list)->pointage) == kTakenMark;
       itemstartpt(list, &r.start);
       itemendpt(list, &r.end);
       clearextent(&r.extent);

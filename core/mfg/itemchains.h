@@ -11,7 +11,10 @@ struct zitemgroup;
 // the one other item that touches it (within 0.01) with the same rule type,
 // pointage and flag byte (lines and Beziers alike); 2: the same without the
 // attribute test. A chain stops at an end within 0.005 of a stop line (stop
-// may be none) and where three or more ends meet.
+// may be none; its rule type 0 items stop nothing) and where three or more
+// ends meet. The items are numbered 100 on in list order (in steps of 100,
+// 10 or 1 by the list's size); an item already at pointage 32767 counts as
+// taken and is freed. A user break stops the chains with "ZZSTOP".
 zitemgroup* makeitemchains(const zitem* stop, int mode, zitem* list);
 // The four lines of a window, bottom, right, top, left.
 zitem* makerectchain(float x1, float y1, float x2, float y2);

@@ -47,8 +47,12 @@ bool overlapsacross(const zrepackup& e, const zrepackup& f) {
   return std::fabs(centrex(e) - centrex(f)) - std::fabs(wf - we) * 0.5f < 0.45f * std::min(we, wf);
 }
 
+// A column holds no more one-ups than a row of the layout search; on a
+// sheet edited by hand the rest stay out of it.
+constexpr size_t kColumnMax = 30;
+
 void growcolumn(const std::vector<zrepackup>& all, zcolumn* column, bool up) {
-  while (!column->empty() && column->size() < all.size()) {
+  while (!column->empty() && column->size() < all.size() && column->size() < kColumnMax) {
     const zrepackup& edge = up ? column->back() : column->front();
     const zrepackup* best = nullptr;
     float nearest = 0.0f;
@@ -268,7 +272,7 @@ void fitsheettolayout(zdoc_tag* doc, zlayestim* c, zlayout* r, const std::vector
   }
   r->sizeacross = w;
   r->sizealong = h;
-  r->boardarea = w * h;
+  r->boardarea = w * h * static_cast<float>(r->run);
   const float scale = layoutunitscale(doc);
   setrealvarbyname(doc, "LAY.SHT1.SIZEX", w / scale);
   setrealvarbyname(doc, "LAY.SHT1.SIZEY", h / scale);
@@ -293,8 +297,9 @@ std::vector<zrepackup> layoutoneups(zdoc_tag* doc) {
     u.document = p->document;
     u.tx = t.tx;
     u.ty = t.ty;
-    // A one-up across the grain is a quarter turn; turned again it is
-    // reversed, as the layout records read it.
+    // Read as the layout records read a reversed position: a one-up across
+    // the grain is a quarter turn (its m22 is 0), reversed when its m12 is
+    // positive; otherwise reversed when its m22 is negative.
     u.turned = std::fabs(t.m12) > std::fabs(t.m11) ? (t.m12 > 0.0f ? 1 : 0) : (t.m22 < 0.0f ? 1 : 0);
     const size_t k = all.size();
     u.group = r != nullptr && k < static_cast<size_t>(r->nups) && k < kLayMaxUps ? r->positions[k].group : -1;
@@ -358,9 +363,8 @@ int repacklayout(zdoc_tag* doc, int mode, int item, const float* point) {
   if (mode == 1 || mode == 2) {
     // Pairs away from the change keep the nest they stand in; the caller
     // set the nests of the others.
-    const int lo = std::min(a, b), hi = std::max(a, b);
     for (int k = 0; k + 1 < static_cast<int>(column.size()); ++k)
-      if (k + 1 < lo || k > hi) bindpairnest(c, column[k], column[k + 1]);
+      if (k + 1 < a || k > b) bindpairnest(c, column[k], column[k + 1]);
     if (mode == 2 && a != b) {
       const zrepackup moved = column[a];
       column.erase(column.begin() + a);
@@ -387,6 +391,8 @@ int repacklayout(zdoc_tag* doc, int mode, int item, const float* point) {
     const zoffsets ok = columnoffsets(p.all, k);
     zcolumn kleft = neighbourcolumn(p.all, ok, false);
     zcolumn kright = neighbourcolumn(p.all, ok, true);
+    // Every distance is measured where the columns stood; the gap the
+    // column leaves is closed by the one-ups that stood right of it.
     const float w = p.distance(left, right);
     if (centrex(k.front()) > centrex(column[static_cast<size_t>(a)])) {
       const float e1 = p.distance(k, column);
@@ -394,14 +400,14 @@ int repacklayout(zdoc_tag* doc, int mode, int item, const float* point) {
       p.movecolumn(&column, e1, 0.0f);
       for (size_t j = 0; j < p.all.size(); ++j)
         if (ok.member[j] == 0 && ok.across[j] > 0.0f && offsets.member[j] == 0) moveoneup(&p.all[j], e1 + e2, 0.0f);
+      p.refresh(&column);
+      p.movecolumn(&column, w, 0.0f);
     } else {
       const float e1 = p.distance(kleft, column);
       const float e2 = p.distance(column, k);
       p.movecolumn(&column, e1, 0.0f);
       p.shiftbeyond(offsets, e1 + e2, ok);
     }
-    p.refresh(&column);
-    p.movecolumn(&column, w, 0.0f);
     p.shiftright(offsets, w);
   }
   if (!msgok()) return 0;

@@ -122,7 +122,7 @@ int placeoneups(zdoc_tag* layout, zdoc_tag* design, bool untransformed, float ga
   clearmsg();
   char units[8] = {};
   if (gettextvarbyname(design, "UNI$", units, 4) != 0)
-    design->unitscale = (units[0] == 'I' || units[0] == 'i') ? 25.4f : 1.0f;
+    design->unitscale = units[0] == 'I' ? 25.4f : 1.0f;
   clearmsg();
   const int g1 = getgrain(layout), g2 = getgrain(design);
   const bool turn = g1 > 0 && g2 > 0 && g1 != g2;

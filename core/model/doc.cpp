@@ -25,6 +25,7 @@
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "core/ws/wslog.h"
+#include "korvid/palette.h"
 #include "core/style/dimdraw.h"
 #include "core/style/plotstyles.h"
 #include "core/style/ruletypes.h"
@@ -110,6 +111,9 @@ void freedocparts(zdoc_tag* doc) {
   std::free(doc->outindextable);
   doc->outindextable = nullptr;
   doc->outindexcount = 0;
+  // The screen's colour map of the document goes with it: a document made
+  // later at the same place starts without one.
+  forgetdoccolourmap(doc);
 }
 
 }  // namespace

@@ -361,7 +361,7 @@ TEST_F(MfgViews, TheDieSawIsSelectedInItsLayerAndLetGoWhenTheLayerChanges) {
   // Another layer made current with the die saw current lets it go.
   doc_.SetCurrentElement(doc_.FindDieSawElement(0));
   doc_.SetCurrentMfgLayer(1, true);
-  EXPECT_FALSE(hasclass(v, 954));
+  EXPECT_TRUE(hasclass(v, 954)) << "the class stays drawn with the layer";
   EXPECT_TRUE(hasclass(v, 20));
   EXPECT_EQ(v->diesawsection[0], '\0');
   EXPECT_TRUE(msgok());

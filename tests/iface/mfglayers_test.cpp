@@ -111,18 +111,21 @@ TEST(IfaceDieSawSelection, OnAndOffOverTheViewsFilter) {
   EXPECT_NE(isetdiesawselection(&doc, &view, &filter, ":DIE:DIESAW"), 0);
   EXPECT_EQ(classranges(filter), "0..0,954..954");
 
-  // Off: the class goes again and, when asked, only the layer is drawn.
+  // Off: the die saw's class is drawn with the rest and, when asked, only
+  // the layer is drawn.
+  removeselblock(&filter, SELK_CLASSES);
+  appendselrange(&filter, SELK_CLASSES, 0, 0);
   ioffdiesawselection(&doc, &view, &filter, ":FSTRIP", 1);
-  EXPECT_EQ(classranges(filter), "0..0");
+  EXPECT_EQ(classranges(filter), "0..0,954..954");
   const zselblock* items = findselblock(&filter, SELK_ITEMS);
   ASSERT_NE(items, nullptr);
   EXPECT_EQ(items->u.i.rangefrom, 200);
   EXPECT_EQ(items->nextrange, nullptr);
   EXPECT_EQ(view.diesawsection[0], '\0');
-  // A view without a class block gets every class but the die saw's.
+  // A view without a class block keeps drawing every class.
   removeselblock(&filter, SELK_CLASSES);
   ioffdiesawselection(&doc, &view, &filter, ":FSTRIP", 0);
-  EXPECT_EQ(classranges(filter), "0..953,955..32767");
+  EXPECT_EQ(findselblock(&filter, SELK_CLASSES), nullptr);
 
   freeview(&view);
   freedoc(&doc);

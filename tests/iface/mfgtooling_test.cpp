@@ -195,6 +195,8 @@ TEST_F(IfaceMfgLayers, LayerContentsOrderAndCurrentLayer) {
       {"lines in S", iCheckLayerHasItemType(&doc, 0, 1, 1), 1},
       {"texts in S", iCheckLayerHasItemType(&doc, 0, 3, 3), 0},
       {"empty O1", iCheckLayerHasItemType(&doc, 1, 0, 13), 0},
+      {"group of O2 is a section item", iCheckLayerHasItemType(&doc, 2, 2, 2), 1},
+      {"no section item in S", iCheckLayerHasItemType(&doc, 0, 2, 2), 0},
       {"line in a group of O2", iCheckLayerHasLinetype(&doc, 2, 1), 1},
       {"rule 2 nowhere", iCheckLayerHasLinetype(&doc, 2, 2), 0},
       {"group class", iCheckLayerHasSecClass(&doc, 2, 906), 1},

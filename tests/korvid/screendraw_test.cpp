@@ -405,6 +405,33 @@ TEST(DisplayPalette, DocumentsWithoutColourTypesAndTheFifthDocument) {
   }
 }
 
+TEST(DisplayPalette, ALayoutTakesInItsDesignsAndAFreedDocumentLeavesNoMap) {
+  // Only a layout (by its mode, whatever its life-cycle state) includes the
+  // designs of its one-ups.
+  const struct {
+    int32_t mode, kind;
+    uint8_t class8;
+  } cases[] = {{3, 0, 1}, {3, 1, 1}, {0, 3, 0}, {5, 3, 0}};
+  for (const auto& c : cases) {
+    zdoc_tag d;
+    std::memset(&d, 0, sizeof d);
+    initdoc(&d);
+    d.docmode = c.mode;
+    d.dockind = c.kind;
+    zpalettebuild record;
+    newpalettestart(0, nullptr, &record);
+    ASSERT_EQ(addpalettedoc(&d, nullptr, &record), 0);
+    EXPECT_EQ(record.slots[0].class8, c.class8) << c.mode << " " << c.kind;
+    // Freed, the document's map goes with it.
+    doccolourmap(&d)->count = 7;
+    doccolourmap(&d)->hasmap = 1;
+    freedoc(&d);
+    EXPECT_EQ(doccolourmap(&d)->count, 0);
+    EXPECT_EQ(doccolourmap(&d)->hasmap, 0);
+    forgetdoccolourmap(&d);
+  }
+}
+
 TEST(ScreenFonts, SizesAreTheCurrentFontHeightAndTwenty) {
   const qb::dcfont saved = gtextfont.font;
   for (int height : {-14, 0, 22}) {

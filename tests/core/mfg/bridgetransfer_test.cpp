@@ -64,6 +64,29 @@ TEST_F(BridgeTransfer, ParallelTargetTakesEveryBridge) {
   EXPECT_TRUE(positions(far).empty());
 }
 
+TEST_F(BridgeTransfer, AHundredFacingTargetsAtMostAndTargetsNumberedAfresh) {
+  // 101 short rules stacked alongside the bridged source: the first 100
+  // lose their own bridges and the nearest takes the source's, the last
+  // keeps its own.
+  bridged(0, 200, {100});
+  for (int k = 0; k < 101; ++k) {
+    zitem* t = target(90, 1 + 0.01f * static_cast<float>(k), 110, 1 + 0.01f * static_cast<float>(k));
+    auto old = std::make_unique<zbridgedata>();
+    igetbridgedata_impl(t, old.get());
+    old->kind = 3;
+    old->count = 1;
+    old->width = 2;
+    old->centres[0] = 5;
+    setitembridges(old.get(), t);
+  }
+  EXPECT_EQ(transferbridges(source, targets, 1, 5.0f), 1);
+  int k = 0;
+  for (zitem* t = targets; t != nullptr; t = t->next, ++k) {
+    EXPECT_EQ(positions(t).size(), k == 0 || k == 100 ? 1u : 0u) << k;
+    EXPECT_EQ(ashdr(t)->itemnum, 100 + 100 * k) << k;
+  }
+}
+
 TEST_F(BridgeTransfer, CutRulesAndStraightFacedArcsGetNone) {
   bridged(0, 200, {100});
   zitem* cut = target(0, 3, 200, 3, 1);

@@ -14,6 +14,7 @@
 #include "core/geom/itemends.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/estimate.h"
+#include "core/geom/transform.h"
 #include "core/mfg/estimator.h"
 #include "core/mfg/estimatorquantities.h"
 #include "core/mfg/layoutmodel.h"
@@ -758,6 +759,9 @@ TEST_F(CostPass, ALayoutMadeCurrentAndReadBack) {
   zlayestim* c = ctx();
   EXPECT_FLOAT_EQ(c->designrecs[0]->height, 100);
   EXPECT_FLOAT_EQ(c->designrecs[0]->length, 60);
+  // The design's rules are measured once for the die's cost.
+  const float rule = std::hypot(100.0f, 60.0f);
+  EXPECT_NEAR(c->designrecs[0]->rulelength, rule, 1e-3f);
   zlayout* r = newlayoutrecord();
   r->nups = 3;
   const zlayposition ups[] = {{0, 10, 10, 0}, {0, 110, 10, 0}, {0, 210, 130, 1}};
@@ -774,6 +778,8 @@ TEST_F(CostPass, ALayoutMadeCurrentAndReadBack) {
   EXPECT_EQ(getroundvarbyname(&doc, "LAY.FIL1.NG1"), 3);
   EXPECT_EQ(getroundvarbyname(&doc, "LAY.SHT1.SIZEX"), 330);
   EXPECT_EQ(countl1includes(&doc, "BOX.ARD", 0), 3);
+  // The die of the sheet holds the rules of its three one-ups.
+  EXPECT_NEAR(currentrulelength(&doc), 3 * rule, 1e-2f);
   int k = 0;
   forl1oneups(&doc, [&](zitemtree* n) {
     ++k;
@@ -793,12 +799,43 @@ TEST_F(CostPass, ALayoutMadeCurrentAndReadBack) {
   }
   EXPECT_EQ(back->itemups[0], 3);
   EXPECT_FLOAT_EQ(back->sizeacross, 330);
+  // The sheet read back is the best layout and bounds the groups' shares.
+  EXPECT_EQ(c->best, back);
+  EXPECT_EQ(c->groupmax[0], 3);
+  EXPECT_EQ(c->groupfirst[1], 3);
   c->align = 2;
   rotatelayouts(&doc, c->layouts);
   EXPECT_FLOAT_EQ(c->layouts->sizeacross, 150);
   EXPECT_FLOAT_EQ(c->layouts->sizealong, 330);
   EXPECT_FLOAT_EQ(c->layouts->positions[0].across, 10);
   EXPECT_FLOAT_EQ(c->layouts->positions[0].along, 320);
+  // Made current, the turned layout's one-ups turn with it: (x, y) to
+  // (y, -x), the reversed one as well; reading the sheet back keeps them.
+  ASSERT_EQ(setcurrentlayout(&doc, 1, true), 1);
+  const struct {
+    float m11, m12, m21, m22;
+  } turned[] = {{0, 1, -1, 0}, {0, 1, -1, 0}, {0, -1, 1, 0}};
+  k = 0;
+  forl1oneups(&doc, [&](zitemtree* n) {
+    const ztransform_tag& t = n->header->placement->transform;
+    EXPECT_FLOAT_EQ(t.m11, turned[k].m11) << k;
+    EXPECT_FLOAT_EQ(t.m12, turned[k].m12) << k;
+    EXPECT_FLOAT_EQ(t.m21, turned[k].m21) << k;
+    EXPECT_FLOAT_EQ(t.m22, turned[k].m22) << k;
+    ++k;
+    return true;
+  });
+  EXPECT_EQ(k, 3);
+  for (bool mirrored : {false, true}) {
+    // Turned with the sheet either way: the turn before a mirroring
+    // transform runs the other way round.
+    ztransform_tag t{5, 7, mirrored ? -1.0f : 1.0f, 0, 0, 1};
+    turntransform(&t, mirrored);
+    zcoord_tag p{};
+    transpoint(2, 3, &t, &p);
+    EXPECT_FLOAT_EQ(p.x, 3 + 7) << mirrored;
+    EXPECT_FLOAT_EQ(p.y, (mirrored ? 2 : -2) - 5) << mirrored;
+  }
   zsize_tag e{};
   ASSERT_EQ(igetsectypesize(box, ":GEOM", "1", &e), 1);
   EXPECT_FLOAT_EQ(e.xmax, 100);
@@ -1685,13 +1722,18 @@ class Repack : public CostPass {
     zlayestim* c = ctx();
     for (float& m : c->margins) m = 10;
     setlayoutframe(c);
+    lay({{0, 10, 10, 0}, {0, 10, 90, 0}, {0, 10, 170, 0}, {0, 150, 10, 0}});
+  }
+  // The current layout: these one-ups, items 100, 200, ... in this order.
+  void lay(std::initializer_list<zlayposition> ups) {
+    zlayestim* c = ctx();
     zlayout* r = newlayoutrecord();
     std::memset(static_cast<void*>(r), 0, sizeof *r);
-    r->nups = 4;
-    const zlayposition ups[] = {{0, 10, 10, 0}, {0, 10, 90, 0}, {0, 10, 170, 0}, {0, 150, 10, 0}};
-    for (int k = 0; k < 4; ++k) r->positions[k] = ups[k];
-    r->itemups[0] = 4;
-    r->groupups[0] = 4;
+    r->nups = static_cast<int16_t>(ups.size());
+    int k = 0;
+    for (const zlayposition& u : ups) r->positions[k++] = u;
+    r->itemups[0] = r->nups;
+    r->groupups[0] = r->nups;
     r->sizeacross = 400;
     r->sizealong = 300;
     releaselayoutlist(&c->layouts);
@@ -1746,6 +1788,64 @@ TEST_F(Repack, AColumnIsStackedByItsNestAndItsNeighbourPushedAgainstIt) {
   EXPECT_EQ(repacklayout(&doc, 1, 999, point), 0);
   EXPECT_EQ(code(), "LAYITE");
   clearmsg();
+}
+
+TEST_F(Repack, AOneUpJoiningAnotherColumnLeavesTheColumnsSideBySideOnTheSheet) {
+  // Three one-up columns; one joins the column on its left, then one joins
+  // the column on its right. The columns close up from the left margin.
+  const struct {
+    int item;
+    float point[2];
+    float want[3];  // x of 100, 200, 300
+  } cases[] = {
+      {200, {60, 40}, {110, 10, 210}},
+      {100, {340, 40}, {250, 10, 150}},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.item);
+    lay({{0, 10, 10, 0}, {0, 150, 10, 0}, {0, 290, 10, 0}});
+    ASSERT_EQ(repacklayout(&doc, 3, t.item, t.point), 1) << code();
+    for (int k = 0; k < 3; ++k) {
+      SCOPED_TRACE(100 * (k + 1));
+      EXPECT_NEAR(at(100 * (k + 1)).x, t.want[k], 1e-3f);
+      EXPECT_NEAR(at(100 * (k + 1)).y, 10, 1e-3f);
+    }
+  }
+}
+
+TEST_F(Repack, TheOutlineCentroidOfADesignWithItsArcsAsChords) {
+  zdoc_tag* box = ctx()->designrecs[0]->document;
+  zenviron env{};
+  initenviron(box, box->rootsection, &env);
+  zcoord_tag centre{};
+  zitem* outline = nullptr;
+  ASSERT_EQ(outlinecentroid(&env, &outline, &centre), 1) << code();
+  EXPECT_NEAR(centre.x, 50, 1e-3f);
+  EXPECT_NEAR(centre.y, 30, 1e-3f);
+  EXPECT_NE(outline, nullptr);
+  idelitemlist_impl(&outline);
+  // A quarter circle of radius 10 takes three chords within 0.5; one of
+  // radius 0.3 a single one; both end where the arc ended.
+  const struct {
+    float radius;
+    int chords;
+  } arcs[] = {{10, 3}, {0.3f, 1}};
+  for (const auto& a : arcs) {
+    zlineitem* arc = newlinexy(a.radius, 0, 0, a.radius);
+    arc->geom.radius = a.radius;
+    arc->geom.centrex = 0;
+    arc->geom.centrey = 0;
+    arc->geom.sweep = 1.5707964f;
+    arc->geom.length = 1.5707964f * a.radius;
+    zitem* list = arc;
+    chordarcs(&list, 0.5f);
+    EXPECT_EQ(countlist(list), a.chords) << a.radius;
+    zitem* last = list;
+    while (last->next != nullptr) last = last->next;
+    EXPECT_FLOAT_EQ(asline(last)->geom.endy, a.radius);
+    for (zitem* i = list; i != nullptr; i = i->next) EXPECT_LT(asline(i)->geom.radius, 0.0f);
+    idelitemlist_impl(&list);
+  }
 }
 
 TEST_F(Repack, AManualNestIsTakenFromHowFarTheOneUpWasMoved) {

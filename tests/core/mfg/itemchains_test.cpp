@@ -16,6 +16,8 @@
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
+#include "core/model/work.h"
+#include "core/lang/message.h"
 
 namespace {
 
@@ -195,7 +197,8 @@ TEST(ItemChains, AgreeWithThePlainJoiningOnRandomNetworks) {
     for (zitemgroup* g = groups; g != nullptr; g = g->next) {
       zrefchain c;
       for (const zitem* i = g->items; i != nullptr; i = i->next) {
-        const int n = static_cast<const zitemhdr*>(i)->itemnum;
+        // Numbered afresh in list order: 100, 200, ...
+        const int n = static_cast<const zitemhdr*>(i)->itemnum / 100 - 1;
         const zcoord_tag s = itemstartpoint(i);
         const auto& e = ends[static_cast<size_t>(n)];
         c.push_back({n, !(s.x == e.first.x && s.y == e.first.y)});
@@ -222,6 +225,57 @@ TEST(ItemChains, AgreeWithThePlainJoiningOnRandomNetworks) {
     }
     release(groups);
   }
+}
+
+TEST(ItemChains, NumbersTakenItemsStopLinesAndBreaks) {
+  // Numbered in list order by 100, 10 or 1 as the list grows.
+  const struct {
+    int count, second;
+  } steps[] = {{299, 200}, {300, 110}, {2999, 110}, {3000, 101}};
+  for (const auto& t : steps) {
+    std::vector<std::vector<float>> segs;
+    for (int k = 0; k < t.count; ++k) segs.push_back({k * 2.0f, 0, k * 2.0f + 1, 0});
+    zitemgroup* g = makeitemchains(nullptr, 0, lines(segs));
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(ashdr(g->items)->itemnum, 100) << t.count;
+    EXPECT_EQ(ashdr(g->next->items)->itemnum, t.second) << t.count;
+    release(g);
+  }
+  // An item that comes marked taken seeds nothing and joins nothing, but
+  // still makes a junction of the point it touches.
+  zitem* l = lines({{0, 0, 10, 0}, {10, 0, 20, 0}, {10, 0, 10, 10}, {20, 0, 30, 0}});
+  asline(l->next->next)->pointage = 0x7FFF;
+  zitemgroup* g = makeitemchains(nullptr, 2, l);
+  EXPECT_EQ(chainsizes(g), (std::vector<int>{1, 2}));
+  release(g);
+  // A single item whose ends lie less than 0.01 apart is closed.
+  zlineitem* ring = newlinexy(10, 0, 10.006f, 0);
+  ring->geom.radius = 5;
+  ring->geom.centrex = 5;
+  ring->geom.centrey = 0;
+  ring->geom.sweep = 6.2831f;
+  ring->geom.length = 31.4f;
+  g = makeitemchains(nullptr, 1, ring);
+  ASSERT_EQ(chainsizes(g), (std::vector<int>{1}));
+  EXPECT_FLOAT_EQ(asline(g->items)->geom.endx, 10);
+  release(g);
+  // A stop line stops a chain at its end, one of rule type 0 does not.
+  for (int16_t code : {1, 0}) {
+    zitem* stop = lines({{10, -5, 10, 5}});
+    ashdr(stop)->typecode = code;
+    g = makeitemchains(stop, 2, lines({{0, 0, 10, 0}, {10, 0, 20, 0}}));
+    EXPECT_EQ(chainsizes(g), code != 0 ? (std::vector<int>{1, 1}) : (std::vector<int>{2})) << code;
+    release(g);
+    idelitemlist_impl(&stop);
+  }
+  // A user break stops every chain at its ends and is reported.
+  gwork->stopflag = 1;
+  g = makeitemchains(nullptr, 2, lines({{0, 0, 10, 0}, {10, 0, 20, 0}}));
+  gwork->stopflag = 0;
+  EXPECT_EQ(chainsizes(g), (std::vector<int>{1, 1}));
+  EXPECT_FALSE(msgok());
+  clearmsg();
+  release(g);
 }
 
 TEST(ItemChains, LongChainsBeyondSixteenBitNumbers) {
