@@ -98,7 +98,7 @@ TEST(ItemRefs, HundredthsWithoutTrailingZeros) {
   const std::pair<int, const char*> cases[] = {{100, "1"}, {105, "1.05"}, {110, "1.1"}, {1200, "12"}, {1234, "12.34"}};
   for (const auto& [n, want] : cases) {
     char b[32];
-    formatrefnumber(n, b);
+    formatitemnumber(n, b);
     EXPECT_STREQ(b, want);
   }
 }
