@@ -291,14 +291,35 @@ void makehook(int sidemode, int type, float d, float c, zitemgroup* path) {
   }
   const zcoord_tag n = right ? zcoord_tag{u.y, -u.x} : zcoord_tag{-u.y, u.x};
   zcoord_tag hs = e;
-  const zcoord_tag he{e.x + d * n.x, e.y + d * n.y};
+  zcoord_tag he{e.x + d * n.x, e.y + d * n.y};
   zitem* arc = nullptr;
-  if (c > 0.005f && c < d && l->geom.radius < 0 && itemlength(last) > c) {
-    const zcoord_tag ee{e.x - c * u.x, e.y - c * u.y};
+  // An item no longer than the radius would be turned backwards by the
+  // shortening, so its corner stays square.
+  if (c > 0.005f && c < d && itemlength(last) > c + 0.005f) {
+    zcoord_tag ee, v;
+    if (l->geom.radius < 0) {
+      ee = {e.x - c * u.x, e.y - c * u.y};
+      v = u;
+    } else {
+      // Along the circle: the end turned back by the angle c / radius.
+      zgeomline& g = l->geom;
+      g.sweep = g.sweep < 0 ? g.sweep + c / g.radius : g.sweep - c / g.radius;
+      const float rx = g.startx - g.centrex, ry = g.starty - g.centrey;
+      ee = {g.centrex + rx * std::cos(g.sweep) - ry * std::sin(g.sweep),
+            g.centrey + rx * std::sin(g.sweep) + ry * std::cos(g.sweep)};
+      itangentvec_impl(&g, &ee, &v);
+      const float vl = std::hypot(v.x, v.y);
+      v = vl > 0 ? zcoord_tag{v.x / vl, v.y / vl} : u;
+    }
     l->geom.endx = ee.x;
     l->geom.endy = ee.y;
     calcitemlength(last);
-    hs = {e.x + c * n.x, e.y + c * n.y};
+    // The quarter turn leaves the corner across the shortened end's own
+    // direction, and the hook keeps its length from the old end.
+    const zcoord_tag m = right ? zcoord_tag{v.y, -v.x} : zcoord_tag{-v.y, v.x};
+    const zcoord_tag centre{ee.x + c * m.x, ee.y + c * m.y};
+    hs = {centre.x + c * v.x, centre.y + c * v.y};
+    he = {hs.x + (d - c) * m.x, hs.y + (d - c) * m.y};
     arc = icopyitem_impl(last);
     setitembridges(nullptr, arc);
     zlineitem* a = asline(arc);
@@ -306,8 +327,8 @@ void makehook(int sidemode, int type, float d, float c, zitemgroup* path) {
     a->geom.starty = ee.y;
     a->geom.endx = hs.x;
     a->geom.endy = hs.y;
-    a->geom.centrex = ee.x + c * n.x;
-    a->geom.centrey = ee.y + c * n.y;
+    a->geom.centrex = centre.x;
+    a->geom.centrey = centre.y;
     a->geom.radius = c;
     a->geom.sweep = right ? -kPi / 2 : kPi / 2;
     a->geom.length = c * kPi / 2;
@@ -354,8 +375,11 @@ void addchophooks(zdoc_tag* doc, const zchopparams& p, zitemgroup* paths) {
     const zcoord_tag outer = in(a) ? b : a;
     int standard = -1;
     if (g->items->next == nullptr) {
-      const float dd = std::min({std::fabs(outer.x - sh.xmin), std::fabs(outer.x - sh.xmax), std::fabs(outer.y - sh.ymin),
-                                 std::fabs(outer.y - sh.ymax)});
+      // The outer end lies off the sheet, so its distance to the sheet's
+      // four sides is its distance to the nearest point of the rectangle.
+      const float ox = std::max({sh.xmin - outer.x, 0.0f, outer.x - sh.xmax});
+      const float oy = std::max({sh.ymin - outer.y, 0.0f, outer.y - sh.ymax});
+      const float dd = std::hypot(ox, oy);
       const float m = dd / 2 - p.hookradius - 0.005f;
       const float pl = listlength(g->items);
       for (int j = 0; j < 4 && standard < 0; ++j)

@@ -224,8 +224,8 @@ std::vector<zitem*> cutembosschannels(const zitem* creases, zitem* area) {
     if (c->type != ITEM_LINE || codeof(c) == 16) continue;
     const bool with = linealongangle(t.grainangle, t.wgal, c) == 1;
     const int32_t main = with ? t.pntw : t.pntx;
-    const float points = asline(c)->pointage == 255 ? 1.5f : static_cast<float>(asline(c)->pointage);
-    const float mainpoints = main == 255 ? 1.5f : static_cast<float>(main);
+    const float points = counterpointagevalue(asline(c)->pointage);
+    const float mainpoints = counterpointagevalue(main);
     float h = ((with ? t.chwwg : t.chwxg) + (main > 0 ? 0.3556f * (points - mainpoints) : 0.0f) + 1.27f) / 2 + t.embcc;
     if (h < 0.1f) h = 0.1f;
     zsize_tag e{};

@@ -16,6 +16,7 @@
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/countertune.h"
+#include "core/mfg/nickpath.h"
 #include "core/mfg/tooling.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
@@ -141,7 +142,7 @@ void dropvar(zdoc_tag* doc, const std::string& name) {
   clearmsg();
 }
 
-float pointagestored(int32_t code) { return code == 255 ? 1.5f : static_cast<float>(code); }
+float pointagestored(int32_t code) { return counterpointagevalue(code); }
 int32_t pointageread(float v) { return std::fabs(v - 1.5f) <= 0.005f ? 255 : truncvalue(v); }
 
 void writemember(zdoc_tag* doc, const zcounterparams* p, const Member& m) {
@@ -337,7 +338,10 @@ int irescounterparams_impl(zdoc_tag* doc, zcounterparams* p) {
 
 // ---------------------------------------------------------------- pointages and grain
 
-float counterpointagevalue(int32_t code) { return code == 255 ? 1.5f : static_cast<float>(code); }
+// Stored codes are bytes; anything else is read as the number it is.
+float counterpointagevalue(int32_t code) {
+  return code >= 0 && code <= 255 ? pointsizeofcode(static_cast<uint8_t>(code)) : static_cast<float>(code);
+}
 
 int crossgraintest(zdoc_tag* doc, const zitem* item, float limit) {
   float grain = 0;

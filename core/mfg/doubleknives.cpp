@@ -40,6 +40,7 @@
 #include "core/model/undorecords.h"
 #include "core/model/work.h"
 #include "core/model/view.h"
+#include "core/style/typetables.h"
 #include "korvid/context.h"
 #include "korvid/refresh.h"
 #include "korvid/screendraw.h"
@@ -977,12 +978,27 @@ void writeknifesections(zrun* r) {
       region[10] = '\0';
       zitemtree* sec = enternumberedsection(r->doc, knife, 0, region);
       if (sec == nullptr || !msgok()) return;
-      int number = 100;
+      zitem* copies = nullptr;
+      zitem* tail = nullptr;
       for (const zitem* i : r->knives[static_cast<size_t>(k)].kept) {
         if (ashdr(const_cast<zitem*>(i))->typecode == gsettings.keptrule) continue;
         zitem* c = icopyitem_impl(i);
         c->next = nullptr;
         itranspitem_impl(&up.t, c);
+        appenditemtail(c, &copies, &tail);
+      }
+      // A special rule of the design means the same in the layout only
+      // under the layout's own code for it.
+      if (up.design != r->doc) mergepastedtypes(up.design, r->doc, 0, &copies);
+      if (!msgok()) {
+        idelitemlist_impl(&copies);
+        return;
+      }
+      int number = 100;
+      while (copies != nullptr) {
+        zitem* c = copies;
+        copies = c->next;
+        c->next = nullptr;
         ashdr(c)->itemnum = static_cast<uint16_t>(number);
         number += 100;
         additemnode(r->doc, c, sec, nullptr);

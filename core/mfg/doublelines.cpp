@@ -287,8 +287,30 @@ void cleandoublelines(zdoc_tag* doc, float tolerance) {
 
 int inogapexists_impl(zdoc_tag* doc, const zseldata* filter, const zenviron* section) {
   if (doc == nullptr || section == nullptr || section->node == nullptr) return 0;
-  zitem* items = filteredlines(section, filter);
-  if (items == nullptr) return 0;
+  // The caller's filter is searched through a copy that leaves graphics
+  // out, as a typed rule set does; Beziers and everything else found go to
+  // the loop former, which closes loops over lines and Beziers alike.
+  zseldata copy{};
+  iinitseldata_impl(&copy);
+  if (filter != nullptr) icopyseldata_impl(filter, &copy);
+  copy.graphicsmode = 2;
+  zitem* items = nullptr;
+  zitem* tail = nullptr;
+  zsearch* state = nullptr;
+  startnearsearch(section, nullptr, kSame, &copy, 0, &identitytrans, 1, &state);
+  zitem* found = nullptr;
+  while (state != nullptr) {
+    nextnearitem(&state, &found);
+    if (found == nullptr) break;
+    found->next = nullptr;
+    appenditemtail(found, &items, &tail);
+  }
+  if (state != nullptr) endsearch(&state);
+  idelseldata_impl(&copy);
+  if (items == nullptr) {
+    clearmsg();
+    return 0;
+  }
   zitemtree* tree = nullptr;
   treeadditems(doc, items, 0, &tree);
   zitem* gaps = nullptr;

@@ -630,10 +630,14 @@ std::vector<zoneupcopy> findoneupitems(zdoc_tag* doc, const zenviron* env, int n
     zitem* item = icopyitem_impl(leaf->item);
     item->next = nullptr;
     if (env->hastransform != 0) itranspitem_impl(&env->transform, item);
-    zitemtree* search = kind == 2 && !within(env->node, mstrip) ? stripin : mstrip;
+    // A female hole's item on the male board is looked for over the whole
+    // board; the others in their placement's own section.
+    const bool wholeboard = kind == 2 && within(env->node, mstrip);
+    zitemtree* search = kind == 2 && !wholeboard ? stripin : mstrip;
     for (zplacementnode* p = places; p != nullptr; p = p->next) {
       zitemtree* section = nullptr;
-      zitemtree* hit = findcongruentitem(doc, item, &p->transform, p->tree != nullptr ? p->tree : search, &section);
+      zitemtree* where = wholeboard ? mstrip : p->tree != nullptr ? p->tree : search;
+      zitemtree* hit = findcongruentitem(doc, item, &p->transform, where, &section);
       if (hit == nullptr || section == nullptr || hit->item->type != ITEM_LINE) continue;
       zoneupcopy c{};
       initenviron(doc, section, &c.env);

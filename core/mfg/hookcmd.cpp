@@ -258,9 +258,11 @@ void hookcmd() {
     return;
   }
   const zitemhdr* hooked = ashdr(node->item);
+  const int16_t second =
+      node->item->type == ITEM_LINE ? asline(node->item)->pointage : asbezier(node->item)->pointage;
   for (zitem* it = hook; it != nullptr; it = it->next) {
     ashdr(it)->typecode = hooked->typecode;
-    if (it->type == ITEM_LINE && node->item->type == ITEM_LINE) asline(it)->pointage = asline(node->item)->pointage;
+    if (it->type == ITEM_LINE) asline(it)->pointage = second;
   }
   const int count = countlist(hook);
   if (!group && lastitemnum(env.node) + 10 * count > 30000) {

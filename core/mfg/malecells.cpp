@@ -8,6 +8,7 @@
 #include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
+#include "core/geom/projections.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/insidepoints.h"
@@ -117,12 +118,7 @@ zitem* connectors(const zitem* path, bool with93) {
   zitem* tail = nullptr;
   for (const zitem* a = path; a != nullptr; a = a->next) {
     const zitem* b = a->next != nullptr ? a->next : path;
-    if (b == a || !ismark(a, with93) || !ismark(b, with93) || a->type != ITEM_LINE || isarc(a)) continue;
-    const zgeomline& g = asline(const_cast<zitem*>(a))->geom;
-    const float dx = g.endx - g.startx, dy = g.endy - g.starty;
-    const float len = std::hypot(dx, dy);
-    if (len <= 0.0f) continue;
-    const float ux = dx / len, uy = dy / len;
+    if (b == a || !ismark(a, with93) || !ismark(b, with93) || a->type != ITEM_LINE) continue;
     float best = 0.0f;
     zcoord_tag from{}, to{};
     bool found = false;
@@ -130,13 +126,16 @@ zitem* connectors(const zitem* path, bool with93) {
       if (ismark(o, with93)) continue;
       zcoord_tag p{};
       itemendpt(o, &p);
-      const float along = (p.x - g.startx) * ux + (p.y - g.starty) * uy;
-      const float off = std::fabs((p.x - g.startx) * uy - (p.y - g.starty) * ux);
+      // Onto the mark's line or circle, as far along it as the point lies.
+      zcoord_tag foot{};
+      float along = 0.0f, off = 0.0f;
+      if (!projpointitemdist(a, p, &foot, &along, &off)) continue;
+      off = std::fabs(off);
       if (!(along > 2.0f * off + 1.0f)) continue;
       if (!found || along + off < best) {
         best = along + off;
         from = p;
-        to = {g.startx + along * ux, g.starty + along * uy};
+        to = foot;
         found = true;
       }
     }

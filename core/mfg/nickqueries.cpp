@@ -33,7 +33,7 @@ bool creasekind(int r) { return r == 2 || r == 5 || r == 6 || r == 15 || r == 22
 
 }  // namespace
 
-void formatrefnumber(int number, char* buffer) {
+void formatitemnumber(int number, char* buffer) {
   std::snprintf(buffer, 32, "%4.2f", static_cast<double>(number) * 0.01);
   // Leading blanks of the wide format go too.
   char* p = buffer;
@@ -50,7 +50,7 @@ void itemreftext(const zenviron* env, int number, char* buffer, int size) {
   if (env != nullptr && env->node != nullptr) getenvironpath(env, path, sizeof path);
   clearmsg();
   char num[32];
-  formatrefnumber(number, num);
+  formatitemnumber(number, num);
   std::snprintf(buffer, static_cast<size_t>(size), "(%s%s,%s)", path[0] == ':' ? "" : ":", path, num);
 }
 

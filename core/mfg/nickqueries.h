@@ -11,7 +11,7 @@ struct zview_tag;
 
 // An item number held in hundredths as shown: "%4.2f" without trailing
 // zeros or point (1200 "12", 1250 "12.5", 1234 "12.34").
-void formatrefnumber(int number, char* buffer);
+void formatitemnumber(int number, char* buffer);
 // "(" + the section's path (always from ":") + "," + the number + ")".
 void itemreftext(const zenviron* env, int number, char* buffer, int size);
 

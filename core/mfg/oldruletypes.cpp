@@ -156,12 +156,6 @@ bool convertsectiontypes(zdoc_tag* doc, zitemtree* section, int r, int o, float 
   if (doc == nullptr || section == nullptr || section->kind == TREE_LEAF) return false;
   if (x == 0.0f) return renumbertypes(section, r, o);
   if (!msgok()) return false;
-  if (*chains == nullptr) {
-    zenviron env{};
-    initenviron(doc, doc->rootsection, &env);
-    *chains = getchaintable(&env);
-    if (!msgok()) return false;
-  }
   // Everything is converted from copies first: the section changes only
   // once every run went through.
   std::vector<int> numbers;
@@ -225,6 +219,16 @@ int iConvertToOldTypes_impl(int version, zdoc_tag* doc) {
   zwalk w;
   w.doc = doc;
   w.version = version;
+  // Only the oldest versions side their converted runs by the outlines.
+  if (version <= 3) {
+    zenviron env{};
+    initenviron(doc, doc->rootsection, &env);
+    w.chains = getchaintable(&env);
+    if (!msgok()) {
+      freechaintable(&w.chains);
+      return 0;
+    }
+  }
   // The root's own header is the design, not a section of it.
   walksection(w, doc->rootsection);
   freechaintable(&w.chains);

@@ -14,6 +14,7 @@ struct zchaintable;
 // it was.
 int iConvertToOldTypes_impl(int version, zdoc_tag* doc);
 // The section's items of rule type r given the old type o: renumbered when
-// x is 0, else converted run by run with the value x (the chain table made
-// on first use and kept in *chains). True when the section changed.
+// x is 0, else converted run by run with the value x and the chain table
+// in *chains (none: runs are sided by themselves alone). True when the
+// section changed.
 bool convertsectiontypes(zdoc_tag* doc, zitemtree* section, int r, int o, float x, zchaintable** chains);

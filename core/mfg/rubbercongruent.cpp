@@ -22,6 +22,8 @@
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemnumbers.h"
+#include "core/model/itemtrees.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selection.h"
@@ -102,6 +104,22 @@ void droplist() {
   gcongruent = nullptr;
 }
 
+
+// The section emptied and the items inserted in it again below the
+// number that the chain services keep free above a piece.
+void placeitems(zdoc_tag* doc, zitemtree* section, zitem* items) {
+  replacesectionitems(doc, section, nullptr);
+  if (items == nullptr) return;
+  const bool wasok = msgok();
+  insertitems(doc, items, section, kMaxChainItems);
+  zitem* held = nullptr;
+  gettreeitems(section, &held);
+  // No room ("UILSPA") leaves the chain here: it is numbered as a whole.
+  if (held == nullptr) {
+    if (wasok) clearmsg();
+    replacesectionitems(doc, section, items);
+  }
+}
 
 bool isself(const zitemgroup* g) {
   return std::fabs(g->transform.tx) <= kTol && std::fabs(g->transform.ty) <= kTol && transisidentity(&g->transform);
@@ -222,7 +240,7 @@ int relayoutrubberelement(zdoc_tag* doc, zitemtree* piece) {
     cpy->next = nullptr;
     appenditem(&mine, cpy);
   }
-  replacesectionitems(doc, piece, mine);
+  placeitems(doc, piece, mine);
   if (element > 0 && gcongruent != nullptr) {
     zitemtree* section = parentof(piece);
     for (zitemgroup* g = gcongruent; g != nullptr; g = g->next) {
@@ -240,7 +258,7 @@ int relayoutrubberelement(zdoc_tag* doc, zitemtree* piece) {
         appenditem(&copy, c);
       }
       if (transmirrors(&g->transform)) reverseitemlist(&copy);
-      replacesectionitems(doc, other, copy);
+      placeitems(doc, other, copy);
     }
   }
   idelitemlist_impl(&edited);
@@ -307,16 +325,19 @@ std::vector<zrubbernickcopy> congruentnickitems(zdoc_tag* doc, const zenviron* e
     if (typesection != nullptr)
       foreachsectionentry(typesection, [&](zitemtree* p) {
         if (done || p->header == nullptr || p->kind == TREE_INCLUDE || !piecename(p, nullptr, nullptr)) return;
-        const zsize_tag& e = p->extent;
-        if (e.xmin > box.xmax + kTol || e.xmax < box.xmin - kTol || e.ymin > box.ymax + kTol ||
-            e.ymax < box.ymin - kTol)
-          return;
         zitemtree* first = nullptr;
         foreachsectionentry(p, [&](zitemtree* n) {
           if (first == nullptr) first = n;
         });
-        if (first != nullptr && first->kind != TREE_LEAF && first->header != nullptr) {
-          foreachsectionentry(p, [&](zitemtree* n) {
+        if (first == nullptr) return;
+        // The piece's first child stands for it in the overlap test.
+        zsize_tag e = first->extent;
+        if (first->kind == TREE_LEAF && first->item != nullptr) itemlistextent(first->item, &e);
+        if (e.xmin > box.xmax + kTol || e.xmax < box.xmin - kTol || e.ymin > box.ymax + kTol ||
+            e.ymax < box.ymin - kTol)
+          return;
+        if (first->kind != TREE_LEAF && first->header != nullptr && first->kind != TREE_INCLUDE) {
+          foreachsectionentry(first, [&](zitemtree* n) {
             if (n->kind != TREE_LEAF && n->header != nullptr && n->kind != TREE_INCLUDE) search(n);
           });
         } else {

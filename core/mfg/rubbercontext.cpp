@@ -26,6 +26,7 @@
 #include "core/model/search.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
 
 namespace {
 
@@ -61,8 +62,12 @@ bool hasentries(zitemtree* section) {
 void addruleextent(zdoc_tag* doc, zitemtree* section, zsize_tag* extent) {
   zenviron env;
   initenviron(doc, section, &env);
+  // Sections of the tooling classes below 1000 (stripping tools, graphics)
+  // hold no rules of the die.
+  zseldata filter;
+  parsetypeset(&filter, "0..2,1000..", nullptr);
   zsearch* state = nullptr;
-  startnearsearch(&env, nullptr, kTol, nullptr, 0, &identitytrans, 1, &state);
+  startnearsearch(&env, nullptr, kTol, &filter, 0, &identitytrans, 1, &state);
   zitem* item = nullptr;
   while (state != nullptr) {
     nextnearitem(&state, &item);
@@ -78,6 +83,7 @@ void addruleextent(zdoc_tag* doc, zitemtree* section, zsize_tag* extent) {
     ideleteitem_impl(&item);
   }
   if (state != nullptr) endsearch(&state);
+  idelseldata_impl(&filter);
 }
 
 // The one-up outlines of "L1": outer loops of more than 25 in area,

@@ -28,13 +28,22 @@ int gcongruentmode = 3;
 constexpr float kSameSize = 0.03f;
 constexpr float kSamePoint = 0.005f;
 
-bool hasshapenumber(const zitemtree* elmt) {
+// Whether the name reads as a piece and element number; the element
+// number when it does.
+bool piecenumbers(const zitemtree* elmt, int* element) {
   if (elmt == nullptr || elmt->header == nullptr) return false;
   char name[11];
   std::memcpy(name, elmt->header->name, 10);
   name[10] = '\0';
   int k = 0, n = 0;
-  return std::sscanf(name, "R%dN%d", &k, &n) == 2 && n > 0;
+  if (std::sscanf(name, "R%dN%d", &k, &n) != 2) return false;
+  if (element != nullptr) *element = n;
+  return true;
+}
+
+bool hasshapenumber(const zitemtree* elmt) {
+  int n = 0;
+  return piecenumbers(elmt, &n) && n > 0;
 }
 
 zitem* copyofitems(zitemtree* section) {
@@ -83,8 +92,7 @@ int rubbercongruent() { return gcongruentmode; }
 zitemgroup* congruentrubberelements(zdoc_tag* doc, int mode, zitemtree* elmt) {
   if (elmt == nullptr || elmt->header == nullptr) return nullptr;
   // A member of a group stands for its group.
-  if (!hasshapenumber(elmt) && elmt->header->parentnode != nullptr && hasshapenumber(elmt->header->parentnode))
-    elmt = elmt->header->parentnode;
+  if (!piecenumbers(elmt, nullptr) && elmt->header->parentnode != nullptr) elmt = elmt->header->parentnode;
   if (mode <= 0 || !hasshapenumber(elmt)) return newgroup(elmt, identitytrans);
   const int type = rubbertypeofelement(elmt);
   zitemtree* section = type > 0 ? getrubbertypesection(doc, type - 1) : elmt->header->parentnode;
@@ -96,7 +104,9 @@ zitemgroup* congruentrubberelements(zdoc_tag* doc, int mode, zitemtree* elmt) {
   zitem* mine = copyofitems(elmt);
   zitemgroup* list = nullptr;
   foreachsectionentry(section, [&](zitemtree* c) {
-    if (c->header == nullptr || c->kind == TREE_INCLUDE || !hasshapenumber(c)) return;
+    // A piece that the numbering matched to no element (N0) is still a
+    // piece of the type and may be a copy.
+    if (c->header == nullptr || c->kind == TREE_INCLUDE || !piecenumbers(c, nullptr)) return;
     const zsize_tag& b = c->extent;
     if (std::fabs((b.xmax - b.xmin) - w) >= kSameSize || std::fabs((b.ymax - b.ymin) - h) >= kSameSize) return;
     if (c == elmt) {

@@ -10,6 +10,7 @@
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
+#include "core/geom/transform.h"
 #include "core/lang/cmdrefs.h"
 #include "core/lang/keygetters.h"
 #include "core/lang/message.h"
@@ -285,8 +286,14 @@ void cmdtackadd() {
     zitem* parts = nullptr;
     zitem* kept = nullptr;
     bool changed = false;
+    // Shortened at one crossing the rule changes in place; cut at more it
+    // is replaced by its pieces.
+    bool replaced = false;
     // A Bezier keeps the parts of its own curve outside the circle.
-    if (f.item->type == ITEM_BEZIER) changed = cutbezier(f.item, q, r, &kept);
+    if (f.item->type == ITEM_BEZIER) {
+      changed = cutbezier(f.item, q, r, &kept);
+      replaced = beziercrossings(asbezier(f.item)->p, q, r).size() > 1;
+    }
     else parts = icopyitem_impl(f.item);
     if (parts != nullptr) parts->next = nullptr;
     for (zitem* it = parts; it != nullptr; it = it->next) {
@@ -310,6 +317,7 @@ void cmdtackadd() {
         else appenditem(&kept, piece(it, c[0], e));
         continue;
       }
+      replaced = true;
       if (dist(s, c.front()) > kTol) appenditem(&kept, piece(it, s, c.front()));
       for (size_t k = 1; k + 1 < c.size(); ++k) appenditem(&kept, piece(it, c[k], c[k + 1]));
       if (dist(e, c.back()) > kTol) appenditem(&kept, piece(it, c.back(), e));
@@ -323,7 +331,7 @@ void cmdtackadd() {
     initenviron(doc, f.section, &fenv);
     undosaveitem(doc, &fenv, f.number);
     // A rule kept in one piece is changed in place, under its number.
-    if (kept != nullptr && kept->next == nullptr) {
+    if (!replaced && kept != nullptr && kept->next == nullptr) {
       ashdr(kept)->itemnum = static_cast<uint16_t>(f.number);
       deleteitembynum(f.section, f.number);
       additemnode(doc, kept, f.section, nullptr);
@@ -463,11 +471,11 @@ zitem* strapoutline(zdoc_tag* doc, zitemtree* section, zcoord_tag p1, zcoord_tag
   back->typecode = 103;
   back->pointage = 4;
   appenditem(&outline, back);
+  // The copies share the rules' bridge records: each use is handed back.
   for (zitem* it = outline; it != nullptr; it = it->next)
     if (it->type == ITEM_LINE) {
+      setitembridges(nullptr, it);
       asline(it)->bridgeset = 0;
-      asline(it)->bridgekind = 0;
-      asline(it)->bridge = nullptr;
     }
   // The cutting rules inside the strap.
   zsize_tag e{};
@@ -487,9 +495,10 @@ zitem* strapoutline(zdoc_tag* doc, zitemtree* section, zcoord_tag p1, zcoord_tag
       ashdr(it)->typecode = 109;
       if (it->type == ITEM_LINE) {
         asline(it)->pointage = 10;
+        setitembridges(nullptr, it);
         asline(it)->bridgeset = 0;
-        asline(it)->bridgekind = 0;
-        asline(it)->bridge = nullptr;
+      } else if (it->type == ITEM_BEZIER) {
+        asbezier(it)->pointage = 10;
       }
     }
   }

@@ -5,73 +5,51 @@
 #include <cmath>
 #include <vector>
 
-#include "core/geom/segmentarcs.h"
+#include "core/geom/itemends.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
+#include "core/mfg/boardbits.h"
+#include "core/mfg/loopcombine.h"
+#include "core/mfg/loopform.h"
 #include "core/mfg/wastegraph.h"
 #include "core/mfg/wasteregions.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
 #include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
 
 namespace {
 
-constexpr double kTol = 0.005;
+constexpr float kTol = 0.005f;
 
-using seglist = std::vector<std::pair<zdpt, zdpt>>;
-
-seglist segmentsof(zitem* list) {
-  seglist out;
-  segmentarcs(&list, 0.0f, 0.5f);
-  for (zitem* i = list; i != nullptr; i = i->next) {
-    if (i->type != ITEM_LINE) continue;
-    const zlineitem* l = asline(i);
-    out.push_back({{l->geom.startx, l->geom.starty}, {l->geom.endx, l->geom.endy}});
-  }
-  idelitemlist_impl(&list);
-  return out;
-}
-
-seglist sectionsegments(zdoc_tag* doc, const char* path, std::initializer_list<int16_t> rules) {
+// Copies of the section's items of the rule types, Beziers expanded; a
+// failed look-up leaves no code and gives nothing.
+zitem* sectionrules(zdoc_tag* doc, const char* path, std::initializer_list<int16_t> rules) {
   const bool wasok = msgok();
   zitem* all = nullptr;
   for (int16_t r : rules) iappitemlist_impl(sectionrulelist(doc, path, r), &all);
   if (wasok) clearmsg();
-  return segmentsof(all);
+  return all;
 }
 
-std::vector<zdpt> regionpolygon(const zpathlist* region) {
-  std::vector<zdpt> pts;
-  zitem* chain = regionitemscopy(region);
-  for (zitem* i = chain; i != nullptr; i = i->next)
-    if (i->type == ITEM_LINE) pts.push_back({asline(i)->geom.startx, asline(i)->geom.starty});
-  idelitemlist_impl(&chain);
-  return pts;
+bool overlapsgrown(const zsize_tag& a, const zsize_tag& b, float grow) {
+  return a.xmin <= b.xmax + grow && a.xmax >= b.xmin - grow && a.ymin <= b.ymax + grow && a.ymax >= b.ymin - grow;
 }
 
-// The length of the segment that lies inside the polygon.
-double lengthinside(const std::vector<zdpt>& poly, zdpt a, zdpt b) {
-  std::vector<double> ts{0.0, 1.0};
-  const size_t n = poly.size();
-  const double rx = b.x - a.x, ry = b.y - a.y;
-  for (size_t k = 0; k < n; ++k) {
-    const zdpt p = poly[k], q = poly[(k + 1) % n];
-    const double sx = q.x - p.x, sy = q.y - p.y;
-    const double den = rx * sy - ry * sx;
-    if (std::fabs(den) < 1e-12) continue;
-    const double wx = p.x - a.x, wy = p.y - a.y;
-    const double t = (wx * sy - wy * sx) / den;
-    const double u = (wx * ry - wy * rx) / den;
-    if (t > 0 && t < 1 && u >= 0 && u <= 1) ts.push_back(t);
+// What of the items lies inside the closed boundary; the items are used up.
+float lengthinside(const zitem* boundary, zitem* items) {
+  if (boundary == nullptr || items == nullptr) {
+    idelitemlist_impl(&items);
+    return 0;
   }
-  std::sort(ts.begin(), ts.end());
-  const double len = std::hypot(rx, ry);
-  double inside = 0;
-  for (size_t k = 0; k + 1 < ts.size(); ++k) {
-    const double m = (ts[k] + ts[k + 1]) / 2;
-    if (wastepointinpoly(poly, {a.x + m * rx, a.y + m * ry})) inside += (ts[k + 1] - ts[k]) * len;
-  }
+  const bool wasok = msgok();
+  clipitemsbyloops(boundary, nullptr, true, false, 0, false, &items);
+  if (wasok) clearmsg();
+  const float inside = listlength(items);
+  idelitemlist_impl(&items);
   return inside;
 }
 
@@ -80,32 +58,42 @@ bool classa(int32_t kind) { return kind == 2 || kind == 3 || kind == 4 || kind =
 // The male stripping rules of a layout, read once per classification.
 struct malerules {
   bool present = false;
-  seglist segs;
+  std::vector<zitem*> items;  // each with its extent
+  std::vector<zsize_tag> extents;
+  malerules() = default;
+  malerules(const malerules&) = delete;
+  malerules& operator=(const malerules&) = delete;
+  ~malerules() {
+    for (zitem* i : items) idelitemlist_impl(&i);
+  }
 };
 
-malerules readmale(zdoc_tag* doc) {
-  malerules m;
-  if (doc == nullptr || doc->rootsection == nullptr) return m;
-  if (findsection(doc, doc->rootsection, "MSTRIP") == nullptr) return m;
-  m.present = true;
-  m.segs = sectionsegments(doc, ":MSTRIP", {92, 180, 181, 184, 185, 186, 187, 188, 189});
-  return m;
+void readmale(zdoc_tag* doc, malerules* m) {
+  if (doc == nullptr || doc->rootsection == nullptr) return;
+  if (findsection(doc, doc->rootsection, "MSTRIP") == nullptr) return;
+  m->present = true;
+  zitem* all = sectionrules(doc, ":MSTRIP", {92, 180, 181, 184, 185, 186, 187, 188, 189});
+  while (all != nullptr) {
+    zitem* i = all;
+    all = all->next;
+    i->next = nullptr;
+    zsize_tag e;
+    itemlistextent(i, &e);
+    m->items.push_back(i);
+    m->extents.push_back(e);
+  }
 }
 
+// Kind 4 when any part of the rules in the region's window lies inside its
+// boundary.
 void markmale(const malerules& m, zpathlist* region) {
-  if (m.segs.empty()) return;
-  const zsize_tag& e = region->extent;
-  std::vector<zdpt> poly;
-  for (const auto& [a, b] : m.segs) {
-    if (std::max(a.x, b.x) < e.xmin - kTol || std::min(a.x, b.x) > e.xmax + kTol ||
-        std::max(a.y, b.y) < e.ymin - kTol || std::min(a.y, b.y) > e.ymax + kTol)
-      continue;
-    if (poly.empty()) poly = regionpolygon(region);
-    if (lengthinside(poly, a, b) > kTol) {
-      region->kind = WASTE_MALE;
-      return;
-    }
-  }
+  zitem* found = nullptr;
+  for (size_t k = 0; k < m.items.size(); ++k)
+    if (overlapsgrown(m.extents[k], region->extent, kTol)) iappitemlist_impl(icopyitem_impl(m.items[k]), &found);
+  if (found == nullptr) return;
+  zitem* boundary = regionitemscopy(region);
+  if (lengthinside(boundary, found) > 0) region->kind = WASTE_MALE;
+  idelitemlist_impl(&boundary);
 }
 
 zpathlist* unlinkregion(zpathlist** list, zpathlist* region) {
@@ -123,71 +111,68 @@ void appendregion(zpathlist** list, zpathlist* region) {
   appendpathlist(list, region);
 }
 
-// Closed loops of the female stripping board's hole outlines.
-std::vector<std::vector<zdpt>> femaleloops(zdoc_tag* doc) {
-  std::vector<std::vector<zdpt>> loops;
-  seglist segs = sectionsegments(doc, ":FSTRIP", {176});
-  std::vector<uint8_t> used(segs.size(), 0);
-  auto near = [](zdpt a, zdpt b) { return std::fabs(a.x - b.x) <= 0.0254 && std::fabs(a.y - b.y) <= 0.0254; };
-  for (size_t s = 0; s < segs.size(); ++s) {
-    if (used[s]) continue;
-    used[s] = 1;
-    std::vector<zdpt> loop{segs[s].first, segs[s].second};
-    for (bool grew = true; grew && !near(loop.back(), loop.front());) {
-      grew = false;
-      for (size_t k = 0; k < segs.size(); ++k) {
-        if (used[k]) continue;
-        if (near(segs[k].first, loop.back()) || near(segs[k].second, loop.back())) {
-          used[k] = 1;
-          loop.push_back(near(segs[k].first, loop.back()) ? segs[k].second : segs[k].first);
-          grew = true;
-          break;
-        }
-      }
+// The closed loops of the female stripping board's outlines that start
+// with a hole outline rule, in the order of their loop sections.
+struct femaleloop {
+  zitem* items;
+  zsize_tag extent;
+};
+
+std::vector<femaleloop> femaleloops(zdoc_tag* doc) {
+  std::vector<femaleloop> loops;
+  zitem* rules = sectionrules(doc, ":FSTRIP", {175, 176});
+  if (rules == nullptr) return loops;
+  zitemtree* tree = newnamedtreenode("");
+  zitemtree* items = nullptr;
+  treeadditems(doc, rules, 0, &items);
+  if (items != nullptr) ijointree_impl(items, tree);
+  zitem* gapitems = nullptr;
+  float gross = 0, net = 0;
+  int32_t open = 0;
+  const bool wasok = msgok();
+  buildloops(zloopbuild{7, 0.0254f, tree, &gapitems, &gross, &net, &open});
+  idelitemlist_impl(&gapitems);
+  if (wasok) clearmsg();
+  for (int number : boardbits::entrynumbers(tree)) {
+    if (number > 30000) break;
+    zitemtree* q = boardbits::entry(tree, number);
+    if (!boardbits::issection(q)) continue;
+    zitem* loop = boardbits::copyofsection(q);
+    if (loop == nullptr) continue;
+    if (!boardbits::isrule(loop) || boardbits::ruleof(loop) != 176) {
+      idelitemlist_impl(&loop);
+      continue;
     }
-    if (loop.size() >= 4 && near(loop.back(), loop.front())) {
-      loop.pop_back();
-      loops.push_back(std::move(loop));
-    }
+    femaleloop f{loop, {}};
+    itemlistextent(loop, &f.extent);
+    loops.push_back(f);
   }
+  ideletetree_impl(&tree);
   return loops;
 }
 
-double boundarylength(const std::vector<zdpt>& poly) {
-  double l = 0;
-  for (size_t k = 0; k < poly.size(); ++k) {
-    const zdpt a = poly[k], b = poly[(k + 1) % poly.size()];
-    l += std::hypot(b.x - a.x, b.y - a.y);
-  }
-  return l;
-}
-
 // The share of the region's boundary that lies inside the loop.
-double shareinside(const zpathlist* region, const std::vector<zdpt>& loop) {
-  const std::vector<zdpt> poly = regionpolygon(region);
-  const double total = boundarylength(poly);
-  if (total <= 0) return 0;
-  double inside = 0;
-  for (size_t k = 0; k < poly.size(); ++k) inside += lengthinside(loop, poly[k], poly[(k + 1) % poly.size()]);
-  return inside / total;
+double shareinside(const zpathlist* region, const zitem* loop) {
+  zitem* boundary = regionitemscopy(region);
+  const float total = listlength(boundary);
+  if (total <= 0) {
+    idelitemlist_impl(&boundary);
+    return 0;
+  }
+  return lengthinside(loop, boundary) / total;
 }
 
 zpathlist* markstripregions(zdoc_tag* doc, const malerules& male, bool move, zpathlist** list) {
   zpathlist* first = nullptr;
   bool anymale = false;
   if (doc != nullptr && doc->rootsection != nullptr && findsection(doc, doc->rootsection, "FSTRIP") != nullptr) {
-    for (const std::vector<zdpt>& loop : femaleloops(doc)) {
-      double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
-      for (const zdpt& p : loop) {
-        x0 = std::min(x0, p.x);
-        x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y);
-        y1 = std::max(y1, p.y);
-      }
+    std::vector<femaleloop> loops = femaleloops(doc);
+    for (femaleloop& loop : loops) {
+      const zsize_tag& f = loop.extent;
       for (zpathlist* r = *list; r != nullptr; r = r->next) {
-        if (r->kind == WASTE_FEMALE || r->taken) continue;
-        if (!(r->extent.xmin < x1 && r->extent.xmax > x0 && r->extent.ymin < y1 && r->extent.ymax > y0)) continue;
-        if (shareinside(r, loop) < 0.6 - 1e-6) continue;
+        if (!(r->extent.xmin < f.xmax && r->extent.xmax > f.xmin && r->extent.ymin < f.ymax && r->extent.ymax > f.ymin))
+          continue;
+        if (shareinside(r, loop.items) < 0.6 - 1e-5) continue;
         r->kind = WASTE_FEMALE;
         if (male.present) markmale(male, r);
         if (r->kind == WASTE_MALE) anymale = true;
@@ -198,6 +183,7 @@ zpathlist* markstripregions(zdoc_tag* doc, const malerules& male, bool move, zpa
         break;
       }
     }
+    for (femaleloop& loop : loops) idelitemlist_impl(&loop.items);
   }
   if (!move) return nullptr;
   zsize_tag u{1e11f, -1e11f, 1e11f, -1e11f};
@@ -365,12 +351,14 @@ int regionneighbours(zpathlist* region, zpathlist** nodes, int32_t* kinds) {
 
 void markenclosedregions(zdoc_tag* doc, zpathlist* list) {
   if (list == nullptr) return;
-  const malerules male = readmale(doc);
+  malerules male;
+  readmale(doc, &male);
   markstripregions(doc, male, false, &list);
 }
 
 void markmaleregion(zdoc_tag* doc, zpathlist* region) {
-  const malerules m = readmale(doc);
+  malerules m;
+  readmale(doc, &m);
   if (m.present) markmale(m, region);
 }
 
@@ -386,7 +374,8 @@ void classifywasteregions(zdoc_tag* doc, zpathlist** list) {
     r->kind = WASTE_UNCLASSIFIED;
     r->taken = 0;
   }
-  const malerules male = readmale(doc);
+  malerules male;
+  readmale(doc, &male);
   zpathlist* seeds = markpockets(doc, male, list);
   zpathlist* classified = nullptr;
   while (*list != nullptr && seeds != nullptr) {

@@ -15,6 +15,8 @@
 
 namespace {
 
+float kPiHalf() { return 1.5707963f; }
+
 class ChopBridges : public DesignTest {
  protected:
   void SetUp() override {
@@ -233,6 +235,69 @@ TEST_F(ChopBridges, StandardLengthAlongLineAndArc) {
   EXPECT_NEAR(cut.endx, 450 + 80 * std::sin(1.5f), 1e-2);
   EXPECT_NEAR(cut.endy, 100 + 80 * std::cos(1.5f), 1e-2);
   EXPECT_NEAR(std::hypot(cut.endx - 450, cut.endy - 100), 80, 1e-2) << "still on the circle";
+}
+
+// The outer end's distance to the sheet is to the rectangle itself, not
+// to its sides' lines: a rule 40 beyond the right edge is cut alike near
+// the bottom, the middle and the top, and one beyond a corner is measured
+// to the corner.
+TEST_F(ChopBridges, StandardLengthByDistanceToTheSheet) {
+  sheet();
+  params.use[3] = 1;
+  params.standard[3] = 76.2f;
+  struct row {
+    float x0, y0, x1, y1;
+    bool cut;
+  };
+  // 40 off the sheet leaves room for 76.2 of a 90 rule; 10 off does not.
+  for (const row r : {row{450, 20, 540, 20, true}, row{450, 100, 540, 100, true}, row{450, 150, 540, 150, true},
+                      row{450, 280, 540, 280, true}, row{420, 100, 510, 100, false}}) {
+    zitemgroup* g = allocitemgroup();
+    g->items = line(0, r.x0, r.y0, r.x1, r.y1, 96);
+    itemlistextent(g->items, &g->extent);
+    addchophooks(&doc, params, g);
+    EXPECT_NEAR(listlength(g->items), r.cut ? 76.2f - params.hookradius + params.hookradius * kPiHalf() +
+                                                  (params.hooklength - params.hookradius)
+                                            : 90.0f,
+                1e-2)
+        << "rule at y " << r.y0;
+    idelitemlist_impl(&g->items);
+    freeitemgroup(&g);
+  }
+}
+
+// A rule whose last item is an arc gets its rounded corner too: the arc is
+// shortened along its circle, and the corner and hook follow on from it.
+TEST_F(ChopBridges, RoundedHookAfterAnArc) {
+  sheet();
+  setrealvarbyname(&doc, "STRIP.HKLEN", 6.35f);
+  setrealvarbyname(&doc, "STRIP.HKRAD", 3);
+  zitemgroup* bent = allocitemgroup();
+  bent->items = line(0, 450, 180, 530, 100, 96);
+  zgeomline& g = asline(bent->items)->geom;
+  g.centrex = 450;
+  g.centrey = 100;
+  g.radius = 80;
+  g.sweep = -1.5707963f;
+  g.length = 80 * 1.5707963f;
+  itemlistextent(bent->items, &bent->extent);
+  appenditemgroup(bent, &paths);
+  setrealvarbyname(&doc, "STRIP.HKPLC", 3);
+  addchophooks(&doc, params, paths);
+  ASSERT_EQ(countlist(bent->items), 3);
+  const zgeomline& a = asline(bent->items)->geom;
+  const zgeomline& c = asline(bent->items->next)->geom;
+  const zgeomline& h = asline(bent->items->next->next)->geom;
+  EXPECT_NEAR(a.length, 80 * 1.5707963f - 3, 1e-2);
+  EXPECT_NEAR(std::hypot(a.endx - 450, a.endy - 100), 80, 1e-2) << "still on the circle";
+  EXPECT_NEAR(c.length, 4.712f, 1e-3);
+  EXPECT_NEAR(c.startx, a.endx, 1e-3);
+  EXPECT_NEAR(c.starty, a.endy, 1e-3);
+  EXPECT_NEAR(std::hypot(c.startx - c.centrex, c.starty - c.centrey), 3, 1e-3);
+  EXPECT_NEAR(std::hypot(c.endx - c.centrex, c.endy - c.centrey), 3, 1e-3);
+  EXPECT_NEAR(h.startx, c.endx, 1e-3);
+  EXPECT_NEAR(h.starty, c.endy, 1e-3);
+  EXPECT_NEAR(h.length, 3.35f, 1e-3);
 }
 
 }  // namespace

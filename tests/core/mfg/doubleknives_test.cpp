@@ -26,6 +26,7 @@
 #include "core/ws/changeddesignsave.h"
 #include "core/lang/varstore.h"
 #include "core/style/plotstyles.h"
+#include "core/style/ruletypes.h"
 #include "wastefixture.h"
 
 namespace {
@@ -97,6 +98,40 @@ TEST_F(Knives, EdgeToEdgeKeepsOneEdgeInTheDesign) {
   EXPECT_NEAR(b.startx, 0, 1e-4);
   EXPECT_NEAR(b.endx, 0, 1e-4);
   EXPECT_NEAR(b.length, 10, 1e-4);
+}
+
+// A special rule of the design keeps its meaning in the knife section:
+// the copy there carries the layout's code for the same rule type.
+TEST_F(Knives, KnifeCopyTakesTheLayoutsCodeForASpecialRule) {
+  const int an = oneup("BOX", 0, 0)->firstnum;
+  oneup("BOX", 10, 0);
+  zdoc_tag* design = nullptr;
+  foreachsectionentry(sec(":L1"), [&](zitemtree* e) {
+    if (e->firstnum == an) design = e->header->placement->document;
+  });
+  ASSERT_NE(design, nullptr);
+  auto perf = [](zdoc_tag* d, int code) {
+    deftypesrecord(d);
+    definevarbyname(d, "TYPES.TP1.");
+    setrealvarbyname(d, "TYPES.TP1.TCODE", static_cast<float>(code));
+    setrealvarbyname(d, "TYPES.TP1.GENTP", 1);
+    setrealvarbyname(d, "TYPES.TP1.CUT", 1);
+    setrealvarbyname(d, "TYPES.TP1.GAP", 1);
+    setrealvarbyname(d, "TYPES.TP1.LAND", 0);
+    settextvarbyname(d, "TYPES.TP1.NAME$", "Perf");
+    setrealvarbyname(d, "TYPES.NTYPE", 1);
+    clearmsg();
+  };
+  perf(design, 41);
+  perf(&doc, 45);
+  asline(at(geom(an), 130))->typecode = 41;
+  EXPECT_EQ(exec("KNIfe"), "      ");
+  zitemtree* knife = sec(":L1:KNIFE1");
+  ASSERT_NE(knife, nullptr);
+  zitem* back = nullptr;
+  foreachsectionentry(knife, [&](zitemtree* r) { foreachsectionentry(r, [&](zitemtree* l) { back = l->item; }); });
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(ashdr(back)->typecode, 45);
 }
 
 TEST_F(Knives, KeepLeavesTheRemovedEdgeWithItsRuleType) {

@@ -65,6 +65,7 @@ TEST_F(Hook, BezierRunsOnIntoItsRounding) {
     asbezier(bz)->p[2] = {67, y};
     asbezier(bz)->p[3] = {100, y};
     asbezier(bz)->typecode = 1;
+    asbezier(bz)->pointage = 3;
     asbezier(bz)->itemnum = static_cast<uint16_t>(number);
     additemnode(&doc, bz, doc.rootsection, nullptr);
   };
@@ -80,6 +81,9 @@ TEST_F(Hook, BezierRunsOnIntoItsRounding) {
   EXPECT_NEAR(g(at(220)).startx, 100, 1e-3);
   EXPECT_NEAR(g(at(220)).starty, -3, 1e-3);
   EXPECT_NEAR(g(at(220)).endy, -6.35, 1e-3);
+  // The hook is steel of the curve's own point size.
+  EXPECT_EQ(asline(at(210))->pointage, 3);
+  EXPECT_EQ(asline(at(220))->pointage, 3);
   ASSERT_EQ(exec("SET HK.HKTYP = 4;SET HK.HKLEN = 10"), "      ");
   EXPECT_EQ(exec("HOOK 2 VARiable HK."), "      ");
   EXPECT_NEAR(asbezier(at(200))->p[3].x, 97, 1e-3);

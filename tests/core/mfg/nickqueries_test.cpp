@@ -98,7 +98,7 @@ TEST(ItemRefs, HundredthsWithoutTrailingZeros) {
   const std::pair<int, const char*> cases[] = {{100, "1"}, {105, "1.05"}, {110, "1.1"}, {1200, "12"}, {1234, "12.34"}};
   for (const auto& [n, want] : cases) {
     char b[32];
-    formatrefnumber(n, b);
+    formatitemnumber(n, b);
     EXPECT_STREQ(b, want);
   }
 }
@@ -251,6 +251,26 @@ TEST_F(Picks, DoubleLinesMergedRulesAndGaps) {
   addrule(box, 300, 10, 10, 0, 10);
   addrule(box, 400, 0, 10, 0, 0);
   EXPECT_EQ(inogapexists_impl(&doc, nullptr, &benv), 1);
+  // A curved side closes the outline as a straight one does.
+  zitemtree* curved = addsection(doc.rootsection, "CURVED", 2100);
+  zenviron cenv;
+  initenviron(&doc, curved, &cenv);
+  addrule(curved, 100, 0, 0, 10, 0);
+  addrule(curved, 200, 10, 0, 10, 10);
+  addrule(curved, 300, 10, 10, 0, 10);
+  EXPECT_EQ(inogapexists_impl(&doc, nullptr, &cenv), 0);
+  zitem* side = nullptr;
+  allocitem(&side, ITEM_BEZIER);
+  zbezieritem* z = asbezier(side);
+  z->typecode = 1;
+  z->pointage = 2;
+  z->itemnum = 400;
+  z->p[0] = {0, 10};
+  z->p[1] = {-3, 7};
+  z->p[2] = {-3, 3};
+  z->p[3] = {0, 0};
+  additemnode(&doc, side, curved, nullptr);
+  EXPECT_EQ(inogapexists_impl(&doc, nullptr, &cenv), 1);
 }
 
 TEST_F(Picks, DoubleLinesWithinAList) {

@@ -83,6 +83,19 @@ TEST_F(RubberCongruent, ModeLimitsWhichMirrorsAndTurnsAreCongruent) {
   }
 }
 
+// A piece that the numbering matched to no element (named N0) is a copy
+// like any other; a piece of another size is none.
+TEST_F(RubberCongruent, APieceOfNoElementIsStillACopy) {
+  zitemtree* rt = fourvariants();
+  piece(rt, "R5N0", 50, 1, 1, 400, 0);
+  piece(rt, "R6N0", 60, 1.001f, 1, 500, 0);
+  zitemgroup* list = congruentrubberelements(&doc, 3, at(rt, 10));
+  std::vector<int> got;
+  for (zitemgroup* g = list; g != nullptr; g = g->next) got.push_back(static_cast<zitemtree*>(g->user)->firstnum);
+  freeitemgroups(list);
+  EXPECT_EQ(got, (std::vector<int>{10, 20, 30, 40, 50}));
+}
+
 TEST_F(RubberCongruent, OnlyAnExactCopyRuleTypeForRuleTypeIsCongruent) {
   zitemtree* rt = addsection(addsection(doc.rootsection, "RUBBER", 100), "RT1", 100);
   piece(rt, "R1N1", 10, 1, 1, 0, 0);

@@ -64,6 +64,9 @@ TEST_F(RubberContext, StripRulesSetTheRuleExtentAndTheInsetWorkingArea) {
   sheet(0, 0, 100, 80);
   oneup("BOX", 10, 20);
   strip(5, 15, 90, 15);
+  // A stripping tool group of the layer holds no rule of the die.
+  zitemtree* tool = addsection(findsection(&doc, doc.rootsection, "STRIP"), "T", 5000, 950);
+  additemnode(&doc, line(100, 1, 70, 99, 70, 93), tool, nullptr);
   zrubbercontext c;
   initrubbercontext(&doc, nullptr, 0, &c);
   EXPECT_FLOAT_EQ(c.ruleextent.xmin, 5);

@@ -57,6 +57,21 @@ TEST_F(TackCmds, TackCutsTheRulesAroundThePoint) {
   EXPECT_FLOAT_EQ(gwork->cmdresult, -1.0f);
 }
 
+// A rule that the circle cuts twice is replaced by what is left of it even
+// when that is one piece: the piece is a new rule, the old number is gone.
+TEST_F(TackCmds, RuleCutTwiceIsReplacedByItsPiece) {
+  ASSERT_EQ(exec("FROM 4.603125,0 TO 10,0 TYPE 103"), "      ");
+  std::vector<int> before;
+  foreachsectionentry(view.workenv.node, [&](zitemtree* n) { before.push_back(n->firstnum); });
+  ASSERT_EQ(before.size(), 1u);
+  EXPECT_EQ(exec("TACKADD " + std::to_string(before[0] / 100) + " POSition 5 3"), "      ");
+  EXPECT_EQ(rules(103), (std::vector<std::string>{"5.3969 0.0000 10.0000 0.0000"}));
+  std::vector<int> after;
+  foreachsectionentry(view.workenv.node, [&](zitemtree* n) { after.push_back(n->firstnum); });
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_NE(after[0], before[0]);
+}
+
 TEST_F(TackCmds, BezierKeepsItsCurveOutsideTheTack) {
   // A Bezier along y = 0 from 0 to 10 crossing the tack at x = 5: two
   // Beziers of its own curve, ending 0.396875 from the centre; one that

@@ -259,6 +259,62 @@ TEST_F(WasteRegions, FemaleLoopCoveringSixtyPercent) {
   }
 }
 
+// The female board's outlines are formed into loops as a whole: a spur
+// off a corner of a hole outline does not keep the hole from closing, and
+// a closed outline of the other board rule is no hole.
+TEST_F(WasteRegions, FemaleLoopsFormedFromTheBoardOutlines) {
+  sheet(0, 0, 100, 100);
+  struct row {
+    int16_t rule;
+    int32_t kind;
+  };
+  for (const row r : {row{176, WASTE_FEMALE}, row{175, WASTE_CLASSB}}) {
+    SCOPED_TRACE(r.rule);
+    deletedocsection(&doc, ":FSTRIP");
+    zitemtree* f = addsection(doc.rootsection, "FSTRIP", 400);
+    const float c[5][2] = {{-1, -1}, {101, -1}, {101, 80}, {-1, 80}, {-1, -1}};
+    for (int k = 0; k < 4; ++k)
+      additemnode(&doc, line(100 + 10 * k, c[k][0], c[k][1], c[k + 1][0], c[k + 1][1], r.rule), f, nullptr);
+    additemnode(&doc, line(105, 101, -1, 101, -20, r.rule), f, nullptr);
+    clearmsg();
+    zpathlist* list = regions(&doc);
+    ASSERT_EQ(count(list), 1);
+    EXPECT_EQ(list->kind, r.kind);
+    freepathlist(&list);
+  }
+}
+
+// A region bounded by an arc holds the male rule that lies under the arc,
+// not only what lies inside the arc's chord.
+TEST_F(WasteRegions, MaleRuleUnderAnArcOfTheBoundary) {
+  zitemtree* m = addsection(doc.rootsection, "MSTRIP", 500);
+  struct row {
+    float x0, y0, x1, y1;
+    bool male;
+  };
+  for (const row r : {row{48, 30, 52, 30, true}, row{1, 40, 3, 40, false}, row{40, 60, 60, 60, false}}) {
+    SCOPED_TRACE(r.x0);
+    zitem* rule = line(100, r.x0, r.y0, r.x1, r.y1, 180);
+    additemnode(&doc, rule, m, nullptr);
+    zpathlist* region = newpathnode();
+    // Half a disc: the diameter along y = 0, the arc over the top.
+    zitem* arc = line(0, 100, 0, 0, 0, 14);
+    zgeomline& g = asline(arc)->geom;
+    g.centrex = 50;
+    g.centrey = 0;
+    g.radius = 50;
+    g.sweep = 3.1415927f;
+    g.length = 50 * 3.1415927f;
+    region->items = line(0, 0, 0, 100, 0, 14);
+    region->items->next = arc;
+    itemlistextent(region->items, &region->extent);
+    markmaleregion(&doc, region);
+    EXPECT_EQ(region->kind == WASTE_MALE, r.male);
+    freepathnode(&region);
+    deleteitembynum(m, 100);
+  }
+}
+
 TEST_F(WasteRegions, MaleRulesAndBackEdges) {
   sheet(0, 0, 100, 50);
   oneup("BOX", 40, 20);
