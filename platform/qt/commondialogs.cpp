@@ -1,11 +1,14 @@
 #include "platform/qt/commondialogs.h"
 
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QShowEvent>
+#include <QSortFilterProxyModel>
 #include <QMessageBox>
 #include <QStringList>
 
+#include "platform/base/lockfile.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/internal.h"
 
@@ -117,6 +120,22 @@ class HookedFileDialog : public QFileDialog {
   }
 };
 
+// The lock files beside open designs are the program's own business: no
+// file dialog lists them.
+class LockFileFilter : public QSortFilterProxyModel {
+ public:
+  using QSortFilterProxyModel::QSortFilterProxyModel;
+
+ protected:
+  bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (files == nullptr) return true;
+    const QModelIndex index = files->index(row, 0, parent);
+    static const QString suffix = QString::fromStdString(lockfilepath(std::string()));
+    return files->isDir(index) || !files->fileName(index).endsWith(suffix, Qt::CaseInsensitive);
+  }
+};
+
 }  // namespace
 
 filedialogresult filedialog(const filedialogcall& call) {
@@ -133,9 +152,13 @@ filedialogresult filedialog(const filedialogcall& call) {
   Window* owner = Window::fromhandle(call.owner);
   HookedFileDialog dlg(owner != nullptr ? owner->widget() : nullptr, QString::fromStdString(call.title),
                        QString::fromStdString(call.folder));
+  // The list shows the types' own texts, as they name their patterns
+  // themselves; the patterns in brackets are only for the dialog to filter by.
+  dlg.setOption(QFileDialog::DontUseNativeDialog);
+  dlg.setOption(QFileDialog::HideNameFilterDetails);
+  dlg.setProxyModel(new LockFileFilter(&dlg));
   const bool hooked = call.onselect || call.ontype || call.onaccept || call.onframe || call.placeframe;
   if (hooked) {
-    dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.check = call.onaccept;
     dlg.frame = call.onframe;
     dlg.place = call.placeframe;
