@@ -1,5 +1,7 @@
 #include "platform/qt/commondialogs.h"
 
+#include <cstdio>
+
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
@@ -38,6 +40,10 @@ int messagebox(Window* owner, const std::string& text, const std::string& captio
   call.caption = caption;
   call.flags = flags;
   if (gboxhook) return gboxhook(call);
+  // What the user was told stays in the program's log as well, for the one
+  // who later asks what happened.
+  std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
+  std::fflush(stderr);
 
   QMessageBox box(owner != nullptr ? owner->widget() : nullptr);
   box.setWindowTitle(QString::fromStdString(caption));
