@@ -312,7 +312,9 @@ TEST_F(IfaceSelectionQueries, ShownAndLockedLayersComeBackInANewView) {
     EXPECT_EQ(table.shown[1], 1);
     EXPECT_EQ(table.shown[2], 0);
     EXPECT_TRUE(selitemsallow(&again.viewfilter, 100));
-    if (!base) EXPECT_TRUE(selitemsallow(&again.viewfilter, 300)) << "a line straight in the top section";
+    if (!base) {
+      EXPECT_TRUE(selitemsallow(&again.viewfilter, 300)) << "a line straight in the top section";
+    }
     EXPECT_TRUE(selitemsallow(&again.viewfilter, findoverlaysec(&doc, 1)->firstnum));
     EXPECT_FALSE(selitemsallow(&again.viewfilter, findoverlaysec(&doc, 2)->firstnum));
     EXPECT_EQ(doc.overlaylocks[1], 1);
