@@ -689,8 +689,10 @@ bool CKMDoc::OnSaveDocument(const std::string& path) {
     ok = false;
   }
   if (madefolder) {
-    ::unlink(temp.c_str());
-    ::rmdir(folder.c_str());
+    // The folder is this save's own, with whatever a writer put beside the
+    // file: none of it outlives the save.
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
   }
   if (!ok) {
     ReportSaveLoadException(failure, 61698);
