@@ -516,7 +516,7 @@ bool CKMDoc::OpenUrl(const std::string& address) {
   std::string body;
   const int r = FetchWebFile(address, &body);
   if (r != 0) {
-    ShowText(str(61697) + "\n" + qb::filecausetext(qb::filecausefromerrno(-r)), kMessageError);
+    ShowText(NamingOpenedFile(str(61697) + "\n" + qb::filecausetext(qb::filecausefromerrno(-r))), kMessageError);
     return false;
   }
   setmodified(true);
@@ -524,7 +524,7 @@ bool CKMDoc::OpenUrl(const std::string& address) {
   if (!body.empty()) {
     const int fd = WebBodyDescriptor(body);
     if (fd < 0) {
-      ShowText(str(61697), kMessageError);
+      ShowText(NamingOpenedFile(str(61697)), kMessageError);
       return false;
     }
     ok = LoadFile(fd, address);
@@ -535,7 +535,7 @@ bool CKMDoc::OpenUrl(const std::string& address) {
     return false;
   }
   if (coredoc_.rootsection == nullptr) {
-    ShowText(str(23671), kMessageError);
+    ShowText(NamingOpenedFile(str(23671)), kMessageError);
     return false;
   }
   coredoc_.loaded = 1;
@@ -548,12 +548,12 @@ bool CKMDoc::OpenUrl(const std::string& address) {
 
 bool CKMDoc::OnOpenDocument(const std::string& path) {
   if (!CanOpen(path)) return false;
-  if (ishttp(path)) return OpenUrl(path);
   struct opening {
     std::string& held;
     opening(std::string& h, const std::string& p) : held(h) { held = p; }
     ~opening() { held.clear(); }
   } named(openingpath_, path);
+  if (ishttp(path)) return OpenUrl(path);
   const std::string local = qb::toutf8(qb::fromutf8(path));
   const int fd = ::open(local.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
