@@ -3,8 +3,9 @@
 # as a designer opens it: a distance dimension added (the tool's offer of a
 # dimension layer answered 是), File > Save As under a new name, File >
 # Close, the design again from the recent list: the carton and its
-# dimension are both on screen, and the console finds in the file the
-# carton's items as they were and the dimension in its layer. A second
+# dimension are both on screen and in the print preview, and the console
+# finds in the file the carton's items as they were and the dimension in
+# its layer. A second
 # dimension saved with Ctrl+S: the file records its own name, nothing of
 # the save is left beside it. A design cut short and a text file named like
 # a design are opened: each is refused with a message that names it, and
@@ -216,6 +217,32 @@ main=$(named "^$(title DAY1)\$")
 waitfor "$deadline" mapped || fail "the reopened design's window is not shown"
 waitfor "$deadline" bothshown reopened || fail "the reopened design does not show the carton and its dimension ($(pixels reopened '#000080') of $cuts cut pixels, $(pixels reopened '#008080') dimension pixels)"
 shot reopened
+
+# File > Print and its preview: the page shows the carton and its
+# dimension as the window does.
+menu f p
+printup() { dialog=$(named '^打印$'); [ -n "$dialog" ]; }
+waitfor "$deadline" printup || fail "File > Print shows no dialog"
+dialogshown() { xwininfo -display "$display" -id "$dialog" 2>/dev/null | grep -q 'IsViewable'; }
+waitfor "$deadline" dialogshown || fail "the print dialog is not shown"
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+# The preview button's middle, from where the dialog's layout puts it.
+clickat $((X + WIDTH * 106 / 300)) $((Y + HEIGHT * 177 / 212))
+previewup() { preview=$(named '^预览$'); [ -n "$preview" ]; }
+waitfor "$deadline" previewup || fail "the print dialog's preview button shows no preview"
+eval "$(xdotool getwindowgeometry --shell "$preview")"
+page() { import -display "$display" -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$work/$1.png" 2>/dev/null; }
+previewed() { page preview && [ "$(pixels preview '#000080')" -gt 300 ] && [ "$(pixels preview '#008080')" -gt 20 ]; }
+waitfor "$deadline" previewed || fail "the print preview does not show the carton and its dimension ($(pixels preview '#000080') cut and $(pixels preview '#008080') dimension pixels)"
+shot preview
+focuson "$preview"
+xdotool key Escape
+previewgone() { [ -z "$(named '^预览$')" ]; }
+waitfor "$deadline" previewgone || fail "the preview did not close on Esc"
+focuson "$dialog"
+xdotool key Escape
+printgone() { [ -z "$(named '^打印$')" ]; }
+waitfor "$deadline" printgone || fail "the print dialog did not close on Esc"
 
 # A second dimension in the layer now current, saved with Ctrl+S: the file
 # is written afresh and records its own name.
