@@ -153,15 +153,16 @@ filedialogresult filedialog(const filedialogcall& call) {
     if (parts[i].isEmpty()) break;
     QString patterns = parts[i + 1];
     patterns.replace(';', ' ');
-    filters << parts[i] + " (" + patterns + ")";
+    // A type's text that already ends in its patterns is shown as it is,
+    // not with them a second time.
+    const QString own = parts[i].trimmed();
+    filters << (own.endsWith("(" + patterns + ")") ? own : parts[i] + " (" + patterns + ")");
   }
   Window* owner = Window::fromhandle(call.owner);
   HookedFileDialog dlg(owner != nullptr ? owner->widget() : nullptr, QString::fromStdString(call.title),
                        QString::fromStdString(call.folder));
-  // The list shows the types' own texts, as they name their patterns
-  // themselves; the patterns in brackets are only for the dialog to filter by.
+  // The dialog's own list, which the lock files can be kept out of.
   dlg.setOption(QFileDialog::DontUseNativeDialog);
-  dlg.setOption(QFileDialog::HideNameFilterDetails);
   dlg.setProxyModel(new LockFileFilter(&dlg));
   const bool hooked = call.onselect || call.ontype || call.onaccept || call.onframe || call.placeframe;
   if (hooked) {
