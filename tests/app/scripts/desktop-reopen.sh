@@ -232,8 +232,10 @@ previewup() { preview=$(named '^预览$'); [ -n "$preview" ]; }
 waitfor "$deadline" previewup || fail "the print dialog's preview button shows no preview"
 eval "$(xdotool getwindowgeometry --shell "$preview")"
 page() { import -display "$display" -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$work/$1.png" 2>/dev/null; }
-previewed() { page preview && [ "$(pixels preview '#000080')" -gt 300 ] && [ "$(pixels preview '#008080')" -gt 20 ]; }
-waitfor "$deadline" previewed || fail "the print preview does not show the carton and its dimension ($(pixels preview '#000080') cut and $(pixels preview '#008080') dimension pixels)"
+# The page may draw the cuts in the printer's black; the creases keep
+# their blue.
+previewed() { page preview && [ "$(pixels preview '#0000FF')" -gt 300 ] && [ "$(pixels preview '#008080')" -gt 20 ]; }
+waitfor "$deadline" previewed || fail "the print preview does not show the carton and its dimension ($(pixels preview '#0000FF') crease and $(pixels preview '#008080') dimension pixels)"
 shot preview
 focuson "$preview"
 xdotool key Escape
