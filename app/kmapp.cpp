@@ -1,6 +1,7 @@
 #include "app/plotstyleapply.h"
 #include "app/kmapp.h"
 
+#include "app/desdoc.h"
 #include "app/recentfiles.h"
 
 #include "app/formatsettings.h"
@@ -993,7 +994,11 @@ CKMDoc* CKMApp::OpenDocumentFile(const std::string& path, bool readonly) {
     if (!adopted->Adopt(frame_.get(), std::move(imported))) return nullptr;
     windows_.push_back(std::move(adopted));
     FinishImportedView(windows_.back()->View(), setup);
-    return windows_.back()->Document();
+    // Titled as every document with a path: its file's name (the drawing's
+    // own extension kept) and folder.
+    CKMDoc* doc = windows_.back()->Document();
+    if (dynamic_cast<CDesDoc*>(doc) != nullptr) doc->UpdateTitle(0, std::string());
+    return doc;
   }
   if (importresult != 0) return nullptr;
   // The file's content chooses the template; a layout the installation

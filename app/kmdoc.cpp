@@ -213,9 +213,20 @@ void CKMDoc::ShowText(const std::string& text, int kind) {
   if (!quiet_) handler_->ShowMessage(text, kind, qb::kNoWindow);
 }
 
+std::string CKMDoc::NamingOpenedFile(const std::string& text) const {
+  if (openingpath_.empty()) return text;
+  const size_t at = text.find("%1");
+  if (at != std::string::npos) return text.substr(0, at) + openingpath_ + text.substr(at + 2);
+  return openingpath_ + "\n" + text;
+}
+
 void CKMDoc::ReportSaveLoadException(const std::string& code, uint32_t prompt) {
-  (void)code;
-  ShowText(str(prompt), kMessageError);
+  std::string text = str(prompt);
+  // A file that ends before its records do was cut short: the user is told
+  // so, not only that it failed.
+  if (code.compare(0, 6, "UIFEOF") == 0 || code.compare(0, 6, "UFAINC") == 0)
+    text += "\n" + qb::filecausetext(qb::kFileEndOfFile);
+  ShowText(NamingOpenedFile(text), kMessageError);
 }
 
 int CKMDoc::RunDocCommand(const std::string& text, int* error) {
@@ -429,7 +440,7 @@ bool CKMDoc::LoadFile(int fd, const std::string& path) {
       (t >= 57 && t <= 62)) {
     if (!samepath(savepath_, path) && !savepath_.empty()) filetype_ = savetype_;
     clearmsg();
-    ShowText(str(61697), kMessageError);
+    ShowText(NamingOpenedFile(str(61697)), kMessageError);
     return false;
   }
   // A design's embedded files are unpacked beside it while it is open.
@@ -490,11 +501,11 @@ bool CKMDoc::LoadFile(int fd, const std::string& path) {
       std::snprintf(code, sizeof code, str(23674).c_str(), static_cast<int>(failcode));
       shown += "\n" + std::string(saved) + "\n" + code;
     }
-    ShowText(shown + ":" + str(23673), kMessageWarning);
+    ShowText(NamingOpenedFile(shown + ":" + str(23673)), kMessageWarning);
   } else if (code == "UWSPCE") {
-    ShowText(str(18533), kMessageError);
+    ShowText(NamingOpenedFile(str(18533)), kMessageError);
   } else if (code == "CICODE") {
-    ShowText(str(23673), kMessageError);
+    ShowText(NamingOpenedFile(str(23673)), kMessageError);
   } else {
     ReportSaveLoadException(code, 61697);
   }
@@ -505,7 +516,7 @@ bool CKMDoc::OpenUrl(const std::string& address) {
   std::string body;
   const int r = FetchWebFile(address, &body);
   if (r != 0) {
-    ShowText(str(61697) + "\n" + qb::filecausetext(qb::filecausefromerrno(-r)), kMessageError);
+    ShowText(NamingOpenedFile(str(61697) + "\n" + qb::filecausetext(qb::filecausefromerrno(-r))), kMessageError);
     return false;
   }
   setmodified(true);
@@ -513,7 +524,7 @@ bool CKMDoc::OpenUrl(const std::string& address) {
   if (!body.empty()) {
     const int fd = WebBodyDescriptor(body);
     if (fd < 0) {
-      ShowText(str(61697), kMessageError);
+      ShowText(NamingOpenedFile(str(61697)), kMessageError);
       return false;
     }
     ok = LoadFile(fd, address);
@@ -524,7 +535,7 @@ bool CKMDoc::OpenUrl(const std::string& address) {
     return false;
   }
   if (coredoc_.rootsection == nullptr) {
-    ShowText(str(23671), kMessageError);
+    ShowText(NamingOpenedFile(str(23671)), kMessageError);
     return false;
   }
   coredoc_.loaded = 1;
@@ -537,17 +548,22 @@ bool CKMDoc::OpenUrl(const std::string& address) {
 
 bool CKMDoc::OnOpenDocument(const std::string& path) {
   if (!CanOpen(path)) return false;
+  struct opening {
+    std::string& held;
+    opening(std::string& h, const std::string& p) : held(h) { held = p; }
+    ~opening() { held.clear(); }
+  } named(openingpath_, path);
   if (ishttp(path)) return OpenUrl(path);
   const std::string local = qb::toutf8(qb::fromutf8(path));
   const int fd = ::open(local.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    ShowText(str(61697) + "\n" + qb::filecausetext(qb::filecausefromerrno(errno)), kMessageError);
+    ShowText(NamingOpenedFile(str(61697) + "\n" + qb::filecausetext(qb::filecausefromerrno(errno))), kMessageError);
     return false;
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    ShowText(str(61697), kMessageError);
+    ShowText(NamingOpenedFile(str(61697)), kMessageError);
     return false;
   }
   const bool empty = st.st_size == 0;
@@ -559,7 +575,12 @@ bool CKMDoc::OnOpenDocument(const std::string& path) {
     return false;
   }
   if (coredoc_.rootsection == nullptr) {
-    ShowText(str(23671), kMessageError);
+    // Only a file with nothing in it is the empty file the text speaks of;
+    // one that held something the restore could not make a design of is
+    // a failed open.
+    if (empty) ShowText(NamingOpenedFile(str(23671)), kMessageError);
+    else ReportSaveLoadException("UIFEOF", 61697);
+    ClearCoreRecord();
     return false;
   }
   coredoc_.loaded = 1;
@@ -626,13 +647,17 @@ bool CKMDoc::OnSaveDocument(const std::string& path) {
   saveconfig_.SetHandler(handler_.get());
   saveconfig_.Refresh();
   const std::string target = qb::toutf8(qb::fromutf8(path));
-  const std::string temp = FolderOf(target) + "." + FileNameOf(target) + ".saving-" + std::to_string(getpid());
+  // The file is written in a fresh folder beside the target and then takes
+  // its place; it has the target's own name there, since a design file
+  // records the name it is written under.
+  const std::string folder = FolderOf(target) + "." + FileNameOf(target) + ".saving-" + std::to_string(getpid());
+  const std::string temp = folder + "/" + FileNameOf(target);
   char kept[sizeof coredoc_.docfilename];
   std::memcpy(kept, coredoc_.docfilename, sizeof kept);
+  const bool madefolder = ::mkdir(folder.c_str(), 0700) == 0;
   // Made empty first: the core finds an existing name at once, where a
   // missing one is looked for through the whole folder.
-  ::unlink(temp.c_str());
-  const int made = ::open(temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+  const int made = madefolder ? ::open(temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644) : -1;
   if (made >= 0) ::close(made);
   isetfilename(&coredoc_, qb::fromutf8(temp).c_str());
   int failed = 0;
@@ -641,7 +666,10 @@ bool CKMDoc::OnSaveDocument(const std::string& path) {
   // The drawing exchange file is written by the core's own DXF writer;
   // embedded designs have no place in it.
   if (savetype_ == kFileTypeDxf) command = "SAVE DXF";
-  if (IsOldFormatSaveType(savetype_)) {
+  if (!madefolder) {
+    // Something stands at the folder's name: it is not written into.
+    failed = 1;
+  } else if (IsOldFormatSaveType(savetype_)) {
     oldformattarget_ = temp;
     failed = SaveOldFormat() ? 0 : 1;
     oldformattarget_.clear();
@@ -651,16 +679,22 @@ bool CKMDoc::OnSaveDocument(const std::string& path) {
   }
   std::memcpy(coredoc_.docfilename, kept, sizeof kept);
   bool ok = failed == 0;
-  const std::string failure = ok ? std::string() : std::string(gwork->messagecode, 6);
+  const std::string failure = ok ? std::string() : !madefolder ? std::string("UFAOPN") : std::string(gwork->messagecode, 6);
   if (!ok) {
     if (!quiet_ && !command.empty())
-      handler_->ShowMessage(str(21660) + command + "\n" + qb::toutf8(igeterrormsg(igetlasterror())), kMessageError,
-                            qb::kNoWindow);
-  } else if (::rename(temp.c_str(), target.c_str()) != 0) {
+      handler_->ShowMessage(str(21660) + command + "\n" +
+                                qb::toutf8(igeterrormsg(madefolder ? igetlasterror() : failure.c_str())),
+                            kMessageError, qb::kNoWindow);
+  } else if (!madefolder || ::rename(temp.c_str(), target.c_str()) != 0) {
     ok = false;
   }
+  if (madefolder) {
+    // The folder is this save's own, with whatever a writer put beside the
+    // file: none of it outlives the save.
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
   if (!ok) {
-    ::unlink(temp.c_str());
     ReportSaveLoadException(failure, 61698);
     return false;
   }
@@ -912,19 +946,24 @@ bool CKMDoc::SaveModified() {
   for (qb::desk::View* v : views())
     if (auto* kv = dynamic_cast<CKMView*>(v)) kv->SelectNullTool();
   if (coredoc_.docmode == 4) return true;
-  auto ask = [&](int mode) {
+  // Nothing changed, nothing to lose: a file of another format opened and
+  // left as it was is not offered for saving either.
+  if (!modified()) return true;
+  auto askfor = [&](const std::string& name) {
     std::string prompt = str(61699);
     const size_t at = prompt.find("%1");
-    if (at != std::string::npos) prompt.replace(at, 2, MakeFileName(mode));
+    if (at != std::string::npos) prompt.replace(at, 2, name);
     return ShowAppMessageBox(prompt, qb::kBoxYesNoCancel | qb::kBoxIconWarning, qb::kNoWindow);
   };
+  auto ask = [&](int mode) { return askfor(MakeFileName(mode)); };
   if (filetype_ != kFileTypeNative) {
-    const int answer = ask(2);
+    // Named by its path, extension and all, as a design is: a drawing is
+    // told apart from a design of the same name.
+    const int answer = askfor(pathname().empty() ? MakeFileName(2) : pathname());
     if (answer == qb::kAnswerCancel) return false;
     if (answer == qb::kAnswerNo) return true;
     return FileSaveAs(std::string());
   }
-  if (!modified()) return true;
   if (readonly_) {
     const int answer = ask(0);
     if (answer == qb::kAnswerCancel) return false;
@@ -935,7 +974,9 @@ bool CKMDoc::SaveModified() {
     setmodified(false);
     return true;
   }
-  const int answer = ask(0);
+  // The framework names a document by its path, or by its title while it
+  // has none.
+  const int answer = askfor(pathname().empty() ? title() : pathname());
   if (answer == qb::kAnswerCancel) return false;
   if (answer == qb::kAnswerNo) return true;
   return FileSave();

@@ -247,6 +247,9 @@ class CKMDoc : public qb::desk::Document {
   // The restore through the stream; false with the reason shown.
   bool LoadFile(int fd, const std::string& path);
   void ShowText(const std::string& text, int kind);
+  // A text about the file being opened, naming it: in its "%1" place, else
+  // on a line of its own before it.
+  std::string NamingOpenedFile(const std::string& text) const;
   // A load or save that failed for a reason the core gave by its message
   // code (prompt: the generic failed-open or failed-save text).
   virtual void ReportSaveLoadException(const std::string& code, uint32_t prompt);
@@ -259,6 +262,8 @@ class CKMDoc : public qb::desk::Document {
   std::unique_ptr<CMessageHandler> handler_;
   qb::heldlock lock_;
   std::string savepath_;
+  // The file an open is reading, while it reads it.
+  std::string openingpath_;
   int savetype_ = 0;
   int filetype_ = 0;
   int restorestatus_ = 0;

@@ -11,6 +11,7 @@
 #include "core/geom/points.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
+#include "core/mfg/loops.h"
 #include "core/model/chainselect.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
@@ -504,7 +505,14 @@ int isavecurrstate_impl(zdoc_tag* doc, zview_tag* view) {
   int ok = setrealvarbyname(doc, "STATE.CURX", view->lastpoint.x);
   ok &= setrealvarbyname(doc, "STATE.CURY", view->lastpoint.y);
   ok &= settextvarbyname(doc, "STATE.PSTYL$", view->stylename);
-  if (ok != 0) setoverlaylist(doc);
+  if (ok == 0) return 0;
+  // A design keeps the layers this view shows, so that it opens showing
+  // them again; its top-level sections alone would leave out a design
+  // drawn straight into its top section.
+  const bool design = doc->docmode == 0 || doc->docmode == 1 || doc->docmode == 4;
+  if (design) ok = settextvarbyname(doc, "STATE.OVSON$", shownlayerstext(&view->viewfilter).c_str());
+  else setoverlaylist(doc);
+  if (msgok()) saveoverlaylock(doc, doc->docmode == 3 || doc->docmode == 6 ? 1 : 0);
   return msgok() ? ok : 0;
 }
 

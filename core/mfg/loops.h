@@ -42,6 +42,9 @@ int getoverlaycount(zdoc_tag* doc);
 // n + 21), else by overlay number. Tokens of 12 or more characters and
 // tokens that are neither are ignored; an undefined text locks nothing.
 void applyoverlaylock(zdoc_tag* doc, int layout);
+// Writes the document's locked layers into "STATE.OVSLK$" in the form
+// applyoverlaylock reads back.
+void saveoverlaylock(zdoc_tag* doc, int layout);
 // Fills the table for designs (document modes 0, 1, 4). A missing overlay
 // section lowers the count and "ZNOL" to the overlays before it; "UIVTYP"
 // when "ZNOL" or a name has the wrong kind. filter: the view's selection

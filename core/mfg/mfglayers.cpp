@@ -222,6 +222,23 @@ void applyoverlaylock(zdoc_tag* doc, int layout) {
   }
 }
 
+void saveoverlaylock(zdoc_tag* doc, int layout) {
+  if (doc == nullptr) return;
+  const int room = static_cast<int>(sizeof doc->overlaylocks);
+  int range = layout != 0 ? kLayoutLockCount : kDesignLockCount;
+  if (range > room) range = room;
+  std::string text;
+  for (int index = 0; index < range; ++index) {
+    if (doc->overlaylocks[index] == 0) continue;
+    if (!text.empty()) text += ' ';
+    if (layout == 0) text += std::to_string(index);
+    else if (index < kLayoutLayerCount) text += kLayoutLayerNames[index];
+    else text += std::to_string(index - 21);
+  }
+  if (!varexists(doc, "STATE.") && definevarbyname(doc, "STATE.") == 0) return;
+  settextvarbyname(doc, "STATE.OVSLK$", text.c_str());
+}
+
 void refreshmfglayers(zdoc_tag* doc) { checkcuroverlay(doc); }
 
 void checkcuroverlay(zdoc_tag* doc) {

@@ -1,10 +1,12 @@
 #include "core/model/doc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/fold/foldmodel.h"
@@ -421,6 +423,53 @@ std::string getoverlaystate(zdoc_tag* doc) {
 
 }  // namespace
 
+namespace {
+
+// A bound of the layer block as the range texts write it: the item number
+// in hundredths ("2" for 200, "1.05" for 105).
+std::string hundredths(int value) {
+  std::string text = std::to_string(value / 100);
+  if (value % 100 != 0) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, ".%02d", value % 100);
+    text += digits;
+  }
+  return text;
+}
+
+std::string rangestext(const std::vector<std::pair<int, int>>& ranges) {
+  std::string text;
+  for (const auto& [low, high] : ranges) {
+    if (!text.empty()) text += ' ';
+    if (low > 0) text += hundredths(low);
+    if (high > low) {
+      text += "..";
+      if (high < 32767) text += hundredths(high);
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string shownlayerstext(const zseldata* filter) {
+  const zselblock* block = filter != nullptr ? findselblock(filter, SELK_ITEMS) : nullptr;
+  if (block == nullptr) return "0..";
+  std::vector<std::pair<int, int>> ranges;
+  for (const zselblock* r = block; r != nullptr; r = r->nextrange)
+    ranges.emplace_back(std::max<int>(0, r->u.i.rangefrom), r->u.i.rangeto);
+  std::string text = rangestext(ranges);
+  if (text.size() <= static_cast<size_t>(kRangeListSize)) return text;
+  // Too long to be read back: the same numbers in fewer ranges.
+  std::sort(ranges.begin(), ranges.end());
+  std::vector<std::pair<int, int>> merged;
+  for (const auto& r : ranges) {
+    if (!merged.empty() && r.first <= merged.back().second + 1) merged.back().second = std::max(merged.back().second, r.second);
+    else merged.push_back(r);
+  }
+  return rangestext(merged);
+}
+
 bool igetcurrstate_impl(zdoc_tag* doc, zview_tag* view, bool design) {
   if (doc == nullptr || view == nullptr) return false;
   std::string text;
@@ -466,7 +515,8 @@ bool igetcurrstate_impl(zdoc_tag* doc, zview_tag* view, bool design) {
         break;
       }
   }
-  if (msgok()) applyoverlaylock(doc, design ? 1 : 0);
+  // A design's locks are read by overlay number whichever layers it shows.
+  if (msgok()) applyoverlaylock(doc, 0);
   if (msgok()) return true;
   clearmsg();
   return false;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/geom/geomtypes.h"
 #include "core/model/environ.h"
@@ -307,6 +308,10 @@ bool getdocfilename(const zdoc_tag* doc, char* out, int outsize);
 void releasedocref(zenviron* holder);
 
 bool igetcurrstate_impl(zdoc_tag* doc, zview_tag* view, bool design);
+// The top-level sections the view shows, as "STATE.OVSON$" keeps them for
+// igetcurrstate_impl: the ranges of its layer block in hundredths, parted
+// by blanks ("0.." when the view shows every layer).
+std::string shownlayerstext(const zseldata* filter);
 int getgraindir(zdoc_tag* doc);
 
 zdoc_tag* inewtemporarydesign_impl();

@@ -98,7 +98,10 @@ double decimalof(const std::string& s) {
 
 // Truncated toward zero and kept within 0..32,767 so that no bound wraps.
 int16_t boundof(const std::string& s, double factor) {
-  double v = std::trunc(decimalof(s) * factor);
+  // A bound written in hundredths ("0.29") is that many hundredths, not
+  // one less for the binary fraction falling short of it.
+  const double scaled = decimalof(s) * factor;
+  double v = std::trunc(scaled + (scaled < 0.0 ? -1e-6 : 1e-6));
   if (v < 0.0) v = 0.0;
   if (v > kOpenTop) v = kOpenTop;
   return static_cast<int16_t>(v);

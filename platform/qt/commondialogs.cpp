@@ -1,11 +1,16 @@
 #include "platform/qt/commondialogs.h"
 
+#include <cstdio>
+
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QShowEvent>
+#include <QSortFilterProxyModel>
 #include <QMessageBox>
 #include <QStringList>
 
+#include "platform/base/lockfile.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/internal.h"
 
@@ -35,6 +40,10 @@ int messagebox(Window* owner, const std::string& text, const std::string& captio
   call.caption = caption;
   call.flags = flags;
   if (gboxhook) return gboxhook(call);
+  // What the user was told stays in the program's log as well, for the one
+  // who later asks what happened.
+  std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
+  std::fflush(stderr);
 
   QMessageBox box(owner != nullptr ? owner->widget() : nullptr);
   box.setWindowTitle(QString::fromStdString(caption));
@@ -117,6 +126,22 @@ class HookedFileDialog : public QFileDialog {
   }
 };
 
+// The lock files beside open designs are the program's own business: no
+// file dialog lists them.
+class LockFileFilter : public QSortFilterProxyModel {
+ public:
+  using QSortFilterProxyModel::QSortFilterProxyModel;
+
+ protected:
+  bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (files == nullptr) return true;
+    const QModelIndex index = files->index(row, 0, parent);
+    static const QString suffix = QString::fromStdString(lockfilepath(std::string()));
+    return files->isDir(index) || !files->fileName(index).endsWith(suffix, Qt::CaseInsensitive);
+  }
+};
+
 }  // namespace
 
 filedialogresult filedialog(const filedialogcall& call) {
@@ -128,14 +153,19 @@ filedialogresult filedialog(const filedialogcall& call) {
     if (parts[i].isEmpty()) break;
     QString patterns = parts[i + 1];
     patterns.replace(';', ' ');
-    filters << parts[i] + " (" + patterns + ")";
+    // A type's text that already ends in its patterns is shown as it is,
+    // not with them a second time.
+    const QString own = parts[i].trimmed();
+    filters << (own.endsWith("(" + patterns + ")") ? own : parts[i] + " (" + patterns + ")");
   }
   Window* owner = Window::fromhandle(call.owner);
   HookedFileDialog dlg(owner != nullptr ? owner->widget() : nullptr, QString::fromStdString(call.title),
                        QString::fromStdString(call.folder));
+  // The dialog's own list, which the lock files can be kept out of.
+  dlg.setOption(QFileDialog::DontUseNativeDialog);
+  dlg.setProxyModel(new LockFileFilter(&dlg));
   const bool hooked = call.onselect || call.ontype || call.onaccept || call.onframe || call.placeframe;
   if (hooked) {
-    dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.check = call.onaccept;
     dlg.frame = call.onframe;
     dlg.place = call.placeframe;

@@ -228,6 +228,40 @@ TEST_F(Documents, FileNamesAndTitles) {
   EXPECT_EQ(named.title(), "BOX - qrd /D/ (只读)");
 }
 
+// A design saved by the program records the name it is saved under, as a
+// console save does, first time and when it replaces itself; nothing is
+// left beside it. Closing asks about it by its path, and only once it has
+// changed.
+TEST_F(Documents, ASavedDesignRecordsItsNameAndIsAskedForOnlyWhenChanged) {
+  const fs::path dir = freshfolder("recorded");
+  const fs::path day = dir / "DAY1.QRD";
+  CKMDoc doc;
+  doc.settitle("Design1");
+  ASSERT_TRUE(doc.OnNewDocument());
+  ASSERT_EQ(doc.RunDocCommand("FROM 0,0 TO 100,0", nullptr), 1);
+  doc.SetPathName(day.string(), false);
+  for (int time = 0; time < 2; ++time) {
+    ASSERT_TRUE(doc.OnSaveDocument(day.string())) << time;
+    const std::string bytes = readall(day);
+    EXPECT_NE(bytes.find("DAY1.QRD"), std::string::npos) << time;
+    EXPECT_EQ(bytes.find(".saving-"), std::string::npos) << time;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"DAY1.QRD"}) << time;
+  }
+  EXPECT_FALSE(doc.modified());
+  EXPECT_TRUE(doc.SaveModified());
+  EXPECT_TRUE(boxes_.empty()) << boxes_[0];
+  doc.setmodified(true);
+  qb::desk::setmessageboxhook([this](const qb::desk::messageboxcall& c) {
+    boxes_.push_back(c.text);
+    return qb::kAnswerNo;
+  });
+  EXPECT_TRUE(doc.SaveModified());
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], "是否保存对 " + day.string() + " 的更改？");
+}
+
 TEST_F(Documents, OpenSaveAndTheirFailures) {
   const fs::path dir = freshfolder("opensave");
   const fs::path box = dir / "BOX.QRD";
@@ -305,8 +339,13 @@ TEST_F(Documents, OpenSaveAndTheirFailures) {
     EXPECT_FALSE(doc.OnOpenDocument(p.string())) << p;
     EXPECT_EQ(doc.GetZDoc()->rootsection, nullptr);
     ASSERT_EQ(texts.size(), 1u) << p;
+    // Each says which file it could not open, in the program's language.
+    EXPECT_EQ(texts[0].rfind(p.string() + "\n", 0), 0u) << texts[0];
     if (p == empty) {
-      EXPECT_EQ(texts[0], "不能打开零长度的文件");
+      EXPECT_EQ(texts[0], p.string() + "\n不能打开零长度的文件");
+    } else {
+      EXPECT_NE(texts[0].find("打开文档失败。"), std::string::npos) << texts[0];
+      EXPECT_EQ(texts[0].find("零长度"), std::string::npos) << texts[0];
     }
   }
   std::memcpy(gwork->messagecode, "      ", 6);

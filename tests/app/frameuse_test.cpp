@@ -451,7 +451,7 @@ TEST_F(FrameAtWork, FileMenusListRecentDesignsNewestFirstAndOpenThem) {
   CKMDoc* active = app_->OpenWindows()[0]->Document();
   EXPECT_TRUE(RunFrameCommand(57617));
   ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0].rfind(std::string(qb::res::string(61697)), 0), 0u) << boxes_[0];
+  EXPECT_EQ(boxes_[0].rfind(c.string() + "\n" + std::string(qb::res::string(61697)), 0), 0u) << boxes_[0];
   EXPECT_EQ(recententries(frame()->menu()), (std::vector<std::string>{"&1 " + na + "=57616", "&2 " + nb + "=57617"}));
   ASSERT_EQ(app_->OpenWindows().size(), 1u);
   EXPECT_EQ(app_->OpenWindows()[0]->Document(), active);

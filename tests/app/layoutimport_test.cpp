@@ -151,6 +151,8 @@ TEST_F(LayoutImport, TheLayoutsWindowPaintsItsOneUp) {
   ASSERT_EQ(doc->views().size(), 1u);
   auto* view = dynamic_cast<CMfgView*>(doc->views()[0]);
   ASSERT_NE(view, nullptr) << "a layout shown in another kind of view";
+  // Titled as a file of another format is: its whole name, then its folder.
+  EXPECT_EQ(doc->title(), "SHEET.DXF - " + CKMDoc::FolderOf(doc->pathname()));
 
   // The core holds the one-up and a sheet round the layout's drawing (the
   // one-up and the knife) with margins of 1; the drawing's bottom centre

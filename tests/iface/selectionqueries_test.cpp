@@ -9,7 +9,9 @@
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
+#include "core/mfg/loops.h"
 #include "core/model/itemrefs.h"
+#include "core/model/selfilter.h"
 #include "core/model/selitems.h"
 #include "iface/geometry.h"
 #include "iface/selectionqueries.h"
@@ -264,6 +266,61 @@ TEST_F(IfaceSelectionQueries, ExtentThreeDFilterAndSavedState) {
   clearmsg();
   setcurdoc(&doc);
   setcurview(&view);
+}
+
+// The layers a view shows go into the design with its state and come back
+// in a new view of it, as a design saved and opened again shows them: a new
+// dimension layer does not hide the lines drawn before it, whether they lie
+// in the base section or straight in the top section; a layer hidden stays
+// hidden, a locked one locked.
+TEST_F(IfaceSelectionQueries, ShownAndLockedLayersComeBackInANewView) {
+  for (bool base : {false, true}) {
+    SCOPED_TRACE(base ? "base section" : "top section");
+    freeview(&view);
+    freedoc(&doc);
+    initdoc(&doc);
+    doc.loaded = 1;
+    doc.docmode = 1;
+    doc.rootsection = newnamedtreenode("");
+    initenviron(&doc, doc.rootsection, &doc.workenv);
+    iinitview_impl(&view);
+    initenviron(&doc, doc.rootsection, &view.workenv);
+    if (base) addline(addsection(doc.rootsection, "S", 100), 100, 0, 0, 10, 0);
+    else addline(doc.rootsection, 100, 0, 0, 10, 0);
+    addline(doc.rootsection, 300, 0, 5, 10, 5);
+    ASSERT_TRUE(igetcurrstate_impl(&doc, &view, false));
+    ASSERT_EQ(icreateoverlay_impl(&doc, &view, "DIMS", 3, 1), 1);
+    ASSERT_EQ(icreateoverlay_impl(&doc, &view, "NOTES", 5, 1), 2);
+    static zoverlayuse table;
+    table = zoverlayuse{};
+    igetoverlaysused_impl(&doc, &view.viewfilter, &table);
+    ASSERT_TRUE(msgok()) << code();
+    EXPECT_EQ(table.shown[0], 1) << "making a layer hides none";
+    table.shown[2] = 0;
+    isetoverlaysused_impl(&doc, &table, &view.viewfilter, 0);
+    doc.overlaylocks[1] = 1;
+    ASSERT_EQ(isavecurrstate_impl(&doc, &view), 1) << code();
+
+    doc.overlaylocks[1] = 0;
+    zview_tag again{};
+    iinitview_impl(&again);
+    initenviron(&doc, doc.rootsection, &again.workenv);
+    ASSERT_TRUE(igetcurrstate_impl(&doc, &again, false)) << code();
+    table = zoverlayuse{};
+    igetoverlaysused_impl(&doc, &again.viewfilter, &table);
+    EXPECT_EQ(table.shown[0], 1);
+    EXPECT_EQ(table.shown[1], 1);
+    EXPECT_EQ(table.shown[2], 0);
+    EXPECT_TRUE(selitemsallow(&again.viewfilter, 100));
+    if (!base) {
+      EXPECT_TRUE(selitemsallow(&again.viewfilter, 300)) << "a line straight in the top section";
+    }
+    EXPECT_TRUE(selitemsallow(&again.viewfilter, findoverlaysec(&doc, 1)->firstnum));
+    EXPECT_FALSE(selitemsallow(&again.viewfilter, findoverlaysec(&doc, 2)->firstnum));
+    EXPECT_EQ(doc.overlaylocks[1], 1);
+    EXPECT_EQ(doc.overlaylocks[2], 0);
+    freeview(&again);
+  }
 }
 
 class IfaceDimensionSelections : public DesignTest {

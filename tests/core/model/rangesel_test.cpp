@@ -41,7 +41,9 @@ TEST_F(RangeSelTest, IntegerBoundsAreScaledTruncatedAndKeptInRange) {
                         Case{"7..", 1, 700, 32767}, Case{"4", 1, 400, 400},
                         // 400 passes the integer test; times 100 it would wrap below zero.
                         Case{"400", 1, 32767, 32767}, Case{"300..400", 1, 30000, 32767},
-                        Case{"-3", 0, 0, 0}}) {
+                        Case{"-3", 0, 0, 0},
+                        // Hundredths whose binary fraction falls just short stay whole.
+                        Case{"0.29..100.99", 1, 29, 10099}, Case{"0.57", 1, 57, 57}, Case{"2.999", 1, 299, 299}}) {
     int16_t from = -1, to = -1;
     parseintrangetext(c.text, &from, &to, c.items);
     EXPECT_EQ(from, c.from) << c.text;
