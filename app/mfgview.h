@@ -132,9 +132,16 @@ bool DesignerToolBarsShown();
 
 // The manufacturing view makes the design view's tools and runs its
 // geometry the same way, under managers of its own.
+// The layout's own tools (one-up selection and moves, ...) are made by the
+// manufacturing front end, which puts its maker in at start-up; what it
+// does not make is a design view's tool.
+using MfgToolMaker = std::function<std::unique_ptr<CTool>(int id)>;
+void SetMfgToolMaker(MfgToolMaker maker);
+
 class CMfgToolMgr : public CDesToolMgr {
  public:
   using CDesToolMgr::CDesToolMgr;
+  std::unique_ptr<CTool> CreateTool(int id) override;
 };
 
 class CMfgGeometryMgr : public CDesGeometryMgr {

@@ -11,6 +11,7 @@
 #include "mfg/frontend/mfgdialogs.h"
 #include "mfg/frontend/mfgselection.h"
 #include "mfg/frontend/mfgviewmode.h"
+#include "mfg/frontend/oneuptools.h"
 #include "mfg/frontend/rotarydiedlg.h"
 #include "mfg/frontend/variabledialogs.h"
 #include "platform/base/resources.h"
@@ -35,6 +36,7 @@ void InstallMfgDialogs() {
   SetViewDialogCommand(27054, [](CKMView* view) { ChangeBridgeFormula(view, 2); });
   SetViewDialogCommand(27076, [](CKMView* view) { ChangeBridgeFormula(view, 3); });
   SetMfgViewPartsMaker([](CMfgView* view) { return std::make_unique<CMfgFrontParts>(view); });
+  SetMfgToolMaker(CreateOneUpTool);
   SetMfgViewCommand(27060, [](CMfgView* view) { EditRotaryDie(view); });
   SetMfgViewCommand(26918, [](CMfgView* view) { EditCustomDieboardTools(view); });
   SetMfgViewCommand(27793, [](CMfgView* view) { EditMfgViewMode(view); });
@@ -65,6 +67,7 @@ void RemoveMfgDialogs() {
   for (uint32_t id : {23366u, 27054u, 27076u}) SetViewDialogCommand(id, nullptr);
   for (uint32_t id : {27060u, 26918u, 26176u, 26195u, 26179u, 27793u}) SetMfgViewCommand(id, nullptr);
   SetMfgViewPartsMaker(nullptr);
+  SetMfgToolMaker(nullptr);
   SetMfgDoubleKnifeRemover(nullptr);
   SetBridgeFormulaChooser(nullptr);
 }
