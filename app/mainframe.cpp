@@ -694,11 +694,6 @@ void CMainFrame::OnUpdateTrace(qb::desk::CommandUI& ui) { ui.settext(str(itracei
 // ---------------------------------------------------------------- commands
 
 void CMainFrame::OnNewDesign() {
-  Usage::Recorder::Instance().AddRecord("NEWDESIGN", "");
-  CKMApp* app = GetKMApp();
-  if (app == nullptr) return;
-  CStartupDatabaseOptions database;
-  if (database.Load(kOptionSystemThenUser, true) != 0) showerror(LastOptionsErrorText());
   // The kinds a new document may be, by the names their document strings
   // offer a new one under: a design, a sheet layout.
   const std::vector<std::string> kinds = {DocStringField(130, 2), DocStringField(426, 2)};
@@ -706,8 +701,16 @@ void CMainFrame::OnNewDesign() {
   if (!ChooseOne(str(kNewChoiceCaption), str(kNewChoicePrompt), kinds, static_cast<int>(kinds.size()), &kind) ||
       kind < 0)
     return;
+  NewDocumentOfKind(kind == 1);
+}
+
+void CMainFrame::NewDocumentOfKind(bool layout) {
+  Usage::Recorder::Instance().AddRecord("NEWDESIGN", "");
+  CKMApp* app = GetKMApp();
+  if (app == nullptr) return;
+  CStartupDatabaseOptions database;
+  if (database.Load(kOptionSystemThenUser, true) != 0) showerror(LastOptionsErrorText());
   std::string name;
-  const bool layout = kind == 1;
   if (database.GetBool("ShowCreateAsDialogOnNew") && !app->CreateNewDesignAs(layout ? 2 : 1, &name)) return;
   if (layout) {
     // A layout takes its board from its first one-up, not the designer's
@@ -753,7 +756,8 @@ void CMainFrame::OnOpenNcFile() {
   call.open = true;
   call.multiple = true;
   if (!app->PromptFileName(&path, &type, call, &paths)) return;
-  OnNewDesign();
+  // A numerical-control file is drawn into a design: no kind is asked.
+  NewDocumentOfKind(false);
   CKMView* view = GetActiveChildView();
   CKMDoc* doc = view != nullptr ? view->GetDocument() : nullptr;
   if (doc == nullptr) return;
