@@ -56,7 +56,9 @@ mkdir -p "$D" "$work/registry"
 # completion has one name to offer while the rest is typed; small letters,
 # as the first key typed into a new dialog can lose its shift.
 for k in a b c d; do
-  "$korvid" --save "$D/${k}carton.qrd" "$source/examples/carton.cmd" >/dev/null || fail "the console cannot make the carton"
+  # In the scratch folder: the example writes its pictures beside itself.
+  (cd "$D" && "$korvid" --save "${k}carton.qrd" "$source/examples/carton.cmd") >/dev/null ||
+    fail "the console cannot make the carton"
 done
 
 startxserver
