@@ -763,7 +763,10 @@ int CKMApp::CreateNewDesignAs(int kind, std::string* path) {
   path->clear();
   PromptFileCall call;
   call.codes = {kind == 2 ? 17 : 16};
-  call.filename = str(21606) + std::to_string(untitled_ + 1);
+  // The name a new document of the kind would be given: the layout's
+  // document name is the second field of its document string.
+  call.filename = kind == 2 ? DocStringField(426, 1) + std::to_string(untitledlayouts_ + 1)
+                            : str(21606) + std::to_string(untitled_ + 1);
   call.title = str(23865);
   call.flags = qb::kFileHideReadOnly;
   call.open = false;
@@ -1046,6 +1049,24 @@ CKMDoc* CKMApp::OpenDocumentFile(const std::string& path, bool readonly) {
 CKMDoc* CKMApp::NewDocumentFile() {
   auto window = std::make_unique<CDesignWindow>();
   if (!window->New(frame_.get(), "Design" + std::to_string(++untitled_))) return nullptr;
+  windows_.push_back(std::move(window));
+  return windows_.back()->Document();
+}
+
+std::string DocStringField(uint32_t id, int field) {
+  const std::string text(qb::res::string(id));
+  size_t start = 0;
+  for (int k = 0; k < field; ++k) {
+    start = text.find('\n', start);
+    if (start == std::string::npos) return std::string();
+    ++start;
+  }
+  return text.substr(start, text.find('\n', start) - start);
+}
+
+CKMDoc* CKMApp::NewLayoutFile() {
+  auto window = std::make_unique<CDesignWindow>(std::make_unique<CMfgDoc>());
+  if (!window->New(frame_.get(), "Layout" + std::to_string(++untitledlayouts_))) return nullptr;
   windows_.push_back(std::move(window));
   return windows_.back()->Document();
 }

@@ -57,6 +57,10 @@ struct zplotstyle;
 // A new pen map of the plot style row (null for a row without a usable name).
 zplotstyle* PlotStyleRowToPenMap(CTableData* row);
 
+// A field of a document string (the fields parted by line feeds: 1 the
+// document's name, 2 the name a new one is offered under), "" past them.
+std::string DocStringField(uint32_t id, int field);
+
 class CKMApp : public qb::desk::Application, public CCadApp {
  public:
   CKMApp();
@@ -205,6 +209,8 @@ class CKMApp : public qb::desk::Application, public CCadApp {
   class CKMDoc* OpenDocumentFile(const std::string& path, bool readonly = false);
   // A new untitled design in a new window.
   class CKMDoc* NewDocumentFile();
+  // A new untitled sheet layout in a layout window.
+  class CKMDoc* NewLayoutFile();
   // The open documents of the design template.
   const std::vector<std::unique_ptr<class CDesignWindow>>& OpenWindows() const { return windows_; }
   // Appends every open document, each once however many windows show it:
@@ -266,6 +272,7 @@ class CKMApp : public qb::desk::Application, public CCadApp {
   bool directchoice_ = false;
   std::vector<std::unique_ptr<class CDesignWindow>> windows_;
   int untitled_ = 0;
+  int untitledlayouts_ = 0;
   int copylayers_ = 0;
   int filterindex_[10] = {};
   int stagecommand_ = 0;

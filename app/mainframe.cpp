@@ -17,6 +17,7 @@
 #include "app/desdoc.h"
 #include "app/designwindow.h"
 #include "app/kmapp.h"
+#include "ui/common/listboxdlg.h"
 #include "app/recentfiles.h"
 #include "iface/workspace.h"
 #include "iface/selectionrecords.h"
@@ -45,6 +46,9 @@
 namespace {
 
 std::string str(uint32_t id) { return std::string(qb::res::string(id)); }
+// The caption and prompt of File > New's choice of document kind.
+constexpr uint32_t kNewChoiceCaption = 30721;
+constexpr uint32_t kNewChoicePrompt = 30722;
 
 // Cleared only while a saved placement is being applied, so that the moves
 // it makes are not saved back half done.
@@ -692,13 +696,31 @@ void CMainFrame::OnUpdateTrace(qb::desk::CommandUI& ui) { ui.settext(str(itracei
 // ---------------------------------------------------------------- commands
 
 void CMainFrame::OnNewDesign() {
+  // The kinds a new document may be, by the names their document strings
+  // offer a new one under: a design, a sheet layout.
+  const std::vector<std::string> kinds = {DocStringField(130, 2), DocStringField(426, 2)};
+  int kind = 0;
+  if (!ChooseOne(str(kNewChoiceCaption), str(kNewChoicePrompt), kinds, static_cast<int>(kinds.size()), &kind) ||
+      kind < 0)
+    return;
+  NewDocumentOfKind(kind == 1);
+}
+
+void CMainFrame::NewDocumentOfKind(bool layout) {
   Usage::Recorder::Instance().AddRecord("NEWDESIGN", "");
   CKMApp* app = GetKMApp();
   if (app == nullptr) return;
   CStartupDatabaseOptions database;
   if (database.Load(kOptionSystemThenUser, true) != 0) showerror(LastOptionsErrorText());
   std::string name;
-  if (database.GetBool("ShowCreateAsDialogOnNew") && !app->CreateNewDesignAs(1, &name)) return;
+  if (database.GetBool("ShowCreateAsDialogOnNew") && !app->CreateNewDesignAs(layout ? 2 : 1, &name)) return;
+  if (layout) {
+    // A layout takes its board from its first one-up, not the designer's
+    // defaults.
+    CKMDoc* doc = app->NewLayoutFile();
+    if (doc != nullptr && !name.empty()) doc->SetPathName(name, true);
+    return;
+  }
   CKMDoc* doc = app->NewDocumentFile();
   CKMView* view = GetActiveChildView();
   if (doc == nullptr || view == nullptr) return;
@@ -736,7 +758,8 @@ void CMainFrame::OnOpenNcFile() {
   call.open = true;
   call.multiple = true;
   if (!app->PromptFileName(&path, &type, call, &paths)) return;
-  OnNewDesign();
+  // A numerical-control file is drawn into a design: no kind is asked.
+  NewDocumentOfKind(false);
   CKMView* view = GetActiveChildView();
   CKMDoc* doc = view != nullptr ? view->GetDocument() : nullptr;
   if (doc == nullptr) return;

@@ -329,7 +329,10 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   void RegisterFileDrops();
 
  private:
+  // File > New: the kind asked for (a design or a sheet layout), then
+  // the new document of that kind in its window.
   void OnNewDesign();
+  void NewDocumentOfKind(bool layout);
   void OnGrainSwitch();
   void OnSideSwitch();
   void OnUnitSwitch();

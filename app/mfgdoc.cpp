@@ -280,6 +280,10 @@ bool CMfgDoc::LacksMachineNames() {
 bool CMfgDoc::OnNewDocument() {
   if (!CKMDoc::OnNewDocument()) return false;
   zdoc_tag* doc = GetZDoc();
+  // The one-up layer and the sheet first: the installation's new-layout
+  // statements, the layer choice and the window work on them.
+  inewlayoutmodel(doc, GetCoreView());
+  clearmsg();
   if (!inewlaydoc(doc)) {
     ShowErrorBox(std::string(), true);
     return false;

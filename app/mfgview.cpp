@@ -540,6 +540,16 @@ std::string NormaliseOneUpName(const std::string& name) {
   return base + ".QRD";
 }
 
+namespace {
+bool SheetHasSize(zdoc_tag* doc) {
+  float width = 0.0f, height = 0.0f;
+  const bool read = icheckvarexists(doc, "LAY.SHT1.SIZEX") != 0 && igetirealvar(doc, "LAY.SHT1.SIZEX", &width) != 0 &&
+                    icheckvarexists(doc, "LAY.SHT1.SIZEY") != 0 && igetirealvar(doc, "LAY.SHT1.SIZEY", &height) != 0;
+  clearmsg();
+  return read && width > 0.005f && height > 0.005f;
+}
+}  // namespace
+
 int CMfgView::OneUpCount() {
   zdoc_tag* doc = GetZDoc();
   float n = 0.0f;
@@ -747,6 +757,9 @@ void CMfgView::OnAddOneUps() {
     total += AddOneUp(path, cut == std::string::npos ? path : path.substr(cut + 1), design.get(), true);
   }
   if (total > 1) ClearSelection(true);
+  // A layout without a sheet yet gave the window nothing to be fitted to:
+  // it is fitted to what is on it now, so that the one-ups are seen.
+  if (total > 0 && !SheetHasSize(GetZDoc())) ZoomToFit(true);
 }
 
 std::unique_ptr<CKMDoc> CMfgView::OpenOneUpDesign(const std::string& path) {

@@ -133,7 +133,8 @@ bool DesignerToolBarsShown();
 // The manufacturing view makes the design view's tools and runs its
 // geometry the same way, under managers of its own.
 // Tools of the manufacturing front end that the design view's factory does
-// not make (the blanking tool's placing tools): null for other ids.
+// not make (the one-up tools, the blanking tool's placing tools), put in by
+// the front end at start-up: null for other ids.
 using MfgToolMaker = std::function<std::unique_ptr<CTool>(int id)>;
 void SetMfgToolMaker(MfgToolMaker maker);
 // Told after every change of a layout's document (the blanking tool keeps

@@ -1,5 +1,7 @@
 #include "iface/documents.h"
 
+#include "core/mfg/layoutmodel.h"
+
 #include <cstring>
 #include <type_traits>
 
@@ -50,6 +52,11 @@ bool inewlaydoc(zdoc_tag* doc) {
   const bool ok = iruncommand(doc, &view, nullptr, "EXE NEWLAYDOC") == 1;
   freeview(&view);
   return ok;
+}
+
+void inewlayoutmodel(zdoc_tag* doc, zview_tag* view) {
+  if (doc == nullptr) return;
+  frbracket(doc, view, [&] { newlayoutdoc(doc); });
 }
 
 int icopyfiledoc(zdoc_tag* doc, const zenviron* env, zdoc_tag* copy) {

@@ -43,6 +43,11 @@ bool isavecurrstate(zdoc_tag* doc, zview_tag* view);
 // Runs "EXE NEWLAYDOC" in the document through a temporary view bound to
 // it; true when it succeeded.
 bool inewlaydoc(zdoc_tag* doc);
+// The empty sheet layout the document becomes: the one-up layer ":L1" and
+// the sheet ":SHEET" in place of what it held, the "LAY." record with no
+// one-ups and a sheet of no size; the view, when bound to the document,
+// works in the new tree.
+void inewlayoutmodel(zdoc_tag* doc, zview_tag* view);
 // Copies the whole document record into copy, which then shares what doc
 // owns (only one of the two may be released). Its working section is its
 // root, or the environment's section, which becomes its root; the embedded

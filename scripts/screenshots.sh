@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Takes the README's pictures of the desktop program after a build: the
 # example carton in the design window (dimensioned), its 3D preview, the
-# print preview and a line's property sheet, each played by X input on a
-# virtual display of its own and written to docs/images/ as a small PNG.
-# Run it again when the windows change.
+# print preview, a line's property sheet and a sheet layout of four cartons,
+# each played by X input on a virtual display of its own and written to
+# docs/images/ as a small PNG. Run it again when the windows change.
 # Usage: scripts/screenshots.sh [BUILD-FOLDER]   (default build/release)
 set -u
 root=$(realpath "$(dirname "$0")/..")
@@ -96,8 +96,23 @@ picture_properties() {
   keep properties "$win"
 }
 
+picture_layout() {
+  newuser
+  # Four one-ups of the carton placed side by side, a margin's width apart,
+  # on a layout whose sheet is not chosen yet.
+  {
+    printf 'SET LAY.SHT1.%s\n' 'LEFT = 10' 'BOTTOM = 10'
+    printf 'LINCLUDE "CARTON.QRD"\n%.0s' 1 2 3 4
+  } >"$work/four.cmd"
+  (cd "$work/D" && "$korvid" --layout --save CARTONS.MFG "$work/four.cmd") >>"$work/korvid.log" 2>&1 ||
+    fail "korvid cannot make the layout: $(tail -n 5 "$work/korvid.log")"
+  start CARTONS.MFG
+  shot layout
+  keep layout "$win"
+}
+
 status=0
-for p in design preview3d printpreview properties; do
+for p in design preview3d printpreview properties layout; do
   (trap cleanup EXIT; journey=$p; "picture_$p") || status=1
 done
 exit $status

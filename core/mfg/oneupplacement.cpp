@@ -129,6 +129,11 @@ int placeoneups(zdoc_tag* layout, zdoc_tag* design, bool untransformed, float ga
   const bool mirror = sideof(layout) * sideof(design) < 0;
   zenviron l1{};
   if (!lookupl1(layout, &l1)) return 0;
+  // The layout now places an embedded design, as one read with one-ups
+  // does: a plain save writes the design too, where leaving it out would
+  // write a file listing a one-up it does not hold, which cannot be read
+  // again.
+  (layout->docchaintop != nullptr ? layout->docchaintop : layout)->value4 = 1;
   const bool empty = treenodeempty(l1.node);
   int number = empty ? 100 : lastitemnum(l1.node) + 100;
   zsize_tag e{};

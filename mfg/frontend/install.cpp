@@ -12,6 +12,7 @@
 #include "mfg/frontend/mfgdialogs.h"
 #include "mfg/frontend/mfgselection.h"
 #include "mfg/frontend/mfgviewmode.h"
+#include "mfg/frontend/oneuptools.h"
 #include "mfg/frontend/rotarydiedlg.h"
 #include "mfg/frontend/variabledialogs.h"
 #include "platform/base/resources.h"
@@ -41,6 +42,11 @@ void InstallMfgDialogs() {
   SetMfgViewCommand(27793, [](CMfgView* view) { EditMfgViewMode(view); });
   SetMfgViewCommand(26176, [](CMfgView* view) { CreateMfgLayer(view); });
   InstallBlankingTools();
+  // The layout's own tools: the one-up tools, then the blanking tool's.
+  SetMfgToolMaker([](int id) {
+    std::unique_ptr<CTool> tool = CreateOneUpTool(id);
+    return tool != nullptr ? std::move(tool) : CreateBlankingTool(id);
+  });
   SetMfgDoubleKnifeRemover([](CMfgView* view) { return RemoveDoubleKnives(view); });
   SetMfgViewCommand(26195, [](CMfgView* view) {
     if (CMfgFrontParts* parts = MfgFrontParts(view)) EditMfgTypeFilter(parts->typefilter);
@@ -68,6 +74,7 @@ void RemoveMfgDialogs() {
   for (uint32_t id : {27060u, 26918u, 26176u, 26195u, 26179u, 27793u}) SetMfgViewCommand(id, nullptr);
   SetMfgViewPartsMaker(nullptr);
   RemoveBlankingTools();
+  SetMfgToolMaker(nullptr);
   SetMfgDoubleKnifeRemover(nullptr);
   SetBridgeFormulaChooser(nullptr);
 }

@@ -18,6 +18,11 @@
 #include "app/designwindow.h"
 #include "app/kmapp.h"
 #include "app/kmdoc.h"
+#include "app/mfgdoc.h"
+#include "app/mfgview.h"
+#include "core/lang/message.h"
+#include "iface/docvars.h"
+#include "ui/common/listboxdlg.h"
 #include "app/stage.h"
 #include "core/lang/errorreport.h"
 #include "defaults/catalogue/customise.h"
@@ -231,8 +236,45 @@ TEST_F(MainFrame, DesignShortcutsGiveMenuTextsAndTheTableWithoutRepeats) {
   EXPECT_NE(frame()->GetAccelList(11), nullptr);
 }
 
-TEST_F(MainFrame, FileNewNotesItsUseAndOpensADesign) {
+// File > New asks which kind of document: the choice (-1 cancels).
+static void AnswerNewKind(int kind, int* offered) {
+  qb::desk::setmodalhook([kind, offered](qb::desk::Dialog& d) {
+    auto& list = static_cast<CListBoxDialog&>(d);
+    *offered = list.Count();
+    if (kind < 0) return qb::kAnswerCancel;
+    list.SetSelection(kind);
+    d.onok();
+    return qb::kAnswerOk;
+  });
+}
+
+TEST_F(MainFrame, FileNewOffersADesignOrALayoutAndCancelMakesNone) {
+  int offered = 0;
+  AnswerNewKind(-1, &offered);
   EXPECT_TRUE(RunFrameCommand(kCmdNewDesign));
+  EXPECT_EQ(offered, 2);
+  EXPECT_TRUE(app_->OpenWindows().empty());
+  // The second kind: a sheet layout in a layout window, its sheet count set.
+  AnswerNewKind(1, &offered);
+  EXPECT_TRUE(RunFrameCommand(kCmdNewDesign));
+  qb::desk::setmodalhook(nullptr);
+  ASSERT_EQ(app_->OpenWindows().size(), 1u);
+  auto* layout = dynamic_cast<CMfgDoc*>(app_->OpenWindows()[0]->Document());
+  ASSERT_NE(layout, nullptr);
+  EXPECT_EQ(layout->title(), "LAYOUT1 - mfg");
+  EXPECT_NE(dynamic_cast<CMfgView*>(frame()->GetActiveChildView()), nullptr);
+  float sheets = 0.0f;
+  EXPECT_NE(igetirealvar(layout->GetZDoc(), "LAY.NSHTS", &sheets), 0);
+  EXPECT_EQ(sheets, 1.0f);
+  clearmsg();
+  EXPECT_TRUE(app_->CloseDocument(layout, false));
+}
+
+TEST_F(MainFrame, FileNewNotesItsUseAndOpensADesign) {
+  int offered = 0;
+  AnswerNewKind(0, &offered);
+  EXPECT_TRUE(RunFrameCommand(kCmdNewDesign));
+  qb::desk::setmodalhook(nullptr);
   ASSERT_EQ(app_->OpenWindows().size(), 1u);
   bool noted = false;
   for (const std::string& t : trace_) noted = noted || t == "AddRecord NEWDESIGN ";

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A new design made with the mouse on a virtual display, as a designer
-# makes one: File > New in an empty frame; a rectangle by three clicks and
+# makes one: File > New in an empty frame, a design chosen; a rectangle by three clicks and
 # a circle by two, the tools taken from the menu; Edit > Undo takes the
 # circle away and Edit > Redo brings it back; a side of the rectangle
 # picked and made a crease in the stage bar's list; a radius dimension on the
@@ -120,8 +120,18 @@ settled() {
   [ "$(differ "$1" "$1.again")" -eq 0 ]
 }
 
-# File > New: the design window takes the frame's place.
+# File > New: the kind of document is asked, a design first in the list;
+# its window takes the frame's place.
 menu f n
+kindup() { [ -n "$(named '^新建$')" ] || ended; }
+waitfor "$deadline" kindup
+ended && fail "the program ended on File > New"
+kinds=$(named '^新建$')
+[ -n "$kinds" ] || fail "File > New does not ask which kind of document"
+shot new-kind
+focuson "$kinds"
+sleep 0.3
+xdotool key Return
 designup() { [ -n "$(named '^Ruxo Quorbyx - DESIGN1 - qrd')" ] || ended; }
 waitfor "$deadline" designup
 ended && fail "the program ended on File > New"

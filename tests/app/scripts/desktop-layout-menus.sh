@@ -93,8 +93,12 @@ answer "$opened" Escape
 gone() { [ -z "$(named '^拼版层$')" ]; }
 waitfor "$deadline" gone || fail "the layout layers stay after Esc"
 
-# File > (N)新建: a design's window, and the design menus with it.
+# File > (N)新建 with its first kind, a design: a design's window, and the
+# design menus with it.
 keys alt+f n
+opens '^新建$' "the layout's File > (N)"
+shot new-kind
+answer "$opened" Return
 designup() { [ -n "$(named '^Ruxo Quorbyx - Design1')" ]; }
 waitfor "$deadline" designup || fail "File > New opened no design from the layout's window"
 main=$(named '^Ruxo Quorbyx - Design1')

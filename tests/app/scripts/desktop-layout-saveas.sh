@@ -119,25 +119,20 @@ titled PLATE2 || fail "a failed write changed the title"
 [ "$(md5sum "$D/PLATE2.MFG")" = "$before" ] || fail "a failed write changed PLATE2.MFG"
 flock -n -x "$D/PLATE2.MFG.alck" true && fail "a failed write let go of the lock of PLATE2.MFG"
 
-# A start with the saved layout opens it again in its own window. The
-# installation's layout macros are not all there yet, so the open may tell
-# of a macro that failed: such boxes are answered, and the window must
-# still come.
+# A start with the saved layout opens it again in its own window, and
+# nothing is said: the installation's layout macros run without a failure.
 kill -9 "$pid"
 wait "$pid" 2>/dev/null
 rm -f "$work"/quorbyx-*.sock
 (cd "$D" && exec "$program" nosplash PLATE2.MFG) >"$work/run.log" 2>&1 &
 pid=$!
-reopened() {
-  local w
-  kill -0 "$pid" 2>/dev/null || return 0
-  w=$(box)
-  [ -n "$w" ] && answer "$w" Return
-  titled PLATE2
-}
+reopened() { ! kill -0 "$pid" 2>/dev/null || titled PLATE2 || [ -n "$(box)" ]; }
 waitfor "$deadline" reopened
 kill -0 "$pid" 2>/dev/null || fail "the program ended instead of opening its layout file"
+[ -n "$(box)" ] && { shot reopen-box; fail "opening the layout file given at start shows a message box"; }
 titled PLATE2 || fail "the layout file given at start does not open in a layout window"
+sleep 1
+[ -n "$(box)" ] && { shot reopen-box; fail "a message box stands over the reopened layout"; }
 kill "$pid"
 wait "$pid" 2>/dev/null
 pid=

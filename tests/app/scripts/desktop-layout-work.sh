@@ -163,20 +163,13 @@ sleep 0.3
 xdotool type --delay 30 BOX.QRD
 xdotool key Return
 closes '^添加单模$' "the one-up's file dialog stays after its file was chosen"
-# The box that tells the select-one-ups tool is missing is answered until
-# the one-up is drawn.
-more() { [ "$(lines)" -ge $((before + 500)) ]; }
-until=$((SECONDS + deadline))
-while ! more && [ $SECONDS -lt $until ]; do
-  kill -0 "$pid" 2>/dev/null || fail "the program ended after Add one-ups"
-  w=$(box)
-  if [ -n "$w" ]; then
-    shot add-oneup-told
-    answer "$w" Return
-  fi
-  sleep 0.2
-done
-more || fail "the added one-up is not drawn ($(lines) pixels of lines, $before before)"
+# The one-up is drawn, and the one-up selection tool it hands over to is
+# there: nothing is said.
+more() { [ "$(lines)" -ge $((before + 500)) ] || [ -n "$(box)" ]; }
+waitfor "$deadline" more
+kill -0 "$pid" 2>/dev/null || fail "the program ended after Add one-ups"
+[ -n "$(box)" ] && { shot add-oneup-told; fail "adding the one-up shows a message box"; }
+[ "$(lines)" -ge $((before + 500)) ] || fail "the added one-up is not drawn ($(lines) pixels of lines, $before before)"
 # The sheet has no margins: the one-up's edges lie on its outline, and the
 # design check, which looks again after each change, marks them.
 marked() {
@@ -184,10 +177,8 @@ marked() {
     awk '/#FF00FF/ { sub(":", "", $1); n += $1 } END { exit !(n >= 500) }'
 }
 waitfor "$deadline" marked || fail "the design check does not mark the one-up's edges on the sheet's outline"
-# A box standing over the window goes too.
 sleep 0.5
-w=$(box)
-[ -n "$w" ] && answer "$w" Return
+[ -n "$(box)" ] && fail "a message box stands over the layout after the one-up was added"
 shot oneup-added
 
 # The same design again is refused with a word, and the sheet keeps one copy
@@ -278,21 +269,11 @@ xdotool windowfocus --sync "$opened" 2>/dev/null || xdotool windowfocus "$opened
 sleep 0.3
 xdotool type --delay 30 LAYOUT.MFG
 xdotool key Return
-# The installation's layout macros are not all there yet, so the open may
-# tell of a macro that failed: such boxes are answered, and the window must
-# still come.
-boxes=0
-reopened() {
-  local w
-  w=$(box)
-  if [ -n "$w" ]; then
-    boxes=$((boxes + 1))
-    shot "reopen-box$boxes"
-    answer "$w" Return
-  fi
-  titled
-}
-waitfor "$deadline" reopened || fail "File > Open of the saved layout shows no layout window ($boxes boxes answered)"
+# The layout opens as it was saved: no macro fails, nothing is said.
+reopened() { titled || [ -n "$(box)" ]; }
+waitfor "$deadline" reopened
+[ -n "$(box)" ] && { shot reopen-box; fail "File > Open of the saved layout shows a message box"; }
+titled || fail "File > Open of the saved layout shows no layout window"
 waitfor "$deadline" drawn || fail "the reopened layout's window shows no drawing ($(lines) pixels of its lines)"
 shot reopened
 locked() { [ -e "$D/LAYOUT.MFG.alck" ]; }
