@@ -267,15 +267,19 @@ int solvefourfoldjoint(zdoc_tag*, int, const zjointstate& st, const zfoldsolutio
     }
   }
   if (unknown == 0 || unknown == 4) return 0;
+  // A lone unknown counts its second as -1: at position 1 that makes the
+  // distance 2 and the joint is solved from the anchor alone.
   const int d = std::abs(first - second);
   bool oneknown;
   int start;
-  if (second >= 0 && d == 2) {
+  if (d == 2) {
     oneknown = true;
     start = anchor;
   } else if (unknown <= 2) {
     oneknown = false;
-    start = d == 3 ? 1 : (first + 2) % 4;
+    // Unknowns at 0 and 3 start after them; a lone unknown at 2 (distance 3
+    // too) starts two before it so that it is among the folds solved.
+    start = d == 3 && second >= 0 ? 1 : (first + 2) % 4;
   } else {
     oneknown = true;
     start = anchor;
