@@ -224,9 +224,11 @@ int solvefivefoldapart(const zjointstate& st, const zfoldsolution* s, int start,
   if (!(std::fabs(cd1) <= 1.00005f) || !(std::fabs(cd2) <= 1.00005f)) return 0;
   const float sd1 = 1 - cd1 * cd1 > 0 ? std::sqrt(1 - cd1 * cd1) : 0;
   const float sd2 = 1 - cd2 * cd2 > 0 ? std::sqrt(1 - cd2 * cd2) : 0;
-  auto ratio = [](float num, float den, float fallback) { return den < 5e-5f ? fallback : num / den; };
-  const float c4 = ratio(cd2 - ca[3] * cd1, sa[3] * sd1, -1), c1 = ratio(ca[3] - cd1 * cd2, sd1 * sd2, -1),
-              c3 = ratio(cd1 - ca[3] * cd2, sa[3] * sd2, -1);
+  // Each sine divided by is tested on its own: their product may be small
+  // while neither is.
+  auto ratio = [](float num, float s1, float s2) { return s1 < 5e-5f || s2 < 5e-5f ? -1.0f : num / (s1 * s2); };
+  const float c4 = ratio(cd2 - ca[3] * cd1, sa[3], sd1), c1 = ratio(ca[3] - cd1 * cd2, sd1, sd2),
+              c3 = ratio(cd1 - ca[3] * cd2, sa[3], sd2);
   if (!(std::fabs(c4) <= 1.00005f) || !(std::fabs(c1) <= 1.00005f) || !(std::fabs(c3) <= 1.00005f)) return 0;
   const float u4 = safeacos(c4), u1 = safeacos(c1), u3 = safeacos(c3);
   const float e1 = sd1 < 5e-5f ? 1 : (ca[4] - ca[0] * cd1) / (sa[0] * sd1);
