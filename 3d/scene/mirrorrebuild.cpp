@@ -148,7 +148,7 @@ void takeconverted(zdoc_tag* doc, zfolddesign* fresh, zfolddesign* copy) {
 
 bool mirrorrebuildable(const zfolddesign* d) {
   if (d == nullptr || d->model > 0 || d->vertexdata != nullptr || d->facelist == nullptr) return false;
-  if (d->npieces > 0 || d->edgefolds != nullptr || d->links != nullptr || d->gluegroup != nullptr) return false;
+  if (d->npieces > 0 || d->links != nullptr || d->gluegroup != nullptr) return false;
   if (d->tearparts > 0 || d->tearpart != 0) return false;
   return flatdesignof(d) != nullptr;
 }

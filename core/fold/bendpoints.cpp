@@ -256,7 +256,7 @@ bool harmonisestripcounts(zfolddesign* design, int mode) {
       }
     }
     if (mode == 1)
-      for (zfold* f = design->edgefolds; f != nullptr; f = f->masterlink) {
+      for (zfold* f = design->matefolds; f != nullptr; f = f->masterlink) {
         zfold* o = f->sourcefold;
         if (o == nullptr || f->bend == nullptr || o->bend == nullptr) continue;
         if (f->bend->nstrips == 1 && o->bend->nstrips == 1 && f->bend->strips[0].npoints != o->bend->strips[0].npoints) {

@@ -409,7 +409,7 @@ int bendtransform(zdoc_tag* doc, zfolddesign* design, zfold* a, zfoldface* face,
 // ---- linked bends and the bend angle at a joint
 
 void copylinkedbends(zfolddesign* design) {
-  for (zfold* f = design->edgefolds; f != nullptr; f = f->masterlink) {
+  for (zfold* f = design->matefolds; f != nullptr; f = f->masterlink) {
     fixbendnormals(f);
     zfold* linked = f->sourcefold;
     if (linked == nullptr || f->bend == nullptr) continue;
@@ -444,6 +444,23 @@ void copylinkedbends(zfolddesign* design) {
   }
 }
 
+namespace {
+
+// The bend line that ends the bend: the last one in use.
+int lastline(const zbend* b) { return b->nstrips >= 3 ? 2 : b->nstrips == 2 ? 1 : 0; }
+
+// The angle between the two side normals about the corner direction c,
+// with the sign of the trial angle e.
+float cornerangle(zpt3 n1, zpt3 n2, zpt3 c, float e) {
+  const zpt3 a = unitover(cross(n1, c)), b = unitover(cross(n2, c));
+  const float k = dot(a, b);
+  const float root = std::fabs(k) >= 1 ? 0.0f : std::sqrt(1 - k * k);
+  const float angle = std::atan2(root, k);
+  return e < 0 ? -angle : angle;
+}
+
+}  // namespace
+
 float bendfoldangle(zdoc_tag* doc, zfolddesign* design, float e, zfold* f, zfoldjoint* joint) {
   if (f == nullptr || joint == nullptr) return e;
   f->angle = e;
@@ -460,7 +477,7 @@ float bendfoldangle(zdoc_tag* doc, zfolddesign* design, float e, zfold* f, zfold
       if (d.folda == f && d.foldb != nullptr) r = d.foldb;
       else if (d.foldb == f && d.folda != nullptr) r = d.folda;
     }
-  const zbendstrip& ls = bd->strips[bd->nstrips >= 2 ? 1 : 0];
+  const zbendstrip& ls = bd->strips[lastline(bd)];
   const zbendpoint& first = bd->strips[0].points[0];
   const zbendpoint& last = ls.points != nullptr && ls.npoints > 0 ? ls.points[ls.npoints - 1] : first;
   const zpt3 c = unitover(sub(pos3(last), pos3(first)), 1e-6f);
@@ -469,8 +486,10 @@ float bendfoldangle(zdoc_tag* doc, zfolddesign* design, float e, zfold* f, zfold
   zpt3 n1 = get3(p.n13), n2 = get3(p.n23);
   if (r != nullptr && r->bend != nullptr && r->bend->strips[0].points != nullptr && r->bend->strips[0].npoints > 0) {
     zmatrix3d t;
-    bendtransform(doc, design, f, g, r, &t);
-    const zbendstrip& rl = r->bend->strips[r->bend->nstrips >= 2 ? 1 : 0];
+    // Without a transform to the other fold the corner is measured from
+    // the fold's own normals; the failure stays recorded.
+    if (bendtransform(doc, design, f, g, r, &t) == 0) return cornerangle(n1, n2, c, e);
+    const zbendstrip& rl = r->bend->strips[lastline(r->bend)];
     const zbendpoint& r0 = r->bend->strips[0].points[0];
     const zbendpoint& r1 = rl.points != nullptr && rl.npoints > 0 ? rl.points[rl.npoints - 1] : r0;
     const zpt3 q0 = xformpt3d(pos3(r0), t), q1 = xformpt3d(pos3(r1), t);
@@ -484,9 +503,5 @@ float bendfoldangle(zdoc_tag* doc, zfolddesign* design, float e, zfold* f, zfold
     else
       n2 = towards;
   }
-  const zpt3 a = unitover(cross(n1, c)), b = unitover(cross(n2, c));
-  const float k = dot(a, b);
-  const float root = std::fabs(k) >= 1 ? 0.0f : std::sqrt(1 - k * k);
-  const float angle = std::atan2(root, k);
-  return e < 0 ? -angle : angle;
+  return cornerangle(n1, n2, c, e);
 }

@@ -264,7 +264,7 @@ void sharemasterfacesecs(zfolddesign* copy) {
 bool mirrorablefolded(const zfolddesign* d) {
   if (d == nullptr || d->model > 0 || d->vertexdata != nullptr || d->facelist == nullptr) return false;
   if (!plainfolds(d->matefolds)) return false;
-  if (d->edgefolds != nullptr || d->bentmode == 1) return false;
+  if (d->bentmode == 1) return false;
   // A panel's own bend record (where its zones end across the bend and
   // their angles) is kept as it is: the mirror keeps each face's sides,
   // and the zones are measured from the bend's mirrored start along its

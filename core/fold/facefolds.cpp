@@ -223,7 +223,7 @@ int gatherfacefolds(zfolddesign* design, zfoldface* face, std::vector<zfold*>* o
     }
     if (outline != nullptr && takesfold(f, outline)) out->push_back(f);
   }
-  for (zfold* f = design->edgefolds; f != nullptr; f = f->masterlink)
+  for (zfold* f = design->matefolds; f != nullptr; f = f->masterlink)
     if (f->firstface == face && outline != nullptr && takesfold(f, outline)) out->push_back(f);
   if (outline != nullptr && out->size() > 1) {
     const float perimeter = listlength(outline);

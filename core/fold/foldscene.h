@@ -503,7 +503,6 @@ struct zfolddesign {
   zfoldjoint* joints = nullptr;
   zlinkentry* links = nullptr;             // owned by the design
   zfold* orderedlist = nullptr;            // scratch, empty outside makebaseface
-  zfold* edgefolds = nullptr;              // folds put aside
   uint8_t orderwalked = 0;
   uint8_t rebuilt = 0;
   uint8_t nojoints = 0;                    // loops are not classed

@@ -189,6 +189,8 @@ void solverdesignrefresh(zdoc_tag* doc, zfolddesign* design) {
       posebend(design, f);
       bent = true;
     }
+  // Mate folds take their bends from the folds they stand for.
+  for (const zfold* f = design->matefolds; f != nullptr && !bent; f = f->masterlink) bent = f->bend != nullptr;
   if (!bent && !hasfacebends(design)) return;
   // A row end whose posed 3D directions came out broken takes its
   // neighbour's before the bends are carried to linked designs.

@@ -224,9 +224,11 @@ int solvefivefoldapart(const zjointstate& st, const zfoldsolution* s, int start,
   if (!(std::fabs(cd1) <= 1.00005f) || !(std::fabs(cd2) <= 1.00005f)) return 0;
   const float sd1 = 1 - cd1 * cd1 > 0 ? std::sqrt(1 - cd1 * cd1) : 0;
   const float sd2 = 1 - cd2 * cd2 > 0 ? std::sqrt(1 - cd2 * cd2) : 0;
-  auto ratio = [](float num, float den, float fallback) { return den < 5e-5f ? fallback : num / den; };
-  const float c4 = ratio(cd2 - ca[3] * cd1, sa[3] * sd1, -1), c1 = ratio(ca[3] - cd1 * cd2, sd1 * sd2, -1),
-              c3 = ratio(cd1 - ca[3] * cd2, sa[3] * sd2, -1);
+  // Each sine divided by is tested on its own: their product may be small
+  // while neither is.
+  auto ratio = [](float num, float s1, float s2) { return s1 < 5e-5f || s2 < 5e-5f ? -1.0f : num / (s1 * s2); };
+  const float c4 = ratio(cd2 - ca[3] * cd1, sa[3], sd1), c1 = ratio(ca[3] - cd1 * cd2, sd1, sd2),
+              c3 = ratio(cd1 - ca[3] * cd2, sa[3], sd2);
   if (!(std::fabs(c4) <= 1.00005f) || !(std::fabs(c1) <= 1.00005f) || !(std::fabs(c3) <= 1.00005f)) return 0;
   const float u4 = safeacos(c4), u1 = safeacos(c1), u3 = safeacos(c3);
   const float e1 = sd1 < 5e-5f ? 1 : (ca[4] - ca[0] * cd1) / (sa[0] * sd1);
@@ -267,15 +269,19 @@ int solvefourfoldjoint(zdoc_tag*, int, const zjointstate& st, const zfoldsolutio
     }
   }
   if (unknown == 0 || unknown == 4) return 0;
+  // A lone unknown counts its second as -1: at position 1 that makes the
+  // distance 2 and the joint is solved from the anchor alone.
   const int d = std::abs(first - second);
   bool oneknown;
   int start;
-  if (second >= 0 && d == 2) {
+  if (d == 2) {
     oneknown = true;
     start = anchor;
   } else if (unknown <= 2) {
     oneknown = false;
-    start = d == 3 ? 1 : (first + 2) % 4;
+    // Unknowns at 0 and 3 start after them; a lone unknown at 2 (distance 3
+    // too) starts two before it so that it is among the folds solved.
+    start = d == 3 && second >= 0 ? 1 : (first + 2) % 4;
   } else {
     oneknown = true;
     start = anchor;

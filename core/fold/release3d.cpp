@@ -62,6 +62,8 @@ zfolddesign* freedesign3ddata(zdoc_tag* doc, zfolddesign* design) {
   auto clearbends = [](zfolddesign* e) {
     for (zfoldface* f = e->facelist; f != nullptr; f = f->next) freefacebend(f);
     for (zfold* f = e->foldlist; f != nullptr; f = f->masterlink) freebend(f);
+    // Mate folds are bent through the domains of their faces as well.
+    for (zfold* f = e->matefolds; f != nullptr; f = f->masterlink) freebend(f);
     e->bendsvalid = 0;
   };
   // A design that is its own master clears its own bends with its copies'.

@@ -12,6 +12,10 @@
 #include "core/fold/displaydata.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldorder.h"
+#include "core/fold/foldsolver.h"
+#include "core/fold/mates.h"
+#include "core/fold/foldrecords.h"
+#include "core/geom/primitives.h"
 #include "core/fold/foldtransform.h"
 #include "core/fold/rangefault.h"
 #include "foldfixture.h"
@@ -156,18 +160,98 @@ TEST_F(BendPose, GussetSideFoldAngle) {
   EXPECT_FLOAT_EQ(f->angle, -kPi / 2);
 }
 
+TEST_F(BendPose, GussetSideFoldAngleFromTheBendsEnds) {
+  // The corner direction runs from the first line's start to the last
+  // line's end: a middle line skewed across the bend does not turn it.
+  auto gusset = [&](zfold** f, zfoldjoint* j) {
+    zfolddesign* d = design({foldtest::square(0, -10, 10), foldtest::square(0, 0, 10), foldtest::square(20, 0, 5)});
+    zfoldface *a = d->facelist, *b = a->next, *c = b->next;
+    *f = fold(d, a, b, 0, 0, 10, 0, kPi);
+    bendtest::straightbend(*f, a, b, 0, 10, 0, 11);
+    zfold* other = fold(d, b, c, 0, 0, 0, 10, kPi);
+    zfold* main = fold(d, a, c, 0, 0, -10, 0, kPi);
+    j->kind = 5;
+    j->nfolds = 3;
+    j->folds[0] = main;
+    j->folds[1] = *f;
+    j->folds[2] = other;
+    return d;
+  };
+  zfold* f;
+  zfoldjoint j;
+  zfolddesign* d = gusset(&f, &j);
+  const float plain = bendfoldangle(doc_, d, -kPi / 2, f, &j);
+  zbend* bd = f->bend;
+  bd->nstrips = 3;
+  for (int l : {1, 2}) {
+    makestrippoints(&bd->strips[l], 11);
+    for (int i = 0; i < 11; ++i) {
+      zbendpoint& p = bd->strips[l].points[i];
+      p = bd->strips[0].points[i];
+      if (l == 1) p.y = 0.3f * static_cast<float>(i);
+    }
+  }
+  EXPECT_NEAR(bendfoldangle(doc_, d, -kPi / 2, f, &j), plain, 1e-4);
+  EXPECT_FALSE(folderrorset(doc_));
+}
+
+TEST_F(BendPose, GussetSideFoldAngleWithoutABendTransformKeepsItsNormals) {
+  zfolddesign* d = design({foldtest::square(0, -10, 10), foldtest::square(0, 0, 10), foldtest::square(20, 0, 5)});
+  zfoldface *a = d->facelist, *b = a->next, *c = b->next;
+  zfold* f = fold(d, a, b, 0, 0, 10, 0, kPi);
+  bendtest::straightbend(f, a, b, 0, 10, 0, 11);
+  zfold* other = fold(d, b, c, 0, 0, 0, 10, kPi);
+  zfold* main = fold(d, a, c, 0, 0, -10, 0, kPi);
+  zfoldjoint j;
+  j.kind = 5;
+  j.nfolds = 3;
+  j.folds[0] = main;
+  j.folds[1] = f;
+  j.folds[2] = other;
+  const float plain = bendfoldangle(doc_, d, -2.0f, f, &j);
+  // The face beside the fold names the main fold in a domain, but no line
+  // of the fold's bend reaches that domain: there is no transform between
+  // the two bends.
+  bendtest::straightbend(main, a, c, -10, -1, -5, 5);
+  posebend(d, main);
+  a->facebend = newfacebend();
+  a->facebend->ndomains = 1;
+  a->facebend->domains[0].folda = f;
+  a->facebend->domains[0].foldb = main;
+  EXPECT_NEAR(bendfoldangle(doc_, d, -2.0f, f, &j), plain, 1e-5);
+  EXPECT_TRUE(folderrorset(doc_));
+}
+
 TEST_F(BendPose, LinkedBendsCopiedOrPosed) {
+  // O's bent fold along y = 10 is mated onto the top edge of D's panel: the
+  // mate fold is made as the mating makes it and the bend pass of D gives it
+  // O's bend.
   zfolddesign* d = design({foldtest::square(0, 0, 10)});
   zfolddesign* o = design({foldtest::square(0, 0, 10), foldtest::square(0, 10, 10)});
   zfold* linked = fold(o, o->facelist, o->facelist->next, 0, 10, 10, 10, 2.0f);
-  zfold* own = newfold();
-  own->firstface = d->facelist;
-  own->angle = 2.0f;
-  d->edgefolds = own;
-  own->sourcefold = linked;
+  linked->items = newlinexy(0, 10, 10, 10);
+  linked->refpoint[0] = 5, linked->refpoint[1] = 10;
+  zfoldmate* m = newfoldmate();
+  m->design = o;
+  m->face = o->facelist->next;
+  m->fold = linked;
+  zfoldmate* p = newfoldmate();
+  p->design = d;
+  p->face = d->facelist;
+  m->partner = p;
+  p->partner = m;
+  o->mates = m;
+  d->mates = p;
+  zfold* own = makematefold(m);
+  ASSERT_NE(own, nullptr);
+  ASSERT_EQ(d->matefolds, own);
+  // The mate fold bounds the panel it lies on.
+  std::vector<zfold*> folds;
+  EXPECT_EQ(gatherfacefolds(d, d->facelist, &folds, nullptr), 1);
+  EXPECT_EQ(folds[0], own);
   bendtest::straightbend(own, d->facelist, nullptr, 0, 10, 10, 6);
   // The partner has no bend: posed from the fold's own angle.
-  copylinkedbends(d);
+  solverdesignrefresh(doc_, d);
   double z, nd;
   bendtest::flatness(own->bend, &z, &nd);
   EXPECT_GT(nd, 0.1);
@@ -176,13 +260,16 @@ TEST_F(BendPose, LinkedBendsCopiedOrPosed) {
   posebend(o, linked);
   zlinkentry* e = new zlinkentry;
   e->kind = 1;
-  e->active = 1;
   e->fold = linked;
   e->face = d->facelist;
   d->links = e;
+  // A link entry not in use is not followed.
+  solverdesignrefresh(doc_, d);
+  EXPECT_NE(std::memcmp(own->bend->strips[0].points[0].n13, linked->bend->strips[0].points[0].n13, sizeof(float) * 3), 0);
+  e->active = 1;
   for (float turn : {1.0f, -1.0f}) {
     e->placement = {0, 0, 1, 0, 0, turn};
-    copylinkedbends(d);
+    solverdesignrefresh(doc_, d);
     for (int i = 0; i < 6; ++i) {
       const zbendpoint &p = own->bend->strips[0].points[i], &q = linked->bend->strips[0].points[i];
       for (int c = 0; c < 3; ++c) {
@@ -192,11 +279,6 @@ TEST_F(BendPose, LinkedBendsCopiedOrPosed) {
       }
     }
   }
-  d->links = nullptr;
-  delete e;
-  d->edgefolds = nullptr;
-  freebend(own);
-  freefold(own);
 }
 
 }  // namespace

@@ -960,6 +960,62 @@ TEST_F(PointJoints, FourFoldJointCloses) {
   EXPECT_FLOAT_EQ(d->joints->refangles[0], f[0]->angle);
 }
 
+TEST_F(PointJoints, ALoneUnknownFoldIsSolvedWhereverItStands) {
+  // Folds 0 and 2 make one straight crease through the point: folded alike
+  // with 1 and 3 flat the joint closes.
+  std::vector<zfold*> f;
+  zfolddesign* d = vertex({0, 90, 180, 270}, 6, &f);
+  const float closed[4] = {2.0f, kPi, 2.0f, kPi};
+  ASSERT_LT(jointclosureerror(d->joints->vertex, f.data(), 4, 0, closed), 1e-4);
+  for (int unknown = 0; unknown < 4; ++unknown) {
+    zfoldangleentry entries[4];
+    zfoldsolution s{};
+    s.entries = entries;
+    s.nentries = 4;
+    zjointstate st;
+    st.joint = d->joints;
+    for (int i = 0; i < 4; ++i) {
+      entries[i].fold = f[i];
+      entries[i].status = i == unknown ? 0 : 1;
+      entries[i].angle = i == unknown ? 0.7f : closed[i];
+      st.slots[i] = i + 1;
+    }
+    float angles[4];
+    ASSERT_EQ(solvefourfoldjoint(doc_, 6, st, &s, angles), 1) << unknown;
+    EXPECT_GT(std::fabs(angles[unknown] - 0.7f), 0.5f) << unknown;
+    EXPECT_LT(jointclosureerror(d->joints->vertex, f.data(), 4, 0, angles), 0.03f) << unknown;
+    s.entries = nullptr;
+  }
+}
+
+TEST_F(PointJoints, ALoneUnknownAfterTheFirstFoldIsSolvedFromTheAnchorAlone) {
+  // Unknown at 1: every other fold is solved again from the anchor (the
+  // fold solved last), so a third fold given out of true is set right.
+  std::vector<zfold*> f;
+  zfolddesign* d = vertex({0, 90, 180, 270}, 6, &f);
+  zfoldangleentry entries[4];
+  const float given[4] = {2.0f, 0.7f, 2.0f, 2.5f};
+  const int16_t status[4] = {3, 0, 1, 1};
+  zfoldsolution s{};
+  s.entries = entries;
+  s.nentries = 4;
+  zjointstate st;
+  st.joint = d->joints;
+  for (int i = 0; i < 4; ++i) {
+    entries[i].fold = f[i];
+    entries[i].status = status[i];
+    entries[i].angle = given[i];
+    st.slots[i] = i + 1;
+  }
+  float angles[4];
+  ASSERT_EQ(solvefourfoldjoint(doc_, 6, st, &s, angles), 1);
+  EXPECT_FLOAT_EQ(angles[0], 2.0f);
+  EXPECT_NEAR(std::fabs(angles[3]), kPi, 1e-3);
+  EXPECT_NEAR(std::fabs(angles[1]), kPi, 1e-3);
+  EXPECT_LT(jointclosureerror(d->joints->vertex, f.data(), 4, 0, angles), 0.03f);
+  s.entries = nullptr;
+}
+
 TEST_F(PointJoints, FlatOrShutRequestsAreBisectedTowardsTheCurrentAngle) {
   std::vector<zfold*> f;
   zfolddesign* d = vertex({0, 80, 180, 280}, 6, &f);

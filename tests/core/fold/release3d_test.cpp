@@ -3,6 +3,7 @@
 
 #include "core/fold/displaydata.h"
 #include "core/fold/facebends.h"
+#include "core/fold/foldrecords.h"
 #include "core/fold/release3d.h"
 #include "core/fold/sharedgroups.h"
 #include "displayfixture.h"
@@ -24,6 +25,11 @@ class Release3d : public FoldDocTest {
 TEST_F(Release3d, AMasterClearsItsFacesAndFoldsACopyOnlyItsDisplayData) {
   const int32_t bends0 = livebends(), tables0 = livefacebends(), meshes0 = facemeshesonfree();
   zfolddesign* master = bent();
+  // A mate fold bent like the fold it stands for: its bend is derived too.
+  zfold* mate = newfold();
+  mate->firstface = master->facelist;
+  mate->bend = newbend();
+  master->matefolds = mate;
   makeref(doc_, master, master->facelist, 0);
   ASSERT_NE(master->facelist->mesh, nullptr);
   zfolddesign* copy = bent();
@@ -45,6 +51,7 @@ TEST_F(Release3d, AMasterClearsItsFacesAndFoldsACopyOnlyItsDisplayData) {
     EXPECT_EQ(d->foldlist->bend, nullptr);
     EXPECT_EQ(d->bendsvalid, 0);
   }
+  EXPECT_EQ(mate->bend, nullptr);
   ASSERT_NE(master->facelist->mesh, nullptr);
   EXPECT_EQ(master->facelist->mesh->points, nullptr);
   EXPECT_EQ(master->facelist->curnode, nullptr);
