@@ -83,9 +83,8 @@ bool trialfits(const zitem* frame, zcoord_tag anchor, float w, float h) {
   return d <= 0.65f * std::hypot(w, h) + 0.01f;
 }
 
-// The largest sizes that fit the boundary turned into the artwork's frame;
-// in a sizing mode also the largest factor of that mode that still fits at
-// the anchor.
+}  // namespace
+
 void maxartsize(zDynamicArtData* d) {
   if (d->boundary == nullptr) return;
   zitem* frame = artframe(d->boundary, d->artangle);
@@ -138,8 +137,6 @@ void maxartsize(zDynamicArtData* d) {
   }
   idelitemlist_impl(&frame);
 }
-
-}  // namespace
 
 float iDynamicArtOffset_impl(zDynamicArtData* d, zcoord_tag point) {
   if (d == nullptr) return 0.0f;
