@@ -123,15 +123,13 @@ int placeholdnumberof(zitemtree* section) {
 
 }  // namespace
 
-namespace {
-
-// The sections of the class that an item filter of the given classes and
-// rule types lets a walk of the whole design reach, in tree order.
-std::vector<zitemtree*> filteredsections(zdoc_tag* doc, const char* classes, const char* types, int classcode) {
+std::vector<zitemtree*> filteredsections(zdoc_tag* doc, const char* classes, const char* types, int classcode,
+                                         const zseldata* extra) {
   std::vector<zitemtree*> found;
   if (doc == nullptr || doc->rootsection == nullptr) return found;
   zseldata filter;
   parsetypeset(&filter, classes, types);
+  if (extra != nullptr) copyselblockkind(extra, &filter, SELK_ITEMS);
   zenviron top;
   initenviron(doc, doc->rootsection, &top);
   zsearchholder holder{};
@@ -144,8 +142,6 @@ std::vector<zitemtree*> filteredsections(zdoc_tag* doc, const char* classes, con
   if (!msgok()) clearmsg();
   return found;
 }
-
-}  // namespace
 
 int nextplaceholdnumber(zdoc_tag* doc) {
   int highest = 0;
