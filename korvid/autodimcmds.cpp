@@ -157,7 +157,7 @@ bool dimsettingstext(const zdimitem* dim, bool radial, char* text, int size) {
     out += " " + rounding + " FORMAT " + code;
   } else {
     char units[64];
-    unitformattext(d.unittype, metric, d, units);
+    dimformattext(d.unittype, metric, d, units);
     out += " " + (" UNITTYPE " + std::to_string(d.unittype) + " ") + " " + rounding + " " + units;
   }
   if (!append(&s, out, size)) return false;

@@ -9,10 +9,10 @@ void formatcodetext(char letter, int digits, bool dot, char* out) {
   std::snprintf(out, 16, "%d%s%s", digits, dot ? "." : "", tail);
 }
 
-void unitformattext(int unittype, bool metric, const zdimprops& d, char* out) {
+void dimformattext(int unittype, bool alternate, const zdimprops& d, char* out) {
   out[0] = '\0';
   if (unittype < 0) return;
-  if (unittype == 0) unittype = metric ? 2 : 1;
+  if (unittype == 0) unittype = alternate ? 2 : 1;
   char p[16], q[16];
   formatcodetext('D', d.mmdec, d.trailz != 0, p);
   formatcodetext(d.format, d.ndec, d.trailz != 0, q);

@@ -14,11 +14,12 @@ constexpr int kDimRefTextSize = 256;
 // dot flag is set, then "/" for F, "//" for Q, a backquote for S. out holds
 // at least 16 bytes.
 void formatcodetext(char letter, int digits, bool dot, char* out);
-// The FORMAT options of a dimension for a units code (0 is taken as 1, or 2
-// in a metric document): " FORMAT %s", " FORMAT2 %s FORMAT %s" or
-// " FORMAT %s FORMAT2 %s" of the decimal code and the main code. out holds
+// The FORMAT options of a dimension for a units code (0 is taken as 1, or
+// 2 when alternate, the metric form, is set): " FORMAT %s",
+// " FORMAT2 %s FORMAT %s" or " FORMAT %s FORMAT2 %s" of the decimal code
+// and the main code. out holds
 // at least 64 bytes; empty for a negative units code.
-void unitformattext(int unittype, bool metric, const zdimprops& settings, char* out);
+void dimformattext(int unittype, bool alternate, const zdimprops& settings, char* out);
 // The reference of the end point p of a dimension of that kind whose other
 // defining point is q, searched with the filter and the text size: 0 none,
 // 1 an item reference, 2 "START%s", "END%s" or "CORNER%s" of an item, and

@@ -18,7 +18,11 @@
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/undo.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/style/restorehelpers.h"
 #include "korvid/context.h"
+#include "korvid/echo.h"
 
 namespace {
 
@@ -50,6 +54,18 @@ void moveend(zitem* item, bool start, const zcoord_tag& p) {
   const float old = asline(item)->geom.length;
   setitemend(start ? 4 : 3, &p, item);
   placebridges(start ? 3 : 2, item, old);
+}
+
+// The stored item replaced by its changed copy, its drawing taken off the
+// view first and the new one drawn.
+void changeitem(zdoc_tag* doc, const zenviron* env, int number, zitem* item) {
+  zitemtree* node = nullptr;
+  finditembynum(env->node, number, &node);
+  if (node != nullptr && node->kind == TREE_LEAF && node->item != nullptr) eraseenvitem(env, node->item);
+  replaceitem(doc, env, number, item);
+  if (!msgok()) return;
+  finditembynum(env->node, number, &node);
+  if (node != nullptr && node->kind == TREE_LEAF && node->item != nullptr) echoenvitem(env, node->item);
 }
 
 }  // namespace
@@ -115,12 +131,12 @@ void cmdintersect() {
   }
   if (keep != 1) {
     moveend(first, keep == 4, p);
-    replaceitem(doc, &env1, n1, first);
+    changeitem(doc, &env1, n1, first);
     first = nullptr;
   }
   if (msgok() && keep != 2) {
     moveend(second, keep != 3, p);
-    replaceitem(doc, &env2, n2, second);
+    changeitem(doc, &env2, n2, second);
     second = nullptr;
   }
   fail(nullptr);

@@ -65,12 +65,9 @@ void cmdwork() {
       setmsg("USNNOT");
       return;
     }
-    // Commands add their items to the view's section: the view follows, and
-    // its numbering continues after what the section already holds.
+    // Only the place changes: the current item number and point stay, so a
+    // number set before WORK is the one the next item takes.
     view->workenv = env;
-    numberafterlast(view);
-    clearmsg();
-    initviewcurrentitem(view);
   }
   if (!msgok() || (withpath && gwork->execlevel != 0)) return;
   char path[4096];

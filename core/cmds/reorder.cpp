@@ -20,6 +20,7 @@
 #include "core/model/environ.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/itemrefs.h"
 #include "core/model/sectionpath.h"
@@ -28,7 +29,9 @@
 #include "core/model/undorecords.h"
 #include "core/model/view.h"
 #include "core/ws/tempdocs.h"
+#include "core/style/ruletypes.h"
 #include "korvid/context.h"
+#include "korvid/refresh.h"
 #include "korvid/echo.h"
 
 namespace {
@@ -332,6 +335,22 @@ void cmdreverse() {
         ++items;
         eraseenvitem(&env, node->item);
         if (node->item->type == ITEM_LINE || node->item->type == ITEM_BEZIER) reverseitem(node->item);
+        // Side bevels, notches and recomposed rules are drawn to one side of
+        // the line: turned round they move across it, beyond its own extent.
+        if (node->item->type == ITEM_LINE && isspecialcode(ashdr(node->item)->typecode)) {
+          const zruletype* rule = findruletype(doc, ashdr(node->item)->typecode);
+          if (rule != nullptr &&
+              (rule->kind == RKIND_SIDBEV || rule->kind == RKIND_NOTCH || rule->kind == RKIND_RECOMP)) {
+            zsize_tag box{};
+            iitemextent_impl(node->item, &box);
+            box.xmin -= rule->width;
+            box.xmax += rule->width;
+            box.ymin -= rule->width;
+            box.ymax += rule->width;
+            growrefreshbybox(&box);
+          }
+          if (!msgok()) clearmsg();
+        }
         echoitem(node->item);
       });
       undorecorditems(doc, &view->workenv, f, l, false, false);

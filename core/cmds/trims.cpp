@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/cmds/handlers.h"
 #include "core/cmds/itemedit.h"
@@ -24,12 +25,15 @@
 #include "core/lang/parsedcmd.h"
 #include "core/lang/vocabids.h"
 #include "core/model/doc.h"
+#include "core/model/environ.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/itemrefs.h"
+#include "core/model/search.h"
 #include "core/model/sectionpath.h"
+#include "core/model/selfilter.h"
 #include "core/model/selitems.h"
 #include "core/model/undo.h"
 #include "core/model/undorecords.h"
@@ -249,19 +253,44 @@ int igettrimpdata_impl(zdoc_tag* doc, zview_tag* view, const char* reftext, zcoo
       itemendpt(item, &end);
       projpointitem(end, item, &at, &length, &dist);
     }
-    // Every item of the section crosses or not; crossings are numbered along
-    // each crossing item.
-    zitem* others = nullptr;
-    zselitemref* all = makeselitemrefrange(&env, 0, kWholeSectionTo);
-    others = referenceditems(all);
-    idelselitemlst_impl(&all);
+    // The items about the item, anywhere in the design the view shows;
+    // crossings are numbered along each crossing item.
+    struct zcrosser {
+      zitem* item;
+      std::string path;
+    };
+    std::vector<zcrosser> others;
+    {
+      zenviron top{};
+      initenviron(doc, doc->rootsection, &top);
+      zseldata filter;
+      iinitseldata_impl(&filter);
+      if (view != nullptr) icopyseldata_impl(&view->viewfilter, &filter);
+      zsearch* state = nullptr;
+      startnearsearch(&top, item, kTol, &filter, 1, nullptr, 1, &state);
+      while (msgok() && state != nullptr) {
+        zitem* found = nullptr;
+        zsearch* live = nextnearitem(&state, &found);
+        if (found == nullptr) break;
+        const bool itself = live != nullptr && live->environment.node == env.node && ashdr(found)->itemnum == number;
+        if (itself || (found->type != ITEM_LINE && found->type != ITEM_BEZIER && found->type != ITEM_CONLINE)) {
+          ideleteitem_impl(&found);
+          continue;
+        }
+        char where[kRefTextSize];
+        pathfromworking(live, where, static_cast<int>(sizeof where));
+        found->next = nullptr;
+        others.push_back({found, where});
+      }
+      if (state != nullptr) endsearch(&state);
+      idelseldata_impl(&filter);
+    }
     clearmsg();
     float below = -1.0f, above = 1e30f;
     char belowtext[kRefTextSize] = "", abovetext[kRefTextSize] = "";
     int belowindex = 0, aboveindex = 0;
-    for (zitem* o = others; o != nullptr; o = o->next) {
-      if (o->type != ITEM_LINE && o->type != ITEM_BEZIER && o->type != ITEM_CONLINE) continue;
-      if (ashdr(o)->itemnum == number) continue;
+    for (const zcrosser& other : others) {
+      zitem* o = other.item;
       zitem* cut = o;
       zitem* temp = nullptr;
       if (o->type == ITEM_CONLINE) {
@@ -296,7 +325,7 @@ int igettrimpdata_impl(zdoc_tag* doc, zview_tag* view, const char* reftext, zcoo
         projpointitem({entries[i].x, entries[i].y}, item, &at, &d, &dist);
         char ref[kRefTextSize];
         // A reference that does not fit would name another item when cut.
-        if (std::snprintf(ref, sizeof ref, "(%s,%4.2f)", path, ashdr(o)->itemnum / 100.0) >=
+        if (std::snprintf(ref, sizeof ref, "(%s,%4.2f)", other.path.c_str(), ashdr(o)->itemnum / 100.0) >=
             static_cast<int>(sizeof ref))
           continue;
         if (d < p && d > kTol && d > below) {
@@ -312,7 +341,7 @@ int igettrimpdata_impl(zdoc_tag* doc, zview_tag* view, const char* reftext, zcoo
       }
       if (temp != nullptr) ideleteitem_impl(&temp);
     }
-    idelitemlist_impl(&others);
+    for (zcrosser& other : others) ideleteitem_impl(&other.item);
     char own[kRefTextSize];
     if (std::snprintf(own, sizeof own, "(%s,%4.2f)", path, number / 100.0) >= static_cast<int>(sizeof own))
       own[0] = '\0';

@@ -83,9 +83,8 @@ bool trialfits(const zitem* frame, zcoord_tag anchor, float w, float h) {
   return d <= 0.65f * std::hypot(w, h) + 0.01f;
 }
 
-// The largest sizes that fit the boundary turned into the artwork's frame;
-// in a sizing mode also the largest factor of that mode that still fits at
-// the anchor.
+}  // namespace
+
 void maxartsize(zDynamicArtData* d) {
   if (d->boundary == nullptr) return;
   zitem* frame = artframe(d->boundary, d->artangle);
@@ -138,8 +137,6 @@ void maxartsize(zDynamicArtData* d) {
   }
   idelitemlist_impl(&frame);
 }
-
-}  // namespace
 
 float iDynamicArtOffset_impl(zDynamicArtData* d, zcoord_tag point) {
   if (d == nullptr) return 0.0f;
@@ -224,19 +221,17 @@ zcoord_tag turned(zcoord_tag p, float angle) {
 // The labelled panel under the cursor: its print area (a copy) and the
 // angle of its label; none when the nearest print area within the
 // tolerance has no proper label.
-zitem* labelledpanelat(zdoc_tag* doc, zcoord_tag cursor, float tolerance, float* angle, bool* found,
-                       zitemtree** areanode) {
+zitem* labelledpanelat(zdoc_tag* doc, const zview_tag* view, zcoord_tag cursor, float tolerance, float* angle,
+                       bool* found, zitemtree** areanode) {
   *found = false;
   *areanode = nullptr;
   if (doc == nullptr || doc->rootsection == nullptr) return nullptr;
   zitemtree* best = nullptr;
   float bestdist = tolerance;
-  std::vector<zitemtree*> work{doc->rootsection};
-  while (!work.empty()) {
-    zitemtree* n = work.back();
-    work.pop_back();
-    if (n->kind == TREE_LEAF || n->kind == TREE_INCLUDE) continue;
-    if (n != doc->rootsection && n->header != nullptr && n->header->classcode == 908) {
+  // The printed panels the view shows.
+  const zseldata* shown = view != nullptr ? &view->viewfilter : nullptr;
+  for (zitemtree* n : filteredsections(doc, "0,24,908,1000", "262", 908, shown)) {
+    {
       zitemtree* area = printareasection(n);
       if (area != nullptr) {
         zsize_tag e = area->extent;
@@ -259,8 +254,6 @@ zitem* labelledpanelat(zdoc_tag* doc, zcoord_tag cursor, float tolerance, float*
         }
       }
     }
-    if (n->right != nullptr) work.push_back(n->right);
-    if (n->left != nullptr) work.push_back(n->left);
   }
   if (best == nullptr) return nullptr;
   *found = true;
@@ -535,7 +528,7 @@ zitem* iDynamicArtPosDrag_impl(zview_tag* view, float tolerance, zDynamicArtData
   float angle = 0.0f;
   bool found = false;
   zitemtree* areanode = nullptr;
-  zitem* boundary = labelledpanelat(doc, cursor, tolerance, &angle, &found, &areanode);
+  zitem* boundary = labelledpanelat(doc, view, cursor, tolerance, &angle, &found, &areanode);
   zitem* loop = nullptr;
   bool inpanel = boundary != nullptr;
   if (found && boundary == nullptr) return nullptr;

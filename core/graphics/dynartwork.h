@@ -53,6 +53,10 @@ struct zDynamicArtData {
 
 // The anchor code turned by t quarter turns (t taken mod 4).
 int turnanchorcode(int code, int t);
+// The largest sizes that fit the data's boundary turned into the artwork's
+// frame (maxwidth, maxheight, maxscale); in sizing modes 2 to 4 also the
+// largest scale, width or height that still fits at the anchor.
+void maxartsize(zDynamicArtData* data);
 // The size value the point gives for the sizing mode (scale, width or
 // height), limited by the largest that fits.
 float iDynamicArtOffset_impl(zDynamicArtData* data, zcoord_tag point);

@@ -12,6 +12,7 @@
 #include "core/geom/projections.h"
 #include "core/geom/transform.h"
 #include "core/graphics/artpaths.h"
+#include "core/graphics/dynartwork.h"
 #include "core/graphics/fillpanel.h"
 #include "core/graphics/flappanels.h"
 #include "core/graphics/handlers.h"
@@ -122,20 +123,31 @@ int placeholdnumberof(zitemtree* section) {
 
 }  // namespace
 
+std::vector<zitemtree*> filteredsections(zdoc_tag* doc, const char* classes, const char* types, int classcode,
+                                         const zseldata* extra) {
+  std::vector<zitemtree*> found;
+  if (doc == nullptr || doc->rootsection == nullptr) return found;
+  zseldata filter;
+  parsetypeset(&filter, classes, types);
+  if (extra != nullptr) copyselblockkind(extra, &filter, SELK_ITEMS);
+  zenviron top;
+  initenviron(doc, doc->rootsection, &top);
+  zsearchholder holder{};
+  startsearchholder(&top, &filter, nullptr, classcode, &holder);
+  zenviron env{};
+  while (msgok() && nextsectionofclass(&holder, &env))
+    if (env.node != nullptr) found.push_back(env.node);
+  if (holder.state != nullptr) endsearch(&holder.state);
+  idelseldata_impl(&filter);
+  if (!msgok()) clearmsg();
+  return found;
+}
+
 int nextplaceholdnumber(zdoc_tag* doc) {
   int highest = 0;
-  if (doc == nullptr || doc->rootsection == nullptr) return 1;
-  std::vector<zitemtree*> work{doc->rootsection};
-  while (!work.empty()) {
-    zitemtree* n = work.back();
-    work.pop_back();
-    if (n->kind == TREE_LEAF || n->kind == TREE_INCLUDE) continue;
-    if (n != doc->rootsection && n->header != nullptr && n->header->classcode == kPlaceholderClass) {
-      const int v = placeholdnumberof(n);
-      if (v > highest) highest = v;
-    }
-    if (n->right != nullptr) work.push_back(n->right);
-    if (n->left != nullptr) work.push_back(n->left);
+  for (zitemtree* n : filteredsections(doc, "0,25,909,1000", "264", kPlaceholderClass)) {
+    const int v = placeholdnumberof(n);
+    if (v > highest) highest = v;
   }
   return highest + 1;
 }
@@ -375,6 +387,10 @@ void cmdplacehold() {
     }
     float w = length, h = width;
     const bool findw = length < 0.005f, findh = width < 0.005f;
+    // The room is sought for these; a side that is found takes the largest
+    // size and its room one 2 less, the rectangle then moved by 1 into the
+    // anchored corner.
+    float roomw = w, roomh = h;
     bool fromfit = false;
     if (findw || findh) {
       float tw = findw ? dlen[0] : length, th = findh ? dlen[1] : width;
@@ -385,18 +401,27 @@ void cmdplacehold() {
         d.y -= static_cast<float>(anchor / 3 - 1) / 2.0f * th;
         idelitemlist_impl(&room);
       }
-      // The largest sizes that fit, kept clear of the boundary as the
-      // placement drag keeps them.
-      float fw = 0, fh = 0;
-      artfitsize(boundary, &fw, &fh);
-      if (findw) w = fw - 0.1f;
-      if (findh) h = fh - 0.1f;
+      zDynamicArtData art{};
+      art.sizingmode = length < 0.0f ? 2 : findw ? 3 : 4;
+      art.boundary = boundary;
+      art.anchor = d;
+      art.width = art.curwidth = tw;
+      art.height = art.curheight = th;
+      maxartsize(&art);
+      art.boundary = nullptr;
+      if (!msgok()) clearmsg();
+      if (findw) {
+        w = art.maxwidth;
+        roomw = w - 2.0f;
+      }
+      if (findh) {
+        h = art.maxheight;
+        roomh = h - 2.0f;
+      }
       fromfit = true;
     }
-    float usew = (dlength && !findw && !findh) ? dlen[0] : w;
-    float useh = (dlength && !findw && !findh) ? dlen[1] : h;
     bool dlenrule = dlength && !findw && !findh;
-    zitem* room = artcentrepath(boundary, usew, useh);
+    zitem* room = dlenrule ? artcentrepath(boundary, dlen[0], dlen[1]) : artcentrepath(boundary, roomw, roomh);
     if (room == nullptr && fromfit && dlength) {
       room = artcentrepath(boundary, dlen[0], dlen[1]);
       if (room != nullptr) {
@@ -533,7 +558,8 @@ void designlinesextent(zdoc_tag* doc, zsize_tag* e) {
 
 bool measureplaceholderpanel(zdoc_tag* design, zdoc_tag* content, ztransform_tag* out) {
   if (out != nullptr) *out = identitytrans;
-  std::vector<zitemtree*> own = panelsections(content);
+  std::vector<zitemtree*> own =
+      filteredsections(content, "0..2,24..25,908..909,1000", "1..9,262..264", 908);
   if (own.empty()) return false;
   int area = -1;
   const zitem* text = nullptr;

@@ -1,8 +1,18 @@
 // Artwork placeholders placed in a panel by PLACEHOLD.
 #pragma once
 
+#include <vector>
+
 struct zdoc_tag;
 struct zitem;
+struct zitemtree;
+struct zseldata;
+
+// The sections of the class that a walk of the whole design with an item
+// filter of the given classes and rule types (and, when given, the item
+// number blocks of extra) reaches, in tree order.
+std::vector<zitemtree*> filteredsections(zdoc_tag* doc, const char* classes, const char* types, int classcode,
+                                         const zseldata* extra = nullptr);
 
 // One more than the highest placeholder number of the document (1 when it
 // has none).

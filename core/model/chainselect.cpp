@@ -54,25 +54,39 @@ struct zleafat {
   zitemtree* section;
 };
 
+// Whether the filter lets a search of top reach the node met in section:
+// its item-number blocks name the items of top itself, its class blocks the
+// sections entered.
+bool reachable(const zseldata* filter, const zitemtree* node, const zitemtree* section, const zitemtree* top) {
+  if (filter == nullptr) return true;
+  if (section == top && !selitemsallow(filter, node->firstnum)) return false;
+  return node->kind == TREE_LEAF || sectionclasspasses(filter, node);
+}
+
+bool itempasses(const zseldata* filter, const zitem* item) {
+  return filter == nullptr || itempassesselfilter(getcurdoc(), *filter, item);
+}
+
 // The leaves whose extent holds the point, in sub-sections too; included
-// designs are not entered.
-void leavesnear(zitemtree* node, zitemtree* section, zcoord_tag p, std::vector<zleafat>* out) {
+// designs and what the filter keeps out are not entered.
+void leavesnear(zitemtree* node, zitemtree* section, const zitemtree* top, const zseldata* filter, zcoord_tag p,
+                std::vector<zleafat>* out) {
   if (node == nullptr) return;
   const zsize_tag& e = node->extent;
   if (e.xmin > e.xmax || p.x < e.xmin - kTol || p.x > e.xmax + kTol || p.y < e.ymin - kTol || p.y > e.ymax + kTol)
     return;
   if (node->kind == TREE_LEAF) {
-    out->push_back({node, section});
+    if (reachable(filter, node, section, top)) out->push_back({node, section});
     return;
   }
   if (node->header != nullptr && node != section) {
-    if (node->kind == TREE_INCLUDE) return;
-    leavesnear(node->left, node, p, out);
-    leavesnear(node->right, node, p, out);
+    if (node->kind == TREE_INCLUDE || !reachable(filter, node, section, top)) return;
+    leavesnear(node->left, node, top, filter, p, out);
+    leavesnear(node->right, node, top, filter, p, out);
     return;
   }
-  leavesnear(node->left, section, p, out);
-  leavesnear(node->right, section, p, out);
+  leavesnear(node->left, section, top, filter, p, out);
+  leavesnear(node->right, section, top, filter, p, out);
 }
 
 struct zmember {
@@ -95,12 +109,12 @@ struct zchainwalk {
 // lines arriving at it.
 bool continuation(zchainwalk* w, zcoord_tag p, zcoord_tag q, bool forward, zmember* found) {
   std::vector<zleafat> near;
-  leavesnear(w->search.node, w->search.node, p, &near);
+  leavesnear(w->search.node, w->search.node, w->search.node, w->filter, p, &near);
   int count = 0;
   for (const zleafat& c : near) {
     const zitem* item = c.leaf->item;
     if (!islineorbezier(item)) continue;
-    if (w->filter != nullptr && !itemkindpasses(item, w->filter)) continue;
+    if (!itempasses(w->filter, item)) continue;
     if (w->pickmode != 2 && (rulecode(item) != w->rule || secondcode(item) != w->second)) continue;
     zcoord_tag s{}, e{};
     if (itemendpts(item, &s, &e) == 0 || same(s, e)) continue;
@@ -166,14 +180,16 @@ bool skippedsection(const zitemtree* node) {
   return c == 991 || (c >= 1001 && c <= 1999);
 }
 
-// Enters each item below node that pass takes, under its innermost section.
+// Enters each item below node that the filter and pass take, under its
+// innermost section; top is the section the search covers.
 template <class P>
-void enterbelow(zitemtree* node, zitemtree* section, const zseldata* filter, P&& pass, zselection* out) {
+void enterbelow(zitemtree* node, zitemtree* section, const zitemtree* top, const zseldata* filter, P&& pass,
+                zselection* out) {
   if (node == nullptr) return;
   if (node->kind == TREE_LEAF) {
     const zitem* item = node->item;
     if (item == nullptr || item->type == ITEM_SECEND) return;
-    if (filter != nullptr && !itemkindpasses(item, filter)) return;
+    if (!reachable(filter, node, section, top) || !itempasses(filter, item)) return;
     if (!pass(item)) return;
     zenviron env{};
     initenviron(getcurdoc() != nullptr ? getcurdoc() : nullptr, section, &env);
@@ -181,13 +197,13 @@ void enterbelow(zitemtree* node, zitemtree* section, const zseldata* filter, P&&
     return;
   }
   if (node->header != nullptr && node != section) {
-    if (skippedsection(node)) return;
-    enterbelow(node->left, node, filter, pass, out);
-    enterbelow(node->right, node, filter, pass, out);
+    if (skippedsection(node) || !reachable(filter, node, section, top)) return;
+    enterbelow(node->left, node, top, filter, pass, out);
+    enterbelow(node->right, node, top, filter, pass, out);
     return;
   }
-  enterbelow(node->left, section, filter, pass, out);
-  enterbelow(node->right, section, filter, pass, out);
+  enterbelow(node->left, section, top, filter, pass, out);
+  enterbelow(node->right, section, top, filter, pass, out);
 }
 
 template <class P>
@@ -196,7 +212,7 @@ void selectwhere(const zenviron* env, const zseldata* filter, P&& pass, zselecti
   idelselitemlst_impl(&out->refs);
   initselection(1, out);
   if (env == nullptr || env->node == nullptr) return;
-  enterbelow(env->node, env->node, filter, pass, out);
+  enterbelow(env->node, env->node, env->node, filter, pass, out);
 }
 
 zenviron viewenv() {
@@ -216,11 +232,16 @@ zselitemref* followchain(const zenviron* env, const zitem* line, int level, int 
   if (env == nullptr || env->node == nullptr || line == nullptr) return nullptr;
   const int chainlevel = level == 4 ? 4 : 1;
   zchainwalk w{};
-  w.search = *env;
-  if (zview_tag* view = getcurview(); view != nullptr && view->workenv.node != nullptr) {
-    w.search = view->workenv;
-    w.filter = &view->viewfilter;
+  zseldata filter;
+  if (!selfilterforlevel(chainlevel, &w.search, &filter) || w.search.node == nullptr) {
+    idelseldata_impl(&filter);
+    return nullptr;
   }
+  struct zrelease {
+    zseldata* filter;
+    ~zrelease() { idelseldata_impl(filter); }
+  } release{&filter};
+  w.filter = &filter;
   w.pickmode = pickmode;
   zselitemref* list = nullptr;
   const int number = static_cast<const zitemhdr*>(line)->itemnum;
@@ -325,10 +346,11 @@ void selectlinesoftypein(const zenviron* env, const zseldata* filter, int code, 
   auto pass = [code](const zitem* i) { return islineorbezier(i) && rulecode(i) == code; };
   foreachlisted(selection->refs, [&](const zselitemref* e, int, zitemtree* node) {
     if (node->kind == TREE_LEAF) {
-      enterbelow(node, e->env.node, filter, pass, out);
+      enterbelow(node, e->env.node, nullptr, filter, pass, out);
     } else if (node->header != nullptr && !skippedsection(node)) {
-      enterbelow(node->left, node, filter, pass, out);
-      enterbelow(node->right, node, filter, pass, out);
+      if (!sectionclasspasses(filter, node)) return;
+      enterbelow(node->left, node, nullptr, filter, pass, out);
+      enterbelow(node->right, node, nullptr, filter, pass, out);
     }
   });
 }

@@ -821,6 +821,26 @@ void lassovisit(zlassowalk* w, zitemtree* node, zitemtree* section) {
 
 }  // namespace
 
+bool selfilterforlevel(int level, zenviron* env, zseldata* filter) {
+  iinitseldata_impl(filter);
+  if (level >= 51 && level <= 56) return false;
+  zview_tag* view = getcurview();
+  zdoc_tag* doc = getcurdoc();
+  if (view == nullptr || doc == nullptr) return false;
+  if (level == 20) {
+    if (doc->docmode == 6) appendselrange(filter, SELK_TYPES, 100, 111);
+    else copyselblockkind(&view->viewfilter, filter, SELK_CLASSES);
+    zitemtree* l1 = nullptr;
+    if (!levelenviron(level, env, &l1)) return false;
+    return l1 != nullptr && selitemsallow(&view->viewfilter, l1->firstnum);
+  }
+  if (!levelenviron(level, env, nullptr)) return false;
+  if (level == 4 || level == 12) return true;
+  icopyseldata_impl(&view->viewfilter, filter);
+  applyoverlayrestriction(filter);
+  return true;
+}
+
 void ilassoitemrefs_impl(zitem* lasso, int linesonly, zselection* both, zselection* startonly, zselection* endonly,
                          int restrict, int tempdims) {
   zselection* sets[3] = {both, startonly, endonly};

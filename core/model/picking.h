@@ -32,6 +32,12 @@ bool groupwindowtest(const zwintest* w, const zitemtree* group);
 // The group section a pick of an item of the section selects at the level,
 // or none (the item itself).
 zitemtree* selsectionforlevel(const zenviron* view, int level, int pickmode, zitemtree* section);
+// The environment and item filter of a pick at the level: ":L1" at level
+// 20, "RUBBER:GEOM" at 12, else the view's working section; every kind at
+// levels 4 and 12, else the view's filter without the overlays switched
+// off. False (the filter every kind, no blocks) where the level picks
+// nothing or its section is missing.
+bool selfilterforlevel(int level, zenviron* env, zseldata* filter);
 // Keeps a pick to the layers: an item-number block loses the plot numbers
 // 10 and 20, a filter without one gets the layers 100..10100.
 void restrictpickfilter(zseldata* filter);

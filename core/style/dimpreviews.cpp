@@ -2,9 +2,12 @@
 #include "core/style/dimpreviews.h"
 
 #include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/geom/autodim.h"
+#include "core/lang/longstr.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
@@ -28,6 +31,7 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 constexpr float kDeg = 0.01745329f;
+constexpr int kHiddenClass = 99;
 
 zsize_tag emptyextent() { return zsize_tag{1e10f, -1e10f, 1e10f, -1e10f}; }
 
@@ -182,8 +186,10 @@ zsize_tag igetdimlines_impl(zsize_tag* extent, zdoc_tag* doc, zview_tag* view, z
     explodeitem(d, out);
     if (!msgok()) idelitemlist_impl(out);
   }
-  // A failed layout leaves its code for the export to hand on.
+  // A preview that cannot be laid out is simply not shown: its code is
+  // dropped so the tool goes on with the next cursor position.
   if (!msgok()) {
+    clearmsg();
     idelitemlist_impl(out);
   } else if (*out != nullptr) {
     itemlistextent(*out, extent);
@@ -295,7 +301,7 @@ zsize_tag grown(zsize_tag e) {
 bool skippedsection(const zitemtree* n) {
   if (n->header == nullptr) return false;
   const int c = n->header->classcode;
-  return c == 11 || c == 992 || (c >= 1001 && c <= 1999 && n->header->stroke > 0);
+  return c == kHiddenClass || c == 11 || c == 992 || (c >= 1001 && c <= 1999 && n->header->stroke > 0);
 }
 
 }  // namespace
@@ -400,21 +406,28 @@ std::vector<zsidedim> ichecksidedims(const zitem* chain) {
     records.resize(static_cast<size_t>(groups));
     return records;
   }
+  // Each group closed by a perpendicular line leaves three items on the
+  // result chain: its record (a blank line item), its texts gathered into
+  // one text centred on their extent, and the closing line.
   struct zgroup {
-    zsize_tag extent;
+    zsidedim::ztextptr text;
     zcoord_tag before, after;
   };
   std::vector<zgroup> found;
+  int resultitems = 0;
   const zitem* firstparallel = nullptr;
   zcoord_tag lastparallelend{};
-  bool pending = false;
-  zsize_tag pendingextent{1e10f, -1e10f, 1e10f, -1e10f};
+  const zitem* pendingfirst = nullptr;
+  std::string pendingtext;
+  zsize_tag pendingextent = emptyextent();
   for (const zitem* it = chain; it != nullptr; it = it->next) {
     if (it->type == ITEM_TEXT) {
       zsize_tag e;
       iitemextent_impl(it, &e);
       unionextent(&e, &pendingextent);
-      pending = true;
+      if (pendingfirst == nullptr) pendingfirst = it;
+      else pendingtext += "{NL}";
+      pendingtext += longstrtext(static_cast<const ztextitem*>(it)->text);
       continue;
     }
     if (it->type != ITEM_LINE) continue;
@@ -424,13 +437,24 @@ std::vector<zsidedim> ichecksidedims(const zitem* chain) {
     if (c > 0.999f && g.length > w) {
       if (firstparallel == nullptr) firstparallel = it;
       lastparallelend = b;
-    } else if (c < 0.001f && firstparallel != nullptr && pending) {
-      found.push_back({pendingextent, lastparallelend, a});
-      pending = false;
-      pendingextent = {1e10f, -1e10f, 1e10f, -1e10f};
+    } else if (c < 0.001f && firstparallel != nullptr && pendingfirst != nullptr) {
+      zitem* copy = icopyitem_impl(pendingfirst);
+      copy->next = nullptr;
+      auto* text = static_cast<ztextitem*>(copy);
+      text->justify = 4;
+      text->cell.anchorx = (pendingextent.xmin + pendingextent.xmax) / 2;
+      text->cell.anchory = (pendingextent.ymin + pendingextent.ymax) / 2;
+      text->cell.width = pendingextent.xmax - pendingextent.xmin;
+      text->cell.height = pendingextent.ymax - pendingextent.ymin;
+      setlongstr(&text->text, pendingtext.c_str(), static_cast<int>(pendingtext.size()));
+      found.push_back({zsidedim::ztextptr(copy), lastparallelend, a});
+      resultitems += 3;
+      pendingfirst = nullptr;
+      pendingtext.clear();
+      pendingextent = emptyextent();
     }
   }
-  if (static_cast<int>(found.size()) != groups) {
+  if (resultitems != 3 * groups) {
     records.resize(static_cast<size_t>(groups));
     return records;
   }
@@ -438,12 +462,13 @@ std::vector<zsidedim> ichecksidedims(const zitem* chain) {
   const zcoord_tag firststart{first.startx, first.starty};
   int k = 0;
   bool all = true;
-  for (const zgroup& g : found) {
+  for (zgroup& g : found) {
     zsidedim r;
     r.size = w;
     r.before = g.before;
     r.after = g.after;
-    const zcoord_tag centre{(g.extent.xmin + g.extent.xmax) / 2, (g.extent.ymin + g.extent.ymax) / 2};
+    const auto* text = static_cast<const ztextitem*>(g.text.get());
+    const zcoord_tag centre{text->cell.anchorx, text->cell.anchory};
     const zcoord_tag mid{(g.before.x + g.after.x) / 2, (g.before.y + g.after.y) / 2};
     r.moved = dist(centre, mid) > w ? 1 : 0;
     r.proposed = centre;
@@ -456,9 +481,12 @@ std::vector<zsidedim> ichecksidedims(const zitem* chain) {
     } else {
       all = false;
     }
-    records.push_back(r);
+    r.text = std::move(g.text);
+    records.push_back(std::move(r));
   }
   if (all)
     for (zsidedim& r : records) r.moved = 0;
   return records;
 }
+
+void zsidedim::zfreetext::operator()(zitem* item) const { ideleteitem_impl(&item); }

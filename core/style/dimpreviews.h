@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include <memory>
 #include <vector>
 
 #include "core/geom/geomtypes.h"
@@ -46,6 +47,13 @@ struct zsidedim {
   zcoord_tag before{};      // end of the line before the group
   zcoord_tag after{};       // start of the line after it
   zcoord_tag proposed{};    // where a moved group's text would go
+  // The group's texts gathered into one text centred on their extent
+  // (justification 4, lines joined by "{NL}"); owned by the record.
+  struct zfreetext {
+    void operator()(zitem* item) const;
+  };
+  using ztextptr = std::unique_ptr<zitem, zfreetext>;
+  ztextptr text;
 };
 // The side label groups of a chain alternating lines and groups of texts;
 // none with fewer than two groups (then blank records).

@@ -14,7 +14,7 @@ namespace {
 
 class DimensionPreviewExport : public CmdTest {};
 
-TEST_F(DimensionPreviewExport, LinesOrTheLayoutsCodeForTheFrontEnd) {
+TEST_F(DimensionPreviewExport, LinesOrNothingAndNeverAMessage) {
   doc_.unitscale = 1.0f;
   zsize_tag extent{};
   zitem* lines = nullptr;
@@ -24,11 +24,12 @@ TEST_F(DimensionPreviewExport, LinesOrTheLayoutsCodeForTheFrontEnd) {
   EXPECT_EQ(igetlasterror()[0], ' ');
   idelitemlist_impl(&lines);
 
-  // A radius anchored on its own centre has no layout.
+  // A radius anchored on its own centre has no layout: no lines, and the
+  // tool is not told of a failure (the next cursor position may fit).
   igetdimlines(&extent, &doc_, &view_, {0, 0}, {10, 0}, {0, 0}, {0, 0}, 0, 0, ITEM_DIM3, 0, false, 2.0f, &lines);
   EXPECT_EQ(lines, nullptr);
-  EXPECT_NE(igetlasterror()[0], ' ');
-  EXPECT_TRUE(msgok()) << "the code went to the buffer, not to the next command";
+  EXPECT_EQ(igetlasterror()[0], ' ');
+  EXPECT_TRUE(msgok());
 }
 
 }  // namespace

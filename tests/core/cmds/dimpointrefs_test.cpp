@@ -40,9 +40,9 @@ TEST_F(DimRefs, FormatOptionsByUnits) {
   props.ndec = 16;
   props.mmdec = 2;
   char out[64];
-  unitformattext(3, false, props, out);
+  dimformattext(3, false, props, out);
   EXPECT_STREQ(out, " FORMAT2 2 FORMAT 16/");
-  unitformattext(-1, false, props, out);
+  dimformattext(-1, false, props, out);
   EXPECT_STREQ(out, "");
   char code[16];
   formatcodetext('S', 8, true, code);

@@ -132,6 +132,23 @@ TEST_F(ItemOrder, WorkListsAndMovesTheWorkingSection) {
   EXPECT_EQ(view_.workenv.node, top);
 }
 
+TEST_F(ItemOrder, WorkKeepsTheCurrentNumberAndPoint) {
+  ASSERT_EQ(run("SECTION BOX"), kOk);
+  ASSERT_EQ(run("WORK :"), kOk);
+  for (const char* work : {"WORK :", "WORK :BOX"}) {
+    SCOPED_TRACE(work);
+    const int n = work[6] == 0 ? 7 : 8;
+    ASSERT_EQ(run("ITEM " + std::to_string(n) + " CP"), kOk);
+    view_.lastpoint = {3.0f, 4.0f};
+    ASSERT_EQ(run(work), kOk);
+    EXPECT_EQ(view_.curitem, n * 100);
+    EXPECT_FLOAT_EQ(view_.lastpoint.x, 3.0f);
+    ASSERT_EQ(run("FROM 0,0 TO 5,5"), kOk);
+    EXPECT_NE(item(n * 100, view_.workenv.node), nullptr);
+    ASSERT_EQ(run("WORK :"), kOk);
+  }
+}
+
 TEST_F(ItemOrder, ScrollWithoutAConsoleWindowDoesNothing) {
   for (const char* text : {"SCROLL 5", "SCROLL 20"}) EXPECT_EQ(run(text), kOk) << text;
   EXPECT_EQ(out(), "");

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/model/selfilter.h"
 #include "cmdfixture.h"
 #include "core/cmds/trims.h"
 #include "core/geom/primitives.h"
@@ -91,6 +92,20 @@ TEST_F(Trims, CrossingsAroundAPick) {
   EXPECT_EQ(igettrimpdata_impl(&doc_, &view_, "(,1.00)", {9, 0}, upper, lower), 1);
   EXPECT_STREQ(upper, "");
   EXPECT_EQ(igettrimpdata_impl(&doc_, &view_, "(,7.00)", {9, 0}, upper, lower), 0);
+}
+
+TEST_F(Trims, CrossingsInOtherSectionsAndOnlyWhatTheViewShows) {
+  ASSERT_EQ(run("FROM 0,0 TO 10,0"), "      ");
+  ASSERT_EQ(run("SECTION B"), "      ");
+  ASSERT_EQ(run("FROM 3,-2 TO 3,2"), "      ");
+  ASSERT_EQ(run("WORK :"), "      ");
+  char upper[kRefBufferSize], lower[kRefBufferSize];
+  EXPECT_EQ(igettrimpdata_impl(&doc_, &view_, "(,1.00)", {1, 0}, upper, lower), 2);
+  EXPECT_STREQ(upper, "INTER((,1.00),(B,1.00),1)");
+  // A section the view's filter leaves out does not cut.
+  appendselrange(&view_.viewfilter, SELK_ITEMS, 100, 100);
+  EXPECT_EQ(igettrimpdata_impl(&doc_, &view_, "(,1.00)", {1, 0}, upper, lower), 4);
+  removeselblock(&view_.viewfilter, SELK_ITEMS);
 }
 
 }  // namespace

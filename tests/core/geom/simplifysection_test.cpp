@@ -73,10 +73,13 @@ class SmoothSelected : public SimplifySection {
     twopieces();
     addsectionnode(newtreenode(), "L1", 100, sec(":V"));
     addsectionnode(newtreenode(), "L2", 200, sec(":V"));
+    // WORK keeps the current number: LAST numbers on from the new section.
     ASSERT_EQ(run("WORK :V:L1"), "      ");
+    ASSERT_EQ(run("LAST"), "      ");
     twopieces();
     ASSERT_EQ(run("TEXT 'AB' POSITION 0,20 SIZE 5"), "      ");
     ASSERT_EQ(run("WORK :V:L2"), "      ");
+    ASSERT_EQ(run("LAST"), "      ");
     twopieces();
     ASSERT_EQ(run("WORK :"), "      ");
   }

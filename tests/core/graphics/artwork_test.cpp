@@ -2,6 +2,7 @@
 // back through the export body, and the file-window lists and report file
 // number check over a document's items.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -330,6 +331,39 @@ TEST_F(PlaceholdCmd, CentredPlaceholderShrinksUntilItFits) {
   EXPECT_NEAR(e.ymax - e.ymin, 4.9, 0.01);
 }
 
+TEST_F(PlaceholdCmd, ASideOfZeroTakesTheLargestSizeFromTheAnchoredEdge) {
+  carton();
+  const struct {
+    const char* command;
+    float xmin, xmax, ymin, ymax;  // NAN: not checked
+  } cases[] = {
+      // Anchored left: from the panel's left edge across nearly all of it.
+      {"PLACEHOLD PICKUP 150,30 LENGTH 0 WIDTH 20 ENDPT 3", 100, NAN, NAN, NAN},
+      // Anchored at the top (picked in the upper half): down from the top.
+      {"PLACEHOLD PICKUP 50,70 LENGTH 20 WIDTH 0 ENDPT 1", NAN, NAN, NAN, 100},
+  };
+  int section = 800;
+  for (const auto& c : cases) {
+    ASSERT_EQ(run(c.command), "      ") << c.command;
+    zitemtree* outline = node(200, node(section));
+    ASSERT_NE(outline, nullptr) << c.command;
+    const zsize_tag e = outline->extent;
+    if (!std::isnan(c.xmin)) {
+      EXPECT_NEAR(e.xmin, c.xmin, 0.02) << c.command;
+      EXPECT_GT(e.xmax - e.xmin, 95.0f) << c.command;
+      EXPECT_LE(e.xmax, 200.01f) << c.command;
+      EXPECT_NEAR(e.ymax - e.ymin, 20, 0.01) << c.command;
+    }
+    if (!std::isnan(c.ymax)) {
+      EXPECT_NEAR(e.ymax, c.ymax, 0.02) << c.command;
+      EXPECT_GT(e.ymax - e.ymin, 95.0f) << c.command;
+      EXPECT_GE(e.ymin, -0.01f) << c.command;
+      EXPECT_NEAR(e.xmax - e.xmin, 20, 0.01) << c.command;
+    }
+    section += 100;
+  }
+}
+
 TEST_F(PlaceholdCmd, SelectedRectangleIsThePlaceholder) {
   carton();
   for (const char* l : {"FROM 10,10 TO 40,10", "FROM 40,10 TO 40,30", "FROM 40,30 TO 10,30", "FROM 10,30 TO 10,10"})
@@ -349,6 +383,22 @@ TEST_F(PlaceholdCmd, NumbersFollowTheHighestFound) {
   ASSERT_EQ(run("PLACEHOLD PICKUP 150,30 LENGTH 10 WIDTH 10"), "      ");
   std::memcpy(node(500, node(800))->header->name, "B3        ", 10);
   std::memcpy(node(500, node(900))->header->name, "B7        ", 10);
+  EXPECT_EQ(nextplaceholdnumber(&doc_), 8);
+  // One inside a group that the placeholder filter does not enter is not
+  // counted.
+  ASSERT_EQ(run("PLACEHOLD PICKUP 50,60 LENGTH 10 WIDTH 10"), "      ");
+  std::memcpy(node(500, node(1000))->header->name, "B9        ", 10);
+  EXPECT_EQ(nextplaceholdnumber(&doc_), 10);
+  node(1000)->header->classcode = 5;
+  zitemtree* inner = node(1000);
+  // Move the placeholder's class onto a sub-section of a class-5 group.
+  zitemtree* holder = newnamedtreenode("DA");
+  holder->firstnum = holder->lastnum = 5000;
+  holder->header->classcode = 909;
+  ijointree_impl(holder, inner);
+  zitemtree* b = newnamedtreenode("B12");
+  b->firstnum = b->lastnum = 500;
+  ijointree_impl(b, holder);
   EXPECT_EQ(nextplaceholdnumber(&doc_), 8);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../cmds/cmdfixture.h"
+#include "core/model/selfilter.h"
 #include "core/graphics/dynartwork.h"
 #include "core/graphics/imagefiles.h"
 #include "core/model/selectionlists.h"
@@ -114,6 +115,13 @@ TEST_F(DynamicArtRect, LabelledPanelWinsOverANearerEdge) {
   itemlistextent(d_.boundary, &e);
   EXPECT_NEAR(e.xmin, 100, 0.01);
   idelitemlist_impl(&rect);
+  // A panel the view's item numbers leave out is not a labelled panel: a
+  // loop at the cursor is taken instead.
+  appendselrange(&view_.viewfilter, SELK_ITEMS, 100, 700);
+  rect = iDynamicArtPosDrag_impl(&view_, 2, &d_, {98.5f, 50}, 0);
+  EXPECT_EQ(d_.inpanel, 0);
+  idelitemlist_impl(&rect);
+  removeselblock(&view_.viewfilter, SELK_ITEMS);
   d_.state = -1;
   EXPECT_EQ(iDynamicArtPosDrag_impl(&view_, 2, &d_, {150, 50}, 0), nullptr);
 }

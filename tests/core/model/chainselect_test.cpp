@@ -77,6 +77,42 @@ TEST_F(ChainSelect, ChainsStopAtJunctionsAndChangesOfRuleType) {
   for (const Case& c : cases) EXPECT_EQ(chainof(c.picked, c.pickmode), c.chain) << c.picked << " mode " << c.pickmode;
 }
 
+TEST_F(ChainSelect, TheViewsClassesAndRuleTypesKeepLinesOutExceptAtLevelFour) {
+  rule(100, 0, 0, 1, 0);
+  rule(200, 1, 0, 2, 0);
+  rule(400, 5, 5, 6, 5, 12);
+  zitemtree* g = addsection(doc.rootsection, "G", 300, 7);
+  additemnode(&doc, line(100, 2, 0, 3, 0), g, nullptr);
+  parsetypeset(&view.viewfilter, "0", "1..9");
+  zenviron env{};
+  initenviron(&doc, doc.rootsection, &env);
+  const auto chain = [&](int level) {
+    std::vector<std::pair<const zitemtree*, Ranges>> out;
+    zselitemref* list = followchain(&env, item(100), level, 3);
+    for (const zselitemref* e = list; e != nullptr; e = e->next) out.emplace_back(e->env.node, rangesof(e));
+    idelselitemlst_impl(&list);
+    return out;
+  };
+  // Level 1 walks what the view shows: the section of class 7 is not.
+  const auto one = chain(1);
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_EQ(one[0].second, (Ranges{{100, 200}}));
+  // Level 4 takes every item.
+  const auto four = chain(4);
+  ASSERT_EQ(four.size(), 2u);
+  EXPECT_TRUE(four[0].first == g || four[1].first == g);
+  // The selections of the view keep to its classes and rule types too.
+  igettypesel_impl(1, &sel);
+  ASSERT_NE(sel.refs, nullptr);
+  EXPECT_EQ(sel.refs->env.node, doc.rootsection);
+  EXPECT_EQ(sel.refs->next, nullptr);
+  EXPECT_EQ(rangesof(sel.refs), (Ranges{{100, 200}}));
+  iselectalllines_impl(&sel);
+  ASSERT_NE(sel.refs, nullptr);
+  EXPECT_EQ(sel.refs->next, nullptr);
+  EXPECT_EQ(rangesof(sel.refs), (Ranges{{100, 200}}));  // the rule type 12 line is left out
+}
+
 TEST_F(ChainSelect, PicksEnterAChainOnceAndToggleItWhole) {
   rule(100, 0, 0, 1, 0);
   rule(200, 1, 0, 1, 1);

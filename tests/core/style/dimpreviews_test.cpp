@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "core/model/itemlist.h"
+#include "core/model/sectionpath.h"
+#include "core/model/selitems.h"
 #include "core/style/dimfields.h"
 #include "core/style/dimfit.h"
 #include "core/style/dimlayout.h"
@@ -53,13 +55,39 @@ TEST_F(DimPreviews, PreviewOfADistanceAndAFailingRadius) {
   idelitemlist_impl(&lines);
 
   // A radius whose anchor lies on its centre cannot be laid out: nothing,
-  // and the layout's code is left for the export to hand on.
+  // and no message left behind for the tool.
   igetdimlines_impl(&extent, &doc_, &view_, {0, 0}, {10, 0}, {0, 0}, {0, 0}, 0, 0, ITEM_DIM3, 0, false, 2.0f,
                &lines);
-  EXPECT_FALSE(msgok());
+  EXPECT_TRUE(msgok());
   EXPECT_EQ(lines, nullptr);
   EXPECT_GT(extent.xmin, extent.xmax);
-  clearmsg();
+}
+
+TEST_F(DimPreviews, UnitsChangeRemeasuresVisibleDimensionsInDocumentUnits) {
+  // One dimension at the top, one in a hidden section, one with its own units.
+  place(distance({0, 0}, {50.8f, 0}, 10, 100));
+  zdimitem* own = distance({0, 20}, {50.8f, 20}, 10, 200);
+  own->vals[1] = 2;
+  place(own);
+  zitemtree* hidden = newnamedtreenode("HID");
+  hidden->firstnum = hidden->lastnum = 300;
+  hidden->header->classcode = 99;
+  ijointree_impl(hidden, doc_.rootsection);
+  additemnode(&doc_, distance({0, 40}, {50.8f, 40}, 10, 100), hidden, nullptr);
+  doc_.unitscale = 25.4f;
+  zboxnode* dirty = nullptr;
+  EXPECT_TRUE(iupddimvalue_impl(&doc_, &view_, doc_.rootsection, &dirty));
+  EXPECT_TRUE(msgok());
+  EXPECT_NE(dirty, nullptr);
+  const auto value = [&](zitemtree* section, int number) {
+    zitemtree* leaf = nullptr;
+    finditembynum(section, number, &leaf);
+    return leaf != nullptr ? static_cast<const zdimitem*>(leaf->item)->value : -1.0f;
+  };
+  EXPECT_NEAR(value(doc_.rootsection, 100), 2.0f, 1e-4f);
+  EXPECT_NEAR(value(doc_.rootsection, 200), 50.8f, 1e-4f);
+  EXPECT_NEAR(value(hidden, 100), 50.8f, 1e-4f);
+  freeboxlist(&dirty);
 }
 
 TEST_F(DimPreviews, FootDragsReportTheCommonDirection) {
@@ -154,6 +182,7 @@ TEST_F(DimPreviews, SideLabelGroupsOfAChain) {
   };
   line(0, 0, 50, 0);
   text(50, 0.5f);
+  text(50, 3.0f);  // a second line of the same label
   line(50, 0, 50, 10);
   line(50, 10, 100, 10);
   text(300, 300);  // far from its place
@@ -163,8 +192,15 @@ TEST_F(DimPreviews, SideLabelGroupsOfAChain) {
   EXPECT_FLOAT_EQ(records[0].size, 2.0f);
   EXPECT_EQ(records[0].moved, 0);
   EXPECT_EQ(records[1].moved, 1);
+  // The first group's two texts are one text, centred on both.
+  ASSERT_NE(records[0].text, nullptr);
+  const auto* joined = static_cast<const ztextitem*>(records[0].text.get());
+  EXPECT_EQ(joined->justify, 4);
+  EXPECT_NEAR(joined->cell.anchorx, 50.0f, 1e-4f);
+  EXPECT_NEAR(joined->cell.anchory, 1.75f, 1e-4f);
+  EXPECT_NEAR(joined->cell.height, 4.5f, 1e-4f);
   // One group alone gives a blank record.
-  EXPECT_EQ(ichecksidedims(head->next->next->next->next)[0].moved, 0);
+  EXPECT_EQ(ichecksidedims(head->next->next->next->next->next)[0].moved, 0);
   idelitemlist_impl(&head);
 }
 

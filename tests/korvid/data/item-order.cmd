@@ -27,3 +27,10 @@ TRY UILEXT
   SET FAIL = ZZQ
 RECOVER
 ENDTRY
+! WORK moves the place only: the number set before it is the next item's.
+ITEM 40 CP
+WORK :
+FROM 0,0 TO 7,7
+IF ABSolute(XORD(END(40))-7)>0.001
+  SET FAIL = ZZQ
+ENDIF
