@@ -334,7 +334,8 @@ TEST_F(Changed3DFile, ClosingAndExitAskAndCancelOrNoWriteNothing) {
   C3DDoc* doc = openchanged();
   ASSERT_NE(doc, nullptr);
   ASSERT_TRUE(doc->modified());
-  const std::string question = "是否保存对 EMPTY.Q3D 的更改？";
+  // Named by its whole path, as its window's title names it.
+  const std::string question = "是否保存对 " + path_.string() + " 的更改？";
   // Cancel keeps the window, then the program, and the change.
   answer_ = qb::kAnswerCancel;
   EXPECT_TRUE(RunFrameCommand(57602));
