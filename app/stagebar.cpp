@@ -184,6 +184,7 @@ void CStageBar::UpdatePrintItemButton() {
     idelpritem(&items);
     clearmsg();
   }
+  FitButtonToText(2410, printitemtext_);
   invalidate(true);
 }
 
@@ -531,18 +532,33 @@ void CStageBar::OnUnitSwitch() {
 
 intptr_t CStageBar::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
   const intptr_t result = CFlyOutToolBar::windowproc(message, wparam, lparam);
-  if (message != qb::kMsgPaint || layertext_.empty()) return result;
-  // The layer button's text beside its image.
-  const int g = GroupOfCommand(1007);
-  if (g < 0) return result;
-  const qb::winrect r = ButtonRect(static_cast<size_t>(g));
-  qb::desk::ClientDC client(*this);
-  int32_t w = 0, h = 0;
-  client->textextentutf8(layertext_, &w, &h);
-  client->setbkmode(qb::dcbkmode::transparent);
-  client->settextcolor(qb::rgbcolor(0, 0, 0));
-  client->textoututf8(r.left + ButtonWidth(), r.top + (r.height() - h) / 2, layertext_);
+  if (message != qb::kMsgPaint) return result;
+  // The layer and print item buttons carry their texts beside their images.
+  for (const auto& [command, text] : {std::pair<uint32_t, const std::string*>{1007, &layertext_},
+                                      std::pair<uint32_t, const std::string*>{2410, &printitemtext_}}) {
+    const int g = GroupOfCommand(command);
+    if (g < 0 || text->empty()) continue;
+    const qb::winrect r = ButtonRect(static_cast<size_t>(g));
+    qb::desk::ClientDC client(*this);
+    int32_t w = 0, h = 0;
+    client->textextentutf8(*text, &w, &h);
+    client->setbkmode(qb::dcbkmode::transparent);
+    client->settextcolor(qb::rgbcolor(0, 0, 0));
+    client->textoututf8(r.left + ButtonWidth(), r.top + (r.height() - h) / 2, *text);
+  }
   return result;
+}
+
+void CStageBar::FitButtonToText(uint32_t command, const std::string& text) {
+  const int g = GroupOfCommand(command);
+  if (g < 0) return;
+  int32_t w = 0, h = 0;
+  if (!text.empty()) {
+    qb::desk::QtDC measure(1, 1);
+    measure.textextentutf8(text, &w, &h);
+  }
+  SetGroupSpan(static_cast<size_t>(g), text.empty() ? 0 : ButtonWidth() + w + 6);
+  placecombos();
 }
 
 uint32_t CStageBar::ShownOfPair(uint32_t either) const {
@@ -668,14 +684,7 @@ void CStageBar::UpdateLayerButton() {
   CMfgDoc* layout = layoutof(view_);
   layertext_ = layout != nullptr ? layout->GetLayerDisplayName(layout->GetCurrentMfgLayer()) : LayerNameOf(*table, curol);
   // The layer button is as wide as its name.
-  const int g = GroupOfCommand(1007);
-  if (g >= 0) {
-    int32_t w = 0, h = 0;
-    qb::desk::QtDC measure(1, 1);
-    measure.textextentutf8(layertext_, &w, &h);
-    SetGroupSpan(static_cast<size_t>(g), ButtonWidth() + w + 6);
-    placecombos();
-  }
+  FitButtonToText(1007, layertext_);
   invalidate(true);
 }
 

@@ -146,6 +146,8 @@ class CStageBar : public CFlyOutToolBar {
   // The print-item button shows the name of the design's current print
   // item, nothing without one.
   void UpdatePrintItemButton();
+  // A button that shows a text beside its image is as wide as both.
+  void FitButtonToText(uint32_t command, const std::string& text);
   const std::string& PrintItemText() const { return printitemtext_; }
   void SetDrawingTipText(const std::string& text);
   // The dynamic-drawing button, where the bar has one, tells what

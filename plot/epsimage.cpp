@@ -71,38 +71,50 @@ int clippiece(const zimageitem* im, const zsize_tag& extent, const zclipgroup* c
   const double w = (*c1 - *c0) * 25.4 / im->xres, h = (*r1 - *r0) * 25.4 / im->yres;
   std::vector<zpt> quad{t->map({0, -h}), t->map({w, -h}), t->map({w, 0}), t->map({0, 0})};
   counterclockwise(&quad);
-  std::vector<zpt> loop;
+  std::vector<std::vector<zpt>> loops;
   if (clip != nullptr && clip->active) {
-    std::vector<zpt> outline;
-    if (!outlinepolygon(clip->path, &outline)) return 0;
-    loop = clippolygon(outline, quad);
+    // Each loop of the outline on its own: a hole stays a hole.
+    std::vector<std::vector<zpt>> rings;
+    if (!outlinerings(clip->path, &rings)) return 0;
+    for (const std::vector<zpt>& ring : rings)
+      if (std::vector<zpt> part = clippolygon(ring, quad); part.size() >= 3) loops.push_back(std::move(part));
   } else {
     std::vector<zpt> box{{extent.xmin, extent.ymin}, {extent.xmax, extent.ymin}, {extent.xmax, extent.ymax},
                          {extent.xmin, extent.ymax}};
-    loop = clippolygon(quad, box);
+    if (std::vector<zpt> part = clippolygon(quad, box); part.size() >= 3) loops.push_back(std::move(part));
   }
-  if (loop.size() < 3) return 0;
-  const double lsum = sizesum(loop), qsum = sizesum(quad);
-  if (lsum < 0.005) return 0;
-  const bool cut = std::fabs(lsum - qsum) > 0.005 ||
-                   std::fabs(std::fabs(polygonarea(loop)) - std::fabs(polygonarea(quad))) > 0.005 * lsum;
-  if (!cut) return 2;
+  if (loops.empty()) return 0;
+  double area = 0;
+  for (const std::vector<zpt>& l : loops) area += polygonarea(l);
+  const double qsum = sizesum(quad);
+  // A piece that lies within a hole keeps nothing.
+  if (area <= 1e-6 * qsum * qsum) return 0;
+  if (loops.size() == 1) {
+    const double lsum = sizesum(loops[0]);
+    if (lsum < 0.005) return 0;
+    const bool cut = std::fabs(lsum - qsum) > 0.005 ||
+                     std::fabs(std::fabs(polygonarea(loops[0])) - std::fabs(polygonarea(quad))) > 0.005 * lsum;
+    if (!cut) return 2;
+  }
   line("gsave");
-  line("%7.3f %7.3f moveto", loop[0].x * kPoints, loop[0].y * kPoints);
-  for (size_t i = 1; i < loop.size(); ++i) line("%7.3f %7.3f lineto", loop[i].x * kPoints, loop[i].y * kPoints);
+  for (const std::vector<zpt>& l : loops) {
+    line("%7.3f %7.3f moveto", l[0].x * kPoints, l[0].y * kPoints);
+    for (size_t i = 1; i < l.size(); ++i) line("%7.3f %7.3f lineto", l[i].x * kPoints, l[i].y * kPoints);
+  }
   line("closepath");
   line("clip");
   // The ranges shrink to the clipped part, seen in the piece's own frame.
   zaffine inv{};
   if (!t->invert(&inv)) return 1;
   double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
-  for (const zpt& p : loop) {
-    const zpt q = inv.map(p);
-    x0 = std::min(x0, q.x);
-    x1 = std::max(x1, q.x);
-    y0 = std::min(y0, q.y);
-    y1 = std::max(y1, q.y);
-  }
+  for (const std::vector<zpt>& l : loops)
+    for (const zpt& p : l) {
+      const zpt q = inv.map(p);
+      x0 = std::min(x0, q.x);
+      x1 = std::max(x1, q.x);
+      y0 = std::min(y0, q.y);
+      y1 = std::max(y1, q.y);
+    }
   const double gx = 25.4 / im->xres, gy = -25.4 / im->yres;
   const int32_t rows = *r1 - *r0, cols = *c1 - *c0;
   const int32_t dr = static_cast<int32_t>(std::clamp(std::floor(y1 / gy), 0.0, static_cast<double>(rows)));

@@ -19,3 +19,7 @@ std::vector<zclippoint> clippolygon(std::vector<zclippoint> subject, const std::
 // An outline (a chain of lines and Beziers) as a polygon: line ends, arcs
 // and Beziers sampled; false unless it has three finite points.
 bool outlinepolygon(const zitem* path, std::vector<zclippoint>* out);
+// An outline as its loops, one wherever an item does not start where the
+// one before it ended: outer loops counter-clockwise, holes clockwise;
+// false unless every point is finite and one loop has three points.
+bool outlinerings(const zitem* path, std::vector<std::vector<zclippoint>>* rings);

@@ -11,6 +11,7 @@
 #include "3d/frontend/texprop3d.h"
 #include "3d/frontend/view3d.h"
 #include "app/cadview.h"
+#include "app/kmapp.h"
 #include "app/kmdoc.h"
 #include "app/msgboxes.h"
 #include "core/lang/message.h"
@@ -37,6 +38,22 @@ void setfield(char* out, size_t size, const std::string& text) {
   std::memset(out, 0, size);
   std::memcpy(out, text.data(), std::min(text.size(), size - 1));
 }
+
+// Sending the board may rebuild the designs: the wait cursor stays up
+// until the send returns, whichever way.
+struct waitcursor {
+  waitcursor() {
+    if (CKMApp* a = GetKMApp()) a->BeginWaitCursor();
+  }
+  ~waitcursor() {
+    if (CKMApp* a = GetKMApp()) a->EndWaitCursor();
+  }
+  waitcursor(const waitcursor&) = delete;
+  waitcursor& operator=(const waitcursor&) = delete;
+};
+
+// The record's two bytes the getter alone fills.
+constexpr int kTearPointsPresent = 6, kEdgeBandPossible = 7;
 
 }  // namespace
 
@@ -141,6 +158,9 @@ bool C3DBoardProp::oninitdialog() {
   clearmsg();
   if (auto* s = dynamic_cast<qb::desk::Trackbar*>(getdlgitem(kTearSlider))) {
     s->setrange(0, 4);
+    s->setpagesize(1);
+    s->setlinesize(1);
+    s->settickfreq(1);
     s->setpos(0);
   }
   if (!picture_.exists()) picture_.subclassdlgitem(kTearPicture, this);
@@ -175,8 +195,11 @@ bool C3DBoardProp::Refresh() {
     partCutOut = props.apply[kBoardReversed] != 0 && props.reversed == 1;
     edgeCrush = props.apply[kBoardEdgeCrush] != 0 && props.edgecrush == 1;
     edgeBand = props.apply[kBoardEdgeBand] != 0 && props.edgeband == 1;
+    if (qb::desk::Window* band = getdlgitem(kEdgeBand))
+      band->showwindow(props.apply[kEdgeBandPossible] != 0 ? qb::kShowNormal : qb::kShowHide);
     if (auto* s = dynamic_cast<qb::desk::Trackbar*>(getdlgitem(kTearSlider)))
       s->setpos(props.apply[kBoardTearSize] != 0 ? static_cast<int>(props.tearsize * 4 + 0.5f) : 0);
+    ShowTearPoints(props.apply[kTearPointsPresent] != 0);
     if (props.apply[kBoardName] != 0) {
       boardText = field(props.boardname, sizeof props.boardname);
       if (!boardText.empty() && tree_.SelectBoardByDescription(boardText) == 0) tree_.ClearSelection();
@@ -190,6 +213,22 @@ bool C3DBoardProp::Refresh() {
   checkdlgbutton(kEdgeCrush, edgeCrush ? 1 : 0);
   checkdlgbutton(kEdgeBand, edgeBand ? 1 : 0);
   return true;
+}
+
+// With tear points the slider group shows and the two edge boxes stand
+// beside it; without, they take its place.
+void C3DBoardProp::ShowTearPoints(bool shown) {
+  qb::desk::Window* group = getdlgitem(kTearGroup);
+  for (uint32_t id : {kTearSlider, kTearPicture, kTearGroup})
+    if (qb::desk::Window* w = getdlgitem(id)) w->showwindow(shown ? qb::kShowNormal : qb::kShowHide);
+  if (group == nullptr) return;
+  const qb::winrect g = group->windowrect();
+  const int left = screentoclient(qb::winpoint{shown ? g.right + 12 : g.left, g.top}).x;
+  for (uint32_t id : {kEdgeCrush, kEdgeBand})
+    if (qb::desk::Window* w = getdlgitem(id)) {
+      const qb::winrect r = w->windowrect();
+      w->movewindow(left, screentoclient(qb::winpoint{r.left, r.top}).y, r.right - r.left, r.bottom - r.top);
+    }
 }
 
 void C3DBoardProp::Redraw(bool dropoutlines) {
@@ -208,6 +247,7 @@ bool C3DBoardProp::ApplyProperties(bool redraw) {
   C3DView* v = GetView();
   if (v == nullptr) return true;
   if (!ConfirmAllCopies(v->GetZDoc(), Get3DSheetPages())) return false;
+  const waitcursor wait;
   iset3dBoardProperties(v->GetZDoc(), &props);
   clearmsg();
   if (redraw)
@@ -220,12 +260,17 @@ bool C3DBoardProp::ApplyProperties(bool redraw) {
 void C3DBoardProp::OnValueCommitted(uint32_t id) {
   if (id != kCaliper && id != kInsideLoss) return;
   C3DView* v = GetView();
-  int failed = 0;
   const std::string text = getdlgitemtext(id);
-  const float shown = v != nullptr ? EvalRealExpr(v->GetZDoc(), v->GetZView(), text, &failed) : EvalReal(text, &failed);
+  if (text.empty()) return;
+  int bad = 0;
+  const float shown = v != nullptr ? EvalRealExpr(v->GetZDoc(), v->GetZView(), text, &bad) : EvalReal(text, &bad);
+  // A text that does not evaluate is reported as every value edit reports
+  // it, with the core's message, and changes nothing.
+  if (bad != 0) ShowErrorBox(std::string(qb::res::string(21669)) + text, true);
+  const bool failed = bad != 0;
   clearmsg();
   // Lengths are never negative, nor beyond any board.
-  if (text.empty() || failed != 0 || !std::isfinite(shown) || shown < 0 || shown > 1e6f) return;
+  if (failed || !std::isfinite(shown) || shown < 0 || shown > 1e6f) return;
   const int flag = id == kCaliper ? kBoardCaliper : kBoardInsideLoss;
   float& stored = id == kCaliper ? props.caliper : props.insideloss;
   const float old = stored;

@@ -56,6 +56,7 @@ class C3DBoardProp : public CGuiPropPage {
  private:
   float UnitScale() const;
   void Redraw(bool dropoutlines);
+  void ShowTearPoints(bool shown);
   zboardrec props{};
   CBRDTreeCtrl tree_;
   // The notches of the tear-point sizes, one per slider position.

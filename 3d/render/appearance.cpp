@@ -381,8 +381,9 @@ void iget3dBoardProperties_impl(zboardrec* r) {
     // Placed models and glued bodies are solids: the board page tells them.
     if (modeldesign(d) || d->gluegroup != nullptr) ++models;
     else ++boards;
-    // Repeat copies carry the direction controls of their master.
-    if (d->copynumber != 0) r->apply[6] = 1;
+    // The board page's tear-point controls and edge band box are for board
+    // designs: a placed model or a glued body has no board edges.
+    if (!modeldesign(d) && d->gluegroup == nullptr) r->apply[6] = r->apply[7] = 1;
     values v{d->thickness,
              d->reals3[2],
              d->tearpointsize,

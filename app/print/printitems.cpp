@@ -26,6 +26,7 @@
 #include "platform/qt/controls.h"
 #include "platform/qt/docview.h"
 #include "platform/qt/qtdc.h"
+#include "ui/common/controls/simplelinedlg.h"
 
 namespace qb::print {
 
@@ -195,6 +196,7 @@ void CPrintItems::arrange() {
   qb::desk::Window* items = getdlgitem(kItemList);
   qb::desk::Window* layers = getdlgitem(kLayerList);
   if (items == nullptr || layers == nullptr || items->widget() == nullptr) return;
+  items->widget()->setFont(CreateFontLike(this));
   const QFontMetrics m(items->widget()->font());
   const int width = 30 * m.horizontalAdvance(QLatin1Char('A')), height = 140, gap = 7;
   itemlist_.setitemheight(std::max(16, m.height() + 2));
@@ -328,6 +330,9 @@ void CPrintItems::onok() {
   if (doc != nullptr) {
     isetprintitems(doc, items_);
     if (const zprintitem* i = chosen()) isetcurrentprintitemid(doc, i->id);
+    CMainFrame* frame = CMainFrame::Get();
+    CStageBar* bar = frame != nullptr ? frame->GetStageBar() : nullptr;
+    if (bar != nullptr) bar->UpdatePrintItemButton();
     // The current layer must be one the item shows: the first shown layer
     // of its kind, else the main design.
     float c = 0;
@@ -344,6 +349,7 @@ void CPrintItems::onok() {
           break;
         }
       view_->SwitchToLayer(to);
+      if (bar != nullptr) bar->UpdateLayerButton();
     }
     if ((namechanged_ || layerlist_.changed) && view_->document() != nullptr) view_->document()->setmodified(true);
   }

@@ -101,17 +101,27 @@ std::string datafile(const char* name) {
   return beside.substr(0, cut + 1) + name;
 }
 
-void copyfilelines(const aiout& out, const char* name) {
+// Line by line, each cut to 132 characters and ended by a newline
+// whatever the file's own line ends; false when the file cannot be opened.
+bool copyfilelines(const aiout& out, const char* name) {
   FILE* in = std::fopen(qb::tosyspath(datafile(name)).c_str(), "rb");
-  if (in == nullptr) {
-    setmsgfilename(name);
-    setmsg("UFANEX");
-    return;
+  if (in == nullptr) return false;
+  constexpr size_t kLineChars = 132;
+  std::string text;
+  bool open = false;
+  for (int c = std::fgetc(in); c != EOF; c = std::fgetc(in)) {
+    if (c == '\n') {
+      out.line(text);
+      text.clear();
+      open = false;
+      continue;
+    }
+    open = true;
+    if (c != '\r' && text.size() < kLineChars) text.push_back(static_cast<char>(c));
   }
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) std::fwrite(buf, 1, n, out.f);
+  if (open) out.line(text);
   std::fclose(in);
+  return true;
 }
 
 // Walks the design under its placement. Section nodes keep the group

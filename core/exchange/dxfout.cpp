@@ -120,9 +120,12 @@ void writetext(zdoc_tag* doc, const ztextitem* t, const std::string& layer, cons
   const double u = 0.42 * h, v = 0.35 * h;
   const double r = std::sqrt(u * u + v * v);
   const double phi = r <= 0.005 ? 0.0 : std::atan2(v, u);
-  char raw[4096];
-  const int n = t->text != nullptr ? copylongtext(t->text, raw, sizeof raw) : 0;
-  const std::string text = dxftextconv(raw, n > 0 ? n : 0);
+  // The work buffer holds 5094 characters of a text; a longer one is cut
+  // there, at a whole character.
+  constexpr size_t kTextChars = 5094;
+  std::string raw = longstrtext(t->text);
+  if (raw.size() > kTextChars) raw.resize(qb::wholechars(raw.data(), raw.size(), kTextChars));
+  const std::string text = dxftextconv(raw.c_str(), static_cast<int>(raw.size()));
   common("TEXT", layer, lt, colour);
   real(" 10", bx + r * std::cos(c.angle + phi));
   real(" 20", by + r * std::sin(c.angle + phi));
@@ -379,12 +382,14 @@ std::string dxftextconv(const char* text, int length) {
 }
 
 float dxftextwidth(zdoc_tag* doc, const zitem* item) {
-  float height = 0.0f, k = 1.0f;
+  float height = 0.0f, k = 1.0f, spacing = 0.0f, slant = 0.0f;
   int fontnum = 20;
   if (item->type == ITEM_TEXT) {
     const ztextitem* t = static_cast<const ztextitem*>(item);
     height = t->cell.size;
     k = t->widthscale;
+    spacing = std::isfinite(t->expand) ? t->expand : 0.0f;
+    slant = std::isfinite(t->cell.slant) ? t->cell.slant : 0.0f;
     fontnum = t->typecode;
   } else if (item->type >= ITEM_DIM1 && item->type <= ITEM_DIM4) {
     height = static_cast<const zdimitem*>(item)->cell.size;
@@ -395,6 +400,11 @@ float dxftextwidth(zdoc_tag* doc, const zitem* item) {
   static const char kSample[] = "ABCDEFGHIJK0123456789";
   float w = 0.0f, h = 0.0f;
   measuretextlines(font, kSample, 1.0f, 21, height, 0, &w, &h);
+  // The character spacing as the font spaces its characters, and a slanted
+  // line as wide as its top reaches.
+  if (spacing != 0.0f)
+    w += substringwidth(font, kSample, 0, 21, spacing, height) - substringwidth(font, kSample, 0, 21, 0.0f, height);
+  if (std::fabs(slant) >= 0.00001f && std::fabs(slant) < 1.5f) w += height * std::fabs(std::tan(slant));
   if (k != 1.0f) w = (w - 0.53f * height) * k + 0.53f * height;
   return w / 21.41f;
 }

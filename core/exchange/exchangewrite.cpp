@@ -1350,22 +1350,12 @@ class zdietextwriter {
     const ztextcell& c = t->cell;
     if (!std::isfinite(c.anchorx) || !std::isfinite(c.anchory) || !std::isfinite(c.size) || !std::isfinite(c.angle))
       return;
+    int lines = 0, keptlines = 0;
     const double h = c.size, a = c.angle;
-    const double dw = 0.4 * h * std::cos(a) - 0.38 * h * std::sin(a);
-    const double dh = 0.38 * h * std::cos(a) + 0.4 * h * std::sin(a);
-    double x = c.anchorx, y = c.anchory;
-    int just = 3;
-    switch (t->justify) {
-      case 1: just = 6; y -= dh; break;
-      case 2: just = 9; x -= dw; y -= dh; break;
-      case 3: just = 2; x += dw; break;
-      case 4: just = 5; break;
-      case 5: just = 8; x -= dw; break;
-      case 6: just = 1; x += dw; y += dh; break;
-      case 7: just = 4; y += dh; break;
-      case 8: just = 7; x -= dw; y += dh; break;
-      default: x += dw; y -= dh; break;
-    }
+    std::string body = ddestextconvert(textof(t), &lines, &keptlines);
+    // The text is one record: its anchor is the block's, not a line's.
+    double x = 0, y = 0;
+    const int just = textanchor(t, keptlines, keptlines, &x, &y);
     // Texts have no layer pass of their own in DDES3: they are annotation
     // (their type code is their font, no rule type).
     char line[512];
@@ -1373,7 +1363,6 @@ class zdietextwriter {
                   plain(x * run_.scale, run_.decimals).c_str(), plain(y * run_.scale, run_.decimals).c_str(),
                   plain(h / 0.254, 2).c_str(), plain(a * kDegrees, 2).c_str(), just);
     put(line);
-    std::string body = ddestextconvert(textof(t));
     // Line breaks of the text go out as the file's own.
     size_t from = 0;
     for (size_t nl = body.find('\n'); nl != std::string::npos; nl = body.find('\n', from)) {

@@ -17,9 +17,11 @@
 #include "core/style/plotstyles.h"
 #include "platform/base/codepage.h"
 
-void overlaylayername(zdoc_tag* doc, zitemtree* node, bool byname, std::string* name, std::string* title) {
+void overlaylayername(zdoc_tag* doc, zitemtree* node, const zitem* item, bool byname, std::string* name,
+                      int* number, std::string* title) {
   name->clear();
   title->clear();
+  *number = item != nullptr && item->type != ITEM_SECEND ? static_cast<const zitemhdr*>(item)->typecode : 0;
   const int index = doc != nullptr ? getlayerindex(doc, node) : (byname ? -1 : 0);
   char var[48];
   if (byname) {
@@ -44,6 +46,34 @@ void overlaylayername(zdoc_tag* doc, zitemtree* node, bool byname, std::string* 
   gettextvarbyname(doc, var, text, kVarTextSize);
   clearmsg();
   *title = text;
+}
+
+int textanchor(const ztextitem* t, int count, int index, double* outx, double* outy) {
+  const ztextcell& c = t->cell;
+  const double h = c.size, a = c.angle;
+  const double dw = 0.4 * h * std::cos(a) - 0.38 * h * std::sin(a);
+  const double dh = 0.38 * h * std::cos(a) + 0.4 * h * std::sin(a);
+  double x = c.anchorx, y = c.anchory;
+  int code = 3;
+  switch (t->justify) {
+    case 1: code = 6; y -= dh; break;
+    case 2: code = 9; x -= dw; y -= dh; break;
+    case 3: code = 2; x += dw; break;
+    case 4: code = 5; break;
+    case 5: code = 8; x -= dw; break;
+    case 6: code = 1; x += dw; y += dh; break;
+    case 7: code = 4; y += dh; break;
+    case 8: code = 7; x -= dw; y += dh; break;
+    default: x += dw; y -= dh; break;
+  }
+  if (count > 0 && index < count) {
+    const double f = static_cast<double>(count - index) / count, block = c.height;
+    x += 0.16 * h * std::sin(a) - f * block * std::sin(a);
+    y -= 0.16 * h * std::cos(a) - f * block * std::cos(a);
+  }
+  *outx = x;
+  *outy = y;
+  return code;
 }
 
 namespace {

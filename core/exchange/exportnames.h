@@ -15,8 +15,10 @@ struct ztextitem;
 // layer table's name, "UNDEFINED" (also as title) outside the known layers,
 // "USERDEFINED" with the one-up overlay's name variable as title; in a
 // design "MAIN" for the base, else "USERDEFINED" with the overlay's name
-// variable as title. title is empty when the layer has none.
-void overlaylayername(zdoc_tag* doc, zitemtree* node, bool byname, std::string* name, std::string* title);
+// variable as title. title is empty when the layer has none; number is
+// the rule type code of item, the section's own item.
+void overlaylayername(zdoc_tag* doc, zitemtree* node, const zitem* item, bool byname, std::string* name,
+                      int* number, std::string* title);
 
 // The SVG family class ("serif", "sans-serif" or "monospace"), weight and
 // style of a font. The class is worked out from the shapes of its glyphs
@@ -37,6 +39,11 @@ std::string textrulecolourtext(zdoc_tag* doc, zplotstyle* style, bool asnumber);
 // " DIA" becomes the diameter code "{D}".
 std::string ddestextconvert(const std::string& in, int* lines = nullptr, int* keptlines = nullptr,
                             bool diameter = false);
+
+// The DDES justification code of a text and its anchor moved to the
+// corner that code names; a line index below the line count moves it
+// further to that line of the text's block.
+int textanchor(const ztextitem* text, int count, int index, double* x, double* y);
 
 // Every blank of the text turned into "_", two-byte characters stepped over
 // whole.

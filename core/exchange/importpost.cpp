@@ -765,8 +765,6 @@ void importsheet(zdoc_tag* doc, bool ssize) {
   zitemtree* sheet = doc->rootsection != nullptr ? findsubsection(doc->rootsection, "SHEET") : nullptr;
   if (sheet == nullptr) {
     clearmsg();
-    deletevarbyname(doc, "SSIZE.");
-    clearmsg();
     return;
   }
   zsize_tag outer = sheet->extent;
@@ -886,7 +884,7 @@ int iSetImportDocSideGrainUnit_impl(zdoc_tag* doc, int format, float unit, int s
     case 11:
       if (std::isfinite(unit) && unit > 0.0f) {
         settextvarbyname(doc, "UNI$", letter(unit));
-        if (varexists(doc, "LAY.")) settextvarbyname(doc, "LAY.UNIT$", letter(unit));
+        settextvarbyname(doc, "LAY.UNIT$", letter(unit));
         doc->unitscale = unit;
         doc->pointtol = 0.005f / unit;
       }
@@ -919,6 +917,8 @@ int ipostimporttune_impl(zdoc_tag* doc, const char* name, zimporttune* tune, zim
   clearmsg();
   if (keep != 0) {
     markattributesections(doc, code);
+    // The pending code is consumed here too, or a later call would report it.
+    std::memset(gwork->pendingcode, ' ', sizeof gwork->pendingcode);
     return 0;
   }
   int result = 0;

@@ -595,13 +595,14 @@ int writeqsvgfile(const zenviron* section, const char* filename, bool variant, c
       }
       if (depth == 1) {
         std::string type, title;
-        overlaylayername(w.doc, node, layout, &type, &title);
+        int number = 0;
+        overlaylayername(w.doc, node, item, layout, &type, &number, &title);
         layertype = type;
         if (w.qsvg && !title.empty())
-          std::fprintf(f, "<Layer type=\"%s\" class=\"%d\" name=\"%s\">\n", xmltext(type).c_str(), cls,
+          std::fprintf(f, "<Layer type=\"%s\" class=\"%d\" name=\"%s\">\n", xmltext(type).c_str(), number,
                        xmltext(title).c_str());
         else if (w.qsvg)
-          std::fprintf(f, "<Layer type=\"%s\" class=\"%d\">\n", xmltext(type).c_str(), cls);
+          std::fprintf(f, "<Layer type=\"%s\" class=\"%d\">\n", xmltext(type).c_str(), number);
         else
           std::fprintf(f, "<!-- Start layer %s -->\n", xmltext(type).c_str());
         closers.push_back(w.qsvg ? "</Layer>\n" : "<!-- End layer -->\n");

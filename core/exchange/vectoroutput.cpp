@@ -329,13 +329,15 @@ void writeline(zvecrun* run, zitem* item) {
     }
     return;
   }
-  const int code = ashdr(item)->typecode;
-  if (code == 99 || tooshort(item)) {
+  // A DXF file takes every line as it is (rule 99 and the shortest lines
+  // too, as points); the mapping file is what leaves lines out there.
+  if (run->dxf) {
+    writedxfitem(run, item);
     ideleteitem_impl(&item);
     return;
   }
-  if (run->dxf) {
-    writedxfitem(run, item);
+  const int code = ashdr(item)->typecode;
+  if (code == 99 || tooshort(item)) {
     ideleteitem_impl(&item);
     return;
   }

@@ -52,7 +52,8 @@ struct zTearAwayAnimData;
 // The board properties of the selected 3D designs as the property pages
 // exchange them. Each flag says "apply this value", in the order caliper,
 // inside loss, reversed, edge crush, edge band, tear-point size, two the
-// getter alone fills, flute name, board name, inside gloss, outside gloss,
+// getter alone fills (some design has tear points, some design can take an
+// edge band: a board design, not a model or glued body), flute name, board name, inside gloss, outside gloss,
 // transparency, inside visibility, view both sides, visible. The basis
 // weight has a flag of its own at the end, set by a page only when a
 // database board was chosen, so that other changes keep the designs'

@@ -810,6 +810,37 @@ void Trackbar::setpos(int position, bool redraw) {
   }
 }
 
+void Trackbar::setpagesize(int size) {
+  if (auto* t = as<QSlider>(this)) t->setPageStep(size);
+}
+
+void Trackbar::setlinesize(int size) {
+  if (auto* t = as<QSlider>(this)) t->setSingleStep(size);
+}
+
+void Trackbar::settickfreq(int frequency) {
+  if (auto* t = as<QSlider>(this)) {
+    t->setTickInterval(frequency);
+    if (t->tickPosition() == QSlider::NoTicks) t->setTickPosition(QSlider::TicksBelow);
+    t->update();
+  }
+}
+
+int Trackbar::getpagesize() const {
+  const auto* t = as<QSlider>(this);
+  return t != nullptr ? t->pageStep() : 0;
+}
+
+int Trackbar::getlinesize() const {
+  const auto* t = as<QSlider>(this);
+  return t != nullptr ? t->singleStep() : 0;
+}
+
+int Trackbar::gettickfreq() const {
+  const auto* t = as<QSlider>(this);
+  return t != nullptr ? t->tickInterval() : 0;
+}
+
 int Trackbar::getpos() const {
   auto* t = as<QSlider>(this);
   return t != nullptr ? t->value() : 0;

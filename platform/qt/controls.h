@@ -159,6 +159,14 @@ class Trackbar : public Window {
   int getpos() const;
   int getrangemin() const;
   int getrangemax() const;
+  // The steps of page keys and of arrow keys, and a tick every frequency
+  // positions below the bar.
+  void setpagesize(int size);
+  void setlinesize(int size);
+  void settickfreq(int frequency);
+  int getpagesize() const;
+  int getlinesize() const;
+  int gettickfreq() const;
 };
 
 // An up-down control ("msctls_updown32"): two arrow buttons, up adding 1

@@ -36,6 +36,7 @@
 #include "app/kmdoc.h"
 #include "app/mainframe.h"
 #include "app/stage.h"
+#include "app/print/printitems.h"
 #include "app/stagebar.h"
 #include "ui/props/guipropsheet.h"
 #include "core/func/docvars.h"
@@ -58,6 +59,7 @@
 #include "ui/props/layerwarningdlg.h"
 #include "ui/props/propertiesovldlg.h"
 #include "iface/overlays.h"
+#include "iface/printgraphics.h"
 #include "iface/annotations.h"
 #include "iface/selectionqueries.h"
 #include "ui/controls/linetypecombo.h"
@@ -1556,6 +1558,49 @@ TEST(StageBarTexts, DrawingTipNamedRulesAndTheToolAfterLayers) {
                         Case{false, true, true, 25541}, Case{true, false, false, 0}, Case{false, false, false, 0}})
     EXPECT_EQ(ToolAfterLayers(c.layerchanged, c.layerbound, c.lockchanged, 25569, 25541), c.expected)
         << c.layerchanged << c.layerbound << c.lockchanged;
+}
+
+// OK in the print items editor shows the chosen item on the bar, and a
+// current layer the item hides gives way to the main design there too.
+TEST_F(WorkingSurface, ThePrintItemsEditorsOkRefreshesTheStageBar) {
+  CStageBar* bar = CMainFrame::Get()->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  view_->onactivateview(true, view_, nullptr);
+  bar->AttachView(view_);
+  zdoc_tag* doc = view_->GetZDoc();
+  const int layer = icreateoverlay(doc, view_->GetZView(), "Unit", 1, 0);
+  ASSERT_GT(layer, 0);
+  clearmsg();
+  zprintitem* first = inewpritem();
+  std::strcpy(first->name, "Main");
+  std::strcpy(first->overlay, "1");
+  first->id = 1;
+  zprintitem* second = inewpritem();
+  std::strcpy(second->name, "Both");
+  std::strcpy(second->overlay, "1 2");
+  second->id = 2;
+  first->next = second;
+  ASSERT_EQ(isetprintitems(doc, first), 1);
+  idelpritem(&first);
+  isetcurrentprintitemid(doc, 2);
+  view_->SwitchToLayer(layer);
+  bar->UpdateLayerButton();
+  ASSERT_EQ(bar->LayerText(), "Unit");
+  const int group = bar->GroupOfCommand(2410);
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    static_cast<CPrintItems&>(d).ChooseItem(0);
+    d.onok();
+    return qb::kAnswerOk;
+  });
+  bar->OnPrintItems();
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_EQ(igetcurrentprintitemid(doc), 1);
+  EXPECT_EQ(bar->PrintItemText(), "Main");
+  EXPECT_EQ(bar->LayerText(), "主设计") << "the item hides the current layer";
+  // The bar variants with the print items button widen it for the name.
+  if (group >= 0) {
+    EXPECT_GT(bar->ButtonRect(static_cast<size_t>(group)).width(), bar->ButtonWidth());
+  }
 }
 
 TEST_F(WorkingSurface, TheStageBarNamesThePrintItemAndChoosesRulesByName) {

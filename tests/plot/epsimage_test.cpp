@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -179,6 +180,75 @@ TEST_F(EpsImageTest, ClippingWritesNothingOutsideNoPathInsideAndAPathAcross) {
   epsimage(page, &g, im);
   EXPECT_EQ(count("colorimage"), 0);
   drop(im);
+}
+
+// An outline with a hole: a piece inside the hole writes nothing, and a
+// piece across the hole's edge is clipped by the outer loop and the hole
+// as two loops of opposite turn, whichever way the hole was drawn.
+TEST_F(EpsImageTest, AHoleInTheClipOutlineStaysAHole) {
+  auto square = [](zitem** list, float x0, float y0, float x1, float y1) {
+    const float p[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+    for (int i = 0; i < 4; ++i) {
+      zitem* l = nullptr;
+      allocitem(&l, ITEM_LINE);
+      asline(l)->geom.radius = -1;
+      asline(l)->geom.startx = p[i][0];
+      asline(l)->geom.starty = p[i][1];
+      asline(l)->geom.endx = p[i + 1][0];
+      asline(l)->geom.endy = p[i + 1][1];
+      appenditem(list, l);
+    }
+  };
+  zimageitem* im = picture(40, 40, 8, 150);
+  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+  for (const zcoord_tag& c : im->corners) {
+    x0 = std::min(x0, c.x);
+    y0 = std::min(y0, c.y);
+    x1 = std::max(x1, c.x);
+    y1 = std::max(y1, c.y);
+  }
+  zclipgroup g{};
+  g.active = 1;
+  square(&g.path, x0 - 100, y0 - 100, x1 + 100, y1 + 100);
+  // The hole, turning the same way as the outer loop.
+  square(&g.path, x0 - 1, y0 - 1, x1 + 1, y1 + 1);
+  epsimage(page, &g, im);
+  EXPECT_EQ(count("colorimage"), 0) << "the piece lies in the hole";
+  idelitemlist_impl(&g.path);
+  gvecout.bytes.clear();
+  square(&g.path, x0 - 100, y0 - 100, x1 + 100, y1 + 100);
+  square(&g.path, (x0 + x1) / 2, (y0 + y1) / 2, x1 + 1, y1 + 1);
+  epsimage(page, &g, im);
+  EXPECT_GE(count("colorimage"), 1);
+  // The signed areas of the loops of the clip path.
+  std::vector<double> areas;
+  std::vector<std::pair<double, double>> loop;
+  auto close = [&] {
+    double a = 0;
+    for (size_t i = 0; i < loop.size(); ++i) {
+      const auto& p = loop[i];
+      const auto& q = loop[(i + 1) % loop.size()];
+      a += p.first * q.second - q.first * p.second;
+    }
+    if (!loop.empty()) areas.push_back(a / 2);
+    loop.clear();
+  };
+  bool inpath = false;
+  for (const std::string& l : lines()) {
+    double x = 0, y = 0;
+    if (l == "gsave") inpath = true;
+    if (!inpath) continue;
+    if (l == "clip") {
+      close();
+      break;
+    }
+    if (l.find("moveto") != std::string::npos) close();
+    if (std::sscanf(l.c_str(), "%lf %lf", &x, &y) == 2) loop.emplace_back(x, y);
+  }
+  ASSERT_EQ(areas.size(), 2u) << gvecout.bytes.substr(0, 400);
+  EXPECT_LT(areas[0] * areas[1], 0) << "the hole turns against the outer loop";
+  drop(im);
+  idelitemlist_impl(&g.path);
 }
 
 TEST_F(EpsImageTest, WildImagesWriteNothingAndNeverHang) {

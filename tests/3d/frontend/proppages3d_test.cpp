@@ -3,6 +3,8 @@
 // dimple edit.
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -669,15 +671,30 @@ TEST_F(Pages3D, BoardValuesWaitForARealChangeAndTheSliderSendsQuarters) {
   EXPECT_FLOAT_EQ(caliper().caliper, 0.8f * view_.GetUnitScale());
   EXPECT_TRUE(p->ApplyProperties(true));
   EXPECT_FLOAT_EQ(caliper().caliper, 0.804f * view_.GetUnitScale());
-  // What is no length changes nothing.
+  // What is no length changes nothing; a text that does not evaluate (a
+  // name, a number beyond the core's reals) says so.
   for (const char* bad : {"abc", "1e30", "-1", ""}) {
+    boxes_.clear();
     p->setdlgitemtext(C3DBoardProp::kCaliper, bad);
     notify(p, C3DBoardProp::kCaliper, qb::kNotifyEditKillFocus);
     EXPECT_FALSE(p->pending) << bad;
     EXPECT_FLOAT_EQ(caliper().caliper, 0.804f * view_.GetUnitScale()) << bad;
+    EXPECT_EQ(boxes_.size(), std::string(bad) == "abc" || std::string(bad) == "1e30" ? 1u : 0u) << bad;
   }
+  boxes_.clear();
   auto* slider = dynamic_cast<qb::desk::Trackbar*>(p->getdlgitem(C3DBoardProp::kTearSlider));
   ASSERT_NE(slider, nullptr);
+  EXPECT_EQ(slider->getpagesize(), 1);
+  EXPECT_EQ(slider->getlinesize(), 1);
+  EXPECT_EQ(slider->gettickfreq(), 1);
+  // Board designs have tear points and can take an edge band: the slider
+  // group shows and the edge boxes stand 12 pixels right of it.
+  const qb::winrect group = p->getdlgitem(C3DBoardProp::kTearGroup)->windowrect();
+  for (uint32_t id : {C3DBoardProp::kTearSlider, C3DBoardProp::kTearPicture, C3DBoardProp::kTearGroup,
+                      C3DBoardProp::kEdgeBand})
+    EXPECT_FALSE(p->getdlgitem(id)->widget()->isHidden()) << id;
+  for (uint32_t id : {C3DBoardProp::kEdgeCrush, C3DBoardProp::kEdgeBand})
+    EXPECT_EQ(p->getdlgitem(id)->windowrect().left, group.right + 12) << id;
   auto slide = [&](int to) {
     slider->setpos(to);
     p->sendmessage(qb::kMsgHScroll, qb::kScrollThumbPosition, static_cast<intptr_t>(slider->handle()));

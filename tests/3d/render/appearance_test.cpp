@@ -168,11 +168,20 @@ TEST_F(Appearance, BoardPropertiesAgreeOrNot) {
   EXPECT_EQ(r.apply[kBoardVisible], 1);
   EXPECT_EQ(r.visible, 1);
   EXPECT_EQ(r.gluekind, 0);  // no placed model among them
-  // Without a repeat copy the third length does not count as common.
-  EXPECT_EQ(r.apply[kBoardTearSize], 0);
+  // Board designs: their common tear-point size counts, and the page may
+  // show its tear-point and edge band controls.
+  EXPECT_EQ(r.apply[kBoardTearSize], 1);
+  EXPECT_EQ(r.apply[6], 1);
+  EXPECT_EQ(r.apply[7], 1);
   b->model = 1;
   iget3dBoardProperties_impl(&r);
   EXPECT_EQ(r.gluekind, 1);
+  a->model = 1;
+  iget3dBoardProperties_impl(&r);
+  EXPECT_EQ(r.gluekind, 2);
+  EXPECT_EQ(r.apply[6], 0) << "models have no board edges";
+  EXPECT_EQ(r.apply[7], 0);
+  EXPECT_EQ(r.apply[kBoardTearSize], 0);
 }
 
 TEST_F(Appearance, RenamesAMasterAndItsCopiesCaseBlind) {

@@ -548,3 +548,20 @@ TEST_F(AiWrite, AWindowGivesTheBoxWithItsMarginsAtTheEdges) {
   // beyond the edge: moved.
   EXPECT_TRUE(has(ai, "%%BoundingBox: 24.094 -18.425 141.732 75.118")) << ai;
 }
+
+// The prologue comes over line by line: carriage returns dropped, each
+// line cut to 132 characters and ended by a newline, the last one too; a
+// prologue that is missing leaves the file without it and no message.
+TEST_F(AiWrite, ThePrologueIsCopiedInLinesOfAtMost132Characters) {
+  const std::string longline(200, 'x');
+  std::ofstream(dir_ / "OWNPROLOG", std::ios::binary) << "%first\r\n" << longline << "\n%last";
+  setsettingoverride("AI3PROLOG", (dir_ / "OWNPROLOG").string().c_str());
+  const std::string t = tuning("P.TUN", "3 3 0 0 0 1 0 1 0 0 0", "0 * Cuts * 0 0 0 100");
+  ASSERT_EQ(run("SAVE 'p.ai' EPSF 8 TUNE " + t), "      ");
+  const std::string ai = readfile(dir_ / "p.ai");
+  EXPECT_TRUE(has(ai, "%%EndComments\n%first\n" + std::string(132, 'x') + "\n%last\n")) << ai.substr(0, 600);
+  setsettingoverride("AI3PROLOG", (dir_ / "NOSUCHPROLOG").string().c_str());
+  ASSERT_EQ(run("SAVE 'q.ai' EPSF 8 TUNE " + t), "      ");
+  EXPECT_TRUE(has(readfile(dir_ / "q.ai"), "%%EndComments\n"));
+  setsettingoverride("AI3PROLOG", (std::string(QB_DATA_DIR "/") + "AI3PROLOG").c_str());
+}

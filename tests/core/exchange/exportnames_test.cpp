@@ -1,10 +1,12 @@
 // Font classes and weights of the SVG writers.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "core/exchange/exportnames.h"
 #include "core/lang/message.h"
+#include "core/model/item.h"
 #include "core/style/fonts.h"
 
 TEST(SvgFontStyle, ClassFromTheGlyphsAndWeightFromTheStyle) {
@@ -90,4 +92,39 @@ TEST(ReplaceBlanks, WholeCharacters) {
   std::string s = "my box \xb0\xa1 x";
   replaceblanks(&s);
   EXPECT_EQ(s, "my_box_\xb0\xa1_x");
+}
+
+// The DDES code of each justification with the anchor moved to its corner,
+// and the further move of one line of a block.
+TEST(TextAnchor, CodesCornersAndTheLineOfABlock) {
+  ztextitem t{};
+  t.cell.size = 10;
+  t.cell.angle = 0;
+  t.cell.anchorx = 100;
+  t.cell.anchory = 50;
+  t.cell.height = 30;
+  const double w = 4, h = 3.8;
+  struct anchorcase {
+    int justify, code;
+    double dx, dy;
+  };
+  for (const anchorcase& c : {anchorcase{1, 6, 0, -h}, {2, 9, -w, -h}, {3, 2, w, 0}, {4, 5, 0, 0}, {5, 8, -w, 0},
+                              {6, 1, w, h}, {7, 4, 0, h}, {8, 7, -w, h}, {0, 3, w, -h}}) {
+    t.justify = static_cast<int16_t>(c.justify);
+    double x = 0, y = 0;
+    EXPECT_EQ(textanchor(&t, 3, 3, &x, &y), c.code) << c.justify;
+    EXPECT_NEAR(x, 100 + c.dx, 1e-4) << c.justify;
+    EXPECT_NEAR(y, 50 + c.dy, 1e-4) << c.justify;
+  }
+  // Line 1 of 3 (f = 2/3) of an upright text: down by 0.16 H less f L.
+  t.justify = 4;
+  double x = 0, y = 0;
+  textanchor(&t, 3, 1, &x, &y);
+  EXPECT_NEAR(x, 100, 1e-4);
+  EXPECT_NEAR(y, 50 - (1.6 - 20), 1e-4);
+  // Turned a quarter: the move runs along x.
+  t.cell.angle = static_cast<float>(M_PI / 2);
+  textanchor(&t, 3, 1, &x, &y);
+  EXPECT_NEAR(x, 100 + 1.6 - 20, 1e-3);
+  EXPECT_NEAR(y, 50, 1e-3);
 }

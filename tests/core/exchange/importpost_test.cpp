@@ -862,3 +862,33 @@ TEST(ImportPost, LayoutFileRecordsTakeTheOneUpsFileTimes) {
   freedoc(up);
   std::free(up);
 }
+
+// The keep-structure import consumes the pending code as every call does;
+// an import without a SHEET section leaves the SSIZE box alone; a DDES
+// unit reaches "LAY.UNIT$" whether or not "LAY." was there.
+TEST(ImportPost, KeepStructureConsumesThePendingCodeAndNoSheetKeepsTheBox) {
+  {
+    scratchdesign d(5);
+    std::memcpy(gwork->pendingcode, "IMERR2", 6);
+    EXPECT_EQ(ipostimporttune_impl(d.doc, "DDES", nullptr, nullptr, 0, 1, 1.0f), 0);
+    EXPECT_EQ(std::string(gwork->pendingcode, 6), "      ");
+    EXPECT_EQ(ipostimporttune_impl(d.doc, "DDES", nullptr, nullptr, 0, 1, 1.0f), 0) << "nothing left over";
+  }
+  {
+    scratchdesign d(8);
+    definevarbyname(d.doc, "SSIZE.");
+    setrealvarbyname(d.doc, "SSIZE.MINX", 5.0f);
+    clearmsg();
+    importsheet(d.doc, true);
+    EXPECT_TRUE(msgok());
+    EXPECT_EQ(realvar(d.doc, "SSIZE.MINX"), 5.0f);
+  }
+  for (const bool lay : {false, true}) {
+    scratchdesign d(5);
+    if (lay) definevarbyname(d.doc, "LAY.");
+    clearmsg();
+    iSetImportDocSideGrainUnit_impl(d.doc, 5, 25.4f, 0, 0, 0, 0, 0);
+    EXPECT_EQ(textvar(d.doc, "UNI$"), "I");
+    EXPECT_EQ(textvar(d.doc, "LAY.UNIT$"), lay ? "I" : "") << lay;
+  }
+}

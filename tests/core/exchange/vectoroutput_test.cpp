@@ -24,6 +24,7 @@
 #include "core/lang/varstore.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
+#include "core/style/fonts.h"
 #include "core/model/sectiontree.h"
 #include "plot/epswriter.h"
 #include "plot/vecout.h"
@@ -238,6 +239,19 @@ TEST_F(DxfOut, DefaultsTextsAndDimensionStyles) {
   EXPECT_EQ(after(gt, "DIMENSION", 3), "DIMSTYLE1");
   EXPECT_EQ(after(gt, "DIMENSION", 2), "*KM_Dims");
   EXPECT_EQ(count(gt, 2, "*KM_Dims"), 2);
+
+  // A text of 5094 characters is written whole, a longer one cut there.
+  for (const int n : {5094, 6000}) {
+    zitem* li = nullptr;
+    allocitem(&li, ITEM_TEXT);
+    astext(li)->typecode = 1;
+    astext(li)->cell.size = 3.0f;
+    astext(li)->widthscale = 1.0f;
+    const std::string text(static_cast<size_t>(n), 'A');
+    makelongstr(text.data(), n, &astext(li)->text);
+    const auto gl = write({"S"}, {}, 1.0f, {li}, nullptr);
+    EXPECT_EQ(after(gl, "TEXT", 1).size(), 5094u) << n;
+  }
 }
 
 // A TEXT value holds none of the core's codes: each has its DXF form, a
@@ -337,6 +351,32 @@ class DesignOutput : public CmdDocTest {
   fs::path cwd_;
 };
 
+// The width factor basis counts the text's character spacing and slant.
+TEST_F(DesignOutput, TheTextWidthBasisCountsSpacingAndSlant) {
+  ASSERT_EQ(run("TEXT 'A' POSITION 5,5 SIZE 3 FONT 'TTF R' 'DejaVu Sans'"), "      ");
+  int16_t fontnum = -1;
+  for (int16_t k = 0; k < 2000 && fontnum < 0; ++k)
+    if (getfont(&doc_, k) != nullptr) fontnum = k;
+  clearmsg();
+  ASSERT_GE(fontnum, 0);
+  zitem* ti = nullptr;
+  allocitem(&ti, ITEM_TEXT);
+  ztextitem* t = astext(ti);
+  t->typecode = fontnum;
+  t->cell.size = 3.0f;
+  t->widthscale = 1.0f;
+  const float plain = dxftextwidth(&doc_, ti);
+  ASSERT_GT(plain, 0.0f);
+  t->expand = 0.2f;
+  const float spaced = dxftextwidth(&doc_, ti);
+  EXPECT_GT(spaced, plain + 0.5f * 0.2f * 20 * 3.0f / 21.41f) << "twenty gaps between 21 characters";
+  t->expand = 0.0f;
+  t->cell.slant = 0.3f;
+  EXPECT_NEAR(dxftextwidth(&doc_, ti), plain + 3.0f * std::tan(0.3f) / 21.41f, 1e-4f);
+  ideleteitem_impl(&ti);
+  clearmsg();
+}
+
 TEST_F(DesignOutput, DxfOfADesignReadBack) {
   ASSERT_EQ(run("RECT FROM 0,0 TO 100,50"), "      ");
   ASSERT_EQ(run("ARC CENTER 50,25 RADIUS 15"), "      ");
@@ -348,16 +388,18 @@ TEST_F(DesignOutput, DxfOfADesignReadBack) {
   const auto g = groups(readfile(file));
   EXPECT_EQ(count(g, 0, "LAYER"), 1);
   EXPECT_EQ(after(g, "LAYER", 2), "0");
-  // Rule 99 and rules shorter than 0.005 are never written.
-  EXPECT_EQ(count(g, 0, "LINE"), 4);
-  EXPECT_EQ(count(g, 0, "POINT"), 0);
+  // Rule 99 is written like any other line, and a line shorter than 0.005
+  // as a point at its start.
+  EXPECT_EQ(count(g, 0, "LINE"), 5);
+  EXPECT_EQ(count(g, 0, "POINT"), 1);
+  EXPECT_EQ(after(g, "POINT", 20), "70.000000");
   EXPECT_EQ(count(g, 0, "CIRCLE"), 1);
   EXPECT_EQ(count(g, 0, "TEXT"), 1);
   EXPECT_EQ(after(g, "TEXT", 1), "A %%d");
   EXPECT_EQ(after(g, "CIRCLE", 40), "15.000000");
   EXPECT_NEAR(area("T.DXF"), 5000.0f, 0.05f);
   if (haveezdxf()) {
-    EXPECT_EQ(ezdxfentities(file), "LINE LINE LINE LINE CIRCLE TEXT") << file;
+    EXPECT_EQ(ezdxfentities(file), "LINE LINE LINE LINE CIRCLE LINE POINT TEXT") << file;
   }
 
   const std::string inch = path("I.DXF");
@@ -365,7 +407,7 @@ TEST_F(DesignOutput, DxfOfADesignReadBack) {
   const auto gi = groups(readfile(inch));
   EXPECT_EQ(after(gi, "CIRCLE", 40), "0.590551");
   if (haveezdxf()) {
-    EXPECT_EQ(ezdxfentities(inch), "LINE LINE LINE LINE CIRCLE TEXT");
+    EXPECT_EQ(ezdxfentities(inch), "LINE LINE LINE LINE CIRCLE LINE POINT TEXT");
   }
 }
 
