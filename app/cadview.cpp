@@ -37,6 +37,8 @@
 #include "iface/documents.h"
 #include "iface/frame.h"
 #include "iface/geometry.h"
+#include "iface/screen.h"
+#include "korvid/palette.h"
 #include "iface/runcommand.h"
 #include "iface/viewpaint.h"
 #include "iface/viewsettings.h"
@@ -447,6 +449,28 @@ bool CKMView::HasParametricVariables() { return exists() && coredoc_ != nullptr 
 
 int CKMView::Execute(const std::string& text, bool removeextends, bool recolor, int* failed, bool asundounit) {
   return GetGeometryMgr()->Execute(text, removeextends, recolor, failed, asundounit);
+}
+
+void CCadView::RebuildPalette(int mode) {
+  (void)mode;
+  CKMApp* app = GetKMApp();
+  CMainFrame* frame = app != nullptr ? app->MainFrame() : nullptr;
+  if (frame == nullptr) return;
+  int count = 0;
+  qb::colorref tints[12];
+  frame->GetDistinctBarTints(&count, tints);
+  zpalettebuild palette{};
+  inewpalettestart(count, tints, &palette);
+  std::vector<CKMDoc*> docs;
+  app->CollectOpenDocuments(&docs);
+  for (CKMDoc* doc : docs) {
+    zdoc_tag* core = doc->GetZDoc();
+    if (core == nullptr || core->workenv.node == nullptr) continue;
+    for (qb::desk::View* v : doc->views())
+      if (auto* view = dynamic_cast<CKMView*>(v)) inewpaletteview(core, &view->GetZView()->viewfilter, &palette);
+  }
+  int changed = 0;
+  frame->SetScreenPalette(inewpaletteend(&palette, &changed));
 }
 
 void CCadView::RemoveExtendItems(CKMPlotHint* hint) {

@@ -214,7 +214,9 @@ class CCadView : public CGWnd,
   // marked modified.
   virtual void DocumentChanged(CKMPlotHint* hint) { (void)hint; }
   virtual void UpdateAllViews(CKMPlotHint* hint) { (void)hint; }
-  virtual void RebuildPalette(int mode) { (void)mode; }
+  // The screen palette made again from every view of every open document
+  // and kept by the main frame.
+  virtual void RebuildPalette(int mode);
   virtual bool HasParametricVariables() { return false; }
   // The current tool hears of a command (no tool: nothing).
   virtual void ToolCommandDone(CKMPlotHint* hint) { (void)hint; }

@@ -92,6 +92,8 @@ namespace qb::ui {
 class CCoolMenuManager;
 }
 
+struct zpalette;
+
 class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
  public:
   // Hooks the menu manager onto the frame, so that its menus show the tool
@@ -216,6 +218,9 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   // The user's bar colours, each once in order of first use; the rest of
   // the twelve are 0.
   void GetDistinctBarTints(int* count, qb::colorref colours[12]) const;
+  // The screen palette the views' last rebuild made (not owned).
+  void SetScreenPalette(zpalette* palette) { screenpalette_ = palette; }
+  zpalette* GetScreenPalette() const { return screenpalette_; }
   // Places the docked bars in rows along the frame's edges and the
   // floating ones at their points; the views get what remains.
   void LayoutBars();
@@ -329,6 +334,7 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   void RegisterFileDrops();
 
  private:
+  zpalette* screenpalette_ = nullptr;
   // File > New: the kind asked for (a design or a sheet layout), then
   // the new document of that kind in its window.
   void OnNewDesign();

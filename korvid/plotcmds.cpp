@@ -321,6 +321,38 @@ std::string sectionpath(const zenviron* env) {
   return path;
 }
 
+bool sametransform(const ztransform_tag& a, const ztransform_tag& b) {
+  return a.tx == b.tx && a.ty == b.ty && a.m11 == b.m11 && a.m12 == b.m12 && a.m21 == b.m21 && a.m22 == b.m22;
+}
+
+bool sameenviron(const zenviron& a, const zenviron& b) {
+  if (a.document != b.document || a.node != b.node || a.depth != b.depth) return false;
+  for (int i = 1; i <= a.depth && i <= kMaxIncludeDepth; ++i)
+    if (a.includes[i] != b.includes[i]) return false;
+  if ((a.hastransform != 0) != (b.hastransform != 0)) return false;
+  return a.hastransform == 0 || sametransform(a.transform, b.transform);
+}
+
+}  // namespace
+
+// A screen plot of the same file and section stays only when it would be
+// drawn with the same filter, from the same environment and with the same
+// pens.
+bool sameplotsettings(const zview_tag* view, const zseldata* filter, const zenviron* env,
+                      const zplotstyle* style) {
+  if (view == nullptr || filter == nullptr || env == nullptr) return false;
+  const zseldata& own = view->viewfilter;
+  if (!samefilterlists(&own, filter)) return false;
+  for (int k = 0; k < 11; ++k)
+    if ((own.kindflags[k] != 0) != (filter->kindflags[k] != 0)) return false;
+  if (own.level != filter->level || own.graphicsmode != filter->graphicsmode) return false;
+  if ((own.windows == nullptr) != (filter->windows == nullptr)) return false;
+  if (!sameenviron(view->dispenv, *env)) return false;
+  return view->plot.options.style == style;
+}
+
+namespace {
+
 void plotcommand(bool menu) {
   zwork_tag* w = gwork;
   zdoc_tag* doc = getcurdoc();
@@ -413,13 +445,23 @@ void plotcommand(bool menu) {
       if (samefile && msgok() && sectionpath(&env) != gplotsection) samefile = false;
     }
   }
-  const bool reuse = msgok() && keepenv && samefile;
+  // The screen plot is kept when it shows the same file and section with
+  // the same settings, in the place the command asks for.
+  const bool reuse = msgok() && samefile && kind == kTargetScreen && view != nullptr &&
+                     sameplotsettings(view, &filter, &env, setup->options != nullptr ? setup->options->style
+                                                                                      : view->plot.options.style) &&
+                     sametransform(view->disptrans1, setup->transform);
   t.reuse = reuse ? 1 : 0;
+  if (reuse) {
+    setup->keeptransform = true;
+    setup->transform = view->disptrans1;
+    setup->scale = iscalefact_impl(&setup->transform);
+  }
   bool painted = false;
   bool tiled = false;
   std::unique_ptr<zbitmapplot> bitmap;
   if (msgok()) openplotdevice(&t);
-  if (msgok()) setupplotarea(setup.get());
+  if (msgok() && !reuse) setupplotarea(setup.get());
   if (msgok() && bitmapkind(kind)) {
     bitmap = std::make_unique<zbitmapplot>();
     setoutputfilename(t.outputfile);

@@ -12,6 +12,10 @@
 #include "korvid/plotsetup.h"
 
 struct zplotoptions;
+struct zplotstyle;
+struct zview_tag;
+struct zseldata;
+struct zenviron;
 
 // The set-up of one PLOt.
 struct zplotsetup {
@@ -30,6 +34,10 @@ struct zplotsetup {
 // The paper of the target, PAPer applied, the plot fitted when it is not
 // placed by POSition, FROm, BY or ABOut, and its scale checked.
 void setupplotarea(zplotsetup* setup);
+// Whether the view's plot would be drawn the same way: the same filter
+// blocks, item kinds and filter words, plot environment and pens.
+bool sameplotsettings(const zview_tag* view, const zseldata* filter, const zenviron* env,
+                      const zplotstyle* style);
 // The scale that fits the section to the paper (asked for with SCAle
 // alone), and the plot placed on the paper.
 void fitplotscale(zplotsetup* setup);

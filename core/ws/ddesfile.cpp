@@ -45,7 +45,7 @@ char foldaccent(unsigned char c) {
     unsigned char code;
     char plain;
   } table[] = {
-      {0xA1, 'A'}, {0xA2, 'A'}, {0xA4, 'E'}, {0xA5, 'E'}, {0xA6, 'E'}, {0xA7, 'I'}, {0xA8, 'I'}, {0xAD, 'U'},
+      {0xA1, 'A'}, {0xA2, 'A'}, {0xA3, 'E'}, {0xA4, 'E'}, {0xA5, 'E'}, {0xA6, 'I'}, {0xA7, 'I'}, {0xAD, 'U'},
       {0xAE, 'U'}, {0xB1, 'Y'}, {0xB2, 'y'}, {0xB4, 'C'}, {0xB5, 'c'}, {0xB6, 'N'}, {0xB7, 'n'}, {0xB8, '!'},
       {0xB9, '?'}, {0xC0, 'a'}, {0xC1, 'e'}, {0xC2, 'o'}, {0xC3, 'u'}, {0xC4, 'a'}, {0xC5, 'e'}, {0xC6, 'o'},
       {0xC7, 'u'}, {0xC8, 'a'}, {0xC9, 'e'}, {0xCA, 'o'}, {0xCB, 'u'}, {0xCC, 'a'}, {0xCD, 'e'}, {0xCE, 'o'},
@@ -235,9 +235,9 @@ void freeddesinfo(zddesinfo* info) {
 }
 
 bool resetscanrecord(zdoc_tag* doc, const zvarpath* record, std::string* base) {
+  // The record must exist already: a name mistyped in a command file is
+  // reported rather than filled in silently.
   deletevariable(doc, record);
-  // A record met for the first time is simply made.
-  if (msgis("UIVUND")) clearmsg();
   if (!msgok()) return false;
   definevariable(doc, record);
   if (!msgok()) return false;

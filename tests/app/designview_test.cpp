@@ -41,6 +41,8 @@
 #include "iface/docvars.h"
 #include "iface/items.h"
 #include "iface/overlays.h"
+#include "core/lang/varstore.h"
+#include "korvid/palette.h"
 #include "platform/base/codepage.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/cursors.h"
@@ -361,6 +363,33 @@ TEST_F(DesignWindows, APaletteDisplayTurnsTheStartUpHighGraphicsOff) {
   }
   qb::desk::setdisplaycolourshook(nullptr);
   qb::regDeleteKey(qb::RegRoot::CurrentUser, style.RegistryKey());
+}
+
+TEST_F(DesignWindows, APaletteRebuildRegistersEveryShownDesignAndTheFrameKeepsThePalette) {
+  gdisplaycolours = 256;
+  gpalettemode = 0;
+  CKMView* first = newview();
+  CKMView* second = newview();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  // Both designs are registered; only the one that defines its colour
+  // types has them looked up.
+  for (const char* name : {"TYPES.", "TYPES.C1.", "TYPES.C1.CYAN"}) definevarbyname(second->GetZDoc(), name);
+  ASSERT_TRUE(varexists(second->GetZDoc(), "TYPES.C1.CYAN"));
+  clearmsg();
+  // No palette yet: the first one made maps the designs even with the cube
+  // alone.
+  freescreenpalette();
+  first->RebuildPalette(0);
+  CMainFrame* main = app_->MainFrame();
+  ASSERT_NE(main->GetScreenPalette(), nullptr);
+  EXPECT_EQ(main->GetScreenPalette(), getscreenpalette());
+  EXPECT_GE(main->GetScreenPalette()->size, 125);
+  EXPECT_EQ(doccolourmap(second->GetZDoc())->hasmap, 1);
+  EXPECT_EQ(doccolourmap(first->GetZDoc())->hasmap, 1);
+  EXPECT_EQ(doccolourmap(first->GetZDoc())->index[1], 255);
+  gdisplaycolours = 0;
+  gpalettemode = 0;
 }
 
 TEST_F(DesignWindows, AnNcFileOpensANewDesignNamedInItsFolderForTheCoreToo) {

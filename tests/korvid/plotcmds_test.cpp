@@ -499,3 +499,51 @@ TEST_F(PlotCommandTest, TheScaleQuestionKeepsTheFittedScaleOnAnEmptyAnswer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A plot of the same file and section stays only when the view would draw
+// it the same way.
+TEST_F(PlotCommandTest, AKeptPlotNeedsTheSameFilterEnvironmentAndPens) {
+  icopyenviron_impl(&view.workenv, &view.dispenv);
+  zseldata filter{};
+  iinitseldata_impl(&filter);
+  icopyseldata_impl(&view.viewfilter, &filter);
+  zenviron env{};
+  icopyenviron_impl(&view.workenv, &env);
+  zplotstyle* pens = view.plot.options.style;
+  EXPECT_TRUE(sameplotsettings(&view, &filter, &env, pens));
+
+  // Each difference on its own makes a new plot.
+  zseldata kinds{};
+  iinitseldata_impl(&kinds);
+  icopyseldata_impl(&filter, &kinds);
+  kinds.kindflags[4] = kinds.kindflags[4] != 0 ? 0 : 1;
+  EXPECT_FALSE(sameplotsettings(&view, &kinds, &env, pens));
+  zseldata blocks{};
+  iinitseldata_impl(&blocks);
+  icopyseldata_impl(&filter, &blocks);
+  zselblock* range = allocselblock();
+  range->kind = SELK_ITEMS;
+  range->u.i.rangefrom = 100;
+  range->u.i.rangeto = 200;
+  range->nextblock = blocks.blocks;
+  blocks.blocks = range;
+  EXPECT_FALSE(sameplotsettings(&view, &blocks, &env, pens));
+  zseldata level{};
+  iinitseldata_impl(&level);
+  icopyseldata_impl(&filter, &level);
+  level.level = 2;
+  EXPECT_FALSE(sameplotsettings(&view, &level, &env, pens));
+  zenviron moved = env;
+  moved.hastransform = 1;
+  moved.transform = ztransform_tag{5, 0, 1, 0, 0, 1};
+  EXPECT_FALSE(sameplotsettings(&view, &filter, &moved, pens));
+  int other = 0;
+  EXPECT_FALSE(sameplotsettings(&view, &filter, &env, reinterpret_cast<zplotstyle*>(&other)));
+
+  for (zseldata* f : {&filter, &kinds, &blocks, &level}) idelseldata_impl(f);
+  releasedocref(&env);
+}
+
+}  // namespace

@@ -12,6 +12,11 @@ namespace {
 
 class Cff2Scan : public CmdDocTest {
  protected:
+  // The scan fills a record the command file has defined.
+  void SetUp() override {
+    CmdDocTest::SetUp();
+    ASSERT_EQ(run("DEFINE C."), "      ");
+  }
   std::string file(const std::string& text) {
     const std::string f = path("T.CF2");
     std::ofstream(f, std::ios::binary) << text;
@@ -66,6 +71,9 @@ TEST_F(Cff2Scan, WithoutBeginningOfFile) {
   EXPECT_EQ(getrealvarbyname(&doc_, "C.N1UPS", &v), 0);
   clearmsg();
   EXPECT_EQ(run("SCANCFF2 '" + path("NONE.CF2") + "' VARIABLE C."), "UFANEX");
+  // A record never defined is reported, not made.
+  EXPECT_EQ(run("SCANCFF2 '" + file(kLayout) + "' VARIABLE D."), "UIVUND");
+  EXPECT_FALSE(varexists(&doc_, "D.N1UPS"));
 }
 
 }  // namespace

@@ -179,8 +179,10 @@ TEST_F(DdesFile, CodecModesFollowTheLineNumber) {
   const std::string digits = "ABCDEFG12.5 -3 0.25";
   const std::string enc = encodeline(digits, 5);
   EXPECT_EQ(trimmed(decodeddesline(enc.data(), static_cast<int>(enc.size()), 5)), digits);
-  // The header is only cleaned: tabs become blanks.
+  // The header is only cleaned: tabs become blanks, accented capitals keep
+  // their plain letter and a lone accent mark goes.
   EXPECT_EQ(decodeddesline("PLENOR\tX", 8, 1), "PLENOR X");
+  EXPECT_EQ(decodeddesline("\xC8\xCE\xCA\xCF\xB4!", 6, 1), "EIEI!");
 }
 
 TEST_F(DdesFile, EncodedFileThroughTheFrontEndList) {

@@ -116,6 +116,10 @@ TEST_F(WsCmds, ScansNeedARecordVariable) {
   EXPECT_EQ(run("SCANDDES '" + f + "' VARIABLE X$"), "UIVTYP");
   EXPECT_EQ(run("SCANDDES '" + f + "'"), "UIDMIS");
   EXPECT_EQ(run("SCANCFF2 '" + f + "'"), "UIDMIS");
+  // A record that does not exist is reported, not made.
+  EXPECT_EQ(run("SCANCFF2 '" + f + "' VARIABLE C."), "UIVUND");
+  EXPECT_EQ(run("SCANDDES '" + f + "' VARIABLE X."), "UIVUND");
+  EXPECT_EQ(run("DEFINE C. X."), "      ");
   EXPECT_EQ(run("SCANCFF2 '" + f + "' VARIABLE C."), "UIFEOF");
   EXPECT_EQ(run("SCANDDES '" + f + "' VARIABLE X."), "      ");
   float n = -1.0f;
