@@ -262,8 +262,11 @@ TEST_F(DragWidenTest, ARuleThroughAProfilePointWidensTheAreaByItsOverhang) {
 }
 
 TEST_F(DragWidenTest, AnOverhangBeyondOneHundredKeepsTheArea) {
-  // The area's left edge at 101: the rule's left end lies 101 outside.
-  real("STRIP.LEFT", -101);
+  // The rule led on to x -75 past the area's left edge at 28: its left end
+  // lies 103 outside.
+  additemnode(&doc, line(4, -75, 40, 0, 40, 93), strip, nullptr);
+  updateancestors(strip);
+  real("STRIP.LEFT", -28);
   CIDragStrip drag;
   zcoord_tag pick{15, 40};
   zitem* rule = drag.SelectStripRule(&doc, &pick, 0.5f);
@@ -297,6 +300,36 @@ TEST_F(DragStripTest, TheSelectedRuleRunsAwayFromTheLayout) {
     EXPECT_NEAR(drag.direction.x, -1, 1e-6);
     idelitemlist_impl(&rule);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A strip rule snaps to other rules, not to the hooks on their ends: the
+// vertical rule at 50 carries a hook along y 100, and a horizontal rule
+// dragged up to it finds nothing there, while a rule of its own at y 80
+// still takes it.
+TEST_F(DragStripTest, HooksOfOtherRulesAreNoSnapTargets) {
+  additemnode(&doc, line(3, 50, 100, 53, 100, 93), strip, nullptr);
+  additemnode(&doc, line(4, 60, 30, 100, 30, 93), strip, nullptr);
+  additemnode(&doc, line(5, 60, 80, 100, 80, 93), strip, nullptr);
+  updateancestors(strip);
+  CIDragStrip drag;
+  zcoord_tag p{80, 30};
+  zitem* rule = drag.SelectStripRule(&doc, &p, 0.5f);
+  ASSERT_NE(rule, nullptr);
+  idelitemlist_impl(&rule);
+  int snapped = -1;
+  zcoord_tag s{}, e{};
+  float angle = -1;
+  zcoord_tag cursor{80, 99.8f};
+  drag.GetDragOffset(&cursor, 0.5f, 0, 0, &snapped, &s, &e, &angle);
+  EXPECT_EQ(snapped, 0);
+  cursor = {80, 79.8f};
+  EXPECT_NEAR(drag.GetDragOffset(&cursor, 0.5f, 0, 0, &snapped, &s, &e, &angle), 50, 1e-4);
+  EXPECT_EQ(snapped, 1);
+  EXPECT_EQ(angle, 0);
 }
 
 }  // namespace
