@@ -268,6 +268,9 @@ float CIDragStrip::GetDragOffset(zcoord_tag* c, float tol, int snaptoends_, int 
   if (selected == 0 || c == nullptr) return 1e10f;
   cursor = *c;
   tolerance = tol;
+  // A rule keeps its own axis while dragged: taking the axis from where the
+  // cursor lies beside the outline would turn a vertical rule dragged along
+  // a one-up's side into a horizontal one, measured along itself.
   const bool oblique = std::fabs(direction.x) > 0.005f && std::fabs(direction.y) > 0.005f;
   if (oblique || keepdirection != 0) dragdirection = direction;
   else dragdirection = std::fabs(direction.x) >= std::fabs(direction.y) ? zcoord_tag{1, 0} : zcoord_tag{0, 1};
