@@ -16,6 +16,8 @@
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/chainsplit.h"
+#include "core/mfg/rubberchainservices.h"
+#include "core/mfg/wasteregions.h"
 #include "core/mfg/stripservices.h"
 #include "core/model/doc.h"
 #include "core/model/extent.h"
@@ -185,7 +187,18 @@ zitem* CIDragStrip::SelectStripRule(zdoc_tag* doc, zcoord_tag* point, float tol)
   if (getrealvarbyname(doc, "STRIP.GRID.BNLN", &gridon) == 0) gridon = 0;
   clearmsg();
   if (bent != 0 || gridon > 0) gridlength = gridbarlength(doc, 1);
-  outlines = collectdieitems(doc, "1", nullptr);
+  // The closed outlines of the one-ups and their inner loops, in one list:
+  // the rule is kept outside the first and inside the second alike.
+  {
+    zpathlist* outer = nullptr;
+    zpathlist* inner = nullptr;
+    formoneuploops(doc, 0, &outer, &inner);
+    for (zpathlist* l : {outer, inner})
+      for (const zpathlist* r = l; r != nullptr; r = r->next) iappitemlist_impl(regionitemscopy(r), &outlines);
+    freepathlist(&outer);
+    freepathlist(&inner);
+    clearmsg();
+  }
   if (outlines == nullptr) {
     idelitemlist_impl(&rule);
     return nullptr;

@@ -17,7 +17,7 @@ class DragStripTest : public StripTest {
   void SetUp() override {
     StripTest::SetUp();
     box(make(":SHEET"), 0, 0, 100, 100);
-    box(make(":L1"), 200, 200, 210, 210);
+    oneup(200, 200);
     strip = make(":STRIP");
     additemnode(&doc, line(1, 20, 0, 20, 100, 93), strip, nullptr);
     additemnode(&doc, line(2, 50, 0, 50, 100, 93), strip, nullptr);
@@ -213,7 +213,10 @@ class DragWidenTest : public StripTest {
   void SetUp() override {
     StripTest::SetUp();
     box(make(":SHEET"), 0, 0, 100, 100);
+    // The one-up gives the outline; its cuts are drawn in the layer as well,
+    // where the die-edge profile and the trace across the die read them.
     box(make(":L1"), 30, 30, 70, 70);
+    oneup(30, 30, 40);
     strip = make(":STRIP");
     additemnode(&doc, line(1, 0, 40, 30, 40, 93), strip, nullptr);
     additemnode(&doc, line(2, 70, 40, 100, 40, 93), strip, nullptr);
@@ -330,6 +333,31 @@ TEST_F(DragStripTest, HooksOfOtherRulesAreNoSnapTargets) {
   EXPECT_NEAR(drag.GetDragOffset(&cursor, 0.5f, 0, 0, &snapped, &s, &e, &angle), 50, 1e-4);
   EXPECT_EQ(snapped, 1);
   EXPECT_EQ(angle, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The rule is measured against the one-ups' outlines: cut lines drawn
+// loose in the layer are no one-up, and without one-ups nothing is picked.
+TEST_F(StripTest, LooseCutsInTheLayerAreNoOneUps) {
+  box(make(":SHEET"), 0, 0, 100, 100);
+  box(make(":L1"), 60, 60, 70, 70);
+  zitemtree* strip = make(":STRIP");
+  additemnode(&doc, line(1, 20, 0, 20, 100, 93), strip, nullptr);
+  updateancestors(strip);
+  const std::string before = state();
+  CIDragStrip drag;
+  zcoord_tag p{20, 50};
+  EXPECT_EQ(drag.SelectStripRule(&doc, &p, 0.5f), nullptr);
+  EXPECT_EQ(drag.selected, 0);
+  EXPECT_EQ(state(), before);
+  EXPECT_TRUE(msgok());
+  oneup(60, 60);
+  zitem* rule = drag.SelectStripRule(&doc, &p, 0.5f);
+  EXPECT_NE(rule, nullptr);
+  idelitemlist_impl(&rule);
 }
 
 }  // namespace
