@@ -264,6 +264,22 @@ TEST_F(DragWidenTest, ARuleThroughAProfilePointWidensTheAreaByItsOverhang) {
   EXPECT_TRUE(msgok());
 }
 
+// The overhang is measured across the side of the area the rule crosses,
+// or, crossing none, the side nearest to its start: the rule at y 40 under
+// an area that starts at y 41 overhangs that bottom by 1, however far its
+// far end runs out past the area's left side.
+TEST_F(DragWidenTest, TheOverhangIsMeasuredAcrossOneSide) {
+  real("STRIP.LEFT", -10);
+  real("STRIP.BOT", -41);
+  CIDragStrip drag;
+  zcoord_tag pick{15, 40};
+  zitem* rule = drag.SelectStripRule(&doc, &pick, 0.5f);
+  ASSERT_NE(rule, nullptr);
+  idelitemlist_impl(&rule);
+  EXPECT_EQ(drag.widen, 1);
+  EXPECT_NEAR(drag.margin, 1, 1e-4);
+}
+
 TEST_F(DragWidenTest, AnOverhangBeyondOneHundredKeepsTheArea) {
   // The rule led on to x -75 past the area's left edge at 28: its left end
   // lies 103 outside.
