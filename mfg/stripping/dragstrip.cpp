@@ -223,7 +223,21 @@ zitem* CIDragStrip::SelectStripRule(zdoc_tag* doc, zcoord_tag* point, float tol)
   rulemiddle = zcoord_tag{0.5f * (rulestart.x + e.x), 0.5f * (rulestart.y + e.y)};
   // Snap candidates: the longest straight piece of every other strip rule,
   // by whether it runs across or along; the neighbours crossing its ends.
-  zitem* all = collectdieitems(doc, "93,94,96", nullptr);
+  // The candidates are the strip rules of ":STRIP" alone.
+  zitem* all = nullptr;
+  {
+    zitem* inside = nullptr;
+    gettreeitems(strip, &inside);
+    zitem* tail = nullptr;
+    for (const zitem* i = inside; i != nullptr; i = i->next) {
+      if (i->type != ITEM_LINE) continue;
+      const int16_t code = static_cast<const zitemhdr*>(i)->typecode;
+      if (code != 93 && code != 94 && code != 96) continue;
+      zitem* c = icopyitem_impl(i);
+      c->next = nullptr;
+      appenditemtail(c, &all, &tail);
+    }
+  }
   const zitem* lastpiece = rule;
   while (lastpiece->next != nullptr) lastpiece = lastpiece->next;
   for (int end = 0; end < 2; ++end) {

@@ -334,6 +334,8 @@ TEST_F(DragStripTest, HooksOfOtherRulesAreNoSnapTargets) {
   additemnode(&doc, line(4, 60, 30, 100, 30, 93), strip, nullptr);
   additemnode(&doc, line(5, 60, 80, 100, 80, 93), strip, nullptr);
   updateancestors(strip);
+  additemnode(&doc, line(900, 60, 60, 100, 60, 93), sec(":L1"), nullptr);
+  updateancestors(sec(":L1"));
   CIDragStrip drag;
   zcoord_tag p{80, 30};
   zitem* rule = drag.SelectStripRule(&doc, &p, 0.5f);
@@ -345,6 +347,9 @@ TEST_F(DragStripTest, HooksOfOtherRulesAreNoSnapTargets) {
   zcoord_tag cursor{80, 99.8f};
   drag.GetDragOffset(&cursor, 0.5f, 0, 0, &snapped, &s, &e, &angle);
   EXPECT_EQ(snapped, 0);
+  cursor = {80, 59.8f};
+  drag.GetDragOffset(&cursor, 0.5f, 0, 0, &snapped, &s, &e, &angle);
+  EXPECT_EQ(snapped, 0) << "a strip line outside the strip rules";
   cursor = {80, 79.8f};
   EXPECT_NEAR(drag.GetDragOffset(&cursor, 0.5f, 0, 0, &snapped, &s, &e, &angle), 50, 1e-4);
   EXPECT_EQ(snapped, 1);
