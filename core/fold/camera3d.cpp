@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/fold/designextent.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldpool.h"
 #include "core/fold/foldscene.h"
@@ -16,40 +17,12 @@ constexpr double kLawPower = 0.587593019;
 constexpr double kLawShift = 0.0969782;
 constexpr double kLawOffset = 0.311596;
 
-bool boxempty(const float* box) { return !(box[0] <= box[3] && box[1] <= box[4] && box[2] <= box[5]); }
-
-// The extent of the scene: the state's own when it holds one, else the flat
-// extents of the faces carried into place.
-void sceneextent(zdoc_tag* doc, float* box) {
-  initbox3d(box);
-  const z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
-  if (s == nullptr) return;
-  if (!boxempty(s->sceneextent)) {
-    for (int i = 0; i < 6; ++i) box[i] = s->sceneextent[i];
-    return;
-  }
-  for (const zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
-    for (const zfoldface* f = d->facelist; f != nullptr; f = f->next) {
-      if (f->outlinesection == nullptr) continue;
-      const zsize_tag& e = f->outlinesection->extent;
-      if (!(e.xmin <= e.xmax && e.ymin <= e.ymax)) continue;
-      const zmatrix3d t = followedby(f->facetransform, d->transform);
-      const float xs[2] = {e.xmin, e.xmax}, ys[2] = {e.ymin, e.ymax};
-      for (float x : xs)
-        for (float y : ys) extendbox3d(xformflatpt(x, y, t), box);
-    }
-  }
-}
 
 }  // namespace
 
-float scenedistance(zdoc_tag* doc) {
-  float box[6];
-  sceneextent(doc, box);
-  if (boxempty(box)) return 0.0f;
-  const double dx = box[3] - box[0], dy = box[4] - box[1], dz = box[5] - box[2];
-  return static_cast<float>(1.4 * std::sqrt(dx * dx + dy * dy + dz * dz));
-}
+// The camera distance and the perspective law share one measure of the
+// scene with the base face's camera: the folded designs' own extent.
+float scenedistance(zdoc_tag* doc) { return designsdiagonal(doc); }
 
 void rescaleviewangle(float d0, z3dcamera* camera) {
   if (!(camera->distance > 0.0f) || !(d0 > 0.0f)) return;

@@ -571,6 +571,10 @@ zitem* turnedloops(zitem* list, float sign) {
 
 float lengthoflist(const zitem* l) { return l != nullptr ? listlength(l) : 0.0f; }
 
+// The rejected sub-chains already stand w from the rules: offsetting them
+// (or the copy taken before the check) by w once more would put the rubber
+// twice as far in and lose a small loop altogether, so both candidates are
+// offsets of the input chain and differ only in the loops added to them.
 // The contour offset of the input standing in for a rejected outline, with
 // the loops hanging on its main loop dropped and the loops where the
 // outline touched itself added by where their inside lies.

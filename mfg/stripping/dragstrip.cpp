@@ -3,16 +3,21 @@
 // and the store that replaces (or, copying, keeps) the old rule.
 #include "mfg/stripping/dragstrip.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "core/geom/chaingroups.h"
 #include "core/geom/chainpos.h"
 #include "core/geom/curves.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
 #include "core/lang/message.h"
+#include "core/lang/varstore.h"
 #include "core/mfg/chainsplit.h"
+#include "core/mfg/rubberchainservices.h"
+#include "core/mfg/wasteregions.h"
 #include "core/mfg/stripservices.h"
 #include "core/model/doc.h"
 #include "core/model/extent.h"
@@ -22,6 +27,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/undo.h"
 #include "core/model/undorecords.h"
+#include "korvid/context.h"
 #include "mfg/stripping/femaleboard.h"
 #include "mfg/stripping/stripping.h"
 #include "mfg/stripping/striprules.h"
@@ -175,8 +181,24 @@ zitem* CIDragStrip::SelectStripRule(zdoc_tag* doc, zcoord_tag* point, float tol)
   int bent = 0;
   zitem* rule = pickstriprule(doc, strip, *point, tol, &bent, &pickpoint, nullptr);
   if (rule == nullptr) return nullptr;
-  if (bent != 0 || gridbarlength(doc, 0) > 0) gridlength = gridbarlength(doc, 1);
-  outlines = collectdieitems(doc, "1", nullptr);
+  // Grid bars for a bent rule, or when the grid is asked for: a negative
+  // setting asks for none.
+  float gridon = 0;
+  if (getrealvarbyname(doc, "STRIP.GRID.BNLN", &gridon) == 0) gridon = 0;
+  clearmsg();
+  if (bent != 0 || gridon > 0) gridlength = gridbarlength(doc, 1);
+  // The closed outlines of the one-ups and their inner loops, in one list:
+  // the rule is kept outside the first and inside the second alike.
+  {
+    zpathlist* outer = nullptr;
+    zpathlist* inner = nullptr;
+    formoneuploops(doc, 0, &outer, &inner);
+    for (zpathlist* l : {outer, inner})
+      for (const zpathlist* r = l; r != nullptr; r = r->next) iappitemlist_impl(regionitemscopy(r), &outlines);
+    freepathlist(&outer);
+    freepathlist(&inner);
+    clearmsg();
+  }
   if (outlines == nullptr) {
     idelitemlist_impl(&rule);
     return nullptr;
@@ -201,7 +223,21 @@ zitem* CIDragStrip::SelectStripRule(zdoc_tag* doc, zcoord_tag* point, float tol)
   rulemiddle = zcoord_tag{0.5f * (rulestart.x + e.x), 0.5f * (rulestart.y + e.y)};
   // Snap candidates: the longest straight piece of every other strip rule,
   // by whether it runs across or along; the neighbours crossing its ends.
-  zitem* all = collectdieitems(doc, "93,94,96", nullptr);
+  // The candidates are the strip rules of ":STRIP" alone.
+  zitem* all = nullptr;
+  {
+    zitem* inside = nullptr;
+    gettreeitems(strip, &inside);
+    zitem* tail = nullptr;
+    for (const zitem* i = inside; i != nullptr; i = i->next) {
+      if (i->type != ITEM_LINE) continue;
+      const int16_t code = static_cast<const zitemhdr*>(i)->typecode;
+      if (code != 93 && code != 94 && code != 96) continue;
+      zitem* c = icopyitem_impl(i);
+      c->next = nullptr;
+      appenditemtail(c, &all, &tail);
+    }
+  }
   const zitem* lastpiece = rule;
   while (lastpiece->next != nullptr) lastpiece = lastpiece->next;
   for (int end = 0; end < 2; ++end) {
@@ -222,16 +258,34 @@ zitem* CIDragStrip::SelectStripRule(zdoc_tag* doc, zcoord_tag* point, float tol)
   widen = 0;
   margin = 0;
   if (startneighbour == nullptr && endneighbour == nullptr) checkareaedge(rule);
-  for (zitem* i = all; i != nullptr;) {
-    zitem* next = i->next;
-    i->next = nullptr;
-    const zcoord_tag a = startof(i), b = endof(i);
+  // A strip rule stands for one candidate, by its longest straight piece:
+  // its hooks and lead-ins are no rules to snap to.
+  zitemgroup* groups = all != nullptr ? groupitemchains(nullptr, &all, 4, kHalfPi, 0.1f) : nullptr;
+  idelitemlist_impl(&all);
+  clearmsg();
+  for (zitemgroup* g = groups; g != nullptr; g = g->next) {
+    const zitem* best = nullptr;
+    float bestlen = 0.005f;
+    for (const zitem* i = g->items; i != nullptr; i = i->next) {
+      if (i->type != ITEM_LINE || asline(i)->geom.radius >= 0) continue;
+      const float len = itemlength(i);
+      if (len > bestlen) {
+        bestlen = len;
+        best = i;
+      }
+    }
+    if (best == nullptr) continue;
+    const zcoord_tag a = startof(best), b = endof(best);
     const float l = std::hypot(b.x - a.x, b.y - a.y);
-    if (l > 0.005f && std::fabs(b.x - a.x) / l < 0.005f) appenditem(&vertical, i);
-    else if (l > 0.005f && std::fabs(b.y - a.y) / l < 0.005f) appenditem(&horizontal, i);
-    else ideleteitem_impl(&i);
-    i = next;
+    if (l <= 0.005f) continue;
+    zitem** into = std::fabs(b.x - a.x) / l < 0.005f ? &vertical : std::fabs(b.y - a.y) / l < 0.005f ? &horizontal : nullptr;
+    if (into == nullptr) continue;
+    zitem* c = icopyitem_impl(best);
+    c->next = nullptr;
+    appenditem(into, c);
   }
+  for (zitemgroup* g = groups; g != nullptr; g = g->next) idelitemlist_impl(&g->items);
+  freeitemgroups(groups);
   return rule;
 }
 
@@ -241,6 +295,9 @@ float CIDragStrip::GetDragOffset(zcoord_tag* c, float tol, int snaptoends_, int 
   if (selected == 0 || c == nullptr) return 1e10f;
   cursor = *c;
   tolerance = tol;
+  // A rule keeps its own axis while dragged: taking the axis from where the
+  // cursor lies beside the outline would turn a vertical rule dragged along
+  // a one-up's side into a horizontal one, measured along itself.
   const bool oblique = std::fabs(direction.x) > 0.005f && std::fabs(direction.y) > 0.005f;
   if (oblique || keepdirection != 0) dragdirection = direction;
   else dragdirection = std::fabs(direction.x) >= std::fabs(direction.y) ? zcoord_tag{1, 0} : zcoord_tag{0, 1};
@@ -351,6 +408,7 @@ int CIDragStrip::MoveStripRule(float offset, int copy, zview_tag* view) {
     idelitemlist_impl(&rule);
     return 0;
   }
+  isetcurrdocview(document, view);
   zstriprecord* records = nullptr;
   int bent = 0;
   zcoord_tag nearest{};
@@ -382,6 +440,7 @@ int CIDragStrip::MoveStripRule(float offset, int copy, zview_tag* view) {
     insertstriprules(document, other, view, 0, opoi, otype, flag);
   }
   endundostep(document);
+  isetcurrdocview(nullptr, nullptr);
   return 0;
 }
 
@@ -425,8 +484,38 @@ void CIDragStrip::checkareaedge(const zitem* rule) {
   if (!stripareaextent(document, &box)) box = sheet;
   zcoord_tag first{}, last{};
   chainends(rule, &first, &last);
+  // The side of the area the rule crosses (the one nearest to its start
+  // when it crosses none): the ends are measured across that side only, so
+  // that an end running along another side does not count.
+  const zcoord_tag corner[4] = {{box.xmin, box.ymin}, {box.xmax, box.ymin}, {box.xmax, box.ymax}, {box.xmin, box.ymax}};
+  auto crosses = [&](zcoord_tag p, zcoord_tag q) {
+    for (const zitem* i = rule; i != nullptr; i = i->next) {
+      const zcoord_tag a = startof(i), b = endof(i);
+      const float rx = b.x - a.x, ry = b.y - a.y, sx = q.x - p.x, sy = q.y - p.y;
+      const float den = rx * sy - ry * sx;
+      if (std::fabs(den) < 1e-9f) continue;
+      const float t = ((p.x - a.x) * sy - (p.y - a.y) * sx) / den;
+      const float u = ((p.x - a.x) * ry - (p.y - a.y) * rx) / den;
+      if (t >= 0 && t <= 1 && u >= 0 && u <= 1) return true;
+    }
+    return false;
+  };
+  int side = -1;
+  for (int k = 0; k < 4 && side < 0; ++k)
+    if (crosses(corner[k], corner[(k + 1) % 4])) side = k;
+  if (side < 0) {
+    const float d[4] = {std::fabs(first.y - box.ymin), std::fabs(first.x - box.xmax), std::fabs(first.y - box.ymax),
+                        std::fabs(first.x - box.xmin)};
+    side = static_cast<int>(std::min_element(d, d + 4) - d);
+  }
+  // How far the point lies outside the side, projected onto it.
   auto outside = [&](zcoord_tag p) {
-    return std::fmax(std::fmax(box.xmin - p.x, p.x - box.xmax), std::fmax(std::fmax(box.ymin - p.y, p.y - box.ymax), 0.0f));
+    switch (side) {
+      case 0: return std::fmax(box.ymin - p.y, 0.0f);
+      case 1: return std::fmax(p.x - box.xmax, 0.0f);
+      case 2: return std::fmax(p.y - box.ymax, 0.0f);
+      default: return std::fmax(box.xmin - p.x, 0.0f);
+    }
   };
   margin = std::fmax(outside(first), outside(last));
   widen = margin <= 100 ? 1 : 0;

@@ -390,7 +390,9 @@ int CIBlockPin::getDragLines(zcoord_tag* point, float step, zitem** items) {
   zitem* rulepin = nullptr;
   int r = fitpin(document, &pin, *point, step, false, &section, &t, &rulepin);
   if (r == 2) r = 1;
-  if (r == 1 || r == 4) {
+  // A pin that still crosses the region's edge is shown where it stands too,
+  // so that the user sees why it will not be placed there.
+  if (r != 0) {
     if (pin.mode != 2 || pin.rulepincheck != 0) {
       *items = ::moved(pin.pinitems, t);
       iappitemlist_impl(::moved(pin.outline, t), items);
@@ -462,8 +464,12 @@ int CIBlockPin::addPin(zview_tag* view, zcoord_tag* point, float step, int count
     }
     made = makepinsection(doc, &pin, &t, block);
   } else {
-    zitem* items = icopyitemlist_impl(pin.pinitems, nullptr);
-    iappitemlist_impl(icopyitemlist_impl(pin.outline, nullptr), &items);
+    // A rule pin without its check is the bracket alone, as previewed.
+    zitem* items = nullptr;
+    if (pin.mode != 2 || pin.rulepincheck != 0) {
+      items = icopyitemlist_impl(pin.pinitems, nullptr);
+      iappitemlist_impl(icopyitemlist_impl(pin.outline, nullptr), &items);
+    }
     if (rulepin != nullptr) {
       const ztransform_tag back = invertedtrans(t);
       iappitemlist_impl(itransitemlist_impl(&back, rulepin), &items);

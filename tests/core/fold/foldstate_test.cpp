@@ -174,8 +174,10 @@ class Camera : public FoldDocTest {
  protected:
   void SetUp() override {
     FoldDocTest::SetUp();
-    // A 30 x 40 x 0 scene: diagonal 50, D = 70.
-    float e[6] = {0, 0, 0, 30, 40, 0};
+    // One flat 30 x 40 design: diagonal 50, D = 70. The scene box of the
+    // state, which the renderer keeps for itself, plays no part.
+    design({foldtest::outline({{0, 0}, {30, 0}, {30, 40}, {0, 40}})});
+    float e[6] = {0, 0, 0, 300, 400, 0};
     for (int i = 0; i < 6; ++i) state()->sceneextent[i] = e[i];
     cam_ = z3dcamera{};
   }
@@ -254,10 +256,18 @@ TEST_F(Camera, TheExportsReachTheCameraOfTheView) {
   igetperspective_impl(doc_, view, &on, &r);
   EXPECT_EQ(on, 1);
   EXPECT_NEAR(r, 1.0f, 1e-3);
+  // The first update starts again from the middle value before fitting the
+  // design into the window: whatever value the view held, it ends alike.
+  zview_tag* other = static_cast<zview_tag*>(std::calloc(1, sizeof(zview_tag)));
+  setperspective(doc_, other, 1, 0.1f);
   iinitialupdate3D_impl(doc_, view, 100, 100);
+  iinitialupdate3D_impl(doc_, other, 100, 100);
   igetperspective_impl(doc_, view, &on, &r);
-  EXPECT_NEAR(r, 0.5f, 1e-3);
+  EXPECT_EQ(on, 1);
+  EXPECT_GT(view->camera.distance, 0);
+  EXPECT_NEAR(view->camera.distance, other->camera.distance, 1e-3);
   EXPECT_TRUE(msgok());
+  std::free(other);
   std::free(view);
 }
 

@@ -17,7 +17,7 @@ class DragStripTest : public StripTest {
   void SetUp() override {
     StripTest::SetUp();
     box(make(":SHEET"), 0, 0, 100, 100);
-    box(make(":L1"), 200, 200, 210, 210);
+    oneup(200, 200);
     strip = make(":STRIP");
     additemnode(&doc, line(1, 20, 0, 20, 100, 93), strip, nullptr);
     additemnode(&doc, line(2, 50, 0, 50, 100, 93), strip, nullptr);
@@ -213,7 +213,10 @@ class DragWidenTest : public StripTest {
   void SetUp() override {
     StripTest::SetUp();
     box(make(":SHEET"), 0, 0, 100, 100);
+    // The one-up gives the outline; its cuts are drawn in the layer as well,
+    // where the die-edge profile and the trace across the die read them.
     box(make(":L1"), 30, 30, 70, 70);
+    oneup(30, 30, 40);
     strip = make(":STRIP");
     additemnode(&doc, line(1, 0, 40, 30, 40, 93), strip, nullptr);
     additemnode(&doc, line(2, 70, 40, 100, 40, 93), strip, nullptr);
@@ -261,9 +264,28 @@ TEST_F(DragWidenTest, ARuleThroughAProfilePointWidensTheAreaByItsOverhang) {
   EXPECT_TRUE(msgok());
 }
 
+// The overhang is measured across the side of the area the rule crosses,
+// or, crossing none, the side nearest to its start: the rule at y 40 under
+// an area that starts at y 41 overhangs that bottom by 1, however far its
+// far end runs out past the area's left side.
+TEST_F(DragWidenTest, TheOverhangIsMeasuredAcrossOneSide) {
+  real("STRIP.LEFT", -10);
+  real("STRIP.BOT", -41);
+  CIDragStrip drag;
+  zcoord_tag pick{15, 40};
+  zitem* rule = drag.SelectStripRule(&doc, &pick, 0.5f);
+  ASSERT_NE(rule, nullptr);
+  idelitemlist_impl(&rule);
+  EXPECT_EQ(drag.widen, 1);
+  EXPECT_NEAR(drag.margin, 1, 1e-4);
+}
+
 TEST_F(DragWidenTest, AnOverhangBeyondOneHundredKeepsTheArea) {
-  // The area's left edge at 101: the rule's left end lies 101 outside.
-  real("STRIP.LEFT", -101);
+  // The rule led on to x -75 past the area's left edge at 28: its left end
+  // lies 103 outside.
+  additemnode(&doc, line(4, -75, 40, 0, 40, 93), strip, nullptr);
+  updateancestors(strip);
+  real("STRIP.LEFT", -28);
   CIDragStrip drag;
   zcoord_tag pick{15, 40};
   zitem* rule = drag.SelectStripRule(&doc, &pick, 0.5f);
@@ -297,6 +319,66 @@ TEST_F(DragStripTest, TheSelectedRuleRunsAwayFromTheLayout) {
     EXPECT_NEAR(drag.direction.x, -1, 1e-6);
     idelitemlist_impl(&rule);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A strip rule snaps to other rules, not to the hooks on their ends: the
+// vertical rule at 50 carries a hook along y 100, and a horizontal rule
+// dragged up to it finds nothing there, while a rule of its own at y 80
+// still takes it.
+TEST_F(DragStripTest, HooksOfOtherRulesAreNoSnapTargets) {
+  additemnode(&doc, line(3, 50, 100, 53, 100, 93), strip, nullptr);
+  additemnode(&doc, line(4, 60, 30, 100, 30, 93), strip, nullptr);
+  additemnode(&doc, line(5, 60, 80, 100, 80, 93), strip, nullptr);
+  updateancestors(strip);
+  additemnode(&doc, line(900, 60, 60, 100, 60, 93), sec(":L1"), nullptr);
+  updateancestors(sec(":L1"));
+  CIDragStrip drag;
+  zcoord_tag p{80, 30};
+  zitem* rule = drag.SelectStripRule(&doc, &p, 0.5f);
+  ASSERT_NE(rule, nullptr);
+  idelitemlist_impl(&rule);
+  int snapped = -1;
+  zcoord_tag s{}, e{};
+  float angle = -1;
+  zcoord_tag cursor{80, 99.8f};
+  drag.GetDragOffset(&cursor, 0.5f, 0, 0, &snapped, &s, &e, &angle);
+  EXPECT_EQ(snapped, 0);
+  cursor = {80, 59.8f};
+  drag.GetDragOffset(&cursor, 0.5f, 0, 0, &snapped, &s, &e, &angle);
+  EXPECT_EQ(snapped, 0) << "a strip line outside the strip rules";
+  cursor = {80, 79.8f};
+  EXPECT_NEAR(drag.GetDragOffset(&cursor, 0.5f, 0, 0, &snapped, &s, &e, &angle), 50, 1e-4);
+  EXPECT_EQ(snapped, 1);
+  EXPECT_EQ(angle, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The rule is measured against the one-ups' outlines: cut lines drawn
+// loose in the layer are no one-up, and without one-ups nothing is picked.
+TEST_F(StripTest, LooseCutsInTheLayerAreNoOneUps) {
+  box(make(":SHEET"), 0, 0, 100, 100);
+  box(make(":L1"), 60, 60, 70, 70);
+  zitemtree* strip = make(":STRIP");
+  additemnode(&doc, line(1, 20, 0, 20, 100, 93), strip, nullptr);
+  updateancestors(strip);
+  const std::string before = state();
+  CIDragStrip drag;
+  zcoord_tag p{20, 50};
+  EXPECT_EQ(drag.SelectStripRule(&doc, &p, 0.5f), nullptr);
+  EXPECT_EQ(drag.selected, 0);
+  EXPECT_EQ(state(), before);
+  EXPECT_TRUE(msgok());
+  oneup(60, 60);
+  zitem* rule = drag.SelectStripRule(&doc, &p, 0.5f);
+  EXPECT_NE(rule, nullptr);
+  idelitemlist_impl(&rule);
 }
 
 }  // namespace

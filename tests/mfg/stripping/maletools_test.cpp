@@ -3,6 +3,7 @@
 // and what the element repeats refuse.
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -341,6 +342,80 @@ TEST_F(MaleTools, RulePinBracketCrossesTheEdgeNearestTheClick) {
   // The preview of a rule pin without the check is the bracket alone.
   freepinparams(&pin);
   EXPECT_EQ(gwork->messagecode[0], ' ');
+}
+
+// A rule pin places what its preview shows: without the check the bracket
+// alone, with it the pin and its clearance too.
+TEST_F(MaleTools, RulePinPlacesWhatItsPreviewShows) {
+  text("MSTRP.PSTRP.PPIN$", "");
+  real("MSTRP.AUTO.PINS.PNUM", 1);
+  real("MSTRP.AUTO.PINS.PIN1.SIZE", 1);
+  real("MSTRP.AUTO.PINS.PIN1.CLRN", 1.5f);
+  real("MSTRP.AUTO.PINS.PIN1.MALE", 1.2f);
+  real("MSTRP.AUTO.PINS.PIN1.FMALE", 1.3f);
+  real("MSTRP.PSTRP.RND", 3);
+  real("MSTRP.PSTRP.CUTL", 2);
+  real("MSTRP.PSTRP.POFF", 5);
+  auto rules = [](const zitem* items) {
+    std::vector<int> out;
+    for (const zitem* it = items; it != nullptr; it = it->next) out.push_back(static_cast<const zitemhdr*>(it)->typecode);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+  };
+  for (int check : {0, 1}) {
+    SCOPED_TRACE(check);
+    real("MSTRP.PSTRP.APINS", static_cast<float>(check));
+    CIBlockPin tool;
+    ASSERT_EQ(tool.setPin(&doc, 2, nullptr), 1);
+    zcoord_tag at{22, 100};
+    zitem* preview = nullptr;
+    ASSERT_EQ(tool.getDragLines(&at, 0.5f, &preview), 1);
+    const std::vector<int> shown = rules(preview);
+    idelitemlist_impl(&preview);
+    EXPECT_EQ(std::find(shown.begin(), shown.end(), 190) != shown.end(), check == 1);
+    EXPECT_EQ(std::find(shown.begin(), shown.end(), 188) != shown.end(), check == 1);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), 180), shown.end());
+    ASSERT_EQ(tool.addPin(&view, &at, 0.5f, 0), 1);
+    ASSERT_NE(tool.placedPath()[0], '\0');
+    zitemtree* placed = sec(tool.placedPath());
+    ASSERT_NE(placed, nullptr);
+    std::vector<int> kept;
+    foreachsectionentry(placed, [&](zitemtree* n) {
+      if (n->header == nullptr && n->kind == TREE_LEAF)
+        kept.push_back(static_cast<const zitemhdr*>(n->item)->typecode);
+    });
+    // The bracket always; the pin's circle and its clearance only with the
+    // check.
+    for (int rule : {180, 188, 190}) {
+      const bool want = std::find(shown.begin(), shown.end(), rule) != shown.end();
+      EXPECT_EQ(std::find(kept.begin(), kept.end(), rule) != kept.end(), want) << rule;
+    }
+    undosteps(&doc, false);
+  }
+}
+
+// A pin that cannot be pushed clear of the region's edge is still shown
+// where it would stand.
+TEST_F(MaleTools, PinCrossingTheEdgeIsPreviewed) {
+  text("MSTRP.AUTO.PINS.PPNAM$", "");
+  real("MSTRP.AUTO.PINS.PNUM", 1);
+  real("MSTRP.AUTO.PINS.PIN1.SIZE", 300);
+  real("MSTRP.AUTO.PINS.PIN1.CLRN", 400);
+  CIBlockPin tool;
+  ASSERT_EQ(tool.setPin(&doc, 0, nullptr), 1);
+  zcoord_tag at{100, 100};
+  zitem* preview = nullptr;
+  EXPECT_EQ(tool.getDragLines(&at, 0.5f, &preview), 3);
+  zsize_tag e{};
+  itemlistextent(preview, &e);
+  EXPECT_NEAR((e.xmin + e.xmax) / 2, 100, 1e-2);
+  EXPECT_GT(e.xmax - e.xmin, 300);
+  idelitemlist_impl(&preview);
+  // Nothing is placed there.
+  const std::string before = state();
+  EXPECT_EQ(tool.addPin(&view, &at, 0.5f, 0), 3);
+  EXPECT_EQ(state(), before);
 }
 
 TEST_F(MaleTools, PushRuleTurnedIntoTheRegionAndJoinedToAnExistingRule) {

@@ -78,20 +78,22 @@ class StripTest : public UndoDesignTest {
     for (const zundostep* s = doc.undo.undolist; s != nullptr; s = s->next) ++n;
     return n;
   }
-  // A one-up of ":L1" at (dx, dy): the 10 x 10 square design "SQUAREUP".
-  zitemtree* oneup(float dx, float dy) {
+  // A one-up of ":L1" at (dx, dy): the 10 x 10 square design "SQUAREUP",
+  // or a square design of another size.
+  zitemtree* oneup(float dx, float dy, float size = 10) {
     if (findsubsection(doc.rootsection, "L1") == nullptr) addsection(doc.rootsection, "L1", 100);
     clearmsg();
     zitemtree* n = newnamedtreenode("N");
     n->kind = TREE_INCLUDE;
     n->firstnum = n->lastnum = static_cast<int16_t>(++oneups_ * 10);
     const ztransform_tag t{dx, dy, 1, 0, 0, 1};
-    makeincludeplacement(n, "SQUAREUP", &t, &doc);
+    const std::string name = size == 10 ? "SQUAREUP" : "SQUARE" + std::to_string(static_cast<int>(size));
+    makeincludeplacement(n, name.c_str(), &t, &doc);
     zdoc_tag* d = n->header->placement->document;
     if (d->rootsection == nullptr) {
       d->rootsection = newnamedtreenode("");
       zitemtree* g = addsection(d->rootsection, "GEOM", 100);
-      const float c[5][2] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+      const float c[5][2] = {{0, 0}, {size, 0}, {size, size}, {0, size}, {0, 0}};
       for (int k = 0; k < 4; ++k) additemnode(d, line(100 + 10 * k, c[k][0], c[k][1], c[k + 1][0], c[k + 1][1]), g, nullptr);
     }
     ijointree_impl(n, findsubsection(doc.rootsection, "L1"));
