@@ -362,7 +362,20 @@ bool joinfaceoutlines(zitem** a, zsize_tag* extenta, zitem** b, zsize_tag* exten
   *a = nullptr;
   listextent(*b, extentb);
   if (extenta != nullptr && extentb != nullptr) *extenta = *extentb;
-  return !(std::fabs(listarea(*b)) < 0.95f * (std::fabs(areaa) + std::fabs(areab)));
+  // Area lost in the join with parts that do not hang together: the part
+  // the join began with stays, the others go back to the first outline.
+  if (std::fabs(listarea(*b)) < 0.95f * (std::fabs(areaa) + std::fabs(areab))) {
+    zitem* rest = nullptr;
+    if (firstoutlinegroup(b, &rest)) {
+      *a = rest;
+      listextent(*a, extenta);
+      listextent(*b, extentb);
+      return false;
+    }
+    listextent(*b, extentb);
+    if (extenta != nullptr && extentb != nullptr) *extenta = *extentb;
+  }
+  return true;
 }
 
 void startatrightmost(zitem** list, const zsize_tag* extent) {
@@ -705,6 +718,9 @@ bool listsclose(const zitem* a, const zitem* b, float t, const ztransform_tag* t
 bool firstoutlinegroup(zitem** list, zitem** rest) {
   if (rest != nullptr) *rest = nullptr;
   if (list == nullptr || *list == nullptr) return false;
+  // The grouping works in the current document; without one the list is
+  // left whole rather than lost.
+  if (getcurdoc() == nullptr) return false;
   zitemtree* tree = nullptr;
   treeadditems(getcurdoc(), *list, 0, &tree);
   *list = nullptr;
