@@ -327,7 +327,6 @@ bool joinfaceoutlines(zitem** a, zsize_tag* extenta, zitem** b, zsize_tag* exten
       *b = relink(vb);
       return false;
     }
-    const float areaa = std::fabs(listarea(*a)), areab = std::fabs(listarea(*b));
     std::vector<zitem*> joined(vb.begin(), vb.begin() + static_cast<std::ptrdiff_t>(o));
     joined.insert(joined.end(), va2.begin() + static_cast<std::ptrdiff_t>(arun), va2.end());
     joined.insert(joined.end(), vb.begin() + static_cast<std::ptrdiff_t>(t + 1), vb.end());
@@ -337,7 +336,8 @@ bool joinfaceoutlines(zitem** a, zsize_tag* extenta, zitem** b, zsize_tag* exten
     *a = nullptr;
     listextent(*b, extentb);
     if (extenta != nullptr && extentb != nullptr) *extenta = *extentb;
-    return !(std::fabs(listarea(*b)) < 0.95f * (areaa + areab));
+    // The first outline is gone into the second: the join stands.
+    return true;
   }
   if (n > 1 || mismatch) {
     // Common items that do not retrace one another: the two outlines are

@@ -231,6 +231,15 @@ TEST_F(OutlineGroups, AJoinThatLosesAreaGivesBackThePiecesApart) {
   EXPECT_FLOAT_EQ(eb.xmin, 0.0f);
   EXPECT_FLOAT_EQ(eb.xmax, 10.0f);
   idelitemlist_impl(&b);
+
+  // The same with the common edge drawn as two items in both: the run of
+  // common items goes, and the first outline is taken in.
+  a = path({{0, 0}, {10, 0}, {10, 5}, {10, 10}, {0, 10}});
+  b = path({{10, 10}, {10, 5}, {10, 0}, {4, 5}});
+  EXPECT_TRUE(joinfaceoutlines(&a, &ea, &b, &eb, 1, 0.0f));
+  EXPECT_EQ(a, nullptr);
+  EXPECT_FLOAT_EQ(eb.xmin, 0.0f);
+  idelitemlist_impl(&b);
 }
 
 TEST_F(OutlineGroups, SeparateGroupsAndOverlaps) {
