@@ -36,10 +36,11 @@ int facenumberin(const zfolddesign* d, const zfoldface* face) {
   return 0;
 }
 
-// The flat point on the face lifted half a caliper towards the eye.
-void liftedpoint(const z3dconlineentry& e, const float p[2], float out[3]) {
+// The flat point on the face lifted half a caliper along the entry's
+// normal, to the other side when side is negative.
+void liftedpoint(const z3dconlineentry& e, const float p[2], float side, float out[3]) {
   const zpt3 q = xformflatpt(p[0], p[1], e.face->facetransform);
-  const float lift = e.design->reals3[1] * 0.5f;
+  const float lift = e.design->reals3[1] * 0.5f * (side < 0.0f ? -1.0f : 1.0f);
   out[0] = q.x + e.normal[0] * lift;
   out[1] = q.y + e.normal[1] * lift;
   out[2] = q.z + e.normal[2] * lift;
@@ -82,7 +83,7 @@ zgeomline straight(float sx, float sy, float ex, float ey) {
 // The line of the value on the tool's current edge: shown (step 1) or
 // placed (any other step), and then made the start of the next. The placed
 // line, else none.
-z3dconlinerec* placeconline(zdoc_tag* doc, float value, int step) {
+z3dconlinerec* placeconline(zdoc_tag* doc, const zview_tag* view, float value, int step) {
   z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
   z3dconlinetool* t = s != nullptr ? s->conlinedata : nullptr;
   // Before a line was started there is no edge to place it on.
@@ -106,10 +107,19 @@ z3dconlinerec* placeconline(zdoc_tag* doc, float value, int step) {
       t->end[k] = e.edge[1][k] + offset[k];
     }
   }
+  // The entry's normal faced the eye when the line was started; the view
+  // may have turned round since, and the line stays in front of the face.
+  float side = 1.0f;
+  if (view != nullptr) {
+    const float* eye = view->camera.eye;
+    side = (eye[0] - e.start3d[0]) * e.normal[0] + (eye[1] - e.start3d[1]) * e.normal[1] +
+           (eye[2] - e.start3d[2]) * e.normal[2];
+    if (!std::isfinite(side)) side = 1.0f;
+  }
   if (step == 1) {
     t->previewing = 1;
-    liftedpoint(e, t->start, t->start3d);
-    liftedpoint(e, t->end, t->end3d);
+    liftedpoint(e, t->start, side, t->start3d);
+    liftedpoint(e, t->end, side, t->end3d);
     if (s->dragoverlay == 0) s->dragoverlay = 1;
     return nullptr;
   }
@@ -129,7 +139,7 @@ z3dconlinerec* placeconline(zdoc_tag* doc, float value, int step) {
   trim3dundo(doc);
   dropdragbitmap(doc);
   // The next line starts where this one ends, on the same edge record.
-  liftedpoint(e, t->end, t->end3d);
+  liftedpoint(e, t->end, side, t->end3d);
   for (int k = 0; k < 3; ++k) t->start3d[k] = t->end3d[k];
   t->previewing = 0;
   t->start[0] = t->end[0];
@@ -182,11 +192,11 @@ int placeconlinehit(zdoc_tag* doc, const z3dconlinetool* t, zitem** line, std::v
   return count;
 }
 
-void iSet3dConLine_impl(zdoc_tag* doc, zview_tag*, zwnddata_tag*, float value, int step) {
+void iSet3dConLine_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, float value, int step) {
   z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
   if (s == nullptr || s->conlinedata == nullptr) return;
   s->conlinedata->kind = 1;
-  placeconline(doc, value, step);
+  placeconline(doc, view, value, step);
 }
 
 void iSet3dLine_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, float value, float length, int step, int style) {
@@ -194,7 +204,7 @@ void iSet3dLine_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, float value,
   if (s == nullptr || s->conlinedata == nullptr || !std::isfinite(length)) return;
   s->conlinedata->kind = 0;
   s->conlinedata->defaultlength = length;
-  z3dconlinerec* line = placeconline(doc, value, step);
+  z3dconlinerec* line = placeconline(doc, view, value, step);
   if (line == nullptr) return;
   line->linekind = static_cast<int16_t>(style);
   iUpdatePanel_impl(doc);

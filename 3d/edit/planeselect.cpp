@@ -341,6 +341,7 @@ void matcharrayaxes(zarraycopy* a, const zmatrix3d& plane) {
     if (bw < 0) break;
     worldtaken[bw] = planetaken[bp] = true;
     a->slot[bp] = bw;
+    a->worldslot[bw] = bp;
   }
 }
 
@@ -503,10 +504,12 @@ int iSelectArrayPlane_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, in
     iClearDragPlaneData_impl(doc);
     return 0;
   }
-  // The array takes the region over; the plane drag forgets it.
+  // The array takes the drag region over (the room for the copies'
+  // centres, the outline less half a copy along its edges); the plane drag
+  // forgets it.
   deletelooplist(&a->loops);
-  a->loops = p->loops[0];
-  p->loops[0] = nullptr;
+  a->loops = p->region;
+  p->region = nullptr;
   const bool region = a->loops != nullptr;
   a->container = p->plane.design;
   matcharrayaxes(a, p->plane.planexform);
@@ -528,7 +531,8 @@ int iSelectArrayPlane_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, in
   arraysteps(doc);
   s->editmode = 6;
   a->dragmode = 2;
-  a->fillall = region ? 1 : 0;
+  // Only the outer loop of a group fills every area at once.
+  a->fillall = region && a->loops->nesting != 0 ? 1 : 0;
   // On a pallet or case the selection stays as one of the copies.
   a->keepcopy = 1;
   a->keep = a->container != nullptr ? 1 : 0;

@@ -209,6 +209,12 @@ void draw3dextras(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, zwndd
     else
       queuefoldlines(doc, view, camera, skipselected);
   };
+  // A playing animation moves the designs away from their boxes.
+  if ((mode == 1 || extrasarg > 0) && !playing) {
+    draw3ddimensions(doc, view, camera);
+    drawselectionboxes(doc, camera, mode);
+  }
+  if (mode == 1) queueconlines(doc, view, camera);
   if (st->foldselection != nullptr || pink) {
     if (mode == 1) {
       for (const zselnode3d* n = st->foldselection; n != nullptr; n = n->next)
@@ -219,13 +225,9 @@ void draw3dextras(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, zwndd
       foldlines(false);
     }
   }
-  // A playing animation moves the designs away from their boxes.
-  if ((mode == 1 || extrasarg > 0) && !playing) {
-    draw3ddimensions(doc, view, camera);
-    drawselectionboxes(doc, camera, mode);
-  }
-  if (mode == 1) queueconlines(doc, view, camera);
   if (mode == 1 && st->handlemode != 0) drawaxishandles(doc, camera);
+  // A magnified part of the view has no room for the orientation axes.
+  if (mode == 1 && st->axesflag != 0 && !zoomed) draworientationaxes(camera);
   if (mode == 1 && !playing) queuetoolpreviews(doc, camera);
   // A timer that ran out ends here; while a redraw is asked for the drag
   // feedback waits for the next frame.
@@ -238,7 +240,6 @@ void draw3dextras(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, zwndd
     boxsidedragline(doc, camera);
   }
   drawthicklinequeue(doc, camera);
-  if (mode == 1 && st->axesflag != 0 && !zoomed) draworientationaxes(camera);
   resetlights(doc, camera);
   if (mode == 1 && st->showlights != 0 && !zoomed) drawlightmarkers(doc, view, camera);
   if (mode == 1) st->extrasdrawn = 1;

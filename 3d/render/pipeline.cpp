@@ -460,6 +460,10 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
     return nullptr;
   }
   // Depth order of what is drawn, and the planes around it.
+  // A window showing a magnified part of its view, and a play under way,
+  // leave some extras out.
+  const bool zoomed = s.windowframe != 0 && view != nullptr && wnd != nullptr && wnd->zoom > 0.0f;
+  const bool playing = st->playing != 0;
   std::vector<zdrawentry> entries;
   float nearest = 1e10f;
   // Hidden designs may be shown (as ghosts) in a window, never in images,
@@ -508,7 +512,7 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
       if (shadowkind != 0 && st->edgepass == 0) drawShadow(doc, camera);
       draw3ddesigns(doc, camera, entries, kind, view, col * grid.rows + row);
       draw3dextras(doc, view, camera, wnd, s.windowframe ? kRenderWindow : kRenderImage, kind, extrasarg, sortflag,
-                   s.windowframe != 0 && s.framedropped != 0, false, false);
+                   s.windowframe != 0 && s.framedropped != 0, zoomed, playing);
       glFinish();
       DetatchGLFrameBuffer();
       uint8_t* tile = d3d ? d3dbackbufferbits(thisw, thish) : GetBackBufferBits(thisw, thish);

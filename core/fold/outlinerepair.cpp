@@ -327,7 +327,6 @@ bool joinfaceoutlines(zitem** a, zsize_tag* extenta, zitem** b, zsize_tag* exten
       *b = relink(vb);
       return false;
     }
-    const float areaa = std::fabs(listarea(*a)), areab = std::fabs(listarea(*b));
     std::vector<zitem*> joined(vb.begin(), vb.begin() + static_cast<std::ptrdiff_t>(o));
     joined.insert(joined.end(), va2.begin() + static_cast<std::ptrdiff_t>(arun), va2.end());
     joined.insert(joined.end(), vb.begin() + static_cast<std::ptrdiff_t>(t + 1), vb.end());
@@ -337,7 +336,8 @@ bool joinfaceoutlines(zitem** a, zsize_tag* extenta, zitem** b, zsize_tag* exten
     *a = nullptr;
     listextent(*b, extentb);
     if (extenta != nullptr && extentb != nullptr) *extenta = *extentb;
-    return !(std::fabs(listarea(*b)) < 0.95f * (areaa + areab));
+    // The first outline is gone into the second: the join stands.
+    return true;
   }
   if (n > 1 || mismatch) {
     // Common items that do not retrace one another: the two outlines are
@@ -362,7 +362,20 @@ bool joinfaceoutlines(zitem** a, zsize_tag* extenta, zitem** b, zsize_tag* exten
   *a = nullptr;
   listextent(*b, extentb);
   if (extenta != nullptr && extentb != nullptr) *extenta = *extentb;
-  return !(std::fabs(listarea(*b)) < 0.95f * (std::fabs(areaa) + std::fabs(areab)));
+  // Area lost in the join with parts that do not hang together: the part
+  // the join began with stays, the others go back to the first outline.
+  if (std::fabs(listarea(*b)) < 0.95f * (std::fabs(areaa) + std::fabs(areab))) {
+    zitem* rest = nullptr;
+    if (firstoutlinegroup(b, &rest)) {
+      *a = rest;
+      listextent(*a, extenta);
+      listextent(*b, extentb);
+      return false;
+    }
+    listextent(*b, extentb);
+    if (extenta != nullptr && extentb != nullptr) *extenta = *extentb;
+  }
+  return true;
 }
 
 void startatrightmost(zitem** list, const zsize_tag* extent) {
@@ -705,6 +718,9 @@ bool listsclose(const zitem* a, const zitem* b, float t, const ztransform_tag* t
 bool firstoutlinegroup(zitem** list, zitem** rest) {
   if (rest != nullptr) *rest = nullptr;
   if (list == nullptr || *list == nullptr) return false;
+  // The grouping works in the current document; without one the list is
+  // left whole rather than lost.
+  if (getcurdoc() == nullptr) return false;
   zitemtree* tree = nullptr;
   treeadditems(getcurdoc(), *list, 0, &tree);
   *list = nullptr;

@@ -14,6 +14,7 @@
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/graphicgroups.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/palletload.h"
 #include "core/fold/render3d.h"
@@ -23,7 +24,10 @@
 #include "core/graphics/images.h"
 #include "core/model/doc.h"
 #include "core/model/filehelpers.h"
+#include "core/mfg/loops.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/undo.h"
@@ -88,15 +92,18 @@ zimageitem* readtexture(zdoc_tag* doc, const char* name, float* ratio) {
   return image;
 }
 
-// The image goes into the pallet design's section as graphic n.
-void addgraphic(zdoc_tag* doc, zitemtree* design, int n, zimageitem* image) {
-  char name[16];
-  std::snprintf(name, sizeof name, "G%d", n);
-  zitemtree* g = newnamedtreenode(name);
-  addsectionnode(g, name, n, design);
-  zitemtree* node = nullptr;
-  image->itemnum = 200;
-  additemnode(doc, image, g, &node);
+// The image goes into the pallet design's section as graphic group n,
+// clipped to its own extent.
+void addgraphic(zdoc_tag* doc, zfolddesign* design, int n, zimageitem* image) {
+  zsize_tag extent{};
+  iitemextent_impl(image, &extent);
+  zgraphicgroup group{};
+  zitem* clip = makesizerect(&extent, 14);
+  if (!makegraphicgroup(doc, &group, n, image, clip, design)) {
+    idelitemlist_impl(&clip);
+    zitem* lost = image;
+    idelitemlist_impl(&lost);
+  }
 }
 
 }  // namespace
@@ -271,10 +278,10 @@ int imakePalette_impl(zdoc_tag* doc, zview_tag* view, const char* file) {
       zitemtree* section = unfolded != nullptr ? findsubsection(unfolded, name) : nullptr;
       pallet->facesection = section;
       if (section != nullptr) {
-        addgraphic(doc, section, 1, wood);
+        addgraphic(doc, pallet, 1, wood);
         wood = nullptr;
         if (end != nullptr) {
-          addgraphic(doc, section, 2, end);
+          addgraphic(doc, pallet, 2, end);
           end = nullptr;
         }
       }

@@ -378,7 +378,8 @@ void reversepaneledge(zpaneledge* e) {
   if (e == nullptr) return;
   std::swap(e->start[0], e->end[0]);
   std::swap(e->start[1], e->end[1]);
-  if (e->side == 1 || e->side == 2) e->side = static_cast<int16_t>(3 - e->side);
+  // The side code is left for the caller: the partner search reads it again
+  // after turning the edge.
   refreshpaneledge(e);
 }
 

@@ -82,7 +82,7 @@ struct zpaneledge {
 // The edge's 3D ends from its ends on the face, with its directions, normal
 // and across direction.
 void refreshpaneledge(zpaneledge* edge);
-// Runs the edge the other way; its material changes sides.
+// Runs the edge the other way (ends and directions); its side code stays.
 void reversepaneledge(zpaneledge* edge);
 // Moves the edge across itself (along its across direction) in the face.
 void shiftpaneledge(zpaneledge* edge, float amount);

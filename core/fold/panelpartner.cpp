@@ -262,6 +262,8 @@ bool placesecond(zpaneledge* a, zpaneledge* b, const zpanelpartner& c, zfolddesi
   e.offset = std::fabs(c.d);
   for (int i = 0; i < 3; ++i) e.point[i] = c.point[i];
   refreshpaneledge(&e);
+  // Until it is fitted the edge runs the way the search reached it.
+  for (int i = 0; i < 3; ++i) e.dir3d[i] = c.direction[i];
   *b = e;
   return true;
 }
@@ -310,7 +312,8 @@ void selectpanelpartner(zdoc_tag* doc) {
     const zpanelpairing pr = panelpairing(before, a.side, b.side, t->bothsides != 0, t->noprefit != 0, coplanar);
     a.side = static_cast<int16_t>(pr.side1);
     b.side = static_cast<int16_t>(pr.side2);
-    t->pairing = static_cast<int16_t>(pr.kind);
+    // Without a pairing kind the tool keeps the one it had.
+    if (pr.kind != 0) t->pairing = static_cast<int16_t>(pr.kind);
     if (pr.secondset) {
       t->secondstate = 2;
     } else {

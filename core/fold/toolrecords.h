@@ -100,6 +100,7 @@ struct zarraycopy {
   int32_t started;
   zfolddesign* container; // a pallet or case the copies go into, or none
   int32_t slot[3];        // the x, y, z position the front end shows direction k at
+  int32_t worldslot[3];   // the direction shown at x, y, z (slot's inverse)
   // ---- the drag that sizes the array
   float farcorner[3];     // the centre of the last copy of the first layer
   int32_t perlayer;       // copies in one layer

@@ -131,6 +131,7 @@ void iInitArrayCopy_impl(zdoc_tag* doc) {
     for (int32_t& c : a->counts) c = 1;
     a->totalcopies = 1;
     a->dragmode = 1;
+    for (int k = 0; k < 3; ++k) a->worldslot[k] = k;
     a->arrayframe = kIdentity3d;
     matrixcolumns(a->arrayframe.m, a->xaxis, a->yaxis, a->zaxis);
     for (int i = 0; i < 3; ++i) a->zaxis2[i] = a->zaxis[i];

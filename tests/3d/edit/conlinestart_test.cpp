@@ -132,6 +132,24 @@ TEST_F(ConLinePlace, ParallelLinesPreviewPlaceAndChain) {
   EXPECT_TRUE(msgok());
 }
 
+// The view turned round since the line was started: the line is lifted
+// towards the eye as it is now, not as it was.
+TEST_F(ConLinePlace, TheLineStaysInFrontOfTheFaceAfterTheViewTurned) {
+  ASSERT_EQ(started_, 1);
+  z3dconlinetool* t = tool();
+  z3dconlineentry& e = t->entries[0];
+  for (float sign : {1.0f, -1.0f}) {
+    for (float& v : e.normal) v = -v;
+    iSet3dConLine_impl(doc_, view_, nullptr, 10.0f, 1);
+    const zpt3 on = xformflatpt(t->end[0], t->end[1], e.face->facetransform);
+    const float* eye = view_->camera.eye;
+    const float lifted[3] = {t->end3d[0] - on.x, t->end3d[1] - on.y, t->end3d[2] - on.z};
+    const float towards = lifted[0] * (eye[0] - on.x) + lifted[1] * (eye[1] - on.y) + lifted[2] * (eye[2] - on.z);
+    EXPECT_GT(towards, 0.0f) << sign;
+    EXPECT_NEAR(std::hypot(lifted[0], lifted[1], lifted[2]), carton_->reals3[1] * 0.5f, 1e-4f) << sign;
+  }
+}
+
 TEST_F(ConLinePlace, AngleLinesRunFromTheStartPoint) {
   ASSERT_EQ(started_, 1);
   z3dconlinetool* t = tool();

@@ -326,6 +326,12 @@ TEST_F(PlaneSelect, AnArrayTakesThePlaneAndItsRegion) {
   EXPECT_EQ(a->nfill, 1);
   EXPECT_GT(a->span[0], 0.0f);
   EXPECT_GT(a->step[0], 0.0f);
+  // The room is for the copies' centres: with a copy's size it makes the
+  // floor, so the copies that fit stay on it.
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_NEAR(a->span[k] + a->boxsize[k], 300.0f, 1.0f) << k;
+    EXPECT_LE(static_cast<float>(a->counts[k]) * a->boxsize[k], 300.0f) << k;
+  }
   EXPECT_EQ(iSelectArrayPlane_impl(doc_, view_, nullptr, 2, 2), 0);
   EXPECT_EQ(state()->planedragdata, nullptr);
   EXPECT_TRUE(messageblank());
@@ -349,7 +355,11 @@ TEST(ArrayAxes, EachPlaneAxisTakesTheWorldAxisItLiesAlong) {
     zmatrix3d m = kIdentity3d;
     for (int i = 0; i < 9; ++i) m.m[i] = c.cols[i];
     matcharrayaxes(&a, m);
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(a.slot[k], c.slots[k]) << c.cols[0] << " axis " << k;
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(a.slot[k], c.slots[k]) << c.cols[0] << " axis " << k;
+      // And back: the world axis a direction shows at names that direction.
+      EXPECT_EQ(a.worldslot[c.slots[k]], k) << c.cols[0] << " axis " << k;
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -275,6 +276,35 @@ TEST(RenderToolPreviews, TheCopiedPanelShowsOnceItsTargetIsPicked) {
   EXPECT_FLOAT_EQ(q.lines[1].to[1], 10.0f);
   copy.preview.clear();
   EXPECT_EQ(previews(), 0);
+  clearthicklines();
+}
+
+// A play under way moves the designs, so a window frame leaves the tool
+// previews out until it stops.
+TEST_F(RenderExtras, APlayUnderWayLeavesTheToolPreviewsOut) {
+  QB_NEED((ensurecapabilities(), renderstate().caps.glprobed != 0), "an EGL display (Mesa)");
+  z3dconlinetool tool{};
+  const float s[3] = {-50, 0, 0}, e[3] = {50, 0, 0};
+  std::copy(s, s + 3, tool.start3d);
+  std::copy(e, e + 3, tool.end3d);
+  tool.previewing = 1;
+  state()->conlinedata = &tool;
+  auto previews = [&] {
+    draw3dscene(doc_, view_, nullptr, kRenderWindow, nullptr, 400, 300, 1);
+    int n = 0;
+    const zthickqueue& q = thicklinequeue();
+    for (int i = 0; i < q.count; ++i) n += q.lines[i].colour == 0x7F00u ? 1 : 0;
+    return n;
+  };
+  // The first frame fits the camera, which asks for a redraw.
+  previews();
+  renderstate().dragtimer = 0;
+  EXPECT_EQ(previews(), 1);
+  state()->playing = 1;
+  EXPECT_EQ(previews(), 0);
+  state()->playing = 0;
+  EXPECT_EQ(previews(), 1);
+  state()->conlinedata = nullptr;
   clearthicklines();
 }
 

@@ -106,10 +106,10 @@ TEST_F(FaceEdgeAlongTest, PickedEdgeIsFittedOntoTheFoundEdge) {
   fitpaneledge(&beyond, found, true);
   EXPECT_FLOAT_EQ(beyond.start[0], 20);
   EXPECT_FLOAT_EQ(beyond.end[0], 30);
-  // Reversing runs it back and changes its side.
+  // Reversing runs it back; the side code is the caller's to change.
   e.side = 1;
   reversepaneledge(&e);
-  EXPECT_EQ(e.side, 2);
+  EXPECT_EQ(e.side, 1);
   EXPECT_NEAR(e.start[0], 6, 1e-5f);
   EXPECT_NEAR(e.dir3d[0], -1, 1e-5f);
   // Moving it across by 2 keeps it parallel.

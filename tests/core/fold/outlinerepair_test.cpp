@@ -203,6 +203,45 @@ TEST(OutlineRepair, ListsCloseUnderATransform) {
 
 class OutlineGroups : public FoldDocTest {};
 
+// One common edge, but the second outline folds back over the first and
+// the first carries a piece of its own far off: the join loses area, the
+// far piece goes back to the first outline and the join is refused. Only
+// folded back, with nothing apart, the join stands.
+TEST_F(OutlineGroups, AJoinThatLosesAreaGivesBackThePiecesApart) {
+  zitem* a = path({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  zitem* tail = a;
+  while (tail->next != nullptr) tail = tail->next;
+  tail->next = path({{50, 0}, {60, 0}, {60, 10}, {50, 10}});
+  zitem* b = path({{10, 10}, {10, 0}, {4, 5}});
+  zsize_tag ea{}, eb{};
+  EXPECT_FALSE(joinfaceoutlines(&a, &ea, &b, &eb, 1, 0.0f));
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  // Each part keeps to its own side, and the extents follow.
+  EXPECT_TRUE((eb.xmax <= 10.0f + 1e-4f && ea.xmin >= 50.0f - 1e-4f) ||
+              (ea.xmax <= 10.0f + 1e-4f && eb.xmin >= 50.0f - 1e-4f))
+      << ea.xmin << " " << ea.xmax << " / " << eb.xmin << " " << eb.xmax;
+  idelitemlist_impl(&a);
+  idelitemlist_impl(&b);
+
+  a = path({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  b = path({{10, 10}, {10, 0}, {4, 5}});
+  EXPECT_TRUE(joinfaceoutlines(&a, &ea, &b, &eb, 1, 0.0f));
+  EXPECT_EQ(a, nullptr);
+  EXPECT_FLOAT_EQ(eb.xmin, 0.0f);
+  EXPECT_FLOAT_EQ(eb.xmax, 10.0f);
+  idelitemlist_impl(&b);
+
+  // The same with the common edge drawn as two items in both: the run of
+  // common items goes, and the first outline is taken in.
+  a = path({{0, 0}, {10, 0}, {10, 5}, {10, 10}, {0, 10}});
+  b = path({{10, 10}, {10, 5}, {10, 0}, {4, 5}});
+  EXPECT_TRUE(joinfaceoutlines(&a, &ea, &b, &eb, 1, 0.0f));
+  EXPECT_EQ(a, nullptr);
+  EXPECT_FLOAT_EQ(eb.xmin, 0.0f);
+  idelitemlist_impl(&b);
+}
+
 TEST_F(OutlineGroups, SeparateGroupsAndOverlaps) {
   zitem* list = path({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
   zitem* tail = list;

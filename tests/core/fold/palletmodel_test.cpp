@@ -241,8 +241,14 @@ TEST_F(TexturedPallet, BoardsShowTheWoodAndTheEndGrain) {
   EXPECT_EQ(pallet.meshes[2].texture, 1);
   zfolddesign* p = state()->designlist->next;
   ASSERT_NE(p->facesection, nullptr);
-  EXPECT_NE(findsubsection(p->facesection, "G1"), nullptr);
-  EXPECT_NE(findsubsection(p->facesection, "G2"), nullptr);
+  // Each picture is a graphic group clipped to the picture's extent.
+  for (const char* name : {"G1", "G2"}) {
+    zitemtree* g = findsubsection(p->facesection, name);
+    ASSERT_NE(g, nullptr) << name;
+    zitemtree* clip = findsubsection(g, "CLIP");
+    ASSERT_NE(clip, nullptr) << name;
+    EXPECT_GT(clip->extent.xmax, clip->extent.xmin) << name;
+  }
   // Now the document holds a pallet and takes no further load.
   EXPECT_EQ(findpalletdesign(doc_), p);
   EXPECT_EQ(imakePalette_impl(doc_, nullptr, write(palletfile(3, 1))), 4);

@@ -58,13 +58,14 @@ class PanelPartnerSelect : public FoldDocTest {
 TEST_F(PanelPartnerSelect, PanelModeOffSearchesNoPartner) {
   tool_->panelmode = 0;
   // Picked against the outline's run: the material is on its second side,
-  // so the edge is turned round.
+  // so the edge is turned round; its side code still says where the
+  // material was found.
   pick(10, 0);
   selectpanelpartner(doc_);
   const zpaneledge& a = tool_->edges[0];
   EXPECT_EQ(tool_->edges[1].face, nullptr);
   EXPECT_EQ(tool_->pairing, 0);
-  EXPECT_EQ(a.side, 1);
+  EXPECT_EQ(a.side, 2);
   EXPECT_NEAR(a.start[0], 0, 1e-5f);
   EXPECT_NEAR(a.end[0], 10, 1e-5f);
   EXPECT_NEAR(a.dir3d[0], 1, 1e-5f);
@@ -87,6 +88,20 @@ TEST_F(PanelPartnerSelect, WallOnTheEdgeIsTheSecondEdge) {
   // The wall's edge lies on the floor's edge in the scene.
   EXPECT_NEAR(std::fabs(b.start3d[2]), 0, 1e-4f);
   EXPECT_NEAR(b.offset, 0, 1e-4f);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(PanelPartnerSelect, NoPairingKindKeepsTheToolsKind) {
+  // The partner found, but no kind fits: the kind set before stands.
+  for (const int16_t kind : {int16_t{0}, int16_t{2}, int16_t{5}}) {
+    tool_->pairing = kind;
+    tool_->edges[1] = zpaneledge{};
+    pick(2, 7);
+    selectpanelpartner(doc_);
+    EXPECT_EQ(tool_->edges[1].face, wall_);
+    EXPECT_EQ(tool_->secondstate, 2);
+    EXPECT_EQ(tool_->pairing, kind);
+  }
   EXPECT_TRUE(msgok());
 }
 
