@@ -96,27 +96,29 @@ nobox() {
   fail "$2"
 }
 
+closes() {
+  gone() { [ -z "$(named "$1")" ]; }
+  waitfor "$deadline" gone "$1" || fail "$2"
+}
+
 # Production > Manual layout > Add one-ups: the design comes on the sheet as a
-# one-up (the boxes the adding shows are answered until it is drawn).
+# one-up, and nothing is said. The lines are counted before the menu: the
+# one-up may be drawn as soon as its file is chosen.
+before=$(lines)
 keys alt+m m a
 opens '^添加单模$' "Production > Manual layout > Add one-ups"
 xdotool windowfocus --sync "$opened" 2>/dev/null || xdotool windowfocus "$opened"
 sleep 0.3
 xdotool type --delay 30 BOX.QRD
 xdotool key Return
-before=$(lines)
-more() { [ "$(lines)" -ge $((before + 500)) ]; }
-until=$((SECONDS + deadline))
-while ! more && [ $SECONDS -lt $until ]; do
-  kill -0 "$pid" 2>/dev/null || fail "the program ended after Add one-ups"
-  w=$(box)
-  [ -n "$w" ] && answer "$w" Return
-  sleep 0.2
-done
-more || fail "the added one-up is not drawn ($(lines) pixels of lines, $before before)"
+closes '^添加单模$' "the one-up's file dialog stays after its file was chosen"
+more() { [ "$(lines)" -ge $((before + 500)) ] || [ -n "$(box)" ]; }
+waitfor "$deadline" more
+kill -0 "$pid" 2>/dev/null || fail "the program ended after Add one-ups"
+[ -n "$(box)" ] && { shot oneup-told; fail "adding the one-up shows a message box"; }
+[ "$(lines)" -ge $((before + 500)) ] || fail "the added one-up is not drawn ($(lines) pixels of lines, $before before)"
 sleep 1
-w=$(box)
-[ -n "$w" ] && answer "$w" Return
+nobox oneup-box "a message box stands over the layout after the one-up was added"
 shot oneup
 
 # Production > (K) > (F) Rebuild frame: the frame is drawn around the one-up
@@ -188,19 +190,15 @@ xdotool windowfocus --sync "$opened" 2>/dev/null || xdotool windowfocus "$opened
 sleep 0.3
 xdotool type --delay 30 LAYOUT.MFG
 xdotool key Return
-# The installation's layout macros are not all there yet: the boxes the open
-# shows are answered, and the window must still come.
-reopened() {
-  local w
-  w=$(box)
-  [ -n "$w" ] && answer "$w" Return
-  titled
-}
-waitfor "$deadline" reopened || fail "File > Open of the saved layout shows no layout window"
+# The layout opens as it was saved, its blanking sections with it: no macro
+# fails, nothing is said.
+reopened() { titled || [ -n "$(box)" ]; }
+waitfor "$deadline" reopened
+nobox reopen-box "File > Open of the saved layout shows a message box"
+titled || fail "File > Open of the saved layout shows no layout window"
 waitfor "$deadline" drawn || fail "the reopened layout's window shows no drawing"
 sleep 1
-w=$(box)
-[ -n "$w" ] && answer "$w" Return
+nobox reopened-box "a message box stands over the reopened layout"
 main=$(named '^Ruxo Quorbyx - LAYOUT')
 shot reopened
 keys alt+m k s
