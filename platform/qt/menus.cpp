@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QMenu>
 #include <QMenuBar>
@@ -155,14 +156,13 @@ class MnemonicKeys : public QObject {
     if (!any) return false;
     if (live.empty()) return true;
     if (live.size() == 1) {
-      if (live.front()->menu() != nullptr) {
-        menu->setActiveAction(live.front());
-        live.front()->menu()->popup(menu->actionGeometry(live.front()).topRight() + menu->pos());
-      } else {
-        live.front()->trigger();
-        for (QWidget* p = menu; p != nullptr; p = p->parentWidget())
-          if (auto* m = qobject_cast<QMenu*>(p)) m->close();
-      }
+      // Chosen as Enter chooses it, so that the menu closes as after any
+      // choice: a menu bar opened from the keyboard gives the keys back to
+      // the window that had them, where closing the popups would leave
+      // them with the bar as after Esc.
+      menu->setActiveAction(live.front());
+      QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QCoreApplication::sendEvent(menu, &enter);
       return true;
     }
     auto at = std::find(live.begin(), live.end(), menu->activeAction());

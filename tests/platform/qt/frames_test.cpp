@@ -1,6 +1,8 @@
 // Frames made from resources: title, menu, the active document's title,
 // the status bar, menu edits and the bar of the active child's kind.
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -214,6 +216,64 @@ TEST_F(DeskTest, AMnemonicChoosesTheOneLiveItemThatHoldsIt) {
   EXPECT_EQ(menu->activeAction()->data().toUInt(), 6u);
   EXPECT_EQ(chosen.size(), 1u);
   delete menu;
+}
+
+// A menu bar opened from the keyboard holds the keys while it is open; an
+// item its mnemonics choose, in the bar's menu or in a menu below it,
+// gives them back to the window that had them, as a click or Enter does.
+TEST_F(DeskTest, AnItemChosenByItsMnemonicGivesTheKeysBackFromTheMenuBar) {
+  menuitem line, rect, geometry, design, tools;
+  line.id = 11;
+  line.text = "(&L)直线";
+  rect.id = 12;
+  rect.text = "(&R)矩形";
+  geometry.kind = menuitemkind::popup;
+  geometry.text = "(&G)几何工具";
+  geometry.items = {line, rect};
+  design.id = 13;
+  design.text = "(&D)设计检查";
+  tools.kind = menuitemkind::popup;
+  tools.text = "(&T)工具";
+  tools.items = {design, geometry};
+  menubar model;
+  model.items.push_back(tools);
+  QWidget top;
+  auto* layout = new QVBoxLayout(&top);
+  auto* edit = new QLineEdit(&top);
+  layout->addWidget(edit);
+  QMenuBar* bar = buildmenubar(model, nullptr, &top);
+  layout->setMenuBar(bar);
+  std::vector<uint32_t> chosen;
+  for (QAction* a : bar->findChildren<QAction*>())
+    QObject::connect(a, &QAction::triggered, &top, [&chosen, a] { chosen.push_back(a->data().toUInt()); });
+  top.resize(300, 200);
+  top.show();
+  QApplication::setActiveWindow(&top);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&top));
+  edit->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), edit);
+  // Alt+T, then D: an item of the bar's own menu.
+  QTest::keyClick(edit, Qt::Key_T, Qt::AltModifier);
+  ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), bar);
+  QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_D);
+  EXPECT_EQ(chosen, (std::vector<uint32_t>{13}));
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), edit);
+  // Alt+T, G, L: an item of a menu below it.
+  QTest::keyClick(edit, Qt::Key_T, Qt::AltModifier);
+  ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+  QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_G);
+  QWidget* sub = QApplication::activePopupWidget();
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(static_cast<QMenu*>(sub)->title().toStdString(), "(&G)几何工具");
+  QTest::keyClick(sub, Qt::Key_L);
+  EXPECT_EQ(chosen, (std::vector<uint32_t>{13, 11}));
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), edit);
+  // The keys typed next are the window's again.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_1);
+  EXPECT_EQ(edit->text().toStdString(), "1");
 }
 
 TEST_F(DeskTest, AColumnBreakStartsANewColumnOfThePopup) {
