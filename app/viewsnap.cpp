@@ -138,6 +138,18 @@ void CDragTool::DrawViewSnapPoint(bool quiet) {
   view->SetFrameText(std::string(qb::res::string(21462)) + " " + std::string(qb::res::string(22009)), 1);
 }
 
+void CDragTool::SetViewFlagByte(uint8_t value, bool skip) {
+  CCadView* view = GetCadView();
+  if (skip || view == nullptr || view->GetZView() == nullptr) return;
+  view->GetZView()->toolmark = value;
+  view->Invalidate(false);
+}
+
+uint8_t CDragTool::GetViewFlagByte() const {
+  CCadView* view = GetCadView();
+  return view != nullptr && view->GetZView() != nullptr ? view->GetZView()->toolmark : 0;
+}
+
 void CDragTool::SetViewSnapText(const std::string& text) {
   if (CCadView* view = GetCadView()) view->SetSnapText(text);
 }

@@ -435,6 +435,10 @@ class CDragTool : public CTool {
   void ClearViewSnapText();
   float GetSnapAngle() const;
   float GetSnapLength() const;
+  // The tool mark of the core view record; unless skip, it takes the value
+  // and the view redraws.
+  void SetViewFlagByte(uint8_t value, bool skip);
+  uint8_t GetViewFlagByte() const;
   int GetSnapKind() const { return snapkind_; }
   CCoord GetSnapPoint() const { return snapkind_ == 5 || snapkind_ == 6 ? snappoint_ : world_; }
   CGWnd* Window() const { return window_; }
