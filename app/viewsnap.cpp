@@ -418,14 +418,52 @@ bool CDragTool::HoverSnap() {
   // A point of an item is the snap mark; a bare item shows its end, mid
   // and centre points as the marker word asks.
   const bool point = pick.item != nullptr && pick.snapped != 0;
-  const CCoord at(pick.point.x, pick.point.y);
-  if (!point && pick.item != nullptr) AddItemMarks(pick.item, pick.line);
+  CCoord at(pick.point.x, pick.point.y);
+  // Without a point of an item, the crossing of the view's guides is the
+  // point the hover offers.
+  const bool aligned = !point && AlignHoverToGuides(pick, &at);
+  if (aligned) {
+    pointaligned_ = true;
+    alignused_ = true;
+  }
+  if (!point && !aligned && pick.item != nullptr) AddItemMarks(pick.item, pick.line);
   if (!point) AddCentreMarks(pick.item);
   clearpickresult(&pick);
-  if (!point) return false;
+  if (!point && !aligned) return false;
   hover_ = at;
   markshown_ = true;
   return true;
+}
+
+bool CDragTool::AlignHoverToGuides(const zpickresult& hover, CCoord* at) {
+  // The tool's own alignment rule runs on the hover pick: the pick state
+  // stands in for it for the call and comes back afterwards.
+  const std::string pointtext = pointtext_;
+  const int snapkind = snapkind_;
+  const CCoord snappoint = snappoint_;
+  const bool pointfound = pointfound_, haspicked = haspicked_;
+  const int pickedtype = pickedtype_;
+  const zgeomline pickedline = pickedline_;
+  const CCoord pickeddirection = pickeddirection_;
+  haspicked_ = hover.item != nullptr;
+  pickedtype_ = hover.item != nullptr ? hover.item->type : 0;
+  pickedline_ = hover.item != nullptr ? hover.line : zgeomline{};
+  pickeddirection_ = hover.item != nullptr ? CCoord(hover.line.endx - hover.line.startx, hover.line.endy - hover.line.starty)
+                                           : CCoord();
+  pointfound_ = false;
+  pointtext_.clear();
+  snapkind_ = 7;
+  const bool aligned = AlignToGuides();
+  if (aligned) *at = snappoint_;
+  pointtext_ = pointtext;
+  snapkind_ = snapkind;
+  snappoint_ = snappoint;
+  pointfound_ = pointfound;
+  haspicked_ = haspicked;
+  pickedtype_ = pickedtype;
+  pickedline_ = pickedline;
+  pickeddirection_ = pickeddirection;
+  return aligned;
 }
 
 uint32_t CDragTool::GetMarkerFlags() const {

@@ -23,6 +23,7 @@ class CGWnd;
 class CKMView;
 class CPrompt;
 struct zitem;
+struct zpickresult;
 struct zsnapangle;
 struct ztanelem;
 struct zview_tag;
@@ -272,6 +273,9 @@ class CDragTool : public CTool {
   // alignment guides; false when there are not both. Tools that draw a
   // direction may align it from their own anchor instead.
   virtual bool AlignToGuides();
+  // The hover pick's alignment (the tool's AlignToGuides on it): the aligned
+  // point into *at.
+  bool AlignHoverToGuides(const zpickresult& hover, CCoord* at);
   // The hover pick of a move: whether a point of an item lies under the
   // cursor (it is then marked and taken as the cursor point).
   bool HoverSnap();
