@@ -741,6 +741,9 @@ class CSelectToolBase : public Base {
   void UpdateSelectionSummary();
   // The text of the summary label for the current selection.
   virtual std::string SummaryText() { return SelectionSummaryText(GetCadView()); }
+  // A restart of the plain select tool starts from an empty selection; the
+  // selection tool with editors keeps what the user chose.
+  virtual bool KeepsSelectionOnRestart() const { return false; }
   // With the option word's bit 2 the view is redrawn once and the word
   // cleared; the view's highlight list (14) is emptied with a redraw.
   void ClearPendingHighlight();

@@ -202,6 +202,17 @@ TEST_F(SelectToolNew, APressOnAnItemSelectsAndMovesIt) {
   EXPECT_EQ(runs("beginundo").size(), 1u) << all();
 }
 
+// A restart (Escape while idle, or the tool chosen again) leaves the
+// selection as the user made it.
+TEST_F(SelectToolNew, ARestartKeepsTheSelection) {
+  press(dev(30, 0));
+  release(dev(30, 0));
+  ASSERT_FALSE(view_->GetViewSelection()->IsEmpty());
+  tool()->Restart();
+  EXPECT_FALSE(view_->GetViewSelection()->IsEmpty());
+  EXPECT_FALSE(tool()->IsMoving());
+}
+
 TEST_F(SelectToolNew, EscapeAndTheRightButtonCancelAMove) {
   press(dev(30, 0));
   ASSERT_TRUE(tool()->IsMoving());
