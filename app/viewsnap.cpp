@@ -499,6 +499,34 @@ void CDragTool::AddItemMarks(const zitem* item, const zgeomline& g, uint32_t mar
   }
 }
 
+void CDragTool::CollectSnapPoints(std::vector<CCoord>* points, const zitem* item, uint32_t marker) {
+  if (points == nullptr || item == nullptr || (marker & 1) != 0) return;
+  zgeomline g{};
+  if (item->type == ITEM_LINE) {
+    g = asline(item)->geom;
+  } else if (item->type == ITEM_BEZIER) {
+    const zbezieritem* b = asbezier(item);
+    g.startx = b->p[0].x, g.starty = b->p[0].y, g.endx = b->p[3].x, g.endy = b->p[3].y;
+    g.radius = -1.0f;
+  } else {
+    return;
+  }
+  // The marks go on a list of their own; the hover's stay as they were.
+  std::vector<mark> saved;
+  saved.swap(marks_);
+  const bool lineends = hoverlineends_;
+  const CCoord start = hoverstart_, end = hoverend_;
+  AddItemMarks(item, g, marker);
+  for (const mark& m : marks_) points->push_back(m.point);
+  marks_.swap(saved);
+  hoverlineends_ = lineends, hoverstart_ = start, hoverend_ = end;
+  if (item->type != ITEM_LINE || g.radius <= 0.0f) return;
+  points->push_back(CCoord(g.centrex, g.centrey));
+  if ((marker & 4) != 0 && std::fabs(g.sweep) > 6.2831755f)
+    for (const CCoord d : {CCoord(g.radius, 0), CCoord(-g.radius, 0), CCoord(0, g.radius), CCoord(0, -g.radius)})
+      points->push_back(CCoord(g.centrex + d.x, g.centrey + d.y));
+}
+
 void CDragTool::AddInflectionMarks(const zitem* item) {
   zcoord_tag points[8]{};
   const int n = std::clamp(igetBezierInflectC(item, points), 0, 4);

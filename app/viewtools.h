@@ -285,6 +285,10 @@ class CDragTool : public CTool {
   // The same by a given marker word.
   void AddItemMarks(const zitem* item, const zgeomline& line, uint32_t marker);
   void AddCentreMarks(const zitem* item);
+  // The points the marks would show for the item by the marker word: its
+  // ends, mid point and inflection points, and for a circle or arc its
+  // centre (a full circle with bit 2 also its four quadrant points).
+  void CollectSnapPoints(std::vector<CCoord>* points, const zitem* item, uint32_t marker);
   // With automatic extension on: the points the core gives a hovered
   // Bezier that lie on its extent's border, away from its ends.
   void AddInflectionMarks(const zitem* item);

@@ -227,6 +227,26 @@ TEST_F(SelectToolNew, AMoveFromANamedPointGoesByItsName) {
   }
 }
 
+// While an arc moves, its centre is one of the points that may snap.
+TEST_F(SelectToolNew, AMovedArcOffersItsCentreToSnap) {
+  draw("FROM 10,0 arc through 50 40 to 90 0");
+  const uint32_t flags = GetKMApp()->GetDrawingFlags();
+  GetKMApp()->SetDrawingFlags(0x4 | 0x8);
+  // Away from the box's handles.
+  const CCoord on(50.0f + 40.0f * 0.70710678f, 40.0f * 0.70710678f);
+  press(dev(on.x, on.y));
+  ASSERT_TRUE(tool()->IsMoving());
+  drag(dev(on.x, on.y));
+  bool centre = false;
+  for (int i = 1; i < tool()->GetHoverPointCount(); ++i) {
+    const CCoord c = tool()->GetCursorWorldPoint(i);
+    centre = centre || std::hypot(c.x - 50.0f, c.y) < 1.0f;
+  }
+  EXPECT_TRUE(centre) << tool()->GetHoverPointCount();
+  key(qb::kKeyEscape);
+  GetKMApp()->SetDrawingFlags(flags);
+}
+
 // A restart (Escape while idle, or the tool chosen again) leaves the
 // selection as the user made it.
 TEST_F(SelectToolNew, ARestartKeepsTheSelection) {
