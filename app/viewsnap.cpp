@@ -138,6 +138,18 @@ void CDragTool::DrawViewSnapPoint(bool quiet) {
   view->SetFrameText(std::string(qb::res::string(21462)) + " " + std::string(qb::res::string(22009)), 1);
 }
 
+void CDragTool::SetViewFlagByte(uint8_t value, bool skip) {
+  CCadView* view = GetCadView();
+  if (skip || view == nullptr || view->GetZView() == nullptr) return;
+  view->GetZView()->toolmark = value;
+  view->Invalidate(false);
+}
+
+uint8_t CDragTool::GetViewFlagByte() const {
+  CCadView* view = GetCadView();
+  return view != nullptr && view->GetZView() != nullptr ? view->GetZView()->toolmark : 0;
+}
+
 void CDragTool::SetViewSnapText(const std::string& text) {
   if (CCadView* view = GetCadView()) view->SetSnapText(text);
 }
@@ -406,14 +418,52 @@ bool CDragTool::HoverSnap() {
   // A point of an item is the snap mark; a bare item shows its end, mid
   // and centre points as the marker word asks.
   const bool point = pick.item != nullptr && pick.snapped != 0;
-  const CCoord at(pick.point.x, pick.point.y);
-  if (!point && pick.item != nullptr) AddItemMarks(pick.item, pick.line);
+  CCoord at(pick.point.x, pick.point.y);
+  // Without a point of an item, the crossing of the view's guides is the
+  // point the hover offers.
+  const bool aligned = !point && AlignHoverToGuides(pick, &at);
+  if (aligned) {
+    pointaligned_ = true;
+    alignused_ = true;
+  }
+  if (!point && !aligned && pick.item != nullptr) AddItemMarks(pick.item, pick.line);
   if (!point) AddCentreMarks(pick.item);
   clearpickresult(&pick);
-  if (!point) return false;
+  if (!point && !aligned) return false;
   hover_ = at;
   markshown_ = true;
   return true;
+}
+
+bool CDragTool::AlignHoverToGuides(const zpickresult& hover, CCoord* at) {
+  // The tool's own alignment rule runs on the hover pick: the pick state
+  // stands in for it for the call and comes back afterwards.
+  const std::string pointtext = pointtext_;
+  const int snapkind = snapkind_;
+  const CCoord snappoint = snappoint_;
+  const bool pointfound = pointfound_, haspicked = haspicked_;
+  const int pickedtype = pickedtype_;
+  const zgeomline pickedline = pickedline_;
+  const CCoord pickeddirection = pickeddirection_;
+  haspicked_ = hover.item != nullptr;
+  pickedtype_ = hover.item != nullptr ? hover.item->type : 0;
+  pickedline_ = hover.item != nullptr ? hover.line : zgeomline{};
+  pickeddirection_ = hover.item != nullptr ? CCoord(hover.line.endx - hover.line.startx, hover.line.endy - hover.line.starty)
+                                           : CCoord();
+  pointfound_ = false;
+  pointtext_.clear();
+  snapkind_ = 7;
+  const bool aligned = AlignToGuides();
+  if (aligned) *at = snappoint_;
+  pointtext_ = pointtext;
+  snapkind_ = snapkind;
+  snappoint_ = snappoint;
+  pointfound_ = pointfound;
+  haspicked_ = haspicked;
+  pickedtype_ = pickedtype;
+  pickedline_ = pickedline;
+  pickeddirection_ = pickeddirection;
+  return aligned;
 }
 
 uint32_t CDragTool::GetMarkerFlags() const {
@@ -447,6 +497,34 @@ void CDragTool::AddItemMarks(const zitem* item, const zgeomline& g, uint32_t mar
     }
     marks_.push_back({mid, kRubberBandColour});
   }
+}
+
+void CDragTool::CollectSnapPoints(std::vector<CCoord>* points, const zitem* item, uint32_t marker) {
+  if (points == nullptr || item == nullptr || (marker & 1) != 0) return;
+  zgeomline g{};
+  if (item->type == ITEM_LINE) {
+    g = asline(item)->geom;
+  } else if (item->type == ITEM_BEZIER) {
+    const zbezieritem* b = asbezier(item);
+    g.startx = b->p[0].x, g.starty = b->p[0].y, g.endx = b->p[3].x, g.endy = b->p[3].y;
+    g.radius = -1.0f;
+  } else {
+    return;
+  }
+  // The marks go on a list of their own; the hover's stay as they were.
+  std::vector<mark> saved;
+  saved.swap(marks_);
+  const bool lineends = hoverlineends_;
+  const CCoord start = hoverstart_, end = hoverend_;
+  AddItemMarks(item, g, marker);
+  for (const mark& m : marks_) points->push_back(m.point);
+  marks_.swap(saved);
+  hoverlineends_ = lineends, hoverstart_ = start, hoverend_ = end;
+  if (item->type != ITEM_LINE || g.radius <= 0.0f) return;
+  points->push_back(CCoord(g.centrex, g.centrey));
+  if ((marker & 4) != 0 && std::fabs(g.sweep) > 6.2831755f)
+    for (const CCoord d : {CCoord(g.radius, 0), CCoord(-g.radius, 0), CCoord(0, g.radius), CCoord(0, -g.radius)})
+      points->push_back(CCoord(g.centrex + d.x, g.centrey + d.y));
 }
 
 void CDragTool::AddInflectionMarks(const zitem* item) {

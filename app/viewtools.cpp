@@ -1498,7 +1498,7 @@ void CSelectToolBase<Base>::Restart() {
   CCadView* view = GetCadView();
   if (view != nullptr) {
     if (CKMView* k = view->GetView()) k->setfocus();
-    view->GetViewSelection()->Clear(true);
+    if (!KeepsSelectionOnRestart()) view->GetViewSelection()->Clear(true);
   }
   SetState(0);
   pressed_ = false;

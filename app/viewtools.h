@@ -23,6 +23,7 @@ class CGWnd;
 class CKMView;
 class CPrompt;
 struct zitem;
+struct zpickresult;
 struct zsnapangle;
 struct ztanelem;
 struct zview_tag;
@@ -272,6 +273,9 @@ class CDragTool : public CTool {
   // alignment guides; false when there are not both. Tools that draw a
   // direction may align it from their own anchor instead.
   virtual bool AlignToGuides();
+  // The hover pick's alignment (the tool's AlignToGuides on it): the aligned
+  // point into *at.
+  bool AlignHoverToGuides(const zpickresult& hover, CCoord* at);
   // The hover pick of a move: whether a point of an item lies under the
   // cursor (it is then marked and taken as the cursor point).
   bool HoverSnap();
@@ -281,6 +285,10 @@ class CDragTool : public CTool {
   // The same by a given marker word.
   void AddItemMarks(const zitem* item, const zgeomline& line, uint32_t marker);
   void AddCentreMarks(const zitem* item);
+  // The points the marks would show for the item by the marker word: its
+  // ends, mid point and inflection points, and for a circle or arc its
+  // centre (a full circle with bit 2 also its four quadrant points).
+  void CollectSnapPoints(std::vector<CCoord>* points, const zitem* item, uint32_t marker);
   // With automatic extension on: the points the core gives a hovered
   // Bezier that lie on its extent's border, away from its ends.
   void AddInflectionMarks(const zitem* item);
@@ -435,6 +443,10 @@ class CDragTool : public CTool {
   void ClearViewSnapText();
   float GetSnapAngle() const;
   float GetSnapLength() const;
+  // The tool mark of the core view record; unless skip, it takes the value
+  // and the view redraws.
+  void SetViewFlagByte(uint8_t value, bool skip);
+  uint8_t GetViewFlagByte() const;
   int GetSnapKind() const { return snapkind_; }
   CCoord GetSnapPoint() const { return snapkind_ == 5 || snapkind_ == 6 ? snappoint_ : world_; }
   CGWnd* Window() const { return window_; }
@@ -733,6 +745,9 @@ class CSelectToolBase : public Base {
   void UpdateSelectionSummary();
   // The text of the summary label for the current selection.
   virtual std::string SummaryText() { return SelectionSummaryText(GetCadView()); }
+  // A restart of the plain select tool starts from an empty selection; the
+  // selection tool with editors keeps what the user chose.
+  virtual bool KeepsSelectionOnRestart() const { return false; }
   // With the option word's bit 2 the view is redrawn once and the word
   // cleared; the view's highlight list (14) is emptied with a redraw.
   void ClearPendingHighlight();

@@ -37,9 +37,10 @@ using toolbarbits::unitof;
 std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
 
 constexpr float kTwoPi = 6.2831855f;
-// The layer the construction goes on: the design's own kind, where the
-// picked items' references resolve as the pick wrote them.
-constexpr int kConstructionLayerKind = 0;
+// Construction goes on a notes layer.
+constexpr int kConstructionLayerKind = 5;
+// Their items take references of the construction sections.
+constexpr int kConstructionItems = 1;
 
 void dropautoalignments(CCadView* view) {
   if (view == nullptr || view->GetZView() == nullptr) return;
@@ -122,6 +123,8 @@ CConLine::~CConLine() = default;
 
 bool CConLine::Start(CCadView* view) {
   Attach(view);
+  savedflagbyte_ = GetViewFlagByte();
+  SetViewFlagByte(1, savedflagbyte_ != 0);
   qb::winpoint pos{0, 0};
   qb::desk::Window* bar = barof(view);
   for (CPrompt* p : prompts_)
@@ -282,7 +285,7 @@ bool CConLine::EndPickStep() {
 
 void CConLine::Run(const std::string& text) {
   lastcommand_ = text;
-  if (CGeometryMgr* g = GeometryOf(GetCadView())) g->ExecuteItemCommand(text, 0);
+  if (CGeometryMgr* g = GeometryOf(GetCadView())) g->ExecuteItemCommand(text, kConstructionItems);
 }
 
 bool CConLine::ExecuteCommand() {
@@ -433,6 +436,8 @@ bool CConDiv::CreateControls() {
 
 bool CConDiv::Start(CCadView* view) {
   Attach(view);
+  savedflagbyte_ = GetViewFlagByte();
+  SetViewFlagByte(1, savedflagbyte_ != 0);
   SetWindow(view);
   if (!CreateControls()) return false;
   Restart();
@@ -524,7 +529,7 @@ bool CConDiv::Divide() {
   }
   RememberCount(count);
   lastcommand_ = ConDivideText(from_, to_, typed);
-  if (CGeometryMgr* g = GeometryOf(view)) g->ExecuteItemCommand(lastcommand_, 0);
+  if (CGeometryMgr* g = GeometryOf(view)) g->ExecuteItemCommand(lastcommand_, kConstructionItems);
   Restart();
   return true;
 }

@@ -90,6 +90,7 @@ class CConLine : public CFreePointPick<CDragPromptTool> {
   static constexpr int kTangents = 200;
   zsnapangle tangents_[kTangents] = {};
   int tangentcount_ = 0;
+  uint8_t savedflagbyte_ = 0;
 };
 
 class CConDiv : public CFreePointPick<CDragTool>, public CEditKMTool {
@@ -124,6 +125,7 @@ class CConDiv : public CFreePointPick<CDragTool>, public CEditKMTool {
   // The count the next restart offers, kept in the view's core document.
   void RememberCount(double count);
   int mode_ = 0;
+  uint8_t savedflagbyte_ = 0;
   qb::desk::Static label_;
   CToolKMEdit count_;
   std::string from_, to_;

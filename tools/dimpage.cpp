@@ -659,6 +659,7 @@ bool CGuiDimPage::ApplyExtension(bool gap, const std::string& text) {
 }
 
 bool CGuiDimPage::ApplyText(const std::string& text) {
+  if (OwnerView() == nullptr) return false;
   textdirty_ = false;
   std::string part;
   DimRefusal r;

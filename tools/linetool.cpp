@@ -1,4 +1,5 @@
 #include "tools/linetool.h"
+#include "ui/common/util/planegeom.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,14 +42,14 @@ void DropAutoAlignments(zview_tag* view) {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPiD = 3.14159265358979323846;
 constexpr float kTol = 0.005f;
 
 std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
 
 float normangle(double a) {
-  while (a < 0.0) a += 2.0 * kPi;
-  while (a >= 2.0 * kPi) a -= 2.0 * kPi;
+  while (a < 0.0) a += 2.0 * kPiD;
+  while (a >= 2.0 * kPiD) a -= 2.0 * kPiD;
   return static_cast<float>(a);
 }
 
@@ -85,12 +86,12 @@ std::string BuildLineText(const LineCommandInput& in, bool* offsetfirst) {
   const std::string s = "(#x,#y)";
   if (l && x) {
     return "to lenxord(" + in.length + ", xord(" + s + ")+" + in.x + ", " + s +
-           (in.bandangle > static_cast<float>(kPi) ? ", 2)" : ", 1)");
+           (in.bandangle > static_cast<float>(kPiD) ? ", 2)" : ", 1)");
   }
   if (l && y) {
     // The band's direction is a float: exactly a right angle is the float's.
     const bool second =
-        in.bandangle > static_cast<float>(kPi / 2.0) && in.bandangle <= static_cast<float>(3.0 * kPi / 2.0);
+        in.bandangle > static_cast<float>(kPiD / 2.0) && in.bandangle <= static_cast<float>(3.0 * kPiD / 2.0);
     return "to lenyord(" + in.length + ", yord(" + s + ")+" + in.y + ", " + s + (second ? ", 2)" : ", 1)");
   }
   if (x && y) return "by " + in.x + " " + in.y;
@@ -442,7 +443,7 @@ bool CLineTool::TakePick(CCoord at) {
     case kAngle: {
       if (distance(start_, at) < kTol) return false;
       p.value = direction(start_, at);
-      p.text = ValueText(p.value * 180.0 / kPi);
+      p.text = ValueText(p.value * 180.0 / kPiD);
       // A direction offered with Shift goes by its own expression.
       if (shift_ && candidatetaken_ && !candidatetext_.empty()) {
         p.value = direction(start_, end_);
@@ -499,7 +500,7 @@ bool CLineTool::TakeValue(const std::string& text) {
   EraseRubberBand();
   PromptState& p = values_[valueat_];
   p.text = text;
-  p.value = valueat_ == kAngle ? normangle(value * kPi / 180.0) : value * view->GetUnitScale();
+  p.value = valueat_ == kAngle ? normangle(value * kPiD / 180.0) : value * view->GetUnitScale();
   typing_.clear();
   return true;
 }
@@ -608,11 +609,10 @@ void CLineTool::ComputeEnd(CCoord c) {
       const bool isx = valueat_ == kX;
       // A point picked now gives the offset from the start point.
       values_[valueat_].pickmode = 2;
-      float along = isx ? c.x - s.x : c.y - s.y;
-      along = std::fmax(-l, std::fmin(l, along));
-      const float across = std::sqrt(std::fmax(0.0f, l * l - along * along));
-      const float side = (isx ? c.y - s.y : c.x - s.x) < 0.0f ? -1.0f : 1.0f;
-      e = isx ? CCoord(s.x + along, s.y + side * across) : CCoord(s.x + side * across, s.y + along);
+      // The end on the circle of the length round the start, at the
+      // cursor's offset along the axis and on the cursor's side.
+      const int side = (isx ? c.y - s.y : c.x - s.x) < 0.0f ? -1 : 1;
+      e = isx ? CirclePointAtDx(s, l, c.x - s.x, side) : CirclePointAtDy(s, l, c.y - s.y, side);
     }
   } else if (locked(kX) || locked(kY)) {
     const bool isx = locked(kX);
@@ -628,10 +628,12 @@ void CLineTool::ComputeEnd(CCoord c) {
         free = true;
       }
     } else if (valueat_ == kLength) {
+      // The circle through the cursor round the start, met at the typed
+      // offset; an offset beyond the circle keeps the offset on the axis.
       const float d = distance(s, c);
-      const float across = std::sqrt(std::fmax(0.0f, d * d - off * off));
-      if (isx) e = CCoord(s.x + off, s.y + (c.y < s.y ? -across : across));
-      else e = CCoord(s.x + (c.x < s.x ? -across : across), s.y + off);
+      if (std::fabs(off) >= d) e = isx ? CCoord(s.x + off, s.y) : CCoord(s.x, s.y + off);
+      else if (isx) e = CirclePointAtDx(s, d, off, c.y < s.y ? -1 : 1);
+      else e = CirclePointAtDy(s, d, off, c.x < s.x ? -1 : 1);
     } else if (valueat_ != (isx ? kX : kY)) {
       e = isx ? CCoord(s.x + off, c.y) : CCoord(c.x, s.y + off);
     }
@@ -710,7 +712,7 @@ bool CLineTool::ToLineIntersection(zitem* item, float angle, CCoord cursor, CCoo
 
 CCoord CLineTool::RoundedFreeEnd(CCoord cursor) {
   CCadView* view = GetCadView();
-  const float step = GetSnapAngle() * static_cast<float>(kPi / 180.0);
+  const float step = GetSnapAngle() * static_cast<float>(kPiD / 180.0);
   bool snapped = false;
   CCoord e = step > 0.0f ? SnapAngleLength(start_, cursor, step, false, &snapped) : cursor;
   rounded_ = snapped;
@@ -793,7 +795,7 @@ void CLineTool::DrawRubberBand(qb::DeviceContext* dc) {
   }
   if (drawnangle_ && pixels > 20.0f) {
     // From the x axis to the band, the short way round.
-    double degrees = std::atan2(-v.y, v.x) * 180.0 / kPi;
+    double degrees = std::atan2(-v.y, v.x) * 180.0 / kPiD;
     DrawAngleArc(dc, drawnstart_.x, drawnstart_.y, 20.0f, 0.0f, static_cast<float>(degrees), 0);
   }
   if (drawnmarker_) {
@@ -888,9 +890,9 @@ CCoord times(CCoord a, float k) { return CCoord(a.x * k, a.y * k); }
 // Which way the half-diagonal of a box turns against a direction: with
 // the diagonal's angle for octants 0, 1, 4 and 5, against it otherwise.
 bool diagonalplus(float angle) {
-  double a = std::fmod(static_cast<double>(angle), 2.0 * kPi);
-  if (a < 0.0) a += 2.0 * kPi;
-  const int octant = static_cast<int>(a / (kPi / 4.0));
+  double a = std::fmod(static_cast<double>(angle), 2.0 * kPiD);
+  if (a < 0.0) a += 2.0 * kPiD;
+  const int octant = static_cast<int>(a / (kPiD / 4.0));
   return octant == 0 || octant == 1 || octant == 4 || octant == 5;
 }
 
@@ -1008,8 +1010,8 @@ LineAnnotationLayout LayoutLineAnnotation(CCoord s, CCoord e, float angle, CCoor
   l.ray2 = l.haslength ? e : CCoord(s.x, s.y - 2.0f * r);
   if (v.y > kTol) std::swap(l.ray1, l.ray2);
   const double a1 = std::atan2(l.ray1.y - s.y, l.ray1.x - s.x), a2 = std::atan2(l.ray2.y - s.y, l.ray2.x - s.x);
-  double diff = std::fmod(std::fabs(a1 - a2), 2.0 * kPi);
-  if (diff > kPi) diff = 2.0 * kPi - diff;
+  double diff = std::fmod(std::fabs(a1 - a2), 2.0 * kPiD);
+  if (diff > kPiD) diff = 2.0 * kPiD - diff;
   l.anglezero = diff <= 1e-5;
   const float d = std::hypot(lengthbox.x, lengthbox.y);
   if (!l.haslength) {

@@ -202,19 +202,15 @@ void CSelectToolNew::BeforeHoverSnap() {
   igetselitems(v->GetZDoc(), v->GetZView(), v->GetViewSelection()->Record(), &items);
   clearmsg();
   const CCoord press = window_->WorldToDevice(movepress_);
-  // The marks the drag tool would show for each item, gathered on their
-  // own list (by the application's marker word: this tool's own keeps
-  // hover marks away).
-  std::vector<mark> saved;
-  saved.swap(marks_);
+  // The points the drag tool's marks would show for each item (by the
+  // application's marker word: this tool's own keeps hover marks away).
   const uint32_t marker = CSelectPromptBase::GetMarkerFlags();
-  for (const zitem* it = items; it != nullptr; it = it->next)
-    if (it->type == ITEM_LINE) AddItemMarks(it, static_cast<const zlineitem*>(it)->geom, marker);
-  for (const mark& m : marks_) {
-    const CCoord d = window_->WorldToDevice(m.point);
-    if (std::hypot(d.x - press.x, d.y - press.y) >= tolerance) movesnaps_.push_back(m.point);
+  std::vector<CCoord> points;
+  for (const zitem* it = items; it != nullptr; it = it->next) CollectSnapPoints(&points, it, marker);
+  for (const CCoord& point : points) {
+    const CCoord d = window_->WorldToDevice(point);
+    if (std::hypot(d.x - press.x, d.y - press.y) >= tolerance) movesnaps_.push_back(point);
   }
-  marks_.swap(saved);
   if (items != nullptr) idelitemlist(&items);
   const CCoord p = movepress_;
   std::stable_sort(movesnaps_.begin(), movesnaps_.end(), [p](CCoord a, CCoord b) {

@@ -61,6 +61,7 @@ class CSelectToolNew : public CTxDragPromptTool<CSelectPromptBase> {
   void MovePromptToDevice(CPrompt* prompt, CCoord device);
   bool Start(CCadView* view) override;
   void Restart() override;
+  bool KeepsSelectionOnRestart() const override { return true; }
   void OnLButtonDown(CCadView* view, uint32_t flags, int x, int y) override;
   void OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) override;
   void OnMouseMove(CCadView* view, uint32_t flags, int x, int y) override;

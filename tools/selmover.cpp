@@ -281,12 +281,26 @@ void CSelMover::Begin(CCadView* v, int handle) {
   Reset();
   const CCoord world = t->window_->DeviceToWorld(CCoord(static_cast<float>(t->pressdx_), static_cast<float>(t->pressdy_)));
   std::string status;
+  // The press on the selection picks with the move's snapping.
+  SetAppSnapFlags(0x700);
   const bool picked = t->PickAt(t->window_, world, &status);
   const bool snapped = picked && (t->snapkind_ == 5 || t->snapkind_ == 6);
   t->movepress_ = snapped ? t->snappoint_ : world;
+  const float unit = v->GetUnitScale() > 0.0f ? v->GetUnitScale() : 1.0f;
   t->fromtext_ = snapped ? t->pointtext_ : std::string();
-  t->fromnamed_ = !t->fromtext_.empty() && IsSnappedPointText(t->fromtext_);
-  SetAppSnapFlags(0x700);
+  if (t->fromtext_.empty())
+    t->fromtext_ = "COORD(" + FormatLengthAsExpr(world.x, unit) + "," + FormatLengthAsExpr(world.y, unit) + ")";
+  t->fromnamed_ = t->fromtext_.find("COORD") == std::string::npos;
+  // A press that snapped to a named point starts exactly on that point.
+  if (t->fromnamed_) {
+    int failed = 0;
+    const float x = v->EvaluateReal("xord(" + t->fromtext_ + ")", &failed);
+    if (failed == 0) t->movepress_.x = x * unit;
+    failed = 0;
+    const float y = v->EvaluateReal("yord(" + t->fromtext_ + ")", &failed);
+    if (failed == 0) t->movepress_.y = y * unit;
+    clearmsg();
+  }
   t->draginfo_.SetMoveDrag(v->GetViewSelection(), t->movepress_, t->movepress_);
   onlabel_ = t->ClassifySelection();
   // The dimension pressed on, so that a release on it is no target.

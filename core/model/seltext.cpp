@@ -43,7 +43,11 @@ bool lookup(const char* path, const zenviron* from, zenviron* out) {
 }
 
 std::string rangetext(const zitemrangenode* r) {
-  if (r->to >= kWholeSectionTo) return r->from >= kWholeSectionTo ? ".." : itemnumbertext(r->from) + "..";
+  // A range that starts past the last item number names no item; written as
+  // a bare ".." it would read back as the whole section, so its first number
+  // stays in the text.
+  if (r->to >= kWholeSectionTo)
+    return r->from >= kWholeSectionTo ? itemnumbertext(r->from) : itemnumbertext(r->from) + "..";
   if (r->from == r->to) return itemnumbertext(r->from);
   return itemnumbertext(r->from) + ".." + itemnumbertext(r->to);
 }

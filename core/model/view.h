@@ -73,7 +73,7 @@ struct zview_tag {
   int16_t itemstep;         // 100
   zenviron workenv;         // the view's working section
   int16_t uprighttext;      // texts keep reading upright under transforms
-  uint8_t byte2;
+  uint8_t toolmark;         // set by the construction tools at their start
   uint8_t byte3;
   int16_t defaultstep;      // 100; restored when numbering runs out of room
   zplothints* hintsref;     // hints being collected

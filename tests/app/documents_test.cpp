@@ -913,7 +913,7 @@ TEST_F(Documents, TheChildFrameKeepsTheMaterialWindow) {
   EXPECT_FALSE(window->isvisible());
 }
 
-TEST_F(Documents, TheMaterialWindowOpensAtTheViewsCornerUntilItHasAPlaceOfItsOwn) {
+TEST_F(Documents, TheMaterialWindowOpensAtTheMainWindowsCornerUntilItHasAPlaceOfItsOwn) {
   const std::filesystem::path dir = std::filesystem::path(QB_TEST_OUTPUT_DIR) / "materialplace";
   std::filesystem::remove_all(dir);
   CDefaultContainer::SetDefaultsFilePath(kDefaultsSystem, (dir / "sys" / "options.reg").string());
@@ -946,8 +946,8 @@ TEST_F(Documents, TheMaterialWindowOpensAtTheViewsCornerUntilItHasAPlaceOfItsOwn
     ASSERT_TRUE(window->isvisible());
     const qb::winrect r = window->windowrect();
     if (c.corner) {
-      const qb::winrect client = one.View()->clientrect();
-      const qb::winpoint corner = one.View()->clienttoscreen({client.right, client.bottom});
+      const qb::winrect client = frame.clientrect();
+      const qb::winpoint corner = frame.clienttoscreen({client.right, client.bottom});
       EXPECT_EQ(r.right, corner.x);
       EXPECT_EQ(r.bottom, corner.y);
     } else {
@@ -958,6 +958,13 @@ TEST_F(Documents, TheMaterialWindowOpensAtTheViewsCornerUntilItHasAPlaceOfItsOwn
     window->movewindow(40, 60, window->clientrect().right, window->clientrect().bottom, true);
     // Hidden and shown again, it comes back where it was.
     one.View()->sendmessage(qb::kMsgCommand, 26115, 0);
+    ASSERT_FALSE(window->isvisible());
+    one.View()->sendmessage(qb::kMsgCommand, 26115, 0);
+    ASSERT_TRUE(window->isvisible());
+    EXPECT_EQ(window->windowrect().left, 40);
+    EXPECT_EQ(window->windowrect().top, 60);
+    // Closed by its close box, it comes back there too.
+    window->sendmessage(qb::kMsgClose, 0, 0);
     ASSERT_FALSE(window->isvisible());
     one.View()->sendmessage(qb::kMsgCommand, 26115, 0);
     ASSERT_TRUE(window->isvisible());

@@ -239,6 +239,34 @@ TEST_F(SelectTool, FreePointsAlignWithTheGuidesAndItemPointsDoNot) {
   tool.Stop();
 }
 
+// With both guides on, a hover over free space offers their crossing: the
+// cursor goes there and the mark shows, while the tool's pick stays as it was.
+TEST_F(SelectTool, AHoverAwayFromItemsTakesTheGuidesCrossing) {
+  snaptool tool;
+  tool.Start(view_);
+  SetAppSnapFlags(0x700);
+  zview_tag* zv = view_->GetZView();
+  ASSERT_TRUE(iAddDraftAssistGeom(zv, nullptr, {30, 40}, "END((:,2))"));
+  const zsize_tag window{0, 100, 0, 50};
+  zsize_tag box{};
+  ASSERT_GT(iGetAutoHorizVert(zv, &window, &box), 0);
+  const CCoord at = view_->WorldToDevice(CCoord(80.0f, 20.0f));
+  app_->SetAutoHorizVert(0);
+  tool.OnMouseMove(view_, 0, static_cast<int>(at.x), static_cast<int>(at.y));
+  EXPECT_GT(std::fabs(tool.world_.x - 30.0f), 1.0f) << "guides off: the cursor stays";
+  app_->SetAutoHorizVert(1);
+  tool.pointtext_ = "kept";
+  tool.OnMouseMove(view_, 0, static_cast<int>(at.x), static_cast<int>(at.y));
+  EXPECT_NEAR(tool.world_.x, 30.0f, 1e-3f);
+  EXPECT_NEAR(tool.world_.y, 40.0f, 1e-3f);
+  EXPECT_TRUE(tool.IsSnapMarkShown());
+  EXPECT_EQ(tool.pointtext_, "kept");
+  app_->SetAutoHorizVert(0);
+  zitem* lines = iDeleteAutoHorizVert(zv);
+  idelitemlist(&lines);
+  tool.Stop();
+}
+
 TEST_F(SelectTool, AHoveredLineShowsItsEndAndMidMarks) {
   snaptool tool;
   tool.Start(view_);

@@ -1,7 +1,7 @@
 // Selection texts from arbitrary bytes: read, written into a guarded buffer
 // and read again. Aborts when a writer touches the guard bytes, a text is
-// not terminated within its buffer, or a text read back and written again
-// changes after the first round (unless the writer had to cut it short).
+// not terminated within its buffer, or a text written whole and read back
+// is written differently.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -72,11 +72,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zselection sel{1, nullptr};
   parseseltext(&doc, text.c_str(), &sel, 0);
   write(&sel, 0, length);
-  const std::string first = write(&sel, 0, 4096);
+  bool firstcomplete = false;
+  const std::string first = write(&sel, 0, 4096, &firstcomplete);
   zselection again{1, nullptr};
   parseseltext(&doc, first.c_str(), &again, 0);
   bool complete = false;
   const std::string second = write(&again, 0, 4096, &complete);
+  if (firstcomplete && second != first) std::abort();
   zselection third{1, nullptr};
   parseseltext(&doc, second.c_str(), &third, 1);
   // A cut text loses its last group's numbers, so reading it back is a

@@ -47,6 +47,11 @@ TEST_F(ConTools, DivideRefusesAFractionThenDividesByTheCount) {
   EXPECT_EQ(pane(0), "选择第二点");
   clickat(80.0f, 20.0f);
   ASSERT_EQ(runs("loggeom 'condivide (").size(), 1u) << (ran_.empty() ? "" : ran_.back());
+  // The first start asked for a notes layer (answered yes): the lines go to
+  // its construction section, and the view carries the tool mark.
+  EXPECT_EQ(boxes_, std::vector<std::string>{"您当前的图层不是类型细节. 您想要创建一个这个类型的图层？"});
+  EXPECT_NE(runs("loggeom 'condivide (")[0].find(" ITEMREF (:O1:C1,"), std::string::npos) << runs("loggeom")[0];
+  EXPECT_EQ(view_->GetZView()->toolmark, 1);
   EXPECT_EQ(div->LastCommand().rfind("condivide (", 0), 0u) << div->LastCommand();
   EXPECT_NE(div->LastCommand().find(")  ("), std::string::npos) << div->LastCommand();
   EXPECT_NE(div->LastCommand().find(")  TIMES 3 type 34"), std::string::npos) << div->LastCommand();
@@ -67,7 +72,7 @@ TEST_F(ConTools, DivideRefusesAFractionThenDividesByTheCount) {
   EXPECT_EQ(div->Mode(), 0);
   EXPECT_EQ(view_->GetZDoc()->divisioncount, 4);
   // The core made the three construction lines.
-  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+  EXPECT_EQ(boxes_.size(), 1u);
   // The core document's count is what a restart offers.
   view_->GetZDoc()->divisioncount = 7;
   div->CountEdit().settext("");
@@ -109,8 +114,11 @@ TEST_F(ConTools, ConstructionLinesFromAPointALineAndACircle) {
   EXPECT_LT(con->BandPoint().y, 60.0f);
   con->TypeValue("5");
   EXPECT_EQ(con->LastCommand(), "con (:,2) offset2 +(5) type 34");
+  EXPECT_NE(runs("loggeom 'con (:,2)")[0].find(" ITEMREF (:O1:C"), std::string::npos);
 
-  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+  // Only the first start asked for the notes layer.
+  EXPECT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(view_->GetZView()->toolmark, 1);
 }
 
 // With Shift the construction through a point turns to the directions of

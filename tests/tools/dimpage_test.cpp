@@ -295,6 +295,16 @@ TEST_F(DimPageTest, ShowsTheCurrentValuesOfTheSelectedDimensions) {
   FindSelectionSheet()->CancelChanges();
 }
 
+// A page without a view applies nothing and says so, whatever the text.
+TEST_F(DimPageTest, WithoutAViewEveryValueFails) {
+  CGuiDimPage page(nullptr);
+  EXPECT_FALSE(page.ApplyText("NEW"));
+  EXPECT_FALSE(page.ApplyText(""));
+  EXPECT_FALSE(page.ApplySize("12"));
+  EXPECT_FALSE(page.ApplyStrokeWidth("1", true, true));
+  EXPECT_TRUE(ran_.empty()) << ran_.front();
+}
+
 TEST_F(DimPageTest, FontsAndColourShowWhatTheDimensionsShare) {
   draw("FROM 0,0 TO 100,0");
   draw("distance START(1) END(1) at 0 extend (50,-20) CP");

@@ -58,17 +58,6 @@ TEST_F(DrawingSession, ArcAdjustDivideStretchArrowAndSave) {
   adjust->TypeValue("60");
   EXPECT_NEAR(std::fabs(num("RADIUS((:U1,1))")), 60.0f, 0.05f);
 
-  // The bottom line divided by 4 after 2.5 is refused.
-  ASSERT_TRUE(RunFrameCommand(25504));
-  auto* div = dynamic_cast<CConDiv*>(current());
-  ASSERT_NE(div, nullptr);
-  div->CountEdit().settext("2.5");
-  clickat(5.0f, 0.0f);
-  EXPECT_EQ(pane(1), "请输入一个整数");
-  div->CountEdit().settext("4");
-  ASSERT_TRUE(div->Divide());
-  EXPECT_EQ(div->LastCommand(), "condivide start((:,1))  end((:,1))  TIMES 4 type 34");
-
   // The right side stretched 10 to the right.
   ASSERT_TRUE(RunFrameCommand(25517));
   auto* lasso = dynamic_cast<CStretchByLassoTool*>(current());
@@ -99,6 +88,19 @@ TEST_F(DrawingSession, ArcAdjustDivideStretchArrowAndSave) {
   arrow->SetCurrentPrompt(CLineTool::kLength);
   EXPECT_TRUE(arrow->EnterValue("20"));
   ASSERT_EQ(runs("loggeom 'arrow from ").size(), 1u) << (ran_.empty() ? "" : ran_.back());
+
+  // The bottom line divided by 4 after 2.5 is refused.
+  ASSERT_TRUE(RunFrameCommand(25504));
+  auto* div = dynamic_cast<CConDiv*>(current());
+  ASSERT_NE(div, nullptr);
+  div->CountEdit().settext("2.5");
+  clickat(5.0f, 0.0f);
+  EXPECT_EQ(pane(1), "请输入一个整数");
+  div->CountEdit().settext("4");
+  ASSERT_TRUE(div->Divide());
+  EXPECT_EQ(div->LastCommand(), "condivide start((:,1))  end((:,1))  TIMES 4 type 34");
+  // The lines went to a notes layer made for them (its question answered yes).
+  EXPECT_NE(runs("loggeom 'condivide ")[0].find(" ITEMREF (:O1:C1,"), std::string::npos);
 
   const fs::path out = fs::path(QB_TEST_OUTPUT_DIR);
   fs::create_directories(out);

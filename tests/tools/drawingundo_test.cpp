@@ -175,8 +175,10 @@ TEST_F(DrawingUndoTable, EachToolsDrawingIsUndoneToTheOpenedDesignAndRedone) {
     ASSERT_EQ(boxes_.size(), boxes) << boxes_.back();
     const std::string drawn = design();
     ASSERT_NE(drawn, before);
-    // The new items lie in the numbered sub-section the reference named.
-    EXPECT_NE(drawn.find(" section 'U1"), std::string::npos) << drawn;
+    // The new items lie in the numbered sub-section the reference named:
+    // construction in a construction section.
+    const bool construction = tool.id == 25502 || tool.id == 25504;
+    EXPECT_NE(drawn.find(construction ? " section 'C1" : " section 'U1"), std::string::npos) << drawn;
     for (int pair = 1; pair <= 2; ++pair) {
       SCOPED_TRACE(pair);
       ASSERT_TRUE(RunFrameCommand(kEditUndo));

@@ -445,12 +445,16 @@ TEST_F(LineTool, ShiftOffersTheDirectionsAtTheStartAndFreeDirectionsRound) {
   ASSERT_GT(iGetAutoHorizVert(zview, &window, &box), 0);
   const int alignments = GetKMApp()->IsAutoHorizVert();
   GetKMApp()->SetAutoHorizVert(1);
+  // Without hover snapping: a hover would take the guides' own crossing.
+  const int snapflags = GetAppSnapFlags();
+  SetAppSnapFlags(snapflags & ~0x600);
   const float b = (2.0f * step + 0.3f) * kPi / 180.0f;
   move(static_cast<int>(sd.x + 151.0f * std::cos(b)), static_cast<int>(sd.y - 151.0f * std::sin(b)));
   ASSERT_TRUE(tool()->DirectionRounded());
   EXPECT_TRUE(tool()->AlignmentFound());
   EXPECT_NEAR(tool()->BandEnd().x, cross.x, 0.001f);
   EXPECT_NEAR(tool()->BandEnd().y, cross.y, 0.001f);
+  SetAppSnapFlags(snapflags);
   GetKMApp()->SetAutoHorizVert(alignments);
   zitem* lines = iDeleteAutoHorizVert(zview);
   idelitemlist(&lines);

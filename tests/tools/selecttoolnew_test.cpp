@@ -202,6 +202,62 @@ TEST_F(SelectToolNew, APressOnAnItemSelectsAndMovesIt) {
   EXPECT_EQ(runs("beginundo").size(), 1u) << all();
 }
 
+// A press that snaps to a point of an item moves from that point by its
+// name; a press elsewhere moves by the distance the cursor went.
+TEST_F(SelectToolNew, AMoveFromANamedPointGoesByItsName) {
+  // An upright line crosses the bottom one at (50, 0).
+  draw("FROM 50,-20 TO 50,20");
+  struct Case {
+    float x;
+    bool named;
+  } cases[] = {{50.2f, true}, {30.0f, false}};
+  for (const Case& c : cases) {
+    view_->GetViewSelection()->Clear(true);
+    SCOPED_TRACE(c.x);
+    press(dev(c.x, 0.0f));
+    ASSERT_TRUE(tool()->IsMoving());
+    ran_.clear();
+    drag(dev(c.x + 7.0f, 33.0f));
+    release(dev(c.x + 7.0f, 33.0f));
+    const auto moved = runs("loggeom 'trans ");
+    ASSERT_EQ(moved.size(), 1u) << all();
+    EXPECT_EQ(moved[0].find("COORD"), std::string::npos) << moved[0];
+    EXPECT_EQ(moved[0].find("xord(") != std::string::npos, c.named) << moved[0];
+    ASSERT_TRUE(RunFrameCommand(57643));  // undo
+  }
+}
+
+// While an arc moves, its centre is one of the points that may snap.
+TEST_F(SelectToolNew, AMovedArcOffersItsCentreToSnap) {
+  draw("FROM 10,0 arc through 50 40 to 90 0");
+  const uint32_t flags = GetKMApp()->GetDrawingFlags();
+  GetKMApp()->SetDrawingFlags(0x4 | 0x8);
+  // Away from the box's handles.
+  const CCoord on(50.0f + 40.0f * 0.70710678f, 40.0f * 0.70710678f);
+  press(dev(on.x, on.y));
+  ASSERT_TRUE(tool()->IsMoving());
+  drag(dev(on.x, on.y));
+  bool centre = false;
+  for (int i = 1; i < tool()->GetHoverPointCount(); ++i) {
+    const CCoord c = tool()->GetCursorWorldPoint(i);
+    centre = centre || std::hypot(c.x - 50.0f, c.y) < 1.0f;
+  }
+  EXPECT_TRUE(centre) << tool()->GetHoverPointCount();
+  key(qb::kKeyEscape);
+  GetKMApp()->SetDrawingFlags(flags);
+}
+
+// A restart (Escape while idle, or the tool chosen again) leaves the
+// selection as the user made it.
+TEST_F(SelectToolNew, ARestartKeepsTheSelection) {
+  press(dev(30, 0));
+  release(dev(30, 0));
+  ASSERT_FALSE(view_->GetViewSelection()->IsEmpty());
+  tool()->Restart();
+  EXPECT_FALSE(view_->GetViewSelection()->IsEmpty());
+  EXPECT_FALSE(tool()->IsMoving());
+}
+
 TEST_F(SelectToolNew, EscapeAndTheRightButtonCancelAMove) {
   press(dev(30, 0));
   ASSERT_TRUE(tool()->IsMoving());

@@ -11,6 +11,7 @@
 #include "defaults/defaults.h"
 #include "app/companions.h"
 #include "app/kmdoc.h"
+#include "app/mainframe.h"
 #include "iface/docvars.h"
 #include "iface/evaluation.h"
 #include "iface/expressions.h"
@@ -80,9 +81,12 @@ void CMaterialDlg::PlaceOnOpen() {
     movewindow(x, y, inner.right, inner.bottom, true);
     return;
   }
-  if (view_ == nullptr || !view_->exists()) return;
-  const qb::winrect client = view_->clientrect();
-  const qb::winpoint corner = view_->clienttoscreen({client.right, client.bottom});
+  // First shown, it sits in the lower right corner of the main window's
+  // client area.
+  CMainFrame* frame = view_ != nullptr ? view_->GetMainFrame() : nullptr;
+  if (frame == nullptr || !frame->exists()) return;
+  const qb::winrect client = frame->clientrect();
+  const qb::winpoint corner = frame->clienttoscreen({client.right, client.bottom});
   const int left = corner.x - (me.right - me.left), top = corner.y - (me.bottom - me.top);
   movewindow(left, top, inner.right, inner.bottom, true);
   // The frame around the client can come out wider than it was measured.
@@ -198,6 +202,12 @@ intptr_t CMaterialDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_t l
     return r;
   }
   if (message == qb::kMsgDisplayChange) EnsureWindowOnMonitor(this);
+  // Where the user moves it is where it opens again, however it was closed.
+  if (message == qb::kMsgMove && isvisible()) {
+    const intptr_t r = qb::desk::Dialog::windowproc(message, wparam, lparam);
+    RememberPlace();
+    return r;
+  }
   if (message == qb::kMsgClose) {
     // Closed, the window is hidden, not destroyed: the frame shows it again.
     showwindow(qb::kShowHide);

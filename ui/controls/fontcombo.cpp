@@ -344,7 +344,7 @@ bool SelectFontByName(CFontCombo* combo, const std::string& name) {
     combo->setcursel(-1);
     return false;
   }
-  int found = 0;
+  int found = -1;
   for (int i = 0; i < combo->getcount(); ++i) {
     const std::string t = combo->getlbtext(i);
     // Begins with the name, letter case aside, as the list's own search does.
@@ -355,7 +355,7 @@ bool SelectFontByName(CFontCombo* combo, const std::string& name) {
     }
   }
   combo->setcursel(found);
-  return true;
+  return found >= 0;
 }
 
 // ---- text sizes

@@ -110,14 +110,14 @@ void SetStyleButtons(qb::desk::Button* bold, qb::desk::Button* italic, const std
 // chosen.
 bool BuildFontSpec(CFontCombo* combo, qb::desk::Button* bold, qb::desk::Button* italic, std::string* name,
                    std::string* style);
-// Chooses the first item beginning with name, item 0 when none does; an
-// empty name chooses nothing and answers false.
 // Shows a font as the box's choice: the entry of that name (letter case
 // aside), else the first that begins with it; a face the system does not
 // list (a design made elsewhere names it, and the desktop draws it in the
 // family standing in for it) is added as an entry of its own, so the box
 // always shows the current font. False for an empty name (no choice).
 bool ShowCurrentFont(CFontCombo* combo, const std::string& name);
+// Chooses the first item beginning with name, letter case aside; nothing
+// (and false) when none does or the name is empty.
 bool SelectFontByName(CFontCombo* combo, const std::string& name);
 
 struct zdoc_tag;

@@ -66,7 +66,7 @@ TEST_F(SelText, GroupsRangesAndItemNumbers) {
     int from, to;
     const char* text;
   } cases[] = {{150, 150, "(:L1,1.5)"}, {101, 101, "(:L1,1.01)"}, {0, 30001, "(:L1,0..)"},
-               {110, 30001, "(:L1,1.1..)"}, {30001, 30001, "(:L1,..)"}};
+               {110, 30001, "(:L1,1.1..)"}, {30001, 30001, "(:L1,300.01)"}};
   for (const Case& c : cases) {
     add("L1", c.from, c.to);
     EXPECT_EQ(text(), c.text);
@@ -118,6 +118,8 @@ TEST_F(SelText, TextsReadBack) {
       {"(:L2,0..)", "L2", {{0, 30001}}},
       {"(L2,1.5,2.01) \t", "L2", {{150, 150}, {201, 201}}},
       {"(:L1,123456789012345678901)", "L1", {{0, 0}}},
+      // Numbers past the last item number read as none.
+      {"(:L1,552)", "L1", {{30001, 30001}}},
   };
   for (const Case& c : cases) {
     parseseltext(&doc, c.text, &sel, 0);
@@ -131,6 +133,13 @@ TEST_F(SelText, TextsReadBack) {
   // Read, write, read: the same text when it was compact and in order.
   parseseltext(&doc, "(:L1,1..3,5) (:L2,2)", &sel, 0);
   EXPECT_EQ(text(), "(:L1,1..3,5) (:L2,2)");
+  // A number past the last item names nothing, and so does its text.
+  parseseltext(&doc, "552", &sel, 0);
+  EXPECT_EQ(text(), "(:,300.01)");
+  parseseltext(&doc, text().c_str(), &sel, 0);
+  ASSERT_NE(sel.refs, nullptr);
+  EXPECT_EQ(sel.refs->ranges->from, 30001);
+  parseseltext(&doc, "(:L1,1..3,5) (:L2,2)", &sel, 0);
   // Appending keeps what was there; an unknown path ends the reading
   // without leaving a code.
   parseseltext(&doc, "(:NOPE,1) (:L1,7)", &sel, 1);
