@@ -230,6 +230,9 @@ void CMfgView::OnMfgDialogCommand(uint32_t id) {
     CPlotSelectDlg dialog(this);
     dialog.domodal(nullptr);
   }
+  // The tool may draw over what the view mode just hid or showed.
+  if (id == 27793 && GetToolMgr() != nullptr)
+    if (CTool* tool = GetToolMgr()->GetCurrentTool()) tool->AfterViewMode();
 }
 
 namespace {
