@@ -100,6 +100,12 @@ void CStage::RestoreBars() {
     HideForeignBars();
     for (int id : {25401, 25407, 25403, 25402, 25404}) frame->ShowControlBar(id, true);
     frame->ApplyDefaultLayout();
+    // A layout's window reaches the measure tool by its bar alone (no menu
+    // has it): the bar comes beside View there.
+    if (GetKind() == 426) {
+      frame->ShowControlBar(25415, true);
+      frame->DockBarBeside(frame->GetBarById(25401), frame->GetBarById(25415));
+    }
   }
   HideForeignBars();
 }

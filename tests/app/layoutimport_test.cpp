@@ -263,6 +263,13 @@ TEST_F(LayoutImport, ALayoutsWindowHasTheManufacturingMenusAndBarsAndADesignsWin
     EXPECT_EQ(qb::desk::findmenuitem(menu->items, 26116) != nullptr, !mfg) << "design size, " << when;
     // With no layout of the user's, either kind shows the five design bars.
     for (int id : {25401, 25402, 25403, 25404, 25407}) EXPECT_TRUE(frame->IsBarVisible(id)) << id << ", " << when;
+    if (mfg) {
+      // The measure bar too, beside View.
+      EXPECT_TRUE(frame->IsBarVisible(25415)) << when;
+      const qb::winrect view = frame->GetBarById(25401)->windowrect(), measure = frame->GetBarById(25415)->windowrect();
+      EXPECT_EQ(measure.top, view.top) << when;
+      EXPECT_LT(measure.left, view.right + 10) << when;
+    }
     const std::vector<qb::desk::accelerator>& keys = windowof(frame->GetActiveChildView()->GetDocument())
                                                          ->Child()
                                                          ->accelerators();

@@ -2348,7 +2348,8 @@ TEST_F(WorkingSurface, AStageWithoutASavedLayoutShowsTheDesignBarsInTheirPlaces)
   const struct {
     CStage* stage;
     bool keeps3d;
-  } kinds[] = {{view_->GetStage(), false}, {&mfg, false}, {&ctl, true}};
+    bool measures;
+  } kinds[] = {{view_->GetStage(), false, false}, {&mfg, false, true}, {&ctl, true, false}};
   for (const auto& k : kinds) {
     frame->DockStore() = CDockStore();
     const std::string key = k.stage->GetProfileKey();
@@ -2359,7 +2360,7 @@ TEST_F(WorkingSurface, AStageWithoutASavedLayoutShowsTheDesignBarsInTheirPlaces)
     frame->ShowControlBar(25411, true);
     k.stage->Activate(true);
     for (int id : {25401, 25407, 25403, 25402, 25404}) EXPECT_TRUE(frame->IsBarVisible(id)) << id << " " << key;
-    EXPECT_FALSE(frame->IsBarVisible(25415)) << key;
+    EXPECT_EQ(frame->IsBarVisible(25415), k.measures) << key;
     EXPECT_EQ(frame->IsBarVisible(25411), k.keeps3d) << key;
     EXPECT_EQ(frame->GetBarById(25403)->Side(), DockSide::left) << key;
     EXPECT_EQ(frame->GetBarById(25401)->Side(), DockSide::top) << key;
