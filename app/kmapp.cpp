@@ -505,6 +505,15 @@ T& groupat(CDefaultContainer* set, size_t k, std::unique_ptr<T>& spare) {
 }  // namespace
 
 void CKMApp::ApplyStartupDefaults() {
+  if (!textset_) {
+    // The record starts with the text group's factory values: the groups
+    // built below read it first, and an empty record would leave them with
+    // no font to fall back on when no stored value names one.
+    CTextDefaults factory(nullptr, "");
+    factory.RestoreFactoryValues();
+    TextGroupToRecord(factory, props_.text);
+    textset_ = true;
+  }
   CPlenorCADUserDefaults user(nullptr, "");
   // A damaged value is told about once; everything else read still counts.
   if (user.Load(kOptionSystemThenUser, true) != 0)

@@ -225,6 +225,7 @@ class CKMApp : public qb::desk::Application, public CCadApp {
  private:
   ChopKnifeSettings chopknives_{};
   bool chopknivesset_ = false;
+  bool textset_ = false;
   // File > New, File > Open, File > Open Read-Only.
   // The about box and the online help.
   void OnAppAbout();

@@ -303,12 +303,9 @@ std::string DatabaseResourceName(const std::string& folder) {
 }
 
 void CKMDoc::UpdateTitle(int mode, const std::string& name) {
-  // Renaming a one-up's title is not defined for documents.
-  if (mode == 1) {
-    clearmsg();
-    setmsg("NOTIMP");
-    return;
-  }
+  // A document has one title however it is asked for: the file name of its
+  // path (a one-up's new name means nothing to the layout's own title).
+  (void)mode;
   std::string text;
   bool suffix = true;
   const std::string& path = pathname();

@@ -230,6 +230,9 @@ void CMfgView::OnMfgDialogCommand(uint32_t id) {
     CPlotSelectDlg dialog(this);
     dialog.domodal(nullptr);
   }
+  // The tool may draw over what the view mode just hid or showed.
+  if (id == 27793 && GetToolMgr() != nullptr)
+    if (CTool* tool = GetToolMgr()->GetCurrentTool()) tool->AfterViewMode();
 }
 
 namespace {
@@ -564,9 +567,10 @@ int CMfgView::AddOneUp(const std::string& path, const std::string& name, CKMDoc*
   if (doc == nullptr || layout == nullptr) return 0;
   const std::string fullpath = NormaliseOneUpName(path), oneup = NormaliseOneUpName(name);
   if (oneup != name) {
-    // A renamed one-up would need its title changed, which documents
-    // cannot do: the addition ends here.
+    // A renamed one-up needs its title changed; its embedding is not done
+    // yet, so the addition ends here.
     layout->UpdateTitle(1, oneup);
+    MfgNotImplemented();
     return 0;
   }
   const int present = OneUpCount();

@@ -94,23 +94,18 @@ void CStage::RestoreBars() {
     return;
   }
   if (!frame->HasBarState(GetProfileKey()) || !frame->LoadBarState(GetProfileKey())) {
-    if (GetKind() == 130) {
-      // No layout of the user's: the design bars in their places. The bars
-      // of the stage left go first: they share rows with these and would
-      // push them along.
-      HideForeignBars();
-      for (int id : {25401, 25407, 25403, 25402, 25404}) frame->ShowControlBar(id, true);
-    } else {
-      // A layout has no use for the drawing bars: only the bars its kind's
-      // record shows stay up, in the places the design layout gives them.
-      const StageRecord& record = GetStageRecord();
-      for (int k = 0; k < kBarCount; ++k)
-        frame->ShowControlBar(BarIdOfIndex(k), record.barshown[static_cast<size_t>(k)] != 0);
-    }
+    // No layout of the user's: the design bars in their places, whatever the
+    // kind. The bars of the stage left go first: they share rows with these
+    // and would push them along.
+    HideForeignBars();
+    for (int id : {25401, 25407, 25403, 25402, 25404}) frame->ShowControlBar(id, true);
     frame->ApplyDefaultLayout();
-    // The design layout keeps the measuring bar out of the way; a layout
-    // shows it, beside View.
-    if (GetKind() != 130) frame->DockBarBeside(frame->GetBarById(25401), frame->GetBarById(25415));
+    // A layout's window reaches the measure tool by its bar alone (no menu
+    // has it): the bar comes beside View there.
+    if (GetKind() == 426) {
+      frame->ShowControlBar(25415, true);
+      frame->DockBarBeside(frame->GetBarById(25401), frame->GetBarById(25415));
+    }
   }
   HideForeignBars();
 }

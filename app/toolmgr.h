@@ -83,6 +83,9 @@ class CTool {
   // After undo or redo put the selection back.
   virtual void AfterUndo() {}
   virtual void AfterRedo() {}
+  // The view's display mode changed under the tool (what it shows may be
+  // gone or back).
+  virtual void AfterViewMode() {}
   virtual void OnShowKeypad() {}
   virtual void OnFrameResized() {}
   // Input of the view's drawing area; the base tool takes none.

@@ -120,7 +120,9 @@ CTextDefaults::CTextDefaults(CDefaultContainer* parent, std::string keyname)
   addint(this, "Rotate", 0);
   addfloat(this, "Scale", 1);
   addint(this, "Align", 6);
-  addlength(this, "Size", 0.254f);
+  // Twenty hundredths of an inch, as the dimension texts: a single
+  // hundredth would give every new design's texts one point.
+  addlength(this, "Size", static_cast<float>(0.254 * 20.0));
   for (const char* name : {"Color0", "Color1", "Color2", "Color3"}) addint(this, name, 0);
   addbool(this, "DefaultColor", 1);
   CTextDefaults::ReadAppSettings();

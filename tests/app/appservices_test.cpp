@@ -16,7 +16,9 @@
 #include "defaults/catalogue/diepress.h"
 #include "defaults/catalogue/appgroups.h"
 #include "defaults/catalogue/plotstyles.h"
+#include "app/formatsettings.h"
 #include "app/msgboxes.h"
+#include "defaults/catalogue/formats.h"
 #include "app/options.h"
 #include "core/model/work.h"
 #include "core/style/labeltables.h"
@@ -215,6 +217,37 @@ TEST(ApplicationServices, UserOptionsReachTheCoreAndTheApplication) {
   // Factory snap options.
   EXPECT_EQ(app.GetDrawingFlags(), kDrawSnapAnnPos | kDrawSnapEndPoint | kDrawSnapIntersect | kDrawSnapMiddlePoint |
                                        kDrawAutoExtend);
+}
+
+// A fresh start stores no text font: the record takes the text group's own,
+// and every text group built afterwards reads it back, a stored font still
+// winning.
+TEST(ApplicationServices, AFreshStartsTextRecordNamesTheCataloguesFont) {
+  clearoptions();
+  CKMApp app;
+  RegisterFormatTransfers(true);
+  app.ApplyStartupDefaults();
+  const ztextprops& record = app.GetPropertyDefaultsBlock()->text;
+  EXPECT_STREQ(record.fontname, "Helvetica");
+  EXPECT_STREQ(record.fontfile, "HELVET.FT");
+  EXPECT_FLOAT_EQ(record.size, 5.08f);
+  EXPECT_EQ(record.ali, 6);
+  {
+    CTextDefaults later(nullptr, "");
+    EXPECT_EQ(later.GetText("FontName"), "Helvetica");
+    EXPECT_FLOAT_EQ(later.GetFloat("Size"), 5.08f);
+  }
+  {
+    CPropertyDefaults stored(nullptr, "");
+    auto* text = stored.At<CTextDefaults>(5);
+    ASSERT_NE(text, nullptr);
+    text->SetText("FontName", "Courier");
+    ASSERT_TRUE(text->MarkModifiedAndSave());
+  }
+  app.ApplyStartupDefaults();
+  EXPECT_STREQ(app.GetPropertyDefaultsBlock()->text.fontname, "Courier");
+  RegisterFormatTransfers(false);
+  clearoptions();
 }
 
 TEST(ApplicationServices, ADamagedUserOptionIsToldOnceAndTheRestStillApplies) {

@@ -20,7 +20,9 @@
 #include "app/corecalls.h"
 #include "app/corestreams.h"
 #include "iface/appsettings.h"
+#include "core/lang/message.h"
 #include "core/model/view.h"
+#include "core/model/work.h"
 #include "ui/common/materialdlg.h"
 #include "app/designwindow.h"
 #include "app/filelocks.h"
@@ -226,6 +228,12 @@ TEST_F(Documents, FileNamesAndTitles) {
   named.SetReadOnly(true);
   named.UpdateTitle(0, "");
   EXPECT_EQ(named.title(), "BOX - qrd /D/ (只读)");
+  // Asked for a one-up's name, the title still comes from the path, and no
+  // failure is left behind.
+  clearmsg();
+  named.UpdateTitle(1, "OTHER");
+  EXPECT_EQ(named.title(), "BOX - qrd /D/ (只读)");
+  EXPECT_NE(std::string(gwork->messagecode, 6), "NOTIMP");
 }
 
 // A design saved by the program records the name it is saved under, as a

@@ -261,15 +261,15 @@ TEST_F(LayoutImport, ALayoutsWindowHasTheManufacturingMenusAndBarsAndADesignsWin
     // Commands the layout does not carry out yet are on its menus all the same.
     EXPECT_EQ(qb::desk::findmenuitem(menu->items, 26187) != nullptr, mfg) << when;
     EXPECT_EQ(qb::desk::findmenuitem(menu->items, 26116) != nullptr, !mfg) << "design size, " << when;
-    EXPECT_TRUE(frame->IsBarVisible(25401)) << when;
+    // With no layout of the user's, either kind shows the five design bars.
+    for (int id : {25401, 25402, 25403, 25404, 25407}) EXPECT_TRUE(frame->IsBarVisible(id)) << id << ", " << when;
     if (mfg) {
+      // The measure bar too, beside View.
       EXPECT_TRUE(frame->IsBarVisible(25415)) << when;
-      // Both within the frame, side by side.
       const qb::winrect view = frame->GetBarById(25401)->windowrect(), measure = frame->GetBarById(25415)->windowrect();
       EXPECT_EQ(measure.top, view.top) << when;
       EXPECT_LT(measure.left, view.right + 10) << when;
     }
-    for (int id : {25402, 25403, 25404, 25407}) EXPECT_EQ(frame->IsBarVisible(id), !mfg) << id << ", " << when;
     const std::vector<qb::desk::accelerator>& keys = windowof(frame->GetActiveChildView()->GetDocument())
                                                          ->Child()
                                                          ->accelerators();
@@ -324,8 +324,11 @@ TEST_F(LayoutImport, ACounterSheetsWindowHasTheLayoutMenusWithItsOwnToolBarItem)
   ASSERT_NE(add, nullptr);
   EXPECT_EQ(add->text.substr(0, add->text.find('\t')), "(&A)添加单模");
   EXPECT_EQ(qb::desk::findmenuitem(menu->items[3].items, 26543), nullptr) << "Add One-ups under Production too";
-  EXPECT_TRUE(frame->IsBarVisible(25401));
-  for (int id : {25415, 25402, 25403, 25404, 25407}) EXPECT_FALSE(frame->IsBarVisible(id)) << id;
+  // No layout of its own yet: the design bars' default layout.
+  for (int id : {25401, 25402, 25403, 25404, 25407}) EXPECT_TRUE(frame->IsBarVisible(id)) << id;
+  const qb::winrect viewbar = frame->GetBarById(25401)->windowrect(), editbar = frame->GetBarById(25407)->windowrect();
+  EXPECT_EQ(editbar.top, viewbar.top);
+  EXPECT_GE(editbar.left, viewbar.right - 1);
 }
 
 // Saved and opened again, each kind of window comes back as itself: the

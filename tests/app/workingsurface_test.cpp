@@ -2385,18 +2385,33 @@ TEST_F(WorkingSurface, ARuleTypeChosenForTheSelectedLinesTakesThePointageOfTheDi
 
 TEST_F(WorkingSurface, AStageWithoutASavedLayoutShowsTheDesignBarsInTheirPlaces) {
   CMainFrame* frame = CMainFrame::Get();
-  CStage* stage = view_->GetStage();
-  ASSERT_NE(stage, nullptr);
-  frame->DockStore() = CDockStore();
-  const std::string key = stage->GetProfileKey();
-  qb::regDeleteKey(qb::RegRoot::CurrentUser, LayoutKey(key));
-  qb::regDeleteKey(qb::RegRoot::CurrentUser, LayoutKey(key.substr(0, key.find('\\'))));
-  ASSERT_FALSE(frame->HasBarState(stage->GetProfileKey()));
-  frame->HideAllBars();
-  stage->Activate(true);
-  for (int id : {25401, 25407, 25403, 25402, 25404}) EXPECT_TRUE(frame->IsBarVisible(id)) << id;
-  EXPECT_FALSE(frame->IsBarVisible(25411)) << "no 3D bar in a design";
-  EXPECT_EQ(frame->GetBarById(25403)->Side(), DockSide::left);
+  ASSERT_NE(view_->GetStage(), nullptr);
+  CMfgStage mfg(view_);
+  CCtlStage ctl(view_);
+  // Every kind but 3D starts from the design bars' layout; what the kind then
+  // hides of a 3D bar left up differs.
+  const struct {
+    CStage* stage;
+    bool keeps3d;
+    bool measures;
+  } kinds[] = {{view_->GetStage(), false, false}, {&mfg, false, true}, {&ctl, true, false}};
+  for (const auto& k : kinds) {
+    frame->DockStore() = CDockStore();
+    const std::string key = k.stage->GetProfileKey();
+    qb::regDeleteKey(qb::RegRoot::CurrentUser, LayoutKey(key));
+    qb::regDeleteKey(qb::RegRoot::CurrentUser, LayoutKey(key.substr(0, key.find('\\'))));
+    ASSERT_FALSE(frame->HasBarState(key)) << key;
+    frame->HideAllBars();
+    frame->ShowControlBar(25411, true);
+    k.stage->Activate(true);
+    for (int id : {25401, 25407, 25403, 25402, 25404}) EXPECT_TRUE(frame->IsBarVisible(id)) << id << " " << key;
+    EXPECT_EQ(frame->IsBarVisible(25415), k.measures) << key;
+    EXPECT_EQ(frame->IsBarVisible(25411), k.keeps3d) << key;
+    EXPECT_EQ(frame->GetBarById(25403)->Side(), DockSide::left) << key;
+    EXPECT_EQ(frame->GetBarById(25401)->Side(), DockSide::top) << key;
+    k.stage->Deactivate();
+  }
+  view_->GetStage()->Activate(true);
 }
 
 

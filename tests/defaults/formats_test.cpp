@@ -95,6 +95,8 @@ TEST(TextDefaults, FieldsCutToTheApplicationsRecord) {
   {
     CTextDefaults alone(nullptr, "");
     EXPECT_EQ(alone.GetInt("Align"), 6);
+    EXPECT_EQ(alone.GetText("FontName"), "Helvetica");
+    EXPECT_FLOAT_EQ(alone.GetFloat("Size"), 5.08f);
   }
   fakeapp app;
   std::snprintf(app.text.fontname, sizeof app.text.fontname, "%s", "Courier");

@@ -363,10 +363,24 @@ TEST_F(MfgViewCommands, TheViewModeKeepsTheCurrentLayerShown) {
     if (mode->fixedentry >= 0) { EXPECT_EQ(mode->checks[static_cast<size_t>(mode->fixedentry)], 1); }
     return d.result();
   };
+  // The current tool hears of the new mode once the dialog is done, kept or
+  // cancelled alike.
+  struct Listener : CTool {
+    Listener() : CTool(25671) {}
+    int heard = 0;
+    void AfterViewMode() override { ++heard; }
+  } listener;
+  CTool* before = view.GetToolMgr()->GetCurrentTool();
+  view.GetToolMgr()->SetCurrentTool(&listener);
   view.oncmdmsg(27793, 0, nullptr);
   EXPECT_EQ(dialogsrun, 1);
+  EXPECT_EQ(listener.heard, 1);
   EXPECT_GE(names.size(), 20u);
   EXPECT_TRUE(shown(current)) << "the layer drawn on stays shown";
+  onmodal = [](qb::desk::Dialog&) { return static_cast<int>(qb::kAnswerCancel); };
+  view.oncmdmsg(27793, 0, nullptr);
+  EXPECT_EQ(listener.heard, 2);
+  view.GetToolMgr()->SetCurrentTool(before);
 }
 
 TEST_F(MfgViewCommands, TheViewModeListsTheLayersAsChecks) {
