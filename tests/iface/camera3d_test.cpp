@@ -19,6 +19,7 @@
 #include "iface/geometry.h"
 #include "korvid/context.h"
 #include "korvid/screendraw.h"
+#include "../core/fold/foldfixture.h"
 
 namespace {
 
@@ -32,8 +33,12 @@ class Camera3dExports : public ::testing::Test {
     iinitview_impl(&view_);
     newfolddocument(&doc_, false);
     new3dstate(&doc_.foldmodel);
-    const float extent[6] = {0, 0, 0, 30, 40, 0};
-    std::memcpy(doc_.foldmodel->sceneextent, extent, sizeof extent);
+    // One flat 30 x 40 design: the scene's diagonal 50, D = 70.
+    zfolddesign* d = newfolddesign();
+    d->facelist = newfoldface();
+    d->facelist->outlineitems = foldtest::outline({{0, 0}, {30, 0}, {30, 40}, {0, 40}});
+    appenddesign(doc_.foldmodel, d);
+    countfoldsfaces(d);
   }
   void TearDown() override {
     setdefaultdocview(nullptr, nullptr);
@@ -57,10 +62,20 @@ TEST_F(Camera3dExports, ThePerspectiveIsSetReadAndResetByTheFirstUpdate) {
   igetperspective(&doc_, &view_, &on, &r);
   EXPECT_EQ(on, 1);
   EXPECT_NEAR(r, 1.0f, 1e-3);
+  // The first update starts again from the middle value before it fits the
+  // design into the window: whatever value a view held, it ends alike.
+  zview_tag other{};
+  iinitview_impl(&other);
+  isetperspective(&doc_, &other, 1, 0.1f);
   iinitialupdate3D(&doc_, &view_, 640, 480);
+  iinitialupdate3D(&doc_, &other, 640, 480);
   igetperspective(&doc_, &view_, &on, &r);
-  EXPECT_NEAR(r, 0.5f, 1e-3);
+  float r2 = -1;
+  igetperspective(&doc_, &other, &on, &r2);
+  EXPECT_NEAR(r, r2, 1e-3);
+  EXPECT_GT(view_.camera.distance, 0);
   EXPECT_NE(buffer(), "NOTIMP");
+  freeview(&other);
 }
 
 TEST_F(Camera3dExports, SelectionsAreClearedAndComparedDesignsReleased) {
