@@ -1,7 +1,7 @@
 // The program's companions: the maker's outside service library (server
 // configuration and usage records), the push-message daemon (the library
-// bulletor, Bulletor::Daemon) and the locale reminder program. The service
-// library is a stand-in here: it keeps what it is handed and writes usage
+// bulletor, Bulletor::Daemon) and the locale reminder program. On Linux the
+// service library is our own: it keeps what it is handed and writes usage
 // records to usage.log beside the user's settings file.
 #pragma once
 

@@ -28,9 +28,9 @@ class CPrintDlg : public qb::desk::Dialog {
   // give a fake; null returns to the system's).
   static void SetPrintService(qb::PrintService* service);
   static qb::PrintService& GetPrintService();
-  // A stand-in for the print set-up dialog: the destinations offered and
-  // the current one in chosen; false when the user cancels. Null shows the
-  // dialog.
+  // What answers in place of the print set-up dialog (tests give one): the
+  // destinations offered and the current one in chosen; false when the user
+  // cancels. Null shows the dialog.
   using setupfn = std::function<bool(const std::vector<qb::printdestination>&, std::string* chosen)>;
   static void SetPrinterSetup(setupfn setup);
 

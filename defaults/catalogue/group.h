@@ -24,18 +24,6 @@
     QB_GROUP_NAMES(cls, key, label)     \
   };
 
-// A group whose items are declared elsewhere: it keeps its place, name and
-// label in the tree until its items are added.
-#define QB_PLACEHOLDER_GROUP(cls, base, key, label)                                               \
-  class cls : public base {                                                                       \
-   public:                                                                                        \
-    explicit cls(CDefaultContainer* parent = nullptr, std::string keyname = std::string())        \
-        : base(parent, std::move(keyname), "") {}                                                  \
-    const char* ClassName() const override { return #cls; }                                       \
-    std::string FixedKeyName() const override { return key; }                                     \
-    uint32_t GetLabelId() const override { return label; }                                        \
-  };
-
 namespace qbdef {
 
 inline CBooleanDefault* addbool(CDefaultContainer* g, const char* name, int32_t value, const char* path = "",
