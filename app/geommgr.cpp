@@ -88,17 +88,27 @@ bool inoverlay(const zitemtree* node) {
 
 struct CKeepDesignWorkingSection::Saved {
   zenviron env;
+  uint16_t curitem;
+  int16_t itemstep;
+  int16_t numberingon;
 };
 
 CKeepDesignWorkingSection::CKeepDesignWorkingSection(zview_tag* view) {
   if (view == nullptr || view->workenv.node == nullptr || inoverlay(view->workenv.node)) return;
   view_ = view;
-  saved_ = new Saved{view->workenv};
+  saved_ = new Saved{view->workenv, view->curitem, view->itemstep, static_cast<int16_t>(view->numberingon)};
 }
 
 CKeepDesignWorkingSection::~CKeepDesignWorkingSection() {
-  if (view_ != nullptr && view_->workenv.node != saved_->env.node && inoverlay(view_->workenv.node))
+  if (view_ != nullptr && view_->workenv.node != saved_->env.node && inoverlay(view_->workenv.node)) {
     view_->workenv = saved_->env;
+    // The numbering the command left counts the layer's section: in the
+    // design's own section that number may be taken (the layer's section
+    // itself has the next top-level one).
+    view_->curitem = saved_->curitem;
+    view_->itemstep = saved_->itemstep;
+    view_->numberingon = static_cast<decltype(view_->numberingon)>(saved_->numberingon);
+  }
   delete saved_;
 }
 

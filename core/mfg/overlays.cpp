@@ -283,6 +283,16 @@ int icreateoverlay_impl(zdoc_tag* doc, zview_tag* view, const char* name, int ki
     }
   }
   section->header->classcode = static_cast<int16_t>(kind);
+  // The layer's section takes the next free top-level number, which is the
+  // number a view drawing in the working section gives its next item: that
+  // view moves on past the section as if it had placed an item there.
+  if (view != nullptr && view->numberingon != 0 && view->workenv.node == work &&
+      nextitemnum(work, view->curitem, nullptr) == view->curitem) {
+    char saved[6];
+    std::memcpy(saved, gwork->messagecode, 6);
+    nextcuritemnumof(view);
+    std::memcpy(gwork->messagecode, saved, 6);
+  }
   setrealvarbyname(doc, "ZNOL", static_cast<float>(n));
   if (makecurrent == 1) {
     setrealvarbyname(doc, "CUROL", static_cast<float>(n));

@@ -282,8 +282,9 @@ void advancecuritemnum(const zitemtree* section) {
   view->curitem = static_cast<uint16_t>(lastitemnum(section) + view->itemstep);
 }
 
-void nextcuritemnum() {
-  zview_tag* view = getcurview();
+void nextcuritemnum() { nextcuritemnumof(getcurview()); }
+
+void nextcuritemnumof(zview_tag* view) {
   if (view == nullptr) return;
   const int cur = view->curitem;
   int next = kNoItemAbove;

@@ -12,6 +12,7 @@
 
 struct zitem;
 struct zitemtree;
+struct zview_tag;
 struct zenviron;
 struct zselection;     // selected-item list of the front end
 
@@ -85,6 +86,8 @@ void advancecuritemnum(const zitemtree* section);
 // narrowed when the next used number comes too soon; without room numbering
 // goes off with the warning "WILNUM".
 void nextcuritemnum();
+// The same for a view that need not be the current one.
+void nextcuritemnumof(zview_tag* view);
 // Saves the view's numbering for the caller and applies the command's
 // "ITEm" number and step.
 void takecmditemnumber(int* current, int* step, float* lastpoint, float* lastangle);

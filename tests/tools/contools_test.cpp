@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/geom/geomtypes.h"
+#include "core/model/view.h"
 #include "iface/draftaids.h"
 #include "tests/tools/toolsfixture.h"
 #include "tools/contools.h"
@@ -119,6 +120,34 @@ TEST_F(ConTools, ConstructionLinesFromAPointALineAndACircle) {
   // Only the first start asked for the notes layer.
   EXPECT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(view_->GetZView()->toolmark, 1);
+}
+
+// The notes layer the first start makes takes the design's next top-level
+// number, and a construction line is numbered in the layer's section: a
+// plain line typed after either still gets a number of its own.
+TEST_F(ConTools, PlainLinesAfterTheNotesLayerAndAConstructionLineAreDrawn) {
+  lines({"FROM 0,0 TO 100,0"});
+  ASSERT_TRUE(RunFrameCommand(25502));
+  ASSERT_EQ(boxes_.size(), 1u);
+  ASSERT_TRUE(RunFrameCommand(25569));
+  draw("FROM 0,50 TO 100,50");
+
+  ASSERT_TRUE(RunFrameCommand(25502));
+  auto* con = dynamic_cast<CConLine*>(current());
+  ASSERT_NE(con, nullptr);
+  clickat(30.0f, 30.0f);
+  ASSERT_EQ(con->Mode(), 1);
+  con->TypeValue("30");
+  ASSERT_EQ(runs("loggeom 'con from (").size(), 1u) << (ran_.empty() ? "" : ran_.back());
+  EXPECT_NE(runs("loggeom 'con from (")[0].find(" ITEMREF (:O1:C1,"), std::string::npos);
+  ASSERT_TRUE(RunFrameCommand(25569));
+  draw("FROM 0,60 TO 100,60");
+  draw("FROM 0,70 TO 100,70");
+  EXPECT_TRUE(commanderrors_.empty()) << commanderrors_.front();
+  // The plain lines are the design's own, beside the layer's section.
+  zview_tag* v = view_->GetZView();
+  EXPECT_EQ(v->workenv.node, view_->GetZDoc()->workenv.node);
+  EXPECT_EQ(v->curitem, 600);
 }
 
 // With Shift the construction through a point turns to the directions of

@@ -60,16 +60,14 @@ TEST_F(ToolGuides, MeasureKeepsBothGuidesAndCtrlHidesTheHoverMarks) {
 }
 
 TEST_F(ToolGuides, ConstructionOffsetFollowsTheAxisOfALevelOrUprightLine) {
-  // Numbered: the notes layer the first start makes takes the number the
-  // view would give the next line.
   struct Case {
     const char* line;
     float x, y;  // a point on the line
     int mode;
   } cases[] = {
-      {"FROM 0,0 TO 100,0 ITEM 10", 50.0f, 0.0f, kFirst},     // level
-      {"FROM 0,0 TO 0,100 ITEM 20", 0.0f, 50.0f, kSecond},    // upright
-      {"FROM 0,0 TO 100,100 ITEM 30", 50.0f, 50.0f, kNone},   // slanted
+      {"FROM 0,0 TO 100,0", 50.0f, 0.0f, kFirst},     // level
+      {"FROM 0,0 TO 0,100", 0.0f, 50.0f, kSecond},    // upright
+      {"FROM 0,0 TO 100,100", 50.0f, 50.0f, kNone},   // slanted
   };
   for (const Case& c : cases) {
     lines({c.line});

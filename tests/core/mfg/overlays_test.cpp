@@ -150,6 +150,24 @@ TEST_F(OverlaysTest, CreatedOverlaysTakeTheNextNameNumberAndHundred) {
   EXPECT_TRUE(msgok());
 }
 
+// The new section takes the next top-level number, the one a view working
+// in the design's own section would give its next item: that view moves on.
+TEST_F(OverlaysTest, AViewNumberingTheDesignMovesPastTheNewSection) {
+  view.curitem = 200;
+  EXPECT_EQ(icreateoverlay_impl(&doc, &view, "NOTES", 5, 1), 1);
+  EXPECT_TRUE(msgok()) << code();
+  ASSERT_EQ(sec(":O1")->firstnum, 200);
+  EXPECT_EQ(view.curitem, 300);
+  EXPECT_EQ(view.itemstep, 100);
+  // A free number is left alone.
+  view.curitem = 150;
+  view.itemstep = 10;
+  EXPECT_EQ(icreateoverlay_impl(&doc, &view, "MORE", 5, 0), 2);
+  EXPECT_EQ(sec(":O2")->firstnum, 300);
+  EXPECT_EQ(view.curitem, 150);
+  EXPECT_EQ(view.itemstep, 10);
+}
+
 TEST_F(OverlaysTest, ALayoutsOverlaysAreNumberedOnFromItsCount) {
   doc.docmode = 3;
   view.viewfilter.blocks = parserangetext("100", SELK_ITEMS);
