@@ -14,41 +14,12 @@ set -u
 . "$(dirname "${BASH_SOURCE[0]}")/xsession.sh"
 program=$(realpath "$1") korvid=$(realpath "$2") data=$(realpath "$3")
 output=${4:-}
-missing=
-for tool in Xvfb xwininfo xdotool flock import convert compare; do
-  command -v "$tool" >/dev/null || missing="$missing $tool"
-done
-if [ -n "$missing" ]; then
-  # A CI machine is set up with all of them: there it is a failure.
-  if [ "${CI:-}" = true ]; then
-    echo "missing:$missing (scripts/install-deps.sh installs them)"
-    exit 1
-  fi
-  echo "missing:$missing: skipped"
-  exit 77
-fi
-deadline=${QB_DESKTOP_DEADLINE:-60}
-work=$(mktemp -d)
+needtools Xvfb xwininfo xdotool flock import convert compare
+scratch
 D=$work/D
-cleanup() {
-  [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
 # The screen at a step, kept for the one who reads the log.
-shot() {
-  [ -n "$output" ] && mkdir -p "$output" &&
-    import -display "$display" -window root "$output/design-$1.png" 2>/dev/null
-}
-fail() {
-  echo "$1"
-  shot failure
-  for f in "$work/run.log" "$work/xvfb.log" "$work/listing.txt"; do
-    [ -s "$f" ] && { echo "--- $(basename "$f")"; cat "$f"; }
-  done
-  exit 1
-}
+shot() { keepscreen "design-$1"; }
+fail() { failwith "$1" "$work/run.log" "$work/xvfb.log" "$work/listing.txt"; }
 mkdir -p "$D"
 startxserver
 desktopenv "$data"
@@ -71,23 +42,6 @@ waitfor "$deadline" mapped || fail "the frame is not shown"
 
 # There is no window manager: the keys go where the focus is set.
 focuson() { xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; }
-# A menu path by its mnemonics: Alt with the first, the others alone.
-menu() {
-  focuson "$main"
-  xdotool key "alt+$1"
-  shift
-  for k in "$@"; do
-    sleep 0.4
-    xdotool key "$k"
-  done
-  sleep 0.5
-}
-clickat() {
-  xdotool mousemove "$1" "$2"
-  sleep 0.2
-  xdotool click 1
-  sleep 0.4
-}
 # Esc twice: the tool asks for a new start, then gives way to selection.
 leavetool() {
   xdotool key Escape

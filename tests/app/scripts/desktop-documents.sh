@@ -13,14 +13,7 @@ if ! command -v Xvfb >/dev/null || ! command -v xwininfo >/dev/null || ! command
   echo "Xvfb, xwininfo or flock missing: skipped"
   exit 77
 fi
-deadline=${QB_DESKTOP_DEADLINE:-60}
-work=$(mktemp -d)
-cleanup() {
-  [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+scratch
 fail() {
   echo "$1"
   for f in "$work/run.log" "$work/xvfb.log"; do

@@ -28,27 +28,9 @@ if [ -n "$missing" ]; then
   echo "missing:$missing: skipped"
   exit 77
 fi
-deadline=${QB_DESKTOP_DEADLINE:-60}
-work=$(mktemp -d)
-cleanup() {
-  [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-shot() {
-  # The screen at a failure, for the one who reads the log.
-  [ -n "$output" ] && mkdir -p "$output" &&
-    import -display "$display" -window root "$output/fold3d-$1.png" 2>/dev/null
-}
-fail() {
-  echo "$1"
-  shot failure
-  for f in "$work/run.log" "$work/xvfb.log" "$work/korvid.log"; do
-    [ -s "$f" ] && { echo "--- $(basename "$f")"; cat "$f"; }
-  done
-  exit 1
-}
+scratch
+shot() { keepscreen "fold3d-$1"; }
+fail() { failwith "$1" "$work/run.log" "$work/xvfb.log" "$work/korvid.log"; }
 mkdir -p "$work/D"
 # The example plots its pictures into the working folder: the design's own.
 (cd "$work/D" && exec "$korvid" --save CARTON.QRD "$source/examples/carton.cmd") >"$work/korvid.log" 2>&1 ||
@@ -94,25 +76,6 @@ leave() {
   [ "$status" -eq 0 ] || fail "the program ended with status $status"
 }
 
-# There is no window manager: the keys go where the focus is set.
-focusmain() { xdotool windowfocus --sync "$main" 2>/dev/null || xdotool windowfocus "$main"; }
-# A menu path by its mnemonics: Alt with the first, the others alone.
-menu() {
-  focusmain
-  xdotool key "alt+$1"
-  shift
-  for k in "$@"; do
-    sleep 0.4
-    xdotool key "$k"
-  done
-  sleep 0.5
-}
-clickat() {
-  xdotool mousemove "$1" "$2"
-  sleep 0.2
-  xdotool click 1
-  sleep 0.4
-}
 # Digits typed, anything else a key.
 keys() {
   for k in "$@"; do

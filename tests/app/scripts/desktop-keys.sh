@@ -15,14 +15,7 @@ if [ -n "$missing" ]; then
   [ "${CI:-}" = "true" ] && exit 1
   exit 77
 fi
-deadline=${QB_DESKTOP_DEADLINE:-60}
-work=$(mktemp -d)
-cleanup() {
-  [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+scratch
 fail() {
   echo "$1"
   for f in "$work/run.log" "$work/xvfb.log"; do

@@ -12,71 +12,19 @@ set -u
 . "$(dirname "${BASH_SOURCE[0]}")/layoutsession.sh"
 program=$(realpath "$1") data=$(realpath "$2") source=$(realpath "$3")
 output=${4:-}
-missing=
-for tool in Xvfb xwininfo xdotool flock import; do
-  command -v "$tool" >/dev/null || missing="$missing $tool"
-done
-if [ -n "$missing" ]; then
-  # A CI machine is set up with all of them: there it is a failure.
-  if [ "${CI:-}" = true ]; then
-    echo "missing:$missing (scripts/install-deps.sh installs them)"
-    exit 1
-  fi
-  echo "missing:$missing: skipped"
-  exit 77
-fi
-deadline=${QB_DESKTOP_DEADLINE:-60}
-work=$(mktemp -d)
-cleanup() {
-  [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-shot() {
-  [ -n "$output" ] && mkdir -p "$output" &&
-    import -display "$display" -window root "$output/layout-menus-$1.png" 2>/dev/null
-}
-fail() {
-  echo "$1"
-  shot failure
-  for f in "$work/run.log" "$work/xvfb.log"; do
-    [ -s "$f" ] && { echo "--- $(basename "$f")"; cat "$f"; }
-  done
-  exit 1
-}
+needtools Xvfb xwininfo xdotool flock import
+scratch
+shot() { keepscreen "layout-menus-$1"; }
+fail() { failwith "$1" "$work/run.log" "$work/xvfb.log"; }
 D=$work/D
 mkdir -p "$D" "$work/registry"
 # A block of a 100 by 50 rectangle placed once, and a knife line below it.
 cp "$source/tests/app/data/ONEUP.DXF" "$D/SHEET.DXF"
 layouttuning
 
-startxserver
-
-desktopenv "$data"
-chmod 700 "$work"
-(cd "$D" && exec "$program" nosplash SHEET.DXF) >"$work/run.log" 2>&1 &
-pid=$!
-
-awaitlayout
+openlayout
 sleep 1
 
-# Keys typed into the frame, one after the other.
-keys() {
-  xdotool windowfocus --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
-  sleep 0.3
-  for k in "$@"; do
-    xdotool key "$k"
-    sleep 0.5
-  done
-}
-# A window of that title comes up: `opened` is its id.
-opens() {
-  local title=$1 what=$2
-  opened=
-  shown() { opened=$(named "$title"); [ -n "$opened" ]; }
-  waitfor "$deadline" shown || fail "$what shows no window titled $title"
-}
 
 # The layout's window: its bars, and the manufacturing menu open.
 shot layout

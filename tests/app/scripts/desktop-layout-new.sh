@@ -15,40 +15,11 @@ set -u
 . "$(dirname "${BASH_SOURCE[0]}")/layoutsession.sh"
 program=$(realpath "$1") korvid=$(realpath "$2") data=$(realpath "$3") source=$(realpath "$4")
 output=${5:-}
-missing=
-for tool in Xvfb xwininfo xdotool flock import convert compare pdftoppm; do
-  command -v "$tool" >/dev/null || missing="$missing $tool"
-done
-if [ -n "$missing" ]; then
-  # A CI machine is set up with all of them: there it is a failure.
-  if [ "${CI:-}" = true ]; then
-    echo "missing:$missing (scripts/install-deps.sh installs them)"
-    exit 1
-  fi
-  echo "missing:$missing: skipped"
-  exit 77
-fi
-deadline=${QB_DESKTOP_DEADLINE:-60}
-work=$(mktemp -d)
-cleanup() {
-  [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+needtools Xvfb xwininfo xdotool flock import convert compare pdftoppm
+scratch
 picture() { import -display "$display" -window root "$work/screen.png" 2>/dev/null; }
-shot() {
-  [ -n "$output" ] && mkdir -p "$output" &&
-    import -display "$display" -window root "$output/layout-new-$1.png" 2>/dev/null
-}
-fail() {
-  echo "$1"
-  shot failure
-  for f in "$work/run.log" "$work/xvfb.log"; do
-    [ -s "$f" ] && { echo "--- $(basename "$f")"; cat "$f"; }
-  done
-  exit 1
-}
+shot() { keepscreen "layout-new-$1"; }
+fail() { failwith "$1" "$work/run.log" "$work/xvfb.log"; }
 D=$work/D
 mkdir -p "$D" "$work/registry"
 # The carton, four times under names of its own: a layout takes a file once.
@@ -72,15 +43,6 @@ waitfor "$deadline" frameup
 ended && fail "the program ended at start-up"
 main=$(named '^Ruxo Quorbyx$')
 
-keys() {
-  local k
-  xdotool windowfocus --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
-  sleep 0.3
-  for k in "$@"; do
-    xdotool key "$k"
-    sleep 0.5
-  done
-}
 opens() {
   local title=$1 what=$2
   opened=
@@ -88,10 +50,6 @@ opens() {
   waitfor "$deadline" shown
   ended && fail "the program ended after $what"
   [ -n "$opened" ] || fail "$what shows no window titled $title"
-}
-closes() {
-  gone() { [ -z "$(named "$1")" ]; }
-  waitfor "$deadline" gone "$1" || fail "$2"
 }
 # No box of the program's may stand: each step is done without one.
 nobox() {

@@ -12,53 +12,20 @@ set -u
 . "$(dirname "${BASH_SOURCE[0]}")/layoutsession.sh"
 program=$(realpath "$1") data=$(realpath "$2") source=$(realpath "$3")
 output=${4:-}
-missing=
-for tool in Xvfb xwininfo xdotool flock import convert; do
-  command -v "$tool" >/dev/null || missing="$missing $tool"
-done
-if [ -n "$missing" ]; then
-  # A CI machine is set up with all of them: there it is a failure.
-  if [ "${CI:-}" = true ]; then
-    echo "missing:$missing (scripts/install-deps.sh installs them)"
-    exit 1
-  fi
-  echo "missing:$missing: skipped"
-  exit 77
-fi
-deadline=${QB_DESKTOP_DEADLINE:-60}
-work=$(mktemp -d)
-cleanup() {
-  [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+needtools Xvfb xwininfo xdotool flock import convert
+scratch
 shot() {
   [ -n "$output" ] && command -v xwd >/dev/null && mkdir -p "$output" &&
     xwd -display "$display" -root -silent >"$output/layout-saveas-$1.xwd" 2>/dev/null
 }
-fail() {
-  echo "$1"
-  shot failure
-  for f in "$work/run.log" "$work/xvfb.log"; do
-    [ -s "$f" ] && { echo "--- $(basename "$f")"; cat "$f"; }
-  done
-  exit 1
-}
+fail() { failwith "$1" "$work/run.log" "$work/xvfb.log"; }
 D=$work/D
 mkdir -p "$D" "$work/registry"
 # A block of a 100 by 50 rectangle placed once, and a knife line below it.
 cp "$source/tests/app/data/ONEUP.DXF" "$D/SHEET.DXF"
 layouttuning
 
-startxserver
-
-desktopenv "$data"
-chmod 700 "$work"
-(cd "$D" && exec "$program" nosplash SHEET.DXF) >"$work/run.log" 2>&1 &
-pid=$!
-
-awaitlayout
+openlayout
 # The layout's window shows the one-up and the knife: their lines, in the
 # die's screen colour, cross the window (an empty window has none).
 sleep 1

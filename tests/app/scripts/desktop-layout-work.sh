@@ -16,40 +16,11 @@ set -u
 . "$(dirname "${BASH_SOURCE[0]}")/layoutsession.sh"
 program=$(realpath "$1") korvid=$(realpath "$2") data=$(realpath "$3") source=$(realpath "$4")
 output=${5:-}
-missing=
-for tool in Xvfb xwininfo xdotool flock import convert; do
-  command -v "$tool" >/dev/null || missing="$missing $tool"
-done
-if [ -n "$missing" ]; then
-  # A CI machine is set up with all of them: there it is a failure.
-  if [ "${CI:-}" = true ]; then
-    echo "missing:$missing (scripts/install-deps.sh installs them)"
-    exit 1
-  fi
-  echo "missing:$missing: skipped"
-  exit 77
-fi
-deadline=${QB_DESKTOP_DEADLINE:-60}
-work=$(mktemp -d)
-cleanup() {
-  [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+needtools Xvfb xwininfo xdotool flock import convert
+scratch
 picture() { import -display "$display" -window root "$work/screen.png" 2>/dev/null; }
-shot() {
-  [ -n "$output" ] && mkdir -p "$output" &&
-    import -display "$display" -window root "$output/layout-work-$1.png" 2>/dev/null
-}
-fail() {
-  echo "$1"
-  shot failure
-  for f in "$work/run.log" "$work/xvfb.log"; do
-    [ -s "$f" ] && { echo "--- $(basename "$f")"; cat "$f"; }
-  done
-  exit 1
-}
+shot() { keepscreen "layout-work-$1"; }
+fail() { failwith "$1" "$work/run.log" "$work/xvfb.log"; }
 D=$work/D
 mkdir -p "$D" "$work/registry"
 # A block of a 100 by 50 rectangle placed once, and a knife line below it.
@@ -58,35 +29,8 @@ cp "$source/tests/app/data/ONEUP.DXF" "$D/SHEET.DXF"
 "$korvid" --save "$D/BOX.QRD" "$source/examples/box.cmd" >/dev/null || fail "the console cannot make the design"
 layouttuning
 
-startxserver
+openlayout
 
-desktopenv "$data"
-chmod 700 "$work"
-(cd "$D" && exec "$program" nosplash SHEET.DXF) >"$work/run.log" 2>&1 &
-pid=$!
-
-awaitlayout
-
-# Keys typed into the frame, one after the other.
-keys() {
-  xdotool windowfocus --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
-  sleep 0.3
-  for k in "$@"; do
-    xdotool key "$k"
-    sleep 0.5
-  done
-}
-# A window of that title comes up: `opened` is its id.
-opens() {
-  local title=$1 what=$2
-  opened=
-  shown() { opened=$(named "$title"); [ -n "$opened" ]; }
-  waitfor "$deadline" shown || fail "$what shows no window titled $title"
-}
-closes() {
-  gone() { [ -z "$(named "$1")" ]; }
-  waitfor "$deadline" gone "$1" || fail "$2"
-}
 # The pixels of the die's lines on the screen (an empty window has none),
 # those the design check marks as double lines among them.
 lines() {

@@ -13,41 +13,12 @@ set -u
 . "$(dirname "${BASH_SOURCE[0]}")/xsession.sh"
 program=$(realpath "$1") korvid=$(realpath "$2") data=$(realpath "$3")
 output=${4:-}
-missing=
-for tool in Xvfb xwininfo xdotool flock import convert compare; do
-  command -v "$tool" >/dev/null || missing="$missing $tool"
-done
-if [ -n "$missing" ]; then
-  # A CI machine is set up with all of them: there it is a failure.
-  if [ "${CI:-}" = true ]; then
-    echo "missing:$missing (scripts/install-deps.sh installs them)"
-    exit 1
-  fi
-  echo "missing:$missing: skipped"
-  exit 77
-fi
-deadline=${QB_DESKTOP_DEADLINE:-60}
-work=$(mktemp -d)
+needtools Xvfb xwininfo xdotool flock import convert compare
+scratch
 D=$work/D
-cleanup() {
-  [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
 # The screen at a step, kept for the one who reads the log.
-shot() {
-  [ -n "$output" ] && mkdir -p "$output" &&
-    import -display "$display" -window root "$output/select-edits-$1.png" 2>/dev/null
-}
-fail() {
-  echo "$1"
-  shot failure
-  for f in "$work/run.log" "$work/xvfb.log" "$work/listing.txt"; do
-    [ -s "$f" ] && { echo "--- $(basename "$f")"; cat "$f"; }
-  done
-  exit 1
-}
+shot() { keepscreen "select-edits-$1"; }
+fail() { failwith "$1" "$work/run.log" "$work/xvfb.log" "$work/listing.txt"; }
 startxserver
 desktopenv "$data"
 chmod 700 "$work"
@@ -61,18 +32,6 @@ FROM 159,-50 TO 160,-50
 EOF
 
 mainwindow() { xdotool search --name "^Ruxo Quorbyx - BOX" 2>/dev/null | head -n1; }
-focusmain() { xdotool windowfocus --sync "$main" 2>/dev/null || xdotool windowfocus "$main"; }
-# A menu path by its mnemonics: Alt with the first, the others alone.
-menu() {
-  focusmain
-  xdotool key "alt+$1"
-  shift
-  for k in "$@"; do
-    sleep 0.4
-    xdotool key "$k"
-  done
-  sleep 0.5
-}
 # Digits typed, anything else a key.
 keys() {
   for k in "$@"; do
@@ -119,12 +78,6 @@ begin() {
 }
 px() { awk -v x="$1" -v l="$left" -v s="$sx" 'BEGIN { printf "%d", l + (x + 60) * s + 0.5 }'; }
 py() { awk -v y="$1" -v t="$top" -v s="$sy" 'BEGIN { printf "%d", t + (100 - y) * s + 0.5 }'; }
-clickat() {
-  xdotool mousemove "$1" "$2"
-  sleep 0.2
-  xdotool click 1
-  sleep 0.4
-}
 # A press, a drag in a few steps and a release, in world units.
 dragworld() {
   local x0 y0 x1 y1 i

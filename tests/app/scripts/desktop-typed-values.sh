@@ -11,40 +11,14 @@ set -u
 . "$(dirname "${BASH_SOURCE[0]}")/xsession.sh"
 program=$(realpath "$1") korvid=$(realpath "$2") data=$(realpath "$3") source=$(realpath "$4")
 output=${5:-}
-missing=
-for tool in Xvfb xwininfo xdotool flock; do
-  command -v "$tool" >/dev/null || missing="$missing $tool"
-done
-if [ -n "$missing" ]; then
-  # A CI machine is set up with all of them: there it is a failure.
-  if [ "${CI:-}" = true ]; then
-    echo "missing:$missing (scripts/install-deps.sh installs them)"
-    exit 1
-  fi
-  echo "missing:$missing: skipped"
-  exit 77
-fi
-deadline=${QB_DESKTOP_DEADLINE:-60}
-work=$(mktemp -d)
-cleanup() {
-  [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+needtools Xvfb xwininfo xdotool flock
+scratch
 shot() {
   # The screen at a failure, for the one who reads the log.
   [ -n "$output" ] && command -v xwd >/dev/null && mkdir -p "$output" &&
     xwd -display "$display" -root -silent >"$output/typed-values-$1.xwd" 2>/dev/null
 }
-fail() {
-  echo "$1"
-  shot failure
-  for f in "$work/run.log" "$work/xvfb.log" "$work/listing.txt"; do
-    [ -s "$f" ] && { echo "--- $(basename "$f")"; cat "$f"; }
-  done
-  exit 1
-}
+fail() { failwith "$1" "$work/run.log" "$work/xvfb.log" "$work/listing.txt"; }
 mkdir -p "$work/D"
 "$korvid" --save "$work/D/BOX.QRD" "$source/examples/box.cmd" >/dev/null || fail "korvid cannot make the design"
 
@@ -65,25 +39,6 @@ waitfor "$deadline" mapped || fail "the main window is not shown"
 eval "$(xdotool getwindowgeometry --shell "$main")"
 [ "${WIDTH:-0}" -gt 400 ] && [ "${HEIGHT:-0}" -gt 300 ] || fail "the main window is ${WIDTH:-?} by ${HEIGHT:-?}"
 
-# There is no window manager: the keys go where the focus is set.
-focusmain() { xdotool windowfocus --sync "$main" 2>/dev/null || xdotool windowfocus "$main"; }
-# A menu path by its mnemonics: Alt with the first, the others alone.
-menu() {
-  focusmain
-  xdotool key "alt+$1"
-  shift
-  for k in "$@"; do
-    sleep 0.4
-    xdotool key "$k"
-  done
-  sleep 0.5
-}
-clickat() {
-  xdotool mousemove "$1" "$2"
-  sleep 0.2
-  xdotool click 1
-  sleep 0.4
-}
 # Digits typed, anything else a key.
 keys() {
   for k in "$@"; do

@@ -9,37 +9,11 @@ set -u
 . "$(dirname "${BASH_SOURCE[0]}")/xsession.sh"
 program=$(realpath "$1") korvid=$(realpath "$2") data=$(realpath "$3") source=$(realpath "$4")
 output=${5:-}
-missing=
-for tool in Xvfb xwininfo xdotool flock import convert; do
-  command -v "$tool" >/dev/null || missing="$missing $tool"
-done
-if [ -n "$missing" ]; then
-  # A CI machine is set up with all of them: there it is a failure.
-  [ "${CI:-}" = true ] && { echo "missing:$missing (scripts/install-deps.sh installs them)"; exit 1; }
-  echo "missing:$missing: skipped"
-  exit 77
-fi
-deadline=${QB_DESKTOP_DEADLINE:-60}
-work=$(mktemp -d)
+needtools Xvfb xwininfo xdotool flock import convert
+scratch
 D=$work/D
-cleanup() {
-  [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-shot() {
-  [ -n "$output" ] && mkdir -p "$output" &&
-    import -display "$display" -window root "$output/windows-$1.png" 2>/dev/null
-}
-fail() {
-  echo "$1"
-  shot failure
-  for f in "$work/run.log" "$work/second.log" "$work/xvfb.log"; do
-    [ -s "$f" ] && { echo "--- $(basename "$f")"; cat "$f"; }
-  done
-  exit 1
-}
+shot() { keepscreen "windows-$1"; }
+fail() { failwith "$1" "$work/run.log" "$work/second.log" "$work/xvfb.log"; }
 mkdir -p "$D"
 "$korvid" --save "$D/BOX.QRD" "$source/examples/box.cmd" >/dev/null || fail "korvid cannot make the design"
 cp "$D/BOX.QRD" "$D/TRAY.QRD"

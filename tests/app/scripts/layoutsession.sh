@@ -1,8 +1,9 @@
 # Steps shared by the journeys that bring a drawing in as a layout, sourced
 # after xsession.sh: the import tuning in the journey's own registry, the
 # program's windows found by name, and the dialogs of a new layout answered
-# until its window is up. The journey sets work, pid and deadline and
-# defines fail before it calls them.
+# until its window is up. The journey calls scratch, sets D, program and
+# data (and pid, where it starts the program itself) and defines fail
+# before it calls them.
 
 # The tuning "Sheet layout" in $work/registry/user.reg. Its first line's
 # eighth setting makes the drawing a layout, its seventh takes the first
@@ -46,6 +47,31 @@ answer() {
   sleep 0.5
 }
 
+# Keys typed into the layout window (main), one after the other, with time
+# for each to be handled before the next.
+keys() {
+  local k
+  xdotool windowfocus --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
+  sleep 0.3
+  for k in "$@"; do
+    xdotool key "$k"
+    sleep 0.5
+  done
+}
+# A window of that title comes up: `opened` is its id; WHAT says in the
+# failure which step should have opened it.
+opens() {
+  local title=$1 what=$2
+  opened=
+  shown() { opened=$(named "$title"); [ -n "$opened" ]; }
+  waitfor "$deadline" shown || fail "$what shows no window titled $title"
+}
+# The window of that title goes away, or the journey fails with the message.
+closes() {
+  gone() { [ -z "$(named "$1")" ]; }
+  waitfor "$deadline" gone "$1" || fail "$2"
+}
+
 # The import dialog, the machine choice and the side and grain warning of
 # a new layout are answered with their default buttons until the window of
 # the layout SHEET.DXF is up; main is that window.
@@ -69,4 +95,16 @@ awaitlayout() {
   sleep 1
   w=$(box)
   [ -n "$w" ] && answer "$w" Return
+}
+
+# The program started on the display with $D/SHEET.DXF given at start, as
+# the journeys that bring the drawing in open it; returns once the layout
+# window (main) is up, with the program's output in run.log.
+openlayout() {
+  startxserver
+  desktopenv "$data"
+  chmod 700 "$work"
+  (cd "$D" && exec "$program" nosplash SHEET.DXF) >"$work/run.log" 2>&1 &
+  pid=$!
+  awaitlayout
 }
