@@ -61,6 +61,8 @@ void put(char* field, const std::string& text) {
   field[n] = '\0';
 }
 
+}  // namespace
+
 void splitimportattr(int format, const std::string& text, zimpattr* r) {
   std::memset(r, 0, sizeof *r);
   r->matched = r->assigned = -1;
@@ -97,6 +99,8 @@ void splitimportattr(int format, const std::string& text, zimpattr* r) {
     put(r->attrs[k], piece.substr(a));
   }
 }
+
+namespace {
 
 bool attrtext(zdoc_tag* doc, int i, std::string* text) {
   char name[64];

@@ -234,24 +234,7 @@ void loadimportattrs(zdoc_tag* doc, const char* prefix, zimpattrlist* list) {
   if (std::strcmp(prefix, "PDF.") == 0) {
     for (int i = 1; i <= n; ++i) {
       const std::string text = vartext(doc, prefix, i);
-      char name[301] = {}, colour[301] = {}, inks[4][301] = {};
-      float width = 0, tint = 0, shares[4] = {};
-      std::sscanf(text.c_str(), "%300s %f %300s %f %300s %300s %300s %300s %f %f %f %f", name, &width, colour, &tint,
-                  inks[0], inks[1], inks[2], inks[3], &shares[0], &shares[1], &shares[2], &shares[3]);
-      zimpattr& r = list->records[i - 1];
-      put(r.attrs[0], name);
-      char buf[64];
-      std::snprintf(buf, sizeof buf, "%.3f", static_cast<double>(width));
-      put(r.attrs[1], buf);
-      auto tenths = [](float v) {
-        char n[64];
-        std::snprintf(n, sizeof n, "%.1f", static_cast<double>(v));
-        return std::string(n);
-      };
-      const std::string colours = std::string(colour) + " " + tenths(tint) + " " + inks[0] + " " + inks[1] + " " +
-                                  inks[2] + " " + inks[3] + " " + tenths(shares[0]) + " " + tenths(shares[1]) + " " +
-                                  tenths(shares[2]) + " " + tenths(shares[3]);
-      put(r.attrs[2], colours);
+      splitimportattr(13, text, &list->records[i - 1]);
     }
     return;
   }

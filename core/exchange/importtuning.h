@@ -66,6 +66,9 @@ void freeimpattrs(zimpattrlist* list);
 void loadimportattrs(zdoc_tag* doc, const char* prefix, zimpattrlist* list);
 // The pseudo records of DXF dimensions (kind 1) and texts (other kinds).
 void setdefaultimportattr(zimpattr* record, int kind);
+// One attribute record's text split into its fields by the columns of the
+// file format (13: the PDF form, name, width and colours).
+void splitimportattr(int format, const std::string& text, zimpattr* r);
 // Matches every record; the design's rule types are defined anew.
 void matchallimportattrs(zdoc_tag* doc, zimporttune* tune, zimpattrlist* list);
 // The tuning file's colour key of a PDF colour attribute text.
