@@ -45,15 +45,6 @@ namespace {
 
 std::string str(uint32_t id) { return std::string(qb::res::string(id)); }
 
-struct waitcursor {
-  waitcursor() {
-    if (CKMApp* a = GetKMApp()) a->BeginWaitCursor();
-  }
-  ~waitcursor() {
-    if (CKMApp* a = GetKMApp()) a->EndWaitCursor();
-  }
-};
-
 void warn(const std::string& text) { ShowAppMessageBox(text, qb::kBoxOk | qb::kBoxIconWarning, qb::kNoWindow); }
 
 std::string sectionname(const zsechead* head) {
@@ -115,7 +106,7 @@ std::unique_ptr<CKMDoc> ImportFile(const std::string& path, int* epsfmode, int* 
     idestroydoc(imported);
     iinitdoc(imported);
   };
-  waitcursor wait;
+  CWaitCursorScope wait;
   clearmsg();
   const int post = ipostimporttune(imported, p.format.c_str(), dialog.Table(), p.attrs, p.mode, 0, p.steps);
   const bool nothing = msgis("IMPNON");

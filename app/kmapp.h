@@ -281,6 +281,20 @@ class CKMApp : public qb::desk::Application, public CCadApp {
 };
 
 CKMApp* GetKMApp();
+
+// Keeps the program's wait cursor up for as long as it lives, so the cursor
+// comes back whichever way the work returns.
+class CWaitCursorScope {
+ public:
+  CWaitCursorScope() {
+    if (CKMApp* a = GetKMApp()) a->BeginWaitCursor();
+  }
+  ~CWaitCursorScope() {
+    if (CKMApp* a = GetKMApp()) a->EndWaitCursor();
+  }
+  CWaitCursorScope(const CWaitCursorScope&) = delete;
+  CWaitCursorScope& operator=(const CWaitCursorScope&) = delete;
+};
 CCadApp* GetCadApp();
 class CKMView;
 // The active view of the main frame; null without main frame or view.

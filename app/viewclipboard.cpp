@@ -69,15 +69,6 @@ uint32_t layernamestring(int type) {
   return type >= 2 && type <= 25 ? kNames[type] : 22129;
 }
 
-struct waitcursor {
-  waitcursor() {
-    if (CKMApp* a = GetKMApp()) a->BeginWaitCursor();
-  }
-  ~waitcursor() {
-    if (CKMApp* a = GetKMApp()) a->EndWaitCursor();
-  }
-};
-
 // The extent of the selected items, or the plot's when nothing is.
 CFRect selectionextent(CKMView* view) {
   zsize_tag extent{};
@@ -245,7 +236,7 @@ void CKMView::OnEditCopy() {
     return;
   }
   clearmsg();
-  waitcursor wait;
+  CWaitCursorScope wait;
   std::vector<qb::desk::clipformat> formats;
   // A 3D view with folded designs selected copies only its workspace block.
   const bool threed = Is3DView();
@@ -276,7 +267,7 @@ void CKMView::OnEditCopy() {
 void CKMView::OnCopyAsBitmap() {
   TakeContextMenuFlag();
   if (GetZDoc() == nullptr) return;
-  waitcursor wait;
+  CWaitCursorScope wait;
   int w = 0, h = 0;
   // A bitmap draws the design's foreground in black until it is packed.
   int savedcolour = 0;
@@ -332,7 +323,7 @@ void CKMView::OnEditPaste() {
   zdoc_tag* doc = GetZDoc();
   CKMDoc* kmdoc = GetDocument();
   if (doc == nullptr) return;
-  waitcursor wait;
+  CWaitCursorScope wait;
   (void)kmdoc;
   const bool threed = is3ddocument(doc);
   std::vector<uint8_t> bytes;

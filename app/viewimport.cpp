@@ -51,15 +51,6 @@ std::string withpath(uint32_t id, const std::string& path) {
   return text;
 }
 
-struct waitcursor {
-  waitcursor() {
-    if (CKMApp* a = GetKMApp()) a->BeginWaitCursor();
-  }
-  ~waitcursor() {
-    if (CKMApp* a = GetKMApp()) a->EndWaitCursor();
-  }
-};
-
 // The first 1500 bytes of the file and their workspace type; -1 when the
 // file cannot be read.
 int classify(const std::string& path) {
@@ -198,7 +189,7 @@ bool CKMView::ImportFileByType(const std::string& path, bool pictureonly) {
       if (answer < 0) return false;
       if (answer == qb::kAnswerOk && mode == 0) {
         SetFrameText(str(18133), 0);
-        waitcursor wait;
+        CWaitCursorScope wait;
         return ImportPicture(path, DeviceToWorldLength(1.0));
       }
       break;
@@ -222,7 +213,7 @@ bool CKMView::ImportFileByType(const std::string& path, bool pictureonly) {
     const int answer = RunImportFileDialog(this, wsptype, path, mode, &choice);
     if (answer != qb::kAnswerOk || choice.aborted || choice.document == nullptr) return false;
     record(wsptype == 14 ? ".dxf" : "other");
-    waitcursor wait;
+    CWaitCursorScope wait;
     clearmsg();
     // The chosen tuning maps the file's layers and attributes before the
     // drawing joins the design.

@@ -39,19 +39,6 @@ void setfield(char* out, size_t size, const std::string& text) {
   std::memcpy(out, text.data(), std::min(text.size(), size - 1));
 }
 
-// Sending the board may rebuild the designs: the wait cursor stays up
-// until the send returns, whichever way.
-struct waitcursor {
-  waitcursor() {
-    if (CKMApp* a = GetKMApp()) a->BeginWaitCursor();
-  }
-  ~waitcursor() {
-    if (CKMApp* a = GetKMApp()) a->EndWaitCursor();
-  }
-  waitcursor(const waitcursor&) = delete;
-  waitcursor& operator=(const waitcursor&) = delete;
-};
-
 // The record's two bytes the getter alone fills.
 constexpr int kTearPointsPresent = 6, kEdgeBandPossible = 7;
 
@@ -247,7 +234,7 @@ bool C3DBoardProp::ApplyProperties(bool redraw) {
   C3DView* v = GetView();
   if (v == nullptr) return true;
   if (!ConfirmAllCopies(v->GetZDoc(), Get3DSheetPages())) return false;
-  const waitcursor wait;
+  const CWaitCursorScope wait;
   iset3dBoardProperties(v->GetZDoc(), &props);
   clearmsg();
   if (redraw)

@@ -29,19 +29,6 @@ void hideblanktext(qb::desk::Dialog* page) {
   if (qb::desk::Window* w = page->getdlgitem(static_cast<uint32_t>(-1))) w->showwindow(qb::kShowHide);
 }
 
-// A change to the designs' textures may reload and rebuild images: the
-// wait cursor stays up until the operation returns, whichever way.
-struct waitcursor {
-  waitcursor() {
-    if (CKMApp* a = GetKMApp()) a->BeginWaitCursor();
-  }
-  ~waitcursor() {
-    if (CKMApp* a = GetKMApp()) a->EndWaitCursor();
-  }
-  waitcursor(const waitcursor&) = delete;
-  waitcursor& operator=(const waitcursor&) = delete;
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------- manager
@@ -58,7 +45,7 @@ void C3DBoardTextureMgr::Changed() {
 int C3DBoardTextureMgr::SetTextureFile(int side, const std::string& name, std::string* error) {
   if (view == nullptr) return 1;
   if (!Confirm()) return 0;
-  waitcursor busy;
+  CWaitCursorScope busy;
   // The control's texts are UTF-8; the core keeps code page 936.
   const int code = iset3DBoardTexture(view->GetZDoc(), side, qb::fromutf8(name).c_str());
   clearmsg();
@@ -75,7 +62,7 @@ int C3DBoardTextureMgr::SetTextureFile(int side, const std::string& name, std::s
 int C3DBoardTextureMgr::SetTextureOn(int side, bool on) {
   if (view == nullptr) return 1;
   if (!Confirm()) return 0;
-  waitcursor busy;
+  CWaitCursorScope busy;
   iset3DBoardTextureOn(view->GetZDoc(), side, on ? 1 : 0);
   clearmsg();
   Changed();
@@ -85,7 +72,7 @@ int C3DBoardTextureMgr::SetTextureOn(int side, bool on) {
 int C3DBoardTextureMgr::SetStretch(int option) {
   if (view == nullptr) return 1;
   if (!Confirm()) return 0;
-  waitcursor busy;
+  CWaitCursorScope busy;
   iset3DBoardStretch(view->GetZDoc(), option);
   clearmsg();
   Changed();
@@ -96,7 +83,7 @@ int C3DBoardTextureMgr::SetTextureHeight(int side, float value) {
   if (view == nullptr) return 1;
   if (!std::isfinite(value) || value < 0) return 0;
   if (!Confirm()) return 0;
-  waitcursor busy;
+  CWaitCursorScope busy;
   iset3DBoardTextureHeight(view->GetZDoc(), side, value * unitscale(view));
   clearmsg();
   Changed();
@@ -106,7 +93,7 @@ int C3DBoardTextureMgr::SetTextureHeight(int side, float value) {
 int C3DBoardTextureMgr::SetTextureWidth(int side, int setting) {
   if (view == nullptr) return 1;
   if (!Confirm()) return 0;
-  waitcursor busy;
+  CWaitCursorScope busy;
   iset3DBoardTextureWidth(view->GetZDoc(), side, setting);
   clearmsg();
   Changed();

@@ -37,15 +37,6 @@ namespace {
 
 std::string str(uint32_t id) { return std::string(qb::res::string(id)); }
 
-struct waitcursor {
-  waitcursor() {
-    if (CKMApp* a = GetKMApp()) a->BeginWaitCursor();
-  }
-  ~waitcursor() {
-    if (CKMApp* a = GetKMApp()) a->EndWaitCursor();
-  }
-};
-
 // The caption word of a format kind; 0 for kinds without one.
 uint32_t captionword(int kind) {
   switch (kind) {
@@ -257,7 +248,7 @@ void CImportFileDlg::report(const std::string& text) {
 }
 
 bool CImportFileDlg::oninitdialog() {
-  waitcursor wait;
+  CWaitCursorScope wait;
   if (QWidget* w = widget()) w->setToolTip(QString::fromStdString(path_));
   // Caption: "导入 <format> 文件: <path>".
   std::string caption = str(23342) + " ";
