@@ -32,6 +32,7 @@
 #include "platform/base/resources.h"
 #include "platform/base/winstyles.h"
 #include "app/cadview.h"
+#include "app/kmdoc.h"
 
 namespace {
 
@@ -349,7 +350,9 @@ bool CImportFileDlg::loadpreview(int page, bool graphics) {
   if ((last != nullptr && std::strncmp(last, "ELMANY", 6) == 0) || std::strncmp(code, "ELMANY", 6) == 0)
     text = replacefirst(str(24028), "%s", path_);
   else
-    text = qb::toutf8(igeterrormsgshort(code[0] != ' ' ? code : "FFAOPN"));
+    // The reader's reason, under the name of the file it was given, as any
+    // other file that cannot be opened is reported.
+    text = CKMDoc::NamingFile(path_, qb::toutf8(igeterrormsgshort(code[0] != ' ' ? code : "FFAOPN")));
   clearmsg();
   report(text);
   return false;
