@@ -245,7 +245,9 @@ void CImportFileDlg::resettable() {
 }
 
 void CImportFileDlg::report(const std::string& text) {
-  ShowAppMessageBox(text, qb::kBoxOk | qb::kBoxIconWarning, exists() ? handle() : qb::kNoWindow);
+  // Before the dialog is shown (a file that fails while it is set up) it
+  // has no place of its own yet: the box goes over the main window.
+  ShowAppMessageBox(text, qb::kBoxOk | qb::kBoxIconWarning, exists() && isvisible() ? handle() : qb::kNoWindow);
 }
 
 bool CImportFileDlg::oninitdialog() {

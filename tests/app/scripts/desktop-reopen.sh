@@ -239,6 +239,13 @@ for bad in TRUNC.QRD NOTES.QRD CUT.DXF; do
   xdotool key Return
   waitfor "$deadline" boxup || fail "opening $bad says nothing"
   shot "refused-$bad"
+  # Over the design it is about, not in a corner of the screen.
+  eval "$(xdotool getwindowgeometry --shell "$(box)" | sed 's/^/B/')"
+  eval "$(xdotool getwindowgeometry --shell "$main" | sed 's/^/M/')"
+  bx=$((BX + BWIDTH / 2)) by=$((BY + BHEIGHT / 2))
+  [ "$bx" -gt $((MX + MWIDTH / 4)) ] && [ "$bx" -lt $((MX + MWIDTH * 3 / 4)) ] &&
+    [ "$by" -gt $((MY + MHEIGHT / 4)) ] && [ "$by" -lt $((MY + MHEIGHT * 3 / 4)) ] ||
+    fail "the message on $bad is not over the design's window (its middle at $bx,$by)"
   told() { tail -n +"$((logged + 1))" "$work/run.log" | grep -qF "$D/$bad"; }
   waitfor 10 told || fail "the message on $bad does not name it"
   # A design that cannot be restored is a failed open; the drawing gets
