@@ -213,12 +213,14 @@ void CKMDoc::ShowText(const std::string& text, int kind) {
   if (!quiet_) handler_->ShowMessage(text, kind, qb::kNoWindow);
 }
 
-std::string CKMDoc::NamingOpenedFile(const std::string& text) const {
-  if (openingpath_.empty()) return text;
+std::string CKMDoc::NamingFile(const std::string& path, const std::string& text) {
+  if (path.empty()) return text;
   const size_t at = text.find("%1");
-  if (at != std::string::npos) return text.substr(0, at) + openingpath_ + text.substr(at + 2);
-  return openingpath_ + "\n" + text;
+  if (at != std::string::npos) return text.substr(0, at) + path + text.substr(at + 2);
+  return path + "\n" + text;
 }
+
+std::string CKMDoc::NamingOpenedFile(const std::string& text) const { return NamingFile(openingpath_, text); }
 
 void CKMDoc::ReportSaveLoadException(const std::string& code, uint32_t prompt) {
   std::string text = str(prompt);

@@ -224,6 +224,9 @@ class CKMDoc : public qb::desk::Document {
   // The folder part of the path with its separator ("" without path).
   static std::string FolderOf(const std::string& path);
   static std::string FileNameOf(const std::string& path);
+  // A text about a file that could not be opened, naming it: in its "%1"
+  // place, else on a line of its own before it (no path: the text alone).
+  static std::string NamingFile(const std::string& path, const std::string& text);
 
   // ---- automatic save
   // When the document was last saved automatically (seconds since the

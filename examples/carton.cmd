@@ -13,7 +13,7 @@ SET L = 80
 SET W = 40
 SET D = 120
 SET T = 0.4
-! Sizes that make no carton stop the file with "Value out of range"; sizes
+! Sizes that make no carton stop the file with "值超出范围"; sizes
 ! beyond the drawing limit are refused by the drawing verbs.
 IF L<=0 OR W<=0 OR D<=0 OR T<0 OR T*4>=W OR T*4>=L
   EXIT UIDVAL

@@ -25,6 +25,7 @@
 #include "app/kmdoc.h"
 #include "core/model/doc.h"
 #include "iface/docvars.h"
+#include "korvid/settings.h"
 #include "platform/qt/dialog.h"
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
@@ -70,6 +71,7 @@ class FileDrops : public ::testing::Test {
     if (app_ != nullptr) app_->ExitInstance();
     app_.reset();
     resetcorestart();
+    clearsettingoverrides();
     qb::desk::setmessageboxhook(nullptr);
     qb::desk::setmodalhook(nullptr);
     qb::desk::pumpmessages();
@@ -139,6 +141,8 @@ TEST(FileDropLists, UriListsBecomeLocalPaths) {
 }
 
 TEST_F(FileDrops, ADamagedDrawingLeavesNoDocument) {
+  // The reasons are the installation's, as the program reads them.
+  setsettingoverride("ERRORFILE", QB_DATA_DIR "/messages.txt");
   const std::string full = doctest_helpers::readall(dir_ / "PLAN.dxf");
   for (size_t cut : {full.size() / 2, full.size() / 5}) {
     std::ofstream(dir_ / "CUT.DXF", std::ios::binary | std::ios::trunc) << full.substr(0, cut);
@@ -151,6 +155,12 @@ TEST_F(FileDrops, ADamagedDrawingLeavesNoDocument) {
       continue;
     }
     EXPECT_EQ(result, 1) << cut;
-    EXPECT_EQ(boxes_.size(), 1u) << cut;
+    ASSERT_EQ(boxes_.size(), 1u) << cut;
+    // The box names the drawing on a line of its own, then the reader's
+    // reason, as every other file that cannot be opened is reported.
+    const std::string named = (dir_ / "CUT.DXF").string() + "\n";
+    ASSERT_EQ(boxes_[0].rfind(named, 0), 0u) << boxes_[0];
+    const std::string reason = boxes_[0].substr(named.size());
+    EXPECT_TRUE(reason == "图纸文件不完整或已损坏" || reason == "图纸文件没有 ENTITIES 段") << cut << ": " << reason;
   }
 }

@@ -43,6 +43,21 @@ std::set<std::string> codesraised() {
   return codes;
 }
 
+// The number of double-byte characters of code page 936 in the text; -1
+// when a lead byte has no trail byte of its own.
+int gbkcharacters(const std::string& s) {
+  int count = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x81 || b == 0xFF) continue;
+    const auto t = i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) : 0;
+    if (t < 0x40 || t == 0x7F || t == 0xFF) return -1;
+    ++count;
+    ++i;
+  }
+  return count;
+}
+
 std::set<std::string> codesinfile() {
   std::set<std::string> codes;
   std::ifstream in(fs::path(QB_DATA_DIR) / "messages.txt");
@@ -80,6 +95,11 @@ TEST(MessageCodes, MessageFileLinesAreWellFormed) {
   while (std::getline(in, line)) {
     ++number;
     EXPECT_TRUE(std::regex_match(line, form)) << "line " << number << ": " << line;
+    // The texts are shown as the program's own: Simplified Chinese, in the
+    // code page the core keeps its texts in (a file saved as UTF-8 breaks
+    // the pairs of lead and trail bytes).
+    const std::string text = line.size() > 7 ? line.substr(7) : std::string();
+    EXPECT_GT(gbkcharacters(text), 0) << "line " << number << " is not Chinese text in code page 936: " << line;
     // The lookup takes the first line of a code: a second one is never shown.
     EXPECT_TRUE(seen.insert(line.substr(0, 6)).second) << "line " << number << " repeats its code: " << line;
   }

@@ -278,7 +278,7 @@ TEST_F(ConsoleChoiceFns, LibraryCallsKeepTheRestOfTheLine) {
 TEST_F(ConsoleChoiceFns, NestedLibraryCallsStopAtTheLevelLimit) {
   put("deeper.cmd", {"SET RES = LIBRARY(deeper.cmd)"});
   EXPECT_EQ(run({"SET V = LIBRARY(deeper.cmd)"}), 1);
-  EXPECT_NE(err_.find("Too many execution levels"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("执行层太多"), std::string::npos) << err_;
 }
 
 TEST_F(ConsoleChoiceFns, CommandsMadeUnitIndependent) {

@@ -198,9 +198,9 @@ TEST_F(ConsoleExamples, TheCartonFollowsItsSizes) {
     const char* value;
     const char* message;
   } bad[] = {
-      {"L", "0", "Value out of range"},         {"W", "-5", "Value out of range"},
-      {"T", "20", "Value out of range"},        {"D", "3000000", "Length or size too large"},
-      {"W", "2000000", "Length or size too large"},
+      {"L", "0", "值超出范围"},         {"W", "-5", "值超出范围"},
+      {"T", "20", "值超出范围"},        {"D", "3000000", "长度或尺寸太大"},
+      {"W", "2000000", "长度或尺寸太大"},
   };
   for (const auto& b : bad) {
     SCOPED_TRACE(std::string(b.name) + " = " + b.value);

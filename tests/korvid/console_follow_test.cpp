@@ -32,19 +32,19 @@ TEST(ConsoleFollow, ArgumentChecksOfTheRayAndFollowCommands) {
     const char* statement;
     const char* message;   // empty: the statement succeeds
   } cases[] = {
-      {"LOOK FROm 5 7 VARiable N$ HX HY", "Value missing"},
-      {"LOOK FROm 5 7 AT 800 VARiable N$ HX HY", "Value out of range"},
-      {"LOOK FROm 2000000 7 AT 45 VARiable N$ HX HY", "Length or size too large"},
-      {"LOOK FROm 5 7 AT 45", "Value missing"},
+      {"LOOK FROm 5 7 VARiable N$ HX HY", "缺少值"},
+      {"LOOK FROm 5 7 AT 800 VARiable N$ HX HY", "值超出范围"},
+      {"LOOK FROm 2000000 7 AT 45 VARiable N$ HX HY", "长度或尺寸太大"},
+      {"LOOK FROm 5 7 AT 45", "缺少值"},
       {"LOOK FROm 5 7 AT 45 VARiable N$ HX HY", ""},
-      {"LOOKSRULE FROm 5 7 VARiable A B", "Value missing"},
-      {"LOOKSRULE AT 45 VARiable A B", "Value missing"},
+      {"LOOKSRULE FROm 5 7 VARiable A B", "缺少值"},
+      {"LOOKSRULE AT 45 VARiable A B", "缺少值"},
       {"LOOKSRULE FROm 5 7 AT 45 VARiable A B C D E F", ""},
-      {"FOLlow TO 10 0 RIGht", "Value missing"},
-      {"FOLlow FROm 0 0 TO 10 0 20 0 LEFt RIGht", "Conflicting keywords"},
-      {"FOLlow FROm 0 0 TO 10 0 GAP 2000000", "Length or size too large"},
-      {"MFOLLOW GROUP", "Value missing"},
-      {"MFOLLOW 0,0,LINETO", "Value missing"},
+      {"FOLlow TO 10 0 RIGht", "缺少值"},
+      {"FOLlow FROm 0 0 TO 10 0 20 0 LEFt RIGht", "关键字冲突"},
+      {"FOLlow FROm 0 0 TO 10 0 GAP 2000000", "长度或尺寸太大"},
+      {"MFOLLOW GROUP", "缺少值"},
+      {"MFOLLOW 0,0,LINETO", "缺少值"},
   };
   int n = 0;
   for (const auto& c : cases) {

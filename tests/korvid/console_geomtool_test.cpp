@@ -35,9 +35,9 @@ TEST_F(ConsoleGeomTool, FailuresReportTheirCodes) {
   const std::string tool = write("tool.cmd", "FROM 0,0 TO 10,0\n");
   ASSERT_EQ(run("--save '" + path("TOOL.QRD") + "' '" + tool + "'"), 0) << err_;
   const std::pair<std::string, const char*> rows[] = {
-      {"GEOMTOOL\n", "Value missing"},
-      {"GEOMTOOL '" + path("NONE.QRD") + "'\n", "File does not exist"},
-      {"FROM 0,0 TO 1,0\nGEOMTOOL '" + path("TOOL.QRD") + "' SELECTION (900)\n", "Invalid item number"},
+      {"GEOMTOOL\n", "缺少值"},
+      {"GEOMTOOL '" + path("NONE.QRD") + "'\n", "文件不存在"},
+      {"FROM 0,0 TO 1,0\nGEOMTOOL '" + path("TOOL.QRD") + "' SELECTION (900)\n", "无效的项目号"},
   };
   for (const auto& [text, code] : rows) {
     SCOPED_TRACE(text);

@@ -69,9 +69,9 @@ TEST(ConsoleMarks, TickAngleAndLimits) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, (lines{" 0", " 1"}));
   const zrun big = runcmds("ticklength", "FROM 0,0 TO 50,0\nTICK LENgth 2000000\n");
-  EXPECT_NE(big.err.find("Length or size too large"), std::string::npos) << big.err;
+  EXPECT_NE(big.err.find("长度或尺寸太大"), std::string::npos) << big.err;
   const zrun wide = runcmds("tickwide", "FROM 0,0 TO 50,0\nTICK AT 800\n");
-  EXPECT_NE(wide.err.find("Value out of range"), std::string::npos) << wide.err;
+  EXPECT_NE(wide.err.find("值超出范围"), std::string::npos) << wide.err;
 }
 
 TEST(ConsoleMarks, NickAtOffsetAndPoint) {
@@ -113,7 +113,7 @@ TEST(ConsoleMarks, CrossingsAndJunctions) {
   EXPECT_EQ(out.status, 0) << out.err;
   EXPECT_EQ(out.out, (lines{" 1 1 20"}));
   const zrun bad = runcmds("xbad", x + "REVLINEIN AT 100\n");
-  EXPECT_NE(bad.err.find("Invalid character in a value"), std::string::npos) << bad.err;
+  EXPECT_NE(bad.err.find("值中有无效的字符"), std::string::npos) << bad.err;
 }
 
 TEST(ConsoleMarks, SegmentNames) {

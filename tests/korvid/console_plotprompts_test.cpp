@@ -74,7 +74,7 @@ TEST_F(ConsolePlotPrompts, GetReadsTheDataLineAndTheFileGoesOnAfterIt) {
 
 TEST_F(ConsolePlotPrompts, GetAtTheEndOfTheFileFails) {
   EXPECT_EQ(run(file("last.cmd", {"SET X = 1", "GET GA"})), 1);
-  EXPECT_NE(err_.find("End of file reached"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("到达文件末尾"), std::string::npos) << err_;
   EXPECT_NE(err_.find("Error in line  2"), std::string::npos) << err_;
 }
 
@@ -108,7 +108,7 @@ TEST_F(ConsolePlotPrompts, EmptyAnswersTakeTheDefaults) {
   EXPECT_EQ(run(f, {"", "", "4"}), 0) << err_;
   EXPECT_TRUE(printed(" 7\ndflt\n")) << out_;
   // No default: the message, "? " and the prompt again.
-  EXPECT_TRUE(printed("Value missing")) << out_;
+  EXPECT_TRUE(printed("缺少值")) << out_;
   EXPECT_TRUE(printed(" 4\n")) << out_;
 }
 

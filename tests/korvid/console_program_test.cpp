@@ -117,7 +117,7 @@ TEST_F(ConsoleProgram, CommandFileNamedInUtf8) {
   const std::string named = file("\xe4\xb8\xad.cmd", {"PRINT NUMTEXT(2,1,0,0)", "SET A = ZZQ"});
   EXPECT_EQ(run(q(named)), 1) << err_;
   EXPECT_NE(out_.find("2\n"), std::string::npos) << err_;
-  EXPECT_NE(err_.find("Variable undefined"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("变量未定义"), std::string::npos) << err_;
   EXPECT_NE(err_.find("\xe4\xb8\xad.cmd"), std::string::npos) << err_;
 }
 
@@ -249,9 +249,9 @@ TEST_F(ConsoleProgram, FolderInPlaceOfAFileIsToldInWords) {
     std::string args;
     const char* text;
   } cases[] = {
-      {q(folder), "The name is a folder, not a file"},
-      {"--open " + q(folder) + " " + q(plain), "The name is a folder, not a file"},
-      {q(file("call.cmd", {"EXECUTE '" + folder + "'"})), "The name is a folder, not a file"},
+      {q(folder), "这个名称是文件夹，不是文件"},
+      {"--open " + q(folder) + " " + q(plain), "这个名称是文件夹，不是文件"},
+      {q(file("call.cmd", {"EXECUTE '" + folder + "'"})), "这个名称是文件夹，不是文件"},
   };
   for (const Case& k : cases) {
     EXPECT_EQ(run(k.args), 1) << k.args;
@@ -376,9 +376,9 @@ TEST_F(ConsoleProgram, SaveThatCannotBeMadeFailsAndLeavesNothing) {
   const struct {
     fs::path target;
     const char* message;
-  } cases[] = {{saves / "none" / "BOX.QRD", "File could not be opened"},
-               {pipe, "File could not be opened"},
-               {saves / (std::string(300, 'B') + ".QRD"), "File name too long"}};
+  } cases[] = {{saves / "none" / "BOX.QRD", "不能打开文件"},
+               {pipe, "不能打开文件"},
+               {saves / (std::string(300, 'B') + ".QRD"), "文件名太长"}};
   for (const auto& c : cases) {
     EXPECT_EQ(run("--save " + q(c.target.string()) + " " + q(ok)), 1) << c.target;
     EXPECT_NE(err_.find("cannot save"), std::string::npos) << err_;
@@ -412,7 +412,7 @@ TEST_F(ConsoleProgram, TuningValuesInInches) {
             "  Screen CURSOR tolerance = 0.0787\n");
   const std::string refused = file("refused.cmd", {"TUNe BW 3", "TUNe LBN 10 20 21"});
   EXPECT_EQ(run(q(refused)), 1);
-  EXPECT_NE(err_.find("Bridge table does not fit"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("桥表放不下"), std::string::npos) << err_;
 }
 
 // Process variables in command files follow the document's unit.
@@ -428,7 +428,7 @@ TEST_F(ConsoleProgram, ProcessVariablesFollowTheUnit) {
   // No digitised position in the console.
   const std::string x = file("x.cmd", {"SET X = #X"});
   EXPECT_EQ(run(q(x)), 1);
-  EXPECT_NE(err_.find("No digitised position"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("没有数字化的位置"), std::string::npos) << err_;
 }
 
 // A device name of the device table stands for the command file it maps to;
@@ -441,7 +441,7 @@ TEST_F(ConsoleProgram, DeviceNamesMapToFilesAndWebAddressesDoNotRun) {
   EXPECT_EQ(runshell("cd " + q(dir_.string()) + " && \"$K\" main.cmd"), 0) << err_;
   file("web.cmd", {"REAd \"http://127.0.0.1:9/real.cmd\""});
   EXPECT_EQ(runshell("cd " + q(dir_.string()) + " && \"$K\" web.cmd"), 1);
-  EXPECT_NE(err_.find("Files are not read from a web address"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("不从网址读文件"), std::string::npos) << err_;
 }
 
 }  // namespace
@@ -480,13 +480,13 @@ TEST_F(ConsoleProgram, SettingAndChannelRefusals) {
     std::string statement;
     const char* message;
   } cases[] = {
-      {"CLOse GET FILe 9", "Value out of range"},
-      {"OPEn OUTput 'a.txt' APPend 'b.txt'", "Conflicting keywords"},
-      {"BYE", "Workspace is not clear"},
-      {"INPut KEYboard DEFault", "Device not allowed with the input device"},
-      {"MAP KEYboard '" + map + "'", "Invalid mark in the device map file"},
-      {"POINTSEL OFFset 2000000", "Length or size too large"},
-      {"STYle NOSUCH", "Plotting style not found"},
+      {"CLOse GET FILe 9", "值超出范围"},
+      {"OPEn OUTput 'a.txt' APPend 'b.txt'", "关键字冲突"},
+      {"BYE", "工作空间不是空的"},
+      {"INPut KEYboard DEFault", "这个设备不能和输入设备一起使用"},
+      {"MAP KEYboard '" + map + "'", "设备映射文件中有无效的标记"},
+      {"POINTSEL OFFset 2000000", "长度或尺寸太大"},
+      {"STYle NOSUCH", "没有找到绘图样式"},
   };
   for (const Case& c : cases) {
     const std::string cmd = file("refused.cmd", {c.statement});
@@ -532,14 +532,14 @@ TEST_F(ConsoleProgram, DamagedCommandFileFailsAtItsOwnLine) {
     const char* message;
     const char* where;  // the innermost traceback line
   } cases[] = {
-      {"nul", good + std::string("\nSET B\0 = 2\n", 13), "Invalid control character", "Error in line  2 in file"},
-      {"longline", good + "\nSET B = " + std::string(200, '1') + "\n", "Text too long", "Error in line  2 in file"},
-      {"badbyte", good + "\nPRINT '\xff'\n", "Invalid control character", "Error in line  2 in file"},
-      {"cutcontinued", good + "\nSET B = 1 + &", "File is incomplete", "Error in line  2 in file"},
-      {"cutcontinuednl", good + "\nSET B = 1 + &\n", "File is incomplete", "Error in line  2 in file"},
-      {"openif", "IF 1>0\n" + good + "\n", "ended inside an IF block", "Error in line  1 in file"},
-      {"opentry", good + "\nTRY UIVUND\n" + good + "\n", "ended inside a TRY block", "Error in line  2 in file"},
-      {"nolabel", good + "\nGOTO 7\n" + good + "\n", "Label not found", "Error in line  2 in file"},
+      {"nul", good + std::string("\nSET B\0 = 2\n", 13), "命令文件行中有无效的控制字符", "Error in line  2 in file"},
+      {"longline", good + "\nSET B = " + std::string(200, '1') + "\n", "文本太长", "Error in line  2 in file"},
+      {"badbyte", good + "\nPRINT '\xff'\n", "命令文件行中有无效的控制字符", "Error in line  2 in file"},
+      {"cutcontinued", good + "\nSET B = 1 + &", "文件不完整", "Error in line  2 in file"},
+      {"cutcontinuednl", good + "\nSET B = 1 + &\n", "文件不完整", "Error in line  2 in file"},
+      {"openif", "IF 1>0\n" + good + "\n", "命令文件在 IF 块内结束", "Error in line  1 in file"},
+      {"opentry", good + "\nTRY UIVUND\n" + good + "\n", "命令文件在 TRY 块内结束", "Error in line  2 in file"},
+      {"nolabel", good + "\nGOTO 7\n" + good + "\n", "没有找到标号", "Error in line  2 in file"},
   };
   for (const Case& k : cases) {
     const fs::path p = dir_ / (std::string(k.name) + ".cmd");
@@ -575,7 +575,7 @@ TEST_F(ConsoleProgram, DamagedDesignFailsTheOpen) {
   EXPECT_EQ(run("--open " + q(damaged) + " --save " + q((dir_ / "out.qrd").string()) + " " + q(cmds)), 1);
   EXPECT_EQ(out_.find("ran"), std::string::npos) << out_;
   EXPECT_NE(err_.find("cannot restore"), std::string::npos) << err_;
-  EXPECT_NE(err_.find("Item does not exist"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("项目不存在"), std::string::npos) << err_;
   EXPECT_FALSE(fs::exists(dir_ / "out.qrd"));
 }
 
@@ -651,8 +651,8 @@ TEST_F(ConsoleProgram, NamedPipeAsCommandFileAndAsDesign) {
     const char* err;
   } cases[] = {
       {q(fifo), "SET A = 2\\nPRINT NUMTEXT(A,1,0,0)\\n", 0, "2\n", ""},
-      {q(fifo), "SET A = ZZQ\\n", 1, "", "Variable undefined"},
-      {"--open " + q(fifo) + " " + q(ok), "x", 1, "", "cannot be positioned"},
+      {q(fifo), "SET A = ZZQ\\n", 1, "", "变量未定义"},
+      {"--open " + q(fifo) + " " + q(ok), "x", 1, "", "不能定位文件"},
   };
   for (const Case& k : cases) {
     fs::remove(fifo);
@@ -678,5 +678,5 @@ TEST_F(ConsoleProgram, InterruptEndsTheWaitForAPipesWriter) {
                               "kill -KILL $k 2>/dev/null\n"
                               "wait $k");
   EXPECT_EQ(status, 1) << err_;
-  EXPECT_NE(err_.find("Stopped by user request"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("按用户要求停止"), std::string::npos) << err_;
 }

@@ -90,10 +90,10 @@ TEST_F(ConsoleReshape, FailuresReportTheirCodes) {
     const char* text;
     const char* message;
   } cases[] = {
-      {"RECT FROM 0,0\n", "Value missing"},
-      {"FROM 0,0 TO 10,0\nADJUSTARC 1 RADIUS 4\n", "Construction line error"},
-      {"ELL FROM 0,0 TO 20,10 STEP 1000000000\n", "Value out of range"},
-      {"FROM 0,0 TO 10,0 RADIUS 10\nPARALLEL 1 OFFSET -20\n", "Construction line error"},
+      {"RECT FROM 0,0\n", "缺少值"},
+      {"FROM 0,0 TO 10,0\nADJUSTARC 1 RADIUS 4\n", "构造线错误"},
+      {"ELL FROM 0,0 TO 20,10 STEP 1000000000\n", "值超出范围"},
+      {"FROM 0,0 TO 10,0 RADIUS 10\nPARALLEL 1 OFFSET -20\n", "构造线错误"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.text);

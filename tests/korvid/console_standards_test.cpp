@@ -74,7 +74,7 @@ TEST_F(ConsoleStandards, TablesAreReadFromTheCommandFileBeingRun) {
   // statement stands.
   EXPECT_TRUE(printed(" 2\n 1\n 2\n")) << out_ << err_;
   EXPECT_NE(err_.find("Error in line 17"), std::string::npos) << err_;
-  EXPECT_NE(err_.find("already defined"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("变量已经定义"), std::string::npos) << err_;
 }
 
 TEST_F(ConsoleStandards, NowPrintsTheStateOfTheCommandSystem) {
@@ -99,7 +99,7 @@ TEST_F(ConsoleStandards, VariableListings) {
   EXPECT_TRUE(printed("Variables from file ")) << out_;
   EXPECT_TRUE(printed("SIZE    =  12")) << out_;
   EXPECT_TRUE(printed("NAME$   = box")) << out_;
-  EXPECT_NE(err_.find("Nothing found"), std::string::npos) << err_;  // the warning of LV .=
+  EXPECT_NE(err_.find("什么也没有找到"), std::string::npos) << err_;  // the warning of LV .=
 }
 
 TEST_F(ConsoleStandards, ADamagedDesignFileGivesTheFileLayersCode) {
@@ -112,7 +112,7 @@ TEST_F(ConsoleStandards, ADamagedDesignFileGivesTheFileLayersCode) {
   for (size_t i = 300; i < bytes.size(); ++i) bytes[i] = '\xff';
   std::ofstream(design, std::ios::binary) << bytes;
   EXPECT_EQ(run(file("lv.cmd", {"LV FILE '" + design + "'"})), 1);
-  EXPECT_EQ(err_.find("Nothing found"), std::string::npos) << err_;
+  EXPECT_EQ(err_.find("什么也没有找到"), std::string::npos) << err_;
   EXPECT_NE(err_.find("Error in line  1"), std::string::npos) << err_;
 }
 

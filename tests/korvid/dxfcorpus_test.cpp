@@ -142,7 +142,7 @@ TEST_F(DxfCorpus, DrawingsKeepTheirExtentAndEntitiesThroughTwoRounds) {
 TEST_F(DxfCorpus, ADrawingOfNothingTakenFails) {
   EXPECT_EQ(trip(fs::path(QB_DXF_CORPUS_DIR) / "marks-only.dxf"), 1);
   EXPECT_NE(out_.find("  Left out of the drawing: 1 3DSOLID, 3 POINT\n"), std::string::npos) << out_;
-  EXPECT_NE(err_.find("The drawing holds only entities the DXF reader leaves out"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("图纸中只有 DXF 读取器不读入的实体"), std::string::npos) << err_;
   EXPECT_FALSE(fs::exists(dir_ / "OUT.DXF"));
 }
 

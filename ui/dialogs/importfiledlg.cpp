@@ -32,6 +32,7 @@
 #include "platform/base/resources.h"
 #include "platform/base/winstyles.h"
 #include "app/cadview.h"
+#include "app/kmdoc.h"
 
 namespace {
 
@@ -244,7 +245,9 @@ void CImportFileDlg::resettable() {
 }
 
 void CImportFileDlg::report(const std::string& text) {
-  ShowAppMessageBox(text, qb::kBoxOk | qb::kBoxIconWarning, exists() ? handle() : qb::kNoWindow);
+  // Before the dialog is shown (a file that fails while it is set up) it
+  // has no place of its own yet: the box goes over the main window.
+  ShowAppMessageBox(text, qb::kBoxOk | qb::kBoxIconWarning, exists() && isvisible() ? handle() : qb::kNoWindow);
 }
 
 bool CImportFileDlg::oninitdialog() {
@@ -349,7 +352,9 @@ bool CImportFileDlg::loadpreview(int page, bool graphics) {
   if ((last != nullptr && std::strncmp(last, "ELMANY", 6) == 0) || std::strncmp(code, "ELMANY", 6) == 0)
     text = replacefirst(str(24028), "%s", path_);
   else
-    text = qb::toutf8(igeterrormsgshort(code[0] != ' ' ? code : "FFAOPN"));
+    // The reader's reason, under the name of the file it was given, as any
+    // other file that cannot be opened is reported.
+    text = CKMDoc::NamingFile(path_, qb::toutf8(igeterrormsgshort(code[0] != ' ' ? code : "FFAOPN")));
   clearmsg();
   report(text);
   return false;

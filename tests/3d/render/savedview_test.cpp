@@ -98,7 +98,7 @@ TEST_F(SavedViewShowcase, TubeCartonViewIsSavedAndReadBack) {
   const fs::path outdir3d = outdir();
   std::ofstream(outdir3d / "savedview.txt") << out << err;
   EXPECT_NE(out.find(" 4\n 1\n 2\n 120\n 30\n 1\n"), std::string::npos) << out;
-  EXPECT_NE((out + err).find("Variable undefined"), std::string::npos) << out << err;
+  EXPECT_NE((out + err).find("变量未定义"), std::string::npos) << out << err;
 
   idelitemlist_impl(&errors);
   idelitemlist_impl(&r24);

@@ -7,9 +7,10 @@
 # finds in the file the carton's items as they were and the dimension in
 # its layer. A second
 # dimension saved with Ctrl+S: the file records its own name, nothing of
-# the save is left beside it. A design cut short and a text file named like
-# a design are opened: each is refused with a message that names it, and
-# the program goes on with the design it has. File > Exit of the saved
+# the save is left beside it. A design cut short, a text file named like
+# a design and a drawing exchange file cut short are opened: each is
+# refused with a message that names it and says why, and the program goes
+# on with the design it has. File > Exit of the saved
 # design asks nothing.
 # Usage: desktop-reopen.sh PROGRAM KORVID DATA-FOLDER SOURCE-FOLDER [OUTPUT-FOLDER]
 set -u
@@ -27,6 +28,7 @@ mkdir -p "$D"
 # A copy cut short in its middle, and a text file under a design's name.
 head -c "$(($(stat -c %s "$D/CARTON.QRD") / 2 + 13))" "$D/CARTON.QRD" >"$D/TRUNC.QRD"
 printf 'Notes on the carton\nnot a design\n' >"$D/NOTES.QRD"
+head -c "$(($(stat -c %s "$source/tests/korvid/data/PLAN.DXF") / 2))" "$source/tests/korvid/data/PLAN.DXF" >"$D/CUT.DXF"
 printf 'LIST ALL\n' >"$work/list.cmd"
 # The console's listing of a design, without the line naming its file.
 listing() { "$korvid" --open "$1" "$work/list.cmd" 2>&1 | grep -v '^Contents of .* in file '; }
@@ -226,7 +228,7 @@ ls -a "$D" | grep -q 'saving-' && fail "the save left something beside the desig
 [ "$(listing "$D/DAY1.QRD" | grep -c ' Dist')" -eq 2 ] || fail "the design saved with Ctrl+S does not hold both dimensions"
 
 # Files that are no whole designs: each refused by name, the design stays.
-for bad in TRUNC.QRD NOTES.QRD; do
+for bad in TRUNC.QRD NOTES.QRD CUT.DXF; do
   logged=$(wc -l <"$work/run.log")
   menu f o
   openup() { dialog=$(named '^打开$'); [ -n "$dialog" ]; }
@@ -237,9 +239,22 @@ for bad in TRUNC.QRD NOTES.QRD; do
   xdotool key Return
   waitfor "$deadline" boxup || fail "opening $bad says nothing"
   shot "refused-$bad"
+  # Over the design it is about, not in a corner of the screen.
+  eval "$(xdotool getwindowgeometry --shell "$(box)" | sed 's/^/B/')"
+  eval "$(xdotool getwindowgeometry --shell "$main" | sed 's/^/M/')"
+  bx=$((BX + BWIDTH / 2)) by=$((BY + BHEIGHT / 2))
+  [ "$bx" -gt $((MX + MWIDTH / 4)) ] && [ "$bx" -lt $((MX + MWIDTH * 3 / 4)) ] &&
+    [ "$by" -gt $((MY + MHEIGHT / 4)) ] && [ "$by" -lt $((MY + MHEIGHT * 3 / 4)) ] ||
+    fail "the message on $bad is not over the design's window (its middle at $bx,$by)"
   told() { tail -n +"$((logged + 1))" "$work/run.log" | grep -qF "$D/$bad"; }
   waitfor 10 told || fail "the message on $bad does not name it"
-  tail -n +"$((logged + 1))" "$work/run.log" | grep -q '打开文档失败' || fail "the message on $bad does not say the open failed"
+  # A design that cannot be restored is a failed open; the drawing gets
+  # the reason its reader gives, from the message file like every reason.
+  case $bad in
+  *.DXF) why='图纸文件(不完整或已损坏|没有 ENTITIES 段)' ;;
+  *) why='打开文档失败' ;;
+  esac
+  tail -n +"$((logged + 1))" "$work/run.log" | grep -qE "$why" || fail "the message on $bad does not say why it was refused"
   tail -n +"$((logged + 1))" "$work/run.log" | grep -q '零长度' && fail "$bad is called a file of zero length"
   answerbox || fail "the message on $bad cannot be answered"
   ended && fail "the program ended after opening $bad"
