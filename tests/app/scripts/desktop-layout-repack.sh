@@ -4,9 +4,11 @@
 # between them, with its order, press and prices, is opened; Production >
 # Manual layout > Re-pack refuses in words while no one-up is chosen;
 # Production > Layout > Select one-ups takes the upper box by a click, and
-# Re-pack stacks it on the lower one by their nest; Production > Intelligent
-# layout tools > Estimate shows the sheets, the yield and the costs of the
-# run; File > Save writes the re-packed layout, which the console reads back.
+# Re-pack stacks it on the lower one by their nest; dragged to the right,
+# Specify nest takes its new place as the pair's nest; Production >
+# Intelligent layout tools > Estimate shows the sheets, the yield and the
+# costs of the run; File > Save writes the re-packed layout with its nest,
+# which the console reads back.
 # Each step is checked by the window's pixels, its boxes or the saved file;
 # pictures of the steps go to the output folder.
 # Usage: desktop-layout-repack.sh PROGRAM CONSOLE DATA-FOLDER SOURCE-FOLDER [OUTPUT-FOLDER]
@@ -162,6 +164,37 @@ sleep 1
 [ -n "$(box)" ] && { shot repack-box; fail "Re-pack shows a message box"; }
 shot repacked
 
+# The chosen box dragged to the right, then Specify nest: its place over the
+# lower box becomes the nest of the pair, and the re-pack that follows keeps
+# it there.
+picture || fail "no picture of the screen"
+runs=$(convert "$work/screen.png" -crop "1x900+$middle+60" +repage txt:- |
+  awk -F'[,:]' '/#000080/ { y = $2 + 60; if (y > last + 1) printf "%d ", y; last = y }')
+set -- $runs
+[ $# -eq 5 ] || fail "the column through the re-packed drawing crosses $# of the die's lines, not the sheet and two boxes: $runs"
+inside=$((($2 + $3) / 2))
+cp "$work/screen.png" "$work/placed.png"
+xdotool mousemove "$middle" "$inside"
+sleep 0.3
+xdotool mousedown 1
+sleep 0.3
+for step in 1 2 3 4 5; do
+  xdotool mousemove $((middle + 12 * step)) "$inside"
+  sleep 0.1
+done
+xdotool mouseup 1
+waitfor "$deadline" moved || fail "the drag of the chosen box leaves it where it was"
+sleep 1
+picture
+cp "$work/screen.png" "$work/dragged.png"
+shot dragged
+keys alt+m m n
+sleep 1
+[ -n "$(box)" ] && { shot nest-box; fail "Specify nest shows a message box"; }
+# The sheet grows round the box where it now lies; where the box lies is
+# read from the saved file below.
+shot nested
+
 # Estimate: the run's figures in a box of their own.
 keys alt+m i e
 answerbox "Estimate shows no figures" estimate
@@ -179,9 +212,14 @@ sleep 1
 place=$(second)
 set -- $place
 [ $# -eq 2 ] || fail "the console cannot read the saved layout: $place"
-awk -v x="$1" -v y="$2" 'BEGIN { exit !(x == 10 && y >= 69.9 && y < 100) }' ||
-  fail "the saved layout's second box lies at $place, not stacked on the first"
+awk -v x="$1" -v y="$2" 'BEGIN { exit !(x > 11 && y >= 69.9 && y < 100) }' ||
+  fail "the saved layout's second box lies at $place, not stacked on the first where it was dragged"
+cat >"$work/nests.cmd" <<'CMD'
+PRINT 'Nests ',NUMTEXT(LAY.NEST.NNESTS,1,0,0)
+CMD
+nests=$(cd "$D" && "$korvid" --layout --open "$work/COPY.MFG" "$work/nests.cmd" 2>&1)
+echo "$nests" | grep -qx 'Nests 1' || fail "the saved layout does not hold the nest that was specified: $nests"
 shot saved
 
 kill -0 "$pid" 2>/dev/null || fail "the program ended"
-echo "5 passed, 0 failed"
+echo "6 passed, 0 failed"
