@@ -108,7 +108,8 @@ TEST_F(OneUpTools, ShiftAddsAOneUpAndTheDragMovesBoth) {
 // The one-ups chosen by the tool are the view's selection of one-ups, which
 // the re-pack of the layout window takes: refused in words with none or
 // two, and with one the columns are packed from the left margin; a nest
-// and an estimate are refused in words where there is none to take.
+// and an estimate are refused in words where there is none to take; delete
+// takes the chosen one-up.
 TEST_F(OneUpTools, TheChoiceIsTheViewsSelectionAndTheLayoutIsRePackedRoundIt) {
   ASSERT_NE(view.SelectTool(kToolSelectOneUpsTool), false);
   auto* tool = dynamic_cast<CSelectOneUpsTool*>(view.GetToolMgr()->GetCurrentTool());
@@ -150,6 +151,11 @@ TEST_F(OneUpTools, TheChoiceIsTheViewsSelectionAndTheLayoutIsRePackedRoundIt) {
   view.OnEstimateLayout();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes.front(), "这个拼版缺少纸张或成本参数, 不能估算.");
+  // Delete one-ups takes the chosen one from the selection too.
+  view.OnDeleteOneUps();
+  zsize_tag gone{};
+  EXPECT_FALSE(OneUpBox(z, view.GetZView(), 2, &gone));
+  EXPECT_TRUE(OneUpBox(z, view.GetZView(), 1, &gone));
 }
 
 }  // namespace
