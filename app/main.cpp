@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
   // setting names another message file: without one only their codes show.
   setproductkey(kProductKeyPath);
   if (getenvsetting("ERRORFILE")[0] == '\0') setsettingoverride("ERRORFILE", (folder + "/messages.txt").c_str());
+  defaultinstallsearch(folder);
   // The toolkit is made first so that it outlives the application: a run
   // that ends during start-up still has its windows when the application
   // goes, and they can only be taken down while the toolkit is there.

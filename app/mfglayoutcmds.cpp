@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,11 @@
 #include "app/stagebar.h"
 #include "app/viewselection.h"
 #include "core/func/docvars.h"
+#include "core/mfg/layoutrepack.h"
+#include "core/mfg/layoutverbs.h"
 #include "core/mfg/sheetestimating.h"
+#include "app/corecalls.h"
+#include "res/commandids.h"
 #include "app/geommgr.h"
 #include "app/toolmgr.h"
 #include "core/lang/message.h"
@@ -489,6 +494,104 @@ void CMfgView::OnNestParameters(uint32_t id) {
   SelectTool(kToolSelectOneUps);
   // The quantity and nesting settings themselves are not built.
   MfgNotImplemented();
+}
+
+namespace {
+
+// The centre of the extent of one-up `item` of ":L1": the point a re-pack
+// measures the one-up's place in its column by.
+bool oneupcentre(zdoc_tag* doc, int item, float* point) {
+  for (const zrepackup& u : layoutoneups(doc))
+    if (u.item == item) {
+      point[0] = u.refx;
+      point[1] = u.refy;
+      return true;
+    }
+  return false;
+}
+
+}  // namespace
+
+void CMfgView::OnRepackOneUp(uint32_t id) {
+  CMfgDoc* doc = GetMfgDocument();
+  zdoc_tag* z = GetZDoc();
+  if (doc == nullptr || z == nullptr || doc->ShowLayerLockedMessage(kDesignDisplayIndex)) return;
+  const bool nest = id == qb::cmd::kLayoutSpecifyNest;
+  CViewSelection* sel = GetViewSelection();
+  zselection* pick = sel != nullptr ? sel->Record() : nullptr;
+  const int check = pick == nullptr ? 0 : nest ? iILcheckspecifynest(z, pick) : iILcheckmovenest(z, pick);
+  clearmsg();
+  const char* refusal = nullptr;
+  if (check == 0) refusal = "请先选择一个单模.";
+  if (check == 2) refusal = "请只选择一个单模.";
+  if (check == 3) refusal = "这个单模下面没有单模, 不能指定嵌套.";
+  if (refusal != nullptr) {
+    ShowAppMessageBox(refusal, qb::kBoxOk | qb::kBoxIconWarning, GetHwnd());
+    return;
+  }
+  int list[kMaxSelOneUps];
+  float point[2] = {0.0f, 0.0f};
+  const bool found = listseloneups(z, pick->refs, list) == 1 && oneupcentre(z, list[0], point);
+  clearmsg();
+  if (!found) return;
+  // Taken where it lies: the nest comes from its place as it stands, and
+  // the column is re-stacked round that place.
+  float from[2] = {point[0], point[1]};
+  float to[2] = {point[0], point[1]};
+  const int done = nest ? iILspecifynest(z, pick, from, to) : iILmovenest(z, pick, from, to);
+  clearmsg();
+  if (done == 0) {
+    ShowAppMessageBox(nest ? "不能指定这个单模的嵌套." : "不能重新拼版.", qb::kBoxOk | qb::kBoxIconWarning, GetHwnd());
+    return;
+  }
+  // The one-ups moved outside any statement: an undo step recorded before
+  // would move them from places they no longer hold.
+  FlushUndo();
+  doc->setmodified(true);
+  doc->updateallviews(nullptr);
+  RestartCurrentTool();
+}
+
+void CMfgView::OnEstimateLayout() {
+  CMfgDoc* doc = GetMfgDocument();
+  zdoc_tag* z = GetZDoc();
+  if (doc == nullptr || z == nullptr || doc->ShowLayerLockedMessage(kDesignDisplayIndex)) return;
+  const int status = iILInitStatus(z);
+  clearmsg();
+  if (status == 3) {
+    ShowAppMessageBox("这个拼版的设计多于32个或项目多于100个, 不能估算.", qb::kBoxOk | qb::kBoxIconWarning,
+                      GetHwnd());
+    return;
+  }
+  if (status == 0) {
+    ShowAppMessageBox("这个拼版缺少纸张或成本参数, 不能估算.", qb::kBoxOk | qb::kBoxIconWarning, GetHwnd());
+    return;
+  }
+  // The estimate of the layout as it lies on the sheet, by the estimating
+  // functions a command file reads it with.
+  static const struct {
+    const char* label;
+    const char* expression;
+    int decimals;
+  } figures[] = {{"订购数量", "ITEMORD(0)", 0}, {"产量", "ITEMYIELD(0)", 0},   {"所需纸张", "NUMSHEETS(0)", 0},
+                 {"刀线长度", "RULELENQ(0)", 1}, {"纸张成本", "COSTSHT(0)", 2}, {"刀模成本", "COSTDIE(0)", 2},
+                 {"总成本", "COSTTOT(0)", 2}};
+  std::string text;
+  for (const auto& f : figures) {
+    int failed = 0;
+    const float value = EvaluateReal(f.expression, &failed);
+    if (failed != 0) {
+      // The estimator's own words for what it lacks.
+      ShowErrorBox(std::string(), true);
+      clearmsg();
+      return;
+    }
+    char line[128];
+    std::snprintf(line, sizeof line, "%s: %.*f\n", f.label, f.decimals, static_cast<double>(value));
+    text += line;
+  }
+  clearmsg();
+  ShowAppMessageBox(text, qb::kBoxOk | qb::kBoxIconInformation, GetHwnd());
 }
 
 void CMfgView::OnDeletePrintItems() {

@@ -124,6 +124,8 @@ const qb::desk::MessageMap* CMfgView::classmap() {
       qb::desk::oncmd<&CMfgView::OnDeleteNests>(26814),
       qb::desk::oncmdrange<&CMfgView::OnNestParameters>(26810, 26810),
       qb::desk::oncmdrange<&CMfgView::OnNestParameters>(26812, 26812),
+      qb::desk::oncmdrange<&CMfgView::OnRepackOneUp>(qb::cmd::kLayoutSpecifyNest, qb::cmd::kLayoutRepackOneUps),
+      qb::desk::oncmd<&CMfgView::OnEstimateLayout>(qb::cmd::kLayoutEstimate),
       qb::desk::oncmd<&CMfgView::OnDeletePrintItems>(27057),
       qb::desk::oncmd<&CMfgView::OnRepeatGridBars>(27956),
       qb::desk::oncmd<&CMfgView::OnRubberGroup>(27857),

@@ -289,6 +289,16 @@ class CMfgView : public CDesView {
   // a locked design layer.
   void OnDeleteNests();
   void OnNestParameters(uint32_t id);
+  // The layout re-packed round the one chosen one-up by the nests as they
+  // stand (28841), or after taking its place over the one-up below it as
+  // the nest of that pair (28840); refused in words unless one one-up is
+  // chosen. The undo steps before it go: the one-ups moved outside any
+  // statement.
+  void OnRepackOneUp(uint32_t id);
+  // The estimate of the layout as it lies (28842): ordered, yield, sheets,
+  // rule length and costs in a box; refused in words without the sheet and
+  // cost parameters the estimator needs.
+  void OnEstimateLayout();
   // Delete print items (27057).
   void OnDeletePrintItems();
   // Repeat grid bars (27956): the selected grid bars repeated as one step.

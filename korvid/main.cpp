@@ -384,6 +384,7 @@ int main(int argc, char** argv) {
   // The PostScript procedures of EPSF plots.
   for (const char* name : {"AI3PROLOGP", "AI3SETUP", "AI3TRAILER"})
     if (getenvsetting(name)[0] == '\0') setsettingoverride(name, (std::string(QB_DATA_DIR "/") + name).c_str());
+  defaultinstallsearch(QB_DATA_DIR);
 
   initcore();
   latedefaults();

@@ -130,6 +130,11 @@ std::vector<std::string> initsearchpath() {
   return folders;
 }
 
+void defaultinstallsearch(const std::string& datafolder) {
+  if (getenvsetting("INTSEARCH")[0] != '\0' || datafolder.empty()) return;
+  setsettingoverride("INTSEARCH", (datafolder + "/start;" + kDefaultLibrarySearch).c_str());
+}
+
 void buildsearchlist() {
   std::vector<std::string> folders = initsearchpath();
   zsearchentry* head = nullptr;

@@ -46,6 +46,12 @@ bool readregvalue(const char* valuename, const char* machine, char* buffer, int 
 // at every ";" (empty elements kept), each cut to 259 characters.
 std::vector<std::string> initsearchpath();
 
+// The installation's start-up command files (the layout macros among them)
+// lie in the "start" folder of its data folder: with no INTSEARCH of its own
+// a program searches there first and then the default library folders. An
+// INTSEARCH given (a -D setting, the settings store, the environment) stays.
+void defaultinstallsearch(const std::string& datafolder);
+
 // Makes a new list of ".\" and the library folders, each with the kinds 1, 0
 // and 2, and makes it current. The previous list is not released.
 void buildsearchlist();

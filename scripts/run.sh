@@ -10,7 +10,6 @@ bash scripts/install-deps.sh
 cmake --preset release >/dev/null
 # The installation's folders, unless the environment names others.
 export GUIROOTDIR="${GUIROOTDIR:-$PWD/data}"
-export INTSEARCH="${INTSEARCH:-$PWD/data/start}"
 root="$PWD"
 korvid="$root/build/release/korvid/korvid"
 examples="$root/build/release/examples"

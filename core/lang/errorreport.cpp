@@ -362,12 +362,16 @@ void reportcmderror(int16_t column, char* result, uint8_t replay) {
   // 6. Caught: the levels above the catching one end.
   if (caught) {
     int16_t keep = gcontrol.count;
+    // Ending a called level clears the skip state; a trap of the caller
+    // keeps its own, or its body would go on as though nothing had failed.
+    const int skip = gcontrol.skip;
     while (w->execlevel > caughtlevel) {
       int before = w->execlevel;
       endexeclevel(0, 0, 0);
       if (w->execlevel >= before) break;
     }
     if (gcontrol.count < keep) gcontrol.count = keep;
+    gcontrol.skip = skip;
     clearmsg();
     clearcmdstate();
     w->errorcolumn = 4095;

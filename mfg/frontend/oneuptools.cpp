@@ -65,16 +65,28 @@ int OneUpAt(zdoc_tag* doc, zview_tag* view, float x, float y, float tolerance) {
   return best;
 }
 
-namespace {
-
-}  // namespace
-
 std::string OneUpMoveText(const std::vector<int>& oneups, float dx, float dy) {
   std::string list;
   for (int k : oneups) list += (list.empty() ? "" : ",") + std::to_string(k);
   char by[64];
   std::snprintf(by, sizeof by, "%.4f,%.4f", static_cast<double>(dx), static_cast<double>(dy));
   return "LMOVE (:L1," + list + ") BY " + by;
+}
+
+void CSelectOneUpsTool::ShowChoice(CCadView* view) {
+  CViewSelection* sel = view != nullptr ? view->GetViewSelection() : nullptr;
+  if (sel == nullptr) return;
+  // The chosen one-ups are the view's selection of one-ups too: the
+  // commands on one-ups (delete, re-pack, nests) take them from there.
+  sel->Clear(false);
+  if (!chosen_.empty()) {
+    std::string list;
+    for (int k : chosen_) list += (list.empty() ? "" : ",") + std::to_string(k);
+    sel->SelectByText("(:L1," + list + ")", false);
+    clearmsg();
+    sel->SetKind(kLayoutSelectionKind);
+  }
+  sel->SelectByText(std::string(), true);
 }
 
 void CSelectOneUpsTool::Restart() {
@@ -101,7 +113,10 @@ void CSelectOneUpsTool::OnLButtonDown(CCadView* view, uint32_t flags, int x, int
   const bool shift = (flags & qb::kModShift) != 0;
   if (oneup == 0) {
     // A press beside every one-up lets the chosen ones go (Shift keeps them).
-    if (!shift) chosen_.clear();
+    if (!shift && !chosen_.empty()) {
+      chosen_.clear();
+      ShowChoice(view);
+    }
     ShowStatusPrompt();
     return;
   }
@@ -110,6 +125,7 @@ void CSelectOneUpsTool::OnLButtonDown(CCadView* view, uint32_t flags, int x, int
   if (std::find(chosen_.begin(), chosen_.end(), oneup) == chosen_.end()) {
     if (!shift) chosen_.clear();
     chosen_.push_back(oneup);
+    ShowChoice(view);
   }
   dragging_ = true;
   fromx_ = x, fromy_ = y;
@@ -147,9 +163,11 @@ void CSelectOneUpsTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y
 void CSelectOneUpsTool::OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) {
   (void)repeat, (void)flags;
   if (key != qb::kKeyEscape) return;
-  (void)view;
   dragging_ = false;
-  chosen_.clear();
+  if (!chosen_.empty()) {
+    chosen_.clear();
+    ShowChoice(view);
+  }
   ShowStatusPrompt();
 }
 

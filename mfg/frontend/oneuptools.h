@@ -32,6 +32,8 @@ class CSelectOneUpsTool : public CTool {
 
  private:
   bool dragging_ = false;
+  // Makes the chosen one-ups the view's selection and draws it.
+  void ShowChoice(CCadView* view);
   std::vector<int> chosen_;
   int fromx_ = 0, fromy_ = 0;
   CCoord from_{0.0f, 0.0f};

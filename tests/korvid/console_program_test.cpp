@@ -308,6 +308,20 @@ TEST_F(ConsoleProgram, TerminalIsReadLineByLine) {
   EXPECT_NE(err.find("Error in line  6 in file /dev/stdin"), std::string::npos) << err;
 }
 
+// A failure inside a called file, one or two calls deep, is caught by the
+// caller's trap: the rest of the called file and of the trap's body are
+// passed over and the recovery runs.
+TEST_F(ConsoleProgram, ACallersTrapCatchesAFailureOfTheFileItCalled) {
+  const std::string fails = file("fails.cmd", {"SET ZR = 1", "SET ZQ = NOSUCHNAME", "SET ZR = 2"});
+  const std::string between = file("between.cmd", {"EXE " + q(fails), "SET ZR = 3"});
+  for (const std::string& called : {fails, between}) {
+    const std::string main = file("main.cmd", {"SET OK = 0", "TRY", "EXE " + q(called), "SET OK = 5", "RECOVER",
+                                               "SET OK = OK+1", "ENDTRY", "IF OK<>1 OR ZR<>1", "SET FAIL = ZZQ",
+                                               "ENDIF"});
+    EXPECT_EQ(run(q(main)), 0) << called << "\n" << err_;
+  }
+}
+
 // Statements are upper-cased, files here mostly are not: command files called
 // by any spelling are found in the current folder, a folder below it and a
 // library folder whatever their letter case; of names that differ only in

@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "app/viewselection.h"
+#include "core/mfg/layoutverbs.h"
 #include "core/model/extent.h"
+#include "res/commandids.h"
 #include "tests/mfg/frontend/frontendfixture.h"
 
 namespace {
@@ -102,4 +105,58 @@ TEST_F(OneUpTools, ShiftAddsAOneUpAndTheDragMovesBoth) {
   EXPECT_NEAR(box(2).ymin, second.ymin + 40, 1.0f);
 }
 
+// The one-ups chosen by the tool are the view's selection of one-ups, which
+// the re-pack of the layout window takes: refused in words with none or
+// two, and with one the columns are packed from the left margin; a nest
+// and an estimate are refused in words where there is none to take; delete
+// takes the chosen one-up.
+TEST_F(OneUpTools, TheChoiceIsTheViewsSelectionAndTheLayoutIsRePackedRoundIt) {
+  ASSERT_NE(view.SelectTool(kToolSelectOneUpsTool), false);
+  auto* tool = dynamic_cast<CSelectOneUpsTool*>(view.GetToolMgr()->GetCurrentTool());
+  ASSERT_NE(tool, nullptr);
+  view.OnRepackOneUp(qb::cmd::kLayoutRepackOneUps);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes.front(), "请先选择一个单模.");
+  const zsize_tag first = box(1), second = box(2);
+  const CCoord a((first.xmin + first.xmax) / 2, (first.ymin + first.ymax) / 2);
+  const CCoord b((second.xmin + second.xmax) / 2, (second.ymin + second.ymax) / 2);
+  drag(tool, a, a);
+  drag(tool, b, b, qb::kModShift);
+  CViewSelection* sel = view.GetViewSelection();
+  int list[kMaxSelOneUps];
+  EXPECT_EQ(sel->Kind(), kLayoutSelectionKind);
+  ASSERT_EQ(listseloneups(z, sel->Record()->refs, list), 2);
+  EXPECT_EQ(list[0], 100);
+  EXPECT_EQ(list[1], 200);
+  boxes.clear();
+  view.OnRepackOneUp(qb::cmd::kLayoutRepackOneUps);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes.front(), "请只选择一个单模.");
+  // Escape lets the choice go, and the selection with it.
+  tool->OnKeyDown(&view, qb::kKeyEscape, 1, 0);
+  EXPECT_TRUE(sel->IsEmpty());
+  boxes.clear();
+  drag(tool, b, b);
+  view.OnRepackOneUp(qb::cmd::kLayoutRepackOneUps);
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  EXPECT_NEAR(box(2).xmin, 10.0f, 0.01f) << "the left column starts at the left margin";
+  EXPECT_NEAR(box(1).xmin, box(2).xmax, 0.01f) << "the right column lies against it";
+  EXPECT_NEAR(box(1).ymin, first.ymin, 0.01f);
+  // A one-up alone in its column follows none: no nest to take.
+  view.OnRepackOneUp(qb::cmd::kLayoutSpecifyNest);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes.front(), "这个单模下面没有单模, 不能指定嵌套.");
+  // Without its order, sheet and prices the layout is not estimated.
+  boxes.clear();
+  view.OnEstimateLayout();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes.front(), "这个拼版缺少纸张或成本参数, 不能估算.");
+  // Delete one-ups takes the chosen one from the selection too.
+  view.OnDeleteOneUps();
+  zsize_tag gone{};
+  EXPECT_FALSE(OneUpBox(z, view.GetZView(), 2, &gone));
+  EXPECT_TRUE(OneUpBox(z, view.GetZView(), 1, &gone));
+}
+
 }  // namespace
+
