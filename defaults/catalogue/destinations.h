@@ -23,4 +23,8 @@ class COutputDestinationTable : public CTableDefaults {
   // Gives every row its short name (a row not read from the system's or
   // the user's options keeps none of its own) and registers it.
   void RefreshDestinations();
+
+ private:
+  // The table's own state word, 0 from the start.
+  [[maybe_unused]] int32_t state_ = 0;
 };
