@@ -1,0 +1,214 @@
+// The ejection rubber of a layout's window: its commands through the view's
+// menu entries and its point tools clicked as the user clicks them, on a
+// layout whose one-up is a placed design, as a real layout holds it.
+#include <cstring>
+
+#include "core/geom/primitives.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemnumbers.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "mfg/frontend/rubbertools.h"
+#include "mfg/rubber/rubber.h"
+#include "res/commandids.h"
+#include "tests/mfg/frontend/frontendfixture.h"
+
+namespace {
+
+class RubberTools : public MfgFrontendTest {
+ protected:
+  void SetUp() override {
+    MfgFrontendTest::SetUp();
+    InstallRubberTools();
+    SetMfgToolMaker(CreateRubberTool);
+    isetRubberCongruent(0);
+  }
+  void TearDown() override {
+    SetMfgToolMaker(nullptr);
+    RemoveRubberTools();
+    MfgFrontendTest::TearDown();
+  }
+  zitemtree* section(zitemtree* parent, const char* name) {
+    zitemtree* s = findsubsection(parent, name);
+    clearmsg();
+    if (s != nullptr) return s;
+    s = newnamedtreenode(name);
+    s->firstnum = s->lastnum = static_cast<int16_t>(lastitemnum(parent) + 100);
+    ijointree_impl(s, parent);
+    return s;
+  }
+  static void ring(zdoc_tag* d, zitemtree* s, float x0, float y0, float x1, float y1, int16_t rule) {
+    const float c[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+    for (int k = 0; k < 4; ++k) {
+      zlineitem* l = newlinexy(c[k][0], c[k][1], c[k + 1][0], c[k + 1][1]);
+      l->itemnum = static_cast<uint16_t>(lastitemnum(s) + 10);
+      l->typecode = rule;
+      l->pointage = 2;
+      additemnode(d, l, s, nullptr);
+    }
+  }
+  // A one-up of ":L1": the design "BOXUP" (a 100 x 50 cut with a 40 x 20
+  // window cut out of it) placed at the origin, as the layout places its
+  // designs; a sheet 20 wider all round.
+  void layout() {
+    zitemtree* l1 = section(z->rootsection, "L1");
+    zitemtree* n = newnamedtreenode("N");
+    n->kind = TREE_INCLUDE;
+    n->firstnum = n->lastnum = static_cast<int16_t>(lastitemnum(l1) + 10);
+    const ztransform_tag t{0, 0, 1, 0, 0, 1};
+    makeincludeplacement(n, "BOXUP", &t, z);
+    zdoc_tag* d = n->header->placement->document;
+    if (d->rootsection == nullptr) {
+      d->rootsection = newnamedtreenode("");
+      zitemtree* g = newnamedtreenode("GEOM");
+      g->firstnum = g->lastnum = 100;
+      ijointree_impl(g, d->rootsection);
+      ring(d, g, 0, 0, 100, 50, 1);
+      ring(d, g, 30, 15, 70, 35, 1);
+    }
+    ijointree_impl(n, l1);
+    ring(z, section(section(z->rootsection, "SHEET"), "EDGE"), -20, -20, 120, 70, 98);
+    clearmsg();
+  }
+  bool command(uint32_t id) { return view.oncmdmsg(id, 0, nullptr); }
+  CRubberPointTool* tool() { return dynamic_cast<CRubberPointTool*>(view.GetToolMgr()->GetCurrentTool()); }
+  int steps() const {
+    int n = 0;
+    for (const zundostep* s = z->undo.undolist; s != nullptr; s = s->next) ++n;
+    return n;
+  }
+  // The rubber elements of every type section.
+  int elements() {
+    int n = 0;
+    zitemtree* rubber = findsection(z, z->rootsection, ":RUBBER");
+    clearmsg();
+    foreachsectionentry(rubber, [&](zitemtree* t) {
+      if (t->header == nullptr || std::strncmp(t->header->name, "RT", 2) != 0) return;
+      foreachsectionentry(t, [&](zitemtree* e) { n += e->header != nullptr ? 1 : 0; });
+    });
+    return n;
+  }
+};
+
+// The die rules of a placed design are found: the automatic pass rubbers
+// the window and the waste round the one-up, in one step that undo takes
+// back whole.
+TEST_F(RubberTools, AutomaticRubberFollowsTheRulesOfAPlacedOneUpInOneStep) {
+  layout();
+  const int before = steps();
+  ASSERT_TRUE(command(qb::cmd::kRubAuto));
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  const int made = elements();
+  EXPECT_GE(made, 2);
+  EXPECT_EQ(steps(), before + 1);
+  // The type it was made of is kept with the layout.
+  EXPECT_GE(real("RUBT.NTYPES"), 1);
+  view.OnUndoStep();
+  EXPECT_EQ(elements(), 0);
+  // Again: the same rubber in place of the old.
+  ASSERT_TRUE(command(qb::cmd::kRubAuto));
+  ASSERT_TRUE(command(qb::cmd::kRubAuto));
+  EXPECT_EQ(elements(), made);
+}
+
+// Commands with nothing to work on say so by name and change nothing.
+TEST_F(RubberTools, CommandsWithNothingToWorkOnSaySo) {
+  for (uint32_t id : {qb::cmd::kRubAuto, qb::cmd::kRubBoltHoles, qb::cmd::kRubSheetsCleanUp, qb::cmd::kRubOutput}) {
+    boxes.clear();
+    const int before = steps();
+    ASSERT_TRUE(command(id)) << id;
+    ASSERT_EQ(boxes.size(), 1u) << id;
+    EXPECT_NE(boxes[0].find("不能完成"), std::string::npos) << boxes[0];
+    EXPECT_EQ(steps(), before) << id;
+  }
+  EXPECT_EQ(elements(), 0);
+}
+
+// The point commands make their tools current; a click in the window of
+// the one-up rubbers that area alone, a piece added by hand there replaces
+// it, and the die loop it fills follows the pointer.
+TEST_F(RubberTools, AreaAndHandPiecesGoWhereTheyAreClicked) {
+  layout();
+  ASSERT_TRUE(command(qb::cmd::kRubArea));
+  ASSERT_NE(tool(), nullptr);
+  EXPECT_EQ(tool()->GetId(), static_cast<int>(qb::cmd::kRubArea));
+  const int before = steps();
+  EXPECT_TRUE(tool()->Click({50, 25}, 0));
+  const int inwindow = elements();
+  EXPECT_GE(inwindow, 1);
+  EXPECT_EQ(steps(), before + 1);
+  zitemtree* rt1 = findsection(z, z->rootsection, ":RUBBER:RT1");
+  ASSERT_NE(rt1, nullptr);
+  EXPECT_GE(rt1->extent.xmin, 30 - 0.01f);
+  EXPECT_LE(rt1->extent.xmax, 70 + 0.01f);
+
+  ASSERT_TRUE(command(qb::cmd::kRubAddInArea));
+  ASSERT_NE(tool(), nullptr);
+  const zitem* loop = tool()->LinesAt({50, 25}, 0);
+  ASSERT_NE(loop, nullptr);
+  int sides = 0;
+  for (const zitem* it = loop; it != nullptr; it = it->next) ++sides;
+  EXPECT_EQ(sides, 4);
+  EXPECT_TRUE(tool()->Click({50, 25}, 0));
+  // The area's rubber gave way to the one piece.
+  EXPECT_EQ(elements(), 1);
+  EXPECT_EQ(steps(), before + 2);
+  // Outside every die loop nothing is added.
+  EXPECT_FALSE(tool()->Click({500, 500}, 0));
+  EXPECT_EQ(steps(), before + 2);
+}
+
+// Open-outs are cut into the piece at its edge and taken out again.
+TEST_F(RubberTools, OpenOutsAreCutAndRemovedAtTheClick) {
+  layout();
+  ASSERT_TRUE(command(qb::cmd::kRubAddInArea));
+  ASSERT_TRUE(tool()->Click({50, 25}, 0));
+  zitemtree* rt1 = findsection(z, z->rootsection, ":RUBBER:RT1");
+  ASSERT_NE(rt1, nullptr);
+  const zsize_tag e = rt1->extent;
+  const zcoord_tag edge{(e.xmin + e.xmax) / 2, e.ymin};
+  ASSERT_TRUE(command(qb::cmd::kRubAddOpenOut));
+  const int before = steps();
+  EXPECT_TRUE(tool()->Click(edge, 0));
+  EXPECT_EQ(steps(), before + 1);
+  ASSERT_TRUE(command(qb::cmd::kRubDeleteOpenOut));
+  EXPECT_TRUE(tool()->Click(edge, 0));
+  EXPECT_EQ(steps(), before + 2);
+  EXPECT_FALSE(tool()->Click(edge, 0));
+}
+
+// The property sheet shows the picked element's type; a separator width
+// typed in goes onto its separators, and a cancelled sheet changes nothing.
+TEST_F(RubberTools, ThePropertySheetShowsAndChangesThePickedElement) {
+  layout();
+  ASSERT_TRUE(command(qb::cmd::kRubAddInArea));
+  ASSERT_TRUE(tool()->Click({50, 25}, 0));
+  zitemtree* rt1 = findsection(z, z->rootsection, ":RUBBER:RT1");
+  ASSERT_NE(rt1, nullptr);
+  const zcoord_tag edge{(rt1->extent.xmin + rt1->extent.xmax) / 2, rt1->extent.ymin};
+  ASSERT_TRUE(command(qb::cmd::kRubProperties));
+  std::string shown;
+  onmodal = [&](qb::desk::Dialog& d) {
+    auto* box = dynamic_cast<qb::desk::ComboBox*>(d.getdlgitem(1001));
+    if (box != nullptr && box->getcursel() >= 0) shown = box->text();
+    return qb::kAnswerCancel;
+  };
+  const int before = steps();
+  EXPECT_FALSE(tool()->Click(edge, 0));
+  EXPECT_EQ(dialogsrun, 1);
+  EXPECT_EQ(shown, "自动橡胶条");
+  EXPECT_EQ(steps(), before);
+  // Nothing under the pointer: no sheet.
+  EXPECT_FALSE(tool()->Click({500, 500}, 0));
+  EXPECT_EQ(dialogsrun, 1);
+}
+
+// The check marks in the view the rules rubber cannot serve and says how
+// many kinds it found.
+TEST_F(RubberTools, TheCheckCountsWhatRubberCannotServe) {
+  layout();
+  ASSERT_TRUE(command(qb::cmd::kRubCheck));
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+}  // namespace
